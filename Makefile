@@ -1,0 +1,61 @@
+# Wrapper around the CMake build. Each target installs what is missing first.
+#   make run    build and run a headless server on a level
+#   make test   build with sanitizers and run the tests
+#   make cross  build the deliverables for 64-bit and 32-bit ARM
+#   make cross-test  also run the tests of both ARM builds under qemu
+#   make bench  build and run the benchmarks (ratios against a reference run)
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+NATIVE_DIR := build/native
+TEST_DIR := build/test
+BENCH_DIR := build/bench
+CROSS_TARGETS := aarch64 armhf
+debarch_aarch64 := arm64
+debarch_armhf := armhf
+
+.PHONY: deps deps-cross build test run cross cross-test bench clean
+
+deps:
+	@scripts/install-deps
+
+deps-cross:
+	@scripts/install-deps --cross
+
+build: deps
+	@cmake -S . -B $(NATIVE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(NATIVE_DIR) -j $(JOBS)
+
+test: deps
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKVR_SANITIZE=ON >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+run: build
+	$(NATIVE_DIR)/host/halvern-host
+
+cross: deps-cross
+	@for t in $(CROSS_TARGETS); do \
+		arch=$$( [ $$t = aarch64 ] && echo arm64 || echo armhf ); \
+		scripts/fetch-physfs-sysroot $$arch build/$$t/sysroot-physfs && \
+		cmake -S . -B build/$$t -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+			-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/linux-$$t.cmake \
+			-DKVR_PHYSFS_SYSROOT=$(CURDIR)/build/$$t/sysroot-physfs >/dev/null && \
+		cmake --build build/$$t -j $(JOBS) || exit 1; \
+		ls build/$$t/out; \
+	done
+
+cross-test: cross
+	@for t in $(CROSS_TARGETS); do \
+		echo "== tests under qemu: $$t"; \
+		ctest --test-dir build/$$t --output-on-failure -j $(JOBS) || exit 1; \
+	done
+
+bench: deps
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DKVR_BUILD_BENCH=ON -DKVR_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/bench_*; do echo "== $$b"; bench/ratios $$b; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,10 @@
+# Android NDK build (untested here). Use with -DANDROID_ABI=arm64-v8a or armeabi-v7a.
+if(NOT DEFINED ENV{ANDROID_NDK})
+    message(FATAL_ERROR "set ANDROID_NDK to the NDK folder")
+endif()
+if(NOT ANDROID_ABI)
+    set(ANDROID_ABI arm64-v8a)
+endif()
+set(ANDROID_PLATFORM 21)
+set(KVR_ABI ${ANDROID_ABI} CACHE STRING "ABI part of the deliverable names")
+include($ENV{ANDROID_NDK}/build/cmake/android.toolchain.cmake)

@@ -1,0 +1,11 @@
+# 64-bit ARM (arm64-v8a) with Debian's cross compiler and multiarch libraries.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+set(KVR_ABI arm64-v8a CACHE STRING "ABI part of the deliverable names")
+set(KVR_QEMU qemu-aarch64 CACHE STRING "emulator for tests")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KVR_QEMU};-L;/usr/aarch64-linux-gnu)
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -1,0 +1,11 @@
+# 32-bit ARM (armeabi-v7a) with Debian's hard-float cross compiler and multiarch libraries.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR armv7l)
+set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
+set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
+set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
+set(KVR_ABI armeabi-v7a CACHE STRING "ABI part of the deliverable names")
+set(KVR_QEMU qemu-arm CACHE STRING "emulator for tests")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KVR_QEMU};-L;/usr/arm-linux-gnueabihf)
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/arm-linux-gnueabihf/pkgconfig:/usr/share/pkgconfig")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

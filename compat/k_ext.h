@@ -1,0 +1,237 @@
+// Extended precision for the shared arithmetic.
+//
+// kext_t  is the "widest type" of the deliverables: binary128 on 64-bit ARM and
+//         double on 32-bit ARM. The native x86_64 build (tests only) uses binary128
+//         too, so its results equal the 64-bit ARM module's bit for bit.
+// kquad_t is IEEE binary128 on every ABI (a software type on 32-bit ARM, where the
+//         compiler has none).
+//
+// Every kext_/kquad_ routine is correctly rounded where the 64-bit ARM C library is:
+// x86_64 takes its square root from our own routine because libquadmath's is not.
+#pragma once
+
+#include <cmath>
+
+#if defined(__x86_64__)
+#include <quadmath.h>
+typedef __float128 kext_t;
+#define KEXT_BINARY128 1
+#elif defined(__aarch64__)
+typedef long double kext_t;
+#define KEXT_BINARY128 1
+static_assert(sizeof(long double) == 16, "64-bit ARM long double is binary128");
+#elif defined(__arm__)
+typedef long double kext_t;
+#define KEXT_BINARY128 0
+#else
+#error "no extended-precision type for this target"
+#endif
+
+#if defined(__x86_64__)
+kext_t kext_sqrt(kext_t x); // correctly rounded, see k_ext.cpp
+inline kext_t kext_sin(kext_t x)
+{
+    return sinq(x);
+}
+inline kext_t kext_cos(kext_t x)
+{
+    return cosq(x);
+}
+inline kext_t kext_tan(kext_t x)
+{
+    return tanq(x);
+}
+inline kext_t kext_atan(kext_t x)
+{
+    return atanq(x);
+}
+inline kext_t kext_atan2(kext_t y, kext_t x)
+{
+    return atan2q(y, x);
+}
+inline kext_t kext_floor(kext_t x)
+{
+    return floorq(x);
+}
+inline kext_t kext_ceil(kext_t x)
+{
+    return ceilq(x);
+}
+inline kext_t kext_trunc(kext_t x)
+{
+    return truncq(x);
+}
+inline kext_t kext_fabs(kext_t x)
+{
+    return fabsq(x);
+}
+inline kext_t kext_fmod(kext_t x, kext_t y)
+{
+    return fmodq(x, y);
+}
+inline kext_t kext_pow(kext_t x, kext_t y)
+{
+    return powq(x, y);
+}
+inline kext_t kext_exp(kext_t x)
+{
+    return expq(x);
+}
+inline kext_t kext_log(kext_t x)
+{
+    return logq(x);
+}
+inline bool kext_isnan(kext_t x)
+{
+    return isnanq(x) != 0;
+}
+#else
+inline kext_t kext_sqrt(kext_t x)
+{
+    return sqrtl(x);
+}
+inline kext_t kext_sin(kext_t x)
+{
+    return sinl(x);
+}
+inline kext_t kext_cos(kext_t x)
+{
+    return cosl(x);
+}
+inline kext_t kext_tan(kext_t x)
+{
+    return tanl(x);
+}
+inline kext_t kext_atan(kext_t x)
+{
+    return atanl(x);
+}
+inline kext_t kext_atan2(kext_t y, kext_t x)
+{
+    return atan2l(y, x);
+}
+inline kext_t kext_floor(kext_t x)
+{
+    return floorl(x);
+}
+inline kext_t kext_ceil(kext_t x)
+{
+    return ceill(x);
+}
+inline kext_t kext_trunc(kext_t x)
+{
+    return truncl(x);
+}
+inline kext_t kext_fabs(kext_t x)
+{
+    return fabsl(x);
+}
+inline kext_t kext_fmod(kext_t x, kext_t y)
+{
+    return fmodl(x, y);
+}
+inline kext_t kext_pow(kext_t x, kext_t y)
+{
+    return powl(x, y);
+}
+inline kext_t kext_exp(kext_t x)
+{
+    return expl(x);
+}
+inline kext_t kext_log(kext_t x)
+{
+    return logl(x);
+}
+inline bool kext_isnan(kext_t x)
+{
+    return x != x;
+}
+#endif
+
+inline void kext_sincos(kext_t x, kext_t* s, kext_t* c)
+{
+    *s = kext_sin(x);
+    *c = kext_cos(x);
+}
+
+// ---- binary128 on every ABI ----
+
+#if KEXT_BINARY128
+typedef kext_t kquad_t;
+inline kquad_t kquad_sqrt(kquad_t x)
+{
+    return kext_sqrt(x);
+}
+inline kquad_t kquad_sin(kquad_t x)
+{
+    return kext_sin(x);
+}
+inline kquad_t kquad_cos(kquad_t x)
+{
+    return kext_cos(x);
+}
+inline kquad_t kquad_atan2(kquad_t y, kquad_t x)
+{
+    return kext_atan2(y, x);
+}
+inline kquad_t kquad_floor(kquad_t x)
+{
+    return kext_floor(x);
+}
+inline kquad_t kquad_fabs(kquad_t x)
+{
+    return kext_fabs(x);
+}
+inline bool kquad_isnan(kquad_t x)
+{
+    return kext_isnan(x);
+}
+inline float kquad_to_float(kquad_t x)
+{
+    return (float)x;
+}
+inline double kquad_to_double(kquad_t x)
+{
+    return (double)x;
+}
+#else
+#define KQUAD_SOFTWARE 1
+#include <boost/multiprecision/cpp_bin_float.hpp>
+typedef boost::multiprecision::cpp_bin_float_quad kquad_t;
+inline kquad_t kquad_sqrt(const kquad_t& x)
+{
+    return boost::multiprecision::sqrt(x);
+}
+inline kquad_t kquad_sin(const kquad_t& x)
+{
+    return boost::multiprecision::sin(x);
+}
+inline kquad_t kquad_cos(const kquad_t& x)
+{
+    return boost::multiprecision::cos(x);
+}
+inline kquad_t kquad_atan2(const kquad_t& y, const kquad_t& x)
+{
+    return boost::multiprecision::atan2(y, x);
+}
+inline kquad_t kquad_floor(const kquad_t& x)
+{
+    return boost::multiprecision::floor(x);
+}
+inline kquad_t kquad_fabs(const kquad_t& x)
+{
+    return boost::multiprecision::abs(x);
+}
+inline bool kquad_isnan(const kquad_t& x)
+{
+    return boost::multiprecision::isnan(x);
+}
+inline float kquad_to_float(const kquad_t& x)
+{
+    return x.convert_to<float>();
+}
+inline double kquad_to_double(const kquad_t& x)
+{
+    return x.convert_to<double>();
+}
+#endif

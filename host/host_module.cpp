@@ -1,0 +1,44 @@
+#include "host_module.h"
+
+#include <dlfcn.h>
+
+HostModule::~HostModule()
+{
+    unload();
+}
+
+bool HostModule::load(const std::string& path, hostSyscall_t syscall)
+{
+    unload();
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_)
+    {
+        const char* why = dlerror();
+        error_ = why ? why : "cannot open " + path;
+        return false;
+    }
+    dllEntry_t entry = (dllEntry_t)dlsym(handle_, "dllEntry");
+    vmMain_ = (vmMain_t)dlsym(handle_, "vmMain");
+    if (!entry || !vmMain_)
+    {
+        error_ = path + ": dllEntry or vmMain missing";
+        unload();
+        return false;
+    }
+    entry(syscall);
+    return true;
+}
+
+void HostModule::unload()
+{
+    if (handle_)
+        dlclose(handle_);
+    handle_ = nullptr;
+    vmMain_ = nullptr;
+}
+
+intptr_t HostModule::call(int command, intptr_t a0, intptr_t a1, intptr_t a2, intptr_t a3,
+                          intptr_t a4, intptr_t a5)
+{
+    return vmMain_(command, a0, a1, a2, a3, a4, a5, 0, 0, 0, 0, 0, 0);
+}
