@@ -1,0 +1,3 @@
+# The script language (gm/): paths relative to botlib/.
+set(BOTLIB_GM_SOURCES
+)

@@ -1,0 +1,4 @@
+# The server module's own code.
+set(GAME_SOURCES
+    g_main.cpp
+)
