@@ -18,6 +18,13 @@ class File_Private
 {
   public:
     PHYSFS_File* m_Handle = nullptr;
+    uint32_t m_Session = 0;
+
+    // the archive library closes every handle when it shuts down
+    bool Valid() const
+    {
+        return m_Handle && FileSystem::IsStarted() && m_Session == FileSystem::Session();
+    }
 };
 
 namespace
@@ -42,7 +49,10 @@ bool File::OpenForRead(const char* name, FileMode mode)
 {
     Close();
     m_TextMode = mode == Text;
+    if (!FileSystem::IsStarted())
+        return false;
     m_pFile->m_Handle = PHYSFS_openRead(name ? name : "");
+    m_pFile->m_Session = FileSystem::Session();
     return IsOpen();
 }
 
@@ -50,23 +60,24 @@ bool File::OpenForWrite(const char* name, FileMode mode, bool append)
 {
     Close();
     m_TextMode = mode == Text;
+    if (!FileSystem::IsStarted())
+        return false;
     m_pFile->m_Handle =
         append ? PHYSFS_openAppend(name ? name : "") : PHYSFS_openWrite(name ? name : "");
+    m_pFile->m_Session = FileSystem::Session();
     return IsOpen();
 }
 
 void File::Close()
 {
-    if (m_pFile->m_Handle)
-    {
+    if (m_pFile->Valid())
         PHYSFS_close(m_pFile->m_Handle);
-        m_pFile->m_Handle = nullptr;
-    }
+    m_pFile->m_Handle = nullptr;
 }
 
 bool File::IsOpen() const
 {
-    return m_pFile->m_Handle != nullptr;
+    return m_pFile->Valid();
 }
 
 uint32_t File::Read(void* buffer, uint32_t size, uint32_t count)

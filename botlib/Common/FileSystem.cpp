@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace
 {
 bool g_FileSystemInitialized = false;
+uint32_t g_Session = 0;
 
 struct MntFile
 {
@@ -52,10 +53,20 @@ bool StartLibrary(const std::string& startPath)
 {
     if (!PHYSFS_init(startPath.c_str()))
         return false;
+    ++g_Session;
     KeepKnownArchivers();
     // links could lead reads and writes out of the tree
     PHYSFS_permitSymbolicLinks(0);
     return true;
+}
+
+// PhysicsFS 3 does not check for itself whether it was started
+bool Started()
+{
+    if (PHYSFS_isInit())
+        return true;
+    PHYSFS_setErrorCode(PHYSFS_ERR_NOT_INITIALIZED);
+    return false;
 }
 
 bool IsArchiveName(const std::string& name)
@@ -229,6 +240,16 @@ void FileSystem::ShutdownFileSystem()
     }
 }
 
+bool FileSystem::IsStarted()
+{
+    return PHYSFS_isInit() != 0;
+}
+
+uint32_t FileSystem::Session()
+{
+    return g_Session;
+}
+
 bool FileSystem::IsInitialized()
 {
     return g_FileSystemInitialized;
@@ -236,6 +257,8 @@ bool FileSystem::IsInitialized()
 
 void FileSystem::MountLibraryFolders()
 {
+    if (!Started())
+        return;
     const fs::path mod = Utils::GetModFolder();
     SetWriteDirectory(mod);
     MakeDirectory("user");
@@ -262,7 +285,7 @@ void FileSystem::MountLibraryFolders()
 
 bool FileSystem::Mount(const fs::path& path, const char* mountPoint, MountOrder order)
 {
-    if (!PHYSFS_mount(path.string().c_str(), mountPoint, order == MountLast ? 1 : 0))
+    if (!Started() || !PHYSFS_mount(path.string().c_str(), mountPoint, order == MountLast ? 1 : 0))
     {
         LOGINFO("Error Mounting " << path.string() << " : " << LastError());
         return false;
@@ -272,7 +295,7 @@ bool FileSystem::Mount(const fs::path& path, const char* mountPoint, MountOrder 
 
 bool FileSystem::UnMount(const fs::path& path)
 {
-    if (!PHYSFS_unmount(path.string().c_str()))
+    if (!Started() || !PHYSFS_unmount(path.string().c_str()))
     {
         LOGINFO("Error UnMounting " << path.string() << " : " << LastError());
         return false;
@@ -282,6 +305,8 @@ bool FileSystem::UnMount(const fs::path& path)
 
 void FileSystem::MountArchives(const char* folder, const char* mountPoint)
 {
+    if (!Started())
+        return;
     const std::string dir = folder ? folder : "";
     std::vector<MntFile> candidates;
     for (const std::string& name : ListFolder(dir))
@@ -332,7 +357,7 @@ void FileSystem::MountArchives(const char* folder, const char* mountPoint)
 
 bool FileSystem::SetWriteDirectory(const fs::path& path)
 {
-    if (!PHYSFS_setWriteDir(path.string().c_str()))
+    if (!Started() || !PHYSFS_setWriteDir(path.string().c_str()))
     {
         LOGINFO("PhysFS: Error Setting Write Directory: " << LastError());
         return false;
@@ -342,7 +367,7 @@ bool FileSystem::SetWriteDirectory(const fs::path& path)
 
 bool FileSystem::MakeDirectory(const char* folder)
 {
-    if (!PHYSFS_mkdir(folder ? folder : ""))
+    if (!Started() || !PHYSFS_mkdir(folder ? folder : ""))
     {
         LOGINFO("Error Creating Directory " << (folder ? folder : "") << " : " << LastError());
         return false;
@@ -352,16 +377,22 @@ bool FileSystem::MakeDirectory(const char* folder)
 
 bool FileSystem::FileDelete(const filePath& file)
 {
+    if (!Started())
+        return false;
     return PHYSFS_delete(file.c_str()) != 0;
 }
 
 bool FileSystem::FileExists(const filePath& file)
 {
+    if (!Started())
+        return false;
     return PHYSFS_exists(file.c_str()) != 0;
 }
 
 int64_t FileSystem::FileModifiedTime(const filePath& file)
 {
+    if (!Started())
+        return -1;
     PHYSFS_Stat st;
     if (!PHYSFS_stat(file.c_str(), &st))
         return -1;
@@ -370,6 +401,8 @@ int64_t FileSystem::FileModifiedTime(const filePath& file)
 
 std::string FileSystem::GetRealDir(const std::string& file)
 {
+    if (!Started())
+        return std::string();
     try
     {
         const char* dir = PHYSFS_getRealDir(file.c_str());
@@ -384,6 +417,8 @@ std::string FileSystem::GetRealDir(const std::string& file)
 
 fs::path FileSystem::GetRealPath(const std::string& file)
 {
+    if (!Started())
+        return fs::path();
     try
     {
         const char* dir = PHYSFS_getRealDir(file.c_str());
@@ -418,6 +453,8 @@ uint32_t FileSystem::CalculateCrc(const void* data, uint32_t size)
 
 uint32_t FileSystem::GetFileCrc(const std::string& file)
 {
+    if (!Started())
+        return 0;
     PHYSFS_File* handle = PHYSFS_openRead(file.c_str());
     if (!handle)
         return 0;
@@ -433,16 +470,22 @@ uint32_t FileSystem::GetFileCrc(const std::string& file)
 void FileSystem::FindAllFiles(const std::string& path, DirectoryList& list,
                               const std::string& expression, bool recurse)
 {
+    if (!Started())
+        return;
     FindFilesIn(path, list, expression, recurse);
 }
 
 void FileSystem::EnumerateFiles(const char* folder)
 {
+    if (!Started())
+        return;
     PrintFilesIn(folder ? folder : "");
 }
 
 void FileSystem::LogInit()
 {
+    if (!Started())
+        return;
     PHYSFS_Version v;
     PHYSFS_getLinkedVersion(&v);
     LOGINFO("Initializing PhysFS: Version " << int(v.major) << "." << int(v.minor) << "."
@@ -460,6 +503,8 @@ void FileSystem::LogInit()
 
 void FileSystem::LogAvailableArchives()
 {
+    if (!Started())
+        return;
     LOGINFO("Supported Archive Types");
     const PHYSFS_ArchiveInfo** i = PHYSFS_supportedArchiveTypes();
     if (!i || !*i)

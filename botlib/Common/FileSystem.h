@@ -25,6 +25,10 @@ class FileSystem
     static bool InitRawFileSystem(const std::string& folder);
     static void ShutdownFileSystem();
     static bool IsInitialized();
+    // whether the archive library is running now
+    static bool IsStarted();
+    // changes at every start: handles of an earlier start are gone
+    static uint32_t Session();
 
     // the start-up's write folder, folders and mounts after InitFileSystem
     static void MountLibraryFolders();

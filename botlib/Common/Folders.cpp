@@ -7,17 +7,39 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace
 {
+// The file mapped at this code's address: an absolute path whatever name the
+// library was loaded by (the dynamic loader may only know a relative one).
 fs::path OwnLibraryPath()
 {
+    const uintptr_t self = reinterpret_cast<uintptr_t>(&Utils::GetBaseFolder);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+    {
+        std::istringstream fields(line);
+        std::string range, perms, offset, dev, inode, path;
+        fields >> range >> perms >> offset >> dev >> inode;
+        std::getline(fields >> std::ws, path);
+        const size_t dash = range.find('-');
+        if (dash == std::string::npos || path.empty() || path[0] != '/')
+            continue;
+        const uintptr_t start = std::stoull(range.substr(0, dash), nullptr, 16);
+        const uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if (self >= start && self < end)
+            return fs::path(path);
+    }
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&Utils::GetBaseFolder), &info) == 0 || !info.dli_fname)
-        return fs::path();
-    return fs::path(info.dli_fname);
+    if (dladdr(reinterpret_cast<void*>(&Utils::GetBaseFolder), &info) != 0 && info.dli_fname &&
+        info.dli_fname[0] == '/')
+        return fs::path(info.dli_fname);
+    return fs::path();
 }
 
 IGame* CurrentGame()
@@ -52,7 +74,7 @@ fs::path GetBaseFolder()
         }
         const fs::path own = OwnLibraryPath();
         if (!own.empty() && fs::exists(own) && !fs::is_directory(own))
-            return fs::absolute(own).parent_path();
+            return own.parent_path();
     }
     catch (const std::exception& e)
     {

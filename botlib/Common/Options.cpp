@@ -51,6 +51,7 @@ void Options::Shutdown()
     delete FileOptions;
     FileOptions = nullptr;
     OptionsChanged = false;
+    OptionsInHomePath = false;
 }
 
 bool Options::LoadConfigFile()
