@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -388,7 +389,8 @@ bool File::ReadString(std::string& s, uint32_t n)
         return true;
     // a length past the end of the file cannot be read: no buffer for it
     const int64_t left = FileLength() - Tell();
-    if (left < 0 || static_cast<uint64_t>(n) > static_cast<uint64_t>(left))
+    if (left < 0 || static_cast<uint64_t>(n) > static_cast<uint64_t>(left) ||
+        static_cast<uint64_t>(n) >= std::numeric_limits<size_t>::max())
         return false;
     std::vector<char> buffer(static_cast<size_t>(n) + 1, '\0');
     if (Read(buffer.data(), n) != 1)

@@ -225,8 +225,11 @@ KeyValueIni::KeyValueIni(const char* mem, uint32_t len) : mCurrentSection(0)
 {
     if (len == 0 || !mem)
         return;
-    char* copy = new (std::nothrow) char[static_cast<size_t>(len) + 1];
     mSections.push_back(new KeyValueSection("@HEADER", 0));
+    // the parser keeps lengths in 32-bit signed integers
+    if (len >= static_cast<uint32_t>(INT32_MAX))
+        return;
+    char* copy = new (std::nothrow) char[static_cast<size_t>(len) + 1];
     if (!copy)
         return;
     std::memcpy(copy, mem, len);
