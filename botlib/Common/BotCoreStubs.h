@@ -6,15 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-enum obResult
-{
-    Success = 0,
-    OutOfPlayers,
-    InvalidEntity,
-    InvalidParameter,
-    UnableToAddBot,
-};
-
 // 32-bit entity handle: index in the low 16 bits, serial in the high 16 bits.
 class GameEntity
 {

@@ -50,7 +50,10 @@ void Timer::Reset()
 
 double Timer::GetElapsedSeconds() const
 {
-    return static_cast<double>(std::clock() - mLastTimer) / static_cast<double>(CLOCKS_PER_SEC);
+    // the clock is 32-bit on 32-bit ARM: count across one wrap without overflow
+    const unsigned long ticks =
+        static_cast<unsigned long>(std::clock()) - static_cast<unsigned long>(mLastTimer);
+    return static_cast<double>(ticks) / static_cast<double>(CLOCKS_PER_SEC);
 }
 
 void GameTimer::Delay(float seconds)

@@ -1,4 +1,4 @@
-// Shared pieces of the bot library service tests: a stand-in engine that
+// Helpers shared by the bot library service tests: a stand-in engine that
 // records what it is told, a game with this game's sub-folders, and a temporary
 // folder below the test's own temp dir that is removed afterwards.
 #pragma once
