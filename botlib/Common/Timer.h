@@ -1,0 +1,48 @@
+// Time keepers: Timer measures processor time; GameTimer and Regulator work in
+// game time (IGame::m_GameMsec, set once per library update).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+class Timer
+{
+  public:
+    Timer();
+    void Reset();
+    double GetElapsedSeconds() const;
+
+  private:
+    std::clock_t mLastTimer;
+};
+
+class GameTimer
+{
+  public:
+    GameTimer() : m_TriggerTime(0) {}
+    void Delay(float seconds);
+    void Delay(int32_t ms);
+    void DelayRandom(float minSeconds, float maxSeconds);
+    void DelayRandom(int32_t minMs, int32_t maxMs);
+    bool IsExpired() const;
+
+  private:
+    int32_t m_TriggerTime;
+};
+
+// Lets periodic work through at most once per interval, without catching up.
+class Regulator
+{
+  public:
+    explicit Regulator(int32_t interval) : m_UpdateInterval(interval), m_NextUpdateTime(0) {}
+    bool IsReady();
+
+  private:
+    int32_t m_UpdateInterval;
+    int32_t m_NextUpdateTime;
+};
+
+namespace Timers
+{
+void Init();
+}

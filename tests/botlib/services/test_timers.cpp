@@ -1,0 +1,131 @@
+// Timers over game time, which the tests set directly instead of sleeping.
+#include "ServicesTestSupport.h"
+#include "Timer.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+class TimersTest : public ServicesTest
+{
+  protected:
+    void At(int32_t ms) { IGame::m_GameMsec = ms; }
+};
+
+TEST_F(TimersTest, RegulatorLetsWorkThroughOncePerInterval)
+{
+    Regulator regulator(2000);
+    const struct
+    {
+        int32_t time;
+        bool ready;
+    } steps[] = {{0, true}, {1999, false}, {2000, true}, {2500, false}, {4000, true}};
+    for (const auto& step : steps)
+    {
+        At(step.time);
+        EXPECT_EQ(regulator.IsReady(), step.ready) << step.time;
+    }
+}
+
+TEST_F(TimersTest, RegulatorDoesNotCatchUp)
+{
+    Regulator regulator(2000);
+    At(0);
+    EXPECT_TRUE(regulator.IsReady());
+    At(5000);
+    EXPECT_TRUE(regulator.IsReady());
+    At(6999);
+    EXPECT_FALSE(regulator.IsReady());
+    At(7000);
+    EXPECT_TRUE(regulator.IsReady());
+}
+
+TEST_F(TimersTest, GameTimerDelays)
+{
+    GameTimer timer;
+    At(0);
+    EXPECT_TRUE(timer.IsExpired());
+    At(1000);
+    timer.Delay(0.0015f);
+    EXPECT_FALSE(timer.IsExpired());
+    At(1001);
+    EXPECT_TRUE(timer.IsExpired());
+    timer.Delay(int32_t(250));
+    At(1250);
+    EXPECT_FALSE(timer.IsExpired());
+    At(1251);
+    EXPECT_TRUE(timer.IsExpired());
+    // nonsense delays are clamped, not undefined
+    timer.Delay(1e30f);
+    timer.Delay(std::nanf(""));
+}
+
+TEST_F(TimersTest, RandomDelaysStayInRange)
+{
+    At(10000);
+    std::srand(7);
+    GameTimer timer;
+    timer.DelayRandom(int32_t(100), int32_t(100));
+    At(10099);
+    EXPECT_FALSE(timer.IsExpired());
+    At(10100);
+    EXPECT_TRUE(timer.IsExpired());
+
+    bool sawMin = false, sawMax = false;
+    for (int i = 0; i < 2000; ++i)
+    {
+        At(0);
+        timer.DelayRandom(int32_t(100), int32_t(110));
+        // expired at the delay and not one ms before
+        int32_t delay = 0;
+        for (int32_t t = 100; t <= 110; ++t)
+        {
+            At(t);
+            if (timer.IsExpired())
+            {
+                delay = t;
+                break;
+            }
+        }
+        ASSERT_GE(delay, 100);
+        ASSERT_LE(delay, 109);
+        sawMin |= delay == 100;
+        sawMax |= delay == 109;
+    }
+    EXPECT_TRUE(sawMin);
+    EXPECT_TRUE(sawMax);
+
+    for (int i = 0; i < 200; ++i)
+    {
+        At(0);
+        timer.DelayRandom(0.5f, 1.0f);
+        At(499);
+        EXPECT_FALSE(timer.IsExpired());
+        At(1000);
+        EXPECT_TRUE(timer.IsExpired());
+    }
+}
+
+TEST_F(TimersTest, GameTimeWrapsWithoutFaults)
+{
+    Regulator regulator(2000);
+    At(INT32_MAX - 10);
+    EXPECT_TRUE(regulator.IsReady());
+    GameTimer timer;
+    timer.Delay(int32_t(100));
+    SUCCEED();
+}
+
+TEST(Timer, MeasuresProcessorTime)
+{
+    Timer timer;
+    volatile double sink = 0;
+    for (int i = 0; i < 200000; ++i)
+        sink = sink + i;
+    const double elapsed = timer.GetElapsedSeconds();
+    EXPECT_GE(elapsed, 0.0);
+    timer.Reset();
+    EXPECT_LE(timer.GetElapsedSeconds(), elapsed + 1.0);
+}
+} // namespace
