@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "bg_build.h"
+#include "g_public.h"
 
 typedef intptr_t (*syscallFn_t)(intptr_t num, ...);
 
