@@ -60,7 +60,9 @@ void HostCvars::assign(HostCvar& var, const std::string& value)
     var.string = value.size() < 256 ? value : value.substr(0, 255);
     var.value = (float)std::strtod(var.string.c_str(), nullptr);
     long n = std::strtol(var.string.c_str(), nullptr, 10);
-    var.integer = (int)(n > 2147483647L ? 2147483647L : n < -2147483647L - 1 ? -2147483647L - 1 : n);
+    var.integer = (int)(n > 2147483647L        ? 2147483647L
+                        : n < -2147483647L - 1 ? -2147483647L - 1
+                                               : n);
     var.modificationCount++;
 }
 

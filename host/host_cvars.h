@@ -79,7 +79,7 @@ class HostCvars
     void assign(HostCvar& var, const std::string& value);
     void say(const std::string& text) const;
 
-    std::vector<HostCvar> vars_; // index + 1 is the handle; never shrinks
+    std::vector<HostCvar> vars_;        // index + 1 is the handle; never shrinks
     std::map<std::string, int> byName_; // lower-case name to index
     printFn_t print_ = nullptr;
     void* printCtx_ = nullptr;

@@ -41,7 +41,8 @@ bool endsWith(const std::string& s, const std::string& tail)
 {
     if (tail.size() > s.size())
         return false;
-    return std::equal(tail.rbegin(), tail.rend(), s.rbegin(), [](char a, char b)
+    return std::equal(tail.rbegin(), tail.rend(), s.rbegin(),
+                      [](char a, char b)
                       { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
 }
 } // namespace

@@ -182,8 +182,8 @@ HostBrush HostBoxBrush(const float* mins, const float* maxs, int contents)
     return b;
 }
 
-void HostTraceBrush(const HostBrush& brush, const float* start, const float* end,
-                    const float* mins, const float* maxs, HostTraceResult& tr)
+void HostTraceBrush(const HostBrush& brush, const float* start, const float* end, const float* mins,
+                    const float* maxs, HostTraceResult& tr)
 {
     float enterFrac = -1.0f;
     float leaveFrac = 1.0f;

@@ -83,8 +83,8 @@ class HostBrushWorld
 };
 
 // Trace of one brush in model space; exposed for the trace tests.
-void HostTraceBrush(const HostBrush& brush, const float* start, const float* end,
-                    const float* mins, const float* maxs, HostTraceResult& tr);
+void HostTraceBrush(const HostBrush& brush, const float* start, const float* end, const float* mins,
+                    const float* maxs, HostTraceResult& tr);
 
 // A box brush from bounds (six axial planes), already finished.
 HostBrush HostBoxBrush(const float* mins, const float* maxs, int contents);

@@ -20,12 +20,11 @@ struct NamedFlag
 };
 
 const NamedFlag kContentNames[] = {
-    {"solid", 0x1},          {"lava", 0x8},         {"slime", 0x10},     {"water", 0x20},
-    {"fog", 0x40},           {"missileclip", 0x80}, {"playerclip", 0x10000},
-    {"monsterclip", 0x20000}, {"body", 0x2000000},  {"corpse", 0x4000000},
-    {"trigger", 0x40000000}, {nullptr, 0}};
+    {"solid", 0x1},      {"lava", 0x8},         {"slime", 0x10},         {"water", 0x20},
+    {"fog", 0x40},       {"missileclip", 0x80}, {"playerclip", 0x10000}, {"monsterclip", 0x20000},
+    {"body", 0x2000000}, {"corpse", 0x4000000}, {"trigger", 0x40000000}, {nullptr, 0}};
 
-const NamedFlag kSurfaceNames[] = {{"nodamage", 0x1}, {"slick", 0x2},   {"sky", 0x4},
+const NamedFlag kSurfaceNames[] = {{"nodamage", 0x1}, {"slick", 0x2},     {"sky", 0x4},
                                    {"ladder", 0x8},   {"noimpact", 0x10}, {"nomarks", 0x20},
                                    {"nodraw", 0x80},  {nullptr, 0}};
 
@@ -141,7 +140,8 @@ struct Parser
         if (!in.next(t))
             return in.fault(in.line(), std::string("expected '") + what + "' but the file ended");
         if (t.quoted || t.text != what)
-            return in.fault(t.line, std::string("expected '") + what + "' but found '" + t.text + "'");
+            return in.fault(t.line,
+                            std::string("expected '") + what + "' but found '" + t.text + "'");
         return true;
     }
 
@@ -153,8 +153,8 @@ struct Parser
         char* endp = nullptr;
         double d = std::strtod(t.text.c_str(), &endp);
         if (t.quoted || t.text.empty() || *endp || !std::isfinite(d) || std::fabs(d) > kCoordLimit)
-            return in.fault(t.line, "expected a number (at most 32768 in size) but found '" +
-                                        t.text + "'");
+            return in.fault(t.line,
+                            "expected a number (at most 32768 in size) but found '" + t.text + "'");
         v = (float)d;
         return true;
     }
@@ -361,7 +361,8 @@ struct Parser
             if (!t.quoted && t.text == "}")
                 break;
             if (t.quoted || t.text != "plane")
-                return in.fault(t.line, "expected 'plane' or '}' in a brush but found '" + t.text + "'");
+                return in.fault(t.line,
+                                "expected 'plane' or '}' in a brush but found '" + t.text + "'");
             if ((int)b.planes.size() >= kMaxPlanes)
                 return in.fault(t.line, "too many planes in one brush");
             HostPlane p;
@@ -470,7 +471,8 @@ bool HostParseMap(const std::string& fileName, const std::string& text, HostMapD
     }
     if (in.error().empty() && out.numEntities == 0)
         in.fault(1, "the map holds no entity (the first must be the world)");
-    if (in.error().empty() && out.entityText.find("\"classname\" \"worldspawn\"") == std::string::npos)
+    if (in.error().empty() &&
+        out.entityText.find("\"classname\" \"worldspawn\"") == std::string::npos)
         in.fault(1, "the first entity must have \"classname\" \"worldspawn\"");
     error = in.error();
     if (!error.empty())

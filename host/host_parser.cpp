@@ -13,9 +13,9 @@ const int kMaxIncludeDepth = 16;
 const int kMaxExpansions = 256;
 
 // longest first, so the first match is the longest
-const char* const kPunctuation[] = {">>=", "<<=", "...", "&&", "||", ">=", "<=", "==", "!=",
-                                    "++",  "--",  "+=",  "-=", "*=", "/=", "%=", "&=", "|=",
-                                    "^=",  ">>",  "<<",  "->", "::", "##", nullptr};
+const char* const kPunctuation[] = {
+    ">>=", "<<=", "...", "&&", "||", ">=", "<=", "==", "!=", "++", "--", "+=",   "-=",
+    "*=",  "/=",  "%=",  "&=", "|=", "^=", ">>", "<<", "->", "::", "##", nullptr};
 
 bool isNameStart(char c)
 {
@@ -286,7 +286,9 @@ bool HostScriptParser::lexToken(Source& src, HostToken& token, bool sameLine, bo
             double v = std::strtod(token.string.c_str(), nullptr);
             token.subtype = HOST_TT_DECIMAL | HOST_TT_FLOAT;
             token.floatvalue = (float)v;
-            token.intvalue = v >= 2147483647.0 ? 2147483647 : v <= -2147483648.0 ? (-2147483647 - 1) : (int)v;
+            token.intvalue = v >= 2147483647.0    ? 2147483647
+                             : v <= -2147483648.0 ? (-2147483647 - 1)
+                                                  : (int)v;
         }
         else
         {
@@ -442,7 +444,8 @@ bool HostScriptParser::directive(Source& src, bool skip)
         // a '(' straight after the name would make a function-like macro
         Script& s = src.scripts.back();
         if (s.pos < s.text.size() && s.text[s.pos] == '(')
-            return fail(src, "#define " + macro.string + ": macros with parameters are not supported");
+            return fail(src,
+                        "#define " + macro.string + ": macros with parameters are not supported");
         if (!readLineTokens(src, args))
             return false;
         src.defines[macro.string] = args;

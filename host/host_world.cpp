@@ -74,9 +74,8 @@ bool HostWorld::linked(int entityNum) const
     return entityNum >= 0 && entityNum < HOST_MAX_ENTITIES && linked_[(size_t)entityNum];
 }
 
-void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins,
-                      const float* maxs, const float* end, int passEntityNum,
-                      int contentMask) const
+void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins, const float* maxs,
+                      const float* end, int passEntityNum, int contentMask) const
 {
     tr = HostTraceResult();
     if (!mins)
@@ -155,10 +154,7 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
         if (n == passEntityNum || !viewOf(n, e) || !boxesTouch(point, point, e.absmin, e.absmax))
             continue;
         if (e.bmodel && map_)
-        {
-            if (map_->pointContents(e.model, e.origin, point))
-                contents |= e.contents;
-        }
+            contents |= map_->pointContents(e.model, e.origin, point);
         else
             contents |= e.contents;
     }
@@ -180,8 +176,7 @@ int HostWorld::entitiesInBox(const float* mins, const float* maxs, int* list, in
 bool HostWorld::entityContact(const float* mins, const float* maxs, int entityNum) const
 {
     HostEntityView e;
-    if (!view_ || entityNum < 0 || entityNum >= HOST_MAX_ENTITIES ||
-        !view_(viewCtx_, entityNum, e))
+    if (!view_ || entityNum < 0 || entityNum >= HOST_MAX_ENTITIES || !view_(viewCtx_, entityNum, e))
         return false;
     if (!e.bmodel || !map_)
         return boxesTouch(mins, maxs, e.absmin, e.absmax);
