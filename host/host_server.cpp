@@ -909,7 +909,9 @@ void HostServer::executeCommand(const std::string& text)
     if (levelRunning_)
     {
         args_ = args;
-        if (callModule(GAME_CONSOLE_COMMAND) == 1)
+        intptr_t handled = callModule(GAME_CONSOLE_COMMAND);
+        processDrops();
+        if (handled == 1)
             return;
     }
     const HostCvar* var = cvars_.find(args.argv(0));
