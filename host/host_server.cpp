@@ -395,13 +395,8 @@ int HostServer::entityNumberOf(const void* ent, const char* call)
     return -1;
 }
 
-bool HostServer::entityView(void* ctx, int entityNum, HostEntityView& view)
+void HostServer::viewOfHead(const EntityHead* e, HostEntityView& view)
 {
-    HostServer* sv = (HostServer*)ctx;
-    if (!sv->gameEntities_ || entityNum < 0 || entityNum >= MAX_GENTITIES)
-        return false;
-    EntityHead* e =
-        (EntityHead*)((char*)sv->gameEntities_ + (size_t)entityNum * (size_t)sv->entitySize_);
     view.contents = e->r.contents;
     view.bmodel = e->r.bmodel != 0;
     view.model = e->s.modelindex;
@@ -415,6 +410,19 @@ bool HostServer::entityView(void* ctx, int entityNum, HostEntityView& view)
         view.absmin[i] = e->r.absmin[i];
         view.absmax[i] = e->r.absmax[i];
     }
+}
+
+bool HostServer::entityView(void* ctx, int entityNum, HostEntityView& view)
+{
+    HostServer* sv = (HostServer*)ctx;
+    if (!sv->gameEntities_ || entityNum < 0 || entityNum >= MAX_GENTITIES)
+        return false;
+    // past the located count only entities the module linked itself are known to exist
+    if (entityNum >= sv->numEntities_ && !sv->world_.linked(entityNum))
+        return false;
+    EntityHead* e =
+        (EntityHead*)((char*)sv->gameEntities_ + (size_t)entityNum * (size_t)sv->entitySize_);
+    viewOfHead(e, view);
     return true;
 }
 
@@ -426,7 +434,7 @@ void HostServer::linkEntity(int entityNum)
     if (!e)
         return;
     HostEntityView view;
-    entityView(this, entityNum, view);
+    viewOfHead(e, view);
     world_.link(entityNum, view, e->r.absmin, e->r.absmax);
     e->r.linked = ktrue;
     e->r.linkcount++;
@@ -473,6 +481,12 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         print(str(a[0]));
         return 0;
     case G_ERROR:
+        if (moduleDepth_ == 0)
+        {
+            // not inside a module call: there is no module frame to leave
+            endLevelAfterError(str(a[0]));
+            return 0;
+        }
         throw HostLevelError{str(a[0])};
     case G_MILLISECONDS:
         return (intptr_t)(int)(nowMsec() - startMsec_);

@@ -169,6 +169,7 @@ class HostServer
     bool consoleBuiltin(const HostArgs& args);
     void addServerCommand(int clientNum, const std::string& text);
     static bool entityView(void* ctx, int entityNum, HostEntityView& view);
+    static void viewOfHead(const EntityHead* e, HostEntityView& view);
     static void cvarPrint(void* ctx, const std::string& text);
 
     HostModule module_;

@@ -89,9 +89,11 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
 
     if (passEntityNum != HOST_PASS_WORLD_ONLY && !tr.allsolid)
     {
+        // the pass entity's owner counts even while the pass entity is not linked
         int passOwner = HOST_ENTITYNUM_NONE;
         HostEntityView pass;
-        if (viewOf(passEntityNum, pass))
+        if (view_ && passEntityNum >= 0 && passEntityNum < HOST_MAX_ENTITIES &&
+            view_(viewCtx_, passEntityNum, pass))
             passOwner = pass.ownerNum;
         float lo[3], hi[3];
         for (int i = 0; i < 3; i++)

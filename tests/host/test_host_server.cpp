@@ -225,6 +225,9 @@ TEST_F(HostServerTest, SystemCallChecksNumbersAndTerminators)
     EXPECT_EQ(HostServer::systemCall(BOTLIB_SETUP, T), 0);
     EXPECT_EQ(HostServer::systemCall(BOTLIB_START_FRAME, HostFloatResult(1.5f), T), 0);
     EXPECT_EQ(server.callCount(BOTLIB_START_FRAME), 1);
+    // an error call outside any module call has nothing to unwind and still ends the level
+    HostServer::systemCall(G_ERROR, (intptr_t) "outside", T);
+    EXPECT_EQ(server.levelError(), "outside");
 }
 
 TEST(HostFloats, TravelAsTheirBitPatterns)
