@@ -329,3 +329,65 @@ TEST_F(HostServerTest, FilesThroughTheCallsStayInTheirRoots)
     EXPECT_STREQ(list, "kv_depot.map");
 }
 } // namespace
+
+namespace
+{
+TEST_F(HostServerTest, CollisionCallsFillTheModuleRecords)
+{
+    startProbe();
+    const intptr_t T = G_SYSCALL_TERMINATOR;
+    trace_t tr;
+    vec3_t across = {-100, 0, 250}, beyond = {100, 0, 250};
+    vec3_t mins = {-8, -8, -8}, maxs = {8, 8, 8};
+    // entity 100 (the probe's box around 0 0 250) is hit unless the world alone is asked
+    HostServer::systemCall(G_TRACE, (intptr_t)&tr, (intptr_t)across, (intptr_t)mins, (intptr_t)maxs,
+                           (intptr_t)beyond, (intptr_t)5, (intptr_t)1, T);
+    EXPECT_EQ(tr.entityNum, 100);
+    EXPECT_NEAR(tr.endpos[0], -24.125f, 1e-3);
+    EXPECT_EQ(tr.plane.signbits, 1);
+    HostServer::systemCall(G_TRACE, (intptr_t)&tr, (intptr_t)across, (intptr_t)mins, (intptr_t)maxs,
+                           (intptr_t)beyond, (intptr_t)-2, (intptr_t)1, T);
+    EXPECT_EQ(tr.entityNum, ENTITYNUM_NONE);
+    EXPECT_EQ(tr.fraction, 1.0f);
+    // from inside the box down onto the roof: started in solid, stopped by the world
+    vec3_t start = {0, 0, 250}, end = {0, 0, 100};
+    HostServer::systemCall(G_TRACECAPSULE, (intptr_t)&tr, (intptr_t)start, (intptr_t)mins,
+                           (intptr_t)maxs, (intptr_t)end, (intptr_t)7, (intptr_t)1, T);
+    EXPECT_EQ(tr.startsolid, ktrue);
+    EXPECT_EQ(tr.entityNum, ENTITYNUM_WORLD);
+    EXPECT_NEAR(tr.endpos[2], 176.0f + 8.0f + 0.125f, 1e-3); // the warehouse roof
+    EXPECT_EQ(tr.plane.type, 2);
+    EXPECT_EQ(tr.plane.signbits, 0);
+    EXPECT_EQ((unsigned)tr.surfaceFlags >> 24, 2u); // the roof is metal
+
+    vec3_t water = {0, 400, 10};
+    EXPECT_EQ(HostServer::systemCall(G_POINT_CONTENTS, (intptr_t)water, (intptr_t)-1, T) & 0x20,
+              0x20);
+    int list[16];
+    vec3_t lo = {-20, -20, 200}, hi = {20, 20, 300};
+    ASSERT_EQ(HostServer::systemCall(G_ENTITIES_IN_BOX, (intptr_t)lo, (intptr_t)hi, (intptr_t)list,
+                                     (intptr_t)16, T),
+              1);
+    EXPECT_EQ(list[0], 100);
+    entityState_t* box = server.entityState(100); // an entity starts with its state
+    EXPECT_EQ(
+        HostServer::systemCall(G_ENTITY_CONTACT, (intptr_t)lo, (intptr_t)hi, (intptr_t)box, T),
+        ktrue);
+    HostServer::systemCall(G_UNLINKENTITY, (intptr_t)box, T);
+    EXPECT_EQ(server.entityShared(100)->linked, kfalse);
+    EXPECT_EQ(HostServer::systemCall(G_ENTITIES_IN_BOX, (intptr_t)lo, (intptr_t)hi, (intptr_t)list,
+                                     (intptr_t)16, T),
+              0);
+    int outside = 0;
+    HostServer::systemCall(G_LINKENTITY, (intptr_t)&outside, T);
+    ASSERT_EQ(server.faults().size(), 1u);
+    EXPECT_NE(server.faults()[0].find("not inside the located entity array"), std::string::npos);
+
+    vec3_t v = {1.4f, -2.6f, 2.5f};
+    HostServer::systemCall(G_SNAPVECTOR, (intptr_t)v, T);
+    EXPECT_EQ(v[0], 1.0f);
+    EXPECT_EQ(v[1], -3.0f);
+    EXPECT_EQ(v[2], 2.0f);
+    EXPECT_EQ(HostServer::systemCall(G_IN_PVS, (intptr_t)start, (intptr_t)water, T), ktrue);
+}
+} // namespace
