@@ -196,9 +196,21 @@ int main(int argc, char** argv)
     if (!logName.empty() && server.files().readAll(logName, logText))
         std::printf("---- server log %s/%s ----\n%s", writeDir.c_str(), logName.c_str(),
                     logText.c_str());
-    std::printf("halvern-host: ran %d frames on %s, level time %d ms, %d module calls answered",
-                run, server.mapName().c_str(), server.levelTime(), (int)server.callLog().size());
-    std::printf(", %d faults\n", (int)server.faults().size());
+    int calls = 0;
+    std::string byCall;
+    for (const auto& entry : server.callCounts())
+    {
+        const gameSyscallInfo_t* info = G_SyscallInfo(entry.first);
+        byCall += std::string(byCall.empty() ? "" : ", ") + (info ? info->name : "?") + " " +
+                  std::to_string(entry.second);
+        calls += entry.second;
+    }
+    std::printf("halvern-host: ran %d frames on %s, level time %d ms, %d module calls answered, "
+                "%d faults\n",
+                run, server.mapName().c_str(), server.levelTime(), calls,
+                (int)server.faults().size());
+    if (!byCall.empty())
+        std::printf("halvern-host: calls by number: %s\n", byCall.c_str());
     if (failed)
         std::printf("halvern-host: the level ended with an error: %s\n",
                     server.levelError().c_str());

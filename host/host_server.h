@@ -126,6 +126,7 @@ class HostServer
     const HostMapData& map() const { return map_; }
     const std::vector<HostCallRecord>& callLog() const { return callLog_; }
     int callCount(int number) const;
+    const std::map<int, int>& callCounts() const { return callCounts_; }
     const std::vector<std::string>& faults() const { return faults_; }
     const std::string& consoleText() const { return console_; }
     const std::string& levelError() const { return levelError_; }
