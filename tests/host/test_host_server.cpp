@@ -148,6 +148,9 @@ TEST_F(HostServerTest, ClientsConnectCommandAndThink)
     EXPECT_EQ(server.playerState(b)->commandTime, 1234);
     EXPECT_EQ(server.playerState(b)->origin[0], -100.0f);
 
+    server.clientUserinfoChanged(b, "\\name\\beta2\\ip\\10.9.8.7");
+    EXPECT_EQ(server.client(b).userinfo, "\\name\\beta2\\ip\\192.0.2.2");
+
     server.executeCommand("probe_drop 1");
     EXPECT_EQ(server.client(b).state, HOST_CLIENT_FREE);
     EXPECT_EQ(server.client(b).dropReason, "dropped by probe");
@@ -172,6 +175,15 @@ TEST_F(HostServerTest, RestartsAndMapChangesKeepCvarsAndClients)
     EXPECT_EQ(server.cvars().integer("probe_starts"), 3);
     EXPECT_EQ(server.cvars().integer("g_kept"), 42);
     EXPECT_EQ(server.client(a).state, HOST_CLIENT_ACTIVE);
+    server.executeCommand("map_restart 1");
+    int before = server.cvars().integer("probe_starts");
+    for (int i = 0; i < 20; i++)
+        server.runFrame();
+    EXPECT_EQ(server.cvars().integer("probe_starts"), before) << "a delayed restart waits";
+    server.runFrame();
+    EXPECT_EQ(server.cvars().integer("probe_starts"), before + 1);
+    server.disconnectClient(a);
+    EXPECT_EQ(server.client(a).state, HOST_CLIENT_FREE);
     server.executeCommand("map no_such_map");
     EXPECT_TRUE(consoleHas("map: cannot find maps/no_such_map.map"));
     EXPECT_TRUE(server.levelRunning()) << "a missing map leaves the level running";
