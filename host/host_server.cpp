@@ -578,7 +578,12 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         queued_.push_back(HostConsoleCommand{(int)a[0], text});
         // run between module calls, never inside one: now and insert go first
         if (a[0] == EXEC_APPEND)
+        {
+            // keep an unterminated command from running into the next one added
             buffer_ += text;
+            if (!text.empty() && text.back() != '\n' && text.back() != ';')
+                buffer_ += "\n";
+        }
         else
             buffer_ = text + "\n" + buffer_;
         return 0;
