@@ -32,7 +32,7 @@ test: deps
 	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
 run: build
-	$(NATIVE_DIR)/host/halvern-host
+	$(NATIVE_DIR)/host/halvern-host --seconds 30 +set g_log server.log +map kv_depot
 
 cross: deps-cross
 	@for t in $(CROSS_TARGETS); do \

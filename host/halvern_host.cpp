@@ -1,74 +1,218 @@
-// Headless stand-in host: loads the server module and runs a level for a while.
-//   halvern-host [--module <file>] [--frames <n>]
-#include <cstdarg>
+// Headless stand-in host: runs the server module as a dedicated server on a map for a fixed
+// span of game time (faster than real time unless --realtime) with scripted test clients
+// that connect, join the two teams and walk about, and prints the server's console and log.
+//
+//   halvern-host [--module <file>] [--basedir <dir>] [--gamedir <dir>] [--writedir <dir>]
+//                [--seconds <n>] [--clients <n>] [--seed <n>] [--realtime] [+command args]...
+//   e.g. halvern-host +set g_log server.log +map kv_depot
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "host_module.h"
+#include "host_server.h"
 
 #ifndef HALVERN_MODULE_PATH
 #define HALVERN_MODULE_PATH ""
 #endif
+#ifndef HALVERN_DATA_DIR
+#define HALVERN_DATA_DIR "data"
+#endif
+#ifndef HALVERN_HOME_DIR
+#define HALVERN_HOME_DIR "halvern-home"
+#endif
 
 namespace
 {
-const int kFrameMsec = 50;
-
-intptr_t hostSyscall(intptr_t num, ...)
+// console text without colour codes ("^1" and the like)
+void printPlain(void*, const std::string& text)
 {
-    va_list ap;
-    va_start(ap, num);
-    intptr_t result = 0;
-    if (num == 0) // print
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++)
     {
-        const char* text = va_arg(ap, const char*);
-        std::fputs(text ? text : "", stdout);
+        if (text[i] == '^' && i + 1 < text.size() && text[i + 1] != '^' &&
+            (unsigned char)text[i + 1] > ' ')
+        {
+            i++;
+            continue;
+        }
+        out += text[i];
     }
-    else if (num == 1) // error: fatal for the level
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+struct TestClient
+{
+    int clientNum;
+    int team; // 0 or 1
+};
+
+void usage(const char* self)
+{
+    std::fprintf(stderr,
+                 "usage: %s [--module <file>] [--basedir <dir>] [--gamedir <dir>] "
+                 "[--writedir <dir>] [--seconds <n>] [--clients <n>] [--seed <n>] [--realtime] "
+                 "[+command args]...\n",
+                 self);
+}
+
+bool numberArg(int argc, char** argv, int& i, int lo, int hi, int& out)
+{
+    if (i + 1 >= argc)
+        return false;
+    char* end = nullptr;
+    long v = std::strtol(argv[i + 1], &end, 10);
+    if (!*argv[i + 1] || *end || v < lo || v > hi)
+        return false;
+    out = (int)v;
+    i++;
+    return true;
+}
+
+void connectTestClients(HostServer& server, int count, std::vector<TestClient>& clients)
+{
+    for (int i = 0; i < count; i++)
     {
-        const char* text = va_arg(ap, const char*);
-        std::fprintf(stderr, "server error: %s\n", text ? text : "");
-        std::exit(1);
+        std::string refusal;
+        std::string name = "Tester" + std::to_string(i + 1);
+        // a client may put anything in "ip"; the host replaces it with the peer address
+        std::string userinfo = "\\name\\" + name + "\\rate\\25000\\snaps\\20\\ip\\127.0.0.1";
+        int n = server.connectClient(userinfo, false, refusal);
+        if (n < 0)
+        {
+            std::printf("halvern-host: %s was refused: %s\n", name.c_str(), refusal.c_str());
+            continue;
+        }
+        server.beginClient(n);
+        TestClient tc{n, i % 2};
+        server.clientCommand(n, tc.team == 0 ? "team r" : "team b");
+        clients.push_back(tc);
+        std::printf("halvern-host: %s connected as client %d (team %s)\n", name.c_str(), n,
+                    tc.team == 0 ? "r" : "b");
     }
-    va_end(ap);
-    return result;
+}
+
+// walk forward and turn a quarter every two seconds, jump now and then
+void driveTestClients(HostServer& server, const std::vector<TestClient>& clients)
+{
+    for (const TestClient& tc : clients)
+    {
+        if (server.client(tc.clientNum).state != HOST_CLIENT_ACTIVE)
+            continue;
+        usercmd_t cmd = {};
+        int t = server.levelTime() + server.frameMsec();
+        cmd.serverTime = t;
+        float yaw = (float)((t / 2000 + tc.clientNum) % 4) * 90.0f + (tc.team ? 180.0f : 0.0f);
+        cmd.angles[1] = ANGLE2SHORT(yaw);
+        cmd.forwardmove = 127;
+        cmd.upmove = (t / 1000) % 7 == 0 ? 127 : 0;
+        server.clientThink(tc.clientNum, cmd);
+    }
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string module = HALVERN_MODULE_PATH;
-    int frames = 200;
-    for (int i = 1; i < argc; i++)
+    std::string baseDir = HALVERN_DATA_DIR;
+    std::string gameDir;
+    std::string writeDir = HALVERN_HOME_DIR;
+    int seconds = 30;
+    int numClients = 4;
+    int seed = 0x1234;
+    bool realtime = false;
+    int i = 1;
+    for (; i < argc && argv[i][0] != '+'; i++)
     {
-        if (!std::strcmp(argv[i], "--module") && i + 1 < argc)
+        std::string a = argv[i];
+        bool ok = true;
+        if (a == "--module" && i + 1 < argc)
             module = argv[++i];
-        else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
-            frames = std::atoi(argv[++i]);
+        else if (a == "--basedir" && i + 1 < argc)
+            baseDir = argv[++i];
+        else if (a == "--gamedir" && i + 1 < argc)
+            gameDir = argv[++i];
+        else if (a == "--writedir" && i + 1 < argc)
+            writeDir = argv[++i];
+        else if (a == "--seconds")
+            ok = numberArg(argc, argv, i, 1, 86400, seconds);
+        else if (a == "--clients")
+            ok = numberArg(argc, argv, i, 0, MAX_CLIENTS, numClients);
+        else if (a == "--seed")
+            ok = numberArg(argc, argv, i, -2147483647, 2147483647, seed);
+        else if (a == "--realtime")
+            realtime = true;
         else
+            ok = false;
+        if (!ok)
         {
-            std::fprintf(stderr, "usage: %s [--module <file>] [--frames <n>]\n", argv[0]);
+            usage(argv[0]);
             return 2;
         }
     }
 
-    HostModule server;
-    if (!server.load(module, hostSyscall))
+    HostServer server;
+    server.setOutput(printPlain, nullptr);
+    server.setRoots(baseDir, gameDir, writeDir);
+    server.setRandomSeed(seed);
+    server.commandLine(argc - i, argv + i);
+    if (!server.loadModule(module))
+        return 1;
+    std::printf("halvern-host: server module %s\n", module.c_str());
+    server.executeBuffer();
+    if (!server.levelRunning())
     {
-        std::fprintf(stderr, "halvern-host: %s\n", server.error().c_str());
+        std::fprintf(stderr, "halvern-host: no level is running (give +map <name>; maps are "
+                             "read from <basedir>/maps/<name>.map)\n");
         return 1;
     }
-    std::printf("halvern-host: loaded %s\n", module.c_str());
-    int levelTime = 0;
-    server.call(0, levelTime, 0, 0); // level start
-    for (int frame = 0; frame < frames; frame++)
+
+    std::vector<TestClient> clients;
+    connectTestClients(server, numClients, clients);
+    int frames = seconds * 1000 / server.frameMsec();
+    int run = 0;
+    for (; run < frames && !server.quitRequested(); run++)
     {
-        levelTime += kFrameMsec;
-        server.call(8, levelTime); // level frame
+        auto frameStart = std::chrono::steady_clock::now();
+        driveTestClients(server, clients);
+        server.runFrame();
+        if (!server.levelRunning())
+            break;
+        if (realtime)
+            std::this_thread::sleep_until(frameStart +
+                                          std::chrono::milliseconds(server.frameMsec()));
     }
-    server.call(1, 0); // shutdown
-    std::printf("halvern-host: ran %d frames, level time %d ms\n", frames, levelTime);
-    return 0;
+    bool failed = !server.levelError().empty();
+    for (const TestClient& tc : clients)
+        server.disconnectClient(tc.clientNum);
+    server.shutdownLevel();
+
+    std::string logName = server.cvars().string("g_log");
+    std::string logText;
+    if (!logName.empty() && server.files().readAll(logName, logText))
+        std::printf("---- server log %s/%s ----\n%s", writeDir.c_str(), logName.c_str(),
+                    logText.c_str());
+    int calls = 0;
+    std::string byCall;
+    for (const auto& entry : server.callCounts())
+    {
+        const gameSyscallInfo_t* info = G_SyscallInfo(entry.first);
+        byCall += std::string(byCall.empty() ? "" : ", ") + (info ? info->name : "?") + " " +
+                  std::to_string(entry.second);
+        calls += entry.second;
+    }
+    std::printf("halvern-host: ran %d frames on %s, level time %d ms, %d module calls answered, "
+                "%d faults\n",
+                run, server.mapName().c_str(), server.levelTime(), calls,
+                (int)server.faults().size());
+    if (!byCall.empty())
+        std::printf("halvern-host: calls by number: %s\n", byCall.c_str());
+    if (failed)
+        std::printf("halvern-host: the level ended with an error: %s\n",
+                    server.levelError().c_str());
+    return failed || !server.faults().empty() ? 1 : 0;
 }

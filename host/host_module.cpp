@@ -38,7 +38,10 @@ void HostModule::unload()
 }
 
 intptr_t HostModule::call(int command, intptr_t a0, intptr_t a1, intptr_t a2, intptr_t a3,
-                          intptr_t a4, intptr_t a5)
+                          intptr_t a4, intptr_t a5, intptr_t a6, intptr_t a7, intptr_t a8,
+                          intptr_t a9, intptr_t a10, intptr_t a11)
 {
-    return vmMain_(command, a0, a1, a2, a3, a4, a5, 0, 0, 0, 0, 0, 0);
+    if (!vmMain_)
+        return -1;
+    return vmMain_(command, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11);
 }

@@ -20,8 +20,10 @@ class HostModule
     bool loaded() const { return handle_ != nullptr; }
     const std::string& error() const { return error_; }
 
+    // vmMain with the command and twelve pointer-sized arguments; -1 when nothing is loaded.
     intptr_t call(int command, intptr_t a0 = 0, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0,
-                  intptr_t a4 = 0, intptr_t a5 = 0);
+                  intptr_t a4 = 0, intptr_t a5 = 0, intptr_t a6 = 0, intptr_t a7 = 0,
+                  intptr_t a8 = 0, intptr_t a9 = 0, intptr_t a10 = 0, intptr_t a11 = 0);
 
   private:
     typedef void (*dllEntry_t)(hostSyscall_t);

@@ -1,0 +1,281 @@
+#include "host_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
+
+namespace
+{
+std::string joined(const std::string& root, const std::string& path)
+{
+    if (root.empty())
+        return path;
+    return root.back() == '/' ? root + path : root + "/" + path;
+}
+
+bool makeFolders(const std::string& fullPath)
+{
+    // creates every folder of the path below its last '/'
+    for (size_t i = 1; i < fullPath.size(); i++)
+    {
+        if (fullPath[i] != '/')
+            continue;
+        std::string dir = fullPath.substr(0, i);
+        if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool endsWith(const std::string& s, const std::string& tail)
+{
+    if (tail.size() > s.size())
+        return false;
+    return std::equal(tail.rbegin(), tail.rend(), s.rbegin(),
+                      [](char a, char b)
+                      { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+}
+} // namespace
+
+std::string HostPathProblem(const std::string& path)
+{
+    if (path.empty())
+        return "empty path";
+    if (path.size() >= 256)
+        return "path too long";
+    if (path[0] == '/')
+        return "absolute path";
+    if (path.find('\\') != std::string::npos)
+        return "back slash in path";
+    if (path.find(':') != std::string::npos)
+        return "drive letter or ':' in path";
+    for (unsigned char c : path)
+        if (c < ' ')
+            return "control character in path";
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (part == "..")
+            return "'..' in path";
+        start = end + 1;
+    }
+    return std::string();
+}
+
+HostFiles::~HostFiles()
+{
+    closeAll();
+}
+
+void HostFiles::setRoots(const std::string& baseDir, const std::string& gameDir,
+                         const std::string& writeDir)
+{
+    baseDir_ = baseDir;
+    gameDir_ = gameDir;
+    writeDir_ = writeDir;
+}
+
+bool HostFiles::checkPath(const std::string& path) const
+{
+    lastError_ = HostPathProblem(path);
+    if (lastError_.empty())
+        return true;
+    lastError_ = "refused path \"" + path + "\": " + lastError_;
+    return false;
+}
+
+bool HostFiles::pathIsSafe(const std::string& path) const
+{
+    return HostPathProblem(path).empty();
+}
+
+std::vector<std::string> HostFiles::readRoots() const
+{
+    std::vector<std::string> roots;
+    for (const std::string* root : {&writeDir_, &gameDir_, &baseDir_})
+        if (!root->empty())
+            roots.push_back(*root);
+    return roots;
+}
+
+int HostFiles::open(const std::string& path, int mode, int& handle)
+{
+    handle = 0;
+    if (!checkPath(path))
+        return -1;
+    int slot = 1;
+    while (slot < kMaxHandles && files_[slot].fp)
+        slot++;
+    if (slot >= kMaxHandles)
+    {
+        lastError_ = "no free file handle for \"" + path + "\"";
+        return -1;
+    }
+    OpenFile& f = files_[slot];
+    if (mode == HOST_FS_READ)
+    {
+        for (const std::string& root : readRoots())
+        {
+            std::string full = joined(root, path);
+            if (!isRegularFile(full))
+                continue;
+            f.fp = std::fopen(full.c_str(), "rb");
+            if (!f.fp)
+                continue;
+            std::fseek(f.fp, 0, SEEK_END);
+            long len = std::ftell(f.fp);
+            std::fseek(f.fp, 0, SEEK_SET);
+            f.writing = false;
+            f.path = path;
+            handle = slot;
+            return (int)len;
+        }
+        return -1;
+    }
+    if (mode != HOST_FS_WRITE && mode != HOST_FS_APPEND && mode != HOST_FS_APPEND_SYNC)
+    {
+        lastError_ = "bad file mode";
+        return -1;
+    }
+    if (writeDir_.empty())
+    {
+        lastError_ = "no write folder";
+        return -1;
+    }
+    std::string full = joined(writeDir_, path);
+    if (!makeFolders(full))
+    {
+        lastError_ = "cannot create the folders of \"" + path + "\"";
+        return -1;
+    }
+    f.fp = std::fopen(full.c_str(), mode == HOST_FS_WRITE ? "wb" : "ab");
+    if (!f.fp)
+    {
+        lastError_ = "cannot open \"" + path + "\" for writing";
+        return -1;
+    }
+    f.writing = true;
+    f.sync = mode == HOST_FS_APPEND_SYNC;
+    f.path = path;
+    handle = slot;
+    return 0;
+}
+
+int HostFiles::read(void* buffer, int len, int handle)
+{
+    if (handle <= 0 || handle >= kMaxHandles || !files_[handle].fp || files_[handle].writing ||
+        len <= 0 || !buffer)
+        return 0;
+    return (int)std::fread(buffer, 1, (size_t)len, files_[handle].fp);
+}
+
+int HostFiles::write(const void* buffer, int len, int handle)
+{
+    if (handle <= 0 || handle >= kMaxHandles || !files_[handle].fp || !files_[handle].writing ||
+        len <= 0 || !buffer)
+        return 0;
+    int n = (int)std::fwrite(buffer, 1, (size_t)len, files_[handle].fp);
+    if (files_[handle].sync)
+        std::fflush(files_[handle].fp);
+    return n;
+}
+
+void HostFiles::close(int handle)
+{
+    if (handle <= 0 || handle >= kMaxHandles || !files_[handle].fp)
+        return;
+    std::fclose(files_[handle].fp);
+    files_[handle] = OpenFile();
+}
+
+void HostFiles::closeAll()
+{
+    for (int i = 1; i < kMaxHandles; i++)
+        close(i);
+}
+
+bool HostFiles::rename(const std::string& from, const std::string& to)
+{
+    if (!checkPath(from) || !checkPath(to) || writeDir_.empty())
+        return false;
+    std::string dst = joined(writeDir_, to);
+    if (!makeFolders(dst))
+        return false;
+    return std::rename(joined(writeDir_, from).c_str(), dst.c_str()) == 0;
+}
+
+std::vector<std::string> HostFiles::list(const std::string& folder,
+                                         const std::string& extension) const
+{
+    std::set<std::string> names;
+    if (!folder.empty() && !checkPath(folder))
+        return {};
+    bool folders = extension == "/";
+    for (const std::string& root : readRoots())
+    {
+        std::string dirPath = folder.empty() ? root : joined(root, folder);
+        DIR* dir = opendir(dirPath.c_str());
+        if (!dir)
+            continue;
+        while (dirent* e = readdir(dir))
+        {
+            std::string name = e->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat st;
+            if (stat(joined(dirPath, name).c_str(), &st) != 0)
+                continue;
+            if (folders ? S_ISDIR(st.st_mode) : (S_ISREG(st.st_mode) && endsWith(name, extension)))
+                names.insert(name);
+        }
+        closedir(dir);
+    }
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+bool HostFiles::readAll(const std::string& path, std::string& text) const
+{
+    text.clear();
+    if (!checkPath(path))
+        return false;
+    for (const std::string& root : readRoots())
+    {
+        std::string full = joined(root, path);
+        if (!isRegularFile(full))
+            continue;
+        FILE* fp = std::fopen(full.c_str(), "rb");
+        if (!fp)
+            continue;
+        char chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof(chunk), fp)) > 0)
+            text.append(chunk, n);
+        std::fclose(fp);
+        return true;
+    }
+    return false;
+}
+
+bool HostFiles::exists(const std::string& path) const
+{
+    if (!checkPath(path))
+        return false;
+    for (const std::string& root : readRoots())
+        if (isRegularFile(joined(root, path)))
+            return true;
+    return false;
+}

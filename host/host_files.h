@@ -1,0 +1,70 @@
+// The host's file system: reads search the write folder, the game folder and the base
+// folder in that order; writes go to the write folder only. Every module path is relative
+// and stays inside its root: "..", absolute paths, drive letters and back slashes are refused.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+enum hostFsMode_t
+{
+    HOST_FS_READ = 0,
+    HOST_FS_WRITE = 1,
+    HOST_FS_APPEND = 2,
+    HOST_FS_APPEND_SYNC = 3,
+};
+
+class HostFiles
+{
+  public:
+    static const int kMaxHandles = 64;
+
+    HostFiles() = default;
+    ~HostFiles();
+    HostFiles(const HostFiles&) = delete;
+    HostFiles& operator=(const HostFiles&) = delete;
+
+    // Any of the folders may be empty (not searched); the write folder is created on demand.
+    void setRoots(const std::string& baseDir, const std::string& gameDir,
+                  const std::string& writeDir);
+    const std::string& writeDir() const { return writeDir_; }
+
+    // Returns the file's length for reads (-1 when missing), 0 for writes (-1 on failure);
+    // `handle` is 0 on failure.
+    int open(const std::string& path, int mode, int& handle);
+    int read(void* buffer, int len, int handle);
+    int write(const void* buffer, int len, int handle);
+    void close(int handle);
+    void closeAll();
+    // Renames inside the write folder; false when a path is refused or the rename fails.
+    bool rename(const std::string& from, const std::string& to);
+    // Names (relative to `folder`) of the files ending in `extension` ("/" lists folders),
+    // sorted, without repeats across the roots.
+    std::vector<std::string> list(const std::string& folder, const std::string& extension) const;
+    // Whole file through the search path; false when missing or refused.
+    bool readAll(const std::string& path, std::string& text) const;
+    bool exists(const std::string& path) const;
+
+    // The reason the last path was refused, empty when it was accepted.
+    const std::string& lastError() const { return lastError_; }
+    bool pathIsSafe(const std::string& path) const;
+
+  private:
+    struct OpenFile
+    {
+        FILE* fp = nullptr;
+        bool writing = false;
+        bool sync = false;
+        std::string path;
+    };
+    bool checkPath(const std::string& path) const;
+    std::vector<std::string> readRoots() const;
+
+    std::string baseDir_, gameDir_, writeDir_;
+    OpenFile files_[kMaxHandles];
+    mutable std::string lastError_;
+};
+
+// Reason a module path is refused, empty when it is fine.
+std::string HostPathProblem(const std::string& path);

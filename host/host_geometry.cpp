@@ -1,0 +1,306 @@
+#include "host_geometry.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+// traces stop this far (in plane distance) before a surface, so a box resting on a floor
+// does not start the next trace inside it
+const float kSurfaceClipEpsilon = 0.125f;
+const double kOnPlaneEpsilon = 0.01;
+const double kWorldLimit = 65536.0;
+
+double dot3(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void cross3(const double* a, const double* b, double* out)
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+struct DPlane
+{
+    double n[3];
+    double d;
+};
+
+bool intersect3(const DPlane& a, const DPlane& b, const DPlane& c, double* out)
+{
+    double bc[3], ca[3], ab[3];
+    cross3(b.n, c.n, bc);
+    cross3(c.n, a.n, ca);
+    cross3(a.n, b.n, ab);
+    double det = dot3(a.n, bc);
+    if (std::fabs(det) < 1e-9)
+        return false;
+    for (int i = 0; i < 3; i++)
+        out[i] = (a.d * bc[i] + b.d * ca[i] + c.d * ab[i]) / det;
+    return true;
+}
+
+bool boxesOverlap(const float* amins, const float* amaxs, const float* bmins, const float* bmaxs)
+{
+    for (int i = 0; i < 3; i++)
+        if (amins[i] > bmaxs[i] || amaxs[i] < bmins[i])
+            return false;
+    return true;
+}
+} // namespace
+
+std::string HostFinishBrush(HostBrush& brush, const std::vector<bool>& optional)
+{
+    const size_t n = brush.planes.size();
+    if (n < 4)
+        return "a brush needs at least 4 planes";
+    std::vector<DPlane> planes;
+    for (const HostPlane& p : brush.planes)
+    {
+        DPlane dp;
+        for (int i = 0; i < 3; i++)
+            dp.n[i] = p.normal[i];
+        dp.d = p.dist;
+        planes.push_back(dp);
+    }
+    // far limit planes turn an open brush into a closed one whose corners give it away
+    for (int axis = 0; axis < 3; axis++)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            DPlane dp = {{0, 0, 0}, kWorldLimit};
+            dp.n[axis] = sign;
+            planes.push_back(dp);
+        }
+    std::vector<std::vector<double>> verts;
+    for (size_t i = 0; i < planes.size(); i++)
+        for (size_t j = i + 1; j < planes.size(); j++)
+            for (size_t k = j + 1; k < planes.size(); k++)
+            {
+                double v[3];
+                if (!intersect3(planes[i], planes[j], planes[k], v))
+                    continue;
+                bool inside = true;
+                for (const DPlane& p : planes)
+                    if (dot3(p.n, v) - p.d > kOnPlaneEpsilon)
+                    {
+                        inside = false;
+                        break;
+                    }
+                if (!inside)
+                    continue;
+                bool seen = false;
+                for (const auto& w : verts)
+                    if (std::fabs(w[0] - v[0]) < kOnPlaneEpsilon &&
+                        std::fabs(w[1] - v[1]) < kOnPlaneEpsilon &&
+                        std::fabs(w[2] - v[2]) < kOnPlaneEpsilon)
+                        seen = true;
+                if (!seen)
+                    verts.push_back({v[0], v[1], v[2]});
+            }
+    if (verts.size() < 4)
+        return "the planes enclose no volume (empty brush)";
+    for (const auto& v : verts)
+        for (int i = 0; i < 3; i++)
+            if (std::fabs(v[(size_t)i]) >= kWorldLimit - 1.0)
+                return "the planes do not close the brush (open on one side)";
+
+    std::vector<HostPlane> kept;
+    for (size_t p = 0; p < n; p++)
+    {
+        int onPlane = 0;
+        for (const auto& v : verts)
+            if (std::fabs(dot3(planes[p].n, v.data()) - planes[p].d) < kOnPlaneEpsilon)
+                onPlane++;
+        if (onPlane >= 3)
+            kept.push_back(brush.planes[p]);
+        else if (p >= optional.size() || !optional[p])
+        {
+            char buf[160];
+            std::snprintf(buf, sizeof(buf),
+                          "plane %d (%g %g %g) does not bound the brush: the brush is not convex "
+                          "or the plane lies outside it",
+                          (int)p + 1, brush.planes[p].normal[0], brush.planes[p].normal[1],
+                          brush.planes[p].normal[2]);
+            return buf;
+        }
+    }
+    double lo[3] = {kWorldLimit, kWorldLimit, kWorldLimit};
+    double hi[3] = {-kWorldLimit, -kWorldLimit, -kWorldLimit};
+    for (const auto& v : verts)
+        for (int i = 0; i < 3; i++)
+        {
+            lo[i] = std::fmin(lo[i], v[(size_t)i]);
+            hi[i] = std::fmax(hi[i], v[(size_t)i]);
+        }
+    for (int i = 0; i < 3; i++)
+    {
+        if (hi[i] - lo[i] < 0.01)
+            return "the brush is flat";
+        brush.mins[i] = (float)lo[i];
+        brush.maxs[i] = (float)hi[i];
+    }
+    brush.planes = kept;
+    // axial bevels keep box traces from slipping past slanted brushes at their bounds
+    for (int axis = 0; axis < 3; axis++)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            bool have = false;
+            for (const HostPlane& p : brush.planes)
+                if (p.normal[axis] == (float)sign)
+                    have = true;
+            if (have)
+                continue;
+            HostPlane bevel;
+            bevel.normal[axis] = (float)sign;
+            bevel.dist = sign > 0 ? brush.maxs[axis] : -brush.mins[axis];
+            bevel.bevel = true;
+            brush.planes.push_back(bevel);
+        }
+    return std::string();
+}
+
+HostBrush HostBoxBrush(const float* mins, const float* maxs, int contents)
+{
+    HostBrush b;
+    b.contents = contents;
+    for (int axis = 0; axis < 3; axis++)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            HostPlane p;
+            p.normal[axis] = (float)sign;
+            p.dist = sign > 0 ? maxs[axis] : -mins[axis];
+            b.planes.push_back(p);
+        }
+    for (int i = 0; i < 3; i++)
+    {
+        b.mins[i] = mins[i];
+        b.maxs[i] = maxs[i];
+    }
+    return b;
+}
+
+void HostTraceBrush(const HostBrush& brush, const float* start, const float* end, const float* mins,
+                    const float* maxs, HostTraceResult& tr)
+{
+    float enterFrac = -1.0f;
+    float leaveFrac = 1.0f;
+    const HostPlane* clipPlane = nullptr;
+    bool startOut = false;
+    bool getOut = false;
+    for (const HostPlane& p : brush.planes)
+    {
+        // move the plane out by the box corner that meets it first
+        float offset = 0;
+        for (int i = 0; i < 3; i++)
+            offset += p.normal[i] * (p.normal[i] < 0 ? maxs[i] : mins[i]);
+        float dist = p.dist - offset;
+        float d1 = start[0] * p.normal[0] + start[1] * p.normal[1] + start[2] * p.normal[2] - dist;
+        float d2 = end[0] * p.normal[0] + end[1] * p.normal[1] + end[2] * p.normal[2] - dist;
+        if (d2 > 0)
+            getOut = true;
+        if (d1 > 0)
+            startOut = true;
+        // wholly in front of this plane: the brush is missed
+        if (d1 > 0 && (d2 >= kSurfaceClipEpsilon || d2 >= d1))
+            return;
+        if (d1 <= 0 && d2 <= 0)
+            continue;
+        if (d1 > d2)
+        {
+            float f = (d1 - kSurfaceClipEpsilon) / (d1 - d2);
+            if (f < 0)
+                f = 0;
+            if (f > enterFrac)
+            {
+                enterFrac = f;
+                clipPlane = &p;
+            }
+        }
+        else
+        {
+            float f = (d1 + kSurfaceClipEpsilon) / (d1 - d2);
+            if (f > 1)
+                f = 1;
+            if (f < leaveFrac)
+                leaveFrac = f;
+        }
+    }
+    if (!startOut)
+    {
+        tr.startsolid = true;
+        tr.contents |= brush.contents;
+        if (!getOut)
+        {
+            tr.allsolid = true;
+            tr.fraction = 0;
+        }
+        return;
+    }
+    if (enterFrac < leaveFrac && enterFrac > -1 && enterFrac < tr.fraction && clipPlane)
+    {
+        if (enterFrac < 0)
+            enterFrac = 0;
+        tr.fraction = enterFrac;
+        tr.plane = *clipPlane;
+        tr.surfaceFlags = clipPlane->surfaceFlags;
+        tr.contents = brush.contents;
+    }
+}
+
+void HostBrushWorld::traceModel(int model, const float* origin, const float* start,
+                                const float* end, const float* mins, const float* maxs,
+                                int contentMask, HostTraceResult& tr) const
+{
+    if (model < 0 || model >= (int)models_.size())
+        return;
+    const HostModel& m = models_[(size_t)model];
+    float s[3], e[3], lo[3], hi[3];
+    for (int i = 0; i < 3; i++)
+    {
+        s[i] = start[i] - origin[i];
+        e[i] = end[i] - origin[i];
+        lo[i] = std::fmin(s[i], e[i]) + mins[i] - 1.0f;
+        hi[i] = std::fmax(s[i], e[i]) + maxs[i] + 1.0f;
+    }
+    float before = tr.fraction;
+    for (int b = m.firstBrush; b < m.firstBrush + m.numBrushes; b++)
+    {
+        const HostBrush& brush = brushes_[(size_t)b];
+        if (!(brush.contents & contentMask) || !boxesOverlap(lo, hi, brush.mins, brush.maxs))
+            continue;
+        HostTraceBrush(brush, s, e, mins, maxs, tr);
+        if (tr.allsolid)
+            break;
+    }
+    if (tr.fraction < before && !tr.allsolid)
+        tr.plane.dist += tr.plane.normal[0] * origin[0] + tr.plane.normal[1] * origin[1] +
+                         tr.plane.normal[2] * origin[2];
+}
+
+int HostBrushWorld::pointContents(int model, const float* origin, const float* point) const
+{
+    if (model < 0 || model >= (int)models_.size())
+        return 0;
+    const HostModel& m = models_[(size_t)model];
+    float p[3] = {point[0] - origin[0], point[1] - origin[1], point[2] - origin[2]};
+    int contents = 0;
+    for (int b = m.firstBrush; b < m.firstBrush + m.numBrushes; b++)
+    {
+        const HostBrush& brush = brushes_[(size_t)b];
+        if (!boxesOverlap(p, p, brush.mins, brush.maxs))
+            continue;
+        bool inside = true;
+        for (const HostPlane& pl : brush.planes)
+            if (p[0] * pl.normal[0] + p[1] * pl.normal[1] + p[2] * pl.normal[2] > pl.dist)
+            {
+                inside = false;
+                break;
+            }
+        if (inside)
+            contents |= brush.contents;
+    }
+    return contents;
+}

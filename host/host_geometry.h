@@ -1,0 +1,90 @@
+// Brush geometry of the stand-in collision world: convex brushes as sets of planes,
+// inline models as runs of brushes, and the swept-box trace against them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+typedef float hvec3_t[3];
+
+enum
+{
+    HOST_CONTENTS_SOLID = 0x1,
+    HOST_CONTENTS_BODY = 0x2000000,
+};
+
+struct HostPlane
+{
+    hvec3_t normal = {0, 0, 0};
+    float dist = 0;
+    int surfaceFlags = 0;
+    bool bevel = false; // added for box traces, not written in the map
+};
+
+struct HostBrush
+{
+    std::vector<HostPlane> planes;
+    int contents = 0;
+    hvec3_t mins = {0, 0, 0};
+    hvec3_t maxs = {0, 0, 0};
+};
+
+// model 0 is the world, n > 0 the inline model "*n"
+struct HostModel
+{
+    int firstBrush = 0;
+    int numBrushes = 0;
+    hvec3_t mins = {0, 0, 0};
+    hvec3_t maxs = {0, 0, 0};
+};
+
+struct HostTraceResult
+{
+    bool allsolid = false;
+    bool startsolid = false;
+    float fraction = 1.0f;
+    hvec3_t endpos = {0, 0, 0};
+    HostPlane plane;
+    int surfaceFlags = 0;
+    int contents = 0;
+    int entityNum = 1023;
+};
+
+// Checks a brush written as planes and fills its bounds and bevels. Planes flagged
+// `optional` may turn out redundant (the faces of a box that a cut removes); any other plane
+// must bound a face, else the brush is not convex as written. Returns an empty string or
+// the problem.
+std::string HostFinishBrush(HostBrush& brush, const std::vector<bool>& optional);
+
+// Brushes and models of one loaded map.
+class HostBrushWorld
+{
+  public:
+    void clear()
+    {
+        brushes_.clear();
+        models_.clear();
+    }
+    std::vector<HostBrush>& brushes() { return brushes_; }
+    std::vector<HostModel>& models() { return models_; }
+    const std::vector<HostModel>& models() const { return models_; }
+    int numModels() const { return (int)models_.size(); }
+
+    // Sweeps the box from start to end through the model placed at `origin` (translation
+    // only) and keeps the result when it is closer than what `tr` holds.
+    void traceModel(int model, const float* origin, const float* start, const float* end,
+                    const float* mins, const float* maxs, int contentMask,
+                    HostTraceResult& tr) const;
+    int pointContents(int model, const float* origin, const float* point) const;
+
+  private:
+    std::vector<HostBrush> brushes_;
+    std::vector<HostModel> models_;
+};
+
+// Trace of one brush in model space; exposed for the trace tests.
+void HostTraceBrush(const HostBrush& brush, const float* start, const float* end, const float* mins,
+                    const float* maxs, HostTraceResult& tr);
+
+// A box brush from bounds (six axial planes), already finished.
+HostBrush HostBoxBrush(const float* mins, const float* maxs, int contents);

@@ -1,0 +1,1281 @@
+#include "host_server.h"
+
+#include <chrono>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "host_info.h"
+
+namespace
+{
+HostServer* g_activeServer = nullptr;
+
+const size_t kMaxCallLog = 200000;
+const size_t kMaxConsoleText = 1 << 20;
+const size_t kMaxServerCommandLog = 4096;
+const int kMaxCommandsPerFrame = 10000;
+
+// G_ERROR never returns to the module: this unwinds to the host's frame around vmMain.
+struct HostLevelError
+{
+    std::string message;
+};
+
+const char* str(intptr_t arg)
+{
+    return arg ? (const char*)arg : "";
+}
+
+void copyOut(intptr_t buffer, intptr_t size, const std::string& text)
+{
+    char* buf = (char*)buffer;
+    if (!buf || size <= 0)
+        return;
+    size_t n = text.size() < (size_t)size - 1 ? text.size() : (size_t)size - 1;
+    std::memcpy(buf, text.data(), n);
+    buf[n] = 0;
+}
+
+long long nowMsec()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string quoteIfNeeded(const std::string& arg)
+{
+    if (arg.find_first_of(" \t;") == std::string::npos && !arg.empty())
+        return arg;
+    return "\"" + arg + "\"";
+}
+
+bool mapNameIsSafe(const std::string& name)
+{
+    if (name.empty() || name.size() > 63)
+        return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '_' && c != '-')
+            return false;
+    return true;
+}
+
+// Splits the map's entity text the way the module's entity reader expects: quoted texts
+// without their quotes, braces, and words.
+std::vector<std::string> entityTokens(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size())
+    {
+        char c = text[i];
+        if ((unsigned char)c <= ' ')
+        {
+            i++;
+            continue;
+        }
+        std::string tok;
+        if (c == '"')
+        {
+            i++;
+            while (i < text.size() && text[i] != '"')
+                tok += text[i++];
+            i++;
+        }
+        else
+            while (i < text.size() && (unsigned char)text[i] > ' ')
+                tok += text[i++];
+        out.push_back(tok);
+    }
+    return out;
+}
+
+void fillTrace(trace_t* out, const HostTraceResult& tr)
+{
+    if (!out)
+        return;
+    std::memset(out, 0, sizeof(*out));
+    out->allsolid = tr.allsolid ? ktrue : kfalse;
+    out->startsolid = tr.startsolid ? ktrue : kfalse;
+    out->fraction = tr.fraction;
+    for (int i = 0; i < 3; i++)
+    {
+        out->endpos[i] = tr.endpos[i];
+        out->plane.normal[i] = tr.plane.normal[i];
+    }
+    out->plane.dist = tr.plane.dist;
+    out->plane.type = 3;
+    for (int i = 0; i < 3; i++)
+        if (tr.plane.normal[i] == 1.0f || tr.plane.normal[i] == -1.0f)
+            out->plane.type = (byte)i;
+    out->plane.signbits =
+        (byte)((tr.plane.normal[0] < 0 ? 1 : 0) | (tr.plane.normal[1] < 0 ? 2 : 0) |
+               (tr.plane.normal[2] < 0 ? 4 : 0));
+    out->surfaceFlags = tr.surfaceFlags;
+    out->contents = tr.contents;
+    out->entityNum = tr.entityNum;
+}
+
+void defaultOutput(void*, const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+} // namespace
+
+HostServer::HostServer() : parser_(files_), configstrings_(MAX_CONFIGSTRINGS)
+{
+    if (g_activeServer == nullptr)
+        g_activeServer = this;
+    output_ = defaultOutput;
+    startMsec_ = nowMsec();
+    cvars_.setPrinter(cvarPrint, this);
+    parser_.setPrinter(cvarPrint, this);
+    world_.setEntityView(entityView, this);
+    world_.setMap(&map_.world);
+
+    // cvars the host owns and the server module reads
+    cvars_.registerVar("sv_maxclients", "20",
+                       HOST_CVAR_SERVERINFO | HOST_CVAR_LATCH | HOST_CVAR_ARCHIVE);
+    cvars_.registerVar("dedicated", "1", HOST_CVAR_LATCH);
+    cvars_.registerVar("sv_cheats", "0", 8);
+    cvars_.registerVar("developer", "0", 0);
+    cvars_.registerVar("mapname", "nomap", HOST_CVAR_SERVERINFO | HOST_CVAR_ROM);
+    cvars_.registerVar("nextmap", "", 0);
+    cvars_.registerVar("nextcampaign", "", 0);
+    cvars_.registerVar("gamestate", "-1", HOST_CVAR_ROM);
+    cvars_.registerVar("sv_punkbuster", "0", HOST_CVAR_SERVERINFO | HOST_CVAR_ROM);
+    cvars_.registerVar("sv_pure", "0", 8);
+    cvars_.registerVar("sv_pakNames", "", 8 | HOST_CVAR_ROM);
+    cvars_.registerVar("sv_paks", "", 8 | HOST_CVAR_ROM);
+    cvars_.registerVar("sv_maxrate", "0", HOST_CVAR_SERVERINFO | HOST_CVAR_ARCHIVE);
+    cvars_.registerVar("sv_hostname", "halvern stand-in", HOST_CVAR_SERVERINFO | HOST_CVAR_ARCHIVE);
+    cvars_.registerVar("sv_fps", "20", 0);
+    cvars_.registerVar("numBots", "0", 0);
+    cvars_.registerVar("savegame_loading", "0", HOST_CVAR_ROM);
+}
+
+HostServer::~HostServer()
+{
+    if (levelRunning_)
+        shutdownLevel();
+    files_.closeAll();
+    module_.unload();
+    if (g_activeServer == this)
+        g_activeServer = nullptr;
+}
+
+void HostServer::setOutput(outputFn_t fn, void* ctx)
+{
+    output_ = fn;
+    outputCtx_ = ctx;
+}
+
+void HostServer::setRoots(const std::string& baseDir, const std::string& gameDir,
+                          const std::string& writeDir)
+{
+    files_.setRoots(baseDir, gameDir, writeDir);
+}
+
+bool HostServer::loadModule(const std::string& path)
+{
+    g_activeServer = this;
+    if (!module_.load(path, systemCall))
+    {
+        print("^1cannot load the server module: " + module_.error() + "\n");
+        return false;
+    }
+    return true;
+}
+
+void HostServer::print(const std::string& text)
+{
+    if (console_.size() < kMaxConsoleText)
+        console_ += text;
+    if (output_)
+        output_(outputCtx_, text);
+}
+
+void HostServer::cvarPrint(void* ctx, const std::string& text)
+{
+    ((HostServer*)ctx)->print(text);
+}
+
+void HostServer::fault(const std::string& text)
+{
+    faults_.push_back(text);
+    print("^1host: " + text + "\n");
+}
+
+void HostServer::recordCall(int number, const std::string& text)
+{
+    callCounts_[number]++;
+    if (callLog_.size() < kMaxCallLog)
+        callLog_.push_back(HostCallRecord{number, text});
+}
+
+int HostServer::callCount(int number) const
+{
+    auto it = callCounts_.find(number);
+    return it == callCounts_.end() ? 0 : it->second;
+}
+
+int HostServer::frameMsec() const
+{
+    int fps = cvars_.integer("sv_fps");
+    if (fps < 1)
+        fps = 1;
+    if (fps > 1000)
+        fps = 1000;
+    return 1000 / fps;
+}
+
+int HostServer::maxClients() const
+{
+    int n = cvars_.integer("sv_maxclients");
+    return n < 1 ? 1 : n > MAX_CLIENTS ? MAX_CLIENTS : n;
+}
+
+const HostClient& HostServer::client(int clientNum) const
+{
+    static const HostClient none;
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS)
+        return none;
+    return clients_[clientNum];
+}
+
+const std::string& HostServer::configstring(int index) const
+{
+    static const std::string empty;
+    if (index < 0 || index >= MAX_CONFIGSTRINGS)
+        return empty;
+    return configstrings_[(size_t)index];
+}
+
+std::string HostServer::serverInfo() const
+{
+    return cvars_.infoString(HOST_CVAR_SERVERINFO);
+}
+
+void HostServer::publishServerInfo()
+{
+    configstrings_[0] = serverInfo();
+    configstrings_[1] = cvars_.infoString(8);
+}
+
+// --- module calls -------------------------------------------------------------------------
+
+intptr_t HostServer::callModule(int command, intptr_t a0, intptr_t a1, intptr_t a2)
+{
+    if (!module_.loaded())
+        return -1;
+    g_activeServer = this;
+    moduleDepth_++;
+    intptr_t result = 0;
+    try
+    {
+        result = module_.call(command, a0, a1, a2);
+    }
+    catch (const HostLevelError& e)
+    {
+        moduleDepth_--;
+        endLevelAfterError(e.message);
+        return 0;
+    }
+    moduleDepth_--;
+    return result;
+}
+
+void HostServer::endLevelAfterError(const std::string& message)
+{
+    levelError_ = message;
+    print("^1server error: " + message + (message.empty() || message.back() != '\n' ? "\n" : ""));
+    if (inShutdown_)
+        return;
+    if (levelRunning_)
+    {
+        // the module gets its shutdown; an error inside it ends nothing further
+        inShutdown_ = true;
+        levelRunning_ = false;
+        callModule(GAME_SHUTDOWN, 0);
+        inShutdown_ = false;
+    }
+    world_.unlinkAll();
+    for (int i = 0; i < MAX_CLIENTS; i++)
+        if (clients_[i].state != HOST_CLIENT_FREE)
+        {
+            clients_[i].state = HOST_CLIENT_FREE;
+            clients_[i].dropReason = "server error";
+        }
+    pendingDrops_.clear();
+    gameEntities_ = nullptr;
+    gameClients_ = nullptr;
+    numEntities_ = 0;
+    print("level ended after the error\n");
+}
+
+intptr_t HostServer::systemCall(intptr_t number, ...)
+{
+    HostServer* sv = g_activeServer;
+    const gameSyscallInfo_t* info = G_SyscallInfo((int)number);
+    if (!sv)
+        return 0;
+    if (!info || info->argCount < 0)
+    {
+        char buf[128];
+        std::snprintf(buf, sizeof(buf), "call %ld is not a call this host answers", (long)number);
+        sv->fault(buf);
+        return 0;
+    }
+    intptr_t args[16] = {0};
+    va_list ap;
+    va_start(ap, number);
+    for (int i = 0; i < info->argCount && i < 16; i++)
+        args[i] = va_arg(ap, intptr_t);
+    intptr_t terminator = va_arg(ap, intptr_t);
+    va_end(ap);
+    if (terminator != G_SYSCALL_TERMINATOR)
+    {
+        char buf[192];
+        std::snprintf(buf, sizeof(buf),
+                      "call %d (%s): wrong argument count, -1337 does not follow argument %d; "
+                      "the call is not carried out",
+                      (int)number, info->name, info->argCount);
+        sv->recordCall((int)number, "bad argument count");
+        sv->fault(buf);
+        return 0;
+    }
+    return sv->dispatch((int)number, args);
+}
+
+HostServer::EntityHead* HostServer::entity(int entityNum) const
+{
+    if (!gameEntities_ || entityNum < 0 || entityNum >= MAX_GENTITIES || entityNum >= numEntities_)
+        return nullptr;
+    return (EntityHead*)((char*)gameEntities_ + (size_t)entityNum * (size_t)entitySize_);
+}
+
+entityState_t* HostServer::entityState(int entityNum) const
+{
+    EntityHead* e = entity(entityNum);
+    return e ? &e->s : nullptr;
+}
+
+entityShared_t* HostServer::entityShared(int entityNum) const
+{
+    EntityHead* e = entity(entityNum);
+    return e ? &e->r : nullptr;
+}
+
+playerState_t* HostServer::playerState(int clientNum) const
+{
+    if (!gameClients_ || clientNum < 0 || clientNum >= MAX_CLIENTS)
+        return nullptr;
+    return (playerState_t*)((char*)gameClients_ + (size_t)clientNum * (size_t)clientSize_);
+}
+
+int HostServer::entityNumberOf(const void* ent, const char* call)
+{
+    if (gameEntities_ && ent && entitySize_ > 0)
+    {
+        std::ptrdiff_t offset = (const char*)ent - (const char*)gameEntities_;
+        if (offset >= 0 && offset % entitySize_ == 0)
+        {
+            std::ptrdiff_t n = offset / entitySize_;
+            if (n < MAX_GENTITIES)
+                return (int)n;
+        }
+    }
+    fault(std::string(call) + ": the entity pointer is not inside the located entity array");
+    return -1;
+}
+
+void HostServer::viewOfHead(const EntityHead* e, HostEntityView& view)
+{
+    view.contents = e->r.contents;
+    view.bmodel = e->r.bmodel != 0;
+    view.model = e->s.modelindex;
+    view.ownerNum = e->r.ownerNum;
+    for (int i = 0; i < 3; i++)
+    {
+        view.origin[i] = e->r.currentOrigin[i];
+        view.angles[i] = e->r.currentAngles[i];
+        view.mins[i] = e->r.mins[i];
+        view.maxs[i] = e->r.maxs[i];
+        view.absmin[i] = e->r.absmin[i];
+        view.absmax[i] = e->r.absmax[i];
+    }
+}
+
+bool HostServer::entityView(void* ctx, int entityNum, HostEntityView& view)
+{
+    HostServer* sv = (HostServer*)ctx;
+    if (!sv->gameEntities_ || entityNum < 0 || entityNum >= MAX_GENTITIES)
+        return false;
+    // past the located count only entities the module linked itself are known to exist
+    if (entityNum >= sv->numEntities_ && !sv->world_.linked(entityNum))
+        return false;
+    EntityHead* e =
+        (EntityHead*)((char*)sv->gameEntities_ + (size_t)entityNum * (size_t)sv->entitySize_);
+    viewOfHead(e, view);
+    return true;
+}
+
+void HostServer::linkEntity(int entityNum)
+{
+    EntityHead* e = entity(entityNum);
+    if (!e && gameEntities_ && entityNum >= 0 && entityNum < MAX_GENTITIES)
+        e = (EntityHead*)((char*)gameEntities_ + (size_t)entityNum * (size_t)entitySize_);
+    if (!e)
+        return;
+    HostEntityView view;
+    viewOfHead(e, view);
+    world_.link(entityNum, view, e->r.absmin, e->r.absmax);
+    e->r.linked = ktrue;
+    e->r.linkcount++;
+    // the packed bounds clients predict against
+    if (e->r.bmodel)
+        e->s.solid = 0xffffff;
+    else if (e->r.contents & (HOST_CONTENTS_SOLID | HOST_CONTENTS_BODY))
+    {
+        auto clampByte = [](float v) { return v < 1 ? 1 : v > 255 ? 255 : (int)v; };
+        int i = clampByte(e->r.maxs[0]);
+        int j = clampByte(-e->r.mins[2]);
+        int k = clampByte(e->r.maxs[2] + 32);
+        e->s.solid = (k << 16) | (j << 8) | i;
+    }
+    else
+        e->s.solid = 0;
+}
+
+void HostServer::addServerCommand(int clientNum, const std::string& text)
+{
+    std::vector<std::string>& log = clients_[clientNum].serverCommands;
+    if (log.size() >= kMaxServerCommandLog)
+        log.erase(log.begin(), log.begin() + (long)(kMaxServerCommandLog / 2));
+    log.push_back(text);
+}
+
+intptr_t HostServer::dispatch(int number, const intptr_t* a)
+{
+    if (number == G_PRINT || number == G_ERROR)
+        recordCall(number, str(a[0]));
+    else
+        recordCall(number, std::string());
+    auto validClient = [&](intptr_t n, const char* call)
+    {
+        if (n >= 0 && n < MAX_CLIENTS)
+            return true;
+        fault(std::string(call) + ": client number " + std::to_string((long)n) + " out of range");
+        return false;
+    };
+
+    switch (number)
+    {
+    case G_PRINT:
+        print(str(a[0]));
+        return 0;
+    case G_ERROR:
+        if (moduleDepth_ == 0)
+        {
+            // not inside a module call: there is no module frame to leave
+            endLevelAfterError(str(a[0]));
+            return 0;
+        }
+        throw HostLevelError{str(a[0])};
+    case G_MILLISECONDS:
+        return (intptr_t)(int)(nowMsec() - startMsec_);
+
+    case G_CVAR_REGISTER:
+    case G_CVAR_UPDATE:
+    {
+        vmCvar_t* mirror = (vmCvar_t*)a[0];
+        const HostCvar* var = nullptr;
+        if (number == G_CVAR_REGISTER)
+            var = cvars_.byHandle(cvars_.registerVar(str(a[1]), str(a[2]), (int)a[3]));
+        else if (mirror)
+            var = cvars_.byHandle(mirror->handle);
+        if (!var || !mirror)
+            return 0;
+        if (number == G_CVAR_UPDATE && mirror->modificationCount == var->modificationCount)
+            return 0;
+        mirror->handle = var->handle;
+        mirror->modificationCount = var->modificationCount;
+        mirror->value = var->value;
+        mirror->integer = var->integer;
+        copyOut((intptr_t)mirror->string, sizeof(mirror->string), var->string);
+        return 0;
+    }
+    case G_CVAR_SET:
+        cvars_.set(str(a[0]), str(a[1]), HOST_SET_MODULE);
+        return 0;
+    case G_CVAR_VARIABLE_INTEGER_VALUE:
+        return cvars_.integer(str(a[0]));
+    case G_CVAR_VARIABLE_STRING_BUFFER:
+        copyOut(a[1], a[2], cvars_.string(str(a[0])));
+        return 0;
+    case G_CVAR_LATCHEDVARIABLESTRINGBUFFER:
+        copyOut(a[1], a[2], cvars_.latchedString(str(a[0])));
+        return 0;
+    case G_ARGC:
+        return args_.argc();
+    case G_ARGV:
+        copyOut(a[1], a[2], args_.argv((int)a[0]));
+        return 0;
+
+    case G_FS_FOPEN_FILE:
+    {
+        fileHandle_t* f = (fileHandle_t*)a[1];
+        if (!f)
+        {
+            std::string text;
+            return files_.readAll(str(a[0]), text) ? (intptr_t)text.size() : -1;
+        }
+        int handle = 0;
+        int len = files_.open(str(a[0]), (int)a[2], handle);
+        *f = handle;
+        if (!handle && !files_.lastError().empty() && files_.lastError().find("refused") == 0)
+            print("^3WARNING: " + files_.lastError() + "\n");
+        return len;
+    }
+    case G_FS_READ:
+        files_.read((void*)a[0], (int)a[1], (int)a[2]);
+        return 0;
+    case G_FS_WRITE:
+        return files_.write((const void*)a[0], (int)a[1], (int)a[2]);
+    case G_FS_RENAME:
+        if (!files_.rename(str(a[0]), str(a[1])) && !files_.lastError().empty())
+            print("^3WARNING: " + files_.lastError() + "\n");
+        return 0;
+    case G_FS_FCLOSE_FILE:
+        files_.close((int)a[0]);
+        return 0;
+    case G_FS_GETFILELIST:
+    {
+        char* buf = (char*)a[2];
+        int size = (int)a[3];
+        int count = 0;
+        int used = 0;
+        for (const std::string& name : files_.list(str(a[0]), str(a[1])))
+        {
+            if (!buf || used + (int)name.size() + 1 > size)
+                break;
+            std::memcpy(buf + used, name.c_str(), name.size() + 1);
+            used += (int)name.size() + 1;
+            count++;
+        }
+        return count;
+    }
+
+    case G_SEND_CONSOLE_COMMAND:
+    {
+        std::string text = str(a[1]);
+        queued_.push_back(HostConsoleCommand{(int)a[0], text});
+        // run between module calls, never inside one: now and insert go first
+        if (a[0] == EXEC_APPEND)
+        {
+            // keep an unterminated command from running into the next one added
+            buffer_ += text;
+            if (!text.empty() && text.back() != '\n' && text.back() != ';')
+                buffer_ += "\n";
+        }
+        else
+            buffer_ = text + "\n" + buffer_;
+        return 0;
+    }
+    case G_LOCATE_GAME_DATA:
+        gameEntities_ = (void*)a[0];
+        numEntities_ = (int)a[1];
+        entitySize_ = (int)a[2];
+        gameClients_ = (void*)a[3];
+        clientSize_ = (int)a[4];
+        if (entitySize_ < (int)sizeof(EntityHead) || numEntities_ < 0 ||
+            numEntities_ > MAX_GENTITIES || clientSize_ < (int)sizeof(playerState_t))
+        {
+            fault("trap_LocateGameData: bad sizes (entity " + std::to_string(entitySize_) +
+                  ", client " + std::to_string(clientSize_) + ", count " +
+                  std::to_string(numEntities_) + ")");
+            gameEntities_ = nullptr;
+            gameClients_ = nullptr;
+            numEntities_ = 0;
+        }
+        return 0;
+    case G_DROP_CLIENT:
+        if (validClient(a[0], "trap_DropClient"))
+            pendingDrops_.push_back({(int)a[0], str(a[1])});
+        return 0;
+    case G_SEND_SERVER_COMMAND:
+    {
+        int n = (int)a[0];
+        std::string text = str(a[1]);
+        if (n == -1)
+        {
+            broadcast_.push_back(text);
+            for (int i = 0; i < MAX_CLIENTS; i++)
+                if (clients_[i].state != HOST_CLIENT_FREE)
+                    addServerCommand(i, text);
+        }
+        else if (validClient(n, "trap_SendServerCommand"))
+            addServerCommand(n, text);
+        return 0;
+    }
+    case G_SET_CONFIGSTRING:
+        if (a[0] < 0 || a[0] >= MAX_CONFIGSTRINGS)
+            fault("trap_SetConfigstring: index " + std::to_string((long)a[0]) + " out of range");
+        else
+            configstrings_[(size_t)a[0]] = str(a[1]);
+        return 0;
+    case G_GET_CONFIGSTRING:
+        if (a[0] < 0 || a[0] >= MAX_CONFIGSTRINGS)
+        {
+            fault("trap_GetConfigstring: index " + std::to_string((long)a[0]) + " out of range");
+            copyOut(a[1], a[2], std::string());
+        }
+        else
+            copyOut(a[1], a[2], configstrings_[(size_t)a[0]]);
+        return 0;
+    case G_GET_USERINFO:
+        copyOut(a[1], a[2], validClient(a[0], "trap_GetUserinfo") ? clients_[a[0]].userinfo : "");
+        return 0;
+    case G_SET_USERINFO:
+        if (validClient(a[0], "trap_SetUserinfo"))
+            clients_[a[0]].userinfo = str(a[1]);
+        return 0;
+    case G_GET_SERVERINFO:
+        copyOut(a[0], a[1], serverInfo());
+        return 0;
+
+    case G_SET_BRUSH_MODEL:
+    {
+        int n = entityNumberOf((const void*)a[0], "trap_SetBrushModel");
+        const char* name = str(a[1]);
+        if (n < 0)
+            return 0;
+        int model = name[0] == '*' ? std::atoi(name + 1) : 0;
+        if (model < 1 || model >= map_.world.numModels())
+        {
+            print(std::string("^3WARNING: trap_SetBrushModel: \"") + name +
+                  "\" is not an inline model of this map\n");
+            return 0;
+        }
+        EntityHead* e = (EntityHead*)((char*)gameEntities_ + (size_t)n * (size_t)entitySize_);
+        const HostModel& m = map_.world.models()[(size_t)model];
+        e->s.modelindex = model;
+        for (int i = 0; i < 3; i++)
+        {
+            e->r.mins[i] = m.mins[i];
+            e->r.maxs[i] = m.maxs[i];
+        }
+        e->r.bmodel = ktrue;
+        e->r.contents = -1; // what the brushes hold is tested brush by brush
+        linkEntity(n);
+        return 0;
+    }
+    case G_TRACE:
+    case G_TRACECAPSULE:
+    {
+        HostTraceResult tr;
+        const float* start = (const float*)a[1];
+        const float* end = (const float*)a[4];
+        if (!start || !end)
+        {
+            fault("trace without start or end");
+            return 0;
+        }
+        world_.trace(tr, start, (const float*)a[2], (const float*)a[3], end, (int)a[5], (int)a[6]);
+        fillTrace((trace_t*)a[0], tr);
+        return 0;
+    }
+    case G_POINT_CONTENTS:
+        return a[0] ? world_.pointContents((const float*)a[0], (int)a[1]) : 0;
+    case G_IN_PVS:
+    case G_IN_PVS_IGNORE_PORTALS:
+    case G_AREAS_CONNECTED:
+        return ktrue; // no visibility data: everything sees everything
+    case G_ADJUST_AREA_PORTAL_STATE:
+        return 0;
+    case G_LINKENTITY:
+    {
+        int n = entityNumberOf((const void*)a[0], "trap_LinkEntity");
+        if (n >= 0)
+            linkEntity(n);
+        return 0;
+    }
+    case G_UNLINKENTITY:
+    {
+        int n = entityNumberOf((const void*)a[0], "trap_UnlinkEntity");
+        if (n >= 0)
+        {
+            world_.unlink(n);
+            ((EntityHead*)((char*)gameEntities_ + (size_t)n * (size_t)entitySize_))->r.linked =
+                kfalse;
+        }
+        return 0;
+    }
+    case G_ENTITIES_IN_BOX:
+    {
+        int maxCount = (int)a[3];
+        if (!a[0] || !a[1] || !a[2] || maxCount <= 0)
+            return 0;
+        if (maxCount > MAX_GENTITIES)
+            maxCount = MAX_GENTITIES;
+        return world_.entitiesInBox((const float*)a[0], (const float*)a[1], (int*)a[2], maxCount);
+    }
+    case G_ENTITY_CONTACT:
+    case G_ENTITY_CONTACTCAPSULE:
+    {
+        int n = entityNumberOf((const void*)a[2], "trap_EntityContact");
+        if (n < 0 || !a[0] || !a[1])
+            return kfalse;
+        return world_.entityContact((const float*)a[0], (const float*)a[1], n) ? ktrue : kfalse;
+    }
+
+    case G_BOT_ALLOCATE_CLIENT:
+    {
+        int want = (int)a[0];
+        int max = maxClients();
+        int slot = -1;
+        if (want >= 0 && want < max && clients_[want].state == HOST_CLIENT_FREE)
+            slot = want;
+        for (int i = max - 1; slot < 0 && i >= 0; i--)
+            if (clients_[i].state == HOST_CLIENT_FREE)
+                slot = i;
+        if (slot >= 0)
+        {
+            clients_[slot] = HostClient();
+            clients_[slot].state = HOST_CLIENT_ACTIVE;
+            clients_[slot].isBot = true;
+            clients_[slot].botSlot = true;
+            clients_[slot].address = "bot";
+        }
+        return slot;
+    }
+    case G_BOT_FREE_CLIENT:
+        if (validClient(a[0], "trap_BotFreeClient"))
+            clients_[a[0]] = HostClient();
+        return 0;
+    case G_GET_USERCMD:
+        if (validClient(a[0], "trap_GetUsercmd") && a[1])
+            *(usercmd_t*)a[1] = clients_[a[0]].cmd;
+        return 0;
+    case G_GET_ENTITY_TOKEN:
+        if (entityTokenPos_ >= entityTokens_.size())
+        {
+            copyOut(a[0], a[1], std::string());
+            return kfalse;
+        }
+        copyOut(a[0], a[1], entityTokens_[entityTokenPos_++]);
+        return ktrue;
+    case G_DEBUG_POLYGON_CREATE:
+    case G_DEBUG_POLYGON_DELETE:
+        return 0; // nothing is drawn
+    case G_REAL_TIME:
+    {
+        std::time_t now = std::time(nullptr);
+        std::tm tmv;
+        localtime_r(&now, &tmv);
+        if (ktime_t* t = (ktime_t*)a[0])
+        {
+            t->tm_sec = tmv.tm_sec;
+            t->tm_min = tmv.tm_min;
+            t->tm_hour = tmv.tm_hour;
+            t->tm_mday = tmv.tm_mday;
+            t->tm_mon = tmv.tm_mon;
+            t->tm_year = tmv.tm_year;
+            t->tm_wday = tmv.tm_wday;
+            t->tm_yday = tmv.tm_yday;
+            t->tm_isdst = tmv.tm_isdst;
+        }
+        return (intptr_t)(int)now;
+    }
+    case G_SNAPVECTOR:
+        // to the nearest whole number, halves to even
+        if (float* v = (float*)a[0])
+            for (int i = 0; i < 3; i++)
+                v[i] = std::nearbyint(v[i]);
+        return 0;
+    case G_GETTAG:
+    case G_REGISTERTAG:
+        return kfalse; // the host loads no models
+    case G_REGISTERSOUND:
+    {
+        std::string name = str(a[0]);
+        auto it = sounds_.find(name);
+        if (it != sounds_.end())
+            return it->second;
+        int handle = (int)sounds_.size() + 1;
+        sounds_[name] = handle;
+        return handle;
+    }
+    case G_GET_SOUND_LENGTH:
+        return 0;
+
+    case BOTLIB_PC_LOAD_SOURCE:
+        return parser_.load(str(a[0]));
+    case BOTLIB_PC_FREE_SOURCE:
+        return parser_.free((int)a[0]) ? 1 : 0;
+    case BOTLIB_PC_READ_TOKEN:
+    {
+        pc_token_t* out = (pc_token_t*)a[1];
+        HostToken tok;
+        if (!parser_.read((int)a[0], tok))
+        {
+            if (out)
+                std::memset(out, 0, sizeof(*out));
+            return 0;
+        }
+        if (out)
+        {
+            std::memset(out, 0, sizeof(*out));
+            out->type = tok.type;
+            out->subtype = tok.subtype;
+            out->intvalue = tok.intvalue;
+            out->floatvalue = tok.floatvalue;
+            copyOut((intptr_t)out->string, sizeof(out->string), tok.string);
+            out->line = tok.line;
+            out->linescrossed = tok.linescrossed;
+        }
+        return 1;
+    }
+    case BOTLIB_PC_SOURCE_FILE_AND_LINE:
+    {
+        std::string file;
+        int line = 0;
+        if (!parser_.fileAndLine((int)a[0], file, line))
+            return 0;
+        copyOut(a[1], MAX_QPATH, file);
+        if (int* l = (int*)a[2])
+            *l = line;
+        return 1;
+    }
+    case BOTLIB_PC_UNREAD_TOKEN:
+        return parser_.unread((int)a[0]) ? 1 : 0;
+    case G_MESSAGESTATUS:
+        return MESSAGE_EMPTY;
+    default:
+        // the bot system, the statistics report and messages: recorded, answered with 0
+        // (a float result of 0 is the float 0.0)
+        return 0;
+    }
+}
+
+// --- console -------------------------------------------------------------------------------
+
+void HostServer::commandLine(int argc, const char* const* argv)
+{
+    std::string current;
+    auto flush = [&]()
+    {
+        if (current.empty())
+            return;
+        HostArgs args(current);
+        if (args.argv(0) == "set" && args.argc() >= 3)
+            cvars_.set(args.argv(1), args.argsFrom(2), HOST_SET_COMMAND_LINE);
+        else
+            appendCommand(current);
+        current.clear();
+    };
+    for (int i = 0; i < argc; i++)
+    {
+        std::string arg = argv[i] ? argv[i] : "";
+        if (!arg.empty() && arg[0] == '+')
+        {
+            flush();
+            current = arg.substr(1);
+        }
+        else if (!current.empty())
+            current += " " + quoteIfNeeded(arg);
+    }
+    flush();
+}
+
+void HostServer::appendCommand(const std::string& text)
+{
+    buffer_ += text + "\n";
+}
+
+void HostServer::executeBuffer()
+{
+    std::string command;
+    int count = 0;
+    while (waitFrames_ == 0 && HostNextCommand(buffer_, command))
+    {
+        if (++count > kMaxCommandsPerFrame)
+        {
+            print("^1command buffer: more than 10000 commands in one frame (a vstr loop?); "
+                  "the rest is dropped\n");
+            buffer_.clear();
+            return;
+        }
+        executeCommand(command);
+    }
+}
+
+void HostServer::executeCommand(const std::string& text)
+{
+    HostArgs args(text);
+    if (args.argc() == 0)
+        return;
+    executed_.push_back(text);
+    args_ = args;
+    if (consoleBuiltin(args))
+        return;
+    if (levelRunning_)
+    {
+        args_ = args;
+        intptr_t handled = callModule(GAME_CONSOLE_COMMAND);
+        processDrops();
+        if (handled == 1)
+            return;
+    }
+    const HostCvar* var = cvars_.find(args.argv(0));
+    if (var)
+    {
+        if (args.argc() == 1)
+            print("\"" + var->name + "\" is:\"" + var->string + "^7\"\n");
+        else
+            cvars_.set(var->name, args.argsFrom(1), HOST_SET_CONSOLE);
+        return;
+    }
+    print("Unknown command \"" + args.argv(0) + "\"\n");
+}
+
+bool HostServer::consoleBuiltin(const HostArgs& args)
+{
+    const std::string& cmd = args.argv(0);
+    if (cmd == "set" || cmd == "seta" || cmd == "sets" || cmd == "setu")
+    {
+        if (args.argc() < 3)
+        {
+            print("usage: " + cmd + " <variable> <value>\n");
+            return true;
+        }
+        int flags = cmd == "seta"   ? HOST_CVAR_ARCHIVE
+                    : cmd == "sets" ? HOST_CVAR_SERVERINFO
+                    : cmd == "setu" ? HOST_CVAR_USERINFO
+                                    : 0;
+        cvars_.setWithFlags(args.argv(1), args.argsFrom(2), flags, HOST_SET_CONSOLE);
+        return true;
+    }
+    if (cmd == "vstr")
+    {
+        if (args.argc() != 2)
+        {
+            print("usage: vstr <variablename>\n");
+            return true;
+        }
+        buffer_ = cvars_.string(args.argv(1)) + "\n" + buffer_;
+        return true;
+    }
+    if (cmd == "wait")
+    {
+        int n = args.argc() > 1 ? std::atoi(args.argv(1).c_str()) : 1;
+        waitFrames_ = n < 1 ? 1 : n > 1000 ? 1000 : n;
+        return true;
+    }
+    if (cmd == "echo")
+    {
+        print(args.argsFrom(1) + "\n");
+        return true;
+    }
+    if (cmd == "map" || cmd == "devmap")
+    {
+        if (args.argc() != 2)
+        {
+            print("usage: " + cmd + " <mapname>\n");
+            return true;
+        }
+        if (cmd == "devmap")
+            cvars_.set("sv_cheats", "1", HOST_SET_MODULE);
+        else
+            cvars_.set("sv_cheats", "0", HOST_SET_MODULE);
+        startMap(args.argv(1));
+        return true;
+    }
+    if (cmd == "map_restart")
+    {
+        int delay = args.argc() > 1 ? std::atoi(args.argv(1).c_str()) : 0;
+        if (delay > 0 && levelRunning_)
+            restartAt_ = levelTime_ + delay * 1000;
+        else
+            restartMap();
+        return true;
+    }
+    if (cmd == "quit")
+    {
+        quit_ = true;
+        return true;
+    }
+    return false;
+}
+
+// --- levels --------------------------------------------------------------------------------
+
+bool HostServer::startMap(const std::string& name)
+{
+    if (!mapNameIsSafe(name))
+    {
+        print("^1map: \"" + name + "\" is not a map name (letters, digits, '_' and '-' only)\n");
+        return false;
+    }
+    std::string path = "maps/" + name + ".map";
+    std::string text;
+    if (!files_.readAll(path, text))
+    {
+        print("^1map: cannot find " + path + "\n");
+        return false;
+    }
+    HostMapData loaded;
+    std::string error;
+    if (!HostParseMap(path, text, loaded, error))
+    {
+        print("^1map: " + error + "\n");
+        return false;
+    }
+    if (levelRunning_)
+        shutdownLevel();
+    map_ = loaded;
+    world_.setMap(&map_.world);
+    world_.unlinkAll();
+    entityTokens_ = entityTokens(map_.entityText);
+    entityTokenPos_ = 0;
+    configstrings_.assign(MAX_CONFIGSTRINGS, std::string());
+    gameEntities_ = nullptr;
+    gameClients_ = nullptr;
+    numEntities_ = 0;
+    restartAt_ = -1;
+    mapName_ = name;
+    cvars_.set("mapname", name, HOST_SET_MODULE);
+    levelError_.clear();
+    publishServerInfo();
+    print("------ level " + name + ": " + std::to_string(map_.numEntities) + " entities, " +
+          std::to_string(map_.world.brushes().size()) + " brushes, " +
+          std::to_string(map_.world.numModels() - 1) + " inline models ------\n");
+    levelRunning_ = true;
+    callModule(GAME_INIT, levelTime_, seed_, 0);
+    if (!levelRunning_)
+        return false;
+    reconnectClients();
+    publishServerInfo();
+    return levelRunning_;
+}
+
+bool HostServer::restartMap()
+{
+    if (!levelRunning_)
+    {
+        print("map_restart: no level is running\n");
+        return false;
+    }
+    restartAt_ = -1;
+    callModule(GAME_SHUTDOWN, 1);
+    if (!levelRunning_)
+        return false;
+    world_.unlinkAll();
+    entityTokenPos_ = 0;
+    callModule(GAME_INIT, levelTime_, seed_, 1);
+    if (!levelRunning_)
+        return false;
+    reconnectClients();
+    publishServerInfo();
+    return levelRunning_;
+}
+
+void HostServer::shutdownLevel()
+{
+    if (!levelRunning_)
+        return;
+    callModule(GAME_SHUTDOWN, 0);
+    levelRunning_ = false;
+    world_.unlinkAll();
+    gameEntities_ = nullptr;
+    gameClients_ = nullptr;
+    numEntities_ = 0;
+}
+
+bool HostServer::refusalText(int command, intptr_t result, std::string& text)
+{
+    text.clear();
+    if (result == 0)
+        return false;
+    if (result == -1)
+    {
+        // the module does not handle the command (yet): nothing was refused
+        if (unhandledNoted_.insert(command).second)
+            print("host: the server module answers -1 to command " + std::to_string(command) +
+                  " (not handled)\n");
+        return false;
+    }
+    if (result > 0 && result < 4096)
+    {
+        fault("command " + std::to_string(command) + " returned " + std::to_string((long)result) +
+              ", which is neither null nor a text");
+        text = "bad answer from the server module";
+        return true;
+    }
+    text = (const char*)result;
+    return true;
+}
+
+void HostServer::reconnectClients()
+{
+    for (int i = 0; i < MAX_CLIENTS && levelRunning_; i++)
+    {
+        HostClient& cl = clients_[i];
+        if (cl.state == HOST_CLIENT_FREE)
+            continue;
+        intptr_t refusal = callModule(GAME_CLIENT_CONNECT, i, kfalse, cl.isBot ? ktrue : kfalse);
+        if (!levelRunning_)
+            return;
+        if (refusalText(GAME_CLIENT_CONNECT, refusal, cl.dropReason))
+        {
+            print("client " + std::to_string(i) +
+                  " refused after the level change: " + cl.dropReason + "\n");
+            cl.state = HOST_CLIENT_FREE;
+            continue;
+        }
+        callModule(GAME_CLIENT_BEGIN, i);
+        cl.state = HOST_CLIENT_ACTIVE;
+    }
+}
+
+void HostServer::processDrops()
+{
+    std::vector<std::pair<int, std::string>> drops;
+    drops.swap(pendingDrops_);
+    for (const auto& drop : drops)
+    {
+        HostClient& cl = clients_[drop.first];
+        if (cl.state == HOST_CLIENT_FREE)
+            continue;
+        print("client " + std::to_string(drop.first) + " dropped: " + drop.second + "\n");
+        if (levelRunning_)
+            callModule(GAME_CLIENT_DISCONNECT, drop.first);
+        std::vector<std::string> commands = cl.serverCommands;
+        cl = HostClient();
+        cl.serverCommands = commands;
+        cl.dropReason = drop.second;
+    }
+}
+
+void HostServer::runFrame()
+{
+    if (waitFrames_ > 0)
+        waitFrames_--;
+    executeBuffer();
+    if (!levelRunning_)
+        return;
+    if (restartAt_ >= 0 && levelTime_ >= restartAt_)
+    {
+        if (!restartMap())
+            return;
+    }
+    levelTime_ += frameMsec();
+    callModule(GAME_RUN_FRAME, levelTime_);
+    processDrops();
+    publishServerInfo();
+}
+
+// --- clients -------------------------------------------------------------------------------
+
+int HostServer::connectClient(const std::string& userinfo, bool isBot, std::string& refusal,
+                              const std::string& address)
+{
+    refusal.clear();
+    if (!levelRunning_)
+    {
+        refusal = "no level is running";
+        return -1;
+    }
+    int slot = -1;
+    for (int i = 0; i < maxClients() && slot < 0; i++)
+        if (clients_[i].state == HOST_CLIENT_FREE)
+            slot = i;
+    if (slot < 0)
+    {
+        refusal = "Server is full.";
+        return -1;
+    }
+    HostClient& cl = clients_[slot];
+    cl = HostClient();
+    cl.isBot = isBot;
+    // the peer address comes from the host alone; whatever the client put in "ip" is replaced
+    cl.address = !address.empty() ? address
+                 : isBot          ? std::string("localhost")
+                                  : "192.0.2." + std::to_string(slot + 1);
+    cl.userinfo = userinfo;
+    if (!HostInfoSet(cl.userinfo, "ip", cl.address))
+        HostInfoRemove(cl.userinfo, "ip");
+    cl.state = HOST_CLIENT_CONNECTED;
+    intptr_t result = callModule(GAME_CLIENT_CONNECT, slot, ktrue, isBot ? ktrue : kfalse);
+    if (!levelRunning_)
+    {
+        refusal = "server error";
+        return -1;
+    }
+    if (refusalText(GAME_CLIENT_CONNECT, result, refusal))
+    {
+        cl = HostClient();
+        return -1;
+    }
+    return slot;
+}
+
+void HostServer::beginClient(int clientNum)
+{
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS || clients_[clientNum].state == HOST_CLIENT_FREE)
+        return;
+    clients_[clientNum].state = HOST_CLIENT_ACTIVE;
+    callModule(GAME_CLIENT_BEGIN, clientNum);
+    processDrops();
+}
+
+void HostServer::clientUserinfoChanged(int clientNum, const std::string& userinfo)
+{
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS || clients_[clientNum].state == HOST_CLIENT_FREE)
+        return;
+    HostClient& cl = clients_[clientNum];
+    cl.userinfo = userinfo;
+    if (!HostInfoSet(cl.userinfo, "ip", cl.address))
+        HostInfoRemove(cl.userinfo, "ip");
+    callModule(GAME_CLIENT_USERINFO_CHANGED, clientNum);
+    processDrops();
+}
+
+void HostServer::clientCommand(int clientNum, const std::string& text)
+{
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS || clients_[clientNum].state == HOST_CLIENT_FREE)
+        return;
+    args_.tokenize(text);
+    callModule(GAME_CLIENT_COMMAND, clientNum);
+    processDrops();
+}
+
+void HostServer::clientThink(int clientNum, const usercmd_t& cmd)
+{
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS ||
+        clients_[clientNum].state != HOST_CLIENT_ACTIVE)
+        return;
+    clients_[clientNum].cmd = cmd;
+    if (clients_[clientNum].cmd.serverTime == 0)
+        clients_[clientNum].cmd.serverTime = levelTime_;
+    callModule(GAME_CLIENT_THINK, clientNum);
+    processDrops();
+}
+
+void HostServer::disconnectClient(int clientNum)
+{
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS || clients_[clientNum].state == HOST_CLIENT_FREE)
+        return;
+    if (levelRunning_)
+        callModule(GAME_CLIENT_DISCONNECT, clientNum);
+    std::vector<std::string> commands = clients_[clientNum].serverCommands;
+    clients_[clientNum] = HostClient();
+    clients_[clientNum].serverCommands = commands;
+    clients_[clientNum].dropReason = "disconnected";
+}

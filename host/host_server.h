@@ -1,0 +1,221 @@
+// The stand-in server: binds the server module, answers its numbered calls, runs levels and
+// frames, and keeps what tests inspect (call log, console text, per-client server commands,
+// configuration strings, console commands the module queued).
+//
+// One server is active at a time: the module's system-call function has no context, so the
+// active server is a process-wide pointer set while a server is alive.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "g_public.h"
+#include "host_args.h"
+#include "host_cvars.h"
+#include "host_files.h"
+#include "host_map.h"
+#include "host_module.h"
+#include "host_parser.h"
+#include "host_world.h"
+
+// Floats cross the call boundary as their 32-bit pattern read as a signed integer.
+inline float HostArgFloat(intptr_t arg)
+{
+    int32_t bits = (int32_t)arg;
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+inline intptr_t HostFloatResult(float f)
+{
+    int32_t bits;
+    std::memcpy(&bits, &f, sizeof(bits));
+    return (intptr_t)bits;
+}
+
+struct HostCallRecord
+{
+    int number;
+    std::string text; // the message of prints and errors, else empty
+};
+
+struct HostConsoleCommand
+{
+    int when; // EXEC_NOW, EXEC_INSERT or EXEC_APPEND
+    std::string text;
+};
+
+enum hostClientState_t
+{
+    HOST_CLIENT_FREE,
+    HOST_CLIENT_CONNECTED,
+    HOST_CLIENT_ACTIVE,
+};
+
+struct HostClient
+{
+    hostClientState_t state = HOST_CLIENT_FREE;
+    bool isBot = false;
+    bool botSlot = false; // reserved through the bot-client call
+    std::string address;
+    std::string userinfo;
+    usercmd_t cmd = {};
+    std::vector<std::string> serverCommands;
+    std::string dropReason;
+};
+
+class HostServer
+{
+  public:
+    typedef void (*outputFn_t)(void* ctx, const std::string& text);
+
+    HostServer();
+    ~HostServer();
+    HostServer(const HostServer&) = delete;
+    HostServer& operator=(const HostServer&) = delete;
+
+    // --- set-up
+    void setOutput(outputFn_t fn, void* ctx);
+    void setRoots(const std::string& baseDir, const std::string& gameDir,
+                  const std::string& writeDir);
+    bool loadModule(const std::string& path);
+    void setRandomSeed(int seed) { seed_ = seed; }
+
+    // --- console
+    // "+set name value +map name ..." style arguments; each '+' starts a command.
+    void commandLine(int argc, const char* const* argv);
+    void appendCommand(const std::string& text);
+    // Runs buffered commands until the buffer is empty or a "wait" holds it.
+    void executeBuffer();
+    void executeCommand(const std::string& text);
+    bool quitRequested() const { return quit_; }
+
+    // --- levels
+    bool startMap(const std::string& name);
+    bool restartMap();
+    void shutdownLevel();
+    bool levelRunning() const { return levelRunning_; }
+    // One server frame: buffered commands, then the module's frame at the next level time.
+    void runFrame();
+    int levelTime() const { return levelTime_; }
+    int frameMsec() const;
+    const std::string& mapName() const { return mapName_; }
+
+    // --- clients (what a network layer would do for remote players)
+    // Returns the client number, or -1 with the module's refusal text in `refusal`.
+    int connectClient(const std::string& userinfo, bool isBot, std::string& refusal,
+                      const std::string& address = std::string());
+    void beginClient(int clientNum);
+    void clientUserinfoChanged(int clientNum, const std::string& userinfo);
+    void clientCommand(int clientNum, const std::string& text);
+    void clientThink(int clientNum, const usercmd_t& cmd);
+    void disconnectClient(int clientNum);
+    const HostClient& client(int clientNum) const;
+    int maxClients() const;
+
+    // --- inspection
+    HostCvars& cvars() { return cvars_; }
+    HostFiles& files() { return files_; }
+    HostScriptParser& parser() { return parser_; }
+    HostWorld& world() { return world_; }
+    const HostMapData& map() const { return map_; }
+    const std::vector<HostCallRecord>& callLog() const { return callLog_; }
+    int callCount(int number) const;
+    const std::map<int, int>& callCounts() const { return callCounts_; }
+    const std::vector<std::string>& faults() const { return faults_; }
+    const std::string& consoleText() const { return console_; }
+    const std::string& levelError() const { return levelError_; }
+    const std::vector<HostConsoleCommand>& queuedConsoleCommands() const { return queued_; }
+    const std::vector<std::string>& executedCommands() const { return executed_; }
+    const std::vector<std::string>& broadcastCommands() const { return broadcast_; }
+    const std::string& configstring(int index) const;
+    std::string serverInfo() const;
+    // The module's records through the pointers it located (null before).
+    entityState_t* entityState(int entityNum) const;
+    entityShared_t* entityShared(int entityNum) const;
+    playerState_t* playerState(int clientNum) const;
+    int numGameEntities() const { return numEntities_; }
+    HostModule& module() { return module_; }
+
+    // The system-call function handed to the module.
+    static intptr_t systemCall(intptr_t number, ...);
+    // The call with its arguments already read (the -1337 check done); public for tests.
+    intptr_t dispatch(int number, const intptr_t* args);
+
+  private:
+    struct EntityHead
+    {
+        entityState_t s;
+        entityShared_t r;
+    };
+
+    intptr_t callModule(int command, intptr_t a0 = 0, intptr_t a1 = 0, intptr_t a2 = 0);
+    void endLevelAfterError(const std::string& message);
+    void print(const std::string& text);
+    void fault(const std::string& text);
+    void recordCall(int number, const std::string& text);
+    EntityHead* entity(int entityNum) const;
+    int entityNumberOf(const void* ent, const char* call);
+    void linkEntity(int entityNum);
+    void processDrops();
+    void publishServerInfo();
+    void reconnectClients();
+    // The refusal text of a connect answer; false when the client was accepted.
+    bool refusalText(int command, intptr_t result, std::string& text);
+    bool consoleBuiltin(const HostArgs& args);
+    void addServerCommand(int clientNum, const std::string& text);
+    static bool entityView(void* ctx, int entityNum, HostEntityView& view);
+    static void viewOfHead(const EntityHead* e, HostEntityView& view);
+    static void cvarPrint(void* ctx, const std::string& text);
+
+    HostModule module_;
+    HostCvars cvars_;
+    HostFiles files_;
+    HostScriptParser parser_;
+    HostWorld world_;
+    HostMapData map_;
+    std::vector<std::string> entityTokens_;
+    size_t entityTokenPos_ = 0;
+
+    HostArgs args_; // the command being run (console or client)
+    std::string buffer_;
+    int waitFrames_ = 0;
+    bool quit_ = false;
+    int restartAt_ = -1; // level time of a delayed map_restart
+
+    bool levelRunning_ = false;
+    int moduleDepth_ = 0;
+    bool inShutdown_ = false;
+    int levelTime_ = 0;
+    int seed_ = 0x1234;
+    std::string mapName_;
+
+    void* gameEntities_ = nullptr;
+    int numEntities_ = 0;
+    int entitySize_ = 0;
+    void* gameClients_ = nullptr;
+    int clientSize_ = 0;
+
+    HostClient clients_[MAX_CLIENTS];
+    std::vector<std::pair<int, std::string>> pendingDrops_;
+    std::vector<std::string> configstrings_;
+    std::map<std::string, int> sounds_;
+    std::set<int> unhandledNoted_;
+
+    std::vector<HostCallRecord> callLog_;
+    std::map<int, int> callCounts_;
+    std::vector<std::string> faults_;
+    std::string console_;
+    std::string levelError_;
+    std::vector<HostConsoleCommand> queued_;
+    std::vector<std::string> executed_;
+    std::vector<std::string> broadcast_;
+    outputFn_t output_ = nullptr;
+    void* outputCtx_ = nullptr;
+    long long startMsec_ = 0;
+};

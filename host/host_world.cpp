@@ -1,0 +1,196 @@
+#include "host_world.h"
+
+#include <cmath>
+
+namespace
+{
+const float kZero[3] = {0, 0, 0};
+
+bool boxesTouch(const float* amin, const float* amax, const float* bmin, const float* bmax)
+{
+    for (int i = 0; i < 3; i++)
+        if (amin[i] > bmax[i] || amax[i] < bmin[i])
+            return false;
+    return true;
+}
+} // namespace
+
+bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
+{
+    if (!view_ || entityNum < 0 || entityNum >= HOST_MAX_ENTITIES || !linked_[(size_t)entityNum])
+        return false;
+    return view_(viewCtx_, entityNum, view);
+}
+
+void HostWorld::link(int entityNum, const HostEntityView& view, float* absmin, float* absmax)
+{
+    if (entityNum < 0 || entityNum >= HOST_MAX_ENTITIES)
+        return;
+    bool rotated = view.angles[0] != 0 || view.angles[1] != 0 || view.angles[2] != 0;
+    if (view.bmodel && rotated)
+    {
+        // a turned brush model may reach as far as its bounding sphere
+        float r = 0;
+        for (int i = 0; i < 3; i++)
+        {
+            float a = std::fmax(std::fabs(view.mins[i]), std::fabs(view.maxs[i]));
+            r += a * a;
+        }
+        r = std::sqrt(r);
+        for (int i = 0; i < 3; i++)
+        {
+            absmin[i] = view.origin[i] - r;
+            absmax[i] = view.origin[i] + r;
+        }
+    }
+    else
+        for (int i = 0; i < 3; i++)
+        {
+            absmin[i] = view.origin[i] + view.mins[i];
+            absmax[i] = view.origin[i] + view.maxs[i];
+        }
+    // one unit of slack: movement stops an epsilon short of surfaces
+    for (int i = 0; i < 3; i++)
+    {
+        absmin[i] -= 1;
+        absmax[i] += 1;
+    }
+    linked_[(size_t)entityNum] = true;
+}
+
+void HostWorld::unlink(int entityNum)
+{
+    if (entityNum >= 0 && entityNum < HOST_MAX_ENTITIES)
+        linked_[(size_t)entityNum] = false;
+}
+
+void HostWorld::unlinkAll()
+{
+    linked_.assign(HOST_MAX_ENTITIES, false);
+}
+
+bool HostWorld::linked(int entityNum) const
+{
+    return entityNum >= 0 && entityNum < HOST_MAX_ENTITIES && linked_[(size_t)entityNum];
+}
+
+void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins, const float* maxs,
+                      const float* end, int passEntityNum, int contentMask) const
+{
+    tr = HostTraceResult();
+    if (!mins)
+        mins = kZero;
+    if (!maxs)
+        maxs = kZero;
+    if (map_ && map_->numModels() > 0)
+        map_->traceModel(0, kZero, start, end, mins, maxs, contentMask, tr);
+    if (tr.fraction < 1.0f || tr.startsolid)
+        tr.entityNum = HOST_ENTITYNUM_WORLD;
+
+    if (passEntityNum != HOST_PASS_WORLD_ONLY && !tr.allsolid)
+    {
+        // the pass entity's owner counts even while the pass entity is not linked
+        int passOwner = HOST_ENTITYNUM_NONE;
+        HostEntityView pass;
+        if (view_ && passEntityNum >= 0 && passEntityNum < HOST_MAX_ENTITIES &&
+            view_(viewCtx_, passEntityNum, pass))
+            passOwner = pass.ownerNum;
+        float lo[3], hi[3];
+        for (int i = 0; i < 3; i++)
+        {
+            lo[i] = std::fmin(start[i], end[i]) + mins[i] - 1;
+            hi[i] = std::fmax(start[i], end[i]) + maxs[i] + 1;
+        }
+        for (int n = 0; n < HOST_MAX_ENTITIES && !tr.allsolid; n++)
+        {
+            HostEntityView e;
+            if (n == passEntityNum || !viewOf(n, e) || !(e.contents & contentMask))
+                continue;
+            // an owner's shots pass through what it owns, and what it owns through the owner
+            if (passEntityNum >= 0 && (e.ownerNum == passEntityNum || n == passOwner))
+                continue;
+            if (!boxesTouch(lo, hi, e.absmin, e.absmax))
+                continue;
+            HostTraceResult et;
+            et.fraction = tr.fraction;
+            if (e.bmodel && map_)
+                map_->traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
+            else
+            {
+                HostBrush box = HostBoxBrush(e.mins, e.maxs, e.contents);
+                float s[3], t[3];
+                for (int i = 0; i < 3; i++)
+                {
+                    s[i] = start[i] - e.origin[i];
+                    t[i] = end[i] - e.origin[i];
+                }
+                HostTraceBrush(box, s, t, mins, maxs, et);
+                if (et.fraction < tr.fraction)
+                    et.plane.dist += et.plane.normal[0] * e.origin[0] +
+                                     et.plane.normal[1] * e.origin[1] +
+                                     et.plane.normal[2] * e.origin[2];
+            }
+            if (et.allsolid || et.fraction < tr.fraction)
+            {
+                bool startedSolid = tr.startsolid;
+                tr = et;
+                tr.startsolid = tr.startsolid || startedSolid;
+                tr.entityNum = n;
+            }
+            else if (et.startsolid)
+                tr.startsolid = true;
+        }
+    }
+    for (int i = 0; i < 3; i++)
+        tr.endpos[i] = start[i] + tr.fraction * (end[i] - start[i]);
+}
+
+int HostWorld::pointContents(const float* point, int passEntityNum) const
+{
+    int contents = 0;
+    if (map_ && map_->numModels() > 0)
+        contents = map_->pointContents(0, kZero, point);
+    for (int n = 0; n < HOST_MAX_ENTITIES; n++)
+    {
+        HostEntityView e;
+        if (n == passEntityNum || !viewOf(n, e) || !boxesTouch(point, point, e.absmin, e.absmax))
+            continue;
+        if (e.bmodel && map_)
+            contents |= map_->pointContents(e.model, e.origin, point);
+        else
+            contents |= e.contents;
+    }
+    return contents;
+}
+
+int HostWorld::entitiesInBox(const float* mins, const float* maxs, int* list, int maxCount) const
+{
+    int count = 0;
+    for (int n = 0; n < HOST_MAX_ENTITIES && count < maxCount; n++)
+    {
+        HostEntityView e;
+        if (viewOf(n, e) && boxesTouch(mins, maxs, e.absmin, e.absmax))
+            list[count++] = n;
+    }
+    return count;
+}
+
+bool HostWorld::entityContact(const float* mins, const float* maxs, int entityNum) const
+{
+    HostEntityView e;
+    if (!view_ || entityNum < 0 || entityNum >= HOST_MAX_ENTITIES || !view_(viewCtx_, entityNum, e))
+        return false;
+    if (!e.bmodel || !map_)
+        return boxesTouch(mins, maxs, e.absmin, e.absmax);
+    // a box at rest inside the model's brushes
+    float center[3], half[3], negHalf[3];
+    for (int i = 0; i < 3; i++)
+    {
+        center[i] = (mins[i] + maxs[i]) * 0.5f;
+        half[i] = (maxs[i] - mins[i]) * 0.5f;
+        negHalf[i] = -half[i];
+    }
+    HostTraceResult tr;
+    map_->traceModel(e.model, e.origin, center, center, negHalf, half, -1, tr);
+    return tr.startsolid;
+}

@@ -1,0 +1,67 @@
+// The collision world of a running level: the map's brushes plus the module's linked
+// entities. Entities are read live through a view callback (the host's records are the
+// module's), so a changed origin or contents counts at once, as the module expects.
+#pragma once
+
+#include <vector>
+
+#include "host_geometry.h"
+
+enum
+{
+    HOST_MAX_ENTITIES = 1024,
+    HOST_ENTITYNUM_WORLD = 1022,
+    HOST_ENTITYNUM_NONE = 1023,
+    HOST_PASS_WORLD_ONLY = -2,
+};
+
+struct HostEntityView
+{
+    int contents = 0;
+    bool bmodel = false;
+    int model = 0; // inline model number for brush entities
+    hvec3_t origin = {0, 0, 0};
+    hvec3_t angles = {0, 0, 0};
+    hvec3_t mins = {0, 0, 0};
+    hvec3_t maxs = {0, 0, 0};
+    hvec3_t absmin = {0, 0, 0};
+    hvec3_t absmax = {0, 0, 0};
+    int ownerNum = HOST_ENTITYNUM_NONE;
+};
+
+class HostWorld
+{
+  public:
+    typedef bool (*viewFn_t)(void* ctx, int entityNum, HostEntityView& view);
+
+    void setMap(const HostBrushWorld* map) { map_ = map; }
+    const HostBrushWorld* map() const { return map_; }
+    void setEntityView(viewFn_t fn, void* ctx)
+    {
+        view_ = fn;
+        viewCtx_ = ctx;
+    }
+
+    // Marks the entity linked and computes its world bounds (absmin/absmax).
+    void link(int entityNum, const HostEntityView& view, float* absmin, float* absmax);
+    void unlink(int entityNum);
+    void unlinkAll();
+    bool linked(int entityNum) const;
+
+    // Box sweep; a pass entity of HOST_PASS_WORLD_ONLY tests the world alone. Capsules use
+    // the box of their bounds.
+    void trace(HostTraceResult& tr, const float* start, const float* mins, const float* maxs,
+               const float* end, int passEntityNum, int contentMask) const;
+    int pointContents(const float* point, int passEntityNum) const;
+    int entitiesInBox(const float* mins, const float* maxs, int* list, int maxCount) const;
+    // Whether the absolute box touches the entity's shape.
+    bool entityContact(const float* mins, const float* maxs, int entityNum) const;
+
+  private:
+    bool viewOf(int entityNum, HostEntityView& view) const;
+
+    const HostBrushWorld* map_ = nullptr;
+    viewFn_t view_ = nullptr;
+    void* viewCtx_ = nullptr;
+    std::vector<bool> linked_ = std::vector<bool>(HOST_MAX_ENTITIES, false);
+};

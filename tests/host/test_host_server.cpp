@@ -1,0 +1,405 @@
+// The stand-in server with modules loaded: the real server module runs a level, and a probe
+// module exercises the call binding, clients, console, level changes and the error path.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "host_server.h"
+
+namespace
+{
+std::string makeTempDir()
+{
+    char pattern[] = "/tmp/kvr_host_server_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "";
+}
+
+void quiet(void*, const std::string&) {}
+
+class HostServerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        home = makeTempDir();
+        ASSERT_FALSE(home.empty());
+        server.setOutput(quiet, nullptr);
+        server.setRoots(KVR_DATA_DIR, "", home);
+    }
+    void TearDown() override
+    {
+        std::string cmd = "rm -rf '" + home + "'";
+        if (std::system(cmd.c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << home;
+    }
+    void startProbe()
+    {
+        ASSERT_TRUE(server.loadModule(PROBE_MODULE_FILE));
+        ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+    }
+    int connect(const std::string& name)
+    {
+        std::string refusal;
+        int n = server.connectClient("\\name\\" + name + "\\ip\\127.0.0.1", false, refusal);
+        if (n >= 0)
+            server.beginClient(n);
+        return n;
+    }
+    bool consoleHas(const std::string& text) const
+    {
+        return server.consoleText().find(text) != std::string::npos;
+    }
+
+    std::string home;
+    HostServer server;
+};
+
+TEST_F(HostServerTest, TheRealServerModuleRunsALevel)
+{
+    ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+    ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+    for (int i = 0; i < 100; i++)
+        server.runFrame();
+    EXPECT_TRUE(server.levelRunning());
+    EXPECT_EQ(server.levelTime(), 100 * 50);
+    server.shutdownLevel();
+    EXPECT_FALSE(server.levelRunning());
+    EXPECT_TRUE(server.faults().empty()) << server.faults().front();
+    EXPECT_TRUE(server.levelError().empty()) << server.levelError();
+    // every call the module made is one of the host's numbered calls, carried out cleanly
+    for (const HostCallRecord& call : server.callLog())
+    {
+        const gameSyscallInfo_t* info = G_SyscallInfo(call.number);
+        ASSERT_NE(info, nullptr) << call.number;
+        EXPECT_GE(info->argCount, 0) << info->name;
+    }
+}
+
+TEST_F(HostServerTest, LevelStartLocatesLinksAndReadsTheEntityText)
+{
+    startProbe();
+    EXPECT_EQ(server.callCount(G_LOCATE_GAME_DATA), 1);
+    EXPECT_EQ(server.numGameEntities(), 128);
+    entityShared_t* box = server.entityShared(100);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->linked, ktrue);
+    EXPECT_EQ(box->linkcount, 1);
+    EXPECT_EQ(box->absmin[2], 250.0f - 16.0f - 1.0f);
+    EXPECT_EQ(server.entityState(100)->solid, (48 << 16) | (16 << 8) | 16);
+
+    entityShared_t* door = server.entityShared(101);
+    EXPECT_EQ(door->bmodel, ktrue);
+    EXPECT_EQ(server.entityState(101)->modelindex, 1);
+    EXPECT_EQ(door->maxs[2], 112.0f);
+    EXPECT_TRUE(server.world().linked(101));
+
+    // the probe counts the entity tokens into configuration string 20
+    int braces = 0;
+    for (char c : server.map().entityText)
+        braces += c == '{' ? 1 : 0;
+    EXPECT_EQ(braces, server.map().numEntities);
+    EXPECT_EQ(server.configstring(20).rfind("tokens ", 0), 0u);
+    EXPECT_GT(std::atoi(server.configstring(20).c_str() + 7), 2 * braces);
+
+    EXPECT_EQ(server.cvars().string("mapname"), "kv_depot");
+    EXPECT_NE(server.configstring(0).find("\\mapname\\kv_depot"), std::string::npos);
+    ASSERT_EQ(server.queuedConsoleCommands().size(), 1u);
+    EXPECT_EQ(server.queuedConsoleCommands()[0].when, EXEC_APPEND);
+    EXPECT_EQ(server.cvars().string("probe_appended"), "");
+    server.runFrame();
+    EXPECT_EQ(server.cvars().string("probe_appended"), "1");
+    server.runFrame();
+    server.runFrame();
+    // the probe's box, dropped from 250 at the third frame, rests on the warehouse roof
+    EXPECT_TRUE(consoleHas("probe: box lands at 192.125 on entity 1022")) << server.consoleText();
+}
+
+TEST_F(HostServerTest, ClientsConnectCommandAndThink)
+{
+    startProbe();
+    int a = connect("alpha");
+    int b = connect("beta");
+    ASSERT_EQ(a, 0);
+    ASSERT_EQ(b, 1);
+    // the host, not the client, says where a client comes from
+    EXPECT_NE(server.configstring(689 + a).find("\\ip\\192.0.2.1"), std::string::npos);
+    EXPECT_EQ(server.configstring(689 + a).find("127.0.0.1"), std::string::npos);
+
+    std::string refusal;
+    EXPECT_EQ(server.connectClient("\\name\\bad", false, refusal), -1);
+    EXPECT_EQ(refusal, "You are banned.");
+    EXPECT_EQ(server.client(2).state, HOST_CLIENT_FREE);
+
+    server.clientCommand(a, "say hello \"two words\"");
+    server.clientCommand(b, "all");
+    ASSERT_EQ(server.client(a).serverCommands.size(), 2u);
+    EXPECT_EQ(server.client(a).serverCommands[0], "print \"say with 3 words\"");
+    EXPECT_EQ(server.client(a).serverCommands[1], "cp \"to everyone\"");
+    ASSERT_EQ(server.client(b).serverCommands.size(), 2u);
+    EXPECT_EQ(server.client(b).serverCommands[0], "print \"all with 1 words\"");
+    EXPECT_EQ(server.broadcastCommands().size(), 1u);
+
+    usercmd_t cmd = {};
+    cmd.serverTime = 1234;
+    cmd.forwardmove = -100;
+    server.clientThink(b, cmd);
+    EXPECT_EQ(server.playerState(b)->commandTime, 1234);
+    EXPECT_EQ(server.playerState(b)->origin[0], -100.0f);
+
+    server.clientUserinfoChanged(b, "\\name\\beta2\\ip\\10.9.8.7");
+    EXPECT_EQ(server.client(b).userinfo, "\\name\\beta2\\ip\\192.0.2.2");
+
+    server.executeCommand("probe_drop 1");
+    EXPECT_EQ(server.client(b).state, HOST_CLIENT_FREE);
+    EXPECT_EQ(server.client(b).dropReason, "dropped by probe");
+    server.executeCommand("probe_bot");
+    EXPECT_TRUE(consoleHas("probe: bot slot 19"));
+    EXPECT_TRUE(server.client(19).isBot);
+    EXPECT_TRUE(server.faults().empty());
+}
+
+TEST_F(HostServerTest, RestartsAndMapChangesKeepCvarsAndClients)
+{
+    startProbe();
+    EXPECT_EQ(server.cvars().integer("probe_starts"), 1);
+    int a = connect("alpha");
+    server.executeCommand("set g_kept 42");
+    server.executeCommand("map_restart");
+    EXPECT_TRUE(consoleHas("probe: shutdown for restart"));
+    EXPECT_TRUE(consoleHas("probe: restart"));
+    EXPECT_EQ(server.cvars().integer("probe_starts"), 2);
+    EXPECT_EQ(server.client(a).state, HOST_CLIENT_ACTIVE);
+    server.executeCommand("map kv_depot");
+    EXPECT_EQ(server.cvars().integer("probe_starts"), 3);
+    EXPECT_EQ(server.cvars().integer("g_kept"), 42);
+    EXPECT_EQ(server.client(a).state, HOST_CLIENT_ACTIVE);
+    server.executeCommand("map_restart 1");
+    int before = server.cvars().integer("probe_starts");
+    for (int i = 0; i < 20; i++)
+        server.runFrame();
+    EXPECT_EQ(server.cvars().integer("probe_starts"), before) << "a delayed restart waits";
+    server.runFrame();
+    EXPECT_EQ(server.cvars().integer("probe_starts"), before + 1);
+    server.disconnectClient(a);
+    EXPECT_EQ(server.client(a).state, HOST_CLIENT_FREE);
+    server.executeCommand("map no_such_map");
+    EXPECT_TRUE(consoleHas("map: cannot find maps/no_such_map.map"));
+    EXPECT_TRUE(server.levelRunning()) << "a missing map leaves the level running";
+    server.executeCommand("map ../secret");
+    EXPECT_TRUE(consoleHas("is not a map name"));
+}
+
+TEST_F(HostServerTest, AnErrorCallUnwindsAndEndsTheLevel)
+{
+    startProbe();
+    connect("alpha");
+    server.executeCommand("probe_error");
+    EXPECT_EQ(server.levelError(), "probe failure on purpose");
+    EXPECT_FALSE(server.levelRunning());
+    EXPECT_TRUE(consoleHas("server error: probe failure on purpose"));
+    EXPECT_FALSE(consoleHas("came back from the error call"));
+    EXPECT_TRUE(consoleHas("probe: shutdown\n"));
+    EXPECT_EQ(server.client(0).state, HOST_CLIENT_FREE);
+    // the host goes on: a new level starts
+    ASSERT_TRUE(server.startMap("kv_depot"));
+    EXPECT_TRUE(server.levelError().empty());
+}
+
+TEST_F(HostServerTest, AWrongArgumentCountIsAFaultNamingTheCall)
+{
+    startProbe();
+    server.executeCommand("probe_badcall");
+    ASSERT_EQ(server.faults().size(), 1u);
+    EXPECT_NE(server.faults()[0].find("call 5 (G_CVAR_SET): wrong argument count"),
+              std::string::npos)
+        << server.faults()[0];
+    EXPECT_EQ(server.cvars().find("probe_bad"), nullptr) << "the call was not carried out";
+    EXPECT_TRUE(server.levelRunning());
+}
+
+TEST_F(HostServerTest, SystemCallChecksNumbersAndTerminators)
+{
+    const intptr_t T = G_SYSCALL_TERMINATOR;
+    HostServer::systemCall(G_CVAR_SET, (intptr_t) "direct", (intptr_t) "7", T);
+    EXPECT_EQ(server.cvars().integer("direct"), 7);
+    EXPECT_EQ(HostServer::systemCall(G_CVAR_VARIABLE_INTEGER_VALUE, (intptr_t) "direct", T), 7);
+    EXPECT_TRUE(server.faults().empty());
+    EXPECT_EQ(HostServer::systemCall(9999, T), 0);
+    EXPECT_EQ(HostServer::systemCall(BOTLIB_AAS_ENTITY_VISIBLE, T), 0);
+    ASSERT_EQ(server.faults().size(), 2u);
+    EXPECT_NE(server.faults()[0].find("call 9999 is not a call"), std::string::npos);
+    HostServer::systemCall(G_ARGC, (intptr_t)3, T);
+    ASSERT_EQ(server.faults().size(), 3u);
+    EXPECT_NE(server.faults()[2].find("call 9 (G_ARGC)"), std::string::npos);
+    // bot calls answer 0 until the bot system exists
+    EXPECT_EQ(HostServer::systemCall(BOTLIB_SETUP, T), 0);
+    EXPECT_EQ(HostServer::systemCall(BOTLIB_START_FRAME, HostFloatResult(1.5f), T), 0);
+    EXPECT_EQ(server.callCount(BOTLIB_START_FRAME), 1);
+    // an error call outside any module call has nothing to unwind and still ends the level
+    HostServer::systemCall(G_ERROR, (intptr_t) "outside", T);
+    EXPECT_EQ(server.levelError(), "outside");
+}
+
+TEST(HostFloats, TravelAsTheirBitPatterns)
+{
+    EXPECT_EQ(HostFloatResult(1.0f), 1065353216);
+    EXPECT_EQ(HostFloatResult(-1.0f), -1082130432);
+    EXPECT_EQ(HostArgFloat(1065353216), 1.0f);
+    EXPECT_EQ(HostArgFloat(-1082130432), -1.0f);
+    EXPECT_EQ(HostArgFloat(HostFloatResult(0.1f)), 0.1f);
+}
+
+TEST_F(HostServerTest, ConsoleBufferWaitVstrAndCommandLine)
+{
+    const char* argv[] = {"+set",        "g_x",  "5",       "+echo",
+                          "hello there", "+set", "nextmap", "echo next map"};
+    server.commandLine(8, argv);
+    EXPECT_EQ(server.cvars().integer("g_x"), 5);
+    server.executeBuffer();
+    EXPECT_TRUE(consoleHas("hello there\n"));
+    server.appendCommand("echo first; wait 2; echo second");
+    server.executeBuffer();
+    EXPECT_TRUE(consoleHas("first\n"));
+    EXPECT_FALSE(consoleHas("second\n"));
+    server.runFrame();
+    EXPECT_FALSE(consoleHas("second\n"));
+    server.runFrame();
+    EXPECT_TRUE(consoleHas("second\n"));
+    server.executeCommand("vstr nextmap");
+    server.executeBuffer();
+    EXPECT_TRUE(consoleHas("next map\n"));
+    server.executeCommand("g_x");
+    EXPECT_TRUE(consoleHas("\"g_x\" is:\"5^7\""));
+    server.executeCommand("no_such_command");
+    EXPECT_TRUE(consoleHas("Unknown command \"no_such_command\""));
+    server.executeCommand("set");
+    EXPECT_TRUE(consoleHas("usage: set <variable> <value>"));
+    server.appendCommand("set loop \"vstr loop\"; vstr loop");
+    server.executeBuffer();
+    EXPECT_TRUE(consoleHas("more than 10000 commands"));
+}
+
+TEST_F(HostServerTest, ScriptParserThroughTheCalls)
+{
+    const intptr_t T = G_SYSCALL_TERMINATOR;
+    intptr_t h = HostServer::systemCall(BOTLIB_PC_LOAD_SOURCE, (intptr_t) "maps/kv_depot.map", T);
+    ASSERT_GT(h, 0);
+    pc_token_t tok;
+    ASSERT_EQ(HostServer::systemCall(BOTLIB_PC_READ_TOKEN, h, (intptr_t)&tok, T), 1);
+    EXPECT_EQ(tok.type, TT_PUNCTUATION);
+    EXPECT_STREQ(tok.string, "{");
+    ASSERT_EQ(HostServer::systemCall(BOTLIB_PC_READ_TOKEN, h, (intptr_t)&tok, T), 1);
+    EXPECT_EQ(tok.type, TT_STRING);
+    EXPECT_STREQ(tok.string, "classname");
+    EXPECT_EQ(HostServer::systemCall(BOTLIB_PC_UNREAD_TOKEN, h, T), 1);
+    ASSERT_EQ(HostServer::systemCall(BOTLIB_PC_READ_TOKEN, h, (intptr_t)&tok, T), 1);
+    EXPECT_STREQ(tok.string, "classname");
+    char file[MAX_QPATH];
+    int line = 0;
+    ASSERT_EQ(HostServer::systemCall(BOTLIB_PC_SOURCE_FILE_AND_LINE, h, (intptr_t)file,
+                                     (intptr_t)&line, T),
+              1);
+    EXPECT_STREQ(file, "maps/kv_depot.map");
+    EXPECT_EQ(line, tok.line);
+    EXPECT_EQ(HostServer::systemCall(BOTLIB_PC_FREE_SOURCE, h, T), 1);
+    EXPECT_EQ(HostServer::systemCall(BOTLIB_PC_READ_TOKEN, h, (intptr_t)&tok, T), 0);
+    EXPECT_EQ(HostServer::systemCall(BOTLIB_PC_LOAD_SOURCE, (intptr_t) "../x.specs", T), 0);
+}
+
+TEST_F(HostServerTest, FilesThroughTheCallsStayInTheirRoots)
+{
+    const intptr_t T = G_SYSCALL_TERMINATOR;
+    fileHandle_t f = -1;
+    EXPECT_EQ(HostServer::systemCall(G_FS_FOPEN_FILE, (intptr_t) "../escape.txt", (intptr_t)&f,
+                                     (intptr_t)FS_WRITE, T),
+              -1);
+    EXPECT_EQ(f, 0);
+    EXPECT_TRUE(consoleHas("refused path \"../escape.txt\": '..' in path"));
+    EXPECT_EQ(HostServer::systemCall(G_FS_FOPEN_FILE, (intptr_t) "log.txt", (intptr_t)&f,
+                                     (intptr_t)FS_APPEND, T),
+              0);
+    ASSERT_GT(f, 0);
+    EXPECT_EQ(HostServer::systemCall(G_FS_WRITE, (intptr_t) "abc", (intptr_t)3, (intptr_t)f, T), 3);
+    HostServer::systemCall(G_FS_FCLOSE_FILE, (intptr_t)f, T);
+    std::ifstream in(home + "/log.txt");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "abc");
+    int len = (int)HostServer::systemCall(G_FS_FOPEN_FILE, (intptr_t) "maps/kv_depot.map",
+                                          (intptr_t)&f, (intptr_t)FS_READ, T);
+    EXPECT_GT(len, 100);
+    char head[3] = {};
+    HostServer::systemCall(G_FS_READ, (intptr_t)head, (intptr_t)2, (intptr_t)f, T);
+    EXPECT_STREQ(head, "//");
+    HostServer::systemCall(G_FS_FCLOSE_FILE, (intptr_t)f, T);
+    char list[256];
+    EXPECT_EQ(HostServer::systemCall(G_FS_GETFILELIST, (intptr_t) "maps", (intptr_t) ".map",
+                                     (intptr_t)list, (intptr_t)sizeof(list), T),
+              1);
+    EXPECT_STREQ(list, "kv_depot.map");
+}
+} // namespace
+
+namespace
+{
+TEST_F(HostServerTest, CollisionCallsFillTheModuleRecords)
+{
+    startProbe();
+    const intptr_t T = G_SYSCALL_TERMINATOR;
+    trace_t tr;
+    vec3_t across = {-100, 0, 250}, beyond = {100, 0, 250};
+    vec3_t mins = {-8, -8, -8}, maxs = {8, 8, 8};
+    // entity 100 (the probe's box around 0 0 250) is hit unless the world alone is asked
+    HostServer::systemCall(G_TRACE, (intptr_t)&tr, (intptr_t)across, (intptr_t)mins, (intptr_t)maxs,
+                           (intptr_t)beyond, (intptr_t)5, (intptr_t)1, T);
+    EXPECT_EQ(tr.entityNum, 100);
+    EXPECT_NEAR(tr.endpos[0], -24.125f, 1e-3);
+    EXPECT_EQ(tr.plane.signbits, 1);
+    HostServer::systemCall(G_TRACE, (intptr_t)&tr, (intptr_t)across, (intptr_t)mins, (intptr_t)maxs,
+                           (intptr_t)beyond, (intptr_t)-2, (intptr_t)1, T);
+    EXPECT_EQ(tr.entityNum, ENTITYNUM_NONE);
+    EXPECT_EQ(tr.fraction, 1.0f);
+    // from inside the box down onto the roof: started in solid, stopped by the world
+    vec3_t start = {0, 0, 250}, end = {0, 0, 100};
+    HostServer::systemCall(G_TRACECAPSULE, (intptr_t)&tr, (intptr_t)start, (intptr_t)mins,
+                           (intptr_t)maxs, (intptr_t)end, (intptr_t)7, (intptr_t)1, T);
+    EXPECT_EQ(tr.startsolid, ktrue);
+    EXPECT_EQ(tr.entityNum, ENTITYNUM_WORLD);
+    EXPECT_NEAR(tr.endpos[2], 176.0f + 8.0f + 0.125f, 1e-3); // the warehouse roof
+    EXPECT_EQ(tr.plane.type, 2);
+    EXPECT_EQ(tr.plane.signbits, 0);
+    EXPECT_EQ((unsigned)tr.surfaceFlags >> 24, 2u); // the roof is metal
+
+    vec3_t water = {0, 400, 10};
+    EXPECT_EQ(HostServer::systemCall(G_POINT_CONTENTS, (intptr_t)water, (intptr_t)-1, T) & 0x20,
+              0x20);
+    int list[16];
+    vec3_t lo = {-20, -20, 200}, hi = {20, 20, 300};
+    ASSERT_EQ(HostServer::systemCall(G_ENTITIES_IN_BOX, (intptr_t)lo, (intptr_t)hi, (intptr_t)list,
+                                     (intptr_t)16, T),
+              1);
+    EXPECT_EQ(list[0], 100);
+    entityState_t* box = server.entityState(100); // an entity starts with its state
+    EXPECT_EQ(
+        HostServer::systemCall(G_ENTITY_CONTACT, (intptr_t)lo, (intptr_t)hi, (intptr_t)box, T),
+        ktrue);
+    HostServer::systemCall(G_UNLINKENTITY, (intptr_t)box, T);
+    EXPECT_EQ(server.entityShared(100)->linked, kfalse);
+    EXPECT_EQ(HostServer::systemCall(G_ENTITIES_IN_BOX, (intptr_t)lo, (intptr_t)hi, (intptr_t)list,
+                                     (intptr_t)16, T),
+              0);
+    int outside = 0;
+    HostServer::systemCall(G_LINKENTITY, (intptr_t)&outside, T);
+    ASSERT_EQ(server.faults().size(), 1u);
+    EXPECT_NE(server.faults()[0].find("not inside the located entity array"), std::string::npos);
+
+    vec3_t v = {1.4f, -2.6f, 2.5f};
+    HostServer::systemCall(G_SNAPVECTOR, (intptr_t)v, T);
+    EXPECT_EQ(v[0], 1.0f);
+    EXPECT_EQ(v[1], -3.0f);
+    EXPECT_EQ(v[2], 2.0f);
+    EXPECT_EQ(HostServer::systemCall(G_IN_PVS, (intptr_t)start, (intptr_t)water, T), ktrue);
+}
+} // namespace

@@ -1,0 +1,492 @@
+// Traces of the stand-in collision world: a table of boxes and points against boxes,
+// slopes, steps and corners, the map format's error reports, the bundled map, and entities.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "host_map.h"
+#include "host_world.h"
+
+namespace
+{
+const char* kTestWorld = R"(
+{
+"classname" "worldspawn"
+box ( -512 -512 -16 ) ( 512 512 0 ) material 1
+box ( 128 -512 0 ) ( 144 512 128 )
+box ( -64 -512 0 ) ( -32 512 16 )
+box ( -256 -128 0 ) ( -128 128 64 ) cut ( 1 0 2 ) ( -128 -128 0 ) surface slick
+box ( -400 200 0 ) ( -336 264 64 )
+box ( 300 -100 0 ) ( 400 100 40 ) contents water
+}
+)";
+
+HostMapData loadWorld(const char* text)
+{
+    HostMapData map;
+    std::string error;
+    EXPECT_TRUE(HostParseMap("test.map", text, map, error)) << error;
+    return map;
+}
+
+struct TraceCase
+{
+    const char* what;
+    float start[3];
+    float end[3];
+    bool box; // player box (-16 -16 -24)..(16 16 32), else a point
+    int mask;
+    float fraction;  // -1: do not check
+    float endpos[3]; // checked where fraction is checked
+    float normal[3]; // checked when the trace hit (fraction < 1)
+    bool startsolid;
+    bool allsolid;
+};
+
+const float kMins[3] = {-16, -16, -24};
+const float kMaxs[3] = {16, 16, 32};
+const float kPoint[3] = {0, 0, 0};
+const float kSlopeZ = 0.89442719f;
+const float kSlopeX = 0.44721360f;
+
+const TraceCase kCases[] = {
+    {"box dropped on the floor rests an epsilon above it",
+     {0, 0, 100},
+     {0, 0, -100},
+     true,
+     1,
+     0.379375f,
+     {0, 0, 24.125f},
+     {0, 0, 1},
+     false,
+     false},
+    {"walking into a wall stops short of it",
+     {0, 0, 40},
+     {300, 0, 40},
+     true,
+     1,
+     0.37291667f,
+     {111.875f, 0, 40},
+     {-1, 0, 0},
+     false,
+     false},
+    {"a 16 unit step blocks a box at floor height",
+     {0, 0, 24.125f},
+     {-100, 0, 24.125f},
+     true,
+     1,
+     0.15875f,
+     {-15.875f, 0, 24.125f},
+     {1, 0, 0},
+     false,
+     false},
+    {"a box raised above the step passes",
+     {0, 0, 41},
+     {-100, 0, 41},
+     true,
+     1,
+     1.0f,
+     {-100, 0, 41},
+     {0, 0, 0},
+     false,
+     false},
+    {"a point falls onto the slope",
+     {-192, 0, 100},
+     {-192, 0, -10},
+     false,
+     1,
+     -1,
+     {0, 0, 0},
+     {kSlopeX, 0, kSlopeZ},
+     false,
+     false},
+    {"a box falls onto the slope by its low corner",
+     {-192, 0, 100},
+     {-192, 0, -10},
+     true,
+     1,
+     -1,
+     {0, 0, 0},
+     {kSlopeX, 0, kSlopeZ},
+     false,
+     false},
+    {"starting inside the floor and leaving it",
+     {0, 0, -8},
+     {0, 0, 50},
+     false,
+     1,
+     1.0f,
+     {0, 0, 50},
+     {0, 0, 0},
+     true,
+     false},
+    {"moving inside the floor is all solid",
+     {0, 0, -8},
+     {10, 0, -8},
+     false,
+     1,
+     0.0f,
+     {0, 0, -8},
+     {0, 0, 0},
+     true,
+     true},
+    {"a box flush against a block's side is stopped by its edge",
+     {-416, 100, 40},
+     {-416, 400, 40},
+     true,
+     1,
+     0.27958333f,
+     {-416, 183.875f, 40},
+     {0, -1, 0},
+     false,
+     false},
+    {"a box half a unit beside the block grazes past",
+     {-416.5f, 100, 40},
+     {-416.5f, 400, 40},
+     true,
+     1,
+     1.0f,
+     {-416.5f, 400, 40},
+     {0, 0, 0},
+     false,
+     false},
+    {"a point aimed at a block's corner stops at the corner",
+     {-300, 300, 32},
+     {-380, 220, 32},
+     false,
+     1,
+     0.4484375f,
+     {-335.875f, 264.125f, 32},
+     {1, 0, 0},
+     false,
+     false},
+    {"a position test in the air is clear",
+     {0, 0, 200},
+     {0, 0, 200},
+     true,
+     1,
+     1.0f,
+     {0, 0, 200},
+     {0, 0, 0},
+     false,
+     false},
+    {"water is not solid to a solid mask",
+     {350, 0, 80},
+     {350, 0, 20},
+     false,
+     1,
+     1.0f,
+     {350, 0, 20},
+     {0, 0, 0},
+     false,
+     false},
+    {"water stops a trace that asks for water",
+     {350, 0, 80},
+     {350, 0, 20},
+     false,
+     0x20,
+     0.66458333f,
+     {350, 0, 40.125f},
+     {0, 0, 1},
+     false,
+     false},
+};
+
+TEST(HostTrace, TableOfBoxesAndPoints)
+{
+    HostMapData map = loadWorld(kTestWorld);
+    HostWorld world;
+    world.setMap(&map.world);
+    for (const TraceCase& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        HostTraceResult tr;
+        world.trace(tr, c.start, c.box ? kMins : kPoint, c.box ? kMaxs : kPoint, c.end,
+                    HOST_PASS_WORLD_ONLY, c.mask);
+        EXPECT_EQ(tr.startsolid, c.startsolid);
+        EXPECT_EQ(tr.allsolid, c.allsolid);
+        if (c.fraction >= 0)
+        {
+            EXPECT_NEAR(tr.fraction, c.fraction, 1e-5);
+            for (int i = 0; i < 3; i++)
+                EXPECT_NEAR(tr.endpos[i], c.endpos[i], 1e-3) << "axis " << i;
+        }
+        if (tr.fraction < 1.0f && !tr.allsolid)
+        {
+            for (int i = 0; i < 3; i++)
+                EXPECT_NEAR(tr.plane.normal[i], c.normal[i], 1e-5) << "normal axis " << i;
+            EXPECT_EQ(tr.entityNum, HOST_ENTITYNUM_WORLD);
+        }
+        if (tr.fraction == 1.0f && !tr.startsolid)
+        {
+            EXPECT_EQ(tr.entityNum, HOST_ENTITYNUM_NONE);
+        }
+    }
+}
+
+TEST(HostTrace, SlopeContactPointsLieOnTheSlope)
+{
+    HostMapData map = loadWorld(kTestWorld);
+    HostWorld world;
+    world.setMap(&map.world);
+    HostTraceResult tr;
+    float start[3] = {-192, 0, 100}, end[3] = {-192, 0, -10};
+    world.trace(tr, start, kPoint, kPoint, end, HOST_PASS_WORLD_ONLY, 1);
+    // the slope's height at x = -192 is 32; the trace stops 0.125 off the plane
+    EXPECT_NEAR(tr.endpos[2], 32.0f + 0.125f / kSlopeZ, 1e-3);
+    EXPECT_EQ(tr.surfaceFlags & 0x2, 0x2); // the slope's cut face is slick
+    world.trace(tr, start, kMins, kMaxs, end, HOST_PASS_WORLD_ONLY, 1);
+    // the box's low corner at x = -208 meets the slope at height 40
+    EXPECT_NEAR(tr.endpos[2], 64.0f + 0.125f / kSlopeZ, 1e-3);
+}
+
+TEST(HostTrace, FloorSurfaceCarriesTheMaterialInTheTopByte)
+{
+    HostMapData map = loadWorld(kTestWorld);
+    HostWorld world;
+    world.setMap(&map.world);
+    HostTraceResult tr;
+    float start[3] = {0, -300, 50}, end[3] = {0, -300, -50};
+    world.trace(tr, start, kPoint, kPoint, end, HOST_PASS_WORLD_ONLY, 1);
+    EXPECT_EQ((unsigned)tr.surfaceFlags >> 24, 1u);
+    EXPECT_EQ(tr.contents, 1);
+}
+
+TEST(HostTrace, PointContents)
+{
+    HostMapData map = loadWorld(kTestWorld);
+    HostWorld world;
+    world.setMap(&map.world);
+    float inWater[3] = {350, 0, 20}, inAir[3] = {0, 0, 20}, inFloor[3] = {0, 0, -1};
+    EXPECT_EQ(world.pointContents(inWater, -1), 0x20);
+    EXPECT_EQ(world.pointContents(inAir, -1), 0);
+    EXPECT_EQ(world.pointContents(inFloor, -1), 1);
+}
+
+struct MapErrorCase
+{
+    const char* what;
+    const char* text;
+    const char* message; // part of the error text
+};
+
+const MapErrorCase kMapErrors[] = {
+    {"an unclosed entity brace", "{\n\"classname\" \"worldspawn\"\nbox ( 0 0 0 ) ( 8 8 8 )\n",
+     "line 1: entity opened here is never closed"},
+    {"an unclosed brush brace",
+     "{\n\"classname\" \"worldspawn\"\nbrush {\nplane ( 0 0 1 ) ( 0 0 8 )\n",
+     "line 3: brush opened here is never closed"},
+    {"a non-convex brush (an L shape written as planes)",
+     "{\n\"classname\" \"worldspawn\"\nbrush {\n"
+     "plane ( -1 0 0 ) ( 0 0 0 )\nplane ( 0 -1 0 ) ( 0 0 0 )\nplane ( 0 0 -1 ) ( 0 0 0 )\n"
+     "plane ( 0 0 1 ) ( 0 0 10 )\nplane ( 1 0 0 ) ( 20 0 0 )\nplane ( 0 1 0 ) ( 0 20 0 )\n"
+     "plane ( 1 0 0 ) ( 10 0 0 )\nplane ( 0 1 0 ) ( 0 10 0 )\n}\n}\n",
+     "line 3: bad brush: plane 5 (1 0 0) does not bound the brush: the brush is not convex"},
+    {"a brush open on one side",
+     "{\n\"classname\" \"worldspawn\"\nbrush {\n"
+     "plane ( -1 0 0 ) ( 0 0 0 )\nplane ( 1 0 0 ) ( 8 0 0 )\nplane ( 0 -1 0 ) ( 0 0 0 )\n"
+     "plane ( 0 1 0 ) ( 0 8 0 )\nplane ( 0 0 -1 ) ( 0 0 0 )\n}\n}\n",
+     "the planes do not close the brush"},
+    {"a brush whose planes enclose nothing",
+     "{\n\"classname\" \"worldspawn\"\nbrush {\n"
+     "plane ( -1 0 0 ) ( 8 0 0 )\nplane ( 1 0 0 ) ( 0 0 0 )\nplane ( 0 -1 0 ) ( 0 0 0 )\n"
+     "plane ( 0 1 0 ) ( 0 8 0 )\nplane ( 0 0 -1 ) ( 0 0 0 )\nplane ( 0 0 1 ) ( 0 0 8 )\n}\n}\n",
+     "no volume"},
+    {"a box with mins above maxs", "{\n\"classname\" \"worldspawn\"\nbox ( 0 0 0 ) ( 8 -8 8 )\n}\n",
+     "line 3: box mins must be below its maxs"},
+    {"a word where a number belongs",
+     "{\n\"classname\" \"worldspawn\"\nbox ( 0 zero 0 ) ( 8 8 8 )\n}\n",
+     "line 3: expected a number"},
+    {"a missing closing quote", "{\n\"classname\" \"worldspawn\n}\n", "line 2: missing closing"},
+    {"an unknown content flag",
+     "{\n\"classname\" \"worldspawn\"\nbox ( 0 0 0 ) ( 8 8 8 ) contents jelly\n}\n",
+     "unknown flag 'jelly'"},
+    {"a world that is not first", "{\n\"classname\" \"light\"\n}\n", "worldspawn"},
+    {"an empty file", "// nothing here\n", "holds no entity"},
+    {"a brace inside an entity", "{\n\"classname\" \"worldspawn\"\n{\n}\n", "line 3: '{' inside"},
+};
+
+TEST(HostMap, BadMapsAreReportedWithFileAndLine)
+{
+    for (const MapErrorCase& c : kMapErrors)
+    {
+        SCOPED_TRACE(c.what);
+        HostMapData map;
+        std::string error;
+        EXPECT_FALSE(HostParseMap("bad.map", c.text, map, error));
+        EXPECT_NE(error.find("bad.map"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(map.world.numModels(), 0);
+    }
+}
+
+TEST(HostMap, BrushEntitiesBecomeInlineModelsInTheEntityText)
+{
+    const char* text = "{\n\"classname\" \"worldspawn\"\nbox ( -64 -64 -8 ) ( 64 64 0 )\n}\n"
+                       "{\n\"classname\" \"func_door\"\nbox ( 0 0 0 ) ( 8 32 64 )\n}\n"
+                       "{\n\"classname\" \"info_player_start\"\n\"origin\" \"0 0 24\"\n}\n"
+                       "{\n\"classname\" \"func_static\"\nbox ( 16 0 0 ) ( 24 8 8 )\n}\n";
+    HostMapData map = loadWorld(text);
+    ASSERT_EQ(map.world.numModels(), 3);
+    EXPECT_EQ(map.numEntities, 4);
+    EXPECT_NE(map.entityText.find("\"classname\" \"func_door\"\n\"model\" \"*1\""),
+              std::string::npos);
+    EXPECT_NE(map.entityText.find("\"classname\" \"func_static\"\n\"model\" \"*2\""),
+              std::string::npos);
+    EXPECT_EQ(map.world.models()[1].maxs[2], 64.0f);
+    EXPECT_EQ(map.world.models()[2].mins[0], 16.0f);
+}
+
+// --- the bundled map -----------------------------------------------------------------------
+
+HostMapData loadBundled()
+{
+    std::ifstream in(std::string(KVR_DATA_DIR) + "/maps/kv_depot.map");
+    std::stringstream text;
+    text << in.rdbuf();
+    HostMapData map;
+    std::string error;
+    EXPECT_TRUE(HostParseMap("maps/kv_depot.map", text.str(), map, error)) << error;
+    return map;
+}
+
+TEST(HostBundledMap, ABoxDroppedInTheYardLandsOnTheFloor)
+{
+    HostMapData map = loadBundled();
+    HostWorld world;
+    world.setMap(&map.world);
+    HostTraceResult tr;
+    float start[3] = {-800, 0, 200}, end[3] = {-800, 0, -100};
+    world.trace(tr, start, kMins, kMaxs, end, HOST_PASS_WORLD_ONLY, 1);
+    EXPECT_FALSE(tr.startsolid);
+    EXPECT_NEAR(tr.endpos[2], 24.125f, 1e-3);
+    EXPECT_EQ(tr.plane.normal[2], 1.0f);
+    EXPECT_EQ(tr.entityNum, HOST_ENTITYNUM_WORLD);
+}
+
+TEST(HostBundledMap, APathIntoTheOuterWallStopsAtIt)
+{
+    HostMapData map = loadBundled();
+    HostWorld world;
+    world.setMap(&map.world);
+    HostTraceResult tr;
+    float start[3] = {-800, 0, 40}, end[3] = {-1200, 0, 40};
+    world.trace(tr, start, kMins, kMaxs, end, HOST_PASS_WORLD_ONLY, 1);
+    EXPECT_LT(tr.fraction, 1.0f);
+    EXPECT_NEAR(tr.endpos[0], -1024.0f + 16.0f + 0.125f, 1e-3);
+    EXPECT_EQ(tr.plane.normal[0], 1.0f);
+}
+
+TEST(HostBundledMap, HoldsWaterALadderAndTheDoorModel)
+{
+    HostMapData map = loadBundled();
+    HostWorld world;
+    world.setMap(&map.world);
+    float inBasin[3] = {0, 400, 10};
+    EXPECT_EQ(world.pointContents(inBasin, -1) & 0x20, 0x20);
+    HostTraceResult tr;
+    float start[3] = {0, -360, 40}, end[3] = {0, -200, 40};
+    world.trace(tr, start, kMins, kMaxs, end, HOST_PASS_WORLD_ONLY, 0x10000);
+    EXPECT_LT(tr.fraction, 1.0f);
+    EXPECT_EQ(tr.surfaceFlags & 0x8, 0x8); // the ladder
+    ASSERT_GE(map.world.numModels(), 2);
+    EXPECT_EQ(map.world.models()[1].maxs[2], 112.0f); // the door
+}
+
+// --- entities in the world ------------------------------------------------------------------
+
+struct EntityTable
+{
+    HostEntityView views[HOST_MAX_ENTITIES];
+    static bool view(void* ctx, int n, HostEntityView& out)
+    {
+        out = ((EntityTable*)ctx)->views[n];
+        return true;
+    }
+};
+
+class HostWorldEntities : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        map = loadWorld(kTestWorld);
+        world.setMap(&map.world);
+        world.setEntityView(EntityTable::view, &table);
+    }
+    void placeBox(int n, float x, float y, float z, int contents, int owner = HOST_ENTITYNUM_NONE)
+    {
+        HostEntityView& v = table.views[n];
+        v.contents = contents;
+        v.ownerNum = owner;
+        v.origin[0] = x;
+        v.origin[1] = y;
+        v.origin[2] = z;
+        for (int i = 0; i < 3; i++)
+        {
+            v.mins[i] = -8;
+            v.maxs[i] = 8;
+        }
+        world.link(n, v, v.absmin, v.absmax);
+    }
+    HostMapData map;
+    HostWorld world;
+    EntityTable table;
+};
+
+TEST_F(HostWorldEntities, TracesHitLinkedEntitiesUnlessPassedOrUnlinked)
+{
+    placeBox(70, 0, 0, 50, 0x2000000);
+    EXPECT_EQ(table.views[70].absmin[0], -9.0f); // one unit of slack
+    HostTraceResult tr;
+    float start[3] = {-100, 0, 50}, end[3] = {100, 0, 50};
+    world.trace(tr, start, kPoint, kPoint, end, 5, 0x2000001);
+    EXPECT_EQ(tr.entityNum, 70);
+    EXPECT_NEAR(tr.endpos[0], -8.125f, 1e-3);
+    EXPECT_EQ(tr.contents, 0x2000000);
+
+    world.trace(tr, start, kPoint, kPoint, end, 70, 0x2000001);
+    EXPECT_EQ(tr.fraction, 1.0f) << "the pass entity is not hit";
+    world.trace(tr, start, kPoint, kPoint, end, HOST_PASS_WORLD_ONLY, 0x2000001);
+    EXPECT_EQ(tr.fraction, 1.0f) << "-2 tests the world alone";
+    world.trace(tr, start, kPoint, kPoint, end, 5, 1);
+    EXPECT_EQ(tr.fraction, 1.0f) << "the mask leaves bodies out";
+    world.unlink(70);
+    world.trace(tr, start, kPoint, kPoint, end, 5, 0x2000001);
+    EXPECT_EQ(tr.fraction, 1.0f);
+}
+
+TEST_F(HostWorldEntities, OwnersAndOwnedPassThroughEachOther)
+{
+    placeBox(80, 0, 0, 50, 1, 81); // a missile owned by 81
+    placeBox(81, 60, 0, 50, 0x2000000);
+    HostTraceResult tr;
+    float start[3] = {-100, 0, 50}, end[3] = {100, 0, 50};
+    world.trace(tr, start, kPoint, kPoint, end, 81, -1);
+    EXPECT_EQ(tr.fraction, 1.0f);
+    world.trace(tr, start, kPoint, kPoint, end, 80, -1);
+    EXPECT_EQ(tr.fraction, 1.0f);
+    world.trace(tr, start, kPoint, kPoint, end, 7, -1);
+    EXPECT_EQ(tr.entityNum, 80);
+}
+
+TEST_F(HostWorldEntities, BoxQueriesAndContact)
+{
+    placeBox(90, 0, 0, 50, 1);
+    placeBox(91, 200, 0, 50, 1);
+    int list[8];
+    float lo[3] = {-20, -20, 40}, hi[3] = {20, 20, 60};
+    ASSERT_EQ(world.entitiesInBox(lo, hi, list, 8), 1);
+    EXPECT_EQ(list[0], 90);
+    float wide[3] = {300, 20, 60};
+    EXPECT_EQ(world.entitiesInBox(lo, wide, list, 8), 2);
+    EXPECT_EQ(world.entitiesInBox(lo, wide, list, 1), 1) << "the count is capped";
+    EXPECT_TRUE(world.entityContact(lo, hi, 90));
+    EXPECT_FALSE(world.entityContact(lo, hi, 91));
+    float inside[3] = {0, 0, 50};
+    EXPECT_EQ(world.pointContents(inside, -1), 1);
+    EXPECT_EQ(world.pointContents(inside, 90), 0) << "the pass entity is left out";
+}
+} // namespace
