@@ -19,29 +19,46 @@ const double kPio2Chunk[5] = {
     (double)0x3822299F31D0ULL * 0x1p-193,
 };
 
-const int kSeriesTerms = 16;
+const int kSeriesTerms = 14;
+
+// 1/((2n)(2n+1)) and 1/((2n-1)(2n)) for the nested series, each rounded once
+struct SeriesFactors
+{
+    kquad_t sine[kSeriesTerms + 1];
+    kquad_t cosine[kSeriesTerms + 1];
+    SeriesFactors()
+    {
+        for (int n = 1; n <= kSeriesTerms; n++)
+        {
+            sine[n] = kquad_t(1) / kquad_t((double)((2 * n) * (2 * n + 1)));
+            cosine[n] = kquad_t(1) / kquad_t((double)((2 * n - 1) * (2 * n)));
+        }
+    }
+};
+
+const SeriesFactors& Factors()
+{
+    static const SeriesFactors factors;
+    return factors;
+}
 
 // sin r = r (1 - r^2/(2*3) (1 - r^2/(4*5) (...))) and the matching cosine form;
-// each term is far below binary128's precision after 16 steps for |r| < 0.9.
+// for |r| < 0.8 the first omitted term lies below binary128's precision.
 kquad_t SeriesSin(const kquad_t& r, const kquad_t& r2)
 {
+    const SeriesFactors& f = Factors();
     kquad_t acc = kquad_t(1);
     for (int n = kSeriesTerms; n >= 1; n--)
-    {
-        kquad_t denom = kquad_t((double)((2 * n) * (2 * n + 1)));
-        acc = kquad_t(1) - (r2 / denom) * acc;
-    }
+        acc = kquad_t(1) - (r2 * f.sine[n]) * acc;
     return r * acc;
 }
 
 kquad_t SeriesCos(const kquad_t& r2)
 {
+    const SeriesFactors& f = Factors();
     kquad_t acc = kquad_t(1);
     for (int n = kSeriesTerms; n >= 1; n--)
-    {
-        kquad_t denom = kquad_t((double)((2 * n - 1) * (2 * n)));
-        acc = kquad_t(1) - (r2 / denom) * acc;
-    }
+        acc = kquad_t(1) - (r2 * f.cosine[n]) * acc;
     return acc;
 }
 } // namespace
@@ -52,6 +69,13 @@ void BG_VKRPoseSinCos(double x, double* s, double* c)
     {
         *s = std::sin(x);
         *c = std::cos(x);
+        return;
+    }
+    if (x == 0.0)
+    {
+        // exact, and keeps the sign of zero that a software binary128 might lose
+        *s = x;
+        *c = 1.0;
         return;
     }
     double kd = std::nearbyint(x * 0.63661977236758134);

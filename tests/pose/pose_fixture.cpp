@@ -10,6 +10,19 @@ void IdentityAxis(float axis[3][3])
     axis[0][0] = axis[1][1] = axis[2][2] = 1.0f;
 }
 
+// the sine table costs 4096 binary128 sines (slow under emulation): build it once
+const vkrPoseMath_t* SharedMath()
+{
+    static std::unique_ptr<vkrPoseMath_t> math;
+    if (!math)
+    {
+        math.reset(new vkrPoseMath_t);
+        if (VKR_PoseMathInit(math.get()) != VKR_POSE_OK)
+            throw std::runtime_error("sine table");
+    }
+    return math.get();
+}
+
 std::unique_ptr<PoseCharacter> LoadCharacter(uint32_t frames)
 {
     std::unique_ptr<PoseCharacter> c(new PoseCharacter());
@@ -22,9 +35,9 @@ std::unique_ptr<PoseCharacter> LoadCharacter(uint32_t frames)
         (s = VKR_PoseLoadSkin(&c->body, c->mdm.data(), c->mdm.size(), &c->skeleton)) !=
             VKR_POSE_OK ||
         (s = VKR_PoseLoadHead(&c->head, c->md3.data(), c->md3.size())) != VKR_POSE_OK ||
-        (s = VKR_PoseMathInit(&c->math)) != VKR_POSE_OK ||
         (s = VKR_PosePrepareAttachment(&c->attachment, &c->mesh, &c->skeleton)) != VKR_POSE_OK)
         throw std::runtime_error(std::string("character: ") + VKR_PoseStatusString(s));
+    c->math = *SharedMath();
     return c;
 }
 

@@ -25,6 +25,9 @@ vkrPoseInput_t StandingInput(const vkrPoseSkeleton_t* skeleton, int mode, uint32
 
 void IdentityAxis(float axis[3][3]);
 
+// One sine table for the whole test program.
+const vkrPoseMath_t* SharedMath();
+
 // Head placed on the evaluated "tag_head" anchor.
 vkrPoseHeadInput_t HeadOnAnchor(const vkrPoseResult_t& anchors, uint32_t frame, uint32_t oldFrame,
                                 float backlerp);

@@ -242,20 +242,19 @@ TEST(PoseEvaluate, OppositeDirectionsCannotBlend)
             v[4] = f == 0 ? -16384 : 16384;
     };
     std::unique_ptr<Skeleton> s = LoadSpec(spec);
-    std::unique_ptr<vkrPoseMath_t> math(new vkrPoseMath_t);
-    ASSERT_EQ(VKR_PoseMathInit(math.get()), VKR_POSE_OK);
+    const vkrPoseMath_t* math = SharedMath();
     std::unique_ptr<Bones> bones(new Bones);
     // exactly opposite in the analytic mode; the table's skew keeps a sliver in the other
     vkrPoseInput_t in = StandingInput(&s->model, VKR_POSE_MATH_ANALYTIC);
     in.legs.oldFrame = 1;
     in.legs.backlerp = 0.5f;
-    EXPECT_EQ(EvaluateAll(math.get(), &s->model, in, bones.get()), VKR_POSE_BAD_RANGE);
+    EXPECT_EQ(EvaluateAll(math, &s->model, in, bones.get()), VKR_POSE_BAD_RANGE);
     in.legs.backlerp = 0.25f;
-    ASSERT_EQ(EvaluateAll(math.get(), &s->model, in, bones.get()), VKR_POSE_OK);
+    ASSERT_EQ(EvaluateAll(math, &s->model, in, bones.get()), VKR_POSE_OK);
     EXPECT_NEAR(bones->positions[1][2], 35.0f, 1e-5f); // root at 30, still up, unit length
     in.legs.backlerp = 0.5f;
     in.mode = VKR_POSE_MATH_OBSERVED_WINDOWS;
-    EXPECT_EQ(EvaluateAll(math.get(), &s->model, in, bones.get()), VKR_POSE_OK);
+    EXPECT_EQ(EvaluateAll(math, &s->model, in, bones.get()), VKR_POSE_OK);
 }
 
 TEST(PoseEvaluate, TorsoBlendTurnsTheShortWay)
@@ -273,12 +272,11 @@ TEST(PoseEvaluate, TorsoBlendTurnsTheShortWay)
         }
     };
     std::unique_ptr<Skeleton> s = LoadSpec(spec);
-    std::unique_ptr<vkrPoseMath_t> math(new vkrPoseMath_t);
-    ASSERT_EQ(VKR_PoseMathInit(math.get()), VKR_POSE_OK);
+    const vkrPoseMath_t* math = SharedMath();
     std::unique_ptr<Bones> bones(new Bones);
     vkrPoseInput_t in = StandingInput(&s->model, VKR_POSE_MATH_ANALYTIC);
     in.torso.currentFrame = in.torso.oldFrame = 1;
-    ASSERT_EQ(EvaluateAll(math.get(), &s->model, in, bones.get()), VKR_POSE_OK);
+    ASSERT_EQ(EvaluateAll(math, &s->model, in, bones.get()), VKR_POSE_OK);
     // yaw 32768 (half a turn): forward points along -x, not +x
     EXPECT_NEAR(bones->matrices[1][0][0], -1.0f, 1e-6f);
     EXPECT_NEAR(bones->matrices[1][0][1], 0.0f, 1e-6f);

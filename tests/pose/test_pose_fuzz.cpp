@@ -118,7 +118,8 @@ TEST(PoseFuzz, SkeletonReader)
         std::unique_ptr<vkrPoseAttachment_t> a(new vkrPoseAttachment_t);
         if (VKR_PosePrepareAttachment(a.get(), &c->mesh, s.get()) == VKR_POSE_OK)
         {
-            vkrPoseInput_t in = StandingInput(s.get(), (int)(i & 1));
+            // the blending observed mode: table sines only, cheap under emulation
+            vkrPoseInput_t in = StandingInput(s.get(), VKR_POSE_MATH_OBSERVED_WINDOWS);
             in.legs.oldFrame = s->frameCount - 1;
             in.legs.backlerp = 0.5f;
             vkrPoseResult_t r;
@@ -158,7 +159,9 @@ TEST(PoseFuzz, MeshReaders)
             continue;
         }
         accepted++;
-        vkrPoseInput_t in = StandingInput(&c->skeleton, 1);
+        vkrPoseInput_t in = StandingInput(&c->skeleton, VKR_POSE_MATH_OBSERVED_WINDOWS);
+        in.legs.oldFrame = 1;
+        in.legs.backlerp = 0.5f;
         vkrPoseResult_t anchors;
         ASSERT_EQ(VKR_PoseEvaluate(&c->math, &c->attachment, &in, &anchors), VKR_POSE_OK);
         vkrPoseHeadInput_t head = HeadOnAnchor(anchors, 0, 1, 0.5f);
@@ -193,7 +196,9 @@ TEST(PoseFuzz, HeadReader)
             continue;
         }
         accepted++;
-        vkrPoseInput_t in = StandingInput(&c->skeleton, 0);
+        vkrPoseInput_t in = StandingInput(&c->skeleton, VKR_POSE_MATH_OBSERVED_WINDOWS);
+        in.torso.oldFrame = 1;
+        in.torso.backlerp = 0.5f;
         vkrPoseResult_t anchors;
         ASSERT_EQ(VKR_PoseEvaluate(&c->math, &c->attachment, &in, &anchors), VKR_POSE_OK);
         vkrPoseHeadInput_t head = HeadOnAnchor(anchors, h->frameCount - 1, 0, 0.25f);

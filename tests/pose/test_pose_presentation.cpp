@@ -80,7 +80,10 @@ TEST(PoseTrig, MatchesCorrectlyRoundedValues)
     double s, c;
     BG_VKRPoseSinCos(0.0, &s, &c);
     EXPECT_EQ(s, 0.0);
+    EXPECT_FALSE(std::signbit(s));
     EXPECT_EQ(c, 1.0);
+    BG_VKRPoseSinCos(-0.0, &s, &c);
+    EXPECT_TRUE(std::signbit(s));
     BG_VKRPoseSinCos(M_PI / 2, &s, &c);
     EXPECT_EQ(s, 1.0);
     EXPECT_EQ(c, 6.123233995736766e-17);
