@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pose_asset_writer.h"
@@ -119,7 +120,7 @@ BENCHMARK(BM_reference_ray_bounds);
 void BM_pose_skin_raycast(benchmark::State& state)
 {
     const Scene& s = SharedScene();
-    state.counters["triangles"] = s.body.triangleCount + s.head.triangleCount;
+    state.SetLabel(std::to_string(s.body.triangleCount + s.head.triangleCount) + " triangles");
     for (auto _ : state)
         for (const auto& r : s.rays)
         {
@@ -152,3 +153,4 @@ void BM_pose_skin_evaluate(benchmark::State& state)
 }
 BENCHMARK(BM_pose_skin_evaluate);
 } // namespace
+BENCHMARK_MAIN();
