@@ -15,7 +15,7 @@
 namespace
 {
 // a card of n x n quads on one bone, in the bone's y-z plane
-void AddGridCard(MdmSurfaceSpec& s, int32_t bone, float half, int n)
+void AddGridCard(MdmSurfaceDesc& s, int32_t bone, float half, int n)
 {
     uint32_t base = (uint32_t)s.vertices.size();
     for (int i = 0; i <= n; i++)
@@ -51,9 +51,9 @@ struct Scene
 std::unique_ptr<Scene> BuildScene()
 {
     std::unique_ptr<Scene> s(new Scene);
-    s->mdx = BuildMdx(CharacterSkeletonSpec(4));
-    MdmSpec spec = CharacterMeshSpec();
-    MdmSurfaceSpec upper, lower;
+    s->mdx = BuildMdx(CharacterSkeleton(4));
+    MdmDesc desc = CharacterMesh();
+    MdmSurfaceDesc upper, lower;
     upper.name = "u_grid";
     lower.name = "l_grid";
     for (int32_t bone : {2, 3, 4, 7, 8, 10, 11})
@@ -62,9 +62,9 @@ std::unique_ptr<Scene> BuildScene()
         AddGridCard(lower, bone, 4.0f, 14);
     upper.refs = {2, 3, 4, 7, 8, 10, 11};
     lower.refs = {13, 14, 16, 17};
-    spec.surfaces = {upper, lower};
-    s->mdm = BuildMdm(spec);
-    s->md3 = BuildMd3(CharacterHeadSpec());
+    desc.surfaces = {upper, lower};
+    s->mdm = BuildMdm(desc);
+    s->md3 = BuildMd3(CharacterHead());
     VKR_PoseLoadSkeleton(&s->skeleton, s->mdx.data(), s->mdx.size());
     VKR_PoseLoadMesh(&s->mesh, s->mdm.data(), s->mdm.size());
     VKR_PoseLoadSkin(&s->body, s->mdm.data(), s->mdm.size(), &s->skeleton);

@@ -46,47 +46,47 @@ uint32_t GetU32(const Bytes& b, size_t at)
            ((uint32_t)b[at + 3] << 24);
 }
 
-Bytes BuildMdx(const MdxSpec& spec)
+Bytes BuildMdx(const MdxDesc& desc)
 {
-    uint32_t count = (uint32_t)spec.bones.size();
+    uint32_t count = (uint32_t)desc.bones.size();
     size_t stride = 52 + 12 * (size_t)count;
     size_t boneBytes = 80 * (size_t)count;
-    size_t frameBytes = stride * spec.frames;
-    size_t bonesOffset = spec.bonesFirst ? 96 : 96 + frameBytes;
-    size_t framesOffset = spec.bonesFirst ? 96 + boneBytes : 96;
+    size_t frameBytes = stride * desc.frames;
+    size_t bonesOffset = desc.bonesFirst ? 96 : 96 + frameBytes;
+    size_t framesOffset = desc.bonesFirst ? 96 + boneBytes : 96;
     Bytes b(96 + boneBytes + frameBytes, 0);
     PutMagic(b, 0, "MDXK");
     PutU32(b, 4, 2);
     PutName(b, 8, "test");
-    PutU32(b, 72, spec.frames);
+    PutU32(b, 72, desc.frames);
     PutU32(b, 76, count);
     PutU32(b, 80, (uint32_t)framesOffset);
     PutU32(b, 84, (uint32_t)bonesOffset);
-    PutU32(b, 88, spec.torsoParent);
+    PutU32(b, 88, desc.torsoParent);
     PutU32(b, 92, (uint32_t)b.size());
     for (uint32_t i = 0; i < count; i++)
     {
         size_t at = bonesOffset + 80 * (size_t)i;
-        const MdxBoneSpec& bone = spec.bones[i];
+        const MdxBoneDesc& bone = desc.bones[i];
         PutName(b, at, bone.name);
         PutU32(b, at + 64, (uint32_t)bone.parent);
         PutF32(b, at + 68, bone.torsoWeight);
         PutF32(b, at + 72, bone.parentDistance);
         PutU32(b, at + 76, i);
     }
-    for (uint32_t f = 0; f < spec.frames; f++)
+    for (uint32_t f = 0; f < desc.frames; f++)
     {
         size_t at = framesOffset + stride * f;
         float floats[13] = {-20, -20, 0, 20, 20, 70, 0, 0, 0, 40, 0, 0, 30};
-        if (spec.frameFloats)
-            spec.frameFloats(f, floats);
+        if (desc.frameFloats)
+            desc.frameFloats(f, floats);
         for (int i = 0; i < 13; i++)
             PutF32(b, at + 4 * i, floats[i]);
         for (uint32_t i = 0; i < count; i++)
         {
-            int16_t v[6] = {0, 0, 0, 0, spec.bones[i].offsetPitch, spec.bones[i].offsetYaw};
-            if (spec.values)
-                spec.values(f, i, v);
+            int16_t v[6] = {0, 0, 0, 0, desc.bones[i].offsetPitch, desc.bones[i].offsetYaw};
+            if (desc.values)
+                desc.values(f, i, v);
             for (int k = 0; k < 6; k++)
                 PutI16(b, at + 52 + 12 * i + 2 * k, v[k]);
         }
@@ -96,7 +96,7 @@ Bytes BuildMdx(const MdxSpec& spec)
 
 namespace
 {
-size_t SurfaceSize(const MdmSurfaceSpec& s)
+size_t SurfaceSize(const MdmSurfaceDesc& s)
 {
     size_t n = 176 + 12 * s.triangles.size() + 4 * s.vertices.size() + 4 * s.refs.size();
     for (const MdmVertex& v : s.vertices)
@@ -104,12 +104,12 @@ size_t SurfaceSize(const MdmSurfaceSpec& s)
     return n;
 }
 
-size_t TagSize(const MdmTagSpec& t)
+size_t TagSize(const MdmTagDesc& t)
 {
     return 128 + 4 * t.refs.size();
 }
 
-void WriteSurface(Bytes& b, size_t so, const MdmSurfaceSpec& s)
+void WriteSurface(Bytes& b, size_t so, const MdmSurfaceDesc& s)
 {
     size_t size = SurfaceSize(s);
     PutName(b, so + 4, s.name);
@@ -154,7 +154,7 @@ void WriteSurface(Bytes& b, size_t so, const MdmSurfaceSpec& s)
         PutU32(b, so + refOff + 4 * i, (uint32_t)s.refs[i]);
 }
 
-void WriteTag(Bytes& b, size_t to, const MdmTagSpec& t)
+void WriteTag(Bytes& b, size_t to, const MdmTagDesc& t)
 {
     PutName(b, to, t.name);
     for (int i = 0; i < 9; i++)
@@ -170,32 +170,32 @@ void WriteTag(Bytes& b, size_t to, const MdmTagSpec& t)
 }
 } // namespace
 
-Bytes BuildMdm(const MdmSpec& spec)
+Bytes BuildMdm(const MdmDesc& desc)
 {
     size_t surfaceBytes = 0, tagBytes = 0;
-    for (const MdmSurfaceSpec& s : spec.surfaces)
+    for (const MdmSurfaceDesc& s : desc.surfaces)
         surfaceBytes += SurfaceSize(s);
-    for (const MdmTagSpec& t : spec.tags)
+    for (const MdmTagDesc& t : desc.tags)
         tagBytes += TagSize(t);
-    size_t surfacesOffset = spec.tagsFirst ? 100 + tagBytes : 100;
-    size_t tagsOffset = spec.tagsFirst ? 100 : 100 + surfaceBytes;
+    size_t surfacesOffset = desc.tagsFirst ? 100 + tagBytes : 100;
+    size_t tagsOffset = desc.tagsFirst ? 100 : 100 + surfaceBytes;
     Bytes b(100 + surfaceBytes + tagBytes, 0);
     PutMagic(b, 0, "MDMK");
     PutU32(b, 4, 3);
     PutName(b, 8, "test");
-    PutU32(b, 80, (uint32_t)spec.surfaces.size());
+    PutU32(b, 80, (uint32_t)desc.surfaces.size());
     PutU32(b, 84, (uint32_t)surfacesOffset);
-    PutU32(b, 88, (uint32_t)spec.tags.size());
+    PutU32(b, 88, (uint32_t)desc.tags.size());
     PutU32(b, 92, (uint32_t)tagsOffset);
     PutU32(b, 96, (uint32_t)b.size());
     size_t at = surfacesOffset;
-    for (const MdmSurfaceSpec& s : spec.surfaces)
+    for (const MdmSurfaceDesc& s : desc.surfaces)
     {
         WriteSurface(b, at, s);
         at += SurfaceSize(s);
     }
     at = tagsOffset;
-    for (const MdmTagSpec& t : spec.tags)
+    for (const MdmTagDesc& t : desc.tags)
     {
         WriteTag(b, at, t);
         at += TagSize(t);
@@ -203,17 +203,17 @@ Bytes BuildMdm(const MdmSpec& spec)
     return b;
 }
 
-Bytes BuildMd3(const Md3Spec& spec)
+Bytes BuildMd3(const Md3Desc& desc)
 {
-    size_t frameBytes = 56 * (size_t)spec.frames;
-    size_t tagBytes = 112 * (size_t)spec.frames * spec.tags;
+    size_t frameBytes = 56 * (size_t)desc.frames;
+    size_t tagBytes = 112 * (size_t)desc.frames * desc.tags;
     std::vector<size_t> sizes;
     size_t surfaceBytes = 0;
-    for (const Md3SurfaceSpec& s : spec.surfaces)
+    for (const Md3SurfaceDesc& s : desc.surfaces)
     {
         size_t n = s.positions.empty() ? 0 : s.positions[0].size();
         size_t size =
-            108 + 12 * s.triangles.size() + 68 * (size_t)s.shaders + 8 * n + 8 * n * spec.frames;
+            108 + 12 * s.triangles.size() + 68 * (size_t)s.shaders + 8 * n + 8 * n * desc.frames;
         sizes.push_back(size);
         surfaceBytes += size;
     }
@@ -223,28 +223,28 @@ Bytes BuildMd3(const Md3Spec& spec)
     PutMagic(b, 0, "VXP3");
     PutU32(b, 4, 15);
     PutName(b, 8, "head");
-    PutU32(b, 76, spec.frames);
-    PutU32(b, 80, spec.tags);
-    PutU32(b, 84, (uint32_t)spec.surfaces.size());
+    PutU32(b, 76, desc.frames);
+    PutU32(b, 80, desc.tags);
+    PutU32(b, 84, (uint32_t)desc.surfaces.size());
     PutU32(b, 92, (uint32_t)framesOffset);
     PutU32(b, 96, (uint32_t)tagsOffset);
     PutU32(b, 100, (uint32_t)surfacesOffset);
     PutU32(b, 104, (uint32_t)b.size());
-    for (uint32_t f = 0; f < spec.frames; f++)
+    for (uint32_t f = 0; f < desc.frames; f++)
         PutF32(b, framesOffset + 56 * f + 36, 8.0f); // radius
-    for (uint32_t t = 0; t < spec.frames * spec.tags; t++)
+    for (uint32_t t = 0; t < desc.frames * desc.tags; t++)
     {
         PutName(b, tagsOffset + 112 * t, "tag_head");
         PutF32(b, tagsOffset + 112 * t + 76, 1.0f);
     }
     size_t so = surfacesOffset;
-    for (size_t i = 0; i < spec.surfaces.size(); i++)
+    for (size_t i = 0; i < desc.surfaces.size(); i++)
     {
-        const Md3SurfaceSpec& s = spec.surfaces[i];
+        const Md3SurfaceDesc& s = desc.surfaces[i];
         size_t n = s.positions.empty() ? 0 : s.positions[0].size();
         PutMagic(b, so, "VXP3");
         PutName(b, so + 4, s.name);
-        PutU32(b, so + 72, spec.frames);
+        PutU32(b, so + 72, desc.frames);
         PutU32(b, so + 76, s.shaders);
         PutU32(b, so + 80, (uint32_t)n);
         PutU32(b, so + 84, (uint32_t)s.triangles.size());
@@ -262,7 +262,7 @@ Bytes BuildMd3(const Md3Spec& spec)
                 PutU32(b, so + triOff + 12 * t + 4 * c, s.triangles[t][c]);
         for (uint32_t k = 0; k < s.shaders; k++)
             PutName(b, so + shaderOff + 68 * k, "skin");
-        for (uint32_t f = 0; f < spec.frames; f++)
+        for (uint32_t f = 0; f < desc.frames; f++)
             for (size_t v = 0; v < n; v++)
                 for (int j = 0; j < 3; j++)
                     PutI16(b, so + xyzOff + 8 * (f * n + v) + 2 * j, s.positions[f][v][j]);
@@ -271,12 +271,12 @@ Bytes BuildMd3(const Md3Spec& spec)
     return b;
 }
 
-MdxSpec CharacterSkeletonSpec(uint32_t frames)
+MdxDesc CharacterSkeleton(uint32_t frames)
 {
-    MdxSpec spec;
-    spec.frames = frames;
-    spec.torsoParent = CB_SPINE;
-    spec.bones = {
+    MdxDesc desc;
+    desc.frames = frames;
+    desc.torsoParent = CB_SPINE;
+    desc.bones = {
         {"Bip01", -1, 0.0f, 0.0f, 0, 0},
         {"Bip01 Pelvis", 0, 0.0f, 2.0f, kUp, 0},
         {"Bip01 Spine", 1, 0.5f, 8.0f, kUp, 0},
@@ -298,9 +298,9 @@ MdxSpec CharacterSkeletonSpec(uint32_t frames)
         {"Bip01 L Hand", 8, 1.0f, 6.0f, kDown, 0},
         {"Bip01 R Hand", 11, 1.0f, 6.0f, kDown, 0},
     };
-    std::vector<MdxBoneSpec> bones = spec.bones;
+    std::vector<MdxBoneDesc> bones = desc.bones;
     // small per-frame wobble so frames and blends differ
-    spec.values = [bones](uint32_t f, uint32_t b, int16_t v[6])
+    desc.values = [bones](uint32_t f, uint32_t b, int16_t v[6])
     {
         v[0] = (int16_t)((int)((f * 37 + b * 11) % 400) - 200);
         v[1] = (int16_t)((int)((f * 53 + b * 29) % 600) - 300);
@@ -309,18 +309,18 @@ MdxSpec CharacterSkeletonSpec(uint32_t frames)
         v[4] = (int16_t)(bones[b].offsetPitch + (int)((f * 13 + b * 7) % 100) - 50);
         v[5] = (int16_t)(bones[b].offsetYaw + (int)((f * 19 + b * 3) % 100) - 50);
     };
-    spec.frameFloats = [](uint32_t f, float fl[13])
+    desc.frameFloats = [](uint32_t f, float fl[13])
     {
         fl[10] = 0.25f * (float)f;
         fl[11] = 0.0f;
         fl[12] = 30.0f + 0.125f * (float)f;
     };
-    return spec;
+    return desc;
 }
 
-MdmTagSpec AnchorTag(const std::string& name, int32_t bone, float dz)
+MdmTagDesc AnchorTag(const std::string& name, int32_t bone, float dz)
 {
-    MdmTagSpec t;
+    MdmTagDesc t;
     t.name = name;
     t.bone = bone;
     t.offset[0] = 0.0f;
@@ -336,7 +336,7 @@ namespace
 {
 // A card of two triangles in the bone's y-z plane, all weight on one bone (or
 // split between two).
-void AddCard(MdmSurfaceSpec& s, int32_t bone, int32_t second, float halfWidth, float halfHeight)
+void AddCard(MdmSurfaceDesc& s, int32_t bone, int32_t second, float halfWidth, float halfHeight)
 {
     uint32_t base = (uint32_t)s.vertices.size();
     const float corners[4][2] = {{-halfWidth, -halfHeight},
@@ -360,36 +360,36 @@ void AddCard(MdmSurfaceSpec& s, int32_t bone, int32_t second, float halfWidth, f
 }
 } // namespace
 
-MdmSpec CharacterMeshSpec()
+MdmDesc CharacterMesh()
 {
-    MdmSpec spec;
-    MdmSurfaceSpec upper;
+    MdmDesc desc;
+    MdmSurfaceDesc upper;
     upper.name = "u_body";
     for (int32_t bone : {CB_SPINE, CB_SPINE1, CB_NECK})
         AddCard(upper, bone, -1, 4.0f, 4.5f);
     for (int32_t bone : {7, 8, 10, 11})
         AddCard(upper, bone, -1, 1.5f, 5.0f);
     upper.refs = {CB_SPINE, CB_SPINE1, CB_NECK, 7, 8, 10, 11};
-    MdmSurfaceSpec lower;
+    MdmSurfaceDesc lower;
     lower.name = "l_legs";
     for (int32_t bone : {CB_L_CALF, CB_L_FOOT, CB_R_CALF, CB_R_FOOT})
         AddCard(lower, bone, -1, 2.0f, 6.0f);
     AddCard(lower, CB_PELVIS, CB_L_THIGH, 3.0f, 2.0f); // half on a leg bone: body
     lower.refs = {CB_L_CALF, CB_L_FOOT, CB_R_CALF, CB_R_FOOT, CB_PELVIS, CB_L_THIGH};
-    spec.surfaces = {upper, lower};
-    spec.tags = {
+    desc.surfaces = {upper, lower};
+    desc.tags = {
         AnchorTag("tag_head", CB_HEAD, 4.0f),       AnchorTag("tag_chest", CB_SPINE1, 0.0f),
         AnchorTag("tag_torso", CB_SPINE, 0.0f),     AnchorTag("tag_legleft", CB_L_CALF, 0.0f),
         AnchorTag("tag_legright", CB_R_CALF, 0.0f), AnchorTag("tag_footleft", CB_L_FOOT, 0.0f),
         AnchorTag("tag_footright", CB_R_FOOT, 0.0f)};
-    return spec;
+    return desc;
 }
 
-Md3Spec CharacterHeadSpec()
+Md3Desc CharacterHead()
 {
-    Md3Spec spec;
-    spec.frames = 2;
-    Md3SurfaceSpec s;
+    Md3Desc desc;
+    desc.frames = 2;
+    Md3SurfaceDesc s;
     s.name = "h_head";
     // a cube of half-size 4 units (256 in 1/64), frame 1 shifted by 0.5 units up
     for (uint32_t f = 0; f < 2; f++)
@@ -407,6 +407,6 @@ Md3Spec CharacterHeadSpec()
         s.triangles.push_back({q[0], q[1], q[2]});
         s.triangles.push_back({q[0], q[2], q[3]});
     }
-    spec.surfaces = {s};
-    return spec;
+    desc.surfaces = {s};
+    return desc;
 }

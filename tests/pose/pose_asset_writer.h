@@ -11,7 +11,7 @@
 
 typedef std::vector<unsigned char> Bytes;
 
-struct MdxBoneSpec
+struct MdxBoneDesc
 {
     std::string name;
     int32_t parent;
@@ -21,9 +21,9 @@ struct MdxBoneSpec
     int16_t offsetYaw;
 };
 
-struct MdxSpec
+struct MdxDesc
 {
-    std::vector<MdxBoneSpec> bones;
+    std::vector<MdxBoneDesc> bones;
     uint32_t frames = 2;
     uint32_t torsoParent = 0;
     bool bonesFirst = true;
@@ -44,7 +44,7 @@ struct MdmVertex
     std::vector<MdmWeight> weights;
 };
 
-struct MdmSurfaceSpec
+struct MdmSurfaceDesc
 {
     std::string name;
     std::vector<MdmVertex> vertices;
@@ -52,7 +52,7 @@ struct MdmSurfaceSpec
     std::vector<int32_t> refs; // bone references
 };
 
-struct MdmTagSpec
+struct MdmTagDesc
 {
     std::string name;
     int32_t bone;
@@ -61,14 +61,14 @@ struct MdmTagSpec
     std::vector<int32_t> refs;
 };
 
-struct MdmSpec
+struct MdmDesc
 {
-    std::vector<MdmSurfaceSpec> surfaces;
-    std::vector<MdmTagSpec> tags;
+    std::vector<MdmSurfaceDesc> surfaces;
+    std::vector<MdmTagDesc> tags;
     bool tagsFirst = false;
 };
 
-struct Md3SurfaceSpec
+struct Md3SurfaceDesc
 {
     std::string name;
     // positions[frame][vertex] in 1/64 units
@@ -77,26 +77,26 @@ struct Md3SurfaceSpec
     uint32_t shaders = 1;
 };
 
-struct Md3Spec
+struct Md3Desc
 {
     uint32_t frames = 2;
     uint32_t tags = 1;
-    std::vector<Md3SurfaceSpec> surfaces;
+    std::vector<Md3SurfaceDesc> surfaces;
 };
 
-Bytes BuildMdx(const MdxSpec& spec);
-Bytes BuildMdm(const MdmSpec& spec);
-Bytes BuildMd3(const Md3Spec& spec);
+Bytes BuildMdx(const MdxDesc& desc);
+Bytes BuildMdm(const MdmDesc& desc);
+Bytes BuildMd3(const Md3Desc& desc);
 
 void PutU32(Bytes& b, size_t at, uint32_t v);
 void PutF32(Bytes& b, size_t at, float v);
 uint32_t GetU32(const Bytes& b, size_t at);
 
 // The shared test character.
-MdxSpec CharacterSkeletonSpec(uint32_t frames);
-MdmSpec CharacterMeshSpec();
-Md3Spec CharacterHeadSpec();
-MdmTagSpec AnchorTag(const std::string& name, int32_t bone, float dz);
+MdxDesc CharacterSkeleton(uint32_t frames);
+MdmDesc CharacterMesh();
+Md3Desc CharacterHead();
+MdmTagDesc AnchorTag(const std::string& name, int32_t bone, float dz);
 
 // Index of the character's bones.
 enum

@@ -26,9 +26,9 @@ const vkrPoseMath_t* SharedMath()
 std::unique_ptr<PoseCharacter> LoadCharacter(uint32_t frames)
 {
     std::unique_ptr<PoseCharacter> c(new PoseCharacter());
-    c->mdx = BuildMdx(CharacterSkeletonSpec(frames));
-    c->mdm = BuildMdm(CharacterMeshSpec());
-    c->md3 = BuildMd3(CharacterHeadSpec());
+    c->mdx = BuildMdx(CharacterSkeleton(frames));
+    c->mdm = BuildMdm(CharacterMesh());
+    c->md3 = BuildMd3(CharacterHead());
     int s;
     if ((s = VKR_PoseLoadSkeleton(&c->skeleton, c->mdx.data(), c->mdx.size())) != VKR_POSE_OK ||
         (s = VKR_PoseLoadMesh(&c->mesh, c->mdm.data(), c->mdm.size())) != VKR_POSE_OK ||

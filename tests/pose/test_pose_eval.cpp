@@ -37,10 +37,10 @@ struct Skeleton
     vkrPoseSkeleton_t model;
 };
 
-std::unique_ptr<Skeleton> LoadSpec(const MdxSpec& spec)
+std::unique_ptr<Skeleton> LoadSkeleton(const MdxDesc& desc)
 {
     std::unique_ptr<Skeleton> s(new Skeleton);
-    s->bytes = BuildMdx(spec);
+    s->bytes = BuildMdx(desc);
     EXPECT_EQ(VKR_PoseLoadSkeleton(&s->model, s->bytes.data(), s->bytes.size()), VKR_POSE_OK);
     return s;
 }
@@ -181,9 +181,9 @@ TEST(PoseEvaluate, RefusesBadInput)
         EXPECT_EQ(r.evaluatedBones, 0u);
     }
     // a skeleton of another shape is incompatible
-    MdxSpec other = CharacterSkeletonSpec(4);
+    MdxDesc other = CharacterSkeleton(4);
     other.bones[CB_NECK].name = "Bip01 Neck1";
-    std::unique_ptr<Skeleton> s = LoadSpec(other);
+    std::unique_ptr<Skeleton> s = LoadSkeleton(other);
     vkrPoseInput_t in = StandingInput(&c->skeleton, 0);
     in.legs.oldModel = &s->model;
     in.legs.backlerp = 0.5f;
@@ -196,7 +196,7 @@ TEST(PoseAttachment, AnchorsAndClosureLimits)
     std::unique_ptr<vkrPoseAttachment_t> a(new vkrPoseAttachment_t);
     std::unique_ptr<vkrPoseMesh_t> mesh(new vkrPoseMesh_t);
 
-    MdmSpec noFoot = CharacterMeshSpec();
+    MdmDesc noFoot = CharacterMesh();
     noFoot.tags.pop_back();
     Bytes b = BuildMdm(noFoot);
     ASSERT_EQ(VKR_PoseLoadMesh(mesh.get(), b.data(), b.size()), VKR_POSE_OK);
@@ -204,12 +204,12 @@ TEST(PoseAttachment, AnchorsAndClosureLimits)
     EXPECT_EQ(a->ready, 0u);
 
     // a chain of 40 bones: tags on bone 40 are out of range, the head at the end needs 40
-    MdxSpec chain;
+    MdxDesc chain;
     chain.frames = 1;
     for (int i = 0; i < 40; i++)
         chain.bones.push_back({"b" + std::to_string(i), i - 1, 0.0f, 1.0f, 0, 0});
-    std::unique_ptr<Skeleton> s = LoadSpec(chain);
-    MdmSpec tags;
+    std::unique_ptr<Skeleton> s = LoadSkeleton(chain);
+    MdmDesc tags;
     tags.tags = {AnchorTag("tag_head", 40, 0),    AnchorTag("tag_chest", 1, 0),
                  AnchorTag("tag_torso", 1, 0),    AnchorTag("tag_legleft", 1, 0),
                  AnchorTag("tag_legright", 1, 0), AnchorTag("tag_footleft", 1, 0),
@@ -232,16 +232,16 @@ TEST(PoseAttachment, AnchorsAndClosureLimits)
 
 TEST(PoseEvaluate, OppositeDirectionsCannotBlend)
 {
-    MdxSpec spec;
-    spec.frames = 2;
-    spec.bones = {{"root", -1, 0.0f, 0.0f, 0, 0}, {"arm", 0, 0.0f, 5.0f, -16384, 0}};
-    spec.values = [](uint32_t f, uint32_t b, int16_t v[6])
+    MdxDesc desc;
+    desc.frames = 2;
+    desc.bones = {{"root", -1, 0.0f, 0.0f, 0, 0}, {"arm", 0, 0.0f, 5.0f, -16384, 0}};
+    desc.values = [](uint32_t f, uint32_t b, int16_t v[6])
     {
         std::memset(v, 0, 6 * sizeof(int16_t));
         if (b == 1)
             v[4] = f == 0 ? -16384 : 16384;
     };
-    std::unique_ptr<Skeleton> s = LoadSpec(spec);
+    std::unique_ptr<Skeleton> s = LoadSkeleton(desc);
     const vkrPoseMath_t* math = SharedMath();
     std::unique_ptr<Bones> bones(new Bones);
     // exactly opposite in the analytic mode; the table's skew keeps a sliver in the other
@@ -259,10 +259,10 @@ TEST(PoseEvaluate, OppositeDirectionsCannotBlend)
 
 TEST(PoseEvaluate, TorsoBlendTurnsTheShortWay)
 {
-    MdxSpec spec;
-    spec.frames = 2;
-    spec.bones = {{"root", -1, 0.0f, 0.0f, 0, 0}, {"spine", 0, 0.5f, 5.0f, -16384, 0}};
-    spec.values = [](uint32_t f, uint32_t b, int16_t v[6])
+    MdxDesc desc;
+    desc.frames = 2;
+    desc.bones = {{"root", -1, 0.0f, 0.0f, 0, 0}, {"spine", 0, 0.5f, 5.0f, -16384, 0}};
+    desc.values = [](uint32_t f, uint32_t b, int16_t v[6])
     {
         std::memset(v, 0, 6 * sizeof(int16_t));
         if (b == 1)
@@ -271,7 +271,7 @@ TEST(PoseEvaluate, TorsoBlendTurnsTheShortWay)
             v[4] = -16384;
         }
     };
-    std::unique_ptr<Skeleton> s = LoadSpec(spec);
+    std::unique_ptr<Skeleton> s = LoadSkeleton(desc);
     const vkrPoseMath_t* math = SharedMath();
     std::unique_ptr<Bones> bones(new Bones);
     vkrPoseInput_t in = StandingInput(&s->model, VKR_POSE_MATH_ANALYTIC);

@@ -13,13 +13,13 @@
 
 namespace
 {
-MdxSpec ChainSkeleton(uint32_t bones, uint32_t frames)
+MdxDesc ChainSkeleton(uint32_t bones, uint32_t frames)
 {
-    MdxSpec spec;
-    spec.frames = frames;
+    MdxDesc desc;
+    desc.frames = frames;
     for (uint32_t i = 0; i < bones; i++)
-        spec.bones.push_back({"bone" + std::to_string(i), (int32_t)i - 1, 0.0f, 1.0f, 0, 0});
-    return spec;
+        desc.bones.push_back({"bone" + std::to_string(i), (int32_t)i - 1, 0.0f, 1.0f, 0, 0});
+    return desc;
 }
 
 int LoadMdx(const Bytes& b)
@@ -60,10 +60,10 @@ size_t BoneRecord(const Bytes& mdx, uint32_t bone)
     return GetU32(mdx, 84) + 80 * (size_t)bone;
 }
 
-MdmSpec OneSurfaceMesh(float w0, float w1)
+MdmDesc OneSurfaceMesh(float w0, float w1)
 {
-    MdmSpec spec;
-    MdmSurfaceSpec s;
+    MdmDesc desc;
+    MdmSurfaceDesc s;
     s.name = "u_test";
     for (int i = 0; i < 3; i++)
     {
@@ -74,9 +74,9 @@ MdmSpec OneSurfaceMesh(float w0, float w1)
     }
     s.triangles = {{0, 1, 2}};
     s.refs = {0, 1};
-    spec.surfaces = {s};
-    spec.tags = {AnchorTag("tag_head", 1, 0.0f)};
-    return spec;
+    desc.surfaces = {s};
+    desc.tags = {AnchorTag("tag_head", 1, 0.0f)};
+    return desc;
 }
 } // namespace
 
@@ -94,7 +94,7 @@ TEST(PoseStatus, TextsAndAnchors)
 
 TEST(PoseSkeletonReader, LoadsTheCharacter)
 {
-    Bytes mdx = BuildMdx(CharacterSkeletonSpec(4));
+    Bytes mdx = BuildMdx(CharacterSkeleton(4));
     std::unique_ptr<vkrPoseSkeleton_t> s(new vkrPoseSkeleton_t);
     ASSERT_EQ(VKR_PoseLoadSkeleton(s.get(), mdx.data(), mdx.size()), VKR_POSE_OK);
     EXPECT_EQ(s->ready, VKR_POSE_READY);
@@ -125,47 +125,47 @@ TEST(PoseSkeletonReader, CountLimits)
 
 TEST(PoseSkeletonReader, Topology)
 {
-    MdxSpec forward = ChainSkeleton(4, 1);
+    MdxDesc forward = ChainSkeleton(4, 1);
     forward.bones[0].parent = 3;
     forward.bones[3].parent = -1;
     forward.bones[1].parent = 0;
     forward.bones[2].parent = 1;
     EXPECT_EQ(LoadMdx(BuildMdx(forward)), VKR_POSE_OK);
 
-    MdxSpec twoRoots = ChainSkeleton(4, 1);
+    MdxDesc twoRoots = ChainSkeleton(4, 1);
     twoRoots.bones[2].parent = -1;
     EXPECT_EQ(LoadMdx(BuildMdx(twoRoots)), VKR_POSE_BAD_TOPOLOGY);
-    MdxSpec self = ChainSkeleton(4, 1);
+    MdxDesc self = ChainSkeleton(4, 1);
     self.bones[2].parent = 2;
     EXPECT_EQ(LoadMdx(BuildMdx(self)), VKR_POSE_BAD_TOPOLOGY);
-    MdxSpec cycle = ChainSkeleton(4, 1);
+    MdxDesc cycle = ChainSkeleton(4, 1);
     cycle.bones[2].parent = 3;
     cycle.bones[3].parent = 2;
     EXPECT_EQ(LoadMdx(BuildMdx(cycle)), VKR_POSE_BAD_TOPOLOGY);
-    MdxSpec beyond = ChainSkeleton(4, 1);
+    MdxDesc beyond = ChainSkeleton(4, 1);
     beyond.bones[1].parent = 4;
     EXPECT_EQ(LoadMdx(BuildMdx(beyond)), VKR_POSE_BAD_TOPOLOGY);
-    MdxSpec twins = ChainSkeleton(4, 1);
+    MdxDesc twins = ChainSkeleton(4, 1);
     twins.bones[3].name = twins.bones[1].name;
     EXPECT_EQ(LoadMdx(BuildMdx(twins)), VKR_POSE_BAD_TOPOLOGY);
-    MdxSpec torso = ChainSkeleton(4, 1);
+    MdxDesc torso = ChainSkeleton(4, 1);
     torso.torsoParent = 4;
     EXPECT_EQ(LoadMdx(BuildMdx(torso)), VKR_POSE_BAD_TOPOLOGY);
 }
 
 TEST(PoseSkeletonReader, NameRule)
 {
-    MdxSpec spec = ChainSkeleton(2, 1);
-    spec.bones[1].name = std::string(63, 'a');
-    EXPECT_EQ(LoadMdx(BuildMdx(spec)), VKR_POSE_OK);
-    spec.bones[1].name = std::string(64, 'a');
-    EXPECT_EQ(LoadMdx(BuildMdx(spec)), VKR_POSE_BAD_FORMAT);
-    spec.bones[1].name = std::string("bad") + (char)127;
-    EXPECT_EQ(LoadMdx(BuildMdx(spec)), VKR_POSE_BAD_FORMAT);
-    spec.bones[1].name = std::string("bad") + (char)200;
-    EXPECT_EQ(LoadMdx(BuildMdx(spec)), VKR_POSE_BAD_FORMAT);
-    spec.bones[1].name = "";
-    EXPECT_EQ(LoadMdx(BuildMdx(spec)), VKR_POSE_BAD_FORMAT);
+    MdxDesc desc = ChainSkeleton(2, 1);
+    desc.bones[1].name = std::string(63, 'a');
+    EXPECT_EQ(LoadMdx(BuildMdx(desc)), VKR_POSE_OK);
+    desc.bones[1].name = std::string(64, 'a');
+    EXPECT_EQ(LoadMdx(BuildMdx(desc)), VKR_POSE_BAD_FORMAT);
+    desc.bones[1].name = std::string("bad") + (char)127;
+    EXPECT_EQ(LoadMdx(BuildMdx(desc)), VKR_POSE_BAD_FORMAT);
+    desc.bones[1].name = std::string("bad") + (char)200;
+    EXPECT_EQ(LoadMdx(BuildMdx(desc)), VKR_POSE_BAD_FORMAT);
+    desc.bones[1].name = "";
+    EXPECT_EQ(LoadMdx(BuildMdx(desc)), VKR_POSE_BAD_FORMAT);
 }
 
 TEST(PoseSkeletonReader, RefusesBrokenFiles)
@@ -208,14 +208,14 @@ TEST(PoseSkeletonReader, RefusesBrokenFiles)
     std::unique_ptr<vkrPoseSkeleton_t> s(new vkrPoseSkeleton_t);
     EXPECT_EQ(VKR_PoseLoadSkeleton(s.get(), nullptr, 100), VKR_POSE_BAD_ARGUMENT);
     // frames before the bones are as good as after
-    MdxSpec framesFirst = ChainSkeleton(3, 2);
+    MdxDesc framesFirst = ChainSkeleton(3, 2);
     framesFirst.bonesFirst = false;
     EXPECT_EQ(LoadMdx(BuildMdx(framesFirst)), VKR_POSE_OK);
 }
 
 TEST(PoseMeshReader, LoadsTheCharacterTags)
 {
-    Bytes mdm = BuildMdm(CharacterMeshSpec());
+    Bytes mdm = BuildMdm(CharacterMesh());
     std::unique_ptr<vkrPoseMesh_t> m(new vkrPoseMesh_t);
     ASSERT_EQ(VKR_PoseLoadMesh(m.get(), mdm.data(), mdm.size()), VKR_POSE_OK);
     EXPECT_EQ(m->tagCount, 7u);
@@ -223,7 +223,7 @@ TEST(PoseMeshReader, LoadsTheCharacterTags)
     EXPECT_STREQ(m->tags[0].name, "tag_head");
     EXPECT_EQ(m->tags[0].bone, (uint32_t)CB_HEAD);
     EXPECT_FLOAT_EQ(m->tags[0].offset[2], 4.0f);
-    MdmSpec tagsFirst = CharacterMeshSpec();
+    MdmDesc tagsFirst = CharacterMesh();
     tagsFirst.tagsFirst = true;
     EXPECT_EQ(LoadMdm(BuildMdm(tagsFirst)), VKR_POSE_OK);
 }
@@ -250,49 +250,49 @@ TEST(PoseMeshReader, RefusesBrokenSurfacesAndTags)
     struct Case
     {
         const char* what;
-        std::function<void(MdmSpec&)> edit;
+        std::function<void(MdmDesc&)> edit;
         int status;
     };
     const Case cases[] = {
-        {"tag bone not referenced", [](MdmSpec& m) { m.tags[0].refs = {0}; },
+        {"tag bone not referenced", [](MdmDesc& m) { m.tags[0].refs = {0}; },
          VKR_POSE_BAD_TOPOLOGY},
-        {"tag without references", [](MdmSpec& m) { m.tags[0].refs.clear(); },
+        {"tag without references", [](MdmDesc& m) { m.tags[0].refs.clear(); },
          VKR_POSE_BAD_TOPOLOGY},
         {"tag reference repeated",
-         [](MdmSpec& m) {
+         [](MdmDesc& m) {
              m.tags[0].refs = {1, 1};
          },
          VKR_POSE_BAD_TOPOLOGY},
         {"tag reference 128",
-         [](MdmSpec& m) {
+         [](MdmDesc& m) {
              m.tags[0].refs = {1, 128};
          },
          VKR_POSE_BAD_RANGE},
-        {"tag bone 128", [](MdmSpec& m) { m.tags[0].bone = 128; }, VKR_POSE_LIMIT},
-        {"flat tag axis", [](MdmSpec& m) { std::memset(m.tags[0].axis, 0, sizeof m.tags[0].axis); },
+        {"tag bone 128", [](MdmDesc& m) { m.tags[0].bone = 128; }, VKR_POSE_LIMIT},
+        {"flat tag axis", [](MdmDesc& m) { std::memset(m.tags[0].axis, 0, sizeof m.tags[0].axis); },
          VKR_POSE_BAD_FORMAT},
-        {"nan tag offset", [](MdmSpec& m) { m.tags[0].offset[1] = std::nanf(""); },
+        {"nan tag offset", [](MdmDesc& m) { m.tags[0].offset[1] = std::nanf(""); },
          VKR_POSE_NONFINITE},
-        {"tag name twice", [](MdmSpec& m) { m.tags.push_back(m.tags[0]); }, VKR_POSE_BAD_FORMAT},
-        {"weight bone unknown", [](MdmSpec& m) { m.surfaces[0].vertices[1].weights[0].bone = 5; },
+        {"tag name twice", [](MdmDesc& m) { m.tags.push_back(m.tags[0]); }, VKR_POSE_BAD_FORMAT},
+        {"weight bone unknown", [](MdmDesc& m) { m.surfaces[0].vertices[1].weights[0].bone = 5; },
          VKR_POSE_BAD_TOPOLOGY},
         {"reference repeated",
-         [](MdmSpec& m) {
+         [](MdmDesc& m) {
              m.surfaces[0].refs = {0, 1, 0};
          },
          VKR_POSE_BAD_TOPOLOGY},
         {"reference 128",
-         [](MdmSpec& m) {
+         [](MdmDesc& m) {
              m.surfaces[0].refs = {0, 1, 128};
          },
          VKR_POSE_BAD_RANGE},
-        {"corner out of range", [](MdmSpec& m) { m.surfaces[0].triangles[0][2] = 3; },
+        {"corner out of range", [](MdmDesc& m) { m.surfaces[0].triangles[0][2] = 3; },
          VKR_POSE_BAD_RANGE},
-        {"no weights", [](MdmSpec& m) { m.surfaces[0].vertices[0].weights.clear(); },
+        {"no weights", [](MdmDesc& m) { m.surfaces[0].vertices[0].weights.clear(); },
          VKR_POSE_LIMIT},
-        {"surface name", [](MdmSpec& m) { m.surfaces[0].name = ""; }, VKR_POSE_BAD_FORMAT},
+        {"surface name", [](MdmDesc& m) { m.surfaces[0].name = ""; }, VKR_POSE_BAD_FORMAT},
         {"33 surfaces",
-         [](MdmSpec& m)
+         [](MdmDesc& m)
          {
              while (m.surfaces.size() < 33)
                  m.surfaces.push_back(m.surfaces[0]);
@@ -301,9 +301,9 @@ TEST(PoseMeshReader, RefusesBrokenSurfacesAndTags)
     };
     for (const Case& c : cases)
     {
-        MdmSpec spec = OneSurfaceMesh(0.5f, 0.5f);
-        c.edit(spec);
-        EXPECT_EQ(LoadMdm(BuildMdm(spec)), c.status) << c.what;
+        MdmDesc desc = OneSurfaceMesh(0.5f, 0.5f);
+        c.edit(desc);
+        EXPECT_EQ(LoadMdm(BuildMdm(desc)), c.status) << c.what;
     }
     Bytes b = BuildMdm(OneSurfaceMesh(0.5f, 0.5f));
     Bytes wrongHeader = b;
@@ -384,7 +384,7 @@ TEST(PoseRegistry, ByteBudgetIsShared)
     // about 3.2 MB each: the third crosses 8 MiB
     for (int i = 0; i < 3; i++)
         files.files["big" + std::to_string(i)] = BuildMdx(ChainSkeleton(128, 2000 + i));
-    files.files["tags"] = BuildMdm(CharacterMeshSpec());
+    files.files["tags"] = BuildMdm(CharacterMesh());
     const vkrPoseSkeleton_t* s = nullptr;
     const vkrPoseMesh_t* m = nullptr;
     ASSERT_EQ(VKR_PoseRegistrySkeleton(r.get(), "big0", LoadFromFiles, &files, &s), VKR_POSE_OK);
@@ -422,22 +422,22 @@ TEST(PoseSkinReader, SurfaceNamesAndThighs)
 {
     std::unique_ptr<PoseCharacter> c = LoadCharacter();
     std::unique_ptr<vkrPoseSkinMesh_t> out(new vkrPoseSkinMesh_t);
-    MdmSpec head = CharacterMeshSpec();
+    MdmDesc head = CharacterMesh();
     head.surfaces.resize(1);
     head.surfaces[0].name = "head";
     Bytes b = BuildMdm(head);
     EXPECT_EQ(VKR_PoseLoadSkin(out.get(), b.data(), b.size(), &c->skeleton), VKR_POSE_NOT_FOUND);
     EXPECT_EQ(out->ready, 0u);
 
-    MdxSpec noRightThigh = CharacterSkeletonSpec(2);
+    MdxDesc noRightThigh = CharacterSkeleton(2);
     noRightThigh.bones[CB_R_THIGH].name = "Bip01 R Hip";
     Bytes mdx = BuildMdx(noRightThigh);
     std::unique_ptr<vkrPoseSkeleton_t> skeleton(new vkrPoseSkeleton_t);
     ASSERT_EQ(VKR_PoseLoadSkeleton(skeleton.get(), mdx.data(), mdx.size()), VKR_POSE_OK);
-    Bytes full = BuildMdm(CharacterMeshSpec());
+    Bytes full = BuildMdm(CharacterMesh());
     EXPECT_EQ(VKR_PoseLoadSkin(out.get(), full.data(), full.size(), skeleton.get()),
               VKR_POSE_INCOMPATIBLE);
-    MdmSpec upperOnly = CharacterMeshSpec();
+    MdmDesc upperOnly = CharacterMesh();
     upperOnly.surfaces.resize(1);
     Bytes upper = BuildMdm(upperOnly);
     ASSERT_EQ(VKR_PoseLoadSkin(out.get(), upper.data(), upper.size(), skeleton.get()), VKR_POSE_OK);
@@ -456,8 +456,8 @@ TEST(PoseSkinReader, SurfaceNamesAndThighs)
 TEST(PoseSkinReader, VertexBudgetAcrossSurfaces)
 {
     std::unique_ptr<PoseCharacter> c = LoadCharacter();
-    MdmSpec spec;
-    MdmSurfaceSpec s;
+    MdmDesc desc;
+    MdmSurfaceDesc s;
     s.name = "u_big";
     s.refs = {CB_SPINE};
     for (int i = 0; i < 2100; i++)
@@ -467,27 +467,27 @@ TEST(PoseSkinReader, VertexBudgetAcrossSurfaces)
         s.vertices.push_back(v);
     }
     s.triangles = {{0, 1, 2}};
-    spec.surfaces = {s, s};
-    spec.surfaces[1].name = "u_big2";
-    spec.tags = {AnchorTag("tag_head", CB_HEAD, 0)};
-    Bytes b = BuildMdm(spec);
+    desc.surfaces = {s, s};
+    desc.surfaces[1].name = "u_big2";
+    desc.tags = {AnchorTag("tag_head", CB_HEAD, 0)};
+    Bytes b = BuildMdm(desc);
     std::unique_ptr<vkrPoseSkinMesh_t> out(new vkrPoseSkinMesh_t);
     EXPECT_EQ(VKR_PoseLoadSkin(out.get(), b.data(), b.size(), &c->skeleton), VKR_POSE_LIMIT);
 }
 
 TEST(PoseHeadReader, LoadsAndRefuses)
 {
-    Bytes good = BuildMd3(CharacterHeadSpec());
+    Bytes good = BuildMd3(CharacterHead());
     std::unique_ptr<vkrPoseHeadMesh_t> h(new vkrPoseHeadMesh_t);
     ASSERT_EQ(VKR_PoseLoadHead(h.get(), good.data(), good.size()), VKR_POSE_OK);
     EXPECT_EQ(h->frameCount, 2u);
     EXPECT_EQ(h->vertexCount, 8u);
     EXPECT_EQ(h->triangleCount, 12u);
 
-    Md3Spec shaders = CharacterHeadSpec();
+    Md3Desc shaders = CharacterHead();
     shaders.surfaces[0].shaders = 257;
     EXPECT_EQ(LoadMd3(BuildMd3(shaders)), VKR_POSE_LIMIT);
-    Md3Spec corner = CharacterHeadSpec();
+    Md3Desc corner = CharacterHead();
     corner.surfaces[0].triangles[3][1] = 8;
     EXPECT_EQ(LoadMd3(BuildMd3(corner)), VKR_POSE_BAD_RANGE);
 
@@ -554,7 +554,7 @@ TEST(PoseSurfaceRegistry, CompatibilityAndLimits)
         VKR_POSE_OK);
     EXPECT_EQ(again, body);
 
-    MdxSpec heavier = CharacterSkeletonSpec(4);
+    MdxDesc heavier = CharacterSkeleton(4);
     heavier.bones[CB_NECK].torsoWeight = 0.75f;
     Bytes mdx = BuildMdx(heavier);
     std::unique_ptr<vkrPoseSkeleton_t> other(new vkrPoseSkeleton_t);
