@@ -242,6 +242,9 @@ int PoseRayBounds(const double start[3], const double delta[3], double limit,
     double low = 0.0;
     double high = limit;
     for (int i = 0; i < 3; i++)
+        if (bounds->mins[i] > bounds->maxs[i])
+            return 0; // an empty box (a surface without vertices) holds nothing
+    for (int i = 0; i < 3; i++)
     {
         if (delta[i] == 0.0)
         {

@@ -506,4 +506,8 @@ TEST(PoseRayTriangle, TiesDegenerateBackfacesAndStarts)
     EXPECT_EQ(PoseRayBounds(start, delta, 0.35, &box), 0);
     const double above[3] = {5, 0, 2};
     EXPECT_EQ(PoseRayBounds(above, delta, 1.0, &box), 0);
+    const vkrPoseBounds_t empty = {{3.4028235e38f, 3.4028235e38f, 3.4028235e38f},
+                                   {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f}};
+    const double slanted[3] = {-10, 1, 1};
+    EXPECT_EQ(PoseRayBounds(start, slanted, 1.0, &empty), 0);
 }
