@@ -10,9 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-typedef float vec_t;
-typedef vec_t vec3_t[3];
-
 typedef enum
 {
     VKR_POSE_OK = 0,
