@@ -376,6 +376,25 @@ TEST(PoseRegistry, CachesByNameAndKeepsToLimits)
     EXPECT_EQ(r->skeletonCount, 10u);
 }
 
+TEST(PoseRegistry, MeshTable)
+{
+    std::unique_ptr<vkrPoseRegistry_t> r(new vkrPoseRegistry_t);
+    VKR_PoseRegistryInit(r.get());
+    Files files;
+    Bytes mesh = BuildMdm(CharacterMesh());
+    for (int i = 0; i < 17; i++)
+        files.files["m" + std::to_string(i)] = mesh;
+    const vkrPoseMesh_t* out = nullptr;
+    for (int i = 0; i < 16; i++)
+        ASSERT_EQ(VKR_PoseRegistryMesh(r.get(), ("m" + std::to_string(i)).c_str(), LoadFromFiles,
+                                       &files, &out),
+                  VKR_POSE_OK);
+    EXPECT_EQ(VKR_PoseRegistryMesh(r.get(), "m16", LoadFromFiles, &files, &out), VKR_POSE_LIMIT);
+    ASSERT_EQ(VKR_PoseRegistryMesh(r.get(), "m3", nullptr, nullptr, &out), VKR_POSE_OK);
+    EXPECT_EQ(out, &r->meshes[3].model);
+    EXPECT_EQ(files.loads, 16);
+}
+
 TEST(PoseRegistry, ByteBudgetIsShared)
 {
     std::unique_ptr<vkrPoseRegistry_t> r(new vkrPoseRegistry_t);
@@ -572,5 +591,11 @@ TEST(PoseSurfaceRegistry, CompatibilityAndLimits)
     EXPECT_EQ(VKR_PoseSurfaceRegistryHead(r.get(), "head4", LoadFromFiles, &files, &head),
               VKR_POSE_LIMIT);
     EXPECT_EQ(VKR_PoseSurfaceRegistryHead(r.get(), "head1", nullptr, nullptr, &head), VKR_POSE_OK);
+    EXPECT_EQ(head, &r->heads[1].model);
+    // a registry whose counts were overwritten is refused, not read past its tables
+    r->headCount = 5;
+    EXPECT_EQ(VKR_PoseSurfaceRegistryHead(r.get(), "head1", nullptr, nullptr, &head),
+              VKR_POSE_BAD_ARGUMENT);
+    r->headCount = 4;
     EXPECT_EQ(r->borrowedBytes, c->mdm.size() + 4 * c->md3.size());
 }
