@@ -1,0 +1,75 @@
+// Small arithmetic helpers of the movement files. X() widens a value to the
+// extended type; a float is produced only where the code rounds explicitly.
+#pragma once
+
+#include "host_records.h"
+#include "k_ext.h"
+
+inline kext_t X(float f)
+{
+    return (kext_t)f;
+}
+inline kext_t X(double d)
+{
+    return (kext_t)d;
+}
+inline kext_t X(int i)
+{
+    return (kext_t)i;
+}
+inline kext_t X(kext_t e)
+{
+    return e;
+}
+
+inline void VectorClear(vec3_t v)
+{
+    v[0] = v[1] = v[2] = 0.0f;
+}
+inline void VectorCopy(const vec3_t a, vec3_t b)
+{
+    b[0] = a[0];
+    b[1] = a[1];
+    b[2] = a[2];
+}
+inline void VectorSet(vec3_t v, float x, float y, float z)
+{
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+}
+
+// a . b in extended precision: x and y products summed first, z added last
+inline kext_t PM_DotValue(const vec3_t a, const vec3_t b)
+{
+    return (X(a[0]) * X(b[0]) + X(a[1]) * X(b[1])) + X(a[2]) * X(b[2]);
+}
+
+// out = a + b * s, each component rounded once
+inline void PM_VectorMAValue(const vec3_t a, kext_t s, const vec3_t b, vec3_t out)
+{
+    for (int i = 0; i < 3; i++)
+    {
+        out[i] = (float)(X(a[i]) + X(b[i]) * s);
+    }
+}
+
+inline bool PM_IsNan(float f)
+{
+    return f != f;
+}
+inline bool PM_IsNan(kext_t e)
+{
+    return kext_isnan(e);
+}
+
+// float to int as the modification converts: truncation, and the minimum int
+// for a value that is not a number or lies outside the 32-bit range
+inline int PM_Trunc(kext_t value)
+{
+    if (kext_isnan(value) || value >= X(2147483648.0) || value < X(-2147483648.0))
+    {
+        return (int)0x80000000u;
+    }
+    return (int)value;
+}
