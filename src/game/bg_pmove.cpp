@@ -125,8 +125,8 @@ static void PM_NoclipMove(void)
     vec3_t wishvel;
     for (int i = 0; i < 3; i++)
     {
-        wishvel[i] = (float)(X(pml.forward[i]) * pm->cmd.forwardmove +
-                             X(pml.right[i]) * pm->cmd.rightmove);
+        wishvel[i] =
+            (float)(X(pml.forward[i]) * pm->cmd.forwardmove + X(pml.right[i]) * pm->cmd.rightmove);
     }
     wishvel[2] = (float)(X(wishvel[2]) + pm->cmd.upmove);
 
@@ -284,16 +284,16 @@ static void PM_ChooseMove(void)
     if (ps->pm_type == PM_DEAD)
     {
         PM_DeadMove();
-        if (ps->weapon == WP_MORTAR_SET)
+        if (ps->weapon == VKR_WEAPON_MORTAR_SET)
         {
             ps->weapon = WP_MORTAR;
         }
     }
     else
     {
-        if (ps->weapon == WP_MOBILE_MG42_SET && !(ps->eFlags & EFL_PRONE))
+        if (ps->weapon == VKR_WEAPON_MG42_BIPOD && !(ps->eFlags & EFL_PRONE))
         {
-            PM_BeginWeaponChange(WP_MOBILE_MG42_SET, WP_MOBILE_MG42, kfalse);
+            PM_BeginWeaponChange(VKR_WEAPON_MG42_BIPOD, WP_MOBILE_MG42, kfalse);
         }
         if (ps->weapon == WP_SATCHEL_DET && !ps->ammoclip[WP_SATCHEL_DET])
         {
@@ -395,7 +395,7 @@ void PmoveSingle(pmove_t* pmove)
     {
         return;
     }
-    if (ps->pm_type == PM_NORMAL && ps->weapon == WP_MORTAR_SET)
+    if (ps->pm_type == PM_NORMAL && ps->weapon == VKR_WEAPON_MORTAR_SET)
     {
         PM_ClearMoves(cmd);
     }

@@ -17,27 +17,27 @@ struct bg_character_s;
 #define MAXTOUCH 32
 
 // pm_flags
-#define PMF_CROUCHED           0x0001
-#define PMF_JUMP_LATCHED       0x0002
-#define PMF_ON_LADDER          0x0004
-#define PMF_JUMPED_BACKWARD    0x0008
-#define PMF_MOVING_BACKWARD    0x0010
-#define PMF_LAND_TIMER         0x0020
-#define PMF_KNOCKBACK_TIMER    0x0040
-#define PMF_WATERJUMP_TIMER    0x0100
-#define PMF_SPAWN_ATTACK_HOLD  0x0200
-#define vkrAttackButtonLatched 0x0400
-#define PMF_DEAD_FLAILING      0x0800
-#define PMF_VIEW_HELD          0x4000
-#define PMF_REVIVE_HOLD        0x8000
-#define PMF_ALL_TIMERS         (PMF_LAND_TIMER | PMF_KNOCKBACK_TIMER | PMF_WATERJUMP_TIMER | PMF_REVIVE_HOLD)
+#define PMF_CROUCHED          0x0001
+#define PMF_JUMP_LATCHED      0x0002
+#define PMF_ON_LADDER         0x0004
+#define PMF_JUMPED_BACKWARD   0x0008
+#define PMF_MOVING_BACKWARD   0x0010
+#define PMF_LAND_TIMER        0x0020
+#define PMF_KNOCKBACK_TIMER   0x0040
+#define PMF_WATERJUMP_TIMER   0x0100
+#define PMF_SPAWN_ATTACK_HOLD 0x0200
+#define PMF_DEAD_FLAILING     0x0800
+#define PMF_VIEW_HELD         0x4000
+#define PMF_REVIVE_HOLD       0x8000
+#define PMF_ALL_TIMERS                                                                             \
+    (PMF_LAND_TIMER | PMF_KNOCKBACK_TIMER | PMF_WATERJUMP_TIMER | PMF_REVIVE_HOLD)
 
 // usercmd_t buttons and wbuttons
-#define BUTTON_ATTACK    0x01
-#define BUTTON_TALK      0x02
-#define BUTTON_FREELOOK  0x04
-#define BUTTON_WALKING   0x10
-#define BUTTON_SPRINT    0x20
+#define BUTTON_ATTACK     0x01
+#define BUTTON_TALK       0x02
+#define BUTTON_FREELOOK   0x04
+#define BUTTON_WALKING    0x10
+#define BUTTON_SPRINT     0x20
 #define WBUTTON_LEANLEFT  0x10
 #define WBUTTON_LEANRIGHT 0x20
 #define WBUTTON_PRONE     0x80
@@ -65,22 +65,22 @@ struct bg_character_s;
 #define VKRXP_CROUCH_HELD    0x0400
 
 // contents and surface bits the movement reads
-#define CONTENTS_SOLID        0x00000001
-#define CONTENTS_LAVA         0x00000008
-#define CONTENTS_SLIME        0x00000010
-#define CONTENTS_WATER        0x00000020
-#define MASK_WATER            (CONTENTS_WATER | CONTENTS_LAVA | CONTENTS_SLIME)
-#define CONTENTS_RESTRICT_3   0x00000400
-#define CONTENTS_RESTRICT_2   0x00000800
-#define CONTENTS_RESTRICT_1   0x00001000
-#define CONTENTS_BODY         0x02000000
-#define CONTENTS_CORPSE       0x04000000
-#define SURF_NODAMAGE         0x00000001
-#define SURF_SLICK            0x00000002
-#define SURF_LADDER           0x00000008
-#define SURF_OWN_FOOTSTEP     0x00002000
-#define SURF_NOT_CLIMBABLE    0x00040000
-#define MASK_LEAN             0x02010001
+#define CONTENTS_SOLID      0x00000001
+#define CONTENTS_LAVA       0x00000008
+#define CONTENTS_SLIME      0x00000010
+#define CONTENTS_WATER      0x00000020
+#define MASK_WATER          (CONTENTS_WATER | CONTENTS_LAVA | CONTENTS_SLIME)
+#define CONTENTS_RESTRICT_3 0x00000400
+#define CONTENTS_RESTRICT_2 0x00000800
+#define CONTENTS_RESTRICT_1 0x00001000
+#define CONTENTS_BODY       0x02000000
+#define CONTENTS_CORPSE     0x04000000
+#define SURF_NODAMAGE       0x00000001
+#define SURF_SLICK          0x00000002
+#define SURF_LADDER         0x00000008
+#define SURF_OWN_FOOTSTEP   0x00002000
+#define SURF_NOT_CLIMBABLE  0x00040000
+#define MASK_LEAN           0x02010001
 
 #define MIN_WALK_NORMAL 0.7
 #define STEPSIZE        18

@@ -7,8 +7,8 @@
 #include "bg_pmove_calls.h"
 #include "bg_pmove_math.h"
 
-#define LEGS_REACH  32
-#define LEGS_RAISE  18
+#define LEGS_REACH             32
+#define LEGS_RAISE             18
 #define GROUND_PROBE_EXTENSION 12
 
 void PM_SetWaterLevel(void)
@@ -104,7 +104,7 @@ void PM_CheckDuck(void)
     }
 
     kboolean wish = PM_CrouchWish();
-    if (ps->weapon == WP_MORTAR_SET)
+    if (ps->weapon == VKR_WEAPON_MORTAR_SET)
     {
         wish = ktrue;
     }
@@ -118,8 +118,7 @@ void PM_CheckDuck(void)
         // stand up only where the standing box fits
         pm->maxs[2] = ps->maxs[2];
         trace_t trace;
-        pm->trace(&trace, ps->origin, pm->mins, pm->maxs, ps->origin, ps->clientNum,
-                  pm->tracemask);
+        pm->trace(&trace, ps->origin, pm->mins, pm->maxs, ps->origin, ps->clientNum, pm->tracemask);
         if (!trace.allsolid)
         {
             ps->pm_flags &= ~PMF_CROUCHED;
@@ -258,8 +257,7 @@ static void PM_CrashLand(void)
     if (PM_WalkableNormal(pml.groundTrace.plane.normal[2]) || d2 > 38)
     {
         ps->bobCycle = 0;
-        if (ps->legsTimer == 0 &&
-            !(X(pml.previous_velocity[2]) >= X(-220)))
+        if (ps->legsTimer == 0 && !(X(pml.previous_velocity[2]) >= X(-220)))
         {
             BG_AnimScriptEvent(ps, BG_PM_AnimModelInfo(pm), ANIM_ET_LAND, kfalse, ktrue);
         }
@@ -340,8 +338,7 @@ static kboolean PM_ExtendGroundProbe(trace_t* trace, float drop)
     {
         trace_t ext;
         PM_TraceGround(&ext, (float)(X(drop) + GROUND_PROBE_EXTENSION));
-        if (ext.fraction < 1.0f && !ext.allsolid &&
-            X(ext.plane.normal[2]) > X(MIN_WALK_NORMAL))
+        if (ext.fraction < 1.0f && !ext.allsolid && X(ext.plane.normal[2]) > X(MIN_WALK_NORMAL))
         {
             pml.vkrGroundExtension = ktrue;
             pml.groundTrace = ext;
@@ -427,8 +424,7 @@ void PM_GroundTrace(void)
         }
     }
 
-    if (PM_TraceMissed(&trace) && !PM_ExtendGroundProbe(&trace, drop) &&
-        !pml.vkrGroundExtension)
+    if (PM_TraceMissed(&trace) && !PM_ExtendGroundProbe(&trace, drop) && !pml.vkrGroundExtension)
     {
         PM_GroundMissed();
         return;
@@ -545,8 +541,7 @@ void PM_TraceLegs(trace_t* trace, float* legsOffset, const vec3_t start, const v
     tracefunc(&downtrace, steptrace.endpos, mins, maxs, down, ignoreent, mask);
     if (!downtrace.allsolid && legsOffset)
     {
-        *legsOffset =
-            (float)((X(downtrace.endpos[2]) - X(steptrace.endpos[2])) + LEGS_RAISE);
+        *legsOffset = (float)((X(downtrace.endpos[2]) - X(steptrace.endpos[2])) + LEGS_RAISE);
     }
 }
 
@@ -562,14 +557,13 @@ void PM_TraceAllLegs(trace_t* trace, float* legsOffset, const vec3_t start, cons
     trace_t legs;
     PM_TraceLegs(&legs, legsOffset, start, end, trace, ps->viewangles, pm->trace, ps->clientNum,
                  pm->tracemask);
-    if (legs.fraction < trace->fraction || PM_IsNan(legs.fraction) ||
-        PM_IsNan(trace->fraction) || legs.startsolid || legs.allsolid)
+    if (legs.fraction < trace->fraction || PM_IsNan(legs.fraction) || PM_IsNan(trace->fraction) ||
+        legs.startsolid || legs.allsolid)
     {
         *trace = legs;
         for (int i = 0; i < 3; i++)
         {
-            trace->endpos[i] =
-                (float)(X(start[i]) + (X(end[i]) - X(start[i])) * X(legs.fraction));
+            trace->endpos[i] = (float)(X(start[i]) + (X(end[i]) - X(start[i])) * X(legs.fraction));
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "host_records.h"
 #include "k_ext.h"
+#include "k_math.h"
 
 inline kext_t X(float f)
 {
@@ -20,23 +21,6 @@ inline kext_t X(int i)
 inline kext_t X(kext_t e)
 {
     return e;
-}
-
-inline void VectorClear(vec3_t v)
-{
-    v[0] = v[1] = v[2] = 0.0f;
-}
-inline void VectorCopy(const vec3_t a, vec3_t b)
-{
-    b[0] = a[0];
-    b[1] = a[1];
-    b[2] = a[2];
-}
-inline void VectorSet(vec3_t v, float x, float y, float z)
-{
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
 }
 
 // a . b in extended precision: x and y products summed first, z added last
@@ -67,9 +51,5 @@ inline bool PM_IsNan(kext_t e)
 // for a value that is not a number or lies outside the 32-bit range
 inline int PM_Trunc(kext_t value)
 {
-    if (kext_isnan(value) || value >= X(2147483648.0) || value < X(-2147483648.0))
-    {
-        return (int)0x80000000u;
-    }
-    return (int)value;
+    return VKR_TruncateNativeInteger(value);
 }

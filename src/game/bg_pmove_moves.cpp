@@ -6,14 +6,14 @@
 #include "bg_pmove_calls.h"
 #include "bg_pmove_math.h"
 
-#define JUMP_VELOCITY       270
-#define WATERJUMP_FORWARD   200
-#define WATERJUMP_UP        350
-#define LADDER_PULL         -200
-#define LEDGE_TRACE         256
-#define LEDGE_RISE          96
-#define MATERIAL_SURFACE13  13
-#define MATERIAL_FENCE      20
+#define JUMP_VELOCITY      270
+#define WATERJUMP_FORWARD  200
+#define WATERJUMP_UP       350
+#define LADDER_PULL        -200
+#define LEDGE_TRACE        256
+#define LEDGE_RISE         96
+#define MATERIAL_SURFACE13 13
+#define MATERIAL_FENCE     20
 
 static kboolean ladderforward;
 static vec3_t laddervec;
@@ -130,8 +130,7 @@ static kboolean PM_CheckJump(void)
                               X(ps->velocity[1]) * X(ps->velocity[1]));
     if (hspeed > 10 && (pm->cmd.forwardmove || pm->cmd.rightmove))
     {
-        vec3_t d = {(float)(X(pm->cmd.forwardmove) / 127), (float)(X(pm->cmd.rightmove) / 127),
-                    0};
+        vec3_t d = {(float)(X(pm->cmd.forwardmove) / 127), (float)(X(pm->cmd.rightmove) / 127), 0};
         VKR_VectorNormalizeValue(d);
         kext_t dirScale = (X(d[0]) + 1) * X(0.5);
         scale *= dirScale < X(0.5) ? X(0.5) : dirScale;

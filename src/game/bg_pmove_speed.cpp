@@ -173,8 +173,7 @@ float VKR_PM_CmdScale(const vkr_moveScale_t* s)
     double t;
     if (sprint && !s->ladder && !s->ducked)
     {
-        double v = s->sprintTime < 51 ? scale * s->runScale * (double)1.4f
-                                      : scale * s->sprintScale;
+        double v = s->sprintTime < 51 ? scale * s->runScale * (double)1.4f : scale * s->sprintScale;
         t = walk ? v * 2 : v;
     }
     else if (!s->ducked)
@@ -411,7 +410,7 @@ void PM_Sprint(void)
     {
         const kext_t gain = X(PM_RecoveryRate()) * ft;
         const kext_t hspeed = X((float)kext_sqrt(X(ps->velocity[0]) * X(ps->velocity[0]) +
-                                                  X(ps->velocity[1]) * X(ps->velocity[1])));
+                                                 X(ps->velocity[1]) * X(ps->velocity[1])));
         if (hspeed <= 120 || !moving || low || (ps->stats[STAT_XP] & vkrAimActive))
         {
             pmext->sprintTime = PM_Trunc(X(pmext->sprintTime) + gain);

@@ -4,25 +4,25 @@
 #include "bg_pmove.h"
 #include "bg_pmove_calls.h"
 
-kboolean PM_CheckProne(void)
+__attribute__((weak)) kboolean PM_CheckProne(void)
 {
     return kfalse;
 }
 
-kboolean PM_VKRCancelAim(void)
+__attribute__((weak)) kboolean PM_VKRCancelAim(void)
 {
     return kfalse;
 }
 
-void PM_Footsteps(void) {}
+__attribute__((weak)) void PM_Footsteps(void) {}
 
-void PM_Weapon(void) {}
+__attribute__((weak)) void PM_Weapon(void) {}
 
-void PM_BeginWeaponChange(int, int, kboolean) {}
+__attribute__((weak)) void PM_BeginWeaponChange(int, int, kboolean) {}
 
-void PM_AdjustAimSpreadScale(void) {}
+__attribute__((weak)) void PM_AdjustAimSpreadScale(void) {}
 
-int VKR_PM_WeaponAmmoAvailable(int, kboolean, const int*, const int*)
+__attribute__((weak)) int VKR_PM_WeaponAmmoAvailable(int, kboolean, const int*, const int*)
 {
     return 0;
 }

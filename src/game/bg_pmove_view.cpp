@@ -192,8 +192,8 @@ static void PM_VKRFreeAim(playerState_t* ps, float oldPitch, float oldYaw)
 }
 
 // Turn rate, vertical arcs and horizontal arc of a mounted gun.
-static void PM_VKRMountedGunView(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd,
-                                 float oldYaw, float w)
+static void PM_VKRMountedGunView(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd, float oldYaw,
+                                 float w)
 {
     kext_t rate = X(pml.frametime) * 300;
     kext_t turn = X(w) - X(oldYaw);
@@ -211,10 +211,9 @@ static void PM_VKRMountedGunView(playerState_t* ps, pmoveExt_t* pmext, usercmd_t
     }
     else if (ps->eFlags & EFL_TAG_CONNECTED)
     {
-        float yawOff = AngleNormalize180(
-            (float)(X(pmext->centerangles[1]) - X(ps->viewangles[1])));
-        kext_t tilt = X(AngleNormalize180(-pmext->centerangles[0])) *
-                      kext_cos(X(yawOff) * X(M_PI / 180.0));
+        float yawOff = AngleNormalize180((float)(X(pmext->centerangles[1]) - X(ps->viewangles[1])));
+        kext_t tilt =
+            X(AngleNormalize180(-pmext->centerangles[0])) * kext_cos(X(yawOff) * X(M_PI / 180.0));
         pmext->centerangles[0] = -AngleNormalize360((float)tilt);
         arcMax = 50;
         arcMin = 14;
@@ -333,7 +332,7 @@ void PM_VKRUpdateViewAngles(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd
     {
         PM_VKRMountedGunView(ps, pmext, cmd, oldYaw, w);
     }
-    else if (ps->weapon == WP_MORTAR_SET)
+    else if (ps->weapon == VKR_WEAPON_MORTAR_SET)
     {
         PM_VKRMortarView(ps, pmext, cmd, oldPitch, oldYaw);
     }
@@ -369,7 +368,7 @@ void PM_VKRProneView(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd, float
 
     const float* ref = pmext->mountedWeaponAngles;
     float pitchLimit = 40.0f;
-    if (ps->weapon == WP_MOBILE_MG42_SET)
+    if (ps->weapon == VKR_WEAPON_MG42_BIPOD)
     {
         float rel = AngleNormalize180(ps->viewangles[1] - ref[1]);
         if (rel > 20.0f || rel < -20.0f)
@@ -441,7 +440,7 @@ static kboolean PM_LeanPossible(const playerState_t* ps, int dir)
     {
         return kfalse;
     }
-    if ((ps->eFlags & EFL_PRONE) || ps->weapon == WP_MORTAR_SET)
+    if ((ps->eFlags & EFL_PRONE) || ps->weapon == VKR_WEAPON_MORTAR_SET)
     {
         return kfalse;
     }

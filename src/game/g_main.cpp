@@ -1,16 +1,9 @@
-// Server module entry points.
+// Server module entry point: the host's commands arrive here (dllEntry, which
+// keeps the host's system-call function, is in g_syscalls.cpp).
 #include <cstdint>
 
 #include "bg_build.h"
-
-typedef intptr_t (*syscallFn_t)(intptr_t num, ...);
-
-static syscallFn_t syscall_;
-
-extern "C" __attribute__((visibility("default"))) void dllEntry(syscallFn_t syscallptr)
-{
-    syscall_ = syscallptr;
-}
+#include "g_public.h"
 
 extern "C" __attribute__((visibility("default"))) intptr_t
 vmMain(int command, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
