@@ -333,8 +333,34 @@ static void PM_ChooseMove(void)
     }
 }
 
+static kboolean PM_IsSetUpWeapon(int weapon)
+{
+    return weapon == VKR_WEAPON_MORTAR_SET || weapon == VKR_WEAPON_MG42_BIPOD;
+}
+
+// A set-up mortar or bipod machine gun aims around the direction it was set up
+// in: the view at the moment of setting up becomes the reference of its limits.
+// Without a set-up weapon the reference is level and due east, which is what
+// the prone view limits measure against.
+static void PM_VKRTrackMountedWeapon(int weaponBefore)
+{
+    playerState_t* ps = pm->ps;
+    float* ref = pm->pmext->mountedWeaponAngles;
+    if (!PM_IsSetUpWeapon(ps->weapon))
+    {
+        VectorClear(ref);
+    }
+    else if (ps->weapon != weaponBefore)
+    {
+        ref[PITCH] = AngleNormalize180(ps->viewangles[PITCH]);
+        ref[YAW] = AngleNormalize180(ps->viewangles[YAW]);
+        ref[ROLL] = 0;
+    }
+}
+
 void PmoveSingle(pmove_t* pmove)
 {
+    const int weaponBefore = pmove->ps->weapon;
     PM_BeginStep(pmove);
     playerState_t* ps = pm->ps;
     usercmd_t* cmd = &pm->cmd;
@@ -416,6 +442,7 @@ void PmoveSingle(pmove_t* pmove)
     PM_SetWaterLevel();
 
     PM_Weapon();
+    PM_VKRTrackMountedWeapon(weaponBefore);
     if (PM_VKRCancelAim())
     {
         return;

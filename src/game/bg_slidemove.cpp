@@ -92,7 +92,8 @@ static void PM_SlideBegin(pmSlide_t* s, kboolean halfGravity, kboolean clipGroun
     s->time_left = pml.frametime;
     if (groundIsPlane)
     {
-        VectorCopy(pml.groundTrace.plane.normal, s->planes[s->numplanes++]);
+        VectorCopy(pml.groundTrace.plane.normal, s->planes[s->numplanes]);
+        s->numplanes++;
     }
     VectorNormalize2(ps->velocity, s->planes[s->numplanes++]);
 }
@@ -126,7 +127,8 @@ static pmClipResult_t PM_SlideClip(pmSlide_t* s, const trace_t* trace)
             return CLIP_SAME_PLANE;
         }
     }
-    VectorCopy(trace->plane.normal, s->planes[s->numplanes++]);
+    VectorCopy(trace->plane.normal, s->planes[s->numplanes]);
+    s->numplanes++;
 
     for (int i = 0; i < s->numplanes; i++)
     {
