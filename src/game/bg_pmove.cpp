@@ -464,7 +464,7 @@ int Pmove(pmove_t* pmove)
     }
     if ((int64_t)finalTime - ps->commandTime > 1000)
     {
-        ps->commandTime = finalTime - 1000;
+        ps->commandTime = PM_WrapSub(finalTime, 1000);
     }
 
     pm = pmove;

@@ -126,7 +126,7 @@ void PM_CheckDuck(void)
         if (pm->cmd.upmove >= 11)
         {
             ps->stats[STAT_XP] &= ~VKRXP_CROUCH_TOGGLED;
-            pm->pmext->jumpTime = ps->jumpTime = pm->cmd.serverTime - 650;
+            pm->pmext->jumpTime = ps->jumpTime = PM_WrapSub(pm->cmd.serverTime, 650);
             ps->pm_flags |= PMF_JUMP_LATCHED;
         }
     }
@@ -393,15 +393,15 @@ static void PM_Land(void)
     {
         ps->pm_flags |= PMF_LAND_TIMER;
         ps->pm_time = 250;
-        pm->pmext->proneTime = -now;
-        pm->pmext->jumpTime = ps->jumpTime = now - 600;
+        pm->pmext->proneTime = PM_WrapNeg(now);
+        pm->pmext->jumpTime = ps->jumpTime = PM_WrapSub(now, 600);
     }
     if (ps->stats[STAT_XP] & vkrAimBlocked)
     {
         ps->pm_time = 1000;
         ps->stats[STAT_XP] &= ~vkrAimBlocked;
-        pm->pmext->proneTime = -now;
-        pm->pmext->jumpTime = ps->jumpTime = now - 600;
+        pm->pmext->proneTime = PM_WrapNeg(now);
+        pm->pmext->jumpTime = ps->jumpTime = PM_WrapSub(now, 600);
     }
     ps->stats[STAT_VKR_FLAGS] &= ~VKRF_STEEP_LANDING;
 }

@@ -2,6 +2,8 @@
 // extended type; a float is produced only where the code rounds explicitly.
 #pragma once
 
+#include <cstdint>
+
 #include "host_records.h"
 #include "k_ext.h"
 #include "k_math.h"
@@ -52,4 +54,14 @@ inline bool PM_IsNan(kext_t e)
 inline int PM_Trunc(kext_t value)
 {
     return VKR_TruncateNativeInteger(value);
+}
+
+// 32-bit arithmetic that wraps like the host's clocks and angle deltas
+inline int PM_WrapSub(int a, int b)
+{
+    return (int)((uint32_t)a - (uint32_t)b);
+}
+inline int PM_WrapNeg(int a)
+{
+    return (int)(0u - (uint32_t)a);
 }

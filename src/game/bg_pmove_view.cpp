@@ -46,7 +46,7 @@ static int PM_AngleToShortExt(kext_t degrees)
 
 static void PM_SetDeltaFromView(playerState_t* ps, const usercmd_t* cmd, int i)
 {
-    ps->delta_angles[i] = PM_AngleToShortExt(X(ps->viewangles[i])) - cmd->angles[i];
+    ps->delta_angles[i] = PM_WrapSub(PM_AngleToShortExt(X(ps->viewangles[i])), cmd->angles[i]);
 }
 
 static float PM_Unwrap(float angle, float reference)
@@ -149,7 +149,7 @@ void PM_UpdateViewAngles(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd, p
     for (int i = 0; i < 2; i++)
     {
         slot[i] = PM_FreeLookSlot(e[i]);
-        ps->delta_angles[i] = PM_AngleToShortFloat((float)base[i]) - cmd->angles[i];
+        ps->delta_angles[i] = PM_WrapSub(PM_AngleToShortFloat((float)base[i]), cmd->angles[i]);
     }
 
     if (radius > FREELOOK_RADIUS)
@@ -272,7 +272,7 @@ static void PM_MortarLimit(playerState_t* ps, const pmoveExt_t* pmext, usercmd_t
     if (limited)
     {
         ps->viewangles[i] = a;
-        ps->delta_angles[i] = PM_AngleToShortFloat(a) - cmd->angles[i];
+        ps->delta_angles[i] = PM_WrapSub(PM_AngleToShortFloat(a), cmd->angles[i]);
     }
 }
 
@@ -305,12 +305,12 @@ void PM_VKRUpdateViewAngles(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd
     int p = (int16_t)(uint16_t)((uint32_t)cmd->angles[0] + (uint32_t)ps->delta_angles[0]);
     if (p > PITCH_LIMIT_SHORT)
     {
-        ps->delta_angles[0] = PITCH_LIMIT_SHORT - cmd->angles[0];
+        ps->delta_angles[0] = PM_WrapSub(PITCH_LIMIT_SHORT, cmd->angles[0]);
         p = PITCH_LIMIT_SHORT;
     }
     else if (p < -PITCH_LIMIT_SHORT)
     {
-        ps->delta_angles[0] = -PITCH_LIMIT_SHORT - cmd->angles[0];
+        ps->delta_angles[0] = PM_WrapSub(-PITCH_LIMIT_SHORT, cmd->angles[0]);
         p = -PITCH_LIMIT_SHORT;
     }
 
@@ -363,7 +363,7 @@ void PM_VKRProneView(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd, float
     {
         yaw = yaw > X(oldYaw) ? X(oldYaw) + rate : X(oldYaw) - rate;
         ps->viewangles[1] = (float)yaw;
-        heldDelta = PM_AngleToShortExt(X(ps->viewangles[1])) - cmd->angles[1];
+        heldDelta = PM_WrapSub(PM_AngleToShortExt(X(ps->viewangles[1])), cmd->angles[1]);
     }
 
     const float* ref = pmext->mountedWeaponAngles;
@@ -427,7 +427,7 @@ void PM_VKRProneView(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd, float
     }
 
     ps->viewangles[1] = oldYaw;
-    ps->delta_angles[1] = PM_AngleToShortExt(X(oldYaw)) - cmd->angles[1];
+    ps->delta_angles[1] = PM_WrapSub(PM_AngleToShortExt(X(oldYaw)), cmd->angles[1]);
 }
 
 static kboolean PM_LeanPossible(const playerState_t* ps, int dir)

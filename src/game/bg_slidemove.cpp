@@ -438,7 +438,7 @@ kboolean PM_ProneLegProbeNative(const vec3_t bodyEnd, kboolean advance, const ve
         ps->velocity[2] = 0;
         if (advance)
         {
-            pmext->proneTime = -pm->cmd.serverTime;
+            pmext->proneTime = PM_WrapNeg(pm->cmd.serverTime);
         }
         return kfalse;
     }
