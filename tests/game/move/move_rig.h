@@ -11,6 +11,13 @@
 #include "bg_pmove.h"
 #include "brush_world.h"
 
+// the server's and the client's copy run the same tests under their own names
+#if defined(BUILD_SERVER)
+#define MOVE_SUITE(name) Server##name
+#else
+#define MOVE_SUITE(name) Client##name
+#endif
+
 namespace movetest
 {
 

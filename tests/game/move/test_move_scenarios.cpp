@@ -56,7 +56,7 @@ int CountEvents(const MoveRig& rig, int event)
     return n;
 }
 
-TEST(MoveScenario, WalkIntoAWallStopsAtItAndSlidesAlongIt)
+TEST(MOVE_SUITE(MoveScenario), WalkIntoAWallStopsAtItAndSlidesAlongIt)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -81,7 +81,7 @@ TEST(MoveScenario, WalkIntoAWallStopsAtItAndSlidesAlongIt)
     EXPECT_GOLDEN("walk_into_wall", rig);
 }
 
-TEST(MoveScenario, StepsOf8And16AreClimbedWithTheirEvents)
+TEST(MOVE_SUITE(MoveScenario), StepsOf8And16AreClimbedWithTheirEvents)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -100,7 +100,7 @@ TEST(MoveScenario, StepsOf8And16AreClimbedWithTheirEvents)
     EXPECT_GOLDEN("steps_8_16", rig);
 }
 
-TEST(MoveScenario, RampIsWalkedWithoutSteps)
+TEST(MOVE_SUITE(MoveScenario), RampIsWalkedWithoutSteps)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -116,7 +116,7 @@ TEST(MoveScenario, RampIsWalkedWithoutSteps)
     EXPECT_GOLDEN("ramp", rig);
 }
 
-TEST(MoveScenario, StandingJumpWithForwardHeldGoesFullHeightOnce)
+TEST(MOVE_SUITE(MoveScenario), StandingJumpWithForwardHeldGoesFullHeightOnce)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -142,7 +142,7 @@ TEST(MoveScenario, StandingJumpWithForwardHeldGoesFullHeightOnce)
     EXPECT_GOLDEN("jump_standing", rig);
 }
 
-TEST(MoveScenario, RunningJumpIsLowerAndNeedsStamina)
+TEST(MOVE_SUITE(MoveScenario), RunningJumpIsLowerAndNeedsStamina)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -174,7 +174,7 @@ TEST(MoveScenario, RunningJumpIsLowerAndNeedsStamina)
     EXPECT_EQ(rig.ps.groundEntityNum, ENTITYNUM_WORLD);
 }
 
-TEST(MoveScenario, JumpStaminaCostFollowsTheLoadoutWeight)
+TEST(MOVE_SUITE(MoveScenario), JumpStaminaCostFollowsTheLoadoutWeight)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -197,7 +197,7 @@ TEST(MoveScenario, JumpStaminaCostFollowsTheLoadoutWeight)
     EXPECT_EQ(rig.pmext.sprintTime, 12);
 }
 
-TEST(MoveScenario, A400UnitFallLandsWithTheDeadlyEvent)
+TEST(MOVE_SUITE(MoveScenario), A400UnitFallLandsWithTheDeadlyEvent)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -215,7 +215,7 @@ TEST(MoveScenario, A400UnitFallLandsWithTheDeadlyEvent)
     EXPECT_GOLDEN("fall_400", rig);
 }
 
-TEST(MoveScenario, TheSameFallIntoShallowWaterHurtsLess)
+TEST(MOVE_SUITE(MoveScenario), TheSameFallIntoShallowWaterHurtsLess)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -233,7 +233,7 @@ TEST(MoveScenario, TheSameFallIntoShallowWaterHurtsLess)
     EXPECT_GOLDEN("fall_400_water", rig);
 }
 
-TEST(MoveScenario, WaistDeepBeforeALowWallJumpsOutOfTheWater)
+TEST(MOVE_SUITE(MoveScenario), WaistDeepBeforeALowWallJumpsOutOfTheWater)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -259,7 +259,7 @@ TEST(MoveScenario, WaistDeepBeforeALowWallJumpsOutOfTheWater)
     EXPECT_GOLDEN("water_jump", rig);
 }
 
-TEST(MoveScenario, ForwardIntoALadderClimbsIt)
+TEST(MOVE_SUITE(MoveScenario), ForwardIntoALadderClimbsIt)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -284,7 +284,7 @@ TEST(MoveScenario, ForwardIntoALadderClimbsIt)
     EXPECT_GOLDEN("ladder", rig);
 }
 
-TEST(MoveScenario, LeaningIsLimitedByAWallAtTheSide)
+TEST(MOVE_SUITE(MoveScenario), LeaningIsLimitedByAWallAtTheSide)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -314,7 +314,7 @@ TEST(MoveScenario, LeaningIsLimitedByAWallAtTheSide)
     EXPECT_GOLDEN("lean_wall", rig);
 }
 
-TEST(MoveScenario, FreeLookMovesTheHeadInsideTheEllipse)
+TEST(MOVE_SUITE(MoveScenario), FreeLookMovesTheHeadInsideTheEllipse)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -347,7 +347,7 @@ TEST(MoveScenario, FreeLookMovesTheHeadInsideTheEllipse)
     EXPECT_LE(rig.ps.holdable[14], 8000 + 1003); // held on the ellipse
 }
 
-TEST(MoveScenario, AProneTurnStopsWhereTheLegsMeetAWall)
+TEST(MOVE_SUITE(MoveScenario), AProneTurnStopsWhereTheLegsMeetAWall)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -378,7 +378,7 @@ TEST(MoveScenario, AProneTurnStopsWhereTheLegsMeetAWall)
     EXPECT_GOLDEN("prone_turn", rig);
 }
 
-TEST(MoveScenario, TheSetUpMortarAimsAroundItsSetUpDirection)
+TEST(MOVE_SUITE(MoveScenario), TheSetUpMortarAimsAroundItsSetUpDirection)
 {
     BrushWorld w;
     AddFloor(&w);
@@ -411,7 +411,7 @@ TEST(MoveScenario, TheSetUpMortarAimsAroundItsSetUpDirection)
     EXPECT_GOLDEN("mortar_setup", rig);
 }
 
-TEST(MoveScenario, TheBipodGunTurnsWithin20DegreesOfItsSetUpDirection)
+TEST(MOVE_SUITE(MoveScenario), TheBipodGunTurnsWithin20DegreesOfItsSetUpDirection)
 {
     BrushWorld w;
     AddFloor(&w);

@@ -13,7 +13,7 @@ namespace
 
 const float kStandZ = 24.125f;
 
-class MoveUnit : public ::testing::Test
+class MoveUnitBase : public ::testing::Test
 {
   protected:
     void SetUp() override
@@ -45,6 +45,8 @@ class MoveUnit : public ::testing::Test
     MoveRig rig{&world};
 };
 
+typedef MoveUnitBase MOVE_SUITE(MoveUnit);
+
 usercmd_t Cmd(int forward, int right, int up, int buttons = 0)
 {
     usercmd_t c;
@@ -56,7 +58,7 @@ usercmd_t Cmd(int forward, int right, int up, int buttons = 0)
     return c;
 }
 
-TEST_F(MoveUnit, ACommandFarAheadMovesOneSecondInFiftyMillisecondSteps)
+TEST_F(MOVE_SUITE(MoveUnit), ACommandFarAheadMovesOneSecondInFiftyMillisecondSteps)
 {
     const int steps = c_pmove;
     MoveInput in;
@@ -76,7 +78,7 @@ TEST_F(MoveUnit, ACommandFarAheadMovesOneSecondInFiftyMillisecondSteps)
     EXPECT_EQ(rig.ps.commandTime, rig.time + 100);
 }
 
-TEST_F(MoveUnit, AnOlderCommandChangesNothing)
+TEST_F(MOVE_SUITE(MoveUnit), AnOlderCommandChangesNothing)
 {
     const playerState_t before = rig.ps;
     rig.pmv.cmd.serverTime = rig.ps.commandTime - 10;
@@ -85,14 +87,14 @@ TEST_F(MoveUnit, AnOlderCommandChangesNothing)
     EXPECT_EQ(std::memcmp(&before, &rig.ps, sizeof(before)), 0);
 }
 
-TEST_F(MoveUnit, TheFrameCounterWrapsAt64)
+TEST_F(MOVE_SUITE(MoveUnit), TheFrameCounterWrapsAt64)
 {
     rig.ps.pmove_framecount = 63;
     rig.Command(MoveInput());
     EXPECT_EQ(rig.ps.pmove_framecount, 0);
 }
 
-TEST_F(MoveUnit, FastMovesDropTheWalkButton)
+TEST_F(MOVE_SUITE(MoveUnit), FastMovesDropTheWalkButton)
 {
     MoveInput in;
     in.forward = 100;
@@ -105,7 +107,7 @@ TEST_F(MoveUnit, FastMovesDropTheWalkButton)
     EXPECT_TRUE(rig.pmv.cmd.buttons & BUTTON_WALKING);
 }
 
-TEST_F(MoveUnit, TalkingPlayersDoNotMoveOrLean)
+TEST_F(MOVE_SUITE(MoveUnit), TalkingPlayersDoNotMoveOrLean)
 {
     MoveInput in;
     in.forward = 127;
@@ -121,7 +123,7 @@ TEST_F(MoveUnit, TalkingPlayersDoNotMoveOrLean)
     EXPECT_FALSE(rig.ps.eFlags & EFL_TALKING);
 }
 
-TEST_F(MoveUnit, ThePitchIsHeldNearStraightUpAndDown)
+TEST_F(MOVE_SUITE(MoveUnit), ThePitchIsHeldNearStraightUpAndDown)
 {
     MoveInput in;
     in.pitch = 110; // 20024 units
@@ -130,7 +132,7 @@ TEST_F(MoveUnit, ThePitchIsHeldNearStraightUpAndDown)
     EXPECT_NEAR(rig.ps.viewangles[PITCH], 87.89f, 0.01);
 }
 
-TEST_F(MoveUnit, SpeedScaleRules)
+TEST_F(MOVE_SUITE(MoveUnit), SpeedScaleRules)
 {
     PrepareStep(Cmd(0, 0, 0), 0.016f);
     EXPECT_EQ(PM_CmdScale(&rig.pmv.cmd), 0);
@@ -156,7 +158,7 @@ TEST_F(MoveUnit, SpeedScaleRules)
     EXPECT_NEAR(aimed, run * 0.55, 1e-3);
 }
 
-TEST_F(MoveUnit, TheBotCopyOfTheSpeedRuleAgreesWithTheStep)
+TEST_F(MOVE_SUITE(MoveUnit), TheBotCopyOfTheSpeedRuleAgreesWithTheStep)
 {
     vkr_moveScale_t s;
     std::memset(&s, 0, sizeof(s));
@@ -172,7 +174,7 @@ TEST_F(MoveUnit, TheBotCopyOfTheSpeedRuleAgreesWithTheStep)
     EXPECT_NEAR(VKR_PM_CmdScale(&s), (double)PM_CmdScale(&rig.pmv.cmd), 1e-5);
 }
 
-TEST_F(MoveUnit, FrictionStopsASlowPlayerButKeepsTheFall)
+TEST_F(MOVE_SUITE(MoveUnit), FrictionStopsASlowPlayerButKeepsTheFall)
 {
     PrepareStep(Cmd(0, 0, 0), 0.016f);
     pml.walking = ktrue;
@@ -190,7 +192,7 @@ TEST_F(MoveUnit, FrictionStopsASlowPlayerButKeepsTheFall)
     EXPECT_EQ(rig.ps.velocity[2], 0.0f);
 }
 
-TEST_F(MoveUnit, SprintDrainAndRecoveryRates)
+TEST_F(MOVE_SUITE(MoveUnit), SprintDrainAndRecoveryRates)
 {
     // loadout weight 5 with a light weapon: 2500 + 1000 x 0.33, half of it a second
     PrepareStep(Cmd(127, 0, 0, BUTTON_SPRINT), 0.05f);
@@ -209,7 +211,7 @@ TEST_F(MoveUnit, SprintDrainAndRecoveryRates)
     EXPECT_EQ(rig.ps.sprintExertTime, 0);
 }
 
-TEST_F(MoveUnit, ClipVelocityLeavesATouchOfSpeedAwayFromTheWall)
+TEST_F(MOVE_SUITE(MoveUnit), ClipVelocityLeavesATouchOfSpeedAwayFromTheWall)
 {
     PrepareStep(Cmd(0, 0, 0), 0.016f);
     vec3_t v = {100, 50, 0};
@@ -220,7 +222,7 @@ TEST_F(MoveUnit, ClipVelocityLeavesATouchOfSpeedAwayFromTheWall)
     EXPECT_EQ(v[2], 0.0f);
 }
 
-TEST_F(MoveUnit, TouchListSkipsTheWorldDuplicatesAndOverflow)
+TEST_F(MOVE_SUITE(MoveUnit), TouchListSkipsTheWorldDuplicatesAndOverflow)
 {
     PrepareStep(Cmd(0, 0, 0), 0.016f);
     PM_AddTouchEnt(ENTITYNUM_WORLD);
@@ -235,7 +237,7 @@ TEST_F(MoveUnit, TouchListSkipsTheWorldDuplicatesAndOverflow)
     EXPECT_EQ(rig.pmv.touchents[MAXTOUCH - 1], 130);
 }
 
-TEST_F(MoveUnit, StrafingSetsTheMovementDirection)
+TEST_F(MOVE_SUITE(MoveUnit), StrafingSetsTheMovementDirection)
 {
     MoveInput in;
     in.right = 127;
@@ -246,7 +248,7 @@ TEST_F(MoveUnit, StrafingSetsTheMovementDirection)
     EXPECT_EQ(rig.ps.movementDir, 75);
 }
 
-TEST_F(MoveUnit, SpectatorsFlyAndNoclipPassesWalls)
+TEST_F(MOVE_SUITE(MoveUnit), SpectatorsFlyAndNoclipPassesWalls)
 {
     world.AddBox(50, -512, 0, 60, 512, 512, CONTENTS_SOLID);
     MoveInput in;
