@@ -259,6 +259,44 @@ TEST(MOVE_SUITE(MoveScenario), WaistDeepBeforeALowWallJumpsOutOfTheWater)
     EXPECT_GOLDEN("water_jump", rig);
 }
 
+TEST(MOVE_SUITE(MoveScenario), LiquidsAndRestrictedGroundCapTheSpeed)
+{
+    BrushWorld w;
+    AddFloor(&w);
+    w.AddBox(-512, -2048, 0, 512, -1024, 8, CONTENTS_RESTRICT_1); // a patch of deep mud
+    w.AddBox(-512, 0, 0, 512, 1024, 40, CONTENTS_LAVA);
+    w.AddBox(-512, 1024, 0, 512, 2048, 40, CONTENTS_SLIME);
+    MoveRig rig(&w);
+
+    // restricted ground: half the base speed
+    rig.Spawn(-400, -1500, kStandZ, 0);
+    rig.Repeat(Forward(0), 60);
+    EXPECT_EQ(rig.ps.velocity[0], 160.0f);
+    EXPECT_EQ(rig.pmv.waterlevel, 0);
+    std::string dump = rig.Dump();
+
+    // waist deep in lava: the water move at half speed
+    rig.Spawn(-400, 500, kStandZ, 0);
+    rig.Repeat(Forward(0), 60);
+    EXPECT_EQ(rig.pmv.waterlevel, 2);
+    EXPECT_EQ(rig.pmv.watertype, CONTENTS_LAVA);
+    EXPECT_LE(rig.ps.velocity[0], 160.0f);
+    EXPECT_GT(rig.ps.velocity[0], 120.0f);
+    dump += rig.Dump();
+
+    // waist deep in slag: 0.3 of the base speed
+    rig.Spawn(-400, 1500, kStandZ, 0);
+    rig.Repeat(Forward(0), 60);
+    EXPECT_EQ(rig.pmv.watertype, CONTENTS_SLIME);
+    EXPECT_EQ(rig.ps.groundEntityNum, ENTITYNUM_WORLD);
+    EXPECT_LE(rig.ps.velocity[0], 96.0f);
+    EXPECT_GT(rig.ps.velocity[0], 70.0f);
+    dump += rig.Dump();
+#if KEXT_BINARY128
+    EXPECT_TRUE(MatchesGolden("liquids_restricted", dump));
+#endif
+}
+
 TEST(MOVE_SUITE(MoveScenario), ForwardIntoALadderClimbsIt)
 {
     BrushWorld w;
