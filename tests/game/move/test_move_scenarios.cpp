@@ -322,6 +322,60 @@ TEST(MOVE_SUITE(MoveScenario), ForwardIntoALadderClimbsIt)
     EXPECT_GOLDEN("ladder", rig);
 }
 
+TEST(MOVE_SUITE(MoveScenario), ALedgeWithinReachIsClimbedFromAJump)
+{
+    BrushWorld w;
+    AddFloor(&w);
+    w.AddBox(20, -512, -16, 400, 512, 80, CONTENTS_SOLID);
+    MoveRig rig(&w);
+    rig.Spawn(0, 0, kStandZ, 0);
+
+    // standing against it: the ledge is in reach, but there is no climb from the ground
+    rig.Repeat(Forward(0), 10);
+    EXPECT_TRUE(rig.ps.stats[STAT_VKR_FLAGS] & VKRF_LEDGE_IN_REACH);
+    EXPECT_FALSE(rig.ps.stats[STAT_VKR_FLAGS] & VKRF_CLIMBING);
+    EXPECT_EQ(rig.ps.origin[2], kStandZ);
+
+    MoveInput jump = Forward(0);
+    jump.up = 127;
+    rig.Command(jump);
+    bool climbed = false;
+    for (int i = 0; i < 80; i++)
+    {
+        rig.Command(Forward(0));
+        climbed = climbed || (rig.ps.stats[STAT_VKR_FLAGS] & VKRF_CLIMBING);
+    }
+    EXPECT_TRUE(climbed);
+    EXPECT_TRUE(rig.Saw(EV_JUMP));
+    EXPECT_GT(rig.ps.origin[0], 20);
+    EXPECT_NEAR(rig.ps.origin[2], 80 + kStandZ, 0.01);
+    EXPECT_EQ(rig.ps.groundEntityNum, ENTITYNUM_WORLD);
+    EXPECT_GOLDEN("ledge_climb", rig);
+}
+
+TEST(MOVE_SUITE(MoveScenario), ALedgeTooLowOrTooHighIsNotClimbed)
+{
+    for (float top : {50.0f, 130.0f})
+    {
+        BrushWorld w;
+        AddFloor(&w);
+        w.AddBox(20, -512, -16, 400, 512, top, CONTENTS_SOLID);
+        MoveRig rig(&w);
+        rig.Spawn(0, 0, kStandZ, 0);
+        rig.Repeat(Forward(0), 10);
+        MoveInput jump = Forward(0);
+        jump.up = 127;
+        rig.Command(jump);
+        bool climbed = false;
+        for (int i = 0; i < 80; i++)
+        {
+            rig.Command(Forward(0));
+            climbed = climbed || (rig.ps.stats[STAT_VKR_FLAGS] & VKRF_CLIMBING);
+        }
+        EXPECT_FALSE(climbed) << top; // 50 is simply jumped onto
+    }
+}
+
 TEST(MOVE_SUITE(MoveScenario), LeaningIsLimitedByAWallAtTheSide)
 {
     BrushWorld w;
