@@ -34,6 +34,7 @@ void BM_reference_box_trace(benchmark::State& state)
         w.Trace(&tr, start, mins, maxs, end, CONTENTS_SOLID);
         benchmark::DoNotOptimize(tr);
     }
+    state.counters["traces/step"] = 1; // every case reports the same counters
 }
 BENCHMARK(BM_reference_box_trace);
 
