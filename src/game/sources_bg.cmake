@@ -5,6 +5,7 @@ set(BG_SOURCES
     bg_locations.cpp
     bg_misc_small.cpp
     bg_pc_parse.cpp
+    bg_playerstate.cpp
     bg_stubs_module_services.cpp
     k_info.cpp
     k_math.cpp
