@@ -6,6 +6,8 @@ set(BG_SOURCES
     bg_misc_small.cpp
     bg_pc_parse.cpp
     bg_playerstate.cpp
+    bg_splines.cpp
+    bg_trajectory.cpp
     bg_stubs_module_services.cpp
     k_info.cpp
     k_math.cpp
