@@ -7,6 +7,7 @@ set(BG_SOURCES
     bg_pc_parse.cpp
     bg_playerstate.cpp
     bg_splines.cpp
+    bg_tracemap.cpp
     bg_trajectory.cpp
     bg_stubs_module_services.cpp
     k_info.cpp
