@@ -7,9 +7,10 @@ set(BG_SOURCES
     bg_pc_parse.cpp
     bg_playerstate.cpp
     bg_splines.cpp
+    bg_stubs_module_services.cpp
     bg_tracemap.cpp
     bg_trajectory.cpp
-    bg_stubs_module_services.cpp
+    bg_weapondefs.cpp
     k_info.cpp
     k_math.cpp
     k_parse.cpp
