@@ -3,6 +3,7 @@ set(BG_SOURCES
     bg_build.cpp
     bg_campaign_save.cpp
     bg_gear.cpp
+    bg_items.cpp
     bg_locations.cpp
     bg_misc_small.cpp
     bg_pc_parse.cpp
