@@ -12,6 +12,7 @@ set(BG_SOURCES
     bg_stubs_module_services.cpp
     bg_tracemap.cpp
     bg_trajectory.cpp
+    bg_weapon_anims.cpp
     bg_weapondefs.cpp
     k_info.cpp
     k_math.cpp
