@@ -1,18 +1,8 @@
 // Stand-ins for the shared definitions the movement calls before they exist:
-// the animation scripts, the surface and weapon definition tables. Replaced
-// by the real readers and tables; nothing here pretends to play an animation
-// or to know a weapon.
+// the movement's event helpers and the animation scripts. Weak: the real ones
+// replace them; nothing here pretends to play an animation.
 #include "bg_pmove.h"
 #include "bg_pmove_calls.h"
-
-// The event ring of the player state: four events between two conversions.
-__attribute__((weak)) void BG_AddPredictableEventToPlayerstate(int newEvent, int eventParm,
-                                                               playerState_t* ps)
-{
-    ps->events[ps->eventSequence & (MAX_PS_EVENTS - 1)] = newEvent;
-    ps->eventParms[ps->eventSequence & (MAX_PS_EVENTS - 1)] = eventParm;
-    ps->eventSequence++;
-}
 
 __attribute__((weak)) void PM_AddEvent(int newEvent)
 {
@@ -43,19 +33,4 @@ __attribute__((weak)) void BG_UpdateConditionValue(int, int, int, kboolean) {}
 __attribute__((weak)) struct animModelInfo_s* BG_PM_AnimModelInfo(struct pmove_s*)
 {
     return nullptr;
-}
-
-__attribute__((weak)) int BG_FootstepForSurface(int)
-{
-    return 0;
-}
-
-__attribute__((weak)) int BG_PM_WeaponLoadoutWeight(int)
-{
-    return 0;
-}
-
-__attribute__((weak)) int BG_PM_WeaponNoTacMode(int)
-{
-    return 0;
 }
