@@ -270,3 +270,30 @@ TEST(gmFunctionObjects, DestroyingAFunctionGivesBackEveryBlock)
     EXPECT_GT(afterString, before);
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string> g_debugLines;
+
+void CollectDebugLine(const char* a_name, const char* a_value, const char* a_type, int a_id)
+{
+    g_debugLines.push_back(std::string(a_name) + "=" + a_value + ":" + a_type + ":" +
+                           (a_id != 0 ? "id" : "0"));
+}
+
+TEST(gmValues, DebugInfoReportsTableEntriesInIterationOrder)
+{
+    gmTestMachine machine;
+    gmMachine* m = machine.get();
+    gmTableObject* table = m->AllocTableObject();
+    table->Set(m, 1, gmVariable(5));
+    table->Set(m, 2, "text");
+    g_debugLines.clear();
+    gmVariable(table).DebugInfo(m, CollectDebugLine);
+    EXPECT_EQ((std::vector<std::string>{"1=5:int:0", "2=text:string:id"}), g_debugLines);
+    g_debugLines.clear();
+    gmVariable(1.0f, 2.0f, 3.0f).DebugInfo(m, CollectDebugLine);
+    gmVariable(m->AllocStringObject("s")).DebugInfo(m, CollectDebugLine);
+    EXPECT_TRUE(g_debugLines.empty());
+}
+} // namespace
