@@ -72,6 +72,16 @@ gmMachine::gmMachine()
       m_statsGCIncCollect(0), m_statsGCWarnings(0), m_strings(nullptr), m_numStrings(0),
       m_debug(false), m_source(nullptr)
 {
+    for (gmThread*& bucket : m_threads)
+    {
+        bucket = nullptr;
+    }
+    for (gmBlockList*& bucket : m_blocks)
+    {
+        bucket = nullptr;
+    }
+    m_nextThread = nullptr;
+    m_nextThreadValid = false;
     m_strings = new gmStringObject*[STRING_BUCKETS]();
     m_cppOwnedGMObjs.reserve(1024);
     m_gc = new gmGarbageCollector();
@@ -120,7 +130,7 @@ void gmMachine::ResetAndFreeMemory()
     }
     m_numStrings = 0;
 
-    gmThreadsDeleteAll(this);
+    DeleteAllThreads();
     m_threadId = 0;
     m_time = 0;
     m_cppOwnedGMObjs.clear();
@@ -657,7 +667,7 @@ void gmMachine::ScanRootsCallBack(gmMachine* a_machine, gmGarbageCollector* a_gc
     {
         a_gc->GrayObject(object);
     }
-    gmThreadsScanRoots(a_machine, a_gc);
+    a_machine->ScanThreadRoots(a_gc);
     if (a_machine->m_global)
     {
         a_gc->GrayObject(a_machine->m_global);
@@ -684,7 +694,7 @@ gmuint32 gmMachine::GetSystemMemUsed() const
     return m_memStringObj.GetSystemMemUsed() + m_memTableObj.GetSystemMemUsed() +
            m_memFunctionObj.GetSystemMemUsed() + m_memUserObj.GetSystemMemUsed() +
            m_memStackFrames.GetSystemMemUsed() + m_fixedSet.GetSystemMemUsed() +
-           gmThreadsSystemMemUsed(this);
+           ThreadsSystemMemUsed();
 }
 
 void gmMachine::Presize(int a_pool8, int a_pool16, int a_pool24, int a_pool32, int a_pool64,

@@ -17,6 +17,23 @@
 #include <vector>
 
 class gmThread;
+struct gmBlockList;
+
+// An intrusive list of threads through their m_listPrev/m_listNext links.
+struct gmThreadList
+{
+    gmThread* m_first = nullptr;
+    gmThread* m_last = nullptr;
+    int m_count = 0;
+
+    void PushBack(gmThread* a_thread);
+    void PushFront(gmThread* a_thread);
+    // Inserts before a_before; at the end when a_before is null.
+    void InsertBefore(gmThread* a_thread, gmThread* a_before);
+    void Remove(gmThread* a_thread);
+};
+
+typedef bool (*gmThreadIteratorCallback)(gmThread* a_thread, void* a_context);
 
 enum gmMachineCommand
 {
@@ -213,6 +230,39 @@ class gmMachine
     gmLog& GetLog() { return m_log; }
     gmuint32 GetTime() const { return m_time; }
 
+    // threads
+    enum
+    {
+        THREAD_BUCKETS = 128,
+        BLOCK_BUCKETS = 64,
+        MAX_KILLED_THREADS = 16,
+        MC_SIGNAL_THREAD_DONE = 65535
+    };
+    gmThread* CreateThread(int* a_threadId = nullptr, int a_priority = 0);
+    gmThread* CreateThread(const gmVariable& a_this, const gmVariable& a_function,
+                           int* a_threadId = nullptr);
+    gmThread* GetThread(int a_id) const;
+    int GetThreadId();
+    void KillThread(int a_id);
+    void KillExceptionThreads();
+    void ForEachThread(gmThreadIteratorCallback a_callback, void* a_context);
+    bool Signal(const gmVariable& a_value, int a_dstThreadId, int a_srcThreadId);
+    int Sys_Block(gmThread* a_thread, int a_count, const gmVariable* a_values, bool a_endOn);
+    void Sys_SwitchState(gmThread* a_thread, int a_state);
+    void Sys_RemoveSignals(gmThread* a_thread);
+    void Sys_RemoveBlocks(gmThread* a_thread);
+    void Sys_SignalCreateThread(gmThread* a_thread);
+    int Execute(gmuint32 a_delta);
+    int GetNumThreads() const;
+    bool ExecuteFunction(gmFunctionObject* a_function, int* a_threadId = nullptr, bool a_now = true,
+                         const gmVariable* a_this = nullptr);
+    // The thread-done value signalled when a thread ends or fails.
+    static gmVariable ThreadDoneValue(int a_threadId);
+    const gmThreadList& GetRunningThreads() const { return m_runningThreads; }
+    const gmThreadList& GetKilledThreads() const { return m_killedThreads; }
+    const gmThreadList& GetDeletedThreads() const { return m_deletedThreads; }
+    void Sys_SetThreadIdCounter(int a_id) { m_threadId = a_id; }
+
     static gmMachineCallback s_machineCallback;
     static gmPrintCallback s_printCallback;
 
@@ -240,9 +290,25 @@ class gmMachine
         size_t operator()(const gmObject* a_object) const { return (uintptr_t)a_object / 8; }
     };
 
+    void ScanThreadRoots(gmGarbageCollector* a_gc);
+    gmuint32 ThreadsSystemMemUsed() const;
+    void DeleteAllThreads();
+    gmBlockList* FindBlockList(const gmVariable& a_value) const;
+    void ActOnBlock(struct gmBlock* a_block, int a_srcThreadId);
+
     gmGarbageCollector* m_gc;
     int m_threadId;
     gmuint32 m_time;
+    gmThreadList m_runningThreads;
+    gmThreadList m_blockedThreads;
+    gmThreadList m_sleepingThreads;
+    gmThreadList m_killedThreads;
+    gmThreadList m_exceptionThreads;
+    gmThreadList m_deletedThreads;
+    gmThread* m_threads[THREAD_BUCKETS];
+    gmThread* m_nextThread;
+    bool m_nextThreadValid;
+    gmBlockList* m_blocks[BLOCK_BUCKETS];
     gmTableObject* m_global;
 
     gmMemFixed m_memStringObj;

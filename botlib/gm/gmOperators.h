@@ -40,4 +40,14 @@ enum gmOperator
 // Operands lie in consecutive stack slots; the result goes into a_operands[0].
 typedef int (*gmOperatorFunction)(gmThread* a_thread, gmVariable* a_operands);
 
+// "undefined" above the last operator.
+const char* gmGetOperatorName(int a_operator);
+// Case-blind; O_MAXOPERATORS for an unknown name.
+gmOperator gmGetOperator(const char* a_name);
+// Clears a type's native operator slots and installs the built-in ones of null, int, float,
+// string, table and function.
+void gmInitBasicType(int a_type, gmOperatorFunction* a_operators);
+// The defaults every user type gets: equality, inequality and not by reference.
+void gmInitUserTypeOperators(gmOperatorFunction* a_operators);
+
 #endif

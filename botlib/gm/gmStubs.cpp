@@ -3,29 +3,8 @@
 // threads yet.
 #include "gmStubs.h"
 
-#include "gmFunctionObject.h"
-
 void gmMachineLib(gmMachine*) {}
 
 void BindVector3Stack(gmMachine*) {}
 
 void BindEntityStack(gmMachine*) {}
-
-void gmInitBasicType(gmType, gmOperatorFunction*) {}
-
-void gmInitUserTypeOperators(gmOperatorFunction*) {}
-
-void gmThreadsScanRoots(gmMachine*, gmGarbageCollector*) {}
-
-gmuint32 gmThreadsSystemMemUsed(const gmMachine*)
-{
-    return 0;
-}
-
-void gmThreadsDeleteAll(gmMachine*) {}
-
-// The base functor is a failed call; its log line needs the thread's machine.
-int gmObjFunctor::operator()(gmThread*)
-{
-    return GM_EXCEPTION;
-}
