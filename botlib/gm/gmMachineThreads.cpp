@@ -393,7 +393,7 @@ void gmMachine::ActOnBlock(gmBlock* a_block, int a_srcThreadId)
         gmSignal* signal = new (m_fixedSet.Alloc((int)sizeof(gmSignal))) gmSignal;
         signal->m_srcThreadId = a_srcThreadId;
         signal->m_dstThreadId = thread->m_id;
-        signal->m_signal = a_block->m_block;
+        signal->m_signal.Set(a_block->m_block.Get());
         signal->m_nextSignal = thread->m_signals;
         thread->m_signals = signal;
         return;
@@ -469,7 +469,7 @@ int gmMachine::Sys_Block(gmThread* a_thread, int a_count, const gmVariable* a_va
         {
             while (gmSignal* signal = a_thread->m_signals)
             {
-                gmVariable value = signal->m_signal;
+                gmVariable value = signal->m_signal.Get();
                 a_thread->m_signals = signal->m_nextSignal;
                 signal->~gmSignal();
                 m_fixedSet.Free(signal);
@@ -487,7 +487,7 @@ int gmMachine::Sys_Block(gmThread* a_thread, int a_count, const gmVariable* a_va
             gmSignal** link = &a_thread->m_signals;
             while (*link)
             {
-                gmVariable value = (*link)->m_signal;
+                gmVariable value = (*link)->m_signal.Get();
                 for (int i = 0; i < a_count; ++i)
                 {
                     if (value.Compare(a_values[i]) == 0)
@@ -513,7 +513,7 @@ int gmMachine::Sys_Block(gmThread* a_thread, int a_count, const gmVariable* a_va
         }
         for (gmBlock* mine = a_thread->m_blocks; mine; mine = mine->m_nextBlock)
         {
-            if (gmVariable(mine->m_block).Compare(value) == 0)
+            if (mine->m_block.Get().Compare(value) == 0)
             {
                 m_log.LogEntry("block or endon already set for thread");
                 Sys_SwitchState(a_thread, gmThread::KILLED);
@@ -524,7 +524,7 @@ int gmMachine::Sys_Block(gmThread* a_thread, int a_count, const gmVariable* a_va
         if (list == nullptr)
         {
             list = new (m_fixedSet.Alloc((int)sizeof(gmBlockList))) gmBlockList;
-            list->m_block = value;
+            list->m_block.Set(value);
             list->m_blocks = nullptr;
             gmBlockList** bucket = &m_blocks[value.Hash() % BLOCK_BUCKETS];
             list->m_nextInBucket = *bucket;
@@ -533,7 +533,7 @@ int gmMachine::Sys_Block(gmThread* a_thread, int a_count, const gmVariable* a_va
         gmBlock* block = new (m_fixedSet.Alloc((int)sizeof(gmBlock))) gmBlock;
         block->m_signalled = false;
         block->m_srcThreadId = 0;
-        block->m_block = value;
+        block->m_block.Set(value);
         block->m_thread = a_thread;
         block->m_endOn = a_endOn;
         block->m_list = list;
@@ -579,7 +579,7 @@ int gmMachine::Execute(gmuint32 a_delta)
                 {
                     if (thread->m_top > 0)
                     {
-                        thread->m_stack[thread->m_top - 1] = block->m_block;
+                        thread->m_stack[thread->m_top - 1] = block->m_block.Get();
                     }
                     break;
                 }

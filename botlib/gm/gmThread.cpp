@@ -62,14 +62,14 @@ void gmThread::GCScanRoots(gmMachine*, gmGarbageCollector* a_gc)
     }
     for (gmSignal* signal = m_signals; signal; signal = signal->m_nextSignal)
     {
-        if (gmObject* object = gmVariable(signal->m_signal).GetObject())
+        if (gmObject* object = signal->m_signal.Get().GetObject())
         {
             a_gc->GrayObject(object);
         }
     }
     for (gmBlock* block = m_blocks; block; block = block->m_nextBlock)
     {
-        if (gmObject* object = gmVariable(block->m_block).GetObject())
+        if (gmObject* object = block->m_block.Get().GetObject())
         {
             a_gc->GrayObject(object);
         }

@@ -15,13 +15,13 @@ struct gmStackFrame
 
 // Signal and block records come from the machine's fixed-size set, whose blocks are only
 // 4-byte aligned: the records are packed to that alignment so that the compiler reads their
-// 8-byte fields safely.
+// pointer fields safely, and values are kept as bytes.
 #pragma pack(push, 4)
 struct gmSignal
 {
     int m_srcThreadId;
     int m_dstThreadId;
-    gmVariable m_signal;
+    gmVariableBytes m_signal;
     gmSignal* m_nextSignal;
 };
 
@@ -33,7 +33,7 @@ struct gmBlock
     gmBlock* m_next;
     bool m_signalled;
     int m_srcThreadId;
-    gmVariable m_block;
+    gmVariableBytes m_block;
     gmThread* m_thread;
     gmBlock* m_nextBlock;
     bool m_endOn;
@@ -42,10 +42,10 @@ struct gmBlock
 
 struct gmBlockList
 {
-    gmVariable m_block;
+    gmVariableBytes m_block;
     gmBlock* m_blocks;
     gmBlockList* m_nextInBucket;
-    const gmVariable GetKey() const { return m_block; }
+    gmVariable GetKey() const { return m_block.Get(); }
 };
 #pragma pack(pop)
 

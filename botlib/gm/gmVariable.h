@@ -162,6 +162,14 @@ class gmVariable
 
 static_assert(sizeof(gmVariable) == 24, "script values are 24 bytes on every ABI");
 
+// A value kept in a record that may be only 4-byte aligned: held as bytes, copied in and out.
+struct gmVariableBytes
+{
+    unsigned char m_bytes[sizeof(gmVariable)];
+    gmVariable Get() const { return gmLoad<gmVariable>(m_bytes); }
+    void Set(const gmVariable& a_value) { gmStore<gmVariable>(m_bytes, a_value); }
+};
+
 // Integer to text; radix 2..36 unsigned, -36..-2 signed. The buffer holds 34 bytes.
 char* gmItoa(int a_value, char* a_buffer, int a_radix);
 
