@@ -10,6 +10,7 @@ set(BOTLIB_GM_SOURCES
     gm/gmMem.cpp
     gm/gmObject.cpp
     gm/gmOperators.cpp
+    gm/gmScanner.cpp
     gm/gmStream.cpp
     gm/gmStubs.cpp
     gm/gmTableObject.cpp
