@@ -1,6 +1,7 @@
 # The script language (gm/): paths relative to botlib/.
 set(BOTLIB_GM_SOURCES
     gm/gmByteCodeGen.cpp
+    gm/gmCodeTree.cpp
     gm/gmCrc32.cpp
     gm/gmFunctionObject.cpp
     gm/gmGarbageCollector.cpp
