@@ -1,5 +1,7 @@
 #include "gmMachine.h"
 
+#include "gmCodeGen.h"
+#include "gmCodeTree.h"
 #include "gmCrc32.h"
 #include "gmStubs.h"
 
@@ -153,6 +155,8 @@ void gmMachine::ResetAndFreeMemory()
     m_types.clear();
     m_types.shrink_to_fit();
     m_log.ResetAndFreeMemory();
+    gmCodeTree::Get().FreeMemory();
+    gmCodeGen::Get().FreeMemory();
 
     m_currentMemoryUsage = 0;
     m_autoMem = true;

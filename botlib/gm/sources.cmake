@@ -1,12 +1,14 @@
 # The script language (gm/): paths relative to botlib/.
 set(BOTLIB_GM_SOURCES
     gm/gmByteCodeGen.cpp
+    gm/gmCodeGen.cpp
     gm/gmCodeTree.cpp
     gm/gmCrc32.cpp
     gm/gmFunctionObject.cpp
     gm/gmGarbageCollector.cpp
     gm/gmLog.cpp
     gm/gmMachine.cpp
+    gm/gmMachineCompile.cpp
     gm/gmMachineThreads.cpp
     gm/gmMem.cpp
     gm/gmObject.cpp
