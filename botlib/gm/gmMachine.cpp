@@ -408,7 +408,12 @@ gmStringObject* gmMachine::AllocStringObject(const char* a_string, int a_length)
     }
     // a text ends at its first NUL whatever length is given, so that every text is found
     // again by its NUL-terminated form when its string object dies
-    int length = (a_length < 0) ? (int)strlen(a_string) : (int)strnlen(a_string, (size_t)a_length);
+    size_t measured = (a_length < 0) ? strlen(a_string) : strnlen(a_string, (size_t)a_length);
+    if (measured >= (size_t)INT_MAX)
+    {
+        throw std::bad_alloc(); // beyond any block size: heap exhaustion
+    }
+    int length = (int)measured;
     gmuint32 bucket = gmStringHash(a_string, length) & (STRING_BUCKETS - 1);
     gmStringObject* prev = nullptr;
     int order = 0;
