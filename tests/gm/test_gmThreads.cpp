@@ -505,9 +505,10 @@ bool KeepForDebugger(gmMachine*, gmMachineCommand a_command, const void*)
 TEST_F(gmThreadTest, UserTypesDecideTheirTruthThroughTheBoolOperator)
 {
     M()->RegisterTypeOperator(m_machine.m_probeType, O_BOOL, nullptr, BoolFromProbe);
-    gmTestProbe yes;
+    // probe objects outlive the machine, which destructs the user objects at its end
+    static gmTestProbe yes;
+    static gmTestProbe no;
     yes.destructed = 42;
-    gmTestProbe no;
     const gmTestProbe* probes[] = {&yes, &no};
     for (const gmTestProbe* probe : probes)
     {
