@@ -34,7 +34,7 @@ struct FunctionState
     int GetVariableOffset(const char* a_name, gmCodeTreeVariableType& a_type) const;
 };
 
-void LineNumberCallback(int a_address, void* a_context)
+void gmLineNumberCallback(int a_address, void* a_context)
 {
     FunctionState* state = static_cast<FunctionState*>(a_context);
     if (!state->m_lineInfo.empty() && state->m_lineInfo.back().m_address == a_address &&
@@ -52,7 +52,7 @@ void FunctionState::Reset(bool a_debug)
     m_numLocals = 0;
     m_currentLine = 1;
     m_byteCode.Reset(this);
-    m_byteCode.m_emitCallback = a_debug ? LineNumberCallback : nullptr;
+    m_byteCode.m_emitCallback = a_debug ? gmLineNumberCallback : nullptr;
     m_lineInfo.clear();
 }
 
