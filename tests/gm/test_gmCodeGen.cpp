@@ -372,3 +372,23 @@ TEST_F(gmCodeGenTest, CompilerSurvivesMutatedTexts)
     EXPECT_FALSE(gmCodeTree::Get().IsLocked());
 }
 } // namespace
+
+namespace
+{
+TEST_F(gmCodeGenTest, ScriptFunctionsServeAsTypeOperators)
+{
+    static gmTestProbe probe;
+    Run("global addop = function(a, b) { return b * 10; };"
+        "global getop = function(o, i) { return i + 100; };"
+        "global boolop = function(o) { return 0; };");
+    gmType type = m_machine.m_probeType;
+    M()->RegisterTypeOperator(type, O_ADD, M()->Lookup("addop").GetFunctionObjectSafe());
+    M()->RegisterTypeOperator(type, O_GETIND, M()->Lookup("getop").GetFunctionObjectSafe());
+    M()->RegisterTypeOperator(type, O_BOOL, M()->Lookup("boolop").GetFunctionObjectSafe());
+    M()->GetGlobals()->Set(M(), "p", gmVariable(m_machine.NewProbe(&probe)));
+    Run("global r1 = p + 4; global r2 = p[5]; global r3 = 1; if (p) { r3 = 2; }");
+    EXPECT_EQ(40, Global("r1").GetInt());
+    EXPECT_EQ(105, Global("r2").GetInt());
+    EXPECT_EQ(1, Global("r3").GetInt());
+}
+} // namespace
