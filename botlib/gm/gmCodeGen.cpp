@@ -148,6 +148,8 @@ class gmCodeGenPrivate : public gmCodeGen
     bool StoreName(const gmCodeTreeNode* a_identifier);
     void FinishFunction(gmFunctionInfo& a_info);
 
+    static const int kMaxGenerateDepth = 2000;
+    int m_generateDepth = 0;
     bool m_locked = false;
     int m_errors = 0;
     gmLog* m_log = nullptr;
@@ -257,6 +259,7 @@ int gmCodeGenPrivate::Lock(const gmCodeTreeNode* a_codeTree, gmCodeGenHooks* a_h
     m_currentLoop = -1;
     m_currentFunction = nullptr;
     m_functionDepth = -1;
+    m_generateDepth = 0;
     m_loopStack.clear();
     m_patches.clear();
 
@@ -315,6 +318,19 @@ void gmCodeGenPrivate::FreeMemory()
 
 bool gmCodeGenPrivate::Generate(const gmCodeTreeNode* a_node, bool a_siblings)
 {
+    // Left-associative chains (a + b + c ..., a.b.c ...) parse without nesting but
+    // generate recursively: bound the depth rather than exhaust the native stack.
+    struct DepthGuard
+    {
+        explicit DepthGuard(int& a_depth) : m_depth(a_depth) { ++m_depth; }
+        ~DepthGuard() { --m_depth; }
+        int& m_depth;
+    } guard(m_generateDepth);
+    if (m_generateDepth > kMaxGenerateDepth)
+    {
+        return Fail(
+            Format("error (%d) expression too deeply nested", a_node ? a_node->m_lineNumber : 0));
+    }
     for (; a_node; a_node = a_siblings ? a_node->m_sibling : nullptr)
     {
         m_currentFunction->m_currentLine = a_node->m_lineNumber;

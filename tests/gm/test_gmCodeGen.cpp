@@ -392,3 +392,26 @@ TEST_F(gmCodeGenTest, ScriptFunctionsServeAsTypeOperators)
     EXPECT_EQ(1, Global("r3").GetInt());
 }
 } // namespace
+
+namespace
+{
+TEST_F(gmCodeGenTest, VeryLongOperatorChainsFailInsteadOfExhaustingTheStack)
+{
+    std::string chain = "y = x";
+    for (int i = 0; i < 50000; ++i)
+    {
+        chain += " + x";
+    }
+    chain += ";";
+    EXPECT_EQ(1, M()->ExecuteString(chain.c_str()));
+    EXPECT_EQ("error (1) expression too deeply nested\n", gmTestLogText(M()));
+    M()->GetLog().Reset();
+    std::string fine = "x = 1; y = x";
+    for (int i = 0; i < 500; ++i)
+    {
+        fine += " + x";
+    }
+    fine += ";";
+    Run(fine.c_str());
+}
+} // namespace
