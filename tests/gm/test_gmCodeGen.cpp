@@ -415,3 +415,17 @@ TEST_F(gmCodeGenTest, VeryLongOperatorChainsFailInsteadOfExhaustingTheStack)
     Run(fine.c_str());
 }
 } // namespace
+
+namespace
+{
+TEST_F(gmCodeGenTest, LongScriptsCompileInLinearTime)
+{
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+    {
+        text += "global g" + std::to_string(i % 50) + " = " + std::to_string(i) + ";\n";
+    }
+    Run(text.c_str());
+    EXPECT_EQ(19999, Global("g49").GetInt());
+}
+} // namespace
