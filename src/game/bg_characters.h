@@ -50,8 +50,44 @@ typedef struct
     int numFrames;
 } headAnimation_t;
 
-// The animation model record. The animation script's fields follow the
-// animation list (they are added with the animation script reader).
+#define MAX_AISTATES                   4
+#define NUM_ANIM_MOVETYPES             28
+#define NUM_ANIM_EVENTS                36
+#define NUM_ANIM_CONDITIONS            21
+#define MAX_ANIM_DEFINES               16
+#define MAX_ANIMSCRIPT_ITEMS_PER_MODEL 2048
+#define MAX_ANIMSCRIPT_ITEMS           128
+#define MAX_ANIMSCRIPT_ANIMCOMMANDS    8
+
+typedef struct
+{
+    short bodyPart[2];
+    short animIndex[2];
+    short animDuration[2];
+    short soundIndex;
+} animScriptCommand_t;
+
+typedef struct
+{
+    int index;
+    int value[2];
+} animScriptCondition_t;
+
+typedef struct
+{
+    int numConditions;
+    animScriptCondition_t conditions[NUM_ANIM_CONDITIONS];
+    int numCommands;
+    animScriptCommand_t commands[MAX_ANIMSCRIPT_ANIMCOMMANDS];
+} animScriptItem_t;
+
+typedef struct
+{
+    int numItems;
+    animScriptItem_t* items[MAX_ANIMSCRIPT_ITEMS];
+} animScript_t;
+
+// The animation model record: the animation list, then the animation script.
 typedef struct
 {
     char animationGroup[MAX_QPATH];
@@ -65,6 +101,11 @@ typedef struct
     headAnimation_t headAnims[MAX_HEAD_ANIMS];
     int numAnimations;
     int numHeadAnims;
+    animScript_t scriptAnims[MAX_AISTATES][NUM_ANIM_MOVETYPES];
+    animScript_t scriptCannedAnims[NUM_ANIM_MOVETYPES];
+    animScript_t scriptEvents[NUM_ANIM_EVENTS];
+    animScriptItem_t scriptItems[MAX_ANIMSCRIPT_ITEMS_PER_MODEL];
+    int numScriptItems;
 } animModelInfo_t;
 
 typedef struct

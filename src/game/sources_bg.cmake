@@ -1,5 +1,6 @@
 # Shared game code: compiled into the server, client and menu modules.
 set(BG_SOURCES
+    bg_animation.cpp
     bg_build.cpp
     bg_characters.cpp
     bg_campaign_save.cpp
