@@ -1,6 +1,8 @@
 # Shared game code: compiled into the server, client and menu modules.
 set(BG_SOURCES
+    bg_animation.cpp
     bg_build.cpp
+    bg_characters.cpp
     bg_campaign_save.cpp
     bg_gear.cpp
     bg_items.cpp
@@ -8,6 +10,7 @@ set(BG_SOURCES
     bg_misc_small.cpp
     bg_pc_parse.cpp
     bg_playerstate.cpp
+    bg_speakers.cpp
     bg_splines.cpp
     bg_stubs_module_services.cpp
     bg_tracemap.cpp
