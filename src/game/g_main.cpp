@@ -6,17 +6,10 @@
 
 typedef intptr_t (*syscallFn_t)(intptr_t num, ...);
 
-static syscallFn_t syscall_;
+// the host's system-call function, kept for every later call
+syscallFn_t syscall_;
 
 extern "C" __attribute__((visibility("default"))) void dllEntry(syscallFn_t syscallptr)
 {
     syscall_ = syscallptr;
-}
-
-extern "C" __attribute__((visibility("default"))) intptr_t
-vmMain(int command, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-       intptr_t, intptr_t, intptr_t, intptr_t)
-{
-    (void)command;
-    return -1;
 }
