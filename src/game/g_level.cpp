@@ -11,6 +11,17 @@ gclient_t g_clients[MAX_CLIENTS];
 #define LOG_RULE         "------------------------------------------------------------\n"
 #define DEFAULT_MAP_NAME "dev_izuzedara"
 
+// what the server log reads from the level
+int G_LogLevelTime(void)
+{
+    return level.time;
+}
+
+fileHandle_t G_LogFileHandle(void)
+{
+    return level.logFile;
+}
+
 // pending save of a single-player level: 0 none, 1 save, 2 loading a save
 static int saveGamePending;
 
@@ -287,7 +298,9 @@ void G_InitGame(int levelTime, int randomSeed, int restart)
     BG_BuildSplinePaths();
     G_FindTeams();
     G_Printf("-----------------------------------\n");
-    trap_PbStat(-1, "INIT", "GAME");
+    char pbCategory[] = "INIT";
+    char pbValues[] = "GAME";
+    trap_PbStat(-1, pbCategory, pbValues);
 
     if (bot_enable.integer && !g_VexaBotEnable.integer)
     {

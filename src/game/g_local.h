@@ -3,8 +3,12 @@
 
 #include <cstddef>
 
+#include "bg_public.h"
+#include "g_print.h"
 #include "g_stub_bg.h"
-#include "g_stub_shared.h"
+#include "g_syscalls.h"
+#include "k_math.h"
+#include "k_shared.h"
 
 #define GAME_VERSION_TEXT  "VKR2 1.0.4"
 #define GAME_BUILD_DATE    "Nov  8 2026"

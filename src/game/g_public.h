@@ -256,14 +256,6 @@ typedef enum
     MESSAGE_WAITING_OVERFLOW = 2
 } messageStatus_t;
 
-typedef enum
-{
-    FS_READ = 0,
-    FS_WRITE = 1,
-    FS_APPEND = 2,
-    FS_APPEND_SYNC = 3
-} fsMode_t;
-
 // exec_when of trap_SendConsoleCommand
 enum
 {

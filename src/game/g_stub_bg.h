@@ -5,7 +5,21 @@
 // replace this file and g_stub_bg.cpp.
 #pragma once
 
-#include "g_stub_shared.h"
+#include "bg_public.h"
+#include "k_math.h"
+
+typedef enum
+{
+    GT_SINGLE_PLAYER = 0,
+    GT_COOP = 1,
+    GT_KORV = 2,
+    GT_KORV_STOPWATCH = 3,
+    GT_KORV_CAMPAIGN = 4,
+    GT_KORV_LMS = 5,
+    GT_VKR_RESERVED = 6,
+    GT_VKR_BODYCOUNT = 7,
+    GT_MAX_GAME_TYPE = 8
+} gametype_t;
 
 typedef struct gitem_s
 {

@@ -61,6 +61,15 @@ typedef int qhandle_t;
 #define ANGLE2SHORT(x) ((int)((x)*65536 / 360) & 65535)
 #define SHORT2ANGLE(x) ((x) * (360.0 / 65536))
 
+// mode of the host's file open call
+typedef enum
+{
+    FS_READ = 0,
+    FS_WRITE = 1,
+    FS_APPEND = 2,
+    FS_APPEND_SYNC = 3
+} fsMode_t;
+
 // Calendar time filled by the host (month from 0).
 typedef struct
 {

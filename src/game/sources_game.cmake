@@ -1,7 +1,8 @@
 # The server module's own code.
 set(GAME_SOURCES
     g_main.cpp
-    g_vmmain.cpp
+    g_print.cpp
+    g_syscalls.cpp
     g_level.cpp
     g_frame.cpp
     g_cvars.cpp
@@ -10,7 +11,6 @@ set(GAME_SOURCES
     g_spawn.cpp
     g_svent.cpp
     g_cmdtext.cpp
-    g_stub_shared.cpp
     g_stub_bg.cpp
     g_stub_weapons.cpp
     g_stub_entities.cpp

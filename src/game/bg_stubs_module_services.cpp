@@ -1,0 +1,92 @@
+// Stand-ins for the services the client and menu modules supply to the shared
+// code: their printing and error calls, their wrappers of the host's script
+// parser, files and cvars, and the menu string pool. They do nothing; the
+// client and menu module code defines the real ones (strong symbols replace
+// these weak ones at link time). The server module has its own in g_print.cpp
+// and g_syscalls.cpp. Remove each row when its module supplies it.
+#include <cstdlib>
+
+#include "bg_shared_misc.h"
+#include "k_shared.h"
+
+#if !defined(BUILD_SERVER)
+
+__attribute__((weak)) void Com_Printf(const char* fmt, ...)
+{
+    (void)fmt;
+}
+
+// an error must not return to its caller
+__attribute__((weak)) void Com_Error(int level, const char* fmt, ...)
+{
+    (void)level;
+    (void)fmt;
+    abort();
+}
+
+__attribute__((weak)) int trap_PC_LoadSource(const char* filename)
+{
+    (void)filename;
+    return 0;
+}
+
+__attribute__((weak)) int trap_PC_FreeSource(int handle)
+{
+    (void)handle;
+    return 0;
+}
+
+__attribute__((weak)) int trap_PC_ReadToken(int handle, pc_token_t* pc_token)
+{
+    (void)handle;
+    (void)pc_token;
+    return 0;
+}
+
+__attribute__((weak)) int trap_PC_SourceFileAndLine(int handle, char* filename, int* line)
+{
+    (void)handle;
+    (void)filename;
+    (void)line;
+    return 0;
+}
+
+__attribute__((weak)) int trap_PC_UnReadToken(int handle)
+{
+    (void)handle;
+    return 0;
+}
+
+__attribute__((weak)) const char* String_Alloc(const char* p)
+{
+    (void)p;
+    return nullptr;
+}
+
+__attribute__((weak)) int trap_FS_FOpenFile(const char* qpath, fileHandle_t* f, fsMode_t mode)
+{
+    (void)qpath;
+    (void)mode;
+    *f = 0;
+    return -1;
+}
+
+__attribute__((weak)) void trap_FS_Read(void* buffer, int len, fileHandle_t f)
+{
+    (void)buffer;
+    (void)len;
+    (void)f;
+}
+
+__attribute__((weak)) void trap_FS_FCloseFile(fileHandle_t f)
+{
+    (void)f;
+}
+
+__attribute__((weak)) void trap_Cvar_Set(const char* var_name, const char* value)
+{
+    (void)var_name;
+    (void)value;
+}
+
+#endif
