@@ -96,7 +96,7 @@ static void G_ResetWinCounters(void)
 
 // An unofficial map on an official server: queue the default map, keeping the
 // rotation's next map when its text can be quoted safely.
-static void G_QueueDefaultMap(void)
+void G_QueueDefaultMap(void)
 {
     trap_SendServerCommand(
         -1, "print \"Unofficial map was specified on official server, loading default map\n\"");

@@ -1002,6 +1002,7 @@ void G_SpawnEntitiesFromString(void);
 kboolean G_ParseSpawnVars(void);
 char* G_AddSpawnVarToken(const char* string);
 void G_SpawnGEntityFromSpawnVars(void);
+void G_SpawnAllowTeams(gentity_t* ent);
 void G_ParseField(const char* key, const char* value, gentity_t* ent);
 kboolean G_CallSpawn(gentity_t* ent);
 char* G_NewString(const char* string);
@@ -1023,6 +1024,7 @@ extern int numServerEntities;
 
 // ---- g_level.cpp, g_frame.cpp, g_vmmain.cpp ----
 void G_InitGame(int levelTime, int randomSeed, int restart);
+void G_QueueDefaultMap(void);
 void G_ShutdownGame(int restart);
 int G_SnapshotCallback(int entityNum, int clientNum);
 void G_RunFrame(int levelTime);

@@ -54,7 +54,7 @@ vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, 
         return 0;
     case GAME_CLIENT_CONNECT:
         if (!G_ValidClientNumber((int)arg0))
-            return 0;
+            return (intptr_t) "Invalid client slot";
         return (intptr_t)ClientConnect((int)arg0, (kboolean)arg1, (kboolean)arg2);
     case GAME_CLIENT_BEGIN:
         if (G_ValidClientNumber((int)arg0))

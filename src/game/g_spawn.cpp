@@ -453,6 +453,21 @@ kboolean G_ParseSpawnVars(void)
     }
 }
 
+// "allowteams" names the teams that may use the entity, in any letter case
+void G_SpawnAllowTeams(gentity_t* ent)
+{
+    char* allowteams;
+    if (!G_SpawnString("allowteams", "", &allowteams) || !allowteams[0])
+        return;
+    K_strlwr(allowteams);
+    if (strstr(allowteams, "axis"))
+        ent->allowteams |= 1;
+    if (strstr(allowteams, "allies"))
+        ent->allowteams |= 2;
+    if (strstr(allowteams, "cvops"))
+        ent->allowteams |= 4;
+}
+
 void G_SpawnGEntityFromSpawnVars(void)
 {
     gentity_t* ent = G_Spawn();
@@ -467,17 +482,7 @@ void G_SpawnGEntityFromSpawnVars(void)
         return;
     }
 
-    char* allowteams;
-    if (G_SpawnString("allowteams", "", &allowteams) && allowteams[0])
-    {
-        K_strlwr(allowteams);
-        if (strstr(allowteams, "axis"))
-            ent->allowteams |= 1;
-        if (strstr(allowteams, "allies"))
-            ent->allowteams |= 2;
-        if (strstr(allowteams, "cvops"))
-            ent->allowteams |= 4;
-    }
+    G_SpawnAllowTeams(ent);
 
     ent->targetnamehash =
         ent->targetname && ent->targetname[0] ? BG_StringHashValue(ent->targetname) : -1;

@@ -251,7 +251,10 @@ static intptr_t HostCall(intptr_t num, const intptr_t* a)
         CopyOut((char*)a[0], (int)a[1], host.tokens[host.tokenPos++]);
         return 1;
     case G_GETTAG:
-        return 0;
+        if (!host.tagFound)
+            return 0;
+        *(orientation_t*)a[3] = host.tag;
+        return 1;
     default:
         return 0;
     }

@@ -69,6 +69,8 @@ struct FakeHost
     int linkCalls = 0;
     int unlinkCalls = 0;
     int configstringReads = 0;
+    bool tagFound = false;
+    orientation_t tag = {};
 
     void Reset();
     void SetCvar(const std::string& name, const std::string& value);
