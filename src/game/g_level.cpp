@@ -64,6 +64,10 @@ static void G_ResetLevelRecord(int levelTime)
     G_VKRWeaponStatsResetAll();
     level.server_settings = serverSettings;
 
+    // no objective carrier yet: 0 would name client 0
+    level.vkrBombCarrier = -1;
+    level.vkrVipCarrier = -1;
+
     // the shader remaps belong to the previous level
     G_ClearShaderRemaps();
 }

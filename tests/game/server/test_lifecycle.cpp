@@ -305,6 +305,8 @@ TEST_F(ServerTest, VoteSurvivesTheLevelResetAndRemapsDoNot)
     EXPECT_EQ(level.voteInfo.voteYes, 3);
     EXPECT_STREQ(level.voteInfo.voteString, "kick someone");
     EXPECT_EQ(level.startTime, 9000);
+    EXPECT_EQ(level.vkrBombCarrier, -1);
+    EXPECT_EQ(level.vkrVipCarrier, -1);
     EXPECT_STREQ(BuildShaderStateConfig(), "");
 }
 
