@@ -54,6 +54,13 @@ void FakeHost::SetCvar(const std::string& name, const std::string& value)
     cv.modificationCount++;
 }
 
+void FakeHost::LatchCvar(const std::string& name, const std::string& value)
+{
+    FakeCvar& cv = cvars[name];
+    cv.latched = value;
+    cv.modificationCount++;
+}
+
 std::string FakeHost::Cvar(const std::string& name) const
 {
     auto it = cvars.find(name);

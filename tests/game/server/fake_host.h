@@ -74,6 +74,8 @@ struct FakeHost
 
     void Reset();
     void SetCvar(const std::string& name, const std::string& value);
+    // a change that takes effect at the next level: the value stays, the count moves
+    void LatchCvar(const std::string& name, const std::string& value);
     std::string Cvar(const std::string& name) const;
     void SetEntityText(const std::string& text);
     std::string Configstring(int num) const;

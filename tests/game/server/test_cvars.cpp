@@ -198,6 +198,27 @@ TEST_F(ServerTest, WipePutsResetRowsBackToTheirDefaults)
     EXPECT_TRUE(host.Printed("set g_medicChargeTime 45000\n"));
 }
 
+TEST_F(ServerTest, LatchedGametypeTheMapCannotRunRestartsOnce)
+{
+    host.SetCvar("gamestate", "0");
+    host.SetEntityText("{ \"classname\" \"worldspawn\" \"spawnflags\" \"8\" }");
+    StartLevel();
+    host.consoleCommands.clear();
+    host.serverCommands.clear();
+
+    host.LatchCvar("g_gametype", "2");
+    RunFrames(1);
+    ASSERT_EQ(host.consoleCommands.size(), 1u);
+    EXPECT_EQ(host.consoleCommands[0], "wait 2 ; g_gametype 2 ; map_restart 10 0\n");
+    ASSERT_EQ(host.serverCommands.size(), 1u);
+    EXPECT_EQ(host.serverCommands[0].second,
+              "print \"Invalid gametype was specified, Restarting\n\"");
+
+    host.LatchCvar("g_gametype", "7");
+    RunFrames(1);
+    EXPECT_EQ(host.consoleCommands.size(), 1u) << "at most once per level";
+}
+
 TEST_F(ServerTest, SinglePlayerTestIgnoresNegativeGametypes)
 {
     StartLevel();

@@ -145,6 +145,20 @@ TEST_F(ServerTest, MapBoundsNeedBothCorners)
     EXPECT_EQ(host.Cvar("g_newbbox"), "0");
 }
 
+TEST_F(ServerTest, RecipientScannersAreOnePerTeamForEveryClientSlot)
+{
+    host.SetEntityText("{ \"classname\" \"worldspawn\" }");
+    StartLevel();
+    // the scanner class frees its entity until it is built: count the hand-outs
+    EXPECT_EQ(g_entities[MAX_CLIENTS].spawnCount, 2 * level.maxclients);
+
+    host.Reset();
+    host.SetCvar("vkr_scannerRecipientPackets", "0");
+    host.SetEntityText("{ \"classname\" \"worldspawn\" }");
+    StartLevel();
+    EXPECT_EQ(g_entities[MAX_CLIENTS].spawnCount, 0) << "no deathmatch spawn: no scanner";
+}
+
 TEST_F(ServerTest, RestartedLevelClearsItsWarmup)
 {
     host.SetCvar("g_restarted", "1");
