@@ -280,6 +280,46 @@ TEST_F(EntityTest, EntityStatesMirrorIntoPowerupsAndSaveContents)
     EXPECT_EQ(e->s.powerups, STATE_INVISIBLE);
 }
 
+TEST_F(EntityTest, ObjectiveMarkerPublishesItsHiddenFlag)
+{
+    gentity_t* marker = G_Spawn();
+    marker->s.eType = ET_KORV_OBJECTIVE;
+    marker->count = 780;
+    marker->count2 = 0x3;
+    host.configstrings[780] = "\\e\\12";
+    G_SetEntState(marker, STATE_INVISIBLE);
+    EXPECT_EQ(host.Configstring(780), "\\e\\12\\t\\259");
+    G_SetEntState(marker, STATE_DEFAULT);
+    EXPECT_EQ(host.Configstring(780), "\\e\\12\\t\\3");
+}
+
+TEST_F(EntityTest, TeamCommandReachesConnectedPlayersOfThatTeam)
+{
+    g_clients[1].pers.connected = CON_CONNECTED;
+    g_clients[1].sess.sessionTeam = TEAM_AXIS;
+    g_clients[2].pers.connected = CON_CONNECTING;
+    g_clients[2].sess.sessionTeam = TEAM_AXIS;
+    g_clients[3].pers.connected = CON_CONNECTED;
+    g_clients[3].sess.sessionTeam = TEAM_ALLIES;
+    host.serverCommands.clear();
+    G_TeamCommand(TEAM_AXIS, "cp \"go\"");
+    ASSERT_EQ(host.serverCommands.size(), 1u);
+    EXPECT_EQ(host.serverCommands[0].first, 1);
+}
+
+TEST_F(EntityTest, SpammyCentrePrintWaitsASecondPerClient)
+{
+    host.serverCommands.clear();
+    G_PrintClientSpammyCenterPrint(4, "hold");
+    G_PrintClientSpammyCenterPrint(4, "again");
+    level.time += 1000;
+    G_PrintClientSpammyCenterPrint(4, "later");
+    G_PrintClientSpammyCenterPrint(MAX_CLIENTS + 1, "no client");
+    ASSERT_EQ(host.serverCommands.size(), 2u);
+    EXPECT_EQ(host.serverCommands[0].second, "cp \"hold\" 1");
+    EXPECT_EQ(host.serverCommands[1].second, "cp \"later\" 1");
+}
+
 TEST_F(EntityTest, TeamOfExplosivesFollowsTheMeansOfDeath)
 {
     gentity_t* e = G_Spawn();
