@@ -4,6 +4,7 @@ set(GAME_SOURCES
     g_print.cpp
     g_syscalls.cpp
     g_level.cpp
+    g_log_level.cpp
     g_frame.cpp
     g_cvars.cpp
     g_configstrings.cpp
