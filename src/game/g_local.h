@@ -231,7 +231,7 @@ struct gentity_s
     int TargetFlag;
     vec3_t rotate;
     vec3_t TargetAngles;
-    gitem_t* item;
+    const gitem_t* item;
     char* aiName;
     int aiTeam;
     void (*AIScript_AlertEntity)(gentity_t* self);

@@ -28,7 +28,7 @@ void G_RunItem(gentity_t* ent);
 void G_RunMover(gentity_t* ent);
 kboolean G_MoverPush(gentity_t* pusher, vec3_t move, vec3_t amove, gentity_t** obstacle);
 void script_mover_blocked(gentity_t* ent, gentity_t* other);
-void G_SpawnItem(gentity_t* ent, gitem_t* item);
+void G_SpawnItem(gentity_t* ent, const gitem_t* item);
 void G_TryDoor(gentity_t* ent, gentity_t* other, gentity_t* activator);
 gentity_t* G_TestEntityPosition(gentity_t* ent);
 void mg42_stopusing(gentity_t* self);
@@ -136,8 +136,9 @@ void G_LoadWeaponDef(void);
 #define G_SPAWN_FUNCTIONS_ENTITIES(X)                                                                                               \
     X(SP_info_null)                                                                                                                 \
     X(SP_info_notnull)                                                                                                              \
-    X(SP_info_camp) X(SP_func_debris) X(SP_func_plat) X(SP_func_button) X(SP_func_explosive) X(                                     \
-        SP_func_door) X(SP_func_static) X(SP_func_leaky) X(SP_func_rotating) X(SP_func_bobbing) X(SP_func_pendulum)                 \
+    X(SP_info_camp)                                                                                                                 \
+    X(SP_func_debris) X(SP_func_plat) X(SP_func_button) X(SP_func_explosive) X(SP_func_door) X(                                     \
+        SP_func_static) X(SP_func_leaky) X(SP_func_rotating) X(SP_func_bobbing) X(SP_func_pendulum)                                 \
         X(SP_func_train) X(SP_func_train_rotating) X(SP_func_secret) X(SP_func_door_rotating) X(                                    \
             SP_func_timer) X(SP_func_invisible_user) X(SP_trigger_always) X(SP_trigger_multiple) X(SP_trigger_push)                 \
             X(SP_trigger_teleport) X(SP_trigger_hurt) X(SP_trigger_concussive_dust) X(SP_trigger_once) X(                           \
@@ -188,14 +189,15 @@ void G_LoadWeaponDef(void);
 #define G_SPAWN_FUNCTIONS_MATCH(X)                                                                 \
     X(SP_team_CTF_redplayer)                                                                       \
     X(SP_team_CTF_blueplayer)                                                                      \
-    X(SP_team_CTF_redspawn) X(SP_team_hostage_spawn) X(SP_team_CTF_bluespawn)                      \
-        X(SP_team_KORV_objective) X(SP_team_KORV_checkpoint)
+    X(SP_team_CTF_redspawn)                                                                        \
+    X(SP_team_hostage_spawn) X(SP_team_CTF_bluespawn) X(SP_team_KORV_objective)                    \
+        X(SP_team_KORV_checkpoint)
 #define G_SPAWN_FUNCTIONS_BOTS(X)                                                                  \
     X(SP_bot_landminespot_spot)                                                                    \
     X(SP_bot_sniper_spot)                                                                          \
-    X(SP_bot_attractor) X(SP_bot_seek_cover_spot) X(SP_bot_seek_cover_sequence)                    \
-        X(SP_bot_axis_seek_cover_spot) X(SP_bot_jump_source) X(SP_bot_jump_dest) X(SP_ai_marker)   \
-            X(SP_bot_landmine_area)
+    X(SP_bot_attractor)                                                                            \
+    X(SP_bot_seek_cover_spot) X(SP_bot_seek_cover_sequence) X(SP_bot_axis_seek_cover_spot)         \
+        X(SP_bot_jump_source) X(SP_bot_jump_dest) X(SP_ai_marker) X(SP_bot_landmine_area)
 
 #define G_DECLARE_SPAWN_FUNCTION(fn) void fn(gentity_t* ent);
 G_SPAWN_FUNCTIONS_LATER(G_DECLARE_SPAWN_FUNCTION)

@@ -165,6 +165,16 @@ TEST_F(ServerTest, PasswordNoneCountsAsNoPassword)
     EXPECT_EQ(host.Cvar("g_needpass"), "1");
 }
 
+TEST_F(ServerTest, OfficialModeNeedsAnOfficialMap)
+{
+    host.SetCvar("sv_official", "0");
+    StartLevel();
+    host.SetCvar("sv_official", "1");
+    RunFrames(1);
+    EXPECT_TRUE(host.Printed("Map 'testmap' isn't an official map, resetting sv_official to 0\n"));
+    EXPECT_EQ(host.Cvar("sv_official"), "0");
+}
+
 TEST_F(ServerTest, FriendlyFireFollowsTheOfficialMode)
 {
     host.SetCvar("sv_official", "0");
