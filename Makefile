@@ -34,7 +34,7 @@ test: deps
 	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
 run: build
-	$(NATIVE_DIR)/host/halvern-host --seconds 30 +set g_log server.log +map kv_depot
+	$(NATIVE_DIR)/host/halvern-host --seconds 30 +set g_log server.log +set sv_official 0 +map kv_depot
 
 cross: deps-cross
 	@for t in $(CROSS_TARGETS); do \
