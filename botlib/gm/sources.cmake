@@ -1,3 +1,21 @@
 # The script language (gm/): paths relative to botlib/.
 set(BOTLIB_GM_SOURCES
+    gm/gmByteCodeGen.cpp
+    gm/gmCodeTree.cpp
+    gm/gmCrc32.cpp
+    gm/gmFunctionObject.cpp
+    gm/gmGarbageCollector.cpp
+    gm/gmLog.cpp
+    gm/gmMachine.cpp
+    gm/gmMachineThreads.cpp
+    gm/gmMem.cpp
+    gm/gmObject.cpp
+    gm/gmOperators.cpp
+    gm/gmScanner.cpp
+    gm/gmStream.cpp
+    gm/gmStubs.cpp
+    gm/gmTableObject.cpp
+    gm/gmThread.cpp
+    gm/gmThreadExecute.cpp
+    gm/gmVariable.cpp
 )
