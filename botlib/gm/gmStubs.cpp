@@ -1,9 +1,26 @@
-// Empty stand-ins for parts that come later (see gmStubs.h). They register nothing and
-// report nothing: a machine without them simply has no library functions, operators or
-// threads yet.
+// Empty stand-ins for the vector and entity bindings until they are built, and the switch
+// for bare machines (see gmStubs.h). The core library lives in gmMachineLib.cpp.
 #include "gmStubs.h"
 
-void gmMachineLib(gmMachine*) {}
+namespace
+{
+int s_bareMachineScopes = 0;
+}
+
+gmBareMachineScope::gmBareMachineScope()
+{
+    ++s_bareMachineScopes;
+}
+
+gmBareMachineScope::~gmBareMachineScope()
+{
+    --s_bareMachineScopes;
+}
+
+bool gmBareMachineScope::Active()
+{
+    return s_bareMachineScopes > 0;
+}
 
 void BindVector3Stack(gmMachine*) {}
 

@@ -19,3 +19,10 @@ set(BOTLIB_GM_SOURCES
     gm/gmThreadExecute.cpp
     gm/gmVariable.cpp
 )
+# Libraries and the native bridge.
+list(APPEND BOTLIB_GM_SOURCES
+    gm/gmCall.cpp
+    gm/gmGCRoot.cpp
+    gm/gmMachineLib.cpp
+    gm/gmStubs_compiler.cpp
+)
