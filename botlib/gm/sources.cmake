@@ -24,5 +24,6 @@ list(APPEND BOTLIB_GM_SOURCES
     gm/gmCall.cpp
     gm/gmGCRoot.cpp
     gm/gmMachineLib.cpp
+    gm/gmStringLib.cpp
     gm/gmStubs_compiler.cpp
 )
