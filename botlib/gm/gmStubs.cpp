@@ -1,5 +1,5 @@
-// Empty stand-ins for the vector and entity bindings until they are built, and the switch
-// for bare machines (see gmStubs.h). The core library lives in gmMachineLib.cpp.
+// The switch for bare machines (see gmStubs.h). The core library lives in gmMachineLib.cpp,
+// the vector and entity bindings in gmVector3Lib.cpp.
 #include "gmStubs.h"
 
 namespace
@@ -21,7 +21,3 @@ bool gmBareMachineScope::Active()
 {
     return s_bareMachineScopes > 0;
 }
-
-void BindVector3Stack(gmMachine*) {}
-
-void BindEntityStack(gmMachine*) {}

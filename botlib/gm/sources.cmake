@@ -25,5 +25,7 @@ list(APPEND BOTLIB_GM_SOURCES
     gm/gmGCRoot.cpp
     gm/gmMachineLib.cpp
     gm/gmStringLib.cpp
+    gm/gmVec3.cpp
+    gm/gmVector3Lib.cpp
     gm/gmStubs_compiler.cpp
 )
