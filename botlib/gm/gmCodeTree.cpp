@@ -81,6 +81,35 @@ gmCodeTreeNode* Attach(gmCodeTreeNode* a_a, gmCodeTreeNode* a_b)
     return a_a;
 }
 
+// Builds a sibling list in order; appending costs the length of what is appended only.
+struct ListBuilder
+{
+    gmCodeTreeNode* m_head = nullptr;
+    gmCodeTreeNode* m_tail = nullptr;
+
+    void Append(gmCodeTreeNode* a_list)
+    {
+        if (a_list == nullptr)
+        {
+            return;
+        }
+        if (m_tail)
+        {
+            m_tail->m_sibling = a_list;
+            a_list->m_parent = m_tail;
+        }
+        else
+        {
+            m_head = a_list;
+        }
+        m_tail = a_list;
+        while (m_tail->m_sibling)
+        {
+            m_tail = m_tail->m_sibling;
+        }
+    }
+};
+
 class gmParser
 {
   public:
@@ -89,7 +118,7 @@ class gmParser
     gmCodeTreeNode* Program()
     {
         Advance();
-        gmCodeTreeNode* list = nullptr;
+        ListBuilder list;
         bool any = false;
         while (m_token != 0 || !any)
         {
@@ -97,10 +126,10 @@ class gmParser
             {
                 Fail({}); // a script needs one statement
             }
-            list = Attach(list, Statement());
+            list.Append(Statement());
             any = true;
         }
-        return list;
+        return list.m_head;
     }
 
   private:
@@ -263,18 +292,18 @@ class gmParser
     {
         Depth depth(*this);
         Expect('{');
-        gmCodeTreeNode* list = nullptr;
+        ListBuilder list;
         while (m_token != '}')
         {
             if (m_token == 0)
             {
                 Fail({});
             }
-            list = Attach(list, Statement());
+            list.Append(Statement());
         }
         Advance();
         gmCodeTreeNode* node = Node(CTNT_STATEMENT, CTNST_COMPOUND);
-        node->SetChild(0, list);
+        node->SetChild(0, list.m_head);
         return node;
     }
 
@@ -339,10 +368,10 @@ class gmParser
         Advance(); // switch
         gmCodeTreeNode* selector = ParenthesisedCondition();
         Expect('{');
-        gmCodeTreeNode* cases = nullptr;
+        ListBuilder cases;
         do
         {
-            cases = Attach(cases, CaseStatement());
+            cases.Append(CaseStatement());
         } while (m_token == KEYWORD_CASE || m_token == KEYWORD_DEFAULT);
         if (m_token != '}')
         {
@@ -352,7 +381,7 @@ class gmParser
         gmCodeTreeNode* node =
             gmCodeTreeNode::Create(CTNT_STATEMENT, CTNST_SWITCH, selector->m_lineNumber);
         node->SetChild(0, selector);
-        node->SetChild(1, cases);
+        node->SetChild(1, cases.m_head);
         return node;
     }
 
@@ -682,7 +711,7 @@ class gmParser
 
     gmCodeTreeNode* ArgumentList(int a_close)
     {
-        gmCodeTreeNode* list = nullptr;
+        ListBuilder list;
         if (m_token == a_close)
         {
             Advance();
@@ -690,7 +719,7 @@ class gmParser
         }
         for (;;)
         {
-            list = Attach(list, ConstantExpression());
+            list.Append(ConstantExpression());
             if (m_token == ',')
             {
                 Advance();
@@ -701,7 +730,7 @@ class gmParser
                 Fail({',', a_close});
             }
             Advance();
-            return list;
+            return list.m_head;
         }
     }
 
@@ -842,7 +871,7 @@ class gmParser
 
     gmCodeTreeNode* FieldList(int a_close, bool a_trailingComma)
     {
-        gmCodeTreeNode* list = nullptr;
+        ListBuilder list;
         if (m_token == a_close)
         {
             Advance();
@@ -850,14 +879,14 @@ class gmParser
         }
         for (;;)
         {
-            list = Attach(list, Field());
+            list.Append(Field());
             if (m_token == ',')
             {
                 Advance();
                 if (a_trailingComma && m_token == a_close)
                 {
                     Advance();
-                    return list;
+                    return list.m_head;
                 }
                 continue;
             }
@@ -866,7 +895,7 @@ class gmParser
                 Fail({',', a_close});
             }
             Advance();
-            return list;
+            return list.m_head;
         }
     }
 
@@ -908,7 +937,7 @@ class gmParser
         {
             Advance();
             Expect('(');
-            gmCodeTreeNode* parameters = nullptr;
+            ListBuilder parameters;
             if (m_token != ')')
             {
                 for (;;)
@@ -920,7 +949,7 @@ class gmParser
                         Advance();
                         parameter->SetChild(1, ConstantExpression());
                     }
-                    parameters = Attach(parameters, parameter);
+                    parameters.Append(parameter);
                     if (m_token != ',')
                     {
                         break;
@@ -935,7 +964,7 @@ class gmParser
             Advance();
             gmCodeTreeNode* body = CompoundStatement();
             gmCodeTreeNode* node = Node(CTNT_EXPRESSION, CTNET_FUNCTION);
-            node->SetChild(0, parameters);
+            node->SetChild(0, parameters.m_head);
             node->SetChild(1, body);
             return node;
         }
@@ -1231,6 +1260,10 @@ namespace
 {
 void PrintNode(FILE* a_file, const gmCodeTreeNode* a_node, int a_depth)
 {
+    if (a_depth > 2000)
+    {
+        return; // left-deep chains may be deeper than the native stack allows
+    }
     static const char* const s_statements[] = {
         "CTNST_INVALID", "CTNST_RETURN", "CTNST_BREAK",   "CTNST_CONTINUE", "CTNST_FOR",
         "CTNST_FOREACH", "CTNST_WHILE",  "CTNST_DOWHILE", "CTNST_IF",       "CTNST_COMPOUND",

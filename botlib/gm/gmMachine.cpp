@@ -1,5 +1,7 @@
 #include "gmMachine.h"
 
+#include "gmCodeGen.h"
+#include "gmCodeTree.h"
 #include "gmCrc32.h"
 #include "gmStubs.h"
 
@@ -153,6 +155,8 @@ void gmMachine::ResetAndFreeMemory()
     m_types.clear();
     m_types.shrink_to_fit();
     m_log.ResetAndFreeMemory();
+    gmCodeTree::Get().FreeMemory();
+    gmCodeGen::Get().FreeMemory();
 
     m_currentMemoryUsage = 0;
     m_autoMem = true;
@@ -404,7 +408,12 @@ gmStringObject* gmMachine::AllocStringObject(const char* a_string, int a_length)
     }
     // a text ends at its first NUL whatever length is given, so that every text is found
     // again by its NUL-terminated form when its string object dies
-    int length = (a_length < 0) ? (int)strlen(a_string) : (int)strnlen(a_string, (size_t)a_length);
+    size_t measured = (a_length < 0) ? strlen(a_string) : strnlen(a_string, (size_t)a_length);
+    if (measured >= (size_t)INT_MAX)
+    {
+        throw std::bad_alloc(); // beyond any block size: heap exhaustion
+    }
+    int length = (int)measured;
     gmuint32 bucket = gmStringHash(a_string, length) & (STRING_BUCKETS - 1);
     gmStringObject* prev = nullptr;
     int order = 0;

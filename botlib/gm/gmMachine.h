@@ -223,6 +223,13 @@ class gmMachine
     bool GetSourceCode(gmuint32 a_id, const char*& a_source, const char*& a_filename) const;
     const unsigned char* GetInstructionAtBreakPoint(gmuint32 a_sourceId, int a_line) const;
 
+    // compiling and starting script text
+    int ExecuteString(const char* a_string, int* a_threadId = nullptr, bool a_now = true,
+                      const char* a_filename = nullptr, const gmVariable* a_this = nullptr);
+    gmFunctionObject* CompileStringToFunction(const char* a_string, int* a_errorCount = nullptr,
+                                              const char* a_filename = nullptr);
+    int CheckSyntax(const char* a_string);
+
     // paths
     gmVariable Lookup(const char* a_path, gmTableObject* a_table = nullptr);
     const char* ReverseLookup(const char* a_path, const gmVariable& a_value);

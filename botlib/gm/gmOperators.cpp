@@ -6,7 +6,9 @@
 #include "gmStubs.h"
 #include "gmThread.h"
 
+#include <climits>
 #include <cmath>
+#include <new>
 #include <cstdio>
 #include <strings.h>
 
@@ -197,6 +199,10 @@ int gmStringOpAdd(gmThread* a_thread, gmVariable* a_operands)
     const char* b = OperandText(a_thread, a_operands[1], bufferB);
     size_t lengthA = strlen(a);
     size_t lengthB = strlen(b);
+    if (lengthA + lengthB >= (size_t)INT_MAX)
+    {
+        throw std::bad_alloc(); // beyond any block size: heap exhaustion
+    }
     gmMemFixedSet& set = a_thread->GetMachine()->GetFixedSet();
     char* joined = static_cast<char*>(set.Alloc((int)(lengthA + lengthB + 1)));
     memcpy(joined, a, lengthA);

@@ -2,6 +2,8 @@
 
 #include "gmMachine.h"
 
+#include <climits>
+#include <new>
 #include <strings.h>
 
 gmuint32 gmTableObject::KeyHash(const gmVariable& a_key)
@@ -44,6 +46,11 @@ gmTableNode* gmTableObject::MainPosition(const gmVariable& a_key) const
 
 void gmTableObject::NewArray(gmMachine* a_machine, int a_nodes)
 {
+    // a byte size beyond int would wrap in the block size: that is heap exhaustion
+    if (a_nodes > INT_MAX / (int)sizeof(gmTableNode))
+    {
+        throw std::bad_alloc();
+    }
     m_nodes = static_cast<gmTableNode*>(
         a_machine->GetFixedSet().Alloc(a_nodes * (int)sizeof(gmTableNode)));
     memset(static_cast<void*>(m_nodes), 0, (size_t)a_nodes * sizeof(gmTableNode));

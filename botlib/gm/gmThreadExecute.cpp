@@ -657,6 +657,10 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
             switch (state)
             {
             case RUNNING:
+                if (debugging && machine->m_callEnd)
+                {
+                    machine->m_callEnd(this);
+                }
                 if (debugging && machine->m_call && machine->m_call(this))
                 {
                     m_instruction = ip;

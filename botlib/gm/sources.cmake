@@ -1,12 +1,14 @@
 # The script language (gm/): paths relative to botlib/.
 set(BOTLIB_GM_SOURCES
     gm/gmByteCodeGen.cpp
+    gm/gmCodeGen.cpp
     gm/gmCodeTree.cpp
     gm/gmCrc32.cpp
     gm/gmFunctionObject.cpp
     gm/gmGarbageCollector.cpp
     gm/gmLog.cpp
     gm/gmMachine.cpp
+    gm/gmMachineCompile.cpp
     gm/gmMachineThreads.cpp
     gm/gmMem.cpp
     gm/gmObject.cpp
@@ -27,5 +29,5 @@ list(APPEND BOTLIB_GM_SOURCES
     gm/gmStringLib.cpp
     gm/gmVec3.cpp
     gm/gmVector3Lib.cpp
-    gm/gmStubs_compiler.cpp
+    gm/gmCompileBridge.cpp
 )

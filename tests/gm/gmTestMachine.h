@@ -22,6 +22,9 @@ class gmTestMachine
         m_machine->RegisterUserCallbacks(m_probeType, nullptr, &DestructProbe);
     }
 
+    // Probes may end before the machine: its teardown must not count into them.
+    ~gmTestMachine() { m_machine->RegisterUserCallbacks(m_probeType, nullptr, nullptr); }
+
     gmMachine* operator->() { return m_machine.get(); }
     gmMachine* get() { return m_machine.get(); }
 

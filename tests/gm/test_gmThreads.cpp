@@ -481,3 +481,83 @@ TEST_F(gmThreadTest, SystemMemoryCountsThreadStacks)
     EXPECT_EQ(before + 21u * 24u + 8u, M()->GetSystemMemUsed());
 }
 } // namespace
+
+namespace
+{
+int BoolFromProbe(gmThread*, gmVariable* a_operands)
+{
+    gmTestProbe* probe = static_cast<gmTestProbe*>(a_operands[0].GetUserSafe(a_operands[0].m_type));
+    a_operands[0].SetInt(probe && probe->destructed == 42 ? 1 : 0);
+    return GM_OK;
+}
+
+bool CountThreads(gmThread*, void* a_context)
+{
+    ++*static_cast<int*>(a_context);
+    return true;
+}
+
+bool KeepForDebugger(gmMachine*, gmMachineCommand a_command, const void*)
+{
+    return a_command == MC_THREAD_EXCEPTION;
+}
+
+TEST_F(gmThreadTest, UserTypesDecideTheirTruthThroughTheBoolOperator)
+{
+    M()->RegisterTypeOperator(m_machine.m_probeType, O_BOOL, nullptr, BoolFromProbe);
+    // probe objects outlive the machine, which destructs the user objects at its end
+    static gmTestProbe yes;
+    static gmTestProbe no;
+    yes.destructed = 42;
+    const gmTestProbe* probes[] = {&yes, &no};
+    for (const gmTestProbe* probe : probes)
+    {
+        M()->GetGlobals()->Set(M(), "p",
+                               gmVariable(m_machine.NewProbe(const_cast<gmTestProbe*>(probe))));
+        gmTestCode code(M());
+        code.Name(BC_GETGLOBAL, "p").Jump(BC_BRZ, 36);
+        code.Op(BC_PUSHINT, 1).Op(BC_RETV).Op(BC_PUSHINT, 0).Op(BC_RETV);
+        EXPECT_EQ(probe == &yes ? 1 : 0, gmTestRun(M(), code.Build()).GetInt());
+    }
+    M()->GetGlobals()->Set(M(), "p", gmVariable::s_null);
+}
+
+TEST_F(gmThreadTest, ThreadsStartedOnNativesEndAtOnceAndAllListsAreVisited)
+{
+    gmFunctionObject* native = M()->AllocFunctionObject(NativeNothing);
+    int id = -1;
+    EXPECT_EQ(nullptr, M()->CreateThread(gmVariable(), gmVariable(native), &id));
+    EXPECT_EQ(nullptr, M()->GetThread(id));
+
+    gmTestCode sleeper(M());
+    Call(sleeper, "sleepms", 1, [](gmTestCode& c) { c.Op(BC_PUSHINT, 50); });
+    sleeper.Op(BC_RET);
+    gmThread* thread = M()->CreateThread(gmVariable(), gmVariable(sleeper.Build()));
+    ASSERT_NE(nullptr, thread);
+    M()->CreateThread();
+    M()->Execute(0);
+    int count = 0;
+    M()->ForEachThread(CountThreads, &count);
+    EXPECT_EQ(1, count); // the empty one finished, the sleeper sleeps
+    EXPECT_EQ(gmThread::SLEEPING, thread->GetState());
+}
+
+TEST_F(gmThreadTest, DebuggerKeepsFailedThreadsUntilKilled)
+{
+    gmMachine::s_machineCallback = KeepForDebugger;
+    M()->SetDebugMode(true);
+    int user = 1;
+    M()->m_debugUser = &user;
+    gmTestCode bad(M());
+    bad.Op(BC_PUSHNULL).Name(BC_GETDOT, "x").Op(BC_RET);
+    int id = Start(bad.Build());
+    M()->Execute(0);
+    gmMachine::s_machineCallback = nullptr;
+    ASSERT_NE(nullptr, M()->GetThread(id));
+    EXPECT_EQ(gmThread::EXCEPTION, M()->GetThread(id)->GetState());
+    EXPECT_EQ(1, M()->GetNumThreads());
+    M()->KillExceptionThreads();
+    EXPECT_EQ(0, M()->GetNumThreads());
+    M()->m_debugUser = nullptr;
+}
+} // namespace
