@@ -150,6 +150,8 @@ template <class T> class ClassBase
     }
 
   protected:
+    static int Handled(bool a_done) { return a_done ? GM_OK : GM_EXCEPTION; }
+
     static int gmBind2OpGetDot(gmThread* a_thread, gmVariable* a_operands)
     {
         BoundObject<T>* bound = GetBound(a_thread->GetMachine(), a_operands[0]);
@@ -175,13 +177,14 @@ template <class T> class ClassBase
             a_operands[0].Nullify();
             return GM_EXCEPTION;
         }
+        // readers and writers answer 1 for done: the interpreter expects GM_OK
         if (found->second.m_Getter)
         {
-            return found->second.m_Getter(bound->m_NativeObj, a_thread, a_operands);
+            return Handled(found->second.m_Getter(bound->m_NativeObj, a_thread, a_operands) != 0);
         }
         if (found->second.m_GetterRaw)
         {
-            return found->second.m_GetterRaw(bound->m_NativeObj, a_thread, a_operands) ? 1 : 0;
+            return Handled(found->second.m_GetterRaw(bound->m_NativeObj, a_thread, a_operands));
         }
         a_operands[0].Nullify();
         return GM_EXCEPTION;
@@ -214,11 +217,11 @@ template <class T> class ClassBase
         }
         if (found->second.m_Setter)
         {
-            return found->second.m_Setter(bound->m_NativeObj, a_thread, a_operands);
+            return Handled(found->second.m_Setter(bound->m_NativeObj, a_thread, a_operands) != 0);
         }
         if (found->second.m_SetterRaw)
         {
-            return found->second.m_SetterRaw(bound->m_NativeObj, a_thread, a_operands) ? 1 : 0;
+            return Handled(found->second.m_SetterRaw(bound->m_NativeObj, a_thread, a_operands));
         }
         a_operands[0].Nullify();
         return GM_EXCEPTION;

@@ -88,7 +88,7 @@ class gmBind2Test : public gmLibTest
 
 TEST_F(gmBind2Test, PropertyWritesConvert)
 {
-    EXPECT_EQ(SetDot("Ammo", Flt(2.9f)), 1);
+    EXPECT_EQ(SetDot("Ammo", Flt(2.9f)), GM_OK);
     EXPECT_EQ(m_turret.m_ammo, 2);
     SetDot("Armed", Flt(0.5f));
     EXPECT_FALSE(m_turret.m_armed);
