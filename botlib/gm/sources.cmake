@@ -26,6 +26,7 @@ list(APPEND BOTLIB_GM_SOURCES
     gm/gmCall.cpp
     gm/gmGCRoot.cpp
     gm/gmMachineLib.cpp
+    gm/gmSchemaLib.cpp
     gm/gmStringLib.cpp
     gm/gmVec3.cpp
     gm/gmVector3Lib.cpp

@@ -2,6 +2,7 @@
 // order; the log must stay empty unless the test names what it must hold.
 #include "gmLibTestDriver.h"
 #include "gmMachineLib.h"
+#include "gmSchemaLib.h"
 #include "gmStringLib.h"
 #include "gmbinder2.h"
 
@@ -118,5 +119,32 @@ TEST_F(gmScriptTest, BoundClassReadOnlyPropertyRaises)
     EXPECT_EQ(m_turret.m_ammo, 5);
     EXPECT_FALSE(m_turret.m_armed);
     EXPECT_NE(Log().find("setdot failed on 'Turret.Serial'"), std::string::npos) << Log();
+}
+} // namespace
+
+namespace
+{
+TEST_F(gmScriptTest, SchemaLibrary)
+{
+    gmSchema::BindLib(M());
+    Run("schema.gm");
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(gmScriptTest, SchemaDefaultsFillBoundObjects)
+{
+    gmSchema::BindLib(M());
+    std::string text = "s = Schema();\n"
+                       "s.Ammo = Validate.IntRange(0, 10).Default(4);\n"
+                       "turret.Ammo = 50;\n"
+                       "print(s.Check(turret), turret.Ammo);\n"
+                       "s2 = Schema();\n"
+                       "s2.Extra = Validate.Type(\"string\").Default(\"x\");\n"
+                       "print(s2.Check(turret), turret.Extra);\n"
+                       "Validate.IntRange(0, 10).Default(11);\n"
+                       "print(\"never\");\n";
+    EXPECT_EQ(M()->ExecuteString(text.c_str()), 0) << Log();
+    EXPECT_EQ(s_printed, (std::vector<std::string>{"0 4 ", "1 x "}));
+    EXPECT_NE(Log().find("int out of range 11, expected (0..10)"), std::string::npos) << Log();
 }
 } // namespace
