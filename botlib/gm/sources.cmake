@@ -25,6 +25,7 @@ set(BOTLIB_GM_SOURCES
 list(APPEND BOTLIB_GM_SOURCES
     gm/gmCall.cpp
     gm/gmGCRoot.cpp
+    gm/gmLibHooks.cpp
     gm/gmMachineLib.cpp
     gm/gmSchemaLib.cpp
     gm/gmStringLib.cpp
