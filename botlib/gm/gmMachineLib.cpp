@@ -233,7 +233,7 @@ int gmfSysIsGCRunning(gmThread* a_thread)
 
 int gmfSysTime(gmThread* a_thread)
 {
-    a_thread->PushInt((int)a_thread->GetMachine()->GetTime());
+    a_thread->PushInt(gmSaturateToInt((long long)a_thread->GetMachine()->GetTime()));
     return GM_OK;
 }
 
@@ -269,7 +269,7 @@ int gmfGlobals(gmThread* a_thread)
 
 int gmfThreadTime(gmThread* a_thread)
 {
-    a_thread->PushInt((int)a_thread->GetThreadTime());
+    a_thread->PushInt(gmSaturateToInt((long long)a_thread->GetThreadTime()));
     return GM_OK;
 }
 

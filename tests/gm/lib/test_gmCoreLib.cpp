@@ -196,6 +196,13 @@ TEST_F(gmCoreLibTest, HugeSleepSaturatesInsteadOfWrapping)
     EXPECT_EQ(M()->GetThread(call.GetThreadId())->GetTimeStamp(), 0xffffffffu);
 }
 
+TEST_F(gmCoreLibTest, MillisecondTimesSaturate)
+{
+    M()->Execute(0x90000000u);
+    EXPECT_EQ(Call("sysTime", {}).GetInt(), 2147483647);
+    EXPECT_EQ(Call("threadTime", {}).GetInt(), 0);
+}
+
 TEST_F(gmCoreLibTest, StateSetRunsExitFunctionAndRecordsLastState)
 {
     gmTestCode exitA(M());
