@@ -10,4 +10,13 @@ set(BG_SOURCES
     k_math.cpp
     k_parse.cpp
     k_string.cpp
+    bg_pmove.cpp
+    bg_pmove_view.cpp
+    bg_pmove_ground.cpp
+    bg_pmove_speed.cpp
+    bg_pmove_moves.cpp
+    bg_slidemove.cpp
+    bg_pmove_stubs_defs.cpp
+    bg_pmove_stubs_weapon.cpp
+    bg_pmove_stubs_host.cpp
 )
