@@ -2,10 +2,16 @@
 set(BG_SOURCES
     bg_build.cpp
     bg_campaign_save.cpp
+    bg_gear.cpp
     bg_locations.cpp
     bg_misc_small.cpp
     bg_pc_parse.cpp
+    bg_playerstate.cpp
+    bg_splines.cpp
     bg_stubs_module_services.cpp
+    bg_tracemap.cpp
+    bg_trajectory.cpp
+    bg_weapondefs.cpp
     k_info.cpp
     k_math.cpp
     k_parse.cpp
