@@ -111,18 +111,21 @@ TEST_F(ServerTest, StartHandsTheHostTheArraysAndGrowsThemSlotBySlot)
     EXPECT_EQ(first.clients, (void*)&g_clients[0].ps);
     EXPECT_EQ(first.clientSize, (int)sizeof(gclient_t));
 
-    // map entities whose classes are not built yet free their slot at once,
-    // and early in the level a freed slot is reused: one growth call only
-    ASSERT_EQ(host.locateCalls.size(), 2u);
+    // the location target keeps slot 64; map entities whose classes are not
+    // built yet free their slot at once, and early in the level a freed slot
+    // is reused: two growth calls
+    ASSERT_EQ(host.locateCalls.size(), 3u);
     EXPECT_EQ(host.locateCalls[1].count, 65);
-    EXPECT_EQ(level.num_entities, 65);
+    EXPECT_EQ(host.locateCalls[2].count, 66);
+    EXPECT_EQ(level.num_entities, 66);
+    EXPECT_STREQ(g_entities[64].classname, "target_location");
 
     gentity_t* a = G_Spawn();
     gentity_t* b = G_Spawn();
-    EXPECT_EQ(a->s.number, 64);
-    EXPECT_EQ(b->s.number, 65);
-    ASSERT_EQ(host.locateCalls.size(), 3u);
-    EXPECT_EQ(host.locateCalls[2].count, 66);
+    EXPECT_EQ(a->s.number, 65);
+    EXPECT_EQ(b->s.number, 66);
+    ASSERT_EQ(host.locateCalls.size(), 4u);
+    EXPECT_EQ(host.locateCalls[3].count, 67);
 
     EXPECT_EQ(level.maxclients, 20);
     EXPECT_EQ(g_entities[19].client, &g_clients[19]);
