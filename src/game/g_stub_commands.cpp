@@ -1,6 +1,5 @@
 // Stand-ins for client commands and match flow (ranks, exit rules, votes,
-// objectives, map experience, campaigns) and for weapon and gear loading until
-// they land.
+// objectives, map experience, campaigns) until they land.
 #include "g_local.h"
 
 g_campaignInfo_t g_campaigns[MAX_CAMPAIGNS];
@@ -27,6 +26,3 @@ kboolean G_MapIsValidCampaignStartMap(void)
 {
     return ktrue;
 }
-
-void G_LoadGearDef(void) {}
-void G_LoadWeaponDef(void) {}

@@ -121,8 +121,13 @@ void tarsk_clearmapxp(void);
 void tarsk_getmapxp(void);
 void G_ParseCampaigns(void);
 kboolean G_MapIsValidCampaignStartMap(void);
+
+// ---- weapon and gear loading, environment and location targets: g_weapon_load.cpp ----
 void G_LoadGearDef(void);
 void G_LoadWeaponDef(void);
+void SP_target_location(gentity_t* self);
+void target_location_linkup(gentity_t* ent);
+void SP_target_environment(gentity_t* ent);
 
 // ---- spawn functions of later subsystems (stubbed in the files above) ----
 #define G_SPAWN_FUNCTIONS_LATER(X)                                                                 \
@@ -130,8 +135,6 @@ void G_LoadWeaponDef(void);
     X(SP_info_player_checkpoint)                                                                   \
     X(SP_info_player_deathmatch)                                                                   \
     X(SP_info_player_intermission)                                                                 \
-    X(SP_target_location)                                                                          \
-    X(SP_target_environment)                                                                       \
     X(SP_info_scanner)
 #define G_SPAWN_FUNCTIONS_ENTITIES(X)                                                                                               \
     X(SP_info_null)                                                                                                                 \

@@ -28,6 +28,12 @@ set(BG_SOURCES
     bg_pmove_moves.cpp
     bg_slidemove.cpp
     bg_pmove_stubs_defs.cpp
-    bg_pmove_stubs_weapon.cpp
     bg_pmove_stubs_host.cpp
+    bg_pmove_weapon.cpp
+    bg_pmove_weapon_aim.cpp
+    bg_pmove_weapon_fire.cpp
+    bg_pmove_reload.cpp
+    bg_pmove_prone.cpp
+    bg_pmove_stubs_items.cpp
+    bg_weapon_ammo_table.cpp
 )

@@ -19,4 +19,5 @@ set(GAME_SOURCES
     g_stub_botai.cpp
     g_stub_clients.cpp
     g_stub_commands.cpp
+    g_weapon_load.cpp
 )

@@ -137,6 +137,7 @@ TEST_F(MOVE_SUITE(MoveStance), FreeAimSplitsTheMouseBetweenViewAndOffset)
     rig.Spawn(0, 0, kStandZ, 0);
     rig.ps.persistant[PERS_VKR_OPTIONS] |= VKR_OPT_FREEAIM;
     rig.ps.stats[STAT_XP] |= vkrAimActive;
+    rig.ps.weapon = 4; // a grenade in hand: the aimed sway leaves the view alone
     rig.Command(MoveInput());
 
     MoveInput in;
@@ -218,6 +219,7 @@ TEST_F(MOVE_SUITE(MoveStance), AProneCrawlIsSlowAndStopsWhereTheLegsWouldHitAWal
     MoveRig rig(&world);
     rig.Spawn(0, 0, kStandZ, 0);
     rig.ps.eFlags |= EFL_PRONE;
+    rig.ps.groundEntityNum = ENTITYNUM_WORLD; // lying on the floor, not falling
     MoveInput in;
     in.forward = 127;
     rig.Repeat(in, 30);
