@@ -1059,9 +1059,14 @@ int BG_ExecuteCommand(playerState_t* ps, animModelInfo_t* animModelInfo,
     return legsSet ? duration : -1;
 }
 
-int BG_AnimScriptAnimation(playerState_t* ps, animModelInfo_t* animModelInfo,
-                           scriptAnimMoveTypes_t movetype, kboolean isContinue)
+int BG_AnimScriptAnimation(playerState_t* ps, animModelInfo_t* animModelInfo, int movetype,
+                           kboolean isContinue)
 {
+    // a player without a character has no script
+    if (!animModelInfo)
+    {
+        return -1;
+    }
     if ((ps->eFlags & EFL_DEAD) && movetype != ANIM_MT_FALLEN && movetype != ANIM_MT_FLAILING)
     {
         return -1;
@@ -1108,10 +1113,10 @@ int BG_AnimScriptCannedAnimation(playerState_t* ps, animModelInfo_t* animModelIn
     return BG_ExecuteCommand(ps, animModelInfo, command, ktrue, kfalse, kfalse);
 }
 
-int BG_AnimScriptEvent(playerState_t* ps, animModelInfo_t* animModelInfo,
-                       scriptAnimEventTypes_t event, kboolean isContinue, kboolean force)
+int BG_AnimScriptEvent(playerState_t* ps, animModelInfo_t* animModelInfo, int event,
+                       kboolean isContinue, kboolean force)
 {
-    if (event < 0 || event >= NUM_ANIM_EVENTS)
+    if (!animModelInfo || event < 0 || event >= NUM_ANIM_EVENTS)
     {
         return -1;
     }

@@ -4,6 +4,7 @@
 // client modules have it; the menu module does not.
 #pragma once
 
+#include "bg_anim_conditions.h"
 #include "bg_characters.h"
 #include "bg_weapon_anims.h"
 
@@ -158,13 +159,13 @@ char* BG_CopyStringIntoBuffer(const char* string, char* buffer, int bufSize, int
 [[noreturn]] void BG_AnimParseError(const char* msg, ...) PRINTF_LIKE(1, 2);
 long BG_StringHashValue_Lwr(const char* fname);
 
-// the conditions of the moving player (the movement passes its command's buttons)
-void VKR_AnimUpdatePlayerStateConditions(playerState_t* ps, int buttons);
-int BG_AnimScriptAnimation(playerState_t* ps, animModelInfo_t* animModelInfo,
-                           scriptAnimMoveTypes_t movetype, kboolean isContinue);
+// movetype: a scriptAnimMoveTypes_t; event: a scriptAnimEventTypes_t (the
+// movement passes plain numbers)
+int BG_AnimScriptAnimation(playerState_t* ps, animModelInfo_t* animModelInfo, int movetype,
+                           kboolean isContinue);
 int BG_AnimScriptCannedAnimation(playerState_t* ps, animModelInfo_t* animModelInfo);
-int BG_AnimScriptEvent(playerState_t* ps, animModelInfo_t* animModelInfo,
-                       scriptAnimEventTypes_t event, kboolean isContinue, kboolean force);
+int BG_AnimScriptEvent(playerState_t* ps, animModelInfo_t* animModelInfo, int event,
+                       kboolean isContinue, kboolean force);
 int BG_ExecuteCommand(playerState_t* ps, animModelInfo_t* animModelInfo,
                       const animScriptCommand_t* scriptCommand, kboolean setTimer,
                       kboolean isContinue, kboolean force);

@@ -88,7 +88,7 @@ typedef struct
 } animScript_t;
 
 // The animation model record: the animation list, then the animation script.
-typedef struct
+typedef struct animModelInfo_s
 {
     char animationGroup[MAX_QPATH];
     char animationScript[MAX_QPATH];
@@ -123,7 +123,7 @@ typedef struct
     char skinRoot[MAX_QPATH];
 } bg_characterDef_t;
 
-typedef struct
+typedef struct bg_character_s
 {
     char characterFile[MAX_QPATH];
 #if defined(BUILD_CLIENT)

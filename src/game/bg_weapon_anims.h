@@ -51,6 +51,13 @@ inline int PM_DropAnimForWeapon(int weapon)
 void VKR_StartWeaponAnim(playerState_t* ps, int weapAnimTimer, int cmdWeapon, int anim);
 void VKR_ContinueWeaponAnim(playerState_t* ps, int weapAnimTimer, int cmdWeapon, int anim);
 
+// The same on the movement's current record `pm`: its player state, its
+// weapAnimTimer, its command's weapon and its SK_LIGHT_WEAPONS level.
+void PM_StartWeaponAnim(int anim);
+void PM_ContinueWeaponAnim(int anim);
+int PM_ReloadAnimForWeapon(int weapon);
+int PM_NonemptyReloadAnimForWeapon(int weapon);
+
 // case-folded name hash; -1 for a null pointer, never -1 for a string
 intptr_t BG_StringHashValue(const char* fname);
 void BG_InitWeaponStrings(void);

@@ -27,7 +27,7 @@ set(BG_SOURCES
     bg_pmove_speed.cpp
     bg_pmove_moves.cpp
     bg_slidemove.cpp
-    bg_pmove_stubs_defs.cpp
+    bg_pmove_anims.cpp
     bg_pmove_stubs_host.cpp
     bg_pmove_weapon.cpp
     bg_pmove_weapon_aim.cpp

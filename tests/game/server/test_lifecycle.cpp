@@ -145,7 +145,8 @@ TEST_F(ServerTest, StartSpawnsTheWorldAndReportsMissingPieces)
     EXPECT_TRUE(host.Printed("Disable spawning!\n"));
     const gentity_t* knife = G_Find(nullptr, (int)offsetof(gentity_t, classname), "weapon_knife");
     ASSERT_NE(knife, nullptr) << "an item class spawns through the item list";
-    EXPECT_EQ(knife->s.number, MAX_CLIENTS);
+    // the location target before it in the entity text keeps the first slot
+    EXPECT_EQ(knife->s.number, MAX_CLIENTS + 1);
     EXPECT_EQ(knife->s.origin[0], 16.0f);
     EXPECT_TRUE(host.Printed("^1ERROR No 'script_multiplayer' found in map\n"));
     EXPECT_TRUE(host.Printed("^1ERROR No tracemap found for map\n"));
