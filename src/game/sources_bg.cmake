@@ -8,6 +8,7 @@ set(BG_SOURCES
     bg_misc_small.cpp
     bg_pc_parse.cpp
     bg_playerstate.cpp
+    bg_speakers.cpp
     bg_splines.cpp
     bg_stubs_module_services.cpp
     bg_tracemap.cpp
