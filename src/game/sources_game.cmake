@@ -2,6 +2,21 @@
 set(GAME_SOURCES
     g_main.cpp
     g_print.cpp
-    g_stubs_level.cpp
     g_syscalls.cpp
+    g_level.cpp
+    g_frame.cpp
+    g_cvars.cpp
+    g_configstrings.cpp
+    g_utils.cpp
+    g_spawn.cpp
+    g_svent.cpp
+    g_cmdtext.cpp
+    g_stub_bg.cpp
+    g_stub_weapons.cpp
+    g_stub_entities.cpp
+    g_stub_match.cpp
+    g_stub_bots.cpp
+    g_stub_botai.cpp
+    g_stub_clients.cpp
+    g_stub_commands.cpp
 )

@@ -1,0 +1,103 @@
+// Stand-ins for the server bots and the bot-library bridge until that
+// subsystem lands.
+#include "g_local.h"
+
+int vkrNumBots;
+
+G_SPAWN_FUNCTIONS_BOTS(G_DEFINE_SPAWN_STUB)
+
+void Bot_Interface_InitHandles(void) {}
+
+int Bot_Interface_Init(void)
+{
+    return 0;
+}
+
+void Bot_Interface_Update(void) {}
+
+void Bot_Interface_Shutdown(int dropBots)
+{
+    (void)dropBots;
+}
+
+kboolean Bot_Interface_IsVexabot(int clientNum)
+{
+    (void)clientNum;
+    return kfalse;
+}
+
+int BotAIStartFrame(int time)
+{
+    (void)time;
+    return 0;
+}
+
+kboolean BotVisibleFromPos(vec3_t srcpos, int srcnum, vec3_t destpos, int destnum,
+                           kboolean updateVisPos)
+{
+    (void)srcpos;
+    (void)srcnum;
+    (void)destpos;
+    (void)destnum;
+    (void)updateVisPos;
+    return kfalse;
+}
+
+kboolean BotCheckAttackAtPos(int entnum, int enemy, vec3_t pos, kboolean ducking,
+                             kboolean allowHitWorld)
+{
+    (void)entnum;
+    (void)enemy;
+    (void)pos;
+    (void)ducking;
+    (void)allowHitWorld;
+    return kfalse;
+}
+
+int BotAISetup(int restart)
+{
+    (void)restart;
+    return 0;
+}
+
+int G_InitBots(int restart)
+{
+    (void)restart;
+    return 0;
+}
+
+int BotAIShutdown(int restart)
+{
+    (void)restart;
+    return 0;
+}
+
+void VKR_InitNodes(void) {}
+void VKR_InitBotInfo(void) {}
+void VKR_UpdateBotInfo(void) {}
+void VKR_UpdateNodes(void) {}
+
+void VKR_Botthink(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void Bot_Queue_EntityCreated(gentity_t* pEnt)
+{
+    (void)pEnt;
+}
+
+void Bot_Event_EntityDeleted(gentity_t* pEnt)
+{
+    (void)pEnt;
+}
+
+void SP_AIMarker_Setup(g_serverEntity_t* ent)
+{
+    (void)ent;
+}
+
+void SP_SeekCover_Setup(g_serverEntity_t* ent)
+{
+    (void)ent;
+}

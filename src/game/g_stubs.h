@@ -1,0 +1,210 @@
+// Calls into server subsystems that are built later. Each group is answered by
+// one stub file (named in the group's heading) until its subsystem replaces it.
+#pragma once
+
+// ---- weapons, ballistics and hit detection: g_stub_weapons.cpp ----
+void G_VKRPoseAnimationAssigned(playerState_t* ps, animModelInfo_t* model, animBodyPart_t part,
+                                int previous, int animation);
+int G_LandmineSnapshotCallback(int entityNum, int clientNum);
+void G_VKRPoseInit(void);
+void G_VKRWeaponStatsResetAll(void);
+void G_VKRPoseResetCharacters(void);
+void G_VKRPoseShutdown(void);
+void G_VKRHitDebugFrame(void);
+void G_RunMissile(gentity_t* ent);
+void G_RunFlamechunk(gentity_t* ent);
+int G_CountTeamLandmines(team_t team);
+void G_Damage(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, vec3_t dir, vec3_t point,
+              int damage, int dflags, int mod);
+
+// ---- world entities and map scripts: g_stub_entities.cpp ----
+void G_Script_ScriptLoad(void);
+void G_LinkDebris(void);
+void G_LinkDamageParents(void);
+int G_Script_ScriptRun(gentity_t* ent);
+void G_Script_ScriptEvent(gentity_t* ent, const char* eventStr, const char* params);
+void G_Script_ScriptParse(gentity_t* ent);
+void G_RunItem(gentity_t* ent);
+void G_RunMover(gentity_t* ent);
+kboolean G_MoverPush(gentity_t* pusher, vec3_t move, vec3_t amove, gentity_t** obstacle);
+void script_mover_blocked(gentity_t* ent, gentity_t* other);
+void G_SpawnItem(gentity_t* ent, gitem_t* item);
+void G_TryDoor(gentity_t* ent, gentity_t* other, gentity_t* activator);
+gentity_t* G_TestEntityPosition(gentity_t* ent);
+void mg42_stopusing(gentity_t* self);
+
+// ---- match control, administration and Lua host: g_stub_match.cpp ----
+typedef struct mapEntityData_s mapEntityData_t;
+typedef struct mapEntityData_Team_s mapEntityData_Team_t;
+void VKR_LuaInit(int levelTime, int randomSeed, int restart);
+void VKR_LuaShutdown(int restart);
+void VKR_LuaRunFrame(int levelTime);
+kboolean ConsoleCommand(void);
+void G_GeoIPShutdown(void);
+void G_GeoIPInit(void);
+void ClearMaxLivesBans(void);
+void G_ProcessIPBans(void);
+void G_DebugOpenSkillLog(void);
+void G_DebugCloseSkillLog(void);
+void G_ResetTeamMapData(void);
+void G_UpdateTeamMapData(void);
+void G_loadMatchGame(void);
+void G_spawnPrintf(int print_type, int print_time, gentity_t* owner);
+void CheckTeamStatus(void);
+kboolean G_smvRunCamera(gentity_t* ent);
+kboolean G_checkServerToggle(vmCvar_t* cv);
+void G_voteFlags(void);
+void G_initMatch(void);
+void Team_DroppedFlagThink(gentity_t* ent);
+mapEntityData_Team_t* G_TeamMapDataList(int teamIndex);
+mapEntityData_t* G_FindMapEntityData(mapEntityData_Team_t* teamList, int entNum);
+void G_FreeMapEntityData(mapEntityData_Team_t* teamList, mapEntityData_t* mEnt);
+#define DP_MVSPAWN 3
+
+// ---- server bots and bot-library bridge: g_stub_bots.cpp ----
+void Bot_Interface_InitHandles(void);
+int Bot_Interface_Init(void);
+void Bot_Interface_Update(void);
+void Bot_Interface_Shutdown(int dropBots);
+kboolean Bot_Interface_IsVexabot(int clientNum);
+int BotAIStartFrame(int time);
+kboolean BotVisibleFromPos(vec3_t srcpos, int srcnum, vec3_t destpos, int destnum,
+                           kboolean updateVisPos);
+kboolean BotCheckAttackAtPos(int entnum, int enemy, vec3_t pos, kboolean ducking,
+                             kboolean allowHitWorld);
+int BotAISetup(int restart);
+int G_InitBots(int restart);
+int BotAIShutdown(int restart);
+void VKR_InitNodes(void);
+void VKR_InitBotInfo(void);
+void VKR_UpdateBotInfo(void);
+void VKR_UpdateNodes(void);
+void VKR_Botthink(gentity_t* ent);
+void Bot_Queue_EntityCreated(gentity_t* pEnt);
+void Bot_Event_EntityDeleted(gentity_t* pEnt);
+void SP_AIMarker_Setup(g_serverEntity_t* ent);
+void SP_SeekCover_Setup(g_serverEntity_t* ent);
+extern int vkrNumBots;
+
+// ---- built-in bot AI: g_stub_botai.cpp ----
+void BotCalculateMg42Spots(void);
+
+// ---- clients in the world (connection, spawn, think, sessions, teams,
+// characters): g_stub_clients.cpp ----
+const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot);
+void ClientBegin(int clientNum);
+void ClientUserinfoChanged(int clientNum);
+void ClientDisconnect(int clientNum);
+void ClientThink(int clientNum);
+void G_RunClient(gentity_t* ent);
+void ClientEndFrame(gentity_t* ent);
+void InitBodyQue(void);
+void G_InitWorldSession(void);
+void G_WriteSessionData(kboolean restart);
+void G_FindTeams(void);
+void G_RegisterPlayerClasses(void);
+
+// ---- client commands and match flow (ranks, exit rules, votes, campaigns,
+// scanners) and weapon and gear loading: g_stub_commands.cpp ----
+typedef struct
+{
+    int current;
+} g_campaignInfo_t;
+extern g_campaignInfo_t g_campaigns[];
+#define MAX_CAMPAIGNS 512
+void ClientCommand(int clientNum);
+void CheckExitRules(void);
+void CheckKorvMP(void);
+void CheckVote(void);
+void G_VKRAssignObjective(int which);
+void tarsk_clearmapxp(void);
+void tarsk_getmapxp(void);
+void G_ParseCampaigns(void);
+kboolean G_MapIsValidCampaignStartMap(void);
+void G_LoadGearDef(void);
+void G_LoadWeaponDef(void);
+
+// ---- spawn functions of later subsystems (stubbed in the files above) ----
+#define G_SPAWN_FUNCTIONS_LATER(X)                                                                 \
+    X(SP_info_player_start)                                                                        \
+    X(SP_info_player_checkpoint)                                                                   \
+    X(SP_info_player_deathmatch)                                                                   \
+    X(SP_info_player_intermission)                                                                 \
+    X(SP_target_location)                                                                          \
+    X(SP_target_environment)                                                                       \
+    X(SP_info_scanner)
+#define G_SPAWN_FUNCTIONS_ENTITIES(X)                                                                                               \
+    X(SP_info_null)                                                                                                                 \
+    X(SP_info_notnull) X(SP_info_camp) X(SP_func_debris) X(SP_func_plat) X(SP_func_button) X(                                       \
+        SP_func_explosive) X(SP_func_door) X(SP_func_static) X(SP_func_leaky) X(SP_func_rotating)                                   \
+        X(SP_func_bobbing) X(SP_func_pendulum) X(SP_func_train) X(SP_func_train_rotating) X(                                        \
+            SP_func_secret) X(SP_func_door_rotating) X(SP_func_timer) X(SP_func_invisible_user) X(SP_trigger_always)                \
+            X(SP_trigger_multiple) X(SP_trigger_push) X(SP_trigger_teleport) X(SP_trigger_hurt) X(                                  \
+                SP_trigger_concussive_dust) X(SP_trigger_once) X(SP_trigger_aidoor) X(SP_trigger_heal)                              \
+                X(SP_trigger_ammo) X(SP_misc_cabinet_health) X(SP_misc_cabinet_supply) X(SP_target_give) X(                         \
+                    SP_target_remove_powerups) X(SP_target_delay) X(SP_target_speaker) X(SP_target_print)                           \
+                    X(SP_target_laser) X(SP_target_score) X(SP_target_teleporter) X(SP_target_relay) X(                             \
+                        SP_target_kill) X(SP_target_position) X(SP_target_push) X(SP_target_script_trigger)                         \
+                        X(SP_target_alarm) X(SP_target_counter) X(SP_target_lock) X(SP_target_effect) X(                            \
+                            SP_target_fog) X(SP_target_autosave) X(SP_target_rumble) X(SP_light) X(SP_lightJunior)                  \
+                            X(SP_path_corner) X(SP_path_corner_2) X(SP_info_train_spline_main) X(SP_info_limbo_camera) X(           \
+                                SP_misc_teleporter_dest) X(SP_misc_model) X(SP_misc_gamemodel)                                      \
+                                X(SP_misc_portal_surface) X(SP_misc_portal_camera) X(                                               \
+                                    SP_misc_commandmap_marker) X(SP_misc_vis_dummy) X(SP_misc_vis_dummy_multiple)                   \
+                                    X(SP_misc_light_surface) X(SP_misc_grabber_trap) X(SP_misc_spotlight) X(                        \
+                                        SP_mg42) X(SP_aagun) X(SP_misc_flak) X(SP_misc_firetrails) X(SP_shooter_rocket)             \
+                                        X(SP_shooter_grenade) X(SP_shooter_mortar) X(SP_alarm_box) X(                               \
+                                            SP_target_smoke) X(SP_misc_spawner) X(SP_props_box_32) X(SP_props_box_48)               \
+                                            X(SP_props_box_64) X(SP_SmokeDust) X(SP_Dust) X(SP_props_sparks) X(                     \
+                                                SP_props_gunsparks) X(SP_Props_Bench) X(SP_Props_Radio)                             \
+                                                X(SP_Props_Chair) X(SP_Props_ChairHiback) X(                                        \
+                                                    SP_Props_ChairSide) X(SP_Props_ChairChat)                                       \
+                                                    X(SP_Props_ChairChatArm) X(SP_Props_DamageInflictor) X(SP_Props_Locker_Tall) X( \
+                                                        SP_Props_Desklamp) X(SP_Props_Flamebarrel)                                  \
+                                                        X(SP_crate_64) X(SP_Props_Flipping_Table) X(                                \
+                                                            SP_crate_32) X(SP_Props_Crate32x64) X(SP_Props_58x112tablew)            \
+                                                            X(SP_Props_RadioSEVEN) X(                                               \
+                                                                SP_props_snowGenerator) X(SP_props_decoration)                      \
+                                                                X(SP_props_decorBRUSH) X(SP_props_statue) X(                        \
+                                                                    SP_props_statueBRUSH) X(SP_skyportal)                           \
+                                                                    X(SP_props_footlocker) X(                                       \
+                                                                        SP_props_flamethrower) X(SP_props_decor_Scale)              \
+                                                                        X(SP_dlight) X(SP_corona) X(                                \
+                                                                            SP_trigger_flagonly) X(SP_trigger_flagonly_multiple)    \
+                                                                            X(SP_gas) X(SP_trigger_objective_info) X(               \
+                                                                                SP_func_obj_touch) X(SP_func_obj_use)               \
+                                                                                X(SP_func_obj_destroy) X(                           \
+                                                                                    SP_func_obj_item) X(SP_script_model_med)        \
+                                                                                    X(SP_script_mover) X(                           \
+                                                                                        SP_script_multiplayer)                      \
+                                                                                        X(SP_func_constructible) X(                 \
+                                                                                            SP_func_brushmodel)                     \
+                                                                                            X(SP_misc_beam)                         \
+                                                                                                X(SP_misc_constructiblemarker)      \
+                                                                                                    X(SP_target_explosion)          \
+                                                                                                        X(SP_misc_landmine)         \
+                                                                                                            X(SP_misc_dynamite)
+#define G_SPAWN_FUNCTIONS_MATCH(X)                                                                 \
+    X(SP_team_CTF_redplayer)                                                                       \
+    X(SP_team_CTF_blueplayer) X(SP_team_CTF_redspawn) X(SP_team_hostage_spawn)                     \
+        X(SP_team_CTF_bluespawn) X(SP_team_KORV_objective) X(SP_team_KORV_checkpoint)
+#define G_SPAWN_FUNCTIONS_BOTS(X)                                                                  \
+    X(SP_bot_landminespot_spot)                                                                    \
+    X(SP_bot_sniper_spot) X(SP_bot_attractor) X(SP_bot_seek_cover_spot)                            \
+        X(SP_bot_seek_cover_sequence) X(SP_bot_axis_seek_cover_spot) X(SP_bot_jump_source)         \
+            X(SP_bot_jump_dest) X(SP_ai_marker) X(SP_bot_landmine_area)
+
+#define G_DECLARE_SPAWN_FUNCTION(fn) void fn(gentity_t* ent);
+G_SPAWN_FUNCTIONS_LATER(G_DECLARE_SPAWN_FUNCTION)
+G_SPAWN_FUNCTIONS_ENTITIES(G_DECLARE_SPAWN_FUNCTION)
+G_SPAWN_FUNCTIONS_MATCH(G_DECLARE_SPAWN_FUNCTION)
+G_SPAWN_FUNCTIONS_BOTS(G_DECLARE_SPAWN_FUNCTION)
+
+// a spawn function that is not built yet: logs its class once and frees the entity
+void G_SpawnNotBuilt(gentity_t* ent, kboolean* logged);
+#define G_DEFINE_SPAWN_STUB(fn)                                                                    \
+    void fn(gentity_t* ent)                                                                        \
+    {                                                                                              \
+        static kboolean logged;                                                                    \
+        G_SpawnNotBuilt(ent, &logged);                                                             \
+    }

@@ -1,0 +1,233 @@
+// The server cvar table: registration, start-up checks and per-frame changes.
+#include "server_fixture.h"
+
+namespace
+{
+
+struct CvarRow
+{
+    int index;
+    const char* name;
+    const char* defaultValue;
+    int flags;
+    bool mirrored;
+};
+
+// rows from every part of the table, including those registered without a mirror
+const CvarRow kRows[] = {
+    {0, "vexabot_vkr_explore", "1", 1, false},
+    {1, "vexabot_enable", "0", 33, true},
+    {4, "vexabot_playing", "0", 68, true},
+    {6, "gamename", "vkr2", 68, false},
+    {7, "gamedate", "Nov  8 2026", 64, false},
+    {9, "sv_mapname", "", 68, false},
+    {10, "g_gametype", "5", 36, true},
+    {19, "vkr_version", "1.0.4", 68, true},
+    {22, "sv_maxclients", "20", 37, true},
+    {25, "fraglimit", "0", 1025, true},
+    {26, "timelimit", "0", 1029, true},
+    {27, "g_friendlyFire", "1", 516, true},
+    {37, "gamestate", "-1", 2112, true},
+    {53, "g_password", "none", 2, true},
+    {54, "sv_privatepassword", "", 256, true},
+    {64, "g_forcerespawn", "0", 0, true},
+    {65, "g_forcerespawn", "0", 0, true},
+    {75, "voteFlags", "0", 324, true},
+    {96, "g_antilag", "1", 5, true},
+    {97, "P", "", 8192, false},
+    {108, "server_motd0", " ^NDunmoor ^7MOTD ", 0, true},
+    {114, "team_maxPanzers", "-1", 0, true},
+    {155, "URL", "", 5, true},
+    {156, "cg_letterbox", "0", 256, true},
+    {159, "g_heavyWeaponRestriction", "100", 5, true},
+    {163, "g_disableComplaints", "0", 1, true},
+};
+
+TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
+{
+    StartLevel();
+    ASSERT_GE(host.registrations.size(), 165u);
+    for (const CvarRow& row : kRows)
+    {
+        const Registration& r = host.registrations[row.index];
+        EXPECT_EQ(r.name, row.name) << row.index;
+        EXPECT_EQ(r.defaultValue, row.defaultValue) << row.name;
+        EXPECT_EQ(r.flags, row.flags) << row.name;
+        EXPECT_EQ(r.mirrored, row.mirrored) << row.name;
+    }
+    const Registration& scanner = host.registrations[164];
+    EXPECT_EQ(scanner.name, "vkr_scannerRecipientPackets");
+    EXPECT_EQ(scanner.defaultValue, "1");
+    EXPECT_EQ(scanner.flags, CVAR_SERVERINFO | CVAR_LATCH);
+}
+
+TEST_F(ServerTest, TableRowsCarryTheirAnnounceAndResetMarks)
+{
+    ASSERT_EQ(gameCvarTableSize, 164);
+    int announced = 0, reset = 0;
+    for (int i = 0; i < gameCvarTableSize; i++)
+    {
+        announced += gameCvarTable[i].trackChange ? 1 : 0;
+        reset += gameCvarTable[i].fConfigReset ? 1 : 0;
+        EXPECT_FALSE(gameCvarTable[i].teamShader);
+    }
+    EXPECT_EQ(announced, 30);
+    EXPECT_EQ(reset, 29);
+}
+
+TEST_F(ServerTest, OutOfRangeGametypeFallsBackToLastManStanding)
+{
+    host.SetCvar("g_gametype", "3");
+    StartLevel();
+    EXPECT_TRUE(host.Printed("g_gametype 3 is out of range, defaulting to GT_KORV_LMS(5)\n"));
+    EXPECT_EQ(g_gametype.integer, 5);
+    EXPECT_EQ(host.Cvar("sv_gametype"), "5");
+}
+
+TEST_F(ServerTest, GametypeCannotChangeAtRunTime)
+{
+    host.SetCvar("sv_gametype", "2");
+    host.SetCvar("g_gametype", "5");
+    StartLevel();
+    EXPECT_TRUE(host.Printed("g_gametype can not be changed at runtime\n"));
+    EXPECT_EQ(g_gametype.integer, 2);
+}
+
+TEST_F(ServerTest, ClientLimitFollowsTheGametype)
+{
+    host.SetCvar("sv_maxclients", "32");
+    StartLevel();
+    EXPECT_EQ(host.Cvar("sv_maxclients"), "20");
+    EXPECT_EQ(level.maxclients, 20);
+
+    host.Reset();
+    host.SetCvar("sv_maxclients", "32");
+    host.SetCvar("g_gametype", "2");
+    StartLevel();
+    EXPECT_EQ(host.Cvar("sv_maxclients"), "32");
+    EXPECT_EQ(host.Cvar("g_redlimbotime"), "30000");
+}
+
+TEST_F(ServerTest, BodyCountShortensLimboTimes)
+{
+    host.SetCvar("g_gametype", "7");
+    StartLevel();
+    EXPECT_EQ(host.Cvar("g_redlimbotime"), "5000");
+    EXPECT_EQ(host.Cvar("g_bluelimbotime"), "5000");
+}
+
+TEST_F(ServerTest, PmoveMsecIsClamped)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"7", "8"}, {"34", "33"}, {"8", "8"}, {"33", "33"}};
+    for (const auto& c : cases)
+    {
+        host.Reset();
+        host.SetCvar("pmove_msec", c.first);
+        StartLevel();
+        EXPECT_EQ(host.Cvar("pmove_msec"), c.second) << c.first;
+    }
+}
+
+TEST_F(ServerTest, WarmupChangeRestartsTheCountdown)
+{
+    StartLevel();
+    for (auto [warmup, countdown] : {std::pair{5, 11000}, std::pair{20, 21000}})
+    {
+        host.SetCvar("g_warmup", std::to_string(warmup));
+        RunFrames(1);
+        EXPECT_EQ(level.warmupTime, level.time + countdown);
+        EXPECT_EQ(host.Configstring(CS_WARMUP), std::to_string(level.time + countdown));
+    }
+}
+
+TEST_F(ServerTest, AnnouncedChangesReachEveryClientUnlessLatched)
+{
+    StartLevel();
+    host.serverCommands.clear();
+    host.SetCvar("vkr_version", "1.0.5");
+    host.SetCvar("g_leanmode", "0");
+    RunFrames(1);
+    ASSERT_EQ(host.serverCommands.size(), 1u) << host.serverCommands[1].second;
+    EXPECT_EQ(host.serverCommands[0].first, -1);
+    EXPECT_EQ(host.serverCommands[0].second,
+              "print \"Server:[lof] vkr_version [lon]changed to[lof] 1.0.5\n\"");
+}
+
+TEST_F(ServerTest, PasswordNoneCountsAsNoPassword)
+{
+    host.SetCvar("g_password", "None");
+    StartLevel();
+    RunFrames(1);
+    EXPECT_EQ(host.Cvar("g_needpass"), "0");
+    host.SetCvar("g_password", "secret");
+    RunFrames(1);
+    EXPECT_EQ(host.Cvar("g_needpass"), "1");
+}
+
+TEST_F(ServerTest, FriendlyFireFollowsTheOfficialMode)
+{
+    host.SetCvar("sv_official", "0");
+    StartLevel();
+    RunFrames(1);
+    EXPECT_EQ(host.Cvar("g_friendlyfire"), "0");
+}
+
+TEST_F(ServerTest, ChargeTimeModifierScalesOneTeam)
+{
+    StartLevel();
+    host.SetCvar("g_medicChargeTime", "40000");
+    RunFrames(1);
+    level.medicChargeTimeModifier[0] = 0.5f;
+    host.SetCvar("g_medicChargeTime", "45000");
+    RunFrames(1);
+    EXPECT_EQ(level.medicChargeTime[0], 22500);
+    EXPECT_EQ(level.medicChargeTime[1], 45000);
+    EXPECT_NE(host.Configstring(CS_CHARGETIMES).find("\\axs_mdc\\22500\\ald_mdc\\45000"),
+              std::string::npos);
+}
+
+TEST_F(ServerTest, WipePutsResetRowsBackToTheirDefaults)
+{
+    StartLevel();
+    host.SetCvar("g_medicChargeTime", "1");
+    host.SetCvar("g_warmup", "99");
+    G_wipeCvars();
+    EXPECT_EQ(host.Cvar("g_medicChargeTime"), "45000");
+    EXPECT_EQ(host.Cvar("g_warmup"), "99");
+    EXPECT_TRUE(host.Printed("set g_medicChargeTime 45000\n"));
+}
+
+TEST_F(ServerTest, LatchedGametypeTheMapCannotRunRestartsOnce)
+{
+    host.SetCvar("gamestate", "0");
+    host.SetEntityText("{ \"classname\" \"worldspawn\" \"spawnflags\" \"8\" }");
+    StartLevel();
+    host.consoleCommands.clear();
+    host.serverCommands.clear();
+
+    host.LatchCvar("g_gametype", "2");
+    RunFrames(1);
+    ASSERT_EQ(host.consoleCommands.size(), 1u);
+    EXPECT_EQ(host.consoleCommands[0], "wait 2 ; g_gametype 2 ; map_restart 10 0\n");
+    ASSERT_EQ(host.serverCommands.size(), 1u);
+    EXPECT_EQ(host.serverCommands[0].second,
+              "print \"Invalid gametype was specified, Restarting\n\"");
+
+    host.LatchCvar("g_gametype", "7");
+    RunFrames(1);
+    EXPECT_EQ(host.consoleCommands.size(), 1u) << "at most once per level";
+}
+
+TEST_F(ServerTest, SinglePlayerTestIgnoresNegativeGametypes)
+{
+    StartLevel();
+    g_gametype.integer = 1;
+    EXPECT_TRUE(G_IsSinglePlayerGame());
+    g_gametype.integer = -1;
+    EXPECT_FALSE(G_IsSinglePlayerGame());
+    g_gametype.integer = 5;
+    EXPECT_FALSE(G_IsSinglePlayerGame());
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// The map's entity text: blocks, spawn variables, fields and the world block.
+#include <cstring>
+
+#include "server_fixture.h"
+
+namespace
+{
+
+std::string ManyPairs(int count)
+{
+    std::string text = "{ \"classname\" \"worldspawn\" ";
+    for (int i = 1; i < count; i++)
+        text += "\"key" + std::to_string(i) + "\" \"v\" ";
+    return text + "}";
+}
+
+struct BadTextCase
+{
+    const char* name;
+    std::string text;
+    const char* error;
+};
+
+void PrintTo(const BadTextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BadEntityTextTest : public ServerTest, public ::testing::WithParamInterface<BadTextCase>
+{
+};
+
+TEST_P(BadEntityTextTest, EndsTheLevelWithItsMessage)
+{
+    host.SetEntityText(GetParam().text);
+    EXPECT_EQ(ExpectFatal([] { CallVm(GAME_INIT, 1000, 1, 0); }), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BadEntityTextTest,
+    ::testing::Values(
+        BadTextCase{"empty", "", "SpawnEntities: no entities"},
+        BadTextCase{"notworld", "{ \"classname\" \"info_null\" }",
+                    "SP_worldspawn: The first entity isn't 'worldspawn'"},
+        BadTextCase{"pairs65", ManyPairs(65), "G_ParseSpawnVars: MAX_SPAWN_VARS"},
+        BadTextCase{"noclose", "{ \"classname\" \"worldspawn\"",
+                    "G_ParseSpawnVars: EOF without closing brace"},
+        BadTextCase{"nodata", "{ \"classname\" }", "G_ParseSpawnVars: closing brace without data"},
+        BadTextCase{"nobrace", "\"classname\" \"worldspawn\"",
+                    "G_ParseSpawnVars: found classname when expecting {"},
+        BadTextCase{"chars",
+                    "{ \"classname\" \"worldspawn\" \"a\" \"" + std::string(1000, 'x') +
+                        "\" \"b\" \"" + std::string(1000, 'y') + "\" \"c\" \"" +
+                        std::string(30, 'z') + "\" }",
+                    "G_AddSpawnVarToken: MAX_SPAWN_VARS"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerTest, SixtyFourPairsAreAccepted)
+{
+    host.SetEntityText(ManyPairs(64));
+    StartLevel();
+    EXPECT_STREQ(g_entities[ENTITYNUM_WORLD].classname, "worldspawn");
+}
+
+TEST_F(ServerTest, GettersRefuseToRunOutsideSpawning)
+{
+    StartLevel();
+    std::string error = ExpectFatal(
+        []
+        {
+            char* s;
+            G_SpawnStringExt("model", "", &s, "g_test.cpp", 12);
+        });
+    EXPECT_EQ(error, "G_SpawnString() called while not spawning, file g_test.cpp, line 12");
+}
+
+TEST_F(ServerTest, FieldsAreParsedByTheirType)
+{
+    StartLevel();
+    gentity_t* e = G_Spawn();
+    G_ParseField("angle", "90", e);
+    EXPECT_EQ(e->s.angles[0], 0.0f);
+    EXPECT_EQ(e->s.angles[1], 90.0f);
+    G_ParseField("ANGLES", "10 20", e);
+    EXPECT_EQ(e->s.angles[0], 10.0f);
+    EXPECT_EQ(e->s.angles[1], 20.0f);
+    EXPECT_EQ(e->s.angles[2], 0.0f) << "a missing component is zero";
+    G_ParseField("spawnflags", "12", e);
+    EXPECT_EQ(e->spawnflags, 12);
+    G_ParseField("wait", "2.5", e);
+    EXPECT_EQ(e->wait, 2.5f);
+    G_ParseField("time", "3", e);
+    EXPECT_EQ(e->speed, 3.0f);
+    G_ParseField("popup", "hello", e);
+    EXPECT_STREQ(e->message, "hello");
+    G_ParseField("light", "300", e);
+    G_ParseField("unknownkey", "1", e);
+}
+
+TEST(NewString, EscapesAreResolved)
+{
+    G_InitMemory();
+    EXPECT_STREQ(G_NewString("a\\nb"), "a\nb");
+    EXPECT_STREQ(G_NewString("a\\tb"), "a\\b");
+    EXPECT_STREQ(G_NewString("end\\"), "end\\");
+    EXPECT_STREQ(G_NewString(""), "");
+}
+
+TEST_F(ServerTest, NotteamRemovesTheEntitySilently)
+{
+    host.SetEntityText("{ \"classname\" \"worldspawn\" }"
+                       "{ \"classname\" \"func_door\" \"notteam\" \"1\" }");
+    StartLevel();
+    EXPECT_FALSE(host.Printed("func_door"));
+    EXPECT_FALSE(g_entities[MAX_CLIENTS].inuse);
+}
+
+TEST_F(ServerTest, WorldBlockSetsBoundsFogAndFlags)
+{
+    host.serverinfo = "\\mapname\\DEM_Railhouse";
+    host.SetEntityText("{ \"classname\" \"worldspawn\" \"mapcoordsmins\" \"1 2\""
+                       " \"mapcoordsmaxs\" \"3 4\" \"enableFog\" \"1\" \"fogNear\" \"100\""
+                       " \"cclayers\" \"1\" }");
+    StartLevel();
+    EXPECT_TRUE(level.mapcoordsValid);
+    EXPECT_EQ(level.mapcoordsMins[0], -2560.0f);
+    EXPECT_EQ(level.mapcoordsMins[1], 5632.0f);
+    EXPECT_EQ(level.mapcoordsMaxs[0], 3072.0f);
+    EXPECT_EQ(level.mapcoordsMaxs[1], 0.0f);
+    EXPECT_TRUE(level.ccLayers);
+    EXPECT_EQ(host.Configstring(CS_GLOBALFOGVARS),
+              "100.000000 1024.000000 1.000000 0.700000 0.700000 0.700000 20 1");
+    EXPECT_TRUE(host.Printed("Set WORLDFOG\n"));
+    EXPECT_EQ(host.Cvar("g_newbbox"), "1");
+    EXPECT_EQ(host.Cvar("g_gravity"), "800");
+}
+
+TEST_F(ServerTest, MapBoundsNeedBothCorners)
+{
+    host.serverinfo = "\\mapname\\obj_delta";
+    host.SetEntityText("{ \"classname\" \"worldspawn\" \"mapcoordsmins\" \"1 2\" }");
+    StartLevel();
+    EXPECT_FALSE(level.mapcoordsValid);
+    EXPECT_EQ(level.mapcoordsMins[0], 1.0f);
+    EXPECT_EQ(host.Cvar("g_newbbox"), "0");
+}
+
+TEST_F(ServerTest, RecipientScannersAreOnePerTeamForEveryClientSlot)
+{
+    host.SetEntityText("{ \"classname\" \"worldspawn\" }");
+    StartLevel();
+    // the scanner class frees its entity until it is built: count the hand-outs
+    EXPECT_EQ(g_entities[MAX_CLIENTS].spawnCount, 2 * level.maxclients);
+
+    host.Reset();
+    host.SetCvar("vkr_scannerRecipientPackets", "0");
+    host.SetEntityText("{ \"classname\" \"worldspawn\" }");
+    StartLevel();
+    EXPECT_EQ(g_entities[MAX_CLIENTS].spawnCount, 0) << "no deathmatch spawn: no scanner";
+}
+
+TEST_F(ServerTest, RestartedLevelClearsItsWarmup)
+{
+    host.SetCvar("g_restarted", "1");
+    StartLevel();
+    EXPECT_EQ(host.Cvar("g_restarted"), "0");
+    EXPECT_EQ(level.warmupTime, 0);
+}
+
+} // namespace

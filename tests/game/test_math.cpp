@@ -1,0 +1,391 @@
+// The math library: the edge cases of each function family, the fixed
+// rounding points (a golden table of float bit patterns per extended type) and
+// the byte-encoded directions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "k_math.h"
+#include "syscall_recorder.h"
+
+namespace
+{
+uint32_t bits(float f)
+{
+    uint32_t u;
+    memcpy(&u, &f, sizeof(u));
+    return u;
+}
+
+TEST(Math, TruncateNativeInteger)
+{
+    EXPECT_EQ(VKR_TruncateNativeInteger(2.9), 2);
+    EXPECT_EQ(VKR_TruncateNativeInteger(-2.9), -2);
+    EXPECT_EQ(VKR_TruncateNativeInteger(2147483647.0), 2147483647);
+    EXPECT_EQ(VKR_TruncateNativeInteger(2147483648.0), -2147483647 - 1);
+    EXPECT_EQ(VKR_TruncateNativeInteger(-2147483648.0), -2147483647 - 1);
+    EXPECT_EQ(VKR_TruncateNativeInteger(-2147483649.0), -2147483647 - 1);
+    EXPECT_EQ(VKR_TruncateNativeInteger((kext_t)NAN), -2147483647 - 1);
+    EXPECT_EQ(VKR_TruncateNativeInteger((kext_t)INFINITY), -2147483647 - 1);
+}
+
+TEST(Math, RandomStream)
+{
+    int seed = 0;
+    EXPECT_EQ(K_rand(&seed), 1);
+    EXPECT_EQ(K_rand(&seed), 69070);
+    seed = 0;
+    EXPECT_EQ(K_random(&seed), 1.0f / 65536);
+    seed = -1;
+    K_rand(&seed); // wraps without fault
+    EXPECT_EQ(seed, (int)(0xffffffffu * 69069u + 1u));
+    seed = 0;
+    float c = K_crandom(&seed);
+    EXPECT_EQ(c, 2 * (1.0f / 65536 - 0.5f));
+    for (int i = 0; i < 1000; i++)
+    {
+        float r = K_crandom(&seed);
+        EXPECT_GE(r, -1.0f);
+        EXPECT_LT(r, 1.0f);
+    }
+}
+
+TEST(Math, AngleQuantisation)
+{
+    struct
+    {
+        float in;
+        float mod;
+        float norm180;
+    } cases[] = {
+        {-90, 270, -90},      {270, 270, -90}, {360, 0, 0},
+        {720.5f, 91 * (360.0f / 65536), 91 * (360.0f / 65536)}, {1e10f, 0, 0},   // outside the integer range
+        {180, 180, 180},      {-0.001f, 0, 0}, // truncated toward zero before the turn is taken
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(AngleMod(c.in), c.mod) << c.in;
+        EXPECT_EQ(AngleNormalize180(c.in), c.norm180) << c.in;
+    }
+    EXPECT_EQ(AngleMod(0.01f), 360.0f / 65536); // quantised to 1/65536 of a turn
+    EXPECT_EQ(AngleDelta(10, 350), 3641 * (360.0f / 65536));
+    EXPECT_EQ(AngleMod(NAN), 0.0f);
+}
+
+TEST(Math, AngleSubtractAndLerp)
+{
+    EXPECT_EQ(AngleSubtract(170, -170), -20.0f);
+    EXPECT_EQ(AngleSubtract(-170, 170), 20.0f);
+    EXPECT_EQ(AngleSubtract(1000, 0), -80.0f);
+    EXPECT_EQ(AngleSubtract(3.0e20f, 0), (float)VKR_AngleSubtractValue(3.0e20f, 0));
+    // an infinite difference ends (the turn-by-turn loop would not)
+    EXPECT_TRUE(std::isnan(AngleSubtract(INFINITY, 0)));
+    EXPECT_EQ(LerpAngle(350, 10, 0.5f), 360.0f);
+    EXPECT_EQ(LerpAngle(10, 350, 0.5f), 0.0f);
+    vec3_t a = {170, 0, 10}, b = {-170, 90, 20}, out;
+    AnglesSubtract(a, b, out);
+    EXPECT_EQ(out[0], -20.0f);
+    EXPECT_EQ(out[1], -90.0f);
+    EXPECT_EQ(out[2], -10.0f);
+}
+
+TEST(Math, VectoAngles)
+{
+    struct
+    {
+        vec3_t v;
+        vec3_t angles;
+    } cases[] = {
+        {{0, 0, -1}, {-270, 0, 0}}, {{0, 0, 1}, {-90, 0, 0}},  {{0, 1, 0}, {0, 90, 0}},
+        {{-1, 0, 0}, {0, 180, 0}},  {{0, -1, 0}, {0, 270, 0}}, {{1, 0, 0}, {0, 0, 0}},
+        {{NAN, 0, 1}, {-90, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        vec3_t angles;
+        vectoangles(c.v, angles);
+        EXPECT_EQ(angles[0], c.angles[0]);
+        EXPECT_EQ(angles[1], c.angles[1]);
+        EXPECT_EQ(angles[2], c.angles[2]);
+    }
+    vec3_t up45 = {1, 0, 1};
+    vec3_t angles;
+    vectoangles(up45, angles);
+    EXPECT_EQ(angles[0], -45.0f);
+    EXPECT_EQ(vectoyaw(up45), 0.0f);
+}
+
+TEST(Math, NormalizeKeepsZeroAndNan)
+{
+    vec3_t zero = {0, 0, 0};
+    EXPECT_EQ(VectorNormalize(zero), 0.0f);
+    EXPECT_EQ(zero[0], 0.0f);
+    vec3_t in = {3, 4, 0}, out = {9, 9, 9};
+    EXPECT_EQ(VectorNormalize2(in, out), 5.0f);
+    EXPECT_EQ(out[0], 0.6f);
+    EXPECT_EQ(out[1], 0.8f);
+    EXPECT_EQ(VectorNormalize2(zero, out), 0.0f);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[1], 0.0f);
+    vec3_t nan = {NAN, 0, 0};
+    EXPECT_TRUE(std::isnan(VectorNormalize2(nan, out)));
+    EXPECT_EQ(out[0], 0.0f);
+}
+
+TEST(Math, DirectionBytes)
+{
+    vec3_t up = {0, 0, 1}, dir;
+    EXPECT_EQ(DirToByte(up), 5);
+    ByteToDir(5, dir);
+    EXPECT_EQ(dir[0], 0.0f);
+    EXPECT_EQ(dir[1], 0.0f);
+    EXPECT_EQ(dir[2], 1.0f);
+    ByteToDir(200, dir);
+    EXPECT_EQ(dir[2], 0.0f);
+    ByteToDir(-1, dir);
+    EXPECT_EQ(dir[2], 0.0f);
+    vec3_t zero = {0, 0, 0};
+    EXPECT_EQ(DirToByte(zero), 0);
+    EXPECT_EQ(DirToByte(nullptr), 0);
+    EXPECT_EQ(bytedirs[0][0], -0.525731f);
+    EXPECT_EQ(bytedirs[4][2], 0.951056f);
+    EXPECT_EQ(bytedirs[161][1], -0.587785f);
+    // every entry is a unit vector and encodes to itself
+    for (int i = 0; i < NUMVERTEXNORMALS; i++)
+    {
+        EXPECT_NEAR(VectorLength(bytedirs[i]), 1.0f, 2e-6f) << i;
+        EXPECT_EQ(DirToByte(bytedirs[i]), i) << i;
+    }
+}
+
+TEST(Math, DistanceFromLine)
+{
+    vec3_t a = {0, 0, 0}, b = {10, 0, 0};
+    vec3_t beyond = {13, 4, 0}, beside = {5, 3, 0}, before = {-2, 0, 0};
+    EXPECT_EQ(DistanceFromLineSquared(beyond, a, b), 25.0f);
+    EXPECT_EQ(DistanceFromLineSquared(beside, a, b), 9.0f);
+    EXPECT_EQ(DistanceFromLineSquared(before, a, b), 4.0f);
+    EXPECT_EQ(DistanceFromVectorSquared(beyond, a, b), 16.0f);
+    vec3_t proj;
+    ProjectPointOntoVectorBounded(beyond, a, b, proj);
+    EXPECT_EQ(proj[0], 10.0f);
+}
+
+TEST(Math, SmallHelpers)
+{
+    EXPECT_EQ(ClampChar(200), 127);
+    EXPECT_EQ(ClampChar(-200), -128);
+    EXPECT_EQ(ClampShort(40000), 32767);
+    EXPECT_EQ(K_log2(0), 0);
+    EXPECT_EQ(K_log2(1), 0);
+    EXPECT_EQ(K_log2(1024), 10);
+    EXPECT_EQ(K_log2(1023), 9);
+    EXPECT_EQ(K_log2(-8), 0);
+    EXPECT_EQ(ColorBytes4(1, 0.5f, 0, 1), 0xff007fffu);
+    EXPECT_EQ(ColorBytes3(1, 0, 0), 0xffu);
+    vec3_t col = {0.5f, 0.25f, 0}, out;
+    EXPECT_EQ(NormalizeColor(col, out), 0.5f);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[1], 0.5f);
+    vec3_t black = {0, 0, 0};
+    NormalizeColor(black, out);
+    EXPECT_EQ(out[0], 0.0f);
+
+    vec3_t mins, maxs, p = {1, -2, 3};
+    ClearBounds(mins, maxs);
+    EXPECT_EQ(mins[0], 99999.0f);
+    AddPointToBounds(p, mins, maxs);
+    EXPECT_TRUE(PointInBounds(p, mins, maxs));
+    vec3_t q = {1, -2, 3.5f};
+    EXPECT_FALSE(PointInBounds(q, mins, maxs));
+
+    vec3_t n1 = {NAN, 0, 0}, n2 = {5, 0, 0};
+    EXPECT_TRUE(VectorCompare(n1, n2)); // a NaN compares equal
+    EXPECT_EQ(g_color_table[ColorIndex('1')][0], 0.7f);
+    EXPECT_EQ(g_color_table[ColorIndex('a')][1], 0.6f); // like 'A'
+    EXPECT_EQ(g_color_table[ColorIndex('O')][2], 0.5f);
+}
+
+TEST(Math, Planes)
+{
+    vec4_t plane;
+    vec3_t a = {0, 0, 0}, b = {0, 1, 0}, c = {1, 0, 0};
+    ASSERT_TRUE(PlaneFromPoints(plane, a, b, c));
+    EXPECT_EQ(plane[2], 1.0f);
+    EXPECT_EQ(plane[3], 0.0f);
+    EXPECT_FALSE(PlaneFromPoints(plane, a, a, c));
+
+    vec3_t mins = {-1, -1, -1}, maxs = {1, 1, 1};
+    cplane_t axial = {{0, 0, 1}, 1, 2, 0, {0, 0}};
+    EXPECT_EQ(BoxOnPlaneSide(mins, maxs, &axial), 2);
+    axial.dist = -1;
+    EXPECT_EQ(BoxOnPlaneSide(mins, maxs, &axial), 1);
+    axial.dist = 0;
+    EXPECT_EQ(BoxOnPlaneSide(mins, maxs, &axial), 3);
+    cplane_t slanted = {{0.6f, -0.8f, 0}, 0, 3, 0, {0, 0}};
+    SetPlaneSignbits(&slanted);
+    EXPECT_EQ(slanted.signbits, 2);
+    EXPECT_EQ(BoxOnPlaneSide(mins, maxs, &slanted), 3);
+    slanted.dist = 5;
+    EXPECT_EQ(BoxOnPlaneSide(mins, maxs, &slanted), 2);
+    slanted.dist = -5;
+    EXPECT_EQ(BoxOnPlaneSide(mins, maxs, &slanted), 1);
+}
+
+TEST(Math, AxesAndRotations)
+{
+    vec3_t angles = {0, 90, 0}, axis[3];
+    AnglesToAxis(angles, axis);
+    EXPECT_NEAR(axis[0][1], 1.0f, 1e-6f);
+    EXPECT_NEAR(axis[1][0], -1.0f, 1e-6f); // left of a player facing +y
+    EXPECT_EQ(axis[2][2], 1.0f);
+
+    vec3_t back;
+    vec3_t original = {-30, 45, 20};
+    AnglesToAxis(original, axis);
+    AxisToAngles(axis, back);
+    // within the angle quantisation of 1/65536 turn
+    EXPECT_NEAR(AngleNormalize180(back[0]), -30.0f, 0.006f);
+    EXPECT_NEAR(back[1], 45.0f, 0.006f);
+    EXPECT_NEAR(back[2], 20.0f, 0.006f);
+
+    vec3_t dir = {0, 0, 1}, point = {1, 0, 0}, dst;
+    RotatePointAroundVector(dst, dir, point, 90);
+    EXPECT_NEAR(dst[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(dst[1], 1.0f, 1e-6f);
+
+    vec3_t perp;
+    PerpendicularVector(perp, dir);
+    EXPECT_EQ(perp[0], 1.0f);
+    EXPECT_EQ(DotProduct(perp, dir), 0.0f);
+
+    vec3_t pnt = {2, 1, 0}, origin = {1, 1, 0};
+    RotatePointAroundVertex(pnt, 0, 0, (float)(M_PI / 2), origin);
+    EXPECT_NEAR(pnt[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(pnt[1], 2.0f, 1e-6f);
+}
+
+TEST(Math, AngleVectorsKeepsItsTrig)
+{
+    vec3_t angles = {30, 60, 0}, f, r, u;
+    AngleVectors(angles, f, r, u);
+    EXPECT_EQ(vkrSinPitch, 0.5f);
+    EXPECT_EQ(vkrCosRoll, 1.0f);
+    EXPECT_EQ(f[2], -0.5f);
+    AngleVectors(angles, nullptr, nullptr, nullptr);
+    // a huge finite angle is used as its own sine and cosine
+    float s, c;
+    VKR_RotationTrigValue(1e19f, &s, &c);
+    EXPECT_EQ(s, 1e19f);
+    EXPECT_EQ(c, 1e19f);
+}
+
+TEST(Math, ReciprocalSquareRoot)
+{
+    EXPECT_NEAR(K_rsqrt(4), 0.5f, 0.002f);
+    EXPECT_NEAR(K_rsqrt(0.01f), 10.0f, 0.02f);
+    vec3_t v = {3, 4, 0};
+    VectorNormalizeFast(v);
+    EXPECT_NEAR(v[0], 0.6f, 0.002f);
+    K_rsqrt(-1.0f); // a negative pattern shifts without fault
+}
+
+// Float results at the fixed rounding points, as bit patterns, checked against
+// an arbitrary-precision model of each step (113-bit and 53-bit operations). The
+// binary128 column holds for the x86_64 and 64-bit ARM builds alike; the 32-bit
+// ARM build computes in double and has its own column.
+struct Golden
+{
+    const char* name;
+    float (*compute)();
+    uint32_t quad;
+    uint32_t dbl;
+};
+
+float goldenNormalize()
+{
+    vec3_t v = {0.1f, 0.7f, 0.99f};
+    VectorNormalize(v);
+    return v[2];
+}
+
+float goldenLength()
+{
+    vec3_t v = {1.1f, 2.2f, 3.3f};
+    return VectorNormalize(v);
+}
+
+float goldenYaw()
+{
+    vec3_t v = {0.3f, -0.7f, 0};
+    return vectoyaw(v);
+}
+
+float goldenPitch()
+{
+    vec3_t v = {0.3f, 0.4f, -0.7f}, a;
+    vectoangles(v, a);
+    return a[0];
+}
+
+float goldenRight()
+{
+    vec3_t a = {12.5f, 33.3f, 7.1f}, f, r, u;
+    AngleVectors(a, f, r, u);
+    return r[0];
+}
+
+float goldenUp()
+{
+    vec3_t a = {12.5f, 33.3f, 7.1f}, f, r, u;
+    AngleVectors(a, f, r, u);
+    return u[1];
+}
+
+float goldenLerp()
+{
+    vec3_t s = {0.1f, 0, 0}, e = {1000.3f, 0, 0}, o;
+    LerpPosition(s, e, 0.37f, o);
+    return o[0];
+}
+
+float goldenRotate()
+{
+    vec3_t dir = {0.267261f, 0.534522f, 0.801784f}, p = {10, -3, 2}, d;
+    RotatePointAroundVector(d, dir, p, 33.3f);
+    return d[1];
+}
+
+float goldenRsqrt()
+{
+    return K_rsqrt(7.3f);
+}
+
+float goldenRadius()
+{
+    vec3_t mins = {-15, -15, -24}, maxs = {15, 15, 48};
+    return RadiusFromBounds(mins, maxs);
+}
+
+TEST(Math, FixedRoundingPoints)
+{
+    const Golden table[] = {
+        {"normalize", goldenNormalize, 0x3f5051c1u, 0x3f5051c1u},
+        {"length", goldenLength, 0x4083b4d3u, 0x4083b4d3u},
+        {"yaw", goldenYaw, 0x4392996cu, 0x4392996cu},
+        {"pitch", goldenPitch, 0xc398c4d3u, 0xc398c4d3u},
+        {"right", goldenRight, 0x3f05bf7du, 0x3f05bf7du},
+        {"up", goldenUp, 0x3c6f676cu, 0x3c6f676cu},
+        {"lerp", goldenLerp, 0x43b91646u, 0x43b91646u},
+        {"rotate", goldenRotate, 0x3feaf698u, 0x3feaf698u},
+        {"rsqrt", goldenRsqrt, 0x3ebd4bc2u, 0x3ebd4bc2u},
+        {"radius", goldenRadius, 0x4251ea0du, 0x4251ea0du},
+    };
+    for (const Golden& g : table)
+    {
+        uint32_t expected = KEXT_BINARY128 ? g.quad : g.dbl;
+        EXPECT_EQ(bits(g.compute()), expected) << g.name << " " << std::hex << bits(g.compute());
+    }
+}
+} // namespace
