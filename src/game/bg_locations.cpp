@@ -1,5 +1,6 @@
 // The command-map location grid: about seven cells or more across each axis,
 // named by a column letter from the left edge and a row number from the top.
+#include <cmath>
 #include <cstdio>
 
 #include "bg_shared_misc.h"
@@ -8,13 +9,15 @@ locInfo_t locInfo;
 
 // The largest cell size (1200, 1150, ...) that still gives seven cells across
 // the extent. The search stops at 0, which a narrow or non-positive extent
-// reaches, so it ends for every extent.
+// reaches, so it ends for every extent. The reciprocal is the double value,
+// widened (7000 units at 1000 make exactly 7 cells).
 static float gridCellSize(float extent, kext_t* quotient)
 {
     float size = 1200.0f;
     for (;;)
     {
-        *quotient = (kext_t)extent * ((kext_t)1 / (kext_t)size);
+        double reciprocal = size > 0 ? 1.0 / (double)size : INFINITY;
+        *quotient = (kext_t)extent * (kext_t)reciprocal;
         if (!(*quotient < (kext_t)7) || size <= 0)
         {
             return size;

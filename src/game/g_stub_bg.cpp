@@ -5,8 +5,6 @@
 
 gitem_t bg_itemlist[] = {{nullptr, IT_BAD, 0}};
 int bg_numItems = 1;
-int numSplinePaths;
-int numPathCorners;
 
 // client limits of the accepted gametypes
 static const vkr_gametypeDef_t gametypeDefs[GT_MAX_GAME_TYPE] = {
@@ -44,21 +42,6 @@ intptr_t BG_StringHashValue(const char* fname)
     return result == -1 ? 0 : result;
 }
 
-void BG_EvaluateTrajectory(const trajectory_t* tr, int atTime, vec3_t result, kboolean isAngle,
-                           int splinePath)
-{
-    (void)atTime;
-    (void)isAngle;
-    (void)splinePath;
-    VectorCopy(tr->trBase, result);
-}
-
-splinePath_t* BG_GetSplineData(int number, kboolean* backwards)
-{
-    *backwards = number < 0;
-    return nullptr;
-}
-
 void BG_LinearPathOrigin2(splinePath_t** pSpline, float* deltaTime, vec3_t* result,
                           kboolean backwards, float radius)
 {
@@ -67,13 +50,6 @@ void BG_LinearPathOrigin2(splinePath_t** pSpline, float* deltaTime, vec3_t* resu
     (void)result;
     (void)backwards;
     (void)radius;
-}
-
-void BG_AddPredictableEventToPlayerstate(int newEvent, int eventParm, playerState_t* ps)
-{
-    (void)newEvent;
-    (void)eventParm;
-    (void)ps;
 }
 
 void BG_InitLocations(vec2_t world_mins, vec2_t world_maxs)
@@ -98,7 +74,6 @@ kboolean BG_LoadTraceMap(char* rawmapname, vec2_t world_mins, vec2_t world_maxs)
     return kfalse;
 }
 
-void BG_BuildSplinePaths(void) {}
 void BG_ClearAnimationPool(void) {}
 void BG_ClearCharacterPool(void) {}
 void BG_InitWeaponStrings(void) {}

@@ -2,12 +2,27 @@
 set(BG_SOURCES
     bg_build.cpp
     bg_campaign_save.cpp
+    bg_gear.cpp
     bg_locations.cpp
     bg_misc_small.cpp
     bg_pc_parse.cpp
+    bg_playerstate.cpp
+    bg_splines.cpp
     bg_stubs_module_services.cpp
+    bg_tracemap.cpp
+    bg_trajectory.cpp
+    bg_weapondefs.cpp
     k_info.cpp
     k_math.cpp
     k_parse.cpp
     k_string.cpp
+    bg_pmove.cpp
+    bg_pmove_view.cpp
+    bg_pmove_ground.cpp
+    bg_pmove_speed.cpp
+    bg_pmove_moves.cpp
+    bg_slidemove.cpp
+    bg_pmove_stubs_defs.cpp
+    bg_pmove_stubs_weapon.cpp
+    bg_pmove_stubs_host.cpp
 )

@@ -59,9 +59,10 @@ TEST(Math, AngleQuantisation)
         float mod;
         float norm180;
     } cases[] = {
-        {-90, 270, -90},      {270, 270, -90}, {360, 0, 0},
-        {720.5f, 91 * (360.0f / 65536), 91 * (360.0f / 65536)}, {1e10f, 0, 0},   // outside the integer range
-        {180, 180, 180},      {-0.001f, 0, 0}, // truncated toward zero before the turn is taken
+        {-90, 270, -90}, {270, 270, -90},
+        {360, 0, 0},     {720.5f, 91 * (360.0f / 65536), 91 * (360.0f / 65536)},
+        {1e10f, 0, 0},                    // outside the integer range
+        {180, 180, 180}, {-0.001f, 0, 0}, // truncated toward zero before the turn is taken
     };
     for (const auto& c : cases)
     {

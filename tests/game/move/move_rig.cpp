@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "move_rig.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "g_public.h"
+
+#if defined(BUILD_SERVER)
+extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t num, ...));
+
+// The host calls the server copy of the movement makes: the vector snap.
+static intptr_t TestSyscall(intptr_t num, ...)
+{
+    if (num == G_SNAPVECTOR)
+    {
+        va_list ap;
+        va_start(ap, num);
+        float* v = reinterpret_cast<float*>(va_arg(ap, intptr_t));
+        va_end(ap);
+        for (int i = 0; i < 3; i++)
+        {
+            v[i] = std::nearbyintf(v[i]);
+        }
+    }
+    return 0;
+}
+#endif
+
+namespace movetest
+{
+
+MoveRig::MoveRig(BrushWorld* world) : world_(world)
+{
+#if defined(BUILD_SERVER)
+    dllEntry(TestSyscall);
+#endif
+    std::memset(&ps, 0, sizeof(ps));
+    std::memset(&pmext, 0, sizeof(pmext));
+    std::memset(&pmv, 0, sizeof(pmv));
+    std::memset(skill, 0, sizeof(skill));
+}
+
+void MoveRig::Spawn(float x, float y, float z, float yaw)
+{
+    std::memset(&ps, 0, sizeof(ps));
+    std::memset(&pmext, 0, sizeof(pmext));
+    ps.commandTime = time;
+    ps.pm_type = PM_NORMAL;
+    VectorSet(ps.origin, x, y, z);
+    ps.viewangles[YAW] = yaw;
+    ps.gravity = 800;
+    ps.speed = 320;
+    ps.groundEntityNum = ENTITYNUM_NONE;
+    VectorSet(ps.mins, -15, -15, -24);
+    VectorSet(ps.maxs, 15, 15, 48);
+    ps.crouchMaxZ = 24;
+    ps.standViewHeight = 40;
+    ps.crouchViewHeight = 16;
+    ps.deadViewHeight = -16;
+    ps.runSpeedScale = 0.8f;
+    ps.sprintSpeedScale = 1.1f;
+    ps.crouchSpeedScale = 0.25f;
+    ps.viewheight = 40;
+    ps.stats[STAT_HEALTH] = 100;
+    ps.holdable[14] = ps.holdable[15] = 8000;
+    ps.holdable[5] = ps.holdable[6] = 2000;
+    pmext.sprintTime = 20000;
+    pmext.airleft = 12000;
+    events_.clear();
+    dump_.clear();
+}
+
+std::vector<int> MoveRig::Command(const MoveInput& in, int msec)
+{
+    time += msec;
+    std::memset(&pmv, 0, sizeof(pmv));
+    pmv.ps = &ps;
+    pmv.pmext = &pmext;
+    pmv.cmd.serverTime = time;
+    pmv.cmd.buttons = (byte)in.buttons;
+    pmv.cmd.wbuttons = (byte)in.wbuttons;
+    pmv.cmd.weapon = (byte)ps.weapon;
+    pmv.cmd.angles[PITCH] = ANGLE2SHORT(in.pitch);
+    pmv.cmd.angles[YAW] = ANGLE2SHORT(in.yaw);
+    pmv.cmd.forwardmove = (signed char)in.forward;
+    pmv.cmd.rightmove = (signed char)in.right;
+    pmv.cmd.upmove = (signed char)in.up;
+    pmv.cmd.doubleTap = (byte)in.doubleTap;
+    pmv.tracemask = PLAYER_MASK;
+    pmv.skill = skill;
+    pmv.trace = WorldTrace;
+    pmv.pointcontents = WorldPointContents;
+    pmv.gametype = 5;
+
+    SetActiveWorld(world_);
+    const int before = ps.eventSequence;
+    Pmove(&pmv);
+
+    std::vector<int> produced;
+    for (int seq = before; seq != ps.eventSequence; seq++)
+    {
+        if (ps.eventSequence - seq > MAX_PS_EVENTS)
+        {
+            continue; // overwritten in the ring
+        }
+        const int slot = seq & (MAX_PS_EVENTS - 1);
+        produced.push_back(ps.events[slot]);
+        events_.push_back(std::to_string(ps.events[slot]) + ":" +
+                          std::to_string(ps.eventParms[slot]));
+    }
+    DumpLine(produced);
+    return produced;
+}
+
+void MoveRig::Repeat(const MoveInput& in, int count, int msec)
+{
+    for (int i = 0; i < count; i++)
+    {
+        Command(in, msec);
+    }
+}
+
+bool MoveRig::Saw(int event) const
+{
+    const std::string prefix = std::to_string(event) + ":";
+    for (const std::string& e : events_)
+    {
+        if (e.compare(0, prefix.size(), prefix) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MoveRig::DumpLine(const std::vector<int>& events)
+{
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "t=%d o=%.9g,%.9g,%.9g v=%.9g,%.9g,%.9g a=%.9g,%.9g d=%d,%d g=%d f=%x pt=%d "
+                  "e=%x vh=%d lean=%.9g fl=%d,%d st=%d ev=",
+                  ps.commandTime, ps.origin[0], ps.origin[1], ps.origin[2], ps.velocity[0],
+                  ps.velocity[1], ps.velocity[2], ps.viewangles[0], ps.viewangles[1],
+                  ps.delta_angles[0], ps.delta_angles[1], ps.groundEntityNum, ps.pm_flags,
+                  ps.pm_time, ps.eFlags, ps.viewheight, ps.leanf, ps.holdable[14], ps.holdable[15],
+                  pmext.sprintTime);
+    dump_ += line;
+    for (size_t i = 0; i < events.size(); i++)
+    {
+        dump_ += (i ? "," : "") + std::to_string(events[i]);
+    }
+    dump_ += "\n";
+}
+
+::testing::AssertionResult MatchesGolden(const std::string& name, const std::string& dump)
+{
+    const std::string path = std::string(MOVE_GOLDEN_DIR) + "/" + name + ".txt";
+    const char* update = std::getenv("KVR_UPDATE_GOLDEN");
+    if (update && std::strcmp(update, "1") == 0)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << dump;
+        return ::testing::AssertionSuccess() << "rewrote " << path;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        return ::testing::AssertionFailure() << "no golden file " << path;
+    }
+    std::stringstream want;
+    want << in.rdbuf();
+    if (want.str() == dump)
+    {
+        return ::testing::AssertionSuccess();
+    }
+    // report the first differing line
+    std::istringstream a(want.str()), b(dump);
+    std::string la, lb;
+    int n = 1;
+    while (std::getline(a, la) && std::getline(b, lb) && la == lb)
+    {
+        n++;
+    }
+    return ::testing::AssertionFailure()
+           << name << " line " << n << "\n want: " << la << "\n  got: " << lb;
+}
+
+} // namespace movetest
