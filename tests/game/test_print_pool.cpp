@@ -3,23 +3,12 @@
 
 #include <string>
 
+#include "g_local.h"
 #include "g_print.h"
 #include "g_public.h"
 #include "syscall_recorder.h"
 
-// the level time and log file the printing reads (the level code's in the module)
-static int testLevelTime;
-static fileHandle_t testLogFile;
-
-int G_LogLevelTime(void)
-{
-    return testLevelTime;
-}
-
-fileHandle_t G_LogFileHandle(void)
-{
-    return testLogFile;
-}
+// the printing reads the level time and log file from the level record
 
 namespace
 {
@@ -29,8 +18,8 @@ class PrintAndPool : public ::testing::Test
     void SetUp() override
     {
         recorder::install();
-        testLevelTime = 0;
-        testLogFile = 0;
+        level.time = 0;
+        level.logFile = 0;
         g_dedicated.integer = 0;
         g_developer.integer = 0;
         g_debugAlloc.integer = 0;
@@ -48,11 +37,11 @@ TEST_F(PrintAndPool, LogPrefixIsMinutesAndTwoDigitSeconds)
         {75500, "1:15 Kill: x\n"}, {59999, "0:59 Kill: x\n"},     {600000, "10:00 Kill: x\n"},
         {0, "0:00 Kill: x\n"},     {7261000, "121:01 Kill: x\n"},
     };
-    testLogFile = 3;
+    level.logFile = 3;
     for (const auto& c : cases)
     {
         recorder::clear();
-        testLevelTime = c.time;
+        level.time = c.time;
         G_LogPrintf("Kill: %s\n", "x");
         EXPECT_EQ(recorder::fileWrites(), c.line);
         ASSERT_EQ(recorder::calls().size(), 1u);
@@ -62,7 +51,7 @@ TEST_F(PrintAndPool, LogPrefixIsMinutesAndTwoDigitSeconds)
 
 TEST_F(PrintAndPool, LogEchoesOnlyOnADedicatedServer)
 {
-    testLevelTime = 1000;
+    level.time = 1000;
     G_LogPrintf("hello\n");
     EXPECT_TRUE(recorder::prints().empty());
     EXPECT_TRUE(recorder::fileWrites().empty()); // no log open: skipped silently
@@ -74,7 +63,7 @@ TEST_F(PrintAndPool, LogEchoesOnlyOnADedicatedServer)
 
 TEST_F(PrintAndPool, LogRecordIsCutTo1023Characters)
 {
-    testLogFile = 1;
+    level.logFile = 1;
     std::string text(2000, 'z');
     G_LogPrintf("%s", text.c_str());
     EXPECT_EQ(recorder::fileWrites().size(), 1023u);
