@@ -52,3 +52,17 @@ void G_WriteSessionData(kboolean restart)
 
 void G_FindTeams(void) {}
 void G_RegisterPlayerClasses(void) {}
+
+void limbo(gentity_t* ent, kboolean makeCorpse)
+{
+    (void)ent;
+    (void)makeCorpse;
+}
+
+gentity_t* SelectSpawnPoint(vec3_t avoidPoint, vec3_t origin, vec3_t angles)
+{
+    (void)avoidPoint;
+    (void)origin;
+    (void)angles;
+    return nullptr;
+}

@@ -1,31 +1,51 @@
-// Stand-ins for client commands and match flow (ranks, exit rules, votes,
-// objectives, map experience, campaigns) and for weapon and gear loading until
-// they land.
-#include "g_local.h"
+// Stand-ins for team choice and following, the accuracy rankings, and weapon
+// and gear loading until they land.
+#include "g_cmds.h"
 
-g_campaignInfo_t g_campaigns[MAX_CAMPAIGNS];
-
-void ClientCommand(int clientNum)
+void Cmd_Team_f(gentity_t* ent, unsigned dwCommand, kboolean fValue)
 {
-    (void)clientNum;
+    (void)ent;
+    (void)dwCommand;
+    (void)fValue;
 }
 
-void CheckExitRules(void) {}
-void CheckKorvMP(void) {}
-void CheckVote(void) {}
-
-void G_VKRAssignObjective(int which)
+void Cmd_Follow_f(gentity_t* ent, unsigned dwCommand, kboolean fValue)
 {
-    (void)which;
+    (void)ent;
+    (void)dwCommand;
+    (void)fValue;
 }
 
-void tarsk_clearmapxp(void) {}
-void tarsk_getmapxp(void) {}
-void G_ParseCampaigns(void) {}
-
-kboolean G_MapIsValidCampaignStartMap(void)
+void Cmd_FollowCycle_f(gentity_t* ent, int dir)
 {
-    return ktrue;
+    (void)ent;
+    (void)dir;
+}
+
+void Cmd_ResetSetup_f(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void StopFollowing(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_UpdateSpawnCounts(void) {}
+
+void G_weaponStatsLeaders_cmd(gentity_t* ent, kboolean doTop, kboolean doWindow)
+{
+    (void)ent;
+    (void)doTop;
+    (void)doWindow;
+}
+
+void G_weaponRankings_cmd(gentity_t* ent, unsigned dwCommand, kboolean state)
+{
+    (void)ent;
+    (void)dwCommand;
+    (void)state;
 }
 
 void G_LoadGearDef(void) {}

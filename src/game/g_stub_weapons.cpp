@@ -50,3 +50,18 @@ void G_Damage(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, vec3_t
     (void)dflags;
     (void)mod;
 }
+
+void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage, int meansOfDeath)
+{
+    (void)self;
+    (void)inflictor;
+    (void)attacker;
+    (void)damage;
+    (void)meansOfDeath;
+}
+
+void AddScore(gentity_t* ent, int score)
+{
+    (void)ent;
+    (void)score;
+}

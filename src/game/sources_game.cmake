@@ -20,4 +20,11 @@ set(GAME_SOURCES
     g_stub_botai.cpp
     g_stub_clients.cpp
     g_stub_commands.cpp
+    g_cmds.cpp
+    g_say.cpp
+    g_scores.cpp
+    g_match_cmds.cpp
+    g_vote_cmds.cpp
+    g_sysmsg.cpp
+    g_cheats.cpp
 )
