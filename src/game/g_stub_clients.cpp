@@ -66,3 +66,8 @@ gentity_t* SelectSpawnPoint(vec3_t avoidPoint, vec3_t origin, vec3_t angles)
     (void)angles;
     return nullptr;
 }
+
+void SetKorvSpawnWeapons(gentity_t* ent)
+{
+    (void)ent;
+}

@@ -164,6 +164,7 @@ void G_WriteSessionData(kboolean restart);
 void G_FindTeams(void);
 void G_RegisterPlayerClasses(void);
 void limbo(gentity_t* ent, kboolean makeCorpse);
+void SetKorvSpawnWeapons(gentity_t* ent);
 gentity_t* SelectSpawnPoint(vec3_t avoidPoint, vec3_t origin, vec3_t angles);
 
 // ---- client commands and match flow (ranks, exit rules, votes, campaigns,

@@ -27,4 +27,6 @@ set(GAME_SOURCES
     g_vote_cmds.cpp
     g_sysmsg.cpp
     g_cheats.cpp
+    g_ranks.cpp
+    g_exit.cpp
 )
