@@ -122,9 +122,13 @@ void tarsk_storemapxp(void);
 const char* strcut(char* dest, const char* src, int num);
 void G_SetMapWinner(const char* winner);
 
+// campaigns
+kboolean G_MapIsOnServer(const char* mapname);
+
 // scanners
 void VKR_ThinkRecipientScanner(gentity_t* self);
 void Think_UpdateScanner(gentity_t* self);
+int G_ScannerSnapshotCallback(int entityNum, int clientNum);
 
 // scores and statistics
 void G_SendScore(gentity_t* ent);

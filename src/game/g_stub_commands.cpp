@@ -50,18 +50,3 @@ void G_weaponRankings_cmd(gentity_t* ent, unsigned dwCommand, kboolean state)
 
 void G_LoadGearDef(void) {}
 void G_LoadWeaponDef(void) {}
-
-g_campaignInfo_t g_campaigns[MAX_CAMPAIGNS];
-
-void G_ParseCampaigns(void) {}
-
-kboolean G_MapIsValidCampaignStartMap(void)
-{
-    return ktrue;
-}
-
-void SP_info_scanner(gentity_t* ent)
-{
-    static kboolean logged;
-    G_SpawnNotBuilt(ent, &logged);
-}

@@ -29,4 +29,6 @@ set(GAME_SOURCES
     g_cheats.cpp
     g_ranks.cpp
     g_exit.cpp
+    g_campaign.cpp
+    g_scanner.cpp
 )
