@@ -144,13 +144,22 @@ void G_statsall_cmd(gentity_t* ent, unsigned dwCommand, kboolean fDump);
 void G_weaponStatsLeaders_cmd(gentity_t* ent, kboolean doTop, kboolean doWindow);
 void G_weaponRankings_cmd(gentity_t* ent, unsigned dwCommand, kboolean state);
 
-// team choice and following (g_stub_commands.cpp until built)
+// team choice and following
 void Cmd_Team_f(gentity_t* ent, unsigned dwCommand, kboolean fValue);
 void Cmd_Follow_f(gentity_t* ent, unsigned dwCommand, kboolean fValue);
 void Cmd_FollowCycle_f(gentity_t* ent, int dir);
 void Cmd_ResetSetup_f(gentity_t* ent);
 void StopFollowing(gentity_t* ent);
 void G_UpdateSpawnCounts(void);
+int G_DeployHandshake(int challenge, int clientNum);
+void G_TeamDataForString(const char* teamstr, int clientNum, team_t* team, spectatorState_t* sState,
+                         int* specClient);
+kboolean SetTeam(gentity_t* ent, const char* s, kboolean force, weapon_t w1, weapon_t w2, int w3,
+                 kboolean setweapons);
+void G_SetClientWeapons(gentity_t* ent, weapon_t w1, weapon_t w2, int w3, kboolean updateclient);
+kboolean G_IsWeaponDisabled(gentity_t* ent, weapon_t weapon);
+int G_TeamCount(gentity_t* ent, weapon_t weap);
+void G_LeaveTank(gentity_t* ent, kboolean position);
 
 #define CS_VOTE_TIME   6
 #define CS_VOTE_STRING 7

@@ -16,3 +16,8 @@ void BotMoveToIntermission(int client)
 {
     (void)client;
 }
+
+void BotRecordTeamChange(int client)
+{
+    (void)client;
+}

@@ -352,3 +352,57 @@ const char* G_createStats(gentity_t* refEnt)
     (void)refEnt;
     return "";
 }
+
+kboolean G_teamJoinCheck(int team_num, gentity_t* ent)
+{
+    (void)team_num;
+    (void)ent;
+    return ktrue;
+}
+
+void G_smvRemoveInvalidClients(gentity_t* ent, int nTeam)
+{
+    (void)ent;
+    (void)nTeam;
+}
+
+void G_smvAllRemoveSingleClient(int pID)
+{
+    (void)pID;
+}
+
+void G_RemoveClientFromFireteams(int entityNum, kboolean update, kboolean print)
+{
+    (void)entityNum;
+    (void)update;
+    (void)print;
+}
+
+void G_verifyMatchState(int nTeam)
+{
+    (void)nTeam;
+}
+
+void G_deleteStats(int nClient)
+{
+    (void)nClient;
+}
+
+kboolean G_allowFollow(gentity_t* ent, int nTeam)
+{
+    (void)ent;
+    (void)nTeam;
+    return ktrue;
+}
+
+kboolean G_desiredFollow(gentity_t* ent, int nTeam)
+{
+    (void)ent;
+    (void)nTeam;
+    return ktrue;
+}
+
+void G_ClearCommandMapEntries(int clientNum)
+{
+    (void)clientNum;
+}

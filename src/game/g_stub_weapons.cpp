@@ -65,3 +65,14 @@ void AddScore(gentity_t* ent, int score)
     (void)ent;
     (void)score;
 }
+
+void G_ExplodeMines(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_FadeItems(gentity_t* ent, int modType)
+{
+    (void)ent;
+    (void)modType;
+}

@@ -19,6 +19,8 @@ void G_Damage(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, vec3_t
 void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage,
                 int meansOfDeath);
 void AddScore(gentity_t* ent, int score);
+void G_ExplodeMines(gentity_t* ent);
+void G_FadeItems(gentity_t* ent, int modType);
 
 // ---- world entities and map scripts: g_stub_entities.cpp ----
 void G_Script_ScriptLoad(void);
@@ -104,6 +106,15 @@ void G_refPause_cmd(gentity_t* ent, kboolean fPause);
 kboolean G_readyMatchState(void);
 void G_matchInfoDump(unsigned dwDumpType);
 void G_BuildEndgameStats(void);
+kboolean G_teamJoinCheck(int team_num, gentity_t* ent);
+void G_smvRemoveInvalidClients(gentity_t* ent, int nTeam);
+void G_smvAllRemoveSingleClient(int pID);
+void G_RemoveClientFromFireteams(int entityNum, kboolean update, kboolean print);
+void G_verifyMatchState(int nTeam);
+void G_deleteStats(int nClient);
+kboolean G_allowFollow(gentity_t* ent, int nTeam);
+kboolean G_desiredFollow(gentity_t* ent, int nTeam);
+void G_ClearCommandMapEntries(int clientNum);
 void G_AddSkillPoints(gentity_t* ent, skillType_t skill, float points);
 void G_DebugAddSkillPoints(gentity_t* ent, skillType_t skill, float points, const char* reason);
 void G_LoseKillSkillPoints(gentity_t* tker, meansOfDeath_t mod, int hr, kboolean splash);
@@ -148,6 +159,7 @@ void BotCalculateMg42Spots(void);
 void BotRecordVoiceChat(int client, int destclient, const char* id, int mode,
                         kboolean noResponse);
 void BotMoveToIntermission(int client);
+void BotRecordTeamChange(int client);
 
 // ---- clients in the world (connection, spawn, think, sessions, teams,
 // characters): g_stub_clients.cpp ----
@@ -165,6 +177,10 @@ void G_FindTeams(void);
 void G_RegisterPlayerClasses(void);
 void limbo(gentity_t* ent, kboolean makeCorpse);
 void SetKorvSpawnWeapons(gentity_t* ent);
+team_t PickTeam(int ignoreClientNum);
+int TeamCount(int ignoreClientNum, int team);
+void SetClientViewAngle(gentity_t* ent, vec3_t angle);
+void G_UpdateCharacter(gclient_t* client);
 gentity_t* SelectSpawnPoint(vec3_t avoidPoint, vec3_t origin, vec3_t angles);
 
 // ---- client commands and match flow (ranks, exit rules, votes, campaigns,

@@ -31,4 +31,5 @@ set(GAME_SOURCES
     g_exit.cpp
     g_campaign.cpp
     g_scanner.cpp
+    g_cmds_team.cpp
 )
