@@ -1,10 +1,23 @@
-// Empty stand-ins for parts that come later (see gmStubs.h). They register nothing and
-// report nothing: a machine without them simply has no library functions, operators or
-// threads yet.
+// The switch for bare machines (see gmStubs.h). The core library lives in gmMachineLib.cpp,
+// the vector and entity bindings in gmVector3Lib.cpp.
 #include "gmStubs.h"
 
-void gmMachineLib(gmMachine*) {}
+namespace
+{
+int s_bareMachineScopes = 0;
+}
 
-void BindVector3Stack(gmMachine*) {}
+gmBareMachineScope::gmBareMachineScope()
+{
+    ++s_bareMachineScopes;
+}
 
-void BindEntityStack(gmMachine*) {}
+gmBareMachineScope::~gmBareMachineScope()
+{
+    --s_bareMachineScopes;
+}
+
+bool gmBareMachineScope::Active()
+{
+    return s_bareMachineScopes > 0;
+}

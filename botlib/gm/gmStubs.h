@@ -1,5 +1,5 @@
-// What the machine calls of parts that come later: the core library and the vector and
-// entity bindings. gmStubs.cpp holds empty versions until those parts replace them.
+// What the machine calls of the libraries: the core library and the vector and entity
+// bindings, registered by the machine's constructor and Init.
 #ifndef GMSTUBS_H
 #define GMSTUBS_H
 
@@ -11,6 +11,16 @@ class gmGarbageCollector;
 
 // core script library
 void gmMachineLib(gmMachine* a_machine);
+
+// Machines built while a scope is alive get none of the libraries above: tests of the bare
+// machine's own counts use it.
+class gmBareMachineScope
+{
+  public:
+    gmBareMachineScope();
+    ~gmBareMachineScope();
+    static bool Active();
+};
 // vector and entity values
 void BindVector3Stack(gmMachine* a_machine);
 void BindEntityStack(gmMachine* a_machine);

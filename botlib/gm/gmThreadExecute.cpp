@@ -130,17 +130,18 @@ gmThread::State gmThread::PushStackFrame(int a_numParams, const unsigned char** 
         m_base = base;
         int result =
             function->m_cFunctor ? (*function->m_cFunctor)(this) : function->m_cFunction(this);
+        if (result == GM_SYS_STATE)
+        {
+            // the thread was reset to start over in a state function: its stack is new
+            m_base = callerBase;
+            --a_numParams;
+            continue;
+        }
         if (m_top < base)
         {
             m_top = base; // a native that dropped its own arguments
         }
         GrayRange(base, m_top);
-        if (result == GM_SYS_STATE)
-        {
-            m_base = callerBase;
-            --a_numParams;
-            continue;
-        }
         gmVariable value = (m_top > base + a_numParams) ? m_stack[m_top - 1] : gmVariable::s_null;
         m_stack[base - 2] = value;
         m_top = base - 1;

@@ -21,3 +21,15 @@ set(BOTLIB_GM_SOURCES
     gm/gmThreadExecute.cpp
     gm/gmVariable.cpp
 )
+# Libraries and the native bridge.
+list(APPEND BOTLIB_GM_SOURCES
+    gm/gmCall.cpp
+    gm/gmGCRoot.cpp
+    gm/gmLibHooks.cpp
+    gm/gmMachineLib.cpp
+    gm/gmSchemaLib.cpp
+    gm/gmStringLib.cpp
+    gm/gmVec3.cpp
+    gm/gmVector3Lib.cpp
+    gm/gmCompileBridge.cpp
+)

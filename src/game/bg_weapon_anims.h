@@ -25,6 +25,27 @@ int VKR_PM_DropAnimForWeapon(int weapon);
 int VKR_PM_ReloadAnimForWeapon(int weapon, int lightWeaponsSkill);
 int VKR_PM_NonemptyReloadAnimForWeapon(int weapon, int lightWeaponsSkill);
 
+inline int PM_IdleAnimForWeapon(int weapon)
+{
+    return VKR_PM_IdleAnimForWeapon(weapon);
+}
+inline int PM_AttackAnimForWeapon(int weapon)
+{
+    return VKR_PM_AttackAnimForWeapon(weapon);
+}
+inline int PM_LastAttackAnimForWeapon(int weapon)
+{
+    return VKR_PM_LastAttackAnimForWeapon(weapon);
+}
+inline int PM_RaiseAnimForWeapon(int weapon)
+{
+    return VKR_PM_RaiseAnimForWeapon(weapon);
+}
+inline int PM_DropAnimForWeapon(int weapon)
+{
+    return VKR_PM_DropAnimForWeapon(weapon);
+}
+
 // The start and continue rules on explicit inputs (the movement's PM_
 // wrappers pass its current record): a new animation flips the toggle bit.
 void VKR_StartWeaponAnim(playerState_t* ps, int weapAnimTimer, int cmdWeapon, int anim);

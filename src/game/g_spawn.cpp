@@ -386,7 +386,7 @@ kboolean G_CallSpawn(gentity_t* ent)
     {
         if (g_gametype.integer == GT_VKR_BODYCOUNT)
             return kfalse;
-        G_SpawnItem(ent, (gitem_t*)item);
+        G_SpawnItem(ent, item);
         G_ParseAndStartScript(ent);
         return ktrue;
     }

@@ -1,11 +1,12 @@
-// The shared definitions the server skeleton uses, and stand-ins for those not
-// built yet (gametype numbers, animation data, characters, the movement's kept
-// state). The stand-ins go when the animation, character and movement code
-// lands; g_stub_bg.cpp answers their calls until then.
+// The shared definitions the server code uses, and a stand-in for the gametype
+// numbers until the gametype definitions land in the shared code.
 #pragma once
 
+#include "bg_animation.h"
+#include "bg_characters.h"
 #include "bg_items.h"
 #include "bg_playerstate.h"
+#include "bg_pmove.h"
 #include "bg_public.h"
 #include "bg_shared_misc.h"
 #include "bg_speakers.h"
@@ -28,27 +29,4 @@ typedef enum
     GT_MAX_GAME_TYPE = 8
 } gametype_t;
 
-typedef struct animModelInfo_s animModelInfo_t;
-typedef int animBodyPart_t;
 
-// animation data of all characters; the module installs the three callbacks
-typedef struct
-{
-    animModelInfo_t* modelInfo[32];
-    int clientConditions[MAX_CLIENTS][21][2];
-    int (*soundIndex)(const char* name);
-    void (*playSound)(int soundIndex, vec3_t org, int clientNum);
-    void (*animationAssigned)(playerState_t* ps, animModelInfo_t* model, animBodyPart_t part,
-                              int previous, int animation);
-} animScriptData_t;
-
-typedef struct bg_character_s bg_character_t;
-
-// movement state kept between commands
-typedef struct
-{
-    int reserved[64];
-} pmoveExt_t;
-
-void BG_ClearAnimationPool(void);
-void BG_ClearCharacterPool(void);

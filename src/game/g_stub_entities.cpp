@@ -61,7 +61,7 @@ void script_mover_blocked(gentity_t* ent, gentity_t* other)
     (void)other;
 }
 
-void G_SpawnItem(gentity_t* ent, gitem_t* item)
+void G_SpawnItem(gentity_t* ent, const gitem_t* item)
 {
     (void)ent;
     (void)item;

@@ -1,6 +1,8 @@
 # Shared game code: compiled into the server, client and menu modules.
 set(BG_SOURCES
+    bg_animation.cpp
     bg_build.cpp
+    bg_characters.cpp
     bg_campaign_save.cpp
     bg_gear.cpp
     bg_items.cpp

@@ -12,7 +12,6 @@ set(GAME_SOURCES
     g_spawn.cpp
     g_svent.cpp
     g_cmdtext.cpp
-    g_stub_bg.cpp
     g_stub_weapons.cpp
     g_stub_entities.cpp
     g_stub_match.cpp

@@ -1,5 +1,6 @@
 // Incremental collector: cycles, late death, the write barrier, revival, statistics and the
 // adaptation of the memory limits after full collections.
+#include "gmStubs.h"
 #include "gmTestMachine.h"
 
 namespace
@@ -242,6 +243,7 @@ TEST(gmCollector, LimitsAdaptAfterAFullCollectionIn32BitFloats)
     };
     for (const LimitCase& c : cases)
     {
+        gmBareMachineScope bare;
         gmMachine machine;
         machine.SetDesiredByteMemoryUsageSoft(c.soft);
         machine.SetDesiredByteMemoryUsageHard(c.hard);

@@ -1,5 +1,6 @@
 // The machine: memory count, interning, types, libraries, lookups, sources and the log.
 #include "gmCrc32.h"
+#include "gmStubs.h"
 #include "gmTestMachine.h"
 
 #include <string>
@@ -36,6 +37,7 @@ TEST(gmMachine, RecordSizesAreThoseOfThe64BitLayout)
 
 TEST(gmMachine, NewMachineCountsGlobalsTypeTablesAndTypeNames)
 {
+    gmBareMachineScope bare;
     gmMachine machine;
     const char* names[] = {"null",   "int",    "float", "vector3",
                            "entity", "string", "table", "function"};
@@ -105,6 +107,7 @@ TEST(gmMachine, CollectedStringsLeaveTheInternTable)
 
 TEST(gmMachine, TypeNamesAndIds)
 {
+    gmBareMachineScope bare;
     gmTestMachine machine; // created "probe" as type 8
     EXPECT_EQ(GM_USER, machine.m_probeType);
     EXPECT_STREQ("", machine->GetTypeName(GM_INVALID_TYPE));
@@ -315,6 +318,7 @@ TEST(gmMachine, LogWithALimitStartsAfreshInsteadOfGrowing)
 
 TEST(gmMachine, SystemMemoryOfANewMachineIsItsPoolChunks)
 {
+    gmBareMachineScope bare;
     gmMachine machine;
     gmuint32 expected = sizeof(gmStringObject) * 128 + sizeof(gmTableObject) * 32 +
                         machine.GetFixedSet().GetSystemMemUsed();

@@ -486,7 +486,7 @@ namespace
 {
 int BoolFromProbe(gmThread*, gmVariable* a_operands)
 {
-    gmTestProbe* probe = static_cast<gmTestProbe*>(a_operands[0].GetUserSafe(GM_USER));
+    gmTestProbe* probe = static_cast<gmTestProbe*>(a_operands[0].GetUserSafe(a_operands[0].m_type));
     a_operands[0].SetInt(probe && probe->destructed == 42 ? 1 : 0);
     return GM_OK;
 }
