@@ -101,3 +101,9 @@ void SP_SeekCover_Setup(g_serverEntity_t* ent)
 {
     (void)ent;
 }
+
+gentity_t* BotFindEntityForName(const char* name)
+{
+    (void)name;
+    return nullptr;
+}

@@ -52,3 +52,49 @@ void G_WriteSessionData(kboolean restart)
 
 void G_FindTeams(void) {}
 void G_RegisterPlayerClasses(void) {}
+
+void limbo(gentity_t* ent, kboolean makeCorpse)
+{
+    (void)ent;
+    (void)makeCorpse;
+}
+
+gentity_t* SelectSpawnPoint(vec3_t avoidPoint, vec3_t origin, vec3_t angles)
+{
+    (void)avoidPoint;
+    (void)origin;
+    (void)angles;
+    return nullptr;
+}
+
+void SetKorvSpawnWeapons(gentity_t* ent)
+{
+    (void)ent;
+}
+
+team_t PickTeam(int ignoreClientNum)
+{
+    (void)ignoreClientNum;
+    return TEAM_AXIS;
+}
+
+int TeamCount(int ignoreClientNum, int team)
+{
+    int count = 0;
+    for (int i = 0; i < level.maxclients; i++)
+        if (i != ignoreClientNum && level.clients[i].pers.connected != CON_DISCONNECTED &&
+            level.clients[i].sess.sessionTeam == team)
+            count++;
+    return count;
+}
+
+void SetClientViewAngle(gentity_t* ent, vec3_t angle)
+{
+    (void)ent;
+    (void)angle;
+}
+
+void G_UpdateCharacter(gclient_t* client)
+{
+    (void)client;
+}

@@ -1,28 +1,22 @@
-// Stand-ins for client commands and match flow (ranks, exit rules, votes,
-// objectives, map experience, campaigns) until they land.
-#include "g_local.h"
+// Stand-ins for leaving a mounted gun and the accuracy rankings until they land.
+#include "g_cmds.h"
 
-g_campaignInfo_t g_campaigns[MAX_CAMPAIGNS];
-
-void ClientCommand(int clientNum)
+void G_weaponStatsLeaders_cmd(gentity_t* ent, kboolean doTop, kboolean doWindow)
 {
-    (void)clientNum;
+    (void)ent;
+    (void)doTop;
+    (void)doWindow;
 }
 
-void CheckExitRules(void) {}
-void CheckKorvMP(void) {}
-void CheckVote(void) {}
-
-void G_VKRAssignObjective(int which)
+void G_weaponRankings_cmd(gentity_t* ent, unsigned dwCommand, kboolean state)
 {
-    (void)which;
+    (void)ent;
+    (void)dwCommand;
+    (void)state;
 }
 
-void tarsk_clearmapxp(void) {}
-void tarsk_getmapxp(void) {}
-void G_ParseCampaigns(void) {}
-
-kboolean G_MapIsValidCampaignStartMap(void)
+void G_LeaveTank(gentity_t* ent, kboolean position)
 {
-    return ktrue;
+    (void)ent;
+    (void)position;
 }

@@ -84,3 +84,29 @@ void mg42_stopusing(gentity_t* self)
 {
     (void)self;
 }
+
+int Add_Ammo(gentity_t* ent, int weapon, int count, kboolean fillClip)
+{
+    (void)ent;
+    (void)weapon;
+    (void)count;
+    (void)fillClip;
+    return 0;
+}
+
+void TeleportPlayer(gentity_t* player, vec3_t origin, vec3_t angles)
+{
+    (void)player;
+    (void)origin;
+    (void)angles;
+}
+
+void G_VKRManualDropBomb(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_VKRManualDropObjective(gentity_t* ent)
+{
+    (void)ent;
+}

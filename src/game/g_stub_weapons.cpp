@@ -50,3 +50,29 @@ void G_Damage(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, vec3_t
     (void)dflags;
     (void)mod;
 }
+
+void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage, int meansOfDeath)
+{
+    (void)self;
+    (void)inflictor;
+    (void)attacker;
+    (void)damage;
+    (void)meansOfDeath;
+}
+
+void AddScore(gentity_t* ent, int score)
+{
+    (void)ent;
+    (void)score;
+}
+
+void G_ExplodeMines(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_FadeItems(gentity_t* ent, int modType)
+{
+    (void)ent;
+    (void)modType;
+}

@@ -16,6 +16,11 @@ void G_RunFlamechunk(gentity_t* ent);
 int G_CountTeamLandmines(team_t team);
 void G_Damage(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, vec3_t dir, vec3_t point,
               int damage, int dflags, int mod);
+void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage,
+                int meansOfDeath);
+void AddScore(gentity_t* ent, int score);
+void G_ExplodeMines(gentity_t* ent);
+void G_FadeItems(gentity_t* ent, int modType);
 
 // ---- world entities and map scripts: g_stub_entities.cpp ----
 void G_Script_ScriptLoad(void);
@@ -32,6 +37,10 @@ void G_SpawnItem(gentity_t* ent, const gitem_t* item);
 void G_TryDoor(gentity_t* ent, gentity_t* other, gentity_t* activator);
 gentity_t* G_TestEntityPosition(gentity_t* ent);
 void mg42_stopusing(gentity_t* self);
+int Add_Ammo(gentity_t* ent, int weapon, int count, kboolean fillClip);
+void TeleportPlayer(gentity_t* player, vec3_t origin, vec3_t angles);
+void G_VKRManualDropBomb(gentity_t* ent);
+void G_VKRManualDropObjective(gentity_t* ent);
 
 // ---- match control, administration and Lua host: g_stub_match.cpp ----
 typedef struct mapEntityData_s mapEntityData_t;
@@ -60,6 +69,64 @@ mapEntityData_Team_t* G_TeamMapDataList(int teamIndex);
 mapEntityData_t* G_FindMapEntityData(mapEntityData_Team_t* teamList, int entNum);
 void G_FreeMapEntityData(mapEntityData_Team_t* teamList, mapEntityData_t* mEnt);
 #define DP_MVSPAWN 3
+kboolean VKR_LuaCommand(int clientNum, kboolean fromConsole);
+kboolean VKR_LuaChat(int fromClient, int toClient, const char* message, char* result,
+                     int resultSize);
+void Cmd_FireTeam_MP_f(gentity_t* ent);
+void G_PrintAccuracyLog(gentity_t* ent);
+void Cmd_AuthRcon_f(gentity_t* ent);
+void G_statsPrint(gentity_t* ent, int nType);
+void G_ref_cmd(gentity_t* ent, unsigned dwCommand, kboolean fValue);
+kboolean G_smvCommands(gentity_t* ent, char* cmd);
+kboolean OnSameTeam(gentity_t* ent1, gentity_t* ent2);
+kboolean G_IsOnFireteam(int entityNum, fireteamData_t** teamNum);
+kboolean Team_GetLocationMsg(gentity_t* ent, char* loc, int loclen);
+int G_refClientnumForName(gentity_t* ent, const char* name);
+void G_refPrintf(gentity_t* ent, const char* fmt, ...) PRINTF_LIKE(2, 3);
+int G_voteCmdCheck(gentity_t* ent, char* arg, char* arg2, kboolean fRefereeCmd);
+void G_voteHelp(gentity_t* ent, kboolean fShowVote);
+void G_globalSound(const char* sound);
+int G_Kick_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2, kboolean fRefereeCmd);
+int G_Mute_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2, kboolean fRefereeCmd);
+int G_StartMatch_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2,
+                   kboolean fRefereeCmd);
+typedef struct
+{
+    kboolean spec_lock;
+    kboolean team_lock;
+    char team_name[24];
+    int team_score;
+    int timeouts;
+} team_info;
+extern team_info teamInfo[TEAM_NUM_TEAMS];
+team_t G_teamID(gentity_t* ent);
+void G_printFull(const char* str, gentity_t* ent);
+void G_updateSpecLock(int nTeam, kboolean fLock);
+void G_refPause_cmd(gentity_t* ent, kboolean fPause);
+kboolean G_readyMatchState(void);
+void G_matchInfoDump(unsigned dwDumpType);
+void G_BuildEndgameStats(void);
+kboolean G_teamJoinCheck(int team_num, gentity_t* ent);
+void G_smvRemoveInvalidClients(gentity_t* ent, int nTeam);
+void G_smvAllRemoveSingleClient(int pID);
+void G_RemoveClientFromFireteams(int entityNum, kboolean update, kboolean print);
+void G_verifyMatchState(int nTeam);
+void G_deleteStats(int nClient);
+kboolean G_allowFollow(gentity_t* ent, int nTeam);
+kboolean G_desiredFollow(gentity_t* ent, int nTeam);
+void G_ClearCommandMapEntries(int clientNum);
+void G_AddSkillPoints(gentity_t* ent, skillType_t skill, float points);
+void G_DebugAddSkillPoints(gentity_t* ent, skillType_t skill, float points, const char* reason);
+void G_LoseKillSkillPoints(gentity_t* tker, meansOfDeath_t mod, int hr, kboolean splash);
+kboolean StringToFilter(const char* s, ipFilter_t* f);
+void G_AddClientToFireteam(int entityNum, int leaderNum);
+void G_InviteToFireTeam(int entityNum, int otherEntityNum);
+kboolean G_IsFireteamLeader(int entityNum, fireteamData_t** teamNum);
+void G_RegisterFireteam(int entityNum);
+fireteamData_t* G_FindFreePublicFireteam(team_t team);
+int G_VoteCount(void);
+void G_printMatchInfo(gentity_t* ent);
+const char* G_createStats(gentity_t* refEnt);
 
 // ---- server bots and bot-library bridge: g_stub_bots.cpp ----
 void Bot_Interface_InitHandles(void);
@@ -85,9 +152,14 @@ void Bot_Event_EntityDeleted(gentity_t* pEnt);
 void SP_AIMarker_Setup(g_serverEntity_t* ent);
 void SP_SeekCover_Setup(g_serverEntity_t* ent);
 extern int vkrNumBots;
+gentity_t* BotFindEntityForName(const char* name);
 
 // ---- built-in bot AI: g_stub_botai.cpp ----
 void BotCalculateMg42Spots(void);
+void BotRecordVoiceChat(int client, int destclient, const char* id, int mode,
+                        kboolean noResponse);
+void BotMoveToIntermission(int client);
+void BotRecordTeamChange(int client);
 
 // ---- clients in the world (connection, spawn, think, sessions, teams,
 // characters): g_stub_clients.cpp ----
@@ -103,12 +175,24 @@ void G_InitWorldSession(void);
 void G_WriteSessionData(kboolean restart);
 void G_FindTeams(void);
 void G_RegisterPlayerClasses(void);
+void limbo(gentity_t* ent, kboolean makeCorpse);
+void SetKorvSpawnWeapons(gentity_t* ent);
+team_t PickTeam(int ignoreClientNum);
+int TeamCount(int ignoreClientNum, int team);
+void SetClientViewAngle(gentity_t* ent, vec3_t angle);
+void G_UpdateCharacter(gclient_t* client);
+gentity_t* SelectSpawnPoint(vec3_t avoidPoint, vec3_t origin, vec3_t angles);
 
 // ---- client commands and match flow (ranks, exit rules, votes, campaigns,
 // scanners) and weapon and gear loading: g_stub_commands.cpp ----
 typedef struct
 {
+    char mapnames[10][64];
+    int mapCount;
     int current;
+    char shortname[256];
+    char next[256];
+    int typeBits;
 } g_campaignInfo_t;
 extern g_campaignInfo_t g_campaigns[];
 #define MAX_CAMPAIGNS 512
@@ -134,8 +218,8 @@ void SP_target_environment(gentity_t* ent);
     X(SP_info_player_start)                                                                        \
     X(SP_info_player_checkpoint)                                                                   \
     X(SP_info_player_deathmatch)                                                                   \
-    X(SP_info_player_intermission)                                                                 \
-    X(SP_info_scanner)
+    X(SP_info_player_intermission)
+void SP_info_scanner(gentity_t* ent);
 #define G_SPAWN_FUNCTIONS_ENTITIES(X)                                                                                               \
     X(SP_info_null)                                                                                                                 \
     X(SP_info_notnull)                                                                                                              \

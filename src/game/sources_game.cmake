@@ -20,4 +20,16 @@ set(GAME_SOURCES
     g_stub_clients.cpp
     g_stub_commands.cpp
     g_weapon_load.cpp
+    g_cmds.cpp
+    g_say.cpp
+    g_scores.cpp
+    g_match_cmds.cpp
+    g_vote_cmds.cpp
+    g_sysmsg.cpp
+    g_cheats.cpp
+    g_ranks.cpp
+    g_exit.cpp
+    g_campaign.cpp
+    g_scanner.cpp
+    g_cmds_team.cpp
 )

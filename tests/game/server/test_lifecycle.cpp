@@ -119,6 +119,7 @@ TEST_F(ServerTest, StartHandsTheHostTheArraysAndGrowsThemSlotBySlot)
     // a slot freed during the start is reused; the next one opens a new slot
     size_t calls = host.locateCalls.size();
     int n = level.num_entities;
+    G_FreeEntity(&g_entities[n - 1]);
     gentity_t* reused = G_Spawn();
     EXPECT_LT(reused->s.number, n);
     EXPECT_EQ(host.locateCalls.size(), calls);
