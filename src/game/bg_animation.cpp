@@ -1129,7 +1129,10 @@ int BG_AnimScriptEvent(playerState_t* ps, animModelInfo_t* animModelInfo, int ev
     {
         return -1;
     }
-    const animScriptCommand_t* command = &item->commands[rand() % item->numCommands];
+    // predicted on the client too: draw from a copy of the player's shot seed, not rand()
+    int seed = ps->stats[7];
+    unsigned draw = (unsigned)K_rand(&seed);
+    const animScriptCommand_t* command = &item->commands[draw % (unsigned)item->numCommands];
     return BG_ExecuteCommand(ps, animModelInfo, command, ktrue, isContinue, force);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "bg_animation.h"
+#include "bg_weapon_anims.h"
+#include "k_math.h"
 #include "script_source.h"
 #include "syscall_recorder.h"
 
@@ -282,3 +284,31 @@ TEST_F(Animation, Limits)
     EXPECT_THROW(parse(commands + " } }"), HostError);
 }
 } // namespace
+
+// The client predicts these events: the variant comes from the player's seed,
+// the same on both sides, and the seed itself is left alone.
+TEST_F(Animation, EventVariantComesFromThePlayersSeed)
+{
+    parse("events\ndeath\n{\n\tdefault\n\t{\n\t\tboth death_forward\n\t\tboth "
+          "death_backward\n\t}\n}\n");
+    int forward = anim(model, "death_forward");
+    int backward = anim(model, "death_backward");
+    ASSERT_GE(forward, 0);
+    ASSERT_GE(backward, 0);
+    bool seen[2] = {false, false};
+    for (int seed : {1, 2, 3, 77, 1000, 4242, 65535})
+    {
+        int copy = seed;
+        unsigned draw = (unsigned)K_rand(&copy);
+        int want = (draw % 2) ? backward : forward;
+        seen[draw % 2] = true;
+        memset(&ps, 0, sizeof(ps));
+        ps.clientNum = 3;
+        ps.eFlags = EFL_DEAD;
+        ps.stats[7] = seed;
+        BG_AnimScriptEvent(&ps, model, ANIM_ET_DEATH, kfalse, ktrue);
+        EXPECT_EQ(ps.legsAnim & ~ANIM_TOGGLEBIT, want) << seed;
+        EXPECT_EQ(ps.stats[7], seed);
+    }
+    EXPECT_TRUE(seen[0] && seen[1]) << "both variants are reachable";
+}
