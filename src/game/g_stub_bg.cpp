@@ -77,3 +77,11 @@ kboolean BG_LoadTraceMap(char* rawmapname, vec2_t world_mins, vec2_t world_maxs)
 void BG_ClearAnimationPool(void) {}
 void BG_ClearCharacterPool(void) {}
 void BG_InitWeaponStrings(void) {}
+
+kboolean BG_PlayerTouchesItem(playerState_t* ps, entityState_t* item, int atTime)
+{
+    (void)ps;
+    (void)item;
+    (void)atTime;
+    return kfalse;
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "bg_public.h"
+#include "bg_pmove.h"
 #include "k_math.h"
 
 typedef enum
@@ -85,11 +86,6 @@ typedef struct splinePath_s
     kboolean isEnd;
 } splinePath_t;
 
-// movement state kept between commands
-typedef struct
-{
-    int reserved[64];
-} pmoveExt_t;
 
 void BG_EvaluateTrajectory(const trajectory_t* tr, int atTime, vec3_t result, kboolean isAngle,
                            int splinePath);
@@ -105,5 +101,6 @@ void BG_BuildSplinePaths(void);
 void BG_ClearAnimationPool(void);
 void BG_ClearCharacterPool(void);
 void BG_InitWeaponStrings(void);
+kboolean BG_PlayerTouchesItem(playerState_t* ps, entityState_t* item, int atTime);
 extern int numSplinePaths;
 extern int numPathCorners;

@@ -1,54 +1,11 @@
-// Stand-ins for clients in the world (connection, spawn points and spawning,
-// think, end of frame, sessions, entity teams, player classes) until they land.
+// Stand-ins for the remaining level-start pieces next to clients in the world
+// (location and environment targets, scanners, entity teams, player classes)
+// until they land.
 #include "g_local.h"
 
-G_SPAWN_FUNCTIONS_LATER(G_DEFINE_SPAWN_STUB)
-
-const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
-{
-    (void)clientNum;
-    (void)firstTime;
-    (void)isBot;
-    return "Server is not accepting players yet";
-}
-
-void ClientBegin(int clientNum)
-{
-    (void)clientNum;
-}
-
-void ClientUserinfoChanged(int clientNum)
-{
-    (void)clientNum;
-}
-
-void ClientDisconnect(int clientNum)
-{
-    (void)clientNum;
-}
-
-void ClientThink(int clientNum)
-{
-    (void)clientNum;
-}
-
-void G_RunClient(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void ClientEndFrame(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void InitBodyQue(void) {}
-void G_InitWorldSession(void) {}
-
-void G_WriteSessionData(kboolean restart)
-{
-    (void)restart;
-}
+G_DEFINE_SPAWN_STUB(SP_target_location)
+G_DEFINE_SPAWN_STUB(SP_target_environment)
+G_DEFINE_SPAWN_STUB(SP_info_scanner)
 
 void G_FindTeams(void) {}
 void G_RegisterPlayerClasses(void) {}

@@ -111,18 +111,20 @@ TEST_F(ServerTest, StartHandsTheHostTheArraysAndGrowsThemSlotBySlot)
     EXPECT_EQ(first.clients, (void*)&g_clients[0].ps);
     EXPECT_EQ(first.clientSize, (int)sizeof(gclient_t));
 
-    // map entities whose classes are not built yet free their slot at once,
-    // and early in the level a freed slot is reused: one growth call only
-    ASSERT_EQ(host.locateCalls.size(), 2u);
-    EXPECT_EQ(host.locateCalls[1].count, 65);
-    EXPECT_EQ(level.num_entities, 65);
+    // the body queue takes the first slots after the clients, one growth call each;
+    // map entities whose classes are not built yet free their slot at once, and
+    // early in the level a freed slot is reused: one growth call only
+    const int firstFree = level.num_entities - 1;
+    EXPECT_GE(firstFree, MAX_CLIENTS + BODY_QUEUE_SIZE);
+    ASSERT_EQ(host.locateCalls.size(), (size_t)(firstFree - MAX_CLIENTS + 2));
+    EXPECT_EQ(host.locateCalls.back().count, firstFree + 1);
 
     gentity_t* a = G_Spawn();
     gentity_t* b = G_Spawn();
-    EXPECT_EQ(a->s.number, 64);
-    EXPECT_EQ(b->s.number, 65);
-    ASSERT_EQ(host.locateCalls.size(), 3u);
-    EXPECT_EQ(host.locateCalls[2].count, 66);
+    EXPECT_EQ(a->s.number, firstFree);
+    EXPECT_EQ(b->s.number, firstFree + 1);
+    ASSERT_EQ(host.locateCalls.size(), (size_t)(firstFree - MAX_CLIENTS + 3));
+    EXPECT_EQ(host.locateCalls.back().count, firstFree + 2);
 
     EXPECT_EQ(level.maxclients, 20);
     EXPECT_EQ(g_entities[19].client, &g_clients[19]);

@@ -112,7 +112,7 @@ TEST_F(ServerTest, NotteamRemovesTheEntitySilently)
                        "{ \"classname\" \"func_door\" \"notteam\" \"1\" }");
     StartLevel();
     EXPECT_FALSE(host.Printed("func_door"));
-    EXPECT_FALSE(g_entities[MAX_CLIENTS].inuse);
+    EXPECT_FALSE(g_entities[MAX_CLIENTS + BODY_QUEUE_SIZE].inuse);
 }
 
 TEST_F(ServerTest, WorldBlockSetsBoundsFogAndFlags)
@@ -150,13 +150,13 @@ TEST_F(ServerTest, RecipientScannersAreOnePerTeamForEveryClientSlot)
     host.SetEntityText("{ \"classname\" \"worldspawn\" }");
     StartLevel();
     // the scanner class frees its entity until it is built: count the hand-outs
-    EXPECT_EQ(g_entities[MAX_CLIENTS].spawnCount, 2 * level.maxclients);
+    EXPECT_EQ(g_entities[MAX_CLIENTS + BODY_QUEUE_SIZE].spawnCount, 2 * level.maxclients);
 
     host.Reset();
     host.SetCvar("vkr_scannerRecipientPackets", "0");
     host.SetEntityText("{ \"classname\" \"worldspawn\" }");
     StartLevel();
-    EXPECT_EQ(g_entities[MAX_CLIENTS].spawnCount, 0) << "no deathmatch spawn: no scanner";
+    EXPECT_EQ(g_entities[MAX_CLIENTS + BODY_QUEUE_SIZE].spawnCount, 0) << "no deathmatch spawn: no scanner";
 }
 
 TEST_F(ServerTest, RestartedLevelClearsItsWarmup)
