@@ -162,24 +162,6 @@ static int G_SessionClamp(int value, int lo, int hi, int fallback)
     return value < lo || value > hi ? fallback : value;
 }
 
-static void G_SanitizeSession(clientSession_t* s)
-{
-    s->sessionTeam =
-        (team_t)G_SessionClamp((int)s->sessionTeam, TEAM_FREE, TEAM_SPECTATOR, TEAM_SPECTATOR);
-    s->spectatorState = (spectatorState_t)G_SessionClamp((int)s->spectatorState, SPECTATOR_NOT,
-                                                         SPECTATOR_FOLLOW, SPECTATOR_FREE);
-    s->spectatorClient = G_SessionClamp(s->spectatorClient, -2, MAX_CLIENTS - 1, 0);
-    s->coach_team = G_SessionClamp(s->coach_team, TEAM_FREE, TEAM_SPECTATOR, 0);
-    int* classes[] = {&s->playerType, &s->latchPlayerType};
-    for (int* c : classes)
-        *c = G_SessionClamp(*c, 0, CLIENT_NUM_CLASSES - 1, 0);
-    int* weapons[] = {&s->playerWeapon,      &s->playerWeapon2,      &s->playerWeapon3,
-                      &s->latchPlayerWeapon, &s->latchPlayerWeapon2, &s->latchPlayerWeapon3};
-    for (int* w : weapons)
-        *w = G_SessionClamp(*w, 0, MAX_WEAPONS - 1, 0);
-    s->vkrSessionValues[1] = G_SessionClamp(s->vkrSessionValues[1], 0, MAX_GENTITIES - 1, 0);
-}
-
 void G_ClientSwap(gclient_t* client)
 {
     if (client->sess.sessionTeam == TEAM_AXIS)
@@ -198,56 +180,82 @@ void G_ReadSessionData(gclient_t* client)
     trap_Cvar_VariableStringBuffer(va("session%i", n), s, sizeof(s));
 
     clientSession_t* ss = &client->sess;
-    int values[SESSION_FIELDS];
-    int* fields[SESSION_FIELDS] = {(int*)&ss->sessionTeam,
-                                   &ss->spectatorTime,
-                                   (int*)&ss->spectatorState,
-                                   &ss->spectatorClient,
-                                   &ss->playerType,
-                                   &ss->playerWeapon,
-                                   &ss->playerWeapon2,
-                                   &ss->playerWeapon3,
-                                   &ss->latchPlayerType,
-                                   &ss->latchPlayerWeapon,
-                                   &ss->latchPlayerWeapon2,
-                                   &ss->latchPlayerWeapon3,
-                                   &ss->vkrSetupFlags,
-                                   &ss->vkrSessionValues[0],
-                                   &ss->vkrSessionValues[1],
-                                   &ss->vkrSessionValues[2],
-                                   &ss->vkrSessionValues[3],
-                                   &ss->coach_team,
-                                   &ss->deaths,
-                                   &ss->game_points,
-                                   &ss->kills,
-                                   &ss->referee,
-                                   &ss->spec_invite,
-                                   &ss->spec_team,
-                                   &ss->suicides,
-                                   &ss->team_kills,
-                                   nullptr,
-                                   nullptr,
-                                   (int*)&ss->muted,
-                                   &ss->ignoreClients[0],
-                                   &ss->ignoreClients[1],
-                                   &client->pers.enterTime,
-                                   &ss->spawnObjectiveIndex};
-    int mvLow = 0, mvHigh = 0;
-    fields[26] = &mvLow;
-    fields[27] = &mvHigh;
+    // missing numbers leave their fields as they are
+    int v[SESSION_FIELDS] = {(int)ss->sessionTeam,
+                             ss->spectatorTime,
+                             (int)ss->spectatorState,
+                             ss->spectatorClient,
+                             ss->playerType,
+                             ss->playerWeapon,
+                             ss->playerWeapon2,
+                             ss->playerWeapon3,
+                             ss->latchPlayerType,
+                             ss->latchPlayerWeapon,
+                             ss->latchPlayerWeapon2,
+                             ss->latchPlayerWeapon3,
+                             ss->vkrSetupFlags,
+                             ss->vkrSessionValues[0],
+                             ss->vkrSessionValues[1],
+                             ss->vkrSessionValues[2],
+                             ss->vkrSessionValues[3],
+                             ss->coach_team,
+                             ss->deaths,
+                             ss->game_points,
+                             ss->kills,
+                             ss->referee,
+                             ss->spec_invite,
+                             ss->spec_team,
+                             ss->suicides,
+                             ss->team_kills,
+                             client->pers.mvReferenceList & 0xFFFF,
+                             (int)((unsigned)client->pers.mvReferenceList >> 16),
+                             (int)ss->muted,
+                             ss->ignoreClients[0],
+                             ss->ignoreClients[1],
+                             client->pers.enterTime,
+                             ss->spawnObjectiveIndex};
     const char* p = s;
     for (int i = 0; i < SESSION_FIELDS; i++)
     {
         char* end;
-        long v = strtol(p, &end, 10);
+        long value = strtol(p, &end, 10);
         if (end == p)
             break;
-        values[i] = (int)v;
-        *fields[i] = values[i];
+        v[i] = (int)value;
         p = end;
     }
-    client->pers.mvReferenceList = (int)((unsigned)mvLow | ((unsigned)mvHigh << 16));
-    G_SanitizeSession(ss);
+    ss->sessionTeam = (team_t)G_SessionClamp(v[0], TEAM_FREE, TEAM_SPECTATOR, TEAM_SPECTATOR);
+    ss->spectatorTime = v[1];
+    ss->spectatorState =
+        (spectatorState_t)G_SessionClamp(v[2], SPECTATOR_NOT, SPECTATOR_FOLLOW, SPECTATOR_FREE);
+    ss->spectatorClient = G_SessionClamp(v[3], -2, MAX_CLIENTS - 1, 0);
+    ss->playerType = G_SessionClamp(v[4], 0, CLIENT_NUM_CLASSES - 1, 0);
+    ss->playerWeapon = G_SessionClamp(v[5], 0, MAX_WEAPONS - 1, 0);
+    ss->playerWeapon2 = G_SessionClamp(v[6], 0, MAX_WEAPONS - 1, 0);
+    ss->playerWeapon3 = G_SessionClamp(v[7], 0, MAX_WEAPONS - 1, 0);
+    ss->latchPlayerType = G_SessionClamp(v[8], 0, CLIENT_NUM_CLASSES - 1, 0);
+    ss->latchPlayerWeapon = G_SessionClamp(v[9], 0, MAX_WEAPONS - 1, 0);
+    ss->latchPlayerWeapon2 = G_SessionClamp(v[10], 0, MAX_WEAPONS - 1, 0);
+    ss->latchPlayerWeapon3 = G_SessionClamp(v[11], 0, MAX_WEAPONS - 1, 0);
+    ss->vkrSetupFlags = v[12];
+    for (int i = 0; i < 4; i++)
+        ss->vkrSessionValues[i] = v[13 + i];
+    ss->vkrSessionValues[1] = G_SessionClamp(v[14], 0, MAX_GENTITIES - 1, 0);
+    ss->coach_team = G_SessionClamp(v[17], TEAM_FREE, TEAM_SPECTATOR, 0);
+    ss->deaths = v[18];
+    ss->game_points = v[19];
+    ss->kills = v[20];
+    ss->referee = v[21];
+    ss->spec_invite = v[22];
+    ss->spec_team = v[23];
+    ss->suicides = v[24];
+    ss->team_kills = v[25];
+    client->pers.mvReferenceList = (int)(((unsigned)v[26] & 0xFFFF) | ((unsigned)v[27] << 16));
+    ss->muted = v[28] ? ktrue : kfalse;
+    ss->ignoreClients[0] = v[29];
+    ss->ignoreClients[1] = v[30];
+    client->pers.enterTime = v[31];
+    ss->spawnObjectiveIndex = v[32];
 
     if (!level.fResetStats && g_gametype.integer >= GT_KORV_CAMPAIGN)
     {
