@@ -14,6 +14,7 @@ namespace
 const char* const kMap = R"(
 {
 "classname" "worldspawn"
+"spawnflags" "0"
 box ( -1024 -1024 -16 ) ( 1024 1024 0 ) material 1
 box ( 240 -64 0 ) ( 360 64 256 ) material 1
 box ( -210 -128 0 ) ( -202 128 128 ) surface ladder material 2
