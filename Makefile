@@ -21,8 +21,10 @@ deps:
 deps-cross:
 	@scripts/install-deps --cross
 
+# the deliverables and the stand-in host; the tests live in the sanitizer build
 build: deps
-	@cmake -S . -B $(NATIVE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(NATIVE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DKVR_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(NATIVE_DIR) -j $(JOBS)
 
 test: deps
@@ -32,13 +34,14 @@ test: deps
 	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
 run: build
-	$(NATIVE_DIR)/host/halvern-host --seconds 30 +set g_log server.log +map kv_depot
+	$(NATIVE_DIR)/host/halvern-host --seconds 30 +set g_log server.log +set sv_official 0 +map kv_depot
 
 cross: deps-cross
 	@for t in $(CROSS_TARGETS); do \
 		arch=$$( [ $$t = aarch64 ] && echo arm64 || echo armhf ); \
 		scripts/fetch-physfs-sysroot $$arch build/$$t/sysroot-physfs && \
-		cmake -S . -B build/$$t -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		cmake -S . -B build/$$t -G Ninja -DCMAKE_BUILD_TYPE=Release \
+			-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_C_FLAGS_RELEASE=-O2 \
 			-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/linux-$$t.cmake \
 			-DKVR_PHYSFS_SYSROOT=$(CURDIR)/build/$$t/sysroot-physfs >/dev/null && \
 		cmake --build build/$$t -j $(JOBS) || exit 1; \
@@ -55,7 +58,10 @@ bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DKVR_BUILD_BENCH=ON -DKVR_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $(BENCH_DIR)/bench/bench_*; do echo "== $$b"; bench/ratios $$b; done
+	@for b in $(BENCH_DIR)/bench/bench_*; do \
+		echo "== $$b"; \
+		if $$b --help 2>&1 | grep -q benchmark_filter; then bench/ratios $$b; else $$b; fi; \
+	done
 
 clean:
 	rm -rf build

@@ -1,3 +1,35 @@
 # The script language (gm/): paths relative to botlib/.
 set(BOTLIB_GM_SOURCES
+    gm/gmByteCodeGen.cpp
+    gm/gmCodeGen.cpp
+    gm/gmCodeTree.cpp
+    gm/gmCrc32.cpp
+    gm/gmFunctionObject.cpp
+    gm/gmGarbageCollector.cpp
+    gm/gmLog.cpp
+    gm/gmMachine.cpp
+    gm/gmMachineCompile.cpp
+    gm/gmMachineThreads.cpp
+    gm/gmMem.cpp
+    gm/gmObject.cpp
+    gm/gmOperators.cpp
+    gm/gmScanner.cpp
+    gm/gmStream.cpp
+    gm/gmStubs.cpp
+    gm/gmTableObject.cpp
+    gm/gmThread.cpp
+    gm/gmThreadExecute.cpp
+    gm/gmVariable.cpp
+)
+# Libraries and the native bridge.
+list(APPEND BOTLIB_GM_SOURCES
+    gm/gmCall.cpp
+    gm/gmGCRoot.cpp
+    gm/gmLibHooks.cpp
+    gm/gmMachineLib.cpp
+    gm/gmSchemaLib.cpp
+    gm/gmStringLib.cpp
+    gm/gmVec3.cpp
+    gm/gmVector3Lib.cpp
+    gm/gmCompileBridge.cpp
 )

@@ -35,7 +35,7 @@ const float pm_proneSpeedScale = 0.12f;
 const vec3_t playerlegsProneMins = {-13.5f, -13.5f, -24.0f};
 const vec3_t playerlegsProneMaxs = {13.5f, 13.5f, -14.4f};
 
-#define TAG_CONNECTED_VIEWHEIGHT 42
+#define FIXED_VIEWHEIGHT 42
 
 void PM_DropTimers(void)
 {
@@ -98,7 +98,7 @@ static void PM_FlyMove(void)
 static void PM_NoclipMove(void)
 {
     playerState_t* ps = pm->ps;
-    ps->viewheight = TAG_CONNECTED_VIEWHEIGHT;
+    ps->viewheight = FIXED_VIEWHEIGHT;
 
     kext_t speed = X((float)VKR_VectorLengthValue(ps->velocity));
     if (speed < 1)
@@ -328,7 +328,7 @@ static void PM_ChooseMove(void)
     if (ps->eFlags & EFL_TAG_CONNECTED)
     {
         VectorClear(ps->velocity);
-        ps->viewheight = TAG_CONNECTED_VIEWHEIGHT;
+        ps->viewheight = FIXED_VIEWHEIGHT;
         BG_AnimScriptAnimation(ps, BG_PM_AnimModelInfo(pm), ANIM_MT_IDLE, ktrue);
     }
 }

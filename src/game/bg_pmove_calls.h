@@ -22,7 +22,7 @@ struct animModelInfo_s* BG_PM_AnimModelInfo(struct pmove_s* pmove);
 
 // surface and weapon definitions
 int BG_FootstepForSurface(int surfaceFlags);
-int BG_PM_WeaponLoadoutWeight(int weapon);
+int BG_PM_WeaponLoadoutWeight(int weapon); // 0 for a number without a definition
 int BG_PM_WeaponNoTacMode(int weapon);
 
 // weapon step, stance and footsteps

@@ -5,8 +5,28 @@
 #include "bg_pmove.h"
 #include "bg_pmove_calls.h"
 #include "bg_pmove_math.h"
+#include "bg_weapondefs.h"
 
 #define STAMINA_MAX 20000
+
+// The carried weapon's definition values; numbers without a definition slot
+// (64 and above) count as light and as having the aimed mode.
+static const vkr_weaponDef_t* PM_WeaponDef(int weapon)
+{
+    return (weapon >= 0 && weapon < VKR_WEAPON_CAPACITY) ? &weaponDef[weapon] : nullptr;
+}
+
+int BG_PM_WeaponLoadoutWeight(int weapon)
+{
+    const vkr_weaponDef_t* def = PM_WeaponDef(weapon);
+    return def ? def->loadoutWeight : 0;
+}
+
+int BG_PM_WeaponNoTacMode(int weapon)
+{
+    const vkr_weaponDef_t* def = PM_WeaponDef(weapon);
+    return def ? def->noTacMode : 0;
+}
 
 // The stance rules shared by the step's speed scale and the bot's copy.
 typedef struct

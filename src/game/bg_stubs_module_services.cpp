@@ -6,6 +6,7 @@
 // and g_syscalls.cpp. Remove each row when its module supplies it.
 #include <cstdlib>
 
+#include "bg_characters.h"
 #include "bg_shared_misc.h"
 #include "k_shared.h"
 
@@ -82,6 +83,14 @@ __attribute__((weak)) void trap_FS_FCloseFile(fileHandle_t f)
 {
     (void)f;
 }
+
+#if defined(BUILD_CLIENT)
+__attribute__((weak)) qhandle_t trap_R_RegisterModel(const char* name)
+{
+    (void)name;
+    return 0;
+}
+#endif
 
 __attribute__((weak)) void trap_Cvar_Set(const char* var_name, const char* value)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bg_playerstate.h"
+#include "g_cmds.h"
 #include "g_local.h"
 
 #define CLIENT_NUM_CLASSES 7
@@ -27,7 +28,6 @@
 #define VKRF_VIP           0x0100
 #define VKRXP_BOMB         0x0100
 #define GIB_HEALTH         (-175)
-#define ANIM_TOGGLEBIT     0x0200
 
 extern const vec3_t playerMins, playerMaxs, playerMinsNew, playerMaxsNew;
 

@@ -267,9 +267,11 @@ void G_RegisterCvars(void)
         G_SetCvarInt("g_gametype", sv_gametype.integer, &g_gametype);
     }
 
-    const vkr_gametypeDef_t* def = BG_GetGametypeDef(g_gametype.integer);
-    if (def && g_maxclients.integer > def->maxPlayers)
-        G_SetCvarInt("sv_maxclients", def->maxPlayers, &g_maxclients);
+    int gametype = g_gametype.integer;
+    int clientLimit =
+        gametype >= 0 && gametype < NUM_GAMETYPES ? bg_gametypeDefs[gametype].maxClients : 0;
+    if (clientLimit > 0 && g_maxclients.integer > clientLimit)
+        G_SetCvarInt("sv_maxclients", clientLimit, &g_maxclients);
 
     if (g_gametype.integer == GT_KORV || g_gametype.integer == GT_VKR_BODYCOUNT)
     {

@@ -410,8 +410,7 @@ void G_TagFollowPoint(gentity_t* ent, vec3_t point, vec3_t origin, vec3_t angles
     VectorCopy(point, origin);
     float lookAhead = ent->s.angles2[0];
     if (lookAhead != 0.0f)
-        BG_LinearPathOrigin2(&ent->backspline, &ent->backdelta, (vec3_t*)point, ent->back,
-                             lookAhead);
+        BG_LinearPathOrigin2(&ent->backspline, &ent->backdelta, point, ent->back, lookAhead);
     VectorCopy(point, ent->backorigin);
 
     if (lookAhead != 0.0f)
@@ -502,7 +501,7 @@ void G_TagLinkEntity(gentity_t* ent, int msec)
         vec3_t point;
         G_SplineSegmentPoint(ent->backspline, fraction, point);
         if (parent->s.apos.trBase[0] != 0.0f)
-            BG_LinearPathOrigin2(&ent->backspline, &ent->backdelta, &point, ent->back,
+            BG_LinearPathOrigin2(&ent->backspline, &ent->backdelta, point, ent->back,
                                  parent->s.apos.trBase[0]);
         G_TagFollowPoint(ent, point, origin, angles);
         moving = ktrue;

@@ -11,17 +11,6 @@ gclient_t g_clients[MAX_CLIENTS];
 #define LOG_RULE         "------------------------------------------------------------\n"
 #define DEFAULT_MAP_NAME "dev_izuzedara"
 
-// what the server log reads from the level
-int G_LogLevelTime(void)
-{
-    return level.time;
-}
-
-fileHandle_t G_LogFileHandle(void)
-{
-    return level.logFile;
-}
-
 // pending save of a single-player level: 0 none, 1 save, 2 loading a save
 static int saveGamePending;
 

@@ -231,7 +231,7 @@ struct gentity_s
     int TargetFlag;
     vec3_t rotate;
     vec3_t TargetAngles;
-    gitem_t* item;
+    const gitem_t* item;
     char* aiName;
     int aiTeam;
     void (*AIScript_AlertEntity)(gentity_t* self);
@@ -930,7 +930,7 @@ gentity_t* G_TempEntity(const vec3_t origin, int event);
 void G_AddEvent(gentity_t* ent, int event, int eventParm);
 void G_AddPredictableEvent(gentity_t* ent, int event, int eventParm);
 void G_Sound(gentity_t* ent, int soundIndex);
-void G_AnimScriptSound(int soundIndex, vec3_t org, int client);
+void G_AnimScriptSound(int soundIndex, const vec3_t org, int client);
 gentity_t* G_PopupMessage(popupMessageType_t type);
 void G_SetOrigin(gentity_t* ent, const vec3_t origin);
 void G_SetAngle(gentity_t* ent, const vec3_t angle);

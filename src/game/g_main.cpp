@@ -3,12 +3,15 @@
 #include <cstdint>
 
 #include "g_local.h"
+#include "g_cmds.h"
 
 int G_SnapshotCallback(int entityNum, int clientNum)
 {
     const gentity_t* ent = &g_entities[entityNum];
     if (ent->s.eType == ET_MISSILE && ent->s.weapon == WP_LANDMINE)
         return G_LandmineSnapshotCallback(entityNum, clientNum);
+    if (ent->s.eType == ET_SCANNER)
+        return G_ScannerSnapshotCallback(entityNum, clientNum);
     return 1;
 }
 

@@ -361,7 +361,7 @@ void G_ParseField(const char* key, const char* value, gentity_t* ent)
 
 static const gitem_t* G_FindItemClass(const char* classname)
 {
-    for (int i = 1; i < bg_numItems; i++)
+    for (int i = 1; i < bg_numItems && bg_itemlist[i].classname; i++)
         if (bg_itemlist[i].classname && !strcmp(bg_itemlist[i].classname, classname))
             return &bg_itemlist[i];
     return nullptr;
@@ -386,7 +386,7 @@ kboolean G_CallSpawn(gentity_t* ent)
     {
         if (g_gametype.integer == GT_VKR_BODYCOUNT)
             return kfalse;
-        G_SpawnItem(ent, (gitem_t*)item);
+        G_SpawnItem(ent, item);
         G_ParseAndStartScript(ent);
         return ktrue;
     }

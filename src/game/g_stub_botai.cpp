@@ -2,3 +2,22 @@
 #include "g_local.h"
 
 void BotCalculateMg42Spots(void) {}
+
+void BotRecordVoiceChat(int client, int destclient, const char* id, int mode, kboolean noResponse)
+{
+    (void)client;
+    (void)destclient;
+    (void)id;
+    (void)mode;
+    (void)noResponse;
+}
+
+void BotMoveToIntermission(int client)
+{
+    (void)client;
+}
+
+void BotRecordTeamChange(int client)
+{
+    (void)client;
+}

@@ -130,3 +130,9 @@ void BotAIThinkFrame(int time)
 {
     (void)time;
 }
+
+gentity_t* BotFindEntityForName(const char* name)
+{
+    (void)name;
+    return nullptr;
+}

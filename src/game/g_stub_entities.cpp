@@ -61,7 +61,7 @@ void script_mover_blocked(gentity_t* ent, gentity_t* other)
     (void)other;
 }
 
-void G_SpawnItem(gentity_t* ent, gitem_t* item)
+void G_SpawnItem(gentity_t* ent, const gitem_t* item)
 {
     (void)ent;
     (void)item;
@@ -99,6 +99,27 @@ void G_VKRDropBomb(gentity_t* ent)
     (void)ent;
 }
 
+int Add_Ammo(gentity_t* ent, int weapon, int count, kboolean fillClip)
+{
+    (void)ent;
+    (void)weapon;
+    (void)count;
+    (void)fillClip;
+    return 0;
+}
+
+void TeleportPlayer(gentity_t* player, vec3_t origin, vec3_t angles)
+{
+    (void)player;
+    (void)origin;
+    (void)angles;
+}
+
+void G_VKRManualDropBomb(gentity_t* ent)
+{
+    (void)ent;
+}
+
 void G_VKRDropVip(gentity_t* ent)
 {
     (void)ent;
@@ -124,4 +145,9 @@ void Use_BinaryMover(gentity_t* ent, gentity_t* other, gentity_t* activator)
     (void)ent;
     (void)other;
     (void)activator;
+}
+
+void G_VKRManualDropObjective(gentity_t* ent)
+{
+    (void)ent;
 }

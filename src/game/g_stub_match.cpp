@@ -156,32 +156,280 @@ int G_GeoIPCountry(const char* address, int isBot)
     return -1;
 }
 
-void G_RemoveClientFromFireteams(int entityNum, kboolean update, kboolean print)
+// ---- calls of the client commands into match control ----
+
+kboolean VKR_LuaCommand(int clientNum, kboolean fromConsole)
 {
-    (void)entityNum;
-    (void)update;
-    (void)print;
+    (void)clientNum;
+    (void)fromConsole;
+    return kfalse;
 }
 
-char* G_createStats(gentity_t* refEnt)
+// without Lua modules every line goes out unchanged
+kboolean VKR_LuaChat(int fromClient, int toClient, const char* message, char* result,
+                     int resultSize)
 {
-    (void)refEnt;
+    (void)fromClient;
+    (void)toClient;
+    K_strncpyz(result, message, resultSize);
+    return ktrue;
+}
+
+void Cmd_FireTeam_MP_f(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_PrintAccuracyLog(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void Cmd_AuthRcon_f(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_statsPrint(gentity_t* ent, int nType)
+{
+    (void)ent;
+    (void)nType;
+}
+
+void G_ref_cmd(gentity_t* ent, unsigned dwCommand, kboolean fValue)
+{
+    (void)ent;
+    (void)dwCommand;
+    (void)fValue;
+}
+
+kboolean G_smvCommands(gentity_t* ent, char* cmd)
+{
+    (void)ent;
+    (void)cmd;
+    return kfalse;
+}
+
+kboolean OnSameTeam(gentity_t* ent1, gentity_t* ent2)
+{
+    if (!ent1 || !ent2 || !ent1->client || !ent2->client)
+        return kfalse;
+    return ent1->client->sess.sessionTeam == ent2->client->sess.sessionTeam ? ktrue : kfalse;
+}
+
+kboolean G_IsOnFireteam(int entityNum, fireteamData_t** teamNum)
+{
+    (void)entityNum;
+    if (teamNum)
+        *teamNum = nullptr;
+    return kfalse;
+}
+
+kboolean Team_GetLocationMsg(gentity_t* ent, char* loc, int loclen)
+{
+    (void)ent;
+    if (loc && loclen > 0)
+        loc[0] = '\0';
+    return kfalse;
+}
+
+int G_refClientnumForName(gentity_t* ent, const char* name)
+{
+    if (!name || !name[0])
+        return MAX_CLIENTS;
+    char clean[MAX_STRING_CHARS];
+    for (int i = 0; i < level.numConnectedClients; i++)
+    {
+        int num = level.sortedClients[i];
+        BG_cleanName(level.clients[num].pers.netname, clean, sizeof(clean), kfalse);
+        if (!K_stricmp(clean, name))
+            return num;
+    }
+    G_refPrintf(ent, "Client not on server.");
+    return MAX_CLIENTS;
+}
+
+void G_refPrintf(gentity_t* ent, const char* fmt, ...)
+{
+    (void)ent;
+    (void)fmt;
+}
+
+int G_voteCmdCheck(gentity_t* ent, char* arg, char* arg2, kboolean fRefereeCmd)
+{
+    (void)ent;
+    (void)arg;
+    (void)arg2;
+    (void)fRefereeCmd;
+    return -2;
+}
+
+void G_voteHelp(gentity_t* ent, kboolean fShowVote)
+{
+    (void)ent;
+    (void)fShowVote;
+}
+
+void G_globalSound(const char* sound)
+{
+    (void)sound;
+}
+
+int G_Kick_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2, kboolean fRefereeCmd)
+{
+    (void)ent;
+    (void)dwVoteIndex;
+    (void)arg;
+    (void)arg2;
+    (void)fRefereeCmd;
+    return 0;
+}
+
+int G_Mute_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2, kboolean fRefereeCmd)
+{
+    (void)ent;
+    (void)dwVoteIndex;
+    (void)arg;
+    (void)arg2;
+    (void)fRefereeCmd;
+    return 0;
+}
+
+int G_StartMatch_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2,
+                   kboolean fRefereeCmd)
+{
+    (void)ent;
+    (void)dwVoteIndex;
+    (void)arg;
+    (void)arg2;
+    (void)fRefereeCmd;
+    return 0;
+}
+
+team_info teamInfo[TEAM_NUM_TEAMS];
+
+team_t G_teamID(gentity_t* ent)
+{
+    if (!ent || !ent->client)
+        return TEAM_SPECTATOR;
+    if (ent->client->sess.coach_team)
+        return (team_t)ent->client->sess.coach_team;
+    return ent->client->sess.sessionTeam;
+}
+
+void G_printFull(const char* str, gentity_t* ent)
+{
+    (void)str;
+    (void)ent;
+}
+
+void G_updateSpecLock(int nTeam, kboolean fLock)
+{
+    if (nTeam >= 0 && nTeam < TEAM_NUM_TEAMS)
+        teamInfo[nTeam].spec_lock = fLock;
+}
+
+void G_refPause_cmd(gentity_t* ent, kboolean fPause)
+{
+    (void)ent;
+    (void)fPause;
+}
+
+kboolean G_readyMatchState(void)
+{
+    return kfalse;
+}
+
+void G_matchInfoDump(unsigned dwDumpType)
+{
+    (void)dwDumpType;
+}
+
+void G_BuildEndgameStats(void) {}
+
+void G_AddSkillPoints(gentity_t* ent, skillType_t skill, float points)
+{
+    (void)ent;
+    (void)skill;
+    (void)points;
+}
+
+void G_DebugAddSkillPoints(gentity_t* ent, skillType_t skill, float points, const char* reason)
+{
+    (void)ent;
+    (void)skill;
+    (void)points;
+    (void)reason;
+}
+
+void G_LoseKillSkillPoints(gentity_t* tker, meansOfDeath_t mod, int hr, kboolean splash)
+{
+    (void)tker;
+    (void)mod;
+    (void)hr;
+    (void)splash;
+}
+
+kboolean StringToFilter(const char* s, ipFilter_t* f)
+{
+    (void)s;
+    f->mask = 0;
+    f->compare = 0;
+    return kfalse;
+}
+
+void G_AddClientToFireteam(int entityNum, int leaderNum)
+{
+    (void)entityNum;
+    (void)leaderNum;
+}
+
+void G_InviteToFireTeam(int entityNum, int otherEntityNum)
+{
+    (void)entityNum;
+    (void)otherEntityNum;
+}
+
+kboolean G_IsFireteamLeader(int entityNum, fireteamData_t** teamNum)
+{
+    (void)entityNum;
+    if (teamNum)
+        *teamNum = nullptr;
+    return kfalse;
+}
+
+void G_RegisterFireteam(int entityNum)
+{
+    (void)entityNum;
+}
+
+fireteamData_t* G_FindFreePublicFireteam(team_t team)
+{
+    (void)team;
     return nullptr;
 }
 
-void G_verifyMatchState(int nTeam)
+int G_VoteCount(void)
 {
-    (void)nTeam;
+    return 0;
 }
 
-void G_smvAllRemoveSingleClient(int pID)
-{
-    (void)pID;
-}
-
-void G_smvUpdateClientCSList(gentity_t* ent)
+void G_printMatchInfo(gentity_t* ent)
 {
     (void)ent;
+}
+
+const char* G_createStats(gentity_t* refEnt)
+{
+    (void)refEnt;
+    return "";
+}
+
+kboolean G_teamJoinCheck(int team_num, gentity_t* ent)
+{
+    (void)team_num;
+    (void)ent;
+    return ktrue;
 }
 
 void G_smvRemoveInvalidClients(gentity_t* ent, int nTeam)
@@ -190,30 +438,42 @@ void G_smvRemoveInvalidClients(gentity_t* ent, int nTeam)
     (void)nTeam;
 }
 
+void G_smvAllRemoveSingleClient(int pID)
+{
+    (void)pID;
+}
+
+void G_RemoveClientFromFireteams(int entityNum, kboolean update, kboolean print)
+{
+    (void)entityNum;
+    (void)update;
+    (void)print;
+}
+
+void G_verifyMatchState(int nTeam)
+{
+    (void)nTeam;
+}
+
+void G_smvUpdateClientCSList(gentity_t* ent)
+{
+    (void)ent;
+}
+
 void G_SendMapEntityInfo(gentity_t* e)
 {
     (void)e;
-}
-
-void G_AddSkillPoints(gentity_t* ent, int skill, float points)
-{
-    (void)ent;
-    (void)skill;
-    (void)points;
-}
-
-void G_DebugAddSkillPoints(gentity_t* ent, int skill, float points, const char* reason)
-{
-    (void)ent;
-    (void)skill;
-    (void)points;
-    (void)reason;
 }
 
 gentity_t* Team_GetLocation(gentity_t* ent)
 {
     (void)ent;
     return nullptr;
+}
+
+void G_deleteStats(int nClient)
+{
+    (void)nClient;
 }
 
 kboolean G_allowFollow(gentity_t* ent, int nTeam)
@@ -228,4 +488,16 @@ kboolean G_blockoutTeam(gentity_t* ent, int nTeam)
     (void)ent;
     (void)nTeam;
     return kfalse;
+}
+
+kboolean G_desiredFollow(gentity_t* ent, int nTeam)
+{
+    (void)ent;
+    (void)nTeam;
+    return ktrue;
+}
+
+void G_ClearCommandMapEntries(int clientNum)
+{
+    (void)clientNum;
 }

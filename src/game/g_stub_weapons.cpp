@@ -164,6 +164,12 @@ void body_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int da
     (void)meansOfDeath;
 }
 
+void AddScore(gentity_t* ent, int score)
+{
+    (void)ent;
+    (void)score;
+}
+
 void G_ExplodeMines(gentity_t* ent)
 {
     (void)ent;

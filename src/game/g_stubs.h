@@ -38,6 +38,11 @@ void G_RunFlamechunk(gentity_t* ent);
 int G_CountTeamLandmines(team_t team);
 void G_Damage(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, vec3_t dir, vec3_t point,
               int damage, int dflags, int mod);
+void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage,
+                int meansOfDeath);
+void AddScore(gentity_t* ent, int score);
+void G_ExplodeMines(gentity_t* ent);
+void G_FadeItems(gentity_t* ent, int modType);
 
 // ---- world entities and map scripts: g_stub_entities.cpp ----
 void G_VKRReleaseObjectives(gentity_t* ent, int a, int b);
@@ -57,10 +62,14 @@ void G_RunItem(gentity_t* ent);
 void G_RunMover(gentity_t* ent);
 kboolean G_MoverPush(gentity_t* pusher, vec3_t move, vec3_t amove, gentity_t** obstacle);
 void script_mover_blocked(gentity_t* ent, gentity_t* other);
-void G_SpawnItem(gentity_t* ent, gitem_t* item);
+void G_SpawnItem(gentity_t* ent, const gitem_t* item);
 void G_TryDoor(gentity_t* ent, gentity_t* other, gentity_t* activator);
 gentity_t* G_TestEntityPosition(gentity_t* ent);
 void mg42_stopusing(gentity_t* self);
+int Add_Ammo(gentity_t* ent, int weapon, int count, kboolean fillClip);
+void TeleportPlayer(gentity_t* player, vec3_t origin, vec3_t angles);
+void G_VKRManualDropBomb(gentity_t* ent);
+void G_VKRManualDropObjective(gentity_t* ent);
 
 // ---- match control, administration and Lua host: g_stub_match.cpp ----
 gentity_t* SelectCTFSpawnPoint(team_t team, int teamstate, vec3_t origin, vec3_t angles, int spawnObjective, int preferredEntity, kboolean hostage);
@@ -73,17 +82,9 @@ kboolean G_FilterMaxLivesPacket(const char* from);
 void AddMaxLivesGUID(const char* str);
 void AddMaxLivesBan(const char* str);
 int G_GeoIPCountry(const char* address, int isBot);
-void G_RemoveClientFromFireteams(int entityNum, kboolean update, kboolean print);
-char* G_createStats(gentity_t* refEnt);
-void G_verifyMatchState(int nTeam);
-void G_smvAllRemoveSingleClient(int pID);
 void G_smvUpdateClientCSList(gentity_t* ent);
-void G_smvRemoveInvalidClients(gentity_t* ent, int nTeam);
 void G_SendMapEntityInfo(gentity_t* e);
-void G_AddSkillPoints(gentity_t* ent, int skill, float points);
-void G_DebugAddSkillPoints(gentity_t* ent, int skill, float points, const char* reason);
 gentity_t* Team_GetLocation(gentity_t* ent);
-kboolean G_allowFollow(gentity_t* ent, int nTeam);
 kboolean G_blockoutTeam(gentity_t* ent, int nTeam);
 typedef struct mapEntityData_s mapEntityData_t;
 typedef struct mapEntityData_Team_s mapEntityData_Team_t;
@@ -111,6 +112,64 @@ mapEntityData_Team_t* G_TeamMapDataList(int teamIndex);
 mapEntityData_t* G_FindMapEntityData(mapEntityData_Team_t* teamList, int entNum);
 void G_FreeMapEntityData(mapEntityData_Team_t* teamList, mapEntityData_t* mEnt);
 #define DP_MVSPAWN 3
+kboolean VKR_LuaCommand(int clientNum, kboolean fromConsole);
+kboolean VKR_LuaChat(int fromClient, int toClient, const char* message, char* result,
+                     int resultSize);
+void Cmd_FireTeam_MP_f(gentity_t* ent);
+void G_PrintAccuracyLog(gentity_t* ent);
+void Cmd_AuthRcon_f(gentity_t* ent);
+void G_statsPrint(gentity_t* ent, int nType);
+void G_ref_cmd(gentity_t* ent, unsigned dwCommand, kboolean fValue);
+kboolean G_smvCommands(gentity_t* ent, char* cmd);
+kboolean OnSameTeam(gentity_t* ent1, gentity_t* ent2);
+kboolean G_IsOnFireteam(int entityNum, fireteamData_t** teamNum);
+kboolean Team_GetLocationMsg(gentity_t* ent, char* loc, int loclen);
+int G_refClientnumForName(gentity_t* ent, const char* name);
+void G_refPrintf(gentity_t* ent, const char* fmt, ...) PRINTF_LIKE(2, 3);
+int G_voteCmdCheck(gentity_t* ent, char* arg, char* arg2, kboolean fRefereeCmd);
+void G_voteHelp(gentity_t* ent, kboolean fShowVote);
+void G_globalSound(const char* sound);
+int G_Kick_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2, kboolean fRefereeCmd);
+int G_Mute_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2, kboolean fRefereeCmd);
+int G_StartMatch_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2,
+                   kboolean fRefereeCmd);
+typedef struct
+{
+    kboolean spec_lock;
+    kboolean team_lock;
+    char team_name[24];
+    int team_score;
+    int timeouts;
+} team_info;
+extern team_info teamInfo[TEAM_NUM_TEAMS];
+team_t G_teamID(gentity_t* ent);
+void G_printFull(const char* str, gentity_t* ent);
+void G_updateSpecLock(int nTeam, kboolean fLock);
+void G_refPause_cmd(gentity_t* ent, kboolean fPause);
+kboolean G_readyMatchState(void);
+void G_matchInfoDump(unsigned dwDumpType);
+void G_BuildEndgameStats(void);
+kboolean G_teamJoinCheck(int team_num, gentity_t* ent);
+void G_smvRemoveInvalidClients(gentity_t* ent, int nTeam);
+void G_smvAllRemoveSingleClient(int pID);
+void G_RemoveClientFromFireteams(int entityNum, kboolean update, kboolean print);
+void G_verifyMatchState(int nTeam);
+void G_deleteStats(int nClient);
+kboolean G_allowFollow(gentity_t* ent, int nTeam);
+kboolean G_desiredFollow(gentity_t* ent, int nTeam);
+void G_ClearCommandMapEntries(int clientNum);
+void G_AddSkillPoints(gentity_t* ent, skillType_t skill, float points);
+void G_DebugAddSkillPoints(gentity_t* ent, skillType_t skill, float points, const char* reason);
+void G_LoseKillSkillPoints(gentity_t* tker, meansOfDeath_t mod, int hr, kboolean splash);
+kboolean StringToFilter(const char* s, ipFilter_t* f);
+void G_AddClientToFireteam(int entityNum, int leaderNum);
+void G_InviteToFireTeam(int entityNum, int otherEntityNum);
+kboolean G_IsFireteamLeader(int entityNum, fireteamData_t** teamNum);
+void G_RegisterFireteam(int entityNum);
+fireteamData_t* G_FindFreePublicFireteam(team_t team);
+int G_VoteCount(void);
+void G_printMatchInfo(gentity_t* ent);
+const char* G_createStats(gentity_t* refEnt);
 
 // ---- server bots and bot-library bridge: g_stub_bots.cpp ----
 void Bot_Interface_RestoreClient(int clientNum, int isBot);
@@ -141,9 +200,14 @@ void Bot_Event_EntityDeleted(gentity_t* pEnt);
 void SP_AIMarker_Setup(g_serverEntity_t* ent);
 void SP_SeekCover_Setup(g_serverEntity_t* ent);
 extern int vkrNumBots;
+gentity_t* BotFindEntityForName(const char* name);
 
 // ---- built-in bot AI: g_stub_botai.cpp ----
 void BotCalculateMg42Spots(void);
+void BotRecordVoiceChat(int client, int destclient, const char* id, int mode,
+                        kboolean noResponse);
+void BotMoveToIntermission(int client);
+void BotRecordTeamChange(int client);
 
 // ---- clients in the world (connection, spawn, think, sessions): g_client.cpp,
 // g_spawnpoints.cpp, g_active.cpp, g_endframe.cpp, g_session.cpp; entity teams and
@@ -164,19 +228,15 @@ void G_UpdateCharacter(gclient_t* client);
 
 // ---- client commands and match flow (ranks, exit rules, votes, campaigns,
 // scanners) and weapon and gear loading: g_stub_commands.cpp ----
-void CalculateRanks(void);
-void G_LeaveTank(gentity_t* ent, kboolean position);
-void StopFollowing(gentity_t* ent);
-void Cmd_FollowCycle_f(gentity_t* ent, int dir);
 void Cmd_SwapPlacesWithBot_f(gentity_t* ent, int botNum);
-kboolean G_IsWeaponDisabled(gentity_t* ent, weapon_t weapon);
-void G_UpdateSpawnCounts(void);
-void FindIntermissionPoint(void);
-void MoveClientToIntermission(gentity_t* ent);
-void G_SendScore(gentity_t* ent);
 typedef struct
 {
+    char mapnames[10][64];
+    int mapCount;
     int current;
+    char shortname[256];
+    char next[256];
+    int typeBits;
 } g_campaignInfo_t;
 extern g_campaignInfo_t g_campaigns[];
 #define MAX_CAMPAIGNS 512
@@ -189,78 +249,86 @@ void tarsk_clearmapxp(void);
 void tarsk_getmapxp(void);
 void G_ParseCampaigns(void);
 kboolean G_MapIsValidCampaignStartMap(void);
+
+// ---- weapon and gear loading, environment and location targets: g_weapon_load.cpp ----
 void G_LoadGearDef(void);
 void G_LoadWeaponDef(void);
+void SP_target_location(gentity_t* self);
+void target_location_linkup(gentity_t* ent);
+void SP_target_environment(gentity_t* ent);
 
 // ---- spawn functions of later subsystems (stubbed in the files above) ----
 #define G_SPAWN_FUNCTIONS_LATER(X)                                                                 \
     X(SP_info_player_start)                                                                        \
     X(SP_info_player_checkpoint)                                                                   \
     X(SP_info_player_deathmatch)                                                                   \
-    X(SP_info_player_intermission)                                                                 \
-    X(SP_target_location)                                                                          \
-    X(SP_target_environment)                                                                       \
-    X(SP_info_scanner)
+    X(SP_info_player_intermission)
+void SP_info_scanner(gentity_t* ent);
 #define G_SPAWN_FUNCTIONS_ENTITIES(X)                                                                                               \
     X(SP_info_null)                                                                                                                 \
-    X(SP_info_notnull) X(SP_info_camp) X(SP_func_debris) X(SP_func_plat) X(SP_func_button) X(                                       \
-        SP_func_explosive) X(SP_func_door) X(SP_func_static) X(SP_func_leaky) X(SP_func_rotating)                                   \
-        X(SP_func_bobbing) X(SP_func_pendulum) X(SP_func_train) X(SP_func_train_rotating) X(                                        \
-            SP_func_secret) X(SP_func_door_rotating) X(SP_func_timer) X(SP_func_invisible_user) X(SP_trigger_always)                \
-            X(SP_trigger_multiple) X(SP_trigger_push) X(SP_trigger_teleport) X(SP_trigger_hurt) X(                                  \
-                SP_trigger_concussive_dust) X(SP_trigger_once) X(SP_trigger_aidoor) X(SP_trigger_heal)                              \
-                X(SP_trigger_ammo) X(SP_misc_cabinet_health) X(SP_misc_cabinet_supply) X(SP_target_give) X(                         \
-                    SP_target_remove_powerups) X(SP_target_delay) X(SP_target_speaker) X(SP_target_print)                           \
-                    X(SP_target_laser) X(SP_target_score) X(SP_target_teleporter) X(SP_target_relay) X(                             \
-                        SP_target_kill) X(SP_target_position) X(SP_target_push) X(SP_target_script_trigger)                         \
-                        X(SP_target_alarm) X(SP_target_counter) X(SP_target_lock) X(SP_target_effect) X(                            \
-                            SP_target_fog) X(SP_target_autosave) X(SP_target_rumble) X(SP_light) X(SP_lightJunior)                  \
-                            X(SP_path_corner) X(SP_path_corner_2) X(SP_info_train_spline_main) X(SP_info_limbo_camera) X(           \
-                                SP_misc_teleporter_dest) X(SP_misc_model) X(SP_misc_gamemodel)                                      \
-                                X(SP_misc_portal_surface) X(SP_misc_portal_camera) X(                                               \
-                                    SP_misc_commandmap_marker) X(SP_misc_vis_dummy) X(SP_misc_vis_dummy_multiple)                   \
-                                    X(SP_misc_light_surface) X(SP_misc_grabber_trap) X(SP_misc_spotlight) X(                        \
-                                        SP_mg42) X(SP_aagun) X(SP_misc_flak) X(SP_misc_firetrails) X(SP_shooter_rocket)             \
-                                        X(SP_shooter_grenade) X(SP_shooter_mortar) X(SP_alarm_box) X(                               \
-                                            SP_target_smoke) X(SP_misc_spawner) X(SP_props_box_32) X(SP_props_box_48)               \
-                                            X(SP_props_box_64) X(SP_SmokeDust) X(SP_Dust) X(SP_props_sparks) X(                     \
-                                                SP_props_gunsparks) X(SP_Props_Bench) X(SP_Props_Radio)                             \
-                                                X(SP_Props_Chair) X(SP_Props_ChairHiback) X(                                        \
-                                                    SP_Props_ChairSide) X(SP_Props_ChairChat)                                       \
-                                                    X(SP_Props_ChairChatArm) X(SP_Props_DamageInflictor) X(SP_Props_Locker_Tall) X( \
-                                                        SP_Props_Desklamp) X(SP_Props_Flamebarrel)                                  \
-                                                        X(SP_crate_64) X(SP_Props_Flipping_Table) X(                                \
-                                                            SP_crate_32) X(SP_Props_Crate32x64) X(SP_Props_58x112tablew)            \
-                                                            X(SP_Props_RadioSEVEN) X(                                               \
-                                                                SP_props_snowGenerator) X(SP_props_decoration)                      \
-                                                                X(SP_props_decorBRUSH) X(SP_props_statue) X(                        \
-                                                                    SP_props_statueBRUSH) X(SP_skyportal)                           \
-                                                                    X(SP_props_footlocker) X(                                       \
-                                                                        SP_props_flamethrower) X(SP_props_decor_Scale)              \
-                                                                        X(SP_dlight) X(SP_corona) X(                                \
-                                                                            SP_trigger_flagonly) X(SP_trigger_flagonly_multiple)    \
-                                                                            X(SP_gas) X(SP_trigger_objective_info) X(               \
-                                                                                SP_func_obj_touch) X(SP_func_obj_use)               \
-                                                                                X(SP_func_obj_destroy) X(                           \
-                                                                                    SP_func_obj_item) X(SP_script_model_med)        \
-                                                                                    X(SP_script_mover) X(                           \
-                                                                                        SP_script_multiplayer)                      \
-                                                                                        X(SP_func_constructible) X(                 \
-                                                                                            SP_func_brushmodel)                     \
-                                                                                            X(SP_misc_beam)                         \
-                                                                                                X(SP_misc_constructiblemarker)      \
-                                                                                                    X(SP_target_explosion)          \
-                                                                                                        X(SP_misc_landmine)         \
-                                                                                                            X(SP_misc_dynamite)
+    X(SP_info_notnull)                                                                                                              \
+    X(SP_info_camp)                                                                                                                 \
+    X(SP_func_debris)                                                                                                               \
+    X(SP_func_plat) X(SP_func_button) X(SP_func_explosive) X(SP_func_door) X(SP_func_static) X(                                     \
+        SP_func_leaky) X(SP_func_rotating) X(SP_func_bobbing) X(SP_func_pendulum) X(SP_func_train)                                  \
+        X(SP_func_train_rotating) X(SP_func_secret) X(SP_func_door_rotating) X(SP_func_timer) X(                                    \
+            SP_func_invisible_user) X(SP_trigger_always) X(SP_trigger_multiple) X(SP_trigger_push)                                  \
+            X(SP_trigger_teleport) X(SP_trigger_hurt) X(SP_trigger_concussive_dust) X(SP_trigger_once) X(                           \
+                SP_trigger_aidoor) X(SP_trigger_heal) X(SP_trigger_ammo) X(SP_misc_cabinet_health)                                  \
+                X(SP_misc_cabinet_supply) X(SP_target_give) X(SP_target_remove_powerups) X(                                         \
+                    SP_target_delay) X(SP_target_speaker) X(SP_target_print) X(SP_target_laser) X(SP_target_score)                  \
+                    X(SP_target_teleporter) X(SP_target_relay) X(SP_target_kill) X(SP_target_position) X(                           \
+                        SP_target_push) X(SP_target_script_trigger) X(SP_target_alarm) X(SP_target_counter)                         \
+                        X(SP_target_lock) X(SP_target_effect) X(SP_target_fog) X(SP_target_autosave) X(                             \
+                            SP_target_rumble) X(SP_light) X(SP_lightJunior) X(SP_path_corner) X(SP_path_corner_2)                   \
+                            X(SP_info_train_spline_main) X(SP_info_limbo_camera) X(SP_misc_teleporter_dest) X(                      \
+                                SP_misc_model) X(SP_misc_gamemodel) X(SP_misc_portal_surface) X(SP_misc_portal_camera)              \
+                                X(SP_misc_commandmap_marker) X(SP_misc_vis_dummy) X(SP_misc_vis_dummy_multiple) X(                  \
+                                    SP_misc_light_surface) X(SP_misc_grabber_trap) X(SP_misc_spotlight)                             \
+                                    X(SP_mg42) X(SP_aagun) X(SP_misc_flak) X(SP_misc_firetrails) X(                                 \
+                                        SP_shooter_rocket) X(SP_shooter_grenade) X(SP_shooter_mortar) X(SP_alarm_box)               \
+                                        X(SP_target_smoke) X(SP_misc_spawner) X(SP_props_box_32) X(                                 \
+                                            SP_props_box_48) X(SP_props_box_64) X(SP_SmokeDust) X(SP_Dust)                          \
+                                            X(SP_props_sparks) X(SP_props_gunsparks) X(SP_Props_Bench) X(SP_Props_Radio) X(         \
+                                                SP_Props_Chair) X(SP_Props_ChairHiback) X(SP_Props_ChairSide)                       \
+                                                X(SP_Props_ChairChat) X(SP_Props_ChairChatArm) X(                                   \
+                                                    SP_Props_DamageInflictor) X(SP_Props_Locker_Tall)                               \
+                                                    X(SP_Props_Desklamp) X(SP_Props_Flamebarrel) X(                                 \
+                                                        SP_crate_64) X(SP_Props_Flipping_Table)                                     \
+                                                        X(SP_crate_32) X(SP_Props_Crate32x64) X(                                    \
+                                                            SP_Props_58x112tablew) X(SP_Props_RadioSEVEN) X(SP_props_snowGenerator) \
+                                                            X(SP_props_decoration) X(SP_props_decorBRUSH) X(                        \
+                                                                SP_props_statue) X(SP_props_statueBRUSH) X(SP_skyportal)            \
+                                                                X(SP_props_footlocker) X(                                           \
+                                                                    SP_props_flamethrower) X(SP_props_decor_Scale)                  \
+                                                                    X(SP_dlight) X(SP_corona) X(                                    \
+                                                                        SP_trigger_flagonly) X(SP_trigger_flagonly_multiple)        \
+                                                                        X(SP_gas) X(SP_trigger_objective_info) X(                   \
+                                                                            SP_func_obj_touch) X(SP_func_obj_use)                   \
+                                                                            X(SP_func_obj_destroy) X(                               \
+                                                                                SP_func_obj_item) X(SP_script_model_med)            \
+                                                                                X(SP_script_mover) X(                               \
+                                                                                    SP_script_multiplayer)                          \
+                                                                                    X(SP_func_constructible) X(                     \
+                                                                                        SP_func_brushmodel)                         \
+                                                                                        X(SP_misc_beam)                             \
+                                                                                            X(SP_misc_constructiblemarker)          \
+                                                                                                X(SP_target_explosion)              \
+                                                                                                    X(SP_misc_landmine)             \
+                                                                                                        X(SP_misc_dynamite)
 #define G_SPAWN_FUNCTIONS_MATCH(X)                                                                 \
     X(SP_team_CTF_redplayer)                                                                       \
-    X(SP_team_CTF_blueplayer) X(SP_team_CTF_redspawn) X(SP_team_hostage_spawn)                     \
-        X(SP_team_CTF_bluespawn) X(SP_team_KORV_objective) X(SP_team_KORV_checkpoint)
+    X(SP_team_CTF_blueplayer)                                                                      \
+    X(SP_team_CTF_redspawn)                                                                        \
+    X(SP_team_hostage_spawn)                                                                       \
+    X(SP_team_CTF_bluespawn) X(SP_team_KORV_objective) X(SP_team_KORV_checkpoint)
 #define G_SPAWN_FUNCTIONS_BOTS(X)                                                                  \
     X(SP_bot_landminespot_spot)                                                                    \
-    X(SP_bot_sniper_spot) X(SP_bot_attractor) X(SP_bot_seek_cover_spot)                            \
-        X(SP_bot_seek_cover_sequence) X(SP_bot_axis_seek_cover_spot) X(SP_bot_jump_source)         \
-            X(SP_bot_jump_dest) X(SP_ai_marker) X(SP_bot_landmine_area)
+    X(SP_bot_sniper_spot)                                                                          \
+    X(SP_bot_attractor)                                                                            \
+    X(SP_bot_seek_cover_spot)                                                                      \
+    X(SP_bot_seek_cover_sequence) X(SP_bot_axis_seek_cover_spot) X(SP_bot_jump_source)             \
+        X(SP_bot_jump_dest) X(SP_ai_marker) X(SP_bot_landmine_area)
 
 #define G_DECLARE_SPAWN_FUNCTION(fn) void fn(gentity_t* ent);
 G_SPAWN_FUNCTIONS_LATER(G_DECLARE_SPAWN_FUNCTION)

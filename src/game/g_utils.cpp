@@ -165,7 +165,7 @@ void G_Sound(gentity_t* ent, int soundIndex)
     te->s.eventParm = soundIndex;
 }
 
-void G_AnimScriptSound(int soundIndex, vec3_t org, int client)
+void G_AnimScriptSound(int soundIndex, const vec3_t org, int client)
 {
     (void)org;
     if (client < 0 || client >= MAX_CLIENTS)

@@ -72,8 +72,9 @@ void COM_ParseWarning(const char* format, ...)
 
 // Skips white space and comments. Returns the first byte of the next token,
 // null at the end of the text; *lineBreak tells whether a line feed was passed
-// outside the comments.
-static const char* skipWhiteAndComments(const char* data, bool* lineBreak)
+// outside the comments. Without line breaks the skip stops at the first white
+// space that held a line feed.
+static const char* skipWhiteAndComments(const char* data, bool allowLineBreaks, bool* lineBreak)
 {
     *lineBreak = false;
     for (;;)
@@ -91,6 +92,10 @@ static const char* skipWhiteAndComments(const char* data, bool* lineBreak)
                 *lineBreak = true;
             }
             data++;
+        }
+        if (*lineBreak && !allowLineBreaks)
+        {
+            return data; // the line has ended before any comment is looked at
         }
         if (data[0] == '/' && data[1] == '/')
         {
@@ -201,7 +206,7 @@ char* COM_ParseExt(const char** data_p, kboolean allowLineBreaks)
     COM_BackupParseSession(data_p);
 
     bool lineBreak;
-    const char* data = skipWhiteAndComments(*data_p, &lineBreak);
+    const char* data = skipWhiteAndComments(*data_p, allowLineBreaks != kfalse, &lineBreak);
     if (!data)
     {
         *data_p = nullptr;

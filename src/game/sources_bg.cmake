@@ -1,16 +1,21 @@
 # Shared game code: compiled into the server, client and menu modules.
 set(BG_SOURCES
+    bg_animation.cpp
     bg_build.cpp
+    bg_characters.cpp
     bg_campaign_save.cpp
     bg_gear.cpp
+    bg_items.cpp
     bg_locations.cpp
     bg_misc_small.cpp
     bg_pc_parse.cpp
     bg_playerstate.cpp
+    bg_speakers.cpp
     bg_splines.cpp
     bg_stubs_module_services.cpp
     bg_tracemap.cpp
     bg_trajectory.cpp
+    bg_weapon_anims.cpp
     bg_weapondefs.cpp
     k_info.cpp
     k_math.cpp
@@ -22,7 +27,13 @@ set(BG_SOURCES
     bg_pmove_speed.cpp
     bg_pmove_moves.cpp
     bg_slidemove.cpp
-    bg_pmove_stubs_defs.cpp
-    bg_pmove_stubs_weapon.cpp
+    bg_pmove_anims.cpp
     bg_pmove_stubs_host.cpp
+    bg_pmove_weapon.cpp
+    bg_pmove_weapon_aim.cpp
+    bg_pmove_weapon_fire.cpp
+    bg_pmove_reload.cpp
+    bg_pmove_prone.cpp
+    bg_pmove_stubs_items.cpp
+    bg_weapon_ammo_table.cpp
 )

@@ -4,6 +4,7 @@ set(GAME_SOURCES
     g_print.cpp
     g_syscalls.cpp
     g_level.cpp
+    g_log_level.cpp
     g_frame.cpp
     g_cvars.cpp
     g_configstrings.cpp
@@ -11,7 +12,6 @@ set(GAME_SOURCES
     g_spawn.cpp
     g_svent.cpp
     g_cmdtext.cpp
-    g_stub_bg.cpp
     g_stub_weapons.cpp
     g_stub_entities.cpp
     g_stub_match.cpp
@@ -27,4 +27,17 @@ set(GAME_SOURCES
     g_cursorhints.cpp
     g_activate.cpp
     g_character.cpp
+    g_weapon_load.cpp
+    g_cmds.cpp
+    g_say.cpp
+    g_scores.cpp
+    g_match_cmds.cpp
+    g_vote_cmds.cpp
+    g_sysmsg.cpp
+    g_cheats.cpp
+    g_ranks.cpp
+    g_exit.cpp
+    g_campaign.cpp
+    g_scanner.cpp
+    g_cmds_team.cpp
 )

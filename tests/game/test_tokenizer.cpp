@@ -102,6 +102,14 @@ TEST_F(Tokenizer, WithoutLineBreaksALineFeedEndsTheLine)
     EXPECT_STREQ(COM_ParseExt(&q, kfalse), "b");
     EXPECT_EQ(COM_GetCurrentParseLine(), 0);
 
+    // a comment on the next line is reached only by the next call
+    const char* q2 = "a\n// c\nb";
+    EXPECT_STREQ(COM_ParseExt(&q2, kfalse), "a");
+    EXPECT_STREQ(COM_ParseExt(&q2, kfalse), "");
+    EXPECT_STREQ(q2, "// c\nb");
+    EXPECT_STREQ(COM_ParseExt(&q2, kfalse), "");
+    EXPECT_STREQ(COM_ParseExt(&q2, kfalse), "b");
+
     // a line comment leaves its line feed to end the line
     const char* r = "a // x\nb";
     EXPECT_STREQ(COM_ParseExt(&r, kfalse), "a");

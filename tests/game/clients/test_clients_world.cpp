@@ -224,7 +224,22 @@ TEST_F(ClientsWorld, TwoClientsSpawnMoveFallDieAndComeBack)
     EXPECT_TRUE(sent(low, "reqforcespawn"));
     int spawns = server.playerState(low)->persistant[PERS_SPAWN_COUNT];
     // once the death timer runs out the player goes to limbo leaving a corpse; in play in
-    // this game type, with everybody on both teams accounted for, it comes back at once
+    // this game type it waits there while the other team still stands
+    for (int i = 0; i < 40 && !(client(low)->ps.pm_flags & 0x4000); i++)
+    {
+        server.runFrame();
+        think(low, 0);
+    }
+    EXPECT_TRUE(client(low)->ps.pm_flags & 0x4000);
+    EXPECT_EQ(server.playerState(low)->persistant[PERS_SPAWN_COUNT], spawns);
+    int corpses = 0;
+    for (int e = MAX_CLIENTS; e < server.numGameEntities(); e++)
+        if (server.entityState(e)->eType == ET_CORPSE && server.entityShared(e)->linked)
+            corpses++;
+    EXPECT_EQ(corpses, 1);
+
+    // out of play it comes back at once
+    server.cvars().set("gamestate", std::to_string(GS_WARMUP), HOST_SET_MODULE);
     for (int i = 0; i < 40 && server.playerState(low)->persistant[PERS_SPAWN_COUNT] == spawns; i++)
     {
         server.runFrame();
@@ -233,11 +248,6 @@ TEST_F(ClientsWorld, TwoClientsSpawnMoveFallDieAndComeBack)
     EXPECT_EQ(server.playerState(low)->persistant[PERS_SPAWN_COUNT], spawns + 1);
     EXPECT_EQ(entity(low)->health, 100);
     EXPECT_FALSE(client(low)->ps.pm_flags & 0x4000);
-    int corpses = 0;
-    for (int e = MAX_CLIENTS; e < server.numGameEntities(); e++)
-        if (server.entityState(e)->eType == ET_CORPSE && server.entityShared(e)->linked)
-            corpses++;
-    EXPECT_EQ(corpses, 1);
 
     server.disconnectClient(a);
     EXPECT_EQ(server.configstring(CS_PLAYERS + a), "");

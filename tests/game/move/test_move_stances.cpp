@@ -137,6 +137,7 @@ TEST_F(MOVE_SUITE(MoveStance), FreeAimSplitsTheMouseBetweenViewAndOffset)
     rig.Spawn(0, 0, kStandZ, 0);
     rig.ps.persistant[PERS_VKR_OPTIONS] |= VKR_OPT_FREEAIM;
     rig.ps.stats[STAT_XP] |= vkrAimActive;
+    rig.ps.weapon = 4; // a grenade in hand: the aimed sway leaves the view alone
     rig.Command(MoveInput());
 
     MoveInput in;
@@ -169,6 +170,28 @@ TEST_F(MOVE_SUITE(MoveStance), ACorpseSlidesToRestAndPutsTheMortarAway)
     EXPECT_EQ(rig.ps.viewheight, -16);
 }
 
+TEST_F(MOVE_SUITE(MoveStance), AKnockbackPushIsNotBentByWallsNorSlowedByTheGround)
+{
+    world.AddBox(20, -512, 0, 80, 512, 200, CONTENTS_SOLID);
+    MoveRig rig(&world);
+    rig.Spawn(0, 0, kStandZ, 0);
+    rig.Command(MoveInput());
+    rig.ps.pm_flags |= PMF_KNOCKBACK_TIMER;
+    rig.ps.pm_time = 200;
+    VectorSet(rig.ps.velocity, 400, 100, 0);
+    rig.Command(MoveInput());
+    EXPECT_NEAR(rig.ps.origin[0], 20 - 15 - 0.125f, 0.01); // stopped by the wall
+    EXPECT_EQ(rig.ps.velocity[0], 400.0f);                 // but the push is kept
+    EXPECT_EQ(rig.ps.velocity[1], 100.0f);                 // and not slowed by friction
+    EXPECT_EQ(rig.ps.pm_time, 200 - 16);
+
+    // the timer runs out: friction and clipping are back
+    rig.Repeat(MoveInput(), 13);
+    EXPECT_FALSE(rig.ps.pm_flags & PMF_KNOCKBACK_TIMER);
+    EXPECT_LT(rig.ps.velocity[1], 100.0f);
+    EXPECT_LE(rig.ps.velocity[0], 0.0f);
+}
+
 TEST_F(MOVE_SUITE(MoveStance), AStuckBoxIsSteppedOutOrStaysWhereItIs)
 {
     // half a unit into the floor: the step-up of the slide lifts it out
@@ -196,6 +219,7 @@ TEST_F(MOVE_SUITE(MoveStance), AProneCrawlIsSlowAndStopsWhereTheLegsWouldHitAWal
     MoveRig rig(&world);
     rig.Spawn(0, 0, kStandZ, 0);
     rig.ps.eFlags |= EFL_PRONE;
+    rig.ps.groundEntityNum = ENTITYNUM_WORLD; // lying on the floor, not falling
     MoveInput in;
     in.forward = 127;
     rig.Repeat(in, 30);

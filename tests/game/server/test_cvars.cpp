@@ -6,56 +6,31 @@ namespace
 
 struct CvarRow
 {
-    int index;
     const char* name;
     const char* defaultValue;
     int flags;
     bool mirrored;
 };
 
-// rows from every part of the table, including those registered without a mirror
 const CvarRow kRows[] = {
-    {0, "vexabot_vkr_explore", "1", 1, false},
-    {1, "vexabot_enable", "0", 33, true},
-    {4, "vexabot_playing", "0", 68, true},
-    {6, "gamename", "vkr2", 68, false},
-    {7, "gamedate", "Nov  8 2026", 64, false},
-    {9, "sv_mapname", "", 68, false},
-    {10, "g_gametype", "5", 36, true},
-    {19, "vkr_version", "1.0.4", 68, true},
-    {22, "sv_maxclients", "20", 37, true},
-    {25, "fraglimit", "0", 1025, true},
-    {26, "timelimit", "0", 1029, true},
-    {27, "g_friendlyFire", "1", 516, true},
-    {37, "gamestate", "-1", 2112, true},
-    {53, "g_password", "none", 2, true},
-    {54, "sv_privatepassword", "", 256, true},
-    {64, "g_forcerespawn", "0", 0, true},
-    {65, "g_forcerespawn", "0", 0, true},
-    {75, "voteFlags", "0", 324, true},
-    {96, "g_antilag", "1", 5, true},
-    {97, "P", "", 8192, false},
-    {108, "server_motd0", " ^NDunmoor ^7MOTD ", 0, true},
-    {114, "team_maxPanzers", "-1", 0, true},
-    {155, "URL", "", 5, true},
-    {156, "cg_letterbox", "0", 256, true},
-    {159, "g_heavyWeaponRestriction", "100", 5, true},
-    {163, "g_disableComplaints", "0", 1, true},
+#include "cvar_rows.inc"
 };
 
 TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
 {
     StartLevel();
-    ASSERT_GE(host.registrations.size(), 165u);
-    for (const CvarRow& row : kRows)
+    constexpr size_t rows = sizeof(kRows) / sizeof(kRows[0]);
+    static_assert(rows == 164, "one expectation per table row");
+    ASSERT_EQ(host.registrations.size(), rows + 1);
+    for (size_t i = 0; i < rows; i++)
     {
-        const Registration& r = host.registrations[row.index];
-        EXPECT_EQ(r.name, row.name) << row.index;
-        EXPECT_EQ(r.defaultValue, row.defaultValue) << row.name;
-        EXPECT_EQ(r.flags, row.flags) << row.name;
-        EXPECT_EQ(r.mirrored, row.mirrored) << row.name;
+        const Registration& r = host.registrations[i];
+        EXPECT_EQ(r.name, kRows[i].name) << i;
+        EXPECT_EQ(r.defaultValue, kRows[i].defaultValue) << kRows[i].name;
+        EXPECT_EQ(r.flags, kRows[i].flags) << kRows[i].name;
+        EXPECT_EQ(r.mirrored, kRows[i].mirrored) << kRows[i].name;
     }
-    const Registration& scanner = host.registrations[164];
+    const Registration& scanner = host.registrations[rows];
     EXPECT_EQ(scanner.name, "vkr_scannerRecipientPackets");
     EXPECT_EQ(scanner.defaultValue, "1");
     EXPECT_EQ(scanner.flags, CVAR_SERVERINFO | CVAR_LATCH);
@@ -163,6 +138,16 @@ TEST_F(ServerTest, PasswordNoneCountsAsNoPassword)
     host.SetCvar("g_password", "secret");
     RunFrames(1);
     EXPECT_EQ(host.Cvar("g_needpass"), "1");
+}
+
+TEST_F(ServerTest, OfficialModeNeedsAnOfficialMap)
+{
+    host.SetCvar("sv_official", "0");
+    StartLevel();
+    host.SetCvar("sv_official", "1");
+    RunFrames(1);
+    EXPECT_TRUE(host.Printed("Map 'testmap' isn't an official map, resetting sv_official to 0\n"));
+    EXPECT_EQ(host.Cvar("sv_official"), "0");
 }
 
 TEST_F(ServerTest, FriendlyFireFollowsTheOfficialMode)

@@ -120,6 +120,7 @@ TEST_F(FrameTest, SpawnPhaseTakesOnlyOneToThree)
 TEST_F(FrameTest, DefaultMapKeepsASafeNextmap)
 {
     StartLevel();
+    host.consoleCommands.clear();
     host.SetCvar("nextmap", "vstr d2");
     G_QueueDefaultMap();
     ASSERT_EQ(host.consoleCommands.size(), 1u);
@@ -133,6 +134,7 @@ TEST_F(FrameTest, DefaultMapKeepsASafeNextmap)
 TEST_F(FrameTest, DefaultMapDropsANextmapThatWouldEndItsQuotes)
 {
     StartLevel();
+    host.consoleCommands.clear();
     host.SetCvar("nextmap", "x\" ; rcon_password y ; \"");
     G_QueueDefaultMap();
     ASSERT_EQ(host.consoleCommands.size(), 1u);

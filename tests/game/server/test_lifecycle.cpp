@@ -111,20 +111,24 @@ TEST_F(ServerTest, StartHandsTheHostTheArraysAndGrowsThemSlotBySlot)
     EXPECT_EQ(first.clients, (void*)&g_clients[0].ps);
     EXPECT_EQ(first.clientSize, (int)sizeof(gclient_t));
 
-    // the body queue takes the first slots after the clients, one growth call each;
-    // map entities whose classes are not built yet free their slot at once, and
-    // early in the level a freed slot is reused: one growth call only
-    const int firstFree = level.num_entities - 1;
-    EXPECT_GE(firstFree, MAX_CLIENTS + BODY_QUEUE_SIZE);
-    ASSERT_EQ(host.locateCalls.size(), (size_t)(firstFree - MAX_CLIENTS + 2));
-    EXPECT_EQ(host.locateCalls.back().count, firstFree + 1);
+    // the body queue takes slots after the clients; each growth opens exactly one more
+    // slot; freed slots are reused early in the level
+    EXPECT_GE(level.num_entities, MAX_CLIENTS + BODY_QUEUE_SIZE);
+    for (size_t i = 1; i < host.locateCalls.size(); i++)
+        EXPECT_EQ(host.locateCalls[i].count, host.locateCalls[i - 1].count + 1);
+    EXPECT_EQ(host.locateCalls.back().count, level.num_entities);
 
-    gentity_t* a = G_Spawn();
-    gentity_t* b = G_Spawn();
-    EXPECT_EQ(a->s.number, firstFree);
-    EXPECT_EQ(b->s.number, firstFree + 1);
-    ASSERT_EQ(host.locateCalls.size(), (size_t)(firstFree - MAX_CLIENTS + 3));
-    EXPECT_EQ(host.locateCalls.back().count, firstFree + 2);
+    // a slot freed during the start is reused; the next one opens a new slot
+    size_t calls = host.locateCalls.size();
+    int n = level.num_entities;
+    G_FreeEntity(&g_entities[n - 1]);
+    gentity_t* reused = G_Spawn();
+    EXPECT_LT(reused->s.number, n);
+    EXPECT_EQ(host.locateCalls.size(), calls);
+    gentity_t* opened = G_Spawn();
+    EXPECT_EQ(opened->s.number, n);
+    ASSERT_EQ(host.locateCalls.size(), calls + 1);
+    EXPECT_EQ(host.locateCalls.back().count, n + 1);
 
     EXPECT_EQ(level.maxclients, 20);
     EXPECT_EQ(g_entities[19].client, &g_clients[19]);
@@ -142,10 +146,37 @@ TEST_F(ServerTest, StartSpawnsTheWorldAndReportsMissingPieces)
     EXPECT_FALSE(level.spawning);
     EXPECT_TRUE(host.Printed("Enable spawning!\n"));
     EXPECT_TRUE(host.Printed("Disable spawning!\n"));
-    EXPECT_TRUE(host.Printed("weapon_knife doesn't have a spawn function\n"));
+    const gentity_t* knife = G_Find(nullptr, (int)offsetof(gentity_t, classname), "weapon_knife");
+    ASSERT_NE(knife, nullptr) << "an item class spawns through the item list";
+    // the location target before it in the entity text keeps the first slot after the
+    // body queue
+    const gentity_t* location =
+        G_Find(nullptr, (int)offsetof(gentity_t, classname), "target_location");
+    ASSERT_NE(location, nullptr);
+    EXPECT_GE(location->s.number, MAX_CLIENTS + BODY_QUEUE_SIZE);
+    EXPECT_LT(location->s.number, knife->s.number);
+    EXPECT_EQ(knife->s.origin[0], 16.0f);
     EXPECT_TRUE(host.Printed("^1ERROR No 'script_multiplayer' found in map\n"));
     EXPECT_TRUE(host.Printed("^1ERROR No tracemap found for map\n"));
     EXPECT_TRUE(host.Printed("Not logging to disk.\n"));
+}
+
+TEST_F(ServerTest, UnofficialMapOnOfficialServerQueuesTheDefaultMap)
+{
+    StartLevel();
+    ASSERT_EQ(host.consoleCommands.size(), 1u);
+    EXPECT_EQ(host.consoleCommands[0], "wait 2 ; map dev_izuzedara\n");
+    EXPECT_EQ(level.framenum, 0) << "the level starts anyway";
+
+    host.Reset();
+    host.serverinfo = "\\mapname\\OBJ_Delta";
+    StartLevel();
+    EXPECT_TRUE(host.consoleCommands.empty());
+
+    host.Reset();
+    host.SetCvar("sv_official", "0");
+    StartLevel();
+    EXPECT_TRUE(host.consoleCommands.empty());
 }
 
 TEST_F(ServerTest, UnbuiltSpawnFunctionLogsOnce)

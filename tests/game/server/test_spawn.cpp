@@ -112,7 +112,9 @@ TEST_F(ServerTest, NotteamRemovesTheEntitySilently)
                        "{ \"classname\" \"func_door\" \"notteam\" \"1\" }");
     StartLevel();
     EXPECT_FALSE(host.Printed("func_door"));
-    EXPECT_FALSE(g_entities[MAX_CLIENTS + BODY_QUEUE_SIZE].inuse);
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+        EXPECT_FALSE(g_entities[i].inuse && g_entities[i].classname &&
+                     !strcmp(g_entities[i].classname, "func_door"));
 }
 
 TEST_F(ServerTest, WorldBlockSetsBoundsFogAndFlags)
@@ -149,8 +151,15 @@ TEST_F(ServerTest, RecipientScannersAreOnePerTeamForEveryClientSlot)
 {
     host.SetEntityText("{ \"classname\" \"worldspawn\" }");
     StartLevel();
-    // the scanner class frees its entity until it is built: count the hand-outs
-    EXPECT_EQ(g_entities[MAX_CLIENTS + BODY_QUEUE_SIZE].spawnCount, 2 * level.maxclients);
+    int scanners = 0;
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+        if (g_entities[i].inuse && g_entities[i].s.eType == 61)
+        {
+            EXPECT_EQ(g_entities[i].r.singleClient, scanners / 2);
+            EXPECT_TRUE(g_entities[i].r.svFlags & SVF_SINGLECLIENT);
+            scanners++;
+        }
+    EXPECT_EQ(scanners, 2 * level.maxclients);
 
     host.Reset();
     host.SetCvar("vkr_scannerRecipientPackets", "0");

@@ -1,0 +1,375 @@
+#include "gmMem.h"
+
+#include <new>
+
+namespace
+{
+const std::align_val_t kChunkAlign{alignof(gmMemChain::MemChunk)};
+}
+
+gmMemChain::gmMemChain(gmuint32 a_elementSize, gmuint32 a_elementsPerChunk)
+    : m_chunkSize(a_elementSize * a_elementsPerChunk), m_elementSize(a_elementSize),
+      m_rootChunk(nullptr), m_currentChunk(nullptr)
+{
+}
+
+gmMemChain::~gmMemChain()
+{
+    ResetAndFreeMemory();
+}
+
+gmMemChain::MemChunk* gmMemChain::NewChunk()
+{
+    void* block = ::operator new(sizeof(MemChunk) + m_chunkSize, kChunkAlign);
+    MemChunk* chunk = static_cast<MemChunk*>(block);
+    chunk->m_nextChunk = nullptr;
+    chunk->m_lastChunk = nullptr;
+    chunk->m_minAddress = reinterpret_cast<unsigned char*>(chunk + 1);
+    chunk->m_curAddress = chunk->m_minAddress;
+    chunk->m_lastAddress = chunk->m_minAddress + m_chunkSize;
+    return chunk;
+}
+
+// One step to the following chunk: a kept one is rewound, else a new one is appended.
+void gmMemChain::AdvanceChunk()
+{
+    if (m_currentChunk->m_nextChunk)
+    {
+        m_currentChunk = m_currentChunk->m_nextChunk;
+        m_currentChunk->m_curAddress = m_currentChunk->m_minAddress;
+        return;
+    }
+    MemChunk* chunk = NewChunk();
+    chunk->m_lastChunk = m_currentChunk;
+    m_currentChunk->m_nextChunk = chunk;
+    m_currentChunk = chunk;
+}
+
+unsigned char* gmMemChain::AlignUp(unsigned char* a_address, unsigned int a_alignment)
+{
+    uintptr_t address = (uintptr_t)a_address;
+    uintptr_t mask = (uintptr_t)a_alignment - 1;
+    return a_address + (((address + mask) & ~mask) - address);
+}
+
+void* gmMemChain::AllocBytes(unsigned int a_numBytes, unsigned int a_alignment)
+{
+    if (a_alignment == 0)
+    {
+        a_alignment = 1;
+    }
+    // Chunk data starts on the chunk alignment, so a request fits an empty chunk exactly
+    // when it is no larger than the chunk. A larger one would run past the chunk's end.
+    if (a_numBytes > m_chunkSize || a_alignment > alignof(MemChunk))
+    {
+        return nullptr;
+    }
+    if (m_rootChunk == nullptr)
+    {
+        m_rootChunk = NewChunk();
+        m_currentChunk = m_rootChunk;
+    }
+    unsigned char* candidate = AlignUp(m_currentChunk->m_curAddress, a_alignment);
+    if ((uintptr_t)(m_currentChunk->m_lastAddress - candidate) < a_numBytes ||
+        candidate > m_currentChunk->m_lastAddress)
+    {
+        AdvanceChunk();
+        candidate = AlignUp(m_currentChunk->m_minAddress, a_alignment);
+    }
+    m_currentChunk->m_curAddress = candidate + a_numBytes;
+    return candidate;
+}
+
+void gmMemChain::Reset()
+{
+    m_currentChunk = m_rootChunk;
+    if (m_currentChunk)
+    {
+        m_currentChunk->m_curAddress = m_currentChunk->m_minAddress;
+    }
+}
+
+void gmMemChain::ResetAndFreeMemory()
+{
+    MemChunk* chunk = m_rootChunk;
+    while (chunk)
+    {
+        MemChunk* next = chunk->m_nextChunk;
+        ::operator delete(chunk, kChunkAlign);
+        chunk = next;
+    }
+    m_rootChunk = nullptr;
+    m_currentChunk = nullptr;
+}
+
+void gmMemChain::Presize(int a_kbytes)
+{
+    if (m_chunkSize == 0 || a_kbytes < 0)
+    {
+        return;
+    }
+    gmuint32 wanted = ((gmuint32)a_kbytes * 1024u + 1024u) / m_chunkSize;
+    gmuint32 have = 0;
+    for (MemChunk* chunk = m_rootChunk; chunk; chunk = chunk->m_nextChunk)
+    {
+        ++have;
+    }
+    if (wanted <= have)
+    {
+        return;
+    }
+    MemChunk* previous = m_currentChunk;
+    for (gmuint32 step = 0; step < wanted - have; ++step)
+    {
+        if (m_currentChunk == nullptr)
+        {
+            m_rootChunk = NewChunk();
+            m_currentChunk = m_rootChunk;
+        }
+        else
+        {
+            AdvanceChunk();
+        }
+    }
+    if (previous)
+    {
+        m_currentChunk = previous;
+    }
+}
+
+gmuint32 gmMemChain::GetSystemMemUsed() const
+{
+    gmuint32 chunks = 0;
+    for (MemChunk* chunk = m_rootChunk; chunk; chunk = chunk->m_nextChunk)
+    {
+        ++chunks;
+    }
+    return chunks * m_chunkSize;
+}
+
+gmMemFixed::gmMemFixed(gmuint32 a_elementSize, gmuint32 a_elementsPerChunk)
+    : m_freeList(nullptr), m_memChain(a_elementSize, a_elementsPerChunk)
+{
+}
+
+gmMemFixed::~gmMemFixed()
+{
+    ResetAndFreeMemory();
+}
+
+void* gmMemFixed::Alloc()
+{
+    if (m_freeList)
+    {
+        void* element = m_freeList;
+        m_freeList = gmLoad<void*>(element);
+        return element;
+    }
+    return m_memChain.Alloc();
+}
+
+void gmMemFixed::Free(void* a_ptr)
+{
+    gmStore<void*>(a_ptr, m_freeList);
+    m_freeList = a_ptr;
+}
+
+void gmMemFixed::Reset()
+{
+    m_freeList = nullptr;
+    m_memChain.Reset();
+}
+
+void gmMemFixed::ResetAndFreeMemory()
+{
+    m_freeList = nullptr;
+    m_memChain.ResetAndFreeMemory();
+}
+
+gmMemFixedSet::gmMemFixedSet()
+    : m_memUsed(0), m_mem8(8 + TAG_SIZE, 64), m_mem16(16 + TAG_SIZE, 64),
+      m_mem24(24 + TAG_SIZE, 64), m_mem32(32 + TAG_SIZE, 64), m_mem64(64 + TAG_SIZE, 32),
+      m_mem128(128 + TAG_SIZE, 32), m_mem256(256 + TAG_SIZE, 16), m_mem512(512 + TAG_SIZE, 16)
+{
+    SetBigNext(m_bigAllocs, m_bigAllocs);
+    SetBigPrev(m_bigAllocs, m_bigAllocs);
+    gmStore<gmint32>(m_bigAllocs + 16, 0);
+    gmStore<gmint32>(m_bigAllocs + 20, 0);
+}
+
+gmMemFixedSet::~gmMemFixedSet()
+{
+    FreeBigAllocs();
+    m_mem512.ResetAndFreeMemory();
+    m_mem256.ResetAndFreeMemory();
+    m_mem128.ResetAndFreeMemory();
+    m_mem64.ResetAndFreeMemory();
+    m_mem32.ResetAndFreeMemory();
+    m_mem24.ResetAndFreeMemory();
+    m_mem16.ResetAndFreeMemory();
+    m_mem8.ResetAndFreeMemory();
+}
+
+void* gmMemFixedSet::BigNext(void* a_node) const
+{
+    return gmRefToPtr<void>(gmLoad<gmptr>(a_node));
+}
+
+void* gmMemFixedSet::BigPrev(void* a_node) const
+{
+    return gmRefToPtr<void>(gmLoad<gmptr>(static_cast<unsigned char*>(a_node) + 8));
+}
+
+void gmMemFixedSet::SetBigNext(void* a_node, void* a_next)
+{
+    gmStore<gmptr>(a_node, gmPtrToRef(a_next));
+}
+
+void gmMemFixedSet::SetBigPrev(void* a_node, void* a_prev)
+{
+    gmStore<gmptr>(static_cast<unsigned char*>(a_node) + 8, gmPtrToRef(a_prev));
+}
+
+gmMemFixed* gmMemFixedSet::PoolForClass(int a_classSize)
+{
+    switch (a_classSize)
+    {
+    case 8:
+        return &m_mem8;
+    case 16:
+        return &m_mem16;
+    case 24:
+        return &m_mem24;
+    case 32:
+        return &m_mem32;
+    case 64:
+        return &m_mem64;
+    case 128:
+        return &m_mem128;
+    case 256:
+        return &m_mem256;
+    case 512:
+        return &m_mem512;
+    default:
+        return nullptr;
+    }
+}
+
+void* gmMemFixedSet::Alloc(int a_size)
+{
+    static const int s_classes[] = {8, 16, 24, 32, 64, 128, 256, 512};
+    for (int classSize : s_classes)
+    {
+        if (a_size <= classSize)
+        {
+            unsigned char* element = static_cast<unsigned char*>(PoolForClass(classSize)->Alloc());
+            gmStore<gmint32>(element, classSize);
+            m_memUsed += classSize;
+            return element + TAG_SIZE;
+        }
+    }
+    unsigned char* block =
+        static_cast<unsigned char*>(::operator new((size_t)a_size + BIG_HEADER_SIZE));
+    void* first = BigNext(m_bigAllocs);
+    SetBigNext(block, first);
+    SetBigPrev(block, m_bigAllocs);
+    SetBigPrev(first, block);
+    SetBigNext(m_bigAllocs, block);
+    gmStore<gmint32>(block + 16, 0);
+    gmStore<gmint32>(block + 20, a_size);
+    m_memUsed += a_size;
+    return block + BIG_HEADER_SIZE;
+}
+
+void gmMemFixedSet::Free(void* a_ptr)
+{
+    unsigned char* address = static_cast<unsigned char*>(a_ptr);
+    gmint32 tag = gmLoad<gmint32>(address - TAG_SIZE);
+    int classSize = tag;
+    if (tag <= 32 && tag != 8 && tag != 16 && tag != 24)
+    {
+        classSize = 32;
+    }
+    if (gmMemFixed* pool = PoolForClass(classSize))
+    {
+        pool->Free(address - TAG_SIZE);
+        m_memUsed -= classSize;
+        return;
+    }
+    m_memUsed -= tag;
+    unsigned char* block = address - BIG_HEADER_SIZE;
+    void* next = BigNext(block);
+    void* prev = BigPrev(block);
+    SetBigNext(prev, next);
+    SetBigPrev(next, prev);
+    ::operator delete(block);
+}
+
+void gmMemFixedSet::FreeBigAllocs()
+{
+    void* node = BigNext(m_bigAllocs);
+    while (node != m_bigAllocs)
+    {
+        void* next = BigNext(node);
+        ::operator delete(node);
+        node = next;
+    }
+    SetBigNext(m_bigAllocs, m_bigAllocs);
+    SetBigPrev(m_bigAllocs, m_bigAllocs);
+}
+
+void gmMemFixedSet::Reset()
+{
+    m_mem8.Reset();
+    m_mem16.Reset();
+    m_mem24.Reset();
+    m_mem32.Reset();
+    m_mem64.Reset();
+    m_mem128.Reset();
+    m_mem256.Reset();
+    m_mem512.Reset();
+    FreeBigAllocs();
+}
+
+void gmMemFixedSet::ResetAndFreeMemory()
+{
+    m_mem8.ResetAndFreeMemory();
+    m_mem16.ResetAndFreeMemory();
+    m_mem24.ResetAndFreeMemory();
+    m_mem32.ResetAndFreeMemory();
+    m_mem64.ResetAndFreeMemory();
+    m_mem128.ResetAndFreeMemory();
+    m_mem256.ResetAndFreeMemory();
+    m_mem512.ResetAndFreeMemory();
+    FreeBigAllocs();
+}
+
+gmuint32 gmMemFixedSet::GetSystemMemUsed() const
+{
+    gmuint32 total = m_mem8.GetSystemMemUsed() + m_mem16.GetSystemMemUsed() +
+                     m_mem24.GetSystemMemUsed() + m_mem32.GetSystemMemUsed() +
+                     m_mem64.GetSystemMemUsed() + m_mem128.GetSystemMemUsed() +
+                     m_mem256.GetSystemMemUsed() + m_mem512.GetSystemMemUsed();
+    const void* node = BigNext(const_cast<unsigned char*>(m_bigAllocs));
+    while (node != m_bigAllocs)
+    {
+        total += (gmuint32)gmLoad<gmint32>(static_cast<const unsigned char*>(node) + 20);
+        node = BigNext(const_cast<void*>(node));
+    }
+    return total;
+}
+
+void gmMemFixedSet::Presize(int a_k8, int a_k16, int a_k24, int a_k32, int a_k64, int a_k128,
+                            int a_k256, int a_k512)
+{
+    const int kbytes[] = {a_k8, a_k16, a_k24, a_k32, a_k64, a_k128, a_k256, a_k512};
+    gmMemFixed* pools[] = {&m_mem8,  &m_mem16,  &m_mem24,  &m_mem32,
+                           &m_mem64, &m_mem128, &m_mem256, &m_mem512};
+    for (int i = 0; i < 8; ++i)
+    {
+        if (kbytes[i] != 0)
+        {
+            pools[i]->Presize(kbytes[i]);
+        }
+    }
+}

@@ -1,0 +1,455 @@
+#include "gmTableObject.h"
+
+#include "gmMachine.h"
+
+#include <climits>
+#include <new>
+#include <strings.h>
+
+gmuint32 gmTableObject::KeyHash(const gmVariable& a_key)
+{
+    if (a_key.IsReference())
+    {
+        return gmLow32(a_key.m_value.m_ref) >> 2;
+    }
+    // int, float bits, the vector's x bits or the entity handle
+    return gmLoad<gmuint32>(&a_key.m_value);
+}
+
+bool gmTableObject::KeysEqual(const gmVariable& a_a, const gmVariable& a_b)
+{
+    if (a_a.m_type != a_b.m_type)
+    {
+        return false;
+    }
+    switch (a_a.m_type)
+    {
+    case GM_INT:
+        return a_a.m_value.m_int == a_b.m_value.m_int;
+    case GM_ENTITY:
+        return a_a.m_value.m_enthndl == a_b.m_value.m_enthndl;
+    case GM_FLOAT:
+        return a_a.m_value.m_float == a_b.m_value.m_float;
+    case GM_VEC3:
+        return a_a.m_value.m_vec3.x == a_b.m_value.m_vec3.x &&
+               a_a.m_value.m_vec3.y == a_b.m_value.m_vec3.y &&
+               a_a.m_value.m_vec3.z == a_b.m_value.m_vec3.z;
+    default:
+        return a_a.m_value.m_ref == a_b.m_value.m_ref;
+    }
+}
+
+gmTableNode* gmTableObject::MainPosition(const gmVariable& a_key) const
+{
+    return m_nodes + (KeyHash(a_key) & (gmuint32)(m_tableSize - 1));
+}
+
+void gmTableObject::NewArray(gmMachine* a_machine, int a_nodes)
+{
+    // a byte size beyond int would wrap in the block size: that is heap exhaustion
+    if (a_nodes > INT_MAX / (int)sizeof(gmTableNode))
+    {
+        throw std::bad_alloc();
+    }
+    m_nodes = static_cast<gmTableNode*>(
+        a_machine->GetFixedSet().Alloc(a_nodes * (int)sizeof(gmTableNode)));
+    memset(static_cast<void*>(m_nodes), 0, (size_t)a_nodes * sizeof(gmTableNode));
+    m_tableSize = a_nodes;
+    m_slotsUsed = 0;
+    m_firstFree = m_nodes + (a_nodes - 1);
+}
+
+void gmTableObject::Construct(gmMachine* a_machine)
+{
+    NewArray(a_machine, 4);
+}
+
+void gmTableObject::AllocSize(gmMachine* a_machine, int a_nodes)
+{
+    if (m_nodes)
+    {
+        a_machine->GetFixedSet().Free(m_nodes);
+        m_nodes = nullptr;
+    }
+    NewArray(a_machine, a_nodes < 1 ? 1 : a_nodes);
+}
+
+gmTableNode* gmTableObject::GetTableNode(const gmVariable& a_key) const
+{
+    if (m_nodes == nullptr || a_key.IsNull())
+    {
+        return nullptr;
+    }
+    for (gmTableNode* node = MainPosition(a_key); node; node = node->GetNextInHashTable())
+    {
+        if (KeysEqual(node->GetKey(), a_key))
+        {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+gmVariable gmTableObject::Get(const gmVariable& a_key) const
+{
+    gmTableNode* node = GetTableNode(a_key);
+    return node ? node->GetValue() : gmVariable::s_null;
+}
+
+gmVariable gmTableObject::Get(gmMachine* a_machine, const char* a_key) const
+{
+    return Get(gmVariable(a_machine->AllocStringObject(a_key)));
+}
+
+gmTableNode* gmTableObject::GetTableNode(gmMachine*, const gmVariable& a_key,
+                                         bool a_caseSense) const
+{
+    if (m_slotsUsed == 0)
+    {
+        return nullptr;
+    }
+    if (!a_key.IsString() || a_caseSense)
+    {
+        return GetTableNode(a_key);
+    }
+    const char* text = a_key.GetCStringSafe("");
+    for (int i = 0; i < m_tableSize; ++i)
+    {
+        gmTableNode* node = m_nodes + i;
+        if (node->IsFree())
+        {
+            continue;
+        }
+        gmVariable key = node->GetKey();
+        if (!key.IsString())
+        {
+            return GetTableNode(a_key);
+        }
+        if (strcasecmp(key.GetCStringSafe(""), text) == 0)
+        {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+gmVariable gmTableObject::GetLinearSearch(const char* a_key) const
+{
+    for (int i = 0; i < m_tableSize; ++i)
+    {
+        gmTableNode* node = m_nodes + i;
+        if (node->IsFree())
+        {
+            continue;
+        }
+        gmVariable key = node->GetKey();
+        if (key.IsString() && strcmp(key.GetCStringSafe(""), a_key) == 0)
+        {
+            return node->GetValue();
+        }
+    }
+    return gmVariable::s_null;
+}
+
+void gmTableObject::WriteBarrier(gmMachine* a_machine, const gmVariable& a_old) const
+{
+    a_machine->WriteBarrier(a_old);
+}
+
+void gmTableObject::Remove(gmMachine* a_machine, gmTableNode* a_node, gmTableNode* a_prev,
+                           bool a_disableWriteBarrier)
+{
+    if (!a_disableWriteBarrier)
+    {
+        WriteBarrier(a_machine, a_node->GetKey());
+        WriteBarrier(a_machine, a_node->GetValue());
+    }
+    gmTableNode* next = a_node->GetNextInHashTable();
+    if (a_prev)
+    {
+        a_prev->SetNextInHashTable(next);
+        a_node->SetKeyType(GM_NULL);
+        a_node->SetNextInHashTable(nullptr);
+    }
+    else if (next)
+    {
+        // the chain head stays at its main position: the successor moves into it
+        a_node->CopyFrom(*next);
+        next->SetKeyType(GM_NULL);
+        next->SetNextInHashTable(nullptr);
+    }
+    else
+    {
+        a_node->SetKeyType(GM_NULL);
+    }
+    --m_slotsUsed;
+}
+
+void gmTableObject::Insert(gmMachine* a_machine, gmTableNode* a_main, const gmVariable& a_key,
+                           const gmVariable& a_value)
+{
+    gmTableNode* target = a_main;
+    if (!a_main->IsFree())
+    {
+        gmTableNode* free = m_firstFree;
+        gmTableNode* occupantHome = MainPosition(a_main->GetKey());
+        if (occupantHome == a_main)
+        {
+            // the occupant is at home: chain the new entry behind it
+            free->SetNextInHashTable(a_main->GetNextInHashTable());
+            a_main->SetNextInHashTable(free);
+            target = free;
+        }
+        else
+        {
+            // the occupant belongs to another chain: move it out of the way
+            gmTableNode* prev = occupantHome;
+            while (prev->GetNextInHashTable() != a_main)
+            {
+                prev = prev->GetNextInHashTable();
+            }
+            prev->SetNextInHashTable(free);
+            free->CopyFrom(*a_main);
+            a_main->SetNextInHashTable(nullptr);
+        }
+    }
+    target->SetKey(a_key);
+    target->SetValue(a_value);
+    ++m_slotsUsed;
+
+    while (!m_firstFree->IsFree())
+    {
+        if (m_firstFree == m_nodes)
+        {
+            Resize(a_machine);
+            return;
+        }
+        --m_firstFree;
+    }
+}
+
+void gmTableObject::Set(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value,
+                        bool a_disableWriteBarrier)
+{
+    if (m_tableSize == 0)
+    {
+        Construct(a_machine);
+    }
+    if (a_key.IsNull())
+    {
+        return;
+    }
+    gmTableNode* main = MainPosition(a_key);
+    gmTableNode* prev = nullptr;
+    gmTableNode* node = main;
+    if (!main->IsFree())
+    {
+        for (; node; prev = node, node = node->GetNextInHashTable())
+        {
+            if (KeysEqual(node->GetKey(), a_key))
+            {
+                break;
+            }
+        }
+    }
+    else
+    {
+        node = nullptr;
+    }
+    if (node)
+    {
+        if (a_value.IsNull())
+        {
+            Remove(a_machine, node, prev, a_disableWriteBarrier);
+            return;
+        }
+        if (!a_disableWriteBarrier)
+        {
+            WriteBarrier(a_machine, node->GetValue());
+        }
+        node->SetValue(a_value);
+        return;
+    }
+    if (a_value.IsNull())
+    {
+        return;
+    }
+    Insert(a_machine, main, a_key, a_value);
+}
+
+void gmTableObject::Set(gmMachine* a_machine, const char* a_key, const gmVariable& a_value)
+{
+    DisableGCInScope noGC(a_machine);
+    Set(a_machine, gmVariable(a_machine->AllocStringObject(a_key)), a_value);
+}
+
+void gmTableObject::Set(gmMachine* a_machine, const char* a_key, const char* a_value)
+{
+    DisableGCInScope noGC(a_machine);
+    gmVariable key(a_machine->AllocStringObject(a_key));
+    Set(a_machine, key, gmVariable(a_machine->AllocStringObject(a_value)));
+}
+
+void gmTableObject::Set(gmMachine* a_machine, const gmVariable& a_key, const char* a_value)
+{
+    DisableGCInScope noGC(a_machine);
+    Set(a_machine, a_key, gmVariable(a_machine->AllocStringObject(a_value)));
+}
+
+void gmTableObject::Set(gmMachine* a_machine, int a_key, const gmVariable& a_value)
+{
+    Set(a_machine, gmVariable(a_key), a_value);
+}
+
+void gmTableObject::Set(gmMachine* a_machine, int a_key, const char* a_value)
+{
+    DisableGCInScope noGC(a_machine);
+    Set(a_machine, gmVariable(a_key), gmVariable(a_machine->AllocStringObject(a_value)));
+}
+
+gmTableNode* gmTableObject::GetFirst(gmTableIterator& a_it) const
+{
+    a_it = -2;
+    return GetNext(a_it);
+}
+
+gmTableNode* gmTableObject::GetNext(gmTableIterator& a_it) const
+{
+    if (a_it == -1)
+    {
+        return nullptr;
+    }
+    int index = (a_it == -2) ? 0 : a_it;
+    for (; index >= 0 && index < m_tableSize; ++index)
+    {
+        gmTableNode* node = m_nodes + index;
+        if (!node->IsFree())
+        {
+            a_it = index + 1;
+            return node;
+        }
+    }
+    a_it = -1;
+    return nullptr;
+}
+
+void gmTableObject::Resize(gmMachine* a_machine)
+{
+    const int size = m_tableSize;
+    const int used = m_slotsUsed;
+    const int quarter = size / 4;
+    int newSize = size;
+    if (used >= size - quarter)
+    {
+        newSize = size * 2;
+    }
+    else if (size >= 5 && used <= quarter)
+    {
+        newSize = size / 2;
+    }
+    else
+    {
+        for (int i = size - 1; i >= 0; --i)
+        {
+            if (m_nodes[i].IsFree())
+            {
+                m_firstFree = m_nodes + i;
+                return;
+            }
+        }
+    }
+    gmTableNode* oldNodes = m_nodes;
+    NewArray(a_machine, newSize);
+    for (int i = 0; i < size; ++i)
+    {
+        if (!oldNodes[i].IsFree())
+        {
+            Set(a_machine, oldNodes[i].GetKey(), oldNodes[i].GetValue(), true);
+        }
+    }
+    a_machine->GetFixedSet().Free(oldNodes);
+}
+
+gmTableObject* gmTableObject::Duplicate(gmMachine* a_machine)
+{
+    DisableGCInScope noGC(a_machine);
+    gmTableObject* copy = a_machine->AllocTableObject();
+    if (m_nodes)
+    {
+        copy->NewArray(a_machine, m_tableSize);
+    }
+    CopyTo(a_machine, copy);
+    return copy;
+}
+
+void gmTableObject::CopyTo(gmMachine* a_machine, gmTableObject* a_dest)
+{
+    for (int i = 0; i < m_tableSize; ++i)
+    {
+        gmTableNode* node = m_nodes + i;
+        if (!node->IsFree())
+        {
+            a_dest->Set(a_machine, node->GetKey(), node->GetValue());
+        }
+    }
+}
+
+void gmTableObject::RemoveAndDeleteAll(gmMachine* a_machine)
+{
+    while (m_slotsUsed > 0)
+    {
+        for (int i = 0; i < m_tableSize; ++i)
+        {
+            if (!m_nodes[i].IsFree())
+            {
+                Set(a_machine, m_nodes[i].GetKey(), gmVariable::s_null);
+                break;
+            }
+        }
+    }
+}
+
+bool gmTableObject::Trace(gmMachine*, gmGarbageCollector* a_gc, const int, int& a_workDone)
+{
+    for (int i = 0; i < m_tableSize; ++i)
+    {
+        gmTableNode* node = m_nodes + i;
+        if (node->IsFree())
+        {
+            continue;
+        }
+        gmVariable key = node->GetKey();
+        if (key.IsReference())
+        {
+            if (gmObject* object = key.GetObject())
+            {
+                a_gc->GrayObject(object);
+            }
+            ++a_workDone;
+        }
+        gmVariable value = node->GetValue();
+        if (value.IsReference())
+        {
+            if (gmObject* object = value.GetObject())
+            {
+                a_gc->GrayObject(object);
+            }
+            ++a_workDone;
+        }
+    }
+    ++a_workDone;
+    return true;
+}
+
+void gmTableObject::Destruct(gmMachine* a_machine)
+{
+    if (m_nodes)
+    {
+        a_machine->GetFixedSet().Free(m_nodes);
+    }
+    m_nodes = nullptr;
+    m_firstFree = nullptr;
+    m_tableSize = 0;
+    m_slotsUsed = 0;
+    a_machine->FreeObject(this);
+}

@@ -1,0 +1,111 @@
+// Tables: a chained scatter table in one node array. A key's main position is its hash
+// masked by the array size; colliding keys chain through the nodes themselves, and a cursor
+// runs down the array to find free nodes. The array changes only when the cursor runs out,
+// so a table whose values merely change never resizes. Node arrays come from the machine's
+// fixed-size set (4-byte aligned), so nodes are read and written by byte copy.
+#ifndef GMTABLEOBJECT_H
+#define GMTABLEOBJECT_H
+
+#include "gmObject.h"
+#include "gmVariable.h"
+
+typedef int gmTableIterator;
+
+// One entry: the chain link (8 bytes on every ABI), the key and the value, 56 bytes.
+class gmTableNode
+{
+  public:
+    enum
+    {
+        NEXT_OFFSET = 0,
+        KEY_OFFSET = 8,
+        VALUE_OFFSET = 32,
+        NODE_SIZE = 56
+    };
+
+    gmTableNode* GetNextInHashTable() const
+    {
+        return gmRefToPtr<gmTableNode>(gmLoad<gmptr>(m_bytes + NEXT_OFFSET));
+    }
+    void SetNextInHashTable(gmTableNode* a_next)
+    {
+        gmStore<gmptr>(m_bytes + NEXT_OFFSET, gmPtrToRef(a_next));
+    }
+    gmVariable GetKey() const { return gmLoad<gmVariable>(m_bytes + KEY_OFFSET); }
+    void SetKey(const gmVariable& a_key) { gmStore<gmVariable>(m_bytes + KEY_OFFSET, a_key); }
+    gmVariable GetValue() const { return gmLoad<gmVariable>(m_bytes + VALUE_OFFSET); }
+    void SetValue(const gmVariable& a_value)
+    {
+        gmStore<gmVariable>(m_bytes + VALUE_OFFSET, a_value);
+    }
+    gmType GetKeyType() const { return gmLoad<gmType>(m_bytes + KEY_OFFSET); }
+    void SetKeyType(gmType a_type) { gmStore<gmType>(m_bytes + KEY_OFFSET, a_type); }
+    bool IsFree() const { return GetKeyType() == GM_NULL; }
+    // Copies link, key and value from another node.
+    void CopyFrom(const gmTableNode& a_other) { std::memcpy(m_bytes, a_other.m_bytes, NODE_SIZE); }
+
+  private:
+    unsigned char m_bytes[NODE_SIZE];
+};
+
+static_assert(sizeof(gmTableNode) == gmTableNode::NODE_SIZE, "table nodes are 56 bytes");
+
+class gmTableObject final : public gmObject
+{
+  public:
+    gmTableObject() : m_nodes(nullptr), m_firstFree(nullptr), m_tableSize(0), m_slotsUsed(0) {}
+
+    void Destruct(gmMachine* a_machine) override;
+    bool Trace(gmMachine* a_machine, gmGarbageCollector* a_gc, const int a_workLeftToGo,
+               int& a_workDone) override;
+    gmType GetType() const override { return GM_TABLE; }
+
+    gmVariable Get(const gmVariable& a_key) const;
+    gmVariable Get(gmMachine* a_machine, const char* a_key) const;
+    gmVariable Get(int a_key) const { return Get(gmVariable(a_key)); }
+    gmTableNode* GetTableNode(const gmVariable& a_key) const;
+    gmTableNode* GetTableNode(gmMachine* a_machine, const gmVariable& a_key,
+                              bool a_caseSense) const;
+    gmVariable GetLinearSearch(const char* a_key) const;
+
+    void Set(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value,
+             bool a_disableWriteBarrier = false);
+    void Set(gmMachine* a_machine, const char* a_key, const gmVariable& a_value);
+    void Set(gmMachine* a_machine, const char* a_key, const char* a_value);
+    void Set(gmMachine* a_machine, const gmVariable& a_key, const char* a_value);
+    void Set(gmMachine* a_machine, int a_key, const gmVariable& a_value);
+    void Set(gmMachine* a_machine, int a_key, const char* a_value);
+
+    int Count() const { return m_slotsUsed; }
+    int GetTableSize() const { return m_tableSize; }
+    gmTableNode* GetFirst(gmTableIterator& a_it) const;
+    gmTableNode* GetNext(gmTableIterator& a_it) const;
+    // Index of a node in the array, for tests and listings.
+    int GetNodeIndex(const gmTableNode* a_node) const { return (int)(a_node - m_nodes); }
+    int GetFirstFreeIndex() const { return m_firstFree ? (int)(m_firstFree - m_nodes) : -1; }
+
+    gmTableObject* Duplicate(gmMachine* a_machine);
+    void CopyTo(gmMachine* a_machine, gmTableObject* a_dest);
+    void RemoveAndDeleteAll(gmMachine* a_machine);
+    void Construct(gmMachine* a_machine);
+    void AllocSize(gmMachine* a_machine, int a_nodes);
+    void Resize(gmMachine* a_machine);
+
+  private:
+    static gmuint32 KeyHash(const gmVariable& a_key);
+    static bool KeysEqual(const gmVariable& a_a, const gmVariable& a_b);
+    gmTableNode* MainPosition(const gmVariable& a_key) const;
+    void NewArray(gmMachine* a_machine, int a_nodes);
+    void WriteBarrier(gmMachine* a_machine, const gmVariable& a_old) const;
+    void Insert(gmMachine* a_machine, gmTableNode* a_main, const gmVariable& a_key,
+                const gmVariable& a_value);
+    void Remove(gmMachine* a_machine, gmTableNode* a_node, gmTableNode* a_prev,
+                bool a_disableWriteBarrier);
+
+    gmTableNode* m_nodes;
+    gmTableNode* m_firstFree;
+    int m_tableSize;
+    int m_slotsUsed;
+};
+
+#endif

@@ -1,0 +1,284 @@
+// Animation scripts: parsing the bundled script, each fault, conditions and
+// playback on a player state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bg_animation.h"
+#include "script_source.h"
+#include "syscall_recorder.h"
+
+namespace
+{
+animScriptData_t* scriptData;
+int soundsRegistered;
+
+int registerSound(const char* name)
+{
+    (void)name;
+    return ++soundsRegistered;
+}
+
+class Animation : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        recorder::install();
+        scriptSource::installWithDataDir({}, KVR_DATA_DIR);
+        BG_InitWeaponStrings();
+        BG_ClearAnimationPool();
+        if (!scriptData)
+        {
+            scriptData = new animScriptData_t;
+        }
+        memset(scriptData, 0, sizeof(*scriptData));
+        scriptData->soundIndex = registerSound;
+        globalScriptData = scriptData;
+        model = &scriptData->modelInfo[0];
+        ASSERT_TRUE(BG_R_RegisterAnimationGroup("animations/human/base_body.aninc", model));
+        memset(&ps, 0, sizeof(ps));
+        ps.clientNum = 3;
+    }
+    void parse(const std::string& text)
+    {
+        buffer = text;
+        BG_AnimParseAnimScript(model, scriptData, "test.script", &buffer[0]);
+    }
+    void parseBundled()
+    {
+        std::ifstream in(std::string(KVR_DATA_DIR) + "/animations/scripts/human_base.script");
+        parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    std::string buffer;
+    animModelInfo_t* model;
+    playerState_t ps;
+};
+
+int anim(animModelInfo_t* model, const char* name)
+{
+    return BG_AnimationIndexForString(name, model);
+}
+
+TEST_F(Animation, ParsesTheBundledScript)
+{
+    parseBundled();
+    const animScript_t& idle = model->scriptAnims[AISTATE_RELAXED][ANIM_MT_IDLE];
+    ASSERT_EQ(idle.numItems, 2);
+    EXPECT_EQ(idle.items[0]->numConditions, 1);
+    EXPECT_EQ(idle.items[0]->conditions[0].index, ANIM_COND_WEAPON);
+    EXPECT_EQ(idle.items[0]->conditions[0].value[1],
+              (1 << (43 - 32)) | (1 << (44 - 32)) | (1 << (50 - 32)));
+    EXPECT_EQ(idle.items[1]->numConditions, 0); // default
+    EXPECT_EQ(idle.items[1]->commands[0].bodyPart[1], ANIM_BP_TORSO);
+    EXPECT_EQ(model->scriptAnims[AISTATE_COMBAT][ANIM_MT_RUN].items[0]->numCommands, 2);
+    EXPECT_EQ(model->scriptCannedAnims[ANIM_MT_IDLE].numItems, 1);
+
+    const animScript_t& fire = model->scriptEvents[ANIM_ET_FIREWEAPON];
+    ASSERT_EQ(fire.numItems, 1);
+    const animScriptItem_t* item = fire.items[0];
+    ASSERT_EQ(item->numConditions, 2);
+    // every weapon but the pistols' define (the Glock)
+    EXPECT_EQ(item->conditions[0].value[1] & (1 << (39 - 32)), 0);
+    EXPECT_NE(item->conditions[0].value[1] & (1 << (43 - 32)), 0);
+    EXPECT_EQ(item->conditions[1].index, ANIM_COND_FIRING);
+    EXPECT_EQ(item->conditions[1].value[0], 1);
+    EXPECT_EQ(item->commands[0].animDuration[0], 300);
+    EXPECT_EQ(item->commands[0].soundIndex, 1);
+    const animation_t* firing = model->animations[anim(model, "firing_rifle")];
+    EXPECT_EQ(firing->initialLerp, 40);
+    // walk plays on the legs for its movement type
+    EXPECT_EQ(model->animations[anim(model, "walk")]->movetype,
+              (1 << ANIM_MT_WALK) | (1 << ANIM_MT_RUN));
+}
+
+TEST_F(Animation, MovementPlaybackAndConditions)
+{
+    parseBundled();
+    ps.weapon = 43;
+    VKR_AnimUpdatePlayerStateConditions(&ps, 0);
+    EXPECT_TRUE(BG_GetConditionBitFlag(3, ANIM_COND_WEAPON, 43));
+    EXPECT_EQ(BG_AnimScriptAnimation(&ps, model, ANIM_MT_IDLE, kfalse), 1);
+    EXPECT_EQ(ps.legsAnim & ~ANIM_TOGGLEBIT, anim(model, "alert_idle"));
+    EXPECT_EQ(ps.torsoAnim & ~ANIM_TOGGLEBIT, anim(model, "alert_idle"));
+    EXPECT_EQ(ps.legsTimer, 0); // movement animations set no timer
+    EXPECT_EQ(BG_GetConditionValue(3, ANIM_COND_MOVETYPE, ktrue), ANIM_MT_IDLE);
+
+    // continuing the same animation keeps the toggle bit
+    int legs = ps.legsAnim;
+    BG_AnimScriptAnimation(&ps, model, ANIM_MT_IDLE, ktrue);
+    EXPECT_EQ(ps.legsAnim, legs);
+
+    // a pistol falls through to the default item
+    ps.weapon = 39;
+    VKR_AnimUpdatePlayerStateConditions(&ps, 0);
+    BG_AnimScriptAnimation(&ps, model, ANIM_MT_IDLE, kfalse);
+    EXPECT_EQ(ps.torsoAnim & ~ANIM_TOGGLEBIT, anim(model, "prone_idle"));
+
+    // QUERY has no run script: ALERT, then COMBAT is used
+    ps.aiState = AISTATE_QUERY;
+    EXPECT_EQ(BG_AnimScriptAnimation(&ps, model, ANIM_MT_RUN, kfalse), 1);
+    EXPECT_EQ(ps.legsAnim & ~ANIM_TOGGLEBIT, anim(model, "walk")); // client 3: command 3 % 2
+
+    ps.eFlags = EFL_DEAD;
+    EXPECT_EQ(BG_AnimScriptAnimation(&ps, model, ANIM_MT_RUN, kfalse), -1);
+    ps.eFlags = 0;
+    ps.aiState = 4;
+    EXPECT_EQ(BG_AnimScriptAnimation(&ps, model, ANIM_MT_RUN, kfalse), -1);
+}
+
+TEST_F(Animation, EventPlaybackWithTimers)
+{
+    parseBundled();
+    ps.weapon = 43;
+    VKR_AnimUpdatePlayerStateConditions(&ps, 1); // attack held
+    EXPECT_EQ(BG_AnimScriptEvent(&ps, model, ANIM_ET_FIREWEAPON, kfalse, kfalse), -1); // torso only
+    EXPECT_EQ(ps.torsoTimer, 350);
+
+    // legs without duration, torso with 300
+    int legsDuration = model->animations[anim(model, "climb_up")]->duration + 50;
+    EXPECT_EQ(BG_AnimScriptEvent(&ps, model, ANIM_ET_CLIMB_MOUNT, kfalse, ktrue), 350);
+    EXPECT_EQ(ps.legsTimer, legsDuration);
+    EXPECT_EQ(ps.torsoTimer, 350);
+
+    ps.eFlags = EFL_DEAD;
+    EXPECT_EQ(BG_AnimScriptEvent(&ps, model, ANIM_ET_FIREWEAPON, kfalse, ktrue), -1);
+    EXPECT_GT(BG_AnimScriptEvent(&ps, model, ANIM_ET_DEATH, kfalse, ktrue), 0);
+}
+
+TEST_F(Animation, PlayAnimTimersAndForce)
+{
+    parseBundled();
+    int walk = anim(model, "walk");
+    ps.legsTimer = 100;
+    EXPECT_EQ(BG_PlayAnim(&ps, model, walk, ANIM_BP_LEGS, 0, ktrue, kfalse, kfalse), -1);
+    EXPECT_EQ(BG_PlayAnim(&ps, model, walk, ANIM_BP_LEGS, 0, ktrue, kfalse, ktrue),
+              model->animations[walk]->duration + 50);
+    EXPECT_EQ(BG_PlayAnim(&ps, model, walk, ANIM_BP_TORSO, 0, ktrue, kfalse, ktrue), -1);
+    EXPECT_EQ(BG_PlayAnim(&ps, model, 999, ANIM_BP_LEGS, 0, ktrue, kfalse, ktrue), -1);
+    BG_ClearAnimTimer(&ps, ANIM_BP_BOTH);
+    EXPECT_EQ(ps.legsTimer + ps.torsoTimer, 0);
+    EXPECT_STREQ(BG_GetAnimString(model, walk), "walk");
+    EXPECT_THROW(BG_GetAnimationForIndex(model, -1), HostError);
+    EXPECT_EQ(BG_GetAnimScriptAnimation(3, model, AISTATE_RELAXED, ANIM_MT_WALK), walk);
+    EXPECT_EQ(BG_AnimationForString("WALK", model), model->animations[walk]);
+    EXPECT_THROW(BG_AnimationForString("fly", model), HostError);
+    BG_GetCharacter(TEAM_AXIS, 0)->animModelInfo = model;
+    ps.persistant[PERS_TEAM] = TEAM_AXIS;
+    EXPECT_EQ(BG_GetAnimScriptEvent(&ps, ANIM_ET_DEATH), anim(model, "death_forward"));
+    BG_GetCharacter(TEAM_AXIS, 0)->animModelInfo = nullptr;
+}
+
+TEST_F(Animation, ConditionTable)
+{
+    BG_UpdateConditionValue(5, ANIM_COND_WEAPON, 40, ktrue);
+    EXPECT_EQ(BG_GetConditionValue(5, ANIM_COND_WEAPON, ktrue), 40);
+    BG_UpdateConditionValue(5, ANIM_COND_HEALTH_LEVEL, 2, ktrue);
+    EXPECT_EQ(BG_GetConditionValue(5, ANIM_COND_HEALTH_LEVEL, kfalse), 2);
+    EXPECT_THROW(BG_GetConditionBitFlag(5, ANIM_COND_FIRING, 0), HostError);
+    BG_UpdateConditionValue(99, ANIM_COND_WEAPON, 3, ktrue); // no such client: ignored
+    EXPECT_EQ(BG_StringHashValue_Lwr("ab"), 97 * 119 + 98 * 120);
+}
+
+TEST_F(Animation, ParseFaults)
+{
+    struct
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"events pain {\n animations",
+         "BG_AnimParseAnimScript: unexpected 'animations': (test.script, line 2)"},
+        {"animations\nwalk", "BG_AnimParseAnimScript: expected 'state': (test.script, line 2)"},
+        {"animations state\n",
+         "BG_AnimParseAnimScript: expected state type: (test.script, line 2)"},
+        {"animations state BORED {",
+         "BG_IndexForString: unknown token 'BORED': (test.script, line 1)"},
+        {"animations state RELAXED x",
+         "BG_AnimParseAnimScript: expected '{': (test.script, line 1)"},
+        {"events\n}", "BG_AnimParseAnimScript: unexpected '}': (test.script, line 2)"},
+        {"events { }", "BG_AnimParseAnimScript: unexpected '{': (test.script, line 1)"},
+        {"events pain {\n \"default\" { both walk } }",
+         "BG_AnimParseAnimScript: internal error: (test.script, line 2)"},
+        {"events pain {\n weapons , { both walk } }",
+         "BG_AnimParseAnimScript: unexpected end of condition: (test.script, line 2)"},
+        {"events pain {\n weapons AND x { both walk } }",
+         "BG_AnimParseAnimScript: unexpected 'AND': (test.script, line 2)"},
+        {"events pain {\n leaning\n", "BG_AnimParseAnimScript: expected condition value, found end "
+                                      "of line: (test.script, line 3)"},
+        {"events pain { default { legs nothing } }",
+         "BG_AnimationIndexForString: unknown index 'nothing' for animation group "
+         "'animations/human/base_body.aninc': (test.script, line 1)"},
+        {"events pain { default { legs walk sound a.wav } }",
+         "BG_ParseCommands: wav files not supported, only sound scripts: (test.script, line 1)"},
+        {"events pain { default { legs walk volume 3 } }",
+         "BG_ParseCommands: unknown parameter 'volume': (test.script, line 1)"},
+        {"events pain { default { } }",
+         "BG_AnimParseAnimScript: empty command block: (test.script, line 1)"},
+        {"events pain { default\n }",
+         "BG_AnimParseAnimScript: empty command block: (test.script, line 2)"},
+        {"set weapons x\n",
+         "BG_AnimParseAnimScript: expected '=', found end of line: (test.script, line 2)"},
+        {"set weapons x y",
+         "BG_AnimParseAnimScript: expected '=', found 'y': (test.script, line 1)"},
+        {"events pain { default { legs walk",
+         "BG_AnimParseAnimScript: unexpected end of file: test.script: (test.script, line 1)"},
+    };
+    strcpy(model->animationGroup, "animations/human/base_body.aninc");
+    for (const auto& c : cases)
+    {
+        try
+        {
+            parse(c.text);
+            ADD_FAILURE() << "no fault for: " << c.text;
+        }
+        catch (const HostError& e)
+        {
+            EXPECT_STREQ(e.what(), c.message) << c.text;
+        }
+    }
+}
+
+TEST_F(Animation, Limits)
+{
+    std::string defines;
+    for (int i = 0; i < 17; i++)
+    {
+        defines += "set weapons d" + std::to_string(i) + " = Glock\n";
+    }
+    EXPECT_THROW(parse(defines), HostError);
+
+    std::string longNames;
+    for (int i = 0; i < 16; i++)
+    {
+        longNames += "set movetype " + std::string(700, 'a' + i) + " = walk\n";
+    }
+    try
+    {
+        parse(longNames);
+        FAIL();
+    }
+    catch (const HostError& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("BG_CopyStringIntoBuffer: out of buffer space", 0),
+                  0u);
+    }
+
+    std::string conditions = "events pain {";
+    for (int i = 0; i < 22; i++)
+    {
+        conditions += " firing";
+    }
+    EXPECT_THROW(parse(conditions + " { legs walk } }"), HostError);
+
+    std::string commands = "events pain { default {";
+    for (int i = 0; i < 9; i++)
+    {
+        commands += "\n legs walk";
+    }
+    EXPECT_THROW(parse(commands + " } }"), HostError);
+}
+} // namespace

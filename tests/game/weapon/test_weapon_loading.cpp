@@ -1,0 +1,139 @@
+// Level start in the stand-in host with the real server module: the map's gear
+// file and the weapon files it names, with the fallbacks to the default
+// folders, read again at every level start.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "host_server.h"
+
+namespace
+{
+
+void quiet(void*, const std::string&) {}
+
+class WeaponLoading : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kvr_weapon_loading_XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        ASSERT_NE(dir, nullptr);
+        home = dir;
+        server.setOutput(quiet, nullptr);
+        server.setRoots(KVR_DATA_DIR, "", home);
+    }
+    void TearDown() override
+    {
+        std::string cmd = "rm -rf '" + home + "'";
+        if (std::system(cmd.c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << home;
+    }
+    // a file in the write folder, which the host searches first
+    void Write(const std::string& path, const std::string& text)
+    {
+        std::string dir = home + "/" + path.substr(0, path.rfind('/'));
+        std::string cmd = "mkdir -p '" + dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::ofstream(home + "/" + path) << text;
+    }
+    int Occurrences(const std::string& text) const
+    {
+        int n = 0;
+        const std::string& console = server.consoleText();
+        for (size_t at = console.find(text); at != std::string::npos;
+             at = console.find(text, at + 1))
+            n++;
+        return n;
+    }
+
+    std::string home;
+    HostServer server;
+};
+
+// the depot's own folder has an AK-47; its glock comes from the default
+// folder; its shotgun file exists nowhere
+const char* const kDepotGear = R"(gear_manager
+{
+	gm_custom_weaponGroup	depot
+	gm_weapon
+	{
+		weaponID	TH8
+		weaponFile	ak47
+		team		other
+		slot		primary
+		requiredSkill	1 1 1
+		startClips	3
+	}
+	gm_weapon
+	{
+		weaponID	SH2
+		weaponFile	glock
+		team		other
+		slot		secondary
+		requiredSkill	1 1 1
+		startClips	2
+	}
+	gm_weapon
+	{
+		weaponID	TH11
+		weaponFile	nosuch
+		team		other
+		slot		primary
+		requiredSkill	1 1 1
+		startClips	4
+	}
+}
+)";
+
+TEST_F(WeaponLoading, TheMapsGearAndItsSpecsLoadWithTheirFallbacks)
+{
+    Write("maps/kv_depot_gt5.gear", kDepotGear);
+    Write("custom/depot/weapons/ak47.specs",
+          "weaponDef\n{\n\tweapClass \"MBR\"\n\tcaliberClass \"762x39\"\n\tfullauto 1\n}\n");
+    ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+    ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+
+    const std::string glockRetry = "^1WARNING: Server failed to register specs for weapon 39 from "
+                                   "custom/depot/weapons/glock.specs, trying default ...\n";
+    EXPECT_EQ(Occurrences(glockRetry), 1) << server.consoleText();
+    EXPECT_EQ(Occurrences("weapon 39 from custom/default/weapons/glock.specs\n"), 0);
+    EXPECT_EQ(Occurrences("weapon 43 from"), 0);
+    EXPECT_EQ(Occurrences("^1WARNING: Server failed to register specs for weapon 48 from "
+                          "custom/default/weapons/nosuch.specs\n"),
+              1);
+    EXPECT_EQ(Occurrences("failed to register gear"), 0);
+
+    // a new level reads them all again
+    ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+    EXPECT_EQ(Occurrences(glockRetry), 2);
+    server.shutdownLevel();
+    EXPECT_TRUE(server.levelError().empty()) << server.levelError();
+}
+
+TEST_F(WeaponLoading, TheBundledDefaultGearLoadsWithoutWarnings)
+{
+    ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+    ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+    EXPECT_EQ(Occurrences("WARNING: Server failed"), 0) << server.consoleText();
+    EXPECT_EQ(Occurrences("failed to register gear"), 0);
+}
+
+TEST_F(WeaponLoading, TheGearFileFollowsTheGametype)
+{
+    // body count reads the map's "_gt7" file; the gametype 5 file is not touched
+    Write("maps/kv_depot_gt7.gear", kDepotGear);
+    Write("maps/kv_depot_gt5.gear", "not a gear file");
+    ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+    server.executeCommand("set g_gametype 7");
+    ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+    EXPECT_EQ(Occurrences("for weapon 48 from custom/depot/weapons/nosuch.specs, trying default"),
+              1)
+        << server.consoleText();
+    EXPECT_EQ(Occurrences("failed to register gear"), 0);
+}
+
+} // namespace

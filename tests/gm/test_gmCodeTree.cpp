@@ -1,0 +1,227 @@
+// Parser: trees built, constant folding, syntax errors with their expected tokens.
+#include "gmCodeTree.h"
+#include "gmLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class gmCodeTreeTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override { gmCodeTree::Get().Unlock(); }
+
+    int Parse(const char* a_text)
+    {
+        gmCodeTree::Get().Unlock();
+        m_log.Reset();
+        return gmCodeTree::Get().Lock(a_text, &m_log);
+    }
+
+    std::string Errors()
+    {
+        std::string text;
+        bool first = true;
+        while (const char* entry = m_log.GetEntry(first))
+        {
+            text += entry;
+            text += "\n";
+        }
+        return text;
+    }
+
+    const gmCodeTreeNode* Root() const { return gmCodeTree::Get().GetCodeTree(); }
+
+    // The value assigned by the first statement "x = ...;".
+    const gmCodeTreeNode* AssignedValue()
+    {
+        const gmCodeTreeNode* assign = Root();
+        EXPECT_EQ(CTNET_OPERATION, assign->m_subType);
+        EXPECT_EQ(CTNOT_ASSIGN, assign->m_subTypeType);
+        return assign->m_children[1];
+    }
+
+    gmLog m_log;
+};
+
+TEST_F(gmCodeTreeTest, ConstantFoldingOfLiterals)
+{
+    struct Case
+    {
+        const char* text;
+        int type;
+        int intValue;
+        float floatValue;
+    };
+    const Case cases[] = {
+        {"x = 1 + 2 * 3;", CTNCT_INT, 7, 0},
+        {"x = 10 / 4;", CTNCT_INT, 2, 0},
+        {"x = 10.0 / 4;", CTNCT_FLOAT, 0, 2.5f},
+        {"x = 1 / 0;", CTNCT_INT, 0, 0},
+        {"x = 5 % 0;", CTNCT_INT, 5, 0},
+        {"x = -7 % -1;", CTNCT_INT, 0, 0},
+        {"x = 1 << 33;", CTNCT_INT, 2, 0},
+        {"x = -8 >> 1;", CTNCT_INT, -4, 0},
+        {"x = 2147483647 + 1;", CTNCT_INT, (int)0x80000000u, 0},
+        {"x = -2.5;", CTNCT_FLOAT, 0, -2.5f},
+        {"x = !0;", CTNCT_INT, 1, 0},
+        {"x = ~0;", CTNCT_INT, -1, 0},
+        {"x = 0x10 | 0b1;", CTNCT_INT, 17, 0},
+        {"x = 'ab';", CTNCT_INT, 97 * 256 + 98, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(0, Parse(c.text)) << c.text << Errors();
+        const gmCodeTreeNode* value = AssignedValue();
+        ASSERT_EQ(CTNET_CONSTANT, value->m_subType) << c.text;
+        EXPECT_EQ(c.type, value->m_subTypeType) << c.text;
+        if (c.type == CTNCT_INT)
+        {
+            EXPECT_EQ(c.intValue, value->m_data.m_iValue) << c.text;
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(c.floatValue, value->m_data.m_fValue) << c.text;
+        }
+    }
+}
+
+TEST_F(gmCodeTreeTest, NotFoldedWhereOperandsAreNotConstantOrNotInts)
+{
+    ASSERT_EQ(0, Parse("x = ~1.5;"));
+    EXPECT_EQ(CTNET_OPERATION, AssignedValue()->m_subType);
+    ASSERT_EQ(0, Parse("x = y + 1 + 2;"));
+    const gmCodeTreeNode* sum = AssignedValue();
+    EXPECT_EQ(CTNOT_ADD, sum->m_subTypeType);
+    EXPECT_EQ(CTNOT_ADD, sum->m_children[0]->m_subTypeType);
+    ASSERT_EQ(0, Parse("x = 1 < 2;"));
+    EXPECT_EQ(CTNET_OPERATION, AssignedValue()->m_subType); // comparisons are not folded
+}
+
+TEST_F(gmCodeTreeTest, LocalDeclarationWithValueIsTwoStatements)
+{
+    ASSERT_EQ(0, Parse("local a = 3;"));
+    const gmCodeTreeNode* declaration = Root();
+    EXPECT_EQ(CTNT_DECLARATION, declaration->m_type);
+    EXPECT_EQ(CTNDT_VARIABLE, declaration->m_subType);
+    EXPECT_EQ(CTVT_LOCAL, declaration->m_subTypeType);
+    const gmCodeTreeNode* assign = declaration->m_sibling;
+    ASSERT_NE(nullptr, assign);
+    EXPECT_EQ(CTNOT_ASSIGN, assign->m_subTypeType);
+    EXPECT_EQ(declaration->m_children[0], assign->m_children[0]);
+}
+
+TEST_F(gmCodeTreeTest, CompoundAssignmentSharesTheTarget)
+{
+    ASSERT_EQ(0, Parse("a += f();"));
+    const gmCodeTreeNode* assign = Root();
+    EXPECT_EQ(CTNOT_ASSIGN, assign->m_subTypeType);
+    const gmCodeTreeNode* add = assign->m_children[1];
+    EXPECT_EQ(CTNOT_ADD, add->m_subTypeType);
+    EXPECT_EQ(assign->m_children[0], add->m_children[0]);
+    EXPECT_EQ(CTNET_CALL, add->m_children[1]->m_subType);
+}
+
+TEST_F(gmCodeTreeTest, ForeachColonCallsStringsAndTables)
+{
+    ASSERT_EQ(0, Parse("foreach (k and v in t) { }"));
+    EXPECT_STREQ("v", Root()->m_children[1]->m_data.m_string);
+    EXPECT_STREQ("k", Root()->m_children[2]->m_data.m_string);
+
+    ASSERT_EQ(0, Parse("obj:g(1);"));
+    const gmCodeTreeNode* call = Root();
+    EXPECT_EQ(CTNET_CALL, call->m_subType);
+    EXPECT_STREQ("g", call->m_children[0]->m_data.m_string);
+    EXPECT_STREQ("obj", call->m_children[2]->m_data.m_string);
+    EXPECT_TRUE(call->m_flags & CTN_POP);
+
+    ASSERT_EQ(0, Parse("x = \"a\" \"b\" `c`;"));
+    EXPECT_STREQ("abc", AssignedValue()->m_data.m_string);
+
+    ASSERT_EQ(0, Parse("{ } ;"));
+    EXPECT_EQ(CTNET_TABLE, Root()->m_subType);
+    EXPECT_TRUE(Root()->m_flags & CTN_POP);
+
+    ASSERT_EQ(0, Parse("t = { 1, name = 2, [3] = 4, };"));
+    const gmCodeTreeNode* field = AssignedValue()->m_children[0];
+    EXPECT_EQ(CTNET_CONSTANT, field->m_subType);
+    EXPECT_EQ(CTNOT_ASSIGN_FIELD, field->m_sibling->m_subTypeType);
+    EXPECT_EQ(CTNOT_ASSIGN_INDEX, field->m_sibling->m_sibling->m_subTypeType);
+}
+
+TEST_F(gmCodeTreeTest, AcceptedStatements)
+{
+    const char* texts[] = {
+        "if (a) { } else fork { }",
+        "if (a) { } else if (b) { } else { }",
+        "for (i = 0; i < 3; i += 1) { }",
+        "for (;;) { }",
+        "1 = 2;",
+        "f() = 1;",
+        "switch (x) { case 1: case .y: { } case this.z[2]: { } default: { } }",
+        "f = function(a, b = 2) { return a + b; };",
+        "fork id { yield(); }",
+        "dowhile (x) { break; continue; }",
+        "global g; member m = 1;",
+        "x = table(1, 2);",
+        ";",
+    };
+    for (const char* text : texts)
+    {
+        EXPECT_EQ(0, Parse(text)) << text << Errors();
+    }
+}
+
+TEST_F(gmCodeTreeTest, SyntaxErrorsNameTheExpectedTokens)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"// only a comment", "error (1) parse error"},
+        {"", "error (1) parse error"},
+        {"x = 1 x = 2;", "error (1) parse error, expecting `';''"},
+        {"local ;", "error (1) parse error, expecting `IDENTIFIER'"},
+        {"local x", "error (1) parse error, expecting `';'' or `'=''"},
+        {"switch (x) { }", "error (1) parse error, expecting `KEYWORD_CASE' or `KEYWORD_DEFAULT'"},
+        {"if (x) y;", "error (1) parse error, expecting `'{''"},
+        {"foreach (x)", "error (1) parse error, expecting `KEYWORD_AND' or `KEYWORD_IN'"},
+        {"fork ;", "error (1) parse error, expecting `'{'' or `IDENTIFIER'"},
+        {"return", "error (1) parse error"},
+        {"x++;", "error (1) parse error, expecting `';''"},
+        {"while (c) y;", "error (1) parse error, expecting `'{''"},
+        {"a = 1;\n\nb = @;", "error (3) parse error"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(1, Parse(c.text)) << c.text;
+        EXPECT_EQ(std::string(c.error) + "\n", Errors()) << c.text;
+    }
+    EXPECT_EQ(1, Parse("for (local i = 0; i < 3; i += 1) { }"));
+}
+
+TEST_F(gmCodeTreeTest, DeepNestingOverflowsTheParserStack)
+{
+    std::string text = "x = " + std::string(2000, '(') + "1" + std::string(2000, ')') + ";";
+    EXPECT_EQ(2, Parse(text.c_str()));
+    EXPECT_NE(std::string::npos, Errors().find("parser stack overflow"));
+    std::string fine = "x = " + std::string(100, '(') + "1" + std::string(100, ')') + ";";
+    EXPECT_EQ(0, Parse(fine.c_str()));
+}
+
+TEST_F(gmCodeTreeTest, LockIsExclusiveAndLinesAreCounted)
+{
+    ASSERT_EQ(0, Parse("a = 1;\nif (b)\n{\n}\n"));
+    EXPECT_EQ(1, gmCodeTree::Get().Lock("c = 2;", nullptr));
+    const gmCodeTreeNode* statement = Root()->m_sibling;
+    ASSERT_NE(nullptr, statement);
+    EXPECT_EQ(CTNST_IF, statement->m_subType);
+    EXPECT_EQ(2, statement->m_lineNumber);
+    EXPECT_STREQ("CTNOT_ADD", gmGetOperatorTypeName(CTNOT_ADD));
+    EXPECT_STREQ("UNKNOWN OPERATOR TYPE", gmGetOperatorTypeName(CTNOT_ASSIGN_INDEX));
+}
+} // namespace

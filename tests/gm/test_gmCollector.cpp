@@ -1,0 +1,288 @@
+// Incremental collector: cycles, late death, the write barrier, revival, statistics and the
+// adaptation of the memory limits after full collections.
+#include "gmStubs.h"
+#include "gmTestMachine.h"
+
+namespace
+{
+// A collector that starts a cycle whenever it is idle.
+void AlwaysCollect(gmTestMachine& a_machine)
+{
+    a_machine->SetDesiredByteMemoryUsageSoft(0);
+}
+
+bool IsOnFreeSegment(gmMachine* a_machine, gmGCObjBase* a_obj)
+{
+    gmGCColorSet& set = a_machine->GetGC()->GetColorSet();
+    for (gmGCObjBase* o = set.GetFree(); o != set.GetWhite(); o = o->m_next)
+    {
+        if (o == a_obj)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(gmCollector, FreshMachineIsIdleAndOnlyCountsCallsBelowTheSoftLimit)
+{
+    gmTestMachine machine;
+    EXPECT_FALSE(machine->IsGCRunning());
+    EXPECT_FALSE(machine->CollectGarbage(false));
+    EXPECT_FALSE(machine->IsGCRunning());
+    EXPECT_EQ(0, machine->GetStatsGCNumIncCollects());
+    EXPECT_EQ(0, machine->GetStatsGCNumFullCollects());
+    EXPECT_EQ(0, machine->GetStatsGCNumWarnings());
+}
+
+TEST(gmCollector, CrossingTheSoftLimitStartsACycleAndScansRootsInTheSameCall)
+{
+    gmTestMachine machine;
+    AlwaysCollect(machine);
+    machine->CollectGarbage(false);
+    EXPECT_TRUE(machine->IsGCRunning());
+    EXPECT_FALSE(machine->GetGC()->IsFirstCollectionIncrement());
+    EXPECT_TRUE(machine.RunIncrementalCycle());
+    EXPECT_EQ(1, machine->GetStatsGCNumIncCollects());
+    EXPECT_FALSE(machine->IsGCRunning());
+}
+
+TEST(gmCollector, ObjectUnreachableInCycleKIsDestroyedInCycleKPlusOne)
+{
+    gmTestMachine machine;
+    AlwaysCollect(machine);
+    gmTestProbe probe;
+    machine->GetGlobals()->Set(machine.get(), "p", gmVariable(machine.NewProbe(&probe)));
+    ASSERT_TRUE(machine.RunIncrementalCycle());
+    EXPECT_EQ(0, probe.destructed);
+
+    machine->GetGlobals()->Set(machine.get(), "p", gmVariable::s_null);
+    ASSERT_TRUE(machine.RunIncrementalCycle()); // cycle k: found unreachable
+    EXPECT_EQ(0, probe.destructed);
+    ASSERT_TRUE(machine.RunIncrementalCycle()); // cycle k + 1: destroyed
+    EXPECT_EQ(1, probe.destructed);
+}
+
+TEST(gmCollector, ObjectAllocatedDuringACycleSurvivesItAndDiesLater)
+{
+    gmTestMachine machine;
+    AlwaysCollect(machine);
+    machine->CollectGarbage(false); // cycle started, roots scanned
+    ASSERT_TRUE(machine->IsGCRunning());
+    gmTestProbe probe;
+    machine.NewProbe(&probe); // unreferenced, black
+    ASSERT_TRUE(machine.RunIncrementalCycle());
+    EXPECT_EQ(0, probe.destructed);
+    ASSERT_TRUE(machine.RunIncrementalCycle());
+    ASSERT_TRUE(machine.RunIncrementalCycle());
+    EXPECT_EQ(1, probe.destructed);
+}
+
+TEST(gmCollector, WriteBarrierKeepsAnOverwrittenWhiteReferentForThisCycle)
+{
+    gmTestMachine machine;
+    gmTableObject* holder = machine->AllocTableObject();
+    machine->GetGlobals()->Set(machine.get(), "holder", gmVariable(holder));
+    gmTestProbe probe;
+    holder->Set(machine.get(), 1, gmVariable(machine.NewProbe(&probe)));
+
+    gmGarbageCollector* gc = machine->GetGC();
+    gc->Flip();
+    ASSERT_FALSE(gc->Collect()); // root scan only: holder and probe are still white
+    holder->Set(machine.get(), 1, gmVariable::s_null);
+    while (!gc->Collect())
+    {
+    }
+    EXPECT_EQ(0, probe.destructed);
+    gc->Flip();
+    while (!gc->Collect())
+    {
+    }
+    EXPECT_EQ(0, probe.destructed); // unreachable in this cycle, dies in the next
+    gc->Flip();
+    while (!gc->Collect())
+    {
+    }
+    EXPECT_EQ(1, probe.destructed);
+}
+
+TEST(gmCollector, InterningATextWaitingForDestructionRevivesItsObject)
+{
+    gmTestMachine machine;
+    gmStringObject* victim = machine->AllocStringObject("victim text");
+    gmGarbageCollector* gc = machine->GetGC();
+    gc->Flip();
+    while (!gc->Collect())
+    {
+    }
+    gc->Flip(); // last cycle's white objects now wait on the free segment
+    ASSERT_TRUE(IsOnFreeSegment(machine.get(), victim));
+    int strings = machine->GetNumStrings();
+
+    EXPECT_EQ(victim, machine->AllocStringObject("victim text"));
+    EXPECT_FALSE(IsOnFreeSegment(machine.get(), victim));
+    while (!gc->Collect())
+    {
+    }
+    EXPECT_EQ(strings, machine->GetNumStrings());
+    EXPECT_EQ(victim, machine->FindStringObject("victim text"));
+    EXPECT_EQ(victim, machine->CheckReference(victim->GetRef()));
+}
+
+TEST(gmCollector, ForcedFullCollectCountsAndLeavesARootScanPending)
+{
+    gmTestMachine machine;
+    machine->SetAutoMemoryUsage(false);
+    gmTestProbe probe;
+    machine.NewProbe(&probe);
+    EXPECT_TRUE(machine->CollectGarbage(true));
+    EXPECT_EQ(1, probe.destructed);
+    EXPECT_EQ(1, machine->GetStatsGCNumFullCollects());
+    EXPECT_TRUE(machine->IsGCRunning());
+    EXPECT_TRUE(machine->GetGC()->IsFirstCollectionIncrement());
+}
+
+TEST(gmCollector, NothingHappensWhileCollectionIsDisabledInAScope)
+{
+    gmTestMachine machine;
+    gmTestProbe probe;
+    machine.NewProbe(&probe);
+    {
+        DisableGCInScope outer(machine.get());
+        {
+            DisableGCInScope inner(machine.get());
+            EXPECT_FALSE(machine->CollectGarbage(true));
+        }
+        EXPECT_FALSE(machine->IsGCEnabled());
+        EXPECT_FALSE(machine->CollectGarbage(true));
+    }
+    EXPECT_TRUE(machine->IsGCEnabled());
+    EXPECT_EQ(0, machine->GetStatsGCNumFullCollects());
+    EXPECT_EQ(0, probe.destructed);
+}
+
+TEST(gmCollector, TwoCycleStartsWithinAHundredCallsRaiseAWarning)
+{
+    gmTestMachine machine;
+    AlwaysCollect(machine);
+    ASSERT_TRUE(machine.RunIncrementalCycle());
+    EXPECT_EQ(0, machine->GetStatsGCNumWarnings());
+    ASSERT_TRUE(machine.RunIncrementalCycle());
+    EXPECT_EQ(1, machine->GetStatsGCNumWarnings());
+    EXPECT_EQ(2, machine->GetStatsGCNumIncCollects());
+}
+
+TEST(gmCollector, IncrementsTraceABoundedAmountOfWork)
+{
+    gmTestMachine machine;
+    AlwaysCollect(machine);
+    // a chain of 300 tables: about 2 work units each, so tracing takes several increments
+    gmTableObject* previous = machine->GetGlobals();
+    for (int i = 0; i < 300; ++i)
+    {
+        gmTableObject* table = machine->AllocTableObject();
+        previous->Set(machine.get(), 0, gmVariable(table));
+        previous = table;
+    }
+    int calls = 0;
+    int before = machine->GetStatsGCNumIncCollects();
+    while (machine->GetStatsGCNumIncCollects() == before && calls < 1000)
+    {
+        machine->CollectGarbage(false);
+        ++calls;
+    }
+    EXPECT_GE(calls, 4);
+    EXPECT_LT(calls, 20);
+}
+
+TEST(gmCollector, NativeHeldObjectsSurviveUntilReleased)
+{
+    gmTestMachine machine;
+    machine->SetAutoMemoryUsage(false);
+    gmTestProbe probe;
+    gmUserObject* held = machine.NewProbe(&probe);
+    machine->AddCPPOwnedGMObject(held);
+    machine->AddCPPOwnedGMObject(held);
+    machine->AddCPPOwnedGMObject(nullptr);
+    EXPECT_TRUE(machine->IsCPPOwnedGMObject(held));
+    machine->CollectGarbage(true);
+    EXPECT_EQ(0, probe.destructed);
+    machine->RemoveCPPOwnedGMObject(held);
+    EXPECT_FALSE(machine->IsCPPOwnedGMObject(held));
+    machine->CollectGarbage(true);
+    EXPECT_EQ(1, probe.destructed);
+}
+
+TEST(gmCollector, TypeOperatorFunctionsAreKeptAlive)
+{
+    gmTestMachine machine;
+    machine->SetAutoMemoryUsage(false);
+    gmFunctionEntry entry = {"add", nullptr, nullptr};
+    machine->RegisterTypeOperator(machine.m_probeType, O_ADD, nullptr, nullptr, &entry);
+    gmFunctionObject* function = machine->GetTypeOperator(machine.m_probeType, O_ADD);
+    ASSERT_NE(nullptr, function);
+    machine->CollectGarbage(true);
+    machine->CollectGarbage(true);
+    EXPECT_EQ(function, machine->CheckReference(function->GetRef()));
+}
+
+struct LimitCase
+{
+    int soft, hard, usage;
+    int newSoft, newHard, warnings;
+};
+
+TEST(gmCollector, LimitsAdaptAfterAFullCollectionIn32BitFloats)
+{
+    const LimitCase cases[] = {
+        {1000, 2000, 1500, 2025, 2250, 0},
+        {1887436, 2097152, 2000000, 2700000, 3000000, 0},
+        {1887436, 2097152, 1500000, 1677720, 2097152, 0},
+        {1887436, 2097152, 1200, 1887436, 2097152, 0},
+        {1200, 12000, 1200, 1620, 1800, 0},
+    };
+    for (const LimitCase& c : cases)
+    {
+        gmBareMachineScope bare;
+        gmMachine machine;
+        machine.SetDesiredByteMemoryUsageSoft(c.soft);
+        machine.SetDesiredByteMemoryUsageHard(c.hard);
+        int base = machine.GetCurrentMemoryUsage();
+        ASSERT_LE(base, c.usage);
+        machine.AdjustKnownMemoryUsed(c.usage - base);
+        ASSERT_TRUE(machine.CollectGarbage(true));
+        ASSERT_EQ(c.usage, machine.GetCurrentMemoryUsage());
+        EXPECT_EQ(c.newSoft, machine.GetDesiredByteMemoryUsageSoft()) << c.usage;
+        EXPECT_EQ(c.newHard, machine.GetDesiredByteMemoryUsageHard()) << c.usage;
+        EXPECT_EQ(c.warnings, machine.GetStatsGCNumWarnings()) << c.usage;
+    }
+}
+
+TEST(gmCollector, UsageAboveTheHardLimitForcesAFullCollection)
+{
+    gmTestMachine machine;
+    machine->SetAutoMemoryUsage(false);
+    machine->SetDesiredByteMemoryUsageHard(machine->GetCurrentMemoryUsage() - 1);
+    EXPECT_TRUE(machine->CollectGarbage(false));
+    EXPECT_EQ(1, machine->GetStatsGCNumFullCollects());
+}
+
+TEST(gmCollector, SoftLimitAboveHardIsCorrectedOnTheNextCollection)
+{
+    gmTestMachine machine;
+    machine->SetDesiredByteMemoryUsageSoft(500000);
+    machine->SetDesiredByteMemoryUsageHard(400000);
+    machine->CollectGarbage(false);
+    EXPECT_EQ(400000, machine->GetDesiredByteMemoryUsageSoft());
+}
+
+TEST(gmCollector, HugeUsageSaturatesTheLimitsInsteadOfOverflowing)
+{
+    gmTestMachine machine;
+    machine->AdjustKnownMemoryUsed(2000000000);
+    EXPECT_TRUE(machine->CollectGarbage(false));
+    EXPECT_EQ(2147483647, machine->GetDesiredByteMemoryUsageHard());
+    EXPECT_GT(machine->GetDesiredByteMemoryUsageSoft(), 1900000000);
+    machine->AdjustKnownMemoryUsed(-2000000000);
+}
+} // namespace

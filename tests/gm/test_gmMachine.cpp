@@ -1,0 +1,344 @@
+// The machine: memory count, interning, types, libraries, lookups, sources and the log.
+#include "gmCrc32.h"
+#include "gmStubs.h"
+#include "gmTestMachine.h"
+
+#include <string>
+
+namespace
+{
+// Fixed-set class of a text of n characters plus its NUL.
+int TextClass(const char* a_text)
+{
+    int size = (int)strlen(a_text) + 1;
+    const int classes[] = {8, 16, 24, 32, 64, 128, 256, 512};
+    for (int c : classes)
+    {
+        if (size <= c)
+        {
+            return c;
+        }
+    }
+    return size;
+}
+
+TEST(gmMachine, RecordSizesAreThoseOfThe64BitLayout)
+{
+    if (sizeof(void*) == 8)
+    {
+        EXPECT_EQ(64u, sizeof(gmStringObject));
+        EXPECT_EQ(56u, sizeof(gmTableObject));
+        EXPECT_EQ(96u, sizeof(gmFunctionObject));
+        EXPECT_EQ(40u, sizeof(gmUserObject));
+    }
+    EXPECT_EQ(24u, sizeof(gmVariable));
+    EXPECT_EQ(56u, sizeof(gmTableNode));
+}
+
+TEST(gmMachine, NewMachineCountsGlobalsTypeTablesAndTypeNames)
+{
+    gmBareMachineScope bare;
+    gmMachine machine;
+    const char* names[] = {"null",   "int",    "float", "vector3",
+                           "entity", "string", "table", "function"};
+    int texts = 0;
+    for (const char* name : names)
+    {
+        texts += TextClass(name);
+    }
+    // the globals and eight member tables, eight type names
+    int expected = 9 * (int)sizeof(gmTableObject) + 8 * (int)sizeof(gmStringObject) + texts;
+    EXPECT_EQ(expected, machine.GetCurrentMemoryUsage());
+    EXPECT_EQ(131072, machine.GetDesiredByteMemoryUsageHard());
+    EXPECT_EQ(117964, machine.GetDesiredByteMemoryUsageSoft());
+    EXPECT_TRUE(machine.GetAutoMemoryUsage());
+    EXPECT_EQ(8, machine.GetNumTypes());
+}
+
+TEST(gmMachine, NewObjectsRaiseTheCountByTheirRecordSize)
+{
+    gmTestMachine machine;
+    int before = machine.ObjectMemory();
+    machine->AllocTableObject();
+    EXPECT_EQ((int)sizeof(gmTableObject), machine.ObjectMemory() - before);
+    before = machine.ObjectMemory();
+    machine->AllocFunctionObject();
+    EXPECT_EQ((int)sizeof(gmFunctionObject), machine.ObjectMemory() - before);
+    before = machine.ObjectMemory();
+    machine->AllocUserObject(nullptr, machine.m_probeType);
+    EXPECT_EQ((int)sizeof(gmUserObject), machine.ObjectMemory() - before);
+}
+
+TEST(gmMachine, InterningGivesOneObjectPerTextCountedOnce)
+{
+    gmTestMachine machine;
+    int before = machine->GetCurrentMemoryUsage();
+    int strings = machine->GetNumStrings();
+    gmStringObject* first = machine->AllocStringObject("hello");
+    EXPECT_EQ((int)sizeof(gmStringObject) + 8, machine->GetCurrentMemoryUsage() - before);
+    EXPECT_EQ(first, machine->AllocStringObject("hello"));
+    EXPECT_EQ(first, machine->AllocStringObject("hello world", 5));
+    EXPECT_EQ((int)sizeof(gmStringObject) + 8, machine->GetCurrentMemoryUsage() - before);
+    EXPECT_EQ(strings + 1, machine->GetNumStrings());
+    EXPECT_STREQ("hello", first->GetString());
+    EXPECT_EQ(5, first->GetLength());
+    EXPECT_NE(first, machine->AllocStringObject("Hello"));
+    EXPECT_EQ(first, machine->FindStringObject("hello"));
+    EXPECT_EQ(nullptr, machine->FindStringObject("never interned"));
+}
+
+TEST(gmMachine, CollectedStringsLeaveTheInternTable)
+{
+    gmTestMachine machine;
+    machine->SetAutoMemoryUsage(false);
+    int before = machine->GetCurrentMemoryUsage();
+    int strings = machine->GetNumStrings();
+    for (int i = 0; i < 1000; ++i)
+    {
+        machine->AllocStringObject(std::to_string(i).c_str());
+    }
+    machine->AllocPermanantStringObject("forever");
+    machine->CollectGarbage(true);
+    EXPECT_EQ(strings + 1, machine->GetNumStrings());
+    EXPECT_EQ(nullptr, machine->FindStringObject("500"));
+    EXPECT_NE(nullptr, machine->FindStringObject("forever"));
+    EXPECT_EQ(before + (int)sizeof(gmStringObject) + 8, machine->GetCurrentMemoryUsage());
+}
+
+TEST(gmMachine, TypeNamesAndIds)
+{
+    gmBareMachineScope bare;
+    gmTestMachine machine; // created "probe" as type 8
+    EXPECT_EQ(GM_USER, machine.m_probeType);
+    EXPECT_STREQ("", machine->GetTypeName(GM_INVALID_TYPE));
+    EXPECT_STREQ("", machine->GetTypeName((gmType)machine->GetNumTypes()));
+    EXPECT_STREQ("vector3", machine->GetTypeName(GM_VEC3));
+    EXPECT_STREQ("probe", machine->GetTypeName(machine.m_probeType));
+    EXPECT_EQ(GM_INVALID_TYPE, machine->GetTypeId("nothing"));
+    EXPECT_EQ(GM_FUNCTION, machine->GetTypeId("function"));
+
+    gmType again = machine->CreateUserType("probe");
+    EXPECT_NE(machine.m_probeType, again);
+    EXPECT_EQ(machine.m_probeType, machine->GetTypeId("probe"));
+    EXPECT_EQ(nullptr, machine->GetTypeTable(GM_INVALID_TYPE));
+    EXPECT_EQ(GM_NULL, machine->GetTypeParent((gmType)99));
+}
+
+TEST(gmMachine, BaseTypesLendTheirMembersAsTheyAreAtThatMoment)
+{
+    gmTestMachine machine;
+    gmType base = machine->CreateUserType("base");
+    gmType derived = machine->CreateUserType("derived");
+    machine->RegisterTypeVariable(base, "speed", gmVariable(3));
+    machine->SetBaseForType(derived, base);
+    machine->RegisterTypeVariable(base, "later", gmVariable(4));
+    EXPECT_EQ(base, machine->GetTypeParent(derived));
+    gmVariable speed(machine->AllocStringObject("speed"));
+    gmVariable later(machine->AllocStringObject("later"));
+    EXPECT_EQ(3, machine->GetTypeVariable(derived, speed).GetInt());
+    EXPECT_TRUE(machine->GetTypeVariable(derived, later).IsNull());
+    machine->SetBaseForType(derived, (gmType)500);
+    EXPECT_EQ(base, machine->GetTypeParent(derived));
+}
+
+int NativeOne(gmThread*)
+{
+    return GM_OK;
+}
+
+TEST(gmMachine, LibrariesGoToGlobalsOrToANamedTable)
+{
+    gmTestMachine machine;
+    gmMachine* m = machine.get();
+    const gmFunctionEntry entries[] = {{"one", NativeOne, nullptr}, {"two", NativeOne, nullptr}};
+    int before = machine.ObjectMemory();
+    m->RegisterLibrary(entries, 2);
+    EXPECT_EQ(2 * (int)sizeof(gmFunctionObject),
+              machine.ObjectMemory() - before - 2 * (int)sizeof(gmStringObject));
+    EXPECT_TRUE(m->GetGlobals()->Get(m, "one").IsFunction());
+
+    m->RegisterLibrary(entries, 1, "lib", true);
+    gmTableObject* lib = m->GetGlobals()->Get(m, "lib").GetTableObjectSafe();
+    ASSERT_NE(nullptr, lib);
+    m->RegisterLibrary(entries + 1, 1, "lib", false);
+    EXPECT_EQ(lib, m->GetGlobals()->Get(m, "lib").GetTableObjectSafe());
+    EXPECT_EQ(2, lib->Count());
+    m->RegisterLibrary(entries + 1, 1, "lib", true);
+    gmTableObject* replaced = m->GetGlobals()->Get(m, "lib").GetTableObjectSafe();
+    EXPECT_NE(lib, replaced);
+    EXPECT_EQ(1, replaced->Count());
+
+    m->RegisterTypeLibrary(machine.m_probeType, entries, 2);
+    EXPECT_TRUE(m->GetTypeVariable(machine.m_probeType, gmVariable(m->AllocStringObject("two")))
+                    .IsFunction());
+}
+
+class gmLookupTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        gmMachine* m = machine.get();
+        gmTableObject* a = m->AllocTableObject();
+        gmTableObject* b = m->AllocTableObject();
+        gmTableObject* row = m->AllocTableObject();
+        gmTableObject* cell = m->AllocTableObject();
+        m->GetGlobals()->Set(m, "a", gmVariable(a));
+        m->GetGlobals()->Set(m, "x", gmVariable(42));
+        m->GetGlobals()->Set(m, "n", gmVariable(7));
+        a->Set(m, "b", gmVariable(b));
+        a->Set(m, 1, gmVariable(row));
+        a->Set(m, 3, gmVariable(30));
+        b->Set(m, 2, gmVariable(cell));
+        cell->Set(m, "c", gmVariable(5));
+        row->Set(m, 0, gmVariable(100));
+        row->Set(m, 2, gmVariable(102));
+        m_row = row;
+    }
+
+    gmTestMachine machine;
+    gmTableObject* m_row = nullptr;
+};
+
+TEST_F(gmLookupTest, PathsOfNamesAndIndices)
+{
+    gmMachine* m = machine.get();
+    struct Case
+    {
+        const char* path;
+        int expected; // -1: null
+    };
+    const Case cases[] = {
+        {"x", 42},        {"a.b[2].c", 5}, {"a[3]", 30}, {"a[1][2]", 102},
+        {"a[1][0]", 100}, {"n.b", -1},     {"a.zz", -1}, {"a[9]", -1},
+        {"a[3].c", -1},   {"a[1", -1},     {"a]", -1},   {"", -1},
+    };
+    for (const Case& c : cases)
+    {
+        gmVariable value = m->Lookup(c.path);
+        if (c.expected < 0)
+        {
+            EXPECT_TRUE(value.IsNull()) << c.path;
+        }
+        else
+        {
+            EXPECT_EQ(c.expected, value.GetIntSafe(-1)) << c.path;
+        }
+    }
+    EXPECT_EQ(m_row, m->Lookup("a[1]").GetTableObjectSafe());
+    EXPECT_EQ(102, m->Lookup("[2]", m_row).GetInt());
+}
+
+TEST_F(gmLookupTest, LookupOfUnknownNamesCreatesNoStrings)
+{
+    int strings = machine->GetNumStrings();
+    machine->Lookup("nothing.here[3].either");
+    EXPECT_EQ(strings, machine->GetNumStrings());
+}
+
+TEST_F(gmLookupTest, ReverseLookupNamesTheFirstKeyHoldingTheValue)
+{
+    gmMachine* m = machine.get();
+    EXPECT_STREQ("x", m->ReverseLookup("", gmVariable(42)));
+    EXPECT_EQ(nullptr, m->ReverseLookup("a.b", gmVariable(5)));
+    EXPECT_STREQ("", m->ReverseLookup("a", gmVariable(30)));
+    EXPECT_EQ(nullptr, m->ReverseLookup("x", gmVariable(42)));
+    EXPECT_EQ(nullptr, m->ReverseLookup("a", gmVariable(31)));
+}
+
+TEST(gmMachine, SourcesAreStoredOnlyInDebugModeOncePerText)
+{
+    gmTestMachine machine;
+    EXPECT_EQ(0u, machine->AddSourceCode("x = 1;", "a.gm"));
+    machine->SetDebugMode(true);
+    gmuint32 id = machine->AddSourceCode("x = 1;", "a.gm");
+    EXPECT_EQ(gmCrc32String("x = 1;"), id);
+    EXPECT_EQ(0xCBF43926u, gmCrc32String("123456789"));
+    EXPECT_EQ(0u, gmCrc32String(""));
+    EXPECT_EQ(id, machine->AddSourceCode("x = 1;", "b.gm"));
+    const char* source = nullptr;
+    const char* filename = nullptr;
+    ASSERT_TRUE(machine->GetSourceCode(id, source, filename));
+    EXPECT_STREQ("x = 1;", source);
+    EXPECT_STREQ("a.gm", filename);
+    gmuint32 other = machine->AddSourceCode("y = 2;", nullptr);
+    ASSERT_TRUE(machine->GetSourceCode(other, source, filename));
+    EXPECT_STREQ("unknown", filename);
+    machine->SetDebugMode(false);
+    EXPECT_FALSE(machine->GetSourceCode(id, source, filename));
+}
+
+TEST(gmMachine, FunctionTextNamesItsFileWhenTheSourceIsKnown)
+{
+    gmTestMachine machine;
+    machine->SetDebugMode(true);
+    gmuint32 id = machine->AddSourceCode("f = function() {};", "f.gm");
+    gmFunctionInfo info;
+    info.m_debugName = "f";
+    gmFunctionObject* function = machine->AllocFunctionObject();
+    function->Init(machine.get(), true, info, id);
+    char buffer[64];
+    EXPECT_STREQ("f (f.gm)", gmVariable(function).AsString(machine.get(), buffer, 64));
+    machine->SetDebugMode(false);
+    EXPECT_STREQ("f", gmVariable(function).AsString(machine.get(), buffer, 64));
+}
+
+TEST(gmMachine, LogKeepsEntriesInOrderAndCutsLongOnes)
+{
+    gmTestMachine machine;
+    gmLog& log = machine->GetLog();
+    log.LogEntry("first %d", 1);
+    log.LogEntry("%s", std::string(5000, 'y').c_str());
+    log.LogEntry("last");
+    bool first = true;
+    EXPECT_STREQ("first 1", log.GetEntry(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(2047u, strlen(log.GetEntry(first)));
+    EXPECT_STREQ("last", log.GetEntry(first));
+    EXPECT_EQ(nullptr, log.GetEntry(first));
+    log.Reset();
+    first = true;
+    EXPECT_EQ(nullptr, log.GetEntry(first));
+}
+
+TEST(gmMachine, LogWithALimitStartsAfreshInsteadOfGrowing)
+{
+    gmTestMachine machine;
+    gmLog& log = machine->GetLog();
+    log.SetMemLimit(4096);
+    for (int i = 0; i < 200; ++i)
+    {
+        log.LogEntry("entry %d %s", i, std::string(100, 'z').c_str());
+    }
+    bool first = true;
+    const char* oldest = log.GetEntry(first);
+    ASSERT_NE(nullptr, oldest);
+    EXPECT_STRNE("entry 0", std::string(oldest).substr(0, 7).c_str());
+}
+
+TEST(gmMachine, SystemMemoryOfANewMachineIsItsPoolChunks)
+{
+    gmBareMachineScope bare;
+    gmMachine machine;
+    gmuint32 expected = sizeof(gmStringObject) * 128 + sizeof(gmTableObject) * 32 +
+                        machine.GetFixedSet().GetSystemMemUsed();
+    EXPECT_EQ(expected, machine.GetSystemMemUsed());
+}
+
+TEST(gmMachine, ResetAndInitGiveAWorkingMachineAgain)
+{
+    gmTestMachine machine;
+    machine->AllocStringObject("gone");
+    machine->ResetAndFreeMemory();
+    EXPECT_EQ(0, machine->GetCurrentMemoryUsage());
+    EXPECT_EQ(nullptr, machine->GetGlobals());
+    EXPECT_EQ(0, machine->GetNumTypes());
+    EXPECT_EQ(0u, machine->GetSystemMemUsed());
+    EXPECT_STREQ("", machine->GetTypeName(GM_INT));
+    machine->Init();
+    EXPECT_STREQ("int", machine->GetTypeName(GM_INT));
+    machine->GetGlobals()->Set(machine.get(), "x", gmVariable(1));
+    EXPECT_EQ(1, machine->Lookup("x").GetInt());
+    EXPECT_EQ(nullptr, machine->FindStringObject("gone"));
+}
+} // namespace

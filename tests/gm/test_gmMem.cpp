@@ -1,0 +1,112 @@
+// Memory pools: size classes and their accounting, chunk reuse, alignment.
+#include "gmMem.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ClassCase
+{
+    int request;
+    int counted;
+};
+
+TEST(gmMemFixedSet, RequestsCountTheirClassOrTheirOwnSize)
+{
+    const ClassCase cases[] = {{0, 8},     {8, 8},     {9, 16},     {24, 24},
+                               {25, 32},   {33, 64},   {128, 128},  {200, 256},
+                               {512, 512}, {513, 513}, {1000, 1000}};
+    for (const ClassCase& c : cases)
+    {
+        gmMemFixedSet set;
+        void* block = set.Alloc(c.request);
+        EXPECT_EQ(c.counted, set.m_memUsed) << "request " << c.request;
+        memset(block, 0xab, (size_t)(c.request > 0 ? c.request : 1));
+        set.Free(block);
+        EXPECT_EQ(0, set.m_memUsed) << "request " << c.request;
+    }
+}
+
+TEST(gmMemFixedSet, PooledBlocksComeFromOneChunkAndAreReusedLastInFirstOut)
+{
+    gmMemFixedSet set;
+    unsigned char* first = static_cast<unsigned char*>(set.Alloc(8));
+    unsigned char* second = static_cast<unsigned char*>(set.Alloc(8));
+    EXPECT_EQ(12, second - first);
+    set.Free(second);
+    EXPECT_EQ(second, set.Alloc(8));
+    EXPECT_EQ(16, set.m_memUsed);
+}
+
+TEST(gmMemFixedSet, SystemMemoryCountsChunksAndBigBlocks)
+{
+    gmMemFixedSet set;
+    void* small = set.Alloc(4);
+    void* big = set.Alloc(1000);
+    EXPECT_EQ(768u + 1000u, set.GetSystemMemUsed());
+    set.Free(big);
+    EXPECT_EQ(768u, set.GetSystemMemUsed());
+    set.Free(small);
+    set.ResetAndFreeMemory();
+    EXPECT_EQ(0u, set.GetSystemMemUsed());
+}
+
+TEST(gmMemChain, ResetReusesChunksInOrder)
+{
+    gmMemChain chain(16, 2);
+    unsigned char* a = static_cast<unsigned char*>(chain.Alloc());
+    chain.Alloc();
+    unsigned char* c = static_cast<unsigned char*>(chain.Alloc()); // second chunk
+    EXPECT_EQ(64u, chain.GetSystemMemUsed());
+    chain.Reset();
+    EXPECT_EQ(64u, chain.GetSystemMemUsed());
+    EXPECT_EQ(a, chain.Alloc());
+    EXPECT_EQ(a + 16, chain.Alloc());
+    EXPECT_EQ(c, chain.Alloc());
+    chain.ResetAndFreeMemory();
+    EXPECT_EQ(0u, chain.GetSystemMemUsed());
+}
+
+TEST(gmMemChain, AlignedRequestsSkipToTheNextMultipleOrTheNextChunk)
+{
+    gmMemChain chain(1, 64);
+    unsigned char* first = static_cast<unsigned char*>(chain.AllocBytes(3, 1));
+    unsigned char* aligned = static_cast<unsigned char*>(chain.AllocBytes(20, 16));
+    EXPECT_EQ(0u, (uintptr_t)aligned % 16);
+    EXPECT_EQ(16, aligned - first);
+    // the next multiple of 16 is 48, and 48 + 20 runs past the chunk: next chunk
+    unsigned char* next = static_cast<unsigned char*>(chain.AllocBytes(20, 16));
+    EXPECT_EQ(128u, chain.GetSystemMemUsed());
+    EXPECT_TRUE(next < first || next >= first + 64);
+    EXPECT_EQ(0u, (uintptr_t)next % 16);
+}
+
+TEST(gmMemChain, RequestLargerThanAChunkIsRefused)
+{
+    gmMemChain chain(1, 2048);
+    EXPECT_NE(nullptr, chain.AllocBytes(2048, 16));
+    EXPECT_EQ(nullptr, chain.AllocBytes(2049, 16));
+}
+
+TEST(gmMemChain, PresizePreparesChunksAndKeepsTheCurrentOne)
+{
+    gmMemChain chain(1024, 1);
+    unsigned char* first = static_cast<unsigned char*>(chain.Alloc());
+    chain.Presize(3); // (3 * 1024 + 1024) / 1024 = 4 chunks
+    EXPECT_EQ(4u * 1024u, chain.GetSystemMemUsed());
+    EXPECT_NE(first, chain.Alloc());
+    EXPECT_EQ(4u * 1024u, chain.GetSystemMemUsed());
+}
+
+TEST(gmMemFixed, FreedElementsAreReusedAndChunksKept)
+{
+    gmMemFixed pool(24, 4);
+    void* a = pool.Alloc();
+    void* b = pool.Alloc();
+    pool.Free(a);
+    pool.Free(b);
+    EXPECT_EQ(b, pool.Alloc());
+    EXPECT_EQ(a, pool.Alloc());
+    EXPECT_EQ(96u, pool.GetSystemMemUsed());
+}
+} // namespace

@@ -1,0 +1,176 @@
+// Operators through the interpreter: typed results, wrapping, masking, text order.
+#include "gmTestCode.h"
+#include "gmTestMachine.h"
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+namespace
+{
+class gmOperatorTest : public ::testing::Test
+{
+  protected:
+    gmVariable Str(const char* a_text) { return gmVariable(m_machine->AllocStringObject(a_text)); }
+
+    // Evaluates "a op b" (or "op a") with a and b read from globals.
+    gmVariable Eval(const gmVariable& a_a, gmByteCode a_op, const gmVariable& a_b = gmVariable())
+    {
+        gmMachine* m = m_machine.get();
+        m->GetGlobals()->Set(m, "a", a_a);
+        m->GetGlobals()->Set(m, "b", a_b);
+        gmTestCode code(m);
+        code.Name(BC_GETGLOBAL, "a");
+        bool unary = a_op == BC_OP_NEG || a_op == BC_OP_POS || a_op == BC_OP_NOT ||
+                     a_op == BC_BIT_INV || a_op == BC_OP_INC || a_op == BC_OP_DEC;
+        if (!unary)
+        {
+            code.Name(BC_GETGLOBAL, "b");
+        }
+        code.Op(a_op).Op(BC_RETV);
+        return gmTestRun(m, code.Build());
+    }
+
+    std::string Text(const gmVariable& a_value)
+    {
+        char buffer[64];
+        return a_value.AsString(m_machine.get(), buffer, sizeof(buffer));
+    }
+
+    gmTestMachine m_machine;
+};
+
+struct IntCase
+{
+    int a;
+    gmByteCode op;
+    int b;
+    int expected;
+};
+
+TEST_F(gmOperatorTest, IntArithmeticWrapsAndShiftsAreMasked)
+{
+    const IntCase cases[] = {
+        {7, BC_OP_REM, 0, 7},
+        {-7, BC_OP_REM, 2, -1},
+        {INT_MIN, BC_OP_REM, -1, 0},
+        {1, BC_BIT_SHL, 33, 2},
+        {-8, BC_BIT_SHR, 1, -4},
+        {-1, BC_BIT_SHR, 31, -1},
+        {1, BC_BIT_SHL, -1, INT_MIN},
+        {INT_MAX, BC_OP_ADD, 1, INT_MIN},
+        {INT_MIN, BC_OP_SUB, 1, INT_MAX},
+        {65536, BC_OP_MUL, 65536, 0},
+        {6, BC_BIT_AND, 3, 2},
+        {6, BC_BIT_OR, 3, 7},
+        {6, BC_BIT_XOR, 3, 5},
+        {3, BC_OP_LT, 4, 1},
+        {-3, BC_OP_GTE, 4, 0},
+        {5, BC_OP_EQ, 5, 1},
+        {5, BC_OP_NEQ, 5, 0},
+    };
+    for (const IntCase& c : cases)
+    {
+        gmVariable result = Eval(gmVariable(c.a), c.op, gmVariable(c.b));
+        EXPECT_EQ(GM_INT, result.m_type) << c.a << " op " << c.op << " " << c.b;
+        EXPECT_EQ(c.expected, result.GetInt()) << c.a << " op " << c.op << " " << c.b;
+    }
+    EXPECT_EQ(INT_MIN, Eval(gmVariable(INT_MIN), BC_OP_NEG).GetInt());
+    EXPECT_EQ(INT_MIN, Eval(gmVariable(INT_MAX), BC_OP_INC).GetInt());
+    EXPECT_EQ(~5, Eval(gmVariable(5), BC_BIT_INV).GetInt());
+    EXPECT_EQ(1, Eval(gmVariable(0), BC_OP_NOT).GetInt());
+}
+
+TEST_F(gmOperatorTest, IntDivisionGivesAFloat)
+{
+    gmVariable half = Eval(gmVariable(7), BC_OP_DIV, gmVariable(2));
+    EXPECT_EQ(GM_FLOAT, half.m_type);
+    EXPECT_FLOAT_EQ(3.5f, half.GetFloat());
+    gmVariable two = Eval(gmVariable(6), BC_OP_DIV, gmVariable(3));
+    EXPECT_EQ(GM_FLOAT, two.m_type);
+    EXPECT_FLOAT_EQ(2.0f, two.GetFloat());
+    EXPECT_TRUE(std::isinf(Eval(gmVariable(1), BC_OP_DIV, gmVariable(0)).GetFloat()));
+    EXPECT_TRUE(std::isnan(Eval(gmVariable(0), BC_OP_DIV, gmVariable(0)).GetFloat()));
+}
+
+TEST_F(gmOperatorTest, MixedNumbersUseTheFloatOperators)
+{
+    gmVariable sum = Eval(gmVariable(1), BC_OP_ADD, gmVariable(2.5f));
+    EXPECT_EQ(GM_FLOAT, sum.m_type);
+    EXPECT_FLOAT_EQ(3.5f, sum.GetFloat());
+    gmVariable less = Eval(gmVariable(1), BC_OP_LT, gmVariable(1.5f));
+    EXPECT_EQ(GM_INT, less.m_type);
+    EXPECT_EQ(1, less.GetInt());
+    EXPECT_EQ(1, Eval(gmVariable(1), BC_OP_EQ, gmVariable(1.0f)).GetInt());
+    EXPECT_EQ(1, Eval(gmVariable(0.0f), BC_OP_NOT).GetInt());
+    EXPECT_EQ(GM_INT, Eval(gmVariable(0.0f), BC_OP_NOT).m_type);
+    EXPECT_FLOAT_EQ(1.0f, Eval(gmVariable(7.0f), BC_OP_REM, gmVariable(3.0f)).GetFloat());
+    gmVariable nan(std::nanf(""));
+    EXPECT_EQ(0, Eval(nan, BC_OP_EQ, nan).GetInt());
+    EXPECT_EQ(1, Eval(nan, BC_OP_NEQ, nan).GetInt());
+}
+
+TEST_F(gmOperatorTest, StringsCompareAsTextAndJoinWithAnything)
+{
+    EXPECT_EQ(1, Eval(Str("abc"), BC_OP_LT, Str("abd")).GetInt());
+    EXPECT_EQ(0, Eval(Str("b"), BC_OP_LT, Str("a")).GetInt());
+    EXPECT_EQ(1, Eval(Str("10"), BC_OP_LT, Str("9")).GetInt());
+    EXPECT_EQ("x12", Text(Eval(Str("x"), BC_OP_ADD, gmVariable(12))));
+    EXPECT_EQ("12x", Text(Eval(gmVariable(12), BC_OP_ADD, Str("x"))));
+    EXPECT_EQ("1.5x", Text(Eval(gmVariable(1.5f), BC_OP_ADD, Str("x"))));
+    EXPECT_EQ("nullx", Text(Eval(gmVariable(), BC_OP_ADD, Str("x"))));
+    EXPECT_EQ(1, Eval(Str("5"), BC_OP_EQ, gmVariable(5)).GetInt());
+    EXPECT_EQ(1, Eval(Str("a"), BC_OP_EQ, Str("a")).GetInt());
+    EXPECT_EQ(1, Eval(Str("a"), BC_OP_NEQ, Str("b")).GetInt());
+    EXPECT_EQ(0, Eval(Str(""), BC_OP_NOT).GetInt());
+}
+
+TEST_F(gmOperatorTest, ReferencesCompareByIdentity)
+{
+    gmMachine* m = m_machine.get();
+    gmVariable t1(m->AllocTableObject());
+    gmVariable t2(m->AllocTableObject());
+    EXPECT_EQ(1, Eval(gmVariable(), BC_OP_EQ, gmVariable()).GetInt());
+    EXPECT_EQ(1, Eval(t1, BC_OP_EQ, t1).GetInt());
+    EXPECT_EQ(0, Eval(t1, BC_OP_EQ, t2).GetInt());
+    EXPECT_EQ(0, Eval(t1, BC_OP_EQ, gmVariable()).GetInt());
+    EXPECT_EQ(0, Eval(t1, BC_OP_NOT).GetInt());
+    EXPECT_EQ(1, Eval(gmVariable(), BC_OP_NOT).GetInt());
+}
+
+TEST_F(gmOperatorTest, NullPlusIntKeepsTheNullType)
+{
+    gmVariable left = Eval(gmVariable(), BC_OP_ADD, gmVariable(5));
+    EXPECT_EQ(GM_NULL, left.m_type);
+    EXPECT_EQ(5, left.m_value.m_int);
+    EXPECT_EQ("null", Text(left));
+    gmVariable right = Eval(gmVariable(5), BC_OP_ADD, gmVariable());
+    EXPECT_EQ(GM_INT, right.m_type);
+    EXPECT_EQ(5, right.GetInt());
+}
+
+TEST_F(gmOperatorTest, MissingOperatorsAreRunTimeErrors)
+{
+    gmMachine* m = m_machine.get();
+    Eval(Str("a"), BC_OP_SUB, Str("b"));
+    EXPECT_NE(std::string::npos,
+              gmTestLogText(m).find("operator sub undefined for type string and string"));
+    m->GetLog().Reset();
+    Eval(gmVariable(), BC_OP_NEG);
+    EXPECT_NE(std::string::npos,
+              gmTestLogText(m).find("unary operator neg undefined for type null"));
+    m->GetLog().Reset();
+    Eval(gmVariable(1.0f), BC_BIT_OR, gmVariable(1));
+    EXPECT_NE(std::string::npos,
+              gmTestLogText(m).find("operator bitor undefined for type float and int"));
+}
+
+TEST(gmOperatorNames, NamesAndCaseBlindLookup)
+{
+    EXPECT_EQ(O_BIT_SHIFTLEFT, gmGetOperator("ShiftLeft"));
+    EXPECT_EQ(O_MAXOPERATORS, gmGetOperator("power"));
+    EXPECT_STREQ("undefined", gmGetOperatorName(27));
+    EXPECT_STREQ("mod", gmGetOperatorName(O_REM));
+    EXPECT_STREQ("bool", gmGetOperatorName(O_BOOL));
+}
+} // namespace
