@@ -1,4 +1,5 @@
 // Dispatch of client commands and the argument helpers the handlers share.
+#include "g_clients.h"
 #include "g_cmds.h"
 
 #include <cstdlib>

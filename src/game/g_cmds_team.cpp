@@ -5,6 +5,7 @@
 
 #include "bg_gear.h"
 #include "bg_items.h"
+#include "g_clients.h"
 #include "g_cmds.h"
 
 #define MAX_CLASS_NUMBER 6

@@ -1,5 +1,6 @@
 // Exit rules, rounds, the warmup state machine, intermission and level exit,
 // vote counting and the bomb and VIP assignment.
+#include "g_clients.h"
 #include "g_cmds.h"
 
 #include <cstdlib>
@@ -665,7 +666,7 @@ void G_VKRAssignObjective(int vip)
     {
         cl->ps.stats[STAT_VKR_FLAGS] |= VKR_VIP_FLAG;
         level.vkrVipAssigned = ktrue;
-        SetKorvSpawnWeapons(&g_entities[chosen]);
+        SetKorvSpawnWeapons(cl);
     }
     else
     {

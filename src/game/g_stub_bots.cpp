@@ -102,6 +102,35 @@ void SP_SeekCover_Setup(g_serverEntity_t* ent)
     (void)ent;
 }
 
+// ---- called by clients in the world ----
+
+void Bot_Interface_RestoreClient(int clientNum, int isBot)
+{
+    (void)clientNum;
+    (void)isBot;
+}
+
+void Bot_Event_ClientConnected(int clientNum, int isBot)
+{
+    (void)clientNum;
+    (void)isBot;
+}
+
+void Bot_Event_ClientDisConnected(int clientNum)
+{
+    (void)clientNum;
+}
+
+void Bot_Event_Respawn(int clientNum)
+{
+    (void)clientNum;
+}
+
+void BotAIThinkFrame(int time)
+{
+    (void)time;
+}
+
 gentity_t* BotFindEntityForName(const char* name)
 {
     (void)name;

@@ -20,3 +20,9 @@ void G_LeaveTank(gentity_t* ent, kboolean position)
     (void)ent;
     (void)position;
 }
+
+void Cmd_SwapPlacesWithBot_f(gentity_t* ent, int botNum)
+{
+    (void)ent;
+    (void)botNum;
+}

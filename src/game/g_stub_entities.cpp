@@ -85,6 +85,20 @@ void mg42_stopusing(gentity_t* self)
     (void)self;
 }
 
+// ---- called by clients in the world ----
+
+void G_VKRReleaseObjectives(gentity_t* ent, int a, int b)
+{
+    (void)ent;
+    (void)a;
+    (void)b;
+}
+
+void G_VKRDropBomb(gentity_t* ent)
+{
+    (void)ent;
+}
+
 int Add_Ammo(gentity_t* ent, int weapon, int count, kboolean fillClip)
 {
     (void)ent;
@@ -104,6 +118,33 @@ void TeleportPlayer(gentity_t* player, vec3_t origin, vec3_t angles)
 void G_VKRManualDropBomb(gentity_t* ent)
 {
     (void)ent;
+}
+
+void G_VKRDropVip(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void mg42_fire(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void mountedmg42_fire(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void aagun_fire(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void Use_BinaryMover(gentity_t* ent, gentity_t* other, gentity_t* activator)
+{
+    (void)ent;
+    (void)other;
+    (void)activator;
 }
 
 void G_VKRManualDropObjective(gentity_t* ent)

@@ -84,6 +84,78 @@ void G_FreeMapEntityData(mapEntityData_Team_t* teamList, mapEntityData_t* mEnt)
     (void)mEnt;
 }
 
+// ---- called by clients in the world ----
+
+gentity_t* SelectSpawnPoint(vec3_t avoidPoint, vec3_t origin, vec3_t angles);
+
+gentity_t* SelectCTFSpawnPoint(team_t team, int teamstate, vec3_t origin, vec3_t angles, int spawnObjective, int preferredEntity, kboolean hostage)
+{
+    (void)team;
+    (void)teamstate;
+    (void)spawnObjective;
+    (void)preferredEntity;
+    (void)hostage;
+    // the team service's own last resort, until team spawn points land
+    vec3_t avoid = {0, 0, 0};
+    return SelectSpawnPoint(avoid, origin, angles);
+}
+
+const char* VKR_LuaClientConnect(int clientNum, int first, int bot)
+{
+    (void)clientNum;
+    (void)first;
+    (void)bot;
+    return nullptr;
+}
+
+void VKR_LuaClientEvent(const char* event, int clientNum)
+{
+    (void)event;
+    (void)clientNum;
+}
+
+void VKR_LuaSpawn(int clientNum, int revived, int hostage)
+{
+    (void)clientNum;
+    (void)revived;
+    (void)hostage;
+}
+
+kboolean G_FilterIPBanPacket(const char* from)
+{
+    (void)from;
+    return kfalse;
+}
+
+kboolean G_FilterMaxLivesIPPacket(const char* from)
+{
+    (void)from;
+    return kfalse;
+}
+
+kboolean G_FilterMaxLivesPacket(const char* from)
+{
+    (void)from;
+    return kfalse;
+}
+
+void AddMaxLivesGUID(const char* str)
+{
+    (void)str;
+}
+
+void AddMaxLivesBan(const char* str)
+{
+    (void)str;
+}
+
+int G_GeoIPCountry(const char* address, int isBot)
+{
+    (void)address;
+    (void)isBot;
+    return -1;
+}
+
 // ---- calls of the client commands into match control ----
 
 kboolean VKR_LuaCommand(int clientNum, kboolean fromConsole)
@@ -383,6 +455,22 @@ void G_verifyMatchState(int nTeam)
     (void)nTeam;
 }
 
+void G_smvUpdateClientCSList(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_SendMapEntityInfo(gentity_t* e)
+{
+    (void)e;
+}
+
+gentity_t* Team_GetLocation(gentity_t* ent)
+{
+    (void)ent;
+    return nullptr;
+}
+
 void G_deleteStats(int nClient)
 {
     (void)nClient;
@@ -393,6 +481,13 @@ kboolean G_allowFollow(gentity_t* ent, int nTeam)
     (void)ent;
     (void)nTeam;
     return ktrue;
+}
+
+kboolean G_blockoutTeam(gentity_t* ent, int nTeam)
+{
+    (void)ent;
+    (void)nTeam;
+    return kfalse;
 }
 
 kboolean G_desiredFollow(gentity_t* ent, int nTeam)

@@ -51,7 +51,111 @@ void G_Damage(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, vec3_t
     (void)mod;
 }
 
+// ---- called by clients in the world ----
+
+void G_VKRPresentationUserinfo(int clientNum, const char* userinfo)
+{
+    (void)clientNum;
+    (void)userinfo;
+}
+
+void G_VKRPresentationConnect(int clientNum)
+{
+    (void)clientNum;
+}
+
+unsigned G_VKRPresentationChallenge(int clientNum)
+{
+    (void)clientNum;
+    return 0;
+}
+
+void G_VKRPresentationResetClient(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_VKRPresentationClear(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_VKRPresentationPublish(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_VKRPoseResetClient(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_VKRPoseCharacterChanged(gclient_t* client)
+{
+    (void)client;
+}
+
+void* G_VKRPoseBeginCommand(gentity_t* ent)
+{
+    (void)ent;
+    return nullptr;
+}
+
+void G_VKRPoseEndCommand(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_StoreClientPosition(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_ResetMarkers(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_VKRResetFrameMarkers(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void FireWeapon(gentity_t* ent)
+{
+    (void)ent;
+}
+
+gentity_t* weapon_grenadelauncher_fire(gentity_t* ent, int grenType)
+{
+    (void)ent;
+    (void)grenType;
+    return nullptr;
+}
+
+void Weapon_Engineer(gentity_t* ent)
+{
+    (void)ent;
+}
+
+kboolean G_SweepForLandmines(vec3_t origin, float radius, int team)
+{
+    (void)origin;
+    (void)radius;
+    (void)team;
+    return kfalse;
+}
+
 void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage, int meansOfDeath)
+{
+    (void)self;
+    (void)inflictor;
+    (void)attacker;
+    (void)damage;
+    (void)meansOfDeath;
+}
+
+void body_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage, int meansOfDeath)
 {
     (void)self;
     (void)inflictor;
@@ -75,4 +179,13 @@ void G_FadeItems(gentity_t* ent, int modType)
 {
     (void)ent;
     (void)modType;
+}
+
+void CalcMuzzlePointForActivate(gentity_t* ent, vec_t* forward, vec_t* right, vec_t* up, vec_t* muzzlePoint)
+{
+    (void)ent;
+    (void)forward;
+    (void)right;
+    (void)up;
+    (void)muzzlePoint;
 }

@@ -3,6 +3,28 @@
 #pragma once
 
 // ---- weapons, ballistics and hit detection: g_stub_weapons.cpp ----
+void G_VKRPresentationUserinfo(int clientNum, const char* userinfo);
+void G_VKRPresentationConnect(int clientNum);
+unsigned G_VKRPresentationChallenge(int clientNum);
+void G_VKRPresentationResetClient(gentity_t* ent);
+void G_VKRPresentationClear(gentity_t* ent);
+void G_VKRPresentationPublish(gentity_t* ent);
+void G_VKRPoseResetClient(gentity_t* ent);
+void G_VKRPoseCharacterChanged(gclient_t* client);
+void* G_VKRPoseBeginCommand(gentity_t* ent);
+void G_VKRPoseEndCommand(gentity_t* ent);
+void G_StoreClientPosition(gentity_t* ent);
+void G_ResetMarkers(gentity_t* ent);
+void G_VKRResetFrameMarkers(gentity_t* ent);
+void FireWeapon(gentity_t* ent);
+gentity_t* weapon_grenadelauncher_fire(gentity_t* ent, int grenType);
+void Weapon_Engineer(gentity_t* ent);
+kboolean G_SweepForLandmines(vec3_t origin, float radius, int team);
+void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage, int meansOfDeath);
+void body_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage, int meansOfDeath);
+void G_ExplodeMines(gentity_t* ent);
+void G_FadeItems(gentity_t* ent, int modType);
+void CalcMuzzlePointForActivate(gentity_t* ent, vec_t* forward, vec_t* right, vec_t* up, vec_t* muzzlePoint);
 void G_VKRPoseAnimationAssigned(playerState_t* ps, animModelInfo_t* model, animBodyPart_t part,
                                 int previous, int animation);
 int G_LandmineSnapshotCallback(int entityNum, int clientNum);
@@ -23,6 +45,13 @@ void G_ExplodeMines(gentity_t* ent);
 void G_FadeItems(gentity_t* ent, int modType);
 
 // ---- world entities and map scripts: g_stub_entities.cpp ----
+void G_VKRReleaseObjectives(gentity_t* ent, int a, int b);
+void G_VKRDropBomb(gentity_t* ent);
+void G_VKRDropVip(gentity_t* ent);
+void mg42_fire(gentity_t* ent);
+void mountedmg42_fire(gentity_t* ent);
+void aagun_fire(gentity_t* ent);
+void Use_BinaryMover(gentity_t* ent, gentity_t* other, gentity_t* activator);
 void G_Script_ScriptLoad(void);
 void G_LinkDebris(void);
 void G_LinkDamageParents(void);
@@ -43,6 +72,20 @@ void G_VKRManualDropBomb(gentity_t* ent);
 void G_VKRManualDropObjective(gentity_t* ent);
 
 // ---- match control, administration and Lua host: g_stub_match.cpp ----
+gentity_t* SelectCTFSpawnPoint(team_t team, int teamstate, vec3_t origin, vec3_t angles, int spawnObjective, int preferredEntity, kboolean hostage);
+const char* VKR_LuaClientConnect(int clientNum, int first, int bot);
+void VKR_LuaClientEvent(const char* event, int clientNum);
+void VKR_LuaSpawn(int clientNum, int revived, int hostage);
+kboolean G_FilterIPBanPacket(const char* from);
+kboolean G_FilterMaxLivesIPPacket(const char* from);
+kboolean G_FilterMaxLivesPacket(const char* from);
+void AddMaxLivesGUID(const char* str);
+void AddMaxLivesBan(const char* str);
+int G_GeoIPCountry(const char* address, int isBot);
+void G_smvUpdateClientCSList(gentity_t* ent);
+void G_SendMapEntityInfo(gentity_t* e);
+gentity_t* Team_GetLocation(gentity_t* ent);
+kboolean G_blockoutTeam(gentity_t* ent, int nTeam);
 typedef struct mapEntityData_s mapEntityData_t;
 typedef struct mapEntityData_Team_s mapEntityData_Team_t;
 void VKR_LuaInit(int levelTime, int randomSeed, int restart);
@@ -129,6 +172,11 @@ void G_printMatchInfo(gentity_t* ent);
 const char* G_createStats(gentity_t* refEnt);
 
 // ---- server bots and bot-library bridge: g_stub_bots.cpp ----
+void Bot_Interface_RestoreClient(int clientNum, int isBot);
+void Bot_Event_ClientConnected(int clientNum, int isBot);
+void Bot_Event_ClientDisConnected(int clientNum);
+void Bot_Event_Respawn(int clientNum);
+void BotAIThinkFrame(int time);
 void Bot_Interface_InitHandles(void);
 int Bot_Interface_Init(void);
 void Bot_Interface_Update(void);
@@ -161,8 +209,9 @@ void BotRecordVoiceChat(int client, int destclient, const char* id, int mode,
 void BotMoveToIntermission(int client);
 void BotRecordTeamChange(int client);
 
-// ---- clients in the world (connection, spawn, think, sessions, teams,
-// characters): g_stub_clients.cpp ----
+// ---- clients in the world (connection, spawn, think, sessions): g_client.cpp,
+// g_spawnpoints.cpp, g_active.cpp, g_endframe.cpp, g_session.cpp; entity teams and
+// player classes: g_stub_clients.cpp ----
 const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot);
 void ClientBegin(int clientNum);
 void ClientUserinfoChanged(int clientNum);
@@ -175,16 +224,11 @@ void G_InitWorldSession(void);
 void G_WriteSessionData(kboolean restart);
 void G_FindTeams(void);
 void G_RegisterPlayerClasses(void);
-void limbo(gentity_t* ent, kboolean makeCorpse);
-void SetKorvSpawnWeapons(gentity_t* ent);
-team_t PickTeam(int ignoreClientNum);
-int TeamCount(int ignoreClientNum, int team);
-void SetClientViewAngle(gentity_t* ent, vec3_t angle);
 void G_UpdateCharacter(gclient_t* client);
-gentity_t* SelectSpawnPoint(vec3_t avoidPoint, vec3_t origin, vec3_t angles);
 
 // ---- client commands and match flow (ranks, exit rules, votes, campaigns,
 // scanners) and weapon and gear loading: g_stub_commands.cpp ----
+void Cmd_SwapPlacesWithBot_f(gentity_t* ent, int botNum);
 typedef struct
 {
     char mapnames[10][64];

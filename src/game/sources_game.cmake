@@ -19,6 +19,14 @@ set(GAME_SOURCES
     g_stub_botai.cpp
     g_stub_clients.cpp
     g_stub_commands.cpp
+    g_session.cpp
+    g_client.cpp
+    g_spawnpoints.cpp
+    g_active.cpp
+    g_endframe.cpp
+    g_cursorhints.cpp
+    g_activate.cpp
+    g_character.cpp
     g_weapon_load.cpp
     g_cmds.cpp
     g_say.cpp

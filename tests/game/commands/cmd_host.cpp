@@ -318,6 +318,17 @@ static intptr_t HostCall(intptr_t num, const intptr_t* a)
         return 0;
     case G_ENTITIES_IN_BOX:
         return 0;
+    case G_TRACE:
+    case G_TRACECAPSULE:
+    {
+        // an open world: every trace runs its full length
+        trace_t* tr = (trace_t*)a[0];
+        memset(tr, 0, sizeof(*tr));
+        tr->fraction = 1.0f;
+        VectorCopy((const float*)a[4], tr->endpos);
+        tr->entityNum = ENTITYNUM_NONE;
+        return 0;
+    }
     case G_GET_ENTITY_TOKEN:
         if (host.tokenPos >= host.tokens.size())
             return 0;

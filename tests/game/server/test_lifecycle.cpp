@@ -111,7 +111,9 @@ TEST_F(ServerTest, StartHandsTheHostTheArraysAndGrowsThemSlotBySlot)
     EXPECT_EQ(first.clients, (void*)&g_clients[0].ps);
     EXPECT_EQ(first.clientSize, (int)sizeof(gclient_t));
 
-    // each growth opens exactly one more slot; freed slots are reused early in the level
+    // the body queue takes slots after the clients; each growth opens exactly one more
+    // slot; freed slots are reused early in the level
+    EXPECT_GE(level.num_entities, MAX_CLIENTS + BODY_QUEUE_SIZE);
     for (size_t i = 1; i < host.locateCalls.size(); i++)
         EXPECT_EQ(host.locateCalls[i].count, host.locateCalls[i - 1].count + 1);
     EXPECT_EQ(host.locateCalls.back().count, level.num_entities);
@@ -146,8 +148,13 @@ TEST_F(ServerTest, StartSpawnsTheWorldAndReportsMissingPieces)
     EXPECT_TRUE(host.Printed("Disable spawning!\n"));
     const gentity_t* knife = G_Find(nullptr, (int)offsetof(gentity_t, classname), "weapon_knife");
     ASSERT_NE(knife, nullptr) << "an item class spawns through the item list";
-    // the location target before it in the entity text keeps the first slot
-    EXPECT_EQ(knife->s.number, MAX_CLIENTS + 1);
+    // the location target before it in the entity text keeps the first slot after the
+    // body queue
+    const gentity_t* location =
+        G_Find(nullptr, (int)offsetof(gentity_t, classname), "target_location");
+    ASSERT_NE(location, nullptr);
+    EXPECT_GE(location->s.number, MAX_CLIENTS + BODY_QUEUE_SIZE);
+    EXPECT_LT(location->s.number, knife->s.number);
     EXPECT_EQ(knife->s.origin[0], 16.0f);
     EXPECT_TRUE(host.Printed("^1ERROR No 'script_multiplayer' found in map\n"));
     EXPECT_TRUE(host.Printed("^1ERROR No tracemap found for map\n"));

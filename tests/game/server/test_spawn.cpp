@@ -165,7 +165,7 @@ TEST_F(ServerTest, RecipientScannersAreOnePerTeamForEveryClientSlot)
     host.SetCvar("vkr_scannerRecipientPackets", "0");
     host.SetEntityText("{ \"classname\" \"worldspawn\" }");
     StartLevel();
-    EXPECT_EQ(g_entities[MAX_CLIENTS].spawnCount, 0) << "no deathmatch spawn: no scanner";
+    EXPECT_EQ(g_entities[MAX_CLIENTS + BODY_QUEUE_SIZE].spawnCount, 0) << "no deathmatch spawn: no scanner";
 }
 
 TEST_F(ServerTest, RestartedLevelClearsItsWarmup)

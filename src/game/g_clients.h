@@ -1,0 +1,95 @@
+// Clients in the world: connection, sessions, spawning, think and end of frame.
+#pragma once
+
+#include "bg_playerstate.h"
+#include "g_cmds.h"
+#include "g_local.h"
+
+#define CLIENT_NUM_CLASSES 7
+#define CLIENT_USERINFO    1024
+
+// the host writes this "ip" for the local client and for bots
+#define LOOPBACK_ADDRESS "localhost"
+
+// ps.pm_flags bits of following and limbo
+#define PMF_FOLLOW 0x1000
+#define PMF_LIMBO  0x4000
+
+#define CONTENTS_TRIGGER   0x40000000
+#define MASK_PLAYERSOLID   0x02010001
+#define MASK_DEADSOLID     0x00010001
+#define CONTENTS_NODROP    0x80000000u
+#define EFL_VOTED          0x00004000
+#define EFL_FROZEN         0x00200000
+#define EFL_CONNECTION_BAD 0x00000400
+#define FL_GODMODE         0x00000010
+#define FL_NOFATIGUE       0x00010000
+#define VKRF_HOSTAGE       0x0400
+#define VKRF_VIP           0x0100
+#define VKRXP_BOMB         0x0100
+#define GIB_HEALTH         (-175)
+
+extern const vec3_t playerMins, playerMaxs, playerMinsNew, playerMaxsNew;
+
+// g_session.cpp
+void G_CalcRank(gclient_t* client);
+void G_WriteClientSessionData(gclient_t* client, kboolean restart);
+void G_InitSessionData(gclient_t* client);
+void G_ReadSessionData(gclient_t* client);
+void G_ClientSwap(gclient_t* client);
+
+// g_client.cpp
+void ClientCleanName(const char* in, char* out, int outSize);
+void G_VKRUserinfoOptions(playerState_t* ps, const char* userinfo);
+int G_ComputeMaxLives(gclient_t* cl, int maxRespawns);
+void G_RemoveFromAllIgnoreLists(int clientNum);
+kboolean G_IsInLimbo(const gclient_t* client);
+void G_LogUserinfo(int clientNum, const char* userinfo);
+
+// g_spawnpoints.cpp
+kboolean SpotWouldTelefrag(gentity_t* spot);
+kboolean G_SpawnOriginWorldClear(vec3_t baseOrigin);
+gentity_t* SelectRandomDeathmatchSpawnPoint(void);
+gentity_t* SelectSpawnPoint(vec3_t avoidPoint, vec3_t origin, vec3_t angles);
+void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage);
+void SetKorvSpawnWeapons(gclient_t* client);
+int AddWeaponToPlayer(gclient_t* client, weapon_t weapon, int ammo, int ammoclip,
+                      kboolean setcurrent);
+void limbo(gentity_t* ent, kboolean makeCorpse);
+void reinforce(gentity_t* ent, kboolean hostage);
+void respawn(gentity_t* ent, kboolean hostage);
+void CopyToBodyQue(gentity_t* ent);
+void BodySink(gentity_t* ent);
+void BodyUnlink(gentity_t* ent);
+void SetClientViewAngle(gentity_t* ent, const vec3_t angle);
+int TeamCount(int ignoreClientNum, team_t team);
+team_t PickTeam(int ignoreClientNum);
+void ClientStoreSurfaceFlags(int clientNum, int surfaceFlags);
+
+// g_active.cpp
+void ClientThink_real(gentity_t* ent);
+void SpectatorThink(gentity_t* ent, usercmd_t* ucmd);
+void ClientEvents(gentity_t* ent, int oldEventSequence);
+kboolean ClientInactivityTimer(gclient_t* client);
+void ClientTimerActions(gentity_t* ent, int msec);
+void G_TouchTriggers(gentity_t* ent);
+void ClientImpacts(gentity_t* ent, pmove_t* pm);
+void P_WorldEffects(gentity_t* ent);
+void P_DamageFeedback(gentity_t* player);
+void G_SetClientSound(gentity_t* ent);
+
+// g_endframe.cpp
+void SpectatorClientEndFrame(gentity_t* ent);
+kboolean StuckInClient(gentity_t* self);
+void G_VKRStoreFramePosition(gentity_t* ent);
+void KorvReviveBbox(gentity_t* self);
+void KorvRevivePushEnt(gentity_t* self, gentity_t* other);
+
+// g_cursorhints.cpp, g_activate.cpp
+void G_CheckForCursorHints(gentity_t* ent);
+void Cmd_Activate_f(gentity_t* ent);
+void Cmd_Activate2_f(gentity_t* ent);
+kboolean Do_Activate_f(gentity_t* ent, gentity_t* traceEnt, float traceFraction);
+kboolean Do_Activate2_f(gentity_t* ent, gentity_t* traceEnt);
+kboolean G_TankIsOccupied(gentity_t* ent);
+kboolean G_TankIsMountable(gentity_t* ent, gentity_t* other);
