@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "g_clients.h"
 #include "g_local.h"
 #include "host_server.h"
 
@@ -35,6 +36,22 @@ box ( -1040 -1040 1000 ) ( 1040 1040 1016 ) surface sky
 "origin" "0 0 200"
 }
 )";
+
+// a trigger the map format cannot spawn yet: placed straight into the module's entities
+struct TouchLog
+{
+    int count = 0;
+    int lastOther = -1;
+};
+TouchLog g_touches;
+
+void recordTouch(gentity_t* self, gentity_t* other, trace_t* trace)
+{
+    (void)self;
+    (void)trace;
+    g_touches.count++;
+    g_touches.lastOther = other->s.number;
+}
 
 std::string makeTempDir()
 {
@@ -124,6 +141,24 @@ class ClientsWorld : public ::testing::Test
         return server.consoleText().find(text) != std::string::npos;
     }
 
+    // a trigger volume at the foot of the platform
+    gentity_t* placeTrigger(int number)
+    {
+        gentity_t* t = entity(0) + number;
+        t->inuse = ktrue;
+        t->s.number = number;
+        t->classname = const_cast<char*>("trigger_test");
+        t->r.contents = CONTENTS_TRIGGER;
+        VectorSet(t->r.currentOrigin, 440, 0, 0);
+        VectorSet(t->r.mins, -70, -200, 0);
+        VectorSet(t->r.maxs, 70, 200, 120);
+        t->touch = recordTouch;
+        intptr_t args[2] = {(intptr_t)t, -1337};
+        server.dispatch(G_LINKENTITY, args);
+        g_touches = TouchLog();
+        return t;
+    }
+
     std::string home;
     std::string output;
     HostServer server;
@@ -192,6 +227,7 @@ TEST_F(ClientsWorld, TwoClientsSpawnMoveFallDieAndComeBack)
     int low = high == a ? b : a;
     ASSERT_GT(server.playerState(high)->origin[2], 200.0f);
     ASSERT_LT(server.playerState(low)->origin[2], 100.0f);
+    placeTrigger(MAX_GENTITIES - 8);
     bool fell = false;
     for (int i = 0; i < 80; i++)
     {
@@ -208,6 +244,9 @@ TEST_F(ClientsWorld, TwoClientsSpawnMoveFallDieAndComeBack)
     EXPECT_TRUE(fell);
     EXPECT_LT(server.playerState(high)->origin[2], 100.0f);
     EXPECT_GT(server.playerState(high)->origin[0], 360.0f);
+    // landing in the volume touched it
+    EXPECT_GT(g_touches.count, 0);
+    EXPECT_EQ(g_touches.lastOther, high);
 
     // the ground spot faces a ladder: the hint shows it
     think(low, 0);
