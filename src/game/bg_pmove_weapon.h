@@ -92,7 +92,7 @@ enum
 #define EFL_CROUCHING 0x00000010
 
 
-// ---- ammunition lookups (bg_weapon_ammo_table.cpp) ----
+// ---- ammunition lookups (bg_items.cpp) ----
 
 int VKR_BG_FindAmmoForWeapon(int weapon);
 int VKR_BG_FindClipForWeapon(int weapon);
@@ -105,7 +105,7 @@ kboolean BG_IsAkimboWeapon(int weapon);
 int BG_AkimboSidearm(int weapon);
 kboolean BG_AkimboFireSequence(int weapon, int mainClip, int sidearmClip);
 
-// ---- item and weapon rules the cycle reads (bg_pmove_stubs_items.cpp) ----
+// ---- item and weapon rules the cycle reads (bg_pmove_item_rules.cpp, bg_items.cpp) ----
 
 // the columns of the base ammunition table the weapon cycle reads
 typedef struct

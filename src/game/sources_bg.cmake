@@ -34,6 +34,5 @@ set(BG_SOURCES
     bg_pmove_weapon_fire.cpp
     bg_pmove_reload.cpp
     bg_pmove_prone.cpp
-    bg_pmove_stubs_items.cpp
-    bg_weapon_ammo_table.cpp
+    bg_pmove_item_rules.cpp
 )
