@@ -4,35 +4,8 @@
 
 #include "g_local.h"
 
-vmCvar_t g_VexaBotEnable, g_VexaBotPath, g_VexaBotFlags, g_VexaBotPlaying, g_cheats;
-vmCvar_t g_restarted, g_gametype, sv_gametype, sv_official, g_redlimbotime, g_bluelimbotime,
-    g_medicChargeTime, g_engineerChargeTime, g_LTChargeTime, g_soldierChargeTime, vkr_version,
-    g_covertopsChargeTime, g_landminetimeout, g_maxclients, g_maxGameClients, g_minGameClients,
-    g_fraglimit, g_timelimit, g_friendlyFire, g_countryflags, g_oss, g_teamForceBalance, g_warmup,
-    g_doWarmup, g_warmupLatch, g_nextTimeLimit, g_currentRound, g_altStopwatchMode, g_gamestate,
-    g_noTeamSwitching, g_showHeadshotRatio, g_userTimeLimit, g_userAlliedRespawnTime,
-    g_userAxisRespawnTime, g_swapteams, g_newbbox, g_leanmode, g_killmessage, g_starthonor,
-    g_realism, g_aabasetime, g_botvar, g_log, g_logSync, g_password, sv_privatepassword, g_banIPs,
-    g_filterBan, g_dedicated, g_speed, g_gravity, g_knockback, g_quadfactor, g_needpass,
-    g_balancedteams, g_forcerespawn, g_inactivity, g_debugMove, g_debugDamage, g_debugAlloc,
-    g_debugBullets, g_debugBulletsClient, g_motd, g_podiumDist, g_podiumDrop, voteFlags,
-    g_complaintlimit, g_ipcomplaintlimit, g_filtercams, g_maxlives, g_maxlivesRespawnPenalty,
-    g_voiceChatsAllowed, g_alliedmaxlives, g_axismaxlives, g_fastres, g_knifeonly,
-    g_enforcemaxlives, g_developer, g_rankings, g_userAim, g_smoothClients, pmove_fixed, pmove_msec,
-    g_footstepAudibleRange, g_scriptName, g_mapScriptDirectory, g_antilag, refereePassword,
-    g_spectatorInactivity, match_latejoin, match_minplayers, match_mutespecs, match_readypercent,
-    match_timeoutcount, match_timeoutlength, match_warmupDamage, server_autoconfig, server_motd0,
-    server_motd1, server_motd2, server_motd3, server_motd4, server_motd5, team_maxPanzers,
-    team_maxplayers, team_nocontrols, vote_allow_comp, vote_allow_gametype, vote_allow_kick,
-    vote_allow_map, vote_allow_matchreset, vote_allow_mutespecs, vote_allow_nextmap, vote_allow_pub,
-    vote_allow_referee, vote_allow_shuffleteamsxp, vote_allow_swapteams, vote_allow_friendlyfire,
-    vote_allow_timelimit, vote_allow_warmupdamage, vote_allow_antilag, vote_allow_balancedteams,
-    vote_allow_muting, vote_limit, vote_percent, z_serverflags, g_debugConstruct, g_scriptDebug,
-    g_scriptDebugLevel, g_movespeed, g_lms_teamForceBalance, g_lms_roundlimit, g_lms_matchlimit,
-    g_lms_currentMatch, g_lms_lockTeams, g_lms_followTeamOnly, g_axiswins, g_alliedwins,
-    g_axismapxp, g_alliedmapxp, g_oldCampaign, g_currentCampaign, g_currentCampaignMap, mod_url,
-    url, g_letterbox, bot_enable, g_debugSkills, g_heavyWeaponRestriction, g_autoFireteams,
-    g_nextmap, g_nextcampaign, g_disableComplaints;
+#define G_DEFINE_CVAR_MIRROR(name) vmCvar_t name;
+G_SERVER_CVAR_MIRRORS(G_DEFINE_CVAR_MIRROR)
 
 // announced: changes are printed to every client; reset: G_wipeCvars restores the default
 #define ANNOUNCED ktrue

@@ -871,35 +871,48 @@ extern level_locals_t level;
 extern gentity_t g_entities[MAX_GENTITIES];
 extern gclient_t g_clients[MAX_CLIENTS];
 
-extern vmCvar_t g_VexaBotEnable, g_VexaBotPath, g_VexaBotFlags, g_VexaBotPlaying, g_cheats;
-extern vmCvar_t g_restarted, g_gametype, sv_gametype, sv_official, g_redlimbotime, g_bluelimbotime,
-    g_medicChargeTime, g_engineerChargeTime, g_LTChargeTime, g_soldierChargeTime, vkr_version,
-    g_covertopsChargeTime, g_landminetimeout, g_maxclients, g_maxGameClients, g_minGameClients,
-    g_fraglimit, g_timelimit, g_friendlyFire, g_countryflags, g_oss, g_teamForceBalance, g_warmup,
-    g_doWarmup, g_warmupLatch, g_nextTimeLimit, g_currentRound, g_altStopwatchMode, g_gamestate,
-    g_noTeamSwitching, g_showHeadshotRatio, g_userTimeLimit, g_userAlliedRespawnTime,
-    g_userAxisRespawnTime, g_swapteams, g_newbbox, g_leanmode, g_killmessage, g_starthonor,
-    g_realism, g_aabasetime, g_botvar, g_log, g_logSync, g_password, sv_privatepassword, g_banIPs,
-    g_filterBan, g_dedicated, g_speed, g_gravity, g_knockback, g_quadfactor, g_needpass,
-    g_balancedteams, g_forcerespawn, g_inactivity, g_debugMove, g_debugDamage, g_debugAlloc,
-    g_debugBullets, g_debugBulletsClient, g_motd, g_podiumDist, g_podiumDrop, voteFlags,
-    g_complaintlimit, g_ipcomplaintlimit, g_filtercams, g_maxlives, g_maxlivesRespawnPenalty,
-    g_voiceChatsAllowed, g_alliedmaxlives, g_axismaxlives, g_fastres, g_knifeonly,
-    g_enforcemaxlives, g_developer, g_rankings, g_userAim, g_smoothClients, pmove_fixed, pmove_msec,
-    g_footstepAudibleRange, g_scriptName, g_mapScriptDirectory, g_antilag, refereePassword,
-    g_spectatorInactivity, match_latejoin, match_minplayers, match_mutespecs, match_readypercent,
-    match_timeoutcount, match_timeoutlength, match_warmupDamage, server_autoconfig, server_motd0,
-    server_motd1, server_motd2, server_motd3, server_motd4, server_motd5, team_maxPanzers,
-    team_maxplayers, team_nocontrols, vote_allow_comp, vote_allow_gametype, vote_allow_kick,
-    vote_allow_map, vote_allow_matchreset, vote_allow_mutespecs, vote_allow_nextmap, vote_allow_pub,
-    vote_allow_referee, vote_allow_shuffleteamsxp, vote_allow_swapteams, vote_allow_friendlyfire,
-    vote_allow_timelimit, vote_allow_warmupdamage, vote_allow_antilag, vote_allow_balancedteams,
-    vote_allow_muting, vote_limit, vote_percent, z_serverflags, g_debugConstruct, g_scriptDebug,
-    g_scriptDebugLevel, g_movespeed, g_lms_teamForceBalance, g_lms_roundlimit, g_lms_matchlimit,
-    g_lms_currentMatch, g_lms_lockTeams, g_lms_followTeamOnly, g_axiswins, g_alliedwins,
-    g_axismapxp, g_alliedmapxp, g_oldCampaign, g_currentCampaign, g_currentCampaignMap, mod_url,
-    url, g_letterbox, bot_enable, g_debugSkills, g_heavyWeaponRestriction, g_autoFireteams,
-    g_nextmap, g_nextcampaign, g_disableComplaints;
+// the server cvar mirrors: one list for their declarations and definitions
+// clang-format off
+#define G_SERVER_CVAR_MIRRORS(X) \
+    X(g_VexaBotEnable) X(g_VexaBotPath) X(g_VexaBotFlags) X(g_VexaBotPlaying) X(g_cheats) \
+    X(g_restarted) X(g_gametype) X(sv_gametype) X(sv_official) X(g_redlimbotime) \
+    X(g_bluelimbotime) X(g_medicChargeTime) X(g_engineerChargeTime) X(g_LTChargeTime) \
+    X(g_soldierChargeTime) X(vkr_version) X(g_covertopsChargeTime) X(g_landminetimeout) \
+    X(g_maxclients) X(g_maxGameClients) X(g_minGameClients) X(g_fraglimit) X(g_timelimit) \
+    X(g_friendlyFire) X(g_countryflags) X(g_oss) X(g_teamForceBalance) X(g_warmup) \
+    X(g_doWarmup) X(g_warmupLatch) X(g_nextTimeLimit) X(g_currentRound) X(g_altStopwatchMode) \
+    X(g_gamestate) X(g_noTeamSwitching) X(g_showHeadshotRatio) X(g_userTimeLimit) \
+    X(g_userAlliedRespawnTime) X(g_userAxisRespawnTime) X(g_swapteams) X(g_newbbox) \
+    X(g_leanmode) X(g_killmessage) X(g_starthonor) X(g_realism) X(g_aabasetime) X(g_botvar) \
+    X(g_log) X(g_logSync) X(g_password) X(sv_privatepassword) X(g_banIPs) X(g_filterBan) \
+    X(g_dedicated) X(g_speed) X(g_gravity) X(g_knockback) X(g_quadfactor) X(g_needpass) \
+    X(g_balancedteams) X(g_forcerespawn) X(g_inactivity) X(g_debugMove) X(g_debugDamage) \
+    X(g_debugAlloc) X(g_debugBullets) X(g_debugBulletsClient) X(g_motd) X(g_podiumDist) \
+    X(g_podiumDrop) X(voteFlags) X(g_complaintlimit) X(g_ipcomplaintlimit) X(g_filtercams) \
+    X(g_maxlives) X(g_maxlivesRespawnPenalty) X(g_voiceChatsAllowed) X(g_alliedmaxlives) \
+    X(g_axismaxlives) X(g_fastres) X(g_knifeonly) X(g_enforcemaxlives) X(g_developer) \
+    X(g_rankings) X(g_userAim) X(g_smoothClients) X(pmove_fixed) X(pmove_msec) \
+    X(g_footstepAudibleRange) X(g_scriptName) X(g_mapScriptDirectory) X(g_antilag) \
+    X(refereePassword) X(g_spectatorInactivity) X(match_latejoin) X(match_minplayers) \
+    X(match_mutespecs) X(match_readypercent) X(match_timeoutcount) X(match_timeoutlength) \
+    X(match_warmupDamage) X(server_autoconfig) X(server_motd0) X(server_motd1) X(server_motd2) \
+    X(server_motd3) X(server_motd4) X(server_motd5) X(team_maxPanzers) X(team_maxplayers) \
+    X(team_nocontrols) X(vote_allow_comp) X(vote_allow_gametype) X(vote_allow_kick) \
+    X(vote_allow_map) X(vote_allow_matchreset) X(vote_allow_mutespecs) X(vote_allow_nextmap) \
+    X(vote_allow_pub) X(vote_allow_referee) X(vote_allow_shuffleteamsxp) \
+    X(vote_allow_swapteams) X(vote_allow_friendlyfire) X(vote_allow_timelimit) \
+    X(vote_allow_warmupdamage) X(vote_allow_antilag) X(vote_allow_balancedteams) \
+    X(vote_allow_muting) X(vote_limit) X(vote_percent) X(z_serverflags) X(g_debugConstruct) \
+    X(g_scriptDebug) X(g_scriptDebugLevel) X(g_movespeed) X(g_lms_teamForceBalance) \
+    X(g_lms_roundlimit) X(g_lms_matchlimit) X(g_lms_currentMatch) X(g_lms_lockTeams) \
+    X(g_lms_followTeamOnly) X(g_axiswins) X(g_alliedwins) X(g_axismapxp) X(g_alliedmapxp) \
+    X(g_oldCampaign) X(g_currentCampaign) X(g_currentCampaignMap) X(mod_url) X(url) \
+    X(g_letterbox) X(bot_enable) X(g_debugSkills) X(g_heavyWeaponRestriction) \
+    X(g_autoFireteams) X(g_nextmap) X(g_nextcampaign) X(g_disableComplaints)
+// clang-format on
+
+#define G_DECLARE_CVAR_MIRROR(name) extern vmCvar_t name;
+G_SERVER_CVAR_MIRRORS(G_DECLARE_CVAR_MIRROR)
 
 // ---- g_cvars.cpp ----
 void G_RegisterCvars(void);
