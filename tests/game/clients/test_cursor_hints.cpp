@@ -334,6 +334,70 @@ TEST_F(CursorHintTest, MissilesOfTheOtherTeamAreDisarmed)
     EXPECT_EQ(Check(), HINT_NONE);
 }
 
+struct PlantCase
+{
+    int team;
+    int triggerFlags;
+    int xp;
+    int entstate;
+    kboolean planted;
+    int gametype;
+    int expected;
+};
+
+TEST_F(CursorHintTest, DynamiteObjectiveForTheBombCarrierOfAnAllowedTeam)
+{
+    const int bomb = VKRXP_BOMB;
+    const PlantCase cases[] = {
+        {TEAM_AXIS, 2, bomb, STATE_DEFAULT, kfalse, GT_KORV_STOPWATCH, HINT_BREAKABLE_DYNAMITE},
+        {TEAM_AXIS, 2, bomb, STATE_LOCKED, kfalse, GT_KORV_STOPWATCH, 49},
+        {TEAM_AXIS, 1, bomb, STATE_DEFAULT, kfalse, GT_KORV_STOPWATCH, HINT_FORCENONE},
+        {TEAM_ALLIES, 1, bomb, STATE_DEFAULT, kfalse, GT_KORV_STOPWATCH, HINT_BREAKABLE_DYNAMITE},
+        {TEAM_AXIS, 2, 0, STATE_DEFAULT, kfalse, GT_KORV_STOPWATCH, HINT_FORCENONE},
+        {TEAM_AXIS, 2, bomb, STATE_DEFAULT, ktrue, GT_KORV_STOPWATCH, HINT_FORCENONE},
+        {TEAM_AXIS, 2, 0, STATE_DEFAULT, ktrue, GT_KORV, HINT_BREAKABLE_DYNAMITE},
+        {TEAM_AXIS, 2, bomb, STATE_DYNAMITED, kfalse, GT_KORV_STOPWATCH, HINT_FORCENONE},
+    };
+    gentity_t* trigger = AddEntity(kTrigger, "trigger_objective_info", ET_OID_TRIGGER);
+    gentity_t* target = AddEntity(kObjective, "func_explosive", ET_EXPLOSIVE);
+    target->parent = trigger;
+    target->constructibleStats.weaponclass = 2;
+    player->client->vkrObjectiveContact = 1;
+    for (const PlantCase& c : cases)
+    {
+        player->client->sess.sessionTeam = (team_t)c.team;
+        trigger->spawnflags = c.triggerFlags;
+        ps->stats[STAT_XP] = c.xp;
+        target->entstate = (entState_t)c.entstate;
+        level.vkrBombPlanted = c.planted;
+        g_gametype.integer = c.gametype;
+        Hit(kObjective, 30);
+        EXPECT_EQ(Check(), c.expected) << c.team << " " << c.triggerFlags << " " << c.entstate;
+    }
+    Hit(kObjective, 60);
+    EXPECT_EQ(Check(), HINT_FORCENONE) << "out of reach keeps the forced empty hint";
+}
+
+TEST_F(CursorHintTest, ExplosivesByWeaponClass)
+{
+    gentity_t* target = AddEntity(kObjective, "func_explosive", ET_EXPLOSIVE);
+    target->health = 70;
+    target->constructibleStats.weaponclass = 0;
+    Hit(kObjective, 60);
+    EXPECT_EQ(Check(), HINT_BREAKABLE);
+    EXPECT_EQ(ps->serverCursorHintVal, 70);
+    target->constructibleStats.weaponclass = 1;
+    Hit(kObjective, 120);
+    EXPECT_EQ(Check(), HINT_SATCHELCHARGE);
+    target->constructibleStats.weaponclass = 3;
+    target->health = 0;
+    Hit(kObjective, 60);
+    EXPECT_EQ(Check(), HINT_FORCENONE);
+    target->spawnflags = 0x20;
+    Hit(kObjective, 120);
+    EXPECT_EQ(Check(), HINT_TANK);
+}
+
 struct MountCase
 {
     float height;
