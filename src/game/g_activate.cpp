@@ -25,6 +25,52 @@ static void G_ActivateTrace(gentity_t* ent, const vec3_t start, const vec3_t for
     trap_Trace(tr, start, nullptr, nullptr, end, (int)(ent - g_entities), mask);
 }
 
+// the player takes over the gun's weapon time and heat, keeping its own time
+static void G_TakeGunWeapon(gentity_t* ent, gentity_t* gun)
+{
+    playerState_t* ps = &ent->client->ps;
+    ent->backupWeaponTime = ps->weaponTime;
+    ps->weaponTime = gun->backupWeaponTime;
+    ps->weapHeat[WP_DUMMY_MG42] = gun->mg42weapHeat;
+}
+
+static void G_MountTank(gentity_t* ent, gentity_t* gun)
+{
+    G_Script_ScriptEvent(gun, "mg42", "mount");
+    ent->tagParent = gun->nextTrain;
+    K_strncpyz(ent->tagName, "tag_player", sizeof(ent->tagName));
+    G_TakeGunWeapon(ent, gun);
+    gun->tankLink = ent;
+    ent->tankLink = gun;
+    G_ProcessTagConnect(ent, ktrue);
+}
+
+static void G_MountEmplacedGun(gentity_t* ent, gentity_t* gun)
+{
+    gclient_t* client = ent->client;
+    vec3_t forward;
+    AngleVectors(gun->s.angles, forward, nullptr, nullptr);
+    // where the player goes back to when leaving: behind the gun, at its own height
+    VectorMA(gun->r.currentOrigin, -36, forward, ent->TargetAngles);
+    ent->TargetAngles[2] = ent->r.currentOrigin[2];
+
+    VectorClear(client->ps.velocity);
+    VectorClear(ent->s.pos.trDelta);
+    gun->active = ktrue;
+    ent->active = ktrue;
+    gun->r.ownerNum = ent->s.number;
+    gun->s.otherEntityNum = ent->s.number;
+    VectorCopy(gun->s.angles, gun->TargetAngles);
+
+    client->pmext.harc = gun->harc;
+    client->pmext.varc = gun->varc;
+    for (int i = 0; i < 3; i++)
+        client->pmext.centerangles[i] = AngleNormalize180(gun->s.angles[i]);
+
+    G_TakeGunWeapon(ent, gun);
+    G_UseTargets(gun, ent);
+}
+
 kboolean Do_Activate_f(gentity_t* ent, gentity_t* traceEnt, float fraction)
 {
     gclient_t* client = ent->client;
@@ -54,6 +100,21 @@ kboolean Do_Activate_f(gentity_t* ent, gentity_t* traceEnt, float fraction)
             return kfalse;
         if (traceEnt->use)
             G_UseEntity(traceEnt, nullptr, nullptr);
+        return ktrue;
+    }
+    if (traceEnt->s.eType == ET_MOVER && G_TankIsMountable(traceEnt, ent))
+    {
+        // a gun without a parent to ride on cannot be mounted
+        if (traceEnt->nextTrain)
+        {
+            G_MountTank(ent, traceEnt);
+            return ktrue;
+        }
+        G_Printf("Do_Activate_f: mounted gun %i has no parent\n", traceEnt->s.number);
+    }
+    if (G_EmplacedGunIsMountable(traceEnt, ent))
+    {
+        G_MountEmplacedGun(ent, traceEnt);
         return ktrue;
     }
     const char* cls = traceEnt->classname;

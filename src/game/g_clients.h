@@ -93,3 +93,11 @@ kboolean Do_Activate_f(gentity_t* ent, gentity_t* traceEnt, float traceFraction)
 kboolean Do_Activate2_f(gentity_t* ent, gentity_t* traceEnt);
 kboolean G_TankIsOccupied(gentity_t* ent);
 kboolean G_TankIsMountable(gentity_t* ent, gentity_t* other);
+
+// g_cursorhints.cpp: mounted guns
+kboolean G_EmplacedGunIsMountable(gentity_t* gun, gentity_t* other);
+kboolean G_EmplacedGunIsRepairable(gentity_t* gun, gentity_t* other);
+
+// g_teams.cpp
+void G_SetTargetName(gentity_t* ent, char* name);
+void G_RemapTeamShaders(void);

@@ -136,3 +136,18 @@ gentity_t* BotFindEntityForName(const char* name)
     (void)name;
     return nullptr;
 }
+
+// ---- called by the cursor hints ----
+
+gentity_t* G_IsConstructible(team_t team, gentity_t* toi)
+{
+    (void)team;
+    (void)toi;
+    return nullptr;
+}
+
+kboolean G_ConstructionIsPartlyBuilt(gentity_t* ent)
+{
+    (void)ent;
+    return kfalse;
+}

@@ -2,5 +2,4 @@
 // (entity teams, player classes) until they land.
 #include "g_local.h"
 
-void G_FindTeams(void) {}
 void G_RegisterPlayerClasses(void) {}

@@ -151,3 +151,12 @@ void G_VKRManualDropObjective(gentity_t* ent)
 {
     (void)ent;
 }
+
+// ---- called by the cursor hints ----
+
+kboolean G_CanPickupWeapon(weapon_t weapon, gentity_t* ent)
+{
+    (void)weapon;
+    (void)ent;
+    return kfalse;
+}

@@ -70,6 +70,7 @@ int Add_Ammo(gentity_t* ent, int weapon, int count, kboolean fillClip);
 void TeleportPlayer(gentity_t* player, vec3_t origin, vec3_t angles);
 void G_VKRManualDropBomb(gentity_t* ent);
 void G_VKRManualDropObjective(gentity_t* ent);
+kboolean G_CanPickupWeapon(weapon_t weapon, gentity_t* ent);
 
 // ---- match control, administration and Lua host: g_stub_match.cpp ----
 gentity_t* SelectCTFSpawnPoint(team_t team, int teamstate, vec3_t origin, vec3_t angles, int spawnObjective, int preferredEntity, kboolean hostage);
@@ -201,6 +202,8 @@ void SP_AIMarker_Setup(g_serverEntity_t* ent);
 void SP_SeekCover_Setup(g_serverEntity_t* ent);
 extern int vkrNumBots;
 gentity_t* BotFindEntityForName(const char* name);
+gentity_t* G_IsConstructible(team_t team, gentity_t* toi);
+kboolean G_ConstructionIsPartlyBuilt(gentity_t* ent);
 
 // ---- built-in bot AI: g_stub_botai.cpp ----
 void BotCalculateMg42Spots(void);

@@ -26,6 +26,7 @@ set(GAME_SOURCES
     g_endframe.cpp
     g_cursorhints.cpp
     g_activate.cpp
+    g_teams.cpp
     g_character.cpp
     g_weapon_load.cpp
     g_cmds.cpp

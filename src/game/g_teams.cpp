@@ -1,0 +1,78 @@
+// Entity teams: map entities sharing a "team" key move and answer as one group
+// led by a master; and the target-name setter that keeps the name's hash.
+#include <cstring>
+
+#include "g_clients.h"
+
+#define FL_TEAMSLAVE       0x400
+#define TRAMCAR_TEAMMASTER 8
+
+void G_SetTargetName(gentity_t* ent, char* name)
+{
+    if (name && name[0])
+    {
+        ent->targetname = name;
+        ent->targetnamehash = BG_StringHashValue(name);
+    }
+    else
+    {
+        ent->targetnamehash = -1;
+    }
+}
+
+static kboolean G_IsTeamCandidate(const gentity_t* e)
+{
+    return e->inuse && e->team && !(e->flags & FL_TEAMSLAVE) ? ktrue : kfalse;
+}
+
+static kboolean G_IsTramcar(const gentity_t* e)
+{
+    return e->classname && !strcmp(e->classname, "func_tramcar") ? ktrue : kfalse;
+}
+
+static void G_JoinTeam(gentity_t* master, gentity_t* slave)
+{
+    slave->teamchain = master->teamchain;
+    master->teamchain = slave;
+    slave->teammaster = master;
+    slave->flags |= FL_TEAMSLAVE;
+    if (G_IsTramcar(slave))
+        trap_UnlinkEntity(slave);
+    // the group answers to its members' names through the master
+    if (slave->targetname)
+    {
+        G_SetTargetName(master, slave->targetname);
+        if (!slave->classname || strcmp(slave->classname, "func_door_rotating"))
+        {
+            slave->targetname = nullptr;
+            slave->targetnamehash = -1;
+        }
+    }
+}
+
+void G_FindTeams(void)
+{
+    int teams = 0, members = 0;
+    for (int i = 1; i < level.num_entities; i++)
+    {
+        gentity_t* master = &g_entities[i];
+        if (!G_IsTeamCandidate(master))
+            continue;
+        if (G_IsTramcar(master) && !(master->spawnflags & TRAMCAR_TEAMMASTER))
+            continue;
+        master->teammaster = master;
+        teams++;
+        members++;
+        for (int j = i + 1; j < level.num_entities; j++)
+        {
+            gentity_t* other = &g_entities[j];
+            if (!G_IsTeamCandidate(other) || strcmp(master->team, other->team))
+                continue;
+            members++;
+            G_JoinTeam(master, other);
+        }
+    }
+    G_Printf("%i teams with %i entities\n", teams, members);
+}
+
+void G_RemapTeamShaders(void) {}
