@@ -3,4 +3,3 @@
 #include "g_local.h"
 
 void G_FindTeams(void) {}
-void G_RegisterPlayerClasses(void) {}
