@@ -95,6 +95,13 @@ void G_VKRPoseCharacterChanged(gclient_t* client)
     (void)client;
 }
 
+kboolean G_VKRPoseRegisterCharacter(bg_character_t* character, const bg_characterDef_t* definition)
+{
+    (void)character;
+    (void)definition;
+    return ktrue;
+}
+
 void* G_VKRPoseBeginCommand(gentity_t* ent)
 {
     (void)ent;

@@ -11,6 +11,7 @@ void G_VKRPresentationClear(gentity_t* ent);
 void G_VKRPresentationPublish(gentity_t* ent);
 void G_VKRPoseResetClient(gentity_t* ent);
 void G_VKRPoseCharacterChanged(gclient_t* client);
+kboolean G_VKRPoseRegisterCharacter(bg_character_t* character, const bg_characterDef_t* definition);
 void* G_VKRPoseBeginCommand(gentity_t* ent);
 void G_VKRPoseEndCommand(gentity_t* ent);
 void G_StoreClientPosition(gentity_t* ent);
@@ -213,8 +214,8 @@ void BotMoveToIntermission(int client);
 void BotRecordTeamChange(int client);
 
 // ---- clients in the world (connection, spawn, think, sessions): g_client.cpp,
-// g_spawnpoints.cpp, g_active.cpp, g_endframe.cpp, g_session.cpp; entity teams and
-// player classes: g_stub_clients.cpp ----
+// g_spawnpoints.cpp, g_active.cpp, g_endframe.cpp, g_session.cpp, g_character.cpp;
+// entity teams: g_teams.cpp ----
 const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot);
 void ClientBegin(int clientNum);
 void ClientUserinfoChanged(int clientNum);
@@ -226,6 +227,7 @@ void InitBodyQue(void);
 void G_InitWorldSession(void);
 void G_WriteSessionData(kboolean restart);
 void G_FindTeams(void);
+kboolean G_RegisterCharacter(const char* characterFile, bg_character_t* character);
 void G_RegisterPlayerClasses(void);
 void G_UpdateCharacter(gclient_t* client);
 

@@ -208,6 +208,11 @@ void installWithDataDir(const std::map<std::string, std::string>& files, const s
     recorder::setHandler(handle);
 }
 
+intptr_t answer(const RecordedCall& call)
+{
+    return handle(call);
+}
+
 int openSources()
 {
     return (int)g_sources.size();

@@ -3,8 +3,11 @@
 // strings, one-character punctuation (a leading '-' is its own token), comments.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+
+struct RecordedCall;
 
 namespace scriptSource
 {
@@ -13,6 +16,8 @@ void install(const std::map<std::string, std::string>& files);
 // every file under dataDir is also visible by its path below it
 void installWithDataDir(const std::map<std::string, std::string>& files,
                         const std::string& dataDir);
+// answers one parser call, for handlers that also answer other calls
+intptr_t answer(const RecordedCall& call);
 // how many sources are open (loaded and not freed)
 int openSources();
 } // namespace scriptSource

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "../bundled_characters.h"
 #include "host_files.h"
 #include "host_parser.h"
 
@@ -41,7 +42,10 @@ static std::unique_ptr<HostScriptParser> pcParser;
 
 void CmdHost::Reset()
 {
+    static const std::map<std::string, std::string> characterFiles =
+        BundledCharacterFiles(KVR_DATA_DIR);
     *this = CmdHost();
+    files = characterFiles;
     pcParser.reset(new HostScriptParser(pcFiles));
     SetCvar("sv_maxclients", "20");
     SetCvar("dedicated", "0");

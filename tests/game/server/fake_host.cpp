@@ -3,6 +3,11 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include "../bundled_characters.h"
+#include "host_files.h"
+#include "host_parser.h"
 
 FakeHost host;
 
@@ -32,9 +37,16 @@ const char* const kTestMapEntities = R"({
 }
 )";
 
+static HostFiles pcFiles;
+static std::unique_ptr<HostScriptParser> pcParser;
+
 void FakeHost::Reset()
 {
+    static const std::map<std::string, std::string> characterFiles =
+        BundledCharacterFiles(KVR_DATA_DIR);
     *this = FakeHost();
+    pcParser.reset(new HostScriptParser(pcFiles));
+    files = characterFiles;
     SetCvar("sv_maxclients", "20");
     SetCvar("dedicated", "0");
     SetCvar("sv_pure", "1");
@@ -223,6 +235,33 @@ static intptr_t HostCall(intptr_t num, const intptr_t* a)
     case G_FS_FCLOSE_FILE:
         host.handles.erase((int)a[0]);
         return 0;
+    case BOTLIB_PC_LOAD_SOURCE:
+    {
+        auto it = host.files.find((const char*)a[0]);
+        if (it == host.files.end())
+            return 0;
+        return pcParser->loadText(it->first, it->second);
+    }
+    case BOTLIB_PC_FREE_SOURCE:
+        return pcParser->free((int)a[0]) ? 1 : 0;
+    case BOTLIB_PC_READ_TOKEN:
+    {
+        HostToken t;
+        pc_token_t* out = (pc_token_t*)a[1];
+        memset(out, 0, sizeof(*out));
+        if (!pcParser->read((int)a[0], t))
+            return 0;
+        out->type = t.type;
+        out->subtype = t.subtype;
+        out->intvalue = t.intvalue;
+        out->floatvalue = t.floatvalue;
+        CopyOut(out->string, sizeof(out->string), t.string);
+        out->line = t.line;
+        out->linescrossed = t.linescrossed;
+        return 1;
+    }
+    case BOTLIB_PC_UNREAD_TOKEN:
+        return pcParser->unread((int)a[0]) ? 1 : 0;
     case G_SEND_CONSOLE_COMMAND:
         host.consoleCommands.push_back((const char*)a[1]);
         return 0;
