@@ -93,3 +93,7 @@ kboolean Do_Activate_f(gentity_t* ent, gentity_t* traceEnt, float traceFraction)
 kboolean Do_Activate2_f(gentity_t* ent, gentity_t* traceEnt);
 kboolean G_TankIsOccupied(gentity_t* ent);
 kboolean G_TankIsMountable(gentity_t* ent, gentity_t* other);
+
+// built-in bots pushed aside by the clients that walk into them
+void PushBot(gentity_t* ent, gentity_t* other);
+void CheckBotImpacts(gentity_t* ent, gentity_t* other);
