@@ -152,9 +152,16 @@ static void G_ReadFireteam(int index)
     char text[MAX_STRING_CHARS];
     trap_Cvar_VariableStringBuffer(va("fireteam%i", index), text, sizeof(text));
 
-    const char* id = Info_ValueForKey(text, "id");
-    ft->inuse = id[0] && atoi(id) != -1 ? ktrue : kfalse;
-    ft->ident = atoi(id) + 1;
+    const char* idText = Info_ValueForKey(text, "id");
+    long id = strtol(idText, nullptr, 10);
+    ft->inuse = idText[0] && id != -1 ? ktrue : kfalse;
+    if (ft->inuse && (id < 0 || id >= MAX_FIRETEAMS))
+    {
+        G_Printf("fireteam%i: bad id %s, fireteam dropped\n", index, idText);
+        ft->inuse = kfalse;
+        id = -1;
+    }
+    ft->ident = (int)id + 1;
     ft->priv = atoi(Info_ValueForKey(text, "p")) ? ktrue : kfalse;
 
     int count = 0;

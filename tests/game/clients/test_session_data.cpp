@@ -168,6 +168,18 @@ TEST_F(SessionData, SpectatorLocksTravelInTheSessionCvar)
     EXPECT_TRUE(host.Printed("Map changed, clearing player stats.\n"));
 }
 
+TEST_F(SessionData, CampaignKeepsStatsAcrossMapsAndStillReadsTheRest)
+{
+    g_gametype.integer = GT_KORV_CAMPAIGN;
+    host.SetCvar("session", "4 1 firstmap");
+    host.SetCvar("fireteam5", "\\id\\5\\i\\ 2\\p\\0");
+    G_InitWorldSession();
+    EXPECT_FALSE(level.fResetStats);
+    EXPECT_TRUE(teamInfo[TEAM_AXIS].spec_lock);
+    EXPECT_TRUE(level.fireTeams[5].inuse);
+    EXPECT_EQ(level.fireTeams[5].joinOrder[0], 2);
+}
+
 TEST_F(SessionData, FireteamJoinOrderRoundTrip)
 {
     fireteamData_t* ft = &level.fireTeams[2];
@@ -265,7 +277,10 @@ TEST_F(SessionData, BadCvarTextIsSurvived)
     host.SetCvar("session", "2 x testmap");
     host.SetCvar("fireteam0", "\\id\\4\\i\\ 999 -5 123456789012 63 abc 255\\p\\1");
     host.SetCvar("fireteam1", "\\id\\0\\i\\nospace\\p\\0");
+    host.SetCvar("fireteam2", "\\id\\2147483647\\i\\ 1\\p\\0");
     G_InitWorldSession();
+    EXPECT_FALSE(level.fireTeams[2].inuse);
+    EXPECT_TRUE(host.Printed("fireteam2: bad id"));
     const fireteamData_t* ft = &level.fireTeams[0];
     EXPECT_TRUE(ft->inuse);
     const int expected[] = {-1, -1, -1, 63, 0, -1, -1}; // text reads as 0, like any number
