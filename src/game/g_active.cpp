@@ -160,6 +160,52 @@ void G_TouchTriggers(gentity_t* ent)
     }
 }
 
+static kboolean G_IsBuiltInBot(const gentity_t* ent)
+{
+    return (ent->r.svFlags & SVF_BOT) && !Bot_Interface_IsVexabot((int)(ent - g_entities)) ? ktrue
+                                                                                           : kfalse;
+}
+
+void PushBot(gentity_t* ent, gentity_t* other)
+{
+    if (!other->client)
+        return;
+    float* velocity = other->client->ps.velocity;
+    kext_t oldspeed = VKR_VectorLengthValue(velocity);
+    if (oldspeed < 200)
+        oldspeed = 200;
+
+    vec3_t dir, angles, forward, right;
+    VectorSubtract(other->r.currentOrigin, ent->r.currentOrigin, dir);
+    VectorNormalize(dir);
+    vectoangles(dir, angles);
+    AngleVectors(angles, forward, right, nullptr);
+    forward[2] = 0;
+    right[2] = 0;
+
+    // the sideways push changes direction every two seconds
+    float side = (level.time + ent->s.number * 1000) % 4000 >= 2000 ? -100.0f : 100.0f;
+    velocity[0] += forward[0] * 200;
+    velocity[1] += forward[1] * 200;
+    velocity[0] += right[0] * side;
+    velocity[1] += right[1] * side;
+
+    if (VKR_VectorLengthSquaredValue(velocity) > oldspeed * oldspeed)
+    {
+        kext_t scale = oldspeed / VKR_VectorLengthValue(velocity);
+        for (int i = 0; i < 3; i++)
+            velocity[i] = (float)(velocity[i] * scale);
+    }
+}
+
+void CheckBotImpacts(gentity_t* ent, gentity_t* other)
+{
+    if (!G_IsBuiltInBot(ent))
+        return;
+    if (other->classname && !K_stricmp(other->classname, "func_explosive"))
+        BotSetBlockEnt((int)(ent - g_entities), (int)(other - g_entities));
+}
+
 void ClientImpacts(gentity_t* ent, pmove_t* pm)
 {
     for (int i = 0; i < pm->numtouch; i++)
@@ -177,6 +223,12 @@ void ClientImpacts(gentity_t* ent, pmove_t* pm)
         memset(&trace, 0, sizeof(trace));
         if ((ent->r.svFlags & SVF_BOT) && ent->touch)
             ent->touch(ent, other, &trace);
+        if (ent->client && other->client && G_IsBuiltInBot(other))
+            PushBot(ent, other);
+        if ((ent->r.svFlags & SVF_BOT) && ent->s.groundEntityNum == pm->touchents[i] &&
+            other->client && !Bot_Interface_IsVexabot((int)(ent - g_entities)))
+            PushBot(other, ent);
+        CheckBotImpacts(ent, other);
         if (other->touch)
             other->touch(other, ent, &trace);
     }
@@ -240,6 +292,8 @@ void ClientEvents(gentity_t* ent, int oldEventSequence)
                 mg42_fire(ent);
             else
                 mountedmg42_fire(ent);
+            if (g_gamestate.integer == GS_PLAYING)
+                client->sess.aWeaponStats[BG_WeapStatForWeapon(WP_MOBILE_MG42)].atts++;
             break;
         case EV_FIRE_WEAPON_AAGUN:
             client->ps.powerups[PW_OPS_DISGUISED] = 0;

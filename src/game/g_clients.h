@@ -101,3 +101,7 @@ kboolean G_EmplacedGunIsRepairable(gentity_t* gun, gentity_t* other);
 // g_teams.cpp
 void G_SetTargetName(gentity_t* ent, char* name);
 void G_RemapTeamShaders(void);
+
+// built-in bots pushed aside by the clients that walk into them
+void PushBot(gentity_t* ent, gentity_t* other);
+void CheckBotImpacts(gentity_t* ent, gentity_t* other);

@@ -643,7 +643,7 @@ typedef struct
 typedef struct
 {
     int ident;
-    char joinOrder[MAX_CLIENTS];
+    signed char joinOrder[MAX_CLIENTS];
     int leader;
     kboolean inuse;
     kboolean priv;

@@ -1,5 +1,6 @@
 // Sessions: what a client keeps across level changes and map restarts, carried
 // in host cvars because the host keeps those between levels.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,9 +49,11 @@ void G_CalcRank(gclient_t* client)
 void G_WriteClientSessionData(gclient_t* client, kboolean restart)
 {
     int n = G_ClientIndex(client);
-    unsigned mvList = (unsigned)client->pers.mvReferenceList;
+    unsigned mvList = (unsigned)G_smvGenerateClientList(&g_entities[n]);
     G_Printf("write session data client %i, type %i, latched %i\n", client->ps.clientNum,
              client->sess.playerType, client->sess.latchPlayerType);
+    if (level.fResetStats)
+        G_deleteStats(n);
 
     const clientSession_t& s = client->sess;
     char text[MAX_STRING_CHARS];
@@ -67,6 +70,7 @@ void G_WriteClientSessionData(gclient_t* client, kboolean restart)
                 client->pers.enterTime, restart ? s.spawnObjectiveIndex : 0);
     trap_Cvar_Set(va("session%i", n), text);
 
+    // a restart straight into play keeps the totals the level started with
     if (!(restart && level.warmupTime == 0))
     {
         Com_sprintf(text, sizeof(text), "%.2f %.2f %.2f %.2f %.2f %.2f %.2f %i %i %i %i %i %i %i",
@@ -75,14 +79,39 @@ void G_WriteClientSessionData(gclient_t* client, kboolean restart)
                     s.medals[2], s.medals[3], s.medals[4], s.medals[5], s.medals[6]);
         trap_Cvar_Set(va("sessionstats%i", n), text);
     }
+
+    if (!level.fResetStats)
+    {
+        const char* stats = G_createStats(&g_entities[n]);
+        trap_Cvar_Set(va("wstats%i", n), stats ? stats : "");
+    }
+}
+
+static void G_WriteFireteam(int index)
+{
+    const fireteamData_t* ft = &level.fireTeams[index];
+    if (!ft->inuse)
+    {
+        trap_Cvar_Set(va("fireteam%i", index), "\\id\\-1");
+        return;
+    }
+    char members[MAX_CLIENTS * 4 + 1];
+    int len = 0;
+    members[0] = '\0';
+    for (int j = 0; j < MAX_CLIENTS; j++)
+        len += Com_sprintf(members + len, (int)sizeof(members) - len, " %i",
+                           (int)(unsigned char)ft->joinOrder[j]);
+    trap_Cvar_Set(va("fireteam%i", index),
+                  va("\\id\\%i\\i\\%s\\p\\%i", ft->ident - 1, members, ft->priv ? 1 : 0));
 }
 
 void G_WriteSessionData(kboolean restart)
 {
     char serverinfo[MAX_INFO_STRING];
     trap_GetServerinfo(serverinfo, sizeof(serverinfo));
-    trap_Cvar_Set("session",
-                  va("%i %i %s", g_gametype.integer, 0, Info_ValueForKey(serverinfo, "mapname")));
+    int locks = (teamInfo[TEAM_AXIS].spec_lock ? 1 : 0) | (teamInfo[TEAM_ALLIES].spec_lock ? 2 : 0);
+    trap_Cvar_Set("session", va("%i %i %s", g_gametype.integer, locks,
+                                Info_ValueForKey(serverinfo, "mapname")));
 
     if (!level.fResetStats && level.numConnectedClients > 0 && g_gamestate.integer == 1)
     {
@@ -102,7 +131,64 @@ void G_WriteSessionData(kboolean restart)
             continue;
         if (level.clients[num].pers.connected == CON_CONNECTED)
             G_WriteClientSessionData(&level.clients[num], restart);
+        else if (level.fResetStats)
+            G_deleteStats(num);
     }
+
+    for (int i = 0; i < MAX_FIRETEAMS; i++)
+        G_WriteFireteam(i);
+}
+
+// Values read back from cvars anyone with console access can set: anything out
+// of range falls back to a harmless value before it is used as an index.
+static int G_SessionClamp(int value, int lo, int hi, int fallback)
+{
+    return value < lo || value > hi ? fallback : value;
+}
+
+static void G_ReadFireteam(int index)
+{
+    fireteamData_t* ft = &level.fireTeams[index];
+    char text[MAX_STRING_CHARS];
+    trap_Cvar_VariableStringBuffer(va("fireteam%i", index), text, sizeof(text));
+
+    const char* idText = Info_ValueForKey(text, "id");
+    long id = strtol(idText, nullptr, 10);
+    ft->inuse = idText[0] && id != -1 ? ktrue : kfalse;
+    if (ft->inuse && (id < 0 || id >= MAX_FIRETEAMS))
+    {
+        G_Printf("fireteam%i: bad id %s, fireteam dropped\n", index, idText);
+        ft->inuse = kfalse;
+        id = -1;
+    }
+    ft->ident = (int)id + 1;
+    ft->priv = atoi(Info_ValueForKey(text, "p")) ? ktrue : kfalse;
+
+    int count = 0;
+    const char* p = Info_ValueForKey(text, "i");
+    if (*p)
+    {
+        p = strchr(p, ' ');
+        while (p && count < MAX_CLIENTS)
+        {
+            while (*p == ' ')
+                p++;
+            if (!*p)
+                break;
+            char number[8];
+            int len = 0;
+            for (; *p && *p != ' '; p++)
+                if (len < (int)sizeof(number) - 1)
+                    number[len++] = *p;
+            number[len] = '\0';
+            // the text writes an empty entry as 255
+            ft->joinOrder[count++] =
+                (signed char)G_SessionClamp(atoi(number), 0, MAX_CLIENTS - 1, -1);
+        }
+    }
+    for (; count < MAX_CLIENTS; count++)
+        ft->joinOrder[count] = -1;
+    G_UpdateFireteamConfigString(ft);
 }
 
 void G_InitWorldSession(void)
@@ -115,24 +201,37 @@ void G_InitWorldSession(void)
         level.newSession = ktrue;
         level.fResetStats = ktrue;
         G_Printf("Gametype changed, clearing session data.\n");
-        return;
     }
-    const char* blank = strchr(s, ' ');
-    if (!blank)
-        return;
-    if (g_gametype.integer == GT_KORV_CAMPAIGN)
-        return;
-    const char* map = strchr(blank + 1, ' ');
-    if (map)
+    else
     {
-        char serverinfo[MAX_INFO_STRING];
-        trap_GetServerinfo(serverinfo, sizeof(serverinfo));
-        if (K_stricmp(map + 1, Info_ValueForKey(serverinfo, "mapname")))
+        const char* blank = strchr(s, ' ');
+        if (!blank)
+            return;
+        int locks = atoi(blank + 1);
+        teamInfo[TEAM_AXIS].spec_lock = (locks & 1) ? ktrue : kfalse;
+        teamInfo[TEAM_ALLIES].spec_lock = (locks & 2) ? ktrue : kfalse;
+
+        const char* map = strchr(blank + 1, ' ');
+        if (g_gametype.integer != GT_KORV_CAMPAIGN && map)
         {
-            level.fResetStats = ktrue;
-            G_Printf("Map changed, clearing player stats.\n");
+            char serverinfo[MAX_INFO_STRING];
+            trap_GetServerinfo(serverinfo, sizeof(serverinfo));
+            if (K_stricmp(map + 1, Info_ValueForKey(serverinfo, "mapname")))
+            {
+                level.fResetStats = ktrue;
+                G_Printf("Map changed, clearing player stats.\n");
+            }
         }
+
+        if (g_gametype.integer == GT_KORV_STOPWATCH && g_gamestate.integer != GS_PLAYING &&
+            (g_altStopwatchMode.integer || g_currentRound.integer == 1))
+            G_swapTeamLocks();
+        if (g_swapteams.integer)
+            G_swapTeamLocks();
     }
+
+    for (int i = 0; i < MAX_FIRETEAMS; i++)
+        G_ReadFireteam(i);
 }
 
 void G_InitSessionData(gclient_t* client)
@@ -152,14 +251,8 @@ void G_InitSessionData(gclient_t* client)
     memset(s->medals, 0, sizeof(s->medals));
     s->coach_team = s->spec_invite = s->spec_team = 0;
     s->referee = client->pers.localClient ? 1 : 0;
+    G_deleteStats(G_ClientIndex(client));
     G_WriteClientSessionData(client, kfalse);
-}
-
-// Values read back from cvars anyone with console access can set: anything out
-// of range falls back to a harmless value before it is used as an index.
-static int G_SessionClamp(int value, int lo, int hi, int fallback)
-{
-    return value < lo || value > hi ? fallback : value;
 }
 
 void G_ClientSwap(gclient_t* client)
@@ -171,6 +264,29 @@ void G_ClientSwap(gclient_t* client)
     int* masks[] = {&client->sess.spec_invite, &client->sess.spec_team};
     for (int* m : masks)
         *m = ((*m & 1) << 1) | ((*m & 2) >> 1);
+}
+
+// Skill points and medals; a short text leaves the rest as they are, and a
+// total that is not a finite number is kept out of the rank arithmetic.
+static void G_ReadSessionStats(gclient_t* client, int n)
+{
+    char text[MAX_STRING_CHARS];
+    trap_Cvar_VariableStringBuffer(va("sessionstats%i", n), text, sizeof(text));
+    clientSession_t* ss = &client->sess;
+    float sp[SK_NUM_SKILLS];
+    int md[SK_NUM_SKILLS];
+    memcpy(sp, ss->skillpoints, sizeof(sp));
+    memcpy(md, ss->medals, sizeof(md));
+    sscanf(text, "%f %f %f %f %f %f %f %i %i %i %i %i %i %i", &sp[0], &sp[1], &sp[2], &sp[3],
+           &sp[4], &sp[5], &sp[6], &md[0], &md[1], &md[2], &md[3], &md[4], &md[5], &md[6]);
+    for (int k = 0; k < SK_NUM_SKILLS; k++)
+    {
+        if (std::isfinite(sp[k]) && std::fabs(sp[k]) < 1e9f)
+            ss->skillpoints[k] = sp[k];
+        else
+            G_Printf("sessionstats%i: skill %i is not a usable number, kept\n", n, k);
+    }
+    memcpy(ss->medals, md, sizeof(md));
 }
 
 void G_ReadSessionData(gclient_t* client)
@@ -257,6 +373,14 @@ void G_ReadSessionData(gclient_t* client)
     client->pers.enterTime = v[31];
     ss->spawnObjectiveIndex = v[32];
 
+    trap_Cvar_VariableStringBuffer(va("wstats%i", n), s, sizeof(s));
+    if (!level.fResetStats && s[0])
+    {
+        G_parseStats(s);
+        if (g_gamestate.integer == GS_PLAYING)
+            ss->rounds++;
+    }
+
     if (!level.fResetStats && g_gametype.integer >= GT_KORV_CAMPAIGN)
     {
         kboolean skip = kfalse;
@@ -267,21 +391,11 @@ void G_ReadSessionData(gclient_t* client)
         if (g_gametype.integer == GT_KORV_LMS && g_currentRound.integer == 0)
             skip = ktrue;
         if (!skip)
-        {
-            trap_Cvar_VariableStringBuffer(va("sessionstats%i", n), s, sizeof(s));
-            float sp[SK_NUM_SKILLS];
-            int md[SK_NUM_SKILLS];
-            if (sscanf(s, "%f %f %f %f %f %f %f %i %i %i %i %i %i %i", &sp[0], &sp[1], &sp[2],
-                       &sp[3], &sp[4], &sp[5], &sp[6], &md[0], &md[1], &md[2], &md[3], &md[4],
-                       &md[5], &md[6]) == 14)
-            {
-                memcpy(ss->skillpoints, sp, sizeof(sp));
-                memcpy(ss->medals, md, sizeof(md));
-            }
-        }
+            G_ReadSessionStats(client, n);
     }
     if (level.fResetStats)
     {
+        G_deleteStats(n);
         client->ps.persistant[PERS_SCORE] = 0;
         memset(ss->skillpoints, 0, sizeof(ss->skillpoints));
         memset(ss->medals, 0, sizeof(ss->medals));

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "bg_gear.h"
+#include "bg_items.h"
+#include "bg_playerstate.h"
 #include "bg_weapondefs.h"
 #include "g_clients.h"
 #include "k_ext.h"
@@ -442,8 +444,12 @@ int AddWeaponToPlayer(gclient_t* client, weapon_t weapon, int ammo, int ammoclip
     if (weapon < 0 || weapon >= MAX_WEAPONS)
         return 1;
     COM_BitSet(client->ps.weapons, weapon);
-    client->ps.ammoclip[weapon] = ammoclip;
-    client->ps.ammo[weapon] = ammo;
+    int clipSlot = BG_FindClipForWeapon(weapon);
+    int ammoSlot = BG_FindAmmoForWeapon(weapon);
+    if (clipSlot >= 0 && clipSlot < MAX_WEAPONS)
+        client->ps.ammoclip[clipSlot] = ammoclip;
+    if (ammoSlot >= 0 && ammoSlot < MAX_WEAPONS)
+        client->ps.ammo[ammoSlot] = ammo;
     if (setcurrent)
         client->ps.weapon = weapon;
     return 1;
@@ -454,31 +460,68 @@ static int G_TeamSidearm(team_t team)
     return team == TEAM_ALLIES ? VKR_WP_SH1 : VKR_WP_SH2;
 }
 
-static kboolean G_ValidLoadoutWeapon(int weapon, int slot)
+// What the loadout rules need of the player: the class group indexes the
+// gear's skill column, the skill level is the group's points truncated plus one.
+typedef struct
+{
+    team_t team;
+    int group;
+    int playerSkill;
+} loadoutPlayer_t;
+
+static kboolean G_ValidLoadoutWeapon(const loadoutPlayer_t* player, int weapon, int slot)
 {
     if (weapon < 1 || weapon >= MAX_WEAPONS || weapon >= VKR_WEAPON_CAPACITY)
         return kfalse;
+    if (gearDef.slot[weapon] != slot)
+        return kfalse;
     if (weapon == 1 || weapon == 4 || weapon == 9 || weapon == 15 || weapon == 30)
         return kfalse;
-    return gearDef.slot[weapon] == slot ? ktrue : kfalse;
+    return BG_WeaponIsAvailable(weapon, gearDef.requiredSkill[weapon][player->group],
+                                gearDef.team[weapon], player->playerSkill, player->team);
 }
 
-static int G_ChooseLoadoutWeapon(int wanted, int slot, int fallback)
+// the wanted weapon, else its equivalent, else the fallback; numbers past the
+// weapon table have no equivalent to look up
+static int G_ChooseLoadoutWeapon(const loadoutPlayer_t* player, int wanted, int slot, int fallback)
 {
-    if (G_ValidLoadoutWeapon(wanted, slot))
+    if (G_ValidLoadoutWeapon(player, wanted, slot))
         return wanted;
     if (wanted < 0 || wanted >= MAX_WEAPONS || wanted >= VKR_WEAPON_CAPACITY)
         return fallback;
     int equivalent = gearDef.equivalentWeapon[wanted];
-    return G_ValidLoadoutWeapon(equivalent, slot) ? equivalent : fallback;
+    return G_ValidLoadoutWeapon(player, equivalent, slot) ? equivalent : fallback;
+}
+
+static const vkr_weaponDef_t* G_LoadoutWeaponDef(int weapon)
+{
+    return weapon >= 0 && weapon < VKR_WEAPON_CAPACITY ? &weaponDef[weapon] : nullptr;
 }
 
 static void G_GiveLoadoutWeapon(gclient_t* client, int weapon, kboolean current)
 {
-    const vkr_weaponDef_t* def =
-        weapon >= 0 && weapon < VKR_WEAPON_CAPACITY ? &weaponDef[weapon] : nullptr;
+    const vkr_weaponDef_t* def = G_LoadoutWeaponDef(weapon);
     AddWeaponToPlayer(client, (weapon_t)weapon, def ? def->startingAmmo : 0,
                       def ? def->startingClip : 0, current);
+}
+
+// The built-in bots' primaries, in the order they are offered.
+static const int botPrimaries[] = {10, 3,  8,  45, 41, 33, 42, 5,  44, 43, 50,
+                                   24, 48, 49, 47, 51, 46, 23, 32, 25, 6,  13};
+
+static void G_ChooseBotPrimary(gclient_t* client, const loadoutPlayer_t* player)
+{
+    int list[sizeof(botPrimaries) / sizeof(botPrimaries[0])];
+    int count = 0;
+    for (int weapon : botPrimaries)
+        if (G_ValidLoadoutWeapon(player, weapon, 1))
+            list[count++] = weapon;
+    if (!count)
+        return;
+    const kext_t k = (kext_t)(float)(0.99 / 32767.0);
+    kext_t r = (kext_t)(rand() & 0x7fff);
+    int index = (int)((kext_t)count * r * k);
+    client->sess.playerWeapon = list[index];
 }
 
 void SetKorvSpawnWeapons(gclient_t* client)
@@ -487,14 +530,24 @@ void SetKorvSpawnWeapons(gclient_t* client)
     if (team == TEAM_FREE || team == TEAM_SPECTATOR)
         return;
     int cls = client->sess.playerType;
+    loadoutPlayer_t player;
+    player.team = team;
+    player.group = BG_KorvClassToVKR(cls);
     client->ps.classWeaponTime = -999999;
     client->ps.stats[STAT_PLAYER_CLASS] = cls;
     client->ps.teamNum = cls;
     memset(client->ps.ammo, 0, sizeof(client->ps.ammo));
     memset(client->ps.weapons, 0, sizeof(client->ps.weapons));
     client->ps.stats[15] = 0;
-    if ((g_entities[client->ps.clientNum].r.svFlags & SVF_BOT) &&
-        (g_entities[client->ps.clientNum].r.svFlags & 0x10))
+
+    int clientNum = (int)(client - level.clients);
+    const gentity_t* ent = &g_entities[clientNum];
+    kboolean bot = (ent->r.svFlags & SVF_BOT) ? ktrue : kfalse;
+    kboolean builtInBot = bot && !Bot_Interface_IsVexabot(clientNum) ? ktrue : kfalse;
+    kboolean prisoner = (ent->r.svFlags & 0x10) ? ktrue : kfalse;
+    if (builtInBot)
+        BotSetPOW(clientNum, prisoner);
+    if (bot && prisoner)
         return;
     client->ps.weaponstate = WEAPON_READY;
     client->ps.holdable[9] = 0;
@@ -513,23 +566,38 @@ void SetKorvSpawnWeapons(gclient_t* client)
         return;
     }
     AddWeaponToPlayer(client, (weapon_t)VKR_WP_K1, 1, 0, ktrue);
+
+    player.playerSkill = (int)client->sess.skillpoints[player.group] + 1;
+    if (builtInBot)
+        G_ChooseBotPrimary(client, &player);
     if (g_knifeonly.integer == 1)
         return;
 
-    int sidearmDefault = G_TeamSidearm(team);
-    int primary = G_ChooseLoadoutWeapon(client->sess.playerWeapon, 1, 0);
-    int sidearm = G_ChooseLoadoutWeapon(client->sess.playerWeapon2, 2, sidearmDefault);
+    int classDefault = BG_DefaultWeaponForClass(team, cls);
+    int teamSidearm = G_TeamSidearm(team);
+    int primary = G_ChooseLoadoutWeapon(&player, client->sess.playerWeapon, 1, classDefault);
+    int sidearm = G_ChooseLoadoutWeapon(&player, client->sess.playerWeapon2, 2, teamSidearm);
+    if (!BG_SidearmAvailableForPrimary(sidearm, primary))
+        sidearm = teamSidearm;
     client->sess.playerWeapon = primary;
     client->sess.playerWeapon2 = sidearm;
-    G_GiveLoadoutWeapon(client, sidearm, kfalse);
-    if (primary > 0)
-        G_GiveLoadoutWeapon(client, primary, ktrue);
-    else
-        client->ps.weapon = sidearm;
 
-    int weight = primary > 0 ? weaponDef[primary].loadoutWeight : 0;
+    if (BG_IsAkimboWeapon(sidearm))
+    {
+        int single = BG_AkimboSidearm(sidearm);
+        int clipSlot = BG_FindClipForWeapon(single);
+        if (clipSlot >= 0 && clipSlot < MAX_WEAPONS)
+            client->ps.ammoclip[clipSlot] = weaponDef[sidearm].startingClip;
+    }
+    G_GiveLoadoutWeapon(client, sidearm, kfalse);
+    G_GiveLoadoutWeapon(client, primary, ktrue);
+
+    const vkr_weaponDef_t* primaryDef = G_LoadoutWeaponDef(primary);
+    int weight = primaryDef ? primaryDef->loadoutWeight : 0;
     client->ps.holdable[9] = weight;
-    if (cls == 1 && client->sess.playerWeapon3 == 36 && g_gametype.integer != GT_VKR_BODYCOUNT)
+    client->ps.holdable[10] = BG_WeapToWeaponOnBack(primary);
+    if (player.group == 1 && client->sess.playerWeapon3 == WP_LOCKPICK &&
+        g_gametype.integer != GT_VKR_BODYCOUNT)
     {
         client->ps.stats[STAT_VKR_FLAGS] |= 0x2;
         return;
@@ -603,7 +671,9 @@ static void G_TakeOverLatchedChoices(gentity_t* ent)
     clientSession_t* s = &client->sess;
     kboolean refresh = s->playerType != s->latchPlayerType;
     s->playerType = s->latchPlayerType;
-    int fallback = 0;
+    // the reset of the record left the class at 0, so this is the first
+    // weapon of class 0 of the player's team
+    int fallback = BG_PlayerClassForPlayerState(&client->ps)->classWeapons[0];
     if (G_IsWeaponDisabled(ent, (weapon_t)s->latchPlayerWeapon))
     {
         s->latchPlayerWeapon = fallback;

@@ -21,3 +21,15 @@ void BotRecordTeamChange(int client)
 {
     (void)client;
 }
+
+void BotSetPOW(int entityNum, kboolean isPOW)
+{
+    (void)entityNum;
+    (void)isPOW;
+}
+
+void BotSetBlockEnt(int client, int blocker)
+{
+    (void)client;
+    (void)blocker;
+}

@@ -425,6 +425,24 @@ const char* G_createStats(gentity_t* refEnt)
     return "";
 }
 
+void G_parseStats(char* pszStatsInfo)
+{
+    (void)pszStatsInfo;
+}
+
+void G_swapTeamLocks(void) {}
+
+void G_UpdateFireteamConfigString(fireteamData_t* ft)
+{
+    (void)ft;
+}
+
+int G_smvGenerateClientList(gentity_t* ent)
+{
+    (void)ent;
+    return 0;
+}
+
 kboolean G_teamJoinCheck(int team_num, gentity_t* ent)
 {
     (void)team_num;

@@ -172,6 +172,10 @@ fireteamData_t* G_FindFreePublicFireteam(team_t team);
 int G_VoteCount(void);
 void G_printMatchInfo(gentity_t* ent);
 const char* G_createStats(gentity_t* refEnt);
+void G_parseStats(char* pszStatsInfo);
+void G_swapTeamLocks(void);
+void G_UpdateFireteamConfigString(fireteamData_t* ft);
+int G_smvGenerateClientList(gentity_t* ent);
 
 // ---- server bots and bot-library bridge: g_stub_bots.cpp ----
 void Bot_Interface_RestoreClient(int clientNum, int isBot);
@@ -212,6 +216,8 @@ void BotRecordVoiceChat(int client, int destclient, const char* id, int mode,
                         kboolean noResponse);
 void BotMoveToIntermission(int client);
 void BotRecordTeamChange(int client);
+void BotSetPOW(int entityNum, kboolean isPOW);
+void BotSetBlockEnt(int client, int blocker);
 
 // ---- clients in the world (connection, spawn, think, sessions): g_client.cpp,
 // g_spawnpoints.cpp, g_active.cpp, g_endframe.cpp, g_session.cpp, g_character.cpp;

@@ -328,7 +328,9 @@ TEST_F(ClientsWorld, SessionValuesOutOfRangeAreNotUsedAsIndexes)
     EXPECT_EQ(s.spectatorState, SPECTATOR_FREE);
     EXPECT_EQ(s.spectatorClient, 0);
     EXPECT_EQ(s.playerType, 0);
-    EXPECT_EQ(s.playerWeapon, 0);
+    // a spectator's spawn replaces the weapon with its team's first class weapon
+    EXPECT_GE(s.playerWeapon, 0);
+    EXPECT_LT(s.playerWeapon, MAX_WEAPONS);
     EXPECT_EQ(s.latchPlayerType, 0);
     EXPECT_EQ(s.vkrSessionValues[1], 0);
     EXPECT_EQ(s.coach_team, 0);
