@@ -15,23 +15,12 @@ static int G_ClientIndex(const gclient_t* client)
     return (int)(client - level.clients);
 }
 
-// skill thresholds of the levels 1 to 4
-static void G_SessionSetPlayerSkill(gclient_t* client, int skill)
-{
-    static const float thresholds[4] = {20, 50, 90, 140};
-    int lvl = 0;
-    for (int i = 0; i < 4; i++)
-        if (client->sess.skillpoints[skill] >= thresholds[i])
-            lvl = i + 1;
-    client->sess.skill[skill] = lvl;
-}
-
 void G_CalcRank(gclient_t* client)
 {
     int highest = 0;
     for (int k = 0; k < SK_NUM_SKILLS; k++)
     {
-        G_SessionSetPlayerSkill(client, k);
+        G_SetPlayerSkill(client, k);
         if (client->sess.skill[k] > highest)
             highest = client->sess.skill[k];
     }

@@ -161,6 +161,9 @@ kboolean G_allowFollow(gentity_t* ent, int nTeam);
 kboolean G_desiredFollow(gentity_t* ent, int nTeam);
 void G_ClearCommandMapEntries(int clientNum);
 void G_AddSkillPoints(gentity_t* ent, skillType_t skill, float points);
+// g_skills.cpp
+void G_SetPlayerScore(gclient_t* client);
+void G_SetPlayerSkill(gclient_t* client, int skill);
 void G_DebugAddSkillPoints(gentity_t* ent, skillType_t skill, float points, const char* reason);
 void G_LoseKillSkillPoints(gentity_t* tker, meansOfDeath_t mod, int hr, kboolean splash);
 kboolean StringToFilter(const char* s, ipFilter_t* f);

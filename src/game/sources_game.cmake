@@ -19,6 +19,7 @@ set(GAME_SOURCES
     g_stub_botai.cpp
     g_stub_commands.cpp
     g_session.cpp
+    g_skills.cpp
     g_client.cpp
     g_spawnpoints.cpp
     g_active.cpp

@@ -82,6 +82,27 @@ TEST(Session, RankFromSkillLevels)
     EXPECT_EQ(cl.sess.rank, 3);
 }
 
+TEST(Session, RankRecomputesLevelsAndScore)
+{
+    gclient_t cl = {};
+    const float points[7] = {19.9f, 20.5f, 49.9f, 90, 139.5f, 140, 0.75f};
+    memcpy(cl.sess.skillpoints, points, sizeof(points));
+    G_CalcRank(&cl);
+    const int levels[7] = {0, 1, 1, 3, 3, 4, 0};
+    for (int k = 0; k < 7; k++)
+        EXPECT_EQ(cl.sess.skill[k], levels[k]) << k;
+    // the running sum is cut to whole points after every skill
+    EXPECT_EQ(cl.ps.persistant[PERS_SCORE], 19 + 20 + 49 + 90 + 139 + 140);
+    EXPECT_EQ(cl.sess.rank, 4);
+
+    // negative points leave the level as it was; 317 - 2.5 is cut to 314 before the
+    // last 0.75 is added
+    cl.sess.skillpoints[5] = -2.5f;
+    G_CalcRank(&cl);
+    EXPECT_EQ(cl.sess.skill[5], 4);
+    EXPECT_EQ(cl.ps.persistant[PERS_SCORE], 314);
+}
+
 TEST(Session, SwapExchangesTeamsAndTeamBits)
 {
     gclient_t cl = {};
