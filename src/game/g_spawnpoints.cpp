@@ -848,6 +848,13 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
     client->ps.viewangles[YAW] = ent->s.angles[YAW];
     client->ps.viewangles[ROLL] = ent->s.angles[ROLL];
 
+    kboolean libraryBot = Bot_Interface_IsVexabot(index);
+    if (isBot && !libraryBot)
+    {
+        BotSetIdealViewAngles(index, client->ps.viewangles);
+        BotInitMovementAutonomyPos(ent);
+    }
+
     if (client->sess.sessionTeam != TEAM_SPECTATOR)
         trap_LinkEntity(ent);
 
@@ -883,6 +890,18 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
 
     kboolean onTeam =
         client->sess.sessionTeam == TEAM_AXIS || client->sess.sessionTeam == TEAM_ALLIES;
+    if (!libraryBot)
+    {
+        BotSpeedBonus(index);
+        if (revived && isBot)
+            Bot_ScriptEvent(index, "revived", "");
+        else if (!revived && onTeam)
+        {
+            Bot_ScriptInitBot(index);
+            const char* spot = spawnPoint && spawnPoint->targetname ? spawnPoint->targetname : "";
+            Bot_ScriptEvent(index, "spawn", spot);
+        }
+    }
     if (!revived && onTeam)
         G_Script_ScriptEvent(ent, "playerstart", "");
 

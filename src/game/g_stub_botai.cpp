@@ -33,3 +33,31 @@ void BotSetBlockEnt(int client, int blocker)
     (void)client;
     (void)blocker;
 }
+
+void BotSetIdealViewAngles(int clientNum, vec3_t angle)
+{
+    (void)clientNum;
+    (void)angle;
+}
+
+void BotInitMovementAutonomyPos(gentity_t* bot)
+{
+    (void)bot;
+}
+
+void BotSpeedBonus(int clientNum)
+{
+    (void)clientNum;
+}
+
+void Bot_ScriptInitBot(int entnum)
+{
+    (void)entnum;
+}
+
+void Bot_ScriptEvent(int entityNum, const char* eventStr, const char* params)
+{
+    (void)entityNum;
+    (void)eventStr;
+    (void)params;
+}

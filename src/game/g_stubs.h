@@ -21,11 +21,14 @@ void FireWeapon(gentity_t* ent);
 gentity_t* weapon_grenadelauncher_fire(gentity_t* ent, int grenType);
 void Weapon_Engineer(gentity_t* ent);
 kboolean G_SweepForLandmines(vec3_t origin, float radius, int team);
-void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage, int meansOfDeath);
-void body_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage, int meansOfDeath);
+void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage,
+                int meansOfDeath);
+void body_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage,
+              int meansOfDeath);
 void G_ExplodeMines(gentity_t* ent);
 void G_FadeItems(gentity_t* ent, int modType);
-void CalcMuzzlePointForActivate(gentity_t* ent, vec_t* forward, vec_t* right, vec_t* up, vec_t* muzzlePoint);
+void CalcMuzzlePointForActivate(gentity_t* ent, vec_t* forward, vec_t* right, vec_t* up,
+                                vec_t* muzzlePoint);
 void G_VKRPoseAnimationAssigned(playerState_t* ps, animModelInfo_t* model, animBodyPart_t part,
                                 int previous, int animation);
 int G_LandmineSnapshotCallback(int entityNum, int clientNum);
@@ -74,7 +77,8 @@ void G_VKRManualDropObjective(gentity_t* ent);
 kboolean G_CanPickupWeapon(weapon_t weapon, gentity_t* ent);
 
 // ---- match control, administration and Lua host: g_stub_match.cpp ----
-gentity_t* SelectCTFSpawnPoint(team_t team, int teamstate, vec3_t origin, vec3_t angles, int spawnObjective, int preferredEntity, kboolean hostage);
+gentity_t* SelectCTFSpawnPoint(team_t team, int teamstate, vec3_t origin, vec3_t angles,
+                               int spawnObjective, int preferredEntity, kboolean hostage);
 const char* VKR_LuaClientConnect(int clientNum, int first, int bot);
 void VKR_LuaClientEvent(const char* event, int clientNum);
 void VKR_LuaSpawn(int clientNum, int revived, int hostage);
@@ -215,12 +219,16 @@ kboolean G_ConstructionIsPartlyBuilt(gentity_t* ent);
 
 // ---- built-in bot AI: g_stub_botai.cpp ----
 void BotCalculateMg42Spots(void);
-void BotRecordVoiceChat(int client, int destclient, const char* id, int mode,
-                        kboolean noResponse);
+void BotRecordVoiceChat(int client, int destclient, const char* id, int mode, kboolean noResponse);
 void BotMoveToIntermission(int client);
 void BotRecordTeamChange(int client);
 void BotSetPOW(int entityNum, kboolean isPOW);
 void BotSetBlockEnt(int client, int blocker);
+void BotSetIdealViewAngles(int clientNum, vec3_t angle);
+void BotInitMovementAutonomyPos(gentity_t* bot);
+void BotSpeedBonus(int clientNum);
+void Bot_ScriptInitBot(int entnum);
+void Bot_ScriptEvent(int entityNum, const char* eventStr, const char* params);
 
 // ---- clients in the world (connection, spawn, think, sessions): g_client.cpp,
 // g_spawnpoints.cpp, g_active.cpp, g_endframe.cpp, g_session.cpp, g_character.cpp;
@@ -283,20 +291,21 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_info_notnull)                                                                                                              \
     X(SP_info_camp)                                                                                                                 \
     X(SP_func_debris)                                                                                                               \
-    X(SP_func_plat) X(SP_func_button) X(SP_func_explosive) X(SP_func_door) X(SP_func_static) X(                                     \
-        SP_func_leaky) X(SP_func_rotating) X(SP_func_bobbing) X(SP_func_pendulum) X(SP_func_train)                                  \
-        X(SP_func_train_rotating) X(SP_func_secret) X(SP_func_door_rotating) X(SP_func_timer) X(                                    \
-            SP_func_invisible_user) X(SP_trigger_always) X(SP_trigger_multiple) X(SP_trigger_push)                                  \
-            X(SP_trigger_teleport) X(SP_trigger_hurt) X(SP_trigger_concussive_dust) X(SP_trigger_once) X(                           \
-                SP_trigger_aidoor) X(SP_trigger_heal) X(SP_trigger_ammo) X(SP_misc_cabinet_health)                                  \
-                X(SP_misc_cabinet_supply) X(SP_target_give) X(SP_target_remove_powerups) X(                                         \
-                    SP_target_delay) X(SP_target_speaker) X(SP_target_print) X(SP_target_laser) X(SP_target_score)                  \
-                    X(SP_target_teleporter) X(SP_target_relay) X(SP_target_kill) X(SP_target_position) X(                           \
-                        SP_target_push) X(SP_target_script_trigger) X(SP_target_alarm) X(SP_target_counter)                         \
-                        X(SP_target_lock) X(SP_target_effect) X(SP_target_fog) X(SP_target_autosave) X(                             \
-                            SP_target_rumble) X(SP_light) X(SP_lightJunior) X(SP_path_corner) X(SP_path_corner_2)                   \
-                            X(SP_info_train_spline_main) X(SP_info_limbo_camera) X(SP_misc_teleporter_dest) X(                      \
-                                SP_misc_model) X(SP_misc_gamemodel) X(SP_misc_portal_surface) X(SP_misc_portal_camera)              \
+    X(SP_func_plat)                                                                                                                 \
+    X(SP_func_button) X(SP_func_explosive) X(SP_func_door) X(SP_func_static) X(SP_func_leaky) X(                                    \
+        SP_func_rotating) X(SP_func_bobbing) X(SP_func_pendulum) X(SP_func_train) X(SP_func_train_rotating)                         \
+        X(SP_func_secret) X(SP_func_door_rotating) X(SP_func_timer) X(SP_func_invisible_user) X(                                    \
+            SP_trigger_always) X(SP_trigger_multiple) X(SP_trigger_push) X(SP_trigger_teleport)                                     \
+            X(SP_trigger_hurt) X(SP_trigger_concussive_dust) X(SP_trigger_once) X(SP_trigger_aidoor) X(                             \
+                SP_trigger_heal) X(SP_trigger_ammo) X(SP_misc_cabinet_health) X(SP_misc_cabinet_supply)                             \
+                X(SP_target_give) X(SP_target_remove_powerups) X(SP_target_delay) X(SP_target_speaker) X(                           \
+                    SP_target_print) X(SP_target_laser) X(SP_target_score) X(SP_target_teleporter)                                  \
+                    X(SP_target_relay) X(SP_target_kill) X(SP_target_position) X(SP_target_push) X(                                 \
+                        SP_target_script_trigger) X(SP_target_alarm) X(SP_target_counter) X(SP_target_lock)                         \
+                        X(SP_target_effect) X(SP_target_fog) X(SP_target_autosave) X(SP_target_rumble) X(                           \
+                            SP_light) X(SP_lightJunior) X(SP_path_corner) X(SP_path_corner_2) X(SP_info_train_spline_main)          \
+                            X(SP_info_limbo_camera) X(SP_misc_teleporter_dest) X(SP_misc_model) X(                                  \
+                                SP_misc_gamemodel) X(SP_misc_portal_surface) X(SP_misc_portal_camera)                               \
                                 X(SP_misc_commandmap_marker) X(SP_misc_vis_dummy) X(SP_misc_vis_dummy_multiple) X(                  \
                                     SP_misc_light_surface) X(SP_misc_grabber_trap) X(SP_misc_spotlight)                             \
                                     X(SP_mg42) X(SP_aagun) X(SP_misc_flak) X(SP_misc_firetrails) X(                                 \
@@ -341,8 +350,9 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_bot_sniper_spot)                                                                          \
     X(SP_bot_attractor)                                                                            \
     X(SP_bot_seek_cover_spot)                                                                      \
-    X(SP_bot_seek_cover_sequence) X(SP_bot_axis_seek_cover_spot) X(SP_bot_jump_source)             \
-        X(SP_bot_jump_dest) X(SP_ai_marker) X(SP_bot_landmine_area)
+    X(SP_bot_seek_cover_sequence)                                                                  \
+    X(SP_bot_axis_seek_cover_spot) X(SP_bot_jump_source) X(SP_bot_jump_dest) X(SP_ai_marker)       \
+        X(SP_bot_landmine_area)
 
 #define G_DECLARE_SPAWN_FUNCTION(fn) void fn(gentity_t* ent);
 G_SPAWN_FUNCTIONS_LATER(G_DECLARE_SPAWN_FUNCTION)
