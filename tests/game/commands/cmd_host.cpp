@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "../bundled_characters.h"
-#include "host_files.h"
-#include "host_parser.h"
+#include "../memory_parser.h"
 
 CmdHost host;
 
@@ -37,8 +36,7 @@ const char* const kCmdMapEntities = R"({
 }
 )";
 
-static HostFiles pcFiles;
-static std::unique_ptr<HostScriptParser> pcParser;
+static MemoryParser pcParser;
 
 void CmdHost::Reset()
 {
@@ -46,7 +44,7 @@ void CmdHost::Reset()
         BundledCharacterFiles(KVR_DATA_DIR);
     *this = CmdHost();
     files = characterFiles;
-    pcParser.reset(new HostScriptParser(pcFiles));
+    pcParser.Reset();
     SetCvar("sv_maxclients", "20");
     SetCvar("dedicated", "0");
     SetCvar("sv_pure", "1");
@@ -130,6 +128,9 @@ static void FillMirror(vmCvar_t* vm, const std::string& name)
 
 static intptr_t HostCall(intptr_t num, const intptr_t* a)
 {
+    intptr_t parsed;
+    if (pcParser.Answer(host.files, (int)num, a, parsed))
+        return parsed;
     switch (num)
     {
     case G_PRINT:
@@ -266,33 +267,6 @@ static intptr_t HostCall(intptr_t num, const intptr_t* a)
         }
         return count;
     }
-    case BOTLIB_PC_LOAD_SOURCE:
-    {
-        auto it = host.files.find((const char*)a[0]);
-        if (it == host.files.end())
-            return 0;
-        return pcParser->loadText(it->first, it->second);
-    }
-    case BOTLIB_PC_FREE_SOURCE:
-        return pcParser->free((int)a[0]) ? 1 : 0;
-    case BOTLIB_PC_READ_TOKEN:
-    {
-        HostToken t;
-        pc_token_t* out = (pc_token_t*)a[1];
-        memset(out, 0, sizeof(*out));
-        if (!pcParser->read((int)a[0], t))
-            return 0;
-        out->type = t.type;
-        out->subtype = t.subtype;
-        out->intvalue = t.intvalue;
-        out->floatvalue = t.floatvalue;
-        CopyOut(out->string, sizeof(out->string), t.string);
-        out->line = t.line;
-        out->linescrossed = t.linescrossed;
-        return 1;
-    }
-    case BOTLIB_PC_UNREAD_TOKEN:
-        return pcParser->unread((int)a[0]) ? 1 : 0;
     case G_SEND_CONSOLE_COMMAND:
         host.consoleCommands.push_back((const char*)a[1]);
         return 0;
