@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd_host.h"
+#include "../server/fake_host.h"
 #include "g_cmds.h"
 
 class CommandsTest : public ::testing::Test
@@ -17,7 +17,7 @@ class CommandsTest : public ::testing::Test
         host.Reset();
         host.SetCvar("g_gametype", "5");
         host.SetCvar("sv_maxclients", "64");
-        dllEntry(CmdSyscall);
+        dllEntry(FakeSyscall);
         CallVm(GAME_INIT, 1000, 1234, 0);
         host.serverCommands.clear();
         memset(teamInfo, 0, sizeof(teamInfo));

@@ -43,8 +43,8 @@ void FakeHost::Reset()
     static const std::map<std::string, std::string> characterFiles =
         BundledCharacterFiles(KVR_DATA_DIR);
     *this = FakeHost();
-    pcParser.Reset();
     files = characterFiles;
+    pcParser.Reset();
     SetCvar("sv_maxclients", "20");
     SetCvar("dedicated", "0");
     SetCvar("sv_pure", "1");
@@ -236,6 +236,37 @@ static intptr_t HostCall(intptr_t num, const intptr_t* a)
     case G_FS_FCLOSE_FILE:
         host.handles.erase((int)a[0]);
         return 0;
+    case G_ARGC:
+        return (intptr_t)host.args.size();
+    case G_ARGV:
+        CopyOut((char*)a[1], (int)a[2],
+                a[0] >= 0 && (size_t)a[0] < host.args.size() ? host.args[(size_t)a[0]] : "");
+        return 0;
+    case G_GET_USERINFO:
+        CopyOut((char*)a[1], (int)a[2], host.userinfo[(int)a[0]]);
+        return 0;
+    case G_FS_GETFILELIST:
+    {
+        std::string dir = std::string((const char*)a[0]) + "/";
+        std::string ext = (const char*)a[1];
+        char* out = (char*)a[2];
+        int size = (int)a[3];
+        int used = 0, count = 0;
+        for (const auto& f : host.files)
+        {
+            const std::string& name = f.first;
+            if (name.compare(0, dir.size(), dir) || name.size() < dir.size() + ext.size() ||
+                name.compare(name.size() - ext.size(), ext.size(), ext))
+                continue;
+            std::string rest = name.substr(dir.size());
+            if ((int)(used + rest.size() + 1) > size)
+                break;
+            memcpy(out + used, rest.c_str(), rest.size() + 1);
+            used += (int)rest.size() + 1;
+            count++;
+        }
+        return count;
+    }
     case G_SEND_CONSOLE_COMMAND:
         host.consoleCommands.push_back((const char*)a[1]);
         return 0;
@@ -265,6 +296,17 @@ static intptr_t HostCall(intptr_t num, const intptr_t* a)
         return 0;
     case G_ENTITIES_IN_BOX:
         return 0;
+    case G_TRACE:
+    case G_TRACECAPSULE:
+    {
+        // an open world: every trace runs its full length
+        trace_t* tr = (trace_t*)a[0];
+        memset(tr, 0, sizeof(*tr));
+        tr->fraction = 1.0f;
+        VectorCopy((const float*)a[4], tr->endpos);
+        tr->entityNum = ENTITYNUM_NONE;
+        return 0;
+    }
     case G_GET_ENTITY_TOKEN:
         if (host.tokenPos >= host.tokens.size())
             return 0;
@@ -303,4 +345,52 @@ intptr_t FakeSyscall(intptr_t num, ...)
 intptr_t CallVm(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2)
 {
     return vmMain(command, arg0, arg1, arg2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+void ClientSays(int clientNum, const std::string& line)
+{
+    host.args.clear();
+    size_t i = 0;
+    while (i < line.size())
+    {
+        if (line[i] == ' ')
+        {
+            i++;
+            continue;
+        }
+        std::string word;
+        if (line[i] == '"')
+        {
+            size_t end = line.find('"', i + 1);
+            if (end == std::string::npos)
+                end = line.size();
+            word = line.substr(i + 1, end - i - 1);
+            i = end + 1;
+        }
+        else
+        {
+            size_t end = line.find(' ', i);
+            if (end == std::string::npos)
+                end = line.size();
+            word = line.substr(i, end - i);
+            i = end;
+        }
+        host.args.push_back(word);
+    }
+    CallVm(GAME_CLIENT_COMMAND, clientNum);
+}
+
+std::vector<std::string> CommandsTo(int clientNum)
+{
+    std::vector<std::string> out;
+    for (const auto& c : host.serverCommands)
+        if (c.first == clientNum)
+            out.push_back(c.second);
+    return out;
+}
+
+std::string LastCommandTo(int clientNum)
+{
+    std::vector<std::string> all = CommandsTo(clientNum);
+    return all.empty() ? std::string() : all.back();
 }

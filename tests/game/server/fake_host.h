@@ -69,6 +69,8 @@ struct FakeHost
     int linkCalls = 0;
     int unlinkCalls = 0;
     int configstringReads = 0;
+    std::vector<std::string> args; // the words of the command being run
+    std::map<int, std::string> userinfo;
     bool tagFound = false;
     orientation_t tag = {};
 
@@ -83,6 +85,12 @@ struct FakeHost
 };
 
 extern FakeHost host;
+
+// runs one client command through the module, as the host does for a remote client
+void ClientSays(int clientNum, const std::string& line);
+// the server commands sent to one client (or to everybody with -1), in order
+std::vector<std::string> CommandsTo(int clientNum);
+std::string LastCommandTo(int clientNum);
 
 intptr_t FakeSyscall(intptr_t num, ...);
 
