@@ -7,6 +7,7 @@
 // stats[7], so server and client prediction reach the same state.
 #pragma once
 
+#include "bg_items.h"
 #include "bg_pmove.h"
 #include "bg_pmove_calls.h"
 #include "bg_pmove_support.h"
@@ -91,21 +92,7 @@ enum
 // the movement's other entity-flag bit that the weapon step reads
 #define EFL_CROUCHING 0x00000010
 
-
-// ---- ammunition lookups (bg_items.cpp) ----
-
-int VKR_BG_FindAmmoForWeapon(int weapon);
-int VKR_BG_FindClipForWeapon(int weapon);
-kboolean VKR_BG_IsAkimboWeapon(int weapon);
-int VKR_BG_AkimboSidearm(int weapon);
-kboolean VKR_BG_AkimboFireSequence(int weapon, int mainClip, int sidearmClip);
-int BG_FindAmmoForWeapon(int weapon);
-int BG_FindClipForWeapon(int weapon);
-kboolean BG_IsAkimboWeapon(int weapon);
-int BG_AkimboSidearm(int weapon);
-kboolean BG_AkimboFireSequence(int weapon, int mainClip, int sidearmClip);
-
-// ---- item and weapon rules the cycle reads (bg_pmove_item_rules.cpp, bg_items.cpp) ----
+// ---- item rules the cycle reads (bg_pmove_item_rules.cpp) ----
 
 // the columns of the base ammunition table the weapon cycle reads
 typedef struct
@@ -120,8 +107,6 @@ typedef struct
 const pmAmmoTableRow_t* BG_PM_AmmoTableRow(int weapon);
 // the ammunition index of the weapon's item; a weapon without an item is a drop error
 int BG_PM_ItemAmmoIndexForWeapon(int weapon);
-kboolean BG_FiremodeWeapon(int weapon);
-kboolean BG_isLightWeaponSupportingFastReload(int weapon);
 
 void PM_StartWeaponAnim(int anim);
 void PM_ContinueWeaponAnim(int anim);
