@@ -381,7 +381,9 @@ vkrPoseStatus_t LoadMesh(vkrPoseMesh_t* out, const unsigned char* data, size_t s
     return VKR_POSE_OK;
 }
 
-bool ValidKey(const char* name)
+} // namespace
+
+bool PoseValidKey(const char* name)
 {
     unsigned char field[VKR_POSE_NAME_BYTES];
     std::memset(field, 0, sizeof field);
@@ -394,12 +396,10 @@ bool ValidKey(const char* name)
     return PoseValidName(field) != 0;
 }
 
-// Shared budget rule of both caches: nothing above 8 MiB in one registry.
-bool WithinBudget(size_t borrowed, size_t size)
+bool PoseWithinBudget(size_t borrowed, size_t size)
 {
     return borrowed <= VKR_POSE_MAX_CACHE_BYTES && size <= VKR_POSE_MAX_CACHE_BYTES - borrowed;
 }
-} // namespace
 
 void PoseClearBytes(void* p, size_t n)
 {
@@ -450,28 +450,12 @@ int PoseValidAxis(const float axis[3][3])
 
 vkrPoseStatus_t VKR_PoseLoadSkeleton(vkrPoseSkeleton_t* out, const unsigned char* data, size_t size)
 {
-    if (!out)
-        return VKR_POSE_BAD_ARGUMENT;
-    std::memset(out, 0, sizeof *out);
-    if (!data)
-        return VKR_POSE_BAD_ARGUMENT;
-    vkrPoseStatus_t status = LoadSkeleton(out, data, size);
-    if (status != VKR_POSE_OK)
-        std::memset(out, 0, sizeof *out);
-    return status;
+    return PoseLoadCleared(out, data != nullptr, [&] { return LoadSkeleton(out, data, size); });
 }
 
 vkrPoseStatus_t VKR_PoseLoadMesh(vkrPoseMesh_t* out, const unsigned char* data, size_t size)
 {
-    if (!out)
-        return VKR_POSE_BAD_ARGUMENT;
-    std::memset(out, 0, sizeof *out);
-    if (!data)
-        return VKR_POSE_BAD_ARGUMENT;
-    vkrPoseStatus_t status = LoadMesh(out, data, size);
-    if (status != VKR_POSE_OK)
-        std::memset(out, 0, sizeof *out);
-    return status;
+    return PoseLoadCleared(out, data != nullptr, [&] { return LoadMesh(out, data, size); });
 }
 
 void VKR_PoseRegistryInit(vkrPoseRegistry_t* registry)
@@ -487,34 +471,16 @@ vkrPoseStatus_t VKR_PoseRegistrySkeleton(vkrPoseRegistry_t* registry, const char
     if (!out)
         return VKR_POSE_BAD_ARGUMENT;
     *out = nullptr;
-    if (!registry || !name || !ValidKey(name))
+    if (!registry || !name || !PoseValidKey(name))
         return VKR_POSE_BAD_ARGUMENT;
-    for (uint32_t i = 0; i < registry->skeletonCount && i < VKR_POSE_MAX_SKELETONS; i++)
-        if (NameEquals(registry->skeletons[i].name, name))
-        {
-            *out = &registry->skeletons[i].model;
-            return VKR_POSE_OK;
-        }
-    if (!load)
-        return VKR_POSE_BAD_ARGUMENT;
-    if (registry->skeletonCount >= VKR_POSE_MAX_SKELETONS)
-        return VKR_POSE_LIMIT;
-    const unsigned char* data = nullptr;
-    size_t size = 0;
-    if (!load(user, name, &data, &size))
-        return VKR_POSE_NOT_FOUND;
-    if (!WithinBudget(registry->borrowedBytes, size))
-        return VKR_POSE_LIMIT;
-    vkrPoseSkeletonEntry_t* entry = &registry->skeletons[registry->skeletonCount];
-    vkrPoseStatus_t status = VKR_PoseLoadSkeleton(&entry->model, data, size);
-    if (status != VKR_POSE_OK)
-        return status;
-    std::memset(entry->name, 0, sizeof entry->name);
-    std::strncpy(entry->name, name, VKR_POSE_NAME_BYTES - 1);
-    registry->borrowedBytes += size;
-    registry->skeletonCount++;
-    *out = &entry->model;
-    return VKR_POSE_OK;
+    vkrPoseSkeletonEntry_t* entry;
+    bool cached;
+    vkrPoseStatus_t status = PoseRegistryFetch(
+        registry->skeletons, &registry->skeletonCount, VKR_POSE_MAX_SKELETONS,
+        &registry->borrowedBytes, name, load, user, VKR_PoseLoadSkeleton, &entry, &cached);
+    if (status == VKR_POSE_OK)
+        *out = &entry->model;
+    return status;
 }
 
 vkrPoseStatus_t VKR_PoseRegistryMesh(vkrPoseRegistry_t* registry, const char* name,
@@ -523,32 +489,14 @@ vkrPoseStatus_t VKR_PoseRegistryMesh(vkrPoseRegistry_t* registry, const char* na
     if (!out)
         return VKR_POSE_BAD_ARGUMENT;
     *out = nullptr;
-    if (!registry || !name || !ValidKey(name))
+    if (!registry || !name || !PoseValidKey(name))
         return VKR_POSE_BAD_ARGUMENT;
-    for (uint32_t i = 0; i < registry->meshCount && i < VKR_POSE_MAX_MESHES; i++)
-        if (NameEquals(registry->meshes[i].name, name))
-        {
-            *out = &registry->meshes[i].model;
-            return VKR_POSE_OK;
-        }
-    if (!load)
-        return VKR_POSE_BAD_ARGUMENT;
-    if (registry->meshCount >= VKR_POSE_MAX_MESHES)
-        return VKR_POSE_LIMIT;
-    const unsigned char* data = nullptr;
-    size_t size = 0;
-    if (!load(user, name, &data, &size))
-        return VKR_POSE_NOT_FOUND;
-    if (!WithinBudget(registry->borrowedBytes, size))
-        return VKR_POSE_LIMIT;
-    vkrPoseMeshEntry_t* entry = &registry->meshes[registry->meshCount];
-    vkrPoseStatus_t status = VKR_PoseLoadMesh(&entry->model, data, size);
-    if (status != VKR_POSE_OK)
-        return status;
-    std::memset(entry->name, 0, sizeof entry->name);
-    std::strncpy(entry->name, name, VKR_POSE_NAME_BYTES - 1);
-    registry->borrowedBytes += size;
-    registry->meshCount++;
-    *out = &entry->model;
-    return VKR_POSE_OK;
+    vkrPoseMeshEntry_t* entry;
+    bool cached;
+    vkrPoseStatus_t status = PoseRegistryFetch(registry->meshes, &registry->meshCount,
+                                               VKR_POSE_MAX_MESHES, &registry->borrowedBytes, name,
+                                               load, user, VKR_PoseLoadMesh, &entry, &cached);
+    if (status == VKR_POSE_OK)
+        *out = &entry->model;
+    return status;
 }

@@ -63,3 +63,61 @@ inline bool PoseOverlap(uint64_t a, uint64_t an, uint64_t b, uint64_t bn)
 }
 
 void PoseClearBytes(void* p, size_t n);
+
+// A registry key: a non-empty printable name that fits a name field.
+bool PoseValidKey(const char* name);
+// Both caches borrow at most 8 MiB of loaded bytes in one registry.
+bool PoseWithinBudget(size_t borrowed, size_t size);
+
+// A loader's frame: `out` starts zeroed and is zeroed again when parsing fails.
+template <typename Model, typename Parse>
+vkrPoseStatus_t PoseLoadCleared(Model* out, bool argumentsValid, Parse parse)
+{
+    if (!out)
+        return VKR_POSE_BAD_ARGUMENT;
+    std::memset(out, 0, sizeof *out);
+    if (!argumentsValid)
+        return VKR_POSE_BAD_ARGUMENT;
+    vkrPoseStatus_t status = parse();
+    if (status != VKR_POSE_OK)
+        std::memset(out, 0, sizeof *out);
+    return status;
+}
+
+// A registry table: finds `name` among the first `*count` entries (`*cached`
+// set), or reads its bytes with `load` and parses them into the next entry.
+template <typename Entry, typename Parse>
+vkrPoseStatus_t PoseRegistryFetch(Entry* entries, uint32_t* count, uint32_t capacity,
+                                  size_t* borrowedBytes, const char* name, vkrPoseLoadBytes_t load,
+                                  void* user, Parse parse, Entry** entry, bool* cached)
+{
+    *entry = nullptr;
+    *cached = false;
+    for (uint32_t i = 0; i < *count && i < capacity; i++)
+        if (std::strncmp(entries[i].name, name, VKR_POSE_NAME_BYTES) == 0)
+        {
+            *entry = &entries[i];
+            *cached = true;
+            return VKR_POSE_OK;
+        }
+    if (!load)
+        return VKR_POSE_BAD_ARGUMENT;
+    if (*count >= capacity)
+        return VKR_POSE_LIMIT;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    if (!load(user, name, &data, &size))
+        return VKR_POSE_NOT_FOUND;
+    if (!PoseWithinBudget(*borrowedBytes, size))
+        return VKR_POSE_LIMIT;
+    Entry* next = &entries[*count];
+    vkrPoseStatus_t status = parse(&next->model, data, size);
+    if (status != VKR_POSE_OK)
+        return status;
+    std::memset(next->name, 0, sizeof next->name);
+    std::strncpy(next->name, name, VKR_POSE_NAME_BYTES - 1);
+    *borrowedBytes += size;
+    (*count)++;
+    *entry = next;
+    return VKR_POSE_OK;
+}

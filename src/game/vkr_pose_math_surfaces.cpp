@@ -286,29 +286,6 @@ vkrPoseStatus_t LoadHead(vkrPoseHeadMesh_t* out, const unsigned char* data, size
     return VKR_POSE_OK;
 }
 
-bool ValidKey(const char* name)
-{
-    unsigned char field[VKR_POSE_NAME_BYTES];
-    std::memset(field, 0, sizeof field);
-    size_t n = 0;
-    while (n < VKR_POSE_NAME_BYTES && name[n])
-        n++;
-    if (n >= VKR_POSE_NAME_BYTES)
-        return false;
-    std::memcpy(field, name, n);
-    return PoseValidName(field) != 0;
-}
-
-bool WithinBudget(size_t borrowed, size_t size)
-{
-    return borrowed <= VKR_POSE_MAX_CACHE_BYTES && size <= VKR_POSE_MAX_CACHE_BYTES - borrowed;
-}
-
-void StoreKey(char out[VKR_POSE_NAME_BYTES], const char* name)
-{
-    std::memset(out, 0, VKR_POSE_NAME_BYTES);
-    std::strncpy(out, name, VKR_POSE_NAME_BYTES - 1);
-}
 } // namespace
 
 int PoseSkeletonsCompatible(const vkrPoseSkeleton_t* a, const vkrPoseSkeleton_t* b)
@@ -333,34 +310,26 @@ int PoseSkeletonsCompatible(const vkrPoseSkeleton_t* a, const vkrPoseSkeleton_t*
 vkrPoseStatus_t VKR_PoseLoadSkin(vkrPoseSkinMesh_t* out, const unsigned char* data, size_t size,
                                  const vkrPoseSkeleton_t* skeleton)
 {
-    if (!out)
-        return VKR_POSE_BAD_ARGUMENT;
-    std::memset(out, 0, sizeof *out);
-    if (!skeleton || skeleton->ready != VKR_POSE_READY)
-        return VKR_POSE_BAD_ARGUMENT;
-    vkrPoseStatus_t status = LoadSkin(out, data, size, skeleton);
-    if (status != VKR_POSE_OK)
-        std::memset(out, 0, sizeof *out);
-    return status;
+    bool skeletonReady = skeleton && skeleton->ready == VKR_POSE_READY;
+    return PoseLoadCleared(out, skeletonReady, [&] { return LoadSkin(out, data, size, skeleton); });
 }
 
 vkrPoseStatus_t VKR_PoseLoadHead(vkrPoseHeadMesh_t* out, const unsigned char* data, size_t size)
 {
-    if (!out)
-        return VKR_POSE_BAD_ARGUMENT;
-    std::memset(out, 0, sizeof *out);
-    if (!data)
-        return VKR_POSE_BAD_ARGUMENT;
-    vkrPoseStatus_t status = LoadHead(out, data, size);
-    if (status != VKR_POSE_OK)
-        std::memset(out, 0, sizeof *out);
-    return status;
+    return PoseLoadCleared(out, data != nullptr, [&] { return LoadHead(out, data, size); });
 }
 
 void VKR_PoseSurfaceRegistryInit(vkrPoseSurfaceRegistry_t* registry)
 {
     if (registry)
         std::memset(registry, 0, sizeof *registry);
+}
+
+static bool SurfaceRegistryUsable(const vkrPoseSurfaceRegistry_t* registry, const char* name)
+{
+    return name && registry && PoseValidKey(name) &&
+           registry->meshCount <= VKR_POSE_SURFACE_MAX_MESHES &&
+           registry->headCount <= VKR_POSE_SURFACE_MAX_HEADS;
 }
 
 vkrPoseStatus_t VKR_PoseSurfaceRegistryBody(vkrPoseSurfaceRegistry_t* registry, const char* name,
@@ -371,35 +340,20 @@ vkrPoseStatus_t VKR_PoseSurfaceRegistryBody(vkrPoseSurfaceRegistry_t* registry, 
     if (!out)
         return VKR_POSE_BAD_ARGUMENT;
     *out = nullptr;
-    if (!name || !registry || !skeleton || !ValidKey(name) ||
-        registry->meshCount > VKR_POSE_SURFACE_MAX_MESHES ||
-        registry->headCount > VKR_POSE_SURFACE_MAX_HEADS)
+    if (!skeleton || !SurfaceRegistryUsable(registry, name))
         return VKR_POSE_BAD_ARGUMENT;
-    for (uint32_t i = 0; i < registry->meshCount; i++)
-        if (std::strncmp(registry->meshes[i].name, name, VKR_POSE_NAME_BYTES) == 0)
-        {
-            if (!PoseSkeletonsCompatible(registry->meshes[i].model.skeleton, skeleton))
-                return VKR_POSE_INCOMPATIBLE;
-            *out = &registry->meshes[i].model;
-            return VKR_POSE_OK;
-        }
-    if (!load)
-        return VKR_POSE_BAD_ARGUMENT;
-    if (registry->meshCount >= VKR_POSE_SURFACE_MAX_MESHES)
-        return VKR_POSE_LIMIT;
-    const unsigned char* data = nullptr;
-    size_t size = 0;
-    if (!load(user, name, &data, &size))
-        return VKR_POSE_NOT_FOUND;
-    if (!WithinBudget(registry->borrowedBytes, size))
-        return VKR_POSE_LIMIT;
-    vkrPoseSkinEntry_t* entry = &registry->meshes[registry->meshCount];
-    vkrPoseStatus_t status = VKR_PoseLoadSkin(&entry->model, data, size, skeleton);
+    auto parse = [skeleton](vkrPoseSkinMesh_t* model, const unsigned char* data, size_t size)
+    { return VKR_PoseLoadSkin(model, data, size, skeleton); };
+    vkrPoseSkinEntry_t* entry;
+    bool cached;
+    vkrPoseStatus_t status =
+        PoseRegistryFetch(registry->meshes, &registry->meshCount, VKR_POSE_SURFACE_MAX_MESHES,
+                          &registry->borrowedBytes, name, load, user, parse, &entry, &cached);
     if (status != VKR_POSE_OK)
         return status;
-    StoreKey(entry->name, name);
-    registry->borrowedBytes += size;
-    registry->meshCount++;
+    // a cached body serves only skeletons with the same bones
+    if (cached && !PoseSkeletonsCompatible(entry->model.skeleton, skeleton))
+        return VKR_POSE_INCOMPATIBLE;
     *out = &entry->model;
     return VKR_POSE_OK;
 }
@@ -411,33 +365,14 @@ vkrPoseStatus_t VKR_PoseSurfaceRegistryHead(vkrPoseSurfaceRegistry_t* registry, 
     if (!out)
         return VKR_POSE_BAD_ARGUMENT;
     *out = nullptr;
-    if (!name || !registry || !ValidKey(name) ||
-        registry->meshCount > VKR_POSE_SURFACE_MAX_MESHES ||
-        registry->headCount > VKR_POSE_SURFACE_MAX_HEADS)
+    if (!SurfaceRegistryUsable(registry, name))
         return VKR_POSE_BAD_ARGUMENT;
-    for (uint32_t i = 0; i < registry->headCount; i++)
-        if (std::strncmp(registry->heads[i].name, name, VKR_POSE_NAME_BYTES) == 0)
-        {
-            *out = &registry->heads[i].model;
-            return VKR_POSE_OK;
-        }
-    if (!load)
-        return VKR_POSE_BAD_ARGUMENT;
-    if (registry->headCount >= VKR_POSE_SURFACE_MAX_HEADS)
-        return VKR_POSE_LIMIT;
-    const unsigned char* data = nullptr;
-    size_t size = 0;
-    if (!load(user, name, &data, &size))
-        return VKR_POSE_NOT_FOUND;
-    if (!WithinBudget(registry->borrowedBytes, size))
-        return VKR_POSE_LIMIT;
-    vkrPoseHeadEntry_t* entry = &registry->heads[registry->headCount];
-    vkrPoseStatus_t status = VKR_PoseLoadHead(&entry->model, data, size);
-    if (status != VKR_POSE_OK)
-        return status;
-    StoreKey(entry->name, name);
-    registry->borrowedBytes += size;
-    registry->headCount++;
-    *out = &entry->model;
-    return VKR_POSE_OK;
+    vkrPoseHeadEntry_t* entry;
+    bool cached;
+    vkrPoseStatus_t status = PoseRegistryFetch(registry->heads, &registry->headCount,
+                                               VKR_POSE_SURFACE_MAX_HEADS, &registry->borrowedBytes,
+                                               name, load, user, VKR_PoseLoadHead, &entry, &cached);
+    if (status == VKR_POSE_OK)
+        *out = &entry->model;
+    return status;
 }
