@@ -20,25 +20,11 @@ void BG_ClearAnimationPool(void)
     memset(animationPool, 0, sizeof(animationPool));
 }
 
-static void reportParseError(int handle, const char* format, va_list args)
-{
-    static char string[4096];
-    K_vsnprintf(string, sizeof(string), format, args);
-
-    char filename[MAX_STRING_CHARS];
-    int line = 0;
-    filename[0] = '\0';
-    trap_PC_SourceFileAndLine(handle, filename, &line);
-    filename[sizeof(filename) - 1] = '\0';
-    Com_Printf("^1ERROR: %s, line %d: %s\n", filename, line, string);
-    trap_PC_FreeSource(handle);
-}
-
 void BG_RAG_ParseError(int handle, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    reportParseError(handle, format, args);
+    PC_ReportSourceError(handle, format, args);
     va_end(args);
 }
 
@@ -46,7 +32,7 @@ void BG_PCF_ParseError(int handle, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    reportParseError(handle, format, args);
+    PC_ReportSourceError(handle, format, args);
     va_end(args);
 }
 

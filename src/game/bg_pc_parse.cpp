@@ -117,23 +117,39 @@ const char* PC_String_Parse(int handle)
 #endif
 }
 
-void PC_SourceError(int handle, const char* format, ...)
+// "<file>, line <n>: <message>" for the source's current position
+static void PC_FormatSourceError(int handle, char* out, int size, const char* format, va_list args)
 {
     static char string[4096];
-    va_list args;
-    va_start(args, format);
     K_vsnprintf(string, sizeof(string), format, args);
-    va_end(args);
 
     char filename[MAX_STRING_CHARS];
     int line = 0;
     filename[0] = '\0';
     trap_PC_SourceFileAndLine(handle, filename, &line);
     filename[sizeof(filename) - 1] = '\0';
+    Com_sprintf(out, size, "^1ERROR: %s, line %d: %s\n", filename, line, string);
+}
+
+void PC_ReportSourceError(int handle, const char* format, va_list args)
+{
+    static char text[4096 + MAX_STRING_CHARS + 64];
+    PC_FormatSourceError(handle, text, sizeof(text), format, args);
+    Com_Printf("%s", text);
+    trap_PC_FreeSource(handle);
+}
+
+void PC_SourceError(int handle, const char* format, ...)
+{
+    static char text[4096 + MAX_STRING_CHARS + 64];
+    va_list args;
+    va_start(args, format);
+    PC_FormatSourceError(handle, text, sizeof(text), format, args);
+    va_end(args);
 
 #if defined(BUILD_SERVER)
-    Com_Error(ERR_DROP, "^1ERROR: %s, line %d: %s\n", filename, line, string);
+    Com_Error(ERR_DROP, "%s", text);
 #else
-    Com_Printf("^1ERROR: %s, line %d: %s\n", filename, line, string);
+    Com_Printf("%s", text);
 #endif
 }

@@ -142,19 +142,10 @@ static const weaponDefKey_t weaponDefKeys[] = {
 
 void VKR_PWF_ParseError(int handle, const char* format, ...)
 {
-    static char string[4096];
     va_list args;
     va_start(args, format);
-    K_vsnprintf(string, sizeof(string), format, args);
+    PC_ReportSourceError(handle, format, args);
     va_end(args);
-
-    char filename[MAX_STRING_CHARS];
-    int line = 0;
-    filename[0] = '\0';
-    trap_PC_SourceFileAndLine(handle, filename, &line);
-    filename[sizeof(filename) - 1] = '\0';
-    Com_Printf("^1ERROR: %s, line %d: %s\n", filename, line, string);
-    trap_PC_FreeSource(handle);
 }
 
 static bool readWeaponDefValue(int handle, const weaponDefKey_t* row, vkr_weaponDef_t* def)

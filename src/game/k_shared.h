@@ -172,6 +172,8 @@ kboolean PC_String_ParseNoAlloc(int handle, char* out, int size);
 const char* PC_String_Parse(int handle);
 // server: fatal; client and menu: printed, the caller goes on with false
 void PC_SourceError(int handle, const char* format, ...) PRINTF_LIKE(2, 3);
+// prints the message with the source's file and line and frees the source
+void PC_ReportSourceError(int handle, const char* format, va_list args);
 
 // client and menu: the menu string pool (equal texts share one copy)
 const char* String_Alloc(const char* p);
