@@ -313,6 +313,21 @@ TEST_F(ClientsWorld, MapRestartKeepsTeamClassAndWeapons)
     EXPECT_EQ(entity(a)->health, 100);
 }
 
+TEST_F(ClientsWorld, DisabledLatchedWeaponFallsBackToTheClassTable)
+{
+    // no share of heavy weapons: the latched machine gun is refused at the spawn
+    server.cvars().set("g_heavyWeaponRestriction", "0", HOST_SET_MODULE);
+    server.runFrame();
+    int a = join("Alpha", TEAM_AXIS, 0, 31);
+    ASSERT_GE(a, 0);
+    const int fallback = BG_GetPlayerClassInfo(TEAM_AXIS, 0)->classWeapons[0];
+    EXPECT_EQ(client(a)->sess.latchPlayerWeapon, fallback);
+    EXPECT_FALSE(COM_BitCheck(server.playerState(a)->weapons, 31));
+    EXPECT_NE(server.configstring(CS_PLAYERS + a).find("\\lw\\" + std::to_string(fallback)),
+              std::string::npos)
+        << server.configstring(CS_PLAYERS + a);
+}
+
 TEST_F(ClientsWorld, SessionValuesOutOfRangeAreNotUsedAsIndexes)
 {
     int a = join("Alpha", TEAM_AXIS, 2, 0);
