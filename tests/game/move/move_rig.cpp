@@ -2,44 +2,19 @@
 
 #include "move_rig.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "g_public.h"
-
-#if defined(BUILD_SERVER)
-extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t num, ...));
-
-// The host calls the server copy of the movement makes: the vector snap.
-static intptr_t TestSyscall(intptr_t num, ...)
-{
-    if (num == G_SNAPVECTOR)
-    {
-        va_list ap;
-        va_start(ap, num);
-        float* v = reinterpret_cast<float*>(va_arg(ap, intptr_t));
-        va_end(ap);
-        for (int i = 0; i < 3; i++)
-        {
-            v[i] = std::nearbyintf(v[i]);
-        }
-    }
-    return 0;
-}
-#endif
+#include "rig_support.h"
 
 namespace movetest
 {
 
 MoveRig::MoveRig(BrushWorld* world) : world_(world)
 {
-#if defined(BUILD_SERVER)
-    dllEntry(TestSyscall);
-#endif
+    movetest::InstallSnapHost();
     std::memset(&ps, 0, sizeof(ps));
     std::memset(&pmext, 0, sizeof(pmext));
     std::memset(&pmv, 0, sizeof(pmv));
@@ -160,35 +135,7 @@ void MoveRig::DumpLine(const std::vector<int>& events)
 
 ::testing::AssertionResult MatchesGolden(const std::string& name, const std::string& dump)
 {
-    const std::string path = std::string(MOVE_GOLDEN_DIR) + "/" + name + ".txt";
-    const char* update = std::getenv("KVR_UPDATE_GOLDEN");
-    if (update && std::strcmp(update, "1") == 0)
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << dump;
-        return ::testing::AssertionSuccess() << "rewrote " << path;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        return ::testing::AssertionFailure() << "no golden file " << path;
-    }
-    std::stringstream want;
-    want << in.rdbuf();
-    if (want.str() == dump)
-    {
-        return ::testing::AssertionSuccess();
-    }
-    // report the first differing line
-    std::istringstream a(want.str()), b(dump);
-    std::string la, lb;
-    int n = 1;
-    while (std::getline(a, la) && std::getline(b, lb) && la == lb)
-    {
-        n++;
-    }
-    return ::testing::AssertionFailure()
-           << name << " line " << n << "\n want: " << la << "\n  got: " << lb;
+    return movetest::MatchesGoldenFile(MOVE_GOLDEN_DIR, name, dump);
 }
 
 } // namespace movetest

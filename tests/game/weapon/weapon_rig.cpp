@@ -1,36 +1,13 @@
 #include "weapon_rig.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "g_public.h"
+#include "rig_support.h"
 #include "k_shared.h"
-
-#if defined(BUILD_SERVER)
-extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t num, ...));
-
-// The host call the server copy of the movement makes: the vector snap.
-static intptr_t TestSyscall(intptr_t num, ...)
-{
-    if (num == G_SNAPVECTOR)
-    {
-        va_list ap;
-        va_start(ap, num);
-        float* v = reinterpret_cast<float*>(va_arg(ap, intptr_t));
-        va_end(ap);
-        for (int i = 0; i < 3; i++)
-        {
-            v[i] = std::nearbyintf(v[i]);
-        }
-    }
-    return 0;
-}
-#endif
 
 namespace weapontest
 {
@@ -120,9 +97,7 @@ void SetUpWeaponDefinitions()
 
 WeaponRig::WeaponRig()
 {
-#if defined(BUILD_SERVER)
-    dllEntry(TestSyscall);
-#endif
+    movetest::InstallSnapHost();
     SetUpWeaponDefinitions();
     world_.AddBox(-2048, -2048, -16, 2048, 2048, 0, CONTENTS_SOLID);
     std::memset(&ps, 0, sizeof(ps));
@@ -257,42 +232,7 @@ int WeaponRig::Count(int event) const
 
 ::testing::AssertionResult MatchesGolden(const std::string& name, const std::string& dump)
 {
-    const std::string path = std::string(WEAPON_GOLDEN_DIR) + "/" + name + ".txt";
-    const char* update = std::getenv("KVR_UPDATE_GOLDEN");
-    if (update && update[0] == '1')
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << dump;
-        return ::testing::AssertionSuccess();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        return ::testing::AssertionFailure() << "no golden file " << path;
-    }
-    std::stringstream want;
-    want << in.rdbuf();
-    if (want.str() == dump)
-    {
-        return ::testing::AssertionSuccess();
-    }
-    std::istringstream a(want.str()), b(dump);
-    std::string la, lb;
-    for (int line = 1;; line++)
-    {
-        bool ga = (bool)std::getline(a, la);
-        bool gb = (bool)std::getline(b, lb);
-        if (!ga && !gb)
-        {
-            break;
-        }
-        if (la != lb || ga != gb)
-        {
-            return ::testing::AssertionFailure()
-                   << name << " line " << line << "\n want: " << la << "\n  got: " << lb;
-        }
-    }
-    return ::testing::AssertionFailure() << name << " differs";
+    return movetest::MatchesGoldenFile(WEAPON_GOLDEN_DIR, name, dump);
 }
 
 } // namespace weapontest

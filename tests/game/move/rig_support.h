@@ -1,0 +1,19 @@
+// What the movement and weapon rigs share: the host's vector snap for the
+// server copy, and the comparison of a dump with its reviewed golden file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace movetest
+{
+
+// the server copy snaps vectors through the host: answer that call alone
+void InstallSnapHost();
+
+// compares the dump with <dir>/<name>.txt; KVR_UPDATE_GOLDEN=1 rewrites the file
+::testing::AssertionResult MatchesGoldenFile(const std::string& dir, const std::string& name,
+                                             const std::string& dump);
+
+} // namespace movetest
