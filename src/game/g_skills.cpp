@@ -2,23 +2,11 @@
 #include "g_local.h"
 #include "g_stubs.h"
 
-// float to int toward zero; values outside the int range saturate, NaN gives 0
-static int G_TruncSaturate(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return (-2147483647 - 1);
-    return (int)v;
-}
-
 void G_SetPlayerScore(gclient_t* client)
 {
     int score = 0;
     for (int k = 0; k < SK_NUM_SKILLS; k++)
-        score = G_TruncSaturate((double)score + (double)client->sess.skillpoints[k]);
+        score = VKR_TruncateNativeInteger((kext_t)score + (kext_t)client->sess.skillpoints[k]);
     client->ps.persistant[PERS_SCORE] = score;
 }
 
