@@ -8,11 +8,6 @@
 
 #define BUTTON_ACTIVATE 0x40
 
-static int G_ClampTrunc(kext_t value)
-{
-    return VKR_TruncateNativeInteger(value);
-}
-
 static kboolean G_CommandMoves(const usercmd_t* cmd)
 {
     return (cmd->forwardmove || cmd->rightmove || cmd->upmove) ? ktrue : kfalse;
@@ -482,17 +477,17 @@ static void G_SetSpeedAndGravity(gclient_t* client)
     client->ps.gravity = 800;
     if (g_developer.integer)
     {
-        client->ps.speed = G_ClampTrunc((kext_t)g_speed.value);
-        client->ps.gravity = G_ClampTrunc((kext_t)g_gravity.value);
+        client->ps.speed = VKR_TruncateNativeInteger((kext_t)g_speed.value);
+        client->ps.gravity = VKR_TruncateNativeInteger((kext_t)g_gravity.value);
     }
     if (g_newbbox.integer)
     {
-        client->ps.speed = G_ClampTrunc((kext_t)client->ps.speed * (kext_t)1.25);
-        client->ps.gravity = G_ClampTrunc((kext_t)client->ps.gravity * (kext_t)1.25);
+        client->ps.speed = VKR_TruncateNativeInteger((kext_t)client->ps.speed * (kext_t)1.25);
+        client->ps.gravity = VKR_TruncateNativeInteger((kext_t)client->ps.gravity * (kext_t)1.25);
     }
     if (client->speedScale)
-        client->ps.speed =
-            G_ClampTrunc((kext_t)client->ps.speed * (kext_t)client->speedScale * (kext_t)0.01);
+        client->ps.speed = VKR_TruncateNativeInteger((kext_t)client->ps.speed *
+                                                     (kext_t)client->speedScale * (kext_t)0.01);
 }
 
 static void G_BattleSenseBonus(gentity_t* ent)
@@ -685,7 +680,7 @@ void ClientThink_real(gentity_t* ent)
         pm.covertopsChargeTime = level.covertopsChargeTime[team - 1];
     }
     pm.skill = client->sess.skill;
-    client->ps.holdable[12] = G_ClampTrunc((kext_t)client->sess.skillpoints[0]);
+    client->ps.holdable[12] = VKR_TruncateNativeInteger((kext_t)client->sess.skillpoints[0]);
     client->pmext.airleft = client->airOutTime - level.time;
 
     G_BattleSenseBonus(ent);
@@ -698,7 +693,7 @@ void ClientThink_real(gentity_t* ent)
     G_VKRPoseEndCommand(ent);
 
     for (int i = 0; i < 3; i++)
-        ent->s.pos.trDelta[i] = (float)G_ClampTrunc((kext_t)client->ps.velocity[i]);
+        ent->s.pos.trDelta[i] = (float)VKR_TruncateNativeInteger((kext_t)client->ps.velocity[i]);
 
     if ((!(ent->r.svFlags & SVF_BOT) || Bot_Interface_IsVexabot((int)(ent - g_entities))) &&
         ent->lastHintCheckTime < level.time)
@@ -877,8 +872,9 @@ void P_DamageFeedback(gentity_t* player)
     {
         vec3_t angles;
         vectoangles(client->damage_from, angles);
-        client->ps.damagePitch = G_ClampTrunc((kext_t)angles[PITCH] / (kext_t)360.0 * 256);
-        client->ps.damageYaw = G_ClampTrunc((kext_t)angles[YAW] / (kext_t)360.0 * 256);
+        client->ps.damagePitch =
+            VKR_TruncateNativeInteger((kext_t)angles[PITCH] / (kext_t)360.0 * 256);
+        client->ps.damageYaw = VKR_TruncateNativeInteger((kext_t)angles[YAW] / (kext_t)360.0 * 256);
     }
     if (level.time > player->pain_debounce_time && !(player->flags & FL_GODMODE) &&
         !(player->s.powerups & 1))
