@@ -370,9 +370,10 @@ bool File::ReadFloat(float& v)
 
 bool File::ReadString(std::string& s)
 {
-    s.clear();
+    // a closed file leaves the string as it was
     if (!IsOpen())
         return false;
+    s.clear();
     if (m_TextMode)
         return ReadToken(s);
     PHYSFS_uint32 n;

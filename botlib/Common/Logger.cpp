@@ -259,6 +259,21 @@ LogFlow::~LogFlow()
     g_Logger.Undent("", LOG_FLOW);
 }
 
+// The mod's "logs" folder when it exists, else the engine's log path, else the
+// mod folder the library writes to: an unknown folder never means the root.
+static std::filesystem::path LibraryLogFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path mod = Utils::GetModFolder();
+    const std::filesystem::path logs = mod / "logs";
+    if (std::filesystem::is_directory(logs, ec))
+        return logs;
+    const char* logPath = g_EngineFuncs ? g_EngineFuncs->GetLogPath() : nullptr;
+    if (logPath && *logPath)
+        return logPath;
+    return mod;
+}
+
 void StartLibraryLog(int32_t logSizeKiB)
 {
     if (logSizeKiB <= 0)
@@ -266,17 +281,14 @@ void StartLibraryLog(int32_t logSizeKiB)
     if (logSizeKiB <= 1999999)
         g_Logger.SetFileSizeLimit(logSizeKiB * 1024);
 
-    std::filesystem::path folder;
-    std::error_code ec;
-    const std::filesystem::path logs = Utils::GetModFolder() / "logs";
-    if (std::filesystem::is_directory(logs, ec))
-        folder = logs;
-    else if (g_EngineFuncs && g_EngineFuncs->GetLogPath())
-        folder = g_EngineFuncs->GetLogPath();
-
     // the map name comes from the server: it never adds folders to the path
     const char* map = g_EngineFuncs ? g_EngineFuncs->GetMapName() : nullptr;
     const std::string name = Utils::CleanFileName(map ? map : "");
-    g_Logger.Start(
-        std::string(filePath("%s/vexabot_%s.log", folder.string().c_str(), name.c_str())), false);
+    const std::filesystem::path folder = LibraryLogFolder();
+    if (folder.empty())
+        g_Logger.Start(std::string(filePath("vexabot_%s.log", name.c_str())), false);
+    else
+        g_Logger.Start(
+            std::string(filePath("%s/vexabot_%s.log", folder.string().c_str(), name.c_str())),
+            false);
 }

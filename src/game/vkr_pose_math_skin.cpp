@@ -98,9 +98,10 @@ vkrPoseStatus_t WorldPoint(const float origin[3], const float axis[3][3], const 
         double v = origin[k];
         for (int j = 0; j < 3; j++)
             v += local[j] * axis[j][k];
-        if (!PoseFinite(v))
-            return VKR_POSE_NONFINITE;
+        // a point beyond the float range would be stored as an infinity
         out[k] = PoseNarrow(v);
+        if (!PoseFinite(out[k]))
+            return VKR_POSE_NONFINITE;
     }
     return VKR_POSE_OK;
 }

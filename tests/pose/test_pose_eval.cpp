@@ -374,6 +374,59 @@ TEST(PoseSkin, RefusesBadInput)
               VKR_POSE_BAD_RANGE);
 }
 
+TEST(PoseSkin, RefusesAVertexBeyondTheFloatRange)
+{
+    std::unique_ptr<PoseCharacter> c = LoadCharacter();
+    std::unique_ptr<Bones> bones(new Bones);
+    ASSERT_EQ(EvaluateAll(&c->math, &c->skeleton, StandingInput(&c->skeleton, 1), bones.get()),
+              VKR_POSE_OK);
+    const float(*spine)[3] = bones->matrices[CB_SPINE];
+    struct Row
+    {
+        float direction; // the vertex 2e38 ahead of (+1) or behind (-1) the body's origin
+        float originX;
+        int status;
+    };
+    const Row rows[] = {
+        {1.0f, 0.0f, VKR_POSE_OK},
+        {1.0f, -1.5e38f, VKR_POSE_OK},
+        {1.0f, 1.5e38f, VKR_POSE_NONFINITE},
+        {-1.0f, -1.5e38f, VKR_POSE_NONFINITE},
+    };
+    for (const Row& row : rows)
+    {
+        // the first body vertex hangs on the spine alone: its offset, turned by the
+        // spine, points along x
+        MdmDesc desc = CharacterMesh();
+        MdmWeight& weight = desc.surfaces[0].vertices[0].weights[0];
+        ASSERT_EQ(weight.bone, CB_SPINE);
+        for (int j = 0; j < 3; j++)
+            weight.offset[j] = row.direction * 2e38f * spine[0][j];
+        Bytes mdm = BuildMdm(desc);
+        std::unique_ptr<vkrPoseSkinMesh_t> body(new vkrPoseSkinMesh_t);
+        ASSERT_EQ(VKR_PoseLoadSkin(body.get(), mdm.data(), mdm.size(), &c->skeleton), VKR_POSE_OK);
+
+        vkrPoseInput_t in = StandingInput(&c->skeleton, 1);
+        in.origin[0] = row.originX;
+        vkrPoseResult_t anchors;
+        ASSERT_EQ(VKR_PoseEvaluate(&c->math, &c->attachment, &in, &anchors), VKR_POSE_OK);
+        vkrPoseHeadInput_t head = HeadOnAnchor(anchors, 0, 0, 0.0f);
+        std::unique_ptr<vkrPoseSkin_t> skin(new vkrPoseSkin_t);
+        EXPECT_EQ(VKR_PoseSkinEvaluate(&c->math, body.get(), &c->head, &in, &head, skin.get()),
+                  row.status)
+            << row.direction << " " << row.originX;
+        if (row.status != VKR_POSE_OK)
+        {
+            EXPECT_EQ(skin->ready, 0u);
+            continue;
+        }
+        const float x = skin->vertices[0][0];
+        EXPECT_TRUE(std::isfinite(x));
+        EXPECT_NEAR(x, row.originX + 2e38f, 1e36f);
+        EXPECT_EQ(skin->bounds.maxs[0], x);
+    }
+}
+
 TEST(PoseRaycast, TableOfRays)
 {
     Posed p = PoseCharacterAt(1, 1);

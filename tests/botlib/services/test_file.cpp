@@ -317,4 +317,26 @@ TEST_F(FileTest, ClosedFileAnswersFailure)
     EXPECT_FALSE(f.OpenForRead("missing.txt", File::Text));
     EXPECT_NE(f.GetLastError(), "");
 }
+TEST_F(FileTest, ClosedFileStringReadsKeepOnlyTheStringsTheyPromise)
+{
+    struct Row
+    {
+        const char* read;
+        std::function<bool(File&, std::string&)> call;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"ReadString", [](File& f, std::string& s) { return f.ReadString(s); }, "keep"},
+        {"ReadString(s, n)", [](File& f, std::string& s) { return f.ReadString(s, 2); }, "keep"},
+        {"ReadLine", [](File& f, std::string& s) { return f.ReadLine(s); }, ""},
+        {"ReadStringPk", [](File& f, std::string& s) { return f.ReadStringPk(s); }, ""},
+    };
+    for (const Row& row : rows)
+    {
+        File f;
+        std::string s = "keep";
+        EXPECT_FALSE(row.call(f, s)) << row.read;
+        EXPECT_EQ(s, row.after) << row.read;
+    }
+}
 } // namespace

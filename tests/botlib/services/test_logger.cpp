@@ -170,4 +170,14 @@ TEST_F(LoggerTest, LibraryLogFallsBackToTheEngineLogPath)
     g_Logger.Stop();
     EXPECT_TRUE(fs::exists(home / "vexabot_testmap.log"));
 }
+TEST_F(LoggerTest, LibraryLogWithoutALogPathGoesToTheWriteFolder)
+{
+    engine.logPath = "";
+    StartLibraryLog(1);
+    ASSERT_TRUE(g_Logger.LogStarted());
+    g_Logger.Stop();
+    EXPECT_EQ(g_FileName, (mod / "vexabot_testmap.log").string());
+    EXPECT_TRUE(fs::exists(mod / "vexabot_testmap.log"));
+    EXPECT_FALSE(fs::exists(home / "vexabot_testmap.log"));
+}
 } // namespace
