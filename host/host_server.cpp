@@ -20,6 +20,14 @@ const size_t kMaxCallLog = 200000;
 const size_t kMaxConsoleText = 1 << 20;
 const size_t kMaxServerCommandLog = 4096;
 const int kMaxCommandsPerFrame = 10000;
+// entity flags of the shared part that decide who receives an entity
+const int kSvfNoClient = 0x1;
+const int kSvfSingleClient = 0x800;
+// values of the "gamestate" cvar
+const int kGameStatePlaying = 0;
+const int kGameStateCountdown = 1;
+const int kGameStateWarmup = 2;
+const int kGameStateIntermission = 3;
 
 // G_ERROR never returns to the module: this unwinds to the host's frame around vmMain.
 struct HostLevelError
@@ -1076,6 +1084,13 @@ bool HostServer::restartMap()
     callModule(GAME_SHUTDOWN, 1);
     if (!levelRunning_)
         return false;
+    // the game state moves with the restart: a countdown's restart starts play, and a restart
+    // out of the intermission starts the next warmup
+    int gamestate = cvars_.integer("gamestate");
+    if (gamestate == kGameStateCountdown)
+        cvars_.set("gamestate", std::to_string(kGameStatePlaying), HOST_SET_MODULE);
+    else if (gamestate == kGameStateIntermission)
+        cvars_.set("gamestate", std::to_string(kGameStateWarmup), HOST_SET_MODULE);
     world_.unlinkAll();
     entityTokenPos_ = 0;
     callModule(GAME_INIT, levelTime_, seed_, 1);
@@ -1179,6 +1194,30 @@ void HostServer::runFrame()
     callModule(GAME_RUN_FRAME, levelTime_);
     processDrops();
     publishServerInfo();
+    for (int i = 0; i < MAX_CLIENTS && levelRunning_; i++)
+        if (clients_[i].state == HOST_CLIENT_ACTIVE)
+            clients_[i].snapshot = snapshotEntities(i);
+}
+
+// The stand-in has no visibility sets: every linked entity is in view, and the flags and the
+// module's answer decide the rest.
+std::vector<int> HostServer::snapshotEntities(int clientNum)
+{
+    std::vector<int> sent;
+    if (!levelRunning_ || clientNum < 0 || clientNum >= MAX_CLIENTS)
+        return sent;
+    for (int n = 0; n < numEntities_ && levelRunning_; n++)
+    {
+        const EntityHead* e = entity(n);
+        if (!e || !e->r.linked || (e->r.svFlags & kSvfNoClient))
+            continue;
+        if ((e->r.svFlags & kSvfSingleClient) && e->r.singleClient != clientNum)
+            continue;
+        if (e->r.snapshotCallback && !callModule(GAME_SNAPSHOT_CALLBACK, n, clientNum))
+            continue;
+        sent.push_back(n);
+    }
+    return sent;
 }
 
 // --- clients -------------------------------------------------------------------------------

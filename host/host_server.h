@@ -67,6 +67,7 @@ struct HostClient
     usercmd_t cmd = {};
     std::vector<std::string> serverCommands;
     std::string dropReason;
+    std::vector<int> snapshot; // entity numbers of the last frame's snapshot
 };
 
 class HostServer
@@ -140,6 +141,9 @@ class HostServer
     entityShared_t* entityShared(int entityNum) const;
     playerState_t* playerState(int clientNum) const;
     int numGameEntities() const { return numEntities_; }
+    // The entities a snapshot for the client would carry now (built for every active client
+    // after each frame); asks the module about entities that want its snapshot callback.
+    std::vector<int> snapshotEntities(int clientNum);
     HostModule& module() { return module_; }
 
     // The system-call function handed to the module.

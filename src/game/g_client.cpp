@@ -527,13 +527,7 @@ void ClientDisconnect(int clientNum)
     if (g_landminetimeout.integer)
         G_ExplodeMines(ent);
     G_FadeItems(ent, MOD_SATCHEL);
-    for (int t = 0; t < 2; t++)
-    {
-        mapEntityData_Team_t* list = G_TeamMapDataList(t);
-        mapEntityData_t* mEnt = G_FindMapEntityData(list, clientNum);
-        if (mEnt)
-            G_FreeMapEntityData(list, mEnt);
-    }
+    G_ClearCommandMapEntries(clientNum);
 
     if (client->pers.connected == CON_CONNECTED && client->sess.sessionTeam != TEAM_SPECTATOR &&
         !(client->ps.pm_flags & PMF_FOLLOW) && client->sess.spectatorState != SPECTATOR_FOLLOW)
@@ -558,6 +552,8 @@ void ClientDisconnect(int clientNum)
     trap_SetConfigstring(CS_PLAYERS + clientNum, "");
 
     CalculateRanks();
+    if ((ent->r.svFlags & SVF_BOT) && !Bot_Interface_IsVexabot(clientNum))
+        BotAIShutdownClient(clientNum);
     Bot_Event_ClientDisConnected(clientNum);
     G_verifyMatchState(oldTeam);
     G_smvAllRemoveSingleClient(clientNum);

@@ -65,6 +65,13 @@ const char* G_commandWord(unsigned dwCommand)
     return aCommandInfo[dwCommand].pszCommandName;
 }
 
+const char* G_commandHelpInfo(unsigned dwCommand)
+{
+    if (dwCommand >= sizeof(aCommandInfo) / sizeof(aCommandInfo[0]) - 1)
+        return "";
+    return aCommandInfo[dwCommand].pszHelpInfo;
+}
+
 void G_SendPrint(gentity_t* ent, const char* text)
 {
     trap_SendServerCommand(ent ? (int)(ent - g_entities) : -1, va("print \"%s\"", text));

@@ -46,6 +46,7 @@ void G_noTeamControls(gentity_t* ent);
 void G_commands_cmd(gentity_t* ent, unsigned dwCommand, kboolean fValue);
 char* ConcatArgs(int start);
 const char* G_commandWord(unsigned dwCommand);
+const char* G_commandHelpInfo(unsigned dwCommand);
 void SanitizeString(const char* in, char* out, kboolean fToLower);
 int ClientNumberFromString(gentity_t* to, char* s);
 void G_SendPrint(gentity_t* ent, const char* text);
@@ -143,6 +144,7 @@ void G_weaponStats_cmd(gentity_t* ent, unsigned dwCommand, kboolean fDump);
 void G_statsall_cmd(gentity_t* ent, unsigned dwCommand, kboolean fDump);
 void G_weaponStatsLeaders_cmd(gentity_t* ent, kboolean doTop, kboolean doWindow);
 void G_weaponRankings_cmd(gentity_t* ent, unsigned dwCommand, kboolean state);
+int SortStats(const void* a, const void* b);
 
 // team choice and following
 void Cmd_Team_f(gentity_t* ent, unsigned dwCommand, kboolean fValue);

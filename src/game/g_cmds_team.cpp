@@ -166,6 +166,27 @@ void G_UpdateSpawnCounts(void)
     }
 }
 
+// The client's command-map entries in both teams' lists: its team-wide entry and
+// every entry kept for a single viewer.
+void G_ClearCommandMapEntries(int clientNum)
+{
+    for (int team = 0; team < 2; team++)
+    {
+        mapEntityData_Team_t* list = G_TeamMapDataList(team);
+        mapEntityData_t* mEnt = G_FindMapEntityData(list, clientNum);
+        if (mEnt)
+            G_FreeMapEntityData(list, mEnt);
+        // a freed entry leaves the list, so each search starts again at its head
+        for (int n = 0; n < MAX_GENTITIES; n++)
+        {
+            mEnt = G_FindMapEntityDataSingleClient(list, nullptr, clientNum, -1);
+            if (!mEnt)
+                break;
+            G_FreeMapEntityData(list, mEnt);
+        }
+    }
+}
+
 static kboolean G_TeamChangeRefused(gentity_t* ent, team_t team, kboolean force)
 {
     gclient_t* cl = ent->client;
@@ -408,11 +429,10 @@ void Cmd_FollowCycle_f(gentity_t* ent, int dir)
         SetTeam(ent, "spectator", kfalse, (weapon_t)-1, (weapon_t)-1, -1, kfalse);
     if (dir != 1 && dir != -1)
         G_Error("Cmd_FollowCycle_f: bad dir %i", dir);
-    int start = cl->sess.spectatorClient;
-    int clientNum = start;
-    if (level.maxclients <= 0)
-        return;
-    do
+    // every slot once, the current one last; the follow1 and follow2 markers (-1, -2)
+    // start the walk at one end
+    int clientNum = cl->sess.spectatorClient;
+    for (int n = 0; n < level.maxclients; n++)
     {
         clientNum += dir;
         if (clientNum >= level.maxclients)
@@ -428,7 +448,7 @@ void Cmd_FollowCycle_f(gentity_t* ent, int dir)
         cl->sess.spectatorClient = clientNum;
         cl->sess.spectatorState = SPECTATOR_FOLLOW;
         return;
-    } while (clientNum != start && !(start < 0 && clientNum == level.maxclients - 1));
+    }
 }
 
 void Cmd_Follow_f(gentity_t* ent, unsigned dwCommand, kboolean fValue)
@@ -497,4 +517,68 @@ void Cmd_Follow_f(gentity_t* ent, unsigned dwCommand, kboolean fValue)
         SetTeam(ent, "spectator", kfalse, (weapon_t)-1, (weapon_t)-1, -1, kfalse);
     cl->sess.spectatorState = SPECTATOR_FOLLOW;
     cl->sess.spectatorClient = target;
+}
+
+static void G_TakeBotLoadout(clientSession_t* sess, const clientSession_t* bot)
+{
+    sess->playerType = bot->playerType;
+    sess->playerWeapon = bot->playerWeapon;
+    sess->playerWeapon2 = bot->playerWeapon2;
+    sess->playerWeapon3 = bot->playerWeapon3;
+    sess->latchPlayerType = bot->latchPlayerType;
+    sess->latchPlayerWeapon = bot->latchPlayerWeapon;
+    sess->latchPlayerWeapon2 = bot->latchPlayerWeapon2;
+    sess->latchPlayerWeapon3 = bot->latchPlayerWeapon3;
+}
+
+// A dead player takes over a bot of its team: the bot goes to limbo and the
+// player carries on with the bot's body, place, loadout and state.
+void Cmd_SwapPlacesWithBot_f(gentity_t* ent, int botNum)
+{
+    if (botNum < 0 || botNum >= MAX_CLIENTS || botNum == (int)(ent - g_entities))
+        return;
+    gentity_t* botEnt = &g_entities[botNum];
+    gclient_t* bot = botEnt->client;
+    gclient_t* cl = ent->client;
+    if (!bot || !cl)
+        return;
+    if (botEnt->health <= 0 && G_InLimbo(bot))
+    {
+        G_SendPrint(ent, "Bot is in limbo mode, cannot swap places.\n");
+        return;
+    }
+    if (bot->sess.sessionTeam != cl->sess.sessionTeam)
+    {
+        G_SendPrint(ent, "Bot is on different team, cannot swap places.\n");
+        return;
+    }
+    // the records are large: kept out of the stack
+    static gclient_t botCopy;
+    static clientPersistant_t playerPers;
+    static clientSession_t playerSess;
+    botCopy = *bot;
+    G_DPrintf("Swapping places: %s in for %s\n", cl->pers.netname, bot->pers.netname);
+
+    botEnt->flags &= ~FL_GODMODE_BIT;
+    botEnt->health = 0;
+    bot->ps.stats[STAT_HEALTH] = 0;
+    player_die(botEnt, ent, ent, 100000, MOD_SWAP_PLACES);
+    limbo(botEnt, kfalse);
+
+    cl->ps.pm_flags &= ~PMF_LIMBO_HELD;
+    VectorCopy(botCopy.ps.origin, ent->s.origin);
+    VectorCopy(botCopy.ps.viewangles, ent->s.angles);
+
+    playerPers = cl->pers;
+    playerSess = cl->sess;
+    *cl = botCopy;
+    cl->sess = playerSess;
+    G_TakeBotLoadout(&cl->sess, &botCopy.sess);
+    ClientSpawn(ent, ktrue, kfalse);
+    cl->pers = playerPers;
+    cl->ps = botCopy.ps;
+    cl->ps.clientNum = (int)(ent - g_entities);
+    ent->health = cl->ps.stats[STAT_HEALTH];
+    SetClientViewAngle(ent, botCopy.ps.viewangles);
+    cl->pers.lastReinforceTime = 0;
 }

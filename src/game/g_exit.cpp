@@ -183,7 +183,9 @@ static kboolean G_AllFinallyDead(int teamIndex)
                : kfalse;
 }
 
-static void G_TimeLimitLMS(void)
+// The time limit without a winner: ktrue when the rules stop here. A round won
+// by first blood still announces the time limit to the map script.
+static kboolean G_TimeLimitLMS(void)
 {
     int living0 = level.numTeamClients[0] - level.numFinalDead[0];
     int living1 = level.numTeamClients[1] - level.numFinalDead[1];
@@ -195,17 +197,17 @@ static void G_TimeLimitLMS(void)
                            : "Specops have the most survivors.");
         G_PrintAll(terrorists ? "Terrorists have the most survivors.\n"
                               : "Specops have the most survivors.\n");
-        return;
+        return ktrue;
     }
-    if (level.firstbloodTeam == TEAM_AXIS || level.firstbloodTeam == TEAM_ALLIES)
-    {
-        kboolean terrorists = level.firstbloodTeam == TEAM_AXIS ? ktrue : kfalse;
-        G_SetMapWinner(terrorists ? "0" : "1");
-        LogExit(terrorists ? "Terrorists win by drawing First Blood."
-                           : "Specops team win by drawing First Blood.");
-        G_PrintAll(terrorists ? "Terrorists win by drawing First Blood.\n"
-                              : "Specops win by drawing First Blood.\n");
-    }
+    if (level.firstbloodTeam != TEAM_AXIS && level.firstbloodTeam != TEAM_ALLIES)
+        return ktrue;
+    kboolean terrorists = level.firstbloodTeam == TEAM_AXIS ? ktrue : kfalse;
+    G_SetMapWinner(terrorists ? "0" : "1");
+    LogExit(terrorists ? "Terrorists win by drawing First Blood."
+                       : "Specops team win by drawing First Blood.");
+    G_PrintAll(terrorists ? "Terrorists win by drawing First Blood.\n"
+                          : "Specops win by drawing First Blood.\n");
+    return kfalse;
 }
 
 // ktrue when the rules should stop here this frame
@@ -227,11 +229,8 @@ static kboolean G_CheckTimeLimit(void)
     int gt = g_gametype.integer;
     if (gt == GT_KORV_LMS && level.vkrBombPlanted)
         return kfalse;
-    if (gt == GT_KORV_LMS && ScoreIsTied())
-    {
-        G_TimeLimitLMS();
+    if (gt == GT_KORV_LMS && ScoreIsTied() && G_TimeLimitLMS())
         return ktrue;
-    }
     if ((gt == GT_KORV || (gt == GT_VKR_BODYCOUNT && g_fraglimit.integer)) && ScoreIsTied())
     {
         if (level.teamScores[TEAM_AXIS] == level.teamScores[TEAM_ALLIES])
@@ -355,10 +354,10 @@ void CheckKorvMP(void)
         return;
     case GS_WARMUP:
     {
-        if (!g_doWarmup.integer)
-            return;
-        if (level.numPlayingClients < match_minplayers.integer ||
-            level.time - (int)level.lastRestartTime <= 1000 || !G_readyMatchState())
+        // without warmup every player counts as ready and the countdown starts at once
+        if (g_doWarmup.integer &&
+            (level.numPlayingClients < match_minplayers.integer ||
+             level.time - (int)level.lastRestartTime <= 1000 || !G_readyMatchState()))
             return;
         int seconds = g_warmup.integer + 1;
         int gt = g_gametype.integer;

@@ -243,3 +243,197 @@ void G_statsall_cmd(gentity_t* ent, unsigned dwCommand, kboolean fDump)
                                va("ws %s\n", G_createStats(player)));
     }
 }
+
+// ---- accuracy rankings ----
+
+#define RANKING_CHARS   1024
+#define WORST_START_ACC 99999
+
+// the fewest shots with a weapon for a player to be ranked with it
+static const int cQualifyingShots[WS_MAX] = {10, 15, 15, 30, 30, 30, 30, 3,  100, 5,  5,
+                                             5,  3,  3,  5,  3,  3,  5,  10, 100, 30, 30};
+
+// the weapon the ranking sort compares
+static int iWeap = WS_MAX;
+
+static kboolean G_QualifiesForWeapon(const gclient_t* cl, int weapon)
+{
+    if (weapon < 0 || weapon >= WS_MAX)
+        return kfalse;
+    return cl->sess.aWeaponStats[weapon].atts >= (unsigned)cQualifyingShots[weapon] ? ktrue
+                                                                                    : kfalse;
+}
+
+static float G_HitsTimesHundred(const weapon_stat_t* ws)
+{
+    return (float)((double)ws->hits * 100.0);
+}
+
+// the leaders list divides in extended precision
+static kext_t G_LeaderAccuracy(const weapon_stat_t* ws)
+{
+    return (kext_t)G_HitsTimesHundred(ws) / (kext_t)ws->atts;
+}
+
+// the ranking of one weapon divides in single precision
+static float G_RankingAccuracy(const weapon_stat_t* ws)
+{
+    return G_HitsTimesHundred(ws) / (float)ws->atts;
+}
+
+// a player of the leaders list
+static kboolean G_LeaderCandidate(const gclient_t* cl, int weapon)
+{
+    return cl->pers.connected == CON_CONNECTED && cl->sess.sessionTeam != TEAM_SPECTATOR &&
+                   G_QualifiesForWeapon(cl, weapon)
+               ? ktrue
+               : kfalse;
+}
+
+// Connecting clients, spectators and players without enough shots go last; two
+// of a kind compare equal so that the order stays consistent for the sort.
+int SortStats(const void* a, const void* b)
+{
+    const gclient_t* ca = &level.clients[*(const int*)a];
+    const gclient_t* cb = &level.clients[*(const int*)b];
+    int lastA = ca->pers.connected == CON_CONNECTING;
+    int lastB = cb->pers.connected == CON_CONNECTING;
+    if (lastA != lastB)
+        return lastA ? 1 : -1;
+    if (lastA)
+        return 0;
+    lastA = ca->sess.sessionTeam == TEAM_SPECTATOR;
+    lastB = cb->sess.sessionTeam == TEAM_SPECTATOR;
+    if (lastA != lastB)
+        return lastA ? 1 : -1;
+    if (lastA)
+        return 0;
+    lastA = !G_QualifiesForWeapon(ca, iWeap);
+    lastB = !G_QualifiesForWeapon(cb, iWeap);
+    if (lastA != lastB)
+        return lastA ? 1 : -1;
+    if (lastA)
+        return 0;
+    float accA = G_RankingAccuracy(&ca->sess.aWeaponStats[iWeap]);
+    float accB = G_RankingAccuracy(&cb->sess.aWeaponStats[iWeap]);
+    if (accA == accB)
+        return 0;
+    return accA > accB ? -1 : 1;
+}
+
+// Appends one weapon's rows of the leaders list: the best (or worst) players
+// with it, nothing when nobody qualified.
+static void G_AppendWeaponLeaders(int weapon, kboolean doTop, char* rows, int size)
+{
+    int best = doTop ? 0 : WORST_START_ACC;
+    int listed[MAX_CLIENTS];
+    int count = 0;
+    int changes = 0;
+    for (int i = 0; i < level.numConnectedClients && i < MAX_CLIENTS; i++)
+    {
+        int num = level.sortedClients[i];
+        const gclient_t* cl = &level.clients[num];
+        if (!G_LeaderCandidate(cl, weapon))
+            continue;
+        listed[count++] = num;
+        kext_t acc = G_LeaderAccuracy(&cl->sess.aWeaponStats[weapon]);
+        if (doTop ? acc > (kext_t)best : acc < (kext_t)best)
+        {
+            best = VKR_TruncateNativeInteger(acc);
+            changes++;
+        }
+    }
+    if (!count || (!doTop && changes <= 1))
+        return;
+    for (int i = 0; i < count; i++)
+    {
+        const weapon_stat_t* ws = &level.clients[listed[i]].sess.aWeaponStats[weapon];
+        kext_t acc = G_LeaderAccuracy(ws);
+        if (doTop ? acc < (kext_t)best : acc > (kext_t)best + (kext_t)0.999)
+            continue;
+        K_strcat(rows, size,
+                 va(" %d %d %d %d %d %d", weapon + 1, listed[i], ws->hits, ws->atts, ws->kills,
+                    ws->deaths));
+    }
+}
+
+void G_weaponStatsLeaders_cmd(gentity_t* ent, kboolean doTop, kboolean doWindow)
+{
+    if (!ent || !ent->client)
+        return;
+    char rows[RANKING_CHARS] = "";
+    for (int w = 0; w < WS_MAX; w++)
+        G_AppendWeaponLeaders(w, doTop, rows, sizeof(rows));
+    trap_SendServerCommand((int)(ent - g_entities),
+                           va("%sbstats%s %s 0", doWindow ? "w" : "", doTop ? "" : "b", rows));
+}
+
+// The weapon an argument names: a number from 1 on, or a code of the first
+// fifteen weapons; -1 for anything else.
+static int G_RankingWeapon(const char* arg)
+{
+    int number = atoi(arg);
+    if (number >= 1 && number < WS_MAX)
+        return number;
+    for (int w = WS_SYRINGE; w >= 0; w--)
+        if (!K_stricmp(arg, aWeaponInfo[w].pszCode))
+            return w;
+    return -1;
+}
+
+static void G_PrintWeaponCodes(gentity_t* ent)
+{
+    char text[RANKING_CHARS];
+    K_strncpyz(text, "^3Available weapon codes:^7\n", sizeof(text));
+    for (int w = 0; w < WS_MAX; w++)
+        K_strcat(text, sizeof(text),
+                 va("  %s - %s\n", aWeaponInfo[w].pszCode, aWeaponInfo[w].pszName));
+    G_SendPrint(ent, text);
+}
+
+void G_weaponRankings_cmd(gentity_t* ent, unsigned dwCommand, kboolean state)
+{
+    if (!ent || !ent->client)
+        return;
+    if (trap_Argc() < 2)
+    {
+        G_weaponStatsLeaders_cmd(ent, state, kfalse);
+        return;
+    }
+    char arg[MAX_TOKEN_CHARS];
+    trap_Argv(1, arg, sizeof(arg));
+    int weapon = G_RankingWeapon(arg);
+    if (weapon < 0)
+    {
+        if (!K_stricmp(arg, "?"))
+            G_SendPrint(ent, va("\n^3%s%s\n\n", state ? "topshots" : "bottomshots",
+                                G_commandHelpInfo(dwCommand)));
+        G_PrintWeaponCodes(ent);
+        return;
+    }
+
+    iWeap = weapon;
+    int count = level.numConnectedClients < MAX_CLIENTS ? level.numConnectedClients : MAX_CLIENTS;
+    memcpy(level.sortedStats, level.sortedClients, sizeof(int) * (size_t)count);
+    qsort(level.sortedStats, (size_t)count, sizeof(int), SortStats);
+
+    char rows[RANKING_CHARS] = "";
+    int numRows = 0;
+    int best = state ? 0 : WORST_START_ACC;
+    for (int i = 0; i < count; i++)
+    {
+        int num = level.sortedStats[i];
+        const gclient_t* cl = &level.clients[num];
+        if (cl->sess.sessionTeam == TEAM_SPECTATOR || !G_QualifiesForWeapon(cl, weapon))
+            continue;
+        const weapon_stat_t* ws = &cl->sess.aWeaponStats[weapon];
+        K_strcat(rows, sizeof(rows),
+                 va(" %d %d %d %d %d", num, ws->hits, ws->atts, ws->kills, ws->deaths));
+        numRows++;
+        int acc = VKR_TruncateNativeInteger(G_RankingAccuracy(ws));
+        if (state ? acc > best : acc < best)
+            best = acc;
+    }
+    trap_SendServerCommand((int)(ent - g_entities), va("astats%s %d %d %d%s", state ? "" : "b",
+                                                       numRows, weapon, best, rows));
+}

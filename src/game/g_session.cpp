@@ -360,7 +360,8 @@ void G_ReadSessionData(gclient_t* client)
     ss->ignoreClients[0] = v[29];
     ss->ignoreClients[1] = v[30];
     client->pers.enterTime = v[31];
-    ss->spawnObjectiveIndex = v[32];
+    // as the spawn-point command sets it: out of range means the team's default
+    ss->spawnObjectiveIndex = G_SessionClamp(v[32], 0, MAX_MULTI_SPAWNTARGETS - 1, 0);
 
     trap_Cvar_VariableStringBuffer(va("wstats%i", n), s, sizeof(s));
     if (!level.fResetStats && s[0])

@@ -61,3 +61,8 @@ void Bot_ScriptEvent(int entityNum, const char* eventStr, const char* params)
     (void)eventStr;
     (void)params;
 }
+
+void BotAIShutdownClient(int client)
+{
+    (void)client;
+}

@@ -78,6 +78,16 @@ mapEntityData_t* G_FindMapEntityData(mapEntityData_Team_t* teamList, int entNum)
     return nullptr;
 }
 
+mapEntityData_t* G_FindMapEntityDataSingleClient(mapEntityData_Team_t* teamList,
+                                                 mapEntityData_t* start, int entNum, int clientNum)
+{
+    (void)teamList;
+    (void)start;
+    (void)entNum;
+    (void)clientNum;
+    return nullptr;
+}
+
 void G_FreeMapEntityData(mapEntityData_Team_t* teamList, mapEntityData_t* mEnt)
 {
     (void)teamList;
@@ -88,7 +98,8 @@ void G_FreeMapEntityData(mapEntityData_Team_t* teamList, mapEntityData_t* mEnt)
 
 gentity_t* SelectSpawnPoint(vec3_t avoidPoint, vec3_t origin, vec3_t angles);
 
-gentity_t* SelectCTFSpawnPoint(team_t team, int teamstate, vec3_t origin, vec3_t angles, int spawnObjective, int preferredEntity, kboolean hostage)
+gentity_t* SelectCTFSpawnPoint(team_t team, int teamstate, vec3_t origin, vec3_t angles,
+                               int spawnObjective, int preferredEntity, kboolean hostage)
 {
     (void)team;
     (void)teamstate;
@@ -335,9 +346,10 @@ void G_refPause_cmd(gentity_t* ent, kboolean fPause)
     (void)fPause;
 }
 
+// without ready checks nobody is waited for
 kboolean G_readyMatchState(void)
 {
-    return kfalse;
+    return ktrue;
 }
 
 void G_matchInfoDump(unsigned dwDumpType)
@@ -513,9 +525,4 @@ kboolean G_desiredFollow(gentity_t* ent, int nTeam)
     (void)ent;
     (void)nTeam;
     return ktrue;
-}
-
-void G_ClearCommandMapEntries(int clientNum)
-{
-    (void)clientNum;
 }

@@ -116,6 +116,8 @@ void G_initMatch(void);
 void Team_DroppedFlagThink(gentity_t* ent);
 mapEntityData_Team_t* G_TeamMapDataList(int teamIndex);
 mapEntityData_t* G_FindMapEntityData(mapEntityData_Team_t* teamList, int entNum);
+mapEntityData_t* G_FindMapEntityDataSingleClient(mapEntityData_Team_t* teamList,
+                                                 mapEntityData_t* start, int entNum, int clientNum);
 void G_FreeMapEntityData(mapEntityData_Team_t* teamList, mapEntityData_t* mEnt);
 #define DP_MVSPAWN 3
 kboolean VKR_LuaCommand(int clientNum, kboolean fromConsole);
@@ -163,7 +165,6 @@ void G_verifyMatchState(int nTeam);
 void G_deleteStats(int nClient);
 kboolean G_allowFollow(gentity_t* ent, int nTeam);
 kboolean G_desiredFollow(gentity_t* ent, int nTeam);
-void G_ClearCommandMapEntries(int clientNum);
 void G_AddSkillPoints(gentity_t* ent, skillType_t skill, float points);
 // g_skills.cpp
 void G_SetPlayerScore(gclient_t* client);
@@ -229,6 +230,7 @@ void BotInitMovementAutonomyPos(gentity_t* bot);
 void BotSpeedBonus(int clientNum);
 void Bot_ScriptInitBot(int entnum);
 void Bot_ScriptEvent(int entityNum, const char* eventStr, const char* params);
+void BotAIShutdownClient(int client);
 
 // ---- clients in the world (connection, spawn, think, sessions): g_client.cpp,
 // g_spawnpoints.cpp, g_active.cpp, g_endframe.cpp, g_session.cpp, g_character.cpp;
@@ -251,6 +253,7 @@ void G_UpdateCharacter(gclient_t* client);
 // ---- client commands and match flow (ranks, exit rules, votes, campaigns,
 // scanners) and weapon and gear loading: g_stub_commands.cpp ----
 void Cmd_SwapPlacesWithBot_f(gentity_t* ent, int botNum);
+void G_ClearCommandMapEntries(int clientNum);
 typedef struct
 {
     char mapnames[10][64];

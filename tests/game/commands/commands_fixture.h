@@ -8,6 +8,7 @@
 
 #include "../server/fake_host.h"
 #include "g_cmds.h"
+#include "service_calls.h"
 
 class CommandsTest : public ::testing::Test
 {
@@ -15,6 +16,7 @@ class CommandsTest : public ::testing::Test
     void SetUp() override
     {
         host.Reset();
+        ResetServiceCalls();
         host.SetCvar("g_gametype", "5");
         host.SetCvar("sv_maxclients", "64");
         dllEntry(FakeSyscall);

@@ -1,5 +1,7 @@
 #include "commands_fixture.h"
 
+#include <algorithm>
+
 #include "bg_weapondefs.h"
 
 extern vmCvar_t vkr_scannerRecipientPackets;
@@ -100,21 +102,71 @@ TEST_F(Flow, SortOrderIsTheSameWhateverTheInputOrder)
 
 TEST_F(Flow, MatchInfoDumpsAtEveryIntermission)
 {
-    Cvar("gamestate", "0");
     AddClient(0, TEAM_AXIS, "Alice");
     for (int round = 0; round < 2; round++)
     {
+        SCOPED_TRACE(round);
+        serviceCalls.matchInfoDumps.clear();
         Cvar("gamestate", "0");
         level.intermissionQueued = 0;
         BeginIntermission();
         int start = level.intermissiontime;
-        level.time = start + 900;
-        CheckIntermissionExit();
-        // no observable dump yet (match statistics land later); the flags reset per intermission
-        level.time = start + 9000;
-        CheckIntermissionExit();
-        EXPECT_EQ(level.intermissiontime, 0);
-        level.time += 100;
+        // checked every 50 ms frame until the level exits
+        for (level.time = start + 50; level.intermissiontime; level.time += 50)
+            CheckIntermissionExit();
+        // dump 1 once more than 300 ms have passed, dump 2 once more than 800 ms
+        ASSERT_EQ(serviceCalls.matchInfoDumps.size(), 2u);
+        EXPECT_EQ(serviceCalls.matchInfoDumps[0].type, 1u);
+        EXPECT_EQ(serviceCalls.matchInfoDumps[0].levelTime - start, 350);
+        EXPECT_EQ(serviceCalls.matchInfoDumps[1].type, 2u);
+        EXPECT_EQ(serviceCalls.matchInfoDumps[1].levelTime - start, 850);
+    }
+}
+
+TEST_F(Flow, TimeLimitInLastManStandingWithEqualSurvivors)
+{
+    struct Case
+    {
+        int firstblood;
+        kboolean killAxis;
+        const char* print;
+        bool timelimitHit;
+    } cases[] = {
+        // first blood decides the round, and the map script still hears of the time limit
+        {TEAM_ALLIES, kfalse, "print \"Specops win by drawing First Blood.\n\"", true},
+        {TEAM_AXIS, kfalse, "print \"Terrorists win by drawing First Blood.\n\"", true},
+        // the survivors decide it: nothing more this frame
+        {TEAM_AXIS, ktrue, "print \"Specops have the most survivors.\n\"", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.print);
+        ResetServiceCalls();
+        host.serverCommands.clear();
+        Cvar("timelimit", "1");
+        Cvar("gamestate", "0");
+        host.configstrings[CS_MULTI_MAPWINNER] = "\\winner\\-1";
+        level.intermissionQueued = 0;
+        level.vkrTimelimitHitTime = 0;
+        level.timeCurrent = level.startTime;
+        level.gameManager = &g_entities[MAX_CLIENTS + 10];
+        gentity_t* a = AddClient(0, TEAM_AXIS, "Alice");
+        AddClient(1, TEAM_AXIS, "Ann");
+        AddClient(2, TEAM_ALLIES, "Bob");
+        AddClient(3, TEAM_ALLIES, "Ben");
+        if (c.killAxis)
+            Kill(a);
+        CalculateRanks();
+        level.firstbloodTeam = c.firstblood;
+        level.time += 50;
+        level.timeCurrent = level.startTime + 60000;
+        CheckExitRules();
+        EXPECT_TRUE(level.intermissionQueued);
+        EXPECT_EQ(LastCommandTo(-1), c.print);
+        EXPECT_EQ(level.vkrTimelimitHitTime, c.timelimitHit ? level.time : 0);
+        std::vector<std::string>& events = serviceCalls.managerEvents;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "timelimit_hit"),
+                  c.timelimitHit ? 1 : 0);
     }
 }
 
@@ -259,6 +311,7 @@ TEST_F(Scanners, RecipientScannerForAnEmptySlotIsNotSent)
     SP_info_scanner(scanner);
     ASSERT_TRUE(scanner->inuse);
     EXPECT_FALSE(scanner->r.svFlags & SVF_BROADCAST);
+    EXPECT_FALSE(scanner->r.snapshotCallback);
     VKR_ThinkRecipientScanner(scanner);
     EXPECT_TRUE(scanner->r.svFlags & SVF_NOCLIENT);
     EXPECT_EQ(scanner->s.groundEntityNum, 255);
@@ -343,7 +396,9 @@ TEST_F(Scanners, DefaultModeReportsTheBombCarrierToItsTeamOnly)
     EXPECT_TRUE(s->r.svFlags & SVF_BROADCAST);
     Think_UpdateScanner(s);
     EXPECT_EQ(s->s.groundEntityNum, 4);
-    EXPECT_EQ(G_ScannerSnapshotCallback(s->s.number, 4), 1);
-    EXPECT_EQ(G_ScannerSnapshotCallback(s->s.number, 1), 0);
+    // the host asks the module before it sends the scanner to a client
+    EXPECT_TRUE(s->r.snapshotCallback);
+    EXPECT_EQ(CallVm(GAME_SNAPSHOT_CALLBACK, s->s.number, 4), 1);
+    EXPECT_EQ(CallVm(GAME_SNAPSHOT_CALLBACK, s->s.number, 1), 0);
     vkr_scannerRecipientPackets.integer = 1;
 }

@@ -84,6 +84,77 @@ TEST_F(Team, FollowCycleWithOnlySpectatorsChangesNothing)
     EXPECT_EQ(ent->client->sess.spectatorClient, 0);
 }
 
+TEST_F(Team, FollowCycleVisitsEverySlotFromAnyStart)
+{
+    // players in slots 2 and 15 of 20 (game type 5); the spectator in slot 5
+    struct Case
+    {
+        int from; // -1 and -2: the follow1 and follow2 states
+        const char* word;
+        int to;
+    } cases[] = {
+        {-1, "follownext", 2},  {-1, "followprev", 15}, {-2, "follownext", 2},
+        {-2, "followprev", 15}, {2, "follownext", 15},  {15, "follownext", 2},
+        {2, "followprev", 15},  {15, "followprev", 2},  {5, "follownext", 15},
+    };
+    AddClient(2, TEAM_AXIS, "Alice");
+    AddClient(15, TEAM_ALLIES, "Bob");
+    ASSERT_EQ(level.maxclients, 20);
+    gentity_t* sam = AddClient(5, TEAM_SPECTATOR, "Sam");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.from) + " " + c.word);
+        sam->client->sess.spectatorState = SPECTATOR_FOLLOW;
+        sam->client->sess.spectatorClient = c.from;
+        ClientSays(5, c.word);
+        EXPECT_EQ(sam->client->sess.spectatorClient, c.to);
+        EXPECT_EQ(sam->client->sess.spectatorState, SPECTATOR_FOLLOW);
+    }
+}
+
+TEST_F(Team, LeavingFreesTheClientsCommandMapEntries)
+{
+    struct Case
+    {
+        const char* how;
+        void (*leave)(int clientNum);
+    } cases[] = {
+        {"disconnect", [](int n) { CallVm(GAME_CLIENT_DISCONNECT, n); }},
+        {"team change", [](int n) { ClientSays(n, "team b 0 0 0 0 0"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        ResetServiceCalls();
+        AddClient(3, TEAM_AXIS, "Alice");
+        AddClient(4, TEAM_AXIS, "Bob");
+        for (int team = 0; team < 2; team++)
+        {
+            AddCommandMapEntry(team, 3, -1);
+            AddCommandMapEntry(team, 4, -1);
+        }
+        // seen alone by two viewers of the first team, and Bob by one
+        AddCommandMapEntry(0, 3, 5);
+        AddCommandMapEntry(0, 4, 5);
+        AddCommandMapEntry(0, 3, 7);
+        c.leave(3);
+        typedef std::vector<std::pair<int, int>> Entries;
+        EXPECT_EQ(CommandMapEntries(0), (Entries{{4, -1}, {4, 5}}));
+        EXPECT_EQ(CommandMapEntries(1), (Entries{{4, -1}}));
+    }
+}
+
+TEST_F(Team, DisconnectShutsDownTheBuiltInAIOfHostBotsOnly)
+{
+    AddClient(3, TEAM_AXIS, "Alice");
+    gentity_t* bot = AddClient(4, TEAM_AXIS, "Robo");
+    bot->r.svFlags |= SVF_BOT;
+    CallVm(GAME_CLIENT_DISCONNECT, 3);
+    EXPECT_TRUE(serviceCalls.botAIShutdowns.empty());
+    CallVm(GAME_CLIENT_DISCONNECT, 4);
+    EXPECT_EQ(serviceCalls.botAIShutdowns, std::vector<int>{4});
+}
+
 TEST_F(Team, ResetSetupCopiesTheWeaponsInUse)
 {
     gentity_t* ent = AddClient(0, TEAM_AXIS, "Alice");

@@ -1,0 +1,474 @@
+// The match flow of the real server module in the stand-in host: warmup and
+// countdown into play, who receives the position scanners, the derived team
+// balance cvar, the session cvars a level leaves behind and a dead player taking
+// over a bot.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "bg_pmove_weapon.h"
+#include "g_clients.h"
+#include "g_local.h"
+#include "host_server.h"
+
+namespace
+{
+// a floor, two spawn spots and an intermission point
+const char* const kMap = R"(
+{
+"classname" "worldspawn"
+box ( -1024 -1024 -16 ) ( 1024 1024 0 ) material 1
+box ( -1040 -1040 1000 ) ( 1040 1040 1016 ) surface sky
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "-300 0 25"
+"angle" "0"
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "300 200 25"
+"angle" "90"
+}
+{
+"classname" "info_player_intermission"
+"origin" "0 0 200"
+}
+)";
+
+const int kScannerType = 61;
+
+std::string makeTempDir()
+{
+    char pattern[] = "/tmp/kvr_match_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "";
+}
+
+void collect(void* ctx, const std::string& text)
+{
+    *static_cast<std::string*>(ctx) += text;
+}
+
+std::vector<std::string> words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    std::string w;
+    while (in >> w)
+        out.push_back(w);
+    return out;
+}
+
+class MatchHost : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        home = makeTempDir();
+        ASSERT_FALSE(home.empty());
+        ASSERT_EQ(system(("mkdir -p '" + home + "/maps'").c_str()), 0);
+        std::ofstream(home + "/maps/kv_match.map") << kMap;
+        server.setOutput(collect, &output);
+        server.setRoots(KVR_DATA_DIR, "", home);
+        ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+    }
+    void TearDown() override
+    {
+        server.shutdownLevel();
+        EXPECT_TRUE(server.faults().empty()) << server.faults().front();
+        EXPECT_TRUE(server.levelError().empty()) << server.levelError();
+        if (system(("rm -rf '" + home + "'").c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << home;
+    }
+
+    void start() { ASSERT_TRUE(server.startMap("kv_match")) << server.consoleText(); }
+
+    gentity_t* entity(int n) { return reinterpret_cast<gentity_t*>(server.entityState(n)); }
+    gclient_t* client(int n) { return entity(n)->client; }
+
+    // a player who connects and picks a team, class and weapons in the deployment panel
+    int join(const std::string& name, const char* team, int cls = 0, bool bot = false)
+    {
+        std::string refusal;
+        int n = server.connectClient("\\name\\" + name, bot, refusal);
+        EXPECT_GE(n, 0) << refusal;
+        if (n < 0)
+            return n;
+        server.beginClient(n);
+        server.clientCommand(n,
+                             std::string("team ") + team + " " + std::to_string(cls) + " 0 0 0 0");
+        return n;
+    }
+
+    void frames(int count)
+    {
+        for (int i = 0; i < count; i++)
+            server.runFrame();
+    }
+
+    bool executed(const std::string& command) const
+    {
+        for (const std::string& c : server.executedCommands())
+            if (c == command)
+                return true;
+        return false;
+    }
+
+    // the team selectors of the scanners in a client's last snapshot
+    std::vector<int> scannersSentTo(int n)
+    {
+        std::vector<int> teams;
+        for (int e : server.client(n).snapshot)
+            if (server.entityState(e)->eType == kScannerType)
+                teams.push_back(server.entityState(e)->eFlags ? 2 : 1);
+        return teams;
+    }
+
+    // play starts; a player then dies and, as the round goes on, waits in limbo
+    void startPlay() { server.cvars().set("gamestate", "0", HOST_SET_MODULE); }
+    void dieIntoLimbo(int n)
+    {
+        entity(n)->health = 0;
+        server.playerState(n)->stats[STAT_HEALTH] = 0;
+        usercmd_t cmd = {};
+        cmd.upmove = 127;
+        for (int i = 0; i < 60 && !(client(n)->ps.pm_flags & PMF_LIMBO); i++)
+        {
+            cmd.serverTime = server.levelTime();
+            server.clientThink(n, cmd);
+            server.runFrame();
+            cmd.upmove = 0;
+        }
+    }
+    void pressActivate(int n)
+    {
+        usercmd_t use = {};
+        use.serverTime = server.levelTime();
+        use.buttons = BUTTON_ACTIVATE;
+        server.clientThink(n, use);
+    }
+
+    std::string home;
+    std::string output;
+    HostServer server;
+};
+
+// ---- warmup and countdown ----
+
+TEST_F(MatchHost, WithoutWarmupTheCountdownStartsAndTheRestartedLevelIsInPlay)
+{
+    start();
+    EXPECT_EQ(server.cvars().string("gamestate"), "2");
+    int a = join("Alpha", "r");
+    int b = join("Bravo", "b");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    server.runFrame();
+    // g_warmup 25: 26 seconds from this frame
+    EXPECT_EQ(server.cvars().string("gamestate"), "1");
+    const int end = server.levelTime() + 26000;
+    EXPECT_EQ(server.configstring(CS_WARMUP), std::to_string(end));
+
+    while (server.levelTime() <= end)
+        server.runFrame();
+    EXPECT_FALSE(executed("map_restart 0"));
+    server.runFrame();
+    EXPECT_TRUE(executed("map_restart 0"));
+    // the host moved the restarted level into play, and it stays there
+    EXPECT_EQ(server.cvars().string("gamestate"), "0");
+    EXPECT_EQ(server.configstring(CS_WARMUP), "");
+    frames(40);
+    EXPECT_EQ(server.cvars().string("gamestate"), "0");
+    EXPECT_EQ(client(a)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(client(b)->sess.sessionTeam, TEAM_ALLIES);
+    EXPECT_EQ(client(a)->pers.connected, CON_CONNECTED);
+}
+
+TEST_F(MatchHost, WarmupWaitsForEnoughPlayersThenCountsDown)
+{
+    // match_minplayers 4; nobody is waited for to get ready without match control
+    struct Case
+    {
+        int players;
+        bool countdown;
+    } cases[] = {{0, false}, {3, false}, {4, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.players);
+        server.cvars().set("g_doWarmup", "1", HOST_SET_CONSOLE);
+        start();
+        const char* teams[] = {"r", "b"};
+        for (int i = 0; i < c.players; i++)
+            join("P" + std::to_string(i), teams[i & 1]);
+        frames(60);
+        EXPECT_EQ(server.cvars().string("gamestate"), c.countdown ? "1" : "2");
+        EXPECT_EQ(server.configstring(CS_WARMUP).empty(), !c.countdown);
+        server.shutdownLevel();
+        for (int i = 0; i < MAX_CLIENTS; i++)
+            if (server.client(i).state != HOST_CLIENT_FREE)
+                server.disconnectClient(i);
+        server.cvars().set("gamestate", "-1", HOST_SET_MODULE);
+    }
+}
+
+TEST_F(MatchHost, WarmupHoldsTheFirstSecondAfterARestart)
+{
+    server.cvars().set("g_doWarmup", "1", HOST_SET_CONSOLE);
+    server.cvars().set("match_minplayers", "2", HOST_SET_CONSOLE);
+    start();
+    join("Alpha", "r");
+    join("Bravo", "b");
+    frames(20); // 1000 ms after the level start
+    EXPECT_EQ(server.cvars().string("gamestate"), "2");
+    server.runFrame();
+    EXPECT_EQ(server.cvars().string("gamestate"), "1");
+}
+
+// ---- who receives the scanners ----
+
+TEST_F(MatchHost, ScannersReachOnlyTheirTeam)
+{
+    struct Case
+    {
+        const char* recipientMode;
+        std::vector<int> axis, allies, spectator;
+    } cases[] = {
+        // one scanner of each team per client, sent to that client only
+        {"1", {1, 2}, {1, 2}, {}},
+        // the two broadcast scanners of the bomb: each only to its own team
+        {"0", {1}, {2}, {}},
+    };
+    server.cvars().set("g_lms_teamForceBalance", "0", HOST_SET_CONSOLE);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.recipientMode);
+        server.cvars().set("vkr_scannerRecipientPackets", c.recipientMode, HOST_SET_CONSOLE);
+        start();
+        int a = join("Alpha", "r");
+        int b = join("Bravo", "b");
+        int s = join("Sam", "s");
+        frames(30);
+        EXPECT_EQ(scannersSentTo(a), c.axis);
+        EXPECT_EQ(scannersSentTo(b), c.allies);
+        EXPECT_EQ(scannersSentTo(s), c.spectator);
+        // a player who changes team gets the other team's scanner instead
+        server.clientCommand(a, "team b 0 0 0 0 0");
+        frames(2);
+        EXPECT_EQ(scannersSentTo(a), c.allies);
+        server.shutdownLevel();
+        for (int n : {a, b, s})
+            server.disconnectClient(n);
+    }
+}
+
+// ---- derived cvars ----
+
+// each game type watches its own balance cvar
+TEST_F(MatchHost, BalancedTeamsFollowsTheBalanceCvarOfTheGameType)
+{
+    struct Step
+    {
+        const char* cvar;
+        const char* value;
+        const char* balanced;
+    };
+    struct Case
+    {
+        const char* gametype;
+        const char* initially;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"5",
+         "1",
+         {{"g_lms_teamForceBalance", "0", "0"},
+          {"g_teamForceBalance", "1", "0"},
+          {"g_lms_teamForceBalance", "1", "1"}}},
+        {"7",
+         "0",
+         {{"g_lms_teamForceBalance", "0", "0"},
+          {"g_teamForceBalance", "1", "1"},
+          {"g_lms_teamForceBalance", "1", "1"},
+          {"g_teamForceBalance", "0", "0"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.gametype);
+        // a fresh server in the game type, with the default balance cvars
+        HostServer fresh;
+        std::string text;
+        fresh.setOutput(collect, &text);
+        fresh.setRoots(KVR_DATA_DIR, "", home);
+        ASSERT_TRUE(fresh.loadModule(HALVERN_FILE));
+        fresh.cvars().set("g_gametype", c.gametype, HOST_SET_CONSOLE);
+        ASSERT_TRUE(fresh.startMap("kv_match")) << text;
+        ASSERT_EQ(fresh.cvars().string("g_gametype"), c.gametype);
+        fresh.runFrame();
+        EXPECT_EQ(fresh.cvars().string("g_balancedteams"), c.initially);
+        for (const Step& s : c.steps)
+        {
+            SCOPED_TRACE(std::string(s.cvar) + " " + s.value);
+            fresh.cvars().set(s.cvar, s.value, HOST_SET_CONSOLE);
+            fresh.runFrame();
+            EXPECT_EQ(fresh.cvars().string("g_balancedteams"), s.balanced);
+        }
+        fresh.shutdownLevel();
+        EXPECT_TRUE(fresh.faults().empty());
+    }
+}
+
+// ---- sessions ----
+
+TEST_F(MatchHost, ShutdownWritesTheSessionCvars)
+{
+    start();
+    int a = join("Alpha", "r", 2);
+    int s = join("Sam", "s");
+    ASSERT_EQ(client(a)->sess.sessionTeam, TEAM_AXIS);
+    client(a)->sess.kills = 7;
+    client(a)->sess.skillpoints[1] = 12.5f;
+    client(a)->sess.medals[3] = 2;
+    server.runFrame();
+    server.shutdownLevel();
+
+    EXPECT_EQ(server.cvars().string("session"), "5 0 kv_match");
+    std::vector<std::string> alpha = words(server.cvars().string("session" + std::to_string(a)));
+    ASSERT_EQ(alpha.size(), 33u);
+    EXPECT_EQ(alpha[0], "1");  // team
+    EXPECT_EQ(alpha[8], "2");  // latched class
+    EXPECT_EQ(alpha[20], "7"); // kills
+    EXPECT_EQ(alpha[32], "0"); // the spawn choice is kept for restarts only
+    EXPECT_EQ(server.cvars().string("sessionstats" + std::to_string(a)),
+              "0.00 12.50 0.00 0.00 0.00 0.00 0.00 0 0 0 2 0 0 0");
+    std::vector<std::string> sam = words(server.cvars().string("session" + std::to_string(s)));
+    ASSERT_EQ(sam.size(), 33u);
+    EXPECT_EQ(sam[0], "3");
+    EXPECT_EQ(sam[2], "1"); // free spectator
+    EXPECT_EQ(server.cvars().string("fireteam0"), "\\id\\-1");
+    EXPECT_EQ(server.cvars().string("fireteam11"), "\\id\\-1");
+}
+
+TEST_F(MatchHost, SpawnChoiceSurvivesARestartWithinRange)
+{
+    start();
+    int a = join("Alpha", "r");
+    server.clientCommand(a, "setspawnpt 2");
+    ASSERT_EQ(client(a)->sess.spawnObjectiveIndex, 2);
+    ASSERT_TRUE(server.restartMap());
+    EXPECT_EQ(words(server.cvars().string("session" + std::to_string(a)))[32], "2");
+    EXPECT_EQ(client(a)->sess.spawnObjectiveIndex, 2);
+
+    // read back from the cvar as the spawn-point command would set it
+    struct Case
+    {
+        const char* stored;
+        int read;
+    } cases[] = {{"15", 15}, {"16", 0}, {"99999", 0}, {"-1", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        server.shutdownLevel();
+        std::vector<std::string> fields =
+            words(server.cvars().string("session" + std::to_string(a)));
+        ASSERT_EQ(fields.size(), 33u);
+        fields[32] = c.stored;
+        std::string text;
+        for (const std::string& f : fields)
+            text += (text.empty() ? "" : " ") + f;
+        server.cvars().set("session" + std::to_string(a), text, HOST_SET_MODULE);
+        start();
+        EXPECT_EQ(client(a)->sess.spawnObjectiveIndex, c.read);
+        EXPECT_EQ(client(a)->sess.sessionTeam, TEAM_AXIS);
+    }
+}
+
+// ---- taking over a bot ----
+
+TEST_F(MatchHost, DeadPlayerTakesOverABotOfItsTeam)
+{
+    server.cvars().set("g_lms_teamForceBalance", "0", HOST_SET_CONSOLE);
+    start();
+    int a = join("Alpha", "r", 0);
+    int bot = join("Robo", "r", 2, true);
+    int c = join("Charlie", "b", 0);
+    ASSERT_GE(bot, 0);
+    ASSERT_TRUE(entity(bot)->r.svFlags & SVF_BOT);
+    startPlay();
+    frames(2);
+    for (int n : {a, bot, c})
+        ASSERT_EQ(entity(n)->health, 100) << n;
+
+    // the bot walks off its spot; the player dies and goes to limbo following it
+    usercmd_t walk = {};
+    walk.forwardmove = 127;
+    for (int i = 0; i < 10; i++)
+    {
+        walk.serverTime = server.levelTime();
+        server.clientThink(bot, walk);
+        server.runFrame();
+    }
+    dieIntoLimbo(a);
+    ASSERT_TRUE(client(a)->ps.pm_flags & PMF_LIMBO);
+    ASSERT_EQ(client(a)->sess.spectatorClient, bot);
+    vec3_t botOrigin;
+    VectorCopy(server.playerState(bot)->origin, botOrigin);
+    float botYaw = server.playerState(bot)->viewangles[YAW];
+
+    pressActivate(a);
+    EXPECT_FALSE(client(a)->ps.pm_flags & PMF_LIMBO);
+    EXPECT_EQ(entity(a)->health, 100);
+    EXPECT_EQ(server.playerState(a)->clientNum, a);
+    EXPECT_EQ(server.playerState(a)->origin[0], botOrigin[0]);
+    EXPECT_EQ(server.playerState(a)->origin[1], botOrigin[1]);
+    EXPECT_NEAR(server.playerState(a)->viewangles[YAW], botYaw, 0.01f);
+    EXPECT_EQ(client(a)->sess.playerType, 2);
+    EXPECT_EQ(client(a)->sess.latchPlayerType, 2);
+    EXPECT_EQ(client(a)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_STREQ(client(a)->pers.netname, "Alpha");
+    EXPECT_EQ(client(a)->pers.lastReinforceTime, 0);
+    EXPECT_TRUE(client(bot)->ps.pm_flags & PMF_LIMBO);
+    EXPECT_LE(entity(bot)->health, 0);
+}
+
+TEST_F(MatchHost, NoTakeOverOfABotOfTheOtherTeamOrInLimbo)
+{
+    server.cvars().set("g_lms_teamForceBalance", "0", HOST_SET_CONSOLE);
+    start();
+    int a = join("Alpha", "r", 0);
+    join("Bert", "r", 0);
+    int enemy = join("Robo", "b", 2, true);
+    int mate = join("Mech", "r", 1, true);
+    startPlay();
+    frames(2);
+    dieIntoLimbo(mate);
+    dieIntoLimbo(a);
+    ASSERT_TRUE(client(a)->ps.pm_flags & PMF_LIMBO);
+
+    struct Case
+    {
+        int bot;
+        const char* reply;
+    } cases[] = {
+        {enemy, "print \"Bot is on different team, cannot swap places.\n\""},
+        {mate, "print \"Bot is in limbo mode, cannot swap places.\n\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bot);
+        client(a)->sess.spectatorClient = c.bot;
+        int health = entity(c.bot)->health;
+        pressActivate(a);
+        server.runFrame();
+        EXPECT_TRUE(client(a)->ps.pm_flags & PMF_LIMBO);
+        EXPECT_EQ(entity(c.bot)->health, health);
+        const std::vector<std::string>& sent = server.client(a).serverCommands;
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), c.reply);
+        usercmd_t release = {};
+        release.serverTime = server.levelTime();
+        server.clientThink(a, release);
+    }
+}
+} // namespace
