@@ -104,7 +104,7 @@ void PM_CheckDuck(void)
     }
 
     kboolean wish = PM_CrouchWish();
-    if (ps->weapon == VKR_WEAPON_MORTAR_SET)
+    if (ps->weapon == VKR_ITEM_WEAPON_MORTAR_SET)
     {
         wish = ktrue;
     }
