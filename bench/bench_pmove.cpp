@@ -1,97 +1,260 @@
-// The cost of one Pmove of a 16 ms walking command in a small brush arena,
-// against the reference cost of one box trace in the same arena (the movement
-// makes several per step). Run on each build to see the extended type's cost.
+// The cost of one Pmove (a 16 ms command, one movement step) walking, running,
+// jumping and crawling prone through the bundled depot map, traced by the
+// stand-in host's collision world. The reference is the cost of one trace of
+// the movement's own mix: the traces a running player makes, recorded and
+// replayed. Each case also counts its traces per Pmove, so the time per Pmove
+// splits into traces and the movement's own arithmetic.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "bg_pmove.h"
-#include "brush_world.h"
-
-using namespace movetest;
+#include "cg_stubs.h"
+#include "host_map.h"
+#include "host_world.h"
 
 namespace
 {
 
-void BuildArena(BrushWorld* w)
+struct TraceCall
 {
-    w->AddBox(-2048, -2048, -16, 2048, 2048, 0, CONTENTS_SOLID);
-    w->AddBox(-2048, 1024, 0, 2048, 1040, 256, CONTENTS_SOLID);
-    w->AddBox(512, -2048, 0, 528, 2048, 256, CONTENTS_SOLID);
-    w->AddBox(100, -200, -16, 300, -100, 8, CONTENTS_SOLID);
-    w->AddRamp(-400, -200, 0, -200, 200, 64, CONTENTS_SOLID);
-}
+    vec3_t start, mins, maxs, end;
+    int pass, mask;
+};
 
-void BM_reference_box_trace(benchmark::State& state)
+struct Depot
 {
-    BrushWorld w;
-    BuildArena(&w);
-    const vec3_t mins = {-15, -15, -24}, maxs = {15, 15, 48};
-    const vec3_t start = {0, 0, 24.125f}, end = {4.3f, 0.2f, 24.125f};
-    trace_t tr;
-    for (auto _ : state)
+    HostMapData map;
+    HostWorld world;
+    long long traces = 0;
+    std::vector<TraceCall>* recording = nullptr;
+
+    Depot()
     {
-        w.Trace(&tr, start, mins, maxs, end, CONTENTS_SOLID);
-        benchmark::DoNotOptimize(tr);
+        const std::string path = std::string(KVR_DATA_DIR) + "/maps/kv_depot.map";
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!in || !HostParseMap("maps/kv_depot.map", text.str(), map, error))
+        {
+            std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), error.c_str());
+            std::exit(1);
+        }
+        world.setMap(&map.world);
     }
-    state.counters["traces/step"] = 1; // every case reports the same counters
-}
-BENCHMARK(BM_reference_box_trace);
+};
 
-void BM_Pmove_16ms_walk(benchmark::State& state)
+Depot* depot;
+
+void FillTrace(trace_t* out, const HostTraceResult& tr)
 {
-    BrushWorld w;
-    BuildArena(&w);
-    SetActiveWorld(&w);
+    std::memset(out, 0, sizeof(*out));
+    out->allsolid = tr.allsolid ? ktrue : kfalse;
+    out->startsolid = tr.startsolid ? ktrue : kfalse;
+    out->fraction = tr.fraction;
+    for (int i = 0; i < 3; i++)
+    {
+        out->endpos[i] = tr.endpos[i];
+        out->plane.normal[i] = tr.plane.normal[i];
+    }
+    out->plane.dist = tr.plane.dist;
+    out->surfaceFlags = tr.surfaceFlags;
+    out->contents = tr.contents;
+    out->entityNum = tr.entityNum;
+}
 
+void MapTrace(trace_t* results, const vec3_t start, const vec3_t mins, const vec3_t maxs,
+              const vec3_t end, int passEntityNum, int contentMask)
+{
+    static const vec3_t zero = {0, 0, 0};
+    const float* lo = mins ? mins : zero;
+    const float* hi = maxs ? maxs : zero;
+    if (depot->recording)
+    {
+        TraceCall c;
+        VectorCopy(start, c.start);
+        VectorCopy(lo, c.mins);
+        VectorCopy(hi, c.maxs);
+        VectorCopy(end, c.end);
+        c.pass = passEntityNum;
+        c.mask = contentMask;
+        depot->recording->push_back(c);
+    }
+    depot->traces++;
+    HostTraceResult tr;
+    depot->world.trace(tr, start, lo, hi, end, passEntityNum, contentMask);
+    FillTrace(results, tr);
+}
+
+int MapPointContents(const vec3_t point, int passEntityNum)
+{
+    return depot->world.pointContents(point, passEntityNum);
+}
+
+enum moveKind_t
+{
+    MOVE_WALK,
+    MOVE_RUN,
+    MOVE_JUMP,
+    MOVE_PRONE
+};
+
+// A player of the Terrorists' yard going out on a new heading every 4 seconds.
+struct Runner
+{
     playerState_t ps;
     pmoveExt_t pmext;
     pmove_t pmv;
-    std::memset(&ps, 0, sizeof(ps));
-    std::memset(&pmext, 0, sizeof(pmext));
-    ps.gravity = 800;
-    ps.speed = 320;
-    ps.groundEntityNum = ENTITYNUM_WORLD;
-    VectorSet(ps.mins, -15, -15, -24);
-    VectorSet(ps.maxs, 15, 15, 48);
-    ps.crouchMaxZ = 24;
-    ps.standViewHeight = 40;
-    ps.runSpeedScale = 0.8f;
-    ps.sprintSpeedScale = 1.1f;
-    ps.crouchSpeedScale = 0.25f;
-    ps.stats[STAT_HEALTH] = 100;
-    pmext.sprintTime = 20000;
     int skill[SK_NUM_SKILLS] = {};
     int time = 100000;
-    ps.commandTime = time;
+    int commands = 0;
 
-    int n = 0;
-    for (auto _ : state)
+    void Spawn(int heading)
     {
-        if ((n++ & 127) == 0)
-        {
-            // back to the start, walking a new direction through the arena
-            VectorSet(ps.origin, 0, 0, 24.125f);
-            VectorClear(ps.velocity);
-        }
+        std::memset(&ps, 0, sizeof(ps));
+        std::memset(&pmext, 0, sizeof(pmext));
+        ps.commandTime = time;
+        ps.clientNum = 0;
+        ps.pm_type = PM_NORMAL;
+        VectorSet(ps.origin, -896, (float)(heading % 5 - 2) * 96, 24.125f);
+        ps.viewangles[YAW] = (float)(heading * 37 % 360);
+        ps.gravity = 800;
+        ps.speed = 320;
+        ps.groundEntityNum = ENTITYNUM_NONE;
+        VectorSet(ps.mins, -15, -15, -24);
+        VectorSet(ps.maxs, 15, 15, 48);
+        ps.crouchMaxZ = 24;
+        ps.standViewHeight = 40;
+        ps.crouchViewHeight = 16;
+        ps.deadViewHeight = -16;
+        ps.viewheight = 40;
+        ps.runSpeedScale = 0.8f;
+        ps.sprintSpeedScale = 1.1f;
+        ps.crouchSpeedScale = 0.25f;
+        ps.stats[STAT_HEALTH] = 100;
+        ps.holdable[14] = ps.holdable[15] = 8000;
+        ps.holdable[5] = ps.holdable[6] = 2000;
+        pmext.sprintTime = 20000;
+        pmext.airleft = 12000;
+    }
+
+    void Command(moveKind_t kind)
+    {
+        if (commands % 256 == 0)
+            Spawn(commands / 256);
+        commands++;
         std::memset(&pmv, 0, sizeof(pmv));
         pmv.ps = &ps;
         pmv.pmext = &pmext;
         time += 16;
         pmv.cmd.serverTime = time;
-        pmv.cmd.forwardmove = 127;
-        pmv.cmd.angles[YAW] = ANGLE2SHORT((n >> 7) * 37 % 360);
-        pmv.tracemask = CONTENTS_SOLID;
+        pmv.cmd.angles[YAW] = ANGLE2SHORT((commands / 256) * 37 % 360);
+        switch (kind)
+        {
+        case MOVE_WALK:
+            pmv.cmd.forwardmove = 60;
+            pmv.cmd.buttons = BUTTON_WALKING;
+            break;
+        case MOVE_RUN:
+            pmv.cmd.forwardmove = 127;
+            break;
+        case MOVE_JUMP:
+            // jump is released every other command, so each landing jumps again
+            pmv.cmd.forwardmove = 127;
+            pmv.cmd.upmove = (signed char)((commands & 1) ? 127 : 0);
+            pmext.sprintTime = 20000;
+            break;
+        case MOVE_PRONE:
+            pmv.cmd.forwardmove = 127;
+            pmv.cmd.wbuttons = 0x80;
+            break;
+        }
+        pmv.tracemask = CONTENTS_SOLID | 0x10000 | CONTENTS_BODY;
         pmv.skill = skill;
-        pmv.trace = WorldTrace;
-        pmv.pointcontents = WorldPointContents;
+        pmv.trace = MapTrace;
+        pmv.pointcontents = MapPointContents;
+        pmv.gametype = 5;
         Pmove(&pmv);
-        benchmark::DoNotOptimize(ps);
     }
-    state.counters["traces/step"] = benchmark::Counter(
-        (double)w.traceCount / (double)state.iterations(), benchmark::Counter::kDefaults);
+};
+
+void Setup()
+{
+    if (!depot)
+        depot = new Depot;
+    // the server's defaults: game type 5, where the speed setting has no effect
+    cg_gameType.integer = 5;
+    cg_movespeed.integer = 76;
 }
-BENCHMARK(BM_Pmove_16ms_walk);
+
+// one trace of the mix a running player makes, replayed in order
+void BM_reference_trace(benchmark::State& state)
+{
+    Setup();
+    std::vector<TraceCall> calls;
+    depot->recording = &calls;
+    Runner runner;
+    for (int i = 0; i < 4096; i++)
+        runner.Command(MOVE_RUN);
+    depot->recording = nullptr;
+
+    size_t next = 0;
+    trace_t tr;
+    for (auto _ : state)
+    {
+        const TraceCall& c = calls[next];
+        next = next + 1 == calls.size() ? 0 : next + 1;
+        MapTrace(&tr, c.start, c.mins, c.maxs, c.end, c.pass, c.mask);
+        benchmark::DoNotOptimize(tr);
+    }
+    state.counters["traces/Pmove"] = 1; // every case reports the same counters
+}
+BENCHMARK(BM_reference_trace);
+
+void RunPmove(benchmark::State& state, moveKind_t kind)
+{
+    Setup();
+    Runner runner;
+    depot->traces = 0;
+    for (auto _ : state)
+    {
+        runner.Command(kind);
+        benchmark::DoNotOptimize(runner.ps);
+    }
+    state.counters["traces/Pmove"] =
+        benchmark::Counter((double)depot->traces / (double)state.iterations());
+}
+
+void BM_Pmove_walk(benchmark::State& state)
+{
+    RunPmove(state, MOVE_WALK);
+}
+BENCHMARK(BM_Pmove_walk);
+
+void BM_Pmove_run(benchmark::State& state)
+{
+    RunPmove(state, MOVE_RUN);
+}
+BENCHMARK(BM_Pmove_run);
+
+void BM_Pmove_jump(benchmark::State& state)
+{
+    RunPmove(state, MOVE_JUMP);
+}
+BENCHMARK(BM_Pmove_jump);
+
+void BM_Pmove_prone(benchmark::State& state)
+{
+    RunPmove(state, MOVE_PRONE);
+}
+BENCHMARK(BM_Pmove_prone);
 
 } // namespace
 

@@ -472,20 +472,22 @@ static void BG_ParseCommands(const char** input, animScriptItem_t* scriptItem,
 {
     for (;;)
     {
+        // read into a spare record: the slots are full only when another command follows
+        animScriptCommand_t next;
+        memset(&next, 0, sizeof(next));
+        bool endOfText, closed;
+        bool first = parseCommandPart(input, &next, 0, animModelInfo, ktrue, &endOfText, &closed);
+        if (endOfText || closed)
+        {
+            return; // no command begun
+        }
         if (scriptItem->numCommands >= MAX_ANIMSCRIPT_ANIMCOMMANDS)
         {
             BG_AnimParseError("BG_ParseCommands: exceeded maximum number of animations (%i)",
                               MAX_ANIMSCRIPT_ANIMCOMMANDS);
         }
-        animScriptCommand_t* command = &scriptItem->commands[scriptItem->numCommands];
-        memset(command, 0, sizeof(*command));
-        bool endOfText, closed;
-        bool first = parseCommandPart(input, command, 0, animModelInfo, ktrue, &endOfText, &closed);
-        if (endOfText || closed)
-        {
-            return; // no command begun
-        }
-        scriptItem->numCommands++;
+        animScriptCommand_t* command = &scriptItem->commands[scriptItem->numCommands++];
+        *command = next;
         if (first && command->bodyPart[0] != ANIM_BP_BOTH)
         {
             parseCommandPart(input, command, 1, animModelInfo, kfalse, &endOfText, &closed);

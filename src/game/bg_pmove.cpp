@@ -284,16 +284,16 @@ static void PM_ChooseMove(void)
     if (ps->pm_type == PM_DEAD)
     {
         PM_DeadMove();
-        if (ps->weapon == VKR_WEAPON_MORTAR_SET)
+        if (ps->weapon == VKR_ITEM_WEAPON_MORTAR_SET)
         {
             ps->weapon = WP_MORTAR;
         }
     }
     else
     {
-        if (ps->weapon == VKR_WEAPON_MG42_BIPOD && !(ps->eFlags & EFL_PRONE))
+        if (ps->weapon == VKR_ITEM_WEAPON_MOBILE_MG42_SET && !(ps->eFlags & EFL_PRONE))
         {
-            PM_BeginWeaponChange(VKR_WEAPON_MG42_BIPOD, WP_MOBILE_MG42, kfalse);
+            PM_BeginWeaponChange(VKR_ITEM_WEAPON_MOBILE_MG42_SET, WP_MOBILE_MG42, kfalse);
         }
         if (ps->weapon == WP_SATCHEL_DET && !ps->ammoclip[WP_SATCHEL_DET])
         {
@@ -335,7 +335,7 @@ static void PM_ChooseMove(void)
 
 static kboolean PM_IsSetUpWeapon(int weapon)
 {
-    return weapon == VKR_WEAPON_MORTAR_SET || weapon == VKR_WEAPON_MG42_BIPOD;
+    return weapon == VKR_ITEM_WEAPON_MORTAR_SET || weapon == VKR_ITEM_WEAPON_MOBILE_MG42_SET;
 }
 
 // A set-up mortar or bipod machine gun aims around the direction it was set up
@@ -421,7 +421,7 @@ void PmoveSingle(pmove_t* pmove)
     {
         return;
     }
-    if (ps->pm_type == PM_NORMAL && ps->weapon == VKR_WEAPON_MORTAR_SET)
+    if (ps->pm_type == PM_NORMAL && ps->weapon == VKR_ITEM_WEAPON_MORTAR_SET)
     {
         PM_ClearMoves(cmd);
     }

@@ -104,7 +104,7 @@ void PM_CheckDuck(void)
     }
 
     kboolean wish = PM_CrouchWish();
-    if (ps->weapon == VKR_WEAPON_MORTAR_SET)
+    if (ps->weapon == VKR_ITEM_WEAPON_MORTAR_SET)
     {
         wish = ktrue;
     }
@@ -176,15 +176,20 @@ static int PM_FallEvent(kext_t d2)
     {
         return EV_FALL_DMG_50;
     }
-    if (alive && d2 > 44)
+    // the three light damage bands are silent for a dead player
+    if (d2 > 38 && !alive)
+    {
+        return EV_NONE;
+    }
+    if (d2 > 44)
     {
         return EV_FALL_DMG_25;
     }
-    if (alive && d2 > 40)
+    if (d2 > 40)
     {
         return EV_FALL_DMG_15;
     }
-    if (alive && d2 > 38)
+    if (d2 > 38)
     {
         return EV_FALL_DMG_10;
     }

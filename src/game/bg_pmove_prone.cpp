@@ -30,8 +30,9 @@ bool ProneEntryForbidden(void)
 {
     playerState_t* ps = pm->ps;
     return (ps->pm_flags & PMF_ON_LADDER) || ps->persistant[PERS_HWEAPON_USE] ||
-           (ps->eFlags & EFL_TAG_CONNECTED) || (ps->weaponDelay && ps->weapon == PMW_PANZERFAUST) ||
-           ps->weapon == PMW_MORTAR_SET || (ps->stats[STAT_XP] & vkrAimBlocked) ||
+           (ps->eFlags & EFL_TAG_CONNECTED) ||
+           (ps->weaponDelay && ps->weapon == VKR_ITEM_WEAPON_PANZERFAUST) ||
+           ps->weapon == VKR_ITEM_WEAPON_MORTAR_SET || (ps->stats[STAT_XP] & vkrAimBlocked) ||
            ps->groundEntityNum < MAX_CLIENTS || ps->groundEntityNum == ENTITYNUM_NONE ||
            pml.vkrContentRestriction || pm->waterlevel > 1;
 }
@@ -132,9 +133,9 @@ bool TryStandUp(void)
     {
         ps->stats[STAT_XP] |= VKRXP_CROUCH_TOGGLED | VKRXP_CROUCH_HELD;
     }
-    if (ps->weapon == PMW_MG42_BIPOD)
+    if (ps->weapon == VKR_ITEM_WEAPON_MOBILE_MG42_SET)
     {
-        PM_BeginWeaponChange(PMW_MG42_BIPOD, PMW_MOBILE_MG42, kfalse);
+        PM_BeginWeaponChange(VKR_ITEM_WEAPON_MOBILE_MG42_SET, VKR_ITEM_WEAPON_MOBILE_MG42, kfalse);
     }
     pm->pmext->jumpTime = ps->jumpTime = PM_WrapSub(cmd->serverTime, 650);
     return true;
@@ -153,17 +154,18 @@ void StayProne(void)
         {
             ps->eFlags |= EFL_PRONE_MOVING;
             // a scope cannot be held while crawling
-            if (ps->weapon == PMW_FG42_SCOPE)
+            if (ps->weapon == VKR_ITEM_WEAPON_FG42SCOPE)
             {
-                PM_BeginWeaponChange(PMW_FG42_SCOPE, PMW_FG42, kfalse);
+                PM_BeginWeaponChange(VKR_ITEM_WEAPON_FG42SCOPE, VKR_ITEM_WEAPON_FG42, kfalse);
             }
-            else if (ps->weapon == PMW_K43_SCOPE)
+            else if (ps->weapon == VKR_ITEM_WEAPON_KAR43_SCOPE)
             {
-                PM_BeginWeaponChange(PMW_K43_SCOPE, PMW_K43, kfalse);
+                PM_BeginWeaponChange(VKR_ITEM_WEAPON_KAR43_SCOPE, VKR_ITEM_WEAPON_KAR43, kfalse);
             }
-            else if (ps->weapon == PMW_GARAND_SCOPE)
+            else if (ps->weapon == VKR_ITEM_WEAPON_GARANDRIFLESCOPE)
             {
-                PM_BeginWeaponChange(PMW_GARAND_SCOPE, PMW_GARAND, kfalse);
+                PM_BeginWeaponChange(VKR_ITEM_WEAPON_GARANDRIFLESCOPE, VKR_ITEM_WEAPON_GARANDRIFLE,
+                                     kfalse);
             }
         }
     }

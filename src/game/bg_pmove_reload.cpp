@@ -7,7 +7,8 @@ namespace
 {
 bool IsScopedRifle(int weapon)
 {
-    return weapon == PMW_GARAND_SCOPE || weapon == PMW_K43_SCOPE || weapon == PMW_FG42_SCOPE;
+    return weapon == VKR_ITEM_WEAPON_GARANDRIFLESCOPE || weapon == VKR_ITEM_WEAPON_KAR43_SCOPE ||
+           weapon == VKR_ITEM_WEAPON_FG42SCOPE;
 }
 
 // the clip an akimbo weapon fires from next; the weapon's own clip otherwise
@@ -155,7 +156,8 @@ void PM_CheckForReload(int weapon)
     {
         CloseReload(weapon, EV_VKR_RELOAD_BOLT);
     }
-    if (weapon == PMW_GPG40 || weapon == PMW_GPG40_ALLIED || pm->noWeapClips)
+    if (weapon == VKR_ITEM_WEAPON_GPG40 || weapon == VKR_ITEM_WEAPON_GPG40_ALLIED ||
+        pm->noWeapClips)
     {
         return;
     }
@@ -210,9 +212,9 @@ void PM_BeginWeaponReload(int weapon)
     {
         return;
     }
-    if (weapon == PMW_MOBILE_MG42 || weapon == PMW_MG42_BIPOD)
+    if (weapon == VKR_ITEM_WEAPON_MOBILE_MG42 || weapon == VKR_ITEM_WEAPON_MOBILE_MG42_SET)
     {
-        if (ps->ammoclip[VKR_BG_FindClipForWeapon(PMW_MOBILE_MG42)])
+        if (ps->ammoclip[VKR_BG_FindClipForWeapon(VKR_ITEM_WEAPON_MOBILE_MG42)])
         {
             return;
         }
@@ -230,7 +232,7 @@ void PM_BeginWeaponReload(int weapon)
     {
         ReloadBodyEvent(PM_VKRIsProne() ? ANIM_ET_RELOADPRONE : ANIM_ET_RELOAD);
     }
-    if (weapon != PMW_MORTAR && weapon != PMW_MORTAR_SET)
+    if (weapon != VKR_ITEM_WEAPON_MORTAR && weapon != VKR_ITEM_WEAPON_MORTAR_SET)
     {
         PM_ContinueWeaponAnim(PM_WeaponClipEmpty(ps->weapon)
                                   ? PM_ReloadAnimForWeapon(ps->weapon)
@@ -266,7 +268,8 @@ void PM_ReloadSingleRound(int weapon)
     {
         return;
     }
-    if (weapon != PMW_GRENADE && weapon != PMW_PINEAPPLE && weapon != PMW_DYNAMITE)
+    if (weapon != VKR_ITEM_WEAPON_GRENADELAUNCHER && weapon != VKR_ITEM_WEAPON_GRENADEPINEAPPLE &&
+        weapon != VKR_ITEM_WEAPON_DYNAMITE)
     {
         ReloadBodyEvent(ANIM_ET_RELOAD);
     }

@@ -1,7 +1,9 @@
 // Stand-ins for the module services the movement uses: the client and menu
-// modules' vector snap, the movement cvars and the server's record of a
-// client's ground surface. Weak: each module's own host-call and cvar tables
-// replace them (the server's snap is its host call already).
+// modules' vector snap and the server's record of a client's ground surface.
+// Weak: each module's own host-call tables replace them (the server's snap is
+// its host call already). The settings the movement reads come from each
+// module's own cvars (the server's g_cvars.cpp, the client's core); only the
+// menu module, which runs no movement, gets fixed answers here.
 #include <cmath>
 
 #include "bg_pmove.h"
@@ -17,16 +19,18 @@ __attribute__((weak)) void trap_SnapVector(float* v)
 }
 #endif
 
-// the defaults of g_movespeed and g_gametype
-__attribute__((weak)) int PM_ModuleMoveSpeed(void)
+#if defined(BUILD_MENU)
+// never asked: the menu module runs no movement
+int PM_ModuleMoveSpeed(void)
 {
     return 76;
 }
 
-__attribute__((weak)) int PM_ModuleGametype(void)
+int PM_ModuleGametype(void)
 {
     return 5;
 }
+#endif
 
 #if defined(BUILD_SERVER)
 __attribute__((weak)) void ClientStoreSurfaceFlags(int, int) {}

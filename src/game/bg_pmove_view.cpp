@@ -332,7 +332,7 @@ void PM_VKRUpdateViewAngles(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd
     {
         PM_VKRMountedGunView(ps, pmext, cmd, oldYaw, w);
     }
-    else if (ps->weapon == VKR_WEAPON_MORTAR_SET)
+    else if (ps->weapon == VKR_ITEM_WEAPON_MORTAR_SET)
     {
         PM_VKRMortarView(ps, pmext, cmd, oldPitch, oldYaw);
     }
@@ -368,7 +368,7 @@ void PM_VKRProneView(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd, float
 
     const float* ref = pmext->mountedWeaponAngles;
     float pitchLimit = 40.0f;
-    if (ps->weapon == VKR_WEAPON_MG42_BIPOD)
+    if (ps->weapon == VKR_ITEM_WEAPON_MOBILE_MG42_SET)
     {
         float rel = AngleNormalize180(ps->viewangles[1] - ref[1]);
         if (rel > 20.0f || rel < -20.0f)
@@ -440,7 +440,7 @@ static kboolean PM_LeanPossible(const playerState_t* ps, int dir)
     {
         return kfalse;
     }
-    if ((ps->eFlags & EFL_PRONE) || ps->weapon == VKR_WEAPON_MORTAR_SET)
+    if ((ps->eFlags & EFL_PRONE) || ps->weapon == VKR_ITEM_WEAPON_MORTAR_SET)
     {
         return kfalse;
     }

@@ -53,8 +53,8 @@ bool ReloadRequestValid(void)
         ps->stats[STAT_HEALTH] <= 0 || ps->persistant[PERS_TEAM] == TEAM_SPECTATOR ||
         (ps->pm_flags & (PMF_OBJECTIVE_ACTION | PMF_SPAWN_ATTACK_HOLD | PMF_VIEW_HELD)) ||
         ps->persistant[PERS_HWEAPON_USE] || (ps->eFlags & EFL_TAG_CONNECTED) || pml.ladder ||
-        weapon == PMW_GPG40 || weapon == PMW_GPG40_ALLIED || PM_VKRDef(weapon)->reloadTime < 1 ||
-        !Owns(weapon))
+        weapon == VKR_ITEM_WEAPON_GPG40 || weapon == VKR_ITEM_WEAPON_GPG40_ALLIED ||
+        PM_VKRDef(weapon)->reloadTime < 1 || !Owns(weapon))
     {
         return false;
     }
@@ -79,15 +79,16 @@ bool ReloadRequestValid(void)
     {
         return false;
     }
-    int capacity = (weapon >= PMW_GARAND_SCOPE && weapon <= PMW_FG42_SCOPE)
-                       ? BG_PM_AmmoTableRow(weapon)->maxclip
-                       : PM_VKRDef(weapon)->maxclip;
+    int capacity =
+        (weapon >= VKR_ITEM_WEAPON_GARANDRIFLESCOPE && weapon <= VKR_ITEM_WEAPON_FG42SCOPE)
+            ? BG_PM_AmmoTableRow(weapon)->maxclip
+            : PM_VKRDef(weapon)->maxclip;
     if (capacity < 1)
     {
         return false;
     }
-    if ((weapon == PMW_MOBILE_MG42 || weapon == PMW_MG42_BIPOD) &&
-        ps->ammoclip[VKR_BG_FindClipForWeapon(PMW_MOBILE_MG42)])
+    if ((weapon == VKR_ITEM_WEAPON_MOBILE_MG42 || weapon == VKR_ITEM_WEAPON_MOBILE_MG42_SET) &&
+        ps->ammoclip[VKR_BG_FindClipForWeapon(VKR_ITEM_WEAPON_MOBILE_MG42)])
     {
         return false;
     }
@@ -227,7 +228,7 @@ weaponStepResult_t UpdateThrowable(kboolean akimboFire, kboolean* delayedFire)
     playerState_t* ps = pm->ps;
     const vkr_weaponDef_t* def = PM_VKRDef(ps->weapon);
     bool forced = false;
-    if (ps->weapon == PMW_DYNAMITE)
+    if (ps->weapon == VKR_ITEM_WEAPON_DYNAMITE)
     {
         ps->grenadeTimeLeft = PM_WrapSub(ps->grenadeTimeLeft, PM_WrapNeg(pml.msec));
         if (ps->grenadeTimeLeft < 5000)
@@ -452,8 +453,9 @@ bool AimAllowed(void)
 {
     playerState_t* ps = pm->ps;
     int weapon = ps->weapon;
-    if (weapon == PMW_KNIFE || weapon == PMW_AMMO_PACK || weapon == PMW_DYNAMITE ||
-        weapon == PMW_MEDIC_HEAL || weapon == PMW_CLASS_SPECIAL || weapon == 0)
+    if (weapon == VKR_ITEM_WEAPON_KNIFE || weapon == VKR_ITEM_WEAPON_MAGICAMMO ||
+        weapon == VKR_ITEM_WEAPON_DYNAMITE || weapon == VKR_ITEM_WEAPON_MEDIC_HEAL ||
+        weapon == VKR_ITEM_WEAPON_CLASS_SPECIAL || weapon == 0)
     {
         return false;
     }
@@ -578,7 +580,8 @@ bool HeldTriggerStops(int weapon)
     {
         return true;
     }
-    if (PM_WeaponClipEmpty(weapon) && weapon != PMW_KNIFE && !PM_VKRIsThrownGrenade(weapon))
+    if (PM_WeaponClipEmpty(weapon) && weapon != VKR_ITEM_WEAPON_KNIFE &&
+        !PM_VKRIsThrownGrenade(weapon))
     {
         return true;
     }
@@ -642,7 +645,7 @@ bool UpdateWeaponTrigger(kboolean delayedFire)
     }
     if (AttackHeld() && latched)
     {
-        if (weapon != PMW_KNIFE && !(ps->stats[STAT_VKR_FLAGS] & VKRF_BOT) &&
+        if (weapon != VKR_ITEM_WEAPON_KNIFE && !(ps->stats[STAT_VKR_FLAGS] & VKRF_BOT) &&
             HeldTriggerStops(weapon))
         {
             StopTrigger(ps);
@@ -699,7 +702,7 @@ chargeResult_t ChargeRules(kboolean delayedFire)
     bool pending = false;
     switch (ps->weapon)
     {
-    case PMW_PANZERFAUST:
+    case VKR_ITEM_WEAPON_PANZERFAUST:
         if (PM_VKRIsProne())
         {
             return CHARGE_PENDING;
@@ -707,13 +710,13 @@ chargeResult_t ChargeRules(kboolean delayedFire)
         pending = Skill(SK_HEAVY_WEAPONS) >= 1 ? Pending(elapsed, pm->soldierChargeTime, 0.66f)
                                                : elapsed < pm->soldierChargeTime;
         break;
-    case PMW_GPG40:
-    case PMW_GPG40_ALLIED:
+    case VKR_ITEM_WEAPON_GPG40:
+    case VKR_ITEM_WEAPON_GPG40_ALLIED:
         pending = Pending(elapsed, pm->engineerChargeTime, 0.5f);
         break;
-    case PMW_AMMO_PACK:
-    case PMW_MEDIC_HEAL:
-        if (ps->weapon == PMW_AMMO_PACK)
+    case VKR_ITEM_WEAPON_MAGICAMMO:
+    case VKR_ITEM_WEAPON_MEDIC_HEAL:
+        if (ps->weapon == VKR_ITEM_WEAPON_MAGICAMMO)
         {
             pending = Pending(elapsed, pm->ltChargeTime, Skill(SK_SIGNALS) > 0 ? 0.15f : 0.25f);
         }
@@ -727,22 +730,22 @@ chargeResult_t ChargeRules(kboolean delayedFire)
             BodyEvent(ANIM_ET_NOPOWER, ktrue, kfalse);
         }
         break;
-    case PMW_DYNAMITE:
+    case VKR_ITEM_WEAPON_DYNAMITE:
         pending = Pending(elapsed, pm->engineerChargeTime,
                           Skill(SK_EXPLOSIVES_AND_CONSTRUCTION) >= 3 ? 0.66f : 1.0f);
         break;
-    case PMW_SMOKE_GRENADE:
+    case VKR_ITEM_WEAPON_GRENADESMOKE:
         pending = Pending(elapsed, pm->ltChargeTime, Skill(SK_SIGNALS) >= 2 ? 0.66f : 1.0f);
         break;
-    case PMW_LANDMINE:
+    case VKR_ITEM_WEAPON_LANDMINE:
         pending = Pending(elapsed, pm->engineerChargeTime,
                           Skill(SK_EXPLOSIVES_AND_CONSTRUCTION) > 1 ? 0.33f : 0.5f);
         break;
-    case PMW_SATCHEL:
+    case VKR_ITEM_WEAPON_SATCHEL:
         pending = Pending(elapsed, pm->covertopsChargeTime,
                           Skill(SK_MILITARY_INTELLIGENCE_AND_SCOPED_WEAPONS) >= 2 ? 0.66f : 1.0f);
         break;
-    case PMW_MORTAR_SET:
+    case VKR_ITEM_WEAPON_MORTAR_SET:
         pending =
             Pending(elapsed, pm->soldierChargeTime, Skill(SK_HEAVY_WEAPONS) > 0 ? 0.35f : 0.5f);
         if (!pending)
@@ -754,7 +757,7 @@ chargeResult_t ChargeRules(kboolean delayedFire)
             ps->weaponstate = WEAPON_READY;
         }
         break;
-    case PMW_ADRENALINE:
+    case VKR_ITEM_WEAPON_MEDIC_ADRENALINE:
         pending = elapsed < pm->medicChargeTime;
         break;
     default:
@@ -798,8 +801,8 @@ void Fire(kboolean delayedFire, kboolean akimboFire)
         }
         return;
     }
-    if (pm->waterlevel == 3 && weapon != PMW_KNIFE && !PM_VKRIsTimedThrowable(weapon) &&
-        weapon != PMW_LANDMINE && weapon != PMW_TRIPMINE)
+    if (pm->waterlevel == 3 && weapon != VKR_ITEM_WEAPON_KNIFE && !PM_VKRIsTimedThrowable(weapon) &&
+        weapon != VKR_ITEM_WEAPON_LANDMINE && weapon != VKR_ITEM_WEAPON_TRIPMINE)
     {
         PM_AddEvent(EV_NOFIRE_UNDERWATER);
         ps->weaponTime = 500;
@@ -829,7 +832,7 @@ void PM_BeginWeaponChange(int oldweapon, int newweapon, kboolean reload)
     {
         return;
     }
-    if (newweapon == PMW_MORTAR_SET && (PM_VKRIsProne() || pm->waterlevel == 3))
+    if (newweapon == VKR_ITEM_WEAPON_MORTAR_SET && (PM_VKRIsProne() || pm->waterlevel == 3))
     {
         return;
     }
@@ -845,7 +848,8 @@ void PM_BeginWeaponChange(int oldweapon, int newweapon, kboolean reload)
         ps->grenadeTimeLeft = 0;
         PM_AddEvent(EV_CHANGE_WEAPON);
     }
-    else if (newweapon == PMW_KAR98 || newweapon == PMW_CARBINE || newweapon == PMW_MORTAR_SET)
+    else if (newweapon == VKR_ITEM_WEAPON_KAR98RIFLE ||
+             newweapon == VKR_ITEM_WEAPON_M1CARBINERIFLE || newweapon == VKR_ITEM_WEAPON_MORTAR_SET)
     {
         PM_AddEvent(EV_CHANGE_WEAPON);
     }
@@ -876,25 +880,25 @@ void PM_FinishWeaponChange(void)
     int* attachments = &pm->pmext->silencedSideArm;
     switch (newweapon)
     {
-    case PMW_LUGER:
-    case PMW_COLT:
+    case VKR_ITEM_WEAPON_LUGER:
+    case VKR_ITEM_WEAPON_COLT:
         *attachments &= ~1;
         break;
-    case PMW_SILENCER:
-    case PMW_SILENCED_COLT:
+    case VKR_ITEM_WEAPON_SILENCER:
+    case VKR_ITEM_WEAPON_SILENCEDCOLT:
         *attachments |= 1;
         break;
-    case PMW_KAR98:
-    case PMW_CARBINE:
+    case VKR_ITEM_WEAPON_KAR98RIFLE:
+    case VKR_ITEM_WEAPON_M1CARBINERIFLE:
         *attachments &= ~2;
         break;
-    case PMW_GPG40:
-    case PMW_GPG40_ALLIED:
+    case VKR_ITEM_WEAPON_GPG40:
+    case VKR_ITEM_WEAPON_GPG40_ALLIED:
         *attachments |= 2;
         break;
-    case PMW_GARAND_SCOPE:
-    case PMW_K43_SCOPE:
-    case PMW_FG42_SCOPE:
+    case VKR_ITEM_WEAPON_GARANDRIFLESCOPE:
+    case VKR_ITEM_WEAPON_KAR43_SCOPE:
+    case VKR_ITEM_WEAPON_FG42SCOPE:
         ps->aimSpreadScale = 255;
         ps->aimSpreadScaleFloat = 255.0f;
         break;
@@ -1020,7 +1024,7 @@ void PM_Weapon(void)
     {
         if (!(ps->stats[STAT_XP] & vkrSprintLatched))
         {
-            if (ps->weapon != PMW_MORTAR)
+            if (ps->weapon != VKR_ITEM_WEAPON_MORTAR)
             {
                 Fire(delayedFire, akimboFire);
             }

@@ -13,53 +13,8 @@
 #include "bg_pmove_support.h"
 #include "bg_weapondefs.h"
 
-// weapon numbers of the modification that the weapon rules name
-enum
-{
-    PMW_KNIFE = 1,
-    PMW_LUGER = 2,
-    PMW_MP40 = 3,
-    PMW_GRENADE = 4,
-    PMW_COLT = 7,
-    PMW_THOMPSON = 8,
-    PMW_PINEAPPLE = 9,
-    PMW_STEN = 10,
-    PMW_SYRINGE = 11,
-    PMW_AMMO_PACK = 12,
-    PMW_SILENCER = 14,
-    PMW_DYNAMITE = 15,
-    PMW_MEDIC_HEAL = 19,
-    PMW_CLASS_SPECIAL = 21,
-    PMW_SMOKE_GRENADE = 22,
-    PMW_KAR98 = 23,
-    PMW_CARBINE = 24,
-    PMW_GARAND = 25,
-    PMW_LANDMINE = 26,
-    PMW_SATCHEL = 27,
-    PMW_SATCHEL_DET = 28,
-    PMW_TRIPMINE = 29,
-    PMW_SMOKE_BOMB = 30,
-    PMW_MOBILE_MG42 = 31,
-    PMW_K43 = 32,
-    PMW_FG42 = 33,
-    PMW_MOUNTED_HEAT = 34,
-    PMW_MORTAR = 35,
-    PMW_AKIMBO_COLT = 37,
-    PMW_AKIMBO_LUGER = 38,
-    PMW_GLOCK = 39,
-    PMW_SILENCED_COLT = 52,
-    PMW_AKIMBO_SILENCED_COLT = 53,
-    PMW_AKIMBO_SILENCED_LUGER = 54,
-    PMW_GPG40 = 55,
-    PMW_GPG40_ALLIED = 56,
-    PMW_GARAND_SCOPE = 57,
-    PMW_K43_SCOPE = 58,
-    PMW_FG42_SCOPE = 59,
-    PMW_MORTAR_SET = 60,
-    PMW_ADRENALINE = 61,
-    PMW_MG42_BIPOD = 62,
-    PMW_PANZERFAUST = 65
-};
+// mounted guns keep their heat in this slot of weapHeat
+#define PMW_MOUNTED_HEAT 34
 
 // command weapons with a meaning of their own
 #define PMW_CMD_FIREMODE 55
@@ -190,9 +145,10 @@ inline bool PM_VKRSprintingUpright(void)
 }
 inline bool PM_VKRIsThrownGrenade(int weapon)
 {
-    return weapon == PMW_GRENADE || weapon == PMW_PINEAPPLE || weapon == PMW_SMOKE_BOMB;
+    return weapon == VKR_ITEM_WEAPON_GRENADELAUNCHER ||
+           weapon == VKR_ITEM_WEAPON_GRENADEPINEAPPLE || weapon == VKR_ITEM_WEAPON_SMOKEBOMB;
 }
 inline bool PM_VKRIsTimedThrowable(int weapon)
 {
-    return PM_VKRIsThrownGrenade(weapon) || weapon == PMW_DYNAMITE;
+    return PM_VKRIsThrownGrenade(weapon) || weapon == VKR_ITEM_WEAPON_DYNAMITE;
 }

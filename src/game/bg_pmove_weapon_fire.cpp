@@ -46,7 +46,7 @@ void StartAttack(int weapon, kboolean delayedFire, kboolean akimboFire, bool fir
     const pmAmmoTableRow_t* row = BG_PM_AmmoTableRow(weapon);
     int attack = PM_VKRIsProne() ? ANIM_ET_FIREWEAPONPRONE : ANIM_ET_FIREWEAPON;
 
-    if (weapon == PMW_KNIFE)
+    if (weapon == VKR_ITEM_WEAPON_KNIFE)
     {
         if (!delayedFire)
         {
@@ -70,7 +70,7 @@ void StartAttack(int weapon, kboolean delayedFire, kboolean akimboFire, bool fir
         {
             if (PM_WeaponAmmoAvailable(weapon))
             {
-                if (weapon == PMW_DYNAMITE)
+                if (weapon == VKR_ITEM_WEAPON_DYNAMITE)
                 {
                     ps->grenadeTimeLeft = 50;
                 }
@@ -84,7 +84,7 @@ void StartAttack(int weapon, kboolean delayedFire, kboolean akimboFire, bool fir
             ps->weaponDelay = def->fireDelayTime;
         }
     }
-    else if (weapon == PMW_LANDMINE)
+    else if (weapon == VKR_ITEM_WEAPON_LANDMINE)
     {
         if (!delayedFire)
         {
@@ -96,7 +96,7 @@ void StartAttack(int weapon, kboolean delayedFire, kboolean akimboFire, bool fir
             ps->weaponDelay = row->fireDelayTime;
         }
     }
-    else if (weapon == PMW_SATCHEL || weapon == PMW_TRIPMINE)
+    else if (weapon == VKR_ITEM_WEAPON_SATCHEL || weapon == VKR_ITEM_WEAPON_TRIPMINE)
     {
         if (!delayedFire)
         {
@@ -107,13 +107,13 @@ void StartAttack(int weapon, kboolean delayedFire, kboolean akimboFire, bool fir
             ps->weaponDelay = row->fireDelayTime;
         }
     }
-    else if (weapon == PMW_SATCHEL_DET && !firing)
+    else if (weapon == VKR_ITEM_WEAPON_SATCHELDETONATOR && !firing)
     {
         PM_AddEvent(EV_SPINUP);
         ps->weaponDelay = row->fireDelayTime;
         PM_ContinueWeaponAnim(PM_AttackAnimForWeapon(weapon));
     }
-    else if (weapon == PMW_SATCHEL_DET || weapon == PMW_MORTAR_SET)
+    else if (weapon == VKR_ITEM_WEAPON_SATCHELDETONATOR || weapon == VKR_ITEM_WEAPON_MORTAR_SET)
     {
         if (firing)
         {
@@ -152,7 +152,7 @@ void EmptyShot(int weapon)
 {
     playerState_t* ps = pm->ps;
     const vkr_weaponDef_t* def = PM_VKRDef(weapon);
-    bool scoped = weapon >= PMW_GARAND_SCOPE && weapon <= PMW_FG42_SCOPE;
+    bool scoped = weapon >= VKR_ITEM_WEAPON_GARANDRIFLESCOPE && weapon <= VKR_ITEM_WEAPON_FG42SCOPE;
     bool canReload = ps->ammo[VKR_BG_FindAmmoForWeapon(weapon)] >= def->uses;
     if (!pm->pmext->bAutoReload && AllowsAutoReload(weapon))
     {
@@ -186,8 +186,8 @@ void EmptyShot(int weapon)
 void SlickShotKick(int weapon)
 {
     playerState_t* ps = pm->ps;
-    if (weapon != PMW_MOBILE_MG42 || PM_VKRIsProne() || ps->groundEntityNum == ENTITYNUM_NONE ||
-        !(pml.groundTrace.surfaceFlags & SURF_SLICK))
+    if (weapon != VKR_ITEM_WEAPON_MOBILE_MG42 || PM_VKRIsProne() ||
+        ps->groundEntityNum == ENTITYNUM_NONE || !(pml.groundTrace.surfaceFlags & SURF_SLICK))
     {
         return;
     }
@@ -226,29 +226,31 @@ int NotifyShot(int weapon, kboolean akimboFire)
     {
         PM_StartWeaponAnim(WEAP_ATTACK2);
     }
-    else if (weapon != PMW_MORTAR_SET)
+    else if (weapon != VKR_ITEM_WEAPON_MORTAR_SET)
     {
         PM_StartWeaponAnim(anim);
     }
 
-    if (weapon == PMW_SMOKE_GRENADE || weapon == PMW_LANDMINE || weapon == PMW_SATCHEL)
+    if (weapon == VKR_ITEM_WEAPON_GRENADESMOKE || weapon == VKR_ITEM_WEAPON_LANDMINE ||
+        weapon == VKR_ITEM_WEAPON_SATCHEL)
     {
         PM_AddEvent(EV_NOAMMO);
     }
-    if (weapon == PMW_SATCHEL)
+    if (weapon == VKR_ITEM_WEAPON_SATCHEL)
     {
         // the charge is placed: the detonator is armed and taken up
-        ps->ammoclip[VKR_BG_FindClipForWeapon(PMW_SATCHEL_DET)] = 1;
-        ps->ammo[VKR_BG_FindAmmoForWeapon(PMW_SATCHEL)] = 0;
-        ps->ammoclip[VKR_BG_FindClipForWeapon(PMW_SATCHEL)] = 0;
-        PM_BeginWeaponChange(PMW_SATCHEL, PMW_SATCHEL_DET, kfalse);
+        ps->ammoclip[VKR_BG_FindClipForWeapon(VKR_ITEM_WEAPON_SATCHELDETONATOR)] = 1;
+        ps->ammo[VKR_BG_FindAmmoForWeapon(VKR_ITEM_WEAPON_SATCHEL)] = 0;
+        ps->ammoclip[VKR_BG_FindClipForWeapon(VKR_ITEM_WEAPON_SATCHEL)] = 0;
+        PM_BeginWeaponChange(VKR_ITEM_WEAPON_SATCHEL, VKR_ITEM_WEAPON_SATCHELDETONATOR, kfalse);
     }
-    if ((weapon == PMW_GPG40 || weapon == PMW_GPG40_ALLIED) &&
+    if ((weapon == VKR_ITEM_WEAPON_GPG40 || weapon == VKR_ITEM_WEAPON_GPG40_ALLIED) &&
         !ps->ammo[VKR_BG_FindAmmoForWeapon(weapon)])
     {
         PM_AddEvent(EV_NOAMMO);
     }
-    if (weapon == PMW_MORTAR_SET && !ps->ammo[VKR_BG_FindAmmoForWeapon(PMW_MORTAR)])
+    if (weapon == VKR_ITEM_WEAPON_MORTAR_SET &&
+        !ps->ammo[VKR_BG_FindAmmoForWeapon(VKR_ITEM_WEAPON_MORTAR)])
     {
         PM_AddEvent(EV_NOAMMO);
     }
@@ -291,7 +293,7 @@ void ShotCadence(int weapon, kboolean akimboFire, int anim, int seed, int* inter
         int kickSeed = seed;
         *spread = 15 + (K_rand(&kickSeed) & 0xffff) % 10;
     }
-    else if (weapon == PMW_COLT || weapon == PMW_SILENCED_COLT)
+    else if (weapon == VKR_ITEM_WEAPON_COLT || weapon == VKR_ITEM_WEAPON_SILENCEDCOLT)
     {
         *spread = 20;
     }
@@ -303,15 +305,15 @@ void ShotCadence(int weapon, kboolean akimboFire, int anim, int seed, int* inter
     {
         *interval = 0;
     }
-    else if (weapon == PMW_MEDIC_HEAL || weapon == PMW_SMOKE_GRENADE)
+    else if (weapon == VKR_ITEM_WEAPON_MEDIC_HEAL || weapon == VKR_ITEM_WEAPON_GRENADESMOKE)
     {
         *interval = 1000;
     }
-    else if (weapon == PMW_CLASS_SPECIAL)
+    else if (weapon == VKR_ITEM_WEAPON_CLASS_SPECIAL)
     {
         *interval = 50;
     }
-    else if (weapon == PMW_MOBILE_MG42 || weapon == PMW_MG42_BIPOD)
+    else if (weapon == VKR_ITEM_WEAPON_MOBILE_MG42 || weapon == VKR_ITEM_WEAPON_MOBILE_MG42_SET)
     {
         *interval = anim == WEAP_ATTACK_LASTSHOT ? 2000 : row->nextShotTime;
         *spread = 20;
@@ -324,13 +326,16 @@ void ShotCadence(int weapon, kboolean akimboFire, int anim, int seed, int* inter
         {
             *interval *= 2;
         }
-        *spread = (weapon == PMW_AKIMBO_COLT || weapon == PMW_AKIMBO_SILENCED_COLT) ? 20 : 35;
+        *spread =
+            (weapon == VKR_ITEM_WEAPON_AKIMBOCOLT || weapon == VKR_ITEM_WEAPON_AKIMBOSILENCEDCOLT)
+                ? 20
+                : 35;
     }
-    else if (weapon == PMW_GARAND_SCOPE || weapon == PMW_K43_SCOPE)
+    else if (weapon == VKR_ITEM_WEAPON_GARANDRIFLESCOPE || weapon == VKR_ITEM_WEAPON_KAR43_SCOPE)
     {
         *spread = 200;
     }
-    else if (weapon == PMW_FG42_SCOPE)
+    else if (weapon == VKR_ITEM_WEAPON_FG42SCOPE)
     {
         *spread = 100;
     }
@@ -352,7 +357,7 @@ void SwitchIfEmpty(int weapon)
     {
         return;
     }
-    if (weapon != PMW_LANDMINE)
+    if (weapon != VKR_ITEM_WEAPON_LANDMINE)
     {
         COM_BitClear(ps->weapons, weapon);
     }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bg_pmove_calls.h"
 #include "g_local.h"
 
 #define G_DEFINE_CVAR_MIRROR(name) vmCvar_t name;
@@ -521,4 +522,16 @@ void G_wipeCvars(void)
         G_Printf("set %s %s\n", cv->cvarName, cv->defaultString);
         trap_Cvar_Set(cv->cvarName, cv->defaultString);
     }
+}
+
+// The shared movement's view of the server settings: the game type and, in
+// game types 0 and 1, the speed scale.
+int PM_ModuleMoveSpeed(void)
+{
+    return g_movespeed.integer;
+}
+
+int PM_ModuleGametype(void)
+{
+    return g_gametype.integer;
 }

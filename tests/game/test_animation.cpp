@@ -283,6 +283,50 @@ TEST_F(Animation, Limits)
     }
     EXPECT_THROW(parse(commands + " } }"), HostError);
 }
+
+// an item holds 8 commands; the fault comes only when a ninth begins
+TEST_F(Animation, AnItemTakesEightCommandsAndRefusesTheNinth)
+{
+    struct
+    {
+        int commands;
+        bool accepted;
+    } cases[] = {{7, true}, {8, true}, {9, false}};
+    for (const auto& c : cases)
+    {
+        SetUp();
+        std::string text = "events pain { default {";
+        for (int i = 0; i < c.commands; i++)
+        {
+            text += "\n legs walk duration " + std::to_string(100 + i);
+        }
+        text += "\n }\n}\n";
+        if (!c.accepted)
+        {
+            try
+            {
+                parse(text);
+                ADD_FAILURE() << c.commands << " commands accepted";
+            }
+            catch (const HostError& e)
+            {
+                EXPECT_STREQ(e.what(), "BG_ParseCommands: exceeded maximum number of animations "
+                                       "(8): (test.script, line 10)");
+            }
+            continue;
+        }
+        parse(text);
+        const animScript_t& pain = model->scriptEvents[ANIM_ET_PAIN];
+        ASSERT_EQ(pain.numItems, 1) << c.commands;
+        const animScriptItem_t* item = pain.items[0];
+        ASSERT_EQ(item->numCommands, c.commands);
+        // the last command is whole: its own duration, nothing from a spare slot
+        const animScriptCommand_t& last = item->commands[c.commands - 1];
+        EXPECT_EQ(last.bodyPart[0], ANIM_BP_LEGS);
+        EXPECT_EQ(last.animIndex[0], anim(model, "walk"));
+        EXPECT_EQ(last.animDuration[0], 100 + c.commands - 1);
+    }
+}
 } // namespace
 
 // The client predicts these events: the variant comes from the player's seed,

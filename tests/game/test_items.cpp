@@ -42,6 +42,100 @@ TEST_F(Items, ItemTableAndLookups)
     EXPECT_EQ(bg_itemlist[78].giTag, -1);
 }
 
+// every weapon item by its name in the item enumeration: the number, the
+// class name and the pickup name of the weapon numbering table
+TEST_F(Items, WeaponItemNamesMatchTheirTableRows)
+{
+    struct Row
+    {
+        int item, number;
+        const char* classname;
+        const char* pickup;
+    };
+    const Row rows[] = {
+        {VKR_ITEM_WEAPON_KNIFE, 1, "weapon_knife", "Knife"},
+        {VKR_ITEM_WEAPON_LUGER, 2, "weapon_luger", "Luger"},
+        {VKR_ITEM_WEAPON_MP40, 3, "weapon_mp40", "MICRO UZI"},
+        {VKR_ITEM_WEAPON_GRENADELAUNCHER, 4, "weapon_grenadelauncher", "Grenade"},
+        {VKR_ITEM_WEAPON_GENERIC_TH1, 5, "weapon_generic_th1", "GENERIC_TH1"},
+        {VKR_ITEM_WEAPON_GENERIC_TH2, 6, "weapon_generic_th2", "GENERIC_TH2"},
+        {VKR_ITEM_WEAPON_COLT, 7, "weapon_colt", "Colt"},
+        {VKR_ITEM_WEAPON_THOMPSON, 8, "weapon_thompson", "MP5"},
+        {VKR_ITEM_WEAPON_GRENADEPINEAPPLE, 9, "weapon_grenadepineapple", "Pineapple"},
+        {VKR_ITEM_WEAPON_STEN, 10, "weapon_sten", "MAC 10"},
+        {VKR_ITEM_WEAPON_MEDIC_SYRINGE, 11, "weapon_medic_syringe", "Syringe"},
+        {VKR_ITEM_WEAPON_MAGICAMMO, 12, "weapon_magicammo", "Ammo Pack"},
+        {VKR_ITEM_WEAPON_MAGICAMMO2, 12, "weapon_magicammo2", "Mega Ammo Pack"},
+        {VKR_ITEM_WEAPON_GENERIC_TH3, 13, "weapon_generic_th3", "GENERIC_TH3"},
+        {VKR_ITEM_WEAPON_SILENCER, 14, "weapon_silencer", "sp5 pistol"},
+        {VKR_ITEM_WEAPON_DYNAMITE, 15, "weapon_dynamite", "Dynamite Weapon"},
+        {VKR_ITEM_WEAPON_SMOKETRAIL, 16, "weapon_smoketrail", "smokeTrail"},
+        {VKR_ITEM_WEAPON_MAPMORTAR, 17, "weapon_mapmortar", "nopickup(WP_MAPMORTAR)"},
+        {VKR_ITEM_WEAPON_MEDIC_HEAL, 19, "weapon_medic_heal", "medicheal"},
+        {VKR_ITEM_WEAPON_BINOCULARS, 20, "weapon_binoculars", "Binoculars"},
+        {VKR_ITEM_WEAPON_CLASS_SPECIAL, 21, "weapon_class_special", "Special"},
+        {VKR_ITEM_WEAPON_GRENADESMOKE, 22, "weapon_grenadesmoke", "smokeGrenade"},
+        {VKR_ITEM_WEAPON_KAR98RIFLE, 23, "weapon_kar98Rifle", "K43"},
+        {VKR_ITEM_WEAPON_M1CARBINERIFLE, 24, "weapon_M1CarbineRifle", "M1 Garand"},
+        {VKR_ITEM_WEAPON_GARANDRIFLE, 25, "weapon_garandRifle", "Garand"},
+        {VKR_ITEM_WEAPON_LANDMINE, 26, "weapon_landmine", "Landmine"},
+        {VKR_ITEM_WEAPON_SATCHEL, 27, "weapon_satchel", "Satchel Charge"},
+        {VKR_ITEM_WEAPON_SATCHELDETONATOR, 28, "weapon_satchelDetonator",
+         "Satchel Charge Detonator"},
+        {VKR_ITEM_WEAPON_TRIPMINE, 29, "weapon_tripmine", "Tripmine"},
+        {VKR_ITEM_WEAPON_SMOKEBOMB, 30, "weapon_smokebomb", "Smoke Bomb"},
+        {VKR_ITEM_WEAPON_MOBILE_MG42, 31, "weapon_mobile_mg42", "Mobile MG42"},
+        {VKR_ITEM_WEAPON_KAR43, 32, "weapon_kar43", "K43 Rifle"},
+        {VKR_ITEM_WEAPON_FG42, 33, "weapon_fg42", "AKSU-74 SD"},
+        {VKR_ITEM_WEAPON_DUMMY, 34, "weapon_dummy", "BLANK"},
+        {VKR_ITEM_WEAPON_MORTAR, 35, "weapon_mortar", "Mortar"},
+        {VKR_ITEM_WEAPON_AKIMBOCOLT, 37, "weapon_akimbocolt", "Akimbo Colt"},
+        {VKR_ITEM_WEAPON_AKIMBOLUGER, 38, "weapon_akimboluger", "Akimbo Luger"},
+        {VKR_ITEM_WEAPON_GLOCK, 39, "weapon_glock", "Glock"},
+        {VKR_ITEM_WEAPON_DEAGLE, 40, "weapon_deagle", "Deagle"},
+        {VKR_ITEM_WEAPON_MP5SD, 41, "weapon_mp5sd", "MP5SD"},
+        {VKR_ITEM_WEAPON_UMP45, 42, "weapon_ump45", "UMP45"},
+        {VKR_ITEM_WEAPON_AK47, 43, "weapon_ak47", "AK-47"},
+        {VKR_ITEM_WEAPON_M4, 44, "weapon_m4", "M4"},
+        {VKR_ITEM_WEAPON_M16, 45, "weapon_m16", "AKSU-74"},
+        {VKR_ITEM_WEAPON_SR8, 46, "weapon_sr8", "R93"},
+        {VKR_ITEM_WEAPON_PSG1, 47, "weapon_psg1", "PSG-1"},
+        {VKR_ITEM_WEAPON_M590, 48, "weapon_m590", "M590C"},
+        {VKR_ITEM_WEAPON_M3S90, 49, "weapon_m3s90", "M3S90"},
+        {VKR_ITEM_WEAPON_G3A4, 50, "weapon_g3a4", "G3"},
+        {VKR_ITEM_WEAPON_M76, 51, "weapon_m76", "M76"},
+        {VKR_ITEM_WEAPON_SILENCEDCOLT, 52, "weapon_silencedcolt", "Silenced Colt"},
+        {VKR_ITEM_WEAPON_AKIMBOSILENCEDCOLT, 53, "weapon_akimbosilencedcolt",
+         "Silenced Akimbo Colt"},
+        {VKR_ITEM_WEAPON_AKIMBOSILENCEDLUGER, 54, "weapon_akimbosilencedluger",
+         "Silenced Akimbo Luger"},
+        {VKR_ITEM_WEAPON_GPG40, 55, "weapon_gpg40", "GPG40"},
+        {VKR_ITEM_WEAPON_GPG40_ALLIED, 56, "weapon_gpg40_allied", "GPG40A"},
+        {VKR_ITEM_WEAPON_GARANDRIFLESCOPE, 57, "weapon_garandRifleScope", "M1 Garand Scope"},
+        {VKR_ITEM_WEAPON_KAR43_SCOPE, 58, "weapon_kar43_scope", "K43 Rifle Scope"},
+        {VKR_ITEM_WEAPON_FG42SCOPE, 59, "weapon_fg42scope", "FG42 Scope"},
+        {VKR_ITEM_WEAPON_MORTAR_SET, 60, "weapon_mortar_set", "Mounted Mortar"},
+        {VKR_ITEM_WEAPON_MEDIC_ADRENALINE, 61, "weapon_medic_adrenaline", "Adrenaline Syringe"},
+        {VKR_ITEM_WEAPON_MOBILE_MG42_SET, 62, "weapon_mobile_mg42_set", "Mobile MG42 Bipod"},
+        {VKR_ITEM_WEAPON_ARTY, 63, "weapon_arty", "Artillery"},
+        {VKR_ITEM_WEAPON_PANZERFAUST, 65, "weapon_panzerfaust", "Panzerfaust"},
+        {VKR_ITEM_WEAPON_FLAMETHROWER, 66, "weapon_flamethrower", "Flamethrower"},
+    };
+    EXPECT_EQ(VKR_ITEM_ITEM_HEALTH_CABINET, 0);
+    for (const Row& r : rows)
+    {
+        EXPECT_EQ(r.item, r.number) << r.classname;
+        const gitem_t* item = BG_FindItemForClassName(r.classname);
+        ASSERT_NE(item, nullptr) << r.classname;
+        EXPECT_EQ(item->giType, IT_WEAPON) << r.classname;
+        EXPECT_EQ(item->giTag, r.item) << r.classname;
+        EXPECT_STREQ(item->pickup_name, r.pickup) << r.classname;
+    }
+    // the weapon lookup finds the first row of a number: the ammunition pack
+    EXPECT_STREQ(BG_FindItemForWeapon(VKR_ITEM_WEAPON_MAGICAMMO2)->classname, "weapon_magicammo");
+    EXPECT_STREQ(BG_FindItemForWeapon(VKR_ITEM_WEAPON_MORTAR_SET)->classname, "weapon_mortar_set");
+}
+
 TEST_F(Items, AmmunitionSlotsAndAkimbo)
 {
     EXPECT_EQ(BG_FindAmmoForWeapon(14), 2);

@@ -15,6 +15,8 @@ namespace movetest
 MoveRig::MoveRig(BrushWorld* world) : world_(world)
 {
     movetest::InstallSnapHost();
+    // the reviewed dumps were made in the default game type 5
+    movetest::SetModuleSettings(5, 76);
     std::memset(&ps, 0, sizeof(ps));
     std::memset(&pmext, 0, sizeof(pmext));
     std::memset(&pmv, 0, sizeof(pmv));

@@ -8,6 +8,11 @@
 #include <sstream>
 
 #include "g_public.h"
+#if defined(BUILD_SERVER)
+#include "g_local.h"
+#else
+#include "cg_stubs.h"
+#endif
 
 #if defined(BUILD_SERVER)
 extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t num, ...));
@@ -36,6 +41,17 @@ void InstallSnapHost()
 {
 #if defined(BUILD_SERVER)
     dllEntry(SnapSyscall);
+#endif
+}
+
+void SetModuleSettings(int gametype, int movespeed)
+{
+#if defined(BUILD_SERVER)
+    g_gametype.integer = gametype;
+    g_movespeed.integer = movespeed;
+#else
+    cg_gameType.integer = gametype;
+    cg_movespeed.integer = movespeed;
 #endif
 }
 

@@ -1,5 +1,6 @@
 // What the movement and weapon rigs share: the host's vector snap for the
-// server copy, and the comparison of a dump with its reviewed golden file.
+// server copy, the module settings the movement reads, and the comparison of a
+// dump with its reviewed golden file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,10 @@ namespace movetest
 
 // the server copy snaps vectors through the host: answer that call alone
 void InstallSnapHost();
+
+// the game type and movement speed the module gives the movement: the server's
+// g_gametype and g_movespeed mirrors, or the client's copies of them
+void SetModuleSettings(int gametype, int movespeed);
 
 // compares the dump with <dir>/<name>.txt; KVR_UPDATE_GOLDEN=1 rewrites the file
 ::testing::AssertionResult MatchesGoldenFile(const std::string& dir, const std::string& name,

@@ -485,9 +485,9 @@ TEST(MOVE_SUITE(MoveScenario), TheSetUpMortarAimsAroundItsSetUpDirection)
     in.yaw = 90;
     rig.Command(in);
 
-    SetUpWeapon(&rig, VKR_WEAPON_MORTAR_SET);
+    SetUpWeapon(&rig, VKR_ITEM_WEAPON_MORTAR_SET);
     rig.Command(in);
-    ASSERT_EQ(rig.ps.weapon, VKR_WEAPON_MORTAR_SET);
+    ASSERT_EQ(rig.ps.weapon, VKR_ITEM_WEAPON_MORTAR_SET);
     EXPECT_EQ(rig.pmext.mountedWeaponAngles[YAW], 90.0f);
 
     // turning left half a degree a command stops 30 degrees from the set-up direction
@@ -520,7 +520,7 @@ TEST(MOVE_SUITE(MoveScenario), TheBipodGunTurnsWithin20DegreesOfItsSetUpDirectio
     in.yaw = 45;
     rig.Command(in);
 
-    SetUpWeapon(&rig, VKR_WEAPON_MG42_BIPOD);
+    SetUpWeapon(&rig, VKR_ITEM_WEAPON_MOBILE_MG42_SET);
     rig.Command(in);
     EXPECT_EQ(rig.pmext.mountedWeaponAngles[YAW], 45.0f);
     for (int i = 0; i < 30; i++)

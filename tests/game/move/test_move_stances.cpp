@@ -160,7 +160,7 @@ TEST_F(MOVE_SUITE(MoveStance), ACorpseSlidesToRestAndPutsTheMortarAway)
     rig.Command(MoveInput());
     rig.ps.pm_type = PM_DEAD;
     rig.ps.stats[STAT_HEALTH] = 0;
-    rig.ps.weapon = VKR_WEAPON_MORTAR_SET;
+    rig.ps.weapon = VKR_ITEM_WEAPON_MORTAR_SET;
     rig.ps.velocity[0] = 100;
     rig.Command(MoveInput());
     EXPECT_EQ(rig.ps.weapon, WP_MORTAR);

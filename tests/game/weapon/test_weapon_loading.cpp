@@ -1,12 +1,14 @@
 // Level start in the stand-in host with the real server module: the map's gear
 // file and the weapon files it names, with the fallbacks to the default
-// folders, read again at every level start.
+// folders, read again at every level start; a player spawned with them carries
+// the clip sizes and start clips the files give.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "g_local.h"
 #include "host_server.h"
 
 namespace
@@ -48,6 +50,25 @@ class WeaponLoading : public ::testing::Test
              at = console.find(text, at + 1))
             n++;
         return n;
+    }
+
+    // a Terrorist joining with the given primary and sidearm
+    const playerState_t* Spawn(int primary, int sidearm)
+    {
+        std::string refusal;
+        int n = server.connectClient("\\name\\Loader", false, refusal);
+        EXPECT_GE(n, 0) << refusal;
+        if (n < 0)
+            return nullptr;
+        server.beginClient(n);
+        // the deployment command is not here yet: choose as it would
+        gclient_t* client = reinterpret_cast<gentity_t*>(server.entityState(n))->client;
+        client->sess.sessionTeam = TEAM_AXIS;
+        client->sess.latchPlayerType = 0;
+        client->sess.latchPlayerWeapon = primary;
+        client->sess.latchPlayerWeapon2 = sidearm;
+        server.beginClient(n);
+        return server.playerState(n);
     }
 
     std::string home;
@@ -92,9 +113,10 @@ const char* const kDepotGear = R"(gear_manager
 TEST_F(WeaponLoading, TheMapsGearAndItsSpecsLoadWithTheirFallbacks)
 {
     Write("maps/kv_depot_gt5.gear", kDepotGear);
-    Write("custom/depot/weapons/ak47.specs",
-          "weaponDef\n{\n\tweapClass \"MBR\"\n\tcaliberClass \"762x39\"\n\tfullauto 1\n}\n");
+    Write("custom/depot/weapons/ak47.specs", "weaponDef\n{\n\tweapClass \"MBR\"\n\tcaliberClass "
+                                             "\"762x39\"\n\tmaxclip 25\n\tfullauto 1\n}\n");
     ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+    server.cvars().set("gamestate", "0", HOST_SET_MODULE);
     ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
 
     const std::string glockRetry = "^1WARNING: Server failed to register specs for weapon 39 from "
@@ -107,6 +129,18 @@ TEST_F(WeaponLoading, TheMapsGearAndItsSpecsLoadWithTheirFallbacks)
               1);
     EXPECT_EQ(Occurrences("failed to register gear"), 0);
 
+    // the loaded values: the depot's AK-47 holds the 25 of its own file, 3 clips
+    // in reserve (the depot gear); the glock the 17 of the default folder's
+    // file, 2 clips in reserve
+    const playerState_t* ps = Spawn(43, 39);
+    ASSERT_NE(ps, nullptr);
+    ASSERT_TRUE(COM_BitCheck(ps->weapons, 43));
+    ASSERT_TRUE(COM_BitCheck(ps->weapons, 39));
+    EXPECT_EQ(ps->ammoclip[43], 25);
+    EXPECT_EQ(ps->ammo[43], 3 * 25);
+    EXPECT_EQ(ps->ammoclip[39], 17);
+    EXPECT_EQ(ps->ammo[39], 2 * 17);
+
     // a new level reads them all again
     ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
     EXPECT_EQ(Occurrences(glockRetry), 2);
@@ -117,9 +151,18 @@ TEST_F(WeaponLoading, TheMapsGearAndItsSpecsLoadWithTheirFallbacks)
 TEST_F(WeaponLoading, TheBundledDefaultGearLoadsWithoutWarnings)
 {
     ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+    server.cvars().set("gamestate", "0", HOST_SET_MODULE);
     ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
     EXPECT_EQ(Occurrences("WARNING: Server failed"), 0) << server.consoleText();
     EXPECT_EQ(Occurrences("failed to register gear"), 0);
+
+    // data/custom/default/weapons/glock.specs: maxclip 17; data/maps/default_gt5.gear:
+    // startClips 3, so 51 rounds, held to the 45 a 9 mm pistol carries at most
+    const playerState_t* ps = Spawn(43, 39);
+    ASSERT_NE(ps, nullptr);
+    ASSERT_TRUE(COM_BitCheck(ps->weapons, 39));
+    EXPECT_EQ(ps->ammoclip[39], 17);
+    EXPECT_EQ(ps->ammo[39], 45);
 }
 
 TEST_F(WeaponLoading, TheGearFileFollowsTheGametype)

@@ -1,8 +1,10 @@
 // Smaller rules of the weapon cycle: the akimbo order, ammunition without
-// clips, reload requests, weapon changes, the spread update and footsteps.
+// clips, reload requests, weapon changes, the spread update, footsteps and the
+// mounted gun's cadence by game type.
 #include <gtest/gtest.h>
 
 #include "k_shared.h"
+#include "rig_support.h"
 #include "weapon_rig.h"
 
 using namespace weapontest;
@@ -146,6 +148,28 @@ TEST(WEAPON_SUITE(WeaponRules), WalkingQuietlyMakesNoFootstepsAndRunningDoes)
     runner.Repeat(run, 40);
     EXPECT_GT(runner.Count(EV_FOOTSTEP) + runner.Count(EV_VKR_FOOTSTEP_SPRINT), 3);
     EXPECT_FALSE(runner.ps.stats[STAT_XP] & VKRXP_SILENT);
+}
+
+// the module's game type decides the mounted gun's cadence: 100 ms in game
+// types 0 and 1, 66 ms in the others
+TEST(WEAPON_SUITE(WeaponRules), AMountedGunFiresEvery100MsInGameTypes0And1)
+{
+    struct
+    {
+        int gametype, interval;
+    } cases[] = {{0, 100}, {1, 100}, {2, 66}, {5, 66}, {7, 66}};
+    for (const auto& c : cases)
+    {
+        WeaponRig rig;
+        movetest::SetModuleSettings(c.gametype, 76);
+        rig.ps.persistant[PERS_HWEAPON_USE] = 1;
+        std::vector<Event> ev = rig.Command(Attack());
+        ASSERT_EQ(ev.size(), 1u) << "game type " << c.gametype;
+        EXPECT_EQ(ev[0].first, EV_FIRE_WEAPON_MG42);
+        EXPECT_EQ(rig.ps.weaponTime, c.interval) << "game type " << c.gametype;
+        EXPECT_EQ(rig.ps.weapHeat[34], c.interval) << "game type " << c.gametype;
+    }
+    movetest::SetModuleSettings(5, 76);
 }
 
 } // namespace

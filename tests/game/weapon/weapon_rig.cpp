@@ -98,6 +98,8 @@ void SetUpWeaponDefinitions()
 WeaponRig::WeaponRig()
 {
     movetest::InstallSnapHost();
+    // the reviewed dumps were made in the default game type 5
+    movetest::SetModuleSettings(5, 76);
     SetUpWeaponDefinitions();
     world_.AddBox(-2048, -2048, -16, 2048, 2048, 0, CONTENTS_SOLID);
     std::memset(&ps, 0, sizeof(ps));

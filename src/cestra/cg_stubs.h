@@ -1,0 +1,9 @@
+// What the client game core will own, answered by cg_stub_core.cpp until it
+// lands.
+#pragma once
+
+#include "host_records.h"
+
+// the server's game type and movement speed as the client knows them
+extern vmCvar_t cg_gameType;
+extern vmCvar_t cg_movespeed;
