@@ -341,7 +341,9 @@ void PM_AirMove(void)
 
     int fmove, smove;
     float scale;
-    if ((int64_t)pm->cmd.serverTime - pm->pmext->dodgeTime < 350)
+    // dodge time 0 is no dodge at all: a fresh movement record would otherwise
+    // push every player sideways through the first 350 ms of the level clock
+    if (pm->pmext->dodgeTime != 0 && (int64_t)pm->cmd.serverTime - pm->pmext->dodgeTime < 350)
     {
         // a strong sideways push right after a dodge
         pml.forward[2] = 0;

@@ -192,6 +192,56 @@ static void G_LeaveEmplacedGun(gentity_t* ent)
     ent->active = kfalse;
 }
 
+// Beside the tank gun: left, right, behind, then ahead of the player along the
+// gun's axes; false when every place starts in solid.
+static kboolean G_PlaceBesideTank(gentity_t* ent, gentity_t* gun)
+{
+    static const struct
+    {
+        int axis;
+        float distance;
+    } places[] = {{1, 128}, {1, -128}, {0, -224}, {0, 224}};
+    gclient_t* client = ent->client;
+    vec3_t axis[3];
+    AnglesToAxis(gun->s.angles, axis);
+    for (const auto& place : places)
+    {
+        vec3_t point;
+        VectorMA(client->ps.origin, place.distance, axis[place.axis], point);
+        trace_t tr;
+        trap_Trace(&tr, point, playerMins, playerMaxs, point, ENTITYNUM_NONE, CONTENTS_SOLID);
+        if (tr.startsolid)
+            continue;
+        VectorClear(client->ps.velocity);
+        TeleportPlayer(ent, point, client->ps.viewangles);
+        return ktrue;
+    }
+    return kfalse;
+}
+
+void G_LeaveTank(gentity_t* ent, kboolean position)
+{
+    gentity_t* gun = ent->tankLink;
+    gclient_t* client = ent->client;
+    if (!gun || !client)
+        return;
+    if (position && !G_PlaceBesideTank(ent, gun))
+        return;
+
+    // the gun keeps its heat and weapon time for whoever mounts it next
+    gun->mg42weapHeat = client->ps.weapHeat[WP_DUMMY_MG42];
+    gun->backupWeaponTime = client->ps.weaponTime;
+    client->ps.weaponTime = ent->backupWeaponTime;
+    G_Script_ScriptEvent(gun, "mg42", "unmount");
+    ent->tagParent = nullptr;
+    ent->tagName[0] = 0;
+    ent->s.eFlags &= ~EFL_TAG_CONNECTED;
+    client->ps.eFlags &= ~EFL_TAG_CONNECTED;
+    gun->s.powerups = -1;
+    gun->tankLink = nullptr;
+    ent->tankLink = nullptr;
+}
+
 void Cmd_Activate_f(gentity_t* ent)
 {
     gclient_t* client = ent->client;
@@ -202,10 +252,11 @@ void Cmd_Activate_f(gentity_t* ent)
         G_LeaveEmplacedGun(ent);
         return;
     }
-    if ((client->ps.eFlags & EFL_TAG_CONNECTED) && (ent->s.eFlags & EFL_TAG_CONNECTED))
+    // a level that forbids leaving a tank gun lets the activation look ahead instead
+    if ((client->ps.eFlags & EFL_TAG_CONNECTED) && (ent->s.eFlags & EFL_TAG_CONNECTED) &&
+        !level.disableTankExit)
     {
-        if (!level.disableTankExit)
-            G_LeaveTank(ent, ktrue);
+        G_LeaveTank(ent, ktrue);
         return;
     }
 

@@ -541,6 +541,14 @@ static void G_DeadThink(gentity_t* ent, const usercmd_t* ucmd)
         limbo(ent, kfalse);
 }
 
+// the map's team key of two entities: both without one, or the same text
+static kboolean G_SameTeamKey(const gentity_t* a, const gentity_t* b)
+{
+    if (!a->team || !b->team)
+        return a->team == b->team ? ktrue : kfalse;
+    return strcmp(a->team, b->team) ? kfalse : ktrue;
+}
+
 static void G_MineReport(gentity_t* ent)
 {
     gclient_t* client = ent->client;
@@ -748,8 +756,7 @@ void ClientThink_real(gentity_t* ent)
 
     int ident = client->ps.identifyClient;
     gentity_t* identified = ident >= 0 && ident < MAX_CLIENTS ? &g_entities[ident] : nullptr;
-    if (identified && identified->client && identified->team && ent->team &&
-        !strcmp(identified->team, ent->team))
+    if (identified && identified->client && G_SameTeamKey(identified, ent))
     {
         client->ps.identifyClientHealth = identified->health;
     }

@@ -130,14 +130,20 @@ static int G_UserinfoCharacterIndex(gclient_t* client, char* characterFile, int 
     char userinfo[CLIENT_USERINFO];
     trap_GetUserinfo(clientNum, userinfo, sizeof(userinfo));
     const char* text = Info_ValueForKey(userinfo, "ch");
+    // decimal digits only: no sign, no blanks
     if (!text[0])
         return -1;
-    char* end;
-    long index = strtol(text, &end, 10);
-    if (*end || index < 0 || index >= MAX_CHARACTERS)
-        return -1;
-    trap_GetConfigstring(CS_CHARACTERS + (int)index, characterFile, size);
-    return characterFile[0] ? (int)index : -1;
+    int index = 0;
+    for (const char* c = text; *c; c++)
+    {
+        if (*c < '0' || *c > '9')
+            return -1;
+        index = index * 10 + (*c - '0');
+        if (index >= MAX_CHARACTERS)
+            return -1;
+    }
+    trap_GetConfigstring(CS_CHARACTERS + index, characterFile, size);
+    return characterFile[0] ? index : -1;
 }
 
 void G_UpdateCharacter(gclient_t* client)

@@ -100,6 +100,8 @@ kboolean G_EmplacedGunIsRepairable(gentity_t* gun, gentity_t* other);
 
 // g_teams.cpp
 void G_SetTargetName(gentity_t* ent, char* name);
+// the master of the entity's team: its teammaster, or itself when it heads a chain
+gentity_t* G_TeamMaster(gentity_t* ent);
 void G_RemapTeamShaders(void);
 
 // built-in bots pushed aside by the clients that walk into them

@@ -1,5 +1,6 @@
 // End of a client's frame: state for the snapshot, carrier rules, spectators
 // and the reinforcement waves that bring dead players back.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,7 +26,8 @@ static kboolean G_WaveDue(gclient_t* client)
     kboolean red = client->sess.sessionTeam == TEAM_AXIS;
     int limbotime = red ? g_redlimbotime.integer : g_bluelimbotime.integer;
     int offset = red ? level.dwRedReinfOffset : level.dwBlueReinfOffset;
-    int elapsed = offset + level.timeCurrent - level.startTime;
+    // the level clock wraps without fault
+    int elapsed = (int)((uint32_t)offset + (uint32_t)level.timeCurrent - (uint32_t)level.startTime);
     int phase = limbotime > 0 ? elapsed % limbotime : elapsed;
     kboolean due = phase < client->pers.lastReinforceTime ? ktrue : kfalse;
     client->pers.lastReinforceTime = phase;
@@ -110,34 +112,43 @@ void SpectatorClientEndFrame(gentity_t* ent)
 
     if (client->sess.spectatorState == SPECTATOR_FOLLOW || G_IsInLimbo(client))
     {
-        if (g_gamestate.integer != GS_PLAYING)
+        kboolean lms = g_gametype.integer == GT_KORV_LMS ? ktrue : kfalse;
+        kboolean playing = g_gamestate.integer == GS_PLAYING ? ktrue : kfalse;
+        if (!playing && client->respawnTime <= level.timeCurrent && G_OnPlayingTeam(client))
         {
-            if (client->respawnTime <= level.timeCurrent && G_OnPlayingTeam(client))
+            // out of play a player whose death time is over comes back at once
+            if (lms)
             {
-                if (g_gametype.integer == GT_KORV_LMS)
-                {
-                    reinforce(ent, kfalse);
-                    return;
-                }
-                G_LivesRule(ent, ktrue);
-                if (!G_IsInLimbo(client))
-                    return;
+                reinforce(ent, kfalse);
+                return;
             }
+            G_LivesRule(ent, ktrue);
+            if (!G_IsInLimbo(client))
+                return;
         }
         else
         {
             kboolean wave = G_WaveDue(client);
-            if (g_gametype.integer == GT_KORV_LMS)
+            kboolean back;
+            if (lms && playing)
             {
-                if (G_LmsReinforcement(ent, wave))
-                    return;
+                back = G_LmsReinforcement(ent, wave);
             }
             else
             {
-                G_LivesRule(ent, wave);
-                if (wave && !G_IsInLimbo(client))
-                    return;
+                if (lms)
+                {
+                    if (wave)
+                        reinforce(ent, kfalse);
+                }
+                else
+                {
+                    G_LivesRule(ent, wave);
+                }
+                back = wave && !G_IsInLimbo(client) ? ktrue : kfalse;
             }
+            if (back)
+                return;
         }
 
         if (G_IsInLimbo(client) && client->pers.mvCount > 0)

@@ -6,6 +6,7 @@
 #include "bg_gear.h"
 #include "bg_items.h"
 #include "bg_playerstate.h"
+#include "bg_weapon_anims.h"
 #include "bg_weapondefs.h"
 #include "g_clients.h"
 #include "k_ext.h"
@@ -259,7 +260,9 @@ static int G_WrapTime(int time, int offset)
 void CopyToBodyQue(gentity_t* ent)
 {
     trap_UnlinkEntity(ent);
-    if ((unsigned)trap_PointContents(ent->s.origin, -1) & CONTENTS_NODROP)
+    // where the player is now: s.origin may still hold an older place, such as
+    // the intermission point of a spectator begin
+    if ((unsigned)trap_PointContents(ent->client->ps.origin, -1) & CONTENTS_NODROP)
         return;
 
     gentity_t* body = level.bodyQue[level.bodyQueIndex];
@@ -884,7 +887,9 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
 
     ClientEndFrame(ent);
 
-    client->ps.weapAnim = (WEAP_IDLE1 | (client->ps.weapAnim & ANIM_TOGGLEBIT)) ^ ANIM_TOGGLEBIT;
+    client->ps.weapAnim =
+        (PM_IdleAnimForWeapon(client->ps.weapon) | (client->ps.weapAnim & ANIM_TOGGLEBIT)) ^
+        ANIM_TOGGLEBIT;
     BG_PlayerStateToEntityState(&client->ps, &ent->s, ktrue);
     G_VKRResetFrameMarkers(ent);
 

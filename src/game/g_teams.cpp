@@ -58,9 +58,14 @@ void G_FindTeams(void)
         gentity_t* master = &g_entities[i];
         if (!G_IsTeamCandidate(master))
             continue;
-        if (G_IsTramcar(master) && !(master->spawnflags & TRAMCAR_TEAMMASTER))
-            continue;
-        master->teammaster = master;
+        // only a leading tramcar names itself as master; other chain heads
+        // are found through G_TeamMaster
+        if (G_IsTramcar(master))
+        {
+            if (!(master->spawnflags & TRAMCAR_TEAMMASTER))
+                continue;
+            master->teammaster = master;
+        }
         teams++;
         members++;
         for (int j = i + 1; j < level.num_entities; j++)
@@ -73,6 +78,14 @@ void G_FindTeams(void)
         }
     }
     G_Printf("%i teams with %i entities\n", teams, members);
+}
+
+gentity_t* G_TeamMaster(gentity_t* ent)
+{
+    if (ent->teammaster)
+        return ent->teammaster;
+    // the head of a chain leads it without naming itself
+    return ent->team && !(ent->flags & FL_TEAMSLAVE) ? ent : nullptr;
 }
 
 void G_RemapTeamShaders(void) {}

@@ -17,7 +17,6 @@ set(GAME_SOURCES
     g_stub_match.cpp
     g_stub_bots.cpp
     g_stub_botai.cpp
-    g_stub_commands.cpp
     g_session.cpp
     g_skills.cpp
     g_client.cpp

@@ -33,6 +33,9 @@ struct TraceCall
     int passEntityNum;
     int mask;
     float startX;
+    vec3_t start;
+    vec3_t mins; // zero for a line
+    vec3_t maxs;
 };
 
 struct ScriptedWorld
@@ -59,7 +62,13 @@ inline intptr_t ScriptedHostCall(intptr_t num, const intptr_t* a)
         trace_t* tr = (trace_t*)a[0];
         const float* start = (const float*)a[1];
         const float* end = (const float*)a[4];
-        world.traces.push_back({(int)a[5], (int)a[6], start[0]});
+        TraceCall call = {(int)a[5], (int)a[6], start[0], {}, {}, {}};
+        VectorCopy(start, call.start);
+        if (a[2])
+            VectorCopy((const float*)a[2], call.mins);
+        if (a[3])
+            VectorCopy((const float*)a[3], call.maxs);
+        world.traces.push_back(call);
         memset(tr, 0, sizeof(*tr));
         if (world.hits.empty())
         {

@@ -161,6 +161,119 @@ TEST_F(ActivationTest, MountingATankGun)
     EXPECT_FALSE(G_TankIsMountable(tank, &g_entities[kMate])) << "occupied";
 }
 
+class TankExitTest : public ActivationTest
+{
+  protected:
+    gentity_t* tank = nullptr;
+    gentity_t* body = nullptr;
+
+    // the player at (100, 50, 10) on a tank gun that faces +y
+    void SetUp() override
+    {
+        ActivationTest::SetUp();
+        tank = AddEntity(kTank, "script_mover", ET_MOVER);
+        tank->spawnflags = 128;
+        tank->health = 100;
+        tank->s.angles[YAW] = 90;
+        body = AddEntity(kTankParent, "script_mover", ET_MOVER);
+        tank->nextTrain = body;
+        ps->weaponTime = 200;
+        ASSERT_TRUE(Do_Activate_f(player, tank, 0.5f));
+        VectorSet(ps->origin, 100, 50, 10);
+        ps->velocity[0] = 30;
+        ps->weaponTime = 70;
+        ps->weapHeat[WP_DUMMY_MG42] = 650;
+    }
+
+    void ExpectMounted()
+    {
+        EXPECT_EQ(player->tankLink, tank);
+        EXPECT_EQ(tank->tankLink, player);
+        EXPECT_EQ(player->tagParent, body);
+        EXPECT_TRUE(ps->eFlags & EFL_TAG_CONNECTED);
+    }
+};
+
+// the places tried, in order: left and right of the gun, then behind and ahead
+TEST_F(TankExitTest, ActivationLeavesTheGunAtTheFirstFreePlace)
+{
+    world.hits.push_back({ENTITYNUM_WORLD, 0, 0, 0, 0, true});
+
+    Cmd_Activate_f(player);
+
+    ASSERT_EQ(world.traces.size(), 2u);
+    const float expected[2][3] = {{-28, 50, 10}, {228, 50, 10}};
+    for (int i = 0; i < 2; i++)
+    {
+        const TraceCall& t = world.traces[i];
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(t.start[k], expected[i][k], 1e-3) << "place " << i << " axis " << k;
+        EXPECT_EQ(t.passEntityNum, ENTITYNUM_NONE);
+        EXPECT_EQ(t.mask, CONTENTS_SOLID);
+        EXPECT_TRUE(VectorCompare(t.mins, playerMins));
+        EXPECT_TRUE(VectorCompare(t.maxs, playerMaxs));
+    }
+    EXPECT_EQ(ps->velocity[0], 0);
+    EXPECT_EQ(player->tankLink, nullptr);
+    EXPECT_EQ(tank->tankLink, nullptr);
+    EXPECT_EQ(player->tagParent, nullptr);
+    EXPECT_STREQ(player->tagName, "");
+    EXPECT_FALSE(ps->eFlags & EFL_TAG_CONNECTED);
+    EXPECT_FALSE(player->s.eFlags & EFL_TAG_CONNECTED);
+    EXPECT_EQ(tank->s.powerups, -1);
+    // the gun keeps its heat and time; the player gets back its own time
+    EXPECT_EQ(tank->mg42weapHeat, 650);
+    EXPECT_EQ(tank->backupWeaponTime, 70);
+    EXPECT_EQ(ps->weaponTime, 200);
+    EXPECT_TRUE(G_TankIsMountable(tank, &g_entities[kMate]));
+}
+
+TEST_F(TankExitTest, WallsOnAllFourSidesKeepThePlayerOnTheGun)
+{
+    for (int i = 0; i < 4; i++)
+        world.hits.push_back({ENTITYNUM_WORLD, 0, 0, 0, 0, true});
+
+    Cmd_Activate_f(player);
+
+    ASSERT_EQ(world.traces.size(), 4u);
+    EXPECT_NEAR(world.traces[2].start[1], 50 - 224, 1e-3);
+    EXPECT_NEAR(world.traces[3].start[1], 50 + 224, 1e-3);
+    ExpectMounted();
+    EXPECT_EQ(ps->velocity[0], 30);
+    EXPECT_EQ(ps->weaponTime, 70);
+}
+
+TEST_F(TankExitTest, UnmountWithoutPlacingTriesNoPlace)
+{
+    G_LeaveTank(player, kfalse);
+    EXPECT_TRUE(world.traces.empty());
+    EXPECT_EQ(player->tankLink, nullptr);
+    EXPECT_EQ(tank->tankLink, nullptr);
+    EXPECT_FALSE(ps->eFlags & EFL_TAG_CONNECTED);
+
+    // a player on no gun: nothing at all
+    ps->weaponTime = 5;
+    G_LeaveTank(player, ktrue);
+    EXPECT_TRUE(world.traces.empty());
+    EXPECT_EQ(ps->weaponTime, 5);
+}
+
+// a level that forbids leaving: the activation goes on to what is ahead
+TEST_F(TankExitTest, ForbiddenExitActivatesWhatIsAhead)
+{
+    level.disableTankExit = ktrue;
+    gentity_t* locker = AddEntity(kLocker, "props_footlocker", ET_GENERAL);
+    locker->use = RecordUse;
+    HitAt(kLocker, 0.5f);
+
+    Cmd_Activate_f(player);
+
+    ASSERT_EQ(world.traces.size(), 1u);
+    EXPECT_EQ(world.traces[0].mask, 0x06000081);
+    EXPECT_EQ(lastUsed, locker);
+    ExpectMounted();
+}
+
 TEST_F(ActivationTest, TankGunWithoutAParentIsNotMounted)
 {
     gentity_t* tank = AddEntity(kTank, "script_mover", ET_MOVER);

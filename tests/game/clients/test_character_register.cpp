@@ -297,7 +297,8 @@ TEST_F(ClientCharacter, HumanChoiceIgnoredInRoundGameTypesBotChoiceHonoured)
 
 TEST_F(ClientCharacter, MalformedOrUnsetChoicesMeanTheClassDefault)
 {
-    for (const char* ch : {"16", "-1", "3x", "", "4"}) // slot 4 holds no character
+    // slot 4 holds no character; a sign or a blank is not part of a decimal number
+    for (const char* ch : {"16", "-1", "3x", "", "4", " 3", "+3", "3 ", "99999999999"})
     {
         Update(true, GT_KORV_CAMPAIGN, "3");
         ASSERT_EQ(client->pers.characterIndex, 3);

@@ -478,6 +478,7 @@ TEST_F(TeamTest, MembersChainAfterTheirMasterAndNamesMoveToIt)
     EXPECT_EQ(door->teamchain, nullptr);
     EXPECT_EQ(door->teammaster, master);
     EXPECT_EQ(rotating->teammaster, master);
+    EXPECT_EQ(master->teammaster, nullptr) << "only a leading tramcar names itself";
     EXPECT_TRUE(door->flags & 0x400);
     EXPECT_STREQ(master->targetname, "c");
     EXPECT_EQ(master->targetnamehash, BG_StringHashValue("c"));
@@ -490,7 +491,31 @@ TEST_F(TeamTest, MembersChainAfterTheirMasterAndNamesMoveToIt)
     EXPECT_EQ(car->teammaster, car);
     EXPECT_EQ(car->teamchain, trailer);
     EXPECT_FALSE(trailer->r.linked);
-    EXPECT_EQ(other->teammaster, other);
+    EXPECT_EQ(other->teammaster, nullptr);
+    EXPECT_EQ(single->teammaster, nullptr);
+}
+
+// what an item's respawn picks its chain from: every member, the head
+// included, answers with the head; an entity outside any team with none
+TEST_F(TeamTest, EveryMemberFindsTheHeadOfItsChainAsMaster)
+{
+    gentity_t* head = AddEntity(70, "weapon_thompson", ET_ITEM);
+    gentity_t* second = AddEntity(71, "weapon_mp40", ET_ITEM);
+    gentity_t* car = AddEntity(72, "func_tramcar", ET_MOVER);
+    gentity_t* loner = AddEntity(73, "weapon_mp40", ET_ITEM);
+    char t1[] = "guns", t2[] = "cars";
+    head->team = t1;
+    second->team = t1;
+    car->team = t2;
+    car->spawnflags = 8;
+
+    G_FindTeams();
+
+    EXPECT_EQ(head->teammaster, nullptr);
+    EXPECT_EQ(G_TeamMaster(head), head);
+    EXPECT_EQ(G_TeamMaster(second), head);
+    EXPECT_EQ(G_TeamMaster(car), car);
+    EXPECT_EQ(G_TeamMaster(loner), nullptr);
 }
 
 TEST_F(TeamTest, EmptyTargetNameKeepsThePointer)

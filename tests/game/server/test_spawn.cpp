@@ -93,8 +93,12 @@ TEST_F(ServerTest, FieldsAreParsedByTheirType)
     EXPECT_EQ(e->speed, 3.0f);
     G_ParseField("popup", "hello", e);
     EXPECT_STREQ(e->message, "hello");
+    // an ignored key and an unknown one leave every field as it was
+    static unsigned char before[sizeof(gentity_t)];
+    memcpy(before, e, sizeof(before));
     G_ParseField("light", "300", e);
     G_ParseField("unknownkey", "1", e);
+    EXPECT_EQ(memcmp(before, e, sizeof(before)), 0);
 }
 
 TEST(NewString, EscapesAreResolved)
@@ -165,7 +169,8 @@ TEST_F(ServerTest, RecipientScannersAreOnePerTeamForEveryClientSlot)
     host.SetCvar("vkr_scannerRecipientPackets", "0");
     host.SetEntityText("{ \"classname\" \"worldspawn\" }");
     StartLevel();
-    EXPECT_EQ(g_entities[MAX_CLIENTS + BODY_QUEUE_SIZE].spawnCount, 0) << "no deathmatch spawn: no scanner";
+    EXPECT_EQ(g_entities[MAX_CLIENTS + BODY_QUEUE_SIZE].spawnCount, 0)
+        << "no deathmatch spawn: no scanner";
 }
 
 TEST_F(ServerTest, RestartedLevelClearsItsWarmup)
