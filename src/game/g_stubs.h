@@ -251,7 +251,7 @@ void G_RegisterPlayerClasses(void);
 void G_UpdateCharacter(gclient_t* client);
 
 // ---- client commands and match flow (ranks, exit rules, votes, campaigns,
-// scanners) and weapon and gear loading: g_stub_commands.cpp ----
+// scanners) and weapon and gear loading ----
 void Cmd_SwapPlacesWithBot_f(gentity_t* ent, int botNum);
 void G_ClearCommandMapEntries(int clientNum);
 typedef struct
