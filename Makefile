@@ -13,7 +13,7 @@ CROSS_TARGETS := aarch64 armhf
 debarch_aarch64 := arm64
 debarch_armhf := armhf
 
-.PHONY: deps deps-cross build test run cross cross-test bench clean
+.PHONY: deps deps-cross build configure-test test run cross cross-test bench clean
 
 deps:
 	@scripts/install-deps
@@ -21,20 +21,24 @@ deps:
 deps-cross:
 	@scripts/install-deps --cross
 
-# the deliverables and the stand-in host; the tests live in the sanitizer build
+# the deliverables and the stand-in host, optimised; the tests live in the sanitizer build
 build: deps
 	@cmake -S . -B $(NATIVE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DKVR_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(NATIVE_DIR) -j $(JOBS)
 
-test: deps
+# one native build serves the tests and `make run`: sanitizers on, light debug info
+configure-test: deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKVR_SANITIZE=ON >/dev/null
+		-DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DKVR_SANITIZE=ON >/dev/null
+
+test: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
-run: build
-	$(NATIVE_DIR)/host/halvern-host --seconds 30 +set g_log server.log +set sv_official 0 +map kv_depot
+run: configure-test
+	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host
+	$(TEST_DIR)/host/halvern-host --seconds 30 +set g_log server.log +set sv_official 0 +map kv_depot
 
 cross: deps-cross
 	@for t in $(CROSS_TARGETS); do \

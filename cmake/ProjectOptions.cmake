@@ -5,6 +5,10 @@ if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# unity (jumbo) builds: a few large sources per target compile much faster
+option(KVR_UNITY_BUILD "compile the tests' sources in unity batches" ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+
 add_compile_options(-Wall -Wextra
     # a fused multiply-add happens only where the code writes fmaf/fmal
     -ffp-contract=off

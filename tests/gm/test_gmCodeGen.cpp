@@ -42,14 +42,14 @@ std::vector<Instruction> Disassemble(const gmFunctionObject* a_function)
     return out;
 }
 
-std::vector<std::string> g_records;
+std::vector<std::string> g_codeGenRecords;
 
-int NativeRecord(gmThread* a_thread)
+int NativeCodeGenRecord(gmThread* a_thread)
 {
     char buffer[64];
     for (int i = 0; i < a_thread->GetNumParams(); ++i)
     {
-        g_records.push_back(a_thread->Param(i).AsString(a_thread->GetMachine(), buffer, 64));
+        g_codeGenRecords.push_back(a_thread->Param(i).AsString(a_thread->GetMachine(), buffer, 64));
     }
     return GM_OK;
 }
@@ -66,8 +66,8 @@ class gmCodeGenTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        g_records.clear();
-        static const gmFunctionEntry natives[] = {{"record", NativeRecord, nullptr},
+        g_codeGenRecords.clear();
+        static const gmFunctionEntry natives[] = {{"record", NativeCodeGenRecord, nullptr},
                                                   {"thistext", NativeThisText, nullptr}};
         M()->RegisterLibrary(natives, 2);
     }
@@ -211,7 +211,7 @@ TEST_F(gmCodeGenTest, SwitchRunsTheFirstMatchAndTrailingLabelsLeave)
     Run(script);
     Run("pick(1); pick(2); pick(3); tail(1); tail(2); tail(3); tail(4);");
     EXPECT_EQ((std::vector<std::string>{"y", "y", "z", "one", "after", "after", "after", "after"}),
-              g_records);
+              g_codeGenRecords);
 }
 
 TEST_F(gmCodeGenTest, CallsPassTheirThis)
@@ -220,10 +220,10 @@ TEST_F(gmCodeGenTest, CallsPassTheirThis)
         "record(a.b()); record(a:thistext()); record(thistext());"
         "global m = function() { return .thistext(); };");
     Run("x = { thistext = thistext }; record(x:m() != null);");
-    ASSERT_EQ(4u, g_records.size());
-    EXPECT_EQ(0u, g_records[0].find("table:0x"));
-    EXPECT_EQ(g_records[0], g_records[1]);
-    EXPECT_EQ("null", g_records[2]);
+    ASSERT_EQ(4u, g_codeGenRecords.size());
+    EXPECT_EQ(0u, g_codeGenRecords[0].find("table:0x"));
+    EXPECT_EQ(g_codeGenRecords[0], g_codeGenRecords[1]);
+    EXPECT_EQ("null", g_codeGenRecords[2]);
 }
 
 TEST_F(gmCodeGenTest, IncrementAndCompoundAssignmentEvaluateTheirTargets)

@@ -21,6 +21,9 @@
 namespace movetest
 {
 
+// feet an epsilon above a floor at z 0
+const float kStandZ = 24.125f;
+
 #define PLAYER_MASK (CONTENTS_SOLID | 0x10000 | CONTENTS_BODY)
 
 struct MoveInput

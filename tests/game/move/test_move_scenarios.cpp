@@ -20,7 +20,6 @@ namespace
 #define EXPECT_GOLDEN(name, rig) (void)(rig)
 #endif
 
-const float kStandZ = 24.125f; // feet an epsilon above a floor at z 0
 
 // the weapon step finishes a change to the set-up weapon in the next command
 void SetUpWeapon(MoveRig* rig, int weapon)

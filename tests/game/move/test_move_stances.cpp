@@ -9,7 +9,6 @@ using namespace movetest;
 namespace
 {
 
-const float kStandZ = 24.125f;
 
 class MoveStanceBase : public ::testing::Test
 {

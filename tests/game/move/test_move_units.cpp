@@ -11,7 +11,6 @@ using namespace movetest;
 namespace
 {
 
-const float kStandZ = 24.125f;
 
 class MoveUnitBase : public ::testing::Test
 {

@@ -19,13 +19,6 @@ namespace
 #define EXPECT_GOLDEN(name, rig) (void)(rig)
 #endif
 
-WeaponInput Attack()
-{
-    WeaponInput in;
-    in.buttons = BUTTON_ATTACK;
-    return in;
-}
-
 WeaponInput Buttons(int wbuttons)
 {
     WeaponInput in;

@@ -12,13 +12,6 @@ using namespace weapontest;
 namespace
 {
 
-WeaponInput Attack()
-{
-    WeaponInput in;
-    in.buttons = BUTTON_ATTACK;
-    return in;
-}
-
 TEST(WEAPON_SUITE(WeaponRules), TheAkimboOrderFollowsTheClipParity)
 {
     struct Case

@@ -67,6 +67,14 @@ class WeaponRig
     std::string dump_;
 };
 
+// one command with the attack button held
+inline WeaponInput Attack()
+{
+    WeaponInput in;
+    in.buttons = BUTTON_ATTACK;
+    return in;
+}
+
 // weapon definitions of the tests (written into weaponDef)
 void SetUpWeaponDefinitions();
 
