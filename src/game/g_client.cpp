@@ -15,6 +15,16 @@ static kboolean G_IsLoopback(const char* address)
     return !K_stricmp(address, LOOPBACK_ADDRESS) ? ktrue : kfalse;
 }
 
+// The host writes every human's address under "ip" at the front of the user
+// info; without it nothing says where the client comes from (bans, the local
+// client's rights), so such a user info is refused.
+#define NO_ADDRESS_REFUSAL "Invalid user info: no address."
+
+static kboolean G_IsBotClient(const gentity_t* ent, kboolean isBot)
+{
+    return (isBot || (ent->r.svFlags & SVF_BOT)) ? ktrue : kfalse;
+}
+
 // A printable copy of a user info: no password, the identity shortened.
 static void G_UserinfoForLog(const char* userinfo, char* out, int outSize)
 {
@@ -154,13 +164,19 @@ void ClientUserinfoChanged(int clientNum)
         client->medals += client->sess.medals[i];
 
     trap_GetUserinfo(clientNum, userinfo, sizeof(userinfo));
+    kboolean isBot = G_IsBotClient(ent, kfalse);
+    if (!isBot && !Info_ValueForKey(userinfo, "ip")[0])
+    {
+        trap_DropClient(clientNum, NO_ADDRESS_REFUSAL, 0);
+        return;
+    }
     if (!Info_Validate(userinfo))
         K_strncpyz(userinfo, "\\name\\badinfo", sizeof(userinfo));
     G_VKRPresentationUserinfo(clientNum, userinfo);
     if (g_developer.integer || g_log.string[0] || g_dedicated.integer)
         G_LogUserinfo(clientNum, userinfo);
 
-    // the host writes "ip" itself; whatever a client sends under that key is replaced
+    // the host writes "ip" itself, first, replacing whatever a client sent
     if (G_IsLoopback(Info_ValueForKey(userinfo, "ip")))
     {
         client->pers.localClient = ktrue;
@@ -168,7 +184,6 @@ void ClientUserinfoChanged(int clientNum)
         client->sess.referee = 1;
     }
 
-    kboolean isBot = (ent->r.svFlags & SVF_BOT) ? ktrue : kfalse;
     if (isBot)
     {
         client->pers.bAutoReloadAux = ktrue;
@@ -260,6 +275,9 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
     // the peer address is what the host put under "ip"; the module never reads it elsewhere
     char address[64];
     K_strncpyz(address, Info_ValueForKey(userinfo, "ip"), sizeof(address));
+    kboolean botClient = G_IsBotClient(ent, isBot);
+    if (!botClient && !address[0])
+        return NO_ADDRESS_REFUSAL;
 
     if (G_FilterIPBanPacket(address))
         return "You are banned from this server.";
@@ -276,7 +294,7 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
                    "additional lives.";
     }
 
-    if (!isBot && !(ent->r.svFlags & SVF_BOT) && !G_IsLoopback(address))
+    if (!botClient && !G_IsLoopback(address))
     {
         const char* value = Info_ValueForKey(userinfo, "password");
         if (g_password.string[0] && K_stricmp(g_password.string, "none") &&
