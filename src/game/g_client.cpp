@@ -25,24 +25,36 @@ static kboolean G_IsBotClient(const gentity_t* ent, kboolean isBot)
     return (isBot || (ent->r.svFlags & SVF_BOT)) ? ktrue : kfalse;
 }
 
-// A printable copy of a user info: no password, the identity shortened.
+// A printable copy of a user info, rebuilt pair by pair: control bytes dropped
+// from keys and values (they would forge console and log lines), every
+// "password" key left out whatever its case or position, the identity shortened.
 static void G_UserinfoForLog(const char* userinfo, char* out, int outSize)
 {
-    K_strncpyz(out, userinfo, outSize);
-    Info_RemoveKey(out, "password");
-    const char* guid = Info_ValueForKey(out, "cl_guid");
-    if (guid[0])
+    char key[MAX_INFO_STRING], value[MAX_INFO_STRING];
+    char cleanKey[MAX_INFO_STRING], cleanValue[MAX_INFO_STRING];
+    out[0] = 0;
+    const char* p = userinfo;
+    while (*p)
     {
-        char shortGuid[16];
-        K_strncpyz(shortGuid, guid, 9);
-        Info_SetValueForKey(out, "cl_guid", va("%s*", shortGuid));
+        Info_NextPair(&p, key, sizeof(key), value, sizeof(value));
+        K_StripControlChars(key, cleanKey, sizeof(cleanKey));
+        K_StripControlChars(value, cleanValue, sizeof(cleanValue));
+        if (!K_stricmp(cleanKey, "password"))
+            continue;
+        if (!K_stricmp(cleanKey, "cl_guid") && cleanValue[0])
+        {
+            cleanValue[8] = 0; // the first eight characters and a star
+            K_strcat(cleanValue, sizeof(cleanValue), "*");
+        }
+        K_strcat(out, outSize, va("\\%s\\%s", cleanKey, cleanValue));
     }
 }
 
 void G_LogUserinfo(int clientNum, const char* userinfo)
 {
     (void)clientNum;
-    char shown[CLIENT_USERINFO];
+    // cut so that the line end still fits the print's 1024-character buffer
+    char shown[MAX_STRING_CHARS - sizeof("Userinfo: \n") + 1];
     G_UserinfoForLog(userinfo, shown, sizeof(shown));
     G_Printf("Userinfo: %s\n", shown);
 }

@@ -55,6 +55,9 @@ inline bool K_IsColorString(const char* p)
 int K_PrintStrlen(const char* string);
 char* K_CleanStr(char* string);
 char* K_ZenraCleanStr(char* string);
+// Copies in without its control bytes (below 32 and 127), so outside text cannot
+// start a new log or console line; out receives at most outSize - 1 characters.
+void K_StripControlChars(const char* in, char* out, int outSize);
 int K_isBadDirChar(char c);
 char* K_CleanDirName(char* dirname);
 

@@ -276,6 +276,23 @@ char* K_ZenraCleanStr(char* string)
     return string;
 }
 
+void K_StripControlChars(const char* in, char* out, int outSize)
+{
+    if (outSize < 1)
+    {
+        return;
+    }
+    int n = 0;
+    for (const unsigned char* s = (const unsigned char*)in; *s && n < outSize - 1; s++)
+    {
+        if (*s >= 0x20 && *s != 0x7f)
+        {
+            out[n++] = (char)*s;
+        }
+    }
+    out[n] = '\0';
+}
+
 int K_isBadDirChar(char c)
 {
     static const char bad[] = " \"\\@!&'()*+/;<>?[]|~";

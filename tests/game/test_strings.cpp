@@ -204,6 +204,31 @@ TEST_F(Strings, TvRotatesThroughEightVectors)
     EXPECT_EQ(tv(4, 5, 6), first);
 }
 
+TEST_F(Strings, StripControlCharsLeavesOneLineOfText)
+{
+    struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"hi\n0:00 Kill: 1 2 3: a killed b", "hi0:00 Kill: 1 2 3: a killed b"},
+        {"a\tb\rc\x7f"
+         "d\x1b",
+         "abcd"},
+        {"^1Red \xe9t\xe9", "^1Red \xe9t\xe9"}, // colour codes and high bytes stay
+        {"\n\n", ""},
+    };
+    for (const auto& c : cases)
+    {
+        char out[64];
+        K_StripControlChars(c.in, out, sizeof(out));
+        EXPECT_STREQ(out, c.out) << c.in;
+    }
+    char small[4];
+    K_StripControlChars("a\nbcdef", small, sizeof(small));
+    EXPECT_STREQ(small, "abc");
+}
+
 TEST_F(Strings, NumbersReadTheSameUnderAnyLocale)
 {
     EXPECT_EQ(K_atof("1.5"), 1.5);
