@@ -71,8 +71,19 @@ TEST_F(Dispatch, SanitizeStringDropsColoursAndControls)
     char out[64];
     SanitizeString("^1Re^7d\x1b"
                    "X\tMan^",
-                   out, ktrue);
+                   out, sizeof(out), ktrue);
     EXPECT_STREQ(out, "redman");
+}
+
+TEST_F(Dispatch, SanitizeStringStopsAtTheOutputSize)
+{
+    char out[8];
+    memset(out, 'z', sizeof(out));
+    SanitizeString("^1ABCDEFGHIJKLMNOP", out, 5, kfalse);
+    EXPECT_STREQ(out, "ABCD");
+    EXPECT_EQ(out[5], 'z'); // nothing written past the given size
+    SanitizeString("Name", out, 1, ktrue);
+    EXPECT_STREQ(out, "");
 }
 
 TEST_F(Dispatch, ClientNumberFromStringNamesBeforeNumbers)
