@@ -109,7 +109,8 @@ int16_t K_ReadLE16(const unsigned char* p);
 
 float Com_Clamp(float min, float max, float value);
 
-// locale-independent decimal number of a text: 0 when it does not begin with one
+// locale-independent decimal number of a text (leading blanks skipped): 0 when
+// it does not begin with one
 double K_atof(const char* text);
 int K_atoi(const char* text);
 

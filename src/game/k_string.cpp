@@ -513,10 +513,10 @@ float Com_Clamp(float min, float max, float value)
     return value > max ? max : value;
 }
 
-// Reads the decimal number at the start of a text (sign, digits, fraction,
-// exponent) into buf with the current locale's decimal point, so the same text
-// reads the same under any locale the host has set. Hexadecimal forms, "inf"
-// and "nan" are not numbers here.
+// Reads the decimal number at the start of a text (leading blanks skipped as atof
+// does, then sign, digits, fraction, exponent) into buf with the current locale's
+// decimal point, so the same text reads the same under any locale the host has
+// set. Hexadecimal forms, "inf" and "nan" are not numbers here.
 double K_atof(const char* text)
 {
     char buf[160];
@@ -524,6 +524,10 @@ double K_atof(const char* text)
     size_t pointLen = strlen(point);
     size_t n = 0;
     const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    {
+        p++;
+    }
     auto put = [&](char c)
     {
         if (n < sizeof(buf) - 1)

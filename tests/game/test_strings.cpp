@@ -1,10 +1,10 @@
 // Strings, colour codes, paths, bit sets, the temporary formatters and info strings.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstring>
 #include <string>
 
+#include "comma_locale.h"
 #include "k_shared.h"
 #include "syscall_recorder.h"
 
@@ -229,22 +229,25 @@ TEST_F(Strings, StripControlCharsLeavesOneLineOfText)
     EXPECT_STREQ(small, "abc");
 }
 
-TEST_F(Strings, NumbersReadTheSameUnderAnyLocale)
+void expectNumbersReadInTheCLocaleWay()
 {
     EXPECT_EQ(K_atof("1.5"), 1.5);
+    EXPECT_EQ(K_atof("1,5"), 1.0);
     EXPECT_EQ(K_atof("-2.25e2x"), -225.0);
+    EXPECT_EQ(K_atof("   12345.67"), 12345.67); // a right-aligned field
     EXPECT_EQ(K_atof("0x10"), 0.0);
     EXPECT_EQ(K_atof("abc"), 0.0);
     EXPECT_EQ(K_atof("inf"), 0.0);
     EXPECT_EQ(K_atof(".5"), 0.5);
     EXPECT_EQ(K_atoi("42abc"), 42);
     EXPECT_EQ(K_atoi("99999999999"), 2147483647);
-    if (setlocale(LC_NUMERIC, "de_DE.UTF-8") || setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-    {
-        EXPECT_EQ(K_atof("1.5"), 1.5);
-        EXPECT_EQ(K_atof("1,5"), 1.0);
-        setlocale(LC_NUMERIC, "C");
-    }
+}
+
+TEST_F(Strings, NumbersReadTheSameUnderAnyLocale)
+{
+    expectNumbersReadInTheCLocaleWay();
+    KVR_USE_COMMA_LOCALE();
+    expectNumbersReadInTheCLocaleWay();
 }
 
 // ---- info strings ----
