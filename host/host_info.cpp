@@ -26,6 +26,22 @@ std::vector<std::string> split(const std::string& info)
     }
     return parts;
 }
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+}
+
+// ASCII only, as the modules fold keys
+bool sameKeyIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
 } // namespace
 
 std::string HostInfoValue(const std::string& info, const std::string& key)
@@ -55,4 +71,14 @@ bool HostInfoSet(std::string& info, const std::string& key, const std::string& v
     if (!value.empty())
         info += "\\" + key + "\\" + value;
     return true;
+}
+
+void HostInfoRemoveAnyCase(std::string& info, const std::string& key)
+{
+    std::vector<std::string> parts = split(info);
+    std::string out;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+        if (!sameKeyIgnoringCase(parts[i], key))
+            out += "\\" + parts[i] + "\\" + parts[i + 1];
+    info = out;
 }

@@ -145,8 +145,10 @@ struct Parser
         return true;
     }
 
+    // v is written even on failure, so callers' vectors are never read unset
     bool number(float& v)
     {
+        v = 0;
         Token t;
         if (!in.next(t))
             return in.fault(in.line(), "expected a number but the file ended");

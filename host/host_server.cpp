@@ -50,6 +50,22 @@ void copyOut(intptr_t buffer, intptr_t size, const std::string& text)
     buf[n] = 0;
 }
 
+const char* const kUserinfoTooLong = "User info too long.";
+
+// The user info as the module reads it: every letter-case form of "ip" removed and the host's
+// address first, where no client key can shadow it and no read limit can cut it off. False when
+// the result would not fit the module's user-info buffer.
+bool userinfoWithAddress(const std::string& userinfo, const std::string& address, std::string& out)
+{
+    std::string rest = userinfo;
+    HostInfoRemoveAnyCase(rest, "ip");
+    std::string info = "\\ip\\" + address + rest;
+    if (info.size() >= MAX_INFO_STRING)
+        return false;
+    out = info;
+    return true;
+}
+
 long long nowMsec()
 {
     using namespace std::chrono;
@@ -651,8 +667,17 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         copyOut(a[1], a[2], validClient(a[0], "trap_GetUserinfo") ? clients_[a[0]].userinfo : "");
         return 0;
     case G_SET_USERINFO:
+        // the address stays the host's; a text that cannot hold it leaves the user info as it was
         if (validClient(a[0], "trap_SetUserinfo"))
-            clients_[a[0]].userinfo = str(a[1]);
+        {
+            HostClient& cl = clients_[a[0]];
+            std::string info;
+            if (userinfoWithAddress(str(a[1]), cl.address, info))
+                cl.userinfo = info;
+            else
+                print("trap_SetUserinfo: user info of client " + std::to_string((long)a[0]) +
+                      " too long, not changed\n");
+        }
         return 0;
     case G_GET_SERVERINFO:
         copyOut(a[0], a[1], serverInfo());
@@ -1247,9 +1272,12 @@ int HostServer::connectClient(const std::string& userinfo, bool isBot, std::stri
     cl.address = !address.empty() ? address
                  : isBot          ? std::string("localhost")
                                   : "192.0.2." + std::to_string(slot + 1);
-    cl.userinfo = userinfo;
-    if (!HostInfoSet(cl.userinfo, "ip", cl.address))
-        HostInfoRemove(cl.userinfo, "ip");
+    if (!userinfoWithAddress(userinfo, cl.address, cl.userinfo))
+    {
+        cl = HostClient();
+        refusal = kUserinfoTooLong;
+        return -1;
+    }
     cl.state = HOST_CLIENT_CONNECTED;
     intptr_t result = callModule(GAME_CLIENT_CONNECT, slot, ktrue, isBot ? ktrue : kfalse);
     if (!levelRunning_)
@@ -1279,9 +1307,12 @@ void HostServer::clientUserinfoChanged(int clientNum, const std::string& userinf
     if (clientNum < 0 || clientNum >= MAX_CLIENTS || clients_[clientNum].state == HOST_CLIENT_FREE)
         return;
     HostClient& cl = clients_[clientNum];
-    cl.userinfo = userinfo;
-    if (!HostInfoSet(cl.userinfo, "ip", cl.address))
-        HostInfoRemove(cl.userinfo, "ip");
+    if (!userinfoWithAddress(userinfo, cl.address, cl.userinfo))
+    {
+        pendingDrops_.push_back({clientNum, kUserinfoTooLong});
+        processDrops();
+        return;
+    }
     callModule(GAME_CLIENT_USERINFO_CHANGED, clientNum);
     processDrops();
 }

@@ -108,7 +108,10 @@ class HostServer
     const std::string& mapName() const { return mapName_; }
 
     // --- clients (what a network layer would do for remote players)
-    // Returns the client number, or -1 with the module's refusal text in `refusal`.
+    // Returns the client number, or -1 with the module's refusal text in `refusal`. The module
+    // reads the host's address as the first key, "ip"; any "ip" of the client's, in any letter
+    // case, is dropped. A user info that cannot hold the address within 1023 characters is
+    // refused at connect ("User info too long.") and drops the client at a later change.
     int connectClient(const std::string& userinfo, bool isBot, std::string& refusal,
                       const std::string& address = std::string());
     void beginClient(int clientNum);

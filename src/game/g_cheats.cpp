@@ -197,6 +197,17 @@ void Cmd_Where_f(gentity_t* ent)
     G_SendPrint(ent, va("%s\n", vtos(ent->s.origin)));
 }
 
+// Words first.. of the command as numbers, read the same under any locale.
+static void G_ArgFloats(int first, float* out, int count)
+{
+    char buffer[MAX_TOKEN_CHARS];
+    for (int i = 0; i < count; i++)
+    {
+        trap_Argv(first + i, buffer, sizeof(buffer));
+        out[i] = (float)K_atof(buffer);
+    }
+}
+
 void Cmd_SetViewpos_f(gentity_t* ent)
 {
     if (!g_cheats.integer)
@@ -210,14 +221,8 @@ void Cmd_SetViewpos_f(gentity_t* ent)
         return;
     }
     vec3_t origin, angles = {0, 0, 0};
-    char buffer[MAX_TOKEN_CHARS];
-    for (int i = 0; i < 3; i++)
-    {
-        trap_Argv(i + 1, buffer, sizeof(buffer));
-        origin[i] = (float)atof(buffer);
-    }
-    trap_Argv(4, buffer, sizeof(buffer));
-    angles[YAW] = (float)atof(buffer);
+    G_ArgFloats(1, origin, 3);
+    G_ArgFloats(4, &angles[YAW], 1);
     TeleportPlayer(ent, origin, angles);
 }
 
@@ -266,13 +271,8 @@ void Cmd_SetCameraOrigin_f(gentity_t* ent)
     gclient_t* cl = ent->client;
     if (trap_Argc() != 4 || !cl->cameraPortal)
         return;
-    char buffer[MAX_TOKEN_CHARS];
     vec3_t origin;
-    for (int i = 0; i < 3; i++)
-    {
-        trap_Argv(i + 1, buffer, sizeof(buffer));
-        origin[i] = (float)atof(buffer);
-    }
+    G_ArgFloats(1, origin, 3);
     VectorCopy(origin, cl->cameraPortal->s.origin2);
     trap_LinkEntity(cl->cameraPortal);
 }

@@ -15,24 +15,46 @@ static kboolean G_IsLoopback(const char* address)
     return !K_stricmp(address, LOOPBACK_ADDRESS) ? ktrue : kfalse;
 }
 
-// A printable copy of a user info: no password, the identity shortened.
+// The host writes every human's address under "ip" at the front of the user
+// info; without it nothing says where the client comes from (bans, the local
+// client's rights), so such a user info is refused.
+#define NO_ADDRESS_REFUSAL "Invalid user info: no address."
+
+static kboolean G_IsBotClient(const gentity_t* ent, kboolean isBot)
+{
+    return (isBot || (ent->r.svFlags & SVF_BOT)) ? ktrue : kfalse;
+}
+
+// A printable copy of a user info, rebuilt pair by pair: control bytes dropped
+// from keys and values (they would forge console and log lines), every
+// "password" key left out whatever its case or position, the identity shortened.
 static void G_UserinfoForLog(const char* userinfo, char* out, int outSize)
 {
-    K_strncpyz(out, userinfo, outSize);
-    Info_RemoveKey(out, "password");
-    const char* guid = Info_ValueForKey(out, "cl_guid");
-    if (guid[0])
+    char key[MAX_INFO_STRING], value[MAX_INFO_STRING];
+    char cleanKey[MAX_INFO_STRING], cleanValue[MAX_INFO_STRING];
+    out[0] = 0;
+    const char* p = userinfo;
+    while (*p)
     {
-        char shortGuid[16];
-        K_strncpyz(shortGuid, guid, 9);
-        Info_SetValueForKey(out, "cl_guid", va("%s*", shortGuid));
+        Info_NextPair(&p, key, sizeof(key), value, sizeof(value));
+        K_StripControlChars(key, cleanKey, sizeof(cleanKey));
+        K_StripControlChars(value, cleanValue, sizeof(cleanValue));
+        if (!K_stricmp(cleanKey, "password"))
+            continue;
+        if (!K_stricmp(cleanKey, "cl_guid") && cleanValue[0])
+        {
+            cleanValue[8] = 0; // the first eight characters and a star
+            K_strcat(cleanValue, sizeof(cleanValue), "*");
+        }
+        K_strcat(out, outSize, va("\\%s\\%s", cleanKey, cleanValue));
     }
 }
 
 void G_LogUserinfo(int clientNum, const char* userinfo)
 {
     (void)clientNum;
-    char shown[CLIENT_USERINFO];
+    // cut so that the line end still fits the print's 1024-character buffer
+    char shown[MAX_STRING_CHARS - sizeof("Userinfo: \n") + 1];
     G_UserinfoForLog(userinfo, shown, sizeof(shown));
     G_Printf("Userinfo: %s\n", shown);
 }
@@ -154,13 +176,19 @@ void ClientUserinfoChanged(int clientNum)
         client->medals += client->sess.medals[i];
 
     trap_GetUserinfo(clientNum, userinfo, sizeof(userinfo));
+    kboolean isBot = G_IsBotClient(ent, kfalse);
+    if (!isBot && !Info_ValueForKey(userinfo, "ip")[0])
+    {
+        trap_DropClient(clientNum, NO_ADDRESS_REFUSAL, 0);
+        return;
+    }
     if (!Info_Validate(userinfo))
         K_strncpyz(userinfo, "\\name\\badinfo", sizeof(userinfo));
     G_VKRPresentationUserinfo(clientNum, userinfo);
     if (g_developer.integer || g_log.string[0] || g_dedicated.integer)
         G_LogUserinfo(clientNum, userinfo);
 
-    // the host writes "ip" itself; whatever a client sends under that key is replaced
+    // the host writes "ip" itself, first, replacing whatever a client sent
     if (G_IsLoopback(Info_ValueForKey(userinfo, "ip")))
     {
         client->pers.localClient = ktrue;
@@ -168,7 +196,6 @@ void ClientUserinfoChanged(int clientNum)
         client->sess.referee = 1;
     }
 
-    kboolean isBot = (ent->r.svFlags & SVF_BOT) ? ktrue : kfalse;
     if (isBot)
     {
         client->pers.bAutoReloadAux = ktrue;
@@ -260,6 +287,9 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
     // the peer address is what the host put under "ip"; the module never reads it elsewhere
     char address[64];
     K_strncpyz(address, Info_ValueForKey(userinfo, "ip"), sizeof(address));
+    kboolean botClient = G_IsBotClient(ent, isBot);
+    if (!botClient && !address[0])
+        return NO_ADDRESS_REFUSAL;
 
     if (G_FilterIPBanPacket(address))
         return "You are banned from this server.";
@@ -276,7 +306,7 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
                    "additional lives.";
     }
 
-    if (!isBot && !(ent->r.svFlags & SVF_BOT) && !G_IsLoopback(address))
+    if (!botClient && !G_IsLoopback(address))
     {
         const char* value = Info_ValueForKey(userinfo, "password");
         if (g_password.string[0] && K_stricmp(g_password.string, "none") &&

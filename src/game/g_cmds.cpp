@@ -103,9 +103,13 @@ char* ConcatArgs(int start)
     return concatLine;
 }
 
-void SanitizeString(const char* in, char* out, kboolean fToLower)
+// out receives at most outSize - 1 characters and is always terminated
+void SanitizeString(const char* in, char* out, int outSize, kboolean fToLower)
 {
-    while (*in)
+    if (outSize < 1)
+        return;
+    char* last = out + outSize - 1;
+    while (*in && out < last)
     {
         unsigned char c = (unsigned char)*in;
         if (c == '^' || c == 27)
@@ -141,13 +145,13 @@ int ClientNumberFromString(gentity_t* to, char* s)
     char n2[sizeof(level.clients[0].pers.netname)];
     if (len <= sizeof(s2))
     {
-        SanitizeString(s, s2, ktrue);
+        SanitizeString(s, s2, sizeof(s2), ktrue);
         for (int idnum = 0; idnum < level.maxclients; idnum++)
         {
             gclient_t* cl = &level.clients[idnum];
             if (cl->pers.connected != CON_CONNECTED)
                 continue;
-            SanitizeString(cl->pers.netname, n2, ktrue);
+            SanitizeString(cl->pers.netname, n2, sizeof(n2), ktrue);
             if (!strcmp(n2, s2))
                 return idnum;
         }

@@ -47,7 +47,7 @@ void G_commands_cmd(gentity_t* ent, unsigned dwCommand, kboolean fValue);
 char* ConcatArgs(int start);
 const char* G_commandWord(unsigned dwCommand);
 const char* G_commandHelpInfo(unsigned dwCommand);
-void SanitizeString(const char* in, char* out, kboolean fToLower);
+void SanitizeString(const char* in, char* out, int outSize, kboolean fToLower);
 int ClientNumberFromString(gentity_t* to, char* s);
 void G_SendPrint(gentity_t* ent, const char* text);
 void G_SendCpm(gentity_t* ent, const char* text);

@@ -39,7 +39,7 @@ static kboolean G_ReadOfficialValues(double values[OFFICIAL_LINES])
         char lineEnd;
         trap_FS_Read(field, OFFICIAL_FIELD_WIDTH, f);
         trap_FS_Read(&lineEnd, 1, f);
-        values[i] = strtod(field, nullptr);
+        values[i] = K_atof(field);
     }
     trap_FS_FCloseFile(f);
     return ktrue;

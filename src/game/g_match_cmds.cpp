@@ -267,7 +267,7 @@ void G_players_cmd(gentity_t* ent, unsigned dwCommand, kboolean fValue)
             continue;
         char n1[sizeof(cl->pers.netname)];
         char name[27];
-        SanitizeString(cl->pers.netname, n1, ktrue);
+        SanitizeString(cl->pers.netname, n1, sizeof(n1), ktrue);
         K_strncpyz(name, n1, sizeof(name));
 
         kboolean bot = (player->r.svFlags & SVF_BOT) ? ktrue : kfalse;

@@ -63,8 +63,26 @@ void Com_Error(int level, const char* fmt, ...)
     G_Error("%s", text);
 }
 
+// One record is one line: control bytes inside the caller's text (a newline in a
+// chat line would start a forged record) are dropped, and a record cut at the
+// buffer's end keeps its line end so the next record starts a line of its own.
+static void G_LogRecordText(const char* text, kboolean cut, char* out, int outSize)
+{
+    int len = K_strlenInt(text);
+    kboolean lineEnd = cut || (len > 0 && text[len - 1] == '\n');
+    K_StripControlChars(text, out, outSize);
+    if (!lineEnd)
+        return;
+    int n = K_strlenInt(out);
+    if (n > outSize - 2)
+        n = outSize - 2;
+    out[n] = '\n';
+    out[n + 1] = '\0';
+}
+
 void G_LogPrintf(const char* fmt, ...)
 {
+    char text[MAX_STRING_CHARS];
     char string[MAX_STRING_CHARS];
     int seconds = G_LogLevelTime() / 1000;
     int minutes = seconds / 60;
@@ -74,8 +92,10 @@ void G_LogPrintf(const char* fmt, ...)
     int prefixLen = (int)strlen(string);
     va_list args;
     va_start(args, fmt);
-    K_vsnprintf(string + prefixLen, (int)sizeof(string) - prefixLen, fmt, args);
+    int written = K_vsnprintf(text, (int)sizeof(string) - prefixLen, fmt, args);
     va_end(args);
+    G_LogRecordText(text, written < 0 ? ktrue : kfalse, string + prefixLen,
+                    (int)sizeof(string) - prefixLen);
 
     if (g_dedicated.integer)
     {

@@ -68,8 +68,11 @@ void G_SayTo(gentity_t* ent, gentity_t* other, int mode, int color, const char* 
                               (int)(ent - g_entities), localize ? 1 : 0));
 }
 
-void G_Say(gentity_t* ent, gentity_t* target, int mode, const char* chatText)
+void G_Say(gentity_t* ent, gentity_t* target, int mode, const char* rawText)
 {
+    // control bytes would forge lines in the log and in every console that shows the chat
+    char chatText[MAX_STRING_CHARS];
+    K_StripControlChars(rawText, chatText, sizeof(chatText));
     char cleanName[64];
     char name[64];
     char text[SAY_MESSAGE_CHARS];
@@ -180,8 +183,10 @@ static kboolean G_VoiceBuddyListed(const kboolean* marked, int count, int client
     return count > 0 ? marked[clientNum] : ktrue;
 }
 
-void G_Voice(gentity_t* ent, gentity_t* target, int mode, const char* id, kboolean voiceonly)
+void G_Voice(gentity_t* ent, gentity_t* target, int mode, const char* rawId, kboolean voiceonly)
 {
+    char id[MAX_STRING_CHARS]; // without control bytes, as in text chat
+    K_StripControlChars(rawId, id, sizeof(id));
     ent->voiceChatSquelch -= level.time - ent->voiceChatPreviousTime;
     ent->voiceChatPreviousTime = level.time;
     if (ent->voiceChatSquelch < 0)

@@ -55,6 +55,9 @@ inline bool K_IsColorString(const char* p)
 int K_PrintStrlen(const char* string);
 char* K_CleanStr(char* string);
 char* K_ZenraCleanStr(char* string);
+// Copies in without its control bytes (below 32 and 127), so outside text cannot
+// start a new log or console line; out receives at most outSize - 1 characters.
+void K_StripControlChars(const char* in, char* out, int outSize);
 int K_isBadDirChar(char c);
 char* K_CleanDirName(char* dirname);
 
@@ -106,7 +109,8 @@ int16_t K_ReadLE16(const unsigned char* p);
 
 float Com_Clamp(float min, float max, float value);
 
-// locale-independent decimal number of a text: 0 when it does not begin with one
+// locale-independent decimal number of a text (leading blanks skipped): 0 when
+// it does not begin with one
 double K_atof(const char* text);
 int K_atoi(const char* text);
 

@@ -276,6 +276,23 @@ char* K_ZenraCleanStr(char* string)
     return string;
 }
 
+void K_StripControlChars(const char* in, char* out, int outSize)
+{
+    if (outSize < 1)
+    {
+        return;
+    }
+    int n = 0;
+    for (const unsigned char* s = (const unsigned char*)in; *s && n < outSize - 1; s++)
+    {
+        if (*s >= 0x20 && *s != 0x7f)
+        {
+            out[n++] = (char)*s;
+        }
+    }
+    out[n] = '\0';
+}
+
 int K_isBadDirChar(char c)
 {
     static const char bad[] = " \"\\@!&'()*+/;<>?[]|~";
@@ -496,10 +513,10 @@ float Com_Clamp(float min, float max, float value)
     return value > max ? max : value;
 }
 
-// Reads the decimal number at the start of a text (sign, digits, fraction,
-// exponent) into buf with the current locale's decimal point, so the same text
-// reads the same under any locale the host has set. Hexadecimal forms, "inf"
-// and "nan" are not numbers here.
+// Reads the decimal number at the start of a text (leading blanks skipped as atof
+// does, then sign, digits, fraction, exponent) into buf with the current locale's
+// decimal point, so the same text reads the same under any locale the host has
+// set. Hexadecimal forms, "inf" and "nan" are not numbers here.
 double K_atof(const char* text)
 {
     char buf[160];
@@ -507,6 +524,10 @@ double K_atof(const char* text)
     size_t pointLen = strlen(point);
     size_t n = 0;
     const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    {
+        p++;
+    }
     auto put = [&](char c)
     {
         if (n < sizeof(buf) - 1)

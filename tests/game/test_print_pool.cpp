@@ -61,13 +61,47 @@ TEST_F(PrintAndPool, LogEchoesOnlyOnADedicatedServer)
     EXPECT_EQ(recorder::prints()[0], "hello\n");
 }
 
-TEST_F(PrintAndPool, LogRecordIsCutTo1023Characters)
+TEST_F(PrintAndPool, LogRecordIsCutTo1023CharactersAndKeepsItsLineEnd)
 {
     level.logFile = 1;
     std::string text(2000, 'z');
-    G_LogPrintf("%s", text.c_str());
-    EXPECT_EQ(recorder::fileWrites().size(), 1023u);
-    EXPECT_EQ(recorder::fileWrites().substr(0, 5), "0:00 ");
+    G_LogPrintf("say: Alpha: %s\n", text.c_str());
+    G_LogPrintf("ClientBegin: %i\n", 3);
+    const std::string& log = recorder::fileWrites();
+    ASSERT_EQ(log.size(), 1023u + 20u);
+    EXPECT_EQ(log.substr(0, 17), "0:00 say: Alpha: ");
+    EXPECT_EQ(log.substr(1021, 2), "z\n"); // the cut record still ends its line
+    EXPECT_EQ(log.substr(1023), "0:00 ClientBegin: 3\n");
+}
+
+// Text from clients (chat, names, vote strings) passes through the log records:
+// each record stays one line, and its console echo too.
+TEST_F(PrintAndPool, LogRecordsDropControlBytesSoNoLineCanBeForged)
+{
+    struct
+    {
+        const char* text;
+        const char* record;
+    } cases[] = {
+        {"hi\n0:00 Kill: 0 1 2: a killed b by MOD_KNIFE", "0:00 say: a: hi0:00 Kill: 0 1 2: a "
+                                                          "killed b by MOD_KNIFE\n"},
+        {"\r0:00 ClientConnect: 5", "0:00 say: a: 0:00 ClientConnect: 5\n"},
+        {"tab\there\x7f\x1b", "0:00 say: a: tabhere\n"},
+    };
+    level.logFile = 2;
+    g_dedicated.integer = 1;
+    for (const auto& c : cases)
+    {
+        recorder::clear();
+        G_LogPrintf("say: %s: %s\n", "a", c.text);
+        EXPECT_EQ(recorder::fileWrites(), c.record);
+        ASSERT_EQ(recorder::prints().size(), 1u);
+        EXPECT_EQ(recorder::prints()[0], std::string(c.record).substr(5));
+    }
+    // a caller's text without a line end gets none
+    recorder::clear();
+    G_LogPrintf("part");
+    EXPECT_EQ(recorder::fileWrites(), "0:00 part");
 }
 
 TEST_F(PrintAndPool, PrintsAndDeveloperPrints)

@@ -1,10 +1,10 @@
 // Strings, colour codes, paths, bit sets, the temporary formatters and info strings.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstring>
 #include <string>
 
+#include "comma_locale.h"
 #include "k_shared.h"
 #include "syscall_recorder.h"
 
@@ -204,22 +204,50 @@ TEST_F(Strings, TvRotatesThroughEightVectors)
     EXPECT_EQ(tv(4, 5, 6), first);
 }
 
-TEST_F(Strings, NumbersReadTheSameUnderAnyLocale)
+TEST_F(Strings, StripControlCharsLeavesOneLineOfText)
+{
+    struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"hi\n0:00 Kill: 1 2 3: a killed b", "hi0:00 Kill: 1 2 3: a killed b"},
+        {"a\tb\rc\x7f"
+         "d\x1b",
+         "abcd"},
+        {"^1Red \xe9t\xe9", "^1Red \xe9t\xe9"}, // colour codes and high bytes stay
+        {"\n\n", ""},
+    };
+    for (const auto& c : cases)
+    {
+        char out[64];
+        K_StripControlChars(c.in, out, sizeof(out));
+        EXPECT_STREQ(out, c.out) << c.in;
+    }
+    char small[4];
+    K_StripControlChars("a\nbcdef", small, sizeof(small));
+    EXPECT_STREQ(small, "abc");
+}
+
+void expectNumbersReadInTheCLocaleWay()
 {
     EXPECT_EQ(K_atof("1.5"), 1.5);
+    EXPECT_EQ(K_atof("1,5"), 1.0);
     EXPECT_EQ(K_atof("-2.25e2x"), -225.0);
+    EXPECT_EQ(K_atof("   12345.67"), 12345.67); // a right-aligned field
     EXPECT_EQ(K_atof("0x10"), 0.0);
     EXPECT_EQ(K_atof("abc"), 0.0);
     EXPECT_EQ(K_atof("inf"), 0.0);
     EXPECT_EQ(K_atof(".5"), 0.5);
     EXPECT_EQ(K_atoi("42abc"), 42);
     EXPECT_EQ(K_atoi("99999999999"), 2147483647);
-    if (setlocale(LC_NUMERIC, "de_DE.UTF-8") || setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-    {
-        EXPECT_EQ(K_atof("1.5"), 1.5);
-        EXPECT_EQ(K_atof("1,5"), 1.0);
-        setlocale(LC_NUMERIC, "C");
-    }
+}
+
+TEST_F(Strings, NumbersReadTheSameUnderAnyLocale)
+{
+    expectNumbersReadInTheCLocaleWay();
+    KVR_USE_COMMA_LOCALE();
+    expectNumbersReadInTheCLocaleWay();
 }
 
 // ---- info strings ----

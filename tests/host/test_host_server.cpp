@@ -149,7 +149,7 @@ TEST_F(HostServerTest, ClientsConnectCommandAndThink)
     EXPECT_EQ(server.playerState(b)->origin[0], -100.0f);
 
     server.clientUserinfoChanged(b, "\\name\\beta2\\ip\\10.9.8.7");
-    EXPECT_EQ(server.client(b).userinfo, "\\name\\beta2\\ip\\192.0.2.2");
+    EXPECT_EQ(server.client(b).userinfo, "\\ip\\192.0.2.2\\name\\beta2");
 
     server.executeCommand("probe_drop 1");
     EXPECT_EQ(server.client(b).state, HOST_CLIENT_FREE);

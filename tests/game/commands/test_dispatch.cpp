@@ -1,4 +1,5 @@
 #include "commands_fixture.h"
+#include "comma_locale.h"
 
 using Dispatch = CommandsTest;
 
@@ -71,8 +72,19 @@ TEST_F(Dispatch, SanitizeStringDropsColoursAndControls)
     char out[64];
     SanitizeString("^1Re^7d\x1b"
                    "X\tMan^",
-                   out, ktrue);
+                   out, sizeof(out), ktrue);
     EXPECT_STREQ(out, "redman");
+}
+
+TEST_F(Dispatch, SanitizeStringStopsAtTheOutputSize)
+{
+    char out[8];
+    memset(out, 'z', sizeof(out));
+    SanitizeString("^1ABCDEFGHIJKLMNOP", out, 5, kfalse);
+    EXPECT_STREQ(out, "ABCD");
+    EXPECT_EQ(out[5], 'z'); // nothing written past the given size
+    SanitizeString("Name", out, 1, ktrue);
+    EXPECT_STREQ(out, "");
 }
 
 TEST_F(Dispatch, ClientNumberFromStringNamesBeforeNumbers)
@@ -105,6 +117,21 @@ TEST_F(Dispatch, CheatsRefusedWithoutSvCheats)
     }
     EXPECT_EQ(ent->flags & (FL_GODMODE_BIT | FL_NOTARGET_BIT | FL_NOFATIGUE_BIT), 0);
     EXPECT_FALSE(ent->client->noclip);
+}
+
+// "setviewpos" reads its numbers with the same helper; its teleport is not built yet
+TEST_F(Dispatch, CameraOriginReadsNumbersTheSameUnderACommaLocale)
+{
+    Cvar("sv_cheats", "1");
+    gentity_t* ent = AddClient(0, TEAM_AXIS, "Alice");
+    Cmd_StartCamera_f(ent);
+    ASSERT_NE(ent->client->cameraPortal, nullptr);
+    KVR_USE_COMMA_LOCALE();
+    ClientSays(0, "setCameraOrigin 10.5 -20.25 3e1");
+    const float* origin = ent->client->cameraPortal->s.origin2;
+    EXPECT_EQ(origin[0], 10.5f);
+    EXPECT_EQ(origin[1], -20.25f);
+    EXPECT_EQ(origin[2], 30.0f);
 }
 
 TEST_F(Dispatch, CheatsWithSvCheats)

@@ -245,6 +245,9 @@ static intptr_t HostCall(intptr_t num, const intptr_t* a)
     case G_GET_USERINFO:
         CopyOut((char*)a[1], (int)a[2], host.userinfo[(int)a[0]]);
         return 0;
+    case G_DROP_CLIENT:
+        host.drops.push_back({(int)a[0], (const char*)a[1]});
+        return 0;
     case G_FS_GETFILELIST:
     {
         std::string dir = std::string((const char*)a[0]) + "/";

@@ -71,6 +71,7 @@ struct FakeHost
     int configstringReads = 0;
     std::vector<std::string> args; // the words of the command being run
     std::map<int, std::string> userinfo;
+    std::vector<std::pair<int, std::string>> drops; // client number and reason
     bool tagFound = false;
     orientation_t tag = {};
 

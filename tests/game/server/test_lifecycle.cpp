@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "comma_locale.h"
 #include "server_fixture.h"
 
 namespace
@@ -388,6 +389,17 @@ TEST_F(ServerTest, OfficialPakCheckAcceptsTheListedPaks)
     WriteOfficialFile({123456789, 987654321});
     StartLevel();
     RunFrames(1);
+    EXPECT_TRUE(level.vkrOfficialChecked);
+}
+
+TEST_F(ServerTest, OfficialPakCheckReadsItsFileTheSameUnderACommaLocale)
+{
+    host.SetCvar("sv_pakNames", "pak0 vkr2");
+    host.SetCvar("sv_paks", "123456789 987654321 ");
+    WriteOfficialFile({123456789, 987654321}); // written with decimal points
+    KVR_USE_COMMA_LOCALE();
+    StartLevel();
+    RunFrames(1); // a value read as its whole part would unmask wrong and be fatal
     EXPECT_TRUE(level.vkrOfficialChecked);
 }
 
