@@ -36,3 +36,4 @@ set(BG_SOURCES
     bg_pmove_prone.cpp
     bg_pmove_item_rules.cpp
 )
+list(TRANSFORM BG_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
