@@ -6,6 +6,10 @@ set(BG_SOURCES
     bg_campaign_save.cpp
     bg_gear.cpp
     bg_items.cpp
+    bg_classes.cpp
+    bg_ranks.cpp
+    bg_surfaces.cpp
+    bg_weapon_rules.cpp
     bg_locations.cpp
     bg_misc_small.cpp
     bg_pc_parse.cpp
