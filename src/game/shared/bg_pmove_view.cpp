@@ -343,16 +343,6 @@ void PM_VKRUpdateViewAngles(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd
     PM_UpdateLean(ps, cmd, &tpm);
 }
 
-static void PM_ProneLegsBox(const playerState_t* ps, vec3_t mins, vec3_t maxs, kext_t* f)
-{
-    *f = (ps->stats[STAT_VKR_FLAGS] & VKRF_LARGE_BOX) ? X(1.25) : X(1);
-    for (int i = 0; i < 3; i++)
-    {
-        mins[i] = (float)(X(playerlegsProneMins[i]) * *f);
-        maxs[i] = (float)(X(playerlegsProneMaxs[i]) * *f);
-    }
-}
-
 void PM_VKRProneView(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd, float oldYaw)
 {
     // turn rate; the yaw delta waits for the legs check
@@ -393,8 +383,7 @@ void PM_VKRProneView(playerState_t* ps, pmoveExt_t* pmext, usercmd_t* cmd, float
 
     // the legs must fit behind the body at the new yaw
     vec3_t legsMins, legsMaxs;
-    kext_t f;
-    PM_ProneLegsBox(ps, legsMins, legsMaxs, &f);
+    const kext_t f = PM_ProneLegsBox(ps, legsMins, legsMaxs);
     vec3_t fwd;
     AngleVectors(ps->viewangles, fwd, NULL, NULL);
     fwd[2] = 0;

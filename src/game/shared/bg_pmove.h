@@ -227,6 +227,8 @@ void PM_SetWaterLevel(void);
 void PM_CheckDuck(void);
 void PM_GroundTrace(void);
 int PM_FootstepForSurface(void);
+// the prone legs box, grown with a large player box; returns the growth factor
+kext_t PM_ProneLegsBox(const playerState_t* ps, vec3_t mins, vec3_t maxs);
 void PM_TraceLegs(trace_t* trace, float* legsOffset, const vec3_t start, const vec3_t end,
                   const trace_t* bodytrace, const vec3_t viewangles, pmTrace_t tracefunc,
                   int ignoreent, int tracemask);

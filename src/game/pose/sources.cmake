@@ -11,3 +11,4 @@ set(POSE_SOURCES
     vkr_pose_math_eval.cpp
     vkr_pose_math_skin.cpp
 )
+list(TRANSFORM POSE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -5,6 +5,17 @@
 #include "bg_pmove_weapon.h"
 #include "bg_pmove_math.h"
 
+kext_t PM_ProneLegsBox(const playerState_t* ps, vec3_t mins, vec3_t maxs)
+{
+    const kext_t f = (ps->stats[STAT_VKR_FLAGS] & VKRF_LARGE_BOX) ? X(1.25) : X(1);
+    for (int i = 0; i < 3; i++)
+    {
+        mins[i] = (float)(X(playerlegsProneMins[i]) * f);
+        maxs[i] = (float)(X(playerlegsProneMaxs[i]) * f);
+    }
+    return f;
+}
+
 namespace
 {
 // a prone change needs this long after the last one
@@ -41,14 +52,8 @@ bool ProneEntryForbidden(void)
 bool LegRoom(void)
 {
     playerState_t* ps = pm->ps;
-    bool large = (ps->stats[STAT_VKR_FLAGS] & VKRF_LARGE_BOX) != 0;
-    kext_t f = large ? X(1.25) : X(1.0);
     vec3_t legsMins, legsMaxs;
-    for (int i = 0; i < 3; i++)
-    {
-        legsMins[i] = (float)(X(playerlegsProneMins[i]) * f);
-        legsMaxs[i] = (float)(X(playerlegsProneMaxs[i]) * f);
-    }
+    const kext_t f = PM_ProneLegsBox(ps, legsMins, legsMaxs);
     vec3_t start, end;
     start[0] = (float)(X(ps->origin[0]) - X(pml.forward[0]) * (X(32) * f));
     start[1] = (float)(X(ps->origin[1]) - X(pml.forward[1]) * (X(32) * f));

@@ -1,4 +1,4 @@
-# The server module's own code.
+# The server core: the server module's own code.
 set(GAME_SOURCES
     g_main.cpp
     g_print.cpp
@@ -12,11 +12,6 @@ set(GAME_SOURCES
     g_spawn.cpp
     g_svent.cpp
     g_cmdtext.cpp
-    g_stub_weapons.cpp
-    g_stub_entities.cpp
-    g_stub_match.cpp
-    g_stub_bots.cpp
-    g_stub_botai.cpp
     g_session.cpp
     g_skills.cpp
     g_client.cpp
@@ -41,3 +36,4 @@ set(GAME_SOURCES
     g_scanner.cpp
     g_cmds_team.cpp
 )
+list(TRANSFORM GAME_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

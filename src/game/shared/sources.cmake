@@ -6,6 +6,10 @@ set(BG_SOURCES
     bg_campaign_save.cpp
     bg_gear.cpp
     bg_items.cpp
+    bg_classes.cpp
+    bg_ranks.cpp
+    bg_surfaces.cpp
+    bg_weapon_rules.cpp
     bg_locations.cpp
     bg_misc_small.cpp
     bg_pc_parse.cpp
@@ -36,3 +40,4 @@ set(BG_SOURCES
     bg_pmove_prone.cpp
     bg_pmove_item_rules.cpp
 )
+list(TRANSFORM BG_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

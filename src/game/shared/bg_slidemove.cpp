@@ -381,18 +381,6 @@ void PM_StepSlideMove(kboolean gravity)
     PM_StepEvent(start_o);
 }
 
-static void PM_ProneLegsBoxScaled(vec3_t mins, vec3_t maxs, float* scale)
-{
-    const kboolean large = (pm->ps->stats[STAT_VKR_FLAGS] & VKRF_LARGE_BOX) != 0;
-    const kext_t f = large ? X(1.25) : X(1);
-    for (int i = 0; i < 3; i++)
-    {
-        mins[i] = (float)(X(playerlegsProneMins[i]) * f);
-        maxs[i] = (float)(X(playerlegsProneMaxs[i]) * f);
-    }
-    *scale = (float)f;
-}
-
 kboolean PM_ProneLegProbeNative(const vec3_t bodyEnd, kboolean advance, const vec3_t legsMins,
                                 const vec3_t legsMaxs, float scale)
 {
@@ -455,8 +443,7 @@ kboolean PM_SlideMoveProne(kboolean gravity)
     playerState_t* ps = pm->ps;
     const int now = pm->cmd.serverTime;
     vec3_t legsMins, legsMaxs;
-    float scale;
-    PM_ProneLegsBoxScaled(legsMins, legsMaxs, &scale);
+    const float scale = (float)PM_ProneLegsBox(ps, legsMins, legsMaxs);
 
     pmSlide_t s;
     PM_SlideBegin(&s, gravity, gravity && pml.groundPlane, pml.groundPlane);

@@ -1,7 +1,8 @@
 // Items, player classes and the weapon rules that server and client share:
 // the item table and its lookups, pickup rules, the ammunition pack, the seven
 // classes per team, weapon lists, statistics slots, surface materials and
-// footsteps, gametype limits, official maps, skill and rank names.
+// footsteps, gametype limits, official maps, skill and rank names. Each
+// section names the source file that defines it; the rest is in bg_items.cpp.
 #pragma once
 
 #include "bg_public.h"
@@ -61,7 +62,7 @@ int BG_WeaponForMOD(int mod);
 int BG_DuplicateWeapon(int weapon);
 const gitem_t* BG_ValidStatWeapon(int weapon);
 
-// ---- classes ----
+// ---- classes: bg_classes.cpp ----
 
 #define NUM_PLAYER_CLASSES 7
 
@@ -92,7 +93,7 @@ int BG_KorvClassToVKR(int classnum);
 kboolean BG_CanUseWeapon(int classNum, int teamNum, int weapon, int gametype);
 int BG_DefaultWeaponForClass(int team, int cls);
 
-// ---- weapon rules and lists ----
+// ---- weapon rules and lists: bg_weapon_rules.cpp ----
 
 extern const int reloadableWeapons[];
 extern const int bg_heavyWeapons[6];
@@ -118,7 +119,7 @@ typedef struct
 extern const weap_ws_t aWeaponInfo[WS_MAX];
 int BG_WeapStatForWeapon(int weapon);
 
-// ---- gametypes, maps, surfaces ----
+// ---- gametypes, maps, surfaces: bg_surfaces.cpp ----
 
 #define NUM_GAMETYPES 8
 typedef struct
@@ -134,7 +135,7 @@ int BG_SurfaceFlag2Type(int surfaceFlags);
 int BG_FootstepForSurface(int surfaceFlags);
 int VKR_BG_FootstepForSurface(int surfaceFlags);
 
-// ---- skills, ranks, fireteams ----
+// ---- skills, ranks, fireteams: bg_ranks.cpp ----
 
 #define NUM_SKILL_LEVELS 5
 #define NUM_RANKS        11

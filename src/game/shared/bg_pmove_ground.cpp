@@ -490,13 +490,8 @@ void PM_TraceLegs(trace_t* trace, float* legsOffset, const vec3_t start, const v
                   const trace_t* bodytrace, const vec3_t viewangles, pmTrace_t tracefunc,
                   int ignoreent, int tracemask)
 {
-    const kext_t f = (pm->ps->stats[STAT_VKR_FLAGS] & VKRF_LARGE_BOX) ? X(1.25) : X(1);
     vec3_t mins, maxs;
-    for (int i = 0; i < 3; i++)
-    {
-        mins[i] = (float)(X(playerlegsProneMins[i]) * f);
-        maxs[i] = (float)(X(playerlegsProneMaxs[i]) * f);
-    }
+    const kext_t f = PM_ProneLegsBox(pm->ps, mins, maxs);
     if (legsOffset)
     {
         *legsOffset = 0;
