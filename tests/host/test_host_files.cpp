@@ -8,16 +8,10 @@
 #include <unistd.h>
 
 #include "host_files.h"
+#include "host_test_support.h"
 
 namespace
 {
-std::string makeTempDir()
-{
-    char pattern[] = "/tmp/kvr_host_files_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
-
 void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;

@@ -10,18 +10,10 @@
 #include <vector>
 
 #include "host_server.h"
+#include "host_test_support.h"
 
 namespace
 {
-std::string makeTempDir()
-{
-    char pattern[] = "/tmp/kvr_host_log_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
-
-void quiet(void*, const std::string&) {}
-
 std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;

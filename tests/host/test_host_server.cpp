@@ -6,18 +6,10 @@
 #include <fstream>
 
 #include "host_server.h"
+#include "host_test_support.h"
 
 namespace
 {
-std::string makeTempDir()
-{
-    char pattern[] = "/tmp/kvr_host_server_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
-
-void quiet(void*, const std::string&) {}
-
 class HostServerTest : public ::testing::Test
 {
   protected:

@@ -9,18 +9,10 @@
 
 #include "g_local.h"
 #include "host_server.h"
+#include "host_test_support.h"
 
 namespace
 {
-std::string makeTempDir()
-{
-    char pattern[] = "/tmp/kvr_host_userinfo_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
-
-void quiet(void*, const std::string&) {}
-
 // Pads a user info with a filler key to exactly `length` characters.
 std::string padded(const std::string& userinfo, size_t length)
 {

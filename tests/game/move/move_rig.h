@@ -65,4 +65,13 @@ class MoveRig
 // compares the dump with tests/game/move/golden/<name>.txt; KVR_UPDATE_GOLDEN=1 rewrites it
 ::testing::AssertionResult MatchesGolden(const std::string& name, const std::string& dump);
 
+// full speed forward, facing yaw
+inline MoveInput Forward(float yaw = 0)
+{
+    MoveInput in;
+    in.forward = 127;
+    in.yaw = yaw;
+    return in;
+}
+
 } // namespace movetest

@@ -38,13 +38,6 @@ class HandValues : public ::testing::Test
 
 typedef HandValues MOVE_SUITE(MoveHandValues);
 
-MoveInput Forward()
-{
-    MoveInput in;
-    in.forward = 127;
-    return in;
-}
-
 TEST_F(MOVE_SUITE(MoveHandValues), OneWalkingStepAppliesFrictionThenAcceleration)
 {
     // 16 ms at 200 forward: friction drop = 200 x 6 x 0.016 = 19.2, so 180.8;

@@ -35,14 +35,6 @@ void AddFloor(BrushWorld* w)
     w->AddBox(-2048, -2048, -16, 2048, 2048, 0, CONTENTS_SOLID);
 }
 
-MoveInput Forward(float yaw = 0)
-{
-    MoveInput in;
-    in.forward = 127;
-    in.yaw = yaw;
-    return in;
-}
-
 int CountEvents(const MoveRig& rig, int event)
 {
     int n = 0;
