@@ -1102,6 +1102,37 @@ dispatch:
         ip += 4;                                                                                   \
         GM_NEXT();                                                                                 \
     }
+        // A comparison of two ints followed by a popping branch (a loop or if condition): the
+        // branch is taken here on the 0 or 1 the comparison gives, which is what BRZ and BRNZ
+        // would do with it; the result is not pushed, since they would pop it.
+#define GM_INT_COMPARE_FAST(EXPR)                                                                  \
+    if (BothInts(top - 2) && machine->HasBuiltInOperators(GM_INT))                                 \
+    {                                                                                              \
+        const int a = top[-2].m_value.m_int;                                                       \
+        const int b = top[-1].m_value.m_int;                                                       \
+        const bool result = (EXPR);                                                                \
+        ip += 4;                                                                                   \
+        if (end - ip >= 12)                                                                        \
+        {                                                                                          \
+            const gmuint32 next = gmLoad<gmuint32>(ip);                                            \
+            if (next == BC_BRZ || next == BC_BRNZ)                                                 \
+            {                                                                                      \
+                top -= 2;                                                                          \
+                if (result == (next == BC_BRNZ))                                                   \
+                {                                                                                  \
+                    GM_BRANCH(gmLoad<gmptr>(ip + 4));                                              \
+                }                                                                                  \
+                else                                                                               \
+                {                                                                                  \
+                    ip += 12;                                                                      \
+                }                                                                                  \
+                GM_NEXT();                                                                         \
+            }                                                                                      \
+        }                                                                                          \
+        top[-2].SetInt(result ? 1 : 0);                                                            \
+        --top;                                                                                     \
+        GM_NEXT();                                                                                 \
+    }
 #define GM_FLOAT_FAST(SETTER, EXPR)                                                                \
     if (NumbersWithAFloat(top - 2) && machine->HasBuiltInOperators(GM_FLOAT))                      \
     {                                                                                              \
@@ -1167,41 +1198,42 @@ dispatch:
         }
         GM_CASE(BC_OP_LT)
         {
-            GM_INT_FAST(a < b);
+            GM_INT_COMPARE_FAST(a < b);
             GM_FLOAT_FAST(SetInt, a < b ? 1 : 0);
             goto general_operator;
         }
         GM_CASE(BC_OP_GT)
         {
-            GM_INT_FAST(a > b);
+            GM_INT_COMPARE_FAST(a > b);
             GM_FLOAT_FAST(SetInt, a > b ? 1 : 0);
             goto general_operator;
         }
         GM_CASE(BC_OP_LTE)
         {
-            GM_INT_FAST(a <= b);
+            GM_INT_COMPARE_FAST(a <= b);
             GM_FLOAT_FAST(SetInt, a <= b ? 1 : 0);
             goto general_operator;
         }
         GM_CASE(BC_OP_GTE)
         {
-            GM_INT_FAST(a >= b);
+            GM_INT_COMPARE_FAST(a >= b);
             GM_FLOAT_FAST(SetInt, a >= b ? 1 : 0);
             goto general_operator;
         }
         GM_CASE(BC_OP_EQ)
         {
-            GM_INT_FAST(a == b);
+            GM_INT_COMPARE_FAST(a == b);
             GM_FLOAT_FAST(SetInt, a == b ? 1 : 0);
             goto general_operator;
         }
         GM_CASE(BC_OP_NEQ)
         {
-            GM_INT_FAST(a != b);
+            GM_INT_COMPARE_FAST(a != b);
             GM_FLOAT_FAST(SetInt, a != b ? 1 : 0);
             goto general_operator;
         }
 #undef GM_INT_FAST
+#undef GM_INT_COMPARE_FAST
 #undef GM_FLOAT_FAST
         GM_CASE(BC_OP_INC)
         GM_CASE(BC_OP_DEC)
