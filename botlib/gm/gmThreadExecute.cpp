@@ -344,6 +344,12 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
         return RunTimeError(ip, a_returnValue);                                                    \
     } while (0)
 
+#if GM_COMPUTED_GOTO
+    const void* const* handlers = nullptr;
+#define GM_CHOOSE_HANDLERS(WELL_FORMED) (handlers = (WELL_FORMED) ? s_handlers : s_checkedHandlers)
+#else
+#define GM_CHOOSE_HANDLERS(WELL_FORMED) ((void)0)
+#endif
     // The code of the function at base - 1. An instruction pointer outside it leads to the
     // end, where running off returns null; so does a function slot that holds no function.
     // (Macros rather than lambdas: the hot locals must not have their address taken.)
@@ -357,6 +363,7 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
         {                                                                                          \
             ip = end;                                                                              \
         }                                                                                          \
+        GM_CHOOSE_HANDLERS(function_ && function_->HasWellFormedCode() && ip != end);              \
     } while (0)
     // The frame operations get copies of the code pointers, so that these stay in registers.
 #define GM_PUSH_FRAME(STATE, NUM_PARAMS)                                                           \
@@ -403,50 +410,51 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
         }                                                                                          \
     } while (0)
 
-    if (ip == nullptr)
-    {
-        gmFunctionObject* function = base[-1].GetFunctionObjectSafe();
-        ip = function ? function->GetByteCode() : nullptr;
-    }
-    GM_LOAD_CODE();
-
 #if GM_COMPUTED_GOTO
-    static const void* const s_handlers[BC_MAX] = {
-        &&L_BC_GETDOT,   &&L_BC_SETDOT,   &&L_BC_GETIND,   &&L_BC_SETIND,    &&L_BC_OP_ADD,
-        &&L_BC_OP_SUB,   &&L_BC_OP_MUL,   &&L_BC_OP_DIV,   &&L_BC_OP_REM,    &&L_BC_OP_INC,
-        &&L_BC_OP_DEC,   &&L_BC_BIT_OR,   &&L_BC_BIT_XOR,  &&L_BC_BIT_AND,   &&L_BC_BIT_SHL,
-        &&L_BC_BIT_SHR,  &&L_BC_BIT_INV,  &&L_BC_OP_LT,    &&L_BC_OP_GT,     &&L_BC_OP_LTE,
-        &&L_BC_OP_GTE,   &&L_BC_OP_EQ,    &&L_BC_OP_NEQ,   &&L_BC_OP_NEG,    &&L_BC_OP_POS,
-        &&L_BC_OP_NOT,   &&L_BC_NOP,      &&L_BC_LINE,     &&L_BC_BRA,       &&L_BC_BRZ,
-        &&L_BC_BRNZ,     &&L_BC_BRZK,     &&L_BC_BRNZK,    &&L_BC_CALL,      &&L_BC_RET,
-        &&L_BC_RETV,     &&L_BC_FOREACH,  &&L_BC_POP,      &&L_BC_POP2,      &&L_BC_DUP,
-        &&L_BC_DUP2,     &&L_BC_SWAP,     &&L_BC_PUSHNULL, &&L_BC_PUSHINT,   &&L_BC_PUSHINT0,
-        &&L_BC_PUSHINT1, &&L_BC_PUSHFP,   &&L_BC_PUSHSTR,  &&L_BC_PUSHTBL,   &&L_BC_PUSHFN,
-        &&L_BC_PUSHTHIS, &&L_BC_GETLOCAL, &&L_BC_SETLOCAL, &&L_BC_GETGLOBAL, &&L_BC_SETGLOBAL,
-        &&L_BC_GETTHIS,  &&L_BC_SETTHIS,  &&L_BC_FORK};
-    static_assert(sizeof(s_handlers) / sizeof(s_handlers[0]) == BC_MAX, "one handler per opcode");
+    // Indexed by the opcode's low 6 bits. Well-formed code holds only the 58 known opcodes;
+    // any other code runs with s_checkedHandlers, whose every entry leads to the checked
+    // fetch, which tests the whole instruction against the end before dispatching it.
+    static const void* const s_handlers[64] = {
+        &&L_BC_GETDOT,    &&L_BC_SETDOT,    &&L_BC_GETIND,    &&L_BC_SETIND,    &&L_BC_OP_ADD,
+        &&L_BC_OP_SUB,    &&L_BC_OP_MUL,    &&L_BC_OP_DIV,    &&L_BC_OP_REM,    &&L_BC_OP_INC,
+        &&L_BC_OP_DEC,    &&L_BC_BIT_OR,    &&L_BC_BIT_XOR,   &&L_BC_BIT_AND,   &&L_BC_BIT_SHL,
+        &&L_BC_BIT_SHR,   &&L_BC_BIT_INV,   &&L_BC_OP_LT,     &&L_BC_OP_GT,     &&L_BC_OP_LTE,
+        &&L_BC_OP_GTE,    &&L_BC_OP_EQ,     &&L_BC_OP_NEQ,    &&L_BC_OP_NEG,    &&L_BC_OP_POS,
+        &&L_BC_OP_NOT,    &&L_BC_NOP,       &&L_BC_LINE,      &&L_BC_BRA,       &&L_BC_BRZ,
+        &&L_BC_BRNZ,      &&L_BC_BRZK,      &&L_BC_BRNZK,     &&L_BC_CALL,      &&L_BC_RET,
+        &&L_BC_RETV,      &&L_BC_FOREACH,   &&L_BC_POP,       &&L_BC_POP2,      &&L_BC_DUP,
+        &&L_BC_DUP2,      &&L_BC_SWAP,      &&L_BC_PUSHNULL,  &&L_BC_PUSHINT,   &&L_BC_PUSHINT0,
+        &&L_BC_PUSHINT1,  &&L_BC_PUSHFP,    &&L_BC_PUSHSTR,   &&L_BC_PUSHTBL,   &&L_BC_PUSHFN,
+        &&L_BC_PUSHTHIS,  &&L_BC_GETLOCAL,  &&L_BC_SETLOCAL,  &&L_BC_GETGLOBAL, &&L_BC_SETGLOBAL,
+        &&L_BC_GETTHIS,   &&L_BC_SETTHIS,   &&L_BC_FORK,      &&unknown_opcode, &&unknown_opcode,
+        &&unknown_opcode, &&unknown_opcode, &&unknown_opcode, &&unknown_opcode};
+    static_assert(BC_FORK == 57 && BC_MAX == 58, "one handler per opcode");
+#define GM_CF &&checked_fetch
+    static const void* const s_checkedHandlers[64] = {
+        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
+        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
+        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
+        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
+        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF};
+#undef GM_CF
 #define GM_CASE(OPCODE) L_##OPCODE:
-    // While 12 bytes remain every instruction fits whole; nearer the end the checked fetch
-    // tests the opcode and its operand against the end.
 #define GM_NEXT()                                                                                  \
     do                                                                                             \
     {                                                                                              \
-        if (end - ip < 12)                                                                         \
-        {                                                                                          \
-            goto checked_fetch;                                                                    \
-        }                                                                                          \
         opcode = gmLoad<gmuint32>(ip);                                                             \
-        if (opcode >= BC_MAX)                                                                      \
-        {                                                                                          \
-            goto unknown_opcode;                                                                   \
-        }                                                                                          \
-        goto* s_handlers[opcode];                                                                  \
+        goto* handlers[opcode & 63u];                                                              \
     } while (0)
 #else
 #define GM_CASE(OPCODE) case OPCODE:
 #define GM_NEXT()       goto next_instruction
 #endif
 
+    if (ip == nullptr)
+    {
+        gmFunctionObject* function = base[-1].GetFunctionObjectSafe();
+        ip = function ? function->GetByteCode() : nullptr;
+    }
+    GM_LOAD_CODE();
 #if GM_COMPUTED_GOTO
     GM_NEXT();
 #else
@@ -927,6 +935,7 @@ dispatch:
                     cp = function->GetByteCode();
                     end = cp + function->GetByteCodeLength();
                     ip = cp;
+                    GM_CHOOSE_HANDLERS(function->HasWellFormedCode());
                     GM_NEXT();
                 }
             }
@@ -1361,4 +1370,5 @@ run_off_end:
 #undef GM_ENTER_CALL
 #undef GM_PUSH_FRAME
 #undef GM_POP_FRAME
+#undef GM_CHOOSE_HANDLERS
 }
