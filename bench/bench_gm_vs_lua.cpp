@@ -1,5 +1,10 @@
 // The same workloads in our script language and in Lua 5.4 (through its C API), timed in one
-// process; prints the time of each and the ratio script/Lua. Run on demand.
+// process; prints the time of each, the ratio script/Lua and the geometric mean of the ratios.
+// Each workload leaves a checksum in the global `result` (taken modulo 2^32, since script ints
+// are 32 bits and Lua's 64); both languages must agree on it. Times are the process's CPU
+// time (user and system), so that waiting on a busy machine does not count; the best of the
+// rounds is kept. Run on demand.
+//   bench_gm_vs_lua [rounds] [name filter] [--script-only | --lua-only]
 #include "gmCall.h"
 #include "gmMachine.h"
 #include "gmStringLib.h"
@@ -7,9 +12,13 @@
 
 #include <lua.hpp>
 
-#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <time.h>
 
 namespace
 {
@@ -37,30 +46,60 @@ struct Workload
 const Workload s_workloads[] = {
     {"recursive calls (fib 25)",
      "global fib = function(n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); };"
-     "r = fib(25);",
+     "global result = fib(25);",
      "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
-     "local r = fib(25)"},
-    {"arithmetic loop (2e6)", "s = 0; for (i = 0; i < 2000000; i = i + 1) { s = s + i * 2 - 1; }",
-     "local s = 0 for i = 0, 1999999 do s = s + i * 2 - 1 end"},
+     "result = fib(25)"},
+    {"arithmetic loop (2e6)",
+     "s = 0; for (i = 0; i < 2000000; i = i + 1) { s = s + i * 2 - 1; } global result = s;",
+     "local s = 0 for i = 0, 1999999 do s = s + i * 2 - 1 end result = s"},
     {"table writes and reads (2e5)",
      "t = {}; for (i = 0; i < 200000; i = i + 1) { t[i] = i; }"
-     "s = 0; for (i = 0; i < 200000; i = i + 1) { s = s + t[i]; }",
+     "s = 0; for (i = 0; i < 200000; i = i + 1) { s = s + t[i]; } global result = s;",
      "local t = {} for i = 0, 199999 do t[i] = i end "
-     "local s = 0 for i = 0, 199999 do s = s + t[i] end"},
-    {"string building (5e3)", "s = \"\"; for (i = 0; i < 5000; i = i + 1) { s = s + \"ab\"; }",
-     "local s = '' for i = 0, 4999 do s = s .. 'ab' end"},
-    {"bound method calls (2e5)", "for (i = 0; i < 200000; i = i + 1) { counter.Add(1); }",
-     "for i = 0, 199999 do counter:Add(1) end"},
-    {"allocation loop (2e5 tables)", "for (i = 0; i < 200000; i = i + 1) { t = {i, i + 1}; }",
-     "local t for i = 0, 199999 do t = {i, i + 1} end"},
+     "local s = 0 for i = 0, 199999 do s = s + t[i] end result = s"},
+    {"int-keyed table (65536 keys, 4 passes)",
+     "t = {}; for (i = 0; i < 65536; i = i + 1) { t[i] = i; }"
+     "s = 0; for (r = 0; r < 4; r = r + 1) { for (i = 0; i < 65536; i = i + 1) {"
+     " v = t[i] + r; t[i] = v; s = s + v; } } global result = s;",
+     "local t = {} for i = 0, 65535 do t[i] = i end "
+     "local s = 0 for r = 0, 3 do for i = 0, 65535 do"
+     " local v = t[i] + r t[i] = v s = s + v end end result = s"},
+    {"string building (5e3)",
+     "s = \"\"; for (i = 0; i < 5000; i = i + 1) { s = s + \"ab\"; } global result = s.Length();",
+     "local s = '' for i = 0, 4999 do s = s .. 'ab' end result = #s"},
+    {"strings with numbers (5e4)",
+     "n = 0; for (i = 0; i < 50000; i = i + 1) { s = \"bot \" + i + \": \" + (i * 7) + \" hp\";"
+     " n = n + s.Length(); } global result = n;",
+     "local n = 0 for i = 0, 49999 do local s = 'bot ' .. i .. ': ' .. (i * 7) .. ' hp'"
+     " n = n + #s end result = n"},
+    {"bound method calls (2e5)",
+     "for (i = 0; i < 200000; i = i + 1) { counter.Add(1); } global result = counter.Add(0);",
+     "for i = 0, 199999 do counter:Add(1) end result = counter:Add(0)"},
+    {"members on this in a method (2e5)",
+     "o = { x = 0, y = 0, Step = function(d) { .x = .x + d; .y = .y + .x; } };"
+     "for (i = 0; i < 200000; i = i + 1) { o.Step(i & 7); } global result = o.x + o.y;",
+     "local o = { x = 0, y = 0 } function o:Step(d) self.x = self.x + d self.y = self.y + "
+     "self.x end for i = 0, 199999 do o:Step(i & 7) end result = o.x + o.y"},
+    {"allocation loop (2e5 tables)",
+     "s = 0; for (i = 0; i < 200000; i = i + 1) { t = {i, i + 1}; } global result = t[0] + t[1];",
+     "local t for i = 0, 199999 do t = {i, i + 1} end result = t[1] + t[2]"},
 };
 
-double Seconds(std::chrono::steady_clock::time_point a_start)
+struct Run
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a_start).count();
+    double seconds;
+    uint32_t checksum;
+    bool ok;
+};
+
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
-double RunScript(const char* a_text)
+Run RunScript(const char* a_text)
 {
     gmMachine machine;
     gmBindStringLib(&machine);
@@ -68,24 +107,25 @@ double RunScript(const char* a_text)
     gmBind2::Class<Counter>("Counter", &machine, false).func(&Counter::Add, "Add");
     gmGCRoot<gmUserObject> root = gmBind2::Class<Counter>::WrapObject(&machine, &counter, true);
     machine.GetGlobals()->Set(&machine, "counter", gmVariable(root.Resolve()));
-    auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     int errors = machine.ExecuteString(a_text);
     machine.Execute(0);
-    double seconds = Seconds(start);
-    if (errors)
+    Run run{CpuSeconds() - start, 0, errors == 0};
+    bool first = true;
+    while (const char* entry = machine.GetLog().GetEntry(first))
     {
-        bool first = true;
-        while (const char* entry = machine.GetLog().GetEntry(first))
-        {
-            std::fprintf(stderr, "%s\n", entry);
-        }
+        std::fprintf(stderr, "%s\n", entry);
+        run.ok = false;
     }
+    gmVariable result = machine.GetGlobals()->Get(&machine, "result");
+    run.ok = run.ok && result.IsInt();
+    run.checksum = (uint32_t)result.GetIntSafe();
     root = gmGCRoot<gmUserObject>();
     gmGCRootManager::Get()->DestroyMachine(&machine);
-    return seconds;
+    return run;
 }
 
-double RunLua(const char* a_text)
+Run RunLua(const char* a_text)
 {
     lua_State* state = luaL_newstate();
     luaL_openlibs(state);
@@ -98,34 +138,99 @@ double RunLua(const char* a_text)
     lua_setfield(state, -2, "__index");
     lua_setmetatable(state, -2);
     lua_setglobal(state, "counter");
-    auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
+    Run run{0.0, 0, true};
     if (luaL_dostring(state, a_text) != LUA_OK)
     {
         std::fprintf(stderr, "%s\n", lua_tostring(state, -1));
+        run.ok = false;
     }
-    double seconds = Seconds(start);
+    run.seconds = CpuSeconds() - start;
+    lua_getglobal(state, "result");
+    run.ok = run.ok && lua_isinteger(state, -1);
+    run.checksum = (uint32_t)lua_tointeger(state, -1);
     lua_close(state);
-    return seconds;
+    return run;
 }
 } // namespace
 
-int main()
+int main(int a_argc, char** a_argv)
 {
-    std::printf("%-32s %10s %10s %8s\n", "workload", "script ms", "lua ms", "ratio");
+    int rounds = 3;
+    const char* filter = nullptr;
+    bool runScript = true;
+    bool runLua = true;
+    for (int i = 1; i < a_argc; ++i)
+    {
+        if (std::strcmp(a_argv[i], "--script-only") == 0)
+        {
+            runLua = false;
+        }
+        else if (std::strcmp(a_argv[i], "--lua-only") == 0)
+        {
+            runScript = false;
+        }
+        else if (a_argv[i][0] >= '0' && a_argv[i][0] <= '9')
+        {
+            rounds = std::atoi(a_argv[i]) > 0 ? std::atoi(a_argv[i]) : 1;
+        }
+        else
+        {
+            filter = a_argv[i];
+        }
+    }
+    std::printf("%-40s %10s %10s %8s %12s\n", "workload", "script ms", "lua ms", "ratio",
+                "checksum");
+    double logSum = 0.0;
+    int measured = 0;
+    bool allAgree = true;
     for (const Workload& workload : s_workloads)
     {
+        if (filter && std::strstr(workload.name, filter) == nullptr)
+        {
+            continue;
+        }
         double gm = 1e9;
         double lua = 1e9;
-        for (int round = 0; round < 3; ++round)
+        Run script{0.0, 0, true};
+        Run reference{0.0, 0, true};
+        for (int round = 0; round < rounds; ++round)
         {
-            double g = RunScript(workload.gm);
-            double l = RunLua(workload.lua);
-            gm = g < gm ? g : gm;
-            lua = l < lua ? l : lua;
+            if (runScript)
+            {
+                script = RunScript(workload.gm);
+                gm = script.seconds < gm ? script.seconds : gm;
+            }
+            if (runLua)
+            {
+                reference = RunLua(workload.lua);
+                lua = reference.seconds < lua ? reference.seconds : lua;
+            }
         }
-        std::printf("%-32s %10.2f %10.2f %8.2f\n", workload.name, gm * 1000.0, lua * 1000.0,
-                    gm / lua);
+        if (!runScript || !runLua)
+        {
+            std::printf("%-40s %10.2f %10.2f %8s %12u\n", workload.name,
+                        runScript ? gm * 1000.0 : 0.0, runLua ? lua * 1000.0 : 0.0, "-",
+                        runScript ? script.checksum : reference.checksum);
+            continue;
+        }
+        bool agree = script.ok && reference.ok && script.checksum == reference.checksum;
+        allAgree = allAgree && agree;
+        std::printf("%-40s %10.2f %10.2f %8.2f %12u%s\n", workload.name, gm * 1000.0, lua * 1000.0,
+                    gm / lua, script.checksum,
+                    agree ? "" : "  MISMATCH (lua gave another checksum)");
+        if (!agree)
+        {
+            std::printf("%-40s %10s %10s %8s %12u\n", "", "", "", "", reference.checksum);
+        }
+        logSum += std::log(gm / lua);
+        ++measured;
+    }
+    if (measured > 0)
+    {
+        std::printf("%-40s %10s %10s %8.2f\n", "geometric mean", "", "",
+                    std::exp(logSum / measured));
     }
     gmGCRootManager::Destroy();
-    return 0;
+    return allAgree ? 0 : 1;
 }

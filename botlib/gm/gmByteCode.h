@@ -101,4 +101,9 @@ inline int gmByteCodeOperandSize(gmuint32 a_opcode)
     }
 }
 
+// True when code can be run without checking each instruction against its end: every
+// opcode is known, every operand lies inside, the last instruction (RET, RETV or BRA) cannot
+// fall through, and every branch and fork target is the start of an instruction.
+bool gmByteCodeIsWellFormed(const unsigned char* a_code, int a_length);
+
 #endif

@@ -5,6 +5,49 @@
 
 #include <vector>
 
+bool gmByteCodeIsWellFormed(const unsigned char* a_code, int a_length)
+{
+    if (a_code == nullptr || a_length < 4)
+    {
+        return false;
+    }
+    std::vector<bool> starts((size_t)a_length, false);
+    gmuint32 last = BC_MAX;
+    for (int offset = 0; offset < a_length;)
+    {
+        if (a_length - offset < 4)
+        {
+            return false;
+        }
+        last = gmLoad<gmuint32>(a_code + offset);
+        if (last >= BC_MAX || a_length - offset - 4 < gmByteCodeOperandSize(last))
+        {
+            return false;
+        }
+        starts[(size_t)offset] = true;
+        offset += 4 + gmByteCodeOperandSize(last);
+    }
+    if (last != BC_RET && last != BC_RETV && last != BC_BRA)
+    {
+        return false;
+    }
+    for (int offset = 0; offset < a_length;)
+    {
+        gmuint32 opcode = gmLoad<gmuint32>(a_code + offset);
+        bool jumps = (opcode >= BC_BRA && opcode <= BC_BRNZK) || opcode == BC_FORK;
+        if (jumps)
+        {
+            gmptr target = gmLoad<gmptr>(a_code + offset + 4);
+            if (target >= (gmptr)a_length || !starts[(size_t)target])
+            {
+                return false;
+            }
+        }
+        offset += 4 + gmByteCodeOperandSize(opcode);
+    }
+    return true;
+}
+
 namespace
 {
 char* gmCopyText(gmMemFixedSet& a_set, const char* a_text)
@@ -79,6 +122,7 @@ bool gmFunctionObject::Init(gmMachine* a_machine, bool a_debug, gmFunctionInfo& 
         }
         offset += 4 + operandSize;
     }
+    m_pad[0] = gmByteCodeIsWellFormed(m_byteCode, m_byteCodeLength) ? 1 : 0;
     if (!references.empty())
     {
         m_numReferences = (int)references.size();

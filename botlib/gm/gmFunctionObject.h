@@ -77,6 +77,10 @@ class gmFunctionObject final : public gmObject
     int GetNumReferences() const { return m_numReferences; }
     gmptr GetReference(int a_index) const;
     bool HasDebugInfo() const { return m_debugInfo != nullptr; }
+    // True when Init found the byte code well formed (gmByteCodeIsWellFormed): the
+    // interpreter then skips the bounds checks it makes at every instruction of other code.
+    // Kept in the collector header's spare bytes, so the record does not grow.
+    bool HasWellFormedCode() const { return m_pad[0] != 0; }
     // A copy of the debug record; only valid when HasDebugInfo.
     gmFunctionObjectDebugInfo GetDebugInfo() const;
 

@@ -27,6 +27,7 @@ class gmGCObjBase
     gmGCObjBase* m_next;
     unsigned char m_color;
     unsigned char m_persist;
+    // spare to the collector; interned strings keep 16 bits of their hash here
     unsigned char m_pad[2];
 
   protected:

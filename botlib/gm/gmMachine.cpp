@@ -71,8 +71,9 @@ gmMachine::gmMachine()
       m_desiredByteMemoryUsageHard(kHardLimitAtStart),
       m_desiredByteMemoryUsageSoft(kSoftLimitAtStart), m_currentMemoryUsage(0), m_autoMem(true),
       m_gcEnabled(true), m_framesSinceLastIncCollect(0), m_gcPhaseCount(0), m_statsGCFullCollect(0),
-      m_statsGCIncCollect(0), m_statsGCWarnings(0), m_strings(nullptr), m_numStrings(0),
-      m_debug(false), m_source(nullptr)
+      m_statsGCIncCollect(0), m_statsGCWarnings(0), m_strings(nullptr),
+      m_stringBuckets(STRING_BUCKETS), m_numStrings(0), m_builtInOperators(0), m_debug(false),
+      m_source(nullptr)
 {
     for (gmThread*& bucket : m_threads)
     {
@@ -126,7 +127,7 @@ void gmMachine::ResetAndFreeMemory()
         type.m_variables = nullptr;
     }
     m_global = nullptr;
-    for (int i = 0; i < STRING_BUCKETS; ++i)
+    for (gmuint32 i = 0; i < m_stringBuckets; ++i)
     {
         m_strings[i] = nullptr;
     }
@@ -154,6 +155,7 @@ void gmMachine::ResetAndFreeMemory()
     }
     m_types.clear();
     m_types.shrink_to_fit();
+    m_builtInOperators = 0;
     m_log.ResetAndFreeMemory();
     gmCodeTree::Get().FreeMemory();
     gmCodeGen::Get().FreeMemory();
@@ -190,6 +192,19 @@ void gmMachine::ResetDefaultTypes()
     for (gmType id : s_basic)
     {
         gmInitBasicType(id, m_types[id].m_nativeOperators);
+    }
+    RefreshBuiltInOperators();
+}
+
+void gmMachine::RefreshBuiltInOperators()
+{
+    m_builtInOperators = 0;
+    for (gmType id : {GM_INT, GM_FLOAT, GM_TABLE})
+    {
+        if (IsValidType(id) && gmHasBasicTypeOperators(id, m_types[id].m_nativeOperators))
+        {
+            m_builtInOperators |= 1u << id;
+        }
     }
 }
 
@@ -249,6 +264,7 @@ bool gmMachine::RegisterTypeOperator(gmType a_type, gmOperator a_operator,
     else if (a_nativeFunction)
     {
         type.m_nativeOperators[a_operator] = a_nativeFunction;
+        RefreshBuiltInOperators();
     }
     return true;
 }
@@ -376,14 +392,184 @@ int gmCompareText(const char* a_a, int a_aLength, const char* a_b, int a_bLength
 }
 } // namespace
 
+gmuint32 gmStringHash16(const char* a_string, int a_length)
+{
+    return gmStringHash(a_string, a_length) & 0xffffu;
+}
+
+gmuint32 gmStringHash16OfJoin(gmuint32 a_firstHash16, gmuint32 a_secondHash16, int a_secondLength)
+{
+    // 33 to the power of the second length, by squaring, all modulo 2^32
+    gmuint32 power = 1;
+    gmuint32 factor = 33;
+    for (gmuint32 exponent = (gmuint32)a_secondLength; exponent; exponent >>= 1)
+    {
+        if (exponent & 1u)
+        {
+            power *= factor;
+        }
+        factor *= factor;
+    }
+    return (a_firstHash16 * power + a_secondHash16) & 0xffffu;
+}
+
+namespace
+{
+// Orders a stored text against a_first followed by a_second, as gmCompareText would order
+// it against the joined text.
+int gmCompareJoined(const char* a_text, int a_length, const char* a_first, int a_firstLength,
+                    const char* a_second, int a_secondLength)
+{
+    const int joinedLength = a_firstLength + a_secondLength;
+    int common = a_length < a_firstLength ? a_length : a_firstLength;
+    int order = memcmp(a_text, a_first, (size_t)common);
+    if (order != 0 || a_length <= a_firstLength)
+    {
+        return order != 0 ? order : a_length - joinedLength;
+    }
+    common = a_length - a_firstLength < a_secondLength ? a_length - a_firstLength : a_secondLength;
+    order = memcmp(a_text + a_firstLength, a_second, (size_t)common);
+    return order != 0 ? order : a_length - joinedLength;
+}
+} // namespace
+
+gmStringObject* gmMachine::FindJoined(const char* a_first, int a_firstLength, const char* a_second,
+                                      int a_secondLength, gmuint32 a_hash16,
+                                      gmStringObject*& a_prev) const
+{
+    a_prev = nullptr;
+    for (gmStringObject* node = m_strings[a_hash16 & (m_stringBuckets - 1)]; node;
+         node = node->m_hashNext)
+    {
+        int order = gmCompareJoined(node->m_string, node->m_length, a_first, a_firstLength,
+                                    a_second, a_secondLength);
+        if (order == 0)
+        {
+            return node;
+        }
+        if (order > 0)
+        {
+            return nullptr;
+        }
+        a_prev = node;
+    }
+    return nullptr;
+}
+
+// A new string object for a text already copied into the fixed set, linked into its bucket
+// behind a_prev (at the front when a_prev is null).
+gmStringObject* gmMachine::NewStringObject(char* a_text, int a_length, gmuint32 a_hash16,
+                                           gmStringObject* a_prev)
+{
+    gmStringObject* object = new (m_memStringObj.Alloc()) gmStringObject(a_text, a_length);
+    object->SetHash16(a_hash16);
+    RegisterNewObject(object, sizeof(gmStringObject));
+    if (a_prev)
+    {
+        object->m_hashNext = a_prev->m_hashNext;
+        a_prev->m_hashNext = object;
+    }
+    else
+    {
+        gmuint32 bucket = a_hash16 & (m_stringBuckets - 1);
+        object->m_hashNext = m_strings[bucket];
+        m_strings[bucket] = object;
+    }
+    ++m_numStrings;
+    if ((gmuint32)m_numStrings > 2u * m_stringBuckets && m_stringBuckets < STRING_BUCKETS_MAX)
+    {
+        GrowStringTable();
+    }
+    return object;
+}
+
+// Doubles the buckets while many strings live, so that chains stay short. Each chain splits
+// into two in its own order, so every chain stays ordered.
+void gmMachine::GrowStringTable()
+{
+    const gmuint32 oldCount = m_stringBuckets;
+    const gmuint32 newCount = oldCount * 2;
+    gmStringObject** buckets = new gmStringObject*[newCount]();
+    for (gmuint32 bucket = 0; bucket < oldCount; ++bucket)
+    {
+        gmStringObject** tails[2] = {&buckets[bucket], &buckets[bucket + oldCount]};
+        for (gmStringObject* node = m_strings[bucket]; node;)
+        {
+            gmStringObject* next = node->m_hashNext;
+            gmStringObject**& tail = tails[(node->GetHash16() & oldCount) ? 1 : 0];
+            node->m_hashNext = nullptr;
+            *tail = node;
+            tail = &node->m_hashNext;
+            node = next;
+        }
+    }
+    delete[] m_strings;
+    m_strings = buckets;
+    m_stringBuckets = newCount;
+}
+
+gmStringObject* gmMachine::AllocJoinedStringObject(const char* a_first, int a_firstLength,
+                                                   const char* a_second, int a_secondLength,
+                                                   gmuint32 a_hash16)
+{
+    gmStringObject* prev = nullptr;
+    if (gmStringObject* found =
+            FindJoined(a_first, a_firstLength, a_second, a_secondLength, a_hash16, prev))
+    {
+        if (!found->GetPersist())
+        {
+            // it may already wait for destruction
+            m_gc->Revive(found);
+        }
+        return found;
+    }
+    const int length = a_firstLength + a_secondLength;
+    char* text = static_cast<char*>(m_fixedSet.Alloc(length + 1));
+    memcpy(text, a_first, (size_t)a_firstLength);
+    memcpy(text + a_firstLength, a_second, (size_t)a_secondLength);
+    text[length] = '\0';
+    return NewStringObject(text, length, a_hash16, prev);
+}
+
+void gmMachine::Sys_FreeStringObject(gmStringObject* a_string)
+{
+    const gmuint32 bucket = a_string->GetHash16() & (m_stringBuckets - 1);
+    gmStringObject* prev = nullptr;
+    gmStringObject* node = m_strings[bucket];
+    while (node && node != a_string)
+    {
+        prev = node;
+        node = node->m_hashNext;
+    }
+    if (node == nullptr)
+    {
+        // not where its bucket says: find it by its text as before
+        Sys_FreeUniqueString(a_string->m_string);
+        return;
+    }
+    if (prev)
+    {
+        prev->m_hashNext = node->m_hashNext;
+    }
+    else
+    {
+        m_strings[bucket] = node->m_hashNext;
+    }
+    node->m_hashNext = nullptr;
+    m_fixedSet.Free(const_cast<char*>(node->m_string));
+    node->m_string = nullptr;
+    --m_numStrings;
+}
+
 // Searches the ordered chain; a_order < 0 tells where a new text goes (before a_prev's next).
-gmStringObject* gmMachine::FindString(const char* a_string, int a_length, gmuint32 a_bucket,
+gmStringObject* gmMachine::FindString(const char* a_string, int a_length, gmuint32 a_hash16,
                                       gmStringObject*& a_prev, int& a_order) const
 {
     const int length = a_length;
     a_prev = nullptr;
     a_order = 1;
-    for (gmStringObject* node = m_strings[a_bucket]; node; node = node->m_hashNext)
+    for (gmStringObject* node = m_strings[a_hash16 & (m_stringBuckets - 1)]; node;
+         node = node->m_hashNext)
     {
         a_order = gmCompareText(node->m_string, node->m_length, a_string, length);
         if (a_order == 0)
@@ -414,10 +600,10 @@ gmStringObject* gmMachine::AllocStringObject(const char* a_string, int a_length)
         throw std::bad_alloc(); // beyond any block size: heap exhaustion
     }
     int length = (int)measured;
-    gmuint32 bucket = gmStringHash(a_string, length) & (STRING_BUCKETS - 1);
+    gmuint32 hash16 = gmStringHash16(a_string, length);
     gmStringObject* prev = nullptr;
     int order = 0;
-    if (gmStringObject* found = FindString(a_string, length, bucket, prev, order))
+    if (gmStringObject* found = FindString(a_string, length, hash16, prev, order))
     {
         if (!found->GetPersist())
         {
@@ -429,20 +615,7 @@ gmStringObject* gmMachine::AllocStringObject(const char* a_string, int a_length)
     char* text = static_cast<char*>(m_fixedSet.Alloc(length + 1));
     memcpy(text, a_string, (size_t)length);
     text[length] = '\0';
-    gmStringObject* object = new (m_memStringObj.Alloc()) gmStringObject(text, length);
-    RegisterNewObject(object, sizeof(gmStringObject));
-    if (prev)
-    {
-        object->m_hashNext = prev->m_hashNext;
-        prev->m_hashNext = object;
-    }
-    else
-    {
-        object->m_hashNext = m_strings[bucket];
-        m_strings[bucket] = object;
-    }
-    ++m_numStrings;
-    return object;
+    return NewStringObject(text, length, hash16, prev);
 }
 
 gmStringObject* gmMachine::AllocPermanantStringObject(const char* a_string, int a_length)
@@ -458,10 +631,10 @@ gmStringObject* gmMachine::AllocPermanantStringObject(const char* a_string, int 
 void gmMachine::Sys_FreeUniqueString(const char* a_string)
 {
     int length = (int)strlen(a_string);
-    gmuint32 bucket = gmStringHash(a_string, length) & (STRING_BUCKETS - 1);
+    gmuint32 hash16 = gmStringHash16(a_string, length);
     gmStringObject* prev = nullptr;
     int order = 0;
-    gmStringObject* found = FindString(a_string, length, bucket, prev, order);
+    gmStringObject* found = FindString(a_string, length, hash16, prev, order);
     if (found == nullptr)
     {
         return;
@@ -472,7 +645,7 @@ void gmMachine::Sys_FreeUniqueString(const char* a_string)
     }
     else
     {
-        m_strings[bucket] = found->m_hashNext;
+        m_strings[hash16 & (m_stringBuckets - 1)] = found->m_hashNext;
     }
     found->m_hashNext = nullptr;
     m_fixedSet.Free(const_cast<char*>(found->m_string));
@@ -787,10 +960,9 @@ const unsigned char* gmMachine::GetInstructionAtBreakPoint(gmuint32 a_sourceId, 
 gmStringObject* gmMachine::FindStringObject(const char* a_string) const
 {
     int length = (int)strlen(a_string);
-    gmuint32 bucket = gmStringHash(a_string, length) & (STRING_BUCKETS - 1);
     gmStringObject* prev = nullptr;
     int order = 0;
-    return FindString(a_string, length, bucket, prev, order);
+    return FindString(a_string, length, gmStringHash16(a_string, length), prev, order);
 }
 
 // The value under a name, without interning the name: a text no string object has is no key.

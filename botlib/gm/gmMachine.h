@@ -77,12 +77,21 @@ struct gmSourceEntry
 
 void gmDefaultPrintCallback(gmMachine* a_machine, const char* a_text);
 
+// Interned strings hash by h = h * 33 + c from 0 over their bytes, 32-bit; a string keeps
+// h's low 16 bits, which choose its bucket. Those bits depend only on the low 16 bits of each
+// step, so the hash of a joined text follows from its parts' and the second part's length.
+gmuint32 gmStringHash16(const char* a_string, int a_length);
+gmuint32 gmStringHash16OfJoin(gmuint32 a_firstHash16, gmuint32 a_secondHash16, int a_secondLength);
+
 class gmMachine
 {
   public:
     enum
     {
+        // the string table starts with this many buckets and doubles while more than two
+        // strings per bucket live, up to the most that 16 stored hash bits can address
         STRING_BUCKETS = 8192,
+        STRING_BUCKETS_MAX = 65536,
         LOOKUP_PATH_MAX = 2048
     };
 
@@ -140,6 +149,9 @@ class gmMachine
     {
         return IsValidType(a_type) ? m_types[a_type].m_operators[a_operator] : nullptr;
     }
+    // True while the type (int, float or table) has exactly its built-in native operators:
+    // the interpreter may then compute them in place instead of calling them.
+    bool HasBuiltInOperators(gmType a_type) const { return (m_builtInOperators >> a_type) & 1u; }
     gmGCDestructCallback GetUserDestructCallback(gmType a_type) const
     {
         return IsValidType(a_type) ? m_types[a_type].m_gcDestruct : nullptr;
@@ -175,6 +187,13 @@ class gmMachine
     gmUserObject* AllocUserObject(void* a_user, int a_userType);
     void FreeObject(gmObject* a_object);
     void Sys_FreeUniqueString(const char* a_string);
+    // The same for a string object known to be in the table: found by identity in its bucket.
+    void Sys_FreeStringObject(gmStringObject* a_string);
+    // Interns the text a_first followed by a_second without building it first. a_hash16 is
+    // the joined text's hash (see gmStringHash16OfJoin).
+    gmStringObject* AllocJoinedStringObject(const char* a_first, int a_firstLength,
+                                            const char* a_second, int a_secondLength,
+                                            gmuint32 a_hash16);
     int GetNumStrings() const { return m_numStrings; }
     // The interned string of a text, without creating one.
     gmStringObject* FindStringObject(const char* a_string) const;
@@ -285,11 +304,18 @@ class gmMachine
   private:
     static void ScanRootsCallBack(gmMachine* a_machine, gmGarbageCollector* a_gc);
     void ResetDefaultTypes();
+    void RefreshBuiltInOperators();
     void BuildMachine();
     void AdaptLimitsAfterFullCollect();
     void RegisterNewObject(gmObject* a_object, int a_recordSize);
     gmVariable LookupName(gmTableObject* a_table, const char* a_name, size_t a_length) const;
-    gmStringObject* FindString(const char* a_string, int a_length, gmuint32 a_bucket,
+    gmStringObject* FindJoined(const char* a_first, int a_firstLength, const char* a_second,
+                               int a_secondLength, gmuint32 a_hash16,
+                               gmStringObject*& a_prev) const;
+    gmStringObject* NewStringObject(char* a_text, int a_length, gmuint32 a_hash16,
+                                    gmStringObject* a_prev);
+    void GrowStringTable();
+    gmStringObject* FindString(const char* a_string, int a_length, gmuint32 a_hash16,
                                gmStringObject*& a_prev, int& a_order) const;
 
     struct PtrHash
@@ -337,8 +363,11 @@ class gmMachine
     int m_statsGCWarnings;
 
     gmStringObject** m_strings;
+    gmuint32 m_stringBuckets;
     int m_numStrings;
     std::vector<Type> m_types;
+    // bit per type id: see HasBuiltInOperators
+    gmuint32 m_builtInOperators;
     std::unordered_set<gmObject*, PtrHash> m_cppOwnedGMObjs;
     bool m_debug;
     gmSourceEntry* m_source;

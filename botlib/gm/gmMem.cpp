@@ -157,23 +157,6 @@ gmMemFixed::~gmMemFixed()
     ResetAndFreeMemory();
 }
 
-void* gmMemFixed::Alloc()
-{
-    if (m_freeList)
-    {
-        void* element = m_freeList;
-        m_freeList = gmLoad<void*>(element);
-        return element;
-    }
-    return m_memChain.Alloc();
-}
-
-void gmMemFixed::Free(void* a_ptr)
-{
-    gmStore<void*>(a_ptr, m_freeList);
-    m_freeList = a_ptr;
-}
-
 void gmMemFixed::Reset()
 {
     m_freeList = nullptr;

@@ -57,8 +57,22 @@ class gmMemFixed
     gmMemFixed(gmuint32 a_elementSize, gmuint32 a_elementsPerChunk);
     ~gmMemFixed();
 
-    void* Alloc();
-    void Free(void* a_ptr);
+    // inline: every object, frame and block passes here
+    void* Alloc()
+    {
+        if (m_freeList)
+        {
+            void* element = m_freeList;
+            m_freeList = gmLoad<void*>(element);
+            return element;
+        }
+        return m_memChain.Alloc();
+    }
+    void Free(void* a_ptr)
+    {
+        gmStore<void*>(a_ptr, m_freeList);
+        m_freeList = a_ptr;
+    }
     void Reset();
     void ResetAndFreeMemory();
     void Presize(int a_kbytes) { m_memChain.Presize(a_kbytes); }

@@ -6,7 +6,7 @@ void gmStringObject::Destruct(gmMachine* a_machine)
 {
     if (m_string)
     {
-        a_machine->Sys_FreeUniqueString(m_string);
+        a_machine->Sys_FreeStringObject(this);
     }
     a_machine->FreeObject(this);
 }

@@ -37,6 +37,15 @@ class gmStringObject final : public gmObject, public gmStringHashNode
 
     const char* GetString() const { return m_string; }
     int GetLength() const { return m_length; }
+    // The low 16 bits of the intern hash, kept in the header's spare bytes so that the record
+    // does not grow: with them a string finds its bucket when it leaves the table, and a
+    // joined text gets its hash without hashing a whole text again.
+    gmuint32 GetHash16() const { return (gmuint32)m_pad[0] | ((gmuint32)m_pad[1] << 8); }
+    void SetHash16(gmuint32 a_hash16)
+    {
+        m_pad[0] = (unsigned char)(a_hash16 & 0xffu);
+        m_pad[1] = (unsigned char)((a_hash16 >> 8) & 0xffu);
+    }
     operator const char*() const { return m_string; }
 
     const char* m_string;

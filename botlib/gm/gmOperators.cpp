@@ -191,25 +191,66 @@ const char* OperandText(gmThread* a_thread, const gmVariable& a_value, char* a_b
     }
 } // namespace
 
+namespace
+{
+// One side of a string join: its text, length and intern hash (low 16 bits).
+struct gmJoinPart
+{
+    const char* m_text;
+    int m_length;
+    gmuint32 m_hash16;
+};
+
+// "%d" without the formatter: digits written backwards from the buffer's end.
+const char* FormatInt(int a_value, char* a_buffer, int a_size)
+{
+    char* p = a_buffer + a_size - 1;
+    *p = '\0';
+    gmuint32 magnitude = a_value < 0 ? 0u - (gmuint32)a_value : (gmuint32)a_value;
+    do
+    {
+        *--p = (char)('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude);
+    if (a_value < 0)
+    {
+        *--p = '-';
+    }
+    return p;
+}
+
+// A string gives its own text and known hash, so a long text is neither measured nor
+// hashed again; anything else is its text form (at most 63 characters).
+gmJoinPart JoinPart(gmThread* a_thread, const gmVariable& a_value, char* a_buffer)
+{
+    if (const gmStringObject* string = a_value.GetStringObjectSafe())
+    {
+        if (string->GetString())
+        {
+            return {string->GetString(), string->GetLength(), string->GetHash16()};
+        }
+    }
+    const char* text = a_value.IsInt() ? FormatInt(a_value.m_value.m_int, a_buffer, 64)
+                                       : OperandText(a_thread, a_value, a_buffer);
+    const int length = (int)strlen(text);
+    return {text, length, gmStringHash16(text, length)};
+}
+} // namespace
+
 int gmStringOpAdd(gmThread* a_thread, gmVariable* a_operands)
 {
     char bufferA[64];
     char bufferB[64];
-    const char* a = OperandText(a_thread, a_operands[0], bufferA);
-    const char* b = OperandText(a_thread, a_operands[1], bufferB);
-    size_t lengthA = strlen(a);
-    size_t lengthB = strlen(b);
-    if (lengthA + lengthB >= (size_t)INT_MAX)
+    const gmJoinPart a = JoinPart(a_thread, a_operands[0], bufferA);
+    const gmJoinPart b = JoinPart(a_thread, a_operands[1], bufferB);
+    if ((size_t)a.m_length + (size_t)b.m_length >= (size_t)INT_MAX)
     {
         throw std::bad_alloc(); // beyond any block size: heap exhaustion
     }
-    gmMemFixedSet& set = a_thread->GetMachine()->GetFixedSet();
-    char* joined = static_cast<char*>(set.Alloc((int)(lengthA + lengthB + 1)));
-    memcpy(joined, a, lengthA);
-    memcpy(joined + lengthA, b, lengthB + 1);
-    gmStringObject* result =
-        a_thread->GetMachine()->AllocStringObject(joined, (int)(lengthA + lengthB));
-    set.Free(joined);
+    // interned straight from the two parts: no joined copy to build, hash and free
+    gmStringObject* result = a_thread->GetMachine()->AllocJoinedStringObject(
+        a.m_text, a.m_length, b.m_text, b.m_length,
+        gmStringHash16OfJoin(a.m_hash16, b.m_hash16, b.m_length));
     a_operands[0].SetString(result);
     return GM_OK;
 }
@@ -408,4 +449,18 @@ void gmInitBasicType(int a_type, gmOperatorFunction* a_operators)
     default:
         break;
     }
+}
+
+bool gmHasBasicTypeOperators(int a_type, const gmOperatorFunction* a_operators)
+{
+    gmOperatorFunction basic[O_MAXOPERATORS];
+    gmInitBasicType(a_type, basic);
+    for (int op = 0; op < O_MAXOPERATORS; ++op)
+    {
+        if (a_operators[op] != basic[op])
+        {
+            return false;
+        }
+    }
+    return true;
 }

@@ -49,5 +49,7 @@ gmOperator gmGetOperator(const char* a_name);
 void gmInitBasicType(int a_type, gmOperatorFunction* a_operators);
 // The defaults every user type gets: equality, inequality and not by reference.
 void gmInitUserTypeOperators(gmOperatorFunction* a_operators);
+// True when a type's native operator slots are exactly those gmInitBasicType installs.
+bool gmHasBasicTypeOperators(int a_type, const gmOperatorFunction* a_operators);
 
 #endif

@@ -74,11 +74,50 @@ void gmTableObject::AllocSize(gmMachine* a_machine, int a_nodes)
     NewArray(a_machine, a_nodes < 1 ? 1 : a_nodes);
 }
 
+// Int and entity keys: the hash is the int itself and equality compares the int.
+gmTableNode* gmTableObject::FindIntKey(gmType a_type, gmint32 a_key) const
+{
+    gmTableNode* node = m_nodes + ((gmuint32)a_key & (gmuint32)(m_tableSize - 1));
+    do
+    {
+        if (node->GetKeyType() == a_type && node->GetKeyInt() == a_key)
+        {
+            return node;
+        }
+        node = node->GetNextInHashTable();
+    } while (node);
+    return nullptr;
+}
+
+// Reference keys: hashed by address and equal by identity.
+gmTableNode* gmTableObject::FindRefKey(gmType a_type, gmptr a_ref) const
+{
+    gmTableNode* node = m_nodes + ((gmLow32(a_ref) >> 2) & (gmuint32)(m_tableSize - 1));
+    do
+    {
+        if (node->GetKeyType() == a_type && node->GetKeyRef() == a_ref)
+        {
+            return node;
+        }
+        node = node->GetNextInHashTable();
+    } while (node);
+    return nullptr;
+}
+
 gmTableNode* gmTableObject::GetTableNode(const gmVariable& a_key) const
 {
     if (m_nodes == nullptr || a_key.IsNull())
     {
         return nullptr;
+    }
+    // the common keys skip the general comparison; free nodes (type null) never match
+    if (a_key.m_type == GM_INT || a_key.m_type == GM_ENTITY)
+    {
+        return FindIntKey(a_key.m_type, a_key.m_value.m_int);
+    }
+    if (a_key.IsReference())
+    {
+        return FindRefKey(a_key.m_type, a_key.m_value.m_ref);
     }
     for (gmTableNode* node = MainPosition(a_key); node; node = node->GetNextInHashTable())
     {
@@ -242,6 +281,25 @@ void gmTableObject::Set(gmMachine* a_machine, const gmVariable& a_key, const gmV
     gmTableNode* main = MainPosition(a_key);
     gmTableNode* prev = nullptr;
     gmTableNode* node = main;
+    if (!a_value.IsNull() && !main->IsFree() &&
+        (a_key.m_type == GM_INT || a_key.m_type == GM_ENTITY || a_key.IsReference()))
+    {
+        // replacing the value of a present key needs no predecessor: find it the quick way
+        gmTableNode* found = (a_key.m_type == GM_INT || a_key.m_type == GM_ENTITY)
+                                 ? FindIntKey(a_key.m_type, a_key.m_value.m_int)
+                                 : FindRefKey(a_key.m_type, a_key.m_value.m_ref);
+        if (found)
+        {
+            if (!a_disableWriteBarrier)
+            {
+                WriteBarrier(a_machine, found->GetValue());
+            }
+            found->SetValue(a_value);
+            return;
+        }
+        Insert(a_machine, main, a_key, a_value);
+        return;
+    }
     if (!main->IsFree())
     {
         for (; node; prev = node, node = node->GetNextInHashTable())

@@ -9,6 +9,8 @@
 #include "gmObject.h"
 #include "gmVariable.h"
 
+#include <cstddef>
+
 typedef int gmTableIterator;
 
 // One entry: the chain link (8 bytes on every ABI), the key and the value, 56 bytes.
@@ -20,7 +22,8 @@ class gmTableNode
         NEXT_OFFSET = 0,
         KEY_OFFSET = 8,
         VALUE_OFFSET = 32,
-        NODE_SIZE = 56
+        NODE_SIZE = 56,
+        KEY_PAYLOAD_OFFSET = KEY_OFFSET + 8
     };
 
     gmTableNode* GetNextInHashTable() const
@@ -39,6 +42,11 @@ class gmTableNode
         gmStore<gmVariable>(m_bytes + VALUE_OFFSET, a_value);
     }
     gmType GetKeyType() const { return gmLoad<gmType>(m_bytes + KEY_OFFSET); }
+    // Parts of the key without copying all of it: the first 32 payload bits and the
+    // 64-bit reference.
+    gmint32 GetKeyInt() const { return gmLoad<gmint32>(m_bytes + KEY_PAYLOAD_OFFSET); }
+    gmptr GetKeyRef() const { return gmLoad<gmptr>(m_bytes + KEY_PAYLOAD_OFFSET); }
+    gmType GetValueType() const { return gmLoad<gmType>(m_bytes + VALUE_OFFSET); }
     void SetKeyType(gmType a_type) { gmStore<gmType>(m_bytes + KEY_OFFSET, a_type); }
     bool IsFree() const { return GetKeyType() == GM_NULL; }
     // Copies link, key and value from another node.
@@ -49,6 +57,7 @@ class gmTableNode
 };
 
 static_assert(sizeof(gmTableNode) == gmTableNode::NODE_SIZE, "table nodes are 56 bytes");
+static_assert(offsetof(gmVariable, m_value) == 8, "a value's payload follows its 8-byte head");
 
 class gmTableObject final : public gmObject
 {
@@ -92,6 +101,9 @@ class gmTableObject final : public gmObject
     void Resize(gmMachine* a_machine);
 
   private:
+    // The chain walks of the exact lookup, one per kind of key equality.
+    gmTableNode* FindIntKey(gmType a_type, gmint32 a_key) const;
+    gmTableNode* FindRefKey(gmType a_type, gmptr a_ref) const;
     static gmuint32 KeyHash(const gmVariable& a_key);
     static bool KeysEqual(const gmVariable& a_a, const gmVariable& a_b);
     gmTableNode* MainPosition(const gmVariable& a_key) const;

@@ -57,26 +57,6 @@ void gmGetLineFromString(const char* a_string, int a_line, char* a_buffer, int a
     a_buffer[n] = '\0';
 }
 
-namespace
-{
-bool IsUnaryOperator(gmuint32 a_opcode)
-{
-    return a_opcode == BC_OP_INC || a_opcode == BC_OP_DEC || a_opcode == BC_BIT_INV ||
-           a_opcode == BC_OP_NEG || a_opcode == BC_OP_POS || a_opcode == BC_OP_NOT;
-}
-
-// The payload's first 32 bits decide; a reference is true by its object, whatever the
-// low bits of its address are.
-bool IsTrue(const gmVariable& a_value)
-{
-    if (a_value.IsReference())
-    {
-        return a_value.m_value.m_ref != 0;
-    }
-    return gmLoad<gmuint32>(&a_value.m_value) != 0;
-}
-} // namespace
-
 gmThread::State gmThread::PushStackFrame(int a_numParams, const unsigned char** a_ip,
                                          const unsigned char** a_cp)
 {
@@ -264,6 +244,57 @@ gmThread::State gmThread::RunTimeError(const unsigned char* a_ip, gmVariable*)
     return KILLED;
 }
 
+// Dispatch: with GCC and Clang each handler jumps straight to the next one through a table
+// of label addresses (one indirect branch per handler predicts far better than the single
+// one of a switch); other compilers get the same handlers as switch cases.
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(GM_NO_COMPUTED_GOTO)
+#define GM_COMPUTED_GOTO 1
+#else
+#define GM_COMPUTED_GOTO 0
+#endif
+
+namespace
+{
+// Int arithmetic as the built-in int operators do it: computed unsigned, so it wraps.
+inline int AddWrapped(int a_a, int a_b)
+{
+    return (int)((gmuint32)a_a + (gmuint32)a_b);
+}
+inline int SubWrapped(int a_a, int a_b)
+{
+    return (int)((gmuint32)a_a - (gmuint32)a_b);
+}
+inline int MulWrapped(int a_a, int a_b)
+{
+    return (int)((gmuint32)a_a * (gmuint32)a_b);
+}
+inline int Remainder(int a_a, int a_b)
+{
+    return a_b == 0 ? a_a : (a_b == -1 ? 0 : a_a % a_b);
+}
+// The float operators read an int operand as its value converted.
+inline float FloatOperand(const gmVariable& a_value)
+{
+    return a_value.m_type == GM_FLOAT ? a_value.m_value.m_float : (float)a_value.m_value.m_int;
+}
+inline bool BothInts(const gmVariable* a_operands)
+{
+    return a_operands[0].m_type == GM_INT && a_operands[1].m_type == GM_INT;
+}
+// Int with float or float with float: the float operators apply.
+inline bool NumbersWithAFloat(const gmVariable* a_operands)
+{
+    gmType a = a_operands[0].m_type;
+    gmType b = a_operands[1].m_type;
+    return (a == GM_FLOAT && (b == GM_FLOAT || b == GM_INT)) || (a == GM_INT && b == GM_FLOAT);
+}
+// Types whose truth needs no conversion operator.
+inline bool HasPlainTruth(gmType a_type)
+{
+    return a_type != GM_VEC3 && a_type < GM_USER;
+}
+} // namespace
+
 gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
 {
     if (m_state != RUNNING)
@@ -288,174 +319,338 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
         m_machine->Sys_SwitchState(this, KILLED);
         return KILLED;
     }
-    gmMachine* machine = m_machine;
-    const unsigned char* cp = m_stack[m_base - 1].GetFunctionObjectSafe()->GetByteCode();
-    const unsigned char* ip = m_instruction ? m_instruction : cp;
+    gmMachine* const machine = m_machine;
+    gmGarbageCollector* const gc = machine->GetGC();
+    gmMemFixed& framePool = machine->GetStackFramePool();
     gmLog& log = machine->GetLog();
 
-#define GM_TOP     m_stack[m_top - 1]
-#define GM_ERROR() return RunTimeError(ip, a_returnValue)
+    // The stack pointers live in locals. They are written back (GM_SAVE_TOP) before anything
+    // that may look at the thread, and read again (GM_LOAD_STACK) after anything that may
+    // have moved or grown the stack.
+    gmVariable* base = m_stack + m_base;
+    gmVariable* top = m_stack + m_top;
+    // The current function's byte code [cp, end) and the next instruction.
+    const unsigned char* cp = nullptr;
+    const unsigned char* end = nullptr;
+    const unsigned char* ip = m_instruction;
+    gmuint32 opcode = 0;
 
+#define GM_SAVE_TOP()   (m_top = (int)(top - m_stack))
+#define GM_LOAD_STACK() (top = m_stack + m_top, base = m_stack + m_base)
+#define GM_ERROR()                                                                                 \
+    do                                                                                             \
+    {                                                                                              \
+        GM_SAVE_TOP();                                                                             \
+        return RunTimeError(ip, a_returnValue);                                                    \
+    } while (0)
+
+#if GM_COMPUTED_GOTO
+    const void* const* handlers = nullptr;
+#define GM_CHOOSE_HANDLERS(WELL_FORMED) (handlers = (WELL_FORMED) ? s_handlers : s_checkedHandlers)
+#else
+#define GM_CHOOSE_HANDLERS(WELL_FORMED) ((void)0)
+#endif
+    // The code of the function at base - 1. An instruction pointer outside it leads to the
+    // end, where running off returns null; so does a function slot that holds no function.
+    // (Macros rather than lambdas: the hot locals must not have their address taken.)
+#define GM_LOAD_CODE()                                                                             \
+    do                                                                                             \
+    {                                                                                              \
+        gmFunctionObject* function_ = base[-1].GetFunctionObjectSafe();                            \
+        cp = function_ ? function_->GetByteCode() : nullptr;                                       \
+        end = function_ ? cp + function_->GetByteCodeLength() : nullptr;                           \
+        if ((uintptr_t)ip < (uintptr_t)cp || (uintptr_t)ip > (uintptr_t)end)                       \
+        {                                                                                          \
+            ip = end;                                                                              \
+        }                                                                                          \
+        GM_CHOOSE_HANDLERS(function_ && function_->HasWellFormedCode() && ip != end);              \
+    } while (0)
+    // The frame operations get copies of the code pointers, so that these stay in registers.
+#define GM_PUSH_FRAME(STATE, NUM_PARAMS)                                                           \
+    State STATE;                                                                                   \
+    {                                                                                              \
+        const unsigned char* ip_ = ip;                                                             \
+        const unsigned char* cp_ = cp;                                                             \
+        STATE = PushStackFrame((NUM_PARAMS), &ip_, &cp_);                                          \
+        ip = ip_;                                                                                  \
+        cp = cp_;                                                                                  \
+    }
+#define GM_POP_FRAME(STATE)                                                                        \
+    State STATE;                                                                                   \
+    {                                                                                              \
+        const unsigned char* ip_ = ip;                                                             \
+        const unsigned char* cp_ = cp;                                                             \
+        STATE = Sys_PopStackFrame(ip_, cp_);                                                       \
+        ip = ip_;                                                                                  \
+        cp = cp_;                                                                                  \
+    }
+    // A branch target: an offset from the code base; beyond the end it runs off the end.
+#define GM_BRANCH(OFFSET) (ip = ((gmptr)(OFFSET) <= (gmptr)(end - cp) ? cp + (OFFSET) : end))
     // Enters an operator or truth function like a script function, the operands already
     // rearranged into null this, function, arguments.
-    auto enterCall = [&](int a_numArgs, bool a_copyResult, State& a_out) -> bool
-    {
-        State state = PushStackFrame(a_numArgs, &ip, &cp);
-        switch (state)
-        {
-        case RUNNING:
-            return true;
-        case KILLED:
-            if (a_copyResult && a_returnValue)
-            {
-                *a_returnValue = GM_TOP;
-            }
-            machine->Sys_SwitchState(this, KILLED);
-            a_out = KILLED;
-            return false;
-        case SYS_YIELD:
-            a_out = RUNNING;
-            return false;
-        case SYS_EXCEPTION:
-            a_out = RunTimeError(ip, a_returnValue);
-            return false;
-        default:
-            a_out = state;
-            return false;
-        }
-    };
+#define GM_ENTER_CALL(NUM_ARGS)                                                                    \
+    do                                                                                             \
+    {                                                                                              \
+        GM_PUSH_FRAME(state_, (NUM_ARGS));                                                         \
+        GM_LOAD_STACK();                                                                           \
+        switch (state_)                                                                            \
+        {                                                                                          \
+        case RUNNING:                                                                              \
+            GM_LOAD_CODE();                                                                        \
+            break;                                                                                 \
+        case KILLED:                                                                               \
+            machine->Sys_SwitchState(this, KILLED);                                                \
+            return KILLED;                                                                         \
+        case SYS_YIELD:                                                                            \
+            return RUNNING;                                                                        \
+        case SYS_EXCEPTION:                                                                        \
+            return RunTimeError(ip, a_returnValue);                                                \
+        default:                                                                                   \
+            return state_;                                                                         \
+        }                                                                                          \
+    } while (0)
 
-    for (;;)
-    {
-        gmFunctionObject* current = m_stack[m_base - 1].GetFunctionObjectSafe();
-        if (current == nullptr || ip < cp || ip + 4 > cp + current->GetByteCodeLength())
-        {
-            // running off the end of a function returns null
-            m_stack[m_top++].Nullify();
-            State state = Sys_PopStackFrame(ip, cp);
-            if (state == RUNNING)
-            {
-                continue;
-            }
-            if (state == KILLED)
-            {
-                if (a_returnValue)
-                {
-                    *a_returnValue = GM_TOP;
-                }
-                machine->Sys_SwitchState(this, KILLED);
-                return KILLED;
-            }
-            GM_ERROR();
-        }
-        const unsigned char* instruction = ip;
-        gmuint32 opcode = gmLoad<gmuint32>(ip);
-        ip += 4;
-        int operandSize = gmByteCodeOperandSize(opcode);
-        if (ip + operandSize > cp + current->GetByteCodeLength())
-        {
-            ip = cp + current->GetByteCodeLength();
-            continue;
-        }
-        gmuint32 operand32 = operandSize == 4 ? gmLoad<gmuint32>(ip) : 0;
-        gmptr operand64 = operandSize == 8 ? gmLoad<gmptr>(ip) : 0;
-        ip += operandSize;
+#if GM_COMPUTED_GOTO
+    // Indexed by the opcode's low 6 bits. Well-formed code holds only the 58 known opcodes;
+    // any other code runs with s_checkedHandlers, whose every entry leads to the checked
+    // fetch, which tests the whole instruction against the end before dispatching it.
+    static const void* const s_handlers[64] = {
+        &&L_BC_GETDOT,    &&L_BC_SETDOT,    &&L_BC_GETIND,    &&L_BC_SETIND,    &&L_BC_OP_ADD,
+        &&L_BC_OP_SUB,    &&L_BC_OP_MUL,    &&L_BC_OP_DIV,    &&L_BC_OP_REM,    &&L_BC_OP_INC,
+        &&L_BC_OP_DEC,    &&L_BC_BIT_OR,    &&L_BC_BIT_XOR,   &&L_BC_BIT_AND,   &&L_BC_BIT_SHL,
+        &&L_BC_BIT_SHR,   &&L_BC_BIT_INV,   &&L_BC_OP_LT,     &&L_BC_OP_GT,     &&L_BC_OP_LTE,
+        &&L_BC_OP_GTE,    &&L_BC_OP_EQ,     &&L_BC_OP_NEQ,    &&L_BC_OP_NEG,    &&L_BC_OP_POS,
+        &&L_BC_OP_NOT,    &&L_BC_NOP,       &&L_BC_LINE,      &&L_BC_BRA,       &&L_BC_BRZ,
+        &&L_BC_BRNZ,      &&L_BC_BRZK,      &&L_BC_BRNZK,     &&L_BC_CALL,      &&L_BC_RET,
+        &&L_BC_RETV,      &&L_BC_FOREACH,   &&L_BC_POP,       &&L_BC_POP2,      &&L_BC_DUP,
+        &&L_BC_DUP2,      &&L_BC_SWAP,      &&L_BC_PUSHNULL,  &&L_BC_PUSHINT,   &&L_BC_PUSHINT0,
+        &&L_BC_PUSHINT1,  &&L_BC_PUSHFP,    &&L_BC_PUSHSTR,   &&L_BC_PUSHTBL,   &&L_BC_PUSHFN,
+        &&L_BC_PUSHTHIS,  &&L_BC_GETLOCAL,  &&L_BC_SETLOCAL,  &&L_BC_GETGLOBAL, &&L_BC_SETGLOBAL,
+        &&L_BC_GETTHIS,   &&L_BC_SETTHIS,   &&L_BC_FORK,      &&unknown_opcode, &&unknown_opcode,
+        &&unknown_opcode, &&unknown_opcode, &&unknown_opcode, &&unknown_opcode};
+    static_assert(BC_FORK == 57 && BC_MAX == 58, "one handler per opcode");
+#define GM_CF &&checked_fetch
+    static const void* const s_checkedHandlers[64] = {
+        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
+        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
+        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
+        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
+        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF};
+#undef GM_CF
+#define GM_CASE(OPCODE) L_##OPCODE:
+#define GM_NEXT()                                                                                  \
+    do                                                                                             \
+    {                                                                                              \
+        opcode = gmLoad<gmuint32>(ip);                                                             \
+        goto* handlers[opcode & 63u];                                                              \
+    } while (0)
+#else
+#define GM_CASE(OPCODE) case OPCODE:
+#define GM_NEXT()       goto next_instruction
+#endif
 
-        switch (opcode)
+    if (ip == nullptr)
+    {
+        gmFunctionObject* function = base[-1].GetFunctionObjectSafe();
+        ip = function ? function->GetByteCode() : nullptr;
+    }
+    GM_LOAD_CODE();
+#if GM_COMPUTED_GOTO
+    GM_NEXT();
+#else
+next_instruction:
+    if (end - ip < 12)
+    {
+        goto checked_fetch;
+    }
+    opcode = gmLoad<gmuint32>(ip);
+#endif
+
+dispatch:
+#if GM_COMPUTED_GOTO
+    if (opcode >= BC_MAX)
+    {
+        goto unknown_opcode;
+    }
+    goto* s_handlers[opcode];
+#else
+    switch (opcode)
+#endif
+    {
+        GM_CASE(BC_NOP)
         {
-        case BC_NOP:
-            break;
-        case BC_LINE:
+            ip += 4;
+            GM_NEXT();
+        }
+        GM_CASE(BC_LINE)
+        {
+            ip += 4;
             if (debugging && machine->m_line)
             {
                 m_instruction = ip;
+                GM_SAVE_TOP();
                 if (machine->m_line(this))
                 {
                     return RUNNING;
                 }
+                GM_LOAD_STACK();
             }
-            break;
-        case BC_PUSHNULL:
-            m_stack[m_top++].Nullify();
-            break;
-        case BC_PUSHINT:
-            m_stack[m_top++].SetInt((int)operand32);
-            break;
-        case BC_PUSHINT0:
-            m_stack[m_top++].SetInt(0);
-            break;
-        case BC_PUSHINT1:
-            m_stack[m_top++].SetInt(1);
-            break;
-        case BC_PUSHFP:
-            m_stack[m_top++].SetFloat(gmLoad<float>(&operand32));
-            break;
-        case BC_PUSHSTR:
-            m_stack[m_top++] = gmVariable(GM_STRING, operand64);
-            break;
-        case BC_PUSHFN:
-            m_stack[m_top++] = gmVariable(GM_FUNCTION, operand64);
-            break;
-        case BC_PUSHTBL:
-            m_stack[m_top++].SetTable(machine->AllocTableObject());
-            break;
-        case BC_PUSHTHIS:
-            m_stack[m_top] = m_stack[m_base - 2];
-            ++m_top;
-            break;
-        case BC_GETLOCAL:
-            m_stack[m_top] = m_stack[m_base + (int)operand32];
-            ++m_top;
-            break;
-        case BC_SETLOCAL:
-            machine->WriteBarrier(m_stack[m_base + (int)operand32]);
-            m_stack[m_base + (int)operand32] = m_stack[--m_top];
-            break;
-        case BC_GETGLOBAL:
-            m_stack[m_top] = machine->GetGlobals()->Get(gmVariable(GM_STRING, operand64));
-            ++m_top;
-            break;
-        case BC_SETGLOBAL:
-            --m_top;
-            machine->GetGlobals()->Set(machine, gmVariable(GM_STRING, operand64), m_stack[m_top]);
-            break;
-        case BC_POP:
-            --m_top;
-            break;
-        case BC_POP2:
-            m_top -= 2;
-            break;
-        case BC_DUP:
-            m_stack[m_top] = m_stack[m_top - 1];
-            ++m_top;
-            break;
-        case BC_DUP2:
-            m_stack[m_top] = m_stack[m_top - 2];
-            m_stack[m_top + 1] = m_stack[m_top - 1];
-            m_top += 2;
-            break;
-        case BC_SWAP:
-        {
-            gmVariable swap = m_stack[m_top - 1];
-            m_stack[m_top - 1] = m_stack[m_top - 2];
-            m_stack[m_top - 2] = swap;
-            break;
+            GM_NEXT();
         }
-        case BC_BRA:
-            ip = cp + operand64;
-            break;
-        case BC_BRZ:
-        case BC_BRNZ:
-        case BC_BRZK:
-        case BC_BRNZK:
+        GM_CASE(BC_PUSHNULL)
         {
-            gmVariable& value = m_stack[m_top - 1];
-            if (value.m_type == GM_VEC3 || value.m_type >= GM_USER)
+            ip += 4;
+            (top++)->Nullify();
+            GM_NEXT();
+        }
+        GM_CASE(BC_PUSHINT)
+        {
+            const int value = (int)gmLoad<gmuint32>(ip + 4);
+            ip += 8;
+            (top++)->SetInt(value);
+            GM_NEXT();
+        }
+        GM_CASE(BC_PUSHINT0)
+        {
+            ip += 4;
+            (top++)->SetInt(0);
+            GM_NEXT();
+        }
+        GM_CASE(BC_PUSHINT1)
+        {
+            ip += 4;
+            (top++)->SetInt(1);
+            GM_NEXT();
+        }
+        GM_CASE(BC_PUSHFP)
+        {
+            const float value = gmLoad<float>(ip + 4);
+            ip += 8;
+            (top++)->SetFloat(value);
+            GM_NEXT();
+        }
+        GM_CASE(BC_PUSHSTR)
+        {
+            const gmptr ref = gmLoad<gmptr>(ip + 4);
+            ip += 12;
+            *top++ = gmVariable(GM_STRING, ref);
+            GM_NEXT();
+        }
+        GM_CASE(BC_PUSHFN)
+        {
+            const gmptr ref = gmLoad<gmptr>(ip + 4);
+            ip += 12;
+            *top++ = gmVariable(GM_FUNCTION, ref);
+            GM_NEXT();
+        }
+        GM_CASE(BC_PUSHTBL)
+        {
+            ip += 4;
+            GM_SAVE_TOP();
+            gmTableObject* table = machine->AllocTableObject();
+            (top++)->SetTable(table);
+            GM_NEXT();
+        }
+        GM_CASE(BC_PUSHTHIS)
+        {
+            ip += 4;
+            *top = base[-2];
+            ++top;
+            GM_NEXT();
+        }
+        GM_CASE(BC_GETLOCAL)
+        {
+            const int index = (int)gmLoad<gmuint32>(ip + 4);
+            ip += 8;
+            *top = base[index];
+            ++top;
+            GM_NEXT();
+        }
+        GM_CASE(BC_SETLOCAL)
+        {
+            const int index = (int)gmLoad<gmuint32>(ip + 4);
+            ip += 8;
+            gmVariable& slot = base[index];
+            if (slot.IsReference())
             {
-                gmType type = value.m_type;
+                gc->WriteBarrier(slot.GetObject());
+            }
+            slot = *--top;
+            GM_NEXT();
+        }
+        GM_CASE(BC_GETGLOBAL)
+        {
+            const gmptr name = gmLoad<gmptr>(ip + 4);
+            ip += 12;
+            *top = machine->GetGlobals()->Get(gmVariable(GM_STRING, name));
+            ++top;
+            GM_NEXT();
+        }
+        GM_CASE(BC_SETGLOBAL)
+        {
+            const gmptr name = gmLoad<gmptr>(ip + 4);
+            ip += 12;
+            --top;
+            machine->GetGlobals()->Set(machine, gmVariable(GM_STRING, name), *top);
+            GM_NEXT();
+        }
+        GM_CASE(BC_POP)
+        {
+            ip += 4;
+            --top;
+            GM_NEXT();
+        }
+        GM_CASE(BC_POP2)
+        {
+            ip += 4;
+            top -= 2;
+            GM_NEXT();
+        }
+        GM_CASE(BC_DUP)
+        {
+            ip += 4;
+            *top = top[-1];
+            ++top;
+            GM_NEXT();
+        }
+        GM_CASE(BC_DUP2)
+        {
+            ip += 4;
+            top[0] = top[-2];
+            top[1] = top[-1];
+            top += 2;
+            GM_NEXT();
+        }
+        GM_CASE(BC_SWAP)
+        {
+            ip += 4;
+            gmVariable swap = top[-1];
+            top[-1] = top[-2];
+            top[-2] = swap;
+            GM_NEXT();
+        }
+        GM_CASE(BC_BRA)
+        {
+            GM_BRANCH(gmLoad<gmptr>(ip + 4));
+            GM_NEXT();
+        }
+        GM_CASE(BC_BRZ)
+        GM_CASE(BC_BRNZ)
+        GM_CASE(BC_BRZK)
+        GM_CASE(BC_BRNZK)
+        {
+            const unsigned char* instruction = ip;
+            const gmptr offset = gmLoad<gmptr>(ip + 4);
+            ip += 12;
+            const gmType type = top[-1].m_type;
+            if (!HasPlainTruth(type))
+            {
                 if (gmOperatorFunction toBool = machine->GetTypeNativeOperator(type, O_BOOL))
                 {
-                    if (toBool(this, &m_stack[m_top - 1]) == GM_EXCEPTION)
+                    GM_SAVE_TOP();
+                    int result = toBool(this, top - 1);
+                    GM_LOAD_STACK();
+                    if (result == GM_EXCEPTION)
                     {
                         log.LogEntry("operator %s failed", gmGetOperatorName(O_BOOL));
                         GM_ERROR();
@@ -464,106 +659,134 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
                 else if (gmFunctionObject* toBoolFn = machine->GetTypeOperator(type, O_BOOL))
                 {
                     // convert, then run the branch again on the result
-                    m_stack[m_top + 1] = m_stack[m_top - 1];
-                    m_stack[m_top - 1].Nullify();
-                    m_stack[m_top].SetFunction(toBoolFn);
-                    m_top += 2;
+                    top[1] = top[-1];
+                    top[-1].Nullify();
+                    top[0].SetFunction(toBoolFn);
+                    top += 2;
                     ip = instruction;
-                    State out = RUNNING;
-                    if (!enterCall(1, false, out))
-                    {
-                        return out;
-                    }
-                    break;
+                    GM_SAVE_TOP();
+                    GM_ENTER_CALL(1);
+                    GM_NEXT();
                 }
             }
-            bool truth = IsTrue(m_stack[m_top - 1]);
+            // the payload's first 32 bits decide; a reference is true by its object
+            const gmVariable& value = top[-1];
+            const bool truth = value.IsReference() ? value.m_value.m_ref != 0
+                                                   : gmLoad<gmuint32>(&value.m_value) != 0;
             if (opcode == BC_BRZ || opcode == BC_BRNZ)
             {
-                --m_top;
+                --top;
             }
-            bool jumpWhenTrue = (opcode == BC_BRNZ || opcode == BC_BRNZK);
+            const bool jumpWhenTrue = (opcode == BC_BRNZ || opcode == BC_BRNZK);
             if (truth == jumpWhenTrue)
             {
-                ip = cp + operand64;
+                GM_BRANCH(offset);
             }
-            break;
+            GM_NEXT();
         }
-        case BC_GETDOT:
+        GM_CASE(BC_GETDOT)
         {
-            gmVariable object = m_stack[m_top - 1];
-            gmVariable name(GM_STRING, operand64);
-            int result = GM_OK;
-            if (gmOperatorFunction getDot = machine->GetTypeNativeOperator(object.m_type, O_GETDOT))
+            const gmVariable name(GM_STRING, gmLoad<gmptr>(ip + 4));
+            ip += 12;
+            gmVariable* object = top - 1;
+            if (object->m_type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
             {
-                m_stack[m_top] = name;
-                result = getDot(this, &m_stack[m_top - 1]);
-                if (result == GM_OK && !m_stack[m_top - 1].IsNull())
+                // the table's own entry, else the table type's member (its methods)
+                gmVariable value = object->GetTableObjectSafe()->Get(name);
+                *object = value.IsNull() ? machine->GetTypeVariable(GM_TABLE, name) : value;
+                GM_NEXT();
+            }
+            const gmVariable self = *object;
+            int result = GM_OK;
+            if (gmOperatorFunction getDot = machine->GetTypeNativeOperator(self.m_type, O_GETDOT))
+            {
+                *top = name;
+                GM_SAVE_TOP();
+                result = getDot(this, top - 1);
+                GM_LOAD_STACK();
+                if (result == GM_OK && !top[-1].IsNull())
                 {
-                    break;
+                    GM_NEXT();
                 }
             }
-            if (object.IsNull())
+            if (self.IsNull())
             {
                 log.LogEntry("getdot failed.");
                 GM_ERROR();
             }
-            gmVariable member = machine->GetTypeVariable(object.m_type, name);
+            gmVariable member = machine->GetTypeVariable(self.m_type, name);
             if (result == GM_EXCEPTION && member.IsNull())
             {
-                log.LogEntry("getdot failed on '%s.%s'", machine->GetTypeName(object.m_type),
+                log.LogEntry("getdot failed on '%s.%s'", machine->GetTypeName(self.m_type),
                              name.GetCStringSafe(""));
                 GM_ERROR();
             }
-            m_stack[m_top - 1] = member;
-            break;
+            top[-1] = member;
+            GM_NEXT();
         }
-        case BC_SETDOT:
+        GM_CASE(BC_SETDOT)
         {
-            gmVariable object = m_stack[m_top - 2];
-            gmOperatorFunction setDot = machine->GetTypeNativeOperator(object.m_type, O_SETDOT);
+            const gmVariable name(GM_STRING, gmLoad<gmptr>(ip + 4));
+            ip += 12;
+            const gmType type = top[-2].m_type;
+            if (type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
+            {
+                top[-2].GetTableObjectSafe()->Set(machine, name, top[-1]);
+                top -= 2;
+                GM_NEXT();
+            }
+            gmOperatorFunction setDot = machine->GetTypeNativeOperator(type, O_SETDOT);
             if (setDot == nullptr)
             {
                 log.LogEntry("setdot failed.");
                 GM_ERROR();
             }
-            gmVariable name(GM_STRING, operand64);
-            m_stack[m_top] = name;
-            if (setDot(this, &m_stack[m_top - 2]) == GM_EXCEPTION)
+            *top = name;
+            GM_SAVE_TOP();
+            int result = setDot(this, top - 2);
+            GM_LOAD_STACK();
+            if (result == GM_EXCEPTION)
             {
-                log.LogEntry("setdot failed on '%s.%s'", machine->GetTypeName(object.m_type),
+                log.LogEntry("setdot failed on '%s.%s'", machine->GetTypeName(type),
                              name.GetCStringSafe(""));
                 GM_ERROR();
             }
-            m_top -= 2;
-            break;
+            top -= 2;
+            GM_NEXT();
         }
-        case BC_GETIND:
+        GM_CASE(BC_GETIND)
         {
-            gmType objectType = m_stack[m_top - 2].m_type;
-            gmType indexType = m_stack[m_top - 1].m_type;
+            ip += 4;
+            const gmType objectType = top[-2].m_type;
+            const gmType indexType = top[-1].m_type;
+            if (objectType == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
+            {
+                top[-2] = top[-2].GetTableObjectSafe()->Get(top[-1]);
+                --top;
+                GM_NEXT();
+            }
             if (gmOperatorFunction getInd = machine->GetTypeNativeOperator(objectType, O_GETIND))
             {
-                if (getInd(this, &m_stack[m_top - 2]) == GM_EXCEPTION)
+                GM_SAVE_TOP();
+                int result = getInd(this, top - 2);
+                GM_LOAD_STACK();
+                if (result == GM_EXCEPTION)
                 {
                     log.LogEntry("operator %s bad operand %s for %s", gmGetOperatorName(O_GETIND),
                                  machine->GetTypeName(indexType), machine->GetTypeName(objectType));
                     GM_ERROR();
                 }
-                --m_top;
+                --top;
             }
             else if (gmFunctionObject* getIndFn = machine->GetTypeOperator(objectType, O_GETIND))
             {
-                m_stack[m_top + 1] = m_stack[m_top - 1];
-                m_stack[m_top] = m_stack[m_top - 2];
-                m_stack[m_top - 2].Nullify();
-                m_stack[m_top - 1].SetFunction(getIndFn);
-                m_top += 2;
-                State out = RUNNING;
-                if (!enterCall(2, false, out))
-                {
-                    return out;
-                }
+                top[1] = top[-1];
+                top[0] = top[-2];
+                top[-2].Nullify();
+                top[-1].SetFunction(getIndFn);
+                top += 2;
+                GM_SAVE_TOP();
+                GM_ENTER_CALL(2);
             }
             else
             {
@@ -572,56 +795,73 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
                              machine->GetTypeName(indexType));
                 GM_ERROR();
             }
-            break;
+            GM_NEXT();
         }
-        case BC_SETIND:
+        GM_CASE(BC_SETIND)
         {
-            gmType objectType = m_stack[m_top - 3].m_type;
-            gmType indexType = m_stack[m_top - 2].m_type;
+            ip += 4;
+            const gmType objectType = top[-3].m_type;
+            const gmType indexType = top[-2].m_type;
+            if (objectType == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
+            {
+                top[-3].GetTableObjectSafe()->Set(machine, top[-2], top[-1]);
+                top -= 3;
+                GM_NEXT();
+            }
             if (gmOperatorFunction setInd = machine->GetTypeNativeOperator(objectType, O_SETIND))
             {
-                if (setInd(this, &m_stack[m_top - 3]) == GM_EXCEPTION)
+                GM_SAVE_TOP();
+                int result = setInd(this, top - 3);
+                GM_LOAD_STACK();
+                if (result == GM_EXCEPTION)
                 {
                     log.LogEntry("operator %s bad operand %s for %s", gmGetOperatorName(O_SETIND),
                                  machine->GetTypeName(indexType), machine->GetTypeName(objectType));
                     GM_ERROR();
                 }
-                m_top -= 3;
+                top -= 3;
             }
             else if (gmFunctionObject* setIndFn = machine->GetTypeOperator(objectType, O_SETIND))
             {
-                m_stack[m_top + 1] = m_stack[m_top - 1];
-                m_stack[m_top] = m_stack[m_top - 2];
-                m_stack[m_top - 1] = m_stack[m_top - 3];
-                m_stack[m_top - 3].Nullify();
-                m_stack[m_top - 2].SetFunction(setIndFn);
-                m_top += 2;
-                State out = RUNNING;
-                if (!enterCall(3, false, out))
-                {
-                    return out;
-                }
+                top[1] = top[-1];
+                top[0] = top[-2];
+                top[-1] = top[-3];
+                top[-3].Nullify();
+                top[-2].SetFunction(setIndFn);
+                top += 2;
+                GM_SAVE_TOP();
+                GM_ENTER_CALL(3);
             }
             else
             {
                 log.LogEntry("setind failed.");
                 GM_ERROR();
             }
-            break;
+            GM_NEXT();
         }
-        case BC_GETTHIS:
+        GM_CASE(BC_GETTHIS)
         {
-            gmVariable self = m_stack[m_base - 2];
-            gmVariable name(GM_STRING, operand64);
-            m_stack[m_top] = self;
-            m_stack[m_top + 1] = name;
+            const gmVariable name(GM_STRING, gmLoad<gmptr>(ip + 4));
+            ip += 12;
+            const gmVariable self = base[-2];
+            if (self.m_type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
+            {
+                gmVariable value = self.GetTableObjectSafe()->Get(name);
+                *top = value.IsNull() ? machine->GetTypeVariable(GM_TABLE, name) : value;
+                ++top;
+                GM_NEXT();
+            }
+            top[0] = self;
+            top[1] = name;
             if (gmOperatorFunction getDot = machine->GetTypeNativeOperator(self.m_type, O_GETDOT))
             {
-                getDot(this, &m_stack[m_top]);
-                if (!m_stack[m_top].IsNull())
+                GM_SAVE_TOP();
+                getDot(this, top);
+                GM_LOAD_STACK();
+                if (!top[0].IsNull())
                 {
-                    ++m_top;
-                    break;
+                    ++top;
+                    GM_NEXT();
                 }
             }
             if (self.IsNull())
@@ -629,34 +869,83 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
                 log.LogEntry("getthis failed. this is null");
                 GM_ERROR();
             }
-            m_stack[m_top] = machine->GetTypeVariable(self.m_type, name);
-            ++m_top;
-            break;
+            *top = machine->GetTypeVariable(self.m_type, name);
+            ++top;
+            GM_NEXT();
         }
-        case BC_SETTHIS:
+        GM_CASE(BC_SETTHIS)
         {
-            gmVariable self = m_stack[m_base - 2];
+            const gmVariable name(GM_STRING, gmLoad<gmptr>(ip + 4));
+            ip += 12;
+            const gmVariable self = base[-2];
+            if (self.m_type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
+            {
+                self.GetTableObjectSafe()->Set(machine, name, top[-1]);
+                --top;
+                GM_NEXT();
+            }
             gmOperatorFunction setDot = machine->GetTypeNativeOperator(self.m_type, O_SETDOT);
             if (setDot == nullptr)
             {
                 log.LogEntry("setthis failed.");
                 GM_ERROR();
             }
-            gmVariable value = m_stack[m_top - 1];
-            m_stack[m_top - 1] = self;
-            m_stack[m_top] = value;
-            m_stack[m_top + 1] = gmVariable(GM_STRING, operand64);
-            setDot(this, &m_stack[m_top - 1]);
-            --m_top;
-            break;
+            const gmVariable value = top[-1];
+            top[-1] = self;
+            top[0] = value;
+            top[1] = name;
+            GM_SAVE_TOP();
+            setDot(this, top - 1);
+            GM_LOAD_STACK();
+            --top;
+            GM_NEXT();
         }
-        case BC_CALL:
+        GM_CASE(BC_CALL)
         {
+            const int numParams = (int)gmLoad<gmuint32>(ip + 4);
+            ip += 8;
             m_instruction = ip;
-            State state = PushStackFrame((int)operand32, &ip, &cp);
+            // A script function entered from here: the frame is set up in place, as
+            // PushStackFrame does it, while the stack has room and no debugger listens.
+            const gmVariable* callee = top - numParams - 1;
+            if (!debugging && numParams >= 0 && callee - m_stack >= 1 &&
+                callee->m_type == GM_FUNCTION)
+            {
+                gmFunctionObject* function = callee->GetFunctionObjectSafe();
+                const int numParamsLocals = function->GetNumParamsLocals();
+                if (!function->IsNative() && (int)(top - m_stack) + function->GetMaxStackSize() +
+                                                     (numParamsLocals - numParams) + STACK_SPARE <
+                                                 m_size)
+                {
+                    gmVariable* newBase = top - numParams;
+                    const int numDeclared = function->GetNumParams();
+                    for (int i = numParams < numDeclared ? numParams : numDeclared;
+                         i < numParamsLocals; ++i)
+                    {
+                        newBase[i].Nullify();
+                    }
+                    gmStackFrame* frame = static_cast<gmStackFrame*>(framePool.Alloc());
+                    frame->m_prev = m_frame;
+                    frame->m_returnBase = m_base;
+                    frame->m_returnAddress = ip;
+                    m_frame = frame;
+                    base = newBase;
+                    m_base = (int)(base - m_stack);
+                    top = base + numParamsLocals;
+                    cp = function->GetByteCode();
+                    end = cp + function->GetByteCodeLength();
+                    ip = cp;
+                    GM_CHOOSE_HANDLERS(function->HasWellFormedCode());
+                    GM_NEXT();
+                }
+            }
+            GM_SAVE_TOP();
+            GM_PUSH_FRAME(state, numParams);
+            GM_LOAD_STACK();
             switch (state)
             {
             case RUNNING:
+                GM_LOAD_CODE();
                 if (debugging && machine->m_callEnd)
                 {
                     machine->m_callEnd(this);
@@ -666,55 +955,80 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
                     m_instruction = ip;
                     return RUNNING;
                 }
-                break;
+                GM_LOAD_STACK();
+                GM_NEXT();
             case KILLED:
                 if (a_returnValue)
                 {
-                    *a_returnValue = GM_TOP;
+                    *a_returnValue = top[-1];
                 }
                 machine->Sys_SwitchState(this, KILLED);
                 return KILLED;
             case SYS_YIELD:
                 return RUNNING;
             case SYS_EXCEPTION:
-                GM_ERROR();
+                return RunTimeError(ip, a_returnValue);
             default:
                 return state;
             }
-            break;
         }
-        case BC_RET:
-            m_stack[m_top++].Nullify();
-            // fall through
-        case BC_RETV:
+        GM_CASE(BC_RET)
         {
-            State state = Sys_PopStackFrame(ip, cp);
+            (top++)->Nullify();
+            goto return_value;
+        }
+        GM_CASE(BC_RETV)
+        {
+        return_value:
+            ip += 4;
+            // Back to a script caller while no cycle runs (nothing to gray) and no debugger
+            // listens: the frame is left in place, as Sys_PopStackFrame does it.
+            gmStackFrame* frame = m_frame;
+            if (!debugging && frame && frame->m_prev && gc->IsOff())
+            {
+                ip = frame->m_returnAddress;
+                base[-2] = top[-1];
+                top = base - 1;
+                m_base = frame->m_returnBase;
+                base = m_stack + m_base;
+                m_frame = frame->m_prev;
+                framePool.Free(frame);
+                GM_LOAD_CODE();
+                GM_NEXT();
+            }
+            GM_SAVE_TOP();
+            GM_POP_FRAME(state);
+            GM_LOAD_STACK();
             if (state == RUNNING)
             {
+                GM_LOAD_CODE();
                 if (debugging && machine->m_return && machine->m_return(this))
                 {
                     m_instruction = ip;
                     return RUNNING;
                 }
-                break;
+                GM_LOAD_STACK();
+                GM_NEXT();
             }
             if (state == KILLED)
             {
                 if (a_returnValue)
                 {
-                    *a_returnValue = GM_TOP;
+                    *a_returnValue = top[-1];
                 }
                 machine->Sys_SwitchState(this, KILLED);
                 return KILLED;
             }
-            GM_ERROR();
+            return RunTimeError(ip, a_returnValue);
         }
-        case BC_FOREACH:
+        GM_CASE(BC_FOREACH)
         {
-            int keyLocal = (int)(operand32 >> 16);
-            int valueLocal = (int)(operand32 & 0xffff);
-            gmVariable container = m_stack[m_top - 2];
-            gmTableIterator it = m_stack[m_top - 1].m_value.m_int;
+            const gmuint32 locals = gmLoad<gmuint32>(ip + 4);
+            ip += 8;
+            const int keyLocal = (int)(locals >> 16);
+            const int valueLocal = (int)(locals & 0xffff);
+            const gmVariable container = top[-2];
+            gmTableIterator it = top[-1].m_value.m_int;
             gmVariable key;
             gmVariable value;
             bool found = false;
@@ -730,7 +1044,9 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
             else if (gmTypeIteratorCallback iterate =
                          machine->GetTypeIteratorCallback(container.m_type))
             {
+                GM_SAVE_TOP();
                 iterate(this, container.GetObject(), it, &key, &value);
+                GM_LOAD_STACK();
                 found = it != -1;
             }
             else
@@ -738,19 +1054,22 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
                 log.LogEntry("foreach expression has no iterator function");
                 GM_ERROR();
             }
-            m_stack[m_top - 1].SetInt(it);
+            top[-1].SetInt(it);
             if (found)
             {
-                machine->WriteBarrier(m_stack[m_base + keyLocal]);
-                machine->WriteBarrier(m_stack[m_base + valueLocal]);
-                m_stack[m_base + keyLocal] = key;
-                m_stack[m_base + valueLocal] = value;
+                machine->WriteBarrier(base[keyLocal]);
+                machine->WriteBarrier(base[valueLocal]);
+                base[keyLocal] = key;
+                base[valueLocal] = value;
             }
-            m_stack[m_top++].SetInt(found ? 1 : 0);
-            break;
+            (top++)->SetInt(found ? 1 : 0);
+            GM_NEXT();
         }
-        case BC_FORK:
+        GM_CASE(BC_FORK)
         {
+            const gmptr offset = gmLoad<gmptr>(ip + 4);
+            ip += 12;
+            GM_SAVE_TOP();
             int newId = 0;
             gmThread* thread = machine->CreateThread(&newId, 0);
             int count = m_top - (m_base - 2);
@@ -766,84 +1085,290 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
             }
             thread->m_top = count;
             thread->m_base = 2;
-            gmStackFrame* frame = static_cast<gmStackFrame*>(machine->GetStackFramePool().Alloc());
+            gmStackFrame* frame = static_cast<gmStackFrame*>(framePool.Alloc());
             frame->m_prev = nullptr;
             frame->m_returnAddress = nullptr;
             frame->m_returnBase = 0;
             thread->m_frame = frame;
             thread->m_instruction = ip;
             thread->PushInt(m_id);
-            ip = cp + operand64;
-            m_stack[m_top++].SetInt(newId);
-            break;
+            GM_BRANCH(offset);
+            GM_LOAD_STACK();
+            (top++)->SetInt(newId);
+            GM_NEXT();
         }
-        default:
+
+        // Operators. Ints with ints (and numbers with a float) are computed here while the
+        // types keep their built-in operators: the same arithmetic without the call. Every
+        // other pair goes through the type's operator.
+#define GM_INT_FAST(EXPR)                                                                          \
+    if (BothInts(top - 2) && machine->HasBuiltInOperators(GM_INT))                                 \
+    {                                                                                              \
+        const int a = top[-2].m_value.m_int;                                                       \
+        const int b = top[-1].m_value.m_int;                                                       \
+        top[-2].SetInt(EXPR);                                                                      \
+        --top;                                                                                     \
+        ip += 4;                                                                                   \
+        GM_NEXT();                                                                                 \
+    }
+        // A comparison of two ints followed by a popping branch (a loop or if condition): the
+        // branch is taken here on the 0 or 1 the comparison gives, which is what BRZ and BRNZ
+        // would do with it; the result is not pushed, since they would pop it.
+#define GM_INT_COMPARE_FAST(EXPR)                                                                  \
+    if (BothInts(top - 2) && machine->HasBuiltInOperators(GM_INT))                                 \
+    {                                                                                              \
+        const int a = top[-2].m_value.m_int;                                                       \
+        const int b = top[-1].m_value.m_int;                                                       \
+        const bool result = (EXPR);                                                                \
+        ip += 4;                                                                                   \
+        if (end - ip >= 12)                                                                        \
+        {                                                                                          \
+            const gmuint32 next = gmLoad<gmuint32>(ip);                                            \
+            if (next == BC_BRZ || next == BC_BRNZ)                                                 \
+            {                                                                                      \
+                top -= 2;                                                                          \
+                if (result == (next == BC_BRNZ))                                                   \
+                {                                                                                  \
+                    GM_BRANCH(gmLoad<gmptr>(ip + 4));                                              \
+                }                                                                                  \
+                else                                                                               \
+                {                                                                                  \
+                    ip += 12;                                                                      \
+                }                                                                                  \
+                GM_NEXT();                                                                         \
+            }                                                                                      \
+        }                                                                                          \
+        top[-2].SetInt(result ? 1 : 0);                                                            \
+        --top;                                                                                     \
+        GM_NEXT();                                                                                 \
+    }
+#define GM_FLOAT_FAST(SETTER, EXPR)                                                                \
+    if (NumbersWithAFloat(top - 2) && machine->HasBuiltInOperators(GM_FLOAT))                      \
+    {                                                                                              \
+        const float a = FloatOperand(top[-2]);                                                     \
+        const float b = FloatOperand(top[-1]);                                                     \
+        top[-2].SETTER(EXPR);                                                                      \
+        --top;                                                                                     \
+        ip += 4;                                                                                   \
+        GM_NEXT();                                                                                 \
+    }
+        GM_CASE(BC_OP_ADD)
         {
-            if (opcode >= BC_OP_ADD && opcode <= BC_OP_NOT)
+            GM_INT_FAST(AddWrapped(a, b));
+            GM_FLOAT_FAST(SetFloat, a + b);
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_SUB)
+        {
+            GM_INT_FAST(SubWrapped(a, b));
+            GM_FLOAT_FAST(SetFloat, a - b);
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_MUL)
+        {
+            GM_INT_FAST(MulWrapped(a, b));
+            GM_FLOAT_FAST(SetFloat, a * b);
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_DIV)
+        {
+            if (BothInts(top - 2) && machine->HasBuiltInOperators(GM_INT))
             {
-                gmOperator op = (gmOperator)opcode;
-                bool unary = IsUnaryOperator(opcode);
-                int numOperands = unary ? 1 : 2;
-                gmVariable* operands = &m_stack[m_top - numOperands];
-                gmType typeA = operands[0].m_type;
-                gmType typeB = unary ? typeA : operands[1].m_type;
-                gmType type = typeA > typeB ? typeA : typeB;
-                if (gmOperatorFunction native = machine->GetTypeNativeOperator(type, op))
-                {
-                    if (native(this, operands) == GM_EXCEPTION)
-                    {
-                        if (unary)
-                        {
-                            log.LogEntry("unary operator %s for type %s error",
-                                         gmGetOperatorName(op), machine->GetTypeName(type));
-                        }
-                        else
-                        {
-                            gmType smaller = typeA > typeB ? typeB : typeA;
-                            log.LogEntry("operator %s bad operands %s and %s",
-                                         gmGetOperatorName(op), machine->GetTypeName(type),
-                                         machine->GetTypeName(smaller));
-                        }
-                        GM_ERROR();
-                    }
-                    m_top -= numOperands - 1;
-                }
-                else if (gmFunctionObject* function = machine->GetTypeOperator(type, op))
-                {
-                    for (int i = numOperands - 1; i >= 0; --i)
-                    {
-                        m_stack[m_top - numOperands + 2 + i] = m_stack[m_top - numOperands + i];
-                    }
-                    m_stack[m_top - numOperands].Nullify();
-                    m_stack[m_top - numOperands + 1].SetFunction(function);
-                    m_top += 2;
-                    State out = RUNNING;
-                    if (!enterCall(numOperands, false, out))
-                    {
-                        return out;
-                    }
-                }
-                else
+                // int division gives a float
+                const float a = (float)top[-2].m_value.m_int;
+                const float b = (float)top[-1].m_value.m_int;
+                top[-2].SetFloat(a / b);
+                --top;
+                ip += 4;
+                GM_NEXT();
+            }
+            GM_FLOAT_FAST(SetFloat, a / b);
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_REM)
+        {
+            GM_INT_FAST(Remainder(a, b));
+            goto general_operator;
+        }
+        GM_CASE(BC_BIT_OR)
+        {
+            GM_INT_FAST(a | b);
+            goto general_operator;
+        }
+        GM_CASE(BC_BIT_XOR)
+        {
+            GM_INT_FAST(a ^ b);
+            goto general_operator;
+        }
+        GM_CASE(BC_BIT_AND)
+        {
+            GM_INT_FAST(a & b);
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_LT)
+        {
+            GM_INT_COMPARE_FAST(a < b);
+            GM_FLOAT_FAST(SetInt, a < b ? 1 : 0);
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_GT)
+        {
+            GM_INT_COMPARE_FAST(a > b);
+            GM_FLOAT_FAST(SetInt, a > b ? 1 : 0);
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_LTE)
+        {
+            GM_INT_COMPARE_FAST(a <= b);
+            GM_FLOAT_FAST(SetInt, a <= b ? 1 : 0);
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_GTE)
+        {
+            GM_INT_COMPARE_FAST(a >= b);
+            GM_FLOAT_FAST(SetInt, a >= b ? 1 : 0);
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_EQ)
+        {
+            GM_INT_COMPARE_FAST(a == b);
+            GM_FLOAT_FAST(SetInt, a == b ? 1 : 0);
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_NEQ)
+        {
+            GM_INT_COMPARE_FAST(a != b);
+            GM_FLOAT_FAST(SetInt, a != b ? 1 : 0);
+            goto general_operator;
+        }
+#undef GM_INT_FAST
+#undef GM_INT_COMPARE_FAST
+#undef GM_FLOAT_FAST
+        GM_CASE(BC_OP_INC)
+        GM_CASE(BC_OP_DEC)
+        GM_CASE(BC_BIT_SHL)
+        GM_CASE(BC_BIT_SHR)
+        GM_CASE(BC_BIT_INV)
+        GM_CASE(BC_OP_NEG)
+        GM_CASE(BC_OP_POS)
+        GM_CASE(BC_OP_NOT)
+        {
+        general_operator:
+            ip += 4;
+            const gmOperator op = (gmOperator)opcode;
+            const bool unary = opcode == BC_OP_INC || opcode == BC_OP_DEC || opcode == BC_BIT_INV ||
+                               opcode == BC_OP_NEG || opcode == BC_OP_POS || opcode == BC_OP_NOT;
+            const int numOperands = unary ? 1 : 2;
+            const gmType typeA = top[-numOperands].m_type;
+            const gmType typeB = unary ? typeA : top[-1].m_type;
+            const gmType type = typeA > typeB ? typeA : typeB;
+            if (gmOperatorFunction native = machine->GetTypeNativeOperator(type, op))
+            {
+                GM_SAVE_TOP();
+                int result = native(this, top - numOperands);
+                GM_LOAD_STACK();
+                if (result == GM_EXCEPTION)
                 {
                     if (unary)
                     {
-                        log.LogEntry("unary operator %s undefined for type %s",
-                                     gmGetOperatorName(op), machine->GetTypeName(typeA));
+                        log.LogEntry("unary operator %s for type %s error", gmGetOperatorName(op),
+                                     machine->GetTypeName(type));
                     }
                     else
                     {
-                        log.LogEntry("operator %s undefined for type %s and %s",
-                                     gmGetOperatorName(op), machine->GetTypeName(typeA),
-                                     machine->GetTypeName(typeB));
+                        gmType smaller = typeA > typeB ? typeB : typeA;
+                        log.LogEntry("operator %s bad operands %s and %s", gmGetOperatorName(op),
+                                     machine->GetTypeName(type), machine->GetTypeName(smaller));
                     }
                     GM_ERROR();
                 }
+                top -= numOperands - 1;
             }
-            // any other opcode is a no-op
-            break;
+            else if (gmFunctionObject* function = machine->GetTypeOperator(type, op))
+            {
+                for (int i = numOperands - 1; i >= 0; --i)
+                {
+                    top[2 - numOperands + i] = top[i - numOperands];
+                }
+                top[-numOperands].Nullify();
+                top[1 - numOperands].SetFunction(function);
+                top += 2;
+                GM_SAVE_TOP();
+                GM_ENTER_CALL(numOperands);
+            }
+            else
+            {
+                if (unary)
+                {
+                    log.LogEntry("unary operator %s undefined for type %s", gmGetOperatorName(op),
+                                 machine->GetTypeName(typeA));
+                }
+                else
+                {
+                    log.LogEntry("operator %s undefined for type %s and %s", gmGetOperatorName(op),
+                                 machine->GetTypeName(typeA), machine->GetTypeName(typeB));
+                }
+                GM_ERROR();
+            }
+            GM_NEXT();
         }
-        }
+#if !GM_COMPUTED_GOTO
+    default:
+        goto unknown_opcode;
+#endif
     }
-#undef GM_TOP
+
+unknown_opcode:
+    // any other opcode is a 4-byte no-op
+    ip += 4;
+    GM_NEXT();
+
+checked_fetch:
+    // Within 12 bytes of the end: the opcode and its operand must lie inside the code.
+    if ((uintptr_t)ip < (uintptr_t)cp || end - ip < 4)
+    {
+        goto run_off_end;
+    }
+    opcode = gmLoad<gmuint32>(ip);
+    if (end - ip - 4 < gmByteCodeOperandSize(opcode))
+    {
+        ip = end;
+        goto run_off_end;
+    }
+    goto dispatch;
+
+run_off_end:
+{
+    // running off the end of a function returns null
+    (top++)->Nullify();
+    GM_SAVE_TOP();
+    GM_POP_FRAME(state);
+    GM_LOAD_STACK();
+    if (state == RUNNING)
+    {
+        GM_LOAD_CODE();
+        GM_NEXT();
+    }
+    if (state == KILLED)
+    {
+        if (a_returnValue)
+        {
+            *a_returnValue = top[-1];
+        }
+        machine->Sys_SwitchState(this, KILLED);
+        return KILLED;
+    }
+    return RunTimeError(ip, a_returnValue);
+}
+#undef GM_CASE
+#undef GM_NEXT
+#undef GM_SAVE_TOP
+#undef GM_LOAD_STACK
 #undef GM_ERROR
+#undef GM_LOAD_CODE
+#undef GM_BRANCH
+#undef GM_ENTER_CALL
+#undef GM_PUSH_FRAME
+#undef GM_POP_FRAME
+#undef GM_CHOOSE_HANDLERS
 }

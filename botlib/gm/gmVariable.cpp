@@ -102,21 +102,6 @@ bool gmVariable::GetBoolSafe() const
     }
 }
 
-gmStringObject* gmVariable::GetStringObjectSafe() const
-{
-    return m_type == GM_STRING ? gmRefToPtr<gmStringObject>(m_value.m_ref) : nullptr;
-}
-
-gmTableObject* gmVariable::GetTableObjectSafe() const
-{
-    return m_type == GM_TABLE ? gmRefToPtr<gmTableObject>(m_value.m_ref) : nullptr;
-}
-
-gmFunctionObject* gmVariable::GetFunctionObjectSafe() const
-{
-    return m_type == GM_FUNCTION ? gmRefToPtr<gmFunctionObject>(m_value.m_ref) : nullptr;
-}
-
 const char* gmVariable::GetCStringSafe(const char* a_default) const
 {
     gmStringObject* string = GetStringObjectSafe();
@@ -133,11 +118,6 @@ gmUserObject* gmVariable::GetUserObjectSafe(int a_userType) const
 {
     return (m_type == a_userType && m_type >= GM_USER) ? gmRefToPtr<gmUserObject>(m_value.m_ref)
                                                        : nullptr;
-}
-
-gmUserObject* gmVariable::GetUserObjectSafe() const
-{
-    return m_type >= GM_USER ? gmRefToPtr<gmUserObject>(m_value.m_ref) : nullptr;
 }
 
 const char* gmVariable::AsString(gmMachine* a_machine, char* a_buffer, int a_len) const

@@ -138,13 +138,26 @@ class gmVariable
     int GetIntSafe(int a_default = 0) const;
     float GetFloatSafe(float a_default = 0.0f) const;
     bool GetBoolSafe() const;
-    gmStringObject* GetStringObjectSafe() const;
-    gmTableObject* GetTableObjectSafe() const;
-    gmFunctionObject* GetFunctionObjectSafe() const;
+    // inline: the interpreter asks these on every call, return and member access
+    gmStringObject* GetStringObjectSafe() const
+    {
+        return m_type == GM_STRING ? gmRefToPtr<gmStringObject>(m_value.m_ref) : nullptr;
+    }
+    gmTableObject* GetTableObjectSafe() const
+    {
+        return m_type == GM_TABLE ? gmRefToPtr<gmTableObject>(m_value.m_ref) : nullptr;
+    }
+    gmFunctionObject* GetFunctionObjectSafe() const
+    {
+        return m_type == GM_FUNCTION ? gmRefToPtr<gmFunctionObject>(m_value.m_ref) : nullptr;
+    }
     const char* GetCStringSafe(const char* a_default = "") const;
     void* GetUserSafe(int a_userType) const;
     gmUserObject* GetUserObjectSafe(int a_userType) const;
-    gmUserObject* GetUserObjectSafe() const;
+    gmUserObject* GetUserObjectSafe() const
+    {
+        return m_type >= GM_USER ? gmRefToPtr<gmUserObject>(m_value.m_ref) : nullptr;
+    }
 
     const char* AsString(gmMachine* a_machine, char* a_buffer, int a_len) const;
     const char* AsStringWithType(gmMachine* a_machine, char* a_buffer, int a_len) const;

@@ -33,3 +33,9 @@ list(APPEND BOTLIB_GM_SOURCES
     gm/gmVector3Lib.cpp
     gm/gmCompileBridge.cpp
 )
+# The interpreter's handlers each end in their own jump to the next one; GCC would otherwise
+# merge those jumps into one shared jump, which predicts far worse.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(gm/gmThreadExecute.cpp PROPERTIES
+        COMPILE_OPTIONS "-fno-crossjumping;-fno-gcse")
+endif()

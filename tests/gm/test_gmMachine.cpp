@@ -105,6 +105,56 @@ TEST(gmMachine, CollectedStringsLeaveTheInternTable)
     EXPECT_EQ(before + (int)sizeof(gmStringObject) + 8, machine->GetCurrentMemoryUsage());
 }
 
+// Joins are interned from their parts, and the table grows while many strings live: every
+// text must still give one object, found again by its text, until it dies.
+TEST(gmMachine, JoinedStringsStayUniqueWhileTheTableGrowsAndLeaveItWhenTheyDie)
+{
+    gmTestMachine machine;
+    machine->SetAutoMemoryUsage(false);
+    int strings = machine->GetNumStrings();
+    ASSERT_EQ(0, machine->ExecuteString("global keep = {}; for (i = 0; i < 40000; i = i + 1) {"
+                                        " keep[i] = \"s\" + i + \"-\" + (i * 3); }"));
+    gmTableObject* keep = machine->GetGlobals()->Get(machine.get(), "keep").GetTableObjectSafe();
+    ASSERT_NE(nullptr, keep);
+    for (int i : {0, 1, 777, 16384, 39999})
+    {
+        std::string text = "s" + std::to_string(i) + "-" + std::to_string(i * 3);
+        gmStringObject* joined = keep->Get(i).GetStringObjectSafe();
+        ASSERT_NE(nullptr, joined) << text;
+        EXPECT_STREQ(text.c_str(), joined->GetString());
+        EXPECT_EQ(joined, machine->FindStringObject(text.c_str())) << text;
+        EXPECT_EQ(joined, machine->AllocStringObject(text.c_str())) << text;
+    }
+    EXPECT_EQ(machine->AllocStringObject("s5-15"),
+              machine->AllocJoinedStringObject(
+                  "s5", 2, "-15", 3,
+                  gmStringHash16OfJoin(gmStringHash16("s5", 2), gmStringHash16("-15", 3), 3)));
+    machine->GetGlobals()->Set(machine.get(), "keep", gmVariable::s_null);
+    machine->CollectGarbage(true);
+    machine->CollectGarbage(true);
+    EXPECT_EQ(nullptr, machine->FindStringObject("s777-2331"));
+    EXPECT_GE(strings + 8, machine->GetNumStrings());
+}
+
+TEST(gmMachine, HashOfAJoinFollowsFromItsParts)
+{
+    const char* texts[] = {"", "a", "ab", "bot 12: ", "a longer text with more than sixteen bytes"};
+    for (const char* first : texts)
+    {
+        for (const char* second : texts)
+        {
+            std::string joined = std::string(first) + second;
+            int secondLength = (int)strlen(second);
+            EXPECT_EQ(gmStringHash16(joined.c_str(), (int)joined.size()),
+                      gmStringHash16OfJoin(gmStringHash16(first, (int)strlen(first)),
+                                           gmStringHash16(second, secondLength), secondLength))
+                << first << "|" << second;
+        }
+    }
+    // h = h * 33 + c from 0: "ab" is 97 * 33 + 98
+    EXPECT_EQ(97u * 33u + 98u, gmStringHash16("ab", 2));
+}
+
 TEST(gmMachine, TypeNamesAndIds)
 {
     gmBareMachineScope bare;

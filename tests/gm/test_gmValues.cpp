@@ -1,5 +1,6 @@
 // Values and objects: text forms, safe getters, keys, references of function objects, gmItoa.
 #include "gmByteCode.h"
+#include "gmCall.h"
 #include "gmTestMachine.h"
 
 #include <string>
@@ -268,6 +269,97 @@ TEST(gmFunctionObjects, DestroyingAFunctionGivesBackEveryBlock)
     machine->CollectGarbage(true);
     EXPECT_EQ(afterString, machine->GetCurrentMemoryUsage());
     EXPECT_GT(afterString, before);
+}
+
+struct WellFormedCase
+{
+    const char* what;
+    CodeWriter code;
+    bool wellFormed;
+};
+
+TEST(gmFunctionObjects, WellFormedCodeEndsInAReturnOrJumpAndBranchesToInstructionStarts)
+{
+    CodeWriter cutOperand;
+    cutOperand.Op(BC_RET).Op32(BC_PUSHSTR, 0);
+    const WellFormedCase cases[] = {
+        {"ends in a return", CodeWriter().Op(BC_PUSHINT0).Op(BC_RETV), true},
+        {"ends in a jump back", CodeWriter().Op(BC_PUSHINT0).Op(BC_POP).Op64(BC_BRA, 0), true},
+        {"runs off its end", CodeWriter().Op(BC_PUSHINT0), false},
+        {"unknown opcode", CodeWriter().Op((gmByteCode)99).Op(BC_RET), false},
+        {"operand cut by the end", cutOperand, false},
+        {"branch into an operand", CodeWriter().Op64(BC_BRA, 16).Op32(BC_PUSHINT, 1).Op(BC_RET),
+         false},
+        {"branch past the end", CodeWriter().Op64(BC_BRA, 100).Op(BC_RET), false},
+        {"fork past the end", CodeWriter().Op64(BC_FORK, 100).Op(BC_RET), false},
+        {"empty", CodeWriter(), false},
+    };
+    gmTestMachine machine;
+    for (const WellFormedCase& c : cases)
+    {
+        EXPECT_EQ(c.wellFormed,
+                  gmByteCodeIsWellFormed(c.code.m_bytes.data(), (int)c.code.m_bytes.size()))
+            << c.what;
+        EXPECT_EQ(c.wellFormed, MakeFunction(machine.get(), c.code, false)->HasWellFormedCode())
+            << c.what;
+    }
+}
+
+TEST(gmFunctionObjects, CompiledFunctionsAreWellFormed)
+{
+    gmTestMachine machine;
+    gmFunctionObject* root = machine->CompileStringToFunction(
+        "global f = function(a) { while (a > 0) { a = a - 1; if (a == 3) { break; } } "
+        "return a; }; fork x { y = 1; }");
+    ASSERT_NE(nullptr, root);
+    EXPECT_TRUE(root->HasWellFormedCode());
+    machine->ExecuteString("global g = function() { for (i = 0; i < 3; i = i + 1) { } };");
+    gmFunctionObject* inner =
+        machine->GetGlobals()->Get(machine.get(), "g").GetFunctionObjectSafe();
+    ASSERT_NE(nullptr, inner);
+    EXPECT_TRUE(inner->HasWellFormedCode());
+}
+
+struct HandMadeRunCase
+{
+    const char* what;
+    CodeWriter code;
+    bool returnsNull;
+    int result;
+};
+
+// Code that is not well formed runs with every instruction checked against the end.
+TEST(gmFunctionObjects, HandMadeCodeRunsWithItsOldMeaning)
+{
+    const HandMadeRunCase cases[] = {
+        {"unknown opcode is a 4-byte no-op",
+         CodeWriter().Op((gmByteCode)99).Op32(BC_PUSHINT, 5).Op(BC_RETV), false, 5},
+        {"running off the end returns null", CodeWriter().Op32(BC_PUSHINT, 5), true, 0},
+        {"an operand cut by the end is not run",
+         CodeWriter().Op(BC_PUSHINT1).Op(BC_POP).Op(BC_PUSHINT), true, 0},
+        {"branch past the end returns null",
+         CodeWriter().Op64(BC_BRA, 100).Op32(BC_PUSHINT, 5).Op(BC_RETV), true, 0},
+        {"branch into an operand runs it as an instruction",
+         CodeWriter().Op64(BC_BRA, 16).Op32(BC_PUSHINT, BC_PUSHINT1).Op(BC_RETV), false, 1},
+    };
+    for (const HandMadeRunCase& c : cases)
+    {
+        gmTestMachine machine;
+        gmFunctionObject* function = MakeFunction(machine.get(), c.code, false);
+        gmCall call;
+        ASSERT_TRUE(call.BeginFunction(machine.get(), function)) << c.what;
+        call.End();
+        int result = 0;
+        if (c.returnsNull)
+        {
+            EXPECT_TRUE(call.GetReturnedNull()) << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE(call.GetReturnedInt(result)) << c.what;
+            EXPECT_EQ(c.result, result) << c.what;
+        }
+    }
 }
 } // namespace
 
