@@ -18,6 +18,7 @@
 #include "cg_stubs.h"
 #include "host_map.h"
 #include "host_world.h"
+#include "player_setup.h"
 
 namespace
 {
@@ -53,23 +54,6 @@ struct Depot
 
 Depot* depot;
 
-void FillTrace(trace_t* out, const HostTraceResult& tr)
-{
-    std::memset(out, 0, sizeof(*out));
-    out->allsolid = tr.allsolid ? ktrue : kfalse;
-    out->startsolid = tr.startsolid ? ktrue : kfalse;
-    out->fraction = tr.fraction;
-    for (int i = 0; i < 3; i++)
-    {
-        out->endpos[i] = tr.endpos[i];
-        out->plane.normal[i] = tr.plane.normal[i];
-    }
-    out->plane.dist = tr.plane.dist;
-    out->surfaceFlags = tr.surfaceFlags;
-    out->contents = tr.contents;
-    out->entityNum = tr.entityNum;
-}
-
 void MapTrace(trace_t* results, const vec3_t start, const vec3_t mins, const vec3_t maxs,
               const vec3_t end, int passEntityNum, int contentMask)
 {
@@ -90,7 +74,7 @@ void MapTrace(trace_t* results, const vec3_t start, const vec3_t mins, const vec
     depot->traces++;
     HostTraceResult tr;
     depot->world.trace(tr, start, lo, hi, end, passEntityNum, contentMask);
-    FillTrace(results, tr);
+    HostFillTrace(results, tr);
 }
 
 int MapPointContents(const vec3_t point, int passEntityNum)
@@ -118,31 +102,9 @@ struct Runner
 
     void Spawn(int heading)
     {
-        std::memset(&ps, 0, sizeof(ps));
-        std::memset(&pmext, 0, sizeof(pmext));
-        ps.commandTime = time;
-        ps.clientNum = 0;
-        ps.pm_type = PM_NORMAL;
+        movetest::SetUpDefaultPlayer(ps, pmext, time);
         VectorSet(ps.origin, -896, (float)(heading % 5 - 2) * 96, 24.125f);
         ps.viewangles[YAW] = (float)(heading * 37 % 360);
-        ps.gravity = 800;
-        ps.speed = 320;
-        ps.groundEntityNum = ENTITYNUM_NONE;
-        VectorSet(ps.mins, -15, -15, -24);
-        VectorSet(ps.maxs, 15, 15, 48);
-        ps.crouchMaxZ = 24;
-        ps.standViewHeight = 40;
-        ps.crouchViewHeight = 16;
-        ps.deadViewHeight = -16;
-        ps.viewheight = 40;
-        ps.runSpeedScale = 0.8f;
-        ps.sprintSpeedScale = 1.1f;
-        ps.crouchSpeedScale = 0.25f;
-        ps.stats[STAT_HEALTH] = 100;
-        ps.holdable[14] = ps.holdable[15] = 8000;
-        ps.holdable[5] = ps.holdable[6] = 2000;
-        pmext.sprintTime = 20000;
-        pmext.airleft = 12000;
     }
 
     void Command(moveKind_t kind)

@@ -119,32 +119,6 @@ std::vector<std::string> entityTokens(const std::string& text)
     return out;
 }
 
-void fillTrace(trace_t* out, const HostTraceResult& tr)
-{
-    if (!out)
-        return;
-    std::memset(out, 0, sizeof(*out));
-    out->allsolid = tr.allsolid ? ktrue : kfalse;
-    out->startsolid = tr.startsolid ? ktrue : kfalse;
-    out->fraction = tr.fraction;
-    for (int i = 0; i < 3; i++)
-    {
-        out->endpos[i] = tr.endpos[i];
-        out->plane.normal[i] = tr.plane.normal[i];
-    }
-    out->plane.dist = tr.plane.dist;
-    out->plane.type = 3;
-    for (int i = 0; i < 3; i++)
-        if (tr.plane.normal[i] == 1.0f || tr.plane.normal[i] == -1.0f)
-            out->plane.type = (byte)i;
-    out->plane.signbits =
-        (byte)((tr.plane.normal[0] < 0 ? 1 : 0) | (tr.plane.normal[1] < 0 ? 2 : 0) |
-               (tr.plane.normal[2] < 0 ? 4 : 0));
-    out->surfaceFlags = tr.surfaceFlags;
-    out->contents = tr.contents;
-    out->entityNum = tr.entityNum;
-}
-
 void defaultOutput(void*, const std::string& text)
 {
     std::fputs(text.c_str(), stdout);
@@ -721,7 +695,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
             return 0;
         }
         world_.trace(tr, start, (const float*)a[2], (const float*)a[3], end, (int)a[5], (int)a[6]);
-        fillTrace((trace_t*)a[0], tr);
+        HostFillTrace((trace_t*)a[0], tr);
         return 0;
     }
     case G_POINT_CONTENTS:

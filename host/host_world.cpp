@@ -1,6 +1,7 @@
 #include "host_world.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -193,4 +194,30 @@ bool HostWorld::entityContact(const float* mins, const float* maxs, int entityNu
     HostTraceResult tr;
     map_->traceModel(e.model, e.origin, center, center, negHalf, half, -1, tr);
     return tr.startsolid;
+}
+
+void HostFillTrace(trace_t* out, const HostTraceResult& tr)
+{
+    if (!out)
+        return;
+    std::memset(out, 0, sizeof(*out));
+    out->allsolid = tr.allsolid ? ktrue : kfalse;
+    out->startsolid = tr.startsolid ? ktrue : kfalse;
+    out->fraction = tr.fraction;
+    for (int i = 0; i < 3; i++)
+    {
+        out->endpos[i] = tr.endpos[i];
+        out->plane.normal[i] = tr.plane.normal[i];
+    }
+    out->plane.dist = tr.plane.dist;
+    out->plane.type = 3;
+    for (int i = 0; i < 3; i++)
+        if (tr.plane.normal[i] == 1.0f || tr.plane.normal[i] == -1.0f)
+            out->plane.type = (byte)i;
+    out->plane.signbits =
+        (byte)((tr.plane.normal[0] < 0 ? 1 : 0) | (tr.plane.normal[1] < 0 ? 2 : 0) |
+               (tr.plane.normal[2] < 0 ? 4 : 0));
+    out->surfaceFlags = tr.surfaceFlags;
+    out->contents = tr.contents;
+    out->entityNum = tr.entityNum;
 }

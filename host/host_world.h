@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host_geometry.h"
+#include "host_records.h"
 
 enum
 {
@@ -65,3 +66,6 @@ class HostWorld
     void* viewCtx_ = nullptr;
     std::vector<bool> linked_ = std::vector<bool>(HOST_MAX_ENTITIES, false);
 };
+
+// The module's trace record of a trace result; a null record is left alone.
+void HostFillTrace(trace_t* out, const HostTraceResult& tr);

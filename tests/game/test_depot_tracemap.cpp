@@ -10,23 +10,11 @@
 #include <vector>
 
 #include "bg_tracemap.h"
-#include "host_server.h"
+#include "host_level_fixture.h"
 #include "syscall_recorder.h"
 
 namespace
 {
-std::string makeTempDir()
-{
-    char pattern[] = "/tmp/kvr_depot_tracemap_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
-
-void collect(void* ctx, const std::string& text)
-{
-    *static_cast<std::string*>(ctx) += text;
-}
-
 // "x y" of a worldspawn key in the entity text the host hands the module
 bool worldKey(const std::string& entityText, const std::string& key, vec2_t out)
 {
@@ -35,30 +23,17 @@ bool worldKey(const std::string& entityText, const std::string& key, vec2_t out)
            std::sscanf(entityText.c_str() + at + key.size() + 4, "%f %f", &out[0], &out[1]) == 2;
 }
 
-class DepotTracemap : public ::testing::Test
+class DepotTracemap : public HostLevelTest
 {
   protected:
     void SetUp() override
     {
         recorder::install();
         tracemap.loaded = kfalse;
-        home = makeTempDir();
-        ASSERT_FALSE(home.empty());
-        server.setOutput(collect, &output);
-        server.setRoots(KVR_DATA_DIR, "", home);
-        ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
-        ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+        ASSERT_NO_FATAL_FAILURE(HostLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(loadServerModule());
+        startLevel("kv_depot");
     }
-    void TearDown() override
-    {
-        server.shutdownLevel();
-        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << home;
-    }
-
-    std::string home;
-    std::string output;
-    HostServer server;
 };
 
 TEST_F(DepotTracemap, LevelStartFindsTheTracemap)

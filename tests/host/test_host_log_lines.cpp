@@ -31,37 +31,22 @@ bool hasControlByte(const std::string& line)
     return false;
 }
 
-class HostLogLines : public ::testing::Test
+class HostLogLines : public HostFolderTest
 {
   protected:
     void SetUp() override
     {
-        home = makeTempDir();
-        ASSERT_FALSE(home.empty());
-        server.setOutput(quiet, nullptr);
-        server.setRoots(KVR_DATA_DIR, "", home);
-        ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+        ASSERT_NO_FATAL_FAILURE(HostFolderTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(loadModule(HALVERN_FILE));
         server.executeCommand("set dedicated 1");
         server.executeCommand("set g_log server.log");
-        ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+        startLevel("kv_depot");
     }
     void TearDown() override
     {
-        if (server.levelRunning())
-            server.shutdownLevel();
+        server.shutdownLevel();
         EXPECT_TRUE(server.faults().empty()) << server.faults().front();
-        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << home;
-    }
-
-    int join(const std::string& userinfo)
-    {
-        std::string refusal;
-        int n = server.connectClient(userinfo, false, refusal);
-        EXPECT_GE(n, 0) << refusal;
-        if (n >= 0)
-            server.beginClient(n);
-        return n;
+        HostFolderTest::TearDown();
     }
 
     // the log as written when the level ends
@@ -73,15 +58,12 @@ class HostLogLines : public ::testing::Test
         text << in.rdbuf();
         return text.str();
     }
-
-    std::string home;
-    HostServer server;
 };
 
 TEST_F(HostLogLines, ChatWithLineEndsCannotForgeARecord)
 {
-    int a = join("\\name\\Alpha");
-    int b = join("\\name\\Bravo");
+    int a = connect("\\name\\Alpha");
+    int b = connect("\\name\\Bravo");
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     const char* const forged[] = {
@@ -132,9 +114,9 @@ TEST_F(HostLogLines, ChatWithLineEndsCannotForgeARecord)
 
 TEST_F(HostLogLines, UserinfoPrintHidesEveryPasswordAndDropsControlBytes)
 {
-    int n = join("\\name\\Al\x01pha\\password\\first1\\PassWord\\second2\\password\\third3"
-                 "\\cl_guid\\0123456789ABCDEF\\evil\x0akey\\v\x0d"
-                 "al\\x\\0:00 Kill: fake");
+    int n = connect("\\name\\Al\x01pha\\password\\first1\\PassWord\\second2\\password\\third3"
+                    "\\cl_guid\\0123456789ABCDEF\\evil\x0akey\\v\x0d"
+                    "al\\x\\0:00 Kill: fake");
     ASSERT_GE(n, 0);
     const std::string& console = server.consoleText();
     size_t at = console.find("Userinfo: ");
@@ -159,8 +141,8 @@ TEST_F(HostLogLines, UserinfoPrintHidesEveryPasswordAndDropsControlBytes)
 TEST_F(HostLogLines, AFullUserinfoPrintStillEndsItsLine)
 {
     std::string userinfo = "\\name\\Long\\pad\\";
-        userinfo += std::string(1010 - userinfo.size(), 'x');
-    int n = join(userinfo);
+    userinfo += std::string(1010 - userinfo.size(), 'x');
+    int n = connect(userinfo);
     ASSERT_GE(n, 0);
     std::vector<std::string> lines = linesOf(server.consoleText());
     bool seen = false;

@@ -10,22 +10,9 @@
 
 namespace
 {
-class HostServerTest : public ::testing::Test
+class HostServerTest : public HostFolderTest
 {
   protected:
-    void SetUp() override
-    {
-        home = makeTempDir();
-        ASSERT_FALSE(home.empty());
-        server.setOutput(quiet, nullptr);
-        server.setRoots(KVR_DATA_DIR, "", home);
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + home + "'";
-        if (std::system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << home;
-    }
     void startProbe()
     {
         ASSERT_TRUE(server.loadModule(PROBE_MODULE_FILE));
@@ -43,9 +30,6 @@ class HostServerTest : public ::testing::Test
     {
         return server.consoleText().find(text) != std::string::npos;
     }
-
-    std::string home;
-    HostServer server;
 };
 
 TEST_F(HostServerTest, TheRealServerModuleRunsALevel)

@@ -38,26 +38,20 @@ const SpoofForm kSpoofForms[] = {
     {"long user info", padded("\\IP\\localhost\\name\\Mallory", 1005)},
 };
 
-class HostUserinfo : public ::testing::Test
+class HostUserinfo : public HostFolderTest
 {
   protected:
     void SetUp() override
     {
-        home = makeTempDir();
-        ASSERT_FALSE(home.empty());
-        server.setOutput(quiet, nullptr);
-        server.setRoots(KVR_DATA_DIR, "", home);
-        ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+        ASSERT_NO_FATAL_FAILURE(HostFolderTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(loadModule(HALVERN_FILE));
         server.executeCommand("set g_password letmein");
-        ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+        startLevel("kv_depot");
     }
     void TearDown() override
     {
-        server.shutdownLevel();
-        EXPECT_TRUE(server.faults().empty()) << server.faults().front();
-        EXPECT_TRUE(server.levelError().empty()) << server.levelError();
-        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << home;
+        expectCleanLevelEnd();
+        HostFolderTest::TearDown();
     }
 
     const gclient_t* moduleClient(int n)
@@ -79,9 +73,6 @@ class HostUserinfo : public ::testing::Test
         EXPECT_EQ(lower.find("\\ip\\"), std::string::npos) << what << ": " << info;
         EXPECT_LT(info.size(), (size_t)MAX_INFO_STRING) << what;
     }
-
-    std::string home;
-    HostServer server;
 };
 
 TEST_F(HostUserinfo, ASpoofedAddressNeitherSkipsThePasswordNorGrantsTheReferee)

@@ -9,7 +9,7 @@
 
 #include "g_clients.h"
 #include "g_local.h"
-#include "host_server.h"
+#include "game/host_level_fixture.h"
 
 namespace
 {
@@ -45,39 +45,20 @@ constexpr float kNearX = -200;
 constexpr float kFarX = -400;
 constexpr int BUTTON_ACTIVATE_BIT = 0x40;
 
-std::string makeTempDir()
-{
-    char pattern[] = "/tmp/kvr_life_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
-
-void collect(void* ctx, const std::string& text)
-{
-    *static_cast<std::string*>(ctx) += text;
-}
-
-class ClientsLife : public ::testing::Test
+class ClientsLife : public HostLevelTest
 {
   protected:
     void SetUp() override
     {
-        home = makeTempDir();
-        ASSERT_FALSE(home.empty());
-        ASSERT_EQ(system(("mkdir -p '" + home + "/maps'").c_str()), 0);
-        std::ofstream(home + "/maps/kv_life.map") << kMap;
-        server.setOutput(collect, &output);
-        server.setRoots(KVR_DATA_DIR, "", home);
-        ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+        ASSERT_NO_FATAL_FAILURE(HostLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_life", kMap));
+        ASSERT_NO_FATAL_FAILURE(loadServerModule());
         server.executeCommand("set dedicated 1");
     }
     void TearDown() override
     {
-        server.shutdownLevel();
-        EXPECT_TRUE(server.faults().empty()) << server.faults().front();
-        EXPECT_TRUE(server.levelError().empty()) << server.levelError();
-        if (system(("rm -rf '" + home + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << home;
+        expectCleanLevelEnd();
+        HostLevelTest::TearDown();
     }
 
     // a level in play (warmup would hold players still)
@@ -87,35 +68,14 @@ class ClientsLife : public ::testing::Test
             server.shutdownLevel();
         server.cvars().set("g_gametype", std::to_string(gametype), HOST_SET_MODULE);
         server.cvars().set("gamestate", "0", HOST_SET_MODULE);
-        ASSERT_TRUE(server.startMap("kv_life")) << server.consoleText();
+        ASSERT_NO_FATAL_FAILURE(startLevel("kv_life"));
         ASSERT_EQ(g_gametype(), gametype);
     }
     int g_gametype() { return server.cvars().integer("g_gametype"); }
 
-    gentity_t* entity(int n) { return reinterpret_cast<gentity_t*>(server.entityState(n)); }
-    gclient_t* client(int n) { return entity(n)->client; }
-
-    int connect(const std::string& name)
-    {
-        std::string refusal;
-        int n = server.connectClient("\\name\\" + name, false, refusal);
-        EXPECT_GE(n, 0) << refusal;
-        if (n >= 0)
-            server.beginClient(n);
-        return n;
-    }
-    // the deployment command is not here yet: choose as it would, then enter
-    void enter(int n, team_t team, int cls = 1)
-    {
-        clientSession_t& s = client(n)->sess;
-        s.sessionTeam = team;
-        s.latchPlayerType = cls;
-        s.latchPlayerWeapon = 0;
-        server.beginClient(n);
-    }
     int join(const std::string& name, team_t team, int cls = 1)
     {
-        int n = connect(name);
+        int n = connect("\\name\\" + name);
         if (n >= 0)
             enter(n, team, cls);
         return n;
@@ -164,10 +124,6 @@ class ClientsLife : public ::testing::Test
                 found.push_back(entity(e));
         return found;
     }
-
-    std::string home;
-    std::string output;
-    HostServer server;
 };
 
 // A fresh movement record holds no dodge: nothing pushes a player who gives no
@@ -235,12 +191,12 @@ class SpawnDraws : public ClientsLife, public ::testing::WithParamInterface<Draw
 TEST_P(SpawnDraws, NearestSpotIsDrawnAgainTwiceAtMost)
 {
     start();
-    int n = connect("Alpha");
+    int n = connect("\\name\\Alpha");
     ASSERT_GE(n, 0);
     unsigned seed = seedFor(GetParam().draws);
     ASSERT_NE(seed, 0u);
     srand(seed);
-    enter(n, TEAM_AXIS);
+    enter(n, TEAM_AXIS, 1);
     EXPECT_EQ(client(n)->ps.origin[0], GetParam().x);
 }
 
@@ -319,8 +275,8 @@ INSTANTIATE_TEST_SUITE_P(GameTypes, Corpses,
 TEST_F(ClientsLife, NoCorpseOnlyWhereThePlayerDiesInANoDropArea)
 {
     start(GT_KORV);
-    int open = connect("Open");
-    int nodrop = connect("NoDrop");
+    int open = connect("\\name\\Open");
+    int nodrop = connect("\\name\\NoDrop");
     ASSERT_GE(open, 0);
     ASSERT_GE(nodrop, 0);
     for (int n : {open, nodrop})
@@ -328,7 +284,7 @@ TEST_F(ClientsLife, NoCorpseOnlyWhereThePlayerDiesInANoDropArea)
         // a spectator's think leaves its place in the entity state
         think(n);
         ASSERT_NEAR(entity(n)->s.origin[2], 200, 1);
-        enter(n, TEAM_AXIS);
+        enter(n, TEAM_AXIS, 1);
     }
     VectorSet(client(nodrop)->ps.origin, 650, 0, 40);
     VectorCopy(client(nodrop)->ps.origin, entity(nodrop)->r.currentOrigin);
@@ -422,7 +378,7 @@ TEST_F(ClientsLife, FollowersCopyTheFollowedPlayerState)
     int a = join("Alpha", TEAM_AXIS, 2);
     int c = join("Charlie", TEAM_AXIS, 1);
     int b = join("Bravo", TEAM_ALLIES);
-    int s = connect("Spec");
+    int s = connect("\\name\\Spec");
     ASSERT_GE(s, 0);
     ASSERT_EQ(client(s)->sess.sessionTeam, TEAM_SPECTATOR);
     frames(3, {a, b, c});

@@ -7,7 +7,7 @@
 
 #include "g_clients.h"
 #include "g_local.h"
-#include "host_server.h"
+#include "game/host_level_fixture.h"
 
 namespace
 {
@@ -53,62 +53,31 @@ void recordTouch(gentity_t* self, gentity_t* other, trace_t* trace)
     g_touches.lastOther = other->s.number;
 }
 
-std::string makeTempDir()
-{
-    char pattern[] = "/tmp/kvr_clients_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
-
-void collect(void* ctx, const std::string& text)
-{
-    *static_cast<std::string*>(ctx) += text;
-}
-
-class ClientsWorld : public ::testing::Test
+class ClientsWorld : public HostLevelTest
 {
   protected:
     void SetUp() override
     {
-        home = makeTempDir();
-        ASSERT_FALSE(home.empty());
-        ASSERT_EQ(system(("mkdir -p '" + home + "/maps'").c_str()), 0);
-        std::ofstream(home + "/maps/kv_clients.map") << kMap;
-        server.setOutput(collect, &output);
-        server.setRoots(KVR_DATA_DIR, "", home);
-        ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+        ASSERT_NO_FATAL_FAILURE(HostLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_clients", kMap));
+        ASSERT_NO_FATAL_FAILURE(loadServerModule());
         server.executeCommand("set dedicated 1");
         server.executeCommand("set g_password letmein");
         // in play: warmup holds players still in this game type
         server.cvars().set("gamestate", "0", HOST_SET_MODULE);
-        ASSERT_TRUE(server.startMap("kv_clients")) << server.consoleText();
+        startLevel("kv_clients");
     }
     void TearDown() override
     {
-        server.shutdownLevel();
-        EXPECT_TRUE(server.faults().empty()) << server.faults().front();
-        EXPECT_TRUE(server.levelError().empty()) << server.levelError();
-        if (system(("rm -rf '" + home + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << home;
+        expectCleanLevelEnd();
+        HostLevelTest::TearDown();
     }
-
-    gentity_t* entity(int n) { return reinterpret_cast<gentity_t*>(server.entityState(n)); }
-    gclient_t* client(int n) { return entity(n)->client; }
 
     int join(const std::string& name, team_t team, int cls, int weapon)
     {
-        std::string refusal;
-        int n = server.connectClient("\\name\\" + name + "\\password\\letmein", false, refusal);
-        EXPECT_GE(n, 0) << refusal;
-        if (n < 0)
-            return n;
-        server.beginClient(n);
-        // the deployment command is not here yet: choose as it would
-        clientSession_t& s = client(n)->sess;
-        s.sessionTeam = team;
-        s.latchPlayerType = cls;
-        s.latchPlayerWeapon = weapon;
-        server.beginClient(n);
+        int n = connect("\\name\\" + name + "\\password\\letmein");
+        if (n >= 0)
+            enter(n, team, cls, weapon);
         return n;
     }
 
@@ -158,10 +127,6 @@ class ClientsWorld : public ::testing::Test
         g_touches = TouchLog();
         return t;
     }
-
-    std::string home;
-    std::string output;
-    HostServer server;
 };
 
 TEST_F(ClientsWorld, SpoofedLoopbackAddressIsNotTrusted)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "g_public.h"
+#include "player_setup.h"
 #include "rig_support.h"
 
 namespace movetest
@@ -25,30 +26,9 @@ MoveRig::MoveRig(BrushWorld* world) : world_(world)
 
 void MoveRig::Spawn(float x, float y, float z, float yaw)
 {
-    std::memset(&ps, 0, sizeof(ps));
-    std::memset(&pmext, 0, sizeof(pmext));
-    ps.commandTime = time;
-    ps.pm_type = PM_NORMAL;
+    SetUpDefaultPlayer(ps, pmext, time);
     VectorSet(ps.origin, x, y, z);
     ps.viewangles[YAW] = yaw;
-    ps.gravity = 800;
-    ps.speed = 320;
-    ps.groundEntityNum = ENTITYNUM_NONE;
-    VectorSet(ps.mins, -15, -15, -24);
-    VectorSet(ps.maxs, 15, 15, 48);
-    ps.crouchMaxZ = 24;
-    ps.standViewHeight = 40;
-    ps.crouchViewHeight = 16;
-    ps.deadViewHeight = -16;
-    ps.runSpeedScale = 0.8f;
-    ps.sprintSpeedScale = 1.1f;
-    ps.crouchSpeedScale = 0.25f;
-    ps.viewheight = 40;
-    ps.stats[STAT_HEALTH] = 100;
-    ps.holdable[14] = ps.holdable[15] = 8000;
-    ps.holdable[5] = ps.holdable[6] = 2000;
-    pmext.sprintTime = 20000;
-    pmext.airleft = 12000;
     events_.clear();
     dump_.clear();
 }

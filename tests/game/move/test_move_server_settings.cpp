@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "g_local.h"
-#include "host_server.h"
+#include "game/host_level_fixture.h"
 
 namespace
 {
@@ -30,22 +30,14 @@ box ( -4112 -4112 1000 ) ( 4112 4112 1016 ) surface sky
 }
 )";
 
-void quiet(void*, const std::string&) {}
-
-class ServerSettings : public ::testing::Test
+class ServerSettings : public HostLevelTest
 {
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kvr_move_settings_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        ASSERT_NE(dir, nullptr);
-        home = dir;
-        ASSERT_EQ(std::system(("mkdir -p '" + home + "/maps'").c_str()), 0);
-        std::ofstream(home + "/maps/kv_flat.map") << kMap;
-        server.setOutput(quiet, nullptr);
-        server.setRoots(KVR_DATA_DIR, "", home);
-        ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+        ASSERT_NO_FATAL_FAILURE(HostLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_flat", kMap));
+        ASSERT_NO_FATAL_FAILURE(loadServerModule());
         // not an official server (its unknown maps would be replaced), in play
         // (warmup holds players still)
         server.cvars().set("sv_official", "0", HOST_SET_COMMAND_LINE);
@@ -55,27 +47,16 @@ class ServerSettings : public ::testing::Test
     {
         server.shutdownLevel();
         EXPECT_TRUE(server.levelError().empty()) << server.levelError();
-        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << home;
+        HostLevelTest::TearDown();
     }
 
-    void Start() { ASSERT_TRUE(server.startMap("kv_flat")) << server.consoleText(); }
-
-    gclient_t* Client(int n) { return reinterpret_cast<gentity_t*>(server.entityState(n))->client; }
+    void Start() { startLevel("kv_flat"); }
 
     int Join()
     {
-        std::string refusal;
-        int n = server.connectClient("\\name\\Runner", false, refusal);
-        EXPECT_GE(n, 0) << refusal;
-        if (n < 0)
-            return n;
-        server.beginClient(n);
-        // the deployment command is not here yet: choose as it would
-        Client(n)->sess.sessionTeam = TEAM_AXIS;
-        Client(n)->sess.latchPlayerType = 0;
-        Client(n)->sess.latchPlayerWeapon = 0;
-        server.beginClient(n);
+        int n = connect("\\name\\Runner");
+        if (n >= 0)
+            enter(n, TEAM_AXIS, 0);
         return n;
     }
 
@@ -107,9 +88,6 @@ class ServerSettings : public ::testing::Test
         server.runFrame();
         ASSERT_EQ(server.cvars().integer("g_movespeed"), speed) << server.consoleText();
     }
-
-    std::string home;
-    HostServer server;
 };
 
 TEST_F(ServerSettings, InGameType5TheMoveSpeedChangesNothing)

@@ -11,7 +11,7 @@
 #include "bg_pmove_weapon.h"
 #include "g_clients.h"
 #include "g_local.h"
-#include "host_server.h"
+#include "game/host_level_fixture.h"
 
 namespace
 {
@@ -40,18 +40,6 @@ box ( -1040 -1040 1000 ) ( 1040 1040 1016 ) surface sky
 
 const int kScannerType = 61;
 
-std::string makeTempDir()
-{
-    char pattern[] = "/tmp/kvr_match_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
-
-void collect(void* ctx, const std::string& text)
-{
-    *static_cast<std::string*>(ctx) += text;
-}
-
 std::vector<std::string> words(const std::string& text)
 {
     std::istringstream in(text);
@@ -62,42 +50,29 @@ std::vector<std::string> words(const std::string& text)
     return out;
 }
 
-class MatchHost : public ::testing::Test
+class MatchHost : public HostLevelTest
 {
   protected:
     void SetUp() override
     {
-        home = makeTempDir();
-        ASSERT_FALSE(home.empty());
-        ASSERT_EQ(system(("mkdir -p '" + home + "/maps'").c_str()), 0);
-        std::ofstream(home + "/maps/kv_match.map") << kMap;
-        server.setOutput(collect, &output);
-        server.setRoots(KVR_DATA_DIR, "", home);
-        ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+        ASSERT_NO_FATAL_FAILURE(HostLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_match", kMap));
+        loadServerModule();
     }
     void TearDown() override
     {
-        server.shutdownLevel();
-        EXPECT_TRUE(server.faults().empty()) << server.faults().front();
-        EXPECT_TRUE(server.levelError().empty()) << server.levelError();
-        if (system(("rm -rf '" + home + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << home;
+        expectCleanLevelEnd();
+        HostLevelTest::TearDown();
     }
 
-    void start() { ASSERT_TRUE(server.startMap("kv_match")) << server.consoleText(); }
-
-    gentity_t* entity(int n) { return reinterpret_cast<gentity_t*>(server.entityState(n)); }
-    gclient_t* client(int n) { return entity(n)->client; }
+    void start() { startLevel("kv_match"); }
 
     // a player who connects and picks a team, class and weapons in the deployment panel
     int join(const std::string& name, const char* team, int cls = 0, bool bot = false)
     {
-        std::string refusal;
-        int n = server.connectClient("\\name\\" + name, bot, refusal);
-        EXPECT_GE(n, 0) << refusal;
+        int n = connect("\\name\\" + name, bot);
         if (n < 0)
             return n;
-        server.beginClient(n);
         server.clientCommand(n,
                              std::string("team ") + team + " " + std::to_string(cls) + " 0 0 0 0");
         return n;
@@ -150,10 +125,6 @@ class MatchHost : public ::testing::Test
         use.buttons = BUTTON_ACTIVATE;
         server.clientThink(n, use);
     }
-
-    std::string home;
-    std::string output;
-    HostServer server;
 };
 
 // ---- warmup and countdown ----

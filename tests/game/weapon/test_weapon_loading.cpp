@@ -9,31 +9,14 @@
 #include <string>
 
 #include "g_local.h"
-#include "host_server.h"
+#include "game/host_level_fixture.h"
 
 namespace
 {
 
-void quiet(void*, const std::string&) {}
-
-class WeaponLoading : public ::testing::Test
+class WeaponLoading : public HostLevelTest
 {
   protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kvr_weapon_loading_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        ASSERT_NE(dir, nullptr);
-        home = dir;
-        server.setOutput(quiet, nullptr);
-        server.setRoots(KVR_DATA_DIR, "", home);
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + home + "'";
-        if (std::system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << home;
-    }
     // a file in the write folder, which the host searches first
     void Write(const std::string& path, const std::string& text)
     {
@@ -55,24 +38,13 @@ class WeaponLoading : public ::testing::Test
     // a Terrorist joining with the given primary and sidearm
     const playerState_t* Spawn(int primary, int sidearm)
     {
-        std::string refusal;
-        int n = server.connectClient("\\name\\Loader", false, refusal);
-        EXPECT_GE(n, 0) << refusal;
+        int n = connect("\\name\\Loader");
         if (n < 0)
             return nullptr;
-        server.beginClient(n);
-        // the deployment command is not here yet: choose as it would
-        gclient_t* client = reinterpret_cast<gentity_t*>(server.entityState(n))->client;
-        client->sess.sessionTeam = TEAM_AXIS;
-        client->sess.latchPlayerType = 0;
-        client->sess.latchPlayerWeapon = primary;
-        client->sess.latchPlayerWeapon2 = sidearm;
-        server.beginClient(n);
+        client(n)->sess.latchPlayerWeapon2 = sidearm;
+        enter(n, TEAM_AXIS, 0, primary);
         return server.playerState(n);
     }
-
-    std::string home;
-    HostServer server;
 };
 
 // the depot's own folder has an AK-47; its glock comes from the default
@@ -115,9 +87,9 @@ TEST_F(WeaponLoading, TheMapsGearAndItsSpecsLoadWithTheirFallbacks)
     Write("maps/kv_depot_gt5.gear", kDepotGear);
     Write("custom/depot/weapons/ak47.specs", "weaponDef\n{\n\tweapClass \"MBR\"\n\tcaliberClass "
                                              "\"762x39\"\n\tmaxclip 25\n\tfullauto 1\n}\n");
-    ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+    ASSERT_NO_FATAL_FAILURE(loadServerModule());
     server.cvars().set("gamestate", "0", HOST_SET_MODULE);
-    ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_depot"));
 
     const std::string glockRetry = "^1WARNING: Server failed to register specs for weapon 39 from "
                                    "custom/depot/weapons/glock.specs, trying default ...\n";
@@ -142,7 +114,7 @@ TEST_F(WeaponLoading, TheMapsGearAndItsSpecsLoadWithTheirFallbacks)
     EXPECT_EQ(ps->ammo[39], 2 * 17);
 
     // a new level reads them all again
-    ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_depot"));
     EXPECT_EQ(Occurrences(glockRetry), 2);
     server.shutdownLevel();
     EXPECT_TRUE(server.levelError().empty()) << server.levelError();
@@ -150,9 +122,9 @@ TEST_F(WeaponLoading, TheMapsGearAndItsSpecsLoadWithTheirFallbacks)
 
 TEST_F(WeaponLoading, TheBundledDefaultGearLoadsWithoutWarnings)
 {
-    ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+    ASSERT_NO_FATAL_FAILURE(loadServerModule());
     server.cvars().set("gamestate", "0", HOST_SET_MODULE);
-    ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_depot"));
     EXPECT_EQ(Occurrences("WARNING: Server failed"), 0) << server.consoleText();
     EXPECT_EQ(Occurrences("failed to register gear"), 0);
 
@@ -170,9 +142,9 @@ TEST_F(WeaponLoading, TheGearFileFollowsTheGametype)
     // body count reads the map's "_gt7" file; the gametype 5 file is not touched
     Write("maps/kv_depot_gt7.gear", kDepotGear);
     Write("maps/kv_depot_gt5.gear", "not a gear file");
-    ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+    ASSERT_NO_FATAL_FAILURE(loadServerModule());
     server.executeCommand("set g_gametype 7");
-    ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_depot"));
     EXPECT_EQ(Occurrences("for weapon 48 from custom/depot/weapons/nosuch.specs, trying default"),
               1)
         << server.consoleText();

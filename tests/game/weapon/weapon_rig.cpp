@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "g_public.h"
+#include "player_setup.h"
 #include "rig_support.h"
 #include "k_shared.h"
 
@@ -102,35 +103,16 @@ WeaponRig::WeaponRig()
     movetest::SetModuleSettings(5, 76);
     SetUpWeaponDefinitions();
     world_.AddBox(-2048, -2048, -16, 2048, 2048, 0, CONTENTS_SOLID);
-    std::memset(&ps, 0, sizeof(ps));
-    std::memset(&pmext, 0, sizeof(pmext));
     std::memset(&pmv, 0, sizeof(pmv));
     std::memset(&oldcmd_, 0, sizeof(oldcmd_));
     std::memset(skill, 0, sizeof(skill));
-    ps.commandTime = time;
+    movetest::SetUpDefaultPlayer(ps, pmext, time);
     oldcmd_.serverTime = time;
-    ps.pm_type = PM_NORMAL;
+    // standing on the floor from the start
     VectorSet(ps.origin, 0, 0, 24.125f);
-    ps.gravity = 800;
-    ps.speed = 320;
     ps.groundEntityNum = ENTITYNUM_WORLD;
-    VectorSet(ps.mins, -15, -15, -24);
-    VectorSet(ps.maxs, 15, 15, 48);
-    ps.crouchMaxZ = 24;
-    ps.standViewHeight = 40;
-    ps.crouchViewHeight = 16;
-    ps.deadViewHeight = -16;
-    ps.runSpeedScale = 0.8f;
-    ps.sprintSpeedScale = 1.1f;
-    ps.crouchSpeedScale = 0.25f;
-    ps.viewheight = 40;
-    ps.stats[STAT_HEALTH] = 100;
     ps.stats[7] = 4242;
     ps.persistant[PERS_TEAM] = 1;
-    ps.holdable[14] = ps.holdable[15] = 8000;
-    ps.holdable[5] = ps.holdable[6] = 2000;
-    pmext.sprintTime = 20000;
-    pmext.airleft = 12000;
     pmext.bAutoReload = ktrue;
 }
 
