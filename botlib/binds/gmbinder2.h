@@ -64,7 +64,8 @@ template <class T> class ClassBase
                                 gmVariable* a_operands);
     typedef bool (*pfnSetDotEx)(gmThread* a_thread, T* a_native, const char* a_name,
                                 gmVariable* a_operands);
-    typedef std::map<std::string, gmPropertyFunctionPair<T>> PropertyMap;
+    // std::less<> finds by the script's name text without building a std::string per access
+    typedef std::map<std::string, gmPropertyFunctionPair<T>, std::less<>> PropertyMap;
 
     static gmType m_ClassType;
     static const char* m_ClassName;

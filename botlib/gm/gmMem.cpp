@@ -1,11 +1,39 @@
 #include "gmMem.h"
 
+#include <cstdint>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace
 {
 const std::align_val_t kChunkAlign{alignof(gmMemChain::MemChunk)};
+
+// A big block (a large table's node array) is written through soon after it is handed out.
+// Where the system offers huge pages on request, its whole 2 MB spans ask for them: one
+// fault per span instead of one per 4 KB page. Only a hint; nothing depends on it.
+void AdviseHugePages(unsigned char* a_block, size_t a_size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const uintptr_t span = (uintptr_t)2 * 1024 * 1024;
+    if (a_size < 2 * span)
+    {
+        return;
+    }
+    const uintptr_t first = ((uintptr_t)a_block + span - 1) & ~(span - 1);
+    const uintptr_t last = ((uintptr_t)a_block + a_size) & ~(span - 1);
+    if (last > first)
+    {
+        (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#else
+    (void)a_block;
+    (void)a_size;
+#endif
 }
+} // namespace
 
 gmMemChain::gmMemChain(gmuint32 a_elementSize, gmuint32 a_elementsPerChunk)
     : m_chunkSize(a_elementSize * a_elementsPerChunk), m_elementSize(a_elementSize),
@@ -253,6 +281,7 @@ void* gmMemFixedSet::Alloc(int a_size)
     }
     unsigned char* block =
         static_cast<unsigned char*>(::operator new((size_t)a_size + BIG_HEADER_SIZE));
+    AdviseHugePages(block, (size_t)a_size + BIG_HEADER_SIZE);
     void* first = BigNext(m_bigAllocs);
     SetBigNext(block, first);
     SetBigPrev(block, m_bigAllocs);

@@ -53,7 +53,12 @@ void gmTableObject::NewArray(gmMachine* a_machine, int a_nodes)
     }
     m_nodes = static_cast<gmTableNode*>(
         a_machine->GetFixedSet().Alloc(a_nodes * (int)sizeof(gmTableNode)));
-    memset(static_cast<void*>(m_nodes), 0, (size_t)a_nodes * sizeof(gmTableNode));
+    // A free node is one whose key is null and whose link is null (a lookup may walk from
+    // it); the rest of it is written before it is read.
+    for (int i = 0; i < a_nodes; ++i)
+    {
+        m_nodes[i].MakeFree();
+    }
     m_tableSize = a_nodes;
     m_slotsUsed = 0;
     m_firstFree = m_nodes + (a_nodes - 1);
@@ -72,21 +77,6 @@ void gmTableObject::AllocSize(gmMachine* a_machine, int a_nodes)
         m_nodes = nullptr;
     }
     NewArray(a_machine, a_nodes < 1 ? 1 : a_nodes);
-}
-
-// Int and entity keys: the hash is the int itself and equality compares the int.
-gmTableNode* gmTableObject::FindIntKey(gmType a_type, gmint32 a_key) const
-{
-    gmTableNode* node = m_nodes + ((gmuint32)a_key & (gmuint32)(m_tableSize - 1));
-    do
-    {
-        if (node->GetKeyType() == a_type && node->GetKeyInt() == a_key)
-        {
-            return node;
-        }
-        node = node->GetNextInHashTable();
-    } while (node);
-    return nullptr;
 }
 
 // Reference keys: hashed by address and equal by identity.
@@ -418,11 +408,14 @@ void gmTableObject::Resize(gmMachine* a_machine)
     }
     gmTableNode* oldNodes = m_nodes;
     NewArray(a_machine, newSize);
+    // The old keys are distinct and their values not null, so each one goes straight to the
+    // insertion Set would reach after a lookup that cannot find it: the same placement.
     for (int i = 0; i < size; ++i)
     {
         if (!oldNodes[i].IsFree())
         {
-            Set(a_machine, oldNodes[i].GetKey(), oldNodes[i].GetValue(), true);
+            const gmVariable key = oldNodes[i].GetKey();
+            Insert(a_machine, MainPosition(key), key, oldNodes[i].GetValue());
         }
     }
     a_machine->GetFixedSet().Free(oldNodes);

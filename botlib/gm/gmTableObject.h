@@ -49,6 +49,11 @@ class gmTableNode
     gmType GetValueType() const { return gmLoad<gmType>(m_bytes + VALUE_OFFSET); }
     void SetKeyType(gmType a_type) { gmStore<gmType>(m_bytes + KEY_OFFSET, a_type); }
     bool IsFree() const { return GetKeyType() == GM_NULL; }
+    void MakeFree()
+    {
+        SetNextInHashTable(nullptr);
+        SetKeyType(GM_NULL);
+    }
     // Copies link, key and value from another node.
     void CopyFrom(const gmTableNode& a_other) { std::memcpy(m_bytes, a_other.m_bytes, NODE_SIZE); }
 
@@ -73,6 +78,11 @@ class gmTableObject final : public gmObject
     gmVariable Get(gmMachine* a_machine, const char* a_key) const;
     gmVariable Get(int a_key) const { return Get(gmVariable(a_key)); }
     gmTableNode* GetTableNode(const gmVariable& a_key) const;
+    // The node of an int key, or null; inline because int-indexed loops live on it.
+    gmTableNode* GetIntKeyNode(gmint32 a_key) const
+    {
+        return m_nodes ? FindIntKey(GM_INT, a_key) : nullptr;
+    }
     gmTableNode* GetTableNode(gmMachine* a_machine, const gmVariable& a_key,
                               bool a_caseSense) const;
     gmVariable GetLinearSearch(const char* a_key) const;
@@ -102,7 +112,20 @@ class gmTableObject final : public gmObject
 
   private:
     // The chain walks of the exact lookup, one per kind of key equality.
-    gmTableNode* FindIntKey(gmType a_type, gmint32 a_key) const;
+    // Int and entity keys: the hash is the int itself and equality compares the int.
+    gmTableNode* FindIntKey(gmType a_type, gmint32 a_key) const
+    {
+        gmTableNode* node = m_nodes + ((gmuint32)a_key & (gmuint32)(m_tableSize - 1));
+        do
+        {
+            if (node->GetKeyType() == a_type && node->GetKeyInt() == a_key)
+            {
+                return node;
+            }
+            node = node->GetNextInHashTable();
+        } while (node);
+        return nullptr;
+    }
     gmTableNode* FindRefKey(gmType a_type, gmptr a_ref) const;
     static gmuint32 KeyHash(const gmVariable& a_key);
     static bool KeysEqual(const gmVariable& a_a, const gmVariable& a_b);

@@ -761,7 +761,17 @@ dispatch:
             const gmType indexType = top[-1].m_type;
             if (objectType == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
             {
-                top[-2] = top[-2].GetTableObjectSafe()->Get(top[-1]);
+                gmTableObject* table = top[-2].GetTableObjectSafe();
+                if (indexType == GM_INT)
+                {
+                    // int keys: the chain walk inline, without the general key dispatch
+                    const gmTableNode* node = table->GetIntKeyNode(top[-1].m_value.m_int);
+                    top[-2] = node ? node->GetValue() : gmVariable::s_null;
+                }
+                else
+                {
+                    top[-2] = table->Get(top[-1]);
+                }
                 --top;
                 GM_NEXT();
             }
@@ -804,7 +814,22 @@ dispatch:
             const gmType indexType = top[-2].m_type;
             if (objectType == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
             {
-                top[-3].GetTableObjectSafe()->Set(machine, top[-2], top[-1]);
+                gmTableObject* table = top[-3].GetTableObjectSafe();
+                gmTableNode* node = nullptr;
+                if (indexType == GM_INT && !top[-1].IsNull())
+                {
+                    node = table->GetIntKeyNode(top[-2].m_value.m_int);
+                }
+                if (node)
+                {
+                    // a present int key takes a new value in place: what Set would do
+                    machine->WriteBarrier(node->GetValue());
+                    node->SetValue(top[-1]);
+                }
+                else
+                {
+                    table->Set(machine, top[-2], top[-1]);
+                }
                 top -= 3;
                 GM_NEXT();
             }
