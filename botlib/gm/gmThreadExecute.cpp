@@ -1125,13 +1125,14 @@ dispatch:
 
         // Operators. Ints with ints (and numbers with a float) are computed here while the
         // types keep their built-in operators: the same arithmetic without the call. Every
-        // other pair goes through the type's operator.
+        // other pair goes through the type's operator. The left operand's slot already holds
+        // an int, whose type and cleared payload stay: only the int itself is written.
 #define GM_INT_FAST(EXPR)                                                                          \
     if (BothInts(top - 2) && machine->HasBuiltInOperators(GM_INT))                                 \
     {                                                                                              \
         const int a = top[-2].m_value.m_int;                                                       \
         const int b = top[-1].m_value.m_int;                                                       \
-        top[-2].SetInt(EXPR);                                                                      \
+        top[-2].m_value.m_int = (EXPR);                                                            \
         --top;                                                                                     \
         ip += 4;                                                                                   \
         GM_NEXT();                                                                                 \
@@ -1163,7 +1164,7 @@ dispatch:
                 GM_NEXT();                                                                         \
             }                                                                                      \
         }                                                                                          \
-        top[-2].SetInt(result ? 1 : 0);                                                            \
+        top[-2].m_value.m_int = result ? 1 : 0;                                                    \
         --top;                                                                                     \
         GM_NEXT();                                                                                 \
     }
