@@ -503,25 +503,96 @@ dispatch:
             (top++)->Nullify();
             GM_NEXT();
         }
+        // An int constant that an int operator takes at once (i + 1, i * 2, i < n): the
+        // operator is applied here to the int below it, as the operator's int fast path would
+        // do right after the push; a comparison followed by a popping branch also branches,
+        // as the comparison's fast path would. Anything else pushes the constant.
+#define GM_CONSTANT_COMPARE(EXPR)                                                                  \
+    {                                                                                              \
+        const bool result = (EXPR);                                                                \
+        ip += 4;                                                                                   \
+        if (end - ip >= 12)                                                                        \
+        {                                                                                          \
+            const gmuint32 next = gmLoad<gmuint32>(ip);                                            \
+            if (next == BC_BRZ || next == BC_BRNZ)                                                 \
+            {                                                                                      \
+                --top;                                                                             \
+                if (result == (next == BC_BRNZ))                                                   \
+                {                                                                                  \
+                    GM_BRANCH(gmLoad<gmptr>(ip + 4));                                              \
+                }                                                                                  \
+                else                                                                               \
+                {                                                                                  \
+                    ip += 12;                                                                      \
+                }                                                                                  \
+                GM_NEXT();                                                                         \
+            }                                                                                      \
+        }                                                                                          \
+        top[-1].m_value.m_int = result ? 1 : 0;                                                    \
+        GM_NEXT();                                                                                 \
+    }
+#define GM_CONSTANT_ARITHMETIC(EXPR)                                                               \
+    {                                                                                              \
+        top[-1].m_value.m_int = (EXPR);                                                            \
+        ip += 4;                                                                                   \
+        GM_NEXT();                                                                                 \
+    }
+#define GM_PUSH_INT_CONSTANT(VALUE)                                                                \
+    {                                                                                              \
+        const int b = (VALUE);                                                                     \
+        if (end - ip >= 4 && top[-1].m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))     \
+        {                                                                                          \
+            const int a = top[-1].m_value.m_int;                                                   \
+            switch (gmLoad<gmuint32>(ip))                                                          \
+            {                                                                                      \
+            case BC_OP_ADD:                                                                        \
+                GM_CONSTANT_ARITHMETIC(AddWrapped(a, b));                                          \
+            case BC_OP_SUB:                                                                        \
+                GM_CONSTANT_ARITHMETIC(SubWrapped(a, b));                                          \
+            case BC_OP_MUL:                                                                        \
+                GM_CONSTANT_ARITHMETIC(MulWrapped(a, b));                                          \
+            case BC_OP_REM:                                                                        \
+                GM_CONSTANT_ARITHMETIC(Remainder(a, b));                                           \
+            case BC_BIT_AND:                                                                       \
+                GM_CONSTANT_ARITHMETIC(a& b);                                                      \
+            case BC_OP_LT:                                                                         \
+                GM_CONSTANT_COMPARE(a < b);                                                        \
+            case BC_OP_GT:                                                                         \
+                GM_CONSTANT_COMPARE(a > b);                                                        \
+            case BC_OP_LTE:                                                                        \
+                GM_CONSTANT_COMPARE(a <= b);                                                       \
+            case BC_OP_GTE:                                                                        \
+                GM_CONSTANT_COMPARE(a >= b);                                                       \
+            case BC_OP_EQ:                                                                         \
+                GM_CONSTANT_COMPARE(a == b);                                                       \
+            case BC_OP_NEQ:                                                                        \
+                GM_CONSTANT_COMPARE(a != b);                                                       \
+            default:                                                                               \
+                break;                                                                             \
+            }                                                                                      \
+        }                                                                                          \
+        (top++)->SetInt(b);                                                                        \
+        GM_NEXT();                                                                                 \
+    }
         GM_CASE(BC_PUSHINT)
         {
             const int value = (int)gmLoad<gmuint32>(ip + 4);
             ip += 8;
-            (top++)->SetInt(value);
-            GM_NEXT();
+            GM_PUSH_INT_CONSTANT(value);
         }
         GM_CASE(BC_PUSHINT0)
         {
             ip += 4;
-            (top++)->SetInt(0);
-            GM_NEXT();
+            GM_PUSH_INT_CONSTANT(0);
         }
         GM_CASE(BC_PUSHINT1)
         {
             ip += 4;
-            (top++)->SetInt(1);
-            GM_NEXT();
+            GM_PUSH_INT_CONSTANT(1);
         }
+#undef GM_PUSH_INT_CONSTANT
+#undef GM_CONSTANT_ARITHMETIC
+#undef GM_CONSTANT_COMPARE
         GM_CASE(BC_PUSHFP)
         {
             const float value = gmLoad<float>(ip + 4);
