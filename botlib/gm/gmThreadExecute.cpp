@@ -5,6 +5,10 @@
 #include "gmByteCode.h"
 
 #include <cstdio>
+#include <cstring>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 int gmObjFunctor::operator()(gmThread* a_thread)
 {
@@ -272,6 +276,27 @@ inline int Remainder(int a_a, int a_b)
 {
     return a_b == 0 ? a_a : (a_b == -1 ? 0 : a_a % a_b);
 }
+// The hot handlers move a value as its type and its whole payload, each in one piece, and
+// write an int as a whole payload too: a value read right after it was written then reads
+// exactly the pieces the write stored, which the processor forwards without a stall (a
+// wider read across several narrower writes waits for them to reach the cache).
+inline void CopyValue(gmVariable& a_to, const gmVariable& a_from)
+{
+    a_to.m_type = a_from.m_type;
+    std::memcpy(&a_to.m_value, &a_from.m_value, sizeof(a_to.m_value));
+}
+// An int's payload: the int, the rest cleared as SetInt leaves it.
+inline void WriteIntPayload(gmVariable& a_to, int a_value)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    // one 16-byte store (a payload built in memory would be copied through the stack)
+    static_assert(sizeof(a_to.m_value) == 16, "the payload is one vector");
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&a_to.m_value), _mm_cvtsi32_si128(a_value));
+#else
+    std::memset(&a_to.m_value, 0, sizeof(a_to.m_value));
+    a_to.m_value.m_int = a_value;
+#endif
+}
 // The float operators read an int operand as its value converted.
 inline float FloatOperand(const gmVariable& a_value)
 {
@@ -528,12 +553,12 @@ dispatch:
                 GM_NEXT();                                                                         \
             }                                                                                      \
         }                                                                                          \
-        top[-1].m_value.m_int = result ? 1 : 0;                                                    \
+        WriteIntPayload(top[-1], result ? 1 : 0);                                                  \
         GM_NEXT();                                                                                 \
     }
 #define GM_CONSTANT_ARITHMETIC(EXPR)                                                               \
     {                                                                                              \
-        top[-1].m_value.m_int = (EXPR);                                                            \
+        WriteIntPayload(top[-1], (EXPR));                                                          \
         ip += 4;                                                                                   \
         GM_NEXT();                                                                                 \
     }
@@ -571,7 +596,8 @@ dispatch:
                 break;                                                                             \
             }                                                                                      \
         }                                                                                          \
-        (top++)->SetInt(b);                                                                        \
+        top->m_type = GM_INT;                                                                      \
+        WriteIntPayload(*top++, b);                                                                \
         GM_NEXT();                                                                                 \
     }
         GM_CASE(BC_PUSHINT)
@@ -633,7 +659,7 @@ dispatch:
         {
             const int index = (int)gmLoad<gmuint32>(ip + 4);
             ip += 8;
-            *top = base[index];
+            CopyValue(*top, base[index]);
             ++top;
             GM_NEXT();
         }
@@ -646,7 +672,7 @@ dispatch:
             {
                 gc->WriteBarrier(slot.GetObject());
             }
-            slot = *--top;
+            CopyValue(slot, *--top);
             GM_NEXT();
         }
         GM_CASE(BC_GETGLOBAL)
@@ -1203,7 +1229,7 @@ dispatch:
     {                                                                                              \
         const int a = top[-2].m_value.m_int;                                                       \
         const int b = top[-1].m_value.m_int;                                                       \
-        top[-2].m_value.m_int = (EXPR);                                                            \
+        WriteIntPayload(top[-2], (EXPR));                                                          \
         --top;                                                                                     \
         ip += 4;                                                                                   \
         GM_NEXT();                                                                                 \
@@ -1235,7 +1261,7 @@ dispatch:
                 GM_NEXT();                                                                         \
             }                                                                                      \
         }                                                                                          \
-        top[-2].m_value.m_int = result ? 1 : 0;                                                    \
+        WriteIntPayload(top[-2], result ? 1 : 0);                                                  \
         --top;                                                                                     \
         GM_NEXT();                                                                                 \
     }
