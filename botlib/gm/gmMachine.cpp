@@ -392,12 +392,12 @@ int gmCompareText(const char* a_a, int a_aLength, const char* a_b, int a_bLength
 }
 } // namespace
 
-gmuint32 gmStringHash16(const char* a_string, int a_length)
+gmuint32 gmStringHash32(const char* a_string, int a_length)
 {
-    return gmStringHash(a_string, a_length) & 0xffffu;
+    return gmStringHash(a_string, a_length);
 }
 
-gmuint32 gmStringHash16OfJoin(gmuint32 a_firstHash16, gmuint32 a_secondHash16, int a_secondLength)
+gmuint32 gmStringHash32OfJoin(gmuint32 a_firstHash, gmuint32 a_secondHash, int a_secondLength)
 {
     // 33 to the power of the second length, by squaring, all modulo 2^32
     gmuint32 power = 1;
@@ -410,11 +410,17 @@ gmuint32 gmStringHash16OfJoin(gmuint32 a_firstHash16, gmuint32 a_secondHash16, i
         }
         factor *= factor;
     }
-    return (a_firstHash16 * power + a_secondHash16) & 0xffffu;
+    return a_firstHash * power + a_secondHash;
 }
 
 namespace
 {
+// A chain is ordered by hash, then by text: a walk compares texts only of equal hashes.
+int gmCompareHash(gmuint32 a_stored, gmuint32 a_wanted)
+{
+    return a_stored < a_wanted ? -1 : (a_stored > a_wanted ? 1 : 0);
+}
+
 // Orders a stored text against a_first followed by a_second, as gmCompareText would order
 // it against the joined text.
 int gmCompareJoined(const char* a_text, int a_length, const char* a_first, int a_firstLength,
@@ -434,15 +440,19 @@ int gmCompareJoined(const char* a_text, int a_length, const char* a_first, int a
 } // namespace
 
 gmStringObject* gmMachine::FindJoined(const char* a_first, int a_firstLength, const char* a_second,
-                                      int a_secondLength, gmuint32 a_hash16,
+                                      int a_secondLength, gmuint32 a_hash,
                                       gmStringObject*& a_prev) const
 {
     a_prev = nullptr;
-    for (gmStringObject* node = m_strings[a_hash16 & (m_stringBuckets - 1)]; node;
+    for (gmStringObject* node = m_strings[a_hash & (m_stringBuckets - 1)]; node;
          node = node->m_hashNext)
     {
-        int order = gmCompareJoined(node->m_string, node->m_length, a_first, a_firstLength,
+        int order = gmCompareHash(node->m_hash, a_hash);
+        if (order == 0)
+        {
+            order = gmCompareJoined(node->m_string, node->m_length, a_first, a_firstLength,
                                     a_second, a_secondLength);
+        }
         if (order == 0)
         {
             return node;
@@ -458,11 +468,11 @@ gmStringObject* gmMachine::FindJoined(const char* a_first, int a_firstLength, co
 
 // A new string object for a text already copied into the fixed set, linked into its bucket
 // behind a_prev (at the front when a_prev is null).
-gmStringObject* gmMachine::NewStringObject(char* a_text, int a_length, gmuint32 a_hash16,
+gmStringObject* gmMachine::NewStringObject(char* a_text, int a_length, gmuint32 a_hash,
                                            gmStringObject* a_prev)
 {
     gmStringObject* object = new (m_memStringObj.Alloc()) gmStringObject(a_text, a_length);
-    object->SetHash16(a_hash16);
+    object->SetHash(a_hash);
     RegisterNewObject(object, sizeof(gmStringObject));
     if (a_prev)
     {
@@ -471,7 +481,7 @@ gmStringObject* gmMachine::NewStringObject(char* a_text, int a_length, gmuint32 
     }
     else
     {
-        gmuint32 bucket = a_hash16 & (m_stringBuckets - 1);
+        gmuint32 bucket = a_hash & (m_stringBuckets - 1);
         object->m_hashNext = m_strings[bucket];
         m_strings[bucket] = object;
     }
@@ -496,7 +506,7 @@ void gmMachine::GrowStringTable()
         for (gmStringObject* node = m_strings[bucket]; node;)
         {
             gmStringObject* next = node->m_hashNext;
-            gmStringObject**& tail = tails[(node->GetHash16() & oldCount) ? 1 : 0];
+            gmStringObject**& tail = tails[(node->GetHash() & oldCount) ? 1 : 0];
             node->m_hashNext = nullptr;
             *tail = node;
             tail = &node->m_hashNext;
@@ -510,11 +520,11 @@ void gmMachine::GrowStringTable()
 
 gmStringObject* gmMachine::AllocJoinedStringObject(const char* a_first, int a_firstLength,
                                                    const char* a_second, int a_secondLength,
-                                                   gmuint32 a_hash16)
+                                                   gmuint32 a_hash)
 {
     gmStringObject* prev = nullptr;
     if (gmStringObject* found =
-            FindJoined(a_first, a_firstLength, a_second, a_secondLength, a_hash16, prev))
+            FindJoined(a_first, a_firstLength, a_second, a_secondLength, a_hash, prev))
     {
         if (!found->GetPersist())
         {
@@ -528,12 +538,12 @@ gmStringObject* gmMachine::AllocJoinedStringObject(const char* a_first, int a_fi
     memcpy(text, a_first, (size_t)a_firstLength);
     memcpy(text + a_firstLength, a_second, (size_t)a_secondLength);
     text[length] = '\0';
-    return NewStringObject(text, length, a_hash16, prev);
+    return NewStringObject(text, length, a_hash, prev);
 }
 
 void gmMachine::Sys_FreeStringObject(gmStringObject* a_string)
 {
-    const gmuint32 bucket = a_string->GetHash16() & (m_stringBuckets - 1);
+    const gmuint32 bucket = a_string->GetHash() & (m_stringBuckets - 1);
     gmStringObject* prev = nullptr;
     gmStringObject* node = m_strings[bucket];
     while (node && node != a_string)
@@ -562,16 +572,20 @@ void gmMachine::Sys_FreeStringObject(gmStringObject* a_string)
 }
 
 // Searches the ordered chain; a_order < 0 tells where a new text goes (before a_prev's next).
-gmStringObject* gmMachine::FindString(const char* a_string, int a_length, gmuint32 a_hash16,
+gmStringObject* gmMachine::FindString(const char* a_string, int a_length, gmuint32 a_hash,
                                       gmStringObject*& a_prev, int& a_order) const
 {
     const int length = a_length;
     a_prev = nullptr;
     a_order = 1;
-    for (gmStringObject* node = m_strings[a_hash16 & (m_stringBuckets - 1)]; node;
+    for (gmStringObject* node = m_strings[a_hash & (m_stringBuckets - 1)]; node;
          node = node->m_hashNext)
     {
-        a_order = gmCompareText(node->m_string, node->m_length, a_string, length);
+        a_order = gmCompareHash(node->m_hash, a_hash);
+        if (a_order == 0)
+        {
+            a_order = gmCompareText(node->m_string, node->m_length, a_string, length);
+        }
         if (a_order == 0)
         {
             return node;
@@ -600,10 +614,10 @@ gmStringObject* gmMachine::AllocStringObject(const char* a_string, int a_length)
         throw std::bad_alloc(); // beyond any block size: heap exhaustion
     }
     int length = (int)measured;
-    gmuint32 hash16 = gmStringHash16(a_string, length);
+    gmuint32 hash = gmStringHash32(a_string, length);
     gmStringObject* prev = nullptr;
     int order = 0;
-    if (gmStringObject* found = FindString(a_string, length, hash16, prev, order))
+    if (gmStringObject* found = FindString(a_string, length, hash, prev, order))
     {
         if (!found->GetPersist())
         {
@@ -615,7 +629,7 @@ gmStringObject* gmMachine::AllocStringObject(const char* a_string, int a_length)
     char* text = static_cast<char*>(m_fixedSet.Alloc(length + 1));
     memcpy(text, a_string, (size_t)length);
     text[length] = '\0';
-    return NewStringObject(text, length, hash16, prev);
+    return NewStringObject(text, length, hash, prev);
 }
 
 gmStringObject* gmMachine::AllocPermanantStringObject(const char* a_string, int a_length)
@@ -631,10 +645,10 @@ gmStringObject* gmMachine::AllocPermanantStringObject(const char* a_string, int 
 void gmMachine::Sys_FreeUniqueString(const char* a_string)
 {
     int length = (int)strlen(a_string);
-    gmuint32 hash16 = gmStringHash16(a_string, length);
+    gmuint32 hash = gmStringHash32(a_string, length);
     gmStringObject* prev = nullptr;
     int order = 0;
-    gmStringObject* found = FindString(a_string, length, hash16, prev, order);
+    gmStringObject* found = FindString(a_string, length, hash, prev, order);
     if (found == nullptr)
     {
         return;
@@ -645,7 +659,7 @@ void gmMachine::Sys_FreeUniqueString(const char* a_string)
     }
     else
     {
-        m_strings[hash16 & (m_stringBuckets - 1)] = found->m_hashNext;
+        m_strings[hash & (m_stringBuckets - 1)] = found->m_hashNext;
     }
     found->m_hashNext = nullptr;
     m_fixedSet.Free(const_cast<char*>(found->m_string));
@@ -962,7 +976,7 @@ gmStringObject* gmMachine::FindStringObject(const char* a_string) const
     int length = (int)strlen(a_string);
     gmStringObject* prev = nullptr;
     int order = 0;
-    return FindString(a_string, length, gmStringHash16(a_string, length), prev, order);
+    return FindString(a_string, length, gmStringHash32(a_string, length), prev, order);
 }
 
 // The value under a name, without interning the name: a text no string object has is no key.

@@ -77,11 +77,11 @@ struct gmSourceEntry
 
 void gmDefaultPrintCallback(gmMachine* a_machine, const char* a_text);
 
-// Interned strings hash by h = h * 33 + c from 0 over their bytes, 32-bit; a string keeps
-// h's low 16 bits, which choose its bucket. Those bits depend only on the low 16 bits of each
-// step, so the hash of a joined text follows from its parts' and the second part's length.
-gmuint32 gmStringHash16(const char* a_string, int a_length);
-gmuint32 gmStringHash16OfJoin(gmuint32 a_firstHash16, gmuint32 a_secondHash16, int a_secondLength);
+// Interned strings hash by h = h * 33 + c from 0 over their bytes, 32-bit; h's low bits
+// choose a string's bucket. The hash of a joined text follows from its parts' and the second
+// part's length.
+gmuint32 gmStringHash32(const char* a_string, int a_length);
+gmuint32 gmStringHash32OfJoin(gmuint32 a_firstHash, gmuint32 a_secondHash, int a_secondLength);
 
 class gmMachine
 {
@@ -89,9 +89,9 @@ class gmMachine
     enum
     {
         // the string table starts with this many buckets and doubles while more than two
-        // strings per bucket live, up to the most that 16 stored hash bits can address
+        // strings per bucket live, up to a bucket array of a few megabytes
         STRING_BUCKETS = 8192,
-        STRING_BUCKETS_MAX = 65536,
+        STRING_BUCKETS_MAX = 1 << 19,
         LOOKUP_PATH_MAX = 2048
     };
 
@@ -189,11 +189,11 @@ class gmMachine
     void Sys_FreeUniqueString(const char* a_string);
     // The same for a string object known to be in the table: found by identity in its bucket.
     void Sys_FreeStringObject(gmStringObject* a_string);
-    // Interns the text a_first followed by a_second without building it first. a_hash16 is
-    // the joined text's hash (see gmStringHash16OfJoin).
+    // Interns the text a_first followed by a_second without building it first. a_hash is
+    // the joined text's hash (see gmStringHash32OfJoin).
     gmStringObject* AllocJoinedStringObject(const char* a_first, int a_firstLength,
                                             const char* a_second, int a_secondLength,
-                                            gmuint32 a_hash16);
+                                            gmuint32 a_hash);
     int GetNumStrings() const { return m_numStrings; }
     // The interned string of a text, without creating one.
     gmStringObject* FindStringObject(const char* a_string) const;
@@ -310,12 +310,11 @@ class gmMachine
     void RegisterNewObject(gmObject* a_object, int a_recordSize);
     gmVariable LookupName(gmTableObject* a_table, const char* a_name, size_t a_length) const;
     gmStringObject* FindJoined(const char* a_first, int a_firstLength, const char* a_second,
-                               int a_secondLength, gmuint32 a_hash16,
-                               gmStringObject*& a_prev) const;
-    gmStringObject* NewStringObject(char* a_text, int a_length, gmuint32 a_hash16,
+                               int a_secondLength, gmuint32 a_hash, gmStringObject*& a_prev) const;
+    gmStringObject* NewStringObject(char* a_text, int a_length, gmuint32 a_hash,
                                     gmStringObject* a_prev);
     void GrowStringTable();
-    gmStringObject* FindString(const char* a_string, int a_length, gmuint32 a_hash16,
+    gmStringObject* FindString(const char* a_string, int a_length, gmuint32 a_hash,
                                gmStringObject*& a_prev, int& a_order) const;
 
     struct PtrHash

@@ -18,34 +18,29 @@ class gmObject : public gmGCObjBase
 
 class gmStringObject;
 
-// Chain link of the machine's string intern table.
+// Chain link of the machine's string intern table, with the text's full intern hash. Not
+// virtual: its place in the record holds the hash, so the record keeps its size.
 class gmStringHashNode
 {
   public:
-    virtual ~gmStringHashNode() {}
     gmStringObject* m_hashNext = nullptr;
+    gmuint32 m_hash = 0;
 };
 
 class gmStringObject final : public gmObject, public gmStringHashNode
 {
   public:
     gmStringObject(const char* a_string, int a_length) : m_string(a_string), m_length(a_length) {}
-    ~gmStringObject() override {}
 
     void Destruct(gmMachine* a_machine) override;
     gmType GetType() const override { return GM_STRING; }
 
     const char* GetString() const { return m_string; }
     int GetLength() const { return m_length; }
-    // The low 16 bits of the intern hash, kept in the header's spare bytes so that the record
-    // does not grow: with them a string finds its bucket when it leaves the table, and a
+    // The intern hash: with it a string finds its bucket when it leaves the table, and a
     // joined text gets its hash without hashing a whole text again.
-    gmuint32 GetHash16() const { return (gmuint32)m_pad[0] | ((gmuint32)m_pad[1] << 8); }
-    void SetHash16(gmuint32 a_hash16)
-    {
-        m_pad[0] = (unsigned char)(a_hash16 & 0xffu);
-        m_pad[1] = (unsigned char)((a_hash16 >> 8) & 0xffu);
-    }
+    gmuint32 GetHash() const { return m_hash; }
+    void SetHash(gmuint32 a_hash) { m_hash = a_hash; }
     operator const char*() const { return m_string; }
 
     const char* m_string;

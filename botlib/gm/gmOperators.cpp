@@ -193,12 +193,12 @@ const char* OperandText(gmThread* a_thread, const gmVariable& a_value, char* a_b
 
 namespace
 {
-// One side of a string join: its text, length and intern hash (low 16 bits).
+// One side of a string join: its text, length and intern hash.
 struct gmJoinPart
 {
     const char* m_text;
     int m_length;
-    gmuint32 m_hash16;
+    gmuint32 m_hash;
 };
 
 // "%d" without the formatter: digits written backwards from the buffer's end.
@@ -227,13 +227,13 @@ gmJoinPart JoinPart(gmThread* a_thread, const gmVariable& a_value, char* a_buffe
     {
         if (string->GetString())
         {
-            return {string->GetString(), string->GetLength(), string->GetHash16()};
+            return {string->GetString(), string->GetLength(), string->GetHash()};
         }
     }
     const char* text = a_value.IsInt() ? FormatInt(a_value.m_value.m_int, a_buffer, 64)
                                        : OperandText(a_thread, a_value, a_buffer);
     const int length = (int)strlen(text);
-    return {text, length, gmStringHash16(text, length)};
+    return {text, length, gmStringHash32(text, length)};
 }
 } // namespace
 
@@ -250,7 +250,7 @@ int gmStringOpAdd(gmThread* a_thread, gmVariable* a_operands)
     // interned straight from the two parts: no joined copy to build, hash and free
     gmStringObject* result = a_thread->GetMachine()->AllocJoinedStringObject(
         a.m_text, a.m_length, b.m_text, b.m_length,
-        gmStringHash16OfJoin(a.m_hash16, b.m_hash16, b.m_length));
+        gmStringHash32OfJoin(a.m_hash, b.m_hash, b.m_length));
     a_operands[0].SetString(result);
     return GM_OK;
 }

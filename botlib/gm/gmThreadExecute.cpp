@@ -5,6 +5,10 @@
 #include "gmByteCode.h"
 
 #include <cstdio>
+#include <cstring>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 int gmObjFunctor::operator()(gmThread* a_thread)
 {
@@ -272,6 +276,27 @@ inline int Remainder(int a_a, int a_b)
 {
     return a_b == 0 ? a_a : (a_b == -1 ? 0 : a_a % a_b);
 }
+// The hot handlers move a value as its type and its whole payload, each in one piece, and
+// write an int as a whole payload too: a value read right after it was written then reads
+// exactly the pieces the write stored, which the processor forwards without a stall (a
+// wider read across several narrower writes waits for them to reach the cache).
+inline void CopyValue(gmVariable& a_to, const gmVariable& a_from)
+{
+    a_to.m_type = a_from.m_type;
+    std::memcpy(&a_to.m_value, &a_from.m_value, sizeof(a_to.m_value));
+}
+// An int's payload: the int, the rest cleared as SetInt leaves it.
+inline void WriteIntPayload(gmVariable& a_to, int a_value)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    // one 16-byte store (a payload built in memory would be copied through the stack)
+    static_assert(sizeof(a_to.m_value) == 16, "the payload is one vector");
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&a_to.m_value), _mm_cvtsi32_si128(a_value));
+#else
+    std::memset(&a_to.m_value, 0, sizeof(a_to.m_value));
+    a_to.m_value.m_int = a_value;
+#endif
+}
 // The float operators read an int operand as its value converted.
 inline float FloatOperand(const gmVariable& a_value)
 {
@@ -503,25 +528,97 @@ dispatch:
             (top++)->Nullify();
             GM_NEXT();
         }
+        // An int constant that an int operator takes at once (i + 1, i * 2, i < n): the
+        // operator is applied here to the int below it, as the operator's int fast path would
+        // do right after the push; a comparison followed by a popping branch also branches,
+        // as the comparison's fast path would. Anything else pushes the constant.
+#define GM_CONSTANT_COMPARE(EXPR)                                                                  \
+    {                                                                                              \
+        const bool result = (EXPR);                                                                \
+        ip += 4;                                                                                   \
+        if (end - ip >= 12)                                                                        \
+        {                                                                                          \
+            const gmuint32 next = gmLoad<gmuint32>(ip);                                            \
+            if (next == BC_BRZ || next == BC_BRNZ)                                                 \
+            {                                                                                      \
+                --top;                                                                             \
+                if (result == (next == BC_BRNZ))                                                   \
+                {                                                                                  \
+                    GM_BRANCH(gmLoad<gmptr>(ip + 4));                                              \
+                }                                                                                  \
+                else                                                                               \
+                {                                                                                  \
+                    ip += 12;                                                                      \
+                }                                                                                  \
+                GM_NEXT();                                                                         \
+            }                                                                                      \
+        }                                                                                          \
+        WriteIntPayload(top[-1], result ? 1 : 0);                                                  \
+        GM_NEXT();                                                                                 \
+    }
+#define GM_CONSTANT_ARITHMETIC(EXPR)                                                               \
+    {                                                                                              \
+        WriteIntPayload(top[-1], (EXPR));                                                          \
+        ip += 4;                                                                                   \
+        GM_NEXT();                                                                                 \
+    }
+#define GM_PUSH_INT_CONSTANT(VALUE)                                                                \
+    {                                                                                              \
+        const int b = (VALUE);                                                                     \
+        if (end - ip >= 4 && top[-1].m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))     \
+        {                                                                                          \
+            const int a = top[-1].m_value.m_int;                                                   \
+            switch (gmLoad<gmuint32>(ip))                                                          \
+            {                                                                                      \
+            case BC_OP_ADD:                                                                        \
+                GM_CONSTANT_ARITHMETIC(AddWrapped(a, b));                                          \
+            case BC_OP_SUB:                                                                        \
+                GM_CONSTANT_ARITHMETIC(SubWrapped(a, b));                                          \
+            case BC_OP_MUL:                                                                        \
+                GM_CONSTANT_ARITHMETIC(MulWrapped(a, b));                                          \
+            case BC_OP_REM:                                                                        \
+                GM_CONSTANT_ARITHMETIC(Remainder(a, b));                                           \
+            case BC_BIT_AND:                                                                       \
+                GM_CONSTANT_ARITHMETIC(a& b);                                                      \
+            case BC_OP_LT:                                                                         \
+                GM_CONSTANT_COMPARE(a < b);                                                        \
+            case BC_OP_GT:                                                                         \
+                GM_CONSTANT_COMPARE(a > b);                                                        \
+            case BC_OP_LTE:                                                                        \
+                GM_CONSTANT_COMPARE(a <= b);                                                       \
+            case BC_OP_GTE:                                                                        \
+                GM_CONSTANT_COMPARE(a >= b);                                                       \
+            case BC_OP_EQ:                                                                         \
+                GM_CONSTANT_COMPARE(a == b);                                                       \
+            case BC_OP_NEQ:                                                                        \
+                GM_CONSTANT_COMPARE(a != b);                                                       \
+            default:                                                                               \
+                break;                                                                             \
+            }                                                                                      \
+        }                                                                                          \
+        top->m_type = GM_INT;                                                                      \
+        WriteIntPayload(*top++, b);                                                                \
+        GM_NEXT();                                                                                 \
+    }
         GM_CASE(BC_PUSHINT)
         {
             const int value = (int)gmLoad<gmuint32>(ip + 4);
             ip += 8;
-            (top++)->SetInt(value);
-            GM_NEXT();
+            GM_PUSH_INT_CONSTANT(value);
         }
         GM_CASE(BC_PUSHINT0)
         {
             ip += 4;
-            (top++)->SetInt(0);
-            GM_NEXT();
+            GM_PUSH_INT_CONSTANT(0);
         }
         GM_CASE(BC_PUSHINT1)
         {
             ip += 4;
-            (top++)->SetInt(1);
-            GM_NEXT();
+            GM_PUSH_INT_CONSTANT(1);
         }
+#undef GM_PUSH_INT_CONSTANT
+#undef GM_CONSTANT_ARITHMETIC
+#undef GM_CONSTANT_COMPARE
         GM_CASE(BC_PUSHFP)
         {
             const float value = gmLoad<float>(ip + 4);
@@ -562,7 +659,7 @@ dispatch:
         {
             const int index = (int)gmLoad<gmuint32>(ip + 4);
             ip += 8;
-            *top = base[index];
+            CopyValue(*top, base[index]);
             ++top;
             GM_NEXT();
         }
@@ -575,7 +672,7 @@ dispatch:
             {
                 gc->WriteBarrier(slot.GetObject());
             }
-            slot = *--top;
+            CopyValue(slot, *--top);
             GM_NEXT();
         }
         GM_CASE(BC_GETGLOBAL)
@@ -1125,13 +1222,14 @@ dispatch:
 
         // Operators. Ints with ints (and numbers with a float) are computed here while the
         // types keep their built-in operators: the same arithmetic without the call. Every
-        // other pair goes through the type's operator.
+        // other pair goes through the type's operator. The left operand's slot already holds
+        // an int, whose type and cleared payload stay: only the int itself is written.
 #define GM_INT_FAST(EXPR)                                                                          \
     if (BothInts(top - 2) && machine->HasBuiltInOperators(GM_INT))                                 \
     {                                                                                              \
         const int a = top[-2].m_value.m_int;                                                       \
         const int b = top[-1].m_value.m_int;                                                       \
-        top[-2].SetInt(EXPR);                                                                      \
+        WriteIntPayload(top[-2], (EXPR));                                                          \
         --top;                                                                                     \
         ip += 4;                                                                                   \
         GM_NEXT();                                                                                 \
@@ -1163,7 +1261,7 @@ dispatch:
                 GM_NEXT();                                                                         \
             }                                                                                      \
         }                                                                                          \
-        top[-2].SetInt(result ? 1 : 0);                                                            \
+        WriteIntPayload(top[-2], result ? 1 : 0);                                                  \
         --top;                                                                                     \
         GM_NEXT();                                                                                 \
     }

@@ -128,7 +128,7 @@ TEST(gmMachine, JoinedStringsStayUniqueWhileTheTableGrowsAndLeaveItWhenTheyDie)
     EXPECT_EQ(machine->AllocStringObject("s5-15"),
               machine->AllocJoinedStringObject(
                   "s5", 2, "-15", 3,
-                  gmStringHash16OfJoin(gmStringHash16("s5", 2), gmStringHash16("-15", 3), 3)));
+                  gmStringHash32OfJoin(gmStringHash32("s5", 2), gmStringHash32("-15", 3), 3)));
     machine->GetGlobals()->Set(machine.get(), "keep", gmVariable::s_null);
     machine->CollectGarbage(true);
     machine->CollectGarbage(true);
@@ -145,14 +145,14 @@ TEST(gmMachine, HashOfAJoinFollowsFromItsParts)
         {
             std::string joined = std::string(first) + second;
             int secondLength = (int)strlen(second);
-            EXPECT_EQ(gmStringHash16(joined.c_str(), (int)joined.size()),
-                      gmStringHash16OfJoin(gmStringHash16(first, (int)strlen(first)),
-                                           gmStringHash16(second, secondLength), secondLength))
+            EXPECT_EQ(gmStringHash32(joined.c_str(), (int)joined.size()),
+                      gmStringHash32OfJoin(gmStringHash32(first, (int)strlen(first)),
+                                           gmStringHash32(second, secondLength), secondLength))
                 << first << "|" << second;
         }
     }
     // h = h * 33 + c from 0: "ab" is 97 * 33 + 98
-    EXPECT_EQ(97u * 33u + 98u, gmStringHash16("ab", 2));
+    EXPECT_EQ(97u * 33u + 98u, gmStringHash32("ab", 2));
 }
 
 TEST(gmMachine, TypeNamesAndIds)

@@ -81,6 +81,97 @@ TEST_F(gmOperatorTest, IntArithmeticWrapsAndShiftsAreMasked)
     EXPECT_EQ(1, Eval(gmVariable(0), BC_OP_NOT).GetInt());
 }
 
+struct ConstantCase
+{
+    gmVariable a;
+    gmByteCode push; // BC_PUSHINT, BC_PUSHINT0 or BC_PUSHINT1
+    int b;
+    gmByteCode op;
+};
+
+// An int constant pushed right before an operator gives what the same int read from a
+// variable gives: type, value and wrapping, also when the left side is no int.
+TEST_F(gmOperatorTest, IntConstantOperandsGiveWhatAnIntVariableGives)
+{
+    const ConstantCase cases[] = {
+        {gmVariable(INT_MAX), BC_PUSHINT1, 1, BC_OP_ADD},
+        {gmVariable(INT_MIN), BC_PUSHINT1, 1, BC_OP_SUB},
+        {gmVariable(65536), BC_PUSHINT, 65536, BC_OP_MUL},
+        {gmVariable(7), BC_PUSHINT0, 0, BC_OP_REM},
+        {gmVariable(INT_MIN), BC_PUSHINT, -1, BC_OP_REM},
+        {gmVariable(-7), BC_PUSHINT, 2, BC_OP_REM},
+        {gmVariable(6), BC_PUSHINT, 3, BC_BIT_AND},
+        {gmVariable(6), BC_PUSHINT, 3, BC_BIT_OR},
+        {gmVariable(3), BC_PUSHINT, 4, BC_OP_LT},
+        {gmVariable(4), BC_PUSHINT, 4, BC_OP_GT},
+        {gmVariable(4), BC_PUSHINT, 4, BC_OP_LTE},
+        {gmVariable(-3), BC_PUSHINT, 4, BC_OP_GTE},
+        {gmVariable(5), BC_PUSHINT, 5, BC_OP_EQ},
+        {gmVariable(5), BC_PUSHINT0, 0, BC_OP_NEQ},
+        {gmVariable(7), BC_PUSHINT, 2, BC_OP_DIV},
+        {gmVariable(2.5f), BC_PUSHINT1, 1, BC_OP_ADD},
+        {gmVariable(2.5f), BC_PUSHINT, 3, BC_OP_LT},
+        {gmVariable(), BC_PUSHINT1, 1, BC_OP_ADD},
+        {Str("hp "), BC_PUSHINT, 42, BC_OP_ADD},
+        {Str("b"), BC_PUSHINT1, 1, BC_OP_LT},
+    };
+    gmMachine* m = m_machine.get();
+    for (const ConstantCase& c : cases)
+    {
+        m->GetGlobals()->Set(m, "a", c.a);
+        gmTestCode code(m);
+        code.Name(BC_GETGLOBAL, "a");
+        if (c.push == BC_PUSHINT)
+        {
+            code.Op(BC_PUSHINT, c.b);
+        }
+        else
+        {
+            code.Op(c.push);
+        }
+        code.Op(c.op).Op(BC_RETV);
+        gmVariable constant = gmTestRun(m, code.Build());
+        gmVariable variable = Eval(c.a, c.op, gmVariable(c.b));
+        EXPECT_EQ(variable.m_type, constant.m_type) << Text(c.a) << " op " << c.op << " " << c.b;
+        EXPECT_EQ(Text(variable), Text(constant)) << Text(c.a) << " op " << c.op << " " << c.b;
+    }
+}
+
+// A comparison with a constant that a branch tests branches as the pushed result would; the
+// same code cut off after the operator still runs it, then returns null at the end.
+TEST_F(gmOperatorTest, ComparisonWithAConstantBranchesAndCodeEndingAfterItReturnsNull)
+{
+    gmMachine* m = m_machine.get();
+    struct BranchCase
+    {
+        int a;
+        gmByteCode op;
+        gmByteCode branch;
+        int expected;
+    };
+    const BranchCase cases[] = {
+        {3, BC_OP_LT, BC_BRZ, 10},   {5, BC_OP_LT, BC_BRZ, 20}, {3, BC_OP_LT, BC_BRNZ, 20},
+        {5, BC_OP_GTE, BC_BRNZ, 20}, {4, BC_OP_EQ, BC_BRZ, 10}, {4, BC_OP_NEQ, BC_BRNZ, 10},
+    };
+    for (const BranchCase& c : cases)
+    {
+        m->GetGlobals()->Set(m, "a", gmVariable(c.a));
+        gmTestCode code(m);
+        // GETGLOBAL a, PUSHINT 4, op, branch, PUSHINT 10, RETV, then the target: PUSHINT 20, RETV
+        const int pointerOp = 4 + (int)sizeof(gmptr);
+        const int target = pointerOp + 8 + 4 + pointerOp + 8 + 4;
+        code.Name(BC_GETGLOBAL, "a").Op(BC_PUSHINT, 4).Op(c.op).Jump(c.branch, target);
+        code.Op(BC_PUSHINT, 10).Op(BC_RETV).Op(BC_PUSHINT, 20).Op(BC_RETV);
+        gmVariable result = gmTestRun(m, code.Build());
+        EXPECT_EQ(GM_INT, result.m_type) << c.a << " op " << c.op;
+        EXPECT_EQ(c.expected, result.GetInt()) << c.a << " op " << c.op << " branch " << c.branch;
+    }
+    m->GetGlobals()->Set(m, "a", gmVariable(3));
+    gmTestCode ended(m);
+    ended.Name(BC_GETGLOBAL, "a").Op(BC_PUSHINT1).Op(BC_OP_LT);
+    EXPECT_TRUE(gmTestRun(m, ended.Build()).IsNull());
+}
+
 TEST_F(gmOperatorTest, IntDivisionGivesAFloat)
 {
     gmVariable half = Eval(gmVariable(7), BC_OP_DIV, gmVariable(2));
