@@ -6,7 +6,8 @@ if(CCACHE_PROGRAM)
 endif()
 
 # unity (jumbo) builds: a few large sources per target compile much faster
-option(KVR_UNITY_BUILD "compile the tests' sources in unity batches" ON)
+option(KVR_UNITY_BUILD "compile sources in unity batches" ON)
+set(CMAKE_UNITY_BUILD ${KVR_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 
 add_compile_options(-Wall -Wextra
@@ -18,4 +19,9 @@ if(KVR_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm|aarch64)")
+    # GCC's notes on its 7.1 parameter-passing change: nothing here links with older code
+    add_compile_options(-Wno-psabi)
 endif()

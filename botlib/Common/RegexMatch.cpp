@@ -17,10 +17,6 @@ namespace Utils
 {
 namespace
 {
-bool IsWordChar(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
 
 // Escaped groups and counts become plain ones, line feeds alternatives;
 // bracket expressions are copied as they are.

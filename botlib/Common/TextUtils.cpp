@@ -186,13 +186,10 @@ bool StringToFalse(const std::string& text)
     return text == "0" || text == "off" || text == "false";
 }
 
-namespace
-{
 bool IsWordChar(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-} // namespace
 
 std::string FormatEntityString(GameEntity entity)
 {

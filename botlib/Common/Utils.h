@@ -67,6 +67,8 @@ std::ostream& operator<<(std::ostream& stream, const filePath& path);
 
 namespace Utils
 {
+// letters, digits and the underscore
+bool IsWordChar(char c);
 std::string StringToLower(const std::string& text);
 int StringCompare(const char* a, const char* b);
 int StringCompare(const std::string& a, const std::string& b);

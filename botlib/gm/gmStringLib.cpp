@@ -20,11 +20,6 @@ bool IsSeparator(char a_c)
     return a_c == '/' || a_c == '\\';
 }
 
-gmLog& Log(gmThread* a_thread)
-{
-    return a_thread->GetMachine()->GetLog();
-}
-
 int PushText(gmThread* a_thread, const std::string& a_text)
 {
     a_thread->PushNewString(a_text.c_str(), (int)a_text.size());
@@ -38,7 +33,7 @@ const gmStringObject* Receiver(gmThread* a_thread)
     const gmStringObject* string = self->IsString() ? self->GetStringObjectSafe() : nullptr;
     if (string == nullptr)
     {
-        Log(a_thread).LogEntry("Script Function on NULL object");
+        a_thread->GetMachine()->GetLog().LogEntry("Script Function on NULL object");
     }
     return string;
 }
@@ -118,8 +113,8 @@ int gmfToInt(gmThread* a_thread)
     }
     else
     {
-        Log(a_thread).LogEntry("can't convert type %s to int",
-                               a_thread->GetMachine()->GetTypeName(value.m_type));
+        a_thread->GetMachine()->GetLog().LogEntry(
+            "can't convert type %s to int", a_thread->GetMachine()->GetTypeName(value.m_type));
         return GM_EXCEPTION;
     }
     return GM_OK;
@@ -151,8 +146,8 @@ int gmfToFloat(gmThread* a_thread)
     }
     else
     {
-        Log(a_thread).LogEntry("can't convert type %s to float",
-                               a_thread->GetMachine()->GetTypeName(value.m_type));
+        a_thread->GetMachine()->GetLog().LogEntry(
+            "can't convert type %s to float", a_thread->GetMachine()->GetTypeName(value.m_type));
         return GM_EXCEPTION;
     }
     return GM_OK;
@@ -187,8 +182,8 @@ int gmfToVector(gmThread* a_thread)
     }
     else
     {
-        Log(a_thread).LogEntry("can't convert type %s to vector",
-                               a_thread->GetMachine()->GetTypeName(value.m_type));
+        a_thread->GetMachine()->GetLog().LogEntry(
+            "can't convert type %s to vector", a_thread->GetMachine()->GetTypeName(value.m_type));
         return GM_EXCEPTION;
     }
     return GM_OK;
@@ -729,7 +724,7 @@ int gmStringOpAppendPath(gmThread* a_thread, gmVariable* a_operands)
     if (!a_operands[0].IsString() || !a_operands[1].IsString())
     {
         a_operands[0].Nullify();
-        Log(a_thread).LogEntry("expected 2 strings");
+        a_thread->GetMachine()->GetLog().LogEntry("expected 2 strings");
         return GM_EXCEPTION;
     }
     const gmStringObject* left = a_operands[0].GetStringObjectSafe();

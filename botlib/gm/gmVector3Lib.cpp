@@ -64,7 +64,7 @@ bool NumParam(gmThread* a_thread, int a_index, float& a_out)
     }
 
 // The receiver of a vector method; any other value counts as the zero vector.
-Vec3 Receiver(gmThread* a_thread)
+Vec3 VectorReceiver(gmThread* a_thread)
 {
     const gmVariable* self = a_thread->GetThis();
     return self->IsVector() ? ToVec3(*self) : ZERO_VEC3;
@@ -240,7 +240,7 @@ int gmVec3FromSpherical(gmThread* a_thread)
 
 int gmVec3Normalize(gmThread* a_thread)
 {
-    Vec3 r = Receiver(a_thread);
+    Vec3 r = VectorReceiver(a_thread);
     float length = r.Length();
     PushVec3(a_thread, length > 0.0f ? r * (1.0f / length) : Vec3(1.0f, 1.0f, 1.0f));
     return GM_OK;
@@ -248,13 +248,13 @@ int gmVec3Normalize(gmThread* a_thread)
 
 int gmVec3Length(gmThread* a_thread)
 {
-    a_thread->PushFloat(Receiver(a_thread).Length());
+    a_thread->PushFloat(VectorReceiver(a_thread).Length());
     return GM_OK;
 }
 
 int gmVec3Length2(gmThread* a_thread)
 {
-    a_thread->PushFloat(Receiver(a_thread).Length2());
+    a_thread->PushFloat(VectorReceiver(a_thread).Length2());
     return GM_OK;
 }
 
@@ -262,7 +262,7 @@ int gmVec3Concave(gmThread* a_thread)
 {
     GM_VEC_PARAM(a, 0);
     GM_VEC_PARAM(b, 1);
-    Vec3 c = Receiver(a_thread);
+    Vec3 c = VectorReceiver(a_thread);
     Vec3 u = b - a;
     Vec3 v = c - b;
     Vec3 m = v.Cross(u);
@@ -281,21 +281,21 @@ int gmVec3Concave(gmThread* a_thread)
 int gmVec3Distance(gmThread* a_thread)
 {
     GM_VEC_PARAM(p, 0);
-    a_thread->PushFloat((p - Receiver(a_thread)).Length());
+    a_thread->PushFloat((p - VectorReceiver(a_thread)).Length());
     return GM_OK;
 }
 
 int gmVec3Distance2(gmThread* a_thread)
 {
     GM_VEC_PARAM(p, 0);
-    a_thread->PushFloat((p - Receiver(a_thread)).Length2());
+    a_thread->PushFloat((p - VectorReceiver(a_thread)).Length2());
     return GM_OK;
 }
 
 int gmVec3DistanceXY(gmThread* a_thread)
 {
     GM_VEC_PARAM(p, 0);
-    Vec3 r = Receiver(a_thread);
+    Vec3 r = VectorReceiver(a_thread);
     float dx = p.x - r.x;
     float dy = p.y - r.y;
     a_thread->PushFloat(dx * dx + dy * dy);
@@ -305,34 +305,34 @@ int gmVec3DistanceXY(gmThread* a_thread)
 int gmVec3CrossProduct(gmThread* a_thread)
 {
     GM_VEC_PARAM(v, 0);
-    PushVec3(a_thread, Receiver(a_thread).Cross(v));
+    PushVec3(a_thread, VectorReceiver(a_thread).Cross(v));
     return GM_OK;
 }
 
 int gmVec3DotProduct(gmThread* a_thread)
 {
     GM_VEC_PARAM(v, 0);
-    a_thread->PushFloat(Receiver(a_thread).Dot(v));
+    a_thread->PushFloat(VectorReceiver(a_thread).Dot(v));
     return GM_OK;
 }
 
 int gmVec3Reflection(gmThread* a_thread)
 {
     GM_VEC_PARAM(n, 0);
-    PushVec3(a_thread, Reflect(Receiver(a_thread), n));
+    PushVec3(a_thread, Reflect(VectorReceiver(a_thread), n));
     return GM_OK;
 }
 
 int gmVec3IsZero(gmThread* a_thread)
 {
-    Vec3 r = Receiver(a_thread);
+    Vec3 r = VectorReceiver(a_thread);
     a_thread->PushInt(r.x == 0.0f && r.y == 0.0f && r.z == 0.0f ? 1 : 0);
     return GM_OK;
 }
 
 int gmVec3Set(gmThread* a_thread)
 {
-    Vec3 r = Receiver(a_thread);
+    Vec3 r = VectorReceiver(a_thread);
     float* components[3] = {&r.x, &r.y, &r.z};
     for (int i = 0; i < 3; ++i)
     {
@@ -347,14 +347,14 @@ int gmVec3Set(gmThread* a_thread)
 
 int gmVec3GetYaw(gmThread* a_thread)
 {
-    Vec3 r = Receiver(a_thread);
+    Vec3 r = VectorReceiver(a_thread);
     a_thread->PushFloat(-std::atan2(-r.x, r.y));
     return GM_OK;
 }
 
 int gmVec3GetPitch(gmThread* a_thread)
 {
-    a_thread->PushFloat(std::asin(Receiver(a_thread).z));
+    a_thread->PushFloat(std::asin(VectorReceiver(a_thread).z));
     return GM_OK;
 }
 

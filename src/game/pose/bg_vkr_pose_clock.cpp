@@ -26,11 +26,6 @@ enum
     KIND_EXTRA = 2
 };
 
-bool Before(uint32_t time, uint32_t reference)
-{
-    return (int32_t)(time - reference) < 0;
-}
-
 int Kind(const vkrPoseClockClip_t* c)
 {
     if (c->loopFrames == 0)
@@ -179,7 +174,7 @@ int BG_VKRPoseClockAssign(vkrPoseClock_t* clock, uint32_t generation, int32_t an
                           const vkrPoseClockClip_t* clip, uint32_t time)
 {
     if (!clock || !clip || animation < 0 || clock->generation != generation || !ValidClip(clip) ||
-        Before(time, clock->time))
+        VKR_PoseTimeBefore(time, clock->time))
         return 0;
     clock->clip = *clip;
     clock->elapsedQ16 = 0;
@@ -195,7 +190,7 @@ int BG_VKRPoseClockAssign(vkrPoseClock_t* clock, uint32_t generation, int32_t an
 int BG_VKRPoseClockAdvance(vkrPoseClock_t* clock, uint32_t time)
 {
     if (!clock || !clock->valid || !ValidClip(&clock->clip) ||
-        clock->rateQ16 > VKR_POSE_CLOCK_RATE_MAX || Before(time, clock->time))
+        clock->rateQ16 > VKR_POSE_CLOCK_RATE_MAX || VKR_PoseTimeBefore(time, clock->time))
         return 0;
     uint64_t delta = (uint64_t)clock->rateQ16 * (uint64_t)(uint32_t)(time - clock->time);
     Timeline t = MakeTimeline(&clock->clip);

@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+// time comes before reference on the wrapping 32-bit clock
+inline bool VKR_PoseTimeBefore(uint32_t time, uint32_t reference)
+{
+    return (int32_t)(time - reference) < 0;
+}
+
+#include <cstdint>
+
 typedef struct
 {
     int32_t model;

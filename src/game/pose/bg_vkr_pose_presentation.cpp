@@ -5,6 +5,8 @@
 // same pose clock. Profiles and the digest are FNV-1a-32 over normalised text.
 #include "bg_vkr_pose_presentation.h"
 
+#include "bg_vkr_pose_clock.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -32,11 +34,6 @@ vkrPoseClockClip_t ClockClip(const vkrPosePresentationClip_t* c)
     clip.initialLerp = c->initialLerp;
     clip.reversed = c->reversed;
     return clip;
-}
-
-bool Before(uint32_t time, uint32_t reference)
-{
-    return (int32_t)(time - reference) < 0;
 }
 
 // A scratch clock standing at phaseQ8 (1/256 ms) of the clip at time 0.
@@ -245,7 +242,7 @@ int BG_VKRPoseCompactSample(const vkrPosePresentationClip_t* clip, uint16_t code
     if (!out)
         return 0;
     std::memset(out, 0, sizeof *out);
-    if (Before(toTime, fromTime) || (code & 0xC000u) != VKR_POSE_COMPACT_TAG ||
+    if (VKR_PoseTimeBefore(toTime, fromTime) || (code & 0xC000u) != VKR_POSE_COMPACT_TAG ||
         rateQ8 > VKR_POSE_PRESENT_RATE_MAX)
         return 0;
     CompactScale scale;
@@ -319,7 +316,7 @@ int BG_VKRPosePhaseStep(uint32_t word, uint32_t channel, const vkrPosePresentati
     if (!out)
         return 0;
     *out = 0;
-    if (Before(toTime, fromTime) || rateQ8 > VKR_POSE_PRESENT_RATE_MAX)
+    if (VKR_PoseTimeBefore(toTime, fromTime) || rateQ8 > VKR_POSE_PRESENT_RATE_MAX)
         return 0;
     vkrPosePresentationSample_t read;
     if (!BG_VKRPosePhaseRead(word, channel, observed, expected, clip, &read))

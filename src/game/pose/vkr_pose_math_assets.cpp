@@ -19,25 +19,6 @@ const char* const statusText[] = {
     "bad topology", "limit",        "incompatible", "not found",
 };
 
-enum
-{
-    MDX_HEADER = 96,
-    MDX_BONE = 80,
-    MDX_FRAME_FLOATS = 13,
-    MDX_FRAME_HEAD = 52,
-    MDX_COMPRESSED_BONE = 12,
-    MDM_HEADER = 100,
-    MDM_SURFACE = 176,
-    MDM_TAG = 128,
-    MDM_MAX_SURFACES = 32,
-    MDM_MAX_SURFACE_VERTICES = 6000,
-    MDM_MAX_SURFACE_TRIANGLES = 8192,
-    MDM_MAX_REFERENCES = 128,
-    MDM_MAX_WEIGHTS = 128,
-    MDM_VERTEX_HEAD = 24,
-    MDM_WEIGHT = 20
-};
-
 bool NameEquals(const char* a, const char* b)
 {
     return std::strncmp(a, b, VKR_POSE_NAME_BYTES) == 0;

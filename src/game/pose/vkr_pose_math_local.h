@@ -8,6 +8,32 @@
 
 #include "vkr_pose_math.h"
 
+// record sizes and limits of the skeleton (MDX), mesh (MDM) and head (MD3) files
+enum
+{
+    MDX_HEADER = 96,
+    MDX_BONE = 80,
+    MDX_FRAME_FLOATS = 13,
+    MDX_FRAME_HEAD = 52,
+    MDX_COMPRESSED_BONE = 12,
+    MDM_HEADER = 100,
+    MDM_SURFACE = 176,
+    MDM_TAG = 128,
+    MDM_MAX_SURFACES = 32,
+    MDM_MAX_SURFACE_VERTICES = 6000,
+    MDM_MAX_SURFACE_TRIANGLES = 8192,
+    MDM_MAX_REFERENCES = 128,
+    MDM_MAX_WEIGHTS = 128,
+    MDM_VERTEX_HEAD = 24,
+    MDM_WEIGHT = 20,
+    MD3_HEADER = 108,
+    MD3_FRAME = 56,
+    MD3_TAG = 112,
+    MD3_SURFACE = 108,
+    MD3_MAX_SHADERS = 256,
+    MD3_SHADER = 68
+};
+
 inline uint32_t PoseU32(const unsigned char* p)
 {
     return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);

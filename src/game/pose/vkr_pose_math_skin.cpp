@@ -11,12 +11,6 @@ namespace
 {
 const float kEmptyMin = 3.4028235e38f;
 
-enum
-{
-    MDM_VERTEX_HEAD = 24,
-    MDM_WEIGHT = 20
-};
-
 void EmptyBounds(vkrPoseBounds_t* b)
 {
     for (int i = 0; i < 3; i++)

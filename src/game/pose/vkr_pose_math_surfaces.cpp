@@ -9,19 +9,6 @@
 
 namespace
 {
-enum
-{
-    MD3_HEADER = 108,
-    MD3_FRAME = 56,
-    MD3_TAG = 112,
-    MD3_SURFACE = 108,
-    MD3_MAX_SHADERS = 256,
-    MD3_SHADER = 68,
-    MDM_SURFACE = 176,
-    MDM_VERTEX_HEAD = 24,
-    MDM_WEIGHT = 20
-};
-
 bool IsThigh(const char* name)
 {
     return std::strcmp(name, "Bip01 L Thigh") == 0 || std::strcmp(name, "Bip01 R Thigh") == 0;

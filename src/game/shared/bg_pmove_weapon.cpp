@@ -18,11 +18,6 @@ enum weaponStepResult_t
     STEP_END
 };
 
-int Skill(int skill)
-{
-    return pm->skill ? pm->skill[skill] : 0;
-}
-
 bool AttackHeld(void)
 {
     return (pm->cmd.buttons & BUTTON_ATTACK) != 0;
@@ -31,11 +26,6 @@ bool AttackHeld(void)
 bool Owns(int weapon)
 {
     return PM_VKRIsCarriedWeapon(weapon) && COM_BitCheck(pm->ps->weapons, weapon);
-}
-
-void BodyEvent(int event, kboolean isContinue, kboolean force)
-{
-    BG_AnimScriptEvent(pm->ps, BG_PM_AnimModelInfo(pm), event, isContinue, force);
 }
 
 int FireMode(void)
@@ -164,14 +154,14 @@ void UpdateMountedWeapon(void)
     {
         PM_AddEvent(EV_FIRE_WEAPON_AAGUN);
         PM_WeaponAddTime(100);
-        BodyEvent(ANIM_ET_FIREWEAPON, kfalse, ktrue);
+        PM_BodyEvent(ANIM_ET_FIREWEAPON, kfalse, ktrue);
         return;
     }
     int rate = (use == 1 && PM_ModuleGametype() < 2) ? 100 : 66;
     ps->weapHeat[PMW_MOUNTED_HEAT] += rate;
     PM_AddEvent(use == 1 ? EV_FIRE_WEAPON_MG42 : EV_FIRE_WEAPON_MOUNTEDMG42);
     PM_WeaponAddTime(rate);
-    BodyEvent(ANIM_ET_FIREWEAPON, kfalse, ktrue);
+    PM_BodyEvent(ANIM_ET_FIREWEAPON, kfalse, ktrue);
     if (use == 1)
     {
         ps->viewlocked = 2;
@@ -256,7 +246,7 @@ weaponStepResult_t UpdateThrowable(kboolean akimboFire, kboolean* delayedFire)
     if (forced || ps->weaponDelay == def->fireDelayTime)
     {
         int event = PM_VKRIsProne() ? ANIM_ET_FIREWEAPONPRONE : ANIM_ET_FIREWEAPON;
-        BodyEvent(event + (akimboFire ? 1 : 0), kfalse, ktrue);
+        PM_BodyEvent(event + (akimboFire ? 1 : 0), kfalse, ktrue);
     }
     *delayedFire = ps->weaponDelay == 0;
     return STEP_GO_ON;
@@ -707,8 +697,9 @@ chargeResult_t ChargeRules(kboolean delayedFire)
         {
             return CHARGE_PENDING;
         }
-        pending = Skill(SK_HEAVY_WEAPONS) >= 1 ? Pending(elapsed, pm->soldierChargeTime, 0.66f)
-                                               : elapsed < pm->soldierChargeTime;
+        pending = PM_SkillLevel(SK_HEAVY_WEAPONS) >= 1
+                      ? Pending(elapsed, pm->soldierChargeTime, 0.66f)
+                      : elapsed < pm->soldierChargeTime;
         break;
     case VKR_ITEM_WEAPON_GPG40:
     case VKR_ITEM_WEAPON_GPG40_ALLIED:
@@ -718,36 +709,38 @@ chargeResult_t ChargeRules(kboolean delayedFire)
     case VKR_ITEM_WEAPON_MEDIC_HEAL:
         if (ps->weapon == VKR_ITEM_WEAPON_MAGICAMMO)
         {
-            pending = Pending(elapsed, pm->ltChargeTime, Skill(SK_SIGNALS) > 0 ? 0.15f : 0.25f);
+            pending =
+                Pending(elapsed, pm->ltChargeTime, PM_SkillLevel(SK_SIGNALS) > 0 ? 0.15f : 0.25f);
         }
         else
         {
-            pending =
-                Pending(elapsed, pm->medicChargeTime, Skill(SK_FIRST_AID) > 1 ? 0.15f : 0.25f);
+            pending = Pending(elapsed, pm->medicChargeTime,
+                              PM_SkillLevel(SK_FIRST_AID) > 1 ? 0.15f : 0.25f);
         }
         if (pending && AttackHeld())
         {
-            BodyEvent(ANIM_ET_NOPOWER, ktrue, kfalse);
+            PM_BodyEvent(ANIM_ET_NOPOWER, ktrue, kfalse);
         }
         break;
     case VKR_ITEM_WEAPON_DYNAMITE:
         pending = Pending(elapsed, pm->engineerChargeTime,
-                          Skill(SK_EXPLOSIVES_AND_CONSTRUCTION) >= 3 ? 0.66f : 1.0f);
+                          PM_SkillLevel(SK_EXPLOSIVES_AND_CONSTRUCTION) >= 3 ? 0.66f : 1.0f);
         break;
     case VKR_ITEM_WEAPON_GRENADESMOKE:
-        pending = Pending(elapsed, pm->ltChargeTime, Skill(SK_SIGNALS) >= 2 ? 0.66f : 1.0f);
+        pending = Pending(elapsed, pm->ltChargeTime, PM_SkillLevel(SK_SIGNALS) >= 2 ? 0.66f : 1.0f);
         break;
     case VKR_ITEM_WEAPON_LANDMINE:
         pending = Pending(elapsed, pm->engineerChargeTime,
-                          Skill(SK_EXPLOSIVES_AND_CONSTRUCTION) > 1 ? 0.33f : 0.5f);
+                          PM_SkillLevel(SK_EXPLOSIVES_AND_CONSTRUCTION) > 1 ? 0.33f : 0.5f);
         break;
     case VKR_ITEM_WEAPON_SATCHEL:
-        pending = Pending(elapsed, pm->covertopsChargeTime,
-                          Skill(SK_MILITARY_INTELLIGENCE_AND_SCOPED_WEAPONS) >= 2 ? 0.66f : 1.0f);
+        pending =
+            Pending(elapsed, pm->covertopsChargeTime,
+                    PM_SkillLevel(SK_MILITARY_INTELLIGENCE_AND_SCOPED_WEAPONS) >= 2 ? 0.66f : 1.0f);
         break;
     case VKR_ITEM_WEAPON_MORTAR_SET:
-        pending =
-            Pending(elapsed, pm->soldierChargeTime, Skill(SK_HEAVY_WEAPONS) > 0 ? 0.35f : 0.5f);
+        pending = Pending(elapsed, pm->soldierChargeTime,
+                          PM_SkillLevel(SK_HEAVY_WEAPONS) > 0 ? 0.35f : 0.5f);
         if (!pending)
         {
             if (delayedFire)
@@ -859,7 +852,7 @@ void PM_BeginWeaponChange(int oldweapon, int newweapon, kboolean reload)
     }
 
     PM_StartWeaponAnim(PM_DropAnimForWeapon(oldweapon));
-    BodyEvent(ANIM_ET_DROPWEAPON, kfalse, kfalse);
+    PM_BodyEvent(ANIM_ET_DROPWEAPON, kfalse, kfalse);
     ps->weaponstate = reload ? WEAPON_DROPPING_TORELOAD : WEAPON_DROPPING;
     PM_WeaponAddTime(250);
 }
@@ -910,7 +903,8 @@ void PM_FinishWeaponChange(void)
     {
         PM_WeaponAddTime(250);
         BG_UpdateConditionValue(ps->clientNum, ANIM_COND_WEAPON, newweapon, ktrue);
-        BodyEvent(PM_VKRIsProne() ? ANIM_ET_RAISEWEAPONPRONE : ANIM_ET_RAISEWEAPON, kfalse, kfalse);
+        PM_BodyEvent(PM_VKRIsProne() ? ANIM_ET_RAISEWEAPONPRONE : ANIM_ET_RAISEWEAPON, kfalse,
+                     kfalse);
         PM_StartWeaponAnim(PM_RaiseAnimForWeapon(newweapon));
     }
 }

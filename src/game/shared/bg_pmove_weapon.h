@@ -13,6 +13,18 @@
 #include "bg_pmove_support.h"
 #include "bg_weapondefs.h"
 
+// the player's level in one skill (0 where the command carries no skills)
+inline int PM_SkillLevel(int skill)
+{
+    return pm->skill ? pm->skill[skill] : 0;
+}
+
+// plays one event of the player's animation script
+inline void PM_BodyEvent(int event, kboolean isContinue, kboolean force)
+{
+    BG_AnimScriptEvent(pm->ps, BG_PM_AnimModelInfo(pm), event, isContinue, force);
+}
+
 // mounted guns keep their heat in this slot of weapHeat
 #define PMW_MOUNTED_HEAT 34
 

@@ -9,11 +9,6 @@
 
 namespace
 {
-int Skill(int skill)
-{
-    return pm->skill ? pm->skill[skill] : 0;
-}
-
 int Clamp(int value, int low, int high)
 {
     return value < low ? low : (value > high ? high : value);
@@ -199,10 +194,10 @@ void PM_VKRApplyShotRecoil(int interval, int seed, int spread)
     ps->delta_angles[1] = PM_Trunc(X(oldYaw) - X(K_random(&kickSeed)) * X(scale) * X(total));
 
     const kext_t unitsToDegrees = X(0.0054931640625);
-    pmext->vkrFreelookRecoil[0] +=
-        AngleNormalize180((float)((kext_t)((int64_t)ps->delta_angles[0] - oldPitch) * unitsToDegrees));
-    pmext->vkrFreelookRecoil[1] +=
-        AngleNormalize180((float)((kext_t)((int64_t)ps->delta_angles[1] - oldYaw) * unitsToDegrees));
+    pmext->vkrFreelookRecoil[0] += AngleNormalize180(
+        (float)((kext_t)((int64_t)ps->delta_angles[0] - oldPitch) * unitsToDegrees));
+    pmext->vkrFreelookRecoil[1] += AngleNormalize180(
+        (float)((kext_t)((int64_t)ps->delta_angles[1] - oldYaw) * unitsToDegrees));
 }
 
 void PM_VKRRecoverHipRecoil(void)
@@ -294,7 +289,7 @@ void PM_CoolWeapons(void)
             continue;
         }
         int cooling = BG_PM_AmmoTableRow(w)->coolRate;
-        if (ps->stats[STAT_PLAYER_CLASS] == 0 && Skill(SK_HEAVY_WEAPONS) > 1)
+        if (ps->stats[STAT_PLAYER_CLASS] == 0 && PM_SkillLevel(SK_HEAVY_WEAPONS) > 1)
         {
             cooling *= 2;
         }

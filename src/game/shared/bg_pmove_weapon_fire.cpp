@@ -8,11 +8,6 @@
 
 namespace
 {
-void BodyEvent(int event, kboolean isContinue, kboolean force)
-{
-    BG_AnimScriptEvent(pm->ps, BG_PM_AnimModelInfo(pm), event, isContinue, force);
-}
-
 bool InList(int weapon, std::initializer_list<int> list)
 {
     for (int w : list)
@@ -50,7 +45,7 @@ void StartAttack(int weapon, kboolean delayedFire, kboolean akimboFire, bool fir
     {
         if (!delayedFire)
         {
-            BodyEvent(attack, kfalse, kfalse);
+            PM_BodyEvent(attack, kfalse, kfalse);
         }
     }
     else if (IsContinuousWeapon(weapon))
@@ -61,7 +56,7 @@ void StartAttack(int weapon, kboolean delayedFire, kboolean akimboFire, bool fir
         }
         else
         {
-            BodyEvent(attack, ktrue, ktrue);
+            PM_BodyEvent(attack, ktrue, ktrue);
         }
     }
     else if (PM_VKRIsTimedThrowable(weapon))
@@ -90,8 +85,8 @@ void StartAttack(int weapon, kboolean delayedFire, kboolean akimboFire, bool fir
         {
             if (PM_WeaponAmmoAvailable(weapon))
             {
-                BodyEvent(PM_VKRIsProne() ? ANIM_ET_FIREWEAPON2PRONE : ANIM_ET_FIREWEAPON, kfalse,
-                          ktrue);
+                PM_BodyEvent(PM_VKRIsProne() ? ANIM_ET_FIREWEAPON2PRONE : ANIM_ET_FIREWEAPON,
+                             kfalse, ktrue);
             }
             ps->weaponDelay = row->fireDelayTime;
         }
@@ -117,7 +112,7 @@ void StartAttack(int weapon, kboolean delayedFire, kboolean akimboFire, bool fir
     {
         if (firing)
         {
-            BodyEvent(attack, kfalse, ktrue);
+            PM_BodyEvent(attack, kfalse, ktrue);
         }
         else
         {
@@ -134,12 +129,12 @@ void StartAttack(int weapon, kboolean delayedFire, kboolean akimboFire, bool fir
         }
         else
         {
-            BodyEvent(attack, kfalse, ktrue);
+            PM_BodyEvent(attack, kfalse, ktrue);
         }
     }
     else if (firing || !def->fireDelayTime)
     {
-        BodyEvent(attack + (akimboFire ? 1 : 0), kfalse, ktrue);
+        PM_BodyEvent(attack + (akimboFire ? 1 : 0), kfalse, ktrue);
     }
     else
     {

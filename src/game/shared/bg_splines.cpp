@@ -2,6 +2,7 @@
 // the distance walk in single precision; the server and client in extended.
 #include <cstring>
 
+#include "bg_pmove_math.h"
 #include "bg_splines.h"
 #include "k_shared.h"
 
@@ -15,11 +16,6 @@ typedef float walkReal_t;
 #else
 typedef kext_t walkReal_t;
 #endif
-
-static inline kext_t X(float f)
-{
-    return (kext_t)f;
-}
 
 void BG_ClearSplinePaths(void)
 {

@@ -3,14 +3,10 @@
 // the elapsed seconds t are a float. Time differences wrap without fault.
 #include "bg_trajectory.h"
 
+#include "bg_pmove_math.h"
 #include "bg_splines.h"
 #include "k_math.h"
 #include "k_shared.h"
-
-static inline kext_t X(float f)
-{
-    return (kext_t)f;
-}
 
 static const kext_t kPi = (kext_t)M_PI;
 static const kext_t kMsToSeconds = (kext_t)0.001;

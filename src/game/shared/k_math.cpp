@@ -6,16 +6,13 @@
 
 #include "k_math.h"
 
+#include "bg_pmove_math.h"
+
 // the double-precision values of these quotients, widened
 static const kext_t kDegToRad = (kext_t)(M_PI / 180.0);
 static const kext_t kRadToDeg = (kext_t)(180.0 / M_PI);
 static const kext_t kDegToUnits = (kext_t)(65536.0 / 360.0);
 static const kext_t kUnitsToDeg = (kext_t)(360.0 / 65536.0);
-
-static inline kext_t X(float f)
-{
-    return (kext_t)f;
-}
 
 static inline bool zeroOrNan(float f)
 {
