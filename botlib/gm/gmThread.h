@@ -225,6 +225,7 @@ class gmThread
     bool GrowStack(int a_needed);
     void GrayRange(int a_from, int a_to);
     State RunTimeError(const unsigned char* a_ip, gmVariable* a_returnValue);
+    State EndWithValue(const gmVariable* a_top, gmVariable* a_returnValue);
     State CallOperatorFunction(gmFunctionObject* a_function, int a_numArgs,
                                const unsigned char*& a_ip, const unsigned char*& a_cp,
                                gmVariable* a_returnValue);

@@ -228,6 +228,17 @@ void gmThread::LogCallStack()
     log.LogEntry("%s", "");
 }
 
+// the outermost frame has returned: its value is the thread's result
+gmThread::State gmThread::EndWithValue(const gmVariable* a_top, gmVariable* a_returnValue)
+{
+    if (a_returnValue)
+    {
+        *a_returnValue = a_top[-1];
+    }
+    m_machine->Sys_SwitchState(this, KILLED);
+    return KILLED;
+}
+
 gmThread::State gmThread::RunTimeError(const unsigned char* a_ip, gmVariable*)
 {
     m_instruction = a_ip;
@@ -1080,12 +1091,7 @@ dispatch:
                 GM_LOAD_STACK();
                 GM_NEXT();
             case KILLED:
-                if (a_returnValue)
-                {
-                    *a_returnValue = top[-1];
-                }
-                machine->Sys_SwitchState(this, KILLED);
-                return KILLED;
+                return EndWithValue(top, a_returnValue);
             case SYS_YIELD:
                 return RUNNING;
             case SYS_EXCEPTION:
@@ -1134,12 +1140,7 @@ dispatch:
             }
             if (state == KILLED)
             {
-                if (a_returnValue)
-                {
-                    *a_returnValue = top[-1];
-                }
-                machine->Sys_SwitchState(this, KILLED);
-                return KILLED;
+                return EndWithValue(top, a_returnValue);
             }
             return RunTimeError(ip, a_returnValue);
         }
@@ -1474,12 +1475,7 @@ run_off_end:
     }
     if (state == KILLED)
     {
-        if (a_returnValue)
-        {
-            *a_returnValue = top[-1];
-        }
-        machine->Sys_SwitchState(this, KILLED);
-        return KILLED;
+        return EndWithValue(top, a_returnValue);
     }
     return RunTimeError(ip, a_returnValue);
 }

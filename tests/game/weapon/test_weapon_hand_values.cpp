@@ -21,13 +21,6 @@ double NextRandom(uint32_t* seed)
     return (double)(*seed & 0xffff) / 65536.0;
 }
 
-WeaponInput Attack()
-{
-    WeaponInput in;
-    in.buttons = BUTTON_ATTACK;
-    return in;
-}
-
 // weapon 43 of the rig: handling 1000 (movement recovery a second), 800 (shot
 // recovery a second), 150 (least growth a shot), recoil 200 at the hip,
 // interval 100; its cadence row gives a spread kick of 35
