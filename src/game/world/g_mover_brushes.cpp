@@ -74,9 +74,8 @@ void SP_func_static(gentity_t* ent)
 
     if (!(ent->flags & FL_TEAMSLAVE))
     {
-        int health;
-        G_SpawnInt("health", "0", &health);
-        if (health)
+        G_SpawnInt("health", "0", &ent->health);
+        if (ent->health)
             ent->takedamage = ktrue;
     }
 
@@ -148,11 +147,12 @@ void SP_func_rotating(gentity_t* ent)
     }
 }
 
-// A sine swing of the given period in ms. A period below 1 ms (speed 0, no
-// gravity) has nothing to divide the time by: such a brush stands still.
+// A sine swing of the given period in ms. A period that truncates to 0 ms (a tiny
+// speed) or does not fit (no gravity) has nothing to divide the time by: such a
+// brush stands still.
 static void Brush_SetSwing(trajectory_t* tr, float period, float phase)
 {
-    if (!(period >= 1 && period < 2147483647.0f))
+    if (!(std::fabs(period) >= 1 && std::fabs(period) < 2147483647.0f))
     {
         tr->trType = TR_STATIONARY;
         return;

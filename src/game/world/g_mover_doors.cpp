@@ -179,7 +179,7 @@ static void finishSpawningKeyedMover(gentity_t* ent)
         return;
 
     if (!ent->targetname && !ent->takedamage && (ent->spawnflags & 8) &&
-        strcmp(ent->classname, "func_door_rotating"))
+        !(ent->classname && !strcmp(ent->classname, "func_door_rotating")))
         ent->think = Think_SpawnNewDoorTrigger;
     else
         ent->think = Think_MatchTeam;

@@ -8,6 +8,11 @@
 // corners a rotating train's set-up walks before it gives up on a path
 #define TRAIN_MAX_SETUP_CORNERS MAX_GENTITIES
 
+static kboolean Train_IsPathCorner(const gentity_t* ent)
+{
+    return (ent->classname && !strcmp(ent->classname, "path_corner")) ? ktrue : kfalse;
+}
+
 static int Train_LegDuration(const vec3_t from, const vec3_t to, float speed)
 {
     vec3_t move;
@@ -90,7 +95,7 @@ void Think_SetupTrainTargets(gentity_t* ent)
         do
         {
             next = G_FindByTargetname(next, path->target);
-        } while (next && strcmp(next->classname, "path_corner"));
+        } while (next && !Train_IsPathCorner(next));
         if (!next)
         {
             G_Printf("Train corner at %s without a target path_corner\n", vtos(path->s.origin));
@@ -100,7 +105,7 @@ void Think_SetupTrainTargets(gentity_t* ent)
         path = next;
     }
 
-    if (!strcmp(ent->classname, "func_train") && (ent->spawnflags & 2))
+    if (ent->classname && !strcmp(ent->classname, "func_train") && (ent->spawnflags & 2))
     {
         VectorCopy(ent->nextTrain->s.origin, ent->s.pos.trBase);
         VectorCopy(ent->nextTrain->s.origin, ent->r.currentOrigin);
@@ -176,7 +181,7 @@ void Think_SetupTrainTargets_rotating(gentity_t* ent)
         do
         {
             next = G_FindByTargetname(next, path->target);
-        } while (next && strcmp(next->classname, "path_corner"));
+        } while (next && !Train_IsPathCorner(next));
         if (!next)
         {
             G_Printf("Train corner at %s without a target path_corner\n", vtos(path->s.origin));

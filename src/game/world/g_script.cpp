@@ -6,6 +6,12 @@
 
 static vmCvar_t g_scriptMapName;
 
+const char* G_Script_Printable(const char* text, char* buffer, int size)
+{
+    K_StripControlChars(text ? text : "", buffer, size);
+    return buffer;
+}
+
 static int Script_WordHash(const char* word)
 {
     return (int)BG_StringHashValue_Lwr(word);
@@ -229,7 +235,10 @@ static void Script_RegisterActionMedia(const char* action, int tokenNum, const c
     if (tokenNum == 0 && buildScript && token[0] &&
         (!strcmp(action, "mu_start") || !strcmp(action, "mu_play") || !strcmp(action, "mu_queue") ||
          !strcmp(action, "startcam")))
-        trap_SendServerCommand(-1, va("addToBuild %s\n", token));
+    {
+        char clean[MAX_TOKEN_CHARS];
+        trap_SendServerCommand(-1, va("addToBuild %s\n", G_SCRIPT_PRINTABLE(token, clean)));
+    }
     if (tokenNum <= 1 && !strcmp(action, "remapshader"))
         G_ShaderIndex(token);
 }
@@ -269,9 +278,10 @@ static void Script_ParseHandler(const char** pScript, const char* word, g_script
     K_strncpyz(lowered, word, sizeof(lowered));
     K_strlwr(lowered);
     int eventNum = G_Script_EventForString(lowered);
+    char clean[MAX_TOKEN_CHARS];
     if (eventNum < 0)
         G_Error("G_Script_ScriptParse(), Error (line %d): unknown event: %s.\n",
-                COM_GetCurrentParseLine(), lowered);
+                COM_GetCurrentParseLine(), G_SCRIPT_PRINTABLE(lowered, clean));
     event->eventNum = eventNum;
 
     static char params[G_MAX_SCRIPT_PARAM_CHARS];
@@ -293,7 +303,7 @@ static void Script_ParseHandler(const char** pScript, const char* word, g_script
         g_script_stack_action_t* action = G_Script_ActionForString(token);
         if (!action)
             G_Error("G_Script_ScriptParse(), Error (line %d): unknown action: %s.\n",
-                    COM_GetCurrentParseLine(), token);
+                    COM_GetCurrentParseLine(), G_SCRIPT_PRINTABLE(token, clean));
         Script_ReadActionParams(pScript, action, params, buildScript);
 
         g_script_stack_t* stack = &event->stack;

@@ -63,5 +63,9 @@ kboolean G_Script_EventMatch_IntInRange(g_script_event_t* event, const char* eve
 
 void G_Script_ResetRunState(void);
 
+// script text as it may reach the console or a client: without control characters
+const char* G_Script_Printable(const char* text, char* buffer, int size);
+#define G_SCRIPT_PRINTABLE(text, buffer) G_Script_Printable(text, buffer, (int)sizeof(buffer))
+
 // moves the running handler's head past its last action
 void G_Script_AbortHandler(gentity_t* ent);

@@ -78,7 +78,8 @@ static kboolean Script_TriggerNamed(gentity_t* ent, const char* name, const char
     }
     if (!reached)
     {
-        G_Printf("G_Scripting: trigger has unknown name: %s\n", name);
+        char clean[SCRIPT_NAME_CHARS];
+        G_Printf("G_Scripting: trigger has unknown name: %s\n", G_SCRIPT_PRINTABLE(name, clean));
         return ktrue;
     }
     return (selfReached && ent->scriptStatus.scriptId != oldId) ? kfalse : ktrue;
@@ -90,8 +91,10 @@ static void Script_ReadTriggerWords(const char** p, const char* params, char* na
 {
     K_strncpyz(name, COM_ParseExt(p, kfalse), SCRIPT_NAME_CHARS);
     K_strncpyz(identifier, COM_ParseExt(p, kfalse), SCRIPT_NAME_CHARS);
+    char clean[G_MAX_SCRIPT_PARAM_CHARS];
     if (!name[0] || !identifier[0])
-        G_Error("G_Scripting: trigger must have a name and an identifier: %s\n", params);
+        G_Error("G_Scripting: trigger must have a name and an identifier: %s\n",
+                G_SCRIPT_PRINTABLE(params, clean));
 }
 
 static kboolean G_ScriptAction_Trigger(gentity_t* ent, char* params)
@@ -156,16 +159,18 @@ static kboolean Script_AccumCommand(gentity_t* ent, scriptAccum_t accum, const c
     K_strncpyz(command, COM_ParseExt(p, kfalse), sizeof(command));
     if (!command[0])
         G_Error("G_Scripting: accum without a command\n");
+    char cleanCommand[MAX_TOKEN_CHARS];
+    G_SCRIPT_PRINTABLE(command, cleanCommand);
     int* v = accum.value;
 
     if (!K_stricmp(command, "set_to_dynamitecount") && accum.entityBuffers)
     {
         char* name = COM_ParseExt(p, kfalse);
         if (!name[0])
-            G_Error("Scripting: accum %s requires a parameter\n", command);
+            G_Error("Scripting: accum %s requires a parameter\n", cleanCommand);
         gentity_t* target = G_FindByTargetname(nullptr, name);
         if (!target)
-            G_Error("Scripting: accum %s could not find target\n", command);
+            G_Error("Scripting: accum %s could not find target\n", cleanCommand);
         *v = Script_ArmedDynamiteAt(target);
         return ktrue;
     }
@@ -188,10 +193,11 @@ static kboolean Script_AccumCommand(gentity_t* ent, scriptAccum_t accum, const c
     for (const char* k : known)
         if (!K_stricmp(command, k))
             isKnown = ktrue;
+    char clean[G_MAX_SCRIPT_PARAM_CHARS];
     if (!isKnown)
-        G_Error("Scripting: accum %s: unknown command\n", params);
+        G_Error("Scripting: accum %s: unknown command\n", G_SCRIPT_PRINTABLE(params, clean));
 
-    int n = Script_AccumValueWord(p, command);
+    int n = Script_AccumValueWord(p, cleanCommand);
     kboolean abort = kfalse;
     if (!K_stricmp(command, "inc"))
         *v = (int)((unsigned)*v + (unsigned)n);

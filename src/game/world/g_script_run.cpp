@@ -58,17 +58,20 @@ kboolean G_Script_EventMatch_IntInRange(g_script_event_t* event, const char* eve
 
 int G_Script_GetEventIndex(gentity_t* ent, const char* eventStr, const char* params)
 {
+    char cleanEvent[MAX_TOKEN_CHARS], cleanParams[G_MAX_SCRIPT_PARAM_CHARS];
     int eventNum = G_Script_EventForString(eventStr);
     if (eventNum < 0)
     {
         if (g_cheats.integer)
-            G_Printf("devmode-> G_Script_GetEventIndex(), unknown event: %s\n", eventStr);
+            G_Printf("devmode-> G_Script_GetEventIndex(), unknown event: %s\n",
+                     G_SCRIPT_PRINTABLE(eventStr, cleanEvent));
         return -1;
     }
 
     if (g_scriptDebug.integer)
         G_Printf("%i : (%s) GScript event: %s %s\n", level.time,
-                 ent->scriptName ? ent->scriptName : "n/a", eventStr, params ? params : "");
+                 ent->scriptName ? ent->scriptName : "n/a", eventStr,
+                 G_SCRIPT_PRINTABLE(params, cleanParams));
 
     for (int i = 0; i < ent->numScriptEvents; i++)
     {
@@ -91,9 +94,10 @@ static void Script_PrintHead(gentity_t* ent)
     if (head < 0 || head >= stack->numItems)
         return;
     g_script_stack_item_t* item = &stack->items[head];
+    char clean[G_MAX_SCRIPT_PARAM_CHARS];
     G_Printf("%i : (%s) GScript command: %s %s\n", level.time,
              ent->scriptName ? ent->scriptName : "n/a", item->action->actionString,
-             item->params ? item->params : "");
+             G_SCRIPT_PRINTABLE(item->params, clean));
 }
 
 // Starts a handler and runs it; a handler that finishes at once leaves a handler

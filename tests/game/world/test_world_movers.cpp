@@ -289,6 +289,102 @@ TEST_F(WorldMovers, RotatingBobbingAndPendulumBrushesFollowTheirTimes)
     }
 }
 
+TEST_F(WorldMovers, TouchDoorGetsATriggerWidenedAlongItsThinnestSide)
+{
+    runUntil(500);
+    gentity_t* trigger = ofClass("door_trigger");
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_NE(trigger->parent, nullptr);
+    EXPECT_EQ(trigger->parent->targetname, nullptr);
+    EXPECT_EQ(trigger->count, 0) << "x is the thinnest side";
+    // the door's linked box reaches one unit beyond its brush
+    EXPECT_FLOAT_EQ(trigger->r.mins[0], -321.0f);
+    EXPECT_FLOAT_EQ(trigger->r.maxs[0], -63.0f);
+    EXPECT_FLOAT_EQ(trigger->r.mins[1], -33.0f);
+    EXPECT_FLOAT_EQ(trigger->r.maxs[2], 129.0f);
+    EXPECT_EQ(trigger->r.contents, 0x40000000);
+    EXPECT_TRUE(trigger->parent->takedamage);
+    EXPECT_EQ(ofClass("door_trigger", 1), nullptr) << "only the touch door has one";
+}
+
+TEST_F(WorldMovers, SecretDoorSlidesBackThenAsideAndReturnsTheSameWay)
+{
+    gentity_t* door = named("secret");
+    ASSERT_NE(door, nullptr);
+    EXPECT_FLOAT_EQ(door->pos2[0], 8.0f);
+    EXPECT_NEAR(door->pos3[0], 8.0f, 0.001f);
+    EXPECT_NEAR(door->pos3[1], 56.0f, 0.001f);
+    runUntil(1000);
+    EXPECT_EQ(door->key, -1) << "no key given";
+    int used = server.levelTime();
+    use(door);
+    struct Step
+    {
+        int after;
+        moverState_t state;
+    } steps[] = {{100, MOVER_1TO2},  {150, MOVER_POS2},  {1150, MOVER_2TO3}, {1250, MOVER_POS3},
+                 {3250, MOVER_3TO2}, {3350, MOVER_POS2}, {4350, MOVER_2TO1}, {4450, MOVER_POS1}};
+    for (const Step& step : steps)
+    {
+        runUntil(used + step.after);
+        EXPECT_EQ(door->moverState, step.state) << "at +" << step.after;
+    }
+    EXPECT_NEAR(door->r.currentOrigin[0], 0.0f, 0.001f);
+    EXPECT_NEAR(door->r.currentOrigin[1], 0.0f, 0.001f);
+}
+
+TEST_F(WorldMovers, HiddenBrushesShowWhenUsed)
+{
+    gentity_t* wall = named("hidden");
+    gentity_t* spinner = named("spinner");
+    ASSERT_NE(wall, nullptr);
+    ASSERT_NE(spinner, nullptr);
+    frames(4);
+    EXPECT_FALSE(wall->r.linked);
+    EXPECT_FALSE(spinner->r.linked);
+    use(wall);
+    EXPECT_TRUE(wall->r.linked);
+    use(wall);
+    EXPECT_FALSE(wall->r.linked);
+
+    frames(4);
+    EXPECT_FLOAT_EQ(spinner->r.currentAngles[YAW], 0.0f) << "still while hidden";
+    use(spinner);
+    frames(2);
+    EXPECT_TRUE(spinner->r.linked);
+    EXPECT_GT(spinner->r.currentAngles[YAW], 0.0f);
+    EXPECT_FLOAT_EQ(spinner->s.apos.trDelta[YAW], 180.0f);
+}
+
+// a period of 0.1 ms truncates to none
+TEST_F(WorldMovers, BobbingBrushWithoutAPeriodStandsStill)
+{
+    gentity_t* still = named("still");
+    ASSERT_NE(still, nullptr);
+    frames(20);
+    EXPECT_EQ(still->s.pos.trType, TR_STATIONARY);
+    EXPECT_FLOAT_EQ(still->r.currentOrigin[2], 100.0f);
+}
+
+TEST_F(WorldMovers, DoorKeysOutsideTheirRangeEndTheLevel)
+{
+    const char* const map = R"(
+{
+"classname" "worldspawn"
+box ( -512 -512 -16 ) ( 512 512 0 )
+}
+{
+"classname" "func_door"
+"key" "99"
+box ( 0 0 0 ) ( 16 64 128 )
+}
+)";
+    writeMap("kv_badkey", map);
+    EXPECT_FALSE(server.startMap("kv_badkey"));
+    EXPECT_EQ(server.levelError(), "invalid key number: 99 in func_door_rotating\n");
+    start();
+}
+
 class WorldBlocking : public WorldMovers
 {
   protected:

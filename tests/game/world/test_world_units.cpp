@@ -613,6 +613,19 @@ TEST_F(WorldScriptUnits, AccumulatorCommandsAndTheirFatalTexts)
     }
 }
 
+TEST_F(WorldScriptUnits, ScriptTextReachesTheConsoleWithoutControlCharacters)
+{
+    Compile("thing { trigger \"go\x01\" {\n print \"a\x1b[2Jb\"\n } }");
+    g_scriptDebug.integer = 1;
+    G_Script_ScriptEvent(ent, "trigger", "go\x01");
+    g_scriptDebug.integer = 0;
+    EXPECT_NE(world.printed.find("GScript event: trigger go\n"), std::string::npos)
+        << world.printed;
+    EXPECT_NE(world.printed.find("GScript command: print a[2Jb\n"), std::string::npos);
+    for (char c : world.printed)
+        EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << (int)c;
+}
+
 TEST_F(WorldScriptUnits, ShortRandomWaitEndsWithoutDividingByZero)
 {
     Compile("thing { spawn {\n wait random 10 20\n accum 0 set 1\n} }");

@@ -126,6 +126,38 @@ box ( 968 -32 100 ) ( 1032 32 164 )
 "spawnflags" "4"
 box ( 968 -32 100 ) ( 1032 32 164 )
 }
+{
+"classname" "func_door"
+"spawnflags" "8"
+box ( -200 -32 0 ) ( -184 32 128 )
+}
+{
+"classname" "func_secret"
+"targetname" "secret"
+"angle" "0"
+box ( -100 -32 0 ) ( -84 32 128 )
+}
+{
+"classname" "func_static"
+"targetname" "hidden"
+"spawnflags" "1"
+box ( -8 -808 0 ) ( 8 -792 16 )
+}
+{
+"classname" "func_rotating"
+"targetname" "spinner"
+"origin" "200 -800 100"
+"spawnflags" "3"
+"speed" "180"
+box ( -8 -8 -8 ) ( 8 8 8 )
+}
+{
+"classname" "func_bobbing"
+"targetname" "still"
+"origin" "400 -800 100"
+"speed" "0.0001"
+box ( -8 -8 -8 ) ( 8 8 8 )
+}
 )";
 // clang-format on
 
