@@ -85,6 +85,28 @@ extern "C" void __wrap__Z8G_DamageP9gentity_sS0_S0_PfS1_iii(gentity_t* targ, gen
                            attacker ? attacker->s.number : -1, damage, dflags, mod});
 }
 
+std::vector<int> landminesSetOff;
+struct Teleport
+{
+    int entity;
+    vec3_t origin, angles;
+};
+std::vector<Teleport> teleports;
+
+extern "C" void __wrap__Z15LandMineTriggerP9gentity_s(gentity_t* trigger)
+{
+    landminesSetOff.push_back(trigger->s.number);
+}
+
+extern "C" void __wrap__Z14TeleportPlayerP9gentity_sPfS1_(gentity_t* player, vec3_t origin,
+                                                          vec3_t angles)
+{
+    Teleport t = {player->s.number, {}, {}};
+    VectorCopy(origin, t.origin);
+    VectorCopy(angles, t.angles);
+    teleports.push_back(t);
+}
+
 namespace
 {
 class WorldUnits : public WorldTest
@@ -97,6 +119,8 @@ class WorldUnits : public WorldTest
         G_InitMemory();
         pushWorld = PushWorld();
         damageCalls.clear();
+        landminesSetOff.clear();
+        teleports.clear();
         level.previousTime = level.time - 50;
         g_scriptDebug.integer = 0;
     }
@@ -253,6 +277,179 @@ TEST_F(WorldUnits, UnstickSearchOfAWideEntityIsBounded)
     EXPECT_FALSE(G_MoverPush(door, move, amove, &obstacle));
     EXPECT_EQ(obstacle, crate);
     EXPECT_LT(pushWorld.traces, 600);
+}
+
+TEST_F(WorldUnits, RiderIsCarriedEvenOutsideTheDestinationBox)
+{
+    gentity_t* lift = AddEntity(83, "func_plat", ET_MOVER);
+    pushWorld.boxList = {kPlayer};
+    player->s.groundEntityNum = 83;
+    VectorSet(player->client->ps.origin, 500, 0, 30);
+    VectorCopy(player->client->ps.origin, player->s.pos.trBase);
+    vec3_t move = {0, 0, 8}, amove = {0, 0, 0};
+    gentity_t* obstacle = nullptr;
+    EXPECT_TRUE(G_MoverPush(lift, move, amove, &obstacle));
+    EXPECT_FLOAT_EQ(player->client->ps.origin[2], 38.0f);
+    EXPECT_FLOAT_EQ(player->r.currentOrigin[2], 38.0f);
+    EXPECT_EQ(player->s.groundEntityNum, 83) << "still standing on it";
+}
+
+TEST_F(WorldUnits, LowerOfTwoStackedPlayersPushesTheUpperOne)
+{
+    gentity_t* lift = AddEntity(83, "func_plat", ET_MOVER);
+    gentity_t* upper = &g_entities[kMate];
+    pushWorld.boxList = {kPlayer};
+    player->s.groundEntityNum = 83;
+    pushWorld.answers = {kMate, -1}; // the lower one starts in the upper, who is free when moved
+    vec3_t move = {0, 0, 8}, amove = {0, 0, 0};
+    gentity_t* obstacle = nullptr;
+    EXPECT_TRUE(G_MoverPush(lift, move, amove, &obstacle));
+    EXPECT_FLOAT_EQ(player->client->ps.origin[2], 8.0f);
+    EXPECT_FLOAT_EQ(upper->client->ps.origin[2], 8.0f);
+}
+
+TEST_F(WorldUnits, StopOnContactPusherIsBlockedByWhatItTouchesButCarriesRiders)
+{
+    gentity_t* train = AddEntity(83, "func_train", ET_MOVER);
+    train->s.eFlags |= EFL_NONSOLID_BMODEL;
+    VectorSet(train->r.absmin, -100, -100, -100);
+    VectorSet(train->r.absmax, 100, 100, 100);
+    VectorSet(player->r.absmin, -10, -10, -10);
+    VectorSet(player->r.absmax, 10, 10, 10);
+    pushWorld.boxList = {kPlayer};
+    pushWorld.answers = {83}; // beside it: stuck in it at its new place
+    vec3_t move = {0, 0, 8}, amove = {0, 0, 0};
+    gentity_t* obstacle = nullptr;
+    EXPECT_FALSE(G_MoverPush(train, move, amove, &obstacle));
+    EXPECT_EQ(obstacle, player);
+    EXPECT_FLOAT_EQ(player->client->ps.origin[2], 0.0f) << "not pushed";
+
+    player->s.groundEntityNum = 83;
+    EXPECT_TRUE(G_MoverPush(train, move, amove, &obstacle));
+    EXPECT_FLOAT_EQ(player->client->ps.origin[2], 8.0f);
+}
+
+TEST_F(WorldUnits, LandmineInTheWayGoesOffInsteadOfBeingPushed)
+{
+    gentity_t* door = AddEntity(83, "func_door", ET_MOVER);
+    gentity_t* mine = AddEntity(92, "landmine", ET_MISSILE);
+    mine->methodOfDeath = MOD_LANDMINE;
+    mine->s.teamNum = 1;
+    mine->s.groundEntityNum = ENTITYNUM_WORLD;
+    gentity_t* placed = AddEntity(93, "landmine", ET_MISSILE);
+    placed->methodOfDeath = MOD_LANDMINE;
+    placed->s.teamNum = 5; // placed, not armed
+    pushWorld.boxList = {92, 93};
+    vec3_t move = {0, 0, 8}, amove = {0, 0, 0};
+    gentity_t* obstacle = nullptr;
+    EXPECT_TRUE(G_MoverPush(door, move, amove, &obstacle));
+    EXPECT_EQ(landminesSetOff, std::vector<int>{92});
+    EXPECT_FLOAT_EQ(mine->s.pos.trBase[2], 0.0f);
+}
+
+TEST_F(WorldUnits, PausedMatchHoldsOnlyThePositionClock)
+{
+    gentity_t* door = SwingDoor(81);
+    SetMoverState(door, MOVER_1TO2ROTATE, level.time - 100);
+    door->s.pos.trType = TR_LINEAR_STOP;
+    door->s.pos.trTime = level.time - 100;
+    level.match_pause = 1;
+    G_RunMover(door);
+    level.match_pause = 0;
+    EXPECT_EQ(door->s.pos.trTime, level.time - 50);
+    EXPECT_EQ(door->s.apos.trTime, level.time - 100);
+    EXPECT_EQ(pushWorld.traces, 0);
+}
+
+TEST_F(WorldUnits, RotatingDoorOpensAwayFromTheUserInItsWay)
+{
+    struct Row
+    {
+        float userY;
+        float angle;
+    } rows[] = {{50, -90}, {-50, 90}};
+    for (const Row& row : rows)
+    {
+        gentity_t* door = SwingDoor(81);
+        VectorSet(door->r.absmin, 0, -4, 0);
+        VectorSet(door->r.absmax, 64, 4, 96);
+        VectorSet(player->r.currentOrigin, 32, row.userY, 48);
+        door->use(door, player, player);
+        EXPECT_EQ(door->moverState, MOVER_1TO2ROTATE) << row.userY;
+        EXPECT_FLOAT_EQ(door->angle, row.angle) << row.userY;
+        EXPECT_EQ(door->s.apos.trDelta[YAW] < 0, row.angle < 0) << row.userY;
+    }
+}
+
+TEST_F(WorldUnits, DoorRulesForKeysTeamsAndLockpicks)
+{
+    struct Row
+    {
+        int key;
+        int allowteams;
+        int gametype;
+        bool opens;
+    } rows[] = {
+        {0, 0, GT_KORV_LMS, true},  {-1, 0, GT_KORV_LMS, false}, {0, 2, GT_KORV_LMS, false},
+        {0, 1, GT_KORV_LMS, true},  {17, 0, 0, false},           {17, 0, 1, false},
+        {17, 0, GT_KORV_LMS, true},
+    };
+    for (const Row& row : rows)
+    {
+        gentity_t* door = AddEntity(80, "func_door", ET_MOVER);
+        VectorSet(door->pos2, 0, 0, 100);
+        InitMover(door);
+        door->key = row.key;
+        door->allowteams = row.allowteams;
+        door->soundPos3 = 7;
+        g_gametype.integer = row.gametype;
+        int sequence = door->s.eventSequence;
+        G_TryDoor(door, player, player);
+        EXPECT_EQ(door->moverState == MOVER_1TO2, row.opens) << row.key << " " << row.allowteams;
+        EXPECT_EQ(door->active, row.opens ? ktrue : kfalse);
+        bool locked = door->s.eventSequence > sequence &&
+                      door->s.events[sequence & (MAX_EVENTS - 1)] == EV_GENERAL_SOUND &&
+                      door->s.eventParms[sequence & (MAX_EVENTS - 1)] == 7;
+        EXPECT_EQ(locked, !row.opens) << row.key << " " << row.allowteams;
+        memset(door, 0, sizeof(*door));
+        door->s.number = 80;
+    }
+}
+
+TEST_F(WorldUnits, SpectatorPassesThroughAClosedTouchDoor)
+{
+    gentity_t* door = AddEntity(80, "func_door", ET_MOVER);
+    door->spawnflags = 8;
+    level.spawning = ktrue;
+    SP_func_door(door);
+    level.spawning = kfalse;
+    VectorSet(door->r.absmin, -16, -64, 0);
+    VectorSet(door->r.absmax, 16, 64, 128);
+    door->think(door); // keys and the choice of trigger
+    ASSERT_NE(door->think, nullptr);
+    door->think(door); // the trigger itself
+    gentity_t* trigger = nullptr;
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+        if (g_entities[i].inuse && g_entities[i].parent == door)
+            trigger = &g_entities[i];
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->count, 0);
+    VectorSet(trigger->r.absmin, -136, -64, 0);
+    VectorSet(trigger->r.absmax, 136, 64, 128);
+
+    player->client->sess.sessionTeam = TEAM_SPECTATOR;
+    VectorSet(player->s.origin, 100, 10, 20);
+    trigger->touch(trigger, player, nullptr);
+    ASSERT_EQ(teleports.size(), 1u);
+    EXPECT_FLOAT_EQ(teleports[0].origin[0], -146.0f) << "10 units past the far side";
+    EXPECT_FLOAT_EQ(teleports[0].origin[1], 0.0f);
+    EXPECT_FLOAT_EQ(teleports[0].origin[2], 64.0f);
+    EXPECT_EQ(door->moverState, MOVER_POS1);
+
+    player->client->sess.sessionTeam = TEAM_AXIS;
+    trigger->touch(trigger, player, nullptr);
+    EXPECT_EQ(door->moverState, MOVER_1TO2) << "a player opens it";
+    EXPECT_EQ(teleports.size(), 1u);
 }
 
 TEST_F(WorldUnits, ProneLegsAreStuckInWallsButNotInOtherPlayers)
