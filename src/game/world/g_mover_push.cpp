@@ -18,6 +18,9 @@ static int pushedStackDepth;
 // set while a team moves; a push from elsewhere (tag links) starts its own stack
 static kboolean moverTeamMoving;
 
+// a player holding this weapon turns with the mover like a prone one
+#define MOVER_WEAPON_TURNS_WITH_PUSHER 60
+
 // the unstick search tries at most this many positions per push
 #define MOVER_UNSTICK_MAX_TESTS 512
 
@@ -217,8 +220,8 @@ kboolean G_TryPushingEntity(gentity_t* check, gentity_t* pusher, vec3_t move, ve
     pushed_p++;
 
     VectorAdd(check->s.pos.trBase, move, check->s.pos.trBase);
-    if (check->client &&
-        ((check->client->ps.eFlags & EFL_PRONE) || check->s.weapon == WP_MOBILE_MG42_SET + 11))
+    if (check->client && ((check->client->ps.eFlags & EFL_PRONE) ||
+                          check->s.weapon == MOVER_WEAPON_TURNS_WITH_PUSHER))
     {
         int yaw = (int)(amove[YAW] * 65536.0f / 360.0f);
         check->client->ps.delta_angles[YAW] =

@@ -28,6 +28,12 @@ void Think_BeginMoving(gentity_t* ent)
     ent->s.pos.trType = TR_LINEAR_STOP;
 }
 
+// a rotating train's leg starts the same way; its turn went on meanwhile
+static void Think_BeginMoving_rotating(gentity_t* ent)
+{
+    Think_BeginMoving(ent);
+}
+
 // the leg from the corner reached to the next one; the corner's wait holds the train
 static gentity_t* Train_StartLeg(gentity_t* ent)
 {
@@ -49,11 +55,12 @@ static gentity_t* Train_StartLeg(gentity_t* ent)
 
 // The train stands for the corner's wait. A wait of -1 has passed already, so the
 // leg starts on this frame; the think time stays positive so that it runs.
-static void Train_HoldAtCorner(gentity_t* ent, const gentity_t* corner)
+static void Train_HoldAtCorner(gentity_t* ent, const gentity_t* corner,
+                               void (*beginMoving)(gentity_t* self))
 {
     int at = level.time + (int)(corner->wait * 1000);
     ent->nextthink = at > 0 ? at : 1;
-    ent->think = Think_BeginMoving;
+    ent->think = beginMoving;
     ent->s.pos.trType = TR_STATIONARY;
 }
 
@@ -72,7 +79,7 @@ void Reached_Train(gentity_t* ent)
     SetMoverState(ent, MOVER_1TO2, level.time);
 
     if (corner->wait)
-        Train_HoldAtCorner(ent, corner);
+        Train_HoldAtCorner(ent, corner, Think_BeginMoving);
 }
 
 void Think_SetupTrainTargets(gentity_t* ent)
@@ -150,7 +157,7 @@ void Reached_Train_rotating(gentity_t* ent)
     SetMoverState(ent, MOVER_1TO2, level.time);
 
     if (corner->wait)
-        Train_HoldAtCorner(ent, corner);
+        Train_HoldAtCorner(ent, corner, Think_BeginMoving_rotating);
 }
 
 // A rotating train runs only on a closed loop back to its first corner. A path
