@@ -622,6 +622,47 @@ TEST_F(WorldScriptUnits, ParseErrorsAreFatalWithTheirExactTexts)
     EXPECT_EQ(ent->numScriptEvents, 1);
 }
 
+// odd bytes, cut quotes, long tokens and deep braces: compiled or refused, never a fault
+TEST_F(WorldScriptUnits, MalformedScriptsCompileOrFailCleanly)
+{
+    std::vector<std::string> texts = {
+        "thing { spawn {\n wait \"5",
+        "thing { spawn \"{ } }",
+        "thing { trigger " + std::string(3000, 'x') + " {\n wait " + std::string(3000, '9') +
+            "\n} }",
+        "thing { spawn {\n print " + std::string(5000, 'a') + "\n} }",
+        "other " + std::string(500, '{') + std::string(499, '}'),
+        "thing { spawn {\n set nobrace\n} }\n}",
+        std::string("thing { spawn {\n wait 1\x00 more\n} }", 30),
+        "/* thing { spawn { bogus } } ",
+        "thing { spawn {\n trigger\n} }",
+    };
+    unsigned seed = 12345;
+    for (int n = 0; n < 40; n++)
+    {
+        std::string noise = "thing { spawn {\n";
+        for (int i = 0; i < 200; i++)
+        {
+            seed = seed * 69069u + 1u;
+            noise += (char)(1 + (seed >> 16) % 255);
+        }
+        texts.push_back(noise);
+    }
+    for (const std::string& text : texts)
+    {
+        ent->scriptEvents = nullptr;
+        ent->numScriptEvents = 0;
+        std::string error = CompileError(text);
+        EXPECT_TRUE(error.empty() || error.rfind("G_Script_ScriptParse", 0) == 0) << error;
+        if (!error.empty() || !ent->scriptEvents)
+            continue;
+        for (int i = 0; i < ent->numScriptEvents; i++)
+        {
+            EXPECT_LT(ent->scriptEvents[i].stack.numItems, G_MAX_SCRIPT_STACK_ITEMS);
+        }
+    }
+}
+
 TEST_F(WorldScriptUnits, ParametersKeepTheirQuotesAndOnlyTheFirstBlockCounts)
 {
     Compile(R"(thing
