@@ -32,6 +32,11 @@ void G_RunFlamechunk(gentity_t* ent)
     (void)ent;
 }
 
+void LandMineTrigger(gentity_t* trigger)
+{
+    (void)trigger;
+}
+
 int G_CountTeamLandmines(team_t team)
 {
     (void)team;
@@ -153,7 +158,8 @@ kboolean G_SweepForLandmines(vec3_t origin, float radius, int team)
     return kfalse;
 }
 
-void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage, int meansOfDeath)
+void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage,
+                int meansOfDeath)
 {
     (void)self;
     (void)inflictor;
@@ -162,7 +168,8 @@ void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int 
     (void)meansOfDeath;
 }
 
-void body_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage, int meansOfDeath)
+void body_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage,
+              int meansOfDeath)
 {
     (void)self;
     (void)inflictor;
@@ -188,7 +195,8 @@ void G_FadeItems(gentity_t* ent, int modType)
     (void)modType;
 }
 
-void CalcMuzzlePointForActivate(gentity_t* ent, vec_t* forward, vec_t* right, vec_t* up, vec_t* muzzlePoint)
+void CalcMuzzlePointForActivate(gentity_t* ent, vec_t* forward, vec_t* right, vec_t* up,
+                                vec_t* muzzlePoint)
 {
     (void)ent;
     (void)forward;

@@ -14,45 +14,12 @@ void G_SpawnNotBuilt(gentity_t* ent, kboolean* logged)
 
 G_SPAWN_FUNCTIONS_ENTITIES(G_DEFINE_SPAWN_STUB)
 
-void G_Script_ScriptLoad(void) {}
 void G_LinkDebris(void) {}
 void G_LinkDamageParents(void) {}
-
-int G_Script_ScriptRun(gentity_t* ent)
-{
-    (void)ent;
-    return 1;
-}
-
-void G_Script_ScriptEvent(gentity_t* ent, const char* eventStr, const char* params)
-{
-    (void)ent;
-    (void)eventStr;
-    (void)params;
-}
-
-void G_Script_ScriptParse(gentity_t* ent)
-{
-    (void)ent;
-}
 
 void G_RunItem(gentity_t* ent)
 {
     G_RunThink(ent);
-}
-
-void G_RunMover(gentity_t* ent)
-{
-    G_RunThink(ent);
-}
-
-kboolean G_MoverPush(gentity_t* pusher, vec3_t move, vec3_t amove, gentity_t** obstacle)
-{
-    (void)pusher;
-    (void)move;
-    (void)amove;
-    *obstacle = nullptr;
-    return ktrue;
 }
 
 void script_mover_blocked(gentity_t* ent, gentity_t* other)
@@ -67,17 +34,12 @@ void G_SpawnItem(gentity_t* ent, const gitem_t* item)
     (void)item;
 }
 
-void G_TryDoor(gentity_t* ent, gentity_t* other, gentity_t* activator)
+void Spawn_Shard(gentity_t* ent, gentity_t* inflictor, int quantity, int type)
 {
     (void)ent;
-    (void)other;
-    (void)activator;
-}
-
-gentity_t* G_TestEntityPosition(gentity_t* ent)
-{
-    (void)ent;
-    return nullptr;
+    (void)inflictor;
+    (void)quantity;
+    (void)type;
 }
 
 void mg42_stopusing(gentity_t* self)
@@ -138,13 +100,6 @@ void mountedmg42_fire(gentity_t* ent)
 void aagun_fire(gentity_t* ent)
 {
     (void)ent;
-}
-
-void Use_BinaryMover(gentity_t* ent, gentity_t* other, gentity_t* activator)
-{
-    (void)ent;
-    (void)other;
-    (void)activator;
 }
 
 void G_VKRManualDropObjective(gentity_t* ent)

@@ -21,7 +21,8 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
     StartLevel();
     constexpr size_t rows = sizeof(kRows) / sizeof(kRows[0]);
     static_assert(rows == 164, "one expectation per table row");
-    ASSERT_EQ(host.registrations.size(), rows + 1);
+    // then the map script load's two and the scanner's
+    ASSERT_EQ(host.registrations.size(), rows + 3);
     for (size_t i = 0; i < rows; i++)
     {
         const Registration& r = host.registrations[i];
@@ -30,7 +31,14 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
         EXPECT_EQ(r.flags, kRows[i].flags) << kRows[i].name;
         EXPECT_EQ(r.mirrored, kRows[i].mirrored) << kRows[i].name;
     }
-    const Registration& scanner = host.registrations[rows];
+    const Registration& scriptDebug = host.registrations[rows];
+    EXPECT_EQ(scriptDebug.name, "g_scriptDebug");
+    EXPECT_EQ(scriptDebug.defaultValue, "0");
+    EXPECT_EQ(scriptDebug.flags, 0);
+    const Registration& mapname = host.registrations[rows + 1];
+    EXPECT_EQ(mapname.name, "mapname");
+    EXPECT_EQ(mapname.flags, CVAR_SERVERINFO | CVAR_ROM);
+    const Registration& scanner = host.registrations[rows + 2];
     EXPECT_EQ(scanner.name, "vkr_scannerRecipientPackets");
     EXPECT_EQ(scanner.defaultValue, "1");
     EXPECT_EQ(scanner.flags, CVAR_SERVERINFO | CVAR_LATCH);

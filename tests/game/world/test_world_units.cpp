@@ -1,0 +1,892 @@
+// Movers and map scripts linked in, against a small scripted host: crush damage,
+// reversals, bounded searches and walks, script compiling and running rules.
+#include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "g_mover.h"
+#include "g_script.h"
+#include "game/clients/scripted_world.h"
+
+namespace
+{
+struct DamageCall
+{
+    int target, inflictor, attacker, damage, dflags, mod;
+};
+std::vector<DamageCall> damageCalls;
+
+// traces answer "stuck in `stuckIn`" while it is set; the box lists `boxList`
+struct PushWorld
+{
+    int stuckIn = -1;
+    std::deque<int> answers; // per trace, before `stuckIn`: the entity started in, or -1
+    std::vector<int> boxList;
+    int traces = 0;
+};
+PushWorld pushWorld;
+
+intptr_t PushHostCall(intptr_t num, const intptr_t* a)
+{
+    if (num == G_TRACE || num == G_TRACECAPSULE)
+    {
+        pushWorld.traces++;
+        trace_t* tr = (trace_t*)a[0];
+        memset(tr, 0, sizeof(*tr));
+        VectorCopy((const float*)a[4], tr->endpos);
+        int in = pushWorld.stuckIn;
+        if (!pushWorld.answers.empty())
+        {
+            in = pushWorld.answers.front();
+            pushWorld.answers.pop_front();
+        }
+        tr->fraction = in >= 0 ? 0.0f : 1.0f;
+        tr->startsolid = in >= 0 ? ktrue : kfalse;
+        tr->entityNum = in >= 0 ? in : ENTITYNUM_NONE;
+        return 0;
+    }
+    if (num == G_ENTITIES_IN_BOX)
+    {
+        int* list = (int*)a[2];
+        int n = 0;
+        for (int e : pushWorld.boxList)
+            if (n < (int)a[3])
+                list[n++] = e;
+        return n;
+    }
+    return ScriptedHostCall(num, a);
+}
+
+intptr_t PushSyscall(intptr_t num, ...)
+{
+    intptr_t args[13] = {0};
+    int argCount = 0;
+    for (const gameSyscallInfo_t& info : gameSyscallTable)
+        if (info.number == num)
+            argCount = info.argCount;
+    va_list ap;
+    va_start(ap, num);
+    for (int i = 0; i < argCount && i < 12; i++)
+        args[i] = va_arg(ap, intptr_t);
+    va_end(ap);
+    return PushHostCall(num, args);
+}
+} // namespace
+
+extern "C" void __wrap__Z8G_DamageP9gentity_sS0_S0_PfS1_iii(gentity_t* targ, gentity_t* inflictor,
+                                                            gentity_t* attacker, vec3_t dir,
+                                                            vec3_t point, int damage, int dflags,
+                                                            int mod)
+{
+    (void)dir;
+    (void)point;
+    damageCalls.push_back({targ->s.number, inflictor ? inflictor->s.number : -1,
+                           attacker ? attacker->s.number : -1, damage, dflags, mod});
+}
+
+std::vector<int> landminesSetOff;
+struct Teleport
+{
+    int entity;
+    vec3_t origin, angles;
+};
+std::vector<Teleport> teleports;
+
+extern "C" void __wrap__Z15LandMineTriggerP9gentity_s(gentity_t* trigger)
+{
+    landminesSetOff.push_back(trigger->s.number);
+}
+
+extern "C" void __wrap__Z14TeleportPlayerP9gentity_sPfS1_(gentity_t* player, vec3_t origin,
+                                                          vec3_t angles)
+{
+    Teleport t = {player->s.number, {}, {}};
+    VectorCopy(origin, t.origin);
+    VectorCopy(angles, t.angles);
+    teleports.push_back(t);
+}
+
+namespace
+{
+class WorldUnits : public WorldTest
+{
+  protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        dllEntry(PushSyscall);
+        G_InitMemory();
+        pushWorld = PushWorld();
+        damageCalls.clear();
+        landminesSetOff.clear();
+        teleports.clear();
+        level.previousTime = level.time - 50;
+        g_scriptDebug.integer = 0;
+    }
+
+    // a door moving along x from 0 to 100 in 1000 ms, used at `start`
+    gentity_t* Door(int num, const char* classname, int start)
+    {
+        gentity_t* door = AddEntity(num, classname, ET_MOVER);
+        VectorSet(door->pos2, 100, 0, 0);
+        door->speed = 100;
+        door->damage = 5;
+        InitMover(door);
+        SetMoverState(door, MOVER_1TO2, start);
+        return door;
+    }
+
+    // a rotating door turning 90 degrees of yaw in 1000 ms
+    gentity_t* SwingDoor(int num)
+    {
+        gentity_t* door = AddEntity(num, "func_door_rotating", ET_MOVER);
+        door->speed = 1000;
+        door->angle = 90;
+        door->rotate[YAW] = 1;
+        level.spawning = ktrue;
+        InitMoverRotate(door);
+        level.spawning = kfalse;
+        return door;
+    }
+};
+
+TEST_F(WorldUnits, BlockedDoorCrushesThePlayerAndPassesTheSamePointBackwards)
+{
+    gentity_t* door = Door(80, "func_door", level.time - 300);
+    door->s.pos.trTime += 50; // the frame the team was held
+    int heldStart = door->s.pos.trTime;
+
+    Blocked_Door(door, player);
+
+    ASSERT_EQ(damageCalls.size(), 1u);
+    EXPECT_EQ(damageCalls[0].target, kPlayer);
+    EXPECT_EQ(damageCalls[0].inflictor, 80);
+    EXPECT_EQ(damageCalls[0].attacker, 80);
+    EXPECT_EQ(damageCalls[0].damage, 5);
+    EXPECT_EQ(damageCalls[0].dflags, 0);
+    EXPECT_EQ(damageCalls[0].mod, MOD_CRUSH);
+    EXPECT_EQ(door->moverState, MOVER_2TO1);
+    EXPECT_EQ(door->s.pos.trTime, 2 * level.time - heldStart - 1000);
+    // it went out 250 ms and is back 250 ms later
+    EXPECT_NEAR(door->r.currentOrigin[0], 25.0f, 0.01f);
+    EXPECT_EQ(door->s.pos.trTime + door->s.pos.trDuration, level.time + 250);
+}
+
+TEST_F(WorldUnits, CrusherDealsItsDamageEveryBlockAndKeepsGoing)
+{
+    gentity_t* door = Door(80, "func_door", level.time - 300);
+    door->spawnflags = 4;
+    for (int i = 0; i < 3; i++)
+        Blocked_Door(door, player);
+    EXPECT_EQ(damageCalls.size(), 3u);
+    EXPECT_EQ(door->moverState, MOVER_1TO2);
+}
+
+TEST_F(WorldUnits, BlockingItemPopsAwayWithoutReversingTheDoor)
+{
+    gentity_t* door = Door(80, "func_door", level.time - 300);
+    gentity_t* item = AddEntity(90, "weapon_thing", ET_ITEM);
+    Blocked_Door(door, item);
+    EXPECT_FALSE(item->inuse);
+    EXPECT_TRUE(damageCalls.empty());
+    EXPECT_EQ(door->moverState, MOVER_1TO2);
+    bool popped = false;
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+        if (g_entities[i].inuse && g_entities[i].s.eType == ET_EVENTS + EV_ITEM_POP)
+            popped = true;
+    EXPECT_TRUE(popped);
+}
+
+TEST_F(WorldUnits, RotatingDoorReversedAtSixtyDegreesClosesFromThere)
+{
+    gentity_t* door = SwingDoor(81);
+    SetMoverState(door, MOVER_1TO2ROTATE, level.time - 667);
+    BG_EvaluateTrajectory(&door->s.apos, level.time, door->r.currentAngles, ktrue, 0);
+    ASSERT_NEAR(door->r.currentAngles[YAW], 60.0f, 0.05f);
+
+    Blocked_DoorRotate(door, nullptr);
+
+    EXPECT_EQ(door->moverState, MOVER_2TO1ROTATE);
+    vec3_t now;
+    BG_EvaluateTrajectory(&door->s.apos, level.time, now, ktrue, 0);
+    EXPECT_NEAR(now[YAW], 60.0f, 0.05f);
+    EXPECT_EQ(door->s.apos.trTime + door->s.apos.trDuration - level.time, 667)
+        << "two thirds of the closing time";
+}
+
+TEST_F(WorldUnits, RotatingDoorFinishesADeadPlayerBeforeItsOwnDamage)
+{
+    gentity_t* door = SwingDoor(81);
+    door->damage = 3;
+    SetMoverState(door, MOVER_1TO2ROTATE, level.time - 500);
+    player->health = 0;
+    Blocked_DoorRotate(door, player);
+    ASSERT_EQ(damageCalls.size(), 2u);
+    EXPECT_EQ(damageCalls[0].damage, 99999);
+    EXPECT_EQ(damageCalls[1].damage, 3);
+    EXPECT_EQ(damageCalls[1].mod, MOD_CRUSH);
+}
+
+TEST_F(WorldUnits, SineMoverCrushesWhatItCannotPushAndMovesOn)
+{
+    gentity_t* bob = AddEntity(82, "func_bobbing", ET_MOVER);
+    bob->s.pos.trType = TR_SINE;
+    pushWorld.boxList = {kPlayer};
+    pushWorld.stuckIn = 82;
+    player->r.maxs[0] = 4; // too thin for the unstick search
+    player->s.groundEntityNum = 82;
+    vec3_t move = {0, 0, 2}, amove = {0, 0, 0};
+    gentity_t* obstacle = player;
+    EXPECT_TRUE(G_MoverPush(bob, move, amove, &obstacle));
+    EXPECT_EQ(obstacle, nullptr);
+    ASSERT_EQ(damageCalls.size(), 1u);
+    EXPECT_EQ(damageCalls[0].damage, 99999);
+    EXPECT_EQ(damageCalls[0].mod, MOD_CRUSH);
+    EXPECT_FLOAT_EQ(bob->r.currentOrigin[2], 2.0f);
+}
+
+TEST_F(WorldUnits, LinearMoverIsHeldByWhatItCannotPush)
+{
+    gentity_t* door = AddEntity(83, "func_door", ET_MOVER);
+    pushWorld.boxList = {kPlayer};
+    pushWorld.stuckIn = 83;
+    player->r.maxs[0] = 4;
+    player->s.groundEntityNum = 83;
+    VectorSet(player->client->ps.origin, 10, 0, 0);
+    VectorCopy(player->client->ps.origin, player->s.pos.trBase);
+    vec3_t move = {0, 0, 2}, amove = {0, 0, 0};
+    gentity_t* obstacle = nullptr;
+    EXPECT_FALSE(G_MoverPush(door, move, amove, &obstacle));
+    EXPECT_EQ(obstacle, player);
+    EXPECT_TRUE(damageCalls.empty());
+    EXPECT_FLOAT_EQ(player->client->ps.origin[2], 0.0f) << "put back where it was";
+}
+
+TEST_F(WorldUnits, UnstickSearchOfAWideEntityIsBounded)
+{
+    gentity_t* door = AddEntity(84, "func_door", ET_MOVER);
+    gentity_t* crate = AddEntity(91, "crate", ET_GENERAL);
+    crate->physicsObject = ktrue;
+    VectorSet(crate->r.maxs, 4096, 4096, 4096);
+    crate->s.groundEntityNum = 84;
+    pushWorld.boxList = {91};
+    pushWorld.stuckIn = 84;
+    vec3_t move = {0, 0, 2}, amove = {0, 0, 0};
+    gentity_t* obstacle = nullptr;
+    EXPECT_FALSE(G_MoverPush(door, move, amove, &obstacle));
+    EXPECT_EQ(obstacle, crate);
+    EXPECT_LT(pushWorld.traces, 600);
+}
+
+TEST_F(WorldUnits, RiderIsCarriedEvenOutsideTheDestinationBox)
+{
+    gentity_t* lift = AddEntity(83, "func_plat", ET_MOVER);
+    pushWorld.boxList = {kPlayer};
+    player->s.groundEntityNum = 83;
+    VectorSet(player->client->ps.origin, 500, 0, 30);
+    VectorCopy(player->client->ps.origin, player->s.pos.trBase);
+    vec3_t move = {0, 0, 8}, amove = {0, 0, 0};
+    gentity_t* obstacle = nullptr;
+    EXPECT_TRUE(G_MoverPush(lift, move, amove, &obstacle));
+    EXPECT_FLOAT_EQ(player->client->ps.origin[2], 38.0f);
+    EXPECT_FLOAT_EQ(player->r.currentOrigin[2], 38.0f);
+    EXPECT_EQ(player->s.groundEntityNum, 83) << "still standing on it";
+}
+
+TEST_F(WorldUnits, LowerOfTwoStackedPlayersPushesTheUpperOne)
+{
+    gentity_t* lift = AddEntity(83, "func_plat", ET_MOVER);
+    gentity_t* upper = &g_entities[kMate];
+    pushWorld.boxList = {kPlayer};
+    player->s.groundEntityNum = 83;
+    pushWorld.answers = {kMate, -1}; // the lower one starts in the upper, who is free when moved
+    vec3_t move = {0, 0, 8}, amove = {0, 0, 0};
+    gentity_t* obstacle = nullptr;
+    EXPECT_TRUE(G_MoverPush(lift, move, amove, &obstacle));
+    EXPECT_FLOAT_EQ(player->client->ps.origin[2], 8.0f);
+    EXPECT_FLOAT_EQ(upper->client->ps.origin[2], 8.0f);
+}
+
+TEST_F(WorldUnits, StopOnContactPusherIsBlockedByWhatItTouchesButCarriesRiders)
+{
+    gentity_t* train = AddEntity(83, "func_train", ET_MOVER);
+    train->s.eFlags |= EFL_NONSOLID_BMODEL;
+    VectorSet(train->r.absmin, -100, -100, -100);
+    VectorSet(train->r.absmax, 100, 100, 100);
+    VectorSet(player->r.absmin, -10, -10, -10);
+    VectorSet(player->r.absmax, 10, 10, 10);
+    pushWorld.boxList = {kPlayer};
+    pushWorld.answers = {83}; // beside it: stuck in it at its new place
+    vec3_t move = {0, 0, 8}, amove = {0, 0, 0};
+    gentity_t* obstacle = nullptr;
+    EXPECT_FALSE(G_MoverPush(train, move, amove, &obstacle));
+    EXPECT_EQ(obstacle, player);
+    EXPECT_FLOAT_EQ(player->client->ps.origin[2], 0.0f) << "not pushed";
+
+    player->s.groundEntityNum = 83;
+    EXPECT_TRUE(G_MoverPush(train, move, amove, &obstacle));
+    EXPECT_FLOAT_EQ(player->client->ps.origin[2], 8.0f);
+}
+
+TEST_F(WorldUnits, LandmineInTheWayGoesOffInsteadOfBeingPushed)
+{
+    gentity_t* door = AddEntity(83, "func_door", ET_MOVER);
+    gentity_t* mine = AddEntity(92, "landmine", ET_MISSILE);
+    mine->methodOfDeath = MOD_LANDMINE;
+    mine->s.teamNum = 1;
+    mine->s.groundEntityNum = ENTITYNUM_WORLD;
+    gentity_t* placed = AddEntity(93, "landmine", ET_MISSILE);
+    placed->methodOfDeath = MOD_LANDMINE;
+    placed->s.teamNum = 5; // placed, not armed
+    pushWorld.boxList = {92, 93};
+    vec3_t move = {0, 0, 8}, amove = {0, 0, 0};
+    gentity_t* obstacle = nullptr;
+    EXPECT_TRUE(G_MoverPush(door, move, amove, &obstacle));
+    EXPECT_EQ(landminesSetOff, std::vector<int>{92});
+    EXPECT_FLOAT_EQ(mine->s.pos.trBase[2], 0.0f);
+}
+
+TEST_F(WorldUnits, PausedMatchHoldsOnlyThePositionClock)
+{
+    gentity_t* door = SwingDoor(81);
+    SetMoverState(door, MOVER_1TO2ROTATE, level.time - 100);
+    door->s.pos.trType = TR_LINEAR_STOP;
+    door->s.pos.trTime = level.time - 100;
+    level.match_pause = 1;
+    G_RunMover(door);
+    level.match_pause = 0;
+    EXPECT_EQ(door->s.pos.trTime, level.time - 50);
+    EXPECT_EQ(door->s.apos.trTime, level.time - 100);
+    EXPECT_EQ(pushWorld.traces, 0);
+}
+
+TEST_F(WorldUnits, RotatingDoorOpensAwayFromTheUserInItsWay)
+{
+    struct Row
+    {
+        float userY;
+        float angle;
+    } rows[] = {{50, -90}, {-50, 90}};
+    for (const Row& row : rows)
+    {
+        gentity_t* door = SwingDoor(81);
+        VectorSet(door->r.absmin, 0, -4, 0);
+        VectorSet(door->r.absmax, 64, 4, 96);
+        VectorSet(player->r.currentOrigin, 32, row.userY, 48);
+        door->use(door, player, player);
+        EXPECT_EQ(door->moverState, MOVER_1TO2ROTATE) << row.userY;
+        EXPECT_FLOAT_EQ(door->angle, row.angle) << row.userY;
+        EXPECT_EQ(door->s.apos.trDelta[YAW] < 0, row.angle < 0) << row.userY;
+    }
+}
+
+TEST_F(WorldUnits, DoorRulesForKeysTeamsAndLockpicks)
+{
+    struct Row
+    {
+        int key;
+        int allowteams;
+        int gametype;
+        bool opens;
+    } rows[] = {
+        {0, 0, GT_KORV_LMS, true},  {-1, 0, GT_KORV_LMS, false}, {0, 2, GT_KORV_LMS, false},
+        {0, 1, GT_KORV_LMS, true},  {17, 0, 0, false},           {17, 0, 1, false},
+        {17, 0, GT_KORV_LMS, true},
+    };
+    for (const Row& row : rows)
+    {
+        gentity_t* door = AddEntity(80, "func_door", ET_MOVER);
+        VectorSet(door->pos2, 0, 0, 100);
+        InitMover(door);
+        door->key = row.key;
+        door->allowteams = row.allowteams;
+        door->soundPos3 = 7;
+        g_gametype.integer = row.gametype;
+        int sequence = door->s.eventSequence;
+        G_TryDoor(door, player, player);
+        EXPECT_EQ(door->moverState == MOVER_1TO2, row.opens) << row.key << " " << row.allowteams;
+        EXPECT_EQ(door->active, row.opens ? ktrue : kfalse);
+        bool locked = door->s.eventSequence > sequence &&
+                      door->s.events[sequence & (MAX_EVENTS - 1)] == EV_GENERAL_SOUND &&
+                      door->s.eventParms[sequence & (MAX_EVENTS - 1)] == 7;
+        EXPECT_EQ(locked, !row.opens) << row.key << " " << row.allowteams;
+        memset(door, 0, sizeof(*door));
+        door->s.number = 80;
+    }
+}
+
+TEST_F(WorldUnits, SpectatorPassesThroughAClosedTouchDoor)
+{
+    gentity_t* door = AddEntity(80, "func_door", ET_MOVER);
+    door->spawnflags = 8;
+    level.spawning = ktrue;
+    SP_func_door(door);
+    level.spawning = kfalse;
+    VectorSet(door->r.absmin, -16, -64, 0);
+    VectorSet(door->r.absmax, 16, 64, 128);
+    door->think(door); // keys and the choice of trigger
+    ASSERT_NE(door->think, nullptr);
+    door->think(door); // the trigger itself
+    gentity_t* trigger = nullptr;
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+        if (g_entities[i].inuse && g_entities[i].parent == door)
+            trigger = &g_entities[i];
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->count, 0);
+    VectorSet(trigger->r.absmin, -136, -64, 0);
+    VectorSet(trigger->r.absmax, 136, 64, 128);
+
+    player->client->sess.sessionTeam = TEAM_SPECTATOR;
+    VectorSet(player->s.origin, 100, 10, 20);
+    trigger->touch(trigger, player, nullptr);
+    ASSERT_EQ(teleports.size(), 1u);
+    EXPECT_FLOAT_EQ(teleports[0].origin[0], -146.0f) << "10 units past the far side";
+    EXPECT_FLOAT_EQ(teleports[0].origin[1], 0.0f);
+    EXPECT_FLOAT_EQ(teleports[0].origin[2], 64.0f);
+    EXPECT_EQ(door->moverState, MOVER_POS1);
+
+    player->client->sess.sessionTeam = TEAM_AXIS;
+    trigger->touch(trigger, player, nullptr);
+    EXPECT_EQ(door->moverState, MOVER_1TO2) << "a player opens it";
+    EXPECT_EQ(teleports.size(), 1u);
+}
+
+TEST_F(WorldUnits, ProneLegsAreStuckInWallsButNotInOtherPlayers)
+{
+    player->client->ps.eFlags |= EFL_PRONE;
+    struct Row
+    {
+        std::deque<int> answers; // body, legs down, legs up
+        int stuckIn;
+    } rows[] = {
+        {{-1, -1, -1}, -1},
+        {{-1, kMate, kMate}, -1},
+        {{-1, ENTITYNUM_WORLD}, ENTITYNUM_WORLD},
+        {{-1, -1, ENTITYNUM_WORLD}, ENTITYNUM_WORLD},
+        {{-1, kMate, 90}, 90},
+        {{kEnemy}, kEnemy},
+    };
+    for (const Row& row : rows)
+    {
+        pushWorld.answers = row.answers;
+        gentity_t* in = G_TestEntityPosition(player);
+        EXPECT_EQ(in ? in->s.number : -1, row.stuckIn) << row.answers.size();
+        EXPECT_TRUE(pushWorld.answers.empty());
+    }
+}
+
+TEST_F(WorldUnits, RotatingTrainOnAPathLoopingPastItsStartStaysWhereItIs)
+{
+    gentity_t* train = AddEntity(85, "func_train_rotating", ET_MOVER);
+    const char* names[] = {"r1", "r2", "r3"};
+    const char* targets[] = {"r2", "r3", "r2"};
+    for (int i = 0; i < 3; i++)
+    {
+        gentity_t* c = AddEntity(86 + i, "path_corner", ET_GENERAL);
+        c->targetname = (char*)names[i];
+        c->targetnamehash = BG_StringHashValue(names[i]);
+        c->target = (char*)targets[i];
+        VectorSet(c->s.origin, 100.0f * i, 0, 0);
+    }
+    train->target = (char*)"r1";
+    train->speed = 100;
+    InitMover(train);
+
+    Think_SetupTrainTargets_rotating(train);
+
+    EXPECT_EQ(train->s.pos.trType, TR_STATIONARY);
+    EXPECT_EQ(train->moverState, MOVER_POS1);
+    EXPECT_NE(world.printed.find("does not lead back to its first corner"), std::string::npos);
+
+    // closing the loop on the first corner starts it: 90 degrees of yaw over 4 s
+    g_entities[88].target = (char*)"r1";
+    g_entities[86].rotate[0] = 90;
+    g_entities[86].duration = 4;
+    for (int i = 86; i < 89; i++)
+        g_entities[i].nextTrain = nullptr;
+    Think_SetupTrainTargets_rotating(train);
+    EXPECT_EQ(train->moverState, MOVER_1TO2);
+    EXPECT_EQ(train->s.pos.trDuration, 4000);
+    EXPECT_FLOAT_EQ(train->s.apos.trDelta[YAW], 22.5f);
+}
+
+TEST_F(WorldUnits, TrainLegBetweenTwoCornersAtOnePlaceStaysFinite)
+{
+    gentity_t* train = AddEntity(85, "func_train", ET_MOVER);
+    gentity_t* a = AddEntity(86, "path_corner", ET_GENERAL);
+    gentity_t* b = AddEntity(87, "path_corner", ET_GENERAL);
+    a->nextTrain = b;
+    b->nextTrain = a;
+    train->nextTrain = a;
+    train->speed = 100;
+    InitMover(train);
+    Reached_Train(train);
+    EXPECT_EQ(train->moverState, MOVER_1TO2);
+    EXPECT_EQ(train->s.pos.trDuration, 0);
+    for (int i = 0; i < 3; i++)
+        EXPECT_TRUE(std::isfinite(train->s.pos.trDelta[i]));
+}
+
+// ---- map scripts ----
+
+class WorldScriptUnits : public WorldUnits
+{
+  protected:
+    gentity_t* ent = nullptr;
+
+    void SetUp() override
+    {
+        WorldUnits::SetUp();
+        G_Script_EventStringInit();
+        G_Script_ResetRunState();
+        ent = AddEntity(100, "script_thing", ET_GENERAL);
+        ent->scriptName = (char*)"thing";
+        ent->scriptStatus.scriptEventIndex = -1;
+    }
+
+    void Compile(const std::string& text)
+    {
+        script = text;
+        level.scriptEntity = &script[0];
+        G_Script_ScriptParse(ent);
+    }
+    // the fatal message compiling gives, or "" when it compiles
+    std::string CompileError(const std::string& text)
+    {
+        try
+        {
+            Compile(text);
+        }
+        catch (const std::runtime_error& e)
+        {
+            return e.what();
+        }
+        return "";
+    }
+
+    std::string script;
+};
+
+std::string Actions(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; i++)
+        text += "\t\twait 1\n";
+    return text;
+}
+
+std::string Events(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; i++)
+        text += "\ttrigger e" + std::to_string(i) + " { }\n";
+    return text;
+}
+
+TEST_F(WorldScriptUnits, ParseErrorsAreFatalWithTheirExactTexts)
+{
+    struct Row
+    {
+        std::string text;
+        std::string error;
+    } rows[] = {
+        {"thing\n{\n\tspawn\n\t{\n\t\tbogus 1\n\t}\n}\n",
+         "G_Script_ScriptParse(), Error (line 4): unknown action: bogus.\n"},
+        {"thing { Spawn { Wait 5 } }",
+         "G_Script_ScriptParse(), Error (line 0): unknown action: Wait.\n"},
+        {"thing { flying { } }",
+         "G_Script_ScriptParse(), Error (line 0): unknown event: flying.\n"},
+        {"{ thing }", "G_Script_ScriptParse(), Error (line 0): '{' found, NAME expected.\n"},
+        {"other { }\n}", "G_Script_ScriptParse(), Error (line 1): '}' found, but not expected.\n"},
+        {"thing { spawn { wait 5 }\n",
+         "G_Script_ScriptParse(), Error (line 1): '}' expected, end of script found.\n"},
+        {"other { spawn { wait 5 ",
+         "G_Script_ScriptParse(), Error (line 0): '}' expected, end of script found.\n"},
+        {"thing { spawn {\n" + Actions(196) + "} }",
+         "G_Script_ScriptParse(): script exceeded G_MAX_SCRIPT_STACK_ITEMS (196), line 197\n"},
+        {"thing {\n" + Events(197) + "}",
+         "G_Script_ScriptParse(), Error (line 197): G_MAX_SCRIPT_STACK_ITEMS reached (196)\n"},
+        {"thing { spawn {\n" + Actions(195) + "} }", ""},
+        {"thing {\n" + Events(196) + "}", ""},
+        {"bot thing\n{ spawn { anything at all { } } }\nentity bot x\n{ y }\nTHING { Spawn {\n"
+         "SetInitialCamera a\n} }",
+         ""},
+    };
+    for (const Row& row : rows)
+    {
+        ent->scriptEvents = nullptr;
+        ent->numScriptEvents = 0;
+        EXPECT_EQ(CompileError(row.text), row.error) << row.text.substr(0, 60);
+    }
+    EXPECT_EQ(ent->numScriptEvents, 1);
+}
+
+// odd bytes, cut quotes, long tokens and deep braces: compiled or refused, never a fault
+TEST_F(WorldScriptUnits, MalformedScriptsCompileOrFailCleanly)
+{
+    std::vector<std::string> texts = {
+        "thing { spawn {\n wait \"5",
+        "thing { spawn \"{ } }",
+        "thing { trigger " + std::string(3000, 'x') + " {\n wait " + std::string(3000, '9') +
+            "\n} }",
+        "thing { spawn {\n print " + std::string(5000, 'a') + "\n} }",
+        "other " + std::string(500, '{') + std::string(499, '}'),
+        "thing { spawn {\n set nobrace\n} }\n}",
+        std::string("thing { spawn {\n wait 1\x00 more\n} }", 30),
+        "/* thing { spawn { bogus } } ",
+        "thing { spawn {\n trigger\n} }",
+    };
+    unsigned seed = 12345;
+    for (int n = 0; n < 40; n++)
+    {
+        std::string noise = "thing { spawn {\n";
+        for (int i = 0; i < 200; i++)
+        {
+            seed = seed * 69069u + 1u;
+            noise += (char)(1 + (seed >> 16) % 255);
+        }
+        texts.push_back(noise);
+    }
+    for (const std::string& text : texts)
+    {
+        ent->scriptEvents = nullptr;
+        ent->numScriptEvents = 0;
+        std::string error = CompileError(text);
+        EXPECT_TRUE(error.empty() || error.rfind("G_Script_ScriptParse", 0) == 0) << error;
+        if (!error.empty() || !ent->scriptEvents)
+            continue;
+        for (int i = 0; i < ent->numScriptEvents; i++)
+        {
+            EXPECT_LT(ent->scriptEvents[i].stack.numItems, G_MAX_SCRIPT_STACK_ITEMS);
+        }
+    }
+}
+
+TEST_F(WorldScriptUnits, ParametersKeepTheirQuotesAndOnlyTheFirstBlockCounts)
+{
+    Compile(R"(thing
+{
+    trigger open
+    sesame {
+        print "hello world" now
+        wait 5
+    }
+}
+thing { spawn {
+    wait 9
+} }
+)");
+    ASSERT_EQ(ent->numScriptEvents, 1);
+    g_script_event_t* event = &ent->scriptEvents[0];
+    EXPECT_STREQ(event->params, "open sesame");
+    ASSERT_EQ(event->stack.numItems, 2);
+    EXPECT_STREQ(event->stack.items[0].params, "\"hello world\" now");
+    EXPECT_STREQ(event->stack.items[1].params, "5");
+}
+
+TEST_F(WorldScriptUnits, PainHandlersRunWhenTheHitCrossesTheirHealth)
+{
+    Compile(R"(thing {
+    pain 50 {
+        accum 0 set 50
+    }
+    pain 20 {
+        accum 0 set 20
+    }
+})");
+    struct Row
+    {
+        const char* hit;
+        int ran;
+    } rows[] = {{"10 60", 50}, {"49 50", 50}, {"50 60", 0}, {"10 49", 20}};
+    for (const Row& row : rows)
+    {
+        ent->scriptAccumBuffer[0] = 0;
+        G_Script_ScriptEvent(ent, "pain", row.hit);
+        EXPECT_EQ(ent->scriptAccumBuffer[0], row.ran) << row.hit;
+    }
+}
+
+TEST_F(WorldScriptUnits, TriggerParametersMatchIgnoringCaseAndBareHandlersTakeAny)
+{
+    Compile(R"(thing {
+    trigger open {
+        accum 0 inc 1
+    }
+    trigger {
+        accum 1 inc 1
+    }
+    trigger open {
+        accum 2 inc 1
+    }
+})");
+    G_Script_ScriptEvent(ent, "trigger", "OPEN");
+    G_Script_ScriptEvent(ent, "trigger", "shut");
+    G_Script_ScriptEvent(ent, "trigger", nullptr);
+    EXPECT_EQ(ent->scriptAccumBuffer[0], 1);
+    EXPECT_EQ(ent->scriptAccumBuffer[1], 2);
+    EXPECT_EQ(ent->scriptAccumBuffer[2], 0) << "a second handler for the same parameter never runs";
+
+    G_Script_ScriptEvent(ent, "nonsense", nullptr);
+    EXPECT_EQ(world.printed.find("unknown event"), std::string::npos);
+    g_cheats.integer = 1;
+    G_Script_ScriptEvent(ent, "nonsense", nullptr);
+    g_cheats.integer = 0;
+    EXPECT_NE(world.printed.find("devmode-> G_Script_GetEventIndex(), unknown event: nonsense\n"),
+              std::string::npos);
+}
+
+TEST_F(WorldScriptUnits, WaitingHandlerSurvivesAnEventThatFinishesAtOnce)
+{
+    Compile(R"(thing {
+    trigger a {
+        wait 5000
+        accum 0 set 1
+    }
+    trigger b {
+        accum 1 set 1
+    }
+    trigger c {
+        wait 100
+        accum 2 set 1
+    }
+})");
+    int start = level.time;
+    G_Script_ScriptEvent(ent, "trigger", "a");
+    G_Script_ScriptEvent(ent, "trigger", "b");
+    EXPECT_EQ(ent->scriptAccumBuffer[1], 1);
+    level.time = start + 5000;
+    G_Script_ScriptRun(ent);
+    EXPECT_EQ(ent->scriptAccumBuffer[0], 0);
+    level.time = start + 5050;
+    G_Script_ScriptRun(ent);
+    EXPECT_EQ(ent->scriptAccumBuffer[0], 1) << "finished at the planned time";
+
+    // a handler that waits itself abandons the one that waited
+    ent->scriptAccumBuffer[0] = 0;
+    G_Script_ScriptEvent(ent, "trigger", "a");
+    G_Script_ScriptEvent(ent, "trigger", "c");
+    for (int t = 1; t <= 120; t++)
+    {
+        level.time += 50;
+        G_Script_ScriptRun(ent);
+    }
+    EXPECT_EQ(ent->scriptAccumBuffer[0], 0);
+    EXPECT_EQ(ent->scriptAccumBuffer[2], 1);
+}
+
+TEST_F(WorldScriptUnits, EventsThatTriggerThemselvesStopAtTheNestingLimit)
+{
+    Compile("thing { trigger loop {\n trigger self loop\n } }");
+    try
+    {
+        G_Script_ScriptEvent(ent, "trigger", "loop");
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "G_Scripting: events nested deeper than 64 (event 0 on thing)\n");
+    }
+}
+
+TEST_F(WorldScriptUnits, AccumulatorCommandsAndTheirFatalTexts)
+{
+    Compile(R"(thing {
+    trigger t {
+        accum 3 set 5
+        accum 3 inc -2
+        accum 4 bitset 33
+        accum 4 bitset 0
+        accum 4 bitreset 1
+        globalaccum 7 set 4
+        accum 0 abort_if_not_equal 1
+        accum 5 set 1
+    }
+    trigger r {
+        accum 6 random 0
+    }
+})");
+    G_Script_ScriptEvent(ent, "trigger", "t");
+    EXPECT_EQ(ent->scriptAccumBuffer[3], 3);
+    EXPECT_EQ(ent->scriptAccumBuffer[4], 1) << "bit numbers wrap at 32";
+    EXPECT_EQ(level.globalAccumBuffer[7], 4);
+    EXPECT_EQ(ent->scriptAccumBuffer[5], 0) << "aborted before it";
+    EXPECT_EQ(ent->scriptStatus.scriptEventIndex, -1);
+    G_Script_ScriptEvent(ent, "trigger", "r");
+    EXPECT_EQ(ent->scriptAccumBuffer[6], 0) << "random 0 has nothing to draw from";
+
+    struct Row
+    {
+        const char* action;
+        const char* error;
+    } rows[] = {
+        {"accum", "G_Scripting: accum without a buffer index\n"},
+        {"accum -1 set 1", "G_Scripting: accum buffer is outside range (0 - 10)\n"},
+        {"globalaccum 8 set 1", "G_Scripting: accum buffer is outside range (0 - 8)\n"},
+        {"accum 1", "G_Scripting: accum without a command\n"},
+        {"accum 1 set", "Scripting: accum set requires a parameter\n"},
+        {"accum 1 fly 2", "Scripting: accum 1 fly 2: unknown command\n"},
+        {"globalaccum 1 set_to_dynamitecount x",
+         "Scripting: accum 1 set_to_dynamitecount x: unknown command\n"},
+        {"wait", "G_Scripting: wait must have a duration\n"},
+        {"wait random 5", "G_Scripting: wait random must have a max duration\n"},
+        {"trigger thing", "G_Scripting: trigger must have a name and an identifier: thing\n"},
+    };
+    for (const Row& row : rows)
+    {
+        ent->scriptEvents = nullptr;
+        G_Script_ResetRunState();
+        Compile(std::string("thing { spawn {\n") + row.action + "\n} }");
+        std::string error;
+        try
+        {
+            G_Script_ScriptEvent(ent, "spawn", "");
+        }
+        catch (const std::runtime_error& e)
+        {
+            error = e.what();
+        }
+        EXPECT_EQ(error, row.error) << row.action;
+    }
+}
+
+TEST_F(WorldScriptUnits, ScriptTextReachesTheConsoleWithoutControlCharacters)
+{
+    Compile("thing { trigger \"go\x01\" {\n print \"a\x1b[2Jb\"\n } }");
+    g_scriptDebug.integer = 1;
+    G_Script_ScriptEvent(ent, "trigger", "go\x01");
+    g_scriptDebug.integer = 0;
+    EXPECT_NE(world.printed.find("GScript event: trigger go\n"), std::string::npos)
+        << world.printed;
+    EXPECT_NE(world.printed.find("GScript command: print a[2Jb\n"), std::string::npos);
+    for (char c : world.printed)
+        EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << (int)c;
+}
+
+TEST_F(WorldScriptUnits, ShortRandomWaitEndsWithoutDividingByZero)
+{
+    Compile("thing { spawn {\n wait random 10 20\n accum 0 set 1\n} }");
+    int start = level.time;
+    G_Script_ScriptEvent(ent, "spawn", "");
+    EXPECT_EQ(ent->scriptAccumBuffer[0], 0);
+    level.time = start + 15;
+    G_Script_ScriptRun(ent);
+    EXPECT_EQ(ent->scriptAccumBuffer[0], 1);
+}
+
+TEST_F(WorldScriptUnits, ScriptPathOfFiftySixCharactersIsRefused)
+{
+    char filename[MAX_QPATH];
+    fileHandle_t file = 1;
+    std::string map55(55 - 4 - 4, 'm'), map56(56 - 4 - 4, 'm');
+    EXPECT_EQ(G_Script_OpenMapScript("maps", map56.c_str(), "_gt5", filename, &file), -1);
+    EXPECT_EQ(file, 0);
+    EXPECT_NE(world.printed.find("Map script path too long: maps/" + map56 + "_gt5.script\n"),
+              std::string::npos);
+    world.printed.clear();
+    G_Script_OpenMapScript("maps", map55.c_str(), "_gt5", filename, &file);
+    EXPECT_EQ(world.printed.find("too long"), std::string::npos);
+    EXPECT_EQ(std::string(filename), "maps/" + map55 + "_gt5.script");
+}
+} // namespace
