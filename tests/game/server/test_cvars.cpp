@@ -21,7 +21,8 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
     StartLevel();
     constexpr size_t rows = sizeof(kRows) / sizeof(kRows[0]);
     static_assert(rows == 164, "one expectation per table row");
-    ASSERT_EQ(host.registrations.size(), rows + 1);
+    // then the scanner switch, then the three cvars of the Lua host
+    ASSERT_EQ(host.registrations.size(), rows + 4);
     for (size_t i = 0; i < rows; i++)
     {
         const Registration& r = host.registrations[i];
@@ -34,6 +35,10 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
     EXPECT_EQ(scanner.name, "vkr_scannerRecipientPackets");
     EXPECT_EQ(scanner.defaultValue, "1");
     EXPECT_EQ(scanner.flags, CVAR_SERVERINFO | CVAR_LATCH);
+    EXPECT_EQ(host.registrations[rows + 1].name, "lua_modules");
+    EXPECT_EQ(host.registrations[rows + 1].flags, CVAR_ARCHIVE);
+    EXPECT_EQ(host.registrations[rows + 2].name, "korvadmin_password");
+    EXPECT_EQ(host.registrations[rows + 3].name, "g_korvadminTrustGuid");
 }
 
 TEST_F(ServerTest, TableRowsCarryTheirAnnounceAndResetMarks)
