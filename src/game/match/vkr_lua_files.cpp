@@ -62,8 +62,9 @@ static int LocalRead(const char* path, char** out, int* length)
         fclose(f);
         return 0;
     }
-    off_t size = ftello(f);
-    if (size < 0 || (long long)size >= 0x80000000LL)
+    // off_t may be 32 bits wide: a larger file then fails to tell its size
+    long long size = (long long)ftello(f);
+    if (size < 0 || size >= 0x80000000LL)
     {
         fclose(f);
         return 0;

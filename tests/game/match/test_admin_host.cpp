@@ -1,5 +1,7 @@
 // Match administration of the real server module in the stand-in host: address
 // bans, console commands, referee logins and commands, and votes.
+#include <sstream>
+
 #include "match_host_fixture.h"
 
 namespace
@@ -202,6 +204,50 @@ TEST_F(AdminHost, SwapTeamsDuringPlayRestartsIntoWarmup)
     EXPECT_EQ(cvar("g_swapteams"), "1");
     EXPECT_TRUE(queued("map_restart 0 2\n"));
     EXPECT_EQ(client(0)->sess.sessionTeam, TEAM_AXIS);
+}
+
+TEST_F(AdminHost, ShuffleDealsPlayersByScoreAlternately)
+{
+    start();
+    const char* names[] = {"Ann", "Ben", "Cid", "Dan", "Eve"};
+    const int scores[] = {30, 50, 10, 40, 20};
+    for (int i = 0; i < 5; i++)
+    {
+        ASSERT_EQ(join(names[i], i % 2 ? "b" : "r"), i);
+        client(i)->ps.persistant[PERS_SCORE] = scores[i];
+    }
+    size_t seen = mark(0);
+    console("shuffle_teams");
+    // 50, 30, 10 to team 1; 40, 20 to team 2
+    EXPECT_EQ(client(1)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(client(0)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(client(2)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(client(3)->sess.sessionTeam, TEAM_ALLIES);
+    EXPECT_EQ(client(4)->sess.sessionTeam, TEAM_ALLIES);
+    EXPECT_TRUE(contains(received(0, seen), "cp \"^1Teams have been shuffled!\n\""));
+}
+
+TEST_F(AdminHost, TeamInformationGoesToTheTeamOnceItChanges)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    ASSERT_EQ(join("Charlie", "r"), 2);
+    frames(30);
+    std::string team1 = received(0);
+    size_t at = team1.rfind("tinfo 2 ");
+    ASSERT_NE(at, std::string::npos) << team1;
+    std::string line = team1.substr(at, team1.find('\n', at) - at);
+    std::istringstream in(line.substr(6));
+    int count = 0, first = -1;
+    in >> count >> first;
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(first, 0);
+    EXPECT_FALSE(contains(received(1), "tinfo 2 0 "));
+    // nothing moved: the same text is not sent again
+    size_t seen = mark(0);
+    frames(30);
+    EXPECT_FALSE(contains(received(0, seen), line));
 }
 
 TEST_F(AdminHost, ConsolePauseAndResume)

@@ -165,6 +165,64 @@ TEST_F(LuaHost, RestartIsRefusedToClientsAndRunsOnTheNextFrameFromTheConsole)
     EXPECT_TRUE(contains(printed(), "Lua: restart complete; use lua_status for module state.\n"));
 }
 
+TEST_F(LuaHost, ChatRewritesAreMadeSafeAndAFalseKeepsTheLineFromOneReceiver)
+{
+    modules({"chat_filter.lua"});
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    size_t seen0 = mark(0), seen1 = mark(1);
+    server.clientCommand(0, "say hi");
+    EXPECT_TRUE(contains(received(0, seen0), "said 'hi' via a/b c"));
+    EXPECT_FALSE(contains(received(1, seen1), "hi"));
+}
+
+TEST_F(LuaHost, AModuleThatTakesKickHidesTheBuiltInKick)
+{
+    modules({"console_kick.lua"});
+    server.cvars().set("sv_running", "1", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    markOutput();
+    console("kick Alpha");
+    EXPECT_TRUE(contains(printed(), "console_kick took kick\n"));
+    EXPECT_EQ(server.client(0).dropReason, "");
+    // true is no veto: other words reach the server
+    console("clientkick 0");
+    EXPECT_EQ(server.client(0).dropReason, "player kicked");
+}
+
+TEST_F(LuaHost, TheLocalGameFolderIsReadFirstAndSourcesAreCappedAtOneMebibyte)
+{
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod'").c_str()), 0);
+    std::ofstream(home + "/mod/local.lua") << "print(\"local copy\\n\")\n";
+    std::ofstream(home + "/local.lua") << "print(\"host copy\\n\")\n";
+    // a comment line filling exactly 1 MiB, and one byte more
+    const size_t mib = 1024 * 1024;
+    std::ofstream(home + "/mod/exact.lua") << "--" << std::string(mib - 3, 'x') << "\n";
+    std::ofstream(home + "/mod/big.lua") << "--" << std::string(mib - 2, 'x') << "\n";
+    server.cvars().set("fs_homepath", home, HOST_SET_CONSOLE);
+    server.cvars().set("fs_game", "mod", HOST_SET_CONSOLE);
+    server.cvars().set("lua_modules", "local.lua exact.lua big.lua", HOST_SET_CONSOLE);
+    start();
+    EXPECT_TRUE(contains(output, "local copy\n"));
+    EXPECT_FALSE(contains(output, "host copy"));
+    EXPECT_TRUE(contains(output, "Lua: loaded exact.lua ()\n"));
+    EXPECT_TRUE(contains(output, "Lua: cannot load big.lua (missing, unreadable or over 1 MiB)\n"));
+}
+
+TEST_F(LuaHost, RequireLoadsAModuleOnceUnderBothNamesAndRefusesACircle)
+{
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/lib'").c_str()), 0);
+    modules({"requirer.lua", "lib/util.lua", "selfreq.lua"}, "requirer.lua selfreq.lua");
+    start();
+    EXPECT_TRUE(contains(output, "same table: true, loads: 1, answer: 42\n"));
+    EXPECT_TRUE(
+        contains(output, "missing: false module missing or exceeds 1 MiB: lib/missing.lua"));
+    EXPECT_TRUE(contains(output, "Lua [selfreq.lua] load: "));
+    EXPECT_TRUE(contains(output, "circular require: selfreq; module disabled\n"));
+}
+
 TEST_F(LuaHost, KorvauthHasAFallbackAnswerForClients)
 {
     start();
