@@ -66,3 +66,10 @@ void BotAIShutdownClient(int client)
 {
     (void)client;
 }
+
+void Bot_TeamScriptEvent(int team, const char* eventStr, const char* params)
+{
+    (void)team;
+    (void)eventStr;
+    (void)params;
+}

@@ -204,3 +204,18 @@ void CalcMuzzlePointForActivate(gentity_t* ent, vec_t* forward, vec_t* right, ve
     (void)up;
     (void)muzzlePoint;
 }
+
+// the console's revive: without the revive code nobody comes back
+void G_RevivePlayer(gentity_t* ent, gentity_t* reviver)
+{
+    (void)ent;
+    (void)reviver;
+}
+
+// without the damage code nothing is in reach of damage
+kboolean CanDamage(gentity_t* targ, vec3_t origin)
+{
+    (void)targ;
+    (void)origin;
+    return kfalse;
+}

@@ -151,3 +151,12 @@ kboolean G_ConstructionIsPartlyBuilt(gentity_t* ent)
     (void)ent;
     return kfalse;
 }
+
+// the console's bot words: a server without bots takes them and does nothing
+void Bot_Interface_ConsoleCommand(void) {}
+void Svcmd_AddBot_f(void) {}
+void Svcmd_SpawnBot(void) {}
+void G_RemoveBotBookkeeping(int clientNum)
+{
+    (void)clientNum;
+}

@@ -297,9 +297,12 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
     if (g_gametype.integer != GT_KORV_LMS && g_enforcemaxlives.integer &&
         (g_maxlives.integer > 0 || g_axismaxlives.integer > 0 || g_alliedmaxlives.integer > 0))
     {
-        kboolean banned = trap_Cvar_VariableIntegerValue("sv_punkbuster")
-                              ? G_FilterMaxLivesPacket(Info_ValueForKey(userinfo, "cl_guid"))
-                              : G_FilterMaxLivesIPPacket(address);
+        // the identifier is the client's own choice: the address list always counts
+        kboolean banned = G_FilterMaxLivesIPPacket(address) ||
+                                  (trap_Cvar_VariableIntegerValue("sv_punkbuster") &&
+                                   G_FilterMaxLivesPacket(Info_ValueForKey(userinfo, "cl_guid")))
+                              ? ktrue
+                              : kfalse;
         if (banned)
             return "Max Lives Enforcement Temp Ban. You will be able to reconnect when the next "
                    "round starts. This ban is enforced to ensure you don't reconnect to get "

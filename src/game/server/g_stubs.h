@@ -48,6 +48,8 @@ void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int 
 void AddScore(gentity_t* ent, int score);
 void G_ExplodeMines(gentity_t* ent);
 void G_FadeItems(gentity_t* ent, int modType);
+void G_RevivePlayer(gentity_t* ent, gentity_t* reviver);
+kboolean CanDamage(gentity_t* targ, vec3_t origin);
 
 // ---- world entities and map scripts: g_stub_entities.cpp ----
 void G_VKRReleaseObjectives(gentity_t* ent, int a, int b);
@@ -77,6 +79,7 @@ void TeleportPlayer(gentity_t* player, vec3_t origin, vec3_t angles);
 void G_VKRManualDropBomb(gentity_t* ent);
 void G_VKRManualDropObjective(gentity_t* ent);
 kboolean G_CanPickupWeapon(weapon_t weapon, gentity_t* ent);
+void RespawnItem(gentity_t* ent);
 
 // ---- match control, administration and Lua host: g_stub_match.cpp ----
 gentity_t* SelectCTFSpawnPoint(team_t team, int teamstate, vec3_t origin, vec3_t angles,
@@ -125,6 +128,14 @@ void G_FreeMapEntityData(mapEntityData_Team_t* teamList, mapEntityData_t* mEnt);
 kboolean VKR_LuaCommand(int clientNum, kboolean fromConsole);
 kboolean VKR_LuaChat(int fromClient, int toClient, const char* message, char* result,
                      int resultSize);
+kboolean VKR_LuaDamage(int target, int attacker, int damage, int dflags, int mod);
+void VKR_LuaDeath(int victim, int killer, int mod);
+kboolean VKR_LuaWeaponFire(int clientNum, int weapon);
+struct lua_State;
+// the nd table's library functions and the SQL driver's opening function
+void VKR_LuaAddLibraries(struct lua_State* L);
+typedef int (*vkrLuaLoader_t)(struct lua_State* L);
+vkrLuaLoader_t VKR_LuaSqlDriverLoader(void);
 void Cmd_FireTeam_MP_f(gentity_t* ent);
 void G_PrintAccuracyLog(gentity_t* ent);
 void Cmd_AuthRcon_f(gentity_t* ent);
@@ -219,6 +230,10 @@ extern int vkrNumBots;
 gentity_t* BotFindEntityForName(const char* name);
 gentity_t* G_IsConstructible(team_t team, gentity_t* toi);
 kboolean G_ConstructionIsPartlyBuilt(gentity_t* ent);
+void Bot_Interface_ConsoleCommand(void);
+void Svcmd_AddBot_f(void);
+void Svcmd_SpawnBot(void);
+void G_RemoveBotBookkeeping(int clientNum);
 
 // ---- built-in bot AI: g_stub_botai.cpp ----
 void BotCalculateMg42Spots(void);
@@ -233,6 +248,7 @@ void BotSpeedBonus(int clientNum);
 void Bot_ScriptInitBot(int entnum);
 void Bot_ScriptEvent(int entityNum, const char* eventStr, const char* params);
 void BotAIShutdownClient(int client);
+void Bot_TeamScriptEvent(int team, const char* eventStr, const char* params);
 
 // ---- clients in the world (connection, spawn, think, sessions): g_client.cpp,
 // g_spawnpoints.cpp, g_active.cpp, g_endframe.cpp, g_session.cpp, g_character.cpp;

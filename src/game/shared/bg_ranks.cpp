@@ -67,5 +67,4 @@ const char* const rankSoundNames_Allies[NUM_RANKS] = {"",
 const char* const bg_fireteamNames[6] = {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"};
 
 // the same in every module; the match code encodes reinforcement times with them
-const int aReinfSeeds[8] = {0x2f5a17c3, 0x5e0b9d21, 0x13c7e84f, 0x6a91d05b,
-                            0x0d4f3ae7, 0x47b2c619, 0x7c18e2d5, 0x31e6a70f};
+const int aReinfSeeds[8] = {11, 3, 13, 7, 2, 5, 1, 17};

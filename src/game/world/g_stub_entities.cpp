@@ -115,3 +115,9 @@ kboolean G_CanPickupWeapon(weapon_t weapon, gentity_t* ent)
     (void)ent;
     return kfalse;
 }
+
+// a returned flag stays away until items land
+void RespawnItem(gentity_t* ent)
+{
+    (void)ent;
+}

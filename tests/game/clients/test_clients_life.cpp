@@ -3,6 +3,8 @@
 // pushes and tank guns.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -297,12 +299,31 @@ TEST_F(ClientsLife, NoCorpseOnlyWhereThePlayerDiesInANoDropArea)
     EXPECT_FALSE(entity(nodrop)->r.linked);
 }
 
-// Waves bring waiting players back each time the level clock passes a multiple
-// of the limbo time (30 s by default); a player held back misses one.
+// The reinforcement offset of team 1 in milliseconds, as the clients decode it
+// from configuration string 31: "blue*8+x red*4+y" and eight seed multiples.
+static int RedReinforcementOffset(const std::string& cs)
+{
+    static const int seeds[8] = {11, 3, 13, 7, 2, 5, 1, 17};
+    std::istringstream in(cs);
+    int blueCode = 0, redCode = 0, values[8] = {};
+    in >> blueCode >> redCode;
+    for (int& v : values)
+        in >> v;
+    int red = redCode / 4;
+    return 1000 * values[red] / seeds[red];
+}
+
+// Waves bring waiting players back each time the level clock, shifted by the
+// team's reinforcement offset, passes a multiple of the limbo time (30 s by
+// default); a player held back misses one.
 TEST_F(ClientsLife, WavesBringWaitingPlayersBackEveryLimboTime)
 {
     start(GT_KORV);
     const int begin = server.levelTime();
+    const int firstWave = 30000 - RedReinforcementOffset(server.configstring(31)) % 30000;
+    int heldWave = firstWave;
+    while (heldWave < 31000)
+        heldWave += 30000;
     int a = join("Alpha", TEAM_AXIS);
     int c = join("Charlie", TEAM_AXIS);
     int b = join("Bravo", TEAM_ALLIES);
@@ -313,7 +334,7 @@ TEST_F(ClientsLife, WavesBringWaitingPlayersBackEveryLimboTime)
     const int spawnsA = spawns(a), spawnsC = spawns(c);
 
     int backA = 0, backC = 0;
-    while (server.levelTime() < begin + 61000 && !(backA && backC))
+    while (server.levelTime() < begin + heldWave + 1000 && !(backA && backC))
     {
         frames(1, {b});
         if (!backA && spawns(a) != spawnsA)
@@ -321,10 +342,10 @@ TEST_F(ClientsLife, WavesBringWaitingPlayersBackEveryLimboTime)
         if (!backC && spawns(c) != spawnsC)
             backC = server.levelTime() - begin;
     }
-    EXPECT_GE(backA, 30000);
-    EXPECT_LT(backA, 30000 + server.frameMsec());
-    EXPECT_GE(backC, 60000);
-    EXPECT_LT(backC, 60000 + server.frameMsec());
+    EXPECT_GE(backA, firstWave);
+    EXPECT_LT(backA, firstWave + server.frameMsec());
+    EXPECT_GE(backC, heldWave);
+    EXPECT_LT(backC, heldWave + server.frameMsec());
     EXPECT_FALSE(inLimbo(a));
     EXPECT_EQ(entity(a)->health, 100);
 }

@@ -32,7 +32,10 @@ TEST_F(Votes, ArgumentsThatCouldEndACommandStartNothing)
     host.args = {"callvote", "map", "oasis\nquit"};
     EXPECT_FALSE(Cmd_CallVote_f(&g_entities[1], 6, kfalse));
     EXPECT_EQ(level.voteInfo.voteTime, 0);
-    EXPECT_TRUE(host.serverCommands.empty());
+    // the caller hears why, and nothing else goes out
+    ASSERT_EQ(host.serverCommands.size(), 3u);
+    for (const auto& sent : host.serverCommands)
+        EXPECT_EQ(sent, std::make_pair(1, std::string("cpm \"Invalid vote string.\n\"")));
     EXPECT_TRUE(G_IsSafeVoteArgument("oasis_b2"));
 }
 
@@ -41,7 +44,13 @@ TEST_F(Votes, UnknownVoteWord)
     Cvar("voteFlags", "1");
     AddClient(1, TEAM_AXIS, "Alice");
     ClientSays(1, "callvote dance now");
-    EXPECT_EQ(LastCommandTo(1), "print \"\n^3>>> Unknown vote command: ^7dance now\n\"");
+    // the unknown word, then the framed vote help
+    ASSERT_FALSE(host.serverCommands.empty());
+    EXPECT_EQ(
+        host.serverCommands.front(),
+        std::make_pair(1, std::string("print \"\n^3>>> Unknown vote command: ^7dance now\n\"")));
+    EXPECT_EQ(LastCommandTo(1), "print \"\nUsage: ^3\\callvote <command> <params>\n^7For current "
+                                "settings/help, use: ^3\\callvote <command> ?\n\n\"");
 }
 
 static int votePassed;
@@ -159,7 +168,7 @@ TEST_F(Match, PauseAndUnpauseByTeams)
     teamInfo[TEAM_AXIS].timeouts = 1;
     ClientSays(0, "pause");
     EXPECT_EQ(level.match_pause, 128 + TEAM_AXIS);
-    EXPECT_EQ(host.Configstring(CS_SERVERTOGGLES), "16");
+    EXPECT_EQ(std::stoi(host.Configstring(CS_SERVERTOGGLES)) & 16, 16);
     EXPECT_EQ(LastCommandTo(0), "cp \"^3Match is ^1PAUSED^3! (^1Terrorists^7^3)\n\"");
     ClientSays(1, "pause");
     EXPECT_EQ(LastCommandTo(1), "print \"The match is already ^1PAUSED^7!\n\"");

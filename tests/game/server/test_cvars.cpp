@@ -21,8 +21,8 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
     StartLevel();
     constexpr size_t rows = sizeof(kRows) / sizeof(kRows[0]);
     static_assert(rows == 164, "one expectation per table row");
-    // then the map script load's two and the scanner's
-    ASSERT_EQ(host.registrations.size(), rows + 3);
+    // then the map script load's two, the scanner switch and the three cvars of the Lua host
+    ASSERT_EQ(host.registrations.size(), rows + 6);
     for (size_t i = 0; i < rows; i++)
     {
         const Registration& r = host.registrations[i];
@@ -42,6 +42,10 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
     EXPECT_EQ(scanner.name, "vkr_scannerRecipientPackets");
     EXPECT_EQ(scanner.defaultValue, "1");
     EXPECT_EQ(scanner.flags, CVAR_SERVERINFO | CVAR_LATCH);
+    EXPECT_EQ(host.registrations[rows + 3].name, "lua_modules");
+    EXPECT_EQ(host.registrations[rows + 3].flags, CVAR_ARCHIVE);
+    EXPECT_EQ(host.registrations[rows + 4].name, "korvadmin_password");
+    EXPECT_EQ(host.registrations[rows + 5].name, "g_korvadminTrustGuid");
 }
 
 TEST_F(ServerTest, TableRowsCarryTheirAnnounceAndResetMarks)

@@ -83,7 +83,8 @@ TEST_F(ServerTest, StartSetsTheConfigurationStrings)
     EXPECT_EQ(host.Configstring(CS_MULTI_MAPWINNER), "\\winner\\-1");
     EXPECT_EQ(host.Configstring(CS_AXIS_WINS), "0");
     EXPECT_EQ(host.Configstring(CS_ALLIED_WINS), "0");
-    EXPECT_EQ(host.Configstring(CS_SERVERTOGGLES), "0");
+    // friendly fire 2, warmup damage 1 gives 4, anti-lag 128 by default
+    EXPECT_EQ(host.Configstring(CS_SERVERTOGGLES), "134");
     EXPECT_EQ(host.Configstring(CS_FILTERCAMS), "0");
     EXPECT_EQ(host.Configstring(CS_CHARGETIMES),
               "\\axs_sld\\20000\\ald_sld\\20000\\axs_mdc\\45000\\ald_mdc\\45000"

@@ -160,7 +160,7 @@ TEST_F(MatchHost, WithoutWarmupTheCountdownStartsAndTheRestartedLevelIsInPlay)
 
 TEST_F(MatchHost, WarmupWaitsForEnoughPlayersThenCountsDown)
 {
-    // match_minplayers 4; nobody is waited for to get ready without match control
+    // match_minplayers 4; every player says he is ready
     struct Case
     {
         int players;
@@ -174,6 +174,8 @@ TEST_F(MatchHost, WarmupWaitsForEnoughPlayersThenCountsDown)
         const char* teams[] = {"r", "b"};
         for (int i = 0; i < c.players; i++)
             join("P" + std::to_string(i), teams[i & 1]);
+        for (int i = 0; i < c.players; i++)
+            server.clientCommand(i, "ready");
         frames(60);
         EXPECT_EQ(server.cvars().string("gamestate"), c.countdown ? "1" : "2");
         EXPECT_EQ(server.configstring(CS_WARMUP).empty(), !c.countdown);
@@ -192,6 +194,8 @@ TEST_F(MatchHost, WarmupHoldsTheFirstSecondAfterARestart)
     start();
     join("Alpha", "r");
     join("Bravo", "b");
+    server.clientCommand(0, "ready");
+    server.clientCommand(1, "ready");
     frames(20); // 1000 ms after the level start
     EXPECT_EQ(server.cvars().string("gamestate"), "2");
     server.runFrame();

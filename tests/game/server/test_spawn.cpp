@@ -169,8 +169,9 @@ TEST_F(ServerTest, RecipientScannersAreOnePerTeamForEveryClientSlot)
     host.SetCvar("vkr_scannerRecipientPackets", "0");
     host.SetEntityText("{ \"classname\" \"worldspawn\" }");
     StartLevel();
-    EXPECT_EQ(g_entities[MAX_CLIENTS + BODY_QUEUE_SIZE].spawnCount, 0)
-        << "no deathmatch spawn: no scanner";
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+        EXPECT_FALSE(g_entities[i].inuse && g_entities[i].s.eType == 61)
+            << "no deathmatch spawn: no scanner";
 }
 
 TEST_F(ServerTest, RestartedLevelClearsItsWarmup)

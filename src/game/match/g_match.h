@@ -1,0 +1,45 @@
+// Match control and administration inside the server module: what its files
+// share with each other (the server core sees the calls in g_stubs.h).
+#pragma once
+
+#include "g_cmds.h"
+
+// copies text from outside for printing: control bytes become spaces
+void G_PrintableText(const char* in, char* out, int outSize);
+
+// match state
+void G_teamReset(int team_num, kboolean fClearSpecLock);
+gentity_t* G_spawnPrintfEntity(int print_type, int print_time, gentity_t* owner);
+void G_delayPrint(gentity_t* dpent);
+void G_resetRoundState(void);
+void G_resetModeState(void);
+kboolean G_checkReady(void);
+void G_removeSpecInvite(int team);
+void G_swapTeams(void);
+void G_shuffleTeams(void);
+int G_SortPlayersByXP(const void* a, const void* b);
+void G_publishServerSettings(void);
+
+// address bans
+void AddIPBan(const char* str);
+void Svcmd_AddIP_f(void);
+void Svcmd_RemoveIP_f(void);
+void PrintMaxLivesGUID(void);
+
+// console commands
+void Svcmd_ResetMatch_f(kboolean fDoReset, kboolean fDoRestart);
+void Svcmd_SwapTeams_f(void);
+void Svcmd_ShuffleTeams_f(void);
+
+// referees
+void G_resetLoginGuards(void);
+kboolean G_refCommandCheck(gentity_t* ent, const char* cmd);
+void G_refHelp_cmd(gentity_t* ent);
+void G_refAllReady_cmd(gentity_t* ent);
+void G_PlayerBan(void);
+void G_MakeReferee(void);
+void G_RemoveReferee(void);
+
+// votes
+int G_voteProcessOnOff(gentity_t* ent, char* arg, char* arg2, kboolean fRefereeCmd,
+                       int curr_setting, int vote_allow, int vote_type);

@@ -1,0 +1,579 @@
+// The Lua host: module slots with their states and sandbox, the instruction
+// budget of every callback, and the calls the server makes into the modules.
+#include <cstdlib>
+#include <cstring>
+
+#include "g_match.h"
+#include "vkr_lua.h"
+
+vkrLuaVM vms[LUA_NUM_VM];
+
+static int luaSeed;
+static kboolean reloadPending;
+static char rejectReason[1024];
+
+const char* const kLuaBudgetError = "callback instruction budget exceeded";
+
+vkrLuaVM* VKR_LuaVM(lua_State* L)
+{
+    return *(vkrLuaVM**)lua_getextraspace(L);
+}
+
+// ---- memory ----
+
+// the standard allocation with a ceiling per state
+static void* CappedAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
+{
+    vkrLuaVM* vm = (vkrLuaVM*)ud;
+    size_t old = ptr ? osize : 0;
+    if (nsize == 0)
+    {
+        free(ptr);
+        vm->memoryUsed -= old;
+        return nullptr;
+    }
+    if (nsize > old && vm->memoryUsed - old + nsize > LUA_STATE_MEMORY)
+        return nullptr;
+    void* block = realloc(ptr, nsize);
+    if (block)
+        vm->memoryUsed = vm->memoryUsed - old + nsize;
+    return block;
+}
+
+// ---- budget ----
+
+kboolean VKR_LuaBudgetSpent(lua_State* L)
+{
+    vkrLuaVM* vm = VKR_LuaVM(L);
+    return vm && vm->budget <= 0 ? ktrue : kfalse;
+}
+
+static void Budget(lua_State* L, lua_Debug* ar)
+{
+    (void)ar;
+    vkrLuaVM* vm = VKR_LuaVM(L);
+    if (--vm->budget <= 0)
+    {
+        vm->budget = 0;
+        // inside a hook the running function is level 0
+        luaL_where(L, 0);
+        lua_pushstring(L, kLuaBudgetError);
+        lua_concat(L, 2);
+        lua_error(L);
+    }
+}
+
+// pcall and xpcall that cannot swallow a spent budget
+static int GuardedProtectedCall(lua_State* L)
+{
+    int base = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, base, LUA_MULTRET);
+    if (VKR_LuaBudgetSpent(L))
+        return luaL_error(L, "%s", kLuaBudgetError);
+    return lua_gettop(L);
+}
+
+static void GuardGlobal(lua_State* L, const char* name)
+{
+    lua_getglobal(L, name);
+    lua_pushcclosure(L, GuardedProtectedCall, 1);
+    lua_setglobal(L, name);
+}
+
+// load of text chunks only, whatever mode the module asks for
+static int TextLoad(lua_State* L)
+{
+    int n = lua_gettop(L);
+    while (n < 2)
+    {
+        lua_pushnil(L);
+        n++;
+    }
+    if (n >= 3)
+    {
+        lua_pushliteral(L, "t");
+        lua_replace(L, 3);
+    }
+    else
+        lua_pushliteral(L, "t");
+    n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, n, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+static void ReportDisabled(const vkrLuaVM* vm, const char* event, const char* err)
+{
+    char file[sizeof(vm->file)];
+    char clean[MAX_STRING_CHARS];
+    G_PrintableText(vm->file, file, sizeof(file));
+    G_PrintableText(err, clean, sizeof(clean));
+    G_Printf("Lua [%s] %s: %s; module disabled\n", file, event, clean);
+}
+
+kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
+{
+    lua_State* L = vm->L;
+    vm->budget = LUA_BUDGET_TICKS;
+    lua_sethook(L, Budget, LUA_MASKCOUNT, LUA_BUDGET_COUNT);
+    vm->busy++;
+    int status = lua_pcall(L, nargs, nresults, 0);
+    vm->busy--;
+    if (status == LUA_OK)
+        return ktrue;
+    const char* err = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "non-string error";
+    ReportDisabled(vm, event, err);
+    vm->active = 0;
+    lua_settop(L, 0);
+    return kfalse;
+}
+
+// ---- the sandbox ----
+
+// print and nd.G_Print: the first argument only, no line end added
+static int HostPrint(lua_State* L)
+{
+    const char* text = luaL_checkstring(L, 1);
+    char clean[MAX_STRING_CHARS];
+    int n = 0;
+    for (const unsigned char* p = (const unsigned char*)text; *p && n < (int)sizeof(clean) - 1; p++)
+        clean[n++] = (*p == '\n') ? '\n' : (*p < 32 || *p == 127) ? ' ' : (char)*p;
+    clean[n] = '\0';
+    G_Printf("%s", clean);
+    return 0;
+}
+
+static void OpenLibraries(lua_State* L)
+{
+    luaL_requiref(L, "_G", luaopen_base, 1);
+    luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 1);
+    luaL_requiref(L, LUA_STRLIBNAME, luaopen_string, 1);
+    luaL_requiref(L, LUA_MATHLIBNAME, luaopen_math, 1);
+    luaL_requiref(L, LUA_UTF8LIBNAME, luaopen_utf8, 1);
+    lua_pop(L, 5);
+    lua_pushnil(L);
+    lua_setglobal(L, "dofile");
+    lua_pushnil(L);
+    lua_setglobal(L, "loadfile");
+    VKR_LuaRegisterModules(L);
+    lua_pushcfunction(L, HostPrint);
+    lua_setglobal(L, "print");
+
+    // no precompiled code and no way around the budget
+    lua_getglobal(L, "string");
+    lua_pushnil(L);
+    lua_setfield(L, -2, "dump");
+    lua_pop(L, 1);
+    lua_getglobal(L, "load");
+    lua_pushcclosure(L, TextLoad, 1);
+    lua_setglobal(L, "load");
+    GuardGlobal(L, "pcall");
+    GuardGlobal(L, "xpcall");
+}
+
+static void SetIntegerField(lua_State* L, const char* name, lua_Integer value)
+{
+    lua_pushinteger(L, value);
+    lua_setfield(L, -2, name);
+}
+
+static void CreateNdTable(lua_State* L)
+{
+    lua_newtable(L);
+    VKR_LuaAddLibraries(L);
+    SetIntegerField(L, "TEAM_AXIS", 1);
+    SetIntegerField(L, "TEAM_ALLIES", 2);
+    SetIntegerField(L, "TEAM_SPECTATOR", 3);
+    SetIntegerField(L, "EXEC_APPEND", 2);
+    SetIntegerField(L, "CON_CONNECTED", 2);
+    SetIntegerField(L, "CON_CONNECTING", 1);
+    SetIntegerField(L, "CON_DISCONNECTED", 0);
+    SetIntegerField(L, "STAT_HEALTH", 0);
+    SetIntegerField(L, "MAX_WEAPONS", 64);
+    SetIntegerField(L, "MAX_CLIENTS", 64);
+    SetIntegerField(L, "MAX_GENTITIES", 1024);
+    SetIntegerField(L, "TEAM_SPECTATORS", 3);
+    lua_pushliteral(L, "unix");
+    lua_setfield(L, -2, "PLATFORM");
+    lua_pushliteral(L, "vkr2-lua-3");
+    lua_setfield(L, -2, "API_VERSION");
+    lua_setglobal(L, "nd");
+}
+
+// ---- module list ----
+
+static kboolean ModulePathOk(const char* name)
+{
+    return strlen(name) <= 63 && !strstr(name, "..") && !strchr(name, ':') && !strchr(name, '\\') &&
+                   name[0] != '/'
+               ? ktrue
+               : kfalse;
+}
+
+static kboolean Eligible(const vkrLuaVM* vm)
+{
+    return vm->L && vm->active && !vm->busy ? ktrue : kfalse;
+}
+
+// pushes the module's global function of that name; false (nothing pushed) when it has none
+static kboolean PushCallback(vkrLuaVM* vm, const char* name)
+{
+    lua_settop(vm->L, 0);
+    lua_getglobal(vm->L, name);
+    if (lua_isfunction(vm->L, -1))
+        return ktrue;
+    lua_settop(vm->L, 0);
+    return kfalse;
+}
+
+static void StartModule(const char* path, int levelTime, int randomSeed, int restart, int* slot)
+{
+    char clean[MAX_STRING_CHARS];
+    G_PrintableText(path, clean, sizeof(clean));
+    if (!ModulePathOk(path))
+    {
+        G_Printf("Lua: invalid module path %s\n", clean);
+        return;
+    }
+    int length = 0;
+    char* source = VKR_LuaReadSource(path, &length);
+    if (!source)
+    {
+        G_Printf("Lua: cannot load %s (missing, unreadable or over 1 MiB)\n", clean);
+        return;
+    }
+    vkrLuaVM* vm = &vms[(*slot)++];
+    memset(vm, 0, sizeof(*vm));
+    K_strncpyz(vm->file, path, sizeof(vm->file));
+    vm->L = lua_newstate(CappedAlloc, vm);
+    if (!vm->L)
+    {
+        free(source);
+        return;
+    }
+    vm->active = 1;
+    *(vkrLuaVM**)lua_getextraspace(vm->L) = vm;
+    OpenLibraries(vm->L);
+    luaL_checkversion(vm->L);
+    CreateNdTable(vm->L);
+
+    if (luaL_loadbufferx(vm->L, source, (size_t)length, path, "t") != LUA_OK)
+    {
+        const char* err = lua_tostring(vm->L, -1);
+        ReportDisabled(vm, "load", err ? err : "non-string error");
+        vm->active = 0;
+        lua_settop(vm->L, 0);
+    }
+    else
+        VKR_LuaCall(vm, "load", 0, 0);
+    free(source);
+
+    if (vm->active && !vm->busy && PushCallback(vm, "nd_InitGame"))
+    {
+        lua_pushinteger(vm->L, levelTime);
+        lua_pushinteger(vm->L, randomSeed);
+        lua_pushinteger(vm->L, restart);
+        VKR_LuaCall(vm, "nd_InitGame", 3, 0);
+    }
+    if (vm->active)
+    {
+        char name[sizeof(vm->name)];
+        G_PrintableText(vm->name, name, sizeof(name));
+        G_Printf("Lua: loaded %s (%s)\n", clean, name);
+    }
+}
+
+static kboolean IsSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == ';' ? ktrue : kfalse;
+}
+
+void VKR_LuaInit(int levelTime, int randomSeed, int restart)
+{
+    trap_Cvar_Register(nullptr, "lua_modules", "", CVAR_ARCHIVE);
+    trap_Cvar_Register(nullptr, "korvadmin_password", "", 0);
+    trap_Cvar_Register(nullptr, "g_korvadminTrustGuid", "0", 0);
+    luaSeed = randomSeed;
+    char list[256];
+    trap_Cvar_VariableStringBuffer("lua_modules", list, sizeof(list));
+    int slot = 0;
+    char* p = list;
+    while (*p && slot < LUA_NUM_VM)
+    {
+        while (*p && IsSeparator(*p))
+            p++;
+        if (!*p)
+            break;
+        char* start = p;
+        while (*p && !IsSeparator(*p))
+            p++;
+        if (*p)
+            *p++ = '\0';
+        StartModule(start, levelTime, randomSeed, restart, &slot);
+    }
+}
+
+void VKR_LuaShutdown(int restart)
+{
+    reloadPending = kfalse;
+    for (vkrLuaVM& vm : vms)
+    {
+        if (!vm.L)
+            continue;
+        if (Eligible(&vm) && PushCallback(&vm, "nd_ShutdownGame"))
+        {
+            lua_pushinteger(vm.L, restart);
+            VKR_LuaCall(&vm, "nd_ShutdownGame", 1, 0);
+        }
+        lua_close(vm.L);
+        memset(&vm, 0, sizeof(vm));
+    }
+}
+
+// ---- callbacks ----
+
+static void PushIntegers(lua_State* L, const int* values, int count)
+{
+    for (int i = 0; i < count; i++)
+        lua_pushinteger(L, values[i]);
+}
+
+// the number 1 (a numeric string counts) as the callback's result
+static kboolean IsVeto(lua_State* L)
+{
+    if (lua_type(L, -1) != LUA_TNUMBER && lua_type(L, -1) != LUA_TSTRING)
+        return kfalse;
+    int isnum = 0;
+    lua_Number n = lua_tonumberx(L, -1, &isnum);
+    return isnum && n == 1.0 ? ktrue : kfalse;
+}
+
+// every eligible module in slot order; with a veto asked for, stops at the first one
+static kboolean IntegerEvent(const char* event, const int* values, int count, kboolean cancellable)
+{
+    for (vkrLuaVM& vm : vms)
+    {
+        if (!Eligible(&vm) || !PushCallback(&vm, event))
+            continue;
+        PushIntegers(vm.L, values, count);
+        if (!VKR_LuaCall(&vm, event, count, cancellable ? 1 : 0))
+            continue;
+        kboolean veto = cancellable && IsVeto(vm.L) ? ktrue : kfalse;
+        lua_settop(vm.L, 0);
+        if (veto)
+            return ktrue;
+    }
+    return kfalse;
+}
+
+void VKR_LuaRunFrame(int levelTime)
+{
+    if (reloadPending)
+    {
+        VKR_LuaShutdown(1);
+        VKR_LuaInit(levelTime, luaSeed, 1);
+        for (int i = 0; i < level.maxclients; i++)
+        {
+            gentity_t* ent = &g_entities[i];
+            if (!ent->client || ent->client->pers.connected == CON_DISCONNECTED)
+                continue;
+            int values[3] = {i, (ent->r.svFlags & SVF_BOT) ? 1 : 0,
+                             ent->client->pers.connected == CON_CONNECTED ? 2 : 1};
+            IntegerEvent("nd_LuaClientRestore", values, 3, kfalse);
+        }
+        G_Printf("Lua: restart complete; use lua_status for module state.\n");
+    }
+    IntegerEvent("nd_RunFrame", &levelTime, 1, kfalse);
+}
+
+const char* VKR_LuaClientConnect(int clientNum, int firstTime, int isBot)
+{
+    for (vkrLuaVM& vm : vms)
+    {
+        if (!Eligible(&vm) || !PushCallback(&vm, "nd_ClientConnect"))
+            continue;
+        int values[3] = {clientNum, firstTime, isBot};
+        PushIntegers(vm.L, values, 3);
+        if (!VKR_LuaCall(&vm, "nd_ClientConnect", 3, 1))
+            continue;
+        if (lua_type(vm.L, -1) == LUA_TSTRING)
+        {
+            G_PrintableText(lua_tostring(vm.L, -1), rejectReason, sizeof(rejectReason));
+            lua_settop(vm.L, 0);
+            return rejectReason;
+        }
+        lua_settop(vm.L, 0);
+    }
+    return nullptr;
+}
+
+void VKR_LuaClientEvent(const char* event, int clientNum)
+{
+    IntegerEvent(event, &clientNum, 1, kfalse);
+}
+
+void VKR_LuaSpawn(int clientNum, int revived, int hostage)
+{
+    int values[3] = {clientNum, revived, hostage};
+    IntegerEvent("nd_ClientSpawn", values, 3, kfalse);
+}
+
+kboolean VKR_LuaDamage(int target, int attacker, int damage, int dflags, int mod)
+{
+    int values[5] = {target, attacker, damage, dflags, mod};
+    return IntegerEvent("nd_Damage", values, 5, ktrue);
+}
+
+void VKR_LuaDeath(int victim, int killer, int mod)
+{
+    int values[3] = {victim, killer, mod};
+    IntegerEvent("nd_Obituary", values, 3, kfalse);
+}
+
+kboolean VKR_LuaWeaponFire(int clientNum, int weapon)
+{
+    int values[2] = {clientNum, weapon};
+    return IntegerEvent("nd_WeaponFire", values, 2, ktrue);
+}
+
+// a chat text for a client's line: no control bytes, quotes or backslashes
+static void ChatText(const char* in, size_t len, char* out, int size)
+{
+    int n = 0;
+    for (size_t i = 0; i < len && n < size - 1; i++)
+    {
+        unsigned char c = (unsigned char)in[i];
+        out[n++] = (c < 32 || c == 127) ? ' ' : c == '"' ? '\'' : c == '\\' ? '/' : (char)c;
+    }
+    out[n] = '\0';
+}
+
+kboolean VKR_LuaChat(int fromClient, int toClient, const char* message, char* result,
+                     int resultSize)
+{
+    if (resultSize <= 0)
+        return kfalse;
+    char current[MAX_STRING_CHARS];
+    K_strncpyz(current, message, sizeof(current));
+    for (vkrLuaVM& vm : vms)
+    {
+        if (!Eligible(&vm) || !PushCallback(&vm, "nd_Chat"))
+            continue;
+        lua_pushinteger(vm.L, fromClient);
+        lua_pushinteger(vm.L, toClient);
+        lua_pushstring(vm.L, current);
+        if (!VKR_LuaCall(&vm, "nd_Chat", 3, 1))
+            continue;
+        if (lua_isboolean(vm.L, -1) && !lua_toboolean(vm.L, -1))
+        {
+            lua_settop(vm.L, 0);
+            return kfalse;
+        }
+        if (lua_type(vm.L, -1) == LUA_TSTRING)
+        {
+            size_t len = 0;
+            const char* text = lua_tolstring(vm.L, -1, &len);
+            int size = resultSize < (int)sizeof(current) ? resultSize : (int)sizeof(current);
+            ChatText(text, len, current, size);
+        }
+        lua_settop(vm.L, 0);
+    }
+    K_strncpyz(result, current, resultSize);
+    return ktrue;
+}
+
+// ---- commands ----
+
+static void StatusLine(int clientNum, kboolean console, const char* line)
+{
+    if (console)
+    {
+        G_Printf("%s\n", line);
+        return;
+    }
+    char text[900];
+    int n = 0;
+    for (const unsigned char* p = (const unsigned char*)line; *p && n < 899; p++)
+        text[n++] = (*p < 32 || *p == '\\' || *p == '"') ? ' ' : (char)*p;
+    text[n] = '\0';
+    trap_SendServerCommand(clientNum, va("print \"%s\n\"", text));
+}
+
+static void LuaStatus(int clientNum, kboolean console)
+{
+    int loaded = 0, active = 0;
+    for (int i = 0; i < LUA_NUM_VM; i++)
+    {
+        vkrLuaVM* vm = &vms[i];
+        if (!vm->L)
+            continue;
+        loaded++;
+        if (vm->active)
+            active++;
+        char file[sizeof(vm->file)], name[sizeof(vm->name)];
+        G_PrintableText(vm->file, file, sizeof(file));
+        G_PrintableText(vm->name, name, sizeof(name));
+        StatusLine(clientNum, console,
+                   va("Lua %d: %s %s (%s)", i, vm->active ? "active" : "disabled", file, name));
+    }
+    StatusLine(clientNum, console,
+               va("Lua: %d loaded, %d active.%s", loaded, active,
+                  loaded ? ""
+                         : " Check lua_modules and server load errors; then use lua_restart in "
+                           "server console/RCON."));
+}
+
+static kboolean OfferCommand(int clientNum, kboolean console, const char* word)
+{
+    const char* event = console ? "nd_ConsoleCommand" : "nd_ClientCommand";
+    for (vkrLuaVM& vm : vms)
+    {
+        if (!Eligible(&vm) || !PushCallback(&vm, event))
+            continue;
+        if (!console)
+            lua_pushinteger(vm.L, clientNum);
+        lua_pushstring(vm.L, word);
+        if (!VKR_LuaCall(&vm, event, console ? 1 : 2, 1))
+            continue;
+        kboolean handled = IsVeto(vm.L);
+        lua_settop(vm.L, 0);
+        if (handled)
+            return ktrue;
+    }
+    return kfalse;
+}
+
+kboolean VKR_LuaCommand(int clientNum, kboolean console)
+{
+    char word[MAX_STRING_CHARS];
+    trap_Argv(0, word, sizeof(word));
+    if (!K_stricmp(word, "lua_status"))
+    {
+        LuaStatus(clientNum, console);
+        return ktrue;
+    }
+    if (!K_stricmp(word, "lua_restart"))
+    {
+        if (console)
+        {
+            reloadPending = ktrue;
+            G_Printf("Lua: restart queued for the next server frame.\n");
+        }
+        else
+            StatusLine(clientNum, kfalse, "Lua: lua_restart requires the server console or RCON.");
+        return ktrue;
+    }
+    if (OfferCommand(clientNum, console, word))
+        return ktrue;
+    if (!console && !K_stricmp(word, "korvauth"))
+    {
+        StatusLine(clientNum, kfalse,
+                   "KorvAdmin is not active on this server. Use lua_status; ask the server owner "
+                   "to check Lua load errors.");
+        return ktrue;
+    }
+    return kfalse;
+}

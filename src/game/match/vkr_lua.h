@@ -1,0 +1,42 @@
+// The Lua host inside the server module: module slots and what its files share.
+#pragma once
+
+#include <lua.hpp>
+
+#include "g_local.h"
+
+#define LUA_NUM_VM       16
+#define LUA_MAX_SOURCE   (1024 * 1024)
+#define LUA_BUDGET_TICKS 100
+#define LUA_BUDGET_COUNT 10000
+// each module's state may hold this much memory; a bigger request fails in Lua
+#define LUA_STATE_MEMORY (32 * 1024 * 1024)
+
+typedef struct
+{
+    lua_State* L;
+    char file[64];
+    char name[128];
+    int active;
+    int budget;
+    int busy;
+    size_t memoryUsed;
+} vkrLuaVM;
+
+extern vkrLuaVM vms[LUA_NUM_VM];
+
+// the module record of a state
+vkrLuaVM* VKR_LuaVM(lua_State* L);
+
+// a zero-terminated source from the standard allocator, or null
+char* VKR_LuaReadSource(const char* path, int* length);
+
+// require and the reduced os table
+void VKR_LuaRegisterModules(lua_State* L);
+
+// protected call under the budget; false after an error, which disabled the module
+kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults);
+
+// the budget error, also thrown again by pcall and xpcall once the budget ran out
+extern const char* const kLuaBudgetError;
+kboolean VKR_LuaBudgetSpent(lua_State* L);

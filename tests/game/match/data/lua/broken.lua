@@ -1,0 +1,4 @@
+-- a syntax error
+function nd_RunFrame(levelTime
+    print("never")
+end

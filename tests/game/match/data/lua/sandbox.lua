@@ -1,0 +1,11 @@
+-- reports what the sandbox lets a module reach
+local f, err = load("\27LuaT\0\25\147\r\n\26\n", "precompiled", "b")
+print("binary chunk: " .. tostring(f) .. " (" .. tostring(err) .. ")\n")
+print("string.dump: " .. tostring(string.dump) .. "\n")
+print("io: " .. tostring(io) .. ", debug: " .. tostring(debug) .. ", package: " .. tostring(package) .. "\n")
+print("dofile: " .. tostring(dofile) .. ", loadfile: " .. tostring(loadfile) .. "\n")
+print("os.execute: " .. tostring(os.execute) .. ", os.time: " .. type(os.time) .. "\n")
+local g = load("return x * 2", "text", "t", { x = 21 })
+print("text chunk with env: " .. tostring(g()) .. "\n")
+local ok, rerr = pcall(require, "../secrets")
+print("require outside: " .. tostring(ok) .. " " .. tostring(rerr) .. "\n")

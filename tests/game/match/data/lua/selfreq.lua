@@ -1,0 +1,2 @@
+-- requires itself while it loads
+require("selfreq")

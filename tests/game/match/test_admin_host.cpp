@@ -1,0 +1,542 @@
+// Match administration of the real server module in the stand-in host: address
+// bans, console commands, referee logins and commands, and votes.
+#include <sstream>
+
+#include "match_host_fixture.h"
+
+namespace
+{
+class AdminHost : public MatchHostTest
+{
+  protected:
+    // four players: 0, 2 and 3 on the red team, 1 on the blue team
+    void fourPlayers()
+    {
+        ASSERT_EQ(join("Alpha", "r"), 0);
+        ASSERT_EQ(join("Bravo", "b"), 1);
+        ASSERT_EQ(join("Charlie", "r"), 2);
+        ASSERT_EQ(join("Delta", "r"), 3);
+    }
+    bool refused(const std::string& address, std::string* reason = nullptr)
+    {
+        std::string refusal;
+        int n = server.connectClient("\\name\\Guest", false, refusal, address);
+        if (n >= 0)
+            server.disconnectClient(n);
+        if (reason)
+            *reason = refusal;
+        return n < 0;
+    }
+    std::string cvar(const char* name) { return server.cvars().string(name); }
+    bool anyQueuedContains(const std::string& part) const
+    {
+        for (const HostConsoleCommand& c : server.queuedConsoleCommands())
+            if (contains(c.text, part))
+                return true;
+        return false;
+    }
+};
+
+// ---- address bans ----
+
+TEST_F(AdminHost, AddipWritesTheMaskAndRefusesItsAddresses)
+{
+    start();
+    console("addip 192.168.1");
+    EXPECT_EQ(cvar("g_banIPs"), "192.168.1.* ");
+    std::string reason;
+    EXPECT_TRUE(refused("192.168.1.77:27960", &reason));
+    EXPECT_EQ(reason, "You are banned from this server.");
+    EXPECT_FALSE(refused("192.168.2.1:27960"));
+}
+
+TEST_F(AdminHost, WithFilterBanZeroOnlyListedAddressesAreAdmitted)
+{
+    server.cvars().set("g_filterBan", "0", HOST_SET_CONSOLE);
+    start();
+    console("addip 192.168.1");
+    EXPECT_FALSE(refused("192.168.1.77:27960"));
+    EXPECT_TRUE(refused("192.168.2.1:27960"));
+}
+
+TEST_F(AdminHost, RemoveipNeedsTheSameMaskAndFreedSlotsAreReused)
+{
+    start();
+    console("addip 192.168.1");
+    console("addip 10.0.0.5");
+    size_t at = output.size();
+    console("removeip 192.168.*");
+    EXPECT_TRUE(contains(printedSince(at), "Didn't find 192.168.*.\n"));
+    EXPECT_EQ(cvar("g_banIPs"), "192.168.1.* 10.0.0.5 ");
+    console("removeip 192.168.1.*");
+    EXPECT_TRUE(contains(printedSince(at), "Removed.\n"));
+    EXPECT_EQ(cvar("g_banIPs"), "10.0.0.5 ");
+    // the freed first slot takes the next mask, so the text keeps slot order
+    console("addip *.*.*.5");
+    EXPECT_EQ(cvar("g_banIPs"), "*.*.*.5 10.0.0.5 ");
+    EXPECT_TRUE(refused("172.16.4.5"));
+}
+
+TEST_F(AdminHost, SavedListLoadsEveryEntryAlsoWithoutTheTrailingSpace)
+{
+    server.cvars().set("g_banIPs", "1.2.3.4 5.6.7.8", HOST_SET_CONSOLE);
+    start();
+    EXPECT_EQ(cvar("g_banIPs"), "1.2.3.4 5.6.7.8 ");
+    EXPECT_TRUE(refused("1.2.3.4"));
+    EXPECT_TRUE(refused("5.6.7.8:27960"));
+    EXPECT_FALSE(refused("5.6.7.9"));
+}
+
+TEST_F(AdminHost, OctetsAboveTwoHundredFiftyFiveAreRefused)
+{
+    start();
+    size_t at = output.size();
+    console("addip 300.1.1.1");
+    EXPECT_TRUE(contains(printedSince(at), "Bad filter address: 300.1.1.1\n"));
+    EXPECT_EQ(cvar("g_banIPs"), "");
+    // taken modulo 256 the mask would have banned this address
+    EXPECT_FALSE(refused("44.1.1.1"));
+}
+
+TEST_F(AdminHost, ConsoleBanAddsThePlayersAddressWithoutKicking)
+{
+    start();
+    ASSERT_EQ(join("^1Red^7Dog", "r", "203.0.113.9:27960"), 0);
+    console("ban reddog");
+    EXPECT_EQ(cvar("g_banIPs"), "203.0.113.9 ");
+    EXPECT_TRUE(server.client(0).dropReason.empty());
+    EXPECT_TRUE(refused("203.0.113.9:1"));
+}
+
+TEST_F(AdminHost, MaxLivesBansRestOnTheAddressNotOnTheChosenIdentifier)
+{
+    server.cvars().set("g_gametype", "2", HOST_SET_CONSOLE);
+    server.cvars().set("g_enforcemaxlives", "1", HOST_SET_CONSOLE);
+    server.cvars().set("g_maxlives", "3", HOST_SET_CONSOLE);
+    server.cvars().set("sv_punkbuster", "1", HOST_SET_CONSOLE);
+    start();
+    std::string refusal;
+    int n = server.connectClient("\\name\\Alpha\\cl_guid\\AAAA1111", false, refusal,
+                                 "198.51.100.7:27960");
+    ASSERT_EQ(n, 0) << refusal;
+    server.beginClient(n);
+    server.disconnectClient(n);
+    // a fresh identifier from the same address is still held back
+    EXPECT_LT(server.connectClient("\\name\\Alpha\\cl_guid\\BBBB2222", false, refusal,
+                                   "198.51.100.7:27960"),
+              0);
+    EXPECT_EQ(refusal.rfind("Max Lives Enforcement Temp Ban.", 0), 0u);
+}
+
+// ---- console commands ----
+
+TEST_F(AdminHost, StartMatchReadiesEveryoneAndTheCountdownLocksBothTeams)
+{
+    // objective play: team locks hold during warmup too
+    server.cvars().set("g_gametype", "2", HOST_SET_CONSOLE);
+    server.cvars().set("g_doWarmup", "1", HOST_SET_CONSOLE);
+    server.cvars().set("match_minplayers", "2", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    console("start_match");
+    EXPECT_TRUE(client(0)->pers.ready);
+    EXPECT_TRUE(client(1)->pers.ready);
+    // the level frame holds the first second after a restart
+    frames(25);
+    EXPECT_EQ(cvar("gamestate"), "1");
+    EXPECT_FALSE(server.configstring(CS_WARMUP).empty());
+    // a late player finds the team locked
+    int late = join("Late", "r");
+    ASSERT_GE(late, 0);
+    EXPECT_EQ(client(late)->sess.sessionTeam, TEAM_SPECTATOR);
+    EXPECT_TRUE(contains(received(late), "cp \"The ^1Terrorists^7 team is LOCKED!\n\""));
+}
+
+TEST_F(AdminHost, WarmupKeepsReadyPlayersAndOnlyACountdownIsStopped)
+{
+    server.cvars().set("g_gametype", "2", HOST_SET_CONSOLE);
+    server.cvars().set("g_doWarmup", "1", HOST_SET_CONSOLE);
+    server.cvars().set("match_minplayers", "2", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    server.clientCommand(0, "ready");
+    frames(60);
+    EXPECT_FALSE(anyQueuedContains("map_restart"));
+    EXPECT_TRUE(client(0)->pers.ready);
+    EXPECT_EQ(cvar("gamestate"), "2");
+
+    server.clientCommand(1, "ready");
+    frames(25);
+    ASSERT_EQ(cvar("gamestate"), "1");
+    std::string refusal;
+    int spectator = server.connectClient("\\name\\Charlie", false, refusal);
+    ASSERT_EQ(spectator, 2);
+    server.beginClient(spectator);
+    size_t seen = mark(0);
+    console("ref putaxis 2");
+    EXPECT_EQ(client(spectator)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_TRUE(contains(received(0, seen), "cp \"^1COUNTDOWN STOPPED!^7  Back to warmup...\n\""));
+    EXPECT_TRUE(queued("map_restart 0 2\n"));
+}
+
+TEST_F(AdminHost, SwapTeamsDuringWarmupSwapsAtOnce)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    size_t seen = mark(1);
+    console("swap_teams");
+    EXPECT_EQ(client(0)->sess.sessionTeam, TEAM_ALLIES);
+    EXPECT_EQ(client(1)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_TRUE(contains(received(1, seen), "cp \"^1Teams have been swapped!\n\""));
+    EXPECT_FALSE(anyQueuedContains("map_restart"));
+}
+
+TEST_F(AdminHost, SwapTeamsDuringPlayRestartsIntoWarmup)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+    frames(1);
+    console("swap_teams");
+    EXPECT_EQ(cvar("g_swapteams"), "1");
+    EXPECT_TRUE(queued("map_restart 0 2\n"));
+    EXPECT_EQ(client(0)->sess.sessionTeam, TEAM_AXIS);
+}
+
+TEST_F(AdminHost, ShuffleDealsPlayersByScoreAlternately)
+{
+    start();
+    const char* names[] = {"Ann", "Ben", "Cid", "Dan", "Eve"};
+    const int scores[] = {30, 50, 10, 40, 20};
+    for (int i = 0; i < 5; i++)
+    {
+        ASSERT_EQ(join(names[i], i % 2 ? "b" : "r"), i);
+        client(i)->ps.persistant[PERS_SCORE] = scores[i];
+    }
+    size_t seen = mark(0);
+    console("shuffle_teams");
+    // 50, 30, 10 to team 1; 40, 20 to team 2
+    EXPECT_EQ(client(1)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(client(0)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(client(2)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(client(3)->sess.sessionTeam, TEAM_ALLIES);
+    EXPECT_EQ(client(4)->sess.sessionTeam, TEAM_ALLIES);
+    EXPECT_TRUE(contains(received(0, seen), "cp \"^1Teams have been shuffled!\n\""));
+}
+
+TEST_F(AdminHost, TeamInformationGoesToTheTeamOnceItChanges)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    ASSERT_EQ(join("Charlie", "r"), 2);
+    frames(30);
+    std::string team1 = received(0);
+    size_t at = team1.rfind("tinfo 2 ");
+    ASSERT_NE(at, std::string::npos) << team1;
+    std::string line = team1.substr(at, team1.find('\n', at) - at);
+    std::istringstream in(line.substr(6));
+    int count = 0, first = -1;
+    in >> count >> first;
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(first, 0);
+    EXPECT_FALSE(contains(received(1), "tinfo 2 0 "));
+    // nothing moved: the same text is not sent again
+    size_t seen = mark(0);
+    frames(30);
+    EXPECT_FALSE(contains(received(0, seen), line));
+}
+
+TEST_F(AdminHost, ConsolePauseAndResume)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    size_t seen = mark(0);
+    console("ref pause");
+    EXPECT_TRUE(contains(received(0, seen), "print \"^3ref ^1PAUSED^3 the match^3!\n\""));
+    EXPECT_EQ(std::stoi(server.configstring(CS_SERVERTOGGLES)) & 16, 16);
+    size_t at = output.size();
+    console("ref pause");
+    EXPECT_TRUE(contains(printedSince(at), "The match is already PAUSED!\n\""));
+
+    console("ref unpause");
+    EXPECT_TRUE(
+        contains(received(0, seen), "^3ref ^5UNPAUSES^3 the match ... resuming in 10 seconds!"));
+    frames(5);
+    EXPECT_TRUE(contains(received(0, seen), "cp \"^3Match resuming in ^110^3 seconds!\n\""));
+    for (int i = 0; i < 300 && !contains(received(0, seen), "^1FIGHT!"); i++)
+        server.runFrame();
+    EXPECT_TRUE(contains(received(0, seen), "cp \"^3Match resuming in ^11^3 seconds!\n\""));
+    EXPECT_TRUE(contains(received(0, seen), "cp \"^1FIGHT!\n\""));
+    EXPECT_EQ(std::stoi(server.configstring(CS_SERVERTOGGLES)) & 16, 0);
+}
+
+TEST_F(AdminHost, RefWithAnUnknownWordPrintsTheConsoleHelp)
+{
+    start();
+    size_t at = output.size();
+    console("ref dance");
+    EXPECT_TRUE(contains(printedSince(at), "\nAdditional console commands:\n"));
+}
+
+TEST_F(AdminHost, KickByNameDropsWithTheBanTime)
+{
+    server.cvars().set("sv_running", "1", HOST_SET_CONSOLE);
+    start();
+    fourPlayers();
+    console("kick Delta 120");
+    EXPECT_EQ(server.client(3).dropReason, "player kicked");
+}
+
+TEST_F(AdminHost, SayOnAListenServerIsLeftToTheHost)
+{
+    server.cvars().set("dedicated", "0", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    size_t seen = mark(0);
+    console("say hello");
+    EXPECT_FALSE(contains(received(0, seen), "server: hello"));
+}
+
+TEST_F(AdminHost, SayOnADedicatedServerGoesToEveryClient)
+{
+    server.cvars().set("dedicated", "1", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    size_t seen = mark(0);
+    console("say hello there");
+    EXPECT_TRUE(contains(received(0, seen), "cpm \"server: hello there\n\""));
+}
+
+// ---- referee logins ----
+
+TEST_F(AdminHost, RefereePasswordIsCaseSensitive)
+{
+    server.cvars().set("refereePassword", "Secret1", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    server.clientCommand(0, "ref secret1");
+    EXPECT_EQ(client(0)->sess.referee, 0);
+    EXPECT_TRUE(contains(received(0), "cpm \"Invalid referee password!\n\""));
+    frames(50);
+    size_t seen = mark(1);
+    server.clientCommand(0, "ref Secret1");
+    EXPECT_EQ(client(0)->sess.referee, 1);
+    EXPECT_EQ(client(0)->sess.spec_invite, 3);
+    EXPECT_TRUE(contains(received(1, seen), "cp \"Alpha\n^3has become a referee\n\""));
+}
+
+TEST_F(AdminHost, AnEmptyOrNoneRefereePasswordDisablesTheLogin)
+{
+    for (const char* secret : {"", "none", "NONE"})
+    {
+        SCOPED_TRACE(secret);
+        server.cvars().set("refereePassword", secret, HOST_SET_CONSOLE);
+        start();
+        ASSERT_EQ(join("Alpha", "r"), 0);
+        server.clientCommand(0, std::string("ref ") + (secret[0] ? secret : "\"\""));
+        EXPECT_EQ(client(0)->sess.referee, 0);
+        EXPECT_TRUE(contains(received(0), "Sorry, referee status disabled on this server.\n"));
+        server.shutdownLevel();
+        server.disconnectClient(0);
+    }
+}
+
+TEST_F(AdminHost, FailedLoginsAreHeldBackLoggedWithoutTheSecretAndLockedOut)
+{
+    server.cvars().set("refereePassword", "Secret1", HOST_SET_CONSOLE);
+    server.cvars().set("dedicated", "1", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    size_t at = output.size();
+    server.clientCommand(0, "ref guess1");
+    EXPECT_TRUE(contains(printedSince(at), "Referee login failed: client 0"));
+    EXPECT_FALSE(contains(printedSince(at), "guess1"));
+    // the right password straight after a failure is held back
+    server.clientCommand(0, "ref Secret1");
+    EXPECT_EQ(client(0)->sess.referee, 0);
+    for (int i = 2; i <= 5; i++)
+    {
+        frames(50);
+        server.clientCommand(0, "ref guess" + std::to_string(i));
+    }
+    frames(50);
+    server.clientCommand(0, "ref Secret1");
+    EXPECT_EQ(client(0)->sess.referee, 0);
+}
+
+TEST_F(AdminHost, RconAuthNeedsTheExactRemoteConsolePassword)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    server.clientCommand(0, "rconAuth \"\"");
+    EXPECT_EQ(client(0)->sess.referee, 0);
+    server.cvars().set("rconPassword", "RconPw", HOST_SET_CONSOLE);
+    server.clientCommand(0, "rconAuth rconpw");
+    EXPECT_EQ(client(0)->sess.referee, 0);
+    frames(50);
+    server.clientCommand(0, "rconAuth RconPw");
+    EXPECT_EQ(client(0)->sess.referee, 2);
+}
+
+// ---- votes ----
+
+TEST_F(AdminHost, KickVotePassesAndKicksTheStoredClient)
+{
+    start();
+    fourPlayers();
+    frames(1);
+    size_t seen = mark(1);
+    server.clientCommand(0, "callvote kick 3");
+    EXPECT_EQ(server.configstring(CS_VOTE_STRING), "KICK Delta");
+    EXPECT_EQ(server.configstring(CS_VOTE_YES), "1");
+    EXPECT_EQ(server.configstring(CS_VOTE_NO), "0");
+    EXPECT_FALSE(server.configstring(CS_VOTE_TIME).empty());
+    EXPECT_TRUE(contains(received(1, seen), "cp \"[lof]Alpha\n^7[lon]called a vote.\n\""));
+    server.clientCommand(2, "vote yes");
+    frames(25);
+    EXPECT_TRUE(queued("clientkick 3\n"));
+    EXPECT_TRUE(contains(received(1, seen), "cp \"Delta\n^3has been kicked!\n\""));
+    EXPECT_EQ(server.configstring(CS_VOTE_TIME), "");
+}
+
+TEST_F(AdminHost, KickVoteAgainstTheOtherTeamIsRefusedButARefereeKicksAtOnce)
+{
+    start();
+    fourPlayers();
+    server.cvars().set("vote_allow_kick", "0", HOST_SET_CONSOLE);
+    frames(1);
+    server.clientCommand(0, "callvote kick 1");
+    EXPECT_TRUE(contains(received(0), "voting has been disabled"));
+    server.cvars().set("vote_allow_kick", "1", HOST_SET_CONSOLE);
+    frames(1);
+    server.clientCommand(0, "callvote kick 1");
+    EXPECT_TRUE(contains(received(0), "cpm \"Can't vote to kick players on opposing team!\n\""));
+    EXPECT_EQ(server.configstring(CS_VOTE_STRING), "");
+
+    server.cvars().set("vote_allow_kick", "0", HOST_SET_CONSOLE);
+    frames(1);
+    client(0)->sess.referee = 1;
+    server.clientCommand(0, "ref kick 1");
+    EXPECT_TRUE(queued("clientkick 1\n"));
+    // the referee path leaves the level's vote record alone
+    EXPECT_EQ(server.configstring(CS_VOTE_TIME), "");
+}
+
+TEST_F(AdminHost, AntilagVoteForTheCurrentValueIsAlreadySet)
+{
+    server.cvars().set("g_antilag", "1", HOST_SET_CONSOLE);
+    start();
+    fourPlayers();
+    frames(1);
+    server.clientCommand(0, "callvote antilag 1");
+    EXPECT_TRUE(contains(received(0), "cpm \"^3antilag^5 is already ENABLED!\n\""));
+    EXPECT_EQ(server.configstring(CS_VOTE_STRING), "");
+}
+
+TEST_F(AdminHost, WarmupDamageVoteOutOfRangeListsTheTypes)
+{
+    start();
+    fourPlayers();
+    frames(1);
+    server.clientCommand(0, "callvote warmupdamage 3");
+    std::string text = received(0);
+    EXPECT_TRUE(contains(text, "\n^3Invalid Warmup Damage type: ^7"
+                               "3"));
+    EXPECT_TRUE(contains(text, "  2 ^3(Everyone)"));
+}
+
+TEST_F(AdminHost, WithEveryToggleOffNonRefereesCannotVote)
+{
+    const char* toggles[] = {"comp",       "gametype",       "kick",      "map",
+                             "matchreset", "mutespecs",      "nextmap",   "pub",
+                             "referee",    "shuffleteamsxp", "swapteams", "friendlyfire",
+                             "timelimit",  "warmupdamage",   "antilag",   "balancedteams",
+                             "muting"};
+    for (const char* t : toggles)
+        server.cvars().set(std::string("vote_allow_") + t, "0", HOST_SET_CONSOLE);
+    start();
+    EXPECT_EQ(cvar("voteFlags"), "131071");
+    fourPlayers();
+    frames(1);
+    server.clientCommand(0, "callvote maprestart");
+    EXPECT_TRUE(contains(received(0), "Voting not enabled on this server.\n"));
+}
+
+TEST_F(AdminHost, UnknownVoteWordPrintsTheFramedHelp)
+{
+    start();
+    fourPlayers();
+    server.clientCommand(0, "callvote dance now");
+    std::string text = received(0);
+    EXPECT_TRUE(contains(text, "\n^3>>> Unknown vote command: ^7dance now\n"));
+    EXPECT_TRUE(contains(text, "Valid ^3callvote^7 commands are:"));
+}
+
+TEST_F(AdminHost, TimelimitVotePutsOnlyTheNumberOnTheConsole)
+{
+    start();
+    fourPlayers();
+    client(0)->sess.referee = 1;
+    server.clientCommand(0, "ref timelimit 20");
+    EXPECT_TRUE(queued("Timelimit 20\n"));
+}
+
+// every vote and referee argument that could end or start a console command
+struct InjectionCase
+{
+    const char* command;
+};
+
+TEST_F(AdminHost, InjectionAttemptsInVoteAndRefArgumentsAreRefused)
+{
+    const InjectionCase cases[] = {
+        {"callvote map \"kv_admin\nquit\""},
+        {"callvote map \"kv_admin;quit\""},
+        {"callvote map \"kv_admin\rquit\""},
+        {"callvote map \"kv admin quit\""},
+        {"callvote timelimit \"20\nquit\""},
+        {"callvote timelimit \"20;quit\""},
+        {"callvote timelimit \"20 quit\""},
+        {"callvote warmupdamage \"1\nquit\""},
+        {"callvote warmupdamage \"1;quit\""},
+        {"callvote kick \"3;quit\""},
+        {"callvote kick \"3\nquit\""},
+        {"callvote antilag \"0;quit\""},
+        {"callvote mutespecs \"1\nquit\""},
+        {"callvote referee \"2;quit\""},
+        {"callvote \"map;quit\" x"},
+        {"callvote \"map\nquit\" x"},
+        {"ref map \"kv_admin\nquit\""},
+        {"ref map \"kv_admin;quit\""},
+        {"ref timelimit \"20;quit\""},
+        {"ref timelimit \"20\nquit\""},
+        {"ref warmupdamage \"2\rquit\""},
+        {"ref kick \"1;quit\""},
+        {"ref warn Delta \"bad\nquit\""},
+        {"ref warn Delta \"bad;quit\""},
+        {"ref putaxis \"1;quit\""},
+        {"ref mute \"3\nquit\""},
+        {"ref \"pause\nquit\""},
+    };
+    start();
+    fourPlayers();
+    client(2)->sess.referee = 1;
+    frames(1);
+    for (const InjectionCase& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        bool asReferee = std::string(c.command).rfind("ref ", 0) == 0;
+        server.clientCommand(asReferee ? 2 : 0, c.command);
+        frames(1);
+        EXPECT_EQ(server.configstring(CS_VOTE_STRING), "");
+        EXPECT_FALSE(anyQueuedContains("quit"));
+        EXPECT_FALSE(contains(received(1), "bad"));
+    }
+    EXPECT_EQ(server.client(1).dropReason, "");
+}
+} // namespace

@@ -1,0 +1,234 @@
+// The Lua host of the real server module in the stand-in host, with the fixture
+// modules of data/lua: vetoes, the instruction budget that pcall cannot evade,
+// the memory ceiling, the sandbox, connection refusals and the status lines.
+#include "match_host_fixture.h"
+
+namespace
+{
+class LuaHost : public MatchHostTest
+{
+  protected:
+    // copies fixture modules into the write folder and lists them in lua_modules
+    void modules(const std::vector<std::string>& names, const std::string& list = "")
+    {
+        std::string joined;
+        for (const std::string& name : names)
+        {
+            std::ifstream in(std::string(LUA_FIXTURE_DIR) + "/" + name, std::ios::binary);
+            ASSERT_TRUE(in.good()) << name;
+            std::ofstream(home + "/" + name, std::ios::binary) << in.rdbuf();
+            joined += (joined.empty() ? "" : " ") + name;
+        }
+        server.cvars().set("lua_modules", list.empty() ? joined : list, HOST_SET_CONSOLE);
+    }
+    size_t at = 0;
+    void markOutput() { at = output.size(); }
+    std::string printed() const { return printedSince(at); }
+};
+
+TEST_F(LuaHost, AVetoOfAClientCommandStopsTheServerAndLaterModules)
+{
+    modules({"veto.lua", "watcher.lua"});
+    start();
+    EXPECT_TRUE(contains(output, "Lua: loaded veto.lua ()\n"));
+    EXPECT_TRUE(contains(output, "Lua: loaded watcher.lua ()\n"));
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    size_t seen = mark(0);
+    markOutput();
+    server.clientCommand(0, "players");
+    EXPECT_EQ(received(0, seen), "");
+    EXPECT_FALSE(contains(printed(), "watcher saw players"));
+    // a word the first module leaves alone reaches the second and the server
+    server.clientCommand(0, "score");
+    EXPECT_TRUE(contains(printed(), "watcher saw score\n"));
+}
+
+TEST_F(LuaHost, AnEndlessLoopDisablesOnlyItsModule)
+{
+    modules({"loop.lua", "watcher.lua"});
+    start();
+    markOutput();
+    frames(3);
+    EXPECT_TRUE(contains(printed(), "Lua [loop.lua] nd_RunFrame: [string \"loop.lua\"]:"));
+    EXPECT_TRUE(contains(printed(), "callback instruction budget exceeded; module disabled\n"));
+    EXPECT_TRUE(contains(printed(), "watcher still runs\n"));
+    markOutput();
+    console("lua_status");
+    EXPECT_TRUE(contains(printed(), "Lua 0: disabled loop.lua ()\n"));
+    EXPECT_TRUE(contains(printed(), "Lua 1: active watcher.lua ()\n"));
+    EXPECT_TRUE(contains(printed(), "Lua: 2 loaded, 1 active.\n"));
+}
+
+TEST_F(LuaHost, PcallAndXpcallCannotCatchTheSpentBudget)
+{
+    modules({"pcall_loop.lua"});
+    start();
+    markOutput();
+    frames(1);
+    EXPECT_TRUE(contains(printed(), "Lua [pcall_loop.lua] nd_RunFrame: "));
+    EXPECT_TRUE(contains(printed(), "callback instruction budget exceeded; module disabled\n"));
+    markOutput();
+    console("lua_status");
+    EXPECT_TRUE(contains(printed(), "Lua 0: disabled pcall_loop.lua ()\n"));
+}
+
+TEST_F(LuaHost, AMemoryBombIsRefusedAndDisablesTheModule)
+{
+    modules({"memory_bomb.lua"});
+    start();
+    markOutput();
+    frames(1);
+    EXPECT_TRUE(contains(printed(), "Lua [memory_bomb.lua] nd_RunFrame: not enough memory; module "
+                                    "disabled\n"));
+    EXPECT_FALSE(contains(printed(), "memory bomb got"));
+}
+
+TEST_F(LuaHost, TheSandboxRefusesPrecompiledCodeAndHidesTheHostLibraries)
+{
+    modules({"sandbox.lua"});
+    start();
+    EXPECT_TRUE(
+        contains(output, "binary chunk: nil (attempt to load a binary chunk (mode is 't'))"));
+    EXPECT_TRUE(contains(output, "string.dump: nil\n"));
+    EXPECT_TRUE(contains(output, "io: nil, debug: nil, package: nil\n"));
+    EXPECT_TRUE(contains(output, "dofile: nil, loadfile: nil\n"));
+    EXPECT_TRUE(contains(output, "os.execute: nil, os.time: function\n"));
+    EXPECT_TRUE(contains(output, "text chunk with env: 42\n"));
+    EXPECT_TRUE(contains(output, "require outside: false "));
+    EXPECT_TRUE(contains(output, "invalid module name"));
+}
+
+TEST_F(LuaHost, AModuleRefusesAConnectionWithItsText)
+{
+    modules({"gatekeeper.lua"});
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    std::string refusal;
+    EXPECT_LT(server.connectClient("\\name\\Bravo", false, refusal), 0);
+    EXPECT_EQ(refusal, "Slot 1 is reserved");
+}
+
+TEST_F(LuaHost, ModuleListNamesAreSplitAndCheckedBeforeAnySlotIsUsed)
+{
+    modules({"watcher.lua", "veto.lua", "gatekeeper.lua"},
+            "watcher.lua;;veto.lua  ../x.lua /abs.lua missing.lua\tgatekeeper.lua");
+    start();
+    EXPECT_TRUE(contains(output, "Lua: invalid module path ../x.lua\n"));
+    EXPECT_TRUE(contains(output, "Lua: invalid module path /abs.lua\n"));
+    EXPECT_TRUE(
+        contains(output, "Lua: cannot load missing.lua (missing, unreadable or over 1 MiB)\n"));
+    markOutput();
+    console("lua_status");
+    EXPECT_TRUE(contains(printed(), "Lua 0: active watcher.lua ()\n"));
+    EXPECT_TRUE(contains(printed(), "Lua 1: active veto.lua ()\n"));
+    EXPECT_TRUE(contains(printed(), "Lua 2: active gatekeeper.lua ()\n"));
+    EXPECT_TRUE(contains(printed(), "Lua: 3 loaded, 3 active.\n"));
+}
+
+TEST_F(LuaHost, ASyntaxErrorLeavesTheSlotDisabledWithoutALoadedLine)
+{
+    modules({"broken.lua"});
+    start();
+    EXPECT_TRUE(contains(output, "Lua [broken.lua] load: "));
+    EXPECT_FALSE(contains(output, "Lua: loaded broken.lua"));
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    size_t seen = mark(0);
+    server.clientCommand(0, "lua_status");
+    EXPECT_EQ(received(0, seen), "print \"Lua 0: disabled broken.lua ()\n\"\n"
+                                 "print \"Lua: 1 loaded, 0 active.\n\"\n");
+}
+
+TEST_F(LuaHost, WithoutModulesTheStatusSaysWhereToLook)
+{
+    start();
+    markOutput();
+    console("lua_status");
+    EXPECT_TRUE(contains(printed(), "Lua: 0 loaded, 0 active. Check lua_modules and server load "
+                                    "errors; then use lua_restart in server console/RCON.\n"));
+}
+
+TEST_F(LuaHost, RestartIsRefusedToClientsAndRunsOnTheNextFrameFromTheConsole)
+{
+    modules({"watcher.lua"});
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    size_t seen = mark(0);
+    server.clientCommand(0, "lua_restart");
+    EXPECT_EQ(received(0, seen),
+              "print \"Lua: lua_restart requires the server console or RCON.\n\"\n");
+    markOutput();
+    console("lua_restart");
+    EXPECT_TRUE(contains(printed(), "Lua: restart queued for the next server frame.\n"));
+    EXPECT_FALSE(contains(printed(), "restart complete"));
+    frames(1);
+    EXPECT_TRUE(contains(printed(), "watcher restored 0 0 2\n"));
+    EXPECT_TRUE(contains(printed(), "Lua: restart complete; use lua_status for module state.\n"));
+}
+
+TEST_F(LuaHost, ChatRewritesAreMadeSafeAndAFalseKeepsTheLineFromOneReceiver)
+{
+    modules({"chat_filter.lua"});
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    size_t seen0 = mark(0), seen1 = mark(1);
+    server.clientCommand(0, "say hi");
+    EXPECT_TRUE(contains(received(0, seen0), "said 'hi' via a/b c"));
+    EXPECT_FALSE(contains(received(1, seen1), "hi"));
+}
+
+TEST_F(LuaHost, AModuleThatTakesKickHidesTheBuiltInKick)
+{
+    modules({"console_kick.lua"});
+    server.cvars().set("sv_running", "1", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    markOutput();
+    console("kick Alpha");
+    EXPECT_TRUE(contains(printed(), "console_kick took kick\n"));
+    EXPECT_EQ(server.client(0).dropReason, "");
+    // true is no veto: other words reach the server
+    console("clientkick 0");
+    EXPECT_EQ(server.client(0).dropReason, "player kicked");
+}
+
+TEST_F(LuaHost, TheLocalGameFolderIsReadFirstAndSourcesAreCappedAtOneMebibyte)
+{
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod'").c_str()), 0);
+    std::ofstream(home + "/mod/local.lua") << "print(\"local copy\\n\")\n";
+    std::ofstream(home + "/local.lua") << "print(\"host copy\\n\")\n";
+    // a comment line filling exactly 1 MiB, and one byte more
+    const size_t mib = 1024 * 1024;
+    std::ofstream(home + "/mod/exact.lua") << "--" << std::string(mib - 3, 'x') << "\n";
+    std::ofstream(home + "/mod/big.lua") << "--" << std::string(mib - 2, 'x') << "\n";
+    server.cvars().set("fs_homepath", home, HOST_SET_CONSOLE);
+    server.cvars().set("fs_game", "mod", HOST_SET_CONSOLE);
+    server.cvars().set("lua_modules", "local.lua exact.lua big.lua", HOST_SET_CONSOLE);
+    start();
+    EXPECT_TRUE(contains(output, "local copy\n"));
+    EXPECT_FALSE(contains(output, "host copy"));
+    EXPECT_TRUE(contains(output, "Lua: loaded exact.lua ()\n"));
+    EXPECT_TRUE(contains(output, "Lua: cannot load big.lua (missing, unreadable or over 1 MiB)\n"));
+}
+
+TEST_F(LuaHost, RequireLoadsAModuleOnceUnderBothNamesAndRefusesACircle)
+{
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/lib'").c_str()), 0);
+    modules({"requirer.lua", "lib/util.lua", "selfreq.lua"}, "requirer.lua selfreq.lua");
+    start();
+    EXPECT_TRUE(contains(output, "same table: true, loads: 1, answer: 42\n"));
+    EXPECT_TRUE(
+        contains(output, "missing: false module missing or exceeds 1 MiB: lib/missing.lua"));
+    EXPECT_TRUE(contains(output, "Lua [selfreq.lua] load: "));
+    EXPECT_TRUE(contains(output, "circular require: selfreq; module disabled\n"));
+}
+
+TEST_F(LuaHost, KorvauthHasAFallbackAnswerForClients)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    size_t seen = mark(0);
+    server.clientCommand(0, "korvauth secret");
+    EXPECT_TRUE(contains(received(0, seen), "KorvAdmin is not active on this server."));
+}
+} // namespace
