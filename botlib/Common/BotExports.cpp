@@ -159,7 +159,6 @@ evexabot_error BotInitialise(IEngineInterface* engine, int version)
     {
         // the server unloads the library without a shutdown call
         BotShutdown();
-        g_GameManager = nullptr;
         g_EngineFuncs = nullptr;
         return error;
     }
@@ -191,6 +190,8 @@ void BotShutdown()
     if (g_GameManager)
         g_GameManager->Shutdown();
     IGameManager::DeleteInstance();
+    // stray calls before the next initialisation find no manager instead of a freed one
+    g_GameManager = nullptr;
     g_Logger.Stop();
 }
 

@@ -6,6 +6,10 @@
 #include "Logger.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <regex>
 
 namespace
@@ -28,6 +32,21 @@ TEST_F(EntryPoints, InitialisationGreetsThroughTheEngine)
         << engine.messages[0];
     EXPECT_EQ(g_GameManager, IGameManager::GetInstance());
     EXPECT_EQ(g_EngineFuncs, &engine);
+}
+
+TEST_F(EntryPoints, InitialisationIsLoggedWhenTheLogTakesInformation)
+{
+    const std::string file =
+        ::testing::TempDir() + "botcore_init_" + std::to_string(getpid()) + ".log";
+    g_Logger.Start(file, true);
+    ASSERT_TRUE(g_Logger.LogStarted());
+    ASSERT_EQ(BotInitialise(&engine, ND_VERSION_LATEST), BOT_ERROR_NONE);
+    g_Logger.Stop();
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    EXPECT_TRUE(std::regex_search(text, std::regex("Bot Initialized in [0-9.e-]+ seconds\\.")))
+        << text;
 }
 
 TEST_F(EntryPoints, FailedInitialisationShutsDownBeforeReturningItsCode)
@@ -114,8 +133,11 @@ TEST_F(EntryPoints, ShutdownDropsTheGameManager)
     Initialise();
     BotShutdown();
     EXPECT_EQ(IGameManager::m_Instance, nullptr);
+    EXPECT_EQ(g_GameManager, nullptr);
     EXPECT_FALSE(g_Logger.LogStarted());
-    g_GameManager = nullptr;
+    BotUpdate();
+    BotSendGlobalEvent(MessageHelper(GAME_STARTGAME));
+    EXPECT_TRUE(engine.calls.empty());
 }
 
 struct DroppedFlagCase
