@@ -2,6 +2,12 @@
 set(BOTLIB_COMMON_SOURCES
     Common/BotExports.cpp
     Common/BotCoreStubs.cpp
+    Common/CommandReciever.cpp
+    Common/EngineFuncs.cpp
+    Common/EngineInterface71.cpp
+    Common/EventReciever.cpp
+    Common/GameEvents.cpp
+    Common/BotTypes.cpp
     Common/Diagnostics.cpp
     Common/File.cpp
     Common/FileSystem.cpp

@@ -1,64 +1,106 @@
-// Stand-ins for the library core's interfaces that the services use: the engine
-// interface, the game object and its manager. The core replaces this file with
-// the full classes; until then nothing here does anything visible.
+// Stand-ins for the parts of the library that the core calls but that come
+// later: the game manager, the bot client, the script manager, the goal,
+// trigger and weapon managers and the navigation manager. Nothing here does
+// anything visible.
 #pragma once
+
+#include "EngineInterface.h"
+#include "IGame.h"
 
 #include <cstdint>
 #include <memory>
 
-// 32-bit entity handle: index in the low 16 bits, serial in the high 16 bits.
-class GameEntity
+class gmMachine;
+class gmTableObject;
+
+class Client : public EventReciever
 {
   public:
-    GameEntity() : m_Handle(-1) {}
-    explicit GameEntity(int32_t handle) : m_Handle(handle) {}
-    int16_t GetIndex() const { return static_cast<int16_t>(m_Handle & 0xFFFF); }
-    int16_t GetSerial() const
-    {
-        return static_cast<int16_t>((static_cast<uint32_t>(m_Handle) >> 16) & 0xFFFF);
-    }
-    int32_t AsInt() const { return m_Handle; }
+    GameEntity GetGameEntity() const { return m_GameEntity; }
+    // the library's weapon number as the server numbers it
+    virtual int ConvertWeaponIdToMod(int weaponId) { return weaponId; }
 
-  private:
-    int32_t m_Handle;
+    GameEntity m_GameEntity;
 };
 
-// The operations of the server's engine interface that the services call.
-class IEngineInterface
-{
-  public:
-    virtual ~IEngineInterface() {}
-    virtual const char* GetBotPath() = 0;
-    virtual const char* GetLogPath() = 0;
-    virtual const char* GetMapName() = 0;
-    virtual void PrintMessage(const char* text) = 0;
-    virtual void PrintError(const char* text) = 0;
-};
-
-extern IEngineInterface* g_EngineFuncs;
-
-class IGame
-{
-  public:
-    virtual ~IGame() {}
-    virtual const char* GetModSubFolder() const { return ""; }
-    virtual const char* GetNavSubfolder() const { return ""; }
-    virtual const char* GetScriptSubfolder() const { return ""; }
-    // log size in KiB; 0 keeps the log closed
-    virtual int32_t GetLogSize() { return 0; }
-
-    // game time in ms, set once per library update
-    static int32_t m_GameMsec;
-};
-
-typedef std::shared_ptr<IGame> GamePtr;
-
-class IGameManager
+class IGameManager : public CommandReciever
 {
   public:
     static IGameManager* GetInstance();
     static void DeleteInstance();
 
+    evexabot_error CreateGame(IEngineInterface* engine, int version);
+    void UpdateGame();
+    void Shutdown();
+    IGame* GetGame() const { return m_Game.get(); }
+
     GamePtr m_Game;
     static IGameManager* m_Instance;
+};
+
+class ScriptManager
+{
+  public:
+    static ScriptManager* GetInstance();
+    static void DeleteInstance();
+
+    gmMachine* GetMachine();
+    // the global "Commands" table, or null when it is missing or not a table
+    gmTableObject* GetGlobalCommandsTable();
+    bool IsScriptDebugEnabled() const { return m_ScriptDebug; }
+
+    bool m_ScriptDebug = false;
+
+  private:
+    ~ScriptManager();
+    gmMachine* m_Machine = nullptr;
+    static ScriptManager* m_Instance;
+};
+
+class MapGoal
+{
+  public:
+    uint32_t GetGoalTypeHash() const { return m_GoalTypeHash; }
+    uint32_t m_GoalTypeHash = 0;
+};
+typedef std::shared_ptr<MapGoal> MapGoalPtr;
+
+class GoalManager
+{
+  public:
+    static GoalManager* GetInstance();
+    MapGoalPtr AddGoal(const MapGoalDef& goaldef);
+    void RemoveGoalByName(const char* goalname);
+    void RemoveGoalByEntity(GameEntity entity);
+    void UpdateGoalEntity(GameEntity oldent, GameEntity newent);
+};
+
+class TriggerManager
+{
+  public:
+    static TriggerManager* GetInstance();
+    void HandleTrigger(const TriggerInfo& info);
+};
+
+class WeaponDatabase
+{
+  public:
+    static WeaponDatabase* GetInstance();
+    void ReloadScript(obint32 scriptKey);
+};
+
+class PathPlannerBase
+{
+  public:
+    virtual ~PathPlannerBase() {}
+    virtual void EntityCreated(const EntityInstance& entity) = 0;
+    virtual void AddEntityConnection(const MessageHelper& message) = 0;
+    virtual void RemoveEntityConnection(GameEntity entity) = 0;
+};
+
+class NavigationManager
+{
+  public:
+    static NavigationManager* GetInstance();
+    PathPlannerBase* GetCurrentPathPlanner() { return nullptr; }
 };

@@ -1,12 +1,12 @@
-// Helpers shared by the bot library service tests: a stand-in engine that
-// records what it is told, a game with this game's sub-folders, and a temporary
-// folder below the test's own temp dir that is removed afterwards.
+// Helpers shared by the bot library service tests: the stand-in engine, a game with this game's
+// sub-folders, and a temporary folder below the test's own temp dir that is removed afterwards.
 #pragma once
 
 #include "BotCoreStubs.h"
 #include "FileSystem.h"
 #include "Logger.h"
 #include "Options.h"
+#include "StandInEngine.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>
@@ -19,22 +19,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-class StandInEngine : public IEngineInterface
-{
-  public:
-    const char* GetBotPath() override { return botPath.c_str(); }
-    const char* GetLogPath() override { return logPath.c_str(); }
-    const char* GetMapName() override { return mapName.c_str(); }
-    void PrintMessage(const char* text) override { messages.push_back(text); }
-    void PrintError(const char* text) override { errors.push_back(text); }
-
-    std::string botPath;
-    std::string logPath;
-    std::string mapName = "testmap";
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-};
 
 class StandInGame : public IGame
 {

@@ -1,0 +1,262 @@
+// The library's entries called in-process: initialisation and its failure,
+// the older engine generation, goal records, and the boundary records.
+#include "CoreTestSupport.h"
+
+#include "IGame.h"
+#include "Logger.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <regex>
+
+namespace
+{
+class EntryPoints : public CoreTest
+{
+  protected:
+    const EntityInstance* Entity(int index)
+    {
+        return IGameManager::GetInstance()->GetGame()->GetEntity(index);
+    }
+};
+
+TEST_F(EntryPoints, InitialisationGreetsThroughTheEngine)
+{
+    ASSERT_EQ(BotInitialise(&engine, ND_VERSION_LATEST), BOT_ERROR_NONE);
+    ASSERT_EQ(engine.messages.size(), 1u);
+    EXPECT_TRUE(std::regex_match(
+        engine.messages[0], std::regex("Vexa-bot .* initialized in [0-9]+\\.[0-9]{2} seconds\\.")))
+        << engine.messages[0];
+    EXPECT_EQ(g_GameManager, IGameManager::GetInstance());
+    EXPECT_EQ(g_EngineFuncs, &engine);
+}
+
+TEST_F(EntryPoints, InitialisationIsLoggedWhenTheLogTakesInformation)
+{
+    const std::string file =
+        ::testing::TempDir() + "botcore_init_" + std::to_string(getpid()) + ".log";
+    g_Logger.Start(file, true);
+    ASSERT_TRUE(g_Logger.LogStarted());
+    ASSERT_EQ(BotInitialise(&engine, ND_VERSION_LATEST), BOT_ERROR_NONE);
+    g_Logger.Stop();
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    EXPECT_TRUE(std::regex_search(text, std::regex("Bot Initialized in [0-9.e-]+ seconds\\.")))
+        << text;
+}
+
+TEST_F(EntryPoints, FailedInitialisationShutsDownBeforeReturningItsCode)
+{
+    EXPECT_EQ(BotInitialise(&engine, 9), BOT_ERROR_WRONGVERSION);
+    EXPECT_TRUE(engine.messages.empty());
+    EXPECT_EQ(IGameManager::m_Instance, nullptr);
+    EXPECT_EQ(g_GameManager, nullptr);
+    EXPECT_FALSE(g_Logger.LogStarted());
+
+    // the server unloads now; stray calls before that find nothing to run
+    BotUpdate();
+    BotSendGlobalEvent(MessageHelper(GAME_STARTGAME));
+    BotSendEvent(0, MessageHelper(MESSAGE_SPAWN));
+    EXPECT_TRUE(engine.calls.empty());
+
+    // and a later initialisation starts afresh
+    EXPECT_EQ(BotInitialise(&engine, ND_VERSION_LATEST), BOT_ERROR_NONE);
+}
+
+TEST_F(EntryPoints, OlderEngineIsServedThroughTheAdapter)
+{
+    StandInEngine71 old;
+    ASSERT_EQ(BotInitialise71(&old, ND_VERSION_0_71), BOT_ERROR_NONE);
+    ASSERT_EQ(old.messages.size(), 1u);
+    EXPECT_EQ(old.messages[0].rfind("Vexa-bot ", 0), 0u);
+    ASSERT_NE(g_EngineFuncs, nullptr);
+    const float at[3] = {0.f, 0.f, 0.f};
+    obTraceResult result = obTraceResult();
+    g_EngineFuncs->TraceLine(result, at, at, nullptr, TR_MASK_SHOT | TR_MASK_PLAYERCLIP, -1, False);
+    EXPECT_EQ(old.traceMasks, (std::vector<int>{0x48}));
+}
+
+TEST_F(EntryPoints, GoalWithAnEntityAnnouncesAGoalMarker)
+{
+    Initialise();
+    MapGoalDef def;
+    def.Props.SetEntity("Entity", GameEntity(40, 2));
+    def.Props.SetString("Type", "flag");
+    BotAddGoal(def);
+    const EntityInstance* entry = Entity(40);
+    EXPECT_TRUE(entry->m_InUse);
+    EXPECT_EQ(entry->m_EntityClass, ENT_CLASS_GENERIC_GOAL);
+    EXPECT_EQ(entry->m_EntityCategory.m_Flags, 0x80000);
+    EXPECT_EQ(entry->m_Entity, GameEntity(40, 2));
+}
+
+TEST_F(EntryPoints, GoalWithTheNoneHandleAnnouncesNothing)
+{
+    Initialise();
+    MapGoalDef def;
+    def.Props.SetEntity("Entity", GameEntity());
+    BotAddGoal(def);
+    EXPECT_EQ(IGameManager::GetInstance()->GetGame()->GetMaxEntity(), 0);
+}
+
+TEST_F(EntryPoints, LegacyGoalAnnouncesItsEntity)
+{
+    Initialise(ND_VERSION_0_71);
+    MapGoalDef71 def = MapGoalDef71();
+    def.m_Entity = GameEntity(17, 1);
+    def.m_GoalType = 1006;
+    def.m_Team = 1;
+    memset(def.m_TagName, 'g', sizeof(def.m_TagName)); // not terminated
+    BotAddGoal71(def);
+    EXPECT_TRUE(Entity(17)->m_InUse);
+    EXPECT_EQ(Entity(17)->m_EntityClass, ENT_CLASS_GENERIC_GOAL);
+}
+
+TEST_F(EntryPoints, UnterminatedTriggerNamesAreReadWithinTheirFields)
+{
+    Initialise();
+    TriggerInfo info = TriggerInfo();
+    memset(info.m_TagName, 'x', sizeof(info.m_TagName));
+    memset(info.m_Action, 'x', sizeof(info.m_Action));
+    BotSendTrigger(info);
+    BotDeleteMapGoal(nullptr);
+    BotAddBBRecord(bbk_DelayGoal, 1, 2, nullptr);
+    SUCCEED(); // the sanitizer build catches a read past the record
+}
+
+TEST_F(EntryPoints, ShutdownDropsTheGameManager)
+{
+    Initialise();
+    BotShutdown();
+    EXPECT_EQ(IGameManager::m_Instance, nullptr);
+    EXPECT_EQ(g_GameManager, nullptr);
+    EXPECT_FALSE(g_Logger.LogStarted());
+    BotUpdate();
+    BotSendGlobalEvent(MessageHelper(GAME_STARTGAME));
+    EXPECT_TRUE(engine.calls.empty());
+}
+
+struct DroppedFlagCase
+{
+    size_t tagLength;
+    bool announced;
+    size_t keptCharacters;
+};
+
+class DroppedFlag : public ::testing::TestWithParam<DroppedFlagCase>
+{
+};
+
+TEST_P(DroppedFlag, AnnouncesTheTagWithoutItsLastEightCharacters)
+{
+    std::string tag;
+    for (size_t i = 0; i < GetParam().tagLength; ++i)
+        tag += static_cast<char>('a' + i % 26);
+    MapGoalDef def;
+    obUserData text;
+    text.m_DataType = obUserData::dtString;
+    text.udata.m_String = tag.c_str(); // longer than the record's own string slots
+    def.Props.SetKeyVal("TagName", text);
+    def.Props.SetEntity("Entity", GameEntity(6, 1));
+
+    TriggerInfo info;
+    ASSERT_EQ(DroppedFlagTrigger(def, info), GetParam().announced);
+    if (!GetParam().announced)
+        return;
+    EXPECT_EQ(std::string(info.m_TagName),
+              "Flag dropped " + tag.substr(0, GetParam().keptCharacters) + "!");
+    EXPECT_STREQ(info.m_Action, "dropped");
+    EXPECT_EQ(info.m_Entity, GameEntity(6, 1));
+    EXPECT_EQ(info.m_Activator, GameEntity());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TagLengths, DroppedFlag,
+    ::testing::Values(DroppedFlagCase{19, true, 11}, DroppedFlagCase{9, true, 1},
+                      DroppedFlagCase{8, false, 0}, DroppedFlagCase{0, false, 0},
+                      DroppedFlagCase{65, true, 57}, DroppedFlagCase{70, true, 57}));
+
+TEST(DroppedFlagRecord, WithoutTagNameNothingIsAnnounced)
+{
+    MapGoalDef def;
+    TriggerInfo info;
+    EXPECT_FALSE(DroppedFlagTrigger(def, info));
+    def.Props.SetInt("TagName", 5);
+    EXPECT_FALSE(DroppedFlagTrigger(def, info));
+}
+
+TEST(GoalRecord, KeysIgnoreCaseAndStringsAreCut)
+{
+    MapGoalDef def;
+    EXPECT_TRUE(def.Props.SetString("TagName", std::string(80, 't').c_str()));
+    obUserData value;
+    ASSERT_TRUE(def.Props.GetKeyVal("tagname", value));
+    EXPECT_EQ(value.m_DataType, obUserData::dtString);
+    EXPECT_EQ(strlen(value.udata.m_String), 62u);
+
+    EXPECT_TRUE(def.Props.SetInt("TAGNAME", 5));
+    ASSERT_TRUE(def.Props.GetKeyVal("TagName", value));
+    EXPECT_EQ(value.m_DataType, obUserData::dtInt);
+    EXPECT_FALSE(def.Props.GetKeyVal("Missing", value));
+    EXPECT_FALSE(def.Props.SetInt(nullptr, 1));
+    EXPECT_FALSE(def.Props.GetKeyVal(nullptr, value));
+}
+
+TEST(GoalRecord, HoldsThirtyTwoKeys)
+{
+    MapGoalDef def;
+    for (int i = 0; i < KeyVals::MaxArgs; ++i)
+        EXPECT_TRUE(def.Props.SetInt(("key" + std::to_string(i)).c_str(), i));
+    EXPECT_FALSE(def.Props.SetInt("one more", 1));
+    EXPECT_TRUE(def.Props.SetInt("key31", 99)); // replacing still works
+    obUserData value;
+    ASSERT_TRUE(def.Props.GetKeyVal("KEY31", value));
+    EXPECT_EQ(value.udata.m_Int, 99);
+}
+
+TEST(EntityHandle, NoneHandleNamesNoEntity)
+{
+    const GameEntity none;
+    EXPECT_EQ(none.AsInt(), 0x0000FFFF);
+    EXPECT_EQ(none.GetIndex(), -1);
+    EXPECT_EQ(none.GetSerial(), 0);
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_FALSE(GameEntity(static_cast<obint16>(0x8000), 0).IsValid());
+    const GameEntity handle(5, 9);
+    EXPECT_TRUE(handle.IsValid());
+    EXPECT_EQ(handle.AsInt(), (9 << 16) | 5);
+    GameEntity copy;
+    copy.FromInt(handle.AsInt());
+    EXPECT_EQ(copy, handle);
+    copy.Reset();
+    EXPECT_EQ(copy, none);
+}
+
+TEST(BoundaryRecords, FieldOffsetsMatchTheServer)
+{
+    EXPECT_EQ(offsetof(MessageHelper, m_pVoid), sizeof(void*));
+    EXPECT_EQ(offsetof(MessageHelper, m_BlockSize), 2 * sizeof(void*));
+    EXPECT_EQ(offsetof(obUserData, udata), sizeof(void*));
+    EXPECT_EQ(offsetof(obTraceResult, m_HitEntity), 28u);
+    EXPECT_EQ(offsetof(obTraceResult, m_Surface), 40u);
+    EXPECT_EQ(offsetof(TriggerInfo, m_Entity), 144u);
+    EXPECT_EQ(offsetof(Arguments, m_NumArgs), 8192u);
+    EXPECT_EQ(offsetof(ClientInput, m_ButtonFlags), 24u);
+    EXPECT_EQ(offsetof(ClientInput, m_CurrentWeapon), 32u);
+    EXPECT_EQ(offsetof(obPlayerInfo, m_MaxPlayers), 768u);
+    EXPECT_EQ(offsetof(Msg_Addbot, m_Profile), 264u);
+    EXPECT_EQ(offsetof(Msg_Kickbot, m_GameId), 64u);
+    EXPECT_EQ(offsetof(Event_Sound, m_Source), 76u);
+    EXPECT_EQ(offsetof(ND_FireTeamInfo, m_FireTeamNum), 264u);
+    EXPECT_EQ(offsetof(ND_CvarGet, m_Value), sizeof(void*));
+    EXPECT_EQ(sizeof(ND_CvarGet), sizeof(void*) + 4);
+    EXPECT_EQ(sizeof(Event_DynamicPathsChanged), 16u);
+    EXPECT_EQ(sizeof(Event_ProximityTrigger), 20u);
+    EXPECT_EQ(sizeof(Event_ScriptMessage), 256u);
+    EXPECT_EQ(sizeof(Msg_TeamStat), sizeof(void*) == 8 ? 104u : 84u);
+}
+} // namespace
