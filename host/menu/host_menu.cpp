@@ -69,6 +69,8 @@ HostMenu::HostMenu() : parser_(files_)
     g_activeMenuHost = this;
     cvars_.setPrinter(cvarPrint, this);
     parser_.setPrinter(cvarPrint, this);
+    renderer_.setFiles(&files_);
+    renderer_.setScreenSize(vidWidth_, vidHeight_);
 }
 
 HostMenu::~HostMenu()
@@ -100,6 +102,7 @@ void HostMenu::setVideoSize(int width, int height)
 {
     vidWidth_ = width;
     vidHeight_ = height;
+    renderer_.setScreenSize(width, height);
 }
 
 void HostMenu::bindKey(int key, const std::string& command)
@@ -172,37 +175,30 @@ std::string HostMenu::lower(const std::string& s)
     return out;
 }
 
-int HostMenu::registerName(std::vector<std::string>& names, const std::string& name)
+int HostMenu::nameHandle(const std::vector<std::string>& names, const std::string& name)
 {
     std::string key = lower(name);
     for (size_t i = 0; i < names.size(); i++)
         if (names[i] == key)
             return (int)i + 1;
-    names.push_back(key);
-    return (int)names.size();
+    return 0;
 }
 
 int HostMenu::pictureHandle(const std::string& name) const
 {
-    std::string key = lower(name);
-    for (size_t i = 0; i < pictures_.size(); i++)
-        if (pictures_[i] == key)
-            return (int)i + 1;
-    return 0;
-}
-
-std::string HostMenu::pictureName(int handle) const
-{
-    return handle >= 1 && handle <= (int)pictures_.size() ? pictures_[handle - 1] : std::string();
+    for (int handle = 1;; handle++)
+    {
+        std::string known = renderer_.shaderName(handle);
+        if (known.empty())
+            return 0;
+        if (known == name)
+            return handle;
+    }
 }
 
 int HostMenu::soundHandle(const std::string& name) const
 {
-    std::string key = lower(name);
-    for (size_t i = 0; i < sounds_.size(); i++)
-        if (sounds_[i] == key)
-            return (int)i + 1;
-    return 0;
+    return nameHandle(sounds_, name);
 }
 
 intptr_t HostMenu::systemCall(intptr_t number, ...)
@@ -563,9 +559,12 @@ void HostMenu::fillFont(const std::string& name, int pointSize, fontInfo_t* font
     std::memset(font, 0, sizeof(*font));
     if (pointSize < 1)
         pointSize = 1;
-    int glyph = registerName(pictures_, "fonts/" + name + "_" + std::to_string(pointSize));
     for (int c = 32; c < 127; c++)
     {
+        // one picture per glyph, which the recorder paints with its own font
+        int glyph = renderer_.registerShader("fonts/" + name + "_" + std::to_string(pointSize) +
+                                             "_" + std::to_string(c));
+        renderer_.setGlyph(glyph, c);
         glyphInfo_t& g = font->glyphs[c];
         g.height = pointSize;
         g.top = pointSize * 3 / 4;
@@ -590,46 +589,38 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
     switch (number)
     {
     case UI_R_REGISTERSHADERNOMIP:
-    {
-        std::string name = menuStr(a[0]);
-        if (name.empty())
-            return 0;
-        for (const std::string& refused : refusedPictures_)
-            if (refused == lower(name))
-                return 0;
-        return registerName(pictures_, name);
-    }
+        return renderer_.registerShader(menuStr(a[0]));
     case UI_R_REGISTERMODEL:
+        return renderer_.registerModel(menuStr(a[0]));
     case UI_R_REGISTERSKIN:
-        return menuStr(a[0])[0] ? registerName(models_, menuStr(a[0])) : 0;
+        return renderer_.registerSkin(menuStr(a[0]));
     case UI_R_REMAP_SHADER:
         remaps_.push_back({menuStr(a[0]), menuStr(a[1])});
+        renderer_.note("RemapShader");
         return 0;
     case UI_R_REGISTERFONT:
         if (a[2])
             fillFont(menuStr(a[0]), (int)a[1], (fontInfo_t*)a[2]);
         return 0;
     case UI_R_SETCOLOR:
-    {
-        HostMenuDraw d = {};
-        const float* rgba = (const float*)a[0];
-        d.kind = rgba ? HostMenuDraw::SET_COLOR : HostMenuDraw::RESET_COLOR;
-        for (int i = 0; i < 4; i++)
-            d.color[i] = rgba ? rgba[i] : 1.0f;
-        draws_.push_back(d);
+        renderer_.setColor((const float*)a[0]);
         return 0;
-    }
     case UI_R_DRAWSTRETCHPIC:
+    case UI_R_DRAWROTATEDPIC:
     {
-        HostMenuDraw d = {};
-        d.kind = HostMenuDraw::STRETCH_PIC;
-        float* f[8] = {&d.x, &d.y, &d.w, &d.h, &d.s1, &d.t1, &d.s2, &d.t2};
+        float f[8];
         for (int i = 0; i < 8; i++)
-            *f[i] = HostMenuArgFloat(a[i]);
-        d.shader = (int)a[8];
-        draws_.push_back(d);
+            f[i] = HostMenuArgFloat(a[i]);
+        if (number == UI_R_DRAWSTRETCHPIC)
+            renderer_.drawStretchPic(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], (int)a[8]);
+        else
+            renderer_.drawRotatedPic(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], (int)a[8],
+                                     HostMenuArgFloat(a[9]));
         return 0;
     }
+    case UI_R_CLEARSCENE:
+        renderer_.clearScene();
+        return 0;
     case UI_R_MODELBOUNDS:
         if (float* mins = (float*)a[1])
             mins[0] = mins[1] = mins[2] = -16.0f;
@@ -637,7 +628,15 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
             maxs[0] = maxs[1] = maxs[2] = 16.0f;
         return 0;
     case UI_S_REGISTERSOUND:
-        return menuStr(a[0])[0] ? registerName(sounds_, menuStr(a[0])) : 0;
+    {
+        std::string name = menuStr(a[0]);
+        if (name.empty())
+            return 0;
+        if (int known = nameHandle(sounds_, name))
+            return known;
+        sounds_.push_back(lower(name));
+        return (intptr_t)sounds_.size();
+    }
     case UI_S_STARTLOCALSOUND:
         localSounds_.push_back({(int)a[0], (int)a[1]});
         return 0;
@@ -649,7 +648,13 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
         return 0;
     case UI_CIN_PLAYCINEMATIC:
         return nextCinematic_++;
-    default: // scenes, cinematics and the rest are accepted and recorded only
+    default:
+    {
+        // scenes, cinematics and the rest are accepted and recorded by name
+        const uiSyscallInfo_t* info = UI_SyscallInfo(number);
+        if (number >= UI_R_ADDREFENTITYTOSCENE && number <= UI_UPDATESCREEN)
+            renderer_.note(info ? info->name : "renderer call");
         return 0;
+    }
     }
 }

@@ -17,6 +17,7 @@
 #include "host_files.h"
 #include "host_module.h"
 #include "host_parser.h"
+#include "host_renderer.h"
 #include "ui_public.h"
 
 struct HostMenuCall
@@ -29,20 +30,6 @@ struct HostMenuCommand
 {
     int when; // EXEC_NOW, EXEC_INSERT or EXEC_APPEND
     std::string text;
-};
-
-// one 2D call of the menu module, in screen pixels
-struct HostMenuDraw
-{
-    enum Kind
-    {
-        SET_COLOR,
-        RESET_COLOR,
-        STRETCH_PIC,
-    } kind;
-    float color[4];
-    float x, y, w, h, s1, t1, s2, t2;
-    int shader;
 };
 
 struct HostMenuSound
@@ -79,12 +66,13 @@ class HostMenu
         realSeconds_ = seconds;
         realRecord_ = record;
     }
+    // the video size the module is told and the size of the recorded 2D layer
     void setVideoSize(int width, int height);
     void setConfigString(int index, const std::string& text) { configStrings_[index] = text; }
     void bindKey(int key, const std::string& command);
     void setKeyDown(int key, bool down) { keysDown_[key] = down; }
-    // pictures by these names are not found (registration gives 0)
-    void refusePicture(const std::string& name) { refusedPictures_.push_back(lower(name)); }
+    // pictures by this name are not found (registration gives 0)
+    void refusePicture(const std::string& name) { renderer_.markMissing(name); }
     void setArgs(const std::vector<std::string>& args) { args_ = args; }
 
     // --- inspection
@@ -100,11 +88,11 @@ class HostMenu
     const std::vector<HostMenuCommand>& commands() const { return commands_; }
     // the command buffer as the module filled it (inserts first, appends last)
     const std::string& commandBuffer() const { return buffer_; }
-    const std::vector<HostMenuDraw>& draws() const { return draws_; }
-    void clearDraws() { draws_.clear(); }
+    // every renderer call the module made, in order
+    HostRenderer& renderer() { return renderer_; }
     const std::map<int, std::string>& bindings() const { return bindings_; }
+    // the handle of a picture the module registered, 0 when it registered none by that name
     int pictureHandle(const std::string& name) const;
-    std::string pictureName(int handle) const;
     const std::vector<std::pair<std::string, std::string>>& remaps() const { return remaps_; }
     const std::vector<HostMenuSound>& localSounds() const { return localSounds_; }
     const std::vector<std::string>& backgroundTracks() const { return backgroundTracks_; }
@@ -119,9 +107,9 @@ class HostMenu
 
   private:
     static std::string lower(const std::string& s);
+    static int nameHandle(const std::vector<std::string>& names, const std::string& name);
     void print(const std::string& text);
     void fault(const std::string& text);
-    int registerName(std::vector<std::string>& names, const std::string& name);
     intptr_t cvarCall(int number, const intptr_t* a);
     intptr_t fileCall(int number, const intptr_t* a);
     intptr_t parserCall(int number, const intptr_t* a);
@@ -155,12 +143,9 @@ class HostMenu
     int vidHeight_ = 480;
     std::map<int, std::string> configStrings_;
 
-    std::vector<std::string> pictures_; // handle = index + 1
-    std::vector<std::string> refusedPictures_;
-    std::vector<std::string> models_;
-    std::vector<std::string> sounds_;
+    HostRenderer renderer_;
+    std::vector<std::string> sounds_; // handle = index + 1
     std::vector<std::pair<std::string, std::string>> remaps_;
-    std::vector<HostMenuDraw> draws_;
     std::vector<HostMenuSound> localSounds_;
     std::vector<std::string> backgroundTracks_;
     int nextCinematic_ = 1;

@@ -164,18 +164,30 @@ TEST_F(MenuHostCallTest, KeysBindingsAndSounds)
     EXPECT_EQ(host.localSounds()[0].channel, CHAN_LOCAL_SOUND);
 }
 
-TEST_F(MenuHostCallTest, TwoDimensionalCallsAreRecordedInScreenPixels)
+TEST_F(MenuHostCallTest, TwoDimensionalCallsReachTheRendererRecorder)
 {
+    host.renderer().beginFrame();
     vec4_t red = {1, 0, 0, 1};
+    int shader = trap_R_RegisterShaderNoMip("ui/assets/box");
     trap_R_SetColor(red);
-    trap_R_DrawStretchPic(1.5f, 2, 3, 4, 0, 0, 1, 1, 9);
+    trap_R_DrawStretchPic(1.5f, 2, 3, 4, 0, 0, 1, 1, shader);
     trap_R_SetColor(nullptr);
-    const std::vector<HostMenuDraw>& d = host.draws();
+    std::vector<HostRenderCall> d = host.renderer().frameCalls();
     ASSERT_EQ(d.size(), 3u);
-    EXPECT_EQ(d[0].kind, HostMenuDraw::SET_COLOR);
-    EXPECT_FLOAT_EQ(d[1].x, 1.5f);
-    EXPECT_EQ(d[1].shader, 9);
-    EXPECT_EQ(d[2].kind, HostMenuDraw::RESET_COLOR);
+    EXPECT_EQ(d[0].op, HOST_RENDER_SET_COLOR);
+    EXPECT_FLOAT_EQ(d[0].v[0], 1.0f);
+    EXPECT_EQ(d[1].op, HOST_RENDER_STRETCH_PIC);
+    EXPECT_FLOAT_EQ(d[1].v[0], 1.5f);
+    EXPECT_EQ(d[1].handle, shader);
+    EXPECT_EQ(host.renderer().shaderName(shader), "ui/assets/box");
+    EXPECT_EQ(d[2].op, HOST_RENDER_SET_COLOR);
+    EXPECT_FLOAT_EQ(d[2].v[1], 1.0f); // reset to white
+
+    // the frame's 2D layer has the module's video size
+    host.setVideoSize(800, 600);
+    HostImage image = host.renderer().paintFrame2D();
+    EXPECT_EQ(image.width, 800);
+    EXPECT_EQ(image.height, 600);
 }
 
 TEST_F(MenuHostCallTest, ModuleErrorsEndTheCallNotTheHost)

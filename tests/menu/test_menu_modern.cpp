@@ -395,21 +395,21 @@ TEST_F(MenuModernTest, ThemedPicturesDrawBodyAndAccent)
     ASSERT_TRUE(enabled());
     int classic = 0;
     host.runGuarded([&] { classic = DC->registerShaderNoMip("ui/assets/slider2.tga"); });
-    host.clearDraws();
+    host.renderer().beginFrame();
     vec4_t white = {1, 1, 1, 1};
     host.runGuarded([&] { VKR_ModernThemePicture(10, 20, 30, 40, classic, white); });
 
     // body in the muted ink (a track), accent in the accent colour, then the colour back
-    const std::vector<HostMenuDraw>& d = host.draws();
+    std::vector<HostRenderCall> d = host.renderer().frameCalls();
     ASSERT_EQ(d.size(), 5u);
-    EXPECT_EQ(d[0].kind, HostMenuDraw::SET_COLOR);
-    EXPECT_FLOAT_EQ(d[0].color[0], 0.55f);
-    EXPECT_EQ(host.pictureName(d[1].shader), "vkr2_ui/theme/slider_track_body");
-    EXPECT_FLOAT_EQ(d[2].color[2], 0.94f);
-    EXPECT_EQ(host.pictureName(d[3].shader), "vkr2_ui/theme/slider_track_accent");
-    EXPECT_FLOAT_EQ(d[4].color[0], 1.0f);
+    EXPECT_EQ(d[0].op, HOST_RENDER_SET_COLOR);
+    EXPECT_FLOAT_EQ(d[0].v[0], 0.55f);
+    EXPECT_EQ(host.renderer().shaderName(d[1].handle), "vkr2_ui/theme/slider_track_body");
+    EXPECT_FLOAT_EQ(d[2].v[2], 0.94f);
+    EXPECT_EQ(host.renderer().shaderName(d[3].handle), "vkr2_ui/theme/slider_track_accent");
+    EXPECT_FLOAT_EQ(d[4].v[0], 1.0f);
     // the picture lands on the screen through the menu viewport (640 x 480 here)
-    EXPECT_GT(d[1].w, 0.0f);
+    EXPECT_GT(d[1].v[2], 0.0f);
 
     // a picture that could not be loaded is not themed
     EXPECT_EQ(host.pictureHandle("vkr2_ui/theme/icons/lock_body"), 0);
