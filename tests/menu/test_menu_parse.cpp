@@ -402,3 +402,23 @@ TEST_F(MenuFileTest, PoolExhaustionFailsTheMenuAndLaterMenusOfTheLoad)
               std::string::npos);
     EXPECT_LE(UI_MemoryPoolUsed(), UI_MEM_POOL_SIZE);
 }
+
+TEST_F(MenuFileTest, LongScriptBlocksAreCutAt4095Characters)
+{
+    std::string text = "menuDef { name m onOpen {";
+    for (int i = 0; i < 1000; i++)
+        text += " setcvar ui_long " + std::to_string(i) + " ;";
+    text += " } }";
+    parse(text);
+    menuDef_t* m = menu("m");
+    ASSERT_NE(m, nullptr) << host.consoleText();
+    ASSERT_NE(m->onOpen, nullptr);
+    EXPECT_EQ(strlen(m->onOpen), (size_t)MAX_SCRIPT_TEXT - 1);
+    EXPECT_EQ(std::string(m->onOpen, 24), "\"setcvar\" \"ui_long\" 0 ; ");
+
+    // running it stops at the cut; a word cut in half goes to the module
+    host.runGuarded([&] { Menus_ActivateByName("m", kfalse); });
+    int last = atoi(host.cvars().string("ui_long").c_str());
+    EXPECT_GT(last, 100);
+    EXPECT_LT(last, 1000);
+}

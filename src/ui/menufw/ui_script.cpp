@@ -48,6 +48,7 @@ static kboolean Int_Parse(const char** p, int* i)
     const char* token = COM_ParseExt(p, kfalse);
     if (token && token[0] != '\0')
     {
+        String_Alloc(token); // every word read is interned
         *i = K_atoi(token);
         return ktrue;
     }
@@ -59,6 +60,7 @@ static kboolean Float_Parse(const char** p, float* f)
     const char* token = COM_ParseExt(p, kfalse);
     if (token && token[0] != '\0')
     {
+        String_Alloc(token);
         *f = (float)K_atof(token);
         return ktrue;
     }
