@@ -312,6 +312,16 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
         menuCopyOut(a[1], a[2], it == configStrings_.end() ? "" : it->second);
         return 1;
     }
+    case UI_GETCLIENTSTATE:
+        if (uiClientState_t* out = (uiClientState_t*)a[0])
+        {
+            std::memset(out, 0, sizeof(*out));
+            out->connState = CA_DISCONNECTED;
+        }
+        return 0;
+    case UI_GETCLIPBOARDDATA:
+        menuCopyOut(a[0], a[1], "");
+        return 0;
     case UI_MEMORY_REMAINING:
         return 32 * 1024 * 1024;
     case UI_GETHUNKDATA:

@@ -262,6 +262,32 @@ typedef struct
     int isFullscreen;
 } glconfig_t;
 
+// connection states of the host
+enum connstate_t
+{
+    CA_UNINITIALIZED = 0,
+    CA_DISCONNECTED = 1,
+    CA_AUTHORIZING = 2,
+    CA_CONNECTING = 3,
+    CA_CHALLENGING = 4,
+    CA_CONNECTED = 5,
+    CA_LOADING = 6,
+    CA_PRIMED = 7,
+    CA_ACTIVE = 8,
+    CA_CINEMATIC = 9,
+};
+
+// the host's connection as the menus show it
+typedef struct
+{
+    int connState;
+    int connectPacketCount;
+    int clientNum;
+    char servername[MAX_STRING_CHARS];
+    char updateInfoString[MAX_STRING_CHARS];
+    char messageString[MAX_STRING_CHARS];
+} uiClientState_t;
+
 // exec modes of the command buffer
 enum cbufExec_t
 {

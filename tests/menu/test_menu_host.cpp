@@ -196,3 +196,24 @@ TEST_F(MenuHostCallTest, ModuleErrorsEndTheCallNotTheHost)
     EXPECT_FALSE(finished);
     EXPECT_EQ(host.lastError(), "menu broke");
 }
+
+TEST_F(MenuHostCallTest, EveryCallOfTheMenuSideIsAnsweredWithEmptyArguments)
+{
+    // null pointers, zero handles and empty names: each call answers without a fault
+    for (int i = 0; i < uiSyscallTableCount; i++)
+    {
+        const uiSyscallInfo_t& info = uiSyscallTable[i];
+        if (info.number == UI_ERROR)
+            continue;
+        intptr_t args[16] = {0};
+        SCOPED_TRACE(info.name);
+        EXPECT_TRUE(host.runGuarded([&] { host.dispatch(info.number, args); }));
+    }
+    EXPECT_TRUE(host.faults().empty()) << host.faults().front();
+
+    char clip[8];
+    memset(clip, 'x', sizeof(clip));
+    HostMenu::systemCall(UI_GETCLIPBOARDDATA, (intptr_t)clip, (intptr_t)sizeof(clip),
+                         (intptr_t)UI_SYSCALL_TERMINATOR);
+    EXPECT_STREQ(clip, "");
+}
