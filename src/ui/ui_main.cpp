@@ -1,19 +1,20 @@
 // Menu module entry points.
 #include <cstdint>
 
-typedef intptr_t (*syscallFn_t)(intptr_t num, ...);
+#include "ui_syscalls.h"
 
-static syscallFn_t syscall_;
-
-extern "C" __attribute__((visibility("default"))) void dllEntry(syscallFn_t syscallptr)
+extern "C" __attribute__((visibility("default"))) void dllEntry(uiSyscall_t syscallptr)
 {
-    syscall_ = syscallptr;
+    UI_SetSystemCall(syscallptr);
 }
 
 extern "C" __attribute__((visibility("default"))) intptr_t
 vmMain(int command, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
        intptr_t, intptr_t, intptr_t, intptr_t)
 {
-    (void)command;
+    if (command == UI_GETAPIVERSION)
+    {
+        return UI_API_VERSION;
+    }
     return -1;
 }

@@ -1,0 +1,671 @@
+#include "host_menu.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <strings.h>
+
+namespace
+{
+HostMenu* g_activeMenuHost = nullptr;
+
+// UI_ERROR never returns to the module: this unwinds to the host's frame around the call.
+struct HostMenuError
+{
+    std::string message;
+};
+
+const char* menuStr(intptr_t arg)
+{
+    return arg ? (const char*)arg : "";
+}
+
+void menuCopyOut(intptr_t buffer, intptr_t size, const std::string& text)
+{
+    char* buf = (char*)buffer;
+    if (!buf || size <= 0)
+        return;
+    size_t n = text.size() < (size_t)size - 1 ? text.size() : (size_t)size - 1;
+    std::memcpy(buf, text.data(), n);
+    buf[n] = 0;
+}
+
+intptr_t menuFloatResult(float f)
+{
+    int32_t bits;
+    std::memcpy(&bits, &f, sizeof(bits));
+    return (intptr_t)bits;
+}
+
+struct KeyName
+{
+    int key;
+    const char* name;
+};
+
+const KeyName kKeyNames[] = {
+    {9, "TAB"},        {13, "ENTER"},       {27, "ESCAPE"},     {32, "SPACE"},   {127, "BACKSPACE"},
+    {129, "CAPSLOCK"}, {132, "UPARROW"},    {133, "DOWNARROW"}, {136, "ALT"},    {137, "CTRL"},
+    {138, "SHIFT"},    {139, "INS"},        {140, "DEL"},       {178, "MOUSE1"}, {179, "MOUSE2"},
+    {180, "MOUSE3"},   {183, "MWHEELDOWN"}, {184, "MWHEELUP"},
+};
+
+std::string keyName(int key)
+{
+    for (const KeyName& k : kKeyNames)
+        if (k.key == key)
+            return k.name;
+    if (key >= 145 && key <= 156)
+        return "F" + std::to_string(key - 144);
+    if (key > 32 && key < 127)
+        return std::string(1, (char)key);
+    char buf[16];
+    std::snprintf(buf, sizeof(buf), "0x%02x", key & 0xff);
+    return buf;
+}
+} // namespace
+
+HostMenu::HostMenu() : parser_(files_)
+{
+    g_activeMenuHost = this;
+    cvars_.setPrinter(cvarPrint, this);
+    parser_.setPrinter(cvarPrint, this);
+    renderer_.setFiles(&files_);
+    renderer_.setScreenSize(vidWidth_, vidHeight_);
+}
+
+HostMenu::~HostMenu()
+{
+    module_.unload();
+    files_.closeAll();
+    if (g_activeMenuHost == this)
+        g_activeMenuHost = nullptr;
+}
+
+void HostMenu::cvarPrint(void* ctx, const std::string& text)
+{
+    ((HostMenu*)ctx)->print(text);
+}
+
+void HostMenu::setOutput(outputFn_t fn, void* ctx)
+{
+    output_ = fn;
+    outputCtx_ = ctx;
+}
+
+void HostMenu::setRoots(const std::string& baseDir, const std::string& gameDir,
+                        const std::string& writeDir)
+{
+    files_.setRoots(baseDir, gameDir, writeDir);
+}
+
+void HostMenu::setVideoSize(int width, int height)
+{
+    vidWidth_ = width;
+    vidHeight_ = height;
+    renderer_.setScreenSize(width, height);
+}
+
+void HostMenu::bindKey(int key, const std::string& command)
+{
+    if (command.empty())
+        bindings_.erase(key);
+    else
+        bindings_[key] = command;
+}
+
+bool HostMenu::loadModule(const std::string& path)
+{
+    if (!module_.load(path, (hostSyscall_t)systemCall))
+    {
+        print("could not load the menu module: " + module_.error() + "\n");
+        return false;
+    }
+    return true;
+}
+
+intptr_t HostMenu::callModule(int command, intptr_t a0, intptr_t a1, intptr_t a2)
+{
+    intptr_t result = 0;
+    runGuarded([&] { result = module_.call(command, a0, a1, a2); });
+    return result;
+}
+
+bool HostMenu::runGuarded(const std::function<void()>& fn)
+{
+    moduleDepth_++;
+    try
+    {
+        fn();
+    }
+    catch (const HostMenuError& e)
+    {
+        moduleDepth_--;
+        lastError_ = e.message;
+        print("menu module error: " + e.message + "\n");
+        return false;
+    }
+    moduleDepth_--;
+    return true;
+}
+
+void HostMenu::print(const std::string& text)
+{
+    console_ += text;
+    if (output_)
+        output_(outputCtx_, text);
+}
+
+void HostMenu::fault(const std::string& text)
+{
+    faults_.push_back(text);
+    print("host fault: " + text + "\n");
+}
+
+int HostMenu::callCount(int number) const
+{
+    auto it = callCounts_.find(number);
+    return it == callCounts_.end() ? 0 : it->second;
+}
+
+std::string HostMenu::lower(const std::string& s)
+{
+    std::string out = s;
+    for (char& c : out)
+        c = (char)std::tolower((unsigned char)c);
+    return out;
+}
+
+int HostMenu::nameHandle(const std::vector<std::string>& names, const std::string& name)
+{
+    std::string key = lower(name);
+    for (size_t i = 0; i < names.size(); i++)
+        if (names[i] == key)
+            return (int)i + 1;
+    return 0;
+}
+
+int HostMenu::pictureHandle(const std::string& name) const
+{
+    for (int handle = 1;; handle++)
+    {
+        std::string known = renderer_.shaderName(handle);
+        if (known.empty())
+            return 0;
+        if (known == name)
+            return handle;
+    }
+}
+
+int HostMenu::soundHandle(const std::string& name) const
+{
+    return nameHandle(sounds_, name);
+}
+
+intptr_t HostMenu::systemCall(intptr_t number, ...)
+{
+    HostMenu* host = g_activeMenuHost;
+    const uiSyscallInfo_t* info = UI_SyscallInfo((int)number);
+    if (!host)
+        return 0;
+    if (!info)
+    {
+        char buf[128];
+        std::snprintf(buf, sizeof(buf), "call %ld is not a call this host answers", (long)number);
+        host->fault(buf);
+        return 0;
+    }
+    intptr_t args[16] = {0};
+    va_list ap;
+    va_start(ap, number);
+    for (int i = 0; i < info->argCount && i < 16; i++)
+        args[i] = va_arg(ap, intptr_t);
+    intptr_t terminator = va_arg(ap, intptr_t);
+    va_end(ap);
+    if (terminator != UI_SYSCALL_TERMINATOR)
+    {
+        char buf[192];
+        std::snprintf(buf, sizeof(buf),
+                      "call %d (%s): wrong argument count, -1337 does not follow argument %d; "
+                      "the call is not carried out",
+                      (int)number, info->name, info->argCount);
+        host->callLog_.push_back({(int)number, "bad argument count"});
+        host->fault(buf);
+        return 0;
+    }
+    return host->dispatch((int)number, args);
+}
+
+void HostMenu::executeText(int when, const std::string& text)
+{
+    commands_.push_back({when, text});
+    switch (when)
+    {
+    case EXEC_INSERT:
+        buffer_ = text + buffer_;
+        break;
+    case EXEC_APPEND:
+        buffer_ += text;
+        break;
+    default: // EXEC_NOW: the host runs it at once; it never enters the buffer
+        break;
+    }
+}
+
+intptr_t HostMenu::dispatch(int number, const intptr_t* a)
+{
+    callCounts_[number]++;
+    callLog_.push_back({number, number == UI_PRINT || number == UI_ERROR ? menuStr(a[0]) : ""});
+
+    switch (number)
+    {
+    case UI_ERROR:
+        if (moduleDepth_ == 0)
+        {
+            fault(std::string("UI_ERROR outside a module call: ") + menuStr(a[0]));
+            return 0;
+        }
+        throw HostMenuError{menuStr(a[0])};
+    case UI_PRINT:
+        print(menuStr(a[0]));
+        return 0;
+    case UI_MILLISECONDS:
+        return milliseconds_;
+    case UI_ARGC:
+        return (intptr_t)args_.size();
+    case UI_ARGV:
+    {
+        int n = (int)a[0];
+        menuCopyOut(a[1], a[2], n >= 0 && n < (int)args_.size() ? args_[(size_t)n] : "");
+        return 0;
+    }
+    case UI_CMD_EXECUTETEXT:
+        executeText((int)a[0], menuStr(a[1]));
+        return 0;
+    case UI_ADDCOMMAND:
+        return 0;
+    case UI_REAL_TIME:
+        if (ktime_t* out = (ktime_t*)a[0])
+            *out = realRecord_;
+        return realSeconds_;
+    case UI_GETGLCONFIG:
+        if (glconfig_t* out = (glconfig_t*)a[0])
+        {
+            std::memset(out, 0, sizeof(*out));
+            menuCopyOut((intptr_t)out->renderer_string, sizeof(out->renderer_string), "stand-in");
+            out->vidWidth = vidWidth_;
+            out->vidHeight = vidHeight_;
+            out->windowAspect = (float)vidWidth_ / (float)vidHeight_;
+            out->colorBits = 32;
+            out->depthBits = 24;
+        }
+        return 0;
+    case UI_GETCONFIGSTRING:
+    {
+        int index = (int)a[0];
+        if (index < 0 || index >= MAX_CONFIGSTRINGS)
+        {
+            menuCopyOut(a[1], a[2], "");
+            return 0;
+        }
+        auto it = configStrings_.find(index);
+        menuCopyOut(a[1], a[2], it == configStrings_.end() ? "" : it->second);
+        return 1;
+    }
+    case UI_GETCLIENTSTATE:
+        if (uiClientState_t* out = (uiClientState_t*)a[0])
+        {
+            std::memset(out, 0, sizeof(*out));
+            out->connState = CA_DISCONNECTED;
+        }
+        return 0;
+    case UI_GETCLIPBOARDDATA:
+        menuCopyOut(a[0], a[1], "");
+        return 0;
+    case UI_MEMORY_REMAINING:
+        return 32 * 1024 * 1024;
+    case UI_GETHUNKDATA:
+        if (int* used = (int*)a[0])
+            *used = 0;
+        if (int* expected = (int*)a[1])
+            *expected = -1;
+        return 0;
+    default:
+        break;
+    }
+    if (number >= UI_CVAR_SET && number <= UI_CVAR_INFOSTRINGBUFFER)
+        return cvarCall(number, a);
+    if (number == UI_CVAR_REGISTER || number == UI_CVAR_UPDATE)
+        return cvarCall(number, a);
+    if ((number >= UI_FS_FOPENFILE && number <= UI_FS_DELETEFILE))
+        return fileCall(number, a);
+    if (number >= UI_PC_ADD_GLOBAL_DEFINE && number <= UI_PC_UNREAD_TOKEN)
+        return parserCall(number, a);
+    if (number >= UI_KEY_KEYNUMTOSTRINGBUF && number <= UI_KEY_SETCATCHER)
+        return keyCall(number, a);
+    return rendererCall(number, a);
+}
+
+intptr_t HostMenu::cvarCall(int number, const intptr_t* a)
+{
+    switch (number)
+    {
+    case UI_CVAR_SET:
+        cvars_.set(menuStr(a[0]), menuStr(a[1]), HOST_SET_MODULE);
+        return 0;
+    case UI_CVAR_SETVALUE:
+    {
+        char buf[64];
+        float f = HostMenuArgFloat(a[1]);
+        if (f == (float)(int)f)
+            std::snprintf(buf, sizeof(buf), "%i", (int)f);
+        else
+            std::snprintf(buf, sizeof(buf), "%f", (double)f);
+        cvars_.set(menuStr(a[0]), buf, HOST_SET_MODULE);
+        return 0;
+    }
+    case UI_CVAR_VARIABLEVALUE:
+        return menuFloatResult(cvars_.value(menuStr(a[0])));
+    case UI_CVAR_VARIABLESTRINGBUFFER:
+        menuCopyOut(a[1], a[2], cvars_.string(menuStr(a[0])));
+        return 0;
+    case UI_CVAR_LATCHEDVARIABLESTRINGBUFFER:
+        menuCopyOut(a[1], a[2], cvars_.latchedString(menuStr(a[0])));
+        return 0;
+    case UI_CVAR_RESET:
+        if (const HostCvar* var = cvars_.find(menuStr(a[0])))
+            cvars_.set(var->name, var->resetString, HOST_SET_MODULE);
+        return 0;
+    case UI_CVAR_CREATE:
+        cvars_.registerVar(menuStr(a[0]), menuStr(a[1]), (int)a[2]);
+        return 0;
+    case UI_CVAR_INFOSTRINGBUFFER:
+        menuCopyOut(a[1], a[2], cvars_.infoString((int)a[0]));
+        return 0;
+    case UI_CVAR_REGISTER:
+    {
+        int handle = cvars_.registerVar(menuStr(a[1]), menuStr(a[2]), (int)a[3]);
+        if (vmCvar_t* mirror = (vmCvar_t*)a[0])
+        {
+            const HostCvar* var = cvars_.byHandle(handle);
+            mirror->handle = handle;
+            mirror->modificationCount = var ? var->modificationCount : 0;
+            mirror->value = var ? var->value : 0.0f;
+            mirror->integer = var ? var->integer : 0;
+            menuCopyOut((intptr_t)mirror->string, sizeof(mirror->string),
+                        var ? var->string : std::string());
+        }
+        return 0;
+    }
+    case UI_CVAR_UPDATE:
+    {
+        vmCvar_t* mirror = (vmCvar_t*)a[0];
+        const HostCvar* var = mirror ? cvars_.byHandle(mirror->handle) : nullptr;
+        if (!var)
+            return 0;
+        mirror->modificationCount = var->modificationCount;
+        mirror->value = var->value;
+        mirror->integer = var->integer;
+        menuCopyOut((intptr_t)mirror->string, sizeof(mirror->string), var->string);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+intptr_t HostMenu::fileCall(int number, const intptr_t* a)
+{
+    switch (number)
+    {
+    case UI_FS_FOPENFILE:
+    {
+        int handle = 0;
+        int len = files_.open(menuStr(a[0]), (int)a[2], handle);
+        if (int* out = (int*)a[1])
+            *out = handle;
+        return len;
+    }
+    case UI_FS_READ:
+        files_.read((void*)a[0], (int)a[1], (int)a[2]);
+        return 0;
+    case UI_FS_WRITE:
+        files_.write((const void*)a[0], (int)a[1], (int)a[2]);
+        return 0;
+    case UI_FS_FCLOSEFILE:
+        files_.close((int)a[0]);
+        return 0;
+    case UI_FS_GETFILELIST:
+    {
+        // names of the folder's files with the extension, each with its zero byte
+        std::vector<std::string> names = files_.list(menuStr(a[0]), menuStr(a[1]));
+        char* out = (char*)a[2];
+        int size = (int)a[3];
+        int used = 0, count = 0;
+        for (const std::string& n : names)
+        {
+            if (!out || used + (int)n.size() + 1 > size)
+                break;
+            std::memcpy(out + used, n.c_str(), n.size() + 1);
+            used += (int)n.size() + 1;
+            count++;
+        }
+        return count;
+    }
+    case UI_FS_DELETEFILE:
+    {
+        // deletes only inside the write folder
+        std::string path = menuStr(a[0]);
+        if (!files_.pathIsSafe(path) || files_.writeDir().empty())
+            return 0;
+        return std::remove((files_.writeDir() + "/" + path).c_str()) == 0 ? 1 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+intptr_t HostMenu::parserCall(int number, const intptr_t* a)
+{
+    switch (number)
+    {
+    case UI_PC_LOAD_SOURCE:
+        return parser_.load(menuStr(a[0]));
+    case UI_PC_FREE_SOURCE:
+        return parser_.free((int)a[0]) ? 1 : 0;
+    case UI_PC_READ_TOKEN:
+    {
+        pc_token_t* out = (pc_token_t*)a[1];
+        HostToken tok;
+        bool ok = parser_.read((int)a[0], tok);
+        if (out)
+            std::memset(out, 0, sizeof(*out));
+        if (!ok)
+            return 0;
+        if (out)
+        {
+            out->type = tok.type;
+            out->subtype = tok.subtype;
+            out->intvalue = tok.intvalue;
+            out->floatvalue = tok.floatvalue;
+            menuCopyOut((intptr_t)out->string, sizeof(out->string), tok.string);
+            out->line = tok.line;
+            out->linescrossed = tok.linescrossed;
+        }
+        return 1;
+    }
+    case UI_PC_SOURCE_FILE_AND_LINE:
+    {
+        std::string file;
+        int line = 0;
+        if (!parser_.fileAndLine((int)a[0], file, line))
+            return 0;
+        menuCopyOut(a[1], MAX_QPATH, file);
+        if (int* l = (int*)a[2])
+            *l = line;
+        return 1;
+    }
+    case UI_PC_UNREAD_TOKEN:
+        return parser_.unread((int)a[0]) ? 1 : 0;
+    default: // global defines are not offered
+        return 0;
+    }
+}
+
+intptr_t HostMenu::keyCall(int number, const intptr_t* a)
+{
+    switch (number)
+    {
+    case UI_KEY_KEYNUMTOSTRINGBUF:
+        menuCopyOut(a[1], a[2], keyName((int)a[0]));
+        return 0;
+    case UI_KEY_GETBINDINGBUF:
+    {
+        auto it = bindings_.find((int)a[0]);
+        menuCopyOut(a[1], a[2], it == bindings_.end() ? "" : it->second);
+        return 0;
+    }
+    case UI_KEY_SETBINDING:
+        bindKey((int)a[0], menuStr(a[1]));
+        return 0;
+    case UI_KEY_BINDINGTOKEYS:
+    {
+        int keys[2] = {-1, -1};
+        int found = 0;
+        for (const auto& b : bindings_)
+            if (found < 2 && !strcasecmp(b.second.c_str(), menuStr(a[0])))
+                keys[found++] = b.first;
+        if (int* k1 = (int*)a[1])
+            *k1 = keys[0];
+        if (int* k2 = (int*)a[2])
+            *k2 = keys[1];
+        return 0;
+    }
+    case UI_KEY_ISDOWN:
+    {
+        auto it = keysDown_.find((int)a[0]);
+        return it != keysDown_.end() && it->second ? 1 : 0;
+    }
+    case UI_KEY_GETOVERSTRIKEMODE:
+        return overstrike_ ? 1 : 0;
+    case UI_KEY_SETOVERSTRIKEMODE:
+        overstrike_ = a[0] != 0;
+        return 0;
+    case UI_KEY_CLEARSTATES:
+        keysDown_.clear();
+        return 0;
+    case UI_KEY_GETCATCHER:
+        return catcher_;
+    case UI_KEY_SETCATCHER:
+        catcher_ = (int)a[0];
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// Monospace metrics: every printable glyph is half the point size wide and advances by it.
+void HostMenu::fillFont(const std::string& name, int pointSize, fontInfo_t* font)
+{
+    std::memset(font, 0, sizeof(*font));
+    if (pointSize < 1)
+        pointSize = 1;
+    for (int c = 32; c < 127; c++)
+    {
+        // one picture per glyph, which the recorder paints with its own font
+        int glyph = renderer_.registerShader("fonts/" + name + "_" + std::to_string(pointSize) +
+                                             "_" + std::to_string(c));
+        renderer_.setGlyph(glyph, c);
+        glyphInfo_t& g = font->glyphs[c];
+        g.height = pointSize;
+        g.top = pointSize * 3 / 4;
+        g.bottom = -(pointSize / 4);
+        g.pitch = pointSize / 2;
+        g.xSkip = pointSize / 2;
+        g.imageWidth = pointSize / 2;
+        g.imageHeight = pointSize;
+        g.s = (float)(c % 16) / 16.0f;
+        g.t = (float)(c / 16) / 16.0f;
+        g.s2 = g.s + 1.0f / 16.0f;
+        g.t2 = g.t + 1.0f / 16.0f;
+        g.glyph = glyph;
+        menuCopyOut((intptr_t)g.shaderName, sizeof(g.shaderName), "fonts/" + name);
+    }
+    font->glyphScale = 48.0f / (float)pointSize;
+    menuCopyOut((intptr_t)font->name, sizeof(font->name), name);
+}
+
+intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
+{
+    switch (number)
+    {
+    case UI_R_REGISTERSHADERNOMIP:
+        return renderer_.registerShader(menuStr(a[0]));
+    case UI_R_REGISTERMODEL:
+        return renderer_.registerModel(menuStr(a[0]));
+    case UI_R_REGISTERSKIN:
+        return renderer_.registerSkin(menuStr(a[0]));
+    case UI_R_REMAP_SHADER:
+        remaps_.push_back({menuStr(a[0]), menuStr(a[1])});
+        renderer_.note("RemapShader");
+        return 0;
+    case UI_R_REGISTERFONT:
+        if (a[2])
+            fillFont(menuStr(a[0]), (int)a[1], (fontInfo_t*)a[2]);
+        return 0;
+    case UI_R_SETCOLOR:
+        renderer_.setColor((const float*)a[0]);
+        return 0;
+    case UI_R_DRAWSTRETCHPIC:
+    case UI_R_DRAWROTATEDPIC:
+    {
+        float f[8];
+        for (int i = 0; i < 8; i++)
+            f[i] = HostMenuArgFloat(a[i]);
+        if (number == UI_R_DRAWSTRETCHPIC)
+            renderer_.drawStretchPic(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], (int)a[8]);
+        else
+            renderer_.drawRotatedPic(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], (int)a[8],
+                                     HostMenuArgFloat(a[9]));
+        return 0;
+    }
+    case UI_R_CLEARSCENE:
+        renderer_.clearScene();
+        return 0;
+    case UI_R_MODELBOUNDS:
+        if (float* mins = (float*)a[1])
+            mins[0] = mins[1] = mins[2] = -16.0f;
+        if (float* maxs = (float*)a[2])
+            maxs[0] = maxs[1] = maxs[2] = 16.0f;
+        return 0;
+    case UI_S_REGISTERSOUND:
+    {
+        std::string name = menuStr(a[0]);
+        if (name.empty())
+            return 0;
+        if (int known = nameHandle(sounds_, name))
+            return known;
+        sounds_.push_back(lower(name));
+        return (intptr_t)sounds_.size();
+    }
+    case UI_S_STARTLOCALSOUND:
+        localSounds_.push_back({(int)a[0], (int)a[1]});
+        return 0;
+    case UI_S_STARTBACKGROUNDTRACK:
+        backgroundTracks_.push_back(menuStr(a[0]));
+        return 0;
+    case UI_S_STOPBACKGROUNDTRACK:
+        backgroundTracks_.push_back("");
+        return 0;
+    case UI_CIN_PLAYCINEMATIC:
+        return nextCinematic_++;
+    default:
+    {
+        // scenes, cinematics and the rest are accepted and recorded by name
+        const uiSyscallInfo_t* info = UI_SyscallInfo(number);
+        if (number >= UI_R_ADDREFENTITYTOSCENE && number <= UI_UPDATESCREEN)
+            renderer_.note(info ? info->name : "renderer call");
+        return 0;
+    }
+    }
+}

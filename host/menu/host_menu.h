@@ -1,0 +1,166 @@
+// The stand-in host, menu side: binds the menu module, answers its numbered calls and keeps
+// what tests inspect (call log, console text, command buffer, cvars, files, key bindings,
+// registered pictures, sounds and fonts, the 2D drawing the module asked for).
+//
+// One menu host is active at a time: the module's system-call function has no context, so
+// the active host is a process-wide pointer set while a host is alive.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host_cvars.h"
+#include "host_files.h"
+#include "host_module.h"
+#include "host_parser.h"
+#include "host_renderer.h"
+#include "ui_public.h"
+
+struct HostMenuCall
+{
+    int number;
+    std::string text; // the message of prints and errors, else empty
+};
+
+struct HostMenuCommand
+{
+    int when; // EXEC_NOW, EXEC_INSERT or EXEC_APPEND
+    std::string text;
+};
+
+struct HostMenuSound
+{
+    int sfx;
+    int channel;
+};
+
+class HostMenu
+{
+  public:
+    typedef void (*outputFn_t)(void* ctx, const std::string& text);
+
+    HostMenu();
+    ~HostMenu();
+    HostMenu(const HostMenu&) = delete;
+    HostMenu& operator=(const HostMenu&) = delete;
+
+    // --- set-up
+    void setOutput(outputFn_t fn, void* ctx);
+    void setRoots(const std::string& baseDir, const std::string& gameDir,
+                  const std::string& writeDir);
+    bool loadModule(const std::string& path);
+    // vmMain; a module error ends the call (false from runGuarded, 0 here)
+    intptr_t callModule(int command, intptr_t a0 = 0, intptr_t a1 = 0, intptr_t a2 = 0);
+    // Runs code that may call into the module's host calls (a module linked into the test);
+    // false when the module raised an error, whose text is in lastError().
+    bool runGuarded(const std::function<void()>& fn);
+
+    // --- what the host offers
+    void setMilliseconds(int ms) { milliseconds_ = ms; }
+    void setRealTime(int seconds, const ktime_t& record)
+    {
+        realSeconds_ = seconds;
+        realRecord_ = record;
+    }
+    // the video size the module is told and the size of the recorded 2D layer
+    void setVideoSize(int width, int height);
+    void setConfigString(int index, const std::string& text) { configStrings_[index] = text; }
+    void bindKey(int key, const std::string& command);
+    void setKeyDown(int key, bool down) { keysDown_[key] = down; }
+    // pictures by this name are not found (registration gives 0)
+    void refusePicture(const std::string& name) { renderer_.markMissing(name); }
+    void setArgs(const std::vector<std::string>& args) { args_ = args; }
+
+    // --- inspection
+    HostCvars& cvars() { return cvars_; }
+    HostFiles& files() { return files_; }
+    HostScriptParser& parser() { return parser_; }
+    HostModule& module() { return module_; }
+    const std::vector<HostMenuCall>& callLog() const { return callLog_; }
+    int callCount(int number) const;
+    const std::vector<std::string>& faults() const { return faults_; }
+    const std::string& consoleText() const { return console_; }
+    const std::string& lastError() const { return lastError_; }
+    const std::vector<HostMenuCommand>& commands() const { return commands_; }
+    // the command buffer as the module filled it (inserts first, appends last)
+    const std::string& commandBuffer() const { return buffer_; }
+    // every renderer call the module made, in order
+    HostRenderer& renderer() { return renderer_; }
+    const std::map<int, std::string>& bindings() const { return bindings_; }
+    // the handle of a picture the module registered, 0 when it registered none by that name
+    int pictureHandle(const std::string& name) const;
+    const std::vector<std::pair<std::string, std::string>>& remaps() const { return remaps_; }
+    const std::vector<HostMenuSound>& localSounds() const { return localSounds_; }
+    const std::vector<std::string>& backgroundTracks() const { return backgroundTracks_; }
+    int soundHandle(const std::string& name) const;
+    bool overstrike() const { return overstrike_; }
+    int catcher() const { return catcher_; }
+
+    // The system-call function handed to the module.
+    static intptr_t systemCall(intptr_t number, ...);
+    // The call with its arguments already read (the -1337 check done); public for tests.
+    intptr_t dispatch(int number, const intptr_t* args);
+
+  private:
+    static std::string lower(const std::string& s);
+    static int nameHandle(const std::vector<std::string>& names, const std::string& name);
+    void print(const std::string& text);
+    void fault(const std::string& text);
+    intptr_t cvarCall(int number, const intptr_t* a);
+    intptr_t fileCall(int number, const intptr_t* a);
+    intptr_t parserCall(int number, const intptr_t* a);
+    intptr_t rendererCall(int number, const intptr_t* a);
+    intptr_t keyCall(int number, const intptr_t* a);
+    void executeText(int when, const std::string& text);
+    void fillFont(const std::string& name, int pointSize, fontInfo_t* font);
+    static void cvarPrint(void* ctx, const std::string& text);
+
+    HostModule module_;
+    HostCvars cvars_;
+    HostFiles files_;
+    HostScriptParser parser_;
+    outputFn_t output_ = nullptr;
+    void* outputCtx_ = nullptr;
+    int moduleDepth_ = 0;
+
+    std::vector<HostMenuCall> callLog_;
+    std::map<int, int> callCounts_;
+    std::vector<std::string> faults_;
+    std::string console_;
+    std::string lastError_;
+    std::vector<HostMenuCommand> commands_;
+    std::string buffer_;
+    std::vector<std::string> args_;
+
+    int milliseconds_ = 0;
+    int realSeconds_ = 0;
+    ktime_t realRecord_ = {};
+    int vidWidth_ = 640;
+    int vidHeight_ = 480;
+    std::map<int, std::string> configStrings_;
+
+    HostRenderer renderer_;
+    std::vector<std::string> sounds_; // handle = index + 1
+    std::vector<std::pair<std::string, std::string>> remaps_;
+    std::vector<HostMenuSound> localSounds_;
+    std::vector<std::string> backgroundTracks_;
+    int nextCinematic_ = 1;
+
+    std::map<int, std::string> bindings_;
+    std::map<int, bool> keysDown_;
+    bool overstrike_ = false;
+    int catcher_ = 0;
+};
+
+// Floats cross the call boundary as their 32-bit pattern read as a signed integer.
+inline float HostMenuArgFloat(intptr_t arg)
+{
+    int32_t bits = (int32_t)arg;
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}

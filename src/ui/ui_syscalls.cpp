@@ -1,0 +1,373 @@
+// The menu module's host calls. Every wrapper passes the call number, its arguments in the
+// host's order and the terminator; the host checks the terminator.
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "ui_syscalls.h"
+
+static uiSyscall_t syscall_ = nullptr;
+
+#define UI_CALL(...) syscall_(__VA_ARGS__, (intptr_t)UI_SYSCALL_TERMINATOR)
+#define UI_CALL0(n)  syscall_((intptr_t)(n), (intptr_t)UI_SYSCALL_TERMINATOR)
+
+void UI_SetSystemCall(uiSyscall_t syscall)
+{
+    syscall_ = syscall;
+}
+
+// a float's bit pattern, sign-extended to pointer width
+static intptr_t PASSFLOAT(float f)
+{
+    int32_t bits;
+    memcpy(&bits, &f, sizeof(bits));
+    return (intptr_t)bits;
+}
+
+static float FLOATRESULT(intptr_t result)
+{
+    int32_t bits = (int32_t)result;
+    float f;
+    memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+#define P(x) ((intptr_t)(x))
+
+void trap_Print(const char* string)
+{
+    UI_CALL(UI_PRINT, P(string));
+}
+
+void trap_Error(const char* string)
+{
+    UI_CALL(UI_ERROR, P(string));
+    abort(); // the host never returns from an error
+}
+
+int trap_Milliseconds(void)
+{
+    return (int)UI_CALL0(UI_MILLISECONDS);
+}
+
+void trap_Cvar_Register(vmCvar_t* cvar, const char* var_name, const char* value, int flags)
+{
+    UI_CALL(UI_CVAR_REGISTER, P(cvar), P(var_name), P(value), P(flags));
+}
+
+void trap_Cvar_Update(vmCvar_t* cvar)
+{
+    UI_CALL(UI_CVAR_UPDATE, P(cvar));
+}
+
+void trap_Cvar_Set(const char* var_name, const char* value)
+{
+    UI_CALL(UI_CVAR_SET, P(var_name), P(value));
+}
+
+float trap_Cvar_VariableValue(const char* var_name)
+{
+    return FLOATRESULT(UI_CALL(UI_CVAR_VARIABLEVALUE, P(var_name)));
+}
+
+void trap_Cvar_VariableStringBuffer(const char* var_name, char* buffer, int bufsize)
+{
+    UI_CALL(UI_CVAR_VARIABLESTRINGBUFFER, P(var_name), P(buffer), P(bufsize));
+}
+
+void trap_Cvar_LatchedVariableStringBuffer(const char* var_name, char* buffer, int bufsize)
+{
+    UI_CALL(UI_CVAR_LATCHEDVARIABLESTRINGBUFFER, P(var_name), P(buffer), P(bufsize));
+}
+
+void trap_Cvar_SetValue(const char* var_name, float value)
+{
+    UI_CALL(UI_CVAR_SETVALUE, P(var_name), PASSFLOAT(value));
+}
+
+void trap_Cvar_Reset(const char* name)
+{
+    UI_CALL(UI_CVAR_RESET, P(name));
+}
+
+void trap_Cvar_Create(const char* var_name, const char* var_value, int flags)
+{
+    UI_CALL(UI_CVAR_CREATE, P(var_name), P(var_value), P(flags));
+}
+
+void trap_Cvar_InfoStringBuffer(int bit, char* buffer, int bufsize)
+{
+    UI_CALL(UI_CVAR_INFOSTRINGBUFFER, P(bit), P(buffer), P(bufsize));
+}
+
+int trap_Argc(void)
+{
+    return (int)UI_CALL0(UI_ARGC);
+}
+
+void trap_Argv(int n, char* buffer, int bufferLength)
+{
+    UI_CALL(UI_ARGV, P(n), P(buffer), P(bufferLength));
+}
+
+void trap_Cmd_ExecuteText(int exec_when, const char* text)
+{
+    UI_CALL(UI_CMD_EXECUTETEXT, P(exec_when), P(text));
+}
+
+void trap_AddCommand(const char* cmdName)
+{
+    UI_CALL(UI_ADDCOMMAND, P(cmdName));
+}
+
+int trap_FS_FOpenFile(const char* qpath, fileHandle_t* f, fsMode_t mode)
+{
+    return (int)UI_CALL(UI_FS_FOPENFILE, P(qpath), P(f), P(mode));
+}
+
+void trap_FS_Read(void* buffer, int len, fileHandle_t f)
+{
+    UI_CALL(UI_FS_READ, P(buffer), P(len), P(f));
+}
+
+void trap_FS_Write(const void* buffer, int len, fileHandle_t f)
+{
+    UI_CALL(UI_FS_WRITE, P(buffer), P(len), P(f));
+}
+
+void trap_FS_FCloseFile(fileHandle_t f)
+{
+    UI_CALL(UI_FS_FCLOSEFILE, P(f));
+}
+
+int trap_FS_Delete(const char* filename)
+{
+    return (int)UI_CALL(UI_FS_DELETEFILE, P(filename));
+}
+
+qhandle_t trap_R_RegisterModel(const char* name)
+{
+    return (qhandle_t)UI_CALL(UI_R_REGISTERMODEL, P(name));
+}
+
+qhandle_t trap_R_RegisterSkin(const char* name)
+{
+    return (qhandle_t)UI_CALL(UI_R_REGISTERSKIN, P(name));
+}
+
+qhandle_t trap_R_RegisterShaderNoMip(const char* name)
+{
+    return (qhandle_t)UI_CALL(UI_R_REGISTERSHADERNOMIP, P(name));
+}
+
+void trap_R_ClearScene(void)
+{
+    UI_CALL0(UI_R_CLEARSCENE);
+}
+
+void trap_R_SetColor(const float* rgba)
+{
+    UI_CALL(UI_R_SETCOLOR, P(rgba));
+}
+
+void trap_R_DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2,
+                           float t2, qhandle_t hShader)
+{
+    UI_CALL(UI_R_DRAWSTRETCHPIC, PASSFLOAT(x), PASSFLOAT(y), PASSFLOAT(w), PASSFLOAT(h),
+            PASSFLOAT(s1), PASSFLOAT(t1), PASSFLOAT(s2), PASSFLOAT(t2), P(hShader));
+}
+
+void trap_R_RegisterFont(const char* fontName, int pointSize, fontInfo_t* font)
+{
+    UI_CALL(UI_R_REGISTERFONT, P(fontName), P(pointSize), P(font));
+}
+
+void trap_R_ModelBounds(qhandle_t model, vec3_t mins, vec3_t maxs)
+{
+    UI_CALL(UI_R_MODELBOUNDS, P(model), P(mins), P(maxs));
+}
+
+void trap_R_RemapShader(const char* oldShader, const char* newShader, const char* timeOffset)
+{
+    UI_CALL(UI_R_REMAP_SHADER, P(oldShader), P(newShader), P(timeOffset));
+}
+
+void trap_UpdateScreen(void)
+{
+    UI_CALL0(UI_UPDATESCREEN);
+}
+
+sfxHandle_t trap_S_RegisterSound(const char* sample, kboolean compressed)
+{
+    (void)compressed; // the host is always asked for an uncompressed sound
+    return (sfxHandle_t)UI_CALL(UI_S_REGISTERSOUND, P(sample), P(0));
+}
+
+void trap_S_StartLocalSound(sfxHandle_t sfx, int channelNum)
+{
+    UI_CALL(UI_S_STARTLOCALSOUND, P(sfx), P(channelNum), P(127));
+}
+
+void trap_S_StartBackgroundTrack(const char* intro, const char* loop, int fadeupTime)
+{
+    UI_CALL(UI_S_STARTBACKGROUNDTRACK, P(intro), P(loop), P(fadeupTime));
+}
+
+void trap_S_StopBackgroundTrack(void)
+{
+    UI_CALL0(UI_S_STOPBACKGROUNDTRACK);
+}
+
+void trap_Key_KeynumToStringBuf(int keynum, char* buf, int buflen)
+{
+    UI_CALL(UI_KEY_KEYNUMTOSTRINGBUF, P(keynum), P(buf), P(buflen));
+}
+
+void trap_Key_GetBindingBuf(int keynum, char* buf, int buflen)
+{
+    UI_CALL(UI_KEY_GETBINDINGBUF, P(keynum), P(buf), P(buflen));
+}
+
+void trap_Key_SetBinding(int keynum, const char* binding)
+{
+    UI_CALL(UI_KEY_SETBINDING, P(keynum), P(binding));
+}
+
+void trap_Key_KeysForBinding(const char* binding, int* key1, int* key2)
+{
+    UI_CALL(UI_KEY_BINDINGTOKEYS, P(binding), P(key1), P(key2));
+}
+
+kboolean trap_Key_IsDown(int keynum)
+{
+    return (kboolean)UI_CALL(UI_KEY_ISDOWN, P(keynum));
+}
+
+kboolean trap_Key_GetOverstrikeMode(void)
+{
+    return (kboolean)UI_CALL0(UI_KEY_GETOVERSTRIKEMODE);
+}
+
+void trap_Key_SetOverstrikeMode(kboolean state)
+{
+    UI_CALL(UI_KEY_SETOVERSTRIKEMODE, P(state));
+}
+
+void trap_Key_ClearStates(void)
+{
+    UI_CALL0(UI_KEY_CLEARSTATES);
+}
+
+int trap_Key_GetCatcher(void)
+{
+    return (int)UI_CALL0(UI_KEY_GETCATCHER);
+}
+
+void trap_Key_SetCatcher(int catcher)
+{
+    UI_CALL(UI_KEY_SETCATCHER, P(catcher));
+}
+
+void trap_GetGlconfig(glconfig_t* glconfig)
+{
+    UI_CALL(UI_GETGLCONFIG, P(glconfig));
+}
+
+int trap_GetConfigString(int index, char* buff, int buffsize)
+{
+    return (int)UI_CALL(UI_GETCONFIGSTRING, P(index), P(buff), P(buffsize));
+}
+
+int trap_PC_AddGlobalDefine(const char* define)
+{
+    return (int)UI_CALL(UI_PC_ADD_GLOBAL_DEFINE, P(define));
+}
+
+int trap_PC_RemoveAllGlobalDefines(void)
+{
+    return (int)UI_CALL0(UI_PC_REMOVE_ALL_GLOBAL_DEFINES);
+}
+
+int trap_PC_LoadSource(const char* filename)
+{
+    return (int)UI_CALL(UI_PC_LOAD_SOURCE, P(filename));
+}
+
+int trap_PC_FreeSource(int handle)
+{
+    return (int)UI_CALL(UI_PC_FREE_SOURCE, P(handle));
+}
+
+int trap_PC_ReadToken(int handle, pc_token_t* pc_token)
+{
+    return (int)UI_CALL(UI_PC_READ_TOKEN, P(handle), P(pc_token));
+}
+
+int trap_PC_SourceFileAndLine(int handle, char* filename, int* line)
+{
+    return (int)UI_CALL(UI_PC_SOURCE_FILE_AND_LINE, P(handle), P(filename), P(line));
+}
+
+int trap_PC_UnReadToken(int handle)
+{
+    return (int)UI_CALL(UI_PC_UNREAD_TOKEN, P(handle));
+}
+
+int trap_RealTime(ktime_t* qtime)
+{
+    return (int)UI_CALL(UI_REAL_TIME, P(qtime));
+}
+
+int trap_CIN_PlayCinematic(const char* arg0, int xpos, int ypos, int width, int height, int bits)
+{
+    return (int)UI_CALL(UI_CIN_PLAYCINEMATIC, P(arg0), P(xpos), P(ypos), P(width), P(height),
+                        P(bits));
+}
+
+int trap_CIN_StopCinematic(int handle)
+{
+    return (int)UI_CALL(UI_CIN_STOPCINEMATIC, P(handle));
+}
+
+int trap_CIN_RunCinematic(int handle)
+{
+    return (int)UI_CALL(UI_CIN_RUNCINEMATIC, P(handle));
+}
+
+void trap_CIN_DrawCinematic(int handle)
+{
+    UI_CALL(UI_CIN_DRAWCINEMATIC, P(handle));
+}
+
+void trap_CIN_SetExtents(int handle, int x, int y, int w, int h)
+{
+    UI_CALL(UI_CIN_SETEXTENTS, P(handle), P(x), P(y), P(w), P(h));
+}
+
+void trap_GetHunkData(int* hunkused, int* hunkexpected)
+{
+    UI_CALL(UI_GETHUNKDATA, P(hunkused), P(hunkexpected));
+}
+
+// ---- printing and errors of the shared code
+
+void Com_Printf(const char* fmt, ...)
+{
+    char text[4096];
+    va_list args;
+    va_start(args, fmt);
+    K_vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    trap_Print(text);
+}
+
+void Com_Error(int level, const char* fmt, ...)
+{
+    (void)level;
+    char text[4096];
+    va_list args;
+    va_start(args, fmt);
+    K_vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    trap_Error(text);
+}

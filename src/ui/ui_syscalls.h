@@ -1,0 +1,55 @@
+// The menu module's host calls: one thin wrapper per call number (ui_public.h); each passes
+// its arguments and the terminator -1337. Floats travel as their bit patterns.
+#pragma once
+
+#include "ui_public.h"
+#include "ui_traps.h"
+
+typedef intptr_t (*uiSyscall_t)(intptr_t num, ...);
+
+void UI_SetSystemCall(uiSyscall_t syscall);
+
+void trap_Print(const char* string);
+[[noreturn]] void trap_Error(const char* string);
+void trap_Cvar_SetValue(const char* var_name, float value);
+void trap_Cvar_Reset(const char* name);
+void trap_Cvar_Create(const char* var_name, const char* var_value, int flags);
+void trap_Cvar_LatchedVariableStringBuffer(const char* var_name, char* buffer, int bufsize);
+void trap_Cvar_InfoStringBuffer(int bit, char* buffer, int bufsize);
+int trap_Argc(void);
+void trap_Argv(int n, char* buffer, int bufferLength);
+void trap_Cmd_ExecuteText(int exec_when, const char* text);
+void trap_AddCommand(const char* cmdName);
+qhandle_t trap_R_RegisterModel(const char* name);
+qhandle_t trap_R_RegisterSkin(const char* name);
+void trap_R_ClearScene(void);
+void trap_R_SetColor(const float* rgba);
+void trap_R_DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2,
+                           float t2, qhandle_t hShader);
+void trap_R_RegisterFont(const char* fontName, int pointSize, fontInfo_t* font);
+void trap_R_ModelBounds(qhandle_t model, vec3_t mins, vec3_t maxs);
+void trap_UpdateScreen(void);
+sfxHandle_t trap_S_RegisterSound(const char* sample, kboolean compressed);
+void trap_S_StartLocalSound(sfxHandle_t sfx, int channelNum);
+void trap_S_StartBackgroundTrack(const char* intro, const char* loop, int fadeupTime);
+void trap_S_StopBackgroundTrack(void);
+void trap_Key_KeynumToStringBuf(int keynum, char* buf, int buflen);
+void trap_Key_GetBindingBuf(int keynum, char* buf, int buflen);
+void trap_Key_SetBinding(int keynum, const char* binding);
+void trap_Key_KeysForBinding(const char* binding, int* key1, int* key2);
+kboolean trap_Key_IsDown(int keynum);
+kboolean trap_Key_GetOverstrikeMode(void);
+void trap_Key_SetOverstrikeMode(kboolean state);
+void trap_Key_ClearStates(void);
+int trap_Key_GetCatcher(void);
+void trap_Key_SetCatcher(int catcher);
+void trap_GetGlconfig(glconfig_t* glconfig);
+int trap_GetConfigString(int index, char* buff, int buffsize);
+int trap_PC_AddGlobalDefine(const char* define);
+int trap_PC_RemoveAllGlobalDefines(void);
+int trap_CIN_PlayCinematic(const char* arg0, int xpos, int ypos, int width, int height, int bits);
+int trap_CIN_StopCinematic(int handle);
+int trap_CIN_RunCinematic(int handle);
+void trap_CIN_DrawCinematic(int handle);
+void trap_CIN_SetExtents(int handle, int x, int y, int w, int h);
+void trap_GetHunkData(int* hunkused, int* hunkexpected);
