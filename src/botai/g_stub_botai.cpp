@@ -66,3 +66,29 @@ void BotAIShutdownClient(int client)
 {
     (void)client;
 }
+
+// ---- called by damage and death ----
+
+void BotRecordPain(int client, int enemy, int mod)
+{
+    (void)client;
+    (void)enemy;
+    (void)mod;
+}
+
+void BotRecordDeath(int client, int enemy)
+{
+    (void)client;
+    (void)enemy;
+}
+
+void BotRecordKill(int client, int enemy)
+{
+    (void)client;
+    (void)enemy;
+}
+
+void BotRecordTeamDeath(int client)
+{
+    (void)client;
+}

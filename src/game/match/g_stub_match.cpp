@@ -203,8 +203,9 @@ void Cmd_AuthRcon_f(gentity_t* ent)
 
 void G_statsPrint(gentity_t* ent, int nType)
 {
-    (void)ent;
-    (void)nType;
+    // the weapon statistics answer their own request form first
+    if (nType == 1)
+        G_VKRWeaponStatsRequest(ent);
 }
 
 void G_ref_cmd(gentity_t* ent, unsigned dwCommand, kboolean fValue)
@@ -525,4 +526,94 @@ kboolean G_desiredFollow(gentity_t* ent, int nTeam)
     (void)ent;
     (void)nTeam;
     return ktrue;
+}
+
+// ---- called by weapons, damage and death ----
+
+void G_addStats(gentity_t* targ, gentity_t* attacker, int dmg, int mod)
+{
+    (void)targ;
+    (void)attacker;
+    (void)dmg;
+    (void)mod;
+}
+
+void G_addStatsHeadShot(gentity_t* attacker, int mod)
+{
+    (void)attacker;
+    (void)mod;
+}
+
+void G_LogDeath(gentity_t* victim, int weapon)
+{
+    (void)victim;
+    (void)weapon;
+}
+
+void G_LogKill(gentity_t* killer, int weapon)
+{
+    (void)killer;
+    (void)weapon;
+}
+
+void G_LogTeamKill(gentity_t* killer, int weapon)
+{
+    (void)killer;
+    (void)weapon;
+}
+
+void G_LogRegionHit(gentity_t* attacker, int region)
+{
+    (void)attacker;
+    (void)region;
+}
+
+void G_AddKillSkillPoints(gentity_t* attacker, int mod, int region, int splash)
+{
+    (void)attacker;
+    (void)mod;
+    (void)region;
+    (void)splash;
+}
+
+int VKR_LuaDamage(int target, int attacker, int damage, int dflags, int mod)
+{
+    (void)target;
+    (void)attacker;
+    (void)damage;
+    (void)dflags;
+    (void)mod;
+    return 0;
+}
+
+void VKR_LuaDeath(int victim, int killer, int mod)
+{
+    (void)victim;
+    (void)killer;
+    (void)mod;
+}
+
+int VKR_LuaWeaponFire(int clientNum, int weapon)
+{
+    (void)clientNum;
+    (void)weapon;
+    return 0;
+}
+
+void G_SetupFrustum(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_SetupFrustum_ForBinoculars(gentity_t* ent)
+{
+    (void)ent;
+}
+
+kboolean G_VisibleFromBinoculars(gentity_t* viewer, gentity_t* ent, vec3_t point)
+{
+    (void)viewer;
+    (void)ent;
+    (void)point;
+    return kfalse;
 }
