@@ -297,19 +297,18 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_info_camp)                                                                                                                 \
     X(SP_func_debris)                                                                                                               \
     X(SP_func_plat)                                                                                                                 \
-    X(SP_func_button)                                                                                                               \
-    X(SP_func_explosive) X(SP_func_door) X(SP_func_static) X(SP_func_leaky) X(SP_func_rotating) X(                                  \
-        SP_func_bobbing) X(SP_func_pendulum) X(SP_func_train) X(SP_func_train_rotating) X(SP_func_secret)                           \
-        X(SP_func_door_rotating) X(SP_func_timer) X(SP_func_invisible_user) X(SP_trigger_always) X(                                 \
-            SP_trigger_multiple) X(SP_trigger_push) X(SP_trigger_teleport) X(SP_trigger_hurt)                                       \
-            X(SP_trigger_concussive_dust) X(SP_trigger_once) X(SP_trigger_aidoor) X(SP_trigger_heal) X(                             \
-                SP_trigger_ammo) X(SP_misc_cabinet_health) X(SP_misc_cabinet_supply) X(SP_target_give)                              \
-                X(SP_target_remove_powerups) X(SP_target_delay) X(SP_target_speaker) X(SP_target_print) X(                          \
-                    SP_target_laser) X(SP_target_score) X(SP_target_teleporter) X(SP_target_relay)                                  \
-                    X(SP_target_kill) X(SP_target_position) X(SP_target_push) X(SP_target_script_trigger) X(                        \
-                        SP_target_alarm) X(SP_target_counter) X(SP_target_lock) X(SP_target_effect)                                 \
-                        X(SP_target_fog) X(SP_target_autosave) X(SP_target_rumble) X(SP_light) X(                                   \
-                            SP_lightJunior) X(SP_path_corner) X(SP_path_corner_2) X(SP_info_train_spline_main)                      \
+    X(SP_func_button) X(SP_func_explosive) X(SP_func_door) X(SP_func_static) X(SP_func_leaky) X(                                    \
+        SP_func_rotating) X(SP_func_bobbing) X(SP_func_pendulum) X(SP_func_train) X(SP_func_train_rotating)                         \
+        X(SP_func_secret) X(SP_func_door_rotating) X(SP_func_timer) X(SP_func_invisible_user) X(                                    \
+            SP_trigger_always) X(SP_trigger_multiple) X(SP_trigger_push) X(SP_trigger_teleport)                                     \
+            X(SP_trigger_hurt) X(SP_trigger_concussive_dust) X(SP_trigger_once) X(SP_trigger_aidoor) X(                             \
+                SP_trigger_heal) X(SP_trigger_ammo) X(SP_misc_cabinet_health) X(SP_misc_cabinet_supply)                             \
+                X(SP_target_give) X(SP_target_remove_powerups) X(SP_target_delay) X(SP_target_speaker) X(                           \
+                    SP_target_print) X(SP_target_laser) X(SP_target_score) X(SP_target_teleporter)                                  \
+                    X(SP_target_relay) X(SP_target_kill) X(SP_target_position) X(SP_target_push) X(                                 \
+                        SP_target_script_trigger) X(SP_target_alarm) X(SP_target_counter) X(SP_target_lock)                         \
+                        X(SP_target_effect) X(SP_target_fog) X(SP_target_autosave) X(SP_target_rumble) X(                           \
+                            SP_light) X(SP_lightJunior) X(SP_path_corner) X(SP_path_corner_2) X(SP_info_train_spline_main)          \
                             X(SP_info_limbo_camera) X(SP_misc_teleporter_dest) X(SP_misc_model) X(                                  \
                                 SP_misc_gamemodel) X(SP_misc_portal_surface) X(SP_misc_portal_camera)                               \
                                 X(SP_misc_commandmap_marker) X(SP_misc_vis_dummy) X(SP_misc_vis_dummy_multiple) X(                  \
@@ -357,8 +356,8 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_bot_attractor)                                                                            \
     X(SP_bot_seek_cover_spot)                                                                      \
     X(SP_bot_seek_cover_sequence)                                                                  \
-    X(SP_bot_axis_seek_cover_spot)                                                                 \
-    X(SP_bot_jump_source) X(SP_bot_jump_dest) X(SP_ai_marker) X(SP_bot_landmine_area)
+    X(SP_bot_axis_seek_cover_spot) X(SP_bot_jump_source) X(SP_bot_jump_dest) X(SP_ai_marker)       \
+        X(SP_bot_landmine_area)
 
 #define G_DECLARE_SPAWN_FUNCTION(fn) void fn(gentity_t* ent);
 G_SPAWN_FUNCTIONS_LATER(G_DECLARE_SPAWN_FUNCTION)
