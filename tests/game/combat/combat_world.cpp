@@ -1,6 +1,9 @@
 #include "combat_world.h"
 
 #include "bg_items.h"
+#include "bg_weapondefs.h"
+
+#include <cstring>
 
 namespace combattest
 {
@@ -22,6 +25,8 @@ void CombatWorld::TearDown()
 
 void CombatWorld::StartMap(const std::string& extraBrushes, const char* gametype)
 {
+    for (int i = 0; i < MAX_CLIENTS; i++)
+        lag_[i] = lastTime_[i] = 0;
     std::string text = kCombatMap;
     const std::string marker = "surface sky\n";
     text.insert(text.find(marker) + marker.size(), extraBrushes);
@@ -71,11 +76,14 @@ void CombatWorld::Arm(int n, int weapon, bool aimed)
     ps->holdable[0] = ps->holdable[1] = 0;
 }
 
-void CombatWorld::Think(int n, bool attack, int msec)
+void CombatWorld::Think(int n, bool attack)
 {
-    time_ = server.levelTime() > time_ ? server.levelTime() : time_ + msec;
+    int t = server.levelTime() - lag_[n];
+    if (t <= lastTime_[n])
+        t = lastTime_[n] + 1;
+    lastTime_[n] = t;
     usercmd_t cmd = {};
-    cmd.serverTime = time_;
+    cmd.serverTime = t;
     cmd.buttons = attack ? BUTTON_ATTACK : 0;
     cmd.weapon = (byte)client(n)->ps.weapon;
     server.clientThink(n, cmd);
@@ -106,7 +114,8 @@ std::vector<SeenEvent> CombatWorld::Fire(int n)
 {
     for (int tries = 0; tries < 40; tries++)
     {
-        server.runFrame();
+        if (tries)
+            server.runFrame();
         const int before = client(n)->ps.ammoclip[VKR_BG_FindClipForWeapon(client(n)->ps.weapon)];
         Think(n, true);
         const int after = client(n)->ps.ammoclip[VKR_BG_FindClipForWeapon(client(n)->ps.weapon)];
@@ -121,10 +130,33 @@ std::vector<SeenEvent> CombatWorld::Fire(int n)
     return {};
 }
 
+void CombatWorld::WaitOutSpawnProtection()
+{
+    for (int i = 0; i < 62; i++)
+        server.runFrame();
+}
+
 void CombatWorld::ClearCounters(int n)
 {
     for (int r = 2; r <= 4; r++)
         client(n)->ps.holdable[r] = 0;
 }
 
+} // namespace combattest
+
+namespace combattest
+{
+vkr_weaponDef_t BundledWeapon(const char* weapClass, const char* calibre, float scoped,
+                              int suppressed)
+{
+    vkr_weaponDef_t def;
+    memset(&def, 0, sizeof(def));
+    K_strncpyz(def.weapClass, weapClass, sizeof(def.weapClass));
+    K_strncpyz(def.caliberClass, calibre, sizeof(def.caliberClass));
+    def.scoped = scoped;
+    def.suppressed = suppressed;
+    def.subsonic = suppressed;
+    BG_InitializeWeaponDef(&def);
+    return def;
+}
 } // namespace combattest

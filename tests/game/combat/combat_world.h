@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "g_clients.h"
-#include "g_local.h"
+#include "bg_weapondefs.h"
+#include "g_combat.h"
 #include "game/host_level_fixture.h"
 
 namespace combattest
@@ -69,10 +70,12 @@ class CombatWorld : public HostLevelTest
     void Place(int n, float x, float y, float yaw = 180, float pitch = 0);
     // the weapon in hand, loaded and ready; aimed holds the aim
     void Arm(int n, int weapon, bool aimed);
-    // one command of the player; attack fires
-    void Think(int n, bool attack, int msec = 50);
-    // fires once (attack until the weapon's fire event); the events of that command
+    // one command of the player, stamped lag milliseconds behind the level; attack fires
+    void Think(int n, bool attack);
+    // fires once (attack until the weapon acts, a frame between tries); that command's events
     std::vector<SeenEvent> Fire(int n);
+    // after spawn protection, with both players standing at their spots
+    void WaitOutSpawnProtection();
     // the events present in the module's entities now
     std::vector<SeenEvent> Events() const;
     int Count(const std::vector<SeenEvent>& events, int event) const;
@@ -82,7 +85,15 @@ class CombatWorld : public HostLevelTest
     void ClearCounters(int n);
     std::vector<std::string> SentTo(int n) const { return server.client(n).serverCommands; }
 
-    int time_ = 0;
+    int lag_[MAX_CLIENTS] = {};
+    int lastTime_[MAX_CLIENTS] = {};
 };
 
+} // namespace combattest
+
+namespace combattest
+{
+// the definition the module derives for one of the bundled weapon files
+vkr_weaponDef_t BundledWeapon(const char* weapClass, const char* calibre, float scoped = 0,
+                              int suppressed = 0);
 } // namespace combattest
