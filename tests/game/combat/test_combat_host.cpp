@@ -233,6 +233,36 @@ TEST_F(Shots, AShotgunSendsOneEventAndPelletsRaiseNoWallEvents)
     EXPECT_EQ(Count(events, EV_BULLET_HIT_FLESH) > 0, true);
 }
 
+TEST_F(Shots, PelletsPierceOneWallAndStopInTheFirstBody)
+{
+    struct
+    {
+        int walls;
+        bool reaches;
+    } rows[] = {{1, true}, {2, false}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.walls);
+        std::string walls;
+        for (int i = 0; i < r.walls; i++)
+            walls += Wall(-300 + 40 * i, -296 + 40 * i, MAT_WOOD);
+        ASSERT_NO_FATAL_FAILURE(Duel(walls));
+        int behind = Join("Behind", TEAM_ALLIES);
+        WaitOutSpawnProtection();
+        Place(target, 0, 0, 180);
+        Place(behind, 100, 0, 180);
+        Place(shooter, -400, 0, 0, 3);
+        Arm(shooter, kM590, true);
+        Fire(shooter);
+        const int front =
+            Counter(target, HR_HEAD) + Counter(target, HR_BODY) + Counter(target, HR_LEGS);
+        EXPECT_EQ(front > 0, r.reaches);
+        EXPECT_EQ(Counter(behind, HR_HEAD) + Counter(behind, HR_BODY) + Counter(behind, HR_LEGS),
+                  0);
+        server.shutdownLevel();
+    }
+}
+
 // ---- knife and scores by game type ----
 
 class KnifeScores : public Shots, public ::testing::WithParamInterface<const char*>
