@@ -85,6 +85,7 @@ class CombatPaths : public WorldTest
     {
         g_gamestate.integer = 0;
         memset(&weaponDef[VKR_WP_TH11], 0, sizeof(weaponDef[0]));
+        memset(&weaponDef[VKR_WP_TH8], 0, sizeof(weaponDef[0]));
         WorldTest::TearDown();
     }
 
@@ -113,6 +114,53 @@ TEST_F(CombatPaths, EveryShotgunShotTracesNinePelletsWhateverItsPelletCount)
         Weapon_Shotgun_Fire(player);
         EXPECT_EQ(BulletWorldTraces(), 9) << pellets;
     }
+}
+
+// A box the bullet enters while no region is struck (here the host reports no
+// hit on the region boxes) is crossed: a near-miss event to that player alone,
+// and at most seven such crossings per bullet.
+TEST_F(CombatPaths, CrossedBoxesSendNearMissesToThatPlayerOnlyWithinEightPasses)
+{
+    vkr_weaponDef_t* def = &weaponDef[VKR_WP_TH8];
+    def->damage = 47;
+    def->penetration = 2352;
+    def->range = 200;
+    def->mod = MOD_MP40;
+    player->client->ps.weapon = player->s.weapon = VKR_WP_TH8;
+    VectorSet(g_entities[kEnemy].r.currentOrigin, 0, 500, 24); // out of the line
+    int row[9];
+    for (int i = 0; i < 9; i++)
+    {
+        row[i] = 10 + i;
+        gentity_t* e = AddClient(row[i], TEAM_ALLIES);
+        e->takedamage = ktrue;
+        e->r.linked = ktrue;
+        e->r.contents = CONTENTS_BODY;
+        e->client->ps.viewheight = 40;
+        e->client->pers.connected = CON_CONNECTED;
+        VectorSet(e->r.currentOrigin, 100.0f + 100 * i, 0, 24);
+        VectorCopy(e->r.currentOrigin, e->client->ps.origin);
+    }
+    vec3_t start = {0, 0, 50}, end = {8192, 0, 50};
+    Bullet_Fire_Extended(player, player, start, end, 0, 47, 2352, 0, 0, 4, 4, 8, 99, kfalse);
+
+    int nearMisses = 0;
+    bool reached[MAX_CLIENTS] = {};
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+    {
+        const gentity_t* e = &g_entities[i];
+        if (!e->inuse || e->s.eType != ET_EVENTS + EV_VKR_BULLET_NEAR_MISS)
+            continue;
+        nearMisses++;
+        EXPECT_EQ(e->r.svFlags & 0x800, 0x800);
+        EXPECT_EQ(e->r.singleClient, e->s.eventParm);
+        reached[e->s.eventParm] = true;
+    }
+    EXPECT_EQ(nearMisses, 8); // the eighth crossing uses up the budget
+    EXPECT_TRUE(reached[row[7]]);
+    EXPECT_FALSE(reached[row[8]]);
+    for (int i = 0; i < 9; i++)
+        EXPECT_EQ(g_entities[row[i]].client->ps.holdable[3], 0);
 }
 
 TEST_F(CombatPaths, BoxHitsReuseOneScratchEntityInsteadOfFillingTheTable)
