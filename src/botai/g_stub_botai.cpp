@@ -73,3 +73,29 @@ void Bot_TeamScriptEvent(int team, const char* eventStr, const char* params)
     (void)eventStr;
     (void)params;
 }
+
+// ---- called by damage and death ----
+
+void BotRecordPain(int client, int enemy, int mod)
+{
+    (void)client;
+    (void)enemy;
+    (void)mod;
+}
+
+void BotRecordDeath(int client, int enemy)
+{
+    (void)client;
+    (void)enemy;
+}
+
+void BotRecordKill(int client, int enemy)
+{
+    (void)client;
+    (void)enemy;
+}
+
+void BotRecordTeamDeath(int client)
+{
+    (void)client;
+}

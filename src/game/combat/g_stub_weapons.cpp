@@ -1,5 +1,5 @@
 // Stand-ins for weapons, ballistics and hit detection until that subsystem lands.
-#include "g_local.h"
+#include "g_combat.h"
 
 void G_VKRPoseAnimationAssigned(playerState_t* ps, animModelInfo_t* model, animBodyPart_t part,
                                 int previous, int animation)
@@ -19,7 +19,6 @@ int G_LandmineSnapshotCallback(int entityNum, int clientNum)
 }
 
 void G_VKRPoseInit(void) {}
-void G_VKRWeaponStatsResetAll(void) {}
 void G_VKRPoseResetCharacters(void) {}
 void G_VKRPoseShutdown(void) {}
 void G_VKRHitDebugFrame(void) {}
@@ -41,19 +40,6 @@ int G_CountTeamLandmines(team_t team)
 {
     (void)team;
     return 0;
-}
-
-void G_Damage(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, vec3_t dir, vec3_t point,
-              int damage, int dflags, int mod)
-{
-    (void)targ;
-    (void)inflictor;
-    (void)attacker;
-    (void)dir;
-    (void)point;
-    (void)damage;
-    (void)dflags;
-    (void)mod;
 }
 
 // ---- called by clients in the world ----
@@ -118,26 +104,6 @@ void G_VKRPoseEndCommand(gentity_t* ent)
     (void)ent;
 }
 
-void G_StoreClientPosition(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void G_ResetMarkers(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void G_VKRResetFrameMarkers(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void FireWeapon(gentity_t* ent)
-{
-    (void)ent;
-}
-
 gentity_t* weapon_grenadelauncher_fire(gentity_t* ent, int grenType)
 {
     (void)ent;
@@ -156,32 +122,6 @@ kboolean G_SweepForLandmines(vec3_t origin, float radius, int team)
     (void)radius;
     (void)team;
     return kfalse;
-}
-
-void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage,
-                int meansOfDeath)
-{
-    (void)self;
-    (void)inflictor;
-    (void)attacker;
-    (void)damage;
-    (void)meansOfDeath;
-}
-
-void body_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage,
-              int meansOfDeath)
-{
-    (void)self;
-    (void)inflictor;
-    (void)attacker;
-    (void)damage;
-    (void)meansOfDeath;
-}
-
-void AddScore(gentity_t* ent, int score)
-{
-    (void)ent;
-    (void)score;
 }
 
 void G_ExplodeMines(gentity_t* ent)
@@ -212,10 +152,150 @@ void G_RevivePlayer(gentity_t* ent, gentity_t* reviver)
     (void)reviver;
 }
 
-// without the damage code nothing is in reach of damage
-kboolean CanDamage(gentity_t* targ, vec3_t origin)
+// ---- hit-detection debugging ----
+
+void G_VKRHitDebugShot(gentity_t* ent, int layer)
 {
-    (void)targ;
-    (void)origin;
+    (void)ent;
+    (void)layer;
+}
+
+void G_VKRHitDebugTrace(const char* stage, int shooter, int target, int region, const trace_t* tr)
+{
+    (void)stage;
+    (void)shooter;
+    (void)target;
+    (void)region;
+    (void)tr;
+}
+
+kboolean G_VKRHitDebugTarget(gentity_t* target)
+{
+    (void)target;
     return kfalse;
+}
+
+kboolean G_VKRHitDebugLogAllowed(void)
+{
+    return kfalse;
+}
+
+// ---- presentation query and pose trace: nothing is published yet, so every
+// player is tested with his three boxes ----
+
+int G_VKRPresentationQuery(int clientNum, unsigned shotTime, unsigned receiptCeiling,
+                           g_vkrPresentationQuery_t* query)
+{
+    (void)shotTime;
+    (void)receiptCeiling;
+    if (query)
+        query->clientNum = clientNum;
+    return 0;
+}
+
+int G_VKRPosePresentationTrace(const g_vkrPresentationQuery_t* query, const vec3_t start,
+                               const vec3_t end, g_vkrPoseTraceResult_t* result, double nearest)
+{
+    (void)query;
+    (void)start;
+    (void)end;
+    (void)result;
+    (void)nearest;
+    return 0;
+}
+
+kboolean G_VKRPosePresentationTraceMatches(const g_vkrPoseTraceResult_t* trace,
+                                           const g_vkrPresentationQuery_t* query,
+                                           const vec3_t start, const vec3_t end, double maxFraction)
+{
+    (void)trace;
+    (void)query;
+    (void)start;
+    (void)end;
+    (void)maxFraction;
+    return kfalse;
+}
+
+void G_VKRPoseCapture(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_VKRPoseResetHistory(gentity_t* ent)
+{
+    (void)ent;
+}
+
+// ---- support tools, fire support, projectiles, explosives, flamethrower ----
+
+void Weapon_Artillery(gentity_t* ent)
+{
+    (void)ent;
+}
+
+gentity_t* weapon_gpg40_fire(gentity_t* ent, int grenType)
+{
+    (void)ent;
+    (void)grenType;
+    return nullptr;
+}
+
+gentity_t* weapon_mortar_fire(gentity_t* ent, int grenType)
+{
+    (void)ent;
+    (void)grenType;
+    return nullptr;
+}
+
+gentity_t* fire_rocket(gentity_t* self, vec3_t start, vec3_t dir)
+{
+    (void)self;
+    (void)start;
+    (void)dir;
+    return nullptr;
+}
+
+gentity_t* fire_grenade(gentity_t* self, vec3_t start, vec3_t velocity, int grenadeWPID)
+{
+    (void)self;
+    (void)start;
+    (void)velocity;
+    (void)grenadeWPID;
+    return nullptr;
+}
+
+kboolean G_ExplodeSatchels(gentity_t* ent)
+{
+    (void)ent;
+    return kfalse;
+}
+
+void G_PlaceTripmine(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void Weapon_Syringe(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void Weapon_MagicAmmo(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void Weapon_Medic(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void Weapon_FlamethrowerFire(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_ExplodeMissile(gentity_t* ent)
+{
+    (void)ent;
 }

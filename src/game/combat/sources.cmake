@@ -1,2 +1,14 @@
 # Weapons, ballistics and hit detection (server module).
-set(COMBAT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/g_stub_weapons.cpp)
+set(COMBAT_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/g_stub_weapons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_weapon.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_bullet.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_bullet_trace.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_bullet_material.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_antilag.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_scratch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_weapon_stats.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_damage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_damage_regions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_radius_damage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_death.cpp)

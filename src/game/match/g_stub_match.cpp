@@ -78,8 +78,9 @@ void G_PrintAccuracyLog(gentity_t* ent)
 
 void G_statsPrint(gentity_t* ent, int nType)
 {
-    (void)ent;
-    (void)nType;
+    // the weapon statistics answer their own request form first
+    if (nType == 1)
+        G_VKRWeaponStatsRequest(ent);
 }
 
 kboolean G_smvCommands(gentity_t* ent, char* cmd)
@@ -216,4 +217,70 @@ void G_SendMapEntityInfo(gentity_t* e)
 void G_deleteStats(int nClient)
 {
     (void)nClient;
+}
+
+// ---- called by weapons, damage and death ----
+
+void G_addStats(gentity_t* targ, gentity_t* attacker, int dmg, int mod)
+{
+    (void)targ;
+    (void)attacker;
+    (void)dmg;
+    (void)mod;
+}
+
+void G_addStatsHeadShot(gentity_t* attacker, int mod)
+{
+    (void)attacker;
+    (void)mod;
+}
+
+void G_LogDeath(gentity_t* victim, int weapon)
+{
+    (void)victim;
+    (void)weapon;
+}
+
+void G_LogKill(gentity_t* killer, int weapon)
+{
+    (void)killer;
+    (void)weapon;
+}
+
+void G_LogTeamKill(gentity_t* killer, int weapon)
+{
+    (void)killer;
+    (void)weapon;
+}
+
+void G_LogRegionHit(gentity_t* attacker, int region)
+{
+    (void)attacker;
+    (void)region;
+}
+
+void G_AddKillSkillPoints(gentity_t* attacker, int mod, int region, int splash)
+{
+    (void)attacker;
+    (void)mod;
+    (void)region;
+    (void)splash;
+}
+
+void G_SetupFrustum(gentity_t* ent)
+{
+    (void)ent;
+}
+
+void G_SetupFrustum_ForBinoculars(gentity_t* ent)
+{
+    (void)ent;
+}
+
+kboolean G_VisibleFromBinoculars(gentity_t* viewer, gentity_t* ent, vec3_t point)
+{
+    (void)viewer;
+    (void)ent;
+    (void)point;
+    return kfalse;
 }

@@ -160,3 +160,38 @@ void G_RemoveBotBookkeeping(int clientNum)
 {
     (void)clientNum;
 }
+
+// ---- called by weapons, damage and death ----
+
+void Bot_Event_Death(int client, gentity_t* killer, const char* meansOfDeathName)
+{
+    (void)client;
+    (void)killer;
+    (void)meansOfDeathName;
+}
+
+void Bot_Event_KilledSomeone(int client, gentity_t* victim, const char* meansOfDeathName)
+{
+    (void)client;
+    (void)victim;
+    (void)meansOfDeathName;
+}
+
+void Bot_Event_TakeDamage(int client, gentity_t* inflictor)
+{
+    (void)client;
+    (void)inflictor;
+}
+
+void Bot_Event_FireWeapon(int clientNum, int botWeapon, gentity_t* projectile)
+{
+    (void)clientNum;
+    (void)botWeapon;
+    (void)projectile;
+}
+
+int Bot_WeaponGameToBot(int weapon)
+{
+    (void)weapon;
+    return 0;
+}

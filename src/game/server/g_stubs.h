@@ -41,8 +41,10 @@ void G_RunMissile(gentity_t* ent);
 void G_RunFlamechunk(gentity_t* ent);
 int G_CountTeamLandmines(team_t team);
 void LandMineTrigger(gentity_t* trigger);
-void G_Damage(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, vec3_t dir, vec3_t point,
-              int damage, int dflags, int mod);
+// the share of a bullet that goes on behind the target (extended precision)
+kext_t G_Damage(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, vec3_t dir,
+                vec3_t point, int damage, int dflags, int mod);
+int G_VKRWeaponStatsRequest(gentity_t* ent);
 void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage,
                 int meansOfDeath);
 void AddScore(gentity_t* ent, int score);

@@ -121,3 +121,30 @@ void RespawnItem(gentity_t* ent)
 {
     (void)ent;
 }
+// ---- called by death ----
+
+int G_GetPrimaryWeaponForClient(gclient_t* client)
+{
+    (void)client;
+    return 0;
+}
+
+void G_DropWeapon(gentity_t* ent, int weapon)
+{
+    (void)ent;
+    (void)weapon;
+}
+
+void G_VKRDropHealth(gentity_t* ent)
+{
+    (void)ent;
+}
+
+gentity_t* LaunchItem(const gitem_t* item, vec3_t origin, vec3_t velocity, int ownerNum)
+{
+    (void)item;
+    (void)origin;
+    (void)velocity;
+    (void)ownerNum;
+    return nullptr;
+}

@@ -74,15 +74,17 @@ intptr_t PushSyscall(intptr_t num, ...)
 }
 } // namespace
 
-extern "C" void __wrap__Z8G_DamageP9gentity_sS0_S0_PfS1_iii(gentity_t* targ, gentity_t* inflictor,
-                                                            gentity_t* attacker, vec3_t dir,
-                                                            vec3_t point, int damage, int dflags,
-                                                            int mod)
+// returns what the real entry returns: the share a bullet keeps (none here)
+extern "C" kext_t __wrap__Z8G_DamageP9gentity_sS0_S0_PfS1_iii(gentity_t* targ, gentity_t* inflictor,
+                                                              gentity_t* attacker, vec3_t dir,
+                                                              vec3_t point, int damage, int dflags,
+                                                              int mod)
 {
     (void)dir;
     (void)point;
     damageCalls.push_back({targ->s.number, inflictor ? inflictor->s.number : -1,
                            attacker ? attacker->s.number : -1, damage, dflags, mod});
+    return 0;
 }
 
 std::vector<int> landminesSetOff;

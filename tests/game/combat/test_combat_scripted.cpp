@@ -1,0 +1,250 @@
+// Shot and damage paths against a scripted host (every trace misses unless a
+// hit is queued): pellets per shotgun shot, scratch entities that are reused
+// instead of filling the entity table, the planter credited for dynamite, and
+// the spacing of position records whatever the server frame rate.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "g_combat.h"
+#include "game/clients/scripted_world.h"
+
+namespace
+{
+
+std::string svFps = "20";
+std::vector<int> boxList;
+
+intptr_t CombatHostCall(intptr_t num, const intptr_t* a)
+{
+    switch (num)
+    {
+    case G_CVAR_VARIABLE_STRING_BUFFER:
+        K_strncpyz((char*)a[1], std::string((const char*)a[0]) == "sv_fps" ? svFps.c_str() : "",
+                   (int)a[2]);
+        return 0;
+    case G_ENTITIES_IN_BOX:
+    {
+        int* list = (int*)a[2];
+        int n = 0;
+        for (int e : boxList)
+            if (n < (int)a[3])
+                list[n++] = e;
+        return n;
+    }
+    default:
+        return ScriptedHostCall(num, a);
+    }
+}
+
+intptr_t CombatSyscall(intptr_t num, ...)
+{
+    intptr_t args[13] = {0};
+    int argCount = 0;
+    for (const gameSyscallInfo_t& info : gameSyscallTable)
+        if (info.number == num)
+            argCount = info.argCount;
+    va_list ap;
+    va_start(ap, num);
+    for (int i = 0; i < argCount && i < 12; i++)
+        args[i] = va_arg(ap, intptr_t);
+    va_end(ap);
+    return CombatHostCall(num, args);
+}
+
+class CombatPaths : public WorldTest
+{
+  protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        dllEntry(CombatSyscall);
+        svFps = "20";
+        boxList.clear();
+        g_gamestate.integer = GS_PLAYING;
+        for (int n : {kPlayer, kMate, kEnemy})
+        {
+            gentity_t* e = &g_entities[n];
+            e->takedamage = ktrue;
+            e->r.linked = ktrue;
+            e->r.contents = CONTENTS_BODY;
+            e->client->pers.connected = CON_CONNECTED;
+            e->client->ps.viewheight = 40;
+            VectorSet(e->r.mins, -18, -18, -24);
+            VectorSet(e->r.maxs, 18, 18, 48);
+        }
+        VectorSet(g_entities[kEnemy].r.currentOrigin, 200, 0, 24);
+        VectorCopy(g_entities[kEnemy].r.currentOrigin, g_entities[kEnemy].client->ps.origin);
+        level.maxclients = 3;
+        level.numConnectedClients = 3;
+        for (int i = 0; i < 3; i++)
+            level.sortedClients[i] = i;
+    }
+    void TearDown() override
+    {
+        g_gamestate.integer = 0;
+        memset(&weaponDef[VKR_WP_TH11], 0, sizeof(weaponDef[0]));
+        memset(&weaponDef[VKR_WP_TH8], 0, sizeof(weaponDef[0]));
+        WorldTest::TearDown();
+    }
+
+    int BulletWorldTraces() const
+    {
+        int n = 0;
+        for (const TraceCall& t : world.traces)
+            n += t.mask == CONTENTS_BULLET_WORLD;
+        return n;
+    }
+};
+
+TEST_F(CombatPaths, EveryShotgunShotTracesNinePelletsWhateverItsPelletCount)
+{
+    vkr_weaponDef_t* def = &weaponDef[VKR_WP_TH11];
+    def->damage = 160;
+    def->penetration = 483;
+    def->range = 40;
+    for (int pellets : {9, 5, 12})
+    {
+        def->pelletCount = pellets;
+        world.traces.clear();
+        player->client->ps.weapon = player->s.weapon = VKR_WP_TH11;
+        player->client->ps.stats[7] = 4321;
+        CalcMuzzlePoints(player, VKR_WP_TH11);
+        Weapon_Shotgun_Fire(player);
+        EXPECT_EQ(BulletWorldTraces(), 9) << pellets;
+    }
+}
+
+// A box the bullet enters while no region is struck (here the host reports no
+// hit on the region boxes) is crossed: a near-miss event to that player alone,
+// and at most seven such crossings per bullet.
+TEST_F(CombatPaths, CrossedBoxesSendNearMissesToThatPlayerOnlyWithinEightPasses)
+{
+    vkr_weaponDef_t* def = &weaponDef[VKR_WP_TH8];
+    def->damage = 47;
+    def->penetration = 2352;
+    def->range = 200;
+    def->mod = MOD_MP40;
+    player->client->ps.weapon = player->s.weapon = VKR_WP_TH8;
+    VectorSet(g_entities[kEnemy].r.currentOrigin, 0, 500, 24); // out of the line
+    int row[9];
+    for (int i = 0; i < 9; i++)
+    {
+        row[i] = 10 + i;
+        gentity_t* e = AddClient(row[i], TEAM_ALLIES);
+        e->takedamage = ktrue;
+        e->r.linked = ktrue;
+        e->r.contents = CONTENTS_BODY;
+        e->client->ps.viewheight = 40;
+        e->client->pers.connected = CON_CONNECTED;
+        VectorSet(e->r.currentOrigin, 100.0f + 100 * i, 0, 24);
+        VectorCopy(e->r.currentOrigin, e->client->ps.origin);
+    }
+    vec3_t start = {0, 0, 50}, end = {8192, 0, 50};
+    Bullet_Fire_Extended(player, player, start, end, 0, 47, 2352, 0, 0, 4, 4, 8, 99, kfalse);
+
+    int nearMisses = 0;
+    bool reached[MAX_CLIENTS] = {};
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+    {
+        const gentity_t* e = &g_entities[i];
+        if (!e->inuse || e->s.eType != ET_EVENTS + EV_VKR_BULLET_NEAR_MISS)
+            continue;
+        nearMisses++;
+        EXPECT_EQ(e->r.svFlags & 0x800, 0x800);
+        EXPECT_EQ(e->r.singleClient, e->s.eventParm);
+        reached[e->s.eventParm] = true;
+    }
+    EXPECT_EQ(nearMisses, 8); // the eighth crossing uses up the budget
+    EXPECT_TRUE(reached[row[7]]);
+    EXPECT_FALSE(reached[row[8]]);
+    for (int i = 0; i < 9; i++)
+        EXPECT_EQ(g_entities[row[i]].client->ps.holdable[3], 0);
+}
+
+TEST_F(CombatPaths, BoxHitsReuseOneScratchEntityInsteadOfFillingTheTable)
+{
+    gentity_t* enemy = &g_entities[kEnemy];
+    vec3_t dir = {1, 0, 0}, point = {180, 0, 50};
+    int status = 0;
+    const int before = level.num_entities;
+    // far more than the table holds: freed slots wait a second before reuse
+    for (int shot = 0; shot < 3000; shot++)
+        VKR_ApplyBodyDamage(enemy, player, MOD_MP40, dir, point, 10, ktrue, &status);
+    EXPECT_LE(level.num_entities, before + 1);
+    EXPECT_EQ(status, -2); // the scripted world reports no box struck
+}
+
+TEST_F(CombatPaths, HistoricalTracesReuseTheirHeadAndLegParts)
+{
+    g_entities[kEnemy].client->ps.eFlags |= EF_PRONE_BIT; // a leg part too
+    const int before = level.num_entities;
+    vec3_t start = {0, 0, 40}, end = {400, 0, 40};
+    for (int shot = 0; shot < 2000; shot++)
+    {
+        trace_t tr;
+        G_Trace(player, &tr, start, nullptr, nullptr, end, kPlayer, CONTENTS_SOLID);
+    }
+    EXPECT_LE(level.num_entities, before + 4);
+    EXPECT_EQ(g_entities[kEnemy].client->tempHead, nullptr);
+    EXPECT_EQ(g_entities[kEnemy].client->tempLeg, nullptr);
+}
+
+TEST_F(CombatPaths, DynamiteDamageIsCreditedToThePlanter)
+{
+    gentity_t* dynamite = AddEntity(200, "dynamite", ET_MISSILE);
+    dynamite->parent = player;
+    VectorSet(dynamite->r.currentOrigin, 190, 0, 24);
+    boxList = {kEnemy};
+    gentity_t* enemy = &g_entities[kEnemy];
+    vec3_t origin = {190, 0, 24};
+    G_RadiusDamage(origin, dynamite, player, 20, 300, dynamite, MOD_DYNAMITE);
+    EXPECT_GT(enemy->client->ps.holdable[4], 0);
+    EXPECT_EQ(enemy->client->lasthurt_client, kPlayer);
+    EXPECT_EQ(enemy->client->ps.persistant[PERS_ATTACKER], kPlayer);
+}
+
+TEST_F(CombatPaths, PositionRecordsKeepASaneSpacingForAnyFrameRate)
+{
+    struct
+    {
+        const char* fps;
+        int spacing;
+    } rows[] = {{"20", 50},  {"40", 25},   {"5", 200}, {"0", 50},
+                {"-20", 50}, {"2000", 50}, {"abc", 50}};
+    level.time = 100000;
+    for (const auto& r : rows)
+    {
+        svFps = r.fps;
+        G_VKRResetFrameMarkers(player);
+        const vkrFramePosition_t* h = player->client->vkrPositionHistory;
+        EXPECT_EQ(player->client->vkrPositionHistoryIndex, 9);
+        EXPECT_EQ(h[9].time, 100000) << r.fps;
+        for (int i = 9; i > 0; i--)
+            EXPECT_EQ(h[i].time - h[i - 1].time, r.spacing) << r.fps;
+    }
+}
+
+TEST_F(CombatPaths, RewindEnlargesTheBoxOnceAndRestoresItExactly)
+{
+    gentity_t* enemy = &g_entities[kEnemy];
+    level.time = 10000;
+    level.previousTime = 9950;
+    G_ResetMarkers(enemy);
+    const vec3_t mins = {-18, -18, -24}, maxs = {18, 18, 48};
+    player->client->pers.cmd.serverTime = 9900;
+    G_TimeShiftAllClients(player, ktrue);
+    EXPECT_EQ(enemy->r.mins[0], -27.0f);
+    EXPECT_EQ(enemy->r.maxs[1], 27.0f);
+    EXPECT_EQ(enemy->r.maxs[2], 60.0f);
+    EXPECT_EQ(enemy->r.mins[2], -24.0f);
+    EXPECT_TRUE(player->client->vkrRewind.shotQueryActive);
+    G_UnTimeShiftAllClients(player);
+    EXPECT_TRUE(VectorCompare(enemy->r.mins, mins));
+    EXPECT_TRUE(VectorCompare(enemy->r.maxs, maxs));
+    EXPECT_FALSE(enemy->client->vkrRewind.active);
+    EXPECT_FALSE(player->client->vkrRewind.shotQueryActive);
+}
+
+} // namespace
