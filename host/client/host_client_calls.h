@@ -159,10 +159,16 @@ inline constexpr cgSyscallInfo_t cgSyscallTable[] = {
     {179, "CG_R_FINISH", 0},
 };
 
+// the row of a call number, or null for a number the client module does not have
 inline const cgSyscallInfo_t* CG_SyscallInfo(int number)
 {
-    for (const cgSyscallInfo_t& row : cgSyscallTable)
-        if (row.number == number)
-            return &row;
-    return nullptr;
+    // rows by number, built once: the host looks a row up on every call
+    static const cgSyscallInfo_t* const* byNumber = []
+    {
+        static const cgSyscallInfo_t* rows[256] = {};
+        for (const cgSyscallInfo_t& row : cgSyscallTable)
+            rows[row.number] = &row;
+        return rows;
+    }();
+    return (number >= 0 && number < 256) ? byNumber[number] : nullptr;
 }

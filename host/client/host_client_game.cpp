@@ -181,15 +181,15 @@ void HostClientGame::fault(const std::string& text)
 
 void HostClientGame::record(int number, const std::string& text)
 {
-    callCounts_[number]++;
+    if (number >= 0 && number < 256)
+        callCounts_[number]++;
     if (logging_)
         callLog_.push_back(HostClientCall{number, text});
 }
 
 int HostClientGame::callCount(int number) const
 {
-    auto it = callCounts_.find(number);
-    return it == callCounts_.end() ? 0 : it->second;
+    return (number >= 0 && number < 256) ? callCounts_[number] : 0;
 }
 
 // --- server side input
@@ -397,14 +397,14 @@ void HostClientGame::traceModel(trace_t* out, const float* start, const float* e
     if (model == kTempBoxModel || model == kTempCapsuleModel)
     {
         // capsules use the box of their bounds
-        HostBrush box = HostBoxBrush(tempBoxMins_, tempBoxMaxs_, HOST_CONTENTS_BODY);
+        const HostBrush& box = tempBox_;
         float s[3], t[3];
         for (int i = 0; i < 3; i++)
         {
             s[i] = start[i] - origin[i];
             t[i] = end[i] - origin[i];
         }
-        if (box.contents & mask)
+        if ((box.contents & mask) && !box.planes.empty())
             HostTraceBrush(box, s, t, mins, maxs, tr);
         if (tr.fraction < 1.0f)
             tr.plane.dist += tr.plane.normal[0] * origin[0] + tr.plane.normal[1] * origin[1] +
@@ -455,11 +455,22 @@ intptr_t HostClientGame::dispatchCollision(int number, const intptr_t* a)
     case CG_CM_TEMPBOXMODEL:
     case CG_CM_TEMPCAPSULEMODEL:
         if (a[0] && a[1])
+        {
+            const float* mins = (const float*)a[0];
+            const float* maxs = (const float*)a[1];
+            bool same = tempBox_.planes.size() > 0;
             for (int i = 0; i < 3; i++)
+                same = same && mins[i] == tempBoxMins_[i] && maxs[i] == tempBoxMaxs_[i];
+            if (!same)
             {
-                tempBoxMins_[i] = ((const float*)a[0])[i];
-                tempBoxMaxs_[i] = ((const float*)a[1])[i];
+                for (int i = 0; i < 3; i++)
+                {
+                    tempBoxMins_[i] = mins[i];
+                    tempBoxMaxs_[i] = maxs[i];
+                }
+                tempBox_ = HostBoxBrush(tempBoxMins_, tempBoxMaxs_, HOST_CONTENTS_BODY);
             }
+        }
         return number == CG_CM_TEMPBOXMODEL ? kTempBoxModel : kTempCapsuleModel;
     case CG_CM_POINTCONTENTS:
         return contentsOf((const float*)a[0], (int)a[1], nullptr);

@@ -166,6 +166,7 @@ class HostClientGame
     HostUserCmdValue lastCmdValue_ = {0, 0, 1.0f, 0};
 
     float tempBoxMins_[3] = {0, 0, 0}, tempBoxMaxs_[3] = {0, 0, 0};
+    HostBrush tempBox_; // the brush of the temporary box, rebuilt when its bounds change
     std::map<std::string, int> soundHandles_;
     std::vector<std::string> soundNames_;
     int catcher_ = 0;
@@ -174,7 +175,7 @@ class HostClientGame
 
     bool logging_ = true;
     std::vector<HostClientCall> callLog_;
-    std::map<int, int> callCounts_;
+    int callCounts_[256] = {};
     std::vector<std::string> faults_;
     std::string console_;
     std::string error_;
