@@ -19,8 +19,12 @@ bool HostLoopback::connect(const std::string& userinfo, std::string& error)
     }
     server_.beginClient(clientNum_);
     client_.shareCvars(server_.cvars());
+    sentConfigstrings_.assign(MAX_CONFIGSTRINGS, std::string());
     for (int i = 0; i < MAX_CONFIGSTRINGS; i++)
-        client_.setConfigstring(i, server_.configstring(i));
+    {
+        sentConfigstrings_[(size_t)i] = server_.configstring(i);
+        client_.setConfigstring(i, sentConfigstrings_[(size_t)i]);
+    }
     client_.cvars().set("sv_running", "1", HOST_SET_MODULE);
     client_.cvars().set("mapname", server_.mapName(), HOST_SET_MODULE);
     serverCommandsSeen_ = server_.client(clientNum_).serverCommands.size();
@@ -66,6 +70,19 @@ void HostLoopback::forwardServerCommands()
     serverCommandsSeen_ = log.size();
 }
 
+void HostLoopback::forwardConfigstrings()
+{
+    for (int i = 0; i < MAX_CONFIGSTRINGS; i++)
+    {
+        const std::string& now = server_.configstring(i);
+        if (now == sentConfigstrings_[(size_t)i])
+            continue;
+        sentConfigstrings_[(size_t)i] = now;
+        client_.setConfigstring(i, now);
+        client_.addServerCommand("cs " + std::to_string(i) + " \"" + now + "\"");
+    }
+}
+
 void HostLoopback::forwardClientCommands()
 {
     const std::vector<std::string>& sent = client_.clientCommands();
@@ -82,6 +99,7 @@ void HostLoopback::runServerFrames()
         if (server_.levelTime() < lastLevelTime_)
             serverCount_++; // a restarted level
         lastLevelTime_ = server_.levelTime();
+        forwardConfigstrings();
         forwardServerCommands();
         snapshot_t snap = buildSnapshot();
         if (delayNext_ > 0)

@@ -1,8 +1,10 @@
 // Server and client in one process, as a host with a local player runs them: the client's
 // game state is the server's configuration strings, each server frame becomes a numbered
 // snapshot built from the server's linked entities and the client's player state, the
-// player's user commands reach the server as a connected client's would, and reliable
-// commands pass both ways as text. A snapshot can be scripted to be lost or to arrive late.
+// player's user commands reach the server as a connected client's would, reliable commands
+// pass both ways as text, and a configuration string the server changes reaches the client
+// as the reliable command "cs <index> "<text>"". A snapshot can be scripted to be lost or to arrive
+// late.
 #pragma once
 
 #include <string>
@@ -35,6 +37,7 @@ class HostLoopback
   private:
     snapshot_t buildSnapshot();
     void forwardServerCommands();
+    void forwardConfigstrings();
     void forwardClientCommands();
     void runServerFrames();
 
@@ -53,6 +56,7 @@ class HostLoopback
         int framesLeft;
     };
     std::vector<Held> held_;
+    std::vector<std::string> sentConfigstrings_;
     int serverCount_ = 0;
     int lastLevelTime_ = -1;
 };

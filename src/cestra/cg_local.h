@@ -219,6 +219,13 @@ typedef struct
     float vkrEyeFlare;
     float vkrScopeLightBoost;
 
+    // objective descriptions of the map
+    char objMapDescription_Axis[384];
+    char objMapDescription_Allied[384];
+    char objMapDescription_Neutral[384];
+    char objDescription_Axis[8][256];
+    char objDescription_Allied[8][256];
+
     // other services' state read here
     int crosshairClientNum;
     int crosshairClientTime;
@@ -371,6 +378,7 @@ void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int 
 void CG_EventHandling(int type, kboolean fForced);
 kboolean CG_HudWidescreen(void);
 void CG_SetupDlightstyles(void);
+void CG_LoadObjectiveData(void);
 void CG_FinishWeaponChange(int lastweap, int newweap);
 kboolean CG_DrawMultiview(void);
 float VKR_CG_Deafness(void);

@@ -1,5 +1,7 @@
 // Start-up media registration (see cg_media.h). Handles go into the media record in list
 // order; a name the host does not have gets handle 0, which is stored as it is.
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "cg_local.h"
@@ -332,6 +334,7 @@ void CG_RegisterGraphics(void)
     CG_LoadingString(cgs.mapname);
     trap_R_LoadWorldMap(cgs.mapname);
     CG_LoadingString("entities");
+    CG_LoadObjectiveData();
     CG_LoadingString("game media");
     CG_LoadingString(" - textures");
     registerTextures();
@@ -345,4 +348,106 @@ void CG_RegisterGraphics(void)
         addShader(trap_R_RegisterModel(name));
     addShader(trap_R_RegisterShaderNoMip("sprites/voiceMedic"));
     CG_LoadingString(" - game media done");
+}
+
+// --- objective descriptions of the map
+
+namespace
+{
+
+// the map name the server gave, in lower case; false when it is not a plain name
+kboolean objectiveMapName(char* name, int size)
+{
+    for (char* c = cgs.rawmapname; *c; c++)
+        *c = (char)std::tolower((unsigned char)*c);
+    K_strncpyz(name, cgs.rawmapname, size);
+    if (!name[0])
+        return kfalse;
+    for (const char* c = name; *c; c++)
+        if (!std::isalnum((unsigned char)*c) && *c != '_' && *c != '-')
+            return kfalse;
+    return ktrue;
+}
+
+// the next token's text into `out`; false at the end of the file
+kboolean objectiveToken(int handle, char* out, int size)
+{
+    pc_token_t token;
+    if (!trap_PC_ReadToken(handle, &token))
+        return kfalse;
+    K_strncpyz(out, token.string, size);
+    return ktrue;
+}
+
+kboolean objectiveLine(int handle, const char* keyword)
+{
+    char team[MAX_TOKEN_CHARS], text[MAX_TOKEN_CHARS];
+    if (!K_stricmp(keyword, "km_mapdescription"))
+    {
+        if (!objectiveToken(handle, team, sizeof(team)))
+        {
+            CG_Printf("^1ERROR: bad objdata line : team parameter required\n");
+            return kfalse;
+        }
+        if (!objectiveToken(handle, text, sizeof(text)))
+        {
+            CG_Printf("^1ERROR: bad objdata line : description parameter required\n");
+            return kfalse;
+        }
+        if (!K_stricmp(team, "axis"))
+            K_strncpyz(cg.objMapDescription_Axis, text, sizeof(cg.objMapDescription_Axis));
+        else if (!K_stricmp(team, "allied"))
+            K_strncpyz(cg.objMapDescription_Allied, text, sizeof(cg.objMapDescription_Allied));
+        else if (!K_stricmp(team, "neutral"))
+            K_strncpyz(cg.objMapDescription_Neutral, text, sizeof(cg.objMapDescription_Neutral));
+        return ktrue;
+    }
+    kboolean axis = !K_stricmp(keyword, "km_objective_axis_desc") ? ktrue : kfalse;
+    if (!axis && K_stricmp(keyword, "km_objective_allied_desc"))
+        return ktrue; // any other token is skipped
+    char number[MAX_TOKEN_CHARS];
+    if (!objectiveToken(handle, number, sizeof(number)))
+    {
+        CG_Printf("^1ERROR: bad objdata line : number parameter required\n");
+        return kfalse;
+    }
+    if (!objectiveToken(handle, text, sizeof(text)))
+    {
+        CG_Printf("^1ERROR: bad objdata line :  description parameter required\n");
+        return kfalse;
+    }
+    int i = std::atoi(number);
+    if (i < 1 || i > 8)
+    {
+        CG_Printf("^1ERROR: bad objdata line : invalid objective number\n");
+        return kfalse;
+    }
+    char* slot = axis ? cg.objDescription_Axis[i - 1] : cg.objDescription_Allied[i - 1];
+    K_strncpyz(slot, text, sizeof(cg.objDescription_Axis[0]));
+    return ktrue;
+}
+
+} // namespace
+
+void CG_LoadObjectiveData(void)
+{
+    char map[MAX_QPATH];
+    if (!objectiveMapName(map, sizeof(map)))
+        return; // a name that is no plain map name opens no file
+    int handle = 0;
+    int gametype = cg_gameType.integer;
+    if (gametype == 2 || gametype == 5 || gametype == 7)
+        handle = trap_PC_LoadSource(va("maps/%s_gt%d.objdata", map, gametype));
+    if (!handle)
+    {
+        objectiveMapName(map, sizeof(map));
+        handle = trap_PC_LoadSource(va("maps/%s.objdata", map));
+    }
+    if (!handle)
+        return;
+    char keyword[MAX_TOKEN_CHARS];
+    while (objectiveToken(handle, keyword, sizeof(keyword)))
+        if (!objectiveLine(handle, keyword))
+            break;
+    trap_PC_FreeSource(handle);
 }

@@ -83,6 +83,21 @@ TEST_F(LoopbackTest, ClientStartsFromTheServersGameState)
     EXPECT_GT(client.map().world.numModels(), 1); // the depot's door is an inline model
 }
 
+TEST_F(LoopbackTest, ChangedConfigurationStringsAndServerCommandsReachTheClient)
+{
+    ASSERT_TRUE(waitForSpawn()) << client.errorText();
+    // joining a side changed the player's configuration string on the server
+    int index = 689 + loop.clientNum();
+    EXPECT_EQ(client.configstring(index), server.configstring(index));
+    bool sent = false;
+    for (const HostClientCall& call : client.callLog())
+        if (call.number == CG_GETSERVERCOMMAND &&
+            call.text.rfind("cs " + std::to_string(index), 0) == 0)
+            sent = true;
+    EXPECT_TRUE(sent) << "the client never read the change";
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
 TEST_F(LoopbackTest, PredictionAgreesWithTheServerWhileWalking)
 {
     ASSERT_TRUE(waitForSpawn()) << client.errorText() << client.consoleText();
