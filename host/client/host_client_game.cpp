@@ -564,6 +564,18 @@ intptr_t HostClientGame::dispatchSound(int number, const intptr_t* a)
     case CG_S_STARTSTREAMINGSOUND:
         record(number, std::string());
         return 0;
+    case CG_S_STARTBACKGROUNDTRACK:
+        record(number, cgStr(a[0]));
+        if (logging_)
+            sounds_.push_back(HostSoundCall{number,
+                                            0,
+                                            std::string(cgStr(a[0])) + " " + cgStr(a[1]),
+                                            -1,
+                                            0,
+                                            (int)a[2],
+                                            0,
+                                            {0, 0, 0}});
+        return 0;
     case CG_S_GETCURRENTSOUNDTIME:
         record(number, std::string());
         return (intptr_t)(int)(cgNowMsec() - startMsec_);

@@ -28,7 +28,8 @@ struct HostClientCall
     std::string text; // message of prints and errors, name of registrations, else empty
 };
 
-// one sound call: start, local start, looping sound
+// one sound call: start, local start, looping sound; a background track keeps its intro and
+// loop names in `name` and its fade-up time in `volume`
 struct HostSoundCall
 {
     int number;

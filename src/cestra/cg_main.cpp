@@ -283,6 +283,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     cg.loading = kfalse;
 
     cg.infoScreenText[0] = 0;
+    CG_StartMusic();
     cg.lightstylesInited = kfalse;
     CG_LoadingString("");
 

@@ -347,6 +347,10 @@ void CG_RegisterGraphics(void)
     for (const char* name : mountedModels)
         addShader(trap_R_RegisterModel(name));
     addShader(trap_R_RegisterShaderNoMip("sprites/voiceMedic"));
+    trap_R_RegisterFont("ariblk", 27, &cgs.limboFont1);
+    trap_R_RegisterFont("ariblk", 16, &cgs.limboFont1_lo);
+    trap_R_RegisterFont("courbd", 30, &cgs.limboFont2);
+    trap_R_RegisterFont("ariblk", 27, &cgs.limboWeaponCountFont);
     CG_LoadingString(" - game media done");
 }
 
@@ -450,4 +454,26 @@ void CG_LoadObjectiveData(void)
         if (!objectiveLine(handle, keyword))
             break;
     trap_PC_FreeSource(handle);
+}
+
+// --- music
+
+// configuration string 2: intro and loop, each at most 63 characters
+void CG_StartMusic(void)
+{
+    char intro[64], loop[64];
+    const char* s = CG_ConfigString(2);
+    K_strncpyz(intro, COM_Parse(&s), sizeof(intro));
+    K_strncpyz(loop, COM_Parse(&s), sizeof(loop));
+    if (intro[0])
+        trap_S_StartBackgroundTrack(intro, loop, 0);
+}
+
+// configuration string 27: the next background track
+void CG_QueueMusic(void)
+{
+    char track[64];
+    const char* s = CG_ConfigString(27);
+    K_strncpyz(track, COM_Parse(&s), sizeof(track));
+    trap_S_StartBackgroundTrack(track, "", -2);
 }

@@ -121,6 +121,22 @@ TEST_F(ClientHostTest, ErrorDecayIsHeldWithinItsRangeAtTheFirstUpdate)
     }
 }
 
+TEST_F(ClientHostTest, MusicOfTheLevelStartsWithItsIntroAndLoop)
+{
+    setGameState();
+    host.setConfigstring(2, "sound/music/intro.wav sound/music/loop.wav");
+    ASSERT_TRUE(startClient()) << host.errorText();
+    int tracks = 0;
+    for (const HostSoundCall& s : host.sounds())
+        if (s.number == CG_S_STARTBACKGROUNDTRACK)
+        {
+            tracks++;
+            EXPECT_EQ(s.name, "sound/music/intro.wav sound/music/loop.wav");
+            EXPECT_EQ(s.volume, 0); // no fade-up
+        }
+    EXPECT_EQ(tracks, 1);
+}
+
 TEST_F(ClientHostTest, LogInSecretsAreNeverSentByThemselves)
 {
     setGameState();
