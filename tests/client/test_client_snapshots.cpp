@@ -108,3 +108,42 @@ TEST_F(SnapshotTest, HostCountsACallWithoutItsEndMarkerAsAFault)
 
 } // namespace
 } // namespace clienttest
+
+namespace clienttest
+{
+namespace
+{
+
+TEST_F(SnapshotTest, GapOfMoreThanAThousandSnapshotsWarnsAndGoesOn)
+{
+    host.addSnapshot(snapshotAt(kStartTime));
+    ASSERT_TRUE(host.frame(kStartTime));
+    for (int i = 1; i <= 1100; i++)
+        host.addSnapshot(snapshotAt(kStartTime + 50 * i));
+    ASSERT_TRUE(host.frame(kStartTime + 50 * 1100)) << host.errorText();
+    EXPECT_NE(host.consoleText().find("WARNING: CG_ReadNextSnapshot: way out of range, 1101 > 1"),
+              std::string::npos)
+        << host.consoleText();
+    EXPECT_EQ(host.scenes().back().time, kStartTime + 50 * 1100);
+}
+
+// Third person with the west wall 34 units behind the player: the camera stops 4 units off
+// the wall (its box) and rises by the part of the way it could not go.
+TEST_F(ClientHostTest, ThirdPersonCameraStopsAtTheWallAndRises)
+{
+    setGameState();
+    host.cvars().registerVar("cg_thirdPerson", "1", 0);
+    ASSERT_TRUE(startClient()) << host.errorText();
+    spawnPlayer(-990, 0);
+    sendSnapshot();
+    ASSERT_TRUE(walkFrame(0));
+    const auto& eye = host.lerpOrigins().back();
+    // wanted: 80 back from x -990 at height 24.125 + 40 + 8; the wall face is at -1024
+    float fraction = (1020.0f - 990.0f) / 80.0f;
+    EXPECT_NEAR(eye[0], -1020.0f, 0.2f);
+    EXPECT_NEAR(eye[1], 0.0f, 0.01f);
+    EXPECT_NEAR(eye[2], 24.125f + 40 + 8 * fraction + (1 - fraction) * 32, 0.2f);
+}
+
+} // namespace
+} // namespace clienttest
