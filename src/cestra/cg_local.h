@@ -381,6 +381,7 @@ void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int 
                                vec3_t outDeltaAngles);
 void CG_EventHandling(int type, kboolean fForced);
 kboolean CG_HudWidescreen(void);
+void CG_ObjectivePrint(const char* str, int charWidth);
 void CG_SetupDlightstyles(void);
 void CG_LoadObjectiveData(void);
 void CG_StartMusic(void);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "bg_shared_misc.h"
 #include "bg_trajectory.h"
 #include "cg_local.h"
 #include "k_ext.h"
@@ -260,6 +261,43 @@ static void measurePredictionError(const playerState_t* oldPlayerState)
     cg.predictedErrorTime = cg.oldTime;
 }
 
+// the name of an objective the player stands at, through the HUD's objective print
+static void objectiveProximity(void)
+{
+    const playerState_t* ps = &cg.predictedPlayerState;
+    if (ps->stats[STAT_HEALTH] < 1 || !cg_numTriggerEntities)
+        return;
+    if (!(ps->pm_flags & CG_PMF_LIMBO) && ps->pm_type != PM_NORMAL && ps->pm_type != PM_SPECTATOR)
+        return;
+    vec3_t pmins, pmaxs;
+    VectorAdd(ps->origin, cg_pmove.mins, pmins);
+    VectorAdd(ps->origin, cg_pmove.maxs, pmaxs);
+    for (int i = 0; i < cg_numTriggerEntities; i++)
+    {
+        centity_t* cent = cg_triggerEntities[i];
+        entityState_t* ent = &cent->currentState;
+        if (ent->solid != CG_SOLID_BMODEL || ent->modelindex < 1 ||
+            ent->modelindex >= CG_MAX_INLINE || !cgs.inlineDrawModel[ent->modelindex])
+            continue;
+        int index;
+        if (ent->eType == ET_CONSTRUCTIBLE && !ent->aiState)
+            index = 769 + ent->otherEntityNum2;
+        else if (ent->eType == ET_OID_TRIGGER)
+            index = 769 + ent->teamNum;
+        else
+            continue;
+        vec3_t mins, maxs;
+        trap_R_ModelBounds(cgs.inlineDrawModel[ent->modelindex], mins, maxs);
+        for (int k = 0; k < 3; k++)
+        {
+            mins[k] += cent->lerpOrigin[k] - 48;
+            maxs[k] += cent->lerpOrigin[k] + 48;
+        }
+        if (index >= 0 && index < MAX_CONFIGSTRINGS && BG_BBoxCollision(pmins, pmaxs, mins, maxs))
+            CG_ObjectivePrint(va("You are near %s\n", CG_ConfigString(index)), 8);
+    }
+}
+
 static void applyCameraShake(void)
 {
     if (cg.cameraShakeTime < cg.time)
@@ -407,6 +445,7 @@ void CG_PredictPlayerState(void)
         pmext = oldpmext[cmdNum & CMD_MASK];
         Pmove(&cg_pmove);
         moved = ktrue;
+        objectiveProximity();
     }
 
     if (cg_showmiss.integer > 1)

@@ -81,6 +81,12 @@ void CG_EventHandling(int type, kboolean fForced)
     (void)fForced;
 }
 
+void CG_ObjectivePrint(const char* str, int charWidth)
+{
+    (void)str;
+    (void)charWidth;
+}
+
 kboolean CG_HudWidescreen(void)
 {
     return kfalse;
