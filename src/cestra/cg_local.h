@@ -365,7 +365,7 @@ kboolean CG_CullPointAndRadius(const vec3_t pt, float radius);
 // --- frame (cg_frame.cpp)
 void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoPlayback);
 
-// --- services of later parts (cg_stub_services.cpp)
+// --- services not built yet (cg_stub_services.cpp)
 void CG_DrawInformation(kboolean forcerefresh);
 void CG_LoadingString(const char* s);
 void CG_ParseServerinfo(void);

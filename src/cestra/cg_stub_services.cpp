@@ -1,4 +1,4 @@
-// Stand-ins for the client services that later parts supply (HUD and loading screen,
+// Stand-ins for the client services not built yet (HUD and loading screen,
 // configuration strings and server commands, entity presentation and events, scene
 // submission, effects, light grid, weapons, menus). Each does nothing visible and answers
 // what a client without that service would. The server information reader keeps only the
