@@ -1,19 +1,346 @@
-// Client module entry points.
+// Client module entry: vmMain's commands, start-up and shutdown, and the core services
+// every client file uses (printing, fatal errors, arguments, configuration strings, client
+// lookup, generated file names).
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
-typedef intptr_t (*syscallFn_t)(intptr_t num, ...);
+#include "bg_shared_misc.h"
+#include "cg_local.h"
+#include "cg_media.h"
 
-static syscallFn_t syscall_;
+cg_t cg;
+cgs_t cgs;
+centity_t cg_entities[MAX_GENTITIES];
 
-extern "C" __attribute__((visibility("default"))) void dllEntry(syscallFn_t syscallptr)
+#define CG_VERSION      "VKR2 1.0.4"
+#define CG_FULL_VERSION "VKR2 1.0.4, ND 2.60"
+
+static int CG_CrosshairPlayer(void)
 {
-    syscall_ = syscallptr;
+    if (cg.time > cg.crosshairClientTime + 1000)
+        return -1;
+    return cg.crosshairClientNum;
+}
+
+static int CG_LastAttacker(void)
+{
+    if (cg.mvTotalClients >= 1)
+        return cg.mvActiveClient & 0xff;
+    if (!cg.attackerTime || !cg.snap)
+        return -1;
+    return cg.snap->ps.persistant[5];
 }
 
 extern "C" __attribute__((visibility("default"))) intptr_t
-vmMain(int command, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-       intptr_t, intptr_t, intptr_t, intptr_t)
+vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, intptr_t arg4,
+       intptr_t arg5, intptr_t arg6, intptr_t arg7, intptr_t arg8, intptr_t arg9, intptr_t arg10,
+       intptr_t arg11)
 {
-    (void)command;
+    (void)arg3, (void)arg4, (void)arg5, (void)arg6, (void)arg7, (void)arg8, (void)arg9;
+    (void)arg10, (void)arg11;
+    switch (command)
+    {
+    case CG_INIT:
+        CG_Init((int)arg0, (int)arg1, (int)arg2);
+        cgs.initing = kfalse;
+        return 0;
+    case CG_SHUTDOWN:
+        CG_Shutdown();
+        return 0;
+    case CG_CONSOLE_COMMAND:
+        return 0; // the console words are not the core's
+    case CG_DRAW_ACTIVE_FRAME:
+        VKR_RendererBeginFrame((int)arg0);
+        CG_DrawActiveFrame((int)arg0, (stereoFrame_t)arg1, arg2 ? ktrue : kfalse);
+        return 0;
+    case CG_CROSSHAIR_PLAYER:
+        return CG_CrosshairPlayer();
+    case CG_LAST_ATTACKER:
+        return CG_LastAttacker();
+    case CG_KEY_EVENT:
+    case CG_MOUSE_EVENT:
+    case CG_EVENT_HANDLING:
+        return 0;
+    case CG_GET_TAG:
+    case CG_CHECKEXECKEY:
+    case CG_WANTSBINDKEYS:
+        return 0;
+    case CG_MESSAGERECEIVED:
+        return -1;
+    default:
+        CG_Error("vmMain: unknown command %i", command);
+    }
+}
+
+// --- printing and errors
+
+void CG_Printf(const char* fmt, ...)
+{
+    va_list argptr;
+    char text[1024];
+    va_start(argptr, fmt);
+    vsnprintf(text, sizeof(text), fmt, argptr);
+    va_end(argptr);
+    if (!std::strncmp(text, "[cgnotify]", 10))
+    {
+        // the notify lines are not kept here yet: print the text without its marker
+        char buf[1024];
+        if (cg_drawNotifyText.integer)
+            Com_sprintf(buf, 1010, "[skipnotify]%s", text + 10);
+        else
+            K_strncpyz(buf, text + 10, sizeof(buf));
+        trap_Print(buf);
+        return;
+    }
+    trap_Print(text);
+}
+
+void CG_Error(const char* fmt, ...)
+{
+    va_list argptr;
+    char text[1024];
+    va_start(argptr, fmt);
+    vsnprintf(text, sizeof(text), fmt, argptr);
+    va_end(argptr);
+    trap_Error(text);
+}
+
+void Com_Error(int level, const char* error, ...)
+{
+    (void)level;
+    va_list argptr;
+    char text[1024];
+    va_start(argptr, error);
+    vsnprintf(text, sizeof(text), error, argptr);
+    va_end(argptr);
+    CG_Error("%s", text);
+}
+
+void Com_Printf(const char* msg, ...)
+{
+    va_list argptr;
+    char text[1024];
+    va_start(argptr, msg);
+    vsnprintf(text, sizeof(text), msg, argptr);
+    va_end(argptr);
+    CG_Printf("%s", text);
+}
+
+const char* CG_Argv(int arg)
+{
+    static char buffer[MAX_STRING_CHARS];
+    trap_Argv(arg, buffer, sizeof(buffer));
+    return buffer;
+}
+
+// --- configuration strings
+
+const char* CG_ConfigString(int index)
+{
+    if (index < 0 || index >= MAX_CONFIGSTRINGS)
+        CG_Error("CG_ConfigString: bad index: %i", index);
+    int offset = cgs.gameState.stringOffsets[index];
+    // an offset outside the text would read past the record: treat it as empty
+    if (offset < 0 || offset >= MAX_GAMESTATE_CHARS)
+        return "";
+    return cgs.gameState.stringData + offset;
+}
+
+int CG_ConfigStringCopy(int index, char* buff, int buffsize)
+{
+    const char* s = CG_ConfigString(index);
+    if (buffsize < 1)
+        return 0;
+    K_strncpyz(buff, s, buffsize);
+    return (int)std::strlen(buff);
+}
+
+// --- clients and file names
+
+int CG_findClientNum(const char* s)
+{
+    // an empty text is no number: it names nobody rather than client 0
+    kboolean digits = *s ? ktrue : kfalse;
+    for (const char* p = s; *p; p++)
+        if (*p < '0' || *p > '9')
+            digits = kfalse;
+    if (digits)
+    {
+        int id = std::atoi(s);
+        if (id >= 0 && id < cgs.maxclients && id < MAX_CLIENTS && cgs.clientinfo[id].infoValid)
+            return id;
+    }
+
+    char s2[64], n2[64];
+    BG_cleanName(s, s2, sizeof(s2), kfalse);
+    for (int id = 0; id < cgs.maxclients && id < MAX_CLIENTS; id++)
+    {
+        if (!cgs.clientinfo[id].infoValid)
+            continue;
+        BG_cleanName(cgs.clientinfo[id].name, n2, sizeof(n2), kfalse);
+        if (!K_stricmp(s2, n2))
+            return id;
+    }
+    CG_Printf("[cgnotify]%s ^3%s^7 %s.\n", "User", s, "is not on the server");
     return -1;
+}
+
+// Map name kept to letters, digits, '_' and '-': the server chooses it, and the result
+// ends up in file names and console commands.
+static void safeMapName(const char* in, char* out, int size)
+{
+    int n = 0;
+    for (; *in && n < size - 1; in++)
+    {
+        unsigned char c = (unsigned char)*in;
+        if (std::isalnum(c) || c == '_' || c == '-')
+            out[n++] = (char)c;
+    }
+    out[n] = 0;
+    if (!n)
+        K_strncpyz(out, "unknown", size);
+}
+
+const char* CG_generateFilename(void)
+{
+    ktime_t ct;
+    std::memset(&ct, 0, sizeof(ct));
+    trap_RealTime(&ct);
+    char map[MAX_QPATH];
+    safeMapName(Info_ValueForKey(CG_ConfigString(0), "mapname"), map, sizeof(map));
+    return va("%d-%02d-%02d-%02d%02d%02d-%s%s", 1900 + ct.tm_year, ct.tm_mon + 1, ct.tm_mday,
+              ct.tm_hour, ct.tm_min, ct.tm_sec, map, cg.mvTotalClients > 0 ? "-MVD" : "");
+}
+
+kboolean CG_IsSinglePlayer(void)
+{
+    return (cg_gameType.integer == 0 || cgs.gametype == 1) ? ktrue : kfalse;
+}
+
+// --- start-up and shutdown
+
+static void registerCharacterSets(void)
+{
+    cgs.media.charsetShader = trap_R_RegisterShader("gfx/2d/bigchars2");
+    cgs.media.menucharsetShader = trap_R_RegisterShader("gfx/2d/bigchars2");
+    cgs.media.whiteShader = trap_R_RegisterShader("white");
+    cgs.media.charsetProp = trap_R_RegisterShaderNoMip("menu/art/font1_prop.tga");
+    cgs.media.charsetPropGlow = trap_R_RegisterShaderNoMip("menu/art/font1_prop_glo.tga");
+    cgs.media.charsetPropB = trap_R_RegisterShaderNoMip("menu/art/font2_prop.tga");
+}
+
+void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
+{
+    std::memset(&cgs, 0, sizeof(cgs));
+    std::memset(&cg, 0, sizeof(cg));
+    std::memset(cg_entities, 0, sizeof(cg_entities));
+
+    cgs.initing = ktrue;
+    for (int i = 0; i < MAX_CLIENTS; i++)
+        cg.artilleryRequestTime[i] = -99999;
+
+    cgs.ccZoomFactor = 1.0f;
+    cg.refdef_current = &cg.refdef;
+    trap_GetGlconfig(&cgs.glconfig);
+    cgs.screenXScale = (float)(cgs.glconfig.vidWidth / 640.0);
+    cgs.screenYScale = (float)(cgs.glconfig.vidHeight / 480.0);
+
+    cgs.processedSnapshotNum = serverMessageNum;
+    cgs.serverCommandSequence = serverCommandSequence;
+    cg.clientNum = clientNum;
+    cgs.ccCurrentCamObjective = -2;
+    cgs.ccRequestedObjective = -1;
+
+    registerCharacterSets();
+    CG_RegisterCvars();
+
+    trap_GetGameState(&cgs.gameState);
+    cg.warmupCount = -1;
+    CG_ParseServerinfo();
+
+    const char* s = CG_ConfigString(10);
+    if (std::strcmp(s, CG_VERSION))
+        CG_Error("Client/Server game mismatch: '%s/%s'", CG_VERSION, s);
+    trap_Cvar_Set("cg_ndVersion", CG_FULL_VERSION);
+
+    cgs.levelStartTime = std::atoi(CG_ConfigString(11));
+    cgs.intermissionStartTime = std::atoi(CG_ConfigString(36));
+    cgs.smokeWindDir = 2.0f * ((float)(std::rand() & 0x7fff) / 32767.0f - 0.5f);
+
+    CG_LoadingString("collision map");
+    trap_CM_LoadMap(cgs.mapname);
+
+    cg.loading = ktrue;
+    CG_LoadingString("sounds");
+    CG_RegisterSounds();
+    CG_LoadingString("graphics");
+    CG_RegisterGraphics();
+    CG_LoadingString("clients");
+    cg.loading = kfalse;
+
+    cg.infoScreenText[0] = 0;
+    CG_StartMusic();
+    cg.lightstylesInited = kfalse;
+    CG_LoadingString("");
+
+    trap_S_ClearLoopingSounds();
+    trap_S_ClearSounds(kfalse);
+
+    cg.teamWonRounds[1] = std::atoi(CG_ConfigString(23));
+    cg.teamWonRounds[0] = std::atoi(CG_ConfigString(24));
+    cg.filtercams = std::atoi(CG_ConfigString(39)) ? ktrue : kfalse;
+
+    if (!CG_IsSinglePlayer())
+        trap_S_FadeAllSound(1.0f, 0, kfalse);
+    cgs.dumpStatsFile = 0;
+    cgs.dumpStatsTime = 0;
+}
+
+void CG_Shutdown(void)
+{
+    CG_EventHandling(0, ktrue);
+    if (cg.demoPlayback)
+        trap_Cvar_Set("timescale", "1");
+}
+
+// Dynamic-light styles from configuration strings 806 to 820: entity, style, offset, sound,
+// attenuation. Entity numbers outside the entity table are ignored.
+void CG_SetupDlightstyles(void)
+{
+    cg.lightstylesInited = ktrue;
+    for (int i = 1; i < 16; i++)
+    {
+        const char* str = CG_ConfigString(805 + i);
+        if (!str[0])
+            break;
+        char style[64];
+        int entnum = 0, offset = 0, sound = 0, atten = 0;
+        const char* p = str;
+        char* token = COM_Parse(&p);
+        entnum = std::atoi(token);
+        token = COM_Parse(&p);
+        K_strncpyz(style, token, sizeof(style));
+        offset = std::atoi(COM_Parse(&p));
+        sound = std::atoi(COM_Parse(&p));
+        atten = std::atoi(COM_Parse(&p));
+        if (entnum < 0 || entnum >= MAX_GENTITIES)
+            continue;
+        centity_t* cent = &cg_entities[entnum];
+        K_strncpyz(cent->dl_stylestring, style, sizeof(cent->dl_stylestring));
+        cent->dl_frame = offset;
+        cent->dl_oldframe = offset > 0 ? offset - 1 : (int)std::strlen(cent->dl_stylestring);
+        cent->dl_sound = sound;
+        cent->dl_atten = atten;
+        for (char* c = cent->dl_stylestring; *c; c++)
+        {
+            int v = (unsigned char)*c + atten;
+            *c = (char)(v < 'a' ? 'a' : (v > 'z' ? 'z' : v));
+        }
+        cent->dl_backlerp = 0;
+        cent->dl_time = cg.time;
+    }
 }

@@ -1,8 +1,7 @@
-// Stand-ins for the client game core until it lands: the mirrors of the
-// server's "g_gametype" and "g_movespeed" that the shared movement reads for
-// prediction. They hold the client cvar table's defaults, which is what a
-// client uses before the server information reaches it; the core's cvar table
-// and its server-information parser replace this file.
+// The two settings the shared movement reads from the client module ("g_gametype" and
+// "g_movespeed" as the client knows them), as plain records the movement tests and the
+// benchmark set themselves. They hold the client cvar table's defaults; the module itself
+// takes them from its cvar table (cg_cvars.cpp) and does not link this file.
 #include "cg_stubs.h"
 
 #include "bg_pmove_calls.h"

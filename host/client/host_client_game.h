@@ -1,0 +1,193 @@
+// The stand-in host's client side: loads the client module, answers its numbered calls, and
+// keeps what a real host would have received from the server (configuration strings, numbered
+// snapshots, reliable server commands) and from the player (user commands). The renderer and
+// the sound calls are recorded; tests read the call log, the recorded frames and sounds, the
+// lerp origins and the user-command values the module hands back.
+//
+// One client is active at a time (the module's system-call function has no context).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cg_public.h"
+#include "host_args.h"
+#include "host_cvars.h"
+#include "host_files.h"
+#include "host_map.h"
+#include "host_module.h"
+#include "host_parser.h"
+#include "host_renderer.h"
+
+struct HostClientCall
+{
+    int number;
+    std::string text; // message of prints and errors, name of registrations, else empty
+};
+
+// one sound call: start, local start, looping sound; a background track keeps its intro and
+// loop names in `name` and its fade-up time in `volume`
+struct HostSoundCall
+{
+    int number;
+    int sfx;
+    std::string name;
+    int entityNum;
+    int channel;
+    int volume;
+    int range;
+    std::array<float, 3> origin;
+};
+
+struct HostUserCmdValue
+{
+    int weapon;
+    int flags;
+    float sensitivity;
+    int identClient;
+};
+
+struct HostRespatialize
+{
+    int entityNum;
+    std::array<float, 3> origin;
+    int inwater;
+};
+
+class HostClientGame
+{
+  public:
+    typedef void (*outputFn_t)(void* ctx, const std::string& text);
+    static const int kPacketBackup = 32;
+    static const int kCommandBackup = CMD_BACKUP;
+    static const int kMaxReliableCommands = 128;
+
+    HostClientGame();
+    ~HostClientGame();
+    HostClientGame(const HostClientGame&) = delete;
+    HostClientGame& operator=(const HostClientGame&) = delete;
+
+    void setOutput(outputFn_t fn, void* ctx);
+    void setRoots(const std::string& baseDir, const std::string& gameDir,
+                  const std::string& writeDir);
+    bool loadModule(const std::string& path);
+    void setScreenSize(int width, int height);
+
+    // --- what the server sent
+    void setConfigstring(int index, const std::string& text);
+    const std::string& configstring(int index) const;
+    // Adds the next numbered snapshot; a dropped one is numbered but never handed out.
+    int addSnapshot(const snapshot_t& snap, bool dropped = false);
+    int latestSnapshotNumber() const { return latestSnapshot_; }
+    // Marks a snapshot already added as lost.
+    void dropSnapshot(int number);
+    void addServerCommand(const std::string& text);
+    int serverCommandSequence() const { return serverCommandSequence_; }
+
+    // --- what the player did: the host fills in the module's last weapon and identify values
+    int addUserCmd(usercmd_t cmd);
+    int currentCmdNumber() const { return currentCmd_; }
+    const usercmd_t* userCmd(int number) const;
+    const HostUserCmdValue& lastUserCmdValue() const { return lastCmdValue_; }
+
+    // --- module entries; false when the module raised a fatal error (see errorText)
+    bool init(int serverMessageNum, int serverCommandSequence, int clientNum);
+    bool frame(int serverTime, int stereo = 0, bool demoPlayback = false);
+    void shutdown();
+    intptr_t callModule(int command, intptr_t a0 = 0, intptr_t a1 = 0, intptr_t a2 = 0);
+    const std::string& errorText() const { return error_; }
+
+    // --- inspection
+    HostCvars& cvars() { return *cvars_; }
+    // One process, one cvar table: the client reads and sets the server's cvars from now on.
+    void shareCvars(HostCvars& cvars);
+    HostFiles& files() { return files_; }
+    HostRenderer& renderer() { return renderer_; }
+    const HostMapData& map() const { return map_; }
+    void setCallLogging(bool on) { logging_ = on; }
+    const std::vector<HostClientCall>& callLog() const { return callLog_; }
+    void clearCallLog() { callLog_.clear(); }
+    int callCount(int number) const;
+    const std::vector<std::string>& faults() const { return faults_; }
+    const std::string& consoleText() const { return console_; }
+    const std::vector<HostSoundCall>& sounds() const { return sounds_; }
+    const std::vector<std::array<float, 3>>& lerpOrigins() const { return lerpOrigins_; }
+    const std::vector<HostUserCmdValue>& userCmdValues() const { return cmdValues_; }
+    const std::vector<HostRespatialize>& respatializations() const { return respatial_; }
+    const std::vector<std::string>& clientCommands() const { return clientCommands_; }
+    const std::vector<std::string>& consoleCommands() const { return consoleCommands_; }
+    const std::vector<refdef_t>& scenes() const { return scenes_; }
+    const std::vector<refEntity_t>& sceneEntities() const { return sceneEntities_; }
+    std::string soundName(int sfx) const;
+
+    static intptr_t systemCall(intptr_t number, ...);
+    // The call with its arguments already read (the -1337 check done); public for tests.
+    intptr_t dispatch(int number, const intptr_t* args);
+
+  private:
+    intptr_t dispatchRender(int number, const intptr_t* a);
+    intptr_t dispatchSound(int number, const intptr_t* a);
+    intptr_t dispatchCollision(int number, const intptr_t* a);
+    static void registerHostCvars(HostCvars& cvars);
+    void print(const std::string& text);
+    void fault(const std::string& text);
+    void record(int number, const std::string& text);
+    bool loadCollisionMap(const std::string& name);
+    void fillGameState(gameState_t* gs);
+    int registerSound(const std::string& name);
+    void traceModel(trace_t* out, const float* start, const float* end, const float* mins,
+                    const float* maxs, int model, int mask, const float* origin);
+    int contentsOf(const float* point, int model, const float* origin);
+    void registerFont(const std::string& name, int pointSize, fontInfo_t* font);
+
+    HostModule module_;
+    HostCvars ownCvars_;
+    HostCvars* cvars_ = &ownCvars_;
+    HostFiles files_;
+    HostScriptParser parser_;
+    HostRenderer renderer_;
+    HostMapData map_;
+    HostArgs args_;
+    std::vector<std::string> entityTokens_;
+    size_t entityTokenPos_ = 0;
+    int moduleDepth_ = 0;
+    int width_ = 640, height_ = 480;
+
+    std::vector<std::string> configstrings_;
+    std::vector<snapshot_t> snapshots_; // ring of kPacketBackup
+    std::vector<bool> snapshotDropped_;
+    int latestSnapshot_ = 0;
+    std::vector<std::string> reliable_; // ring of kMaxReliableCommands
+    int serverCommandSequence_ = 0;
+    std::vector<usercmd_t> cmds_; // ring of kCommandBackup
+    int currentCmd_ = 0;
+    HostUserCmdValue lastCmdValue_ = {0, 0, 1.0f, 0};
+
+    float tempBoxMins_[3] = {0, 0, 0}, tempBoxMaxs_[3] = {0, 0, 0};
+    HostBrush tempBox_; // the brush of the temporary box, rebuilt when its bounds change
+    std::map<std::string, int> soundHandles_;
+    std::vector<std::string> soundNames_;
+    int catcher_ = 0;
+    bool overstrike_ = false;
+    long long startMsec_ = 0;
+
+    bool logging_ = true;
+    std::vector<HostClientCall> callLog_;
+    int callCounts_[256] = {};
+    std::vector<std::string> faults_;
+    std::string console_;
+    std::string error_;
+    std::vector<HostSoundCall> sounds_;
+    std::vector<std::array<float, 3>> lerpOrigins_;
+    std::vector<HostUserCmdValue> cmdValues_;
+    std::vector<HostRespatialize> respatial_;
+    std::vector<std::string> clientCommands_;
+    std::vector<std::string> consoleCommands_;
+    std::vector<refdef_t> scenes_;
+    std::vector<refEntity_t> sceneEntities_;
+    outputFn_t output_ = nullptr;
+    void* outputCtx_ = nullptr;
+};

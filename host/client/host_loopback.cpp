@@ -1,0 +1,143 @@
+// Server and client in one process (see host_loopback.h).
+#include "host_loopback.h"
+
+#include <cstring>
+
+bool HostLoopback::connect(const std::string& userinfo, std::string& error)
+{
+    if (!server_.levelRunning())
+    {
+        error = "no level is running";
+        return false;
+    }
+    std::string refusal;
+    clientNum_ = server_.connectClient(userinfo, false, refusal, "loopback");
+    if (clientNum_ < 0)
+    {
+        error = "server refused the player: " + refusal;
+        return false;
+    }
+    server_.beginClient(clientNum_);
+    client_.shareCvars(server_.cvars());
+    sentConfigstrings_.assign(MAX_CONFIGSTRINGS, std::string());
+    for (int i = 0; i < MAX_CONFIGSTRINGS; i++)
+    {
+        sentConfigstrings_[(size_t)i] = server_.configstring(i);
+        client_.setConfigstring(i, sentConfigstrings_[(size_t)i]);
+    }
+    client_.cvars().set("sv_running", "1", HOST_SET_MODULE);
+    client_.cvars().set("mapname", server_.mapName(), HOST_SET_MODULE);
+    serverCommandsSeen_ = server_.client(clientNum_).serverCommands.size();
+    time_ = server_.levelTime();
+    clientTime_ = time_;
+    lastLevelTime_ = time_;
+    if (!client_.init(client_.latestSnapshotNumber(), client_.serverCommandSequence(), clientNum_))
+    {
+        error = "client start-up failed: " + client_.errorText();
+        return false;
+    }
+    return true;
+}
+
+snapshot_t HostLoopback::buildSnapshot()
+{
+    snapshot_t snap;
+    std::memset(&snap, 0, sizeof(snap));
+    snap.serverTime = server_.levelTime();
+    snap.snapFlags = (serverCount_ & 1) ? SNAPFLAG_SERVERCOUNT : 0;
+    std::memset(snap.areamask, 0xff, sizeof(snap.areamask));
+    if (const playerState_t* ps = server_.playerState(clientNum_))
+        snap.ps = *ps;
+    for (int n : server_.client(clientNum_).snapshot)
+    {
+        // the player's own entity travels as the player state
+        if (n == clientNum_ || snap.numEntities >= MAX_ENTITIES_IN_SNAPSHOT)
+            continue;
+        if (const entityState_t* es = server_.entityState(n))
+            snap.entities[snap.numEntities++] = *es;
+    }
+    snap.serverCommandSequence = client_.serverCommandSequence();
+    return snap;
+}
+
+void HostLoopback::forwardServerCommands()
+{
+    const std::vector<std::string>& log = server_.client(clientNum_).serverCommands;
+    if (log.size() < serverCommandsSeen_)
+        serverCommandsSeen_ = 0; // the server trimmed its log: what is left is new
+    for (size_t i = serverCommandsSeen_; i < log.size(); i++)
+        client_.addServerCommand(log[i]);
+    serverCommandsSeen_ = log.size();
+}
+
+void HostLoopback::forwardConfigstrings()
+{
+    for (int i = 0; i < MAX_CONFIGSTRINGS; i++)
+    {
+        const std::string& now = server_.configstring(i);
+        if (now == sentConfigstrings_[(size_t)i])
+            continue;
+        sentConfigstrings_[(size_t)i] = now;
+        client_.setConfigstring(i, now);
+        client_.addServerCommand("cs " + std::to_string(i) + " \"" + now + "\"");
+    }
+}
+
+void HostLoopback::forwardClientCommands()
+{
+    const std::vector<std::string>& sent = client_.clientCommands();
+    for (; clientCommandsSent_ < sent.size(); clientCommandsSent_++)
+        server_.clientCommand(clientNum_, sent[clientCommandsSent_]);
+}
+
+void HostLoopback::runServerFrames()
+{
+    int step = server_.frameMsec();
+    while (server_.levelRunning() && server_.levelTime() + step <= time_)
+    {
+        server_.runFrame();
+        if (server_.levelTime() < lastLevelTime_)
+            serverCount_++; // a restarted level
+        lastLevelTime_ = server_.levelTime();
+        forwardConfigstrings();
+        forwardServerCommands();
+        snapshot_t snap = buildSnapshot();
+        if (delayNext_ > 0)
+        {
+            held_.push_back(Held{snap, delayNext_});
+            delayNext_ = 0;
+        }
+        else
+            client_.addSnapshot(snap, dropNext_);
+        dropNext_ = false;
+    }
+}
+
+bool HostLoopback::frame(int msec, const usercmd_t& input)
+{
+    time_ += msec;
+    // the client draws one server frame behind the newest snapshot, so it can interpolate
+    clientTime_ = time_ - server_.frameMsec();
+
+    usercmd_t cmd = input;
+    cmd.serverTime = time_;
+    int number = client_.addUserCmd(cmd);
+    if (const usercmd_t* stored = client_.userCmd(number))
+        server_.clientThink(clientNum_, *stored);
+
+    runServerFrames();
+    for (size_t i = 0; i < held_.size();)
+    {
+        if (--held_[i].framesLeft > 0)
+        {
+            i++;
+            continue;
+        }
+        client_.addSnapshot(held_[i].snap);
+        held_.erase(held_.begin() + (long)i);
+    }
+
+    bool ok = client_.frame(clientTime_);
+    forwardClientCommands();
+    return ok;
+}

@@ -1,0 +1,62 @@
+// Server and client in one process, as a host with a local player runs them: the client's
+// game state is the server's configuration strings, each server frame becomes a numbered
+// snapshot built from the server's linked entities and the client's player state, the
+// player's user commands reach the server as a connected client's would, reliable commands
+// pass both ways as text, and a configuration string the server changes reaches the client
+// as the reliable command "cs <index> "<text>"". A snapshot can be scripted to be lost or to arrive
+// late.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host_client_game.h"
+#include "host_server.h"
+
+class HostLoopback
+{
+  public:
+    HostLoopback(HostServer& server, HostClientGame& client) : server_(server), client_(client) {}
+
+    // Connects and begins the local player on the running level, copies the game state and
+    // starts the client module. False with `error` set when either side refuses.
+    bool connect(const std::string& userinfo, std::string& error);
+    int clientNum() const { return clientNum_; }
+
+    // One client frame `msec` after the last: the player's command (movement, buttons,
+    // angles) goes to the server, the server runs the frames that are due, their snapshots
+    // reach the client, and the client draws. False when the client raised a fatal error.
+    bool frame(int msec, const usercmd_t& input);
+    // the next server frame's snapshot is lost / held back for `frames` client frames
+    void dropNextSnapshot() { dropNext_ = true; }
+    void delayNextSnapshot(int frames) { delayNext_ = frames; }
+
+    int time() const { return time_; }
+    int clientTime() const { return clientTime_; }
+
+  private:
+    snapshot_t buildSnapshot();
+    void forwardServerCommands();
+    void forwardConfigstrings();
+    void forwardClientCommands();
+    void runServerFrames();
+
+    HostServer& server_;
+    HostClientGame& client_;
+    int clientNum_ = -1;
+    int time_ = 0;       // the host's clock
+    int clientTime_ = 0; // the time the client draws
+    size_t serverCommandsSeen_ = 0;
+    size_t clientCommandsSent_ = 0;
+    bool dropNext_ = false;
+    int delayNext_ = 0;
+    struct Held
+    {
+        snapshot_t snap;
+        int framesLeft;
+    };
+    std::vector<Held> held_;
+    std::vector<std::string> sentConfigstrings_;
+    int serverCount_ = 0;
+    int lastLevelTime_ = -1;
+};

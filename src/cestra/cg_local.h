@@ -1,0 +1,399 @@
+// The client game core's records and the operations its files share.
+#pragma once
+
+#include "bg_pmove.h"
+#include "bg_public.h"
+#include "cg_public.h"
+#include "k_math.h"
+#include "k_shared.h"
+
+#define MAX_SOLID_ENTITIES 512
+#define MAX_VIEW_DAMAGE    8
+#define CG_MAX_INLINE      256
+
+// trace masks and content bits the core uses
+#define CG_MASK_SOLID       0x00000001
+#define CG_MASK_PLAYERSOLID 0x00010001
+#define CG_MASK_BODYSOLID   0x02010001
+#define CG_SURF_SKY         0x4
+#define CG_SOLID_BMODEL     0xffffff
+
+// entity flags the core tests
+#define CG_EF_DEAD             0x00000001
+#define CG_EF_NONSOLID_BMODEL  0x00000002
+#define CG_EF_TELEPORT_BIT     0x00000004
+#define CG_EF_MG42_ACTIVE      0x00000020
+#define CG_EF_MOUNTEDTANK      0x00008000
+#define CG_EF_PRONE            0x00080000
+#define CG_EF_AAGUN_ACTIVE     0x00400000
+#define CG_EF_HOVER            0x01000000
+#define CG_PMF_FOLLOW          0x1000
+#define CG_PMF_LIMBO           0x4000
+#define CG_PMF_TIME_LOCKPLAYER 0x8000
+
+typedef struct centity_s
+{
+    entityState_t currentState;
+    entityState_t nextState;
+    kboolean interpolate;
+    kboolean currentValid;
+    int previousEvent;
+    int previousEventSequence;
+    vec3_t lerpOrigin;
+    vec3_t lerpAngles;
+    vec3_t rawOrigin;
+    vec3_t rawAngles;
+    vec3_t fireRiseDir;
+    int headJuncIndex;
+    int headJuncIndex2;
+    int trailTime;
+    int muzzleFlashTime;
+    int overheatTime;
+    int miscTime;
+    int soundTime;
+    int lastFuseSparkTime;
+    int highlightTime;
+    kboolean highlighted;
+    kboolean moving;
+    kboolean akimboFire;
+    int tagParent;
+    // dynamic-light style
+    int dl_frame;
+    int dl_oldframe;
+    float dl_backlerp;
+    int dl_time;
+    char dl_stylestring[64];
+    int dl_sound;
+    int dl_atten;
+} centity_t;
+
+typedef struct
+{
+    int damageTime;
+    int damageDuration;
+    float damageX;
+    float damageY;
+    float damageValue;
+} viewDamage_t;
+
+typedef struct
+{
+    vec3_t normal;
+    float dist;
+} cgFrustumPlane_t;
+
+typedef struct
+{
+    kboolean infoValid;
+    char name[64];
+    int team;
+    int skill[7];
+} clientInfo_t;
+
+typedef struct
+{
+    int clientFrame;
+    int clientNum;
+    kboolean demoPlayback;
+    kboolean loading;
+    char infoScreenText[1024];
+
+    // snapshots
+    int latestSnapshotNum;
+    int latestSnapshotTime;
+    snapshot_t* snap;
+    snapshot_t* nextSnap;
+    snapshot_t activeSnapshots[2];
+    kboolean thisFrameTeleport;
+    kboolean nextFrameTeleport;
+    int xp;
+    int xpChangeTime;
+    int levelshotFadeStart;
+    int vkrShowObjectiveDesc;
+
+    int time;
+    int oldTime;
+    int frametime;
+    int physicsTime;
+
+    // prediction
+    playerState_t predictedPlayerState;
+    kboolean validPPS;
+    vec3_t predictedError;
+    int predictedErrorTime;
+    pmoveExt_t pmext;
+    kboolean hyperspace;
+    int waterundertime;
+    kboolean serverRespawning;
+    int ltChargeTime[2];
+    int soldierChargeTime[2];
+    int engineerChargeTime[2];
+    int medicChargeTime[2];
+    int covertopsChargeTime[2];
+    int cameraShakeTime;
+    float cameraShakePhase;
+    float cameraShakeScale;
+    float cameraShakeLength;
+
+    // input handed to the host
+    int weaponSelect;
+    int weaponSelectTime;
+    float zoomSensitivity;
+    int identifyClientRequest;
+
+    // view
+    kboolean renderingThirdPerson;
+    refdef_t refdef;
+    refdef_t* refdef_current;
+    vec3_t refdefViewAngles;
+    int bobcycle;
+    float bobfracsin;
+    int lastvalidBobcycle;
+    float lastvalidBobfracsin;
+    float xyspeed;
+    vec3_t kickAVel;
+    vec3_t kickAngles;
+    float recoilPitch;
+    float recoilPitchAngle;
+    vec3_t kick_angles;
+    vec3_t kick_origin;
+    float v_dmg_pitch;
+    float v_dmg_roll;
+    int damageTime;
+    float duckChange;
+    int duckTime;
+    float landChange;
+    int landTime;
+    float stepChange;
+    int stepTime;
+    int vkrProneTime;
+    vec3_t vkrWeaponViewOrigin;
+    vec3_t vkrWeaponViewAngles;
+    vec3_t vkrWeaponViewAxis[3];
+    kboolean vkrWeaponViewValid;
+    int vkrShotHoldUntil;
+    kboolean cameraMode;
+    refEntity_t testModelEntity;
+    char testModelName[64];
+    kboolean testGun;
+
+    // zoom and aiming
+    float zoomval;
+    kboolean zoomedBinoc;
+    int zoomTime;
+    kboolean vkrAimRequested;
+    kboolean vkrAimActive;
+    kboolean vkrAimComplete;
+    int vkrAimSyncTime;
+    int vkrAimRetryTime;
+    int vkrAimWeaponLatch;
+    float vkrNameTanHalfFov;
+    cgFrustumPlane_t frustum[4];
+
+    // frame extras
+    viewDamage_t viewDamage[MAX_VIEW_DAMAGE];
+    int vkrSoundSampleTime;
+    vec3_t vkrSoundLastOrigin;
+    float vkrRoomExtent[3];
+    float vkrRoomDistance;
+    float vkrRoomSky;
+    float vkrRoomHardness;
+    float vkrRoomWeights[4];
+    int vkrSoundEnvironment;
+    int vkrSoundZoneSounds[2][2];
+    int vkrSoundZoneEffects[2][2];
+    int vkrSoundZoneVolume[2];
+    int vkrSoundZoneActive;
+    int vkrSoundZoneTransitionTime;
+    float vkrEnvironmentOutdoor;
+    float vkrEnvironmentDefault;
+    float vkrEnvironmentSun;
+    float vkrEyeProbeReset[2];
+    int vkrEyeSkySamples;
+    float vkrEyeSurfaceSamples;
+    int vkrEyeTime;
+    float vkrEyeLinear;
+    float vkrEyeSmooth;
+    float vkrEyeScale;
+    float vkrEyeSky;
+    float vkrEyeFlare;
+    float vkrScopeLightBoost;
+
+    // objective descriptions of the map
+    char objMapDescription_Axis[384];
+    char objMapDescription_Allied[384];
+    char objMapDescription_Neutral[384];
+    char objDescription_Axis[8][256];
+    char objDescription_Allied[8][256];
+
+    // other services' state read here
+    int crosshairClientNum;
+    int crosshairClientTime;
+    int attackerTime;
+    int mvTotalClients;
+    int mvActiveClient;
+    kboolean showFireteamMenu;
+    kboolean lightstylesInited;
+    int warmupCount;
+    int teamWonRounds[2];
+    kboolean filtercams;
+    vec4_t xhairColor;
+    vec4_t xhairColorAlt;
+    int artilleryRequestTime[MAX_CLIENTS];
+} cg_t;
+
+typedef struct
+{
+    qhandle_t charsetShader;
+    qhandle_t menucharsetShader;
+    qhandle_t whiteShader;
+    qhandle_t charsetProp;
+    qhandle_t charsetPropGlow;
+    qhandle_t charsetPropB;
+    qhandle_t viewBloodAni[5];
+    qhandle_t vkrEyeAdaptationShader;
+    qhandle_t smokeParticleShader;
+    sfxHandle_t underWaterSound;
+    sfxHandle_t sounds[256]; // the fixed sound lists of start-up, in order
+    int numSounds;
+    qhandle_t shaders[512]; // the fixed shader and model lists of start-up, in order
+    int numShaders;
+} cgMedia_t;
+
+typedef struct
+{
+    kboolean initing;
+    gameState_t gameState;
+    glconfig_t glconfig;
+    float screenXScale;
+    float screenYScale;
+    int processedSnapshotNum;
+    int serverCommandSequence;
+    int levelStartTime;
+    int intermissionStartTime;
+    int maxclients;
+    char mapname[MAX_QPATH];
+    char rawmapname[MAX_QPATH];
+    int gametype;
+    int localServer;
+    int vkrLeanMode;
+    float ccZoomFactor;
+    int ccCurrentCamObjective;
+    int ccRequestedObjective;
+    kboolean campaignInfoLoaded;
+    float smokeWindDir;
+    cgMedia_t media;
+    sfxHandle_t gameSounds[256];
+    qhandle_t gameModels[256];
+    qhandle_t gameModelSkins[256];
+    qhandle_t gameShaders[32];
+    int numInlineModels;
+    qhandle_t inlineDrawModel[CG_MAX_INLINE];
+    vec3_t inlineModelMidpoints[CG_MAX_INLINE];
+    clientInfo_t clientinfo[MAX_CLIENTS];
+    fontInfo_t limboFont1;
+    fontInfo_t limboFont1_lo;
+    fontInfo_t limboFont2;
+    fontInfo_t limboWeaponCountFont;
+    float cursorX;
+    float cursorY;
+    kboolean dbShowing;
+    int dumpStatsFile;
+    int dumpStatsTime;
+} cgs_t;
+
+extern cg_t cg;
+extern cgs_t cgs;
+extern centity_t cg_entities[MAX_GENTITIES];
+
+// --- cvars (cg_cvars.cpp)
+extern vmCvar_t cg_fov, cg_letterbox, cg_aspectMode, cg_aspectFovMode, cg_errorDecay, cg_nopredict,
+    cg_showmiss, cg_stats, cg_norender, pmove_fixed, pmove_msec, cg_gameType, cg_movespeed,
+    developer, cg_thirdPerson, cg_thirdPersonRange, cg_thirdPersonAngle, cg_thirdPersonOffset,
+    cg_portalScopes, cg_dynamicEye, cg_bloodDamageBlend, cg_zoomStepSniper, cg_gun_x, cg_gun_y,
+    cg_gun_z, cg_autoReload, cg_autoAction, cg_autoactivate, cg_predictItems, int_cl_maxpackets,
+    int_cl_timenudge, cg_drawNotifyText, cg_rconPassword, cg_refereePassword, demo_infoWindow,
+    cg_crosshairColor, cg_crosshairAlpha, cg_crosshairColorAlt, cg_crosshairAlphaAlt;
+void CG_RegisterCvars(void);
+void CG_UpdateCvars(void);
+void CG_setClientFlags(void);
+float CG_Cvar_Get(const char* name);
+
+// --- core services (cg_main.cpp)
+void CG_Printf(const char* fmt, ...) PRINTF_LIKE(1, 2);
+[[noreturn]] void CG_Error(const char* fmt, ...) PRINTF_LIKE(1, 2);
+const char* CG_Argv(int arg);
+const char* CG_ConfigString(int index);
+int CG_ConfigStringCopy(int index, char* buff, int buffsize);
+int CG_findClientNum(const char* s);
+const char* CG_generateFilename(void);
+kboolean CG_IsSinglePlayer(void);
+void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum);
+void CG_Shutdown(void);
+
+// --- snapshots (cg_snapshot.cpp)
+void CG_ProcessSnapshots(void);
+// --- prediction and traces (cg_predict.cpp)
+void CG_BuildSolidList(void);
+void CG_Trace(trace_t* result, const vec3_t start, const vec3_t mins, const vec3_t maxs,
+              const vec3_t end, int skipNumber, int mask);
+void CG_TraceCapsule(trace_t* result, const vec3_t start, const vec3_t mins, const vec3_t maxs,
+                     const vec3_t end, int skipNumber, int mask);
+void CG_TraceCapsule_World(trace_t* result, const vec3_t start, const vec3_t mins,
+                           const vec3_t maxs, const vec3_t end, int skipNumber, int mask);
+int CG_PointContents(const vec3_t point, int passEntityNum);
+void CG_PredictPlayerState(void);
+void CG_InterpolatePlayerState(kboolean grabAngles);
+extern int cg_numSolidEntities;
+extern int cg_numTriggerEntities;
+// --- view (cg_view.cpp) and field of view (cg_fov.cpp)
+int CG_CalcViewValues(void);
+void CG_CalcVrect(void);
+void CG_KickAngles(void);
+void CG_Letterbox(float xsize, float ysize, kboolean center);
+void CG_Concussive(centity_t* cent);
+void CG_AddTestModel(void);
+void CG_AdjustZoomVal(float val, int type);
+void CG_ZoomIn_f(void);
+void CG_ZoomOut_f(void);
+int CG_CalcFov(void);
+void CG_Zoom(void);
+void CG_ToggleAiming(void);
+void CG_SetupFrustum(void);
+kboolean CG_CullPoint(const vec3_t pt);
+kboolean CG_CullPointAndRadius(const vec3_t pt, float radius);
+// --- frame (cg_frame.cpp)
+void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoPlayback);
+
+// --- services not built yet (cg_stub_services.cpp)
+void CG_DrawInformation(kboolean forcerefresh);
+void CG_LoadingString(const char* s);
+void CG_ParseServerinfo(void);
+void CG_ExecuteNewServerCommands(int latestSequence);
+void CG_TransitionPlayerState(playerState_t* ps, playerState_t* ops);
+void CG_Respawn(kboolean revived);
+void CG_CheckEvents(centity_t* cent);
+kboolean CG_EntOnFire(centity_t* cent);
+void CG_ResetPlayerEntity(centity_t* cent);
+void CG_AddPacketEntities(void);
+void CG_DrawActive(stereoFrame_t stereoView);
+void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out,
+                               vec3_t outDeltaAngles);
+void CG_EventHandling(int type, kboolean fForced);
+kboolean CG_HudWidescreen(void);
+void CG_ObjectivePrint(const char* str, int charWidth);
+void CG_SetupDlightstyles(void);
+void CG_LoadObjectiveData(void);
+void CG_StartMusic(void);
+void CG_QueueMusic(void);
+void CG_FinishWeaponChange(int lastweap, int newweap);
+kboolean CG_DrawMultiview(void);
+float VKR_CG_Deafness(void);
+void VKR_CG_LightForPointDirected(const vec3_t point, const vec3_t normal, vec3_t light);
+kboolean CG_CalcMuzzlePoint(int entityNum, vec3_t muzzle);
+void CG_SmokePuff(const vec3_t p, qhandle_t shader, int duration, float velocity, float accel,
+                  float maxRoll, float alpha, float size);
+void CG_Fade(int r, int g, int b, int a, int time, int duration);
+
+// --- host calls (cg_syscalls.cpp)
+#include "cg_syscalls.h"

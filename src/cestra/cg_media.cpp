@@ -1,0 +1,479 @@
+// Start-up media registration (see cg_media.h). Handles go into the media record in list
+// order; a name the host does not have gets handle 0, which is stored as it is.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "cg_local.h"
+#include "cg_media.h"
+
+namespace
+{
+
+void addSound(const char* name)
+{
+    sfxHandle_t h = trap_S_RegisterSound(name, kfalse);
+    if (cgs.media.numSounds < (int)(sizeof(cgs.media.sounds) / sizeof(cgs.media.sounds[0])))
+        cgs.media.sounds[cgs.media.numSounds++] = h;
+}
+
+void addShader(qhandle_t h)
+{
+    if (cgs.media.numShaders < (int)(sizeof(cgs.media.shaders) / sizeof(cgs.media.shaders[0])))
+        cgs.media.shaders[cgs.media.numShaders++] = h;
+}
+
+void registerSoundList(const char* const* names, int count)
+{
+    for (int i = 0; i < count; i++)
+        addSound(names[i]);
+}
+
+template <int N> void registerSoundList(const char* const (&names)[N])
+{
+    registerSoundList(names, N);
+}
+
+const char* const singleSounds[] = {"sound/weapons/misc/fire_dry.wav",
+                                    "sound/weapons/misc/fire_water.wav",
+                                    "sound/weapons/misc/change.wav",
+                                    "sound/player/land_hurt.wav",
+                                    "sound/player/gib.wav",
+                                    "sound/weapons/dynamite/dynamite_bounce.wav",
+                                    "sound/weapons/satchel/satchel_bounce.wav",
+                                    "sound/weapons/landmine/mine_bounce.wav",
+                                    "sound/player/water_in.wav",
+                                    "sound/player/water_out.wav",
+                                    "sound/player/water_un.wav",
+                                    "sound/player/gasp.wav",
+                                    "sound/player/underwater.wav"};
+
+const char* const bounceKinds[] = {"hard", "metal", "wood", "soft"};
+const char* const landSurfaces[] = {"stone", "water", "metal",  "wood",    "grass", "gravel",
+                                    "roof",  "snow",  "carpet", "foliage", "sand",  "branch"};
+const char* const footstepKinds[] = {
+    "stone",          "water", "metal",   "wood",  "grass",     "gravel",
+    "roof",           "snow",  "carpet",  "fence", "freeclimb", "climb_mount",
+    "climb_dismount", "prone", "foliage", "sand",  "branch"};
+const char* const explosionSounds[] = {
+    "sound/weapons/rocket/rocket_expl.wav",     "sound/weapons/rocket/rocket_expl_far.wav",
+    "sound/weapons/dynamite/dynamite_expl.wav", "sound/weapons/dynamite/dynamite_expl_far.wav",
+    "sound/weapons/grenade/gren_expl_far.wav",  "sound/weapons/grenade/gren_expl_water.wav"};
+const char* const miscSounds[] = {"sound/weapons/misc/firemode.wav",
+                                  "sound/misc/heartbeat.wav",
+                                  "sound/misc/deafbeep.wav",
+                                  "sound/misc/breathin1.wav",
+                                  "sound/misc/breathin2.wav",
+                                  "sound/misc/breathout1.wav",
+                                  "sound/misc/breathout2.wav",
+                                  "sound/weapons/grenade/mk3a2_boost.wav",
+                                  "sound/weapons/grenade/m84_boost.wav",
+                                  "sound/weapons/grenade/m83smoke_boost.wav"};
+const char* const casingCalibres[] = {"shell", "9mm", "556mm", "127mm", "40mm"};
+const char* const actionSounds[] = {
+    "sound/weapons/m3s90/shellin.wav",        "sound/weapons/m3s90/pump.wav",
+    "sound/weapons/m3s90/pump2fast.wav",      "sound/weapons/r93/r93bolt.wav",
+    "sound/weapons/misc/grenade_prime.wav",   "sound/feedback/count_beep.wav",
+    "sound/ambience/vehicles/jet_engine.wav", "sound/ambience/vehicles/jet_engineslow.wav"};
+const char* const chatSounds[] = {"sound/chat/specops/32a.wav", "sound/chat/specops/32b.wav",
+                                  "sound/chat/allies/32a.wav",  "sound/chat/allies/32b.wav",
+                                  "sound/chat/specops/15a.wav", "sound/chat/specops/15b.wav",
+                                  "sound/chat/allies/15a.wav",  "sound/chat/allies/15b.wav"};
+const char* const knifeSounds[] = {
+    "sound/weapons/knife/knife_hit1.wav", "sound/weapons/knife/knife_hit2.wav",
+    "sound/weapons/knife/knife_hit3.wav", "sound/weapons/knife/knife_hit4.wav",
+    "sound/weapons/knife/knife_hitwall1.wav"};
+const char* const impactKinds[] = {"bullethit_flesh",
+                                   "metal",
+                                   "wood",
+                                   "glass",
+                                   "stone",
+                                   "water",
+                                   "bullethit_tin",
+                                   "bullethit_fence",
+                                   "bullethit_flyby",
+                                   "bullethit_foliage"};
+const char* const menuSounds[] = {"sound/menu/select.wav",     "sound/menu/focus.wav",
+                                  "sound/menu/filter.wav",     "sound/menu/cancel.wav",
+                                  "sound/misc/rank_up.wav",    "sound/misc/skill_up.wav",
+                                  "sound/chat/axis/medic.wav", "sound/chat/allies/medic.wav"};
+
+void registerServerSounds(void)
+{
+    for (int i = 1; i < 256; i++)
+    {
+        const char* name = CG_ConfigString(320 + i);
+        if (!name[0])
+            break;
+        if (name[0] == '*')
+            continue; // per-client sound
+        // names without ".wav" are sound scripts, which the sound script service precaches
+        if (!std::strstr(name, ".wav"))
+            continue;
+        cgs.gameSounds[i] = trap_S_RegisterSound(name, kfalse);
+    }
+}
+
+} // namespace
+
+void CG_RegisterSounds(void)
+{
+    registerSoundList(singleSounds);
+    cgs.media.underWaterSound = cgs.media.sounds[cgs.media.numSounds - 1];
+    for (const char* kind : bounceKinds)
+        for (int v = 1; v <= 2; v++)
+            addSound(va("sound/weapons/grenade/bounce_%s%i.wav", kind, v));
+    for (const char* surface : landSurfaces)
+        addSound(va("sound/player/footsteps/%s_jump.wav", surface));
+    for (const char* kind : footstepKinds)
+        for (int v = 1; v <= 4; v++)
+            addSound(va("sound/player/footsteps/%s%i.wav", kind, v));
+    registerServerSounds();
+    registerSoundList(explosionSounds);
+    for (int v = 1; v <= 3; v++)
+    {
+        addSound(va("sound/world/debris%i.wav", v));
+        addSound(va("sound/world/glassfall%i.wav", v));
+    }
+    registerSoundList(miscSounds);
+    for (const char* calibre : casingCalibres)
+        for (int v = 1; v <= 4; v++)
+        {
+            addSound(va("sound/weapons/casings/%s%i.wav", calibre, v));
+            addSound(va("sound/weapons/casings/hall/%s%i.wav", calibre, v));
+        }
+    registerSoundList(actionSounds);
+    registerSoundList(chatSounds);
+    registerSoundList(knifeSounds);
+    for (const char* kind : impactKinds)
+        for (int v = 1; v <= 5; v++)
+            addSound(va("sound/weapons/impact/%s%i.wav", kind, v));
+    registerSoundList(menuSounds);
+}
+
+namespace
+{
+
+const char* const mipShaders[] = {"fleshimpactsmokepuff",
+                                  "smokePuff",
+                                  "bloodCloud",
+                                  "smokePuffdirty",
+                                  "smokePuffblack1",
+                                  "smokePuffblack2",
+                                  "smokePuffblack3",
+                                  "smokePuffblack4",
+                                  "smokePuffblack5",
+                                  "viewFlashBlood",
+                                  "smokePuffRagePro",
+                                  "shotgunSmokePuff",
+                                  "bloodTrail",
+                                  "lagometer",
+                                  "gfx/misc/reticlesimple",
+                                  "gfx/misc/binocsimple",
+                                  "gfx/misc/m76_reticle",
+                                  "gfx/misc/portalscope",
+                                  "snow_tri",
+                                  "oilParticle",
+                                  "oilSlick",
+                                  "waterBubble",
+                                  "gfx/misc/tracer",
+                                  "sprites/donotshoot.tga",
+                                  "sprites/bombcarrier.tga",
+                                  "sprites/backpackcarrier.tga",
+                                  "sprites/VIP.tga",
+                                  "sprites/hostage.tga",
+                                  "sprites/flatspark.tga",
+                                  "sprites/glowspark.tga",
+                                  "gfx/2d/backtile",
+                                  "icons/noammo",
+                                  "gfx/2d/colorbar.tga",
+                                  "sprintbar",
+                                  "AlliedHelmet",
+                                  "AxisHelmet",
+                                  "gfx/2d/ammoframe.tga",
+                                  "gfx/2d/staminaframe.tga",
+                                  "lensflare1",
+                                  "lensflare2",
+                                  "star",
+                                  "flareShader",
+                                  "flareShader2",
+                                  "flareShader3",
+                                  "flareShader4",
+                                  "coneShader",
+                                  "coneShader2",
+                                  "coneShader3",
+                                  "coneShader4",
+                                  "impactSmokePuff3",
+                                  "impactSmokePuff4"};
+const char* const digitNames[] = {"zero", "one",   "two",   "three", "four", "five",
+                                  "six",  "seven", "eight", "nine",  "minus"};
+const char* const hintNames[] = {
+    "usable",      "notUsable", "door",   "doorRotate", "ledge",   "objLocked", "locked",
+    "mg42",        "breakable", "chair",  "alarm",      "health",  "treasure",  "knife",
+    "ladder",      "button",    "water",  "caution",    "danger",  "secret",    "question",
+    "exclamation", "clipboard", "weapon", "ammo",       "armor",   "powerup",   "holdable",
+    "inventory",   "build",     "disarm", "revive",     "dynamite"};
+const char* const models[] = {"models/weapons2/shells/m_shell.md3",
+                              "models/weapons2/shells/pf_shell.md3",
+                              "models/weapons2/shells/sm_shell.md3",
+                              "models/weapons2/shells/shot_shell.md3",
+                              "models/weapons2/shells/40mm_shell.md3",
+                              "models/players/temperate/common/backweaptagmodel.md3",
+                              "models/multiplayer/dynamite/dynamite_backmodel.md3",
+                              "models/multiplayer/ctf/backpack_red.md3",
+                              "models/multiplayer/ctf/backpack_blue.md3",
+                              "models/misc/spriteface.md3",
+                              "models/debris/splinter1.md3",
+                              "models/weaphits/bullet.md3"};
+const char* const markShaders[] = {"grenadeExplosion",
+                                   "rocketExplosion",
+                                   "gfx/damage/knife_mrk_alpha",
+                                   "gfx/damage/bullet_metal_mrk_alpha",
+                                   "gfx/damage/bullet_metal_pierce_mrk_alpha",
+                                   "gfx/damage/bullet_plastic_mrk_alpha",
+                                   "gfx/damage/bullet_plastic_pierce_mrk_alpha",
+                                   "gfx/damage/bullet_wood_mrk_alpha",
+                                   "gfx/damage/bullet_wood_pierce_mrk_alpha",
+                                   "gfx/damage/bullet_glass_mrk_alpha"};
+const char* const markShadersNoMip[] = {"gfx/damage/bullet_mrk",
+                                        "markShadowFoot",
+                                        "markShadowTorso",
+                                        "wake",
+                                        "wakeAnim",
+                                        "gfx/damage/bullet_wall_mrk_alpha",
+                                        "gfx/damage/bullet_wall_pierce_mrk_alpha",
+                                        "gfx/damage/grenade_mrk"};
+const char* const mountedModels[] = {
+    "models/mapobjects/tanks_sd/mg42nestbase.md3", "models/mapobjects/tanks_sd/mg42nest.md3",
+    "models/mapobjects/tanks_sd/mg42.md3",         "models/multiplayer/browning/thirdperson.md3",
+    "models/multiplayer/mg42/v_mg42.md3",          "models/multiplayer/browning/tankmounted.md3"};
+
+void registerTextures(void)
+{
+    for (const char* digit : digitNames)
+        addShader(trap_R_RegisterShader(va("gfx/2d/numbers/%s_32b", digit)));
+    for (const char* name : mipShaders)
+        addShader(trap_R_RegisterShader(name));
+    for (int i = 1; i <= 5; i++)
+        addShader(trap_R_RegisterShader(va("viewBloodBlend%i", i)));
+    for (int i = 1; i <= 16; i++)
+        addShader(trap_R_RegisterShader(va("viewFlashFire%i", i)));
+    for (const char* hint : hintNames)
+        addShader(trap_R_RegisterShader(va("gfx/2d/%sHint", hint)));
+    for (char c = 'a'; c <= 'j'; c++)
+    {
+        addShader(trap_R_RegisterShader(va("gfx/2d/crosshair%c", c)));
+        addShader(trap_R_RegisterShader(va("gfx/2d/crosshair%c_alt", c)));
+    }
+    addShader(trap_R_RegisterShaderNoMip("gfx/2d/friendlycross.tga"));
+    qhandle_t levelshot = trap_R_RegisterShaderNoMip(va("levelshots/%s", cgs.rawmapname));
+    if (!levelshot)
+        levelshot = trap_R_RegisterShaderNoMip("levelshots/unknownmap");
+    addShader(levelshot);
+}
+
+void registerModelsAndEffects(void)
+{
+    for (const char* name : models)
+        addShader(trap_R_RegisterModel(name));
+    cgs.media.smokeParticleShader = trap_R_RegisterShader("smokeParticle");
+    cgs.media.vkrEyeAdaptationShader = trap_R_RegisterShader("eyeadaptation");
+    for (int i = 0; i < 5; i++)
+        cgs.media.viewBloodAni[i] = trap_R_RegisterShader(va("blood_dot%i", i + 1));
+    for (const char* name : markShaders)
+        addShader(trap_R_RegisterShader(name));
+    for (const char* name : markShadersNoMip)
+        addShader(trap_R_RegisterShaderNoMip(name));
+}
+
+void registerInlineModels(void)
+{
+    cgs.numInlineModels = trap_CM_NumInlineModels();
+    if (cgs.numInlineModels > CG_MAX_INLINE)
+        CG_Error("CG_RegisterGraphics: Too many inline models: %i\n", cgs.numInlineModels);
+    for (int i = 1; i < cgs.numInlineModels; i++)
+    {
+        vec3_t mins, maxs;
+        cgs.inlineDrawModel[i] = trap_R_RegisterModel(va("*%i", i));
+        trap_R_ModelBounds(cgs.inlineDrawModel[i], mins, maxs);
+        for (int j = 0; j < 3; j++)
+            cgs.inlineModelMidpoints[i][j] = mins[j] + 0.5f * (maxs[j] - mins[j]);
+    }
+}
+
+void registerServerModels(void)
+{
+    for (int i = 1; i < 256; i++)
+    {
+        const char* name = CG_ConfigString(64 + i);
+        if (!name[0])
+            break;
+        cgs.gameModels[i] = trap_R_RegisterModel(name);
+    }
+    for (int i = 1; i < 256; i++)
+    {
+        const char* name = CG_ConfigString(609 + i);
+        if (!name[0])
+            break;
+        cgs.gameModelSkins[i] = trap_R_RegisterSkin(name);
+    }
+    for (int i = 1; i < 32; i++)
+    {
+        const char* name = CG_ConfigString(576 + i);
+        if (!name[0])
+            break;
+        cgs.gameShaders[i] =
+            name[0] == '*' ? trap_R_RegisterShader(name + 1) : trap_R_RegisterShaderNoMip(name);
+    }
+}
+
+} // namespace
+
+void CG_RegisterGraphics(void)
+{
+    CG_LoadingString(cgs.mapname);
+    trap_R_LoadWorldMap(cgs.mapname);
+    CG_LoadingString("entities");
+    CG_LoadObjectiveData();
+    CG_LoadingString("game media");
+    CG_LoadingString(" - textures");
+    registerTextures();
+    CG_LoadingString(" - models");
+    registerModelsAndEffects();
+    CG_LoadingString(" - inline models");
+    registerInlineModels();
+    CG_LoadingString(" - server models");
+    registerServerModels();
+    for (const char* name : mountedModels)
+        addShader(trap_R_RegisterModel(name));
+    addShader(trap_R_RegisterShaderNoMip("sprites/voiceMedic"));
+    trap_R_RegisterFont("ariblk", 27, &cgs.limboFont1);
+    trap_R_RegisterFont("ariblk", 16, &cgs.limboFont1_lo);
+    trap_R_RegisterFont("courbd", 30, &cgs.limboFont2);
+    trap_R_RegisterFont("ariblk", 27, &cgs.limboWeaponCountFont);
+    CG_LoadingString(" - game media done");
+}
+
+// --- objective descriptions of the map
+
+namespace
+{
+
+// the map name the server gave, in lower case; false when it is not a plain name
+kboolean objectiveMapName(char* name, int size)
+{
+    for (char* c = cgs.rawmapname; *c; c++)
+        *c = (char)std::tolower((unsigned char)*c);
+    K_strncpyz(name, cgs.rawmapname, size);
+    if (!name[0])
+        return kfalse;
+    for (const char* c = name; *c; c++)
+        if (!std::isalnum((unsigned char)*c) && *c != '_' && *c != '-')
+            return kfalse;
+    return ktrue;
+}
+
+// the next token's text into `out`; false at the end of the file
+kboolean objectiveToken(int handle, char* out, int size)
+{
+    pc_token_t token;
+    if (!trap_PC_ReadToken(handle, &token))
+        return kfalse;
+    K_strncpyz(out, token.string, size);
+    return ktrue;
+}
+
+kboolean objectiveLine(int handle, const char* keyword)
+{
+    char team[MAX_TOKEN_CHARS], text[MAX_TOKEN_CHARS];
+    if (!K_stricmp(keyword, "km_mapdescription"))
+    {
+        if (!objectiveToken(handle, team, sizeof(team)))
+        {
+            CG_Printf("^1ERROR: bad objdata line : team parameter required\n");
+            return kfalse;
+        }
+        if (!objectiveToken(handle, text, sizeof(text)))
+        {
+            CG_Printf("^1ERROR: bad objdata line : description parameter required\n");
+            return kfalse;
+        }
+        if (!K_stricmp(team, "axis"))
+            K_strncpyz(cg.objMapDescription_Axis, text, sizeof(cg.objMapDescription_Axis));
+        else if (!K_stricmp(team, "allied"))
+            K_strncpyz(cg.objMapDescription_Allied, text, sizeof(cg.objMapDescription_Allied));
+        else if (!K_stricmp(team, "neutral"))
+            K_strncpyz(cg.objMapDescription_Neutral, text, sizeof(cg.objMapDescription_Neutral));
+        return ktrue;
+    }
+    kboolean axis = !K_stricmp(keyword, "km_objective_axis_desc") ? ktrue : kfalse;
+    if (!axis && K_stricmp(keyword, "km_objective_allied_desc"))
+        return ktrue; // any other token is skipped
+    char number[MAX_TOKEN_CHARS];
+    if (!objectiveToken(handle, number, sizeof(number)))
+    {
+        CG_Printf("^1ERROR: bad objdata line : number parameter required\n");
+        return kfalse;
+    }
+    if (!objectiveToken(handle, text, sizeof(text)))
+    {
+        CG_Printf("^1ERROR: bad objdata line :  description parameter required\n");
+        return kfalse;
+    }
+    int i = std::atoi(number);
+    if (i < 1 || i > 8)
+    {
+        CG_Printf("^1ERROR: bad objdata line : invalid objective number\n");
+        return kfalse;
+    }
+    char* slot = axis ? cg.objDescription_Axis[i - 1] : cg.objDescription_Allied[i - 1];
+    K_strncpyz(slot, text, sizeof(cg.objDescription_Axis[0]));
+    return ktrue;
+}
+
+} // namespace
+
+void CG_LoadObjectiveData(void)
+{
+    char map[MAX_QPATH];
+    if (!objectiveMapName(map, sizeof(map)))
+        return; // a name that is no plain map name opens no file
+    int handle = 0;
+    int gametype = cg_gameType.integer;
+    if (gametype == 2 || gametype == 5 || gametype == 7)
+        handle = trap_PC_LoadSource(va("maps/%s_gt%d.objdata", map, gametype));
+    if (!handle)
+    {
+        objectiveMapName(map, sizeof(map));
+        handle = trap_PC_LoadSource(va("maps/%s.objdata", map));
+    }
+    if (!handle)
+        return;
+    char keyword[MAX_TOKEN_CHARS];
+    while (objectiveToken(handle, keyword, sizeof(keyword)))
+        if (!objectiveLine(handle, keyword))
+            break;
+    trap_PC_FreeSource(handle);
+}
+
+// --- music
+
+// configuration string 2: intro and loop, each at most 63 characters
+void CG_StartMusic(void)
+{
+    char intro[64], loop[64];
+    const char* s = CG_ConfigString(2);
+    K_strncpyz(intro, COM_Parse(&s), sizeof(intro));
+    K_strncpyz(loop, COM_Parse(&s), sizeof(loop));
+    if (intro[0])
+        trap_S_StartBackgroundTrack(intro, loop, 0);
+}
+
+// configuration string 27: the next background track
+void CG_QueueMusic(void)
+{
+    char track[64];
+    const char* s = CG_ConfigString(27);
+    K_strncpyz(track, COM_Parse(&s), sizeof(track));
+    trap_S_StartBackgroundTrack(track, "", -2);
+}

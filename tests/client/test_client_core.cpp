@@ -1,0 +1,215 @@
+// The client core's own services with a host made by the test: the classic renderer's
+// polygon budget, file names built from the server's map name, and client lookup.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cg_local.h"
+
+extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t num, ...));
+
+namespace
+{
+
+struct FakeHost
+{
+    std::string version = "ND 2.60";
+    int polyCalls = 0;
+    std::vector<std::string> prints;
+};
+FakeHost* g_fake = nullptr;
+
+intptr_t fakeSyscall(intptr_t num, ...)
+{
+    va_list ap;
+    va_start(ap, num);
+    intptr_t a0 = va_arg(ap, intptr_t);
+    intptr_t a1 = va_arg(ap, intptr_t);
+    intptr_t a2 = va_arg(ap, intptr_t);
+    va_end(ap);
+    switch (num)
+    {
+    case CG_CVAR_VARIABLESTRINGBUFFER:
+        if (!std::strcmp((const char*)a0, "version"))
+            K_strncpyz((char*)a1, g_fake->version.c_str(), (int)a2);
+        else
+            ((char*)a1)[0] = 0;
+        return 0;
+    case CG_R_ADDPOLYTOSCENE:
+    case CG_R_ADDPOLYSTOSCENE:
+    case CG_R_DRAW2DPOLYS:
+        g_fake->polyCalls++;
+        return 0;
+    case CG_PRINT:
+        g_fake->prints.push_back((const char*)a0);
+        return 0;
+    case CG_REAL_TIME:
+    {
+        ktime_t* t = (ktime_t*)a0;
+        std::memset(t, 0, sizeof(*t));
+        t->tm_year = 126;
+        t->tm_mon = 11;
+        t->tm_mday = 14;
+        t->tm_hour = 14;
+        t->tm_min = 5;
+        t->tm_sec = 9;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+class CoreTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        g_fake = &fake;
+        dllEntry(fakeSyscall);
+        std::memset(&vkrPolyBudget, 0, sizeof(vkrPolyBudget));
+        std::memset(&cgs, 0, sizeof(cgs));
+        std::memset(&cg, 0, sizeof(cg));
+    }
+    void setServerInfo(const std::string& info)
+    {
+        cgs.gameState.stringOffsets[0] = 1;
+        K_strncpyz(cgs.gameState.stringData + 1, info.c_str(), MAX_GAMESTATE_CHARS - 1);
+    }
+    FakeHost fake;
+    polyVert_t verts[8] = {};
+};
+
+TEST_F(CoreTest, ClassicRendererTakes3584PolygonsPerFrame)
+{
+    // two-vertex polygons: 3584 of them use the 7168 vertices exactly
+    VKR_RendererBeginFrame(1000);
+    for (int i = 0; i < 3584; i++)
+        trap_R_AddPolyToScene(1, 2, verts);
+    EXPECT_EQ(fake.polyCalls, 3584);
+    trap_R_AddPolyToScene(1, 2, verts);
+    EXPECT_EQ(fake.polyCalls, 3584); // the next one is refused
+    VKR_RendererBeginFrame(1000);    // the same frame time keeps the counts
+    trap_R_AddPolyToScene(1, 2, verts);
+    EXPECT_EQ(fake.polyCalls, 3584);
+    VKR_RendererBeginFrame(1016);
+    trap_R_AddPolyToScene(1, 2, verts);
+    EXPECT_EQ(fake.polyCalls, 3585);
+}
+
+TEST_F(CoreTest, ClassicRendererRunsOutOfVerticesBeforePolygonsWithTriangles)
+{
+    VKR_RendererBeginFrame(1000);
+    for (int i = 0; i < 3584; i++)
+        trap_R_AddPolyToScene(1, 3, verts);
+    EXPECT_EQ(fake.polyCalls, 7168 / 3);
+    EXPECT_EQ(vkrPolyBudget.vertices, 7168 / 3 * 3);
+    trap_R_AddPolyToScene(1, 1, verts); // one vertex still fits
+    EXPECT_EQ(fake.polyCalls, 7168 / 3 + 1);
+}
+
+TEST_F(CoreTest, PolygonBatchesAreCheckedAgainstTheVerticesLeft)
+{
+    struct Case
+    {
+        int verticesUsed;
+        bool accepted;
+        int verticesAfter;
+    } cases[] = {{7130, false, 7130}, {7120, true, 7160}};
+    for (const Case& c : cases)
+    {
+        VKR_RendererBeginFrame(2000);
+        vkrPolyBudget.vertices = c.verticesUsed;
+        vkrPolyBudget.polygons = 0;
+        int before = fake.polyCalls;
+        trap_R_AddPolysToScene(1, 4, verts, 10);
+        EXPECT_EQ(fake.polyCalls - before, c.accepted ? 1 : 0) << c.verticesUsed;
+        EXPECT_EQ(vkrPolyBudget.vertices, c.verticesAfter) << c.verticesUsed;
+    }
+}
+
+TEST_F(CoreTest, OnlyTheExactVersionPrefixMeansTheClassicRenderer)
+{
+    const char* versions[] = {"ND 2.60", "nd 2.60", "ND 2", "ND 3.0", "ND2.60", ""};
+    const bool classic[] = {true, false, false, false, false, false};
+    for (int i = 0; i < 6; i++)
+    {
+        std::memset(&vkrPolyBudget, 0, sizeof(vkrPolyBudget));
+        fake.version = versions[i];
+        VKR_RendererBeginFrame(1);
+        EXPECT_EQ(vkrPolyBudget.classic != 0, classic[i]) << versions[i];
+    }
+    // other renderers take everything, still not a null or empty polygon
+    fake.polyCalls = 0;
+    vkrPolyBudget.vertices = 7168;
+    vkrPolyBudget.polygons = 3584;
+    trap_R_AddPolyToScene(1, 3, verts);
+    trap_R_AddPolyToScene(1, 0, verts);
+    trap_R_AddPolyToScene(1, 3, nullptr);
+    trap_R_Add2dPolys(verts, 4, 1);
+    EXPECT_EQ(fake.polyCalls, 2);
+}
+
+TEST_F(CoreTest, TwoDimensionalPolygonsCountVerticesButNotPolygons)
+{
+    VKR_RendererBeginFrame(5);
+    vkrPolyBudget.vertices = 7164;
+    trap_R_Add2dPolys(verts, 4, 1);
+    EXPECT_EQ(fake.polyCalls, 1);
+    EXPECT_EQ(vkrPolyBudget.polygons, 0);
+    trap_R_Add2dPolys(verts, 1, 1);
+    EXPECT_EQ(fake.polyCalls, 1);
+}
+
+TEST_F(CoreTest, GeneratedFileNameKeepsOnlySafeCharactersOfTheMapName)
+{
+    struct Case
+    {
+        const char* map;
+        const char* expected;
+    } cases[] = {
+        {"kv_depot", "2026-12-14-140509-kv_depot"},
+        {"x;quit\nrcon \"a\" ../b", "2026-12-14-140509-xquitrconab"},
+        {";;", "2026-12-14-140509-unknown"},
+    };
+    for (const Case& c : cases)
+    {
+        setServerInfo(std::string("\\mapname\\") + c.map);
+        EXPECT_STREQ(CG_generateFilename(), c.expected) << c.map;
+    }
+    cg.mvTotalClients = 2;
+    setServerInfo("\\mapname\\kv_depot");
+    EXPECT_STREQ(CG_generateFilename(), "2026-12-14-140509-kv_depot-MVD");
+}
+
+TEST_F(CoreTest, ClientLookupByNumberOrCleanNameAndEmptyTextNamesNobody)
+{
+    cgs.maxclients = 8;
+    cgs.clientinfo[0].infoValid = ktrue;
+    K_strncpyz(cgs.clientinfo[0].name, "Zero", sizeof(cgs.clientinfo[0].name));
+    cgs.clientinfo[3].infoValid = ktrue;
+    K_strncpyz(cgs.clientinfo[3].name, "^1Big^7Boss", sizeof(cgs.clientinfo[3].name));
+    EXPECT_EQ(CG_findClientNum("3"), 3);
+    EXPECT_EQ(CG_findClientNum("bigboss"), 3);
+    EXPECT_EQ(CG_findClientNum("^3BIG^2boss"), 3);
+    EXPECT_EQ(CG_findClientNum("5"), -1);
+    EXPECT_EQ(CG_findClientNum(""), -1);
+    ASSERT_FALSE(fake.prints.empty());
+    EXPECT_NE(fake.prints.back().find("is not on the server"), std::string::npos);
+}
+
+TEST_F(CoreTest, ConfigStringReadsTheGameStateAndBadIndexesAreFatal)
+{
+    setServerInfo("\\mapname\\kv_depot");
+    EXPECT_STREQ(CG_ConfigString(0), "\\mapname\\kv_depot");
+    EXPECT_STREQ(CG_ConfigString(5), "");
+    char small[8];
+    EXPECT_EQ(CG_ConfigStringCopy(0, small, sizeof(small)), 7);
+    EXPECT_STREQ(small, "\\mapnam");
+    EXPECT_DEATH(CG_ConfigString(1024), "");
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The client fed by the real server module through loopback on the bundled map: the same
+// frame calls as with scripted snapshots, and the client's prediction agrees with where the
+// server moved the player for the same commands.
+#include "client_fixture.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "host_loopback.h"
+
+namespace clienttest
+{
+namespace
+{
+
+class LoopbackTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kvr_loopback_XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        ASSERT_TRUE(dir);
+        home = dir;
+        server.setOutput(quiet, nullptr);
+        server.setRoots(KVR_DATA_DIR, "", home + "/server");
+        client.setOutput(quiet, nullptr);
+        client.setRoots(KVR_DATA_DIR, "", home + "/client");
+        ASSERT_TRUE(server.loadModule(HALVERN_FILE));
+        ASSERT_TRUE(client.loadModule(CESTRA_FILE));
+        // not an official server, and in play (warmup holds players still)
+        server.executeCommand("set sv_official 0");
+        server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+        server.executeCommand("map kv_depot");
+        ASSERT_TRUE(server.levelRunning()) << server.levelError();
+        client.cvars().registerVar("cg_showmiss", "1", 0);
+        std::string error;
+        ASSERT_TRUE(loop.connect("\\name\\Player\\rate\\25000\\snaps\\20", error)) << error;
+        server.clientCommand(loop.clientNum(), "team r");
+    }
+    void TearDown() override
+    {
+        client.shutdown();
+        server.shutdownLevel();
+        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << home;
+    }
+
+    const playerState_t& serverPlayer() { return *server.playerState(loop.clientNum()); }
+
+    // frames standing still until the server has the player alive in the world
+    bool waitForSpawn()
+    {
+        usercmd_t still = {};
+        for (int i = 0; i < 400; i++)
+        {
+            if (!loop.frame(kFrameMsec, still))
+                return false;
+            const playerState_t& ps = serverPlayer();
+            if (ps.pm_type == PM_NORMAL && ps.stats[STAT_HEALTH] > 0 &&
+                ps.persistant[PERS_TEAM] == 1 && client.callCount(CG_SETCLIENTLERPORIGIN) > 10)
+                return true;
+        }
+        return false;
+    }
+
+    std::string home;
+    HostServer server;
+    HostClientGame client;
+    HostLoopback loop{server, client};
+};
+
+TEST_F(LoopbackTest, ClientStartsFromTheServersGameState)
+{
+    EXPECT_EQ(client.configstring(10), "VKR2 1.0.4");
+    EXPECT_TRUE(client.errorText().empty());
+    int world = -1;
+    for (size_t i = 0; i < client.callLog().size(); i++)
+        if (client.callLog()[i].number == CG_R_LOADWORLDMAP)
+            world = (int)i;
+    ASSERT_GE(world, 0);
+    EXPECT_EQ(client.callLog()[(size_t)world].text, "maps/kv_depot.bsp");
+    EXPECT_GT(client.map().world.numModels(), 1); // the depot's door is an inline model
+}
+
+TEST_F(LoopbackTest, ChangedConfigurationStringsAndServerCommandsReachTheClient)
+{
+    ASSERT_TRUE(waitForSpawn()) << client.errorText();
+    // joining a side changed the player's configuration string on the server
+    int index = 689 + loop.clientNum();
+    EXPECT_EQ(client.configstring(index), server.configstring(index));
+    bool sent = false;
+    for (const HostClientCall& call : client.callLog())
+        if (call.number == CG_GETSERVERCOMMAND &&
+            call.text.rfind("cs " + std::to_string(index), 0) == 0)
+            sent = true;
+    EXPECT_TRUE(sent) << "the client never read the change";
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
+TEST_F(LoopbackTest, PredictionAgreesWithTheServerWhileWalking)
+{
+    ASSERT_TRUE(waitForSpawn()) << client.errorText() << client.consoleText();
+    size_t consoleBefore = client.consoleText().size();
+    int lerpsBefore = (int)client.lerpOrigins().size();
+
+    usercmd_t walk = {};
+    walk.forwardmove = 127;
+    float startX = serverPlayer().origin[0], startY = serverPlayer().origin[1];
+    for (int i = 0; i < 200; i++)
+    {
+        if (i == 50)
+            loop.dropNextSnapshot();
+        if (i == 120)
+            loop.delayNextSnapshot(2);
+        walk.angles[1] = ANGLE2SHORT(i < 100 ? 0.0f : 30.0f); // turn a little half-way
+        ASSERT_TRUE(loop.frame(kFrameMsec, walk)) << "frame " << i << ": " << client.errorText();
+        const playerState_t& ps = serverPlayer();
+        const std::array<float, 3>& eye = client.lerpOrigins().back();
+        float dx = eye[0] - ps.origin[0], dy = eye[1] - ps.origin[1];
+        // the eye sits 4 units ahead of the server's player, give or take the bob
+        EXPECT_LT(std::sqrt(dx * dx + dy * dy), 4.5f) << "frame " << i;
+        EXPECT_NEAR(eye[2], ps.origin[2] + ps.viewheight, 2.5f) << "frame " << i;
+    }
+    float moved = std::hypot(serverPlayer().origin[0] - startX, serverPlayer().origin[1] - startY);
+    EXPECT_GT(moved, 200);
+    EXPECT_EQ((int)client.lerpOrigins().size() - lerpsBefore, 200);
+    std::string walking = client.consoleText().substr(consoleBefore);
+    EXPECT_EQ(walking.find("Prediction miss"), std::string::npos) << walking;
+}
+
+} // namespace
+} // namespace clienttest
