@@ -26,6 +26,25 @@ enum uiExport_t
     UI_WANTSBINDKEYS = 13,
 };
 
+// menus the host asks the module to open (UI_SET_ACTIVE_MENU)
+enum uiMenuCommand_t
+{
+    UIMENU_NONE = 0,
+    UIMENU_MAIN = 1,
+    UIMENU_INGAME = 2,
+    UIMENU_TEAM = 5,
+    UIMENU_POSTGAME = 6,
+    UIMENU_HELP = 7,
+    UIMENU_KM_QUICKMESSAGE = 8,
+    UIMENU_KM_QUICKMESSAGEALT = 9,
+    UIMENU_KM_FTQUICKMESSAGE = 10,
+    UIMENU_KM_FTQUICKMESSAGEALT = 11,
+    UIMENU_KM_TAPOUT = 12,
+    UIMENU_KM_TAPOUT_LMS = 13,
+    UIMENU_KM_AUTOUPDATE = 14,
+    UIMENU_INGAME_MESSAGEMODE = 15,
+};
+
 // host calls of the menu module (numbers fixed by the host)
 enum uiImport_t
 {
