@@ -238,6 +238,18 @@ void Text_PaintWithCursor(float x, float y, float scale, vec4_t color, const cha
 void Text_Paint_Limit(float* maxX, float x, float y, float scale, vec4_t color, const char* text,
                       float adjust, int limit);
 void Text_PaintCenter(float x, float y, float scale, vec4_t color, const char* text, float adjust);
+const char* Text_AutoWrap_Paint_Chunk(float x, float y, int width, float scale, vec4_t color,
+                                      const char* text, float adjust, int limit, int style,
+                                      kboolean dummy, float* color_save);
+int Count_Text_AutoWrap_Paint(float x, float y, int width, float scale, vec4_t color,
+                              const char* text, float adjust, int style);
+void Text_AutoWrap_Paint(float x, float y, int width, int height, float scale, vec4_t color,
+                         const char* l_text, float adjust, int style);
+void Text_PaintChar(float x, float y, float w, float h, float scale, float s, float t, float s2,
+                    float t2, qhandle_t hShader);
+void Text_PaintCharExt(float x, float y, float w, float h, float scalex, float scaley, float s,
+                       float t, float s2, float t2, qhandle_t hShader);
+void UI_DrawCenteredPic(qhandle_t image, int w, int h);
 void _UI_DrawSides(float x, float y, float w, float h, float size);
 void _UI_DrawTopBottom(float x, float y, float w, float h, float size);
 void _UI_DrawRect(float x, float y, float width, float height, float size, const float* color);
@@ -272,6 +284,12 @@ const char* UI_DescriptionForCampaign(void);
 const char* UI_NameForCampaign(void);
 int UI_FindCampaignInCampaignList(const char* shortName);
 int UI_CampaignNameHash(const char* name);
+int UI_ParseInfos(const char* buf, int max, char* infos[], int totalmax);
+void UI_LoadBots(void);
+char* UI_GetBotInfoByNumber(int num);
+char* UI_GetBotInfoByName(const char* name);
+int UI_GetNumBots(void);
+const char* UI_GetBotNameByNumber(int num);
 
 // ---- client identity
 void VKR_InitClientGUID(void);

@@ -197,11 +197,18 @@ static void Text_ApplyColorCode(char c, const vec4_t callerColor, vec4_t current
     current[3] = callerColor[3];
 }
 
-static void Text_PaintCharExt(float x, float y, float w, float h, float s, float t, float s2,
+// one glyph picture at a canvas rectangle already scaled
+static void Text_GlyphPicture(float x, float y, float w, float h, float s, float t, float s2,
                               float t2, qhandle_t hShader)
 {
     UI_AdjustFrom640(&x, &y, &w, &h);
     trap_R_DrawStretchPic(x, y, w, h, s, t, s2, t2, hShader);
+}
+
+void Text_PaintCharExt(float x, float y, float w, float h, float scalex, float scaley, float s,
+                       float t, float s2, float t2, qhandle_t hShader)
+{
+    Text_GlyphPicture(x, y, w * scalex, h * scaley, s, t, s2, t2, hShader);
 }
 
 // one glyph with its shadow for styles 3 and 6
@@ -215,11 +222,11 @@ static void Text_PaintGlyph(float x, float y, float xs, float ys, const glyphInf
         float offset = style == STYLE_SHADOWED ? 1.0f : 2.0f;
         colorBlack[3] = current[3];
         trap_R_SetColor(colorBlack);
-        Text_PaintCharExt(gx + offset, gy + offset, gw, gh, g->s, g->t, g->s2, g->t2, g->glyph);
+        Text_GlyphPicture(gx + offset, gy + offset, gw, gh, g->s, g->t, g->s2, g->t2, g->glyph);
         trap_R_SetColor(current);
         colorBlack[3] = 1.0f;
     }
-    Text_PaintCharExt(gx, gy, gw, gh, g->s, g->t, g->s2, g->t2, g->glyph);
+    Text_GlyphPicture(gx, gy, gw, gh, g->s, g->t, g->s2, g->t2, g->glyph);
 }
 
 void Text_Paint_Ext(float x, float y, float scalex, float scaley, vec4_t color, const char* text,
@@ -269,7 +276,7 @@ void Text_Paint(float x, float y, float scale, vec4_t color, const char* text, f
 static void Text_PaintCursorGlyph(float x, float y, float s, char cursor, const fontInfo_t* font)
 {
     const glyphInfo_t* g = Text_Glyph(font, cursor);
-    Text_PaintCharExt(x + g->pitch * s, y - g->top * s, g->imageWidth * s, g->imageHeight * s, g->s,
+    Text_GlyphPicture(x + g->pitch * s, y - g->top * s, g->imageWidth * s, g->imageHeight * s, g->s,
                       g->t, g->s2, g->t2, g->glyph);
 }
 
@@ -438,4 +445,116 @@ void UI_ShowPostGame(kboolean newHigh)
     {
         menutype = UIMENU_POSTGAME;
     }
+}
+
+// ---- word wrapping
+
+static bool Text_IsWrapPoint(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+const char* Text_AutoWrap_Paint_Chunk(float x, float y, int width, float scale, vec4_t color,
+                                      const char* text, float adjust, int limit, int style,
+                                      kboolean dummy, float* color_save)
+{
+    fontInfo_t* font = UI_ActiveFont();
+    float s = font->glyphScale * scale;
+    vec4_t caller, current;
+    Text_ThemedColor(color, caller);
+    Vector4Copy(caller, current);
+    if (!dummy)
+    {
+        trap_R_SetColor(current);
+    }
+    float right = x + width;
+    const char* wrap = nullptr;
+    int count = 0, len = Text_Count(text, limit);
+    const char* p = text;
+    while (*p && count < len)
+    {
+        if (Text_IsColorCode(p))
+        {
+            Text_ApplyColorCode(p[1], caller, current);
+            if (!dummy)
+                trap_R_SetColor(current);
+            if (color_save)
+                Vector4Copy(current, color_save);
+            p += 2;
+            continue;
+        }
+        if (Text_IsWrapPoint(*p))
+        {
+            wrap = p;
+        }
+        const glyphInfo_t* g = Text_Glyph(font, *p);
+        if (x + g->xSkip * s + adjust > right)
+        {
+            return wrap ? wrap + 1 : p;
+        }
+        if ((unsigned char)*p >= 20)
+        {
+            if (!dummy)
+                Text_PaintGlyph(x, y, s, s, g, style, current);
+            x += g->xSkip * s + adjust;
+        }
+        p++;
+        count++;
+    }
+    if (!dummy)
+    {
+        trap_R_SetColor(nullptr);
+    }
+    return text + strlen(text);
+}
+
+// the end of the line that starts at p; at least one character, so wrapping always advances
+static const char* Text_WrapLineEnd(float x, float y, int width, float scale, vec4_t color,
+                                    const char* p, float adjust, int style, float* color_save)
+{
+    const char* end = Text_AutoWrap_Paint_Chunk(x, y, width, scale, color, p, adjust, 0, style,
+                                                ktrue, color_save);
+    return (end == p && *p) ? p + 1 : end;
+}
+
+int Count_Text_AutoWrap_Paint(float x, float y, int width, float scale, vec4_t color,
+                              const char* text, float adjust, int style)
+{
+    int lines = 0;
+    const char* p = text;
+    do
+    {
+        p = Text_WrapLineEnd(x, y, width, scale, color, p, adjust, style, nullptr);
+        lines++;
+    } while (*p);
+    return lines;
+}
+
+void Text_AutoWrap_Paint(float x, float y, int width, int height, float scale, vec4_t color,
+                         const char* l_text, float adjust, int style)
+{
+    char buffer[1024];
+    K_strncpyz(buffer, l_text ? l_text : "", sizeof(buffer) - 1);
+    vec4_t lineColor, endColor;
+    Vector4Copy(color, lineColor);
+    char* p = buffer;
+    while (*p)
+    {
+        Vector4Copy(lineColor, endColor);
+        char* end =
+            (char*)Text_WrapLineEnd(x, y, width, scale, lineColor, p, adjust, style, endColor);
+        char saved = *end;
+        *end = '\0';
+        Text_Paint_Ext(x, y, scale, scale, lineColor, p, adjust, 0, style, UI_ActiveFont());
+        *end = saved;
+        Vector4Copy(endColor, lineColor);
+        y += height;
+        p = end;
+    }
+}
+
+void Text_PaintChar(float x, float y, float w, float h, float scale, float s, float t, float s2,
+                    float t2, qhandle_t hShader)
+{
+    Text_GlyphPicture(x, y, w * scale, h * scale, s, t, s2, t2, hShader);
 }

@@ -239,3 +239,67 @@ TEST_F(ModuleHelperTest, DerivedSettingsFollowTheirCvars)
     EXPECT_FLOAT_EQ(cv.value("m_pitch"), -0.022f);
 }
 } // namespace
+
+namespace
+{
+class ModuleWrapTest : public ModuleCopyTest
+{
+  protected:
+    void SetUp() override
+    {
+        ModuleCopyTest::SetUp();
+        run([] { trap_R_RegisterFont("fixture", 16, &uiInfo.uiDC.Assets.fonts[0]); });
+        uiInfo.activeFont = 0;
+    }
+};
+
+TEST_F(ModuleWrapTest, LinesBreakAfterTheLastBlankThatFits)
+{
+    vec4_t white = {1, 1, 1, 1};
+    // 8 units a glyph at scale 1/3 with glyph scale 3: five glyphs fit in 40
+    const float scale = 1.0f / 3.0f;
+    const char* text = "abc def ghij";
+    const char* end = nullptr;
+    run(
+        [&] {
+            end = Text_AutoWrap_Paint_Chunk(0, 0, 40, scale, white, text, 0, 0, 0, ktrue, nullptr);
+        });
+    EXPECT_EQ(end, text + 4); // after "abc "
+    int lines = 0;
+    run([&] { lines = Count_Text_AutoWrap_Paint(0, 0, 40, scale, white, text, 0, 0); });
+    EXPECT_EQ(lines, 3);
+    run([&] { lines = Count_Text_AutoWrap_Paint(0, 0, 40, scale, white, "", 0, 0); });
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(ModuleWrapTest, GlyphsWiderThanTheLineStillAdvance)
+{
+    vec4_t white = {1, 1, 1, 1};
+    int lines = 0;
+    run([&] { lines = Count_Text_AutoWrap_Paint(0, 0, 1, 1.0f, white, "abcd", 0, 0); });
+    EXPECT_EQ(lines, 4);
+    host.renderer().beginFrame();
+    run([&] { Text_AutoWrap_Paint(0, 0, 1, 10, 1.0f, white, "abcd", 0, 0); });
+    int glyphs = 0;
+    for (const HostRenderCall& c : host.renderer().frameCalls())
+        glyphs += c.op == HOST_RENDER_STRETCH_PIC;
+    EXPECT_EQ(glyphs, 4);
+}
+
+TEST_F(ModuleWrapTest, BotInfoBlocksAndTheirErrors)
+{
+    writeGameFile("scripts/bots.txt", "{ name \"Ada\" skill 2 } { name \"Bo\" empty\n}");
+    writeGameFile("scripts/extra.bot", "{ name \"Cy\" } oops");
+    run([] { UI_LoadBots(); });
+    EXPECT_EQ(UI_GetNumBots(), 3);
+    EXPECT_STREQ(UI_GetBotNameByNumber(1), "Bo");
+    EXPECT_STREQ(Info_ValueForKey(UI_GetBotInfoByName("ada"), "skill"), "2");
+    EXPECT_STREQ(Info_ValueForKey(UI_GetBotInfoByNumber(1), "empty"), "<NULL>");
+    EXPECT_NE(host.consoleText().find("Missing { in info file\n"), std::string::npos);
+    EXPECT_NE(host.consoleText().find("3 bots parsed\n"), std::string::npos);
+    const char* name = nullptr;
+    run([&] { name = UI_GetBotNameByNumber(7); });
+    EXPECT_STREQ(name, "VexaBot");
+    EXPECT_NE(host.consoleText().find("Invalid bot number: 7"), std::string::npos);
+}
+} // namespace
