@@ -369,6 +369,13 @@ intptr_t HostMenu::cvarCall(int number, const intptr_t* a)
     switch (number)
     {
     case UI_CVAR_SET:
+        // a null value resets the cvar to its default
+        if (!a[1])
+        {
+            if (const HostCvar* var = cvars_.find(menuStr(a[0])))
+                cvars_.set(var->name, var->resetString, HOST_SET_MODULE);
+            return 0;
+        }
         cvars_.set(menuStr(a[0]), menuStr(a[1]), HOST_SET_MODULE);
         return 0;
     case UI_CVAR_SETVALUE:

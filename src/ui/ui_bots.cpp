@@ -65,12 +65,12 @@ static void UI_LoadBotsFromFile(const char* filename)
     int len = trap_FS_FOpenFile(filename, &f, FS_READ);
     if (!f)
     {
-        Com_Printf("^1file not found: %s\n", filename);
+        Com_Printf("^1file not found: %s\n", UI_ConsoleSafe(filename));
         return;
     }
     if (len < 0 || len >= MAX_BOTS_FILE_TEXT)
     {
-        Com_Printf("^1file too large: %s is %i, max allowed is %i", filename, len,
+        Com_Printf("^1file too large: %s is %i, max allowed is %i", UI_ConsoleSafe(filename), len,
                    MAX_BOTS_FILE_TEXT);
         trap_FS_FCloseFile(f);
         return;

@@ -531,14 +531,12 @@ void UI_Campaign_f(void)
     }
     if (!found || !(found->typeBits & (1 << 2)))
     {
-        char clean[MAX_STRING_CHARS];
-        K_strncpyz(clean, name, sizeof(clean));
-        Com_Printf("Can't find campaign '%s'\n", K_CleanStr(clean));
+        Com_Printf("Can't find campaign '%s'\n", UI_ConsoleSafe(name));
         return;
     }
     if (!found->mapInfos[0] || !UI_LoadNameIsSafe(found->mapInfos[0]->mapLoadName))
     {
-        Com_Printf("Corrupted campaign '%s'\n", found->campaignShortName);
+        Com_Printf("Corrupted campaign '%s'\n", UI_ConsoleSafe(found->campaignShortName));
         return;
     }
     trap_Cvar_Set("g_oldCampaign", "");
@@ -569,7 +567,7 @@ void UI_ListCampaigns_f(void)
     {
         if (uiInfo.campaignList[i].typeBits & (1 << 2))
         {
-            Com_Printf(" %s\n", uiInfo.campaignList[i].campaignShortName);
+            Com_Printf(" %s\n", UI_ConsoleSafe(uiInfo.campaignList[i].campaignShortName));
         }
     }
 }

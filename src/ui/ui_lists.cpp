@@ -96,7 +96,7 @@ void UI_DelSavegame(void)
     int deleted = trap_FS_Delete(va("save/%s.svg", name));
     trap_FS_Delete(va("save/images/%s.tga", name));
     Com_Printf(deleted ? "Deleted savegame: %s.svg\n" : "Unable to delete savegame: %s.svg\n",
-               name);
+               UI_ConsoleSafe(name));
 }
 
 void UI_LoadMods(void)

@@ -284,6 +284,8 @@ const char* UI_DescriptionForCampaign(void);
 const char* UI_NameForCampaign(void);
 int UI_FindCampaignInCampaignList(const char* shortName);
 int UI_CampaignNameHash(const char* name);
+// a copy without colour codes and control characters (two buffers in turn)
+const char* UI_ConsoleSafe(const char* text);
 int UI_ParseInfos(const char* buf, int max, char* infos[], int totalmax);
 void UI_LoadBots(void);
 char* UI_GetBotInfoByNumber(int num);

@@ -8,6 +8,16 @@
 #define UI_FILE_LIST_SIZE 1024
 #define UI_SCRIPT_PATH    128
 
+// a text from a file name or a data file, fit for the console
+const char* UI_ConsoleSafe(const char* text)
+{
+    static char buffers[2][MAX_STRING_CHARS];
+    static int toggle;
+    toggle ^= 1;
+    K_strncpyz(buffers[toggle], text ? text : "", MAX_STRING_CHARS);
+    return K_CleanStr(buffers[toggle]);
+}
+
 static bool UI_MapReadToken(int handle, pc_token_t* token)
 {
     if (!trap_PC_ReadToken(handle, token))
@@ -103,9 +113,8 @@ static bool UI_NextBlock(int handle, const char* path)
         return false;
     if (token.string[0] == '{')
         return true;
-    char clean[MAX_STRING_CHARS];
-    K_strncpyz(clean, token.string, sizeof(clean));
-    Com_Printf("^1unexpected token '%s' inside: %s\n", K_CleanStr(clean), path);
+    Com_Printf("^1unexpected token '%s' inside: %s\n", UI_ConsoleSafe(token.string),
+               UI_ConsoleSafe(path));
     return false;
 }
 
@@ -120,7 +129,7 @@ static int UI_OpenInfoFile(const char* name, char* path, int pathSize)
     int handle = trap_PC_LoadSource(path);
     if (!handle)
     {
-        Com_Printf("^1file not found: %s\n", path);
+        Com_Printf("^1file not found: %s\n", UI_ConsoleSafe(path));
         return 0;
     }
     pc_token_t token;
@@ -146,7 +155,7 @@ static void UI_LoadMapFile(const char* name)
         map->levelShot = -1;
         blockResult_t result = UI_ParseMapBlock(handle, map);
         if (result == BLOCK_BAD)
-            Com_Printf("^1unexpected end of file inside: %s\n", path);
+            Com_Printf("^1unexpected end of file inside: %s\n", UI_ConsoleSafe(path));
         if (result != BLOCK_DONE)
             break;
         if (!map->typeBits)
@@ -272,7 +281,7 @@ static void UI_LoadCampaignFile(const char* name)
         campaignInfo_t* c = &uiInfo.campaignList[uiInfo.campaignCount];
         blockResult_t result = UI_ParseCampaignBlock(handle, c);
         if (result == BLOCK_BAD)
-            Com_Printf("^1unexpected end of file inside: %s\n", path);
+            Com_Printf("^1unexpected end of file inside: %s\n", UI_ConsoleSafe(path));
         if (result != BLOCK_DONE)
             break;
         if (c->initial && (c->typeBits & (1 << 0)))

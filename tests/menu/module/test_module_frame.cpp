@@ -119,6 +119,21 @@ TEST_F(ModuleFrameTest, KeysBeyondTheScriptTableAreNeverExecutable)
     EXPECT_EQ(host.callModule(UI_WANTSBINDKEYS), 0);
 }
 
+TEST_F(ModuleFrameTest, KeysWithoutAFocusedMenuHandInputBackToTheHost)
+{
+    ASSERT_TRUE(init()) << host.lastError();
+    host.callModule(UI_SET_ACTIVE_MENU, UIMENU_MAIN);
+    host.callModule(UI_SET_ACTIVE_MENU, UIMENU_NONE);
+    EXPECT_EQ(host.catcher() & 2, 0);
+    host.cvars().set("cl_bypassMouseInput", "1", HOST_SET_CONSOLE);
+    host.cvars().set("cl_paused", "1", HOST_SET_CONSOLE);
+    frame(100); // the module's copy sees the setting
+    host.callModule(UI_KEY_EVENT, 'a', 1);
+    // the bypass returns to its default once the host catches no keys
+    EXPECT_EQ(cvar("cl_bypassMouseInput"), "0");
+    EXPECT_EQ(cvar("cl_paused"), "0");
+}
+
 TEST_F(ModuleFrameTest, OtherMenuCommandsAreOnlyRemembered)
 {
     openMain();
