@@ -48,20 +48,22 @@ void UI_ParseGLConfig(void)
     char* p = uiInfo.uiDC.glconfig.extensions_string;
     p[sizeof(uiInfo.uiDC.glconfig.extensions_string) - 1] = '\0';
     int words = 0;
-    while (*p && words < MAX_GLINFO_LINES)
+    bool inWord = false;
+    // every blank becomes a terminator; the first 128 words are kept
+    for (; *p; p++)
     {
-        while (*p == ' ')
+        if (*p == ' ')
         {
-            *p++ = '\0';
+            *p = '\0';
+            inWord = false;
         }
-        if (!*p)
+        else if (!inWord)
         {
-            break;
-        }
-        uiInfo.glInfoLines[words++] = p;
-        while (*p && *p != ' ')
-        {
-            p++;
+            inWord = true;
+            if (words < MAX_GLINFO_LINES)
+            {
+                uiInfo.glInfoLines[words++] = p;
+            }
         }
     }
     uiInfo.numGlInfoLines = words + 4;

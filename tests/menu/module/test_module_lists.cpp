@@ -139,3 +139,78 @@ TEST_F(ModuleListTest, BadMapBlocksEndOnlyTheirFile)
               std::string::npos);
 }
 } // namespace
+
+namespace
+{
+class ModuleMenuListTest : public ModuleCopyTest
+{
+};
+
+TEST_F(ModuleMenuListTest, StartUpReadsBothLoadmenuBlocksInOrderWithTheirAssets)
+{
+    run([] { _UI_Init(); });
+    ASSERT_EQ(Menu_Count(), 4);
+    EXPECT_STREQ(Menu_Get(0)->window.name, "main_opener");
+    EXPECT_STREQ(Menu_Get(1)->window.name, "backgroundmusic");
+    EXPECT_STREQ(Menu_Get(2)->window.name, "options");
+    EXPECT_STREQ(Menu_Get(3)->window.name, "extra");
+    const cachedAssets_t& a = uiInfo.uiDC.Assets;
+    EXPECT_TRUE(a.fontRegistered);
+    EXPECT_STREQ(a.fonts[1].name, "fixture");
+    EXPECT_FLOAT_EQ(a.shadowY, 3.0f);
+    EXPECT_FLOAT_EQ(a.shadowFadeClamp, 0.25f);
+    EXPECT_NE(a.cursor, 0);
+    EXPECT_EQ(uiInfo.numGameTypes, 16);
+    EXPECT_EQ(uiInfo.numGlInfoLines, 4); // no extension words
+}
+
+TEST_F(ModuleMenuListTest, BadFontIndexStopsOnlyItsFile)
+{
+    writeGameFile("ui/list.txt", "loadmenu { \"ui/bad.menu\" \"ui/c.menu\" }");
+    writeGameFile("ui/bad.menu", "menuDef { name \"before\" }\n"
+                                 "assetGlobalDef { font 6 \"fixture\" 16 }\n"
+                                 "menuDef { name \"after\" }\n");
+    run(
+        []
+        {
+            UI_InitMemory();
+            Init_Display(&uiInfo.uiDC);
+            String_Init();
+            UI_LoadMenus("ui/list.txt", ktrue);
+        });
+    ASSERT_EQ(Menu_Count(), 3);
+    EXPECT_STREQ(Menu_Get(0)->window.name, "before");
+    EXPECT_STREQ(Menu_Get(1)->window.name, "options");
+    EXPECT_STREQ(Menu_Get(2)->window.name, "extra");
+}
+
+TEST_F(ModuleMenuListTest, GlInfoKeepsAtMostOneHundredTwentyEightWords)
+{
+    std::string words;
+    for (int i = 0; i < 200; i++)
+        words += "GL_ext_" + std::to_string(i) + " ";
+    K_strncpyz(uiInfo.uiDC.glconfig.extensions_string, words.c_str(),
+               sizeof(uiInfo.uiDC.glconfig.extensions_string));
+    UI_ParseGLConfig();
+    EXPECT_EQ(uiInfo.numGlInfoLines, 132);
+    EXPECT_STREQ(uiInfo.glInfoLines[127], "GL_ext_127");
+}
+
+TEST_F(ModuleMenuListTest, ScreenGeometryAndBias)
+{
+    struct Case
+    {
+        int width, height;
+        float bias;
+    };
+    for (Case c : {Case{1280, 1024, 0.0f}, Case{1920, 1080, 240.0f}, Case{640, 480, 0.0f}})
+    {
+        uiInfo.uiDC.glconfig.vidWidth = c.width;
+        uiInfo.uiDC.glconfig.vidHeight = c.height;
+        UI_InitDisplayGeometry();
+        EXPECT_FLOAT_EQ(uiInfo.uiDC.bias, c.bias) << c.width;
+        EXPECT_FLOAT_EQ(uiInfo.uiDC.xscale, c.width / 640.0f);
+        EXPECT_FLOAT_EQ(uiInfo.uiDC.yscale, c.height / 480.0f);
+    }
+}
+} // namespace
