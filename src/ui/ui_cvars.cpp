@@ -463,7 +463,8 @@ kboolean UI_ConsoleCommand(int realTime)
         Display_CacheAll();
         return ktrue;
     }
-    if (!K_stricmp(cmd, "iamacheater"))
+    // the unlock word is a developer's tool: for players it is no word of the module
+    if (!K_stricmp(cmd, "iamacheater") && UI_FloatToInt(trap_Cvar_VariableValue("developer")))
     {
         UI_UnlockCampaigns();
         return ktrue;

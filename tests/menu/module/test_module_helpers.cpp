@@ -208,6 +208,19 @@ TEST_F(ModuleHelperTest, ClassicRendererBudgetDropsPolygonsPastItsLimits)
     EXPECT_EQ(host.callCount(UI_R_DRAW2DPOLYS), 1);
 }
 
+TEST_F(ModuleHelperTest, DeveloperMessagesOnlyInDeveloperMode)
+{
+    run([] { Com_DPrintf("hidden %d\n", 1); });
+    EXPECT_EQ(host.consoleText().find("hidden"), std::string::npos);
+    host.cvars().set("developer", "1", HOST_SET_CONSOLE);
+    std::string longText(3000, 'x');
+    run([&] { Com_DPrintf("shown %s", longText.c_str()); });
+    size_t at = host.consoleText().find("shown ");
+    ASSERT_NE(at, std::string::npos);
+    // at most 1023 characters reach the host
+    EXPECT_EQ(host.consoleText().size() - at, 1023u);
+}
+
 TEST_F(ModuleHelperTest, TranslationsComeBackInTwoBuffersInTurn)
 {
     const char* first = trap_TranslateString("one");

@@ -43,6 +43,8 @@ TEST_F(ModuleListTest, ProfilesWithTheirNamesAndTheProfileInUseSelected)
 {
     writeGameFile("profiles/alpha/profile.dat", "\"Alpha\"");
     writeGameFile("profiles/empty/other.txt", "x");
+    // a folder name unfit for paths and commands is no profile
+    writeGameFile("profiles/bad;name/profile.dat", "\"Bad\"");
     writeGameFile("profiles/gamma/profile.dat", "\"^1Gamma\"");
     writeGameFile("profiles/zed/profile.dat", "\"Zed\"");
     host.cvars().set("cl_profile", "gamma", HOST_SET_COMMAND_LINE);
@@ -104,6 +106,29 @@ TEST_F(ModuleListTest, CampaignsKeepKnownMapsInOrderAndEndALoopOfLinks)
     EXPECT_TRUE(inland.unlocked);
     EXPECT_EQ(inland.order, 0);
     EXPECT_EQ(coast.order, 1);
+}
+
+TEST_F(ModuleListTest, CampaignsKeepTheirFirstTenMaps)
+{
+    std::string maps;
+    for (int i = 0; i < 12; i++)
+    {
+        std::string name = "kv_m" + std::to_string(i);
+        writeGameFile("scripts/m" + std::to_string(i) + ".mapinfo", "{ map \"" + name + "\" }");
+        maps += (i ? ";" : "") + name;
+    }
+    writeGameFile("scripts/long.campaign", "{ shortname \"long\" maps \"" + maps + "\" }");
+    run(
+        []
+        {
+            UI_LoadArenas();
+            UI_LoadCampaigns();
+        });
+    int index = UI_FindCampaignInCampaignList("long");
+    ASSERT_GE(index, 0);
+    const campaignInfo_t& c = uiInfo.campaignList[index];
+    ASSERT_EQ(c.mapCount, 10);
+    EXPECT_STREQ(c.mapInfos[9]->mapLoadName, "kv_m9");
 }
 
 TEST_F(ModuleListTest, CampaignNamesForTheServersMap)
