@@ -1,6 +1,7 @@
 # Wrapper around the CMake build. Each target installs what is missing first.
 #   make run    build and run a headless server on a level
 #   make run-client  the server and a local client together: PNG frames and a call log
+#   make run-menu  build and write PNGs of the main menu (build/test/ui-home)
 #   make test   build with sanitizers and run the tests
 #   make cross  build the deliverables for 64-bit and 32-bit ARM
 #   make cross-test  also run the tests of both ARM builds under qemu
@@ -14,7 +15,7 @@ CROSS_TARGETS := aarch64 armhf
 debarch_aarch64 := arm64
 debarch_armhf := armhf
 
-.PHONY: deps deps-cross build configure-test test run run-client cross cross-test bench clean
+.PHONY: deps deps-cross build configure-test test run run-client run-menu cross cross-test bench clean
 
 deps:
 	@scripts/install-deps
@@ -45,6 +46,10 @@ run-client: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host
 	$(TEST_DIR)/host/halvern-host --seconds 20 --clients 2 --client +set sv_official 0 \
 		+set gamestate 0 +map kv_depot
+
+run-menu: configure-test
+	@cmake --build $(TEST_DIR) -j $(JOBS) --target ui-host
+	$(TEST_DIR)/host/ui-host
 
 cross: deps-cross
 	@for t in $(CROSS_TARGETS); do \

@@ -316,7 +316,7 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
         if (uiClientState_t* out = (uiClientState_t*)a[0])
         {
             std::memset(out, 0, sizeof(*out));
-            out->connState = CA_DISCONNECTED;
+            out->connState = connState_;
         }
         return 0;
     case UI_GETCLIPBOARDDATA:
@@ -324,6 +324,24 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
         return 0;
     case UI_MEMORY_REMAINING:
         return 32 * 1024 * 1024;
+    // no server lists: counts 0, texts empty, no ping
+    case UI_LAN_GETLOCALSERVERADDRESSSTRING:
+    case UI_LAN_GETGLOBALSERVERADDRESSSTRING:
+    case UI_LAN_GETPINGINFO:
+        menuCopyOut(a[1], a[2], "");
+        return 0;
+    case UI_LAN_GETSERVERADDRESSSTRING:
+    case UI_LAN_GETSERVERINFO:
+        menuCopyOut(a[2], a[3], "");
+        return 0;
+    case UI_LAN_GETPING:
+        menuCopyOut(a[1], a[2], "");
+        if (int* pingTime = (int*)a[3])
+            *pingTime = 0;
+        return 0;
+    case UI_LAN_SERVERSTATUS:
+        menuCopyOut(a[1], a[2], "");
+        return 0;
     case UI_GETHUNKDATA:
         if (int* used = (int*)a[0])
             *used = 0;
@@ -351,6 +369,13 @@ intptr_t HostMenu::cvarCall(int number, const intptr_t* a)
     switch (number)
     {
     case UI_CVAR_SET:
+        // a null value resets the cvar to its default
+        if (!a[1])
+        {
+            if (const HostCvar* var = cvars_.find(menuStr(a[0])))
+                cvars_.set(var->name, var->resetString, HOST_SET_MODULE);
+            return 0;
+        }
         cvars_.set(menuStr(a[0]), menuStr(a[1]), HOST_SET_MODULE);
         return 0;
     case UI_CVAR_SETVALUE:

@@ -74,6 +74,8 @@ class HostMenu
     // pictures by this name are not found (registration gives 0)
     void refusePicture(const std::string& name) { renderer_.markMissing(name); }
     void setArgs(const std::vector<std::string>& args) { args_ = args; }
+    // the connection state the module reads (CA_DISCONNECTED until set)
+    void setConnState(int state) { connState_ = state; }
 
     // --- inspection
     HostCvars& cvars() { return cvars_; }
@@ -154,6 +156,7 @@ class HostMenu
     std::map<int, bool> keysDown_;
     bool overstrike_ = false;
     int catcher_ = 0;
+    int connState_ = CA_DISCONNECTED;
 };
 
 // Floats cross the call boundary as their 32-bit pattern read as a signed integer.

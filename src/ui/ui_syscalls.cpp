@@ -349,25 +349,151 @@ void trap_GetHunkData(int* hunkused, int* hunkexpected)
     UI_CALL(UI_GETHUNKDATA, P(hunkused), P(hunkexpected));
 }
 
-// ---- printing and errors of the shared code
-
-void Com_Printf(const char* fmt, ...)
+int trap_FS_GetFileList(const char* path, const char* extension, char* listbuf, int bufsize)
 {
-    char text[4096];
-    va_list args;
-    va_start(args, fmt);
-    K_vsnprintf(text, sizeof(text), fmt, args);
-    va_end(args);
-    trap_Print(text);
+    return (int)UI_CALL(UI_FS_GETFILELIST, P(path), P(extension), P(listbuf), P(bufsize));
 }
 
-void Com_Error(int level, const char* fmt, ...)
+void trap_R_AddRefEntityToScene(const struct refEntity_s* re)
 {
-    (void)level;
-    char text[4096];
-    va_list args;
-    va_start(args, fmt);
-    K_vsnprintf(text, sizeof(text), fmt, args);
-    va_end(args);
-    trap_Error(text);
+    UI_CALL(UI_R_ADDREFENTITYTOSCENE, P(re));
+}
+
+void trap_R_RenderScene(const struct refdef_s* fd)
+{
+    UI_CALL(UI_R_RENDERSCENE, P(fd));
+}
+
+void trap_R_DrawRotatedPic(float x, float y, float w, float h, float s1, float t1, float s2,
+                           float t2, qhandle_t hShader, float angle)
+{
+    UI_CALL(UI_R_DRAWROTATEDPIC, PASSFLOAT(x), PASSFLOAT(y), PASSFLOAT(w), PASSFLOAT(h),
+            PASSFLOAT(s1), PASSFLOAT(t1), PASSFLOAT(s2), PASSFLOAT(t2), P(hShader),
+            PASSFLOAT(angle));
+}
+
+void trap_S_FadeAllSound(float targetvol, int time, kboolean stopsound)
+{
+    UI_CALL(UI_S_FADEALLSOUNDS, PASSFLOAT(targetvol), P(time), P(stopsound));
+}
+
+void trap_GetClientState(uiClientState_t* state)
+{
+    UI_CALL(UI_GETCLIENTSTATE, P(state));
+}
+
+void trap_LAN_LoadCachedServers(void)
+{
+    UI_CALL0(UI_LAN_LOADCACHEDSERVERS);
+}
+
+void trap_LAN_SaveCachedServers(void)
+{
+    UI_CALL0(UI_LAN_SAVECACHEDSERVERS);
+}
+
+void trap_CheckAutoUpdate(void)
+{
+    UI_CALL0(UI_CHECKAUTOUPDATE);
+}
+
+void trap_GetAutoUpdate(void)
+{
+    UI_CALL0(UI_GET_AUTOUPDATE);
+}
+
+// ---- the polygon budget of the classic host renderer
+
+typedef struct
+{
+    int classic;
+    int initialized;
+    int frameSeen;
+    int frame;
+    int vertices;
+    int polygons;
+} vkrPolyBudget_t;
+
+static vkrPolyBudget_t vkrPolyBudget;
+
+#define VKR_CLASSIC_MAX_VERTICES 1024
+#define VKR_CLASSIC_MAX_POLYS    512
+
+// the classic renderer names itself "ND 2." in "version"; detected once
+static void VKR_PolyBudgetDetect(void)
+{
+    if (vkrPolyBudget.initialized)
+    {
+        return;
+    }
+    char version[256];
+    trap_Cvar_VariableStringBuffer("version", version, sizeof(version));
+    vkrPolyBudget.classic = strncmp(version, "ND 2.", 5) == 0 ? 1 : 0;
+    vkrPolyBudget.vertices = 0;
+    vkrPolyBudget.polygons = 0;
+    vkrPolyBudget.frameSeen = 0;
+    vkrPolyBudget.frame = 0;
+    vkrPolyBudget.initialized = 1;
+}
+
+void VKR_RendererBeginFrame(int frameTime)
+{
+    bool detectedBefore = vkrPolyBudget.initialized != 0;
+    VKR_PolyBudgetDetect();
+    if (detectedBefore && vkrPolyBudget.frameSeen && frameTime != vkrPolyBudget.frame)
+    {
+        vkrPolyBudget.vertices = 0;
+        vkrPolyBudget.polygons = 0;
+    }
+    vkrPolyBudget.frameSeen = 1;
+    vkrPolyBudget.frame = frameTime;
+}
+
+void trap_R_AddPolyToScene(qhandle_t hShader, int numVerts, const polyVert_t* verts)
+{
+    if (!verts || numVerts < 1)
+    {
+        return;
+    }
+    VKR_PolyBudgetDetect();
+    if (vkrPolyBudget.classic)
+    {
+        if (vkrPolyBudget.polygons > VKR_CLASSIC_MAX_POLYS - 1 ||
+            vkrPolyBudget.vertices + numVerts > VKR_CLASSIC_MAX_VERTICES)
+        {
+            return;
+        }
+        vkrPolyBudget.vertices += numVerts;
+        vkrPolyBudget.polygons++;
+    }
+    UI_CALL(UI_R_ADDPOLYTOSCENE, P(hShader), P(numVerts), P(verts));
+}
+
+void trap_R_Add2dPolys(polyVert_t* verts, int numverts, qhandle_t hShader)
+{
+    if (!verts || numverts < 1)
+    {
+        return;
+    }
+    VKR_PolyBudgetDetect();
+    if (vkrPolyBudget.classic)
+    {
+        if (vkrPolyBudget.vertices + numverts > VKR_CLASSIC_MAX_VERTICES)
+        {
+            return;
+        }
+        vkrPolyBudget.vertices += numverts;
+    }
+    UI_CALL(UI_R_DRAW2DPOLYS, P(verts), P(numverts), P(hShader));
+}
+
+// ---- translation: no host call, the text comes back in one of two buffers in turn
+
+const char* trap_TranslateString(const char* string)
+{
+    static char buffers[2][32000];
+    static int calls;
+    char* out = buffers[calls++ & 1];
+    K_strncpyz(out, string ? string : "", sizeof(buffers[0]));
+    return out;
 }

@@ -1,0 +1,318 @@
+// The menu module's helpers on its compiled copy: size and time texts, video modes, the
+// game-type list, text measuring and painting, the polygon budget and translations.
+#include "module_fixture.h"
+
+namespace
+{
+class ModuleHelperTest : public ModuleCopyTest
+{
+};
+
+TEST_F(ModuleHelperTest, ReadableSizesAndTimes)
+{
+    struct SizeCase
+    {
+        int value;
+        const char* text;
+    };
+    const SizeCase sizes[] = {
+        {0, "0 bytes"},          {1024, "1024 bytes"},       {1025, "1 KB"},
+        {1536, "1 KB"},          {1048576, "1024 KB"},       {1572864, "1.50 MB"},
+        {1048577, "1.00 MB"},    {1073741824, "1024.00 MB"}, {1073741825, "1.00 GB"},
+        {2147483647, "1.99 GB"},
+    };
+    for (const SizeCase& c : sizes)
+    {
+        char buf[32];
+        run([&] { UI_ReadableSize(buf, sizeof(buf), c.value); });
+        EXPECT_STREQ(buf, c.text) << c.value;
+    }
+    struct TimeCase
+    {
+        int seconds;
+        const char* text;
+    };
+    const TimeCase times[] = {
+        {0, "0 sec"},           {60, "60 sec"},       {61, "1 min 1 sec"},
+        {3600, "60 min 0 sec"}, {3601, "1 hr 0 min"}, {7322, "2 hr 2 min"},
+    };
+    for (const TimeCase& c : times)
+    {
+        char buf[32];
+        run([&] { UI_PrintTime(buf, sizeof(buf), c.seconds); });
+        EXPECT_STREQ(buf, c.text) << c.seconds;
+    }
+    // a short buffer keeps the text terminated
+    char tiny[4];
+    run([&] { UI_ReadableSize(tiny, sizeof(tiny), 1572864); });
+    EXPECT_STREQ(tiny, "1.5");
+}
+
+TEST_F(ModuleHelperTest, VideoModesReadApplyAndRestore)
+{
+    auto& cv = host.cvars();
+    auto set = [&](const char* name, const char* value) { cv.set(name, value, HOST_SET_CONSOLE); };
+    set("r_mode", "-1");
+    set("r_customwidth", "1680");
+    set("r_customheight", "1050");
+    int mode = 0;
+    run([&] { mode = VKR_UI_GetVideoMode(); });
+    EXPECT_EQ(mode, 21);
+    set("r_customheight", "1051");
+    run([&] { mode = VKR_UI_GetVideoMode(); });
+    EXPECT_EQ(mode, -1);
+
+    for (int beyond : {23, 100})
+    {
+        run([&] { VKR_UI_ApplyVideoMode(beyond); });
+        EXPECT_EQ(cv.string("r_customwidth"), "1024");
+        EXPECT_EQ(cv.string("r_customheight"), "576");
+        EXPECT_EQ(cv.string("cg_aspectMode"), "0");
+    }
+    set("r_customwidth", "5");
+    run([&] { VKR_UI_ApplyVideoMode(7); });
+    EXPECT_EQ(cv.string("r_mode"), "7");
+    EXPECT_EQ(cv.string("r_customwidth"), "5");
+
+    // save, apply a 16:10 mode, reset: everything as saved
+    set("r_mode", "6");
+    set("cg_aspectMode", "0");
+    run([] { VKR_UI_SaveVideoMode(); });
+    EXPECT_EQ(cv.string("r_oldMode"), "6");
+    run([] { VKR_UI_ApplyVideoMode(18); });
+    EXPECT_EQ(cv.string("cg_aspectMode"), "1");
+    run([] { VKR_UI_ResetVideoMode(); });
+    EXPECT_EQ(cv.string("r_mode"), "6");
+    EXPECT_EQ(cv.string("cg_aspectMode"), "0");
+    EXPECT_EQ(cv.string("r_oldMode"), "");
+
+    // a saved 0 restores mode 3; an empty save changes nothing
+    set("r_oldMode", "0");
+    run([] { VKR_UI_ResetVideoMode(); });
+    EXPECT_EQ(cv.string("r_mode"), "3");
+    set("r_mode", "9");
+    run([] { VKR_UI_ResetVideoMode(); });
+    EXPECT_EQ(cv.string("r_mode"), "9");
+}
+
+TEST_F(ModuleHelperTest, GameTypeListKeepsSixteenAndTheLastEntry)
+{
+    run([] { UI_ParseGameInfo("gameinfo.txt"); });
+    ASSERT_EQ(uiInfo.numGameTypes, 16);
+    EXPECT_EQ(uiInfo.gameTypes[0].gtEnum, 0);
+    EXPECT_STREQ(uiInfo.gameTypes[0].gameType, "Type 0");
+    EXPECT_STREQ(uiInfo.gameTypes[14].gameTypeShort, "t14");
+    EXPECT_EQ(uiInfo.gameTypes[15].gtEnum, 19);
+    EXPECT_STREQ(uiInfo.gameTypes[15].gameTypeDescription, "Description of type 19");
+}
+
+TEST_F(ModuleHelperTest, OversizedOrBrokenGameInfoKeepsTheList)
+{
+    run([] { UI_ParseGameInfo("gameinfo.txt"); });
+    writeGameFile("gameinfo.txt", std::string(32768, ' '));
+    run([] { UI_ParseGameInfo("gameinfo.txt"); });
+    EXPECT_EQ(uiInfo.numGameTypes, 16);
+    EXPECT_NE(host.consoleText().find("menu file too large: gameinfo.txt is 32768, max allowed "
+                                      "is 32768"),
+              std::string::npos);
+    // 32767 characters are read; an entry missing a value stops the file
+    std::string text = "gametypes { { 3 \"Three\" \"t3\" \"d3\" }\n{ 4 \"Four\"\n} }";
+    writeGameFile("gameinfo.txt", text + std::string(32767 - text.size(), ' '));
+    run([] { UI_ParseGameInfo("gameinfo.txt"); });
+    ASSERT_EQ(uiInfo.numGameTypes, 1);
+    EXPECT_STREQ(uiInfo.gameTypes[0].gameType, "Three");
+}
+
+TEST_F(ModuleHelperTest, TextMeasuresSkipColourCodes)
+{
+    fontInfo_t& font = uiInfo.uiDC.Assets.fonts[0];
+    run([&] { trap_R_RegisterFont("fixture", 16, &font); });
+    uiInfo.activeFont = 0;
+    // the stand-in font: 8 units per glyph, 16 high, glyph scale 3
+    EXPECT_EQ(Text_Width("AB", 1.0f, 0), 48);
+    EXPECT_EQ(Text_Width("^1A^*B", 1.0f, 0), 48);
+    EXPECT_EQ(Text_Width("^^", 1.0f, 0), 48);
+    EXPECT_EQ(Text_Width("ABCD", 0.5f, 2), 24);
+    EXPECT_EQ(Text_Width("ABCD", 0.5f, -1), 48);
+    EXPECT_EQ(Text_Width(nullptr, 1.0f, 0), 0);
+    EXPECT_EQ(Text_Height("AB", 1.0f, 0), 48);
+    EXPECT_EQ(Multiline_Text_Height("a\nb", 1.0f, 0), (5 + 16 + 16) * 3);
+    EXPECT_EQ(Multiline_Text_Height("ab", 1.0f, 0), 16 * 3);
+    EXPECT_EQ(Multiline_Text_Width("abc\nd", 1.0f, 0), 72);
+    // an active font outside the six is read as the first
+    uiInfo.activeFont = 99;
+    EXPECT_EQ(Text_Width("AB", 1.0f, 0), 48);
+    uiInfo.activeFont = 0;
+}
+
+TEST_F(ModuleHelperTest, PaintedTextUsesCodeColoursWithTheCallersAlpha)
+{
+    fontInfo_t& font = uiInfo.uiDC.Assets.fonts[0];
+    run([&] { trap_R_RegisterFont("fixture", 16, &font); });
+    uiInfo.activeFont = 0;
+    uiInfo.uiDC.glconfig.vidWidth = 640;
+    uiInfo.uiDC.glconfig.vidHeight = 480;
+    uiInfo.uiDC.xscale = 1;
+    uiInfo.uiDC.yscale = 1;
+    host.cvars().set("cg_wideScreen", "0", HOST_SET_CONSOLE);
+    vec4_t color = {0.5f, 0.5f, 0.5f, 0.25f};
+    host.renderer().beginFrame();
+    run([&] { Text_Paint(10, 100, 1.0f, color, "^1A^*B", 0, 0, 6); });
+    std::vector<HostRenderCall> colours, glyphs;
+    for (const HostRenderCall& c : host.renderer().frameCalls())
+    {
+        if (c.op == HOST_RENDER_SET_COLOR)
+            colours.push_back(c);
+        if (c.op == HOST_RENDER_STRETCH_PIC)
+            glyphs.push_back(c);
+    }
+    // shadow and glyph for each of the two characters
+    ASSERT_EQ(glyphs.size(), 4u);
+    // the shadow lies 2 canvas units right and below (0.75 screen pixels per unit)
+    EXPECT_NEAR(glyphs[0].v[0] - glyphs[1].v[0], 1.5f, 0.001f);
+    EXPECT_NEAR(glyphs[0].v[1] - glyphs[1].v[1], 1.5f, 0.001f);
+    bool redWithAlpha = false;
+    for (const HostRenderCall& c : colours)
+        redWithAlpha = redWithAlpha || (c.v[0] == g_color_table[1][0] &&
+                                        c.v[1] == g_color_table[1][1] && c.v[3] == 0.25f);
+    EXPECT_TRUE(redWithAlpha);
+    // the colour is reset at the end
+    EXPECT_EQ(host.renderer().frameCalls().back().op, HOST_RENDER_SET_COLOR);
+}
+
+TEST_F(ModuleHelperTest, ClassicRendererBudgetDropsPolygonsPastItsLimits)
+{
+    host.cvars().set("version", "ND 2.60b linux", HOST_SET_COMMAND_LINE);
+    polyVert_t verts[1025] = {};
+    run(
+        [&]
+        {
+            VKR_RendererBeginFrame(100);
+            for (int i = 0; i < 513; i++)
+                trap_R_AddPolyToScene(1, 2, verts);
+        });
+    EXPECT_EQ(host.callCount(UI_R_ADDPOLYTOSCENE), 512);
+    run(
+        [&]
+        {
+            VKR_RendererBeginFrame(100); // the same frame shares the budget
+            trap_R_AddPolyToScene(1, 2, verts);
+            VKR_RendererBeginFrame(116);
+            trap_R_AddPolyToScene(1, 2, verts);
+            trap_R_Add2dPolys(verts, 1025, 1);
+            trap_R_Add2dPolys(verts, 1022, 1);
+            trap_R_AddPolyToScene(1, 0, verts);
+            trap_R_AddPolyToScene(1, 2, nullptr);
+        });
+    EXPECT_EQ(host.callCount(UI_R_ADDPOLYTOSCENE), 513);
+    EXPECT_EQ(host.callCount(UI_R_DRAW2DPOLYS), 1);
+}
+
+TEST_F(ModuleHelperTest, DeveloperMessagesOnlyInDeveloperMode)
+{
+    run([] { Com_DPrintf("hidden %d\n", 1); });
+    EXPECT_EQ(host.consoleText().find("hidden"), std::string::npos);
+    host.cvars().set("developer", "1", HOST_SET_CONSOLE);
+    std::string longText(3000, 'x');
+    run([&] { Com_DPrintf("shown %s", longText.c_str()); });
+    size_t at = host.consoleText().find("shown ");
+    ASSERT_NE(at, std::string::npos);
+    // at most 1023 characters reach the host
+    EXPECT_EQ(host.consoleText().size() - at, 1023u);
+}
+
+TEST_F(ModuleHelperTest, TranslationsComeBackInTwoBuffersInTurn)
+{
+    const char* first = trap_TranslateString("one");
+    const char* second = trap_TranslateString("two");
+    EXPECT_STREQ(first, "one");
+    EXPECT_STREQ(second, "two");
+    const char* third = trap_TranslateString("three");
+    EXPECT_EQ(third, first);
+    EXPECT_STREQ(first, "three");
+    EXPECT_STREQ(second, "two");
+}
+
+TEST_F(ModuleHelperTest, DerivedSettingsFollowTheirCvars)
+{
+    auto& cv = host.cvars();
+    cv.set("ui_rate", "4000", HOST_SET_CONSOLE);
+    run([] { UI_Update("ui_setRate"); });
+    EXPECT_EQ(cv.string("ui_cl_maxpackets"), "15");
+    EXPECT_EQ(cv.string("ui_cl_packetdup"), "2");
+    cv.set("ui_rate", "5000", HOST_SET_CONSOLE);
+    run([] { UI_Update("UI_SETRATE"); });
+    EXPECT_EQ(cv.string("ui_cl_maxpackets"), "30");
+    EXPECT_EQ(cv.string("ui_cl_packetdup"), "1");
+    cv.set("ui_glCustom", "2", HOST_SET_CONSOLE);
+    run([] { UI_Update("ui_glCustom"); });
+    EXPECT_EQ(host.commandBuffer(), "exec preset_fast_ui.cfg\n");
+    cv.set("ui_mousePitch", "1", HOST_SET_CONSOLE);
+    run([] { UI_Update("ui_mousePitch"); });
+    EXPECT_FLOAT_EQ(cv.value("m_pitch"), -0.022f);
+}
+} // namespace
+
+namespace
+{
+class ModuleWrapTest : public ModuleCopyTest
+{
+  protected:
+    void SetUp() override
+    {
+        ModuleCopyTest::SetUp();
+        run([] { trap_R_RegisterFont("fixture", 16, &uiInfo.uiDC.Assets.fonts[0]); });
+        uiInfo.activeFont = 0;
+    }
+};
+
+TEST_F(ModuleWrapTest, LinesBreakAfterTheLastBlankThatFits)
+{
+    vec4_t white = {1, 1, 1, 1};
+    // 8 units a glyph at scale 1/3 with glyph scale 3: five glyphs fit in 40
+    const float scale = 1.0f / 3.0f;
+    const char* text = "abc def ghij";
+    const char* end = nullptr;
+    run(
+        [&] {
+            end = Text_AutoWrap_Paint_Chunk(0, 0, 40, scale, white, text, 0, 0, 0, ktrue, nullptr);
+        });
+    EXPECT_EQ(end, text + 4); // after "abc "
+    int lines = 0;
+    run([&] { lines = Count_Text_AutoWrap_Paint(0, 0, 40, scale, white, text, 0, 0); });
+    EXPECT_EQ(lines, 3);
+    run([&] { lines = Count_Text_AutoWrap_Paint(0, 0, 40, scale, white, "", 0, 0); });
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(ModuleWrapTest, GlyphsWiderThanTheLineStillAdvance)
+{
+    vec4_t white = {1, 1, 1, 1};
+    int lines = 0;
+    run([&] { lines = Count_Text_AutoWrap_Paint(0, 0, 1, 1.0f, white, "abcd", 0, 0); });
+    EXPECT_EQ(lines, 4);
+    host.renderer().beginFrame();
+    run([&] { Text_AutoWrap_Paint(0, 0, 1, 10, 1.0f, white, "abcd", 0, 0); });
+    int glyphs = 0;
+    for (const HostRenderCall& c : host.renderer().frameCalls())
+        glyphs += c.op == HOST_RENDER_STRETCH_PIC;
+    EXPECT_EQ(glyphs, 4);
+}
+
+TEST_F(ModuleWrapTest, BotInfoBlocksAndTheirErrors)
+{
+    writeGameFile("scripts/bots.txt", "{ name \"Ada\" skill 2 } { name \"Bo\" empty\n}");
+    writeGameFile("scripts/extra.bot", "{ name \"Cy\" } oops");
+    run([] { UI_LoadBots(); });
+    EXPECT_EQ(UI_GetNumBots(), 3);
+    EXPECT_STREQ(UI_GetBotNameByNumber(1), "Bo");
+    EXPECT_STREQ(Info_ValueForKey(UI_GetBotInfoByName("ada"), "skill"), "2");
+    EXPECT_STREQ(Info_ValueForKey(UI_GetBotInfoByNumber(1), "empty"), "<NULL>");
+    EXPECT_NE(host.consoleText().find("Missing { in info file\n"), std::string::npos);
+    EXPECT_NE(host.consoleText().find("3 bots parsed\n"), std::string::npos);
+    const char* name = nullptr;
+    run([&] { name = UI_GetBotNameByNumber(7); });
+    EXPECT_STREQ(name, "VexaBot");
+    EXPECT_NE(host.consoleText().find("Invalid bot number: 7"), std::string::npos);
+}
+} // namespace
