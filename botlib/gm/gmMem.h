@@ -21,6 +21,16 @@ class gmMemChain
         unsigned char* m_lastAddress;
     };
 
+    // A span of system memory that chunks are cut from, one after another; the data follows
+    // the header.
+    struct alignas(16) Slab
+    {
+        Slab* m_next;
+        unsigned char* m_cur;
+        unsigned char* m_end;
+        size_t m_size;
+    };
+
     gmMemChain(gmuint32 a_elementSize, gmuint32 a_elementsPerChunk);
     virtual ~gmMemChain();
 
@@ -39,6 +49,8 @@ class gmMemChain
 
   private:
     MemChunk* NewChunk();
+    void* CutFromSlab(size_t a_bytes);
+    void FreeSlabs();
     void AdvanceChunk();
     static unsigned char* AlignUp(unsigned char* a_address, unsigned int a_alignment);
 
@@ -46,6 +58,7 @@ class gmMemChain
     gmuint32 m_elementSize;
     MemChunk* m_rootChunk;
     MemChunk* m_currentChunk;
+    Slab* m_slabs;
 
     gmMemChain(const gmMemChain&) = delete;
     gmMemChain& operator=(const gmMemChain&) = delete;
