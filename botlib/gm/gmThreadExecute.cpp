@@ -329,6 +329,41 @@ inline bool HasPlainTruth(gmType a_type)
 {
     return a_type != GM_VEC3 && a_type < GM_USER;
 }
+
+// Values the built-in string addition joins by their text.
+inline bool IsJoinOperand(gmType a_type)
+{
+    return a_type == GM_STRING || a_type == GM_INT || a_type == GM_FLOAT;
+}
+
+enum
+{
+    MAX_JOIN_PARTS = 16
+};
+
+// One more part of a run of string joins: a string constant or a local pushed right before
+// another addition. Returns the instruction after that addition, or null where the run ends.
+inline const unsigned char* NextJoinPart(const unsigned char* a_ip, const unsigned char* a_end,
+                                         const gmVariable* a_base, gmVariable& a_part)
+{
+    if (a_end - a_ip >= 16 && gmLoad<gmuint32>(a_ip) == BC_PUSHSTR &&
+        gmLoad<gmuint32>(a_ip + 12) == BC_OP_ADD)
+    {
+        a_part = gmVariable(GM_STRING, gmLoad<gmptr>(a_ip + 4));
+        return a_ip + 16;
+    }
+    if (a_end - a_ip >= 12 && gmLoad<gmuint32>(a_ip) == BC_GETLOCAL &&
+        gmLoad<gmuint32>(a_ip + 8) == BC_OP_ADD)
+    {
+        const gmVariable& local = a_base[(int)gmLoad<gmuint32>(a_ip + 4)];
+        if (IsJoinOperand(local.m_type))
+        {
+            a_part = local;
+            return a_ip + 12;
+        }
+    }
+    return nullptr;
+}
 } // namespace
 
 gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
@@ -1280,6 +1315,39 @@ dispatch:
         {
             GM_INT_FAST(AddWrapped(a, b));
             GM_FLOAT_FAST(SetFloat, a + b);
+            // A string join whose result is at once joined with a constant or a local, as in
+            // "bot " + i + ": " + hp: no one sees the texts in between, so the run is joined
+            // in one go and only its whole text is interned.
+            if ((top[-2].m_type == GM_STRING || top[-1].m_type == GM_STRING) &&
+                IsJoinOperand(top[-2].m_type) && IsJoinOperand(top[-1].m_type) &&
+                machine->GetTypeNativeOperator(GM_STRING, O_ADD) == gmStringOpAdd)
+            {
+                gmVariable parts[MAX_JOIN_PARTS];
+                int count = 2;
+                const unsigned char* next = ip + 4;
+                while (count < MAX_JOIN_PARTS)
+                {
+                    const unsigned char* after = NextJoinPart(next, end, base, parts[count]);
+                    if (after == nullptr)
+                    {
+                        break;
+                    }
+                    next = after;
+                    ++count;
+                }
+                if (count > 2)
+                {
+                    parts[0] = top[-2];
+                    parts[1] = top[-1];
+                    GM_SAVE_TOP();
+                    gmStringObject* joined = gmJoinStrings(this, parts, count);
+                    GM_LOAD_STACK();
+                    top[-2].SetString(joined);
+                    --top;
+                    ip = next;
+                    GM_NEXT();
+                }
+            }
             goto general_operator;
         }
         GM_CASE(BC_OP_SUB)
