@@ -50,6 +50,18 @@ gmMemChain::~gmMemChain()
     ResetAndFreeMemory();
 }
 
+// A block of a megabyte or more (a large table's node array) takes whole 2 MB spans, all of
+// which may then be huge pages; smaller ones come from the heap as they are.
+static bool IsHugeBlock(int a_size)
+{
+    return a_size >= (int)(kHugeSpan / 2);
+}
+
+static size_t HugeBlockBytes(int a_size)
+{
+    return ((size_t)a_size + gmMemFixedSet::BIG_HEADER_SIZE + kHugeSpan - 1) & ~(kHugeSpan - 1);
+}
+
 static size_t SlabAlignment(size_t a_size)
 {
     return a_size >= kHugeSpan ? kHugeSpan : alignof(gmMemChain::Slab);
@@ -320,15 +332,20 @@ void* gmMemFixedSet::Alloc(int a_size)
             return element + TAG_SIZE;
         }
     }
-    unsigned char* block =
-        static_cast<unsigned char*>(::operator new((size_t)a_size + BIG_HEADER_SIZE));
-    AdviseHugePages(block, (size_t)a_size + BIG_HEADER_SIZE);
+    const bool huge = IsHugeBlock(a_size);
+    unsigned char* block = static_cast<unsigned char*>(
+        huge ? ::operator new (HugeBlockBytes(a_size), std::align_val_t{kHugeSpan})
+             : ::operator new((size_t)a_size + BIG_HEADER_SIZE));
+    if (huge)
+    {
+        AdviseHugePages(block, HugeBlockBytes(a_size));
+    }
     void* first = BigNext(m_bigAllocs);
     SetBigNext(block, first);
     SetBigPrev(block, m_bigAllocs);
     SetBigPrev(first, block);
     SetBigNext(m_bigAllocs, block);
-    gmStore<gmint32>(block + 16, 0);
+    gmStore<gmint32>(block + 16, huge ? 1 : 0);
     gmStore<gmint32>(block + 20, a_size);
     m_memUsed += a_size;
     return block + BIG_HEADER_SIZE;
@@ -355,7 +372,17 @@ void gmMemFixedSet::Free(void* a_ptr)
     void* prev = BigPrev(block);
     SetBigNext(prev, next);
     SetBigPrev(next, prev);
-    ::operator delete(block);
+    DeleteBigBlock(block);
+}
+
+void gmMemFixedSet::DeleteBigBlock(void* a_block)
+{
+    if (gmLoad<gmint32>(static_cast<unsigned char*>(a_block) + 16) != 0)
+    {
+        ::operator delete (a_block, std::align_val_t{kHugeSpan});
+        return;
+    }
+    ::operator delete(a_block);
 }
 
 void gmMemFixedSet::FreeBigAllocs()
@@ -364,7 +391,7 @@ void gmMemFixedSet::FreeBigAllocs()
     while (node != m_bigAllocs)
     {
         void* next = BigNext(node);
-        ::operator delete(node);
+        DeleteBigBlock(node);
         node = next;
     }
     SetBigNext(m_bigAllocs, m_bigAllocs);

@@ -124,14 +124,16 @@ class gmMemFixedSet
     int m_memUsed;
 
   private:
-    // Big block header: next and previous link (8 bytes each), a reserved word and the size
-    // tag; BIG_HEADER_SIZE bytes on every ABI, read and written by byte copy.
+    // Big block header: next and previous link (8 bytes each), a word that tells a block
+    // aligned to huge pages (1) from a plain one (0), and the size tag; BIG_HEADER_SIZE
+    // bytes on every ABI, read and written by byte copy.
     void* BigNext(void* a_node) const;
     void* BigPrev(void* a_node) const;
     void SetBigNext(void* a_node, void* a_next);
     void SetBigPrev(void* a_node, void* a_prev);
 
     gmMemFixed* PoolForClass(int a_classSize);
+    static void DeleteBigBlock(void* a_block);
 
     gmMemFixed m_mem8, m_mem16, m_mem24, m_mem32, m_mem64, m_mem128, m_mem256, m_mem512;
     // sentinel of the circular list of big blocks
