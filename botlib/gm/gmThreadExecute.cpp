@@ -602,11 +602,32 @@ dispatch:
         WriteIntPayload(top[-1], result ? 1 : 0);                                                  \
         GM_NEXT();                                                                                 \
     }
+// An int result that would be stored at once (i = i + 1, s = s + v) goes straight into
+// the local: what SETLOCAL would copy from the stack, without the trip through it.
+// Otherwise it is the new top value. ip is past the operator.
+#define GM_INT_RESULT(RESULT)                                                                      \
+    {                                                                                              \
+        const int result_ = (RESULT);                                                              \
+        if (end - ip >= 8 && gmLoad<gmuint32>(ip) == BC_SETLOCAL)                                  \
+        {                                                                                          \
+            gmVariable& local_ = base[(int)gmLoad<gmuint32>(ip + 4)];                              \
+            if (local_.IsReference())                                                              \
+            {                                                                                      \
+                gc->WriteBarrier(local_.GetObject());                                              \
+            }                                                                                      \
+            local_.m_type = GM_INT;                                                                \
+            WriteIntPayload(local_, result_);                                                      \
+            --top;                                                                                 \
+            ip += 8;                                                                               \
+            GM_NEXT();                                                                             \
+        }                                                                                          \
+        WriteIntPayload(top[-1], result_);                                                         \
+        GM_NEXT();                                                                                 \
+    }
 #define GM_CONSTANT_ARITHMETIC(EXPR)                                                               \
     {                                                                                              \
-        WriteIntPayload(top[-1], (EXPR));                                                          \
         ip += 4;                                                                                   \
-        GM_NEXT();                                                                                 \
+        GM_INT_RESULT(EXPR);                                                                       \
     }
 #define GM_PUSH_INT_CONSTANT(VALUE)                                                                \
     {                                                                                              \
@@ -1265,10 +1286,9 @@ dispatch:
     {                                                                                              \
         const int a = top[-2].m_value.m_int;                                                       \
         const int b = top[-1].m_value.m_int;                                                       \
-        WriteIntPayload(top[-2], (EXPR));                                                          \
         --top;                                                                                     \
         ip += 4;                                                                                   \
-        GM_NEXT();                                                                                 \
+        GM_INT_RESULT(EXPR);                                                                       \
     }
         // A comparison of two ints followed by a popping branch (a loop or if condition): the
         // branch is taken here on the 0 or 1 the comparison gives, which is what BRZ and BRNZ
@@ -1434,6 +1454,7 @@ dispatch:
             goto general_operator;
         }
 #undef GM_INT_FAST
+#undef GM_INT_RESULT
 #undef GM_INT_COMPARE_FAST
 #undef GM_FLOAT_FAST
         GM_CASE(BC_OP_INC)

@@ -251,6 +251,19 @@ TEST_F(gmOperatorTest, ChainedJoinsGiveTheTextOfOneJoinAfterAnother)
     }
 }
 
+// An int result stored at once into a local replaces whatever the local held, as the store
+// of a pushed result would.
+TEST_F(gmOperatorTest, IntResultStoredAtOnceReplacesTheLocalsOldValue)
+{
+    gmMachine* m = m_machine.get();
+    ASSERT_EQ(0, m->ExecuteString("a = 5; t = {}; s = \"x\"; f = 1.5;"
+                                  " t = a + 1; s = a * a; f = a - 7; n = null; n = a & 4;"
+                                  " global r = t + s + f + n;"))
+        << gmTestLogText(m);
+    EXPECT_EQ(GM_INT, m->GetGlobals()->Get(m, "r").m_type);
+    EXPECT_EQ(6 + 25 - 2 + 4, m->GetGlobals()->Get(m, "r").GetIntSafe());
+}
+
 // A chain stops at a part the string join does not take; that part meets the usual operator.
 TEST_F(gmOperatorTest, ChainedJoinWithATableStillFailsAtTheTable)
 {
