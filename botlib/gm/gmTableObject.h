@@ -41,6 +41,14 @@ class gmTableNode
     {
         gmStore<gmVariable>(m_bytes + VALUE_OFFSET, a_value);
     }
+    // The value straight into a variable, without a copy in between: the interpreter reads
+    // it into a stack slot that the next instruction reads again.
+    void CopyValueTo(gmVariable& a_to) const
+    {
+        std::memcpy(static_cast<void*>(&a_to), m_bytes + VALUE_OFFSET, sizeof(gmVariable));
+    }
+    // gmVariable::IsReference of the value, read without copying the value out.
+    bool HasReferenceValue() const { return GetValueType() > GM_ENTITY; }
     gmType GetKeyType() const { return gmLoad<gmType>(m_bytes + KEY_OFFSET); }
     // Parts of the key without copying all of it: the first 32 payload bits and the
     // 64-bit reference.

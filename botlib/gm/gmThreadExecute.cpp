@@ -930,7 +930,14 @@ dispatch:
                 {
                     // int keys: the chain walk inline, without the general key dispatch
                     const gmTableNode* node = table->GetIntKeyNode(top[-1].m_value.m_int);
-                    top[-2] = node ? node->GetValue() : gmVariable::s_null;
+                    if (node)
+                    {
+                        node->CopyValueTo(top[-2]);
+                    }
+                    else
+                    {
+                        top[-2] = gmVariable::s_null;
+                    }
                 }
                 else
                 {
@@ -986,8 +993,12 @@ dispatch:
                 }
                 if (node)
                 {
-                    // a present int key takes a new value in place: what Set would do
-                    machine->WriteBarrier(node->GetValue());
+                    // a present int key takes a new value in place: what Set would do (the
+                    // old value is copied out only for the barrier of a reference)
+                    if (node->HasReferenceValue())
+                    {
+                        machine->WriteBarrier(node->GetValue());
+                    }
                     node->SetValue(top[-1]);
                 }
                 else
