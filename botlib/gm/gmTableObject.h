@@ -91,6 +91,11 @@ class gmTableObject final : public gmObject
     {
         return m_nodes ? FindIntKey(GM_INT, a_key) : nullptr;
     }
+    // The node of a reference key (a member name), or null; inline for member access.
+    gmTableNode* GetRefKeyNode(gmType a_type, gmptr a_ref) const
+    {
+        return m_nodes ? FindRefKey(a_type, a_ref) : nullptr;
+    }
     gmTableNode* GetTableNode(gmMachine* a_machine, const gmVariable& a_key,
                               bool a_caseSense) const;
     gmVariable GetLinearSearch(const char* a_key) const;
@@ -134,7 +139,20 @@ class gmTableObject final : public gmObject
         } while (node);
         return nullptr;
     }
-    gmTableNode* FindRefKey(gmType a_type, gmptr a_ref) const;
+    // Reference keys: hashed by address and equal by identity.
+    gmTableNode* FindRefKey(gmType a_type, gmptr a_ref) const
+    {
+        gmTableNode* node = m_nodes + ((gmLow32(a_ref) >> 2) & (gmuint32)(m_tableSize - 1));
+        do
+        {
+            if (node->GetKeyType() == a_type && node->GetKeyRef() == a_ref)
+            {
+                return node;
+            }
+            node = node->GetNextInHashTable();
+        } while (node);
+        return nullptr;
+    }
     static gmuint32 KeyHash(const gmVariable& a_key);
     static bool KeysEqual(const gmVariable& a_a, const gmVariable& a_b);
     gmTableNode* MainPosition(const gmVariable& a_key) const;

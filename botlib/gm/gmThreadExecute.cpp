@@ -330,6 +330,39 @@ inline bool HasPlainTruth(gmType a_type)
     return a_type != GM_VEC3 && a_type < GM_USER;
 }
 
+// A member of a table by name, as Get then the table type's member would give it: a table
+// holds no null value, so a found node is the table's own entry.
+inline void GetTableMember(gmMachine* a_machine, const gmTableObject* a_table,
+                           const gmVariable& a_name, gmVariable& a_to)
+{
+    if (const gmTableNode* node = a_table->GetRefKeyNode(GM_STRING, a_name.m_value.m_ref))
+    {
+        node->CopyValueTo(a_to);
+        return;
+    }
+    a_to = a_machine->GetTypeVariable(GM_TABLE, a_name);
+}
+
+// Sets a member of a table by name: a present one with a value takes it in place (the old
+// value copied out only for a reference's barrier), as Set would; anything else goes to Set.
+inline void SetTableMember(gmMachine* a_machine, gmTableObject* a_table, const gmVariable& a_name,
+                           const gmVariable& a_value)
+{
+    if (!a_value.IsNull())
+    {
+        if (gmTableNode* node = a_table->GetRefKeyNode(GM_STRING, a_name.m_value.m_ref))
+        {
+            if (node->HasReferenceValue())
+            {
+                a_machine->WriteBarrier(node->GetValue());
+            }
+            node->SetValue(a_value);
+            return;
+        }
+    }
+    a_table->Set(a_machine, a_name, a_value);
+}
+
 // Values the built-in string addition joins by their text.
 inline bool IsJoinOperand(gmType a_type)
 {
@@ -856,8 +889,7 @@ dispatch:
             if (object->m_type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
             {
                 // the table's own entry, else the table type's member (its methods)
-                gmVariable value = object->GetTableObjectSafe()->Get(name);
-                *object = value.IsNull() ? machine->GetTypeVariable(GM_TABLE, name) : value;
+                GetTableMember(machine, object->GetTableObjectSafe(), name, *object);
                 GM_NEXT();
             }
             const gmVariable self = *object;
@@ -895,7 +927,7 @@ dispatch:
             const gmType type = top[-2].m_type;
             if (type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
             {
-                top[-2].GetTableObjectSafe()->Set(machine, name, top[-1]);
+                SetTableMember(machine, top[-2].GetTableObjectSafe(), name, top[-1]);
                 top -= 2;
                 GM_NEXT();
             }
@@ -1046,8 +1078,7 @@ dispatch:
             const gmVariable self = base[-2];
             if (self.m_type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
             {
-                gmVariable value = self.GetTableObjectSafe()->Get(name);
-                *top = value.IsNull() ? machine->GetTypeVariable(GM_TABLE, name) : value;
+                GetTableMember(machine, self.GetTableObjectSafe(), name, *top);
                 ++top;
                 GM_NEXT();
             }
@@ -1080,7 +1111,7 @@ dispatch:
             const gmVariable self = base[-2];
             if (self.m_type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
             {
-                self.GetTableObjectSafe()->Set(machine, name, top[-1]);
+                SetTableMember(machine, self.GetTableObjectSafe(), name, top[-1]);
                 --top;
                 GM_NEXT();
             }
