@@ -276,7 +276,10 @@ gmStringObject* gmJoinStrings(gmThread* a_thread, const gmVariable* a_parts, int
         }
         if (length + (size_t)part.m_length > capacity)
         {
-            grown.assign(text, length);
+            if (text == local)
+            {
+                grown.assign(local, length);
+            }
             grown.resize((length + (size_t)part.m_length) * 2);
             text = &grown[0];
             capacity = grown.size();

@@ -238,6 +238,9 @@ TEST_F(gmOperatorTest, ChainedJoinsGiveTheTextOfOneJoinAfterAnother)
         {"x = \"x\"; y = \"y\"; a = 7; p = \"\"; q = \"\"; for (i = 0; i < 300; i = i + 1)"
          " { p = p + x; q = q + y; } global r = p + a + q + a;",
          longText},
+        {"x = \"x\"; p = \"\"; for (i = 0; i < 300; i = i + 1) { p = p + x; }"
+         " global r = p + p + p + p + p + p + p + p;",
+         std::string(2400, 'x')},
     };
     gmMachine* m = m_machine.get();
     for (const JoinCase& c : cases)
