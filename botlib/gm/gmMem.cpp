@@ -51,7 +51,7 @@ gmMemChain::~gmMemChain()
 }
 
 // A block of a megabyte or more (a large table's node array) takes whole 2 MB spans, all of
-// which may then be huge pages; smaller ones come from the heap as they are.
+// which may then be huge pages.
 static bool IsHugeBlock(int a_size)
 {
     return a_size >= (int)(kHugeSpan / 2);
@@ -395,10 +395,9 @@ void gmMemFixedSet::Free(void* a_ptr)
 // instead of fresh heap memory for each.
 int gmMemFixedSet::BigPoolIndex(int a_size)
 {
-    const int bytes = a_size + BIG_HEADER_SIZE;
     for (int i = 0; i < BIG_POOLS; ++i)
     {
-        if (bytes <= (FIRST_BIG_POOL_SIZE << i))
+        if (a_size <= (FIRST_BIG_POOL_SIZE << i) - BIG_HEADER_SIZE)
         {
             return i;
         }

@@ -330,12 +330,13 @@ inline bool HasPlainTruth(gmType a_type)
     return a_type != GM_VEC3 && a_type < GM_USER;
 }
 
-// A member of a table by name, as Get then the table type's member would give it: a table
-// holds no null value, so a found node is the table's own entry.
+// A member of a table by name, as Get then the table type's member would give it: the
+// table's own entry, copied straight into its slot, else the type's member (its methods).
 inline void GetTableMember(gmMachine* a_machine, const gmTableObject* a_table,
                            const gmVariable& a_name, gmVariable& a_to)
 {
-    if (const gmTableNode* node = a_table->GetRefKeyNode(GM_STRING, a_name.m_value.m_ref))
+    const gmTableNode* node = a_table->GetRefKeyNode(GM_STRING, a_name.m_value.m_ref);
+    if (node && node->GetValueType() != GM_NULL)
     {
         node->CopyValueTo(a_to);
         return;
