@@ -51,7 +51,7 @@ gmMemChain::~gmMemChain()
 }
 
 // A block of a megabyte or more (a large table's node array) takes whole 2 MB spans, all of
-// which may then be huge pages.
+// which may then be huge pages; smaller ones come from the heap as they are.
 static bool IsHugeBlock(int a_size)
 {
     return a_size >= (int)(kHugeSpan / 2);
@@ -253,11 +253,7 @@ void gmMemFixed::ResetAndFreeMemory()
 gmMemFixedSet::gmMemFixedSet()
     : m_memUsed(0), m_mem8(8 + TAG_SIZE, 64), m_mem16(16 + TAG_SIZE, 64),
       m_mem24(24 + TAG_SIZE, 64), m_mem32(32 + TAG_SIZE, 64), m_mem64(64 + TAG_SIZE, 32),
-      m_mem128(128 + TAG_SIZE, 32), m_mem256(256 + TAG_SIZE, 16),
-      m_mem512(512 + TAG_SIZE, 16), m_bigPools{{1u << 10, 64}, {1u << 11, 32}, {1u << 12, 16},
-                                               {1u << 13, 8},  {1u << 14, 4},  {1u << 15, 2},
-                                               {1u << 16, 1},  {1u << 17, 1},  {1u << 18, 1},
-                                               {1u << 19, 1}}
+      m_mem128(128 + TAG_SIZE, 32), m_mem256(256 + TAG_SIZE, 16), m_mem512(512 + TAG_SIZE, 16)
 {
     SetBigNext(m_bigAllocs, m_bigAllocs);
     SetBigPrev(m_bigAllocs, m_bigAllocs);
@@ -336,31 +332,20 @@ void* gmMemFixedSet::Alloc(int a_size)
             return element + TAG_SIZE;
         }
     }
-    const int bigPool = BigPoolIndex(a_size);
-    gmint32 kind = BIG_FROM_HEAP;
-    unsigned char* block = nullptr;
-    if (bigPool >= 0)
+    const bool huge = IsHugeBlock(a_size);
+    unsigned char* block = static_cast<unsigned char*>(
+        huge ? ::operator new (HugeBlockBytes(a_size), std::align_val_t{kHugeSpan})
+             : ::operator new((size_t)a_size + BIG_HEADER_SIZE));
+    if (huge)
     {
-        kind = BIG_FROM_POOL;
-        block = static_cast<unsigned char*>(m_bigPools[bigPool].Alloc());
-    }
-    else if (IsHugeBlock(a_size))
-    {
-        kind = BIG_HUGE;
-        block = static_cast<unsigned char*>(
-            ::operator new (HugeBlockBytes(a_size), std::align_val_t{kHugeSpan}));
         AdviseHugePages(block, HugeBlockBytes(a_size));
-    }
-    else
-    {
-        block = static_cast<unsigned char*>(::operator new((size_t)a_size + BIG_HEADER_SIZE));
     }
     void* first = BigNext(m_bigAllocs);
     SetBigNext(block, first);
     SetBigPrev(block, m_bigAllocs);
     SetBigPrev(first, block);
     SetBigNext(m_bigAllocs, block);
-    gmStore<gmint32>(block + 16, kind);
+    gmStore<gmint32>(block + 16, huge ? 1 : 0);
     gmStore<gmint32>(block + 20, a_size);
     m_memUsed += a_size;
     return block + BIG_HEADER_SIZE;
@@ -390,36 +375,14 @@ void gmMemFixedSet::Free(void* a_ptr)
     DeleteBigBlock(block);
 }
 
-// Blocks up to half a megabyte (long strings, middling node arrays) come from pools of
-// power-of-two sizes: cut from slabs like the small ones, and used again once freed,
-// instead of fresh heap memory for each.
-int gmMemFixedSet::BigPoolIndex(int a_size)
-{
-    for (int i = 0; i < BIG_POOLS; ++i)
-    {
-        if (a_size <= (FIRST_BIG_POOL_SIZE << i) - BIG_HEADER_SIZE)
-        {
-            return i;
-        }
-    }
-    return -1;
-}
-
 void gmMemFixedSet::DeleteBigBlock(void* a_block)
 {
-    unsigned char* block = static_cast<unsigned char*>(a_block);
-    switch (gmLoad<gmint32>(block + 16))
+    if (gmLoad<gmint32>(static_cast<unsigned char*>(a_block) + 16) != 0)
     {
-    case BIG_FROM_POOL:
-        m_bigPools[BigPoolIndex(gmLoad<gmint32>(block + 20))].Free(a_block);
-        return;
-    case BIG_HUGE:
         ::operator delete (a_block, std::align_val_t{kHugeSpan});
         return;
-    default:
-        ::operator delete(a_block);
-        return;
     }
+    ::operator delete(a_block);
 }
 
 void gmMemFixedSet::FreeBigAllocs()
@@ -437,11 +400,6 @@ void gmMemFixedSet::FreeBigAllocs()
 
 void gmMemFixedSet::Reset()
 {
-    FreeBigAllocs();
-    for (gmMemFixed& pool : m_bigPools)
-    {
-        pool.Reset();
-    }
     m_mem8.Reset();
     m_mem16.Reset();
     m_mem24.Reset();
@@ -450,15 +408,11 @@ void gmMemFixedSet::Reset()
     m_mem128.Reset();
     m_mem256.Reset();
     m_mem512.Reset();
+    FreeBigAllocs();
 }
 
 void gmMemFixedSet::ResetAndFreeMemory()
 {
-    FreeBigAllocs();
-    for (gmMemFixed& pool : m_bigPools)
-    {
-        pool.ResetAndFreeMemory();
-    }
     m_mem8.ResetAndFreeMemory();
     m_mem16.ResetAndFreeMemory();
     m_mem24.ResetAndFreeMemory();
@@ -467,6 +421,7 @@ void gmMemFixedSet::ResetAndFreeMemory()
     m_mem128.ResetAndFreeMemory();
     m_mem256.ResetAndFreeMemory();
     m_mem512.ResetAndFreeMemory();
+    FreeBigAllocs();
 }
 
 gmuint32 gmMemFixedSet::GetSystemMemUsed() const

@@ -105,10 +105,7 @@ class gmMemFixedSet
     enum
     {
         TAG_SIZE = 4,
-        BIG_HEADER_SIZE = 24,
-        // pools of big blocks: 1 KB, 2 KB, ... 512 KB, header included
-        FIRST_BIG_POOL_SIZE = 1024,
-        BIG_POOLS = 10
+        BIG_HEADER_SIZE = 24
     };
 
     gmMemFixedSet();
@@ -127,29 +124,18 @@ class gmMemFixedSet
     int m_memUsed;
 
   private:
-    // Big block header: next and previous link (8 bytes each), where the block came from
-    // (BigKind) and the size tag; BIG_HEADER_SIZE bytes on every ABI, read and written by
-    // byte copy.
+    // Big block header: next and previous link (8 bytes each), a word that tells a block
+    // aligned to huge pages (1) from a plain one (0), and the size tag; BIG_HEADER_SIZE
+    // bytes on every ABI, read and written by byte copy.
     void* BigNext(void* a_node) const;
     void* BigPrev(void* a_node) const;
     void SetBigNext(void* a_node, void* a_next);
     void SetBigPrev(void* a_node, void* a_prev);
 
-    // Where a big block's memory came from, in its header.
-    enum BigKind
-    {
-        BIG_FROM_HEAP = 0,
-        BIG_HUGE = 1,
-        BIG_FROM_POOL = 2
-    };
-
     gmMemFixed* PoolForClass(int a_classSize);
-    static int BigPoolIndex(int a_size);
-    void DeleteBigBlock(void* a_block);
+    static void DeleteBigBlock(void* a_block);
 
     gmMemFixed m_mem8, m_mem16, m_mem24, m_mem32, m_mem64, m_mem128, m_mem256, m_mem512;
-    // not counted as system memory: a big block counts its own size, as one from the heap
-    gmMemFixed m_bigPools[BIG_POOLS];
     // sentinel of the circular list of big blocks
     unsigned char m_bigAllocs[BIG_HEADER_SIZE];
 };

@@ -51,30 +51,6 @@ TEST(gmMemFixedSet, SystemMemoryCountsChunksAndBigBlocks)
     EXPECT_EQ(0u, set.GetSystemMemUsed());
 }
 
-// Blocks above 512 bytes and up to half a megabyte come from pools by powers of two: a freed
-// one serves the next request of its class, and each still counts its own size.
-TEST(gmMemFixedSet, MiddleSizedBlocksAreReusedAndCountTheirOwnSize)
-{
-    gmMemFixedSet set;
-    void* a = set.Alloc(1000);
-    void* b = set.Alloc(900); // same 1 KB class
-    void* c = set.Alloc(300000);
-    memset(a, 1, 1000);
-    memset(b, 2, 900);
-    memset(c, 3, 300000);
-    EXPECT_EQ(1000 + 900 + 300000, set.m_memUsed);
-    EXPECT_EQ((gmuint32)(1000 + 900 + 300000), set.GetSystemMemUsed());
-    set.Free(a);
-    EXPECT_EQ(a, set.Alloc(700));
-    EXPECT_EQ((gmuint32)(700 + 900 + 300000), set.GetSystemMemUsed());
-    EXPECT_EQ(2, static_cast<unsigned char*>(b)[899]);
-    set.Reset();
-    EXPECT_EQ(0u, set.GetSystemMemUsed()); // the big blocks are gone, no small pool used
-    void* again = set.Alloc(5000);
-    memset(again, 4, 5000);
-    set.Free(again);
-}
-
 // Blocks of a megabyte and more take whole huge-page spans, yet count their own size.
 TEST(gmMemFixedSet, HugeBlocksCountTheirOwnSizeAndAreWholeToTheLastByte)
 {
