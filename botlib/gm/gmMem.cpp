@@ -9,7 +9,11 @@
 
 namespace
 {
-const std::align_val_t kChunkAlign{alignof(gmMemChain::MemChunk)};
+// Slabs start small, so that a small machine stays small, and double up to a size that
+// spans whole huge pages.
+const size_t kFirstSlabSize = 64 * 1024;
+const size_t kHugeSpan = 2 * 1024 * 1024;
+const size_t kLargestSlabSize = 2 * kHugeSpan;
 
 // A big block (a large table's node array) is written through soon after it is handed out.
 // Where the system offers huge pages on request, its whole 2 MB spans ask for them: one
@@ -18,7 +22,7 @@ void AdviseHugePages(unsigned char* a_block, size_t a_size)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     const uintptr_t span = (uintptr_t)2 * 1024 * 1024;
-    if (a_size < 2 * span)
+    if (a_size < span)
     {
         return;
     }
@@ -37,7 +41,7 @@ void AdviseHugePages(unsigned char* a_block, size_t a_size)
 
 gmMemChain::gmMemChain(gmuint32 a_elementSize, gmuint32 a_elementsPerChunk)
     : m_chunkSize(a_elementSize * a_elementsPerChunk), m_elementSize(a_elementSize),
-      m_rootChunk(nullptr), m_currentChunk(nullptr)
+      m_rootChunk(nullptr), m_currentChunk(nullptr), m_slabs(nullptr)
 {
 }
 
@@ -46,9 +50,64 @@ gmMemChain::~gmMemChain()
     ResetAndFreeMemory();
 }
 
+// A block of a megabyte or more (a large table's node array) takes whole 2 MB spans, all of
+// which may then be huge pages; smaller ones come from the heap as they are.
+static bool IsHugeBlock(int a_size)
+{
+    return a_size >= (int)(kHugeSpan / 2);
+}
+
+static size_t HugeBlockBytes(int a_size)
+{
+    return ((size_t)a_size + gmMemFixedSet::BIG_HEADER_SIZE + kHugeSpan - 1) & ~(kHugeSpan - 1);
+}
+
+static size_t SlabAlignment(size_t a_size)
+{
+    return a_size >= kHugeSpan ? kHugeSpan : alignof(gmMemChain::Slab);
+}
+
+// Chunks are cut from slabs rather than asked of the heap one by one: a loop that makes
+// many objects then touches memory in large runs, and a slab of whole 2 MB spans faults in
+// as huge pages where the system offers them, one fault per span instead of per 4 KB page.
+void* gmMemChain::CutFromSlab(size_t a_bytes)
+{
+    a_bytes = (a_bytes + alignof(MemChunk) - 1) & ~(alignof(MemChunk) - 1);
+    if (m_slabs == nullptr || (size_t)(m_slabs->m_end - m_slabs->m_cur) < a_bytes)
+    {
+        size_t size = m_slabs ? m_slabs->m_size * 2 : kFirstSlabSize;
+        size = size < kLargestSlabSize ? size : kLargestSlabSize;
+        while (size < sizeof(Slab) + a_bytes)
+        {
+            size *= 2;
+        }
+        void* block = ::operator new (size, std::align_val_t{SlabAlignment(size)});
+        AdviseHugePages(static_cast<unsigned char*>(block), size);
+        Slab* slab = static_cast<Slab*>(block);
+        slab->m_next = m_slabs;
+        slab->m_cur = reinterpret_cast<unsigned char*>(slab + 1);
+        slab->m_end = static_cast<unsigned char*>(block) + size;
+        slab->m_size = size;
+        m_slabs = slab;
+    }
+    void* piece = m_slabs->m_cur;
+    m_slabs->m_cur += a_bytes;
+    return piece;
+}
+
+void gmMemChain::FreeSlabs()
+{
+    while (m_slabs)
+    {
+        Slab* next = m_slabs->m_next;
+        ::operator delete (m_slabs, std::align_val_t{SlabAlignment(m_slabs->m_size)});
+        m_slabs = next;
+    }
+}
+
 gmMemChain::MemChunk* gmMemChain::NewChunk()
 {
-    void* block = ::operator new(sizeof(MemChunk) + m_chunkSize, kChunkAlign);
+    void* block = CutFromSlab(sizeof(MemChunk) + m_chunkSize);
     MemChunk* chunk = static_cast<MemChunk*>(block);
     chunk->m_nextChunk = nullptr;
     chunk->m_lastChunk = nullptr;
@@ -119,13 +178,7 @@ void gmMemChain::Reset()
 
 void gmMemChain::ResetAndFreeMemory()
 {
-    MemChunk* chunk = m_rootChunk;
-    while (chunk)
-    {
-        MemChunk* next = chunk->m_nextChunk;
-        ::operator delete(chunk, kChunkAlign);
-        chunk = next;
-    }
+    FreeSlabs();
     m_rootChunk = nullptr;
     m_currentChunk = nullptr;
 }
@@ -279,15 +332,20 @@ void* gmMemFixedSet::Alloc(int a_size)
             return element + TAG_SIZE;
         }
     }
-    unsigned char* block =
-        static_cast<unsigned char*>(::operator new((size_t)a_size + BIG_HEADER_SIZE));
-    AdviseHugePages(block, (size_t)a_size + BIG_HEADER_SIZE);
+    const bool huge = IsHugeBlock(a_size);
+    unsigned char* block = static_cast<unsigned char*>(
+        huge ? ::operator new (HugeBlockBytes(a_size), std::align_val_t{kHugeSpan})
+             : ::operator new((size_t)a_size + BIG_HEADER_SIZE));
+    if (huge)
+    {
+        AdviseHugePages(block, HugeBlockBytes(a_size));
+    }
     void* first = BigNext(m_bigAllocs);
     SetBigNext(block, first);
     SetBigPrev(block, m_bigAllocs);
     SetBigPrev(first, block);
     SetBigNext(m_bigAllocs, block);
-    gmStore<gmint32>(block + 16, 0);
+    gmStore<gmint32>(block + 16, huge ? 1 : 0);
     gmStore<gmint32>(block + 20, a_size);
     m_memUsed += a_size;
     return block + BIG_HEADER_SIZE;
@@ -314,7 +372,17 @@ void gmMemFixedSet::Free(void* a_ptr)
     void* prev = BigPrev(block);
     SetBigNext(prev, next);
     SetBigPrev(next, prev);
-    ::operator delete(block);
+    DeleteBigBlock(block);
+}
+
+void gmMemFixedSet::DeleteBigBlock(void* a_block)
+{
+    if (gmLoad<gmint32>(static_cast<unsigned char*>(a_block) + 16) != 0)
+    {
+        ::operator delete (a_block, std::align_val_t{kHugeSpan});
+        return;
+    }
+    ::operator delete(a_block);
 }
 
 void gmMemFixedSet::FreeBigAllocs()
@@ -323,7 +391,7 @@ void gmMemFixedSet::FreeBigAllocs()
     while (node != m_bigAllocs)
     {
         void* next = BigNext(node);
-        ::operator delete(node);
+        DeleteBigBlock(node);
         node = next;
     }
     SetBigNext(m_bigAllocs, m_bigAllocs);

@@ -21,6 +21,16 @@ class gmMemChain
         unsigned char* m_lastAddress;
     };
 
+    // A span of system memory that chunks are cut from, one after another; the data follows
+    // the header.
+    struct alignas(16) Slab
+    {
+        Slab* m_next;
+        unsigned char* m_cur;
+        unsigned char* m_end;
+        size_t m_size;
+    };
+
     gmMemChain(gmuint32 a_elementSize, gmuint32 a_elementsPerChunk);
     virtual ~gmMemChain();
 
@@ -39,6 +49,8 @@ class gmMemChain
 
   private:
     MemChunk* NewChunk();
+    void* CutFromSlab(size_t a_bytes);
+    void FreeSlabs();
     void AdvanceChunk();
     static unsigned char* AlignUp(unsigned char* a_address, unsigned int a_alignment);
 
@@ -46,6 +58,7 @@ class gmMemChain
     gmuint32 m_elementSize;
     MemChunk* m_rootChunk;
     MemChunk* m_currentChunk;
+    Slab* m_slabs;
 
     gmMemChain(const gmMemChain&) = delete;
     gmMemChain& operator=(const gmMemChain&) = delete;
@@ -111,14 +124,16 @@ class gmMemFixedSet
     int m_memUsed;
 
   private:
-    // Big block header: next and previous link (8 bytes each), a reserved word and the size
-    // tag; BIG_HEADER_SIZE bytes on every ABI, read and written by byte copy.
+    // Big block header: next and previous link (8 bytes each), a word that tells a block
+    // aligned to huge pages (1) from a plain one (0), and the size tag; BIG_HEADER_SIZE
+    // bytes on every ABI, read and written by byte copy.
     void* BigNext(void* a_node) const;
     void* BigPrev(void* a_node) const;
     void SetBigNext(void* a_node, void* a_next);
     void SetBigPrev(void* a_node, void* a_prev);
 
     gmMemFixed* PoolForClass(int a_classSize);
+    static void DeleteBigBlock(void* a_block);
 
     gmMemFixed m_mem8, m_mem16, m_mem24, m_mem32, m_mem64, m_mem128, m_mem256, m_mem512;
     // sentinel of the circular list of big blocks

@@ -8,8 +8,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <cstdio>
+#include <string>
 #include <strings.h>
 
 namespace
@@ -253,6 +255,40 @@ int gmStringOpAdd(gmThread* a_thread, gmVariable* a_operands)
         gmStringHash32OfJoin(a.m_hash, b.m_hash, b.m_length));
     a_operands[0].SetString(result);
     return GM_OK;
+}
+
+gmStringObject* gmJoinStrings(gmThread* a_thread, const gmVariable* a_parts, int a_count)
+{
+    // A run is short: its text is built on the stack unless it grows long.
+    char local[256];
+    std::string grown;
+    char* text = local;
+    size_t capacity = sizeof(local);
+    size_t length = 0;
+    gmuint32 hash = 0;
+    for (int i = 0; i < a_count; ++i)
+    {
+        char buffer[64];
+        const gmJoinPart part = JoinPart(a_thread, a_parts[i], buffer);
+        if (length + (size_t)part.m_length >= (size_t)INT_MAX)
+        {
+            throw std::bad_alloc(); // beyond any block size: heap exhaustion
+        }
+        if (length + (size_t)part.m_length > capacity)
+        {
+            if (text == local)
+            {
+                grown.assign(local, length);
+            }
+            grown.resize((length + (size_t)part.m_length) * 2);
+            text = &grown[0];
+            capacity = grown.size();
+        }
+        memcpy(text + length, part.m_text, (size_t)part.m_length);
+        length += (size_t)part.m_length;
+        hash = gmStringHash32OfJoin(hash, part.m_hash, part.m_length);
+    }
+    return a_thread->GetMachine()->AllocJoinedStringObject(text, (int)length, "", 0, hash);
 }
 
 GM_STRING_COMPARE(gmStringOpLT, order < 0)

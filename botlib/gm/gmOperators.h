@@ -4,6 +4,7 @@
 
 class gmThread;
 class gmVariable;
+class gmStringObject;
 
 enum gmOperator
 {
@@ -49,6 +50,11 @@ gmOperator gmGetOperator(const char* a_name);
 void gmInitBasicType(int a_type, gmOperatorFunction* a_operators);
 // The defaults every user type gets: equality, inequality and not by reference.
 void gmInitUserTypeOperators(gmOperatorFunction* a_operators);
+// The built-in string addition, and a run of them: joins a_count values (strings, ints,
+// floats) left to right into one interned string, as that many additions would, without
+// interning the texts in between.
+int gmStringOpAdd(gmThread* a_thread, gmVariable* a_operands);
+gmStringObject* gmJoinStrings(gmThread* a_thread, const gmVariable* a_parts, int a_count);
 // True when a type's native operator slots are exactly those gmInitBasicType installs.
 bool gmHasBasicTypeOperators(int a_type, const gmOperatorFunction* a_operators);
 

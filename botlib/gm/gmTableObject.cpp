@@ -79,21 +79,6 @@ void gmTableObject::AllocSize(gmMachine* a_machine, int a_nodes)
     NewArray(a_machine, a_nodes < 1 ? 1 : a_nodes);
 }
 
-// Reference keys: hashed by address and equal by identity.
-gmTableNode* gmTableObject::FindRefKey(gmType a_type, gmptr a_ref) const
-{
-    gmTableNode* node = m_nodes + ((gmLow32(a_ref) >> 2) & (gmuint32)(m_tableSize - 1));
-    do
-    {
-        if (node->GetKeyType() == a_type && node->GetKeyRef() == a_ref)
-        {
-            return node;
-        }
-        node = node->GetNextInHashTable();
-    } while (node);
-    return nullptr;
-}
-
 gmTableNode* gmTableObject::GetTableNode(const gmVariable& a_key) const
 {
     if (m_nodes == nullptr || a_key.IsNull())

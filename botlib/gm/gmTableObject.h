@@ -41,6 +41,14 @@ class gmTableNode
     {
         gmStore<gmVariable>(m_bytes + VALUE_OFFSET, a_value);
     }
+    // The value straight into a variable, without a copy in between: the interpreter reads
+    // it into a stack slot that the next instruction reads again.
+    void CopyValueTo(gmVariable& a_to) const
+    {
+        std::memcpy(static_cast<void*>(&a_to), m_bytes + VALUE_OFFSET, sizeof(gmVariable));
+    }
+    // gmVariable::IsReference of the value, read without copying the value out.
+    bool HasReferenceValue() const { return GetValueType() > GM_ENTITY; }
     gmType GetKeyType() const { return gmLoad<gmType>(m_bytes + KEY_OFFSET); }
     // Parts of the key without copying all of it: the first 32 payload bits and the
     // 64-bit reference.
@@ -82,6 +90,11 @@ class gmTableObject final : public gmObject
     gmTableNode* GetIntKeyNode(gmint32 a_key) const
     {
         return m_nodes ? FindIntKey(GM_INT, a_key) : nullptr;
+    }
+    // The node of a reference key (a member name), or null; inline for member access.
+    gmTableNode* GetRefKeyNode(gmType a_type, gmptr a_ref) const
+    {
+        return m_nodes ? FindRefKey(a_type, a_ref) : nullptr;
     }
     gmTableNode* GetTableNode(gmMachine* a_machine, const gmVariable& a_key,
                               bool a_caseSense) const;
@@ -126,7 +139,20 @@ class gmTableObject final : public gmObject
         } while (node);
         return nullptr;
     }
-    gmTableNode* FindRefKey(gmType a_type, gmptr a_ref) const;
+    // Reference keys: hashed by address and equal by identity.
+    gmTableNode* FindRefKey(gmType a_type, gmptr a_ref) const
+    {
+        gmTableNode* node = m_nodes + ((gmLow32(a_ref) >> 2) & (gmuint32)(m_tableSize - 1));
+        do
+        {
+            if (node->GetKeyType() == a_type && node->GetKeyRef() == a_ref)
+            {
+                return node;
+            }
+            node = node->GetNextInHashTable();
+        } while (node);
+        return nullptr;
+    }
     static gmuint32 KeyHash(const gmVariable& a_key);
     static bool KeysEqual(const gmVariable& a_a, const gmVariable& a_b);
     gmTableNode* MainPosition(const gmVariable& a_key) const;

@@ -329,6 +329,75 @@ inline bool HasPlainTruth(gmType a_type)
 {
     return a_type != GM_VEC3 && a_type < GM_USER;
 }
+
+// A member of a table by name, as Get then the table type's member would give it: the
+// table's own entry, copied straight into its slot, else the type's member (its methods).
+inline void GetTableMember(gmMachine* a_machine, const gmTableObject* a_table,
+                           const gmVariable& a_name, gmVariable& a_to)
+{
+    const gmTableNode* node = a_table->GetRefKeyNode(GM_STRING, a_name.m_value.m_ref);
+    if (node && node->GetValueType() != GM_NULL)
+    {
+        node->CopyValueTo(a_to);
+        return;
+    }
+    a_to = a_machine->GetTypeVariable(GM_TABLE, a_name);
+}
+
+// Sets a member of a table by name: a present one with a value takes it in place (the old
+// value copied out only for a reference's barrier), as Set would; anything else goes to Set.
+inline void SetTableMember(gmMachine* a_machine, gmTableObject* a_table, const gmVariable& a_name,
+                           const gmVariable& a_value)
+{
+    if (!a_value.IsNull())
+    {
+        if (gmTableNode* node = a_table->GetRefKeyNode(GM_STRING, a_name.m_value.m_ref))
+        {
+            if (node->HasReferenceValue())
+            {
+                a_machine->WriteBarrier(node->GetValue());
+            }
+            node->SetValue(a_value);
+            return;
+        }
+    }
+    a_table->Set(a_machine, a_name, a_value);
+}
+
+// Values the built-in string addition joins by their text.
+inline bool IsJoinOperand(gmType a_type)
+{
+    return a_type == GM_STRING || a_type == GM_INT || a_type == GM_FLOAT;
+}
+
+enum
+{
+    MAX_JOIN_PARTS = 16
+};
+
+// One more part of a run of string joins: a string constant or a local pushed right before
+// another addition. Returns the instruction after that addition, or null where the run ends.
+inline const unsigned char* NextJoinPart(const unsigned char* a_ip, const unsigned char* a_end,
+                                         const gmVariable* a_base, gmVariable& a_part)
+{
+    if (a_end - a_ip >= 16 && gmLoad<gmuint32>(a_ip) == BC_PUSHSTR &&
+        gmLoad<gmuint32>(a_ip + 12) == BC_OP_ADD)
+    {
+        a_part = gmVariable(GM_STRING, gmLoad<gmptr>(a_ip + 4));
+        return a_ip + 16;
+    }
+    if (a_end - a_ip >= 12 && gmLoad<gmuint32>(a_ip) == BC_GETLOCAL &&
+        gmLoad<gmuint32>(a_ip + 8) == BC_OP_ADD)
+    {
+        const gmVariable& local = a_base[(int)gmLoad<gmuint32>(a_ip + 4)];
+        if (IsJoinOperand(local.m_type))
+        {
+            a_part = local;
+            return a_ip + 12;
+        }
+    }
+    return nullptr;
+}
 } // namespace
 
 gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
@@ -567,11 +636,32 @@ dispatch:
         WriteIntPayload(top[-1], result ? 1 : 0);                                                  \
         GM_NEXT();                                                                                 \
     }
+// An int result that would be stored at once (i = i + 1, s = s + v) goes straight into
+// the local: what SETLOCAL would copy from the stack, without the trip through it.
+// Otherwise it is the new top value. ip is past the operator.
+#define GM_INT_RESULT(RESULT)                                                                      \
+    {                                                                                              \
+        const int result_ = (RESULT);                                                              \
+        if (end - ip >= 8 && gmLoad<gmuint32>(ip) == BC_SETLOCAL)                                  \
+        {                                                                                          \
+            gmVariable& local_ = base[(int)gmLoad<gmuint32>(ip + 4)];                              \
+            if (local_.IsReference())                                                              \
+            {                                                                                      \
+                gc->WriteBarrier(local_.GetObject());                                              \
+            }                                                                                      \
+            local_.m_type = GM_INT;                                                                \
+            WriteIntPayload(local_, result_);                                                      \
+            --top;                                                                                 \
+            ip += 8;                                                                               \
+            GM_NEXT();                                                                             \
+        }                                                                                          \
+        WriteIntPayload(top[-1], result_);                                                         \
+        GM_NEXT();                                                                                 \
+    }
 #define GM_CONSTANT_ARITHMETIC(EXPR)                                                               \
     {                                                                                              \
-        WriteIntPayload(top[-1], (EXPR));                                                          \
         ip += 4;                                                                                   \
-        GM_NEXT();                                                                                 \
+        GM_INT_RESULT(EXPR);                                                                       \
     }
 #define GM_PUSH_INT_CONSTANT(VALUE)                                                                \
     {                                                                                              \
@@ -800,8 +890,7 @@ dispatch:
             if (object->m_type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
             {
                 // the table's own entry, else the table type's member (its methods)
-                gmVariable value = object->GetTableObjectSafe()->Get(name);
-                *object = value.IsNull() ? machine->GetTypeVariable(GM_TABLE, name) : value;
+                GetTableMember(machine, object->GetTableObjectSafe(), name, *object);
                 GM_NEXT();
             }
             const gmVariable self = *object;
@@ -839,7 +928,7 @@ dispatch:
             const gmType type = top[-2].m_type;
             if (type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
             {
-                top[-2].GetTableObjectSafe()->Set(machine, name, top[-1]);
+                SetTableMember(machine, top[-2].GetTableObjectSafe(), name, top[-1]);
                 top -= 2;
                 GM_NEXT();
             }
@@ -874,7 +963,14 @@ dispatch:
                 {
                     // int keys: the chain walk inline, without the general key dispatch
                     const gmTableNode* node = table->GetIntKeyNode(top[-1].m_value.m_int);
-                    top[-2] = node ? node->GetValue() : gmVariable::s_null;
+                    if (node)
+                    {
+                        node->CopyValueTo(top[-2]);
+                    }
+                    else
+                    {
+                        top[-2] = gmVariable::s_null;
+                    }
                 }
                 else
                 {
@@ -930,8 +1026,12 @@ dispatch:
                 }
                 if (node)
                 {
-                    // a present int key takes a new value in place: what Set would do
-                    machine->WriteBarrier(node->GetValue());
+                    // a present int key takes a new value in place: what Set would do (the
+                    // old value is copied out only for the barrier of a reference)
+                    if (node->HasReferenceValue())
+                    {
+                        machine->WriteBarrier(node->GetValue());
+                    }
                     node->SetValue(top[-1]);
                 }
                 else
@@ -979,8 +1079,7 @@ dispatch:
             const gmVariable self = base[-2];
             if (self.m_type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
             {
-                gmVariable value = self.GetTableObjectSafe()->Get(name);
-                *top = value.IsNull() ? machine->GetTypeVariable(GM_TABLE, name) : value;
+                GetTableMember(machine, self.GetTableObjectSafe(), name, *top);
                 ++top;
                 GM_NEXT();
             }
@@ -1013,7 +1112,7 @@ dispatch:
             const gmVariable self = base[-2];
             if (self.m_type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
             {
-                self.GetTableObjectSafe()->Set(machine, name, top[-1]);
+                SetTableMember(machine, self.GetTableObjectSafe(), name, top[-1]);
                 --top;
                 GM_NEXT();
             }
@@ -1230,10 +1329,9 @@ dispatch:
     {                                                                                              \
         const int a = top[-2].m_value.m_int;                                                       \
         const int b = top[-1].m_value.m_int;                                                       \
-        WriteIntPayload(top[-2], (EXPR));                                                          \
         --top;                                                                                     \
         ip += 4;                                                                                   \
-        GM_NEXT();                                                                                 \
+        GM_INT_RESULT(EXPR);                                                                       \
     }
         // A comparison of two ints followed by a popping branch (a loop or if condition): the
         // branch is taken here on the 0 or 1 the comparison gives, which is what BRZ and BRNZ
@@ -1280,6 +1378,39 @@ dispatch:
         {
             GM_INT_FAST(AddWrapped(a, b));
             GM_FLOAT_FAST(SetFloat, a + b);
+            // A string join whose result is at once joined with a constant or a local, as in
+            // "bot " + i + ": " + hp: no one sees the texts in between, so the run is joined
+            // in one go and only its whole text is interned.
+            if ((top[-2].m_type == GM_STRING || top[-1].m_type == GM_STRING) &&
+                IsJoinOperand(top[-2].m_type) && IsJoinOperand(top[-1].m_type) &&
+                machine->GetTypeNativeOperator(GM_STRING, O_ADD) == gmStringOpAdd)
+            {
+                gmVariable parts[MAX_JOIN_PARTS];
+                int count = 2;
+                const unsigned char* next = ip + 4;
+                while (count < MAX_JOIN_PARTS)
+                {
+                    const unsigned char* after = NextJoinPart(next, end, base, parts[count]);
+                    if (after == nullptr)
+                    {
+                        break;
+                    }
+                    next = after;
+                    ++count;
+                }
+                if (count > 2)
+                {
+                    parts[0] = top[-2];
+                    parts[1] = top[-1];
+                    GM_SAVE_TOP();
+                    gmStringObject* joined = gmJoinStrings(this, parts, count);
+                    GM_LOAD_STACK();
+                    top[-2].SetString(joined);
+                    --top;
+                    ip = next;
+                    GM_NEXT();
+                }
+            }
             goto general_operator;
         }
         GM_CASE(BC_OP_SUB)
@@ -1366,6 +1497,7 @@ dispatch:
             goto general_operator;
         }
 #undef GM_INT_FAST
+#undef GM_INT_RESULT
 #undef GM_INT_COMPARE_FAST
 #undef GM_FLOAT_FAST
         GM_CASE(BC_OP_INC)

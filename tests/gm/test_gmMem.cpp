@@ -51,6 +51,26 @@ TEST(gmMemFixedSet, SystemMemoryCountsChunksAndBigBlocks)
     EXPECT_EQ(0u, set.GetSystemMemUsed());
 }
 
+// Blocks of a megabyte and more take whole huge-page spans, yet count their own size.
+TEST(gmMemFixedSet, HugeBlocksCountTheirOwnSizeAndAreWholeToTheLastByte)
+{
+    gmMemFixedSet set;
+    const int sizes[] = {1 << 20, 3 * 1000 * 1000};
+    void* blocks[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        blocks[i] = set.Alloc(sizes[i]);
+        memset(blocks[i], 0x5a, (size_t)sizes[i]);
+    }
+    EXPECT_EQ(sizes[0] + sizes[1], set.m_memUsed);
+    EXPECT_EQ((gmuint32)(sizes[0] + sizes[1]), set.GetSystemMemUsed());
+    set.Free(blocks[0]);
+    EXPECT_EQ(sizes[1], set.m_memUsed);
+    EXPECT_EQ((gmuint32)sizes[1], set.GetSystemMemUsed());
+    set.ResetAndFreeMemory(); // frees the other
+    EXPECT_EQ(0u, set.GetSystemMemUsed());
+}
+
 TEST(gmMemChain, ResetReusesChunksInOrder)
 {
     gmMemChain chain(16, 2);

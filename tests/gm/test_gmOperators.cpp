@@ -216,6 +216,82 @@ TEST_F(gmOperatorTest, StringsCompareAsTextAndJoinWithAnything)
     EXPECT_EQ(0, Eval(Str(""), BC_OP_NOT).GetInt());
 }
 
+// A chain of joins with constants and locals is joined in one go: its text and identity are
+// those of the same text made any other way, whatever the parts.
+TEST_F(gmOperatorTest, ChainedJoinsGiveTheTextOfOneJoinAfterAnother)
+{
+    struct JoinCase
+    {
+        const char* script;
+        std::string expected;
+    };
+    const std::string many = "0123456789abcdefghij";
+    const std::string longText = std::string(300, 'x') + "7" + std::string(300, 'y') + "7";
+    const JoinCase cases[] = {
+        {"a = 7; f = 2.5; s = \"x\"; global r = \"<\" + a + s + f + \">\" + -a + \"|\";",
+         "<7x2.5>-7|"},
+        {"a = 7; global r = a + \"\" + a + a;", "777"},
+        {"n = null; global r = \"x\" + 1 + n + \"y\";", "x1nully"},
+        {"global r = \"0\" + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + \"a\" + \"b\" + \"c\" + \"d\""
+         " + \"e\" + \"f\" + \"g\" + \"h\" + \"i\" + \"j\";",
+         many},
+        {"x = \"x\"; y = \"y\"; a = 7; p = \"\"; q = \"\"; for (i = 0; i < 300; i = i + 1)"
+         " { p = p + x; q = q + y; } global r = p + a + q + a;",
+         longText},
+        {"x = \"x\"; p = \"\"; for (i = 0; i < 300; i = i + 1) { p = p + x; }"
+         " global r = p + p + p + p + p + p + p + p;",
+         std::string(2400, 'x')},
+    };
+    gmMachine* m = m_machine.get();
+    for (const JoinCase& c : cases)
+    {
+        ASSERT_EQ(0, m->ExecuteString(c.script)) << c.script << gmTestLogText(m);
+        gmVariable result = m->GetGlobals()->Get(m, "r");
+        ASSERT_TRUE(result.IsString()) << c.script;
+        EXPECT_EQ(c.expected, result.GetCStringSafe("")) << c.script;
+        EXPECT_EQ(m->AllocStringObject(c.expected.c_str()), result.GetStringObjectSafe())
+            << c.script;
+    }
+}
+
+// An int result stored at once into a local replaces whatever the local held, as the store
+// of a pushed result would.
+TEST_F(gmOperatorTest, IntResultStoredAtOnceReplacesTheLocalsOldValue)
+{
+    gmMachine* m = m_machine.get();
+    ASSERT_EQ(0, m->ExecuteString("a = 5; t = {}; s = \"x\"; f = 1.5;"
+                                  " t = a + 1; s = a * a; f = a - 7; n = null; n = a & 4;"
+                                  " global r = t + s + f + n;"))
+        << gmTestLogText(m);
+    EXPECT_EQ(GM_INT, m->GetGlobals()->Get(m, "r").m_type);
+    EXPECT_EQ(6 + 25 - 2 + 4, m->GetGlobals()->Get(m, "r").GetIntSafe());
+}
+
+// A chain stops at a part the string join does not take; that part meets the usual operator.
+TEST_F(gmOperatorTest, ChainedJoinWithATableStillFailsAtTheTable)
+{
+    gmMachine* m = m_machine.get();
+    EXPECT_EQ(0, m->ExecuteString("t = {}; global r = \"a\" + 1 + t + \"b\";"));
+    EXPECT_NE(std::string::npos,
+              gmTestLogText(m).find("operator add undefined for type string and table"))
+        << gmTestLogText(m);
+}
+
+// A string join replaced by the host is used for every join of a chain.
+TEST_F(gmOperatorTest, ChainedJoinsUseAReplacedStringJoin)
+{
+    gmMachine* m = m_machine.get();
+    ASSERT_TRUE(m->RegisterTypeOperator(GM_STRING, O_ADD, nullptr,
+                                        [](gmThread*, gmVariable* a_operands) -> int
+                                        {
+                                            a_operands[0].SetInt(1);
+                                            return GM_OK;
+                                        }));
+    ASSERT_EQ(0, m->ExecuteString("a = 5; global r = \"x\" + a + \"y\";")) << gmTestLogText(m);
+    // "x" + a gives 1, and 1 + "y" is a string join again
+    EXPECT_EQ(1, m->GetGlobals()->Get(m, "r").GetIntSafe());
+}
+
 TEST_F(gmOperatorTest, ReferencesCompareByIdentity)
 {
     gmMachine* m = m_machine.get();
