@@ -25,8 +25,12 @@ void CombatWorld::TearDown()
 
 void CombatWorld::StartMap(const std::string& extraBrushes, const char* gametype)
 {
+    // players kept from an earlier map would come back on its spawn spots: start empty
     for (int i = 0; i < MAX_CLIENTS; i++)
+    {
+        server.disconnectClient(i);
         lag_[i] = lastTime_[i] = 0;
+    }
     std::string text = kCombatMap;
     const std::string marker = "surface sky\n";
     text.insert(text.find(marker) + marker.size(), extraBrushes);
@@ -45,6 +49,10 @@ int CombatWorld::Join(const std::string& name, team_t team)
     if (n >= 0)
         enter(n, team, 0);
     server.runFrame();
+    // which spawn spot a player gets is chance: move him off it at once, so no later
+    // Place puts someone inside him, and let him land
+    if (n >= 0)
+        Place(n, kParkX, kParkY0 + kParkSpacing * n);
     return n;
 }
 
@@ -58,6 +66,9 @@ void CombatWorld::Place(int n, float x, float y, float yaw, float pitch)
     ps->delta_angles[YAW] = ANGLE2SHORT(yaw);
     ps->delta_angles[ROLL] = 0;
     Think(n, false);
+    // a spot inside another player, or a player still falling, would move the shot
+    EXPECT_NE(ps->groundEntityNum, ENTITYNUM_NONE)
+        << "player " << n << " is not standing at " << x << " " << y << ", z " << ps->origin[2];
 }
 
 void CombatWorld::Arm(int n, int weapon, bool aimed)

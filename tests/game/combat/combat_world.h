@@ -60,13 +60,19 @@ struct SeenEvent
 class CombatWorld : public HostLevelTest
 {
   protected:
+    // where Join leaves player n: kParkX, kParkY0 + kParkSpacing x n
+    static constexpr float kParkX = 1500;
+    static constexpr float kParkY0 = -1600;
+    static constexpr float kParkSpacing = 100;
+
     void SetUp() override;
     void TearDown() override;
 
     // writes the map with extra world brushes (lines of the map format) and starts it
     void StartMap(const std::string& extraBrushes = "", const char* gametype = "2");
+    // enters the team, then stands on the floor at a spot of his own far from the spawns
     int Join(const std::string& name, team_t team);
-    // puts a player at a spot, view along the angles, standing still
+    // puts a player at a free spot, view along the angles, standing still on the floor
     void Place(int n, float x, float y, float yaw = 180, float pitch = 0);
     // the weapon in hand, loaded and ready; aimed holds the aim
     void Arm(int n, int weapon, bool aimed);

@@ -90,13 +90,21 @@ TEST_F(Shots, RifleHeadShotKillsWithFleshEventObituaryKillLineAndScores)
     EXPECT_EQ(Score(target), -1);
 }
 
+// Both stand on the floor at z 30.125 (box -30..57). The target's boxes, standing and
+// not aiming: body 48.875..77.625, legs 0.125..48.875, front faces at x -15. The muzzle
+// is the eye (z 82.125) less 8, then 4 along and 8 up the view: at pitch p it sits at
+// x -400 + 4 cos p + 8 sin p, z 74.125 - 4 sin p + 8 cos p. The aimed scatter and
+// sway move the hit by about a unit, so each shot aims well inside one box.
 TEST_F(Shots, BodyShotRaisesTheBodyCounterAndHealthFollowsFromIt)
 {
     ASSERT_NO_FATAL_FAILURE(Duel());
-    Place(shooter, -400, 0, 0, 5); // a little down: the chest
+    // 3 down: muzzle x -395.59 z 81.90, 380.59 on to x -15 drops it 19.95 to z 61.96,
+    // 13 above the legs (5 down would meet the face at z 48.79, on the legs' edge)
+    Place(shooter, -400, 0, 0, 3);
     Arm(shooter, kAk47, true);
     const std::vector<SeenEvent> events = Fire(shooter);
 
+    // 381.1 units along the shot: 47 x 1.35 / (1 + 381.1 / 9842.5) = 61.08, all to the body
     const int body = Counter(target, HR_BODY);
     EXPECT_EQ(body, 61);
     EXPECT_EQ(Counter(target, HR_HEAD), 0);
@@ -106,6 +114,23 @@ TEST_F(Shots, BodyShotRaisesTheBodyCounterAndHealthFollowsFromIt)
     EXPECT_EQ(client(target)->ps.stats[STAT_HEALTH], 38);
     EXPECT_EQ(Count(events, EV_BULLET_HIT_FLESH), 1);
     EXPECT_EQ(Count(events, EV_OBITUARY), 0);
+}
+
+TEST_F(Shots, LegShotRaisesTheLegsCounterByHalfTheDamage)
+{
+    ASSERT_NO_FATAL_FAILURE(Duel());
+    // 8 down: muzzle x -394.93 z 81.49, 379.93 on to x -15 drops it 53.40 to z 28.10,
+    // 20 below the body
+    Place(shooter, -400, 0, 0, 8);
+    Arm(shooter, kAk47, true);
+    Fire(shooter);
+
+    // 383.7 units along the shot: 47 x 1.35 / (1 + 383.7 / 9842.5) = 61.07, halved: 30
+    EXPECT_EQ(Counter(target, HR_LEGS), 30);
+    EXPECT_EQ(Counter(target, HR_HEAD), 0);
+    EXPECT_EQ(Counter(target, HR_BODY), 0);
+    // 100 x 100 x 70 x 0.0001f, just below 70
+    EXPECT_EQ(Health(target), 69);
 }
 
 // ---- walls ----
@@ -199,7 +224,7 @@ class CloseSniperShot : public Shots, public ::testing::WithParamInterface<Close
 TEST_P(CloseSniperShot, AimedIsHalvedAtCloseRangeFromTheHipIsNot)
 {
     ASSERT_NO_FATAL_FAILURE(Duel());
-    Place(target, -370, 0, 180); // close: the hip scatter stays within a few units
+    Place(target, -366, 0, 180); // close, boxes 2 apart: the hip scatter stays within a few units
     Place(shooter, -400, 0, 0, 20);
     Arm(shooter, kPsg1, GetParam().aimed);
     const std::vector<SeenEvent> events = Fire(shooter);
