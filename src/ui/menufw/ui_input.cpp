@@ -6,8 +6,8 @@
 #include "ui_keycodes.h"
 #include "ui_paint_local.h"
 
-#define LB_ZONE_FLAGS                                                                          \
-    (WINDOW_LB_LEFTARROW | WINDOW_LB_RIGHTARROW | WINDOW_LB_THUMB | WINDOW_LB_PGUP |           \
+#define LB_ZONE_FLAGS                                                                              \
+    (WINDOW_LB_LEFTARROW | WINDOW_LB_RIGHTARROW | WINDOW_LB_THUMB | WINDOW_LB_PGUP |               \
      WINDOW_LB_PGDN | WINDOW_LB_SCROLLBAR)
 #define WINDOW_LB_SCROLLBAR 0x40000000
 #define SCROLL_FIRST_DELAY  500
@@ -334,8 +334,8 @@ void Item_ListBox_MouseEnter(itemDef_t* item, float x, float y, kboolean click)
     else if (list->elementStyle == 1 && x > r->x && x < r->x + r->w - (float)list->drawPadding &&
              y > r->y && y < r->y + r->h - SCROLL_SIZE && list->elementWidth > 0.0f)
     {
-        index = list->startPos +
-                Item_TruncInt(((kext_t)x - (kext_t)r->x) / (kext_t)list->elementWidth);
+        index =
+            list->startPos + Item_TruncInt(((kext_t)x - (kext_t)r->x) / (kext_t)list->elementWidth);
     }
     if (index != -1)
     {
@@ -615,8 +615,8 @@ void Scroll_ListBox_ThumbFunc(void* p)
         kext_t start = horizontal ? (kext_t)item->window.rect.x : (kext_t)item->window.rect.y;
         int max = Item_ListBox_MaxScroll(item);
         kext_t track = size - 32 - 2;
-        int pos = Item_TruncInt(((kext_t)cursor - (start + 16 + 1) - 8) * (kext_t)max /
-                                (track - 16));
+        int pos =
+            Item_TruncInt(((kext_t)cursor - (start + 16 + 1) - 8) * (kext_t)max / (track - 16));
         list->startPos = pos < 0 ? 0 : (pos > max ? max : pos);
         *last = cursor;
     }

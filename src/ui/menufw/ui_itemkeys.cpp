@@ -500,8 +500,7 @@ static bool Edit_Character(itemDef_t* item, editState_t* e, int c)
         memmove(e->text + item->cursorPos + 1, e->text + item->cursorPos,
                 (size_t)(e->len - item->cursorPos + 1));
     }
-    else if ((e->maxChars && item->cursorPos >= e->maxChars) ||
-             item->cursorPos >= EDIT_BUFFER - 2)
+    else if ((e->maxChars && item->cursorPos >= e->maxChars) || item->cursorPos >= EDIT_BUFFER - 2)
     {
         return true;
     }

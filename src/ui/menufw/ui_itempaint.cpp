@@ -449,8 +449,8 @@ static void List_PaintPictureCell(itemDef_t* item, listBoxDef_t* list, int index
     qhandle_t image = DC->feederItemImage ? DC->feederItemImage(item->special, index) : 0;
     if (image)
     {
-        DC->drawHandlePic(x + 1.0f, y + 1.0f, list->elementWidth - 2.0f,
-                          list->elementHeight - 2.0f, image);
+        DC->drawHandlePic(x + 1.0f, y + 1.0f, list->elementWidth - 2.0f, list->elementHeight - 2.0f,
+                          image);
     }
     if (index == item->cursorPos)
     {
@@ -667,8 +667,8 @@ static void OwnerDraw_Color(itemDef_t* item, vec4_t color)
     {
         Item_PulseColor(item->window.foreColor, color);
     }
-    if ((item->cvarFlags & (CVAR_ENABLE | CVAR_DISABLE)) && !Item_EnableShowViaCvar(item, CVAR_ENABLE) &&
-        menu)
+    if ((item->cvarFlags & (CVAR_ENABLE | CVAR_DISABLE)) &&
+        !Item_EnableShowViaCvar(item, CVAR_ENABLE) && menu)
     {
         memcpy(color, menu->disableColor, sizeof(vec4_t));
     }

@@ -148,8 +148,8 @@ void VKR_ModernBackdrop(const char* name)
 static int ModernDraw_MenuViewport(vkr_viewport_t* view, bool cursorAnchors)
 {
     bool voice = VKR_MenuViewportVoice() != 0;
-    bool plain = voice || VKR_ViewportDrawMode() == VKR_VIEWPORT_FULLSCREEN ||
-                 VKR_MenuViewportMain() != 0;
+    bool plain =
+        voice || VKR_ViewportDrawMode() == VKR_VIEWPORT_FULLSCREEN || VKR_MenuViewportMain() != 0;
     float maxHeight = plain ? 0.0f : DC->getCVarValue("ui_menuMaxHeight");
     float userScale = plain ? 1.0f : DC->getCVarValue("ui_menuScale");
     float anchorX = 0.5f;
@@ -376,8 +376,8 @@ static float ModernDraw_ParagraphScale(float scale, float lineHeight, const char
     return readable;
 }
 
-void VKR_ModernParagraph(float x, float y, float scale, float width, float lineHeight,
-                         int maxLines, const float* color, const char* text)
+void VKR_ModernParagraph(float x, float y, float scale, float width, float lineHeight, int maxLines,
+                         const float* color, const char* text)
 {
     ModernDraw_Fonts();
     if (maxLines < 1 || !text)

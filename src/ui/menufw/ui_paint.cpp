@@ -7,12 +7,12 @@
 
 #include "ui_paint_local.h"
 
-#define ORBIT_COS           0.9986295f
-#define ORBIT_SIN           0.0523360f
-#define SETTINGS_CONFIGSTR  32
-#define CVAR_LIST_BUFFER    1024
-#define TOOLTIP_SHOW_CVAR   "ui_showtooltips"
-#define VOTE_FLAGS_CVAR     "cg_ui_voteFlags"
+#define ORBIT_COS          0.9986295f
+#define ORBIT_SIN          0.0523360f
+#define SETTINGS_CONFIGSTR 32
+#define CVAR_LIST_BUFFER   1024
+#define TOOLTIP_SHOW_CVAR  "ui_showtooltips"
+#define VOTE_FLAGS_CVAR    "cg_ui_voteFlags"
 
 kboolean debugMode;
 
@@ -204,7 +204,8 @@ kboolean Item_SettingShow(itemDef_t* item, kboolean fVoteTest)
 
 kboolean Item_PassesTests(itemDef_t* item)
 {
-    if ((item->cvarFlags & (CVAR_ENABLE | CVAR_DISABLE)) && !Item_EnableShowViaCvar(item, CVAR_ENABLE))
+    if ((item->cvarFlags & (CVAR_ENABLE | CVAR_DISABLE)) &&
+        !Item_EnableShowViaCvar(item, CVAR_ENABLE))
     {
         return kfalse;
     }
@@ -704,7 +705,8 @@ static void Item_PaintFocusDecoration(itemDef_t* item)
     {
         return;
     }
-    if ((item->cvarFlags & (CVAR_ENABLE | CVAR_DISABLE)) && !Item_EnableShowViaCvar(item, CVAR_ENABLE))
+    if ((item->cvarFlags & (CVAR_ENABLE | CVAR_DISABLE)) &&
+        !Item_EnableShowViaCvar(item, CVAR_ENABLE))
     {
         return;
     }

@@ -189,9 +189,8 @@ void BG_PanelButton_RenderEdit(panel_button_t* button)
         Com_sprintf(composed, sizeof(composed), "%s%s", value, tail);
     }
     const char* rest = composed;
-    while (*rest &&
-           (panelEditWidth_t)DC->textWidthExt(rest, style->scalex, 0, style->font) >
-               (panelEditWidth_t)button->rect.w)
+    while (*rest && (panelEditWidth_t)DC->textWidthExt(rest, style->scalex, 0, style->font) >
+                        (panelEditWidth_t)button->rect.w)
     {
         rest++;
     }

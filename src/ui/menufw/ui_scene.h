@@ -4,7 +4,7 @@
 
 #include "k_shared.h"
 
-#define RDF_NOWORLDMODEL 1
+#define RDF_NOWORLDMODEL            1
 #define RF_LIGHTING_ORIGIN_NOSHADOW 0x30
 
 typedef struct refEntity_s

@@ -636,8 +636,8 @@ void VKR_ModernTextFit(float x, float y, float scale, float width, const float* 
                        const char* text, kboolean strong);
 void VKR_ModernTextDraw(float x, float y, float scale, float width, const float* color,
                         const char* text, kboolean strong);
-void VKR_ModernParagraph(float x, float y, float scale, float width, float lineHeight,
-                         int maxLines, const float* color, const char* text);
+void VKR_ModernParagraph(float x, float y, float scale, float width, float lineHeight, int maxLines,
+                         const float* color, const char* text);
 float VKR_ModernProgress(int used, int expected);
 int VKR_ModernRosterPages(int count, int rows);
 kboolean VKR_ModernHiddenStats(int gameType, int killMessages, int health, int pmType);

@@ -214,8 +214,8 @@ void Item_TextColor(itemDef_t* item, vec4_t* newColor)
         memcpy(*newColor, item->window.foreColor, sizeof(vec4_t));
     }
     if (item->enableCvar && item->enableCvar[0] && item->cvarTest && item->cvarTest[0] &&
-        (item->cvarFlags & (CVAR_ENABLE | CVAR_DISABLE)) && !Item_EnableShowViaCvar(item, CVAR_ENABLE) &&
-        menu)
+        (item->cvarFlags & (CVAR_ENABLE | CVAR_DISABLE)) &&
+        !Item_EnableShowViaCvar(item, CVAR_ENABLE) && menu)
     {
         memcpy(*newColor, menu->disableColor, sizeof(vec4_t));
     }
