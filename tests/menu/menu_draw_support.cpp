@@ -11,6 +11,16 @@ int g_font;
 std::map<int, std::vector<std::string>> g_feeders;
 std::vector<std::string> g_feederClicks;
 std::string g_cellText;
+std::vector<DrawnText> g_drawn;
+
+void record(float x, float y, float scale, const float* color, const char* text)
+{
+    DrawnText d = {x, y, scale, text ? text : "", {0, 0, 0, 0}};
+    if (color)
+        for (int i = 0; i < 4; i++)
+            d.color[i] = color[i];
+    g_drawn.push_back(d);
+}
 
 const fontInfo_t* drawFont()
 {
@@ -147,12 +157,14 @@ int multiLineTextHeight(const char* text, float scale, int)
 
 void drawText(float x, float y, float scale, vec4_t color, const char* text, float, int limit, int)
 {
+    record(x, y, scale, color, text);
     drawIn(drawFont(), x, y, scale, scale, color, text, limit);
 }
 
 void drawTextExt(float x, float y, float scalex, float scaley, vec4_t color, const char* text,
                  float, int limit, int, fontInfo_t* font)
 {
+    record(x, y, scalex, color, text);
     drawIn(font ? font : drawFont(), x, y, scalex, scaley, color, text, limit);
 }
 
@@ -288,8 +300,14 @@ std::vector<std::string>& MenuTest_FeederRows(int feeder)
     return g_feeders[feeder];
 }
 
+std::vector<DrawnText>& MenuTest_DrawnTexts()
+{
+    return g_drawn;
+}
+
 void MenuTest_ClearFeeders()
 {
+    g_drawn.clear();
     g_feeders.clear();
     g_feederClicks.clear();
 }

@@ -19,6 +19,15 @@ void MenuTest_ClearFeeders();
 // feeder clicks the framework reported, as "feeder:cursorPos"
 std::vector<std::string>& MenuTest_FeederClicks();
 
+// every text the framework drew through the context, in order
+struct DrawnText
+{
+    float x, y, scale;
+    std::string text;
+    float color[4];
+};
+std::vector<DrawnText>& MenuTest_DrawnTexts();
+
 // the width the stand-in text measure gives (glyph advance x glyph scale x scale, whole units)
 int MenuTest_TextWidth(const char* text, float scale);
 

@@ -117,6 +117,7 @@ void MenuPaintTest::type(const std::string& text)
 void MenuPaintTest::frame()
 {
     host.renderer().beginFrame();
+    MenuTest_DrawnTexts().clear();
     host.runGuarded([&] { Menu_PaintAll(); });
 }
 
