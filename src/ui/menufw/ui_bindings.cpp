@@ -139,6 +139,10 @@ void Controls_SetDefaults(kboolean lefthanded)
 
 void Controls_SetConfig(kboolean restart)
 {
+    if (!DC->setBinding)
+    {
+        return; // a module without key bindings (the client) writes none
+    }
     for (int i = 0; i < g_bindingCount; i++)
     {
         const bind_t* row = &g_bindings[i];

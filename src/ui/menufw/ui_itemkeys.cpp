@@ -669,11 +669,11 @@ kboolean Item_TextField_HandleKey(itemDef_t* item, int key)
 
 static void Bind_Unset(int* key)
 {
-    if (*key != -1)
+    if (*key != -1 && DC->setBinding)
     {
         DC->setBinding(*key, "");
-        *key = -1;
     }
+    *key = -1;
 }
 
 static void Bind_TakeKey(int id, int key)
