@@ -97,6 +97,12 @@ TEST_F(MenuPaintingTest, TimeoutCounterShowsWholeSecondsRedUnderThree)
         frame();
         EXPECT_EQ(texts(), std::vector<std::string>{c.shown}) << c.leftMs;
     }
+    // any other conversion in the menu's text is shown as it is, never formatted
+    item("m", "c")->text = "%x %s%n";
+    m->openTime = 100000;
+    setTime(100000 + 10000 - 5000);
+    frame();
+    EXPECT_EQ(texts(), std::vector<std::string>{"%x 5%n"});
 }
 
 TEST_F(MenuPaintingTest, TimeoutStartsOnTheFirstPaintAndRepeatsEveryFrameAfter)

@@ -236,6 +236,20 @@ static const char* Text_ItemText(itemDef_t* item, char* buffer, int size)
     return buffer;
 }
 
+// The first "%d" or "%s" of a counter's text: the number goes there. The text comes from
+// a menu file, so it is never handed to a formatter itself.
+static const char* Text_CounterPlaceholder(const char* text)
+{
+    for (const char* p = strchr(text, '%'); p; p = strchr(p + 1, '%'))
+    {
+        if (p[1] == 'd' || p[1] == 's')
+        {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
 void Item_Text_Paint(itemDef_t* item)
 {
     if (item->window.flags & WINDOW_WRAPPED)
@@ -276,10 +290,9 @@ void Item_Text_Paint(itemDef_t* item)
     if (item->type == ITEM_TYPE_TIMEOUT_COUNTER && menu && menu->openTime > 0 && item->text)
     {
         int left = menu->openTime + menu->timeout - DC->realTime + 999;
-        // the item's text is the format around the red or plain number
         char number[32];
         Com_sprintf(number, sizeof(number), left < 3000 ? "^1%d^*" : "%d", left / 1000);
-        const char* mark = strstr(item->text, "%d");
+        const char* mark = Text_CounterPlaceholder(item->text);
         if (mark)
         {
             Com_sprintf(counter, sizeof(counter), "%.*s%s%s", (int)(mark - item->text), item->text,
