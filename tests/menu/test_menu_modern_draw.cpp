@@ -163,3 +163,43 @@ TEST_F(ModernDrawTest, ALabelTooWideIsDrawnSmallerAndTheItemKeepsItsScale)
     EXPECT_FLOAT_EQ(item("m", "b")->textaligny, 14);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ModernDrawTest, FocusDecorationUnderlinesFieldsAndFramesButtons)
+{
+    modernOn();
+    dc.fillRect = recordFill;
+    loadMenus(R"(menuDef { name "m" rect 0 0 640 480 visible 1
+  itemDef { name "e" type 4 rect 10 10 200 20 cvar "ui_e" visible 1 }
+  itemDef { name "b" type 1 rect 10 40 100 20 visible 1 }
+  itemDef { name "small" type 1 rect 10 70 6 20 visible 1 } })");
+    struct Case
+    {
+        const char* name;
+        std::vector<Fill> fills;
+    };
+    const Case cases[] = {
+        {"e", {{11, 29, 198, 1}}},
+        {"b", {{12, 42, 96, 16}, {12, 42, 3, 16}}},
+        {"small", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const char* other : {"e", "b", "small"})
+            item("m", other)->window.flags &= ~(WINDOW_HASFOCUS | WINDOW_MOUSEOVER);
+        item("m", c.name)->window.flags |= WINDOW_HASFOCUS;
+        g_fills.clear();
+        frame();
+        ASSERT_EQ(g_fills.size(), c.fills.size());
+        for (size_t i = 0; i < c.fills.size(); i++)
+        {
+            EXPECT_FLOAT_EQ(g_fills[i].x, c.fills[i].x);
+            EXPECT_FLOAT_EQ(g_fills[i].y, c.fills[i].y);
+            EXPECT_FLOAT_EQ(g_fills[i].w, c.fills[i].w);
+            EXPECT_FLOAT_EQ(g_fills[i].h, c.fills[i].h);
+        }
+    }
+}
+} // namespace
