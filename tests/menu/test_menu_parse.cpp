@@ -242,7 +242,11 @@ TEST_F(MenuFileTest, KeywordEffects)
              EXPECT_FLOAT_EQ(tip->textalignx, 7);
              EXPECT_FLOAT_EQ(tip->textaligny, 9);
              EXPECT_FLOAT_EQ(tip->textscale, 0.2f);
-             EXPECT_EQ(tip->window.flags, WINDOW_AUTOWRAPPED | WINDOW_DRAWALWAYSONTOP);
+             // placed when the item is created: shown, filled, a text item of its menu
+             EXPECT_EQ(tip->window.flags,
+                       WINDOW_AUTOWRAPPED | WINDOW_DRAWALWAYSONTOP | WINDOW_VISIBLE);
+             EXPECT_EQ(tip->window.style, WINDOW_STYLE_FILLED);
+             EXPECT_EQ(tip->parent, m);
          }},
         {"new records take their defaults", "menuDef { name m itemDef { name a } }",
          [](menuDef_t* m)

@@ -6,7 +6,7 @@
 
 #include "ui_shared.h"
 
-static void Window_Init(Window* w)
+void Window_Init(Window* w)
 {
     memset(w, 0, sizeof(*w));
     w->borderSize = 1.0f;
@@ -119,28 +119,59 @@ kboolean Item_ValidateTooltipData(itemDef_t* item)
     {
         return kfalse;
     }
-    Item_Init(tip);
-    tip->textalignx = 3.0f;
-    tip->textaligny = 10.0f;
-    tip->textscale = 0.2f;
-    tip->font = 0;
-    tip->window.backColor[0] = 0.9f;
-    tip->window.backColor[1] = 0.9f;
-    tip->window.backColor[2] = 0.75f;
-    tip->window.backColor[3] = 1.0f;
-    for (int i = 0; i < 3; i++)
-    {
-        tip->window.foreColor[i] = 0.0f;
-        tip->window.borderColor[i] = 0.0f;
-    }
-    tip->window.foreColor[3] = 1.0f;
-    tip->window.borderColor[3] = 1.0f;
-    tip->window.border = 1;
-    tip->window.borderSize = 1.0f;
-    tip->text = nullptr;
-    tip->window.flags = WINDOW_AUTOWRAPPED | WINDOW_DRAWALWAYSONTOP;
+    Tooltip_Initialize(tip);
     item->toolTipData = tip;
     return ktrue;
+}
+
+void Tooltip_Initialize(itemDef_t* item)
+{
+    Item_Init(item);
+    item->text = nullptr;
+    item->font = 0;
+    item->textalignx = 3.0f;
+    item->textaligny = 10.0f;
+    item->textscale = 0.2f;
+    item->window.border = 1;
+    item->window.borderSize = 1.0f;
+    item->window.flags &= ~WINDOW_VISIBLE;
+    item->window.flags |= WINDOW_DRAWALWAYSONTOP | WINDOW_AUTOWRAPPED;
+    Vector4Set(item->window.backColor, 0.9f, 0.9f, 0.75f, 1.0f);
+    Vector4Set(item->window.borderColor, 0.0f, 0.0f, 0.0f, 1.0f);
+    Vector4Set(item->window.foreColor, 0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+// tooltips stay left of this canvas x
+#define TOOLTIP_RIGHT_EDGE 635.0f
+
+void Tooltip_ComputePosition(itemDef_t* item)
+{
+    if (!item || !item->toolTipData)
+    {
+        return;
+    }
+    itemDef_t* tip = item->toolTipData;
+    const char* text = tip->text ? tip->text : "";
+    if (DC->textFont)
+    {
+        DC->textFont(tip->font);
+    }
+    rectDef_t* owner = &item->window.rectClient;
+    rectDef_t* r = &tip->window.rectClient;
+    r->x = owner->x + owner->w * 0.33333334f;
+    r->y = owner->y + owner->h + 8.0f;
+    r->h = (float)(DC->multiLineTextHeight ? DC->multiLineTextHeight(text, tip->textscale, 0) : 0) +
+           9.0f;
+    r->w = (float)(DC->multiLineTextWidth ? DC->multiLineTextWidth(text, tip->textscale, 0) : 0) +
+           6.0f;
+    if (r->x + r->w > TOOLTIP_RIGHT_EDGE)
+    {
+        r->x = TOOLTIP_RIGHT_EDGE - r->w;
+    }
+    tip->parent = item->parent;
+    tip->type = ITEM_TYPE_TEXT;
+    tip->window.style = WINDOW_STYLE_FILLED;
+    tip->window.flags |= WINDOW_VISIBLE;
 }
 
 itemDef_t* Menu_GetFocusedItem(menuDef_t* menu)
@@ -158,9 +189,6 @@ itemDef_t* Menu_GetFocusedItem(menuDef_t* menu)
     }
     return nullptr;
 }
-
-// tooltips stay left of this canvas x
-#define TOOLTIP_RIGHT_EDGE 635.0f
 
 static void Item_PlaceWindow(itemDef_t* item, float x, float y)
 {

@@ -1058,4 +1058,5 @@ void VKR_ModernUIReset(void)
     modernBackgroundCatalog = 0;
     modernChecked = false;
     modernBackgroundReady = false;
+    VKR_ModernDrawReset();
 }

@@ -1275,6 +1275,10 @@ static kboolean MenuParse_itemDef(void* rec, int handle)
             list->startPos = 0;
         }
     }
+    if (item->toolTipData)
+    {
+        Tooltip_ComputePosition(item);
+    }
     if (menu->itemHotkeyMode && UI_KeyFitsTable(item->hotkey))
     {
         menu->onKey[item->hotkey] = String_Alloc(item->onKey);

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "k_ext.h"
+#include "k_math.h"
 #include "k_shared.h"
 #include "ui_public.h"
 
@@ -451,6 +453,12 @@ typedef struct
 } bind_t;
 extern bind_t g_bindings[];
 extern const int g_bindingCount;
+extern char g_nameBind1[32];
+extern char g_nameBind2[32];
+int BindingIDFromName(const char* name);
+char* BindingFromName(const char* cvar);
+void Controls_SetDefaults(kboolean lefthanded);
+void Controls_SetConfig(kboolean restart);
 extern displayContextDef_t* DC;
 
 // ---- records
@@ -611,3 +619,186 @@ typedef struct
 void VKR_SetClientViewportServices(const vkrClientViewportServices_t* services);
 // whether the client has a menu viewport scope open (always 0 in the menu module)
 int VKR_ClientMenuViewportActive(void);
+
+// ---- modern drawing layer
+
+void VKR_ModernFill(float x, float y, float w, float h, const float* color);
+void VKR_ModernPanel(float x, float y, float w, float h, float alpha);
+void VKR_ModernBar(float x, float y, float w, float h, float progress, int time);
+void VKR_ModernImage(const char* name, float x, float y, float w, float h);
+void VKR_ModernBackdrop(const char* name);
+void VKR_ModernCursor(float x, float y, qhandle_t picture, kboolean centred);
+float VKR_ModernReadableScale(float scale, const fontInfo_t* font);
+float VKR_ModernInkWidth(const char* text, float scale, int limit, const fontInfo_t* font);
+void VKR_ModernText(float x, float y, float scale, float width, const float* color,
+                    const char* text, kboolean strong);
+void VKR_ModernTextFit(float x, float y, float scale, float width, const float* color,
+                       const char* text, kboolean strong);
+void VKR_ModernTextDraw(float x, float y, float scale, float width, const float* color,
+                        const char* text, kboolean strong);
+void VKR_ModernParagraph(float x, float y, float scale, float width, float lineHeight, int maxLines,
+                         const float* color, const char* text);
+float VKR_ModernProgress(int used, int expected);
+int VKR_ModernRosterPages(int count, int rows);
+kboolean VKR_ModernHiddenStats(int gameType, int killMessages, int health, int pmType);
+void VKR_PlatformWindowInit(void);
+int VKR_PlatformWindowMinimize(void);
+// forgets the fonts and picture cache (the layer's reset calls it)
+void VKR_ModernDrawReset(void);
+
+// ---- painting
+
+extern kboolean debugMode;
+void Menu_PaintAll(void);
+void Menu_Paint(menuDef_t* menu, kboolean forcePaint);
+void Window_Init(Window* w);
+void Window_Paint(Window* w, float fadeAmount, float fadeClamp, float fadeCycle);
+void GradientBar_Paint(rectDef_t* rect, vec4_t color);
+void Fade(int* flags, float* f, float clamp, int* nextTime, int offsetTime, kboolean bFlags,
+          float fadeAmount);
+void Item_Paint(itemDef_t* item);
+kboolean Item_EnableShowViaCvar(itemDef_t* item, int flag);
+kboolean Item_SettingShow(itemDef_t* item, kboolean fVoteTest);
+void Tooltip_Initialize(itemDef_t* item);
+void Tooltip_ComputePosition(itemDef_t* item);
+void ToWindowCoords(float* x, float* y, windowDef_t* window);
+void Rect_ToWindowCoords(rectDef_t* rect, windowDef_t* window);
+
+// item text
+void Item_SetTextExtents(itemDef_t* item, int* width, int* height, const char* text);
+rectDef_t* Item_CorrectedTextRect(itemDef_t* item);
+void Item_TextColor(itemDef_t* item, vec4_t* newColor);
+void Item_Text_Paint(itemDef_t* item);
+void Item_Text_Wrapped_Paint(itemDef_t* item);
+void Item_Text_AutoWrapped_Paint(itemDef_t* item);
+kboolean VKR_ModernWrappedPass(itemDef_t* item, const char* textPtr, const float* color,
+                               float scale, float advance, float baseline, kboolean paint);
+
+// item painters
+void Item_TextField_Paint(itemDef_t* item);
+void Item_CheckBox_Paint(itemDef_t* item);
+void Item_YesNo_Paint(itemDef_t* item);
+void Item_Multi_Paint(itemDef_t* item);
+void Item_Slider_Paint(itemDef_t* item);
+void Item_Bind_Paint(itemDef_t* item);
+void Item_Model_Paint(itemDef_t* item);
+void Item_ListBox_Paint(itemDef_t* item);
+void Item_OwnerDraw_Paint(itemDef_t* item);
+void Item_Image_Paint(itemDef_t* item);
+int Item_ListBox_MaxScroll(itemDef_t* item);
+int Item_ListBox_ThumbPosition(itemDef_t* item);
+int Item_ListBox_ThumbDrawPosition(itemDef_t* item);
+float VKR_SliderThumbValue(itemDef_t* item);
+float Item_Slider_ThumbPosition(itemDef_t* item);
+kboolean Display_KeyBindPending(void);
+
+// ---- input
+
+typedef struct
+{
+    int nextScrollTime;
+    int nextAdjustTime;
+    int adjustValue;
+    int scrollKey;
+    float xStart;
+    float yStart;
+    itemDef_t* item;
+    kboolean scrollDir;
+} scrollInfo_t;
+
+extern void (*captureFunc)(void* p);
+extern void* captureData;
+extern itemDef_t* itemCapture;
+extern kboolean g_waitingForKey;
+extern itemDef_t* g_bindItem;
+extern int lastListBoxClickTime;
+
+void Display_HandleKey(int key, kboolean down, int x, int y);
+kboolean Display_MouseMove(void* p, int x, int y);
+void* Display_CaptureItem(int x, int y);
+int Display_CursorType(int x, int y);
+int Display_VisibleMenuCount(void);
+kboolean Menus_CaptureFuncActive(void);
+itemDef_t* Menu_HitTest(menuDef_t* menu, float x, float y);
+void Menu_HandleKey(menuDef_t* menu, int key, kboolean down);
+void Menus_HandleOOBClick(menuDef_t* menu, int key, kboolean down);
+void Menu_HandleMouseMove(menuDef_t* menu, float x, float y);
+kboolean Item_HandleKey(itemDef_t* item, int key, kboolean down);
+void Item_Action(itemDef_t* item);
+kboolean Item_SetFocus(itemDef_t* item, float x, float y);
+void Item_MouseEnter(itemDef_t* item, float x, float y);
+void Item_SetMouseOver(itemDef_t* item, kboolean focus);
+void Item_ListBox_MouseEnter(itemDef_t* item, float x, float y, kboolean click);
+int Item_ListBox_OverLB(itemDef_t* item, float x, float y);
+int Item_Slider_OverSlider(itemDef_t* item, float x, float y);
+itemDef_t* Menu_SetNextCursorItem(menuDef_t* menu);
+itemDef_t* Menu_SetPrevCursorItem(menuDef_t* menu);
+void Item_StartCapture(itemDef_t* item, int key);
+void Item_StopCapture(itemDef_t* item);
+void Scroll_ListBox_AutoFunc(void* p);
+void Scroll_ListBox_ThumbFunc(void* p);
+void Scroll_Slider_ThumbFunc(void* p);
+void Menu_ScrollFeeder(menuDef_t* menu, int feeder, kboolean down);
+
+// item key handlers
+kboolean Item_ListBox_HandleKey(itemDef_t* item, int key, kboolean down, kboolean force);
+kboolean Item_CheckBox_HandleKey(itemDef_t* item, int key);
+kboolean Item_YesNo_HandleKey(itemDef_t* item, int key);
+kboolean Item_Multi_HandleKey(itemDef_t* item, int key);
+kboolean Item_Slider_HandleKey(itemDef_t* item, int key);
+kboolean Item_TextField_HandleKey(itemDef_t* item, int key);
+kboolean Item_Bind_HandleKey(itemDef_t* item, int key, kboolean down);
+kboolean Item_OwnerDraw_HandleKey(itemDef_t* item, int key);
+const char* Item_Multi_Setting(itemDef_t* item);
+int Item_Multi_CountSettings(itemDef_t* item);
+int Item_Multi_FindCvarByValue(itemDef_t* item);
+
+// ---- panel buttons
+
+typedef struct panel_button_text_s
+{
+    float scalex;
+    float scaley;
+    vec4_t colour;
+    int style;
+    int align;
+    fontInfo_t* font;
+} panel_button_text_t;
+
+struct panel_button_s;
+typedef kboolean (*panel_button_key_down)(struct panel_button_s* button, int key);
+typedef kboolean (*panel_button_key_up)(struct panel_button_s* button, int key);
+typedef void (*panel_button_render)(struct panel_button_s* button);
+typedef void (*panel_button_postprocess)(struct panel_button_s* button);
+
+typedef struct panel_button_s
+{
+    const char* shaderNormal;
+    char* text;
+    rectDef_t rect;
+    int data[8];
+    panel_button_text_t* font;
+    panel_button_key_down onKeyDown;
+    panel_button_key_up onKeyUp;
+    panel_button_render onDraw;
+    panel_button_postprocess onFinish;
+    qhandle_t hShaderNormal;
+} panel_button_t;
+
+// the extended real the edit button's width test uses
+typedef kext_t panelEditWidth_t;
+
+kboolean BG_RectContainsPoint(float x, float y, float w, float h, float px, float py);
+kboolean BG_CursorInRect(rectDef_t* rect);
+void BG_PanelButtonsSetup(panel_button_t** buttons);
+void BG_PanelButtonsRender(panel_button_t** buttons);
+panel_button_t* BG_PanelButtonsGetHighlightButton(panel_button_t** buttons);
+kboolean BG_PanelButtonsKeyEvent(int key, kboolean down, panel_button_t** buttons);
+panel_button_t* BG_PanelButtons_GetFocusButton(void);
+void BG_PanelButtons_SetFocusButton(panel_button_t* button);
+void BG_PanelButtonsRender_Text(panel_button_t* button);
+void BG_PanelButtonsRender_TextExt(panel_button_t* button, const char* text);
+void BG_PanelButtonsRender_Img(panel_button_t* button);
+void BG_PanelButton_RenderEdit(panel_button_t* button);
+kboolean BG_PanelButton_EditClick(panel_button_t* button, int key);
+void BG_FitTextToWidth_Ext(char* instr, float scale, float w, int size, fontInfo_t* font);
