@@ -174,15 +174,6 @@ extern vmCvar_t ui_profile;
 extern vmCvar_t ui_serverStatusTimeOut;
 extern vmCvar_t g_gameType;
 
-// ---- framework painting and input (weak stand-ins in ui_fw_fallback.cpp)
-void Menu_PaintAll(void);
-void Menu_HandleKey(menuDef_t* menu, int key, int down);
-kboolean Display_MouseMove(void* p, int x, int y);
-void VKR_PlatformWindowInit(void);
-void VKR_ModernCursor(float x, float y, qhandle_t shader, int centred);
-extern kboolean g_waitingForKey;
-extern itemDef_t* g_bindItem;
-
 // ---- entry, frame and input
 void _UI_Init(void);
 void _UI_Shutdown(void);
