@@ -1,6 +1,8 @@
 // Stand-ins for weapons, ballistics and hit detection until that subsystem lands.
 #include "g_combat.h"
 
+#include <cstring>
+
 void G_VKRPoseAnimationAssigned(playerState_t* ps, animModelInfo_t* model, animBodyPart_t part,
                                 int previous, int animation)
 {
@@ -21,7 +23,6 @@ int G_LandmineSnapshotCallback(int entityNum, int clientNum)
 void G_VKRPoseInit(void) {}
 void G_VKRPoseResetCharacters(void) {}
 void G_VKRPoseShutdown(void) {}
-void G_VKRHitDebugFrame(void) {}
 void G_RunMissile(gentity_t* ent)
 {
     G_RunThink(ent);
@@ -43,38 +44,6 @@ int G_CountTeamLandmines(team_t team)
 }
 
 // ---- called by clients in the world ----
-
-void G_VKRPresentationUserinfo(int clientNum, const char* userinfo)
-{
-    (void)clientNum;
-    (void)userinfo;
-}
-
-void G_VKRPresentationConnect(int clientNum)
-{
-    (void)clientNum;
-}
-
-unsigned G_VKRPresentationChallenge(int clientNum)
-{
-    (void)clientNum;
-    return 0;
-}
-
-void G_VKRPresentationResetClient(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void G_VKRPresentationClear(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void G_VKRPresentationPublish(gentity_t* ent)
-{
-    (void)ent;
-}
 
 void G_VKRPoseResetClient(gentity_t* ent)
 {
@@ -152,68 +121,77 @@ void G_RevivePlayer(gentity_t* ent, gentity_t* reviver)
     (void)reviver;
 }
 
-// ---- hit-detection debugging ----
+// ---- pose service: not running, so no character can be posed or presented ----
 
-void G_VKRHitDebugShot(gentity_t* ent, int layer)
+void G_VKRPoseStats(g_vkrPoseStats_t* out)
 {
-    (void)ent;
-    (void)layer;
+    if (out)
+        memset(out, 0, sizeof(*out));
 }
 
-void G_VKRHitDebugTrace(const char* stage, int shooter, int target, int region, const trace_t* tr)
+int G_VKRPoseAssetInfo(const bg_character_t* character, g_vkrPoseAssetInfo_t* out)
 {
-    (void)stage;
-    (void)shooter;
-    (void)target;
-    (void)region;
-    (void)tr;
-}
-
-kboolean G_VKRHitDebugTarget(gentity_t* target)
-{
-    (void)target;
-    return kfalse;
-}
-
-kboolean G_VKRHitDebugLogAllowed(void)
-{
-    return kfalse;
-}
-
-// ---- presentation query and pose trace: nothing is published yet, so every
-// player is tested with his three boxes ----
-
-int G_VKRPresentationQuery(int clientNum, unsigned shotTime, unsigned receiptCeiling,
-                           g_vkrPresentationQuery_t* query)
-{
-    (void)shotTime;
-    (void)receiptCeiling;
-    if (query)
-        query->clientNum = clientNum;
+    (void)character;
+    if (out)
+        memset(out, 0, sizeof(*out));
     return 0;
 }
 
+int G_VKRPosePresentationIdentity(gentity_t* ent, uint32_t* mapGeneration, uint32_t* generation)
+{
+    (void)ent;
+    if (mapGeneration)
+        *mapGeneration = 0;
+    if (generation)
+        *generation = 0;
+    return 0;
+}
+
+int G_VKRPosePresentationMetadata(gentity_t* ent, g_vkrPosePresentationMetadata_t* out)
+{
+    (void)ent;
+    if (out)
+        memset(out, 0, sizeof(*out));
+    return 0;
+}
+
+int G_VKRPosePresentationProfiles(uint32_t* out, int capacity)
+{
+    (void)out;
+    return capacity < 0 ? -1 : 0;
+}
+
 int G_VKRPosePresentationTrace(const g_vkrPresentationQuery_t* query, const vec3_t start,
-                               const vec3_t end, g_vkrPoseTraceResult_t* result, double nearest)
+                               const vec3_t end, g_vkrPoseTraceResult_t* out, double maxFraction)
 {
     (void)query;
     (void)start;
     (void)end;
-    (void)result;
-    (void)nearest;
-    return 0;
+    (void)maxFraction;
+    if (out)
+        memset(out, 0, sizeof(*out));
+    return G_VKR_POSE_TRACE_UNSUPPORTED;
 }
 
-kboolean G_VKRPosePresentationTraceMatches(const g_vkrPoseTraceResult_t* trace,
+kboolean G_VKRPosePresentationTraceMatches(const g_vkrPoseTraceResult_t* result,
                                            const g_vkrPresentationQuery_t* query,
                                            const vec3_t start, const vec3_t end, double maxFraction)
 {
-    (void)trace;
+    (void)result;
     (void)query;
     (void)start;
     (void)end;
     (void)maxFraction;
     return kfalse;
+}
+
+int G_VKRPosePresentationBounds(const g_vkrPresentationQuery_t* query, float mins[3][3],
+                                float maxs[3][3])
+{
+    (void)query;
+    (void)mins;
+    (void)maxs;
+    return 0;
 }
 
 void G_VKRPoseCapture(gentity_t* ent)

@@ -11,4 +11,6 @@ set(COMBAT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_damage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_damage_regions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_radius_damage.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/g_death.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/g_death.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vkr_hit_debug.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vkr_presentation.cpp)
