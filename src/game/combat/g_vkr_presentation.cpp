@@ -122,16 +122,6 @@ int PresentationWireStep(void)
     return (step >= 1 && step <= PRESENT_STEP_MAX) ? step : PRESENT_STEP_DEFAULT;
 }
 
-// the step a record keeps: the real frame interval, so a server running below
-// 10 frames a second does not make every record stale before the next one
-uint32_t PresentationRecordStep(void)
-{
-    const int step = level.time - level.previousTime;
-    if (step >= 1 && step <= 1000)
-        return (uint32_t)step;
-    return PRESENT_STEP_DEFAULT;
-}
-
 uint32_t PresentationChallengeSeed(void)
 {
     char text[64];
@@ -526,12 +516,14 @@ bool PresentationSame(const presentationRecord_t* a, const presentationRecord_t*
            x->animation[1] == y->animation[1];
 }
 
-// the longest a record stands for: 100 ms, or one frame step plus 1 ms when
-// frames come further apart than that
+// the longest a record stands for: 100 ms and one frame step plus 1 ms; a
+// server set to fewer than 10 frames a second keeps its records for one of its
+// frames, or every shot between two frames would pass through every player
 uint32_t PresentationStaleLimit(uint32_t step)
 {
-    if (step > PRESENT_STALE_MS)
-        return step + 1;
+    const int spacing = G_VKRPositionSpacing();
+    if (spacing > (int)PRESENT_STALE_MS)
+        return (uint32_t)spacing + 1;
     return step + 1 < PRESENT_STALE_MS ? step + 1 : PRESENT_STALE_MS;
 }
 
@@ -669,6 +661,7 @@ void G_VKRPresentationClear(gentity_t* ent)
 void G_VKRPresentationReset(void)
 {
     PresentationClearAll();
+    presentationRegistered = 0;
     presentationFrameValid = 0;
     presentationFrame = 0;
 }
@@ -698,7 +691,7 @@ void G_VKRPresentationPublish(gentity_t* ent)
     rec.slotGeneration = slot->generation;
     rec.connectTime = ent->client->pers.connectTime;
     rec.spawnCount = ent->client->ps.persistant[PERS_SPAWN_COUNT];
-    rec.step = PresentationRecordStep();
+    rec.step = (uint32_t)PresentationWireStep();
     if (ent->s.eType == ET_PLAYER && ent->health > 0)
     {
         rec.position = 1;
@@ -719,6 +712,9 @@ void G_VKRPresentationPublish(gentity_t* ent)
             rec.legacy = 1;
     }
     PresentationOriginCapture(ent, &rec);
+    // a presented pose whose ground cannot be followed: the boxes, not nothing
+    if (q->mode != 0 && !rec.originValid)
+        rec.legacy = 1;
     PresentationStore(slotIndex, &rec);
 }
 
