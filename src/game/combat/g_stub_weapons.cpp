@@ -1,18 +1,6 @@
 // Stand-ins for weapons, ballistics and hit detection until that subsystem lands.
 #include "g_combat.h"
 
-#include <cstring>
-
-void G_VKRPoseAnimationAssigned(playerState_t* ps, animModelInfo_t* model, animBodyPart_t part,
-                                int previous, int animation)
-{
-    (void)ps;
-    (void)model;
-    (void)part;
-    (void)previous;
-    (void)animation;
-}
-
 int G_LandmineSnapshotCallback(int entityNum, int clientNum)
 {
     (void)entityNum;
@@ -20,9 +8,6 @@ int G_LandmineSnapshotCallback(int entityNum, int clientNum)
     return 1;
 }
 
-void G_VKRPoseInit(void) {}
-void G_VKRPoseResetCharacters(void) {}
-void G_VKRPoseShutdown(void) {}
 void G_RunMissile(gentity_t* ent)
 {
     G_RunThink(ent);
@@ -44,34 +29,6 @@ int G_CountTeamLandmines(team_t team)
 }
 
 // ---- called by clients in the world ----
-
-void G_VKRPoseResetClient(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void G_VKRPoseCharacterChanged(gclient_t* client)
-{
-    (void)client;
-}
-
-kboolean G_VKRPoseRegisterCharacter(bg_character_t* character, const bg_characterDef_t* definition)
-{
-    (void)character;
-    (void)definition;
-    return ktrue;
-}
-
-void* G_VKRPoseBeginCommand(gentity_t* ent)
-{
-    (void)ent;
-    return nullptr;
-}
-
-void G_VKRPoseEndCommand(gentity_t* ent)
-{
-    (void)ent;
-}
 
 gentity_t* weapon_grenadelauncher_fire(gentity_t* ent, int grenType)
 {
@@ -119,89 +76,6 @@ void G_RevivePlayer(gentity_t* ent, gentity_t* reviver)
 {
     (void)ent;
     (void)reviver;
-}
-
-// ---- pose service: not running, so no character can be posed or presented ----
-
-void G_VKRPoseStats(g_vkrPoseStats_t* out)
-{
-    if (out)
-        memset(out, 0, sizeof(*out));
-}
-
-int G_VKRPoseAssetInfo(const bg_character_t* character, g_vkrPoseAssetInfo_t* out)
-{
-    (void)character;
-    if (out)
-        memset(out, 0, sizeof(*out));
-    return 0;
-}
-
-int G_VKRPosePresentationIdentity(gentity_t* ent, uint32_t* mapGeneration, uint32_t* generation)
-{
-    (void)ent;
-    if (mapGeneration)
-        *mapGeneration = 0;
-    if (generation)
-        *generation = 0;
-    return 0;
-}
-
-int G_VKRPosePresentationMetadata(gentity_t* ent, g_vkrPosePresentationMetadata_t* out)
-{
-    (void)ent;
-    if (out)
-        memset(out, 0, sizeof(*out));
-    return 0;
-}
-
-int G_VKRPosePresentationProfiles(uint32_t* out, int capacity)
-{
-    (void)out;
-    return capacity < 0 ? -1 : 0;
-}
-
-int G_VKRPosePresentationTrace(const g_vkrPresentationQuery_t* query, const vec3_t start,
-                               const vec3_t end, g_vkrPoseTraceResult_t* out, double maxFraction)
-{
-    (void)query;
-    (void)start;
-    (void)end;
-    (void)maxFraction;
-    if (out)
-        memset(out, 0, sizeof(*out));
-    return G_VKR_POSE_TRACE_UNSUPPORTED;
-}
-
-kboolean G_VKRPosePresentationTraceMatches(const g_vkrPoseTraceResult_t* result,
-                                           const g_vkrPresentationQuery_t* query,
-                                           const vec3_t start, const vec3_t end, double maxFraction)
-{
-    (void)result;
-    (void)query;
-    (void)start;
-    (void)end;
-    (void)maxFraction;
-    return kfalse;
-}
-
-int G_VKRPosePresentationBounds(const g_vkrPresentationQuery_t* query, float mins[3][3],
-                                float maxs[3][3])
-{
-    (void)query;
-    (void)mins;
-    (void)maxs;
-    return 0;
-}
-
-void G_VKRPoseCapture(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void G_VKRPoseResetHistory(gentity_t* ent)
-{
-    (void)ent;
 }
 
 // ---- support tools, fire support, projectiles, explosives, flamethrower ----
