@@ -309,14 +309,14 @@ void PoseRegisterSurfaces(g_vkrPoseCharacter_t* rec, const bg_characterDef_t* de
     if (!skeleton)
         return;
     const vkrPoseSkinMesh_t* body = nullptr;
-    vkrPoseStatus_t status = VKR_PoseSurfaceRegistryBody(&poseService.surfaces, info.mesh,
-                                                         skeleton, PoseLoad, nullptr, &body);
+    vkrPoseStatus_t status = VKR_PoseSurfaceRegistryBody(&poseService.surfaces, info.mesh, skeleton,
+                                                         PoseLoad, nullptr, &body);
     PoseFinishLoad(status);
     if (status != VKR_POSE_OK)
         return;
     const vkrPoseHeadMesh_t* head = nullptr;
-    status = VKR_PoseSurfaceRegistryHead(&poseService.surfaces, info.hudhead, PoseLoad, nullptr,
-                                         &head);
+    status =
+        VKR_PoseSurfaceRegistryHead(&poseService.surfaces, info.hudhead, PoseLoad, nullptr, &head);
     PoseFinishLoad(status);
     if (status != VKR_POSE_OK || head->frameCount < 1)
         return;
@@ -403,8 +403,7 @@ void G_VKRPoseInit(void)
     G_VKRPoseShutdown();
     memset(&poseService.stats, 0, sizeof(poseService.stats));
     poseService.stats.mapGeneration = G_VKRPoseNextGeneration();
-    poseService.stats.initialized =
-        VKR_PoseMathInit(&poseService.math) == VKR_POSE_OK ? 1u : 0u;
+    poseService.stats.initialized = VKR_PoseMathInit(&poseService.math) == VKR_POSE_OK ? 1u : 0u;
 }
 
 void G_VKRPoseShutdown(void)

@@ -88,8 +88,9 @@ bool PoseAccept(g_vkrPoseClient_t* slot, int channel, animModelInfo_t* model, in
     if (skeletonIndex < 0 || !anim)
         return false;
     const vkrPoseSkeleton_t* skeleton = nullptr;
-    if (VKR_PoseRegistrySkeleton(&poseService.registry, poseService.registry.skeletons[skeletonIndex].name,
-                                 nullptr, nullptr, &skeleton) != VKR_POSE_OK ||
+    if (VKR_PoseRegistrySkeleton(&poseService.registry,
+                                 poseService.registry.skeletons[skeletonIndex].name, nullptr,
+                                 nullptr, &skeleton) != VKR_POSE_OK ||
         skeleton != &poseService.registry.skeletons[skeletonIndex].model)
         return false;
     vkrPoseClockClip_t clip;
@@ -103,8 +104,8 @@ bool PoseAccept(g_vkrPoseClient_t* slot, int channel, animModelInfo_t* model, in
     return true;
 }
 
-void PoseRecordEvent(g_vkrPoseClient_t* slot, int channel, int previous, int animation,
-                     int context, uint32_t commandTime)
+void PoseRecordEvent(g_vkrPoseClient_t* slot, int channel, int previous, int animation, int context,
+                     uint32_t commandTime)
 {
     const uint64_t sequence = PoseSequence(slot);
     if (slot->eventCount >= G_VKR_POSE_EVENTS)
@@ -241,7 +242,9 @@ void G_VKRPoseAnimationAssigned(playerState_t* ps, animModelInfo_t* model, animB
         return;
     const int channel = part == ANIM_BP_LEGS ? 0 : 1;
     const bool rewound = G_VKRPoseRewound(ent);
-    const int context = rewound ? CONTEXT_REWIND : slot->inCommand ? CONTEXT_COMMAND : CONTEXT_OUTSIDE;
+    const int context = rewound           ? CONTEXT_REWIND
+                        : slot->inCommand ? CONTEXT_COMMAND
+                                          : CONTEXT_OUTSIDE;
     if (++slot->acceptedEpoch[channel] == 0)
     {
         if (rewound)
@@ -406,8 +409,8 @@ int G_VKRPoseEvaluate(const g_vkrPoseQuery_t* query, const float bodyAxis[3][3],
     const vkrPoseSkeleton_t* torsoSkeleton = &poseService.registry.skeletons[torso->model].model;
     input.legs = {legsSkeleton, legsSkeleton, (uint32_t)legs->frame, (uint32_t)legs->oldFrame,
                   legs->backlerp};
-    input.torso = {torsoSkeleton, torsoSkeleton, (uint32_t)torso->frame,
-                   (uint32_t)torso->oldFrame, torso->backlerp};
+    input.torso = {torsoSkeleton, torsoSkeleton, (uint32_t)torso->frame, (uint32_t)torso->oldFrame,
+                   torso->backlerp};
     VectorCopy(query->history.origin, input.origin);
     memcpy(input.axis, bodyAxis, sizeof(input.axis));
     memcpy(input.torsoAxis, torsoAxis, sizeof(input.torsoAxis));

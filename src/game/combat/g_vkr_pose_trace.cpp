@@ -410,9 +410,9 @@ int G_VKRPosePresentationTrace(const g_vkrPresentationQuery_t* query, const vec3
     default:
         out->nominal[2] = 0.5f;
         for (int k = 0; k < 3; k++)
-            out->anchor[k] =
-                (float)(((double)world[ANCHOR_LEG_LEFT].origin[k] + world[ANCHOR_LEG_RIGHT].origin[k]) *
-                        0.5);
+            out->anchor[k] = (float)(((double)world[ANCHOR_LEG_LEFT].origin[k] +
+                                      world[ANCHOR_LEG_RIGHT].origin[k]) *
+                                     0.5);
         break;
     }
     return out->state;

@@ -58,8 +58,8 @@ class PoseService : public ServerTest
     {
         const std::string manifest = host.Configstring(VKR_PRESENTATION_MANIFEST_CS);
         char info[160];
-        snprintf(info, sizeof(info), "\\ip\\192.0.2.%d\\name\\P%d\\vkr_pose\\2:%08x:%08x", n + 1,
-                 n, BG_VKRPosePresentationManifestDigest(manifest.c_str()),
+        snprintf(info, sizeof(info), "\\ip\\192.0.2.%d\\name\\P%d\\vkr_pose\\2:%08x:%08x", n + 1, n,
+                 BG_VKRPosePresentationManifestDigest(manifest.c_str()),
                  G_VKRPresentationChallenge(n));
         host.userinfo[n] = info;
         CallVm(GAME_CLIENT_USERINFO_CHANGED, n);
@@ -157,7 +157,8 @@ TEST_F(PoseService, ProneTargetIsHitOnHisPresentedMeshOnlyOnceEveryHumanAcknowle
     EXPECT_TRUE(G_VKRPosePresentationTraceMatches(&tr, &q, start, end, 1.0));
     EXPECT_FALSE(G_VKRPosePresentationTraceMatches(&tr, &q, start, end, 0.99));
     // a segment far above misses but still carries its key
-    vec3_t high1 = {mid[0], mid[1] - 500, mid[2] + 400}, high2 = {mid[0], mid[1] + 500, mid[2] + 400};
+    vec3_t high1 = {mid[0], mid[1] - 500, mid[2] + 400},
+           high2 = {mid[0], mid[1] + 500, mid[2] + 400};
     ASSERT_EQ(G_VKRPosePresentationTrace(&q, high1, high2, &tr, 1.0), G_VKR_POSE_TRACE_MISS);
     EXPECT_TRUE(G_VKRPosePresentationTraceMatches(&tr, &q, high1, high2, 1.0));
 
