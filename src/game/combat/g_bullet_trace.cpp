@@ -28,7 +28,7 @@ void LogLegacy(int target, int region, const vkrBulletTraceContext_t* context, g
                const vec3_t low, const vec3_t high, double fraction, float world,
                const char* reason)
 {
-    if (!G_VKRHitDebugTarget(e) || !G_VKRHitDebugLogAllowed())
+    if (!G_VKRHitDebugTarget(e->s.number) || !G_VKRHitDebugLogAllowed())
         return;
     G_Printf("VKRHIT legacy target=%d region=%d query=%u rewind=%d low=(%.9g %.9g %.9g) "
              "high=(%.9g %.9g %.9g) fraction=%.9g world=%.9g reason=%s\n",
@@ -41,7 +41,7 @@ void LogMesh(gentity_t* source, gentity_t* e, const vkrBulletTraceContext_t* con
              const g_vkrPresentationQuery_t* query, const g_vkrPoseTraceResult_t* trace, int state,
              float world, double nearest)
 {
-    if (!G_VKRHitDebugTarget(e) || !G_VKRHitDebugLogAllowed())
+    if (!G_VKRHitDebugTarget(e->s.number) || !G_VKRHitDebugLogAllowed())
         return;
     const char* reason = "contact";
     if (state == 0)
@@ -57,8 +57,8 @@ void LogMesh(gentity_t* source, gentity_t* e, const vkrBulletTraceContext_t* con
              "hitmask=%u reason=%s\n",
              source->s.number, e->s.number, context->shotTime, context->receiptCeiling,
              query->sourceTime, state, trace->surface.region, trace->surface.fraction,
-             (double)world, nearest, trace->surfacesTested, trace->trianglesTested, trace->triangle,
-             trace->hitMask, reason);
+             (double)world, nearest, trace->surface.surfacesTested, trace->surface.trianglesTested,
+             trace->surface.triangle, trace->surface.hitMask, reason);
 }
 
 // the three boxes of one player against the segment; true when one is nearest now
@@ -153,7 +153,7 @@ void G_VKRTraceBullet(trace_t* result, gentity_t* source, const vec3_t start, co
     }
     trace_t world;
     trap_Trace(&world, start, nullptr, nullptr, end, source->s.number, CONTENTS_BULLET_WORLD);
-    G_VKRHitDebugTrace("world", source->s.number, -1, -1, &world);
+    G_VKRHitDebugTrace("world", source->s.number, -1, -1, &world, start, end);
     for (int i = 0; i < MAX_CLIENTS; i++)
         if (unlinked[i])
             trap_LinkEntity(&g_entities[i]);
@@ -209,7 +209,7 @@ void G_VKRTraceBullet(trace_t* result, gentity_t* source, const vec3_t start, co
                 target = e;
             }
         }
-        else if (G_VKRHitDebugTarget(e) && G_VKRHitDebugLogAllowed())
+        else if (G_VKRHitDebugTarget(e->s.number) && G_VKRHitDebugLogAllowed())
         {
             G_Printf("VKRHIT reject shooter=%d target=%d query=%u ceiling=%u "
                      "reason=UNKNOWN-presentation-history\n",
@@ -245,7 +245,7 @@ void G_VKRTraceBullet(trace_t* result, gentity_t* source, const vec3_t start, co
         result->fraction = (float)f;
         VectorMA(start, result->fraction, delta, result->endpos);
     }
-    if (G_VKRHitDebugTarget(target) && G_VKRHitDebugLogAllowed())
+    if (G_VKRHitDebugTarget(target->s.number) && G_VKRHitDebugLogAllowed())
         G_Printf("VKRHIT select target=%d geometry=%s fraction=%.17g query=%u ceiling=%u\n",
                  target->s.number, context->hasSelection ? "triangles" : "legacy-AABB", nearest,
                  context->shotTime, context->receiptCeiling);
@@ -357,7 +357,7 @@ kboolean G_VKRBulletFireExtended(gentity_t* source, gentity_t* attacker, vec3_t 
                 ? G_VKRPresentationDamage(traceEnt, attacker, attacker, dir, damagePoint, dmg, 0,
                                           mod, &context->selection)
                 : G_Damage(traceEnt, attacker, attacker, dir, damagePoint, dmg, 0, mod);
-        if (G_VKRHitDebugTarget(traceEnt) && G_VKRHitDebugLogAllowed())
+        if (G_VKRHitDebugTarget(traceEnt->s.number) && G_VKRHitDebugLogAllowed())
             G_Printf("VKRHIT damage shooter=%d target=%d result=%.9g applied=%d health=%d\n",
                      attacker->s.number, traceEnt->s.number, (double)result,
                      traceEnt->client->vkrLastAppliedDamage, traceEnt->health);

@@ -50,41 +50,7 @@ enum
     COMBATSTATE_KILLEDPLAYER = 2
 };
 
-// ---- presentation (mesh) records the bullet trace carries ----
-typedef struct
-{
-    int clientNum;
-    unsigned queryTime;
-    unsigned receiptCeiling;
-    unsigned sourceTime;
-} g_vkrPresentationQuery_t;
-
-typedef struct
-{
-    int clientNum;
-    double maxFraction;
-} g_vkrPoseTraceKey_t;
-
-typedef struct
-{
-    int region;
-    double fraction;
-    vec3_t point;
-    vec3_t normal;
-} g_vkrPoseSurfaceHit_t;
-
-typedef struct
-{
-    int state;
-    g_vkrPoseTraceKey_t key;
-    g_vkrPoseSurfaceHit_t surface;
-    unsigned surfacesTested;
-    unsigned trianglesTested;
-    unsigned triangle;
-    unsigned hitMask;
-} g_vkrPoseTraceResult_t;
-
-#define G_VKR_POSE_TRACE_HIT 2
+#include "g_vkr_presentation.h"
 
 typedef struct
 {
@@ -303,20 +269,6 @@ void TossClientItems(gentity_t* self);
 kboolean G_TeamScoringGametype(void);
 
 // ---- later subsystems, answered by g_stub_weapons.cpp until they land ----
-void G_VKRHitDebugShot(gentity_t* ent, int layer);
-void G_VKRHitDebugTrace(const char* stage, int shooter, int target, int region, const trace_t* tr);
-kboolean G_VKRHitDebugTarget(gentity_t* target);
-kboolean G_VKRHitDebugLogAllowed(void);
-int G_VKRPresentationQuery(int clientNum, unsigned shotTime, unsigned receiptCeiling,
-                           g_vkrPresentationQuery_t* query);
-int G_VKRPosePresentationTrace(const g_vkrPresentationQuery_t* query, const vec3_t start,
-                               const vec3_t end, g_vkrPoseTraceResult_t* result, double nearest);
-kboolean G_VKRPosePresentationTraceMatches(const g_vkrPoseTraceResult_t* trace,
-                                           const g_vkrPresentationQuery_t* query,
-                                           const vec3_t start, const vec3_t end,
-                                           double maxFraction);
-void G_VKRPoseCapture(gentity_t* ent);
-void G_VKRPoseResetHistory(gentity_t* ent);
 void Weapon_Artillery(gentity_t* ent);
 gentity_t* weapon_gpg40_fire(gentity_t* ent, int grenType);
 gentity_t* weapon_mortar_fire(gentity_t* ent, int grenType);

@@ -370,7 +370,7 @@ static float G_RegionFraction(gentity_t* box, gentity_t* targ, gentity_t* attack
     trace_t tr;
     trap_Trace(&tr, from, nullptr, nullptr, to, targ->s.number, 0x81);
     G_VKRHitDebugTrace("regional-narrow", attacker ? attacker->s.number : -1, targ->s.number,
-                       region, &tr);
+                       region, &tr, from, to);
     trap_UnlinkEntity(box);
     if (tr.entityNum != box->s.number)
         return 1;

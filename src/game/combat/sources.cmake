@@ -11,4 +11,15 @@ set(COMBAT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_damage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_damage_regions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_radius_damage.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/g_death.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/g_death.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vkr_hit_debug.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vkr_presentation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vkr_pose.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vkr_pose_clients.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vkr_pose_trace.cpp)
+# the pose service stays in objects of its own: the presentation tests set its
+# answers through the linker's --wrap, which sees only calls between objects
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/g_vkr_pose.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vkr_pose_clients.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vkr_pose_trace.cpp
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -6,6 +6,7 @@ set(POSE_SOURCES
     bg_vkr_pose_presentation.cpp
     bg_vkr_pose_presentation_axes.cpp
     bg_vkr_pose_character.cpp
+    bg_vkr_pose_origin.cpp
     vkr_pose_math_assets.cpp
     vkr_pose_math_surfaces.cpp
     vkr_pose_math_eval.cpp
