@@ -343,6 +343,7 @@ class StandInEngine71 : public IEngineInterface71
     AABB worldBox = {{10.f, 20.f, 30.f}, {14.f, 28.f, 40.f}};
     float position[3] = {12.f, 24.f, 30.f};
     obResult worldBoxResult = Success;
+    std::string botPath;
 
     int AddBot(const MessageHelper&) override { return Op("AddBot"), -1; }
     void RemoveBot(const MessageHelper&) override { Op("RemoveBot"); }
@@ -451,7 +452,7 @@ class StandInEngine71 : public IEngineInterface71
     const char* GetGameName() override { return Op("GetGameName"), "old"; }
     const char* GetModName() override { return Op("GetModName"), "old"; }
     const char* GetModVers() override { return Op("GetModVers"), "old"; }
-    const char* GetBotPath() override { return Op("GetBotPath"), ""; }
+    const char* GetBotPath() override { return Op("GetBotPath"), botPath.c_str(); }
     const char* GetLogPath() override { return Op("GetLogPath"), ""; }
 
   private:
