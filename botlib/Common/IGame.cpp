@@ -108,6 +108,9 @@ IGame::~IGame()
     for (int i = MaxClients - 1; i >= 0; --i)
         m_ClientList[i].reset();
     delete m_StateRoot;
+    // the words would otherwise run on a game that is gone
+    for (const char* word : {"addbot", "kickbot", "kickall", "dontshoot", "reload_weapons"})
+        Remove(word);
 }
 
 bool IGame::UnhandledCommand(const StringVector&)

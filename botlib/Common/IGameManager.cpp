@@ -38,7 +38,12 @@ IGame* CurrentGameObject()
 
 IGameManager::IGameManager() {}
 
-IGameManager::~IGameManager() {}
+IGameManager::~IGameManager()
+{
+    // the words would otherwise run on a manager that is gone
+    Remove("version");
+    Remove("revision");
+}
 
 IGameManager* IGameManager::GetInstance()
 {
