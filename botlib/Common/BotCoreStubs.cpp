@@ -45,6 +45,27 @@ bool IsPlainScriptPath(const std::string& path)
     return true;
 }
 
+// the machine's pending error lines to the console, without control characters
+// (they may quote script text)
+std::string WithoutControls(const char* line)
+{
+    std::string text(line);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            c = ' ';
+    return text;
+}
+
+void PrintScriptErrors(gmMachine* machine)
+{
+    bool first = true;
+    const char* line;
+    while ((line = machine->GetLog().GetEntry(first)) != nullptr)
+        if (g_EngineFuncs)
+            g_EngineFuncs->PrintError(WithoutControls(line).c_str());
+    machine->GetLog().Reset();
+}
+
 bool ScriptSysCallback_Machine(gmMachine* machine, gmMachineCommand command, const void* context)
 {
     if (command == MC_THREAD_DESTROY && context)
@@ -54,21 +75,14 @@ bool ScriptSysCallback_Machine(gmMachine* machine, gmMachineCommand command, con
             game->AddDeletedThread(thread->GetId());
     }
     else if (command == MC_THREAD_EXCEPTION)
-    {
-        bool first = true;
-        const char* line;
-        while ((line = machine->GetLog().GetEntry(first)) != nullptr)
-            if (g_EngineFuncs)
-                g_EngineFuncs->PrintError(line);
-        machine->GetLog().Reset();
-    }
+        PrintScriptErrors(machine);
     return false;
 }
 
 void ScriptSysCallback_Print(gmMachine*, const char* text)
 {
     if (text && g_EngineFuncs)
-        g_EngineFuncs->PrintMessage(text);
+        g_EngineFuncs->PrintMessage(WithoutControls(text).c_str());
 }
 
 uint32_t HashOfField(gmMachine* machine, gmTableObject* table, const char* field)
@@ -439,14 +453,7 @@ bool ScriptManager::ExecuteFile(const filePath& file, int& threadId, const gmVar
     gmMachine* machine = GetMachine();
     const int errors = machine->ExecuteString(text.c_str(), &threadId, true, path.c_str(), thisVar);
     if (errors)
-    {
-        bool first = true;
-        const char* line;
-        while ((line = machine->GetLog().GetEntry(first)) != nullptr)
-            if (g_EngineFuncs)
-                g_EngineFuncs->PrintError(line);
-        machine->GetLog().Reset();
-    }
+        PrintScriptErrors(machine);
     return errors == 0;
 }
 

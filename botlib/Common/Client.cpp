@@ -579,19 +579,17 @@ void Client::LoadProfile(ProfileType type)
     else if (type == PROFILE_CUSTOM && m_NameReference)
         profile = m_NameReference->m_ProfileName;
 
-    if (!profile.empty() && m_ScriptObject)
-    {
-        const gmVariable self = GetScriptVariable();
-        ScriptManager* scripts = ScriptManager::GetInstance();
-        int threadId = 0;
-        const bool ran =
-            scripts->ExecuteFile(filePath("scripts/%s", profile.c_str()), threadId, &self) ||
-            scripts->ExecuteFile(filePath("global_scripts/%s", profile.c_str()), threadId, &self);
-        if (m_DebugFlags.CheckFlag(BOT_DEBUG_SCRIPT))
-            OutputDebug(
-                ran ? kNormal : kError,
-                va(ran ? "Profile Loaded: %s" : "Unable to load profile: %s", profile.c_str()));
-    }
+    if (profile.empty() || !m_ScriptObject)
+        return;
+    const gmVariable self = GetScriptVariable();
+    ScriptManager* scripts = ScriptManager::GetInstance();
+    int threadId = 0;
+    const bool ran =
+        scripts->ExecuteFile(filePath("scripts/%s", profile.c_str()), threadId, &self) ||
+        scripts->ExecuteFile(filePath("global_scripts/%s", profile.c_str()), threadId, &self);
+    if (m_DebugFlags.CheckFlag(BOT_DEBUG_SCRIPT))
+        OutputDebug(ran ? kNormal : kError,
+                    va(ran ? "Profile Loaded: %s" : "Unable to load profile: %s", profile.c_str()));
     m_ProfileType = type;
 }
 
