@@ -12,6 +12,7 @@
 #include "gmThread.h"
 #include "gmbinder2.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -152,6 +153,21 @@ void State::AppendChild(State* child)
 {
     child->m_Parent = this;
     m_Children.push_back(child);
+}
+
+bool State::InsertAfter(uint32_t nameHash, State* state)
+{
+    State* named = FindStateRecurse(nameHash);
+    State* parent = named ? named->m_Parent : nullptr;
+    if (!parent)
+    {
+        delete state;
+        return false;
+    }
+    auto at = std::find(parent->m_Children.begin(), parent->m_Children.end(), named);
+    state->m_Parent = parent;
+    parent->m_Children.insert(at + 1, state);
+    return true;
 }
 
 bool State::InsertBefore(uint32_t nameHash, State* state)

@@ -56,6 +56,8 @@ class State
     // links the state before the named one; false (and the state deleted) when
     // the name is not found
     bool InsertBefore(uint32_t nameHash, State* state);
+    // links the state after the named one, the same way
+    bool InsertAfter(uint32_t nameHash, State* state);
     // unlinks the named state and hands it to the caller
     State* RemoveState(const char* name);
     const std::vector<State*>& GetChildren() const { return m_Children; }

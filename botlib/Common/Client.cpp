@@ -620,13 +620,10 @@ void Client::PlaceScriptGoal(gmMachine* machine, const gmVariable& goalValue,
         else
             delete clone;
     }
-    else if (goal->m_InsertBeforeHash || goal->m_InsertAfterHash)
-    {
-        // an insert-after goal goes before the named state as well
-        const uint32_t name =
-            goal->m_InsertBeforeHash ? goal->m_InsertBeforeHash : goal->m_InsertAfterHash;
-        linked = m_StateRoot->InsertBefore(name, clone);
-    }
+    else if (goal->m_InsertBeforeHash)
+        linked = m_StateRoot->InsertBefore(goal->m_InsertBeforeHash, clone);
+    else if (goal->m_InsertAfterHash)
+        linked = m_StateRoot->InsertAfter(goal->m_InsertAfterHash, clone);
     else
         delete clone;
     if (!linked)

@@ -340,3 +340,66 @@ TEST_F(LibraryRun, ALaterStartBeginsTheClockAfresh)
     EXPECT_EQ(IGame::GetTime(), 60);
 }
 } // namespace
+
+namespace
+{
+class GoalPlacement : public LibraryRun
+{
+  protected:
+    void SetUp() override
+    {
+        LibraryRun::SetUp();
+        const char* const goals[][2] = {
+            {"goal_a.gm", "this.Name = \"alpha\"; this.Parent = \"Root\";"},
+            {"goal_b.gm", "this.Name = \"beta\"; this.Parent = \"Root\";"},
+            {"goal_c.gm", "this.Name = \"gamma\"; this.InsertAfter = \"alpha\";"},
+            {"goal_d.gm", "this.Name = \"delta\"; this.Parent = \"missing\";"},
+            {"goal_e.gm", "this.Name = \"eps\"; this.InsertBefore = \"beta\";"},
+            {"goal_f.gm", "this.Name = \"phi\"; this.Parent = \"Root\"; this.OnInit = function() "
+                          "{ return 0; };"},
+        };
+        for (const auto& goal : goals)
+            folder.Write(std::string("scripts/goals/") + goal[0],
+                         std::string(goal[1]) + " this.DontAutoAdd = 1;");
+        Initialise();
+        ServerTakesBots();
+        engine.onAddBot = nullptr;
+        Console({"bot", "addbot", "1", "1", "Gus"});
+    }
+
+    std::vector<std::string> Children()
+    {
+        std::vector<std::string> names;
+        for (const State* state : Bot(2)->GetStateRoot()->GetChildren())
+            names.push_back(state->GetName());
+        return names;
+    }
+};
+
+TEST_F(GoalPlacement, GoalsGoUnderTheirParentBeforeOrAfterTheStateTheyName)
+{
+    ASSERT_TRUE(Bot(2));
+    EXPECT_TRUE(Children().empty());
+    for (const char* name : {"alpha", "beta", "gamma", "eps"})
+        EXPECT_TRUE(Bot(2)->AddScriptGoal(name)) << name;
+    EXPECT_EQ(Children(), (std::vector<std::string>{"alpha", "gamma", "eps", "beta"}));
+}
+
+TEST_F(GoalPlacement, GoalsThatCannotBePlacedOrRefuseThemselvesAreDropped)
+{
+    ASSERT_TRUE(Bot(2));
+    EXPECT_FALSE(Bot(2)->AddScriptGoal("delta"));
+    EXPECT_FALSE(Bot(2)->AddScriptGoal("phi"));
+    EXPECT_FALSE(Bot(2)->AddScriptGoal("nosuchgoal"));
+    EXPECT_TRUE(Children().empty());
+}
+
+TEST_F(LibraryRun, MissingModFolderFailsTheStartWithEverythingTakenDown)
+{
+    std::filesystem::remove_all(folder.mod());
+    EXPECT_EQ(BotInitialise(&engine, ND_VERSION_LATEST), BOT_ERROR_FILESYSTEM);
+    EXPECT_FALSE(FileSystem::IsStarted());
+    EXPECT_EQ(IGameManager::m_Instance, nullptr);
+    EXPECT_EQ(g_GameManager, nullptr);
+}
+} // namespace
