@@ -532,8 +532,8 @@ void IGame::ClientLeft(const Event_SystemClientDisConnected* left)
     if (!slot)
         return;
     const ClientPtr bot = slot;
-    slot.reset();
     bot->Shutdown();
+    GetClientFromCorrectedGameId(left->m_GameId).reset();
 }
 
 void IGame::ChooseBotName(char* name, int size)
