@@ -2,6 +2,11 @@
 set(BOTLIB_COMMON_SOURCES
     Common/BotExports.cpp
     Common/BotCoreStubs.cpp
+    Common/BlackBoard.cpp
+    Common/Client.cpp
+    Common/GameScript.cpp
+    Common/IGame.cpp
+    Common/IGameManager.cpp
     Common/CommandReciever.cpp
     Common/EngineFuncs.cpp
     Common/EngineInterface71.cpp
@@ -19,4 +24,5 @@ set(BOTLIB_COMMON_SOURCES
     Common/RegexMatch.cpp
     Common/TextUtils.cpp
     Common/Timer.cpp
+    ND/ND_Game.cpp
 )

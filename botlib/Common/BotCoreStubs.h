@@ -1,42 +1,289 @@
-// Stand-ins for the parts of the library that the core calls but that come
-// later: the game manager, the bot client, the script manager, the goal,
-// trigger and weapon managers and the navigation manager. Nothing here does
-// anything visible.
+// Stand-ins for the subsystems the core calls but that are built later: the
+// path planner and navigation manager, the behaviour-state tree with its
+// weapon system, the goal manager, the goal-type and weapon databases, the
+// trigger manager, the script manager and the bot-name manager. They do what a
+// library without those subsystems would: no waypoints unless a waypoint file
+// is there, no goals, no weapons, no triggers.
 #pragma once
 
+#include "Client.h"
 #include "EngineInterface.h"
 #include "IGame.h"
+#include "IGameManager.h"
+#include "Utils.h"
+
+#include "gmGCRoot.h"
+#include "gmVariable.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class gmMachine;
 class gmTableObject;
+class gmUserObject;
 
-class Client : public EventReciever
+// ---- behaviour states -------------------------------------------------------
+
+class State
 {
   public:
-    GameEntity GetGameEntity() const { return m_GameEntity; }
-    // the library's weapon number as the server numbers it
-    virtual int ConvertWeaponIdToMod(int weaponId) { return weaponId; }
+    explicit State(const char* name);
+    virtual ~State();
 
-    GameEntity m_GameEntity;
+    uint32_t GetNameHash() const { return m_NameHash; }
+    const char* GetName() const { return m_Name.c_str(); }
+    void FixRoot() {}
+    void SetClient(Client* client);
+    Client* GetClient() const { return m_Client; }
+    // the first state of the subtree with that name hash, itself first
+    State* FindStateRecurse(uint32_t nameHash);
+    void InitializeStates() {}
+    void RootUpdate() {}
+    void InternalExit() {}
+    void PropogateDeletedThreads(const int*, int) {}
+    void SignalThreads(const gmVariable&) {}
+    // runs the callbacks the bot's scripts keep in the bot's "Events" table
+    void CheckForCallbacks(const MessageHelper& message, CallbackParameters& params);
+    void DeleteGoalScripts();
+    bool StateCommand(const StringVector&) { return false; }
+    State* GetActiveState() const { return nullptr; }
+    MapGoalPtr GetMapGoalPtr() const { return MapGoalPtr(); }
+
+    void AppendChild(State* child);
+    // links the state before the named one; false (and the state deleted) when
+    // the name is not found
+    bool InsertBefore(uint32_t nameHash, State* state);
+    // links the state after the named one, the same way
+    bool InsertAfter(uint32_t nameHash, State* state);
+    // unlinks the named state and hands it to the caller
+    State* RemoveState(const char* name);
+    const std::vector<State*>& GetChildren() const { return m_Children; }
+    virtual bool IsScriptGoal() const { return false; }
+
+  protected:
+    std::string m_Name;
+    uint32_t m_NameHash;
+    Client* m_Client = nullptr;
+    State* m_Parent = nullptr;
+    std::vector<State*> m_Children;
 };
 
-class IGameManager : public CommandReciever
+class Root : public State
 {
   public:
-    static IGameManager* GetInstance();
+    Root() : State("Root") {}
+};
+
+namespace AiState
+{
+// the weapons a bot carries: none without the weapon system
+class WeaponSystem : public State
+{
+  public:
+    WeaponSystem() : State("WeaponSystem") {}
+    bool HasWeapon(int) const { return false; }
+    int GetCurrentWeaponID() const { return 0; }
+    int GetDesiredWeaponID() const { return 0; }
+    bool AddWeaponToInventory(int) { return false; }
+    void RemoveWeapon(int) {}
+    void ClearWeapons() {}
+    void RefreshWeapon(int) {}
+    void RefreshAllWeapons() {}
+};
+
+// A goal written in script: the goal file fills its script object, whose
+// "Name", "Parent", "InsertBefore" and "InsertAfter" fields place it in a bot's
+// tree; an "OnInit" function returning false removes it again.
+class ScriptGoal : public State
+{
+  public:
+    explicit ScriptGoal(const char* name);
+    ~ScriptGoal() override;
+    gmUserObject* GetScriptObject(gmMachine* machine);
+    // the goal's name as its script set it
+    uint32_t ReadNameHash(gmMachine* machine);
+    ScriptGoal* Clone(gmMachine* machine);
+    bool OnInit(gmMachine* machine);
+    bool IsScriptGoal() const override { return true; }
+
+    uint32_t m_ParentNameHash = 0;
+    uint32_t m_InsertBeforeHash = 0;
+    uint32_t m_InsertAfterHash = 0;
+    bool m_DontAutoAdd = false;
+
+  private:
+    gmGCRoot<gmUserObject> m_ScriptObject;
+    gmGCRoot<gmTableObject> m_Source;
+};
+} // namespace AiState
+typedef std::shared_ptr<AiState::ScriptGoal> ScriptGoalPtr;
+// the goal a script value stands for, or null
+AiState::ScriptGoal* ScriptGoalOf(gmMachine* machine, const gmVariable& value);
+
+class FilterSensory
+{
+  public:
+    // the first entity class that is not a player class
+    static int ANYPLAYERCLASS;
+};
+// the goals the goal scripts made
+extern std::vector<ScriptGoalPtr> g_ScriptGoalList;
+
+// a goal's finish criterion
+struct CheckCriteria
+{
+    enum eCriteria
+    {
+        NONE = 0,
+        ON_ENTITY_DELETED,
+        ON_ENTITY_FLAG,
+        ON_ENTITY_HEALTH,
+        ON_ENTITY_WEAPON,
+        ON_ENTITY_VELOCITY,
+        ON_ENTITY_WEAPONCHARGED,
+        ON_ENTITY_WEAPONHASAMMO,
+        ON_MAPGOAL_AVAILABLE,
+        FIRST_USER_CRITERIA
+    };
+    enum Operator
+    {
+        OP_NONE = 0,
+        OP_LESSTHAN,
+        OP_GREATERTHAN,
+        OP_EQUALS
+    };
+    enum
+    {
+        MaxOperands = 2
+    };
+    eCriteria m_Criteria = NONE;
+    obUserData m_Subject;
+    obUserData m_Operand[MaxOperands];
+    Operator m_Operator = OP_NONE;
+    bool m_Persistent = false;
+    bool m_Negated = false;
+};
+
+// ---- goals ------------------------------------------------------------------
+
+class MapGoal
+{
+  public:
+    uint32_t GetGoalTypeHash() const { return m_GoalTypeHash; }
+    uint32_t m_GoalTypeHash = 0;
+    std::string m_Name;
+    int m_SerialNum = 0;
+};
+
+class GoalManager
+{
+  public:
+    static GoalManager* GetInstance();
     static void DeleteInstance();
+    void Reset() {}
+    // no goal file is read: false with nothing added
+    bool Load(const std::string& map, ErrorObj& errors);
+    void SwapNames() {}
+    void Update() {}
+    void Shutdown() {}
+    MapGoalPtr AddGoal(const MapGoalDef& goaldef);
+    void RemoveGoalByName(const char* goalname);
+    void RemoveGoalByEntity(GameEntity entity);
+    void UpdateGoalEntity(GameEntity oldent, GameEntity newent);
+    const std::vector<MapGoalPtr>& GetGoalList() const { return m_MapGoalList; }
 
-    evexabot_error CreateGame(IEngineInterface* engine, int version);
-    void UpdateGame();
-    void Shutdown();
-    IGame* GetGame() const { return m_Game.get(); }
+    static GoalManager* m_Instance;
 
-    GamePtr m_Game;
-    static IGameManager* m_Instance;
+  private:
+    std::vector<MapGoalPtr> m_MapGoalList;
 };
+
+class MapGoalDatabase
+{
+  public:
+    void LoadMapGoalDefinitions(bool) {}
+    void Unload() {}
+};
+extern MapGoalDatabase g_MapGoalDatabase;
+
+class WeaponDatabase
+{
+  public:
+    static WeaponDatabase* GetInstance();
+    void LoadWeaponDefinitions(bool) {}
+    void Unload() {}
+    void ReloadScript(obint32 scriptKey);
+};
+extern WeaponDatabase& g_WeaponDatabase;
+
+class TriggerManager
+{
+  public:
+    static TriggerManager* GetInstance();
+    static void DeleteInstance();
+    void Update() {}
+    void HandleTrigger(const TriggerInfo& info);
+
+    static TriggerManager* m_Instance;
+};
+
+// ---- navigation -------------------------------------------------------------
+
+class PathPlannerBase
+{
+  public:
+    virtual ~PathPlannerBase() {}
+    virtual bool Init() { return true; }
+    virtual void Update() {}
+    virtual bool IsReady() const = 0;
+    virtual bool Load(const std::string& map, bool dl) = 0;
+    virtual const char* GetPlannerName() const = 0;
+    virtual void RegisterScriptFunctions(gmMachine*) {}
+    virtual void RegisterGameGoals() {}
+    void RegisterNavFlag(const std::string& name, const NavFlags& flag) { m_NavFlags[name] = flag; }
+    const std::map<std::string, NavFlags>& GetNavFlags() const { return m_NavFlags; }
+    virtual void EntityCreated(const EntityInstance& entity) = 0;
+    virtual void AddEntityConnection(const MessageHelper& message) = 0;
+    virtual void RemoveEntityConnection(GameEntity entity) = 0;
+
+  private:
+    std::map<std::string, NavFlags> m_NavFlags;
+};
+
+// Ready once the map's waypoint file ("nav/<map>.way") is found; it plans nothing.
+class PathPlannerWaypoint : public PathPlannerBase
+{
+  public:
+    bool IsReady() const override { return m_Loaded; }
+    bool Load(const std::string& map, bool dl) override;
+    const char* GetPlannerName() const override { return "Path Planner Waypoint"; }
+    void EntityCreated(const EntityInstance&) override {}
+    void AddEntityConnection(const MessageHelper&) override {}
+    void RemoveEntityConnection(GameEntity) override {}
+
+  private:
+    bool m_Loaded = false;
+};
+
+class NavigationManager
+{
+  public:
+    static NavigationManager* GetInstance();
+    static void DeleteInstance();
+    ~NavigationManager();
+    bool CreatePathPlanner(eNavigatorID navigator);
+    PathPlannerBase* GetCurrentPathPlanner() { return m_PathPlanner; }
+
+    static NavigationManager* m_Instance;
+
+  private:
+    PathPlannerBase* m_PathPlanner = nullptr;
+};
+
+// ---- scripts ----------------------------------------------------------------
 
 class ScriptManager
 {
@@ -44,63 +291,61 @@ class ScriptManager
     static ScriptManager* GetInstance();
     static void DeleteInstance();
 
+    void Init();
+    void Update();
+    void Shutdown();
     gmMachine* GetMachine();
     // the global "Commands" table, or null when it is missing or not a table
     gmTableObject* GetGlobalCommandsTable();
     bool IsScriptDebugEnabled() const { return m_ScriptDebug; }
 
+    // runs a script file of the virtual file system, looked for as given,
+    // then under "scripts/" and "global_scripts/"
+    bool ExecuteFile(const filePath& file, int& threadId, const gmVariable* thisVar = nullptr);
+    // the bot's script-table function of that name, called with the bot as this
+    gmVariable ExecBotCallback(Client* client, const char* function);
+    gmUserObject* AddBotToGlobalTable(Client* client);
+    void RemoveFromGlobalTable(Client* client);
+    // the table of a bot's script object, or null
+    gmTableObject* GetBotTable(gmUserObject* botObject);
+
     bool m_ScriptDebug = false;
+    static ScriptManager* m_Instance;
 
   private:
     ~ScriptManager();
     gmMachine* m_Machine = nullptr;
-    static ScriptManager* m_Instance;
 };
 
-class MapGoal
-{
-  public:
-    uint32_t GetGoalTypeHash() const { return m_GoalTypeHash; }
-    uint32_t m_GoalTypeHash = 0;
-};
-typedef std::shared_ptr<MapGoal> MapGoalPtr;
+// the bot script type
+void ClearBotObject(gmUserObject* botObject);
 
-class GoalManager
+// ---- names ------------------------------------------------------------------
+
+class NameReference
 {
   public:
-    static GoalManager* GetInstance();
-    MapGoalPtr AddGoal(const MapGoalDef& goaldef);
-    void RemoveGoalByName(const char* goalname);
-    void RemoveGoalByEntity(GameEntity entity);
-    void UpdateGoalEntity(GameEntity oldent, GameEntity newent);
+    NameReference(const std::string& name, const std::string& profile)
+        : m_Name(name), m_ProfileName(profile)
+    {
+    }
+    std::string m_Name;
+    std::string m_ProfileName;
 };
 
-class TriggerManager
+class NameManager
 {
   public:
-    static TriggerManager* GetInstance();
-    void HandleTrigger(const TriggerInfo& info);
-};
+    static NameManager* GetInstance();
+    static void DeleteInstance();
+    void AddName(const std::string& name, const std::string& profile);
+    void SetProfileForClass(int playerClass, const std::string& profile);
+    NameReferencePtr GetName(const std::string& name = std::string());
+    std::string GetProfileForClass(int playerClass) const;
 
-class WeaponDatabase
-{
-  public:
-    static WeaponDatabase* GetInstance();
-    void ReloadScript(obint32 scriptKey);
-};
+    static NameManager* m_Instance;
 
-class PathPlannerBase
-{
-  public:
-    virtual ~PathPlannerBase() {}
-    virtual void EntityCreated(const EntityInstance& entity) = 0;
-    virtual void AddEntityConnection(const MessageHelper& message) = 0;
-    virtual void RemoveEntityConnection(GameEntity entity) = 0;
-};
-
-class NavigationManager
-{
-  public:
-    static NavigationManager* GetInstance();
-    PathPlannerBase* GetCurrentPathPlanner() { return nullptr; }
+  private:
+    std::map<std::string, NameReferencePtr> m_Names;
+    std::map<int, std::string> m_ProfileForClass;
 };

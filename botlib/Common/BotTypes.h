@@ -481,6 +481,10 @@ struct BitFlag32
     {
         m_Flags = static_cast<obint32>(static_cast<obuint32>(m_Flags) | (1u << bit));
     }
+    void ClearFlag(int bit)
+    {
+        m_Flags = static_cast<obint32>(static_cast<obuint32>(m_Flags) & ~(1u << bit));
+    }
     void ClearAll() { m_Flags = 0; }
     obint32 m_Flags;
 };
@@ -493,6 +497,10 @@ struct BitFlag64
     void SetFlag(int bit)
     {
         m_Flags = static_cast<obint64>(static_cast<obuint64>(m_Flags) | (obuint64(1) << bit));
+    }
+    void ClearFlag(int bit)
+    {
+        m_Flags = static_cast<obint64>(static_cast<obuint64>(m_Flags) & ~(obuint64(1) << bit));
     }
     void ClearAll() { m_Flags = 0; }
     obint64 m_Flags;

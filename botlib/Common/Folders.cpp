@@ -3,6 +3,9 @@
 // loader knows it. The current folder and PATH are never consulted for it.
 #include "Utils.h"
 
+#include "IGame.h"
+#include "IGameManager.h"
+
 #include "Logger.h"
 
 #include <cstdlib>
@@ -44,7 +47,7 @@ fs::path OwnLibraryPath()
 
 IGame* CurrentGame()
 {
-    return IGameManager::GetInstance()->m_Game.get();
+    return CurrentGameObject();
 }
 
 fs::path SubFolder(const char* sub)

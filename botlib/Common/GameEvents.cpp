@@ -9,31 +9,6 @@
 
 #include <cstring>
 
-int32_t IGame::m_GameMsec = 0;
-
-IGame::IGame() {}
-
-IGame::~IGame() {}
-
-bool IGame::UnhandledCommand(const StringVector&)
-{
-    return false;
-}
-
-ClientPtr IGame::GetClientByIndex(int index) const
-{
-    if (index < 0 || index >= MaxClients)
-        return ClientPtr();
-    return m_ClientList[index];
-}
-
-const EntityInstance* IGame::GetEntity(int index) const
-{
-    if (index < 0 || index >= MAX_ENTITIES)
-        return nullptr;
-    return &m_GameEntities[index];
-}
-
 void IGame::DispatchEvent(int destination, const MessageHelper& message)
 {
     if (destination >= 0 && destination < MaxClients && m_ClientList[destination])

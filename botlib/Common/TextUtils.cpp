@@ -308,3 +308,16 @@ const char* AsString(int priority)
     return names[priority];
 }
 } // namespace Priority
+
+namespace Utils
+{
+std::string FindOpenPlayerName()
+{
+    static int s_NextBotNumber = 0;
+    char name[64];
+    snprintf(name, sizeof(name), "VexaBot[%i]", s_NextBotNumber);
+    if (s_NextBotNumber < INT32_MAX)
+        ++s_NextBotNumber;
+    return name;
+}
+} // namespace Utils

@@ -3,7 +3,7 @@
 // folder discovery and the soft assertion.
 #pragma once
 
-#include "BotCoreStubs.h"
+#include "EngineInterface.h"
 
 #include <Wm5Matrix3.h>
 #include <Wm5Vector3.h>
@@ -83,6 +83,8 @@ void StringTrimCharacters(std::string& text, const std::string& set);
 void Tokenize(const std::string& text, const std::string& separators, StringVector& tokens);
 void Tokenize(const std::string& text, char separator, StringVector& tokens);
 
+// "VexaBot[%i]" with a counter shared by every caller, from 0
+std::string FindOpenPlayerName();
 bool StringToTrue(const std::string& text);
 bool StringToFalse(const std::string& text);
 bool RegexMatch(const char* expression, const char* text);

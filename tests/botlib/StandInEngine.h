@@ -6,6 +6,7 @@
 #include "EngineInterface.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ class StandInEngine : public IEngineInterface
     obTraceResult traceAnswer = obTraceResult();
     std::map<int, MessageAnswer> answers;
     int addBotAnswer = -1;
+    std::function<void()> onAddBot;
+    obPlayerInfo playerInfo = obPlayerInfo();
+    // the client number of every input handed over, in order
+    std::vector<int> inputs;
 
     std::string botPath;
     std::string logPath;
@@ -86,12 +91,28 @@ class StandInEngine : public IEngineInterface
     int AddBot(const MessageHelper& data) override
     {
         Record("AddBot", data, GameEntity());
+        // the server connects the bot before it answers
+        if (onAddBot)
+            onAddBot();
         return addBotAnswer;
     }
     void RemoveBot(const MessageHelper& data) override { Record("RemoveBot", data, GameEntity()); }
-    obResult ChangeTeam(int, int, const MessageHelper*) override { return Op("ChangeTeam"); }
-    obResult ChangeClass(int, int, const MessageHelper*) override { return Op("ChangeClass"); }
-    void UpdateBotInput(int, const ClientInput&) override { calls.push_back("UpdateBotInput"); }
+    obResult ChangeTeam(int client, int team, const MessageHelper*) override
+    {
+        calls.push_back("ChangeTeam " + std::to_string(client) + " " + std::to_string(team));
+        return Result("ChangeTeam");
+    }
+    obResult ChangeClass(int client, int playerClass, const MessageHelper*) override
+    {
+        calls.push_back("ChangeClass " + std::to_string(client) + " " +
+                        std::to_string(playerClass));
+        return Result("ChangeClass");
+    }
+    void UpdateBotInput(int client, const ClientInput&) override
+    {
+        calls.push_back("UpdateBotInput");
+        inputs.push_back(client);
+    }
     void BotCommand(int, const char* cmd) override
     {
         calls.push_back(std::string("BotCommand ") + (cmd ? cmd : ""));
@@ -237,7 +258,11 @@ class StandInEngine : public IEngineInterface
         return gameTime;
     }
     void GetGoals() override { calls.push_back("GetGoals"); }
-    void GetPlayerInfo(obPlayerInfo&) override { calls.push_back("GetPlayerInfo"); }
+    void GetPlayerInfo(obPlayerInfo& info) override
+    {
+        calls.push_back("GetPlayerInfo");
+        info = playerInfo;
+    }
     obResult InterfaceSendMessage(const MessageHelper& data, const GameEntity ent) override
     {
         Record("InterfaceSendMessage", data, ent);
@@ -343,6 +368,7 @@ class StandInEngine71 : public IEngineInterface71
     AABB worldBox = {{10.f, 20.f, 30.f}, {14.f, 28.f, 40.f}};
     float position[3] = {12.f, 24.f, 30.f};
     obResult worldBoxResult = Success;
+    std::string botPath;
 
     int AddBot(const MessageHelper&) override { return Op("AddBot"), -1; }
     void RemoveBot(const MessageHelper&) override { Op("RemoveBot"); }
@@ -451,7 +477,7 @@ class StandInEngine71 : public IEngineInterface71
     const char* GetGameName() override { return Op("GetGameName"), "old"; }
     const char* GetModName() override { return Op("GetModName"), "old"; }
     const char* GetModVers() override { return Op("GetModVers"), "old"; }
-    const char* GetBotPath() override { return Op("GetBotPath"), ""; }
+    const char* GetBotPath() override { return Op("GetBotPath"), botPath.c_str(); }
     const char* GetLogPath() override { return Op("GetLogPath"), ""; }
 
   private:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "BotCoreStubs.h"
+#include "ND_Game.h"
 #include "BotExports.h"
 #include "CommandReciever.h"
 #include "StandInEngine.h"
@@ -14,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -28,10 +33,52 @@ inline Arguments MakeArguments(const std::vector<std::string>& words)
     return args;
 }
 
+// A folder of its own for the library of one test: base/vexabot_nd.so, the
+// mod folder base/nd and a home folder; removed afterwards.
+class LibraryFolder
+{
+  public:
+    LibraryFolder()
+    {
+        static int counter = 0;
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::ostringstream name;
+        name << "botcore_" << getpid() << "_" << counter++ << "_" << (info ? info->name() : "none");
+        path = std::filesystem::path(::testing::TempDir()) / name.str();
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(mod());
+        std::filesystem::create_directories(path / "home");
+        std::ofstream(library()).put('\n');
+    }
+    ~LibraryFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path base() const { return path / "base"; }
+    std::filesystem::path mod() const { return base() / "nd"; }
+    std::filesystem::path library() const { return base() / "vexabot_nd.so"; }
+    // writes a file below the mod folder
+    void Write(const std::string& relative, const std::string& text) const
+    {
+        const std::filesystem::path file = mod() / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+
+    std::filesystem::path path;
+};
+
 class CoreTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { g_EngineFuncs = &engine; }
+    void SetUp() override
+    {
+        engine.botPath = folder.library().string();
+        engine.logPath = (folder.path / "home").string();
+        g_EngineFuncs = &engine;
+    }
 
     void TearDown() override
     {
@@ -60,5 +107,6 @@ class CoreTest : public ::testing::Test
         BotConsoleCommand(args);
     }
 
+    LibraryFolder folder;
     StandInEngine engine;
 };

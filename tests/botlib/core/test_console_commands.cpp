@@ -34,6 +34,10 @@ class ConsoleCommands : public CoreTest
     {
         CoreTest::SetUp();
         Initialise();
+        // the command layer alone: without the library's own words
+        for (const char* name :
+             {"addbot", "kickbot", "kickall", "dontshoot", "reload_weapons", "version", "revision"})
+            CommandReciever::Remove(name);
     }
     void TearDown() override
     {

@@ -11,7 +11,7 @@
 namespace
 {
 // a bot whose weapon numbers differ from the server's by 100
-class ConvertingBot : public Client
+class ConvertingBot : public ND_Client
 {
   public:
     ConvertingBot() { m_GameEntity = GameEntity(3, 7); }
@@ -19,7 +19,7 @@ class ConvertingBot : public Client
 };
 
 // a game whose weapon numbers differ from the server's by 1000
-class ConvertingGame : public IGame
+class ConvertingGame : public ND_Game
 {
   public:
     int ConvertWeaponId(int weaponId) override { return weaponId + 1000; }

@@ -70,6 +70,7 @@ TEST_F(EntryPoints, FailedInitialisationShutsDownBeforeReturningItsCode)
 TEST_F(EntryPoints, OlderEngineIsServedThroughTheAdapter)
 {
     StandInEngine71 old;
+    old.botPath = engine.botPath;
     ASSERT_EQ(BotInitialise71(&old, ND_VERSION_0_71), BOT_ERROR_NONE);
     ASSERT_EQ(old.messages.size(), 1u);
     EXPECT_EQ(old.messages[0].rfind("Vexa-bot ", 0), 0u);

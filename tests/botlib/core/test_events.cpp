@@ -5,6 +5,7 @@
 
 #include "BotMessages.h"
 #include "IGame.h"
+#include "ND_Game.h"
 
 #include "gmFunctionObject.h"
 
@@ -14,7 +15,7 @@ namespace
 {
 typedef std::vector<std::string> Log;
 
-class RecordingBot : public Client
+class RecordingBot : public ND_Client
 {
   public:
     RecordingBot(const char* name, Log& log) : m_Name(name), m_Log(log) {}
@@ -28,7 +29,7 @@ class RecordingBot : public Client
     Log& m_Log;
 };
 
-class RecordingGame : public IGame
+class RecordingGame : public ND_Game
 {
   public:
     explicit RecordingGame(Log& log) : m_Log(log) {}

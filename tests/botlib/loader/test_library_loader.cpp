@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,15 @@ class LoadedLibrary : public ::testing::Test
   protected:
     void SetUp() override
     {
+        // the library's folder: a file standing for the library and its mod folder
+        folder = std::filesystem::path(::testing::TempDir()) /
+                 ("botloader_" + std::to_string(getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "nd");
+        std::ofstream(folder / "vexabot_nd.so").put('\n');
+        engine.botPath = (folder / "vexabot_nd.so").string();
+        old.botPath = engine.botPath;
         handle = dlopen(VEXABOT_FILE, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle, nullptr) << dlerror();
         marker = reinterpret_cast<BuildMarkerFunc>(dlsym(handle, "VKR2_VexabotBuild"));
@@ -53,6 +65,8 @@ class LoadedLibrary : public ::testing::Test
             shutdown();
         if (handle)
             dlclose(handle);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
     }
 
     // the current table, initialised against the stand-in
@@ -72,6 +86,8 @@ class LoadedLibrary : public ::testing::Test
     VoidFunc shutdown = nullptr;
     Bot_EngineFuncs_t funcs;
     StandInEngine engine;
+    StandInEngine71 old;
+    std::filesystem::path folder;
 };
 
 TEST_F(LoadedLibrary, ExportsTheBuildMarker)
@@ -154,15 +170,24 @@ TEST_P(ConsoleThroughTheTable, PrintsThroughTheEngine)
     EXPECT_EQ(engine.errors, GetParam().errors);
 }
 
-const Lines kListing = {"---- Vexa-bot Command Help ----", "---- End Vexa-bot Command Help ----"};
+// the words of the library itself
+const Lines kListing = {"---- Vexa-bot Command Help ----",
+                        "addbot : Adds a bot to the game",
+                        "dontshoot : Enables/disables all bot shooting ability.",
+                        "kickall : Kick all bots from the game",
+                        "kickbot : Removes a bot from the game",
+                        "reload_weapons : Reloads the weapon database from script files on disc.",
+                        "revision : Prints out the bot version number.",
+                        "version : Prints out the bot version number.",
+                        "---- End Vexa-bot Command Help ----"};
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ConsoleThroughTheTable,
     ::testing::Values(
         ConsoleCase{{"bot"}, kListing, {}}, ConsoleCase{{"vxbot"}, kListing, {}},
         ConsoleCase{{"Bot", "AddBot"}, {}, {"Command unavailable in the Game build."}},
-        ConsoleCase{{}, kListing, {}},
-        ConsoleCase{{"bot", "kickall"},
+        ConsoleCase{{}, kListing, {}}, ConsoleCase{{"bot", "kickall"}, {}, {}},
+        ConsoleCase{{"bot", "update_nav"},
                     {},
                     {"Unrecognized command. Use /bot help for a list of commands."}}));
 
@@ -224,7 +249,6 @@ class LegacyLoaded : public LoadedLibrary
     }
 
     void* slots[12];
-    StandInEngine71 old;
     SendEventFunc sendEvent = nullptr;
     SendGlobalEventFunc sendGlobalEvent = nullptr;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BotCoreStubs.h"
+#include "ND_Game.h"
 #include "FileSystem.h"
 #include "Logger.h"
 #include "Options.h"
@@ -20,7 +21,7 @@
 
 namespace fs = std::filesystem;
 
-class StandInGame : public IGame
+class StandInGame : public ND_Game
 {
   public:
     const char* GetModSubFolder() const override { return modSub.c_str(); }

@@ -1,0 +1,199 @@
+// The game manager: start-up order, the library frame and shutdown order.
+#include "IGameManager.h"
+
+#include "BlackBoard.h"
+#include "BotCoreStubs.h"
+#include "FileSystem.h"
+#include "IGame.h"
+#include "Logger.h"
+#include "Options.h"
+#include "Utils.h"
+
+#include "gmMachine.h"
+
+#include <cstdlib>
+#include <ctime>
+
+IGameManager* IGameManager::m_Instance = nullptr;
+std::string g_AppName;
+
+// the base game's factory
+IGame* CreateGameInstance();
+
+namespace
+{
+// closes the "CreateGame" log block on every way out
+class CreateGameBlock
+{
+  public:
+    CreateGameBlock() { g_Logger.Indent("Begin block: CreateGame", LOG_INDENT); }
+    ~CreateGameBlock() { g_Logger.Undent("", LOG_UNDENT); }
+};
+} // namespace
+
+IGame* CurrentGameObject()
+{
+    return IGameManager::m_Instance ? IGameManager::m_Instance->GetGame() : nullptr;
+}
+
+IGameManager::IGameManager() {}
+
+IGameManager::~IGameManager()
+{
+    // the words would otherwise run on a manager that is gone
+    Remove("version");
+    Remove("revision");
+}
+
+IGameManager* IGameManager::GetInstance()
+{
+    if (!m_Instance)
+        m_Instance = new IGameManager;
+    return m_Instance;
+}
+
+void IGameManager::DeleteInstance()
+{
+    delete m_Instance;
+    m_Instance = nullptr;
+}
+
+evexabot_error IGameManager::CreateGame(IEngineInterface* engine, int version)
+{
+    g_AppName = "Vexa-bot";
+    InitCommands();
+    srand(static_cast<unsigned>(time(nullptr)));
+    m_InterfaceVersionNum = version;
+    g_EngineFuncs = engine;
+
+    m_Game.reset(CreateGameInstance());
+    if (!m_Game->CheckVersion(version))
+    {
+        m_Game.reset();
+        return BOT_ERROR_WRONGVERSION;
+    }
+    if (!FileSystem::InitFileSystem())
+        return BOT_ERROR_FILESYSTEM;
+
+    // the log is named after the map, reduced to a plain file name
+    StartLibraryLog(m_Game->GetLogSize());
+    // write folder, standard folders and mounts; archives downloaded from
+    // servers are not mounted
+    FileSystem::MountLibraryFolders();
+
+    Options::LoadConfigFile();
+    Options::ApplyLogLevels();
+
+    CreateGameBlock block;
+    return StartServices();
+}
+
+evexabot_error IGameManager::StartServices()
+{
+    FileSystem::LogInit();
+
+    m_ScriptManager = ScriptManager::GetInstance();
+    m_ScriptManager->Init();
+    Options::SetValue("Script", "LiveUpdate", "false", false);
+
+    NavigationManager* navigation = NavigationManager::GetInstance();
+    if (!navigation->CreatePathPlanner(m_Game->GetDefaultNavigator()))
+    {
+        LOGINFO("Unable to Create Nav System");
+        return BOT_ERROR_CANTINITBOT;
+    }
+    m_PathPlanner = navigation->GetCurrentPathPlanner();
+    m_PathPlanner->RegisterScriptFunctions(m_ScriptManager->GetMachine());
+    LOGINFO("Created Nav System : " << m_PathPlanner->GetPlannerName());
+
+    m_GoalManager = m_Game->GetGoalManager();
+    if (!m_GoalManager)
+    {
+        LOGERR("ERROR: Creating Goal Manager.");
+        return BOT_ERROR_CANTINITBOT;
+    }
+    LOGINFO("Goal Manager Created.");
+
+    TriggerManager::GetInstance();
+
+    if (!m_Game->Init())
+    {
+        LOGERR("Unable to CreateGame() : " << m_Game->GetGameName());
+        return BOT_ERROR_CANTINITBOT;
+    }
+    LOGINFO("Created Game Interface : " << m_Game->GetGameName());
+    LOGINFO("Game Interface : " << g_EngineFuncs->GetGameName());
+    LOGINFO("Mod Interface : " << g_EngineFuncs->GetModName());
+
+    const char* map = g_EngineFuncs->GetMapName();
+    if (m_PathPlanner->Load(map ? map : "", true))
+        g_EngineFuncs->PrintMessage("Loaded Waypoints.");
+    else
+        g_EngineFuncs->PrintError("ERROR Loading Waypoints.");
+
+    m_Game->LoadGoalScripts(true);
+    return BOT_ERROR_NONE;
+}
+
+void IGameManager::UpdateGame()
+{
+    if (!m_Game)
+        return;
+    m_Game->UpdateTime();
+    if (m_ScriptManager)
+        m_ScriptManager->Update();
+    if (m_PathPlanner)
+        m_PathPlanner->Update();
+    m_Game->UpdateGame();
+    if (m_GoalManager)
+        m_GoalManager->Update();
+    TriggerManager::GetInstance()->Update();
+    Options::SaveConfigFileIfChanged();
+}
+
+void IGameManager::Shutdown()
+{
+    if (m_Game)
+        m_Game->Shutdown();
+    // script records hold tables of the machine that goes below
+    g_Blackboard.RemoveAllBBRecords(bbk_All);
+
+    g_Logger.Indent("Begin block: Shutdown", LOG_INDENT);
+    NavigationManager::DeleteInstance();
+    m_PathPlanner = nullptr;
+    if (m_GoalManager)
+        m_GoalManager->Shutdown();
+    m_GoalManager = nullptr;
+    GoalManager::DeleteInstance();
+    TriggerManager::DeleteInstance();
+    NameManager::DeleteInstance();
+
+    m_Game.reset();
+    LOGINFO("Successfully Shut down Game Interface");
+
+    g_WeaponDatabase.Unload();
+    if (ScriptManager::m_Instance)
+        ScriptManager::m_Instance->Shutdown();
+    ScriptManager::DeleteInstance();
+    m_ScriptManager = nullptr;
+    g_AppName.clear();
+    Options::Shutdown();
+    if (FileSystem::IsStarted())
+        FileSystem::ShutdownFileSystem();
+    g_Logger.Undent("", LOG_UNDENT);
+}
+
+void IGameManager::InitCommands()
+{
+    SetEx("version", "Prints out the bot version number.", this, &IGameManager::cmdVersion);
+    SetEx("revision", "Prints out the bot version number.", this, &IGameManager::cmdVersion);
+}
+
+void IGameManager::cmdVersion(const StringVector&)
+{
+    if (!m_Game)
+        return;
+    g_EngineFuncs->PrintMessage(va("Vexa-Bot : %s", m_Game->GetVersionDateTime()));
+    g_EngineFuncs->PrintMessage(va("Version : %s", m_Game->GetVersion()));
+    g_EngineFuncs->PrintMessage(va("Interface # : %d", m_InterfaceVersionNum));
+}
