@@ -1,14 +1,15 @@
 // The action table of the map script and the flow actions that steer scripts:
-// waiting, triggering other handlers and the accumulators. The other actions
-// are rows that finish at once until their code lands.
+// waiting, triggering other handlers and the accumulators. The other groups of
+// actions bring their own rows, bound into the table at level start.
 #include <cstdlib>
 #include <cstring>
 
 #include "g_script.h"
+#include "g_script_entities.h"
 
 #define SCRIPT_NAME_CHARS 64
 
-// an action whose code is not here yet: finished at once
+// a row no group has claimed: finished at once
 static kboolean G_ScriptAction_NotBuilt(gentity_t* ent, char* params)
 {
     (void)ent;
@@ -266,6 +267,98 @@ static kboolean G_ScriptAction_GlobalAccum(gentity_t* ent, char* params)
     return Script_AccumCommand(ent, accum, &p, params ? params : "");
 }
 
+// cvars a map may not change: read-only, init, latched and cheat-protected ones
+static kboolean Script_CvarIsProtected(const char* name)
+{
+    const int protectedFlags = 16 | 32 | 64 | 512;
+    if (!K_stricmp(name, "sv_cheats")) // the host keeps it read-only
+        return ktrue;
+    for (int i = 0; i < gameCvarTableSize; i++)
+        if (gameCvarTable[i].cvarName && !K_stricmp(gameCvarTable[i].cvarName, name))
+            return (gameCvarTable[i].cvarFlags & protectedFlags) ? ktrue : kfalse;
+    return kfalse;
+}
+
+static kboolean G_ScriptAction_Cvar(gentity_t* ent, char* params)
+{
+    const char* p = params;
+    char name[MAX_QPATH], command[MAX_TOKEN_CHARS];
+    K_strncpyz(name, COM_ParseExt(&p, kfalse), sizeof(name));
+    if (!name[0])
+        G_Error("G_Scripting: cvar without a cvar name\n");
+    K_strncpyz(command, COM_ParseExt(&p, kfalse), sizeof(command));
+    if (!command[0])
+        G_Error("G_Scripting: cvar without a command\n");
+    char cleanCommand[MAX_TOKEN_CHARS];
+    G_SCRIPT_PRINTABLE(command, cleanCommand);
+
+    static const char* const known[] = {"inc",
+                                        "abort_if_less_than",
+                                        "abort_if_greater_than",
+                                        "abort_if_not_equal",
+                                        "abort_if_not_equals",
+                                        "abort_if_equal",
+                                        "abort_if_equals",
+                                        "bitset",
+                                        "bitreset",
+                                        "abort_if_bitset",
+                                        "abort_if_not_bitset",
+                                        "set",
+                                        "random",
+                                        "trigger_if_equal",
+                                        "wait_while_equal"};
+    kboolean isKnown = kfalse;
+    for (const char* k : known)
+        if (!K_stricmp(command, k))
+            isKnown = ktrue;
+    char clean[G_MAX_SCRIPT_PARAM_CHARS];
+    if (!isKnown)
+        G_Error("G_Scripting: cvar %s: unknown command\n", G_SCRIPT_PRINTABLE(params, clean));
+    char* token = COM_ParseExt(&p, kfalse);
+    if (!token[0])
+        G_Error("G_Scripting: cvar %s requires a parameter\n", cleanCommand);
+    int n = atoi(token);
+    int v = trap_Cvar_VariableIntegerValue(name);
+
+    kboolean abort = kfalse;
+    if (!K_stricmp(command, "inc"))
+    {
+        char cleanName[MAX_QPATH];
+        if (Script_CvarIsProtected(name))
+            G_Printf("G_Scripting: cvar %s is protected; not changed\n",
+                     G_SCRIPT_PRINTABLE(name, cleanName));
+        else
+            trap_Cvar_Set(name, va("%i", (int)((unsigned)v + 1u)));
+    }
+    else if (!K_stricmp(command, "abort_if_less_than"))
+        abort = v < n ? ktrue : kfalse;
+    else if (!K_stricmp(command, "abort_if_greater_than"))
+        abort = v > n ? ktrue : kfalse;
+    else if (!K_stricmp(command, "abort_if_not_equal") ||
+             !K_stricmp(command, "abort_if_not_equals"))
+        abort = v != n ? ktrue : kfalse;
+    else if (!K_stricmp(command, "abort_if_equal") || !K_stricmp(command, "abort_if_equals"))
+        abort = v == n ? ktrue : kfalse;
+    else if (!K_stricmp(command, "abort_if_bitset"))
+        abort = ((unsigned)v & Script_Bit(n)) ? ktrue : kfalse;
+    else if (!K_stricmp(command, "abort_if_not_bitset"))
+        abort = ((unsigned)v & Script_Bit(n)) ? kfalse : ktrue;
+    else if (!K_stricmp(command, "wait_while_equal"))
+        return v == n ? kfalse : ktrue;
+    else if (!K_stricmp(command, "trigger_if_equal"))
+    {
+        if (v != n)
+            return ktrue;
+        char tname[SCRIPT_NAME_CHARS], identifier[SCRIPT_NAME_CHARS];
+        Script_ReadTriggerWords(&p, params, tname, identifier);
+        return Script_TriggerNamed(ent, tname, identifier, kfalse);
+    }
+    // "set", "bitset", "bitreset" and "random" leave the cvar as it is
+    if (abort)
+        G_Script_AbortHandler(ent);
+    return ktrue;
+}
+
 #define SCRIPT_ROW(word, fn)                                                                       \
     {                                                                                              \
         word, fn, 0                                                                                \
@@ -306,7 +399,7 @@ g_script_stack_action_t gScriptActions[] = {
     SCRIPT_LATER("SetInitialCamera"), SCRIPT_LATER("stopcam"), SCRIPT_LATER("repairmg42"),
     SCRIPT_LATER("sethqstatus"), SCRIPT_LATER("printaccum"), SCRIPT_LATER("printglobalaccum"),
     SCRIPT_LATER("removebot"), SCRIPT_LATER("botgebugging"), SCRIPT_LATER("spawnbot"),
-    SCRIPT_LATER("cvar"), SCRIPT_LATER("abortifwarmup"), SCRIPT_LATER("abortifnotsingleplayer"),
+    SCRIPT_ROW("cvar", G_ScriptAction_Cvar), SCRIPT_LATER("abortifwarmup"), SCRIPT_LATER("abortifnotsingleplayer"),
     SCRIPT_LATER("mu_start"), SCRIPT_LATER("mu_play"), SCRIPT_LATER("mu_stop"),
     SCRIPT_LATER("mu_queue"), SCRIPT_LATER("mu_fade"), SCRIPT_LATER("setdebuglevel"),
     SCRIPT_LATER("setposition"), SCRIPT_LATER("setautospawn"),
@@ -322,3 +415,16 @@ g_script_stack_action_t gScriptActions[] = {
     {nullptr, nullptr, 0},
 };
 // clang-format on
+
+// puts each group's functions into the rows of their words
+void G_Script_BindActions(void)
+{
+    static const scriptActionRow_t* const groups[] = {g_scriptMoveActions, g_scriptSoundActions,
+                                                      g_scriptMatchActions, g_scriptEntityActions,
+                                                      g_scriptAnimActions};
+    for (const scriptActionRow_t* group : groups)
+        for (const scriptActionRow_t* row = group; row->word; row++)
+            for (int i = 0; gScriptActions[i].actionString; i++)
+                if (!K_stricmp(gScriptActions[i].actionString, row->word))
+                    gScriptActions[i].actionFunc = row->fn;
+}
