@@ -2,6 +2,7 @@
 // with them and fire their script triggers while they work.
 #include <cstring>
 
+#include "g_clients.h"
 #include "g_script.h"
 #include "g_script_entities.h"
 
@@ -29,9 +30,10 @@ static void Alarm_UpdateTarget(gentity_t* ent, gentity_t* t)
 
 static void alarmbox_updateparts(gentity_t* ent, kboolean matestoo)
 {
-    if (matestoo && ent->teammaster)
+    gentity_t* master = G_TeamMaster(ent);
+    if (matestoo && master)
     {
-        for (gentity_t* mate = ent->teammaster; mate; mate = mate->teamchain)
+        for (gentity_t* mate = master; mate; mate = mate->teamchain)
         {
             if (mate == ent || !mate->active)
                 continue;
@@ -72,8 +74,10 @@ static void alarmbox_die(gentity_t* ent, gentity_t* inflictor, gentity_t* attack
 
 static void alarmbox_finishspawning(gentity_t* ent)
 {
+    // the head of a team leads it without naming itself
+    gentity_t* master = G_TeamMaster(ent);
     for (gentity_t* mate = ent; mate; mate = mate->teamchain)
-        mate->teammaster = ent->teammaster;
+        mate->teammaster = master;
     alarmbox_updateparts(ent, ktrue);
 }
 

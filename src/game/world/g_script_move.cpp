@@ -23,6 +23,14 @@ static kboolean Move_FirstCall(const gentity_t* ent)
     return ent->scriptStatus.scriptStackChangeTime == level.time ? ktrue : kfalse;
 }
 
+// an earlier move still runs: the set-up is kept for the first frame after its end,
+// counted as the frame in which this action became the head
+static void Move_WaitForRunningMove(gentity_t* ent)
+{
+    int frame = level.time - level.previousTime;
+    ent->scriptStatus.scriptStackChangeTime = level.time + (frame > 0 ? frame : FRAMETIME);
+}
+
 static void Move_StationaryAt(trajectory_t* tr, const vec3_t base)
 {
     VectorCopy(base, tr->trBase);
@@ -203,7 +211,7 @@ static kboolean G_ScriptAction_GotoMarker(gentity_t* ent, char* params)
     // an earlier move still runs: the set-up waits for its end
     if (ent->scriptStatus.scriptFlags & SCRIPTFLAG_MOVING)
     {
-        ent->scriptStatus.scriptStackChangeTime = level.time + level.frameTime;
+        Move_WaitForRunningMove(ent);
         return kfalse;
     }
     if (!Move_FirstCall(ent))
@@ -374,7 +382,7 @@ static kboolean G_ScriptAction_FollowSpline(gentity_t* ent, char* params)
         return Move_Continue(ent);
     if (ent->scriptStatus.scriptFlags & SCRIPTFLAG_MOVING)
     {
-        ent->scriptStatus.scriptStackChangeTime = level.time + level.frameTime;
+        Move_WaitForRunningMove(ent);
         return kfalse;
     }
     if (!Move_FirstCall(ent))
@@ -401,7 +409,7 @@ static kboolean G_ScriptAction_FollowPath(gentity_t* ent, char* params)
         return Move_Continue(ent);
     if (ent->scriptStatus.scriptFlags & SCRIPTFLAG_MOVING)
     {
-        ent->scriptStatus.scriptStackChangeTime = level.time + level.frameTime;
+        Move_WaitForRunningMove(ent);
         return kfalse;
     }
     if (!Move_FirstCall(ent))
