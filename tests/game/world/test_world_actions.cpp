@@ -511,3 +511,184 @@ TEST_F(WorldActions, AlarmBoxesOfOneTeamSwitchTogetherUntilOneIsDestroyed)
     EXPECT_EQ(one->s.frame, 2);
 }
 } // namespace
+
+namespace
+{
+// an action of the lift's spawn handler that stops the level with its message
+struct FatalRow
+{
+    const char* action;
+    const char* message;
+};
+
+class WorldActionErrors : public WorldLevelTest, public ::testing::WithParamInterface<FatalRow>
+{
+};
+
+TEST_P(WorldActionErrors, BadParametersEndTheLevelWithTheActionsMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_actions", kActionMap));
+    std::string script =
+        std::string("lift\n{\n\tspawn\n\t{\n\t\t") + GetParam().action + "\n\t}\n}\n";
+    ASSERT_NO_FATAL_FAILURE(writeFile("maps/kv_actions_gt5.script", script));
+    EXPECT_FALSE(server.startMap("kv_actions"));
+    EXPECT_EQ(server.levelError(), GetParam().message) << GetParam().action;
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile("maps/kv_actions_gt5.script", "lift\n{\n\tspawn\n\t{\n\t\twait 1\n\t}\n}\n"));
+    ASSERT_TRUE(server.startMap("kv_actions")) << "a fixed script starts again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WorldActionErrors,
+    ::testing::Values(
+        FatalRow{"accum -1 set 1", "G_Scripting: accum buffer is outside range (0 - 10)\n"},
+        FatalRow{"globalaccum 8 set 1", "G_Scripting: accum buffer is outside range (0 - 8)\n"},
+        FatalRow{"followspline globalaccum 8 s1 100",
+                 "G_Scripting: accum buffer is outside range (0 - 7)\n"},
+        FatalRow{"gotomarker nowhere 100",
+                 "G_Scripting: can't find entity with \"targetname\" = \"nowhere\"\n"},
+        FatalRow{"gotomarker lift", "G_Scripting: gotomarker must have a speed\n"},
+        FatalRow{"faceangles 0 90 0",
+                 "G_Scripting: faceangles requires a <pitch> <yaw> <roll> <duration/GOTOTIME>\n"},
+        FatalRow{"mu_fade 1.0 100",
+                 "G_Scripting: syntax: mu_fade <target volume 0.0-1.0> <fadeout time>"},
+        FatalRow{"km_setwinner 2", "G_ScriptAction_SetWinner: Invalid team number\n"},
+        FatalRow{"cvar g_x bogus 1", "G_Scripting: cvar g_x bogus 1: unknown command\n"},
+        FatalRow{"cvar g_x inc", "G_Scripting: cvar inc requires a parameter\n"},
+        FatalRow{"constructible_health 0",
+                 "G_Scripting: \"constructible_health\" has a bad value 0\n"},
+        FatalRow{"vkr_dmspawn 131073 0 0 0", "Invalid vkr_dmspawn coordinate\n"},
+        FatalRow{"setstate lift broken", "G_Scripting: setstate with invalid state 'broken'\n"},
+        FatalRow{"km_announce_icon 8 hello",
+                 "G_ScriptAction_Announce_Icon: icon index parameter out of range 8\n"},
+        FatalRow{"setchargetimefactor 0 soldier",
+                 "G_Scripting: setchargetimefactor must have a factor\n"}));
+
+class WorldActionEdges : public WorldLevelTest
+{
+  protected:
+    // the lift's spawn handler runs `actions`; the level starts
+    void run(const std::string& actions)
+    {
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_actions", kActionMap));
+        ASSERT_NO_FATAL_FAILURE(writeFile("maps/kv_actions_gt5.script",
+                                          "lift\n{\n\tspawn\n\t{\n" + actions + "\n\t}\n}\n"));
+        ASSERT_NO_FATAL_FAILURE(startLevel("kv_actions"));
+        lift = named("lift");
+        ASSERT_NE(lift, nullptr);
+    }
+    gentity_t* lift = nullptr;
+};
+
+TEST_F(WorldActionEdges, AccumulatorAbortEndsTheHandlerThere)
+{
+    run("accum 0 abort_if_not_equal 1\naccum 1 set 5");
+    EXPECT_EQ(lift->scriptAccumBuffer[1], 0);
+    EXPECT_EQ(lift->scriptStatus.scriptEventIndex, -1) << "ended without waiting";
+}
+
+TEST_F(WorldActionEdges, PlaysoundVolumeAndLoopAndFreezeShareTheirFields)
+{
+    run("playsound sound/a.wav volume 200\naccum 0 set 1\nplaysound sound/b.wav looping\n"
+        "freezeanimation");
+    EXPECT_EQ(lift->s.onFireStart, 127) << "the loop's 255 halved after the volume's 100";
+    EXPECT_EQ(lift->s.loopSound, 1) << "freezeanimation writes the loop sound field";
+    int slot = (lift->s.eventSequence - 1) & (MAX_EVENTS - 1);
+    EXPECT_EQ(lift->s.events[slot] & ~EV_EVENT_BITS, EV_GENERAL_SOUND_VOLUME);
+    EXPECT_EQ(server.configstring(CS_SOUNDS + lift->s.eventParms[slot]), "sound/a.wav");
+}
+
+TEST_F(WorldActionEdges, HaltCostsOneFrameAndAbortmoveNone)
+{
+    run("halt\naccum 0 set 1\nabortmove\naccum 1 set 1");
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 0) << "halt waits one frame";
+    frames(1);
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 1);
+    EXPECT_EQ(lift->scriptAccumBuffer[1], 1) << "abortmove goes straight on";
+}
+
+TEST_F(WorldActionEdges, WaitingSpawnpointSetupAndStatesAndDamage)
+{
+    run("setdamagable lift 0\nsetstate lift invisible\nsetstate nobody default\n"
+        "allowtankexit no\nsettankammo lift 40\naddtankammo lift 30 50");
+    EXPECT_FALSE(lift->takedamage);
+    EXPECT_EQ(lift->entstate, STATE_INVISIBLE);
+    EXPECT_TRUE(printed("^1Warning: setstate called and no entities found\n"));
+    EXPECT_EQ(lift->s.effect1Time, 50) << "40 + 30 lowered to the maximum";
+}
+
+TEST_F(WorldActionEdges, PrintLevelsAndAccumulatorPrints)
+{
+    server.cvars().set("g_scriptDebugLevel", "1", HOST_SET_MODULE);
+    run("print /2 hidden text\nprint /1 shown text\naccum 4 set 9\nprintaccum 4");
+    EXPECT_FALSE(printed("hidden text"));
+    EXPECT_TRUE(printed("(G_Script) lift-> shown text\n"));
+    EXPECT_TRUE(printed("(G_Script) lift: Accum[4] = 9\n"));
+}
+
+// the remaining rows in one handler of the script mover: each leaves its mark
+TEST_F(WorldActionEdges, EveryOtherRowRunsOnTheScriptMover)
+{
+    run("setrotation 10 20 30\nsetspeed 1 2 3 gravity\nattatchtotrain lift 64\n"
+        "startanimation 4 8 20 norandom noloop nolerp\nunfreezeanimation\n"
+        "changemodel models/mapobjects/other.md3\nstopsound\nfadeallsounds down 500\n"
+        "mu_play sound/music/b.wav 300\nmu_stop 250\ntogglespeaker nobody\n"
+        "setdebuglevel 3\nkm_announce_icon 2 \"Hold\"\nkm_teamvoiceannounce 1 sound/v.wav\n"
+        "km_addteamvoiceannounce 1 sound/v.wav\nkm_addteamvoiceannounce 1 sound/v.wav\n"
+        "km_removeteamvoiceannounce 1 sound/w.wav\nresetscript\nprintglobalaccum 0\n"
+        "entityscriptname nextmap\naiscriptname x\nkm_axis_respawntime 20\n"
+        "km_allied_respawntime 25\nkm_set_main_objective 1\nkm_endround\nkm_endwait\n"
+        "km_set_round_timelimit 20\nkm_set_round_fraglimit 30\nkm_set_round_AAbasetime 40\n"
+        "km_set_demolition_team 0\nkm_set_hostage_team 1\nkm_addscore 1 5\nscore 12\n"
+        "disablemessage lift\nset { \"count\" \"77\" }\nspawnrubble nothing\n"
+        "repairmg42 lift\nallowtankenter 2\nconstructible_class 2\nconstructible_duration 0\n"
+        "constructible_weaponclass 3\nconstructible_chargebarreq 0.5\n"
+        "constructible_constructxpbonus 4\nconstructible_destructxpbonus 6\nspawnbot /name x\n"
+        "removebot x\nbotgebugging ON\nsetbotgoalstate lift allies active\n"
+        "setbotgoalpriority lift axis level 3\nsetaasstate lift avoid\nvkr_dmspawns 1\n"
+        "vkr_dmspawn 10 20 30 90\nstoprotation\naccum 9 set 1\nstartcam cam.camera 1\n"
+        "accum 9 set 2");
+    EXPECT_EQ(lift->s.apos.trType, TR_LINEAR);
+    EXPECT_FLOAT_EQ(lift->s.apos.trDelta[2], 30.0f);
+    EXPECT_EQ(lift->s.pos.trType, TR_GRAVITY);
+    EXPECT_FLOAT_EQ(lift->s.pos.trDelta[2], 3.0f);
+    EXPECT_EQ(lift->scriptAccumBuffer[9], 0) << "resetscript pauses one frame";
+    frames(2);
+    EXPECT_EQ(lift->s.apos.trType, TR_STATIONARY) << "stoprotation after setrotation";
+    EXPECT_EQ(lift->s.torsoAnim, 8) << "startanimation's frame count after the train number";
+    EXPECT_EQ(lift->s.eFlags & 0x20000, 0x20000);
+    EXPECT_FLOAT_EQ(lift->s.angles2[0], 64.0f);
+    EXPECT_EQ(lift->s.legsAnim, 4);
+    EXPECT_EQ(lift->s.weapon, 50);
+    EXPECT_EQ(lift->s.frame, 0);
+    EXPECT_EQ(lift->s.clientNum, 1);
+    EXPECT_EQ(lift->s.animMovetype, 1);
+    EXPECT_EQ(server.configstring(CS_MODELS + lift->s.modelindex2), "models/mapobjects/other.md3");
+    EXPECT_TRUE(server.broadcastCommands().size() >= 2);
+    const auto& all = server.broadcastCommands();
+    for (const char* text : {"snd_fade 0.000000 500 1", "mu_play sound/music/b.wav 0",
+                             "mu_stop 250\n", "cpmi 2 \"Hold\""})
+        EXPECT_NE(std::find(all.begin(), all.end(), text), all.end()) << text;
+    EXPECT_EQ(server.cvars().string("g_scriptDebugLevel"), "3");
+    EXPECT_EQ(server.cvars().string("g_scriptName"), "nextmap");
+    EXPECT_EQ(server.cvars().string("g_redlimbotime"), "20000");
+    EXPECT_EQ(server.cvars().string("g_bluelimbotime"), "25000");
+    EXPECT_EQ(server.cvars().string("timelimit"), "20");
+    EXPECT_EQ(server.cvars().string("fraglimit"), "30");
+    EXPECT_EQ(server.cvars().string("g_aabasetime"), "40");
+    EXPECT_EQ(server.cvars().string("bot_debug"), "1");
+    EXPECT_EQ(lift->vkrObjectiveScore, 12);
+    EXPECT_EQ(lift->s.aiState, 1);
+    EXPECT_EQ(lift->count, 77) << "set applies a spawn key";
+    EXPECT_EQ(lift->health, 100) << "class 2's health";
+    EXPECT_EQ(lift->constructibleStats.duration, 0);
+    EXPECT_EQ(lift->constructibleStats.weaponclass, 2);
+    EXPECT_FLOAT_EQ(lift->constructibleStats.chargebarreq, 0.5f);
+    EXPECT_FLOAT_EQ(lift->constructibleStats.destructxpbonus, 6.0f);
+    EXPECT_EQ(lift->goalPriority[0], 3);
+    EXPECT_EQ(lift->goalPriority[1], 0);
+    EXPECT_TRUE(printed("VKR GT7 custom deathmatch spawns: disabled\n")) << "game type 5";
+    EXPECT_TRUE(printed("(G_Script) GlobalAccum[0] = 0\n"));
+    EXPECT_EQ(lift->scriptAccumBuffer[9], 1) << "startcam never finishes on a mover";
+}
+} // namespace
