@@ -288,6 +288,53 @@ TEST_F(WorldUnits, RumbleSendsEventsDuringItsRampsAndStopsAfterItsDuration)
     EXPECT_EQ(stoppedAt, firstThink + 3050) << "stops once its three seconds are over";
 }
 
+void Name(gentity_t* ent, const char* targetname)
+{
+    ent->targetname = (char*)targetname;
+    ent->targetnamehash = BG_StringHashValue(targetname);
+}
+
+TEST_F(WorldUnits, RelayLockedByALockRefusesAPlayerWithItsNoiseAndFiresForAScript)
+{
+    gentity_t* lock = AddEntity(80, "target_lock", ET_GENERAL);
+    lock->target = (char*)"relay1";
+    lock->key = -1;
+    SP_target_lock(lock);
+    gentity_t* relay = AddEntity(81, "target_relay", ET_GENERAL);
+    Name(relay, "relay1");
+    relay->target = (char*)"counter1";
+    level.spawning = ktrue;
+    SP_target_relay(relay);
+    level.spawning = kfalse;
+    gentity_t* counter = AddEntity(82, "target_counter", ET_GENERAL);
+    Name(counter, "counter1");
+    counter->count = 5;
+    SP_target_counter(counter);
+
+    lock->use(lock, nullptr, nullptr);
+    EXPECT_EQ(relay->key, -1);
+    relay->use(relay, nullptr, player);
+    EXPECT_EQ(counter->count, 5) << "refused for the player";
+    EXPECT_EQ(world.configstrings[CS_SOUNDS + relay->soundPos3],
+              "sound/movers/doors/default_door_locked.wav");
+    relay->use(relay, nullptr, nullptr);
+    EXPECT_EQ(counter->count, 4) << "a script still fires it";
+}
+
+TEST_F(WorldUnits, FogTargetWritesTheFogString)
+{
+    gentity_t* fog = AddEntity(80, "target_fog", ET_GENERAL);
+    level.spawning = ktrue;
+    SP_target_fog(fog);
+    level.spawning = kfalse;
+    fog->s.density = 1500;
+    fog->s.time = 2000;
+    VectorSet(fog->dl_color, 0.5f, 0.25f, 1.0f);
+    fog->use(fog, nullptr, nullptr);
+    EXPECT_EQ(world.configstrings[CS_GLOBALFOGVARS],
+              "1.000000 1500.000000 1.000000 0.500000 0.250000 1.000000 2000 0");
+}
+
 TEST_F(WorldUnits, BlockedDoorCrushesThePlayerAndPassesTheSamePointBackwards)
 {
     gentity_t* door = Door(80, "func_door", level.time - 300);
