@@ -31,6 +31,18 @@ box ( -2048 -2048 -16 ) ( 2048 2048 0 )
 box ( -8 -8 -8 ) ( 8 8 8 )
 }
 {
+"classname" "script_mover"
+"targetname" "tank"
+"scriptName" "tank"
+"origin" "800 -800 100"
+"spawnflags" "226"
+"tagent" "nothing"
+"gun" "BROWNING"
+"modelscale" "2"
+"modelscale_vec" "1 1 1"
+box ( -8 -8 -8 ) ( 8 8 8 )
+}
+{
 "classname" "path_corner"
 "targetname" "m100"
 "origin" "100 0 100"
@@ -403,6 +415,20 @@ TEST_F(WorldActions, ScriptModelMovesLinearlyAndIsSolid)
     EXPECT_EQ(server.configstring(CS_MODELS + med->s.modelindex), "models/mapobjects/crate.md3");
     EXPECT_EQ(med->s.pos.trType, TR_LINEAR_STOP) << "not a mover: linear";
     EXPECT_EQ(med->s.pos.trDuration, 6450) << "321.9 units at 50 u/s: 6437 ms to 6450";
+}
+
+TEST_F(WorldActions, TankMarksItsKindAndItsTeamAndTagsItselfWhenItsTagEntityIsMissing)
+{
+    gentity_t* tank = named("tank");
+    ASSERT_NE(tank, nullptr);
+    runUntil(300);
+    EXPECT_EQ(tank->s.density, 4 | 8) << "a tank with a browning, not scaled";
+    EXPECT_EQ(tank->s.teamNum, 2) << "flag 32 wins over 64";
+    EXPECT_EQ(tank->nextTrain, tank);
+    EXPECT_EQ(tank->s.effect3Time, tank->s.number);
+    EXPECT_EQ(tank->s.powerups, -1);
+    EXPECT_EQ(tank->r.contents, 1);
+    EXPECT_EQ(tank->count, 0) << "no health";
 }
 
 TEST_F(WorldActions, ResurrectableMoverDiesOnceAndIsRebornByUse)
