@@ -151,3 +151,9 @@ void G_ExplodeMissile(gentity_t* ent)
 {
     (void)ent;
 }
+
+// no constructibles are in the game yet
+void AutoBuildConstruction(gentity_t* constructible)
+{
+    (void)constructible;
+}

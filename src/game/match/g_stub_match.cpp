@@ -284,3 +284,11 @@ kboolean G_VisibleFromBinoculars(gentity_t* viewer, gentity_t* ent, vec3_t point
     (void)point;
     return kfalse;
 }
+
+void G_AddKillSkillPointsForDestruction(gentity_t* attacker, meansOfDeath_t mod,
+                                        g_constructible_stats_t* constructibleStats)
+{
+    (void)attacker;
+    (void)mod;
+    (void)constructibleStats;
+}

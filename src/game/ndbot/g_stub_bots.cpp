@@ -195,3 +195,34 @@ int Bot_WeaponGameToBot(int weapon)
     (void)weapon;
     return 0;
 }
+
+// ---- called by map scripts ----
+
+void Bot_Util_SendTrigger(gentity_t* ent, gentity_t* activator, const char* tagname,
+                          const char* action)
+{
+    (void)ent;
+    (void)activator;
+    (void)tagname;
+    (void)action;
+}
+
+// without the bot library no bot is added or found
+kboolean G_SpawnBot(const char* text)
+{
+    (void)text;
+    return kfalse;
+}
+
+kboolean G_RemoveNamedBot(const char* name)
+{
+    (void)name;
+    return kfalse;
+}
+
+// without navigation every point is accepted
+const char* VKR_NavValidateSpawn(const vec3_t origin)
+{
+    (void)origin;
+    return nullptr;
+}

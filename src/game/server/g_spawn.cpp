@@ -193,6 +193,7 @@ static const spawn_t spawns[] = {
     {"func_obj_item", SP_func_obj_item},
     {"script_model_med", SP_script_model_med},
     {"script_mover", SP_script_mover},
+    {"script_camera", SP_script_camera},
     {"script_multiplayer", SP_script_multiplayer},
     {"func_constructible", SP_func_constructible},
     {"func_brushmodel", SP_func_brushmodel},
@@ -225,7 +226,7 @@ static const spawn_t spawns[] = {
 // clang-format on
 
 static_assert(sizeof(fields) / sizeof(fields[0]) == 49, "48 field rows and an end row");
-static_assert(sizeof(spawns) / sizeof(spawns[0]) == 159, "158 spawn rows and an end row");
+static_assert(sizeof(spawns) / sizeof(spawns[0]) == 160, "159 spawn rows and an end row");
 
 vmCvar_t vkr_scannerRecipientPackets;
 

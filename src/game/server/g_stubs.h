@@ -251,6 +251,16 @@ void Bot_ScriptInitBot(int entnum);
 void Bot_ScriptEvent(int entityNum, const char* eventStr, const char* params);
 void BotAIShutdownClient(int client);
 void Bot_TeamScriptEvent(int team, const char* eventStr, const char* params);
+// ---- bot library bridge used by map scripts: g_stub_bots.cpp ----
+void Bot_Util_SendTrigger(gentity_t* ent, gentity_t* activator, const char* tagname,
+                          const char* action);
+kboolean G_SpawnBot(const char* text);
+kboolean G_RemoveNamedBot(const char* name);
+const char* VKR_NavValidateSpawn(const vec3_t origin);
+// ---- construction (g_stub_weapons.cpp) and skill points (g_stub_match.cpp) ----
+void AutoBuildConstruction(gentity_t* constructible);
+void G_AddKillSkillPointsForDestruction(gentity_t* attacker, meansOfDeath_t mod,
+                                        g_constructible_stats_t* constructibleStats);
 
 // ---- clients in the world (connection, spawn, think, sessions): g_client.cpp,
 // g_spawnpoints.cpp, g_active.cpp, g_endframe.cpp, g_session.cpp, g_character.cpp;
@@ -320,18 +330,15 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_func_invisible_user)                                                                                        \
     X(SP_trigger_always) X(SP_trigger_multiple) X(SP_trigger_push) X(SP_trigger_teleport) X(                         \
         SP_trigger_hurt) X(SP_trigger_concussive_dust) X(SP_trigger_once) X(SP_trigger_aidoor) X(SP_trigger_heal)    \
-        X(SP_trigger_ammo) X(SP_misc_cabinet_health) X(SP_misc_cabinet_supply) X(SP_target_give) X(                  \
-            SP_target_remove_powerups) X(SP_target_delay) X(SP_target_speaker) X(SP_target_print)                    \
-            X(SP_target_laser) X(SP_target_score) X(SP_target_teleporter) X(SP_target_relay) X(                      \
-                SP_target_kill) X(SP_target_position) X(SP_target_push) X(SP_target_script_trigger)                  \
-                X(SP_target_alarm) X(SP_target_counter) X(SP_target_lock) X(SP_target_effect) X(                     \
-                    SP_target_fog) X(SP_target_autosave) X(SP_target_rumble) X(SP_light) X(SP_lightJunior)           \
+        X(SP_trigger_ammo) X(SP_misc_cabinet_health) X(SP_misc_cabinet_supply)                         \
+                  X(SP_target_push)                   \
+                   X(SP_target_effect)    X(SP_light) X(SP_lightJunior)           \
                     X(SP_misc_teleporter_dest) X(SP_misc_model) X(SP_misc_gamemodel) X(                              \
                         SP_misc_portal_surface) X(SP_misc_portal_camera) X(SP_misc_commandmap_marker)                \
                         X(SP_misc_vis_dummy) X(SP_misc_vis_dummy_multiple) X(SP_misc_light_surface) X(               \
                             SP_misc_grabber_trap) X(SP_misc_spotlight) X(SP_mg42) X(SP_aagun)                        \
                             X(SP_misc_flak) X(SP_misc_firetrails) X(SP_shooter_rocket) X(                            \
-                                SP_shooter_grenade) X(SP_shooter_mortar) X(SP_alarm_box) X(SP_target_smoke)          \
+                                SP_shooter_grenade) X(SP_shooter_mortar)            \
                                 X(SP_misc_spawner) X(SP_props_box_32) X(SP_props_box_48) X(                          \
                                     SP_props_box_64) X(SP_SmokeDust) X(SP_Dust) X(SP_props_sparks)                   \
                                     X(SP_props_gunsparks) X(SP_Props_Bench) X(SP_Props_Radio) X(                     \
@@ -352,13 +359,11 @@ void SP_info_scanner(gentity_t* ent);
                                                                     SP_gas) X(SP_trigger_objective_info)             \
                                                                     X(SP_func_obj_touch) X(                          \
                                                                         SP_func_obj_use) X(SP_func_obj_destroy)      \
-                                                                        X(SP_func_obj_item) X(                       \
-                                                                            SP_script_model_med)                     \
-                                                                            X(SP_script_mover) X(                    \
-                                                                                SP_script_multiplayer)               \
+                                                                        X(SP_func_obj_item)                      \
+                                                                                            \
                                                                                 X(SP_func_constructible) X(          \
                                                                                     SP_func_brushmodel)              \
-                                                                                    X(SP_misc_beam) X(               \
+                                                                                     X(               \
                                                                                         SP_misc_constructiblemarker) \
                                                                                         X(SP_target_explosion)       \
                                                                                             X(SP_misc_landmine)      \
@@ -381,6 +386,33 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_path_corner_2)                                                                            \
     X(SP_info_train_spline_main)                                                                   \
     X(SP_info_limbo_camera)
+// script entities, targets and alarm boxes (g_script_mover.cpp, g_target.cpp, g_alarm.cpp)
+#define G_SPAWN_FUNCTIONS_SCRIPTED(X) \
+    X(SP_target_give) \
+    X(SP_target_remove_powerups) \
+    X(SP_target_delay) \
+    X(SP_target_speaker) \
+    X(SP_target_print) \
+    X(SP_target_laser) \
+    X(SP_target_score) \
+    X(SP_target_teleporter) \
+    X(SP_target_relay) \
+    X(SP_target_kill) \
+    X(SP_target_position) \
+    X(SP_target_script_trigger) \
+    X(SP_target_alarm) \
+    X(SP_target_counter) \
+    X(SP_target_lock) \
+    X(SP_target_fog) \
+    X(SP_target_autosave) \
+    X(SP_target_rumble) \
+    X(SP_alarm_box) \
+    X(SP_target_smoke) \
+    X(SP_script_model_med) \
+    X(SP_script_mover) \
+    X(SP_script_multiplayer) \
+    X(SP_misc_beam) \
+    X(SP_script_camera)
 #define G_SPAWN_FUNCTIONS_MATCH(X)                                                                 \
     X(SP_team_CTF_redplayer)                                                                       \
     X(SP_team_CTF_blueplayer)                                                                      \
@@ -400,6 +432,7 @@ void SP_info_scanner(gentity_t* ent);
 G_SPAWN_FUNCTIONS_LATER(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_ENTITIES(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_MOVERS(G_DECLARE_SPAWN_FUNCTION)
+G_SPAWN_FUNCTIONS_SCRIPTED(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_MATCH(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_BOTS(G_DECLARE_SPAWN_FUNCTION)
 

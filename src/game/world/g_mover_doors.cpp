@@ -206,12 +206,27 @@ static gentity_t* Door_OpenFor(gentity_t* ent, gentity_t* activator)
     return used;
 }
 
+// a locked door (-1) is usable only by being targeted: by an entity (not a player)
+// whose target names it
+static kboolean Door_UsedByItsTargeter(const gentity_t* ent, const gentity_t* other)
+{
+    return (ent->key == -1 && other && !other->client && other->target && ent->targetname &&
+            !K_stricmp(other->target, ent->targetname))
+               ? ktrue
+               : kfalse;
+}
+
 void G_TryDoor(gentity_t* ent, gentity_t* other, gentity_t* activator)
 {
-    (void)other;
     if (ent->s.pos.trType != TR_STATIONARY || ent->s.apos.trType != TR_STATIONARY || ent->active)
         return;
 
+    if (Door_UsedByItsTargeter(ent, other))
+    {
+        gentity_t* used = Door_OpenFor(ent, activator);
+        G_UseTargets(used, activator);
+        return;
+    }
     if (ent->key >= 0 && G_AllowTeamsAllowed(ent, activator) &&
         !(G_IsSinglePlayerGame() && ent->key == KEY_LOCKPICK))
     {

@@ -19,6 +19,7 @@ static int Script_WordHash(const char* word)
 
 void G_Script_EventStringInit(void)
 {
+    G_Script_BindActions();
     for (int i = 0; gScriptEvents[i].eventStr; i++)
         gScriptEvents[i].hash = Script_WordHash(gScriptEvents[i].eventStr);
     for (int i = 0; gScriptActions[i].actionString; i++)

@@ -50,6 +50,7 @@ extern g_script_event_define_t gScriptEvents[];
 extern g_script_stack_action_t gScriptActions[];
 
 void G_Script_EventStringInit(void);
+void G_Script_BindActions(void);
 int G_Script_EventForString(const char* string);
 g_script_stack_action_t* G_Script_ActionForString(const char* string);
 int G_Script_OpenMapScript(const char* directory, const char* map, const char* suffix,

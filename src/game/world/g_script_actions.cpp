@@ -1,14 +1,15 @@
 // The action table of the map script and the flow actions that steer scripts:
-// waiting, triggering other handlers and the accumulators. The other actions
-// are rows that finish at once until their code lands.
+// waiting, triggering other handlers and the accumulators. The other groups of
+// actions bring their own rows, bound into the table at level start.
 #include <cstdlib>
 #include <cstring>
 
 #include "g_script.h"
+#include "g_script_entities.h"
 
 #define SCRIPT_NAME_CHARS 64
 
-// an action whose code is not here yet: finished at once
+// a row no group has claimed: finished at once
 static kboolean G_ScriptAction_NotBuilt(gentity_t* ent, char* params)
 {
     (void)ent;
@@ -266,59 +267,165 @@ static kboolean G_ScriptAction_GlobalAccum(gentity_t* ent, char* params)
     return Script_AccumCommand(ent, accum, &p, params ? params : "");
 }
 
+// cvars a map may not change: read-only, init, latched and cheat-protected ones
+static kboolean Script_CvarIsProtected(const char* name)
+{
+    const int protectedFlags = 16 | 32 | 64 | 512;
+    if (!K_stricmp(name, "sv_cheats")) // the host keeps it read-only
+        return ktrue;
+    for (int i = 0; i < gameCvarTableSize; i++)
+        if (gameCvarTable[i].cvarName && !K_stricmp(gameCvarTable[i].cvarName, name))
+            return (gameCvarTable[i].cvarFlags & protectedFlags) ? ktrue : kfalse;
+    return kfalse;
+}
+
+static kboolean G_ScriptAction_Cvar(gentity_t* ent, char* params)
+{
+    const char* p = params;
+    char name[MAX_QPATH], command[MAX_TOKEN_CHARS];
+    K_strncpyz(name, COM_ParseExt(&p, kfalse), sizeof(name));
+    if (!name[0])
+        G_Error("G_Scripting: cvar without a cvar name\n");
+    K_strncpyz(command, COM_ParseExt(&p, kfalse), sizeof(command));
+    if (!command[0])
+        G_Error("G_Scripting: cvar without a command\n");
+    char cleanCommand[MAX_TOKEN_CHARS];
+    G_SCRIPT_PRINTABLE(command, cleanCommand);
+
+    static const char* const known[] = {"inc",
+                                        "abort_if_less_than",
+                                        "abort_if_greater_than",
+                                        "abort_if_not_equal",
+                                        "abort_if_not_equals",
+                                        "abort_if_equal",
+                                        "abort_if_equals",
+                                        "bitset",
+                                        "bitreset",
+                                        "abort_if_bitset",
+                                        "abort_if_not_bitset",
+                                        "set",
+                                        "random",
+                                        "trigger_if_equal",
+                                        "wait_while_equal"};
+    kboolean isKnown = kfalse;
+    for (const char* k : known)
+        if (!K_stricmp(command, k))
+            isKnown = ktrue;
+    char clean[G_MAX_SCRIPT_PARAM_CHARS];
+    if (!isKnown)
+        G_Error("G_Scripting: cvar %s: unknown command\n", G_SCRIPT_PRINTABLE(params, clean));
+    char* token = COM_ParseExt(&p, kfalse);
+    if (!token[0])
+        G_Error("G_Scripting: cvar %s requires a parameter\n", cleanCommand);
+    int n = atoi(token);
+    int v = trap_Cvar_VariableIntegerValue(name);
+
+    kboolean abort = kfalse;
+    if (!K_stricmp(command, "inc"))
+    {
+        char cleanName[MAX_QPATH];
+        if (Script_CvarIsProtected(name))
+            G_Printf("G_Scripting: cvar %s is protected; not changed\n",
+                     G_SCRIPT_PRINTABLE(name, cleanName));
+        else
+            trap_Cvar_Set(name, va("%i", (int)((unsigned)v + 1u)));
+    }
+    else if (!K_stricmp(command, "abort_if_less_than"))
+        abort = v < n ? ktrue : kfalse;
+    else if (!K_stricmp(command, "abort_if_greater_than"))
+        abort = v > n ? ktrue : kfalse;
+    else if (!K_stricmp(command, "abort_if_not_equal") ||
+             !K_stricmp(command, "abort_if_not_equals"))
+        abort = v != n ? ktrue : kfalse;
+    else if (!K_stricmp(command, "abort_if_equal") || !K_stricmp(command, "abort_if_equals"))
+        abort = v == n ? ktrue : kfalse;
+    else if (!K_stricmp(command, "abort_if_bitset"))
+        abort = ((unsigned)v & Script_Bit(n)) ? ktrue : kfalse;
+    else if (!K_stricmp(command, "abort_if_not_bitset"))
+        abort = ((unsigned)v & Script_Bit(n)) ? kfalse : ktrue;
+    else if (!K_stricmp(command, "wait_while_equal"))
+        return v == n ? kfalse : ktrue;
+    else if (!K_stricmp(command, "trigger_if_equal"))
+    {
+        if (v != n)
+            return ktrue;
+        char tname[SCRIPT_NAME_CHARS], identifier[SCRIPT_NAME_CHARS];
+        Script_ReadTriggerWords(&p, params, tname, identifier);
+        return Script_TriggerNamed(ent, tname, identifier, kfalse);
+    }
+    // "set", "bitset", "bitreset" and "random" leave the cvar as it is
+    if (abort)
+        G_Script_AbortHandler(ent);
+    return ktrue;
+}
+
 #define SCRIPT_ROW(word, fn)                                                                       \
     {                                                                                              \
         word, fn, 0                                                                                \
     }
-#define SCRIPT_LATER(word)                                                                         \
+// a row whose function a group of actions binds at level start
+#define SCRIPT_BOUND(word)                                                                         \
     {                                                                                              \
         word, G_ScriptAction_NotBuilt, 0                                                           \
     }
 
 // clang-format off
 g_script_stack_action_t gScriptActions[] = {
-    SCRIPT_LATER("km_camo"), SCRIPT_LATER("km_set_demolition_team"),
-    SCRIPT_LATER("km_set_vip_team"), SCRIPT_LATER("km_set_hostage_team"),
-    SCRIPT_LATER("km_set_round_fraglimit"), SCRIPT_LATER("km_set_round_AAbasetime"),
-    SCRIPT_LATER("km_addscore"), SCRIPT_LATER("score"), SCRIPT_LATER("gotomarker"),
-    SCRIPT_LATER("playsound"), SCRIPT_LATER("playanim"),
+    SCRIPT_BOUND("km_camo"), SCRIPT_BOUND("km_set_demolition_team"),
+    SCRIPT_BOUND("km_set_vip_team"), SCRIPT_BOUND("km_set_hostage_team"),
+    SCRIPT_BOUND("km_set_round_fraglimit"), SCRIPT_BOUND("km_set_round_AAbasetime"),
+    SCRIPT_BOUND("km_addscore"), SCRIPT_BOUND("score"), SCRIPT_BOUND("gotomarker"),
+    SCRIPT_BOUND("playsound"), SCRIPT_BOUND("playanim"),
     SCRIPT_ROW("wait", G_ScriptAction_Wait), SCRIPT_ROW("trigger", G_ScriptAction_Trigger),
-    SCRIPT_LATER("alertentity"), SCRIPT_LATER("togglespeaker"), SCRIPT_LATER("disablespeaker"),
-    SCRIPT_LATER("enablespeaker"), SCRIPT_ROW("accum", G_ScriptAction_Accum),
-    SCRIPT_ROW("globalaccum", G_ScriptAction_GlobalAccum), SCRIPT_LATER("print"),
-    SCRIPT_LATER("faceangles"), SCRIPT_LATER("resetscript"), SCRIPT_LATER("attachtotag"),
-    SCRIPT_LATER("halt"), SCRIPT_LATER("stopsound"), SCRIPT_LATER("entityscriptname"),
-    SCRIPT_LATER("aiscriptname"), SCRIPT_LATER("vkr_dmspawns"), SCRIPT_LATER("vkr_dmspawn"),
-    SCRIPT_LATER("km_axis_respawntime"), SCRIPT_LATER("km_allied_respawntime"),
-    SCRIPT_LATER("km_number_of_objectives"), SCRIPT_LATER("km_setwinner"),
-    SCRIPT_LATER("km_set_defending_team"), SCRIPT_LATER("km_announce"),
-    SCRIPT_LATER("km_teamvoiceannounce"), SCRIPT_LATER("km_addteamvoiceannounce"),
-    SCRIPT_LATER("km_removeteamvoiceannounce"), SCRIPT_LATER("km_announce_icon"),
-    SCRIPT_LATER("km_endround"), SCRIPT_LATER("km_endwait"), SCRIPT_LATER("km_set_round_timelimit"),
-    SCRIPT_LATER("km_voiceannounce"), SCRIPT_LATER("km_objective_status"),
-    SCRIPT_LATER("km_set_main_objective"), SCRIPT_LATER("remove"), SCRIPT_LATER("setstate"),
-    SCRIPT_LATER("followspline"), SCRIPT_LATER("followpath"), SCRIPT_LATER("abortmove"),
-    SCRIPT_LATER("setspeed"), SCRIPT_LATER("setrotation"), SCRIPT_LATER("stoprotation"),
-    SCRIPT_LATER("startanimation"), SCRIPT_LATER("attatchtotrain"),
-    SCRIPT_LATER("freezeanimation"), SCRIPT_LATER("unfreezeanimation"),
-    SCRIPT_LATER("remapshader"), SCRIPT_LATER("remapshaderflush"), SCRIPT_LATER("changemodel"),
-    SCRIPT_LATER("setchargetimefactor"), SCRIPT_LATER("setdamagable"), SCRIPT_LATER("startcam"),
-    SCRIPT_LATER("SetInitialCamera"), SCRIPT_LATER("stopcam"), SCRIPT_LATER("repairmg42"),
-    SCRIPT_LATER("sethqstatus"), SCRIPT_LATER("printaccum"), SCRIPT_LATER("printglobalaccum"),
-    SCRIPT_LATER("removebot"), SCRIPT_LATER("botgebugging"), SCRIPT_LATER("spawnbot"),
-    SCRIPT_LATER("cvar"), SCRIPT_LATER("abortifwarmup"), SCRIPT_LATER("abortifnotsingleplayer"),
-    SCRIPT_LATER("mu_start"), SCRIPT_LATER("mu_play"), SCRIPT_LATER("mu_stop"),
-    SCRIPT_LATER("mu_queue"), SCRIPT_LATER("mu_fade"), SCRIPT_LATER("setdebuglevel"),
-    SCRIPT_LATER("setposition"), SCRIPT_LATER("setautospawn"),
-    SCRIPT_LATER("setmodelfrombrushmodel"), SCRIPT_LATER("fadeallsounds"),
-    SCRIPT_LATER("setbotgoalstate"), SCRIPT_LATER("setbotgoalpriority"),
-    SCRIPT_LATER("setaasstate"), SCRIPT_LATER("construct"), SCRIPT_LATER("spawnrubble"),
-    SCRIPT_LATER("setglobalfog"), SCRIPT_LATER("allowtankexit"), SCRIPT_LATER("allowtankenter"),
-    SCRIPT_LATER("settankammo"), SCRIPT_LATER("addtankammo"), SCRIPT_LATER("kill"),
-    SCRIPT_LATER("disablemessage"), SCRIPT_LATER("set"), SCRIPT_LATER("constructible_class"),
-    SCRIPT_LATER("constructible_chargebarreq"), SCRIPT_LATER("constructible_constructxpbonus"),
-    SCRIPT_LATER("constructible_destructxpbonus"), SCRIPT_LATER("constructible_health"),
-    SCRIPT_LATER("constructible_weaponclass"), SCRIPT_LATER("constructible_duration"),
+    SCRIPT_BOUND("alertentity"), SCRIPT_BOUND("togglespeaker"), SCRIPT_BOUND("disablespeaker"),
+    SCRIPT_BOUND("enablespeaker"), SCRIPT_ROW("accum", G_ScriptAction_Accum),
+    SCRIPT_ROW("globalaccum", G_ScriptAction_GlobalAccum), SCRIPT_BOUND("print"),
+    SCRIPT_BOUND("faceangles"), SCRIPT_BOUND("resetscript"), SCRIPT_BOUND("attachtotag"),
+    SCRIPT_BOUND("halt"), SCRIPT_BOUND("stopsound"), SCRIPT_BOUND("entityscriptname"),
+    SCRIPT_BOUND("aiscriptname"), SCRIPT_BOUND("vkr_dmspawns"), SCRIPT_BOUND("vkr_dmspawn"),
+    SCRIPT_BOUND("km_axis_respawntime"), SCRIPT_BOUND("km_allied_respawntime"),
+    SCRIPT_BOUND("km_number_of_objectives"), SCRIPT_BOUND("km_setwinner"),
+    SCRIPT_BOUND("km_set_defending_team"), SCRIPT_BOUND("km_announce"),
+    SCRIPT_BOUND("km_teamvoiceannounce"), SCRIPT_BOUND("km_addteamvoiceannounce"),
+    SCRIPT_BOUND("km_removeteamvoiceannounce"), SCRIPT_BOUND("km_announce_icon"),
+    SCRIPT_BOUND("km_endround"), SCRIPT_BOUND("km_endwait"), SCRIPT_BOUND("km_set_round_timelimit"),
+    SCRIPT_BOUND("km_voiceannounce"), SCRIPT_BOUND("km_objective_status"),
+    SCRIPT_BOUND("km_set_main_objective"), SCRIPT_BOUND("remove"), SCRIPT_BOUND("setstate"),
+    SCRIPT_BOUND("followspline"), SCRIPT_BOUND("followpath"), SCRIPT_BOUND("abortmove"),
+    SCRIPT_BOUND("setspeed"), SCRIPT_BOUND("setrotation"), SCRIPT_BOUND("stoprotation"),
+    SCRIPT_BOUND("startanimation"), SCRIPT_BOUND("attatchtotrain"),
+    SCRIPT_BOUND("freezeanimation"), SCRIPT_BOUND("unfreezeanimation"),
+    SCRIPT_BOUND("remapshader"), SCRIPT_BOUND("remapshaderflush"), SCRIPT_BOUND("changemodel"),
+    SCRIPT_BOUND("setchargetimefactor"), SCRIPT_BOUND("setdamagable"), SCRIPT_BOUND("startcam"),
+    SCRIPT_BOUND("SetInitialCamera"), SCRIPT_BOUND("stopcam"), SCRIPT_BOUND("repairmg42"),
+    SCRIPT_BOUND("sethqstatus"), SCRIPT_BOUND("printaccum"), SCRIPT_BOUND("printglobalaccum"),
+    SCRIPT_BOUND("removebot"), SCRIPT_BOUND("botgebugging"), SCRIPT_BOUND("spawnbot"),
+    SCRIPT_ROW("cvar", G_ScriptAction_Cvar), SCRIPT_BOUND("abortifwarmup"), SCRIPT_BOUND("abortifnotsingleplayer"),
+    SCRIPT_BOUND("mu_start"), SCRIPT_BOUND("mu_play"), SCRIPT_BOUND("mu_stop"),
+    SCRIPT_BOUND("mu_queue"), SCRIPT_BOUND("mu_fade"), SCRIPT_BOUND("setdebuglevel"),
+    SCRIPT_BOUND("setposition"), SCRIPT_BOUND("setautospawn"),
+    SCRIPT_BOUND("setmodelfrombrushmodel"), SCRIPT_BOUND("fadeallsounds"),
+    SCRIPT_BOUND("setbotgoalstate"), SCRIPT_BOUND("setbotgoalpriority"),
+    SCRIPT_BOUND("setaasstate"), SCRIPT_BOUND("construct"), SCRIPT_BOUND("spawnrubble"),
+    SCRIPT_BOUND("setglobalfog"), SCRIPT_BOUND("allowtankexit"), SCRIPT_BOUND("allowtankenter"),
+    SCRIPT_BOUND("settankammo"), SCRIPT_BOUND("addtankammo"), SCRIPT_BOUND("kill"),
+    SCRIPT_BOUND("disablemessage"), SCRIPT_BOUND("set"), SCRIPT_BOUND("constructible_class"),
+    SCRIPT_BOUND("constructible_chargebarreq"), SCRIPT_BOUND("constructible_constructxpbonus"),
+    SCRIPT_BOUND("constructible_destructxpbonus"), SCRIPT_BOUND("constructible_health"),
+    SCRIPT_BOUND("constructible_weaponclass"), SCRIPT_BOUND("constructible_duration"),
     {nullptr, nullptr, 0},
 };
 // clang-format on
+
+// puts each group's functions into the rows of their words
+void G_Script_BindActions(void)
+{
+    static const scriptActionRow_t* const groups[] = {g_scriptMoveActions, g_scriptSoundActions,
+                                                      g_scriptMatchActions, g_scriptEntityActions,
+                                                      g_scriptAnimActions};
+    for (const scriptActionRow_t* group : groups)
+        for (const scriptActionRow_t* row = group; row->word; row++)
+            for (int i = 0; gScriptActions[i].actionString; i++)
+                if (!K_stricmp(gScriptActions[i].actionString, row->word))
+                    gScriptActions[i].actionFunc = row->fn;
+}

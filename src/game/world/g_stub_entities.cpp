@@ -22,12 +22,6 @@ void G_RunItem(gentity_t* ent)
     G_RunThink(ent);
 }
 
-void script_mover_blocked(gentity_t* ent, gentity_t* other)
-{
-    (void)ent;
-    (void)other;
-}
-
 void G_SpawnItem(gentity_t* ent, const gitem_t* item)
 {
     (void)ent;
@@ -92,17 +86,42 @@ void mg42_fire(gentity_t* ent)
     (void)ent;
 }
 
-void mountedmg42_fire(gentity_t* ent)
-{
-    (void)ent;
-}
-
 void aagun_fire(gentity_t* ent)
 {
     (void)ent;
 }
 
 void G_VKRManualDropObjective(gentity_t* ent)
+{
+    (void)ent;
+}
+
+// ---- called by script movers, targets and alarm boxes ----
+
+// a mounted-gun bullet: no mounted guns yet, so no shot
+void Fire_Lead_Ext(gentity_t* gun, gentity_t* user, float spread, int damage, vec3_t muzzle,
+                   vec3_t forward, vec3_t right, vec3_t up, int mod)
+{
+    (void)gun;
+    (void)user;
+    (void)spread;
+    (void)damage;
+    (void)muzzle;
+    (void)forward;
+    (void)right;
+    (void)up;
+    (void)mod;
+}
+
+// no items are armed for pickup while items are not in the game
+void Touch_Item(gentity_t* ent, gentity_t* other, trace_t* trace)
+{
+    (void)ent;
+    (void)other;
+    (void)trace;
+}
+
+void propExplosion(gentity_t* ent)
 {
     (void)ent;
 }

@@ -8,4 +8,12 @@ set(WORLD_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_mover_brushes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_script.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_script_run.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/g_script_actions.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/g_script_actions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_script_move.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_script_sound.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_script_match.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_script_ents.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_script_anim.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_script_mover.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_target.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_alarm.cpp)

@@ -158,7 +158,9 @@ TEST_F(ServerTest, StartSpawnsTheWorldAndReportsMissingPieces)
     EXPECT_GE(location->s.number, MAX_CLIENTS + BODY_QUEUE_SIZE);
     EXPECT_LT(location->s.number, knife->s.number);
     EXPECT_EQ(knife->s.origin[0], 16.0f);
-    EXPECT_TRUE(host.Printed("^1ERROR No 'script_multiplayer' found in map\n"));
+    ASSERT_NE(level.gameManager, nullptr) << "the map's script_multiplayer";
+    EXPECT_STREQ(level.gameManager->scriptName, "game_manager");
+    EXPECT_FALSE(host.Printed("^1ERROR No 'script_multiplayer' found in map\n"));
     EXPECT_TRUE(host.Printed("^1ERROR No tracemap found for map\n"));
     EXPECT_TRUE(host.Printed("Not logging to disk.\n"));
 }

@@ -2,6 +2,7 @@
 // doors, a plat, a button, a train on corners, rotating, bobbing and pendulum brushes.
 #include <cmath>
 
+#include "bg_pmove_weapon.h"
 #include "world_level.h"
 
 namespace
@@ -199,14 +200,14 @@ TEST_F(WorldMovers, PlatRisesAndReturnsAfterOneSecond)
     EXPECT_EQ(plat->moverState, MOVER_2TO1);
 }
 
-// the button hands itself to the door rules as the activator: a locked door refuses it
-TEST_F(WorldMovers, ButtonPressedFiresItsTargetWhichALockedDoorRefuses)
+// a door locked by being targeted opens through its button with its own sounds
+TEST_F(WorldMovers, ButtonPressedOpensTheLockedDoorItTargets)
 {
     gentity_t* button = named("button");
     gentity_t* door = named("locked");
     ASSERT_NE(button, nullptr);
     ASSERT_NE(door, nullptr);
-    runUntil(500);
+    runUntil(4500); // movers are silent in the first four seconds
     EXPECT_EQ(door->key, -1) << "targeted by a button";
     EXPECT_FLOAT_EQ(button->pos2[0], 4.0f);
 
@@ -218,12 +219,44 @@ TEST_F(WorldMovers, ButtonPressedFiresItsTargetWhichALockedDoorRefuses)
     EXPECT_NEAR(button->r.currentOrigin[0], 2.0f, 0.01f);
     runUntil(used + 150);
     EXPECT_EQ(button->moverState, MOVER_POS2);
-    EXPECT_EQ(soundsSince(door, sequence),
-              std::vector<std::string>{"sound/movers/doors/door2_locked.wav"});
-    runUntil(used + 400);
-    EXPECT_EQ(door->moverState, MOVER_POS1);
+    EXPECT_NE(door->moverState, MOVER_POS1) << "the button opens it";
+    std::vector<std::string> sounds = soundsSince(door, sequence);
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.front(), "sound/movers/doors/door2_open.wav");
+    for (const std::string& s : sounds)
+        EXPECT_NE(s, "sound/movers/doors/door2_locked.wav");
     runUntil(used + 1150);
     EXPECT_EQ(button->moverState, MOVER_2TO1) << "back after its wait of one second";
+}
+
+// a player activating the same door hears it locked and it stays shut
+TEST_F(WorldMovers, PlayerAtADoorLockedByItsButtonHearsTheLockedSound)
+{
+    gentity_t* door = named("locked");
+    ASSERT_NE(door, nullptr);
+    int n = connect("\\name\\Alpha");
+    ASSERT_GE(n, 0);
+    enter(n, TEAM_AXIS, 0);
+    runUntil(500);
+    // stand in front of the door, looking at it along +x
+    client(n)->ps.origin[0] = -330;
+    client(n)->ps.origin[1] = 0;
+    client(n)->ps.origin[2] = 25;
+    client(n)->ps.velocity[0] = client(n)->ps.velocity[1] = 0;
+    usercmd_t look = {};
+    look.serverTime = server.levelTime();
+    server.clientThink(n, look);
+    server.runFrame();
+
+    int sequence = door->s.eventSequence;
+    usercmd_t use = {};
+    use.serverTime = server.levelTime();
+    use.buttons = BUTTON_ACTIVATE;
+    server.clientThink(n, use);
+    EXPECT_EQ(soundsSince(door, sequence),
+              std::vector<std::string>{"sound/movers/doors/door2_locked.wav"});
+    runUntil(server.levelTime() + 300);
+    EXPECT_EQ(door->moverState, MOVER_POS1);
 }
 
 TEST_F(WorldMovers, TrainRunsItsCornersWaitsAndHaltsUntilUsed)

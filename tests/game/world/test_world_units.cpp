@@ -1,5 +1,6 @@
 // Movers and map scripts linked in, against a small scripted host: crush damage,
 // reversals, bounded searches and walks, script compiling and running rules.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "g_mover.h"
 #include "g_script.h"
+#include "g_script_entities.h"
 #include "game/clients/scripted_world.h"
 
 namespace
@@ -152,6 +154,186 @@ class WorldUnits : public WorldTest
         return door;
     }
 };
+
+// ---- script movers and targets ----
+
+bool TempEventRaised(int event)
+{
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+        if (g_entities[i].inuse && g_entities[i].s.eType == ET_EVENTS + event)
+            return true;
+    return false;
+}
+
+int TempEventCount(int event)
+{
+    int n = 0;
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+        if (g_entities[i].inuse && g_entities[i].s.eType == ET_EVENTS + event)
+            n++;
+    return n;
+}
+
+TEST_F(WorldUnits, ScriptMoverCrushesAPlayerAndRemovesAGrenadeInItsWay)
+{
+    gentity_t* mover = AddEntity(80, "script_mover", ET_MOVER);
+    script_mover_blocked(mover, player);
+    ASSERT_EQ(damageCalls.size(), 1u);
+    EXPECT_EQ(damageCalls[0].target, kPlayer);
+    EXPECT_EQ(damageCalls[0].inflictor, 80);
+    EXPECT_EQ(damageCalls[0].attacker, 80);
+    EXPECT_EQ(damageCalls[0].damage, 9999);
+    EXPECT_EQ(damageCalls[0].dflags, 0);
+    EXPECT_EQ(damageCalls[0].mod, MOD_CRUSH);
+
+    gentity_t* grenade = AddEntity(90, "grenade", ET_MISSILE);
+    script_mover_blocked(mover, grenade);
+    EXPECT_FALSE(grenade->inuse);
+    EXPECT_TRUE(TempEventRaised(EV_ITEM_POP));
+    EXPECT_EQ(damageCalls.size(), 1u);
+}
+
+TEST_F(WorldUnits, MoverThatCannotBeRebornIsFreedWhenItDies)
+{
+    gentity_t* mover = AddEntity(80, "script_mover", ET_MOVER);
+    mover->die = script_mover_die;
+    mover->die(mover, player, player, 100, MOD_CRUSH);
+    EXPECT_FALSE(mover->inuse);
+}
+
+TEST_F(WorldUnits, KillTargetWithFlagOneKillsItsActivatorWithoutTargets)
+{
+    gentity_t* killer = AddEntity(80, "target_kill", ET_GENERAL);
+    killer->spawnflags = 1;
+    SP_target_kill(killer);
+    killer->use(killer, nullptr, player);
+    ASSERT_EQ(damageCalls.size(), 1u);
+    EXPECT_EQ(damageCalls[0].target, kPlayer);
+    EXPECT_EQ(damageCalls[0].inflictor, -1);
+    EXPECT_EQ(damageCalls[0].damage, 100000);
+    EXPECT_EQ(damageCalls[0].dflags, 0x20);
+    EXPECT_EQ(damageCalls[0].mod, MOD_TELEFRAG);
+}
+
+TEST_F(WorldUnits, KilledEntitiesAreDamagedOrFreedByTheirKind)
+{
+    gentity_t* mover = AddEntity(80, "script_mover", ET_MOVER);
+    mover->targetname = (char*)"victims";
+    mover->targetnamehash = BG_StringHashValue("victims");
+    mover->die = script_mover_die;
+    gentity_t* other = AddEntity(81, "target_position", ET_GENERAL);
+    other->targetname = (char*)"victims";
+    other->targetnamehash = BG_StringHashValue("victims");
+    other->nextthink = level.time + 5000;
+    gentity_t* killer = AddEntity(82, "target_kill", ET_GENERAL);
+
+    G_KillEnts("victims", nullptr, killer, MOD_UNKNOWN);
+    ASSERT_EQ(damageCalls.size(), 1u);
+    EXPECT_EQ(damageCalls[0].target, 80);
+    EXPECT_EQ(damageCalls[0].attacker, 82);
+    EXPECT_EQ(damageCalls[0].damage, 100000);
+    EXPECT_EQ(other->nextthink, level.time + FRAMETIME) << "freed 100 ms later";
+    EXPECT_EQ(other->use, nullptr);
+}
+
+TEST_F(WorldUnits, DelayFiresBetweenWaitMinusAndPlusRandom)
+{
+    gentity_t* delay = AddEntity(80, "target_delay", ET_GENERAL);
+    level.spawning = ktrue;
+    SP_target_delay(delay);
+    level.spawning = kfalse;
+    EXPECT_FLOAT_EQ(delay->wait, 1.0f) << "the default";
+    delay->wait = 2;
+    delay->random = 1;
+    int earliest = 1 << 30, latest = 0;
+    for (int i = 0; i < 200; i++)
+    {
+        delay->use(delay, nullptr, player);
+        int after = delay->nextthink - level.time;
+        earliest = std::min(earliest, after);
+        latest = std::max(latest, after);
+    }
+    EXPECT_GE(earliest, 1000);
+    EXPECT_LE(latest, 3000);
+    EXPECT_LT(earliest, 1500) << "spread over the window";
+    EXPECT_GT(latest, 2500);
+    EXPECT_EQ(delay->activator, player);
+}
+
+TEST_F(WorldUnits, RumbleSendsEventsDuringItsRampsAndStopsAfterItsDuration)
+{
+    gentity_t* rumble = AddEntity(80, "target_rumble", ET_GENERAL);
+    level.spawning = ktrue;
+    SP_target_rumble(rumble);
+    level.spawning = kfalse;
+    rumble->duration = 3000;
+    rumble->spawnflags = 1;
+    rumble->use(rumble, nullptr, nullptr);
+    int started = level.time;
+    int lastEvents = 0, lastEventTime = 0, stoppedAt = 0;
+    for (int t = 0; t < 4000 && !stoppedAt; t += 50)
+    {
+        level.time = started + 50 + t;
+        if (rumble->nextthink && rumble->nextthink <= level.time)
+            rumble->think(rumble);
+        int n = TempEventCount(EV_RUMBLE_EFX);
+        if (n > lastEvents)
+            lastEventTime = level.time;
+        lastEvents = n;
+        if (!rumble->nextthink)
+            stoppedAt = level.time;
+    }
+    int firstThink = started + 50;
+    EXPECT_EQ(lastEventTime, firstThink + 1950) << "events for the two seconds of ramps";
+    EXPECT_EQ(stoppedAt, firstThink + 3050) << "stops once its three seconds are over";
+}
+
+void Name(gentity_t* ent, const char* targetname)
+{
+    ent->targetname = (char*)targetname;
+    ent->targetnamehash = BG_StringHashValue(targetname);
+}
+
+TEST_F(WorldUnits, RelayLockedByALockRefusesAPlayerWithItsNoiseAndFiresForAScript)
+{
+    gentity_t* lock = AddEntity(80, "target_lock", ET_GENERAL);
+    lock->target = (char*)"relay1";
+    lock->key = -1;
+    SP_target_lock(lock);
+    gentity_t* relay = AddEntity(81, "target_relay", ET_GENERAL);
+    Name(relay, "relay1");
+    relay->target = (char*)"counter1";
+    level.spawning = ktrue;
+    SP_target_relay(relay);
+    level.spawning = kfalse;
+    gentity_t* counter = AddEntity(82, "target_counter", ET_GENERAL);
+    Name(counter, "counter1");
+    counter->count = 5;
+    SP_target_counter(counter);
+
+    lock->use(lock, nullptr, nullptr);
+    EXPECT_EQ(relay->key, -1);
+    relay->use(relay, nullptr, player);
+    EXPECT_EQ(counter->count, 5) << "refused for the player";
+    EXPECT_EQ(world.configstrings[CS_SOUNDS + relay->soundPos3],
+              "sound/movers/doors/default_door_locked.wav");
+    relay->use(relay, nullptr, nullptr);
+    EXPECT_EQ(counter->count, 4) << "a script still fires it";
+}
+
+TEST_F(WorldUnits, FogTargetWritesTheFogString)
+{
+    gentity_t* fog = AddEntity(80, "target_fog", ET_GENERAL);
+    level.spawning = ktrue;
+    SP_target_fog(fog);
+    level.spawning = kfalse;
+    fog->s.density = 1500;
+    fog->s.time = 2000;
+    VectorSet(fog->dl_color, 0.5f, 0.25f, 1.0f);
+    fog->use(fog, nullptr, nullptr);
+    EXPECT_EQ(world.configstrings[CS_GLOBALFOGVARS],
+              "1.000000 1500.000000 1.000000 0.500000 0.250000 1.000000 2000 0");
+}
 
 TEST_F(WorldUnits, BlockedDoorCrushesThePlayerAndPassesTheSamePointBackwards)
 {

@@ -1,0 +1,228 @@
+// Script actions that animate the entity running the script and change its
+// model, its brush model or the shaders of the map.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "g_script.h"
+#include "g_script_entities.h"
+
+static const char* Anim_Word(const char** p)
+{
+    return COM_ParseExt(p, kfalse);
+}
+
+static kboolean G_ScriptAction_StartAnimation(gentity_t* ent, char* params)
+{
+    const char* p = params;
+    const char* token = Anim_Word(&p);
+    if (!token[0])
+        G_Error("G_Scripting: startanimation must have a start frame\n");
+    int start = atoi(token);
+    token = Anim_Word(&p);
+    if (!token[0])
+        G_Error("G_Scripting: startanimation must have a frame count\n");
+    int count = atoi(token);
+    token = Anim_Word(&p);
+    if (!token[0])
+        G_Error("G_Scripting: startanimation must have an fps count\n");
+    int fps = atoi(token);
+
+    ent->s.legsAnim = start;
+    ent->s.torsoAnim = count;
+    ent->s.weapon = fps > 0 ? 1000 / fps : 0; // no frame rate: no frame time
+    kboolean random = ktrue;
+    ent->s.clientNum = 0;
+    for (token = Anim_Word(&p); token[0]; token = Anim_Word(&p))
+    {
+        if (!K_stricmp(token, "norandom"))
+            random = kfalse;
+        else if (!K_stricmp(token, "nolerp"))
+            ent->s.animMovetype++;
+        else if (!K_stricmp(token, "noloop"))
+            ent->s.clientNum = 1;
+    }
+    ent->s.frame = (random && count > 0) ? rand() % count : 0;
+    return ktrue;
+}
+
+static kboolean G_ScriptAction_FreezeAnimation(gentity_t* ent, char* params)
+{
+    (void)params;
+    ent->s.loopSound = 1;
+    return ktrue;
+}
+
+static kboolean G_ScriptAction_UnFreezeAnimation(gentity_t* ent, char* params)
+{
+    (void)params;
+    ent->s.loopSound = 0;
+    return ktrue;
+}
+
+static kboolean G_ScriptAction_PlayAnim(gentity_t* ent, char* params)
+{
+    int headTime = ent->scriptStatus.scriptStackChangeTime;
+    if ((ent->scriptStatus.scriptFlags & SCRIPTFLAG_ANIMATING) && headTime == level.time &&
+        params != ent->scriptStatus.animatingParams)
+        ent->scriptStatus.scriptFlags &= ~SCRIPTFLAG_ANIMATING;
+
+    const char* p = params;
+    const char* syntax =
+        "G_Scripting: syntax error\n\nplayanim <startframe> <endframe> [LOOPING <duration>]\n";
+    const char* token = params ? Anim_Word(&p) : "";
+    if (!token[0])
+    {
+        G_Printf("%s", syntax);
+        return ktrue;
+    }
+    int start = atoi(token);
+    token = Anim_Word(&p);
+    if (!token[0])
+    {
+        G_Printf("%s", syntax);
+        return ktrue;
+    }
+    int end = atoi(token);
+
+    kboolean looping = kfalse, forever = kfalse, thirdWord = kfalse;
+    int endTime = 0;
+    float rate = 20;
+    for (token = Anim_Word(&p); token[0]; token = Anim_Word(&p))
+    {
+        thirdWord = ktrue;
+        if (!K_stricmp(token, "looping"))
+        {
+            token = Anim_Word(&p);
+            if (!token[0])
+            {
+                G_Printf("%s", syntax);
+                return ktrue;
+            }
+            looping = ktrue;
+            endTime = headTime + atoi(token);
+        }
+        else if (!K_stricmp(token, "untilreachmarker"))
+        {
+            looping = ktrue;
+            endTime = level.time < ent->s.pos.trTime + ent->s.pos.trDuration ? level.time + 100 : 0;
+        }
+        else if (!K_stricmp(token, "forever"))
+        {
+            looping = ktrue;
+            forever = ktrue;
+            ent->scriptStatus.animatingParams = params;
+            ent->scriptStatus.scriptFlags |= SCRIPTFLAG_ANIMATING;
+        }
+        else if (!K_stricmp(token, "rate"))
+        {
+            token = Anim_Word(&p);
+            if (!token[0])
+                G_Error("G_Scripting: playanim has RATE parameter without an actual rate "
+                        "specified");
+            rate = (float)atof(token);
+        }
+    }
+    if (!looping && thirdWord)
+        endTime = headTime + (end - start) * 50;
+
+    int n = (int)floor((level.time - headTime) * 0.001 * rate);
+    if (!looping)
+        ent->s.frame = start + n < end ? start + n : end;
+    else if (end != start) // equal frames loop on the one frame
+        ent->s.frame =
+            start + (int)((unsigned)n % (unsigned)abs(end - start)) * (end > start ? 1 : -1);
+    else
+        ent->s.frame = start;
+
+    if (forever || level.time >= endTime)
+        return ktrue;
+    return kfalse;
+}
+
+static kboolean G_ScriptAction_ChangeModel(gentity_t* ent, char* params)
+{
+    const char* p = params;
+    char model[MAX_QPATH];
+    K_strncpyz(model, Anim_Word(&p), sizeof(model));
+    if (!model[0])
+        G_Error("G_Scripting: changemodel must have a target model name\n");
+    char tag[MAX_QPATH];
+    COM_StripExtension(model, tag, sizeof(tag));
+    K_strcat(tag, sizeof(tag), ".tag");
+    ent->tagNumber = trap_LoadTag(tag);
+    ent->s.modelindex2 = G_ModelIndex(model);
+    return ktrue;
+}
+
+static kboolean G_ScriptAction_SetModelFromBrushmodel(gentity_t* ent, char* params)
+{
+    const char* p = params;
+    char name[MAX_QPATH];
+    K_strncpyz(name, Anim_Word(&p), sizeof(name));
+    if (!name[0])
+        G_Error("G_Scripting: setmodelfrombrushmodel must have an targetname\n");
+    ent->r.svFlags &= ~0x4000;
+    kboolean nonsolid = kfalse;
+    for (const char* token = Anim_Word(&p); token[0]; token = Anim_Word(&p))
+    {
+        if (!K_stricmp(token, "useoriginforpvs"))
+            ent->r.svFlags |= 0x4000;
+        else if (!K_stricmp(token, "nonsolid"))
+            nonsolid = ktrue;
+    }
+    int found = -1;
+    for (int i = 0; i < level.numBrushModels && i < MAX_BRUSHMODELS; i++)
+        if (!K_stricmp(level.brushModelInfo[i].modelname, name))
+            found = i;
+    if (found < 0)
+    {
+        char clean[MAX_QPATH];
+        G_Error("G_Scripting: setmodelfrombrushmodel target not found %s\n",
+                G_SCRIPT_PRINTABLE(name, clean));
+    }
+    trap_SetBrushModel(ent, va("*%i", level.brushModelInfo[found].model));
+    if (nonsolid)
+    {
+        ent->clipmask = 0;
+        ent->r.contents = 0;
+        ent->s.eFlags |= 2;
+        trap_LinkEntity(ent);
+    }
+    return ktrue;
+}
+
+static kboolean G_ScriptAction_ShaderRemap(gentity_t* ent, char* params)
+{
+    (void)ent;
+    const char* p = params;
+    char oldShader[256], newShader[256];
+    K_strncpyz(oldShader, Anim_Word(&p), sizeof(oldShader));
+    if (!oldShader[0])
+        G_Error("G_Scripting: remapshader must have a target shader name\n");
+    K_strncpyz(newShader, Anim_Word(&p), sizeof(newShader));
+    if (!newShader[0])
+        G_Error("G_Scripting: remapshader must have a new shader name\n");
+    AddRemap(oldShader, newShader, level.time * 0.001f);
+    return ktrue;
+}
+
+static kboolean G_ScriptAction_ShaderRemapFlush(gentity_t* ent, char* params)
+{
+    (void)ent;
+    (void)params;
+    trap_SetConfigstring(CS_SHADERSTATE, BuildShaderStateConfig());
+    return ktrue;
+}
+
+const scriptActionRow_t g_scriptAnimActions[] = {
+    {"startanimation", G_ScriptAction_StartAnimation},
+    {"freezeanimation", G_ScriptAction_FreezeAnimation},
+    {"unfreezeanimation", G_ScriptAction_UnFreezeAnimation},
+    {"playanim", G_ScriptAction_PlayAnim},
+    {"changemodel", G_ScriptAction_ChangeModel},
+    {"setmodelfrombrushmodel", G_ScriptAction_SetModelFromBrushmodel},
+    {"remapshader", G_ScriptAction_ShaderRemap},
+    {"remapshaderflush", G_ScriptAction_ShaderRemapFlush},
+    {nullptr, nullptr},
+};
