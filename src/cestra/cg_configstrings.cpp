@@ -154,8 +154,15 @@ void CG_ConfigStringModified(void)
 {
     char word[16];
     K_strncpyz(word, CG_Argv(1), sizeof(word));
-    int num = std::atoi(word);
-    if (!word[0] || num < 0 || num >= CS_MAX_INDEX)
+    // decimal digits only, below the number of strings
+    int num = word[0] ? 0 : -1;
+    for (const char* c = word; *c && num >= 0; c++)
+    {
+        num = (*c >= '0' && *c <= '9') ? num * 10 + (*c - '0') : -1;
+        if (num >= CS_MAX_INDEX)
+            num = -1;
+    }
+    if (num < 0 || std::strlen(CG_Argv(1)) >= sizeof(word))
     {
         CG_Printf("^3WARNING: configuration string index '%s' out of range\n", word);
         return;

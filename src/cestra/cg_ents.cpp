@@ -398,7 +398,8 @@ void CG_ProcessEntity(centity_t* cent)
 
 void CG_AddCEntity(centity_t* cent)
 {
-    if ((unsigned)cent->currentState.eType >= ET_EVENTS_CLIENT)
+    // event entities are replayed by the events, not drawn; a negative type reaches the switch
+    if (cent->currentState.eType >= ET_EVENTS_CLIENT)
         return;
     cent->processedFrame = cg.clientFrame;
     calcLerpPositions(cent);

@@ -115,6 +115,9 @@ int ClientHostTest::sendSnapshot(int flags, bool dropped)
     std::memset(snap.areamask, 0xff, sizeof(snap.areamask));
     snap.ps = ps;
     snap.serverCommandSequence = host.serverCommandSequence();
+    for (const entityState_t& es : snapEntities)
+        if (snap.numEntities < MAX_ENTITIES_IN_SNAPSHOT)
+            snap.entities[snap.numEntities++] = es;
     return host.addSnapshot(snap, dropped);
 }
 
