@@ -5,7 +5,9 @@
 // acknowledgement of the server's pose manifest.
 #include "client_fixture.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "bg_vkr_pose_presentation.h"
 
@@ -272,7 +274,81 @@ TEST_F(PlayersTest, MapRestartKeepsTheClientRunning)
     EXPECT_NE(lastModel(kSoldierMesh), nullptr);
 }
 
-// the manifest of the server that holds the same characters as the client
+// The profiles of the bundled class characters, worked out from the data files by hand:
+// the animation group's rows (frame times 1000 / fps; "climb" rows are ladder rows,
+// "firing" rows start after 40 ms) with the movement types the script's animation section
+// gives the legs.
+struct ProfileRow
+{
+    const char* name;
+    int32_t firstFrame, numFrames, loopFrames, frameLerp, initialLerp, flags, movetype, speed;
+};
+const ProfileRow kRows[] = {
+    {"alert_idle", 0, 40, 40, 50, 50, 0, 1 << 1, 0},
+    {"walk", 40, 24, 24, 41, 41, 0, (1 << 3) | (1 << 7), 90},
+    {"run", 64, 18, 18, 41, 41, 0, 1 << 7, 180},
+    {"crouch_walk", 82, 24, 24, 50, 50, 0, 1 << 3, 70},
+    {"climb_up", 106, 20, 20, 50, 50, 1, 0, 60},
+    {"climb_down", 126, 20, 20, 50, 50, 1 | 4, 0, 60},
+    {"firing_rifle", 146, 6, 0, 33, 40, 2, 0, 0},
+    {"prone_idle", 152, 30, 30, 66, 66, 0, 0, 0},
+    {"death_forward", 0, 30, 0, 40, 40, 0, 0, 0},
+    {"death_backward", 30, 30, 0, 40, 40, 0, 0, 0},
+};
+const int kRowCount = (int)(sizeof(kRows) / sizeof(kRows[0]));
+
+int rowOf(void*, int32_t index, vkrPoseProfileAnimation_t* out)
+{
+    if (index < 0 || index >= kRowCount)
+        return 0;
+    const ProfileRow& r = kRows[index];
+    *out = {r.name,      r.firstFrame,  r.numFrames, r.loopFrames,
+            r.frameLerp, r.initialLerp, r.flags,     r.movetype};
+    return 1;
+}
+
+uint32_t rawProfile(const std::string& team, const std::string& cls)
+{
+    std::string file = "characters/temperate/" + team + "/" + cls + ".char";
+    std::string mesh = "models/players/temperate/" + team + "/" + cls + "/body.mdm";
+    vkrPoseProfileSource_t source = {file.c_str(),
+                                     mesh.c_str(),
+                                     "models/players/hud/head.md3",
+                                     "animations/human/base_body.aninc",
+                                     "animations/scripts/human_base.script",
+                                     kRowCount,
+                                     rowOf,
+                                     nullptr};
+    return BG_VKRPosePresentationProfileSource(&source);
+}
+
+// the manifest a server holding the same fourteen class characters publishes
+std::string bundledManifest()
+{
+    int32_t speeds[kRowCount];
+    for (int i = 0; i < kRowCount; i++)
+        speeds[i] = kRows[i].speed;
+    const char* const classes[7] = {"soldier", "medic", "engineer", "fieldops",
+                                    "cvops",   "zenra", "vip"};
+    std::vector<uint32_t> raw, profiles;
+    for (const char* team : {"axis", "allied"})
+        for (const char* cls : classes)
+        {
+            raw.push_back(rawProfile(team, cls));
+            profiles.push_back(BG_VKRPosePresentationSpeedProfile(raw.back(), speeds, kRowCount));
+        }
+    // the carriers (class 6 of each team) drawn over every other character's animation
+    std::vector<uint32_t> list = profiles;
+    for (size_t carrier : {size_t(6), size_t(13)})
+        for (size_t k = 0; k < raw.size(); k++)
+            if (k != carrier)
+                list.push_back(BG_VKRPosePresentationPairProfile(profiles[carrier], raw[k]));
+    char text[VKR_POSE_MANIFEST_BYTES * 2];
+    EXPECT_TRUE(
+        BG_VKRPosePresentationManifest(list.data(), (int32_t)list.size(), text, sizeof(text)));
+    return text;
+}
+
 class PoseAckTest : public ClientHostTest
 {
   protected:
@@ -281,14 +357,50 @@ class PoseAckTest : public ClientHostTest
         ClientHostTest::SetUp();
         setGameState();
     }
+
+    bool changeString(int index, const std::string& text)
+    {
+        host.setConfigstring(index, text);
+        host.addServerCommand("cs " + std::to_string(index));
+        for (int i = 0; i < kSnapshotEvery * 5; i++)
+            if (!walkFrame(0))
+                return false;
+        return true;
+    }
 };
 
 TEST_F(PoseAckTest, ManifestAndChallengeAreAcknowledgedAndABadChallengeWithdrawsIt)
 {
-    // a manifest the client cannot match leaves the acknowledgement at 0
-    host.setConfigstring(40, "1:00000000");
     host.setConfigstring(689, "\\n\\Me\\t\\1\\c\\0\\vkrp\\0badc0de");
     ASSERT_TRUE(startClient()) << host.errorText();
+    EXPECT_EQ(host.cvars().string("vkr_pose"), "0"); // no manifest yet
+
+    std::string manifest = bundledManifest();
+    char expected[32];
+    std::snprintf(expected, sizeof(expected), "2:%08x:0badc0de",
+                  BG_VKRPosePresentationManifestDigest(manifest.c_str()));
+    ASSERT_TRUE(changeString(40, manifest)) << host.errorText();
+    EXPECT_EQ(host.cvars().string("vkr_pose"), expected);
+
+    struct Case
+    {
+        const char* challenge;
+        bool acknowledged;
+    } cases[] = {
+        {"0badc0df", true},   {"0BADC0DF", false}, {"0badc0d", false},
+        {"0badc0def", false}, {"0badc0dg", false}, {"cafe0001", true},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(changeString(689, std::string("\\n\\Me\\t\\1\\c\\0\\vkrp\\") + c.challenge));
+        std::string pose = host.cvars().string("vkr_pose");
+        if (c.acknowledged)
+            EXPECT_EQ(pose.substr(pose.size() - 8), c.challenge);
+        else
+            EXPECT_EQ(pose, "0") << c.challenge;
+    }
+    // a manifest that misses one of the client's profiles withdraws it as well
+    ASSERT_TRUE(changeString(40, "2;00000001,"));
     EXPECT_EQ(host.cvars().string("vkr_pose"), "0");
 }
 
