@@ -20,6 +20,30 @@ struct serverCommand_t
     bool (*handle)(void);
 };
 
+// server text for the console: control characters other than line ends are dropped
+const char* consoleText(const char* text)
+{
+    static char clean[1024];
+    int n = 0;
+    for (const unsigned char* c = (const unsigned char*)text; *c && n < (int)sizeof(clean) - 1; c++)
+        if ((*c >= 32 && *c != 127) || *c == '\n')
+            clean[n++] = (char)*c;
+    clean[n] = 0;
+    return clean;
+}
+
+// a file the server names: a relative path inside the game folder
+bool safeFileName(const char* name)
+{
+    if (!name[0] || name[0] == '/' || name[0] == '\\' || std::strstr(name, "..") ||
+        std::strchr(name, ':'))
+        return false;
+    for (const unsigned char* c = (const unsigned char*)name; *c; c++)
+        if (*c < 32 || *c == 127)
+            return false;
+    return true;
+}
+
 int argInt(int n)
 {
     return std::atoi(CG_Argv(n));
@@ -71,13 +95,15 @@ bool centerPrint(void)
         K_strncpyz(prefix, CG_Argv(3), sizeof(prefix));
         Com_sprintf(text, sizeof(text), "%s%s", prefix, CG_TranslateString(CG_Argv(1)));
         if (cg_printObjectiveInfo.integer > 0)
-            CG_Printf("[cgnotify]*** ^3INFO: ^5%s\n", CG_LocalizeServerCommand(CG_Argv(1)));
+            CG_Printf("[cgnotify]*** ^3INFO: ^5%s\n",
+                      consoleText(CG_LocalizeServerCommand(CG_Argv(1))));
     }
     else
     {
         K_strncpyz(text, CG_TranslateString(CG_Argv(1)), sizeof(text));
         if (cg_printObjectiveInfo.integer >= 1 && priority >= 2)
-            CG_Printf("[cgnotify]*** ^3INFO: ^5%s\n", CG_LocalizeServerCommand(CG_Argv(1)));
+            CG_Printf("[cgnotify]*** ^3INFO: ^5%s\n",
+                      consoleText(CG_LocalizeServerCommand(CG_Argv(1))));
     }
     CG_PriorityCenterPrint(text, 384, 8, priority);
     return true;
@@ -112,7 +138,7 @@ bool configStringChanged(void)
 
 bool consolePrint(void)
 {
-    CG_Printf("[cgnotify]%s", CG_LocalizeServerCommand(CG_Argv(1)));
+    CG_Printf("[cgnotify]%s", consoleText(CG_LocalizeServerCommand(CG_Argv(1))));
     return true;
 }
 
@@ -253,6 +279,11 @@ bool addToBuild(void)
         return true;
     char name[MAX_QPATH];
     K_strncpyz(name, CG_Argv(1), sizeof(name));
+    if (!safeFileName(name))
+    {
+        CG_Printf("^3WARNING: addToBuild refused a file name outside the game folder\n");
+        return true;
+    }
     fileHandle_t f = 0;
     trap_FS_FOpenFile(name, &f, FS_READ);
     if (f)
@@ -341,7 +372,7 @@ void CG_ServerCommand(void)
     }
     if (CG_Debriefing_ServerCommand(word))
         return;
-    CG_Printf("Unknown client game command: %s\n", word);
+    CG_Printf("Unknown client game command: %s\n", consoleText(word));
 }
 
 void CG_ExecuteNewServerCommands(int latestSequence)

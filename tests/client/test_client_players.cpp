@@ -85,6 +85,14 @@ class PlayersTest : public ClientHostTest
         return true;
     }
 
+    bool opened(const std::string& name) const
+    {
+        for (const HostClientCall& call : host.callLog())
+            if (call.number == CG_FS_FOPENFILE && call.text == name)
+                return true;
+        return false;
+    }
+
     entityState_t other = {};
 };
 
@@ -232,6 +240,35 @@ TEST_F(PlayersTest, PrintIsLocalisedBetweenTheMarkers)
                   std::string::npos)
             << c.text << " gave " << host.consoleText().substr(before);
     }
+}
+
+TEST_F(PlayersTest, ServerTextReachesTheConsoleWithoutControlCharacters)
+{
+    size_t before = host.consoleText().size();
+    ASSERT_TRUE(command("print \"ring\a\tthe\x1b[2Jbell|\""));
+    EXPECT_NE(host.consoleText().find("notify]ringthe[2Jbell|", before), std::string::npos)
+        << host.consoleText().substr(before);
+    before = host.consoleText().size();
+    ASSERT_TRUE(command("odd\x1bword"));
+    std::string said = host.consoleText().substr(before);
+    EXPECT_NE(said.find("Unknown client game command: odd"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+}
+
+TEST_F(PlayersTest, BuildListOpensOnlyFilesInsideTheGameFolder)
+{
+    host.cvars().set("com_buildScript", "1", HOST_SET_MODULE);
+    const char* const refused[] = {"../../etc/passwd", "/etc/passwd", "c:/autoexec.cfg",
+                                   "maps/../../x.cfg"};
+    for (const char* name : refused)
+    {
+        size_t before = host.consoleText().size();
+        ASSERT_TRUE(command(std::string("addToBuild ") + name));
+        EXPECT_FALSE(opened(name)) << name;
+        EXPECT_NE(host.consoleText().find("addToBuild refused", before), std::string::npos) << name;
+    }
+    ASSERT_TRUE(command("addToBuild maps/kv_depot.map"));
+    EXPECT_TRUE(opened("maps/kv_depot.map"));
 }
 
 TEST_F(PlayersTest, CentrePrintWithPriorityNotifiesTheConsoleAndWordsIgnoreCase)
