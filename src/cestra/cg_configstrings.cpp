@@ -1,9 +1,12 @@
 // Configuration strings: the change handler of the "cs" command and the parsers of the
 // strings the client acts on. Indexes from the server are checked against the table
 // ranges before any array is touched.
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
+#include "bg_items.h"
 #include "cg_players.h"
 
 extern vmCvar_t cg_autoAction;
@@ -115,7 +118,166 @@ void CG_SetConfigValues(void)
     cg.teamWonRounds[1] = std::atoi(CG_ConfigString(CS_ROUNDSCORES1));
     cg.teamWonRounds[0] = std::atoi(CG_ConfigString(CS_ROUNDSCORES2));
     cgs.game_versioninfo = std::atoi(CG_ConfigString(CS_VERSIONINFO));
+    CG_ParseReinforcementTimes(CG_ConfigString(CS_REINFSEEDS));
     CG_ParseFog();
+}
+
+// "A X v0 .. v7" separated by single blanks; the allies' row is A >> 3, the axis's X / 4
+void CG_ParseReinforcementTimes(const char* text)
+{
+    int values[10];
+    int count = 0;
+    const char* p = text;
+    while (count < 10)
+    {
+        values[count++] = std::atoi(p);
+        const char* blank = std::strchr(p, ' ');
+        if (!blank)
+            break;
+        p = blank + 1;
+    }
+    if (count < 2)
+        return;
+    int rows[2] = {values[1] / 4, values[0] >> 3}; // axis, then allies
+    int teams[2] = {TEAM_AXIS, TEAM_ALLIES};
+    for (int t = 0; t < 2; t++)
+    {
+        int row = rows[t];
+        if (row < 0 || row > 7 || 2 + row >= count)
+            continue;
+        cgs.aReinfOffset[teams[t]] =
+            (int)(((unsigned)values[2 + row] / (unsigned)aReinfSeeds[row]) * 1000u);
+    }
+}
+
+void CG_ParseTeamXPs(int n)
+{
+    const char* p = CG_ConfigString(n ? CS_ALLIED_MAPS_XP : CS_AXIS_MAPS_XP);
+    int(*table)[10] = n ? cgs.tdbAlliedMapsXP : cgs.tdbAxisMapsXP;
+    for (int map = 0; map < 10; map++)
+        for (int skill = 0; skill < 7; skill++)
+        {
+            const char* token = COM_ParseExt(&p, kfalse);
+            if (!token[0])
+                return;
+            table[skill][map] = std::atoi(token);
+        }
+}
+
+// entries "a=b:t@": a and b index the shader names, t a time offset
+void CG_ShaderStateChanged(void)
+{
+    const char* p = CG_ConfigString(CS_SHADERSTATE);
+    for (;;)
+    {
+        const char* eq = std::strchr(p, '=');
+        const char* colon = eq ? std::strchr(eq, ':') : nullptr;
+        const char* at = colon ? std::strchr(colon, '@') : nullptr;
+        if (!at)
+            return;
+        char a[64], b[64], t[16];
+        K_strncpyz(a, p, (int)std::min<ptrdiff_t>(eq - p + 1, sizeof(a)));
+        K_strncpyz(b, eq + 1, (int)std::min<ptrdiff_t>(colon - eq, sizeof(b)));
+        K_strncpyz(t, colon + 1, (int)std::min<ptrdiff_t>(at - colon, sizeof(t)));
+        int from = std::atoi(a), to = std::atoi(b);
+        if (from >= 0 && from < 32 && to >= 0 && to < 32)
+            trap_R_RemapShader(cgs.gameShaderNames[from], cgs.gameShaderNames[to], t);
+        else
+            CG_Printf("^3WARNING: shader remap of unknown shaders %d and %d ignored\n", from, to);
+        p = at + 1;
+    }
+}
+
+static qhandle_t shaderByIndex(const char* text)
+{
+    int index = std::atoi(text);
+    return (index >= 0 && index < 32) ? cgs.gameShaders[index] : 0;
+}
+
+void CG_ParseOIDInfo(int num)
+{
+    if (num < CS_OID_DATA || num >= CS_OID_DATA + MAX_OID_TRIGGERS)
+        return;
+    oidInfo_t* info = &cgs.oidInfo[num - CS_OID_DATA];
+    std::memset(info, 0, sizeof(*info));
+    const char* cs = CG_ConfigString(num);
+    if (!cs[0])
+        return;
+    const char* v;
+    if ((v = Info_ValueForKey(cs, "s"))[0])
+        info->spawnflags = std::atoi(v);
+    if ((v = Info_ValueForKey(cs, "cia"))[0])
+        info->customimageallies = shaderByIndex(v);
+    if ((v = Info_ValueForKey(cs, "cix"))[0])
+        info->customimageaxis = shaderByIndex(v);
+    if ((v = Info_ValueForKey(cs, "o"))[0])
+        info->objflags = std::atoi(v);
+    if ((v = Info_ValueForKey(cs, "e"))[0])
+        info->entityNum = std::atoi(v);
+    if ((v = Info_ValueForKey(cs, "n"))[0])
+        K_strncpyz(info->name, v, sizeof(info->name));
+    if ((v = Info_ValueForKey(cs, "x"))[0])
+        info->origin[0] = (float)std::atoi(v);
+    if ((v = Info_ValueForKey(cs, "y"))[0])
+        info->origin[1] = (float)std::atoi(v);
+    if ((v = Info_ValueForKey(cs, "z"))[0])
+        info->origin[2] = (float)std::atoi(v);
+}
+
+void CG_ParseOIDInfos(void)
+{
+    for (int i = 0; i < MAX_OID_TRIGGERS; i++)
+        CG_ParseOIDInfo(CS_OID_DATA + i);
+}
+
+// the spawn targets of strings 753 onward; the count is held to the 16 strings there are
+void CG_ParseSpawns(void)
+{
+    const char* s = Info_ValueForKey(CG_ConfigString(CS_MULTI_INFO), "numspawntargets");
+    if (!s[0])
+        return;
+    int targets = std::atoi(s);
+    if (targets < 0 || targets > MAX_SPAWN_TARGETS)
+    {
+        CG_Printf("^3WARNING: %d spawn targets held to %d\n", targets, MAX_SPAWN_TARGETS);
+        targets = targets < 0 ? 0 : MAX_SPAWN_TARGETS;
+    }
+    K_strncpyz(cg.spawnPoints[0], CG_TranslateString("Auto Pick"), sizeof(cg.spawnPoints[0]));
+    cg.spawnCount = targets + 1;
+    for (int i = 1; i < cg.spawnCount; i++)
+    {
+        const char* info = CG_ConfigString(CS_MULTI_SPAWNTARGETS + i - 1);
+        char name[128];
+        K_strncpyz(name, Info_ValueForKey(info, "spawn_targ"), sizeof(name));
+        const char* x = Info_ValueForKey(info, "x");
+        if (!name[0] || !x[0])
+            return;
+        float fx = (float)std::atof(x);
+        const char* y = Info_ValueForKey(info, "y");
+        if (!y[0])
+            return;
+        float fy = (float)std::atof(y);
+        float fz = 0;
+        if (cgs.ccLayers)
+        {
+            const char* z = Info_ValueForKey(info, "z");
+            if (!z[0])
+                return;
+            fz = (float)std::atof(z);
+        }
+        K_strncpyz(cg.spawnPoints[i], CG_TranslateString(name), sizeof(cg.spawnPoints[i]));
+        VectorSet(cg.spawnCoordsUntransformed[i], fx, fy, fz);
+        VectorSet(cg.spawnCoords[i], fx, fy, fz);
+        CG_TransformToCommandMapCoord(&cg.spawnCoords[i][0], &cg.spawnCoords[i][1]);
+        int team = std::atoi(Info_ValueForKey(info, "t"));
+        if (team != cg.spawnTeams[i])
+        {
+            cg.spawnTeams_old[i] = cg.spawnTeams[i];
+            cg.spawnTeams_changeTime[i] = cg.time;
+            cg.spawnTeams[i] = team;
+        }
+        cg.spawnPlayerCounts[i] = std::atoi(Info_ValueForKey(info, "c"));
+    }
 }
 
 // sound names: "*" names are left alone, ".wav" files registered, the rest are sound scripts
@@ -229,6 +391,16 @@ void CG_ConfigStringModified(void)
     case CS_VERSIONINFO:
         cgs.game_versioninfo = std::atoi(str);
         return;
+    case CS_REINFSEEDS:
+        CG_ParseReinforcementTimes(str);
+        return;
+    case CS_AXIS_MAPS_XP:
+    case CS_ALLIED_MAPS_XP:
+        CG_ParseTeamXPs(num - CS_AXIS_MAPS_XP);
+        return;
+    case CS_SHADERSTATE:
+        CG_ShaderStateChanged();
+        return;
     case CS_GLOBALFOGVARS:
         CG_ParseGlobalFog();
         return;
@@ -257,4 +429,8 @@ void CG_ConfigStringModified(void)
         characterChanged(num - CS_CHARACTERS, str);
     else if (num >= CS_PLAYERS && num < CS_PLAYERS + MAX_CLIENTS)
         CG_NewClientInfo(num - CS_PLAYERS);
+    else if (num >= CS_MULTI_SPAWNTARGETS && num < CS_MULTI_SPAWNTARGETS + MAX_SPAWN_TARGETS)
+        CG_ParseSpawns();
+    else if (num >= CS_OID_DATA && num < CS_OID_DATA + MAX_OID_TRIGGERS)
+        CG_ParseOIDInfo(num);
 }

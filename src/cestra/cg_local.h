@@ -312,6 +312,15 @@ typedef struct
     int centerPrintTime;
     int timelimitWarnings;
     int teamWonRounds[2];
+    // spawn points of the deployment panel: entry 0 is the automatic pick
+    int spawnCount;
+    char spawnPoints[32][128];
+    vec3_t spawnCoordsUntransformed[32];
+    vec3_t spawnCoords[32];
+    int spawnTeams[32];
+    int spawnTeams_old[32];
+    int spawnTeams_changeTime[32];
+    int spawnPlayerCounts[32];
     kboolean filtercams;
     vec4_t xhairColor;
     vec4_t xhairColorAlt;
@@ -335,6 +344,17 @@ typedef struct
     qhandle_t shaders[512]; // the fixed shader and model lists of start-up, in order
     int numShaders;
 } cgMedia_t;
+
+typedef struct
+{
+    int spawnflags;
+    qhandle_t customimageallies;
+    qhandle_t customimageaxis;
+    int entityNum;
+    int objflags;
+    char name[64];
+    vec3_t origin;
+} oidInfo_t;
 
 typedef struct
 {
@@ -388,6 +408,11 @@ typedef struct
     char voteString[256];
     int game_versioninfo;
     char gameShaderNames[32][64];
+    int aReinfOffset[4];
+    oidInfo_t oidInfo[18];
+    int tdbAxisMapsXP[7][10];
+    int tdbAlliedMapsXP[7][10];
+    int ccLayers;
     // prompts and screen fade of the server commands
     int complaintClient, complaintEndTime;
     int applicationClient, applicationEndTime;

@@ -322,6 +322,9 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     trap_S_ClearLoopingSounds();
     trap_S_ClearSounds(kfalse);
 
+    CG_ParseSpawns();
+    CG_ParseOIDInfos();
+    CG_ShaderStateChanged();
     CG_SetConfigValues();
     CG_ChargeTimesChanged();
     cg.filtercams = std::atoi(CG_ConfigString(39)) ? ktrue : kfalse;

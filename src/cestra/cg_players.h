@@ -33,6 +33,10 @@
 #define CS_CHARGETIMES             38
 #define CS_FILTERCAMS              39
 #define CS_VKR_POSE                40
+#define CS_MULTI_SPAWNTARGETS      753
+#define CS_OID_DATA                787
+#define MAX_OID_TRIGGERS           18
+#define MAX_SPAWN_TARGETS          16
 #define CS_MODELS                  64
 #define CS_SOUNDS                  320
 #define CS_SHADERS                 576
@@ -78,6 +82,12 @@ void CG_ParseWarmup(void);
 void CG_ChargeTimesChanged(void);
 void CG_ParseFog(void);
 void CG_SetConfigValues(void);
+void CG_ParseReinforcementTimes(const char* text);
+void CG_ParseTeamXPs(int n);
+void CG_ShaderStateChanged(void);
+void CG_ParseOIDInfo(int num);
+void CG_ParseOIDInfos(void);
+void CG_ParseSpawns(void);
 extern int vkrSmokeNewBBox;
 
 // --- client information and characters
@@ -132,3 +142,4 @@ void CG_AddEntityEffects(centity_t* cent);
 void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entityState_t* es,
                                  const vec3_t fireRiseDir);
 void CG_PlayerWeapon(refEntity_t* parent, centity_t* cent);
+void CG_TransformToCommandMapCoord(float* coord_x, float* coord_y);

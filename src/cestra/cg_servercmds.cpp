@@ -517,5 +517,7 @@ void CG_MapRestart(void)
 
     cg.filtercams = std::atoi(CG_ConfigString(39)) ? ktrue : kfalse;
     CG_ChargeTimesChanged();
+    CG_ParseOIDInfos();
+    CG_ParseSpawns();
     trap_Cvar_Set("cg_thirdPerson", "0");
 }

@@ -166,3 +166,9 @@ void CG_PlayerWeapon(refEntity_t* parent, centity_t* cent)
 {
     (void)parent, (void)cent;
 }
+
+// without the command map the coordinates stay as the map gives them
+void CG_TransformToCommandMapCoord(float* coord_x, float* coord_y)
+{
+    (void)coord_x, (void)coord_y;
+}

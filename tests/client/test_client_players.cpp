@@ -300,6 +300,50 @@ TEST_F(PlayersTest, MalformedConfigStringCommandsAreRefusedWithAMessage)
     ASSERT_TRUE(command("cs 691")) << host.errorText();
 }
 
+TEST_F(PlayersTest, ShaderRemapsNeedTheirDelimitersAndKnownShaders)
+{
+    host.setConfigstring(576, "textures/old");
+    host.setConfigstring(577, "*textures/new");
+    ASSERT_TRUE(command("cs 576"));
+    ASSERT_TRUE(command("cs 577"));
+    struct Case
+    {
+        const char* text;
+        int remaps;
+        bool warned;
+    } cases[] = {
+        {"0=1:2.5@", 1, false}, {"0=1:2.5@1=0:3@", 2, false},
+        {"0=1:2.5", 0, false}, // no at sign: nothing of the entry
+        {"0=1@", 0, false},    // no colon
+        {"0=40:1@", 0, true},  // past the 32 shaders
+        {"-1=0:1@", 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        host.setConfigstring(608, c.text);
+        host.clearCallLog();
+        size_t before = host.consoleText().size();
+        ASSERT_TRUE(command("cs 608")) << host.errorText();
+        int remaps = 0;
+        for (const HostClientCall& call : host.callLog())
+            remaps += call.number == CG_R_REMAP_SHADER;
+        EXPECT_EQ(remaps, c.remaps) << c.text;
+        EXPECT_EQ(host.consoleText().find("shader remap", before) != std::string::npos, c.warned)
+            << c.text;
+    }
+}
+
+TEST_F(PlayersTest, SpawnTargetCountIsHeldToTheStringsThereAre)
+{
+    host.setConfigstring(13, "\\numspawntargets\\100000");
+    for (int i = 0; i < 16; i++)
+        host.setConfigstring(753 + i, "\\spawn_targ\\Yard\\x\\10\\y\\20\\t\\1\\c\\2");
+    size_t before = host.consoleText().size();
+    ASSERT_TRUE(command("cs 753")) << host.errorText();
+    EXPECT_NE(host.consoleText().find("100000 spawn targets held to 16", before),
+              std::string::npos);
+}
+
 TEST_F(PlayersTest, MapRestartKeepsTheClientRunning)
 {
     host.setConfigstring(21, "\\gamestate\\2");
