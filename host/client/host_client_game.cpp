@@ -622,6 +622,50 @@ void HostClientGame::registerFont(const std::string& name, int pointSize, fontIn
     cgCopyOut((intptr_t)font->name, sizeof(font->name), name);
 }
 
+// The host loads no models, so it answers the tags the presentation asks for with fixed
+// places on a standing body: the feet step 4 units forward per frame and take turns on the
+// ground, so a measured walk is 4 units per frame.
+bool HostSyntheticTag(const std::string& name, int frame, orientation_t* tag)
+{
+    struct fixedTag
+    {
+        const char* name;
+        float origin[3];
+    };
+    static const fixedTag tags[] = {
+        {"tag_head", {0, 0, 52}},     {"tag_torso", {0, 0, 36}},      {"tag_chest", {4, 0, 44}},
+        {"tag_weapon", {10, -8, 36}}, {"tag_weapon2", {10, 8, 36}},   {"tag_back", {-6, 0, 44}},
+        {"tag_bright", {0, -8, 30}},  {"tag_bleft", {0, 8, 30}},      {"tag_ubelt", {4, 0, 30}},
+        {"tag_mouth", {6, 0, 52}},    {"tag_legright", {0, -6, 12}},  {"tag_legleft", {0, 6, 12}},
+        {"tag_armleft", {0, 12, 40}}, {"tag_armright", {0, -12, 40}}, {"tag_flash", {24, 0, 2}},
+        {"tag_brass", {4, 0, 2}},     {"tag_stand", {0, 0, 0}},       {"tag_backweap", {0, 0, 0}},
+    };
+    float origin[3];
+    if (name == "tag_footleft" || name == "tag_footright")
+    {
+        bool left = name == "tag_footleft";
+        bool grounded = (frame % 2 == 0) == left;
+        origin[0] = grounded ? (float)(frame * 4) : (float)(frame * 4 + 2);
+        origin[1] = left ? 6.0f : -6.0f;
+        origin[2] = grounded ? 0.0f : 3.0f;
+    }
+    else
+    {
+        const fixedTag* found = nullptr;
+        for (const fixedTag& t : tags)
+            if (name == t.name)
+                found = &t;
+        if (!found)
+            return false;
+        for (int i = 0; i < 3; i++)
+            origin[i] = found->origin[i];
+    }
+    if (tag)
+        for (int i = 0; i < 3; i++)
+            tag->origin[i] = origin[i];
+    return true;
+}
+
 intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
 {
     switch (number)
@@ -735,14 +779,18 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
         return 0;
     }
     case CG_R_LERPTAG:
+    {
         record(number, cgStr(a[2]));
-        if (orientation_t* tag = (orientation_t*)a[0])
+        orientation_t* tag = (orientation_t*)a[0];
+        const refEntity_t* ent = (const refEntity_t*)a[1];
+        if (tag)
         {
             std::memset(tag, 0, sizeof(*tag));
             for (int i = 0; i < 3; i++)
                 tag->axis[i][i] = 1;
         }
-        return -1; // the host loads no models: no tag is found
+        return HostSyntheticTag(cgStr(a[2]), ent ? ent->frame : 0, tag) ? 0 : -1;
+    }
     case CG_GETGLCONFIG:
         record(number, std::string());
         if (glconfig_t* gl = (glconfig_t*)a[0])
@@ -952,9 +1000,13 @@ intptr_t HostClientGame::dispatch(int number, const intptr_t* a)
             *expected = 0;
         return 0;
     case CG_TRANSLATE_STRING:
+    {
         record(number, std::string());
-        cgCopyOut(a[1], MAX_STRING_CHARS, cgStr(a[0]));
+        auto found = translations_.find(cgStr(a[0]));
+        cgCopyOut(a[1], MAX_STRING_CHARS,
+                  found != translations_.end() ? found->second : cgStr(a[0]));
         return 0;
+    }
     case CG_TESTPRINTINT:
     case CG_TESTPRINTFLOAT:
         record(number, cgStr(a[0]));

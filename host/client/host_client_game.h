@@ -57,6 +57,9 @@ struct HostRespatialize
     int inwater;
 };
 
+// the tags the host answers without loaded models; false for an unknown tag
+bool HostSyntheticTag(const std::string& name, int frame, orientation_t* tag);
+
 class HostClientGame
 {
   public:
@@ -85,6 +88,11 @@ class HostClientGame
     // Marks a snapshot already added as lost.
     void dropSnapshot(int number);
     void addServerCommand(const std::string& text);
+    // what the host's translation call answers for a text (else the text itself)
+    void setTranslation(const std::string& from, const std::string& to)
+    {
+        translations_[from] = to;
+    }
     int serverCommandSequence() const { return serverCommandSequence_; }
 
     // --- what the player did: the host fills in the module's last weapon and identify values
@@ -157,6 +165,7 @@ class HostClientGame
     int width_ = 640, height_ = 480;
 
     std::vector<std::string> configstrings_;
+    std::map<std::string, std::string> translations_;
     std::vector<snapshot_t> snapshots_; // ring of kPacketBackup
     std::vector<bool> snapshotDropped_;
     int latestSnapshot_ = 0;

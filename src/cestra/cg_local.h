@@ -1,6 +1,7 @@
 // The client game core's records and the operations its files share.
 #pragma once
 
+#include "bg_animation.h"
 #include "bg_pmove.h"
 #include "bg_public.h"
 #include "cg_public.h"
@@ -30,6 +31,44 @@
 #define CG_PMF_FOLLOW          0x1000
 #define CG_PMF_LIMBO           0x4000
 #define CG_PMF_TIME_LOCKPLAYER 0x8000
+
+// the interpolation of one animated part
+typedef struct
+{
+    int oldFrame;
+    int oldFrameTime;
+    qhandle_t oldFrameModel;
+    int frame;
+    int frameTime;
+    qhandle_t frameModel;
+    float backlerp;
+    float yawAngle;
+    int yawing; // 0 none, 1 towards a smaller angle, 2 towards a larger one
+    float pitchAngle;
+    int pitching;
+    int animationNumber;
+    int oldAnimationNumber;
+    animation_t* animation;
+    int animationTime;
+    vec3_t oldFramePos;
+    float animSpeedScale;
+    int oldFrameSnapshotTime;
+} lerpFrame_t;
+
+typedef struct
+{
+    lerpFrame_t legs, torso, head, weap, hudhead;
+    int painTime;
+    int painDuration;
+    int painDirection;
+    int painAnimTorso;
+    int painAnimLegs;
+    float animSpeed;
+    refEntity_t bodyRefEnt, headRefEnt, gunRefEnt;
+    int gunRefEntFrame;
+    int lastFiredWeaponTime;
+    int weaponFireTime;
+} playerEntity_t;
 
 typedef struct centity_s
 {
@@ -65,6 +104,13 @@ typedef struct centity_s
     char dl_stylestring[64];
     int dl_sound;
     int dl_atten;
+    // presentation
+    int processedFrame;
+    lerpFrame_t lerpFrame;
+    refEntity_t refEnt;
+    playerEntity_t pe;
+    int vkrVisible;
+    int vkrVisibilityUntil;
 } centity_t;
 
 typedef struct
@@ -85,9 +131,30 @@ typedef struct
 typedef struct
 {
     kboolean infoValid;
+    int clientNum;
     char name[64];
+    char cleanname[64];
     int team;
+    int botSkill;
+    int cls;
+    int rank;
+    int fireteam;
+    int medals[7];
     int skill[7];
+    char disguiseName[64];
+    int disguiseRank;
+    int weapon;
+    int secondaryweapon;
+    int latchedweapon;
+    int refStatus;
+    bg_character_t* character;
+    // kept from the team status and the panels across a new player string
+    int location[2];
+    int health;
+    int powerups;
+    void* fireteamData;
+    kboolean selected;
+    int totalWeapAcc;
 } clientInfo_t;
 
 typedef struct
@@ -113,6 +180,7 @@ typedef struct
 
     int time;
     int oldTime;
+    float frameInterpolation;
     int frametime;
     int physicsTime;
 
@@ -235,7 +303,24 @@ typedef struct
     kboolean showFireteamMenu;
     kboolean lightstylesInited;
     int warmupCount;
+    int warmup;
+    int teamFirstBlood;
+    int intermissionStarted;
+    int selectedSpawnPoint;
+    int botMenuIcons;
+    kboolean mapRestart;
+    int centerPrintTime;
+    int timelimitWarnings;
     int teamWonRounds[2];
+    // spawn points of the deployment panel: entry 0 is the automatic pick
+    int spawnCount;
+    char spawnPoints[32][128];
+    vec3_t spawnCoordsUntransformed[32];
+    vec3_t spawnCoords[32];
+    int spawnTeams[32];
+    int spawnTeams_old[32];
+    int spawnTeams_changeTime[32];
+    int spawnPlayerCounts[32];
     kboolean filtercams;
     vec4_t xhairColor;
     vec4_t xhairColorAlt;
@@ -259,6 +344,17 @@ typedef struct
     qhandle_t shaders[512]; // the fixed shader and model lists of start-up, in order
     int numShaders;
 } cgMedia_t;
+
+typedef struct
+{
+    int spawnflags;
+    qhandle_t customimageallies;
+    qhandle_t customimageaxis;
+    int entityNum;
+    int objflags;
+    char name[64];
+    vec3_t origin;
+} oidInfo_t;
 
 typedef struct
 {
@@ -291,6 +387,43 @@ typedef struct
     qhandle_t inlineDrawModel[CG_MAX_INLINE];
     vec3_t inlineModelMidpoints[CG_MAX_INLINE];
     clientInfo_t clientinfo[MAX_CLIENTS];
+    bg_character_t* gameCharacters[MAX_CHARACTERS];
+    animScriptData_t animScriptData;
+    // server information and game state
+    int antilag;
+    float timelimit;
+    float weaponRestrictions;
+    int minclients;
+    int vkrKillMessage;
+    char vkrVersion[64];
+    int gamestate;
+    int currentRound;
+    float nextTimeLimit;
+    char currentCampaign[64];
+    int currentCampaignMap;
+    int voteTime;
+    int voteYes;
+    int voteNo;
+    kboolean voteModified;
+    char voteString[256];
+    int game_versioninfo;
+    char gameShaderNames[32][64];
+    int aReinfOffset[4];
+    oidInfo_t oidInfo[18];
+    int tdbAxisMapsXP[7][10];
+    int tdbAlliedMapsXP[7][10];
+    int ccLayers;
+    // prompts and screen fade of the server commands
+    int complaintClient, complaintEndTime;
+    int applicationClient, applicationEndTime;
+    int invitationClient, invitationEndTime;
+    int propositionClient, propositionClient2, propositionEndTime;
+    int autoFireteamCreateEndTime, autoFireteamJoinEndTime;
+    float fadeAlpha, fadeAlphaCurrent;
+    int fadeStartTime, fadeDuration;
+    vec3_t ccPortalPos, ccPortalAngles;
+    int ccPortalEnt;
+    int scoresRequestTime, numScores, statsRequestTime;
     fontInfo_t limboFont1;
     fontInfo_t limboFont1_lo;
     fontInfo_t limboFont2;

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "bg_shared_misc.h"
-#include "cg_local.h"
+#include "cg_players.h"
 #include "cg_media.h"
 
 cg_t cg;
@@ -233,6 +233,35 @@ static void registerCharacterSets(void)
     cgs.media.charsetPropB = trap_R_RegisterShaderNoMip("menu/art/font2_prop.tga");
 }
 
+// the class characters, the map's characters, then every player already connected
+static void registerCharactersAndClients(void)
+{
+    std::memset(&cgs.animScriptData, 0, sizeof(cgs.animScriptData));
+    globalScriptData = &cgs.animScriptData;
+    BG_InitWeaponStrings();
+    BG_ClearAnimationPool();
+    BG_ClearCharacterPool();
+    std::memset(axisClassCharacters, 0, sizeof(axisClassCharacters));
+    std::memset(alliedClassCharacters, 0, sizeof(alliedClassCharacters));
+    CG_RegisterPlayerClasses();
+    for (int i = 0; i < MAX_CHARACTERS; i++)
+    {
+        const char* name = CG_ConfigString(CS_CHARACTERS + i);
+        if (!name[0])
+            continue;
+        bg_character_t* character = BG_FindCharacter(name);
+        if (!character)
+        {
+            character = BG_FindFreeCharacter(name);
+            if (!character || !CG_RegisterCharacter(name, character))
+                CG_Error("ERROR: CG_Init: failed to load character file '%s'\n", name);
+        }
+        cgs.gameCharacters[i] = character;
+    }
+    for (int i = 0; i < MAX_CLIENTS; i++)
+        CG_NewClientInfo(i);
+}
+
 void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
 {
     std::memset(&cgs, 0, sizeof(cgs));
@@ -257,10 +286,12 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
 
     registerCharacterSets();
     CG_RegisterCvars();
+    CG_VKRPresentationInit();
 
     trap_GetGameState(&cgs.gameState);
     cg.warmupCount = -1;
     CG_ParseServerinfo();
+    CG_ParseKorvinfo();
 
     const char* s = CG_ConfigString(10);
     if (std::strcmp(s, CG_VERSION))
@@ -280,6 +311,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_LoadingString("graphics");
     CG_RegisterGraphics();
     CG_LoadingString("clients");
+    registerCharactersAndClients();
     cg.loading = kfalse;
 
     cg.infoScreenText[0] = 0;
@@ -290,8 +322,11 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     trap_S_ClearLoopingSounds();
     trap_S_ClearSounds(kfalse);
 
-    cg.teamWonRounds[1] = std::atoi(CG_ConfigString(23));
-    cg.teamWonRounds[0] = std::atoi(CG_ConfigString(24));
+    CG_ParseSpawns();
+    CG_ParseOIDInfos();
+    CG_ShaderStateChanged();
+    CG_SetConfigValues();
+    CG_ChargeTimesChanged();
     cg.filtercams = std::atoi(CG_ConfigString(39)) ? ktrue : kfalse;
 
     if (!CG_IsSinglePlayer())

@@ -1,11 +1,10 @@
 // Stand-ins for the client services not built yet (HUD and loading screen,
 // configuration strings and server commands, entity presentation and events, scene
 // submission, effects, light grid, weapons, menus). Each does nothing visible and answers
-// what a client without that service would. The server information reader keeps only the
-// keys the core needs until the configuration-string service replaces it.
+// what a client without that service would.
 #include <cstdlib>
 
-#include "cg_local.h"
+#include "cg_players.h"
 
 void CG_DrawInformation(kboolean forcerefresh)
 {
@@ -15,22 +14,6 @@ void CG_DrawInformation(kboolean forcerefresh)
 void CG_LoadingString(const char* s)
 {
     (void)s;
-}
-
-void CG_ParseServerinfo(void)
-{
-    const char* info = CG_ConfigString(0);
-    cgs.gametype = std::atoi(Info_ValueForKey(info, "g_gametype"));
-    cgs.maxclients = std::atoi(Info_ValueForKey(info, "sv_maxclients"));
-    K_strncpyz(cgs.rawmapname, Info_ValueForKey(info, "mapname"), sizeof(cgs.rawmapname));
-    Com_sprintf(cgs.mapname, sizeof(cgs.mapname), "maps/%s.bsp", cgs.rawmapname);
-}
-
-void CG_ExecuteNewServerCommands(int latestSequence)
-{
-    // nothing reads server commands yet: take them from the host so its window moves on
-    while (cgs.serverCommandSequence < latestSequence)
-        trap_GetServerCommand(++cgs.serverCommandSequence);
 }
 
 void CG_TransitionPlayerState(playerState_t* ps, playerState_t* ops)
@@ -49,13 +32,6 @@ kboolean CG_EntOnFire(centity_t* cent)
     (void)cent;
     return kfalse;
 }
-
-void CG_ResetPlayerEntity(centity_t* cent)
-{
-    (void)cent;
-}
-
-void CG_AddPacketEntities(void) {}
 
 // the scene as the view computed it; the sky portal, scope picture and 2D overlay are not
 // drawn yet
@@ -132,4 +108,67 @@ void CG_SmokePuff(const vec3_t p, qhandle_t shader, int duration, float velocity
 {
     (void)p, (void)shader, (void)duration, (void)velocity, (void)accel, (void)maxRoll;
     (void)alpha, (void)size;
+}
+
+void CG_CenterPrint(const char* str, int y, int charWidth)
+{
+    (void)str, (void)y, (void)charWidth;
+}
+
+void CG_PriorityCenterPrint(const char* str, int y, int charWidth, int priority)
+{
+    (void)str, (void)y, (void)charWidth, (void)priority;
+}
+
+void CG_AddPMItem(int type, const char* message, qhandle_t shader)
+{
+    (void)type, (void)message, (void)shader;
+}
+
+void CG_ForceTapOut_f(void) {}
+
+void CG_StatsDebugAddText(const char* text)
+{
+    (void)text;
+}
+
+void CG_ParseMapEntityInfo(int axisNumber, int alliedNumber)
+{
+    (void)axisNumber, (void)alliedNumber;
+}
+
+// fireteam, score, statistics, chat, voice-chat and camera words
+void CG_ServerCommandElsewhere(const char* word)
+{
+    (void)word;
+}
+
+kboolean CG_Debriefing_ServerCommand(const char* cmd)
+{
+    (void)cmd;
+    return kfalse;
+}
+
+void CG_AddEntityEffects(centity_t* cent)
+{
+    (void)cent;
+}
+
+// without the powerup effects a player is drawn as it is
+void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entityState_t* es,
+                                 const vec3_t fireRiseDir)
+{
+    (void)powerups, (void)team, (void)es, (void)fireRiseDir;
+    trap_R_AddRefEntityToScene(ent);
+}
+
+void CG_PlayerWeapon(refEntity_t* parent, centity_t* cent)
+{
+    (void)parent, (void)cent;
+}
+
+// without the command map the coordinates stay as the map gives them
+void CG_TransformToCommandMapCoord(float* coord_x, float* coord_y)
+{
+    (void)coord_x, (void)coord_y;
 }

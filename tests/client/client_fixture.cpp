@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cg_stubs.h"
 #include "host_world.h"
 
 namespace clienttest
@@ -65,6 +66,8 @@ void ClientHostTest::TearDown()
 void ClientHostTest::setGameState(const std::string& version)
 {
     host.setConfigstring(0, "\\mapname\\kv_depot\\sv_maxclients\\8\\g_gametype\\5");
+    // the scripted server moves the player under the same game type the client is told
+    cg_gameType.integer = 5;
     host.setConfigstring(10, version);
     host.setConfigstring(11, std::to_string(kStartTime));
     host.setConfigstring(21, "0");
@@ -112,6 +115,9 @@ int ClientHostTest::sendSnapshot(int flags, bool dropped)
     std::memset(snap.areamask, 0xff, sizeof(snap.areamask));
     snap.ps = ps;
     snap.serverCommandSequence = host.serverCommandSequence();
+    for (const entityState_t& es : snapEntities)
+        if (snap.numEntities < MAX_ENTITIES_IN_SNAPSHOT)
+            snap.entities[snap.numEntities++] = es;
     return host.addSnapshot(snap, dropped);
 }
 

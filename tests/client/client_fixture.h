@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "bg_pmove.h"
 #include "cg_public.h"
@@ -52,6 +53,8 @@ class ClientHostTest : public ::testing::Test
     int time = kStartTime;
     int frames = 0;
     bool sendSnapshots = true;
+    // the other entities every snapshot carries
+    std::vector<entityState_t> snapEntities;
 };
 
 } // namespace clienttest

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "host_loopback.h"
+#include "k_shared.h"
 
 namespace clienttest
 {
@@ -127,6 +128,21 @@ TEST_F(LoopbackTest, PredictionAgreesWithTheServerWhileWalking)
     EXPECT_EQ((int)client.lerpOrigins().size() - lerpsBefore, 200);
     std::string walking = client.consoleText().substr(consoleBefore);
     EXPECT_EQ(walking.find("Prediction miss"), std::string::npos) << walking;
+}
+
+TEST_F(LoopbackTest, ClientHoldsBackThePoseAcknowledgementUntilTheServerPublishesAManifest)
+{
+    ASSERT_TRUE(waitForSpawn()) << client.errorText();
+    // the server's string for the player carries a challenge the client could echo
+    std::string vkrp =
+        Info_ValueForKey(client.configstring(689 + loop.clientNum()).c_str(), "vkrp");
+    EXPECT_EQ(vkrp.size(), 8u) << client.configstring(689 + loop.clientNum());
+    // no manifest from the server, so nothing is acknowledged and every player is animated
+    // by the client itself
+    EXPECT_EQ(client.configstring(40), "");
+    EXPECT_EQ(client.cvars().string("vkr_pose"), "0");
+    EXPECT_TRUE(client.errorText().empty()) << client.errorText();
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
 
 } // namespace

@@ -11,6 +11,12 @@ namespace clienttest
 namespace
 {
 
+// the character files are read through the same parser; only the map's files count here
+bool isMapFile(const std::string& name)
+{
+    return name.rfind("maps/", 0) == 0;
+}
+
 class ObjectiveDataTest : public ClientHostTest
 {
   protected:
@@ -23,7 +29,7 @@ class ObjectiveDataTest : public ClientHostTest
     {
         std::vector<std::string> names;
         for (const HostClientCall& call : host.callLog())
-            if (call.number == CG_PC_LOAD_SOURCE)
+            if (call.number == CG_PC_LOAD_SOURCE && isMapFile(call.text))
                 names.push_back(call.text);
         return names;
     }
@@ -59,7 +65,7 @@ TEST_F(ObjectiveDataTest, GameTypeFileFirstThenThePlainOne)
         ASSERT_TRUE(fresh.init(0, 0, 0)) << fresh.errorText();
         std::vector<std::string> opened;
         for (const HostClientCall& call : fresh.callLog())
-            if (call.number == CG_PC_LOAD_SOURCE)
+            if (call.number == CG_PC_LOAD_SOURCE && isMapFile(call.text))
                 opened.push_back(call.text);
         EXPECT_EQ(opened, c.opened) << "game type " << c.gametype;
         fresh.shutdown();
