@@ -2,18 +2,6 @@
 // subsystem lands.
 #include "g_local.h"
 
-// Lua modules get no library functions beyond the host's own
-void VKR_LuaAddLibraries(struct lua_State* L)
-{
-    (void)L;
-}
-
-// no SQL driver: requiring it reads a module file like any other name
-vkrLuaLoader_t VKR_LuaSqlDriverLoader(void)
-{
-    return nullptr;
-}
-
 void G_GeoIPShutdown(void) {}
 void G_GeoIPInit(void) {}
 void G_DebugOpenSkillLog(void) {}
