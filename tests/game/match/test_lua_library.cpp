@@ -135,4 +135,141 @@ TEST_F(LuaLibrary, AdministrationActsOnSlotsAndRefusesInjectedLines)
     EXPECT_FALSE(contains(output, "forged"));
     EXPECT_TRUE(contains(output, "admin note\n"));
 }
+
+class LuaFiles : public LuaLibrary
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LuaLibrary::SetUp());
+        ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod' '" + home + "/luadata'").c_str()), 0);
+        server.cvars().set("fs_homepath", home, HOST_SET_CONSOLE);
+        server.cvars().set("fs_game", "mod", HOST_SET_CONSOLE);
+        std::ofstream(home + "/mod/local.txt") << "local text";
+    }
+    static bool exists(const std::string& path) { return std::ifstream(path).good(); }
+};
+
+TEST_F(LuaFiles, PathsOutsideTheGameFolderAndConfigurationWritesAreRefused)
+{
+    module("nd_files.lua");
+    start();
+    std::string out = run("paths");
+    const char* traversal = "expected relative VFS path without traversal";
+    EXPECT_EQ(line(out, "dotdot"), traversal);
+    EXPECT_EQ(line(out, "colon"), traversal);
+    EXPECT_EQ(line(out, "dollar"), traversal);
+    EXPECT_EQ(line(out, "long"), "invalid VFS path length");
+    EXPECT_EQ(line(out, "control"), "control character in VFS path");
+    EXPECT_EQ(line(out, "mode 3"), "unsupported filesystem mode");
+    const char* writes = "writes go to luadata/ with .txt, .log, .json, .csv or .dat";
+    EXPECT_EQ(line(out, "write cfg"), writes);
+    EXPECT_EQ(line(out, "write lua"), writes);
+    EXPECT_EQ(line(out, "missing"), "ok 0 -1");
+    EXPECT_FALSE(exists(home + "/server.cfg"));
+    EXPECT_FALSE(exists(home + "/luadata/evil.lua"));
+}
+
+TEST_F(LuaFiles, ReadsStopAtTheEndAndHandlesKeepTheirMode)
+{
+    module("nd_files.lua");
+    start();
+    std::string out = run("readwrite");
+    EXPECT_EQ(line(out, "write"), "ok 11 nil");
+    EXPECT_EQ(line(out, "write too long"), "length exceeds string size");
+    EXPECT_EQ(line(out, "read write handle"), "file is not open for reading");
+    EXPECT_EQ(line(out, "closed"), "file handle is not open in this Lua VM");
+    EXPECT_EQ(line(out, "read open"), "1 11");
+    EXPECT_EQ(line(out, "read 5"), "ok hello nil");
+    EXPECT_EQ(line(out, "read rest"), "ok  world nil");
+    EXPECT_EQ(line(out, "read more"), "ok  nil");
+    EXPECT_EQ(line(out, "read huge"), "length must be between 0 and 1048576 bytes");
+    EXPECT_EQ(line(out, "write read handle"), "file is not open for writing");
+    EXPECT_EQ(line(out, "local"), "ok local text nil");
+    std::ifstream in(home + "/luadata/notes.txt");
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "hello world");
+}
+
+TEST_F(LuaFiles, TheThirtyThirdOpenFailsAndTheLowestFreeHandleIsReused)
+{
+    module("nd_files.lua");
+    start();
+    std::string out = run("handles");
+    EXPECT_TRUE(contains(out, "last handle: 32\n"));
+    EXPECT_EQ(line(out, "33rd"), "Lua VM file handle limit reached (32)");
+    EXPECT_EQ(line(out, "reopen"), "ok 5 10");
+}
+
+TEST_F(LuaFiles, HandlesArePrivateToTheirModule)
+{
+    module("nd_files.lua");
+    server.cvars().set("lua_modules", "nd_files.lua nd_files.lua", HOST_SET_CONSOLE);
+    start();
+    std::string out = run("foreign");
+    EXPECT_TRUE(contains(out, "slot 0 holds 1\n"));
+    EXPECT_EQ(line(out, "foreign handle"), "file handle is not open in this Lua VM");
+}
+
+TEST_F(LuaFiles, ListsMergeTheHostAndLocalFoldersOnce)
+{
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod/luadata/sub' '" + home + "/mod/extra'").c_str()), 0);
+    std::ofstream(home + "/luadata/a.txt") << "1";
+    std::ofstream(home + "/mod/luadata/A.TXT") << "2";
+    std::ofstream(home + "/mod/luadata/b.txt") << "3";
+    std::ofstream(home + "/mod/luadata/c.log") << "4";
+    module("nd_files.lua");
+    start();
+    std::string out = run("list");
+    EXPECT_TRUE(contains(out, "txt files: A.TXT,b.txt\n") || contains(out, "txt files: a.txt,b.txt\n")) << out;
+    EXPECT_TRUE(contains(out, "extra")) << out;
+    EXPECT_EQ(line(out, "bad extension"), "invalid file extension");
+}
+
+TEST_F(LuaFiles, DatabasesAreStoredUnderTheGameFolderAndReadBack)
+{
+    module("nd_sql.lua");
+    start();
+    std::string out = run("store");
+    EXPECT_TRUE(contains(out, "row: bravo 5\nrow: alpha 3\n")) << out;
+    // the file as SQLite itself reads it
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((home + "/mod/stats.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT sum(n) FROM kills", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 8);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    // ATTACH and VACUUM INTO are refused by the authorizer, schema edits by defensive mode
+    EXPECT_TRUE(contains(line(out, "attach"), "ok nil LuaSQL: not authorized")) << out;
+    EXPECT_TRUE(contains(line(out, "vacuum into"), "ok nil LuaSQL: authorization denied")) << out;
+    EXPECT_TRUE(contains(line(out, "temp dir"), "ok nil LuaSQL: not authorized")) << out;
+    EXPECT_TRUE(contains(line(out, "schema edit"), "may not be modified")) << out;
+    EXPECT_FALSE(exists(home + "/mod/copy.db"));
+    EXPECT_FALSE(exists(home + "/mod/other.db"));
+}
+
+TEST_F(LuaFiles, DatabasePathsOutsideTheGameFolderAreRefused)
+{
+    module("nd_sql.lua");
+    start();
+    std::string out = run("paths");
+    EXPECT_EQ(line(out, "dotdot"), "LuaSQL: invalid database path");
+    EXPECT_EQ(line(out, "inner dotdot"), "LuaSQL: invalid database path");
+    EXPECT_EQ(line(out, "outside"), "LuaSQL: database must be under fs_homepath/fs_game");
+    EXPECT_EQ(line(out, "uri"), "LuaSQL: database must be under fs_homepath/fs_game");
+    EXPECT_TRUE(contains(line(out, "inside"), "ok SQLite3 connection")) << out;
+    EXPECT_TRUE(contains(line(out, "missing folder"), "ok nil LuaSQL: unable to open")) << out;
+    EXPECT_TRUE(contains(out, "memory: 42\n"));
+    const char* timeout = "timeout must be an integer from 0 to 2147483647";
+    EXPECT_EQ(line(out, "fraction timeout"), timeout);
+    EXPECT_EQ(line(out, "negative timeout"), timeout);
+    EXPECT_TRUE(contains(line(out, "zero timeout"), "ok SQLite3 connection")) << out;
+    EXPECT_EQ(line(out, "not env"), "LuaSQL: environment expected");
+    EXPECT_TRUE(exists(home + "/mod/abs.db"));
+    EXPECT_FALSE(exists(home + "/escape.db"));
+    EXPECT_FALSE(exists("/tmp/outside.db"));
+}
 } // namespace

@@ -5,7 +5,7 @@ local function try(label, f, ...)
         print(label .. ": ok " .. tostring(res) .. "\n")
     else
         res = tostring(res)
-        print(label .. ": " .. (res:match("%((.*)%)$") or res) .. "\n")
+        print(label .. ": " .. (res:match("^bad argument #%d+ to '[^']*' %((.*)%)$") or res) .. "\n")
     end
 end
 
