@@ -43,3 +43,7 @@ void G_RemoveReferee(void);
 // votes
 int G_voteProcessOnOff(gentity_t* ent, char* arg, char* arg2, kboolean fRefereeCmd,
                        int curr_setting, int vote_allow, int vote_type);
+
+// country lookup
+kboolean VKR_GeoIPParseAddress(const char* text, unsigned* address);
+int VKR_GeoIPLookup(const unsigned char* database, int length, unsigned address);

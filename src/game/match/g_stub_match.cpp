@@ -2,8 +2,6 @@
 // subsystem lands.
 #include "g_local.h"
 
-void G_GeoIPShutdown(void) {}
-void G_GeoIPInit(void) {}
 void G_DebugOpenSkillLog(void) {}
 void G_DebugCloseSkillLog(void) {}
 void G_ResetTeamMapData(void) {}
@@ -44,13 +42,6 @@ void G_FreeMapEntityData(mapEntityData_Team_t* teamList, mapEntityData_t* mEnt)
 }
 
 // ---- called by clients in the world ----
-
-int G_GeoIPCountry(const char* address, int isBot)
-{
-    (void)address;
-    (void)isBot;
-    return -1;
-}
 
 // ---- calls of the client commands into match control ----
 

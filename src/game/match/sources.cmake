@@ -6,6 +6,7 @@ set(MATCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_referee.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_votes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_team.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_geoip.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_modules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_files.cpp

@@ -213,7 +213,9 @@ TEST_F(LuaFiles, HandlesArePrivateToTheirModule)
 
 TEST_F(LuaFiles, ListsMergeTheHostAndLocalFoldersOnce)
 {
-    ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod/luadata/sub' '" + home + "/mod/extra'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("mkdir -p '" + home + "/mod/luadata/sub' '" + home + "/mod/extra'").c_str()),
+        0);
     std::ofstream(home + "/luadata/a.txt") << "1";
     std::ofstream(home + "/mod/luadata/A.TXT") << "2";
     std::ofstream(home + "/mod/luadata/b.txt") << "3";
@@ -221,7 +223,9 @@ TEST_F(LuaFiles, ListsMergeTheHostAndLocalFoldersOnce)
     module("nd_files.lua");
     start();
     std::string out = run("list");
-    EXPECT_TRUE(contains(out, "txt files: A.TXT,b.txt\n") || contains(out, "txt files: a.txt,b.txt\n")) << out;
+    EXPECT_TRUE(contains(out, "txt files: A.TXT,b.txt\n") ||
+                contains(out, "txt files: a.txt,b.txt\n"))
+        << out;
     EXPECT_TRUE(contains(out, "extra")) << out;
     EXPECT_EQ(line(out, "bad extension"), "invalid file extension");
 }
