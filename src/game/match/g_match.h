@@ -47,3 +47,10 @@ int G_voteProcessOnOff(gentity_t* ent, char* arg, char* arg2, kboolean fRefereeC
 // country lookup
 kboolean VKR_GeoIPParseAddress(const char* text, unsigned* address);
 int VKR_GeoIPLookup(const unsigned char* database, int length, unsigned address);
+
+// statistics and skills
+int G_weapStatIndex_MOD(int mod);
+void G_LoseSkillPoints(gentity_t* ent, skillType_t skill, float points);
+void G_DebugAddSkillLevel(gentity_t* ent, skillType_t skill);
+void G_AddKillSkillPointsForDestruction(gentity_t* attacker, meansOfDeath_t mod,
+                                        g_constructible_stats_t* constructibleStats);

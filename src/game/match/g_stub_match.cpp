@@ -2,8 +2,6 @@
 // subsystem lands.
 #include "g_local.h"
 
-void G_DebugOpenSkillLog(void) {}
-void G_DebugCloseSkillLog(void) {}
 void G_ResetTeamMapData(void) {}
 void G_UpdateTeamMapData(void) {}
 kboolean G_smvRunCamera(gentity_t* ent)
@@ -50,18 +48,6 @@ void Cmd_FireTeam_MP_f(gentity_t* ent)
     (void)ent;
 }
 
-void G_PrintAccuracyLog(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void G_statsPrint(gentity_t* ent, int nType)
-{
-    // the weapon statistics answer their own request form first
-    if (nType == 1)
-        G_VKRWeaponStatsRequest(ent);
-}
-
 kboolean G_smvCommands(gentity_t* ent, char* cmd)
 {
     (void)ent;
@@ -75,36 +61,6 @@ kboolean G_IsOnFireteam(int entityNum, fireteamData_t** teamNum)
     if (teamNum)
         *teamNum = nullptr;
     return kfalse;
-}
-
-void G_matchInfoDump(unsigned dwDumpType)
-{
-    (void)dwDumpType;
-}
-
-void G_BuildEndgameStats(void) {}
-
-void G_AddSkillPoints(gentity_t* ent, skillType_t skill, float points)
-{
-    (void)ent;
-    (void)skill;
-    (void)points;
-}
-
-void G_DebugAddSkillPoints(gentity_t* ent, skillType_t skill, float points, const char* reason)
-{
-    (void)ent;
-    (void)skill;
-    (void)points;
-    (void)reason;
-}
-
-void G_LoseKillSkillPoints(gentity_t* tker, meansOfDeath_t mod, int hr, kboolean splash)
-{
-    (void)tker;
-    (void)mod;
-    (void)hr;
-    (void)splash;
 }
 
 void G_AddClientToFireteam(int entityNum, int leaderNum)
@@ -136,22 +92,6 @@ fireteamData_t* G_FindFreePublicFireteam(team_t team)
 {
     (void)team;
     return nullptr;
-}
-
-void G_printMatchInfo(gentity_t* ent)
-{
-    (void)ent;
-}
-
-const char* G_createStats(gentity_t* refEnt)
-{
-    (void)refEnt;
-    return "";
-}
-
-void G_parseStats(char* pszStatsInfo)
-{
-    (void)pszStatsInfo;
 }
 
 void G_UpdateFireteamConfigString(fireteamData_t* ft)
@@ -193,58 +133,7 @@ void G_SendMapEntityInfo(gentity_t* e)
     (void)e;
 }
 
-void G_deleteStats(int nClient)
-{
-    (void)nClient;
-}
-
 // ---- called by weapons, damage and death ----
-
-void G_addStats(gentity_t* targ, gentity_t* attacker, int dmg, int mod)
-{
-    (void)targ;
-    (void)attacker;
-    (void)dmg;
-    (void)mod;
-}
-
-void G_addStatsHeadShot(gentity_t* attacker, int mod)
-{
-    (void)attacker;
-    (void)mod;
-}
-
-void G_LogDeath(gentity_t* victim, int weapon)
-{
-    (void)victim;
-    (void)weapon;
-}
-
-void G_LogKill(gentity_t* killer, int weapon)
-{
-    (void)killer;
-    (void)weapon;
-}
-
-void G_LogTeamKill(gentity_t* killer, int weapon)
-{
-    (void)killer;
-    (void)weapon;
-}
-
-void G_LogRegionHit(gentity_t* attacker, int region)
-{
-    (void)attacker;
-    (void)region;
-}
-
-void G_AddKillSkillPoints(gentity_t* attacker, int mod, int region, int splash)
-{
-    (void)attacker;
-    (void)mod;
-    (void)region;
-    (void)splash;
-}
 
 void G_SetupFrustum(gentity_t* ent)
 {

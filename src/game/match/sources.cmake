@@ -7,6 +7,8 @@ set(MATCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_votes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_team.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_geoip.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_stats.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_skill_stats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_modules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_files.cpp

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "g_clients.h"
 #include "g_cmds.h"
 #include "g_match.h"
 #include "vkr_lua.h"
