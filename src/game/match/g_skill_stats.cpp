@@ -6,7 +6,7 @@
 #include "g_cmds.h"
 #include "g_match.h"
 
-#define CS_ENDGAME_STATS 37
+#define CS_ENDGAME_STATS    37
 #define WP_MEDIC_ADRENALINE 61
 #define CLASS_SOLDIER       0
 #define CLASS_MEDIC         1
@@ -84,8 +84,7 @@ void G_PrintAccuracyLog(gentity_t* ent)
                              ps->weaponStats[w].kills, ps->weaponStats[w].killedby,
                              ps->weaponStats[w].teamkills);
     n += Com_sprintf(buffer + n, (int)sizeof(buffer) - n, " %i %i %i %i %i %i", ps->suicides,
-                     ps->hitRegions[0], ps->hitRegions[1], ps->hitRegions[2], ps->hitRegions[3],
-                     6);
+                     ps->hitRegions[0], ps->hitRegions[1], ps->hitRegions[2], ps->hitRegions[3], 6);
     const int* team = ent->client->sess.sessionTeam == TEAM_AXIS ? level.objectiveStatsAxis
                                                                  : level.objectiveStatsAllies;
     for (int i = 0; i < 6; i++)
@@ -135,9 +134,8 @@ void G_DebugAddSkillLevel(gentity_t* ent, skillType_t skill)
     const clientSession_t* s = &ent->client->sess;
     trap_SendServerCommand(
         (int)(ent - g_entities),
-        va("sdbg \"^%c(SK: %2i XP: %6.2f) %s: You raised your skill level to %i.\"\n",
-           '1' + skill, s->skill[skill], s->skillpoints[skill], skillNames[skill],
-           s->skill[skill]));
+        va("sdbg \"^%c(SK: %2i XP: %6.2f) %s: You raised your skill level to %i.\"\n", '1' + skill,
+           s->skill[skill], s->skillpoints[skill], skillNames[skill], s->skill[skill]));
     WriteSkillLog(va("^%c(SK: %2i XP: %6.2f) %s: %s raised in skill level to %i.\n", '1' + skill,
                      s->skill[skill], s->skillpoints[skill], skillNames[skill],
                      ent->client->pers.netname, s->skill[skill]));
@@ -152,9 +150,8 @@ void G_DebugOpenSkillLog(void)
     ktime_t t;
     memset(&t, 0, sizeof(t));
     trap_RealTime(&t);
-    const char* name =
-        va("skills-%d-%02d-%02d-%02d%02d%02d-%s.log", 1900 + t.tm_year, 1 + t.tm_mon, t.tm_mday,
-           t.tm_hour, t.tm_min, t.tm_sec, mapname.string);
+    const char* name = va("skills-%d-%02d-%02d-%02d%02d%02d-%s.log", 1900 + t.tm_year, 1 + t.tm_mon,
+                          t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, mapname.string);
     fileHandle_t f = 0;
     if (trap_FS_FOpenFile(name, &f, FS_APPEND_SYNC) < 0 || !f)
     {
@@ -381,8 +378,8 @@ void G_AddKillSkillPoints(gentity_t* attacker, int mod, int region, int splash)
         return;
     }
     float points = (mod == MOD_DYNAMITE || mod == MOD_LANDMINE || mod == MOD_ARTY) ? 4.f
-                   : mod == MOD_SATCHEL                                          ? 5.f
-                                                                                 : 3.f;
+                   : mod == MOD_SATCHEL                                            ? 5.f
+                                                                                   : 3.f;
     Award(attacker, (skillType_t)skill, points, FixedReason(mod, splash));
 }
 
@@ -437,7 +434,9 @@ static kext_t GainedSkill(const gclient_t* cl, int skill)
 }
 
 #define SKILL_AWARD(n)                                                                             \
-    {[](const gclient_t* cl) -> kext_t { return GainedSkill(cl, n); }, n}
+    {                                                                                              \
+        [](const gclient_t* cl) -> kext_t { return GainedSkill(cl, n); }, n                        \
+    }
 
 static const awardDef_t skillAwards[SK_NUM_SKILLS] = {
     SKILL_AWARD(0), SKILL_AWARD(1), SKILL_AWARD(2), SKILL_AWARD(3),
@@ -542,7 +541,8 @@ void G_BuildEndgameStats(void)
         winner->hasaward = ktrue;
     AppendAward(buffer, sizeof(buffer), winner && winner->sess.team_kills > 4 ? winner : nullptr);
     winner = BestBy(NewbieValue);
-    kboolean newbie = winner && winner->sess.startxptotal - winner->ps.persistant[PERS_SCORE] < 100 &&
+    kboolean newbie = winner &&
+                              winner->sess.startxptotal - winner->ps.persistant[PERS_SCORE] < 100 &&
                               !winner->medals && !winner->hasaward
                           ? ktrue
                           : kfalse;

@@ -284,11 +284,11 @@ static int ScoreRows(gentity_t* ent, team_t team)
         const clientSession_t* s = &cl->sess;
         int skill = BG_ClassSkillForClass(cl->ps.stats[5]);
         int points = skill >= 0 && skill < SK_NUM_SKILLS ? (int)s->skillpoints[skill] + 1 : 1;
-        SendScore(to, va("%-10s %s%-15s^3%4d%4d%4d%3d%s%4d^3%4d^2%6d^1%6d^6%5d^3%7d\n",
-                         aTeams[team], colour, name, s->kills, s->deaths, s->suicides,
-                         s->team_kills, colour, Efficiency(s->kills, s->deaths), points,
-                         s->damage_given, s->damage_received, s->team_damage,
-                         cl->ps.persistant[0]));
+        SendScore(to,
+                  va("%-10s %s%-15s^3%4d%4d%4d%3d%s%4d^3%4d^2%6d^1%6d^6%5d^3%7d\n", aTeams[team],
+                     colour, name, s->kills, s->deaths, s->suicides, s->team_kills, colour,
+                     Efficiency(s->kills, s->deaths), points, s->damage_given, s->damage_received,
+                     s->team_damage, cl->ps.persistant[0]));
         sum.kills += s->kills;
         sum.deaths += s->deaths;
         sum.suicides += s->suicides;
@@ -302,9 +302,9 @@ static int ScoreRows(gentity_t* ent, team_t team)
     if (rows)
         SendScore(to, va("^7---------------------------------------------------------------------"
                          "\n%-10s ^5%-15s%4d%4d%4d%3d^5%4d^3%4d^2%6d^1%6d^6%5d^3%7d\n",
-                         aTeams[team], "Totals", sum.kills, sum.deaths, sum.suicides,
-                         sum.teamKills, Efficiency(sum.kills, sum.deaths), sum.points - sum.kills,
-                         sum.given, sum.received, sum.teamDamage, sum.points));
+                         aTeams[team], "Totals", sum.kills, sum.deaths, sum.suicides, sum.teamKills,
+                         Efficiency(sum.kills, sum.deaths), sum.points - sum.kills, sum.given,
+                         sum.received, sum.teamDamage, sum.points));
     return rows;
 }
 
