@@ -54,3 +54,13 @@ void G_LoseSkillPoints(gentity_t* ent, skillType_t skill, float points);
 void G_DebugAddSkillLevel(gentity_t* ent, skillType_t skill);
 void G_AddKillSkillPointsForDestruction(gentity_t* attacker, meansOfDeath_t mod,
                                         g_constructible_stats_t* constructibleStats);
+
+// fireteams
+int G_GetFireteamTeam(fireteamData_t* ft);
+void G_DestroyFireteam(int entityNum);
+void G_WarnFireTeamPlayer(int entityNum, int otherEntityNum);
+void G_KickFireTeamPlayer(int entityNum, int otherEntityNum);
+void G_ApplyToFireTeam(int entityNum, int fireteamNum);
+void G_ProposeFireTeamPlayer(int entityNum, int otherEntityNum);
+int G_FireteamNumberForString(const char* name, team_t team);
+void G_VKRFireteamInfoMessage(team_t team);

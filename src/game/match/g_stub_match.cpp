@@ -43,60 +43,11 @@ void G_FreeMapEntityData(mapEntityData_Team_t* teamList, mapEntityData_t* mEnt)
 
 // ---- calls of the client commands into match control ----
 
-void Cmd_FireTeam_MP_f(gentity_t* ent)
-{
-    (void)ent;
-}
-
 kboolean G_smvCommands(gentity_t* ent, char* cmd)
 {
     (void)ent;
     (void)cmd;
     return kfalse;
-}
-
-kboolean G_IsOnFireteam(int entityNum, fireteamData_t** teamNum)
-{
-    (void)entityNum;
-    if (teamNum)
-        *teamNum = nullptr;
-    return kfalse;
-}
-
-void G_AddClientToFireteam(int entityNum, int leaderNum)
-{
-    (void)entityNum;
-    (void)leaderNum;
-}
-
-void G_InviteToFireTeam(int entityNum, int otherEntityNum)
-{
-    (void)entityNum;
-    (void)otherEntityNum;
-}
-
-kboolean G_IsFireteamLeader(int entityNum, fireteamData_t** teamNum)
-{
-    (void)entityNum;
-    if (teamNum)
-        *teamNum = nullptr;
-    return kfalse;
-}
-
-void G_RegisterFireteam(int entityNum)
-{
-    (void)entityNum;
-}
-
-fireteamData_t* G_FindFreePublicFireteam(team_t team)
-{
-    (void)team;
-    return nullptr;
-}
-
-void G_UpdateFireteamConfigString(fireteamData_t* ft)
-{
-    (void)ft;
 }
 
 int G_smvGenerateClientList(gentity_t* ent)
@@ -114,13 +65,6 @@ void G_smvRemoveInvalidClients(gentity_t* ent, int nTeam)
 void G_smvAllRemoveSingleClient(int pID)
 {
     (void)pID;
-}
-
-void G_RemoveClientFromFireteams(int entityNum, kboolean update, kboolean print)
-{
-    (void)entityNum;
-    (void)update;
-    (void)print;
 }
 
 void G_smvUpdateClientCSList(gentity_t* ent)

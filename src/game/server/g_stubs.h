@@ -205,6 +205,10 @@ void Bot_Interface_RestoreClient(int clientNum, int isBot);
 void Bot_Event_ClientConnected(int clientNum, int isBot);
 void Bot_Event_ClientDisConnected(int clientNum);
 void Bot_Event_Respawn(int clientNum);
+void Bot_Event_FireTeamCreated(int clientNum, int fireteamNumber);
+void Bot_Event_JoinedFireTeam(int clientNum, gentity_t* leader);
+void Bot_Event_LeftFireTeam(int clientNum);
+void Bot_Event_InviteFireTeam(int inviterClientNum, int inviteeClientNum);
 void BotAIThinkFrame(int time);
 void Bot_Interface_InitHandles(void);
 int Bot_Interface_Init(void);
@@ -318,8 +322,9 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_func_explosive)                                                                                             \
     X(SP_func_timer)                                                                                                 \
     X(SP_func_invisible_user)                                                                                        \
-    X(SP_trigger_always) X(SP_trigger_multiple) X(SP_trigger_push) X(SP_trigger_teleport) X(                         \
-        SP_trigger_hurt) X(SP_trigger_concussive_dust) X(SP_trigger_once) X(SP_trigger_aidoor) X(SP_trigger_heal)    \
+    X(SP_trigger_always)                                                                                             \
+    X(SP_trigger_multiple) X(SP_trigger_push) X(SP_trigger_teleport) X(SP_trigger_hurt) X(                           \
+        SP_trigger_concussive_dust) X(SP_trigger_once) X(SP_trigger_aidoor) X(SP_trigger_heal)                       \
         X(SP_trigger_ammo) X(SP_misc_cabinet_health) X(SP_misc_cabinet_supply) X(SP_target_give) X(                  \
             SP_target_remove_powerups) X(SP_target_delay) X(SP_target_speaker) X(SP_target_print)                    \
             X(SP_target_laser) X(SP_target_score) X(SP_target_teleporter) X(SP_target_relay) X(                      \
