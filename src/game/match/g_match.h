@@ -64,3 +64,14 @@ void G_ApplyToFireTeam(int entityNum, int fireteamNum);
 void G_ProposeFireTeamPlayer(int entityNum, int otherEntityNum);
 int G_FireteamNumberForString(const char* name, team_t team);
 void G_VKRFireteamInfoMessage(team_t team);
+
+// command-map data
+mapEntityData_t* G_AllocMapEntityData(mapEntityData_Team_t* teamList);
+void G_UpdateTeamMapData_Player(gentity_t* ent, kboolean forceAllied, kboolean forceAxis);
+void G_UpdateTeamMapData_LandMine(gentity_t* ent, kboolean forceAllied, kboolean forceAxis);
+void G_UpdateTeamMapData_Construct(gentity_t* ent);
+void G_UpdateTeamMapData_Destruct(gentity_t* ent);
+void G_UpdateTeamMapData_Tank(gentity_t* ent);
+void G_UpdateTeamMapData_CommandmapMarker(gentity_t* ent);
+void G_PushMapEntityToBuffer(char* buffer, int size, mapEntityData_t* mEnt);
+void G_SendSpectatorMapEntityInfo(gentity_t* ent);

@@ -9,6 +9,7 @@ set(MATCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_geoip.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_stats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_fireteams.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_teammapdata.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_skill_stats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_modules.cpp
