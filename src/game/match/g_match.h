@@ -75,3 +75,11 @@ void G_UpdateTeamMapData_Tank(gentity_t* ent);
 void G_UpdateTeamMapData_CommandmapMarker(gentity_t* ent);
 void G_PushMapEntityToBuffer(char* buffer, int size, mapEntityData_t* mEnt);
 void G_SendSpectatorMapEntityInfo(gentity_t* ent);
+
+// multiview
+void G_smvAddView(gentity_t* ent, int pID);
+void G_smvRegenerateClients(gentity_t* ent, int clientList);
+kboolean G_smvLocateEntityInMVList(gentity_t* ent, int pID, kboolean fRemove);
+void G_smvRemoveEntityInMVList(gentity_t* ent, mview_t* ref);
+int G_VKRCameraQuantize(int cameraValue, unsigned cameraFactorBits, int cameraDivisor,
+                        kboolean cameraAddOne, kboolean cameraDivide);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "g_clients.h"
+#include "g_combat.h"
 #include "g_cmds.h"
 #include "g_match.h"
 

@@ -10,6 +10,7 @@ set(MATCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_stats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_fireteams.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_teammapdata.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_multiview.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_skill_stats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_modules.cpp
