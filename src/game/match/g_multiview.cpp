@@ -23,6 +23,8 @@ kboolean G_smvCommands(gentity_t* ent, char* cmd)
 int G_smvGenerateClientList(gentity_t* ent)
 {
     unsigned mask = 0;
+    if (!ent->client)
+        return 0;
     for (const mview_t& v : ent->client->pers.mv)
         if (v.fActive)
             mask |= 1u << (v.entID & 31);
