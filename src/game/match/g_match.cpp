@@ -194,7 +194,7 @@ void G_delayPrint(gentity_t* dpent)
             gentity_t* ent = &g_entities[level.sortedClients[i]];
             if (ent->client->sess.sessionTeam == TEAM_SPECTATOR &&
                 ent->client->pers.mvReferenceList)
-                G_smvGenerateClientList(ent);
+                G_smvRegenerateClients(ent, ent->client->pers.mvReferenceList);
         }
         break;
     default:

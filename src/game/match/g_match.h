@@ -43,3 +43,43 @@ void G_RemoveReferee(void);
 // votes
 int G_voteProcessOnOff(gentity_t* ent, char* arg, char* arg2, kboolean fRefereeCmd,
                        int curr_setting, int vote_allow, int vote_type);
+
+// country lookup
+kboolean VKR_GeoIPParseAddress(const char* text, unsigned* address);
+int VKR_GeoIPLookup(const unsigned char* database, int length, unsigned address);
+
+// statistics and skills
+int G_weapStatIndex_MOD(int mod);
+void G_LoseSkillPoints(gentity_t* ent, skillType_t skill, float points);
+void G_DebugAddSkillLevel(gentity_t* ent, skillType_t skill);
+void G_AddKillSkillPointsForDestruction(gentity_t* attacker, meansOfDeath_t mod,
+                                        g_constructible_stats_t* constructibleStats);
+
+// fireteams
+int G_GetFireteamTeam(fireteamData_t* ft);
+void G_DestroyFireteam(int entityNum);
+void G_WarnFireTeamPlayer(int entityNum, int otherEntityNum);
+void G_KickFireTeamPlayer(int entityNum, int otherEntityNum);
+void G_ApplyToFireTeam(int entityNum, int fireteamNum);
+void G_ProposeFireTeamPlayer(int entityNum, int otherEntityNum);
+int G_FireteamNumberForString(const char* name, team_t team);
+void G_VKRFireteamInfoMessage(team_t team);
+
+// command-map data
+mapEntityData_t* G_AllocMapEntityData(mapEntityData_Team_t* teamList);
+void G_UpdateTeamMapData_Player(gentity_t* ent, kboolean forceAllied, kboolean forceAxis);
+void G_UpdateTeamMapData_LandMine(gentity_t* ent, kboolean forceAllied, kboolean forceAxis);
+void G_UpdateTeamMapData_Construct(gentity_t* ent);
+void G_UpdateTeamMapData_Destruct(gentity_t* ent);
+void G_UpdateTeamMapData_Tank(gentity_t* ent);
+void G_UpdateTeamMapData_CommandmapMarker(gentity_t* ent);
+void G_PushMapEntityToBuffer(char* buffer, int size, mapEntityData_t* mEnt);
+void G_SendSpectatorMapEntityInfo(gentity_t* ent);
+
+// multiview
+void G_smvAddView(gentity_t* ent, int pID);
+void G_smvRegenerateClients(gentity_t* ent, int clientList);
+kboolean G_smvLocateEntityInMVList(gentity_t* ent, int pID, kboolean fRemove);
+void G_smvRemoveEntityInMVList(gentity_t* ent, mview_t* ref);
+int G_VKRCameraQuantize(int cameraValue, unsigned cameraFactorBits, int cameraDivisor,
+                        kboolean cameraAddOne, kboolean cameraDivide);

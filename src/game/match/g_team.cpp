@@ -486,7 +486,10 @@ void CheckTeamStatus(void)
         ent->client->pers.teamState.location[1] = (int)ent->r.currentOrigin[1];
     }
     for (int t = TEAM_AXIS; t <= TEAM_ALLIES; t++)
+    {
         TeamplayInfoMessage((team_t)t);
+        G_VKRFireteamInfoMessage((team_t)t);
+    }
 }
 
 // ---- spawn point entities ----

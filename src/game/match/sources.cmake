@@ -6,7 +6,16 @@ set(MATCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_referee.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_votes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_team.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_geoip.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_stats.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_fireteams.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_teammapdata.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_multiview.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_skill_stats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_modules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_files.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_entities.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_admin.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_sql.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_stub_match.cpp)

@@ -174,6 +174,16 @@ static void OpenLibraries(lua_State* L)
     GuardGlobal(L, "xpcall");
 }
 
+void VKR_LuaAddLibraries(lua_State* L)
+{
+    lua_pushcfunction(L, HostPrint);
+    lua_setfield(L, -2, "G_Print");
+    VKR_LuaRegisterCore(L);
+    VKR_LuaRegisterEntities(L);
+    VKR_LuaRegisterAdmin(L);
+    VKR_LuaRegisterFiles(L);
+}
+
 static void SetIntegerField(lua_State* L, const char* name, lua_Integer value)
 {
     lua_pushinteger(L, value);

@@ -40,3 +40,15 @@ kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults);
 // the budget error, also thrown again by pcall and xpcall once the budget ran out
 extern const char* const kLuaBudgetError;
 kboolean VKR_LuaBudgetSpent(lua_State* L);
+
+// the nd library: argument checks and the function sets
+const char* VKR_LuaCheckText(lua_State* L, int arg, size_t limit);
+int VKR_LuaCheckRange(lua_State* L, int arg, lua_Integer low, lua_Integer high);
+void VKR_LuaRegisterCore(lua_State* L);
+void VKR_LuaRegisterEntities(lua_State* L);
+void VKR_LuaRegisterAdmin(lua_State* L);
+void VKR_LuaRegisterFiles(lua_State* L);
+
+// the confined database open of the SQL driver; SQLite's result code
+typedef struct sqlite3 sqlite3;
+int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int flags);

@@ -1,4 +1,6 @@
 // Reading Lua sources: the local game folder first, then the host's file system.
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -43,33 +45,38 @@ static FILE* OpenUnder(const char* rootCvar, const char* game, const char* path)
     return fopen(full, "rb");
 }
 
-// 1: read, 0: no local file, -1: a local file that gives no source
-static int LocalRead(const char* path, char** out, int* length)
+// the local file of a path with its size below 2^31, or null
+static FILE* LocalOpen(const char* path, long long* size)
 {
     if (!LocalPathOk(path))
-        return 0;
+        return nullptr;
     char game[64];
     trap_Cvar_VariableStringBuffer("fs_game", game, sizeof(game));
     if (!GameFolderOk(game))
-        return 0;
+        return nullptr;
     FILE* f = OpenUnder("fs_homepath", game, path);
     if (!f)
         f = OpenUnder("fs_basepath", game, path);
     if (!f)
-        return 0;
-    if (fseeko(f, 0, SEEK_END) != 0)
-    {
-        fclose(f);
-        return 0;
-    }
+        return nullptr;
     // off_t may be 32 bits wide: a larger file then fails to tell its size
-    long long size = (long long)ftello(f);
-    if (size < 0 || size >= 0x80000000LL)
+    if (fseeko(f, 0, SEEK_END) != 0 || (*size = (long long)ftello(f)) < 0 ||
+        *size >= 0x80000000LL || fseeko(f, 0, SEEK_SET) != 0)
     {
         fclose(f);
-        return 0;
+        return nullptr;
     }
-    if (size > LUA_MAX_SOURCE || fseeko(f, 0, SEEK_SET) != 0)
+    return f;
+}
+
+// 1: read, 0: no local file, -1: a local file that gives no source
+static int LocalRead(const char* path, char** out, int* length)
+{
+    long long size = 0;
+    FILE* f = LocalOpen(path, &size);
+    if (!f)
+        return 0;
+    if (size > LUA_MAX_SOURCE)
     {
         fclose(f);
         return -1;
@@ -116,4 +123,309 @@ char* VKR_LuaReadSource(const char* path, int* length)
     buf[len] = '\0';
     *length = len;
     return buf;
+}
+
+// ---- the file functions of the nd library ----
+
+#define LUA_MAX_FILES   32
+#define LUA_MAX_IO      (1024 * 1024)
+#define LUA_LIST_BUFFER 65536
+// module writes stay in this folder, away from the configuration the server runs
+#define LUA_WRITE_FOLDER "luadata/"
+
+typedef struct
+{
+    fileHandle_t handle;
+    FILE* local;
+    int mode;
+    int remaining;
+} vkrLuaFile;
+
+typedef struct
+{
+    vkrLuaFile slots[LUA_MAX_FILES];
+} vkrLuaFiles;
+
+static const char filesRegistryKey = 0;
+
+static void CloseSlot(vkrLuaFile* f)
+{
+    if (f->local)
+        fclose(f->local);
+    else if (f->handle)
+        trap_FS_FCloseFile(f->handle);
+    memset(f, 0, sizeof(*f));
+}
+
+static int CloseAll(lua_State* L)
+{
+    vkrLuaFiles* files = (vkrLuaFiles*)luaL_checkudata(L, 1, "vkr.files");
+    for (vkrLuaFile& f : files->slots)
+        CloseSlot(&f);
+    return 0;
+}
+
+static vkrLuaFiles* Files(lua_State* L)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &filesRegistryKey);
+    vkrLuaFiles* files = (vkrLuaFiles*)lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    return files;
+}
+
+static const char* Path(lua_State* L, int arg, kboolean mayBeEmpty)
+{
+    size_t len = 0;
+    const char* path = luaL_checklstring(L, arg, &len);
+    if (len >= 64 || (len == 0 && !mayBeEmpty))
+        luaL_argerror(L, arg, "invalid VFS path length");
+    if (strlen(path) != len || path[0] == '/' || strstr(path, "..") || strpbrk(path, "\\:$"))
+        luaL_argerror(L, arg, "expected relative VFS path without traversal");
+    if (HasControlBytes(path))
+        luaL_argerror(L, arg, "control character in VFS path");
+    return path;
+}
+
+static kboolean WritablePath(const char* path)
+{
+    static const char* const extensions[] = {".txt", ".log", ".json", ".csv", ".dat"};
+    size_t folder = strlen(LUA_WRITE_FOLDER);
+    if (strncmp(path, LUA_WRITE_FOLDER, folder) || !path[folder])
+        return kfalse;
+    const char* dot = strrchr(path, '.');
+    if (!dot || strchr(dot, '/'))
+        return kfalse;
+    for (const char* ext : extensions)
+        if (!K_stricmp(dot, ext))
+            return ktrue;
+    return kfalse;
+}
+
+static int Lua_FOpenFile(lua_State* L)
+{
+    const char* path = Path(L, 1, kfalse);
+    lua_Integer mode = luaL_checkinteger(L, 2);
+    if (mode < FS_READ || mode > FS_APPEND)
+        luaL_argerror(L, 2, "unsupported filesystem mode");
+    if (mode != FS_READ && !WritablePath(path))
+        luaL_argerror(L, 1,
+                      "writes go to " LUA_WRITE_FOLDER " with .txt, .log, .json, .csv or .dat");
+    vkrLuaFiles* files = Files(L);
+    int slot = 0;
+    while (slot < LUA_MAX_FILES && (files->slots[slot].handle || files->slots[slot].local))
+        slot++;
+    if (slot == LUA_MAX_FILES)
+        return luaL_error(L, "Lua VM file handle limit reached (32)");
+    vkrLuaFile* f = &files->slots[slot];
+    long long size = 0;
+    int length = -1;
+    if (mode == FS_READ && (f->local = LocalOpen(path, &size)) != nullptr)
+        length = (int)size;
+    else
+    {
+        length = trap_FS_FOpenFile(path, &f->handle, (fsMode_t)mode);
+        if (length < 0 || !f->handle)
+            length = -1;
+    }
+    if (length < 0)
+    {
+        CloseSlot(f);
+        lua_pushinteger(L, 0);
+        lua_pushinteger(L, -1);
+        return 2;
+    }
+    f->mode = (int)mode;
+    f->remaining = length;
+    lua_pushinteger(L, slot + 1);
+    lua_pushinteger(L, length);
+    return 2;
+}
+
+static vkrLuaFile* File(lua_State* L, int arg)
+{
+    lua_Integer n = luaL_checkinteger(L, arg);
+    vkrLuaFiles* files = Files(L);
+    if (n < 1 || n > LUA_MAX_FILES || (!files->slots[n - 1].handle && !files->slots[n - 1].local))
+        luaL_argerror(L, arg, "file handle is not open in this Lua VM");
+    return &files->slots[n - 1];
+}
+
+static int CheckIoLength(lua_State* L, int arg)
+{
+    lua_Integer n = luaL_checkinteger(L, arg);
+    if (n < 0 || n > LUA_MAX_IO)
+        luaL_argerror(L, arg, "length must be between 0 and 1048576 bytes");
+    return (int)n;
+}
+
+static int Lua_Read(lua_State* L)
+{
+    vkrLuaFile* f = File(L, 1);
+    int length = CheckIoLength(L, 2);
+    if (f->mode != FS_READ)
+        luaL_argerror(L, 1, "file is not open for reading");
+    int amount = length < f->remaining ? length : f->remaining;
+    if (amount <= 0)
+    {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    luaL_Buffer b;
+    char* buf = luaL_buffinitsize(L, &b, (size_t)amount);
+    memset(buf, 0, (size_t)amount);
+    if (f->local)
+        amount = (int)fread(buf, 1, (size_t)amount, f->local);
+    else
+        trap_FS_Read(buf, amount, f->handle);
+    f->remaining -= amount;
+    luaL_pushresultsize(&b, (size_t)amount);
+    return 1;
+}
+
+static int Lua_Write(lua_State* L)
+{
+    size_t size = 0;
+    const char* data = luaL_checklstring(L, 1, &size);
+    int length = CheckIoLength(L, 2);
+    if ((size_t)length > size)
+        luaL_argerror(L, 2, "length exceeds string size");
+    vkrLuaFile* f = File(L, 3);
+    if (f->mode == FS_READ)
+        luaL_argerror(L, 3, "file is not open for writing");
+    lua_pushinteger(L, length ? trap_FS_Write(data, length, f->handle) : 0);
+    return 1;
+}
+
+static int Lua_FCloseFile(lua_State* L)
+{
+    CloseSlot(File(L, 1));
+    return 0;
+}
+
+static kboolean ExtensionOk(const char* ext, size_t len)
+{
+    if (len >= 64 || strlen(ext) != len || strstr(ext, "..") || strpbrk(ext, ":\\"))
+        return kfalse;
+    return !strchr(ext, '/') || !strcmp(ext, "/") ? ktrue : kfalse;
+}
+
+static kboolean Listed(lua_State* L, int table, const char* name)
+{
+    lua_Integer n = luaL_len(L, table);
+    for (lua_Integer i = 1; i <= n; i++)
+    {
+        lua_rawgeti(L, table, i);
+        kboolean same = !K_stricmp(lua_tostring(L, -1), name) ? ktrue : kfalse;
+        lua_pop(L, 1);
+        if (same)
+            return ktrue;
+    }
+    return kfalse;
+}
+
+static kboolean NameMatches(const char* dir, const char* name, const char* ext)
+{
+    char full[512];
+    if (Com_sprintf(full, sizeof(full), "%s/%s", dir, name) >= (int)sizeof(full))
+        return kfalse;
+    struct stat st;
+    if (stat(full, &st) != 0)
+        return kfalse;
+    kboolean folder = S_ISDIR(st.st_mode) ? ktrue : kfalse;
+    if (!strcmp(ext, "/"))
+        return folder;
+    size_t n = strlen(name), e = strlen(ext);
+    return !folder && n >= e && !K_stricmp(name + n - e, ext) ? ktrue : kfalse;
+}
+
+static void ListLocal(lua_State* L, int table, const char* rootCvar, const char* folder,
+                      const char* ext, int* used)
+{
+    char root[MAX_CVAR_VALUE_STRING], game[64];
+    trap_Cvar_VariableStringBuffer(rootCvar, root, sizeof(root));
+    trap_Cvar_VariableStringBuffer("fs_game", game, sizeof(game));
+    if (!root[0] || !GameFolderOk(game) || strlen(root) + strlen(game) + strlen(folder) >= 506)
+        return;
+    char dir[512];
+    Com_sprintf(dir, sizeof(dir), "%s/%s/%s", root, game, folder);
+    DIR* d = opendir(dir);
+    if (!d)
+        return;
+    for (struct dirent* e = readdir(d); e; e = readdir(d))
+    {
+        int len = (int)strlen(e->d_name);
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") ||
+            !NameMatches(dir, e->d_name, ext) || *used + len >= LUA_LIST_BUFFER ||
+            Listed(L, table, e->d_name))
+            continue;
+        lua_pushstring(L, e->d_name);
+        lua_rawseti(L, table, luaL_len(L, table) + 1);
+        *used += len + 1;
+    }
+    closedir(d);
+}
+
+static int Lua_GetFileList(lua_State* L)
+{
+    const char* folder = Path(L, 1, ktrue);
+    size_t extLen = 0;
+    const char* ext = luaL_checklstring(L, 2, &extLen);
+    if (!ExtensionOk(ext, extLen))
+        luaL_argerror(L, 2, "invalid file extension");
+    char* list = (char*)calloc(1, LUA_LIST_BUFFER);
+    if (!list)
+        return luaL_error(L, "out of memory");
+    int count = trap_FS_GetFileList(folder, ext, list, LUA_LIST_BUFFER);
+    lua_newtable(L);
+    int table = lua_gettop(L);
+    int used = 0, index = 0;
+    for (int i = 0; i < count && used < LUA_LIST_BUFFER; i++)
+    {
+        int len = (int)strnlen(list + used, (size_t)(LUA_LIST_BUFFER - used));
+        if (!len || used + len >= LUA_LIST_BUFFER)
+            break;
+        lua_pushlstring(L, list + used, (size_t)len);
+        lua_rawseti(L, table, ++index);
+        used += len + 1;
+    }
+    free(list);
+    ListLocal(L, table, "fs_homepath", folder, ext, &used);
+    ListLocal(L, table, "fs_basepath", folder, ext, &used);
+    return 1;
+}
+
+static const luaL_Reg fileFunctions[] = {
+    {"trap_FS_FOpenFile", Lua_FOpenFile},
+    {"trap_FS_Read", Lua_Read},
+    {"trap_FS_Write", Lua_Write},
+    {"trap_FS_FCloseFile", Lua_FCloseFile},
+    {"trap_FS_GetFileList", Lua_GetFileList},
+    {"FS_GetFileList", Lua_GetFileList},
+    {nullptr, nullptr},
+};
+
+void VKR_LuaRegisterFiles(lua_State* L)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &filesRegistryKey);
+    kboolean exists = lua_isuserdata(L, -1) ? ktrue : kfalse;
+    lua_pop(L, 1);
+    if (!exists)
+    {
+        void* files = lua_newuserdatauv(L, sizeof(vkrLuaFiles), 0);
+        memset(files, 0, sizeof(vkrLuaFiles));
+        if (luaL_newmetatable(L, "vkr.files"))
+        {
+            lua_pushcfunction(L, CloseAll);
+            lua_setfield(L, -2, "__gc");
+        }
+        lua_setmetatable(L, -2);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &filesRegistryKey);
+    }
+    luaL_setfuncs(L, fileFunctions, 0);
+    lua_pushinteger(L, FS_READ);
+    lua_setfield(L, -2, "FS_READ");
+    lua_pushinteger(L, FS_WRITE);
+    lua_setfield(L, -2, "FS_WRITE");
+    lua_pushinteger(L, FS_APPEND);
+    lua_setfield(L, -2, "FS_APPEND");
 }

@@ -126,6 +126,31 @@ void Bot_Event_Respawn(int clientNum)
     (void)clientNum;
 }
 
+// ---- called by the fireteams ----
+
+void Bot_Event_FireTeamCreated(int clientNum, int fireteamNumber)
+{
+    (void)clientNum;
+    (void)fireteamNumber;
+}
+
+void Bot_Event_JoinedFireTeam(int clientNum, gentity_t* leader)
+{
+    (void)clientNum;
+    (void)leader;
+}
+
+void Bot_Event_LeftFireTeam(int clientNum)
+{
+    (void)clientNum;
+}
+
+void Bot_Event_InviteFireTeam(int inviterClientNum, int inviteeClientNum)
+{
+    (void)inviterClientNum;
+    (void)inviteeClientNum;
+}
+
 void BotAIThinkFrame(int time)
 {
     (void)time;

@@ -205,6 +205,10 @@ void Bot_Interface_RestoreClient(int clientNum, int isBot);
 void Bot_Event_ClientConnected(int clientNum, int isBot);
 void Bot_Event_ClientDisConnected(int clientNum);
 void Bot_Event_Respawn(int clientNum);
+void Bot_Event_FireTeamCreated(int clientNum, int fireteamNumber);
+void Bot_Event_JoinedFireTeam(int clientNum, gentity_t* leader);
+void Bot_Event_LeftFireTeam(int clientNum);
+void Bot_Event_InviteFireTeam(int inviterClientNum, int inviteeClientNum);
 void BotAIThinkFrame(int time);
 void Bot_Interface_InitHandles(void);
 int Bot_Interface_Init(void);
@@ -319,55 +323,53 @@ void SP_target_environment(gentity_t* ent);
     X(SP_info_player_deathmatch)                                                                   \
     X(SP_info_player_intermission)
 void SP_info_scanner(gentity_t* ent);
-#define G_SPAWN_FUNCTIONS_ENTITIES(X)                                                                                \
-    X(SP_info_null)                                                                                                  \
-    X(SP_info_notnull)                                                                                               \
-    X(SP_info_camp)                                                                                                  \
-    X(SP_func_debris)                                                                                                \
-                                                                                                                     \
-    X(SP_func_explosive)                                                                                             \
-    X(SP_func_timer)                                                                                                 \
-    X(SP_func_invisible_user)                                                                                        \
-    X(SP_trigger_always) X(SP_trigger_multiple) X(SP_trigger_push) X(SP_trigger_teleport) X(                         \
-        SP_trigger_hurt) X(SP_trigger_concussive_dust) X(SP_trigger_once) X(SP_trigger_aidoor) X(SP_trigger_heal)    \
-        X(SP_trigger_ammo) X(SP_misc_cabinet_health) X(SP_misc_cabinet_supply)                         \
-                  X(SP_target_push)                   \
-                   X(SP_target_effect)    X(SP_light) X(SP_lightJunior)           \
-                    X(SP_misc_teleporter_dest) X(SP_misc_model) X(SP_misc_gamemodel) X(                              \
-                        SP_misc_portal_surface) X(SP_misc_portal_camera) X(SP_misc_commandmap_marker)                \
-                        X(SP_misc_vis_dummy) X(SP_misc_vis_dummy_multiple) X(SP_misc_light_surface) X(               \
-                            SP_misc_grabber_trap) X(SP_misc_spotlight) X(SP_mg42) X(SP_aagun)                        \
-                            X(SP_misc_flak) X(SP_misc_firetrails) X(SP_shooter_rocket) X(                            \
-                                SP_shooter_grenade) X(SP_shooter_mortar)            \
-                                X(SP_misc_spawner) X(SP_props_box_32) X(SP_props_box_48) X(                          \
-                                    SP_props_box_64) X(SP_SmokeDust) X(SP_Dust) X(SP_props_sparks)                   \
-                                    X(SP_props_gunsparks) X(SP_Props_Bench) X(SP_Props_Radio) X(                     \
-                                        SP_Props_Chair) X(SP_Props_ChairHiback) X(SP_Props_ChairSide)                \
-                                        X(SP_Props_ChairChat) X(SP_Props_ChairChatArm) X(                            \
-                                            SP_Props_DamageInflictor) X(SP_Props_Locker_Tall)                        \
-                                            X(SP_Props_Desklamp) X(SP_Props_Flamebarrel) X(                          \
-                                                SP_crate_64) X(SP_Props_Flipping_Table) X(SP_crate_32)               \
-                                                X(SP_Props_Crate32x64) X(SP_Props_58x112tablew) X(                   \
-                                                    SP_Props_RadioSEVEN) X(SP_props_snowGenerator)                   \
-                                                    X(SP_props_decoration) X(SP_props_decorBRUSH) X(                 \
-                                                        SP_props_statue) X(SP_props_statueBRUSH)                     \
-                                                        X(SP_skyportal) X(SP_props_footlocker) X(                    \
-                                                            SP_props_flamethrower)                                   \
-                                                            X(SP_props_decor_Scale) X(SP_dlight) X(                  \
-                                                                SP_corona) X(SP_trigger_flagonly)                    \
-                                                                X(SP_trigger_flagonly_multiple) X(                   \
-                                                                    SP_gas) X(SP_trigger_objective_info)             \
-                                                                    X(SP_func_obj_touch) X(                          \
-                                                                        SP_func_obj_use) X(SP_func_obj_destroy)      \
-                                                                        X(SP_func_obj_item)                      \
-                                                                                            \
-                                                                                X(SP_func_constructible) X(          \
-                                                                                    SP_func_brushmodel)              \
-                                                                                     X(               \
-                                                                                        SP_misc_constructiblemarker) \
-                                                                                        X(SP_target_explosion)       \
-                                                                                            X(SP_misc_landmine)      \
-                                                                                                X(SP_misc_dynamite)
+#define G_SPAWN_FUNCTIONS_ENTITIES(X)                                                               \
+    X(SP_info_null)                                                                                 \
+    X(SP_info_notnull)                                                                              \
+    X(SP_info_camp)                                                                                 \
+    X(SP_func_debris)                                                                               \
+                                                                                                    \
+    X(SP_func_explosive)                                                                            \
+    X(SP_func_timer)                                                                                \
+    X(SP_func_invisible_user)                                                                       \
+    X(SP_trigger_always)                                                                            \
+    X(SP_trigger_multiple) X(SP_trigger_push) X(SP_trigger_teleport) X(SP_trigger_hurt) X(          \
+        SP_trigger_concussive_dust) X(SP_trigger_once) X(SP_trigger_aidoor) X(SP_trigger_heal)      \
+        X(SP_trigger_ammo) X(SP_misc_cabinet_health) X(SP_misc_cabinet_supply) X(SP_target_push) X( \
+            SP_target_effect) X(SP_light) X(SP_lightJunior) X(SP_misc_teleporter_dest)              \
+            X(SP_misc_model) X(SP_misc_gamemodel) X(SP_misc_portal_surface) X(                      \
+                SP_misc_portal_camera) X(SP_misc_commandmap_marker) X(SP_misc_vis_dummy)            \
+                X(SP_misc_vis_dummy_multiple) X(SP_misc_light_surface) X(SP_misc_grabber_trap) X(   \
+                    SP_misc_spotlight) X(SP_mg42) X(SP_aagun) X(SP_misc_flak)                       \
+                    X(SP_misc_firetrails) X(SP_shooter_rocket) X(SP_shooter_grenade) X(             \
+                        SP_shooter_mortar) X(SP_misc_spawner) X(SP_props_box_32)                    \
+                        X(SP_props_box_48) X(SP_props_box_64) X(SP_SmokeDust) X(SP_Dust) X(         \
+                            SP_props_sparks) X(SP_props_gunsparks) X(SP_Props_Bench)                \
+                            X(SP_Props_Radio) X(SP_Props_Chair) X(SP_Props_ChairHiback) X(          \
+                                SP_Props_ChairSide) X(SP_Props_ChairChat) X(SP_Props_ChairChatArm)  \
+                                X(SP_Props_DamageInflictor) X(SP_Props_Locker_Tall) X(              \
+                                    SP_Props_Desklamp) X(SP_Props_Flamebarrel) X(SP_crate_64)       \
+                                    X(SP_Props_Flipping_Table) X(SP_crate_32) X(                    \
+                                        SP_Props_Crate32x64) X(SP_Props_58x112tablew)               \
+                                        X(SP_Props_RadioSEVEN) X(SP_props_snowGenerator) X(         \
+                                            SP_props_decoration) X(SP_props_decorBRUSH)             \
+                                            X(SP_props_statue) X(SP_props_statueBRUSH) X(           \
+                                                SP_skyportal) X(SP_props_footlocker)                \
+                                                X(SP_props_flamethrower) X(                         \
+                                                    SP_props_decor_Scale) X(SP_dlight)              \
+                                                    X(SP_corona) X(SP_trigger_flagonly) X(          \
+                                                        SP_trigger_flagonly_multiple) X(SP_gas)     \
+                                                        X(SP_trigger_objective_info) X(             \
+                                                            SP_func_obj_touch) X(SP_func_obj_use)   \
+                                                            X(SP_func_obj_destroy) X(               \
+                                                                SP_func_obj_item)                   \
+                                                                                                    \
+                                                                X(SP_func_constructible) X(         \
+                                                                    SP_func_brushmodel)             \
+                                                                    X(SP_misc_constructiblemarker)  \
+                                                                        X(SP_target_explosion)      \
+                                                                            X(SP_misc_landmine) X(  \
+                                                                                SP_misc_dynamite)
 // the world entities built so far (g_mover*.cpp)
 #define G_SPAWN_FUNCTIONS_MOVERS(X)                                                                \
     X(SP_func_plat)                                                                                \
@@ -387,31 +389,31 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_info_train_spline_main)                                                                   \
     X(SP_info_limbo_camera)
 // script entities, targets and alarm boxes (g_script_mover.cpp, g_target.cpp, g_alarm.cpp)
-#define G_SPAWN_FUNCTIONS_SCRIPTED(X) \
-    X(SP_target_give) \
-    X(SP_target_remove_powerups) \
-    X(SP_target_delay) \
-    X(SP_target_speaker) \
-    X(SP_target_print) \
-    X(SP_target_laser) \
-    X(SP_target_score) \
-    X(SP_target_teleporter) \
-    X(SP_target_relay) \
-    X(SP_target_kill) \
-    X(SP_target_position) \
-    X(SP_target_script_trigger) \
-    X(SP_target_alarm) \
-    X(SP_target_counter) \
-    X(SP_target_lock) \
-    X(SP_target_fog) \
-    X(SP_target_autosave) \
-    X(SP_target_rumble) \
-    X(SP_alarm_box) \
-    X(SP_target_smoke) \
-    X(SP_script_model_med) \
-    X(SP_script_mover) \
-    X(SP_script_multiplayer) \
-    X(SP_misc_beam) \
+#define G_SPAWN_FUNCTIONS_SCRIPTED(X)                                                              \
+    X(SP_target_give)                                                                              \
+    X(SP_target_remove_powerups)                                                                   \
+    X(SP_target_delay)                                                                             \
+    X(SP_target_speaker)                                                                           \
+    X(SP_target_print)                                                                             \
+    X(SP_target_laser)                                                                             \
+    X(SP_target_score)                                                                             \
+    X(SP_target_teleporter)                                                                        \
+    X(SP_target_relay)                                                                             \
+    X(SP_target_kill)                                                                              \
+    X(SP_target_position)                                                                          \
+    X(SP_target_script_trigger)                                                                    \
+    X(SP_target_alarm)                                                                             \
+    X(SP_target_counter)                                                                           \
+    X(SP_target_lock)                                                                              \
+    X(SP_target_fog)                                                                               \
+    X(SP_target_autosave)                                                                          \
+    X(SP_target_rumble)                                                                            \
+    X(SP_alarm_box)                                                                                \
+    X(SP_target_smoke)                                                                             \
+    X(SP_script_model_med)                                                                         \
+    X(SP_script_mover)                                                                             \
+    X(SP_script_multiplayer)                                                                       \
+    X(SP_misc_beam)                                                                                \
     X(SP_script_camera)
 #define G_SPAWN_FUNCTIONS_MATCH(X)                                                                 \
     X(SP_team_CTF_redplayer)                                                                       \

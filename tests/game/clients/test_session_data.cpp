@@ -233,7 +233,8 @@ TEST_F(SessionData, StatisticsFollowTheResetFlag)
     host.SetCvar("wstats5", "old");
     level.fResetStats = ktrue;
     G_WriteSessionData(kfalse);
-    EXPECT_EQ(host.Cvar("wstats5"), "old"); // deleted, not rewritten
+    // deleted, not rewritten: the deletion leaves the client number alone
+    EXPECT_EQ(host.Cvar("wstats5"), "5");
 
     level.fResetStats = kfalse;
     G_WriteSessionData(kfalse);

@@ -298,6 +298,8 @@ TEST_F(MatchHost, BalancedTeamsFollowsTheBalanceCvarOfTheGameType)
 
 TEST_F(MatchHost, ShutdownWritesTheSessionCvars)
 {
+    // the same gametype and map as before, so the statistics are kept
+    server.cvars().set("session", "5 0 kv_match", HOST_SET_CONSOLE);
     start();
     int a = join("Alpha", "r", 2);
     int s = join("Sam", "s");

@@ -1,0 +1,210 @@
+// SQLite for Lua modules: the installed LuaSQL driver, whose connect is replaced
+// by an open confined to the game folder, with an authorizer and defensive mode.
+#include <dlfcn.h>
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "vkr_lua.h"
+
+#define SQL_PATH_MAX 1024
+
+// the installed driver's records (LuaSQL 2.6, SQLite 3 driver)
+typedef struct
+{
+    short closed;
+} sqlEnvData_t;
+
+typedef struct
+{
+    short closed;
+    int env;
+    short auto_commit;
+    unsigned int cur_counter;
+    sqlite3* sql_conn;
+} sqlConnData_t;
+
+static const char* const kEnvMeta = "SQLite3 environment";
+static const char* const kConnMeta = "SQLite3 connection";
+
+int SqlAuthorize(void* user, int action, const char* a, const char* b, const char* c, const char* d)
+{
+    (void)user;
+    (void)b;
+    (void)c;
+    (void)d;
+    if (action == SQLITE_ATTACH)
+        return SQLITE_DENY;
+    if (action == SQLITE_PRAGMA && a &&
+        (!K_stricmp(a, "temp_store_directory") || !K_stricmp(a, "data_store_directory")))
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+// slashes only, no control byte, no "." or ".." segment, no trailing slash
+static kboolean NormalisePath(const char* in, char* out)
+{
+    size_t len = strlen(in);
+    if (len < 1 || len > SQL_PATH_MAX - 1)
+        return kfalse;
+    for (size_t i = 0; i <= len; i++)
+    {
+        unsigned char c = (unsigned char)in[i];
+        if (c >= 1 && c <= 31)
+            return kfalse;
+        out[i] = c == '\\' ? '/' : (char)c;
+    }
+    for (const char* seg = out;;)
+    {
+        const char* end = strchr(seg, '/');
+        size_t n = end ? (size_t)(end - seg) : strlen(seg);
+        if ((n == 1 && seg[0] == '.') || (n == 2 && seg[0] == '.' && seg[1] == '.'))
+            return kfalse;
+        if (!end)
+            break;
+        seg = end + 1;
+    }
+    for (len = strlen(out); len > 1 && out[len - 1] == '/'; len--)
+        out[len - 1] = '\0';
+    return ktrue;
+}
+
+static void BuildPath(lua_State* L, const char* source, char* path)
+{
+    char home[256], game[64];
+    trap_Cvar_VariableStringBuffer("fs_homepath", home, sizeof(home));
+    trap_Cvar_VariableStringBuffer("fs_game", game, sizeof(game));
+    if (!home[0] || !game[0])
+        luaL_error(L, "LuaSQL: fs_homepath/fs_game unavailable");
+    char joined[SQL_PATH_MAX * 2], root[SQL_PATH_MAX], file[SQL_PATH_MAX];
+    Com_sprintf(joined, sizeof(joined), "%s/%s", home, game);
+    if (strlen(joined) >= SQL_PATH_MAX || !NormalisePath(joined, root) ||
+        !NormalisePath(source, file))
+        luaL_error(L, "LuaSQL: invalid database path");
+    size_t rootLen = strlen(root);
+    if (file[0] == '/' || strchr(file, ':'))
+    {
+        if (strncmp(file, root, rootLen) || file[rootLen] != '/')
+            luaL_error(L, "LuaSQL: database must be under fs_homepath/fs_game");
+        K_strncpyz(path, file, SQL_PATH_MAX);
+    }
+    else
+    {
+        if (rootLen + strlen(file) >= SQL_PATH_MAX - 1)
+            luaL_error(L, "LuaSQL: database path too long");
+        Com_sprintf(path, SQL_PATH_MAX, "%s/%s", root, file);
+    }
+    if (strpbrk(path + rootLen + 1, ":?*<>|\""))
+        luaL_error(L, "LuaSQL: invalid database filename");
+}
+
+int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int flags)
+{
+    char path[SQL_PATH_MAX];
+    if (!strcmp(source, ":memory:"))
+    {
+        K_strncpyz(path, source, sizeof(path));
+        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY;
+    }
+    else
+    {
+        BuildPath(L, source, path);
+        flags &= SQLITE_OPEN_READONLY | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    }
+    int rc = sqlite3_open_v2(path, connection, flags, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_set_authorizer(*connection, SqlAuthorize, nullptr);
+    sqlite3_db_config(*connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_busy_timeout(*connection, 1000);
+    return SQLITE_OK;
+}
+
+static int EnvConnect(lua_State* L)
+{
+    sqlEnvData_t* env = (sqlEnvData_t*)luaL_testudata(L, 1, kEnvMeta);
+    luaL_argcheck(L, env != nullptr, 1, "LuaSQL: environment expected");
+    luaL_argcheck(L, !env->closed, 1, "LuaSQL: environment is closed");
+    kboolean readonly = lua_isboolean(L, 4) && lua_toboolean(L, 4) ? ktrue : kfalse;
+    const char* source = luaL_checkstring(L, 2);
+    int flags = readonly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (strstr(source, ":memory:"))
+        flags = (readonly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_MEMORY |
+                SQLITE_OPEN_SHAREDCACHE;
+    sqlite3* db = nullptr;
+    int rc = VKR_LuaSqlOpen(L, source, &db, flags);
+    if (rc != SQLITE_OK)
+    {
+        lua_pushnil(L);
+        lua_pushfstring(L, "LuaSQL: %s", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return 2;
+    }
+    if (lua_type(L, 3) == LUA_TNUMBER)
+    {
+        lua_Integer timeout = 0;
+        if (!lua_isinteger(L, 3) || (timeout = lua_tointeger(L, 3)) < 0 || timeout > 0x7fffffff)
+        {
+            sqlite3_close(db);
+            return luaL_argerror(L, 3, "timeout must be an integer from 0 to 2147483647");
+        }
+        sqlite3_busy_timeout(db, (int)timeout);
+    }
+    sqlConnData_t* conn = (sqlConnData_t*)lua_newuserdatauv(L, sizeof(sqlConnData_t), 1);
+    memset(conn, 0, sizeof(*conn));
+    luaL_setmetatable(L, kConnMeta);
+    lua_pushvalue(L, 1);
+    conn->env = luaL_ref(L, LUA_REGISTRYINDEX);
+    conn->auto_commit = 1;
+    conn->sql_conn = db;
+    return 1;
+}
+
+// the driver leaves Lua's symbols to the process: make the copy this module uses visible
+static kboolean ShareLuaSymbols(void)
+{
+    Dl_info info;
+    if (!dladdr((void*)&lua_newstate, &info) || !info.dli_fname)
+        return kfalse;
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD) ? ktrue : kfalse;
+}
+
+static lua_CFunction DriverOpen(void)
+{
+    static lua_CFunction open;
+    static kboolean tried;
+    if (!tried)
+    {
+        tried = ktrue;
+        void* lib = ShareLuaSymbols() ? dlopen("liblua5.4-sql-sqlite3.so.2", RTLD_NOW) : nullptr;
+        if (lib)
+            open = (lua_CFunction)dlsym(lib, "luaopen_luasql_sqlite3");
+    }
+    return open;
+}
+
+static int SqlDriverLoader(lua_State* L)
+{
+    lua_CFunction open = DriverOpen();
+    if (!open)
+        return luaL_error(L, "LuaSQL: SQLite 3 driver unavailable");
+    lua_pushcfunction(L, open);
+    lua_call(L, 0, 1);
+    // every environment connects through the confined open
+    luaL_getmetatable(L, kEnvMeta);
+    if (!lua_istable(L, -1))
+        return luaL_error(L, "LuaSQL: SQLite 3 driver unavailable");
+    lua_getfield(L, -1, "__index");
+    if (lua_istable(L, -1))
+    {
+        lua_pushcfunction(L, EnvConnect);
+        lua_setfield(L, -2, "connect");
+    }
+    lua_pop(L, 2);
+    return 1;
+}
+
+vkrLuaLoader_t VKR_LuaSqlDriverLoader(void)
+{
+    return SqlDriverLoader;
+}

@@ -1,0 +1,279 @@
+// The nd library of Lua modules in the real server module: entity and player
+// fields, cvars, administration, files and SQL, driven by the fixture modules
+// of data/lua through console words.
+#include <sqlite3.h>
+
+#include "match_host_fixture.h"
+
+namespace
+{
+class LuaLibrary : public MatchHostTest
+{
+  protected:
+    void module(const std::string& name)
+    {
+        std::ifstream in(std::string(LUA_FIXTURE_DIR) + "/" + name, std::ios::binary);
+        ASSERT_TRUE(in.good()) << name;
+        std::ofstream(home + "/" + name, std::ios::binary) << in.rdbuf();
+        server.cvars().set("lua_modules", name, HOST_SET_CONSOLE);
+    }
+    // runs a console word of the fixture and answers what it printed
+    std::string run(const std::string& word)
+    {
+        size_t at = output.size();
+        console(word);
+        return printedSince(at);
+    }
+    // the line of a label, without its end
+    static std::string line(const std::string& text, const std::string& label)
+    {
+        size_t at = text.find(label + ": ");
+        if (at == std::string::npos)
+            return "<no " + label + ">";
+        at += label.size() + 2;
+        return text.substr(at, text.find('\n', at) - at);
+    }
+};
+
+TEST_F(LuaLibrary, EntityFieldsAreReadWithStrictRanges)
+{
+    module("nd_entities.lua");
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    frames(3);
+    std::string out = run("fields");
+    EXPECT_EQ(line(out, "netname 0"), "ok Alpha");
+    EXPECT_EQ(line(out, "netname 70"), "integer outside allowed range");
+    EXPECT_EQ(line(out, "netname 5"), "ok nil");
+    EXPECT_EQ(line(out, "connected 1"), "ok 2");
+    EXPECT_EQ(line(out, "team 1"), "ok 2");
+    EXPECT_EQ(line(out, "health 0"), "ok " + std::to_string(entity(0)->health));
+    EXPECT_EQ(line(out, "spot player field"), "player field requires client entity");
+    EXPECT_EQ(line(out, "spot health"), "ok nil");
+    EXPECT_EQ(line(out, "spot health read"), "ok 5000");
+    EXPECT_EQ(line(out, "unknown field"), "unsupported gentity field: s.eType");
+    EXPECT_EQ(line(out, "stats index 16"), "integer outside allowed range");
+    EXPECT_TRUE(contains(out, "origin 0: -300 0 ")) << out;
+}
+
+TEST_F(LuaLibrary, SettersChangeOnlyLivePlayersWithinTheirRanges)
+{
+    module("nd_entities.lua");
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    frames(3);
+    std::string out = run("setters");
+    EXPECT_EQ(line(out, "ammo 5"), "ok nil");
+    EXPECT_EQ(line(out, "ammo read"), "ok 30");
+    EXPECT_EQ(client(0)->ps.ammo[5], 30);
+    EXPECT_EQ(line(out, "ammo value alone"), "array setter requires index and value");
+    EXPECT_EQ(line(out, "ammo 1000"), "integer outside allowed range");
+    EXPECT_EQ(line(out, "muted 0 1"), "ok nil");
+    EXPECT_EQ(line(out, "muted read"), "ok 1");
+    EXPECT_EQ(line(out, "muted 1 1"), "integer outside allowed range");
+    EXPECT_EQ(line(out, "health 0"), "integer outside allowed range");
+    EXPECT_EQ(line(out, "health 77"), "ok nil");
+    EXPECT_EQ(line(out, "health read"), "ok 77");
+    EXPECT_EQ(entity(0)->health, 77);
+    const char* vectorError = "finite vector components within +/-1000000 required";
+    EXPECT_EQ(line(out, "nan origin"), vectorError);
+    EXPECT_EQ(line(out, "far origin"), vectorError);
+    EXPECT_EQ(line(out, "teleport"), "ok nil");
+    EXPECT_EQ(line(out, "classname set"), "readonly or unsupported gentity field: classname");
+    EXPECT_EQ(line(out, "three args"), "scalar setter accepts value or zero index and value");
+}
+
+// the safe forms: one-line console commands and log entries, kicks by slot
+TEST_F(LuaLibrary, AdministrationActsOnSlotsAndRefusesInjectedLines)
+{
+    module("nd_entities.lua");
+    start();
+    ASSERT_EQ(join("^1Al^7pha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    ASSERT_EQ(join("^1Twin", "r"), 2);
+    ASSERT_EQ(join("^2tWin", "b"), 3);
+    frames(3);
+    int health = entity(1)->health;
+    ASSERT_GT(health, 1);
+    std::string out = run("admin probe");
+    EXPECT_EQ(line(out, "lookup plain"), "ok 1");
+    EXPECT_EQ(line(out, "lookup coloured"), "ok 0");
+    EXPECT_EQ(line(out, "lookup digits"), "ok 1");
+    EXPECT_EQ(line(out, "lookup empty slot"), "ok -1");
+    EXPECT_EQ(line(out, "lookup long digits"), "ok -1");
+    EXPECT_EQ(line(out, "lookup twins"), "ok -1");
+    EXPECT_EQ(line(out, "slap"), "ok true");
+    EXPECT_EQ(line(out, "slapped health"), "ok 1");
+    EXPECT_EQ(line(out, "damage rifle"), "bullet damage requires native hit geometry");
+    EXPECT_EQ(line(out, "damage flag 4"), "unsupported damage flags");
+    EXPECT_EQ(line(out, "damage gone"), "client is disconnected");
+    EXPECT_EQ(line(out, "sound outside"), "relative sound/ path required");
+    EXPECT_EQ(line(out, "sound"), "ok nil");
+    EXPECT_EQ(line(out, "log newline"), "log text must be one line without ';'");
+    EXPECT_EQ(line(out, "log"), "ok nil");
+    EXPECT_EQ(line(out, "console semicolon"), "console command must be one line without ';'");
+    EXPECT_EQ(line(out, "console"), "ok nil");
+    EXPECT_TRUE(queued("say hello\n"));
+    EXPECT_FALSE(queued("say hi; quit\n"));
+    EXPECT_EQ(line(out, "cvar get"), "ok abc");
+    EXPECT_EQ(line(out, "argv 1"), "ok probe");
+    EXPECT_EQ(line(out, "info set"), "ok \\b\\2\\a\\9");
+    EXPECT_EQ(line(out, "info bad key"), "invalid info key");
+    EXPECT_EQ(line(out, "info full"), "info string capacity exceeded");
+    EXPECT_EQ(line(out, "team word"),
+              "team must be axis, allies or spectator (red/blue/s aliases)");
+    EXPECT_EQ(line(out, "server command"), "invalid client slot");
+    EXPECT_EQ(line(out, "self"), "ok 0");
+    EXPECT_EQ(line(out, "gib"), "ok true");
+    EXPECT_EQ(line(out, "gib again"), "ok false");
+    EXPECT_EQ(line(out, "slap dead"), "ok false");
+    EXPECT_EQ(line(out, "health dead"), "cannot resurrect dead player with health setter");
+    EXPECT_EQ(line(out, "teleport dead"), "cannot teleport dead player");
+    EXPECT_EQ(line(out, "drop"), "ok nil");
+    EXPECT_EQ(server.client(1).dropReason, "bye");
+    EXPECT_FALSE(contains(output, "forged"));
+    EXPECT_TRUE(contains(output, "admin note\n"));
+}
+
+class LuaFiles : public LuaLibrary
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LuaLibrary::SetUp());
+        ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod' '" + home + "/luadata'").c_str()), 0);
+        server.cvars().set("fs_homepath", home, HOST_SET_CONSOLE);
+        server.cvars().set("fs_game", "mod", HOST_SET_CONSOLE);
+        std::ofstream(home + "/mod/local.txt") << "local text";
+    }
+    static bool exists(const std::string& path) { return std::ifstream(path).good(); }
+};
+
+TEST_F(LuaFiles, PathsOutsideTheGameFolderAndConfigurationWritesAreRefused)
+{
+    module("nd_files.lua");
+    start();
+    std::string out = run("paths");
+    const char* traversal = "expected relative VFS path without traversal";
+    EXPECT_EQ(line(out, "dotdot"), traversal);
+    EXPECT_EQ(line(out, "colon"), traversal);
+    EXPECT_EQ(line(out, "dollar"), traversal);
+    EXPECT_EQ(line(out, "long"), "invalid VFS path length");
+    EXPECT_EQ(line(out, "control"), "control character in VFS path");
+    EXPECT_EQ(line(out, "mode 3"), "unsupported filesystem mode");
+    const char* writes = "writes go to luadata/ with .txt, .log, .json, .csv or .dat";
+    EXPECT_EQ(line(out, "write cfg"), writes);
+    EXPECT_EQ(line(out, "write lua"), writes);
+    EXPECT_EQ(line(out, "missing"), "ok 0 -1");
+    EXPECT_FALSE(exists(home + "/server.cfg"));
+    EXPECT_FALSE(exists(home + "/luadata/evil.lua"));
+}
+
+TEST_F(LuaFiles, ReadsStopAtTheEndAndHandlesKeepTheirMode)
+{
+    module("nd_files.lua");
+    start();
+    std::string out = run("readwrite");
+    EXPECT_EQ(line(out, "write"), "ok 11 nil");
+    EXPECT_EQ(line(out, "write too long"), "length exceeds string size");
+    EXPECT_EQ(line(out, "read write handle"), "file is not open for reading");
+    EXPECT_EQ(line(out, "closed"), "file handle is not open in this Lua VM");
+    EXPECT_EQ(line(out, "read open"), "1 11");
+    EXPECT_EQ(line(out, "read 5"), "ok hello nil");
+    EXPECT_EQ(line(out, "read rest"), "ok  world nil");
+    EXPECT_EQ(line(out, "read more"), "ok  nil");
+    EXPECT_EQ(line(out, "read huge"), "length must be between 0 and 1048576 bytes");
+    EXPECT_EQ(line(out, "write read handle"), "file is not open for writing");
+    EXPECT_EQ(line(out, "local"), "ok local text nil");
+    std::ifstream in(home + "/luadata/notes.txt");
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "hello world");
+}
+
+TEST_F(LuaFiles, TheThirtyThirdOpenFailsAndTheLowestFreeHandleIsReused)
+{
+    module("nd_files.lua");
+    start();
+    std::string out = run("handles");
+    EXPECT_TRUE(contains(out, "last handle: 32\n"));
+    EXPECT_EQ(line(out, "33rd"), "Lua VM file handle limit reached (32)");
+    EXPECT_EQ(line(out, "reopen"), "ok 5 10");
+}
+
+TEST_F(LuaFiles, HandlesArePrivateToTheirModule)
+{
+    module("nd_files.lua");
+    server.cvars().set("lua_modules", "nd_files.lua nd_files.lua", HOST_SET_CONSOLE);
+    start();
+    std::string out = run("foreign");
+    EXPECT_TRUE(contains(out, "slot 0 holds 1\n"));
+    EXPECT_EQ(line(out, "foreign handle"), "file handle is not open in this Lua VM");
+}
+
+TEST_F(LuaFiles, ListsMergeTheHostAndLocalFoldersOnce)
+{
+    ASSERT_EQ(
+        std::system(("mkdir -p '" + home + "/mod/luadata/sub' '" + home + "/mod/extra'").c_str()),
+        0);
+    std::ofstream(home + "/luadata/a.txt") << "1";
+    std::ofstream(home + "/mod/luadata/A.TXT") << "2";
+    std::ofstream(home + "/mod/luadata/b.txt") << "3";
+    std::ofstream(home + "/mod/luadata/c.log") << "4";
+    module("nd_files.lua");
+    start();
+    std::string out = run("list");
+    EXPECT_TRUE(contains(out, "txt files: A.TXT,b.txt\n") ||
+                contains(out, "txt files: a.txt,b.txt\n"))
+        << out;
+    EXPECT_TRUE(contains(out, "extra")) << out;
+    EXPECT_EQ(line(out, "bad extension"), "invalid file extension");
+}
+
+TEST_F(LuaFiles, DatabasesAreStoredUnderTheGameFolderAndReadBack)
+{
+    module("nd_sql.lua");
+    start();
+    std::string out = run("store");
+    EXPECT_TRUE(contains(out, "row: bravo 5\nrow: alpha 3\n")) << out;
+    // the file as SQLite itself reads it
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((home + "/mod/stats.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT sum(n) FROM kills", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 8);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    // ATTACH and VACUUM INTO are refused by the authorizer, schema edits by defensive mode
+    EXPECT_TRUE(contains(line(out, "attach"), "ok nil LuaSQL: not authorized")) << out;
+    EXPECT_TRUE(contains(line(out, "vacuum into"), "ok nil LuaSQL: authorization denied")) << out;
+    EXPECT_TRUE(contains(line(out, "temp dir"), "ok nil LuaSQL: not authorized")) << out;
+    EXPECT_TRUE(contains(line(out, "schema edit"), "may not be modified")) << out;
+    EXPECT_FALSE(exists(home + "/mod/copy.db"));
+    EXPECT_FALSE(exists(home + "/mod/other.db"));
+}
+
+TEST_F(LuaFiles, DatabasePathsOutsideTheGameFolderAreRefused)
+{
+    module("nd_sql.lua");
+    start();
+    std::string out = run("paths");
+    EXPECT_EQ(line(out, "dotdot"), "LuaSQL: invalid database path");
+    EXPECT_EQ(line(out, "inner dotdot"), "LuaSQL: invalid database path");
+    EXPECT_EQ(line(out, "outside"), "LuaSQL: database must be under fs_homepath/fs_game");
+    EXPECT_EQ(line(out, "uri"), "LuaSQL: database must be under fs_homepath/fs_game");
+    EXPECT_TRUE(contains(line(out, "inside"), "ok SQLite3 connection")) << out;
+    EXPECT_TRUE(contains(line(out, "missing folder"), "ok nil LuaSQL: unable to open")) << out;
+    EXPECT_TRUE(contains(out, "memory: 42\n"));
+    const char* timeout = "timeout must be an integer from 0 to 2147483647";
+    EXPECT_EQ(line(out, "fraction timeout"), timeout);
+    EXPECT_EQ(line(out, "negative timeout"), timeout);
+    EXPECT_TRUE(contains(line(out, "zero timeout"), "ok SQLite3 connection")) << out;
+    EXPECT_EQ(line(out, "not env"), "LuaSQL: environment expected");
+    EXPECT_TRUE(exists(home + "/mod/abs.db"));
+    EXPECT_FALSE(exists(home + "/escape.db"));
+    EXPECT_FALSE(exists("/tmp/outside.db"));
+}
+} // namespace
