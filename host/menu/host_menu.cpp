@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <strings.h>
 
 namespace
@@ -257,6 +258,9 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
     callCounts_[number]++;
     callLog_.push_back({number, number == UI_PRINT || number == UI_ERROR ? menuStr(a[0]) : ""});
 
+    intptr_t lanResult = 0;
+    if (lan_.answer(number, a, &lanResult))
+        return lanResult;
     switch (number)
     {
     case UI_ERROR:
@@ -317,6 +321,12 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
         {
             std::memset(out, 0, sizeof(*out));
             out->connState = connState_;
+            menuCopyOut((intptr_t)out->servername, sizeof(out->servername), serverName_);
+            menuCopyOut((intptr_t)out->messageString, sizeof(out->messageString),
+                        connectMessage_);
+            menuCopyOut((intptr_t)out->updateInfoString, sizeof(out->updateInfoString),
+                        updateInfo_);
+            out->connectPacketCount = connectPackets_;
         }
         return 0;
     case UI_GETCLIPBOARDDATA:
@@ -330,17 +340,10 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
     case UI_LAN_GETPINGINFO:
         menuCopyOut(a[1], a[2], "");
         return 0;
-    case UI_LAN_GETSERVERADDRESSSTRING:
-    case UI_LAN_GETSERVERINFO:
-        menuCopyOut(a[2], a[3], "");
-        return 0;
     case UI_LAN_GETPING:
         menuCopyOut(a[1], a[2], "");
         if (int* pingTime = (int*)a[3])
             *pingTime = 0;
-        return 0;
-    case UI_LAN_SERVERSTATUS:
-        menuCopyOut(a[1], a[2], "");
         return 0;
     case UI_GETHUNKDATA:
         if (int* used = (int*)a[0])
@@ -483,7 +486,12 @@ intptr_t HostMenu::fileCall(int number, const intptr_t* a)
         std::string path = menuStr(a[0]);
         if (!files_.pathIsSafe(path) || files_.writeDir().empty())
             return 0;
-        return std::remove((files_.writeDir() + "/" + path).c_str()) == 0 ? 1 : 0;
+        // a folder goes with everything in it
+        std::error_code ec;
+        std::filesystem::path target = files_.writeDir() + "/" + path;
+        if (path.empty() || !std::filesystem::exists(target, ec))
+            return 0;
+        return std::filesystem::remove_all(target, ec) > 0 && !ec ? 1 : 0;
     }
     default:
         return 0;

@@ -15,6 +15,7 @@
 
 #include "host_cvars.h"
 #include "host_files.h"
+#include "host_lan.h"
 #include "host_module.h"
 #include "host_parser.h"
 #include "host_renderer.h"
@@ -76,10 +77,16 @@ class HostMenu
     void setArgs(const std::vector<std::string>& args) { args_ = args; }
     // the connection state the module reads (CA_DISCONNECTED until set)
     void setConnState(int state) { connState_ = state; }
+    // the server name of the connection the module reads
+    void setServerName(const std::string& name) { serverName_ = name; }
+    void setConnectMessage(const std::string& text) { connectMessage_ = text; }
+    void setConnectPackets(int count) { connectPackets_ = count; }
+    void setUpdateInfo(const std::string& info) { updateInfo_ = info; }
 
     // --- inspection
     HostCvars& cvars() { return cvars_; }
     HostFiles& files() { return files_; }
+    HostLan& lan() { return lan_; }
     HostScriptParser& parser() { return parser_; }
     HostModule& module() { return module_; }
     const std::vector<HostMenuCall>& callLog() const { return callLog_; }
@@ -157,6 +164,11 @@ class HostMenu
     bool overstrike_ = false;
     int catcher_ = 0;
     int connState_ = CA_DISCONNECTED;
+    std::string serverName_;
+    std::string connectMessage_;
+    std::string updateInfo_;
+    int connectPackets_ = 0;
+    HostLan lan_;
 };
 
 // Floats cross the call boundary as their 32-bit pattern read as a signed integer.
