@@ -119,7 +119,7 @@ static const char* SelectedPlayer(char* out, int size)
 
 static const char* NetMap(void)
 {
-    int n = ui_currentNetMap.integer;
+    int n = CvarInt("ui_currentNetMap");
     if (n < 0 || n >= uiInfo.mapCount)
     {
         return nullptr;
@@ -135,7 +135,7 @@ static const char* NetMap(void)
 
 static const char* NetCampaign(void)
 {
-    int n = ui_currentNetMap.integer;
+    int n = CvarInt("ui_currentNetMap");
     if (n < 0 || n >= uiInfo.campaignCount)
     {
         return nullptr;
@@ -216,7 +216,7 @@ static void W_StartServer(const char**)
     trap_Cvar_Update(&ui_netGameType);
     trap_Cvar_SetValue("g_gametype", Com_Clamp(0, 8, (float)ui_netGameType.integer));
     const char* map = nullptr;
-    int n = ui_currentNetMap.integer;
+    int n = CvarInt("ui_currentNetMap");
     if (ui_netGameType.integer == 4)
     {
         if (n >= 0 && n < uiInfo.campaignCount && uiInfo.campaignList[n].mapInfos[0])
@@ -236,7 +236,7 @@ static void W_StartServer(const char**)
     {
         RefuseText("map name");
     }
-    int index = ui_mapIndex.integer;
+    int index = CvarInt("ui_mapIndex");
     const mapInfo* info = index >= 0 && index < uiInfo.mapCount ? &uiInfo.mapList[index] : nullptr;
     SetUserLimit("ui_userTimelimit", "g_userTimelimit", info ? info->Timelimit : 0);
     SetUserLimit("ui_userAxisRespawnTime", "g_userAxisRespawnTime",
@@ -248,7 +248,7 @@ static void W_StartServer(const char**)
 static void W_UpdateGameType(const char**)
 {
     trap_Cvar_Update(&ui_netGameType);
-    if (ui_mapIndex.integer >= uiInfo.mapCount)
+    if (CvarInt("ui_mapIndex") >= UI_MapCountByGameType(kfalse))
     {
         Menu_SetFeederSelection(nullptr, FEEDER_MAPS, 0, nullptr);
         Menu_SetFeederSelection(nullptr, FEEDER_ALLMAPS, 0, nullptr);
@@ -264,7 +264,7 @@ static void W_LoadArenas(const char**)
 
 static void W_UpdateNetMap(const char**)
 {
-    Menu_SetFeederSelection(nullptr, FEEDER_ALLMAPS, ui_currentNetMap.integer, nullptr);
+    Menu_SetFeederSelection(nullptr, FEEDER_ALLMAPS, CvarInt("ui_currentNetMap"), nullptr);
 }
 
 static void W_LoadGameInfo(const char**)
@@ -281,7 +281,7 @@ static void W_StartSingleplayer(const char**)
 
 static void W_SetupCampaign(const char**)
 {
-    int c = ui_currentCampaign.integer;
+    int c = CvarInt("ui_currentCampaign");
     if (c >= 0 && c < uiInfo.campaignCount)
     {
         trap_Cvar_Set("ui_campaignmap", va("%i", uiInfo.campaignList[c].progress));
@@ -290,7 +290,7 @@ static void W_SetupCampaign(const char**)
 
 static void W_PlayCampaign(const char**)
 {
-    int c = ui_currentCampaign.integer;
+    int c = CvarInt("ui_currentCampaign");
     int m = CvarInt("ui_campaignmap");
     if (c < 0 || c >= uiInfo.campaignCount)
     {
