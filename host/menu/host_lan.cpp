@@ -33,9 +33,8 @@ std::string lanInfoValue(const std::string& info, const std::string& key)
             return "";
         size_t valueEnd = info.find('\\', keyEnd + 1);
         std::string k = info.substr(pos + 1, keyEnd - pos - 1);
-        std::string v = info.substr(keyEnd + 1, valueEnd == std::string::npos
-                                                     ? std::string::npos
-                                                     : valueEnd - keyEnd - 1);
+        std::string v = info.substr(
+            keyEnd + 1, valueEnd == std::string::npos ? std::string::npos : valueEnd - keyEnd - 1);
         if (strcasecmp(k.c_str(), key.c_str()) == 0)
             return v;
         if (valueEnd == std::string::npos)

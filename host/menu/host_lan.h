@@ -26,10 +26,7 @@ class HostLan
     // the count reported instead of the list size (-1: master server not answered yet)
     void forceCount(int source, int count) { forcedCount_[source] = count; }
     void clearForcedCount(int source) { forcedCount_.erase(source); }
-    void setStatus(const std::string& address, const std::string& text)
-    {
-        status_[address] = text;
-    }
+    void setStatus(const std::string& address, const std::string& text) { status_[address] = text; }
     void setPingsPending(bool pending) { pingsPending_ = pending; }
 
     // --- inspection

@@ -322,8 +322,7 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
             std::memset(out, 0, sizeof(*out));
             out->connState = connState_;
             menuCopyOut((intptr_t)out->servername, sizeof(out->servername), serverName_);
-            menuCopyOut((intptr_t)out->messageString, sizeof(out->messageString),
-                        connectMessage_);
+            menuCopyOut((intptr_t)out->messageString, sizeof(out->messageString), connectMessage_);
             menuCopyOut((intptr_t)out->updateInfoString, sizeof(out->updateInfoString),
                         updateInfo_);
             out->connectPacketCount = connectPackets_;

@@ -15,14 +15,10 @@ typedef struct
 } serverStatusCvar_t;
 
 static const serverStatusCvar_t kServerStatusCvars[] = {
-    {"sv_hostname", "Name"},
-    {"Address", ""},
-    {"gamename", "Game name"},
-    {"g_gametype", "Game type"},
-    {"mapname", "Map"},
-    {"version", ""},
-    {"protocol", ""},
-    {"timelimit", ""},
+    {"sv_hostname", "Name"},   {"Address", ""},
+    {"gamename", "Game name"}, {"g_gametype", "Game type"},
+    {"mapname", "Map"},        {"version", ""},
+    {"protocol", ""},          {"timelimit", ""},
     {"fraglimit", ""},
 };
 
@@ -57,9 +53,9 @@ void UI_StartServerRefresh(kboolean full)
     BrowserTwoDigits(minute, sizeof(minute), q.tm_min);
     int month = q.tm_mon >= 0 && q.tm_mon < 12 ? q.tm_mon : 0;
     int source = UI_NetSource();
-    trap_Cvar_Set(va("ui_lastServerRefresh_%i", source),
-                  va("%s-%i, %i at %s:%s", kBrowserMonths[month], q.tm_mday, 1900 + q.tm_year, hour,
-                     minute));
+    trap_Cvar_Set(
+        va("ui_lastServerRefresh_%i", source),
+        va("%s-%i, %i at %s:%s", kBrowserMonths[month], q.tm_mday, 1900 + q.tm_year, hour, minute));
 
     uiServerStatus_t* s = &uiInfo.serverStatus;
     if (!full)
@@ -256,8 +252,8 @@ static bool BrowserServerPasses(const char* info)
     {
         return false;
     }
-    if (ui_browserShowEmptyOrFull.integer == 2 && ((clients == 0 && maxClients != 0) ||
-                                                   (clients == maxClients && clients != 0)))
+    if (ui_browserShowEmptyOrFull.integer == 2 &&
+        ((clients == 0 && maxClients != 0) || (clients == maxClients && clients != 0)))
     {
         return false;
     }
@@ -491,8 +487,8 @@ static void BrowserShowStatusItem(const char* name, kboolean show)
     Menu_ShowItemByName(Menus_FindByName("popupError"), name, show);
 }
 
-static int BrowserAddLine(serverStatusInfo_t* info, const char* c0, const char* c1,
-                          const char* c2, const char* c3)
+static int BrowserAddLine(serverStatusInfo_t* info, const char* c0, const char* c1, const char* c2,
+                          const char* c3)
 {
     if (info->numLines >= MAX_SERVERSTATUS_LINES)
     {
@@ -677,7 +673,7 @@ static char* BrowserLastFoundName(void)
 static void BrowserSearchProgress(void)
 {
     Com_sprintf(BrowserLastFoundName(), MAX_ADDRESSLENGTH, "searching %d/%d...",
-               uiInfo.pendingServerStatus.num, browserNumFound);
+                uiInfo.pendingServerStatus.num, browserNumFound);
 }
 
 static bool BrowserNameHasPlayer(const char* name)
@@ -774,7 +770,7 @@ void UI_BuildFindPlayerList(kboolean force)
         trap_LAN_ServerStatus(nullptr, nullptr, 0);
         uiInfo.numFoundPlayerServers = 1;
         Com_sprintf(uiInfo.foundPlayerServerNames[0], MAX_ADDRESSLENGTH, "searching %d...",
-                   pending->num);
+                    pending->num);
         browserNumFound = 0;
         uiInfo.nextFindPlayerRefresh = BrowserNow() + 25;
     }
@@ -810,7 +806,7 @@ void UI_BuildFindPlayerList(kboolean force)
     }
     int found = uiInfo.numFoundPlayerServers - 1;
     Com_sprintf(BrowserLastFoundName(), MAX_ADDRESSLENGTH, "%d server%s found with player %s",
-               found, found == 1 ? "" : "s", uiInfo.findPlayerName);
+                found, found == 1 ? "" : "s", uiInfo.findPlayerName);
     uiInfo.nextFindPlayerRefresh = 0;
     if (uiInfo.currentFoundPlayerServer < found)
     {

@@ -244,8 +244,10 @@ static const char* FeederServerCell(int index, int column, qhandle_t* handles, i
             return "...";
         }
         int load = atoi(Info_ValueForKey(info, "serverload"));
-        const char* format = load == -1 ? " %3i" : load < 41 ? "^2 %3i" : load < 76 ? "^3 %3i"
-                                                                                     : "^1 %3i";
+        const char* format = load == -1  ? " %3i"
+                             : load < 41 ? "^2 %3i"
+                             : load < 76 ? "^3 %3i"
+                                         : "^1 %3i";
         Com_sprintf(text, 10, format, ping);
         return text;
     }
@@ -274,8 +276,8 @@ static const char* FeederServerCell(int index, int column, qhandle_t* handles, i
         {
             bool favourite = trap_LAN_ServerIsInFavoriteList(
                 UI_NetSource(), uiInfo.serverStatus.displayServers[index]);
-            handles[0] = favourite ? uiInfo.uiDC.Assets.checkboxCheck
-                                   : uiInfo.uiDC.Assets.checkboxCheckNot;
+            handles[0] =
+                favourite ? uiInfo.uiDC.Assets.checkboxCheck : uiInfo.uiDC.Assets.checkboxCheckNot;
             *numhandles = 1;
         }
         return "";
@@ -327,8 +329,7 @@ static const char* FeederGlInfo(int index)
         Com_sprintf(text, sizeof(text), "Vendor: %s", gl->vendor_string);
         return text;
     case 1:
-        Com_sprintf(text, sizeof(text), "Version: %s: %s", gl->version_string,
-                    gl->renderer_string);
+        Com_sprintf(text, sizeof(text), "Version: %s: %s", gl->version_string, gl->renderer_string);
         return text;
     case 2:
         Com_sprintf(text, sizeof(text), "Pixelformat: color(%d-bits) Z(%d-bits) stencil(%d-bits)",
@@ -351,8 +352,8 @@ static const char* FeederMapName(int index, kboolean singlePlayer)
     {
         return "";
     }
-    const char* name = campaignMode ? uiInfo.campaignList[record].campaignName
-                                    : uiInfo.mapList[record].mapName;
+    const char* name =
+        campaignMode ? uiInfo.campaignList[record].campaignName : uiInfo.mapList[record].mapName;
     return name ? name : "";
 }
 
@@ -387,9 +388,8 @@ const char* UI_FeederItemText(float feederID, int index, int column, qhandle_t* 
         return uiInfo.demoList[index];
     case FEEDER_SERVERSTATUS:
     {
-        const char* cell = column >= 0 && column < 4
-                               ? uiInfo.serverStatusInfo.lines[index][column]
-                               : nullptr;
+        const char* cell =
+            column >= 0 && column < 4 ? uiInfo.serverStatusInfo.lines[index][column] : nullptr;
         return cell ? cell : "";
     }
     case FEEDER_FINDPLAYER:
@@ -489,8 +489,8 @@ static void FeederSelectMap(int feeder, int index)
 
 static void FeederSelectCampaign(int feeder, int index)
 {
-    vmCvar_t* current = feeder == FEEDER_ALLCAMPAIGNS ? &ui_currentNetCampaign
-                                                      : &ui_currentCampaign;
+    vmCvar_t* current =
+        feeder == FEEDER_ALLCAMPAIGNS ? &ui_currentNetCampaign : &ui_currentCampaign;
     trap_Cvar_Update(current);
     if (current->integer >= 0 && current->integer < uiInfo.campaignCount)
     {
@@ -541,8 +541,7 @@ static void FeederSelectServer(int index)
 static void FeederSelectFoundServer(int index)
 {
     uiInfo.currentFoundPlayerServer = index;
-    if (index < 0 || index >= uiInfo.numFoundPlayerServers - 1 ||
-        index >= MAX_FOUNDPLAYER_SERVERS)
+    if (index < 0 || index >= uiInfo.numFoundPlayerServers - 1 || index >= MAX_FOUNDPLAYER_SERVERS)
     {
         return;
     }

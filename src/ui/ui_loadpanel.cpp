@@ -249,8 +249,8 @@ static fontInfo_t bg_loadscreenfont1;
 static fontInfo_t bg_loadscreenfont2;
 static kboolean bg_loadscreeninited = kfalse;
 
-static panel_button_text_t projectHeaderTxt = {0.32f, 0.32f, {1, 1, 1, 0.9f}, 0, 1,
-                                               &bg_loadscreenfont1};
+static panel_button_text_t projectHeaderTxt = {0.32f, 0.32f, {1, 1, 1, 0.9f},
+                                               0,     1,     &bg_loadscreenfont1};
 static panel_button_text_t campaignpTxt = {0.2f, 0.2f, {1, 1, 1, 0.6f}, 0, 0, &bg_loadscreenfont2};
 
 // the loading text of the classic look
@@ -344,23 +344,53 @@ static void UI_LoadPanel_RenderHeaderText(panel_button_t* button)
 
 static char loadProjectText[] = "vkr2 Unofficial community Project";
 
-static panel_button_t loadScreenBack = {"gfx/loading/camp_side", nullptr, {-5, -110, 862, 700},
-                                        {0, 0, 0, 0, 0, 0, 0, 0}, nullptr, nullptr, nullptr,
-                                        BG_PanelButtonsRender_Img, nullptr, 0};
-static panel_button_t loadScreenMap = {"levelshots/unknownmap", nullptr, {0, 58, 854, 364},
-                                       {0, 0, 0, 0, 0, 0, 0, 0}, nullptr, nullptr, nullptr,
-                                       BG_PanelButtonsRender_Img, nullptr, 0};
-static panel_button_t projectHeader = {nullptr, loadProjectText, {20, 42, 812, 16},
-                                       {0, 0, 0, 0, 0, 0, 0, 0}, &projectHeaderTxt, nullptr,
-                                       nullptr, BG_PanelButtonsRender_Text, nullptr, 0};
-static panel_button_t loadingPanelText = {nullptr, nullptr, {20, 300, 160, 244},
-                                          {0, 0, 0, 0, 0, 0, 0, 0}, &campaignpTxt, nullptr,
-                                          nullptr, UI_LoadPanel_RenderLoadingText, nullptr, 0};
-static panel_button_t campaignPanelText = {nullptr, nullptr, {20, 402, 140, 32},
-                                           {0, 0, 0, 0, 0, 0, 0, 0}, &campaignpTxt, nullptr,
-                                           nullptr, UI_LoadPanel_RenderHeaderText, nullptr, 0};
+static panel_button_t loadScreenBack = {"gfx/loading/camp_side",
+                                        nullptr,
+                                        {-5, -110, 862, 700},
+                                        {0, 0, 0, 0, 0, 0, 0, 0},
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        BG_PanelButtonsRender_Img,
+                                        nullptr,
+                                        0};
+static panel_button_t loadScreenMap = {"levelshots/unknownmap",
+                                       nullptr,
+                                       {0, 58, 854, 364},
+                                       {0, 0, 0, 0, 0, 0, 0, 0},
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       BG_PanelButtonsRender_Img,
+                                       nullptr,
+                                       0};
+static panel_button_t projectHeader = {nullptr,           loadProjectText,
+                                       {20, 42, 812, 16}, {0, 0, 0, 0, 0, 0, 0, 0},
+                                       &projectHeaderTxt, nullptr,
+                                       nullptr,           BG_PanelButtonsRender_Text,
+                                       nullptr,           0};
+static panel_button_t loadingPanelText = {nullptr,
+                                          nullptr,
+                                          {20, 300, 160, 244},
+                                          {0, 0, 0, 0, 0, 0, 0, 0},
+                                          &campaignpTxt,
+                                          nullptr,
+                                          nullptr,
+                                          UI_LoadPanel_RenderLoadingText,
+                                          nullptr,
+                                          0};
+static panel_button_t campaignPanelText = {nullptr,
+                                           nullptr,
+                                           {20, 402, 140, 32},
+                                           {0, 0, 0, 0, 0, 0, 0, 0},
+                                           &campaignpTxt,
+                                           nullptr,
+                                           nullptr,
+                                           UI_LoadPanel_RenderHeaderText,
+                                           nullptr,
+                                           0};
 
-static panel_button_t* loadpanelButtons[] = {&loadScreenBack, &loadScreenMap, &projectHeader,
+static panel_button_t* loadpanelButtons[] = {&loadScreenBack,   &loadScreenMap,     &projectHeader,
                                              &loadingPanelText, &campaignPanelText, nullptr};
 
 static void LoadDrawClassic(void)

@@ -459,4 +459,3 @@ void UI_DoServerRefresh(void);
 void UI_BuildServerStatus(kboolean force);
 void UI_BuildFindPlayerList(kboolean force);
 void UI_BuildPlayerList(void);
-

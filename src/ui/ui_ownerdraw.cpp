@@ -268,9 +268,8 @@ kboolean UI_OwnerDrawHandleKey(int ownerDraw, int flags, float* special, int key
         int selected = OwnerStep(ui_selectedPlayer.integer, uiInfo.myTeamCount + 1, key);
         trap_Cvar_Set("cg_selectedPlayer", va("%d", selected));
         ui_selectedPlayer.integer = selected;
-        trap_Cvar_Set("cg_selectedPlayerName", selected == uiInfo.myTeamCount
-                                                   ? "Everyone"
-                                                   : uiInfo.teamNames[selected]);
+        trap_Cvar_Set("cg_selectedPlayerName",
+                      selected == uiInfo.myTeamCount ? "Everyone" : uiInfo.teamNames[selected]);
         return kfalse;
     }
     default:
@@ -304,8 +303,7 @@ static void OwnerDrawRefreshDate(float x, float y, float scale, vec4_t color, in
         else
         {
             Com_sprintf(text, sizeof(text),
-                        trap_TranslateString("Getting info for %d servers (ESC to cancel)"),
-                        count);
+                        trap_TranslateString("Getting info for %d servers (ESC to cancel)"), count);
         }
         OwnerPaintText(x, y, scale, pulse, text, textStyle);
         return;

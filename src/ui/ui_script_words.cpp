@@ -297,8 +297,8 @@ static void W_PlayCampaign(const char**)
         return;
     }
     const campaignInfo_t* campaign = &uiInfo.campaignList[c];
-    if (m < 0 || m >= campaign->mapCount || m >= MAX_MAPS_PER_CAMPAIGN ||
-        m > campaign->progress || !campaign->mapInfos[m])
+    if (m < 0 || m >= campaign->mapCount || m >= MAX_MAPS_PER_CAMPAIGN || m > campaign->progress ||
+        !campaign->mapInfos[m])
     {
         return;
     }
@@ -325,8 +325,8 @@ static void W_ToggleMaxLives(const char**)
 
 static void W_ToggleWeaponRestriction(const char**)
 {
-    trap_Cvar_Set("g_heavyWeaponRestriction", CvarInt("ui_heavyWeaponRestriction") == 0 ? "100"
-                                                                                         : "10");
+    trap_Cvar_Set("g_heavyWeaponRestriction",
+                  CvarInt("ui_heavyWeaponRestriction") == 0 ? "100" : "10");
 }
 
 static void W_TogglePbSvStatus(const char**)
@@ -409,18 +409,33 @@ static void W_VidConfirm(const char**)
 
 // menu copies applied as integers, in order
 static const char* const kSystemIntCvars[] = {
-    "r_colorbits",  "r_fullscreen", "r_lodbias",      "r_subdivisions",
-    "r_picmip",     "r_texturebits", "r_depthbits",   "r_ext_compressed_textures",
-    "r_finish",     "r_dynamiclight", "r_allowextensions", "m_filter",
+    "r_colorbits",      "r_fullscreen",   "r_lodbias",         "r_subdivisions",
+    "r_picmip",         "r_texturebits",  "r_depthbits",       "r_ext_compressed_textures",
+    "r_finish",         "r_dynamiclight", "r_allowextensions", "m_filter",
     "r_detailtextures",
 };
 
 static const char* const kSystemCopies[] = {
-    "ui_r_mode",       "ui_r_gamma",      "ui_rate",          "ui_cl_maxpackets",
-    "ui_cl_packetdup", "ui_sensitivity",  "ui_r_colorbits",   "ui_r_fullscreen",
-    "ui_r_lodbias",    "ui_r_subdivisions", "ui_r_picmip",    "ui_r_texturebits",
-    "ui_r_depthbits",  "ui_r_ext_compressed_textures", "ui_r_finish", "ui_r_dynamiclight",
-    "ui_r_allowextensions", "ui_m_filter", "ui_s_khz",        "ui_r_detailtextures",
+    "ui_r_mode",
+    "ui_r_gamma",
+    "ui_rate",
+    "ui_cl_maxpackets",
+    "ui_cl_packetdup",
+    "ui_sensitivity",
+    "ui_r_colorbits",
+    "ui_r_fullscreen",
+    "ui_r_lodbias",
+    "ui_r_subdivisions",
+    "ui_r_picmip",
+    "ui_r_texturebits",
+    "ui_r_depthbits",
+    "ui_r_ext_compressed_textures",
+    "ui_r_finish",
+    "ui_r_dynamiclight",
+    "ui_r_allowextensions",
+    "ui_m_filter",
+    "ui_s_khz",
+    "ui_r_detailtextures",
     "ui_r_texturemode",
 };
 
@@ -1156,8 +1171,8 @@ static void W_AddBot(const char**)
     }
     char name[MAX_STRING_CHARS];
     UI_QuotedArgument(UI_GetBotNameByNumber(uiInfo.botIndex), name, sizeof(name));
-    Append(va("addbot \"%s\" %i %s\n", name, uiInfo.skillIndex + 1,
-              uiInfo.redBlue ? "Blue" : "Red"));
+    Append(
+        va("addbot \"%s\" %i %s\n", name, uiInfo.skillIndex + 1, uiInfo.redBlue ? "Blue" : "Red"));
 }
 
 static void W_RconGame(const char**)

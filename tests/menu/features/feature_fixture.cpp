@@ -22,7 +22,8 @@ void buttonRect(int index, int* x, int* y)
 
 std::string FeatureServerInfo(const std::string& hostname, const std::string& extra)
 {
-    return "\\hostname\\" + hostname + "\\game\\vkr2\\mapname\\obj_a\\clients\\3\\sv_maxclients\\16" +
+    return "\\hostname\\" + hostname +
+           "\\game\\vkr2\\mapname\\obj_a\\clients\\3\\sv_maxclients\\16" +
            "\\needpass\\0\\friendlyFire\\1\\weaprestrict\\100\\gametype\\4" + extra;
 }
 
@@ -41,17 +42,38 @@ std::vector<HostLanServer> FeatureServers()
         std::string extra;
         switch (i)
         {
-        case 40: extra = "\\game\\VKR2"; break;
-        case 41: extra = "\\game\\etmain"; break;
-        case 42: extra = "\\mapname\\OBJ_Upper"; break;
-        case 43: extra = "\\mapname\\kv_depot"; break;
-        case 44: extra = "\\clients\\0"; break;
-        case 45: extra = "\\clients\\16"; break;
-        case 46: extra = "\\needpass\\1"; break;
-        case 47: extra = "\\weaprestrict\\80"; break;
-        case 48: s.ping = 0; break;
-        case 49: extra = "\\gametype\\5"; break;
-        default: break;
+        case 40:
+            extra = "\\game\\VKR2";
+            break;
+        case 41:
+            extra = "\\game\\etmain";
+            break;
+        case 42:
+            extra = "\\mapname\\OBJ_Upper";
+            break;
+        case 43:
+            extra = "\\mapname\\kv_depot";
+            break;
+        case 44:
+            extra = "\\clients\\0";
+            break;
+        case 45:
+            extra = "\\clients\\16";
+            break;
+        case 46:
+            extra = "\\needpass\\1";
+            break;
+        case 47:
+            extra = "\\weaprestrict\\80";
+            break;
+        case 48:
+            s.ping = 0;
+            break;
+        case 49:
+            extra = "\\gametype\\5";
+            break;
+        default:
+            break;
         }
         // a later key of the same name wins in the host's reading: put overrides first
         s.info = FeatureServerInfo(name, "");
@@ -60,7 +82,8 @@ std::vector<HostLanServer> FeatureServers()
             std::string key = extra.substr(1, extra.find('\\', 1) - 1);
             size_t at = s.info.find("\\" + key + "\\");
             size_t end = s.info.find('\\', at + key.size() + 2);
-            s.info = s.info.substr(0, at) + extra + (end == std::string::npos ? "" : s.info.substr(end));
+            s.info =
+                s.info.substr(0, at) + extra + (end == std::string::npos ? "" : s.info.substr(end));
         }
         s.info += "\\addr\\" + s.address + "\\ping\\" + std::to_string(s.ping);
         list.push_back(s);
@@ -93,9 +116,10 @@ void FeatureTest::TearDown()
 void FeatureTest::start(const std::vector<std::string>& words)
 {
     words_ = words;
-    std::string menu = "assetGlobalDef\n{\n font 0 \"fixture\" 16\n cursor \"ui/assets/3_cursor3\"\n}\n"
-                       "menuDef\n{\n name \"main_opener\"\n rect 0 0 853 480\n fullscreen 1\n"
-                       " visible 0\n";
+    std::string menu =
+        "assetGlobalDef\n{\n font 0 \"fixture\" 16\n cursor \"ui/assets/3_cursor3\"\n}\n"
+        "menuDef\n{\n name \"main_opener\"\n rect 0 0 853 480\n fullscreen 1\n"
+        " visible 0\n";
     menu += " itemDef\n {\n name \"servers\"\n type 6\n rect 0 0 700 400\n feeder 2\n"
             " elementheight 8\n elementwidth 700\n"
             " columns 7 0 100 20 100 100 20 200 40 10 240 40 10 300 40 10 340 100 0 440 16 0\n"
@@ -111,20 +135,23 @@ void FeatureTest::start(const std::vector<std::string>& words)
     menu += "}\n";
     writeGameFile("ui/features.menu", menu);
     writeGameFile("ui/menus_gt7.txt", "loadmenu { \"ui/features.menu\" }\n");
-    ASSERT_TRUE(host.runGuarded([] {
-        std::memset(&uiInfo, 0, sizeof(uiInfo));
-        String_Init();
-        vmMain(UI_INIT, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-        vmMain(UI_SET_ACTIVE_MENU, UIMENU_MAIN, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    })) << host.lastError();
+    ASSERT_TRUE(host.runGuarded(
+        []
+        {
+            std::memset(&uiInfo, 0, sizeof(uiInfo));
+            String_Init();
+            vmMain(UI_INIT, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            vmMain(UI_SET_ACTIVE_MENU, UIMENU_MAIN, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        }))
+        << host.lastError();
     frame(100);
 }
 
 intptr_t FeatureTest::call(int command, intptr_t a0, intptr_t a1)
 {
     intptr_t result = 0;
-    EXPECT_TRUE(host.runGuarded(
-        [&] { result = vmMain(command, a0, a1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0); }))
+    EXPECT_TRUE(
+        host.runGuarded([&] { result = vmMain(command, a0, a1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0); }))
         << host.lastError();
     return result;
 }
@@ -143,10 +170,13 @@ void FeatureTest::reopen()
 
 void FeatureTest::loadMaps()
 {
-    ASSERT_TRUE(host.runGuarded([] {
-        UI_LoadArenas();
-        UI_LoadCampaigns();
-    })) << host.lastError();
+    ASSERT_TRUE(host.runGuarded(
+        []
+        {
+            UI_LoadArenas();
+            UI_LoadCampaigns();
+        }))
+        << host.lastError();
 }
 
 void FeatureTest::clickAt(int x, int y)

@@ -11,9 +11,8 @@
 #include "host_menu.h"
 #include "ui_local.h"
 
-extern "C" intptr_t vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t, intptr_t,
-                           intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                           intptr_t);
+extern "C" intptr_t vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t, intptr_t, intptr_t,
+                           intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
 
 extern "C" void dllEntry(uiSyscall_t syscallptr);
 

@@ -35,7 +35,10 @@ TEST_F(BrowserTest, DisplayListAfterEachFilterSetting)
 {
     // servers 41 (other game), 43 (map without "obj_") and 48 (no answer) are never listed
     const std::vector<FilterCase> cases = {
-        {"ui_browserShowEmptyOrFull", "0", 47, {"srv40", "srv42", "srv44", "srv45"},
+        {"ui_browserShowEmptyOrFull",
+         "0",
+         47,
+         {"srv40", "srv42", "srv44", "srv45"},
          {"srv41", "srv43", "srv48"}},
         {"ui_browserShowEmptyOrFull", "1", 2, {"srv44", "srv45"}, {"srv00"}},
         {"ui_browserShowEmptyOrFull", "2", 45, {"srv00"}, {"srv44", "srv45"}},
@@ -102,7 +105,8 @@ TEST_F(BrowserTest, FavouriteAddAndRemove)
     EXPECT_EQ(host.lan().favoriteLog().size(), 2u);
     setCvar("ui_netSource", "2");
     host.lan().servers(UI_SOURCE_FAVORITES)[0].ping = 30;
-    host.lan().servers(UI_SOURCE_FAVORITES)[0].info = FeatureServerInfo("srv02", "\\addr\\10.0.0.3:27960");
+    host.lan().servers(UI_SOURCE_FAVORITES)[0].info =
+        FeatureServerInfo("srv02", "\\addr\\10.0.0.3:27960");
     click("UpdateFilter");
     ASSERT_EQ(uiInfo.serverStatus.numDisplayServers, 1);
     click("deleteFavorite");

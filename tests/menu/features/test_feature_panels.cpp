@@ -35,9 +35,8 @@ class PanelTest : public FeatureTest
         std::string text;
         qhandle_t handles[8] = {};
         int count = 0;
-        EXPECT_TRUE(host.runGuarded([&] {
-            text = UI_FeederItemText((float)feeder, row, column, handles, &count);
-        }));
+        EXPECT_TRUE(host.runGuarded(
+            [&] { text = UI_FeederItemText((float)feeder, row, column, handles, &count); }));
         if (pictures)
             *pictures = count;
         return text;
@@ -54,10 +53,17 @@ struct VisibilityCase
 TEST_F(PanelTest, VisibilityBitsBySource)
 {
     const std::vector<VisibilityCase> cases = {
-        {0, "1", true},          {0x4, "2", true},        {0x4, "1", false},
-        {0x1000, "1", true},     {0x1000, "2", false},    {0x8, "1", false},
-        {0x10 | 0x100, "1", true}, {0x200, "1", false},   {0x4 | 0x10, "2", true},
-        {0x4 | 0x8, "2", false}, {0x40000000, "1", true},
+        {0, "1", true},
+        {0x4, "2", true},
+        {0x4, "1", false},
+        {0x1000, "1", true},
+        {0x1000, "2", false},
+        {0x8, "1", false},
+        {0x10 | 0x100, "1", true},
+        {0x200, "1", false},
+        {0x4 | 0x10, "2", true},
+        {0x4 | 0x8, "2", false},
+        {0x40000000, "1", true},
     };
     for (const VisibilityCase& c : cases)
     {
