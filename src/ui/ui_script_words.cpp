@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ui_keycodes.h"
 #include "ui_local.h"
 
 #define NUM_VOTES_AVAILABLE 17
@@ -243,6 +244,44 @@ static void W_StartServer(const char**)
                  info ? info->AxisRespawnTime : 0);
     SetUserLimit("ui_userAlliedRespawnTime", "g_userAlliedRespawnTime",
                  info ? info->AlliedRespawnTime : 0);
+}
+
+// the position of a map among the maps marked active; 0 when it is not active
+static int ActivePosition(int map)
+{
+    int position = 0;
+    for (int i = 0; i < uiInfo.mapCount && i < map; i++)
+    {
+        position += uiInfo.mapList[i].active ? 1 : 0;
+    }
+    return map >= 0 && map < uiInfo.mapCount && uiInfo.mapList[map].active ? position : 0;
+}
+
+static void W_UpdateSPMenu(const char**)
+{
+    UI_MapCountByGameType(ktrue);
+    int mapIndex = ActivePosition(CvarInt("ui_currentMap"));
+    trap_Cvar_Set("ui_mapIndex", va("%d", mapIndex));
+    ui_mapIndex.integer = mapIndex;
+    Menu_SetFeederSelection(Menus_FindByName("skirmish"), FEEDER_MAPS, mapIndex, nullptr);
+    int campaignIndex = ActivePosition(CvarInt("ui_currentCampaign"));
+    trap_Cvar_Set("ui_campaignIndex", va("%d", campaignIndex));
+    Menu_SetFeederSelection(Menus_FindByName("selectcampaign"), FEEDER_CAMPAIGNS, campaignIndex,
+                            nullptr);
+    UI_GameType_HandleKey(K_MOUSE1, kfalse);
+    UI_GameType_HandleKey(K_MOUSE2, kfalse);
+}
+
+static void W_RunSPDemo(const char**)
+{
+    int map = CvarInt("ui_currentMap");
+    int game = CvarInt("ui_gameType");
+    if (!uiInfo.demoAvailable || map < 0 || map >= uiInfo.mapCount || game < 0 ||
+        game >= uiInfo.numGameTypes || !UI_LoadNameIsSafe(uiInfo.mapList[map].mapLoadName))
+    {
+        return;
+    }
+    Append(va("demo %s_%i", uiInfo.mapList[map].mapLoadName, uiInfo.gameTypes[game].gtEnum));
 }
 
 static void W_UpdateGameType(const char**)
@@ -1468,6 +1507,8 @@ static void W_ValidateOpenURL(const char**)
 static const scriptWord_t kScriptWords[] = {
     {"RunVKRMod", W_RunVKRMod},
     {"StartServer", W_StartServer},
+    {"updateSPMenu", W_UpdateSPMenu},
+    {"RunSPDemo", W_RunSPDemo},
     {"updateGameType", W_UpdateGameType},
     {"loadArenas", W_LoadArenas},
     {"updateNetMap", W_UpdateNetMap},

@@ -338,3 +338,25 @@ TEST_F(WordTest, OpenUrlOnlyOpensWebLinks)
     EXPECT_EQ(host.lan().openedUrls()[0], "https://example.org/x");
 }
 } // namespace
+
+namespace
+{
+class SkirmishWordTest : public FeatureTest
+{
+};
+
+TEST_F(SkirmishWordTest, UpdateSPMenuStepsTheGameTypeForwardAndBack)
+{
+    start({"updateSPMenu"});
+    loadMaps();
+    setCvar("ui_gameType", "3");
+    setCvar("ui_currentMap", "2");
+    frame(300);
+    click("updateSPMenu");
+    // single-player map lists are empty outside campaign mode: position 0
+    EXPECT_EQ(cvar("ui_mapIndex"), "0");
+    // forwards 3 -> 4, backwards 4 -> 3
+    EXPECT_EQ(cvar("ui_gameType"), "3");
+    EXPECT_EQ(cvar("ui_K3Model"), "0");
+}
+} // namespace
