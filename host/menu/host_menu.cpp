@@ -1,4 +1,5 @@
 #include "host_menu.h"
+#include "menufw/ui_scene.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -627,6 +628,13 @@ void HostMenu::fillFont(const std::string& name, int pointSize, fontInfo_t* font
     menuCopyOut((intptr_t)font->name, sizeof(font->name), name);
 }
 
+void HostMenu::tagOffset(const std::string& tag, float out[3])
+{
+    out[0] = tag == "tag_weapon" ? 10.0f : (tag == "tag_head" ? 0.0f : 1.0f);
+    out[1] = tag == "tag_weapon" || tag == "tag_head" ? 0.0f : 2.0f;
+    out[2] = tag == "tag_head" ? 40.0f : (tag == "tag_weapon" ? 0.0f : 3.0f);
+}
+
 intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
 {
     switch (number)
@@ -663,6 +671,37 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
     }
     case UI_R_CLEARSCENE:
         renderer_.clearScene();
+        sceneEntities_.clear();
+        sceneLights_ = 0;
+        return 0;
+    case UI_R_ADDREFENTITYTOSCENE:
+        if (const refEntity_t* re = (const refEntity_t*)a[0])
+        {
+            HostMenuEntity e;
+            e.model = renderer_.modelName(re->hModel);
+            e.skin = renderer_.skinName(re->customSkin);
+            for (int i = 0; i < 3; i++)
+                e.origin[i] = re->origin[i];
+            e.renderfx = re->renderfx;
+            sceneEntities_.push_back(e);
+        }
+        renderer_.note("UI_R_ADDREFENTITYTOSCENE");
+        return 0;
+    case UI_R_ADDLIGHTTOSCENE:
+        sceneLights_++;
+        renderer_.note("UI_R_ADDLIGHTTOSCENE");
+        return 0;
+    case UI_R_RENDERSCENE:
+        scenesRendered_++;
+        renderer_.note("UI_R_RENDERSCENE");
+        return 0;
+    case UI_CM_LERPTAG:
+        if (orientation_t* tag = (orientation_t*)a[0])
+        {
+            std::memset(tag, 0, sizeof(*tag));
+            tagOffset(menuStr(a[2]), tag->origin);
+            tag->axis[0][0] = tag->axis[1][1] = tag->axis[2][2] = 1.0f;
+        }
         return 0;
     case UI_R_MODELBOUNDS:
         if (float* mins = (float*)a[1])

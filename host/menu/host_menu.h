@@ -33,6 +33,15 @@ struct HostMenuCommand
     std::string text;
 };
 
+// a model the module added to its 3D scene
+struct HostMenuEntity
+{
+    std::string model;
+    std::string skin;
+    float origin[3];
+    int renderfx;
+};
+
 struct HostMenuSound
 {
     int sfx;
@@ -108,6 +117,12 @@ class HostMenu
     int soundHandle(const std::string& name) const;
     bool overstrike() const { return overstrike_; }
     int catcher() const { return catcher_; }
+    // the 3D scene since the last clear, and the number of scenes rendered
+    const std::vector<HostMenuEntity>& sceneEntities() const { return sceneEntities_; }
+    int sceneLights() const { return sceneLights_; }
+    int scenesRendered() const { return scenesRendered_; }
+    // tags of every model: "tag_head" 40 up, "tag_weapon" 10 forward, any other 1 2 3
+    static void tagOffset(const std::string& tag, float out[3]);
 
     // The system-call function handed to the module.
     static intptr_t systemCall(intptr_t number, ...);
@@ -165,6 +180,9 @@ class HostMenu
     int catcher_ = 0;
     int connState_ = CA_DISCONNECTED;
     std::string serverName_;
+    std::vector<HostMenuEntity> sceneEntities_;
+    int sceneLights_ = 0;
+    int scenesRendered_ = 0;
     std::string connectMessage_;
     std::string updateInfo_;
     int connectPackets_ = 0;

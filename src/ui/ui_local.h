@@ -417,6 +417,8 @@ int UI_CampaignCount(kboolean singlePlayer);
 
 // ---- owner draws
 kboolean UI_GameType_HandleKey(int key, kboolean resetMap);
+void UI_DrawPlayerModel(float x, float y, float w, float h);
+void UI_PreviewForceUpdate(void);
 
 // ---- server browser
 void UI_StartServerRefresh(kboolean full);

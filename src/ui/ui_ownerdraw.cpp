@@ -318,12 +318,15 @@ void UI_OwnerDraw(float x, float y, float w, float h, float text_x, float text_y
                   int ownerDrawFlags, int align, float special, float scale, vec4_t color,
                   qhandle_t shader, int textStyle)
 {
-    (void)w, (void)h, (void)ownerDrawFlags, (void)align, (void)special, (void)shader;
+    (void)ownerDrawFlags, (void)align, (void)special, (void)shader;
     float rx = x + text_x;
     float ry = y + text_y;
     char text[MAX_STRING_CHARS];
     switch (ownerDraw)
     {
+    case 202:
+        UI_DrawPlayerModel(rx, ry, w, h);
+        break;
     case 203:
         trap_Cvar_VariableStringBuffer("ui_teamName", text, sizeof(text));
         OwnerPaintText(rx, ry, scale, color, text, textStyle);

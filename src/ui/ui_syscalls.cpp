@@ -580,3 +580,16 @@ void trap_SetPbClStatus(int status)
 {
     UI_CALL(UI_SET_PBCLSTATUS, (intptr_t)status);
 }
+
+void trap_R_AddLightToScene(const vec3_t org, float radius, float intensity, float r, float g,
+                            float b, qhandle_t hShader, int flags)
+{
+    UI_CALL(UI_R_ADDLIGHTTOSCENE, P(org), PASSFLOAT(radius), PASSFLOAT(intensity), PASSFLOAT(r),
+            PASSFLOAT(g), PASSFLOAT(b), (intptr_t)hShader, (intptr_t)flags);
+}
+
+int trap_CM_LerpTag(orientation_t* tag, const struct refEntity_s* refent, const char* tagName,
+                    int startIndex)
+{
+    return (int)UI_CALL(UI_CM_LERPTAG, P(tag), P(refent), P(tagName), (intptr_t)startIndex);
+}

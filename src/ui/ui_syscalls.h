@@ -90,3 +90,7 @@ int trap_LAN_ServerIsInFavoriteList(int source, int n);
 void trap_OpenURL(const char* url);
 void trap_SetPbSvStatus(int status);
 void trap_SetPbClStatus(int status);
+void trap_R_AddLightToScene(const vec3_t org, float radius, float intensity, float r, float g,
+                            float b, qhandle_t hShader, int flags);
+int trap_CM_LerpTag(orientation_t* tag, const struct refEntity_s* refent, const char* tagName,
+                    int startIndex);

@@ -191,3 +191,90 @@ TEST_F(PanelTest, ServerListCells)
     EXPECT_EQ(cell(FEEDER_SERVERS, 99, 0), "");
 }
 } // namespace
+
+namespace
+{
+class PreviewTest : public FeatureTest
+{
+  protected:
+    void SetUp() override
+    {
+        FeatureTest::SetUp();
+        start({"RefreshServers"});
+        for (const char* model : {"multi", "multi_axis"})
+            writeGameFile(std::string("models/players/") + model + "/korvanim.cfg",
+                          "version 1\nsex m\n0 10 0 20 0\n10 5 0 20 0 100\n");
+    }
+    std::vector<HostMenuEntity> draw()
+    {
+        EXPECT_TRUE(host.runGuarded([] { UI_DrawPlayerModel(10, 20, 200, 300); }))
+            << host.lastError();
+        return host.sceneEntities();
+    }
+    static std::vector<std::string> models(const std::vector<HostMenuEntity>& scene)
+    {
+        std::vector<std::string> out;
+        for (const HostMenuEntity& e : scene)
+            out.push_back(e.model);
+        return out;
+    }
+};
+
+TEST_F(PreviewTest, AlliedSoldierWithAThompson)
+{
+    setCvar("ui_K3Model", "1");
+    setCvar("mp_team", "1");
+    setCvar("mp_playerType", "0");
+    setCvar("mp_weapon", "8");
+    std::vector<HostMenuEntity> scene = draw();
+    ASSERT_EQ(scene.size(), 5u);
+    EXPECT_EQ(models(scene), (std::vector<std::string>{
+                                 "models/players/multi/body.mds", "models/players/multi/head.md3",
+                                 "models/weapons2/thompson/thompson.md3",
+                                 "models/players/multi/acc/backpack/backpack_sol.md3",
+                                 "models/players/multi/acc/helmet_american/sol.md3"}));
+    EXPECT_EQ(scene[0].skin, "models/players/multi/body_bluesoldier1.skin");
+    EXPECT_EQ(scene[1].skin, "models/players/multi/head_bluesoldier1.skin");
+    // the head sits on the body's "tag_head", 40 units up the body's up axis
+    EXPECT_NEAR(scene[1].origin[2] - scene[0].origin[2], 40.0f, 0.001f);
+    for (const HostMenuEntity& e : scene)
+        EXPECT_EQ(e.renderfx, 48);
+    EXPECT_EQ(host.sceneLights(), 2);
+    EXPECT_EQ(host.scenesRendered(), 1);
+    EXPECT_EQ(cvar("ui_prevWeapon"), "8");
+}
+
+TEST_F(PreviewTest, AxisLieutenantAndWeaponFallback)
+{
+    setCvar("ui_K3Model", "1");
+    setCvar("mp_team", "2");
+    setCvar("mp_playerType", "3");
+    setCvar("mp_weapon", "99");
+    std::vector<HostMenuEntity> scene = draw();
+    ASSERT_EQ(scene.size(), 5u);
+    EXPECT_EQ(scene[0].model, "models/players/multi_axis/body.mds");
+    EXPECT_EQ(scene[0].skin, "models/players/multi_axis/body_redlieutenant1.skin");
+    // a weapon without a row shows weapon 3's model
+    EXPECT_EQ(scene[2].model, "models/weapons2/mp40/mp40.md3");
+    EXPECT_EQ(scene[3].model, "models/players/multi_axis/acc/backpack/backpack_german_lieu.md3");
+    EXPECT_EQ(scene[4].model, "models/players/multi_axis/acc/helmet_german/helmet_leiu.md3");
+
+    // only the weapon changes: rebuilt on the next draw
+    setCvar("mp_weapon", "65");
+    scene = draw();
+    ASSERT_EQ(scene.size(), 5u);
+    EXPECT_EQ(scene[2].model, "models/multiplayer/panzerfaust/multi_pf.md3");
+    EXPECT_EQ(cvar("ui_prevWeapon"), "65");
+}
+
+TEST_F(PreviewTest, TooLongAnimationFileDrawsNothing)
+{
+    writeGameFile("models/players/multi/korvanim.cfg", std::string(19999, ' '));
+    setCvar("ui_K3Model", "1");
+    setCvar("mp_team", "1");
+    setCvar("mp_weapon", "7");
+    EXPECT_TRUE(draw().empty());
+    EXPECT_EQ(countOf("File models/players/multi/korvanim.cfg too long\n"), 1);
+    EXPECT_EQ(host.scenesRendered(), 0);
+}
+} // namespace
