@@ -1,8 +1,10 @@
 #include "host_menu.h"
+#include "menufw/ui_scene.h"
 
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <strings.h>
 
 namespace
@@ -257,6 +259,9 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
     callCounts_[number]++;
     callLog_.push_back({number, number == UI_PRINT || number == UI_ERROR ? menuStr(a[0]) : ""});
 
+    intptr_t lanResult = 0;
+    if (lan_.answer(number, a, &lanResult))
+        return lanResult;
     switch (number)
     {
     case UI_ERROR:
@@ -317,6 +322,11 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
         {
             std::memset(out, 0, sizeof(*out));
             out->connState = connState_;
+            menuCopyOut((intptr_t)out->servername, sizeof(out->servername), serverName_);
+            menuCopyOut((intptr_t)out->messageString, sizeof(out->messageString), connectMessage_);
+            menuCopyOut((intptr_t)out->updateInfoString, sizeof(out->updateInfoString),
+                        updateInfo_);
+            out->connectPacketCount = connectPackets_;
         }
         return 0;
     case UI_GETCLIPBOARDDATA:
@@ -330,17 +340,10 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
     case UI_LAN_GETPINGINFO:
         menuCopyOut(a[1], a[2], "");
         return 0;
-    case UI_LAN_GETSERVERADDRESSSTRING:
-    case UI_LAN_GETSERVERINFO:
-        menuCopyOut(a[2], a[3], "");
-        return 0;
     case UI_LAN_GETPING:
         menuCopyOut(a[1], a[2], "");
         if (int* pingTime = (int*)a[3])
             *pingTime = 0;
-        return 0;
-    case UI_LAN_SERVERSTATUS:
-        menuCopyOut(a[1], a[2], "");
         return 0;
     case UI_GETHUNKDATA:
         if (int* used = (int*)a[0])
@@ -483,7 +486,12 @@ intptr_t HostMenu::fileCall(int number, const intptr_t* a)
         std::string path = menuStr(a[0]);
         if (!files_.pathIsSafe(path) || files_.writeDir().empty())
             return 0;
-        return std::remove((files_.writeDir() + "/" + path).c_str()) == 0 ? 1 : 0;
+        // a folder goes with everything in it
+        std::error_code ec;
+        std::filesystem::path target = files_.writeDir() + "/" + path;
+        if (path.empty() || !std::filesystem::exists(target, ec))
+            return 0;
+        return std::filesystem::remove_all(target, ec) > 0 && !ec ? 1 : 0;
     }
     default:
         return 0;
@@ -620,6 +628,13 @@ void HostMenu::fillFont(const std::string& name, int pointSize, fontInfo_t* font
     menuCopyOut((intptr_t)font->name, sizeof(font->name), name);
 }
 
+void HostMenu::tagOffset(const std::string& tag, float out[3])
+{
+    out[0] = tag == "tag_weapon" ? 10.0f : (tag == "tag_head" ? 0.0f : 1.0f);
+    out[1] = tag == "tag_weapon" || tag == "tag_head" ? 0.0f : 2.0f;
+    out[2] = tag == "tag_head" ? 40.0f : (tag == "tag_weapon" ? 0.0f : 3.0f);
+}
+
 intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
 {
     switch (number)
@@ -656,6 +671,37 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
     }
     case UI_R_CLEARSCENE:
         renderer_.clearScene();
+        sceneEntities_.clear();
+        sceneLights_ = 0;
+        return 0;
+    case UI_R_ADDREFENTITYTOSCENE:
+        if (const refEntity_t* re = (const refEntity_t*)a[0])
+        {
+            HostMenuEntity e;
+            e.model = renderer_.modelName(re->hModel);
+            e.skin = renderer_.skinName(re->customSkin);
+            for (int i = 0; i < 3; i++)
+                e.origin[i] = re->origin[i];
+            e.renderfx = re->renderfx;
+            sceneEntities_.push_back(e);
+        }
+        renderer_.note("UI_R_ADDREFENTITYTOSCENE");
+        return 0;
+    case UI_R_ADDLIGHTTOSCENE:
+        sceneLights_++;
+        renderer_.note("UI_R_ADDLIGHTTOSCENE");
+        return 0;
+    case UI_R_RENDERSCENE:
+        scenesRendered_++;
+        renderer_.note("UI_R_RENDERSCENE");
+        return 0;
+    case UI_CM_LERPTAG:
+        if (orientation_t* tag = (orientation_t*)a[0])
+        {
+            std::memset(tag, 0, sizeof(*tag));
+            tagOffset(menuStr(a[2]), tag->origin);
+            tag->axis[0][0] = tag->axis[1][1] = tag->axis[2][2] = 1.0f;
+        }
         return 0;
     case UI_R_MODELBOUNDS:
         if (float* mins = (float*)a[1])

@@ -15,6 +15,7 @@
 
 #include "host_cvars.h"
 #include "host_files.h"
+#include "host_lan.h"
 #include "host_module.h"
 #include "host_parser.h"
 #include "host_renderer.h"
@@ -30,6 +31,15 @@ struct HostMenuCommand
 {
     int when; // EXEC_NOW, EXEC_INSERT or EXEC_APPEND
     std::string text;
+};
+
+// a model the module added to its 3D scene
+struct HostMenuEntity
+{
+    std::string model;
+    std::string skin;
+    float origin[3];
+    int renderfx;
 };
 
 struct HostMenuSound
@@ -76,10 +86,16 @@ class HostMenu
     void setArgs(const std::vector<std::string>& args) { args_ = args; }
     // the connection state the module reads (CA_DISCONNECTED until set)
     void setConnState(int state) { connState_ = state; }
+    // the server name of the connection the module reads
+    void setServerName(const std::string& name) { serverName_ = name; }
+    void setConnectMessage(const std::string& text) { connectMessage_ = text; }
+    void setConnectPackets(int count) { connectPackets_ = count; }
+    void setUpdateInfo(const std::string& info) { updateInfo_ = info; }
 
     // --- inspection
     HostCvars& cvars() { return cvars_; }
     HostFiles& files() { return files_; }
+    HostLan& lan() { return lan_; }
     HostScriptParser& parser() { return parser_; }
     HostModule& module() { return module_; }
     const std::vector<HostMenuCall>& callLog() const { return callLog_; }
@@ -101,6 +117,12 @@ class HostMenu
     int soundHandle(const std::string& name) const;
     bool overstrike() const { return overstrike_; }
     int catcher() const { return catcher_; }
+    // the 3D scene since the last clear, and the number of scenes rendered
+    const std::vector<HostMenuEntity>& sceneEntities() const { return sceneEntities_; }
+    int sceneLights() const { return sceneLights_; }
+    int scenesRendered() const { return scenesRendered_; }
+    // tags of every model: "tag_head" 40 up, "tag_weapon" 10 forward, any other 1 2 3
+    static void tagOffset(const std::string& tag, float out[3]);
 
     // The system-call function handed to the module.
     static intptr_t systemCall(intptr_t number, ...);
@@ -157,6 +179,14 @@ class HostMenu
     bool overstrike_ = false;
     int catcher_ = 0;
     int connState_ = CA_DISCONNECTED;
+    std::string serverName_;
+    std::vector<HostMenuEntity> sceneEntities_;
+    int sceneLights_ = 0;
+    int scenesRendered_ = 0;
+    std::string connectMessage_;
+    std::string updateInfo_;
+    int connectPackets_ = 0;
+    HostLan lan_;
 };
 
 // Floats cross the call boundary as their 32-bit pattern read as a signed integer.

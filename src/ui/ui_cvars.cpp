@@ -495,8 +495,7 @@ static void UI_ReloadMapsAndCampaigns(void)
     UI_LoadCampaigns();
 }
 
-// a load name that may go into a command: letters, digits, '_', '.' and '-'
-static bool UI_LoadNameIsSafe(const char* name)
+bool UI_LoadNameIsSafe(const char* name)
 {
     if (!name || !*name)
     {

@@ -90,13 +90,66 @@ typedef struct
     const char* dir;
 } profileInfo_t;
 
+#define MAX_DISPLAY_SERVERS     2048
+#define MAX_SERVERSTATUS_LINES  128
+#define MAX_SERVERSTATUS_TEXT   2048
+#define MAX_FOUNDPLAYER_SERVERS 16
+#define MAX_ADDRESSLENGTH       64
+#define UI_SOURCE_LOCAL         0
+#define UI_SOURCE_GLOBAL        1
+#define UI_SOURCE_FAVORITES     2
+#define FEEDER_MAPS             1
+#define FEEDER_SERVERS          2
+#define FEEDER_ALLMAPS          4
+#define FEEDER_SERVERSTATUS     13
+#define FEEDER_FINDPLAYER       14
+#define FEEDER_CAMPAIGNS        26
+
 typedef struct
 {
+    int refreshtime;
+    int sortKey;
+    int sortDir;
     int refreshActive;
     int currentServer;
+    int displayServers[MAX_DISPLAY_SERVERS];
     int numDisplayServers;
+    int numPlayersOnServers;
+    int nextDisplayRefresh;
+    qhandle_t currentServerPreview;
     int currentServerCinematic;
+    int motdLen;
+    int motdWidth;
+    int motdPaintX;
+    int motdPaintX2;
+    int motdOffset;
+    int motdTime;
+    char motd[MAX_STRING_CHARS];
 } uiServerStatus_t;
+
+typedef struct
+{
+    char address[MAX_ADDRESSLENGTH];
+    const char* lines[MAX_SERVERSTATUS_LINES][4];
+    char text[MAX_SERVERSTATUS_TEXT];
+    char pings[MAX_SERVERSTATUS_LINES * 4]; // "%d" ordinals of every possible player line
+    int numLines;
+} serverStatusInfo_t;
+
+typedef struct
+{
+    char adrstr[MAX_ADDRESSLENGTH];
+    char name[MAX_ADDRESSLENGTH];
+    int startTime;
+    int serverNum;
+    kboolean valid;
+} pendingServer_t;
+
+typedef struct
+{
+    int num;
+    pendingServer_t server[MAX_FOUNDPLAYER_SERVERS];
+} pendingServerStatus_t;
 
 typedef struct
 {
@@ -111,6 +164,34 @@ typedef struct
     uiServerStatus_t serverStatus;
     int nextServerStatusRefresh;
     int nextFindPlayerRefresh;
+    serverStatusInfo_t serverStatusInfo;
+    pendingServerStatus_t pendingServerStatus;
+    char serverStatusAddress[MAX_ADDRESSLENGTH];
+    char findPlayerName[MAX_STRING_CHARS];
+    char foundPlayerServerAddresses[MAX_FOUNDPLAYER_SERVERS][MAX_ADDRESSLENGTH];
+    char foundPlayerServerNames[MAX_FOUNDPLAYER_SERVERS][MAX_ADDRESSLENGTH];
+    int currentFoundPlayerServer;
+    int numFoundPlayerServers;
+
+    // players of the connected server (config strings)
+    int playerCount;
+    int myTeamCount;
+    int teamIndex;
+    int playerIndex;
+    int playerNumber;
+    kboolean teamLeader;
+    char playerNames[MAX_CLIENTS][72];
+    char teamNames[MAX_CLIENTS][36];
+    int teamClientNums[MAX_CLIENTS];
+    int playerMuted[MAX_CLIENTS];
+    int playerRefereeStatus[MAX_CLIENTS];
+    int botIndex;
+    int skillIndex;
+    kboolean redBlue;
+    kboolean demoAvailable;
+    int newHighScoreTime;
+    int newBestTime;
+    sfxHandle_t newHighScoreSound;
 
     int teamCount;
     int characterCount;
@@ -173,6 +254,22 @@ extern vmCvar_t cl_profile;
 extern vmCvar_t ui_profile;
 extern vmCvar_t ui_serverStatusTimeOut;
 extern vmCvar_t g_gameType;
+extern vmCvar_t ui_dedicated;
+extern vmCvar_t ui_selectedPlayer;
+extern vmCvar_t ui_netSource;
+extern vmCvar_t ui_joinGameType;
+extern vmCvar_t ui_mapIndex;
+extern vmCvar_t ui_currentMap;
+extern vmCvar_t ui_currentNetMap;
+extern vmCvar_t ui_currentCampaign;
+extern vmCvar_t ui_browserShowEmptyOrFull;
+extern vmCvar_t ui_browserShowPasswordProtected;
+extern vmCvar_t ui_browserShowFriendlyFire;
+extern vmCvar_t ui_browserShowMaxlives;
+extern vmCvar_t ui_browserShowPunkBuster;
+extern vmCvar_t ui_browserShowAntilag;
+extern vmCvar_t ui_browserShowWeaponsRestricted;
+extern vmCvar_t ui_browserShowTeamBalanced;
 
 // ---- entry, frame and input
 void _UI_Init(void);
@@ -306,7 +403,35 @@ void UI_DelSavegame(void);
 void UI_LoadMods(void);
 void UI_LoadProfiles(void);
 
-// ---- later features (stand-ins in ui_stub_features.cpp)
+// ---- safe texts for commands
+// a load name that may go into a command: letters, digits, '_', '.' and '-'
+bool UI_LoadNameIsSafe(const char* name);
+// a server address: host[:port] characters only
+bool UI_AddressIsSafe(const char* address);
+// a command argument between double quotes: quotes, ';' and control characters dropped
+const char* UI_QuotedArgument(const char* text, char* out, int outSize);
+
+// ---- feeders
+int UI_MapCountByGameType(kboolean singlePlayer);
+int UI_CampaignCount(kboolean singlePlayer);
+
+// ---- owner draws
+kboolean UI_GameType_HandleKey(int key, kboolean resetMap);
+void UI_DrawPlayerModel(float x, float y, float w, float h);
+void UI_PreviewForceUpdate(void);
+
+// ---- server browser
+void UI_StartServerRefresh(kboolean full);
+void UI_StopServerRefresh(void);
+void UI_BuildServerDisplayList(int force);
+void UI_BinaryServerInsertion(int num);
+void UI_RemoveServerFromDisplayList(int num);
+int UI_ServersQsortCompare(const void* arg1, const void* arg2);
+kboolean UI_GetServerStatusInfo(const char* serverAddress, serverStatusInfo_t* info);
+int UI_NetSource(void);
+void UI_AddFavorite(const char* name, const char* address);
+
+// ---- display-context slots: script words, owner draws, feeders, cinematics, load panel
 void UI_RunMenuScript(const char** args);
 void UI_OwnerDraw(float x, float y, float w, float h, float text_x, float text_y, int ownerDraw,
                   int ownerDrawFlags, int align, float special, float scale, vec4_t color,
@@ -329,9 +454,10 @@ int UI_PlayCinematic(const char* name, float x, float y, float w, float h);
 void UI_StopCinematic(int handle);
 void UI_DrawCinematic(int handle, float x, float y, float w, float h);
 void UI_RunCinematicFrame(int handle);
-void UI_DrawLoadPanel(kboolean ownerdraw, kboolean uihack, kboolean forcerefresh);
+void UI_DrawLoadPanel(kboolean forcerefresh, kboolean ownerdraw, kboolean uihack);
+const char* UI_DownloadInfo(const char* downloadName);
+const char* UI_LoadPanel_LoadingText(void);
 void UI_DoServerRefresh(void);
 void UI_BuildServerStatus(kboolean force);
 void UI_BuildFindPlayerList(kboolean force);
 void UI_BuildPlayerList(void);
-void UI_MapCountByGameType(kboolean singlePlayer);

@@ -455,8 +455,8 @@ kboolean UI_CheckExecKey(int key)
 
 // ---- menus the host opens
 
-// a redirect address: host[:port] characters only
-static bool UI_RedirectAddressIsSafe(const char* address)
+// a server address: host[:port] characters only
+bool UI_AddressIsSafe(const char* address)
 {
     if (!*address)
     {
@@ -477,7 +477,7 @@ static bool UI_RedirectAddressIsSafe(const char* address)
 
 static void UI_ServerRedirect(const char* address)
 {
-    if (!UI_RedirectAddressIsSafe(address))
+    if (!UI_AddressIsSafe(address))
     {
         trap_Cvar_Set("com_errorMessage", trap_TranslateString("Invalid redirect address"));
         Menus_ActivateByName("popupError", ktrue);

@@ -497,3 +497,99 @@ const char* trap_TranslateString(const char* string)
     K_strncpyz(out, string ? string : "", sizeof(buffers[0]));
     return out;
 }
+
+// ---- server lists of the host
+
+int trap_LAN_GetServerCount(int source)
+{
+    return (int)UI_CALL(UI_LAN_GETSERVERCOUNT, (intptr_t)source);
+}
+
+void trap_LAN_GetServerAddressString(int source, int n, char* buf, int buflen)
+{
+    UI_CALL(UI_LAN_GETSERVERADDRESSSTRING, (intptr_t)source, (intptr_t)n, P(buf), (intptr_t)buflen);
+}
+
+void trap_LAN_GetServerInfo(int source, int n, char* buf, int buflen)
+{
+    UI_CALL(UI_LAN_GETSERVERINFO, (intptr_t)source, (intptr_t)n, P(buf), (intptr_t)buflen);
+}
+
+int trap_LAN_GetServerPing(int source, int n)
+{
+    return (int)UI_CALL(UI_LAN_GETSERVERPING, (intptr_t)source, (intptr_t)n);
+}
+
+void trap_LAN_MarkServerVisible(int source, int n, kboolean visible)
+{
+    UI_CALL(UI_LAN_MARKSERVERVISIBLE, (intptr_t)source, (intptr_t)n, (intptr_t)visible);
+}
+
+int trap_LAN_ServerIsVisible(int source, int n)
+{
+    return (int)UI_CALL(UI_LAN_SERVERISVISIBLE, (intptr_t)source, (intptr_t)n);
+}
+
+kboolean trap_LAN_UpdateVisiblePings(int source)
+{
+    return (kboolean)UI_CALL(UI_LAN_UPDATEVISIBLEPINGS, (intptr_t)source);
+}
+
+void trap_LAN_ResetPings(int n)
+{
+    UI_CALL(UI_LAN_RESETPINGS, (intptr_t)n);
+}
+
+int trap_LAN_AddServer(int source, const char* name, const char* addr)
+{
+    return (int)UI_CALL(UI_LAN_ADDSERVER, (intptr_t)source, P(name), P(addr));
+}
+
+void trap_LAN_RemoveServer(int source, const char* addr)
+{
+    UI_CALL(UI_LAN_REMOVESERVER, (intptr_t)source, P(addr));
+}
+
+int trap_LAN_ServerStatus(const char* serverAddress, char* serverStatus, int maxLen)
+{
+    return (int)UI_CALL(UI_LAN_SERVERSTATUS, P(serverAddress), P(serverStatus), (intptr_t)maxLen);
+}
+
+int trap_LAN_CompareServers(int source, int sortKey, int sortDir, int s1, int s2)
+{
+    return (int)UI_CALL(UI_LAN_COMPARESERVERS, (intptr_t)source, (intptr_t)sortKey,
+                        (intptr_t)sortDir, (intptr_t)s1, (intptr_t)s2);
+}
+
+int trap_LAN_ServerIsInFavoriteList(int source, int n)
+{
+    return (int)UI_CALL(UI_LAN_SERVERISINFAVORITELIST, (intptr_t)source, (intptr_t)n);
+}
+
+void trap_OpenURL(const char* url)
+{
+    UI_CALL(UI_OPENURL, P(url));
+}
+
+void trap_SetPbSvStatus(int status)
+{
+    UI_CALL(UI_SET_PBSVSTATUS, (intptr_t)status);
+}
+
+void trap_SetPbClStatus(int status)
+{
+    UI_CALL(UI_SET_PBCLSTATUS, (intptr_t)status);
+}
+
+void trap_R_AddLightToScene(const vec3_t org, float radius, float intensity, float r, float g,
+                            float b, qhandle_t hShader, int flags)
+{
+    UI_CALL(UI_R_ADDLIGHTTOSCENE, P(org), PASSFLOAT(radius), PASSFLOAT(intensity), PASSFLOAT(r),
+            PASSFLOAT(g), PASSFLOAT(b), (intptr_t)hShader, (intptr_t)flags);
+}
+
+int trap_CM_LerpTag(orientation_t* tag, const struct refEntity_s* refent, const char* tagName,
+                    int startIndex)
+{
+    return (int)UI_CALL(UI_CM_LERPTAG, P(tag), P(refent), P(tagName), (intptr_t)startIndex);
+}

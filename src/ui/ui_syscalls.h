@@ -74,3 +74,23 @@ int trap_PC_FreeSource(int handle);
 int trap_PC_ReadToken(int handle, pc_token_t* pc_token);
 int trap_PC_SourceFileAndLine(int handle, char* filename, int* line);
 int trap_PC_UnReadToken(int handle);
+int trap_LAN_GetServerCount(int source);
+void trap_LAN_GetServerAddressString(int source, int n, char* buf, int buflen);
+void trap_LAN_GetServerInfo(int source, int n, char* buf, int buflen);
+int trap_LAN_GetServerPing(int source, int n);
+void trap_LAN_MarkServerVisible(int source, int n, kboolean visible);
+int trap_LAN_ServerIsVisible(int source, int n);
+kboolean trap_LAN_UpdateVisiblePings(int source);
+void trap_LAN_ResetPings(int n);
+int trap_LAN_AddServer(int source, const char* name, const char* addr);
+void trap_LAN_RemoveServer(int source, const char* addr);
+int trap_LAN_ServerStatus(const char* serverAddress, char* serverStatus, int maxLen);
+int trap_LAN_CompareServers(int source, int sortKey, int sortDir, int s1, int s2);
+int trap_LAN_ServerIsInFavoriteList(int source, int n);
+void trap_OpenURL(const char* url);
+void trap_SetPbSvStatus(int status);
+void trap_SetPbClStatus(int status);
+void trap_R_AddLightToScene(const vec3_t org, float radius, float intensity, float r, float g,
+                            float b, qhandle_t hShader, int flags);
+int trap_CM_LerpTag(orientation_t* tag, const struct refEntity_s* refent, const char* tagName,
+                    int startIndex);

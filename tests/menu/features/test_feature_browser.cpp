@@ -1,0 +1,208 @@
+// The server browser in the menu module: the display list after each filter, favourites,
+// status answers and the player search, driven by the menu's buttons.
+#include "feature_fixture.h"
+
+namespace
+{
+class BrowserTest : public FeatureTest
+{
+  protected:
+    void SetUp() override
+    {
+        FeatureTest::SetUp();
+        start({"RefreshServers", "addFavorite", "deleteFavorite", "ServerStatus", "FindPlayer",
+               "StopRefresh", "UpdateFilter"});
+    }
+    bool listed(const std::string& name)
+    {
+        for (const std::string& n : displayNames())
+            if (n == name)
+                return true;
+        return false;
+    }
+};
+
+struct FilterCase
+{
+    const char* cvar;
+    const char* value;
+    int count;
+    std::vector<std::string> mustList;
+    std::vector<std::string> mustHide;
+};
+
+TEST_F(BrowserTest, DisplayListAfterEachFilterSetting)
+{
+    // servers 41 (other game), 43 (map without "obj_") and 48 (no answer) are never listed
+    const std::vector<FilterCase> cases = {
+        {"ui_browserShowEmptyOrFull",
+         "0",
+         47,
+         {"srv40", "srv42", "srv44", "srv45"},
+         {"srv41", "srv43", "srv48"}},
+        {"ui_browserShowEmptyOrFull", "1", 2, {"srv44", "srv45"}, {"srv00"}},
+        {"ui_browserShowEmptyOrFull", "2", 45, {"srv00"}, {"srv44", "srv45"}},
+        {"ui_browserShowPasswordProtected", "1", 1, {"srv46"}, {"srv00"}},
+        {"ui_browserShowPasswordProtected", "2", 46, {"srv00"}, {"srv46"}},
+        {"ui_browserShowWeaponsRestricted", "1", 1, {"srv47"}, {"srv00"}},
+        {"ui_browserShowWeaponsRestricted", "2", 46, {"srv00"}, {"srv47"}},
+        {"ui_browserShowFriendlyFire", "1", 47, {"srv00"}, {}},
+        {"ui_browserShowFriendlyFire", "2", 0, {}, {"srv00"}},
+        {"ui_joinGametype", "5", 1, {"srv49"}, {"srv00"}},
+        {"ui_joinGametype", "-1", 47, {"srv49", "srv00"}, {}},
+    };
+    for (const FilterCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.cvar) + " " + c.value);
+        setCvar(c.cvar, c.value);
+        click("RefreshServers");
+        EXPECT_EQ(uiInfo.serverStatus.numDisplayServers, c.count);
+        for (const std::string& name : c.mustList)
+            EXPECT_TRUE(listed(name)) << name;
+        for (const std::string& name : c.mustHide)
+            EXPECT_FALSE(listed(name)) << name;
+        setCvar(c.cvar, std::string(c.cvar) == "ui_joinGametype" ? "-1" : "0");
+    }
+}
+
+TEST_F(BrowserTest, DisplayListIsSortedByTheHostsComparison)
+{
+    click("RefreshServers");
+    std::vector<std::string> names = displayNames();
+    ASSERT_EQ(names.size(), 47u);
+    EXPECT_EQ(names.front(), "srv00");
+    EXPECT_EQ(names.back(), "srv49");
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+TEST_F(BrowserTest, RefreshAsksTheMasterServerAndStopPrintsTheTotals)
+{
+    setCvar("protocol", "84");
+    click("RefreshServers");
+    EXPECT_NE(host.commandBuffer().find("globalservers 0 84 empty full\n"), std::string::npos);
+    click("StopRefresh");
+    // 47 answered servers with 3 players, one with 16 and one empty (48 has no ping)
+    EXPECT_EQ(countOf("47 servers listed in browser with 157 players.\n"), 1);
+    EXPECT_EQ(countOf("3 servers not listed (filtered out by game browser settings)\n"), 1);
+}
+
+TEST_F(BrowserTest, FavouriteAddAndRemove)
+{
+    click("RefreshServers");
+    frame(200);
+    // the third row is srv02
+    clickAt(50, 2 * 8 + 4);
+    EXPECT_EQ(uiInfo.serverStatus.currentServer, 2);
+    click("addFavorite");
+    click("addFavorite");
+    ASSERT_EQ(host.lan().favoriteLog().size(), 2u);
+    EXPECT_EQ(host.lan().favoriteLog()[0], "add srv02 10.0.0.3:27960");
+    EXPECT_EQ(countOf("Added favorite server 10.0.0.3:27960\n"), 1);
+    EXPECT_EQ(countOf("Favorite already in list\n"), 1);
+
+    // deleting works only while the favourites are shown
+    click("deleteFavorite");
+    EXPECT_EQ(host.lan().favoriteLog().size(), 2u);
+    setCvar("ui_netSource", "2");
+    host.lan().servers(UI_SOURCE_FAVORITES)[0].ping = 30;
+    host.lan().servers(UI_SOURCE_FAVORITES)[0].info =
+        FeatureServerInfo("srv02", "\\addr\\10.0.0.3:27960");
+    click("UpdateFilter");
+    ASSERT_EQ(uiInfo.serverStatus.numDisplayServers, 1);
+    click("deleteFavorite");
+    ASSERT_EQ(host.lan().favoriteLog().size(), 3u);
+    EXPECT_EQ(host.lan().favoriteLog()[2], "remove 10.0.0.3:27960");
+    EXPECT_TRUE(host.lan().servers(UI_SOURCE_FAVORITES).empty());
+}
+
+TEST_F(BrowserTest, FavouriteCellTogglesTheServer)
+{
+    click("RefreshServers");
+    frame(200);
+    // column 6 of row 1 (srv01): x 440..456, y 8..24
+    clickAt(444, 8 + 2);
+    ASSERT_EQ(host.lan().favoriteLog().size(), 1u);
+    EXPECT_EQ(host.lan().favoriteLog()[0], "add srv01 10.0.0.2:27960");
+    clickAt(444, 8 + 2);
+    ASSERT_EQ(host.lan().favoriteLog().size(), 2u);
+    EXPECT_EQ(host.lan().favoriteLog()[1], "remove 10.0.0.2:27960");
+}
+
+TEST_F(BrowserTest, StatusLinesAreParsedAndOrdered)
+{
+    host.lan().setStatus("10.0.0.1:27960",
+                         "\\timelimit\\20\\sv_hostname\\Alpha\\url\\http://alpha.example\\"
+                         "mapname\\obj_a\\\\5 40 \"Ann\"\\0 999 \"Bob\"");
+    setCvar("ui_serverBrowser", "1");
+    click("RefreshServers");
+    clickAt(50, 4);
+    click("ServerStatus");
+    const serverStatusInfo_t& info = uiInfo.serverStatusInfo;
+    ASSERT_EQ(info.numLines, 9);
+    // the table order: Name, Address, Map, then timelimit; then the rest
+    EXPECT_STREQ(info.lines[0][0], "Name");
+    EXPECT_STREQ(info.lines[0][3], "Alpha");
+    EXPECT_STREQ(info.lines[1][0], "Address");
+    EXPECT_STREQ(info.lines[1][3], "10.0.0.1:27960");
+    EXPECT_STREQ(info.lines[2][0], "Map");
+    EXPECT_STREQ(info.lines[3][0], "timelimit");
+    EXPECT_STREQ(info.lines[4][0], "url");
+    EXPECT_STREQ(info.lines[6][0], "num");
+    EXPECT_STREQ(info.lines[7][0], "0");
+    EXPECT_STREQ(info.lines[7][1], "5");
+    EXPECT_STREQ(info.lines[7][2], "40");
+    EXPECT_STREQ(info.lines[7][3], "\"Ann\"");
+    EXPECT_STREQ(info.lines[8][0], "1");
+    EXPECT_EQ(cvar("ui_URL"), "http://alpha.example");
+}
+
+TEST_F(BrowserTest, ManyPlayerLinesStayInsideTheStatusRecord)
+{
+    std::string text = "\\sv_hostname\\Crowd\\\\";
+    for (int i = 0; i < 200; i++)
+        text += "1 2 p" + std::to_string(i) + (i < 199 ? "\\" : "");
+    host.lan().setStatus("10.0.0.1:27960", text);
+    setCvar("ui_serverBrowser", "1");
+    click("RefreshServers");
+    clickAt(50, 4);
+    click("ServerStatus");
+    const serverStatusInfo_t& info = uiInfo.serverStatusInfo;
+    EXPECT_EQ(info.numLines, MAX_SERVERSTATUS_LINES);
+    EXPECT_STREQ(info.lines[MAX_SERVERSTATUS_LINES - 1][0], "123");
+    EXPECT_STREQ(info.lines[MAX_SERVERSTATUS_LINES - 1][3], "p123");
+}
+
+TEST_F(BrowserTest, FindPlayerListsTheServersAndEndsWithTheClosingLine)
+{
+    host.lan().setStatus("10.0.0.1:27960", "\\sv_hostname\\A\\\\1 20 ^1Sni^7per\\2 30 Other");
+    host.lan().setStatus("10.0.0.5:27960", "\\sv_hostname\\E\\\\1 20 xsniperx");
+    click("RefreshServers");
+    click("StopRefresh");
+    setCvar("ui_findPlayer", "SNIPER");
+    setCvar("ui_serverStatusTimeOut", "100");
+    click("FindPlayer");
+    for (int t = 200; t < 400 && uiInfo.nextFindPlayerRefresh; t += 30)
+        frame(t);
+    for (int t = 400; t < 5000 && uiInfo.nextFindPlayerRefresh; t += 100)
+        frame(t);
+    EXPECT_EQ(uiInfo.nextFindPlayerRefresh, 0);
+    ASSERT_EQ(uiInfo.numFoundPlayerServers, 3);
+    EXPECT_STREQ(uiInfo.foundPlayerServerAddresses[0], "10.0.0.1:27960");
+    EXPECT_STREQ(uiInfo.foundPlayerServerNames[0], "srv00");
+    EXPECT_STREQ(uiInfo.foundPlayerServerAddresses[1], "10.0.0.5:27960");
+    EXPECT_STREQ(uiInfo.foundPlayerServerNames[2], "2 servers found with player SNIPER");
+}
+
+TEST_F(BrowserTest, FindPlayerWithoutHitsSaysZeroServers)
+{
+    click("RefreshServers");
+    click("StopRefresh");
+    setCvar("ui_findPlayer", "nobody");
+    setCvar("ui_serverStatusTimeOut", "100");
+    click("FindPlayer");
+    for (int t = 200; t < 20000 && uiInfo.nextFindPlayerRefresh; t += 50)
+        frame(t);
+    ASSERT_EQ(uiInfo.numFoundPlayerServers, 1);
+    EXPECT_STREQ(uiInfo.foundPlayerServerNames[0], "0 servers found with player nobody");
+}
+} // namespace

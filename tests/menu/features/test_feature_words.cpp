@@ -1,0 +1,362 @@
+// Menu script words of the module: the exact command texts, the safe forms of names placed
+// into commands, and the profile file operations.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "feature_fixture.h"
+
+namespace
+{
+class WordTest : public FeatureTest
+{
+  protected:
+    // the players of the connected server; the selected one is the first
+    void setPlayers(const std::vector<std::string>& names)
+    {
+        host.setConfigString(0, "\\sv_maxclients\\" + std::to_string(names.size()) +
+                                    "\\timelimit\\15");
+        for (size_t i = 0; i < names.size(); i++)
+            host.setConfigString(689 + (int)i, "\\n\\" + names[i] + "\\t\\1\\mu\\0\\ref\\0");
+        ASSERT_TRUE(host.runGuarded([] { UI_BuildPlayerList(); })) << host.lastError();
+        uiInfo.playerIndex = 0;
+    }
+    std::string writeFile(const std::string& path)
+    {
+        std::ifstream in(home + "/write/" + path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool exists(const std::string& path)
+    {
+        struct stat st;
+        return stat((home + "/write/" + path).c_str(), &st) == 0;
+    }
+    void putWriteFile(const std::string& path, const std::string& text)
+    {
+        std::string full = home + "/write/" + path;
+        std::string folder = full.substr(0, full.rfind('/'));
+        ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        std::ofstream out(full, std::ios::binary);
+        out << text;
+    }
+};
+
+struct PlayerWordCase
+{
+    const char* word;
+    const char* expected;
+};
+
+TEST_F(WordTest, PlayerWordsQuoteTheNameSafely)
+{
+    const std::vector<PlayerWordCase> cases = {
+        {"voteKick", "callvote kick \"Evil quitrcon x\"\n"},
+        {"voteMute", "callvote mute \"Evil quitrcon x\"\n"},
+        {"refKick", "ref kick \"Evil quitrcon x\"\n"},
+        {"rconBan", "rcon ban \"Evil quitrcon x\"\n"},
+        {"rconMakeReferee", "rcon makeReferee \"Evil quitrcon x\"\n"},
+        {"refMakeAllied", "ref putallies \"Evil quitrcon x\"\n"},
+        {"ignorePlayer", "ignore \"Evil quitrcon x\"\n"},
+        {"unIgnorePlayer", "unignore \"Evil quitrcon x\"\n"},
+    };
+    std::vector<std::string> words;
+    for (const PlayerWordCase& c : cases)
+        words.push_back(c.word);
+    start(words);
+    // a quote, a ';' and a line break in the name cannot end the argument
+    setPlayers({"Evil\"; quit\nrcon x"});
+    for (const PlayerWordCase& c : cases)
+    {
+        SCOPED_TRACE(c.word);
+        size_t before = host.commands().size();
+        click(c.word);
+        ASSERT_EQ(host.commands().size(), before + 1);
+        EXPECT_EQ(host.commands().back().when, EXEC_APPEND);
+        EXPECT_EQ(host.commands().back().text, c.expected);
+    }
+}
+
+TEST_F(WordTest, PlayerWordsNeedASelectedPlayer)
+{
+    start({"voteKick", "refWarning"});
+    setPlayers({"Ann"});
+    uiInfo.playerIndex = 1;
+    click("voteKick");
+    click("refWarning");
+    EXPECT_TRUE(host.commandBuffer().empty());
+}
+
+TEST_F(WordTest, RefWarningQuotesNameAndReason)
+{
+    start({"refWarning", "refWarmup"});
+    setPlayers({"Ann"});
+    setCvar("ui_warnreason", "spam\"; kill");
+    setCvar("ui_warmup", "30;quit");
+    click("refWarning");
+    click("refWarmup");
+    EXPECT_EQ(host.commandBuffer(), "ref warn \"Ann\" \"spam kill\"\nref warmup \"30quit\"\n");
+}
+
+TEST_F(WordTest, StartServerCommandAndUserLimits)
+{
+    start({"StartServer"});
+    loadMaps();
+    // the fixture's first map is kv_depot (time limit 20, axis 30, allied 20)
+    setCvar("ui_netGameType", "5");
+    setCvar("ui_currentNetMap", "0");
+    setCvar("ui_mapIndex", "0");
+    setCvar("ui_dedicated", "5");
+    setCvar("ui_userTimelimit", "20");
+    setCvar("ui_userAxisRespawnTime", "10");
+    setCvar("ui_userAlliedRespawnTime", "0");
+    click("StartServer");
+    EXPECT_EQ(host.commandBuffer(), "wait ; wait ; map kv_depot\n");
+    EXPECT_EQ(cvar("dedicated"), "2");
+    EXPECT_EQ(cvar("g_gametype"), "5");
+    EXPECT_EQ(cvar("g_userTimelimit"), "0");
+    EXPECT_EQ(cvar("g_userAxisRespawnTime"), "10");
+    EXPECT_EQ(cvar("g_userAlliedRespawnTime"), "0");
+    EXPECT_EQ(cvar("ui_connecting"), "1");
+}
+
+TEST_F(WordTest, StartServerRefusesAMapNameThatAddsACommand)
+{
+    writeGameFile("scripts/zz_evil.mapinfo", "{\n map \"kv_x;quit\"\n longname \"Evil\"\n}\n");
+    start({"StartServer", "voteMap", "rconMap", "refMap"});
+    loadMaps();
+    int evil = -1;
+    for (int i = 0; i < uiInfo.mapCount; i++)
+        if (std::string(uiInfo.mapList[i].mapLoadName) == "kv_x;quit")
+            evil = i;
+    ASSERT_GE(evil, 0);
+    setCvar("ui_netGameType", "5");
+    setCvar("ui_currentNetMap", std::to_string(evil));
+    click("StartServer");
+    reopen();
+    click("voteMap");
+    click("rconMap");
+    click("refMap");
+    EXPECT_EQ(host.commandBuffer().find("quit"), std::string::npos) << host.commandBuffer();
+}
+
+TEST_F(WordTest, MapWordsNameTheNetMapOrCampaign)
+{
+    start({"voteMap", "refMap", "rconMap"});
+    loadMaps();
+    setCvar("ui_currentNetMap", "0");
+    setCvar("ui_netGameType", "5");
+    click("voteMap");
+    click("rconMap");
+    setCvar("ui_netGameType", "4");
+    click("refMap");
+    EXPECT_EQ(host.commandBuffer(),
+              "callvote map kv_depot\nrcon map kv_depot\nref campaign coast\n");
+}
+
+TEST_F(WordTest, JoinServerConnectsToTheSelectedServer)
+{
+    start({"RefreshServers", "JoinServer", "JoinDirectServer"});
+    click("RefreshServers");
+    frame(200);
+    clickAt(50, 1 * 8 + 4);
+    size_t before = host.commands().size();
+    click("JoinServer");
+    ASSERT_GT(host.commands().size(), before);
+    EXPECT_EQ(host.commands().back().text, "connect 10.0.0.2:27960\n");
+    EXPECT_EQ(cvar("cg_thirdPerson"), "0 ");
+    setCvar("ui_connectToIPAddress", "1.2.3.4;quit");
+    before = host.commands().size();
+    reopen();
+    click("JoinDirectServer");
+    EXPECT_EQ(host.commands().size(), before);
+    setCvar("ui_connectToIPAddress", "1.2.3.4:27961");
+    reopen();
+    click("JoinDirectServer");
+    ASSERT_GT(host.commands().size(), before);
+    EXPECT_EQ(host.commands().back().text, "connect 1.2.3.4:27961\n");
+}
+
+TEST_F(WordTest, RedirectOnlyConnectsToAnAddress)
+{
+    start({"redirect"});
+    setCvar("com_errorMessage", "5.6.7.8:27960\nquit");
+    click("redirect");
+    EXPECT_TRUE(host.commandBuffer().empty());
+    EXPECT_EQ(cvar("com_errorMessage"), "");
+    setCvar("com_errorMessage", "5.6.7.8:27960");
+    click("redirect");
+    EXPECT_EQ(host.commandBuffer(), "connect 5.6.7.8:27960\n");
+}
+
+TEST_F(WordTest, OrdersAcceptOneConversionOnly)
+{
+    start({"orders \"vsay_buddy %i\"", "orders \"say %s %s\"", "orders \"say %n\"",
+           "voiceOrdersTeam \"vsay_team Attack\""});
+    setPlayers({"Ann", "Bob"});
+    setCvar("cg_selectedPlayer", "1");
+    click("orders \"vsay_buddy %i\"");
+    reopen();
+    click("orders \"say %s %s\"");
+    reopen();
+    click("orders \"say %n\"");
+    reopen();
+    EXPECT_EQ(host.commandBuffer(), "vsay_buddy 1\n");
+    // the whole team is selected: one order each
+    setCvar("cg_selectedPlayer", "2");
+    click("voiceOrdersTeam \"vsay_team Attack\"");
+    EXPECT_EQ(host.commandBuffer(), "vsay_buddy 1\nvsay_team Attack\n");
+}
+
+TEST_F(WordTest, VoteAndReferenceWords)
+{
+    start({"voteGame", "refGame", "voteTimelimit", "voteWarmupDamage", "voteInitToggles",
+           "clientCheckVote", "addBot"});
+    host.setConfigString(32, "12");
+    host.setConfigString(0, "\\timelimit\\25");
+    click("voteInitToggles");
+    EXPECT_EQ(cvar("ui_voteWarmupDamage"), "3");
+    EXPECT_EQ(cvar("ui_voteTimelimit"), "25");
+    setCvar("ui_voteGameType", "3");
+    click("voteGame");
+    click("refGame");
+    click("voteTimelimit");
+    click("voteWarmupDamage");
+    EXPECT_EQ(host.commandBuffer(), "callvote gametype 3\nref gametype 3\n"
+                                    "callvote timelimit 25.000000\ncallvote warmupdamage 3\n");
+    setCvar("cg_ui_voteFlags", "131071");
+    click("clientCheckVote");
+    EXPECT_EQ(cvar("cg_ui_novote"), "1");
+    setCvar("cg_ui_voteFlags", "131070");
+    click("clientCheckVote");
+    EXPECT_EQ(cvar("cg_ui_novote"), "0");
+}
+
+TEST_F(WordTest, UnknownWordPrintsOneWarning)
+{
+    start({"noSuchWord"});
+    click("noSuchWord");
+    EXPECT_EQ(countOf("^3WARNING: unknown UI script noSuchWord\n"), 1);
+    EXPECT_TRUE(host.commandBuffer().empty());
+}
+
+TEST_F(WordTest, SystemCvarsApplyWithoutRateUsesSafeNetSettings)
+{
+    start({"systemCvarsApply"});
+    setCvar("ui_rate", "");
+    setCvar("ui_cl_maxpackets", "100");
+    setCvar("ui_cl_packetdup", "5");
+    setCvar("ui_r_picmip", "2");
+    click("systemCvarsApply");
+    EXPECT_EQ(cvar("rate"), "5000");
+    EXPECT_EQ(cvar("cl_maxpackets"), "30");
+    EXPECT_EQ(cvar("cl_packetdup"), "1");
+    EXPECT_EQ(cvar("r_picmip"), "2");
+    EXPECT_EQ(cvar("ui_r_picmip"), "");
+}
+
+TEST_F(WordTest, ProfileCreateRenameAndDelete)
+{
+    start({"createProfile", "renameProfile", "deleteProfile", "setDefaultProfile"});
+    setCvar("ui_profile", "^1Ace");
+    click("createProfile");
+    EXPECT_EQ(writeFile("profiles/Ace/profile.dat"), "\"^1Ace\"");
+    EXPECT_EQ(cvar("name"), "^1Ace");
+    click("setDefaultProfile");
+    EXPECT_EQ(writeFile("profiles/defaultprofile.dat"), "\"Ace\"");
+    EXPECT_EQ(cvar("cl_defaultProfile"), "Ace");
+
+    putWriteFile("profiles/Ace/ndconfig.cfg", "bind x jump\n");
+    putWriteFile("profiles/Ace/servercache.dat", "ACE");
+    setCvar("cl_profile", "Other");
+    setCvar("ui_profile_renameto", "Bee");
+    click("renameProfile");
+    EXPECT_EQ(writeFile("profiles/Bee/profile.dat"), "\"Bee\"");
+    EXPECT_EQ(writeFile("profiles/Bee/ndconfig.cfg"), "bind x jump\n");
+    // the renamed profile's own server cache, not the current profile's
+    EXPECT_EQ(writeFile("profiles/Bee/servercache.dat"), "ACE");
+    EXPECT_FALSE(exists("profiles/Ace"));
+    EXPECT_EQ(cvar("cl_defaultProfile"), "Bee");
+    EXPECT_EQ(writeFile("profiles/defaultprofile.dat"), "\"Bee\"");
+    EXPECT_EQ(cvar("ui_profile"), "Bee");
+    EXPECT_EQ(cvar("ui_profile_renameto"), "");
+
+    // the default profile goes: the current one becomes the default
+    click("deleteProfile");
+    EXPECT_FALSE(exists("profiles/Bee"));
+    EXPECT_EQ(cvar("cl_defaultProfile"), "Other");
+}
+
+TEST_F(WordTest, ProfileNamesStayInsideTheProfilesFolder)
+{
+    start({"createProfile", "deleteProfile", "renameProfile"});
+    putWriteFile("profiles/Keep/profile.dat", "\"Keep\"");
+    putWriteFile("victim.txt", "x");
+    for (const char* name : {"..", "../", "^1..", "", "a/../../victim.txt"})
+    {
+        SCOPED_TRACE(name);
+        setCvar("ui_profile", name);
+        click("deleteProfile");
+        click("createProfile");
+        EXPECT_TRUE(exists("profiles/Keep/profile.dat"));
+        EXPECT_TRUE(exists("victim.txt"));
+    }
+    // a rename onto an existing profile leaves it alone
+    putWriteFile("profiles/Mine/profile.dat", "\"Mine\"");
+    setCvar("ui_profile", "Mine");
+    setCvar("ui_profile_renameto", "Keep");
+    click("renameProfile");
+    EXPECT_EQ(writeFile("profiles/Keep/profile.dat"), "\"Keep\"");
+    EXPECT_TRUE(exists("profiles/Mine/profile.dat"));
+}
+
+TEST_F(WordTest, DeletingTheCurrentProfileChangesNothing)
+{
+    start({"deleteProfile"});
+    putWriteFile("profiles/Cur/profile.dat", "\"Cur\"");
+    setCvar("cl_profile", "Cur");
+    setCvar("ui_profile", "cur");
+    click("deleteProfile");
+    EXPECT_TRUE(exists("profiles/Cur/profile.dat"));
+}
+
+TEST_F(WordTest, OpenUrlOnlyOpensWebLinks)
+{
+    start({"openServerURL", "validate_openURL"});
+    for (const char* url : {"file:///etc/passwd", "javascript:x", "http://a b"})
+    {
+        setCvar("ui_URL", url);
+        click("openServerURL");
+        click("validate_openURL");
+    }
+    setCvar("ui_URL", "https://example.org/x");
+    click("openServerURL");
+    click("validate_openURL");
+    ASSERT_EQ(host.lan().openedUrls().size(), 1u);
+    EXPECT_EQ(host.lan().openedUrls()[0], "https://example.org/x");
+}
+} // namespace
+
+namespace
+{
+class SkirmishWordTest : public FeatureTest
+{
+};
+
+TEST_F(SkirmishWordTest, UpdateSPMenuStepsTheGameTypeForwardAndBack)
+{
+    start({"updateSPMenu"});
+    loadMaps();
+    setCvar("ui_gameType", "3");
+    setCvar("ui_currentMap", "2");
+    frame(300);
+    click("updateSPMenu");
+    // single-player map lists are empty outside campaign mode: position 0
+    EXPECT_EQ(cvar("ui_mapIndex"), "0");
+    // forwards 3 -> 4, backwards 4 -> 3
+    EXPECT_EQ(cvar("ui_gameType"), "3");
+    EXPECT_EQ(cvar("ui_K3Model"), "0");
+}
+} // namespace
