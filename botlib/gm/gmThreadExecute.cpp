@@ -1034,6 +1034,11 @@ dispatch:
                     }
                     node->SetValue(top[-1]);
                 }
+                else if (indexType == GM_INT && !top[-1].IsNull())
+                {
+                    // the lookup above found no node: a new key goes straight in
+                    table->SetAbsentKey(machine, top[-2], top[-1]);
+                }
                 else
                 {
                     table->Set(machine, top[-2], top[-1]);
