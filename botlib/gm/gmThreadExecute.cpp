@@ -780,7 +780,16 @@ dispatch:
         {
             const gmptr name = gmLoad<gmptr>(ip + 4);
             ip += 12;
-            *top = machine->GetGlobals()->Get(gmVariable(GM_STRING, name));
+            // a global name is a string constant: the inline chain walk by reference, as
+            // Get would do after its key dispatch (calls through globals live on this)
+            if (const gmTableNode* node = machine->GetGlobals()->GetRefKeyNode(GM_STRING, name))
+            {
+                node->CopyValueTo(*top);
+            }
+            else
+            {
+                *top = gmVariable::s_null;
+            }
             ++top;
             GM_NEXT();
         }
