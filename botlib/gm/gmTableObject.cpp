@@ -110,6 +110,16 @@ gmVariable gmTableObject::Get(const gmVariable& a_key) const
     return node ? node->GetValue() : gmVariable::s_null;
 }
 
+void gmTableObject::CopyRefKeyValue(gmType a_type, gmptr a_ref, gmVariable& a_to) const
+{
+    if (const gmTableNode* node = GetRefKeyNode(a_type, a_ref))
+    {
+        node->CopyValueTo(a_to);
+        return;
+    }
+    a_to = gmVariable::s_null;
+}
+
 gmVariable gmTableObject::Get(gmMachine* a_machine, const char* a_key) const
 {
     return Get(gmVariable(a_machine->AllocStringObject(a_key)));

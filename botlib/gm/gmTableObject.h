@@ -101,6 +101,9 @@ class gmTableObject final : public gmObject
     {
         return m_nodes ? FindRefKey(a_type, a_ref) : nullptr;
     }
+    // Get of a reference key (a global's name) into a_to, out of line so that the
+    // interpreter loop stays small.
+    void CopyRefKeyValue(gmType a_type, gmptr a_ref, gmVariable& a_to) const;
     gmTableNode* GetTableNode(gmMachine* a_machine, const gmVariable& a_key,
                               bool a_caseSense) const;
     gmVariable GetLinearSearch(const char* a_key) const;

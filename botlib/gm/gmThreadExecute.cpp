@@ -780,16 +780,9 @@ dispatch:
         {
             const gmptr name = gmLoad<gmptr>(ip + 4);
             ip += 12;
-            // a global name is a string constant: the inline chain walk by reference, as
-            // Get would do after its key dispatch (calls through globals live on this)
-            if (const gmTableNode* node = machine->GetGlobals()->GetRefKeyNode(GM_STRING, name))
-            {
-                node->CopyValueTo(*top);
-            }
-            else
-            {
-                *top = gmVariable::s_null;
-            }
+            // a global name is a string constant: one call straight to the chain walk by
+            // reference, which Get would reach after its key dispatch
+            machine->GetGlobals()->CopyRefKeyValue(GM_STRING, name, *top);
             ++top;
             GM_NEXT();
         }
