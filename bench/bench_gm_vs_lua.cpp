@@ -2,8 +2,8 @@
 // process; prints the time of each, the ratio script/Lua and the geometric mean of the ratios.
 // Each workload leaves a checksum in the global `result` (taken modulo 2^32, since script ints
 // are 32 bits and Lua's 64); both languages must agree on it. Times are the process's CPU
-// time (user and system), so that waiting on a busy machine does not count; the best of the
-// rounds is kept. Run on demand.
+// time (user and system), so that waiting on a busy machine does not count; after one
+// untimed warm-up round per side, the best of the rounds is kept. Run on demand.
 //   bench_gm_vs_lua [rounds] [name filter] [--script-only | --lua-only]
 #include "gmCall.h"
 #include "gmMachine.h"
@@ -19,6 +19,10 @@
 #include <cstring>
 #include <string>
 #include <time.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -154,8 +158,21 @@ Run RunLua(const char* a_text)
 }
 } // namespace
 
+// Freed memory stays with the process for both languages alike: glibc would otherwise hand
+// big blocks back to the system (munmap, heap trimming) at thresholds that move with the
+// allocation history, and the next round would pay the kernel for clearing the pages again,
+// or not, by chance. A long-running server has a warm heap; so do the timed rounds here.
+void KeepFreedMemory()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
+}
+
 int main(int a_argc, char** a_argv)
 {
+    KeepFreedMemory();
     int rounds = 3;
     const char* filter = nullptr;
     bool runScript = true;
@@ -194,17 +211,22 @@ int main(int a_argc, char** a_argv)
         double lua = 1e9;
         Run script{0.0, 0, true};
         Run reference{0.0, 0, true};
-        for (int round = 0; round < rounds; ++round)
+        // Round -1 is a warm-up whose time is dropped. Both languages share this process's
+        // heap, and the first round of a memory-heavy workload pays the kernel for clearing
+        // fresh pages (first touch), or not, depending on what earlier workloads left
+        // behind. After one untimed round of each side the heap holds the memory the
+        // workload needs, so the timed rounds measure the interpreters, alike for both.
+        for (int round = -1; round < rounds; ++round)
         {
             if (runScript)
             {
                 script = RunScript(workload.gm);
-                gm = script.seconds < gm ? script.seconds : gm;
+                gm = round >= 0 && script.seconds < gm ? script.seconds : gm;
             }
             if (runLua)
             {
                 reference = RunLua(workload.lua);
-                lua = reference.seconds < lua ? reference.seconds : lua;
+                lua = round >= 0 && reference.seconds < lua ? reference.seconds : lua;
             }
         }
         if (!runScript || !runLua)

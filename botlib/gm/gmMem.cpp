@@ -50,16 +50,10 @@ gmMemChain::~gmMemChain()
     ResetAndFreeMemory();
 }
 
-// A block of a megabyte or more (a large table's node array) takes whole 2 MB spans, all of
-// which may then be huge pages; smaller ones come from the heap as they are.
+// A block of a megabyte or more (a large table's node array) asks for huge pages.
 static bool IsHugeBlock(int a_size)
 {
     return a_size >= (int)(kHugeSpan / 2);
-}
-
-static size_t HugeBlockBytes(int a_size)
-{
-    return ((size_t)a_size + gmMemFixedSet::BIG_HEADER_SIZE + kHugeSpan - 1) & ~(kHugeSpan - 1);
 }
 
 static size_t SlabAlignment(size_t a_size)
@@ -332,20 +326,21 @@ void* gmMemFixedSet::Alloc(int a_size)
             return element + TAG_SIZE;
         }
     }
-    const bool huge = IsHugeBlock(a_size);
-    unsigned char* block = static_cast<unsigned char*>(
-        huge ? ::operator new (HugeBlockBytes(a_size), std::align_val_t{kHugeSpan})
-             : ::operator new((size_t)a_size + BIG_HEADER_SIZE));
-    if (huge)
+    // A plain heap block, not one aligned to a huge page: the heap can then serve a later
+    // node array from the space freed by earlier ones. Only the whole 2 MB spans inside a
+    // big block ask for huge pages.
+    unsigned char* block =
+        static_cast<unsigned char*>(::operator new((size_t)a_size + BIG_HEADER_SIZE));
+    if (IsHugeBlock(a_size))
     {
-        AdviseHugePages(block, HugeBlockBytes(a_size));
+        AdviseHugePages(block, (size_t)a_size + BIG_HEADER_SIZE);
     }
     void* first = BigNext(m_bigAllocs);
     SetBigNext(block, first);
     SetBigPrev(block, m_bigAllocs);
     SetBigPrev(first, block);
     SetBigNext(m_bigAllocs, block);
-    gmStore<gmint32>(block + 16, huge ? 1 : 0);
+    gmStore<gmint32>(block + 16, 0);
     gmStore<gmint32>(block + 20, a_size);
     m_memUsed += a_size;
     return block + BIG_HEADER_SIZE;
@@ -377,11 +372,6 @@ void gmMemFixedSet::Free(void* a_ptr)
 
 void gmMemFixedSet::DeleteBigBlock(void* a_block)
 {
-    if (gmLoad<gmint32>(static_cast<unsigned char*>(a_block) + 16) != 0)
-    {
-        ::operator delete (a_block, std::align_val_t{kHugeSpan});
-        return;
-    }
     ::operator delete(a_block);
 }
 

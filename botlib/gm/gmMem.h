@@ -124,9 +124,8 @@ class gmMemFixedSet
     int m_memUsed;
 
   private:
-    // Big block header: next and previous link (8 bytes each), a word that tells a block
-    // aligned to huge pages (1) from a plain one (0), and the size tag; BIG_HEADER_SIZE
-    // bytes on every ABI, read and written by byte copy.
+    // Big block header: next and previous link (8 bytes each), a spare word (0) and the
+    // size tag; BIG_HEADER_SIZE bytes on every ABI, read and written by byte copy.
     void* BigNext(void* a_node) const;
     void* BigPrev(void* a_node) const;
     void SetBigNext(void* a_node, void* a_next);

@@ -110,6 +110,16 @@ gmVariable gmTableObject::Get(const gmVariable& a_key) const
     return node ? node->GetValue() : gmVariable::s_null;
 }
 
+void gmTableObject::CopyRefKeyValue(gmType a_type, gmptr a_ref, gmVariable& a_to) const
+{
+    if (const gmTableNode* node = GetRefKeyNode(a_type, a_ref))
+    {
+        node->CopyValueTo(a_to);
+        return;
+    }
+    a_to = gmVariable::s_null;
+}
+
 gmVariable gmTableObject::Get(gmMachine* a_machine, const char* a_key) const
 {
     return Get(gmVariable(a_machine->AllocStringObject(a_key)));
@@ -230,7 +240,11 @@ void gmTableObject::Insert(gmMachine* a_machine, gmTableNode* a_main, const gmVa
     target->SetKey(a_key);
     target->SetValue(a_value);
     ++m_slotsUsed;
+    MoveFreeCursor(a_machine);
+}
 
+void gmTableObject::MoveFreeCursor(gmMachine* a_machine)
+{
     while (!m_firstFree->IsFree())
     {
         if (m_firstFree == m_nodes)
@@ -308,6 +322,16 @@ void gmTableObject::Set(gmMachine* a_machine, const gmVariable& a_key, const gmV
         return;
     }
     Insert(a_machine, main, a_key, a_value);
+}
+
+void gmTableObject::SetAbsentKey(gmMachine* a_machine, const gmVariable& a_key,
+                                 const gmVariable& a_value)
+{
+    if (m_tableSize == 0)
+    {
+        Construct(a_machine);
+    }
+    Insert(a_machine, MainPosition(a_key), a_key, a_value);
 }
 
 void gmTableObject::Set(gmMachine* a_machine, const char* a_key, const gmVariable& a_value)
@@ -397,11 +421,23 @@ void gmTableObject::Resize(gmMachine* a_machine)
     // insertion Set would reach after a lookup that cannot find it: the same placement.
     for (int i = 0; i < size; ++i)
     {
-        if (!oldNodes[i].IsFree())
+        if (oldNodes[i].IsFree())
         {
-            const gmVariable key = oldNodes[i].GetKey();
-            Insert(a_machine, MainPosition(key), key, oldNodes[i].GetValue());
+            continue;
         }
+        const gmVariable key = oldNodes[i].GetKey();
+        gmTableNode* main = MainPosition(key);
+        if (main->IsFree())
+        {
+            // Most keys find their main position free (all of them for keys 0..n-1): what
+            // Insert does then, without copying the value out and back. The link is still
+            // the null of a fresh array.
+            main->CopyEntryFrom(oldNodes[i]);
+            ++m_slotsUsed;
+            MoveFreeCursor(a_machine);
+            continue;
+        }
+        Insert(a_machine, main, key, oldNodes[i].GetValue());
     }
     a_machine->GetFixedSet().Free(oldNodes);
 }

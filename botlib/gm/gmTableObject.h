@@ -62,6 +62,11 @@ class gmTableNode
         SetNextInHashTable(nullptr);
         SetKeyType(GM_NULL);
     }
+    // Copies key and value from another node, keeping this node's link.
+    void CopyEntryFrom(const gmTableNode& a_other)
+    {
+        std::memcpy(m_bytes + KEY_OFFSET, a_other.m_bytes + KEY_OFFSET, NODE_SIZE - KEY_OFFSET);
+    }
     // Copies link, key and value from another node.
     void CopyFrom(const gmTableNode& a_other) { std::memcpy(m_bytes, a_other.m_bytes, NODE_SIZE); }
 
@@ -96,12 +101,18 @@ class gmTableObject final : public gmObject
     {
         return m_nodes ? FindRefKey(a_type, a_ref) : nullptr;
     }
+    // Get of a reference key (a global's name) into a_to, out of line so that the
+    // interpreter loop stays small.
+    void CopyRefKeyValue(gmType a_type, gmptr a_ref, gmVariable& a_to) const;
     gmTableNode* GetTableNode(gmMachine* a_machine, const gmVariable& a_key,
                               bool a_caseSense) const;
     gmVariable GetLinearSearch(const char* a_key) const;
 
     void Set(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value,
              bool a_disableWriteBarrier = false);
+    // Set of a key that a lookup just failed to find, with a value that is not null: the
+    // insertion Set would come to, without searching again.
+    void SetAbsentKey(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
     void Set(gmMachine* a_machine, const char* a_key, const gmVariable& a_value);
     void Set(gmMachine* a_machine, const char* a_key, const char* a_value);
     void Set(gmMachine* a_machine, const gmVariable& a_key, const char* a_value);
@@ -160,6 +171,9 @@ class gmTableObject final : public gmObject
     void WriteBarrier(gmMachine* a_machine, const gmVariable& a_old) const;
     void Insert(gmMachine* a_machine, gmTableNode* a_main, const gmVariable& a_key,
                 const gmVariable& a_value);
+    // After a node was taken: the free cursor down to the next free node, or a resize
+    // where it runs out.
+    void MoveFreeCursor(gmMachine* a_machine);
     void Remove(gmMachine* a_machine, gmTableNode* a_node, gmTableNode* a_prev,
                 bool a_disableWriteBarrier);
 

@@ -780,7 +780,9 @@ dispatch:
         {
             const gmptr name = gmLoad<gmptr>(ip + 4);
             ip += 12;
-            *top = machine->GetGlobals()->Get(gmVariable(GM_STRING, name));
+            // a global name is a string constant: one call straight to the chain walk by
+            // reference, which Get would reach after its key dispatch
+            machine->GetGlobals()->CopyRefKeyValue(GM_STRING, name, *top);
             ++top;
             GM_NEXT();
         }
@@ -1033,6 +1035,11 @@ dispatch:
                         machine->WriteBarrier(node->GetValue());
                     }
                     node->SetValue(top[-1]);
+                }
+                else if (indexType == GM_INT && !top[-1].IsNull())
+                {
+                    // the lookup above found no node: a new key goes straight in
+                    table->SetAbsentKey(machine, top[-2], top[-1]);
                 }
                 else
                 {
