@@ -290,6 +290,9 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
     kboolean botClient = G_IsBotClient(ent, isBot);
     if (!botClient && !address[0])
         return NO_ADDRESS_REFUSAL;
+    // the identifier prefix belongs to library bots
+    if (!botClient && Bot_ReservedGuid(userinfo))
+        return "Reserved client identifier.";
 
     if (G_FilterIPBanPacket(address))
         return "You are banned from this server.";
@@ -298,9 +301,9 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
         (g_maxlives.integer > 0 || g_axismaxlives.integer > 0 || g_alliedmaxlives.integer > 0))
     {
         // the identifier is the client's own choice: the address list always counts
-        kboolean banned = G_FilterMaxLivesIPPacket(address) ||
+        kboolean banned = !botClient && (G_FilterMaxLivesIPPacket(address) ||
                                   (trap_Cvar_VariableIntegerValue("sv_punkbuster") &&
-                                   G_FilterMaxLivesPacket(Info_ValueForKey(userinfo, "cl_guid")))
+                                   G_FilterMaxLivesPacket(Info_ValueForKey(userinfo, "cl_guid"))))
                               ? ktrue
                               : kfalse;
         if (banned)
@@ -504,7 +507,7 @@ void ClientBegin(int clientNum)
     G_LogPrintf("ClientBegin: %i\n", clientNum);
 
     if (g_gametype.integer != GT_KORV_LMS && g_enforcemaxlives.integer == 1 &&
-        (g_maxlives.integer > 0 || g_axismaxlives.integer > 0 || g_alliedmaxlives.integer > 0))
+        !(ent->r.svFlags & SVF_BOT) && (g_maxlives.integer > 0 || g_axismaxlives.integer > 0 || g_alliedmaxlives.integer > 0))
     {
         char userinfo[CLIENT_USERINFO];
         trap_GetUserinfo(clientNum, userinfo, sizeof(userinfo));

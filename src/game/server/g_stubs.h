@@ -211,6 +211,7 @@ int Bot_Interface_Init(void);
 void Bot_Interface_Update(void);
 void Bot_Interface_Shutdown(int dropBots);
 kboolean Bot_Interface_IsVexabot(int clientNum);
+kboolean Bot_ReservedGuid(const char* userinfo);
 int BotAIStartFrame(int time);
 kboolean BotVisibleFromPos(vec3_t srcpos, int srcnum, vec3_t destpos, int destnum,
                            kboolean updateVisPos);
