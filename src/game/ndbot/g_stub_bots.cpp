@@ -152,4 +152,3 @@ void Bot_Event_FireWeapon(int clientNum, int botWeapon, gentity_t* projectile)
     (void)botWeapon;
     (void)projectile;
 }
-

@@ -11,12 +11,12 @@
 #include "Common/EngineInterface.h"
 
 // ---- loader ----
-#define VEXABOT_VERSION   17
-#define VEXABOT_BUILD     0x564B5200u
-#define BOT_NUM_ERRORS    7
-#define VEXABOT_FIXPATH   512
-#define OB_VA_BUFFERS     3
-#define OB_VA_LENGTH      1024
+#define VEXABOT_VERSION 17
+#define VEXABOT_BUILD   0x564B5200u
+#define BOT_NUM_ERRORS  7
+#define VEXABOT_FIXPATH 512
+#define OB_VA_BUFFERS   3
+#define OB_VA_LENGTH    1024
 
 extern Bot_EngineFuncs_t g_BotFunctions;
 extern IEngineInterface* g_InterfaceFunctions;

@@ -100,7 +100,8 @@ static void AnnounceConnectedClients(void)
         gentity_t* ent = &g_entities[i];
         if (!ent->client || ent->client->pers.connected != CON_CONNECTED)
             continue;
-        Bot_SetVexabotMark(i, (ent->r.svFlags & SVF_BOT) && UserinfoMarksVexabot(i) ? ktrue : kfalse);
+        Bot_SetVexabotMark(i,
+                           (ent->r.svFlags & SVF_BOT) && UserinfoMarksVexabot(i) ? ktrue : kfalse);
         Bot_Event_ClientConnected(i, Bot_Interface_IsVexabot(i));
         Bot_Event_Respawn(i);
     }
@@ -117,28 +118,21 @@ int Bot_Interface_Init(void)
     if (IsVexabotLoaded())
         return 1;
 
-    char home[256], base[256], game[64], folder[MAX_QPATH * 8];
-    ReadHostPath("fs_homepath", home, sizeof(home));
+    // one folder only: the configured one, else the install's; the home folder
+    // is the game user's own and never holds code to run
+    char base[256], game[64], folder[MAX_QPATH * 8];
     ReadHostPath("fs_basepath", base, sizeof(base));
     ReadHostPath("fs_game", game, sizeof(game));
     if (!game[0])
         K_strncpyz(game, "vkr2", sizeof(game));
-
     char configured[256];
     K_strncpyz(configured, g_VexaBotPath.string, sizeof(configured));
     if (configured[0])
         K_strncpyz(folder, configured, sizeof(folder));
     else
-        Com_sprintf(folder, sizeof(folder), "%s/%s/vexa-bot", home[0] ? home : base, game);
-
-    int result = LoadFrom(folder);
-    if (result != BOT_ERROR_NONE && !configured[0] && base[0] && K_stricmp(home, base))
-    {
-        Vexabot_FreeLibrary();
         Com_sprintf(folder, sizeof(folder), "%s/%s/vexa-bot", base, game);
-        result = LoadFrom(folder);
-    }
-    if (result != BOT_ERROR_NONE)
+
+    if (LoadFrom(folder) != BOT_ERROR_NONE)
     {
         Vexabot_FreeLibrary();
         return 0;

@@ -61,7 +61,8 @@ gentity_t* EntityFromHandle(GameEntity handle)
     unsigned int serial = value >> 16;
     if (index & 0x8000u)
         return nullptr;
-    if (index < BOT_ENTITY_SLOTS && m_EntityHandles[index].serial == serial && g_entities[index].inuse)
+    if (index < BOT_ENTITY_SLOTS && m_EntityHandles[index].serial == serial &&
+        g_entities[index].inuse)
         return &g_entities[index];
     if (index == ENTITYNUM_WORLD)
         return &g_entities[ENTITYNUM_WORLD];

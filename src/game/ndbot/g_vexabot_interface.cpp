@@ -2,6 +2,9 @@
 // its bots, with neutral answers where the server has nothing to report.
 #include "g_vexabot.h"
 
+#include "bg_pmove.h"
+#include "bg_pmove_calls.h"
+
 #include <math.h>
 #include <string.h>
 
@@ -52,7 +55,172 @@ static kboolean FirstWordIsKill(const char* cmd)
     if (K_stricmpn(cmd, "kill", 4))
         return kfalse;
     char next = cmd[4];
-    return next == 0 || next == ' ' || next == '\t' || next == '\n' || next == '\r' ? ktrue : kfalse;
+    return next == 0 || next == ' ' || next == '\t' || next == '\n' || next == '\r' ? ktrue
+                                                                                    : kfalse;
+}
+
+// the speed the movement code would give a full forward command
+static float ForwardSpeed(gentity_t* bot)
+{
+    const playerState_t* ps = &bot->client->ps;
+    vkr_moveScale_t scale = vkr_moveScale_t();
+    scale.forward = 127;
+    scale.speed = ps->speed;
+    scale.sprintTime = bot->client->pmext.sprintTime;
+    scale.tactical = (ps->stats[STAT_XP] & 4) ? 1 : 0;
+    scale.lean = ps->leanf;
+    scale.runScale = ps->runSpeedScale;
+    scale.sprintScale = ps->sprintSpeedScale;
+    scale.crouchScale = ps->crouchSpeedScale;
+    scale.weaponWeight =
+        ps->weapon >= 0 && ps->weapon <= 63 ? BG_PM_WeaponLoadoutWeight(ps->weapon) : 0;
+    scale.carriedWeight = ps->holdable[9];
+    scale.gametype = g_gametype.integer;
+    scale.movespeed = g_movespeed.integer;
+    return 127.0f * VKR_PM_CmdScale(&scale);
+}
+
+static kboolean HorizontalMove(const ClientInput& input, vec3_t dir)
+{
+    VectorSet(dir, input.m_MoveDir[0], input.m_MoveDir[1], 0);
+    return dir[0] != 0 || dir[1] != 0 ? ktrue : kfalse;
+}
+
+// view along the horizontal move with the given pitch, full forward, no strafe
+static void FaceMove(gentity_t* bot, const vec3_t dir, float pitch, usercmd_t* cmd)
+{
+    vec3_t angles;
+    vectoangles(dir, angles);
+    angles[PITCH] = pitch;
+    SetClientViewAngle(bot, angles);
+    cmd->wbuttons &= ~(2 | 16 | 32 | 128);
+    cmd->buttons &= ~(16 | 32);
+    cmd->forwardmove = 127;
+    cmd->rightmove = 0;
+}
+
+static kboolean Prone(const playerState_t* ps)
+{
+    return (ps->eFlags & 0x180000) ? ktrue : kfalse;
+}
+
+static void AssistMovement(gentity_t* bot, const ClientInput& input, usercmd_t* cmd)
+{
+    const BitFlag64& buttons = input.m_ButtonFlags;
+    playerState_t* ps = &bot->client->ps;
+    vec3_t dir;
+    if ((!buttons.CheckFlag(62) && !buttons.CheckFlag(63)) || ps->stats[STAT_HEALTH] < 1 ||
+        !HorizontalMove(input, dir))
+        return;
+    FaceMove(bot, dir, 0, cmd);
+    cmd->upmove = 0;
+    float s = ForwardSpeed(bot);
+    if (buttons.CheckFlag(62))
+        cmd->forwardmove = MoveByte(s > 40 ? (float)(int)(5080.0f / s + 0.5f) : 127);
+    else if (ps->groundEntityNum == ENTITYNUM_NONE)
+        cmd->forwardmove = MoveByte(s > 160 ? (float)(int)(20320.0f / s + 0.5f) : 127);
+    else
+    {
+        float horizontal = ps->velocity[0] * ps->velocity[0] + ps->velocity[1] * ps->velocity[1];
+        float full = horizontal + ps->velocity[2] * ps->velocity[2];
+        if ((ps->pm_flags & 0x207) || Prone(ps) || (ps->stats[STAT_XP] & 0x1000) || s < 114 ||
+            horizontal < 1296 || horizontal > 1936 || full >= 2500)
+            cmd->forwardmove = 0;
+        else
+        {
+            cmd->upmove = 127;
+            if (s > 160)
+                cmd->forwardmove = MoveByte((float)(int)(14368.41f / sqrtf(s * s - 12800.0f)));
+        }
+    }
+}
+
+static kboolean FreeClimb(gentity_t* bot, const ClientInput& input, usercmd_t* cmd)
+{
+    playerState_t* ps = &bot->client->ps;
+    vec3_t dir;
+    if (!input.m_ButtonFlags.CheckFlag(61) || ps->stats[STAT_HEALTH] < 1 || (ps->pm_flags & 1) ||
+        Prone(ps) || !HorizontalMove(input, dir))
+        return kfalse;
+    FaceMove(bot, dir, -15, cmd);
+    float s = ForwardSpeed(bot);
+    if (s > 204)
+        cmd->forwardmove = MoveByte((float)(int)(25908.0f / s));
+    if (s < 114)
+        cmd->forwardmove = cmd->upmove = 0;
+    else if (ps->groundEntityNum == ENTITYNUM_NONE)
+        cmd->upmove = 0;
+    else if (bot->client->pmext.sprintTime <= 2499)
+        cmd->forwardmove = cmd->upmove = 0;
+    if (ps->pm_flags & 2)
+        cmd->upmove = 0;
+    return ktrue;
+}
+
+// the ladder face nearest the player: 8 short capsule probes around it
+static kboolean FindLadderNormal(gentity_t* bot, vec3_t normal)
+{
+    const playerState_t* ps = &bot->client->ps;
+    float best = 1.0f;
+    kboolean found = kfalse;
+    for (int i = 0; i < 8; i++)
+    {
+        float angle = (float)(i * 45) * (float)(M_PI / 180.0);
+        vec3_t end = {ps->origin[0] + 8 * cosf(angle), ps->origin[1] + 8 * sinf(angle),
+                      ps->origin[2]};
+        trace_t tr;
+        trap_TraceCapsule(&tr, ps->origin, bot->r.mins, bot->r.maxs, end, ENTINDEX(bot),
+                          CONTENTS_SOLID | 0x10000);
+        if (tr.startsolid || tr.allsolid || tr.fraction >= 1.0f || tr.fraction >= best ||
+            tr.entityNum != ENTITYNUM_WORLD || !(tr.surfaceFlags & 8) ||
+            fabsf(tr.plane.normal[2]) >= 0.1f)
+            continue;
+        best = tr.fraction;
+        VectorCopy(tr.plane.normal, normal);
+        found = ktrue;
+    }
+    return found;
+}
+
+static void LadderAssist(gentity_t* bot, const ClientInput& input, usercmd_t* cmd, float m)
+{
+    playerState_t* ps = &bot->client->ps;
+    const float z = input.m_MoveDir[2];
+    kboolean onLadder = (ps->pm_flags & 4) ? ktrue : kfalse;
+    kboolean vertical = fabsf(z) > 0.5f ? ktrue : kfalse;
+    if (input.m_ButtonFlags.CheckFlag(61) || cmd->upmove || (!vertical && !onLadder) ||
+        (ps->pm_flags & 1) || Prone(ps) || ps->stats[STAT_HEALTH] < 1)
+        return;
+    if (!onLadder && (ps->groundEntityNum == ENTITYNUM_NONE || abs(cmd->forwardmove) > 2 ||
+                      abs(cmd->rightmove) > 2))
+        return;
+    vec3_t normal;
+    if (!FindLadderNormal(bot, normal))
+        return;
+    const float mx = input.m_MoveDir[0], my = input.m_MoveDir[1];
+    float cross = mx * normal[1] - my * normal[0];
+    float lengthSq = mx * mx + my * my;
+    kboolean sideways = onLadder && fabsf(cross) > 0.5f ? ktrue : kfalse;
+    kboolean into = onLadder && lengthSq > 1e-6f && mx * normal[0] + my * normal[1] < 0 &&
+                            cross * cross <= 0.25f * lengthSq
+                        ? ktrue
+                        : kfalse;
+    if (!vertical && !into && !sideways)
+        return;
+    vec3_t look = {-normal[0], -normal[1], 0};
+    look[2] = into || z > 0.5f ? 1.7320508f : z < -0.5f ? -1.7320508f : 0;
+    vec3_t angles;
+    vectoangles(look, angles);
+    SetClientViewAngle(bot, angles);
+    cmd->forwardmove = vertical || into ? (signed char)m : 0;
+    if (into)
+        cmd->rightmove = 0;
+    else
+    {
+        vec3_t yaw = {0, angles[YAW], 0}, right;
+        AngleVectors(yaw, nullptr, right, nullptr);
+        cmd->rightmove = MoveByte(DotProduct(right, input.m_MoveDir) * m);
+    }
 }
 
 void NDInterface_BuildUserCommand(gentity_t* bot, const ClientInput& input, usercmd_t* cmd)
@@ -128,6 +296,11 @@ void NDInterface_BuildUserCommand(gentity_t* bot, const ClientInput& input, user
         cmd->upmove = full;
     if (buttons.CheckFlag(BOT_BUTTON_CROUCH))
         cmd->upmove = (signed char)-full;
+
+    AssistMovement(bot, input, cmd);
+    if (FreeClimb(bot, input, cmd))
+        return;
+    LadderAssist(bot, input, cmd, m);
 }
 
 class NDInterface : public IEngineInterface
@@ -162,8 +335,8 @@ class NDInterface : public IEngineInterface
         Info_SetValueForKey(userinfo, "rate", "25000");
         Info_SetValueForKey(userinfo, "snaps", "20");
         Info_SetValueForKey(userinfo, "ip", "localhost");
-        Info_SetValueForKey(userinfo, "cl_guid", va(VEXABOT_GUID_PREFIX "%02d%s", slot,
-                                                    "00000000000000000000000"));
+        Info_SetValueForKey(userinfo, "cl_guid",
+                            va(VEXABOT_GUID_PREFIX "%02d%s", slot, "00000000000000000000000"));
         Info_SetValueForKey(userinfo, "cl_punkbuster", "0");
         Info_SetValueForKey(userinfo, "cl_anonymous", "0");
         trap_SetUserinfo(slot, userinfo);
@@ -212,10 +385,10 @@ class NDInterface : public IEngineInterface
         if (!cl)
             return InvalidEntity;
         gentity_t* bot = &g_entities[client];
-        const char* teamName = newteam == ND_TEAM_ALLIES ? "allies"
-                               : newteam == ND_TEAM_AXIS ? "axis"
+        const char* teamName = newteam == ND_TEAM_ALLIES       ? "allies"
+                               : newteam == ND_TEAM_AXIS       ? "axis"
                                : PickTeam(client) == TEAM_AXIS ? "axis"
-                                                                : "allies";
+                                                               : "allies";
         team_t wanted = !strcmp(teamName, "axis") ? TEAM_AXIS : TEAM_ALLIES;
         team_t current = cl->sess.sessionTeam;
         kboolean initialJoin = cl->pers.connected == CON_CONNECTING ? ktrue : kfalse;
@@ -352,10 +525,7 @@ class NDInterface : public IEngineInterface
     obResult GetEntityFlags(const GameEntity, BitFlag64&) override { return InvalidEntity; }
     obResult GetEntityPowerups(const GameEntity, BitFlag64&) override { return InvalidEntity; }
     obResult GetEntityEyePosition(const GameEntity, float*) override { return InvalidEntity; }
-    obResult GetEntityBonePosition(const GameEntity, int, float*) override
-    {
-        return InvalidEntity;
-    }
+    obResult GetEntityBonePosition(const GameEntity, int, float*) override { return InvalidEntity; }
     obResult GetEntityOrientation(const GameEntity, float*, float*, float*) override
     {
         return InvalidEntity;
@@ -370,7 +540,10 @@ class NDInterface : public IEngineInterface
     }
     obResult GetEntityGroundEntity(const GameEntity, GameEntity&) override { return InvalidEntity; }
     GameEntity GetEntityOwner(const GameEntity) override { return GameEntity(BOT_HANDLE_NONE); }
-    int GetEntityTeam(const GameEntity ent) override { return _GetEntityTeam(EntityFromHandle(ent)); }
+    int GetEntityTeam(const GameEntity ent) override
+    {
+        return _GetEntityTeam(EntityFromHandle(ent));
+    }
     const char* GetEntityName(const GameEntity ent) override
     {
         return _GetEntityName(EntityFromHandle(ent));
@@ -401,7 +574,10 @@ class NDInterface : public IEngineInterface
         return map;
     }
     void GetMapExtents(AABB& aabb) override { memset(&aabb, 0, sizeof(aabb)); }
-    GameEntity EntityFromID(const int gameId) override { return HandleFromEntity(INDEXENT(gameId)); }
+    GameEntity EntityFromID(const int gameId) override
+    {
+        return HandleFromEntity(INDEXENT(gameId));
+    }
     GameEntity EntityByName(const char*) override { return GameEntity(BOT_HANDLE_NONE); }
     int IDFromEntity(const GameEntity ent) override
     {
@@ -428,5 +604,6 @@ IEngineInterface* NDInterface_Create(void)
 kboolean Bot_ReservedGuid(const char* userinfo)
 {
     const char* guid = Info_ValueForKey(userinfo, "cl_guid");
-    return !K_stricmpn(guid, VEXABOT_GUID_PREFIX, (int)strlen(VEXABOT_GUID_PREFIX)) ? ktrue : kfalse;
+    return !K_stricmpn(guid, VEXABOT_GUID_PREFIX, (int)strlen(VEXABOT_GUID_PREFIX)) ? ktrue
+                                                                                    : kfalse;
 }

@@ -91,7 +91,8 @@ void Vexabot_Load_PrintErr(const char* msg)
 static void OB_ShowLastError(const char* context)
 {
     const char* error = dlerror();
-    Vexabot_Load_PrintErr(OB_VA("%s Failed with Error: %s", context, error ? error : "<unknown error>"));
+    Vexabot_Load_PrintErr(
+        OB_VA("%s Failed with Error: %s", context, error ? error : "<unknown error>"));
 }
 
 // only files the server's own user controls may be run: no group or world write
@@ -146,7 +147,8 @@ static void* OpenFromFolder(const char* folder, const char* file)
 {
     if (!folder || folder[0] != '/' || HasParentStep(folder))
     {
-        Vexabot_Load_PrintErr(OB_VA("Library folder must be an absolute path: %s", folder ? folder : ""));
+        Vexabot_Load_PrintErr(
+            OB_VA("Library folder must be an absolute path: %s", folder ? folder : ""));
         return nullptr;
     }
     const char* path = OB_VA("%s/%s", folder, file);

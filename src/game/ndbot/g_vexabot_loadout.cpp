@@ -5,13 +5,15 @@ static const int vexaClasses[3] = {0, 2, 4};
 
 static kboolean NeverChosen(int weapon)
 {
-    return weapon == 1 || weapon == 4 || weapon == 9 || weapon == 15 || weapon == 30 ? ktrue : kfalse;
+    return weapon == 1 || weapon == 4 || weapon == 9 || weapon == 15 || weapon == 30 ? ktrue
+                                                                                     : kfalse;
 }
 
 static kboolean OnPlayingTeam(const gclient_t* client)
 {
-    return client->sess.sessionTeam == TEAM_AXIS || client->sess.sessionTeam == TEAM_ALLIES ? ktrue
-                                                                                            : kfalse;
+    return client->sess.sessionTeam == TEAM_AXIS || client->sess.sessionTeam == TEAM_ALLIES
+               ? ktrue
+               : kfalse;
 }
 
 int VKR_VexaClassValid(int playerClass)
@@ -95,7 +97,8 @@ int VKR_VexaSelectLoadout(gentity_t* ent, int playerClass, int primary, int seco
 
     vexaLoadout_t choices[3];
     int numChoices = 0;
-    kboolean knifeOnly = g_knifeonly.integer == 1 && primary == -1 && secondary == -1 ? ktrue : kfalse;
+    kboolean knifeOnly =
+        g_knifeonly.integer == 1 && primary == -1 && secondary == -1 ? ktrue : kfalse;
     for (int c : vexaClasses)
     {
         if (playerClass != -1 && c != playerClass)

@@ -55,7 +55,8 @@ int VKR_NavGroundKind(int entityNum)
     gentity_t* ent = &g_entities[entityNum];
     if (!ent->inuse || !ent->r.linked || !ent->r.bmodel || !(ent->r.contents & NG_MASK))
         return 0;
-    if (ent->s.pos.trType != TR_STATIONARY || ent->s.apos.trType != TR_STATIONARY || !ent->classname)
+    if (ent->s.pos.trType != TR_STATIONARY || ent->s.apos.trType != TR_STATIONARY ||
+        !ent->classname)
         return 0;
     if (!ent->takedamage &&
         (!K_stricmp(ent->classname, "func_static") || !K_stricmp(ent->classname, "func_wall")))
@@ -80,8 +81,10 @@ static int FitTest(trace_t* tr, const vec3_t a, const vec3_t mins, const vec3_t 
     trap_TraceCapsule(&upper, a, mins, maxs, up, ENTITYNUM_NONE, NG_MASK);
     trap_TraceCapsule(&lower, a, mins, maxs, down, ENTITYNUM_NONE, NG_MASK);
     ngTraces += 2;
-    kboolean upperBlocked = upper.startsolid || upper.allsolid || upper.fraction < 1.0f ? ktrue : kfalse;
-    kboolean lowerBlocked = lower.startsolid || lower.allsolid || lower.fraction < 1.0f ? ktrue : kfalse;
+    kboolean upperBlocked =
+        upper.startsolid || upper.allsolid || upper.fraction < 1.0f ? ktrue : kfalse;
+    kboolean lowerBlocked =
+        lower.startsolid || lower.allsolid || lower.fraction < 1.0f ? ktrue : kfalse;
     *tr = lowerBlocked && !upperBlocked ? lower : upper;
     if (upperBlocked || lowerBlocked)
     {
@@ -173,7 +176,8 @@ static const char* CheckSpawnAt(const vec3_t origin, vec3_t feet)
     if (contents & CONTENTS_WATER)
     {
         vec3_t waist = {feet[0], feet[1], feet[2] + (g_newbbox.integer ? 41.0f : 33.0f)};
-        if (trap_PointContents(waist, ENTITYNUM_NONE) & (CONTENTS_WATER | CONTENTS_SLIME | CONTENTS_LAVA))
+        if (trap_PointContents(waist, ENTITYNUM_NONE) &
+            (CONTENTS_WATER | CONTENTS_SLIME | CONTENTS_LAVA))
             return "water_or_hazard";
     }
     if (NG_Hurt(feet, StandingHeight()))
