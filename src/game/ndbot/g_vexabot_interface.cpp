@@ -194,7 +194,7 @@ static void LadderAssist(gentity_t* bot, const ClientInput& input, usercmd_t* cm
     if (!onLadder && (ps->groundEntityNum == ENTITYNUM_NONE || abs(cmd->forwardmove) > 2 ||
                       abs(cmd->rightmove) > 2))
         return;
-    vec3_t normal;
+    vec3_t normal = {0, 0, 0};
     if (!FindLadderNormal(bot, normal))
         return;
     const float mx = input.m_MoveDir[0], my = input.m_MoveDir[1];
