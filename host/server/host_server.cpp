@@ -766,6 +766,39 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         if (validClient(a[0], "trap_BotFreeClient"))
             clients_[a[0]] = HostClient();
         return 0;
+    case BOTLIB_USER_COMMAND:
+        // a bot's command runs through the client-think entry at once
+        if (validClient(a[0], "trap_BotUserCommand") && a[1] &&
+            clients_[a[0]].state == HOST_CLIENT_ACTIVE)
+        {
+            clients_[a[0]].cmd = *(const usercmd_t*)a[1];
+            callModule(GAME_CLIENT_THINK, (int)a[0]);
+        }
+        return 0;
+    case BOTLIB_EA_COMMAND:
+        // a client command issued for a bot, with the console's words kept
+        if (validClient(a[0], "trap_EA_Command") && a[1] &&
+            clients_[a[0]].state != HOST_CLIENT_FREE)
+        {
+            HostArgs saved = args_;
+            args_.tokenize(str(a[1]));
+            callModule(GAME_CLIENT_COMMAND, (int)a[0]);
+            args_ = saved;
+        }
+        return 0;
+    case BOTLIB_GET_CONSOLE_MESSAGE:
+    {
+        // the server commands queued for a bot client, oldest first; the buffer may be null
+        if (!validClient(a[0], "trap_BotGetServerCommand"))
+            return 0;
+        HostClient& c = clients_[a[0]];
+        if (c.botCommandsRead >= c.serverCommands.size())
+            return 0;
+        const std::string& text = c.serverCommands[c.botCommandsRead++];
+        if (a[1] && a[2] > 0)
+            copyOut(a[1], a[2], text);
+        return 1;
+    }
     case G_GET_USERCMD:
         if (validClient(a[0], "trap_GetUsercmd") && a[1])
             *(usercmd_t*)a[1] = clients_[a[0]].cmd;

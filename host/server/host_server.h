@@ -66,6 +66,7 @@ struct HostClient
     std::string userinfo;
     usercmd_t cmd = {};
     std::vector<std::string> serverCommands;
+    size_t botCommandsRead = 0; // server commands a bot client has taken back
     std::string dropReason;
     std::vector<int> snapshot; // entity numbers of the last frame's snapshot
 };

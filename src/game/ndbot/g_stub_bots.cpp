@@ -6,26 +6,6 @@ int vkrNumBots;
 
 G_SPAWN_FUNCTIONS_BOTS(G_DEFINE_SPAWN_STUB)
 
-void Bot_Interface_InitHandles(void) {}
-
-int Bot_Interface_Init(void)
-{
-    return 0;
-}
-
-void Bot_Interface_Update(void) {}
-
-void Bot_Interface_Shutdown(int dropBots)
-{
-    (void)dropBots;
-}
-
-kboolean Bot_Interface_IsVexabot(int clientNum)
-{
-    (void)clientNum;
-    return kfalse;
-}
-
 int BotAIStartFrame(int time)
 {
     (void)time;
@@ -82,16 +62,6 @@ void VKR_Botthink(gentity_t* ent)
     (void)ent;
 }
 
-void Bot_Queue_EntityCreated(gentity_t* pEnt)
-{
-    (void)pEnt;
-}
-
-void Bot_Event_EntityDeleted(gentity_t* pEnt)
-{
-    (void)pEnt;
-}
-
 void SP_AIMarker_Setup(g_serverEntity_t* ent)
 {
     (void)ent;
@@ -103,12 +73,6 @@ void SP_SeekCover_Setup(g_serverEntity_t* ent)
 }
 
 // ---- called by clients in the world ----
-
-void Bot_Interface_RestoreClient(int clientNum, int isBot)
-{
-    (void)clientNum;
-    (void)isBot;
-}
 
 void Bot_Event_ClientConnected(int clientNum, int isBot)
 {
@@ -178,7 +142,6 @@ kboolean G_ConstructionIsPartlyBuilt(gentity_t* ent)
 }
 
 // the console's bot words: a server without bots takes them and does nothing
-void Bot_Interface_ConsoleCommand(void) {}
 void Svcmd_AddBot_f(void) {}
 void Svcmd_SpawnBot(void) {}
 void G_RemoveBotBookkeeping(int clientNum)
@@ -215,12 +178,6 @@ void Bot_Event_FireWeapon(int clientNum, int botWeapon, gentity_t* projectile)
     (void)projectile;
 }
 
-int Bot_WeaponGameToBot(int weapon)
-{
-    (void)weapon;
-    return 0;
-}
-
 // ---- called by map scripts ----
 
 void Bot_Util_SendTrigger(gentity_t* ent, gentity_t* activator, const char* tagname,
@@ -243,11 +200,4 @@ kboolean G_RemoveNamedBot(const char* name)
 {
     (void)name;
     return kfalse;
-}
-
-// without navigation every point is accepted
-const char* VKR_NavValidateSpawn(const vec3_t origin)
-{
-    (void)origin;
-    return nullptr;
 }

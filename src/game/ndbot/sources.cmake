@@ -1,2 +1,11 @@
 # Server bots and the bridge to the bot library (server module).
-set(NDBOT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/g_stub_bots.cpp)
+set(NDBOT_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/g_stub_bots.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_loader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_handles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_bridge.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_interface.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_loadout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_nav.cpp
+    # the boundary records' own code, compiled by both sides
+    ${PROJECT_SOURCE_DIR}/botlib/Common/BotTypes.cpp)

@@ -182,6 +182,11 @@ void ClientUserinfoChanged(int clientNum)
         trap_DropClient(clientNum, NO_ADDRESS_REFUSAL, 0);
         return;
     }
+    if (!isBot && Bot_ReservedGuid(userinfo))
+    {
+        trap_DropClient(clientNum, "Reserved client identifier.", 0);
+        return;
+    }
     if (!Info_Validate(userinfo))
         K_strncpyz(userinfo, "\\name\\badinfo", sizeof(userinfo));
     G_VKRPresentationUserinfo(clientNum, userinfo);
@@ -290,6 +295,9 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
     kboolean botClient = G_IsBotClient(ent, isBot);
     if (!botClient && !address[0])
         return NO_ADDRESS_REFUSAL;
+    // the identifier prefix belongs to library bots
+    if (!botClient && Bot_ReservedGuid(userinfo))
+        return "Reserved client identifier.";
 
     if (G_FilterIPBanPacket(address))
         return "You are banned from this server.";
@@ -298,11 +306,12 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
         (g_maxlives.integer > 0 || g_axismaxlives.integer > 0 || g_alliedmaxlives.integer > 0))
     {
         // the identifier is the client's own choice: the address list always counts
-        kboolean banned = G_FilterMaxLivesIPPacket(address) ||
-                                  (trap_Cvar_VariableIntegerValue("sv_punkbuster") &&
-                                   G_FilterMaxLivesPacket(Info_ValueForKey(userinfo, "cl_guid")))
-                              ? ktrue
-                              : kfalse;
+        kboolean banned =
+            !botClient && (G_FilterMaxLivesIPPacket(address) ||
+                           (trap_Cvar_VariableIntegerValue("sv_punkbuster") &&
+                            G_FilterMaxLivesPacket(Info_ValueForKey(userinfo, "cl_guid"))))
+                ? ktrue
+                : kfalse;
         if (banned)
             return "Max Lives Enforcement Temp Ban. You will be able to reconnect when the next "
                    "round starts. This ban is enforced to ensure you don't reconnect to get "
@@ -504,6 +513,7 @@ void ClientBegin(int clientNum)
     G_LogPrintf("ClientBegin: %i\n", clientNum);
 
     if (g_gametype.integer != GT_KORV_LMS && g_enforcemaxlives.integer == 1 &&
+        !(ent->r.svFlags & SVF_BOT) &&
         (g_maxlives.integer > 0 || g_axismaxlives.integer > 0 || g_alliedmaxlives.integer > 0))
     {
         char userinfo[CLIENT_USERINFO];

@@ -656,7 +656,7 @@ static kboolean G_ScriptAction_VKRDMSpawn(gentity_t* ent, char* params)
     if (g_gametype.integer != GT_VKR_BODYCOUNT)
         return ktrue;
     vec3_t point = {v[0], v[1], v[2]};
-    const char* reason = VKR_NavValidateSpawn(point);
+    const char* reason = VKR_NavValidateSpawn(point, nullptr, nullptr);
     if (reason)
     {
         G_Printf("Rejected GT7 spawn %s: %s\n", vtos(point), reason);

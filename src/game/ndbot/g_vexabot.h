@@ -1,0 +1,92 @@
+// The bridge to the bot library vexabot_nd: loader, entity handles, the engine
+// interface the library calls and the server's bookkeeping of library bots.
+#pragma once
+
+#include "bg_gear.h"
+#include "bg_weapondefs.h"
+#include "g_clients.h"
+#include "g_cmds.h"
+#include "g_local.h"
+
+#include "Common/EngineInterface.h"
+
+// ---- loader ----
+#define VEXABOT_VERSION 17
+#define VEXABOT_BUILD   0x564B5200u
+#define BOT_NUM_ERRORS  7
+#define VEXABOT_FIXPATH 512
+#define OB_VA_BUFFERS   3
+#define OB_VA_LENGTH    1024
+
+extern Bot_EngineFuncs_t g_BotFunctions;
+extern IEngineInterface* g_InterfaceFunctions;
+
+// the table is handed over by its own size: eleven pointers on every ABI
+static_assert(sizeof(Bot_EngineFuncs_t) == 11 * sizeof(void*), "eleven table slots");
+
+int Vexabot_LoadLibrary(int version, const char* lib, const char* path);
+void Vexabot_FreeLibrary(void);
+kboolean IsVexabotLoaded(void);
+const char* Vexabot_GetLibraryPath(void);
+const char* Vexabot_ErrorString(int code);
+const char* Vexabot_FixPath(const char* path);
+const char* OB_VA(const char* fmt, ...) PRINTF_LIKE(1, 2);
+void Vexabot_strncpy(char* dest, const char* src, int count);
+void Vexabot_Load_PrintMsg(const char* msg);
+void Vexabot_Load_PrintErr(const char* msg);
+
+// ---- key/value lists: typed access that checks the stored type ----
+bool KV_SetFloat(KeyVals& kv, const char* key, float value);
+bool KV_SetVector(KeyVals& kv, const char* key, const float v[3]);
+bool KV_GetInt(const KeyVals& kv, const char* key, int& out);
+bool KV_GetFloat(const KeyVals& kv, const char* key, float& out);
+bool KV_GetEntity(const KeyVals& kv, const char* key, GameEntity& out);
+bool KV_GetVector(const KeyVals& kv, const char* key, float out[3]);
+bool KV_GetString(const KeyVals& kv, const char* key, const char*& out);
+
+// ---- entity handles ----
+#define BOT_HANDLE_NONE 0xffff
+
+GameEntity HandleFromEntity(gentity_t* ent);
+gentity_t* EntityFromHandle(GameEntity handle);
+gentity_t* INDEXENT(int num);
+int ENTINDEX(const gentity_t* ent);
+kboolean IsBot(const gentity_t* ent);
+void Bot_ResetHandles(void);
+void Bot_MarkEntitiesNew(void);
+void Bot_AnnounceNewEntities(void);
+void Bot_Event_EntityCreated(gentity_t* ent);
+int Bot_HandleSerial(int index);
+kboolean Bot_IsSmokeCached(const gentity_t* ent);
+int Bot_TeamGameToBot(int team);
+int Bot_WeaponGameToBot(int weapon);
+int Bot_PlayerClassGameToBot(int playerClass);
+int _weaponBotToGame(int botWeapon, const gentity_t* bot);
+int _GetEntityTeam(gentity_t* ent);
+const char* _GetEntityName(gentity_t* ent);
+void GetEntityCenter(gentity_t* ent, vec3_t out);
+
+// ---- bridge ----
+void Bot_SetVexabotMark(int client, kboolean marked);
+void Bot_SendGlobalEvent(int id, void* payload, int size);
+void Bot_SendEvent(int client, int id, void* payload, int size);
+int Bot_ClientCount(void);
+
+// ---- engine interface ----
+IEngineInterface* NDInterface_Create(void);
+// a bot's input as its user command; exposed for tests through UpdateBotInput
+void NDInterface_BuildUserCommand(gentity_t* bot, const ClientInput& input, usercmd_t* cmd);
+
+// ---- loadouts ----
+int VKR_VexaClassValid(int playerClass);
+int VKR_VexaWeaponAvailable(gentity_t* ent, int playerClass, int weapon, int slot, int primary);
+int VKR_VexaSelectLoadout(gentity_t* ent, int playerClass, int primary, int secondary);
+
+// ---- navigation ground and spawn checks ----
+int VKR_NavGroundKind(int entityNum);
+const char* VKR_NavValidateSpawn(const vec3_t origin, vec3_t feet, int* traces);
+int NG_Trace(trace_t* tr, const vec3_t a, const vec3_t b, float height);
+int NG_Hurt(const vec3_t feet, float height);
+
+// a user info whose cl_guid uses the prefix reserved for library bots
+kboolean Bot_ReservedGuid(const char* userinfo);
