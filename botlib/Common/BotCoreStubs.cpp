@@ -101,8 +101,3 @@ WeaponDatabase* WeaponDatabase::GetInstance()
 
 void WeaponDatabase::ReloadScript(obint32) {}
 
-NavigationManager* NavigationManager::GetInstance()
-{
-    static NavigationManager instance;
-    return &instance;
-}

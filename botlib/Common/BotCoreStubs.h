@@ -89,18 +89,4 @@ class WeaponDatabase
     void ReloadScript(obint32 scriptKey);
 };
 
-class PathPlannerBase
-{
-  public:
-    virtual ~PathPlannerBase() {}
-    virtual void EntityCreated(const EntityInstance& entity) = 0;
-    virtual void AddEntityConnection(const MessageHelper& message) = 0;
-    virtual void RemoveEntityConnection(GameEntity entity) = 0;
-};
-
-class NavigationManager
-{
-  public:
-    static NavigationManager* GetInstance();
-    PathPlannerBase* GetCurrentPathPlanner() { return nullptr; }
-};
+#include "../Navigation/NavigationManager.h"
