@@ -32,8 +32,7 @@ bool PathPlannerBase::Load(bool dl)
 }
 
 NavigationManager::NavigationManager()
-    : m_PathPlanner(nullptr), m_ClientBridge(new INavClientBridge),
-      m_GameBridge(new INavGameBridge)
+    : m_PathPlanner(nullptr), m_ClientBridge(new INavClientBridge), m_GameBridge(new INavGameBridge)
 {
 }
 

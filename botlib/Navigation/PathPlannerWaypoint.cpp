@@ -193,7 +193,8 @@ bool PathPlannerWaypoint::Load(const std::string& map, bool)
         BuildSpatialDatabase();
         return true;
     }
-    LOGERR("Waypoint " << safeMap << ".way" << " not found in file or archives.");
+    LOGERR("Waypoint " << safeMap << ".way"
+                       << " not found in file or archives.");
     return false;
 }
 
@@ -450,12 +451,12 @@ void PathPlannerWaypoint::DeleteWaypoint(Waypoint* wp)
 {
     if (wp == m_ConnectWp)
         m_ConnectWp = nullptr;
-    m_SelectedWaypoints.erase(std::remove(m_SelectedWaypoints.begin(), m_SelectedWaypoints.end(), wp),
-                              m_SelectedWaypoints.end());
+    m_SelectedWaypoints.erase(
+        std::remove(m_SelectedWaypoints.begin(), m_SelectedWaypoints.end(), wp),
+        m_SelectedWaypoints.end());
     m_BlockableList.erase(std::remove_if(m_BlockableList.begin(), m_BlockableList.end(),
-                                         [wp](const BlockableEntry& e) {
-                                             return e.first == wp || e.second->m_Connection == wp;
-                                         }),
+                                         [wp](const BlockableEntry& e)
+                                         { return e.first == wp || e.second->m_Connection == wp; }),
                           m_BlockableList.end());
     m_Solution.erase(std::remove(m_Solution.begin(), m_Solution.end(), wp), m_Solution.end());
     WaypointList::iterator it = std::find(m_WaypointList.begin(), m_WaypointList.end(), wp);
@@ -497,9 +498,8 @@ bool PathPlannerWaypoint::_DisConnectWaypoints(Waypoint* a, Waypoint* b)
         Waypoint::ConnectionInfo* gone = &*it;
         // the blockable list must not keep the removed link
         m_BlockableList.erase(std::remove_if(m_BlockableList.begin(), m_BlockableList.end(),
-                                             [gone](const BlockableEntry& e) {
-                                                 return e.second == gone;
-                                             }),
+                                             [gone](const BlockableEntry& e)
+                                             { return e.second == gone; }),
                               m_BlockableList.end());
         a->m_Connections.erase(it);
         if (a->IsAnyFlagOn(m_BlockableMask) && b->IsAnyFlagOn(m_BlockableMask))
@@ -641,8 +641,8 @@ bool PathPlannerWaypoint::FindValidatedStart(Client* client, const Vector3f& sta
     }
     // equal distances keep list order
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const std::pair<float, Waypoint*>& a,
-                        const std::pair<float, Waypoint*>& b) { return a.first < b.first; });
+                     [](const std::pair<float, Waypoint*>& a, const std::pair<float, Waypoint*>& b)
+                     { return a.first < b.first; });
     m_Start.m_Wp[0] = m_Start.m_Wp[1] = nullptr;
     const size_t tries = std::min<size_t>(candidates.size(), 32);
     for (size_t i = 0; i < tries; ++i)
@@ -889,7 +889,8 @@ void PathPlannerWaypoint::_FindAllReachable(Client* client, const Vector3f& pos,
             Waypoint* next = link.m_Connection;
             if (next->m_PathSerial == serial)
                 continue;
-            if (team != 0 && next->IsFlagOn(F_NAV_TEAMONLY) && !(next->GetNavigationFlags() & team) &&
+            if (team != 0 && next->IsFlagOn(F_NAV_TEAMONLY) &&
+                !(next->GetNavigationFlags() & team) &&
                 !(next->IsFlagOn(F_NAV_INFILTRATOR) && infiltratorRole))
                 continue;
             if (next->IsFlagOn(F_NAV_CLOSED) || (link.m_ConnectionFlags & F_LNK_CLOSED))
@@ -936,8 +937,8 @@ void PathPlannerWaypoint::ReserveRoute()
         if (length >= 1024.f)
             break;
     }
-    vkrRoutes.remove_if(
-        [&reservation](const VkrRouteReservation& r) { return r.owner == reservation.owner; });
+    vkrRoutes.remove_if([&reservation](const VkrRouteReservation& r)
+                        { return r.owner == reservation.owner; });
     vkrRoutes.push_back(reservation);
 }
 

@@ -167,7 +167,8 @@ class WaypointSerializer_V9 : public WaypointSerializerImp
             waypoints[i] = new Waypoint;
         uint32_t highest = 0;
         uint32_t previous = 0;
-        const auto fail = [&highest]() {
+        const auto fail = [&highest]()
+        {
             Waypoint::m_NextUID = highest + 1;
             return false;
         };
@@ -250,7 +251,7 @@ void RegisterWaypointSerializers(WaypointSerializers& serializers)
 uint32_t MinWaypointBytes(int version)
 {
     if (version == 9)
-        return 1 + 12 + 1; // flags, position, link count
+        return 1 + 12 + 1;      // flags, position, link count
     uint32_t size = 12 + 8 + 1; // position, flags, link count
     if (version >= 2)
         size += 4 + 12;
