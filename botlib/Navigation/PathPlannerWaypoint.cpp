@@ -112,6 +112,7 @@ PathPlannerWaypoint::PathPlannerWaypoint()
 PathPlannerWaypoint::~PathPlannerWaypoint()
 {
     Shutdown();
+    ReleaseScriptObject();
 }
 
 void PathPlannerWaypoint::ClearEntityConnections()
@@ -342,7 +343,9 @@ void PathPlannerWaypoint::RegisterNavFlag(const std::string& name, const NavFlag
 
 bool PathPlannerWaypoint::GetNavFlagByName(const std::string& name, NavFlags& out) const
 {
-    std::map<std::string, NavFlags>::const_iterator it = m_WaypointFlags.find(name);
+    // names are matched without regard to case, as they are registered
+    std::map<std::string, NavFlags>::const_iterator it =
+        m_WaypointFlags.find(Utils::StringToLower(name));
     if (it == m_WaypointFlags.end())
     {
         out = 0;
@@ -1259,5 +1262,3 @@ void PathPlannerWaypoint::RemoveEntityConnection(GameEntity entity)
         }
     }
 }
-
-void PathPlannerWaypoint::RegisterScriptFunctions(gmMachine*) {}

@@ -7,6 +7,7 @@
 #include "Timer.h"
 #include "Waypoint.h"
 #include "WaypointSerializer.h"
+#include "gmGCRoot.h"
 
 #include <list>
 #include <map>
@@ -37,6 +38,8 @@ typedef std::list<VkrRouteReservation> VkrRouteList;
 extern VkrRouteList vkrRoutes;
 extern std::map<uint32_t, float> vkrRouteCosts;
 extern int vkrRouteOwner;
+
+class gmUserObject;
 
 class PathPlannerWaypoint : public PathPlannerBase
 {
@@ -150,6 +153,10 @@ class PathPlannerWaypoint : public PathPlannerBase
     const EntityConnection& GetEntityConnection(int slot) const { return EntityConnections[slot]; }
     pfbWpPathCheck GetPathCheckCallback() const { return m_PathCheckCallback; }
 
+    // every waypoint in list order with exactly this name, else those the
+    // name matches as an expression
+    void SelectWaypoints(const std::string& name, WaypointList& out) const;
+
     static NavFlags m_BlockableMask;
     static NavFlags m_CallbackFlags;
 
@@ -166,6 +173,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     Waypoint* HeapPop();
     void HeapUp(size_t slot);
     void ClearEntityConnections();
+    void ReleaseScriptObject();
     static void AddConnectionLink(Waypoint* from, Waypoint* to, uint32_t flags);
 
     WaypointList m_WaypointList;
@@ -194,4 +202,5 @@ class PathPlannerWaypoint : public PathPlannerBase
     uint32_t m_GoalIndex;
     int m_MovingWaypointIndex;
     WaypointSerializers m_WaypointSerializer;
+    gmGCRoot<gmUserObject> m_WpRef;
 };

@@ -5,4 +5,5 @@ set(BOTLIB_NAVIGATION_SOURCES
     Navigation/PathPlannerWaypoint.cpp
     Navigation/Waypoint.cpp
     Navigation/WaypointSerializer.cpp
+    Navigation/WpScriptClass.cpp
 )

@@ -417,7 +417,7 @@ TEST_F(NavTest, ManagerLifecycleAndFlagNames)
     NavFlags bits = 0;
     EXPECT_TRUE(planner->GetNavFlagByName("team1", bits));
     EXPECT_EQ(bits, F_NAV_TEAM1);
-    EXPECT_FALSE(planner->GetNavFlagByName("TEAM1", bits)) << "names are stored lower case";
+    EXPECT_TRUE(planner->GetNavFlagByName("TEAM1", bits)) << "names match without regard to case";
     EXPECT_TRUE(NavigationManager::GetInstance()->CreatePathPlanner(NAVID_NONE));
     NavigationManager::GetInstance()->DeletePathPlanner();
     EXPECT_FALSE(NavigationManager::GetInstance()->CreatePathPlanner(NAVID_NONE));
