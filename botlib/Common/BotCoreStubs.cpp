@@ -34,6 +34,7 @@ void IGameManager::UpdateGame() {}
 void IGameManager::Shutdown()
 {
     m_Game.reset();
+    NavigationManager::DeleteInstance();
     ScriptManager::DeleteInstance();
 }
 
@@ -100,4 +101,3 @@ WeaponDatabase* WeaponDatabase::GetInstance()
 }
 
 void WeaponDatabase::ReloadScript(obint32) {}
-
