@@ -22,7 +22,6 @@ WeaponDatabase& g_WeaponDatabase = *WeaponDatabase::GetInstance();
 int FilterSensory::ANYPLAYERCLASS = 0;
 GoalManager* GoalManager::m_Instance = nullptr;
 TriggerManager* TriggerManager::m_Instance = nullptr;
-NavigationManager* NavigationManager::m_Instance = nullptr;
 ScriptManager* ScriptManager::m_Instance = nullptr;
 NameManager* NameManager::m_Instance = nullptr;
 
@@ -339,46 +338,6 @@ void TriggerManager::DeleteInstance()
 }
 
 void TriggerManager::HandleTrigger(const TriggerInfo&) {}
-
-// ---- navigation -------------------------------------------------------------------
-
-bool PathPlannerWaypoint::Load(const std::string& map, bool)
-{
-    const std::string name = Utils::CleanFileName(map);
-    m_Loaded = !name.empty() && FileSystem::FileExists(filePath("nav/%s.way", name.c_str()));
-    return m_Loaded;
-}
-
-NavigationManager* NavigationManager::GetInstance()
-{
-    if (!m_Instance)
-        m_Instance = new NavigationManager;
-    return m_Instance;
-}
-
-void NavigationManager::DeleteInstance()
-{
-    delete m_Instance;
-    m_Instance = nullptr;
-}
-
-NavigationManager::~NavigationManager()
-{
-    delete m_PathPlanner;
-}
-
-bool NavigationManager::CreatePathPlanner(eNavigatorID navigator)
-{
-    if (navigator != NAVID_WP)
-        return false;
-    delete m_PathPlanner;
-    m_PathPlanner = new PathPlannerWaypoint;
-    if (!m_PathPlanner->Init())
-        return false;
-    if (IGame* game = CurrentGameObject())
-        game->RegisterNavigationFlags(m_PathPlanner);
-    return true;
-}
 
 // ---- scripts ----------------------------------------------------------------------
 

@@ -230,58 +230,7 @@ class TriggerManager
     static TriggerManager* m_Instance;
 };
 
-// ---- navigation -------------------------------------------------------------
-
-class PathPlannerBase
-{
-  public:
-    virtual ~PathPlannerBase() {}
-    virtual bool Init() { return true; }
-    virtual void Update() {}
-    virtual bool IsReady() const = 0;
-    virtual bool Load(const std::string& map, bool dl) = 0;
-    virtual const char* GetPlannerName() const = 0;
-    virtual void RegisterScriptFunctions(gmMachine*) {}
-    virtual void RegisterGameGoals() {}
-    void RegisterNavFlag(const std::string& name, const NavFlags& flag) { m_NavFlags[name] = flag; }
-    const std::map<std::string, NavFlags>& GetNavFlags() const { return m_NavFlags; }
-    virtual void EntityCreated(const EntityInstance& entity) = 0;
-    virtual void AddEntityConnection(const MessageHelper& message) = 0;
-    virtual void RemoveEntityConnection(GameEntity entity) = 0;
-
-  private:
-    std::map<std::string, NavFlags> m_NavFlags;
-};
-
-// Ready once the map's waypoint file ("nav/<map>.way") is found; it plans nothing.
-class PathPlannerWaypoint : public PathPlannerBase
-{
-  public:
-    bool IsReady() const override { return m_Loaded; }
-    bool Load(const std::string& map, bool dl) override;
-    const char* GetPlannerName() const override { return "Path Planner Waypoint"; }
-    void EntityCreated(const EntityInstance&) override {}
-    void AddEntityConnection(const MessageHelper&) override {}
-    void RemoveEntityConnection(GameEntity) override {}
-
-  private:
-    bool m_Loaded = false;
-};
-
-class NavigationManager
-{
-  public:
-    static NavigationManager* GetInstance();
-    static void DeleteInstance();
-    ~NavigationManager();
-    bool CreatePathPlanner(eNavigatorID navigator);
-    PathPlannerBase* GetCurrentPathPlanner() { return m_PathPlanner; }
-
-    static NavigationManager* m_Instance;
-
-  private:
-    PathPlannerBase* m_PathPlanner = nullptr;
-};
+#include "../Navigation/NavigationManager.h"
 
 // ---- scripts ----------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "EventReciever.h"
 #include "File.h"
 #include "Utils.h"
+#include "../Navigation/NavTypes.h"
 
 #include "gmGCRoot.h"
 
@@ -29,7 +30,6 @@ class NameReference;
 typedef std::shared_ptr<MapGoal> MapGoalPtr;
 typedef std::shared_ptr<NameReference> NameReferencePtr;
 typedef std::vector<std::string> StringVector;
-typedef obint64 NavFlags;
 namespace AiState
 {
 class WeaponSystem;

@@ -5,6 +5,7 @@
 
 #include "CommandReciever.h"
 #include "EventReciever.h"
+#include "../Navigation/NavTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,13 +23,6 @@ class gmThread;
 class filePath;
 struct CheckCriteria;
 typedef std::stringstream StringStr;
-typedef obint64 NavFlags;
-
-enum eNavigatorID
-{
-    NAVID_NONE = 0,
-    NAVID_WP = 1,
-};
 
 // one entry of the game's entity table; free entries have the handle 0xffff
 struct EntityInstance

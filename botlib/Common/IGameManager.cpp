@@ -3,6 +3,7 @@
 
 #include "BlackBoard.h"
 #include "BotCoreStubs.h"
+#include "Client.h"
 #include "FileSystem.h"
 #include "IGame.h"
 #include "Logger.h"
@@ -28,6 +29,48 @@ class CreateGameBlock
   public:
     CreateGameBlock() { g_Logger.Indent("Begin block: CreateGame", LOG_INDENT); }
     ~CreateGameBlock() { g_Logger.Undent("", LOG_UNDENT); }
+};
+// Navigation's questions answered by the bot client. The planner hands out
+// const clients; the client's own queries are not const.
+class ClientNavBridge : public INavClientBridge
+{
+  public:
+    bool UseValidatedWalkEntries(const Client* client) const override
+    {
+        return client->UseValidatedWalkEntries();
+    }
+    int GetGameId(const Client* client) const override { return client->GetGameID(); }
+    int GetTeam(const Client* client) const override { return client->GetTeam(); }
+    NavFlags GetTeamFlag(const Client* client) const override
+    {
+        return static_cast<NavFlags>(Mutable(client)->GetTeamFlag());
+    }
+    uint32_t GetRoleMask(const Client* client) const override
+    {
+        return static_cast<uint32_t>(client->m_RoleMask.m_Flags);
+    }
+    BitFlag64 GetEntityFlags(const Client* client) const override { return client->m_EntityFlags; }
+    Vector3f GetPosition(const Client* client) const override { return client->GetPosition(); }
+    bool NavCallback(const Client* client, NavFlags flags, const Waypoint* from,
+                     const Waypoint* to) const override
+    {
+        return Mutable(client)->NavCallback(flags, const_cast<Waypoint*>(from),
+                                            const_cast<Waypoint*>(to)) != 0.f;
+    }
+
+  private:
+    static Client* Mutable(const Client* client) { return const_cast<Client*>(client); }
+};
+
+// Navigation's questions answered by the running game object.
+class GameNavBridge : public INavGameBridge
+{
+  public:
+    void RegisterNavigationFlags(PathPlannerBase* planner) override
+    {
+        if (IGame* game = CurrentGameObject())
+            game->RegisterNavigationFlags(planner);
+    }
 };
 } // namespace
 
@@ -97,6 +140,8 @@ evexabot_error IGameManager::StartServices()
     Options::SetValue("Script", "LiveUpdate", "false", false);
 
     NavigationManager* navigation = NavigationManager::GetInstance();
+    navigation->SetClientBridge(NavClientBridgePtr(new ClientNavBridge));
+    navigation->SetGameBridge(NavGameBridgePtr(new GameNavBridge));
     if (!navigation->CreatePathPlanner(m_Game->GetDefaultNavigator()))
     {
         LOGINFO("Unable to Create Nav System");

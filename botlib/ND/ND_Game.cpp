@@ -3,6 +3,7 @@
 
 #include "BotCoreStubs.h"
 #include "EngineFuncs.h"
+#include "PathPlannerWaypoint.h"
 #include "Utils.h"
 
 #include "gmMachine.h"
@@ -24,7 +25,13 @@ bool ND_Game::Init()
 {
     // classes below this one are player classes
     FilterSensory::ANYPLAYERCLASS = 6;
-    return IGame::Init();
+    if (!IGame::Init())
+        return false;
+    // links the game's path check decides on, and flags the bot is asked about
+    PathPlannerWaypoint::m_BlockableMask =
+        F_ND_NAV_WALL | F_ND_NAV_BRIDGE | F_ND_NAV_WATERBLOCKABLE;
+    PathPlannerWaypoint::m_CallbackFlags = F_ND_NAV_DISGUISE | F_ND_NAV_USEPATH;
+    return true;
 }
 
 int ND_Game::GetLogSize()

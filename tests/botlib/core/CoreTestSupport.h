@@ -24,6 +24,19 @@
 
 typedef std::vector<std::string> Lines;
 
+// a waypoint file of the latest version with one waypoint at the origin: the
+// 293-byte header (version, count, time stamp, comments, world box), then the
+// record (field bits, uid 1, position, facing, radius 50, no links)
+inline std::string OneWaypointFile()
+{
+    std::string bytes(293, '\0');
+    bytes[0] = 9;
+    bytes[1] = 1;
+    bytes += std::string("\x70\x81", 2) + std::string(24, '\0');
+    bytes += std::string("\x00\x00\x48\x42\x80", 5);
+    return bytes;
+}
+
 inline Arguments MakeArguments(const std::vector<std::string>& words)
 {
     Arguments args;

@@ -13,7 +13,7 @@ class BotClient : public CoreTest
     void SetUp() override
     {
         CoreTest::SetUp();
-        folder.Write("nav/testmap.way", "");
+        folder.Write("nav/testmap.way", OneWaypointFile());
         Initialise();
         Event_SystemClientConnected joined = {1, True, 1, 1};
         BotSendGlobalEvent(MessageHelper(GAME_CLIENTCONNECTED, &joined, sizeof(joined)));

@@ -45,7 +45,7 @@ class LibraryRun : public CoreTest
         CoreTest::SetUp();
         std::filesystem::create_directories(folder.mod() / "logs");
         folder.Write("nav/testmap.gm", kNavScript);
-        folder.Write("nav/testmap.way", "");
+        folder.Write("nav/testmap.way", OneWaypointFile());
         folder.Write("scripts/alice.gm", kAliceProfile);
         folder.Write("scripts/goals/goal_patrol.gm", "this.Name = \"patrol\";");
         folder.Write("scripts/goals/goal_revive.gm", "this.Name = \"revive\";");

@@ -4,6 +4,7 @@
 
 #include "IGame.h"
 #include "IGameManager.h"
+#include "PathPlannerWaypoint.h"
 
 #include "gmMachine.h"
 #include "gmTableObject.h"
@@ -21,7 +22,7 @@ class GameObject : public CoreTest
     void SetUp() override
     {
         CoreTest::SetUp();
-        folder.Write("nav/testmap.way", "");
+        folder.Write("nav/testmap.way", OneWaypointFile());
         SetGameState(GAME_STATE_INVALID);
         Initialise();
     }
@@ -288,10 +289,29 @@ TEST_F(GameObject, ConstantTablesAreInTheGlobals)
 
 TEST_F(GameObject, NavigationFlagsAreNamedWithThePlanner)
 {
-    const auto& flags = NavigationManager::GetInstance()->GetCurrentPathPlanner()->GetNavFlags();
-    EXPECT_EQ(flags.size(), 27u);
-    EXPECT_EQ(flags.at("JUMP"), NavFlags(1) << 27);
-    EXPECT_EQ(flags.at("INFILTRATOR"), NavFlags(1) << 30);
+    const auto* planner = static_cast<const PathPlannerWaypoint*>(
+        NavigationManager::GetInstance()->GetCurrentPathPlanner());
+    EXPECT_EQ(planner->GetNavFlagNames().size(), 27u);
+    NavFlags jump = 0, infiltrator = 0;
+    EXPECT_TRUE(planner->GetNavFlagByName("JUMP", jump));
+    EXPECT_TRUE(planner->GetNavFlagByName("INFILTRATOR", infiltrator));
+    EXPECT_EQ(jump, NavFlags(1) << 27);
+    EXPECT_EQ(infiltrator, NavFlags(1) << 30);
+}
+
+TEST_F(GameObject, StartUpSetsTheBlockableAndCallbackFlags)
+{
+    // bits 37, 38, 40 and bits 48, 54
+    EXPECT_EQ(PathPlannerWaypoint::m_BlockableMask, NavFlags(0x16000000000));
+    EXPECT_EQ(PathPlannerWaypoint::m_CallbackFlags, NavFlags(0x41000000000000));
+}
+
+TEST_F(GameObject, TheWaypointFileLoadsWithTheGame)
+{
+    PathPlannerBase* planner = NavigationManager::GetInstance()->GetCurrentPathPlanner();
+    ASSERT_NE(planner, nullptr);
+    EXPECT_TRUE(planner->IsReady());
+    EXPECT_STREQ(planner->GetPlannerName(), "Waypoint Path Planner");
 }
 
 // ---- criteria -----------------------------------------------------------------

@@ -1,0 +1,1264 @@
+#include "PathPlannerWaypoint.h"
+
+#include "EngineFuncs.h"
+#include "File.h"
+#include "FileSystem.h"
+#include "Logger.h"
+#include "NavigationManager.h"
+#include "Utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+NavFlags PathPlannerWaypoint::m_BlockableMask = 0;
+NavFlags PathPlannerWaypoint::m_CallbackFlags = 0;
+
+namespace
+{
+const float kZeroTolerance = 1e-06f;
+const float kEpsilon = std::numeric_limits<float>::epsilon();
+const GameEntity kNoEntity(static_cast<obint32>(0xffff));
+
+INavClientBridge& NavBot()
+{
+    return NavigationManager::GetInstance()->ClientBridge();
+}
+
+INavGameBridge& NavGame()
+{
+    return NavigationManager::GetInstance()->GameBridge();
+}
+
+bool IsFreeSlot(const GameEntity& e)
+{
+    return static_cast<int16_t>(e.AsInt() & 0xffff) < 0;
+}
+
+bool PropertyIsOne(const Waypoint* wp, const char* name)
+{
+    return wp->GetPropertyMap().GetProperty(name) == "1";
+}
+
+int PropertyInt(const Waypoint* wp, const char* name)
+{
+    return std::atoi(wp->GetPropertyMap().GetProperty(name).c_str());
+}
+
+// exactly three finite floats separated by white space
+bool ParseAim(const std::string& text, Vector3f& aim)
+{
+    const char* p = text.c_str();
+    float v[3];
+    for (float& f : v)
+    {
+        char* end = nullptr;
+        f = std::strtof(p, &end);
+        if (end == p || !std::isfinite(f))
+            return false;
+        p = end;
+    }
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p)
+        return false;
+    aim = Vector3f(v[0], v[1], v[2]);
+    return true;
+}
+
+void PrintConsole(const char* text)
+{
+    if (g_EngineFuncs)
+        g_EngineFuncs->PrintMessage(text);
+}
+} // namespace
+
+VkrRouteList vkrRoutes;
+std::map<uint32_t, float> vkrRouteCosts;
+int vkrRouteOwner = -1;
+
+bool PathPlannerWaypoint::EntityConnectionEvent::Decode(const void* bytes, uint32_t size,
+                                                        EntityConnectionEvent& out)
+{
+    if (!bytes || size < BYTES)
+        return false;
+    const unsigned char* b = static_cast<const unsigned char*>(bytes);
+    obint32 handle;
+    std::memcpy(&handle, b, 4);
+    out.m_Entity = GameEntity(handle);
+    std::memcpy(&out.m_ConnectionId, b + 4, 4);
+    std::memcpy(&out.m_Direction, b + 8, 4);
+    std::memcpy(&out.m_Team, b + 12, 4);
+    std::memcpy(&out.m_Radius, b + 16, 4);
+    out.m_Teleport = b[20] != 0;
+    return true;
+}
+
+PathPlannerWaypoint::PathPlannerWaypoint()
+    : m_OpenCount(0), m_ClosedCount(0), m_Client(nullptr), m_DefaultWaypointRadius(35.f),
+      m_SelectedWaypoint(-1), m_ConnectWp(nullptr), m_GoodPathQueries(0), m_BadPathQueries(0),
+      m_PathCheckCallback(nullptr), m_PathSerial(0), m_WaypointMark(0), m_GoalIndex(0),
+      m_MovingWaypointIndex(-1)
+{
+    std::memset(&m_WaypointHeader, 0, sizeof(m_WaypointHeader));
+    RegisterWaypointSerializers(m_WaypointSerializer);
+    ClearEntityConnections();
+    LOGINFO("Waypoint Nav System Initialized (" << m_WaypointSerializer.size() << " Serializers)");
+}
+
+PathPlannerWaypoint::~PathPlannerWaypoint()
+{
+    Shutdown();
+    ReleaseScriptObject();
+}
+
+void PathPlannerWaypoint::ClearEntityConnections()
+{
+    for (EntityConnection& slot : EntityConnections)
+        slot = EntityConnection{kNoEntity, 0, CON_TWO_WAY, nullptr};
+}
+
+bool PathPlannerWaypoint::Init()
+{
+    m_BlockableRegulator.reset(new Regulator(2000));
+    m_RadiusMarkRegulator.reset(new Regulator(200));
+    m_OpenCount = 0;
+    m_ClosedCount = 0;
+    InitCommands();
+    m_PathCheckCallback = NavGame().GetPathCheck();
+    return true;
+}
+
+void PathPlannerWaypoint::Update()
+{
+    if (!m_BlockableRegulator || !m_BlockableRegulator->IsReady() || !m_PathCheckCallback)
+        return;
+    std::vector<uint32_t> closed;
+    for (BlockableEntry& entry : m_BlockableList)
+    {
+        Waypoint::ConnectionInfo& link = *entry.second;
+        switch (m_PathCheckCallback(entry.first, link.m_Connection, false))
+        {
+        case B_PATH_OPEN:
+            link.m_ConnectionFlags &= ~F_LNK_CLOSED;
+            break;
+        case B_PATH_CLOSED:
+            if (!(link.m_ConnectionFlags & F_LNK_CLOSED))
+            {
+                link.m_ConnectionFlags |= F_LNK_CLOSED;
+                const uint32_t uid = link.m_Connection->GetUID();
+                if (std::find(closed.begin(), closed.end(), uid) == closed.end())
+                    closed.push_back(uid);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    for (uint32_t uid : closed)
+    {
+        Event_DynamicPathsChanged changed;
+        changed.m_TeamMask = 0xffff;
+        changed.m_NavId = static_cast<int>(uid);
+        changed.m_NavFlags = 0;
+        NavGame().DispatchGlobalEvent(
+            MessageHelper(MESSAGE_DYNAMIC_PATHS_CHANGED, &changed, sizeof(changed)));
+    }
+}
+
+void PathPlannerWaypoint::Shutdown()
+{
+    Unload();
+}
+
+bool PathPlannerWaypoint::IsReady() const
+{
+    return !m_WaypointList.empty();
+}
+
+bool PathPlannerWaypoint::Load(const std::string& map, bool)
+{
+    LOGBLOCK("Load");
+    if (map.empty())
+        return false;
+    // map names can come from a vote: keep them inside the nav folder
+    const std::string safeMap = Utils::CleanFileName(map);
+    const std::string file = "nav/" + safeMap + ".way";
+    LOGINFO("Loading waypoint: " << file);
+    if (LoadFromFile(file))
+    {
+        BuildBlockableList();
+        BuildSpatialDatabase();
+        return true;
+    }
+    LOGERR("Waypoint " << safeMap << ".way"
+                       << " not found in file or archives.");
+    return false;
+}
+
+bool PathPlannerWaypoint::LoadFromFile(const std::string& fileName)
+{
+    Unload();
+    File file;
+    m_NavDir.clear();
+    if (!file.OpenForRead(fileName.c_str(), File::Binary))
+        return false;
+
+    const std::string realDir = FileSystem::GetRealDir(fileName);
+    const size_t at = realDir.find("incomplete_navs");
+    if (at != std::string::npos)
+    {
+        m_NavDir = realDir.substr(at);
+        if (m_NavDir.size() > 15 && m_NavDir[15] == '\\')
+            m_NavDir[15] = '/';
+    }
+
+    file.SetBuffer(256);
+    unsigned char header[Waypoint_Header::FILE_SIZE] = {};
+    file.Read(header, 1, Waypoint_Header::FILE_SIZE);
+    m_WaypointHeader.Decode(header);
+
+    const int version = m_WaypointHeader.m_WaypointVersion;
+    WaypointSerializers::iterator loader = m_WaypointSerializer.find(version);
+    if (loader == m_WaypointSerializer.end())
+    {
+        LOGERR(va("No Serializer for waypoint %s : expected version %d", fileName.c_str(), version)
+                   .c_str());
+        return false;
+    }
+
+    // a forged count must not size the list past what the file can hold
+    const int64_t left = file.FileLength() - file.Tell();
+    const uint64_t needed =
+        static_cast<uint64_t>(m_WaypointHeader.m_NumWaypoints) * MinWaypointBytes(version);
+    if (left < 0 || needed > static_cast<uint64_t>(left))
+    {
+        LOGERR(va("Unable to Load Waypoint: %s (%u waypoints do not fit in the file)",
+                  fileName.c_str(), m_WaypointHeader.m_NumWaypoints)
+                   .c_str());
+        return false;
+    }
+
+    m_WaypointList.assign(m_WaypointHeader.m_NumWaypoints, nullptr);
+    if (!loader->second->Load(file, m_WaypointList))
+    {
+        LOGERR(va("Unable to Load Waypoint: %s", fileName.c_str()).c_str());
+        Unload();
+        return false;
+    }
+    if (version < GetLatestFileVersion())
+        LOGWARN(va("Waypoint file %s is version %d, latest version is %d", fileName.c_str(),
+                   version, GetLatestFileVersion())
+                    .c_str());
+    LOGINFO(m_WaypointList.size() << " Waypoints Loaded from file " << fileName);
+
+    // run-time waypoints saved into the file are dropped
+    bool removed = true;
+    while (removed)
+    {
+        removed = false;
+        for (Waypoint* wp : m_WaypointList)
+        {
+            if (wp->IsFlagOn(F_NAV_ENTITYCONNECTION))
+            {
+                DeleteWaypoint(wp);
+                removed = true;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void PathPlannerWaypoint::Unload()
+{
+    vkrRoutes.clear();
+    vkrRouteCosts.clear();
+    vkrRouteOwner = -1;
+    for (Waypoint* wp : m_WaypointList)
+        delete wp;
+    m_WaypointList.clear();
+    m_SelectedWaypoints.clear();
+    m_BlockableList.clear();
+    m_Solution.clear();
+    m_OpenList.clear();
+    m_ConnectWp = nullptr;
+    // the slots would point at deleted waypoints
+    ClearEntityConnections();
+}
+
+void PathPlannerWaypoint::BuildBlockableList()
+{
+    m_BlockableList.clear();
+    for (Waypoint* wp : m_WaypointList)
+    {
+        if (!wp->IsAnyFlagOn(m_BlockableMask))
+            continue;
+        for (Waypoint::ConnectionInfo& link : wp->m_Connections)
+            if (link.m_Connection->IsAnyFlagOn(m_BlockableMask))
+                m_BlockableList.push_back(BlockableEntry(wp, &link));
+    }
+    for (Waypoint* wp : m_WaypointList)
+    {
+        for (Waypoint::ConnectionInfo& link : wp->m_Connections)
+        {
+            if (wp->IsFlagOn(F_NAV_TELEPORT) && link.m_Connection->IsFlagOn(F_NAV_TELEPORT))
+                link.m_ConnectionFlags |= F_LNK_TELEPORT;
+            else
+                link.m_ConnectionFlags &= ~F_LNK_TELEPORT;
+        }
+    }
+    LOGINFO("Found " << m_BlockableList.size() << " blockable paths");
+}
+
+void PathPlannerWaypoint::BuildSpatialDatabase()
+{
+    const float* box = m_WaypointHeader.m_WorldAABB;
+    std::ostringstream line;
+    line << "World Extents: Center: " << (box[0] + box[3]) * 0.5f << " " << (box[1] + box[4]) * 0.5f
+         << " " << (box[2] + box[5]) * 0.5f << " Size: " << box[3] - box[0] << "x "
+         << box[4] - box[1] << "y " << box[5] - box[2] << "z";
+    LOGINFO(line.str());
+}
+
+int PathPlannerWaypoint::GetLatestFileVersion() const
+{
+    return m_WaypointSerializer.empty() ? 0 : m_WaypointSerializer.rbegin()->first;
+}
+
+void PathPlannerWaypoint::RegisterGameGoals()
+{
+    for (Waypoint* wp : m_WaypointList)
+        NavGame().CheckWaypointForGoal(wp);
+}
+
+void PathPlannerWaypoint::RegisterNavFlag(const std::string& name, const NavFlags& bits)
+{
+    LOGINFO("Registered Waypoint Flag: " << name);
+    m_WaypointFlags.insert(std::make_pair(Utils::StringToLower(name), bits));
+}
+
+bool PathPlannerWaypoint::GetNavFlagByName(const std::string& name, NavFlags& out) const
+{
+    // names are matched without regard to case, as they are registered
+    std::map<std::string, NavFlags>::const_iterator it =
+        m_WaypointFlags.find(Utils::StringToLower(name));
+    if (it == m_WaypointFlags.end())
+    {
+        out = 0;
+        return false;
+    }
+    out = it->second;
+    return true;
+}
+
+Vector3f PathPlannerWaypoint::GetDisplayPosition(const Vector3f& pos)
+{
+    return pos + Vector3f(0.f, 0.f, (g_fTopWaypointOffset + g_fBottomWaypointOffset) * 0.5f);
+}
+
+bool PathPlannerWaypoint::GetNavInfo(const Vector3f& pos, int& id, std::string& name)
+{
+    Waypoint* best = nullptr;
+    float bestSq = std::numeric_limits<float>::max();
+    for (Waypoint* wp : m_WaypointList)
+    {
+        if (wp->IsFlagOn(F_NAV_CLOSED))
+            continue;
+        const float d = (wp->GetPosition() - pos).SquaredLength();
+        if (d < bestSq)
+        {
+            bestSq = d;
+            best = wp;
+        }
+    }
+    if (!best)
+        return false;
+    id = static_cast<int>(best->GetUID());
+    name = best->GetName();
+    return true;
+}
+
+Waypoint* PathPlannerWaypoint::GetWaypointByName(const std::string& name) const
+{
+    for (Waypoint* wp : m_WaypointList)
+        if (wp->GetName() == name)
+            return wp;
+    return nullptr;
+}
+
+Waypoint* PathPlannerWaypoint::GetWaypointByGUID(uint32_t uid) const
+{
+    for (Waypoint* wp : m_WaypointList)
+        if (wp->GetUID() == uid)
+            return wp;
+    return nullptr;
+}
+
+void PathPlannerWaypoint::GetWaypointsByName(const std::string& name, WaypointList& out) const
+{
+    for (Waypoint* wp : m_WaypointList)
+        if (wp->GetName() == name)
+            out.push_back(wp);
+}
+
+void PathPlannerWaypoint::GetWaypointsByExpr(const std::string& expr, WaypointList& out) const
+{
+    for (Waypoint* wp : m_WaypointList)
+        if (!wp->GetName().empty() && Utils::RegexMatch(expr.c_str(), wp->GetName().c_str()))
+            out.push_back(wp);
+}
+
+Waypoint* PathPlannerWaypoint::AddWaypoint(const Vector3f& pos, const Vector3f& facing,
+                                           bool noDuplicate)
+{
+    if (noDuplicate && !m_WaypointList.empty())
+    {
+        Waypoint* nearest = _GetClosestWaypoint(pos, 0, NOFILTER);
+        if (nearest && (nearest->GetPosition() - pos).Length() <= kEpsilon)
+            return nearest;
+    }
+    Waypoint* wp = new Waypoint(pos, m_DefaultWaypointRadius, Vector3f(0.f, 0.f, 0.f));
+    wp->SetFacing(facing);
+    wp->AssignNewUID();
+    PrintConsole("Adding Waypoint..");
+    if (g_EngineFuncs)
+    {
+        float p[3] = {pos.X(), pos.Y(), pos.Z()};
+        if (g_EngineFuncs->GetPointContents(p) & CONT_WATER)
+        {
+            wp->AddFlag(F_NAV_UNDERWATER);
+            PrintConsole("Waypoint Under water, Auto Flagging");
+        }
+        const GameEntity local = g_EngineFuncs->GetLocalGameEntity();
+        const GameEntity ent = g_EngineFuncs->EntityFromID(g_EngineFuncs->IDFromEntity(local));
+        BitFlag64 flags;
+        if (g_EngineFuncs->GetEntityFlags(ent, flags) == Success)
+        {
+            if (flags.CheckFlag(ENT_FLAG_PRONED))
+                wp->AddFlag(F_NAV_PRONE);
+            else if (flags.CheckFlag(ENT_FLAG_CROUCHED))
+                wp->AddFlag(F_NAV_CROUCH);
+            if (flags.CheckFlag(ENT_FLAG_INWATER))
+                wp->AddFlag(F_NAV_INWATER);
+        }
+    }
+    m_WaypointList.push_back(wp);
+    return wp;
+}
+
+void PathPlannerWaypoint::DeleteWaypoint(Waypoint* wp)
+{
+    if (wp == m_ConnectWp)
+        m_ConnectWp = nullptr;
+    m_SelectedWaypoints.erase(
+        std::remove(m_SelectedWaypoints.begin(), m_SelectedWaypoints.end(), wp),
+        m_SelectedWaypoints.end());
+    m_BlockableList.erase(std::remove_if(m_BlockableList.begin(), m_BlockableList.end(),
+                                         [wp](const BlockableEntry& e)
+                                         { return e.first == wp || e.second->m_Connection == wp; }),
+                          m_BlockableList.end());
+    m_Solution.erase(std::remove(m_Solution.begin(), m_Solution.end(), wp), m_Solution.end());
+    WaypointList::iterator it = std::find(m_WaypointList.begin(), m_WaypointList.end(), wp);
+    if (it == m_WaypointList.end())
+        return;
+    const int index = static_cast<int>(it - m_WaypointList.begin());
+    if (m_MovingWaypointIndex == index)
+        m_MovingWaypointIndex = -1;
+    else if (m_MovingWaypointIndex > index)
+        --m_MovingWaypointIndex;
+    m_WaypointList.erase(it);
+    for (Waypoint* other : m_WaypointList)
+        other->DisconnectFrom(wp);
+    for (EntityConnection& slot : EntityConnections)
+        if (slot.Wp == wp)
+            slot.Wp = nullptr;
+    delete wp;
+}
+
+bool PathPlannerWaypoint::_ConnectWaypoints(Waypoint* a, Waypoint* b)
+{
+    if (!a || !b || a == b || a->IsConnectedTo(b))
+        return false;
+    a->m_Connections.push_back(Waypoint::ConnectionInfo{b, 0});
+    if (a->IsAnyFlagOn(m_BlockableMask) && b->IsAnyFlagOn(m_BlockableMask))
+        m_BlockableList.push_back(BlockableEntry(a, &a->m_Connections.back()));
+    return true;
+}
+
+bool PathPlannerWaypoint::_DisConnectWaypoints(Waypoint* a, Waypoint* b)
+{
+    if (!a || !b || a == b)
+        return false;
+    for (Waypoint::ConnectionList::iterator it = a->m_Connections.begin();
+         it != a->m_Connections.end(); ++it)
+    {
+        if (it->m_Connection != b)
+            continue;
+        Waypoint::ConnectionInfo* gone = &*it;
+        // the blockable list must not keep the removed link
+        m_BlockableList.erase(std::remove_if(m_BlockableList.begin(), m_BlockableList.end(),
+                                             [gone](const BlockableEntry& e)
+                                             { return e.second == gone; }),
+                              m_BlockableList.end());
+        a->m_Connections.erase(it);
+        if (a->IsAnyFlagOn(m_BlockableMask) && b->IsAnyFlagOn(m_BlockableMask))
+            BuildBlockableList();
+        return true;
+    }
+    return false;
+}
+
+int PathPlannerWaypoint::CheckBlockable()
+{
+    if (!m_PathCheckCallback)
+        return 0;
+    int reopened = 0;
+    for (BlockableEntry& entry : m_BlockableList)
+    {
+        Waypoint::ConnectionInfo& link = *entry.second;
+        if (!(link.m_ConnectionFlags & F_LNK_CLOSED))
+            continue;
+        if (m_PathCheckCallback(entry.first, link.m_Connection, false) == B_PATH_OPEN)
+        {
+            link.m_ConnectionFlags &= ~F_LNK_CLOSED;
+            ++reopened;
+        }
+    }
+    return reopened;
+}
+
+void PathPlannerWaypoint::ClearBlockable(Waypoint* wp)
+{
+    if (!wp || wp->IsAnyFlagOn(m_BlockableMask))
+        return;
+    for (BlockableEntry& entry : m_BlockableList)
+        if (entry.first == wp || entry.second->m_Connection == wp)
+            entry.second->m_ConnectionFlags &= ~F_LNK_CLOSED;
+}
+
+//////////////////////////////////////////////////////////////////////////
+// searches
+
+bool PathPlannerWaypoint::PassesTeam(const Waypoint* wp, NavFlags team) const
+{
+    return !wp->IsFlagOn(F_NAV_TEAMONLY) || team == 0 || (wp->GetNavigationFlags() & team) != 0;
+}
+
+Waypoint* PathPlannerWaypoint::_GetClosestWaypoint(const Vector3f& pos, NavFlags team, int options,
+                                                   int* index) const
+{
+    Waypoint* best = nullptr;
+    float bestSq = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < m_WaypointList.size(); ++i)
+    {
+        Waypoint* wp = m_WaypointList[i];
+        const float dx = wp->GetPosition().X() - pos.X();
+        if (dx * dx >= bestSq)
+            continue;
+        if (!(options & NOFILTER) && wp->IsFlagOn(F_NAV_CLOSED))
+            continue;
+        if ((options & SKIP_NO_CONNECTIONS) && wp->m_Connections.empty())
+            continue;
+        if (!PassesTeam(wp, team))
+            continue;
+        const float d = (wp->GetPosition() - pos).SquaredLength();
+        if (d < bestSq)
+        {
+            bestSq = d;
+            best = wp;
+            if (index)
+                *index = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+void PathPlannerWaypoint::PlanPathToGoal(Client* client, const Vector3f& start,
+                                         const Vector3f& goal, NavFlags team)
+{
+    std::vector<Destination> goals(1, Destination(goal, 0.f));
+    PlanPathToNearestWithEntryPolicy(client, start, goals, team, false);
+}
+
+int PathPlannerWaypoint::PlanPathToNearest(Client* client, const Vector3f& start,
+                                           const std::vector<Vector3f>& goals, const NavFlags& team)
+{
+    std::vector<Destination> destinations;
+    for (const Vector3f& goal : goals)
+        destinations.push_back(Destination(goal, 0.f));
+    return PlanPathToNearestWithEntryPolicy(client, start, destinations, team, false);
+}
+
+int PathPlannerWaypoint::PlanPathToNearest(Client* client, const Vector3f& start,
+                                           const std::vector<Destination>& goals,
+                                           const NavFlags& team)
+{
+    return PlanPathToNearestWithEntryPolicy(client, start, goals, team, false);
+}
+
+void PathPlannerWaypoint::PrepareRouteCosts(Client* client)
+{
+    vkrRouteCosts.clear();
+    vkrRouteOwner = -1;
+    if (!client || !NavBot().UseValidatedWalkEntries(client))
+        return;
+    const int me = NavBot().GetGameId(client);
+    const int myTeam = NavBot().GetTeam(client);
+    vkrRouteOwner = me;
+    const int now = NavGame().GetGameMsec();
+    for (VkrRouteList::iterator it = vkrRoutes.begin(); it != vkrRoutes.end();)
+    {
+        if (it->created <= now && now < it->expires)
+        {
+            if (it->owner != me && it->team == myTeam)
+                for (uint32_t uid : it->nodes)
+                    vkrRouteCosts[uid] += 0.4f;
+            ++it;
+        }
+        else
+            it = vkrRoutes.erase(it);
+    }
+}
+
+bool PathPlannerWaypoint::FindValidatedStart(Client* client, const Vector3f& start, NavFlags team,
+                                             bool ordinaryEntry)
+{
+    std::vector<std::pair<float, Waypoint*>> candidates;
+    for (Waypoint* wp : m_WaypointList)
+    {
+        if (wp->IsFlagOn(F_NAV_CLOSED) || wp->m_Connections.empty() || !PassesTeam(wp, team))
+            continue;
+        const float d = (wp->GetPosition() - start).SquaredLength();
+        if (d > 262144.f)
+            continue;
+        if (ordinaryEntry &&
+            (wp->IsAnyFlagOn(NAV_SPECIAL_MOVEMENT_MASK) || wp->m_OnPathThrough != 0 ||
+             PropertyIsOne(wp, "vkr_walk_drop") || PropertyIsOne(wp, "vkr_stand_jump") ||
+             PropertyIsOne(wp, "vkr_free_climb")))
+            continue;
+        candidates.push_back(std::make_pair(d, wp));
+    }
+    // equal distances keep list order
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const std::pair<float, Waypoint*>& a, const std::pair<float, Waypoint*>& b)
+                     { return a.first < b.first; });
+    m_Start.m_Wp[0] = m_Start.m_Wp[1] = nullptr;
+    const size_t tries = std::min<size_t>(candidates.size(), 32);
+    for (size_t i = 0; i < tries; ++i)
+    {
+        Waypoint* wp = candidates[i].second;
+        if (NavBot().TraceWalkTo(client, wp->GetPosition(), wp->GetNavigationFlags()))
+        {
+            m_Start.m_Wp[0] = wp;
+            return true;
+        }
+    }
+    return false;
+}
+
+int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const Vector3f& start,
+                                                          const std::vector<Destination>& goals,
+                                                          const NavFlags& team, bool ordinaryEntry)
+{
+    m_Client = client;
+    if (!ordinaryEntry && goals.size() == 1 &&
+        (start - goals[0].m_Position).Length() <= goals[0].m_Radius)
+    {
+        m_Solution.clear();
+        SetPlannerFlag(NAV_FOUNDGOAL, true);
+        return 0;
+    }
+    PrepareRouteCosts(client);
+
+    m_GoalIndex = 0;
+    m_Start.m_Position = start;
+    m_Start.m_Wp[0] = _GetClosestWaypoint(start, team, SKIP_NO_CONNECTIONS);
+    m_Start.m_Wp[1] = nullptr;
+
+    if (client && NavBot().UseValidatedWalkEntries(client))
+    {
+        const BitFlag64 flags = NavBot().GetEntityFlags(client);
+        if (flags.CheckFlag(ENT_FLAG_ONGROUND) && !flags.CheckFlag(ENT_FLAG_ONLADDER))
+            FindValidatedStart(client, start, team, ordinaryEntry);
+    }
+
+    if (!m_Start.m_Wp[0])
+    {
+        SetPlannerFlag(NAV_FOUNDGOAL, false);
+        SetPlannerFlag(WAYPOINT_ISDONE, true);
+        return static_cast<int>(m_GoalIndex);
+    }
+
+    ++m_WaypointMark;
+    SetPlannerFlag(NAV_FOUNDGOAL, false);
+    SetPlannerFlag(WAYPOINT_ISDONE, false);
+    for (size_t i = 0; i < goals.size(); ++i)
+    {
+        if (Waypoint* goal = _GetClosestWaypoint(goals[i].m_Position, team, SKIP_NO_CONNECTIONS))
+        {
+            goal->m_GoalIndex = static_cast<int>(i);
+            goal->m_Mark = m_WaypointMark;
+        }
+    }
+    m_OpenList.clear();
+    for (Waypoint* wp : m_Start.m_Wp)
+        if (wp)
+            m_OpenList.push_back(wp);
+    _RunDijkstra(team);
+    return static_cast<int>(m_GoalIndex);
+}
+
+float PathPlannerWaypoint::RouteFactor(const Waypoint* next) const
+{
+    if (vkrRouteOwner < 0)
+        return 1.f;
+    float base = 1.f;
+    std::map<uint32_t, float>::const_iterator it = vkrRouteCosts.find(next->GetUID());
+    if (it != vkrRouteCosts.end())
+        base = 1.f + std::min(it->second, 1.2f);
+    const uint32_t h = (next->GetUID() * 0x9E3779B1u) ^
+                       ((static_cast<uint32_t>(vkrRouteOwner) + 1u) * 0x85EBCA77u);
+    return base + static_cast<float>(h % 101u) * 0.0015f;
+}
+
+void PathPlannerWaypoint::HeapUp(size_t slot)
+{
+    while (slot > 0)
+    {
+        const size_t parent = (slot - 1) / 2;
+        if (!(m_OpenList[slot]->m_FinalCost < m_OpenList[parent]->m_FinalCost))
+            break;
+        std::swap(m_OpenList[slot], m_OpenList[parent]);
+        slot = parent;
+    }
+}
+
+void PathPlannerWaypoint::HeapPush(Waypoint* wp)
+{
+    m_OpenList.push_back(wp);
+    HeapUp(m_OpenList.size() - 1);
+}
+
+Waypoint* PathPlannerWaypoint::HeapPop()
+{
+    Waypoint* top = m_OpenList.front();
+    const size_t size = m_OpenList.size();
+    size_t hole = 0;
+    for (;;)
+    {
+        const size_t left = 2 * hole + 1;
+        if (left >= size)
+            break;
+        const size_t right = left + 1;
+        size_t child = left;
+        if (right < size && m_OpenList[right]->m_FinalCost < m_OpenList[left]->m_FinalCost)
+            child = right;
+        m_OpenList[hole] = m_OpenList[child];
+        hole = child;
+    }
+    if (hole != size - 1)
+    {
+        m_OpenList[hole] = m_OpenList[size - 1];
+        m_OpenList.pop_back();
+        HeapUp(hole);
+    }
+    else
+        m_OpenList.pop_back();
+    return top;
+}
+
+void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
+{
+    const int serial = ++m_PathSerial;
+    // the start slots may repeat one waypoint
+    std::vector<Waypoint*> starts;
+    for (Waypoint* wp : m_OpenList)
+        if (std::find(starts.begin(), starts.end(), wp) == starts.end())
+            starts.push_back(wp);
+    m_OpenList.clear();
+    for (Waypoint* wp : starts)
+    {
+        wp->m_Parent = nullptr;
+        wp->m_FinalCost = 0.f;
+        wp->m_PathSerial = serial;
+        HeapPush(wp);
+    }
+    int open = 0, closed = 0;
+    INavClientBridge& bot = NavBot();
+    while (!m_OpenList.empty())
+    {
+        Waypoint* current = HeapPop();
+        ++closed;
+        if (current->m_Mark == m_WaypointMark)
+        {
+            m_GoalIndex = static_cast<uint32_t>(current->m_GoalIndex);
+            m_Solution.clear();
+            for (Waypoint* wp = current; wp; wp = wp->m_Parent)
+                m_Solution.push_back(wp);
+            SetPlannerFlag(NAV_FOUNDGOAL, true);
+            ++m_GoodPathQueries;
+            m_OpenCount = open;
+            m_ClosedCount = closed;
+            SetPlannerFlag(WAYPOINT_ISDONE, true);
+            return;
+        }
+        for (Waypoint::ConnectionInfo& link : current->m_Connections)
+        {
+            Waypoint* next = link.m_Connection;
+            const bool seen = next->m_PathSerial == serial;
+            if (seen && next->m_FinalCost <= current->m_FinalCost)
+                continue;
+            if (!PassesTeam(next, team))
+            {
+                const bool infiltrator = next->IsFlagOn(F_NAV_INFILTRATOR) && m_Client &&
+                                         !next->IsFlagOn(F_NAV_CLOSED) &&
+                                         ((bot.GetRoleMask(m_Client) >> ROLE_INFILTRATOR) & 1u);
+                if (!infiltrator)
+                    continue;
+            }
+            if (next->IsFlagOn(F_NAV_CLOSED) || (link.m_ConnectionFlags & F_LNK_CLOSED))
+                continue;
+            if (next->IsAnyFlagOn(m_CallbackFlags) && m_Client &&
+                !bot.NavCallback(m_Client, next->GetNavigationFlags(), current, next))
+                continue;
+            float cost = current->m_FinalCost;
+            if (!(link.m_ConnectionFlags & F_LNK_TELEPORT))
+            {
+                float posture = 1.f;
+                if (next->IsFlagOn(F_NAV_PRONE))
+                    posture = 3.8f;
+                else if (next->IsFlagOn(F_NAV_CROUCH))
+                    posture = 3.2f;
+                else if (next->IsFlagOn(F_NAV_SNEAK))
+                    posture = 2.f;
+                const float length = (next->GetPosition() - current->GetPosition()).Length();
+                cost += length * posture * RouteFactor(next);
+            }
+            if (!seen)
+            {
+                next->m_Parent = current;
+                next->m_FinalCost = cost;
+                next->m_PathSerial = serial;
+                HeapPush(next);
+                open = std::max(open, static_cast<int>(m_OpenList.size()));
+            }
+            else if (cost < next->m_FinalCost)
+            {
+                next->m_Parent = current;
+                next->m_FinalCost = cost;
+                WaypointList::iterator it = std::find(m_OpenList.begin(), m_OpenList.end(), next);
+                if (it != m_OpenList.end())
+                    HeapUp(static_cast<size_t>(it - m_OpenList.begin()));
+                else
+                    HeapPush(next); // already expanded: expand it again at the lower cost
+            }
+        }
+    }
+    if (FoundGoal())
+        ++m_GoodPathQueries;
+    else
+        ++m_BadPathQueries;
+    m_OpenCount = open;
+    m_ClosedCount = closed;
+    SetPlannerFlag(WAYPOINT_ISDONE, true);
+}
+
+void PathPlannerWaypoint::_FindAllReachable(Client* client, const Vector3f& pos, NavFlags team,
+                                            WaypointList& out)
+{
+    if (m_WaypointList.empty() || !client)
+        return;
+    INavClientBridge& bot = NavBot();
+    const int botTeam = bot.GetTeam(client);
+    const NavFlags teamMask = botTeam >= 1 && botTeam <= 4 ? NavBit(botTeam - 1) : 0;
+    Waypoint* start = _GetClosestWaypoint(pos, teamMask, SKIP_NO_CONNECTIONS);
+    if (!start)
+        return;
+    const int serial = ++m_PathSerial;
+    start->m_PathSerial = serial;
+    std::vector<Waypoint*> stack(1, start);
+    const bool infiltratorRole = (bot.GetRoleMask(client) >> ROLE_INFILTRATOR) & 1u;
+    while (!stack.empty())
+    {
+        Waypoint* wp = stack.back();
+        stack.pop_back();
+        out.push_back(wp);
+        for (Waypoint::ConnectionInfo& link : wp->m_Connections)
+        {
+            Waypoint* next = link.m_Connection;
+            if (next->m_PathSerial == serial)
+                continue;
+            if (team != 0 && next->IsFlagOn(F_NAV_TEAMONLY) &&
+                !(next->GetNavigationFlags() & team) &&
+                !(next->IsFlagOn(F_NAV_INFILTRATOR) && infiltratorRole))
+                continue;
+            if (next->IsFlagOn(F_NAV_CLOSED) || (link.m_ConnectionFlags & F_LNK_CLOSED))
+                continue;
+            if (next->IsAnyFlagOn(m_CallbackFlags) &&
+                !bot.NavCallback(client, next->GetNavigationFlags(), wp, next))
+                continue;
+            next->m_PathSerial = serial;
+            stack.push_back(next);
+        }
+    }
+}
+
+Vector3f PathPlannerWaypoint::GetRandomDestination(Client* client, const Vector3f& start,
+                                                   NavFlags team)
+{
+    WaypointList reachable;
+    _FindAllReachable(client, start, team, reachable);
+    if (reachable.empty())
+        return start;
+    return reachable[static_cast<size_t>(std::rand()) % reachable.size()]->PathPosition();
+}
+
+//////////////////////////////////////////////////////////////////////////
+// paths
+
+void PathPlannerWaypoint::ReserveRoute()
+{
+    INavClientBridge& bot = NavBot();
+    VkrRouteReservation reservation;
+    reservation.owner = bot.GetGameId(m_Client);
+    reservation.team = bot.GetTeam(m_Client);
+    reservation.created = NavGame().GetGameMsec();
+    reservation.expires = reservation.created + 8000;
+    float length = 0.f;
+    for (size_t i = m_Solution.size(); i-- > 0;)
+    {
+        if (reservation.nodes.size() >= 64)
+            break;
+        reservation.nodes.push_back(m_Solution[i]->GetUID());
+        if (i == 0)
+            break;
+        length += (m_Solution[i - 1]->GetPosition() - m_Solution[i]->GetPosition()).Length();
+        if (length >= 1024.f)
+            break;
+    }
+    vkrRoutes.remove_if([&reservation](const VkrRouteReservation& r)
+                        { return r.owner == reservation.owner; });
+    vkrRoutes.push_back(reservation);
+}
+
+void PathPlannerWaypoint::GetPath(Path& path, int)
+{
+    INavClientBridge& bot = NavBot();
+    const bool validated = m_Client && bot.UseValidatedWalkEntries(m_Client);
+    if (validated && !m_Solution.empty())
+        ReserveRoute();
+
+    bool firstPass = true;
+    while (!m_Solution.empty())
+    {
+        Waypoint* w = m_Solution.back();
+        const size_t n = m_Solution.size();
+        Waypoint* succ = n >= 2 ? m_Solution[n - 2] : nullptr;
+        Waypoint* afterSucc = n >= 3 ? m_Solution[n - 3] : nullptr;
+        const Vector3f pos = w->PathPosition();
+
+        bool walkDrop = false, standJump = false, freeClimb = false;
+        if (validated && succ)
+        {
+            const int succUid = static_cast<int>(succ->GetUID());
+            walkDrop = PropertyIsOne(w, "vkr_walk_drop") &&
+                       PropertyInt(w, "vkr_walk_drop_target") == succUid;
+            standJump = PropertyIsOne(w, "vkr_stand_jump") &&
+                        PropertyInt(w, "vkr_stand_jump_target") == succUid;
+            freeClimb = PropertyIsOne(w, "vkr_free_climb") &&
+                        PropertyInt(w, "vkr_free_climb_target") == succUid;
+        }
+        NavFlags flags = w->GetNavigationFlags();
+
+        Path::VkrDoorRecipe recipe = ReadDoorRecipe(w);
+        if (recipe.Valid() && recipe.role == Path::DOOR_ROLE_ENTRY &&
+            (!succ || recipe.target != static_cast<int>(succ->GetUID())))
+            recipe.role = 0;
+        if (recipe.Valid() && recipe.mode == Path::DOOR_MODE_LOCAL &&
+            recipe.role == Path::DOOR_ROLE_USE)
+        {
+            bool keep = false;
+            if (succ && afterSucc)
+            {
+                const Path::VkrDoorRecipe next = ReadDoorRecipe(succ);
+                keep = next.Valid() && next.role == Path::DOOR_ROLE_ENTRY &&
+                       next.SameDoor(recipe) && next.entry == recipe.target &&
+                       next.target == static_cast<int>(afterSucc->GetUID());
+            }
+            if (!keep)
+                recipe.role = 0;
+        }
+
+        if (validated)
+        {
+            const bool doorRole =
+                recipe.role == Path::DOOR_ROLE_ENTRY ||
+                (recipe.mode == Path::DOOR_MODE_LOCAL && recipe.role == Path::DOOR_ROLE_USE);
+            if (!w->GetPropertyMap().GetProperty("vkr_door_role").empty() && !doorRole)
+                flags &= ~F_NAV_DOOR;
+            if (PropertyIsOne(w, "vkr_stand_jump") && !standJump)
+                flags &= ~NAV_JUMP_FLAGS_MASK;
+            if (PropertyIsOne(w, "vkr_free_climb") && !freeClimb)
+                flags &= ~F_NAV_CLIMB;
+        }
+
+        if (firstPass && succ && m_Client && w->m_OnPathThrough == 0)
+        {
+            firstPass = false;
+            const Vector3f a = pos;
+            const Vector3f b = succ->PathPosition();
+            Vector3f d = b - a;
+            const float length = d.Length();
+            d = length <= kZeroTolerance ? Vector3f(0.f, 0.f, 0.f) : d / length;
+            const float t = d.Dot(bot.GetPosition(m_Client) - a);
+            Vector3f closest = a;
+            float fraction = 0.f;
+            if (t <= 0.f || length <= kEpsilon)
+            {
+            }
+            else if (t >= length)
+            {
+                closest = b;
+                fraction = 1.f;
+            }
+            else
+            {
+                closest = a + d * t;
+                fraction = t / length;
+            }
+            bool accept = false;
+            if (!validated)
+                accept = true;
+            else if (!walkDrop && !standJump && !freeClimb &&
+                     !w->IsAnyFlagOn(NAV_SPECIAL_MOVEMENT_MASK) &&
+                     !succ->IsAnyFlagOn(NAV_SPECIAL_MOVEMENT_MASK))
+                accept = bot.TraceWalkTo(m_Client, closest - Vector3f(0.f, 0.f, PathLevelRaise()),
+                                         w->GetNavigationFlags());
+            if (fraction > 0.f && accept)
+            {
+                Path::PathPoint& pt = path.AddPt(
+                    closest, w->GetRadius() + fraction * (succ->GetRadius() - w->GetRadius()));
+                pt.m_NavFlags = w->GetNavigationFlags();
+                pt.m_NavId = static_cast<int>(w->GetUID());
+                m_Solution.pop_back();
+                continue;
+            }
+        }
+        firstPass = false;
+
+        Path::PathPoint& pt = path.AddPt(pos, w->GetRadius());
+        pt.m_NavFlags = flags;
+        pt.m_VkrAscentRelease = PropertyIsOne(w, "vkr_ascent_release");
+        pt.m_VkrAscentAlignment = PropertyIsOne(w, "vkr_ascent_alignment");
+        pt.m_VkrWalkDrop = walkDrop;
+        pt.m_VkrStandJump = standJump;
+        pt.m_VkrFreeClimb = freeClimb;
+        pt.m_VkrDoor = recipe;
+        pt.m_OnPathThrough = w->m_OnPathThrough;
+        pt.m_OnPathThroughParam = w->m_OnPathThroughParam;
+        pt.m_NavId = static_cast<int>(w->GetUID());
+        m_Solution.pop_back();
+    }
+}
+
+//////////////////////////////////////////////////////////////////////////
+// doors
+
+Path::VkrDoorRecipe PathPlannerWaypoint::ReadDoorRecipe(const Waypoint* wp)
+{
+    Path::VkrDoorRecipe r;
+    if (!wp)
+        return r;
+    const PropertyMap& props = wp->GetPropertyMap();
+    const std::string role = props.GetProperty("vkr_door_role");
+    r.marked = !role.empty();
+    const std::string entity = props.GetProperty("vkr_door_entity");
+    r.entity = entity.empty() ? -1 : std::atoi(entity.c_str());
+    const std::string useEntity = props.GetProperty("vkr_door_use_entity");
+    r.useEntity = useEntity.empty() ? -1 : std::atoi(useEntity.c_str());
+    r.target = PropertyInt(wp, "vkr_door_target");
+    r.team = PropertyInt(wp, "vkr_door_team");
+    r.model = PropertyInt(wp, "vkr_door_model");
+    r.useModel = PropertyInt(wp, "vkr_door_use_model");
+    r.useNav = PropertyInt(wp, "vkr_door_use_nav");
+    r.entry = PropertyInt(wp, "vkr_door_entry");
+    const std::string mode = props.GetProperty("vkr_door_mode");
+    if (mode == "local")
+        r.mode = Path::DOOR_MODE_LOCAL;
+    else if (mode == "direct")
+        r.mode = Path::DOOR_MODE_DIRECT;
+    else if (mode == "button")
+        r.mode = Path::DOOR_MODE_BUTTON;
+    else
+        r.mode = std::atoi(mode.c_str());
+    if (role == "entry")
+        r.role = Path::DOOR_ROLE_ENTRY;
+    else if (role == "exit")
+        r.role = Path::DOOR_ROLE_EXIT;
+    else if (role == "use")
+        r.role = Path::DOOR_ROLE_USE;
+    else
+        r.role = std::atoi(role.c_str());
+    if (!ParseAim(props.GetProperty("vkr_door_aim"), r.aim))
+        r.mode = 0;
+    return r;
+}
+
+bool PathPlannerWaypoint::BuildDoorRoute(Client* client, int fromUid, int toUid, Path& path)
+{
+    path.Clear();
+    if (m_WaypointList.empty())
+        return false;
+    Waypoint* from = GetWaypointByGUID(static_cast<uint32_t>(fromUid));
+    Waypoint* to = GetWaypointByGUID(static_cast<uint32_t>(toUid));
+    if (!to || !client || !from)
+        return false;
+    INavClientBridge& bot = NavBot();
+    if (!bot.TraceWalkTo(client, from->GetPosition(), from->GetNavigationFlags()))
+        return false;
+    const NavFlags teamFlag = bot.GetTeamFlag(client);
+    std::vector<Waypoint*> queue(1, from);
+    std::map<Waypoint*, Waypoint*> parent;
+    parent[from] = nullptr;
+    for (size_t head = 0; head < queue.size() && m_WaypointList.size() >= queue.size(); ++head)
+    {
+        Waypoint* current = queue[head];
+        if (current == to)
+            break;
+        const Path::VkrDoorRecipe recipe = ReadDoorRecipe(current);
+        const bool entry = recipe.Valid() && recipe.role == Path::DOOR_ROLE_ENTRY;
+        for (Waypoint::ConnectionInfo& link : current->m_Connections)
+        {
+            Waypoint* next = link.m_Connection;
+            if (parent.count(next) || (link.m_ConnectionFlags & F_LNK_CLOSED) ||
+                next->IsFlagOn(F_NAV_CLOSED) || current->IsAnyFlagOn(NAV_DOOR_ROUTE_BLOCK_MASK) ||
+                next->IsAnyFlagOn(NAV_DOOR_ROUTE_BLOCK_MASK))
+                continue;
+            if (next->IsFlagOn(F_NAV_TEAMONLY) && !(next->GetNavigationFlags() & teamFlag))
+                continue;
+            if (next->IsAnyFlagOn(m_CallbackFlags) &&
+                !bot.NavCallback(client, next->GetNavigationFlags(), current, next))
+                continue;
+            if (entry && recipe.target == static_cast<int>(next->GetUID()))
+                continue;
+            parent[next] = current;
+            queue.push_back(next);
+        }
+    }
+    if (!parent.count(to))
+        return false;
+    std::vector<Waypoint*> route;
+    for (Waypoint* wp = to; wp; wp = parent[wp])
+    {
+        route.push_back(wp);
+        if (route.size() > 500)
+            return false;
+    }
+    for (size_t i = route.size(); i-- > 0;)
+    {
+        Waypoint* wp = route[i];
+        Path::PathPoint& pt = path.AddPt(wp->PathPosition(), i == 0 ? 2.f : wp->GetRadius());
+        pt.m_NavFlags = wp->GetNavigationFlags() & ~F_NAV_DOOR;
+        pt.m_NavId = static_cast<int>(wp->GetUID());
+    }
+    return true;
+}
+
+//////////////////////////////////////////////////////////////////////////
+// entity connections
+
+void PathPlannerWaypoint::AddEntityConnection(const MessageHelper& message)
+{
+    EntityConnectionEvent connection;
+    if (!EntityConnectionEvent::Decode(message.m_pVoid, message.m_BlockSize, connection))
+    {
+        LOGERR("Entity connection event too short: ignored");
+        return;
+    }
+    AddEntityConnection(connection);
+}
+
+void PathPlannerWaypoint::AddConnectionLink(Waypoint* from, Waypoint* to, uint32_t flags)
+{
+    if (from && to && from != to && !from->IsConnectedTo(to))
+        from->m_Connections.push_back(Waypoint::ConnectionInfo{to, flags});
+}
+
+void PathPlannerWaypoint::AddEntityConnection(const EntityConnectionEvent& c)
+{
+    int slot = -1;
+    for (int i = 0; i < MaxEntityConnections; ++i)
+    {
+        if (EntityConnections[i].Entity == c.m_Entity)
+        {
+            slot = i;
+            break;
+        }
+        if (slot < 0 && IsFreeSlot(EntityConnections[i].Entity))
+            slot = i;
+    }
+    if (slot < 0)
+        return;
+    Vector3f position;
+    if (!EngineFuncs::EntityPosition(c.m_Entity, position))
+        return;
+    EntityConnection& entry = EntityConnections[slot];
+    // a repeated add replaces the entity's earlier waypoint
+    if (entry.Wp)
+        DeleteWaypoint(entry.Wp);
+    entry.Entity = c.m_Entity;
+    entry.ConnectionId = c.m_ConnectionId;
+    entry.Direction = static_cast<eConnDir>(c.m_Direction);
+
+    Waypoint* wp = AddWaypoint(position, Vector3f(0.f, 0.f, 0.f), false);
+    entry.Wp = wp;
+    wp->SetRadius(c.m_Radius);
+    wp->m_Entity = c.m_Entity;
+    wp->AddFlag(F_NAV_ENTITYCONNECTION);
+    if (c.m_Teleport)
+        wp->AddFlag(F_NAV_TELEPORT);
+    wp->AddFlag(static_cast<NavFlags>(c.m_Team & 0x1Eu));
+
+    if (Waypoint* nearest = _GetClosestWaypoint(position, 0, SKIP_NO_CONNECTIONS))
+    {
+        AddConnectionLink(nearest, wp, 0);
+        AddConnectionLink(wp, nearest, 0);
+    }
+    const uint32_t flags = c.m_Teleport ? F_LNK_TELEPORT : 0;
+    for (int k = 0; k < MaxEntityConnections; ++k)
+    {
+        const EntityConnection& other = EntityConnections[k];
+        if (k == slot || other.ConnectionId != c.m_ConnectionId || !other.Wp)
+            continue;
+        const eConnDir self = entry.Direction;
+        if (self == CON_TWO_WAY || other.Direction == CON_TWO_WAY)
+        {
+            AddConnectionLink(wp, other.Wp, flags);
+            AddConnectionLink(other.Wp, wp, flags);
+        }
+        else if (self == CON_SOURCE || other.Direction == CON_DEST)
+            AddConnectionLink(wp, other.Wp, flags);
+        else if (self == CON_DEST || other.Direction == CON_SOURCE)
+            AddConnectionLink(other.Wp, wp, flags);
+    }
+}
+
+void PathPlannerWaypoint::RemoveEntityConnection(GameEntity entity)
+{
+    for (EntityConnection& slot : EntityConnections)
+    {
+        if (!(slot.Entity == entity))
+            continue;
+        slot.Entity = kNoEntity;
+        if (slot.Wp)
+        {
+            Waypoint* wp = slot.Wp;
+            slot.Wp = nullptr;
+            DeleteWaypoint(wp);
+        }
+    }
+}

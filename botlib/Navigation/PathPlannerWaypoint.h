@@ -1,0 +1,206 @@
+// The waypoint planner: owns the map's waypoint graph, loads it, keeps the
+// blockable links checked, searches routes and spreads bots over them.
+#pragma once
+
+#include "Path.h"
+#include "PathPlannerBase.h"
+#include "Timer.h"
+#include "Waypoint.h"
+#include "WaypointSerializer.h"
+#include "gmGCRoot.h"
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+typedef std::shared_ptr<Regulator> RegulatorPtr;
+
+enum eConnDir
+{
+    CON_SOURCE = 0,
+    CON_DEST = 1,
+    CON_TWO_WAY = 2,
+};
+
+// One route held by a bot so that its team mates' searches avoid it.
+struct VkrRouteReservation
+{
+    int owner;
+    int team;
+    int created;
+    int expires;
+    std::vector<uint32_t> nodes;
+};
+typedef std::list<VkrRouteReservation> VkrRouteList;
+extern VkrRouteList vkrRoutes;
+extern std::map<uint32_t, float> vkrRouteCosts;
+extern int vkrRouteOwner;
+
+class gmUserObject;
+
+class PathPlannerWaypoint : public PathPlannerBase
+{
+  public:
+    enum
+    {
+        NOFILTER = 1,
+        SKIP_NO_CONNECTIONS = 2,
+        MaxEntityConnections = 32,
+    };
+    typedef std::vector<Waypoint*> WaypointList;
+    typedef std::pair<Waypoint*, Waypoint::ConnectionInfo*> BlockableEntry;
+    typedef std::vector<BlockableEntry> BlockableList;
+
+    struct ClosestLink
+    {
+        Waypoint* m_Wp[2] = {nullptr, nullptr};
+        Vector3f m_Position = Vector3f(0.f, 0.f, 0.f);
+    };
+    struct EntityConnection
+    {
+        GameEntity Entity;
+        int ConnectionId;
+        eConnDir Direction;
+        Waypoint* Wp;
+    };
+    // the connection event's fields at their byte offsets
+    struct EntityConnectionEvent
+    {
+        GameEntity m_Entity;
+        int32_t m_ConnectionId;
+        int32_t m_Direction;
+        uint32_t m_Team;
+        float m_Radius;
+        bool m_Teleport;
+        enum
+        {
+            BYTES = 21
+        };
+        static bool Decode(const void* bytes, uint32_t size, EntityConnectionEvent& out);
+    };
+
+    PathPlannerWaypoint();
+    ~PathPlannerWaypoint() override;
+
+    bool Init() override;
+    void Update() override;
+    void Shutdown() override;
+    bool IsReady() const override;
+
+    Vector3f GetRandomDestination(Client* client, const Vector3f& start, NavFlags team) override;
+    void PlanPathToGoal(Client* client, const Vector3f& start, const Vector3f& goal,
+                        NavFlags team) override;
+    int PlanPathToNearest(Client* client, const Vector3f& start, const std::vector<Vector3f>& goals,
+                          const NavFlags& team) override;
+    int PlanPathToNearest(Client* client, const Vector3f& start,
+                          const std::vector<Destination>& goals, const NavFlags& team) override;
+    int PlanPathToNearestWithEntryPolicy(Client* client, const Vector3f& start,
+                                         const std::vector<Destination>& goals,
+                                         const NavFlags& team, bool ordinaryEntry) override;
+    bool GetNavFlagByName(const std::string& name, NavFlags& out) const override;
+    Vector3f GetDisplayPosition(const Vector3f& pos) override;
+    bool IsDone() const override { return IsPlannerFlag(WAYPOINT_ISDONE); }
+    bool FoundGoal() const override { return IsPlannerFlag(NAV_FOUNDGOAL); }
+    using PathPlannerBase::Load;
+    bool Load(const std::string& map, bool dl) override;
+    void Unload() override;
+    int GetLatestFileVersion() const override;
+    void RegisterGameGoals() override;
+    void GetPath(Path& path, int iterations) override;
+    const char* GetPlannerName() const override { return "Waypoint Path Planner"; }
+    int GetPlannerType() const override { return NAVID_WP; }
+    void RegisterNavFlag(const std::string& name, const NavFlags& bits) override;
+    void RegisterScriptFunctions(gmMachine* machine) override;
+    bool GetNavInfo(const Vector3f& pos, int& id, std::string& name) override;
+    void AddEntityConnection(const MessageHelper& message) override;
+    void RemoveEntityConnection(GameEntity entity) override;
+    std::string _GetNavFileExtension() override { return ".way"; }
+    virtual void InitCommands() {}
+
+    void AddEntityConnection(const EntityConnectionEvent& connection);
+    bool LoadFromFile(const std::string& file);
+
+    Waypoint* GetWaypointByName(const std::string& name) const;
+    Waypoint* GetWaypointByGUID(uint32_t uid) const;
+    void GetWaypointsByName(const std::string& name, WaypointList& out) const;
+    void GetWaypointsByExpr(const std::string& expr, WaypointList& out) const;
+    Waypoint* AddWaypoint(const Vector3f& pos, const Vector3f& facing, bool noDuplicate);
+    void DeleteWaypoint(Waypoint* wp);
+    bool _ConnectWaypoints(Waypoint* a, Waypoint* b);
+    bool _DisConnectWaypoints(Waypoint* a, Waypoint* b);
+    int CheckBlockable();
+    void ClearBlockable(Waypoint* wp);
+    void BuildBlockableList();
+    Waypoint* _GetClosestWaypoint(const Vector3f& pos, NavFlags team, int options,
+                                  int* index = nullptr) const;
+    void _FindAllReachable(Client* client, const Vector3f& pos, NavFlags team, WaypointList& out);
+
+    static Path::VkrDoorRecipe ReadDoorRecipe(const Waypoint* wp);
+    bool BuildDoorRoute(Client* client, int fromUid, int toUid, Path& path);
+
+    const WaypointList& GetWaypointList() const { return m_WaypointList; }
+    const WaypointList& GetSolution() const { return m_Solution; }
+    const BlockableList& GetBlockableList() const { return m_BlockableList; }
+    const std::map<std::string, NavFlags>& GetNavFlagNames() const { return m_WaypointFlags; }
+    const Waypoint_Header& GetHeader() const { return m_WaypointHeader; }
+    const std::string& GetNavDir() const { return m_NavDir; }
+    int GetGoodPathQueries() const { return m_GoodPathQueries; }
+    int GetBadPathQueries() const { return m_BadPathQueries; }
+    uint32_t GetGoalIndex() const { return m_GoalIndex; }
+    const EntityConnection& GetEntityConnection(int slot) const { return EntityConnections[slot]; }
+    pfbWpPathCheck GetPathCheckCallback() const { return m_PathCheckCallback; }
+
+    // every waypoint in list order with exactly this name, else those the
+    // name matches as an expression
+    void SelectWaypoints(const std::string& name, WaypointList& out) const;
+
+    static NavFlags m_BlockableMask;
+    static NavFlags m_CallbackFlags;
+
+  private:
+    void _RunDijkstra(NavFlags team);
+    bool PassesTeam(const Waypoint* next, NavFlags team) const;
+    float RouteFactor(const Waypoint* next) const;
+    void PrepareRouteCosts(Client* client);
+    bool FindValidatedStart(Client* client, const Vector3f& start, NavFlags team,
+                            bool ordinaryEntry);
+    void ReserveRoute();
+    void BuildSpatialDatabase();
+    void HeapPush(Waypoint* wp);
+    Waypoint* HeapPop();
+    void HeapUp(size_t slot);
+    void ClearEntityConnections();
+    void ReleaseScriptObject();
+    static void AddConnectionLink(Waypoint* from, Waypoint* to, uint32_t flags);
+
+    WaypointList m_WaypointList;
+    BlockableList m_BlockableList;
+    WaypointList m_SelectedWaypoints;
+    WaypointList m_Solution;
+    WaypointList m_OpenList;
+    int m_OpenCount;
+    int m_ClosedCount;
+    Client* m_Client;
+    ClosestLink m_Start;
+    RegulatorPtr m_BlockableRegulator;
+    RegulatorPtr m_RadiusMarkRegulator;
+    float m_DefaultWaypointRadius;
+    int m_SelectedWaypoint;
+    Waypoint* m_ConnectWp;
+    int m_GoodPathQueries;
+    int m_BadPathQueries;
+    pfbWpPathCheck m_PathCheckCallback;
+    std::map<std::string, NavFlags> m_WaypointFlags;
+    Waypoint_Header m_WaypointHeader;
+    std::string m_NavDir;
+    EntityConnection EntityConnections[MaxEntityConnections];
+    int m_PathSerial;
+    uint32_t m_WaypointMark;
+    uint32_t m_GoalIndex;
+    int m_MovingWaypointIndex;
+    WaypointSerializers m_WaypointSerializer;
+    gmGCRoot<gmUserObject> m_WpRef;
+};

@@ -1,0 +1,130 @@
+#include "Waypoint.h"
+
+#include "Logger.h"
+#include "Utils.h"
+
+const float g_fTopWaypointOffset = 40.f;
+const float g_fBottomWaypointOffset = -24.f;
+const float g_fPathLevelOffset = 0.5f;
+
+float PathLevelRaise()
+{
+    return g_fBottomWaypointOffset +
+           (g_fTopWaypointOffset - g_fBottomWaypointOffset) * g_fPathLevelOffset;
+}
+
+bool PropertyMap::AddProperty(const std::string& name, const std::string& value)
+{
+    if (name.empty())
+    {
+        LOGERR("Invalid Waypoint Property Name");
+        return false;
+    }
+    for (ValueMap::iterator it = m_Properties.begin(); it != m_Properties.end(); ++it)
+    {
+        if (Utils::StringCompareNoCase(it->first, name) == 0)
+        {
+            m_Properties.erase(it);
+            break;
+        }
+    }
+    m_Properties[name] = value;
+    return true;
+}
+
+std::string PropertyMap::GetProperty(const std::string& name) const
+{
+    ValueMap::const_iterator it = m_Properties.find(name);
+    return it != m_Properties.end() ? it->second : std::string();
+}
+
+bool PropertyMap::HasProperty(const std::string& name) const
+{
+    return m_Properties.find(name) != m_Properties.end();
+}
+
+uint32_t Waypoint::m_NextUID = 1;
+
+Waypoint::Waypoint()
+{
+    Reset();
+}
+
+Waypoint::Waypoint(const Vector3f& position, float radius, const Vector3f& facing)
+{
+    Reset();
+    m_Position = position;
+    m_Radius = radius;
+    m_Facing = facing;
+}
+
+Waypoint::~Waypoint() {}
+
+void Waypoint::Reset()
+{
+    m_Parent = nullptr;
+    m_GivenCost = 0.f;
+    m_FinalCost = 0.f;
+    m_HeuristicCost = 0.f;
+    m_ConnectionFlags = 0;
+    m_GoalIndex = 0;
+    m_PathSerial = 0;
+    m_NavigationFlags = 0;
+    m_Position = Vector3f(0.f, 0.f, 0.f);
+    m_Facing = Vector3f(0.f, 0.f, 0.f);
+    m_Radius = 100.f;
+    m_Mark = 0;
+    m_UID = 0;
+    m_Entity = GameEntity();
+    m_OnPathThrough = 0;
+    m_OnPathThroughParam = 0;
+    m_Locked = 0;
+}
+
+bool Waypoint::ConnectTo(Waypoint* target, uint32_t flags)
+{
+    if (!target || target == this || IsConnectedTo(target))
+        return false;
+    m_Connections.push_back(ConnectionInfo{target, flags});
+    return true;
+}
+
+void Waypoint::DisconnectFrom(const Waypoint* target)
+{
+    m_Connections.remove_if([target](const ConnectionInfo& c) { return c.m_Connection == target; });
+}
+
+bool Waypoint::IsConnectedTo(const Waypoint* target) const
+{
+    for (const ConnectionInfo& c : m_Connections)
+        if (c.m_Connection == target)
+            return true;
+    return false;
+}
+
+Vector3f Waypoint::PathPosition() const
+{
+    return m_Position + Vector3f(0.f, 0.f, PathLevelRaise());
+}
+
+void Waypoint::AssignNewUID()
+{
+    m_UID = m_NextUID++;
+}
+
+void Waypoint::PostLoad()
+{
+    m_OnPathThrough = 0;
+    m_OnPathThroughParam = 0;
+    const std::string value = m_PropertyList.GetProperty("paththrough");
+    if (value.size() < 2)
+        return;
+    StringVector tokens;
+    Utils::Tokenize(value, " :", tokens);
+    // an empty token hashes to 0
+    const auto hashOf = [](const std::string& t) { return t.empty() ? 0u : Utils::MakeHash32(t); };
+    if (tokens.size() >= 2)
+        m_OnPathThroughParam = hashOf(tokens[1]);
+    if (!tokens.empty())
+        m_OnPathThrough = hashOf(tokens[0]);
+}

@@ -1,0 +1,100 @@
+// One node of the navigation graph: position, flags, properties and its
+// outgoing links, plus the bookkeeping the searches keep inside it.
+#pragma once
+
+#include "BotTypes.h"
+#include "NavTypes.h"
+
+#include <list>
+#include <map>
+#include <string>
+
+// Free-form name -> text list of a waypoint. Keys that differ only in case
+// replace each other; lookups match the key exactly.
+class PropertyMap
+{
+  public:
+    typedef std::map<std::string, std::string> ValueMap;
+    // false (and an error line) for an empty key
+    bool AddProperty(const std::string& name, const std::string& value);
+    // the value, or the empty text when absent
+    std::string GetProperty(const std::string& name) const;
+    bool HasProperty(const std::string& name) const;
+    const ValueMap& GetProperties() const { return m_Properties; }
+
+  private:
+    ValueMap m_Properties;
+};
+
+class Waypoint
+{
+  public:
+    struct ConnectionInfo
+    {
+        Waypoint* m_Connection;
+        uint32_t m_ConnectionFlags;
+    };
+    typedef std::list<ConnectionInfo> ConnectionList;
+
+    Waypoint();
+    Waypoint(const Vector3f& position, float radius, const Vector3f& facing);
+    virtual ~Waypoint();
+
+    const Vector3f& GetPosition() const { return m_Position; }
+    void SetPosition(const Vector3f& position) { m_Position = position; }
+    const Vector3f& GetFacing() const { return m_Facing; }
+    void SetFacing(const Vector3f& facing) { m_Facing = facing; }
+    float GetRadius() const { return m_Radius; }
+    void SetRadius(float radius) { m_Radius = radius; }
+    const std::string& GetName() const { return m_WaypointName; }
+    void SetName(const std::string& name) { m_WaypointName = name; }
+    uint32_t GetUID() const { return m_UID; }
+    void SetUID(uint32_t uid) { m_UID = uid; }
+
+    NavFlags GetNavigationFlags() const { return m_NavigationFlags; }
+    void AddFlag(NavFlags flags) { m_NavigationFlags |= flags; }
+    void RemoveFlag(NavFlags flags) { m_NavigationFlags &= ~flags; }
+    bool IsFlagOn(NavFlags flag) const { return (m_NavigationFlags & flag) == flag; }
+    bool IsAnyFlagOn(NavFlags flags) const { return (m_NavigationFlags & flags) != 0; }
+
+    bool ConnectTo(Waypoint* target, uint32_t flags = 0);
+    void DisconnectFrom(const Waypoint* target);
+    bool IsConnectedTo(const Waypoint* target) const;
+    // the waypoint's position raised to path level
+    Vector3f PathPosition() const;
+
+    void AssignNewUID();
+    // derives the path-through hashes from the "paththrough" property
+    void PostLoad();
+
+    const PropertyMap& GetPropertyMap() const { return m_PropertyList; }
+    PropertyMap& GetPropertyMap() { return m_PropertyList; }
+
+    // search scratch
+    Waypoint* m_Parent;
+    float m_GivenCost;
+    float m_FinalCost;
+    float m_HeuristicCost;
+    NavFlags m_ConnectionFlags;
+    int m_GoalIndex;
+    int m_PathSerial;
+
+    NavFlags m_NavigationFlags;
+    Vector3f m_Position;
+    Vector3f m_Facing;
+    float m_Radius;
+    uint32_t m_Mark;
+    uint32_t m_UID;
+    GameEntity m_Entity;
+    uint32_t m_OnPathThrough;
+    uint32_t m_OnPathThroughParam;
+    std::string m_WaypointName;
+    ConnectionList m_Connections;
+    PropertyMap m_PropertyList;
+    unsigned m_Locked : 1;
+
+    static uint32_t m_NextUID;
+
+  private:
+    void Reset();
+};

@@ -1,0 +1,454 @@
+// Route searches against Boost.Graph Dijkstra, route spreading, paths,
+// blockable links, door recipes and entity connections.
+#include "NavTestSupport.h"
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+
+#include <cstdio>
+
+namespace
+{
+// A 6 x 6 grid, 100 units apart, linked both ways to its neighbours, with
+// posture, teleport and closed waypoints spread over it.
+std::vector<WpSpec> Grid()
+{
+    const int n = 6;
+    std::vector<WpSpec> wps(n * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            WpSpec& s = wps[y * n + x];
+            s.x = float(x * 100), s.y = float(y * 100), s.z = 0;
+            s.uid = uint32_t(y * n + x + 1);
+            if (x + 1 < n)
+                s.links.push_back(uint32_t(y * n + x + 1));
+            if (x > 0)
+                s.links.push_back(uint32_t(y * n + x - 1));
+            if (y + 1 < n)
+                s.links.push_back(uint32_t((y + 1) * n + x));
+            if (y > 0)
+                s.links.push_back(uint32_t((y - 1) * n + x));
+        }
+    wps[7].flags = F_NAV_PRONE;
+    wps[8].flags = F_NAV_CROUCH;
+    wps[13].flags = F_NAV_SNEAK;
+    wps[15].flags = F_NAV_CLOSED;
+    wps[21].flags = F_NAV_TEAMONLY | F_NAV_TEAM2;
+    // a teleport pair from a corner to the far side
+    wps[5].flags = F_NAV_TELEPORT;
+    wps[30].flags = F_NAV_TELEPORT;
+    wps[5].links.push_back(30);
+    return wps;
+}
+
+// the cost of the cheapest route as the search defines it, by Boost.Graph
+float BoostCost(const PathPlannerWaypoint& planner, size_t from, size_t to, NavFlags team)
+{
+    typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                  boost::property<boost::edge_weight_t, float>>
+        Graph;
+    const auto& list = planner.GetWaypointList();
+    Graph g(list.size());
+    std::map<const Waypoint*, size_t> index;
+    for (size_t i = 0; i < list.size(); ++i)
+        index[list[i]] = i;
+    for (size_t i = 0; i < list.size(); ++i)
+        for (const auto& link : list[i]->m_Connections)
+        {
+            const Waypoint* next = link.m_Connection;
+            if (next->IsFlagOn(F_NAV_CLOSED) || (link.m_ConnectionFlags & F_LNK_CLOSED))
+                continue;
+            if (next->IsFlagOn(F_NAV_TEAMONLY) && team && !(next->GetNavigationFlags() & team))
+                continue;
+            float posture = next->IsFlagOn(F_NAV_PRONE)    ? 3.8f
+                            : next->IsFlagOn(F_NAV_CROUCH) ? 3.2f
+                            : next->IsFlagOn(F_NAV_SNEAK)  ? 2.f
+                                                           : 1.f;
+            float w = (link.m_ConnectionFlags & F_LNK_TELEPORT)
+                          ? 0.f
+                          : (next->GetPosition() - list[i]->GetPosition()).Length() * posture;
+            boost::add_edge(i, index[next], w, g);
+        }
+    std::vector<float> dist(list.size());
+    boost::dijkstra_shortest_paths(g, from, boost::distance_map(dist.data()));
+    return dist[to];
+}
+
+struct Query
+{
+    const char* what;
+    Vector3f start;
+    std::vector<Destination> goals;
+    NavFlags team;
+    bool bot; // a plain bot (no validated entry)
+    bool found;
+    int goalIndex;
+};
+} // namespace
+
+TEST_F(NavTest, RouteCostsAgreeWithBoostDijkstra)
+{
+    ASSERT_TRUE(LoadMap("grid", 9, Grid()));
+    FakeBot plain;
+    const Query queries[] = {
+        {"corner to corner",
+         Vector3f(0, 0, 0),
+         {Destination(Vector3f(500, 500, 0), 50)},
+         0,
+         false,
+         true,
+         0},
+        {"through postures",
+         Vector3f(0, 100, 0),
+         {Destination(Vector3f(300, 100, 0), 0)},
+         0,
+         true,
+         true,
+         0},
+        {"nearest of two",
+         Vector3f(0, 0, 0),
+         {Destination(Vector3f(500, 0, 0), 10), Destination(Vector3f(100, 200, 0), 10)},
+         0,
+         false,
+         true,
+         1},
+        {"team 1 kept off team 2 waypoint",
+         Vector3f(300, 200, 0),
+         {Destination(Vector3f(300, 400, 0), 0)},
+         F_NAV_TEAM1,
+         false,
+         true,
+         0},
+        {"teleport", Vector3f(400, 0, 0), {Destination(Vector3f(0, 500, 0), 0)}, 0, false, true, 0},
+    };
+    for (const Query& q : queries)
+    {
+        SCOPED_TRACE(q.what);
+        const int goal = planner->PlanPathToNearestWithEntryPolicy(
+            q.bot ? plain.AsClient() : nullptr, q.start, q.goals, q.team, false);
+        EXPECT_EQ(planner->FoundGoal(), q.found);
+        EXPECT_TRUE(planner->IsDone());
+        EXPECT_EQ(goal, q.goalIndex);
+        const auto& solution = planner->GetSolution();
+        ASSERT_FALSE(solution.empty());
+        const auto& list = planner->GetWaypointList();
+        const size_t from = std::find(list.begin(), list.end(), solution.back()) - list.begin();
+        const size_t to = std::find(list.begin(), list.end(), solution.front()) - list.begin();
+        EXPECT_NEAR(solution.front()->m_FinalCost, BoostCost(*planner, from, to, q.team), 1e-3f);
+        std::printf("%s: uids", q.what);
+        for (uint32_t uid : SolutionUids())
+            std::printf(" %u", uid);
+        Path path;
+        planner->GetPath(path, 3);
+        std::printf("; points");
+        for (int i = 0; i < path.GetNumPts(); ++i)
+        {
+            Path::PathPoint pt;
+            path.GetPt(i, pt);
+            std::printf(" (%g %g %g r%g f%llx id%d)", pt.m_Pt.X(), pt.m_Pt.Y(), pt.m_Pt.Z(),
+                        pt.m_Radius, (unsigned long long)pt.m_NavFlags, pt.m_NavId);
+        }
+        std::printf("\n");
+    }
+}
+
+TEST_F(NavTest, ProneLinkOfLengthHundredCostsThreeEighty)
+{
+    ASSERT_TRUE(LoadMap("grid", 9, Grid()));
+    planner->PlanPathToGoal(nullptr, Vector3f(100, 0, 0), Vector3f(100, 100, 0), 0);
+    ASSERT_TRUE(planner->FoundGoal());
+    EXPECT_EQ(SolutionUids(), (std::vector<uint32_t>{8, 2}));
+    EXPECT_FLOAT_EQ(planner->GetSolution().front()->m_FinalCost, 380.f);
+}
+
+TEST_F(NavTest, ArrivalWithinRadiusRunsNoSearch)
+{
+    ASSERT_TRUE(LoadMap("grid", 9, Grid()));
+    std::vector<Destination> goal{Destination(Vector3f(10, 0, 0), 20)};
+    EXPECT_EQ(planner->PlanPathToNearestWithEntryPolicy(nullptr, Vector3f(0, 0, 0), goal, 0, false),
+              0);
+    EXPECT_TRUE(planner->FoundGoal());
+    EXPECT_TRUE(planner->GetSolution().empty());
+    planner->PlanPathToNearestWithEntryPolicy(nullptr, Vector3f(0, 0, 0), goal, 0, true);
+    EXPECT_EQ(SolutionUids(), (std::vector<uint32_t>{1}));
+}
+
+TEST_F(NavTest, UnreachableGoalAndEmptyGraphAreNotFound)
+{
+    planner->PlanPathToGoal(nullptr, Vector3f(0, 0, 0), Vector3f(10, 0, 0), 0);
+    EXPECT_FALSE(planner->FoundGoal());
+    EXPECT_TRUE(planner->IsDone());
+    std::vector<WpSpec> islands = Grid();
+    for (WpSpec& s : islands)
+        s.links.erase(
+            std::remove_if(s.links.begin(), s.links.end(), [](uint32_t t) { return t % 6 >= 3; }),
+            s.links.end());
+    for (int i = 0; i < 36; ++i)
+        if (i % 6 == 2)
+            islands[i].links.erase(
+                std::remove(islands[i].links.begin(), islands[i].links.end(), uint32_t(i + 1)),
+                islands[i].links.end());
+    ASSERT_TRUE(LoadMap("islands", 9, islands));
+    planner->PlanPathToGoal(nullptr, Vector3f(0, 0, 0), Vector3f(400, 400, 0), 0);
+    EXPECT_FALSE(planner->FoundGoal());
+    EXPECT_EQ(planner->GetBadPathQueries(), 1);
+}
+
+TEST_F(NavTest, ReservationDivertsASecondBotOfTheSameTeam)
+{
+    // two equal lanes from a start to a goal: over the top and over the bottom
+    std::vector<WpSpec> wps(6);
+    const float pts[6][2] = {{0, 0}, {100, 100}, {200, 100}, {100, -100}, {200, -100}, {300, 0}};
+    for (int i = 0; i < 6; ++i)
+        wps[i].x = pts[i][0], wps[i].y = pts[i][1], wps[i].z = 0, wps[i].uid = uint32_t(i + 1);
+    wps[0].links = {1, 3};
+    wps[1].links = {2};
+    wps[2].links = {5};
+    wps[3].links = {4};
+    wps[4].links = {5};
+    wps[5].links = {2, 4};
+    ASSERT_TRUE(LoadMap("lanes", 9, wps));
+    FakeBot first, second, enemy;
+    first.validated = second.validated = enemy.validated = true;
+    first.gameId = 1, second.gameId = 2, enemy.gameId = 3, enemy.team = 2;
+
+    planner->PlanPathToGoal(first.AsClient(), Vector3f(0, 0, 0), Vector3f(300, 0, 0), 0);
+    const std::vector<uint32_t> firstRoute = SolutionUids();
+    Path path;
+    planner->GetPath(path, 3);
+    ASSERT_EQ(vkrRoutes.size(), 1u);
+    EXPECT_EQ(vkrRoutes.front().owner, 1);
+    EXPECT_EQ(vkrRoutes.front().expires, game->now + 8000);
+    std::printf("reservation of bot 1:");
+    for (uint32_t uid : vkrRoutes.front().nodes)
+        std::printf(" %u", uid);
+    std::printf("\n");
+
+    planner->PlanPathToGoal(second.AsClient(), Vector3f(0, 0, 0), Vector3f(300, 0, 0), 0);
+    const std::vector<uint32_t> secondRoute = SolutionUids();
+    EXPECT_NE(firstRoute[1], secondRoute[1]) << "the second bot takes the other lane";
+
+    // the other team ignores it; planning again replaces the bot's own reservation
+    planner->PlanPathToGoal(first.AsClient(), Vector3f(0, 0, 0), Vector3f(300, 0, 0), 0);
+    planner->GetPath(path, 3);
+    EXPECT_EQ(std::count_if(vkrRoutes.begin(), vkrRoutes.end(),
+                            [](const VkrRouteReservation& r) { return r.owner == 1; }),
+              1);
+    game->now += 9000;
+    planner->PlanPathToGoal(second.AsClient(), Vector3f(0, 0, 0), Vector3f(300, 0, 0), 0);
+    EXPECT_TRUE(vkrRoutes.empty()) << "expired reservations are erased";
+}
+
+TEST_F(NavTest, ValidatedEntryTakesTheNearestWalkableWaypoint)
+{
+    ASSERT_TRUE(LoadMap("grid", 9, Grid()));
+    FakeBot bot;
+    bot.validated = true;
+    bot.unwalkable = {0};
+    planner->PlanPathToGoal(bot.AsClient(), Vector3f(0, 0, 0), Vector3f(500, 0, 0), 0);
+    ASSERT_TRUE(planner->FoundGoal());
+    EXPECT_EQ(planner->GetSolution().back()->GetUID(), 2u) << "uid 1 at x 0 is not walkable";
+    bot.onLadder = true;
+    planner->PlanPathToGoal(bot.AsClient(), Vector3f(0, 0, 0), Vector3f(500, 0, 0), 0);
+    EXPECT_EQ(planner->GetSolution().back()->GetUID(), 1u) << "on a ladder the plain start is used";
+}
+
+TEST_F(NavTest, BlockableLinksAnnounceEachClosingOnce)
+{
+    std::vector<WpSpec> wps(4);
+    for (int i = 0; i < 4; ++i)
+        wps[i].x = float(i * 100), wps[i].y = 0, wps[i].z = 0, wps[i].uid = uint32_t(i + 1);
+    wps[3].x = 100, wps[3].y = 50;
+    wps[0].flags = wps[1].flags = wps[2].flags = F_ND_NAV_WALL;
+    wps[0].links = {1};
+    wps[1].links = {3};
+    wps[2].links = {1};
+    static BlockableStatus answer = B_PATH_CLOSED;
+    game->pathCheck = [](const Waypoint*, const Waypoint*, bool) { return answer; };
+    ASSERT_TRUE(planner->Init());
+    ASSERT_TRUE(LoadMap("walls", 9, wps));
+    ASSERT_EQ(planner->GetBlockableList().size(), 2u);
+    const BlockableStatus script[] = {B_PATH_CLOSED, B_PATH_OPEN, B_PATH_CLOSED};
+    for (BlockableStatus s : script)
+    {
+        answer = s;
+        planner->Update();
+        game->now += 2000;
+        IGame::m_GameMsec += 2000;
+    }
+    // two links into uid 2 close together: one announcement per closing
+    EXPECT_EQ(game->changed, (std::vector<int>{2, 2}));
+    planner->PlanPathToGoal(nullptr, Vector3f(0, 0, 0), Vector3f(100, 0, 0), 0);
+    EXPECT_FALSE(planner->FoundGoal()) << "the closed link is not used";
+    answer = B_PATH_OPEN;
+    EXPECT_EQ(planner->CheckBlockable(), 2);
+}
+
+TEST_F(NavTest, DoorRecipesFromProperties)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> props;
+        int mode;
+        bool valid;
+    };
+    const std::vector<std::pair<std::string, std::string>> local = {
+        {"vkr_door_entity", "12"},  {"vkr_door_use_entity", "12"}, {"vkr_door_target", "5"},
+        {"vkr_door_mode", "local"}, {"vkr_door_team", "3"},        {"vkr_door_role", "entry"},
+        {"vkr_door_model", "4"},    {"vkr_door_use_model", "4"},   {"vkr_door_use_nav", "7"},
+        {"vkr_door_entry", "8"},    {"vkr_door_aim", "1 2 3  "}};
+    auto with = [&local](const std::string& key, const std::string& value)
+    {
+        auto p = local;
+        for (auto& kv : p)
+            if (kv.first == key)
+                kv.second = value;
+        return p;
+    };
+    const Case cases[] = {
+        {"local door", local, 3, true},
+        {"capital mode word", with("vkr_door_mode", "Local"), 0, false},
+        {"numeric mode", with("vkr_door_mode", "3"), 3, true},
+        {"four aim numbers", with("vkr_door_aim", "1 2 3 4"), 0, false},
+        {"two aim numbers", with("vkr_door_aim", "1 2"), 0, false},
+        {"infinite aim", with("vkr_door_aim", "1 2 inf"), 0, false},
+        {"local with use nav equal to entry", with("vkr_door_use_nav", "8"), 3, false},
+        {"entry with target 0", with("vkr_door_target", "0"), 3, false},
+        {"exit with target 0", with("vkr_door_role", "exit"), 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Waypoint wp;
+        auto props = c.props;
+        if (std::string(c.what) == "exit with target 0")
+            for (auto& kv : props)
+                if (kv.first == "vkr_door_target")
+                    kv.second = "0";
+        for (const auto& kv : props)
+            wp.GetPropertyMap().AddProperty(kv.first, kv.second);
+        const Path::VkrDoorRecipe r = PathPlannerWaypoint::ReadDoorRecipe(&wp);
+        EXPECT_EQ(r.mode, c.mode);
+        EXPECT_EQ(r.Valid(), c.valid);
+        EXPECT_TRUE(r.marked);
+    }
+    EXPECT_FALSE(PathPlannerWaypoint::ReadDoorRecipe(nullptr).Valid());
+}
+
+TEST_F(NavTest, DoorRouteAvoidsJumpsAndEndsWithRadiusTwo)
+{
+    ASSERT_TRUE(LoadMap("grid", 9, Grid()));
+    FakeBot bot;
+    Path path;
+    ASSERT_TRUE(planner->BuildDoorRoute(bot.AsClient(), 1, 1, path));
+    ASSERT_EQ(path.GetNumPts(), 1);
+    Path::PathPoint pt;
+    path.GetLastPt(pt);
+    EXPECT_FLOAT_EQ(pt.m_Radius, 2.f);
+    // uid 6 -> 31 is a teleport: the door route walks around and never enters one
+    ASSERT_TRUE(planner->BuildDoorRoute(bot.AsClient(), 5, 25, path));
+    EXPECT_EQ(path.GetNumPts(), 9);
+    for (int i = 0; i < path.GetNumPts(); ++i)
+    {
+        path.GetPt(i, pt);
+        EXPECT_NE(pt.m_NavId, 6);
+        EXPECT_NE(pt.m_NavId, 31);
+    }
+    EXPECT_FALSE(planner->BuildDoorRoute(bot.AsClient(), 5, 31, path));
+    bot.unwalkable = {0};
+    EXPECT_FALSE(planner->BuildDoorRoute(bot.AsClient(), 1, 2, path));
+    EXPECT_EQ(path.GetNumPts(), 0);
+}
+
+namespace
+{
+MessageHelper ConnectionEvent(unsigned char (&bytes)[24], int entity, int id, int dir,
+                              uint32_t team, bool teleport)
+{
+    std::memset(bytes, 0, sizeof(bytes));
+    const float radius = 40.f;
+    std::memcpy(bytes, &entity, 4);
+    std::memcpy(bytes + 4, &id, 4);
+    std::memcpy(bytes + 8, &dir, 4);
+    std::memcpy(bytes + 12, &team, 4);
+    std::memcpy(bytes + 16, &radius, 4);
+    bytes[20] = teleport ? 1 : 0;
+    return MessageHelper(GAME_ADD_ENTITY_CONNECTION, bytes, 21);
+}
+} // namespace
+
+TEST_F(NavTest, EntityConnectionsLinkBySourceAndDestination)
+{
+    ASSERT_TRUE(LoadMap("grid", 9, Grid()));
+    unsigned char a[24], b[24];
+    engine.position[0] = 10, engine.position[1] = 10, engine.position[2] = 0;
+    planner->AddEntityConnection(ConnectionEvent(a, 100, 7, CON_SOURCE, 1, true));
+    engine.position[0] = 490;
+    planner->AddEntityConnection(ConnectionEvent(b, 101, 7, CON_DEST, 1, true));
+    Waypoint* src = planner->GetEntityConnection(0).Wp;
+    Waypoint* dst = planner->GetEntityConnection(1).Wp;
+    ASSERT_TRUE(src && dst);
+    EXPECT_TRUE(src->IsConnectedTo(dst));
+    EXPECT_FALSE(dst->IsConnectedTo(src));
+    EXPECT_EQ(src->m_Connections.back().m_ConnectionFlags, uint32_t(F_LNK_TELEPORT));
+    EXPECT_EQ(src->m_Connections.front().m_ConnectionFlags, 0u) << "link to the graph";
+    EXPECT_EQ(src->GetNavigationFlags() & F_NAV_TEAM_ALL, 0u) << "team bit 0 is not read";
+    // a short payload is refused
+    EXPECT_NO_FATAL_FAILURE(
+        planner->AddEntityConnection(MessageHelper(GAME_ADD_ENTITY_CONNECTION, a, 20)));
+    // a repeated add replaces the waypoint
+    const size_t count = planner->GetWaypointList().size();
+    planner->AddEntityConnection(ConnectionEvent(b, 101, 7, CON_DEST, 1, true));
+    EXPECT_EQ(planner->GetWaypointList().size(), count);
+    planner->RemoveEntityConnection(GameEntity(101));
+    EXPECT_EQ(planner->GetWaypointList().size(), count - 1);
+    EXPECT_TRUE(src->m_Connections.size() == 1) << "links into the removed waypoint go too";
+    // a reload clears the slots: removing afterwards touches no new waypoint
+    ASSERT_TRUE(LoadMap("grid", 9, Grid()));
+    EXPECT_EQ(planner->GetEntityConnection(0).Wp, nullptr);
+    planner->RemoveEntityConnection(GameEntity(100));
+    EXPECT_EQ(planner->GetWaypointList().size(), 36u);
+}
+
+TEST_F(NavTest, ManagerLifecycleAndFlagNames)
+{
+    NavFlags bits = 0;
+    EXPECT_TRUE(planner->GetNavFlagByName("team1", bits));
+    EXPECT_EQ(bits, F_NAV_TEAM1);
+    EXPECT_TRUE(planner->GetNavFlagByName("TEAM1", bits)) << "names match without regard to case";
+    EXPECT_TRUE(NavigationManager::GetInstance()->CreatePathPlanner(NAVID_NONE));
+    NavigationManager::GetInstance()->DeletePathPlanner();
+    EXPECT_FALSE(NavigationManager::GetInstance()->CreatePathPlanner(NAVID_NONE));
+    EXPECT_EQ(NavigationManager::GetInstance()->GetCurrentPathPlanner(), nullptr);
+}
+
+TEST_F(NavTest, PathCapacityCursorAndNearestPoint)
+{
+    Path path;
+    for (int i = 0; i < 600; ++i)
+        path.AddPt(Vector3f(float(i), 0, 0), 1.f);
+    EXPECT_EQ(path.GetNumPts(), 511);
+    Path::PathPoint pt;
+    path.GetPt(-5, pt);
+    EXPECT_FLOAT_EQ(pt.m_Pt.X(), 0.f);
+    path.GetPt(600, pt);
+    EXPECT_FLOAT_EQ(pt.m_Pt.X(), 510.f);
+
+    Path three;
+    three.AddPt(Vector3f(0, 0, 0), 1);
+    three.AddPt(Vector3f(100, 0, 0), 1);
+    three.AddPt(Vector3f(100, 100, 0), 1);
+    three.NextPt(), three.NextPt();
+    three.RemoveLastPt();
+    EXPECT_EQ(three.GetCurrentPtIndex(), 1);
+    three.AddPt(Vector3f(100, 100, 0), 1);
+    three.SetCurrentPtIndex(0);
+    Vector3f ahead;
+    const Vector3f nearest = three.FindNearestPtOnPath(Vector3f(50, 10, 0), &ahead, 100.f);
+    EXPECT_FLOAT_EQ(nearest.X(), 50.f);
+    EXPECT_FLOAT_EQ(nearest.Y(), 0.f);
+    EXPECT_FLOAT_EQ(ahead.X(), 100.f);
+    EXPECT_FLOAT_EQ(ahead.Y(), 50.f);
+}
