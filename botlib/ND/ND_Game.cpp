@@ -8,9 +8,13 @@
 
 #include "gmMachine.h"
 #include "gmTableObject.h"
+#include "gmLibHelpers.h"
+#include "gmThread.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <strings.h>
 
 namespace
 {
@@ -268,6 +272,29 @@ static_assert(sizeof(ND_TeamVoice) / sizeof(ND_TeamVoice[0]) == 48, "team voice 
 static_assert(sizeof(ND_GlobalVoice) / sizeof(ND_GlobalVoice[0]) == 13, "global voice chats");
 static_assert(sizeof(ND_PrivateVoice) / sizeof(ND_PrivateVoice[0]) == 22, "private voice chats");
 
+const char* const strVoiceMacros[ND_VoiceMacros::NumMacros] = {
+    "",
+    // team
+    "PathCleared", "EnemyWeak", "AllClear", "Incoming", "FireInTheHole", "OnDefense", "OnOffense",
+    "TakingFire", "MinesCleared", "EnemyDisguised", "Medic", "NeedAmmo", "NeedBackup",
+    "NeedEngineer", "CoverMe", "HoldFire", "WhereTo", "NeedOps", "FollowMe", "LetsGo", "Move",
+    "ClearPath", "DefendObjective", "DisarmDynamite", "ClearMines", "ReinforceOffense",
+    "ReinforceDefense", "Affirmative", "Negative", "Thanks", "Welcome", "Sorry", "Oops",
+    "CommandAcknowledged", "CommandDeclined", "CommandCompleted", "DestroyPrimary",
+    "DestroySecondary", "DestroyConstruction", "ConstructionCommencing", "RepairVehicle",
+    "DestroyVehicle", "EscortVehicle", "IamSoldier", "IamMedic", "IamEngineer", "IamFieldOps",
+    "IamCovertOps", "",
+    // global
+    "Affirmative", "Negative", "EnemyWeak", "Hi", "Bye", "GreatShot", "Cheer", "Thanks", "Welcome",
+    "Oops", "Sorry", "HoldFire", "GoodGame", "",
+    // fireteam
+    "FTMortar", "FTHealSquad", "FTHealMe", "FTReviveTeamMate", "FTReviveMe", "FTDestroyObjective",
+    "FTRepairObjective", "FTConstructObjective", "FTDeployLandmines", "FTDisarmLandmines",
+    "FTCallAirStrike", "FTCallArtillery", "FTResupplySquad", "FTResupplyMe", "FTExploreArea",
+    "FTCheckLandmines", "FTSatchelObjective", "FTInfiltrate", "FTGoUndercover",
+    "FTProvideSniperCover", "FTAttack", "FTFallBack", ""};
+static_assert(sizeof(strVoiceMacros) / sizeof(strVoiceMacros[0]) == 87, "voice macros");
+
 template <size_t N>
 void FillNDTable(gmMachine* machine, gmTableObject* table, const IntEnum (&rows)[N])
 {
@@ -288,6 +315,62 @@ bool IsPlayerClass(int entityClass)
     return entityClass > 0 && entityClass < FilterSensory::ANYPLAYERCLASS;
 }
 
+// value parts of SetCvar: each converted to at most 512 characters and
+// appended only while it fits the 2048-character value
+const int kCvarPartLength = 512;
+const int kCvarValueLength = 2048;
+
+int gmfGetGameType(gmThread* a_thread)
+{
+    a_thread->PushInt(InterfaceFuncs::GetGameType());
+    return GM_OK;
+}
+
+int gmfSetCvar(gmThread* a_thread)
+{
+    if (a_thread->GetNumParams() < 2)
+    {
+        a_thread->GetMachine()->GetLog().LogEntry("Expected 2+ parameters");
+        return GM_EXCEPTION;
+    }
+    gmMachine* machine = a_thread->GetMachine();
+    char part[kCvarPartLength];
+    char name[kCvarValueLength] = "";
+    const char* nameText = a_thread->Param(0).AsString(machine, part, sizeof(part));
+    if (nameText && strlen(nameText) < sizeof(name))
+        snprintf(name, sizeof(name), "%s", nameText);
+    if (!ND_Game::IsScriptCvar(name))
+    {
+        machine->GetLog().LogEntry("SetCvar: only the bot library's own cvars may be set");
+        return GM_EXCEPTION;
+    }
+    char value[kCvarValueLength] = "";
+    size_t used = 0;
+    for (int i = 1; i < a_thread->GetNumParams(); ++i)
+    {
+        const char* text = a_thread->Param(i).AsString(machine, part, sizeof(part));
+        const size_t length = text ? strlen(text) : 0;
+        if (length < sizeof(value) - used)
+        {
+            memcpy(value + used, text, length);
+            used += length;
+            value[used] = 0;
+        }
+    }
+    InterfaceFuncs::SetCvar(name, value);
+    a_thread->PushInt(1);
+    return GM_OK;
+}
+
+int gmfGetCvar(gmThread* a_thread)
+{
+    GM_CHECK_NUM_PARAMS(1);
+    char part[kCvarPartLength];
+    const char* name = a_thread->Param(0).AsString(a_thread->GetMachine(), part, sizeof(part));
+    a_thread->PushInt(InterfaceFuncs::GetCvar(name ? name : ""));
+    return GM_OK;
+}
+
 bool NavPairExists(const std::string& stem, bool& complete)
 {
     const bool goals = FileSystem::FileExists(filePath("nav/%s_goals.gm", stem.c_str()));
@@ -296,6 +379,43 @@ bool NavPairExists(const std::string& stem, bool& complete)
     return goals || nav;
 }
 } // namespace
+
+void ND_VoiceMacros::SendVoiceMacro(Client* bot, int macroId)
+{
+    if (!bot || !g_EngineFuncs)
+        return;
+    const char* format = nullptr;
+    if (macroId >= 1 && macroId <= 48)
+        format = "vsay_team %s";
+    else if (macroId >= 50 && macroId <= 62)
+        format = "vsay %s";
+    if (!format)
+        return;
+    char command[512];
+    snprintf(command, sizeof(command), format, strVoiceMacros[macroId]);
+    g_EngineFuncs->BotCommand(bot->GetGameID(), command);
+}
+
+int ND_VoiceMacros::GetVChatId(const char* text)
+{
+    if (!text)
+        return 0;
+    for (int id = 0; id < NumMacros; ++id)
+        if (strcmp(strVoiceMacros[id], text) == 0)
+            return id;
+    return 0;
+}
+
+int ND_Client::HandleVoiceMacroEvent(const MessageHelper& message)
+{
+    const Event_VoiceMacro* macro = message.Get<Event_VoiceMacro>();
+    if (!macro)
+        return 0;
+    // the text from the server need not be terminated
+    const std::string text(macro->m_MacroString,
+                           strnlen(macro->m_MacroString, sizeof(macro->m_MacroString)));
+    return ND_VoiceMacros::GetVChatId(text.c_str());
+}
 
 IGame* CreateGameInstance()
 {
@@ -424,6 +544,30 @@ void ND_Game::GetTeamEnumeration(const IntEnum*& table, int& count)
 {
     table = ND_TeamEnum;
     count = static_cast<int>(sizeof(ND_TeamEnum) / sizeof(IntEnum));
+}
+
+bool ND_Game::IsScriptCvar(const char* name)
+{
+    static const char* const prefixes[] = {"vexabot_", "bot_"};
+    if (!name || !name[0])
+        return false;
+    for (const char* c = name; *c; ++c)
+        if (!isalnum(static_cast<unsigned char>(*c)) && *c != '_')
+            return false;
+    for (const char* prefix : prefixes)
+        if (strncasecmp(name, prefix, strlen(prefix)) == 0 && name[strlen(prefix)])
+            return true;
+    return false;
+}
+
+void ND_Game::InitScriptBinds(gmMachine* machine)
+{
+    static const gmFunctionEntry functions[] = {
+        {"GetGameType", gmfGetGameType, nullptr},
+        {"SetCvar", gmfSetCvar, nullptr},
+        {"GetCvar", gmfGetCvar, nullptr},
+    };
+    machine->RegisterLibrary(functions, static_cast<int>(sizeof(functions) / sizeof(functions[0])));
 }
 
 void ND_Game::InitScriptClasses(gmMachine* machine, gmTableObject* table)

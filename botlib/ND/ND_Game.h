@@ -9,6 +9,20 @@
 #include <deque>
 #include <string>
 
+// The base game's voice chats by macro id: 1..48 to the team, 50..62 to all,
+// 64..85 to the fireteam.
+class ND_VoiceMacros
+{
+  public:
+    enum
+    {
+        NumMacros = 87
+    };
+    static void SendVoiceMacro(Client* bot, int macroId);
+    // the first id whose text equals the given one exactly; 0 when none does
+    static int GetVChatId(const char* text);
+};
+
 class ND_Client : public Client
 {
   public:
@@ -17,7 +31,8 @@ class ND_Client : public Client
     int GetTeamFlag(int) override { return 0; }
     float GetGameVar(GameVar) const override { return 0.f; }
     float GetAvoidRadius(int) const override { return 0.f; }
-    void SendVoiceMacro(int) override {}
+    void SendVoiceMacro(int macroId) override { ND_VoiceMacros::SendVoiceMacro(this, macroId); }
+    int HandleVoiceMacroEvent(const MessageHelper& message) override;
     bool DoesBotHaveFlag(MapGoalPtr) override { return false; }
 };
 
@@ -57,6 +72,7 @@ class ND_Game : public IGame
     void ClientJoined(const Event_SystemClientConnected* joined) override;
     void AddBot(Msg_Addbot& msg, bool createNow) override;
 
+    void InitScriptBinds(gmMachine* machine) override;
     void InitScriptClasses(gmMachine* machine, gmTableObject* table) override;
     void InitScriptSkills(gmMachine* machine, gmTableObject* table) override;
     void InitScriptEvents(gmMachine* machine, gmTableObject* table) override;
@@ -67,6 +83,9 @@ class ND_Game : public IGame
 
     // refills the weapon enumeration in use from the base table
     void InitWeaponEnum();
+
+    // whether scripts may set this server cvar: only the bot library's own
+    static bool IsScriptCvar(const char* name);
 
     // whether the server runs the modification "vkr2"
     static bool IsVKR();

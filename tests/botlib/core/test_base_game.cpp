@@ -305,4 +305,140 @@ TEST_F(BaseGame, SensingOffsetsOfTheEntityClasses)
             << c.entityClass;
     }
 }
+
+class BaseGameBot : public BaseGame
+{
+  protected:
+    void SetUp() override
+    {
+        BaseGame::SetUp();
+        Initialise();
+        Event_SystemClientConnected joined = {1, True, 1, 1};
+        BotSendGlobalEvent(MessageHelper(GAME_CLIENTCONNECTED, &joined, sizeof(joined)));
+        bot = Game()->GetClientByIndex(1);
+        ASSERT_TRUE(bot);
+    }
+
+    std::vector<std::string> BotCommands()
+    {
+        std::vector<std::string> commands;
+        for (const std::string& call : engine.calls)
+            if (call.rfind("BotCommand ", 0) == 0)
+                commands.push_back(call.substr(11));
+        return commands;
+    }
+
+    ClientPtr bot;
+};
+
+TEST_F(BaseGameBot, VoiceMacrosGoToTheTeamOrToAll)
+{
+    const struct
+    {
+        int macro;
+        const char* command;
+    } cases[] = {
+        {1, "vsay_team PathCleared"}, {48, "vsay_team IamCovertOps"}, {28, "vsay_team Affirmative"},
+        {50, "vsay Affirmative"},     {62, "vsay GoodGame"},
+    };
+    for (const auto& c : cases)
+    {
+        engine.calls.clear();
+        bot->SendVoiceMacro(c.macro);
+        EXPECT_EQ(BotCommands(), std::vector<std::string>{c.command}) << c.macro;
+    }
+}
+
+TEST_F(BaseGameBot, VoiceMacrosOutsideTheTeamAndGlobalRangesSendNothing)
+{
+    engine.calls.clear();
+    for (int macro : {0, 49, 63, 64, 85, 86, 87, -1, 100000})
+        bot->SendVoiceMacro(macro);
+    EXPECT_TRUE(BotCommands().empty());
+}
+
+TEST_F(BaseGameBot, HeardVoiceChatsMapToTheFirstMacroWithTheirText)
+{
+    const struct
+    {
+        const char* text;
+        int id;
+    } cases[] = {{"PathCleared", 1}, {"Affirmative", 28}, {"Hi", 53},
+                 {"FTFallBack", 85}, {"pathcleared", 0},  {"", 0},
+                 {"Nope", 0}};
+    for (const auto& c : cases)
+    {
+        Event_VoiceMacro heard = {};
+        strncpy(heard.m_MacroString, c.text, sizeof(heard.m_MacroString) - 1);
+        EXPECT_EQ(bot->HandleVoiceMacroEvent(MessageHelper(0, &heard, sizeof(heard))), c.id)
+            << c.text;
+    }
+}
+
+TEST_F(BaseGameBot, UnterminatedOrShortVoiceChatIsSurvived)
+{
+    Event_VoiceMacro heard = {};
+    memset(heard.m_MacroString, 'A', sizeof(heard.m_MacroString));
+    EXPECT_EQ(bot->HandleVoiceMacroEvent(MessageHelper(0, &heard, sizeof(heard))), 0);
+    EXPECT_EQ(bot->HandleVoiceMacroEvent(MessageHelper(0, &heard, 4)), 0);
+}
+
+class BaseGameScript : public BaseGame
+{
+  protected:
+    void SetUp() override
+    {
+        BaseGame::SetUp();
+        engine.onMessage = [this](const MessageHelper& message)
+        {
+            if (message.m_MessageId != ND_MSG_SETCVAR)
+                return;
+            const ND_CvarSet* set = message.Get<ND_CvarSet>();
+            ASSERT_NE(set, nullptr);
+            cvarsSet.push_back(std::string(set->m_Cvar) + "=" + set->m_Value);
+        };
+        Initialise();
+    }
+
+    std::vector<std::string> cvarsSet;
+};
+
+TEST_F(BaseGameScript, SetCvarJoinsTheValuePartsOfAnOpenCvar)
+{
+    RunScript("global r = SetCvar(\"vexabot_skill\", \"a\", 1, 2);");
+    EXPECT_EQ(cvarsSet, std::vector<std::string>{"vexabot_skill=a12"});
+    EXPECT_EQ(Machine()->GetGlobals()->Get(Machine(), "r").GetIntSafe(-1), 1);
+    RunScript("SetCvar(\"bot_minplayers\", 4.5);");
+    ASSERT_EQ(cvarsSet.size(), 2u);
+    EXPECT_EQ(cvarsSet[1], "bot_minplayers=4.5");
+}
+
+TEST_F(BaseGameScript, SetCvarRefusesServerCvarsAndBadNames)
+{
+    for (const char* name : {"rconpassword", "sv_hostname", "g_password", "bot_", "vexabot_a;quit",
+                             "bot_x y", "", "vexabot_\\nquit"})
+    {
+        const std::string script = std::string("SetCvar(\"") + name + "\", \"1\");";
+        Machine()->ExecuteString(script.c_str());
+        Machine()->Execute(0);
+    }
+    EXPECT_TRUE(cvarsSet.empty());
+    EXPECT_FALSE(ND_Game::IsScriptCvar("rconpassword"));
+    EXPECT_TRUE(ND_Game::IsScriptCvar("VexaBot_LogSize"));
+}
+
+TEST_F(BaseGameScript, SetCvarWithOneArgumentRaisesAnError)
+{
+    Machine()->ExecuteString("SetCvar(\"vexabot_skill\");");
+    Machine()->Execute(0);
+    EXPECT_TRUE(cvarsSet.empty());
+}
+
+TEST_F(BaseGameScript, GetGameTypeAndGetCvarAskTheServer)
+{
+    engine.answers[ND_MSG_GETCVAR] = AnswerWith(ND_CvarGet{nullptr, 7});
+    RunScript("global t = GetGameType(); global c = GetCvar(\"vexabot_skill\");");
+    EXPECT_EQ(Machine()->GetGlobals()->Get(Machine(), "t").GetIntSafe(-1), 5);
+    EXPECT_EQ(Machine()->GetGlobals()->Get(Machine(), "c").GetIntSafe(-1), 7);
+}
 } // namespace
