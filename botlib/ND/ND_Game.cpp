@@ -4,15 +4,428 @@
 #include "BotCoreStubs.h"
 #include "EngineFuncs.h"
 #include "PathPlannerWaypoint.h"
+#include "FileSystem.h"
 #include "Utils.h"
 
 #include "gmMachine.h"
+#include "gmTableObject.h"
+#include "gmLibHelpers.h"
+#include "gmThread.h"
 
+#include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <strings.h>
+
+namespace
+{
+const IntEnum ND_TeamEnum[] = {
+    {"SPECTATOR", -1}, {"AXIS", ND_TEAM_AXIS}, {"ALLIES", ND_TEAM_ALLIES}};
+
+const IntEnum ND_ClassEnum[] = {
+    {"SOLDIER", 1},      {"MEDIC", 2},        {"ENGINEER", 3},          {"FIELDOPS", 4},
+    {"COVERTOPS", 5},    {"ANYPLAYER", 6},    {"MG42MOUNT", 7},         {"DYNAMITE_ENT", 8},
+    {"LANDMINE_ENT", 9}, {"SATCHEL_ENT", 10}, {"SMOKEBOMB", 11},        {"SMOKEMARKER", 12},
+    {"VEHICLE", 13},     {"VEHICLE_HVY", 14}, {"VEHICLE_NODAMAGE", 15}, {"BREAKABLE", 16},
+    {"CORPSE", 17},      {"TRIPMINE", 18},    {"ROCKET", 20},           {"MORTAR_ENT", 21},
+    {"FLAME", 24},       {"ARTY", 22},        {"AIRSTRIKE", 23},        {"HEALTHCABINET", 27},
+    {"AMMOCABINET", 28}, {"GRENADE", 19},     {"M7_GRENADE", 25},       {"GPG40_GRENADE", 26},
+    {"BROKENCHAIR", 29}};
+
+// the modification's names of the player classes 1, 3 and 5
+const IntEnum VKR_ClassNames[] = {{"ASSAULT", 1}, {"RECON", 3}, {"SNIPER", 5}};
+
+const IntEnum ND_WeaponEnum[] = {{"NONE", 0},
+                                 {"KNIFE", 1},
+                                 {"BINOCULARS", 2},
+                                 {"AXIS_GRENADE", 3},
+                                 {"ALLY_GRENADE", 7},
+                                 {"LUGER", 4},
+                                 {"LUGER_AKIMBO", 5},
+                                 {"LUGER_SILENCED", 26},
+                                 {"LUGER_AKIMBO_SILENCED", 27},
+                                 {"MP40", 6},
+                                 {"COLT", 8},
+                                 {"COLT_AKIMBO", 9},
+                                 {"COLT_SILENCED", 30},
+                                 {"COLT_AKIMBO_SILENCED", 31},
+                                 {"THOMPSON", 10},
+                                 {"PANZERFAUST", 11},
+                                 {"FLAMETHROWER", 12},
+                                 {"MORTAR", 13},
+                                 {"MORTAR_SET", 14},
+                                 {"MOBILE_MG42", 15},
+                                 {"MOBILE_MG42_SET", 16},
+                                 {"SYRINGE", 17},
+                                 {"MEDKIT", 18},
+                                 {"ADRENALINE", 19},
+                                 {"STEN", 20},
+                                 {"FG42", 21},
+                                 {"FG42_SCOPE", 22},
+                                 {"SATCHEL", 23},
+                                 {"SATCHEL_DET", 24},
+                                 {"K43", 28},
+                                 {"K43_SCOPE", 29},
+                                 {"GARAND", 32},
+                                 {"GARAND_SCOPE", 33},
+                                 {"AMMO_PACK", 34},
+                                 {"SMOKE_GRENADE", 25},
+                                 {"SMOKE_MARKER", 35},
+                                 {"DYNAMITE", 36},
+                                 {"PLIERS", 37},
+                                 {"LANDMINE", 38},
+                                 {"KAR98", 39},
+                                 {"GPG40", 40},
+                                 {"CARBINE", 41},
+                                 {"M7", 42},
+                                 {"MOUNTABLE_MG42", 43}};
+
+// the modification's weapon codes, the base names mapped onto its ids (0 where
+// it lacks the weapon), its own weapon names, then the mounted gun
+const IntEnum VKR_WeaponEnum[] = {{"NONE", 0},
+                                  {"K1", 1},
+                                  {"G1", 9},
+                                  {"G2", 30},
+                                  {"G3", 4},
+                                  {"DC1", 15},
+                                  {"SH1", 2},
+                                  {"SH2", 39},
+                                  {"SHA1", 38},
+                                  {"SHA2", 37},
+                                  {"SH5", 40},
+                                  {"SH7", 10},
+                                  {"SH8", 3},
+                                  {"TH1", 8},
+                                  {"TH2", 45},
+                                  {"TH3", 41},
+                                  {"TH4", 33},
+                                  {"TH5", 42},
+                                  {"TH11", 48},
+                                  {"TH12", 49},
+                                  {"TH7", 44},
+                                  {"TH8", 43},
+                                  {"TH9", 50},
+                                  {"TH13", 47},
+                                  {"TH14", 51},
+                                  {"TH15", 46},
+                                  {"SH3", 52},
+                                  {"SH4", 14},
+                                  {"SHA3", 54},
+                                  {"SHA4", 53},
+                                  {"SH6", 7},
+                                  {"TH6", 5},
+                                  {"TH10", 24},
+                                  {"TH16", 23},
+                                  {"TH17", 32},
+                                  {"TH18", 25},
+                                  {"TH19", 6},
+                                  {"TH20", 13},
+                                  {"KNIFE", 1},
+                                  {"BINOCULARS", 0},
+                                  {"AXIS_GRENADE", 9},
+                                  {"ALLY_GRENADE", 9},
+                                  {"LUGER", 2},
+                                  {"LUGER_AKIMBO", 38},
+                                  {"LUGER_SILENCED", 52},
+                                  {"LUGER_AKIMBO_SILENCED", 54},
+                                  {"MP40", 10},
+                                  {"COLT", 39},
+                                  {"COLT_AKIMBO", 37},
+                                  {"COLT_SILENCED", 14},
+                                  {"COLT_AKIMBO_SILENCED", 53},
+                                  {"THOMPSON", 8},
+                                  {"PANZERFAUST", 0},
+                                  {"FLAMETHROWER", 0},
+                                  {"MORTAR", 0},
+                                  {"MORTAR_SET", 0},
+                                  {"MOBILE_MG42", 0},
+                                  {"MOBILE_MG42_SET", 0},
+                                  {"SYRINGE", 0},
+                                  {"MEDKIT", 0},
+                                  {"ADRENALINE", 0},
+                                  {"STEN", 41},
+                                  {"FG42", 50},
+                                  {"FG42_SCOPE", 50},
+                                  {"SATCHEL", 0},
+                                  {"SATCHEL_DET", 0},
+                                  {"K43", 51},
+                                  {"K43_SCOPE", 51},
+                                  {"GARAND", 47},
+                                  {"GARAND_SCOPE", 47},
+                                  {"AMMO_PACK", 0},
+                                  {"SMOKE_GRENADE", 30},
+                                  {"SMOKE_MARKER", 0},
+                                  {"DYNAMITE", 15},
+                                  {"PLIERS", 0},
+                                  {"LANDMINE", 0},
+                                  {"KAR98", 0},
+                                  {"GPG40", 0},
+                                  {"CARBINE", 0},
+                                  {"M7", 0},
+                                  {"BERETTA", 2},
+                                  {"GLOCK", 39},
+                                  {"DEAGLE", 40},
+                                  {"MAC10", 10},
+                                  {"MAC10SD", 3},
+                                  {"MP5", 8},
+                                  {"MP5SD", 41},
+                                  {"UMP45", 42},
+                                  {"M16", 45},
+                                  {"AK47", 33},
+                                  {"M4", 44},
+                                  {"AKSU74", 43},
+                                  {"AKSU74SD", 5},
+                                  {"M4SOPMOD", 50},
+                                  {"SIG552", 24},
+                                  {"M3S90", 48},
+                                  {"SPAS12", 49},
+                                  {"PSG1", 47},
+                                  {"M76", 51},
+                                  {"R93", 46},
+                                  {"AK74M", 23},
+                                  {"M590C", 32},
+                                  {"SR8", 25},
+                                  {"SPRSD", 6},
+                                  {"SIG550SD", 13},
+                                  {"M84", 4},
+                                  {"M83", 30},
+                                  {"MK32A", 9},
+                                  {"MOUNTABLE_MG42", 127}};
+
+static_assert(sizeof(ND_WeaponEnum) / sizeof(IntEnum) == 44, "base weapons");
+static_assert(sizeof(VKR_WeaponEnum) / sizeof(IntEnum) == 109, "modification weapons");
+
+const IntEnum ND_Skills[] = {{"BATTLE_SENSE", 0}, {"ENGINEERING", 1},   {"FIRST_AID", 2},
+                             {"SIGNALS", 3},      {"LIGHT_WEAPONS", 4}, {"HEAVY_WEAPONS", 5},
+                             {"COVERTOPS", 6}};
+
+const IntEnum ND_Events[] = {
+    {"FIRETEAM_CHAT_MSG", 68}, {"PRETRIGGERED_MINE", 75}, {"POSTTRIGGERED_MINE", 76},
+    {"MORTAR_IMPACT", 77},     {"FIRETEAM_CREATED", 78},  {"FIRETEAM_DISBANDED", 79},
+    {"FIRETEAM_JOINED", 80},   {"FIRETEAM_LEFT", 81},     {"FIRETEAM_INVITED", 82},
+    {"FIRETEAM_PROPOSAL", 83}, {"FIRETEAM_WARNED", 84},   {"AMMO_RECIEVED", 85}};
+
+const IntEnum ND_EntityFlags[] = {{"DISGUISED", 32}, {"MOUNTED", 33},   {"MNT_MG42", 34},
+                                  {"MNT_TANK", 35},  {"MNT_AAGUN", 36}, {"CARRYINGGOAL", 37},
+                                  {"LIMBO", 38},     {"MOUNTABLE", 39}, {"POISONED", 40}};
+
+// voice chats: team 1..48, global 50..62, private 64..85
+const char* const ND_TeamVoice[] = {"PATH_CLEARED",
+                                    "ENEMY_WEAK",
+                                    "ALL_CLEAR",
+                                    "INCOMING",
+                                    "FIRE_IN_THE_HOLE",
+                                    "ON_DEFENSE",
+                                    "ON_OFFENSE",
+                                    "TAKING_FIRE",
+                                    "MINES_CLEARED",
+                                    "ENEMY_DISGUISED",
+                                    "NEED_MEDIC",
+                                    "NEED_AMMO",
+                                    "NEED_BACKUP",
+                                    "NEED_ENGINEER",
+                                    "COVER_ME",
+                                    "HOLD_FIRE",
+                                    "WHERE_TO",
+                                    "NEED_OPS",
+                                    "FOLLOW_ME",
+                                    "LETS_GO",
+                                    "MOVE",
+                                    "CLEAR_PATH",
+                                    "DEFEND_OBJECTIVE",
+                                    "DISARM_DYNAMITE",
+                                    "CLEAR_MINES",
+                                    "REINFORCE_OFF",
+                                    "REINFORCE_DEF",
+                                    "AFFIRMATIVE",
+                                    "NEGATIVE",
+                                    "THANKS",
+                                    "WELCOME",
+                                    "SORRY",
+                                    "OOPS",
+                                    "COMMAND_ACK",
+                                    "COMMAND_DECLINED",
+                                    "COMMAND_COMPLETED",
+                                    "DESTROY_PRIMARY",
+                                    "DESTROY_SECONDARY",
+                                    "DESTROY_CONST",
+                                    "CONST_COMMENCING",
+                                    "REPAIR_VEHICLE",
+                                    "DESTROY_VEHICLE",
+                                    "ESCORT_VEHICLE",
+                                    "IMA_SOLDIER",
+                                    "IMA_MEDIC",
+                                    "IMA_ENGINEER",
+                                    "IMA_FIELDOPS",
+                                    "IMA_COVERTOPS"};
+const char* const ND_GlobalVoice[] = {"G_AFFIRMATIVE", "G_NEGATIVE",  "G_ENEMY_WEAK", "G_HI",
+                                      "G_BYE",         "G_GREATSHOT", "G_CHEER",      "G_THANKS",
+                                      "G_WELCOME",     "G_OOPS",      "G_SORRY",      "G_HOLD_FIRE",
+                                      "G_GOODGAME"};
+const char* const ND_PrivateVoice[] = {
+    "P_DEPLOYMORTAR",     "P_HEALSQUAD",        "P_HEALME",          "P_REVIVETEAMMATE",
+    "P_REVIVEME",         "P_DESTROYOBJECTIVE", "P_REPAIROBJECTIVE", "P_CONSTRUCTOBJECTIVE",
+    "P_DEPLOYLANDMINES",  "P_DISARMLANDMINES",  "P_CALLAIRSTRIKE",   "P_CALLARTILLERY",
+    "P_RESUPPLYSQUAD",    "P_RESUPPLYME",       "P_EXPLOREAREA",     "P_CHECKFORLANDMINES",
+    "P_SATCHELOBJECTIVE", "P_INFILTRATE",       "P_GOUNDERCOVER",    "P_PROVIDESNIPERCOVER",
+    "P_ATTACK",           "P_FALLBACK"};
+static_assert(sizeof(ND_TeamVoice) / sizeof(ND_TeamVoice[0]) == 48, "team voice chats");
+static_assert(sizeof(ND_GlobalVoice) / sizeof(ND_GlobalVoice[0]) == 13, "global voice chats");
+static_assert(sizeof(ND_PrivateVoice) / sizeof(ND_PrivateVoice[0]) == 22, "private voice chats");
+
+const char* const strVoiceMacros[ND_VoiceMacros::NumMacros] = {
+    "",
+    // team
+    "PathCleared", "EnemyWeak", "AllClear", "Incoming", "FireInTheHole", "OnDefense", "OnOffense",
+    "TakingFire", "MinesCleared", "EnemyDisguised", "Medic", "NeedAmmo", "NeedBackup",
+    "NeedEngineer", "CoverMe", "HoldFire", "WhereTo", "NeedOps", "FollowMe", "LetsGo", "Move",
+    "ClearPath", "DefendObjective", "DisarmDynamite", "ClearMines", "ReinforceOffense",
+    "ReinforceDefense", "Affirmative", "Negative", "Thanks", "Welcome", "Sorry", "Oops",
+    "CommandAcknowledged", "CommandDeclined", "CommandCompleted", "DestroyPrimary",
+    "DestroySecondary", "DestroyConstruction", "ConstructionCommencing", "RepairVehicle",
+    "DestroyVehicle", "EscortVehicle", "IamSoldier", "IamMedic", "IamEngineer", "IamFieldOps",
+    "IamCovertOps", "",
+    // global
+    "Affirmative", "Negative", "EnemyWeak", "Hi", "Bye", "GreatShot", "Cheer", "Thanks", "Welcome",
+    "Oops", "Sorry", "HoldFire", "GoodGame", "",
+    // fireteam
+    "FTMortar", "FTHealSquad", "FTHealMe", "FTReviveTeamMate", "FTReviveMe", "FTDestroyObjective",
+    "FTRepairObjective", "FTConstructObjective", "FTDeployLandmines", "FTDisarmLandmines",
+    "FTCallAirStrike", "FTCallArtillery", "FTResupplySquad", "FTResupplyMe", "FTExploreArea",
+    "FTCheckLandmines", "FTSatchelObjective", "FTInfiltrate", "FTGoUndercover",
+    "FTProvideSniperCover", "FTAttack", "FTFallBack", ""};
+static_assert(sizeof(strVoiceMacros) / sizeof(strVoiceMacros[0]) == 87, "voice macros");
+
+template <size_t N>
+void FillNDTable(gmMachine* machine, gmTableObject* table, const IntEnum (&rows)[N])
+{
+    for (const IntEnum& row : rows)
+        table->Set(machine, row.m_Key, gmVariable(row.m_Value));
+}
+
+template <size_t N>
+void FillVoiceGroup(gmMachine* machine, gmTableObject* table, const char* const (&names)[N],
+                    int first)
+{
+    for (size_t i = 0; i < N; ++i)
+        table->Set(machine, names[i], gmVariable(first + static_cast<int>(i)));
+}
+
+bool IsPlayerClass(int entityClass)
+{
+    return entityClass > 0 && entityClass < FilterSensory::ANYPLAYERCLASS;
+}
+
+// value parts of SetCvar: each converted to at most 512 characters and
+// appended only while it fits the 2048-character value
+const int kCvarPartLength = 512;
+const int kCvarValueLength = 2048;
+
+int gmfGetGameType(gmThread* a_thread)
+{
+    a_thread->PushInt(InterfaceFuncs::GetGameType());
+    return GM_OK;
+}
+
+int gmfSetCvar(gmThread* a_thread)
+{
+    if (a_thread->GetNumParams() < 2)
+    {
+        a_thread->GetMachine()->GetLog().LogEntry("Expected 2+ parameters");
+        return GM_EXCEPTION;
+    }
+    gmMachine* machine = a_thread->GetMachine();
+    char part[kCvarPartLength];
+    char name[kCvarValueLength] = "";
+    const char* nameText = a_thread->Param(0).AsString(machine, part, sizeof(part));
+    if (nameText && strlen(nameText) < sizeof(name))
+        snprintf(name, sizeof(name), "%s", nameText);
+    if (!ND_Game::IsScriptCvar(name))
+    {
+        machine->GetLog().LogEntry("SetCvar: only the bot library's own cvars may be set");
+        return GM_EXCEPTION;
+    }
+    char value[kCvarValueLength] = "";
+    size_t used = 0;
+    for (int i = 1; i < a_thread->GetNumParams(); ++i)
+    {
+        const char* text = a_thread->Param(i).AsString(machine, part, sizeof(part));
+        const size_t length = text ? strlen(text) : 0;
+        if (length < sizeof(value) - used)
+        {
+            memcpy(value + used, text, length);
+            used += length;
+            value[used] = 0;
+        }
+    }
+    InterfaceFuncs::SetCvar(name, value);
+    a_thread->PushInt(1);
+    return GM_OK;
+}
+
+int gmfGetCvar(gmThread* a_thread)
+{
+    GM_CHECK_NUM_PARAMS(1);
+    char part[kCvarPartLength];
+    const char* name = a_thread->Param(0).AsString(a_thread->GetMachine(), part, sizeof(part));
+    a_thread->PushInt(InterfaceFuncs::GetCvar(name ? name : ""));
+    return GM_OK;
+}
+
+bool NavPairExists(const std::string& stem, bool& complete)
+{
+    const bool goals = FileSystem::FileExists(filePath("nav/%s_goals.gm", stem.c_str()));
+    const bool nav = FileSystem::FileExists(filePath("nav/%s.gm", stem.c_str()));
+    complete = goals && nav;
+    return goals || nav;
+}
+} // namespace
+
+void ND_VoiceMacros::SendVoiceMacro(Client* bot, int macroId)
+{
+    if (!bot || !g_EngineFuncs)
+        return;
+    const char* format = nullptr;
+    if (macroId >= 1 && macroId <= 48)
+        format = "vsay_team %s";
+    else if (macroId >= 50 && macroId <= 62)
+        format = "vsay %s";
+    if (!format)
+        return;
+    char command[512];
+    snprintf(command, sizeof(command), format, strVoiceMacros[macroId]);
+    g_EngineFuncs->BotCommand(bot->GetGameID(), command);
+}
+
+int ND_VoiceMacros::GetVChatId(const char* text)
+{
+    if (!text)
+        return 0;
+    for (int id = 0; id < NumMacros; ++id)
+        if (strcmp(strVoiceMacros[id], text) == 0)
+            return id;
+    return 0;
+}
+
+int ND_Client::HandleVoiceMacroEvent(const MessageHelper& message)
+{
+    const Event_VoiceMacro* macro = message.Get<Event_VoiceMacro>();
+    if (!macro)
+        return 0;
+    // the text from the server need not be terminated
+    const std::string text(macro->m_MacroString,
+                           strnlen(macro->m_MacroString, sizeof(macro->m_MacroString)));
+    return ND_VoiceMacros::GetVChatId(text.c_str());
+}
 
 IGame* CreateGameInstance()
 {
     return new ND_Game;
+}
+
+ND_Game::ND_Game()
+{
+    InitWeaponEnum();
 }
 
 bool ND_Game::IsVKR()
@@ -21,10 +434,31 @@ bool ND_Game::IsVKR()
     return mod && strcmp(mod, "vkr2") == 0;
 }
 
+const char* ND_Game::GetDLLName() const
+{
+#ifdef _WIN32
+    return "vexa-bot/vexabot_nd.dll";
+#else
+    return "vexa-bot/vexabot_nd.so";
+#endif
+}
+
+void ND_Game::InitWeaponEnum()
+{
+    memset(m_Weapons, 0, sizeof(m_Weapons));
+    m_ExtraWeaponNames.clear();
+    const IntEnum* base = IsVKR() ? VKR_WeaponEnum : ND_WeaponEnum;
+    m_NumWeapons = IsVKR() ? static_cast<int>(sizeof(VKR_WeaponEnum) / sizeof(IntEnum))
+                           : static_cast<int>(sizeof(ND_WeaponEnum) / sizeof(IntEnum));
+    for (int i = 0; i < m_NumWeapons; ++i)
+        m_Weapons[i] = base[i];
+}
+
 bool ND_Game::Init()
 {
     // classes below this one are player classes
-    FilterSensory::ANYPLAYERCLASS = 6;
+    FilterSensory::ANYPLAYERCLASS = ND_CLASS_ANY;
+    InitWeaponEnum();
     if (!IGame::Init())
         return false;
     // links the game's path check decides on, and flags the bot is asked about
@@ -39,16 +473,199 @@ int ND_Game::GetLogSize()
     return InterfaceFuncs::GetCvar("vexabot_logsize");
 }
 
+void ND_Game::GetGameVars(GameVars& vars)
+{
+    vars.mPlayerHeight = 64.f;
+}
+
+std::string ND_Game::GetGoalScriptStem(bool saving)
+{
+    const char* mapName = g_EngineFuncs->GetMapName();
+    const std::string map = mapName ? mapName : "";
+    if (!IsVKR())
+        return map;
+    char stem[256];
+    snprintf(stem, sizeof(stem), "%s_gt%d", map.c_str(), InterfaceFuncs::GetGameType());
+    if (saving)
+        return stem;
+
+    bool complete = false;
+    if (NavPairExists(stem, complete))
+    {
+        if (complete)
+            return stem;
+        EngineFuncs::ConsoleError(va(
+            "Incomplete VKR2 navigation pair: %s.gm / %s_goals.gm; no legacy mixing", stem, stem));
+        return std::string();
+    }
+    if (NavPairExists(map, complete) && !complete)
+    {
+        EngineFuncs::ConsoleError(
+            va("Incomplete VKR2 legacy navigation pair: %s; no partial load", map.c_str()));
+        return std::string();
+    }
+    return map;
+}
+
+const char* ND_Game::FindClassName(obint32 classId)
+{
+    if (IsVKR())
+        for (const IntEnum& row : VKR_ClassNames)
+            if (row.m_Value == classId)
+                return row.m_Key;
+    for (const IntEnum& row : ND_ClassEnum)
+        if (row.m_Value == classId)
+            return row.m_Key;
+    return IGame::FindClassName(classId);
+}
+
+bool ND_Game::AddWeaponId(const char* name, int id)
+{
+    if (!name || !name[0] || m_NumWeapons >= ND_MAX_WEAPONS)
+        return false;
+    const char* pooled = nullptr;
+    for (const std::string& extra : m_ExtraWeaponNames)
+        if (extra == name)
+            pooled = extra.c_str();
+    if (!pooled)
+    {
+        // the pool is full: refuse rather than enter a nameless weapon
+        if (m_ExtraWeaponNames.size() >= ND_MAX_EXTRA_WEAPON_NAMES)
+            return false;
+        m_ExtraWeaponNames.emplace_back(name);
+        pooled = m_ExtraWeaponNames.back().c_str();
+    }
+    m_Weapons[m_NumWeapons].m_Key = pooled;
+    m_Weapons[m_NumWeapons].m_Value = id;
+    ++m_NumWeapons;
+    return true;
+}
+
 void ND_Game::GetWeaponEnumeration(const IntEnum*& table, int& count)
 {
-    table = nullptr;
-    count = 0;
+    table = m_Weapons;
+    count = m_NumWeapons;
 }
 
 void ND_Game::GetTeamEnumeration(const IntEnum*& table, int& count)
 {
-    table = nullptr;
-    count = 0;
+    table = ND_TeamEnum;
+    count = static_cast<int>(sizeof(ND_TeamEnum) / sizeof(IntEnum));
+}
+
+bool ND_Game::IsScriptCvar(const char* name)
+{
+    static const char* const prefixes[] = {"vexabot_", "bot_"};
+    if (!name || !name[0])
+        return false;
+    for (const char* c = name; *c; ++c)
+        if (!isalnum(static_cast<unsigned char>(*c)) && *c != '_')
+            return false;
+    for (const char* prefix : prefixes)
+        if (strncasecmp(name, prefix, strlen(prefix)) == 0 && name[strlen(prefix)])
+            return true;
+    return false;
+}
+
+void ND_Game::InitScriptBinds(gmMachine* machine)
+{
+    static const gmFunctionEntry functions[] = {
+        {"GetGameType", gmfGetGameType, nullptr},
+        {"SetCvar", gmfSetCvar, nullptr},
+        {"GetCvar", gmfGetCvar, nullptr},
+    };
+    machine->RegisterLibrary(functions, static_cast<int>(sizeof(functions) / sizeof(functions[0])));
+}
+
+void ND_Game::InitScriptClasses(gmMachine* machine, gmTableObject* table)
+{
+    IGame::InitScriptClasses(machine, table);
+    FilterSensory::ANYPLAYERCLASS = ND_CLASS_ANY;
+    FillNDTable(machine, table, ND_ClassEnum);
+    if (IsVKR())
+        FillNDTable(machine, table, VKR_ClassNames);
+    // weapon names come last and replace a class of the same name
+    InitScriptWeaponClasses(machine, table, ND_CLASSEX_WEAPON);
+}
+
+void ND_Game::InitScriptSkills(gmMachine* machine, gmTableObject* table)
+{
+    FillNDTable(machine, table, ND_Skills);
+}
+
+void ND_Game::InitScriptEvents(gmMachine* machine, gmTableObject* table)
+{
+    FillNDTable(machine, table, ND_Events);
+    IGame::InitScriptEvents(machine, table);
+}
+
+void ND_Game::InitScriptEntityFlags(gmMachine* machine, gmTableObject* table)
+{
+    IGame::InitScriptEntityFlags(machine, table);
+    FillNDTable(machine, table, ND_EntityFlags);
+}
+
+void ND_Game::InitScriptPowerups(gmMachine*, gmTableObject*)
+{
+    // the base game has no power-ups to name
+}
+
+void ND_Game::InitScriptCategories(gmMachine* machine, gmTableObject* table)
+{
+    IGame::InitScriptCategories(machine, table);
+    table->Set(machine, "MINE", gmVariable(ND_ENT_CAT_MINE));
+}
+
+void ND_Game::InitVoiceMacros(gmMachine* machine, gmTableObject* table)
+{
+    FillVoiceGroup(machine, table, ND_TeamVoice, 1);
+    FillVoiceGroup(machine, table, ND_GlobalVoice, 50);
+    FillVoiceGroup(machine, table, ND_PrivateVoice, 64);
+}
+
+float ND_Game::GetEntityClassTraceOffset(int entityClass, const BitFlag64& entityFlags)
+{
+    if (IsPlayerClass(entityClass))
+    {
+        if (entityFlags.CheckFlag(ENT_FLAG_PRONED))
+            return 16.f;
+        return entityFlags.CheckFlag(ENT_FLAG_CROUCHED) ? 24.f : 48.f;
+    }
+    switch (entityClass)
+    {
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 17:
+        return 2.f;
+    default:
+        return 0.f;
+    }
+}
+
+float ND_Game::GetEntityClassAimOffset(int entityClass, const BitFlag64& entityFlags)
+{
+    if (!IsPlayerClass(entityClass))
+        return 0.f;
+    if (entityFlags.CheckFlag(ENT_FLAG_PRONED))
+        return 8.f;
+    return entityFlags.CheckFlag(ENT_FLAG_CROUCHED) ? 16.f : 40.f;
+}
+
+float ND_Game::GetEntityClassAvoidRadius(int entityClass)
+{
+    switch (entityClass)
+    {
+    case 8:
+        return 400.f;
+    case 9:
+        return 225.f;
+    case 10:
+        return 300.f;
+    default:
+        return 0.f;
+    }
 }
 
 void ND_Game::ClientJoined(const Event_SystemClientConnected* joined)

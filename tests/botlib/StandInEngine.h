@@ -72,6 +72,8 @@ class StandInEngine : public IEngineInterface
     std::map<int, MessageAnswer> answers;
     int addBotAnswer = -1;
     std::function<void()> onAddBot;
+    // sees every message while its payload is still alive
+    std::function<void(const MessageHelper&)> onMessage;
     obPlayerInfo playerInfo = obPlayerInfo();
     // the client number of every input handed over, in order
     std::vector<int> inputs;
@@ -266,6 +268,8 @@ class StandInEngine : public IEngineInterface
     obResult InterfaceSendMessage(const MessageHelper& data, const GameEntity ent) override
     {
         Record("InterfaceSendMessage", data, ent);
+        if (onMessage)
+            onMessage(data);
         std::map<int, MessageAnswer>::const_iterator it = answers.find(data.m_MessageId);
         if (it == answers.end())
             return UnknownMessageType;

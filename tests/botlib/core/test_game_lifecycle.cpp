@@ -44,7 +44,9 @@ class LibraryRun : public CoreTest
     {
         CoreTest::SetUp();
         std::filesystem::create_directories(folder.mod() / "logs");
+        // a navigation script loads only with its goals file beside it
         folder.Write("nav/testmap.gm", kNavScript);
+        folder.Write("nav/testmap_goals.gm", "");
         folder.Write("nav/testmap.way", OneWaypointFile());
         folder.Write("scripts/alice.gm", kAliceProfile);
         folder.Write("scripts/goals/goal_patrol.gm", "this.Name = \"patrol\";");

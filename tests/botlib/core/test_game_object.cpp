@@ -267,6 +267,8 @@ TEST_F(GameObject, ConstantTablesAreInTheGlobals)
         EXPECT_NE(Global(name).GetTableObjectSafe(), nullptr) << name;
     EXPECT_EQ(Global("ITEM").GetTableObjectSafe()->Count(), 0);
     EXPECT_EQ(Global("BUY").GetTableObjectSafe()->Count(), 0);
+    // the base game names no power-ups
+    EXPECT_EQ(Global("POWERUP").GetTableObjectSafe()->Count(), 0);
     struct
     {
         const char* table;
@@ -277,14 +279,16 @@ TEST_F(GameObject, ConstantTablesAreInTheGlobals)
         {"BTN", "THROW_KNIFE", 21}, {"TRACE", "VISIBLE", 82},    {"CONTENT", "PLAYERCLIP", 1024},
         {"CLASS", "GOAL", 10019},   {"ROLE", "ESCORT", 16},      {"ENTFLAG", "ON_ICE", 16},
         {"CAT", "OBSTACLE", 18},    {"PROFILE", "CLASS", 2},     {"BONE", "LEFTFOOT", 10},
-        {"BB", "RUN_AWAY", 3},      {"POWERUP", "INVINCIBLE", 1}};
+        {"BB", "RUN_AWAY", 3}};
     for (const auto& row : rows)
         EXPECT_EQ(Global(row.table).GetTableObjectSafe()->Get(Machine(), row.key).GetIntSafe(-1),
                   row.value)
             << row.table << "." << row.key;
     EXPECT_STREQ(Game()->FindClassName(10019), "GOAL");
     EXPECT_EQ(Game()->FindClassName(99), nullptr);
-    EXPECT_EQ(Game()->FindWeaponId(31), 0);
+    // weapon classes start at 30: class 31 is weapon 1
+    EXPECT_EQ(Game()->FindWeaponId(31), 1);
+    EXPECT_EQ(Game()->FindWeaponId(30), 0);
 }
 
 TEST_F(GameObject, NavigationFlagsAreNamedWithThePlanner)
