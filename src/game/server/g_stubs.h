@@ -326,12 +326,11 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_func_debris)                                                                                                \
                                                                                                                      \
     X(SP_func_explosive)                                                                                             \
-    X(SP_func_timer)                                                                                                 \
+                                                                                                     \
     X(SP_func_invisible_user)                                                                                        \
-    X(SP_trigger_always) X(SP_trigger_multiple) X(SP_trigger_push) X(SP_trigger_teleport) X(                         \
-        SP_trigger_hurt) X(SP_trigger_concussive_dust) X(SP_trigger_once) X(SP_trigger_aidoor) X(SP_trigger_heal)    \
-        X(SP_trigger_ammo) X(SP_misc_cabinet_health) X(SP_misc_cabinet_supply)                         \
-                  X(SP_target_push)                   \
+                \
+                                   \
+                                     \
                    X(SP_target_effect)    X(SP_light) X(SP_lightJunior)           \
                     X(SP_misc_teleporter_dest) X(SP_misc_model) X(SP_misc_gamemodel) X(                              \
                         SP_misc_portal_surface) X(SP_misc_portal_camera) X(SP_misc_commandmap_marker)                \
@@ -354,9 +353,8 @@ void SP_info_scanner(gentity_t* ent);
                                                         X(SP_skyportal) X(SP_props_footlocker) X(                    \
                                                             SP_props_flamethrower)                                   \
                                                             X(SP_props_decor_Scale) X(SP_dlight) X(                  \
-                                                                SP_corona) X(SP_trigger_flagonly)                    \
-                                                                X(SP_trigger_flagonly_multiple) X(                   \
-                                                                    SP_gas) X(SP_trigger_objective_info)             \
+                                                                SP_corona)                     \
+                                                                  X(SP_trigger_objective_info)             \
                                                                     X(SP_func_obj_touch) X(                          \
                                                                         SP_func_obj_use) X(SP_func_obj_destroy)      \
                                                                         X(SP_func_obj_item)                      \
@@ -368,6 +366,25 @@ void SP_info_scanner(gentity_t* ent);
                                                                                         X(SP_target_explosion)       \
                                                                                             X(SP_misc_landmine)      \
                                                                                                 X(SP_misc_dynamite)
+// triggers (g_trigger.cpp)
+#define G_SPAWN_FUNCTIONS_TRIGGERS(X) \
+    X(SP_func_timer) \
+    X(SP_trigger_always) \
+    X(SP_trigger_multiple) \
+    X(SP_trigger_push) \
+    X(SP_trigger_teleport) \
+    X(SP_trigger_hurt) \
+    X(SP_trigger_concussive_dust) \
+    X(SP_trigger_once) \
+    X(SP_trigger_aidoor) \
+    X(SP_trigger_heal) \
+    X(SP_trigger_ammo) \
+    X(SP_misc_cabinet_health) \
+    X(SP_misc_cabinet_supply) \
+    X(SP_target_push) \
+    X(SP_trigger_flagonly) \
+    X(SP_trigger_flagonly_multiple) \
+    X(SP_gas)
 // the world entities built so far (g_mover*.cpp)
 #define G_SPAWN_FUNCTIONS_MOVERS(X)                                                                \
     X(SP_func_plat)                                                                                \
@@ -433,6 +450,7 @@ G_SPAWN_FUNCTIONS_LATER(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_ENTITIES(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_MOVERS(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_SCRIPTED(G_DECLARE_SPAWN_FUNCTION)
+G_SPAWN_FUNCTIONS_TRIGGERS(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_MATCH(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_BOTS(G_DECLARE_SPAWN_FUNCTION)
 
