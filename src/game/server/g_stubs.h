@@ -329,49 +329,95 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_info_notnull)                                                                             \
     X(SP_info_camp)                                                                                \
     X(SP_func_debris)                                                                              \
-                                                                                                   \
     X(SP_func_explosive)                                                                           \
-    X(SP_func_timer)                                                                               \
     X(SP_func_invisible_user)                                                                      \
+    X(SP_target_effect)                                                                            \
+    X(SP_light)                                                                                    \
+    X(SP_lightJunior)                                                                              \
+    X(SP_misc_teleporter_dest)                                                                     \
+    X(SP_misc_model)                                                                               \
+    X(SP_misc_gamemodel)                                                                           \
+    X(SP_misc_portal_surface)                                                                      \
+    X(SP_misc_portal_camera)                                                                       \
+    X(SP_misc_commandmap_marker)                                                                   \
+    X(SP_misc_vis_dummy)                                                                           \
+    X(SP_misc_vis_dummy_multiple)                                                                  \
+    X(SP_misc_light_surface)                                                                       \
+    X(SP_misc_grabber_trap)                                                                        \
+    X(SP_misc_spotlight)                                                                           \
+    X(SP_mg42)                                                                                     \
+    X(SP_aagun)                                                                                    \
+    X(SP_misc_flak)                                                                                \
+    X(SP_misc_firetrails)                                                                          \
+    X(SP_shooter_rocket)                                                                           \
+    X(SP_shooter_grenade)                                                                          \
+    X(SP_shooter_mortar)                                                                           \
+    X(SP_misc_spawner)                                                                             \
+    X(SP_props_box_32)                                                                             \
+    X(SP_props_box_48)                                                                             \
+    X(SP_props_box_64)                                                                             \
+    X(SP_SmokeDust)                                                                                \
+    X(SP_Dust)                                                                                     \
+    X(SP_props_sparks)                                                                             \
+    X(SP_props_gunsparks)                                                                          \
+    X(SP_Props_Bench)                                                                              \
+    X(SP_Props_Radio)                                                                              \
+    X(SP_Props_Chair)                                                                              \
+    X(SP_Props_ChairHiback)                                                                        \
+    X(SP_Props_ChairSide)                                                                          \
+    X(SP_Props_ChairChat)                                                                          \
+    X(SP_Props_ChairChatArm)                                                                       \
+    X(SP_Props_DamageInflictor)                                                                    \
+    X(SP_Props_Locker_Tall)                                                                        \
+    X(SP_Props_Desklamp)                                                                           \
+    X(SP_Props_Flamebarrel)                                                                        \
+    X(SP_crate_64)                                                                                 \
+    X(SP_Props_Flipping_Table)                                                                     \
+    X(SP_crate_32)                                                                                 \
+    X(SP_Props_Crate32x64)                                                                         \
+    X(SP_Props_58x112tablew)                                                                       \
+    X(SP_Props_RadioSEVEN)                                                                         \
+    X(SP_props_snowGenerator)                                                                      \
+    X(SP_props_decoration)                                                                         \
+    X(SP_props_decorBRUSH)                                                                         \
+    X(SP_props_statue)                                                                             \
+    X(SP_props_statueBRUSH)                                                                        \
+    X(SP_skyportal)                                                                                \
+    X(SP_props_footlocker)                                                                         \
+    X(SP_props_flamethrower)                                                                       \
+    X(SP_props_decor_Scale)                                                                        \
+    X(SP_dlight)                                                                                   \
+    X(SP_corona)                                                                                   \
+    X(SP_trigger_objective_info)                                                                   \
+    X(SP_func_obj_touch)                                                                           \
+    X(SP_func_obj_use)                                                                             \
+    X(SP_func_obj_destroy)                                                                         \
+    X(SP_func_obj_item)                                                                            \
+    X(SP_func_constructible)                                                                       \
+    X(SP_func_brushmodel)                                                                          \
+    X(SP_misc_constructiblemarker)                                                                 \
+    X(SP_target_explosion)                                                                         \
+    X(SP_misc_landmine)                                                                            \
+    X(SP_misc_dynamite)
+// triggers (g_trigger.cpp)
+#define G_SPAWN_FUNCTIONS_TRIGGERS(X)                                                              \
+    X(SP_func_timer)                                                                               \
     X(SP_trigger_always)                                                                           \
     X(SP_trigger_multiple)                                                                         \
-    X(SP_trigger_push) X(SP_trigger_teleport) X(SP_trigger_hurt) X(SP_trigger_concussive_dust) X(  \
-        SP_trigger_once) X(SP_trigger_aidoor) X(SP_trigger_heal) X(SP_trigger_ammo)                \
-        X(SP_misc_cabinet_health) X(SP_misc_cabinet_supply) X(SP_target_push) X(                   \
-            SP_target_effect) X(SP_light) X(SP_lightJunior) X(SP_misc_teleporter_dest)             \
-            X(SP_misc_model) X(SP_misc_gamemodel) X(SP_misc_portal_surface) X(                     \
-                SP_misc_portal_camera) X(SP_misc_commandmap_marker) X(SP_misc_vis_dummy)           \
-                X(SP_misc_vis_dummy_multiple) X(SP_misc_light_surface) X(SP_misc_grabber_trap) X(  \
-                    SP_misc_spotlight) X(SP_mg42) X(SP_aagun) X(SP_misc_flak)                      \
-                    X(SP_misc_firetrails) X(SP_shooter_rocket) X(SP_shooter_grenade) X(            \
-                        SP_shooter_mortar) X(SP_misc_spawner) X(SP_props_box_32)                   \
-                        X(SP_props_box_48) X(SP_props_box_64) X(SP_SmokeDust) X(SP_Dust) X(        \
-                            SP_props_sparks) X(SP_props_gunsparks) X(SP_Props_Bench)               \
-                            X(SP_Props_Radio) X(SP_Props_Chair) X(SP_Props_ChairHiback) X(         \
-                                SP_Props_ChairSide) X(SP_Props_ChairChat) X(SP_Props_ChairChatArm) \
-                                X(SP_Props_DamageInflictor) X(SP_Props_Locker_Tall) X(             \
-                                    SP_Props_Desklamp) X(SP_Props_Flamebarrel) X(SP_crate_64)      \
-                                    X(SP_Props_Flipping_Table) X(SP_crate_32) X(                   \
-                                        SP_Props_Crate32x64) X(SP_Props_58x112tablew)              \
-                                        X(SP_Props_RadioSEVEN) X(SP_props_snowGenerator) X(        \
-                                            SP_props_decoration) X(SP_props_decorBRUSH)            \
-                                            X(SP_props_statue) X(SP_props_statueBRUSH) X(          \
-                                                SP_skyportal) X(SP_props_footlocker)               \
-                                                X(SP_props_flamethrower) X(                        \
-                                                    SP_props_decor_Scale) X(SP_dlight)             \
-                                                    X(SP_corona) X(SP_trigger_flagonly) X(         \
-                                                        SP_trigger_flagonly_multiple) X(SP_gas)    \
-                                                        X(SP_trigger_objective_info) X(            \
-                                                            SP_func_obj_touch) X(SP_func_obj_use)  \
-                                                            X(SP_func_obj_destroy) X(              \
-                                                                SP_func_obj_item)                  \
-                                                                                                   \
-                                                                X(SP_func_constructible) X(        \
-                                                                    SP_func_brushmodel)            \
-                                                                    X(SP_misc_constructiblemarker) \
-                                                                        X(SP_target_explosion)     \
-                                                                            X(SP_misc_landmine) X( \
-                                                                                SP_misc_dynamite)
+    X(SP_trigger_push)                                                                             \
+    X(SP_trigger_teleport)                                                                         \
+    X(SP_trigger_hurt)                                                                             \
+    X(SP_trigger_concussive_dust)                                                                  \
+    X(SP_trigger_once)                                                                             \
+    X(SP_trigger_aidoor)                                                                           \
+    X(SP_trigger_heal)                                                                             \
+    X(SP_trigger_ammo)                                                                             \
+    X(SP_misc_cabinet_health)                                                                      \
+    X(SP_misc_cabinet_supply)                                                                      \
+    X(SP_target_push)                                                                              \
+    X(SP_trigger_flagonly)                                                                         \
+    X(SP_trigger_flagonly_multiple)                                                                \
+    X(SP_gas)
 // the world entities built so far (g_mover*.cpp)
 #define G_SPAWN_FUNCTIONS_MOVERS(X)                                                                \
     X(SP_func_plat)                                                                                \
@@ -437,6 +483,7 @@ G_SPAWN_FUNCTIONS_LATER(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_ENTITIES(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_MOVERS(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_SCRIPTED(G_DECLARE_SPAWN_FUNCTION)
+G_SPAWN_FUNCTIONS_TRIGGERS(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_MATCH(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_BOTS(G_DECLARE_SPAWN_FUNCTION)
 

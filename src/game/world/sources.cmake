@@ -16,4 +16,5 @@ set(WORLD_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_script_anim.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_script_mover.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_target.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/g_alarm.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/g_alarm.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_trigger.cpp)
