@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "host_client_calls.h"
+#include "host_call.h"
 #include "host_world.h"
 
 namespace
@@ -297,27 +298,18 @@ intptr_t HostClientGame::systemCall(intptr_t number, ...)
         return 0;
     if (!info || info->argCount < 0)
     {
-        char buf[128];
-        std::snprintf(buf, sizeof(buf), "call %ld is not a call this host answers", (long)number);
-        cl->fault(buf);
+        cl->fault(HostUnknownCallText(number));
         return 0;
     }
-    intptr_t args[16] = {0};
+    intptr_t args[HOST_CALL_MAX_ARGS] = {0};
     va_list ap;
     va_start(ap, number);
-    for (int i = 0; i < info->argCount && i < 16; i++)
-        args[i] = va_arg(ap, intptr_t);
-    intptr_t terminator = va_arg(ap, intptr_t);
+    bool terminated = HostReadCallArgs(ap, info->argCount, CG_SYSCALL_TERMINATOR, args);
     va_end(ap);
-    if (terminator != CG_SYSCALL_TERMINATOR)
+    if (!terminated)
     {
-        char buf[192];
-        std::snprintf(buf, sizeof(buf),
-                      "call %d (%s): wrong argument count, -1337 does not follow argument %d; "
-                      "the call is not carried out",
-                      (int)number, info->name, info->argCount);
         cl->record((int)number, "bad argument count");
-        cl->fault(buf);
+        cl->fault(HostBadArgCountText((int)number, info->name, info->argCount));
         return 0;
     }
     return cl->dispatch((int)number, args);

@@ -1,4 +1,5 @@
 #include "host_menu.h"
+#include "host_call.h"
 #include "menufw/ui_scene.h"
 
 #include <cctype>
@@ -212,27 +213,18 @@ intptr_t HostMenu::systemCall(intptr_t number, ...)
         return 0;
     if (!info)
     {
-        char buf[128];
-        std::snprintf(buf, sizeof(buf), "call %ld is not a call this host answers", (long)number);
-        host->fault(buf);
+        host->fault(HostUnknownCallText(number));
         return 0;
     }
-    intptr_t args[16] = {0};
+    intptr_t args[HOST_CALL_MAX_ARGS] = {0};
     va_list ap;
     va_start(ap, number);
-    for (int i = 0; i < info->argCount && i < 16; i++)
-        args[i] = va_arg(ap, intptr_t);
-    intptr_t terminator = va_arg(ap, intptr_t);
+    bool terminated = HostReadCallArgs(ap, info->argCount, UI_SYSCALL_TERMINATOR, args);
     va_end(ap);
-    if (terminator != UI_SYSCALL_TERMINATOR)
+    if (!terminated)
     {
-        char buf[192];
-        std::snprintf(buf, sizeof(buf),
-                      "call %d (%s): wrong argument count, -1337 does not follow argument %d; "
-                      "the call is not carried out",
-                      (int)number, info->name, info->argCount);
         host->callLog_.push_back({(int)number, "bad argument count"});
-        host->fault(buf);
+        host->fault(HostBadArgCountText((int)number, info->name, info->argCount));
         return 0;
     }
     return host->dispatch((int)number, args);

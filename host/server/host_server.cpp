@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "host_info.h"
+#include "host_call.h"
 
 namespace
 {
@@ -325,27 +326,18 @@ intptr_t HostServer::systemCall(intptr_t number, ...)
         return 0;
     if (!info || info->argCount < 0)
     {
-        char buf[128];
-        std::snprintf(buf, sizeof(buf), "call %ld is not a call this host answers", (long)number);
-        sv->fault(buf);
+        sv->fault(HostUnknownCallText(number));
         return 0;
     }
-    intptr_t args[16] = {0};
+    intptr_t args[HOST_CALL_MAX_ARGS] = {0};
     va_list ap;
     va_start(ap, number);
-    for (int i = 0; i < info->argCount && i < 16; i++)
-        args[i] = va_arg(ap, intptr_t);
-    intptr_t terminator = va_arg(ap, intptr_t);
+    bool terminated = HostReadCallArgs(ap, info->argCount, G_SYSCALL_TERMINATOR, args);
     va_end(ap);
-    if (terminator != G_SYSCALL_TERMINATOR)
+    if (!terminated)
     {
-        char buf[192];
-        std::snprintf(buf, sizeof(buf),
-                      "call %d (%s): wrong argument count, -1337 does not follow argument %d; "
-                      "the call is not carried out",
-                      (int)number, info->name, info->argCount);
         sv->recordCall((int)number, "bad argument count");
-        sv->fault(buf);
+        sv->fault(HostBadArgCountText((int)number, info->name, info->argCount));
         return 0;
     }
     return sv->dispatch((int)number, args);

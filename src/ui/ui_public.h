@@ -3,6 +3,7 @@
 // The stand-in host includes this header too, so nothing here may reference a module global.
 #pragma once
 
+#include "host_font.h"
 #include "host_records.h"
 
 #define UI_API_VERSION        4
@@ -291,34 +292,6 @@ inline const uiSyscallInfo_t* UI_SyscallInfo(int number)
 }
 
 // --- renderer records the host fills
-
-#define GLYPH_START     0
-#define GLYPH_END       255
-#define GLYPHS_PER_FONT (GLYPH_END - GLYPH_START + 1)
-
-typedef struct
-{
-    int height;
-    int top;
-    int bottom;
-    int pitch;
-    int xSkip;
-    int imageWidth;
-    int imageHeight;
-    float s;
-    float t;
-    float s2;
-    float t2;
-    qhandle_t glyph;
-    char shaderName[32];
-} glyphInfo_t;
-
-typedef struct
-{
-    glyphInfo_t glyphs[GLYPHS_PER_FONT];
-    float glyphScale;
-    char name[MAX_QPATH];
-} fontInfo_t;
 
 // the host's renderer description; the menus read the video size
 typedef struct

@@ -4,6 +4,7 @@
 // the module and the stand-in host alike.
 #pragma once
 
+#include "host_font.h"
 #include "host_records.h"
 
 // the value every host call ends with
@@ -142,36 +143,6 @@ typedef enum
     GLHW_RAGEPRO,
     GLHW_PERMEDIA2
 } glHardwareType_t;
-
-#ifndef GLYPHS_PER_FONT
-#define GLYPH_START     0
-#define GLYPH_END       255
-#define GLYPHS_PER_FONT (GLYPH_END - GLYPH_START + 1)
-#endif
-
-typedef struct
-{
-    int height;
-    int top;
-    int bottom;
-    int pitch;
-    int xSkip;
-    int imageWidth;
-    int imageHeight;
-    float s;
-    float t;
-    float s2;
-    float t2;
-    qhandle_t glyph;
-    char shaderName[32];
-} glyphInfo_t;
-
-typedef struct
-{
-    glyphInfo_t glyphs[GLYPHS_PER_FONT];
-    float glyphScale;
-    char name[MAX_QPATH];
-} fontInfo_t;
 
 // The host's renderer description; the video size and the hardware type matter here.
 typedef struct

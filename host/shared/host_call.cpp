@@ -1,0 +1,27 @@
+#include "host_call.h"
+
+#include <cstdio>
+
+bool HostReadCallArgs(va_list ap, int argCount, intptr_t terminator, intptr_t* args)
+{
+    for (int i = 0; i < argCount && i < HOST_CALL_MAX_ARGS; i++)
+        args[i] = va_arg(ap, intptr_t);
+    return va_arg(ap, intptr_t) == terminator;
+}
+
+std::string HostUnknownCallText(intptr_t number)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof(buf), "call %ld is not a call this host answers", (long)number);
+    return buf;
+}
+
+std::string HostBadArgCountText(int number, const char* name, int argCount)
+{
+    char buf[192];
+    std::snprintf(buf, sizeof(buf),
+                  "call %d (%s): wrong argument count, -1337 does not follow argument %d; "
+                  "the call is not carried out",
+                  number, name, argCount);
+    return buf;
+}

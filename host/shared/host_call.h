@@ -1,0 +1,19 @@
+// Reading a module's call arguments: the modules pass a fixed count of
+// pointer-sized arguments followed by a terminator value.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+#define HOST_CALL_MAX_ARGS 16
+
+// Copies argCount arguments into args (at most HOST_CALL_MAX_ARGS) and reads the
+// value after them; false when that value is not the terminator.
+bool HostReadCallArgs(va_list ap, int argCount, intptr_t terminator, intptr_t* args);
+
+// Fault text for a call number the host has no entry for.
+std::string HostUnknownCallText(intptr_t number);
+
+// Fault text for a call whose arguments the terminator does not follow.
+std::string HostBadArgCountText(int number, const char* name, int argCount);
