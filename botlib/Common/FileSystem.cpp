@@ -9,6 +9,8 @@
 
 #include <physfs.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -100,11 +102,73 @@ PHYSFS_EnumerateCallbackResult CollectName(void* data, const char*, const char* 
     return PHYSFS_ENUM_OK;
 }
 
+// The virtual folder's part below a mount point ("" when it is the mount point
+// itself); false when the folder is not under that mount point.
+bool BelowMountPoint(const std::string& folder, const char* mountPoint, std::string& rest)
+{
+    std::string mount = mountPoint ? mountPoint : "/";
+    while (!mount.empty() && mount.front() == '/')
+        mount.erase(0, 1);
+    while (!mount.empty() && mount.back() == '/')
+        mount.pop_back();
+    std::string path = folder;
+    while (!path.empty() && path.front() == '/')
+        path.erase(0, 1);
+    if (mount.empty())
+    {
+        rest = path;
+        return true;
+    }
+    if (path.compare(0, mount.size(), mount) != 0 ||
+        (path.size() > mount.size() && path[mount.size()] != '/'))
+        return false;
+    rest = path.size() > mount.size() ? path.substr(mount.size() + 1) : std::string();
+    return true;
+}
+
+// Adds the entries of plain mounted folders: the library's own 32-bit builds
+// read directories without 64-bit offsets and can stop early on file systems
+// that hand out large ones, so folders are also listed here. Symbolic links
+// stay out, as for the library.
+void AddPlainFolderEntries(const std::string& folder, std::vector<std::string>& names)
+{
+    char** paths = PHYSFS_getSearchPath();
+    if (!paths)
+        return;
+    for (char** p = paths; *p; ++p)
+    {
+        std::error_code ec;
+        const fs::path element(*p);
+        if (!fs::is_directory(fs::symlink_status(element, ec)))
+            continue;
+        std::string rest;
+        if (!BelowMountPoint(folder, PHYSFS_getMountPoint(*p), rest) ||
+            rest.find("..") != std::string::npos)
+            continue;
+        const fs::path real = rest.empty() ? element : element / rest;
+        DIR* dir = opendir(real.c_str());
+        if (!dir)
+            continue;
+        // readdir64: 64-bit offsets whatever the build's default
+        while (const struct dirent64* entry = readdir64(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name == "." || name == ".." || fs::is_symlink(real / name, ec))
+                continue;
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    PHYSFS_freeList(paths);
+}
+
 // the entries of a virtual folder, as every element holding it reports them
 std::vector<std::string> ListFolder(const std::string& folder)
 {
     std::vector<std::string> names;
     PHYSFS_enumerate(folder.c_str(), CollectName, &names);
+    AddPlainFolderEntries(folder, names);
     return names;
 }
 
