@@ -120,27 +120,6 @@ void BotAIThinkFrame(int time)
     (void)time;
 }
 
-gentity_t* BotFindEntityForName(const char* name)
-{
-    (void)name;
-    return nullptr;
-}
-
-// ---- called by the cursor hints ----
-
-gentity_t* G_IsConstructible(team_t team, gentity_t* toi)
-{
-    (void)team;
-    (void)toi;
-    return nullptr;
-}
-
-kboolean G_ConstructionIsPartlyBuilt(gentity_t* ent)
-{
-    (void)ent;
-    return kfalse;
-}
-
 // the console's bot words: a server without bots takes them and does nothing
 void Svcmd_AddBot_f(void) {}
 void Svcmd_SpawnBot(void) {}

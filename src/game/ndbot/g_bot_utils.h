@@ -1,0 +1,56 @@
+// Small services the bots and several game systems share.
+#pragma once
+#include "g_local.h"
+
+enum botStaticEntityEnum_t
+{
+    BOTSTATICENTITY_CHECKPOINT,
+    BOTSTATICENTITY_FLAGONLY,
+    BOTSTATICENTITY_MG42,
+    BOTSTATICENTITY_OBJECTIVE_INFO,
+    BOTSTATICENTITY_CTF_REDFLAG,
+    BOTSTATICENTITY_CTF_BLUEFLAG,
+    BOTSTATICENTITY_FUNC_EXPLOSIVE,
+    BOTSTATICENTITY_FUNC_DOOR,
+    BOTSTATICENTITY_FUNC_DOOR_ROTATING,
+    BOTSTATICENTITY_FUNC_CONSTRUCTIBLE,
+    BOTSTATICENTITY_TRIGGER_MULTIPLE,
+    BOTSTATICENTITY_FLAGONLY_MULTIPLE,
+    BOTSTATICENTITY_BOT_LANDMINE_AREA,
+    BOTSTATICENTITY_BOT_ATTRACTOR,
+    BOTSTATICENTITY_BOT_SNIPERSPOT,
+    BOTSTATICENTITY_BOT_LANDMINESPOTINGSPOT,
+    NUM_BOTSTATICENTITY
+};
+
+void BotAI_Print(int type, const char* fmt, ...) PRINTF_LIKE(2, 3);
+
+char* ClientName(int client, char* name, int size);
+int ClientFromName(const char* name);
+int FindClientByName(const char* name);
+const char* stristr(const char* str, const char* sub);
+gentity_t* BotFindEntityForName(const char* name);
+gentity_t* BotGetEntity(int num);
+float* BotGetOrigin(int num);
+
+kboolean InFieldOfVision(vec3_t viewangles, float fov, vec3_t angles);
+kboolean G_WeaponCharged(playerState_t* ps, int team, int weapon, int* skills);
+
+gentity_t* BotFindNextStaticEntity(gentity_t* start, int kind);
+gentity_t* G_FindMissile(gentity_t* start, int weapon);
+gentity_t* G_FindDynamite(gentity_t* start);
+gentity_t* G_FindSmokeBomb(gentity_t* start);
+gentity_t* G_FindLandmine(gentity_t* start);
+gentity_t* G_FindSatchels(gentity_t* start);
+
+kboolean G_ConstructionIsFullyBuilt(gentity_t* ent);
+kboolean G_ConstructionIsPartlyBuilt(gentity_t* ent);
+kboolean G_ConstructionBegun(gentity_t* ent);
+kboolean G_ConstructionIsDestroyable(gentity_t* ent);
+gentity_t* G_ConstructionForTeam(gentity_t* toi, int team);
+gentity_t* G_IsConstructible(team_t team, gentity_t* toi);
+
+float AngleDifference(float ang1, float ang2);
+float VKR_BotAngleDifferenceValue(long double a, long double b);
+kboolean BotSinglePlayer(void);
+kboolean BotCoop(void);
