@@ -97,4 +97,30 @@ TEST_F(MatchStats, AFreeSpectatorGetsTheHintAndNoScoresAreReportedWithoutPlayers
     server.clientCommand(spec, "scores");
     EXPECT_EQ(received(spec, seen), "sc \"^3\nNo scores to report.\n\n\" 0\n");
 }
+TEST_F(MatchStats, TheMatchEndLogsEachPlayersWeaponStatsAndPublishesTheAwards)
+{
+    // a real match: the default countdown and restart put the level in play
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    for (int i = 0; i < 800 && server.cvars().string("gamestate") != "0"; i++)
+        server.runFrame();
+    ASSERT_EQ(server.cvars().string("gamestate"), "0");
+    frames(5);
+    const size_t before = output.size();
+    // the only specops player dies: the default game type ends the match
+    console("knife 0 1");
+    for (int i = 0; i < 1500 && server.configstring(37).empty(); i++)
+        server.runFrame();
+    ASSERT_FALSE(server.configstring(37).empty()) << printedSince(before);
+    EXPECT_TRUE(contains(printedSince(before), "Exit: Specops eliminated.\n"));
+    // most kills: Alpha of team 1; the other awards are left to their rules
+    EXPECT_EQ(server.configstring(37).rfind(";Alpha; 1 ", 0), 0u) << server.configstring(37);
+    // the dump follows 300 ms into the intermission: the "ws" text of each player, now with
+    // the round played
+    frames(10);
+    const std::string log = printedSince(before);
+    EXPECT_TRUE(contains(log, "WeaponStats: 0 1 1 1 0 1 0 0 10000 0 0 0\n")) << log;
+    EXPECT_TRUE(contains(log, "WeaponStats: 1 1 1 0 0 0 1 0 0 10000 0 0\n")) << log;
+}
 } // namespace
