@@ -1,11 +1,13 @@
 // The quantising of multiview status values: steps worked out by hand at the
-// boundaries where single-precision factors and floor meet.
+// boundaries where single-precision factors and floor meet; the view lists,
+// cameras and status words of a spectator in the real module.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 
 #include "g_match.h"
+#include "match_host_fixture.h"
 
 namespace
 {
@@ -49,5 +51,88 @@ TEST(CameraQuantize, StepsLandOnTheirBoundaries)
         EXPECT_EQ(G_VKRCameraQuantize(c.value, Bits(c.factor), c.divisor, c.addOne, c.divide),
                   c.step)
             << c.value << " x " << c.factor;
+}
+} // namespace
+
+// ---- the lists in the real module ----
+
+namespace
+{
+class Multiview : public MatchHostTest
+{
+  protected:
+    int alpha = -1, bravo = -1, watcher = -1;
+
+    // a spectator whose session holds two watched players; the restart brings the views back
+    void WatchBothAfterRestart()
+    {
+        start();
+        alpha = join("Alpha", "r");
+        bravo = join("Bravo", "b");
+        watcher = join("Watcher", "s");
+        ASSERT_GE(watcher, 0);
+        frames(3);
+        // no command adds a view: stand in for a list carried by the session
+        gclient_t* cl = client(watcher);
+        cl->pers.mv[0] = {1, alpha, nullptr};
+        cl->pers.mv[1] = {1, bravo, nullptr};
+        cl->pers.mvCount = 2;
+        ASSERT_TRUE(server.restartMap());
+        for (int i = 0; i < 40 && client(watcher)->pers.mvCount == 0; i++)
+            server.runFrame();
+        frames(2);
+    }
+
+    std::vector<gentity_t*> Cameras()
+    {
+        std::vector<gentity_t*> out;
+        for (int i = MAX_CLIENTS; i < server.numGameEntities(); i++)
+        {
+            gentity_t* e = entity(i);
+            if (e->inuse && e->classname && !strcmp(e->classname, "misc_portal_surface"))
+                out.push_back(e);
+        }
+        return out;
+    }
+    int WatchedMask() { return client(watcher)->ps.powerups[PW_MVCLIENTLIST]; }
+};
+
+TEST_F(Multiview, TheRestartRebuildsTheViewsWithCamerasSentOnlyToTheWatcher)
+{
+    ASSERT_NO_FATAL_FAILURE(WatchBothAfterRestart());
+    EXPECT_EQ(client(watcher)->pers.mvCount, 2);
+    EXPECT_EQ(WatchedMask(), (1 << alpha) | (1 << bravo));
+    const std::vector<gentity_t*> cameras = Cameras();
+    ASSERT_EQ(cameras.size(), 2u);
+    for (gentity_t* camera : cameras)
+    {
+        EXPECT_EQ(camera->s.eType, ET_PORTAL);
+        EXPECT_EQ(camera->r.svFlags, 0x840);
+        EXPECT_EQ(camera->r.singleClient, watcher);
+        const int f = camera->TargetFlag;
+        ASSERT_TRUE(f == alpha || f == bravo);
+        // follows the watched player
+        EXPECT_EQ(camera->s.origin2[0], entity(f)->r.currentOrigin[0]);
+        // the watched player's health in the low byte of his status word
+        EXPECT_EQ(client(watcher)->ps.ammo[63 - 2 * f] & 255, entity(f)->health);
+        EXPECT_GT(entity(f)->health, 0);
+    }
+}
+
+TEST_F(Multiview, LeavingOrSpectatingRemovesTheViewAndItsCamera)
+{
+    ASSERT_NO_FATAL_FAILURE(WatchBothAfterRestart());
+    ASSERT_EQ(Cameras().size(), 2u);
+    server.disconnectClient(bravo);
+    frames(2);
+    EXPECT_EQ(client(watcher)->pers.mvCount, 1);
+    EXPECT_EQ(WatchedMask(), 1 << alpha);
+    EXPECT_EQ(Cameras().size(), 1u);
+
+    server.clientCommand(alpha, "team s");
+    frames(2);
+    EXPECT_EQ(client(watcher)->pers.mvCount, 0);
+    EXPECT_EQ(WatchedMask(), 0);
+    EXPECT_TRUE(Cameras().empty());
 }
 } // namespace
