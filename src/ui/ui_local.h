@@ -78,6 +78,26 @@ typedef struct
     qhandle_t sshotImage;
 } savegameInfo;
 
+// teams and aliases of the team-play menus: emptied at start and never filled here
+#define UI_MAX_TEAMS   64
+#define UI_MAX_ALIASES 64
+typedef struct
+{
+    char teamName[36];
+    char imageName[MAX_QPATH];
+    qhandle_t teamIcon;
+    qhandle_t teamIcon_Metal;
+    qhandle_t teamIcon_Name;
+    kboolean registered;
+    int cinematic;
+} uiTeamInfo_t;
+typedef struct
+{
+    char name[36];
+} uiAliasInfo_t;
+extern uiTeamInfo_t uiTeamList[UI_MAX_TEAMS];
+extern uiAliasInfo_t uiAliasList[UI_MAX_ALIASES];
+
 typedef struct
 {
     const char* modName;
@@ -429,6 +449,29 @@ void UI_RemoveServerFromDisplayList(int num);
 int UI_ServersQsortCompare(const void* arg1, const void* arg2);
 kboolean UI_GetServerStatusInfo(const char* serverAddress, serverStatusInfo_t* info);
 int UI_NetSource(void);
+
+// ---- owner draws of pictures, previews, cinematics and multi-line texts
+typedef struct
+{
+    float x, y, w, h; // the item rectangle moved by the text offsets
+    float text_x, text_y;
+    int ownerDraw;
+    int align;
+    float scale;
+    const float* color;
+    int textStyle;
+} uiOwnerDrawArgs_t;
+bool UI_OwnerDrawView(const uiOwnerDrawArgs_t* args);
+const char* UI_HandicapText(void);
+const char* UI_KeyBindStatusText(void);
+bool UI_TeamNameText(int ownerDraw, char* out, int size);
+void UI_TeamSlotText(int ownerDraw, char* out, int size);
+void UI_StopTeamCinematic(void);
+void UI_StepTeamCvar(const char* cvar, int direction, const char* skip);
+kboolean UI_TeamName_HandleKey(int key, kboolean blue);
+void KM_setItemPic(const char* name, const char* shader);
+void KM_setVisibility(const char* name, kboolean show);
+void KM_ActivateLimboChat(void);
 void UI_AddFavorite(const char* name, const char* address);
 
 // ---- display-context slots: script words, owner draws, feeders, cinematics, load panel

@@ -243,8 +243,33 @@ kboolean UI_OwnerDrawHandleKey(int ownerDraw, int flags, float* special, int key
         trap_Cvar_Set("handicap", va("%i", h));
         return ktrue;
     }
+    case 201:
+    {
+        static const int uitogamecode[7] = {4, 6, 2, 3, 1, 5, 7};
+        uiInfo.effectsColor = OwnerStep(uiInfo.effectsColor, 7, key);
+        trap_Cvar_Set("color", va("%d", uitogamecode[uiInfo.effectsColor]));
+        return ktrue;
+    }
+    case 203:
+        if (uiInfo.teamCount > 0)
+        {
+            UI_StopTeamCinematic();
+            UI_StepTeamCvar("ui_teamName", key == K_MOUSE2 ? -1 : 1, nullptr);
+            UI_PreviewForceUpdate();
+        }
+        return ktrue;
     case 205:
         return UI_GameType_HandleKey(key, ktrue);
+    case 208:
+    case 209:
+        return UI_TeamName_HandleKey(key, ownerDraw == 208 ? ktrue : kfalse);
+    case 237:
+    {
+        char own[MAX_CVAR_VALUE_STRING];
+        trap_Cvar_VariableStringBuffer("ui_teamName", own, sizeof(own));
+        UI_StepTeamCvar("ui_opponentName", key == K_MOUSE2 ? -1 : 1, own);
+        return kfalse;
+    }
     case 222:
         UI_BuildServerDisplayList(1);
         return kfalse;
@@ -273,8 +298,26 @@ kboolean UI_OwnerDrawHandleKey(int ownerDraw, int flags, float* special, int key
         return kfalse;
     }
     default:
+        if (ownerDraw >= 210 && ownerDraw <= 219)
+        {
+            const bool blue = ownerDraw <= 214;
+            const char* cvar =
+                va(blue ? "ui_blueteam%i" : "ui_redteam%i", ownerDraw - (blue ? 209 : 214));
+            int value = OwnerStep(OwnerCvarInt(cvar), uiInfo.characterCount + 2, key);
+            trap_Cvar_Set(cvar, va("%i", value));
+        }
         return kfalse;
     }
+}
+
+kboolean UI_TeamName_HandleKey(int key, kboolean blue)
+{
+    if (!OwnerAcceptKey(key))
+    {
+        return kfalse;
+    }
+    UI_StepTeamCvar(blue ? "ui_blueTeam" : "ui_redTeam", key == K_MOUSE2 ? -1 : 1, nullptr);
+    return ktrue;
 }
 
 // ---- drawing
@@ -318,9 +361,15 @@ void UI_OwnerDraw(float x, float y, float w, float h, float text_x, float text_y
                   int ownerDrawFlags, int align, float special, float scale, vec4_t color,
                   qhandle_t shader, int textStyle)
 {
-    (void)ownerDrawFlags, (void)align, (void)special, (void)shader;
+    (void)ownerDrawFlags, (void)special, (void)shader;
     float rx = x + text_x;
     float ry = y + text_y;
+    const uiOwnerDrawArgs_t view = {rx,        ry,    w,     h,     text_x,   text_y,
+                                    ownerDraw, align, scale, color, textStyle};
+    if (UI_OwnerDrawView(&view))
+    {
+        return;
+    }
     char text[MAX_STRING_CHARS];
     switch (ownerDraw)
     {
@@ -370,8 +419,33 @@ int UI_OwnerDrawWidth(int ownerDraw, float scale)
     char text[MAX_STRING_CHARS];
     switch (ownerDraw)
     {
+    case 200:
+        K_strncpyz(text, UI_HandicapText(), sizeof(text));
+        break;
     case 203:
         trap_Cvar_VariableStringBuffer("ui_teamName", text, sizeof(text));
+        break;
+    case 208:
+    case 209:
+        if (!UI_TeamNameText(ownerDraw, text, sizeof(text)))
+        {
+            return 0;
+        }
+        break;
+    case 210:
+    case 211:
+    case 212:
+    case 213:
+    case 214:
+    case 215:
+    case 216:
+    case 217:
+    case 218:
+    case 219:
+        UI_TeamSlotText(ownerDraw, text, sizeof(text));
+        break;
+    case 250:
+        K_strncpyz(text, UI_KeyBindStatusText(), sizeof(text));
         break;
     case 205:
     {
@@ -418,7 +492,11 @@ void UI_StopCinematic(int handle)
         trap_CIN_StopCinematic(handle);
         return;
     }
-    if (handle == -246 && uiInfo.serverStatus.currentServerCinematic >= 0)
+    if (handle == -251)
+    {
+        UI_StopTeamCinematic();
+    }
+    else if (handle == -246 && uiInfo.serverStatus.currentServerCinematic >= 0)
     {
         trap_CIN_StopCinematic(uiInfo.serverStatus.currentServerCinematic);
         uiInfo.serverStatus.currentServerCinematic = -1;
@@ -456,4 +534,52 @@ void UI_Pause(kboolean b)
     trap_Key_SetCatcher(trap_Key_GetCatcher() & ~UI_CATCHER_BIT);
     trap_Key_ClearStates();
     trap_Cvar_Set("cl_paused", "0");
+}
+
+// ---- menu utilities (no caller in the module; kept for menu scripts of other builds)
+
+void KM_setItemPic(const char* name, const char* shader)
+{
+    menuDef_t* menu = Menu_GetFocused();
+    itemDef_t* item = menu ? Menu_FindItemByName(menu, name) : nullptr;
+    if (item)
+    {
+        item->window.background = trap_R_RegisterShaderNoMip(shader);
+    }
+}
+
+void KM_setVisibility(const char* name, kboolean show)
+{
+    menuDef_t* menu = Menu_GetFocused();
+    itemDef_t* item = menu ? Menu_FindItemByName(menu, name) : nullptr;
+    if (!item)
+    {
+        return;
+    }
+    if (show)
+    {
+        item->window.flags |= WINDOW_VISIBLE;
+    }
+    else
+    {
+        item->window.flags &= ~(WINDOW_VISIBLE | WINDOW_HASFOCUS);
+    }
+}
+
+void KM_ActivateLimboChat(void)
+{
+    menuDef_t* menu = Menus_ActivateByName("km_limboChat", ktrue);
+    if (!menu || g_editingField)
+    {
+        return;
+    }
+    itemDef_t* item = Menu_FindItemByName(menu, "window_limbo_chat");
+    if (!item)
+    {
+        return;
+    }
+    item->cursorPos = 0;
+    g_editingField = ktrue;
+    g_editItem = item;
+    uiInfo.uiDC.setOverstrikeMode(ktrue);
 }

@@ -1,0 +1,293 @@
+// Owner draws of pictures and texts: handicap and effects keys, the crosshair size rule,
+// the command-map window of a map preview, campaign map crosses, the wrapped description
+// texts read back from the painted glyphs, team slot keys and the menu utilities.
+#include <map>
+
+#include "feature_fixture.h"
+#include "ui_keycodes.h"
+
+namespace
+{
+
+class OwnerDrawTest : public FeatureTest
+{
+  protected:
+    void SetUp() override
+    {
+        FeatureTest::SetUp();
+        start({"RefreshServers"});
+    }
+
+    // one owner draw on a fresh frame; the frame's renderer calls
+    std::vector<HostRenderCall> draw(int ownerDraw, float x, float y, float w, float h,
+                                     int align = 0, float text_x = 0, float text_y = 0)
+    {
+        host.renderer().beginFrame();
+        vec4_t white = {1, 1, 1, 1};
+        EXPECT_TRUE(host.runGuarded(
+            [&] {
+                UI_OwnerDraw(x, y, w, h, text_x, text_y, ownerDraw, 0, align, 0, 0.25f, white, 0,
+                             0);
+            }))
+            << host.lastError();
+        return host.renderer().frameCalls();
+    }
+    bool key(int ownerDraw, int k)
+    {
+        kboolean used = kfalse;
+        EXPECT_TRUE(
+            host.runGuarded([&] { used = UI_OwnerDrawHandleKey(ownerDraw, 0, nullptr, k); }));
+        return used != kfalse;
+    }
+    std::vector<HostRenderCall> picturesOf(const std::vector<HostRenderCall>& calls,
+                                           const std::string& shader)
+    {
+        std::vector<HostRenderCall> out;
+        for (const HostRenderCall& c : calls)
+            if (c.op == HOST_RENDER_STRETCH_PIC && host.renderer().shaderName(c.handle) == shader)
+                out.push_back(c);
+        return out;
+    }
+    // the painted text, one string per glyph row, top to bottom
+    std::vector<std::string> textRows(const std::vector<HostRenderCall>& calls)
+    {
+        std::map<int, std::string> rows;
+        for (const HostRenderCall& c : calls)
+        {
+            const std::string name = host.renderer().shaderName(c.handle);
+            if (c.op != HOST_RENDER_STRETCH_PIC || name.rfind("fonts/", 0) != 0)
+                continue;
+            const int character = std::stoi(name.substr(name.rfind('_') + 1));
+            rows[(int)(c.v[1] + c.v[3])] += (char)character;
+        }
+        std::vector<std::string> out;
+        for (const auto& row : rows)
+            out.push_back(row.second);
+        return out;
+    }
+};
+
+TEST_F(OwnerDrawTest, HandicapAndEffectsStepAndWrap)
+{
+    struct Case
+    {
+        const char* handicap;
+        int key;
+        const char* after;
+    } cases[] = {
+        {"100", K_ENTER, "5"},
+        {"5", K_MOUSE2, "100"},
+        {"50", K_MOUSE1, "55"},
+        {"500", K_ENTER, "5"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.handicap);
+        setCvar("handicap", c.handicap);
+        EXPECT_TRUE(key(200, c.key));
+        EXPECT_EQ(cvar("handicap"), c.after);
+    }
+    setCvar("handicap", "100");
+    EXPECT_STREQ(UI_HandicapText(), "None");
+    setCvar("handicap", "5");
+    EXPECT_STREQ(UI_HandicapText(), "5");
+    EXPECT_FALSE(key(200, K_SPACE));
+
+    uiInfo.effectsColor = 6;
+    EXPECT_TRUE(key(201, K_ENTER));
+    EXPECT_EQ(uiInfo.effectsColor, 0);
+    EXPECT_EQ(cvar("color"), "4");
+    EXPECT_TRUE(key(201, K_MOUSE2));
+    EXPECT_EQ(uiInfo.effectsColor, 6);
+    EXPECT_EQ(cvar("color"), "7");
+}
+
+TEST_F(OwnerDrawTest, CrosshairSizeIsClampedBetween24And96)
+{
+    const std::string shader = host.renderer().shaderName(uiInfo.uiDC.Assets.crosshairShader[0]);
+    uiInfo.currentCrosshair = 42; // out of range: the first one
+    setCvar("cg_crosshairSize", "10");
+    frame(100);
+    std::vector<HostRenderCall> small = picturesOf(draw(242, 100, 100, 64, 64), shader);
+    ASSERT_EQ(small.size(), 1u);
+    setCvar("cg_crosshairSize", "200");
+    frame(200);
+    std::vector<HostRenderCall> big = picturesOf(draw(242, 100, 100, 64, 64), shader);
+    ASSERT_EQ(big.size(), 1u);
+    // 24/96 of the width against the full width; centred, 24 of the 64 units in
+    const float pixelsPerUnit = big[0].v[2] / 64;
+    EXPECT_NEAR(small[0].v[2], 16 * pixelsPerUnit, 0.01f);
+    EXPECT_NEAR(small[0].v[0] - big[0].v[0], 24 * pixelsPerUnit, 0.01f);
+    EXPECT_EQ(uiInfo.currentCrosshair, 0);
+}
+
+TEST_F(OwnerDrawTest, MapPreviewWindowStopsAtTheCommandMapEdge)
+{
+    mapInfo& map = uiInfo.mapList[0];
+    memset(&map, 0, sizeof(map));
+    map.mapName = "Harbour";
+    map.mapLoadName = "kv_harbour";
+    map.mappos[0] = 900;
+    map.mappos[1] = 100;
+    map.cinematic = -1;
+    uiInfo.mapCount = 1;
+    uiInfo.campaignMap = host.renderer().registerShader("gfx/loading/camp_map");
+    setCvar("ui_netGameType", "5");
+    setCvar("ui_currentNetMap", "0");
+    frame(100);
+    std::vector<HostRenderCall> calls = draw(206, 0, 0, 325, 325);
+    std::vector<HostRenderCall> window = picturesOf(calls, "gfx/loading/camp_map");
+    ASSERT_EQ(window.size(), 1u);
+    EXPECT_FLOAT_EQ(window[0].v[4], 374 / 1024.0f);
+    EXPECT_FLOAT_EQ(window[0].v[5], 0.0f);
+    EXPECT_FLOAT_EQ(window[0].v[6], 1.0f);
+    EXPECT_FLOAT_EQ(window[0].v[7], 650 / 1024.0f);
+    // the pin at (900 - 374) / 2 = 263 units across, less 8
+    std::vector<HostRenderCall> pin = picturesOf(calls, "gfx/loading/pin_neutral");
+    ASSERT_EQ(pin.size(), 1u);
+    EXPECT_NEAR(pin[0].v[0] - window[0].v[0], 255 * window[0].v[2] / 325, 0.01f);
+    EXPECT_EQ(textRows(calls), std::vector<std::string>{"Harbour"});
+
+    // an index past the list is put back to the first map
+    setCvar("ui_currentNetMap", "7");
+    frame(200);
+    draw(206, 0, 0, 325, 325);
+    EXPECT_EQ(cvar("ui_currentNetMap"), "0");
+}
+
+TEST_F(OwnerDrawTest, CampaignPreviewsCrossTheMapsNotYetReached)
+{
+    static mapInfo maps[6];
+    campaignInfo_t& c = uiInfo.campaignList[0];
+    memset(&c, 0, sizeof(c));
+    c.campaignName = "North";
+    c.mapCount = 6;
+    c.progress = 2;
+    c.unlocked = ktrue;
+    for (int i = 0; i < 6; i++)
+    {
+        memset(&maps[i], 0, sizeof(maps[i]));
+        maps[i].levelShot = -1;
+        maps[i].imageName = "levelshots/kv_depot";
+        c.mapInfos[i] = &maps[i];
+    }
+    uiInfo.campaignCount = 1;
+    setCvar("ui_currentCampaign", "0");
+    frame(100);
+    int crossed = 0;
+    for (int slot = 0; slot < 6; slot++)
+    {
+        const bool cross =
+            !picturesOf(draw(263 + slot, 0, 0, 100, 100), "gfx/2d/friendlycross.tga").empty();
+        EXPECT_EQ(cross, slot > 2) << slot;
+        crossed += cross;
+    }
+    EXPECT_EQ(crossed, 3);
+    // the visibility bits count the campaign's maps
+    c.mapCount = 1;
+    EXPECT_FALSE(UI_OwnerDrawVisible(0x2000 | 0x4000));
+    EXPECT_TRUE(UI_OwnerDrawVisible(0x2000));
+}
+
+TEST_F(OwnerDrawTest, DescriptionsWrapAtSpacesAndTheirBreakMarks)
+{
+    static const char* description = "First line**Second*line";
+    uiInfo.gameTypes[0].gtEnum = 9;
+    uiInfo.gameTypes[0].gameTypeDescription = description;
+    uiInfo.numGameTypes = 1;
+    setCvar("ui_netGameType", "9");
+    frame(100);
+    // "**" ends the line and goes; a single '*' stays
+    EXPECT_EQ(textRows(draw(280, 0, 0, 600, 200)),
+              (std::vector<std::string>{"First line", "Second*line"}));
+    setCvar("ui_netGameType", "3");
+    frame(200);
+    EXPECT_EQ(textRows(draw(280, 0, 0, 600, 200)), std::vector<std::string>{"Unknown"});
+
+    // a locked campaign has no map descriptions; a narrow box wraps at the spaces
+    static mapInfo map;
+    memset(&map, 0, sizeof(map));
+    map.briefing = "aaa bbb ccc";
+    campaignInfo_t& c = uiInfo.campaignList[0];
+    memset(&c, 0, sizeof(c));
+    c.mapCount = 1;
+    c.mapInfos[0] = &map;
+    uiInfo.campaignCount = 1;
+    setCvar("ui_currentCampaign", "0");
+    frame(300);
+    EXPECT_EQ(textRows(draw(269, 0, 0, 600, 200)),
+              std::vector<std::string>{"No information is available for this region."});
+    c.unlocked = ktrue;
+    // a box just narrower than two words holds one word a line
+    int twoWords = 0;
+    ASSERT_TRUE(
+        host.runGuarded([&] { twoWords = Text_Width_Ext("aaa bbb", 0.25f, 0, UI_ActiveFont()); }));
+    EXPECT_EQ(textRows(draw(269, 0, 0, (float)twoWords - 1, 200)),
+              (std::vector<std::string>{"aaa", "bbb", "ccc"}));
+    EXPECT_EQ(textRows(draw(269, 0, 0, (float)twoWords, 200)),
+              (std::vector<std::string>{"aaa bbb", "ccc"}));
+    map.briefing = "";
+    EXPECT_EQ(textRows(draw(269, 0, 0, 600, 200)), std::vector<std::string>{"No text supplied"});
+}
+
+TEST_F(OwnerDrawTest, AnUnbrokenTextLongerThanTheLineBufferIsCut)
+{
+    static std::string longText(3000, 'x');
+    static mapInfo map;
+    memset(&map, 0, sizeof(map));
+    map.briefing = longText.c_str();
+    campaignInfo_t& c = uiInfo.campaignList[0];
+    memset(&c, 0, sizeof(c));
+    c.mapCount = 1;
+    c.unlocked = ktrue;
+    c.mapInfos[0] = &map;
+    uiInfo.campaignCount = 1;
+    setCvar("ui_currentCampaign", "0");
+    frame(100);
+    std::vector<std::string> rows = textRows(draw(269, 0, 0, 100, 480));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].size(), 1023u);
+    EXPECT_EQ(rows[0].size() + rows[1].size() + rows[2].size(), 3000u);
+}
+
+TEST_F(OwnerDrawTest, TeamSlotsStepThroughClosedHumanAndCharacters)
+{
+    setCvar("ui_blueteam1", "0");
+    EXPECT_FALSE(key(210, K_ENTER));
+    EXPECT_EQ(cvar("ui_blueteam1"), "1");
+    EXPECT_FALSE(key(210, K_ENTER)); // no characters: 0 and 1 only
+    EXPECT_EQ(cvar("ui_blueteam1"), "0");
+    EXPECT_FALSE(key(219, K_MOUSE2));
+    EXPECT_EQ(cvar("ui_redteam5"), "1");
+    char text[64];
+    UI_TeamSlotText(219, text, sizeof(text));
+    EXPECT_STREQ(text, "5. Human");
+    UI_TeamSlotText(210, text, sizeof(text));
+    EXPECT_STREQ(text, "1. Closed");
+    // the empty team list changes nothing and draws nothing
+    setCvar("ui_teamName", "Reds");
+    EXPECT_TRUE(key(203, K_ENTER));
+    EXPECT_EQ(cvar("ui_teamName"), "Reds");
+    EXPECT_TRUE(key(208, K_ENTER));
+    EXPECT_EQ(UI_OwnerDrawWidth(208, 0.25f), 0);
+}
+
+TEST_F(OwnerDrawTest, MenuUtilitiesHideAndShowTheFocusedMenusItem)
+{
+    frame(100);
+    ASSERT_TRUE(host.runGuarded([] { KM_setVisibility("servers", kfalse); }));
+    menuDef_t* menu = Menu_GetFocused();
+    ASSERT_NE(menu, nullptr);
+    itemDef_t* item = Menu_FindItemByName(menu, "servers");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->window.flags & WINDOW_VISIBLE, 0);
+    ASSERT_TRUE(host.runGuarded([] { KM_setVisibility("servers", ktrue); }));
+    EXPECT_NE(item->window.flags & WINDOW_VISIBLE, 0);
+    ASSERT_TRUE(host.runGuarded([] { KM_setItemPic("servers", "ui/assets/panel"); }));
+    EXPECT_EQ(host.renderer().shaderName(item->window.background), "ui/assets/panel");
+    // no limbo chat menu here: nothing happens
+    ASSERT_TRUE(host.runGuarded([] { KM_ActivateLimboChat(); }));
+    EXPECT_FALSE(g_editingField);
+}
+
+} // namespace
