@@ -357,6 +357,73 @@ static void OwnerDrawRefreshDate(float x, float y, float scale, vec4_t color, in
     OwnerPaintText(x, y, scale, color, text, textStyle);
 }
 
+// the message of the day, scrolling left and wrapping around inside the rectangle
+static void OwnerDrawServerMOTD(float x, float y, float w, float scale, vec4_t color)
+{
+    uiServerStatus_t* s = &uiInfo.serverStatus;
+    if (s->motdLen <= 0 || s->motdLen >= MAX_STRING_CHARS)
+    {
+        return;
+    }
+    if (s->motdWidth == -1)
+    {
+        s->motdWidth = 0;
+        s->motdPaintX = (int)(x + 1);
+        s->motdPaintX2 = -1;
+    }
+    if (s->motdOffset > s->motdLen)
+    {
+        s->motdOffset = 0;
+        s->motdPaintX = (int)(x + 1);
+        s->motdPaintX2 = -1;
+    }
+    const int now = uiInfo.uiDC.realTime;
+    if (now > s->motdTime)
+    {
+        s->motdTime = now + 10;
+        if (s->motdPaintX > x + 2)
+        {
+            s->motdPaintX -= 2;
+            if (s->motdPaintX2 >= 0)
+            {
+                s->motdPaintX2 -= 2;
+            }
+        }
+        else if (s->motdOffset < s->motdLen)
+        {
+            const char one[2] = {s->motd[s->motdOffset], '\0'};
+            s->motdPaintX += Text_Width_Ext(one, scale, 0, UI_ActiveFont()) - 1;
+            s->motdOffset++;
+        }
+        else
+        {
+            s->motdOffset = 0;
+            s->motdPaintX = s->motdPaintX2 >= 0 ? s->motdPaintX2 : (int)(x + w - 2);
+            s->motdPaintX2 = -1;
+        }
+    }
+    const float edge = x + w - 2;
+    float maxX = edge;
+    Text_Paint_Limit(&maxX, (float)s->motdPaintX, y, scale, color, &s->motd[s->motdOffset], 0, 0);
+    if (s->motdPaintX2 >= 0)
+    {
+        float maxX2 = edge;
+        Text_Paint_Limit(&maxX2, (float)s->motdPaintX2, y, scale, color, s->motd, 0, s->motdOffset);
+    }
+    if (s->motdOffset && maxX > 0)
+    {
+        // the first copy ends inside: the second one follows from the right edge
+        if (s->motdPaintX2 == -1)
+        {
+            s->motdPaintX2 = (int)edge;
+        }
+    }
+    else
+    {
+        s->motdPaintX2 = -1;
+    }
+}
+
 void UI_OwnerDraw(float x, float y, float w, float h, float text_x, float text_y, int ownerDraw,
                   int ownerDrawFlags, int align, float special, float scale, vec4_t color,
                   qhandle_t shader, int textStyle)
@@ -405,6 +472,9 @@ void UI_OwnerDraw(float x, float y, float w, float h, float text_x, float text_y
         break;
     case 247:
         OwnerDrawRefreshDate(rx, ry, scale, color, textStyle);
+        break;
+    case 248:
+        OwnerDrawServerMOTD(rx, ry, w, scale, color);
         break;
     case 257:
         UI_DrawLoadPanel(kfalse, ktrue, kfalse);

@@ -325,6 +325,8 @@ void Text_Paint_Limit(float* maxX, float x, float y, float scale, vec4_t color, 
         trap_R_SetColor(current);
         int count = 0, len = Text_Count(text, limit);
         const char* p = text;
+        // the edge as given: *maxX is overwritten with the advancing x below
+        const float edge = *maxX;
         while (*p && count < len)
         {
             if (Text_IsColorCode(p))
@@ -335,7 +337,7 @@ void Text_Paint_Limit(float* maxX, float x, float y, float scale, vec4_t color, 
                 continue;
             }
             char one[2] = {*p, '\0'};
-            if (x + Text_Width_Ext(one, s, 0, font) > *maxX)
+            if (x + Text_Width_Ext(one, s, 0, font) > edge)
             {
                 *maxX = 0;
                 break;

@@ -250,6 +250,53 @@ TEST_F(OwnerDrawTest, AnUnbrokenTextLongerThanTheLineBufferIsCut)
     EXPECT_EQ(rows[0].size() + rows[1].size() + rows[2].size(), 3000u);
 }
 
+TEST_F(OwnerDrawTest, MessageOfTheDayScrollsLeftAndWrapsAround)
+{
+    setCvar("cl_motdString", "Hello");
+    frame(10);
+    ASSERT_TRUE(host.runGuarded([] { UI_BuildServerDisplayList(1); }));
+    ASSERT_EQ(uiInfo.serverStatus.motdLen, 5);
+    // the first step takes the first character off the left
+    frame(20);
+    EXPECT_EQ(textRows(draw(248, 100, 50, 300, 20)), std::vector<std::string>{"ello"});
+    EXPECT_EQ(uiInfo.serverStatus.motdOffset, 1);
+    // the text ends inside: the wrapped copy enters at the right edge, 398, two units a step;
+    // its first character shows once it fits whole
+    frame(40);
+    EXPECT_EQ(textRows(draw(248, 100, 50, 300, 20)), std::vector<std::string>{"ello"});
+    EXPECT_EQ(uiInfo.serverStatus.motdPaintX2, 396);
+    const std::string motd = "Hello";
+    bool both = false;
+    for (int t = 60; t < 4000 && !both; t += 20)
+    {
+        frame(t);
+        const std::vector<std::string> rows = textRows(draw(248, 100, 50, 300, 20));
+        ASSERT_EQ(rows.size(), 1u);
+        const size_t tail = motd.size() - (size_t)uiInfo.serverStatus.motdOffset;
+        if (rows[0].size() > tail)
+        {
+            // the tail of the first copy, then the head of the second
+            both = true;
+            EXPECT_EQ(rows[0].substr(0, tail), motd.substr(motd.size() - tail));
+            EXPECT_EQ(motd.rfind(rows[0].substr(tail), 0), 0u) << rows[0];
+        }
+    }
+    EXPECT_TRUE(both);
+    // no time has passed: nothing moves
+    const int x = uiInfo.serverStatus.motdPaintX;
+    draw(248, 100, 50, 300, 20);
+    EXPECT_EQ(uiInfo.serverStatus.motdPaintX, x);
+    // a whole turn later the text starts again from its first character
+    int wrapped = 0;
+    for (int t = 400; t < 20000 && !wrapped; t += 20)
+    {
+        frame(t);
+        draw(248, 100, 50, 300, 20);
+        wrapped = uiInfo.serverStatus.motdOffset == 0;
+    }
+    EXPECT_TRUE(wrapped);
+}
+
 TEST_F(OwnerDrawTest, TeamSlotsStepThroughClosedHumanAndCharacters)
 {
     setCvar("ui_blueteam1", "0");
