@@ -137,6 +137,10 @@ int UI_FeederCount(float feederID)
 {
     switch ((int)feederID)
     {
+    case FEEDER_CHARACTERS:
+        return uiInfo.characterCount; // emptied at start, filled by nothing
+    case FEEDER_HEADS:
+        return 0; // no head models are listed in this game
     case FEEDER_MAPS:
         return UI_MapCountByGameType(ktrue);
     case FEEDER_ALLMAPS:

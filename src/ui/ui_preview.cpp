@@ -1,44 +1,26 @@
 // The player preview: a soldier of the chosen side, class and weapon standing in a menu
 // rectangle, drawn as a small scene of its own.
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "ui_local.h"
+#include "ui_preview.h"
 #include "ui_scene.h"
 
-#define PREVIEW_MAX_ANIMS   130
-#define PREVIEW_ANIM_FILE   19999
-#define PREVIEW_LEGS_IDLE   115
-#define PREVIEW_TORSO_STAND 54
-#define PREVIEW_RF_FLAGS    48
-
-typedef struct
-{
-    int firstFrame;
-    int numFrames;
-    int loopFrames;
-    int frameLerp;
-    int initialLerp;
-    int moveSpeed;
-    int animBlend;
-    int duration;
-} previewAnim_t;
-
-typedef struct
-{
-    qhandle_t legsModel, torsoModel, headModel, weaponModel, barrelModel, flashModel;
-    qhandle_t backpackModel, helmetModel;
-    qhandle_t legsSkin, torsoSkin, headSkin;
-    previewAnim_t animations[PREVIEW_MAX_ANIMS];
-    int numAnimations;
-    int version;
-    kboolean isSkeletal;
-    vec3_t viewAngles;
-    vec3_t moveAngles;
-    vec3_t flashDlightColor;
-    int currentWeapon;
-} previewInfo_t;
+#define PREVIEW_ANIM_FILE     19999
+#define PREVIEW_LEGS_IDLE     115
+#define PREVIEW_LEGS_JUMP     112
+#define PREVIEW_LEGS_WALKCR   105
+#define PREVIEW_TORSO_STAND   54
+#define PREVIEW_TORSO_GESTURE 47
+#define PREVIEW_TORSO_ATTACK  53
+#define PREVIEW_TORSO_ATTACK2 60
+#define PREVIEW_ANIM_TOGGLE   0x200
+#define PREVIEW_RF_FLAGS      48
+#define PREVIEW_CHAN_LOCAL    1
+#define PREVIEW_RT_SPRITE     2 // the renderer's sprite entity type
 
 typedef struct
 {
@@ -166,21 +148,25 @@ static qhandle_t PreviewWeaponModel(int weapon, const char** path)
     return 0;
 }
 
-static void VKR_UI_PlayerInfo_SetWeapon(previewInfo_t* pi, int weapon)
+static void VKR_UI_PlayerInfo_SetWeapon(playerInfo_t* pi, int weapon)
 {
     pi->currentWeapon = weapon;
     pi->flashModel = pi->weaponModel = pi->barrelModel = 0;
+    pi->realWeapon = 0;
     const char* path = nullptr;
     if (weapon == 65)
     {
         pi->weaponModel = trap_R_RegisterModel("models/multiplayer/panzerfaust/multi_pf.md3");
+        pi->realWeapon = pi->weaponModel ? weapon : 0;
     }
     else if (weapon != 0)
     {
         pi->weaponModel = PreviewWeaponModel(weapon, &path);
+        pi->realWeapon = weapon;
         if (!pi->weaponModel)
         {
             pi->weaponModel = PreviewWeaponModel(3, &path);
+            pi->realWeapon = pi->weaponModel ? 3 : 0;
         }
         if (pi->weaponModel && path)
         {
@@ -201,38 +187,96 @@ static void VKR_UI_PlayerInfo_SetWeapon(previewInfo_t* pi, int weapon)
 
 // ---- animation file
 
-static bool PreviewParseAnimations(previewInfo_t* pi, const char* text)
+static int PreviewNameHash(const char* name)
 {
-    const char* p = text;
-    COM_BeginParseSession("AnimParseAnimConfig");
-    const char* token = nullptr;
-    bool pending = false;
-    while (true)
+    int hash = 0;
+    for (int i = 0; name[i]; i++)
     {
-        token = COM_Parse(&p);
-        if (!token[0])
+        hash += (119 + i) * tolower((unsigned char)name[i]);
+    }
+    return hash;
+}
+
+// header keywords up to the list; true when a first frame was already read into *token
+static bool PreviewParseHeader(playerInfo_t* pi, const char** p, const char** token)
+{
+    for (;;)
+    {
+        *token = COM_Parse(p);
+        if (!(*token)[0])
         {
             return false;
         }
-        if (!K_stricmp(token, "version"))
+        if (!K_stricmp(*token, "footsteps"))
         {
-            pi->version = atoi(COM_Parse(&p));
+            const char* word = COM_Parse(p);
+            if (!K_stricmp(word, "default") || !K_stricmp(word, "normal"))
+            {
+                pi->footsteps = 0;
+            }
         }
-        else if (!K_stricmp(token, "skeletal"))
+        else if (!K_stricmp(*token, "headoffset"))
+        {
+            for (int i = 0; i < 3; i++)
+            {
+                pi->headOffset[i] = (float)atof(COM_Parse(p));
+            }
+        }
+        else if (!K_stricmp(*token, "sex"))
+        {
+            const char c = COM_Parse(p)[0];
+            pi->gender = (c == 'f' || c == 'F') ? 1 : ((c == 'n' || c == 'N') ? 2 : 0);
+        }
+        else if (!K_stricmp(*token, "version"))
+        {
+            pi->version = atoi(COM_Parse(p));
+        }
+        else if (!K_stricmp(*token, "skeletal"))
         {
             pi->isSkeletal = ktrue;
         }
-        else if (!K_stricmp(token, "STARTANIMS"))
+        else if (!K_stricmp(*token, "STARTANIMS"))
         {
-            break;
+            return true;
         }
-        else if (pi->version <= 1 && token[0] >= '0' && token[0] <= '9')
+        else if (pi->version <= 1 && (*token)[0] >= '0' && (*token)[0] <= '9')
         {
-            pending = true;
-            break;
+            return true;
         }
     }
-    for (int j = 0; j < PREVIEW_MAX_ANIMS; j++)
+}
+
+static void PreviewFinishAnimation(animation_t* a, int fps)
+{
+    a->frameLerp = a->initialLerp = 1000 / (fps ? fps : 1);
+    a->duration = a->animBlend + a->initialLerp + a->numFrames * a->frameLerp;
+    a->nameHash = PreviewNameHash(a->name);
+    if (!K_strncmp(a->name, "climb", 5))
+    {
+        a->flags |= 1;
+    }
+    if (strstr(a->name, "firing"))
+    {
+        a->flags |= 2;
+        a->initialLerp = 40;
+    }
+}
+
+static bool PreviewParseAnimations(playerInfo_t* pi, const char* text)
+{
+    const char* p = text;
+    COM_BeginParseSession("AnimParseAnimConfig");
+    pi->numAnimations = pi->footsteps = pi->version = pi->gender = 0;
+    VectorClear(pi->headOffset);
+    pi->isSkeletal = kfalse;
+    const char* token = nullptr;
+    if (!PreviewParseHeader(pi, &p, &token))
+    {
+        return false;
+    }
+    // a version-1 header ended on the first entry's first frame
+    bool pending = pi->version <= 1 && token[0] >= '0' && token[0] <= '9';
+    for (int j = 0;; j++)
     {
         if (!pending)
         {
@@ -243,25 +287,46 @@ static bool PreviewParseAnimations(previewInfo_t* pi, const char* text)
         {
             break;
         }
+        if (j >= PREVIEW_MAX_ANIMS)
+        {
+            // the array is full: later entries are read past and dropped
+            if (pi->version < 2)
+            {
+                break;
+            }
+            SkipRestOfLine(&p);
+            continue;
+        }
+        animation_t* a = &pi->animations[j];
         if (pi->version >= 2)
         {
+            K_strncpyz(a->name, token, sizeof(a->name));
+            K_strlwr(a->name);
             token = COM_ParseExt(&p, kfalse);
         }
-        previewAnim_t* a = &pi->animations[j];
         a->firstFrame = atoi(token);
         a->numFrames = atoi(COM_ParseExt(&p, kfalse));
         a->loopFrames = atoi(COM_ParseExt(&p, kfalse));
-        int fps = atoi(COM_ParseExt(&p, kfalse));
+        const int fps = atoi(COM_ParseExt(&p, kfalse));
         a->moveSpeed = atoi(COM_ParseExt(&p, kfalse));
         a->animBlend = atoi(COM_ParseExt(&p, kfalse));
-        a->frameLerp = a->initialLerp = 1000 / (fps ? fps : 1);
-        a->duration = a->animBlend + a->initialLerp + a->numFrames * a->frameLerp;
+        PreviewFinishAnimation(a, fps);
         pi->numAnimations = j + 1;
+    }
+    // models of frames, not bones: the lower-body walk entries follow the gestures
+    if (!pi->isSkeletal && pi->numAnimations > PREVIEW_LEGS_WALKCR)
+    {
+        const int skip = pi->animations[PREVIEW_LEGS_WALKCR].firstFrame -
+                         pi->animations[PREVIEW_TORSO_GESTURE].firstFrame;
+        for (int j = PREVIEW_LEGS_WALKCR; j < pi->numAnimations; j++)
+        {
+            pi->animations[j].firstFrame -= skip;
+        }
     }
     return true;
 }
 
-static bool PreviewLoadAnimations(previewInfo_t* pi, const char* model)
+static bool PreviewLoadAnimations(playerInfo_t* pi, const char* model)
 {
     static char text[PREVIEW_ANIM_FILE];
     std::memset(pi->animations, 0, sizeof(pi->animations));
@@ -288,7 +353,7 @@ static bool PreviewLoadAnimations(previewInfo_t* pi, const char* model)
 
 // ---- model
 
-static bool PreviewRegisterSkins(previewInfo_t* pi, const char* model, const char* skin)
+static bool PreviewRegisterSkins(playerInfo_t* pi, const char* model, const char* skin)
 {
     pi->legsSkin = pi->torsoSkin =
         trap_R_RegisterSkin(va("models/players/%s/body_%s.skin", model, skin));
@@ -296,7 +361,7 @@ static bool PreviewRegisterSkins(previewInfo_t* pi, const char* model, const cha
     return pi->legsSkin && pi->torsoSkin && pi->headSkin;
 }
 
-static bool PreviewRegisterModel(previewInfo_t* pi, const char* name)
+static bool PreviewRegisterModel(playerInfo_t* pi, const char* name)
 {
     pi->torsoModel = pi->headModel = 0;
     if (!name[0])
@@ -373,12 +438,142 @@ static void PreviewAttach(refEntity_t* entity, qhandle_t model, const refEntity_
     trap_R_AddRefEntityToScene(entity);
 }
 
-static void PreviewDraw(float x, float y, float w, float h, previewInfo_t* pi, int time)
+void UI_SwingAngles(float destination, float swingTolerance, float clampTolerance, float speed,
+                    float* angle, kboolean* swinging)
+{
+    if (!*swinging)
+    {
+        const float swing = AngleSubtract(*angle, destination);
+        if (swing > swingTolerance || swing < -swingTolerance)
+        {
+            *swinging = ktrue;
+        }
+    }
+    if (*swinging)
+    {
+        // the frame time of this step is never set in the menus: the step stays 0
+        const float frameTime = 0;
+        const float swing = AngleSubtract(destination, *angle);
+        const float size = fabsf(swing);
+        const float scale =
+            size < swingTolerance * 0.5f ? 0.5f : (size < swingTolerance ? 1.0f : 2.0f);
+        const float move = frameTime * scale * speed;
+        if (move >= size)
+        {
+            *angle = destination;
+            *swinging = kfalse;
+        }
+        else
+        {
+            *angle = AngleMod(*angle + (swing > 0 ? move : -move));
+        }
+    }
+    const float swing = AngleSubtract(destination, *angle);
+    if (swing > clampTolerance)
+    {
+        *angle = AngleMod(destination - (clampTolerance - 1));
+    }
+    else if (swing < -clampTolerance)
+    {
+        *angle = AngleMod(destination + (clampTolerance - 1));
+    }
+}
+
+float UI_MachinegunSpinAngle(playerInfo_t* pi)
+{
+    const int now = uiInfo.uiDC.realTime;
+    float angle;
+    if (pi->barrelSpinning)
+    {
+        angle = pi->barrelAngle + 0.9f * (float)(now - pi->barrelTime);
+    }
+    else
+    {
+        int elapsed = now - pi->barrelTime;
+        elapsed = elapsed > 1000 ? 1000 : elapsed;
+        angle =
+            pi->barrelAngle + (float)elapsed * 0.5f * (0.9f + (float)(1000 - elapsed) / 1000.0f);
+    }
+    const int torso = pi->torsoAnim & ~PREVIEW_ANIM_TOGGLE;
+    const kboolean wish =
+        (torso == PREVIEW_TORSO_ATTACK || torso == PREVIEW_TORSO_ATTACK2) ? ktrue : kfalse;
+    if (wish != pi->barrelSpinning)
+    {
+        pi->barrelTime = now;
+        pi->barrelAngle = AngleMod(angle);
+        pi->barrelSpinning = wish;
+    }
+    return angle;
+}
+
+// the turn of the lower body for a move sideways or backwards
+static float PreviewMoveAdjustment(const playerInfo_t* pi)
+{
+    vec3_t delta, dir;
+    VectorSubtract(pi->viewAngles, pi->moveAngles, delta);
+    AngleVectors(delta, dir, nullptr, nullptr);
+    const float f = fabsf(dir[0]) < 0.01f ? 0 : dir[0];
+    const float side = fabsf(dir[1]) < 0.01f ? 0 : dir[1];
+    if (side == 0)
+    {
+        return 0;
+    }
+    if (side < 0)
+    {
+        return f > 0 ? 22 : (f == 0 ? 45 : -22);
+    }
+    return f < 0 ? 22 : (f == 0 ? -45 : -22);
+}
+
+// head, torso and legs angles of the standing figure
+static void PreviewPlayerAngles(playerInfo_t* pi, vec3_t legs[3], vec3_t torso[3], vec3_t head[3])
+{
+    vec3_t headAngles = {pi->viewAngles[0], AngleMod(pi->viewAngles[1]), pi->viewAngles[2]};
+    vec3_t torsoAngles = {0, 0, 0}, legsAngles = {0, 0, 0};
+    if ((pi->legsAnim & ~PREVIEW_ANIM_TOGGLE) != PREVIEW_LEGS_IDLE ||
+        (pi->torsoAnim & ~PREVIEW_ANIM_TOGGLE) != PREVIEW_TORSO_STAND)
+    {
+        pi->torso.yawing = pi->torso.pitching = pi->legs.yawing = ktrue;
+    }
+    const float adjust = PreviewMoveAdjustment(pi);
+    UI_SwingAngles(headAngles[1] + 0.25f * adjust, 25, 90, 0.3f, &pi->torso.yawAngle,
+                   &pi->torso.yawing);
+    UI_SwingAngles(headAngles[1] + adjust, 40, 90, 0.3f, &pi->legs.yawAngle, &pi->legs.yawing);
+    torsoAngles[1] = pi->torso.yawAngle;
+    legsAngles[1] = pi->legs.yawAngle;
+    const float pitch = headAngles[0] > 180 ? headAngles[0] - 360 : headAngles[0];
+    UI_SwingAngles(pitch * 0.75f, 15, 30, 0.1f, &pi->torso.pitchAngle, &pi->torso.pitching);
+    torsoAngles[0] = pi->torso.pitchAngle;
+    AnglesSubtract(headAngles, torsoAngles, headAngles);
+    AnglesSubtract(torsoAngles, legsAngles, torsoAngles);
+    AnglesSubtract(legsAngles, pi->moveAngles, legsAngles);
+    AnglesToAxis(legsAngles, legs);
+    AnglesToAxis(torsoAngles, torso);
+    AnglesToAxis(headAngles, head);
+}
+
+static void PreviewTakePendingWeapon(playerInfo_t* pi, int now)
+{
+    if (pi->pendingWeapon == -1 || pi->weaponTimer >= now)
+    {
+        return;
+    }
+    pi->weapon = pi->lastWeapon = pi->pendingWeapon;
+    pi->pendingWeapon = -1;
+    if (pi->weapon != pi->currentWeapon)
+    {
+        trap_S_StartLocalSound(trap_S_RegisterSound("sound/weapons/change.wav", kfalse),
+                               PREVIEW_CHAN_LOCAL);
+    }
+}
+
+void UI_DrawPlayer(float x, float y, float w, float h, playerInfo_t* pi, int time)
 {
     if (!pi->legsModel || !pi->torsoModel || !pi->headModel || !pi->animations[0].numFrames)
     {
         return;
     }
+    PreviewTakePendingWeapon(pi, time);
     UI_AdjustFrom640(&x, &y, &w, &h);
     refdef_t refdef;
     std::memset(&refdef, 0, sizeof(refdef));
@@ -395,7 +590,8 @@ static void PreviewDraw(float x, float y, float w, float h, previewInfo_t* pi, i
     vec3_t origin = {56.56f / tanf(refdef.fov_x / 2.0f * (float)M_PI / 180.0f), 0.0f, -4.0f};
     trap_R_ClearScene();
 
-    vec3_t headAngles = {pi->viewAngles[0], AngleMod(pi->viewAngles[1]), pi->viewAngles[2]};
+    vec3_t legsAxis[3], torsoAxis[3], headAxis[3];
+    PreviewPlayerAngles(pi, legsAxis, torsoAxis, headAxis);
     refEntity_t body;
     std::memset(&body, 0, sizeof(body));
     body.hModel = pi->legsModel;
@@ -403,11 +599,8 @@ static void PreviewDraw(float x, float y, float w, float h, previewInfo_t* pi, i
     body.renderfx = PREVIEW_RF_FLAGS;
     VectorCopy(origin, body.origin);
     VectorCopy(origin, body.lightingOrigin);
-    vec3_t legsAngles = {0.0f, headAngles[1], 0.0f};
-    vec3_t bodyAngles;
-    AnglesSubtract(legsAngles, pi->moveAngles, bodyAngles);
-    AnglesToAxis(bodyAngles, body.axis);
-    AxisCopy(body.axis, body.torsoAxis);
+    AxisCopy(legsAxis, body.axis);
+    AxisCopy(torsoAxis, body.torsoAxis);
     trap_R_AddRefEntityToScene(&body);
 
     refEntity_t head;
@@ -417,12 +610,29 @@ static void PreviewDraw(float x, float y, float w, float h, previewInfo_t* pi, i
     head.renderfx = PREVIEW_RF_FLAGS;
     VectorCopy(origin, head.lightingOrigin);
     PreviewOnTag(&head, &body, "tag_head");
+    float turned[3][3];
+    MatrixMultiply(headAxis, head.axis, turned);
+    AxisCopy(turned, head.axis);
     trap_R_AddRefEntityToScene(&head);
 
-    refEntity_t attached;
+    refEntity_t weapon, attached;
     if (pi->currentWeapon && pi->weaponModel)
     {
-        PreviewAttach(&attached, pi->weaponModel, &body, "tag_weapon", origin);
+        PreviewAttach(&weapon, pi->weaponModel, &body, "tag_weapon", origin);
+        if (pi->barrelModel)
+        {
+            PreviewAttach(&attached, pi->barrelModel, &weapon, "tag_barrel", origin);
+        }
+        if (pi->muzzleFlashTime >= time && pi->flashModel)
+        {
+            PreviewAttach(&attached, pi->flashModel, &weapon, "tag_flash", origin);
+            const float* c = pi->flashDlightColor;
+            if (c[0] != 0 || c[1] != 0 || c[2] != 0)
+            {
+                const float intensity = 8.0f / (float)(rand() & 31) + 0.75f;
+                trap_R_AddLightToScene(attached.origin, 256, intensity, c[0], c[1], c[2], 0, 0);
+            }
+        }
     }
     if (pi->backpackModel)
     {
@@ -432,6 +642,17 @@ static void PreviewDraw(float x, float y, float w, float h, previewInfo_t* pi, i
     {
         PreviewAttach(&attached, pi->helmetModel, &head, "tag_mouth", origin);
     }
+    if (pi->chat)
+    {
+        refEntity_t balloon;
+        std::memset(&balloon, 0, sizeof(balloon));
+        balloon.reType = PREVIEW_RT_SPRITE;
+        balloon.radius = 10;
+        balloon.customShader = trap_R_RegisterShaderNoMip("sprites/balloon3");
+        VectorCopy(origin, balloon.origin);
+        balloon.origin[2] += 48;
+        trap_R_AddRefEntityToScene(&balloon);
+    }
     vec3_t light;
     VectorSet(light, origin[0] - 100, origin[1] + 100, origin[2] + 100);
     trap_R_AddLightToScene(light, 1000, 1, 1, 1, 1, 0, 0);
@@ -440,7 +661,62 @@ static void PreviewDraw(float x, float y, float w, float h, previewInfo_t* pi, i
     trap_R_RenderScene(&refdef);
 }
 
-static previewInfo_t previewInfo;
+void UI_PlayerInfo_SetModel(playerInfo_t* pi, const char* model)
+{
+    std::memset(pi, 0, sizeof(*pi));
+    PreviewRegisterModel(pi, model);
+    pi->lastWeapon = pi->currentWeapon;
+    pi->pendingWeapon = -1;
+    pi->weaponTimer = 0;
+    pi->chat = kfalse;
+    pi->newModel = ktrue;
+    VKR_UI_PlayerInfo_SetWeapon(pi, pi->currentWeapon);
+}
+
+static void PreviewStartAnimations(playerInfo_t* pi, int legsAnim, int torsoAnim)
+{
+    pi->legsAnim = ((pi->legsAnim & PREVIEW_ANIM_TOGGLE) ^ PREVIEW_ANIM_TOGGLE) | legsAnim;
+    pi->torsoAnim = ((pi->torsoAnim & PREVIEW_ANIM_TOGGLE) ^ PREVIEW_ANIM_TOGGLE) | torsoAnim;
+    pi->pendingLegsAnim = pi->pendingTorsoAnim = 0;
+    if (legsAnim == PREVIEW_LEGS_JUMP)
+    {
+        pi->legsAnimationTimer = 1000;
+    }
+    if (torsoAnim == PREVIEW_TORSO_GESTURE)
+    {
+        pi->torsoAnimationTimer = 2300;
+    }
+    else if (torsoAnim == PREVIEW_TORSO_ATTACK || torsoAnim == PREVIEW_TORSO_ATTACK2)
+    {
+        pi->torsoAnimationTimer = 500;
+    }
+}
+
+// A new model takes its first animations, view and weapon at once. Later requests (which no
+// menu makes here) are not followed.
+void UI_PlayerInfo_SetInfo(playerInfo_t* pi, int legsAnim, int torsoAnim, const vec3_t viewAngles,
+                           const vec3_t moveAngles, int weaponNumber, kboolean chat)
+{
+    pi->chat = chat;
+    VectorCopy(viewAngles, pi->viewAngles);
+    VectorCopy(moveAngles, pi->moveAngles);
+    if (!pi->newModel)
+    {
+        return;
+    }
+    pi->newModel = kfalse;
+    PreviewStartAnimations(pi, legsAnim, torsoAnim);
+    pi->legs.yawing = pi->torso.yawing = kfalse;
+    pi->legs.yawAngle = pi->torso.yawAngle = viewAngles[1];
+    if (weaponNumber != -1)
+    {
+        pi->currentWeapon = pi->weapon = pi->lastWeapon = weaponNumber;
+        pi->pendingWeapon = -1;
+        VKR_UI_PlayerInfo_SetWeapon(pi, weaponNumber);
+    }
+}
+
+static playerInfo_t previewInfo;
 static vec3_t previewMoveAngles;
 static kboolean previewUpdated = kfalse;
 static kboolean previewK3 = kfalse;
@@ -488,10 +764,12 @@ void UI_DrawPlayerModel(float x, float y, float w, float h)
     if (!previewUpdated)
     {
         std::memset(&previewInfo, 0, sizeof(previewInfo));
-        VectorSet(previewInfo.viewAngles, 0, 170, 0);
-        PreviewRegisterModel(&previewInfo, model);
+        const vec3_t viewAngles = {0, 170, 0};
+        UI_PlayerInfo_SetModel(&previewInfo, model);
+        UI_PlayerInfo_SetInfo(&previewInfo, PREVIEW_LEGS_IDLE, PREVIEW_TORSO_STAND, viewAngles,
+                              previewMoveAngles, -1, kfalse);
         previewUpdated = ktrue;
     }
     VectorCopy(previewMoveAngles, previewInfo.moveAngles);
-    PreviewDraw(x, y, w, h, &previewInfo, uiInfo.uiDC.realTime / 2);
+    UI_DrawPlayer(x, y, w, h, &previewInfo, uiInfo.uiDC.realTime / 2);
 }

@@ -1,10 +1,12 @@
 // Owner draws of pictures and texts: handicap and effects keys, the crosshair size rule,
 // the command-map window of a map preview, campaign map crosses, the wrapped description
-// texts read back from the painted glyphs, team slot keys and the menu utilities.
+// texts read back from the painted glyphs, the ticker, team slot keys, the menu utilities,
+// and the player preview's swing, animation file and first animations.
 #include <map>
 
 #include "feature_fixture.h"
 #include "ui_keycodes.h"
+#include "ui_preview.h"
 
 namespace
 {
@@ -335,6 +337,104 @@ TEST_F(OwnerDrawTest, MenuUtilitiesHideAndShowTheFocusedMenusItem)
     // no limbo chat menu here: nothing happens
     ASSERT_TRUE(host.runGuarded([] { KM_ActivateLimboChat(); }));
     EXPECT_FALSE(g_editingField);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PreviewSwing, StartsPastItsToleranceAndIsClampedWithoutAFrameTime)
+{
+    struct Case
+    {
+        float destination, tolerance, clamp, angle;
+        bool swinging;
+        float after;
+    } cases[] = {
+        {170, 40, 90, 0, true, 81},     // 170 away: held 89 short of the destination
+        {170, 40, 90, 150, false, 150}, // within the tolerance: no swing
+        {170, 40, 90, 100, true, 100},  // swinging, but the step is 0
+        {10, 25, 90, 200, true, 281},   // 170 short, across 0: held at 10 - 89 = -79, or 281
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.angle);
+        float angle = c.angle;
+        kboolean swinging = kfalse;
+        UI_SwingAngles(c.destination, c.tolerance, c.clamp, 0.3f, &angle, &swinging);
+        EXPECT_EQ(swinging != kfalse, c.swinging);
+        EXPECT_NEAR(angle, c.after, 0.01f);
+    }
+}
+
+class PreviewStateTest : public OwnerDrawTest
+{
+  protected:
+    playerInfo_t pi;
+    void load(const std::string& animations)
+    {
+        writeGameFile("models/players/multi/korvanim.cfg", animations);
+        ASSERT_TRUE(host.runGuarded([&] { UI_PlayerInfo_SetModel(&pi, "multi"); }))
+            << host.lastError();
+    }
+};
+
+TEST_F(PreviewStateTest, NamedAnimationsGetTheirHashFlagsAndTimes)
+{
+    setCvar("mp_weapon", "8");
+    load("version 2\nsex f\nheadoffset 1 2 3\nskeletal\nSTARTANIMS\n"
+         "BOTH_FIRING1 0 10 0 20 0 50\nclimb_up 10 5 5 0 0\nENDANIMS\n");
+    ASSERT_EQ(pi.numAnimations, 2);
+    EXPECT_EQ(pi.gender, 1);
+    EXPECT_FLOAT_EQ(pi.headOffset[2], 3.0f);
+    EXPECT_STREQ(pi.animations[0].name, "both_firing1");
+    EXPECT_EQ(pi.animations[0].flags, 2);
+    // 20 frames a second: 50 ms a frame; firing starts at 40 ms
+    EXPECT_EQ(pi.animations[0].frameLerp, 50);
+    EXPECT_EQ(pi.animations[0].initialLerp, 40);
+    EXPECT_EQ(pi.animations[0].duration, 50 + 50 + 10 * 50);
+    // a rate of 0 counts as one frame a second
+    EXPECT_EQ(pi.animations[1].flags, 1);
+    EXPECT_EQ(pi.animations[1].frameLerp, 1000);
+    // "ab": 119 x 'a' + 120 x 'b'
+    load("version 2\nSTARTANIMS\nab 0 1 0 10 0\nENDANIMS\n");
+    EXPECT_EQ(pi.animations[0].nameHash, 119 * 'a' + 120 * 'b');
+    EXPECT_EQ(pi.currentWeapon, 8);
+    EXPECT_EQ(pi.realWeapon, 8);
+    EXPECT_TRUE(pi.newModel);
+}
+
+TEST_F(PreviewStateTest, FrameModelsShiftTheLowerBodyEntriesAndExtraEntriesAreDropped)
+{
+    std::string text = "version 2\nSTARTANIMS\n";
+    for (int j = 0; j < 140; j++)
+        text += "a" + std::to_string(j) + " " + std::to_string(j * 10) + " 2 0 10 0\n";
+    load(text + "ENDANIMS\n");
+    ASSERT_EQ(pi.numAnimations, 130);
+    // entry 105 started at 1050, entry 47 at 470: 580 frames off every entry from 105 on
+    EXPECT_EQ(pi.animations[104].firstFrame, 1040);
+    EXPECT_EQ(pi.animations[105].firstFrame, 470);
+    EXPECT_EQ(pi.animations[129].firstFrame, 1290 - 580);
+}
+
+TEST_F(PreviewStateTest, TheFirstAnimationsFaceTheViewAndAnUnknownWeaponFallsBack)
+{
+    setCvar("mp_weapon", "64"); // no row: weapon 3's model
+    load("version 1\n0 10 0 20 0\n");
+    EXPECT_EQ(pi.realWeapon, 3);
+    const vec3_t view = {0, 170, 0}, move = {0, 0, 0};
+    ASSERT_TRUE(
+        host.runGuarded([&] { UI_PlayerInfo_SetInfo(&pi, 115, 54, view, move, -1, kfalse); }));
+    EXPECT_FALSE(pi.newModel);
+    EXPECT_EQ(pi.legsAnim, 115 | 0x200);
+    EXPECT_EQ(pi.torsoAnim, 54 | 0x200);
+    EXPECT_FLOAT_EQ(pi.legs.yawAngle, 170.0f);
+    EXPECT_FLOAT_EQ(pi.torso.yawAngle, 170.0f);
+    // standing and idle: nothing swings when drawn
+    ASSERT_TRUE(host.runGuarded([&] { UI_DrawPlayer(0, 0, 200, 300, &pi, 1000); }));
+    EXPECT_FALSE(pi.legs.yawing);
+    EXPECT_FLOAT_EQ(pi.legs.yawAngle, 170.0f);
 }
 
 } // namespace
