@@ -55,6 +55,8 @@ void Bot_ScriptInitBot(int entnum)
     (void)entnum;
 }
 
+void Bot_ScriptLoad(void) {}
+
 void Bot_ScriptEvent(int entityNum, const char* eventStr, const char* params)
 {
     (void)entityNum;

@@ -40,12 +40,6 @@ int BotAISetup(int restart)
     return 0;
 }
 
-int G_InitBots(int restart)
-{
-    (void)restart;
-    return 0;
-}
-
 int BotAIShutdown(int restart)
 {
     (void)restart;
@@ -120,9 +114,6 @@ void BotAIThinkFrame(int time)
     (void)time;
 }
 
-// the console's bot words: a server without bots takes them and does nothing
-void Svcmd_AddBot_f(void) {}
-void Svcmd_SpawnBot(void) {}
 void G_RemoveBotBookkeeping(int clientNum)
 {
     (void)clientNum;
@@ -166,17 +157,4 @@ void Bot_Util_SendTrigger(gentity_t* ent, gentity_t* activator, const char* tagn
     (void)activator;
     (void)tagname;
     (void)action;
-}
-
-// without the bot library no bot is added or found
-kboolean G_SpawnBot(const char* text)
-{
-    (void)text;
-    return kfalse;
-}
-
-kboolean G_RemoveNamedBot(const char* name)
-{
-    (void)name;
-    return kfalse;
 }

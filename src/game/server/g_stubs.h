@@ -253,6 +253,7 @@ void BotSetIdealViewAngles(int clientNum, vec3_t angle);
 void BotInitMovementAutonomyPos(gentity_t* bot);
 void BotSpeedBonus(int clientNum);
 void Bot_ScriptInitBot(int entnum);
+void Bot_ScriptLoad(void);
 void Bot_ScriptEvent(int entityNum, const char* eventStr, const char* params);
 void BotAIShutdownClient(int client);
 void Bot_TeamScriptEvent(int team, const char* eventStr, const char* params);

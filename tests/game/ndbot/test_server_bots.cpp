@@ -1,0 +1,180 @@
+// The server's own bot clients in the real module: the bots file, `spawnbot` with its
+// parameter language and "or" alternatives, `addbot` with the names file, and refusals.
+#include <cstdlib>
+#include <fstream>
+
+#include "game/host_level_fixture.h"
+
+namespace
+{
+
+const char* const kMap = R"(
+{
+"classname" "worldspawn"
+box ( -1024 -1024 -16 ) ( 1024 1024 0 ) material 1
+box ( -1040 -1040 1000 ) ( 1040 1040 1016 ) surface sky
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "-300 0 25"
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "300 200 25"
+}
+{
+"classname" "info_player_intermission"
+"origin" "0 0 200"
+}
+)";
+
+class ServerBots : public HostLevelTest
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(HostLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_bots", kMap));
+        loadServerModule();
+        server.cvars().set("sv_official", "0", HOST_SET_COMMAND_LINE);
+        server.cvars().set("bot_enable", "1", HOST_SET_COMMAND_LINE);
+        server.executeCommand("set dedicated 0");
+    }
+    void TearDown() override
+    {
+        server.shutdownLevel();
+        EXPECT_TRUE(server.levelError().empty()) << server.levelError();
+        HostLevelTest::TearDown();
+    }
+    void writeHomeFile(const std::string& path, const std::string& text)
+    {
+        const std::string full = home + "/" + path;
+        ASSERT_EQ(std::system(("mkdir -p '" + full.substr(0, full.rfind('/')) + "'").c_str()), 0);
+        std::ofstream(full) << text;
+    }
+    void start() { startLevel("kv_bots"); }
+
+    // the connected bot clients: name and team
+    std::vector<std::pair<std::string, int>> bots()
+    {
+        std::vector<std::pair<std::string, int>> out;
+        for (int n = 0; n < MAX_CLIENTS; n++)
+        {
+            gentity_t* e = entity(n);
+            if (e->inuse && e->client && e->client->pers.connected == CON_CONNECTED &&
+                (e->r.svFlags & SVF_BOT))
+                out.push_back({e->client->pers.netname, (int)e->client->sess.sessionTeam});
+        }
+        return out;
+    }
+    size_t count(const std::string& text) const
+    {
+        size_t n = 0;
+        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+            n++;
+        return n;
+    }
+};
+
+TEST_F(ServerBots, SpawnbotAddsTheNamedBotToItsTeam)
+{
+    start();
+    EXPECT_NE(output.find("1 bots parsed"), std::string::npos) << output;
+    server.executeCommand("spawnbot /name Hans /team axis");
+    server.runFrame();
+    const auto list = bots();
+    ASSERT_EQ(list.size(), 1u) << output;
+    EXPECT_EQ(list[0].first, "[bot]Hans");
+    EXPECT_EQ(list[0].second, TEAM_AXIS);
+    // the random class is never covert ops
+    for (int n = 0; n < MAX_CLIENTS; n++)
+    {
+        if (entity(n)->inuse && entity(n)->client && (entity(n)->r.svFlags & SVF_BOT))
+            EXPECT_LT(client(n)->sess.playerType, 4);
+    }
+}
+
+TEST_F(ServerBots, AddbotTakesAFreeNameFromTheNamesFileOrPrintsTheUsage)
+{
+    start();
+    server.executeCommand("addbot ?");
+    EXPECT_NE(output.find("Usage: Addbot [skill 1-4] [team (RED/BLUE)] [msec delay]"),
+              std::string::npos);
+    EXPECT_TRUE(bots().empty());
+    server.executeCommand("addbot 3 blue");
+    server.executeCommand("addbot 3 blue");
+    const auto list = bots();
+    ASSERT_EQ(list.size(), 2u) << output;
+    const std::string names =
+        " Anders Birgit Casimir Dagny Einar Frida Gustav Hedda Ivar Jorunn Knut Liv Magnus "
+        "Nanna Olav Petra Ragnar Sigrid Torvald Ulla Viggo Wenche ";
+    for (const auto& bot : list)
+    {
+        ASSERT_EQ(bot.first.rfind("[bot]", 0), 0u);
+        EXPECT_NE(names.find(" " + bot.first.substr(5) + " "), std::string::npos) << bot.first;
+        EXPECT_EQ(bot.second, TEAM_ALLIES);
+    }
+    EXPECT_NE(list[0].first, list[1].first);
+}
+
+TEST_F(ServerBots, RefusedTextsAddNothingAndSayWhy)
+{
+    start();
+    server.executeCommand("spawnbot /name Hans /foo bar");
+    EXPECT_NE(output.find("G_SpawnBot: unknown parameter: /foo\nFor usage info, use \"spawnbot "
+                          "/?\"\n"),
+              std::string::npos)
+        << output;
+    // an unknown class ends nothing but this spawn
+    server.executeCommand("spawnbot /name Hans /class pilot");
+    EXPECT_NE(output.find("unknown player class: pilot"), std::string::npos) << output;
+    EXPECT_TRUE(server.levelError().empty());
+    EXPECT_TRUE(bots().empty());
+    server.executeCommand("spawnbot /?");
+    EXPECT_NE(output.find("  /pow [yes/no]\n"), std::string::npos);
+    // a last parameter without a value is dropped, the rest spawns
+    server.executeCommand("spawnbot /name Olle /team");
+    ASSERT_EQ(bots().size(), 1u);
+    EXPECT_EQ(bots()[0].first, "[bot]Olle");
+}
+
+TEST_F(ServerBots, AlternativesAreKeptByTheirShrinkingChances)
+{
+    // without the "korvbot" block every add names the bot it was asked for, and stops there
+    writeHomeFile("scripts/bots.txt", "{\nname other\naifile x\n}\n");
+    start();
+    srand(20261214);
+    for (int i = 0; i < 400; i++)
+        server.executeCommand("spawnbot /name A or B");
+    for (int i = 0; i < 400; i++)
+        server.executeCommand("spawnbot /name C or D or E");
+    EXPECT_EQ(count("Bot 'A' not defined") + count("Bot 'B' not defined"), 400u);
+    // halves for two alternatives; a third replaces the kept one a quarter of the time
+    EXPECT_NEAR((double)count("Bot 'B' not defined"), 200, 45);
+    EXPECT_NEAR((double)count("Bot 'E' not defined"), 100, 35);
+    EXPECT_TRUE(bots().empty());
+}
+
+TEST_F(ServerBots, AnOverlongNamesFileGivesAMessageAndANumberedName)
+{
+    writeHomeFile("botfiles/botnames.txt", std::string(9000, 'x'));
+    start();
+    server.executeCommand("addbot");
+    EXPECT_NE(output.find("botfiles/botnames.txt is too big (max = 8192)"), std::string::npos);
+    EXPECT_TRUE(server.levelError().empty());
+    const auto list = bots();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].first.rfind("[bot]korvbot_", 0), 0u) << list[0].first;
+}
+
+TEST_F(ServerBots, AMissingBotsFileLeavesEveryAddUndefined)
+{
+    server.cvars().set("g_botsFile", "scripts/none.txt", HOST_SET_COMMAND_LINE);
+    start();
+    EXPECT_NE(output.find("^1file not found: scripts/none.txt"), std::string::npos) << output;
+    server.executeCommand("spawnbot /name Hans");
+    EXPECT_NE(output.find("^1Error: Bot 'Hans' not defined"), std::string::npos);
+    EXPECT_TRUE(bots().empty());
+}
+
+} // namespace
