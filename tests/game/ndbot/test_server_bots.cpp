@@ -90,7 +90,9 @@ TEST_F(ServerBots, SpawnbotAddsTheNamedBotToItsTeam)
     for (int n = 0; n < MAX_CLIENTS; n++)
     {
         if (entity(n)->inuse && entity(n)->client && (entity(n)->r.svFlags & SVF_BOT))
+        {
             EXPECT_LT(client(n)->sess.playerType, 4);
+        }
     }
 }
 
