@@ -4,8 +4,6 @@
 
 int vkrNumBots;
 
-G_SPAWN_FUNCTIONS_BOTS(G_DEFINE_SPAWN_STUB)
-
 int BotAIStartFrame(int time)
 {
     (void)time;
@@ -52,16 +50,6 @@ void VKR_UpdateBotInfo(void) {}
 void VKR_UpdateNodes(void) {}
 
 void VKR_Botthink(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void SP_AIMarker_Setup(g_serverEntity_t* ent)
-{
-    (void)ent;
-}
-
-void SP_SeekCover_Setup(g_serverEntity_t* ent)
 {
     (void)ent;
 }

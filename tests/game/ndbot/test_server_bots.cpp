@@ -1,5 +1,6 @@
 // The server's own bot clients in the real module: the bots file, `spawnbot` with its
-// parameter language and "or" alternatives, `addbot` with the names file, and refusals.
+// parameter language and "or" alternatives, `addbot` with the names file, and refusals;
+// the bot map markers, their drop to the floor and the cover chains.
 #include <cstdlib>
 #include <fstream>
 
@@ -43,9 +44,13 @@ class ServerBots : public HostLevelTest
     void TearDown() override
     {
         server.shutdownLevel();
-        EXPECT_TRUE(server.levelError().empty()) << server.levelError();
+        if (cleanEnd)
+        {
+            EXPECT_TRUE(server.levelError().empty()) << server.levelError();
+        }
         HostLevelTest::TearDown();
     }
+    bool cleanEnd = true;
     void writeHomeFile(const std::string& path, const std::string& text)
     {
         const std::string full = home + "/" + path;
@@ -177,6 +182,123 @@ TEST_F(ServerBots, AMissingBotsFileLeavesEveryAddUndefined)
     server.executeCommand("spawnbot /name Hans");
     EXPECT_NE(output.find("^1Error: Bot 'Hans' not defined"), std::string::npos);
     EXPECT_TRUE(bots().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+// markers over a floor at height 0, one cover sequence around the second spawn spot
+const char* const kMarkerMap = R"(
+{
+"classname" "worldspawn"
+box ( -1024 -1024 -16 ) ( 1024 1024 0 ) material 1
+box ( -1040 -1040 1000 ) ( 1040 1040 1016 ) surface sky
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "-300 0 25"
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "300 200 25"
+}
+{
+"classname" "bot_sniper_spot"
+"origin" "100 100 200"
+}
+{
+"classname" "bot_sniper_spot"
+"origin" "-100 100 200"
+"spawnflags" "1"
+}
+{
+"classname" "bot_landmine_area"
+box ( 400 400 0 ) ( 500 500 64 )
+}
+{
+"classname" "bot_landminespot_spot"
+"origin" "0 -300 40"
+}
+{
+"classname" "bot_seek_cover_spot"
+"targetname" "cover"
+"origin" "600 0 40"
+}
+{
+"classname" "bot_seek_cover_sequence"
+"target" "cover"
+box ( -1000 -1000 0 ) ( 1000 1000 64 )
+}
+)";
+
+class BotMarkers : public ServerBots
+{
+  protected:
+    std::vector<gentity_t*> ofType(int type)
+    {
+        std::vector<gentity_t*> out;
+        for (int n = MAX_CLIENTS; n < server.numGameEntities(); n++)
+        {
+            if (entity(n)->inuse && entity(n)->s.eType == type)
+                out.push_back(entity(n));
+        }
+        return out;
+    }
+};
+
+TEST_F(BotMarkers, HintsDropToTheFloorUnlessFlaggedAndCoverSequencesMarkTheirToucher)
+{
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_markers", kMarkerMap));
+    startLevel("kv_markers");
+    const auto snipers = ofType(ET_SNIPER_HINT);
+    ASSERT_EQ(snipers.size(), 2u);
+    for (gentity_t* spot : snipers)
+    {
+        // the shrunk player box rests on the floor: its origin 23 units up
+        const float expected = (spot->spawnflags & 1) ? 200.0f : 23.0f;
+        EXPECT_NEAR(spot->r.currentOrigin[2], expected, 0.2f) << spot->s.origin[0];
+        EXPECT_EQ(spot->r.svFlags & 1, 1);
+    }
+    const auto areas = ofType(ET_LANDMINE_HINT);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0]->count, 2);
+    EXPECT_EQ(areas[0]->r.contents, 0);
+    // a landmine spot without a target is gone at once
+    EXPECT_TRUE(ofType(ET_LANDMINESPOT_HINT).empty());
+
+    // after 500 ms the sequence knows its spot; a player inside it is marked
+    int n = -1;
+    std::string refusal;
+    n = server.connectClient("\\name\\Walker", false, refusal);
+    ASSERT_GE(n, 0) << refusal;
+    enter(n, TEAM_AXIS, 0);
+    for (int i = 0; i < 20; i++)
+    {
+        usercmd_t cmd = {};
+        cmd.serverTime = server.levelTime();
+        server.clientThink(n, cmd);
+        server.runFrame();
+    }
+    ASSERT_NE(entity(n)->teamchain, nullptr);
+    EXPECT_STREQ(entity(n)->teamchain->classname, "bot_seek_cover_sequence");
+}
+
+TEST_F(BotMarkers, ACoverSpotTargetingAnotherClassEndsTheLevelWithItsText)
+{
+    std::string map = kMarkerMap;
+    map += "{\n\"classname\" \"bot_seek_cover_spot\"\n\"targetname\" \"bad\"\n\"target\" "
+           "\"axiscover\"\n\"origin\" \"0 600 40\"\n}\n"
+           "{\n\"classname\" \"bot_axis_seek_cover_spot\"\n\"targetname\" \"axiscover\"\n"
+           "\"origin\" \"0 700 40\"\n}\n";
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_badcover", map.c_str()));
+    cleanEnd = false;
+    server.startMap("kv_badcover");
+    EXPECT_NE(server.levelError().find("bot_seek_cover_spot at (0 600 "), std::string::npos)
+        << server.levelError();
+    EXPECT_NE(server.levelError().find("is targetting a bot_axis_seek_cover_spot"),
+              std::string::npos);
 }
 
 } // namespace
