@@ -1,5 +1,6 @@
 // Stand-ins for the server bots and the bot-library bridge until that
 // subsystem lands.
+#include "g_bot_nodes.h"
 #include "g_local.h"
 
 int vkrNumBots;
@@ -44,10 +45,17 @@ int BotAIShutdown(int restart)
     return 0;
 }
 
-void VKR_InitNodes(void) {}
 void VKR_InitBotInfo(void) {}
 void VKR_UpdateBotInfo(void) {}
-void VKR_UpdateNodes(void) {}
+
+// no node-bot records yet: no stalls, no nodes passed
+void VKR_BotRouteHistory(int clientNum, int* stallCount, int* lastNode, int* previousNode)
+{
+    (void)clientNum;
+    *stallCount = 0;
+    *lastNode = -1;
+    *previousNode = -1;
+}
 
 void VKR_Botthink(gentity_t* ent)
 {

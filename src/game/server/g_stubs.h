@@ -224,7 +224,7 @@ kboolean BotCheckAttackAtPos(int entnum, int enemy, vec3_t pos, kboolean ducking
 int BotAISetup(int restart);
 int G_InitBots(int restart);
 int BotAIShutdown(int restart);
-void VKR_InitNodes(void);
+kboolean VKR_InitNodes(void);
 void VKR_InitBotInfo(void);
 void VKR_UpdateBotInfo(void);
 void VKR_UpdateNodes(void);

@@ -1,0 +1,203 @@
+// The node bots' waypoint graph: ".wps" files written here (load order numbering, links
+// by file number, the 12-link and header/version rules, truncated and out-of-range
+// records), the blocked-link refresh and the randomised route search's limits.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../server/server_fixture.h"
+#include "g_bot_nodes.h"
+
+namespace
+{
+
+struct WpsLink
+{
+    int target;
+    int flags;
+};
+
+struct WpsNode
+{
+    int fileNumber;
+    float origin[3];
+    int flags;
+    std::vector<WpsLink> links;
+    int packed = 0;
+};
+
+class Wps
+{
+  public:
+    explicit Wps(int version = 2, const char* header = "velkor")
+    {
+        std::string h(header);
+        h.resize(11, '\0');
+        bytes_ = h;
+        int32(version);
+    }
+    std::string file(const std::vector<WpsNode>& nodes)
+    {
+        std::string out = bytes_;
+        std::swap(out, bytes_);
+        int16((int)nodes.size());
+        for (const WpsNode& n : nodes)
+        {
+            int16(n.fileNumber);
+            for (float f : n.origin)
+            {
+                uint32_t bits;
+                memcpy(&bits, &f, 4);
+                int32((int)bits);
+            }
+            int16(n.flags);
+            int16(1023);
+            int16(1023);
+            int16(1023);
+            int32(n.packed);
+            int16((int)n.links.size());
+            for (const WpsLink& l : n.links)
+            {
+                int16(l.target);
+                int16(l.flags);
+            }
+        }
+        std::swap(out, bytes_);
+        return out;
+    }
+
+  private:
+    void int16(int v)
+    {
+        bytes_ += (char)(v & 0xff);
+        bytes_ += (char)((v >> 8) & 0xff);
+    }
+    void int32(int v)
+    {
+        int16(v & 0xffff);
+        int16((v >> 16) & 0xffff);
+    }
+    std::string bytes_;
+};
+
+// a chain 0 -> 1 -> ... -> count-1, 64 units apart
+std::vector<WpsNode> Chain(int count)
+{
+    std::vector<WpsNode> nodes;
+    for (int i = 0; i < count; i++)
+    {
+        WpsNode n{i, {64.0f * (float)i, 0, 0}, 0, {}};
+        if (i + 1 < count)
+            n.links.push_back({i + 1, 0});
+        nodes.push_back(n);
+    }
+    return nodes;
+}
+
+class BotNodes : public ServerTest
+{
+  protected:
+    bool load(const std::string& bytes)
+    {
+        host.files["botroutes/test.wps"] = bytes;
+        return VKR_LoadNodes("botroutes/test.wps") != kfalse;
+    }
+    short route[VKR_MAX_ROUTE];
+};
+
+TEST_F(BotNodes, NodesAreNumberedByLoadOrderAndLinkedByTheirFileNumbers)
+{
+    VKR_ClearNodes();
+    // the first record (file number 1) links to a node not loaded yet: dropped
+    ASSERT_TRUE(load(Wps().file(
+        {{1, {0, 0, 0}, 0, {{0, 0}}, 0x281}, {0, {100, 0, 0}, 0x0400, {{1, LF_JUMP}}}})));
+    ASSERT_EQ(vkrNumNodes, 2);
+    EXPECT_EQ(vkrNodes[0].number, 0);
+    EXPECT_EQ(vkrNodes[1].number, 1);
+    EXPECT_FLOAT_EQ(vkrNodes[1].origin[0], 100.0f);
+    ASSERT_EQ(vkrNodes[0].numLinks, 1);
+    EXPECT_EQ(vkrNodes[0].links[0].target, 1);
+    EXPECT_EQ(vkrNodes[0].links[0].flags, LF_JUMP);
+    EXPECT_EQ(vkrNodes[1].numLinks, 0);
+    // packed 0x281: team bit set, action kind 0, action entity 5
+    EXPECT_EQ(vkrNodes[0].team, TEAM_AXIS);
+    EXPECT_EQ(vkrNodes[0].moverType, 0);
+    EXPECT_EQ(vkrNodes[0].moverEntity, 5);
+    EXPECT_EQ(vkrNodes[1].team, TEAM_ALLIES);
+    EXPECT_EQ(vkrNodes[2].number, -1);
+    EXPECT_EQ(vkrNodes[2].flags, -1);
+}
+
+TEST_F(BotNodes, ThirteenLinksKeepTwelveAndOutOfRangeTargetsTouchNothing)
+{
+    VKR_ClearNodes();
+    WpsNode hub{0, {0, 0, 0}, 0, {}};
+    for (int i = 1; i <= 13; i++)
+        hub.links.push_back({i, 0});
+    std::vector<WpsNode> nodes = {hub};
+    // a record claiming node number 2000 and one claiming -5: their links go nowhere
+    nodes.push_back({2000, {1, 0, 0}, 0, {{0, 0}}});
+    nodes.push_back({-5, {2, 0, 0}, 0, {{0, 0}}});
+    ASSERT_TRUE(load(Wps().file(nodes)));
+    EXPECT_EQ(vkrNumNodes, 3);
+    EXPECT_EQ(vkrNodes[0].numLinks, 12);
+    EXPECT_EQ(vkrNodes[0].links[11].target, 12);
+    EXPECT_EQ(vkrNodes[1].numLinks, 0);
+}
+
+TEST_F(BotNodes, HeaderVersionAndTruncationRefusals)
+{
+    VKR_ClearNodes();
+    EXPECT_FALSE(load(Wps(2, "velkar").file(Chain(2))));
+    EXPECT_TRUE(host.Printed("^1WARNING: Incompatible or corrupt waypoint file, load aborted"));
+    EXPECT_TRUE(load(Wps(2, "VELKOR").file(Chain(2))));
+    VKR_ClearNodes();
+    EXPECT_FALSE(load(Wps(1).file(Chain(2))));
+    EXPECT_TRUE(host.Printed("^1WARNING: Waypoint file is wrong version, load aborted"));
+    EXPECT_EQ(vkrNumNodes, 0);
+    host.SetCvar("developer", "1");
+    g_developer.integer = 1;
+    EXPECT_TRUE(load(Wps(1).file(Chain(2))));
+    g_developer.integer = 0;
+    VKR_ClearNodes();
+    const std::string whole = Wps().file(Chain(4));
+    EXPECT_FALSE(load(whole.substr(0, whole.size() - 3)));
+    EXPECT_EQ(vkrNumNodes, 0);
+    EXPECT_FALSE(load("velk"));
+    EXPECT_FALSE(VKR_LoadNodes("botroutes/none.wps"));
+    EXPECT_TRUE(host.Printed("^1WARNING: Server failed to load botroutes/none.wps"));
+}
+
+TEST_F(BotNodes, RoutesRunGoalFirstUpTo256Nodes)
+{
+    VKR_ClearNodes();
+    ASSERT_TRUE(load(Wps().file(Chain(256))));
+    ASSERT_EQ(VKR_WPCalcPath(nullptr, 0, 255, route), 256);
+    EXPECT_EQ(route[0], 255);
+    EXPECT_EQ(route[255], 0);
+    EXPECT_EQ(VKR_WPCalcPath(nullptr, 5, 5, route), -1);
+    EXPECT_EQ(VKR_WPCalcPath(nullptr, 0, 1024, route), -1);
+    EXPECT_EQ(VKR_WPCalcPath(nullptr, -1, 3, route), -1);
+    // against the links: unreachable
+    EXPECT_EQ(VKR_WPCalcPath(nullptr, 255, 0, route), -1);
+
+    VKR_ClearNodes();
+    ASSERT_TRUE(load(Wps().file(Chain(257))));
+    EXPECT_EQ(VKR_WPCalcPath(nullptr, 0, 256, route), -1);
+    EXPECT_TRUE(host.Printed("WP_MakePath: route exceeds256 nodes"));
+}
+
+TEST_F(BotNodes, BlockedLinksWaitForAClearLine)
+{
+    VKR_ClearNodes();
+    std::vector<WpsNode> nodes = Chain(3);
+    nodes[1].links[0].flags = LF_BLOCKED;
+    ASSERT_TRUE(load(Wps().file(nodes)));
+    EXPECT_EQ(VKR_WPCalcPath(nullptr, 0, 2, route), -1);
+    // the open world of this host: the re-trace is clear
+    VKR_UpdateNodes();
+    EXPECT_EQ(vkrNodes[1].links[0].flags, 0);
+    EXPECT_EQ(VKR_WPCalcPath(nullptr, 0, 2, route), 3);
+}
+
+} // namespace
