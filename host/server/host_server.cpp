@@ -1089,6 +1089,8 @@ bool HostServer::startMap(const std::string& name)
           std::to_string(map_.world.brushes().size()) + " brushes, " +
           std::to_string(map_.world.numModels() - 1) + " inline models ------\n");
     levelRunning_ = true;
+    // as an engine's server does while a level runs (kicks and bans ask for it)
+    cvars_.set("sv_running", "1", HOST_SET_MODULE);
     callModule(GAME_INIT, levelTime_, seed_, 0);
     if (!levelRunning_)
         return false;
@@ -1131,6 +1133,7 @@ void HostServer::shutdownLevel()
         return;
     callModule(GAME_SHUTDOWN, 0);
     levelRunning_ = false;
+    cvars_.set("sv_running", "0", HOST_SET_MODULE);
     world_.unlinkAll();
     gameEntities_ = nullptr;
     gameClients_ = nullptr;

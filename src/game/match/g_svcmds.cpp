@@ -345,28 +345,10 @@ static void Svcmd_KickNum_f(void)
     DropByKick(cl, timeout, kfalse);
 }
 
+// the node bots' own word: by name part, kicked by slot
 static void Svcmd_KickBot_f(void)
 {
-    if (trap_Argc() != 2)
-    {
-        G_Printf("Usage:  kickbot <name>\n");
-        return;
-    }
-    char name[MAX_TOKEN_CHARS];
-    trap_Argv(1, name, sizeof(name));
-    kboolean found = kfalse;
-    for (int i = 0; i < level.maxclients; i++)
-    {
-        gclient_t* cl = &level.clients[i];
-        if (cl->pers.connected == CON_DISCONNECTED || !(g_entities[i].r.svFlags & SVF_BOT) ||
-            K_stricmp(cl->pers.netname, name))
-            continue;
-        found = ktrue;
-        G_RemoveBotBookkeeping(i);
-        trap_SendConsoleCommand(EXEC_INSERT, va("clientkick %d\n", i));
-    }
-    if (!found)
-        G_Printf("No bots found with that name.\n");
+    VKR_SvcmdKickBot();
 }
 
 static void Svcmd_Ref_f(void)

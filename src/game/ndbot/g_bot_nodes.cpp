@@ -331,6 +331,11 @@ int VKR_BotFindClosestNode(gentity_t* ent)
 
 // ---- route search
 
+float VKR_BotRandom(void)
+{
+    return (float)(rand() & 0x7fff) / 32767.0f;
+}
+
 typedef struct vkrWPState_s
 {
     struct vkrWPState_s* parent;
@@ -342,11 +347,6 @@ typedef struct vkrWPState_s
 
 static vkrWPState_t vkrWPStates[VKR_MAX_NODES];
 static vkrWPState_t* vkrWPOpen;
-
-static float RandomUnit(void)
-{
-    return (float)(rand() & 0x7fff) / 32767.0f;
-}
 
 static int StateIndex(const vkrWPState_t* s)
 {
@@ -460,14 +460,14 @@ int VKR_WPCalcPath(gentity_t* ent, int start, int goal, short* route)
             const float d = Distance(node->origin, vkrNodes[t].origin);
             const bool familiar = stall == 0 && (vkrNodes[t].number == lastNode ||
                                                  vkrNodes[t].number == previousNode);
-            float step = familiar ? d * 10 : d * (RandomUnit() + 0.5f);
+            float step = familiar ? d * 10 : d * (VKR_BotRandom() + 0.5f);
             if (vkrNodes[t].flags & NF_LADDER)
             {
                 step += 384;
             }
             next->cost = current->cost + (int)step;
-            next->estimate =
-                (int)((RandomUnit() + 0.5f) * Distance(vkrNodes[t].origin, vkrNodes[goal].origin));
+            next->estimate = (int)((VKR_BotRandom() + 0.5f) *
+                                   Distance(vkrNodes[t].origin, vkrNodes[goal].origin));
             AddToOpenList(next);
         }
     }

@@ -61,5 +61,8 @@ int VKR_FindClosestNodeToPoint(gentity_t* ent, vec3_t point);
 int VKR_BotFindClosestNode(gentity_t* ent);
 int VKR_WPCalcPath(gentity_t* ent, int start, int goal, short* route);
 
+// a draw in 0..1 from the C library's generator, as all bot choices take it
+float VKR_BotRandom(void);
+
 // what the node-bot frame knows of a bot's recent nodes (stall count, last two nodes)
 void VKR_BotRouteHistory(int clientNum, int* stallCount, int* lastNode, int* previousNode);

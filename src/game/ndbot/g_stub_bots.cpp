@@ -45,23 +45,6 @@ int BotAIShutdown(int restart)
     return 0;
 }
 
-void VKR_InitBotInfo(void) {}
-void VKR_UpdateBotInfo(void) {}
-
-// no node-bot records yet: no stalls, no nodes passed
-void VKR_BotRouteHistory(int clientNum, int* stallCount, int* lastNode, int* previousNode)
-{
-    (void)clientNum;
-    *stallCount = 0;
-    *lastNode = -1;
-    *previousNode = -1;
-}
-
-void VKR_Botthink(gentity_t* ent)
-{
-    (void)ent;
-}
-
 // ---- called by clients in the world ----
 
 void Bot_Event_ClientConnected(int clientNum, int isBot)
@@ -108,11 +91,6 @@ void Bot_Event_InviteFireTeam(int inviterClientNum, int inviteeClientNum)
 void BotAIThinkFrame(int time)
 {
     (void)time;
-}
-
-void G_RemoveBotBookkeeping(int clientNum)
-{
-    (void)clientNum;
 }
 
 // ---- called by weapons, damage and death ----

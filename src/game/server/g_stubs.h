@@ -240,7 +240,7 @@ kboolean G_ConstructionIsPartlyBuilt(gentity_t* ent);
 void Bot_Interface_ConsoleCommand(void);
 void Svcmd_AddBot_f(void);
 void Svcmd_SpawnBot(void);
-void G_RemoveBotBookkeeping(int clientNum);
+void VKR_SvcmdKickBot(void);
 
 // ---- built-in bot AI: g_stub_botai.cpp ----
 void BotCalculateMg42Spots(void);

@@ -1,10 +1,12 @@
 // The server's own bot clients in the real module: the bots file, `spawnbot` with its
 // parameter language and "or" alternatives, `addbot` with the names file, and refusals;
 // the bot map markers, their drop to the floor and the cover chains.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
 #include "game/host_level_fixture.h"
+#include "wps_writer.h"
 
 namespace
 {
@@ -299,6 +301,121 @@ TEST_F(BotMarkers, ACoverSpotTargetingAnotherClassEndsTheLevelWithItsText)
         << server.levelError();
     EXPECT_NE(server.levelError().find("is targetting a bot_axis_seek_cover_spot"),
               std::string::npos);
+}
+
+} // namespace
+
+namespace
+{
+
+// one spawn spot at the west end of a waypoint chain whose east end is the axis capture node
+const char* const kRouteMap = R"(
+{
+"classname" "worldspawn"
+box ( -1024 -1024 -16 ) ( 1024 1024 0 ) material 1
+box ( -1040 -1040 1000 ) ( 1040 1040 1016 ) surface sky
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "-300 0 25"
+"angle" "0"
+}
+)";
+
+class NodeBots : public ServerBots
+{
+  protected:
+    // nodes every 100 units from x -300 to 600; the last one captures for the axis
+    void writeRoute(const std::string& map)
+    {
+        std::vector<WpsNode> nodes;
+        for (int i = 0; i < 10; i++)
+        {
+            WpsNode n{i, {-300.0f + 100.0f * (float)i, 0, 25}, i == 9 ? 0x0080 : 0, {}};
+            if (i + 1 < 10)
+                n.links.push_back({i + 1, 0});
+            nodes.push_back(n);
+        }
+        writeHomeFile("botroutes/" + map + ".wps", Wps().file(nodes));
+    }
+    int spawnCarrier(const std::string& map)
+    {
+        startLevel(map);
+        // in play: warmup holds everybody still
+        server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+        server.executeCommand("spawnbot /name Hans /team axis");
+        for (int n = 0; n < MAX_CLIENTS; n++)
+        {
+            if (entity(n)->inuse && entity(n)->client && (entity(n)->r.svFlags & SVF_BOT))
+            {
+                // carrying the enemy's objective
+                client(n)->ps.powerups[PW_BLUEFLAG] = 1;
+                return n;
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(NodeBots, ACarrierWalksItsRouteToTheCaptureNodeOnItsOwnCommands)
+{
+    writeMap("kv_route", kRouteMap);
+    writeRoute("kv_route");
+    const int bot = spawnCarrier("kv_route");
+    ASSERT_GE(bot, 0) << output;
+    float bestX = -1000;
+    for (int i = 0; i < 400 && bestX < 570; i++)
+    {
+        server.runFrame();
+        client(bot)->ps.powerups[PW_BLUEFLAG] = 1;
+        bestX = std::max(bestX, client(bot)->ps.origin[0]);
+    }
+    EXPECT_GT(bestX, 570.0f) << "the carrier got to x " << bestX;
+    EXPECT_GT(entity(bot)->health, 0);
+    EXPECT_NEAR(client(bot)->ps.origin[1], 0, 24);
+}
+
+TEST_F(NodeBots, ACarrierHeldAtAWallKillsItselfAfterSixSeconds)
+{
+    std::string map = kRouteMap;
+    map.insert(map.find("surface sky\n") + 12, "box ( 100 -1024 0 ) ( 116 1024 300 ) material 1\n");
+    writeMap("kv_wall", map.c_str());
+    writeRoute("kv_wall");
+    const int bot = spawnCarrier("kv_wall");
+    ASSERT_GE(bot, 0) << output;
+    int diedAt = -1;
+    for (int i = 0; i < 400 && diedAt < 0; i++)
+    {
+        server.runFrame();
+        if (entity(bot)->health <= 0)
+            diedAt = server.levelTime();
+        else
+            client(bot)->ps.powerups[PW_BLUEFLAG] = 1;
+        EXPECT_LT(client(bot)->ps.origin[0], 100.0f);
+    }
+    ASSERT_GT(diedAt, 0) << "the blocked carrier never gave up";
+    // it had moved up to the wall within the first seconds: six more without progress
+    EXPECT_GE(diedAt, 7500);
+}
+
+TEST_F(NodeBots, KickbotKicksMatchingBotsBySlot)
+{
+    startLevel("kv_bots");
+    server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+    server.executeCommand("spawnbot /name Hans");
+    server.executeCommand("spawnbot /name Greta");
+    ASSERT_EQ(bots().size(), 2u);
+    server.executeCommand("kickbot hans");
+    server.runFrame();
+    server.runFrame();
+    bool kicked = false;
+    for (const std::string& c : server.executedCommands())
+        kicked = kicked || c.rfind("clientkick ", 0) == 0;
+    EXPECT_TRUE(kicked);
+    ASSERT_EQ(bots().size(), 1u) << output;
+    EXPECT_EQ(bots()[0].first, "[bot]Greta");
+    server.executeCommand("kickbot nobody");
+    EXPECT_NE(output.find("No bots found with that name."), std::string::npos);
 }
 
 } // namespace
