@@ -385,6 +385,8 @@ int CG_Text_Width_Ext(const char* text, float scale, int limit, const fontInfo_t
             s += 2;
             continue;
         }
+        if (s[0] == K_COLOR_ESCAPE && s[1] == K_COLOR_ESCAPE)
+            s++; // "^^" is one caret
         sum += font->glyphs[(unsigned char)*s].xSkip;
         budget--;
         s++;
@@ -405,6 +407,8 @@ int CG_Text_Height_Ext(const char* text, float scale, int limit, const fontInfo_
             s += 2;
             continue;
         }
+        if (s[0] == K_COLOR_ESCAPE && s[1] == K_COLOR_ESCAPE)
+            s++;
         float height = (float)font->glyphs[(unsigned char)*s].height;
         if (height > most)
             most = height;
@@ -451,6 +455,8 @@ void CG_Text_Paint_Ext(float x, float y, float scalex, float scaley, const float
             s += 2;
             continue;
         }
+        if (s[0] == K_COLOR_ESCAPE && s[1] == K_COLOR_ESCAPE)
+            s++; // "^^" draws one caret and the next character normally
         const glyphInfo_t* g = &font->glyphs[(unsigned char)*s];
         float gx = x + g->pitch * gs * scalex;
         float gy = y - g->top * gs * scaley;

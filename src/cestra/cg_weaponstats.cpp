@@ -173,7 +173,8 @@ void CG_VKRWeaponStatsRequest(int clientNum)
         !std::strcmp(statsCacheConfig, playerConfig(clientNum)))
         CG_VKRWeaponStatsWindow();
     sendQueued();
-    if (!statsWindowOpen() && queuedClient >= 0)
+    // waiting for the reply (queued or already sent): say so until it arrives
+    if (!statsWindowOpen() && (queuedClient >= 0 || statsReply.pending))
     {
         cg_window_t* w = CG_createStatsWindow();
         if (w)
