@@ -235,6 +235,10 @@ void VKR_DrawPMItems(int aspect, int respawns, int time, const vkr_popup_draw_it
 void VKR_DrawPMItemsBig(int aspect, int time, const vkr_popup_draw_item_t* waiting,
                         const vkr_popup_draw_api_t* api);
 // the queue heads, for the frame and the tests
+const char* CG_GetPMItemText(centity_t* cent);
+qhandle_t CG_GetPMItemIcon(centity_t* cent);
+void CG_PlayPMItemSound(centity_t* cent);
+const char* CG_PickupItemText(int item);
 const vkr_popup_draw_item_t* CG_PMWaitingList(void);
 const vkr_popup_draw_item_t* CG_PMOldList(void);
 const vkr_popup_draw_item_t* CG_PMWaitingListBig(void);
@@ -429,6 +433,7 @@ void CG_ShowHelp_Off(int* status);
 float CG_VKRFireteamHeight(void);
 float CG_VKRFireteamWidth(void);
 const char* CG_WeaponDeployShortName(int weapon);
+int CG_SoundPlaySoundScript(const char* name, vec3_t org, int entnum, kboolean buffer);
 
 // ---- weapon statistics (cg_weaponstats.cpp)
 

@@ -217,3 +217,10 @@ const char* CG_WeaponDeployShortName(int weapon)
     (void)weapon;
     return "";
 }
+
+// without the sound scripts no script plays
+int CG_SoundPlaySoundScript(const char* name, vec3_t org, int entnum, kboolean buffer)
+{
+    (void)name, (void)org, (void)entnum, (void)buffer;
+    return 0;
+}

@@ -319,3 +319,103 @@ TEST_F(HudCenterPrintTest, FadeRequestInThePastAppliesAtOnce)
 
 } // namespace
 } // namespace hudtest
+
+namespace hudtest
+{
+namespace
+{
+
+class HudPopupEventTest : public HudTest
+{
+  protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        setSnapshot();
+        cg.snap->ps.persistant[PERS_TEAM] = TEAM_AXIS;
+        host.setConfigstring(769 + 2, "the Gate");
+        host.setConfigstring(911 + 4, "the Documents");
+        trap_GetGameState(&cgs.gameState);
+        K_strncpyz(cgs.clientinfo[5].name, "Rook", sizeof(cgs.clientinfo[5].name));
+        cgs.clientinfo[0].team = TEAM_AXIS;
+    }
+    const char* text(int kind, int action, int n, int density = 0)
+    {
+        std::memset(&cent, 0, sizeof(cent));
+        cent.currentState.effect1Time = kind;
+        cent.currentState.effect2Time = action;
+        cent.currentState.effect3Time = n;
+        cent.currentState.density = density;
+        return CG_GetPMItemText(&cent);
+    }
+    centity_t cent;
+};
+
+TEST_F(HudPopupEventTest, EventTextsByKind)
+{
+    struct
+    {
+        int kind, action, n, density;
+        const char* text;
+    } cases[] = {
+        {PM_DYNAMITE, 0, 2, 0, "Planted at the Gate."},
+        {PM_DYNAMITE, 1, 2, 0, "Defused at the Gate."},
+        {PM_DYNAMITE, 2, 2, 0, nullptr},
+        {PM_CONSTRUCTION, 0, 2, 0, "the Gate has been constructed."},
+        {PM_CONSTRUCTION, -1, 4, 0, "the Documents"},
+        {PM_MINES, TEAM_AXIS, 5, 0, nullptr}, // the local team's own mines
+        {PM_MESSAGE, TEAM_AXIS, 5, 3, "Rook^7 is the VIP^7!"},
+        {PM_MESSAGE, TEAM_ALLIES, 5, 3, nullptr},
+        {PM_MESSAGE, TEAM_AXIS, 5, 5, nullptr},
+        {PM_OBJECTIVE, TEAM_ALLIES, 4, 0, "Specops have stolen the Documents!"},
+        {PM_OBJECTIVE, TEAM_AXIS, 4, 1, "Terrorist have returned the Documents!"},
+        {PM_DESTRUCTION, 1, 2, 0, "the Gate has been destroyed."},
+        {PM_TEAM, TEAM_ALLIES, 5, 0, "Rook^7 has joined the Specops^7!"},
+        {PM_TEAM, 0, 5, 1, "Rook^7 disconnected"},
+        {PM_DEATH, 0, 5, 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const char* got = text(c.kind, c.action, c.n, c.density);
+        if (!c.text)
+            EXPECT_EQ(got, nullptr) << c.kind << "/" << c.action;
+        else
+        {
+            ASSERT_NE(got, nullptr) << c.text;
+            EXPECT_STREQ(got, c.text);
+        }
+    }
+}
+
+TEST_F(HudPopupEventTest, NetworkIndicesOutOfRangeGiveNoText)
+{
+    for (int n : {-1, -769, 255, 1000, 0x7fffffff, (int)0x80000000})
+    {
+        EXPECT_EQ(text(PM_DYNAMITE, 0, n), nullptr) << n;
+        EXPECT_EQ(text(PM_CONSTRUCTION, -1, n), nullptr) << n;
+        EXPECT_EQ(text(PM_OBJECTIVE, 0, n), nullptr) << n;
+    }
+    for (int client : {-1, 64, 1 << 20})
+    {
+        EXPECT_EQ(text(PM_TEAM, 1, client), nullptr) << client;
+        EXPECT_EQ(text(PM_MINES, TEAM_ALLIES, client), nullptr) << client;
+        EXPECT_EQ(text(PM_MESSAGE, TEAM_AXIS, client), nullptr) << client;
+    }
+    EXPECT_TRUE(host.faults().empty());
+    EXPECT_TRUE(host.errorText().empty());
+}
+
+TEST_F(HudPopupEventTest, IconsByKind)
+{
+    text(PM_MINES, TEAM_AXIS, 0);
+    EXPECT_EQ(CG_GetPMItemIcon(&cent), cgHudMedia.pmImageAlliesMine);
+    text(PM_CONSTRUCTION, 0, 0, 1);
+    EXPECT_EQ(CG_GetPMItemIcon(&cent), cgHudMedia.pmImageAxisConstruct);
+    text(PM_OBJECTIVE, 0, 0);
+    EXPECT_EQ(CG_GetPMItemIcon(&cent), cgHudMedia.pmImages[PM_OBJECTIVE]);
+    text(99, 0, 0);
+    EXPECT_EQ(CG_GetPMItemIcon(&cent), 0);
+}
+
+} // namespace
+} // namespace hudtest
