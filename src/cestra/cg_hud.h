@@ -27,6 +27,7 @@ typedef struct
     qhandle_t pmImageAlliesMine;
     qhandle_t pmImageAxisMine;
     qhandle_t hintKey;
+    qhandle_t backTileShader;
     sfxHandle_t sndSkillUp;
     sfxHandle_t sndRankUp;
 } cg_hud_media_t;
@@ -131,6 +132,32 @@ int CG_DrawField(int x, int y, int width, int value, int charWidth, int charHeig
                  kboolean dodrawpic, kboolean leftAlign);
 void CG_FitTextToWidth_Ext(char* instr, float scale, float w, int size, const fontInfo_t* font);
 const float* CG_FadeColor(int startMsec, int totalMsec);
+int CG_DrawFieldWidth(int x, int y, int width, int value, int charWidth, int charHeight);
+void CG_FitTextToWidth_SingleLine(char* instr, float scale, float w, int size,
+                                  const fontInfo_t* font);
+int CG_TrimLeftPixels(char* instr, float scale, float w, int size, const fontInfo_t* font);
+void CG_GetTeamColor(vec4_t color);
+void CG_ColorForHealth(vec4_t hcolor);
+int CG_ClientNumFromName(const char* p);
+void CG_TileClear(void);
+
+// the proportional and banner bitmap fonts (style: alignment in the low bits, then flags)
+#define UI_LEFT        0x00000000
+#define UI_CENTER      0x00000001
+#define UI_RIGHT       0x00000002
+#define UI_FORMATMASK  0x00000007
+#define UI_SMALLFONT   0x00000010
+#define UI_DROPSHADOW  0x00000800
+#define UI_INVERSE     0x00002000
+#define UI_PULSE       0x00004000
+#define UI_EXSMALLFONT 0x00020000
+int UI_ProportionalStringWidth(const char* str);
+float UI_ProportionalSizeScale(int style);
+void UI_DrawProportionalString(int x, int y, const char* str, int style, const float* color);
+void UI_DrawProportionalString2(int x, int y, const char* str, const float* color, float sizeScale,
+                                qhandle_t charset);
+void UI_DrawBannerString(int x, int y, const char* str, int style, const float* color);
+void UI_DrawBannerString2(int x, int y, const char* str, const float* color);
 const float* CG_TeamColor(int team);
 void CG_GetColorForHealth(int health, vec4_t hcolor);
 

@@ -16,6 +16,7 @@ void CG_RegisterHudGraphics(void)
                                            "six",  "seven", "eight", "nine",  "minus"};
     for (int i = 0; i < 11; i++)
         cgHudMedia.numberShaders[i] = trap_R_RegisterShader(va("gfx/2d/numbers/%s_32b", digits[i]));
+    cgHudMedia.backTileShader = trap_R_RegisterShader("gfx/2d/backtile");
     CG_InitPMGraphics();
 }
 

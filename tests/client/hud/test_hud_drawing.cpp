@@ -228,3 +228,97 @@ TEST_F(HudDrawingTest, FadeColourAndHealthColour)
 
 } // namespace
 } // namespace hudtest
+
+namespace hudtest
+{
+namespace
+{
+
+class HudBitmapFontTest : public HudTest
+{
+  protected:
+    std::vector<HostRenderCall> pictures()
+    {
+        std::vector<HostRenderCall> out;
+        for (const HostRenderCall& c : drawing())
+            if (c.op == HOST_RENDER_STRETCH_PIC)
+                out.push_back(c);
+        return out;
+    }
+};
+
+TEST_F(HudBitmapFontTest, ProportionalWidthsFromTheCellTable)
+{
+    EXPECT_EQ(UI_ProportionalStringWidth(""), -3);
+    EXPECT_EQ(UI_ProportionalStringWidth("A"), 18);
+    EXPECT_EQ(UI_ProportionalStringWidth("Aa"), 18 + 3 + 18);
+    EXPECT_EQ(UI_ProportionalStringWidth("I W"), 8 + 3 + 8 + 3 + 29);
+    char high[] = {(char)0xc1, 0}; // the low seven bits: "A"
+    EXPECT_EQ(UI_ProportionalStringWidth(high), 18);
+    EXPECT_FLOAT_EQ(UI_ProportionalSizeScale(UI_SMALLFONT | UI_EXSMALLFONT), 0.75f);
+    EXPECT_FLOAT_EQ(UI_ProportionalSizeScale(UI_EXSMALLFONT), 0.4f);
+}
+
+TEST_F(HudBitmapFontTest, RightAlignedProportionalTextEndsAtX)
+{
+    setScreen(1280, 960);
+    const float white[4] = {1, 1, 1, 1};
+    UI_DrawProportionalString(300, 100, "AB", UI_RIGHT, white);
+    std::vector<HostRenderCall> pics = pictures();
+    ASSERT_EQ(pics.size(), 2u);
+    // "AB" is 18 + 3 + 18 = 39 wide: starts at 261, B at 261 + 21, in pixels of scale 2
+    EXPECT_FLOAT_EQ(pics[0].v[0], 522);
+    EXPECT_FLOAT_EQ(pics[0].v[2], 36);
+    EXPECT_FLOAT_EQ(pics[0].v[3], 54);
+    EXPECT_FLOAT_EQ(pics[1].v[0], 564);
+    EXPECT_FLOAT_EQ(pics[1].v[4], 27 / 256.0f);
+    EXPECT_FLOAT_EQ(pics[1].v[5], 4 / 256.0f);
+}
+
+TEST_F(HudBitmapFontTest, BannerDrawsOnlyCapitalsAndSpaces)
+{
+    const float white[4] = {1, 1, 1, 1};
+    UI_DrawBannerString(10, 10, "A b!C", UI_LEFT, white);
+    std::vector<HostRenderCall> pics = pictures();
+    ASSERT_EQ(pics.size(), 2u);
+    EXPECT_FLOAT_EQ(pics[0].v[0], 10);
+    EXPECT_FLOAT_EQ(pics[1].v[0], 10 + 33 + 4 + 16);
+}
+
+TEST_F(HudBitmapFontTest, TileFillsAroundAReducedView)
+{
+    cgHudMedia.backTileShader = trap_R_RegisterShader("gfx/2d/backtile");
+    cg.refdef.x = 64;
+    cg.refdef.y = 48;
+    cg.refdef.width = 512;
+    cg.refdef.height = 384;
+    CG_TileClear();
+    std::vector<HostRenderCall> pics = pictures();
+    ASSERT_EQ(pics.size(), 4u);
+    EXPECT_FLOAT_EQ(pics[0].v[3], 48);           // above
+    EXPECT_FLOAT_EQ(pics[1].v[1], 48 + 384 - 1); // below
+    EXPECT_FLOAT_EQ(pics[3].v[0], 64 + 512 - 1); // right
+    EXPECT_FLOAT_EQ(pics[3].v[4], (64 + 512 - 1) / 64.0f);
+    clearDrawing();
+    cg.refdef.x = cg.refdef.y = 0;
+    cg.refdef.width = 640;
+    cg.refdef.height = 480;
+    CG_TileClear();
+    EXPECT_TRUE(pictures().empty());
+}
+
+TEST_F(HudBitmapFontTest, TrimAndSingleLineCutsByWidth)
+{
+    char text[32] = "abcdef";
+    // 23 units a glyph at scale 1
+    EXPECT_EQ(CG_TrimLeftPixels(text, 1, 40, sizeof(text), &cgs.limboFont2), 6);
+    EXPECT_STREQ(text, "cdef");
+    EXPECT_EQ(CG_TrimLeftPixels(text, 1, 1000, sizeof(text), &cgs.limboFont2), -1);
+    EXPECT_STREQ(text, "");
+    char line[32] = "abcdef";
+    CG_FitTextToWidth_SingleLine(line, 1, 70, sizeof(line), &cgs.limboFont2);
+    EXPECT_STREQ(line, "abc");
+}
+
+} // namespace
+} // namespace hudtest
