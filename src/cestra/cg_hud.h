@@ -28,6 +28,9 @@ typedef struct
     qhandle_t pmImageAxisMine;
     qhandle_t hintKey;
     qhandle_t backTileShader;
+    qhandle_t hudAlliedHelmet;
+    qhandle_t hudAxisHelmet;
+    qhandle_t teamStatusBar;
     sfxHandle_t sndSkillUp;
     sfxHandle_t sndRankUp;
 } cg_hud_media_t;
@@ -283,7 +286,19 @@ void CG_DrawCenterString(void);
 void CG_ObjectivePrint(const char* str, int charWidth);
 void CG_DrawObjectiveInfo(void);
 void CG_Fade(int r, int g, int b, int a, int time, int duration);
-// the centre-print and objective-print state
+#define CG_TEAMCHAT_LINES 8
+#define CG_TEAMCHAT_WIDTH 106
+#define GT_KORV_LMS_HUD   5
+void CG_DrawSpectator(void);
+kboolean CG_DrawFollow(void);
+void CG_DrawSpectatorMessage(void);
+void CG_DrawLimboMessage(void);
+void CG_DrawLivesLeft(void);
+void CG_DrawTeamInfo(void);
+void CG_DrawTimedMenus(void);
+void CG_DrawFireteamHUD(void);
+void CG_DrawObjectiveDesc(void);
+// the centre-print, objective-print, team-chat and voice-menu state
 typedef struct
 {
     int centerPrintPriority;
@@ -292,6 +307,11 @@ typedef struct
     int oidPrintY;
     int oidPrintCharWidth;
     int oidPrintLines;
+    char teamChatMsgs[CG_TEAMCHAT_LINES][CG_TEAMCHAT_WIDTH];
+    int teamChatMsgTimes[CG_TEAMCHAT_LINES];
+    int teamChatPos;
+    int teamLastChatPos;
+    int voiceTime;
 } cg_messages_t;
 extern cg_messages_t cgMessages;
 
@@ -460,6 +480,11 @@ void CG_ShowHelp_Off(int* status);
 float CG_VKRFireteamHeight(void);
 float CG_VKRFireteamWidth(void);
 const char* CG_WeaponDeployShortName(int weapon);
+kboolean CG_ViewingDraw(void);
+int CG_CalculateReinfTime(kboolean menu);
+void CG_DrawFireTeamOverlay(float x, float y, float w, float h);
+void CG_Fireteams_Draw(void);
+float CG_DrawVKRCompassText(const char* text, float baseline);
 int CG_SoundPlaySoundScript(const char* name, vec3_t org, int entnum, kboolean buffer);
 
 // ---- weapon statistics (cg_weaponstats.cpp)

@@ -17,6 +17,9 @@ void CG_RegisterHudGraphics(void)
     for (int i = 0; i < 11; i++)
         cgHudMedia.numberShaders[i] = trap_R_RegisterShader(va("gfx/2d/numbers/%s_32b", digits[i]));
     cgHudMedia.backTileShader = trap_R_RegisterShader("gfx/2d/backtile");
+    cgHudMedia.hudAlliedHelmet = trap_R_RegisterShader("AlliedHelmet");
+    cgHudMedia.hudAxisHelmet = trap_R_RegisterShader("AxisHelmet");
+    cgHudMedia.teamStatusBar = trap_R_RegisterShader("gfx/2d/colorbar.tga");
     CG_InitPMGraphics();
 }
 

@@ -28,7 +28,7 @@ const char* clientName(int client)
     return cgs.clientinfo[client].name;
 }
 
-int localTeam(void)
+int eventLocalTeam(void)
 {
     int client = cg.clientNum;
     return client >= 0 && client < MAX_CLIENTS ? cgs.clientinfo[client].team : TEAM_SPECTATOR;
@@ -74,7 +74,7 @@ const char* CG_GetPMItemText(centity_t* cent)
         return nullptr;
     case PM_MINES:
     {
-        if (localTeam() == action)
+        if (eventLocalTeam() == action)
             return nullptr;
         const char* name = clientName(n);
         if (!name)
@@ -159,7 +159,7 @@ void CG_PlayPMItemSound(centity_t* cent)
             sound = axis ? "axis_hq_objective_taken" : "allies_hq_objective_taken";
         break;
     case PM_MINES:
-        if (localTeam() != es->effect2Time)
+        if (eventLocalTeam() != es->effect2Time)
             sound = axis ? "allies_hq_mines_spotted" : "axis_hq_mines_spotted";
         break;
     case PM_DYNAMITE:

@@ -224,3 +224,28 @@ int CG_SoundPlaySoundScript(const char* name, vec3_t org, int entnum, kboolean b
     (void)name, (void)org, (void)entnum, (void)buffer;
     return 0;
 }
+
+// no viewing overlay, reinforcement clock, fireteam overlay or compass text yet
+kboolean CG_ViewingDraw(void)
+{
+    return kfalse;
+}
+
+int CG_CalculateReinfTime(kboolean menu)
+{
+    (void)menu;
+    return 0;
+}
+
+void CG_DrawFireTeamOverlay(float x, float y, float w, float h)
+{
+    (void)x, (void)y, (void)w, (void)h;
+}
+
+void CG_Fireteams_Draw(void) {}
+
+float CG_DrawVKRCompassText(const char* text, float baseline)
+{
+    (void)text;
+    return baseline + 12;
+}
