@@ -463,6 +463,7 @@ cg_window_t* CG_createStatsWindow(void);
 void CG_windowNormalizeOnText(cg_window_t* w);
 int CG_StatsColumns(const cg_window_t* w, int widths[6]);
 void CG_windowDraw(void);
+void CG_demoTimescaleDraw(void);
 
 // ---- panels and services the HUD calls, answered by cg_stub_services.cpp until built
 void CG_LimboPanel_Setup(void);

@@ -7,6 +7,7 @@
 #include "cg_hud.h"
 
 cg_windows_t cgWindows;
+extern vmCvar_t demo_drawTimeScale, cg_timescale;
 
 namespace
 {
@@ -534,12 +535,27 @@ void CG_windowNormalizeOnText(cg_window_t* w)
         w->y = 480 - w->h + w->y;
 }
 
+void CG_demoTimescaleDraw(void)
+{
+    if (!cg.demoPlayback || cg.time >= cgInput.timescaleUpdate || !demo_drawTimeScale.integer)
+        return;
+    static const float darkGreen[4] = {0, 0.2f, 0, 1}, mediumYellow[4] = {0.5f, 0.5f, 0, 1};
+    static const float white[4] = {1, 1, 1, 1};
+    const char* text = va("^3TimeScale: ^7%.1f", cg_timescale.value);
+    CG_FillRect(40, 400, (float)(8 * CG_DrawStrlen(text) + 5), 19, darkGreen);
+    CG_DrawRect(40, 400, (float)(8 * CG_DrawStrlen(text) + 5), 19, 1, mediumYellow);
+    CG_DrawStringExt(42, 400, text, white, kfalse, ktrue, 8, 16, 0);
+}
+
 void CG_windowDraw(void)
 {
     CG_VKRWeaponStatsUpdate();
     cg_windowHandler_t& wh = handler();
     if (wh.numActiveWindows <= 0)
+    {
+        CG_demoTimescaleDraw();
         return;
+    }
     int now = trap_Milliseconds();
     bool cleanup = false;
     for (int i = 0; i < wh.numActiveWindows; i++)
@@ -555,6 +571,7 @@ void CG_windowDraw(void)
             continue;
         drawWindow(w, now, &cleanup);
     }
+    CG_demoTimescaleDraw();
     if (!cleanup)
         return;
     for (bool again = true; again;)

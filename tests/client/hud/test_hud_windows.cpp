@@ -165,3 +165,63 @@ TEST_F(HudWindowTest, StatisticsTableColumnsAreTheWidestCells)
 
 } // namespace
 } // namespace hudtest
+
+namespace hudtest
+{
+namespace
+{
+
+class HudWindowDrawTest : public HudTest
+{
+  protected:
+    std::vector<HostRenderCall> pictures()
+    {
+        std::vector<HostRenderCall> out;
+        for (const HostRenderCall& c : drawing())
+            if (c.op == HOST_RENDER_STRETCH_PIC)
+                out.push_back(c);
+        return out;
+    }
+};
+
+TEST_F(HudWindowDrawTest, WindowIsFilledAtItsFittedPlaceWithLinesFromTheBottomUp)
+{
+    cg_window_t* w = CG_windowAlloc(CGW_FIT_TEXT, 0);
+    cgWindows.windowCurrent = w;
+    w->x = -20;
+    w->y = -10;
+    CG_printWindow("top\nbottom\n");
+    CG_windowDraw();
+    EXPECT_EQ(w->effects & CGW_FIT_TEXT, 0);
+    std::vector<HostRenderCall> pics = pictures();
+    ASSERT_FALSE(pics.empty());
+    // the fill: "bottom" is 6 characters of 2 units, plus 10
+    EXPECT_FLOAT_EQ(pics[0].v[0], 640 - 22 - 20);
+    EXPECT_FLOAT_EQ(pics[0].v[2], 22);
+    EXPECT_FLOAT_EQ(pics[0].v[3], 2 * (2 + 3) + 3);
+    // after the four border strips, the last line's shadowed characters come first
+    float firstLineY = pics[5].v[1];
+    float lastCharY = pics.back().v[1];
+    EXPECT_GT(firstLineY, lastCharY);
+}
+
+TEST_F(HudWindowDrawTest, TimeScaleWidgetDuringDemoPlayback)
+{
+    cg.demoPlayback = ktrue;
+    cgInput.timescaleUpdate = cg.time + 4000;
+    CG_windowDraw();
+    std::vector<HostRenderCall> pics = pictures();
+    ASSERT_FALSE(pics.empty());
+    // "TimeScale: 1.0" is 14 characters: the box is 8 x 14 + 5 wide
+    EXPECT_FLOAT_EQ(pics[0].v[0], 40);
+    EXPECT_FLOAT_EQ(pics[0].v[1], 400);
+    EXPECT_FLOAT_EQ(pics[0].v[2], 117);
+    EXPECT_FLOAT_EQ(pics[0].v[3], 19);
+    clearDrawing();
+    cg.time = cgInput.timescaleUpdate;
+    CG_windowDraw();
+    EXPECT_TRUE(pictures().empty());
+}
+
+} // namespace
+} // namespace hudtest
