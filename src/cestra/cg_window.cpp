@@ -287,7 +287,7 @@ void drawWindowLines(const cg_window_t* w, float drawY, const float* color, floa
                               scaledFont());
             if (isStatsWindow(w) && i < 2)
                 drawHeaderBand(w->x, bottom - w->lineHeight[i], w->w, w->lineHeight[i], fade);
-            bottom -= w->lineHeight[i] + (isStatsWindow(w) ? 5 : 3);
+            bottom -= w->lineHeight[i] + (isStatsWindow(w) ? 2 : 3);
         }
         else
         {
