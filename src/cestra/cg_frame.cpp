@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cg_hud.h"
 #include "cg_local.h"
 
 #define ROOM_PROBE_MSEC 100
@@ -438,6 +439,7 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
     cg.demoPlayback = demoPlayback;
 
     CG_UpdateCvars();
+    CG_HudFrame();
 
     if (cg.infoScreenText[0])
     {

@@ -10,6 +10,7 @@
 
 #include "bg_shared_misc.h"
 #include "cg_players.h"
+#include "cg_hud.h"
 #include "cg_media.h"
 
 cg_t cg;
@@ -62,8 +63,13 @@ vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, 
     case CG_LAST_ATTACKER:
         return CG_LastAttacker();
     case CG_KEY_EVENT:
+        CG_KeyEvent((int)arg0, arg1 ? ktrue : kfalse);
+        return 0;
     case CG_MOUSE_EVENT:
+        CG_MouseEvent((int)arg0, (int)arg1);
+        return 0;
     case CG_EVENT_HANDLING:
+        CG_EventHandling((int)arg0, ktrue);
         return 0;
     case CG_GET_TAG:
     case CG_CHECKEXECKEY:
@@ -277,6 +283,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     trap_GetGlconfig(&cgs.glconfig);
     cgs.screenXScale = (float)(cgs.glconfig.vidWidth / 640.0);
     cgs.screenYScale = (float)(cgs.glconfig.vidHeight / 480.0);
+    CG_HudViewportInit();
 
     cgs.processedSnapshotNum = serverMessageNum;
     cgs.serverCommandSequence = serverCommandSequence;
@@ -286,6 +293,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
 
     registerCharacterSets();
     CG_RegisterCvars();
+    CG_HudInit();
     CG_VKRPresentationInit();
 
     trap_GetGameState(&cgs.gameState);
@@ -337,7 +345,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
 
 void CG_Shutdown(void)
 {
-    CG_EventHandling(0, ktrue);
+    CG_EventHandlingShutdown();
     if (cg.demoPlayback)
         trap_Cvar_Set("timescale", "1");
 }

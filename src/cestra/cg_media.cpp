@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cg_local.h"
+#include "cg_hud.h"
 #include "cg_media.h"
 
 namespace
@@ -351,6 +352,7 @@ void CG_RegisterGraphics(void)
     trap_R_RegisterFont("ariblk", 16, &cgs.limboFont1_lo);
     trap_R_RegisterFont("courbd", 30, &cgs.limboFont2);
     trap_R_RegisterFont("ariblk", 27, &cgs.limboWeaponCountFont);
+    CG_RegisterHudGraphics();
     CG_LoadingString(" - game media done");
 }
 

@@ -53,7 +53,6 @@
 #define FOG_SERVER            5
 #define FOG_CMD_SWITCHFOG     10
 #define CHAN_ANNOUNCER_CLIENT 7
-#define PM_MESSAGE            0
 #define GT_KORV_LMS           GT_KORV_LMS_CLIENT
 
 #define ET_EVENTS_CLIENT 67

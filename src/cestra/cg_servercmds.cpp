@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cg_hud.h"
 #include "cg_local.h"
 #include "cg_players.h"
 
@@ -298,6 +299,24 @@ bool serverRestarting(void)
     return true;
 }
 
+bool scoresFirst(void)
+{
+    CG_ParseScore(1);
+    return true;
+}
+
+bool scoresMore(void)
+{
+    CG_ParseScore(2);
+    return true;
+}
+
+bool weaponStatsPage(void)
+{
+    CG_VKRWeaponStatsParse();
+    return true;
+}
+
 // the words whose handlers belong to services not built yet
 bool handledElsewhere(void)
 {
@@ -308,8 +327,8 @@ bool handledElsewhere(void)
 const serverCommand_t serverCommands[] = {
     {"tinfo", true, teamInfo},
     {"vkrftinfo", true, handledElsewhere},
-    {"sc0", true, handledElsewhere},
-    {"sc1", true, handledElsewhere},
+    {"sc0", true, scoresFirst},
+    {"sc1", true, scoresMore},
     {"WeaponStats", true, handledElsewhere},
     {"cpm", false, popupMessage},
     {"cp", false, centerPrint},
@@ -328,7 +347,7 @@ const serverCommand_t serverCommands[] = {
     {"sc", false, handledElsewhere},
     {"ws", false, handledElsewhere},
     {"wws", false, handledElsewhere},
-    {"tws1", false, handledElsewhere},
+    {"tws1", false, weaponStatsPage},
     {"gstats", false, handledElsewhere},
     {"astats", false, handledElsewhere},
     {"astatsb", false, handledElsewhere},
@@ -481,6 +500,7 @@ void CG_MapRestart(void)
     }
     if (cg_showmiss.integer)
         CG_Printf("CG_MapRestart\n");
+    CG_HudMapRestart();
 
     cg.centerPrintTime = 0;
     cgs.complaintClient = -1;

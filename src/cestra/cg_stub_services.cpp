@@ -4,6 +4,7 @@
 // what a client without that service would.
 #include <cstdlib>
 
+#include "cg_hud.h"
 #include "cg_players.h"
 
 void CG_DrawInformation(kboolean forcerefresh)
@@ -51,26 +52,9 @@ void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int 
     VectorClear(outDeltaAngles);
 }
 
-void CG_EventHandling(int type, kboolean fForced)
-{
-    (void)type;
-    (void)fForced;
-}
-
-void CG_ObjectivePrint(const char* str, int charWidth)
-{
-    (void)str;
-    (void)charWidth;
-}
-
 kboolean CG_HudWidescreen(void)
 {
     return kfalse;
-}
-
-void CG_Fade(int r, int g, int b, int a, int time, int duration)
-{
-    (void)r, (void)g, (void)b, (void)a, (void)time, (void)duration;
 }
 
 void CG_FinishWeaponChange(int lastweap, int newweap)
@@ -108,21 +92,6 @@ void CG_SmokePuff(const vec3_t p, qhandle_t shader, int duration, float velocity
 {
     (void)p, (void)shader, (void)duration, (void)velocity, (void)accel, (void)maxRoll;
     (void)alpha, (void)size;
-}
-
-void CG_CenterPrint(const char* str, int y, int charWidth)
-{
-    (void)str, (void)y, (void)charWidth;
-}
-
-void CG_PriorityCenterPrint(const char* str, int y, int charWidth, int priority)
-{
-    (void)str, (void)y, (void)charWidth, (void)priority;
-}
-
-void CG_AddPMItem(int type, const char* message, qhandle_t shader)
-{
-    (void)type, (void)message, (void)shader;
 }
 
 void CG_ForceTapOut_f(void) {}
@@ -171,4 +140,112 @@ void CG_PlayerWeapon(refEntity_t* parent, centity_t* cent)
 void CG_TransformToCommandMapCoord(float* coord_x, float* coord_y)
 {
     (void)coord_x, (void)coord_y;
+}
+
+// --- panels the input modes route to, and what the HUD asks of them
+
+void CG_LimboPanel_Setup(void) {}
+
+kboolean CG_LimboPanel_KeyHandling(int key, kboolean down)
+{
+    (void)key, (void)down;
+    return kfalse;
+}
+
+void CG_SpeakerEditor_KeyHandling(int key, kboolean down)
+{
+    (void)key, (void)down;
+}
+
+void CG_SpeakerEditorMouseMove_Handling(int x, int y)
+{
+    (void)x, (void)y;
+}
+
+void CG_LoadPanel_KeyHandling(int key, kboolean down)
+{
+    (void)key, (void)down;
+}
+
+void CG_DemoClick(int key, kboolean down)
+{
+    (void)key, (void)down;
+}
+
+void CG_Fireteams_KeyHandling(int key, kboolean down)
+{
+    (void)key, (void)down;
+}
+
+// without the scoreboard there is nothing pinned to close but the mode itself
+void CG_ClosePinnedScoreboard(void)
+{
+    CG_EventHandling(0, kfalse);
+}
+
+void CG_ScoresUp_f(void) {}
+
+void CG_Debriefing_MouseEvent(int x, int y)
+{
+    (void)x, (void)y;
+}
+
+void CG_Debriefing_KeyEvent(int key, kboolean down)
+{
+    (void)key, (void)down;
+}
+
+void CG_ShowHelp_Off(int* status)
+{
+    (void)status;
+}
+
+// no fireteam overlay is shown
+float CG_VKRFireteamHeight(void)
+{
+    return 0;
+}
+
+float CG_VKRFireteamWidth(void)
+{
+    return 0;
+}
+
+// without the weapon media a weapon has no short name
+const char* CG_WeaponDeployShortName(int weapon)
+{
+    (void)weapon;
+    return "";
+}
+
+// without the sound scripts no script plays
+int CG_SoundPlaySoundScript(const char* name, vec3_t org, int entnum, kboolean buffer)
+{
+    (void)name, (void)org, (void)entnum, (void)buffer;
+    return 0;
+}
+
+// no viewing overlay, reinforcement clock, fireteam overlay or compass text yet
+kboolean CG_ViewingDraw(void)
+{
+    return kfalse;
+}
+
+int CG_CalculateReinfTime(kboolean menu)
+{
+    (void)menu;
+    return 0;
+}
+
+void CG_DrawFireTeamOverlay(float x, float y, float w, float h)
+{
+    (void)x, (void)y, (void)w, (void)h;
+}
+
+void CG_Fireteams_Draw(void) {}
+
+float CG_DrawVKRCompassText(const char* text, float baseline)
+{
+    (void)text;
+    return baseline + 12;
 }

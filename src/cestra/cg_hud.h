@@ -1,0 +1,499 @@
+// The HUD's drawing toolkit and its message, window and score services: viewport scopes,
+// 2D primitives and text, input modes, popups, centre prints, text windows, score packets
+// and weapon statistics. Everything here draws on a 640 x 480 canvas (853.33 x 480 while
+// vkr_uiCoordinates is set) and reaches the screen through CG_AdjustFrom640.
+#pragma once
+
+#include "cg_local.h"
+
+#define PM_IMAGE_COUNT  8
+#define CG_CVAR_ARCHIVE 1
+
+extern vmCvar_t cg_centertime;
+
+// the HUD services' start-up and per-frame steps (cg_hud_viewport.cpp)
+void CG_HudInit(void);
+void CG_RegisterHudGraphics(void);
+void CG_HudFrame(void);
+void CG_HudMapRestart(void);
+
+// pictures and sounds of the HUD services
+typedef struct
+{
+    qhandle_t numberShaders[11];
+    qhandle_t pmImages[PM_IMAGE_COUNT];
+    qhandle_t pmImageAlliesConstruct;
+    qhandle_t pmImageAxisConstruct;
+    qhandle_t pmImageAlliesMine;
+    qhandle_t pmImageAxisMine;
+    qhandle_t hintKey;
+    qhandle_t backTileShader;
+    qhandle_t hudAlliedHelmet;
+    qhandle_t hudAxisHelmet;
+    qhandle_t teamStatusBar;
+    sfxHandle_t sndSkillUp;
+    sfxHandle_t sndRankUp;
+} cg_hud_media_t;
+extern cg_hud_media_t cgHudMedia;
+
+// ---- HUD viewport (cg_hud_viewport.cpp)
+
+typedef struct
+{
+    int active;
+    float scale;
+    float offsetX;
+    float offsetY;
+} cg_hud_widget_scope_t;
+
+#define CG_HUD_WIDGET_COMPASS    1
+#define CG_HUD_WIDGET_FIRETEAM   2
+#define CG_HUD_WIDGET_COMMANDMAP 3
+
+extern vmCvar_t cg_wideScreen, cg_hudScale, cg_hudMaxHeight, ui_menuScale, ui_menuMaxHeight,
+    cg_compassScale, cg_fireteamScale, cg_commandMapScale;
+
+void CG_HudViewportInit(void);
+void CG_HudViewportUpdate(void);
+int CG_WideScreenEnabled(void);
+int CG_HudAspectMode(void);
+void CG_MenuViewportBegin(void);
+void CG_MenuViewportEnd(void);
+int CG_MenuViewportActive(void);
+void CG_HudViewportBegin(float anchorX, float anchorY);
+void CG_HudViewportAnchor(float anchorX, float anchorY);
+void CG_HudViewportEnd(void);
+void CG_HudViewportFull(void);
+void CG_HudViewportWorld(void);
+int CG_HudWidgetBegin(cg_hud_widget_scope_t* previous, int widget, float x, float y, float w,
+                      float h, int vkrCanvas);
+void CG_HudWidgetEnd(const cg_hud_widget_scope_t* previous);
+int CG_HudViewportAdjust(float* x, float* y, float* w, float* h, int vkrCanvas);
+void CG_HudViewportMaskMargins(int vkrCanvas);
+int CG_HudViewportDimensions(float* w, float* h, int vkrCanvas);
+
+// ---- 2D primitives and text (cg_drawtools.cpp)
+
+// set while a block draws on the wide canvas; callers save and restore it
+extern int vkr_uiCoordinates;
+
+#define ITEM_TEXTSTYLE_SHADOWED     3
+#define ITEM_TEXTSTYLE_SHADOWEDMORE 6
+
+#define BAR_LEFT           0x0001
+#define BAR_CENTER         0x0002
+#define BAR_VERT           0x0004
+#define BAR_BG             0x0010
+#define BAR_BGSPACING_X0Y5 0x0020
+#define BAR_BGSPACING_X0Y0 0x0040
+#define BAR_LERP_COLOR     0x0100
+
+void CG_AdjustFrom640(float* x, float* y, float* w, float* h);
+void CG_FillRect(float x, float y, float width, float height, const float* color);
+void CG_FillRectGradient(float x, float y, float width, float height, const float* color,
+                         const float* gradcolor, int gradientType);
+void CG_DrawSides(float x, float y, float w, float h, float size);
+void CG_DrawTopBottom(float x, float y, float w, float h, float size);
+void CG_DrawSides_NoScale(float x, float y, float w, float h, float size);
+void CG_DrawTopBottom_NoScale(float x, float y, float w, float h, float size);
+void CG_DrawRect(float x, float y, float width, float height, float size, const float* color);
+void CG_DrawRect_FixedBorder(float x, float y, float width, float height, int border,
+                             const float* color);
+void CG_FilledBar(float x, float y, float w, float h, const float* startColor,
+                  const float* endColor, const float* bgColor, float frac, int flags);
+void CG_DrawPic(float x, float y, float width, float height, qhandle_t hShader);
+void CG_DrawPicST(float x, float y, float width, float height, float s0, float t0, float s1,
+                  float t1, qhandle_t hShader);
+void CG_DrawRotatedPic(float x, float y, float width, float height, qhandle_t hShader, float angle);
+void CG_DrawChar(int x, int y, int width, int height, int ch);
+void CG_DrawChar2(int x, int y, int width, int height, int ch);
+void CG_DrawStringExt(int x, int y, const char* string, const float* setColor, kboolean forceColor,
+                      kboolean shadow, int charWidth, int charHeight, int maxChars);
+void CG_DrawStringExt_Shadow(int x, int y, const char* string, const float* setColor,
+                             kboolean forceColor, int shadow, int charWidth, int charHeight,
+                             int maxChars);
+void CG_DrawStringExt2(int x, int y, const char* string, const float* setColor, kboolean forceColor,
+                       kboolean shadow, int charWidth, int charHeight, int maxChars);
+void CG_DrawStringExt3(int x, int y, const char* string, const float* setColor, kboolean forceColor,
+                       kboolean shadow, int charWidth, int charHeight, int maxChars);
+void CG_DrawBigString(int x, int y, const char* s, float alpha);
+void CG_DrawBigStringColor(int x, int y, const char* s, const float* color);
+void CG_DrawSmallString(int x, int y, const char* s, float alpha);
+void CG_DrawSmallStringColor(int x, int y, const char* s, const float* color);
+int CG_DrawStrlen(const char* str);
+int CG_Text_Width_Ext(const char* text, float scale, int limit, const fontInfo_t* font);
+int CG_Text_Height_Ext(const char* text, float scale, int limit, const fontInfo_t* font);
+void CG_Text_Paint_Ext(float x, float y, float scalex, float scaley, const float* color,
+                       const char* text, float adjust, int limit, int style,
+                       const fontInfo_t* font);
+void CG_Text_Paint_Centred_Ext(float x, float y, float scalex, float scaley, const float* color,
+                               const char* text, float adjust, int limit, int style,
+                               const fontInfo_t* font);
+void CG_Text_PaintChar_Ext(float x, float y, float w, float h, float scalex, float scaley, float s,
+                           float t, float s2, float t2, qhandle_t hShader);
+int CG_DrawField(int x, int y, int width, int value, int charWidth, int charHeight,
+                 kboolean dodrawpic, kboolean leftAlign);
+void CG_FitTextToWidth_Ext(char* instr, float scale, float w, int size, const fontInfo_t* font);
+const float* CG_FadeColor(int startMsec, int totalMsec);
+int CG_DrawFieldWidth(int x, int y, int width, int value, int charWidth, int charHeight);
+void CG_FitTextToWidth_SingleLine(char* instr, float scale, float w, int size,
+                                  const fontInfo_t* font);
+int CG_TrimLeftPixels(char* instr, float scale, float w, int size, const fontInfo_t* font);
+void CG_GetTeamColor(vec4_t color);
+void CG_ColorForHealth(vec4_t hcolor);
+int CG_ClientNumFromName(const char* p);
+void CG_TileClear(void);
+
+// the proportional and banner bitmap fonts (style: alignment in the low bits, then flags)
+#define UI_LEFT        0x00000000
+#define UI_CENTER      0x00000001
+#define UI_RIGHT       0x00000002
+#define UI_FORMATMASK  0x00000007
+#define UI_SMALLFONT   0x00000010
+#define UI_DROPSHADOW  0x00000800
+#define UI_INVERSE     0x00002000
+#define UI_PULSE       0x00004000
+#define UI_EXSMALLFONT 0x00020000
+int UI_ProportionalStringWidth(const char* str);
+float UI_ProportionalSizeScale(int style);
+void UI_DrawProportionalString(int x, int y, const char* str, int style, const float* color);
+void UI_DrawProportionalString2(int x, int y, const char* str, const float* color, float sizeScale,
+                                qhandle_t charset);
+void UI_DrawBannerString(int x, int y, const char* str, int style, const float* color);
+void UI_DrawBannerString2(int x, int y, const char* str, const float* color);
+const float* CG_TeamColor(int team);
+void CG_GetColorForHealth(int health, vec4_t hcolor);
+
+// ---- input modes (cg_eventhandling.cpp)
+
+enum
+{
+    CESTRA_EVENT_NONE = 0,
+    CESTRA_EVENT_GAMEVIEW = 1,
+    CESTRA_EVENT_SPEAKEREDITOR = 2,
+    CESTRA_EVENT_CAMPAIGNBREIFING = 3,
+    CESTRA_EVENT_DEMO = 4,
+    CESTRA_EVENT_FIRETEAMMSG = 5,
+    CESTRA_EVENT_SCOREBOARD = 6,
+    CESTRA_EVENT_CLOSE_SPEAKEREDITOR = -2
+};
+#define CG_KEYCATCH_CGAME 8
+#define UIMENU_INGAME     2
+
+// what the input modes switch and the panels they route to read
+typedef struct
+{
+    int eventHandling;
+    int cursorUpdate;
+    int timescaleUpdate;
+    kboolean fResize;
+    kboolean fSelect;
+    kboolean showGameView;
+    kboolean vkrShowLimboPanel;
+    kboolean vkrScoreboardPinned;
+    kboolean showScores;
+    int limboEndCinematicTime;
+    kboolean limboLoadoutModified;
+    kboolean limboLoadoutSelected;
+    int ftMenuPos;
+    int ftMenuMode;
+    kboolean ccInitial;
+    int demohelpWindow;
+} cg_input_t;
+extern cg_input_t cgInput;
+
+void CG_EventHandling(int type, kboolean fForced);
+void CG_EventHandlingShutdown(void);
+void CG_MouseEvent(int x, int y);
+void CG_KeyEvent(int key, kboolean down);
+
+// ---- popups (cg_popups.cpp)
+
+enum
+{
+    PM_DYNAMITE,
+    PM_CONSTRUCTION,
+    PM_MINES,
+    PM_DEATH,
+    PM_MESSAGE,
+    PM_OBJECTIVE,
+    PM_DESTRUCTION,
+    PM_TEAM,
+    PM_NUM_TYPES
+};
+enum
+{
+    PM_SKILL,
+    PM_RANK,
+    PM_DISGUISE
+};
+
+typedef struct vkr_popup_draw_item_s
+{
+    int type;
+    int inuse;
+    int time;
+    char message[128];
+    qhandle_t shader;
+    struct vkr_popup_draw_item_s* next;
+} vkr_popup_draw_item_t;
+
+typedef struct
+{
+    void (*color)(const float* rgba);
+    void (*pic)(float x, float y, float w, float h, qhandle_t shader);
+    void (*paint)(float x, float y, float scale, const float* color, const char* text,
+                  const fontInfo_t* font);
+    int duration;
+    const fontInfo_t* font;
+    // the y below which the lines must stay (the fireteam overlay); null keeps y
+    float (*clearBelow)(float y);
+    float* bottom; // raised to the lowest icon edge drawn
+} vkr_popup_draw_api_t;
+
+void CG_InitPM(void);
+void CG_InitPMGraphics(void);
+void CG_AddPMItem(int type, const char* message, qhandle_t shader);
+void CG_AddPMItemBig(int type, const char* message, qhandle_t shader);
+void CG_UpdatePMLists(void);
+void CG_DrawPMItems(void);
+void CG_DrawPMItemsBig(void);
+float CG_PopupMessageBottom(void);
+float CG_VKRFireteamTextY(float y);
+void VKR_DrawPMItems(int aspect, int respawns, int time, const vkr_popup_draw_item_t* waiting,
+                     const vkr_popup_draw_item_t* old, const vkr_popup_draw_api_t* api);
+void VKR_DrawPMItemsBig(int aspect, int time, const vkr_popup_draw_item_t* waiting,
+                        const vkr_popup_draw_api_t* api);
+// the queue heads, for the frame and the tests
+const char* CG_GetPMItemText(centity_t* cent);
+qhandle_t CG_GetPMItemIcon(centity_t* cent);
+void CG_PlayPMItemSound(centity_t* cent);
+const char* CG_PickupItemText(int item);
+const vkr_popup_draw_item_t* CG_PMWaitingList(void);
+const vkr_popup_draw_item_t* CG_PMOldList(void);
+const vkr_popup_draw_item_t* CG_PMWaitingListBig(void);
+
+// ---- centre prints and HUD messages (cg_centerprint.cpp)
+
+typedef void (*vkr_centerPopup_t)(int type, const char* text, qhandle_t shader);
+void VKR_CenterPrint(const char* text, int time, int* printTime, int* priority, qhandle_t shader,
+                     vkr_centerPopup_t popup);
+void VKR_PriorityCenterPrint(const char* text, int time, int requested, int* printTime,
+                             int* priority, qhandle_t shader, vkr_centerPopup_t popup);
+void CG_CenterPrint(const char* str, int y, int charWidth);
+void CG_PriorityCenterPrint(const char* str, int y, int charWidth, int priority);
+void CG_DrawCenterString(void);
+void CG_ObjectivePrint(const char* str, int charWidth);
+void CG_DrawObjectiveInfo(void);
+void CG_Fade(int r, int g, int b, int a, int time, int duration);
+#define CG_TEAMCHAT_LINES 8
+#define CG_TEAMCHAT_WIDTH 106
+#define GT_KORV_LMS_HUD   5
+void CG_DrawSpectator(void);
+kboolean CG_DrawFollow(void);
+void CG_DrawSpectatorMessage(void);
+void CG_DrawLimboMessage(void);
+void CG_DrawLivesLeft(void);
+void CG_DrawTeamInfo(void);
+void CG_DrawTimedMenus(void);
+void CG_DrawFireteamHUD(void);
+void CG_DrawObjectiveDesc(void);
+// the centre-print, objective-print, team-chat and voice-menu state
+typedef struct
+{
+    int centerPrintPriority;
+    char oidPrint[1024];
+    int oidPrintTime;
+    int oidPrintY;
+    int oidPrintCharWidth;
+    int oidPrintLines;
+    char teamChatMsgs[CG_TEAMCHAT_LINES][CG_TEAMCHAT_WIDTH];
+    int teamChatMsgTimes[CG_TEAMCHAT_LINES];
+    int teamChatPos;
+    int teamLastChatPos;
+    int voiceTime;
+} cg_messages_t;
+extern cg_messages_t cgMessages;
+
+// ---- score packets (cg_scores.cpp)
+
+typedef struct
+{
+    int client;
+    int score;
+    int ping;
+    int time;
+    int powerUps;
+    int team;
+    int playerClass;
+    int respawnsLeft;
+    int classRating;
+    int previousClassRating;
+    int damageRating;
+    int kills;
+    int deaths;
+    int suicides;
+    int teamKills;
+} vkr_score_t;
+typedef vkr_score_t score_t;
+
+typedef struct
+{
+    int team;
+    int score;
+    int powerups;
+    int classRating;
+    int previousClassRating;
+    int playerClass;
+} vkr_scoreClient_t;
+
+typedef struct
+{
+    int* numScores;
+    int* teamScores;
+    vkr_score_t* scores;
+    vkr_scoreClient_t* clients;
+    const char* (*argv)(int n);
+} vkr_scoreParseContext_t;
+
+// the scoreboard as the last accepted packets left it
+typedef struct
+{
+    vkr_score_t scores[MAX_CLIENTS];
+    int numScores;
+    int teamScores[2];
+    // per client: score, class ratings and class (the team stays in the client record)
+    vkr_scoreClient_t clients[MAX_CLIENTS];
+} cg_scoreboard_t;
+extern cg_scoreboard_t cgScores;
+extern int vkr_scoreExtended[MAX_CLIENTS];
+
+int VKR_ScoreInteger(const char* text, int* value);
+int VKR_CG_AcceptScorePacket(int part, int argc, const vkr_scoreParseContext_t* ctx,
+                             int* extendedRows);
+void CG_ParseScore(int part);
+void CG_ScoresMapRestart(void);
+
+// ---- text windows (cg_window.cpp)
+
+#define MAX_WINDOW_COUNT       10
+#define MAX_WINDOW_LINES       64
+#define MAX_STRINGS            80
+#define MAX_STRING_POOL_LENGTH 128
+
+#define CGW_FIT_TEXT    0x001
+#define CGW_FLASH       0x002
+#define CGW_SCALED_FONT 0x004
+#define CGW_MULTIVIEW   0x008
+#define CGW_FADE        0x010
+#define CGW_SCROLL      0x020
+#define CGW_SELECTED    0x100
+
+#define CGW_OPEN    0
+#define CGW_OPENING 1
+#define CGW_CLOSING 2
+#define CGW_OFF     4
+
+typedef struct
+{
+    vec4_t colorBorder;
+    vec4_t colorBackground;
+    vec4_t colorBackground2;
+    int curX;
+    int curY;
+    int effects;
+    int flashMidpoint;
+    int flashPeriod;
+    int fontHeight;
+    float fontScaleX;
+    float fontScaleY;
+    int fontWidth;
+    float h;
+    int id;
+    kboolean inuse;
+    int lineCount;
+    int lineHeight[MAX_WINDOW_LINES];
+    char* lineText[MAX_WINDOW_LINES];
+    float m_x;
+    float m_y;
+    int mvInfo;
+    int targetTime;
+    int state;
+    int time;
+    float w;
+    float x;
+    float y;
+} cg_window_t;
+
+typedef struct
+{
+    int activeWindows[MAX_WINDOW_COUNT];
+    int numActiveWindows;
+    cg_window_t window[MAX_WINDOW_COUNT];
+} cg_windowHandler_t;
+
+typedef struct
+{
+    kboolean fActive;
+    char str[MAX_STRING_POOL_LENGTH];
+} cg_string_t;
+
+typedef struct
+{
+    cg_windowHandler_t winHandler;
+    cg_string_t aStringPool[MAX_STRINGS];
+    cg_window_t* windowCurrent;
+    cg_window_t* statsWindow;
+    cg_window_t* topshotsWindow;
+    cg_window_t* msgWstatsWindow;
+    cg_window_t* msgWtopshotsWindow;
+    kboolean showStats;
+    int statsRequestTime;
+} cg_windows_t;
+extern cg_windows_t cgWindows;
+extern vmCvar_t cf_wstats;
+
+void CG_windowInit(void);
+void CG_initStrings(void);
+cg_window_t* CG_windowAlloc(int fx, int startupLength);
+void CG_windowFree(cg_window_t* w);
+void CG_removeStrings(cg_window_t* w);
+void CG_printWindow(const char* text);
+cg_window_t* CG_createStatsWindow(void);
+void CG_windowNormalizeOnText(cg_window_t* w);
+int CG_StatsColumns(const cg_window_t* w, int widths[6]);
+void CG_windowDraw(void);
+void CG_demoTimescaleDraw(void);
+
+// ---- panels and services the HUD calls, answered by cg_stub_services.cpp until built
+void CG_LimboPanel_Setup(void);
+kboolean CG_LimboPanel_KeyHandling(int key, kboolean down);
+void CG_SpeakerEditor_KeyHandling(int key, kboolean down);
+void CG_SpeakerEditorMouseMove_Handling(int x, int y);
+void CG_LoadPanel_KeyHandling(int key, kboolean down);
+void CG_DemoClick(int key, kboolean down);
+void CG_Fireteams_KeyHandling(int key, kboolean down);
+void CG_ClosePinnedScoreboard(void);
+void CG_ScoresUp_f(void);
+void CG_Debriefing_MouseEvent(int x, int y);
+void CG_Debriefing_KeyEvent(int key, kboolean down);
+void CG_ShowHelp_Off(int* status);
+float CG_VKRFireteamHeight(void);
+float CG_VKRFireteamWidth(void);
+const char* CG_WeaponDeployShortName(int weapon);
+kboolean CG_ViewingDraw(void);
+int CG_CalculateReinfTime(kboolean menu);
+void CG_DrawFireTeamOverlay(float x, float y, float w, float h);
+void CG_Fireteams_Draw(void);
+float CG_DrawVKRCompassText(const char* text, float baseline);
+int CG_SoundPlaySoundScript(const char* name, vec3_t org, int entnum, kboolean buffer);
+
+// ---- weapon statistics (cg_weaponstats.cpp)
+
+void CG_VKRWeaponStatsRequest(int clientNum);
+void CG_VKRWeaponStatsUpdate(void);
+void CG_VKRWeaponStatsParse(void);
+void CG_VKRWeaponStatsWindow(void);
+void CG_VKRWeaponStatsCancel(void);
+void CG_VKRWeaponStatsReset(void);
+int CG_StatsNumber(int arg, int* out);

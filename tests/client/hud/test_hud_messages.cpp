@@ -1,0 +1,139 @@
+// The HUD's text blocks: follow and deployment lines, key prompts, lives, team chat and the
+// objective description.
+#include <cstdlib>
+
+#include "hud_host.h"
+
+extern vmCvar_t cg_bluelimbotime;
+
+namespace hudtest
+{
+namespace
+{
+
+class HudMessageTest : public HudTest
+{
+  protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        setSnapshot();
+        host.setConfigstring(0, "\\g_gametype\\2");
+        trap_GetGameState(&cgs.gameState);
+        cgs.gametype = 2;
+        K_strncpyz(cgs.clientinfo[4].name, "Medic", sizeof(cgs.clientinfo[4].name));
+    }
+    // every glyph painted since the last clearDrawing, in order, without the black shadows
+    std::string paintedText()
+    {
+        std::string out;
+        bool shadow = false;
+        for (const HostRenderCall& c : drawing())
+        {
+            if (c.op == HOST_RENDER_SET_COLOR)
+                shadow = c.v[0] == 0 && c.v[1] == 0 && c.v[2] == 0;
+            if (c.op != HOST_RENDER_STRETCH_PIC || shadow)
+                continue;
+            std::string name = shaderName(c.handle);
+            size_t us = name.rfind('_');
+            if (name.rfind("fonts/", 0) == 0 && us != std::string::npos)
+                out += (char)std::atoi(name.c_str() + us + 1);
+        }
+        return out;
+    }
+};
+
+TEST_F(HudMessageTest, DeploymentCountNeverPassesTheLimboTime)
+{
+    cg.snap->ps.pm_flags = CG_PMF_FOLLOW | CG_PMF_LIMBO;
+    cg.snap->ps.clientNum = 4;
+    cg.snap->ps.persistant[PERS_TEAM] = TEAM_AXIS;
+    cg.snap->ps.persistant[PERS_RESPAWNS_LEFT] = 3;
+    cgs.levelStartTime = 1000;
+    for (int t : {1000, 1001, 15999, 30999, 31000, 45678})
+    {
+        cg.time = t;
+        clearDrawing();
+        ASSERT_TRUE(CG_DrawFollow());
+        std::string text = paintedText();
+        int seconds = std::atoi(text.c_str() + std::string("Deploying in ").size());
+        EXPECT_EQ(text.rfind("Deploying in ", 0), 0u) << text;
+        EXPECT_GE(seconds, 1) << t;
+        EXPECT_LE(seconds, 30) << t;
+        EXPECT_NE(text.find("(Following Medic)"), std::string::npos);
+    }
+}
+
+TEST_F(HudMessageTest, ZeroLimboTimeFromTheServerMeansNoWave)
+{
+    cg.snap->ps.pm_flags = CG_PMF_FOLLOW | CG_PMF_LIMBO;
+    cg.snap->ps.persistant[PERS_TEAM] = TEAM_ALLIES;
+    cg.snap->ps.persistant[PERS_RESPAWNS_LEFT] = 1;
+    // the limbo-time entries have no cvar name: set the mirror as the server information does
+    cg_bluelimbotime.integer = 0;
+    ASSERT_TRUE(CG_DrawFollow());
+    EXPECT_EQ(paintedText().rfind("Deploying in 0 seconds", 0), 0u);
+}
+
+TEST_F(HudMessageTest, FollowingAPlayerAlive)
+{
+    cg.snap->ps.pm_flags = CG_PMF_FOLLOW;
+    cg.snap->ps.clientNum = 4;
+    ASSERT_TRUE(CG_DrawFollow());
+    EXPECT_EQ(paintedText(), "FollowingMedic");
+    cg.snap->ps.pm_flags = 0;
+    EXPECT_FALSE(CG_DrawFollow());
+}
+
+TEST_F(HudMessageTest, UnboundDeployPromptNamesEscape)
+{
+    cgs.clientinfo[0].team = TEAM_SPECTATOR;
+    CG_DrawSpectatorMessage();
+    std::string text = paintedText();
+    EXPECT_NE(text.find("Press ESCAPE to open Deploy Menu"), std::string::npos) << text;
+}
+
+TEST_F(HudMessageTest, LivesCounterShowsHelmetAndClampedCount)
+{
+    cg.snap->ps.persistant[PERS_RESPAWNS_LEFT] = 1234;
+    cg.snap->ps.persistant[PERS_TEAM] = TEAM_ALLIES;
+    CG_DrawLivesLeft();
+    std::vector<int> handles;
+    for (const HostRenderCall& c : drawing())
+        if (c.op == HOST_RENDER_STRETCH_PIC)
+            handles.push_back(c.handle);
+    std::vector<int> want = {cgHudMedia.hudAlliedHelmet, cgHudMedia.numberShaders[9],
+                             cgHudMedia.numberShaders[9], cgHudMedia.numberShaders[9]};
+    EXPECT_EQ(handles, want);
+    clearDrawing();
+    cg.snap->ps.persistant[PERS_RESPAWNS_LEFT] = -1;
+    CG_DrawLivesLeft();
+    EXPECT_TRUE(drawing().empty());
+}
+
+TEST_F(HudMessageTest, NinthTeamChatLineReusesTheFirstSlot)
+{
+    for (int i = 0; i < 9; i++)
+    {
+        int slot = i % 8;
+        K_strncpyz(cgMessages.teamChatMsgs[slot], va("m%d", i), CG_TEAMCHAT_WIDTH);
+        cgMessages.teamChatMsgTimes[slot] = cg.time;
+        cgMessages.teamChatPos++;
+    }
+    CG_DrawTeamInfo();
+    EXPECT_EQ(paintedText(), "m8m7m6m5m4m3m2m1");
+}
+
+TEST_F(HudMessageTest, ObjectiveTextIndexFromTheSnapshotIsBounded)
+{
+    cgs.clientinfo[0].team = TEAM_AXIS;
+    for (int holdable : {-5, 80, 100000})
+    {
+        cg.snap->ps.holdable[13] = holdable;
+        CG_DrawObjectiveDesc();
+    }
+    EXPECT_TRUE(host.errorText().empty());
+}
+
+} // namespace
+} // namespace hudtest

@@ -1,0 +1,100 @@
+// The HUD services in the real client module: score packets and popup commands from the
+// server, and the host's key, mouse and event-handling entries.
+#include "client_fixture.h"
+
+namespace clienttest
+{
+namespace
+{
+
+class HudModuleTest : public ClientHostTest
+{
+  protected:
+    void SetUp() override
+    {
+        ClientHostTest::SetUp();
+        setGameState();
+        ASSERT_TRUE(startClient()) << host.errorText();
+        sendSnapshot();
+        ASSERT_TRUE(walkFrame(0));
+    }
+    // the command runs when a snapshot that carries its number is reached
+    bool command(const std::string& text)
+    {
+        host.addServerCommand(text);
+        for (int i = 0; i < kSnapshotEvery * 2; i++)
+            if (!walkFrame(0))
+                return false;
+        return true;
+    }
+    int occurrences(const std::string& text) const
+    {
+        int n = 0;
+        for (size_t at = host.consoleText().find(text); at != std::string::npos;
+             at = host.consoleText().find(text, at + 1))
+            n++;
+        return n;
+    }
+    int catcher()
+    {
+        intptr_t none[16] = {0};
+        return (int)host.dispatch(CG_KEY_GETCATCHER, none);
+    }
+};
+
+TEST_F(HudModuleTest, MalformedScorePacketsAreRejectedOnceEach)
+{
+    ASSERT_TRUE(command("sc0 5 6 1 2 15 40 0 0 1 4"));
+    EXPECT_EQ(occurrences("Rejected malformed scoreboard packet"), 0);
+    ASSERT_TRUE(command("sc0 5 6 1 2 15 40 0 0 1"));
+    EXPECT_EQ(occurrences("Rejected malformed scoreboard packet"), 1);
+    std::string many = "sc1 19";
+    for (int i = 0; i < 19 * 14; i++)
+        many += " 1";
+    ASSERT_TRUE(command(many));
+    EXPECT_EQ(occurrences("Rejected malformed scoreboard packet"), 2);
+    ASSERT_TRUE(command("sc1 1 2 16 40 0 0 1 4"));
+    EXPECT_EQ(occurrences("Rejected malformed scoreboard packet"), 2);
+    EXPECT_TRUE(host.faults().empty());
+}
+
+TEST_F(HudModuleTest, PopupCommandEchoesItsTextToTheConsole)
+{
+    ASSERT_TRUE(command("cpm \"Axis team joined\n\""));
+    EXPECT_EQ(occurrences("Axis team joined\n"), 1);
+}
+
+TEST_F(HudModuleTest, WeaponStatisticsPagesWithoutARequestAreIgnored)
+{
+    ASSERT_TRUE(command("tws1 1 0 0 0 0 0 0 0"));
+    ASSERT_TRUE(command("tws1 x"));
+    EXPECT_TRUE(host.faults().empty());
+    EXPECT_TRUE(host.clientCommands().empty());
+}
+
+TEST_F(HudModuleTest, HostEntriesSwitchModesAndRouteKeys)
+{
+    host.callModule(CG_EVENT_HANDLING, 6);
+    EXPECT_EQ(catcher() & 8, 8);
+    host.callModule(CG_KEY_EVENT, 'a', 1); // ignored by the pinned scoreboard
+    EXPECT_EQ(catcher() & 8, 8);
+    host.callModule(CG_KEY_EVENT, 27, 1);
+    EXPECT_EQ(catcher() & 8, 0);
+
+    host.callModule(CG_EVENT_HANDLING, 2); // the speaker editor keeps the keys
+    host.callModule(CG_EVENT_HANDLING, 0);
+    EXPECT_EQ(catcher() & 8, 8);
+    host.callModule(CG_EVENT_HANDLING, -2);
+    EXPECT_EQ(catcher() & 8, 0);
+
+    host.callModule(CG_EVENT_HANDLING, 5);
+    host.callModule(CG_MOUSE_EVENT, 10, 10);
+    EXPECT_EQ(host.cvars().string("cl_bypassmouseinput"), "1");
+    host.shutdown();
+    EXPECT_EQ(catcher() & 8, 0);
+    EXPECT_EQ(host.cvars().string("cl_bypassmouseinput"), "0");
+    EXPECT_TRUE(host.clientCommands().empty());
+}
+
+} // namespace
+} // namespace clienttest
