@@ -4,6 +4,7 @@
 // what a client without that service would.
 #include <cstdlib>
 
+#include "cg_effects.h"
 #include "cg_players.h"
 
 void CG_DrawInformation(kboolean forcerefresh)
@@ -171,4 +172,31 @@ void CG_PlayerWeapon(refEntity_t* parent, centity_t* cent)
 void CG_TransformToCommandMapCoord(float* coord_x, float* coord_y)
 {
     (void)coord_x, (void)coord_y;
+}
+
+// the fragment, impact-spark, tracer and bubble effects: a record of theirs waits for its
+// end time without being drawn
+void VKR_CG_AddFragment(localEntity_t* le)
+{
+    (void)le;
+}
+
+void VKR_CG_AddFlatSpark(localEntity_t* le)
+{
+    (void)le;
+}
+
+void VKR_CG_AddGlowSpark(localEntity_t* le)
+{
+    (void)le;
+}
+
+void CG_DrawTracer(const vec3_t start, const vec3_t finish)
+{
+    (void)start, (void)finish;
+}
+
+void CG_BubbleTrail(const vec3_t start, const vec3_t end, float size, float spacing)
+{
+    (void)start, (void)end, (void)size, (void)spacing;
 }
