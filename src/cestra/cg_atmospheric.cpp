@@ -152,7 +152,7 @@ static void sideways(const vec3_t dir, const vec3_t a, const vec3_t b, vec3_t li
     float da = DotProduct(dir, a), db = DotProduct(dir, b);
     for (int i = 0; i < 3; i++)
         line[i] = a[i] * db - b[i] * da;
-    VectorNormalize(line);
+    CG_FxNormalize(line);
 }
 
 static void setDropVert(polyVert_t* v, const vec3_t xyz, float s, float t, const byte rgba[4])
@@ -327,7 +327,16 @@ static void parseItem(const char* key, const char* value, float* height)
     else if (!K_stricmp(key, "H"))
         *height = b;
     else
-        CG_Printf("Unknown effect key '%s'.\n", key);
+    {
+        // the key is map text: no control characters reach the console
+        char shown[128];
+        int n = 0;
+        for (const char* c = key; *c && n < (int)sizeof(shown) - 1; c++)
+            if ((unsigned char)*c >= 0x20 && *c != 0x7f)
+                shown[n++] = *c;
+        shown[n] = 0;
+        CG_Printf("Unknown effect key '%s'.\n", shown);
+    }
 }
 
 // Walks the items; returns the kind, ATM_NONE for an empty string, -1 after an error.

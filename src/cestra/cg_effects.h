@@ -45,10 +45,22 @@ float CG_FxRandom(void);  // (rand & 0x7fff) / 32767
 float CG_FxCrandom(void); // 2 x (random - 0.5)
 
 void CG_RegisterEffectMedia(void);
-// start-up and map restart: every pool empty
+// start-up: media registered and every pool empty; map restart: the pools the restart
+// clears (trails run on)
 void CG_InitEffects(void);
+void CG_RestartEffects(void);
 // the effect passes of one view, in frame order
 void CG_AddEffectsToScene(void);
+
+// --- geometry of the per-view passes, in double precision: they run thousands of times a
+// frame. A turned quad rolls the roll-free right and up of a forward axis.
+void CG_FxRollFreeAxes(const vec3_t forward, vec3_t right, vec3_t up);
+void CG_FxRollAxes(const vec3_t right0, const vec3_t up0, double rollDegrees, vec3_t right,
+                   vec3_t up);
+void CG_FxProjectOntoLine(const vec3_t point, const vec3_t start, const vec3_t end, vec3_t out);
+void CG_FxPerpendicularViewVector(const vec3_t point, const vec3_t p1, const vec3_t p2, vec3_t up);
+float CG_FxDistance(const vec3_t a, const vec3_t b);
+float CG_FxNormalize(vec3_t v); // returns the length; a zero vector stays zero
 
 // --- conversions shared by the effect rules
 int CG_ColorByte(kext_t v);

@@ -17,6 +17,8 @@ static flameChunk_t *freeFlameChunks, *activeFlameChunks, *headFlameChunks;
 static qhandle_t flameShaders[45];
 static qhandle_t nozzleShaders[8];
 static vec3_t flameRight, flameUp;
+// roll-free right and up of the view's forward axis, taken once per pass
+static vec3_t spriteRight0, spriteUp0;
 static int lastFlameOwner = -1;
 static int nextFlameLight;
 
@@ -209,7 +211,7 @@ void CG_FireFlameChunks(centity_t* cent, const vec3_t origin, const vec3_t angle
                 return;
             }
             CG_FlameLerpVec(lastFwd, thisFwd, (float)backLerp, fwd);
-            VectorNormalize(fwd);
+            CG_FxNormalize(fwd);
             fillChunk(f, cent, t, org, fwd, s, firing, ktrue);
             info->lastFlameChunk = f;
             if (++launched == FLAME_CHUNKS_PER_CALL)
@@ -279,7 +281,7 @@ static kboolean bounceNormal(const flameChunk_t* f, const trace_t* trace, vec3_t
     }
     if (!cg.snap || f->ownerCent == cg.snap->ps.clientNum || (cg.snap->ps.eFlags & 1))
         return kfalse;
-    if (Distance(f->baseOrg, cg.snap->ps.origin) >= 32)
+    if (CG_FxDistance(f->baseOrg, cg.snap->ps.origin) >= 32)
         return kfalse;
     VectorNegate(f->velDir, normal);
     return ktrue;
@@ -310,7 +312,7 @@ static void CG_MoveFlameChunk(flameChunk_t* f)
             break;
         float d = DotProduct(f->velDir, normal);
         VectorMA(f->velDir, -2 * d, normal, f->velDir);
-        VectorNormalize(f->velDir);
+        CG_FxNormalize(f->velDir);
         VectorCopy(f->velDir, f->parentFwd);
         f->velSpeed = (float)(f->velSpeed * 0.5 * (0.25 + 0.75 * ((double)d + 1) * 0.5));
     }
@@ -334,7 +336,7 @@ static void CG_AddFlameSpriteToScene(flameChunk_t* f, float lifeFrac, float alph
     const refdef_t* view = cg.refdef_current ? cg.refdef_current : &cg.refdef;
     vec3_t lineEnd, projected, v;
     VectorMA(view->vieworg, 1024, view->viewaxis[0], lineEnd);
-    ProjectPointOntoVector(f->org, view->vieworg, lineEnd, projected);
+    CG_FxProjectOntoLine(f->org, view->vieworg, lineEnd, projected);
     VectorSubtract(projected, view->vieworg, v);
     if (VectorLength(v) == 0 || DotProduct(v, view->viewaxis[0]) < 0)
         return;
@@ -342,10 +344,8 @@ static void CG_AddFlameSpriteToScene(flameChunk_t* f, float lifeFrac, float alph
     if (!pb)
         return;
 
-    vec3_t angles, rr, ru;
-    vectoangles(view->viewaxis[0], angles);
-    angles[2] += f->rollAngle;
-    AngleVectors(angles, NULL, rr, ru);
+    vec3_t rr, ru;
+    CG_FxRollAxes(spriteRight0, spriteUp0, f->rollAngle, rr, ru);
     float sr = radius / 1.481f;
     vec3_t p;
     VectorMA(f->org, -sr, ru, p);
@@ -393,7 +393,7 @@ static void mergeForward(flameChunk_t* f)
     for (flameChunk_t* g = f->nextFlameChunk; g; g = f->nextFlameChunk)
     {
         float reach = (f->lifeFrac * 0.9f + 0.1f) * f->size * 0.35f;
-        if (!(Distance(f->org, g->org) < reach && std::fabs(f->size - g->size) < 40 &&
+        if (!(CG_FxDistance(f->org, g->org) < reach && std::fabs(f->size - g->size) < 40 &&
               std::abs(f->timeStart - g->timeStart) < 100 &&
               DotProduct(f->velDir, g->velDir) > 0.99f))
             break;
@@ -529,7 +529,7 @@ static void CG_AddFlameToScene(flameChunk_t* head)
             f->nextFlameChunk = nullptr;
             CG_FreeFlameChunk(dead);
         }
-        float vdist = Distance(view->vieworg, f->org);
+        float vdist = CG_FxDistance(view->vieworg, f->org);
         if (prev && status->blowVolume < 1)
         {
             float b = DotProduct(prev->startVelDir, f->startVelDir);
@@ -568,6 +568,7 @@ void CG_AddFlameChunks(void)
     const refdef_t* view = cg.refdef_current ? cg.refdef_current : &cg.refdef;
     VectorCopy(view->viewaxis[1], flameRight);
     VectorCopy(view->viewaxis[2], flameUp);
+    CG_FxRollFreeAxes(view->viewaxis[0], spriteRight0, spriteUp0);
     std::memset(centFlameStatus, 0, sizeof(centFlameStatus));
 
     for (flameChunk_t* f = activeFlameChunks; f; f = f->nextGlobal)

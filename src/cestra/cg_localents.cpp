@@ -105,9 +105,7 @@ static void evaluatePos(const localEntity_t* le, int atTime, float gravity, vec3
 // the viewer would be inside the sprite: free instead of drawing
 static kboolean cullNearView(localEntity_t* le, const refdef_t* view)
 {
-    vec3_t delta;
-    VectorSubtract(le->refEntity.origin, view->vieworg, delta);
-    if ((float)VKR_VectorLengthValue(delta) < le->radius)
+    if (CG_FxDistance(le->refEntity.origin, view->vieworg) < le->radius)
     {
         CG_FreeLocalEntity(le);
         return ktrue;

@@ -20,6 +20,9 @@ static const int numShaderAnims = 4;
 
 static vec3_t vforward, vright, vup;
 static vec3_t rforward;
+// right and up of the pitch and yaw of vforward and of rforward with no roll, taken once per
+// view: a turned quad rolls these instead of building its angles again
+static vec3_t viewRight0, viewUp0, smokeRight0, smokeUp0;
 
 #define SQRT2_F 1.41421353816986083984375
 
@@ -70,15 +73,6 @@ static void setVert(polyVert_t* v, const vec3_t xyz, float s, float t, const byt
     v->st[0] = s;
     v->st[1] = t;
     std::memcpy(v->modulate, rgba, 4);
-}
-
-// turned axes: the view's forward pitch and yaw, rolled by the given degrees
-static void turnedAxes(const vec3_t forward, kext_t rollDegrees, vec3_t right, vec3_t up)
-{
-    vec3_t angles;
-    vectoangles(forward, angles);
-    angles[2] = (float)(angles[2] + rollDegrees);
-    AngleVectors(angles, NULL, right, up);
 }
 
 // quad order A: (-up -right), (-up +right), (+up +right), (+up -right)
@@ -200,7 +194,7 @@ static int buildSmoke(cparticle_t* p, const vec3_t org, polyVert_t* verts)
     float h = p->height, w = p->width;
     if (p->rotate)
     {
-        turnedAxes(rforward, (double)p->accumroll * 0.1, right, up);
+        CG_FxRollAxes(smokeRight0, smokeUp0, (double)p->accumroll * 0.1, right, up);
         h = interpolate(p->height, p->endheight, ratio);
         w = interpolate(p->width, p->endwidth, ratio);
     }
@@ -237,7 +231,7 @@ static int buildAnim(cparticle_t* p, const vec3_t org, polyVert_t* verts)
     VectorCopy(vup, up);
     VectorCopy(vright, right);
     if (p->roll)
-        turnedAxes(vforward, p->roll, right, up);
+        CG_FxRollAxes(viewRight0, viewUp0, p->roll, right, up);
     static const byte white[4] = {255, 255, 255, 255};
     quadB(verts, org, up, right, h, w, white);
     return 4;
@@ -253,7 +247,7 @@ static int buildSprite(cparticle_t* p, const vec3_t org, polyVert_t* verts)
     VectorCopy(vup, up);
     VectorCopy(vright, right);
     if (p->roll)
-        turnedAxes(vforward, p->roll, right, up);
+        CG_FxRollAxes(viewRight0, viewUp0, p->roll, right, up);
     static const byte white[4] = {255, 255, 255, 255};
     quadB(verts, org, up, right, h, w, white);
     return 4;
@@ -353,7 +347,7 @@ static int buildBleed(cparticle_t* p, const vec3_t org, polyVert_t* verts)
     VectorCopy(vup, up);
     VectorCopy(vright, right);
     if (p->roll)
-        turnedAxes(vforward, p->roll, right, up);
+        CG_FxRollAxes(viewRight0, viewUp0, p->roll, right, up);
     byte alpha = cgs.glconfig.hardwareType == GLHW_RAGEPRO ? 255 : (byte)(int)(p->alpha * 255);
     byte rgba[4] = {111, 19, 9, alpha};
     quadA(verts, org, up, right, p->height, p->width, rgba);
@@ -435,7 +429,8 @@ void CG_AddParticles(void)
     vec3_t angles;
     vectoangles(vforward, angles);
     angles[2] = 0;
-    AngleVectors(angles, rforward, NULL, NULL);
+    AngleVectors(angles, rforward, viewRight0, viewUp0);
+    CG_FxRollFreeAxes(rforward, smokeRight0, smokeUp0);
 
     float now = (float)cg.time;
     cparticle_t* active = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cg_effects.h"
 #include "cg_local.h"
 #include "cg_players.h"
 
@@ -471,6 +472,7 @@ void CG_ParseGlobalFog(void)
 void CG_MapRestart(void)
 {
     CG_VKRPresentationRestart();
+    CG_RestartEffects();
     cgs.statsRequestTime = 0;
     cgs.scoresRequestTime = 0;
     cgs.numScores = 0;

@@ -151,7 +151,7 @@ int CG_AddTrailJunc(int headJuncIndex, const void* usedby, qhandle_t shader, int
     {
         if (head)
             j->sTex = (float)(head->sTex +
-                              (kext_t)Distance(head->pos, pos) / ((kext_t)sRatio * endWidth));
+                              (kext_t)CG_FxDistance(head->pos, pos) / ((kext_t)sRatio * endWidth));
         else
             j->sTex = (float)((1 - (kext_t)(cg.time % 1000) / 1000) * animSpeed / sRatio);
     }
@@ -206,7 +206,7 @@ int CG_AddSmokeJunc(int headJuncIndex, const void* usedby, qhandle_t shader, con
     j->widthStart = startWidth;
     j->widthEnd = endWidth;
     if (head)
-        j->sTex = (float)(head->sTex + (kext_t)Distance(head->pos, pos) * 0.25L / endWidth);
+        j->sTex = (float)(head->sTex + (kext_t)CG_FxDistance(head->pos, pos) * 0.25L / endWidth);
     else
     {
         // the first junction of a smoke trail is invisible
@@ -282,7 +282,7 @@ static int countTrail(trailJunc_t* trail, float* totalLength)
             freeTrailJunc(k);
             break;
         }
-        *totalLength += Distance(j->pos, k->pos);
+        *totalLength += CG_FxDistance(j->pos, k->pos);
     }
     return count;
 }
@@ -290,8 +290,8 @@ static int countTrail(trailJunc_t* trail, float* totalLength)
 // the nearest point of the segment line to the view origin, and its distance
 static float viewLineDistance(const vec3_t a, const vec3_t b, const vec3_t viewOrg, vec3_t nearest)
 {
-    ProjectPointOntoVector(viewOrg, a, b, nearest);
-    return Distance(nearest, viewOrg);
+    CG_FxProjectOntoLine(viewOrg, a, b, nearest);
+    return CG_FxDistance(nearest, viewOrg);
 }
 
 static void submitTrail(const trailJunc_t* head, int numQuads)
@@ -358,15 +358,15 @@ static void CG_AddTrailToScene(trailJunc_t* trail, int iteration, int numJuncs)
     {
         trailJunc_t* k = j->nextJunc;
         vec3_t up, nearest;
-        GetPerpendicularViewVector(view->vieworg, j->pos, k->pos, up);
+        CG_FxPerpendicularViewVector(view->vieworg, j->pos, k->pos, up);
         float d = viewLineDistance(j->pos, k->pos, view->vieworg, nearest);
         if ((j->flags & TJFL_CROSSOVER) && iteration >= 1)
         {
             vec3_t toView;
             VectorSubtract(view->vieworg, nearest, toView);
-            VectorNormalize(toView);
+            CG_FxNormalize(toView);
             VectorMA(up, iteration == 1 ? 0.3f : -0.3f, toView, up);
-            VectorNormalize(up);
+            CG_FxNormalize(up);
         }
         else if (!(j->flags & TJFL_NOCULL) && (j->widthEnd > 4 || k->widthEnd > 4) && d < 256)
         {
@@ -387,7 +387,7 @@ static void CG_AddTrailToScene(trailJunc_t* trail, int iteration, int numJuncs)
             s = k->sTex;
         else if (totalLength > 0)
         {
-            s += Distance(j->pos, k->pos) / totalLength;
+            s += CG_FxDistance(j->pos, k->pos) / totalLength;
             if (s > 1)
                 s = 1;
         }
@@ -428,7 +428,8 @@ void CG_AddTrails(void)
 
     for (trailJunc_t* j = activeTrails; j; j = j->nextGlobal)
     {
-        kext_t f = (kext_t)(cg.time - j->spawnTime) / (kext_t)(j->endTime - j->spawnTime);
+        // double, not the wide type: this runs for every junction of every view
+        double f = (double)(cg.time - j->spawnTime) / (double)(j->endTime - j->spawnTime);
         if (!(f < 1))
         {
             j->inuse = kfalse;
@@ -549,7 +550,7 @@ void VKR_CG_DynamiteTrail(centity_t* ent, const void* wi)
     BG_EvaluateTrajectory(&es->pos, cg.time, org, kfalse, -1);
     org[2] = (float)(org[2] + 6.0L);
     VectorSubtract(org, cg.refdef.vieworg, dir);
-    VectorNormalize(dir);
+    CG_FxNormalize(dir);
     kext_t facing = (kext_t)cg.refdef.viewaxis[0][0] * dir[0] +
                     (kext_t)cg.refdef.viewaxis[0][1] * dir[1] +
                     (kext_t)cg.refdef.viewaxis[0][2] * dir[2];

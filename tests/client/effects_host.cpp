@@ -114,7 +114,8 @@ intptr_t fxSyscall(intptr_t num, ...)
         p.vertsPerPoly = (int)a[1];
         p.numPolys = num == CG_R_ADDPOLYTOSCENE ? 1 : (int)a[3];
         const polyVert_t* v = (const polyVert_t*)a[2];
-        p.verts.assign(v, v + p.vertsPerPoly * p.numPolys);
+        if (h.keepVerts)
+            p.verts.assign(v, v + p.vertsPerPoly * p.numPolys);
         h.polys.push_back(p);
         return 0;
     }

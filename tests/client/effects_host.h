@@ -73,6 +73,7 @@ class FxHost
     int markCalls = 0;
     std::vector<int> markFirstArgs;
     FxMarkAnswer markAnswer;
+    bool keepVerts = true; // false: polygons are counted, their vertices not copied
 
     void clearScene();
     int shader(const std::string& name);

@@ -566,6 +566,8 @@ TEST_F(EffectsTest, AtmosphereErrorsAreReportedAndHugeValuesStayBounded)
     EXPECT_EQ(host.prints.back(), "Atmospheric effect must start with a type.\n");
     CG_EffectParse("T=RAIN,X=1");
     EXPECT_EQ(host.prints.back(), "Unknown effect key 'X'.\n");
+    CG_EffectParse("T=RAIN,\x1b[2J\nQ=1");
+    EXPECT_EQ(host.prints.back(), "Unknown effect key '[2JQ'.\n");
     CG_EffectParse("T=RAIN,B=1e30 1e31,D=1e20");
     EXPECT_EQ(cg_atmFx.numDrops, 4000);
     EXPECT_GT(cg_atmFx.baseMaxTime, 0);
@@ -935,6 +937,82 @@ TEST_F(EffectsTest, OneFrameCarriesEveryKindOfEffect)
     ASSERT_EQ(host.polys.size(), 4u);
     EXPECT_EQ(host.shaderName(host.polys[0].shader), "hole");
     EXPECT_EQ(host.shaderName(host.polys[3].shader), "trail");
+}
+
+} // namespace
+
+// A fragment that spawns while the pool is full (a break makes pieces) must not take over
+// the record the pass is running: the stand-in fragment rule spawns one record.
+int g_fragmentSpawns = 0;
+extern "C" void __wrap__Z18VKR_CG_AddFragmentP13localEntity_s(localEntity_t* le)
+{
+    localEntity_t* spawned = CG_AllocLocalEntity();
+    g_fragmentSpawns++;
+    EXPECT_NE(spawned, le);
+    spawned->leType = LE_MARK;
+    spawned->endTime = cg.time + 5000;
+}
+
+namespace
+{
+
+TEST_F(EffectsTest, AFragmentSpawningIntoAFullPoolKeepsItsOwnRecord)
+{
+    localEntity_t* fragment = CG_AllocLocalEntity();
+    fragment->leType = LE_FRAGMENT;
+    fragment->endTime = 1500;
+    for (int i = 1; i < MAX_LOCAL_ENTITIES; i++)
+        CG_AllocLocalEntity()->endTime = 99999;
+    ASSERT_EQ(cg_activeLocalEntities.prev, fragment); // the oldest
+    g_fragmentSpawns = 0;
+    frame(1100);
+    EXPECT_EQ(g_fragmentSpawns, 1);
+    EXPECT_EQ(fragment->leType, LE_FRAGMENT); // not zeroed by a recycle
+    EXPECT_EQ(localEntCount, MAX_LOCAL_ENTITIES);
+    frame(1500); // its own end: freed once, the lists stay whole
+    EXPECT_EQ(localEntCount, MAX_LOCAL_ENTITIES - 1);
+}
+
+TEST_F(EffectsTest, AShrinkWidenSpriteKeepsTheConsoleQuietOutsideDeveloperMode)
+{
+    localEntity_t* le = spriteAt(LE_VKR_SHRINK_WIDEN, 1000, 2000, 4, 300);
+    le->leFlags = LEF_FACE_VIEW;
+    le->refEntity.reType = RT_MODEL;
+    host.prints.clear();
+    frame(1100);
+    EXPECT_TRUE(host.prints.empty());
+    EXPECT_EQ(host.entities.size(), 1u);
+    developer.integer = 1;
+    frame(1200);
+    ASSERT_EQ(host.prints.size(), 2u);
+    EXPECT_EQ(host.prints[0], "here we are reType 0\n");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(EffectsTest, AMapRestartEmptiesThePoolsButLeavesTrails)
+{
+    vec3_t org = {500, 0, 64}, up = {0, 0, 1}, floor = {0, 0, 0};
+    static const vec3_t white = {1, 1, 1};
+    int owner = 0;
+    spriteAt(LE_SCALE_FADE, 1000, 2000, 4, 300);
+    CG_ParticleMisc(host.shader("misc"), org, 4, 1000, 1);
+    CG_ZenraImpactMark(host.shader("hole"), floor, up, 0, 1, 1, 1, 1, kfalse, 8, kfalse, -1);
+    vec3_t nozzle = {0, 0, 100}, aim = {0, 0, 0};
+    cg_entities[3].currentState.number = 3;
+    CG_FireFlameChunks(&cg_entities[3], nozzle, aim, 1, 1);
+    CG_AddTrailJunc(0, &owner, 1, 1000, 0, org, 500, 1, 1, 2, 2, 0, white, white, 1, 0);
+
+    CG_RestartEffects();
+    EXPECT_EQ(localEntCount, 0);
+    EXPECT_EQ(activeParticles(), 0);
+    EXPECT_EQ(activeMarks(), 0);
+    EXPECT_EQ(numFlameChunksInuse, 0);
+    EXPECT_EQ(centFlameInfo[3].lastFlameChunk, nullptr);
+    EXPECT_EQ(numTrailsInuse, 1);
 }
 
 } // namespace
