@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cg_hud.h"
+#include "cg_effects.h"
 #include "cg_local.h"
 
 #define ROOM_PROBE_MSEC 100
@@ -477,6 +478,7 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
     if (!CG_DrawMultiview())
     {
         trap_R_ClearScene();
+        CG_PB_ClearPolyBuffers();
         cg.renderingThirdPerson =
             (cg_thirdPerson.integer || cg.snap->ps.stats[STAT_HEALTH] <= 0) ? ktrue : kfalse;
         inwater = CG_CalcViewValues();
@@ -505,6 +507,8 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
             cg.oldTime = cg.time;
         }
 
+        CG_AddEffectsToScene();
+        CG_PB_RenderPolyBuffers();
         CG_DrawScreenFade();
         trap_SetClientLerpOrigin(cg.refdef.vieworg[0], cg.refdef.vieworg[1], cg.refdef.vieworg[2]);
         CG_DrawActive(stereoView);

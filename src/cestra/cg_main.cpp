@@ -11,6 +11,7 @@
 #include "bg_shared_misc.h"
 #include "cg_players.h"
 #include "cg_hud.h"
+#include "cg_effects.h"
 #include "cg_media.h"
 
 cg_t cg;
@@ -318,6 +319,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_RegisterSounds();
     CG_LoadingString("graphics");
     CG_RegisterGraphics();
+    CG_InitEffects();
     CG_LoadingString("clients");
     registerCharactersAndClients();
     cg.loading = kfalse;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cg_hud.h"
+#include "cg_effects.h"
 #include "cg_local.h"
 #include "cg_players.h"
 
@@ -490,6 +491,7 @@ void CG_ParseGlobalFog(void)
 void CG_MapRestart(void)
 {
     CG_VKRPresentationRestart();
+    CG_RestartEffects();
     cgs.statsRequestTime = 0;
     cgs.scoresRequestTime = 0;
     cgs.numScores = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cg_hud.h"
+#include "cg_effects.h"
 #include "cg_players.h"
 
 void CG_DrawInformation(kboolean forcerefresh)
@@ -248,4 +249,31 @@ float CG_DrawVKRCompassText(const char* text, float baseline)
 {
     (void)text;
     return baseline + 12;
+}
+
+// the fragment, impact-spark, tracer and bubble effects: a record of theirs waits for its
+// end time without being drawn
+void VKR_CG_AddFragment(localEntity_t* le)
+{
+    (void)le;
+}
+
+void VKR_CG_AddFlatSpark(localEntity_t* le)
+{
+    (void)le;
+}
+
+void VKR_CG_AddGlowSpark(localEntity_t* le)
+{
+    (void)le;
+}
+
+void CG_DrawTracer(const vec3_t start, const vec3_t finish)
+{
+    (void)start, (void)finish;
+}
+
+void CG_BubbleTrail(const vec3_t start, const vec3_t end, float size, float spacing)
+{
+    (void)start, (void)end, (void)size, (void)spacing;
 }

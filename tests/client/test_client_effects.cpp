@@ -1,0 +1,1018 @@
+// The client effects against a recording host and a box world: spawns are scripted, the
+// client time is stepped, and each frame's scene is read back (entities, polygons, polygon
+// buffers, lights, coronas, decals).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "bg_tracemap.h"
+#include "effects_host.h"
+
+namespace
+{
+
+unsigned g_seed = 1;
+int testRand(void)
+{
+    g_seed = g_seed * 1103515245u + 12345u;
+    return (int)((g_seed >> 16) & 0x7fff);
+}
+
+class EffectsTest : public ::testing::Test
+{
+  protected:
+    FxHost host;
+    snapshot_t snap;
+
+    void SetUp() override
+    {
+        std::memset(&cg, 0, sizeof(cg));
+        std::memset(&cgs, 0, sizeof(cgs));
+        std::memset(&snap, 0, sizeof(snap));
+        std::memset(cg_entities, 0, sizeof(cg_entities));
+        g_seed = 1;
+        CG_SetEffectRandom(testRand);
+        cg_markTime.integer = 20000;
+        cg_korvparticles.integer = 1;
+        cg_atmosphericEffects.integer = 1;
+        cg_tracerLength.value = 160;
+        cg_paused.integer = 0;
+        developer.integer = 0;
+        cg.refdef_current = &cg.refdef;
+        lookFrom(0, 0, 64);
+        snap.ps.clientNum = 0;
+        cg.snap = &snap;
+        setTime(1000);
+        CG_InitEffects();
+        CG_EffectParse("");
+    }
+    void TearDown() override { CG_SetEffectRandom(nullptr); }
+
+    // the viewer at a point, looking along +x
+    void lookFrom(float x, float y, float z)
+    {
+        VectorSet(cg.refdef.vieworg, x, y, z);
+        VectorSet(cg.refdef.viewaxis[0], 1, 0, 0);
+        VectorSet(cg.refdef.viewaxis[1], 0, 1, 0);
+        VectorSet(cg.refdef.viewaxis[2], 0, 0, 1);
+        VectorSet(snap.ps.origin, x, y, z);
+    }
+    void setTime(int time)
+    {
+        cg.frametime = time - cg.time;
+        cg.time = time;
+    }
+    // one frame of the effects, as the frame driver runs them
+    void frame(int time)
+    {
+        setTime(time);
+        cg.clientFrame++;
+        host.clearScene();
+        CG_PB_ClearPolyBuffers();
+        CG_AddEffectsToScene();
+        CG_PB_RenderPolyBuffers();
+    }
+    static int activeParticles()
+    {
+        int n = 0;
+        for (cparticle_t* p = active_particles; p; p = p->next)
+            n++;
+        return n;
+    }
+    static int activeMarks()
+    {
+        int n = 0;
+        for (markPoly_t* m = cg_activeMarkPolys.nextMark; m != &cg_activeMarkPolys; m = m->nextMark)
+            n++;
+        return n;
+    }
+    static localEntity_t* spriteAt(leType_t type, int start, int end, float radius, float x)
+    {
+        localEntity_t* le = CG_AllocLocalEntity();
+        le->leType = type;
+        le->startTime = start;
+        le->endTime = end;
+        le->lifeRate = 1.0f / (float)(end - start);
+        le->radius = radius;
+        Vector4Set(le->color, 1, 1, 1, 1);
+        le->pos.trType = TR_STATIONARY;
+        VectorSet(le->pos.trBase, x, 0, 64);
+        le->refEntity.reType = RT_SPRITE;
+        VectorCopy(le->pos.trBase, le->refEntity.origin);
+        return le;
+    }
+};
+
+// --- local entities
+
+TEST_F(EffectsTest, The769thLocalEntityRecyclesTheOldestAndTheCountStays768)
+{
+    localEntity_t* oldest = CG_AllocLocalEntity();
+    oldest->leType = LE_FADE_RGB;
+    oldest->endTime = 99999;
+    for (int i = 1; i < MAX_LOCAL_ENTITIES; i++)
+        CG_AllocLocalEntity()->endTime = 99999;
+    ASSERT_EQ(localEntCount, MAX_LOCAL_ENTITIES);
+    ASSERT_EQ(cg_freeLocalEntities, nullptr);
+
+    localEntity_t* next = CG_AllocLocalEntity();
+    EXPECT_EQ(next, oldest);
+    EXPECT_EQ(localEntCount, MAX_LOCAL_ENTITIES);
+    EXPECT_EQ(next->leType, LE_MARK); // zeroed
+    EXPECT_EQ(next->endTime, 0);
+    EXPECT_EQ(cg_activeLocalEntities.next, next); // linked as the newest
+    EXPECT_NE(cg_activeLocalEntities.prev, next);
+}
+
+TEST_F(EffectsTest, FreeingALocalEntityTwiceIsRefused)
+{
+    localEntity_t* le = CG_AllocLocalEntity();
+    CG_AllocLocalEntity();
+    CG_FreeLocalEntity(le);
+    EXPECT_THROW(CG_FreeLocalEntity(le), std::runtime_error);
+    EXPECT_EQ(localEntCount, 1);
+    localEntity_t never;
+    std::memset(&never, 0, sizeof(never));
+    EXPECT_THROW(CG_FreeLocalEntity(&never), std::runtime_error);
+}
+
+TEST_F(EffectsTest, ALocalEntityWithoutEndTimeDiesInTheNextPass)
+{
+    CG_AllocLocalEntity()->leType = LE_FADE_RGB;
+    frame(1016);
+    EXPECT_EQ(localEntCount, 0);
+    EXPECT_TRUE(host.entities.empty());
+}
+
+struct FadeCase
+{
+    int time;
+    int alpha;
+    float radius;
+};
+
+TEST_F(EffectsTest, AMoveScaleFadePuffFadesAndGrowsWithItsLife)
+{
+    // life 1000..2000, radius 40: alpha 255 c, radius (1 - c) 40 + 8
+    const FadeCase cases[] = {{1000, 255, 8}, {1250, 191, 18}, {1500, 127, 28}, {1900, 25, 44}};
+    spriteAt(LE_MOVE_SCALE_FADE, 1000, 2000, 40, 500);
+    for (const FadeCase& c : cases)
+    {
+        frame(c.time);
+        ASSERT_EQ(host.entities.size(), 1u) << c.time;
+        EXPECT_EQ(host.entities[0].shaderRGBA[3], c.alpha) << c.time;
+        EXPECT_FLOAT_EQ(host.entities[0].radius, c.radius) << c.time;
+    }
+    frame(2000);
+    EXPECT_TRUE(host.entities.empty());
+    EXPECT_EQ(localEntCount, 0);
+}
+
+TEST_F(EffectsTest, APuffTheViewerStandsInIsFreedInsteadOfDrawn)
+{
+    spriteAt(LE_SCALE_FADE, 1000, 2000, 64, 32); // 32 units ahead of a radius-64 sprite
+    spriteAt(LE_SCALE_FADE, 1000, 2000, 64, 500);
+    frame(1100);
+    EXPECT_EQ(host.entities.size(), 1u);
+    EXPECT_EQ(localEntCount, 1);
+}
+
+TEST_F(EffectsTest, AnExplosionLightsFullyForHalfItsLifeThenFades)
+{
+    localEntity_t* le = spriteAt(LE_EXPLOSION, 1000, 2000, 0, 300);
+    le->light = 2;
+    VectorSet(le->lightColor, 1, 0.5f, 0.25f);
+    le->refEntity.customShader = -1; // light only
+    frame(1400);
+    ASSERT_EQ(host.lights.size(), 1u);
+    EXPECT_FLOAT_EQ(host.lights[0].radius, 512);
+    EXPECT_FLOAT_EQ(host.lights[0].intensity, 2);
+    EXPECT_TRUE(host.entities.empty());
+    frame(1750);
+    ASSERT_EQ(host.lights.size(), 1u);
+    EXPECT_FLOAT_EQ(host.lights[0].intensity, 1); // f = 1 - 0.25 x 2
+    EXPECT_FLOAT_EQ(host.lights[0].g, 0.5f);
+}
+
+TEST_F(EffectsTest, ASpriteExplosionFromTheFutureIsClampedToItsStart)
+{
+    localEntity_t* le = spriteAt(LE_SPRITE_EXPLOSION, 3000, 4000, 0, 300);
+    VectorSet(le->pos.trDelta, 0, 0, 100);
+    frame(1500);
+    ASSERT_EQ(host.entities.size(), 1u);
+    EXPECT_FLOAT_EQ(host.entities[0].radius, 30);                  // c limited to 1
+    EXPECT_EQ(host.entities[0].shaderRGBA[3], (int)(255 * 0.33L)); // 84
+    EXPECT_FLOAT_EQ(host.entities[0].origin[2], 64);
+    EXPECT_EQ(host.entities[0].reType, RT_SPRITE);
+    ASSERT_EQ(host.lights.size(), 1u);
+    EXPECT_FLOAT_EQ(host.lights[0].radius, 320);
+}
+
+TEST_F(EffectsTest, ASparkHittingTheWallLeavesATrailAndIsFreed)
+{
+    localEntity_t* le = spriteAt(LE_SPARK, 1000, 1300, 0, 100);
+    le->pos.trType = TR_LINEAR;
+    le->pos.trTime = 1000;
+    VectorSet(le->pos.trDelta, 1000, 0, 0); // reaches the wall at x = 140 after 40 ms
+    frame(1016);
+    EXPECT_EQ(localEntCount, 1);
+    EXPECT_NE(le->headJuncIndex, 0);
+    frame(1100);
+    EXPECT_EQ(localEntCount, 0);
+    EXPECT_NEAR(le->refEntity.origin[0], 140, 0.2f);
+}
+
+TEST_F(EffectsTest, ABadLocalEntityTypeIsFatal)
+{
+    localEntity_t* le = spriteAt(LE_MARK, 1000, 2000, 0, 100);
+    le->leType = (leType_t)20;
+    EXPECT_THROW(frame(1100), std::runtime_error);
+}
+
+TEST_F(EffectsTest, DebrisBouncesOffTheFloorInFixedSteps)
+{
+    localEntity_t* le = spriteAt(LE_DEBRIS, 1000, 5000, 0, 0);
+    VectorSet(le->pos.trBase, 0, 0, 20);
+    VectorCopy(le->pos.trBase, le->refEntity.origin);
+    le->pos.trType = TR_LINEAR;
+    le->pos.trTime = 1000;
+    VectorSet(le->pos.trDelta, 0, 0, -400); // hits the floor within the first 50 ms step
+    le->bounceFactor = 0.5f;
+    le->lastTrailTime = 1000;
+    frame(1120); // steps at 1050 and 1100
+    EXPECT_EQ(le->lastTrailTime, 1100);
+    EXPECT_GE(le->refEntity.origin[2], 0);
+    EXPECT_GT(le->pos.trDelta[2], 0); // going up after the bounce
+}
+
+// --- particles
+
+TEST_F(EffectsTest, The8193rdParticleIsDroppedAndAFreedOneMakesRoom)
+{
+    vec3_t org = {500, 0, 64};
+    for (int i = 0; i < MAX_PARTICLES; i++)
+        CG_ParticleMisc(host.shader("misc"), org, 4, 10000, 1);
+    ASSERT_EQ(activeParticles(), MAX_PARTICLES);
+    cparticle_t* head = active_particles;
+    CG_ParticleExplosion("explode1", org, vec3_origin, 500, 10, 20, kfalse);
+    EXPECT_EQ(activeParticles(), MAX_PARTICLES);
+    EXPECT_EQ(active_particles, head);
+
+    frame(1000);
+    EXPECT_EQ(host.polyCount(), MAX_PARTICLES);
+
+    head->alphavel = -1000; // expires in the next pass
+    frame(1016);
+    EXPECT_EQ(activeParticles(), MAX_PARTICLES - 1);
+    CG_ParticleExplosion("explode1", org, vec3_origin, 500, 10, 20, kfalse);
+    EXPECT_EQ(activeParticles(), MAX_PARTICLES);
+    EXPECT_EQ(active_particles->type, P_ANIM);
+}
+
+TEST_F(EffectsTest, AnAnimatedSpriteShowsFrameZeroAtSpawnAndTheLastFrameAtItsEnd)
+{
+    vec3_t org = {500, 0, 64};
+    CG_ParticleExplosion("TWILTB2", org, vec3_origin, -1000, 10, 20, ktrue);
+    ASSERT_EQ(active_particles->roll, 0); // a negative duration: no roll
+    frame(1000);
+    ASSERT_EQ(host.polys.size(), 1u);
+    EXPECT_EQ(host.shaderName(host.polys[0].shader), "twiltb21");
+    ASSERT_EQ(host.lights.size(), 1u);
+    EXPECT_FLOAT_EQ(host.lights[0].intensity, 1.25f);
+    frame(2000);
+    ASSERT_EQ(host.polys.size(), 1u);
+    EXPECT_EQ(host.shaderName(host.polys[0].shader), "twiltb245");
+    EXPECT_FLOAT_EQ(host.polys[0].verts[2].xyz[1] - host.polys[0].verts[0].xyz[1],
+                    2 * (10 + 10 * 0.9999f));
+    frame(2001);
+    EXPECT_TRUE(host.polys.empty());
+    EXPECT_EQ(activeParticles(), 0);
+}
+
+TEST_F(EffectsTest, AnUnknownAnimationIsFatalBeforeAParticleIsTaken)
+{
+    vec3_t org = {500, 0, 64};
+    EXPECT_THROW(CG_ParticleExplosion("fire", org, vec3_origin, 100, 1, 2, kfalse),
+                 std::runtime_error);
+    EXPECT_EQ(activeParticles(), 0);
+}
+
+TEST_F(EffectsTest, AnImpactPuffFadesFromOneHundredMillisecondsAndDoublesInSize)
+{
+    vec3_t org = {500, 0, 64};
+    CG_ParticleImpactSmokePuff(host.shader("puff"), org);
+    cparticle_t* p = active_particles;
+    ASSERT_EQ(p->type, P_SMOKE_IMPACT);
+    EXPECT_GE(p->width, 8);
+    EXPECT_LE(p->width, 12);
+    EXPECT_FLOAT_EQ(p->endwidth, 2 * p->width);
+    frame(1050);
+    ASSERT_EQ(host.polys.size(), 1u);
+    EXPECT_EQ(host.polys[0].verts[0].modulate[3], (int)(0.25f * 255));
+    frame(1300); // f = 1 - 200 / 400
+    ASSERT_EQ(host.polys.size(), 1u);
+    EXPECT_EQ(host.polys[0].verts[0].modulate[3], (int)(0.5f * 0.25f * 255));
+    frame(1501);
+    EXPECT_EQ(activeParticles(), 0);
+}
+
+TEST_F(EffectsTest, AnImpactPuffWithoutRollRangeDoesNotRoll)
+{
+    vec3_t org = {500, 0, 64};
+    CG_ParticleImpactSmokePuffExtended(host.shader("puff"), org, 500, 20, 20, 0, 0.25f, 8);
+    EXPECT_EQ(active_particles->roll, 0);
+}
+
+TEST_F(EffectsTest, WithParticlesOffTheyMoveAndLightButDrawNothing)
+{
+    cg_korvparticles.integer = 0;
+    vec3_t org = {500, 0, 64};
+    CG_ParticleExplosion("explode1", org, vec3_origin, 1000, 10, 20, ktrue);
+    frame(1200);
+    EXPECT_TRUE(host.polys.empty());
+    EXPECT_EQ(host.lights.size(), 1u);
+}
+
+TEST_F(EffectsTest, AZeroShaderWarnsAndStillSpawns)
+{
+    vec3_t org = {500, 0, 64};
+    CG_Particle_Bleed(0, org, org, 0, 500);
+    ASSERT_EQ(host.prints.size(), 1u);
+    EXPECT_EQ(host.prints[0], "CG_Particle_Bleed pshader == ZERO!\n");
+    EXPECT_EQ(activeParticles(), 1);
+    frame(1100);
+    EXPECT_TRUE(host.polys.empty());
+}
+
+TEST_F(EffectsTest, AParticleAreaOfBubblesSpreadsOverItsRange)
+{
+    const char* area = "5 100 0 10 100 0 90 20 0 7";
+    cgs.gameState.stringOffsets[900] = 1;
+    std::strcpy(cgs.gameState.stringData + 1, area);
+    ASSERT_TRUE(CG_NewParticleArea(900));
+    ASSERT_EQ(activeParticles(), 20);
+    for (cparticle_t* p = active_particles; p; p = p->next)
+    {
+        EXPECT_EQ(p->type, P_BUBBLE);
+        EXPECT_LE(std::fabs(p->org[0] - 100), 16);
+        EXPECT_EQ(p->snum, 7);
+        EXPECT_FLOAT_EQ(p->start, 10);
+        EXPECT_FLOAT_EQ(p->end, 90);
+    }
+    EXPECT_FALSE(CG_NewParticleArea(901));
+}
+
+TEST_F(EffectsTest, DustAgainstAZeroDirectionIsOneSmallPuff)
+{
+    vec3_t org = {500, 0, 64}, dir = {0, 0, 0};
+    centity_t* cent = &cg_entities[5];
+    CG_ParticleDust(cent, org, dir);
+    ASSERT_EQ(activeParticles(), 1);
+    EXPECT_FLOAT_EQ(active_particles->height, 16 * 0.2f);
+    EXPECT_FLOAT_EQ(active_particles->endheight, 16);
+    float life = active_particles->endtime - 1000;
+    EXPECT_GE(life, 250);
+    EXPECT_LE(life, 1250);
+}
+
+// --- marks and polygon buffers
+
+TEST_F(EffectsTest, AFullMarkPoolFreesEveryMarkOfTheOldestImpact)
+{
+    host.markAnswer.fragments = 2;
+    vec3_t org = {0, 0, 0}, up = {0, 0, 1};
+    for (int i = 0; i < MAX_MARK_POLYS / 2; i++)
+    {
+        setTime(1000 + i);
+        CG_ZenraImpactMark(host.shader("mark"), org, up, 0, 1, 1, 1, 1, ktrue, 8, kfalse, -1);
+    }
+    ASSERT_EQ(activeMarks(), MAX_MARK_POLYS);
+    setTime(2000);
+    CG_ZenraImpactMark(host.shader("mark"), org, up, 0, 1, 1, 1, 1, ktrue, 8, kfalse, -1);
+    EXPECT_EQ(activeMarks(), MAX_MARK_POLYS);
+    int oldest = 0, newest = 0;
+    for (markPoly_t* m = cg_activeMarkPolys.nextMark; m != &cg_activeMarkPolys; m = m->nextMark)
+    {
+        oldest += m->time == 1000;
+        newest += m->time == 2000;
+    }
+    EXPECT_EQ(oldest, 0);
+    EXPECT_EQ(newest, 2);
+    // the orientation travels as the first argument: four corners always
+    EXPECT_EQ(host.markFirstArgs.back(), 0);
+}
+
+TEST_F(EffectsTest, AMarkFadesOverTheSecondHalfOfItsLife)
+{
+    vec3_t org = {0, 0, 0}, up = {0, 0, 1};
+    CG_ZenraImpactMark(host.shader("mark"), org, up, 0, 1, 0.5f, 1, 1, kfalse, 8, kfalse, 1000);
+    const FadeCase cases[] = {{1250, 255, 0}, {1750, 127, 0}, {2000, 0, 0}};
+    for (const FadeCase& c : cases)
+    {
+        frame(c.time);
+        ASSERT_EQ(host.polys.size(), 1u) << c.time;
+        EXPECT_EQ(host.polys[0].verts[0].modulate[0], c.alpha) << c.time;
+        EXPECT_EQ(host.polys[0].verts[0].modulate[1], (int)(0.5f * c.alpha)) << c.time;
+        EXPECT_EQ(host.polys[0].verts[0].modulate[3], 255) << c.time; // colour fade keeps alpha
+    }
+    frame(2001);
+    EXPECT_TRUE(host.polys.empty());
+    EXPECT_EQ(activeMarks(), 0);
+}
+
+TEST_F(EffectsTest, MarkFragmentsAreCutToTenVerticesAndTemporaryMarksAreNotKept)
+{
+    host.markAnswer.pointsPerFragment = 12;
+    vec3_t org = {0, 0, 0}, up = {0, 0, 1};
+    CG_ZenraImpactMark(host.shader("shadow"), org, up, 0, 1, 1, 1, 1, kfalse, 16, ktrue, -1);
+    ASSERT_EQ(host.polys.size(), 1u);
+    EXPECT_EQ(host.polys[0].vertsPerPoly, 10);
+    EXPECT_EQ(activeMarks(), 0);
+    CG_ZenraImpactMark(host.shader("hole"), org, up, 0, 1, 1, 1, 1, kfalse, 16, kfalse, -1);
+    ASSERT_EQ(activeMarks(), 1);
+    EXPECT_EQ(cg_activeMarkPolys.nextMark->poly.numVerts, 10);
+    EXPECT_EQ(cg_activeMarkPolys.nextMark->duration, 20000);
+}
+
+TEST_F(EffectsTest, AMarkRetriedInReverseDropsHostTextureCoordinates)
+{
+    host.markAnswer.answersBeforeHit = 1;
+    host.markAnswer.pointsPerFragment = -4;
+    vec3_t org = {0, 0, 0}, up = {0, 0, 1};
+    CG_ZenraImpactMark(host.shader("hole"), org, up, 0, 1, 1, 1, 1, kfalse, 16, kfalse, -1);
+    EXPECT_EQ(host.markCalls, 2);
+    EXPECT_EQ(activeMarks(), 0);
+
+    host.markCalls = 0;
+    host.markAnswer.answersBeforeHit = 0;
+    CG_ZenraImpactMark(host.shader("hole"), org, up, 0, 1, 1, 1, 1, kfalse, 16, kfalse, -1);
+    ASSERT_EQ(activeMarks(), 1);
+    // host coordinates (s, t) = (0.25, 0.75) on a floor facing +z become (t, s)
+    EXPECT_FLOAT_EQ(cg_activeMarkPolys.nextMark->verts[0].st[0], 0.75f);
+    EXPECT_FLOAT_EQ(cg_activeMarkPolys.nextMark->verts[0].st[1], 0.25f);
+}
+
+TEST_F(EffectsTest, NoMarkTimeMeansNoMarks)
+{
+    cg_markTime.integer = 0;
+    vec3_t org = {0, 0, 0}, up = {0, 0, 1};
+    CG_ZenraImpactMark(host.shader("shadow"), org, up, 0, 1, 1, 1, 1, kfalse, 16, ktrue, -1);
+    EXPECT_EQ(host.markCalls, 0);
+    EXPECT_TRUE(host.polys.empty());
+}
+
+TEST_F(EffectsTest, ADecalMarkFadesOverASixteenthOfItsLife)
+{
+    vec3_t org = {0, 0, 0}, down = {0, 0, -8};
+    CG_ImpactMark(host.shader("spot"), org, down, 32, 0, 1, 1, 1, 1, 4000);
+    CG_ImpactMark(host.shader("spot"), org, down, 32, 0, 1, 1, 1, 1, 0);
+    ASSERT_EQ(host.decals.size(), 1u);
+    EXPECT_EQ(host.decals[0].numPoints, 4);
+    EXPECT_EQ(host.decals[0].lifeTime, 4000);
+    EXPECT_EQ(host.decals[0].fadeTime, 250);
+}
+
+TEST_F(EffectsTest, The1025thVertexOpensANewPolyBuffer)
+{
+    int shader = host.shader("drops");
+    polyBuffer_t* first = nullptr;
+    for (int i = 0; i < 256; i++)
+    {
+        polyBuffer_t* pb = CG_PB_FindFreePolyBuffer(shader, 4, 6);
+        ASSERT_NE(pb, nullptr);
+        if (!first)
+            first = pb;
+        ASSERT_EQ(pb, first);
+        pb->numVerts += 4;
+        pb->numIndicies += 6;
+    }
+    EXPECT_EQ(first->numVerts, 1024);
+    polyBuffer_t* second = CG_PB_FindFreePolyBuffer(shader, 1, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->numVerts, 0);
+    // another shader never shares a buffer
+    EXPECT_NE(CG_PB_FindFreePolyBuffer(host.shader("other"), 3, 3), second);
+    host.clearScene();
+    CG_PB_RenderPolyBuffers();
+    ASSERT_EQ(host.buffers.size(), 3u);
+    EXPECT_EQ(host.buffers[0].numVerts, 1024);
+    EXPECT_EQ(host.buffers[0].numIndicies, 1536);
+}
+
+TEST_F(EffectsTest, PolyBuffersRunOutAfter128Shaders)
+{
+    for (int i = 0; i < MAX_PB_BUFFERS; i++)
+        ASSERT_NE(CG_PB_FindFreePolyBuffer(host.shader("s" + std::to_string(i)), 3, 3), nullptr);
+    EXPECT_EQ(CG_PB_FindFreePolyBuffer(host.shader("late"), 3, 3), nullptr);
+    CG_PB_ClearPolyBuffers();
+    EXPECT_NE(CG_PB_FindFreePolyBuffer(host.shader("late"), 3, 3), nullptr);
+}
+
+// --- weather
+
+struct AtmosphereCase
+{
+    const char* text;
+    int numDrops;
+    int baseMin, baseMax, changeMin, changeMax, gustMin, gustMax;
+    float fall;
+    int heightOffset;
+};
+
+TEST_F(EffectsTest, TheAtmosphereStringSetsTheWeather)
+{
+    tracemap.loaded = ktrue;
+    const AtmosphereCase cases[] = {
+        {"T=RAIN", 300, 5000, 10000, 1000, 1000, 0, 2000, -800, 0},
+        {"T=RAIN,D=5000 100", 4000, 5000, 10000, 1000, 1000, 0, 2000, -800, 0},
+        {"T=RAIN,B=5", 300, 5000, 5000, 1000, 1000, 0, 2000, -800, 0},
+        {"t=snow,H=64", 300, 5000, 10000, 1000, 1000, 0, 2000, -80, 64},
+        {"T=SNOW,C=0.5 2,G=3,H=1 32", 300, 5000, 10000, 500, 2000, 3000, 3000, -80, 32},
+        {"B=5,T=RAIN", 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"T=HAIL", 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"", -1, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const AtmosphereCase& c : cases)
+    {
+        CG_EffectParse(c.text);
+        EXPECT_EQ(cg_atmFx.numDrops, c.numDrops) << c.text;
+        if (c.numDrops <= 0)
+            continue;
+        EXPECT_EQ(cg_atmFx.baseMinTime, c.baseMin) << c.text;
+        EXPECT_EQ(cg_atmFx.baseMaxTime, c.baseMax) << c.text;
+        EXPECT_EQ(cg_atmFx.changeMinTime, c.changeMin) << c.text;
+        EXPECT_EQ(cg_atmFx.changeMaxTime, c.changeMax) << c.text;
+        EXPECT_EQ(cg_atmFx.gustMinTime, c.gustMin) << c.text;
+        EXPECT_EQ(cg_atmFx.gustMaxTime, c.gustMax) << c.text;
+        EXPECT_FLOAT_EQ(cg_atmFx.baseVec[2], c.fall) << c.text;
+        EXPECT_FLOAT_EQ(cg_atmFx.gustVec[2], c.fall) << c.text;
+        EXPECT_FLOAT_EQ(cg_atmFx.gustVec[0], 100) << c.text;
+        EXPECT_FLOAT_EQ(cg_atmFx.baseVec[0], 0) << c.text;
+        EXPECT_EQ(cg_atmFx.baseHeightOffset, c.heightOffset) << c.text;
+    }
+    tracemap.loaded = kfalse;
+}
+
+TEST_F(EffectsTest, AtmosphereErrorsAreReportedAndHugeValuesStayBounded)
+{
+    tracemap.loaded = ktrue;
+    host.prints.clear();
+    CG_EffectParse("B=5,T=RAIN");
+    ASSERT_FALSE(host.prints.empty());
+    EXPECT_EQ(host.prints.back(), "Atmospheric effect must start with a type.\n");
+    CG_EffectParse("T=RAIN,X=1");
+    EXPECT_EQ(host.prints.back(), "Unknown effect key 'X'.\n");
+    CG_EffectParse("T=RAIN,\x1b[2J\nQ=1");
+    EXPECT_EQ(host.prints.back(), "Unknown effect key '[2JQ'.\n");
+    CG_EffectParse("T=RAIN,B=1e30 1e31,D=1e20");
+    EXPECT_EQ(cg_atmFx.numDrops, 4000);
+    EXPECT_GT(cg_atmFx.baseMaxTime, 0);
+    EXPECT_GT(cg_atmFx.baseEndTime, cg.time);
+    tracemap.loaded = kfalse;
+    CG_EffectParse("T=RAIN");
+    EXPECT_EQ(cg_atmFx.numDrops, -1); // no trace map, no weather
+}
+
+class WeatherTest : public EffectsTest
+{
+  protected:
+    void SetUp() override
+    {
+        EffectsTest::SetUp();
+        std::memset(&tracemap, 0, sizeof(tracemap));
+        for (int y = 0; y < TRACEMAP_SIZE; y++)
+            for (int x = 0; x < TRACEMAP_SIZE; x++)
+            {
+                tracemap.sky[y][x] = 1000;
+                tracemap.skyground[y][x] = 0;
+            }
+        tracemap.world_mins[0] = tracemap.world_mins[1] = -2048;
+        tracemap.world_maxs[0] = tracemap.world_maxs[1] = 2048;
+        tracemap.loaded = ktrue;
+    }
+    void TearDown() override
+    {
+        std::memset(&tracemap, 0, sizeof(tracemap));
+        EffectsTest::TearDown();
+    }
+};
+
+TEST_F(WeatherTest, SnowFallsAsTrianglesInPolyBuffers)
+{
+    CG_EffectParse("T=SNOW,D=400");
+    frame(1500); // every slot waits 1..2 s
+    EXPECT_TRUE(host.buffers.empty());
+    frame(2100);
+    ASSERT_FALSE(host.buffers.empty());
+    int verts = 0, indices = 0;
+    for (const FxPolyBuffer& b : host.buffers)
+    {
+        EXPECT_EQ(host.shaderName(b.shader), "gfx/misc/snow");
+        verts += b.numVerts;
+        indices += b.numIndicies;
+    }
+    EXPECT_EQ(verts, 3 * cg_atmFx.dropsRendered);
+    EXPECT_EQ(indices, verts);
+    EXPECT_GT(cg_atmFx.dropsCreated, 0);
+    frame(3100);
+    EXPECT_EQ(cg_atmFx.dropsActive, 400);
+}
+
+TEST_F(WeatherTest, TheWeatherSettingTurnsRainOff)
+{
+    CG_EffectParse("T=RAIN");
+    cg_atmosphericEffects.integer = 0;
+    frame(3000);
+    EXPECT_TRUE(host.buffers.empty());
+    cg_atmosphericEffects.integer = 1;
+    frame(3100);
+    EXPECT_FALSE(host.buffers.empty());
+    for (int i = 0; i < cg_atmFx.numDrops; i++)
+        if (cg_atmFx.particles[i].active)
+        {
+            // a light grey streak
+            EXPECT_GE(cg_atmFx.particles[i].colour[0], 0.6f * 255 - 0.01f);
+            EXPECT_LE(cg_atmFx.particles[i].colour[0], 0.8f * 255 + 0.01f);
+        }
+}
+
+// --- trails
+
+TEST_F(EffectsTest, AWideTrailFadesNearTheViewer)
+{
+    struct
+    {
+        float distance;
+        int flags;
+        int maxAlpha;
+    } cases[] = {{100, 0, 35}, {50, 0, 0}, {300, 0, 255}, {100, TJFL_NOCULL, 255}};
+    static const vec3_t white = {1, 1, 1};
+    for (const auto& c : cases)
+    {
+        CG_ClearTrails();
+        int owner = 0;
+        vec3_t a = {c.distance, -50, 64}, b = {c.distance, 50, 64};
+        int head = CG_AddTrailJunc(0, &owner, host.shader("trail"), 1000, STYPE_STRETCH, a, 5000, 1,
+                                   1, 8, 8, c.flags, white, white, 1, 0);
+        head = CG_AddTrailJunc(head, &owner, host.shader("trail"), 1000, STYPE_STRETCH, b, 5000, 1,
+                               1, 8, 8, c.flags, white, white, 1, 0);
+        ASSERT_EQ(numTrailsInuse, 2);
+        frame(1000);
+        ASSERT_EQ(host.polys.size(), 1u) << c.distance;
+        EXPECT_EQ(host.polys[0].vertsPerPoly, 4);
+        EXPECT_EQ(host.polys[0].numPolys, 1);
+        for (const polyVert_t& v : host.polys[0].verts)
+            EXPECT_LE(v.modulate[3], c.maxAlpha) << c.distance;
+        if (c.maxAlpha == 255)
+        {
+            EXPECT_EQ(host.polys[0].verts[0].modulate[3], 255);
+        }
+    }
+}
+
+TEST_F(EffectsTest, AOneMillisecondTrailIsDrawnOnceThenFreedWhole)
+{
+    int owner = 0;
+    static const vec3_t white = {1, 1, 1};
+    vec3_t a = {300, 0, 64}, b = {300, 0, 100};
+    int head = CG_AddTrailJunc(0, &owner, host.shader("core"), 1000, STYPE_STRETCH, a, 1, 1, 1, 2,
+                               2, TJFL_NOCULL, white, white, 1, 0);
+    CG_AddTrailJunc(head, &owner, host.shader("core"), 1000, STYPE_STRETCH, b, 1, 1, 1, 2, 2,
+                    TJFL_NOCULL, white, white, 1, 0);
+    frame(1000);
+    EXPECT_EQ(host.polys.size(), 1u);
+    frame(1016);
+    EXPECT_TRUE(host.polys.empty());
+    EXPECT_EQ(numTrailsInuse, 0);
+}
+
+TEST_F(EffectsTest, ATrailHandleOfAnotherOwnerStartsANewTrail)
+{
+    int ownerA = 0, ownerB = 0;
+    static const vec3_t white = {1, 1, 1};
+    vec3_t a = {300, 0, 64};
+    int head = CG_AddTrailJunc(0, &ownerA, 1, 1000, 0, a, 500, 1, 1, 2, 2, 0, white, white, 1, 0);
+    int other =
+        CG_AddTrailJunc(head, &ownerB, 1, 1000, 0, a, 500, 1, 1, 2, 2, 0, white, white, 1, 0);
+    EXPECT_EQ(trailJuncs[other - 1].nextJunc, nullptr);
+    EXPECT_EQ(CG_AddTrailJunc(-1, &ownerA, 1, 1000, 0, a, 500, 1, 1, 2, 2, 0, white, white, 1, 0),
+              0);
+    EXPECT_EQ(CG_AddTrailJunc(MAX_TRAILJUNCS + 1, &ownerA, 1, 1000, 0, a, 500, 1, 1, 2, 2, 0, white,
+                              white, 1, 0),
+              0);
+    cg_paused.integer = 1;
+    EXPECT_EQ(CG_AddSmokeJunc(0, &ownerA, 1, a, 500, 1, 1, 2), 0);
+}
+
+TEST_F(EffectsTest, TheFirstJunctionOfASmokeTrailIsInvisible)
+{
+    int owner = 0;
+    vec3_t a = {300, 0, 64}, b = {300, 0, 100};
+    int head = CG_AddSmokeJunc(0, &owner, host.shader("smoke"), a, 2000, 0.8f, 1, 20);
+    EXPECT_FLOAT_EQ(trailJuncs[head - 1].alphaStart, 0);
+    head = CG_AddSmokeJunc(head, &owner, host.shader("smoke"), b, 2000, 0.8f, 1, 20);
+    EXPECT_FLOAT_EQ(trailJuncs[head - 1].alphaStart, 0.8f);
+    EXPECT_FLOAT_EQ(trailJuncs[head - 1].sTex, 36 * 0.25f / 20);
+}
+
+TEST_F(EffectsTest, ASparkHeadGetsAFlareInAPolyBuffer)
+{
+    int owner = 0;
+    static const vec3_t white = {1, 1, 1};
+    vec3_t a = {300, 0, 64};
+    CG_AddTrailJunc(0, &owner, host.shader("spark"), 1000, 0, a, 500, 1, 1, 2, 2,
+                    TJFL_SPARKHEADFLARE, white, white, 1, 0);
+    frame(1000);
+    ASSERT_EQ(host.buffers.size(), 1u);
+    EXPECT_EQ(host.buffers[0].numVerts, 4);
+    EXPECT_EQ(host.buffers[0].numIndicies, 6);
+    EXPECT_EQ(host.shaderName(host.buffers[0].shader), "sparkFlareParticle");
+}
+
+TEST_F(EffectsTest, ArmedDynamiteBlinksItsCoronaOnlyInSight)
+{
+    centity_t* dyn = &cg_entities[40];
+    dyn->currentState.number = 40;
+    dyn->currentState.pos.trType = TR_STATIONARY;
+    VectorSet(dyn->currentState.pos.trBase, 100, 0, 10);
+    dyn->currentState.effect3Time = 1000 + 30000; // 30 s left: lit 200 ms every 2 s
+    struct
+    {
+        int time;
+        int visible;
+    } cases[] = {{1000, 1}, {1100, 0}, {2800, 0}, {2801, 1}};
+    for (const auto& c : cases)
+    {
+        setTime(c.time);
+        host.clearScene();
+        VKR_CG_DynamiteTrail(dyn, nullptr);
+        ASSERT_EQ(host.coronas.size(), 1u) << c.time;
+        EXPECT_EQ(host.coronas[0].visible, c.visible) << c.time;
+        EXPECT_FLOAT_EQ(host.coronas[0].origin[2], 16);
+        EXPECT_EQ(host.coronas[0].id, 40);
+    }
+    // behind the wall
+    VectorSet(dyn->currentState.pos.trBase, 300, 0, 10);
+    host.clearScene();
+    VKR_CG_DynamiteTrail(dyn, nullptr);
+    EXPECT_TRUE(host.coronas.empty());
+}
+
+TEST_F(EffectsTest, ARocketTrailCatchesUpAtMostAFewHundredSteps)
+{
+    centity_t* rocket = &cg_entities[41];
+    rocket->currentState.number = 41;
+    rocket->currentState.eType = 0;
+    rocket->currentState.pos.trType = TR_LINEAR;
+    rocket->currentState.pos.trTime = 0;
+    VectorSet(rocket->currentState.pos.trBase, -1000, 0, 100);
+    rocket->trailTime = 0; // never set: a whole minute behind
+    setTime(60000);
+    CG_RocketTrail(rocket, nullptr);
+    EXPECT_EQ(rocket->trailTime, 60000);
+    EXPECT_LE(activeParticles(), 201);
+    EXPECT_GT(activeParticles(), 0);
+}
+
+// --- flames
+
+class FlameTest : public EffectsTest
+{
+  protected:
+    centity_t* flamer = &cg_entities[3];
+    vec3_t nozzle = {0, 0, 100};
+    vec3_t aim = {0, 0, 0};
+    void SetUp() override
+    {
+        EffectsTest::SetUp();
+        flamer->currentState.number = 3;
+        flamer->currentState.frame = 7;
+        flamer->currentState.eFlags = 0x80;
+    }
+};
+
+TEST_F(FlameTest, AFiringStreamLaunchesAChunkAbout6Point7MillisecondsApart)
+{
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 1);
+    EXPECT_EQ(numFlameChunksInuse, 1);
+    setTime(1050);
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 1);
+    // 1006, 1013, 1020, 1026, 1033, 1040, 1046 and one at the current time
+    EXPECT_EQ(numFlameChunksInuse, 9);
+    EXPECT_EQ(centFlameInfo[3].lastFlameChunk->timeStart, 1050);
+    EXPECT_EQ(centFlameInfo[3].lastFlameChunk->nextFlameChunk->timeStart, 1046);
+}
+
+TEST_F(FlameTest, AfterALongPauseAtMost51ChunksAreLaunched)
+{
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 1);
+    setTime(3000);
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 1);
+    EXPECT_EQ(numFlameChunksInuse, 1 + FLAME_CHUNKS_PER_CALL);
+    EXPECT_EQ(centFlameInfo[3].lastFlameChunk->timeStart, 3000);
+}
+
+TEST_F(FlameTest, SwitchingFiringStartsANewStream)
+{
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 1);
+    flameChunk_t* first = centFlameInfo[3].lastFlameChunk;
+    setTime(1020);
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 0);
+    EXPECT_EQ(centFlameInfo[3].lastFlameChunk->nextFlameChunk, nullptr);
+    EXPECT_NE(centFlameInfo[3].lastFlameChunk, first);
+    EXPECT_TRUE(centFlameInfo[3].lastFlameChunk->ignitionOnly);
+    EXPECT_EQ(centFlameInfo[3].lastFlameChunk->blueLife, 32); // 0.3 x 108
+}
+
+TEST_F(FlameTest, AChunkBouncesOffAWallByHowSquarelyItHits)
+{
+    struct
+    {
+        float yaw;
+        float factor;
+        float tolerance;
+    } cases[] = {{0, 0.125f, 1e-6f}, {89, 0.3125f, 0.004f}};
+    for (const auto& c : cases)
+    {
+        CG_ClearFlameChunks();
+        setTime(1000);
+        vec3_t angles = {0, c.yaw, 0};
+        vec3_t start = {130, 0, 100};
+        CG_FireFlameChunks(flamer, start, angles, 1, 1);
+        flameChunk_t* f = centFlameInfo[3].lastFlameChunk;
+        ASSERT_NE(f, nullptr);
+        if (c.yaw != 0)
+        {
+            // a near-grazing path toward the wall face at x = 140
+            VectorSet(f->velDir, (float)std::sin(1.0 * M_PI / 180),
+                      (float)std::cos(1.0 * M_PI / 180), 0);
+            f->baseOrg[0] = 139.5f;
+        }
+        float speed = f->velSpeed;
+        frame(1040); // within the friction interval
+        EXPECT_NEAR(f->velSpeed / speed, c.factor, c.tolerance) << c.yaw;
+        EXPECT_LT(f->velDir[0], 0) << c.yaw;
+    }
+}
+
+TEST_F(FlameTest, FlamesAreDrawnAsSpritesInPolyBuffersWithOneLight)
+{
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 1);
+    for (int t = 1016; t <= 1200; t += 16)
+    {
+        setTime(t);
+        CG_FireFlameChunks(flamer, nozzle, aim, 1, 1);
+    }
+    frame(1200);
+    int verts = 0, indices = 0;
+    for (const FxPolyBuffer& b : host.buffers)
+    {
+        if (host.shaderName(b.shader).rfind("flamethrowerFire", 0) != 0)
+            continue;
+        verts += b.numVerts;
+        indices += b.numIndicies;
+    }
+    EXPECT_GT(verts, 0);
+    EXPECT_EQ(verts % 4, 0);
+    EXPECT_EQ(indices, verts / 4 * 6);
+    ASSERT_EQ(host.lights.size(), 1u);
+    EXPECT_FLOAT_EQ(host.lights[0].radius, 320);
+    EXPECT_FLOAT_EQ(host.lights[0].r, 1.0f);
+    // the blue core and fuel trail are trail strips
+    EXPECT_FALSE(host.polys.empty());
+
+    CG_UpdateFlamethrowerSounds();
+    EXPECT_FALSE(host.loopingSounds.empty());
+}
+
+TEST_F(FlameTest, StreamsBurnOutAndFreeTheirChunks)
+{
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 1);
+    setTime(1100);
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 1);
+    ASSERT_GT(numFlameChunksInuse, 1);
+    frame(4000); // all past their 2125 ms
+    frame(4016);
+    EXPECT_EQ(numFlameChunksInuse, 0);
+    EXPECT_EQ(centFlameInfo[3].lastFlameChunk, nullptr);
+}
+
+// --- one frame with every pool busy
+
+TEST_F(EffectsTest, OneFrameCarriesEveryKindOfEffect)
+{
+    vec3_t org = {500, 0, 64}, floor = {0, 0, 0}, up = {0, 0, 1};
+    spriteAt(LE_MOVE_SCALE_FADE, 1000, 3000, 10, 400);
+    localEntity_t* boom = spriteAt(LE_EXPLOSION, 1000, 3000, 0, 400);
+    boom->light = 1;
+    boom->refEntity.customShader = -1;
+    CG_ParticleExplosion("explode1", org, vec3_origin, 1000, 10, 20, kfalse);
+    CG_ParticleMisc(host.shader("misc"), org, 4, 1000, 1);
+    CG_ZenraImpactMark(host.shader("hole"), floor, up, 0, 1, 1, 1, 1, kfalse, 8, kfalse, -1);
+    static const vec3_t white = {1, 1, 1};
+    int owner = 0;
+    vec3_t a = {300, -50, 64}, b = {300, 50, 64};
+    int head = CG_AddTrailJunc(0, &owner, host.shader("trail"), 1000, 0, a, 2000, 1, 1, 2, 2, 0,
+                               white, white, 1, 0);
+    CG_AddTrailJunc(head, &owner, host.shader("trail"), 1000, 0, b, 2000, 1, 1, 2, 2,
+                    TJFL_SPARKHEADFLARE, white, white, 1, 0);
+    centity_t* dyn = &cg_entities[40];
+    dyn->currentState.number = 40;
+    VectorSet(dyn->currentState.pos.trBase, 100, 0, 10);
+
+    frame(1100);
+    VKR_CG_DynamiteTrail(dyn, nullptr);
+    CG_ImpactMark(host.shader("spot"), floor, up, 32, 0, 1, 1, 1, 1, 4000);
+    EXPECT_EQ(host.entities.size(), 1u);
+    EXPECT_EQ(host.lights.size(), 1u);
+    EXPECT_EQ(host.coronas.size(), 1u);
+    EXPECT_EQ(host.decals.size(), 1u);
+    ASSERT_EQ(host.buffers.size(), 1u);
+    EXPECT_EQ(host.buffers[0].numVerts, 4);
+    // one mark, two particles, one trail strip
+    ASSERT_EQ(host.polys.size(), 4u);
+    EXPECT_EQ(host.shaderName(host.polys[0].shader), "hole");
+    EXPECT_EQ(host.shaderName(host.polys[3].shader), "trail");
+}
+
+} // namespace
+
+// A fragment that spawns while the pool is full (a break makes pieces) must not take over
+// the record the pass is running: the stand-in fragment rule spawns one record.
+int g_fragmentSpawns = 0;
+extern "C" void __wrap__Z18VKR_CG_AddFragmentP13localEntity_s(localEntity_t* le)
+{
+    localEntity_t* spawned = CG_AllocLocalEntity();
+    g_fragmentSpawns++;
+    EXPECT_NE(spawned, le);
+    spawned->leType = LE_MARK;
+    spawned->endTime = cg.time + 5000;
+}
+
+namespace
+{
+
+TEST_F(EffectsTest, AFragmentSpawningIntoAFullPoolKeepsItsOwnRecord)
+{
+    localEntity_t* fragment = CG_AllocLocalEntity();
+    fragment->leType = LE_FRAGMENT;
+    fragment->endTime = 1500;
+    for (int i = 1; i < MAX_LOCAL_ENTITIES; i++)
+        CG_AllocLocalEntity()->endTime = 99999;
+    ASSERT_EQ(cg_activeLocalEntities.prev, fragment); // the oldest
+    g_fragmentSpawns = 0;
+    frame(1100);
+    EXPECT_EQ(g_fragmentSpawns, 1);
+    EXPECT_EQ(fragment->leType, LE_FRAGMENT); // not zeroed by a recycle
+    EXPECT_EQ(localEntCount, MAX_LOCAL_ENTITIES);
+    frame(1500); // its own end: freed once, the lists stay whole
+    EXPECT_EQ(localEntCount, MAX_LOCAL_ENTITIES - 1);
+}
+
+TEST_F(EffectsTest, AShrinkWidenSpriteKeepsTheConsoleQuietOutsideDeveloperMode)
+{
+    localEntity_t* le = spriteAt(LE_VKR_SHRINK_WIDEN, 1000, 2000, 4, 300);
+    le->leFlags = LEF_FACE_VIEW;
+    le->refEntity.reType = RT_MODEL;
+    host.prints.clear();
+    frame(1100);
+    EXPECT_TRUE(host.prints.empty());
+    EXPECT_EQ(host.entities.size(), 1u);
+    developer.integer = 1;
+    frame(1200);
+    ASSERT_EQ(host.prints.size(), 2u);
+    EXPECT_EQ(host.prints[0], "here we are reType 0\n");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(EffectsTest, AMapRestartEmptiesThePoolsButLeavesTrails)
+{
+    vec3_t org = {500, 0, 64}, up = {0, 0, 1}, floor = {0, 0, 0};
+    static const vec3_t white = {1, 1, 1};
+    int owner = 0;
+    spriteAt(LE_SCALE_FADE, 1000, 2000, 4, 300);
+    CG_ParticleMisc(host.shader("misc"), org, 4, 1000, 1);
+    CG_ZenraImpactMark(host.shader("hole"), floor, up, 0, 1, 1, 1, 1, kfalse, 8, kfalse, -1);
+    vec3_t nozzle = {0, 0, 100}, aim = {0, 0, 0};
+    cg_entities[3].currentState.number = 3;
+    CG_FireFlameChunks(&cg_entities[3], nozzle, aim, 1, 1);
+    CG_AddTrailJunc(0, &owner, 1, 1000, 0, org, 500, 1, 1, 2, 2, 0, white, white, 1, 0);
+
+    CG_RestartEffects();
+    EXPECT_EQ(localEntCount, 0);
+    EXPECT_EQ(activeParticles(), 0);
+    EXPECT_EQ(activeMarks(), 0);
+    EXPECT_EQ(numFlameChunksInuse, 0);
+    EXPECT_EQ(centFlameInfo[3].lastFlameChunk, nullptr);
+    EXPECT_EQ(numTrailsInuse, 1);
+}
+
+} // namespace
