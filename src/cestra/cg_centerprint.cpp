@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cg_hud.h"
+#include "cg_players.h"
 
 cg_messages_t cgMessages;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cg_hud.h"
+#include "cg_players.h"
 
 extern vmCvar_t cg_descriptiveText, cg_redlimbotime, cg_bluelimbotime, cg_teamChatTime,
     cg_teamChatHeight, cg_drawCompass;
