@@ -180,3 +180,12 @@ kboolean G_RemoveNamedBot(const char* name)
     (void)name;
     return kfalse;
 }
+
+// no bot hears of objective actions while the bridge is not here
+void Bot_Event_VKRObjectiveAction(int clientNum, int bombNum, int action, int objectiveNum)
+{
+    (void)clientNum;
+    (void)bombNum;
+    (void)action;
+    (void)objectiveNum;
+}

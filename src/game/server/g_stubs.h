@@ -241,6 +241,7 @@ void Bot_Interface_ConsoleCommand(void);
 void Svcmd_AddBot_f(void);
 void Svcmd_SpawnBot(void);
 void G_RemoveBotBookkeeping(int clientNum);
+void Bot_Event_VKRObjectiveAction(int clientNum, int bombNum, int action, int objectiveNum);
 
 // ---- built-in bot AI: g_stub_botai.cpp ----
 void BotCalculateMg42Spots(void);
