@@ -4,6 +4,9 @@
 // owner's or a team's explosives.
 #include "g_projectiles.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "g_match.h"
 
 // projectiles of one kind: entities from 64 up, in use, missiles with that means of death

@@ -3,6 +3,8 @@
 // the simulated flight the bots aim with.
 #include "g_projectiles.h"
 
+#include <cstring>
+
 #include "bg_tracemap.h"
 #include "bg_trajectory.h"
 #include "g_match.h"

@@ -116,3 +116,19 @@ void G_RunFlamechunk(gentity_t* ent);
 void G_FlameDamage(gentity_t* self, gentity_t* ignoreent);
 void G_BurnTarget(gentity_t* self, gentity_t* body, kboolean directhit);
 void G_BurnMeGood(gentity_t* self, gentity_t* body);
+
+// ---- mounted guns (g_mounted_guns.cpp) ----
+void mg42_touch(gentity_t* self, gentity_t* other, trace_t* trace);
+void mg42_think(gentity_t* self);
+void aagun_think(gentity_t* self);
+void mg42_use(gentity_t* self, gentity_t* other, gentity_t* activator);
+void aagun_use(gentity_t* self, gentity_t* other, gentity_t* activator);
+void mg42_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int damage, int mod);
+void mg42_spawn(gentity_t* ent);
+void flak_spawn(gentity_t* ent);
+void clamp_hweapontofirearc(gentity_t* self, vec3_t dang);
+void mg42_fire(gentity_t* other);
+void aagun_fire(gentity_t* other);
+void mg42_stopusing(gentity_t* self);
+void Fire_Lead_Ext(gentity_t* gun, gentity_t* user, float spread, int damage, vec3_t muzzle,
+                   vec3_t fwd, vec3_t rgt, vec3_t upv, int mod);

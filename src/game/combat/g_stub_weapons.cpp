@@ -1,21 +1,9 @@
 // Stand-ins for weapons, ballistics and hit detection until that subsystem lands.
 #include "g_combat.h"
 
-void G_RunFlamechunk(gentity_t* ent)
-{
-    (void)ent;
-}
-
 // ---- called by clients in the world ----
 
 void Weapon_Engineer(gentity_t* ent)
-{
-    (void)ent;
-}
-
-// ---- support tools, fire support, projectiles, explosives, flamethrower ----
-
-void Weapon_FlamethrowerFire(gentity_t* ent)
 {
     (void)ent;
 }

@@ -318,6 +318,11 @@ void SP_target_location(gentity_t* self);
 void target_location_linkup(gentity_t* ent);
 void SP_target_environment(gentity_t* ent);
 
+// ---- spawn functions of the mounted guns (g_mounted_guns.cpp) ----
+void SP_mg42(gentity_t* ent);
+void SP_aagun(gentity_t* ent);
+void SP_misc_flak(gentity_t* ent);
+
 // ---- spawn functions of later subsystems (stubbed in the files above) ----
 #define G_SPAWN_FUNCTIONS_LATER(X)                                                                 \
     X(SP_info_player_start)                                                                        \
@@ -346,9 +351,6 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_misc_light_surface)                                                                       \
     X(SP_misc_grabber_trap)                                                                        \
     X(SP_misc_spotlight)                                                                           \
-    X(SP_mg42)                                                                                     \
-    X(SP_aagun)                                                                                    \
-    X(SP_misc_flak)                                                                                \
     X(SP_misc_firetrails)                                                                          \
     X(SP_shooter_rocket)                                                                           \
     X(SP_shooter_grenade)                                                                          \

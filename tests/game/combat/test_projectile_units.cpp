@@ -646,4 +646,583 @@ TEST_F(ProjectileRules, ASeventhAirstrikeOfATeamIsRefused)
     g_friendlyFire.integer = 0;
 }
 
+// ---- flamethrower ----
+
+class FlameRules : public ProjectileRules
+{
+  protected:
+    void SetUp() override
+    {
+        ProjectileRules::SetUp();
+        g_gamestate.integer = GS_PLAYING;
+        for (int n : {kPlayer, kMate, kEnemy})
+        {
+            gentity_t* e = &g_entities[n];
+            e->takedamage = ktrue;
+            e->r.linked = ktrue;
+            e->client->pers.connected = CON_CONNECTED;
+            e->client->ps.viewheight = 40;
+            VectorSet(e->r.mins, -18, -18, -24);
+            VectorSet(e->r.maxs, 18, 18, 48);
+        }
+        level.numConnectedClients = 3;
+        for (int i = 0; i < 3; i++)
+            level.sortedClients[i] = i;
+    }
+    void TearDown() override
+    {
+        g_gamestate.integer = 0;
+        ProjectileRules::TearDown();
+    }
+
+    gentity_t* Chunk(const vec3_t dir)
+    {
+        player->count2 = 0;
+        vec3_t start = {0, 0, 40}, d;
+        VectorCopy(dir, d);
+        return fire_flamechunk(player, start, d);
+    }
+};
+
+TEST_F(FlameRules, OnlyEveryOtherCallMakesAChunk)
+{
+    vec3_t start = {0, 0, 40}, dir = {1, 0, 0};
+    EXPECT_NE(fire_flamechunk(player, start, dir), nullptr);
+    EXPECT_EQ(fire_flamechunk(player, start, dir), nullptr);
+    EXPECT_NE(fire_flamechunk(player, start, dir), nullptr);
+}
+
+TEST_F(FlameRules, FreeChunkSlowsBy120AFrameAfter50MsAndNeverBelow60)
+{
+    const vec3_t dir = {1, 0, 0};
+    gentity_t* chunk = Chunk(dir);
+    EXPECT_EQ(chunk->s.eType, ET_FLAMETHROWER_CHUNK);
+    EXPECT_EQ(chunk->r.svFlags, SVF_NOCLIENT);
+    const float expected[] = {1200, 1080, 960, 840, 720, 600, 480, 360, 240, 120, 60, 60};
+    for (float speed : expected)
+    {
+        NextFrame();
+        G_RunFlamechunk(chunk);
+        EXPECT_FLOAT_EQ(chunk->s.pos.trDelta[0], speed) << level.time - chunk->timestamp;
+    }
+    // it grew by 10 a frame up to 100: the area box reaches 141 units
+    EXPECT_EQ(chunk->speed, 100);
+}
+
+TEST_F(FlameRules, WallHitsKeepAnEighthHeadOnAndFiveSixteenthsGrazing)
+{
+    const vec3_t dir = {1, 0, 0};
+    gentity_t* headOn = Chunk(dir);
+    NextFrame();
+    const vec3_t wall = {50, 0, 40};
+    HitNext(ENTITYNUM_WORLD, 0.5f, -1, 0, wall);
+    G_RunFlamechunk(headOn);
+    EXPECT_FLOAT_EQ(headOn->s.pos.trDelta[0], -150);
+    EXPECT_TRUE(VectorCompare(headOn->r.currentOrigin, wall));
+
+    gentity_t* grazing = Chunk(dir);
+    HitNext(ENTITYNUM_WORLD, 0.5f, 0, 1, wall);
+    G_RunFlamechunk(grazing);
+    EXPECT_FLOAT_EQ(grazing->s.pos.trDelta[0], 1200 * 5.0f / 16);
+}
+
+TEST_F(FlameRules, APlayerTakesFlameDamageOncePerFrame)
+{
+    gentity_t* enemy = &g_entities[kEnemy];
+    const vec3_t dir = {1, 0, 0};
+    gentity_t* a = Chunk(dir);
+    gentity_t* b = Chunk(dir);
+    level.framenum = 7;
+    const int before = enemy->health;
+    G_BurnMeGood(a, enemy);
+    const int once = enemy->health;
+    EXPECT_LT(once, before);
+    G_BurnMeGood(b, enemy);
+    EXPECT_EQ(enemy->health, once);
+    EXPECT_EQ(enemy->flameQuota, 10);
+    EXPECT_EQ(enemy->lastBurnedFrameNumber, 7);
+    EXPECT_EQ(enemy->s.onFireEnd, level.time + 2000);
+    EXPECT_EQ(enemy->flameBurnEnt, kPlayer);
+    level.framenum = 8;
+    G_BurnMeGood(a, enemy);
+    EXPECT_LT(enemy->health, once);
+}
+
+TEST_F(FlameRules, SubmergedOrInvulnerablePlayersArePutOut)
+{
+    gentity_t* enemy = &g_entities[kEnemy];
+    const vec3_t dir = {1, 0, 0};
+    gentity_t* chunk = Chunk(dir);
+    VectorSet(enemy->r.currentOrigin, 0, 0, 0);
+    enemy->flameQuota = 20;
+    enemy->waterlevel = 3;
+    const int health = enemy->health;
+    G_BurnTarget(chunk, enemy, ktrue);
+    EXPECT_EQ(enemy->flameQuota, 0);
+    EXPECT_EQ(enemy->s.onFireEnd, level.time - 1);
+    EXPECT_EQ(enemy->health, health);
+
+    enemy->waterlevel = 0;
+    enemy->flameQuota = 20;
+    enemy->client->ps.powerups[PW_INVULNERABLE] = level.time;
+    G_BurnTarget(chunk, enemy, ktrue);
+    EXPECT_EQ(enemy->flameQuota, 0);
+    EXPECT_EQ(enemy->health, health);
+}
+
+TEST_F(FlameRules, QuotaDecaysAUnitPer400MsBeforeTheNextBurn)
+{
+    gentity_t* enemy = &g_entities[kEnemy];
+    const vec3_t dir = {1, 0, 0};
+    gentity_t* chunk = Chunk(dir);
+    VectorSet(enemy->r.currentOrigin, 0, 0, 0);
+    enemy->flameQuota = 10;
+    enemy->flameQuotaTime = level.time - 800;
+    G_BurnTarget(chunk, enemy, ktrue);
+    EXPECT_EQ(enemy->flameQuota, 10 - 2 + 5);
+    EXPECT_EQ(enemy->flameQuotaTime, level.time);
+}
+
+TEST_F(FlameRules, APlayerBehindAWallIsSparedButACrateIsNot)
+{
+    gentity_t* enemy = &g_entities[kEnemy];
+    gentity_t* crate = AddEntity(100, "props_crate", ET_GENERAL);
+    crate->takedamage = ktrue;
+    crate->health = 50;
+    const vec3_t dir = {1, 0, 0};
+    gentity_t* chunk = Chunk(dir);
+    chunk->speed = 100;
+    VectorSet(enemy->r.currentOrigin, 30, 0, 0);
+    VectorSet(crate->r.currentOrigin, 30, 10, 40);
+    const vec3_t wall = {10, 0, 40};
+    HitNext(ENTITYNUM_WORLD, 0.2f, -1, 0, wall);
+    const int health = enemy->health;
+    G_BurnTarget(chunk, enemy, kfalse);
+    G_BurnTarget(chunk, crate, kfalse);
+    EXPECT_EQ(enemy->health, health);
+    EXPECT_EQ(enemy->flameQuota, 0);
+    EXPECT_EQ(crate->health, 48);
+}
+
+// ---- mounted guns ----
+
+class GunRules : public FlameRules
+{
+  protected:
+    gentity_t* Gun(int eType)
+    {
+        gentity_t* gun = AddEntity(100, "misc_mg42", eType);
+        gun->s.number = 100;
+        gun->r.ownerNum = gun->s.number;
+        gun->s.apos.trType = TR_LINEAR_STOP;
+        gun->s.apos.trDuration = 50;
+        gun->timestamp = level.time + 1000;
+        gun->varc = 45;
+        gun->think = eType == ET_AAGUN ? aagun_think : mg42_think;
+        return gun;
+    }
+    void Mount(gentity_t* gun, gentity_t* user)
+    {
+        gun->active = user->active = ktrue;
+        gun->r.ownerNum = user->s.number;
+        user->client->ps.stats[STAT_HEALTH] = 100;
+        VectorCopy(gun->r.currentOrigin, user->r.currentOrigin);
+        user->r.currentOrigin[0] -= 36;
+    }
+};
+
+TEST_F(GunRules, AGunTurnsTheShortWayToItsUserWithinOneThink)
+{
+    gentity_t* gun = Gun(ET_MG42_BARREL);
+    gun->s.apos.trBase[YAW] = 170;
+    Mount(gun, player);
+    player->client->ps.viewangles[YAW] = -170;
+    mg42_think(gun);
+    EXPECT_EQ(gun->s.apos.trDelta[YAW], 400);
+    vec3_t reached;
+    BG_EvaluateTrajectory(&gun->s.apos, level.time + 50, reached, ktrue, 0);
+    EXPECT_NEAR(AngleNormalize180(reached[YAW]), -170, 0.01f);
+    EXPECT_EQ(player->client->ps.persistant[PERS_HWEAPON_USE], 1);
+}
+
+TEST_F(GunRules, TheUserIsKeptBehindTheGunAndReleasedOutOfRange)
+{
+    gentity_t* gun = Gun(ET_MG42_BARREL);
+    VectorSet(gun->r.currentOrigin, 100, 0, 50);
+    Mount(gun, player);
+    player->r.currentOrigin[1] = 20;
+    player->r.currentOrigin[2] = 30;
+    mg42_think(gun);
+    EXPECT_EQ(player->client->ps.origin[0], 64);
+    EXPECT_EQ(player->client->ps.origin[1], 0);
+    EXPECT_EQ(player->client->ps.origin[2], 30);
+
+    VectorSet(player->r.currentOrigin, 100 - 129, 0, 30);
+    player->client->ps.weaponTime = 321;
+    level.time += 50;
+    mg42_think(gun);
+    EXPECT_FALSE(gun->active);
+    EXPECT_FALSE(player->active);
+    EXPECT_EQ(player->client->ps.persistant[PERS_HWEAPON_USE], 0);
+    EXPECT_EQ(gun->r.ownerNum, gun->s.number);
+    EXPECT_EQ(gun->backupWeaponTime, 321 - 50);
+}
+
+TEST_F(GunRules, AFreeGunCoolsFrom1500ToNothingIn2500Ms)
+{
+    gentity_t* gun = Gun(ET_MG42_BARREL);
+    gun->mg42weapHeat = 1500;
+    gun->nextthink = level.time;
+    int thinks = 0;
+    while (gun->mg42weapHeat > 0 && thinks < 100)
+    {
+        G_RunThink(gun);
+        thinks++;
+        level.time = gun->nextthink;
+    }
+    EXPECT_EQ(thinks, 50);
+    EXPECT_EQ(gun->mg42weapHeat, 0);
+}
+
+TEST_F(GunRules, AnAAGunCyclesItsFourBarrels)
+{
+    gentity_t* gun = Gun(ET_AAGUN);
+    Mount(gun, player);
+    player->client->ps.viewlocked_entNum = gun->s.number;
+    int barrels[5];
+    for (int& b : barrels)
+    {
+        b = gun->s.modelindex2;
+        aagun_fire(player);
+    }
+    const int expected[5] = {0, 1, 2, 3, 0};
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(barrels[i], expected[i]);
+    EXPECT_TRUE(player->s.eFlags & 0x400000);
+}
+
+TEST_F(GunRules, MountedGunBulletsStopAtTheFirstWallAndNoImpactSurfacesDoNoDamage)
+{
+    gentity_t* gun = Gun(ET_MG42_BARREL);
+    gentity_t* enemy = &g_entities[kEnemy];
+    Mount(gun, player);
+    vec3_t muzzle = {0, 0, 40}, fwd = {1, 0, 0}, rgt = {0, -1, 0}, upv = {0, 0, 1};
+    const int health = enemy->health;
+
+    const vec3_t sky = {500, 0, 40};
+    HitNext(ENTITYNUM_WORLD, 0.1f, -1, 0, sky, SURF_NOIMPACT_BIT);
+    Fire_Lead_Ext(gun, player, 100, 20, muzzle, fwd, rgt, upv, MOD_MACHINEGUN);
+    EXPECT_EQ(TempEvents(EV_MG42BULLET_HIT_WALL).size(), 1u);
+    EXPECT_EQ(enemy->health, health);
+
+    const vec3_t body = {200, 0, 40};
+    HitNext(kEnemy, 0.05f, -1, 0, body);
+    Fire_Lead_Ext(gun, player, 100, 20, muzzle, fwd, rgt, upv, MOD_MACHINEGUN);
+    const std::vector<gentity_t*> flesh = TempEvents(EV_MG42BULLET_HIT_FLESH);
+    ASSERT_EQ(flesh.size(), 1u);
+    EXPECT_EQ(flesh[0]->s.eventParm, kEnemy);
+    EXPECT_EQ(flesh[0]->s.otherEntityNum, gun->s.number);
+    EXPECT_EQ(flesh[0]->s.otherEntityNum2, kPlayer);
+    EXPECT_LT(enemy->health, health);
+}
+
+TEST_F(GunRules, NoNestIsBuiltWhenOnlyKnivesAreAllowed)
+{
+    gentity_t* map = AddEntity(100, "misc_mg42", ET_GENERAL);
+    g_knifeonly.integer = 1;
+    SP_mg42(map);
+    g_knifeonly.integer = 0;
+    EXPECT_FALSE(map->inuse);
+}
+
+// ---- fire support placements ----
+
+class SupportRules : public FlameRules
+{
+  protected:
+    gentity_t* Marker(int runs)
+    {
+        gentity_t* marker = AddEntity(100, "grenade", ET_MISSILE);
+        marker->s.weapon = PW_SMOKE_MARKER;
+        marker->s.teamNum = TEAM_AXIS;
+        marker->parent = player;
+        marker->count = runs;
+        G_SetOrigin(marker, vec3_origin);
+        VectorSet(player->r.currentOrigin, -500, 0, 0);
+        level.num_entities = 101;
+        return marker;
+    }
+    static std::vector<gentity_t*> Named(const char* classname)
+    {
+        std::vector<gentity_t*> out;
+        for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+            if (g_entities[i].inuse && g_entities[i].classname &&
+                !strcmp(g_entities[i].classname, classname))
+                out.push_back(&g_entities[i]);
+        return out;
+    }
+};
+
+TEST_F(SupportRules, AnAirstrikeDropsTenBombsInALineAcrossTheMarker)
+{
+    gentity_t* marker = Marker(1);
+    weapon_callAirStrike(marker);
+    EXPECT_TRUE(marker->active);
+    EXPECT_EQ(marker->think, G_ExplodeMissile);
+    EXPECT_GT(level.axisBombCounter, 0);
+    const std::vector<gentity_t*> bombs = Named("air strike");
+    ASSERT_EQ(bombs.size(), 10u);
+    // with open sky and no ground under them the bombs keep their run positions
+    for (size_t i = 1; i < bombs.size(); i++)
+        EXPECT_NEAR(Distance(bombs[i]->r.currentOrigin, bombs[i - 1]->r.currentOrigin), 150, 0.01f);
+    EXPECT_NEAR(VectorLength(bombs[5]->r.currentOrigin), 0, 0.01f);
+    for (size_t i = 0; i < bombs.size(); i++)
+    {
+        const int due = level.time + 1000 + 100 * (int)i;
+        EXPECT_GE(bombs[i]->nextthink, due - 50);
+        EXPECT_LE(bombs[i]->nextthink, due + 50);
+        EXPECT_EQ(bombs[i]->r.svFlags, SVF_NOCLIENT);
+        EXPECT_EQ(bombs[i]->methodOfDeath, MOD_AIRSTRIKE);
+        EXPECT_EQ(bombs[i]->damage, 400);
+    }
+    const std::vector<gentity_t*> messages = TempEvents(EV_AIRSTRIKEMESSAGE);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]->s.density, 2);
+    EXPECT_EQ(messages[0]->r.singleClient, kPlayer);
+    EXPECT_EQ(messages[0]->r.svFlags, 0x820);
+}
+
+TEST_F(SupportRules, AMarkerUnderARoofAbortsButItsSideStaysCharged)
+{
+    gentity_t* marker = Marker(2);
+    level.numActiveAirstrikes[0] = 1;
+    const vec3_t roof = {0, 0, 200};
+    HitNext(ENTITYNUM_WORLD, 0.05f, 0, -1, roof);
+    weapon_callAirStrike(marker);
+    EXPECT_FALSE(marker->active);
+    EXPECT_EQ(level.numActiveAirstrikes[0], 0);
+    EXPECT_GT(level.axisBombCounter, 0);
+    EXPECT_TRUE(Named("air strike").empty());
+    const std::vector<gentity_t*> messages = TempEvents(EV_AIRSTRIKEMESSAGE);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]->s.density, 1);
+}
+
+TEST_F(SupportRules, ArtilleryFiresASpotterAndFourShellsWithTheirIncomingSounds)
+{
+    player->client->ps.stats[STAT_PLAYER_CLASS] = 3;
+    player->client->sess.playerType = 3;
+    level.lieutenantChargeTime[0] = 40000;
+    player->client->ps.classWeaponTime = level.time - 50000;
+    level.num_entities = 100;
+    Weapon_Artillery(player);
+    const std::vector<gentity_t*> spotter = Named("props_explosion");
+    ASSERT_EQ(spotter.size(), 1u);
+    EXPECT_EQ(spotter[0]->think, artillerySpotterThink);
+    EXPECT_EQ(spotter[0]->nextthink, level.time + 5000);
+    EXPECT_EQ(spotter[0]->splashDamage, 90);
+    const std::vector<gentity_t*> rest = Named("air strike");
+    ASSERT_EQ(rest.size(), 8u); // four shells, each with its incoming sound
+    int shells = 0;
+    for (gentity_t* e : rest)
+        shells += e->think == G_AirStrikeExplode;
+    EXPECT_EQ(shells, 4);
+    EXPECT_EQ(player->client->ps.classWeaponTime, level.time);
+    EXPECT_GT(level.axisBombCounter, 0);
+    const std::vector<gentity_t*> messages = TempEvents(EV_ARTYMESSAGE);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]->s.density, 2);
+}
+
+TEST_F(SupportRules, AFieldOfficerAimingIntoTheSkyGetsNoMessage)
+{
+    player->client->ps.stats[STAT_PLAYER_CLASS] = 3;
+    level.lieutenantChargeTime[0] = 40000;
+    player->client->ps.classWeaponTime = level.time - 50000;
+    level.num_entities = 100;
+    const vec3_t sky = {3000, 0, 3000};
+    HitNext(ENTITYNUM_WORLD, 0.3f, 0, -1, sky, SURF_NOIMPACT_BIT);
+    Weapon_Artillery(player);
+    EXPECT_TRUE(TempEvents(EV_ARTYMESSAGE).empty());
+    EXPECT_EQ(level.axisBombCounter, 0);
+}
+
+// ---- support tools ----
+
+TEST_F(SupportRules, APackTakesAQuarterOfAFullChargeOrLessWithSkill)
+{
+    level.medicChargeTime[0] = 40000;
+    player->client->ps.classWeaponTime = level.time - 100000; // more than full
+    Weapon_Medic(player);
+    EXPECT_EQ(player->client->ps.classWeaponTime, level.time - 30000);
+    player->client->ps.classWeaponTime = level.time - 100000;
+    player->client->sess.skill[SK_FIRST_AID] = 2;
+    Weapon_Medic(player);
+    EXPECT_EQ(player->client->ps.classWeaponTime, level.time - 34000);
+}
+
+TEST_F(SupportRules, ASyringeIntoTheAirOrAtAnEnemyGivesTheShotBack)
+{
+    const int clip = VKR_BG_FindClipForWeapon(WP_MEDIC_SYRINGE);
+    player->client->ps.ammoclip[clip] = 3;
+    Weapon_Syringe(player);
+    EXPECT_EQ(player->client->ps.ammoclip[clip], 4);
+    g_entities[kEnemy].client->ps.pm_type = PM_DEAD;
+    const vec3_t body = {30, 0, 0};
+    HitNext(kEnemy, 0.5f, -1, 0, body);
+    Weapon_Syringe(player);
+    EXPECT_EQ(player->client->ps.ammoclip[clip], 5);
+}
+
+TEST_F(SupportRules, ATripmineWithNothingAheadIsPlaced64UnitsAheadInMidAir)
+{
+    VectorSet(player->client->ps.origin, 0, 0, 0);
+    player->client->ps.viewheight = 40;
+    level.num_entities = 100;
+    G_PlaceTripmine(player);
+    const std::vector<gentity_t*> mines = Named("tripmine");
+    ASSERT_EQ(mines.size(), 1u);
+    EXPECT_EQ(mines[0]->r.currentOrigin[0], 64);
+    EXPECT_EQ(mines[0]->r.currentOrigin[2], 40);
+    EXPECT_EQ(mines[0]->s.eType, ET_BOMB);
+    EXPECT_EQ(mines[0]->think, G_TripMinePrime);
+    EXPECT_EQ(mines[0]->nextthink, level.time + 2000);
+}
+
+// ---- launchers ----
+
+TEST_F(SupportRules, AnAimedThrowIsSlowerLowerAndBouncesWithHalfItsSpeed)
+{
+    VectorSet(player->client->ps.origin, 0, 0, 0);
+    player->client->ps.viewheight = 40;
+    VectorSet(muzzleEffect, 10, 0, 40);
+    gentity_t* thrown = weapon_grenadelauncher_fire(player, PW_GRENADE);
+    EXPECT_EQ(thrown->s.eFlags, EF_BOUNCE | EF_BOUNCE_HALF);
+    EXPECT_NEAR(VectorLength(thrown->s.pos.trDelta), 650, 2);
+    EXPECT_GT(thrown->s.pos.trDelta[2], 0); // tilted up
+    EXPECT_EQ(thrown->s.pos.trType, TR_GRAVITY_LOW);
+    EXPECT_EQ(thrown->nextthink, level.time + 2500); // no cook time: the default fuse
+
+    player->client->ps.stats[STAT_XP] |= AIM_ACTIVE_BIT;
+    player->client->ps.grenadeTimeLeft = 1234;
+    gentity_t* aimed = weapon_grenadelauncher_fire(player, PW_GRENADE);
+    EXPECT_EQ(aimed->s.eFlags, EF_BOUNCE_HALF);
+    EXPECT_NEAR(VectorLength(aimed->s.pos.trDelta), 300, 2);
+    EXPECT_LT(aimed->s.pos.trDelta[2], 0); // tilted down
+    EXPECT_EQ(aimed->nextthink, level.time + 1234);
+    EXPECT_EQ(player->client->ps.grenadeTimeLeft, 0);
+
+    // with the enlarged boxes every throw is a quarter faster and falls harder
+    g_newbbox.integer = 1;
+    player->client->ps.stats[STAT_XP] = 0;
+    gentity_t* enlarged = weapon_grenadelauncher_fire(player, PW_GRENADE);
+    g_newbbox.integer = 0;
+    EXPECT_NEAR(VectorLength(enlarged->s.pos.trDelta), 812.5f, 2);
+    EXPECT_EQ(enlarged->s.pos.trType, TR_LINEAR_PATH);
+}
+
+TEST_F(SupportRules, AMortarFiredLevelFliesSixtyDegreesUp)
+{
+    VectorSet(player->client->ps.origin, 0, 0, 0);
+    VectorSet(muzzleEffect, 10, 0, 40);
+    gentity_t* shell = weapon_mortar_fire(player, PW_MORTAR);
+    EXPECT_STREQ(shell->classname, "mortar_grenade");
+    // 3300 x cos 60, where cos 60 in single precision lies just below a half
+    EXPECT_NEAR(shell->s.pos.trDelta[0], 1650, 1);
+    EXPECT_EQ(shell->s.pos.trDelta[2], 1428); // 1650 x sin 60, truncated
+    EXPECT_EQ(shell->damage, 400);
+    EXPECT_EQ(shell->s.eFlags, 0);
+    EXPECT_EQ(shell->nextthink, 0);
+}
+
+TEST_F(SupportRules, AGrenadeThrownAgainstAWallStartsWhereTheEyeTraceIsBlocked)
+{
+    VectorSet(player->client->ps.origin, 0, 0, 0);
+    player->client->ps.viewheight = 40;
+    VectorSet(muzzleEffect, 20, 0, 40);
+    const vec3_t wall = {5.5f, 0.25f, 40};
+    HitNext(ENTITYNUM_WORLD, 0.3f, -1, 0, wall);
+    gentity_t* thrown = weapon_grenadelauncher_fire(player, PW_GRENADE);
+    // snapped to whole units toward the eye
+    EXPECT_EQ(thrown->s.pos.trBase[0], 5);
+    EXPECT_EQ(thrown->s.pos.trBase[1], 0);
+    EXPECT_EQ(thrown->s.pos.trBase[2], 40);
+}
+
+TEST_F(SupportRules, DynamiteAtAnEnemyObjectivePlaysTheSoundAndScoresThePlanter)
+{
+    gentity_t* objective = AddEntity(100, "trigger_objective_info", ET_OID_TRIGGER);
+    objective->r.contents = CONTENTS_TRIGGER_BIT;
+    objective->spawnflags = 1; // team 1's objective
+    gentity_t* target = AddEntity(101, "func_explosive", ET_EXPLOSIVE);
+    target->vkrObjectiveScore = 5;
+    objective->target_ent = target;
+    level.num_entities = 102;
+    inBox = {100};
+    vec3_t start = {0, 0, 0}, drop = {0, 0, -1};
+
+    // team 1 at its own objective: the team sound event without a sound, nothing else
+    gentity_t* own = fire_grenade(player, start, drop, PW_DYNAMITE);
+    std::vector<gentity_t*> sounds = TempEvents(EV_GLOBAL_TEAM_SOUND);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0]->s.teamNum, TEAM_AXIS);
+    EXPECT_EQ(sounds[0]->s.eventParm, 0);
+    EXPECT_FALSE(level.vkrBombPlanted);
+    EXPECT_EQ(own->nextthink, level.time + 45000);
+    EXPECT_EQ(own->s.teamNum, TEAM_AXIS);
+    G_FreeEntity(sounds[0]);
+
+    gentity_t* enemy = &g_entities[kEnemy];
+    g_gametype.integer = GT_KORV_LMS; // where the objective's score is a kill score
+    const int score = enemy->client->ps.persistant[PERS_SCORE];
+    fire_grenade(enemy, start, drop, PW_DYNAMITE);
+    sounds = TempEvents(EV_GLOBAL_TEAM_SOUND);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0]->s.eventParm,
+              G_SoundIndex("sound/multiplayer/allies/a-dynamite_planted.wav"));
+    EXPECT_TRUE(level.vkrBombPlanted);
+    EXPECT_EQ(enemy->client->ps.persistant[PERS_SCORE], score + 5);
+}
+
+TEST_F(SupportRules, ASyringeRevivesAFallenTeamMateWithHalfHealthInPlace)
+{
+    gentity_t* mate = &g_entities[kMate];
+    gclient_t* cl = mate->client;
+    cl->ps.pm_type = PM_DEAD;
+    cl->ps.stats[STAT_MAX_HEALTH] = 100;
+    cl->sess.playerType = 1;
+    cl->ps.ammo[5] = 77;
+    VectorSet(cl->ps.origin, 30, 5, 24);
+    mate->isProp = kfalse;
+    const vec3_t body = {30, 0, 0};
+    HitNext(kMate, 0.5f, -1, 0, body);
+    g_gametype.integer = 0; // a game type of personal scores
+    const int points = player->client->sess.game_points;
+    Weapon_Syringe(player);
+    traceSet = false;
+    EXPECT_NE(cl->ps.pm_type, PM_DEAD);
+    EXPECT_EQ(mate->health, 50);
+    EXPECT_EQ(cl->ps.ammo[5], 77);
+    EXPECT_EQ(cl->ps.origin[0], 30);
+    EXPECT_EQ(cl->ps.origin[1], 5);
+    EXPECT_EQ(mate->props_frame_state, kPlayer);
+    EXPECT_EQ(player->client->sess.game_points, points + 2);
+}
+
+TEST_F(SupportRules, ReviveAfterATeamKillScoresNothingAndFirstAid3GivesFullHealth)
+{
+    gentity_t* mate = &g_entities[kMate];
+    mate->client->ps.pm_type = PM_DEAD;
+    mate->client->ps.stats[STAT_MAX_HEALTH] = 100;
+    mate->isProp = ktrue; // killed by a team mate
+    player->client->sess.skill[SK_FIRST_AID] = 3;
+    g_gametype.integer = 0;
+    const vec3_t body = {30, 0, 0};
+    HitNext(kMate, 0.5f, -1, 0, body);
+    Weapon_Syringe(player);
+    traceSet = false;
+    EXPECT_EQ(mate->health, 100);
+    EXPECT_EQ(player->client->sess.game_points, 0);
+}
+
 } // namespace

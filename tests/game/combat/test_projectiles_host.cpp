@@ -2,6 +2,7 @@
 // grenade thrown, resting and going off with its blast.
 #include "combat_world.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace combattest;
@@ -96,6 +97,33 @@ TEST_F(Projectiles, CookedGrenadeTakesTheCookTimeLeftAsItsFuseAndBlastsAtIt)
     // it came to rest on the floor before it went off, and the blast reached the target
     EXPECT_NEAR(grenade->r.currentOrigin[2], 0, 1);
     EXPECT_LT(Health(target), health);
+}
+
+// The module's answer to the host's per-snapshot question for landmines: an armed,
+// unspotted mine is withheld from enemies without battle sense.
+TEST_F(Projectiles, AnArmedMineIsLeftOutOfTheSnapshotsOfEnemiesWhoHaveNotSpottedIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Pair());
+    gentity_t* mine = Find("info_player_intermission");
+    ASSERT_NE(mine, nullptr);
+    mine->s.eType = ET_MISSILE;
+    mine->methodOfDeath = MOD_LANDMINE;
+    mine->s.weapon = 26;
+    mine->s.teamNum = TEAM_AXIS; // armed
+    mine->r.snapshotCallback = ktrue;
+    mine->r.linked = ktrue;
+    auto sees = [&](int n)
+    {
+        const std::vector<int> sent = server.snapshotEntities(n);
+        return std::find(sent.begin(), sent.end(), mine->s.number) != sent.end();
+    };
+    EXPECT_TRUE(sees(thrower));
+    EXPECT_FALSE(sees(target));
+    client(target)->sess.skill[SK_BATTLE_SENSE] = 4;
+    EXPECT_TRUE(sees(target));
+    client(target)->sess.skill[SK_BATTLE_SENSE] = 0;
+    mine->s.modelindex2 = 1; // spotted
+    EXPECT_TRUE(sees(target));
 }
 
 } // namespace
