@@ -421,6 +421,24 @@ TEST_F(SkyRules, FallingShellWarnsAtTheGroundBelowItsFarPoint)
     EXPECT_FALSE(shell->inuse);
 }
 
+TEST_F(ProjectileRules, PredictionFindsTheFirstHitOrTheFuseAndLeavesTheMissileAsItWas)
+{
+    const vec3_t velocity = {500, 0, 0};
+    gentity_t* m = Missile(PW_GRENADE, EF_BOUNCE | EF_BOUNCE_HALF, velocity);
+    const gentity_t before = *m;
+    vec3_t end;
+    // nothing in the way: with bounces the answer is the fuse, the end where the flight got
+    EXPECT_EQ(G_PredictMissile(m, 1000, end, ktrue), m->nextthink);
+    EXPECT_FLOAT_EQ(end[0], 450);
+    EXPECT_EQ(G_PredictMissile(m, 1000, end, kfalse), level.time + 900);
+
+    const vec3_t wall = {120, 0, 10};
+    HitNext(ENTITYNUM_WORLD, 0.4f, -1, 0, wall);
+    EXPECT_EQ(G_PredictMissile(m, 1000, end, kfalse), level.time);
+    EXPECT_TRUE(VectorCompare(end, wall));
+    EXPECT_EQ(memcmp(&before, m, sizeof(before)), 0);
+}
+
 // ---- landmines ----
 
 TEST_F(ProjectileRules, AMineIsSetOffWithin64UnitsAndBelow45UnitsOfHeight)
