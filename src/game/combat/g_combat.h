@@ -259,6 +259,8 @@ kboolean G_RadiusDamage(vec3_t origin, gentity_t* inflictor, gentity_t* attacker
                         float radius, gentity_t* ignore, int mod);
 kboolean ndpro_RadiusDamage(vec3_t origin, gentity_t* inflictor, gentity_t* attacker, float damage,
                             float radius, gentity_t* ignore, int mod, kboolean clientsonly);
+// the entities a blast at the point would reach; their numbers in the list (room for 1024)
+int EntsThatRadiusCanDamage(vec3_t origin, float radius, int* damagedList);
 
 // ---- death and scores (g_death.cpp) ----
 void AddScore(gentity_t* ent, int score);
@@ -268,7 +270,7 @@ void LookAtKiller(gentity_t* self, gentity_t* inflictor, gentity_t* attacker);
 void TossClientItems(gentity_t* self);
 kboolean G_TeamScoringGametype(void);
 
-// ---- later subsystems, answered by g_stub_weapons.cpp until they land ----
+// ---- projectiles and tools (declared with the rest in g_projectiles.h) ----
 void Weapon_Artillery(gentity_t* ent);
 gentity_t* weapon_gpg40_fire(gentity_t* ent, int grenType);
 gentity_t* weapon_mortar_fire(gentity_t* ent, int grenType);

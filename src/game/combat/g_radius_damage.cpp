@@ -145,3 +145,40 @@ kboolean ndpro_RadiusDamage(vec3_t origin, gentity_t* inflictor, gentity_t* atta
 {
     return G_Blast(origin, inflictor, attacker, damage, radius, ignore, mod, clientsonly ? 1 : 0);
 }
+
+int EntsThatRadiusCanDamage(vec3_t origin, float radius, int* damagedList)
+{
+    if (radius < 1)
+        radius = 1;
+    const float half = (float)(E(radius) * E(1.41421356));
+    vec3_t mins, maxs;
+    for (int i = 0; i < 3; i++)
+    {
+        mins[i] = origin[i] - half;
+        maxs[i] = origin[i] + half;
+    }
+    int list[MAX_GENTITIES];
+    const int count = trap_EntitiesInBox(mins, maxs, list, MAX_GENTITIES);
+    int listed = 0;
+    for (int e = 0; e < count; e++)
+    {
+        gentity_t* ent = &g_entities[list[e]];
+        vec3_t v;
+        G_AdjustedDamageVec(ent, origin, v);
+        if ((double)VKR_VectorLengthValue(v) >= radius)
+            continue;
+        if (CanDamage(ent, origin))
+        {
+            damagedList[listed++] = list[e];
+            continue;
+        }
+        vec3_t centre;
+        VectorAdd(ent->r.absmin, ent->r.absmax, centre);
+        VectorScale(centre, 0.5f, centre);
+        trace_t tr;
+        trap_Trace(&tr, origin, nullptr, nullptr, centre, ENTITYNUM_NONE, CONTENTS_SOLID);
+        if (tr.fraction < 1.0f && (double)Distance(origin, centre) < (double)(radius * 0.2f))
+            damagedList[listed++] = list[e];
+    }
+    return listed;
+}

@@ -12,6 +12,13 @@ set(COMBAT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_damage_regions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_radius_damage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_death.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_missile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_launchers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_explosives.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_fire_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_flamethrower.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_mounted_guns.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vkr_hit_debug.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vkr_presentation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vkr_pose.cpp

@@ -132,3 +132,12 @@ void Bot_Util_SendTrigger(gentity_t* ent, gentity_t* activator, const char* tagn
     (void)tagname;
     (void)action;
 }
+
+// no bot hears of objective actions while the bridge is not here
+void Bot_Event_VKRObjectiveAction(int clientNum, int bombNum, int action, int objectiveNum)
+{
+    (void)clientNum;
+    (void)bombNum;
+    (void)action;
+    (void)objectiveNum;
+}

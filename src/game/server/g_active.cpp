@@ -52,6 +52,20 @@ kboolean ClientInactivityTimer(gclient_t* client)
     return ktrue;
 }
 
+// the field officer's charge bar covers an artillery call (a third less with signals 2)
+kboolean ReadyToCallArtillery(gentity_t* ent)
+{
+    gclient_t* client = ent->client;
+    int team = client->sess.sessionTeam - 1;
+    if (team < 0 || team > 1)
+        team = 0;
+    const int elapsed = level.time - client->ps.classWeaponTime;
+    const int charge = level.lieutenantChargeTime[team];
+    if (client->sess.skill[SK_SIGNALS] >= 2)
+        return elapsed > 0.66f * charge ? ktrue : kfalse;
+    return elapsed > charge ? ktrue : kfalse;
+}
+
 void ClientTimerActions(gentity_t* ent, int msec)
 {
     gclient_t* client = ent->client;

@@ -241,6 +241,7 @@ void Bot_Interface_ConsoleCommand(void);
 void Svcmd_AddBot_f(void);
 void Svcmd_SpawnBot(void);
 void VKR_SvcmdKickBot(void);
+void Bot_Event_VKRObjectiveAction(int clientNum, int bombNum, int action, int objectiveNum);
 
 // ---- built-in bot AI: g_stub_botai.cpp ----
 void BotCalculateMg42Spots(void);
@@ -318,6 +319,11 @@ void SP_target_location(gentity_t* self);
 void target_location_linkup(gentity_t* ent);
 void SP_target_environment(gentity_t* ent);
 
+// ---- spawn functions of the mounted guns (g_mounted_guns.cpp) ----
+void SP_mg42(gentity_t* ent);
+void SP_aagun(gentity_t* ent);
+void SP_misc_flak(gentity_t* ent);
+
 // ---- spawn functions of later subsystems (stubbed in the files above) ----
 #define G_SPAWN_FUNCTIONS_LATER(X)                                                                 \
     X(SP_info_player_start)                                                                        \
@@ -346,9 +352,6 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_misc_light_surface)                                                                       \
     X(SP_misc_grabber_trap)                                                                        \
     X(SP_misc_spotlight)                                                                           \
-    X(SP_mg42)                                                                                     \
-    X(SP_aagun)                                                                                    \
-    X(SP_misc_flak)                                                                                \
     X(SP_misc_firetrails)                                                                          \
     X(SP_shooter_rocket)                                                                           \
     X(SP_shooter_grenade)                                                                          \

@@ -36,11 +36,6 @@ void Spawn_Shard(gentity_t* ent, gentity_t* inflictor, int quantity, int type)
     (void)type;
 }
 
-void mg42_stopusing(gentity_t* self)
-{
-    (void)self;
-}
-
 // ---- called by clients in the world ----
 
 void G_VKRReleaseObjectives(gentity_t* ent, int a, int b)
@@ -81,37 +76,12 @@ void G_VKRDropVip(gentity_t* ent)
     (void)ent;
 }
 
-void mg42_fire(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void aagun_fire(gentity_t* ent)
-{
-    (void)ent;
-}
-
 void G_VKRManualDropObjective(gentity_t* ent)
 {
     (void)ent;
 }
 
 // ---- called by script movers, targets and alarm boxes ----
-
-// a mounted-gun bullet: no mounted guns yet, so no shot
-void Fire_Lead_Ext(gentity_t* gun, gentity_t* user, float spread, int damage, vec3_t muzzle,
-                   vec3_t forward, vec3_t right, vec3_t up, int mod)
-{
-    (void)gun;
-    (void)user;
-    (void)spread;
-    (void)damage;
-    (void)muzzle;
-    (void)forward;
-    (void)right;
-    (void)up;
-    (void)mod;
-}
 
 // no items are armed for pickup while items are not in the game
 void Touch_Item(gentity_t* ent, gentity_t* other, trace_t* trace)

@@ -29,6 +29,9 @@ class CommandMap : public MatchHostTest
             e->s.modelindex2 = 0;
             e->count2 = 0;
             VectorSet(e->r.currentOrigin, x, y, z);
+            // projectiles fly their trajectory each frame: this one stays where it is put
+            e->s.pos.trType = TR_STATIONARY;
+            VectorCopy(e->r.currentOrigin, e->s.pos.trBase);
             return e;
         }
         return nullptr;
