@@ -263,13 +263,15 @@ void G_VKRManualDropObjective(gentity_t* ent)
     G_VKRTryManualDropObjective(ent);
 }
 
-// ---- picking up the objectives ----
+// ---- picking up the objectives: -1 took the item, 0 left it ----
 
-static void Pickup_Bomb(gentity_t* other)
+// false leaves the bomb lying: while another player carries one, taking it would
+// only make it vanish
+static kboolean Pickup_Bomb(gentity_t* other)
 {
     gclient_t* client = other->client;
     if (level.vkrBombCarrier != -1)
-        return; // one carrier only
+        return kfalse;
     level.vkrBombCarrier = client->ps.clientNum;
     client->ps.stats[STAT_XP] |= XP_BOMB_BIT;
     level.vkrBombCarrierCount++;
@@ -281,6 +283,7 @@ static void Pickup_Bomb(gentity_t* other)
         if (level.gameManager)
             G_Script_ScriptEvent(level.gameManager, "trigger", "bomb_secured");
     }
+    return ktrue;
 }
 
 static void Pickup_Vip(gentity_t* other)
@@ -298,8 +301,8 @@ int Pickup_Ammo(gentity_t* ent, gentity_t* other)
 {
     const char* name = ent->item->classname;
     if (!strcmp(name, "ammo_dynamite"))
-        Pickup_Bomb(other);
-    else if (!strcmp(name, "ammo_VIP"))
+        return Pickup_Bomb(other) ? -1 : 0;
+    if (!strcmp(name, "ammo_VIP"))
         Pickup_Vip(other);
     return -1;
 }
