@@ -107,6 +107,14 @@ gentity_t* fire_rocket(gentity_t* self, vec3_t start, vec3_t dir)
     return nullptr;
 }
 
+gentity_t* fire_mortar(gentity_t* self, vec3_t start, vec3_t dir)
+{
+    (void)self;
+    (void)start;
+    (void)dir;
+    return nullptr;
+}
+
 gentity_t* fire_grenade(gentity_t* self, vec3_t start, vec3_t velocity, int grenadeWPID)
 {
     (void)self;

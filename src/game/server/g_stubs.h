@@ -329,21 +329,9 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_func_explosive)                                                                           \
     X(SP_func_invisible_user)                                                                      \
     X(SP_target_effect)                                                                            \
-    X(SP_misc_gamemodel)                                                                           \
-    X(SP_misc_portal_surface)                                                                      \
-    X(SP_misc_portal_camera)                                                                       \
-    X(SP_misc_vis_dummy)                                                                           \
-    X(SP_misc_vis_dummy_multiple)                                                                  \
-    X(SP_misc_grabber_trap)                                                                        \
-    X(SP_misc_spotlight)                                                                           \
     X(SP_mg42)                                                                                     \
     X(SP_aagun)                                                                                    \
     X(SP_misc_flak)                                                                                \
-    X(SP_misc_firetrails)                                                                          \
-    X(SP_shooter_rocket)                                                                           \
-    X(SP_shooter_grenade)                                                                          \
-    X(SP_shooter_mortar)                                                                           \
-    X(SP_misc_spawner)                                                                             \
     X(SP_props_box_32)                                                                             \
     X(SP_props_box_48)                                                                             \
     X(SP_props_box_64)                                                                             \
@@ -377,14 +365,9 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_props_footlocker)                                                                         \
     X(SP_props_flamethrower)                                                                       \
     X(SP_props_decor_Scale)                                                                        \
-    X(SP_dlight)                                                                                   \
-    X(SP_corona)                                                                                   \
     X(SP_func_constructible)                                                                       \
     X(SP_func_brushmodel)                                                                          \
-    X(SP_misc_constructiblemarker)                                                                 \
-    X(SP_target_explosion)                                                                         \
-    X(SP_misc_landmine)                                                                            \
-    X(SP_misc_dynamite)
+    X(SP_target_explosion)
 // triggers (g_trigger.cpp)
 #define G_SPAWN_FUNCTIONS_TRIGGERS(X)                                                              \
     X(SP_func_timer)                                                                               \
@@ -416,7 +399,13 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_light)                                                                                    \
     X(SP_lightJunior)                                                                              \
     X(SP_misc_teleporter_dest)                                                                     \
-    X(SP_misc_model) X(SP_misc_light_surface) X(SP_misc_commandmap_marker)
+    X(SP_misc_model)                                                                               \
+    X(SP_misc_light_surface) X(SP_misc_commandmap_marker) X(SP_misc_gamemodel)                     \
+        X(SP_misc_portal_surface) X(SP_misc_portal_camera) X(SP_misc_vis_dummy)                    \
+            X(SP_misc_vis_dummy_multiple) X(SP_misc_grabber_trap) X(SP_misc_spotlight)             \
+                X(SP_misc_firetrails) X(SP_shooter_rocket) X(SP_shooter_grenade)                   \
+                    X(SP_shooter_mortar) X(SP_misc_spawner) X(SP_dlight) X(SP_corona)              \
+                        X(SP_misc_constructiblemarker) X(SP_misc_landmine) X(SP_misc_dynamite)
 // the world entities built so far (g_mover*.cpp)
 #define G_SPAWN_FUNCTIONS_MOVERS(X)                                                                \
     X(SP_func_plat)                                                                                \
