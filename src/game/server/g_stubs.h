@@ -400,12 +400,25 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_lightJunior)                                                                              \
     X(SP_misc_teleporter_dest)                                                                     \
     X(SP_misc_model)                                                                               \
-    X(SP_misc_light_surface) X(SP_misc_commandmap_marker) X(SP_misc_gamemodel)                     \
-        X(SP_misc_portal_surface) X(SP_misc_portal_camera) X(SP_misc_vis_dummy)                    \
-            X(SP_misc_vis_dummy_multiple) X(SP_misc_grabber_trap) X(SP_misc_spotlight)             \
-                X(SP_misc_firetrails) X(SP_shooter_rocket) X(SP_shooter_grenade)                   \
-                    X(SP_shooter_mortar) X(SP_misc_spawner) X(SP_dlight) X(SP_corona)              \
-                        X(SP_misc_constructiblemarker) X(SP_misc_landmine) X(SP_misc_dynamite)
+    X(SP_misc_light_surface)                                                                       \
+    X(SP_misc_commandmap_marker)                                                                   \
+    X(SP_misc_gamemodel)                                                                           \
+    X(SP_misc_portal_surface)                                                                      \
+    X(SP_misc_portal_camera)                                                                       \
+    X(SP_misc_vis_dummy)                                                                           \
+    X(SP_misc_vis_dummy_multiple)                                                                  \
+    X(SP_misc_grabber_trap)                                                                        \
+    X(SP_misc_spotlight)                                                                           \
+    X(SP_misc_firetrails)                                                                          \
+    X(SP_shooter_rocket)                                                                           \
+    X(SP_shooter_grenade)                                                                          \
+    X(SP_shooter_mortar)                                                                           \
+    X(SP_misc_spawner)                                                                             \
+    X(SP_dlight)                                                                                   \
+    X(SP_corona)                                                                                   \
+    X(SP_misc_constructiblemarker)                                                                 \
+    X(SP_misc_landmine)                                                                            \
+    X(SP_misc_dynamite)
 // the world entities built so far (g_mover*.cpp)
 #define G_SPAWN_FUNCTIONS_MOVERS(X)                                                                \
     X(SP_func_plat)                                                                                \

@@ -367,8 +367,9 @@ void locateMaster(gentity_t* ent)
     gentity_t* master = G_FindByTargetname(nullptr, ent->target);
     if (!master)
     {
-        G_Printf("Couldn't find target(%s) for misc_vis_dummy at %s\n", ent->target,
-                 vtos(ent->r.currentOrigin));
+        char name[MAX_QPATH];
+        G_Printf("Couldn't find target(%s) for misc_vis_dummy at %s\n",
+                 G_SCRIPT_PRINTABLE(ent->target, name), vtos(ent->r.currentOrigin));
         G_FreeEntity(ent);
         return;
     }
@@ -668,8 +669,11 @@ void constructiblemarker_setup(gentity_t* ent)
 {
     ent->target_ent = G_FindByTargetname(nullptr, ent->target);
     if (!ent->target_ent)
+    {
+        char name[MAX_QPATH];
         G_Error("'misc_constructiblemarker' has a missing target '%s'\n",
-                ent->target ? ent->target : "");
+                G_SCRIPT_PRINTABLE(ent->target, name));
+    }
     trap_LinkEntity(ent);
 }
 
@@ -844,8 +848,11 @@ void misc_firetrails_think(gentity_t* ent)
 {
     gentity_t* airplane = G_FindByTargetname(nullptr, ent->target);
     if (!airplane)
+    {
+        char name[MAX_QPATH];
         G_Error("can't find airplane with targetname \"%s\" for firetrails",
-                ent->target ? ent->target : "");
+                G_SCRIPT_PRINTABLE(ent->target, name));
+    }
     FireTrail_Spawn(ent, airplane, "left_firetrail", "tag_engine1");
     FireTrail_Spawn(ent, airplane, "right_firetrail", "tag_engine2");
 }

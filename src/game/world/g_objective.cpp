@@ -245,14 +245,16 @@ static void Oid_LinkSecondConstructible(gentity_t* ent, gentity_t* first)
         first->chain = nullptr;
         return;
     }
+    char name[MAX_QPATH];
+    G_SCRIPT_PRINTABLE(ent->target, name);
     if (second->s.eType != ET_CONSTRUCTIBLE)
         G_Error("'trigger_objective_info' targets multiple entities with targetname '%s', the "
                 "second one isn't a 'func_constructible'\n",
-                ent->target);
+                name);
     if (Constructible_Team(first) == Constructible_Team(second))
         G_Error("'trigger_objective_info' targets two 'func_constructible' entities with "
                 "targetname '%s' that are constructible by the same team\n",
-                ent->target);
+                name);
     second->s.otherEntityNum2 = ent->s.teamNum;
     ent->chain = second;
     first->chain = second;
@@ -298,7 +300,11 @@ void Think_SetupObjectiveInfo(gentity_t* ent)
 {
     ent->target_ent = G_FindByTargetname(nullptr, ent->target);
     if (!ent->target_ent)
-        G_Error("'trigger_objective_info' has a missing target '%s'\n", ent->target);
+    {
+        char name[MAX_QPATH];
+        G_Error("'trigger_objective_info' has a missing target '%s'\n",
+                G_SCRIPT_PRINTABLE(ent->target, name));
+    }
     gentity_t* target = ent->target_ent;
     int type = target->s.eType;
     if (type == ET_EXPLOSIVE || type == ET_TRIGGER_FLAGONLY_MULTIPLE ||
