@@ -253,4 +253,38 @@ TEST_F(WorldItems, TargetedItemStaysHiddenUntilUsedAndThenAppears)
     EXPECT_EQ(spare->s.events[sequence & (MAX_EVENTS - 1)] & ~EV_EVENT_BITS, EV_ITEM_RESPAWN);
 }
 
+// the same map in game type 2: thrown weapons expire
+class WorldItemsObjective : public WorldItems
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorldLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_items", kItemMap));
+        server.executeCommand("set g_gametype 2");
+        ASSERT_NO_FATAL_FAILURE(startLevel("kv_items"));
+    }
+};
+
+TEST_F(WorldItemsObjective, ThrownWeaponIsFreedAfterThirtySeconds)
+{
+    int n = player(TEAM_AXIS, "Alpha", true);
+    ASSERT_GE(n, 0);
+    runUntil(1500);
+    standAt(n, 200, 400);
+    standAt(n, 200, 400, BUTTON_ACTIVATE);
+    gentity_t* thrown = nullptr;
+    for (int e = MAX_CLIENTS; e < server.numGameEntities(); e++)
+        if (entity(e)->inuse && entity(e)->s.eType == ET_ITEM && (entity(e)->flags & 0x1000))
+            thrown = entity(e);
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_EQ(thrown->nextthink, server.levelTime() + 30000);
+    int number = thrown->s.number;
+    int spawnCount = thrown->spawnCount;
+    runUntil(server.levelTime() + 29900);
+    EXPECT_TRUE(entity(number)->inuse);
+    runUntil(server.levelTime() + 200);
+    EXPECT_FALSE(entity(number)->inuse && entity(number)->spawnCount == spawnCount);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // pools, teleport, get hurt, pick up and activate items, carry, throw and take the
 // bomb and the VIP's files, and a thrown bomb rides a lift until a wall holds it
 // back and it falls to the floor. The objectives' strings are read as clients do.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -444,6 +445,32 @@ TEST_F(WorldRound, BombCarrierAtTheRadarOpensTheVault)
     ASSERT_TRUE(carriesBomb(alpha));
     standAt(alpha, -200, -400);
     EXPECT_EQ(vault->moverState, MOVER_1TO2);
+}
+
+TEST_F(WorldRound, CarrierWhoDiesThrowsTheBombOnceAndHisPrimaryWeapon)
+{
+    int alpha = player(TEAM_AXIS, "Alpha");
+    ASSERT_GE(alpha, 0);
+    runUntil(3100);
+    ASSERT_TRUE(carriesBomb(alpha));
+    // nearly spent body counter: the hurt volume kills him
+    client(alpha)->ps.holdable[3] = 95;
+    standAt(alpha, 432, 0);
+    ASSERT_LE(entity(alpha)->health, 0) << server.consoleText();
+    EXPECT_FALSE(carriesBomb(alpha));
+    std::vector<Popup> seen = popups();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), Popup{1, TEAM_AXIS, alpha}), 1);
+    ASSERT_NE(ofClass("ammo_dynamite"), nullptr);
+    EXPECT_EQ(ofClass("ammo_dynamite", 1), nullptr) << "thrown once";
+    gentity_t* weapon = nullptr;
+    for (int e = MAX_CLIENTS; e < server.numGameEntities(); e++)
+        if (entity(e)->inuse && entity(e)->s.eType == ET_ITEM && entity(e)->item &&
+            entity(e)->item->giType == IT_WEAPON && (entity(e)->flags & 0x1000))
+            weapon = entity(e);
+    ASSERT_NE(weapon, nullptr) << "the primary weapon is thrown at death";
+    EXPECT_EQ(weapon->s.otherEntityNum, alpha);
+    EXPECT_FALSE(COM_BitCheck(client(alpha)->ps.weapons, weapon->item->giTag));
+    EXPECT_EQ(weapon->nextthink, INT_MAX) << "game type 5 keeps thrown weapons";
 }
 
 TEST_F(WorldRound, VipWhoLeavesDropsTheFilesAndATeamMateBecomesTheVip)
