@@ -101,3 +101,10 @@ void BotRecordTeamDeath(int client)
 {
     (void)client;
 }
+
+void BotPickupWeapon(int client, int weapon, kboolean alreadyHave)
+{
+    (void)client;
+    (void)weapon;
+    (void)alreadyHave;
+}

@@ -118,6 +118,8 @@ inline int G_TruncInt(kext_t v)
 {
     return VKR_TruncateNativeInteger(v);
 }
+// health from the head, body and legs counters (damage and health pickups alike)
+int G_HealthFromCounters(int head, int body, int legs);
 float G_BoxScale(void);
 
 // ---- firing (g_weapon.cpp) ----

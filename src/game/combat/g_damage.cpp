@@ -97,7 +97,13 @@ static kboolean G_LoadsBody(int mod)
                : kfalse;
 }
 
-// health from the three counters; 0.0001 as a float lies just below 0.0001
+// One rule for damage and pickups: the float 0.000100001 lies just above 0.0001,
+// so undamaged counters give 100 and whole hundredths are not cut by one.
+int G_HealthFromCounters(int head, int body, int legs)
+{
+    return G_TruncInt(E(100 - head) * E(100 - body) * E(100 - legs) * E(0.000100001f));
+}
+
 int G_DeriveHealth(const playerState_t* ps, int mod)
 {
     const int h = ps->holdable[2], b = ps->holdable[3], l = ps->holdable[4];
@@ -107,7 +113,7 @@ int G_DeriveHealth(const playerState_t* ps, int mod)
             return 100 - b;
         return -1;
     }
-    return G_TruncInt(E(100 - h) * E(100 - b) * E(100 - l) * E(0.0001f));
+    return G_HealthFromCounters(h, b, l);
 }
 
 static kboolean G_IsScriptMover(gentity_t* ent)

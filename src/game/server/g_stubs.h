@@ -332,31 +332,10 @@ void SP_misc_flak(gentity_t* ent);
     X(SP_info_player_intermission)
 void SP_info_scanner(gentity_t* ent);
 #define G_SPAWN_FUNCTIONS_ENTITIES(X)                                                              \
-    X(SP_info_null)                                                                                \
-    X(SP_info_notnull)                                                                             \
-    X(SP_info_camp)                                                                                \
     X(SP_func_debris)                                                                              \
     X(SP_func_explosive)                                                                           \
     X(SP_func_invisible_user)                                                                      \
     X(SP_target_effect)                                                                            \
-    X(SP_light)                                                                                    \
-    X(SP_lightJunior)                                                                              \
-    X(SP_misc_teleporter_dest)                                                                     \
-    X(SP_misc_model)                                                                               \
-    X(SP_misc_gamemodel)                                                                           \
-    X(SP_misc_portal_surface)                                                                      \
-    X(SP_misc_portal_camera)                                                                       \
-    X(SP_misc_commandmap_marker)                                                                   \
-    X(SP_misc_vis_dummy)                                                                           \
-    X(SP_misc_vis_dummy_multiple)                                                                  \
-    X(SP_misc_light_surface)                                                                       \
-    X(SP_misc_grabber_trap)                                                                        \
-    X(SP_misc_spotlight)                                                                           \
-    X(SP_misc_firetrails)                                                                          \
-    X(SP_shooter_rocket)                                                                           \
-    X(SP_shooter_grenade)                                                                          \
-    X(SP_shooter_mortar)                                                                           \
-    X(SP_misc_spawner)                                                                             \
     X(SP_props_box_32)                                                                             \
     X(SP_props_box_48)                                                                             \
     X(SP_props_box_64)                                                                             \
@@ -390,19 +369,9 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_props_footlocker)                                                                         \
     X(SP_props_flamethrower)                                                                       \
     X(SP_props_decor_Scale)                                                                        \
-    X(SP_dlight)                                                                                   \
-    X(SP_corona)                                                                                   \
-    X(SP_trigger_objective_info)                                                                   \
-    X(SP_func_obj_touch)                                                                           \
-    X(SP_func_obj_use)                                                                             \
-    X(SP_func_obj_destroy)                                                                         \
-    X(SP_func_obj_item)                                                                            \
     X(SP_func_constructible)                                                                       \
     X(SP_func_brushmodel)                                                                          \
-    X(SP_misc_constructiblemarker)                                                                 \
-    X(SP_target_explosion)                                                                         \
-    X(SP_misc_landmine)                                                                            \
-    X(SP_misc_dynamite)
+    X(SP_target_explosion)
 // triggers (g_trigger.cpp)
 #define G_SPAWN_FUNCTIONS_TRIGGERS(X)                                                              \
     X(SP_func_timer)                                                                               \
@@ -422,6 +391,38 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_trigger_flagonly)                                                                         \
     X(SP_trigger_flagonly_multiple)                                                                \
     X(SP_gas)
+// objective infos and objective brushes (g_objective.cpp)
+#define G_SPAWN_FUNCTIONS_OBJECTIVES(X)                                                            \
+    X(SP_trigger_objective_info)                                                                   \
+    X(SP_func_obj_touch) X(SP_func_obj_use) X(SP_func_obj_destroy) X(SP_func_obj_item)
+// marker points and the other small map entities (g_misc.cpp)
+#define G_SPAWN_FUNCTIONS_MISC(X)                                                                  \
+    X(SP_info_null)                                                                                \
+    X(SP_info_notnull)                                                                             \
+    X(SP_info_camp)                                                                                \
+    X(SP_light)                                                                                    \
+    X(SP_lightJunior)                                                                              \
+    X(SP_misc_teleporter_dest)                                                                     \
+    X(SP_misc_model)                                                                               \
+    X(SP_misc_light_surface)                                                                       \
+    X(SP_misc_commandmap_marker)                                                                   \
+    X(SP_misc_gamemodel)                                                                           \
+    X(SP_misc_portal_surface)                                                                      \
+    X(SP_misc_portal_camera)                                                                       \
+    X(SP_misc_vis_dummy)                                                                           \
+    X(SP_misc_vis_dummy_multiple)                                                                  \
+    X(SP_misc_grabber_trap)                                                                        \
+    X(SP_misc_spotlight)                                                                           \
+    X(SP_misc_firetrails)                                                                          \
+    X(SP_shooter_rocket)                                                                           \
+    X(SP_shooter_grenade)                                                                          \
+    X(SP_shooter_mortar)                                                                           \
+    X(SP_misc_spawner)                                                                             \
+    X(SP_dlight)                                                                                   \
+    X(SP_corona)                                                                                   \
+    X(SP_misc_constructiblemarker)                                                                 \
+    X(SP_misc_landmine)                                                                            \
+    X(SP_misc_dynamite)
 // the world entities built so far (g_mover*.cpp)
 #define G_SPAWN_FUNCTIONS_MOVERS(X)                                                                \
     X(SP_func_plat)                                                                                \
@@ -488,6 +489,8 @@ G_SPAWN_FUNCTIONS_ENTITIES(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_MOVERS(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_SCRIPTED(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_TRIGGERS(G_DECLARE_SPAWN_FUNCTION)
+G_SPAWN_FUNCTIONS_OBJECTIVES(G_DECLARE_SPAWN_FUNCTION)
+G_SPAWN_FUNCTIONS_MISC(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_MATCH(G_DECLARE_SPAWN_FUNCTION)
 G_SPAWN_FUNCTIONS_BOTS(G_DECLARE_SPAWN_FUNCTION)
 

@@ -17,17 +17,6 @@ G_SPAWN_FUNCTIONS_ENTITIES(G_DEFINE_SPAWN_STUB)
 void G_LinkDebris(void) {}
 void G_LinkDamageParents(void) {}
 
-void G_RunItem(gentity_t* ent)
-{
-    G_RunThink(ent);
-}
-
-void G_SpawnItem(gentity_t* ent, const gitem_t* item)
-{
-    (void)ent;
-    (void)item;
-}
-
 void Spawn_Shard(gentity_t* ent, gentity_t* inflictor, int quantity, int type)
 {
     (void)ent;
@@ -38,102 +27,21 @@ void Spawn_Shard(gentity_t* ent, gentity_t* inflictor, int quantity, int type)
 
 // ---- called by clients in the world ----
 
-void G_VKRReleaseObjectives(gentity_t* ent, int a, int b)
-{
-    (void)ent;
-    (void)a;
-    (void)b;
-}
-
-void G_VKRDropBomb(gentity_t* ent)
-{
-    (void)ent;
-}
-
-int Add_Ammo(gentity_t* ent, int weapon, int count, kboolean fillClip)
-{
-    (void)ent;
-    (void)weapon;
-    (void)count;
-    (void)fillClip;
-    return 0;
-}
-
-void TeleportPlayer(gentity_t* player, vec3_t origin, vec3_t angles)
-{
-    (void)player;
-    (void)origin;
-    (void)angles;
-}
-
-void G_VKRManualDropBomb(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void G_VKRDropVip(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void G_VKRManualDropObjective(gentity_t* ent)
-{
-    (void)ent;
-}
-
 // ---- called by script movers, targets and alarm boxes ----
-
-// no items are armed for pickup while items are not in the game
-void Touch_Item(gentity_t* ent, gentity_t* other, trace_t* trace)
-{
-    (void)ent;
-    (void)other;
-    (void)trace;
-}
 
 void propExplosion(gentity_t* ent)
 {
     (void)ent;
 }
 
-// ---- called by the cursor hints ----
+// ---- props, not built yet ----
 
-kboolean G_CanPickupWeapon(weapon_t weapon, gentity_t* ent)
-{
-    (void)weapon;
-    (void)ent;
-    return kfalse;
-}
-
-// a returned flag stays away until items land
-void RespawnItem(gentity_t* ent)
-{
-    (void)ent;
-}
-// ---- called by death ----
-
-int G_GetPrimaryWeaponForClient(gclient_t* client)
-{
-    (void)client;
-    return 0;
-}
-
-void G_DropWeapon(gentity_t* ent, int weapon)
-{
-    (void)ent;
-    (void)weapon;
-}
-
-void G_VKRDropHealth(gentity_t* ent)
+void Prop_Break_Sound(gentity_t* ent)
 {
     (void)ent;
 }
 
-gentity_t* LaunchItem(const gitem_t* item, vec3_t origin, vec3_t velocity, int ownerNum)
+void Props_Chair_Skyboxtouch(gentity_t* ent)
 {
-    (void)item;
-    (void)origin;
-    (void)velocity;
-    (void)ownerNum;
-    return nullptr;
+    (void)ent;
 }

@@ -17,4 +17,8 @@ set(WORLD_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_script_mover.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_target.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_alarm.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/g_trigger.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/g_trigger.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_items.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_items_drop.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_objective.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_misc.cpp)

@@ -543,6 +543,10 @@ TEST_F(TankGun, ActivationMountsAndLeavesAndDisconnectFreesTheGun)
     frames(3, {n});
     placeGun(client(n)->ps);
     gentity_t* player = entity(n);
+    vec3_t spot;
+    int delta[3];
+    VectorCopy(client(n)->ps.origin, spot);
+    memcpy(delta, client(n)->ps.delta_angles, sizeof(delta));
 
     activate(n);
     ASSERT_EQ(gun->tankLink, player);
@@ -558,6 +562,9 @@ TEST_F(TankGun, ActivationMountsAndLeavesAndDisconnectFreesTheGun)
     EXPECT_FALSE(player->s.eFlags & EFL_TAG_CONNECTED);
     EXPECT_EQ(gun->s.powerups, -1);
 
+    // leaving teleports him beside the tank; back to his first spot and view to mount again
+    VectorCopy(spot, client(n)->ps.origin);
+    memcpy(client(n)->ps.delta_angles, delta, sizeof(delta));
     activate(n);
     ASSERT_EQ(gun->tankLink, player);
     server.disconnectClient(n);

@@ -109,9 +109,9 @@ TEST_F(Shots, BodyShotRaisesTheBodyCounterAndHealthFollowsFromIt)
     EXPECT_EQ(body, 61);
     EXPECT_EQ(Counter(target, HR_HEAD), 0);
     EXPECT_EQ(Counter(target, HR_LEGS), 0);
-    // 100 x 39 x 100 x 0.0001f: one less than 39 as the constant is just below 0.0001
-    EXPECT_EQ(Health(target), 38);
-    EXPECT_EQ(client(target)->ps.stats[STAT_HEALTH], 38);
+    // 100 x 39 x 100 x 0.000100001f = 39.0004: the one rule that health pickups share
+    EXPECT_EQ(Health(target), 39);
+    EXPECT_EQ(client(target)->ps.stats[STAT_HEALTH], 39);
     EXPECT_EQ(Count(events, EV_BULLET_HIT_FLESH), 1);
     EXPECT_EQ(Count(events, EV_OBITUARY), 0);
 }
@@ -129,8 +129,8 @@ TEST_F(Shots, LegShotRaisesTheLegsCounterByHalfTheDamage)
     EXPECT_EQ(Counter(target, HR_LEGS), 30);
     EXPECT_EQ(Counter(target, HR_HEAD), 0);
     EXPECT_EQ(Counter(target, HR_BODY), 0);
-    // 100 x 100 x 70 x 0.0001f, just below 70
-    EXPECT_EQ(Health(target), 69);
+    // 100 x 100 x 70 x 0.000100001f, just above 70
+    EXPECT_EQ(Health(target), 70);
 }
 
 // ---- walls ----

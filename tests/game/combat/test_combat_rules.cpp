@@ -165,12 +165,13 @@ TEST(Health, DerivedFromHeadBodyAndLegsCounters)
     {
         int head, body, legs, mod, health;
     } rows[] = {
-        {0, 0, 0, MOD_MP40, 99}, // the constant lies below 0.0001
-        {0, 1, 0, MOD_MP40, 98}, // one point of body damage
-        {0, 0, 1, MOD_FALLING, 98},
-        {50, 0, 0, MOD_MP40, 49},  // 50 x 100 x 100 x 0.0001 - a hair
-        {99, 99, 99, MOD_MP40, 0}, // every region nearly gone: dead
-        {100, 0, 0, MOD_MP40, -1}, // a counter past 99
+        {0, 0, 0, MOD_MP40, 100}, // undamaged: full health, as a health pickup gives
+        {0, 1, 0, MOD_MP40, 99},  // one point of body damage
+        {0, 0, 1, MOD_FALLING, 99},
+        {50, 0, 0, MOD_MP40, 50},   // 50 x 100 x 100 x 0.000100001: a whole half kept
+        {10, 10, 10, MOD_MP40, 72}, // 729000 x 0.000100001 = 72.9007
+        {99, 99, 99, MOD_MP40, 0},  // every region nearly gone: dead
+        {100, 0, 0, MOD_MP40, -1},  // a counter past 99
         {0, 150, 0, MOD_GRENADE, -50},
         {0, 150, 0, MOD_DYNAMITE, -1},
         {0, 100, 0, MOD_GRENADE_LAUNCHER, -1}, // exactly 100 is not above it
