@@ -12,28 +12,6 @@ int BotAIStartFrame(int time)
     return 0;
 }
 
-kboolean BotVisibleFromPos(vec3_t srcpos, int srcnum, vec3_t destpos, int destnum,
-                           kboolean updateVisPos)
-{
-    (void)srcpos;
-    (void)srcnum;
-    (void)destpos;
-    (void)destnum;
-    (void)updateVisPos;
-    return kfalse;
-}
-
-kboolean BotCheckAttackAtPos(int entnum, int enemy, vec3_t pos, kboolean ducking,
-                             kboolean allowHitWorld)
-{
-    (void)entnum;
-    (void)enemy;
-    (void)pos;
-    (void)ducking;
-    (void)allowHitWorld;
-    return kfalse;
-}
-
 int BotAISetup(int restart)
 {
     (void)restart;

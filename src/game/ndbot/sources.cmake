@@ -2,6 +2,8 @@
 set(NDBOT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_stub_bots.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_utils.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_bot_visibility.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_bot_targets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_loader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_handles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_bridge.cpp
