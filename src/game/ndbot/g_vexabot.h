@@ -90,3 +90,35 @@ int NG_Hurt(const vec3_t feet, float height);
 
 // a user info whose cl_guid uses the prefix reserved for library bots
 kboolean Bot_ReservedGuid(const char* userinfo);
+
+// ---- engine interface: traces and entity queries ----
+int ND_BotContents(int game);
+int ND_BotSurface(int game);
+int ND_GameTraceMask(int mask);
+gentity_t* Bot_EntInvisibleBySmokeBomb(const vec3_t start, const vec3_t end);
+obResult ND_TraceLine(obTraceResult& result, const float* start, const float* end, const AABB* box,
+                      int mask, int user, obBool usePvs);
+int ND_GetPointContents(const float* pos);
+obResult ND_GetEntityPosition(const GameEntity ent, float* pos);
+obResult ND_GetEntityEyePosition(const GameEntity ent, float* pos);
+obResult ND_GetEntityOrientation(const GameEntity ent, float* fwd, float* right, float* up);
+obResult ND_GetEntityVelocity(const GameEntity ent, float* velocity);
+obResult ND_GetEntityLocalAABB(const GameEntity ent, AABB& aabb);
+obResult ND_GetEntityWorldAABB(const GameEntity ent, AABB& aabb);
+obResult ND_GetEntityWorldOBB(const GameEntity ent, float* center, float* axis0, float* axis1,
+                              float* axis2, float* extents);
+obResult ND_GetEntityGroundEntity(const GameEntity ent, GameEntity& moveent);
+GameEntity ND_GetEntityOwner(const GameEntity ent);
+obResult ND_GetCurrentWeaponClip(const GameEntity ent, int& curclip, int& maxclip);
+obResult ND_GetCurrentAmmo(const GameEntity ent, int weaponId, int& cur, int& max);
+GameEntity ND_EntityFromID(int gameId);
+GameEntity ND_EntityByName(const char* name);
+int ND_IDFromEntity(const GameEntity ent);
+bool ND_DoesEntityStillExist(const GameEntity& hndl);
+void ND_GetMapExtents(AABB& aabb);
+const char* ND_GetLogPath(void);
+void ND_PrintError(const char* msg);
+void ND_PrintMessage(const char* msg);
+
+// ---- flags, doors and objectives ----
+int VkrFlagCarrier(const gentity_t* flag);
