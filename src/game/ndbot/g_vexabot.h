@@ -122,3 +122,10 @@ void ND_PrintMessage(const char* msg);
 
 // ---- flags, doors and objectives ----
 int VkrFlagCarrier(const gentity_t* flag);
+
+// ---- engine interface: entity classification ----
+int ND_GetEntityClass(const GameEntity ent);
+obResult ND_GetEntityCategory(const GameEntity ent, BitFlag32& category);
+obResult ND_GetEntityFlags(const GameEntity ent, BitFlag64& flags);
+GameEntity ND_FindEntityInSphere(const float* pos, float radius, GameEntity start, int classId);
+void ND_GetPlayerInfo(obPlayerInfo& info);

@@ -490,29 +490,20 @@ class NDInterface : public IEngineInterface
     }
     int GetPointContents(const float* pos) override { return ND_GetPointContents(pos); }
     GameEntity GetLocalGameEntity() override { return ND_EntityFromID(0); }
-    GameEntity FindEntityInSphere(const float*, float, GameEntity, int) override
+    GameEntity FindEntityInSphere(const float* pos, float radius, GameEntity start,
+                                  int classId) override
     {
-        return GameEntity(BOT_HANDLE_NONE);
+        return ND_FindEntityInSphere(pos, radius, start, classId);
     }
-    int GetEntityClass(const GameEntity ent) override
-    {
-        gentity_t* e = EntityFromHandle(ent);
-        if (!e || ENTINDEX(e) >= MAX_CLIENTS || !e->client)
-            return 0;
-        if (e->client->sess.sessionTeam == TEAM_SPECTATOR)
-            return 10001;
-        return Bot_PlayerClassGameToBot(e->client->sess.playerType);
-    }
+    int GetEntityClass(const GameEntity ent) override { return ND_GetEntityClass(ent); }
     obResult GetEntityCategory(const GameEntity ent, BitFlag32& category) override
     {
-        gentity_t* e = EntityFromHandle(ent);
-        if (!e)
-            return InvalidEntity;
-        if (ENTINDEX(e) < MAX_CLIENTS && e->client)
-            category.m_Flags |= 1 << 0;
-        return Success;
+        return ND_GetEntityCategory(ent, category);
     }
-    obResult GetEntityFlags(const GameEntity, BitFlag64&) override { return InvalidEntity; }
+    obResult GetEntityFlags(const GameEntity ent, BitFlag64& flags) override
+    {
+        return ND_GetEntityFlags(ent, flags);
+    }
     obResult GetEntityPowerups(const GameEntity ent, BitFlag64&) override
     {
         return EntityFromHandle(ent) ? Success : InvalidEntity;
@@ -576,7 +567,7 @@ class NDInterface : public IEngineInterface
     }
     int GetGameTime() override { return level.time; }
     void GetGoals() override {}
-    void GetPlayerInfo(obPlayerInfo&) override {}
+    void GetPlayerInfo(obPlayerInfo& info) override { ND_GetPlayerInfo(info); }
     obResult InterfaceSendMessage(const MessageHelper&, const GameEntity) override
     {
         return UnknownMessageType;
