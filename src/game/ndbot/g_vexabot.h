@@ -129,3 +129,14 @@ obResult ND_GetEntityCategory(const GameEntity ent, BitFlag32& category);
 obResult ND_GetEntityFlags(const GameEntity ent, BitFlag64& flags);
 GameEntity ND_FindEntityInSphere(const float* pos, float radius, GameEntity start, int classId);
 void ND_GetPlayerInfo(obPlayerInfo& info);
+
+// ---- engine interface: messages ----
+obResult ND_SendMessage(const MessageHelper& msg, const GameEntity ent);
+int ND_BotCursorHint(int hint);
+kboolean ND_BotCvarAllowed(const char* name);
+void ND_EntityStat(Msg_EntityStat& stat, gentity_t* ent);
+int VkrReadFlagState(const gentity_t* flag, int* owner);
+int VkrNavUseKind(const gentity_t* ent);
+int VkrNavDoorGroupStat(const gentity_t* ent, int stat);
+int VkrNavFreeClimbBlockers(const gentity_t* ent, int isLibraryBot);
+int VkrObjectiveOperation(const gentity_t* trigger);

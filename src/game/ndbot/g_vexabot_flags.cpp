@@ -43,3 +43,43 @@ int VkrFlagCarrier(const gentity_t* flag)
     }
     return -1;
 }
+
+static kboolean FlagAvailable(const gentity_t* flag)
+{
+    if (!flag->inuse || flag->s.density < 1 || (flag->flags & 0x1000000) ||
+        (flag->r.svFlags & SVF_NOCLIENT) || !(flag->r.contents & CONTENTS_TRIGGER))
+        return kfalse;
+    const int state = flag->entstate;
+    return state == STATE_INVISIBLE || state == STATE_UNDERCONSTRUCTION || state == 4 || state == 5
+               ? kfalse
+               : ktrue;
+}
+
+int VkrReadFlagState(const gentity_t* flag, int* owner)
+{
+    if (owner)
+        *owner = -1;
+    if (!flag || !FlagPowerup(flag))
+        return S_FLAG_NOT_A_FLAG;
+    const int carrier = VkrFlagCarrier(flag);
+    if (carrier >= 0)
+    {
+        if (owner)
+            *owner = carrier;
+        return S_FLAG_CARRIED;
+    }
+    const kboolean dropped = (flag->flags & FLAG_DROPPED_ITEM) ? ktrue : kfalse;
+    if (FlagAvailable(flag))
+        return dropped ? S_FLAG_DROPPED : S_FLAG_AT_BASE;
+    if (dropped)
+        return S_FLAG_UNAVAILABLE;
+    const int self = ENTINDEX(flag);
+    for (int i = MAX_CLIENTS; i < level.num_entities && i < MAX_GENTITIES; i++)
+    {
+        const gentity_t* e = &g_entities[i];
+        if ((e->flags & FLAG_DROPPED_ITEM) && FlagPowerup(e) == FlagPowerup(flag) &&
+            e->s.otherEntityNum == self && FlagAvailable(e))
+            return S_FLAG_DROPPED;
+    }
+    return S_FLAG_UNAVAILABLE;
+}

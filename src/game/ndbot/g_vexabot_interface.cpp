@@ -568,9 +568,9 @@ class NDInterface : public IEngineInterface
     int GetGameTime() override { return level.time; }
     void GetGoals() override {}
     void GetPlayerInfo(obPlayerInfo& info) override { ND_GetPlayerInfo(info); }
-    obResult InterfaceSendMessage(const MessageHelper&, const GameEntity) override
+    obResult InterfaceSendMessage(const MessageHelper& data, const GameEntity ent) override
     {
-        return UnknownMessageType;
+        return ND_SendMessage(data, ent);
     }
     // nothing is drawn here; a dedicated server tells the library it was
     bool DebugLine(const float*, const float*, const obColor&, float) override

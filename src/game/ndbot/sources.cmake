@@ -11,6 +11,8 @@ set(NDBOT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_queries.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_flags.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_classify.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_messages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_stats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_loadout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_nav.cpp
     # the boundary records' own code, compiled by both sides

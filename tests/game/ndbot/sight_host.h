@@ -5,6 +5,9 @@
 
 #include <cstdarg>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "g_bot_utils.h"
 #include "game/clients/scripted_world.h"
@@ -19,7 +22,11 @@ struct SightHost
     aas_entityinfo_t info[MAX_GENTITIES];
     int pvsCalls = 0;
     int capsuleCalls = 0;
-    float normalZ = 0; // the plane normal of scripted hits
+    float normalZ = 0;                    // the plane normal of scripted hits
+    std::vector<std::string> console;     // console commands sent
+    std::vector<std::string> cvarSets;    // "name=value"
+    std::vector<std::string> botCommands; // "client:command"
+    std::map<std::string, int> cvarValues;
 };
 
 inline SightHost sight;
@@ -46,6 +53,20 @@ inline intptr_t SightSyscall(intptr_t num, ...)
     case BOTLIB_AAS_ENTITY_INFO:
         if (args[0] >= 0 && args[0] < MAX_GENTITIES)
             memcpy((void*)args[1], &sight.info[args[0]], sizeof(aas_entityinfo_t));
+        return 0;
+    case G_SEND_CONSOLE_COMMAND:
+        sight.console.push_back((const char*)args[1]);
+        return 0;
+    case G_CVAR_SET:
+        sight.cvarSets.push_back(std::string((const char*)args[0]) + "=" + (const char*)args[1]);
+        return 0;
+    case G_CVAR_VARIABLE_INTEGER_VALUE:
+    {
+        auto it = sight.cvarValues.find((const char*)args[0]);
+        return it == sight.cvarValues.end() ? 0 : it->second;
+    }
+    case BOTLIB_EA_COMMAND:
+        sight.botCommands.push_back(std::to_string((int)args[0]) + ":" + (const char*)args[1]);
         return 0;
     case G_TRACECAPSULE:
         sight.capsuleCalls++;

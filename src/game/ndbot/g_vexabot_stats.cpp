@@ -1,0 +1,349 @@
+// Named entity statistics the bot library asks for: door groups, use kinds,
+// free-climb readiness, objectives, flags and a few player counters.
+#include "g_vexabot.h"
+
+#include <cstring>
+
+#define DOOR_PARTS_MAX 1024
+
+// ---- doors and use kinds ----
+
+int VkrNavUseKind(const gentity_t* ent)
+{
+    if (!ent || !ent->inuse || !ent->classname || !ent->r.linked ||
+        ent->entstate == STATE_INVISIBLE || ent->entstate == STATE_UNDERCONSTRUCTION)
+        return 0;
+    if (!strcmp(ent->classname, "func_door"))
+        return 1;
+    if (!strcmp(ent->classname, "func_door_rotating"))
+        return 2;
+    if (!strcmp(ent->classname, "func_button"))
+        return 3;
+    if (!strcmp(ent->classname, "func_invisible_user"))
+        return 4;
+    return 0;
+}
+
+static kboolean DoorPart(const gentity_t* e)
+{
+    const int kind = VkrNavUseKind(e);
+    if (kind != 1 && kind != 2)
+        return kfalse;
+    if (kind == 1 && (e->spawnflags & 1))
+        return kfalse;
+    switch (e->moverState)
+    {
+    case MOVER_POS1:
+    case MOVER_POS2:
+    case MOVER_1TO2:
+    case MOVER_2TO1:
+    case MOVER_POS1ROTATE:
+    case MOVER_POS2ROTATE:
+    case MOVER_1TO2ROTATE:
+    case MOVER_2TO1ROTATE:
+        return ktrue;
+    default:
+        return kfalse;
+    }
+}
+
+int VkrNavDoorGroupStat(const gentity_t* ent, int stat)
+{
+    if (!DoorPart(ent))
+        return -1;
+    int state = 2; // open
+    int mask = 3;
+    int remaining = -1;
+    const gentity_t* master = ent->teammaster ? ent->teammaster : ent;
+    int parts = 0;
+    for (const gentity_t* part = master; part; part = part->teamchain)
+    {
+        if (++parts > DOOR_PARTS_MAX || !DoorPart(part))
+            return -1;
+        if (part->key != 0)
+            return stat == 1 ? 1 : -1;
+        switch (part->moverState)
+        {
+        case MOVER_POS1:
+        case MOVER_POS1ROTATE:
+            if (state != 3)
+                state = 0;
+            break;
+        case MOVER_1TO2:
+        case MOVER_1TO2ROTATE:
+            if (state == 2)
+                state = 1;
+            break;
+        case MOVER_2TO1:
+        case MOVER_2TO1ROTATE:
+            state = 3;
+            break;
+        default:
+            if (part->nextthink >= 1)
+            {
+                const int left = part->nextthink > level.time ? part->nextthink - level.time : 0;
+                if (remaining == -1 || left < remaining)
+                    remaining = left;
+            }
+            break;
+        }
+        const int allowed = (part->allowteams & 3) ? (part->allowteams & 3) : 3;
+        mask &= allowed;
+    }
+    switch (stat)
+    {
+    case 1:
+        return 0;
+    case 2:
+        return mask;
+    case 3:
+        return remaining;
+    case 4:
+        return master->classname && !strcmp(master->classname, "func_door_rotating")
+                   ? ((master->spawnflags & 32) ? 1 : 0)
+                   : 0;
+    default:
+        return state;
+    }
+}
+
+int VkrNavFreeClimbBlockers(const gentity_t* ent, int isLibraryBot)
+{
+    if (!ent || !ent->client)
+        return 1;
+    const playerState_t& ps = ent->client->ps;
+    int blockers = 0;
+    if (ent->health <= 0)
+        blockers |= 1;
+    if (ps.groundEntityNum == ENTITYNUM_NONE || ps.groundEntityNum < MAX_CLIENTS)
+        blockers |= 2;
+    if (ps.pm_flags & 0x207)
+        blockers |= 4;
+    if (ps.eFlags & 0x180000)
+        blockers |= 8;
+    if (ps.stats[STAT_XP] & 0x1000)
+        blockers |= 16;
+    if ((ps.stats[STAT_VKR_FLAGS] & 0x800) && !((ent->r.svFlags & SVF_BOT) && isLibraryBot))
+        blockers |= 32;
+    if (ps.weaponstate == 9 || ps.weaponstate == 10 || ps.weaponstate == 11)
+        blockers |= 64;
+    if (!(ps.stats[STAT_VKR_FLAGS] & 0x40) && ps.pm_time > 500)
+        blockers |= 128;
+    if (ent->client->pmext.sprintTime < 2500)
+        blockers |= 256;
+    return blockers;
+}
+
+// ---- objectives ----
+
+int VkrObjectiveOperation(const gentity_t* trigger)
+{
+    if (!trigger || !trigger->inuse || trigger->s.eType != ET_OID_TRIGGER ||
+        !(trigger->spawnflags & 3) || !trigger->target_ent || !trigger->target_ent->inuse)
+        return 0;
+    const gentity_t* target = trigger->target_ent;
+    const int gametype = g_gametype.integer;
+    if (gametype == 2 && target->s.eType == 65)
+        return 1;
+    if ((gametype == 2 || gametype == 5) && target->s.eType == ET_EXPLOSIVE &&
+        target->constructibleStats.weaponclass == 2)
+        return 2;
+    return 0;
+}
+
+// ---- the statistics ----
+
+typedef kboolean (*statFunc_t)(gentity_t* e, int* value);
+
+static kboolean HasClient(const gentity_t* e)
+{
+    return e && e->client ? ktrue : kfalse;
+}
+
+static kboolean ClientSlot(const gentity_t* e)
+{
+    return HasClient(e) && ENTINDEX(e) < MAX_CLIENTS ? ktrue : kfalse;
+}
+
+#define CLIENT_STAT(fn, expr)                                                                      \
+    static kboolean fn(gentity_t* e, int* v)                                                       \
+    {                                                                                              \
+        if (!HasClient(e))                                                                         \
+            return kfalse;                                                                         \
+        *v = (expr);                                                                               \
+        return ktrue;                                                                              \
+    }
+
+static kboolean StatClimbReady(gentity_t* e, int* v)
+{
+    const int library = e && Bot_Interface_IsVexabot(ENTINDEX(e)) ? 1 : 0;
+    *v = e && VkrNavFreeClimbBlockers(e, library) == 0 ? 1 : 0;
+    return ktrue;
+}
+
+static kboolean StatClimbBlockers(gentity_t* e, int* v)
+{
+    *v = e ? VkrNavFreeClimbBlockers(e, Bot_Interface_IsVexabot(ENTINDEX(e)) ? 1 : 0) : 1;
+    return ktrue;
+}
+
+CLIENT_STAT(StatPmFlags, e->client->ps.pm_flags)
+CLIENT_STAT(StatTcFlags, e->client->ps.stats[STAT_VKR_FLAGS])
+CLIENT_STAT(StatWFlags, e->client->ps.stats[STAT_XP])
+CLIENT_STAT(StatWState, e->client->ps.weaponstate)
+CLIENT_STAT(StatGround, e->client->ps.groundEntityNum)
+CLIENT_STAT(StatStamina, e->client->pmext.sprintTime)
+CLIENT_STAT(StatKills, e->client->sess.kills)
+CLIENT_STAT(StatDeaths, e->client->sess.deaths)
+CLIENT_STAT(StatXp, e->client->ps.stats[STAT_XP])
+CLIENT_STAT(StatBombCarrier, (e->client->ps.stats[STAT_XP] & 0x100) ? 1 : 0)
+CLIENT_STAT(StatCursorHint, e->client->ps.serverCursorHint)
+
+static kboolean StatNavModel(gentity_t* e, int* v)
+{
+    *v = VkrNavUseKind(e) ? e->s.modelindex : -1;
+    return ktrue;
+}
+
+static kboolean StatUseKind(gentity_t* e, int* v)
+{
+    *v = VkrNavUseKind(e);
+    return ktrue;
+}
+
+#define DOOR_STAT(fn, n)                                                                           \
+    static kboolean fn(gentity_t* e, int* v)                                                       \
+    {                                                                                              \
+        *v = VkrNavDoorGroupStat(e, n);                                                            \
+        return ktrue;                                                                              \
+    }
+DOOR_STAT(StatDoorState, 0)
+DOOR_STAT(StatDoorLocked, 1)
+DOOR_STAT(StatDoorTeam, 2)
+DOOR_STAT(StatDoorRemaining, 3)
+DOOR_STAT(StatDoorForce, 4)
+
+static kboolean StatGametype(gentity_t* e, int* v)
+{
+    if (!e)
+        return kfalse;
+    *v = g_gametype.integer;
+    return ktrue;
+}
+
+static kboolean StatObjectiveOperation(gentity_t* e, int* v)
+{
+    *v = VkrObjectiveOperation(e);
+    return ktrue;
+}
+
+static kboolean StatObjectiveOwner(gentity_t* e, int* v)
+{
+    if (!e || e->s.eType != ET_OID_TRIGGER)
+        return kfalse;
+    *v = e->spawnflags & 3;
+    return ktrue;
+}
+
+static kboolean StatObjectiveState(gentity_t* e, int* v)
+{
+    if (!e || e->s.eType != ET_OID_TRIGGER)
+        return kfalse;
+    *v = e->target_ent && e->target_ent->inuse ? (int)e->target_ent->entstate : 4;
+    return ktrue;
+}
+
+static kboolean StatBombTeam(gentity_t* e, int* v)
+{
+    if (!e)
+        return kfalse;
+    *v = e->s.weapon == 15 ? e->s.teamNum : 0;
+    return ktrue;
+}
+
+static kboolean CarriesFlagNow(const gentity_t* e)
+{
+    return e->client->ps.powerups[PW_REDFLAG] || e->client->ps.powerups[PW_BLUEFLAG] ? ktrue
+                                                                                     : kfalse;
+}
+
+static kboolean StatCarriedFlag(gentity_t* e, int* v)
+{
+    if (!ClientSlot(e))
+        return kfalse;
+    *v = CarriesFlagNow(e) ? e->client->flagParent : -1;
+    return ktrue;
+}
+
+static kboolean StatCarriedFlagTag(gentity_t* e, int* v)
+{
+    if (!ClientSlot(e))
+        return kfalse;
+    const playerState_t& ps = e->client->ps;
+    *v = ps.powerups[PW_REDFLAG] ? PW_REDFLAG : ps.powerups[PW_BLUEFLAG] ? PW_BLUEFLAG : 0;
+    return ktrue;
+}
+
+static kboolean StatFlagCaptures(gentity_t* e, int* v)
+{
+    if (!e || !e->classname ||
+        (strcmp(e->classname, "team_CTF_redflag") && strcmp(e->classname, "team_CTF_blueflag")))
+        return kfalse;
+    *v = e->s.density;
+    return ktrue;
+}
+
+static const struct
+{
+    const char* name;
+    statFunc_t func;
+} entityStats[] = {
+    {"vkr_free_climb_ready", StatClimbReady},
+    {"vkr_free_climb_blockers", StatClimbBlockers},
+    {"vkr_free_climb_pmflags", StatPmFlags},
+    {"vkr_free_climb_tcflags", StatTcFlags},
+    {"vkr_free_climb_wflags", StatWFlags},
+    {"vkr_free_climb_wstate", StatWState},
+    {"vkr_free_climb_ground", StatGround},
+    {"vkr_free_climb_stamina", StatStamina},
+    {"vkr_nav_model", StatNavModel},
+    {"vkr_nav_use_kind", StatUseKind},
+    {"vkr_door_state", StatDoorState},
+    {"vkr_door_locked", StatDoorLocked},
+    {"vkr_door_team", StatDoorTeam},
+    {"vkr_door_open_remaining", StatDoorRemaining},
+    {"vkr_door_force", StatDoorForce},
+    {"kills", StatKills},
+    {"deaths", StatDeaths},
+    {"xp", StatXp},
+    {"vkr_gametype", StatGametype},
+    {"vkr_bomb_carrier", StatBombCarrier},
+    {"vkr_cursor_hint", StatCursorHint},
+    {"vkr_objective_operation", StatObjectiveOperation},
+    {"vkr_objective_owner", StatObjectiveOwner},
+    {"vkr_objective_state", StatObjectiveState},
+    {"vkr_bomb_team", StatBombTeam},
+    {"vkr_carried_flag", StatCarriedFlag},
+    {"vkr_carried_flag_tag", StatCarriedFlagTag},
+    {"vkr_flag_captures", StatFlagCaptures},
+};
+
+void ND_EntityStat(Msg_EntityStat& stat, gentity_t* ent)
+{
+    // the name from the library may fill its field without a terminator
+    char name[sizeof(stat.m_StatName) + 1];
+    memcpy(name, stat.m_StatName, sizeof(stat.m_StatName));
+    name[sizeof(stat.m_StatName)] = '\0';
+    for (const auto& s : entityStats)
+    {
+        if (strcmp(name, s.name))
+            continue;
+        int value = 0;
+        if (s.func(ent, &value))
+        {
+            stat.m_Result.m_DataType = obUserData::dtInt;
+            stat.m_Result.udata.m_Int = value;
+        }
+        return;
+    }
+}
