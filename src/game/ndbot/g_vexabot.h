@@ -140,3 +140,35 @@ int VkrNavUseKind(const gentity_t* ent);
 int VkrNavDoorGroupStat(const gentity_t* ent, int stat);
 int VkrNavFreeClimbBlockers(const gentity_t* ent, int isLibraryBot);
 int VkrObjectiveOperation(const gentity_t* trigger);
+
+// ---- map goals ----
+void Bot_Util_AddGoal(const char* type, gentity_t* ent, int team, const char* tag,
+                      const char* extraKey, const obUserData_t* extraValue);
+extern kboolean g_GoalSubmitReady;
+void ND_GetGoals(void);
+void Bot_Util_CheckForGoalEntity(GameEntity handle);
+
+// ---- game events ----
+void ReTransmitWeapons(const gentity_t* bot);
+void Bot_Event_ResetWeapons(int clientNum);
+void Bot_Event_AddWeapon(int clientNum, int weaponId);
+void Bot_Event_RemoveWeapon(int clientNum, int weaponId);
+void Bot_Event_Spectated(int client, int who);
+void Bot_Event_Healed(int client, gentity_t* whoDoneIt);
+void Bot_Event_Revived(int client, gentity_t* whoDoneIt);
+void Bot_Event_ReceivedAmmo(int client, gentity_t* whoDoneIt);
+void Bot_Event_PreTriggerMine(int client, gentity_t* mine);
+void Bot_Event_PostTriggerMine(int client, gentity_t* mine);
+void Bot_Event_MortarImpact(int client, vec3_t position);
+void Bot_Event_ChatMessage(int to, gentity_t* source, int type, const char* message);
+void Bot_Event_VoiceMacro(int client, gentity_t* source, int type, const char* macro);
+void Bot_Event_Sound(gentity_t* source, int soundType, const char* name);
+void Bot_Event_FireTeamDestroyed(int clientNum);
+void Bot_Event_FireTeam_Proposal(int client, int proposed);
+void Bot_Event_FireTeam_Warn(int client, int warned);
+int Bot_Util_AllowPush(int weaponId);
+int Bot_Util_CheckForSuicide(gentity_t* ent);
+void Bot_Event_TakeDamage(int client, gentity_t* inflictor);
+void Bot_Event_Death(int client, gentity_t* killer, const char* meansOfDeathName);
+void Bot_Event_KilledSomeone(int client, gentity_t* victim, const char* meansOfDeathName);
+void Bot_Event_FireWeapon(int clientNum, int botWeapon, gentity_t* projectile);

@@ -566,7 +566,7 @@ class NDInterface : public IEngineInterface
         return ND_GetCurrentAmmo(ent, weaponId, cur, max);
     }
     int GetGameTime() override { return level.time; }
-    void GetGoals() override {}
+    void GetGoals() override { ND_GetGoals(); }
     void GetPlayerInfo(obPlayerInfo& info) override { ND_GetPlayerInfo(info); }
     obResult InterfaceSendMessage(const MessageHelper& data, const GameEntity ent) override
     {
