@@ -83,6 +83,16 @@ int VKR_VexaWeaponAvailable(gentity_t* ent, int playerClass, int weapon, int slo
 int VKR_VexaSelectLoadout(gentity_t* ent, int playerClass, int primary, int secondary);
 
 // ---- navigation ground and spawn checks ----
+typedef struct
+{
+    kboolean budget;
+    int traces;
+    float width;
+    float origin;
+} ngTraceState_t;
+ngTraceState_t NG_BeginBudget(void);
+void NG_EndBudget(const ngTraceState_t& saved);
+kboolean NG_SpendTrace(void);
 int VKR_NavGroundKind(int entityNum);
 const char* VKR_NavValidateSpawn(const vec3_t origin, vec3_t feet, int* traces);
 int NG_Trace(trace_t* tr, const vec3_t a, const vec3_t b, float height);
@@ -172,3 +182,19 @@ void Bot_Event_TakeDamage(int client, gentity_t* inflictor);
 void Bot_Event_Death(int client, gentity_t* killer, const char* meansOfDeathName);
 void Bot_Event_KilledSomeone(int client, gentity_t* victim, const char* meansOfDeathName);
 void Bot_Event_FireWeapon(int clientNum, int botWeapon, gentity_t* projectile);
+
+// ---- navigation door checks ----
+#define NG_DOOR_PARTS 32
+typedef struct
+{
+    int master;
+    int count;
+    int number[NG_DOOR_PARTS];
+    entityShared_t saved[NG_DOOR_PARTS];
+} ngDoorPose;
+int NG_DoorMaster(int number);
+const char* NG_DoorRelay(int useNumber, int doorNumber, int* team);
+int VKR_NavDoorUseMatches(int useNumber, int doorNumber, int model);
+int NG_DoorSweepFootClear(ngDoorPose* pose, const vec3_t feet, float width, float height,
+                          float tolerance);
+int VKR_NavDoorSweepSafe(int number, const vec3_t feet, float width, float height, float tolerance);

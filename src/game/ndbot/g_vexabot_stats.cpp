@@ -2,6 +2,7 @@
 // free-climb readiness, objectives, flags and a few player counters.
 #include "g_vexabot.h"
 
+#include <cstdio>
 #include <cstring>
 
 #define DOOR_PARTS_MAX 1024
@@ -328,12 +329,58 @@ static const struct
     {"vkr_flag_captures", StatFlagCaptures},
 };
 
+static void SetIntResult(Msg_EntityStat& stat, int value)
+{
+    stat.m_Result.m_DataType = obUserData::dtInt;
+    stat.m_Result.udata.m_Int = value;
+}
+
+// "vkr_door_sweep:<door>:<model>:<x>,<y>,<z>:<width>:<height>", nothing after it
+static int DoorSweepStat(const char* args)
+{
+    int number, model, used = -1;
+    float x, y, z, width, height;
+    if (sscanf(args, "%d:%d:%f,%f,%f:%f:%f%n", &number, &model, &x, &y, &z, &width, &height,
+               &used) != 7 ||
+        used < 0 || args[used])
+        return 0;
+    if (number < MAX_CLIENTS || number >= level.num_entities || number >= MAX_GENTITIES ||
+        !g_entities[number].inuse || g_entities[number].s.modelindex != model)
+        return 0;
+    const vec3_t feet = {x, y, z};
+    return VKR_NavDoorSweepSafe(number, feet, width, height, 2.0f);
+}
+
+// "vkr_use_door:<door>:<model>" asked about the use entity
+static kboolean UseDoorStat(const char* args, gentity_t* ent, int* value)
+{
+    int door, model, used = -1;
+    if (sscanf(args, "%d:%d%n", &door, &model, &used) != 2 || used < 0 || args[used] || !ent)
+        return kfalse;
+    *value = VKR_NavDoorUseMatches(ENTINDEX(ent), door, model);
+    return ktrue;
+}
+
 void ND_EntityStat(Msg_EntityStat& stat, gentity_t* ent)
 {
     // the name from the library may fill its field without a terminator
     char name[sizeof(stat.m_StatName) + 1];
     memcpy(name, stat.m_StatName, sizeof(stat.m_StatName));
     name[sizeof(stat.m_StatName)] = '\0';
+    static const char sweep[] = "vkr_door_sweep:";
+    static const char useDoor[] = "vkr_use_door:";
+    if (!strncmp(name, sweep, sizeof(sweep) - 1))
+    {
+        SetIntResult(stat, DoorSweepStat(name + sizeof(sweep) - 1));
+        return;
+    }
+    if (!strncmp(name, useDoor, sizeof(useDoor) - 1))
+    {
+        int value = 0;
+        if (UseDoorStat(name + sizeof(useDoor) - 1, ent, &value))
+            SetIntResult(stat, value);
+        return;
+    }
     for (const auto& s : entityStats)
     {
         if (strcmp(name, s.name))

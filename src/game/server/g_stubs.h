@@ -61,6 +61,9 @@ void mg42_fire(gentity_t* ent);
 void mountedmg42_fire(gentity_t* ent);
 void aagun_fire(gentity_t* ent);
 void Use_BinaryMover(gentity_t* ent, gentity_t* other, gentity_t* activator);
+// use functions the bots' door checks recognise by identity
+void use_invisible_user(gentity_t* ent, gentity_t* other, gentity_t* activator);
+void target_relay_use(gentity_t* self, gentity_t* other, gentity_t* activator);
 void G_Script_ScriptLoad(void);
 void G_LinkDebris(void);
 void G_LinkDamageParents(void);

@@ -27,6 +27,8 @@ struct SightHost
     std::vector<std::string> cvarSets;    // "name=value"
     std::vector<std::string> botCommands; // "client:command"
     std::map<std::string, int> cvarValues;
+    std::function<bool(const float*, const float*, const gentity_t*)> contact;
+    int contactCalls = 0;
 };
 
 inline SightHost sight;
@@ -68,6 +70,12 @@ inline intptr_t SightSyscall(intptr_t num, ...)
     case BOTLIB_EA_COMMAND:
         sight.botCommands.push_back(std::to_string((int)args[0]) + ":" + (const char*)args[1]);
         return 0;
+    case G_ENTITY_CONTACTCAPSULE:
+        sight.contactCalls++;
+        return sight.contact && sight.contact((const float*)args[0], (const float*)args[1],
+                                              (const gentity_t*)args[2])
+                   ? 1
+                   : 0;
     case G_TRACECAPSULE:
         sight.capsuleCalls++;
         num = G_TRACE;
