@@ -198,3 +198,9 @@ int VKR_NavDoorUseMatches(int useNumber, int doorNumber, int model);
 int NG_DoorSweepFootClear(ngDoorPose* pose, const vec3_t feet, float width, float height,
                           float tolerance);
 int VKR_NavDoorSweepSafe(int number, const vec3_t feet, float width, float height, float tolerance);
+
+// ---- objective records ----
+void VKR_ClearObjectiveRecords(void);
+kboolean VkrArmedDynamite(const gentity_t* e);
+int VkrExactObjectiveBomb(const gentity_t* objective);
+kboolean VkrObservation(int client, const char* field, int* value);

@@ -80,6 +80,7 @@ void Bot_Interface_InitHandles(void)
     vkrVexaThirtySecond = kfalse;
     ClearMarks();
     Bot_ResetHandles();
+    VKR_ClearObjectiveRecords();
 }
 
 static void ReadHostPath(const char* name, char* out, int size)

@@ -381,6 +381,19 @@ void ND_EntityStat(Msg_EntityStat& stat, gentity_t* ent)
             SetIntResult(stat, value);
         return;
     }
+    int observed = 0;
+    if (ent && ENTINDEX(ent) < MAX_CLIENTS && ent->client &&
+        VkrObservation(ENTINDEX(ent), name, &observed))
+    {
+        SetIntResult(stat, observed);
+        return;
+    }
+    if (!strcmp(name, "vkr_objective_bomb") && ent && ent->s.eType == ET_OID_TRIGGER &&
+        g_gametype.integer == 2)
+    {
+        SetIntResult(stat, VkrExactObjectiveBomb(ent));
+        return;
+    }
     for (const auto& s : entityStats)
     {
         if (strcmp(name, s.name))

@@ -16,6 +16,7 @@ set(NDBOT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_goals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_events.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_doors.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_objectives.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_loadout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_nav.cpp
     # the boundary records' own code, compiled by both sides

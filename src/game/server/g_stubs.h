@@ -212,6 +212,9 @@ void Bot_Event_FireTeamCreated(int clientNum, int fireteamNumber);
 void Bot_Event_JoinedFireTeam(int clientNum, gentity_t* leader);
 void Bot_Event_LeftFireTeam(int clientNum);
 void Bot_Event_InviteFireTeam(int inviterClientNum, int inviteeClientNum);
+// objective actions the bots keep track of: capture triggers, planting and defusing
+void Bot_Event_VKRFlagCapture(int client, int trigger, int flag);
+void Bot_Event_VKRObjectiveAction(int client, int bomb, int action, int objective);
 void BotAIThinkFrame(int time);
 void Bot_Interface_InitHandles(void);
 int Bot_Interface_Init(void);
