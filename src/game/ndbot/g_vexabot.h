@@ -204,3 +204,4 @@ void VKR_ClearObjectiveRecords(void);
 kboolean VkrArmedDynamite(const gentity_t* e);
 int VkrExactObjectiveBomb(const gentity_t* objective);
 kboolean VkrObservation(int client, const char* field, int* value);
+int VkrNavDoorForwardSpeed(gentity_t* actor, int crouched, int walking);

@@ -1,5 +1,6 @@
 // Named entity statistics the bot library asks for: door groups, use kinds,
 // free-climb readiness, objectives, flags and a few player counters.
+#include "bg_pmove.h"
 #include "g_vexabot.h"
 
 #include <cstdio>
@@ -133,6 +134,33 @@ int VkrNavFreeClimbBlockers(const gentity_t* ent, int isLibraryBot)
     if (ent->client->pmext.sprintTime < 2500)
         blockers |= 256;
     return blockers;
+}
+
+// the forward speed a full forward command would give the actor now
+int VkrNavDoorForwardSpeed(gentity_t* actor, int crouched, int walking)
+{
+    if (!actor || !actor->inuse || !actor->client || actor->health <= 0)
+        return -1;
+    const playerState_t* ps = &actor->client->ps;
+    vkr_moveScale_t scale = vkr_moveScale_t();
+    scale.forward = 127;
+    scale.commandButtons = walking ? 16 : 0;
+    scale.moveButtons = walking ? 16 : 0;
+    scale.ducked = (crouched || (ps->pm_flags & 1)) ? 1 : 0;
+    scale.speed = ps->speed;
+    scale.sprintTime = actor->client->pmext.sprintTime;
+    scale.tactical = (ps->stats[STAT_XP] & 4) ? 1 : 0;
+    scale.lean = ps->leanf;
+    scale.runScale = ps->runSpeedScale;
+    scale.sprintScale = ps->sprintSpeedScale;
+    scale.crouchScale = ps->crouchSpeedScale;
+    scale.weaponWeight =
+        ps->weapon >= 0 && ps->weapon <= 63 ? BG_PM_WeaponLoadoutWeight(ps->weapon) : 0;
+    scale.carriedWeight = ps->holdable[9];
+    scale.gametype = g_gametype.integer;
+    scale.movespeed = g_movespeed.integer;
+    const float speed = 127.0f * VKR_PM_CmdScale(&scale);
+    return speed > 0 && speed < 1000 ? (int)speed : -1;
 }
 
 // ---- objectives ----
@@ -351,6 +379,16 @@ static int DoorSweepStat(const char* args)
     return VKR_NavDoorSweepSafe(number, feet, width, height, 2.0f);
 }
 
+// "vkr_door_speed:<crouched>:<walking>", each 0 or 1
+static int DoorSpeedStat(const char* args, gentity_t* ent)
+{
+    int crouched, walking, used = -1;
+    if (sscanf(args, "%d:%d%n", &crouched, &walking, &used) != 2 || used < 0 || args[used] ||
+        (crouched != 0 && crouched != 1) || (walking != 0 && walking != 1))
+        return -1;
+    return VkrNavDoorForwardSpeed(ent, crouched, walking);
+}
+
 // "vkr_use_door:<door>:<model>" asked about the use entity
 static kboolean UseDoorStat(const char* args, gentity_t* ent, int* value)
 {
@@ -369,6 +407,12 @@ void ND_EntityStat(Msg_EntityStat& stat, gentity_t* ent)
     name[sizeof(stat.m_StatName)] = '\0';
     static const char sweep[] = "vkr_door_sweep:";
     static const char useDoor[] = "vkr_use_door:";
+    static const char doorSpeed[] = "vkr_door_speed:";
+    if (!strncmp(name, doorSpeed, sizeof(doorSpeed) - 1))
+    {
+        SetIntResult(stat, DoorSpeedStat(name + sizeof(doorSpeed) - 1, ent));
+        return;
+    }
     if (!strncmp(name, sweep, sizeof(sweep) - 1))
     {
         SetIntResult(stat, DoorSweepStat(name + sizeof(sweep) - 1));

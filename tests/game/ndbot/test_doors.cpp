@@ -341,3 +341,34 @@ TEST_F(DoorSweep, StatisticTextsAreParsedWhole)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(Doors, DoorSpeedRequestIsParsedWhole)
+{
+    playerState_t& ps = player->client->ps;
+    ps.speed = 320;
+    ps.runSpeedScale = 0.8f;
+    ps.sprintSpeedScale = 1.1f;
+    ps.crouchSpeedScale = 0.25f;
+    auto speed = [](const char* text, int about)
+    {
+        Msg_EntityStat s;
+        memset(s.m_StatName, 0, sizeof(s.m_StatName));
+        K_strncpyz(s.m_StatName, text, sizeof(s.m_StatName));
+        s.m_Result.udata.m_Int = -99;
+        ND_SendMessage(MessageHelper(GEN_MSG_ENTITYSTAT, &s, sizeof(s)),
+                       HandleFromEntity(&g_entities[about]));
+        return s.m_Result.udata.m_Int;
+    };
+    const int run = speed("vkr_door_speed:0:0", kPlayer);
+    EXPECT_GT(run, 0);
+    EXPECT_LT(run, 1000);
+    EXPECT_LT(speed("vkr_door_speed:1:0", kPlayer), run);
+    EXPECT_EQ(speed("vkr_door_speed:0:0 ", kPlayer), -1);
+    EXPECT_EQ(speed("vkr_door_speed:2:0", kPlayer), -1);
+    EXPECT_EQ(speed("vkr_door_speed:0", kPlayer), -1);
+    player->health = 0;
+    EXPECT_EQ(speed("vkr_door_speed:0:0", kPlayer), -1);
+}
+} // namespace
