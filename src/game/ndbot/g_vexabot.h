@@ -205,3 +205,4 @@ kboolean VkrArmedDynamite(const gentity_t* e);
 int VkrExactObjectiveBomb(const gentity_t* objective);
 kboolean VkrObservation(int client, const char* field, int* value);
 int VkrNavDoorForwardSpeed(gentity_t* actor, int crouched, int walking);
+int VkrNavUseIdentity(gentity_t* actor);

@@ -163,6 +163,67 @@ int VkrNavDoorForwardSpeed(gentity_t* actor, int crouched, int walking)
     return speed > 0 && speed < 1000 ? (int)speed : -1;
 }
 
+// ---- what a use would act on ----
+
+static kboolean Moving(const gentity_t* e)
+{
+    return e->s.pos.trType != TR_STATIONARY || e->s.apos.trType != TR_STATIONARY ? ktrue : kfalse;
+}
+
+// the use target a trace struck: its number, -1 to stop looking, -2 to look on
+static int UseTargetOf(gentity_t* hit, gentity_t* actor, float fraction)
+{
+    const int kind = VkrNavUseKind(hit);
+    const kboolean tankMover = hit->s.eType == ET_MOVER && (hit->spawnflags & 128) ? ktrue : kfalse;
+    if (kind && G_AllowTeamsAllowed(hit, actor) && !tankMover)
+    {
+        if ((kind == 1 || kind == 2) && fraction <= 0.4f && !(hit->spawnflags & 1) &&
+            !Moving(hit) && !hit->active && VkrNavDoorGroupStat(hit, 1) == 0)
+            return ENTINDEX(hit);
+        if (kind == 3 && !Moving(hit) && !hit->active)
+            return ENTINDEX(hit);
+        if (kind == 4 && !(hit->spawnflags & 1) && !(hit->scriptName && hit->scriptName[0]) &&
+            hit->timestamp < level.time && hit->use)
+            return ENTINDEX(hit);
+    }
+    if (hit->s.eType == ET_ITEM || hit->s.eType == ET_ALARMBOX || tankMover)
+        return -1;
+    static const char* const blockers[] = {"team_KORV_checkpoint", "props_footlocker", "misc_mg42",
+                                           "misc_aagun"};
+    for (const char* name : blockers)
+        if (hit->classname && !strcmp(hit->classname, name))
+            return -1;
+    return -2;
+}
+
+int VkrNavUseIdentity(gentity_t* actor)
+{
+    if (!actor || !actor->inuse || !actor->client || actor->health <= 0 || actor->active)
+        return -1;
+    const gclient_t* c = actor->client;
+    if (actor->s.weapon == 60 || actor->s.weapon == 62 || c->sess.sessionTeam == TEAM_SPECTATOR ||
+        ((c->ps.eFlags & 0x8000) && (actor->s.eFlags & 0x8000)))
+        return -1;
+    vec3_t eye, forward, right, end;
+    AngleVectors(c->ps.viewangles, forward, right, nullptr);
+    VectorCopy(c->ps.origin, eye);
+    eye[2] += c->ps.viewheight;
+    VectorMA(eye, c->ps.leanf, right, eye);
+    VectorMA(eye, 96, forward, end);
+    static const int masks[] = {0x6000081, 0x46000081};
+    for (int mask : masks)
+    {
+        trace_t tr;
+        trap_Trace(&tr, eye, nullptr, nullptr, end, ENTINDEX(actor), mask);
+        if ((tr.surfaceFlags & 16) || tr.entityNum < 0 || tr.entityNum >= ENTITYNUM_WORLD)
+            continue;
+        const int answer = UseTargetOf(&g_entities[tr.entityNum], actor, tr.fraction);
+        if (answer != -2)
+            return answer;
+    }
+    return -1;
+}
+
 // ---- objectives ----
 
 int VkrObjectiveOperation(const gentity_t* trigger)
@@ -227,6 +288,12 @@ CLIENT_STAT(StatDeaths, e->client->sess.deaths)
 CLIENT_STAT(StatXp, e->client->ps.stats[STAT_XP])
 CLIENT_STAT(StatBombCarrier, (e->client->ps.stats[STAT_XP] & 0x100) ? 1 : 0)
 CLIENT_STAT(StatCursorHint, e->client->ps.serverCursorHint)
+
+static kboolean StatUseIdentity(gentity_t* e, int* v)
+{
+    *v = VkrNavUseIdentity(e);
+    return ktrue;
+}
 
 static kboolean StatNavModel(gentity_t* e, int* v)
 {
@@ -335,6 +402,7 @@ static const struct
     {"vkr_free_climb_wstate", StatWState},
     {"vkr_free_climb_ground", StatGround},
     {"vkr_free_climb_stamina", StatStamina},
+    {"vkr_use_identity", StatUseIdentity},
     {"vkr_nav_model", StatNavModel},
     {"vkr_nav_use_kind", StatUseKind},
     {"vkr_door_state", StatDoorState},

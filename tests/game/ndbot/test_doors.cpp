@@ -372,3 +372,48 @@ TEST_F(Doors, DoorSpeedRequestIsParsedWhole)
     EXPECT_EQ(speed("vkr_door_speed:0:0", kPlayer), -1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(Doors, UseIdentityNamesWhatAUseWouldActOn)
+{
+    Hit(kButton, 30);
+    EXPECT_EQ(VkrNavUseIdentity(player), kButton);
+    ASSERT_EQ(world.traces.size(), 1u);
+    EXPECT_EQ(world.traces[0].mask, 0x6000081);
+    EXPECT_EQ(world.traces[0].passEntityNum, kPlayer);
+
+    Hit(kDoor, 20);
+    EXPECT_EQ(VkrNavUseIdentity(player), kDoor);
+    g_entities[kPart].key = 4; // a locked part locks the group
+    Hit(kDoor, 20);
+    Hit(kDoor, 20);
+    EXPECT_EQ(VkrNavUseIdentity(player), -1);
+    g_entities[kPart].key = 0;
+
+    // something of no interest: the trigger pass looks again
+    world.traces.clear();
+    AddEntity(150, "misc_model", ET_GENERAL);
+    Hit(150, 10);
+    Hit(kButton, 30);
+    EXPECT_EQ(VkrNavUseIdentity(player), kButton);
+    ASSERT_EQ(world.traces.size(), 2u);
+    EXPECT_EQ(world.traces[1].mask, 0x46000081);
+
+    // an item in the way ends the look at once
+    world.traces.clear();
+    AddEntity(151, "item_health", ET_ITEM);
+    Hit(151, 10);
+    EXPECT_EQ(VkrNavUseIdentity(player), -1);
+    EXPECT_EQ(world.traces.size(), 1u);
+
+    // a mounted gunner or a dead player uses nothing
+    world.traces.clear();
+    player->active = ktrue;
+    EXPECT_EQ(VkrNavUseIdentity(player), -1);
+    player->active = kfalse;
+    player->health = 0;
+    EXPECT_EQ(VkrNavUseIdentity(player), -1);
+    EXPECT_TRUE(world.traces.empty());
+}
+} // namespace
