@@ -1,8 +1,6 @@
 // Stand-in for the built-in bot AI until it lands.
 #include "g_local.h"
 
-void BotCalculateMg42Spots(void) {}
-
 void BotRecordVoiceChat(int client, int destclient, const char* id, int mode, kboolean noResponse)
 {
     (void)client;

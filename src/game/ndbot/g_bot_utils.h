@@ -54,3 +54,62 @@ float AngleDifference(float ang1, float ang2);
 float VKR_BotAngleDifferenceValue(long double a, long double b);
 kboolean BotSinglePlayer(void);
 kboolean BotCoop(void);
+
+// the host bot library's trace record, as the bots read it
+struct bsp_plane_t
+{
+    vec3_t normal;
+    float dist;
+    int type;
+    int signbits;
+};
+
+struct bsp_surface_t
+{
+    int value;
+};
+
+struct bsp_trace_t
+{
+    kboolean allsolid;
+    kboolean startsolid;
+    float fraction;
+    vec3_t endpos;
+    bsp_plane_t plane;
+    float exp_dist;
+    int sidenum;
+    bsp_surface_t surface;
+    int contents;
+    int ent;
+};
+
+// what the host's bot system knows of an entity
+struct aas_entityinfo_t
+{
+    int valid;
+    int type;
+    int flags;
+    int number;
+    vec3_t origin;
+    vec3_t angles;
+    vec3_t mins;
+    vec3_t maxs;
+    int groundent;
+};
+
+void BotAI_Trace(bsp_trace_t* bsptrace, vec3_t start, vec3_t mins, vec3_t maxs, vec3_t end,
+                 int passent, int contentmask);
+void BotEntityInfo(int num, aas_entityinfo_t* info);
+
+float BotEntityVisible(int viewer, vec3_t eye, vec3_t viewangles, float fov, int ent,
+                       vec3_t entorigin);
+kboolean BotEntInvisibleBySmokeBomb(vec3_t start, vec3_t end);
+kboolean BotVisibleFromPos(vec3_t srcorigin, int srcnum, vec3_t destorigin, int destent,
+                           kboolean dummy);
+kboolean BotCheckAttackAtPos(int entnum, int enemy, vec3_t pos, kboolean ducking,
+                             kboolean allowHitWorld);
+
+int BotCanSnipe(gentity_t* bot, kboolean checkAmmo);
+int BotGetTargetDynamite(int* list, int listSize, gentity_t* target);
+void BotCalculateMg42Spots(void);
+void BotCountLandMines(void);

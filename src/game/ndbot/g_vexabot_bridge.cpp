@@ -80,6 +80,7 @@ void Bot_Interface_InitHandles(void)
     vkrVexaThirtySecond = kfalse;
     ClearMarks();
     Bot_ResetHandles();
+    VKR_ClearObjectiveRecords();
 }
 
 static void ReadHostPath(const char* name, char* out, int size)
@@ -185,6 +186,29 @@ static unsigned long long WeaponBits(const playerState_t* ps)
            ((unsigned long long)(unsigned int)ps->weapons[1] << 32);
 }
 
+void ReTransmitWeapons(const gentity_t* bot)
+{
+    if (!bot || !bot->client)
+        return;
+    const int client = ENTINDEX(bot);
+    if (client < 0 || client >= MAX_CLIENTS)
+        return;
+    const playerState_t* ps = &bot->client->ps;
+    vkrVexaWeaponBits[client] = WeaponBits(ps);
+    if (!IsVexabotLoaded() || !Bot_Interface_IsVexabot(client))
+        return;
+    Bot_SendEvent(client, MESSAGE_RESETWEAPONS, nullptr, 0);
+    for (int w = 1; w < MAX_WEAPONS; w++)
+    {
+        if (!COM_BitCheck(ps->weapons, w))
+            continue;
+        Event_AddWeapon add;
+        add.m_WeaponId = Bot_WeaponGameToBot(w);
+        if (add.m_WeaponId != 0)
+            Bot_SendEvent(client, MESSAGE_ADDWEAPON, &add, sizeof(add));
+    }
+}
+
 // spectators following a library bot, weapon changes and queued server commands
 static int UpdateClients(void)
 {
@@ -206,8 +230,8 @@ static int UpdateClients(void)
         }
         if (ent->inuse != 1 || !Bot_Interface_IsVexabot(i))
             continue;
-        // the weapon list itself goes to the library with the game events
-        vkrVexaWeaponBits[i] = WeaponBits(&client->ps);
+        if (vkrVexaWeaponBits[i] != WeaponBits(&client->ps))
+            ReTransmitWeapons(ent);
         while (trap_BotGetServerCommand(i, nullptr, 0))
         {
         }

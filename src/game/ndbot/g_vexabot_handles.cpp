@@ -151,6 +151,7 @@ void Bot_Event_EntityCreated(gentity_t* ent)
             Bot_SendGlobalEvent(GAME_ENTITYCREATED, &created, sizeof(created));
             m_EntityHandles[ENTINDEX(ent)].used = 1;
         }
+        Bot_Util_CheckForGoalEntity(handle);
     }
     if (ent->s.eType == ET_MISSILE && ent->s.weapon == WP_SMOKE_BOMB)
         CacheSmoke(ent);

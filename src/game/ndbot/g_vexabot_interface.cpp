@@ -29,19 +29,6 @@ static gclient_t* LibraryBotClient(int client)
     return g_entities[client].client;
 }
 
-// text from the library, bounded and without control characters
-static void PrintLibraryText(const char* prefix, const char* msg)
-{
-    char text[1024];
-    int out = 0;
-    if (msg)
-        for (const char* c = msg; *c && out < (int)sizeof(text) - 1 && c - msg < 4096; c++)
-            if ((unsigned char)*c >= 0x20 && *c != 0x7f)
-                text[out++] = *c;
-    text[out] = 0;
-    G_Printf("%s%s\n", prefix, text);
-}
-
 static kboolean WeaponReloading(int state)
 {
     return state == WEAPON_RAISING_TORELOAD || state == WEAPON_DROPPING_TORELOAD ||
@@ -491,55 +478,75 @@ class NDInterface : public IEngineInterface
         trap_EA_Command(client, command);
     }
 
-    // ---- queries answered with neutral values until the server reports them ----
-    obBool IsInPVS(const float*, const float*) override { return False; }
-    obResult TraceLine(obTraceResult&, const float*, const float*, const AABB*, int, int,
-                       obBool) override
+    // ---- traces and entity queries ----
+    obBool IsInPVS(const float* pos, const float* target) override
     {
-        return InvalidParameter;
+        return pos && target && trap_InPVS(pos, target) ? True : False;
     }
-    int GetPointContents(const float*) override { return 0; }
-    GameEntity GetLocalGameEntity() override { return GameEntity(BOT_HANDLE_NONE); }
-    GameEntity FindEntityInSphere(const float*, float, GameEntity, int) override
+    obResult TraceLine(obTraceResult& result, const float* start, const float* end, const AABB* box,
+                       int mask, int user, obBool usePvs) override
     {
-        return GameEntity(BOT_HANDLE_NONE);
+        return ND_TraceLine(result, start, end, box, mask, user, usePvs);
     }
-    int GetEntityClass(const GameEntity ent) override
+    int GetPointContents(const float* pos) override { return ND_GetPointContents(pos); }
+    GameEntity GetLocalGameEntity() override { return ND_EntityFromID(0); }
+    GameEntity FindEntityInSphere(const float* pos, float radius, GameEntity start,
+                                  int classId) override
     {
-        gentity_t* e = EntityFromHandle(ent);
-        if (!e || ENTINDEX(e) >= MAX_CLIENTS || !e->client)
-            return 0;
-        if (e->client->sess.sessionTeam == TEAM_SPECTATOR)
-            return 10001;
-        return Bot_PlayerClassGameToBot(e->client->sess.playerType);
+        return ND_FindEntityInSphere(pos, radius, start, classId);
     }
+    int GetEntityClass(const GameEntity ent) override { return ND_GetEntityClass(ent); }
     obResult GetEntityCategory(const GameEntity ent, BitFlag32& category) override
     {
-        gentity_t* e = EntityFromHandle(ent);
-        if (!e)
-            return InvalidEntity;
-        if (ENTINDEX(e) < MAX_CLIENTS && e->client)
-            category.m_Flags |= 1 << 0;
-        return Success;
+        return ND_GetEntityCategory(ent, category);
     }
-    obResult GetEntityFlags(const GameEntity, BitFlag64&) override { return InvalidEntity; }
-    obResult GetEntityPowerups(const GameEntity, BitFlag64&) override { return InvalidEntity; }
-    obResult GetEntityEyePosition(const GameEntity, float*) override { return InvalidEntity; }
-    obResult GetEntityBonePosition(const GameEntity, int, float*) override { return InvalidEntity; }
-    obResult GetEntityOrientation(const GameEntity, float*, float*, float*) override
+    obResult GetEntityFlags(const GameEntity ent, BitFlag64& flags) override
     {
-        return InvalidEntity;
+        return ND_GetEntityFlags(ent, flags);
     }
-    obResult GetEntityVelocity(const GameEntity, float*) override { return InvalidEntity; }
-    obResult GetEntityPosition(const GameEntity, float*) override { return InvalidEntity; }
-    obResult GetEntityLocalAABB(const GameEntity, AABB&) override { return InvalidEntity; }
-    obResult GetEntityWorldAABB(const GameEntity, AABB&) override { return InvalidEntity; }
-    obResult GetEntityWorldOBB(const GameEntity, float*, float*, float*, float*, float*) override
+    obResult GetEntityPowerups(const GameEntity ent, BitFlag64&) override
     {
-        return InvalidEntity;
+        return EntityFromHandle(ent) ? Success : InvalidEntity;
     }
-    obResult GetEntityGroundEntity(const GameEntity, GameEntity&) override { return InvalidEntity; }
-    GameEntity GetEntityOwner(const GameEntity) override { return GameEntity(BOT_HANDLE_NONE); }
+    obResult GetEntityEyePosition(const GameEntity ent, float* pos) override
+    {
+        return ND_GetEntityEyePosition(ent, pos);
+    }
+    obResult GetEntityBonePosition(const GameEntity ent, int, float* pos) override
+    {
+        return ND_GetEntityPosition(ent, pos);
+    }
+    obResult GetEntityOrientation(const GameEntity ent, float* fwd, float* right,
+                                  float* up) override
+    {
+        return ND_GetEntityOrientation(ent, fwd, right, up);
+    }
+    obResult GetEntityVelocity(const GameEntity ent, float* velocity) override
+    {
+        return ND_GetEntityVelocity(ent, velocity);
+    }
+    obResult GetEntityPosition(const GameEntity ent, float* pos) override
+    {
+        return ND_GetEntityPosition(ent, pos);
+    }
+    obResult GetEntityLocalAABB(const GameEntity ent, AABB& aabb) override
+    {
+        return ND_GetEntityLocalAABB(ent, aabb);
+    }
+    obResult GetEntityWorldAABB(const GameEntity ent, AABB& aabb) override
+    {
+        return ND_GetEntityWorldAABB(ent, aabb);
+    }
+    obResult GetEntityWorldOBB(const GameEntity ent, float* center, float* axis0, float* axis1,
+                               float* axis2, float* extents) override
+    {
+        return ND_GetEntityWorldOBB(ent, center, axis0, axis1, axis2, extents);
+    }
+    obResult GetEntityGroundEntity(const GameEntity ent, GameEntity& moveent) override
+    {
+        return ND_GetEntityGroundEntity(ent, moveent);
+    }
+    GameEntity GetEntityOwner(const GameEntity ent) override { return ND_GetEntityOwner(ent); }
     int GetEntityTeam(const GameEntity ent) override
     {
         return _GetEntityTeam(EntityFromHandle(ent));
@@ -548,52 +555,67 @@ class NDInterface : public IEngineInterface
     {
         return _GetEntityName(EntityFromHandle(ent));
     }
-    obResult GetCurrentWeaponClip(const GameEntity, FireMode, int&, int&) override
+    obResult GetCurrentWeaponClip(const GameEntity ent, FireMode, int& curclip,
+                                  int& maxclip) override
     {
-        return InvalidEntity;
+        return ND_GetCurrentWeaponClip(ent, curclip, maxclip);
     }
-    obResult GetCurrentAmmo(const GameEntity, int, FireMode, int&, int&) override
+    obResult GetCurrentAmmo(const GameEntity ent, int weaponId, FireMode, int& cur,
+                            int& max) override
     {
-        return InvalidEntity;
+        return ND_GetCurrentAmmo(ent, weaponId, cur, max);
     }
     int GetGameTime() override { return level.time; }
-    void GetGoals() override {}
-    void GetPlayerInfo(obPlayerInfo&) override {}
-    obResult InterfaceSendMessage(const MessageHelper&, const GameEntity) override
+    void GetGoals() override { ND_GetGoals(); }
+    void GetPlayerInfo(obPlayerInfo& info) override { ND_GetPlayerInfo(info); }
+    obResult InterfaceSendMessage(const MessageHelper& data, const GameEntity ent) override
     {
-        return UnknownMessageType;
+        return ND_SendMessage(data, ent);
     }
-    bool DebugLine(const float*, const float*, const obColor&, float) override { return false; }
-    bool DebugRadius(const float*, const float, const obColor&, float) override { return false; }
-    void PrintError(const char* msg) override { PrintLibraryText("^1", msg); }
-    void PrintMessage(const char* msg) override { PrintLibraryText("", msg); }
+    // nothing is drawn here; a dedicated server tells the library it was
+    bool DebugLine(const float*, const float*, const obColor&, float) override
+    {
+        return g_dedicated.integer != 0;
+    }
+    bool DebugArrow(const float*, const float*, const obColor&, float) override
+    {
+        return g_dedicated.integer != 0;
+    }
+    bool DebugRadius(const float*, const float, const obColor&, float) override
+    {
+        return g_dedicated.integer != 0;
+    }
+    bool DebugBox(const float*, const float*, const obColor&, float) override { return false; }
+    bool DebugPolygon(const obVec3*, const int, const obColor&, float, int) override
+    {
+        return false;
+    }
+    bool PrintScreenText(const float*, float, const obColor&, const char*) override
+    {
+        return false;
+    }
+    void PrintError(const char* msg) override { ND_PrintError(msg); }
+    void PrintMessage(const char* msg) override { ND_PrintMessage(msg); }
     const char* GetMapName() override
     {
         static char map[MAX_QPATH];
-        trap_Cvar_VariableStringBuffer("mapname", map, sizeof(map));
+        K_strncpyz(map, level.rawmapname, sizeof(map));
         return map;
     }
-    void GetMapExtents(AABB& aabb) override { memset(&aabb, 0, sizeof(aabb)); }
-    GameEntity EntityFromID(const int gameId) override
-    {
-        return HandleFromEntity(INDEXENT(gameId));
-    }
-    GameEntity EntityByName(const char*) override { return GameEntity(BOT_HANDLE_NONE); }
-    int IDFromEntity(const GameEntity ent) override
-    {
-        gentity_t* e = EntityFromHandle(ent);
-        return e ? ENTINDEX(e) : -1;
-    }
+    void GetMapExtents(AABB& aabb) override { ND_GetMapExtents(aabb); }
+    GameEntity EntityFromID(const int gameId) override { return ND_EntityFromID(gameId); }
+    GameEntity EntityByName(const char* name) override { return ND_EntityByName(name); }
+    int IDFromEntity(const GameEntity ent) override { return ND_IDFromEntity(ent); }
     bool DoesEntityStillExist(const GameEntity& hndl) override
     {
-        return EntityFromHandle(hndl) != nullptr;
+        return ND_DoesEntityStillExist(hndl);
     }
     int GetAutoNavFeatures(AutoNavFeature*, int) override { return 0; }
-    const char* GetGameName() override { return "VKR2"; }
+    const char* GetGameName() override { return "VKR2 1.0.4"; }
     const char* GetModName() override { return "vkr2"; }
-    const char* GetModVers() override { return "1.0"; }
+    const char* GetModVers() override { return "1.0.4"; }
     const char* GetBotPath() override { return Vexabot_GetLibraryPath(); }
-    const char* GetLogPath() override { return ""; }
+    const char* GetLogPath() override { return ND_GetLogPath(); }
 };
 
 IEngineInterface* NDInterface_Create(void)

@@ -54,7 +54,7 @@ const char* Vexabot_FixPath(const char* path)
     static char fixed[VEXABOT_FIXPATH];
     memset(fixed, 0, sizeof(fixed));
     if (path)
-        strncpy(fixed, path, sizeof(fixed) - 1);
+        K_strncpyz(fixed, path, sizeof(fixed));
     for (char* c = fixed; *c; c++)
         if (*c == '\\')
             *c = '/';

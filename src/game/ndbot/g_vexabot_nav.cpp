@@ -14,13 +14,7 @@ static int ngTraces;
 static float ngWidth;
 static float ngOrigin;
 
-typedef struct
-{
-    kboolean budget;
-    int traces;
-    float width;
-    float origin;
-} ngState_t;
+typedef ngTraceState_t ngState_t;
 
 static ngState_t SaveState(void)
 {
@@ -203,4 +197,26 @@ const char* VKR_NavValidateSpawn(const vec3_t origin, vec3_t feet, int* traces)
         *traces = ngTraces;
     RestoreState(saved);
     return reason;
+}
+
+// a door sweep counts its contact tests against the small budget
+ngTraceState_t NG_BeginBudget(void)
+{
+    ngTraceState_t saved = SaveState();
+    ngTraces = 0;
+    ngTraceBudget = ktrue;
+    return saved;
+}
+
+void NG_EndBudget(const ngTraceState_t& saved)
+{
+    RestoreState(saved);
+}
+
+kboolean NG_SpendTrace(void)
+{
+    if (ngTraces >= TraceLimit())
+        return kfalse;
+    ngTraces++;
+    return ktrue;
 }

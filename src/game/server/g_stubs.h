@@ -61,6 +61,9 @@ void mg42_fire(gentity_t* ent);
 void mountedmg42_fire(gentity_t* ent);
 void aagun_fire(gentity_t* ent);
 void Use_BinaryMover(gentity_t* ent, gentity_t* other, gentity_t* activator);
+// use functions the bots' door checks recognise by identity
+void use_invisible_user(gentity_t* ent, gentity_t* other, gentity_t* activator);
+void target_relay_use(gentity_t* self, gentity_t* other, gentity_t* activator);
 void G_Script_ScriptLoad(void);
 void G_LinkDebris(void);
 void G_LinkDamageParents(void);
@@ -209,6 +212,9 @@ void Bot_Event_FireTeamCreated(int clientNum, int fireteamNumber);
 void Bot_Event_JoinedFireTeam(int clientNum, gentity_t* leader);
 void Bot_Event_LeftFireTeam(int clientNum);
 void Bot_Event_InviteFireTeam(int inviterClientNum, int inviteeClientNum);
+// objective actions the bots keep track of: capture triggers, planting and defusing
+void Bot_Event_VKRFlagCapture(int client, int trigger, int flag);
+void Bot_Event_VKRObjectiveAction(int client, int bomb, int action, int objective);
 void BotAIThinkFrame(int time);
 void Bot_Interface_InitHandles(void);
 int Bot_Interface_Init(void);

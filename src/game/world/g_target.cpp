@@ -334,7 +334,7 @@ static void Relay_UseRandom(gentity_t* self, gentity_t* activator)
         G_UseEntity(usable[rand() % n], self, activator);
 }
 
-static void target_relay_use(gentity_t* self, gentity_t* other, gentity_t* activator)
+void target_relay_use(gentity_t* self, gentity_t* other, gentity_t* activator)
 {
     (void)other;
     if (activator && activator->client)

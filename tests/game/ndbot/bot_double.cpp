@@ -78,9 +78,22 @@ void SendGlobalEvent(const MessageHelper& message)
     Record("SendGlobalEvent", message.m_MessageId, EntityOf(message));
 }
 
-void AddGoal(const MapGoalDef&)
+// "type|team|tag|extra=value" of a goal, with its entity handle
+void AddGoal(const MapGoalDef& goal)
 {
-    Record("AddGoal", 0);
+    const KeyVals& props = goal.Props;
+    obUserData v;
+    std::string text =
+        props.GetKeyVal("Type", v) && v.m_DataType == obUserData::dtString ? v.udata.m_String : "?";
+    text += "|" + std::to_string(props.GetKeyVal("Team", v) ? v.udata.m_Int : -1);
+    text += "|";
+    if (props.GetKeyVal("TagName", v) && v.m_DataType == obUserData::dtString)
+        text += v.udata.m_String;
+    for (const char* key : {"Mobile", "ExplosiveType", "HealRate", "AmmoRate"})
+        if (props.GetKeyVal(key, v))
+            text += std::string("|") + key + "=" + std::to_string(v.udata.m_Int);
+    const int entity = props.GetKeyVal("Entity", v) ? v.udata.m_Entity : 0;
+    Record("AddGoal", 0, entity, text);
 }
 
 void DeleteGoal(const char*)
