@@ -247,7 +247,6 @@ void Bot_Interface_ConsoleCommand(void);
 void Svcmd_AddBot_f(void);
 void Svcmd_SpawnBot(void);
 void VKR_SvcmdKickBot(void);
-void Bot_Event_VKRObjectiveAction(int clientNum, int bombNum, int action, int objectiveNum);
 
 // ---- built-in bot AI: g_stub_botai.cpp ----
 void BotCalculateMg42Spots(void);
