@@ -29,4 +29,5 @@ set(BOTLIB_COMMON_SOURCES
     Common/TriggerManager.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
+    ND/gmNDBinds.cpp
 )

@@ -7,6 +7,7 @@
 #include "PathPlannerWaypoint.h"
 #include "FileSystem.h"
 #include "Waypoint.h"
+#include "gmNDBinds.h"
 #include "Utils.h"
 
 #include "gmMachine.h"
@@ -316,62 +317,6 @@ void FillVoiceGroup(gmMachine* machine, gmTableObject* table, const char* const 
 bool IsPlayerClass(int entityClass)
 {
     return entityClass > 0 && entityClass < FilterSensory::ANYPLAYERCLASS;
-}
-
-// value parts of SetCvar: each converted to at most 512 characters and
-// appended only while it fits the 2048-character value
-const int kCvarPartLength = 512;
-const int kCvarValueLength = 2048;
-
-int gmfGetGameType(gmThread* a_thread)
-{
-    a_thread->PushInt(InterfaceFuncs::GetGameType());
-    return GM_OK;
-}
-
-int gmfSetCvar(gmThread* a_thread)
-{
-    if (a_thread->GetNumParams() < 2)
-    {
-        a_thread->GetMachine()->GetLog().LogEntry("Expected 2+ parameters");
-        return GM_EXCEPTION;
-    }
-    gmMachine* machine = a_thread->GetMachine();
-    char part[kCvarPartLength];
-    char name[kCvarValueLength] = "";
-    const char* nameText = a_thread->Param(0).AsString(machine, part, sizeof(part));
-    if (nameText && strlen(nameText) < sizeof(name))
-        snprintf(name, sizeof(name), "%s", nameText);
-    if (!ND_Game::IsScriptCvar(name))
-    {
-        machine->GetLog().LogEntry("SetCvar: only the bot library's own cvars may be set");
-        return GM_EXCEPTION;
-    }
-    char value[kCvarValueLength] = "";
-    size_t used = 0;
-    for (int i = 1; i < a_thread->GetNumParams(); ++i)
-    {
-        const char* text = a_thread->Param(i).AsString(machine, part, sizeof(part));
-        const size_t length = text ? strlen(text) : 0;
-        if (length < sizeof(value) - used)
-        {
-            memcpy(value + used, text, length);
-            used += length;
-            value[used] = 0;
-        }
-    }
-    InterfaceFuncs::SetCvar(name, value);
-    a_thread->PushInt(1);
-    return GM_OK;
-}
-
-int gmfGetCvar(gmThread* a_thread)
-{
-    GM_CHECK_NUM_PARAMS(1);
-    char part[kCvarPartLength];
-    const char* name = a_thread->Param(0).AsString(a_thread->GetMachine(), part, sizeof(part));
-    a_thread->PushInt(InterfaceFuncs::GetCvar(name ? name : ""));
-    return GM_OK;
 }
 
 bool NavPairExists(const std::string& stem, bool& complete)
@@ -729,12 +674,7 @@ bool ND_Game::IsScriptCvar(const char* name)
 
 void ND_Game::InitScriptBinds(gmMachine* machine)
 {
-    static const gmFunctionEntry functions[] = {
-        {"GetGameType", gmfGetGameType, nullptr},
-        {"SetCvar", gmfSetCvar, nullptr},
-        {"GetCvar", gmfGetCvar, nullptr},
-    };
-    machine->RegisterLibrary(functions, static_cast<int>(sizeof(functions) / sizeof(functions[0])));
+    gmBindNDBotLibrary(machine);
 }
 
 void ND_Game::InitScriptClasses(gmMachine* machine, gmTableObject* table)
