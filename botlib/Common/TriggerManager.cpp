@@ -37,23 +37,23 @@ template <size_t N> bool TriggerInfoText(char (&field)[N], gmThread* thread, gmV
     return true;
 }
 
-bool GetTagName(TriggerInfo* info, gmThread* thread, gmVariable* operands)
+bool TriggerGetTagName(TriggerInfo* info, gmThread* thread, gmVariable* operands)
 {
     return TriggerInfoText(info->m_TagName, thread, operands);
 }
 
-bool GetAction(TriggerInfo* info, gmThread* thread, gmVariable* operands)
+bool TriggerGetAction(TriggerInfo* info, gmThread* thread, gmVariable* operands)
 {
     return TriggerInfoText(info->m_Action, thread, operands);
 }
 
-bool GetEntity(TriggerInfo* info, gmThread*, gmVariable* operands)
+bool TriggerGetEntity(TriggerInfo* info, gmThread*, gmVariable* operands)
 {
     operands[0].SetEntity(info->m_Entity.AsInt());
     return true;
 }
 
-bool GetActivator(TriggerInfo* info, gmThread*, gmVariable* operands)
+bool TriggerGetActivator(TriggerInfo* info, gmThread*, gmVariable* operands)
 {
     operands[0].SetEntity(info->m_Activator.AsInt());
     return true;
@@ -69,10 +69,10 @@ bool IsPlayerEntityClass(int entityClass)
 void BindTriggerInfo(gmMachine* machine)
 {
     TriggerInfoClass("TriggerInfo", machine, true)
-        .var(GetTagName, nullptr, "TagName", "string")
-        .var(GetAction, nullptr, "Action", "string")
-        .var(GetEntity, nullptr, "Entity", "gameentity")
-        .var(GetActivator, nullptr, "Activator", "gameentity");
+        .var(TriggerGetTagName, nullptr, "TagName", "string")
+        .var(TriggerGetAction, nullptr, "Action", "string")
+        .var(TriggerGetEntity, nullptr, "Entity", "gameentity")
+        .var(TriggerGetActivator, nullptr, "Activator", "gameentity");
 }
 
 bool operator<(const GameEntity& a, const GameEntity& b)

@@ -29,14 +29,14 @@ bool LowerCrouchHull(AABB& hull)
     return true;
 }
 
-void HoldSprint(Client* bot)
+void NDHoldSprint(Client* bot)
 {
     BitFlag64 sprint;
     sprint.SetFlag(BOT_BUTTON_SPRINT);
     bot->HoldButton(sprint, 3000);
 }
 
-std::string LowerCase(std::string text)
+std::string NDLowerCase(std::string text)
 {
     for (char& c : text)
         c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -178,7 +178,7 @@ float ND_Client::NavCallback(const NavFlags& navFlags, Waypoint*, Waypoint* to)
         State* active = m_HighLevel ? m_HighLevel->GetActiveState() : nullptr;
         if (!active || !to)
             return 0.f;
-        const std::string key = LowerCase(active->GetName());
+        const std::string key = NDLowerCase(active->GetName());
         const PropertyMap& properties = to->GetPropertyMap();
         return properties.HasProperty(key) && properties.GetProperty(key) == "true" ? 1.f : 0.f;
     }
@@ -197,7 +197,7 @@ void ND_Client::ProcessEvent(const MessageHelper& message, CallbackParameters& p
             params.DebugName(before ? "ND_EVENT_PRETRIGGER_MINE" : "ND_EVENT_POSTTRIGGER_MINE");
             params.CallScript();
             params.AddEntity("mine_entity", mine->m_MineEntity);
-            HoldSprint(this);
+            NDHoldSprint(this);
         }
         break;
     case ND_EVENT_MORTAR_IMPACT:

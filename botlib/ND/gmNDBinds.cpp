@@ -16,7 +16,7 @@
 
 namespace
 {
-typedef gmBind2::ClassBase<Client> BotType;
+typedef gmBind2::ClassBase<Client> NDBotType;
 
 // each value part of a joined text is converted into this many characters at
 // most and appended only while it fits the whole text
@@ -25,21 +25,21 @@ const int kJoinedTextLength = 2048;
 
 // the client of the bot object the method is called on; logs and answers
 // null when the bot is gone
-Client* NativeBot(gmThread* a_thread)
+Client* NDNativeBot(gmThread* a_thread)
 {
-    Client* bot = BotType::GetNative(a_thread);
+    Client* bot = NDBotType::GetNative(a_thread);
     if (!bot)
         a_thread->GetMachine()->GetLog().LogEntry("Script Function on NULL object");
     return bot;
 }
 
 #define ND_BOT_OR_FAIL(VAR)                                                                        \
-    Client* VAR = NativeBot(a_thread);                                                             \
+    Client* VAR = NDNativeBot(a_thread);                                                           \
     if (!VAR)                                                                                      \
         return GM_EXCEPTION;
 
 // an entity value, or an int taken as a client or entity number
-bool EntityParam(gmThread* a_thread, int index, GameEntity& out)
+bool NDEntityParam(gmThread* a_thread, int index, GameEntity& out)
 {
     const gmVariable& value = a_thread->Param(index);
     if (value.IsEntity())
@@ -60,12 +60,12 @@ bool EntityParam(gmThread* a_thread, int index, GameEntity& out)
 
 #define ND_CHECK_ENTITY_PARAM(VAR, INDEX)                                                          \
     GameEntity VAR;                                                                                \
-    if (!EntityParam(a_thread, (INDEX), VAR))                                                      \
+    if (!NDEntityParam(a_thread, (INDEX), VAR))                                                    \
         return GM_EXCEPTION;
 
 // the parameters from `first` on as one text, each part converted within its
 // limit and skipped when it no longer fits
-void JoinParams(gmThread* a_thread, int first, char* out, size_t size)
+void NDJoinParams(gmThread* a_thread, int first, char* out, size_t size)
 {
     gmMachine* machine = a_thread->GetMachine();
     char part[kTextPartLength];
@@ -84,7 +84,7 @@ void JoinParams(gmThread* a_thread, int first, char* out, size_t size)
     }
 }
 
-void PushEntity(gmThread* a_thread, GameEntity entity)
+void NDPushEntity(gmThread* a_thread, GameEntity entity)
 {
     gmVariable value;
     value.SetEntity(entity.AsInt());
@@ -93,13 +93,13 @@ void PushEntity(gmThread* a_thread, GameEntity entity)
 
 // ---- globals ------------------------------------------------------------------
 
-int gmfGetGameType(gmThread* a_thread)
+int gmfNDGetGameType(gmThread* a_thread)
 {
     a_thread->PushInt(InterfaceFuncs::GetGameType());
     return GM_OK;
 }
 
-int gmfSetCvar(gmThread* a_thread)
+int gmfNDSetCvar(gmThread* a_thread)
 {
     if (a_thread->GetNumParams() < 2)
     {
@@ -118,13 +118,13 @@ int gmfSetCvar(gmThread* a_thread)
         return GM_EXCEPTION;
     }
     char value[kJoinedTextLength];
-    JoinParams(a_thread, 1, value, sizeof(value));
+    NDJoinParams(a_thread, 1, value, sizeof(value));
     InterfaceFuncs::SetCvar(name, value);
     a_thread->PushInt(1);
     return GM_OK;
 }
 
-int gmfGetCvar(gmThread* a_thread)
+int gmfNDGetCvar(gmThread* a_thread)
 {
     if (a_thread->GetNumParams() < 1)
     {
@@ -137,7 +137,7 @@ int gmfGetCvar(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfIsWaitingForMedic(gmThread* a_thread)
+int gmfNDIsWaitingForMedic(gmThread* a_thread)
 {
     GM_CHECK_NUM_PARAMS(1);
     ND_CHECK_ENTITY_PARAM(entity, 0);
@@ -145,7 +145,7 @@ int gmfIsWaitingForMedic(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfGetCabinetData(gmThread* a_thread)
+int gmfNDGetCabinetData(gmThread* a_thread)
 {
     GM_CHECK_NUM_PARAMS(2);
     ND_CHECK_ENTITY_PARAM(entity, 0);
@@ -164,7 +164,7 @@ int gmfGetCabinetData(gmThread* a_thread)
 
 // ---- bot methods ------------------------------------------------------------------
 
-int gmfChangePrimaryWeapon(gmThread* a_thread)
+int gmfNDChangePrimaryWeapon(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -175,7 +175,7 @@ int gmfChangePrimaryWeapon(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfChangeSecondaryWeapon(gmThread* a_thread)
+int gmfNDChangeSecondaryWeapon(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -185,14 +185,14 @@ int gmfChangeSecondaryWeapon(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfGetReinforceTime(gmThread* a_thread)
+int gmfNDGetReinforceTime(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     a_thread->PushFloat(InterfaceFuncs::GetReinforceTime(bot));
     return GM_OK;
 }
 
-int gmfGetCursorHint(gmThread* a_thread)
+int gmfNDGetCursorHint(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -205,7 +205,7 @@ int gmfGetCursorHint(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfChangeSpawnPoint(gmThread* a_thread)
+int gmfNDChangeSpawnPoint(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -215,7 +215,7 @@ int gmfChangeSpawnPoint(gmThread* a_thread)
 }
 
 // the fireteam answer with every slot preset to none
-bool FireTeamInfo(Client* bot, ND_FireTeamInfo& info)
+bool NDFireTeamInfo(Client* bot, ND_FireTeamInfo& info)
 {
     info.m_InFireTeam = False;
     info.m_Leader = GameEntity();
@@ -225,36 +225,36 @@ bool FireTeamInfo(Client* bot, ND_FireTeamInfo& info)
     return InterfaceFuncs::FireTeamGetInfo(bot, info);
 }
 
-int gmfIsInFireTeam(gmThread* a_thread)
+int gmfNDIsInFireTeam(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     ND_FireTeamInfo info;
-    a_thread->PushInt(FireTeamInfo(bot, info) && info.m_InFireTeam == True ? 1 : 0);
+    a_thread->PushInt(NDFireTeamInfo(bot, info) && info.m_InFireTeam == True ? 1 : 0);
     return GM_OK;
 }
 
-int gmfFireteamCreate(gmThread* a_thread)
+int gmfNDFireteamCreate(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     InterfaceFuncs::FireTeamCreate(bot);
     return GM_OK;
 }
 
-int gmfFireteamDisband(gmThread* a_thread)
+int gmfNDFireteamDisband(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     InterfaceFuncs::FireTeamDisband(bot);
     return GM_OK;
 }
 
-int gmfFireTeamLeave(gmThread* a_thread)
+int gmfNDFireTeamLeave(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     InterfaceFuncs::FireTeamLeave(bot);
     return GM_OK;
 }
 
-int gmfFireTeamInvite(gmThread* a_thread)
+int gmfNDFireTeamInvite(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -263,7 +263,7 @@ int gmfFireTeamInvite(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfFireTeamApply(gmThread* a_thread)
+int gmfNDFireTeamApply(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -272,7 +272,7 @@ int gmfFireTeamApply(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfFireTeamWarn(gmThread* a_thread)
+int gmfNDFireTeamWarn(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -281,7 +281,7 @@ int gmfFireTeamWarn(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfFireTeamKick(gmThread* a_thread)
+int gmfNDFireTeamKick(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -290,7 +290,7 @@ int gmfFireTeamKick(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfFireTeamPropose(gmThread* a_thread)
+int gmfNDFireTeamPropose(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -299,11 +299,11 @@ int gmfFireTeamPropose(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfFireTeamGetInfo(gmThread* a_thread)
+int gmfNDFireTeamGetInfo(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     ND_FireTeamInfo info;
-    if (!FireTeamInfo(bot, info) || info.m_InFireTeam != True)
+    if (!NDFireTeamInfo(bot, info) || info.m_InFireTeam != True)
         return GM_OK;
     gmMachine* machine = a_thread->GetMachine();
     DisableGCInScope gcOff(machine);
@@ -328,21 +328,21 @@ int gmfFireTeamGetInfo(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfVoteYes(gmThread* a_thread)
+int gmfNDVoteYes(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     bot->GameCommand("vote yes");
     return GM_OK;
 }
 
-int gmfVoteNo(gmThread* a_thread)
+int gmfNDVoteNo(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     bot->GameCommand("vote no");
     return GM_OK;
 }
 
-int gmfSayFireTeam(gmThread* a_thread)
+int gmfNDSayFireTeam(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     if (a_thread->GetNumParams() < 1)
@@ -351,7 +351,7 @@ int gmfSayFireTeam(gmThread* a_thread)
         return GM_EXCEPTION;
     }
     char text[kJoinedTextLength];
-    JoinParams(a_thread, 0, text, sizeof(text));
+    NDJoinParams(a_thread, 0, text, sizeof(text));
     // the text may come from players: it must not end the quoted argument or
     // start a second command
     ND_CleanSayText(text);
@@ -361,7 +361,7 @@ int gmfSayFireTeam(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfDisableBotPush(gmThread* a_thread)
+int gmfNDDisableBotPush(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -370,7 +370,7 @@ int gmfDisableBotPush(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfGetExplosiveState(gmThread* a_thread)
+int gmfNDGetExplosiveState(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -379,7 +379,7 @@ int gmfGetExplosiveState(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfGetConstructableState(gmThread* a_thread)
+int gmfNDGetConstructableState(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -388,7 +388,7 @@ int gmfGetConstructableState(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfGetDestroyableState(gmThread* a_thread)
+int gmfNDGetDestroyableState(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -397,7 +397,7 @@ int gmfGetDestroyableState(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfGetMG42Info(gmThread* a_thread)
+int gmfNDGetMG42Info(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -417,18 +417,18 @@ int gmfGetMG42Info(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfGetMountedPlayerOnMG42(gmThread* a_thread)
+int gmfNDGetMountedPlayerOnMG42(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
     ND_CHECK_ENTITY_PARAM(gun, 0);
     const GameEntity gunner = InterfaceFuncs::GetMountedPlayerOnMG42(bot, gun);
     if (gunner.IsValid())
-        PushEntity(a_thread, gunner);
+        NDPushEntity(a_thread, gunner);
     return GM_OK;
 }
 
-int gmfIsMG42Repairable(gmThread* a_thread)
+int gmfNDIsMG42Repairable(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     GM_CHECK_NUM_PARAMS(1);
@@ -437,7 +437,7 @@ int gmfIsMG42Repairable(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfTeamLandminesAvailable(gmThread* a_thread)
+int gmfNDTeamLandminesAvailable(gmThread* a_thread)
 {
     ND_BOT_OR_FAIL(bot);
     int current = 0, most = 0;
@@ -446,14 +446,14 @@ int gmfTeamLandminesAvailable(gmThread* a_thread)
     return GM_OK;
 }
 
-bool GetBreakableDistance(Client* bot, gmThread*, gmVariable* operands)
+bool NDGetBreakableDistance(Client* bot, gmThread*, gmVariable* operands)
 {
     const ND_Client* ndBot = dynamic_cast<const ND_Client*>(bot);
     operands[0].SetFloat(ndBot ? ndBot->m_BreakableTargetDistance : 0.f);
     return true;
 }
 
-bool SetBreakableDistance(Client* bot, gmThread*, gmVariable* operands)
+bool NDSetBreakableDistance(Client* bot, gmThread*, gmVariable* operands)
 {
     ND_Client* ndBot = dynamic_cast<ND_Client*>(bot);
     if (!ndBot)
@@ -485,52 +485,52 @@ void ND_CleanSayText(char* text)
 void gmBindNDBotLibrary(gmMachine* machine)
 {
     static const gmFunctionEntry s_ExtendedBotLib[] = {
-        {"GetGameType", gmfGetGameType, nullptr},
-        {"SetCvar", gmfSetCvar, nullptr},
-        {"GetCvar", gmfGetCvar, nullptr},
-        {"IsWaitingForMedic", gmfIsWaitingForMedic, nullptr},
-        {"GetCabinetData", gmfGetCabinetData, nullptr},
+        {"GetGameType", gmfNDGetGameType, nullptr},
+        {"SetCvar", gmfNDSetCvar, nullptr},
+        {"GetCvar", gmfNDGetCvar, nullptr},
+        {"IsWaitingForMedic", gmfNDIsWaitingForMedic, nullptr},
+        {"GetCabinetData", gmfNDGetCabinetData, nullptr},
     };
     static const gmFunctionEntry s_ExtendedBotTypeLib[] = {
-        {"ChangePrimaryWeapon", gmfChangePrimaryWeapon, nullptr},
-        {"ChangeSecondaryWeapon", gmfChangeSecondaryWeapon, nullptr},
-        {"GetReinforceTime", gmfGetReinforceTime, nullptr},
-        {"GetCursorHint", gmfGetCursorHint, nullptr},
-        {"ChangeSpawnPoint", gmfChangeSpawnPoint, nullptr},
-        {"IsInFireTeam", gmfIsInFireTeam, nullptr},
-        {"FireteamCreate", gmfFireteamCreate, nullptr},
-        {"FireteamDisband", gmfFireteamDisband, nullptr},
-        {"FireTeamLeave", gmfFireTeamLeave, nullptr},
-        {"FireTeamInvite", gmfFireTeamInvite, nullptr},
-        {"FireTeamApply", gmfFireTeamApply, nullptr},
-        {"FireTeamWarn", gmfFireTeamWarn, nullptr},
-        {"FireTeamKick", gmfFireTeamKick, nullptr},
-        {"FireTeamPropose", gmfFireTeamPropose, nullptr},
-        {"FireTeamGetInfo", gmfFireTeamGetInfo, nullptr},
-        {"VoteYes", gmfVoteYes, nullptr},
-        {"VoteNo", gmfVoteNo, nullptr},
-        {"SayFireTeam", gmfSayFireTeam, nullptr},
-        {"DisableBotPush", gmfDisableBotPush, nullptr},
-        {"GetExplosiveState", gmfGetExplosiveState, nullptr},
-        {"GetConstructableState", gmfGetConstructableState, nullptr},
-        {"GetDestroyableState", gmfGetDestroyableState, nullptr},
-        {"GetMG42Info", gmfGetMG42Info, nullptr},
-        {"GetMountedPlayerOnMG42", gmfGetMountedPlayerOnMG42, nullptr},
-        {"IsMG42Repairable", gmfIsMG42Repairable, nullptr},
-        {"TeamLandminesAvailable", gmfTeamLandminesAvailable, nullptr},
+        {"ChangePrimaryWeapon", gmfNDChangePrimaryWeapon, nullptr},
+        {"ChangeSecondaryWeapon", gmfNDChangeSecondaryWeapon, nullptr},
+        {"GetReinforceTime", gmfNDGetReinforceTime, nullptr},
+        {"GetCursorHint", gmfNDGetCursorHint, nullptr},
+        {"ChangeSpawnPoint", gmfNDChangeSpawnPoint, nullptr},
+        {"IsInFireTeam", gmfNDIsInFireTeam, nullptr},
+        {"FireteamCreate", gmfNDFireteamCreate, nullptr},
+        {"FireteamDisband", gmfNDFireteamDisband, nullptr},
+        {"FireTeamLeave", gmfNDFireTeamLeave, nullptr},
+        {"FireTeamInvite", gmfNDFireTeamInvite, nullptr},
+        {"FireTeamApply", gmfNDFireTeamApply, nullptr},
+        {"FireTeamWarn", gmfNDFireTeamWarn, nullptr},
+        {"FireTeamKick", gmfNDFireTeamKick, nullptr},
+        {"FireTeamPropose", gmfNDFireTeamPropose, nullptr},
+        {"FireTeamGetInfo", gmfNDFireTeamGetInfo, nullptr},
+        {"VoteYes", gmfNDVoteYes, nullptr},
+        {"VoteNo", gmfNDVoteNo, nullptr},
+        {"SayFireTeam", gmfNDSayFireTeam, nullptr},
+        {"DisableBotPush", gmfNDDisableBotPush, nullptr},
+        {"GetExplosiveState", gmfNDGetExplosiveState, nullptr},
+        {"GetConstructableState", gmfNDGetConstructableState, nullptr},
+        {"GetDestroyableState", gmfNDGetDestroyableState, nullptr},
+        {"GetMG42Info", gmfNDGetMG42Info, nullptr},
+        {"GetMountedPlayerOnMG42", gmfNDGetMountedPlayerOnMG42, nullptr},
+        {"IsMG42Repairable", gmfNDIsMG42Repairable, nullptr},
+        {"TeamLandminesAvailable", gmfNDTeamLandminesAvailable, nullptr},
     };
     static_assert(sizeof(s_ExtendedBotTypeLib) / sizeof(gmFunctionEntry) == 26, "bot methods");
 
     machine->RegisterLibrary(s_ExtendedBotLib,
                              static_cast<int>(sizeof(s_ExtendedBotLib) / sizeof(gmFunctionEntry)));
-    if (BotType::m_ClassType == GM_NULL)
+    if (NDBotType::m_ClassType == GM_NULL)
         return;
     machine->RegisterTypeLibrary(
-        BotType::m_ClassType, s_ExtendedBotTypeLib,
+        NDBotType::m_ClassType, s_ExtendedBotTypeLib,
         static_cast<int>(sizeof(s_ExtendedBotTypeLib) / sizeof(gmFunctionEntry)));
     gmBind2::gmPropertyFunctionPair<Client> breakable;
-    breakable.m_GetterRaw = GetBreakableDistance;
-    breakable.m_SetterRaw = SetBreakableDistance;
+    breakable.m_GetterRaw = NDGetBreakableDistance;
+    breakable.m_SetterRaw = NDSetBreakableDistance;
     // a property already bound under the name stays
-    BotType::m_Properties.insert(std::make_pair(std::string("TargetBreakableDist"), breakable));
+    NDBotType::m_Properties.insert(std::make_pair(std::string("TargetBreakableDist"), breakable));
 }
