@@ -30,4 +30,5 @@ set(BOTLIB_COMMON_SOURCES
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp
+    ND/ND_GoalManager.cpp
 )

@@ -186,6 +186,7 @@ class MapGoal
 class GoalManager
 {
   public:
+    virtual ~GoalManager() {}
     static GoalManager* GetInstance();
     static void DeleteInstance();
     void Reset() {}
@@ -199,6 +200,10 @@ class GoalManager
     void RemoveGoalByEntity(GameEntity entity);
     void UpdateGoalEntity(GameEntity oldent, GameEntity newent);
     const std::vector<MapGoalPtr>& GetGoalList() const { return m_MapGoalList; }
+    // a game's goal manager turns a waypoint's flags into goals
+    virtual void CheckWaypointForGoal(Waypoint*, BitFlag64) {}
+    // no goals without the goal system
+    void RegisterWaypointGoals(Waypoint*, const MapGoalDef*, int) {}
 
     static GoalManager* m_Instance;
 

@@ -76,6 +76,11 @@ class GameNavBridge : public INavGameBridge
         if (IGame* game = CurrentGameObject())
             game->RegisterNavigationFlags(planner);
     }
+    void CheckWaypointForGoal(Waypoint* wp) override
+    {
+        if (GoalManager::m_Instance)
+            GoalManager::m_Instance->CheckWaypointForGoal(wp, BitFlag64());
+    }
     pfbWpPathCheck GetPathCheck() const override
     {
         pfbWpPathCheck check = nullptr;

@@ -7,6 +7,7 @@
 #include "PathPlannerWaypoint.h"
 #include "FileSystem.h"
 #include "Waypoint.h"
+#include "ND_GoalManager.h"
 #include "gmNDBinds.h"
 #include "Utils.h"
 
@@ -437,6 +438,16 @@ void ND_Game::RegisterNavigationFlags(PathPlannerBase* planner)
         {"USEPATH", 54}};
     for (const IntEnum& row : names)
         planner->RegisterNavFlag(row.m_Key, NavFlags(1) << row.m_Value);
+}
+
+GoalManager* ND_Game::GetGoalManager()
+{
+    if (!dynamic_cast<ND_GoalManager*>(GoalManager::m_Instance))
+    {
+        GoalManager::DeleteInstance();
+        new ND_GoalManager;
+    }
+    return GoalManager::m_Instance;
 }
 
 void ND_Game::RegisterPathCheck(pfbWpPathCheck& check)

@@ -44,6 +44,7 @@ class ND_Game : public IGame
     int GetLogSize() override;
     void GetGameVars(GameVars& vars) override;
     Client* CreateGameClient() override { return new ND_Client; }
+    GoalManager* GetGoalManager() override;
     const char* FindClassName(obint32 classId) override;
     bool AddWeaponId(const char* name, int id) override;
     void GetWeaponEnumeration(const IntEnum*& table, int& count) override;

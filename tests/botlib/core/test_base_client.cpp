@@ -4,6 +4,7 @@
 #include "CoreTestSupport.h"
 
 #include "DebugServices.h"
+#include "ND_GoalManager.h"
 #include "IGame.h"
 #include "Path.h"
 #include "Waypoint.h"
@@ -97,6 +98,29 @@ TEST_F(BaseClient, SniperWeaponsOfTheModificationInTheirOrder)
     EXPECT_FALSE(bot->GetSniperWeapon(nonScoped, scoped));
     EXPECT_EQ(nonScoped, 0);
     EXPECT_EQ(scoped, 0);
+}
+
+std::string GoalType(const MapGoalDef& definition)
+{
+    obUserData value;
+    if (!definition.Props.GetKeyVal("Type", value) || !value.udata.m_CharPtrs[0])
+        return std::string();
+    return value.udata.m_CharPtrs[0];
+}
+
+TEST_F(BaseClient, GoalSpotWaypointsYieldGoalsInAFixedOrder)
+{
+    EXPECT_NE(dynamic_cast<ND_GoalManager*>(GoalManager::m_Instance), nullptr);
+    Waypoint wp(Vector3f(0.f, 0.f, 0.f), 32.f, Vector3f(1.f, 0.f, 0.f));
+    wp.AddFlag(F_ND_NAV_PANZER | F_ND_NAV_MINEAREA | F_ND_NAV_MORTAR);
+    MapGoalDef definitions[ND_GoalManager::MaxWaypointGoals];
+    ASSERT_EQ(
+        ND_GoalManager::WaypointGoalDefinitions(&wp, definitions, ND_GoalManager::MaxWaypointGoals),
+        3);
+    EXPECT_EQ(GoalType(definitions[0]), "MOBILEMORTAR");
+    EXPECT_EQ(GoalType(definitions[1]), "PLANTMINE");
+    EXPECT_EQ(GoalType(definitions[2]), "PANZER");
+    EXPECT_EQ(ND_GoalManager::WaypointGoalDefinitions(&wp, definitions, 2), 2);
 }
 
 // ---- the game's answers ---------------------------------------------------------------
