@@ -24,5 +24,11 @@ set(BOTLIB_COMMON_SOURCES
     Common/RegexMatch.cpp
     Common/TextUtils.cpp
     Common/Timer.cpp
+    Common/ClientMovement.cpp
+    Common/DebugServices.cpp
+    Common/TriggerManager.cpp
     ND/ND_Game.cpp
+    ND/ND_Client.cpp
+    ND/gmNDBinds.cpp
+    ND/ND_GoalManager.cpp
 )

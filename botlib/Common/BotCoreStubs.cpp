@@ -21,7 +21,6 @@ MapGoalDatabase g_MapGoalDatabase;
 WeaponDatabase& g_WeaponDatabase = *WeaponDatabase::GetInstance();
 int FilterSensory::ANYPLAYERCLASS = 0;
 GoalManager* GoalManager::m_Instance = nullptr;
-TriggerManager* TriggerManager::m_Instance = nullptr;
 ScriptManager* ScriptManager::m_Instance = nullptr;
 NameManager* NameManager::m_Instance = nullptr;
 
@@ -287,6 +286,8 @@ AiState::ScriptGoal* ScriptGoalOf(gmMachine* machine, const gmVariable& value)
 
 // ---- goals, databases, triggers -------------------------------------------------
 
+void SetSteeringTarget(State*, const Vector3f&, float, int) {}
+
 GoalManager* GoalManager::GetInstance()
 {
     if (!m_Instance)
@@ -323,21 +324,6 @@ WeaponDatabase* WeaponDatabase::GetInstance()
 }
 
 void WeaponDatabase::ReloadScript(obint32) {}
-
-TriggerManager* TriggerManager::GetInstance()
-{
-    if (!m_Instance)
-        m_Instance = new TriggerManager;
-    return m_Instance;
-}
-
-void TriggerManager::DeleteInstance()
-{
-    delete m_Instance;
-    m_Instance = nullptr;
-}
-
-void TriggerManager::HandleTrigger(const TriggerInfo&) {}
 
 // ---- scripts ----------------------------------------------------------------------
 
@@ -379,6 +365,7 @@ void ScriptManager::Init()
     BlackBoard::Bind(machine);
     BotClass("Bot", machine, true);
     GoalClass("ScriptGoal", machine, true);
+    BindTriggerInfo(machine);
     machine->GetGlobals()->Set(machine, "BotTable", gmVariable(machine->AllocTableObject()));
 }
 

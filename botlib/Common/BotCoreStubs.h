@@ -1,15 +1,16 @@
 // Stand-ins for the subsystems the core calls but that are built later: the
 // path planner and navigation manager, the behaviour-state tree with its
 // weapon system, the goal manager, the goal-type and weapon databases, the
-// trigger manager, the script manager and the bot-name manager. They do what a
-// library without those subsystems would: no waypoints unless a waypoint file
-// is there, no goals, no weapons, no triggers.
+// script manager and the bot-name manager. They do what a library without
+// those subsystems would: no waypoints unless a waypoint file is there, no
+// goals, no weapons.
 #pragma once
 
 #include "Client.h"
 #include "EngineInterface.h"
 #include "IGame.h"
 #include "IGameManager.h"
+#include "TriggerManager.h"
 #include "Utils.h"
 
 #include "gmGCRoot.h"
@@ -123,6 +124,10 @@ typedef std::shared_ptr<AiState::ScriptGoal> ScriptGoalPtr;
 // the goal a script value stands for, or null
 AiState::ScriptGoal* ScriptGoalOf(gmMachine* machine, const gmVariable& value);
 
+// the steering target a bot's MoveTo asks for: no steering without the
+// behaviour states
+void SetSteeringTarget(State* steering, const Vector3f& point, float radius, int moveMode);
+
 class FilterSensory
 {
   public:
@@ -181,6 +186,7 @@ class MapGoal
 class GoalManager
 {
   public:
+    virtual ~GoalManager() {}
     static GoalManager* GetInstance();
     static void DeleteInstance();
     void Reset() {}
@@ -194,6 +200,10 @@ class GoalManager
     void RemoveGoalByEntity(GameEntity entity);
     void UpdateGoalEntity(GameEntity oldent, GameEntity newent);
     const std::vector<MapGoalPtr>& GetGoalList() const { return m_MapGoalList; }
+    // a game's goal manager turns a waypoint's flags into goals
+    virtual void CheckWaypointForGoal(Waypoint*, BitFlag64) {}
+    // no goals without the goal system
+    void RegisterWaypointGoals(Waypoint*, const MapGoalDef*, int) {}
 
     static GoalManager* m_Instance;
 
@@ -218,17 +228,6 @@ class WeaponDatabase
     void ReloadScript(obint32 scriptKey);
 };
 extern WeaponDatabase& g_WeaponDatabase;
-
-class TriggerManager
-{
-  public:
-    static TriggerManager* GetInstance();
-    static void DeleteInstance();
-    void Update() {}
-    void HandleTrigger(const TriggerInfo& info);
-
-    static TriggerManager* m_Instance;
-};
 
 #include "../Navigation/NavigationManager.h"
 

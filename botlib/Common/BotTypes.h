@@ -515,6 +515,15 @@ typedef struct AABB_t
 {
     float m_Mins[3];
     float m_Maxs[3];
+
+    // the point lies inside, bounds included
+    bool Contains(const float* point) const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (point[i] < m_Mins[i] || point[i] > m_Maxs[i])
+                return false;
+        return true;
+    }
 } AABB;
 
 union obColor

@@ -69,6 +69,12 @@ class Client : public EventReciever
         BOT_DEBUG_LOG_FAILED_PATHS,
         NUM_BOT_DEBUG_FLAGS = 16
     };
+    enum MoveMode
+    {
+        Run = 0,
+        Walk,
+        NumMoveModes
+    };
     struct HoldButtons
     {
         enum
@@ -121,6 +127,33 @@ class Client : public EventReciever
     virtual int ConvertWeaponIdToMod(int weaponId) { return weaponId; }
     virtual float NavCallback(const NavFlags&, Waypoint*, Waypoint*) { return 0.f; }
     virtual void SetupBehaviorTree() {}
+
+    // walkability, facing and sight
+    // whether the bot can walk from where it stands to the destination; with
+    // `supported` the last point reached counts when it lies within
+    // arrivalRadius, and is written there
+    bool TraceWalkTo(const Vector3f& destination, NavFlags navFlags, float arrivalRadius,
+                     Vector3f* supported) const;
+    bool CanWalkTo(const Vector3f& destination, NavFlags navFlags) const;
+    // like TraceWalkTo, but any supported point within radius of the destination
+    // will do (the bot's own spot too); the point is written to `supported`
+    bool ResolveWalkDestination(const Vector3f& destination, float radius, NavFlags navFlags,
+                                Vector3f& supported) const;
+    // one frame of turning toward the target; true when on target
+    bool TurnTowardPosition(const Vector3f& target);
+    bool TurnTowardFacing(const Vector3f& facing);
+    bool HasLineOfSightTo(const Vector3f& point, GameEntity entity = GameEntity(),
+                          int customTraceMask = 0);
+    bool HasLineOfSightTo(const Vector3f& from, const Vector3f& to, GameEntity entity, int ignore,
+                          int customTraceMask);
+    bool InFieldOfView(const Vector3f& point);
+    const Vector3f& GetEyePosition();
+    Vector3f ToLocalSpace(const Vector3f& worldPoint) const;
+    Vector3f ToWorldSpace(const Vector3f& localPoint) const;
+    // asks the steering for the point; true when already within tolerance
+    bool MoveTo(const Vector3f& point, float tolerance, MoveMode mode = Run);
+    bool IsAllied(GameEntity entity) const;
+    const Vector3f& GetFacingVector() const { return m_FacingVector; }
 
     // profiles, behaviour tree and script goals
     void LoadProfile(ProfileType type);

@@ -5,6 +5,7 @@
 
 #include "CommandReciever.h"
 #include "EventReciever.h"
+#include "../Navigation/NavBridges.h"
 #include "../Navigation/NavTypes.h"
 
 #include <cstdint>
@@ -116,6 +117,10 @@ class IGame : public CommandReciever, public EventReciever
     // navigation
     virtual void RegisterNavigationFlags(PathPlannerBase* planner);
     virtual NavFlags DeprecatedNavigationFlags() const { return 0x1701E010; }
+    // the test of blockable links; none by default
+    virtual void RegisterPathCheck(pfbWpPathCheck&) {}
+    virtual bool ReadyForDebugWindow() const { return true; }
+    virtual const char* IsDebugDrawSupported() const { return nullptr; }
 
     // bots and clients
     virtual Client* CreateGameClient() = 0;

@@ -51,6 +51,11 @@ class ClientNavBridge : public INavClientBridge
     }
     BitFlag64 GetEntityFlags(const Client* client) const override { return client->m_EntityFlags; }
     Vector3f GetPosition(const Client* client) const override { return client->GetPosition(); }
+    bool TraceWalkTo(const Client* client, const Vector3f& destination,
+                     NavFlags navFlags) const override
+    {
+        return client->CanWalkTo(destination, navFlags);
+    }
     bool NavCallback(const Client* client, NavFlags flags, const Waypoint* from,
                      const Waypoint* to) const override
     {
@@ -70,6 +75,18 @@ class GameNavBridge : public INavGameBridge
     {
         if (IGame* game = CurrentGameObject())
             game->RegisterNavigationFlags(planner);
+    }
+    void CheckWaypointForGoal(Waypoint* wp) override
+    {
+        if (GoalManager::m_Instance)
+            GoalManager::m_Instance->CheckWaypointForGoal(wp, BitFlag64());
+    }
+    pfbWpPathCheck GetPathCheck() const override
+    {
+        pfbWpPathCheck check = nullptr;
+        if (IGame* game = CurrentGameObject())
+            game->RegisterPathCheck(check);
+        return check;
     }
 };
 } // namespace

@@ -2,9 +2,13 @@
 #include "ND_Game.h"
 
 #include "BotCoreStubs.h"
+#include "DebugServices.h"
 #include "EngineFuncs.h"
 #include "PathPlannerWaypoint.h"
 #include "FileSystem.h"
+#include "Waypoint.h"
+#include "ND_GoalManager.h"
+#include "gmNDBinds.h"
 #include "Utils.h"
 
 #include "gmMachine.h"
@@ -316,62 +320,6 @@ bool IsPlayerClass(int entityClass)
     return entityClass > 0 && entityClass < FilterSensory::ANYPLAYERCLASS;
 }
 
-// value parts of SetCvar: each converted to at most 512 characters and
-// appended only while it fits the 2048-character value
-const int kCvarPartLength = 512;
-const int kCvarValueLength = 2048;
-
-int gmfGetGameType(gmThread* a_thread)
-{
-    a_thread->PushInt(InterfaceFuncs::GetGameType());
-    return GM_OK;
-}
-
-int gmfSetCvar(gmThread* a_thread)
-{
-    if (a_thread->GetNumParams() < 2)
-    {
-        a_thread->GetMachine()->GetLog().LogEntry("Expected 2+ parameters");
-        return GM_EXCEPTION;
-    }
-    gmMachine* machine = a_thread->GetMachine();
-    char part[kCvarPartLength];
-    char name[kCvarValueLength] = "";
-    const char* nameText = a_thread->Param(0).AsString(machine, part, sizeof(part));
-    if (nameText && strlen(nameText) < sizeof(name))
-        snprintf(name, sizeof(name), "%s", nameText);
-    if (!ND_Game::IsScriptCvar(name))
-    {
-        machine->GetLog().LogEntry("SetCvar: only the bot library's own cvars may be set");
-        return GM_EXCEPTION;
-    }
-    char value[kCvarValueLength] = "";
-    size_t used = 0;
-    for (int i = 1; i < a_thread->GetNumParams(); ++i)
-    {
-        const char* text = a_thread->Param(i).AsString(machine, part, sizeof(part));
-        const size_t length = text ? strlen(text) : 0;
-        if (length < sizeof(value) - used)
-        {
-            memcpy(value + used, text, length);
-            used += length;
-            value[used] = 0;
-        }
-    }
-    InterfaceFuncs::SetCvar(name, value);
-    a_thread->PushInt(1);
-    return GM_OK;
-}
-
-int gmfGetCvar(gmThread* a_thread)
-{
-    GM_CHECK_NUM_PARAMS(1);
-    char part[kCvarPartLength];
-    const char* name = a_thread->Param(0).AsString(a_thread->GetMachine(), part, sizeof(part));
-    a_thread->PushInt(InterfaceFuncs::GetCvar(name ? name : ""));
-    return GM_OK;
-}
-
 bool NavPairExists(const std::string& stem, bool& complete)
 {
     const bool goals = FileSystem::FileExists(filePath("nav/%s_goals.gm", stem.c_str()));
@@ -454,8 +402,12 @@ void ND_Game::InitWeaponEnum()
         m_Weapons[i] = base[i];
 }
 
+bool ND_Game::m_WatchForMines = false;
+
 bool ND_Game::Init()
 {
+    SetRenderOverlayType(OVERLAY_OPENGL);
+    m_WatchForMines = false;
     // classes below this one are player classes
     FilterSensory::ANYPLAYERCLASS = ND_CLASS_ANY;
     InitWeaponEnum();
@@ -465,7 +417,171 @@ bool ND_Game::Init()
     PathPlannerWaypoint::m_BlockableMask =
         F_ND_NAV_WALL | F_ND_NAV_BRIDGE | F_ND_NAV_WATERBLOCKABLE;
     PathPlannerWaypoint::m_CallbackFlags = F_ND_NAV_DISGUISE | F_ND_NAV_USEPATH;
+
+    // a missing or failing start-up script is no reason to stop
+    ScriptManager* scripts = ScriptManager::GetInstance();
+    int threadId = 0;
+    scripts->ExecuteFile(filePath("scripts/nd_autoexec.gm"), threadId);
+    scripts->ExecuteFile(filePath("scripts/nd_autoexec_user.gm"), threadId);
     return true;
+}
+
+void ND_Game::RegisterNavigationFlags(PathPlannerBase* planner)
+{
+    IGame::RegisterNavigationFlags(planner);
+    static const IntEnum names[] = {
+        {"AXIS", 0},         {"ALLIES", 1},       {"MOBILEMG42", 32},  {"MOBILEMORTAR", 34},
+        {"PLANTMINE", 35},   {"BLOCKWALL", 37},   {"BLOCKBRIDGE", 38}, {"BLOCKWATER", 40},
+        {"SPRINT", 39},      {"PRONE", 20},       {"CAPPOINT", 43},    {"CALLARTILLERY", 45},
+        {"ARTILLERY_S", 46}, {"ARTILLERY_D", 47}, {"DISGUISE", 48},    {"FLAME", 49},
+        {"PANZER", 50},      {"STRAFE_L", 51},    {"STRAFE_R", 52},    {"UGOAL", 53},
+        {"USEPATH", 54}};
+    for (const IntEnum& row : names)
+        planner->RegisterNavFlag(row.m_Key, NavFlags(1) << row.m_Value);
+}
+
+GoalManager* ND_Game::GetGoalManager()
+{
+    if (!dynamic_cast<ND_GoalManager*>(GoalManager::m_Instance))
+    {
+        GoalManager::DeleteInstance();
+        new ND_GoalManager;
+    }
+    return GoalManager::m_Instance;
+}
+
+void ND_Game::RegisterPathCheck(pfbWpPathCheck& check)
+{
+    check = &ND_Game::PathCheck;
+}
+
+bool ND_Game::ReadyForDebugWindow() const
+{
+    return InterfaceFuncs::GetGameState() == GAME_STATE_PLAYING;
+}
+
+const char* ND_Game::IsDebugDrawSupported() const
+{
+    if (InterfaceFuncs::GetCvar("dedicated") != 0)
+        return "Can't draw waypoints on dedicated server.";
+    const char* mod = g_EngineFuncs->GetModName();
+    if (!mod || (strcmp(mod, "ndmain") != 0 && strcmp(mod, "vkr2") != 0))
+        return "Only vexabot mod can draw waypoints.";
+    if (InterfaceFuncs::GetCvar("cg_vexabotdrawing") == 0)
+        return "Waypoints are not visible because cg_vexabotdrawing is \"0\".";
+    return nullptr;
+}
+
+void ND_Game::GetEntityVisDistance(float& distance, int entityClass, const BitFlag32& category,
+                                   const Client* bot)
+{
+    if (entityClass == ENT_CLASS_GENERIC_AMMO)
+        distance = 2000.f;
+    else if (entityClass == ENT_CLASS_GENERIC_HEALTH)
+        distance = 1000.f;
+    else if (entityClass == ND_CLASSEX_BREAKABLE)
+    {
+        const ND_Client* ndBot = dynamic_cast<const ND_Client*>(bot);
+        if (ndBot)
+            distance = ndBot->GetBreakableTargetDist();
+    }
+    else if (category.CheckFlag(ENT_CAT_PICKUP_WEAPON))
+        distance = 1500.f;
+    else if (category.CheckFlag(ENT_CAT_PROJECTILE))
+        distance = 500.f;
+}
+
+bool ND_Game::CanSensoreEntity(const EntityInstance& entity)
+{
+    static const int sensed[] = {ENT_CAT_PLAYER,      ENT_CAT_PROJECTILE,    ENT_CAT_SHOOTABLE,
+                                 ENT_CAT_PICKUP_AMMO, ENT_CAT_PICKUP_WEAPON, ENT_CAT_PICKUP_HEALTH,
+                                 ND_ENT_CAT_MINE};
+    bool any = false;
+    for (int bit : sensed)
+        any = any || entity.m_EntityCategory.CheckFlag(bit);
+    if (!any)
+        return false;
+    const int entityClass = entity.m_EntityClass;
+    if (entityClass < ND_CLASS_ANY)
+        return true;
+    switch (entityClass)
+    {
+    case 11: // smoke bomb
+    case 20: // rocket
+    case 22: // artillery
+    case 24: // flame
+    case 25: // rifle grenades
+    case 26:
+        return false;
+    case 9: // land mine
+        return m_WatchForMines;
+    default:
+        return true;
+    }
+}
+
+void ND_Game::AddSensorCategory(BitFlag32 category)
+{
+    if (category.CheckFlag(ND_ENT_CAT_MINE))
+        m_WatchForMines = true;
+}
+
+void ND_Game::ReleaseWeapon(int& weaponId)
+{
+    // the base game sets the mobile gun down when it is let go
+    if (!IsVKR() && weaponId == 16)
+        weaponId = 15;
+}
+
+BlockableStatus ND_Game::PathCheck(const Waypoint* from, const Waypoint* to, bool draw)
+{
+    if (!from || !to)
+        return B_INVALID_FLAGS;
+    const int mask = TR_MASK_SOLID | TR_MASK_PLAYERCLIP;
+    BlockableStatus result = B_INVALID_FLAGS;
+    Vector3f lineStart = from->GetPosition();
+    Vector3f lineEnd = to->GetPosition();
+    obTraceResult tr;
+
+    bool decided = false;
+    if (to->IsFlagOn(F_ND_NAV_WALL))
+    {
+        static const AABB box = {{-5.f, -5.f, -5.f}, {5.f, 5.f, 5.f}};
+        lineStart = from->GetPosition() + Vector3f(0.f, 0.f, 25.f);
+        lineEnd = to->GetPosition() + Vector3f(0.f, 0.f, 25.f);
+        tr = obTraceResult();
+        tr.m_Fraction = 1.f;
+        EngineFuncs::TraceLine(tr, lineStart, lineEnd, &box, mask, -1, True);
+        result = tr.m_Fraction != 1.f ? B_PATH_CLOSED : B_PATH_OPEN;
+        decided = result == B_PATH_CLOSED;
+    }
+    if (!decided && from->IsFlagOn(F_ND_NAV_BRIDGE) && to->IsFlagOn(F_ND_NAV_BRIDGE))
+    {
+        lineStart = (from->GetPosition() + to->GetPosition()) * 0.5f;
+        lineEnd = lineStart - Vector3f(0.f, 0.f, 48.f);
+        tr = obTraceResult();
+        tr.m_Fraction = 1.f;
+        EngineFuncs::TraceLine(tr, lineStart, lineEnd, nullptr, mask, -1, True);
+        // nothing under the middle: the bridge is gone
+        result = tr.m_Fraction == 1.f ? B_PATH_CLOSED : B_PATH_OPEN;
+        decided = result == B_PATH_CLOSED;
+    }
+    if (!decided && to->IsFlagOn(F_ND_NAV_WATERBLOCKABLE))
+    {
+        const Vector3f at = from->GetPosition();
+        float point[3] = {at.X(), at.Y(), at.Z()};
+        result =
+            (g_EngineFuncs->GetPointContents(point) & CONT_WATER) ? B_PATH_CLOSED : B_PATH_OPEN;
+        lineStart = at;
+        lineEnd = at + Vector3f(0.f, 0.f, 5.f);
+    }
+    if (result != B_INVALID_FLAGS && draw)
+    {
+        float a[3] = {lineStart.X(), lineStart.Y(), lineStart.Z()};
+        float b[3] = {lineEnd.X(), lineEnd.Y(), lineEnd.Z()};
+        g_EngineFuncs->DebugLine(a, b, result == B_PATH_CLOSED ? COLOR::RED : COLOR::GREEN, 2.f);
+    }
+    return result;
 }
 
 int ND_Game::GetLogSize()
@@ -569,12 +685,7 @@ bool ND_Game::IsScriptCvar(const char* name)
 
 void ND_Game::InitScriptBinds(gmMachine* machine)
 {
-    static const gmFunctionEntry functions[] = {
-        {"GetGameType", gmfGetGameType, nullptr},
-        {"SetCvar", gmfSetCvar, nullptr},
-        {"GetCvar", gmfGetCvar, nullptr},
-    };
-    machine->RegisterLibrary(functions, static_cast<int>(sizeof(functions) / sizeof(functions[0])));
+    gmBindNDBotLibrary(machine);
 }
 
 void ND_Game::InitScriptClasses(gmMachine* machine, gmTableObject* table)

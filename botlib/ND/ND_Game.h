@@ -1,40 +1,14 @@
-// The base game's game and bot client. What is here so far: the names and
-// folders, the version, the log size, and how the base game adds bots and
-// takes joining bots.
+// The base game's game object: names and folders, versions, class, team and
+// weapon tables, script constants, sensing answers, the blockable-link test
+// and how the base game adds bots and takes joining bots.
 #pragma once
 
-#include "Client.h"
 #include "IGame.h"
+#include "ND_Client.h"
+#include "../Navigation/NavBridges.h"
 
 #include <deque>
 #include <string>
-
-// The base game's voice chats by macro id: 1..48 to the team, 50..62 to all,
-// 64..85 to the fireteam.
-class ND_VoiceMacros
-{
-  public:
-    enum
-    {
-        NumMacros = 87
-    };
-    static void SendVoiceMacro(Client* bot, int macroId);
-    // the first id whose text equals the given one exactly; 0 when none does
-    static int GetVChatId(const char* text);
-};
-
-class ND_Client : public Client
-{
-  public:
-    ND_Client() { m_StepHeight = 8.f; }
-    int GetTeamFlag() override { return GetTeamFlag(m_Team); }
-    int GetTeamFlag(int) override { return 0; }
-    float GetGameVar(GameVar) const override { return 0.f; }
-    float GetAvoidRadius(int) const override { return 0.f; }
-    void SendVoiceMacro(int macroId) override { ND_VoiceMacros::SendVoiceMacro(this, macroId); }
-    int HandleVoiceMacroEvent(const MessageHelper& message) override;
-    bool DoesBotHaveFlag(MapGoalPtr) override { return false; }
-};
 
 enum
 {
@@ -61,10 +35,16 @@ class ND_Game : public IGame
     const char* GetGameDatabaseAbbrev() const override { return "nd"; }
     eNavigatorID GetDefaultNavigator() const override { return NAVID_WP; }
     NavFlags DeprecatedNavigationFlags() const override { return 0x0026E80D1701E01CULL; }
+    void RegisterNavigationFlags(PathPlannerBase* planner) override;
+    void RegisterPathCheck(pfbWpPathCheck& check) override;
+    bool ReadyForDebugWindow() const override;
+    // null when waypoints can be drawn, else why not
+    const char* IsDebugDrawSupported() const override;
     std::string GetGoalScriptStem(bool saving) override;
     int GetLogSize() override;
     void GetGameVars(GameVars& vars) override;
     Client* CreateGameClient() override { return new ND_Client; }
+    GoalManager* GetGoalManager() override;
     const char* FindClassName(obint32 classId) override;
     bool AddWeaponId(const char* name, int id) override;
     void GetWeaponEnumeration(const IntEnum*& table, int& count) override;
@@ -93,6 +73,18 @@ class ND_Game : public IGame
     static float GetEntityClassTraceOffset(int entityClass, const BitFlag64& entityFlags);
     static float GetEntityClassAimOffset(int entityClass, const BitFlag64& entityFlags);
     static float GetEntityClassAvoidRadius(int entityClass);
+    // how far away a bot notices an entity of this class and category
+    static void GetEntityVisDistance(float& distance, int entityClass, const BitFlag32& category,
+                                     const Client* bot);
+    static bool CanSensoreEntity(const EntityInstance& entity);
+    static void AddSensorCategory(BitFlag32 category);
+    static void ReleaseWeapon(int& weaponId);
+    // whether the link between the waypoints is open, closed or not one the
+    // base game decides on
+    static BlockableStatus PathCheck(const Waypoint* from, const Waypoint* to, bool draw);
+
+    // whether bots look out for land mines: set once a bot's sensors ask
+    static bool m_WatchForMines;
 
   private:
     // this game's copy of the weapon enumeration: names added by weapon

@@ -37,6 +37,8 @@ class BotClient : public CoreTest
 
 TEST_F(BotClient, StandingStillAddsUpTheFrameTimeAndMovingOutStartsAgain)
 {
+    // the base game's stuck box
+    engine.modName = "ndmain";
     Frame();
     EXPECT_EQ(bot->GetStuckTime(), 0);
     Frame();
@@ -53,6 +55,7 @@ TEST_F(BotClient, StandingStillAddsUpTheFrameTimeAndMovingOutStartsAgain)
 
 TEST_F(BotClient, JumpWidensTheStuckBoxOnce)
 {
+    engine.modName = "ndmain";
     Frame();
     const AABB before = bot->GetStuckBounds();
     bot->PressButton(BOT_BUTTON_JUMP);

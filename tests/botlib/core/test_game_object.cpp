@@ -295,7 +295,13 @@ TEST_F(GameObject, NavigationFlagsAreNamedWithThePlanner)
 {
     const auto* planner = static_cast<const PathPlannerWaypoint*>(
         NavigationManager::GetInstance()->GetCurrentPathPlanner());
-    EXPECT_EQ(planner->GetNavFlagNames().size(), 27u);
+    // the generic names and the base game's; "AXIS" and "ALLIES" name the team bits again
+    EXPECT_EQ(planner->GetNavFlagNames().size(), 48u);
+    NavFlags axis = 0, usePath = 0;
+    EXPECT_TRUE(planner->GetNavFlagByName("AXIS", axis));
+    EXPECT_EQ(axis, F_NAV_TEAM1);
+    EXPECT_TRUE(planner->GetNavFlagByName("USEPATH", usePath));
+    EXPECT_EQ(usePath, F_ND_NAV_USEPATH);
     NavFlags jump = 0, infiltrator = 0;
     EXPECT_TRUE(planner->GetNavFlagByName("JUMP", jump));
     EXPECT_TRUE(planner->GetNavFlagByName("INFILTRATOR", infiltrator));
