@@ -234,39 +234,16 @@ class TriggerManager
 
 // ---- scripts ----------------------------------------------------------------
 
-class ScriptManager
-{
-  public:
-    static ScriptManager* GetInstance();
-    static void DeleteInstance();
+#include "ScriptManager.h"
 
-    void Init();
-    void Update();
-    void Shutdown();
-    gmMachine* GetMachine();
-    // the global "Commands" table, or null when it is missing or not a table
-    gmTableObject* GetGlobalCommandsTable();
-    bool IsScriptDebugEnabled() const { return m_ScriptDebug; }
-
-    // runs a script file of the virtual file system, looked for as given,
-    // then under "scripts/" and "global_scripts/"
-    bool ExecuteFile(const filePath& file, int& threadId, const gmVariable* thisVar = nullptr);
-    // the bot's script-table function of that name, called with the bot as this
-    gmVariable ExecBotCallback(Client* client, const char* function);
-    gmUserObject* AddBotToGlobalTable(Client* client);
-    void RemoveFromGlobalTable(Client* client);
-    // the table of a bot's script object, or null
-    gmTableObject* GetBotTable(gmUserObject* botObject);
-
-    bool m_ScriptDebug = false;
-    static ScriptManager* m_Instance;
-
-  private:
-    ~ScriptManager();
-    gmMachine* m_Machine = nullptr;
-};
-
-// the bot script type
+// the bot and goal script types, until their own bindings exist
+void BindBotScriptType(gmMachine* machine);
+void BindGoalScriptType(gmMachine* machine);
+// a script object for the bot that the native side keeps owning
+gmUserObject* WrapBotObject(gmMachine* machine, Client* client);
+// the own table of a bot's script object, or null
+gmTableObject* BotObjectTable(gmMachine* machine, gmUserObject* botObject);
+// scripts that still hold the object see a bot that is gone
 void ClearBotObject(gmUserObject* botObject);
 
 // ---- names ------------------------------------------------------------------
@@ -287,7 +264,11 @@ class NameManager
   public:
     static NameManager* GetInstance();
     static void DeleteInstance();
-    void AddName(const std::string& name, const std::string& profile);
+    // false when the name is registered already (the first profile stays)
+    bool AddName(const std::string& name, const std::string& profile);
+    // the registered reference of the name, or null
+    NameReferencePtr FindName(const std::string& name) const;
+    void ClearNames() { m_Names.clear(); }
     void SetProfileForClass(int playerClass, const std::string& profile);
     NameReferencePtr GetName(const std::string& name = std::string());
     std::string GetProfileForClass(int playerClass) const;
