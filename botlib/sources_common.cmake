@@ -3,6 +3,7 @@ set(BOTLIB_COMMON_SOURCES
     Common/BotExports.cpp
     Common/BotCoreStubs.cpp
     Common/ScriptManager.cpp
+    Common/StateMachine.cpp
     Common/ScriptLibraries.cpp
     Common/ScriptGeometry.cpp
     Common/ScriptSystemLib.cpp

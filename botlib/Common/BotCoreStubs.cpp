@@ -38,32 +38,7 @@ uint32_t HashOfField(gmMachine* machine, gmTableObject* table, const char* field
 
 // ---- states -------------------------------------------------------------------
 
-State::State(const char* name) : m_Name(name ? name : ""), m_NameHash(Utils::MakeHash32(m_Name)) {}
-
-State::~State()
-{
-    for (State* child : m_Children)
-        delete child;
-}
-
-void State::SetClient(Client* client)
-{
-    m_Client = client;
-    for (State* child : m_Children)
-        child->SetClient(client);
-}
-
-State* State::FindStateRecurse(uint32_t nameHash)
-{
-    if (m_NameHash == nameHash)
-        return this;
-    for (State* child : m_Children)
-        if (State* found = child->FindStateRecurse(nameHash))
-            return found;
-    return nullptr;
-}
-
-void State::CheckForCallbacks(const MessageHelper& message, CallbackParameters& params)
+void Root::ProcessEvent(const MessageHelper& message, CallbackParameters& params)
 {
     if (!params.ShouldCallScript() || !m_Client || !params.GetMachine())
         return;
@@ -78,84 +53,9 @@ void State::CheckForCallbacks(const MessageHelper& message, CallbackParameters& 
         params.CallFunction(function, m_Client->GetScriptVariable(), !params.CallImmediate());
 }
 
-void State::DeleteGoalScripts()
-{
-    for (size_t i = 0; i < m_Children.size();)
-    {
-        if (m_Children[i]->IsScriptGoal())
-        {
-            delete m_Children[i];
-            m_Children.erase(m_Children.begin() + static_cast<long>(i));
-        }
-        else
-            m_Children[i++]->DeleteGoalScripts();
-    }
-}
-
-void State::AppendChild(State* child)
-{
-    child->m_Parent = this;
-    m_Children.push_back(child);
-}
-
-bool State::InsertAfter(uint32_t nameHash, State* state)
-{
-    State* named = FindStateRecurse(nameHash);
-    State* parent = named ? named->m_Parent : nullptr;
-    if (!parent)
-    {
-        delete state;
-        return false;
-    }
-    auto at = std::find(parent->m_Children.begin(), parent->m_Children.end(), named);
-    state->m_Parent = parent;
-    parent->m_Children.insert(at + 1, state);
-    return true;
-}
-
-bool State::InsertBefore(uint32_t nameHash, State* state)
-{
-    State* named = FindStateRecurse(nameHash);
-    State* parent = named ? named->m_Parent : nullptr;
-    if (!parent)
-    {
-        delete state;
-        return false;
-    }
-    for (size_t i = 0; i < parent->m_Children.size(); ++i)
-    {
-        if (parent->m_Children[i] == named)
-        {
-            state->m_Parent = parent;
-            parent->m_Children.insert(parent->m_Children.begin() + static_cast<long>(i), state);
-            return true;
-        }
-    }
-    delete state;
-    return false;
-}
-
-State* State::RemoveState(const char* name)
-{
-    State* named = FindStateRecurse(Utils::MakeHash32(name ? name : ""));
-    State* parent = named ? named->m_Parent : nullptr;
-    if (!parent)
-        return nullptr;
-    for (size_t i = 0; i < parent->m_Children.size(); ++i)
-    {
-        if (parent->m_Children[i] == named)
-        {
-            parent->m_Children.erase(parent->m_Children.begin() + static_cast<long>(i));
-            named->m_Parent = nullptr;
-            return named;
-        }
-    }
-    return nullptr;
-}
-
 namespace AiState
 {
-ScriptGoal::ScriptGoal(const char* name) : State(name) {}
+ScriptGoal::ScriptGoal(const char* name) : StateChild(name) {}
 
 ScriptGoal::~ScriptGoal()
 {
