@@ -24,7 +24,7 @@ ScriptManager* ScriptManager::m_Instance = nullptr;
 namespace
 {
 const int HardMemoryLimit = 2097152;
-const int SoftMemoryLimit = HardMemoryLimit / 10 * 9 + (HardMemoryLimit % 10) * 9 / 10;
+const int SoftMemoryLimit = static_cast<int>(HardMemoryLimit * 9LL / 10);
 
 struct NamedColor
 {
