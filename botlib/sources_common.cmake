@@ -2,6 +2,12 @@
 set(BOTLIB_COMMON_SOURCES
     Common/BotExports.cpp
     Common/BotCoreStubs.cpp
+    Common/ScriptManager.cpp
+    Common/StateMachine.cpp
+    Common/ScriptLibraries.cpp
+    Common/ScriptGeometry.cpp
+    Common/ScriptSystemLib.cpp
+    Common/ScriptUtilityLib.cpp
     Common/BlackBoard.cpp
     Common/Client.cpp
     Common/GameScript.cpp

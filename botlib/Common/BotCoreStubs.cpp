@@ -21,68 +21,12 @@ MapGoalDatabase g_MapGoalDatabase;
 WeaponDatabase& g_WeaponDatabase = *WeaponDatabase::GetInstance();
 int FilterSensory::ANYPLAYERCLASS = 0;
 GoalManager* GoalManager::m_Instance = nullptr;
-ScriptManager* ScriptManager::m_Instance = nullptr;
 NameManager* NameManager::m_Instance = nullptr;
 
 namespace
 {
 typedef gmBind2::Class<Client> BotClass;
 typedef gmBind2::Class<AiState::ScriptGoal> GoalClass;
-
-// a path the virtual file system may be asked for: relative, without ".."
-// and without backslashes
-bool IsPlainScriptPath(const std::string& path)
-{
-    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos ||
-        path.find(':') != std::string::npos)
-        return false;
-    StringVector parts;
-    Utils::Tokenize(path, "/", parts);
-    for (const std::string& part : parts)
-        if (part == "..")
-            return false;
-    return true;
-}
-
-// the machine's pending error lines to the console, without control characters
-// (they may quote script text)
-std::string WithoutControls(const char* line)
-{
-    std::string text(line);
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 32 || c == 127)
-            c = ' ';
-    return text;
-}
-
-void PrintScriptErrors(gmMachine* machine)
-{
-    bool first = true;
-    const char* line;
-    while ((line = machine->GetLog().GetEntry(first)) != nullptr)
-        if (g_EngineFuncs)
-            g_EngineFuncs->PrintError(WithoutControls(line).c_str());
-    machine->GetLog().Reset();
-}
-
-bool ScriptSysCallback_Machine(gmMachine* machine, gmMachineCommand command, const void* context)
-{
-    if (command == MC_THREAD_DESTROY && context)
-    {
-        const gmThread* thread = static_cast<const gmThread*>(context);
-        if (IGame* game = CurrentGameObject())
-            game->AddDeletedThread(thread->GetId());
-    }
-    else if (command == MC_THREAD_EXCEPTION)
-        PrintScriptErrors(machine);
-    return false;
-}
-
-void ScriptSysCallback_Print(gmMachine*, const char* text)
-{
-    if (text && g_EngineFuncs)
-        g_EngineFuncs->PrintMessage(WithoutControls(text).c_str());
-}
 
 uint32_t HashOfField(gmMachine* machine, gmTableObject* table, const char* field)
 {
@@ -93,32 +37,7 @@ uint32_t HashOfField(gmMachine* machine, gmTableObject* table, const char* field
 
 // ---- states -------------------------------------------------------------------
 
-State::State(const char* name) : m_Name(name ? name : ""), m_NameHash(Utils::MakeHash32(m_Name)) {}
-
-State::~State()
-{
-    for (State* child : m_Children)
-        delete child;
-}
-
-void State::SetClient(Client* client)
-{
-    m_Client = client;
-    for (State* child : m_Children)
-        child->SetClient(client);
-}
-
-State* State::FindStateRecurse(uint32_t nameHash)
-{
-    if (m_NameHash == nameHash)
-        return this;
-    for (State* child : m_Children)
-        if (State* found = child->FindStateRecurse(nameHash))
-            return found;
-    return nullptr;
-}
-
-void State::CheckForCallbacks(const MessageHelper& message, CallbackParameters& params)
+void Root::ProcessEvent(const MessageHelper& message, CallbackParameters& params)
 {
     if (!params.ShouldCallScript() || !m_Client || !params.GetMachine())
         return;
@@ -133,84 +52,9 @@ void State::CheckForCallbacks(const MessageHelper& message, CallbackParameters& 
         params.CallFunction(function, m_Client->GetScriptVariable(), !params.CallImmediate());
 }
 
-void State::DeleteGoalScripts()
-{
-    for (size_t i = 0; i < m_Children.size();)
-    {
-        if (m_Children[i]->IsScriptGoal())
-        {
-            delete m_Children[i];
-            m_Children.erase(m_Children.begin() + static_cast<long>(i));
-        }
-        else
-            m_Children[i++]->DeleteGoalScripts();
-    }
-}
-
-void State::AppendChild(State* child)
-{
-    child->m_Parent = this;
-    m_Children.push_back(child);
-}
-
-bool State::InsertAfter(uint32_t nameHash, State* state)
-{
-    State* named = FindStateRecurse(nameHash);
-    State* parent = named ? named->m_Parent : nullptr;
-    if (!parent)
-    {
-        delete state;
-        return false;
-    }
-    auto at = std::find(parent->m_Children.begin(), parent->m_Children.end(), named);
-    state->m_Parent = parent;
-    parent->m_Children.insert(at + 1, state);
-    return true;
-}
-
-bool State::InsertBefore(uint32_t nameHash, State* state)
-{
-    State* named = FindStateRecurse(nameHash);
-    State* parent = named ? named->m_Parent : nullptr;
-    if (!parent)
-    {
-        delete state;
-        return false;
-    }
-    for (size_t i = 0; i < parent->m_Children.size(); ++i)
-    {
-        if (parent->m_Children[i] == named)
-        {
-            state->m_Parent = parent;
-            parent->m_Children.insert(parent->m_Children.begin() + static_cast<long>(i), state);
-            return true;
-        }
-    }
-    delete state;
-    return false;
-}
-
-State* State::RemoveState(const char* name)
-{
-    State* named = FindStateRecurse(Utils::MakeHash32(name ? name : ""));
-    State* parent = named ? named->m_Parent : nullptr;
-    if (!parent)
-        return nullptr;
-    for (size_t i = 0; i < parent->m_Children.size(); ++i)
-    {
-        if (parent->m_Children[i] == named)
-        {
-            parent->m_Children.erase(parent->m_Children.begin() + static_cast<long>(i));
-            named->m_Parent = nullptr;
-            return named;
-        }
-    }
-    return nullptr;
-}
-
 namespace AiState
 {
-ScriptGoal::ScriptGoal(const char* name) : State(name) {}
+ScriptGoal::ScriptGoal(const char* name) : StateChild(name) {}
 
 ScriptGoal::~ScriptGoal()
 {
@@ -327,148 +171,29 @@ void WeaponDatabase::ReloadScript(obint32) {}
 
 // ---- scripts ----------------------------------------------------------------------
 
-ScriptManager* ScriptManager::GetInstance()
+void BindBotScriptType(gmMachine* machine)
 {
-    if (!m_Instance)
-        m_Instance = new ScriptManager;
-    return m_Instance;
-}
-
-void ScriptManager::DeleteInstance()
-{
-    delete m_Instance;
-    m_Instance = nullptr;
-}
-
-ScriptManager::~ScriptManager()
-{
-    Shutdown();
-}
-
-gmMachine* ScriptManager::GetMachine()
-{
-    if (!m_Machine)
-        m_Machine = new gmMachine;
-    return m_Machine;
-}
-
-void ScriptManager::Init()
-{
-    gmMachine* machine = GetMachine();
-    gmGCRootManager::Init();
-    machine->SetDebugMode(true);
-    gmMachine::s_machineCallback = ScriptSysCallback_Machine;
-    gmMachine::s_printCallback = ScriptSysCallback_Print;
-    DisableGCInScope gcOff(machine);
-    machine->SetDesiredByteMemoryUsageHard(2097152);
-    machine->SetDesiredByteMemoryUsageSoft(1887436);
-    BlackBoard::Bind(machine);
     BotClass("Bot", machine, true);
+}
+
+void BindGoalScriptType(gmMachine* machine)
+{
     GoalClass("ScriptGoal", machine, true);
-    BindTriggerInfo(machine);
-    machine->GetGlobals()->Set(machine, "BotTable", gmVariable(machine->AllocTableObject()));
 }
 
-void ScriptManager::Update()
+gmUserObject* WrapBotObject(gmMachine* machine, Client* client)
 {
-    if (m_Machine)
-        m_Machine->Execute(static_cast<gmuint32>(IGame::GetDeltaTime()));
-}
-
-void ScriptManager::Shutdown()
-{
-    if (!m_Machine)
-        return;
-    gmGCRootManager::Get()->DestroyMachine(m_Machine);
-    gmGCRootManager::Destroy();
-    delete m_Machine;
-    m_Machine = nullptr;
-    if (gmMachine::s_machineCallback == ScriptSysCallback_Machine)
-        gmMachine::s_machineCallback = nullptr;
-    if (gmMachine::s_printCallback == ScriptSysCallback_Print)
-        gmMachine::s_printCallback = nullptr;
-}
-
-gmTableObject* ScriptManager::GetGlobalCommandsTable()
-{
-    gmMachine* machine = GetMachine();
-    return machine->GetGlobals()->Get(machine, "Commands").GetTableObjectSafe();
-}
-
-bool ScriptManager::ExecuteFile(const filePath& file, int& threadId, const gmVariable* thisVar)
-{
-    threadId = 0;
-    const std::string path = file.c_str();
-    if (!IsPlainScriptPath(path))
-    {
-        LOGERR("Refused script path: " << path);
-        return false;
-    }
-    File in;
-    if (!in.OpenForRead(path.c_str(), File::Text) &&
-        !in.OpenForRead(filePath("scripts/%s", path.c_str()), File::Text) &&
-        !in.OpenForRead(filePath("global_scripts/%s", path.c_str()), File::Text))
-        return false;
-    std::string text;
-    in.ReadWholeFile(text);
-    in.Close();
-    gmMachine* machine = GetMachine();
-    const int errors = machine->ExecuteString(text.c_str(), &threadId, true, path.c_str(), thisVar);
-    if (errors)
-        PrintScriptErrors(machine);
-    return errors == 0;
-}
-
-gmTableObject* ScriptManager::GetBotTable(gmUserObject* botObject)
-{
-    if (!botObject || !m_Machine)
-        return nullptr;
-    gmBind2::BoundObject<Client>* bound = BotClass::GetBound(m_Machine, gmVariable(botObject));
-    return bound ? bound->m_Table : nullptr;
-}
-
-gmVariable ScriptManager::ExecBotCallback(Client* client, const char* function)
-{
-    gmTableObject* table = client ? GetBotTable(client->GetScriptObject()) : nullptr;
-    gmFunctionObject* callback =
-        table ? table->Get(m_Machine, function).GetFunctionObjectSafe() : nullptr;
-    if (!callback)
-        return gmVariable::s_null;
-    gmCall call;
-    if (!call.BeginFunction(m_Machine, callback, client->GetScriptVariable(), false, 0))
-        return gmVariable::s_null;
-    call.End();
-    return call.GetReturnedVariable();
-}
-
-gmUserObject* ScriptManager::AddBotToGlobalTable(Client* client)
-{
-    gmMachine* machine = GetMachine();
-    DisableGCInScope gcOff(machine);
     gmGCRoot<gmUserObject> root = BotClass::WrapObject(machine, client, true);
     gmUserObject* object = root.Resolve();
-    if (!object)
-        return nullptr;
-    machine->AddCPPOwnedGMObject(object);
-    gmTableObject* bots = machine->GetGlobals()->Get(machine, "BotTable").GetTableObjectSafe();
-    if (bots)
-        bots->Set(machine, client->GetGameID(), gmVariable(object));
-    else if (m_ScriptDebug && g_EngineFuncs)
-        g_EngineFuncs->PrintError("Global Bots table lost");
+    if (object)
+        machine->AddCPPOwnedGMObject(object);
     return object;
 }
 
-void ScriptManager::RemoveFromGlobalTable(Client* client)
+gmTableObject* BotObjectTable(gmMachine* machine, gmUserObject* botObject)
 {
-    gmMachine* machine = GetMachine();
-    gmTableObject* bots = machine->GetGlobals()->Get(machine, "BotTable").GetTableObjectSafe();
-    if (bots)
-        bots->Set(machine, client->GetGameID(), gmVariable::s_null);
-    else if (m_ScriptDebug && g_EngineFuncs)
-    {
-        g_EngineFuncs->PrintError("Global Bots table lost");
-        g_EngineFuncs->PrintError("Bots script table lost");
-    }
+    gmBind2::BoundObject<Client>* bound = BotClass::GetBound(machine, gmVariable(botObject));
+    return bound ? bound->m_Table : nullptr;
 }
 
 void ClearBotObject(gmUserObject* botObject)
@@ -497,9 +222,15 @@ void NameManager::DeleteInstance()
     m_Instance = nullptr;
 }
 
-void NameManager::AddName(const std::string& name, const std::string& profile)
+bool NameManager::AddName(const std::string& name, const std::string& profile)
 {
-    m_Names[name] = std::make_shared<NameReference>(name, profile);
+    return m_Names.emplace(name, std::make_shared<NameReference>(name, profile)).second;
+}
+
+NameReferencePtr NameManager::FindName(const std::string& name) const
+{
+    auto it = m_Names.find(name);
+    return it != m_Names.end() ? it->second : NameReferencePtr();
 }
 
 void NameManager::SetProfileForClass(int playerClass, const std::string& profile)

@@ -28,63 +28,25 @@ class gmUserObject;
 
 // ---- behaviour states -------------------------------------------------------
 
-class State
+#include "StateMachine.h"
+
+// The root until the built-in tree exists: first available among the script
+// goals hung under it; it also runs the callbacks a bot's profile keeps in
+// the bot's "Events" table.
+class Root : public StateFirstAvailable
 {
   public:
-    explicit State(const char* name);
-    virtual ~State();
-
-    uint32_t GetNameHash() const { return m_NameHash; }
-    const char* GetName() const { return m_Name.c_str(); }
-    void FixRoot() {}
-    void SetClient(Client* client);
-    Client* GetClient() const { return m_Client; }
-    // the first state of the subtree with that name hash, itself first
-    State* FindStateRecurse(uint32_t nameHash);
-    void InitializeStates() {}
-    void RootUpdate() {}
-    void InternalExit() {}
-    void PropogateDeletedThreads(const int*, int) {}
-    void SignalThreads(const gmVariable&) {}
-    // runs the callbacks the bot's scripts keep in the bot's "Events" table
-    void CheckForCallbacks(const MessageHelper& message, CallbackParameters& params);
-    void DeleteGoalScripts();
-    bool StateCommand(const StringVector&) { return false; }
-    State* GetActiveState() const { return nullptr; }
-    MapGoalPtr GetMapGoalPtr() const { return MapGoalPtr(); }
-
-    void AppendChild(State* child);
-    // links the state before the named one; false (and the state deleted) when
-    // the name is not found
-    bool InsertBefore(uint32_t nameHash, State* state);
-    // links the state after the named one, the same way
-    bool InsertAfter(uint32_t nameHash, State* state);
-    // unlinks the named state and hands it to the caller
-    State* RemoveState(const char* name);
-    const std::vector<State*>& GetChildren() const { return m_Children; }
-    virtual bool IsScriptGoal() const { return false; }
-
-  protected:
-    std::string m_Name;
-    uint32_t m_NameHash;
-    Client* m_Client = nullptr;
-    State* m_Parent = nullptr;
-    std::vector<State*> m_Children;
-};
-
-class Root : public State
-{
-  public:
-    Root() : State("Root") {}
+    Root() : StateFirstAvailable("Root") {}
+    void ProcessEvent(const MessageHelper& message, CallbackParameters& params) override;
 };
 
 namespace AiState
 {
 // the weapons a bot carries: none without the weapon system
-class WeaponSystem : public State
+class WeaponSystem : public StateChild
 {
   public:
-    WeaponSystem() : State("WeaponSystem") {}
+    WeaponSystem() : StateChild("WeaponSystem") {}
     bool HasWeapon(int) const { return false; }
     int GetCurrentWeaponID() const { return 0; }
     int GetDesiredWeaponID() const { return 0; }
@@ -98,12 +60,12 @@ class WeaponSystem : public State
 // A goal written in script: the goal file fills its script object, whose
 // "Name", "Parent", "InsertBefore" and "InsertAfter" fields place it in a bot's
 // tree; an "OnInit" function returning false removes it again.
-class ScriptGoal : public State
+class ScriptGoal : public StateChild
 {
   public:
     explicit ScriptGoal(const char* name);
     ~ScriptGoal() override;
-    gmUserObject* GetScriptObject(gmMachine* machine);
+    gmUserObject* GetScriptObject(gmMachine* machine) override;
     // the goal's name as its script set it
     uint32_t ReadNameHash(gmMachine* machine);
     ScriptGoal* Clone(gmMachine* machine);
@@ -233,39 +195,16 @@ extern WeaponDatabase& g_WeaponDatabase;
 
 // ---- scripts ----------------------------------------------------------------
 
-class ScriptManager
-{
-  public:
-    static ScriptManager* GetInstance();
-    static void DeleteInstance();
+#include "ScriptManager.h"
 
-    void Init();
-    void Update();
-    void Shutdown();
-    gmMachine* GetMachine();
-    // the global "Commands" table, or null when it is missing or not a table
-    gmTableObject* GetGlobalCommandsTable();
-    bool IsScriptDebugEnabled() const { return m_ScriptDebug; }
-
-    // runs a script file of the virtual file system, looked for as given,
-    // then under "scripts/" and "global_scripts/"
-    bool ExecuteFile(const filePath& file, int& threadId, const gmVariable* thisVar = nullptr);
-    // the bot's script-table function of that name, called with the bot as this
-    gmVariable ExecBotCallback(Client* client, const char* function);
-    gmUserObject* AddBotToGlobalTable(Client* client);
-    void RemoveFromGlobalTable(Client* client);
-    // the table of a bot's script object, or null
-    gmTableObject* GetBotTable(gmUserObject* botObject);
-
-    bool m_ScriptDebug = false;
-    static ScriptManager* m_Instance;
-
-  private:
-    ~ScriptManager();
-    gmMachine* m_Machine = nullptr;
-};
-
-// the bot script type
+// the bot and goal script types, until their own bindings exist
+void BindBotScriptType(gmMachine* machine);
+void BindGoalScriptType(gmMachine* machine);
+// a script object for the bot that the native side keeps owning
+gmUserObject* WrapBotObject(gmMachine* machine, Client* client);
+// the own table of a bot's script object, or null
+gmTableObject* BotObjectTable(gmMachine* machine, gmUserObject* botObject);
+// scripts that still hold the object see a bot that is gone
 void ClearBotObject(gmUserObject* botObject);
 
 // ---- names ------------------------------------------------------------------
@@ -286,7 +225,11 @@ class NameManager
   public:
     static NameManager* GetInstance();
     static void DeleteInstance();
-    void AddName(const std::string& name, const std::string& profile);
+    // false when the name is registered already (the first profile stays)
+    bool AddName(const std::string& name, const std::string& profile);
+    // the registered reference of the name, or null
+    NameReferencePtr FindName(const std::string& name) const;
+    void ClearNames() { m_Names.clear(); }
     void SetProfileForClass(int playerClass, const std::string& profile);
     NameReferencePtr GetName(const std::string& name = std::string());
     std::string GetProfileForClass(int playerClass) const;

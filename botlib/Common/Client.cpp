@@ -614,7 +614,7 @@ void Client::PlaceScriptGoal(gmMachine* machine, const gmVariable& goalValue,
     {
         if (State* parent = m_StateRoot->FindStateRecurse(goal->m_ParentNameHash))
         {
-            parent->AppendChild(clone);
+            parent->AppendState(clone);
             linked = true;
         }
         else
@@ -632,7 +632,7 @@ void Client::PlaceScriptGoal(gmMachine* machine, const gmVariable& goalValue,
     clone->SetClient(this);
     if (!clone->OnInit(machine))
     {
-        delete m_StateRoot->RemoveState(clone->GetName());
+        delete m_StateRoot->RemoveState(clone->GetName().c_str());
         return;
     }
     placed = true;

@@ -26,6 +26,7 @@ class File
     bool OpenForWrite(const char* name, FileMode mode, bool append = false);
     void Close();
     bool IsOpen() const;
+    bool IsTextMode() const { return m_TextMode; }
 
     uint32_t Read(void* buffer, uint32_t size, uint32_t count = 1);
     uint32_t Write(const void* buffer, uint32_t size, uint32_t count = 1);

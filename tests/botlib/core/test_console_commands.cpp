@@ -38,6 +38,8 @@ class ConsoleCommands : public CoreTest
         for (const char* name :
              {"addbot", "kickbot", "kickall", "dontshoot", "reload_weapons", "version", "revision"})
             CommandReciever::Remove(name);
+        // and without the empty script command table the script manager makes
+        Machine()->GetGlobals()->Set(Machine(), "Commands", gmVariable::s_null);
     }
     void TearDown() override
     {

@@ -170,7 +170,8 @@ TEST_P(ConsoleThroughTheTable, PrintsThroughTheEngine)
     EXPECT_EQ(engine.errors, GetParam().errors);
 }
 
-// the words of the library itself
+// the words of the library itself, then the script manager's empty script
+// command table
 const Lines kListing = {"---- Vexa-bot Command Help ----",
                         "addbot : Adds a bot to the game",
                         "dontshoot : Enables/disables all bot shooting ability.",
@@ -179,6 +180,8 @@ const Lines kListing = {"---- Vexa-bot Command Help ----",
                         "reload_weapons : Reloads the weapon database from script files on disc.",
                         "revision : Prints out the bot version number.",
                         "version : Prints out the bot version number.",
+                        "---- Script Commands ----",
+                        "---- End Script Commands ----",
                         "---- End Vexa-bot Command Help ----"};
 
 INSTANTIATE_TEST_SUITE_P(
