@@ -266,7 +266,14 @@ void CG_Player(centity_t* cent)
     VectorCopy(cent->lerpOrigin, playerOrigin);
 
     int presented = CG_VKRPresentationPrepare(cent, character, &body, &head);
-    if (!presented)
+    vkrPresentationOriginScope_t scope;
+    scope.active = 0;
+    if (presented)
+    {
+        VectorCopy(body.origin, playerOrigin);
+        CG_VKRPresentationBeginOrigin(cent, playerOrigin, &scope);
+    }
+    else
         CG_PlayerAngles(cent, body.axis, body.torsoAxis, head.axis);
     if (vkrSmokeNewBBox && !presented)
     {
@@ -284,7 +291,10 @@ void CG_Player(centity_t* cent)
     if (viewed && !cg.renderingThirdPerson && !cg.cameraMode)
         renderfx |= 0x2;
     if (!cent->vkrVisible)
+    {
+        CG_VKRPresentationEndOrigin(cent, &scope);
         return;
+    }
 
     if (es->eType == ET_CORPSE && es->time2 == 1)
     {
@@ -305,11 +315,17 @@ void CG_Player(centity_t* cent)
     body.entityNum = es->number;
     cent->pe.bodyRefEnt = body;
     if (!body.hModel)
+    {
+        CG_VKRPresentationEndOrigin(cent, &scope);
         return;
+    }
     CG_AddRefEntityWithPowerups(&body, es->powerups, ci->team, es, cent->fireRiseDir);
 
     if (!character->hudhead)
+    {
+        CG_VKRPresentationEndOrigin(cent, &scope);
         return;
+    }
     head.hModel = character->hudhead;
     int headLevel = damageLevel(es->modelindex2, 0x02, 0x04);
     head.customSkin = headLevel == 2   ? character->headDamageSkins[1]
@@ -346,9 +362,7 @@ void CG_Player(centity_t* cent)
         "tag_bright",  "tag_bleft",   "tag_ubelt",    "tag_back",    "tag_weapon",
         "tag_weapon2", "tag_mouth",   "tag_legright", "tag_legleft", nullptr,
         "tag_chest",   "tag_armleft", "tag_armright"};
-    if (es->eType == ET_CORPSE && es->time2 == 1)
-        return;
-    for (int slot = 0; slot < 13; slot++)
+    for (int slot = 0; !(es->eType == ET_CORPSE && es->time2 == 1) && slot < 13; slot++)
     {
         if (!character->accModels[slot] || slot == 9)
             continue;
@@ -362,6 +376,7 @@ void CG_Player(centity_t* cent)
         if (CG_PositionEntityOnTag(&part, slot == 6 ? &head : &body, accessoryTags[slot]))
             CG_AddRefEntityWithPowerups(&part, es->powerups, ci->team, es, cent->fireRiseDir);
     }
+    CG_VKRPresentationEndOrigin(cent, &scope);
 }
 
 void CG_ProcessEntity(centity_t* cent)

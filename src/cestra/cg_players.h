@@ -128,6 +128,17 @@ void CG_VKRPresentationRegister(bg_character_t* character, const bg_characterDef
 void CG_VKRPresentationManifestChanged(void);
 int CG_VKRPresentationPrepare(centity_t* cent, bg_character_t* character, refEntity_t* body,
                               refEntity_t* head);
+// what drawing at the presented origin replaced on the entity
+typedef struct
+{
+    vec3_t origin;
+    int visible;
+    int visibilityUntil;
+    int active;
+} vkrPresentationOriginScope_t;
+void CG_VKRPresentationBeginOrigin(centity_t* cent, const vec3_t origin,
+                                   vkrPresentationOriginScope_t* scope);
+void CG_VKRPresentationEndOrigin(centity_t* cent, vkrPresentationOriginScope_t* scope);
 
 // --- services not built yet (cg_stub_services.cpp)
 void CG_CenterPrint(const char* str, int y, int charWidth);
