@@ -6,6 +6,7 @@
 
 #include "bg_trajectory.h"
 #include "cg_players.h"
+#include "cg_weapons.h"
 
 extern vmCvar_t cg_debugPosition;
 
@@ -356,7 +357,7 @@ void CG_Player(centity_t* cent)
     cent->pe.headRefEnt = head;
 
     if (!(es->eFlags & CG_EF_DEAD))
-        CG_PlayerWeapon(&body, cent);
+        CG_AddPlayerWeapon(&body, nullptr, cent);
 
     static const char* const accessoryTags[13] = {
         "tag_bright",  "tag_bleft",   "tag_ubelt",    "tag_back",    "tag_weapon",

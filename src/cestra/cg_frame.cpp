@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cg_local.h"
+#include "cg_weapons.h"
 
 #define ROOM_PROBE_MSEC 100
 #define ROOM_RAY_LENGTH 2048
@@ -491,6 +492,7 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
             overheatSmoke();
         if (cg.testModelEntity.hModel)
             CG_AddTestModel();
+        CG_AddViewWeapon(&cg.predictedPlayerState);
 
         cg.refdef.time = cg.time;
         std::memcpy(cg.refdef.areamask, cg.snap->areamask, sizeof(cg.refdef.areamask));

@@ -11,6 +11,8 @@
 #include "bg_shared_misc.h"
 #include "cg_players.h"
 #include "cg_media.h"
+#include "cg_weapons.h"
+#include "bg_items.h"
 
 cg_t cg;
 cgs_t cgs;
@@ -267,6 +269,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     std::memset(&cgs, 0, sizeof(cgs));
     std::memset(&cg, 0, sizeof(cg));
     std::memset(cg_entities, 0, sizeof(cg_entities));
+    CG_ClearWeaponMedia();
 
     cgs.initing = ktrue;
     for (int i = 0; i < MAX_CLIENTS; i++)
@@ -304,12 +307,17 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
 
     CG_LoadingString("collision map");
     trap_CM_LoadMap(cgs.mapname);
+    CG_LoadGearDef();
 
     cg.loading = ktrue;
     CG_LoadingString("sounds");
     CG_RegisterSounds();
     CG_LoadingString("graphics");
     CG_RegisterGraphics();
+    CG_LoadingString("weapons");
+    for (int i = 1; i < VKR_WEAPON_CAPACITY; i++)
+        if (BG_WeaponInKorvMP(i))
+            CG_RegisterWeapon(i, kfalse);
     CG_LoadingString("clients");
     registerCharactersAndClients();
     cg.loading = kfalse;

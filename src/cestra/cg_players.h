@@ -152,5 +152,4 @@ kboolean CG_Debriefing_ServerCommand(const char* cmd);
 void CG_AddEntityEffects(centity_t* cent);
 void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entityState_t* es,
                                  const vec3_t fireRiseDir);
-void CG_PlayerWeapon(refEntity_t* parent, centity_t* cent);
 void CG_TransformToCommandMapCoord(float* coord_x, float* coord_y);
