@@ -2,6 +2,7 @@
 // by the handler of its type; players go to the player renderer below. A type the client
 // does not know is a fatal error, as the host's protocol allows no others.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "bg_trajectory.h"
@@ -204,12 +205,97 @@ kboolean CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent, 
     return ktrue;
 }
 
+namespace
+{
+const int kSeeThroughSurface = 0x200000;
+const int kGlassMaterial = 12;
+const int kGlassContents = 0x20000000;
+
+int viewedClient(void)
+{
+    return cg.snap ? cg.snap->ps.clientNum : -1;
+}
+
+// the blocker is a see-through brush entity: a window of the map
+bool seeThroughBlocker(const trace_t& tr)
+{
+    bool glass =
+        (tr.surfaceFlags & kSeeThroughSurface) ||
+        (((unsigned)tr.surfaceFlags >> 24) == kGlassMaterial && (tr.contents & kGlassContents));
+    if (!glass || tr.entityNum < 0 || tr.entityNum > 1021)
+        return false;
+    return cg_entities[tr.entityNum].currentState.solid == CG_SOLID_BMODEL;
+}
+} // namespace
+
+kboolean CG_VKRVisibilityTrace(const vec3_t point)
+{
+    static const vec3_t zero = {0, 0, 0};
+    trace_t tr;
+    CG_Trace(&tr, cg.refdef.vieworg, zero, zero, point, viewedClient(), CG_MASK_SOLID);
+    if (tr.startsolid || tr.allsolid)
+        return kfalse;
+    if (tr.fraction == 1.0f)
+        return ktrue;
+    if (!seeThroughBlocker(tr))
+        return kfalse;
+    int window = tr.entityNum;
+    trace_t past;
+    CG_Trace(&past, cg.refdef.vieworg, zero, zero, point, window, CG_MASK_SOLID);
+    if (past.startsolid || past.allsolid || past.fraction != 1.0f)
+        return kfalse;
+    trace_t back;
+    CG_Trace(&back, point, zero, zero, cg.refdef.vieworg, viewedClient(), CG_MASK_SOLID);
+    return (back.fraction < 1.0f && back.entityNum == window && seeThroughBlocker(back)) ? ktrue
+                                                                                         : kfalse;
+}
+
 void CG_CalcEntityVisibility(centity_t* cent)
 {
     if (cent->vkrVisible && cent->vkrVisibilityUntil > cg.time)
         return;
     cent->vkrVisible = 1;
     cent->vkrVisibilityUntil = cg.time + 1000;
+    const entityState_t* es = &cent->currentState;
+    if (es->eType != ET_PLAYER || es->clientNum == viewedClient() || (es->eFlags & CG_EF_DEAD))
+        return;
+
+    const bool large = vkrSmokeNewBBox != 0;
+    float w = large ? 16 : 15, d = large ? 30 : 24, h;
+    if (es->otherEntityNum2 & 0x4)
+    {
+        w = large ? 36 : 30;
+        h = large ? 6 : 4;
+    }
+    else if (es->otherEntityNum2 & 0x2)
+        h = (es->otherEntityNum2 & 0x8) ? (large ? 40 : 32) : (large ? 30 : 24);
+    else
+        h = large ? 60 : 48;
+
+    const float* o = cent->lerpOrigin;
+    vec3_t toPlayer;
+    VectorSubtract(o, cg.refdef.vieworg, toPlayer);
+    if (DotProduct(toPlayer, cg.refdef.viewaxis[0]) <= 0)
+    {
+        cent->vkrVisible = 0;
+        return;
+    }
+    if (CG_VKRVisibilityTrace(o))
+        return;
+    static const float corners[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (float z : {h, -d})
+        for (const auto& c : corners)
+        {
+            vec3_t p = {o[0] + c[0] * w, o[1] + c[1] * w, o[2] + z};
+            if (CG_VKRVisibilityTrace(p))
+                return;
+        }
+    float rx = (float)(std::rand() & 0x7fff) / 32767.0f;
+    float ry = (float)(std::rand() & 0x7fff) / 32767.0f;
+    float rz = (float)(std::rand() & 0x7fff) / 32767.0f;
+    vec3_t p = {o[0] - w + 2 * w * rx, o[1] - w + 2 * w * ry, o[2] - d + (h + d) * rz};
+    if (!CG_VKRVisibilityTrace(p))
+        cent->vkrVisible = 0;
 }
 
 void CG_ResetPlayerEntity(centity_t* cent)

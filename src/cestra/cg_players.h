@@ -114,6 +114,7 @@ void CG_SwingAngles(float destination, float swingTolerance, float clampToleranc
 void CG_Player(centity_t* cent);
 void CG_ResetPlayerEntity(centity_t* cent);
 void CG_CalcEntityVisibility(centity_t* cent);
+kboolean CG_VKRVisibilityTrace(const vec3_t point);
 void CG_ProcessEntity(centity_t* cent);
 kboolean CG_AddCEntity_Filter(centity_t* cent);
 void CG_AddCEntity(centity_t* cent);

@@ -111,6 +111,45 @@ TEST_F(PlayersTest, OtherPlayerIsDrawnWithItsClassCharacterAndHeadOnTheHeadTag)
     EXPECT_NEAR(head->origin[0], -400, 0.01f);
 }
 
+TEST_F(PlayersTest, PlayerBehindAWallIsHiddenWithinASecondAndOneBehindTheViewAtOnce)
+{
+    for (int i = 0; i < 4; i++)
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    ASSERT_NE(lastModel(kSoldierMesh), nullptr); // in the open yard ahead
+    // into the warehouse, behind its west wall north of the doorway
+    VectorSet(other.pos.trBase, -200, 150, 24);
+    snapEntities[0] = other;
+    int hiddenAfter = -1;
+    for (int t = 0; t <= 1100 && hiddenAfter < 0; t += kFrameMsec)
+    {
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        if (!lastModel(kSoldierMesh))
+            hiddenAfter = t;
+    }
+    EXPECT_GE(hiddenAfter, 0) << "still drawn after a second";
+    EXPECT_LE(hiddenAfter, 1000 + kDrawBehind + kFrameMsec);
+    // back in the open: seen again at the next test, within a second
+    VectorSet(other.pos.trBase, -400, 0, 24);
+    snapEntities[0] = other;
+    bool seen = false;
+    for (int t = 0; t <= 1100 && !seen; t += kFrameMsec)
+    {
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        seen = lastModel(kSoldierMesh) != nullptr;
+    }
+    EXPECT_TRUE(seen);
+    // behind the viewer: hidden at the next test whatever the walls
+    VectorSet(other.pos.trBase, -900, 0, 24);
+    snapEntities[0] = other;
+    bool hidden = false;
+    for (int t = 0; t <= 1100 && !hidden; t += kFrameMsec)
+    {
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        hidden = lastModel(kSoldierMesh) == nullptr;
+    }
+    EXPECT_TRUE(hidden);
+}
+
 TEST_F(PlayersTest, BodySkinFollowsTheLegsAndBodyDamageBits)
 {
     struct Case

@@ -322,6 +322,26 @@ TEST_F(WeaponsTest, ViewWeaponHangsOnTheHandsAndItsPartsOnTheWeapon)
     EXPECT_EQ(drawn("models/weapons/ak47/v_scope.md3"), nullptr);
 }
 
+TEST_F(WeaponsTest, AimingMovesTheWeaponToItsSightAndShowsTheTacticalPart)
+{
+    ps.weapon = kAk47;
+    // the server says the player aims; the client follows once its own request is old
+    for (int i = 0; i < 80; i++)
+    {
+        ps.stats[8] |= 4;
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    }
+    ASSERT_TRUE(cg.vkrAimActive && cg.vkrAimComplete);
+    const refEntity_t* hands = drawn("models/weapons/ak47/v_hands.md3");
+    const refEntity_t* gun = drawn("models/weapons/ak47/v_ak47.md3");
+    ASSERT_TRUE(hands && gun);
+    // fully aimed: forward 4 + 1 + 5; side 13 - 2 + 2; up 10 - 5 + 3
+    const float weaponTag[3] = {10 + 10, -8 + 13, 36 + 8};
+    expectOnTag(*gun, *hands, weaponTag, "aimed weapon");
+    EXPECT_FLOAT_EQ(cg.vkrTacticalScale, 1.0f);
+    EXPECT_NE(drawn("models/weapons/ak47/v_scope.md3"), nullptr);
+}
+
 TEST_F(WeaponsTest, MuzzleFlashShowsOnlyThirtyMillisecondsAfterTheShot)
 {
     ps.weapon = kAk47;
