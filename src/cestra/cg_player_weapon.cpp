@@ -102,36 +102,6 @@ void loopSounds(const weaponCall_t& c)
         trap_S_AddLoopingSound(cent->lerpOrigin, vec3_origin, c.wi->readySound, 255, 0);
 }
 
-void switchPose(refEntity_t* entity, int animation)
-{
-    int elapsed;
-    if (animation == WEAP_DROP)
-    {
-        if (cg.time - cg.weaponAnimationTime > 200)
-            cg.weaponAnimationTime = cg.time - 200;
-        elapsed = cg.time - cg.weaponAnimationTime;
-    }
-    else if (animation == WEAP_RAISE)
-    {
-        elapsed = cg.weaponAnimationTime - cg.time + 400;
-        if (elapsed <= 0)
-            return;
-    }
-    else
-    {
-        cg.weaponAnimationTime = cg.time;
-        return;
-    }
-    float f = (float)elapsed * 0.005f;
-    VectorMA(entity->origin, -5 * f, cg.refdef.viewaxis[0], entity->origin);
-    VectorMA(entity->origin, -20 * f, cg.refdef.viewaxis[2], entity->origin);
-    vec3_t angles;
-    VectorCopy(cg.refdefViewAngles, angles);
-    angles[PITCH] += 30 * f;
-    angles[YAW] += 10 * f;
-    AnglesToAxis(angles, entity->axis);
-}
-
 bool isAttack(int animation)
 {
     return animation == WEAP_ATTACK1 || animation == WEAP_ATTACK2 ||
@@ -157,7 +127,7 @@ bool firstPersonFrames(const weaponCall_t& c, refEntity_t* gun)
     gun->backlerp = c.parent->backlerp;
     if (!def->bolt || animation != WEAP_RELOAD1)
     {
-        switchPose(gun, animation);
+        VKR_CG_WeaponSwitchPose(gun, animation);
         if (!cg_gun_frame.integer && (animation == WEAP_IDLE1 || animation == WEAP_IDLE2))
             gun->frame = gun->oldframe = anims[animation].firstFrame;
     }
@@ -449,4 +419,35 @@ void CG_AddPlayerWeapon(refEntity_t* parent, playerState_t* ps, centity_t* cent)
     flashAndSmoke(c, &flash);
     if (!c.localOutsideFp)
         cent->vkrFireEffectPending = 0;
+}
+
+// bends the weapon down and aside while it is dropped or raised
+void VKR_CG_WeaponSwitchPose(refEntity_t* entity, int animation)
+{
+    int elapsed;
+    if (animation == WEAP_DROP)
+    {
+        if (cg.time - cg.weaponAnimationTime > 200)
+            cg.weaponAnimationTime = cg.time - 200;
+        elapsed = cg.time - cg.weaponAnimationTime;
+    }
+    else if (animation == WEAP_RAISE)
+    {
+        elapsed = cg.weaponAnimationTime - cg.time + 400;
+        if (elapsed <= 0)
+            return;
+    }
+    else
+    {
+        cg.weaponAnimationTime = cg.time;
+        return;
+    }
+    float f = (float)elapsed * 0.005f;
+    VectorMA(entity->origin, -5 * f, cg.refdef.viewaxis[0], entity->origin);
+    VectorMA(entity->origin, -20 * f, cg.refdef.viewaxis[2], entity->origin);
+    vec3_t angles;
+    VectorCopy(cg.refdefViewAngles, angles);
+    angles[PITCH] += 30 * f;
+    angles[YAW] += 10 * f;
+    AnglesToAxis(angles, entity->axis);
 }

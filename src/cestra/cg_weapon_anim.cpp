@@ -133,6 +133,70 @@ void CG_PositionRotatedEntityOnTag(refEntity_t* entity, const refEntity_t* paren
     VectorCopy(entity->origin, entity->oldorigin);
 }
 
+void CG_PositionRotatedEntityOnTagOffset(refEntity_t* entity, const refEntity_t* parent,
+                                         const char* tagName, const vec3_t offset)
+{
+    orientation_t tag;
+    lerpTag(&tag, parent, tagName, 0);
+    kext_t origin[3];
+    for (int k = 0; k < 3; k++)
+    {
+        origin[k] = parent->origin[k];
+        for (int i = 0; i < 3; i++)
+            origin[k] += (kext_t)tag.origin[i] * parent->axis[i][k];
+    }
+    vec3_t rotated[3], world[3], placed[3];
+    multiply(entity->axis, tag.axis, rotated);
+    multiply(rotated, parent->axis, placed);
+    multiply(tag.axis, parent->axis, world);
+    std::memcpy(entity->axis, placed, sizeof(placed));
+    for (int k = 0; k < 3; k++)
+    {
+        for (int i = 0; i < 3; i++)
+            origin[k] += (kext_t)offset[i] * world[i][k];
+        entity->origin[k] = (float)origin[k];
+    }
+    VectorCopy(entity->origin, entity->oldorigin);
+}
+
+// placed on the first tag and pointed towards the second
+void CG_PositionEntityOnMixedTag(refEntity_t* entity, const refEntity_t* parent,
+                                 const char* firstTag, const char* secondTag, int startIndex,
+                                 const vec3_t offset)
+{
+    orientation_t first, second;
+    lerpTag(&first, parent, firstTag, startIndex);
+    lerpTag(&second, parent, secondTag, startIndex);
+    if (offset)
+        VectorAdd(first.origin, offset, first.origin);
+    kext_t at[3], target[3];
+    for (int k = 0; k < 3; k++)
+    {
+        at[k] = target[k] = parent->origin[k];
+        for (int i = 0; i < 3; i++)
+        {
+            at[k] += (kext_t)first.origin[i] * parent->axis[i][k];
+            target[k] += (kext_t)second.origin[i] * parent->axis[i][k];
+        }
+        entity->origin[k] = (float)at[k];
+    }
+    multiply(first.axis, parent->axis, entity->axis);
+    VectorCopy(entity->origin, entity->oldorigin);
+    vec3_t dir = {(float)(target[0] - at[0]), (float)(target[1] - at[1]),
+                  (float)(target[2] - at[2])};
+    VectorNormalize(dir);
+    double dot = DotProduct(entity->axis[2], dir);
+    if (dot > 1)
+        dot = 1;
+    if (dot < -1)
+        dot = -1;
+    float degrees = (float)(std::atan2(std::sqrt(1 - dot * dot), dot) * -28.64788975654116);
+    vec3_t up;
+    RotatePointAroundVector(up, entity->axis[1], entity->axis[2], degrees);
+    VectorCopy(up, entity->axis[2]);
+    CrossProduct(entity->axis[1], entity->axis[2], entity->axis[0]);
+}
+
 void VKR_CG_SetWeapLerpFrameAnimation(const animation_t* animations, lerpFrame_t* lf, int number)
 {
     const animation_t* anim = switchAnimation(animations, lf, number);

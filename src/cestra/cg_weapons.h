@@ -164,6 +164,11 @@ void CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent, cons
                             int startIndex, const vec3_t offset);
 void CG_PositionRotatedEntityOnTag(refEntity_t* entity, const refEntity_t* parent,
                                    const char* tagName);
+void CG_PositionRotatedEntityOnTagOffset(refEntity_t* entity, const refEntity_t* parent,
+                                         const char* tagName, const vec3_t offset);
+void CG_PositionEntityOnMixedTag(refEntity_t* entity, const refEntity_t* parent,
+                                 const char* firstTag, const char* secondTag, int startIndex,
+                                 const vec3_t offset);
 void VKR_CG_RunWeapLerpFrame(const animation_t* animations, lerpFrame_t* lf, int newAnimation,
                              float speedScale, int raiseAnimation);
 void VKR_CG_SetWeapLerpFrameAnimation(const animation_t* animations, lerpFrame_t* lf, int number);
@@ -256,6 +261,7 @@ void CG_AddWeaponWithPowerups(refEntity_t* gun, int powerups, playerState_t* ps,
 // --- the view weapon and the weapon a player holds
 void CG_AddViewWeapon(playerState_t* ps);
 void CG_AddPlayerWeapon(refEntity_t* parent, playerState_t* ps, centity_t* cent);
+void VKR_CG_WeaponSwitchPose(refEntity_t* entity, int animation);
 int VKR_WeaponFlashColor(float exposure);
 
 // --- small helpers of the weapon files

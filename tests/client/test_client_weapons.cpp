@@ -390,6 +390,70 @@ TEST_F(WeaponsTest, OtherPlayersWeaponIsOnTheBodysWeaponTagWithItsTeamSkin)
     EXPECT_EQ(cg_entities[kOther].pe.gunRefEntFrame, cg.clientFrame);
 }
 
+TEST_F(WeaponsTest, TagPlacementAddsTheOffsetInTheParentsAxesAndKeepsOwnRotation)
+{
+    refEntity_t parent = {}, child = {};
+    VectorSet(parent.origin, 100, 0, 0);
+    VectorSet(parent.axis[0], 0, 1, 0); // turned a quarter to the left
+    VectorSet(parent.axis[1], -1, 0, 0);
+    VectorSet(parent.axis[2], 0, 0, 1);
+    const vec3_t offset = {1, 2, 3};
+    CG_PositionEntityOnTag(&child, &parent, "tag_weapon", 0, offset);
+    // (10 + 1) forward, (-8 + 2) left, (36 + 3) up of the parent
+    EXPECT_NEAR(child.origin[0], 106, 1e-4f);
+    EXPECT_NEAR(child.origin[1], 11, 1e-4f);
+    EXPECT_NEAR(child.origin[2], 39, 1e-4f);
+    EXPECT_NEAR(child.axis[0][1], 1, 1e-6f);
+
+    // a child rolled on its own keeps that roll on the tag
+    refEntity_t rolled = {};
+    VectorSet(rolled.axis[0], 1, 0, 0);
+    VectorSet(rolled.axis[1], 0, 0, 1);
+    VectorSet(rolled.axis[2], 0, -1, 0);
+    CG_PositionRotatedEntityOnTag(&rolled, &parent, "tag_weapon");
+    EXPECT_NEAR(rolled.axis[1][2], 1, 1e-6f);  // its left now points up
+    EXPECT_NEAR(rolled.axis[2][0], 1, 1e-6f);  // its up along the parent's right
+    EXPECT_NEAR(rolled.origin[0], 108, 1e-4f); // the tag without offset
+}
+
+TEST_F(WeaponsTest, RaiseRestartsAtItsFirstFrameWhileOtherChangesBlend)
+{
+    const animation_t* anims = vkr_cg_weapons[kAk47].animations;
+    lerpFrame_t lf = {};
+    cg.time = 50000;
+    VKR_CG_RunWeapLerpFrame(anims, &lf, WEAP_IDLE1, 1, WEAP_RAISE);
+    EXPECT_EQ(lf.frame, 0);
+    cg.time += 200;
+    VKR_CG_RunWeapLerpFrame(anims, &lf, WEAP_IDLE1, 1, WEAP_RAISE);
+    int idleFrame = lf.frame;
+    EXPECT_GT(idleFrame, 0);
+    // a new animation blends in from the current frame over its initial lerp
+    cg.time += 10;
+    VKR_CG_RunWeapLerpFrame(anims, &lf, WEAP_ATTACK1, 1, WEAP_RAISE);
+    EXPECT_EQ(lf.oldFrame, idleFrame);
+    // the raise animation starts over at once
+    cg.time += 10;
+    VKR_CG_RunWeapLerpFrame(anims, &lf, WEAP_RAISE, 1, WEAP_RAISE);
+    EXPECT_EQ(lf.frame, anims[WEAP_RAISE].firstFrame);
+    EXPECT_EQ(lf.oldFrame, anims[WEAP_RAISE].firstFrame);
+
+    // starting an animation flips its toggle bit each time; continuing it changes nothing
+    playerState_t* ps = &cg.predictedPlayerState;
+    ps->pm_type = PM_NORMAL;
+    ps->weapon = kAk47;
+    ps->weapAnim = WEAP_IDLE1;
+    cg.pmext.weapAnimTimer = 0;
+    CG_StartWeaponAnim(WEAP_ATTACK1);
+    EXPECT_EQ(ps->weapAnim, WEAP_ATTACK1 | ANIM_TOGGLEBIT);
+    CG_StartWeaponAnim(WEAP_ATTACK1);
+    EXPECT_EQ(ps->weapAnim, WEAP_ATTACK1);
+    CG_ContinueWeaponAnim(WEAP_ATTACK1);
+    EXPECT_EQ(ps->weapAnim, WEAP_ATTACK1);
+    cg.pmext.weapAnimTimer = 50; // a running timer holds the animation
+    CG_StartWeaponAnim(WEAP_RELOAD1);
+    EXPECT_EQ(ps->weapAnim, WEAP_ATTACK1);
+}
+
 TEST_F(WeaponsTest, FireSoundVolumeByDistanceForQuietWeaponsAndFullOtherwise)
 {
     for (int i = 0; i < kSnapshotEvery * 2; i++)
