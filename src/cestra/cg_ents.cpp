@@ -354,7 +354,7 @@ void CG_Player(centity_t* cent)
 
     int presented = CG_VKRPresentationPrepare(cent, character, &body, &head);
     vkrPresentationOriginScope_t scope;
-    scope.active = 0;
+    std::memset(&scope, 0, sizeof(scope));
     if (presented)
     {
         VectorCopy(body.origin, playerOrigin);
