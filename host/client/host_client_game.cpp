@@ -158,6 +158,12 @@ bool HostClientGame::loadModule(const std::string& path)
     return true;
 }
 
+void HostClientGame::bindLinkedModule(HostModule::dllEntry_t dllEntry, HostModule::vmMain_t vmMain)
+{
+    g_activeClient = this;
+    module_.bindLinked(dllEntry, vmMain, &HostClientGame::systemCall);
+}
+
 void HostClientGame::setScreenSize(int width, int height)
 {
     width_ = width;
@@ -631,6 +637,8 @@ bool HostSyntheticTag(const std::string& name, int frame, orientation_t* tag)
         {"tag_mouth", {6, 0, 52}},    {"tag_legright", {0, -6, 12}},  {"tag_legleft", {0, 6, 12}},
         {"tag_armleft", {0, 12, 40}}, {"tag_armright", {0, -12, 40}}, {"tag_flash", {24, 0, 2}},
         {"tag_brass", {4, 0, 2}},     {"tag_stand", {0, 0, 0}},       {"tag_backweap", {0, 0, 0}},
+        {"tag_flash2", {24, 6, 2}},   {"tag_brass2", {4, 6, 2}},      {"tag_barrel", {18, 0, 4}},
+        {"tag_scope", {6, 0, 7}},
     };
     float origin[3];
     if (name == "tag_footleft" || name == "tag_footright")

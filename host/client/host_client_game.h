@@ -77,6 +77,8 @@ class HostClientGame
     void setRoots(const std::string& baseDir, const std::string& gameDir,
                   const std::string& writeDir);
     bool loadModule(const std::string& path);
+    // the module's entry points linked into the test program itself
+    void bindLinkedModule(HostModule::dllEntry_t dllEntry, HostModule::vmMain_t vmMain);
     void setScreenSize(int width, int height);
 
     // --- what the server sent

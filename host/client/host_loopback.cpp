@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "host_info.h"
+
 bool HostLoopback::connect(const std::string& userinfo, std::string& error)
 {
     if (!server_.levelRunning())
@@ -17,6 +19,7 @@ bool HostLoopback::connect(const std::string& userinfo, std::string& error)
         error = "server refused the player: " + refusal;
         return false;
     }
+    userinfo_ = userinfo;
     server_.beginClient(clientNum_);
     client_.shareCvars(server_.cvars());
     sentConfigstrings_.assign(MAX_CONFIGSTRINGS, std::string());
@@ -90,6 +93,28 @@ void HostLoopback::forwardClientCommands()
         server_.clientCommand(clientNum_, sent[clientCommandsSent_]);
 }
 
+void HostLoopback::forwardUserinfo()
+{
+    std::string info = userinfo_;
+    const std::string own = client_.cvars().infoString(HOST_CVAR_USERINFO);
+    for (size_t at = 0; at < own.size() && own[at] == '\\';)
+    {
+        size_t keyEnd = own.find('\\', at + 1);
+        if (keyEnd == std::string::npos)
+            break;
+        size_t valueEnd = own.find('\\', keyEnd + 1);
+        if (valueEnd == std::string::npos)
+            valueEnd = own.size();
+        HostInfoSet(info, own.substr(at + 1, keyEnd - at - 1),
+                    own.substr(keyEnd + 1, valueEnd - keyEnd - 1));
+        at = valueEnd;
+    }
+    if (info == userinfo_)
+        return;
+    userinfo_ = info;
+    server_.clientUserinfoChanged(clientNum_, info);
+}
+
 void HostLoopback::runServerFrames()
 {
     int step = server_.frameMsec();
@@ -139,5 +164,6 @@ bool HostLoopback::frame(int msec, const usercmd_t& input)
 
     bool ok = client_.frame(clientTime_);
     forwardClientCommands();
+    forwardUserinfo();
     return ok;
 }

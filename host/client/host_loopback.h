@@ -4,7 +4,8 @@
 // player's user commands reach the server as a connected client's would, reliable commands
 // pass both ways as text, and a configuration string the server changes reaches the client
 // as the reliable command "cs <index> "<text>"". A snapshot can be scripted to be lost or to arrive
-// late.
+// late. The user-info cvars the client module keeps (as `vkr_pose`) reach the server as a
+// changed user info, over the one the player connected with.
 #pragma once
 
 #include <string>
@@ -39,6 +40,7 @@ class HostLoopback
     void forwardServerCommands();
     void forwardConfigstrings();
     void forwardClientCommands();
+    void forwardUserinfo();
     void runServerFrames();
 
     HostServer& server_;
@@ -57,6 +59,7 @@ class HostLoopback
     };
     std::vector<Held> held_;
     std::vector<std::string> sentConfigstrings_;
+    std::string userinfo_; // as the server last had it
     int serverCount_ = 0;
     int lastLevelTime_ = -1;
 };

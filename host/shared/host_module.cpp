@@ -29,11 +29,20 @@ bool HostModule::load(const std::string& path, hostSyscall_t syscall)
     return true;
 }
 
+void HostModule::bindLinked(dllEntry_t dllEntry, vmMain_t vmMain, hostSyscall_t syscall)
+{
+    unload();
+    linked_ = true;
+    vmMain_ = vmMain;
+    dllEntry(syscall);
+}
+
 void HostModule::unload()
 {
     if (handle_)
         dlclose(handle_);
     handle_ = nullptr;
+    linked_ = false;
     vmMain_ = nullptr;
 }
 

@@ -16,8 +16,13 @@ class HostModule
 
     // Opens the file and hands the module the system-call function; false with error() set.
     bool load(const std::string& path, hostSyscall_t syscall);
+    // Takes entry points linked into the program itself (tests of a module's own functions).
+    typedef void (*dllEntry_t)(hostSyscall_t);
+    typedef intptr_t (*vmMain_t)(int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                                 intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
+    void bindLinked(dllEntry_t dllEntry, vmMain_t vmMain, hostSyscall_t syscall);
     void unload();
-    bool loaded() const { return handle_ != nullptr; }
+    bool loaded() const { return handle_ != nullptr || linked_; }
     const std::string& error() const { return error_; }
 
     // vmMain with the command and twelve pointer-sized arguments; -1 when nothing is loaded.
@@ -26,10 +31,8 @@ class HostModule
                   intptr_t a8 = 0, intptr_t a9 = 0, intptr_t a10 = 0, intptr_t a11 = 0);
 
   private:
-    typedef void (*dllEntry_t)(hostSyscall_t);
-    typedef intptr_t (*vmMain_t)(int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                                 intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
     void* handle_ = nullptr;
+    bool linked_ = false;
     vmMain_t vmMain_ = nullptr;
     std::string error_;
 };

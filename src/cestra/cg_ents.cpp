@@ -2,10 +2,12 @@
 // by the handler of its type; players go to the player renderer below. A type the client
 // does not know is a fatal error, as the host's protocol allows no others.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "bg_trajectory.h"
 #include "cg_players.h"
+#include "cg_weapons.h"
 
 extern vmCvar_t cg_debugPosition;
 
@@ -203,12 +205,97 @@ kboolean CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent, 
     return ktrue;
 }
 
+namespace
+{
+const int kSeeThroughSurface = 0x200000;
+const int kGlassMaterial = 12;
+const int kGlassContents = 0x20000000;
+
+int viewedClient(void)
+{
+    return cg.snap ? cg.snap->ps.clientNum : -1;
+}
+
+// the blocker is a see-through brush entity: a window of the map
+bool seeThroughBlocker(const trace_t& tr)
+{
+    bool glass =
+        (tr.surfaceFlags & kSeeThroughSurface) ||
+        (((unsigned)tr.surfaceFlags >> 24) == kGlassMaterial && (tr.contents & kGlassContents));
+    if (!glass || tr.entityNum < 0 || tr.entityNum > 1021)
+        return false;
+    return cg_entities[tr.entityNum].currentState.solid == CG_SOLID_BMODEL;
+}
+} // namespace
+
+kboolean CG_VKRVisibilityTrace(const vec3_t point)
+{
+    static const vec3_t zero = {0, 0, 0};
+    trace_t tr;
+    CG_Trace(&tr, cg.refdef.vieworg, zero, zero, point, viewedClient(), CG_MASK_SOLID);
+    if (tr.startsolid || tr.allsolid)
+        return kfalse;
+    if (tr.fraction == 1.0f)
+        return ktrue;
+    if (!seeThroughBlocker(tr))
+        return kfalse;
+    int window = tr.entityNum;
+    trace_t past;
+    CG_Trace(&past, cg.refdef.vieworg, zero, zero, point, window, CG_MASK_SOLID);
+    if (past.startsolid || past.allsolid || past.fraction != 1.0f)
+        return kfalse;
+    trace_t back;
+    CG_Trace(&back, point, zero, zero, cg.refdef.vieworg, viewedClient(), CG_MASK_SOLID);
+    return (back.fraction < 1.0f && back.entityNum == window && seeThroughBlocker(back)) ? ktrue
+                                                                                         : kfalse;
+}
+
 void CG_CalcEntityVisibility(centity_t* cent)
 {
     if (cent->vkrVisible && cent->vkrVisibilityUntil > cg.time)
         return;
     cent->vkrVisible = 1;
     cent->vkrVisibilityUntil = cg.time + 1000;
+    const entityState_t* es = &cent->currentState;
+    if (es->eType != ET_PLAYER || es->clientNum == viewedClient() || (es->eFlags & CG_EF_DEAD))
+        return;
+
+    const bool large = vkrSmokeNewBBox != 0;
+    float w = large ? 16 : 15, d = large ? 30 : 24, h;
+    if (es->otherEntityNum2 & 0x4)
+    {
+        w = large ? 36 : 30;
+        h = large ? 6 : 4;
+    }
+    else if (es->otherEntityNum2 & 0x2)
+        h = (es->otherEntityNum2 & 0x8) ? (large ? 40 : 32) : (large ? 30 : 24);
+    else
+        h = large ? 60 : 48;
+
+    const float* o = cent->lerpOrigin;
+    vec3_t toPlayer;
+    VectorSubtract(o, cg.refdef.vieworg, toPlayer);
+    if (DotProduct(toPlayer, cg.refdef.viewaxis[0]) <= 0)
+    {
+        cent->vkrVisible = 0;
+        return;
+    }
+    if (CG_VKRVisibilityTrace(o))
+        return;
+    static const float corners[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (float z : {h, -d})
+        for (const auto& c : corners)
+        {
+            vec3_t p = {o[0] + c[0] * w, o[1] + c[1] * w, o[2] + z};
+            if (CG_VKRVisibilityTrace(p))
+                return;
+        }
+    float rx = (float)(std::rand() & 0x7fff) / 32767.0f;
+    float ry = (float)(std::rand() & 0x7fff) / 32767.0f;
+    float rz = (float)(std::rand() & 0x7fff) / 32767.0f;
+    vec3_t p = {o[0] - w + 2 * w * rx, o[1] - w + 2 * w * ry, o[2] - d + (h + d) * rz};
+    if (!CG_VKRVisibilityTrace(p))
+        cent->vkrVisible = 0;
 }
 
 void CG_ResetPlayerEntity(centity_t* cent)
@@ -266,7 +353,14 @@ void CG_Player(centity_t* cent)
     VectorCopy(cent->lerpOrigin, playerOrigin);
 
     int presented = CG_VKRPresentationPrepare(cent, character, &body, &head);
-    if (!presented)
+    vkrPresentationOriginScope_t scope;
+    std::memset(&scope, 0, sizeof(scope));
+    if (presented)
+    {
+        VectorCopy(body.origin, playerOrigin);
+        CG_VKRPresentationBeginOrigin(cent, playerOrigin, &scope);
+    }
+    else
         CG_PlayerAngles(cent, body.axis, body.torsoAxis, head.axis);
     if (vkrSmokeNewBBox && !presented)
     {
@@ -284,7 +378,10 @@ void CG_Player(centity_t* cent)
     if (viewed && !cg.renderingThirdPerson && !cg.cameraMode)
         renderfx |= 0x2;
     if (!cent->vkrVisible)
+    {
+        CG_VKRPresentationEndOrigin(cent, &scope);
         return;
+    }
 
     if (es->eType == ET_CORPSE && es->time2 == 1)
     {
@@ -305,11 +402,17 @@ void CG_Player(centity_t* cent)
     body.entityNum = es->number;
     cent->pe.bodyRefEnt = body;
     if (!body.hModel)
+    {
+        CG_VKRPresentationEndOrigin(cent, &scope);
         return;
+    }
     CG_AddRefEntityWithPowerups(&body, es->powerups, ci->team, es, cent->fireRiseDir);
 
     if (!character->hudhead)
+    {
+        CG_VKRPresentationEndOrigin(cent, &scope);
         return;
+    }
     head.hModel = character->hudhead;
     int headLevel = damageLevel(es->modelindex2, 0x02, 0x04);
     head.customSkin = headLevel == 2   ? character->headDamageSkins[1]
@@ -340,15 +443,13 @@ void CG_Player(centity_t* cent)
     cent->pe.headRefEnt = head;
 
     if (!(es->eFlags & CG_EF_DEAD))
-        CG_PlayerWeapon(&body, cent);
+        CG_AddPlayerWeapon(&body, nullptr, cent);
 
     static const char* const accessoryTags[13] = {
         "tag_bright",  "tag_bleft",   "tag_ubelt",    "tag_back",    "tag_weapon",
         "tag_weapon2", "tag_mouth",   "tag_legright", "tag_legleft", nullptr,
         "tag_chest",   "tag_armleft", "tag_armright"};
-    if (es->eType == ET_CORPSE && es->time2 == 1)
-        return;
-    for (int slot = 0; slot < 13; slot++)
+    for (int slot = 0; !(es->eType == ET_CORPSE && es->time2 == 1) && slot < 13; slot++)
     {
         if (!character->accModels[slot] || slot == 9)
             continue;
@@ -362,6 +463,7 @@ void CG_Player(centity_t* cent)
         if (CG_PositionEntityOnTag(&part, slot == 6 ? &head : &body, accessoryTags[slot]))
             CG_AddRefEntityWithPowerups(&part, es->powerups, ci->team, es, cent->fireRiseDir);
     }
+    CG_VKRPresentationEndOrigin(cent, &scope);
 }
 
 void CG_ProcessEntity(centity_t* cent)

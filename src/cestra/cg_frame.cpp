@@ -8,6 +8,7 @@
 #include "cg_hud.h"
 #include "cg_effects.h"
 #include "cg_local.h"
+#include "cg_weapons.h"
 
 #define ROOM_PROBE_MSEC 100
 #define ROOM_RAY_LENGTH 2048
@@ -495,6 +496,7 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
             overheatSmoke();
         if (cg.testModelEntity.hModel)
             CG_AddTestModel();
+        CG_AddViewWeapon(&cg.predictedPlayerState);
 
         cg.refdef.time = cg.time;
         std::memcpy(cg.refdef.areamask, cg.snap->areamask, sizeof(cg.refdef.areamask));

@@ -68,6 +68,7 @@ typedef struct
     int gunRefEntFrame;
     int lastFiredWeaponTime;
     int weaponFireTime;
+    kboolean lightningFiring;
 } playerEntity_t;
 
 typedef struct centity_s
@@ -111,6 +112,10 @@ typedef struct centity_s
     playerEntity_t pe;
     int vkrVisible;
     int vkrVisibilityUntil;
+    // weapons: one-shot requests of firing served by the weapon assembly
+    int vkrEjectPending;
+    int vkrFireEffectPending;
+    vec3_t vkrEntityMotion;
 } centity_t;
 
 typedef struct
@@ -325,6 +330,27 @@ typedef struct
     vec4_t xhairColor;
     vec4_t xhairColorAlt;
     int artilleryRequestTime[MAX_CLIENTS];
+    // weapons in hand
+    centity_t predictedPlayerEntity;
+    int lastFiredWeapon;
+    int vkrSwayTime;
+    vec3_t vkrPriorForward;
+    float vkrSwayHorizontal;
+    float vkrSwayVertical;
+    float vkrTacticalScale;
+    kboolean vkrScopeBlocked;
+    int mortarImpactTime;
+    vec3_t mortarFireAngles;
+    int binocZoomTime;
+    vec3_t tankflashorg;
+    refEntity_t vkrPortalScopeEntity;
+    int proneMovingTime;
+    int vkrStanceTime;
+    int vkrWeaponDuckTime;
+    int vkrFiremodeAnimationTime;
+    int vkrSecondaryAimTime;
+    float vkrSparkIntensity;
+    int weaponAnimationTime;
 } cg_t;
 
 typedef struct

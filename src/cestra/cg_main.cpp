@@ -13,6 +13,8 @@
 #include "cg_hud.h"
 #include "cg_effects.h"
 #include "cg_media.h"
+#include "cg_weapons.h"
+#include "bg_items.h"
 
 cg_t cg;
 cgs_t cgs;
@@ -274,6 +276,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     std::memset(&cgs, 0, sizeof(cgs));
     std::memset(&cg, 0, sizeof(cg));
     std::memset(cg_entities, 0, sizeof(cg_entities));
+    CG_ClearWeaponMedia();
 
     cgs.initing = ktrue;
     for (int i = 0; i < MAX_CLIENTS; i++)
@@ -313,6 +316,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
 
     CG_LoadingString("collision map");
     trap_CM_LoadMap(cgs.mapname);
+    CG_LoadGearDef();
 
     cg.loading = ktrue;
     CG_LoadingString("sounds");
@@ -320,6 +324,10 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_LoadingString("graphics");
     CG_RegisterGraphics();
     CG_InitEffects();
+    CG_LoadingString("weapons");
+    for (int i = 1; i < VKR_WEAPON_CAPACITY; i++)
+        if (BG_WeaponInKorvMP(i))
+            CG_RegisterWeapon(i, kfalse);
     CG_LoadingString("clients");
     registerCharactersAndClients();
     cg.loading = kfalse;

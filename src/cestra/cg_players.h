@@ -113,6 +113,7 @@ void CG_SwingAngles(float destination, float swingTolerance, float clampToleranc
 void CG_Player(centity_t* cent);
 void CG_ResetPlayerEntity(centity_t* cent);
 void CG_CalcEntityVisibility(centity_t* cent);
+kboolean CG_VKRVisibilityTrace(const vec3_t point);
 void CG_ProcessEntity(centity_t* cent);
 kboolean CG_AddCEntity_Filter(centity_t* cent);
 void CG_AddCEntity(centity_t* cent);
@@ -127,6 +128,17 @@ void CG_VKRPresentationRegister(bg_character_t* character, const bg_characterDef
 void CG_VKRPresentationManifestChanged(void);
 int CG_VKRPresentationPrepare(centity_t* cent, bg_character_t* character, refEntity_t* body,
                               refEntity_t* head);
+// what drawing at the presented origin replaced on the entity
+typedef struct
+{
+    vec3_t origin;
+    int visible;
+    int visibilityUntil;
+    int active;
+} vkrPresentationOriginScope_t;
+void CG_VKRPresentationBeginOrigin(centity_t* cent, const vec3_t origin,
+                                   vkrPresentationOriginScope_t* scope);
+void CG_VKRPresentationEndOrigin(centity_t* cent, vkrPresentationOriginScope_t* scope);
 
 // --- services not built yet (cg_stub_services.cpp)
 void CG_CenterPrint(const char* str, int y, int charWidth);
@@ -140,5 +152,4 @@ kboolean CG_Debriefing_ServerCommand(const char* cmd);
 void CG_AddEntityEffects(centity_t* cent);
 void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entityState_t* es,
                                  const vec3_t fireRiseDir);
-void CG_PlayerWeapon(refEntity_t* parent, centity_t* cent);
 void CG_TransformToCommandMapCoord(float* coord_x, float* coord_y);

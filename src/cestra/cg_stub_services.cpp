@@ -81,11 +81,15 @@ void VKR_CG_LightForPointDirected(const vec3_t point, const vec3_t normal, vec3_
     VectorClear(light);
 }
 
-kboolean CG_CalcMuzzlePoint(int entityNum, vec3_t muzzle)
+// shell casings of the effects
+void CG_MachineGunEjectBrass(centity_t* cent)
 {
-    (void)entityNum;
-    VectorClear(muzzle);
-    return kfalse;
+    (void)cent;
+}
+
+void CG_PanzerFaustEjectBrass(centity_t* cent)
+{
+    (void)cent;
 }
 
 void CG_SmokePuff(const vec3_t p, qhandle_t shader, int duration, float velocity, float accel,
@@ -130,11 +134,6 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
 {
     (void)powerups, (void)team, (void)es, (void)fireRiseDir;
     trap_R_AddRefEntityToScene(ent);
-}
-
-void CG_PlayerWeapon(refEntity_t* parent, centity_t* cent)
-{
-    (void)parent, (void)cent;
 }
 
 // without the command map the coordinates stay as the map gives them

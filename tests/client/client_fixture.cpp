@@ -7,6 +7,14 @@
 #include "cg_stubs.h"
 #include "host_world.h"
 
+#ifdef KVR_CLIENT_LINKED
+// the module's entry points, linked into the test program
+extern "C" void dllEntry(hostSyscall_t syscallptr);
+extern "C" intptr_t vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3,
+                           intptr_t arg4, intptr_t arg5, intptr_t arg6, intptr_t arg7,
+                           intptr_t arg8, intptr_t arg9, intptr_t arg10, intptr_t arg11);
+#endif
+
 namespace clienttest
 {
 
@@ -47,7 +55,11 @@ void ClientHostTest::SetUp()
     ASSERT_FALSE(home.empty());
     host.setOutput(quiet, nullptr);
     host.setRoots(KVR_DATA_DIR, "", home);
+#ifdef KVR_CLIENT_LINKED
+    host.bindLinkedModule(dllEntry, vmMain);
+#else
     ASSERT_TRUE(host.loadModule(CESTRA_FILE));
+#endif
     std::string text, error;
     ASSERT_TRUE(host.files().readAll("maps/kv_depot.map", text));
     ASSERT_TRUE(HostParseMap("maps/kv_depot.map", text, map, error)) << error;

@@ -6,13 +6,39 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "bg_vkr_pose_presentation.h"
 #include "host_loopback.h"
 #include "k_shared.h"
+#include "pose_asset_writer.h"
 
 namespace clienttest
 {
 namespace
 {
+
+void writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::string dir = path.substr(0, path.rfind('/'));
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f) << path;
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+}
+
+// the pose assets of the bundled characters, as small synthetic models: the server can then
+// present every class and publishes its manifest
+void writePoseAssets(const std::string& root)
+{
+    Bytes mesh = BuildMdm(CharacterMesh());
+    for (const char* team : {"axis", "allied"})
+        for (const char* cls :
+             {"soldier", "medic", "engineer", "fieldops", "cvops", "zenra", "vip"})
+            writeFile(root + "/models/players/temperate/" + team + "/" + cls + "/body.mdm", mesh);
+    writeFile(root + "/animations/human/base/body.mdx", BuildMdx(CharacterSkeleton(200)));
+    writeFile(root + "/animations/human/base/death.mdx", BuildMdx(CharacterSkeleton(60)));
+    writeFile(root + "/models/players/hud/head.md3", BuildMd3(CharacterHead()));
+}
 
 class LoopbackTest : public ::testing::Test
 {
@@ -23,10 +49,12 @@ class LoopbackTest : public ::testing::Test
         const char* dir = mkdtemp(pattern);
         ASSERT_TRUE(dir);
         home = dir;
+        if (withPoseAssets())
+            writePoseAssets(home + "/assets");
         server.setOutput(quiet, nullptr);
-        server.setRoots(KVR_DATA_DIR, "", home + "/server");
+        server.setRoots(KVR_DATA_DIR, home + "/assets", home + "/server");
         client.setOutput(quiet, nullptr);
-        client.setRoots(KVR_DATA_DIR, "", home + "/client");
+        client.setRoots(KVR_DATA_DIR, home + "/assets", home + "/client");
         ASSERT_TRUE(server.loadModule(HALVERN_FILE));
         ASSERT_TRUE(client.loadModule(CESTRA_FILE));
         // not an official server, and in play (warmup holds players still)
@@ -47,6 +75,7 @@ class LoopbackTest : public ::testing::Test
             ADD_FAILURE() << "could not remove " << home;
     }
 
+    virtual bool withPoseAssets() const { return false; }
     const playerState_t& serverPlayer() { return *server.playerState(loop.clientNum()); }
 
     // frames standing still until the server has the player alive in the world
@@ -142,6 +171,38 @@ TEST_F(LoopbackTest, ClientHoldsBackThePoseAcknowledgementUntilTheServerPublishe
     EXPECT_EQ(client.configstring(40), "");
     EXPECT_EQ(client.cvars().string("vkr_pose"), "0");
     EXPECT_TRUE(client.errorText().empty()) << client.errorText();
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
+class LoopbackPoseTest : public LoopbackTest
+{
+  protected:
+    bool withPoseAssets() const override { return true; }
+};
+
+TEST_F(LoopbackPoseTest, ClientAcknowledgesTheServersPoseManifestThroughItsUserInfo)
+{
+    ASSERT_TRUE(waitForSpawn()) << client.errorText();
+    const std::string manifest = server.configstring(40);
+    ASSERT_FALSE(manifest.empty()) << "the server published no manifest";
+    EXPECT_EQ(client.configstring(40), manifest);
+    std::string vkrp =
+        Info_ValueForKey(client.configstring(689 + loop.clientNum()).c_str(), "vkrp");
+    char expected[32];
+    std::snprintf(expected, sizeof(expected), "2:%08x:%s",
+                  BG_VKRPosePresentationManifestDigest(manifest.c_str()), vkrp.c_str());
+    EXPECT_EQ(client.cvars().string("vkr_pose"), expected);
+    // the acknowledgement reached the server in the player's user info, with the name kept
+    const std::string& info = server.client(loop.clientNum()).userinfo;
+    EXPECT_EQ(Info_ValueForKey(info.c_str(), "vkr_pose"), std::string(expected)) << info;
+    EXPECT_STREQ(Info_ValueForKey(info.c_str(), "name"), "Player");
+
+    // and stays while nothing changes
+    usercmd_t still = {};
+    for (int i = 0; i < 20; i++)
+        ASSERT_TRUE(loop.frame(kFrameMsec, still)) << client.errorText();
+    EXPECT_EQ(Info_ValueForKey(server.client(loop.clientNum()).userinfo.c_str(), "vkr_pose"),
+              std::string(expected));
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
 

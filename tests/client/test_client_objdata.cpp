@@ -11,10 +11,12 @@ namespace clienttest
 namespace
 {
 
-// the character files are read through the same parser; only the map's files count here
+// the character and gear files are read through the same parser; only the objective
+// description files count here
 bool isMapFile(const std::string& name)
 {
-    return name.rfind("maps/", 0) == 0;
+    return name.rfind("maps/", 0) == 0 && name.size() > 8 &&
+           name.compare(name.size() - 8, 8, ".objdata") == 0;
 }
 
 class ObjectiveDataTest : public ClientHostTest

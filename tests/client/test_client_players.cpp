@@ -111,6 +111,45 @@ TEST_F(PlayersTest, OtherPlayerIsDrawnWithItsClassCharacterAndHeadOnTheHeadTag)
     EXPECT_NEAR(head->origin[0], -400, 0.01f);
 }
 
+TEST_F(PlayersTest, PlayerBehindAWallIsHiddenWithinASecondAndOneBehindTheViewAtOnce)
+{
+    for (int i = 0; i < 4; i++)
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    ASSERT_NE(lastModel(kSoldierMesh), nullptr); // in the open yard ahead
+    // into the warehouse, behind its west wall north of the doorway
+    VectorSet(other.pos.trBase, -200, 150, 24);
+    snapEntities[0] = other;
+    int hiddenAfter = -1;
+    for (int t = 0; t <= 1100 && hiddenAfter < 0; t += kFrameMsec)
+    {
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        if (!lastModel(kSoldierMesh))
+            hiddenAfter = t;
+    }
+    EXPECT_GE(hiddenAfter, 0) << "still drawn after a second";
+    EXPECT_LE(hiddenAfter, 1000 + kDrawBehind + kFrameMsec);
+    // back in the open: seen again at the next test, within a second
+    VectorSet(other.pos.trBase, -400, 0, 24);
+    snapEntities[0] = other;
+    bool seen = false;
+    for (int t = 0; t <= 1100 && !seen; t += kFrameMsec)
+    {
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        seen = lastModel(kSoldierMesh) != nullptr;
+    }
+    EXPECT_TRUE(seen);
+    // behind the viewer: hidden at the next test whatever the walls
+    VectorSet(other.pos.trBase, -900, 0, 24);
+    snapEntities[0] = other;
+    bool hidden = false;
+    for (int t = 0; t <= 1100 && !hidden; t += kFrameMsec)
+    {
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        hidden = lastModel(kSoldierMesh) == nullptr;
+    }
+    EXPECT_TRUE(hidden);
+}
+
 TEST_F(PlayersTest, BodySkinFollowsTheLegsAndBodyDamageBits)
 {
     struct Case
@@ -483,6 +522,123 @@ TEST_F(PoseAckTest, ManifestAndChallengeAreAcknowledgedAndABadChallengeWithdraws
     // a manifest that misses one of the client's profiles withdraws it as well
     ASSERT_TRUE(changeString(40, "2;00000001,"));
     EXPECT_EQ(host.cvars().string("vkr_pose"), "0");
+}
+
+// Another player drawn from the pose the server presented: a prone soldier whose clocks
+// travel in his entity's `time` and `time2`, on a server that acknowledged manifest.
+class PresentedPoseTest : public PlayersTest
+{
+  protected:
+    static const int kProneIdle = 7;
+    static const int kStep = 48; // the scripted server's snapshot interval
+
+    void SetUp() override
+    {
+        ClientHostTest::SetUp();
+        setGameState();
+        host.setConfigstring(0, "\\mapname\\kv_depot\\sv_maxclients\\8\\g_gametype\\5"
+                                "\\vkr_poseProtocol\\2\\vkr_poseStep\\" +
+                                    std::to_string(kStep));
+        host.setConfigstring(40, bundledManifest());
+        host.setConfigstring(689, "\\n\\Me\\t\\1\\c\\0\\vkrp\\0badc0de");
+        host.setConfigstring(689 + kOtherClient, "\\n\\Bob\\t\\1\\c\\0");
+        ASSERT_TRUE(startClient()) << host.errorText();
+        ASSERT_NE(host.cvars().string("vkr_pose"), "0");
+        other.number = kOther;
+        other.eType = ET_PLAYER;
+        other.clientNum = kOtherClient;
+        other.pos.trType = TR_INTERPOLATE;
+        VectorSet(other.pos.trBase, -400, 0, 24);
+        other.apos.trBase[YAW] = 90;
+        other.legsAnim = other.torsoAnim = kProneIdle;
+        other.effect1Time = 0x4;
+        snapEntities.push_back(other);
+    }
+
+    // both clocks at the start of the prone idle loop when each snapshot was taken
+    void presentClocks(bool on)
+    {
+        other.time = other.time2 = on ? (int)(0xffff0000u | VKR_POSE_COMPACT_TAG) : 0;
+        snapEntities[0] = other;
+    }
+
+    vkrPosePresentationClip_t proneClip() const { return {152, 30, 30, 66, 66, 0}; }
+
+    // the body drawn in the last frame and the frames the clock gives at that time
+    void expectPresented(const char* when)
+    {
+        const refEntity_t* body = lastModel(kSoldierMesh);
+        ASSERT_NE(body, nullptr) << when;
+        ASSERT_GE(host.scenes().size(), 1u);
+        int drawn = host.scenes().back().time;
+        int from = drawn - (drawn - kStartTime) % kStep; // the snapshot being drawn from
+        vkrPosePresentationClip_t clip = proneClip();
+        vkrPoseCompactSample_t sample;
+        ASSERT_TRUE(BG_VKRPoseCompactSample(&clip, VKR_POSE_COMPACT_TAG, (uint32_t)from,
+                                            (uint32_t)drawn, 256, &sample));
+        // every snapshot restarts the loop, so the body never gets past the first frame's
+        // initial hold of 66 ms
+        EXPECT_EQ(body->oldframe, 152) << when;
+        EXPECT_EQ(body->frame, 152) << when;
+        EXPECT_EQ(body->backlerp, 0.0f) << when;
+        EXPECT_EQ(body->torsoFrame, 152) << when;
+        EXPECT_EQ(body->oldframe, sample.oldFrame) << when;
+        EXPECT_EQ(body->frame, sample.frame) << when;
+        // facing the aim's yaw (+y), lying at the entity's origin
+        EXPECT_NEAR(body->axis[0][1], 1.0f, 0.05f) << when;
+        EXPECT_NEAR(body->origin[0], -400, 0.01f) << when;
+    }
+};
+
+TEST_F(PresentedPoseTest, ProneSoldierIsDrawnFromThePresentedClocks)
+{
+    presentClocks(true);
+    for (int i = 0; i < kSnapshotEvery * 4; i++)
+    {
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        if (i >= kSnapshotEvery * 2)
+            expectPresented(("frame " + std::to_string(i)).c_str());
+    }
+}
+
+TEST_F(PresentedPoseTest, PlayersAreAnimatedByTheClientWithoutAValidPresentation)
+{
+    struct Case
+    {
+        const char* what;
+        bool clocks;
+        int effect1Time;
+        int legs;
+        const char* serverInfoStep;
+    } cases[] = {
+        {"standing", true, 0, 0, "48"},                   // alert_idle, not prone
+        {"no clocks", false, 0x4, kProneIdle, "48"},      // the server presents nothing
+        {"step 0", true, 0x4, kProneIdle, "0"},           // the server's step is out of range
+        {"step far behind", true, 0x4, kProneIdle, "20"}, // snapshots older than step + 1
+    };
+    for (const Case& c : cases)
+    {
+        host.setConfigstring(0, std::string("\\mapname\\kv_depot\\sv_maxclients\\8\\g_gametype"
+                                            "\\5\\vkr_poseProtocol\\2\\vkr_poseStep\\") +
+                                    c.serverInfoStep);
+        host.addServerCommand("cs 0");
+        other.effect1Time = c.effect1Time;
+        other.legsAnim = other.torsoAnim = c.legs;
+        presentClocks(c.clocks);
+        for (int i = 0; i < kSnapshotEvery * 8; i++)
+            ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        const refEntity_t* body = lastModel(kSoldierMesh);
+        ASSERT_NE(body, nullptr) << c.what;
+        // the client's own clock runs on: past the loop's first frames, or in the standing
+        // idle loop
+        if (c.legs == kProneIdle)
+        {
+            EXPECT_GT(body->frame, 153) << c.what;
+            EXPECT_LT(body->frame, 182) << c.what;
+        }
+        else
+            EXPECT_LT(body->frame, 40) << c.what;
+    }
 }
 
 } // namespace

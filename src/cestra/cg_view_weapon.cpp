@@ -1,0 +1,228 @@
+// The first-person view weapon: the hands placed in front of the camera with the weapon's
+// motion, their animation frame, and the weapon assembled on them.
+#include <cmath>
+#include <cstring>
+
+#include "bg_items.h"
+#include "bg_playerstate.h"
+#include "bg_pmove_weapon.h"
+#include "cg_weapons.h"
+#include "k_ext.h"
+
+extern vmCvar_t cg_drawGun, cg_gun_frame, cg_gun_foreshorten, cg_gunPitch, cg_gunYaw, cg_gunRoll,
+    cg_animSpeed, cg_noPlayerAnims, cg_portalScopes;
+
+#define RF_VIEW_WEAPON 13
+
+namespace
+{
+// the placement kept for weapon numbers outside the media tables
+void fixedWeaponPosition(vec3_t origin, vec3_t angles)
+{
+    const playerState_t* ps = &cg.predictedPlayerState;
+    VectorCopy(cg.refdef_current->vieworg, origin);
+    VectorCopy(cg.refdefViewAngles, angles);
+    if (ps->eFlags & CG_EF_MOUNTEDTANK)
+        angles[PITCH] /= 1.2f;
+    vec3_t forward, right, up;
+    AngleVectors(angles, forward, right, up);
+    if (ps->leanf != 0)
+    {
+        angles[ROLL] += -0.5f * ps->leanf;
+        AngleVectors(angles, forward, right, up);
+        VectorMA(origin, angles[ROLL], right, origin);
+        AngleVectors(cg.refdefViewAngles, forward, right, up);
+        VectorMA(origin, -0.25f * ps->leanf, right, origin);
+    }
+    float s = (cg.bobcycle & 1) ? -cg.xyspeed : cg.xyspeed;
+    angles[ROLL] += cg.bobfracsin * s * 0.005f;
+    angles[YAW] += s * cg.bobfracsin * 0.01f;
+    angles[PITCH] += cg.xyspeed * cg.bobfracsin * 0.005f;
+    int d = cg.time - cg.landTime;
+    if (d >= 0 && d < 150)
+        origin[2] += cg.landChange * (float)d / 600.0f;
+    else if (d >= 150 && d < 450)
+        origin[2] += cg.landChange * (float)(450 - d) / 1200.0f;
+    for (int i = 0; i < 3; i++)
+        angles[i] -= cg.kickAngles[i];
+}
+
+float foreShortening(int weapon)
+{
+    if (cg_gun_foreshorten.value > 0)
+        return cg_gun_foreshorten.value;
+    float f = vkr_cg_weapons[weapon].foreShorten;
+    return (std::isfinite(f) && f != 0) ? f : 1.0f;
+}
+
+// the binocular zoom-in sends "+zoom" half a second after it began
+void advanceBinocularZoom(bool animate)
+{
+    if (cg.binocZoomTime > 0)
+    {
+        if (cg.binocZoomTime + 500 < cg.time)
+        {
+            trap_SendConsoleCommand("+zoom\n");
+            cg.binocZoomTime = 0;
+            if (animate)
+                CG_ContinueWeaponAnim(WEAP_IDLE2);
+        }
+        else if (animate)
+            CG_ContinueWeaponAnim(WEAP_ALTSWITCHTO);
+    }
+    else if (cg.binocZoomTime < 0)
+    {
+        if (700 - cg.binocZoomTime < cg.time)
+            cg.binocZoomTime = 0;
+        else if (animate)
+            CG_ContinueWeaponAnim(200 - cg.binocZoomTime < cg.time ? WEAP_ALTSWITCHFROM
+                                                                   : WEAP_IDLE2);
+    }
+}
+// the local player's entity as the view weapon and its firing see it: the predicted state
+void updatePredictedEntity(const playerState_t* ps)
+{
+    centity_t* self = &cg.predictedPlayerEntity;
+    BG_PlayerStateToEntityState(const_cast<playerState_t*>(ps), &self->currentState, kfalse);
+    VectorCopy(ps->origin, self->lerpOrigin);
+    VectorCopy(ps->viewangles, self->lerpAngles);
+}
+} // namespace
+
+void CG_CalculateWeaponPosition(vec3_t origin, vec3_t angles)
+{
+    const playerState_t* ps = &cg.predictedPlayerState;
+    if (ps->weapon < 0 || ps->weapon >= VKR_WEAPON_CAPACITY)
+    {
+        fixedWeaponPosition(origin, angles);
+        return;
+    }
+    vkr_weaponPosition_t s;
+    std::memset(&s, 0, sizeof(s));
+    s.time = cg.time;
+    s.weapon = ps->weapon;
+    s.eFlags = ps->eFlags;
+    s.thirdPerson = cg.renderingThirdPerson;
+    s.weaponState = ps->weaponstate;
+    s.mountedPitch = cg.pmext.mountedWeaponAngles[PITCH];
+    const bool own = cg.vkrWeaponViewValid;
+    for (int i = 0; i < 3; i++)
+    {
+        s.viewOrigin[i] = own ? cg.vkrWeaponViewOrigin[i] : cg.refdef_current->vieworg[i];
+        s.viewAngles[i] = own ? cg.vkrWeaponViewAngles[i] : cg.refdefViewAngles[i];
+        for (int k = 0; k < 3; k++)
+            s.viewAxis[i][k] = own ? cg.vkrWeaponViewAxis[i][k] : cg.refdef_current->viewaxis[i][k];
+        s.gunViewAngles[i] = vkr_cg_weapons[ps->weapon].gunViewAngles[i];
+        s.priorForward[i] = cg.vkrPriorForward[i];
+        s.velocity[i] = ps->velocity[i];
+        s.kickAngles[i] = cg.kickAngles[i];
+    }
+    s.proneMovingTime = cg.proneMovingTime;
+    s.flags_3407dfb0 = ps->stats[8];
+    s.stanceTime = cg.vkrStanceTime;
+    s.pmFlags = ps->pm_flags;
+    s.duckTime = cg.vkrWeaponDuckTime;
+    s.lean = ps->leanf;
+    s.aiming = cg.vkrAimActive;
+    s.leanTime = cg.zoomTime;
+    s.shotTime = cg.predictedPlayerEntity.muzzleFlashTime;
+    s.count_3407dff8 = ps->persistant[10];
+    s.scopeEnabled = cg_portalScopes.integer;
+    s.firemodeTime = cg.vkrFiremodeAnimationTime;
+    s.speed = cg.xyspeed;
+    s.bobSin = cg.bobfracsin;
+    s.bobCycle = cg.bobcycle;
+    s.swayTime = cg.vkrSwayTime;
+    s.swayHorizontal = cg.vkrSwayHorizontal;
+    s.swayVertical = cg.vkrSwayVertical;
+    s.proneTime = cg.vkrProneTime;
+    s.stepTime = cg.stepTime;
+    s.scale_3407dfbc = ps->stats[11];
+    s.scale_3407dfc0 = ps->stats[12];
+    s.landTime = cg.landTime;
+    s.stepChange = cg.stepChange;
+    s.landChange = cg.landChange;
+    s.developer = developer.integer;
+    s.developerAngles[0] = cg_gunPitch.value;
+    s.developerAngles[1] = cg_gunYaw.value;
+    s.developerAngles[2] = cg_gunRoll.value;
+    s.tacticalScale = cg.vkrTacticalScale;
+    s.tacticalPitch = ps->holdable[5];
+    s.tacticalYaw = ps->holdable[6];
+    VKR_CG_CalculateWeaponPosition(&s, origin, angles);
+    cg.vkrScopeBlocked = s.postureModified ? ktrue : kfalse;
+    cg.vkrSwayTime = s.swayTime;
+    for (int i = 0; i < 3; i++)
+        cg.vkrPriorForward[i] = s.priorForward[i];
+    cg.vkrSwayHorizontal = s.swayHorizontal;
+    cg.vkrSwayVertical = s.swayVertical;
+}
+
+void CG_WeaponAnimation(playerState_t* ps, weaponInfo_t* weapon, int* oldFrame, int* frame,
+                        float* backlerp)
+{
+    const lerpFrame_t* lf = &cg.predictedPlayerEntity.pe.weap;
+    int raise = -1;
+    if (!cg_noPlayerAnims.integer && cg_animSpeed.integer && lf->animation && cg.snap &&
+        ps->weapAnim != lf->animationNumber)
+        raise = PM_RaiseAnimForWeapon(cg.snap->ps.nextWeapon);
+    VKR_CG_WeaponAnimation(ps->weapAnim, weapon->weapAnimations, oldFrame, frame, backlerp, raise);
+}
+
+int VKR_WeaponFlashColor(float exposure)
+{
+    kext_t v = (kext_t)exposure * 255;
+    if (v > -32769 && v < 32768)
+        return (int)v;
+    return 0;
+}
+
+void CG_AddViewWeapon(playerState_t* ps)
+{
+    updatePredictedEntity(ps);
+    cg.vkrPortalScopeEntity.hModel = 0;
+    if (ps->persistant[PERS_TEAM] == 3 || ps->pm_type == PM_INTERMISSION || cg.renderingThirdPerson)
+        return;
+    if (!cg_drawGun.integer && developer.integer)
+    {
+        advanceBinocularZoom(false);
+        return;
+    }
+    if (cg.testGun || (ps->eFlags & (CG_EF_MG42_ACTIVE | CG_EF_AAGUN_ACTIVE)))
+        return;
+    // a mounted tank gun is drawn by the tank attachments, not built yet
+    if (ps->eFlags & CG_EF_MOUNTEDTANK)
+        return;
+    if (ps->weapon < 1 || ps->weapon >= VKR_WEAPON_CAPACITY)
+        return;
+
+    refEntity_t hand;
+    std::memset(&hand, 0, sizeof(hand));
+    vec3_t angles;
+    CG_CalculateWeaponPosition(hand.origin, angles);
+    AnglesToAxis(angles, hand.axis);
+    VectorMA(hand.origin, cg_gun_x.value + 3, hand.axis[0], hand.origin);
+    VectorMA(hand.origin, cg_gun_y.value, hand.axis[1], hand.origin);
+    VectorMA(hand.origin, cg_gun_z.value - 4, hand.axis[2], hand.origin);
+
+    weaponInfo_t* weapon = &cg_weapons[ps->weapon];
+    if (cg_gun_frame.integer)
+    {
+        hand.frame = hand.oldframe = cg_gun_frame.integer;
+        hand.backlerp = 0;
+    }
+    else
+    {
+        advanceBinocularZoom(true);
+        CG_WeaponAnimation(ps, weapon, &hand.oldframe, &hand.frame, &hand.backlerp);
+    }
+    if (!BG_CheckUTWeapon(ps->weapon))
+    {
+        VectorScale(hand.axis[0], foreShortening(ps->weapon), hand.axis[0]);
+        hand.nonNormalizedAxes = ktrue;
+    }
+    hand.renderfx = RF_VIEW_WEAPON;
+    hand.hModel = weapon->handsModel;
+    VectorCopy(hand.origin, hand.oldorigin);
+    CG_AddPlayerWeapon(&hand, ps, &cg.predictedPlayerEntity);
+}
