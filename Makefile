@@ -40,7 +40,10 @@ test: configure-test
 
 run: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host
-	$(TEST_DIR)/host/halvern-host --seconds 30 +set g_log server.log +set sv_official 0 +map kv_depot
+	$(TEST_DIR)/host/halvern-host --seconds 60 +set g_log server.log +set sv_official 0 \
+		+set bot_enable 1 +set dedicated 0 +map kv_depot \
+		+spawnbot /name Anders /team axis +spawnbot /name Birgit /team axis \
+		+spawnbot /name Casimir /team allies +spawnbot /name Dagny /team allies
 
 run-client: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host
