@@ -2,6 +2,7 @@
 #include "BehaviourTestSupport.h"
 
 #include "Aimer.h"
+#include "SteeringSystem.h"
 
 namespace
 {
@@ -156,6 +157,44 @@ TEST_F(AimerTest, UserRequestWithoutUserDoesNothing)
     Settle();
     EXPECT_EQ(aimer.GetBestAimOwner(), ownerA);
     EXPECT_GT(bot->GetFacingVector().Dot(before), 0.9999f);
+}
+
+// a path follower that aims where its path goes
+class PathAim : public StateChild, public AiState::AimerUser
+{
+  public:
+    PathAim() : StateChild("FollowPath") {}
+    bool GetAimPosition(Vector3f& position) override
+    {
+        position = point;
+        return true;
+    }
+    void OnTarget() override {}
+    Vector3f point;
+};
+
+TEST_F(AimerTest, MoveDirectionLooksAtTheSteeringTargetAtEyeHeightOrAlongThePath)
+{
+    auto* steering = new AiState::SteeringSystem;
+    auto* path = new PathAim;
+    bot->GetStateRoot()->AppendState(steering);
+    bot->GetStateRoot()->AppendState(path);
+    bot->GetStateRoot()->SetClient(bot.get());
+    const Vector3f target = Eye() + Vector3f(0.f, 300.f, -500.f);
+    steering->SetTarget(target);
+
+    ASSERT_TRUE(aimer.AddAimMoveDirRequest(Priority::High, ownerA));
+    Settle();
+    const Vector3f level(target.X(), target.Y(), Eye().Z());
+    EXPECT_EQ(aimer.GetHighestAimRequest(false)->m_AimVector, level);
+    ExpectFacing(DirectionTo(level));
+
+    // an active path follower decides instead
+    path->point = Eye() + Vector3f(-200.f, 0.f, 0.f);
+    path->SetStateFlag(State::State_Active, true);
+    Settle();
+    ExpectFacing(Vector3f(-1.f, 0.f, 0.f));
+    path->SetStateFlag(State::State_Active, false);
 }
 
 TEST_F(AimerTest, SpawnTakesTheCurrentFacingAsTheDefault)
