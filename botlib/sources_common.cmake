@@ -33,6 +33,9 @@ set(BOTLIB_COMMON_SOURCES
     Common/ClientMovement.cpp
     Common/DebugServices.cpp
     Common/TriggerManager.cpp
+    Common/Trajectory.cpp
+    Common/Aimer.cpp
+    Common/SteeringSystem.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp

@@ -130,8 +130,6 @@ AiState::ScriptGoal* ScriptGoalOf(gmMachine* machine, const gmVariable& value)
 
 // ---- goals, databases, triggers -------------------------------------------------
 
-void SetSteeringTarget(State*, const Vector3f&, float, int) {}
-
 GoalManager* GoalManager::GetInstance()
 {
     if (!m_Instance)

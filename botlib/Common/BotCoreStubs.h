@@ -86,10 +86,6 @@ typedef std::shared_ptr<AiState::ScriptGoal> ScriptGoalPtr;
 // the goal a script value stands for, or null
 AiState::ScriptGoal* ScriptGoalOf(gmMachine* machine, const gmVariable& value);
 
-// the steering target a bot's MoveTo asks for: no steering without the
-// behaviour states
-void SetSteeringTarget(State* steering, const Vector3f& point, float radius, int moveMode);
-
 class FilterSensory
 {
   public:

@@ -154,6 +154,8 @@ class Client : public EventReciever
     bool MoveTo(const Vector3f& point, float tolerance, MoveMode mode = Run);
     bool IsAllied(GameEntity entity) const;
     const Vector3f& GetFacingVector() const { return m_FacingVector; }
+    void SetMoveVector(const Vector3f& move) { m_MoveVector = move; }
+    const Vector3f& GetMoveVector() const { return m_MoveVector; }
 
     // profiles, behaviour tree and script goals
     void LoadProfile(ProfileType type);

@@ -4,6 +4,7 @@
 
 #include "BotCoreStubs.h"
 #include "IGame.h"
+#include "SteeringSystem.h"
 
 #include <Wm5DistPoint3Ray3.h>
 #include <Wm5Quaternion.h>
