@@ -8,6 +8,7 @@
 #include "cg_hud.h"
 #include "cg_effects.h"
 #include "cg_local.h"
+#include "cg_soundscript.h"
 #include "cg_weapons.h"
 
 #define ROOM_PROBE_MSEC 100
@@ -441,6 +442,7 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
     cg.demoPlayback = demoPlayback;
 
     CG_UpdateCvars();
+    CG_UpdateBufferedSoundScripts();
     CG_HudFrame();
 
     if (cg.infoScreenText[0])

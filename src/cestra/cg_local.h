@@ -233,6 +233,18 @@ typedef struct
     float v_dmg_pitch;
     float v_dmg_roll;
     int damageTime;
+    // player-state transitions: damage records in use, firing and event bookkeeping
+    int v_dmg_time;
+    int damageIndex;
+    int painTime;
+    int weaponFireTime;
+    int lastFiredWeaponTime;
+    int lowAmmoWarning; // 0 none, 1 low, 2 empty
+    int eventSequence;
+    int predictableEvents[16];
+    int vkrActionTransitionTime;
+    int vkrHeartbeatNext;
+    int vkrHeartbeatUntil;
     float duckChange;
     int duckTime;
     float landChange;

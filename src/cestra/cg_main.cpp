@@ -12,6 +12,7 @@
 #include "cg_players.h"
 #include "cg_hud.h"
 #include "cg_effects.h"
+#include "cg_soundscript.h"
 #include "cg_media.h"
 #include "cg_weapons.h"
 #include "bg_items.h"
@@ -317,6 +318,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_LoadingString("collision map");
     trap_CM_LoadMap(cgs.mapname);
     CG_LoadGearDef();
+    CG_SoundInit();
 
     cg.loading = ktrue;
     CG_LoadingString("sounds");

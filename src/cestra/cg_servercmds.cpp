@@ -8,6 +8,7 @@
 #include "cg_hud.h"
 #include "cg_effects.h"
 #include "cg_local.h"
+#include "cg_soundscript.h"
 #include "cg_players.h"
 
 extern vmCvar_t cg_printObjectiveInfo, cg_instanttapout, cg_buildScript, cg_showmiss;
@@ -490,6 +491,8 @@ void CG_ParseGlobalFog(void)
 
 void CG_MapRestart(void)
 {
+    CG_SoundInit();
+    CG_ClearBufferedSoundScripts();
     CG_VKRPresentationRestart();
     CG_RestartEffects();
     cgs.statsRequestTime = 0;

@@ -18,17 +18,6 @@ void CG_LoadingString(const char* s)
     (void)s;
 }
 
-void CG_TransitionPlayerState(playerState_t* ps, playerState_t* ops)
-{
-    (void)ps;
-    (void)ops;
-}
-
-void CG_CheckEvents(centity_t* cent)
-{
-    (void)cent;
-}
-
 kboolean CG_EntOnFire(centity_t* cent)
 {
     (void)cent;
@@ -216,13 +205,6 @@ const char* CG_WeaponDeployShortName(int weapon)
 {
     (void)weapon;
     return "";
-}
-
-// without the sound scripts no script plays
-int CG_SoundPlaySoundScript(const char* name, vec3_t org, int entnum, kboolean buffer)
-{
-    (void)name, (void)org, (void)entnum, (void)buffer;
-    return 0;
 }
 
 // no viewing overlay, reinforcement clock, fireteam overlay or compass text yet

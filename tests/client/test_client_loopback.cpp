@@ -159,6 +159,21 @@ TEST_F(LoopbackTest, PredictionAgreesWithTheServerWhileWalking)
     EXPECT_EQ(walking.find("Prediction miss"), std::string::npos) << walking;
 }
 
+TEST_F(LoopbackTest, FiringPlayerGetsTheFireEventsAndTheirSoundsOnTheClient)
+{
+    client.cvars().set("cg_debugevents", "1", HOST_SET_MODULE);
+    ASSERT_TRUE(waitForSpawn()) << client.errorText() << client.consoleText();
+    const int weapon = serverPlayer().weapon;
+    ASSERT_GT(weapon, 0);
+    size_t consoleBefore = client.consoleText().size();
+    usercmd_t fire = {};
+    fire.buttons = BUTTON_ATTACK;
+    for (int i = 0; i < 120; i++)
+        ASSERT_TRUE(loop.frame(kFrameMsec, fire)) << "frame " << i << ": " << client.errorText();
+    std::string firing = client.consoleText().substr(consoleBefore);
+    EXPECT_NE(firing.find("EV_FIRE_WEAPON"), std::string::npos) << "weapon " << weapon << firing;
+}
+
 TEST_F(LoopbackTest, ClientHoldsBackThePoseAcknowledgementUntilTheServerPublishesAManifest)
 {
     ASSERT_TRUE(waitForSpawn()) << client.errorText();

@@ -208,8 +208,8 @@ TEST_F(PlayersTest, NegativeEntityTypeEndsTheSessionWhileSixtySixAndEventsDrawNo
     snapEntities.push_back(odd);
     for (int i = 0; i < kSnapshotEvery * 2; i++)
         ASSERT_TRUE(walkFrame(0)) << host.errorText();
-    // an event entity (67 and above) is for the events to replay
-    snapEntities.back().eType = 67 + 5;
+    // an event entity (67 and above) is for the events to replay; 46 is an item respawn
+    snapEntities.back().eType = 67 + 46;
     for (int i = 0; i < kSnapshotEvery * 2; i++)
         ASSERT_TRUE(walkFrame(0)) << host.errorText();
     snapEntities.back().eType = -3;

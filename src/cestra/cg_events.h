@@ -1,0 +1,24 @@
+// Entity events: the new events of a snapshot entity, the one switch over the event
+// numbers, the pain sound and the event volumes; obituaries.
+#pragma once
+
+#include "cg_local.h"
+
+#define CG_CHAN_AUTO   0
+#define CG_CHAN_WEAPON 2
+#define CG_CHAN_VOICE  3
+#define CG_CHAN_BODY   5
+
+void CG_EntityEvent(centity_t* cent, vec3_t position);
+void CG_PainEvent(centity_t* cent, int health, kboolean crouching);
+void CG_StartFootStepSound(entityState_t* es, sfxHandle_t sfx);
+int CG_EventFiveSoundChoice(void);
+void CG_ItemPickup(int itemNum);
+int CG_EventSoundVolumeForAmount(int amount);
+int CG_EventGlobalSoundVolume(void);
+void CG_PrecacheFXSounds(void);
+sfxHandle_t CG_CustomSound(int clientNum, const char* soundName);
+
+void CG_Obituary(entityState_t* ent);
+// the name of the client who last killed the local player
+extern char cg_killerName[36];

@@ -1,0 +1,497 @@
+// Entity events with the client module linked into the test, in the stand-in host: the ring
+// of four events an entity carries across snapshots, event entities, the sounds the events
+// start (channels, volumes, deafness), pain-sound throttling, obituaries and the fatal error
+// of an unknown event.
+#include "client_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cg_events.h"
+#include "bg_items.h"
+#include "cg_hud.h"
+#include "cg_playerstate.h"
+
+// the flash deafness and the popups, as the test sets and sees them
+static float g_deafness = 0;
+static std::vector<std::pair<int, std::string>> g_smallPopups;
+static std::vector<std::string> g_bigPopups;
+
+extern "C" float __wrap__Z15VKR_CG_Deafnessv(void)
+{
+    return g_deafness;
+}
+
+extern "C" void __real__Z12CG_AddPMItemiPKci(int type, const char* message, qhandle_t shader);
+extern "C" void __wrap__Z12CG_AddPMItemiPKci(int type, const char* message, qhandle_t shader)
+{
+    g_smallPopups.emplace_back(type, message);
+    __real__Z12CG_AddPMItemiPKci(type, message, shader);
+}
+
+extern "C" void __wrap__Z15CG_AddPMItemBigiPKci(int type, const char* message, qhandle_t shader)
+{
+    (void)type, (void)shader;
+    g_bigPopups.emplace_back(message);
+}
+
+namespace clienttest
+{
+namespace
+{
+
+const int kOther = 5;    // another player's entity, near the local player
+const int kEventEnt = 9; // a short-lived event entity
+const int kChanWeapon = 2, kChanVoice = 3, kChanBody = 5;
+
+class EventsTest : public ClientHostTest
+{
+  protected:
+    void SetUp() override
+    {
+        ClientHostTest::SetUp();
+        g_deafness = 0;
+        g_smallPopups.clear();
+        g_bigPopups.clear();
+        setGameState();
+        for (int i = 1; i <= 6; i++)
+            host.setConfigstring(320 + i, "sound/fixture/s" + std::to_string(i) + ".wav");
+        host.setConfigstring(689, "\\n\\Me\\t\\1\\c\\0");
+        host.setConfigstring(689 + 1, "\\n\\Bob\\t\\2\\c\\0");
+        host.setConfigstring(689 + 2, "\\n\\Ann\\t\\1\\c\\0");
+    }
+
+    void start()
+    {
+        ASSERT_TRUE(startClient()) << host.errorText();
+        other = entity(kOther, ET_PLAYER);
+        other.clientNum = 1;
+        snapEntities = {other};
+        run();
+    }
+
+    entityState_t entity(int number, int type) const
+    {
+        entityState_t es;
+        std::memset(&es, 0, sizeof(es));
+        es.number = number;
+        es.eType = type;
+        es.pos.trType = TR_STATIONARY;
+        es.pos.trBase[0] = ps.origin[0] + 40;
+        es.pos.trBase[1] = ps.origin[1];
+        es.pos.trBase[2] = ps.origin[2];
+        return es;
+    }
+
+    // enough frames for the last snapshot sent to become the current one
+    std::vector<HostSoundCall> run(int frameCount = kSnapshotEvery * 3)
+    {
+        size_t before = host.sounds().size();
+        for (int i = 0; i < frameCount; i++)
+            EXPECT_TRUE(walkFrame(0)) << host.errorText();
+        return std::vector<HostSoundCall>(host.sounds().begin() + (long)before,
+                                          host.sounds().end());
+    }
+
+    // the server adds these events to the other player's ring, the last at `sequence` - 1;
+    // each goes to the slot of its sequence, overwriting what was there
+    void queue(int sequence, std::initializer_list<std::pair<int, int>> events)
+    {
+        int at = sequence - (int)events.size();
+        for (const auto& [event, parm] : events)
+        {
+            other.events[at & 3] = event;
+            other.eventParms[at & 3] = parm;
+            at++;
+        }
+        other.eventSequence = sequence;
+        snapEntities = {other};
+    }
+
+    static std::vector<std::string> names(const std::vector<HostSoundCall>& calls)
+    {
+        std::vector<std::string> out;
+        for (const HostSoundCall& c : calls)
+            out.push_back(c.name);
+        return out;
+    }
+
+    entityState_t other;
+};
+
+TEST_F(EventsTest, OnlyTheLastFourOfSixQueuedEventsPlayInSequenceOrder)
+{
+    start();
+    other.eventSequence = 11;
+    snapEntities = {other};
+    run();
+    // sequences 11..16 queued between two snapshots; the ring keeps 13..16
+    queue(17, {{EV_GENERAL_SOUND, 1},
+               {EV_GENERAL_SOUND, 2},
+               {EV_GENERAL_SOUND, 3},
+               {EV_GENERAL_SOUND, 4},
+               {EV_GENERAL_SOUND, 5},
+               {EV_GENERAL_SOUND, 6}});
+    std::vector<std::string> played = names(run());
+    std::vector<std::string> expected = {"sound/fixture/s3.wav", "sound/fixture/s4.wav",
+                                         "sound/fixture/s5.wav", "sound/fixture/s6.wav"};
+    EXPECT_EQ(played, expected);
+    EXPECT_TRUE(names(run()).empty()) << "events replayed by a later snapshot";
+}
+
+TEST_F(EventsTest, SequenceWrappingPast255GoesOnWithoutLoss)
+{
+    struct Case
+    {
+        int from, to;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {254,
+         2,
+         {"sound/fixture/s1.wav", "sound/fixture/s2.wav", "sound/fixture/s3.wav",
+          "sound/fixture/s4.wav"}},
+        {2, 3, {"sound/fixture/s4.wav"}},
+        {255, 1, {"sound/fixture/s3.wav", "sound/fixture/s4.wav"}},
+    };
+    start();
+    for (const Case& c : cases)
+    {
+        other.eventSequence = c.from;
+        snapEntities = {other};
+        run();
+        queue(c.to + (c.to < c.from ? 256 : 0), {{EV_GENERAL_SOUND, 1},
+                                                 {EV_GENERAL_SOUND, 2},
+                                                 {EV_GENERAL_SOUND, 3},
+                                                 {EV_GENERAL_SOUND, 4}});
+        other.eventSequence = c.to; // the sequence as the 8-bit field carries it
+        snapEntities = {other};
+        EXPECT_EQ(names(run()), c.expected) << c.from << " to " << c.to;
+    }
+}
+
+TEST_F(EventsTest, EventEntityPlaysItsEventOnceWhileItStays)
+{
+    start();
+    entityState_t ev = entity(kEventEnt, ET_EVENTS + EV_GENERAL_SOUND);
+    ev.eventParm = 5;
+    snapEntities = {other, ev};
+    std::vector<HostSoundCall> calls = run(kSnapshotEvery * 6);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "sound/fixture/s5.wav");
+    EXPECT_EQ(calls[0].entityNum, kEventEnt);
+    EXPECT_EQ(calls[0].channel, kChanVoice);
+    EXPECT_EQ(calls[0].volume, 127); // 40 units away: the full amount
+}
+
+TEST_F(EventsTest, FootstepsAndBouncesOnTheSilentSurfaceMakeNoSound)
+{
+    start();
+    queue(other.eventSequence + 2, {{EV_FOOTSTEP, 23}, {EV_GRENADE_BOUNCE, 23}});
+    EXPECT_TRUE(run().empty());
+    // a metal footstep is heard on the body channel
+    queue(other.eventSequence + 1, {{EV_FOOTSTEP, 2}});
+    std::vector<HostSoundCall> calls = run();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name.rfind("sound/player/footsteps/metal", 0), 0u) << calls[0].name;
+    EXPECT_EQ(calls[0].channel, kChanBody);
+    EXPECT_EQ(calls[0].volume, 127);
+}
+
+TEST_F(EventsTest, PainSoundsWithinHalfASecondOfTheLastArePassedOver)
+{
+    start();
+    struct Step
+    {
+        int after; // ms after the first pain
+        bool heard;
+    } steps[] = {{0, true}, {400, false}, {600, true}};
+    int first = -1;
+    for (const Step& s : steps)
+    {
+        while (first >= 0 && time < first + s.after - kDrawBehind)
+            run(1);
+        queue(other.eventSequence + 1, {{EV_PAIN, 40}});
+        std::vector<HostSoundCall> calls = run();
+        if (first < 0)
+            first = time - kSnapshotEvery * 3 * kFrameMsec;
+        int voices = 0;
+        for (const HostSoundCall& c : calls)
+            voices += c.channel == kChanVoice && c.entityNum == kOther;
+        EXPECT_EQ(voices, s.heard ? 1 : 0) << s.after << " ms after the first";
+    }
+}
+
+TEST_F(EventsTest, FlashDeafnessScalesEventVolumesDownToSilence)
+{
+    struct Case
+    {
+        float deafness;
+        int volume; // of the breaking-wood sound, amount 255
+    } cases[] = {{0, 255}, {0.5f, 127}, {1, 0}};
+    start();
+    for (const Case& c : cases)
+    {
+        g_deafness = c.deafness;
+        queue(other.eventSequence + 1, {{EV_FX_SOUND, 0}});
+        std::vector<HostSoundCall> calls = run();
+        if (c.volume == 0)
+        {
+            EXPECT_TRUE(calls.empty()) << c.deafness;
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u) << c.deafness;
+        EXPECT_EQ(calls[0].name, "sound/world/boardbreak.wav");
+        EXPECT_EQ(calls[0].channel, kChanVoice);
+        EXPECT_EQ(calls[0].volume, c.volume) << c.deafness;
+    }
+}
+
+TEST_F(EventsTest, EmptyClickIsHeardOnTheWeaponChannelExceptForThrownAndPlacedWeapons)
+{
+    start();
+    other.weapon = 15; // dynamite
+    queue(other.eventSequence + 1, {{EV_EMPTYCLIP, 0}});
+    EXPECT_TRUE(run().empty());
+    other.weapon = 8;
+    queue(other.eventSequence + 1, {{EV_EMPTYCLIP, 0}});
+    std::vector<HostSoundCall> calls = run();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "sound/weapons/misc/fire_dry.wav");
+    EXPECT_EQ(calls[0].channel, kChanWeapon);
+}
+
+TEST_F(EventsTest, UnknownEventNumbersEndTheClientWithAFatalError)
+{
+    for (int event : {17, 149})
+    {
+        SCOPED_TRACE(event);
+        TearDown();
+        SetUp();
+        start();
+        entityState_t ev = entity(kEventEnt, ET_EVENTS + event);
+        snapEntities = {other, ev};
+        bool alive = true;
+        for (int i = 0; i < kSnapshotEvery * 3 && alive; i++)
+            alive = walkFrame(0);
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(host.errorText(), "Unknown event: " + std::to_string(event));
+    }
+}
+
+// --- the local player's state moving on
+
+TEST_F(EventsTest, PredictedEventsFireOncePerSequenceAndOnlyTheLastFour)
+{
+    start();
+    struct Case
+    {
+        int added;
+        int heard;
+    } cases[] = {{1, 1}, {4, 4}, {6, 4}};
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < c.added; i++)
+        {
+            ps.events[ps.eventSequence & 3] = EV_WATER_TOUCH;
+            ps.eventParms[ps.eventSequence & 3] = 0;
+            ps.eventSequence++;
+        }
+        int heard = 0;
+        for (const HostSoundCall& call : run(kSnapshotEvery * 4))
+            heard += call.name == "sound/player/water_in.wav";
+        EXPECT_EQ(heard, c.heard) << c.added << " events added";
+    }
+}
+
+TEST_F(EventsTest, LosingHealthPlaysThePainSoundOfTheNewHealth)
+{
+    start();
+    ps.stats[STAT_HEALTH] = 100;
+    run();
+    ps.stats[STAT_HEALTH] = 60;
+    std::vector<HostSoundCall> calls = run();
+    int voices = 0;
+    for (const HostSoundCall& c : calls)
+        voices += c.channel == kChanVoice;
+    EXPECT_EQ(voices, 1);
+    EXPECT_EQ(cg.painTime, cg.predictedPlayerEntity.pe.painTime);
+    // a loss of one point is no pain
+    ps.stats[STAT_HEALTH] = 59;
+    voices = 0;
+    for (const HostSoundCall& c : run(kSnapshotEvery * 12))
+        voices += c.channel == kChanVoice;
+    EXPECT_EQ(voices, 0);
+}
+
+TEST_F(EventsTest, DamageKickIsScaledByHealthAndLimitedToFiveToTen)
+{
+    struct Case
+    {
+        int damage, health;
+        float kick;
+    } cases[] = {{30, 80, 10}, {30, 20, 10}, {2, 100, 5}, {8, 40, 8}};
+    start();
+    for (const Case& c : cases)
+    {
+        std::memset(cg.viewDamage, 0, sizeof(cg.viewDamage));
+        cg.snap->ps.stats[STAT_HEALTH] = c.health;
+        CG_DamageFeedback(255, 255, c.damage);
+        const viewDamage_t& vd = cg.viewDamage[cg.damageIndex];
+        EXPECT_FLOAT_EQ(vd.damageValue, c.kick) << c.damage << " at " << c.health;
+        EXPECT_FLOAT_EQ(cg.v_dmg_pitch, -c.kick);
+        // without a direction the hit shows three times as long
+        EXPECT_EQ(vd.damageDuration, (int)(c.kick * 150));
+    }
+}
+
+TEST_F(EventsTest, NinthHitWhileEightAreShowingOnlyMarksTheAttacker)
+{
+    start();
+    std::memset(cg.viewDamage, 0, sizeof(cg.viewDamage));
+    cg.snap->ps.stats[STAT_HEALTH] = 100;
+    for (int i = 0; i < MAX_VIEW_DAMAGE; i++)
+    {
+        CG_DamageFeedback(64, 0, 20);
+        EXPECT_EQ(cg.damageIndex, i);
+    }
+    viewDamage_t before[MAX_VIEW_DAMAGE];
+    std::memcpy(before, cg.viewDamage, sizeof(before));
+    cg.time += 5;
+    CG_DamageFeedback(64, 0, 20);
+    EXPECT_EQ(cg.attackerTime, cg.time);
+    EXPECT_EQ(std::memcmp(before, cg.viewDamage, sizeof(before)), 0);
+    EXPECT_EQ(cg.damageIndex, MAX_VIEW_DAMAGE - 1);
+}
+
+TEST_F(EventsTest, LowAmmoWarningFromTheAmmunitionOfTheWeaponsHeld)
+{
+    const int weapon = 8;
+    const int ammo = BG_FindAmmoForWeapon(weapon);
+    ASSERT_GE(ammo, 0);
+    struct Case
+    {
+        int count, warning;
+    } cases[] = {{5, 0}, {4, 1}, {0, 2}};
+    start();
+    for (const Case& c : cases)
+    {
+        std::memset(cg.snap->ps.weapons, 0, sizeof(cg.snap->ps.weapons));
+        std::memset(cg.snap->ps.ammo, 0, sizeof(cg.snap->ps.ammo));
+        cg.snap->ps.weapons[weapon / 32] = 1 << (weapon % 32);
+        cg.snap->ps.ammo[ammo] = c.count;
+        cg.lowAmmoWarning = -1;
+        CG_CheckAmmo();
+        EXPECT_EQ(cg.lowAmmoWarning, c.warning) << c.count << " rounds";
+    }
+    // holding nothing leaves the warning as it was
+    std::memset(cg.snap->ps.weapons, 0, sizeof(cg.snap->ps.weapons));
+    cg.lowAmmoWarning = 7;
+    CG_CheckAmmo();
+    EXPECT_EQ(cg.lowAmmoWarning, 7);
+}
+
+// --- obituaries
+
+class ObituaryTest : public EventsTest
+{
+  protected:
+    void startWith(int gametype, int killMessage)
+    {
+        host.setConfigstring(0, "\\mapname\\kv_depot\\sv_maxclients\\8\\g_gametype\\" +
+                                    std::to_string(gametype) + "\\g_killmessage\\" +
+                                    std::to_string(killMessage));
+        start();
+    }
+    void obituary(int victim, int attacker, int mod, int weapon = 0)
+    {
+        entityState_t ev = entity(kEventEnt + serial++, ET_EVENTS + EV_OBITUARY);
+        ev.otherEntityNum = victim;
+        ev.otherEntityNum2 = attacker;
+        ev.eventParm = mod;
+        ev.modelindex2 = weapon;
+        snapEntities = {other, ev};
+        run();
+        snapEntities = {other};
+        run();
+    }
+    std::vector<std::string> small() const
+    {
+        std::vector<std::string> out;
+        for (const auto& p : g_smallPopups)
+        {
+            EXPECT_EQ(p.first, PM_DEATH);
+            out.push_back(p.second);
+        }
+        return out;
+    }
+    int serial = 0;
+};
+
+TEST_F(ObituaryTest, LastManStandingWithoutKillMessagesShowsOnlyTheLocalPlayersDeath)
+{
+    startWith(5, 0);
+    obituary(1, 2, MOD_FALLING);
+    obituary(1, 0, MOD_THOMPSON, 8);
+    EXPECT_TRUE(g_smallPopups.empty());
+    EXPECT_TRUE(g_bigPopups.empty());
+    obituary(0, 1, MOD_THOMPSON, 0);
+    EXPECT_TRUE(g_smallPopups.empty());
+    ASSERT_EQ(g_bigPopups.size(), 1u);
+    EXPECT_EQ(g_bigPopups[0], "You were killed by ^4Bob ");
+    EXPECT_STREQ(cg_killerName, "Bob");
+}
+
+TEST_F(ObituaryTest, MessageModeTextsByMeansOfDeath)
+{
+    struct Case
+    {
+        int victim, attacker, mod, weapon;
+        std::vector<std::string> small, big;
+    } cases[] = {
+        // a team switch shows nothing
+        {1, 1, MOD_SWITCHTEAM, 0, {}, {}},
+        {1, 1, MOD_GRENADE_LAUNCHER, 0, {"^4Bob dove on his own grenade."}, {}},
+        {1, 1022, MOD_WATER, 0, {"^4Bob drowned."}, {}},
+        // a grenade is named whatever the weapon number; weapon 64 is not named
+        {1, 2, MOD_GRENADE_PINEAPPLE, 8, {"^4Bob <<< ^1Ann (GRENADE)"}, {}},
+        {1, 2, MOD_THOMPSON, 64, {"^4Bob <<< ^1Ann "}, {}},
+        // a team kill does not name the weapon
+        {2,
+         0,
+         MOD_THOMPSON,
+         8,
+         {"^1Ann was killed by TEAMMATE ^1Me "},
+         {"You killed TEAMMATE ^1Ann"}},
+        {1, 0, MOD_THOMPSON, 0, {"^4Bob <<< ^1Me "}, {"You killed ^4Bob"}},
+        // the local player drowning: no kill-feed line, the big message only
+        {0, 1022, MOD_WATER, 0, {}, {"You killed yourself"}},
+        {0, 0, MOD_NUM_MODS, 0, {"^1Me ^2violated ROE."}, {"^2You violated ROE"}},
+        {0, 2, MOD_THOMPSON, 0, {}, {"You were killed by TEAMMATE ^1Ann "}},
+    };
+    startWith(2, 0);
+    for (const Case& c : cases)
+    {
+        g_smallPopups.clear();
+        g_bigPopups.clear();
+        obituary(c.victim, c.attacker, c.mod, c.weapon);
+        EXPECT_EQ(small(), c.small) << c.victim << " by " << c.attacker << " mod " << c.mod;
+        EXPECT_EQ(g_bigPopups, c.big) << c.victim << " by " << c.attacker << " mod " << c.mod;
+    }
+}
+
+TEST_F(ObituaryTest, VictimOutOfRangeIsFatal)
+{
+    startWith(2, 0);
+    entityState_t ev = entity(kEventEnt, ET_EVENTS + EV_OBITUARY);
+    ev.otherEntityNum = 64;
+    snapEntities = {other, ev};
+    bool alive = true;
+    for (int i = 0; i < kSnapshotEvery * 3 && alive; i++)
+        alive = walkFrame(0);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(host.errorText(), "CG_Obituary: target out of range");
+}
+
+} // namespace
+} // namespace clienttest
