@@ -106,11 +106,6 @@ void CG_StatsDebugAddText(const char* text)
     (void)text;
 }
 
-void CG_ParseMapEntityInfo(int axisNumber, int alliedNumber)
-{
-    (void)axisNumber, (void)alliedNumber;
-}
-
 // fireteam, score, statistics, chat, voice-chat and camera words
 void CG_ServerCommandElsewhere(const char* word)
 {
@@ -134,12 +129,6 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
 {
     (void)powerups, (void)team, (void)es, (void)fireRiseDir;
     trap_R_AddRefEntityToScene(ent);
-}
-
-// without the command map the coordinates stay as the map gives them
-void CG_TransformToCommandMapCoord(float* coord_x, float* coord_y)
-{
-    (void)coord_x, (void)coord_y;
 }
 
 // --- panels the input modes route to, and what the HUD asks of them
@@ -172,11 +161,6 @@ void CG_DemoClick(int key, kboolean down)
     (void)key, (void)down;
 }
 
-void CG_Fireteams_KeyHandling(int key, kboolean down)
-{
-    (void)key, (void)down;
-}
-
 // without the scoreboard there is nothing pinned to close but the mode itself
 void CG_ClosePinnedScoreboard(void)
 {
@@ -198,17 +182,6 @@ void CG_Debriefing_KeyEvent(int key, kboolean down)
 void CG_ShowHelp_Off(int* status)
 {
     (void)status;
-}
-
-// no fireteam overlay is shown
-float CG_VKRFireteamHeight(void)
-{
-    return 0;
-}
-
-float CG_VKRFireteamWidth(void)
-{
-    return 0;
 }
 
 // without the weapon media a weapon has no short name
@@ -237,12 +210,8 @@ int CG_CalculateReinfTime(kboolean menu)
     return 0;
 }
 
-void CG_DrawFireTeamOverlay(float x, float y, float w, float h)
-{
-    (void)x, (void)y, (void)w, (void)h;
-}
-
-void CG_Fireteams_Draw(void) {}
+// without the quick-message popup General opens nothing
+void CG_QuickFireteamMessage_f(void) {}
 
 float CG_DrawVKRCompassText(const char* text, float baseline)
 {
