@@ -198,16 +198,10 @@ int CG_SoundPlaySoundScript(const char* name, vec3_t org, int entnum, kboolean b
     return 0;
 }
 
-// no viewing overlay, reinforcement clock, fireteam overlay or compass text yet
+// no viewing overlay or compass text yet
 kboolean CG_ViewingDraw(void)
 {
     return kfalse;
-}
-
-int CG_CalculateReinfTime(kboolean menu)
-{
-    (void)menu;
-    return 0;
 }
 
 // without the quick-message popup General opens nothing
