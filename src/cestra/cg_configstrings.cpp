@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bg_items.h"
+#include "cg_fireteams.h"
 #include "cg_players.h"
 
 extern vmCvar_t cg_autoAction;
@@ -433,4 +434,6 @@ void CG_ConfigStringModified(void)
         CG_ParseSpawns();
     else if (num >= CS_OID_DATA && num < CS_OID_DATA + MAX_OID_TRIGGERS)
         CG_ParseOIDInfo(num);
+    else if (num >= CS_FIRETEAMS && num < CS_FIRETEAMS + MAX_FIRETEAMS_CS)
+        CG_ParseFireteams();
 }

@@ -197,6 +197,7 @@ typedef struct
     kboolean limboLoadoutSelected;
     int ftMenuPos;
     int ftMenuMode;
+    int ftMenuModeEx; // page of a fireteam menu player list
     kboolean ccInitial;
     int demohelpWindow;
 } cg_input_t;

@@ -133,6 +133,16 @@ typedef struct
     float dist;
 } cgFrustumPlane_t;
 
+// one squad, as the fireteam configuration strings describe it
+typedef struct
+{
+    int ident;
+    char joinOrder[MAX_CLIENTS];
+    int leader;
+    kboolean inuse;
+    kboolean priv;
+} fireteamData_t;
+
 typedef struct
 {
     kboolean infoValid;
@@ -363,6 +373,12 @@ typedef struct
     int vkrSecondaryAimTime;
     float vkrSparkIntensity;
     int weaponAnimationTime;
+    // the command map's frame: upper-left and lower-right corners in world units
+    vec2_t mapcoordsMins;
+    vec2_t mapcoordsMaxs;
+    vec2_t mapcoordsScale;
+    kboolean mapcoordsValid;
+    fireteamData_t fireTeams[32];
 } cg_t;
 
 typedef struct
@@ -471,6 +487,14 @@ typedef struct
     kboolean dbShowing;
     int dumpStatsFile;
     int dumpStatsTime;
+    // command map and deployment panel selection
+    int ccLayerCeils[4];
+    int ccSelectedLayer;
+    int ccSelectedTeam;
+    int ccSelectedObjective;
+    int ccFilter;
+    kboolean autoMapExpanded;
+    int autoMapExpandTime;
 } cgs_t;
 
 extern cg_t cg;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "bg_shared_misc.h"
+#include "cg_fireteams.h"
 #include "cg_players.h"
 #include "cg_hud.h"
 #include "cg_effects.h"
@@ -344,6 +345,8 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
 
     CG_ParseSpawns();
     CG_ParseOIDInfos();
+    CG_VKRFireteamReset();
+    CG_ParseFireteams();
     CG_ShaderStateChanged();
     CG_SetConfigValues();
     CG_ChargeTimesChanged();

@@ -9,6 +9,7 @@
 #include "cg_effects.h"
 #include "cg_local.h"
 #include "cg_soundscript.h"
+#include "cg_fireteams.h"
 #include "cg_players.h"
 
 extern vmCvar_t cg_printObjectiveInfo, cg_instanttapout, cg_buildScript, cg_showmiss;
@@ -319,6 +320,12 @@ bool weaponStatsPage(void)
     return true;
 }
 
+bool fireteamStatus(void)
+{
+    CG_ParseVKRFireteamInfo();
+    return true;
+}
+
 // the words whose handlers belong to services not built yet
 bool handledElsewhere(void)
 {
@@ -328,7 +335,7 @@ bool handledElsewhere(void)
 
 const serverCommand_t serverCommands[] = {
     {"tinfo", true, teamInfo},
-    {"vkrftinfo", true, handledElsewhere},
+    {"vkrftinfo", true, fireteamStatus},
     {"sc0", true, scoresFirst},
     {"sc1", true, scoresMore},
     {"WeaponStats", true, handledElsewhere},
@@ -527,6 +534,7 @@ void CG_MapRestart(void)
 
     CG_ParseKorvinfo();
     CG_LoadObjectiveData();
+    CG_ParseFireteams();
 
     cg.intermissionStarted = 0;
     cg.lightstylesInited = kfalse;

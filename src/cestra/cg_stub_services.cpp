@@ -95,11 +95,6 @@ void CG_StatsDebugAddText(const char* text)
     (void)text;
 }
 
-void CG_ParseMapEntityInfo(int axisNumber, int alliedNumber)
-{
-    (void)axisNumber, (void)alliedNumber;
-}
-
 // fireteam, score, statistics, chat, voice-chat and camera words
 void CG_ServerCommandElsewhere(const char* word)
 {
@@ -123,12 +118,6 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
 {
     (void)powerups, (void)team, (void)es, (void)fireRiseDir;
     trap_R_AddRefEntityToScene(ent);
-}
-
-// without the command map the coordinates stay as the map gives them
-void CG_TransformToCommandMapCoord(float* coord_x, float* coord_y)
-{
-    (void)coord_x, (void)coord_y;
 }
 
 // --- panels the input modes route to, and what the HUD asks of them
@@ -161,11 +150,6 @@ void CG_DemoClick(int key, kboolean down)
     (void)key, (void)down;
 }
 
-void CG_Fireteams_KeyHandling(int key, kboolean down)
-{
-    (void)key, (void)down;
-}
-
 // without the scoreboard there is nothing pinned to close but the mode itself
 void CG_ClosePinnedScoreboard(void)
 {
@@ -189,17 +173,6 @@ void CG_ShowHelp_Off(int* status)
     (void)status;
 }
 
-// no fireteam overlay is shown
-float CG_VKRFireteamHeight(void)
-{
-    return 0;
-}
-
-float CG_VKRFireteamWidth(void)
-{
-    return 0;
-}
-
 // without the weapon media a weapon has no short name
 const char* CG_WeaponDeployShortName(int weapon)
 {
@@ -207,24 +180,11 @@ const char* CG_WeaponDeployShortName(int weapon)
     return "";
 }
 
-// no viewing overlay, reinforcement clock, fireteam overlay or compass text yet
+// no viewing overlay or compass text yet
 kboolean CG_ViewingDraw(void)
 {
     return kfalse;
 }
-
-int CG_CalculateReinfTime(kboolean menu)
-{
-    (void)menu;
-    return 0;
-}
-
-void CG_DrawFireTeamOverlay(float x, float y, float w, float h)
-{
-    (void)x, (void)y, (void)w, (void)h;
-}
-
-void CG_Fireteams_Draw(void) {}
 
 float CG_DrawVKRCompassText(const char* text, float baseline)
 {
@@ -258,3 +218,6 @@ void CG_BubbleTrail(const vec3_t start, const vec3_t end, float size, float spac
 {
     (void)start, (void)end, (void)size, (void)spacing;
 }
+
+// without the quick-message popup General opens nothing
+void CG_QuickFireteamMessage_f(void) {}

@@ -1,0 +1,44 @@
+// Fireteams on the client: the squad records of the configuration strings, the sorted player
+// order, the status packet of the local squad and the fireteam overlay.
+#pragma once
+
+#include "cg_local.h"
+
+#define CS_FIRETEAMS     893
+#define MAX_FIRETEAMS_CS 12
+
+typedef struct
+{
+    kboolean valid;
+    int time;
+    int leader;
+    int health;
+    int area;
+    int objective;
+    int weapon;
+    int playerClass;
+    vec3_t origin;
+} vkr_fireteamInfo_t;
+
+void CG_ParseFireteams(void);
+void CG_SortClientFireteam(void);
+fireteamData_t* CG_IsOnSameFireteam(int clientNum, int clientNum2);
+fireteamData_t* CG_IsFireTeamLeader(int clientNum);
+clientInfo_t* CG_SortedFireTeamPlayerForPosition(int pos, int max);
+kboolean CG_FireteamHasClass(int classnum, kboolean selectedonly);
+const char* CG_BuildSelectedFirteamString(void);
+void CG_VKRFireteamInvalidate(void);
+void CG_VKRFireteamReset(void);
+void CG_ParseVKRFireteamInfo(void);
+// the status record of a client, null outside 0..63
+const vkr_fireteamInfo_t* CG_VKRFireteamInfo(int clientNum);
+// a member's name as the overlay lists it
+// the fireteam menu
+int CG_CountPlayersSF(void);
+int CG_CountPlayersNF(void);
+int CG_CountFireteamsByTeam(team_t t);
+int CG_PlayerSFFromPos(int pos, int* pageofs);
+int CG_PlayerNFFromPos(int pos, int* pageofs);
+kboolean CG_FireteamCheckExecKey(int key, kboolean doaction);
+void CG_Fireteams_Setup(void);
+void CG_VKRFireteamName(const char* name, char* out, int size);

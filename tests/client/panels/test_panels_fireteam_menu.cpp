@@ -1,0 +1,216 @@
+// The fireteam menu: key sequences and the commands they send, hidden entries, player pages.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cg_fireteams.h"
+#include "hud_host.h"
+
+extern vmCvar_t cg_quickMessageAlt;
+
+namespace hudtest
+{
+namespace
+{
+
+class FireteamMenuTest : public HudTest
+{
+  protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        setSnapshot(PM_NORMAL);
+        cg.clientNum = 5;
+        cg.snap->ps.clientNum = 5;
+        setQuickAlt("0");
+        addPlayer(5, TEAM_AXIS);
+    }
+    void setQuickAlt(const char* value)
+    {
+        trap_Cvar_Set("cg_quickMessageAlt", value);
+        trap_Cvar_Update(&cg_quickMessageAlt);
+    }
+    void addPlayer(int client, int team)
+    {
+        cgs.clientinfo[client].infoValid = ktrue;
+        cgs.clientinfo[client].team = team;
+        std::snprintf(cgs.clientinfo[client].name, sizeof(cgs.clientinfo[client].name), "P%d",
+                      client);
+    }
+    // squad slot 0, led by leader, with the clients of mask (clients 0..31)
+    void setSquad(int leader, unsigned mask, int slot = 0)
+    {
+        char info[128];
+        std::snprintf(info, sizeof(info), "\\id\\%d\\l\\%d\\c\\00000000%08x", slot, leader, mask);
+        host.setConfigstring(CS_FIRETEAMS + slot, info);
+        trap_GetGameState(&cgs.gameState);
+        CG_ParseFireteams();
+    }
+    void open(int mode)
+    {
+        CG_EventHandling(CESTRA_EVENT_FIRETEAMMSG, kfalse);
+        cgInput.ftMenuMode = mode;
+    }
+    bool press(int key) { return CG_FireteamCheckExecKey(key, ktrue) != kfalse; }
+    bool handles(int key) { return CG_FireteamCheckExecKey(key, kfalse) != kfalse; }
+    std::string lastConsole() const
+    {
+        return host.consoleCommands().empty() ? "" : host.consoleCommands().back();
+    }
+    std::string lastClient() const
+    {
+        return host.clientCommands().empty() ? "" : host.clientCommands().back();
+    }
+};
+
+TEST_F(FireteamMenuTest, LoneLeaderSeesOnlyDisbandAndLeave)
+{
+    setSquad(5, 1u << 5);
+    open(1);
+    for (int key : {'i', 'k', 'w', 'c', 'a'})
+        EXPECT_FALSE(handles(key)) << (char)key;
+    EXPECT_TRUE(handles('d'));
+    EXPECT_TRUE(handles('l'));
+    EXPECT_FALSE(handles('D'));
+    setQuickAlt("1");
+    EXPECT_TRUE(handles('1'));
+    EXPECT_TRUE(handles('2'));
+    EXPECT_FALSE(handles('3'));
+    EXPECT_FALSE(handles('d'));
+    EXPECT_TRUE(press('1'));
+    EXPECT_EQ(lastConsole(), "fireteam disband\n");
+    EXPECT_EQ(cgInput.eventHandling, CESTRA_EVENT_NONE);
+}
+
+TEST_F(FireteamMenuTest, SquadRootCommandsByRole)
+{
+    struct
+    {
+        const char* name;
+        int leader;
+        unsigned mask;
+        int key;
+        const char* command;
+    } cases[] = {
+        {"leader leaves", 5, 1u << 5, 'l', "fireteam leave\n"},
+        {"member leaves", 3, (1u << 5) | (1u << 3), 'l', "fireteam leave\n"},
+        {"no squad creates", 3, 1u << 3, 'c', "fireteam create\n"},
+    };
+    addPlayer(3, TEAM_AXIS);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setSquad(c.leader, c.mask);
+        open(1);
+        EXPECT_TRUE(press(c.key));
+        EXPECT_EQ(lastConsole(), c.command);
+    }
+}
+
+TEST_F(FireteamMenuTest, ApplyListsTheTeamsSquadsAndSendsTheSlot)
+{
+    addPlayer(3, TEAM_AXIS);
+    addPlayer(9, TEAM_ALLIES);
+    setSquad(9, 1u << 9, 0);
+    setSquad(3, 1u << 3, 2);
+    open(1);
+    ASSERT_TRUE(press('a'));
+    EXPECT_EQ(cgInput.ftMenuMode, 2);
+    EXPECT_EQ(cgInput.eventHandling, CESTRA_EVENT_FIRETEAMMSG);
+    // the other team's squad Alpha is not listed, our Charlie is
+    EXPECT_FALSE(handles('a'));
+    ASSERT_TRUE(press('c'));
+    EXPECT_EQ(lastConsole(), "fireteam apply 3\n");
+}
+
+TEST_F(FireteamMenuTest, InviteListPagesByEight)
+{
+    setSquad(5, 1u << 5);
+    for (int c = 10; c < 22; c++)
+        addPlayer(c, TEAM_AXIS);
+    open(1);
+    ASSERT_TRUE(press('i'));
+    EXPECT_EQ(cgInput.ftMenuMode, 4);
+    EXPECT_EQ(cgInput.ftMenuPos, 2);
+    EXPECT_FALSE(handles('p'));
+    EXPECT_TRUE(handles('h'));
+    ASSERT_TRUE(press('n'));
+    EXPECT_EQ(cgInput.ftMenuModeEx, 1);
+    EXPECT_FALSE(handles('n'));
+    EXPECT_FALSE(handles('e'));
+    EXPECT_TRUE(handles('d'));
+    ASSERT_TRUE(press('p'));
+    EXPECT_EQ(cgInput.ftMenuModeEx, 0);
+    EXPECT_TRUE(host.consoleCommands().empty());
+    EXPECT_FALSE(handles('`'));
+    ASSERT_TRUE(press('b'));
+    EXPECT_EQ(lastConsole(), "fireteam invite 12\n");
+}
+
+TEST_F(FireteamMenuTest, KickNamesASquadMate)
+{
+    addPlayer(7, TEAM_AXIS);
+    setSquad(5, (1u << 5) | (1u << 7));
+    open(1);
+    ASSERT_TRUE(press('k'));
+    ASSERT_TRUE(press('a'));
+    EXPECT_EQ(lastConsole(), "fireteam kick 8\n");
+}
+
+TEST_F(FireteamMenuTest, MessageRootHidesClassesWithoutSelectedMembers)
+{
+    addPlayer(3, TEAM_AXIS);
+    cgs.clientinfo[3].cls = 2;
+    setSquad(5, (1u << 5) | (1u << 3));
+    open(0);
+    EXPECT_FALSE(handles('m'));
+    EXPECT_FALSE(handles('e'));
+    cgs.clientinfo[3].selected = ktrue;
+    EXPECT_TRUE(handles('e'));
+    ASSERT_TRUE(press('a'));
+    EXPECT_EQ(lastClient(), "vsay_buddy -1 2 3 5  FTAttack");
+}
+
+TEST_F(FireteamMenuTest, ClassListSendsItsVoiceMessage)
+{
+    addPlayer(3, TEAM_AXIS);
+    cgs.clientinfo[3].cls = 1;
+    cgs.clientinfo[3].selected = ktrue;
+    setSquad(5, (1u << 5) | (1u << 3));
+    open(0);
+    ASSERT_TRUE(press('m'));
+    EXPECT_EQ(cgInput.ftMenuPos, 1);
+    EXPECT_FALSE(handles('c'));
+    ASSERT_TRUE(press('r'));
+    EXPECT_EQ(lastClient(), "vsay_buddy 1 2 3 5  FTReviveTeamMate");
+}
+
+TEST_F(FireteamMenuTest, NothingSelectedSendsZero)
+{
+    setSquad(5, 1u << 5);
+    open(0);
+    ASSERT_TRUE(press('b'));
+    EXPECT_EQ(lastClient(), "vsay_buddy -1 0 FTFallBack");
+}
+
+TEST_F(FireteamMenuTest, EscapeIsHandledAndCharacterKeysAreNot)
+{
+    setSquad(5, 1u << 5);
+    open(1);
+    EXPECT_TRUE(press(27));
+    EXPECT_TRUE(host.consoleCommands().empty());
+    EXPECT_FALSE(handles('d' | 0x400));
+}
+
+TEST_F(FireteamMenuTest, EmptyPageFallsBackToTheRootWhenDrawn)
+{
+    setSquad(5, 1u << 5);
+    open(3);
+    clearDrawing();
+    CG_Fireteams_Draw();
+    EXPECT_EQ(cgInput.ftMenuMode, 1);
+    EXPECT_FALSE(drawing().empty());
+}
+
+} // namespace
+} // namespace hudtest
