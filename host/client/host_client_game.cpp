@@ -363,7 +363,8 @@ bool HostClientGame::loadCollisionMap(const std::string& name)
         base = base.substr(0, dot);
     std::string path = "maps/" + base + ".map", text, error;
     map_ = HostMapData();
-    entityTokens_.clear();
+    // a map that does not load still has its world entity, as every map file does
+    entityTokens_ = {"{", "classname", "worldspawn", "}"};
     entityTokenPos_ = 0;
     if (!files_.readAll(path, text))
     {
