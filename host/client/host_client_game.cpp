@@ -291,6 +291,14 @@ bool HostClientGame::frame(int serverTime, int stereo, bool demoPlayback)
     return error_.empty();
 }
 
+bool HostClientGame::consoleCommand(const std::string& text)
+{
+    args_.tokenize(text);
+    intptr_t taken = callModule(CG_CONSOLE_COMMAND);
+    args_.clear();
+    return taken != 0;
+}
+
 void HostClientGame::shutdown()
 {
     callModule(CG_SHUTDOWN);
@@ -355,7 +363,8 @@ bool HostClientGame::loadCollisionMap(const std::string& name)
         base = base.substr(0, dot);
     std::string path = "maps/" + base + ".map", text, error;
     map_ = HostMapData();
-    entityTokens_.clear();
+    // a map that does not load still has its world entity, as every map file does
+    entityTokens_ = {"{", "classname", "worldspawn", "}"};
     entityTokenPos_ = 0;
     if (!files_.readAll(path, text))
     {
@@ -492,6 +501,8 @@ intptr_t HostClientGame::dispatchCollision(int number, const intptr_t* a)
     case CG_GET_ENTITY_TOKEN:
         if (entityTokenPos_ >= entityTokens_.size())
         {
+            // the end is reported once; the next read starts over (a map restart)
+            entityTokenPos_ = 0;
             cgCopyOut(a[0], a[1], std::string());
             return kfalse;
         }

@@ -108,6 +108,8 @@ class HostClientGame
     bool frame(int serverTime, int stereo = 0, bool demoPlayback = false);
     void shutdown();
     intptr_t callModule(int command, intptr_t a0 = 0, intptr_t a1 = 0, intptr_t a2 = 0);
+    // a console line the host does not know, handed to the module; true when it took it
+    bool consoleCommand(const std::string& text);
     const std::string& errorText() const { return error_; }
 
     // --- inspection

@@ -32,6 +32,39 @@
 #define CG_PMF_LIMBO           0x4000
 #define CG_PMF_TIME_LOCKPLAYER 0x8000
 
+#define MAX_SPAWN_VARS            64
+#define MAX_SPAWN_VARS_CHARS      2048
+#define MAX_STATIC_GAMEMODELS     1024
+#define MAX_STATIC_CLIENTSPRITES  4096
+#define MAX_CC_LAYERS             4
+
+// a static model placed by the map
+typedef struct
+{
+    qhandle_t model;
+    vec3_t org;
+    vec3_t axes[3];
+    float radius;
+    byte color[4];
+    kboolean billboard;
+    int fadeStartTime;
+    int fadeEndTime;
+    int drawDistance;
+} cg_gamemodel_t;
+
+// a static camera-facing sprite placed by the map
+typedef struct
+{
+    qhandle_t shader;
+    vec3_t org;
+    vec3_t color;
+    float halfWidth;
+    float top;
+    float bottom;
+    int fadeDistance;
+    int drawDistance;
+} cg_clientsprite_t;
+
 // the interpolation of one animated part
 typedef struct
 {
@@ -373,12 +406,28 @@ typedef struct
     int vkrSecondaryAimTime;
     float vkrSparkIntensity;
     int weaponAnimationTime;
+    // the map's client-side entities (cg_spawn.cpp)
+    kboolean spawning;
+    int numSpawnVars;
+    char* spawnVars[MAX_SPAWN_VARS][2];
+    int numSpawnVarChars;
+    char spawnVarChars[MAX_SPAWN_VARS_CHARS];
+    int numMiscGameModels;
+    int numMiscClientSprites;
+    char oidTriggerInfoAllies[18][256];
+    char oidTriggerInfoAxis[18][256];
+    int numOIDtriggers2;
+
     // the command map's frame: upper-left and lower-right corners in world units
     vec2_t mapcoordsMins;
     vec2_t mapcoordsMaxs;
     vec2_t mapcoordsScale;
     kboolean mapcoordsValid;
     fireteamData_t fireTeams[32];
+    kboolean vkrTraceMapLoaded;
+    char fiveMinuteSound_g[64], fiveMinuteSound_a[64];
+    char twoMinuteSound_g[64], twoMinuteSound_a[64];
+    char thirtySecondSound_g[64], thirtySecondSound_a[64];
 } cg_t;
 
 typedef struct
@@ -397,6 +446,10 @@ typedef struct
     int numSounds;
     qhandle_t shaders[512]; // the fixed shader and model lists of start-up, in order
     int numShaders;
+    // time warnings named by the map: 0 none, -1 a sound script played by name
+    sfxHandle_t fiveMinuteSound_g, fiveMinuteSound_a;
+    sfxHandle_t twoMinuteSound_g, twoMinuteSound_a;
+    sfxHandle_t thirtySecondSound_g, thirtySecondSound_a;
 } cgMedia_t;
 
 typedef struct
@@ -488,13 +541,16 @@ typedef struct
     int dumpStatsFile;
     int dumpStatsTime;
     // command map and deployment panel selection
-    int ccLayerCeils[4];
     int ccSelectedLayer;
     int ccSelectedTeam;
     int ccSelectedObjective;
     int ccFilter;
     kboolean autoMapExpanded;
     int autoMapExpandTime;
+    // static map models and sprites (cg_spawn.cpp)
+    cg_gamemodel_t miscGameModels[MAX_STATIC_GAMEMODELS];
+    cg_clientsprite_t miscClientSprites[MAX_STATIC_CLIENTSPRITES];
+    int ccLayerCeils[MAX_CC_LAYERS];
 } cgs_t;
 
 extern cg_t cg;

@@ -17,6 +17,8 @@
 #include "cg_media.h"
 #include "cg_weapons.h"
 #include "bg_items.h"
+#include "cg_lightgrid.h"
+#include "cg_world.h"
 
 cg_t cg;
 cgs_t cgs;
@@ -58,7 +60,7 @@ vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, 
         CG_Shutdown();
         return 0;
     case CG_CONSOLE_COMMAND:
-        return 0; // the console words are not the core's
+        return CG_ConsoleCommand();
     case CG_DRAW_ACTIVE_FRAME:
         VKR_RendererBeginFrame((int)arg0);
         CG_DrawActiveFrame((int)arg0, (stereoFrame_t)arg1, arg2 ? ktrue : kfalse);
@@ -298,6 +300,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     cgs.ccRequestedObjective = -1;
 
     registerCharacterSets();
+    VKR_CG_InitLightSine();
     CG_RegisterCvars();
     CG_HudInit();
     CG_VKRPresentationInit();

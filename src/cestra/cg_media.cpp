@@ -7,6 +7,8 @@
 #include "cg_local.h"
 #include "cg_hud.h"
 #include "cg_media.h"
+#include "cg_world.h"
+#include "bg_splines.h"
 
 namespace
 {
@@ -335,7 +337,12 @@ void CG_RegisterGraphics(void)
     CG_LoadingString(cgs.mapname);
     trap_R_LoadWorldMap(cgs.mapname);
     CG_LoadingString("entities");
+    numSplinePaths = 0;
+    numPathCorners = 0;
+    cg.numOIDtriggers2 = 0;
+    CG_ParseEntitiesFromString();
     CG_LoadObjectiveData();
+    VKR_CG_LoadLightGrid(cgs.rawmapname); // the bare name: the loader adds "maps/" and ".bsp"
     CG_LoadingString("game media");
     CG_LoadingString(" - textures");
     registerTextures();

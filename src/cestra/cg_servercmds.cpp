@@ -11,6 +11,8 @@
 #include "cg_soundscript.h"
 #include "cg_fireteams.h"
 #include "cg_players.h"
+#include "cg_world.h"
+#include "bg_splines.h"
 
 extern vmCvar_t cg_printObjectiveInfo, cg_instanttapout, cg_buildScript, cg_showmiss;
 
@@ -533,6 +535,11 @@ void CG_MapRestart(void)
     trap_Cvar_Set("cg_letterbox", "0");
 
     CG_ParseKorvinfo();
+    // the paths and texts are read again: start their tables empty
+    numSplinePaths = 0;
+    numPathCorners = 0;
+    cg.numOIDtriggers2 = 0;
+    CG_ParseEntitiesFromString();
     CG_LoadObjectiveData();
     CG_ParseFireteams();
 

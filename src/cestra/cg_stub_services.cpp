@@ -63,13 +63,6 @@ float VKR_CG_Deafness(void)
     return 0;
 }
 
-void VKR_CG_LightForPointDirected(const vec3_t point, const vec3_t normal, vec3_t light)
-{
-    (void)point;
-    (void)normal;
-    VectorClear(light);
-}
-
 // shell casings of the effects
 void CG_MachineGunEjectBrass(centity_t* cent)
 {

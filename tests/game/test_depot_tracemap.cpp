@@ -83,8 +83,9 @@ TEST_F(DepotTracemap, HeightsReadBackAsTheMapBuildsThem)
         EXPECT_GT(ground, row.height) << row.where;
         EXPECT_LE(ground, row.height + step + 1e-3f) << row.where;
         EXPECT_FLOAT_EQ(BG_GetSkyGroundHeightAtPoint(p), ground) << row.where;
-        // the sky shell's underside is 272 everywhere: equal limits read 1 + 272
-        EXPECT_EQ(BG_GetSkyHeightAtPoint(p), 273.0f) << row.where;
+        // the sky shell's underside is 272 everywhere; the generator's upward trace stops
+        // 1/8 unit short and keeps 271: equal limits read 1 + 271
+        EXPECT_EQ(BG_GetSkyHeightAtPoint(p), 272.0f) << row.where;
     }
 
     // north of the outer wall there is nothing: no sky, ground byte 1

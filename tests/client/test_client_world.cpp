@@ -1,0 +1,452 @@
+// The map's world data on the client: entity text served by the host, the world entity's
+// settings, the client-side classes, and the light grid read from a synthetic BSP file.
+#include "client_fixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "bg_splines.h"
+#include "cg_world.h"
+
+namespace clienttest
+{
+
+namespace
+{
+
+void makeDirs(const std::string& path)
+{
+    for (size_t i = 1; i < path.size(); i++)
+        if (path[i] == '/')
+            mkdir(path.substr(0, i).c_str(), 0755);
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    makeDirs(path);
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// one entity block from key/value pairs
+std::string entity(const std::vector<std::pair<std::string, std::string>>& keys,
+                   const std::string& brushes = "")
+{
+    std::string text = "{\n";
+    for (const auto& kv : keys)
+        text += "\"" + kv.first + "\" \"" + kv.second + "\"\n";
+    return text + brushes + "}\n";
+}
+
+const char* kFloor = "box ( -512 -512 -16 ) ( 512 512 0 ) material 1\n";
+
+class WorldDataTest : public ClientHostTest
+{
+  protected:
+    // a map of the given entities after a world entity with these keys
+    bool startOnMap(const std::vector<std::pair<std::string, std::string>>& world,
+                    const std::string& others = "")
+    {
+        auto keys = world;
+        keys.insert(keys.begin(), {"classname", "worldspawn"});
+        writeFile(home + "/maps/wtest.map", entity(keys, kFloor) + others);
+        setGameState();
+        host.setConfigstring(0, "\\mapname\\wtest\\sv_maxclients\\8\\g_gametype\\5");
+        return startClient();
+    }
+};
+
+TEST_F(WorldDataTest, WorldEntityDefaultsOnTheBundledMap)
+{
+    setGameState();
+    ASSERT_TRUE(startClient()) << host.errorText();
+    // kv_depot's command map: 2048 units square
+    EXPECT_TRUE(cg.mapcoordsValid);
+    EXPECT_FLOAT_EQ(cg.mapcoordsMins[0], -1024);
+    EXPECT_FLOAT_EQ(cg.mapcoordsMaxs[1], -1024);
+    EXPECT_FLOAT_EQ(cg.mapcoordsScale[0], 1.0f / 2048);
+    EXPECT_FLOAT_EQ(cg.mapcoordsScale[1], -1.0f / 2048);
+    EXPECT_TRUE(cg.vkrTraceMapLoaded);
+    EXPECT_FLOAT_EQ(vkr_lightGridSpacing[2], 128);
+    EXPECT_FLOAT_EQ(cg.vkrEyeScale, 1.0f);
+    EXPECT_EQ(host.cvars().string("r_ambientscale"), "1.3");
+    // default warning names are sound scripts
+    EXPECT_STREQ(cg.fiveMinuteSound_g, "axis_hq_5minutes");
+    EXPECT_STREQ(cg.thirtySecondSound_a, "allies_hq_30seconds");
+    EXPECT_EQ(cgs.media.twoMinuteSound_a, -1);
+    EXPECT_FALSE(cg.spawning);
+}
+
+TEST_F(WorldDataTest, ExposureGivesTheSparkIntensityWithinItsLimits)
+{
+    struct Case
+    {
+        const char* exposure;
+        float intensity;
+    } cases[] = {{nullptr, 0.5f}, {"10", 1.0f},  {"1000", 0.33f},
+                 {"20", 1.0f},    {"125", 0.4f}, {"-5", 0.33f}};
+    for (const Case& c : cases)
+    {
+        std::vector<std::pair<std::string, std::string>> world;
+        if (c.exposure)
+            world.push_back({"exposure", c.exposure});
+        ASSERT_TRUE(startOnMap(world)) << host.errorText();
+        EXPECT_NEAR(cg.vkrSparkIntensity, c.intensity, 1e-6f)
+            << (c.exposure ? c.exposure : "default");
+        host.shutdown();
+    }
+}
+
+TEST_F(WorldDataTest, WarningSoundsFollowTheTwoMinuteKeys)
+{
+    ASSERT_TRUE(startOnMap({{"twoMinuteSound_axis", "sound/hq/axis_two.wav"},
+                            {"thirtySecondSound_allied", ""},
+                            {"gridsize", "32 48 96"},
+                            {"eyeadaptation_sky", "0.25"}}))
+        << host.errorText();
+    // the five-minute warning of the axis takes the two-minute key too
+    EXPECT_STREQ(cg.fiveMinuteSound_g, "sound/hq/axis_two.wav");
+    EXPECT_STREQ(cg.twoMinuteSound_g, "sound/hq/axis_two.wav");
+    EXPECT_GT(cgs.media.fiveMinuteSound_g, 0);
+    EXPECT_EQ(cgs.media.fiveMinuteSound_g, cgs.media.twoMinuteSound_g);
+    EXPECT_EQ(cgs.media.fiveMinuteSound_a, -1);
+    EXPECT_EQ(cgs.media.thirtySecondSound_a, 0);
+    EXPECT_FLOAT_EQ(vkr_lightGridSpacing[0], 32);
+    EXPECT_FLOAT_EQ(vkr_lightGridSpacing[1], 48);
+    EXPECT_FLOAT_EQ(vkr_lightGridSpacing[2], 96);
+    EXPECT_FLOAT_EQ(cg.vkrEyeSky, 0.25f);
+}
+
+TEST_F(WorldDataTest, MapCoordinatesNeedTheirMinimumKey)
+{
+    ASSERT_TRUE(startOnMap({{"mapcoordsmaxs", "512 -512"}})) << host.errorText();
+    EXPECT_FALSE(cg.mapcoordsValid);
+    // the maximum is not read without the minimum
+    EXPECT_FLOAT_EQ(cg.mapcoordsMaxs[0], 0);
+    host.shutdown();
+    ASSERT_TRUE(startOnMap({{"mapcoordsmins", "-256 256"}})) << host.errorText();
+    EXPECT_FALSE(cg.mapcoordsValid);
+    EXPECT_FLOAT_EQ(cg.mapcoordsMaxs[0], 128);
+    EXPECT_FLOAT_EQ(cg.mapcoordsMaxs[1], -128);
+}
+
+TEST_F(WorldDataTest, SixtyFourKeyPairsLoadAndOneMoreIsFatal)
+{
+    std::vector<std::pair<std::string, std::string>> keys = {{"classname", "path_corner_2"},
+                                                             {"targetname", "c1"}};
+    while (keys.size() < 64)
+        keys.push_back({"k" + std::to_string(keys.size()), "v"});
+    ASSERT_TRUE(startOnMap({}, entity(keys))) << host.errorText();
+    EXPECT_EQ(numPathCorners, 1);
+    host.shutdown();
+
+    keys.push_back({"k64", "v"});
+    EXPECT_FALSE(startOnMap({}, entity(keys)));
+    EXPECT_EQ(host.errorText(), "CG_ParseSpawnVars: MAX_SPAWN_VARS");
+}
+
+TEST_F(WorldDataTest, KeyTextReaching2048CharactersIsFatal)
+{
+    // every key and value with its terminator: 2047 characters in all
+    std::vector<std::pair<std::string, std::string>> keys = {{"classname", "info_null"}};
+    int used = 10 + 10;
+    for (int i = 0; used + 2 + 300 <= 2047 - 0; i++)
+    {
+        keys.push_back({"k" + std::to_string(i), std::string(298, 'x')});
+        used += (int)keys.back().first.size() + 1 + 299;
+    }
+    int rest = 2047 - used - 4; // "kz" and two terminators
+    keys.push_back({"kz", std::string(rest, 'y')});
+    ASSERT_TRUE(startOnMap({}, entity(keys))) << host.errorText();
+    host.shutdown();
+
+    keys.back().second += "y"; // one more character reaches 2048
+    EXPECT_FALSE(startOnMap({}, entity(keys)));
+    EXPECT_EQ(host.errorText(), "CG_AddSpawnVarToken: MAX_SPAWN_VARS");
+}
+
+TEST_F(WorldDataTest, EntityTextFaultsAreFatalWithTheirMessages)
+{
+    struct Case
+    {
+        std::string map;
+        const char* error;
+    } cases[] = {
+        {entity({{"classname", "worldspawn"}}, kFloor) +
+             entity({{"classname", "path_corner_2"}, {"origin", "1.9 -2.7 3"}}),
+         "path_corner_2 with no targetname at (1 -2 3)\n"},
+        {entity({{"classname", "worldspawn"}}, kFloor) +
+             entity({{"classname", "info_train_spline_main"}, {"targetname", "s"}}),
+         "info_train_spline_main with no origin\n"},
+    };
+    for (const Case& c : cases)
+    {
+        writeFile(home + "/maps/wtest.map", c.map);
+        setGameState();
+        host.setConfigstring(0, "\\mapname\\wtest\\sv_maxclients\\8\\g_gametype\\5");
+        EXPECT_FALSE(startClient());
+        EXPECT_EQ(host.errorText(), c.error);
+        host.shutdown();
+    }
+}
+
+TEST_F(WorldDataTest, GameModelsAndSpritesByClassAndFlags)
+{
+    std::string others =
+        // class names ignore case, keys do not: "Origin" is not the origin
+        entity({{"classname", "MISC_GAMEMODEL"},
+                {"model", "models/mapobjects/crate.md3"},
+                {"Origin", "5 5 5"},
+                {"angle", "90"},
+                {"modelscale", "2"}}) +
+        // a sprite even with a target name; its bounds come from the inline model, scaled
+        entity({{"classname", "misc_gamemodel"},
+                {"spawnflags", "4"},
+                {"targetname", "s"},
+                {"model", "*1"},
+                {"origin", "10 20 30"},
+                {"modelscale_vec", "1 2 3"},
+                {"drawdistance", "500"}}) +
+        // the server's
+        entity({{"classname", "misc_gamemodel"}, {"spawnflags", "1"}, {"model", "a.md3"}}) +
+        entity({{"classname", "misc_gamemodel"}, {"scriptname", "x"}, {"model", "b.md3"}}) +
+        // another team's entity is skipped
+        entity({{"classname", "misc_gamemodel"}, {"notteam", "1"}, {"model", "c.md3"}}) +
+        entity({{"classname", "func_static"}}, "box ( -8 -16 -4 ) ( 8 16 12 ) material 1\n");
+    ASSERT_TRUE(startOnMap({}, others)) << host.errorText();
+    ASSERT_EQ(cg.numMiscGameModels, 1);
+    const cg_gamemodel_t& gm = cgs.miscGameModels[0];
+    EXPECT_EQ(host.renderer().modelName(gm.model), "models/mapobjects/crate.md3");
+    EXPECT_FLOAT_EQ(gm.org[0], 0);
+    // yaw 90: forward is +y, doubled
+    EXPECT_NEAR(gm.axes[0][1], 2, 1e-5);
+    EXPECT_NEAR(gm.axes[1][0], -2, 1e-5);
+    EXPECT_NEAR(gm.axes[2][2], 2, 1e-5);
+
+    ASSERT_EQ(cg.numMiscClientSprites, 1);
+    const cg_clientsprite_t& sp = cgs.miscClientSprites[0];
+    EXPECT_EQ(host.renderer().shaderName(sp.shader), "*1");
+    EXPECT_FLOAT_EQ(sp.org[2], 30);
+    EXPECT_FLOAT_EQ(sp.halfWidth, 32);
+    EXPECT_FLOAT_EQ(sp.top, 36);
+    EXPECT_FLOAT_EQ(sp.bottom, -12);
+    EXPECT_EQ(sp.drawDistance, 500);
+    EXPECT_EQ(sp.fadeDistance, 8192);
+}
+
+TEST_F(WorldDataTest, SplineControlsStopAtTheFirstMissingName)
+{
+    std::string others = entity({{"classname", "info_train_spline_main"},
+                                 {"targetname", "s1"},
+                                 {"origin", "0 0 0"},
+                                 {"control", "c1"},
+                                 {"control3", "c3"},
+                                 {"end", "1"}}) +
+                         entity({{"classname", "Info_Train_Spline_Control"},
+                                 {"targetname", "c1"},
+                                 {"origin", "8 0 0"}}) +
+                         entity({{"classname", "info_train_spline_control"},
+                                 {"targetname", "c3"},
+                                 {"origin", "16 0 0"}});
+    ASSERT_TRUE(startOnMap({}, others)) << host.errorText();
+    ASSERT_EQ(numSplinePaths, 1);
+    EXPECT_EQ(numPathCorners, 2);
+    EXPECT_EQ(splinePaths[0].numControls, 1);
+    EXPECT_TRUE(splinePaths[0].isEnd);
+    EXPECT_FALSE(splinePaths[0].isStart);
+}
+
+TEST_F(WorldDataTest, ObjectiveTextsBeyondTheTableAreLeftOut)
+{
+    std::string others;
+    for (int i = 0; i < 20; i++)
+        others += entity({{"classname", "trigger_objective_info"},
+                          {"infoAllied", "allied " + std::to_string(i)}});
+    ASSERT_TRUE(startOnMap({{"cclayers", "6"}, {"cclayerceil3", "400"}}, others))
+        << host.errorText();
+    EXPECT_EQ(cg.numOIDtriggers2, 18);
+    EXPECT_STREQ(cg.oidTriggerInfoAllies[17], "allied 17");
+    EXPECT_STREQ(cg.oidTriggerInfoAxis[0], "^1No Text Supplied");
+    EXPECT_EQ(cgs.ccLayers, 4);
+    EXPECT_EQ(cgs.ccLayerCeils[3], 400);
+}
+
+TEST_F(WorldDataTest, MapRestartReadsTheEntitiesAgainWithoutDoubling)
+{
+    std::string others =
+        entity({{"classname", "path_corner_2"}, {"targetname", "p"}, {"origin", "1 2 3"}}) +
+        entity({{"classname", "trigger_objective_info"}, {"infoAxis", "axis"}});
+    spawnPlayer(0, 0);
+    ASSERT_TRUE(startOnMap({}, others)) << host.errorText();
+    for (int i = 0; i < 3; i++)
+    {
+        host.addServerCommand("map_restart");
+        for (int f = 0; f < kSnapshotEvery * 5; f++)
+            ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    }
+    EXPECT_EQ(numPathCorners, 1);
+    EXPECT_EQ(cg.numOIDtriggers2, 1);
+}
+
+// --- light grid
+
+void putInt(std::string& b, size_t at, int v)
+{
+    std::memcpy(&b[at], &v, 4);
+}
+void putFloat(std::string& b, size_t at, float v)
+{
+    std::memcpy(&b[at], &v, 4);
+}
+
+struct Sample
+{
+    unsigned char bytes[8];
+};
+
+// A BSP with the shader lump at 300, the models lump at 2000 and the light grid at 4000;
+// world bounds 0..128 x 0..128 x 0..256, so spacing 64 64 128 gives 3 x 3 x 3 cells.
+std::string makeBsp(const std::vector<Sample>& samples, int lumpLength = -1,
+                    const float maxs[3] = nullptr)
+{
+    std::string b(4000, '\0');
+    putInt(b, 16, 300);
+    putInt(b, 64, 2000);
+    putInt(b, 128, 4000);
+    putInt(b, 132, lumpLength >= 0 ? lumpLength : (int)samples.size() * 8);
+    float top[3] = {128, 128, 256};
+    for (int i = 0; i < 3; i++)
+    {
+        putFloat(b, 2000 + 4 * i, 0);
+        putFloat(b, 2012 + 4 * i, maxs ? maxs[i] : top[i]);
+    }
+    for (const Sample& s : samples)
+        b.append((const char*)s.bytes, 8);
+    return b;
+}
+
+std::vector<Sample> uniformSamples()
+{
+    // ambient (100, 50, 20), directed (40, 40, 40), straight up
+    return std::vector<Sample>(27, Sample{{100, 50, 20, 40, 40, 40, 0, 0}});
+}
+
+class LightGridTest : public WorldDataTest
+{
+  protected:
+    bool startWithBsp(const std::string& bsp)
+    {
+        writeFile(home + "/maps/wtest.bsp", bsp);
+        return startOnMap({});
+    }
+    void lightAt(float x, float y, float z)
+    {
+        vec3_t p = {x, y, z};
+        VectorSet(direction, 9, 9, 9);
+        VKR_CG_LightForPoint(VKR_CG_MapLightGrid(), p, ambient, directed, direction);
+    }
+    vec3_t ambient, directed, direction;
+};
+
+TEST_F(LightGridTest, LoadsTheGridOfTheWorldBounds)
+{
+    ASSERT_TRUE(startWithBsp(makeBsp(uniformSamples()))) << host.errorText();
+    const vkr_lightGrid_t* grid = VKR_CG_MapLightGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FLOAT_EQ(grid->bounds[0], 3);
+    EXPECT_FLOAT_EQ(grid->bounds[2], 3);
+    EXPECT_FLOAT_EQ(grid->spacing[2], 128);
+    EXPECT_EQ(host.consoleText().find("lightgrid"), std::string::npos) << host.consoleText();
+
+    lightAt(32, 32, 64);
+    EXPECT_FLOAT_EQ(ambient[0], 100);
+    EXPECT_FLOAT_EQ(ambient[2], 20);
+    EXPECT_FLOAT_EQ(directed[1], 40);
+    EXPECT_NEAR(direction[2], 1, 1e-6);
+    // just below the first cell: lit from cell 0
+    lightAt(-10, 32, 64);
+    EXPECT_FLOAT_EQ(ambient[0], 100);
+    // in the last cell of an axis: the outside light, direction untouched
+    lightAt(130, 32, 64);
+    EXPECT_FLOAT_EQ(ambient[0], 96);
+    EXPECT_FLOAT_EQ(directed[0], 48);
+    EXPECT_FLOAT_EQ(direction[0], 9);
+    lightAt(-70, 32, 64);
+    EXPECT_FLOAT_EQ(ambient[0], 96);
+
+    vec3_t color, up = {0, 0, 1}, down = {0, 0, -1}, p = {32, 32, 64};
+    VKR_CG_LightForParticleSimple(grid, p, color);
+    EXPECT_FLOAT_EQ(color[0], 140 / 255.0f);
+    VKR_CG_LightForParticleDirected(grid, p, up, color);
+    EXPECT_FLOAT_EQ(color[1], 90 / 255.0f);
+    VKR_CG_LightForParticleDirected(grid, p, down, color);
+    EXPECT_FLOAT_EQ(color[1], 50 / 255.0f);
+}
+
+TEST_F(LightGridTest, SolidCornersDoNotDarkenAPoint)
+{
+    std::vector<Sample> samples = uniformSamples();
+    samples[0] = Sample{{0, 0, 0, 200, 200, 200, 0, 0}};
+    ASSERT_TRUE(startWithBsp(makeBsp(samples))) << host.errorText();
+    lightAt(32, 32, 64); // halfway in every axis: the solid corner weighed 1/8
+    EXPECT_FLOAT_EQ(ambient[0], 100);
+    EXPECT_FLOAT_EQ(directed[0], 40);
+}
+
+TEST_F(LightGridTest, DirectionBytesTurnTheLight)
+{
+    // a = 64 (90 degrees from up), b = 64 (toward +y)
+    std::vector<Sample> samples(27, Sample{{100, 100, 100, 50, 50, 50, 64, 64}});
+    ASSERT_TRUE(startWithBsp(makeBsp(samples))) << host.errorText();
+    lightAt(40, 40, 40);
+    EXPECT_NEAR(direction[0], 0, 1e-2); // the table steps by 360/1023 degrees
+    EXPECT_NEAR(direction[1], 1, 1e-2);
+    EXPECT_NEAR(direction[2], 0, 1e-2);
+}
+
+TEST_F(LightGridTest, BadFilesLeaveNoGridAndTheOutsideLight)
+{
+    const float huge[3] = {16384, 16384, 16384}; // 257 x 257 x 129 cells
+    struct Case
+    {
+        const char* what;
+        std::string bsp;
+        bool write;
+    } cases[] = {
+        {"missing", "", false},
+        {"short", std::string(100, '\0'), true},
+        {"too many cells", makeBsp(uniformSamples(), -1, huge), true},
+        {"truncated models lump", makeBsp({}).substr(0, 2500), true},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.write)
+            writeFile(home + "/maps/wtest.bsp", c.bsp);
+        else
+            std::remove((home + "/maps/wtest.bsp").c_str());
+        size_t before = host.consoleText().size();
+        ASSERT_TRUE(startOnMap({})) << c.what << ": " << host.errorText();
+        EXPECT_EQ(VKR_CG_MapLightGrid(), nullptr) << c.what;
+        EXPECT_NE(
+            host.consoleText().find("VKR lightgrid unavailable or invalid: maps/wtest.bsp", before),
+            std::string::npos)
+            << c.what;
+        vec3_t color, p = {0, 0, 0};
+        VKR_CG_LightForParticleSimple(VKR_CG_MapLightGrid(), p, color);
+        EXPECT_FLOAT_EQ(color[0], 144 / 255.0f) << c.what;
+        host.shutdown();
+    }
+}
+
+TEST_F(LightGridTest, LumpSizeMismatchWarnsAndKeepsTheGrid)
+{
+    ASSERT_TRUE(startWithBsp(makeBsp(uniformSamples(), 100))) << host.errorText();
+    EXPECT_NE(VKR_CG_MapLightGrid(), nullptr);
+    EXPECT_NE(host.consoleText().find("WARNING: lightgrid size mismatch"), std::string::npos);
+}
+
+} // namespace
+
+} // namespace clienttest
