@@ -276,3 +276,26 @@ TEST_F(BotLevelTest, FindBotByNameIgnoresCaseAndSkipsFreeRecords)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(BotLevelTest, DebugCvarsShowAnInUseBotAndNullForAFreeRecord)
+{
+    StartLevel();
+    AddBot(1);
+    botstates[1].ainodeText = "AIEnter_MP_Stand";
+    botstates[1].alertState = AISTATE_ALERT;
+    botstates[1].leader = 4;
+    botstates[1].leader_tagent = -1;
+    BotDebug(1);
+    EXPECT_EQ(host.Cvar("bot_debug_curAINode"), "AIEnter_MP_Stand: leader = 4 tagent = -1");
+    EXPECT_EQ(host.Cvar("bot_debug_alertState"), "ALERT");
+    EXPECT_EQ(host.Cvar("bot_debug_cover_spot"), "-1()  Enemy = -1");
+    BotDebug(9);
+    EXPECT_EQ(host.Cvar("bot_debug_curAINode"), "NULL");
+    EXPECT_EQ(host.Cvar("bot_debug_anim"), "NULL");
+    EXPECT_EQ(host.Cvar("bot_debug_pos"), "(--,--,--)");
+}
+
+} // namespace
