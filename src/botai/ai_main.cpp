@@ -51,7 +51,7 @@ gclient_t* BotClientRecord(int client)
 }
 
 // a move kept within what a signed byte of the command holds
-signed char MoveByte(long value)
+signed char CommandMoveByte(long value)
 {
     if (value > MAX_USERCMD_MOVE)
         return MAX_USERCMD_MOVE;
@@ -219,8 +219,8 @@ void LimitMoves(usercmd_t* ucmd, int limit)
         forward = (int)((float)forward * ((float)capped / (float)right));
         right = capped;
     }
-    ucmd->forwardmove = MoveByte(forward);
-    ucmd->rightmove = MoveByte(right);
+    ucmd->forwardmove = CommandMoveByte(forward);
+    ucmd->rightmove = CommandMoveByte(right);
 }
 
 // wraps current - ideal into -180..180 as the view smoothing does
@@ -508,9 +508,9 @@ void BotInputToUserCommand(bot_state_t* bs, bot_input_t* bi, usercmd_t* ucmd, in
         upMove += MAX_USERCMD_MOVE;
     if ((act & ACTION_CROUCH) || (bs->script.flags & BSFL_CROUCH))
         upMove -= MAX_USERCMD_MOVE;
-    ucmd->forwardmove = MoveByte(forwardMove);
-    ucmd->rightmove = MoveByte(rightMove);
-    ucmd->upmove = MoveByte(upMove);
+    ucmd->forwardmove = CommandMoveByte(forwardMove);
+    ucmd->rightmove = CommandMoveByte(rightMove);
+    ucmd->upmove = CommandMoveByte(upMove);
 
     LimitMoves(ucmd, MoveLimitForBot(bs, ucmd));
 }
