@@ -889,11 +889,29 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         return parser_.unread((int)a[0]) ? 1 : 0;
     case G_MESSAGESTATUS:
         return MESSAGE_EMPTY;
+    case BOTLIB_LIBVAR_SET:
+        if (a[0])
+            botLibVars_[str(a[0])] = str(a[1]);
+        return 0;
+    case BOTLIB_UPDATENTITY:
+        botEntityUpdates_.push_back((int)a[0]);
+        return 0;
+    case BOTLIB_AAS_INITIALIZED:
+        return botNavigationLoaded_ ? 1 : 0;
+    case BOTLIB_AAS_TIME:
+        // the navigation clock runs with the level, in seconds
+        return HostFloatResult((float)levelTime_ / 1000.0f);
     default:
         // the bot system, the statistics report and messages: recorded, answered with 0
         // (a float result of 0 is the float 0.0)
         return 0;
     }
+}
+
+std::string HostServer::botLibVar(const std::string& name) const
+{
+    auto it = botLibVars_.find(name);
+    return it == botLibVars_.end() ? std::string() : it->second;
 }
 
 // --- console -------------------------------------------------------------------------------
@@ -1218,6 +1236,9 @@ void HostServer::runFrame()
             return;
     }
     levelTime_ += frameMsec();
+    // the host's bot frame comes first, as long as the bots are on
+    if (cvars_.integer("bot_enable"))
+        callModule(BOTAI_START_FRAME, levelTime_);
     callModule(GAME_RUN_FRAME, levelTime_);
     processDrops();
     publishServerInfo();

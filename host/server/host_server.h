@@ -149,6 +149,11 @@ class HostServer
     // after each frame); asks the module about entities that want its snapshot callback.
     std::vector<int> snapshotEntities(int clientNum);
     HostModule& module() { return module_; }
+    // The host bot system: whether its navigation data counts as loaded, the library
+    // variables the module set and the entities it handed over, in call order.
+    void setBotNavigationLoaded(bool loaded) { botNavigationLoaded_ = loaded; }
+    std::string botLibVar(const std::string& name) const;
+    const std::vector<int>& botEntityUpdates() const { return botEntityUpdates_; }
 
     // The system-call function handed to the module.
     static intptr_t systemCall(intptr_t number, ...);
@@ -214,6 +219,10 @@ class HostServer
     std::vector<std::string> configstrings_;
     std::map<std::string, int> sounds_;
     std::set<int> unhandledNoted_;
+
+    bool botNavigationLoaded_ = false;
+    std::map<std::string, std::string> botLibVars_;
+    std::vector<int> botEntityUpdates_;
 
     std::vector<HostCallRecord> callLog_;
     std::map<int, int> callCounts_;

@@ -1,4 +1,5 @@
 // Stand-in for the built-in bot AI until it lands.
+#include "ai_main.h"
 #include "g_local.h"
 
 void BotRecordVoiceChat(int client, int destclient, const char* id, int mode, kboolean noResponse)
@@ -32,22 +33,6 @@ void BotSetBlockEnt(int client, int blocker)
     (void)blocker;
 }
 
-void BotSetIdealViewAngles(int clientNum, vec3_t angle)
-{
-    (void)clientNum;
-    (void)angle;
-}
-
-void BotInitMovementAutonomyPos(gentity_t* bot)
-{
-    (void)bot;
-}
-
-void BotSpeedBonus(int clientNum)
-{
-    (void)clientNum;
-}
-
 void Bot_ScriptInitBot(int entnum)
 {
     (void)entnum;
@@ -60,11 +45,6 @@ void Bot_ScriptEvent(int entityNum, const char* eventStr, const char* params)
     (void)entityNum;
     (void)eventStr;
     (void)params;
-}
-
-void BotAIShutdownClient(int client)
-{
-    (void)client;
 }
 
 void Bot_TeamScriptEvent(int team, const char* eventStr, const char* params)
@@ -95,14 +75,54 @@ void BotRecordKill(int client, int enemy)
     (void)enemy;
 }
 
-void BotRecordTeamDeath(int client)
-{
-    (void)client;
-}
-
 void BotPickupWeapon(int client, int weapon, kboolean alreadyHave)
 {
     (void)client;
     (void)weapon;
     (void)alreadyHave;
+}
+
+// ---- later parts of the AI that its records call
+
+int BotSuggestClass(bot_state_t* bs, int team)
+{
+    (void)bs;
+    (void)team;
+    return 0;
+}
+
+int BotSuggestWeapon(bot_state_t* bs, int team)
+{
+    (void)bs;
+    (void)team;
+    return 0;
+}
+
+int BotDeathmatchAI(bot_state_t* bs, float thinktime)
+{
+    (void)bs;
+    (void)thinktime;
+    return 0;
+}
+
+void BotSetupDeathmatchAI(void) {}
+
+void BotSpawnSpecialEntities(void) {}
+
+int BotPointAreaNum(int entnum, vec3_t origin)
+{
+    (void)entnum;
+    (void)origin;
+    return 0;
+}
+
+void BotFreeWaypoints(bot_waypoint_t* wp)
+{
+    (void)wp;
+}
+
+int BotGetMovementAutonomyLevel(bot_state_t* bs)
+{
+    (void)bs;
+    return 0;
 }

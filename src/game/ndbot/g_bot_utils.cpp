@@ -294,6 +294,11 @@ static void BuildStaticEntityLists(void)
     level.initStaticEnts = ktrue;
 }
 
+void BotBuildStaticEntityCache(void)
+{
+    BuildStaticEntityLists();
+}
+
 gentity_t* BotFindNextStaticEntity(gentity_t* start, int kind)
 {
     if (level.time < 500 || kind < 0 || kind >= NUM_BOTSTATICENTITY)

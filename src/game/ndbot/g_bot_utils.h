@@ -37,6 +37,8 @@ kboolean InFieldOfVision(vec3_t viewangles, float fov, vec3_t angles);
 kboolean G_WeaponCharged(playerState_t* ps, int team, int weapon, int* skills);
 
 gentity_t* BotFindNextStaticEntity(gentity_t* start, int kind);
+// builds the per-kind lists now rather than at the first search
+void BotBuildStaticEntityCache(void);
 gentity_t* G_FindMissile(gentity_t* start, int weapon);
 gentity_t* G_FindDynamite(gentity_t* start);
 gentity_t* G_FindSmokeBomb(gentity_t* start);

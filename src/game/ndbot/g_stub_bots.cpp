@@ -4,27 +4,3 @@
 #include "g_local.h"
 
 int vkrNumBots;
-
-int BotAIStartFrame(int time)
-{
-    (void)time;
-    return 0;
-}
-
-int BotAISetup(int restart)
-{
-    (void)restart;
-    return 0;
-}
-
-int BotAIShutdown(int restart)
-{
-    (void)restart;
-    return 0;
-}
-
-void BotAIThinkFrame(int time)
-{
-    (void)time;
-}
-

@@ -9,6 +9,7 @@ set(NDBOT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_nodebot_combat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_visibility.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_targets.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_bot_frame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_loader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_handles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_bridge.cpp

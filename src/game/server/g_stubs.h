@@ -261,7 +261,7 @@ void BotSpeedBonus(int clientNum);
 void Bot_ScriptInitBot(int entnum);
 void Bot_ScriptLoad(void);
 void Bot_ScriptEvent(int entityNum, const char* eventStr, const char* params);
-void BotAIShutdownClient(int client);
+int BotAIShutdownClient(int client);
 void Bot_TeamScriptEvent(int team, const char* eventStr, const char* params);
 // ---- bot library bridge used by map scripts: g_stub_bots.cpp ----
 void Bot_Util_SendTrigger(gentity_t* ent, gentity_t* activator, const char* tagname,

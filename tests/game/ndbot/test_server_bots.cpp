@@ -103,6 +103,33 @@ TEST_F(ServerBots, SpawnbotAddsTheNamedBotToItsTeam)
     }
 }
 
+TEST_F(ServerBots, TheHostsBotFrameFeedsItEveryEntityClientsMaySee)
+{
+    start();
+    server.setBotNavigationLoaded(true);
+    server.executeCommand("spawnbot /name Hans /team axis");
+    int bot = -1;
+    for (int n = 0; n < MAX_CLIENTS && bot < 0; n++)
+        if (entity(n)->inuse && entity(n)->client && (entity(n)->r.svFlags & SVF_BOT))
+            bot = n;
+    ASSERT_GE(bot, 0) << output;
+    for (int i = 0; i < 10; i++)
+        server.runFrame();
+    const std::vector<int>& fed = server.botEntityUpdates();
+    EXPECT_NE(std::find(fed.begin(), fed.end(), bot), fed.end());
+    EXPECT_GT(server.callCount(BOTLIB_START_FRAME), 0);
+    EXPECT_EQ(server.botLibVar("maxentities"), "1024");
+
+    // hidden from clients: never handed over
+    entity(bot)->r.svFlags |= SVF_NOCLIENT;
+    const size_t before = fed.size();
+    for (int i = 0; i < 10; i++)
+        server.runFrame();
+    ASSERT_GT(fed.size(), before);
+    EXPECT_EQ(std::find(fed.begin() + (long)before, fed.end(), bot), fed.end());
+    entity(bot)->r.svFlags &= ~SVF_NOCLIENT;
+}
+
 TEST_F(ServerBots, AddbotTakesAFreeNameFromTheNamesFileOrPrintsTheUsage)
 {
     start();

@@ -342,6 +342,9 @@ intptr_t FakeSyscall(intptr_t num, ...)
     va_end(ap);
     if (terminator != G_SYSCALL_TERMINATOR)
         throw std::logic_error("call " + std::to_string(num) + " without its terminator");
+    intptr_t extra = 0;
+    if (host.extraCalls && host.extraCalls((int)num, args, extra))
+        return extra;
     return HostCall(num, args);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <stdexcept>
@@ -74,6 +75,8 @@ struct FakeHost
     std::vector<std::pair<int, std::string>> drops; // client number and reason
     bool tagFound = false;
     orientation_t tag = {};
+    // a test's own answers to calls this host leaves at 0 (true: `result` holds the answer)
+    std::function<bool(int number, const intptr_t* args, intptr_t& result)> extraCalls;
 
     void Reset();
     void SetCvar(const std::string& name, const std::string& value);
