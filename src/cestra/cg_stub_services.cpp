@@ -6,6 +6,7 @@
 
 #include "cg_hud.h"
 #include "cg_effects.h"
+#include "cg_fxlib.h"
 #include "cg_players.h"
 
 void CG_DrawInformation(kboolean forcerefresh)
@@ -67,11 +68,6 @@ void CG_FinishWeaponChange(int lastweap, int newweap)
 kboolean CG_DrawMultiview(void)
 {
     return kfalse;
-}
-
-float VKR_CG_Deafness(void)
-{
-    return 0;
 }
 
 void VKR_CG_LightForPointDirected(const vec3_t point, const vec3_t normal, vec3_t light)
@@ -250,12 +246,8 @@ float CG_DrawVKRCompassText(const char* text, float baseline)
     return baseline + 12;
 }
 
-// the fragment, impact-spark, tracer and bubble effects: a record of theirs waits for its
-// end time without being drawn
-void VKR_CG_AddFragment(localEntity_t* le)
-{
-    (void)le;
-}
+// the impact-spark, tracer and bubble effects: a record of theirs waits for its end time
+// without being drawn
 
 void VKR_CG_AddFlatSpark(localEntity_t* le)
 {
@@ -275,4 +267,11 @@ void CG_DrawTracer(const vec3_t start, const vec3_t finish)
 void CG_BubbleTrail(const vec3_t start, const vec3_t end, float size, float spacing)
 {
     (void)start, (void)end, (void)size, (void)spacing;
+}
+
+// without the debris spawners a breaking fragment leaves no pieces
+void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound, int forceLowGrav,
+                 qhandle_t shader)
+{
+    (void)origin, (void)dir, (void)mass, (void)type, (void)sound, (void)forceLowGrav, (void)shader;
 }
