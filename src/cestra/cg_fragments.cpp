@@ -335,7 +335,7 @@ void VKR_CG_AddFragment(localEntity_t* le, const vkr_fragmentContext_t* context)
         return;
     }
 
-    if ((unsigned)CG_PointContents(trace.endpos, 0) & 0x80000000u)
+    if ((unsigned)CG_PointContents(trace.endpos, -1) & 0x80000000u)
     {
         CG_FreeLocalEntity(le);
         return;

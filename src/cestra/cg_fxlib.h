@@ -4,7 +4,7 @@
 
 #include "cg_effects.h"
 
-extern vmCvar_t cg_blood, cg_bloodTime;
+extern vmCvar_t cg_blood, cg_bloodTime, cg_brassTime;
 
 // media handles of these effects, filled at start-up
 #define BRASSSOUND_METAL 0
@@ -25,6 +25,10 @@ typedef struct
     qhandle_t bloodDotShaders[5];
     qhandle_t vkrImpactFlare;
     sfxHandle_t vkrDeafBeep;
+    qhandle_t smallgunBrassModel;
+    qhandle_t machinegunBrassModel;
+    qhandle_t shotgunBrassModel;
+    qhandle_t panzerfaustBrassModel;
 } cgFxLibMedia_t;
 
 extern cgFxLibMedia_t cg_fxLibMedia;
@@ -71,6 +75,25 @@ void CG_ResetFragmentMarks(void);
 // the debris burst of a breaking fragment (entity presentation)
 void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound, int forceLowGrav,
                  qhandle_t shader);
+
+// --- shell casings
+typedef struct
+{
+    int weapon;
+    vec3_t entityVelocity;
+    int sizeVariant;
+} vkr_brassContext_t;
+
+// where the local player's view weapon drew its casing tag this frame
+extern vec3_t ejectBrassCasingOrigin;
+
+localEntity_t* VKR_CG_AddEjectBrass(refEntity_t* parent, centity_t* cent,
+                                    const vkr_brassContext_t* context, kboolean localPlayer,
+                                    kboolean cachedOrigin);
+void CG_MachineGunEjectBrass(centity_t* cent);
+void CG_MachineGunEjectBrassNew(centity_t* cent);
+void CG_PanzerFaustEjectBrass(centity_t* cent);
+void brassTransformVelocity(const vec3_t velocity, vec3_t axes[3], float scale, vec3_t result);
 
 // --- flashbang
 typedef struct

@@ -77,17 +77,6 @@ void VKR_CG_LightForPointDirected(const vec3_t point, const vec3_t normal, vec3_
     VectorClear(light);
 }
 
-// shell casings of the effects
-void CG_MachineGunEjectBrass(centity_t* cent)
-{
-    (void)cent;
-}
-
-void CG_PanzerFaustEjectBrass(centity_t* cent)
-{
-    (void)cent;
-}
-
 void CG_SmokePuff(const vec3_t p, qhandle_t shader, int duration, float velocity, float accel,
                   float maxRoll, float alpha, float size)
 {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bg_weapondefs.h"
 #include "cg_fxlib.h"
 #include "cg_players.h"
 #include "cg_weapons.h"
@@ -562,6 +563,184 @@ TEST_F(FxLibTest, DeafnessLowersWorldSoundVolumes)
     VKR_CG_UpdateFlashRinging();
     EXPECT_EQ(before, 127);
     EXPECT_EQ(CG_SoundVolume(near, 0, 127, 800), 0);
+}
+
+// --- shell casings
+
+class BrassTest : public FxLibTest
+{
+  protected:
+    centity_t* shooter = &cg_entities[3];
+
+    void SetUp() override
+    {
+        FxLibTest::SetUp();
+        std::memset(cg_entities, 0, sizeof(cg_entities));
+        cg_brassTime.integer = 2500;
+        g_fixedRand = 16383; // random 0.5, crandom almost 0
+        cgFxLibMedia_t& m = cg_fxLibMedia;
+        m.smallgunBrassModel = 61;
+        m.machinegunBrassModel = 62;
+        m.shotgunBrassModel = 63;
+        m.panzerfaustBrassModel = 64;
+        shooter->currentState.number = 3;
+        shooter->currentState.clientNum = 3;
+        shooter->currentState.weapon = 10;
+        VectorSet(shooter->lerpOrigin, 40, 0, 40);
+        VectorSet(ejectBrassCasingOrigin, 40, 0, 40);
+        snap.ps.clientNum = 0;
+    }
+    void TearDown() override
+    {
+        weaponDef[10].weaponCategory = 0;
+        FxLibTest::TearDown();
+    }
+    // a pool of water filling x 400..600 up to z = 100
+    void addWater()
+    {
+        const float mins[3] = {400, -200, 0}, maxs[3] = {600, 200, 100};
+        host.world.brushes().push_back(HostBoxBrush(mins, maxs, 0x20));
+        host.world.models()[0].numBrushes++;
+    }
+    localEntity_t* eject(int category, bool local = false)
+    {
+        weaponDef[10].weaponCategory = category;
+        return VKR_CG_AddEjectBrass(nullptr, shooter, nullptr, local, ktrue);
+    }
+};
+
+TEST_F(BrassTest, CasingModelSpeedBounceAndSoundBankByCategory)
+{
+    struct Case
+    {
+        int category;
+        int bounceSound, model;
+        float forward, left, up, bounceFactor;
+    } cases[] = {
+        {1, 8, 61, -30, -40, 150, 0.4f}, {3, 9, 62, 60, -160, 60, 0.4f},
+        {4, 7, 63, 50, -90, 60, 0.3f},   {5, 10, 62, 50, -70, 50, 0.4f},
+        {6, 8, 61, 40, -80, 50, 0.4f},
+    };
+    for (const Case& c : cases)
+    {
+        localEntity_t* le = eject(c.category);
+        ASSERT_NE(le, nullptr) << "category " << c.category;
+        EXPECT_EQ(le->leType, LE_FRAGMENT);
+        EXPECT_EQ(le->leBounceSoundType, c.bounceSound) << "category " << c.category;
+        EXPECT_EQ(le->refEntity.hModel, c.model) << "category " << c.category;
+        EXPECT_FLOAT_EQ(le->bounceFactor, c.bounceFactor);
+        // looking along +x: forward is x, left is y
+        EXPECT_NEAR(le->pos.trDelta[0], c.forward, 0.01f) << "category " << c.category;
+        EXPECT_NEAR(le->pos.trDelta[1], c.left, 0.01f);
+        EXPECT_NEAR(le->pos.trDelta[2], c.up, 0.01f);
+        EXPECT_EQ(le->leFlags, LEF_TUMBLE);
+        EXPECT_FLOAT_EQ(le->sizeScale, 0.6f);
+        EXPECT_EQ(le->endTime, cg.time + 2500 + 312); // 625 x 0.49998
+        EXPECT_FLOAT_EQ(le->angles.trBase[0], 90);
+    }
+}
+
+TEST_F(BrassTest, WeaponsWithoutCartridgesOrOutsideTheTableEjectNothing)
+{
+    EXPECT_EQ(eject(0), nullptr);
+    shooter->currentState.weapon = 65;
+    EXPECT_EQ(VKR_CG_AddEjectBrass(nullptr, shooter, nullptr, kfalse, ktrue), nullptr);
+    EXPECT_EQ(localEntCount, 0);
+}
+
+TEST_F(BrassTest, ACasingUnderWaterFliesAndBouncesAtATenth)
+{
+    addWater();
+    VectorSet(ejectBrassCasingOrigin, 500, 0, 50);
+    localEntity_t* le = eject(1);
+    ASSERT_NE(le, nullptr);
+    EXPECT_NEAR(le->pos.trDelta[2], 15, 0.01f);
+    EXPECT_NEAR(le->bounceFactor, 0.04f, 1e-6f);
+}
+
+TEST_F(BrassTest, TheLocalPlayersCasingStartsAtTheViewWeaponAndShrinks)
+{
+    VectorSet(ejectBrassCasingOrigin, 12, 3, 50);
+    VectorSet(snap.ps.velocity, 100, 0, 0);
+    localEntity_t* le = eject(1, true);
+    ASSERT_NE(le, nullptr);
+    EXPECT_FLOAT_EQ(le->pos.trBase[0], 12);
+    EXPECT_FLOAT_EQ(le->pos.trBase[1], 3);
+    EXPECT_FLOAT_EQ(le->pos.trBase[2], 50);
+    EXPECT_NEAR(le->pos.trDelta[0], -30 + 100, 0.01f); // the player's own motion carries it
+    EXPECT_EQ(le->leFlags, LEF_TUMBLE | LEF_FIRST_PERSON_SCALE);
+    EXPECT_EQ(le->onFireEnd, cg.time + 500);
+}
+
+TEST_F(BrassTest, ASubmachineGunCasingLandsWithItsOwnCasingSound)
+{
+    localEntity_t* le = eject(3);
+    ASSERT_NE(le, nullptr);
+    le->pos.trTime = cg.time;
+    int soundCount = 0, sfx = 0;
+    for (int t = 1050; t <= 3000; t += 50)
+    {
+        frame(t);
+        soundCount += (int)host.sounds.size();
+        if (!host.sounds.empty())
+            sfx = host.sounds[0].sfx;
+    }
+    EXPECT_EQ(soundCount, 1);
+    // bank 2, first set, entry 16383 % 4
+    EXPECT_EQ(sfx, 1000 + 100 * 2 + 3);
+}
+
+TEST_F(BrassTest, NoBrassTimeSuppressesCasingsButNotTheLauncherTube)
+{
+    cg_brassTime.integer = 0;
+    EXPECT_EQ(eject(1), nullptr);
+    CG_MachineGunEjectBrass(shooter);
+    EXPECT_EQ(localEntCount, 0);
+    CG_PanzerFaustEjectBrass(shooter);
+    ASSERT_EQ(localEntCount, 1);
+    localEntity_t* tube = cg_activeLocalEntities.next;
+    EXPECT_EQ(tube->endTime, cg.time); // dies in the next pass
+    EXPECT_EQ(tube->leFlags, LEF_TUMBLE | LEF_SMOKING);
+    EXPECT_FLOAT_EQ(tube->sizeScale, 3);
+    EXPECT_EQ(tube->refEntity.hModel, 64);
+    EXPECT_NEAR(tube->pos.trDelta[1], -200, 0.01f); // thrown to the right
+}
+
+TEST_F(BrassTest, TheLocalPlayersMountedGunTakesTheMountedPath)
+{
+    shooter->currentState.clientNum = 0; // the local player
+    shooter->currentState.eFlags = 0x20;
+    CG_MachineGunEjectBrass(shooter);
+    ASSERT_EQ(localEntCount, 1);
+    localEntity_t* le = cg_activeLocalEntities.next;
+    EXPECT_EQ(le->refEntity.hModel, 62);
+    EXPECT_FLOAT_EQ(le->pos.trBase[0], 40 + 25);
+    EXPECT_FLOAT_EQ(le->pos.trBase[1], -4);
+    EXPECT_FLOAT_EQ(le->pos.trBase[2], 40 + 28);
+    EXPECT_FLOAT_EQ(le->angles.trBase[0], 90);
+    EXPECT_EQ(le->leBounceSoundType, LEBS_BRASS);
+}
+
+TEST_F(BrassTest, TheLocalPlayersHandheldShotUsesTheViewWeaponsCasingPlace)
+{
+    shooter->currentState.clientNum = 0;
+    VectorSet(ejectBrassCasingOrigin, 7, 8, 9);
+    CG_MachineGunEjectBrass(shooter);
+    ASSERT_EQ(localEntCount, 1);
+    localEntity_t* le = cg_activeLocalEntities.next;
+    EXPECT_FLOAT_EQ(le->pos.trBase[0], 7);
+    EXPECT_FLOAT_EQ(le->pos.trBase[2], 9);
+    EXPECT_EQ(le->refEntity.hModel, 61);
+    EXPECT_FLOAT_EQ(le->angles.trBase[0], 60 + (16383 & 31));
+}
+
+TEST_F(BrassTest, CasingsOverLiquidMakeNoSound)
+{
+    addWater();
+    VectorSet(shooter->lerpOrigin, 500, 0, 110); // 24 units down is water
+    CG_MachineGunEjectBrass(shooter);
+    ASSERT_EQ(localEntCount, 1);
+    EXPECT_EQ(cg_activeLocalEntities.next->leBounceSoundType, LEBS_NONE);
 }
 
 } // namespace
