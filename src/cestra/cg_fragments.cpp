@@ -21,6 +21,7 @@ void VKR_CG_RegisterFxLibMedia(void)
 {
     cg_fxLibMedia.vkrImpactFlare = trap_R_RegisterShader("flareShader");
     cg_fxLibMedia.vkrDeafBeep = trap_S_RegisterSound("sound/misc/deafbeep.wav", kfalse);
+    cg_fxLibMedia.vkrFlatSparkShader = trap_R_RegisterShader("sprites/flatspark.tga");
 }
 
 // --- sound

@@ -29,6 +29,7 @@ typedef struct
     qhandle_t machinegunBrassModel;
     qhandle_t shotgunBrassModel;
     qhandle_t panzerfaustBrassModel;
+    qhandle_t vkrFlatSparkShader;
 } cgFxLibMedia_t;
 
 extern cgFxLibMedia_t cg_fxLibMedia;
@@ -75,6 +76,14 @@ void CG_ResetFragmentMarks(void);
 // the debris burst of a breaking fragment (entity presentation)
 void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound, int forceLowGrav,
                  qhandle_t shader);
+
+// --- impact sparks (intensity and shader arguments are not read: the module's own are used)
+void VKR_CG_FlatSparks(const vec3_t origin, const vec3_t direction, int count, float intensity,
+                       qhandle_t shader);
+void VKR_CG_GlowSparks(const vec3_t origin, const vec3_t direction, int count, float intensity,
+                       qhandle_t shader);
+void CG_FlatSparks(const vec3_t origin, const vec3_t direction, int count);
+void CG_GlowSparks(const vec3_t origin, const vec3_t direction, int count);
 
 // --- shell casings
 typedef struct

@@ -235,19 +235,7 @@ float CG_DrawVKRCompassText(const char* text, float baseline)
     return baseline + 12;
 }
 
-// the impact-spark, tracer and bubble effects: a record of theirs waits for its end time
-// without being drawn
-
-void VKR_CG_AddFlatSpark(localEntity_t* le)
-{
-    (void)le;
-}
-
-void VKR_CG_AddGlowSpark(localEntity_t* le)
-{
-    (void)le;
-}
-
+// the tracer and bubble effects
 void CG_DrawTracer(const vec3_t start, const vec3_t finish)
 {
     (void)start, (void)finish;

@@ -743,4 +743,88 @@ TEST_F(BrassTest, CasingsOverLiquidMakeNoSound)
     EXPECT_EQ(cg_activeLocalEntities.next->leBounceSoundType, LEBS_NONE);
 }
 
+// --- impact sparks
+
+class SparkTest : public FxLibTest
+{
+  protected:
+    void SetUp() override
+    {
+        FxLibTest::SetUp();
+        g_fixedRand = 16383; // random 0.5, crandom almost 0 (a slightly negative unit vector)
+        cg.vkrSparkIntensity = 1;
+        cg_fxLibMedia.vkrFlatSparkShader = 81;
+    }
+    // the quad of the one spark polygon drawn this frame
+    const FxPoly& onlyQuad()
+    {
+        EXPECT_EQ(host.polys.size(), 1u);
+        EXPECT_EQ(host.polys[0].vertsPerPoly, 4);
+        return host.polys[0];
+    }
+};
+
+TEST_F(SparkTest, AFlatSparkLeavesTheSurfaceAndStretchesWithTheRootOfItsAge)
+{
+    const vec3_t origin = {40, 0, 0}, up = {0, 0, 1};
+    CG_FlatSparks(origin, up, 1);
+    ASSERT_EQ(localEntCount, 1);
+    localEntity_t* le = cg_activeLocalEntities.next;
+    EXPECT_EQ(le->leType, LE_VKR_FLAT_SPARK);
+    EXPECT_EQ(le->endTime, cg.time + 74);
+    EXPECT_EQ(le->fadeInTime, le->endTime - 50);
+    EXPECT_NEAR(le->color[0], 0.75f, 0.001f);
+    EXPECT_NEAR(le->color[2], 0.5625f, 0.001f);
+    EXPECT_EQ(le->color[3], 0);
+    // the reversed (-1, -1, -1) direction, 32 / 3 units long
+    float far = 16 * 2 * 0.33333334f / std::sqrt(3.0f);
+    EXPECT_NEAR(le->refEntity.oldorigin[0], 40 + far, 0.01f);
+    EXPECT_NEAR(le->refEntity.oldorigin[2], far, 0.01f);
+
+    frame(1000 + 37); // half its life: s = sqrt(0.5)
+    const FxPoly& quad = onlyQuad();
+    EXPECT_EQ(quad.shader, 81);
+    float s = std::sqrt(0.5f);
+    float headZ = (quad.verts[2].xyz[2] + quad.verts[3].xyz[2]) / 2;
+    float tailZ = (quad.verts[0].xyz[2] + quad.verts[1].xyz[2]) / 2;
+    EXPECT_NEAR(headZ, far * (s + 0.5f), 0.01f);
+    EXPECT_NEAR(tailZ, far * s * 0.5f, 0.01f);
+    EXPECT_EQ(quad.verts[0].st[0], 1);
+    EXPECT_EQ(quad.verts[2].st[1], 0);
+    EXPECT_EQ(quad.verts[0].modulate[0], 141); // fading for 13 of 50 ms: 255 x 0.74 x 0.75
+}
+
+TEST_F(SparkTest, AGlowSparkCoolsFromWhiteToRedWhileFading)
+{
+    const vec3_t origin = {40, 0, 200}, up = {0, 0, 1};
+    CG_GlowSparks(origin, up, 1);
+    ASSERT_EQ(localEntCount, 1);
+    localEntity_t* le = cg_activeLocalEntities.next;
+    EXPECT_EQ(le->leType, LE_VKR_GLOW_SPARK);
+    EXPECT_EQ(le->endTime, cg.time + 1499);
+    EXPECT_EQ(le->fadeInTime, le->endTime - 1000);
+    EXPECT_EQ(le->pos.trType, TR_GRAVITY_LOW);
+    le->color[0] = le->color[1] = le->color[2] = 1;
+    frame(le->fadeInTime + 750); // fade 0.25
+    const FxPoly& quad = onlyQuad();
+    EXPECT_EQ(quad.verts[0].modulate[0], 127); // sqrt: 0.5
+    EXPECT_EQ(quad.verts[0].modulate[1], 63);  // 0.25
+    EXPECT_EQ(quad.verts[0].modulate[2], 15);  // squared: 0.0625
+}
+
+TEST_F(SparkTest, AGlowSparkBouncesOffTheFloorAndStaysAboveIt)
+{
+    const vec3_t origin = {40, 0, 4}, down = {0, 0, -1};
+    CG_GlowSparks(origin, down, 1);
+    localEntity_t* le = cg_activeLocalEntities.next;
+    bool bounced = false;
+    for (int t = 1020; t < le->endTime; t += 20)
+    {
+        frame(t);
+        EXPECT_GE(le->refEntity.origin[2], 0);
+        bounced = bounced || le->pos.trDelta[2] > 0 || le->pos.trType == TR_STATIONARY;
+    }
+    EXPECT_TRUE(bounced);
+}
+
 } // namespace
