@@ -48,29 +48,12 @@ static kboolean flashSeen(const vec3_t target)
     return kfalse;
 }
 
-// the flare sprite of a flashbang seen ahead: a move-scale-fade puff that keeps its radius
+// the flare sprite of a flashbang seen ahead: a puff that keeps its radius
 static void spawnFlashFlare(const vec3_t origin)
 {
-    localEntity_t* le = CG_AllocLocalEntity();
-    le->leFlags = LEF_PUFF_DONT_SCALE | LEF_FLARE;
-    le->radius = 256;
-    le->refEntity.radius = 256;
-    le->refEntity.shaderTime = (float)cg.time * 0.001f;
-    le->leType = LE_MOVE_SCALE_FADE;
-    le->startTime = cg.time;
-    le->endTime = cg.time + 250;
-    le->fadeInTime = 0;
-    le->lifeRate = 1.0f / 250.0f;
-    Vector4Set(le->color, 1, 1, 1, 1);
-    le->pos.trType = TR_LINEAR;
-    le->pos.trTime = cg.time;
-    VectorCopy(origin, le->pos.trBase);
-    VectorClear(le->pos.trDelta);
-    VectorCopy(origin, le->refEntity.origin);
-    le->refEntity.customShader = cg_fxLibMedia.vkrImpactFlare;
-    le->refEntity.shaderRGBA[0] = le->refEntity.shaderRGBA[1] = le->refEntity.shaderRGBA[2] = 255;
-    le->refEntity.shaderRGBA[3] = 255;
-    le->refEntity.reType = RT_SPRITE;
+    static const vec3_t still = {0, 0, 0};
+    CG_SmokePuff(origin, still, 256, 1, 1, 1, 1, 250, cg.time, 0, LEF_PUFF_DONT_SCALE | LEF_FLARE,
+                 cg_fxLibMedia.vkrImpactFlare);
 }
 
 // the extra strength of a flash looked at: larger the nearer and the more centred it is

@@ -30,6 +30,8 @@ typedef struct
     qhandle_t shotgunBrassModel;
     qhandle_t panzerfaustBrassModel;
     qhandle_t vkrFlatSparkShader;
+    qhandle_t smokePuffRageProShader;
+    sfxHandle_t minePrimedSound;
 } cgFxLibMedia_t;
 
 extern cgFxLibMedia_t cg_fxLibMedia;
@@ -103,6 +105,14 @@ void CG_MachineGunEjectBrass(centity_t* cent);
 void CG_MachineGunEjectBrassNew(centity_t* cent);
 void CG_PanzerFaustEjectBrass(centity_t* cent);
 void brassTransformVelocity(const vec3_t velocity, vec3_t axes[3], float scale, vec3_t result);
+
+// --- puffs, bubbles and smoke trails
+localEntity_t* CG_SmokePuff(const vec3_t origin, const vec3_t velocity, float radius, float red,
+                            float green, float blue, float alpha, float duration, int startTime,
+                            int fadeInTime, int flags, qhandle_t shader);
+void CG_GetWindVector(vec3_t direction);
+struct weaponInfo_s;
+void CG_PyroSmokeTrail(centity_t* ent, const struct weaponInfo_s* wi);
 
 // --- flashbang
 typedef struct

@@ -235,15 +235,10 @@ float CG_DrawVKRCompassText(const char* text, float baseline)
     return baseline + 12;
 }
 
-// the tracer and bubble effects
+// the tracer effect
 void CG_DrawTracer(const vec3_t start, const vec3_t finish)
 {
     (void)start, (void)finish;
-}
-
-void CG_BubbleTrail(const vec3_t start, const vec3_t end, float size, float spacing)
-{
-    (void)start, (void)end, (void)size, (void)spacing;
 }
 
 // without the debris spawners a breaking fragment leaves no pieces

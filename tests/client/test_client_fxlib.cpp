@@ -827,4 +827,124 @@ TEST_F(SparkTest, AGlowSparkBouncesOffTheFloorAndStaysAboveIt)
     EXPECT_TRUE(bounced);
 }
 
+// --- puffs, bubbles and smoke trails
+
+class PuffTest : public FxLibTest
+{
+  protected:
+    centity_t* mine = &cg_entities[5];
+    void SetUp() override
+    {
+        FxLibTest::SetUp();
+        std::memset(cg_entities, 0, sizeof(cg_entities));
+        g_fixedRand = 16383; // random 0.5, crandom almost 0
+        mine->currentState.number = 5;
+        mine->currentState.pos.trType = TR_STATIONARY;
+        VectorSet(mine->currentState.pos.trBase, 40, 0, 8);
+        cg_fxLibMedia.minePrimedSound = 91;
+    }
+    static int countLocal(leType_t type)
+    {
+        int n = 0;
+        for (localEntity_t* le = cg_activeLocalEntities.next; le != &cg_activeLocalEntities;
+             le = le->next)
+            n += le->leType == type;
+        return n;
+    }
+};
+
+TEST_F(PuffTest, ASmokePuffFadesFromTheEndOfItsFadeIn)
+{
+    const vec3_t at = {1, 2, 3}, vel = {0, 0, 10};
+    localEntity_t* le = CG_SmokePuff(at, vel, 20, 1, 0.5f, 0.25f, 0.8f, 1000, 1000, 1200, 0x40, 33);
+    EXPECT_EQ(le->leType, LE_MOVE_SCALE_FADE);
+    EXPECT_EQ(le->endTime, 2000);
+    EXPECT_FLOAT_EQ(le->lifeRate, 1.0f / 800);
+    EXPECT_EQ(le->pos.trType, TR_LINEAR);
+    EXPECT_FLOAT_EQ(le->pos.trDelta[2], 10);
+    EXPECT_EQ(le->refEntity.shaderRGBA[0], 255);
+    EXPECT_EQ(le->refEntity.shaderRGBA[1], 127);
+    EXPECT_EQ(le->refEntity.shaderRGBA[2], 63);
+    EXPECT_EQ(le->refEntity.shaderRGBA[3], 255);
+    EXPECT_EQ(le->refEntity.customShader, 33);
+    EXPECT_EQ(le->refEntity.reType, RT_SPRITE);
+    EXPECT_FLOAT_EQ(le->color[3], 0.8f);
+}
+
+TEST_F(PuffTest, ABubbleTrailSpacesBubblesAlongTheLineAndNeedsASpacing)
+{
+    const vec3_t start = {0, 0, 10}, end = {100, 0, 10};
+    CG_BubbleTrail(start, end, 2, 0);
+    EXPECT_EQ(localEntCount, 0);
+    CG_BubbleTrail(start, end, 2, 10);
+    ASSERT_EQ(localEntCount, 10); // from 3 (16383 % 10) to 93
+    localEntity_t* first = cg_activeLocalEntities.prev;
+    EXPECT_FLOAT_EQ(first->pos.trBase[0], 3);
+    EXPECT_EQ(first->leFlags, LEF_PUFF_DONT_SCALE);
+    EXPECT_NEAR(first->pos.trDelta[2], 20, 0.01f); // rises
+}
+
+TEST_F(PuffTest, TheWindBlowsAlongTheMapsSideAndUp)
+{
+    cgs.smokeWindDir = 0.5f;
+    vec3_t wind;
+    CG_GetWindVector(wind);
+    float x = 0.25f * 0.49998474f, z = 0.49998474f;
+    float len = std::sqrt(x * x + 0.25f + z * z);
+    EXPECT_NEAR(wind[0], x / len, 1e-5f);
+    EXPECT_NEAR(wind[1], 0.5f / len, 1e-5f);
+    EXPECT_NEAR(wind[2], z / len, 1e-5f);
+}
+
+TEST_F(PuffTest, AMissileSmokeTrailPuffsEvery30MsTintedByTeam)
+{
+    mine->currentState.weapon = 10;
+    mine->currentState.teamNum = TEAM_ALLIES;
+    mine->trailTime = 900;
+    CG_PyroSmokeTrail(mine, nullptr);
+    ASSERT_EQ(localEntCount, 3); // at 930, 960, 990
+    EXPECT_EQ(mine->trailTime, 1000);
+    localEntity_t* oldest = cg_activeLocalEntities.prev;
+    EXPECT_EQ(oldest->startTime, 930);
+    EXPECT_FLOAT_EQ(oldest->color[2], 1); // allied smoke is bluish
+    EXPECT_LT(oldest->color[0], 1);
+    EXPECT_FLOAT_EQ(oldest->color[3], 0.5f);
+    EXPECT_EQ(oldest->endTime - oldest->startTime, 16383 % 2800 + 4800);
+}
+
+TEST_F(PuffTest, AStaleTrailCatchesUpWithAFewPuffsOnly)
+{
+    mine->currentState.weapon = 10;
+    mine->trailTime = 0;
+    setTime(100000);
+    CG_PyroSmokeTrail(mine, nullptr);
+    EXPECT_LE(localEntCount, 10);
+    EXPECT_GE(localEntCount, 1);
+    EXPECT_EQ(cg_activeLocalEntities.next->startTime / 30 * 30,
+              cg_activeLocalEntities.next->startTime);
+}
+
+TEST_F(PuffTest, ALandmineSmokesForOneSecondAfterPriming)
+{
+    mine->currentState.weapon = WP_LANDMINE;
+    mine->currentState.teamNum = 5; // not primed
+    mine->miscTime = 777;
+    CG_PyroSmokeTrail(mine, nullptr);
+    EXPECT_EQ(mine->miscTime, 0);
+    EXPECT_EQ(localEntCount, 0);
+    mine->currentState.teamNum = 9; // primed
+    CG_PyroSmokeTrail(mine, nullptr);
+    ASSERT_EQ(host.sounds.size(), 1u);
+    EXPECT_EQ(host.sounds[0].sfx, 91);
+    EXPECT_EQ(mine->miscTime, 1000);
+    setTime(1500);
+    CG_PyroSmokeTrail(mine, nullptr);
+    EXPECT_GT(countLocal(LE_MOVE_SCALE_FADE), 0);
+    EXPECT_EQ(host.sounds.size(), 1u); // primed once
+    int puffs = localEntCount;
+    setTime(2100);
+    CG_PyroSmokeTrail(mine, nullptr);
+    EXPECT_EQ(localEntCount, puffs);
+}
+
 } // namespace
