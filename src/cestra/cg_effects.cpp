@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cg_effects.h"
+#include "cg_fxlib.h"
 
 cgEffectMedia_t cg_fxMedia;
 
@@ -63,6 +64,9 @@ void CG_RegisterEffectMedia(void)
 void CG_InitEffects(void)
 {
     CG_RegisterEffectMedia();
+    VKR_CG_RegisterFxLibMedia();
+    VKR_CG_ResetFlash();
+    CG_ResetFragmentMarks();
     CG_InitLocalEntities();
     CG_InitMarkPolys();
     CG_ClearParticles();

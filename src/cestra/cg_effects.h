@@ -178,8 +178,7 @@ void CG_AddFuseSparkElements(localEntity_t* le);
 void CG_AddMovingTracer(localEntity_t* le);
 void CG_AddEmitter(localEntity_t* le);
 
-// adders that live with the fragment and impact-spark effects
-void VKR_CG_AddFragment(localEntity_t* le);
+// adders that live with the impact-spark, tracer and bubble effects
 void VKR_CG_AddFlatSpark(localEntity_t* le);
 void VKR_CG_AddGlowSpark(localEntity_t* le);
 void CG_DrawTracer(const vec3_t start, const vec3_t finish);

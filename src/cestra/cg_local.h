@@ -399,6 +399,7 @@ typedef struct
     int binocZoomTime;
     vec3_t tankflashorg;
     refEntity_t vkrPortalScopeEntity;
+    kboolean vkrPortalScopeRendering; // while the scope picture is drawn
     int proneMovingTime;
     int vkrStanceTime;
     int vkrWeaponDuckTime;

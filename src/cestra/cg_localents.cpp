@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "cg_effects.h"
+#include "cg_fxlib.h"
+#include "cg_players.h"
 
 localEntity_t cg_localEntities[MAX_LOCAL_ENTITIES];
 localEntity_t cg_activeLocalEntities;
@@ -177,7 +179,9 @@ static void addSpriteExplosion(localEntity_t* le)
 
 void CG_AddFragment(localEntity_t* le)
 {
-    VKR_CG_AddFragment(le);
+    vkr_fragmentContext_t context = {vkrSmokeNewBBox, le->vkrGravity, VKR_BG_EvaluateTrajectory,
+                                     CG_FragmentBounceSound};
+    VKR_CG_AddFragment(le, &context);
 }
 
 // fade-in fraction while fading in, else the remaining life

@@ -1,11 +1,12 @@
 // A new life of the local player (also the first snapshot of a level): teleport, the
 // selected weapon, cleared zoom and aiming, a fresh room probe and eye adaptation, and a
 // fresh movement extension with full stamina, as the server gives a spawned player.
-// The state of services not built yet (cursor hints, flash-bang, fire modes, heartbeat,
+// The state of services not built yet (cursor hints, fire modes, heartbeat,
 // the deployment panel) is theirs to clear.
 #include <cstring>
 
 #include "bg_weapon_anims.h"
+#include "cg_fxlib.h"
 #include "cg_local.h"
 
 void CG_Respawn(kboolean revived)
@@ -29,6 +30,7 @@ void CG_Respawn(kboolean revived)
 
     cg.vkrAimRequested = cg.vkrAimActive = cg.vkrAimComplete = kfalse;
     cg.vkrAimWeaponLatch = 0;
+    VKR_CG_ResetFlash();
     cg.vkrSoundSampleTime = 0;
     cg.vkrSoundEnvironment = 0;
     VectorClear(cg.vkrSoundLastOrigin);

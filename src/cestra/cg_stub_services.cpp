@@ -58,22 +58,6 @@ kboolean CG_DrawMultiview(void)
     return kfalse;
 }
 
-float VKR_CG_Deafness(void)
-{
-    return 0;
-}
-
-// shell casings of the effects
-void CG_MachineGunEjectBrass(centity_t* cent)
-{
-    (void)cent;
-}
-
-void CG_PanzerFaustEjectBrass(centity_t* cent)
-{
-    (void)cent;
-}
-
 void CG_SmokePuff(const vec3_t p, qhandle_t shader, int duration, float velocity, float accel,
                   float maxRoll, float alpha, float size)
 {
@@ -185,32 +169,17 @@ float CG_DrawVKRCompassText(const char* text, float baseline)
     return baseline + 12;
 }
 
-// the fragment, impact-spark, tracer and bubble effects: a record of theirs waits for its
-// end time without being drawn
-void VKR_CG_AddFragment(localEntity_t* le)
-{
-    (void)le;
-}
-
-void VKR_CG_AddFlatSpark(localEntity_t* le)
-{
-    (void)le;
-}
-
-void VKR_CG_AddGlowSpark(localEntity_t* le)
-{
-    (void)le;
-}
-
 void CG_DrawTracer(const vec3_t start, const vec3_t finish)
 {
     (void)start, (void)finish;
 }
 
-void CG_BubbleTrail(const vec3_t start, const vec3_t end, float size, float spacing)
-{
-    (void)start, (void)end, (void)size, (void)spacing;
-}
-
 // without the quick-message popup General opens nothing
 void CG_QuickFireteamMessage_f(void) {}
+
+// without the debris spawners a breaking fragment leaves no pieces
+void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound, int forceLowGrav,
+                 qhandle_t shader)
+{
+    (void)origin, (void)dir, (void)mass, (void)type, (void)sound, (void)forceLowGrav, (void)shader;
+}

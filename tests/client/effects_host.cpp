@@ -152,7 +152,35 @@ intptr_t fxSyscall(intptr_t num, ...)
         h.decals.push_back({(int)a[0], (int)a[1], (int)a[5], (int)a[6]});
         return 0;
     case CG_S_ADDLOOPINGSOUND:
+    {
         h.loopingSounds.push_back((int)a[3]);
+        const float* o = (const float*)a[0];
+        h.loops.push_back({{o[0], o[1], o[2]}, (int)a[3], (int)a[4]});
+        return 0;
+    }
+    case CG_S_STARTSOUND:
+    {
+        const float* o = (const float*)a[0];
+        h.sounds.push_back({{o ? o[0] : 0, o ? o[1] : 0, o ? o[2] : 0},
+                            (int)a[1],
+                            (int)a[2],
+                            (int)a[3],
+                            (int)a[4]});
+        return 0;
+    }
+    case CG_R_SETCOLOR:
+    {
+        const float* c = (const float*)a[0];
+        for (int i = 0; i < 4; i++)
+            h.drawColor[i] = c ? c[i] : 1.0f;
+        return 0;
+    }
+    case CG_R_DRAWSTRETCHPIC:
+        h.fills.push_back({argFloat(a[0]),
+                           argFloat(a[1]),
+                           argFloat(a[2]),
+                           argFloat(a[3]),
+                           {h.drawColor[0], h.drawColor[1], h.drawColor[2], h.drawColor[3]}});
         return 0;
     default:
         return 0;
@@ -195,6 +223,9 @@ void FxHost::clearScene()
     coronas.clear();
     decals.clear();
     loopingSounds.clear();
+    loops.clear();
+    sounds.clear();
+    fills.clear();
 }
 
 int FxHost::shader(const std::string& name)

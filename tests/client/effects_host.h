@@ -48,6 +48,24 @@ struct FxDecal
     int fadeTime;
 };
 
+struct FxSound
+{
+    float origin[3];
+    int entity, channel, sfx, volume;
+};
+
+struct FxLoop
+{
+    float origin[3];
+    int sfx, volume;
+};
+
+struct FxFill
+{
+    float x, y, w, h;
+    float color[4];
+};
+
 struct FxMarkAnswer
 {
     int fragments = 1; // fragments per answer
@@ -69,6 +87,10 @@ class FxHost
     std::vector<FxCorona> coronas;
     std::vector<FxDecal> decals;
     std::vector<int> loopingSounds; // sfx handles
+    std::vector<FxLoop> loops;      // the same with place and volume
+    std::vector<FxSound> sounds;    // one-shot sounds started
+    std::vector<FxFill> fills;      // stretched pictures with the colour set for them
+    float drawColor[4] = {1, 1, 1, 1};
     std::vector<std::string> prints;
     int markCalls = 0;
     std::vector<int> markFirstArgs;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bg_tracemap.h"
+#include "cg_fxlib.h"
 #include "effects_host.h"
 
 namespace
@@ -942,10 +943,12 @@ TEST_F(EffectsTest, OneFrameCarriesEveryKindOfEffect)
 } // namespace
 
 // A fragment that spawns while the pool is full (a break makes pieces) must not take over
-// the record the pass is running: the stand-in fragment rule spawns one record.
+// the record the pass is running: the replaced fragment rule spawns one record.
 int g_fragmentSpawns = 0;
-extern "C" void __wrap__Z18VKR_CG_AddFragmentP13localEntity_s(localEntity_t* le)
+extern "C" void __wrap__Z18VKR_CG_AddFragmentP13localEntity_sPK21vkr_fragmentContext_t(
+    localEntity_t* le, const vkr_fragmentContext_t* context)
 {
+    (void)context;
     localEntity_t* spawned = CG_AllocLocalEntity();
     g_fragmentSpawns++;
     EXPECT_NE(spawned, le);
