@@ -44,7 +44,8 @@ gmTableNode* gmTableObject::MainPosition(const gmVariable& a_key) const
     return m_nodes + (KeyHash(a_key) & (gmuint32)(m_tableSize - 1));
 }
 
-void gmTableObject::NewArray(gmMachine* a_machine, int a_nodes)
+// A node array whose nodes are not yet written.
+void gmTableObject::AllocArray(gmMachine* a_machine, int a_nodes)
 {
     // a byte size beyond int would wrap in the block size: that is heap exhaustion
     if (a_nodes > INT_MAX / (int)sizeof(gmTableNode))
@@ -53,6 +54,11 @@ void gmTableObject::NewArray(gmMachine* a_machine, int a_nodes)
     }
     m_nodes = static_cast<gmTableNode*>(
         a_machine->GetFixedSet().Alloc(a_nodes * (int)sizeof(gmTableNode)));
+}
+
+void gmTableObject::NewArray(gmMachine* a_machine, int a_nodes)
+{
+    AllocArray(a_machine, a_nodes);
     // A free node is one whose key is null and whose link is null (a lookup may walk from
     // it); the rest of it is written before it is read.
     for (int i = 0; i < a_nodes; ++i)
@@ -416,10 +422,19 @@ void gmTableObject::Resize(gmMachine* a_machine)
         }
     }
     gmTableNode* oldNodes = m_nodes;
-    NewArray(a_machine, newSize);
+    int first = 0;
+    if (newSize == size * 2)
+    {
+        AllocArray(a_machine, newSize);
+        first = DoubleInOrder(oldNodes, size);
+    }
+    else
+    {
+        NewArray(a_machine, newSize);
+    }
     // The old keys are distinct and their values not null, so each one goes straight to the
     // insertion Set would reach after a lookup that cannot find it: the same placement.
-    for (int i = 0; i < size; ++i)
+    for (int i = first; i < size; ++i)
     {
         if (oldNodes[i].IsFree())
         {
@@ -524,4 +539,56 @@ void gmTableObject::Destruct(gmMachine* a_machine)
     m_tableSize = 0;
     m_slotsUsed = 0;
     a_machine->FreeObject(this);
+}
+
+// Doubling the node array: while the old nodes hold ints at their own main positions (as keys
+// 0..n-1 do), old node i moves to new node i or i + size and the other one of the pair stays
+// free, which is what the general loop of Resize gives (no two such keys share a new main
+// position, so each finds it free). Writing the new array once, in order, spares a clearing
+// pass over it and a second, scattered one. Returns the first old node not moved; the new
+// array's nodes from there on are free, and the count and free cursor are as the general
+// loop would have left them (the cursor then is the highest free node).
+int gmTableObject::DoubleInOrder(const gmTableNode* a_old, int a_size)
+{
+    const gmuint32 oldMask = (gmuint32)(a_size - 1);
+    const gmuint32 newMask = (gmuint32)(a_size * 2 - 1);
+    int used = 0;
+    int i = 0;
+    for (; i < a_size; ++i)
+    {
+        const gmTableNode& from = a_old[i];
+        gmTableNode& low = m_nodes[i];
+        gmTableNode& high = m_nodes[i + a_size];
+        if (from.IsFree())
+        {
+            low.MakeFree();
+            high.MakeFree();
+            continue;
+        }
+        const gmuint32 key = (gmuint32)from.GetKeyInt();
+        if (from.GetKeyType() != GM_INT || (key & oldMask) != (gmuint32)i)
+        {
+            break;
+        }
+        const bool toLow = (key & newMask) == (gmuint32)i;
+        gmTableNode& to = toLow ? low : high;
+        to.SetNextInHashTable(nullptr);
+        to.CopyEntryFrom(from);
+        (toLow ? high : low).MakeFree();
+        ++used;
+    }
+    for (int k = i; k < a_size; ++k)
+    {
+        m_nodes[k].MakeFree();
+        m_nodes[k + a_size].MakeFree();
+    }
+    m_tableSize = a_size * 2;
+    m_slotsUsed = used;
+    // at most half the nodes are used: a free one is found
+    m_firstFree = m_nodes + (a_size * 2 - 1);
+    while (!m_firstFree->IsFree())
+    {
+        --m_firstFree;
+    }
+    return i;
 }

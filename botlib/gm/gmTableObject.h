@@ -168,6 +168,8 @@ class gmTableObject final : public gmObject
     static bool KeysEqual(const gmVariable& a_a, const gmVariable& a_b);
     gmTableNode* MainPosition(const gmVariable& a_key) const;
     void NewArray(gmMachine* a_machine, int a_nodes);
+    void AllocArray(gmMachine* a_machine, int a_nodes);
+    int DoubleInOrder(const gmTableNode* a_old, int a_size);
     void WriteBarrier(gmMachine* a_machine, const gmVariable& a_old) const;
     void Insert(gmMachine* a_machine, gmTableNode* a_main, const gmVariable& a_key,
                 const gmVariable& a_value);

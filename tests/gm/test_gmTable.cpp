@@ -76,6 +76,68 @@ TEST_F(gmTableTest, IntKeysSitAtTheirMainPositionsAndIterateInArrayOrder)
     EXPECT_EQ((std::vector<int>{1, 2, 4, 5, 7}), KeysInIterationOrder(table));
 }
 
+TEST_F(gmTableTest, GrowthMovesKeysToTheUpperHalfAndLeavesTheCursorOnTheHighestFreeNode)
+{
+    gmTableObject* table = NewTable();
+    // 4..7 fill nodes 0..3; placing 7 exhausts the cursor and the array doubles
+    for (int key = 4; key < 8; ++key)
+    {
+        SetInt(table, key, key * 10);
+    }
+    ASSERT_EQ(8, table->GetTableSize());
+    EXPECT_EQ(4, table->Count());
+    for (int key = 4; key < 8; ++key)
+    {
+        EXPECT_EQ(key, table->GetNodeIndex(table->GetTableNode(gmVariable(key))));
+        EXPECT_EQ(key * 10, table->Get(gmVariable(key)).GetInt());
+    }
+    EXPECT_EQ(3, table->GetFirstFreeIndex());
+    SetInt(table, 8, 80);
+    EXPECT_EQ(0, table->GetNodeIndex(table->GetTableNode(gmVariable(8))));
+    EXPECT_EQ(3, table->GetFirstFreeIndex());
+    EXPECT_EQ((std::vector<int>{8, 4, 5, 6, 7}), KeysInIterationOrder(table));
+}
+
+TEST_F(gmTableTest, GrowthPlacesAChainedKeyAfterTheKeysAtTheirMainPositions)
+{
+    gmTableObject* table = NewTable();
+    SetInt(table, 0, 0);
+    SetInt(table, 4, 40); // main position 0 is taken: the cursor node 3
+    SetInt(table, 1, 10);
+    ASSERT_EQ(3, table->GetNodeIndex(table->GetTableNode(gmVariable(4))));
+    SetInt(table, 2, 20); // takes the cursor node 2, the last free one: the array doubles
+    ASSERT_EQ(8, table->GetTableSize());
+    EXPECT_EQ(4, table->Count());
+    const int keys[] = {0, 1, 2, 4};
+    for (int key : keys)
+    {
+        EXPECT_EQ(key, table->GetNodeIndex(table->GetTableNode(gmVariable(key))));
+        EXPECT_EQ(key * 10, table->Get(gmVariable(key)).GetInt());
+    }
+    EXPECT_EQ(7, table->GetFirstFreeIndex());
+    EXPECT_TRUE(table->Get(gmVariable(3)).IsNull());
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 4}), KeysInIterationOrder(table));
+}
+
+TEST_F(gmTableTest, AThousandCountingKeysEachSitAtTheirOwnNode)
+{
+    gmTableObject* table = NewTable();
+    std::vector<int> expected;
+    for (int key = 0; key < 1000; ++key)
+    {
+        SetInt(table, key, -key);
+        expected.push_back(key);
+    }
+    ASSERT_EQ(1024, table->GetTableSize());
+    for (int key = 0; key < 1000; ++key)
+    {
+        ASSERT_EQ(key, table->GetNodeIndex(table->GetTableNode(gmVariable(key))));
+        ASSERT_EQ(-key, table->Get(gmVariable(key)).GetInt());
+    }
+    EXPECT_EQ(1023, table->GetFirstFreeIndex());
+    EXPECT_EQ(expected, KeysInIterationOrder(table));
+}
+
 TEST_F(gmTableTest, IteratorRunsFromMinusTwoToMinusOneAndStaysFinished)
 {
     gmTableObject* table = NewTable();
