@@ -1,6 +1,7 @@
 // Named entity statistics the bot library asks for: door groups, use kinds,
 // free-climb readiness, objectives, flags and a few player counters.
 #include "bg_pmove.h"
+#include "bg_pmove_calls.h"
 #include "g_vexabot.h"
 
 #include <cstdio>

@@ -336,11 +336,15 @@ void SP_misc_flak(gentity_t* ent);
     X(SP_info_player_deathmatch)                                                                   \
     X(SP_info_player_intermission)
 void SP_info_scanner(gentity_t* ent);
+// explosive brushes, constructibles and invisible users (world/g_destructibles.h)
+void SP_func_debris(gentity_t* ent);
+void SP_func_explosive(gentity_t* ent);
+void SP_func_invisible_user(gentity_t* ent);
+void SP_target_effect(gentity_t* ent);
+void SP_func_constructible(gentity_t* ent);
+void SP_func_brushmodel(gentity_t* ent);
+void SP_target_explosion(gentity_t* ent);
 #define G_SPAWN_FUNCTIONS_ENTITIES(X)                                                              \
-    X(SP_func_debris)                                                                              \
-    X(SP_func_explosive)                                                                           \
-    X(SP_func_invisible_user)                                                                      \
-    X(SP_target_effect)                                                                            \
     X(SP_props_box_32)                                                                             \
     X(SP_props_box_48)                                                                             \
     X(SP_props_box_64)                                                                             \
@@ -373,10 +377,7 @@ void SP_info_scanner(gentity_t* ent);
     X(SP_skyportal)                                                                                \
     X(SP_props_footlocker)                                                                         \
     X(SP_props_flamethrower)                                                                       \
-    X(SP_props_decor_Scale)                                                                        \
-    X(SP_func_constructible)                                                                       \
-    X(SP_func_brushmodel)                                                                          \
-    X(SP_target_explosion)
+    X(SP_props_decor_Scale)
 // triggers (g_trigger.cpp)
 #define G_SPAWN_FUNCTIONS_TRIGGERS(X)                                                              \
     X(SP_func_timer)                                                                               \

@@ -14,17 +14,6 @@ void G_SpawnNotBuilt(gentity_t* ent, kboolean* logged)
 
 G_SPAWN_FUNCTIONS_ENTITIES(G_DEFINE_SPAWN_STUB)
 
-// the use of an invisible use area; nothing spawns one yet
-void use_invisible_user(gentity_t* ent, gentity_t* other, gentity_t* activator)
-{
-    (void)ent;
-    (void)other;
-    (void)activator;
-}
-
-void G_LinkDebris(void) {}
-void G_LinkDamageParents(void) {}
-
 void Spawn_Shard(gentity_t* ent, gentity_t* inflictor, int quantity, int type)
 {
     (void)ent;

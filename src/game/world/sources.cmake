@@ -21,4 +21,6 @@ set(WORLD_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_items.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_items_drop.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_objective.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/g_misc.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/g_misc.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_explosive_brush.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_constructible.cpp)
