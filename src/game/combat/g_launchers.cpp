@@ -412,3 +412,41 @@ kboolean visible(gentity_t* self, gentity_t* other)
                MISSILE_CLIPMASK);
     return tr.entityNum == other->s.number ? ktrue : kfalse;
 }
+
+#define LEAD_SHOT_MASK 0x6000001 // solid, bodies and corpses
+
+// an instant bullet straight from start, spread by the entity's random: offered to map logic,
+// called by nothing in the module today
+void fire_lead(gentity_t* self, vec3_t start, vec3_t dir, int damage)
+{
+    vec3_t forward, right, up, end;
+    VectorNormalize2(dir, forward);
+    PerpendicularVector(right, forward);
+    CrossProduct(forward, right, up);
+    const float r = G_LauncherCrandom() * self->random;
+    const float u = G_LauncherCrandom() * self->random;
+    for (int i = 0; i < 3; i++)
+        end[i] = start[i] + 8192 * forward[i] + r * right[i] + u * up[i];
+    trace_t tr;
+    trap_Trace(&tr, start, nullptr, nullptr, end, self->s.number, LEAD_SHOT_MASK);
+    if (tr.surfaceFlags & SURF_NOIMPACT_BIT)
+        return;
+    gentity_t* hit = &g_entities[tr.entityNum];
+    gentity_t* tent;
+    if (hit->client && hit->takedamage)
+    {
+        tent = G_TempEntity(tr.endpos, EV_BULLET_HIT_FLESH);
+        tent->s.eventParm = hit->s.number;
+    }
+    else
+    {
+        vec3_t reflect;
+        VectorMA(forward, -2 * DotProduct(forward, tr.plane.normal), tr.plane.normal, reflect);
+        VectorNormalize(reflect);
+        tent = G_TempEntity(tr.endpos, EV_BULLET_HIT_WALL);
+        tent->s.eventParm = DirToByte(reflect);
+    }
+    tent->s.otherEntityNum = self->s.number;
+    if (hit->takedamage)
+        G_Damage(hit, self, self, forward, tr.endpos, damage, 0, MOD_MACHINEGUN);
+}

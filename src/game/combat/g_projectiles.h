@@ -60,6 +60,7 @@ gentity_t* fire_mortar(gentity_t* self, vec3_t start, vec3_t dir);
 gentity_t* fire_flamebarrel(gentity_t* self, vec3_t start, vec3_t dir);
 void Weapon_Panzerfaust_Fire(gentity_t* ent);
 kboolean visible(gentity_t* self, gentity_t* other);
+void fire_lead(gentity_t* self, vec3_t start, vec3_t dir, int damage);
 
 // ---- placed explosives (g_explosives.cpp) ----
 void DynaSink(gentity_t* self);

@@ -314,6 +314,26 @@ TEST_F(ProjectileRules, RocketEndingAtAWallShakesWithFourTimesItsSplash)
     EXPECT_EQ(shakes[0]->s.pos.trBase[0], 200);
 }
 
+TEST_F(ProjectileRules, ALeadShotMarksTheWallWithItsReflectionOrNothingOnNoImpact)
+{
+    vec3_t start = {0, 0, 40}, dir = {1, 0, 0};
+    const vec3_t wall = {300, 0, 40};
+    // straight into a wall facing back along -x: the bullet reflects straight back
+    HitNext(ENTITYNUM_WORLD, 0.5f, -1, 0, wall);
+    fire_lead(player, start, dir, 20);
+    std::vector<gentity_t*> hits = TempEvents(EV_BULLET_HIT_WALL);
+    ASSERT_EQ(hits.size(), 1u);
+    vec3_t back = {-1, 0, 0};
+    EXPECT_EQ(hits[0]->s.eventParm, DirToByte(back));
+    EXPECT_EQ(hits[0]->s.otherEntityNum, player->s.number);
+
+    // a sky or other no-impact face takes the shot without a mark
+    HitNext(ENTITYNUM_WORLD, 0.5f, -1, 0, wall, SURF_NOIMPACT_BIT);
+    fire_lead(player, start, dir, 20);
+    EXPECT_EQ(TempEvents(EV_BULLET_HIT_WALL).size(), 1u);
+    EXPECT_TRUE(TempEvents(EV_BULLET_HIT_FLESH).empty());
+}
+
 // a tracemap over x and y -1024 .. 1024: sky at 1000, ground at 0
 class SkyRules : public ProjectileRules
 {
