@@ -9,6 +9,7 @@
 #include "g_combat.h"
 #include "g_destructibles.h"
 #include "g_mover.h"
+#include "g_script.h"
 #include "g_stubs.h"
 
 const char* const hintStrings[NUM_HINT_STRINGS] = {
@@ -446,6 +447,10 @@ void G_LinkDamageParents(void)
             continue;
         ent->dmgparent = G_FindByTargetname(nullptr, ent->damageparent);
         if (!ent->dmgparent)
-            G_Error("Error: Failed to find damageparent: %s\n", ent->damageparent);
+        {
+            char name[MAX_QPATH];
+            G_Error("Error: Failed to find damageparent: %s\n",
+                    G_SCRIPT_PRINTABLE(ent->damageparent, name));
+        }
     }
 }
