@@ -248,7 +248,7 @@ TEST_F(WeaponsTest, BadPartIndexIsReportedWithFileAndLineAndTheDefaultFolderIsTr
     EXPECT_NE(console.find("client failed to register media for weapon 39 from "
                            "custom/fixture/weapons/glock.weap, trying default ..."),
               std::string::npos);
-    // the default folder's file and specification are used
+    // the default folder's weapon file and its specs are used
     EXPECT_EQ(modelName(vkr_cg_weapons[kGlock].weaponModel[W_TP_MODEL].model),
               "models/weapons/glock/glock.md3");
     EXPECT_EQ(weaponDef[kGlock].maxclip, 17);
