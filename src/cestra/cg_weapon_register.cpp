@@ -11,20 +11,6 @@ void CG_PanzerFaustEjectBrass(centity_t* cent);
 
 namespace
 {
-// a bank's weapons stand first: its first 0 ends it
-const int weapBanksMultiPlayer[MAX_WEAP_BANKS][MAX_WEAPS_IN_BANK] = {
-    {0},
-    {8, 41, 42, 48, 43, 44, 45, 33, 46, 47, 49, 50, 51, 5, 6, 13, 24, 23, 25, 32, 3, 10},
-    {2, 7, 37, 38, 53, 54, 39, 40, 14, 52},
-    {1},
-    {9},
-    {4},
-    {30},
-    {26, 61},
-    {20},
-    {0},
-};
-
 void copyModels(weaponInfo_t* wi, const vkr_weaponInfo_t* src)
 {
     for (int view = 0; view < W_NUM_TYPES; view++)

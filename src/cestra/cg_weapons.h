@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "bg_items.h"
 #include "bg_weapondefs.h"
 #include "cg_local.h"
 
@@ -15,8 +16,6 @@
 #define W_MAX_PARTS        7
 #define W_MAX_MOD_MODELS   6
 #define W_MAX_FLASH_SOUNDS 4
-#define MAX_WEAPS_IN_BANK  22
-#define MAX_WEAP_BANKS     10
 
 typedef animation_t vkr_weaponAnimation_t;
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bg_items.h"
 #include "g_bot_nodebot.h"
 #include "g_clients.h"
 #include "g_cmds.h"
@@ -21,9 +22,6 @@
 #define BOT_PMF_LIMBO    0x4000 // waiting in limbo
 
 vkrBotInfo_t vkrBotInfo[MAX_CLIENTS];
-
-// the third weapon bank of the shared table: the knife alone in this game
-static const int kAmmoCheckBank[22] = {1};
 
 static bool ValidNode(int n)
 {
@@ -1137,7 +1135,8 @@ kboolean VKR_BotNeedAmmo(gentity_t* ent)
 {
     const playerState_t* ps = &ent->client->ps;
     int weapon = 0;
-    for (int w : kAmmoCheckBank)
+    // the bot's weapon is the first it holds of bank 3
+    for (int w : weapBanksMultiPlayer[3])
     {
         if (w && COM_BitCheck(ps->weapons, w))
         {

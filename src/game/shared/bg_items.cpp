@@ -1656,3 +1656,16 @@ kboolean BG_AddMagicAmmo(playerState_t* ps, const int* skill, int teamNum, int n
     }
     return gave ? ktrue : kfalse;
 }
+
+const int weapBanksMultiPlayer[MAX_WEAP_BANKS][MAX_WEAPS_IN_BANK] = {
+    {0},
+    {8, 41, 42, 48, 43, 44, 45, 33, 46, 47, 49, 50, 51, 5, 6, 13, 24, 23, 25, 32, 3, 10},
+    {2, 7, 37, 38, 53, 54, 39, 40, 14, 52},
+    {1},
+    {9},
+    {4},
+    {30},
+    {26, 61},
+    {20},
+    {0},
+};

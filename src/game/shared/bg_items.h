@@ -45,6 +45,12 @@ int VKR_BG_AkimboSidearm(int weapon);
 kboolean VKR_BG_AkimboFireSequence(int weapon, int mainClip, int sidearmClip);
 int BG_FindAmmoForWeapon(int weapon);
 int BG_FindClipForWeapon(int weapon);
+
+// the weapon banks of selection and the weapon bar: a bank's weapons stand first, its
+// first 0 ends it
+#define MAX_WEAPS_IN_BANK 22
+#define MAX_WEAP_BANKS    10
+extern const int weapBanksMultiPlayer[MAX_WEAP_BANKS][MAX_WEAPS_IN_BANK];
 kboolean BG_IsAkimboWeapon(int weapon);
 int BG_AkimboSidearm(int weapon);
 kboolean BG_AkimboFireSequence(int weapon, int mainClip, int sidearmClip);
