@@ -147,6 +147,7 @@ void gmBindNamesListLib(gmMachine* a_machine)
 
 void gmBindMathLibrary(gmMachine* a_machine)
 {
+    gmBindMathFunctions(a_machine);
     static const gmFunctionEntry numberLib[] = {{"String", gmfToString, nullptr}};
     a_machine->RegisterTypeLibrary(GM_INT, numberLib, 1);
     a_machine->RegisterTypeLibrary(GM_FLOAT, numberLib, 1);

@@ -20,6 +20,8 @@ extern gmType GM_NEWLINE;
 
 void gmBindSystemLib(gmMachine* machine);
 void gmBindMathLibrary(gmMachine* machine);
+// the 24 global math functions
+void gmBindMathFunctions(gmMachine* machine);
 void gmBindNamesListLib(gmMachine* machine);
 void BindEntityStackCustom(gmMachine* machine);
 void gmBindUtilityLib(gmMachine* machine);
