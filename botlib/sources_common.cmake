@@ -5,6 +5,7 @@ set(BOTLIB_COMMON_SOURCES
     Common/ScriptManager.cpp
     Common/StateMachine.cpp
     Common/ScriptLibraries.cpp
+    Common/ScriptMathLib.cpp
     Common/ScriptGeometry.cpp
     Common/ScriptSystemLib.cpp
     Common/ScriptUtilityLib.cpp

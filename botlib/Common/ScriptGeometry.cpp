@@ -32,18 +32,6 @@ bool VectorParam(gmThread* a_thread, int a_index, float (&a_out)[3])
     return false;
 }
 
-bool NumberParam(gmThread* a_thread, int a_index, float& a_out)
-{
-    const gmVariable& value = a_thread->Param(a_index);
-    if (value.IsNumber())
-    {
-        a_out = value.GetFloatSafe();
-        return true;
-    }
-    a_thread->GetMachine()->GetLog().LogEntry("expecting param %d as float or int", a_index);
-    return false;
-}
-
 // ---- AABB -------------------------------------------------------------------------
 
 AABB* BoxParam(gmThread* a_thread, int a_index)
@@ -118,7 +106,7 @@ int gmfScale(gmThread* a_thread)
     GM_AABB_THIS(box);
     GM_CHECK_NUM_PARAMS(1);
     float scale;
-    if (!NumberParam(a_thread, 0, scale))
+    if (!gmCheckNumberParam(a_thread, 0, scale))
         return GM_EXCEPTION;
     for (int i = 0; i < 3; ++i)
     {
@@ -236,7 +224,7 @@ int gmfRender(gmThread* a_thread)
     GM_AABB_THIS(box);
     GM_CHECK_NUM_PARAMS(1);
     float duration;
-    if (!NumberParam(a_thread, 0, duration))
+    if (!gmCheckNumberParam(a_thread, 0, duration))
         return GM_EXCEPTION;
     obColor color;
     color.m_RGBA[0] = 255;

@@ -5,11 +5,13 @@
 #include "ScriptTypes.h"
 
 #include "BlackBoard.h"
+#include "CommandReciever.h"
 #include "BotCoreStubs.h"
 
 #include "gmLibHelpers.h"
 #include "gmMachine.h"
 #include "gmSchemaLib.h"
+#include "gmCall.h"
 #include "gmStringLib.h"
 #include "gmThread.h"
 
@@ -147,6 +149,7 @@ void gmBindNamesListLib(gmMachine* a_machine)
 
 void gmBindMathLibrary(gmMachine* a_machine)
 {
+    gmBindMathFunctions(a_machine);
     static const gmFunctionEntry numberLib[] = {{"String", gmfToString, nullptr}};
     a_machine->RegisterTypeLibrary(GM_INT, numberLib, 1);
     a_machine->RegisterTypeLibrary(GM_FLOAT, numberLib, 1);
@@ -156,6 +159,36 @@ void BindEntityStackCustom(gmMachine* a_machine)
 {
     a_machine->RegisterTypeOperator(GM_ENTITY, O_EQ, nullptr, gmEntityOpEQ2);
     a_machine->RegisterTypeOperator(GM_ENTITY, O_NEQ, nullptr, gmEntityOpNEQ2);
+}
+
+namespace
+{
+// the scripts' own debug printer, Util.MapDebugPrint(message, 2), when they define it
+int CallMapDebugPrint(const char* a_message)
+{
+    ScriptManager* manager = ScriptManager::GetInstance();
+    gmMachine* machine = manager ? manager->GetMachine() : nullptr;
+    gmCall call;
+    if (!machine || !a_message || !call.BeginTableFunction(machine, "MapDebugPrint", "Util"))
+        return 0;
+    call.AddParamString(a_message);
+    call.AddParamInt(2);
+    call.End();
+    return call.GetThreadId();
+}
+} // namespace
+
+void MapDebugPrint(const char* a_message)
+{
+    CallMapDebugPrint(a_message);
+}
+
+void MapDebugPrint(gmThread* a_thread, const char* a_message)
+{
+    const int printThread = CallMapDebugPrint(a_message);
+    // a console command's output follows it into the print
+    if (a_thread && a_thread->GetId() == CommandReciever::m_ConsoleCommandThreadId)
+        CommandReciever::m_MapDebugPrintThreadId = printThread;
 }
 
 const ScriptBinding g_ScriptBindings[] = {

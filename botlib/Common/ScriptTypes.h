@@ -20,8 +20,15 @@ extern gmType GM_NEWLINE;
 
 void gmBindSystemLib(gmMachine* machine);
 void gmBindMathLibrary(gmMachine* machine);
+// the 24 global math functions
+void gmBindMathFunctions(gmMachine* machine);
 void gmBindNamesListLib(gmMachine* machine);
 void BindEntityStackCustom(gmMachine* machine);
+
+class gmThread;
+// prints through the scripts' Util.MapDebugPrint when they define it
+void MapDebugPrint(const char* message);
+void MapDebugPrint(gmThread* thread, const char* message);
 void gmBindUtilityLib(gmMachine* machine);
 void gmBindAABBType(gmMachine* machine);
 void gmBindMatrix3Type(gmMachine* machine);

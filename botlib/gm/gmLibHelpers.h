@@ -39,6 +39,19 @@ inline bool gmCheckOptionalParam(gmThread* a_thread, int a_index, gmType a_type)
     return false;
 }
 
+// A float or int argument read as a float.
+inline bool gmCheckNumberParam(gmThread* a_thread, int a_index, float& a_out)
+{
+    const gmVariable& value = a_thread->Param(a_index);
+    if (value.IsNumber())
+    {
+        a_out = value.GetFloatSafe();
+        return true;
+    }
+    a_thread->GetMachine()->GetLog().LogEntry("expecting param %d as float or int", a_index);
+    return false;
+}
+
 #define GM_CHECK_INT_PARAM(VAR, INDEX)                                                             \
     if (!gmCheckParam(a_thread, (INDEX), GM_INT, "int"))                                           \
     {                                                                                              \

@@ -8,6 +8,7 @@
 #include "cg_hud.h"
 #include "cg_effects.h"
 #include "cg_local.h"
+#include "cg_voicechat.h"
 #include "cg_soundscript.h"
 #include "cg_weapons.h"
 
@@ -499,6 +500,7 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
         if (cg.testModelEntity.hModel)
             CG_AddTestModel();
         CG_AddViewWeapon(&cg.predictedPlayerState);
+        CG_PlayBufferedVoiceChats();
 
         cg.refdef.time = cg.time;
         std::memcpy(cg.refdef.areamask, cg.snap->areamask, sizeof(cg.refdef.areamask));

@@ -289,6 +289,7 @@ void CG_DrawObjectiveInfo(void);
 void CG_Fade(int r, int g, int b, int a, int time, int duration);
 #define CG_TEAMCHAT_LINES 8
 #define CG_TEAMCHAT_WIDTH 106
+#define CG_NOTIFY_LINES   5
 #define GT_KORV_LMS_HUD   5
 void CG_DrawSpectator(void);
 kboolean CG_DrawFollow(void);
@@ -310,11 +311,23 @@ typedef struct
     int oidPrintLines;
     char teamChatMsgs[CG_TEAMCHAT_LINES][CG_TEAMCHAT_WIDTH];
     int teamChatMsgTimes[CG_TEAMCHAT_LINES];
+    int teamChatMsgTeams[CG_TEAMCHAT_LINES];
     int teamChatPos;
     int teamLastChatPos;
     int voiceTime;
+    char notifyMsgs[CG_NOTIFY_LINES][CG_TEAMCHAT_WIDTH];
+    int notifyMsgTimes[CG_NOTIFY_LINES];
+    int notifyPos;
+    int notifyLastPos;
 } cg_messages_t;
 extern cg_messages_t cgMessages;
+
+// ---- notify and chat lines (cg_chat.cpp)
+void CG_AddToNotify(const char* text);
+void CG_AddToTeamChat(const char* text, int clientNum);
+void CG_RemoveChatEscapeChar(char* text);
+// the server's "chat" (team false) and "tchat" (team true)
+void CG_TextChat(bool team);
 
 // ---- score packets (cg_scores.cpp)
 

@@ -149,6 +149,9 @@ typedef struct centity_s
     int vkrEjectPending;
     int vkrFireEffectPending;
     vec3_t vkrEntityMotion;
+    // the icon of the last voice chat, shown until its time
+    qhandle_t voiceChatSprite;
+    int voiceChatSpriteTime;
 } centity_t;
 
 typedef struct

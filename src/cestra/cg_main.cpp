@@ -15,6 +15,7 @@
 #include "cg_effects.h"
 #include "cg_soundscript.h"
 #include "cg_media.h"
+#include "cg_voicechat.h"
 #include "cg_weapons.h"
 #include "bg_items.h"
 #include "cg_lightgrid.h"
@@ -100,10 +101,12 @@ void CG_Printf(const char* fmt, ...)
     va_end(argptr);
     if (!std::strncmp(text, "[cgnotify]", 10))
     {
-        // the notify lines are not kept here yet: print the text without its marker
         char buf[1024];
         if (cg_drawNotifyText.integer)
+        {
+            CG_AddToNotify(text + 10);
             Com_sprintf(buf, 1010, "[skipnotify]%s", text + 10);
+        }
         else
             K_strncpyz(buf, text + 10, sizeof(buf));
         trap_Print(buf);
@@ -322,6 +325,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_LoadingString("collision map");
     trap_CM_LoadMap(cgs.mapname);
     CG_LoadGearDef();
+    CG_LoadVoiceChats();
     CG_SoundInit();
 
     cg.loading = ktrue;

@@ -8,6 +8,7 @@
 #include "cg_hud.h"
 #include "cg_effects.h"
 #include "cg_local.h"
+#include "cg_voicechat.h"
 #include "cg_soundscript.h"
 #include "cg_fireteams.h"
 #include "cg_players.h"
@@ -335,6 +336,36 @@ bool handledElsewhere(void)
     return true;
 }
 
+bool textChat(void)
+{
+    CG_TextChat(false);
+    return true;
+}
+
+bool teamTextChat(void)
+{
+    CG_TextChat(true);
+    return true;
+}
+
+bool voiceChatAll(void)
+{
+    CG_VoiceChat(CG_VOICE_ALL);
+    return true;
+}
+
+bool voiceChatTeam(void)
+{
+    CG_VoiceChat(CG_VOICE_TEAM);
+    return true;
+}
+
+bool voiceChatBuddy(void)
+{
+    CG_VoiceChat(CG_VOICE_BUDDY);
+    return true;
+}
+
 const serverCommand_t serverCommands[] = {
     {"tinfo", true, teamInfo},
     {"vkrftinfo", true, fireteamStatus},
@@ -348,11 +379,11 @@ const serverCommand_t serverCommands[] = {
     {"cs", false, configStringChanged},
     {"print", false, consolePrint},
     {"entnfo", false, mapEntityInfo},
-    {"chat", false, handledElsewhere},
-    {"tchat", false, handledElsewhere},
-    {"vchat", false, handledElsewhere},
-    {"vtchat", false, handledElsewhere},
-    {"vbchat", false, handledElsewhere},
+    {"chat", false, textChat},
+    {"tchat", false, teamTextChat},
+    {"vchat", false, voiceChatAll},
+    {"vtchat", false, voiceChatTeam},
+    {"vbchat", false, voiceChatBuddy},
     {"complaint", false, complaint},
     {"map_restart", false, mapRestart},
     {"sc", false, handledElsewhere},

@@ -1295,12 +1295,17 @@ void VKR_Botthink(gentity_t* ent)
     VKR_BotStateActions(ent, &state, &cmd);
     VKR_BotEvents(ent);
     b->mode = (int16_t)state;
-    cmd.serverTime = level.time;
+    VKR_BotSubmitCommand(ent, &cmd);
+}
+
+void VKR_BotSubmitCommand(gentity_t* ent, usercmd_t* cmd)
+{
+    cmd->serverTime = level.time;
     for (int i = 0; i < 3; i++)
     {
-        cmd.angles[i] = AngleToShort(ent->s.angles[i]);
+        cmd->angles[i] = AngleToShort(ent->s.angles[i]);
     }
-    client->pers.cmd = cmd;
-    trap_BotUserCommand(ent->s.number, &cmd);
+    ent->client->pers.cmd = *cmd;
+    trap_BotUserCommand(ent->s.number, cmd);
     ClientThink_real(ent);
 }

@@ -78,6 +78,13 @@ void VKR_InitBotInfo(void);
 void VKR_ClearBotInfo(int clientNum);
 void VKR_UpdateBotInfo(void);
 void VKR_Botthink(gentity_t* ent);
+// the end of the frame: angles and time into the command, handed to the host, client think
+void VKR_BotSubmitCommand(gentity_t* ent, usercmd_t* cmd);
+void VKR_BotSendCommand(gentity_t* ent, int* state, usercmd_t* cmd);
+kboolean VKR_AddBot(const char* name, const char* team, const char* skill, int playerClass,
+                    int playerWeapon, kboolean restoring);
+void VKR_BotSaveInfo(int clientNum, int index);
+void VKR_BotLoadInfo(void);
 void VKR_BotStateActions(gentity_t* ent, int* state, usercmd_t* cmd);
 int VKR_CanMove(gentity_t* ent, int direction);
 void VKR_BotMove(gentity_t* ent, usercmd_t* cmd, int direction, int linkFlags);

@@ -283,7 +283,7 @@ void VKR_UpdateNodes(void)
 
 // ---- nearest nodes
 
-static int ClosedFlagFor(const gentity_t* ent)
+int VKR_ClosedNodeFlag(const gentity_t* ent)
 {
     const int team = ent && ent->client ? (int)ent->client->sess.sessionTeam : 0;
     return team == TEAM_AXIS ? NF_CLOSED_AXIS : (team == TEAM_ALLIES ? NF_CLOSED_ALLY : 0);
@@ -291,7 +291,7 @@ static int ClosedFlagFor(const gentity_t* ent)
 
 static int ClosestNode(gentity_t* ent, const vec3_t from, float box, float skipWithin)
 {
-    const int closed = ClosedFlagFor(ent);
+    const int closed = VKR_ClosedNodeFlag(ent);
     vec3_t mins = {-box, -box, -box}, maxs = {box, box, box};
     int best = VKR_NO_NODE;
     float bestDistance = 0;
@@ -424,7 +424,7 @@ int VKR_WPCalcPath(gentity_t* ent, int start, int goal, short* route)
     {
         VKR_BotRouteHistory(ent->s.number, &stall, &lastNode, &previousNode);
     }
-    const int closed = ClosedFlagFor(ent);
+    const int closed = VKR_ClosedNodeFlag(ent);
     vkrWPStates[start].estimate = (int)Distance(vkrNodes[start].origin, vkrNodes[goal].origin);
     vkrWPOpen = &vkrWPStates[start];
     for (int iteration = 0;; iteration++)

@@ -60,6 +60,14 @@ void VKR_UpdateNodes(void);
 int VKR_FindClosestNodeToPoint(gentity_t* ent, vec3_t point);
 int VKR_BotFindClosestNode(gentity_t* ent);
 int VKR_WPCalcPath(gentity_t* ent, int start, int goal, short* route);
+// the closure bit that shuts nodes to this entity's team (0 for none)
+int VKR_ClosedNodeFlag(const gentity_t* ent);
+
+// heap route search; route must hold VKR_ASTAR_MAX_ROUTE entries, goal first
+#define VKR_ASTAR_MAX_ROUTE 1022
+int VKR_CreatePathAStar(gentity_t* ent, int start, int goal, short* route);
+int VKR_GetFCost(int goal, int node, int parent, float* costs);
+int VKR_GetCost(void);
 
 // a draw in 0..1 from the C library's generator, as all bot choices take it
 float VKR_BotRandom(void);

@@ -202,6 +202,7 @@ int VKR_NavDoorSweepSafe(int number, const vec3_t feet, float width, float heigh
 // ---- objective records ----
 void VKR_ClearObjectiveRecords(void);
 kboolean VkrArmedDynamite(const gentity_t* e);
+int VkrNearestPlantedBomb(const gentity_t* objective);
 int VkrExactObjectiveBomb(const gentity_t* objective);
 kboolean VkrObservation(int client, const char* field, int* value);
 int VkrNavDoorForwardSpeed(gentity_t* actor, int crouched, int walking);

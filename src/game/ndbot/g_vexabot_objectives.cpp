@@ -152,6 +152,31 @@ int VkrExactObjectiveBomb(const gentity_t* objective)
     return found;
 }
 
+// outside the bound-bomb game type: the armed dynamite nearest the trigger's centre
+int VkrNearestPlantedBomb(const gentity_t* objective)
+{
+    if (!objective || !level.vkrBombPlanted || level.num_entities <= MAX_CLIENTS)
+        return -1;
+    vec3_t centre;
+    for (int k = 0; k < 3; k++)
+        centre[k] = (objective->r.absmin[k] + objective->r.absmax[k]) * 0.5f;
+    int nearest = -1;
+    float best = 512.0f;
+    for (int i = MAX_CLIENTS; i < level.num_entities && i < MAX_GENTITIES; i++)
+    {
+        const gentity_t* e = &g_entities[i];
+        if (!VkrArmedDynamite(e))
+            continue;
+        const float d = Distance(e->r.currentOrigin, centre);
+        if (d < best)
+        {
+            best = d;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
 // an observation field of a client slot, or kfalse
 kboolean VkrObservation(int client, const char* field, int* value)
 {

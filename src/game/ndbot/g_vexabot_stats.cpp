@@ -289,6 +289,7 @@ CLIENT_STAT(StatDeaths, e->client->sess.deaths)
 CLIENT_STAT(StatXp, e->client->ps.stats[STAT_XP])
 CLIENT_STAT(StatBombCarrier, (e->client->ps.stats[STAT_XP] & 0x100) ? 1 : 0)
 CLIENT_STAT(StatCursorHint, e->client->ps.serverCursorHint)
+CLIENT_STAT(StatObjectiveContact, e->client->vkrObjectiveContact ? 1 : 0)
 
 static kboolean StatUseIdentity(gentity_t* e, int* v)
 {
@@ -325,6 +326,14 @@ static kboolean StatGametype(gentity_t* e, int* v)
     if (!e)
         return kfalse;
     *v = g_gametype.integer;
+    return ktrue;
+}
+
+static kboolean StatBombPlanted(gentity_t* e, int* v)
+{
+    if (!e)
+        return kfalse;
+    *v = level.vkrBombPlanted ? 1 : 0;
     return ktrue;
 }
 
@@ -415,8 +424,10 @@ static const struct
     {"deaths", StatDeaths},
     {"xp", StatXp},
     {"vkr_gametype", StatGametype},
+    {"vkr_bomb_planted", StatBombPlanted},
     {"vkr_bomb_carrier", StatBombCarrier},
     {"vkr_cursor_hint", StatCursorHint},
+    {"vkr_objective_contact", StatObjectiveContact},
     {"vkr_objective_operation", StatObjectiveOperation},
     {"vkr_objective_owner", StatObjectiveOwner},
     {"vkr_objective_state", StatObjectiveState},
@@ -501,10 +512,10 @@ void ND_EntityStat(Msg_EntityStat& stat, gentity_t* ent)
         SetIntResult(stat, observed);
         return;
     }
-    if (!strcmp(name, "vkr_objective_bomb") && ent && ent->s.eType == ET_OID_TRIGGER &&
-        g_gametype.integer == 2)
+    if (!strcmp(name, "vkr_objective_bomb") && ent && ent->s.eType == ET_OID_TRIGGER)
     {
-        SetIntResult(stat, VkrExactObjectiveBomb(ent));
+        SetIntResult(stat, g_gametype.integer == 2 ? VkrExactObjectiveBomb(ent)
+                                                   : VkrNearestPlantedBomb(ent));
         return;
     }
     for (const auto& s : entityStats)

@@ -5,6 +5,8 @@ set(NDBOT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_clients.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_markers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_nodes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_bot_astar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_bot_records.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_nodebot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_nodebot_combat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_visibility.cpp

@@ -1,6 +1,7 @@
 // The script manager: start-up steps and globals, running files and texts,
 // module import, the logged texts, machine hooks and statistics, the thread
-// scoper, the names list, number texts and entity comparisons.
+// scoper, the names list, number texts, entity comparisons and the debug printer.
+#include "CommandReciever.h"
 #include "ScriptTestSupport.h"
 
 #include "gmCall.h"
@@ -258,6 +259,35 @@ TEST_F(ScriptManagerTest, EntitiesCompareWithGameIdsEntitiesAndNull)
     for (const auto& c : cases)
         EXPECT_EQ(EvalInt(c.expression), c.value) << c.expression;
     EXPECT_FALSE(Run("global bad = e5 == 1.5;"));
+}
+
+TEST_F(ScriptManagerTest, MapDebugPrintGoesThroughTheScriptsOwnPrinter)
+{
+    // without the scripts' printer nothing happens
+    MapDebugPrint("lost");
+    ASSERT_TRUE(Run("global Util = { MapDebugPrint = function(text, level) { global printed = "
+                    "text; global printLevel = level; }, };"));
+    MapDebugPrint("door 3 blocked");
+    EXPECT_EQ(EvalString("printed"), "door 3 blocked");
+    EXPECT_EQ(EvalInt("printLevel"), 2);
+
+    // a console command's thread is followed into a print still running after the call;
+    // any other thread is not
+    ASSERT_TRUE(Run("Util.MapDebugPrint = function(text, level) { global printed = text; "
+                    "sleep(1); };"));
+    CommandReciever::m_MapDebugPrintThreadId = 0;
+    gmThread* caller = Machine()->CreateThread();
+    const int callerId = caller->GetId();
+    CommandReciever::m_ConsoleCommandThreadId = callerId + 1000;
+    MapDebugPrint(caller, "from a goal");
+    EXPECT_EQ(CommandReciever::m_MapDebugPrintThreadId, 0);
+    CommandReciever::m_ConsoleCommandThreadId = callerId;
+    MapDebugPrint(caller, "from the console");
+    EXPECT_NE(CommandReciever::m_MapDebugPrintThreadId, 0);
+    EXPECT_NE(CommandReciever::m_MapDebugPrintThreadId, callerId);
+    EXPECT_EQ(EvalString("printed"), "from the console");
+    CommandReciever::m_ConsoleCommandThreadId = 0;
+    CommandReciever::m_MapDebugPrintThreadId = 0;
 }
 
 TEST_F(ScriptManagerTest, ShutdownLogsAndLeavesNoMachine)

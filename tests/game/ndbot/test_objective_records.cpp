@@ -120,3 +120,59 @@ TEST_F(ObjectiveRecords, FlagCapturesAreRecordedForValidNumbersOnly)
 }
 
 } // namespace
+
+namespace
+{
+
+class ObjectiveStats : public ObjectiveRecords
+{
+  protected:
+    void SetUp() override
+    {
+        ObjectiveRecords::SetUp();
+        gentity_t* toi = &g_entities[kTrigger];
+        VectorSet(toi->r.absmin, 0, 0, 0);
+        VectorSet(toi->r.absmax, 200, 200, 100); // centre (100, 100, 50)
+    }
+    static void Place(int bomb, float x, float y, float z)
+    {
+        VectorSet(g_entities[bomb].r.currentOrigin, x, y, z);
+    }
+};
+
+TEST_F(ObjectiveStats, OutsideTheBoundBombTypeTheNearestArmedDynamiteWithin512Answers)
+{
+    g_gametype.integer = 3;
+    Dynamite(150);
+    Place(150, 100, 100 + 400, 50); // 400 away
+    Dynamite(151);
+    Place(151, 100 + 300, 100, 50); // 300 away
+    Dynamite(152);
+    Place(152, 100, 100, 50 + 600); // beyond reach
+    level.vkrBombPlanted = kfalse;
+    EXPECT_EQ(Stat("vkr_objective_bomb", kTrigger), -1);
+    level.vkrBombPlanted = ktrue;
+    EXPECT_EQ(Stat("vkr_objective_bomb", kTrigger), 151);
+    g_entities[151].inuse = kfalse;
+    EXPECT_EQ(Stat("vkr_objective_bomb", kTrigger), 150);
+    Place(150, 100, 100 + 512, 50); // exactly 512: not below
+    EXPECT_EQ(Stat("vkr_objective_bomb", kTrigger), -1);
+    // not an objective trigger: the record is left as it was
+    EXPECT_EQ(Stat("vkr_objective_bomb", kTarget), -99);
+}
+
+TEST_F(ObjectiveStats, BombPlantedAndObjectiveContactRead0Or1)
+{
+    level.vkrBombPlanted = ktrue;
+    EXPECT_EQ(Stat("vkr_bomb_planted", kMate), 1);
+    level.vkrBombPlanted = kfalse;
+    EXPECT_EQ(Stat("vkr_bomb_planted", kTrigger), 0);
+    g_entities[kMate].client->vkrObjectiveContact = 3;
+    EXPECT_EQ(Stat("vkr_objective_contact", kMate), 1);
+    g_entities[kMate].client->vkrObjectiveContact = 0;
+    EXPECT_EQ(Stat("vkr_objective_contact", kMate), 0);
+    // no client record: untouched
+    EXPECT_EQ(Stat("vkr_objective_contact", kTrigger), -99);
+}
+
+} // namespace

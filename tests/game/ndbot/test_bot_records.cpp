@@ -1,0 +1,184 @@
+// Node bots added with a class and weapon and carried over a level change through
+// "botinfo%i" cvars, and the heap route search over a graph built in the test.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../server/server_fixture.h"
+#include "g_bot_nodebot.h"
+#include "g_bot_nodes.h"
+#include "g_local.h"
+
+namespace
+{
+
+// player classes
+const int kSoldier = 0, kMedic = 1, kEngineer = 2;
+
+class BotRecords : public ServerTest
+{
+  protected:
+    int nextSlot = 5;
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        host.extraCalls = [this](int number, const intptr_t* a, intptr_t& result)
+        {
+            if (number == G_BOT_ALLOCATE_CLIENT)
+            {
+                result = nextSlot < MAX_CLIENTS ? nextSlot++ : -1;
+                return true;
+            }
+            if (number == G_SET_USERINFO)
+            {
+                host.userinfo[(int)a[0]] = (const char*)a[1];
+                return true;
+            }
+            return false;
+        };
+        host.SetCvar("g_gametype", "2");
+        StartLevel();
+    }
+    std::string userinfo(int n, const char* key)
+    {
+        return Info_ValueForKey(host.userinfo[n].c_str(), key);
+    }
+};
+
+TEST_F(BotRecords, AnAddedBotCarriesItsClassWeaponSkillAndTeam)
+{
+    const int before = vkrNumBots;
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kEngineer, WP_THOMPSON, kfalse));
+    const int n = 5;
+    EXPECT_EQ(userinfo(n, "name"), "Kurt");
+    EXPECT_EQ(userinfo(n, "rate"), "25000");
+    EXPECT_EQ(userinfo(n, "snaps"), "20");
+    EXPECT_EQ(userinfo(n, "skill"), "2");
+    EXPECT_EQ(userinfo(n, "cg_autoactivate"), "1");
+    EXPECT_EQ(userinfo(n, "cg_autoreload"), "1");
+    gentity_t* bot = &g_entities[n];
+    EXPECT_TRUE(bot->inuse);
+    EXPECT_TRUE(bot->r.svFlags & SVF_BOT);
+    EXPECT_TRUE(vkrBotInfo[n].active);
+    EXPECT_EQ(vkrBotInfo[n].skill, 2);
+    EXPECT_EQ(bot->client->ps.stats[STAT_PLAYER_CLASS], kEngineer);
+    EXPECT_EQ(bot->client->sess.playerType, kEngineer);
+    EXPECT_EQ(bot->client->sess.latchPlayerWeapon, WP_THOMPSON);
+    EXPECT_EQ(bot->client->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(vkrNumBots, before + 1);
+
+    // restoring does not count the bot again
+    ASSERT_TRUE(VKR_AddBot("Otto", "blue", "1", kMedic, WP_MP40, ktrue));
+    EXPECT_EQ(g_entities[6].client->sess.sessionTeam, TEAM_ALLIES);
+    EXPECT_EQ(vkrNumBots, before + 1);
+}
+
+TEST_F(BotRecords, WithoutAFreeSlotNothingIsAdded)
+{
+    nextSlot = MAX_CLIENTS;
+    EXPECT_FALSE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
+    EXPECT_TRUE(host.Printed("^1Unable to add bot, all client spaces full"));
+}
+
+TEST_F(BotRecords, SavedBotsComeBackWithTheirLoadout)
+{
+    vkrNumBots = 0;
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "3", kEngineer, WP_MP40, kfalse));
+    ASSERT_TRUE(VKR_AddBot("Otto", "blue", "1", kMedic, WP_MP40, kfalse));
+    VKR_BotSaveInfo(5, 0);
+    VKR_BotSaveInfo(6, 1);
+    // a bot's spawn picks its own primary: the saved weapon is the one it holds
+    const int kurtsWeapon = g_entities[5].client->sess.playerWeapon;
+    EXPECT_EQ(host.cvars["botinfo0"].value, "Kurt " + std::to_string(TEAM_AXIS) + " " +
+                                                std::to_string(kEngineer) + " " +
+                                                std::to_string(kurtsWeapon) + " 3");
+    // a third cvar past the bot count is not read
+    host.SetCvar("botinfo2", "Extra 1 0 0 1");
+    VKR_BotLoadInfo();
+    ASSERT_EQ(nextSlot, 9);
+    EXPECT_EQ(g_entities[7].client->pers.netname, std::string("Kurt"));
+    EXPECT_EQ(g_entities[7].client->sess.latchPlayerWeapon, kurtsWeapon);
+    EXPECT_EQ(g_entities[7].client->sess.playerType, kEngineer);
+    EXPECT_EQ(g_entities[7].client->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(g_entities[8].client->sess.sessionTeam, TEAM_ALLIES);
+    EXPECT_EQ(vkrNumBots, 2);
+
+    // short or empty entries are skipped
+    host.SetCvar("botinfo0", "Kurt 1 2");
+    host.SetCvar("botinfo1", "");
+    VKR_BotLoadInfo();
+    EXPECT_EQ(nextSlot, 9);
+}
+
+// a square 0-1-2 / 0-3-2 with a long detour through 3, and a tail 2-4
+void BuildSquare()
+{
+    VKR_ClearNodes();
+    vec3_t at[5] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 1000, 0}, {200, 100, 0}};
+    short none[3] = {1023, 1023, 1023};
+    for (vec3_t& p : at)
+        ASSERT_TRUE(VKR_AddNode(p, 0, none, 0));
+    VKR_ConnectNodes(0, 1, 0);
+    VKR_ConnectNodes(1, 2, 0);
+    VKR_ConnectNodes(0, 3, 0);
+    VKR_ConnectNodes(3, 2, 0);
+    VKR_ConnectNodes(2, 4, 0);
+}
+
+TEST_F(BotRecords, TheHeapSearchFindsRoutesGoalFirstAndRefusesBadEnds)
+{
+    BuildSquare();
+    short route[VKR_ASTAR_MAX_ROUTE];
+    srand(7);
+    ASSERT_EQ(VKR_CreatePathAStar(nullptr, 0, 4, route), 4);
+    EXPECT_EQ(route[0], 4);
+    EXPECT_EQ(route[1], 2);
+    EXPECT_EQ(route[3], 0);
+    EXPECT_EQ(VKR_CreatePathAStar(nullptr, 2, 2, route), -1);
+    EXPECT_EQ(VKR_CreatePathAStar(nullptr, -1, 2, route), -1);
+    EXPECT_EQ(VKR_CreatePathAStar(nullptr, 0, 1024, route), -1);
+    // against the links
+    EXPECT_EQ(VKR_CreatePathAStar(nullptr, 4, 0, route), -1);
+    // a blocked link leaves only the detour
+    vkrNodes[1].links[0].flags = LF_BLOCKED;
+    ASSERT_EQ(VKR_CreatePathAStar(nullptr, 0, 2, route), 3);
+    EXPECT_EQ(route[1], 3);
+    EXPECT_EQ(VKR_GetCost(), -1);
+}
+
+TEST_F(BotRecords, TheHeapSearchCostsAreHandWorked)
+{
+    BuildSquare();
+    float costs[VKR_MAX_NODES];
+    costs[0] = 0;
+    // g(1) = 0 + 100; f lies between 0.5 and 1.5 times g plus 0.5..1.5 times 100 to the goal
+    for (int i = 0; i < 50; i++)
+    {
+        const int f = VKR_GetFCost(2, 1, 0, costs);
+        EXPECT_FLOAT_EQ(costs[1], 100.0f);
+        EXPECT_GE(f, 100);
+        EXPECT_LE(f, 300);
+    }
+    // without a parent the cost is 0: only the estimate remains
+    const int f = VKR_GetFCost(2, 0, -1, costs);
+    EXPECT_FLOAT_EQ(costs[0], 0.0f);
+    EXPECT_GE(f, 70);
+    EXPECT_LE(f, 213);
+}
+
+TEST_F(BotRecords, ASentCommandStoresTheStateAndRunsTheClient)
+{
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
+    gentity_t* bot = &g_entities[5];
+    bot->s.angles[YAW] = 90;
+    int state = 3;
+    usercmd_t cmd = {};
+    cmd.forwardmove = 127;
+    VKR_BotSendCommand(bot, &state, &cmd);
+    EXPECT_EQ(vkrBotInfo[5].mode, 3);
+    EXPECT_EQ(bot->client->pers.cmd.forwardmove, 127);
+    EXPECT_EQ(bot->client->pers.cmd.serverTime, level.time);
+    EXPECT_EQ(bot->client->pers.cmd.angles[YAW], 16384);
+}
+
+} // namespace
