@@ -36,6 +36,10 @@ set(BOTLIB_COMMON_SOURCES
     Common/Trajectory.cpp
     Common/Aimer.cpp
     Common/SteeringSystem.cpp
+    Common/SensoryMemory.cpp
+    Common/FilterSensory.cpp
+    Common/TargetingSystem.cpp
+    Common/ProximityWatcher.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp
