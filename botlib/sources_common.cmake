@@ -40,6 +40,7 @@ set(BOTLIB_COMMON_SOURCES
     Common/FilterSensory.cpp
     Common/TargetingSystem.cpp
     Common/ProximityWatcher.cpp
+    Common/AllyAvoidance.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp

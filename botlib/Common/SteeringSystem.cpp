@@ -49,6 +49,9 @@ void SteeringSystem::Enter()
     if (!bot)
         return;
     m_TargetVector = bot->GetPosition();
+    m_AvoidEntity.Reset();
+    m_AvoidUntil = 0;
+    m_AvoidDirection = Vector3f::ZERO;
     bot->SetMoveVector(Vector3f::ZERO);
 }
 
@@ -89,10 +92,12 @@ void SteeringSystem::UpdateSteering()
     if (m_DistanceToTarget <= m_TargetRadius)
     {
         m_MoveVec = Vector3f::ZERO;
+        AvoidAllies();
         return;
     }
 
     m_MoveVec *= m_InputScale;
+    AvoidAllies();
     if (bot->m_DebugFlags.CheckFlag(Client::BOT_DEBUG_MOVEVEC))
         InterProcess::DrawLine(bot->GetPosition(), bot->GetPosition() + m_MoveVec * 64.f,
                                COLOR::GREEN, 0.1f);

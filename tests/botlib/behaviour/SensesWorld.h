@@ -177,9 +177,11 @@ class WorldEngine : public StandInEngine
         const AABB grow = box ? *box : AABB{{0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}};
         for (const WorldWall& wall : walls)
             Hit(result, from, to, wall.mins, wall.maxs, grow, GameEntity());
+        // only shots and player-blocking sweeps stop on bodies
+        const bool bodies = (mask & (TR_MASK_PLAYER | TR_MASK_SHOT)) != 0;
         for (const auto& entry : entities)
         {
-            if (entry.first == user || !entry.second.alive)
+            if (!bodies || entry.first == user || !entry.second.alive)
                 continue;
             const AABB hull = Hull();
             const Vector3f p = entry.second.position;
@@ -222,6 +224,7 @@ class WorldEngine : public StandInEngine
     {
         float enter = 0.f, leave = 1.f;
         bool inside = true;
+        float normal[3] = {0.f, 0.f, 0.f};
         for (int i = 0; i < 3; ++i)
         {
             const float lo = mins[i] - grow.m_Maxs[i];
@@ -229,18 +232,24 @@ class WorldEngine : public StandInEngine
             const float d = to[i] - from[i];
             if (from[i] <= lo || from[i] >= hi)
                 inside = false;
+            // sliding along a face does not touch it
             if (std::fabs(d) < 1e-6f)
             {
-                if (from[i] < lo || from[i] > hi)
+                if (from[i] <= lo || from[i] >= hi)
                     return;
                 continue;
             }
             float t0 = (lo - from[i]) / d, t1 = (hi - from[i]) / d;
             if (t0 > t1)
                 std::swap(t0, t1);
-            enter = std::max(enter, t0);
+            if (t0 >= enter)
+            {
+                enter = t0;
+                normal[0] = normal[1] = normal[2] = 0.f;
+                normal[i] = d > 0.f ? -1.f : 1.f;
+            }
             leave = std::min(leave, t1);
-            if (enter > leave)
+            if (enter > leave || leave <= 0.f)
                 return;
         }
         if (inside)
@@ -254,6 +263,8 @@ class WorldEngine : public StandInEngine
         {
             result.m_Fraction = enter;
             result.m_HitEntity = who;
+            for (int i = 0; i < 3; ++i)
+                result.m_Normal[i] = normal[i];
         }
     }
 };
