@@ -183,6 +183,11 @@ int SensoryMemory::GetNumRecordsInUse() const
     return count;
 }
 
+std::string SensoryMemory::GetDebugString() const
+{
+    return std::to_string(GetNumRecordsInUse());
+}
+
 bool SensoryMemory::FetchEntityState(MemoryRecord& record, Vector3f& position)
 {
     TargetInfo& info = record.m_TargetInfo;

@@ -10,6 +10,7 @@
 #include <Wm5Vector3.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Client;
@@ -124,6 +125,7 @@ class SensoryMemory : public StateChild
     int GetAllRecords(MemoryRecord* records, int maximum) const;
     bool CheckTargetsInRadius(const Vector3f&, float, Type, const BitFlag64&) { return false; }
     int GetNumRecordsInUse() const;
+    std::string GetDebugString() const;
 
     int GetMemorySpan() const { return m_MemorySpan; }
     void SetMemorySpan(int ms) { m_MemorySpan = ms; }

@@ -7,6 +7,7 @@
 #include <Wm5Math.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace AiState
 {
@@ -40,7 +41,9 @@ Vector3f SteeringSystem::GetMoveVector(MoveType) const
 
 void SteeringSystem::SetNoAvoidTime(int ms)
 {
-    m_NoAvoidTime = IGame::GetTime() + ms;
+    // saturates instead of wrapping into the past
+    const long long until = static_cast<long long>(IGame::GetTime()) + ms;
+    m_NoAvoidTime = static_cast<int>(std::clamp<long long>(until, INT_MIN, INT_MAX));
 }
 
 void SteeringSystem::Enter()

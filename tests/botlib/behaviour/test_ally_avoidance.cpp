@@ -5,6 +5,8 @@
 #include "SteeringSystem.h"
 #include "../Navigation/Path.h"
 
+#include <climits>
+
 namespace
 {
 using AiState::SteeringSystem;
@@ -218,6 +220,8 @@ TEST_F(Avoidance, NoAvoidanceWhereStepsAsideAreUnsafeOrUnwanted)
          { s->SetTarget(b->GetPosition(), 15.f); }},
         {"told not to",
          [](WorldEngine&, Client*, SteeringSystem* s, PathSource*) { s->SetNoAvoidTime(1000); }},
+        {"told not to, for ever",
+         [](WorldEngine&, Client*, SteeringSystem* s, PathSource*) { s->SetNoAvoidTime(INT_MAX); }},
     };
     Client* bot = Bot(1, Vector3f::ZERO);
     PathSource* source = new PathSource;

@@ -143,6 +143,21 @@ TEST_F(Senses, AForcedTargetWinsUntilItDies)
     EXPECT_EQ(targeting->GetCurrentTarget(), E(5)) << "the forced target is gone for good";
 }
 
+TEST_F(Senses, AnAttackerFeltFromBehindIsRemembered)
+{
+    AddEntity(5, Player(2, Vector3f(-300.f, 0.f, 0.f)));
+    Frame(100);
+    ASSERT_TRUE(memory->GetMemoryRecord(E(5)));
+    EXPECT_EQ(memory->GetMemoryRecord(E(5))->m_TimeLastSensed, -999) << "out of view";
+    Event_TakeDamage hurt = {E(5)};
+    BotSendEvent(1, MessageHelper(PERCEPT_FEEL_PAIN, &hurt, sizeof(hurt)));
+    const MemoryRecord* record = memory->GetMemoryRecord(E(5));
+    EXPECT_EQ(record->m_TimeLastSensed, engine.gameTime);
+    EXPECT_TRUE(record->m_IsShootable);
+    EXPECT_FALSE(record->m_IsAllied);
+    EXPECT_EQ(record->m_TargetInfo.m_LastPosition, Vector3f(-300.f, 0.f, 0.f));
+}
+
 TEST_F(Senses, ExitClearsTheCurrentTarget)
 {
     AnyEnemyFilter();
