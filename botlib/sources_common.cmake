@@ -37,6 +37,11 @@ set(BOTLIB_COMMON_SOURCES
     Common/Trajectory.cpp
     Common/Aimer.cpp
     Common/SteeringSystem.cpp
+    Common/SensoryMemory.cpp
+    Common/FilterSensory.cpp
+    Common/TargetingSystem.cpp
+    Common/ProximityWatcher.cpp
+    Common/AllyAvoidance.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp

@@ -19,7 +19,6 @@
 std::vector<ScriptGoalPtr> g_ScriptGoalList;
 MapGoalDatabase g_MapGoalDatabase;
 WeaponDatabase& g_WeaponDatabase = *WeaponDatabase::GetInstance();
-int FilterSensory::ANYPLAYERCLASS = 0;
 GoalManager* GoalManager::m_Instance = nullptr;
 NameManager* NameManager::m_Instance = nullptr;
 
@@ -158,6 +157,12 @@ void GoalManager::RemoveGoalByName(const char*) {}
 void GoalManager::RemoveGoalByEntity(GameEntity) {}
 
 void GoalManager::UpdateGoalEntity(GameEntity, GameEntity) {}
+
+// without the weapon system a bot carries nothing it could shoot with
+bool WeaponSystemCanShoot(Client*, const MemoryRecord&)
+{
+    return false;
+}
 
 WeaponDatabase* WeaponDatabase::GetInstance()
 {

@@ -11,6 +11,7 @@
 #include "IGame.h"
 #include "IGameManager.h"
 #include "TriggerManager.h"
+#include "FilterSensory.h"
 #include "Utils.h"
 
 #include "gmGCRoot.h"
@@ -86,12 +87,6 @@ typedef std::shared_ptr<AiState::ScriptGoal> ScriptGoalPtr;
 // the goal a script value stands for, or null
 AiState::ScriptGoal* ScriptGoalOf(gmMachine* machine, const gmVariable& value);
 
-class FilterSensory
-{
-  public:
-    // the first entity class that is not a player class
-    static int ANYPLAYERCLASS;
-};
 // the goals the goal scripts made
 extern std::vector<ScriptGoalPtr> g_ScriptGoalList;
 

@@ -3,6 +3,7 @@
 
 #include "BotCoreStubs.h"
 #include "IGame.h"
+#include "SensoryMemory.h"
 #include "Utils.h"
 
 #include "gmCall.h"
@@ -502,6 +503,10 @@ void Client::ProcessEvent(const MessageHelper& message, CallbackParameters& para
             params.AddInt("previoushealth", m_HealthArmor.m_CurrentHealth);
             InterfaceFuncs::GetHealthAndArmor(m_GameEntity, m_HealthArmor);
             params.AddInt("currenthealth", m_HealthArmor.m_CurrentHealth);
+            // the bot now knows where the attacker is
+            AiState::SensoryMemory* memory = AiState::SensoryMemory::Of(this);
+            if (memory && damage->m_Inflictor.IsValid())
+                memory->UpdateWithTouchSource(damage->m_Inflictor);
         }
         break;
     case PERCEPT_HEAR_GLOBALVOICEMACRO:

@@ -7,6 +7,7 @@
 #include <Wm5Math.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace AiState
 {
@@ -40,7 +41,9 @@ Vector3f SteeringSystem::GetMoveVector(MoveType) const
 
 void SteeringSystem::SetNoAvoidTime(int ms)
 {
-    m_NoAvoidTime = IGame::GetTime() + ms;
+    // saturates instead of wrapping into the past
+    const long long until = static_cast<long long>(IGame::GetTime()) + ms;
+    m_NoAvoidTime = static_cast<int>(std::clamp<long long>(until, INT_MIN, INT_MAX));
 }
 
 void SteeringSystem::Enter()
@@ -49,6 +52,9 @@ void SteeringSystem::Enter()
     if (!bot)
         return;
     m_TargetVector = bot->GetPosition();
+    m_AvoidEntity.Reset();
+    m_AvoidUntil = 0;
+    m_AvoidDirection = Vector3f::ZERO;
     bot->SetMoveVector(Vector3f::ZERO);
 }
 
@@ -89,10 +95,12 @@ void SteeringSystem::UpdateSteering()
     if (m_DistanceToTarget <= m_TargetRadius)
     {
         m_MoveVec = Vector3f::ZERO;
+        AvoidAllies();
         return;
     }
 
     m_MoveVec *= m_InputScale;
+    AvoidAllies();
     if (bot->m_DebugFlags.CheckFlag(Client::BOT_DEBUG_MOVEVEC))
         InterProcess::DrawLine(bot->GetPosition(), bot->GetPosition() + m_MoveVec * 64.f,
                                COLOR::GREEN, 0.1f);

@@ -2,11 +2,45 @@
 #pragma once
 
 #include "Client.h"
+#include "SensoryMemory.h"
 #include "StateMachine.h"
 #include "Utils.h"
 
+#include <vector>
+
+class Path;
+
 namespace AiState
 {
+// The path follower's side of the steering: ally avoidance keeps still at
+// special points of the path being followed.
+class FollowedPathSource
+{
+  public:
+    virtual ~FollowedPathSource() {}
+    // the path in progress, or null
+    virtual const Path* GetFollowedPath() const = 0;
+};
+
+// A request, shared by all bots, that the bot make room for a human: its side
+// step toward `direction` was blocked.
+struct VkrTrafficPressure
+{
+    GameEntity bot;
+    GameEntity human;
+    Vector3f direction = Vector3f::ZERO;
+    int until = 0;
+    int depth = 0;
+};
+enum
+{
+    VkrTrafficSlots = 64
+};
+// indexed by the game id of the bot that is asked to move
+extern VkrTrafficPressure vkrTrafficPressure[VkrTrafficSlots];
+// game time of the last avoidance pass; -1 before the first
+extern int vkrTrafficTime;
+
 class SteeringSystem : public StateChild
 {
   public:
@@ -35,8 +69,26 @@ class SteeringSystem : public StateChild
     void Enter() override;
     StateStatus Update(float dt) override;
 
+    GameEntity GetAvoidEntity() const { return m_AvoidEntity; }
+    int GetAvoidSide() const { return m_AvoidSide; }
+
   private:
+    struct AvoidCandidate;
+    enum AllyScan
+    {
+        NoAlly,
+        AllyFound,
+        NoHull
+    };
     void UpdateSteering();
+    void AvoidAllies();
+    bool AvoidanceAllowed() const;
+    bool PathPointsAllowAvoidance() const;
+    void ClearOwnPressure();
+    const VkrTrafficPressure* ValidPressure(const obPlayerInfo& players);
+    AllyScan FindAllyInTheWay(const obPlayerInfo& players, AvoidCandidate& winner);
+    bool SafeAvoidStep(const Vector3f& destination, GameEntity human, int depth);
+    void PressBlocker(GameEntity blocker, GameEntity human, const Vector3f& destination, int depth);
 
     Vector3f m_TargetVector = Vector3f::ZERO;
     float m_TargetRadius = 32.f;
@@ -48,6 +100,13 @@ class SteeringSystem : public StateChild
     MoveType m_MoveType = Normal;
     bool m_bMoveEnabled = true;
     bool m_TargetVector3d = false;
+    // kept for obstacles and nearby players; nothing fills them
+    MemoryRecords m_Obstacles;
+    std::vector<GameEntity> m_NearbyPlayers;
+    GameEntity m_AvoidEntity;
+    int m_AvoidSide = 1;
+    int m_AvoidUntil = 0;
+    Vector3f m_AvoidDirection = Vector3f::ZERO;
 };
 } // namespace AiState
 

@@ -1,0 +1,76 @@
+#include "TargetingSystem.h"
+
+#include "Client.h"
+
+namespace AiState
+{
+TargetingSystem::TargetingSystem() : StateChild("TargetingSystem") {}
+
+TargetingSystem* TargetingSystem::Of(const Client* bot)
+{
+    State* root = bot ? bot->GetStateRoot() : nullptr;
+    if (!root)
+        return nullptr;
+    return dynamic_cast<TargetingSystem*>(
+        root->FindStateRecurse(Utils::MakeHash32("TargetingSystem")));
+}
+
+void TargetingSystem::Initialize()
+{
+    FilterPtr filter = std::make_shared<FilterClosest>(GetClient(), SensoryMemory::EntEnemy);
+    filter->AddCategory(ENT_CAT_SHOOTABLE);
+    m_DefaultFilter = filter;
+}
+
+void TargetingSystem::Exit()
+{
+    m_CurrentTarget.Reset();
+}
+
+const MemoryRecord* TargetingSystem::GetCurrentTargetRecord() const
+{
+    SensoryMemory* memory = SensoryMemory::Of(GetClient());
+    if (!memory || !m_CurrentTarget.IsValid())
+        return nullptr;
+    return memory->GetMemoryRecord(m_CurrentTarget, false, true);
+}
+
+GameEntity TargetingSystem::ForcedTargetStillValid(SensoryMemory& memory)
+{
+    const MemoryRecord* record = memory.GetMemoryRecord(m_ForceTarget);
+    if (record && !record->m_TargetInfo.m_EntityFlags.CheckFlag(ENT_FLAG_DEAD))
+        return m_ForceTarget;
+    m_ForceTarget.Reset();
+    return GameEntity();
+}
+
+GameEntity TargetingSystem::RunDefaultFilter(SensoryMemory& memory)
+{
+    if (!m_DefaultFilter)
+        return GameEntity();
+    m_DefaultFilter->Reset();
+    memory.QueryMemory(*m_DefaultFilter);
+    return m_DefaultFilter->DetectedSomething() ? m_DefaultFilter->GetBestEntity() : GameEntity();
+}
+
+State::StateStatus TargetingSystem::Update(float)
+{
+    SensoryMemory* memory = SensoryMemory::Of(GetClient());
+    if (!memory)
+        return State_Busy;
+    GameEntity target;
+    if (m_ForceTarget.IsValid())
+        target = ForcedTargetStillValid(*memory);
+    if (!target.IsValid())
+        target = RunDefaultFilter(*memory);
+    if (!target.IsValid())
+    {
+        m_CurrentTarget.Reset();
+        return State_Busy;
+    }
+    if (m_CurrentTarget.IsValid() && m_CurrentTarget != target)
+        m_LastTarget = m_CurrentTarget;
+    m_CurrentTarget = target;
+    return State_Busy;
+}
+} // namespace AiState
