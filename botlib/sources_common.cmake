@@ -36,6 +36,11 @@ set(BOTLIB_COMMON_SOURCES
     Common/Trajectory.cpp
     Common/Aimer.cpp
     Common/SteeringSystem.cpp
+    Common/Weapon.cpp
+    Common/WeaponAim.cpp
+    Common/WeaponScript.cpp
+    Common/WeaponDatabase.cpp
+    Common/WeaponSystem.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp

@@ -18,7 +18,6 @@
 
 std::vector<ScriptGoalPtr> g_ScriptGoalList;
 MapGoalDatabase g_MapGoalDatabase;
-WeaponDatabase& g_WeaponDatabase = *WeaponDatabase::GetInstance();
 int FilterSensory::ANYPLAYERCLASS = 0;
 GoalManager* GoalManager::m_Instance = nullptr;
 NameManager* NameManager::m_Instance = nullptr;
@@ -158,14 +157,6 @@ void GoalManager::RemoveGoalByName(const char*) {}
 void GoalManager::RemoveGoalByEntity(GameEntity) {}
 
 void GoalManager::UpdateGoalEntity(GameEntity, GameEntity) {}
-
-WeaponDatabase* WeaponDatabase::GetInstance()
-{
-    static WeaponDatabase instance;
-    return &instance;
-}
-
-void WeaponDatabase::ReloadScript(obint32) {}
 
 // ---- scripts ----------------------------------------------------------------------
 
