@@ -42,6 +42,12 @@ set(BOTLIB_COMMON_SOURCES
     Common/TargetingSystem.cpp
     Common/ProximityWatcher.cpp
     Common/AllyAvoidance.cpp
+    Common/WeaponSenses.cpp
+    Common/Weapon.cpp
+    Common/WeaponAim.cpp
+    Common/WeaponScript.cpp
+    Common/WeaponDatabase.cpp
+    Common/WeaponSystem.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp

@@ -18,7 +18,6 @@
 
 std::vector<ScriptGoalPtr> g_ScriptGoalList;
 MapGoalDatabase g_MapGoalDatabase;
-WeaponDatabase& g_WeaponDatabase = *WeaponDatabase::GetInstance();
 GoalManager* GoalManager::m_Instance = nullptr;
 NameManager* NameManager::m_Instance = nullptr;
 
@@ -157,20 +156,6 @@ void GoalManager::RemoveGoalByName(const char*) {}
 void GoalManager::RemoveGoalByEntity(GameEntity) {}
 
 void GoalManager::UpdateGoalEntity(GameEntity, GameEntity) {}
-
-// without the weapon system a bot carries nothing it could shoot with
-bool WeaponSystemCanShoot(Client*, const MemoryRecord&)
-{
-    return false;
-}
-
-WeaponDatabase* WeaponDatabase::GetInstance()
-{
-    static WeaponDatabase instance;
-    return &instance;
-}
-
-void WeaponDatabase::ReloadScript(obint32) {}
 
 // ---- scripts ----------------------------------------------------------------------
 

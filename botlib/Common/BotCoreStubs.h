@@ -1,9 +1,8 @@
 // Stand-ins for the subsystems the core calls but that are built later: the
-// path planner and navigation manager, the behaviour-state tree with its
-// weapon system, the goal manager, the goal-type and weapon databases, the
-// script manager and the bot-name manager. They do what a library without
-// those subsystems would: no waypoints unless a waypoint file is there, no
-// goals, no weapons.
+// path planner and navigation manager, the behaviour-state tree, the goal
+// manager and the goal-type database, the script manager and the bot-name
+// manager. They do what a library without those subsystems would: no
+// waypoints unless a waypoint file is there, no goals.
 #pragma once
 
 #include "Client.h"
@@ -30,6 +29,7 @@ class gmUserObject;
 // ---- behaviour states -------------------------------------------------------
 
 #include "StateMachine.h"
+#include "WeaponSystem.h"
 
 // The root until the built-in tree exists: first available among the script
 // goals hung under it; it also runs the callbacks a bot's profile keeps in
@@ -43,21 +43,6 @@ class Root : public StateFirstAvailable
 
 namespace AiState
 {
-// the weapons a bot carries: none without the weapon system
-class WeaponSystem : public StateChild
-{
-  public:
-    WeaponSystem() : StateChild("WeaponSystem") {}
-    bool HasWeapon(int) const { return false; }
-    int GetCurrentWeaponID() const { return 0; }
-    int GetDesiredWeaponID() const { return 0; }
-    bool AddWeaponToInventory(int) { return false; }
-    void RemoveWeapon(int) {}
-    void ClearWeapons() {}
-    void RefreshWeapon(int) {}
-    void RefreshAllWeapons() {}
-};
-
 // A goal written in script: the goal file fills its script object, whose
 // "Name", "Parent", "InsertBefore" and "InsertAfter" fields place it in a bot's
 // tree; an "OnInit" function returning false removes it again.
@@ -131,7 +116,9 @@ class MapGoal
 {
   public:
     uint32_t GetGoalTypeHash() const { return m_GoalTypeHash; }
+    const Vector3f& GetPosition() const { return m_Position; }
     uint32_t m_GoalTypeHash = 0;
+    Vector3f m_Position = Vector3f::ZERO;
     std::string m_Name;
     int m_SerialNum = 0;
 };
@@ -172,15 +159,7 @@ class MapGoalDatabase
 };
 extern MapGoalDatabase g_MapGoalDatabase;
 
-class WeaponDatabase
-{
-  public:
-    static WeaponDatabase* GetInstance();
-    void LoadWeaponDefinitions(bool) {}
-    void Unload() {}
-    void ReloadScript(obint32 scriptKey);
-};
-extern WeaponDatabase& g_WeaponDatabase;
+#include "WeaponDatabase.h"
 
 #include "../Navigation/NavigationManager.h"
 

@@ -110,6 +110,14 @@ void Client::InitBehaviorTree()
     SetupBehaviorTree();
     m_StateRoot->FixRoot();
     m_StateRoot->SetClient(this);
+    ResolveBuiltInStates();
+    m_StateRoot->InitializeStates();
+}
+
+void Client::ResolveBuiltInStates()
+{
+    if (!m_StateRoot)
+        return;
     m_SensoryMemory = m_StateRoot->FindStateRecurse(Utils::MakeHash32("SensoryMemory"));
     m_SteeringSystem = m_StateRoot->FindStateRecurse(Utils::MakeHash32("SteeringSystem"));
     m_WeaponSystem = dynamic_cast<AiState::WeaponSystem*>(
@@ -119,7 +127,6 @@ void Client::InitBehaviorTree()
     m_LowLevel = m_StateRoot->FindStateRecurse(Utils::MakeHash32("LowLevel"));
     m_FollowPath = m_StateRoot->FindStateRecurse(Utils::MakeHash32("FollowPath"));
     m_Aimer = m_StateRoot->FindStateRecurse(Utils::MakeHash32("Aimer"));
-    m_StateRoot->InitializeStates();
 }
 
 void Client::Update()
@@ -320,6 +327,8 @@ void Client::ProcessEvent(const MessageHelper& message, CallbackParameters& para
             params.CallScript();
             params.AddInt("weaponId", fire->m_WeaponId);
             params.AddEntity("projectile", fire->m_Projectile);
+            if (m_WeaponSystem)
+                m_WeaponSystem->OnWeaponFired(fire->m_WeaponId, fire->m_FireMode);
             if (m_StateRoot)
                 m_StateRoot->SignalThreads(gmVariable(
                     static_cast<int>(EventSignal(ACTION_WEAPON_FIRE, fire->m_WeaponId))));

@@ -161,6 +161,8 @@ class Client : public EventReciever
     void LoadProfile(ProfileType type);
     void ClearProfile();
     void InitBehaviorTree();
+    // finds the built-in states by name again after the tree changed
+    void ResolveBuiltInStates();
     void InitScriptGoals();
     bool AddScriptGoal(const std::string& name);
 
@@ -195,6 +197,7 @@ class Client : public EventReciever
     int GetTeam() const { return m_Team; }
     int GetClass() const { return m_Class; }
     const Wm5::Vector3f& GetPosition() const { return m_Position; }
+    const Wm5::Vector3f& GetVelocity() const { return m_Velocity; }
     void SetUserFlag(int bit, bool on)
     {
         if (on)

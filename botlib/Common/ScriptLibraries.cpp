@@ -205,6 +205,7 @@ const ScriptBinding g_ScriptBindings[] = {
     {gmBindUtilityLib, "+ Utility Library Bound."},
     {BindSchemaLibrary, "+ Schema Library Bound."},
     {BindEntityStackCustom, nullptr},
+    {Weapon::Bind, "+ Weapon Library Bound."},
 };
 const int g_NumScriptBindings =
     static_cast<int>(sizeof(g_ScriptBindings) / sizeof(g_ScriptBindings[0]));

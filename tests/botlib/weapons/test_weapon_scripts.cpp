@@ -1,0 +1,243 @@
+// Weapon scripts in the virtual file tree: loading, defaults, properties of the
+// Weapon and FireMode classes, copies and reloading.
+#include "WeaponTestSupport.h"
+
+#include "gmMachine.h"
+
+#include <climits>
+
+namespace
+{
+class WeaponScriptTest : public WeaponWorldTest
+{
+  protected:
+    gmMachine* Machine() { return ScriptManager::GetInstance()->GetMachine(); }
+
+    // the prototype's script object as the global "w"
+    WeaponPtr Expose(int id)
+    {
+        WeaponPtr weapon = g_WeaponDatabase.GetWeapon(id);
+        if (weapon)
+            Machine()->GetGlobals()->Set(Machine(), "w",
+                                         gmVariable(weapon->GetScriptObject(Machine())));
+        return weapon;
+    }
+    int Run(const char* text) { return Machine()->ExecuteString(text); }
+    // everything the machine logged since the last call
+    std::string TakeLog()
+    {
+        std::string text;
+        bool first = true;
+        for (const char* entry = Machine()->GetLog().GetEntry(first); entry;
+             entry = Machine()->GetLog().GetEntry(first))
+            text += entry;
+        Machine()->GetLog().Reset();
+        return text;
+    }
+};
+
+TEST_F(WeaponScriptTest, EveryWeaponScriptButTheDefaultsBecomesAPrototype)
+{
+    std::vector<int> ids;
+    for (const auto& entry : g_WeaponDatabase.GetWeaponMap())
+        ids.push_back(entry.first);
+    EXPECT_EQ(ids, (std::vector<int>{Rifle, Grenade, Knife, Pistol}));
+    EXPECT_EQ(g_WeaponDatabase.GetWeaponName(Rifle), "RIFLE");
+    EXPECT_EQ(g_WeaponDatabase.GetWeaponName(Knife), "THROWKNIFE");
+    EXPECT_EQ(g_WeaponDatabase.GetWeaponName(99), "");
+    ASSERT_TRUE(g_WeaponDatabase.GetDefaultWeapon());
+    EXPECT_EQ(g_WeaponDatabase.GetWeapon(Rifle)->GetFireMode(Primary).m_WeaponType,
+              WeaponFireMode::InstantHit);
+    EXPECT_EQ(g_WeaponDatabase.GetWeapon(Grenade)->GetFireMode(Primary).m_WeaponType,
+              WeaponFireMode::Grenade);
+}
+
+TEST_F(WeaponScriptTest, AWeaponSettingOnlyNameAndIdTakesTheRestFromTheDefaults)
+{
+    const WeaponPtr pistol = g_WeaponDatabase.GetWeapon(Pistol);
+    ASSERT_TRUE(pistol);
+    const WeaponFireMode& fire = pistol->GetFireMode(Primary);
+    EXPECT_FLOAT_EQ(fire.m_DefaultDesirability, 0.1f);
+    EXPECT_TRUE(fire.CheckFlag(Weapon::RequiresAmmo));
+    EXPECT_TRUE(fire.CheckFlag(Weapon::HasClip));
+    EXPECT_FLOAT_EQ(fire.m_MaxAimAdjustmentSecs, 0.f);
+    EXPECT_FALSE(fire.IsDefined());
+    // the defaults' own values, not the built-in ones, reach the rifle too
+    EXPECT_FLOAT_EQ(g_WeaponDatabase.GetWeapon(Rifle)->GetFireMode(Primary).m_MaxAimAdjustmentSecs,
+                    0.f);
+}
+
+TEST_F(WeaponScriptTest, WeaponTypeTakesAnyCaseAndRefusesUnknownKinds)
+{
+    const WeaponPtr rifle = Expose(Rifle);
+    ASSERT_TRUE(rifle);
+    const WeaponFireMode& fire = rifle->GetFireMode(Primary);
+    EXPECT_EQ(Run("w.PrimaryFire.WeaponType = \"ProJectile\";"), 0);
+    EXPECT_EQ(fire.m_WeaponType, WeaponFireMode::Projectile);
+    EXPECT_EQ(Run("w.PrimaryFire.WeaponType = \"laser\";"), 0);
+    EXPECT_EQ(fire.m_WeaponType, WeaponFireMode::Projectile);
+    EXPECT_EQ(Run("w.PrimaryFire.WeaponType = 4;"), 0);
+    EXPECT_EQ(fire.m_WeaponType, WeaponFireMode::Projectile);
+    EXPECT_EQ(
+        Run("global kind = w.PrimaryFire.WeaponType; global none = w.SecondaryFire.WeaponType;"),
+        0);
+    gmMachine* machine = Machine();
+    EXPECT_STREQ(machine->GetGlobals()->Get(machine, "kind").GetCStringSafe("?"), "projectile");
+    EXPECT_TRUE(machine->GetGlobals()->Get(machine, "none").IsNull());
+}
+
+TEST_F(WeaponScriptTest, PropertyWritesConvertAsTheClassSays)
+{
+    const WeaponPtr rifle = Expose(Rifle);
+    ASSERT_TRUE(rifle);
+    const WeaponFireMode& fire = rifle->GetFireMode(Primary);
+    struct Case
+    {
+        const char* script;
+        std::function<bool()> holds;
+    } cases[] = {
+        {"w.PrimaryFire.ShootButton = 3.9;", [&] { return fire.m_ShootButton == 3; }},
+        {"w.PrimaryFire.ShootButton = -2.9;", [&] { return fire.m_ShootButton == -2; }},
+        {"w.PrimaryFire.ShootButton = \"x\";", [&] { return fire.m_ShootButton == 0; }},
+        {"w.PrimaryFire.ShootButton = 1e30;", [&] { return fire.m_ShootButton == INT_MAX; }},
+        {"w.PrimaryFire.FuseTime = 3;", [&] { return fire.m_FuseTime == 3.f; }},
+        {"w.PrimaryFire.FuseTime = \"x\";", [&] { return fire.m_FuseTime == 0.f; }},
+        {"w.PrimaryFire.ManageHeat = 2;", [&] { return fire.CheckFlag(Weapon::ManageHeat); }},
+        {"w.PrimaryFire.ManageHeat = 0;", [&] { return !fire.CheckFlag(Weapon::ManageHeat); }},
+        {"w.PrimaryFire.MaxAimError = Vector3(4, 6, 9);",
+         [&] { return fire.m_AimErrorMax[0] == 4.f && fire.m_AimErrorMax[1] == 6.f; }},
+        {"w.PrimaryFire.MaxAimError = 7;", [&] { return fire.m_AimErrorMax[0] == 4.f; }},
+        {"w.PrimaryFire.AimOffset = Vector3(1, 2, 3);",
+         [&] { return fire.m_AimOffset == Vector3f(1.f, 2.f, 3.f); }},
+        {"w.MinUseTime = 2;", [&] { return rifle->m_MinUseTime == 2.f; }},
+        {"w.Name = 5;", [&] { return rifle->GetWeaponName() == "RIFLE"; }},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Run(c.script), 0) << c.script;
+        EXPECT_TRUE(c.holds()) << c.script;
+    }
+}
+
+TEST_F(WeaponScriptTest, IgnoreEntityFlagsStartEmptyAndStopAtANonIntArgument)
+{
+    const WeaponPtr rifle = Expose(Rifle);
+    ASSERT_TRUE(rifle);
+    const WeaponFireMode& fire = rifle->GetFireMode(Primary);
+    EXPECT_EQ(Run("w.PrimaryFire.SetIgnoreEntFlags(1, 2);"), 0);
+    EXPECT_EQ(fire.m_TargetEntFlagIgnore.m_Flags, 0x6);
+    TakeLog();
+    // 70 wraps to bit 6; the string ends the call with an error
+    EXPECT_EQ(Run("w.PrimaryFire.SetIgnoreEntFlags(3, 70, \"x\", 5);"), 0);
+    EXPECT_EQ(fire.m_TargetEntFlagIgnore.m_Flags, 0x48);
+    const std::string log = TakeLog();
+    std::string errors;
+    for (const std::string& e : engine.errors)
+        errors += e;
+    EXPECT_NE((log + errors).find("expecting param 2 as int, got string"), std::string::npos)
+        << log << "|" << errors;
+}
+
+TEST_F(WeaponScriptTest, BiasAndWindowMethodsAnswerWhetherTheyStored)
+{
+    const WeaponPtr pistol = Expose(Pistol);
+    ASSERT_TRUE(pistol);
+    EXPECT_EQ(Run("global r = {};"
+                  "r[0] = w.PrimaryFire.SetDesirabilityRange(0, 100, 0.5);"
+                  "r[1] = w.PrimaryFire.SetDesirabilityRange(100, 200, 0.5);"
+                  "r[2] = w.PrimaryFire.SetDesirabilityRange(200, 300, 0.5);"
+                  "r[3] = w.PrimaryFire.SetDesirabilityRange(300, 400, 0.5);"
+                  "r[4] = w.PrimaryFire.SetDesirabilityRange(400, 500, 0.5);"
+                  "r[5] = w.PrimaryFire.SetDesirabilityRange(100, 200, 0.9);"
+                  "w.PrimaryFire.SetTargetBias(3, 0.5);"),
+              0);
+    gmTableObject* results = Machine()->GetGlobals()->Get(Machine(), "r").GetTableObjectSafe();
+    ASSERT_TRUE(results);
+    const int expected[] = {1, 1, 1, 1, 0, 1};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(results->Get(gmVariable(i)).GetIntSafe(-1), expected[i]) << i;
+    const WeaponFireMode& fire = pistol->GetFireMode(Primary);
+    EXPECT_FLOAT_EQ(fire.m_Desirabilities[1].m_Desirability, 0.9f);
+    EXPECT_EQ(fire.m_TargetBias, (std::vector<float>{1.f, 1.f, 1.f, 0.5f}));
+}
+
+TEST_F(WeaponScriptTest, CopiesCarryTheScriptFieldsAsTheirOwnDuplicate)
+{
+    const WeaponPtr copy = g_WeaponDatabase.CopyWeapon(nullptr, Rifle);
+    ASSERT_TRUE(copy);
+    gmMachine* machine = Machine();
+    machine->GetGlobals()->Set(machine, "c", gmVariable(copy->GetScriptObject(machine)));
+    Expose(Rifle);
+    EXPECT_EQ(Run("global before = c.Custom; c.Custom = 6; global after = w.Custom;"), 0);
+    EXPECT_EQ(machine->GetGlobals()->Get(machine, "before").GetIntSafe(-1), 5);
+    EXPECT_EQ(machine->GetGlobals()->Get(machine, "after").GetIntSafe(-1), 5);
+    EXPECT_EQ(copy->GetWeaponID(), Rifle);
+    EXPECT_EQ(copy->GetFireMode(Primary).m_BurstWindows[0].m_BurstRounds, 5);
+}
+
+TEST_F(WeaponScriptTest, ADuplicateIdKeepsTheFirstWeapon)
+{
+    const WeaponPtr first = g_WeaponDatabase.GetWeapon(Rifle);
+    g_WeaponDatabase.RegisterWeapon(Rifle, std::make_shared<Weapon>(nullptr));
+    EXPECT_EQ(g_WeaponDatabase.GetWeapon(Rifle), first);
+}
+
+class BrokenScriptTest : public WeaponScriptTest
+{
+  protected:
+    void WriteScripts() override
+    {
+        WriteWeaponScripts(folder);
+        folder.Write("scripts/weapons/vkr/weapon_broken.gm",
+                     "this.Name = \"BROKEN\"; this.WeaponId = 77; }}");
+        folder.Write("scripts/weapons/vkr/weapon_nameless.gm", "this.WeaponId = 78;");
+        folder.Write("scripts/weapons/vkr/weapon_newgun.gm",
+                     "this.Name = \"NEWGUN\"; this.WeaponId = 70; WEAPON.NEWGUN = 70;"
+                     "WEAPON.K1 = 1;");
+        folder.Write("scripts/weapons/vkr/sub/weapon_deep.gm",
+                     "this.Name = \"DEEP\"; this.WeaponId = 79;");
+    }
+};
+
+TEST_F(BrokenScriptTest, FailingNamelessAndNestedScriptsLeaveNoPrototype)
+{
+    EXPECT_FALSE(g_WeaponDatabase.GetWeapon(77));
+    EXPECT_FALSE(g_WeaponDatabase.GetWeapon(78));
+    EXPECT_FALSE(g_WeaponDatabase.GetWeapon(79));
+    EXPECT_TRUE(g_WeaponDatabase.GetWeapon(70));
+    EXPECT_TRUE(g_WeaponDatabase.GetWeapon(Rifle));
+}
+
+TEST_F(BrokenScriptTest, NamesAScriptAddsToTheWeaponTableReachTheGameOnce)
+{
+    const IntEnum* table = nullptr;
+    int count = 0;
+    g_GameManager->GetGame()->GetWeaponEnumeration(table, count);
+    int newGuns = 0, knives = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string name = table[i].m_Key ? table[i].m_Key : "";
+        newGuns += name == "NEWGUN" && table[i].m_Value == 70;
+        knives += name == "K1";
+    }
+    EXPECT_EQ(newGuns, 1);
+    EXPECT_EQ(knives, 1);
+}
+
+TEST_F(WeaponScriptTest, AChangedScriptReplacesThePrototypeUnderItsOldId)
+{
+    folder.Write("scripts/weapons/vkr/weapon_rifle.gm",
+                 "this.Name = \"RIFLE2\"; this.WeaponId = 11;");
+    engine.messages.clear();
+    Event_SystemScriptUpdated changed = {-1};
+    BotSendGlobalEvent(MessageHelper(SYSTEM_SCRIPT_CHANGED, &changed, sizeof(changed)));
+    const WeaponPtr reloaded = g_WeaponDatabase.GetWeapon(Rifle);
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->GetWeaponID(), 11);
+    EXPECT_EQ(reloaded->GetWeaponName(), "RIFLE2");
+    EXPECT_FALSE(g_WeaponDatabase.GetWeapon(11));
+    EXPECT_NE(std::find(engine.messages.begin(), engine.messages.end(),
+                        "File changed, reloading scripts/weapons/vkr/weapon_rifle.gm"),
+              engine.messages.end());
+}
+} // namespace
