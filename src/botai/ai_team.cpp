@@ -437,7 +437,8 @@ static int DefenderPositions(bot_state_t* bs, bot_goal_t* goal, vec3_t* out)
         if (!IsTeamMate(bs, client) || !(g_entities[client].r.svFlags & SVF_BOT) ||
             g_entities[client].health <= 0 || !Targets(client, goal->entitynum))
             continue;
-        VectorCopy(botstates[client].target_goal.origin, out[count++]);
+        VectorCopy(botstates[client].target_goal.origin, out[count]);
+        count++;
     }
     return count;
 }

@@ -73,6 +73,24 @@ struct BotSystemDouble
         return n;
     }
 
+    // the centres of the reachable cells within range, by rows from the low y
+    float gridCentres[256][3] = {};
+    int GridAreasInRange(const float* from, float range, float** out, int max)
+    {
+        int n = 0;
+        for (int area = 1; area <= 256; area++)
+        {
+            float* c = gridCentres[area - 1];
+            GridCentre(area, c);
+            const float dx = c[0] - from[0], dy = c[1] - from[1];
+            if (!Reachable(area) || dx * dx + dy * dy > range * range)
+                continue;
+            if (n < max)
+                out[n++] = c;
+        }
+        return n;
+    }
+
     bool AnswerGrid(int number, const intptr_t* a, intptr_t& result)
     {
         switch (number)
@@ -103,6 +121,9 @@ struct BotSystemDouble
                 ((int*)a[2])[0] = area;
             return true;
         }
+        case BOTLIB_AAS_LISTAREASINRANGE:
+            result = GridAreasInRange((const float*)a[0], Float(a[2]), (float**)a[4], (int)a[5]);
+            return true;
         case BOTLIB_AAS_AREA_TRAVEL_TIME_TO_GOAL_AREA:
             result = GridTravelTime((int)a[0], (int)a[2]);
             return true;
