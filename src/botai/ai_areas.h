@@ -20,3 +20,15 @@ int BotReduceListByTravelTime(int* list, int numList, vec3_t destpos, int destar
 int BotTravelTimeToEntity(bot_state_t* bs, int entnum);
 kboolean BotEntityTargetClassnameMatch(int entityNum, const char* classname);
 kboolean BotIsConstructible(int team, int toiNum);
+
+kboolean BotDangerousGoal(bot_state_t* bs, bot_goal_t* goal);
+kboolean sDoNearbyGoalCheck(bot_state_t* bs, vec3_t loc, gentity_t* target);
+float BotHealthScale(int entnum);
+int BotBestSniperSpot(bot_state_t* bs);
+int BotBestLandmineSpotingSpot(bot_state_t* bs);
+int BotBestMG42Spot(bot_state_t* bs, kboolean force);
+int BotGetNumVisibleSniperSpots(bot_state_t* bs);
+int BotGetRandomVisibleSniperSpot(bot_state_t* bs);
+kboolean BotSeekCover(bot_state_t* bs);
+void BotDontAvoid(bot_state_t* bs, const char* itemname);
+void BotGoForPowerups(bot_state_t* bs);

@@ -2,6 +2,7 @@
 // over a grid of navigation areas, and the map's extra bot entities.
 #include <string>
 
+#include "ai_areas.h"
 #include "ai_team.h"
 #include "bot_level.h"
 
@@ -133,6 +134,35 @@ TEST_F(BotTeamTest, ABotEntityFileBelow8192BytesSpawnsItsEntities)
     {
         EXPECT_STREQ(e.what(), "BotSpawnSpecialEntities: (maps/testmap.botents) file is too big");
     }
+}
+
+TEST_F(BotTeamTest, ASniperSpotGivenOutWithinAMinuteIsPassedOverUnlessItIsTheTarget)
+{
+    StartLevel();
+    botSystem.gridNavigation = true;
+    TeamBot(1, TEAM_ALLIES);
+    bot_state_t& bs = botstates[1];
+    VectorSet(bs.origin, 32, 32, 0);
+    bs.areanum = BotSystemDouble::GridArea(bs.origin);
+    char classname[] = "bot_sniper_spot";
+    gentity_t* near = G_Spawn();
+    near->classname = classname;
+    VectorSet(near->r.currentOrigin, 96, 32, 0);
+    gentity_t* far = G_Spawn();
+    far->classname = classname;
+    VectorSet(far->r.currentOrigin, 600, 600, 0);
+    near->aiInactive = far->aiInactive = 0; // active for both teams
+    level.initStaticEnts = kfalse;
+
+    EXPECT_EQ(BotBestSniperSpot(&bs), near->s.number);
+    EXPECT_EQ(near->missionLevel, level.time);
+    level.time += 59000;
+    EXPECT_EQ(BotBestSniperSpot(&bs), far->s.number) << "the near one was given out 59 s ago";
+    bs.target_goal.entitynum = near->s.number;
+    EXPECT_EQ(BotBestSniperSpot(&bs), near->s.number) << "the bot's own target";
+    bs.target_goal.entitynum = -1;
+    level.time += 60000;
+    EXPECT_EQ(BotBestSniperSpot(&bs), near->s.number);
 }
 
 struct BotEntityFileRow
