@@ -594,3 +594,76 @@ void BotSpawnSpecialEntities(void)
         ParseBotEntity(&text, path);
     }
 }
+
+// ---- team orders
+
+void BotSayTeamOrder(bot_state_t* bs, int toclient)
+{
+    if (toclient != bs->client)
+    {
+        trap_BotEnterChat(bs->cs, toclient, 1);
+        return;
+    }
+    char message[150];
+    char name[36];
+    message[0] = '\0';
+    trap_BotGetChatMessage(bs->cs, message, sizeof(message));
+    ClientName(bs->client, name, sizeof(name));
+    char text[256];
+    Com_sprintf(text, sizeof(text), "(%s): %s", name, message);
+    trap_BotQueueConsoleMessage(bs->cs, 1, text);
+}
+
+// prepares one order naming a team mate and queues it to the bot's own console
+static void GiveOrder(bot_state_t* bs, const char* type, int mate)
+{
+    char name[36];
+    ClientName(mate, name, sizeof(name));
+    BotAI_BotInitialChat(bs, type, name, nullptr);
+    BotSayTeamOrder(bs, bs->client);
+}
+
+// the team mates in team order: the first accompanies the carrier, the next fetch the flag
+// and defend the base
+static void CTFOrders(bot_state_t* bs, const char* const* orders)
+{
+    if (bs->numteammates != 2 && bs->numteammates != 3)
+        return;
+    int mates[3];
+    const int count = BotNumTeamMates(bs, mates, bs->numteammates);
+    for (int i = 0; i < count; i++)
+        GiveOrder(bs, orders[i], mates[i]);
+}
+
+void BotCTFOrders_BothFlagsNotAtBase(bot_state_t* bs)
+{
+    const char* const orders[3] = {BotGetTeamFlagCarrier(bs) == bs->client ? "cmd_accompanyme"
+                                                                           : "cmd_accompany",
+                                   "cmd_getflag", "cmd_defendbase"};
+    CTFOrders(bs, orders);
+}
+
+void BotCTFOrders_FlagNotAtBase(bot_state_t* bs)
+{
+    const char* const orders[3] = {"cmd_getflag", "cmd_defendbase", "cmd_getflag"};
+    CTFOrders(bs, orders);
+}
+
+void BotCTFOrders_EnemyFlagNotAtBase(bot_state_t* bs)
+{
+    gentity_t* carrier = BotGetEnemyFlagCarrier(bs);
+    if (!carrier)
+        return;
+    char name[36];
+    ClientName(carrier->s.number, name, sizeof(name));
+}
+
+void BotCTFOrders_BothFlagsAtBase(bot_state_t* bs)
+{
+    (void)bs;
+}
+
+void BotTeamOrders(bot_state_t* bs)
+{
+    (void)bs;
+}

@@ -26,3 +26,10 @@ int BotClientTravelTimeToGoal(int client, bot_goal_t* goal);
 
 int BotFindSparseDefendArea(bot_state_t* bs, bot_goal_t* goal, kboolean force);
 void BotSpawnSpecialEntities(void);
+
+void BotSayTeamOrder(bot_state_t* bs, int toclient);
+void BotCTFOrders_BothFlagsNotAtBase(bot_state_t* bs);
+void BotCTFOrders_FlagNotAtBase(bot_state_t* bs);
+void BotCTFOrders_EnemyFlagNotAtBase(bot_state_t* bs);
+void BotCTFOrders_BothFlagsAtBase(bot_state_t* bs);
+void BotTeamOrders(bot_state_t* bs);

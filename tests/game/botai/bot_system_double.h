@@ -30,6 +30,8 @@ struct BotSystemDouble
     std::map<int, float> characteristics;
     std::map<int, std::string> characteristicTexts;
     bot_input_t input = {};
+    std::string chatMessage;                  // the chat state's prepared message
+    std::vector<std::string> consoleMessages; // queued to a bot's own console
     // navigation over a grid of 64-unit cells covering 0..1024 on x and y, every height
     bool gridNavigation = false;
     std::set<int> unreachableAreas;
@@ -227,6 +229,20 @@ struct BotSystemDouble
             result = FloatResult(value);
             return true;
         }
+        case BOTLIB_AI_GET_CHAT_MESSAGE:
+        {
+            char* out = (char*)a[1];
+            int size = (int)a[2];
+            if (out && size > 0)
+            {
+                std::strncpy(out, chatMessage.c_str(), (size_t)size - 1);
+                out[size - 1] = 0;
+            }
+            return true;
+        }
+        case BOTLIB_AI_QUEUE_CONSOLE_MESSAGE:
+            consoleMessages.push_back((const char*)a[2]);
+            return true;
         case BOTLIB_AI_CHARACTERISTIC_STRING:
         {
             std::string text = characteristicTexts[(int)a[1]];

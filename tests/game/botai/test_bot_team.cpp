@@ -165,6 +165,19 @@ TEST_F(BotTeamTest, ASniperSpotGivenOutWithinAMinuteIsPassedOverUnlessItIsTheTar
     EXPECT_EQ(BotBestSniperSpot(&bs), near->s.number);
 }
 
+TEST_F(BotTeamTest, AnOrderToItselfGoesToTheBotsOwnConsoleAfterItsName)
+{
+    StartLevel();
+    TeamBot(1, TEAM_ALLIES);
+    host.configstrings[CS_PLAYERS + 1] = "n\\^1Sarge\\t\\2";
+    botSystem.chatMessage = "defend the base";
+    BotSayTeamOrder(&botstates[1], 1);
+    ASSERT_EQ(botSystem.consoleMessages.size(), 1u);
+    EXPECT_EQ(botSystem.consoleMessages[0], "(Sarge): defend the base");
+    BotSayTeamOrder(&botstates[1], 2);
+    EXPECT_EQ(botSystem.consoleMessages.size(), 1u) << "orders to others are never sent";
+}
+
 struct BotEntityFileRow
 {
     const char* text;
