@@ -2,15 +2,6 @@
 #include "ai_main.h"
 #include "g_local.h"
 
-void BotRecordVoiceChat(int client, int destclient, const char* id, int mode, kboolean noResponse)
-{
-    (void)client;
-    (void)destclient;
-    (void)id;
-    (void)mode;
-    (void)noResponse;
-}
-
 void BotMoveToIntermission(int client)
 {
     (void)client;
@@ -31,27 +22,6 @@ void BotSetBlockEnt(int client, int blocker)
 {
     (void)client;
     (void)blocker;
-}
-
-void Bot_ScriptInitBot(int entnum)
-{
-    (void)entnum;
-}
-
-void Bot_ScriptLoad(void) {}
-
-void Bot_ScriptEvent(int entityNum, const char* eventStr, const char* params)
-{
-    (void)entityNum;
-    (void)eventStr;
-    (void)params;
-}
-
-void Bot_TeamScriptEvent(int team, const char* eventStr, const char* params)
-{
-    (void)team;
-    (void)eventStr;
-    (void)params;
 }
 
 // ---- called by damage and death ----
@@ -106,23 +76,3 @@ int BotDeathmatchAI(bot_state_t* bs, float thinktime)
 }
 
 void BotSetupDeathmatchAI(void) {}
-
-void BotSpawnSpecialEntities(void) {}
-
-int BotPointAreaNum(int entnum, vec3_t origin)
-{
-    (void)entnum;
-    (void)origin;
-    return 0;
-}
-
-void BotFreeWaypoints(bot_waypoint_t* wp)
-{
-    (void)wp;
-}
-
-int BotGetMovementAutonomyLevel(bot_state_t* bs)
-{
-    (void)bs;
-    return 0;
-}

@@ -2,4 +2,12 @@
 set(BOTAI_SOURCES ${CMAKE_CURRENT_LIST_DIR}/g_stub_botai.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_defaults.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ai_debug.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ai_debug.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_names.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_autonomy.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_areas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_spots.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_voicechat.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_team.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_script.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_script_actions.cpp)

@@ -258,7 +258,7 @@ void BotSetBlockEnt(int client, int blocker);
 void BotSetIdealViewAngles(int clientNum, vec3_t angle);
 void BotInitMovementAutonomyPos(gentity_t* bot);
 void BotSpeedBonus(int clientNum);
-void Bot_ScriptInitBot(int entnum);
+kboolean Bot_ScriptInitBot(int entnum);
 void Bot_ScriptLoad(void);
 void Bot_ScriptEvent(int entityNum, const char* eventStr, const char* params);
 int BotAIShutdownClient(int client);

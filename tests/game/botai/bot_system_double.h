@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstring>
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +30,109 @@ struct BotSystemDouble
     std::map<int, float> characteristics;
     std::map<int, std::string> characteristicTexts;
     bot_input_t input = {};
+    std::string chatMessage;                  // the chat state's prepared message
+    std::vector<std::string> consoleMessages; // queued to a bot's own console
+    // navigation over a grid of 64-unit cells covering 0..1024 on x and y, every height
+    bool gridNavigation = false;
+    std::set<int> unreachableAreas;
+    std::set<int> ladderAreas;
+
+    static constexpr float kCell = 64;
+    static int GridArea(const float* p)
+    {
+        if (p[0] < 0 || p[1] < 0 || p[0] >= 16 * kCell || p[1] >= 16 * kCell)
+            return 0;
+        return 1 + (int)(p[0] / kCell) + 16 * (int)(p[1] / kCell);
+    }
+    static void GridCentre(int area, float* out)
+    {
+        out[0] = ((area - 1) % 16 + 0.5f) * kCell;
+        out[1] = ((area - 1) / 16 + 0.5f) * kCell;
+        out[2] = 0;
+    }
+    bool Reachable(int area) const { return area > 0 && !unreachableAreas.count(area); }
+    // ten hundredths of a second per cell, 1 within the same cell
+    int GridTravelTime(int from, int to) const
+    {
+        if (!Reachable(from) || !Reachable(to))
+            return 0;
+        int dx = std::abs((from - 1) % 16 - (to - 1) % 16);
+        int dy = std::abs((from - 1) / 16 - (to - 1) / 16);
+        return 1 + 10 * (dx + dy);
+    }
+    int GridBoxAreas(const float* mins, const float* maxs, int* areas, int max) const
+    {
+        int n = 0;
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+            {
+                if ((x + 1) * kCell <= mins[0] || x * kCell > maxs[0] ||
+                    (y + 1) * kCell <= mins[1] || y * kCell > maxs[1])
+                    continue;
+                if (n < max)
+                    areas[n++] = 1 + x + 16 * y;
+            }
+        return n;
+    }
+
+    // the centres of the reachable cells within range, by rows from the low y
+    float gridCentres[256][3] = {};
+    int GridAreasInRange(const float* from, float range, float** out, int max)
+    {
+        int n = 0;
+        for (int area = 1; area <= 256; area++)
+        {
+            float* c = gridCentres[area - 1];
+            GridCentre(area, c);
+            const float dx = c[0] - from[0], dy = c[1] - from[1];
+            if (!Reachable(area) || dx * dx + dy * dy > range * range)
+                continue;
+            if (n < max)
+                out[n++] = c;
+        }
+        return n;
+    }
+
+    bool AnswerGrid(int number, const intptr_t* a, intptr_t& result)
+    {
+        switch (number)
+        {
+        case BOTLIB_AAS_POINT_AREA_NUM:
+            result = GridArea((const float*)a[0]);
+            return true;
+        case BOTLIB_AAS_AREA_REACHABILITY:
+            result = Reachable((int)a[0]);
+            return true;
+        case BOTLIB_AAS_AREA_LADDER:
+            result = ladderAreas.count((int)a[0]) ? 1 : 0;
+            return true;
+        case BOTLIB_AAS_AREA_CENTER:
+            GridCentre((int)a[0], (float*)a[1]);
+            return true;
+        case BOTLIB_AAS_AREA_WAYPOINT:
+            result = 0;
+            return true;
+        case BOTLIB_AAS_BBOX_AREAS:
+            result = GridBoxAreas((const float*)a[0], (const float*)a[1], (int*)a[2], (int)a[3]);
+            return true;
+        case BOTLIB_AAS_TRACE_AREAS:
+        {
+            int area = GridArea((const float*)a[0]);
+            result = area && a[4] > 0 ? 1 : 0;
+            if (result)
+                ((int*)a[2])[0] = area;
+            return true;
+        }
+        case BOTLIB_AAS_LISTAREASINRANGE:
+            result = GridAreasInRange((const float*)a[0], Float(a[2]), (float**)a[4], (int)a[5]);
+            return true;
+        case BOTLIB_AAS_AREA_TRAVEL_TIME_TO_GOAL_AREA:
+            result = GridTravelTime((int)a[0], (int)a[2]);
+            return true;
+        default:
+            return false;
+        }
+    }
 
     static float Float(intptr_t arg)
     {
@@ -60,10 +165,19 @@ struct BotSystemDouble
 
     bool Answer(int number, const intptr_t* a, intptr_t& result)
     {
+        // user info set by the module is what the host hands back later
+        if (number == G_SET_USERINFO)
+        {
+            host.userinfo[(int)a[0]] = (const char*)a[1];
+            result = 0;
+            return true;
+        }
         if (number < 200 || number >= 579 || IsParserCall(number))
             return false;
         calls.push_back(number);
         result = 0;
+        if (gridNavigation && AnswerGrid(number, a, result))
+            return true;
         switch (number)
         {
         case BOTLIB_LIBVAR_SET:
@@ -115,6 +229,20 @@ struct BotSystemDouble
             result = FloatResult(value);
             return true;
         }
+        case BOTLIB_AI_GET_CHAT_MESSAGE:
+        {
+            char* out = (char*)a[1];
+            int size = (int)a[2];
+            if (out && size > 0)
+            {
+                std::strncpy(out, chatMessage.c_str(), (size_t)size - 1);
+                out[size - 1] = 0;
+            }
+            return true;
+        }
+        case BOTLIB_AI_QUEUE_CONSOLE_MESSAGE:
+            consoleMessages.push_back((const char*)a[2]);
+            return true;
         case BOTLIB_AI_CHARACTERISTIC_STRING:
         {
             std::string text = characteristicTexts[(int)a[1]];
