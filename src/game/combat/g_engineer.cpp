@@ -500,7 +500,7 @@ void Weapon_Engineer(gentity_t* ent)
             return;
         }
     }
-    // explosives in front of the tool are not handled here yet
+    Engineer_ToolOnExplosive(ent);
 }
 
 void AutoBuildConstruction(gentity_t* constructible)

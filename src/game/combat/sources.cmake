@@ -16,6 +16,7 @@ set(COMBAT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_launchers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_explosives.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_engineer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_engineer_tool.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_fire_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_flamethrower.cpp

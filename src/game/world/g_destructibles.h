@@ -51,3 +51,5 @@ kboolean G_LandmineArmed(gentity_t* ent);
 kboolean G_LandmineUnarmed(gentity_t* ent);
 team_t G_LandmineTeam(gentity_t* ent);
 kboolean G_LandmineSpotted(gentity_t* ent);
+// the tool on the explosive in front of the player (dynamite, satchel, landmine)
+void Engineer_ToolOnExplosive(gentity_t* ent);

@@ -12,33 +12,18 @@ void G_SpawnNotBuilt(gentity_t* ent, kboolean* logged)
     G_FreeEntity(ent);
 }
 
-G_SPAWN_FUNCTIONS_ENTITIES(G_DEFINE_SPAWN_STUB)
-
-void Spawn_Shard(gentity_t* ent, gentity_t* inflictor, int quantity, int type)
-{
-    (void)ent;
-    (void)inflictor;
-    (void)quantity;
-    (void)type;
-}
+G_DEFINE_SPAWN_STUB(SP_SmokeDust)
+G_DEFINE_SPAWN_STUB(SP_Dust)
+G_DEFINE_SPAWN_STUB(SP_props_sparks)
+G_DEFINE_SPAWN_STUB(SP_props_gunsparks)
+G_DEFINE_SPAWN_STUB(SP_Props_DamageInflictor)
+G_DEFINE_SPAWN_STUB(SP_props_snowGenerator)
+G_DEFINE_SPAWN_STUB(SP_props_decoration)
+G_DEFINE_SPAWN_STUB(SP_props_decorBRUSH)
+G_DEFINE_SPAWN_STUB(SP_props_statue)
+G_DEFINE_SPAWN_STUB(SP_props_statueBRUSH)
+G_DEFINE_SPAWN_STUB(SP_skyportal)
+G_DEFINE_SPAWN_STUB(SP_props_flamethrower)
+G_DEFINE_SPAWN_STUB(SP_props_decor_Scale)
 
 // ---- called by clients in the world ----
-
-// ---- called by script movers, targets and alarm boxes ----
-
-void propExplosion(gentity_t* ent)
-{
-    (void)ent;
-}
-
-// ---- props, not built yet ----
-
-void Prop_Break_Sound(gentity_t* ent)
-{
-    (void)ent;
-}
-
-void Props_Chair_Skyboxtouch(gentity_t* ent)
-{
-    (void)ent;
-}

@@ -23,4 +23,6 @@ set(WORLD_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_objective.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_misc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_explosive_brush.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/g_constructible.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/g_constructible.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_props.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_props_furniture.cpp)

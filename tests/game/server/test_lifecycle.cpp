@@ -185,10 +185,10 @@ TEST_F(ServerTest, UnofficialMapOnOfficialServerQueuesTheDefaultMap)
 
 TEST_F(ServerTest, UnbuiltSpawnFunctionLogsOnce)
 {
-    host.SetEntityText("{ \"classname\" \"worldspawn\" } { \"classname\" \"props_box_32\" }"
-                       "{ \"classname\" \"props_box_32\" }");
+    host.SetEntityText("{ \"classname\" \"worldspawn\" } { \"classname\" \"props_snowGenerator\" }"
+                       "{ \"classname\" \"props_snowGenerator\" }");
     StartLevel();
-    const std::string line = "props_box_32: not built yet, nothing spawned\n";
+    const std::string line = "props_snowGenerator: not built yet, nothing spawned\n";
     size_t first = host.printed.find(line);
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(host.printed.find(line, first + 1), std::string::npos);

@@ -1,0 +1,361 @@
+// Construction by the engineer's tool in the real module: engineers hold the
+// pliers inside an objective shared by two team constructibles of three stages
+// and press attack frame by frame; stages build, decay, are dynamited, defused
+// and destroyed again.
+#include <algorithm>
+#include <cstring>
+
+#include "bg_weapondefs.h"
+#include "world_level.h"
+
+namespace
+{
+
+// clang-format off
+// brush models in file order: a1 *1, a2 *2, ad1 *3, ad2 *4, b1 *5, b2 *6, bd1 *7,
+// bd2 *8, the Axis bridge *9, the Allied bridge *10
+const char* const kConstructionMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 )
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "1000 1000 25"
+}
+{
+"classname" "func_brushmodel"
+"targetname" "a1"
+box ( 100 -32 0 ) ( 300 32 16 )
+}
+{
+"classname" "func_brushmodel"
+"targetname" "a2"
+box ( 100 -32 0 ) ( 300 32 32 )
+}
+{
+"classname" "func_brushmodel"
+"targetname" "ad1"
+box ( 100 -32 0 ) ( 300 32 8 )
+}
+{
+"classname" "func_brushmodel"
+"targetname" "ad2"
+box ( 100 -32 0 ) ( 300 32 24 )
+}
+{
+"classname" "func_brushmodel"
+"targetname" "b1"
+box ( 100 -32 0 ) ( 300 32 16 )
+}
+{
+"classname" "func_brushmodel"
+"targetname" "b2"
+box ( 100 -32 0 ) ( 300 32 32 )
+}
+{
+"classname" "func_brushmodel"
+"targetname" "bd1"
+box ( 100 -32 0 ) ( 300 32 8 )
+}
+{
+"classname" "func_brushmodel"
+"targetname" "bd2"
+box ( 100 -32 0 ) ( 300 32 24 )
+}
+{
+"classname" "func_constructible"
+"targetname" "bridge"
+"scriptName" "axisbridge"
+"track" "bridge"
+"spawnflags" "4"
+"constages" "a1;a2;"
+"desstages" "ad1;ad2;"
+"constructible_class" "2"
+"constructible_duration" "2500"
+box ( 100 -32 0 ) ( 300 32 48 )
+}
+{
+"classname" "func_constructible"
+"targetname" "bridge"
+"scriptName" "alliedbridge"
+"track" "bridge"
+"spawnflags" "8"
+"constages" "b1;b2;"
+"desstages" "bd1;bd2;"
+"constructible_class" "2"
+"constructible_duration" "7500"
+box ( 100 -32 0 ) ( 300 32 48 )
+}
+{
+"classname" "trigger_objective_info"
+"target" "bridge"
+"track" "the bridge"
+box ( 0 -150 0 ) ( 400 150 128 )
+}
+{
+"classname" "info_notnull"
+"targetname" "charge"
+"origin" "-1000 -1000 0"
+}
+)";
+
+const char* const kConstructionScript = R"(
+axisbridge
+{
+    buildstart stage1
+    {
+        accum 0 inc 1
+    }
+    built stage1
+    {
+        accum 1 inc 1
+    }
+    built stage2
+    {
+        accum 2 inc 1
+    }
+    built final
+    {
+        accum 3 inc 1
+    }
+    decayed stage1
+    {
+        accum 4 inc 1
+    }
+    failed
+    {
+        accum 5 inc 1
+    }
+    dynamited
+    {
+        accum 6 inc 1
+    }
+    defused
+    {
+        accum 7 inc 1
+    }
+}
+)";
+// clang-format on
+
+constexpr int kPliers = 21;
+
+class WorldConstruction : public WorldLevelTest
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorldLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_build", kConstructionMap));
+        writeFile("maps/kv_build.script", kConstructionScript);
+        server.executeCommand("set dedicated 1"); // log lines on the console
+        ASSERT_NO_FATAL_FAILURE(startLevel("kv_build"));
+        runUntil(server.levelTime() + 400); // stages read, objective set up
+        axisBridge = ofClass("func_constructible", 0);
+        alliedBridge = ofClass("func_constructible", 1);
+        ASSERT_TRUE(axisBridge && alliedBridge);
+        if (axisBridge->s.teamNum != TEAM_AXIS)
+            std::swap(axisBridge, alliedBridge);
+        engineer = player("\\name\\Builder", TEAM_AXIS);
+        rival = player("\\name\\Rival", TEAM_ALLIES);
+    }
+
+    int player(const char* name, team_t team)
+    {
+        int n = connect(name);
+        EXPECT_GE(n, 0);
+        enter(n, team, 0);
+        runUntil(server.levelTime() + 100);
+        return n;
+    }
+
+    // stands at (x, y) with the pliers in hand, looking along +x and down by `pitch`
+    void stand(int n, float x, float y, float pitch = 0)
+    {
+        playerState_t* ps = &client(n)->ps;
+        ps->origin[0] = x;
+        ps->origin[1] = y;
+        ps->origin[2] = 25;
+        VectorClear(ps->velocity);
+        ps->delta_angles[PITCH] = ANGLE2SHORT(pitch);
+        ps->delta_angles[YAW] = 0;
+        COM_BitSet(ps->weapons, kPliers);
+        ps->weapon = kPliers;
+        entity(n)->s.weapon = kPliers;
+        ps->weaponstate = WEAPON_READY;
+        ps->weaponTime = 0;
+        ps->ammoclip[VKR_BG_FindClipForWeapon(kPliers)] = 5;
+        ps->ammo[VKR_BG_FindAmmoForWeapon(kPliers)] = 50;
+        think(n, false);
+    }
+    void think(int n, bool attack)
+    {
+        usercmd_t cmd = {};
+        cmd.serverTime = std::max(server.levelTime(), lastTime[n] + 1);
+        lastTime[n] = cmd.serverTime;
+        cmd.buttons = attack ? BUTTON_ATTACK : 0;
+        cmd.weapon = kPliers;
+        server.clientThink(n, cmd);
+    }
+    // a full charge bar
+    void charge(int n) { client(n)->ps.classWeaponTime = -999999; }
+
+    // one step of building: attack held frame by frame until the progress or the stage moves
+    bool buildStep(int n, gentity_t* c)
+    {
+        const float progress = c->s.angles2[0];
+        const int stage = c->grenadeFired;
+        const int model = c->s.modelindex;
+        // a new stage waits 500 ms after the last step of the one before
+        for (int i = 0; i < 20; i++)
+        {
+            charge(n);
+            think(n, true);
+            if (c->s.angles2[0] != progress || c->grenadeFired != stage || c->s.modelindex != model)
+                return true;
+            server.runFrame();
+        }
+        return false;
+    }
+    // the steps until the current stage stands (its model set and progress back to 0)
+    int buildStage(int n, gentity_t* c)
+    {
+        const int stage = c->grenadeFired + 1;
+        int steps = 0;
+        while (steps < 200)
+        {
+            if (!buildStep(n, c))
+                return -1;
+            steps++;
+            if (c->grenadeFired == stage && c->s.angles2[0] == 0 && c->s.modelindex)
+                return steps;
+        }
+        return -1;
+    }
+    gentity_t* axisBridge = nullptr;
+    gentity_t* alliedBridge = nullptr;
+    int engineer = -1;
+    int rival = -1;
+    int lastTime[MAX_CLIENTS] = {};
+};
+
+TEST_F(WorldConstruction, ChargedStepsBuildEachStageByItsDuration)
+{
+    // a 2500 ms construction takes 25 steps a stage, a 7500 ms one 74
+    stand(engineer, 50, 100);
+    EXPECT_EQ(buildStage(engineer, axisBridge), 25);
+    EXPECT_EQ(axisBridge->scriptAccumBuffer[0], 1) << "buildstart stage1";
+    EXPECT_EQ(axisBridge->scriptAccumBuffer[1], 1) << "built stage1";
+    EXPECT_EQ(axisBridge->s.modelindex, 1) << "*1, the first stage";
+    EXPECT_EQ(axisBridge->entstate, STATE_DEFAULT);
+    EXPECT_EQ(axisBridge->s.angles2[1], 0) << "not yet the last stage";
+    EXPECT_EQ(buildStage(engineer, axisBridge), 25);
+    EXPECT_EQ(axisBridge->scriptAccumBuffer[2], 1) << "built stage2";
+    EXPECT_EQ(axisBridge->s.modelindex, 2);
+    EXPECT_EQ(buildStage(engineer, axisBridge), 25);
+    EXPECT_EQ(axisBridge->scriptAccumBuffer[3], 1) << "built final";
+    EXPECT_EQ(axisBridge->s.modelindex, 9) << "its own model last";
+    EXPECT_EQ(axisBridge->s.angles2[1], 1) << "built";
+    EXPECT_TRUE(axisBridge->takedamage);
+}
+
+TEST_F(WorldConstruction, TheOtherTeamCannotStartOnceOneTeamHasBegun)
+{
+    stand(engineer, 50, 100);
+    ASSERT_TRUE(buildStep(engineer, axisBridge));
+    stand(rival, 50, -100);
+    for (int i = 0; i < 10; i++)
+    {
+        charge(rival);
+        think(rival, true);
+        server.runFrame();
+    }
+    EXPECT_EQ(alliedBridge->grenadeFired, 0);
+    EXPECT_EQ(alliedBridge->s.angles2[0], 0);
+}
+
+TEST_F(WorldConstruction, WithoutChargeTheToolDoesNothing)
+{
+    stand(engineer, 50, 100);
+    for (int i = 0; i < 10; i++)
+    {
+        client(engineer)->ps.classWeaponTime = server.levelTime(); // an empty bar
+        think(engineer, true);
+        server.runFrame();
+    }
+    EXPECT_EQ(axisBridge->s.angles2[0], 0);
+    EXPECT_EQ(axisBridge->grenadeFired, 0);
+}
+
+TEST_F(WorldConstruction, AnAbandonedStageDecaysAfterThirtySeconds)
+{
+    stand(engineer, 50, 100);
+    for (int i = 0; i < 5; i++)
+        ASSERT_TRUE(buildStep(engineer, axisBridge));
+    EXPECT_EQ(axisBridge->entstate, STATE_UNDERCONSTRUCTION);
+    const int last = server.levelTime();
+    stand(engineer, 1000, 1000);
+    runUntil(last + 29000);
+    EXPECT_EQ(axisBridge->scriptAccumBuffer[4], 0) << "not before 30 s";
+    runUntil(last + 30500);
+    EXPECT_EQ(axisBridge->scriptAccumBuffer[4], 1) << "decayed stage1";
+    EXPECT_EQ(axisBridge->scriptAccumBuffer[5], 1) << "failed";
+    EXPECT_EQ(axisBridge->s.angles2[0], 0);
+    EXPECT_EQ(axisBridge->grenadeFired, 0);
+    EXPECT_EQ(axisBridge->entstate, STATE_DEFAULT);
+
+    // the other team may start now
+    stand(rival, 50, -100);
+    EXPECT_TRUE(buildStep(rival, alliedBridge));
+    EXPECT_EQ(alliedBridge->grenadeFired, 1);
+}
+
+TEST_F(WorldConstruction, DynamiteAtTheBuiltBridgeIsDefusedByItsBuildersAndLogged)
+{
+    stand(engineer, 50, 100);
+    ASSERT_EQ(buildStage(engineer, axisBridge), 25);
+
+    // the rival arms his charge beside the enemy's first stage, outside the objective
+    gentity_t* d = named("charge");
+    ASSERT_NE(d, nullptr);
+    d->s.eType = ET_MISSILE;
+    d->methodOfDeath = d->splashMethodOfDeath = MOD_DYNAMITE;
+    d->s.weapon = 15;
+    d->s.teamNum = TEAM_ALLIES + 4;
+    d->health = 245;
+    d->splashRadius = 400;
+    d->parent = entity(rival);
+    d->r.ownerNum = ENTITYNUM_NONE;
+    d->r.contents = 0x4000000;
+    VectorSet(d->r.mins, -12, -12, 0);
+    VectorSet(d->r.maxs, 12, 12, 20);
+    VectorSet(d->r.currentOrigin, 200, 220, 0);
+    VectorCopy(d->r.currentOrigin, d->s.pos.trBase);
+    intptr_t args[2] = {(intptr_t)d, -1337};
+    server.dispatch(32, args); // linked
+
+    stand(rival, 180, 220, 80);
+    for (int i = 0; i < 10 && d->s.teamNum != TEAM_ALLIES; i++)
+    {
+        think(rival, true);
+        server.runFrame();
+    }
+    ASSERT_EQ(d->s.teamNum, TEAM_ALLIES) << "armed";
+    EXPECT_EQ(axisBridge->scriptAccumBuffer[6], 1) << "\"dynamited\" on the enemy's construction";
+
+    stand(rival, 1000, 1000);
+    stand(engineer, 180, 220, 80);
+    runUntil(d->timestamp + 50);
+    think(engineer, false);
+    for (int i = 0; i < 10 && d->health != 255; i++)
+    {
+        think(engineer, true);
+        server.runFrame();
+    }
+    EXPECT_EQ(d->health, 255) << "defused";
+    EXPECT_EQ(axisBridge->scriptAccumBuffer[7], 1) << "\"defused\" on the construction";
+    EXPECT_TRUE(printed("Dynamite_Diffuse: " + std::to_string(engineer) + "\n"));
+}
+
+} // namespace
