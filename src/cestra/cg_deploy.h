@@ -120,7 +120,7 @@ void VKR_LimboDrawBorder(float x, float y, float w, float h, kboolean fill, kboo
 // ---- warmup, intermission and connection lines
 void CG_WarmupLineLinux(const char* text, int y);
 void CG_DrawWarmup(void);
-void CG_DrawLevelshotFade(void);
+void CG_DrawLevelShotFade(void);
 void CG_DrawIntermission(void);
 void CG_DrawDisconnect(void);
 

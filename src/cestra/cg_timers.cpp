@@ -119,7 +119,7 @@ void CG_DrawIntermission(void)
     CG_Debriefing_Draw();
 }
 
-void CG_DrawLevelshotFade(void)
+void CG_DrawLevelShotFade(void)
 {
     if (!cg.snap || cg.snap->ps.persistant[PERS_TEAM] != TEAM_SPECTATOR)
         return;

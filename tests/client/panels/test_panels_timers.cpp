@@ -148,20 +148,20 @@ TEST_F(TimersTest, LevelshotFadesOutOverTwoSecondsForASpectator)
 {
     cg.snap->ps.persistant[PERS_TEAM] = TEAM_SPECTATOR;
     cg.levelshotFadeStart = cg.time;
-    CG_DrawLevelshotFade();
+    CG_DrawLevelShotFade();
     EXPECT_FLOAT_EQ(alphaOf(cgDeployMedia.levelshotShader), 1.0f);
     clearDrawing();
     cg.time += 1000;
-    CG_DrawLevelshotFade();
+    CG_DrawLevelShotFade();
     EXPECT_FLOAT_EQ(alphaOf(cgDeployMedia.levelshotShader), 0.5f);
     clearDrawing();
     cg.time += 1001;
-    CG_DrawLevelshotFade();
+    CG_DrawLevelShotFade();
     EXPECT_EQ(picturesOf(cgDeployMedia.levelshotShader), 0);
     // a player in the game sees no level shot
     cg.snap->ps.persistant[PERS_TEAM] = TEAM_AXIS;
     cg.time = cg.levelshotFadeStart;
-    CG_DrawLevelshotFade();
+    CG_DrawLevelShotFade();
     EXPECT_EQ(picturesOf(cgDeployMedia.levelshotShader), 0);
 }
 
