@@ -482,6 +482,9 @@ void CG_demoTimescaleDraw(void);
 // ---- panels and services the HUD calls, answered by cg_stub_services.cpp until built
 void CG_LimboPanel_Setup(void);
 kboolean CG_LimboPanel_KeyHandling(int key, kboolean down);
+// the deployment panel's start-up layout and the client's display context (cg_deploy*.cpp)
+void CG_LimboPanel_Init(void);
+void CG_InitDisplayContext(void);
 void CG_SpeakerEditor_KeyHandling(int key, kboolean down);
 void CG_SpeakerEditorMouseMove_Handling(int x, int y);
 void CG_LoadPanel_KeyHandling(int key, kboolean down);

@@ -367,6 +367,7 @@ typedef struct
     kboolean lightstylesInited;
     int warmupCount;
     int warmup;
+    kboolean latchAutoActions;
     int teamFirstBlood;
     int intermissionStarted;
     int selectedSpawnPoint;
@@ -399,6 +400,9 @@ typedef struct
     kboolean vkrScopeBlocked;
     int mortarImpactTime;
     vec3_t mortarFireAngles;
+    vec3_t mortarImpactPos;
+    kboolean mortarImpactOutOfMap;
+    vec3_t artilleryRequestPos[MAX_CLIENTS];
     int binocZoomTime;
     vec3_t tankflashorg;
     refEntity_t vkrPortalScopeEntity;
@@ -548,6 +552,12 @@ typedef struct
     int ccSelectedLayer;
     int ccSelectedTeam;
     int ccSelectedObjective;
+    int ccSelectedClass;
+    int ccSelectedWeaponNumber;
+    int ccSelectedWeapon;
+    int ccSelectedWeapon2;
+    int ccSelectedWeapon3;
+    int ccLastObjectiveRequestTime;
     int ccFilter;
     kboolean autoMapExpanded;
     int autoMapExpandTime;

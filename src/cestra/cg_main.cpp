@@ -295,6 +295,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     cgs.screenXScale = (float)(cgs.glconfig.vidWidth / 640.0);
     cgs.screenYScale = (float)(cgs.glconfig.vidHeight / 480.0);
     CG_HudViewportInit();
+    CG_InitDisplayContext();
 
     cgs.processedSnapshotNum = serverMessageNum;
     cgs.serverCommandSequence = serverCommandSequence;

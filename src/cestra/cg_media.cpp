@@ -360,6 +360,7 @@ void CG_RegisterGraphics(void)
     trap_R_RegisterFont("courbd", 30, &cgs.limboFont2);
     trap_R_RegisterFont("ariblk", 27, &cgs.limboWeaponCountFont);
     CG_RegisterHudGraphics();
+    CG_LimboPanel_Init();
     CG_LoadingString(" - game media done");
 }
 

@@ -279,6 +279,26 @@ float sparkIntensity(float exposure)
     return (float)v;
 }
 
+// corners that span nothing (or are no numbers) would make the map scale infinite: such a map
+// keeps the default frame and counts as having no map coordinates
+void guardMapCoords(void)
+{
+    for (int i = 0; i < 2; i++)
+    {
+        float extent = cg.mapcoordsMaxs[i] - cg.mapcoordsMins[i];
+        if (extent != 0 && std::isfinite(extent))
+            continue;
+        CG_Printf("^3WARNING: mapcoordsmins and mapcoordsmaxs span no area, using the default "
+                  "map frame\n");
+        cg.mapcoordsMins[0] = -128;
+        cg.mapcoordsMins[1] = 128;
+        cg.mapcoordsMaxs[0] = 128;
+        cg.mapcoordsMaxs[1] = -128;
+        cg.mapcoordsValid = kfalse;
+        return;
+    }
+}
+
 void readCommandMapLayers(void)
 {
     char key[32];
@@ -308,6 +328,7 @@ void SP_worldspawn(void)
         cg.mapcoordsValid = ktrue;
     else
         cg.mapcoordsValid = kfalse;
+    guardMapCoords();
 
     CG_ParseSpawns();
 

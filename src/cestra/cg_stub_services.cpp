@@ -99,14 +99,6 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
 
 // --- panels the input modes route to, and what the HUD asks of them
 
-void CG_LimboPanel_Setup(void) {}
-
-kboolean CG_LimboPanel_KeyHandling(int key, kboolean down)
-{
-    (void)key, (void)down;
-    return kfalse;
-}
-
 void CG_SpeakerEditor_KeyHandling(int key, kboolean down)
 {
     (void)key, (void)down;
@@ -183,3 +175,11 @@ void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound,
 {
     (void)origin, (void)dir, (void)mass, (void)type, (void)sound, (void)forceLowGrav, (void)shader;
 }
+
+// --- what the intermission runs: no debriefing, statistics dump or screenshot yet
+
+void CG_Debriefing_Draw(void) {}
+
+void CG_dumpStats_f(void) {}
+
+void CG_autoScreenShot_f(void) {}

@@ -79,6 +79,29 @@ TEST_F(WorldDataTest, WorldEntityDefaultsOnTheBundledMap)
     EXPECT_FALSE(cg.spawning);
 }
 
+TEST_F(WorldDataTest, MapCornersSpanningNothingKeepTheDefaultFrame)
+{
+    struct
+    {
+        const char* mins;
+        const char* maxs;
+    } cases[] = {{"512 512", "512 -512"}, {"-512 512", "512 512"}, {"0 0", "0 0"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mins);
+        ASSERT_TRUE(startOnMap({{"mapcoordsmins", c.mins}, {"mapcoordsmaxs", c.maxs}}))
+            << host.errorText();
+        EXPECT_FALSE(cg.mapcoordsValid);
+        EXPECT_FLOAT_EQ(cg.mapcoordsMins[0], -128);
+        EXPECT_FLOAT_EQ(cg.mapcoordsMaxs[1], -128);
+        // a finite scale: 1 / 256 across, -1 / 256 down
+        EXPECT_FLOAT_EQ(cg.mapcoordsScale[0], 1.0f / 256);
+        EXPECT_FLOAT_EQ(cg.mapcoordsScale[1], -1.0f / 256);
+        EXPECT_NE(host.consoleText().find("span no area"), std::string::npos);
+        host.shutdown();
+    }
+}
+
 TEST_F(WorldDataTest, ExposureGivesTheSparkIntensityWithinItsLimits)
 {
     struct Case

@@ -94,6 +94,9 @@ TEST_F(HudInputTest, ForcedExitFromAChangedLoadoutSendsRsOnce)
     EXPECT_TRUE(cgInput.limboLoadoutSelected);
 
     enter(1);
+    // opening the panel starts unmodified; a team change in it modifies the loadout again
+    EXPECT_FALSE(cgInput.limboLoadoutModified);
+    cgInput.limboLoadoutModified = ktrue;
     CG_EventHandling(0, ktrue);
     EXPECT_EQ(commandCount("rs"), 1);
     EXPECT_FALSE(cgInput.limboLoadoutSelected);

@@ -1,0 +1,142 @@
+// The client's display context: the menu framework's panel buttons draw, measure, play sounds
+// and read the cursor through it. The client loads no menu files, so the slots only menus use
+// stay empty. This file sees the framework's records, not the client's, so it names the
+// client's drawing calls itself and stays out of the unity batches.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ui_shared.h"
+
+// the client's 2D primitives and host calls the context hands on
+void CG_DrawPic(float x, float y, float width, float height, qhandle_t hShader);
+void CG_DrawPicST(float x, float y, float width, float height, float s0, float t0, float s1,
+                  float t1, qhandle_t hShader);
+void CG_FillRect(float x, float y, float width, float height, const float* color);
+void CG_DrawRect(float x, float y, float width, float height, float size, const float* color);
+void CG_DrawSides(float x, float y, float w, float h, float size);
+void CG_DrawTopBottom(float x, float y, float w, float h, float size);
+int CG_Text_Width_Ext(const char* text, float scale, int limit, const fontInfo_t* font);
+int CG_Text_Height_Ext(const char* text, float scale, int limit, const fontInfo_t* font);
+void CG_Text_Paint_Ext(float x, float y, float scalex, float scaley, const float* color,
+                       const char* text, float adjust, int limit, int style,
+                       const fontInfo_t* font);
+void CG_Printf(const char* fmt, ...);
+qhandle_t trap_R_RegisterShaderNoMip(const char* name);
+qhandle_t trap_R_RegisterModel(const char* name);
+void trap_R_SetColor(const float* rgba);
+void trap_R_RegisterFont(const char* fontName, int pointSize, fontInfo_t* font);
+void trap_Cvar_Set(const char* var_name, const char* value);
+void trap_Cvar_VariableStringBuffer(const char* var_name, char* buffer, int bufsize);
+kboolean trap_Key_GetOverstrikeMode(void);
+void trap_Key_SetOverstrikeMode(kboolean state);
+void trap_Key_KeysForBinding(const char* binding, int* key1, int* key2);
+void trap_Key_GetBindingBuf(int keynum, char* buf, int buflen);
+void trap_Key_SetBinding(int keynum, const char* binding);
+void trap_Key_KeynumToStringBuf(int keynum, char* buf, int buflen);
+void trap_S_StartLocalSound(sfxHandle_t sfx, int channelNum);
+sfxHandle_t trap_S_RegisterSound(const char* sample, kboolean compressed);
+int trap_Milliseconds(void);
+
+void CG_InitDisplayContext(void);
+void CG_DisplayContextSetCursor(int x, int y);
+
+namespace
+{
+displayContextDef_t cgDC;
+
+void dcSetColor(const vec4_t color)
+{
+    trap_R_SetColor(color);
+}
+
+void dcDrawTextExt(float x, float y, float scalex, float scaley, vec4_t color, const char* text,
+                   float adjust, int limit, int style, fontInfo_t* font)
+{
+    CG_Text_Paint_Ext(x, y, scalex, scaley, color, text, adjust, limit, style, font);
+}
+
+int dcTextWidthExt(const char* text, float scale, int limit, fontInfo_t* font)
+{
+    return CG_Text_Width_Ext(text, scale, limit, font);
+}
+
+int dcTextHeightExt(const char* text, float scale, int limit, fontInfo_t* font)
+{
+    return CG_Text_Height_Ext(text, scale, limit, font);
+}
+
+void dcFillRect(float x, float y, float w, float h, const vec4_t color)
+{
+    CG_FillRect(x, y, w, h, color);
+}
+
+void dcDrawRect(float x, float y, float w, float h, float size, const vec4_t color)
+{
+    CG_DrawRect(x, y, w, h, size, color);
+}
+
+float dcCvarValue(const char* name)
+{
+    char buffer[256];
+    trap_Cvar_VariableStringBuffer(name, buffer, sizeof(buffer));
+    return (float)std::atof(buffer);
+}
+
+void dcPrint(const char* msg, ...)
+{
+    char text[1024];
+    va_list ap;
+    va_start(ap, msg);
+    std::vsnprintf(text, sizeof(text), msg, ap);
+    va_end(ap);
+    CG_Printf("%s", text);
+}
+
+const char* dcTranslate(const char* text)
+{
+    return text;
+}
+} // namespace
+
+void CG_InitDisplayContext(void)
+{
+    std::memset(&cgDC, 0, sizeof(cgDC));
+    cgDC.registerShaderNoMip = trap_R_RegisterShaderNoMip;
+    cgDC.setColor = dcSetColor;
+    cgDC.drawHandlePic = CG_DrawPic;
+    cgDC.drawStretchPic = CG_DrawPicST;
+    cgDC.drawTextExt = dcDrawTextExt;
+    cgDC.textWidthExt = dcTextWidthExt;
+    cgDC.textHeightExt = dcTextHeightExt;
+    cgDC.registerModel = trap_R_RegisterModel;
+    cgDC.fillRect = dcFillRect;
+    cgDC.drawRect = dcDrawRect;
+    cgDC.drawSides = CG_DrawSides;
+    cgDC.drawTopBottom = CG_DrawTopBottom;
+    cgDC.registerFont = trap_R_RegisterFont;
+    cgDC.getCVarString = trap_Cvar_VariableStringBuffer;
+    cgDC.getCVarValue = dcCvarValue;
+    cgDC.setCVar = trap_Cvar_Set;
+    cgDC.setOverstrikeMode = trap_Key_SetOverstrikeMode;
+    cgDC.getOverstrikeMode = trap_Key_GetOverstrikeMode;
+    cgDC.startLocalSound = trap_S_StartLocalSound;
+    cgDC.translateString = dcTranslate;
+    cgDC.keynumToStringBuf = trap_Key_KeynumToStringBuf;
+    cgDC.getBindingBuf = trap_Key_GetBindingBuf;
+    cgDC.getKeysForBinding = trap_Key_KeysForBinding;
+    cgDC.setBinding = trap_Key_SetBinding;
+    cgDC.Print = dcPrint;
+    cgDC.registerSound = trap_S_RegisterSound;
+    Init_Display(&cgDC);
+}
+
+void CG_DisplayContextSetCursor(int x, int y)
+{
+    if (!DC)
+        CG_InitDisplayContext();
+    DC->cursorx = x;
+    DC->cursory = y;
+    DC->realTime = trap_Milliseconds();
+}
