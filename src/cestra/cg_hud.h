@@ -33,6 +33,29 @@ typedef struct
     qhandle_t teamStatusBar;
     sfxHandle_t sndSkillUp;
     sfxHandle_t sndRankUp;
+    // the overlay frame's cursor, the no-shoot icon, the burning blend and the body sounds
+    qhandle_t cursorIcon;
+    qhandle_t friendShader;
+    qhandle_t viewFlashFire[16];
+    sfxHandle_t vkrHeartbeat;
+    sfxHandle_t vkrBreath[4];
+    // the scoreboard's status icons
+    qhandle_t objectiveShader;
+    qhandle_t scoreEliminatedShader;
+    qhandle_t medicIcon;
+    // the command map's icons and the expanded automap's frame
+    qhandle_t ccPlayerHighlight;
+    qhandle_t ccConstructIcon[2];
+    qhandle_t ccDestructIcon[3][2];
+    qhandle_t ccCmdPost[2];
+    qhandle_t ccTankIcon;
+    qhandle_t commandCentreAxisMineShader;
+    qhandle_t commandCentreAlliedMineShader;
+    qhandle_t commandCentreAutomapMaskShader;
+    qhandle_t commandCentreAutomapBorderShader;
+    qhandle_t commandCentreAutomapBorder2Shader;
+    qhandle_t commandCentreAutomapCornerShader;
+    qhandle_t limboBlendThingy;
 } cg_hud_media_t;
 extern cg_hud_media_t cgHudMedia;
 

@@ -149,6 +149,10 @@ typedef struct centity_s
     int vkrEjectPending;
     int vkrFireEffectPending;
     vec3_t vkrEntityMotion;
+    // the name tag over a team-mate: 0 hidden, 1 shown, 2 fading out until vkrTeamNameUntil
+    int vkrTeamNameState;
+    int vkrTeamNameUntil;
+    vec3_t vkrTeamNameAnchor;
 } centity_t;
 
 typedef struct
@@ -357,6 +361,19 @@ typedef struct
     // other services' state read here
     int crosshairClientNum;
     int crosshairClientTime;
+    int crosshairSPClientTime;
+    kboolean crosshairNotLookingAtClient;
+    kboolean crosshairClientNoShoot;
+    int vkrCrosshairTargetTime;
+    int cursorHintIcon;
+    int cursorHintTime;
+    int cursorHintFade;
+    int cursorHintValue;
+    kboolean editingSpeakers;
+    vec3_t vkrCoronaBlendColor;
+    float vkrCoronaBlendAlpha;
+    int v_noFireTime;
+    int vkrAdsBreathTime;
     int attackerTime;
     int mvTotalClients;
     int mvActiveClient;

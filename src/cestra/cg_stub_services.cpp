@@ -4,7 +4,8 @@
 // what a client without that service would.
 #include <cstdlib>
 
-#include "cg_hud.h"
+#include "cg_automap.h"
+#include "cg_draw2d.h"
 #include "cg_effects.h"
 #include "cg_players.h"
 
@@ -24,12 +25,17 @@ kboolean CG_EntOnFire(centity_t* cent)
     return kfalse;
 }
 
-// the scene as the view computed it; the sky portal, scope picture and 2D overlay are not
-// drawn yet
+// the scene as the view computed it and the 2D overlay over it; the sky portal, scope
+// picture and deployment panel are not drawn yet
 void CG_DrawActive(stereoFrame_t stereoView)
 {
     (void)stereoView;
     trap_R_RenderScene(&cg.refdef);
+    if (cgInput.showGameView)
+        return;
+    CG_HudViewportBegin(0.5f, 0.5f);
+    CG_Draw2D();
+    CG_HudViewportEnd();
 }
 
 void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out,
@@ -182,4 +188,59 @@ void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound,
                  qhandle_t shader)
 {
     (void)origin, (void)dir, (void)mass, (void)type, (void)sound, (void)forceLowGrav, (void)shader;
+}
+
+// --- HUD blocks the overlay frame calls whose services are not built yet: each draws
+// nothing
+
+void CG_DrawIntermission(void) {}
+
+void CG_Debriefing_Shutdown(void) {}
+
+void CG_SpeakerEditorDraw(void) {}
+
+void CG_DrawCrosshair(void) {}
+
+void CG_DrawVote(void) {}
+
+void CG_DrawLagometer(void) {}
+
+void CG_DrawDisconnect(void) {}
+
+// no score requests to keep up without the console's scores command
+void CG_ScoresDown_f(void) {}
+
+// without multiview no client is merged into the main view
+int CG_mvMergedClientLocate(int client)
+{
+    (void)client;
+    return -1;
+}
+
+void CG_DrawPlayerStatus(void) {}
+
+void CG_DrawStatsDebug(void) {}
+
+void CG_DrawUpperRight(void) {}
+
+void CG_DrawWarmup(void) {}
+
+void CG_DrawRadar(void) {}
+
+void CG_DrawOverlays(void) {}
+
+void CG_DrawDemoRecording(void) {}
+
+void CG_DrawLevelShotFade(void) {}
+
+// --- markers of the compass and mortar services, not built yet: nothing is drawn
+
+void CG_DrawVKRCommandMapObjectives(float x, float y, float w, float h)
+{
+    (void)x, (void)y, (void)w, (void)h;
+}
+
+void CG_DrawMortarMarker(int px, int py, int pw, int ph, mapScissor_t* scissor)
+{
+    (void)px, (void)py, (void)pw, (void)ph, (void)scissor;
 }
