@@ -1,6 +1,7 @@
 // The 2D overlay frame over scripted snapshots: the blocks it calls, their viewport scopes
 // and anchors in painter's order, and the pictures the renderer is handed. Every block call
 // of the frame is wrapped at link time, recorded and passed on to the real block.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,10 +115,15 @@ extern "C" void __wrap__Z20CG_DrawWeapStabilityP9rectDef_t(rectDef_t* rect)
     __real__Z20CG_DrawWeapStabilityP9rectDef_t(rect);
 }
 
-// the scoreboard's answer is the test's
+bool g_realScoreboard = false;
+
+// the scoreboard's answer is the test's, unless the real board is asked for
+extern "C" int __real__Z17CG_DrawScoreboardv(void);
 extern "C" int __wrap__Z17CG_DrawScoreboardv(void)
 {
     g_calls.push_back("Scoreboard");
+    if (g_realScoreboard)
+        return __real__Z17CG_DrawScoreboardv();
     return g_scoreboardDrawn ? 1 : 0;
 }
 
@@ -170,6 +176,7 @@ class HudFrameTest : public HudTest
         HudTest::SetUp();
         g_calls.clear();
         g_scoreboardDrawn = false;
+        g_realScoreboard = false;
         cg.clientNum = 0;
         cg.refdef_current = &cg.refdef;
         cg.refdef.width = 640;
@@ -208,7 +215,8 @@ class HudFrameTest : public HudTest
     }
     void writePng(const std::string& name)
     {
-        EXPECT_TRUE(host.renderer().writeFrame2DPng(std::string(HUD_PNG_DIR) + "/hud_frame_" + name + ".png"));
+        EXPECT_TRUE(host.renderer().writeFrame2DPng(std::string(HUD_PNG_DIR) + "/hud_frame_" +
+                                                    name + ".png"));
     }
     void setHostCvar(const char* name, const char* value)
     {
@@ -436,6 +444,55 @@ TEST_F(HudFrameTest, BurningAndHurtBlendsCoverTheScreenAtBothSizes)
         EXPECT_TRUE(fire) << c.width;
         EXPECT_TRUE(tint) << c.width;
         writePng("burning_" + std::to_string(c.width) + "x" + std::to_string(c.height));
+    }
+}
+
+// the frames a player meets with the board and the map up, written for a look
+TEST_F(HudFrameTest, ScoreboardAndAutomapFramesAtBothScreenSizes)
+{
+    struct Case
+    {
+        int width, height;
+    } cases[] = {{1920, 1080}, {1024, 768}};
+    for (const Case& c : cases)
+    {
+        setScreen(c.width, c.height);
+        alive();
+        cg.snap->ps.stats[STAT_HEALTH] = 100;
+        cgs.gametype = 5;
+        for (int i = 1; i < 4; i++)
+        {
+            cgs.clientinfo[i].infoValid = ktrue;
+            cgs.clientinfo[i].team = i == 2 ? TEAM_ALLIES : TEAM_AXIS;
+        }
+        K_strncpyz(cgs.clientinfo[0].name, "Alpha", sizeof(cgs.clientinfo[0].name));
+        K_strncpyz(cgs.clientinfo[1].name, "Bravo", sizeof(cgs.clientinfo[1].name));
+        K_strncpyz(cgs.clientinfo[2].name, "Charlie", sizeof(cgs.clientinfo[2].name));
+        serverCommand("sc0 3 4 3 0 42 50 7 0 1 -1 11 10 1234 5 6 1 0"
+                      " 1 17 80 7 0 2 -1 3 3 250 2 9 0 1 2 8 30 7 0 1 -1 0 0 0 1 2 0 0");
+        g_realScoreboard = true;
+        cgInput.showScores = ktrue;
+        Calls board = frame();
+        EXPECT_EQ(std::find(board.begin(), board.end(), "PlayerStatus"), board.end());
+        std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        writePng("scoreboard_" + size);
+
+        cgInput.showScores = kfalse;
+        cg_scoreFadeTime = cg.time - 1000;
+        cg.mapcoordsValid = ktrue;
+        cg.mapcoordsMins[0] = 0;
+        cg.mapcoordsMins[1] = 2400;
+        cg.mapcoordsMaxs[0] = 2400;
+        cg.mapcoordsMaxs[1] = 0;
+        cg.mapcoordsScale[0] = 1.0f / 2400;
+        cg.mapcoordsScale[1] = -1.0f / 2400;
+        cgs.ccZoomFactor = 1;
+        cgs.autoMapExpanded = ktrue;
+        cgs.autoMapExpandTime = cg.time - 1000;
+        serverCommand("entnfo 2 0 0 5 10 90 1 6 15 3 0 1");
+        Calls map = frame();
+        EXPECT_NE(std::find(map.begin(), map.end(), "PlayerStatus"), map.end());
+        writePng("automap_" + size);
     }
 }
 
