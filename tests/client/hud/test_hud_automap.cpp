@@ -171,6 +171,24 @@ TEST_F(AutomapTest, TeamMateMarkerIsTurnedToHisHeadingAndEnemiesAreNotShown)
     EXPECT_FLOAT_EQ(markers[0].v[2], 12);
 }
 
+// "entnfo" numbers index the client, entity and objective tables; values outside them are
+// drawn without a table entry or not at all
+TEST_F(AutomapTest, EntityListNumbersOutsideTheirTablesAreSurvived)
+{
+    cg_entities[900].currentState.modelindex2 = 500;
+    cg_entities[900].currentState.effect1Time = 7;
+    cg_entities[901].currentState.modelindex2 = -3;
+    cg_entities[901].currentState.effect1Time = -1;
+    serverCommand("entnfo 4 0 4 900 3 901 0 1 1 0 9999 9 70000");
+    ASSERT_EQ(mapEntityCount, 4);
+    clearDrawing();
+    CG_DrawMap(0, 0, 352, 352, 0, NULL, kfalse, 0.7f, kfalse);
+    EXPECT_TRUE(pictures("gfx/vkr2/nav/player.tga").empty());
+    EXPECT_TRUE(pictures("sprites/destroy.tga").empty());
+    EXPECT_EQ(pictures("sprites/construct.tga").size(), 1u);
+    std::memset(&cg_entities[900], 0, sizeof(centity_t) * 2);
+}
+
 TEST_F(AutomapTest, MissingCoordinatesSayWhyAndDrawNoGrid)
 {
     cg.mapcoordsValid = kfalse;
