@@ -774,10 +774,16 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
         float* maxs = (float*)a[2];
         std::string name = renderer_.modelName((int)a[0]);
         int inlineModel = (!name.empty() && name[0] == '*') ? std::atoi(name.c_str() + 1) : 0;
+        auto given = modelBounds_.find(name);
         for (int i = 0; i < 3; i++)
         {
             float lo = 0, hi = 0;
-            if (inlineModel > 0 && inlineModel < map_.world.numModels())
+            if (given != modelBounds_.end())
+            {
+                lo = given->second[(size_t)i];
+                hi = given->second[(size_t)i + 3];
+            }
+            else if (inlineModel > 0 && inlineModel < map_.world.numModels())
             {
                 lo = map_.world.models()[(size_t)inlineModel].mins[i];
                 hi = map_.world.models()[(size_t)inlineModel].maxs[i];

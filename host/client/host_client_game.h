@@ -95,6 +95,11 @@ class HostClientGame
     {
         translations_[from] = to;
     }
+    // the bounds the renderer reports for a model of that name (else zero bounds)
+    void setModelBounds(const std::string& name, const float mins[3], const float maxs[3])
+    {
+        modelBounds_[name] = {mins[0], mins[1], mins[2], maxs[0], maxs[1], maxs[2]};
+    }
     int serverCommandSequence() const { return serverCommandSequence_; }
 
     // --- what the player did: the host fills in the module's last weapon and identify values
@@ -170,6 +175,7 @@ class HostClientGame
 
     std::vector<std::string> configstrings_;
     std::map<std::string, std::string> translations_;
+    std::map<std::string, std::array<float, 6>> modelBounds_;
     std::vector<snapshot_t> snapshots_; // ring of kPacketBackup
     std::vector<bool> snapshotDropped_;
     int latestSnapshot_ = 0;

@@ -11,6 +11,25 @@
 
 extern vmCvar_t cg_centertime;
 
+// a rectangle of the canvas, laid out as the menu framework's
+typedef struct
+{
+    float x;
+    float y;
+    float w;
+    float h;
+} rectDef_t;
+
+extern int vkr_uiCoordinates;
+
+// draws on the wide canvas and restores the caller's canvas
+struct wideCanvas_t
+{
+    int saved;
+    wideCanvas_t() : saved(vkr_uiCoordinates) { vkr_uiCoordinates = 1; }
+    ~wideCanvas_t() { vkr_uiCoordinates = saved; }
+};
+
 // the HUD services' start-up and per-frame steps (cg_hud_viewport.cpp)
 void CG_HudInit(void);
 void CG_RegisterHudGraphics(void);
@@ -33,6 +52,29 @@ typedef struct
     qhandle_t teamStatusBar;
     sfxHandle_t sndSkillUp;
     sfxHandle_t sndRankUp;
+    // the overlay frame's cursor, the no-shoot icon, the burning blend and the body sounds
+    qhandle_t cursorIcon;
+    qhandle_t friendShader;
+    qhandle_t viewFlashFire[16];
+    sfxHandle_t vkrHeartbeat;
+    sfxHandle_t vkrBreath[4];
+    // the scoreboard's status icons
+    qhandle_t objectiveShader;
+    qhandle_t scoreEliminatedShader;
+    qhandle_t medicIcon;
+    // the command map's icons and the expanded automap's frame
+    qhandle_t ccPlayerHighlight;
+    qhandle_t ccConstructIcon[2];
+    qhandle_t ccDestructIcon[3][2];
+    qhandle_t ccCmdPost[2];
+    qhandle_t ccTankIcon;
+    qhandle_t commandCentreAxisMineShader;
+    qhandle_t commandCentreAlliedMineShader;
+    qhandle_t commandCentreAutomapMaskShader;
+    qhandle_t commandCentreAutomapBorderShader;
+    qhandle_t commandCentreAutomapBorder2Shader;
+    qhandle_t commandCentreAutomapCornerShader;
+    qhandle_t limboBlendThingy;
 } cg_hud_media_t;
 extern cg_hud_media_t cgHudMedia;
 

@@ -1,5 +1,7 @@
 // Start-up, per-frame and map-restart steps of the HUD services, in the order the client
 // core calls them.
+#include "cg_automap.h"
+#include "cg_draw2d.h"
 #include "cg_hud.h"
 
 void CG_HudInit(void)
@@ -21,6 +23,20 @@ void CG_RegisterHudGraphics(void)
     cgHudMedia.hudAxisHelmet = trap_R_RegisterShader("AxisHelmet");
     cgHudMedia.teamStatusBar = trap_R_RegisterShader("gfx/2d/colorbar.tga");
     CG_InitPMGraphics();
+    cgHudMedia.cursorIcon = trap_R_RegisterShaderNoMip("ui/assets/3_cursor3");
+    cgHudMedia.friendShader = trap_R_RegisterShaderNoMip("gfx/2d/friendlycross.tga");
+    for (int i = 0; i < 16; i++)
+        cgHudMedia.viewFlashFire[i] = trap_R_RegisterShader(va("viewFlashFire%i", i + 1));
+    cgHudMedia.vkrHeartbeat = trap_S_RegisterSound("sound/misc/heartbeat.wav", kfalse);
+    static const char* const breaths[4] = {"breathin1", "breathin2", "breathout1", "breathout2"};
+    for (int i = 0; i < 4; i++)
+        cgHudMedia.vkrBreath[i] = trap_S_RegisterSound(va("sound/misc/%s.wav", breaths[i]), kfalse);
+    cgHudMedia.objectiveShader = trap_R_RegisterShader("sprites/objective");
+    cgHudMedia.scoreEliminatedShader = trap_R_RegisterShader("sprites/skull");
+    cgHudMedia.medicIcon = trap_R_RegisterShader("sprites/medic_revive");
+    CG_RegisterAutomapGraphics();
+    CG_RegisterCursorHintGraphics();
+    CG_RegisterVKRNavigationMedia();
 }
 
 void CG_HudFrame(void)

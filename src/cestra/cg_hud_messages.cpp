@@ -14,14 +14,6 @@ namespace
 const float kWhite[4] = {1, 1, 1, 1};
 const int kObjectiveTexts = 943;
 
-// draws on the wide canvas and restores the caller's canvas
-struct wideCanvas_t
-{
-    int saved;
-    wideCanvas_t() : saved(vkr_uiCoordinates) { vkr_uiCoordinates = 1; }
-    ~wideCanvas_t() { vkr_uiCoordinates = saved; }
-};
-
 void paint(float x, float y, float scale, const char* text)
 {
     CG_Text_Paint_Ext(x, y, scale, scale, kWhite, text, 0, 0, ITEM_TEXTSTYLE_SHADOWED,

@@ -152,6 +152,10 @@ typedef struct centity_s
     // the icon of the last voice chat, shown until its time
     qhandle_t voiceChatSprite;
     int voiceChatSpriteTime;
+    // the name tag over a team-mate: 0 hidden, 1 shown, 2 fading out until vkrTeamNameUntil
+    int vkrTeamNameState;
+    int vkrTeamNameUntil;
+    vec3_t vkrTeamNameAnchor;
 } centity_t;
 
 typedef struct
@@ -360,6 +364,19 @@ typedef struct
     // other services' state read here
     int crosshairClientNum;
     int crosshairClientTime;
+    int crosshairSPClientTime;
+    kboolean crosshairNotLookingAtClient;
+    kboolean crosshairClientNoShoot;
+    int vkrCrosshairTargetTime;
+    int cursorHintIcon;
+    int cursorHintTime;
+    int cursorHintFade;
+    int cursorHintValue;
+    kboolean editingSpeakers;
+    vec3_t vkrCoronaBlendColor;
+    float vkrCoronaBlendAlpha;
+    int v_noFireTime;
+    int vkrAdsBreathTime;
     int attackerTime;
     int mvTotalClients;
     int mvActiveClient;

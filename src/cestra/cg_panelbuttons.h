@@ -3,17 +3,10 @@
 // the button records and calls are repeated here exactly as the framework defines them.
 #pragma once
 
+#include "cg_hud.h"
 #include "cg_local.h"
 
 #define K_MOUSE1 178
-
-typedef struct
-{
-    float x;
-    float y;
-    float w;
-    float h;
-} rectDef_t;
 
 typedef struct panel_button_text_s
 {

@@ -4,7 +4,8 @@
 // what a client without that service would.
 #include <cstdlib>
 
-#include "cg_hud.h"
+#include "cg_automap.h"
+#include "cg_draw2d.h"
 #include "cg_effects.h"
 #include "cg_players.h"
 
@@ -24,12 +25,17 @@ kboolean CG_EntOnFire(centity_t* cent)
     return kfalse;
 }
 
-// the scene as the view computed it; the sky portal, scope picture and 2D overlay are not
-// drawn yet
+// the scene as the view computed it and the 2D overlay over it; the sky portal, scope
+// picture and deployment panel are not drawn yet
 void CG_DrawActive(stereoFrame_t stereoView)
 {
     (void)stereoView;
     trap_R_RenderScene(&cg.refdef);
+    if (cgInput.showGameView)
+        return;
+    CG_HudViewportBegin(0.5f, 0.5f);
+    CG_Draw2D();
+    CG_HudViewportEnd();
 }
 
 void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out,
@@ -183,3 +189,44 @@ void CG_Debriefing_Draw(void) {}
 void CG_dumpStats_f(void) {}
 
 void CG_autoScreenShot_f(void) {}
+// --- HUD blocks the overlay frame calls whose services are not built yet: each draws
+// nothing
+
+void CG_Debriefing_Shutdown(void) {}
+
+void CG_SpeakerEditorDraw(void) {}
+
+void CG_DrawCrosshair(void) {}
+
+void CG_DrawVote(void) {}
+
+void CG_DrawLagometer(void) {}
+
+// no score requests to keep up without the console's scores command
+void CG_ScoresDown_f(void) {}
+
+// without multiview no client is merged into the main view
+int CG_mvMergedClientLocate(int client)
+{
+    (void)client;
+    return -1;
+}
+
+void CG_DrawPlayerStatus(void) {}
+
+void CG_DrawStatsDebug(void) {}
+
+void CG_DrawUpperRight(void) {}
+
+void CG_DrawRadar(void) {}
+
+void CG_DrawOverlays(void) {}
+
+void CG_DrawDemoRecording(void) {}
+
+// --- markers of the compass and mortar services, not built yet: nothing is drawn
+
+void CG_DrawVKRCommandMapObjectives(float x, float y, float w, float h)
+{
+    (void)x, (void)y, (void)w, (void)h;
+}

@@ -17,13 +17,6 @@ const int kAutoActionStatsDump = 4;
 int pendingScreenshotTime;
 int pendingDemoStopTime;
 
-struct WideCanvas
-{
-    int old;
-    WideCanvas() : old(vkr_uiCoordinates) { vkr_uiCoordinates = 1; }
-    ~WideCanvas() { vkr_uiCoordinates = old; }
-};
-
 bool followingWithoutLimbo(void)
 {
     return (cg.snap->ps.pm_flags & 0x5000) == 0x1000;
@@ -94,7 +87,7 @@ void CG_WarmupLineLinux(const char* text, int y)
 
 void CG_DrawWarmup(void)
 {
-    WideCanvas wide;
+    wideCanvas_t wide;
     if (cg.warmup)
     {
         drawCountdown();
@@ -128,7 +121,7 @@ void CG_DrawLevelShotFade(void)
         return;
     float a = 1.0f - 0.0005f * (float)t;
     a = a < 0 ? 0 : (a > 1 ? 1 : a);
-    WideCanvas wide;
+    wideCanvas_t wide;
     const float white[4] = {1, 1, 1, a};
     const float black[4] = {0, 0, 0, a};
     CG_HudViewportFull();
@@ -149,7 +142,7 @@ void CG_DrawDisconnect(void)
         return;
     if (cmd.serverTime <= cg.snap->ps.commandTime || cmd.serverTime > cg.time)
         return;
-    WideCanvas wide;
+    wideCanvas_t wide;
     CG_HudViewportAnchor(0.5f, 0.5f);
     const char* text = CG_TranslateString("Connection Interrupted");
     CG_DrawBigString(426 - 8 * CG_DrawStrlen(text), 100, text, 1.0f);

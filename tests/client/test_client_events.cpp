@@ -435,11 +435,14 @@ TEST_F(ObituaryTest, LastManStandingWithoutKillMessagesShowsOnlyTheLocalPlayersD
     obituary(1, 0, MOD_THOMPSON, 8);
     EXPECT_TRUE(g_smallPopups.empty());
     EXPECT_TRUE(g_bigPopups.empty());
+    // the killer's name lasts while the scoreboard is up; a faded board clears it
+    cgInput.showScores = ktrue;
     obituary(0, 1, MOD_THOMPSON, 0);
     EXPECT_TRUE(g_smallPopups.empty());
     ASSERT_EQ(g_bigPopups.size(), 1u);
     EXPECT_EQ(g_bigPopups[0], "You were killed by ^4Bob ");
     EXPECT_STREQ(cg_killerName, "Bob");
+    cgInput.showScores = kfalse;
 }
 
 TEST_F(ObituaryTest, MessageModeTextsByMeansOfDeath)

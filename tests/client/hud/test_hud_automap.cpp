@@ -1,0 +1,218 @@
+// The command map drawing: the grid's steps and labels, the icons placed from an "entnfo"
+// list, and the expanded automap's frame. The map is 2400 units square, drawn 352 units wide
+// at the canvas origin of a 640 x 480 screen, so one unit is one pixel.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cg_automap.h"
+#include "hud_host.h"
+
+namespace hudtest
+{
+namespace
+{
+
+class AutomapTest : public HudTest
+{
+  protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        setSnapshot(PM_NORMAL);
+        cg.clientNum = 0;
+        cg.snap->ps.persistant[PERS_TEAM] = TEAM_AXIS;
+        cgs.clientinfo[0].infoValid = ktrue;
+        cgs.clientinfo[0].team = TEAM_AXIS;
+        cg.mapcoordsValid = ktrue;
+        cg.mapcoordsMins[0] = 0;
+        cg.mapcoordsMins[1] = 2400;
+        cg.mapcoordsMaxs[0] = 2400;
+        cg.mapcoordsMaxs[1] = 0;
+        cg.mapcoordsScale[0] = 1.0f / 2400;
+        cg.mapcoordsScale[1] = -1.0f / 2400;
+        cgs.ccZoomFactor = 1;
+        K_strncpyz(cgs.rawmapname, "hud_test_map", sizeof(cgs.rawmapname));
+    }
+    // the pictures drawn with the named shader
+    std::vector<HostRenderCall> pictures(const std::string& shader)
+    {
+        std::vector<HostRenderCall> out;
+        for (const HostRenderCall& c : drawing())
+            if (c.op == HOST_RENDER_STRETCH_PIC && shaderName(c.handle) == shader)
+                out.push_back(c);
+        return out;
+    }
+    // the glyphs of the grid font with their left edges
+    std::vector<std::pair<char, float>> labels()
+    {
+        std::vector<std::pair<char, float>> out;
+        for (const HostRenderCall& c : drawing())
+        {
+            std::string name = shaderName(c.handle);
+            size_t us = name.rfind('_');
+            if (c.op == HOST_RENDER_STRETCH_PIC && name.rfind("fonts/courbd", 0) == 0)
+                out.push_back({(char)std::atoi(name.c_str() + us + 1), c.v[0]});
+        }
+        return out;
+    }
+};
+
+TEST_F(AutomapTest, GridStepKeepsSevenCellsAndSplitsTheMargin)
+{
+    struct Case
+    {
+        double extent;
+        float step, start;
+    } cases[] = {
+        {2400, 300, 0},   // 8 cells
+        {2500, 350, 25},  // 7.14 cells: (0.142857 x 350) / 2
+        {-2400, 300, 0},  // a reversed map counts by its size
+        {300, 50, 0},     // too small for 7 cells: the step stops at 50
+        {0, 50, 0},       // no extent
+        {12000, 1200, 0}, // wide maps keep the largest step
+    };
+    for (const Case& c : cases)
+    {
+        float step = -1, start = -1;
+        VKR_GridSteps(c.extent, &step, &start);
+        EXPECT_FLOAT_EQ(step, c.step) << c.extent;
+        EXPECT_NEAR(start, c.start, 1e-3) << c.extent;
+    }
+}
+
+TEST_F(AutomapTest, GridLabelsLetterColumnsAndNumberRowsInTheCellBeforeEachLine)
+{
+    CG_DrawMap(0, 0, 352, 352, 0, NULL, kfalse, 0.7f, kfalse);
+    std::string letters, numbers;
+    std::vector<float> letterX;
+    for (const auto& l : labels())
+    {
+        if (l.first >= 'A' && l.first <= 'Z')
+        {
+            letters += l.first;
+            letterX.push_back(l.second);
+        }
+        else if (l.first >= '0' && l.first <= '9')
+            numbers += l.first;
+    }
+    // eight lines 44 units apart: the first carries no label
+    EXPECT_EQ(letters, "ABCDEFG");
+    EXPECT_EQ(numbers, "0123456");
+    ASSERT_EQ(letterX.size(), 7u);
+    for (size_t i = 1; i < letterX.size(); i++)
+        EXPECT_NEAR(letterX[i] - letterX[i - 1], 44, 1.5f);
+    // "A" sits in the first cell, left of the line at 44
+    EXPECT_LT(letterX[0], 44);
+    EXPECT_GT(letterX[0], 10);
+    // one screen pixel wide vertical lines and one pixel high horizontal ones
+    int vertical = 0, horizontal = 0;
+    for (const HostRenderCall& c : pictures("white"))
+    {
+        if (c.v[2] == 1 && c.v[3] == 352)
+            vertical++;
+        if (c.v[3] == 1 && c.v[2] == 352)
+            horizontal++;
+    }
+    EXPECT_EQ(vertical, 8);
+    EXPECT_EQ(horizontal, 8);
+}
+
+TEST_F(AutomapTest, LandminesFromTheEntityListAreCentredOnTheirMapPosition)
+{
+    // two axis landmines, at (640, 1280) with axis data and (1920, 384) with allied data,
+    // then an allied one the axis viewer never sees
+    serverCommand("entnfo 2 1 6 5 10 0 1 6 15 3 0 2 6 1 1 0 2");
+    ASSERT_EQ(mapEntityCount, 3);
+    clearDrawing();
+    CG_DrawMap(0, 0, 352, 352, 0, NULL, kfalse, 0.7f, kfalse);
+    std::vector<HostRenderCall> axis = pictures("sprites/landmine_axis");
+    std::vector<HostRenderCall> allied = pictures("sprites/landmine_allied");
+    ASSERT_EQ(axis.size(), 1u);
+    ASSERT_EQ(allied.size(), 1u);
+    // 640 / 2400 x 352 = 93.87, (2400 - 1280) / 2400 x 352 = 164.27; 12 square, centred
+    EXPECT_NEAR(axis[0].v[0], 93.867f - 6, 0.01f);
+    EXPECT_NEAR(axis[0].v[1], 164.267f - 6, 0.01f);
+    EXPECT_FLOAT_EQ(axis[0].v[2], 12);
+    // 1920 / 2400 x 352 = 281.6, (2400 - 384) / 2400 x 352 = 295.68
+    EXPECT_NEAR(allied[0].v[0], 281.6f - 6, 0.01f);
+    EXPECT_NEAR(allied[0].v[1], 295.68f - 6, 0.01f);
+}
+
+TEST_F(AutomapTest, TeamMateMarkerIsTurnedToHisHeadingAndEnemiesAreNotShown)
+{
+    cgs.clientinfo[3].infoValid = ktrue;
+    cgs.clientinfo[3].team = TEAM_AXIS;
+    cgs.clientinfo[4].infoValid = ktrue;
+    cgs.clientinfo[4].team = TEAM_ALLIES;
+    // client 3 of the viewer's side at (640, 1280) heading 90, client 4 of the other side
+    serverCommand("entnfo 1 1 0 5 10 90 3 0 6 6 0 4");
+    clearDrawing();
+    CG_DrawMap(0, 0, 352, 352, 0, NULL, kfalse, 0.7f, kfalse);
+    std::vector<HostRenderCall> markers;
+    float colour[4] = {1, 1, 1, 1};
+    for (const HostRenderCall& c : drawing())
+    {
+        if (c.op == HOST_RENDER_SET_COLOR)
+            std::memcpy(colour, c.v, sizeof(colour));
+        if (c.op == HOST_RENDER_ROTATED_PIC && shaderName(c.handle) == "gfx/vkr2/nav/player.tga")
+        {
+            markers.push_back(c);
+            // a team-mate's green
+            EXPECT_FLOAT_EQ(colour[0], 0.65f);
+            EXPECT_FLOAT_EQ(colour[2], 0.75f);
+        }
+    }
+    ASSERT_EQ(markers.size(), 1u);
+    // 12 square, its corner 6 up and left of the map position
+    EXPECT_NEAR(markers[0].v[0], 93.867f - 6, 0.01f);
+    EXPECT_NEAR(markers[0].v[1], 164.267f - 6, 0.01f);
+    EXPECT_FLOAT_EQ(markers[0].v[2], 12);
+}
+
+// "entnfo" numbers index the client, entity and objective tables; values outside them are
+// drawn without a table entry or not at all
+TEST_F(AutomapTest, EntityListNumbersOutsideTheirTablesAreSurvived)
+{
+    cg_entities[900].currentState.modelindex2 = 500;
+    cg_entities[900].currentState.effect1Time = 7;
+    cg_entities[901].currentState.modelindex2 = -3;
+    cg_entities[901].currentState.effect1Time = -1;
+    serverCommand("entnfo 4 0 4 900 3 901 0 1 1 0 9999 9 70000");
+    ASSERT_EQ(mapEntityCount, 4);
+    clearDrawing();
+    CG_DrawMap(0, 0, 352, 352, 0, NULL, kfalse, 0.7f, kfalse);
+    EXPECT_TRUE(pictures("gfx/vkr2/nav/player.tga").empty());
+    EXPECT_TRUE(pictures("sprites/destroy.tga").empty());
+    EXPECT_EQ(pictures("sprites/construct.tga").size(), 1u);
+    std::memset(&cg_entities[900], 0, sizeof(centity_t) * 2);
+}
+
+TEST_F(AutomapTest, MissingCoordinatesSayWhyAndDrawNoGrid)
+{
+    cg.mapcoordsValid = kfalse;
+    CG_DrawMap(0, 0, 352, 352, 0, NULL, kfalse, 0.7f, kfalse);
+    EXPECT_TRUE(labels().empty());
+    EXPECT_TRUE(pictures("sprites/landmine_axis").empty());
+}
+
+TEST_F(AutomapTest, ExpandedAutomapSlidesInWithItsEightFramePieces)
+{
+    cgs.autoMapExpanded = kfalse;
+    cgs.autoMapExpandTime = cg.time - 1000;
+    CG_DrawExpandedAutoMap();
+    EXPECT_TRUE(drawing().empty());
+
+    cgs.autoMapExpanded = ktrue;
+    cgs.autoMapExpandTime = cg.time - 1000;
+    clearDrawing();
+    CG_DrawExpandedAutoMap();
+    size_t frame = pictures("ui/assets2/maptrim_edge.tga").size() +
+                   pictures("ui/assets2/maptrim_long").size() +
+                   pictures("ui/assets2/maptrim_long2").size();
+    EXPECT_EQ(frame, 8u);
+}
+
+} // namespace
+} // namespace hudtest
