@@ -36,6 +36,11 @@ set(BOTLIB_COMMON_SOURCES
     Common/Trajectory.cpp
     Common/Aimer.cpp
     Common/SteeringSystem.cpp
+    Common/FollowPath.cpp
+    Common/FollowPathUpdate.cpp
+    Common/FollowPathMoves.cpp
+    Common/FollowPathDoors.cpp
+    Common/BuiltinStates.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp

@@ -30,16 +30,6 @@ class gmUserObject;
 
 #include "StateMachine.h"
 
-// The root until the built-in tree exists: first available among the script
-// goals hung under it; it also runs the callbacks a bot's profile keeps in
-// the bot's "Events" table.
-class Root : public StateFirstAvailable
-{
-  public:
-    Root() : StateFirstAvailable("Root") {}
-    void ProcessEvent(const MessageHelper& message, CallbackParameters& params) override;
-};
-
 namespace AiState
 {
 // the weapons a bot carries: none without the weapon system

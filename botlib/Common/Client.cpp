@@ -2,6 +2,7 @@
 #include "Client.h"
 
 #include "BotCoreStubs.h"
+#include "BuiltinStates.h"
 #include "IGame.h"
 #include "Utils.h"
 
@@ -104,7 +105,7 @@ void Client::CallGlobalWithBot(const char* function)
 
 void Client::InitBehaviorTree()
 {
-    m_StateRoot = new Root;
+    m_StateRoot = new AiState::Root;
     m_StateRoot->FixRoot();
     SetupBehaviorTree();
     m_StateRoot->FixRoot();
