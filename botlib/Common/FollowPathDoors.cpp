@@ -469,9 +469,9 @@ bool FollowPath::VkrDoorRoute(int fromNavId, int toNavId, int phase)
 
 int FollowPath::VkrDoorSpeed() const
 {
-    const bool crouched = ((m_VkrDoorUse.m_NavFlags | m_VkrDoorEntry.m_NavFlags |
-                            m_VkrDoorExit.m_NavFlags) &
-                           F_NAV_CROUCH) != 0;
+    const bool crouched =
+        ((m_VkrDoorUse.m_NavFlags | m_VkrDoorEntry.m_NavFlags | m_VkrDoorExit.m_NavFlags) &
+         F_NAV_CROUCH) != 0;
     const bool walking = m_Query.m_MoveMode == Client::Walk;
     char name[64];
     snprintf(name, sizeof(name), "vkr_door_speed:%d:%d", crouched ? 1 : 0, walking ? 1 : 0);
@@ -658,8 +658,7 @@ int FollowPath::VkrDoorPhaseLogic(const Path::PathPoint& point)
             bot->ResetStuckTime();
             StopInPlace();
             bot->ReleaseButton(BOT_BUTTON_USE);
-            return now > m_VkrDoorSweepWaitUntil || now - m_VkrDoorStart > kDoorEpisodeMs ? -1
-                                                                                            : 1;
+            return now > m_VkrDoorSweepWaitUntil || now - m_VkrDoorStart > kDoorEpisodeMs ? -1 : 1;
         }
         m_VkrDoorSweepWaitUntil = 0;
         if (hasNext && !((point.m_NavFlags | next.m_NavFlags) & NAV_DOOR_ROUTE_BLOCK_MASK) &&
@@ -831,8 +830,8 @@ int FollowPath::VkrDoorUse(const Path::PathPoint& point, GameEntity door, int st
         if (speed < 1 || remaining < -1)
             return -1;
         const Vector3f entry = RawWpPos(m_VkrDoorEntry);
-        const float way = (bot->GetPosition() - entry).Length() +
-                          (entry - RawWpPos(m_VkrDoorExit)).Length();
+        const float way =
+            (bot->GetPosition() - entry).Length() + (entry - RawWpPos(m_VkrDoorExit)).Length();
         const int needed = static_cast<int>(std::ceil(way * 1000.f / speed)) + 500;
         if (remaining >= 0 && remaining < needed)
             return phaseOver ? -1 : 1;
@@ -893,8 +892,7 @@ int FollowPath::VkrDoorCross(const Path::PathPoint& point, GameEntity door, int 
     const bool closedButtonCycle = button && state == 0 && m_VkrDoorCycles >= 1;
     if (atEntry && (state == 2 || closedButtonCycle) && m_VkrDoorBypassCount == 0)
     {
-        const int remaining =
-            closedButtonCycle ? 0 : VkrDoorStat(door, "vkr_door_open_remaining");
+        const int remaining = closedButtonCycle ? 0 : VkrDoorStat(door, "vkr_door_open_remaining");
         const int speed = VkrDoorSpeed();
         if (speed < 1)
             return -1;
