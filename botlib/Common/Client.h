@@ -154,6 +154,7 @@ class Client : public EventReciever
     bool MoveTo(const Vector3f& point, float tolerance, MoveMode mode = Run);
     bool IsAllied(GameEntity entity) const;
     const Vector3f& GetFacingVector() const { return m_FacingVector; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
     void SetMoveVector(const Vector3f& move) { m_MoveVector = move; }
     const Vector3f& GetMoveVector() const { return m_MoveVector; }
 

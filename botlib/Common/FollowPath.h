@@ -102,6 +102,39 @@ class VkrDoorQueue
 };
 extern VkrDoorQueue vkrDoorQueue;
 
+// the game's extra movement buttons: free-climb request, standing-jump
+// run-up and take-off
+const int kFreeClimbButton = 61;
+const int kRunUpButton = 62;
+const int kTakeOffButton = 63;
+
+// what one update works out about the current point
+struct FollowPathFrame
+{
+    Path::PathPoint point;
+    Path::PathPoint previous;
+    Path::PathPoint next;
+    bool hasPrevious = false;
+    bool hasNext = false;
+    bool validated = false;
+    Vector3f gotoTarget = Vector3f::ZERO;
+    float steeringRadius = 0.f;
+    float inputScale = 1.f;
+    float destRadius = 0.f;
+    bool consume = true;
+    bool move3d = false;
+    float dist2d = 0.f;
+    float dist2 = 0.f;
+    bool failed = false;
+    bool ascentExit = false;
+    bool dropLaunch = false;
+    bool dropLanding = false;
+    bool standLaunch = false;
+    bool standLanding = false;
+    bool freeLaunch = false;
+    bool freeLanding = false;
+};
+
 class FollowPath : public StateChild, public AimerUser
 {
   public:
@@ -189,8 +222,6 @@ class FollowPath : public StateChild, public AimerUser
     static Vector3f RawWpPos(const Path::PathPoint& point);
 
   private:
-    friend struct FollowPathFrame;
-
     void BodyOfStop();
     void StopInPlace();
     void WriteFailedPath(FollowPathUser::FailType how);
@@ -224,6 +255,16 @@ class FollowPath : public StateChild, public AimerUser
     void CheckForLowJumps(const Vector3f& destination);
     void CheckForGapJumps(const Vector3f& destination);
     bool IsGrounded() const;
+    int UpdateVkrDropTraffic(const Path::PathPoint& point);
+    bool SegmentFailed(FollowPathFrame& f);
+    bool AscentExitRule(FollowPathFrame& f);
+    bool DropLandingRule(FollowPathFrame& f);
+    bool DropLaunchRule(FollowPathFrame& f);
+    bool FreeClimbRule(FollowPathFrame& f);
+    bool StandingJumpRule(FollowPathFrame& f);
+    void AscentRules(FollowPathFrame& f);
+    void MeasureFrame(FollowPathFrame& f) const;
+    State::StateStatus FailPath();
     bool IsSupported(const Path::PathPoint& point) const;
 
     Query m_Query;

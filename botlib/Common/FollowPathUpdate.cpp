@@ -27,14 +27,30 @@ float FlatDist2(const Vector3f& a, const Vector3f& b)
 }
 } // namespace
 
+State::StateStatus FollowPath::FailPath()
+{
+    StopInPlace();
+    NotifyUserFailed(FollowPathUser::Blocked);
+    m_PathStatus = PathFinished;
+    return State_Finished;
+}
+
+void FollowPath::MeasureFrame(FollowPathFrame& f) const
+{
+    const Vector3f& bot = m_Client->GetPosition();
+    f.dist2d = FlatDist2(bot, f.gotoTarget);
+    f.dist2 = f.move3d ? (bot - f.gotoTarget).SquaredLength() : f.dist2d;
+}
+
 State::StateStatus FollowPath::Update(float)
 {
     if (!m_Client)
         return State_Busy;
     Client* bot = m_Client;
     const int32_t now = IGame::GetTime();
-    const bool validated = Validated();
     const Vector3f botPos = bot->GetPosition();
+    FollowPathFrame f;
+    f.validated = Validated();
 
     // 1: re-entry progress
     if (m_VkrReentryPendingProgress && bot->m_EntityFlags.CheckFlag(ENT_FLAG_ONGROUND) &&
@@ -45,132 +61,165 @@ State::StateStatus FollowPath::Update(float)
     }
 
     // 2: the point and the drop-spot lease
-    Path::PathPoint point;
-    m_CurrentPath.GetCurrentPt(point);
-    if (MaintainVkrDropTrafficLease(point))
+    m_CurrentPath.GetCurrentPt(f.point);
+    if (MaintainVkrDropTrafficLease(f.point))
         return State_Finished;
-    const StateStatus waiting = m_PathStatus == PathFinished ? State_Finished : State_Busy;
 
     // 3: waiting for ground
     if (m_VkrAirWaitActive && bot->m_EntityFlags.CheckFlag(ENT_FLAG_ONGROUND) &&
-        WaitForVkrGround(point))
+        WaitForVkrGround(f.point))
         return m_PathStatus == PathFinished ? State_Finished : State_Busy;
 
     // 4: centre approach of another point
-    if (m_VkrCentreNavId && m_VkrCentreNavId != point.m_NavId)
+    if (m_VkrCentreNavId && m_VkrCentreNavId != f.point.m_NavId)
         ResetVkrCentreApproach();
 
-    auto fail = [&]()
-    {
-        StopInPlace();
-        NotifyUserFailed(FollowPathUser::Blocked);
-        m_PathStatus = PathFinished;
-        return State_Finished;
-    };
-
     // 5: doors
-    int doorAction = UpdateVkrDoorQueue(point);
+    int doorAction = UpdateVkrDoorQueue(f.point);
     if (doorAction == 0)
-        doorAction = UpdateVkrDoor(point);
+        doorAction = UpdateVkrDoor(f.point);
     if (doorAction > 0)
         return State_Busy;
     if (doorAction < 0)
     {
         StopInPlace();
         ResetVkrDoor();
-        return fail();
+        return FailPath();
     }
 
     // 6: the game's own buttons for the point
     bot->ProcessGotoNode(m_CurrentPath);
 
-    Path::PathPoint previous;
-    const bool hasPrevious = m_CurrentPath.GetPreviousPt(previous);
-    Vector3f gotoTarget = RawWpPos(point);
-    float steeringRadius = point.m_Radius;
-    float inputScale = 1.f;
-    float destRadius = point.m_Radius;
-    bool consume = true;
-    bool move3d = (point.m_NavFlags & (F_NAV_ELEVATOR | F_NAV_CLIMB)) != 0;
+    f.hasPrevious = m_CurrentPath.GetPreviousPt(f.previous);
+    f.hasNext = m_CurrentPath.GetNextPt(f.next);
+    f.gotoTarget = RawWpPos(f.point);
+    f.steeringRadius = f.point.m_Radius;
+    f.destRadius = f.point.m_Radius;
+    f.move3d = (f.point.m_NavFlags & (F_NAV_ELEVATOR | F_NAV_CLIMB)) != 0;
+    if (f.validated)
+    {
+        f.ascentExit =
+            (f.point.m_NavFlags & F_NAV_CLIMB) && f.hasPrevious && f.previous.m_VkrAscentRelease;
+        f.dropLaunch = f.point.m_VkrWalkDrop;
+        f.dropLanding = f.hasPrevious && f.previous.m_VkrWalkDrop;
+        f.standLaunch = f.point.m_VkrStandJump;
+        f.standLanding = f.hasPrevious && f.previous.m_VkrStandJump;
+        f.freeLaunch = f.point.m_VkrFreeClimb;
+        f.freeLanding = f.hasPrevious && f.previous.m_VkrFreeClimb;
+    }
 
     // 7: ordinary ladders
-    const int ladder = UpdateVkrOrdinaryLadderContact(point);
+    const int ladder = UpdateVkrOrdinaryLadderContact(f.point);
     if (ladder == -2)
         return State_Finished;
     if (ladder == 2)
-        return waiting == State_Finished || m_PathStatus == PathFinished ? State_Finished
-                                                                         : State_Busy;
+        return m_PathStatus == PathFinished ? State_Finished : State_Busy;
     if (ladder == -1)
-        return fail();
+        return FailPath();
     if (ladder == 1)
     {
-        consume = false;
-        steeringRadius = 0.f;
-        move3d = true;
+        f.consume = false;
+        f.steeringRadius = 0.f;
+        f.move3d = true;
     }
 
     // 9: aim priority
     if (Aimer* aimer = GetAimer())
     {
+        const Vector3f entry = RawWpPos(m_VkrDoorEntry);
+        const bool lastPoint = m_CurrentPath.GetCurrentPtIndex() >= m_CurrentPath.GetNumPts() - 1;
         const bool high =
-            validated && (ladder == 1 || (point.m_NavFlags & F_NAV_CLIMB) || m_VkrDoorPhase == 4 ||
-                          point.m_VkrAscentAlignment || point.m_VkrAscentRelease);
+            f.validated &&
+            (ladder == 1 || (f.point.m_NavFlags & F_NAV_CLIMB) || f.ascentExit ||
+             m_VkrDoorPhase == 4 ||
+             (m_VkrDoorPhase == 3 && lastPoint && FlatDist2(botPos, entry) <= 32.f * 32.f) ||
+             f.point.m_VkrAscentAlignment || f.point.m_VkrAscentRelease || f.dropLaunch ||
+             f.dropLanding || f.standLaunch || f.standLanding || f.freeLaunch || f.freeLanding);
         aimer->AddAimRequest(high ? Priority::High : Priority::Idle, this, GetNameHash());
     }
 
-    float dist2d = FlatDist2(botPos, gotoTarget);
-    float dist2 = move3d ? (botPos - gotoTarget).SquaredLength() : dist2d;
+    // 10: segment rules that move the target
+    if (!AscentExitRule(f) || !DropLandingRule(f))
+        return FailPath();
+    MeasureFrame(f);
 
     // 11: buttons from the point's flags
-    if ((point.m_NavFlags & F_NAV_DOOR) && !point.m_VkrDoor.marked &&
+    if ((f.point.m_NavFlags & F_NAV_DOOR) && !f.point.m_VkrDoor.marked &&
         IGame::GetFrameNumber() % 4 != 0)
         bot->PressButton(BOT_BUTTON_USE);
-    if (point.m_NavFlags & F_NAV_SNEAK)
+    if (f.point.m_NavFlags & F_NAV_SNEAK)
         bot->PressButton(BOT_BUTTON_WALK);
 
     // 12: elevators and teleports
-    Path::PathPoint next;
-    const bool hasNext = m_CurrentPath.GetNextPt(next);
-    if (point.m_NavFlags & F_NAV_ELEVATOR)
+    if (f.point.m_NavFlags & F_NAV_ELEVATOR)
     {
-        if (CheckForMover(RawWpPos(point)) || CheckForMover(botPos))
+        if (CheckForMover(RawWpPos(f.point)) || CheckForMover(botPos))
         {
-            if (botPos.Z() > gotoTarget.Z() && dist2d <= destRadius * destRadius)
-                dist2 = destRadius * destRadius;
+            if (botPos.Z() > f.gotoTarget.Z() && f.dist2d <= f.destRadius * f.destRadius)
+                f.dist2 = f.destRadius * f.destRadius;
         }
         else
         {
             bot->ResetStuckTime();
-            consume = false;
-            gotoTarget =
-                hasPrevious && !(previous.m_NavFlags & F_NAV_ELEVATOR) ? previous.m_Pt : botPos;
+            f.consume = false;
+            f.gotoTarget = f.hasPrevious && !(f.previous.m_NavFlags & F_NAV_ELEVATOR)
+                               ? f.previous.m_Pt
+                               : botPos;
         }
     }
-    else if ((point.m_NavFlags & F_NAV_TELEPORT) && hasNext && (next.m_NavFlags & F_NAV_TELEPORT))
+    else if ((f.point.m_NavFlags & F_NAV_TELEPORT) && f.hasNext &&
+             (f.next.m_NavFlags & F_NAV_TELEPORT))
     {
-        consume = FlatDist2(botPos, next.m_Pt) <= next.m_Radius * next.m_Radius;
-        if (consume)
-            dist2 = 0.f;
+        f.consume = FlatDist2(botPos, f.next.m_Pt) <= f.next.m_Radius * f.next.m_Radius;
+        if (f.consume)
+            f.dist2 = 0.f;
     }
 
+    // 13: drops, climbs and jumps
+    if ((f.freeLaunch || f.standLaunch) && !f.hasNext)
+        return State_Finished;
+    if (f.standLaunch && FlatDist2(RawWpPos(f.point), RawWpPos(f.next)) <
+                             Wm5::Mathf::ZERO_TOLERANCE * Wm5::Mathf::ZERO_TOLERANCE)
+        return State_Finished;
+    if (!DropLaunchRule(f) || !FreeClimbRule(f) || !StandingJumpRule(f))
+        return FailPath();
+    if (!f.dropLaunch && !f.dropLanding)
+    {
+        m_VkrDropLaunchNavId = 0;
+        m_VkrDropSettleStart = 0;
+        m_VkrDropStableSince = 0;
+        m_VkrDropTrafficContact = false;
+        m_VkrDropTrafficLast = 0;
+        m_VkrDropTrafficCredit = 0;
+        f.inputScale = f.freeLaunch || f.standLaunch || f.standLanding ? f.inputScale : 1.f;
+    }
+    AscentRules(f);
+
     // 14: ground wait at a plain point
-    const bool plain = !(point.m_NavFlags & 0xC441B80ull) && !point.m_VkrWalkDrop &&
-                       !point.m_VkrStandJump && !point.m_VkrFreeClimb && !point.m_OnPathThrough;
-    if (plain && consume && (dist2 <= destRadius * destRadius || m_VkrAirWaitActive) &&
-        WaitForVkrGround(point))
+    const bool plain = !(f.point.m_NavFlags & 0xC441B80ull) && !f.point.m_VkrWalkDrop &&
+                       !f.point.m_VkrStandJump && !f.point.m_VkrFreeClimb &&
+                       !f.point.m_OnPathThrough;
+    if (plain && f.consume && (f.dist2 <= f.destRadius * f.destRadius || m_VkrAirWaitActive) &&
+        WaitForVkrGround(f.point))
         return m_PathStatus == PathFinished ? State_Finished : State_Busy;
 
     // 16: arrival
-    if (consume && dist2 <= destRadius * destRadius)
+    if (f.consume && f.dist2 <= f.destRadius * f.destRadius)
     {
-        if (!m_PassThroughState && point.m_OnPathThrough && point.m_OnPathThroughParam)
+        if (f.dropLanding && m_VkrDropTrafficStart &&
+            FlatDist2(botPos, m_VkrDropTrafficPosition) >= 16.f * 16.f)
+        {
+            m_VkrDropTrafficStart = 0;
+            m_VkrDropTrafficNavId = 0;
+        }
+        if (!m_PassThroughState && f.point.m_OnPathThrough && f.point.m_OnPathThroughParam)
         {
             State* lowLevel = bot->GetStateRoot();
-            State* owner = lowLevel ? lowLevel->FindStateRecurse(point.m_OnPathThrough) : nullptr;
-            if (owner && owner->OnPathThrough(Utils::HashToString(point.m_OnPathThroughParam)))
+            State* owner = lowLevel ? lowLevel->FindStateRecurse(f.point.m_OnPathThrough) : nullptr;
+            if (owner && owner->OnPathThrough(Utils::HashToString(f.point.m_OnPathThroughParam)))
             {
                 m_SavedQuery.m_User = nullptr;
-                m_PassThroughState = point.m_OnPathThrough;
+                m_PassThroughState = f.point.m_OnPathThrough;
                 m_PathThroughPtIndex = m_CurrentPath.GetCurrentPtIndex();
             }
         }
@@ -190,14 +239,31 @@ State::StateStatus FollowPath::Update(float)
             m_PathStatus = PathFinished;
             return State_Finished;
         }
+        const bool doorEntry = m_VkrDoorPhase == 4 && f.point.m_NavId == m_VkrDoorEntry.m_NavId;
+        const bool steerAtOnce = f.validated && (f.point.m_VkrAscentRelease || f.dropLaunch ||
+                                                 f.standLaunch || f.freeLaunch || doorEntry);
         m_CurrentPath.NextPt();
         if (!m_VkrReentryPendingProgress)
             bot->ResetStuckTime();
-        m_CurrentPath.GetCurrentPt(point);
-        gotoTarget = RawWpPos(point);
-        steeringRadius = point.m_Radius;
-        m_CurrentPath.GetPreviousPt(previous);
-        dist2d = FlatDist2(botPos, gotoTarget);
+        Path::PathPoint now;
+        m_CurrentPath.GetCurrentPt(now);
+        if (steerAtOnce)
+        {
+            const Vector3f raw = RawWpPos(now);
+            SteerTo(raw, std::min(now.m_Radius, 1.f), m_Query.m_MoveMode, false, 1.f);
+            m_PtOnPath = m_CurrentPath.FindNearestPtOnPath(botPos, &m_LookAheadPt, 128.f);
+            m_LookAheadPt = Vector3f(raw.X(), raw.Y(), bot->GetEyePosition().Z());
+            if (f.dropLaunch)
+                bot->ReleaseButton(BOT_BUTTON_JUMP);
+            return State_Busy;
+        }
+        f.point = now;
+        f.gotoTarget = RawWpPos(now);
+        f.steeringRadius = now.m_Radius;
+        f.destRadius = now.m_Radius;
+        f.hasPrevious = m_CurrentPath.GetPreviousPt(f.previous);
+        f.hasNext = m_CurrentPath.GetNextPt(f.next);
+        MeasureFrame(f);
     }
 
     // 17: stuck
@@ -207,41 +273,63 @@ State::StateStatus FollowPath::Update(float)
         m_LastStuckTime = now;
         if (!m_VkrReentryPendingProgress && now - lastStuck > kRepathAfterStuckMs && Repath())
             return State_Busy;
-        return fail();
+        return FailPath();
     }
 
     // 19: steering
-    SteerTo(gotoTarget, steeringRadius, m_Query.m_MoveMode, move3d,
-            std::clamp(inputScale, 0.f, 1.f));
+    const bool flat = f.ascentExit || f.dropLanding || f.freeLaunch || f.freeLanding;
+    SteerTo(f.gotoTarget, f.steeringRadius, m_Query.m_MoveMode, f.move3d && !flat,
+            std::clamp(f.inputScale, 0.f, 1.f));
 
     // 20: jumps, crouch and prone
-    if ((point.m_NavFlags & F_NAV_JUMP) && dist2 <= point.m_Radius * point.m_Radius)
-        bot->PressButton(BOT_BUTTON_JUMP);
-    if (point.m_NavFlags & F_NAV_JUMPLOW)
-        CheckForLowJumps(gotoTarget);
-    if (point.m_NavFlags & F_NAV_JUMPGAP)
-        CheckForGapJumps(gotoTarget);
-    if (point.m_NavFlags & F_NAV_PRONE)
+    const bool special = f.freeLaunch || f.freeLanding || f.dropLaunch || f.dropLanding ||
+                         f.standLaunch || f.standLanding;
+    if (!special)
+    {
+        if ((f.point.m_NavFlags & F_NAV_JUMP) && f.dist2 <= f.point.m_Radius * f.point.m_Radius)
+            bot->PressButton(BOT_BUTTON_JUMP);
+        if (f.point.m_NavFlags & F_NAV_JUMPLOW)
+            CheckForLowJumps(f.gotoTarget);
+        if (f.point.m_NavFlags & F_NAV_JUMPGAP)
+            CheckForGapJumps(f.gotoTarget);
+    }
+    if (f.point.m_NavFlags & F_NAV_PRONE)
         bot->PressButton(BOT_BUTTON_PRONE);
-    else if (point.m_NavFlags & F_NAV_CROUCH)
+    else if (f.point.m_NavFlags & F_NAV_CROUCH)
         bot->PressButton(BOT_BUTTON_CROUCH);
 
     // 21: look
     m_PtOnPath = m_CurrentPath.FindNearestPtOnPath(botPos, &m_LookAheadPt, 128.f);
     const Vector3f eye = bot->GetEyePosition();
-    if (bot->m_EntityFlags.CheckFlag(ENT_FLAG_ONLADDER))
+    auto atEye = [&](const Vector3f& p, float raise)
+    { return Vector3f(p.X(), p.Y(), eye.Z() + raise); };
+    if (f.dropLanding || f.ascentExit || f.standLanding)
     {
-        float h = point.m_Pt.Z() - botPos.Z();
-        if (m_LadderDirection == 0 && dist2 < 4.f * destRadius * destRadius && hasNext)
-            h = next.m_Pt.Z() - botPos.Z();
+        m_LadderDirection = 0;
+        const bool airborne = f.dropLanding && !IsGrounded();
+        m_LookAheadPt = atEye(airborne ? f.gotoTarget : f.point.m_Pt, 0.f);
+    }
+    else if (f.freeLaunch || f.freeLanding)
+    {
+        m_LookAheadPt = atEye(f.freeLanding ? f.point.m_Pt : f.next.m_Pt, 16.f);
+    }
+    else if (f.standLaunch)
+    {
+        m_LookAheadPt = atEye(f.next.m_Pt, 0.f);
+    }
+    else if (bot->m_EntityFlags.CheckFlag(ENT_FLAG_ONLADDER))
+    {
+        float h = f.point.m_Pt.Z() - botPos.Z();
+        if (m_LadderDirection == 0 && f.dist2 < 4.f * f.destRadius * f.destRadius && f.hasNext)
+            h = f.next.m_Pt.Z() - botPos.Z();
         if (m_LadderDirection == 0 || std::fabs(h) > g_fTopWaypointOffset)
             m_LadderDirection = h > 0.f ? 1 : -1;
         const bool up = m_LadderDirection > 0;
-        const bool alongLadder = 2.f * h * h > dist2d || (up && h > -g_fTopWaypointOffset) ||
+        const bool alongLadder = 2.f * h * h > f.dist2d || (up && h > -g_fTopWaypointOffset) ||
                                  (!up && -h > g_fTopWaypointOffset);
         if (alongLadder)
         {
-            Vector3f target = point.m_Pt;
+            Vector3f target = f.point.m_Pt;
             if (up)
                 target.Z() += g_fTopWaypointOffset;
             const Vector3f v = target - eye;

@@ -49,6 +49,7 @@ class PathBot : public ND_Client
             m_EntityFlags.ClearFlag(bit);
     }
     void SetStuck(int ms) { m_StuckTime = ms; }
+    void SetVelocity(const Vector3f& velocity) { m_Velocity = velocity; }
     bool Pressed(int bit) const { return m_ButtonFlags.CheckFlag(bit); }
     void ClearButtons() { m_ButtonFlags.ClearAll(); }
     void SetTeam(int team) { m_Team = team; }

@@ -171,6 +171,72 @@ TEST_F(FollowPathTest, GapCheckStartsAfreshOnEachNewPath)
     EXPECT_FALSE(bot->Pressed(BOT_BUTTON_JUMP));
 }
 
+// ---- climbs and jumps -------------------------------------------------------
+
+TEST_F(FollowPathTest, FreeClimbStartsOnlyWithEnoughStaminaAndTheGamesGo)
+{
+    move = false;
+    Path path;
+    AddWaypoint(path, Vector3f(0.f, 0.f, 0.f), 16.f, 1).m_VkrFreeClimb = true;
+    AddWaypoint(path, Vector3f(40.f, 0.f, 100.f), 16.f, 2);
+    ASSERT_TRUE(follower->Goto(&user, path));
+
+    facts = {{"vkr_free_climb_stamina", 2499}, {"vkr_free_climb_ready", 1}};
+    Frame();
+    EXPECT_FALSE(bot->Pressed(AiState::kFreeClimbButton));
+    // holding still on the launch point
+    EXPECT_EQ(steering->GetTarget(), bot->GetPosition());
+
+    facts["vkr_free_climb_stamina"] = 2500;
+    facts["vkr_free_climb_ready"] = 0;
+    Frame();
+    EXPECT_FALSE(bot->Pressed(AiState::kFreeClimbButton));
+
+    facts["vkr_free_climb_ready"] = 1;
+    Frame();
+    EXPECT_TRUE(bot->Pressed(AiState::kFreeClimbButton));
+    EXPECT_TRUE(bot->Pressed(BOT_BUTTON_JUMP));
+    EXPECT_EQ(steering->GetTarget(), Vector3f(40.f, 0.f, 130.125f));
+    EXPECT_TRUE(user.failures.empty());
+}
+
+TEST_F(FollowPathTest, StandingJumpStopsRunsUpAndTakesOff)
+{
+    move = false;
+    Path path;
+    AddWaypoint(path, Vector3f(0.f, 0.f, 0.f), 16.f, 1);
+    AddWaypoint(path, Vector3f(64.f, 0.f, 0.f), 16.f, 2).m_VkrStandJump = true;
+    AddWaypoint(path, Vector3f(128.f, 0.f, 0.f), 16.f, 3);
+    ASSERT_TRUE(follower->Goto(&user, path));
+    Frame();
+    ASSERT_EQ(follower->GetCurrentPath().GetCurrentPtIndex(), 1);
+    // first to the stop spot 8 short of the launch point
+    Frame();
+    EXPECT_EQ(steering->GetTarget(), Vector3f(56.f, 0.f, 30.125f));
+
+    // standing still there for 100 ms: the run-up
+    Stand(Vector3f(56.f, 0.f, 0.f));
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_TRUE(bot->Pressed(AiState::kRunUpButton));
+    EXPECT_FALSE(bot->Pressed(AiState::kTakeOffButton));
+    EXPECT_EQ(steering->GetTarget(), Vector3f(80.f, 0.f, 30.125f));
+
+    // at the launch point at run-up speed: take off
+    Stand(Vector3f(64.f, 0.f, 0.f));
+    bot->SetVelocity(Vector3f(40.f, 0.f, 0.f));
+    Frame();
+    EXPECT_TRUE(bot->Pressed(AiState::kTakeOffButton));
+    EXPECT_FALSE(bot->Pressed(AiState::kRunUpButton));
+
+    // rising: the launch point is passed and the landing is next
+    bot->SetFlag(ENT_FLAG_ONGROUND, false);
+    bot->SetVelocity(Vector3f(40.f, 0.f, 100.f));
+    Frame();
+    EXPECT_EQ(follower->GetCurrentPath().GetCurrentPtIndex(), 2);
+    EXPECT_TRUE(user.failures.empty());
+}
+
 // ---- doors ------------------------------------------------------------------
 
 class DoorCrossing : public FollowPathTest
