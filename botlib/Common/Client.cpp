@@ -344,6 +344,13 @@ void Client::ProcessEvent(const MessageHelper& message, CallbackParameters& para
         params.CallScript();
         m_StuckTime = 0;
         ReleaseAllHeldButtons();
+        if (UseValidatedWalkEntries())
+            if (AiState::FollowPath* follower = dynamic_cast<AiState::FollowPath*>(m_FollowPath))
+            {
+                follower->Stop(true);
+                follower->ResetVkrDropTrafficLease();
+                follower->ResetVkrOrdinaryLadderContact();
+            }
         break;
     case MESSAGE_CHANGETEAM:
         if (const Event_ChangeTeam* team = message.Get<Event_ChangeTeam>())

@@ -264,6 +264,12 @@ class FollowPath : public StateChild, public AimerUser
     bool StandingJumpRule(FollowPathFrame& f);
     void AscentRules(FollowPathFrame& f);
     void MeasureFrame(FollowPathFrame& f) const;
+    bool TryVkrReentry(const Path::PathPoint& blocked);
+    void ReplenishVkrReentryBudget(const Path::PathPoint& reached);
+    bool IsDestinationVolume(const Path::PathPoint& point, bool last) const;
+    // 1 steering set, 0 nothing to do, -1 failed, 2 the update returns busy,
+    // 3 the update returns as while waiting for ground
+    int CentreApproach(FollowPathFrame& f);
     State::StateStatus FailPath();
     bool IsSupported(const Path::PathPoint& point) const;
 

@@ -685,4 +685,193 @@ void FollowPath::AscentRules(FollowPathFrame& f)
         f.steeringRadius = 0.f;
     }
 }
+
+// ---- re-entry and centring --------------------------------------------------
+
+namespace
+{
+bool OnlyCrouchOrProne(const Path::PathPoint& point)
+{
+    return !(point.m_NavFlags & ~(F_NAV_CROUCH | F_NAV_PRONE)) && !HasSpecialMark(point) &&
+           !point.m_OnPathThrough;
+}
+} // namespace
+
+bool FollowPath::IsDestinationVolume(const Path::PathPoint& point, bool last) const
+{
+    return point.m_VkrDestinationVolume && point.m_NavId == 0 && last &&
+           !(point.m_NavFlags & ~(F_NAV_CROUCH | F_NAV_PRONE));
+}
+
+bool FollowPath::TryVkrReentry(const Path::PathPoint& blocked)
+{
+    FollowPathUser* user = m_Query.m_User;
+    if (!Validated() || !user || m_PassThroughState || m_VkrDoorPhase || m_VkrDropLaunchNavId ||
+        m_VkrDropNavId || m_VkrStandPhase || m_VkrFreePhase || m_VkrReentryAttempts > 1 ||
+        m_Client->GetStuckTime() > 1999 || !IsGrounded())
+        return false;
+    const int index = user->m_DestinationIndex;
+    if (index < 0 || index >= static_cast<int>(m_Query.m_Destination.size()))
+        return false;
+    const Path oldPath = m_CurrentPath;
+    const PathStatus oldStatus = m_PathStatus;
+    const DestinationVector destinations = m_Query.m_Destination;
+    const Destination target = destinations[index];
+    m_Query.m_Destination = DestinationVector(1, target);
+    m_VkrReentryPlanning = true;
+    ++m_VkrReentryAttempts;
+    const bool planned = Repath();
+    m_VkrReentryPlanning = false;
+    m_Query.m_Destination = destinations;
+    user->m_DestinationIndex = index;
+
+    Path::PathPoint first;
+    bool good = planned && m_CurrentPath.GetFirstPt(first) && first.m_NavId &&
+                !(first.m_NavFlags & NAV_SPECIAL_MOVEMENT_MASK) && !HasSpecialMark(first) &&
+                !first.m_OnPathThrough;
+    if (good && first.m_NavId == blocked.m_NavId &&
+        (first.m_Pt - blocked.m_Pt).SquaredLength() <= 1.f)
+        good = false;
+    if (good && !m_Client->TraceWalkTo(RawWpPos(first), first.m_NavFlags, 0.f, nullptr))
+        good = false;
+    if (!good)
+    {
+        m_CurrentPath = oldPath;
+        m_PathStatus = oldStatus;
+        return false;
+    }
+    const Vector3f& here = m_Client->GetPosition();
+    m_VkrReentryPosition = here;
+    m_VkrReentryPendingProgress = true;
+    if (m_VkrReentryBestRemaining < 0.f)
+    {
+        m_VkrReentryBudgetPosition = here;
+        m_VkrReentryDestination = target.m_Position;
+        m_VkrReentryCheckpointId = first.m_NavId;
+        m_VkrReentryBestRemaining = (here - target.m_Position).Length();
+    }
+    SteerTo(RawWpPos(first), std::min(first.m_Radius, 1.f), m_Query.m_MoveMode, false, 1.f);
+    return true;
+}
+
+void FollowPath::ReplenishVkrReentryBudget(const Path::PathPoint& reached)
+{
+    FollowPathUser* user = m_Query.m_User;
+    if (!Validated() || m_VkrReentryAttempts < 1 || m_VkrReentryBestRemaining < 0.f || !user ||
+        m_PassThroughState || m_VkrDoorPhase)
+        return;
+    Path::PathPoint next;
+    if (!reached.m_NavId || reached.m_NavId == m_VkrReentryCheckpointId ||
+        !m_CurrentPath.GetNextPt(next) || !OnlyCrouchOrProne(reached) || !OnlyCrouchOrProne(next) ||
+        !IsGrounded())
+        return;
+    const int index = user->m_DestinationIndex;
+    if (index < 0 || index >= static_cast<int>(m_Query.m_Destination.size()) ||
+        (m_Query.m_Destination[index].m_Position - m_VkrReentryDestination).Length() > 0.01f)
+        return;
+    const Vector3f& here = m_Client->GetPosition();
+    const float remaining = (here - m_VkrReentryDestination).Length();
+    if (remaining <= m_VkrReentryBestRemaining - 128.f &&
+        Flat2(here, m_VkrReentryBudgetPosition) >= 128.f * 128.f)
+    {
+        m_VkrReentryAttempts = 0;
+        m_VkrReentryBestRemaining = remaining;
+        m_VkrReentryBudgetPosition = here;
+        m_VkrReentryCheckpointId = reached.m_NavId;
+    }
+}
+
+int FollowPath::CentreApproach(FollowPathFrame& f)
+{
+    // a standing jump's launch point is passed in the air, never stood on
+    if (!f.validated || f.dropLaunch || f.standLaunch || !f.consume ||
+        f.dist2 > f.destRadius * f.destRadius)
+        return 0;
+    if (!f.hasNext)
+        return 0;
+    const Path::VkrDoorRecipe& recipe = f.point.m_VkrDoor;
+    const bool doorTransition =
+        recipe.Valid() && recipe.role == Path::DOOR_ROLE_ENTRY && recipe.target == f.next.m_NavId;
+    const NavFlags mask = recipe.marked || f.next.m_VkrDoor.marked ? NAV_DOOR_ROUTE_BLOCK_MASK
+                                                                   : NAV_SPECIAL_MOVEMENT_MASK;
+    if (doorTransition || ((f.point.m_NavFlags | f.next.m_NavFlags) & mask))
+        return 0;
+    if (WaitForVkrGround(f.point))
+        return 3;
+    const NavFlags both = f.point.m_NavFlags | f.next.m_NavFlags;
+    const bool nextLast = m_CurrentPath.GetCurrentPtIndex() + 1 >= m_CurrentPath.GetNumPts() - 1;
+    bool walkOn;
+    if (IsDestinationVolume(f.next, nextLast))
+    {
+        Vector3f supported;
+        walkOn =
+            m_Client->ResolveWalkDestination(RawWpPos(f.next), f.next.m_Radius, both, supported);
+    }
+    else
+    {
+        walkOn = m_Client->TraceWalkTo(RawWpPos(f.next), both, 0.f, nullptr);
+    }
+    if (walkOn)
+    {
+        if (m_VkrCentreNavId)
+            ResetVkrCentreApproach();
+        return 0;
+    }
+
+    // the next point cannot be reached from here: first back onto this
+    // point's centre
+    const int32_t now = IGame::GetTime();
+    const Vector3f raw = RawWpPos(f.point);
+    const bool centreWalk = m_Client->TraceWalkTo(raw, f.point.m_NavFlags, 0.f, nullptr);
+    if (m_VkrCentreNavId && m_VkrCentreNextId != f.next.m_NavId)
+        ResetVkrCentreApproach();
+    const float distance = std::sqrt(f.dist2d);
+    if (centreWalk && !m_VkrCentreNavId)
+    {
+        if (f.dist2d > 2.25f)
+        {
+            f.steeringRadius = 1.f;
+            f.consume = false;
+            return 1;
+        }
+        m_VkrCentreNavId = f.point.m_NavId;
+        m_VkrCentreNextId = f.next.m_NavId;
+        m_VkrCentreStart = m_VkrCentreLastProgress = now;
+        m_VkrCentreBestDistance = distance;
+    }
+    if (m_VkrCentreNavId)
+    {
+        const int attemptsBefore = m_VkrCentreAttempts++;
+        if (now - m_VkrCentreStart < 251 || distance <= m_VkrCentreBestDistance - 0.125f)
+        {
+            m_VkrCentreBestDistance = distance;
+            m_VkrCentreLastProgress = now;
+        }
+        const Vector3f& here = m_Client->GetPosition();
+        if (f.dist2d <= 0.0001f && std::fabs(here.Z() - raw.Z()) <= 2.f &&
+            m_Client->m_EntityFlags.CheckFlag(ENT_FLAG_ONGROUND) &&
+            m_Client->GetVelocity().SquaredLength() <= 1.f)
+        {
+            if (!m_VkrCentreStillSince)
+                m_VkrCentreStillSince = now;
+        }
+        else
+        {
+            m_VkrCentreStillSince = 0;
+        }
+        const bool still = m_VkrCentreStillSince && now - m_VkrCentreStillSince >= 100;
+        if (now - m_VkrCentreStart <= 2999 && attemptsBefore <= 62 && centreWalk && !still &&
+            (now - m_VkrCentreStart < 1000 || now - m_VkrCentreLastProgress < 1000))
+        {
+            f.steeringRadius = 0.f;
+            f.consume = false;
+            f.inputScale = std::clamp(distance / 32.f, 0.0234375f, 0.125f);
+            return 1;
+        }
+    }
+    if (!centreWalk && f.dist2d > 16.f && TryVkrReentry(f.point))
+        return 2;
+    ResetVkrCentreApproach();
+    return -1;
+}
 } // namespace AiState

@@ -123,11 +123,30 @@ State::StateStatus FollowPath::Update(float)
         f.move3d = true;
     }
 
+    // 8: the destination as a volume to stand in
+    const bool lastPoint = m_CurrentPath.GetCurrentPtIndex() >= m_CurrentPath.GetNumPts() - 1;
+    if (f.validated && ladder != 1 && IsDestinationVolume(f.point, lastPoint))
+    {
+        if (WaitForVkrGround(f.point))
+            return m_PathStatus == PathFinished ? State_Finished : State_Busy;
+        const Vector3f raw = RawWpPos(f.point);
+        Vector3f supported;
+        if (!bot->ResolveWalkDestination(raw, f.point.m_Radius, f.point.m_NavFlags, supported))
+            return FailPath();
+        const float h = std::max(std::fabs(raw.Z() - f.point.m_Pt.Z()),
+                                 std::fabs(botPos.Z() - f.point.m_Pt.Z()));
+        const float r = f.point.m_Radius;
+        f.destRadius = std::sqrt(std::max(0.f, r * r - h * h));
+        f.consume = bot->m_EntityFlags.CheckFlag(ENT_FLAG_ONGROUND) &&
+                    std::fabs(botPos.Z() - raw.Z()) <= 2.f &&
+                    (botPos - f.point.m_Pt).SquaredLength() <= r * r;
+        f.steeringRadius = f.destRadius;
+    }
+
     // 9: aim priority
     if (Aimer* aimer = GetAimer())
     {
         const Vector3f entry = RawWpPos(m_VkrDoorEntry);
-        const bool lastPoint = m_CurrentPath.GetCurrentPtIndex() >= m_CurrentPath.GetNumPts() - 1;
         const bool high =
             f.validated &&
             (ladder == 1 || (f.point.m_NavFlags & F_NAV_CLIMB) || f.ascentExit ||
@@ -203,6 +222,19 @@ State::StateStatus FollowPath::Update(float)
         WaitForVkrGround(f.point))
         return m_PathStatus == PathFinished ? State_Finished : State_Busy;
 
+    // 15: centring on a point the next one cannot be walked to from
+    switch (CentreApproach(f))
+    {
+    case -1:
+        return FailPath();
+    case 2:
+        return State_Busy;
+    case 3:
+        return m_PathStatus == PathFinished ? State_Finished : State_Busy;
+    default:
+        break;
+    }
+
     // 16: arrival
     if (f.consume && f.dist2 <= f.destRadius * f.destRadius)
     {
@@ -242,6 +274,7 @@ State::StateStatus FollowPath::Update(float)
         const bool doorEntry = m_VkrDoorPhase == 4 && f.point.m_NavId == m_VkrDoorEntry.m_NavId;
         const bool steerAtOnce = f.validated && (f.point.m_VkrAscentRelease || f.dropLaunch ||
                                                  f.standLaunch || f.freeLaunch || doorEntry);
+        ReplenishVkrReentryBudget(f.point);
         m_CurrentPath.NextPt();
         if (!m_VkrReentryPendingProgress)
             bot->ResetStuckTime();

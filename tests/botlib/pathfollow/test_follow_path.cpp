@@ -171,6 +171,41 @@ TEST_F(FollowPathTest, GapCheckStartsAfreshOnEachNewPath)
     EXPECT_FALSE(bot->Pressed(BOT_BUTTON_JUMP));
 }
 
+TEST_F(FollowPathTest, BlockedNextPointFirstCentresSlowlyThenGivesUp)
+{
+    move = false;
+    // a wall between the waypoint and the next one
+    engine.Box(30.f, -256.f, 0.f, 34.f, 256.f, 256.f);
+    Path path;
+    AddWaypoint(path, Vector3f(0.f, 0.f, 0.f), 16.f, 1);
+    AddWaypoint(path, Vector3f(64.f, 0.f, 0.f), 16.f, 2);
+    Stand(Vector3f(-5.f, 0.f, 0.f));
+    ASSERT_TRUE(follower->Goto(&user, path));
+
+    // inside the radius but 5 from the centre: steer onto it, no arrival
+    Frame();
+    EXPECT_EQ(follower->GetCurrentPath().GetCurrentPtIndex(), 0);
+    EXPECT_EQ(steering->GetTarget(), Vector3f(0.f, 0.f, 30.125f));
+    EXPECT_FLOAT_EQ(steering->GetTargetRadius(), 1.f);
+
+    // within 1.5: creep at most an eighth of full input
+    Stand(Vector3f(-1.f, 0.f, 0.f));
+    Frame();
+    EXPECT_FLOAT_EQ(steering->GetTargetRadius(), 0.f);
+    EXPECT_FLOAT_EQ(steering->GetInputScale(), 1.f / 32.f);
+    const int start = IGame::GetTime();
+
+    // the first quarter second always counts as progress; then a second
+    // without getting nearer fails the path
+    State::StateStatus status = State::State_Busy;
+    while (status == State::State_Busy && IGame::GetTime() - start < 4000)
+        status = Frame();
+    EXPECT_EQ(status, State::State_Finished);
+    EXPECT_EQ(IGame::GetTime() - start, 250 + 1000);
+    ASSERT_EQ(user.failures.size(), 1u);
+    EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+}
+
 // ---- climbs and jumps -------------------------------------------------------
 
 TEST_F(FollowPathTest, FreeClimbStartsOnlyWithEnoughStaminaAndTheGamesGo)
