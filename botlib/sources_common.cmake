@@ -48,6 +48,11 @@ set(BOTLIB_COMMON_SOURCES
     Common/WeaponScript.cpp
     Common/WeaponDatabase.cpp
     Common/WeaponSystem.cpp
+    Common/FollowPath.cpp
+    Common/FollowPathUpdate.cpp
+    Common/FollowPathMoves.cpp
+    Common/FollowPathDoors.cpp
+    Common/BuiltinStates.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp

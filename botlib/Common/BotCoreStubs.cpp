@@ -35,21 +35,6 @@ uint32_t HashOfField(gmMachine* machine, gmTableObject* table, const char* field
 
 // ---- states -------------------------------------------------------------------
 
-void Root::ProcessEvent(const MessageHelper& message, CallbackParameters& params)
-{
-    if (!params.ShouldCallScript() || !m_Client || !params.GetMachine())
-        return;
-    gmMachine* machine = params.GetMachine();
-    gmTableObject* botTable =
-        ScriptManager::GetInstance()->GetBotTable(m_Client->GetScriptObject());
-    gmTableObject* events =
-        botTable ? botTable->Get(machine, "Events").GetTableObjectSafe() : nullptr;
-    gmFunctionObject* function =
-        events ? events->Get(gmVariable(message.GetMessageId())).GetFunctionObjectSafe() : nullptr;
-    if (function)
-        params.CallFunction(function, m_Client->GetScriptVariable(), !params.CallImmediate());
-}
-
 namespace AiState
 {
 ScriptGoal::ScriptGoal(const char* name) : StateChild(name) {}

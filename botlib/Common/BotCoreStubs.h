@@ -31,16 +31,6 @@ class gmUserObject;
 #include "StateMachine.h"
 #include "WeaponSystem.h"
 
-// The root until the built-in tree exists: first available among the script
-// goals hung under it; it also runs the callbacks a bot's profile keeps in
-// the bot's "Events" table.
-class Root : public StateFirstAvailable
-{
-  public:
-    Root() : StateFirstAvailable("Root") {}
-    void ProcessEvent(const MessageHelper& message, CallbackParameters& params) override;
-};
-
 namespace AiState
 {
 // A goal written in script: the goal file fills its script object, whose

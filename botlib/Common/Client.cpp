@@ -2,6 +2,7 @@
 #include "Client.h"
 
 #include "BotCoreStubs.h"
+#include "BuiltinStates.h"
 #include "IGame.h"
 #include "SensoryMemory.h"
 #include "Utils.h"
@@ -105,7 +106,7 @@ void Client::CallGlobalWithBot(const char* function)
 
 void Client::InitBehaviorTree()
 {
-    m_StateRoot = new Root;
+    m_StateRoot = new AiState::Root;
     m_StateRoot->FixRoot();
     SetupBehaviorTree();
     m_StateRoot->FixRoot();
@@ -353,6 +354,13 @@ void Client::ProcessEvent(const MessageHelper& message, CallbackParameters& para
         params.CallScript();
         m_StuckTime = 0;
         ReleaseAllHeldButtons();
+        if (UseValidatedWalkEntries())
+            if (AiState::FollowPath* follower = dynamic_cast<AiState::FollowPath*>(m_FollowPath))
+            {
+                follower->Stop(true);
+                follower->ResetVkrDropTrafficLease();
+                follower->ResetVkrOrdinaryLadderContact();
+            }
         break;
     case MESSAGE_CHANGETEAM:
         if (const Event_ChangeTeam* team = message.Get<Event_ChangeTeam>())

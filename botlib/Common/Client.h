@@ -154,6 +154,7 @@ class Client : public EventReciever
     bool MoveTo(const Vector3f& point, float tolerance, MoveMode mode = Run);
     bool IsAllied(GameEntity entity) const;
     const Vector3f& GetFacingVector() const { return m_FacingVector; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
     void SetMoveVector(const Vector3f& move) { m_MoveVector = move; }
     const Vector3f& GetMoveVector() const { return m_MoveVector; }
 
@@ -197,7 +198,6 @@ class Client : public EventReciever
     int GetTeam() const { return m_Team; }
     int GetClass() const { return m_Class; }
     const Wm5::Vector3f& GetPosition() const { return m_Position; }
-    const Wm5::Vector3f& GetVelocity() const { return m_Velocity; }
     void SetUserFlag(int bit, bool on)
     {
         if (on)

@@ -4,6 +4,7 @@
 #include "BotCoreStubs.h"
 #include "DebugServices.h"
 #include "EngineFuncs.h"
+#include "FollowPath.h"
 #include "PathPlannerWaypoint.h"
 #include "FileSystem.h"
 #include "Waypoint.h"
@@ -408,6 +409,7 @@ bool ND_Game::Init()
 {
     SetRenderOverlayType(OVERLAY_OPENGL);
     m_WatchForMines = false;
+    AiState::FollowPath::m_OldLadderStyle = false;
     // classes below this one are player classes
     FilterSensory::ANYPLAYERCLASS = ND_CLASS_ANY;
     InitWeaponEnum();

@@ -175,10 +175,12 @@ class PathAim : public StateChild, public AiState::AimerUser
 
 TEST_F(AimerTest, MoveDirectionLooksAtTheSteeringTargetAtEyeHeightOrAlongThePath)
 {
-    auto* steering = new AiState::SteeringSystem;
+    // the tree's own steering, and a stand-in for its path follower
+    AiState::SteeringSystem* steering = AiState::SteeringSystem::Of(bot.get());
+    ASSERT_TRUE(steering);
     auto* path = new PathAim;
-    bot->GetStateRoot()->AppendState(steering);
-    bot->GetStateRoot()->AppendState(path);
+    delete bot->GetStateRoot()->ReplaceState("FollowPath", path);
+    bot->GetStateRoot()->FixRoot();
     bot->GetStateRoot()->SetClient(bot.get());
     const Vector3f target = Eye() + Vector3f(0.f, 300.f, -500.f);
     steering->SetTarget(target);

@@ -70,6 +70,12 @@ TEST_F(BotClient, JumpWidensTheStuckBoxOnce)
 
 TEST_F(BotClient, HeldButtonsStayPressedUntilReleasedOrTheirTime)
 {
+    // a living bot past its spawn: the death branch would press respawn, and
+    // the spawn drops held buttons
+    Msg_IsAlive alive = {True};
+    engine.answers[GEN_MSG_ISALIVE] = AnswerWith(alive);
+    Frame();
+    Frame();
     BitFlag64 jump;
     jump.SetFlag(BOT_BUTTON_JUMP);
     BitFlag64 crouch;

@@ -381,10 +381,11 @@ class GoalPlacement : public LibraryRun
 TEST_F(GoalPlacement, GoalsGoUnderTheirParentBeforeOrAfterTheStateTheyName)
 {
     ASSERT_TRUE(Bot(2));
-    EXPECT_TRUE(Children().empty());
+    EXPECT_EQ(Children(), (std::vector<std::string>{"Dead", "Main"}));
     for (const char* name : {"alpha", "beta", "gamma", "eps"})
         EXPECT_TRUE(Bot(2)->AddScriptGoal(name)) << name;
-    EXPECT_EQ(Children(), (std::vector<std::string>{"alpha", "gamma", "eps", "beta"}));
+    EXPECT_EQ(Children(),
+              (std::vector<std::string>{"Dead", "Main", "alpha", "gamma", "eps", "beta"}));
 }
 
 TEST_F(GoalPlacement, GoalsThatCannotBePlacedOrRefuseThemselvesAreDropped)
@@ -393,7 +394,7 @@ TEST_F(GoalPlacement, GoalsThatCannotBePlacedOrRefuseThemselvesAreDropped)
     EXPECT_FALSE(Bot(2)->AddScriptGoal("delta"));
     EXPECT_FALSE(Bot(2)->AddScriptGoal("phi"));
     EXPECT_FALSE(Bot(2)->AddScriptGoal("nosuchgoal"));
-    EXPECT_TRUE(Children().empty());
+    EXPECT_EQ(Children(), (std::vector<std::string>{"Dead", "Main"}));
 }
 
 TEST_F(LibraryRun, MissingModFolderFailsTheStartWithEverythingTakenDown)
