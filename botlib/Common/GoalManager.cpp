@@ -470,7 +470,7 @@ void GoalManager::UpdateGoalEntity(GameEntity oldent, GameEntity newent)
         if (goal->GetEntity() != oldent)
             continue;
         goal->SetEntity(newent);
-        LOGINFO("Goal Update: " << goal->GetName());
+        LOGINFO("Goal Update: " << PrintableText(goal->GetName().c_str()));
     }
 }
 

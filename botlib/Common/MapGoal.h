@@ -14,6 +14,7 @@
 
 #include "../Navigation/NavTypes.h"
 
+#include <Wm5Box3.h>
 #include <Wm5Matrix3.h>
 #include <Wm5Vector3.h>
 

@@ -44,7 +44,8 @@ void MapGoal::RefreshDynamicPosition()
         {
             s_reported = true;
             Utils::SoftAssertFunction(FireOnce, false, "EntityPosition", __FILE__, __LINE__,
-                                      "Lost Entity for MapGoal %s!", m_Name.c_str());
+                                      "Lost Entity for MapGoal %s!",
+                                      PrintableText(m_Name.c_str()).c_str());
         }
     }
 }
