@@ -53,6 +53,13 @@ set(BOTLIB_COMMON_SOURCES
     Common/FollowPathMoves.cpp
     Common/FollowPathDoors.cpp
     Common/BuiltinStates.cpp
+    Common/MapGoal.cpp
+    Common/MapGoalPlacement.cpp
+    Common/gmMapGoal.cpp
+    Common/MapGoalDatabase.cpp
+    Common/GoalManager.cpp
+    Common/GoalQuery.cpp
+    Common/Criteria.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp

@@ -17,8 +17,6 @@
 #include <cstring>
 
 std::vector<ScriptGoalPtr> g_ScriptGoalList;
-MapGoalDatabase g_MapGoalDatabase;
-GoalManager* GoalManager::m_Instance = nullptr;
 NameManager* NameManager::m_Instance = nullptr;
 
 namespace
@@ -113,34 +111,6 @@ AiState::ScriptGoal* ScriptGoalOf(gmMachine* machine, const gmVariable& value)
 
 // ---- goals, databases, triggers -------------------------------------------------
 
-GoalManager* GoalManager::GetInstance()
-{
-    if (!m_Instance)
-        m_Instance = new GoalManager;
-    return m_Instance;
-}
-
-void GoalManager::DeleteInstance()
-{
-    delete m_Instance;
-    m_Instance = nullptr;
-}
-
-bool GoalManager::Load(const std::string&, ErrorObj&)
-{
-    return false;
-}
-
-MapGoalPtr GoalManager::AddGoal(const MapGoalDef&)
-{
-    return MapGoalPtr();
-}
-
-void GoalManager::RemoveGoalByName(const char*) {}
-
-void GoalManager::RemoveGoalByEntity(GameEntity) {}
-
-void GoalManager::UpdateGoalEntity(GameEntity, GameEntity) {}
 
 // ---- scripts ----------------------------------------------------------------------
 

@@ -65,89 +65,11 @@ AiState::ScriptGoal* ScriptGoalOf(gmMachine* machine, const gmVariable& value);
 // the goals the goal scripts made
 extern std::vector<ScriptGoalPtr> g_ScriptGoalList;
 
-// a goal's finish criterion
-struct CheckCriteria
-{
-    enum eCriteria
-    {
-        NONE = 0,
-        ON_ENTITY_DELETED,
-        ON_ENTITY_FLAG,
-        ON_ENTITY_HEALTH,
-        ON_ENTITY_WEAPON,
-        ON_ENTITY_VELOCITY,
-        ON_ENTITY_WEAPONCHARGED,
-        ON_ENTITY_WEAPONHASAMMO,
-        ON_MAPGOAL_AVAILABLE,
-        FIRST_USER_CRITERIA
-    };
-    enum Operator
-    {
-        OP_NONE = 0,
-        OP_LESSTHAN,
-        OP_GREATERTHAN,
-        OP_EQUALS
-    };
-    enum
-    {
-        MaxOperands = 2
-    };
-    eCriteria m_Criteria = NONE;
-    obUserData m_Subject;
-    obUserData m_Operand[MaxOperands];
-    Operator m_Operator = OP_NONE;
-    bool m_Persistent = false;
-    bool m_Negated = false;
-};
-
-// ---- goals ------------------------------------------------------------------
-
-class MapGoal
-{
-  public:
-    uint32_t GetGoalTypeHash() const { return m_GoalTypeHash; }
-    const Vector3f& GetPosition() const { return m_Position; }
-    uint32_t m_GoalTypeHash = 0;
-    Vector3f m_Position = Vector3f::ZERO;
-    std::string m_Name;
-    int m_SerialNum = 0;
-};
-
-class GoalManager
-{
-  public:
-    virtual ~GoalManager() {}
-    static GoalManager* GetInstance();
-    static void DeleteInstance();
-    void Reset() {}
-    // no goal file is read: false with nothing added
-    bool Load(const std::string& map, ErrorObj& errors);
-    void SwapNames() {}
-    void Update() {}
-    void Shutdown() {}
-    MapGoalPtr AddGoal(const MapGoalDef& goaldef);
-    void RemoveGoalByName(const char* goalname);
-    void RemoveGoalByEntity(GameEntity entity);
-    void UpdateGoalEntity(GameEntity oldent, GameEntity newent);
-    const std::vector<MapGoalPtr>& GetGoalList() const { return m_MapGoalList; }
-    // a game's goal manager turns a waypoint's flags into goals
-    virtual void CheckWaypointForGoal(Waypoint*, BitFlag64) {}
-    // no goals without the goal system
-    void RegisterWaypointGoals(Waypoint*, const MapGoalDef*, int) {}
-
-    static GoalManager* m_Instance;
-
-  private:
-    std::vector<MapGoalPtr> m_MapGoalList;
-};
-
-class MapGoalDatabase
-{
-  public:
-    void LoadMapGoalDefinitions(bool) {}
-    void Unload() {}
-};
-extern MapGoalDatabase g_MapGoalDatabase;
+// map goals, their types and manager, and finish criteria
+#include "Criteria.h"
+#include "GoalManager.h"
+#include "MapGoal.h"
+#include "MapGoalDatabase.h"
 
 #include "WeaponDatabase.h"
 

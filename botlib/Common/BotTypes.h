@@ -652,6 +652,9 @@ class KeyVals
     bool SetEntity(const char* key, GameEntity value);
     bool SetKeyVal(const char* key, const obUserData& value);
     bool GetKeyVal(const char* key, obUserData& value) const;
+    // slot i's key (empty when the slot is free) and value, i in 0..MaxArgs-1
+    const char* GetKey(int i) const { return m_Key[i]; }
+    const obUserData& GetValue(int i) const { return m_Value[i]; }
 
   private:
     char m_Key[MaxArgs][MaxArgLength];

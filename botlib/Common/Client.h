@@ -198,6 +198,7 @@ class Client : public EventReciever
     int GetTeam() const { return m_Team; }
     int GetClass() const { return m_Class; }
     const Wm5::Vector3f& GetPosition() const { return m_Position; }
+    const Wm5::Box3f& GetWorldBounds() const { return m_WorldBounds; }
     void SetUserFlag(int bit, bool on)
     {
         if (on)

@@ -202,6 +202,7 @@ const ScriptBinding g_ScriptBindings[] = {
     {gmBindAABBType, "+ AABB Library Bound."},
     {gmBindMatrix3Type, "+ Matrix3 Library Bound."},
     {BindGoalScriptType, "+ Script Goal Library Bound."},
+    {BindMapGoalScriptType, "+ MapGoal Library Bound."},
     {gmBindUtilityLib, "+ Utility Library Bound."},
     {BindSchemaLibrary, "+ Schema Library Bound."},
     {BindEntityStackCustom, nullptr},
