@@ -196,6 +196,7 @@ typedef struct
     int fireteam;
     int medals[7];
     int skill[7];
+    int skillpoints[7];
     char disguiseName[64];
     int disguiseRank;
     int weapon;
