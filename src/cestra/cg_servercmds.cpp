@@ -8,6 +8,7 @@
 #include "cg_hud.h"
 #include "cg_effects.h"
 #include "cg_local.h"
+#include "cg_scene.h"
 #include "cg_statcmds.h"
 #include "cg_voicechat.h"
 #include "cg_soundscript.h"
@@ -638,6 +639,7 @@ void CG_MapRestart(void)
     numPathCorners = 0;
     cg.numOIDtriggers2 = 0;
     CG_ParseEntitiesFromString();
+    CG_SetupZenraLighting();
     CG_LoadObjectiveData();
     CG_ParseFireteams();
 
