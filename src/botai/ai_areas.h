@@ -23,6 +23,8 @@ kboolean BotIsConstructible(int team, int toiNum);
 
 kboolean BotDangerousGoal(bot_state_t* bs, bot_goal_t* goal);
 kboolean sDoNearbyGoalCheck(bot_state_t* bs, vec3_t loc, gentity_t* target);
+kboolean BotFindNearbyGoal(bot_state_t* bs);
+kboolean BotFindNearbyTriggerGoal(bot_state_t* bs);
 float BotHealthScale(int entnum);
 int BotBestSniperSpot(bot_state_t* bs);
 int BotBestLandmineSpotingSpot(bot_state_t* bs);

@@ -1,8 +1,11 @@
 // Spots and dangers of the built-in bots: sniper, landmine-spotting and mounted-gun spots,
 // cover, nearby pick-up checks, dangers to avoid and item goals not to avoid.
+#include <cstddef>
 #include <cstring>
 
 #include "ai_areas.h"
+#include "g_clients.h"
+#include "bg_items.h"
 #include "ai_autonomy.h"
 #include "ai_names.h"
 #include "g_bot_utils.h"
@@ -193,6 +196,108 @@ float BotHealthScale(int entnum)
     if (!ent->client || ent->client->ps.stats[STAT_MAX_HEALTH] <= 0)
         return 0;
     return (float)ent->health / (float)ent->client->ps.stats[STAT_MAX_HEALTH];
+}
+
+namespace
+{
+// a cabinet, pack or trigger is aimed at 30 units above the centre of its box
+void RaisedBoxCentre(const gentity_t* ent, vec3_t out)
+{
+    for (int k = 0; k < 3; k++)
+        out[k] = (ent->r.mins[k] + ent->r.maxs[k]) * 0.5f;
+    out[2] += 30;
+}
+
+bool ItemWanted(bot_state_t* bs, const gentity_t* ent, bool hurt, bool needAmmo)
+{
+    const int index = ent->s.modelindex;
+    if (index <= 0 || index >= BG_ITEM_ROWS)
+        return false;
+    const gitem_t* item = &bg_itemlist[index];
+    if (item->giType == IT_WEAPON)
+        return item->giTag == VKR_ITEM_WEAPON_MAGICAMMO && needAmmo;
+    if (item->giType == IT_HEALTH)
+        return hurt;
+    if (item->giType == IT_TEAM)
+    {
+        const int team = g_entities[bs->client].client->sess.sessionTeam;
+        const int ownFlag = team == 1 ? 6 : (team == 2 ? 7 : -1);
+        return item->giTag != ownFlag;
+    }
+    return false;
+}
+
+bool DroppedByBotStillIgnored(bot_state_t* bs, const gentity_t* ent)
+{
+    return ent->r.ownerNum == bs->client && level.time < ent->botIgnoreTime;
+}
+
+kboolean CheckPoints(bot_state_t* bs, gentity_t* ent, const vec3_t* points, int count)
+{
+    for (int i = 0; i < count; i++)
+    {
+        vec3_t point;
+        VectorCopy(points[i], point);
+        if (sDoNearbyGoalCheck(bs, point, ent))
+            return ktrue;
+    }
+    return kfalse;
+}
+} // namespace
+
+kboolean BotFindNearbyGoal(bot_state_t* bs)
+{
+    if (level.time < bs->next_nearbygoal || !g_entities[bs->client].client)
+        return kfalse;
+    bs->next_nearbygoal = level.time + 500 + rand() % 500;
+    const bool hurt = BotHealthScale(bs->client) < 1;
+    const bool needAmmo = ClientNeedsAmmo(bs->client) != kfalse;
+    for (int i = MAX_CLIENTS; i < level.num_entities && i < MAX_GENTITIES; i++)
+    {
+        gentity_t* ent = &g_entities[i];
+        if (!ent->inuse)
+            continue;
+        vec3_t points[2];
+        int count = 0;
+        if ((ent->s.eType == ET_HEALER && hurt) || (ent->s.eType == ET_SUPPLIER && needAmmo))
+            RaisedBoxCentre(ent, points[count++]);
+        else if (ent->s.eType == ET_ITEM && ItemWanted(bs, ent, hurt, needAmmo) &&
+                 !DroppedByBotStillIgnored(bs, ent))
+        {
+            VectorCopy(ent->r.currentOrigin, points[count]);
+            points[count++][2] += 30;
+            RaisedBoxCentre(ent, points[count++]);
+        }
+        if (count && CheckPoints(bs, ent, points, count))
+            return ktrue;
+    }
+    return kfalse;
+}
+
+kboolean BotFindNearbyTriggerGoal(bot_state_t* bs)
+{
+    if (!g_entities[bs->client].client)
+        return kfalse;
+    const struct
+    {
+        const char* classname;
+        bool wanted;
+    } kinds[] = {{"trigger_ammo", ClientNeedsAmmo(bs->client) != kfalse},
+                 {"trigger_heal", BotHealthScale(bs->client) < 1}};
+    for (const auto& kind : kinds)
+    {
+        if (!kind.wanted)
+            continue;
+        for (gentity_t* ent = nullptr;
+             (ent = G_Find(ent, offsetof(gentity_t, classname), kind.classname)) != nullptr;)
+        {
+            vec3_t point;
+            RaisedBoxCentre(ent, point);
+            if (sDoNearbyGoalCheck(bs, point, ent))
+                return ktrue;
+        }
+    }
+    return kfalse;
 }
 
 // ---- dangers

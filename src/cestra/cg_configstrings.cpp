@@ -436,4 +436,8 @@ void CG_ConfigStringModified(void)
         CG_ParseOIDInfo(num);
     else if (num >= CS_FIRETEAMS && num < CS_FIRETEAMS + MAX_FIRETEAMS_CS)
         CG_ParseFireteams();
+    else if (num == CS_SKYBOXORG)
+        CG_ParseSkyBox();
+    else if (num >= CS_TAGCONNECTS && num < CS_TAGCONNECTS + MAX_TAGCONNECTS)
+        CG_ParseTagConnect(num);
 }

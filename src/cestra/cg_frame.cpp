@@ -8,6 +8,7 @@
 #include "cg_hud.h"
 #include "cg_effects.h"
 #include "cg_local.h"
+#include "cg_scene.h"
 #include "cg_voicechat.h"
 #include "cg_soundscript.h"
 #include "cg_weapons.h"
@@ -489,6 +490,7 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
         CG_SetupFrustum();
         CG_ZenraSndEffects();
         CG_ZenraSndEnvironment();
+        CG_DrawSkyBoxPortal(ktrue);
         if (inwater)
             CG_UnderwaterSounds();
         if (!cg.renderingThirdPerson)
@@ -514,7 +516,6 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
         }
 
         CG_AddEffectsToScene();
-        CG_PB_RenderPolyBuffers();
         CG_DrawScreenFade();
         trap_SetClientLerpOrigin(cg.refdef.vieworg[0], cg.refdef.vieworg[1], cg.refdef.vieworg[2]);
         CG_DrawActive(stereoView);

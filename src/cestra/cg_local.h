@@ -45,10 +45,10 @@ typedef struct
     vec3_t org;
     vec3_t axes[3];
     float radius;
-    byte color[4];
-    kboolean billboard;
-    int fadeStartTime;
-    int fadeEndTime;
+    vec3_t color;
+    float billboardScale;
+    int billboard;
+    int fadeDistance;
     int drawDistance;
 } cg_gamemodel_t;
 
@@ -152,6 +152,8 @@ typedef struct centity_s
     // the icon of the last voice chat, shown until its time
     qhandle_t voiceChatSprite;
     int voiceChatSpriteTime;
+    // the tag this entity rides on, from the tag connection strings
+    char tagName[64];
     // the name tag over a team-mate: 0 hidden, 1 shown, 2 fading out until vkrTeamNameUntil
     int vkrTeamNameState;
     int vkrTeamNameUntil;
@@ -196,6 +198,7 @@ typedef struct
     int fireteam;
     int medals[7];
     int skill[7];
+    int skillpoints[7];
     char disguiseName[64];
     int disguiseRank;
     int weapon;

@@ -15,6 +15,7 @@
 #include "cg_effects.h"
 #include "cg_soundscript.h"
 #include "cg_media.h"
+#include "cg_scene.h"
 #include "cg_voicechat.h"
 #include "cg_weapons.h"
 #include "bg_items.h"
@@ -334,6 +335,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_RegisterSounds();
     CG_LoadingString("graphics");
     CG_RegisterGraphics();
+    CG_SetupZenraLighting();
     CG_InitEffects();
     CG_LoadingString("weapons");
     for (int i = 1; i < VKR_WEAPON_CAPACITY; i++)
@@ -351,6 +353,8 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     trap_S_ClearLoopingSounds();
     trap_S_ClearSounds(kfalse);
 
+    CG_ParseSkyBox();
+    CG_ParseTagConnects();
     CG_ParseSpawns();
     CG_ParseOIDInfos();
     CG_VKRFireteamReset();

@@ -19,6 +19,8 @@
 #define CS_SCREENFADE              17
 #define CS_FOGVARS                 18
 #define CS_SKYBOXORG               19
+#define CS_TAGCONNECTS             829
+#define MAX_TAGCONNECTS            64
 #define CS_KORVINFO                21
 #define CS_FIRSTBLOOD              22
 #define CS_ROUNDSCORES1            23

@@ -8,6 +8,8 @@
 #include "cg_hud.h"
 #include "cg_effects.h"
 #include "cg_local.h"
+#include "cg_scene.h"
+#include "cg_statcmds.h"
 #include "cg_voicechat.h"
 #include "cg_soundscript.h"
 #include "cg_fireteams.h"
@@ -366,12 +368,78 @@ bool voiceChatBuddy(void)
     return true;
 }
 
+bool playerStatsCmd(void)
+{
+    CG_ParsePlayerStats();
+    return true;
+}
+
+bool scoresText(void)
+{
+    CG_scores_cmd();
+    return true;
+}
+
+bool weaponStatsText(void)
+{
+    CG_WeaponStatsReply();
+    return true;
+}
+
+bool weaponStatsWindow(void)
+{
+    CG_wstatsParse_cmd();
+    return true;
+}
+
+bool gameStatsPanel(void)
+{
+    CG_parseWeaponStatsGS_cmd();
+    return true;
+}
+
+bool accuraciesBest(void)
+{
+    CG_parseTopShotsStats_cmd(ktrue, CG_printConsoleString);
+    return true;
+}
+
+bool accuraciesWorst(void)
+{
+    CG_parseTopShotsStats_cmd(kfalse, CG_printConsoleString);
+    return true;
+}
+
+bool matchAccuraciesBest(void)
+{
+    CG_parseBestShotsStats_cmd(ktrue, CG_printConsoleString);
+    return true;
+}
+
+bool matchAccuraciesWorst(void)
+{
+    CG_parseBestShotsStats_cmd(kfalse, CG_printConsoleString);
+    return true;
+}
+
+bool topShotsPanel(void)
+{
+    CG_topshotsParse_cmd();
+    return true;
+}
+
+bool commandMapAccuracy(void)
+{
+    CG_ParseWeaponStats();
+    return true;
+}
+
 const serverCommand_t serverCommands[] = {
     {"tinfo", true, teamInfo},
     {"vkrftinfo", true, fireteamStatus},
     {"sc0", true, scoresFirst},
     {"sc1", true, scoresMore},
-    {"WeaponStats", true, handledElsewhere},
+    {"WeaponStats", true, playerStatsCmd},
     {"cpm", false, popupMessage},
     {"cp", false, centerPrint},
     {"reqforcespawn", false, tapOutRequest},
@@ -386,17 +454,17 @@ const serverCommand_t serverCommands[] = {
     {"vbchat", false, voiceChatBuddy},
     {"complaint", false, complaint},
     {"map_restart", false, mapRestart},
-    {"sc", false, handledElsewhere},
-    {"ws", false, handledElsewhere},
-    {"wws", false, handledElsewhere},
+    {"sc", false, scoresText},
+    {"ws", false, weaponStatsText},
+    {"wws", false, weaponStatsWindow},
     {"tws1", false, weaponStatsPage},
-    {"gstats", false, handledElsewhere},
-    {"astats", false, handledElsewhere},
-    {"astatsb", false, handledElsewhere},
-    {"bstats", false, handledElsewhere},
-    {"bstatsb", false, handledElsewhere},
-    {"wbstats", false, handledElsewhere},
-    {"rws", false, handledElsewhere},
+    {"gstats", false, gameStatsPanel},
+    {"astats", false, accuraciesBest},
+    {"astatsb", false, accuraciesWorst},
+    {"bstats", false, matchAccuraciesBest},
+    {"bstatsb", false, matchAccuraciesWorst},
+    {"wbstats", false, topShotsPanel},
+    {"rws", false, commandMapAccuracy},
     {"portalcampos", false, portalCamera},
     {"startCam", false, handledElsewhere},
     {"SetInitialCamera", false, handledElsewhere},
@@ -571,6 +639,7 @@ void CG_MapRestart(void)
     numPathCorners = 0;
     cg.numOIDtriggers2 = 0;
     CG_ParseEntitiesFromString();
+    CG_SetupZenraLighting();
     CG_LoadObjectiveData();
     CG_ParseFireteams();
 

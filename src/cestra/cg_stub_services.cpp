@@ -25,19 +25,6 @@ kboolean CG_EntOnFire(centity_t* cent)
     return kfalse;
 }
 
-// the scene as the view computed it and the 2D overlay over it; the sky portal, scope
-// picture and deployment panel are not drawn yet
-void CG_DrawActive(stereoFrame_t stereoView)
-{
-    (void)stereoView;
-    trap_R_RenderScene(&cg.refdef);
-    if (cgInput.showGameView)
-        return;
-    CG_HudViewportBegin(0.5f, 0.5f);
-    CG_Draw2D();
-    CG_HudViewportEnd();
-}
-
 void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out,
                                vec3_t outDeltaAngles)
 {

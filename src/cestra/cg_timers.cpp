@@ -6,6 +6,8 @@
 #include "cg_deploy.h"
 #include "cg_players.h"
 
+extern vmCvar_t cg_timescale;
+
 namespace
 {
 const int kChanAnnouncer = 7;

@@ -251,7 +251,9 @@ TEST_F(WorldDataTest, GameModelsAndSpritesByClassAndFlags)
     ASSERT_EQ(cg.numMiscClientSprites, 1);
     const cg_clientsprite_t& sp = cgs.miscClientSprites[0];
     EXPECT_EQ(host.renderer().shaderName(sp.shader), "*1");
-    EXPECT_FLOAT_EQ(sp.org[2], 30);
+    // lit after registration: set down until its bottom (-12) rests on the floor at 0
+    EXPECT_NEAR(sp.org[2], 12, 0.2);
+    EXPECT_FLOAT_EQ(sp.org[1], 20);
     EXPECT_FLOAT_EQ(sp.halfWidth, 32);
     EXPECT_FLOAT_EQ(sp.top, 36);
     EXPECT_FLOAT_EQ(sp.bottom, -12);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "g_clients.h"
+#include "g_trigger.h"
 #include "k_ext.h"
 
 #define BUTTON_ACTIVATE 0x40
@@ -50,6 +51,14 @@ kboolean ClientInactivityTimer(gclient_t* client)
         client->inactivityTime = level.time + 10000;
     }
     return ktrue;
+}
+
+// whether an ammunition pack would give the client anything (asked with no clips)
+kboolean ClientNeedsAmmo(int client)
+{
+    if (client < 0 || client >= MAX_CLIENTS || !g_entities[client].client)
+        return kfalse;
+    return AddMagicAmmo(&g_entities[client], 0) ? ktrue : kfalse;
 }
 
 // the field officer's charge bar covers an artillery call (a third less with signals 2)

@@ -97,6 +97,7 @@ kboolean G_TankIsMountable(gentity_t* ent, gentity_t* other);
 // g_cursorhints.cpp: mounted guns
 kboolean G_EmplacedGunIsMountable(gentity_t* gun, gentity_t* other);
 kboolean ReadyToCallArtillery(gentity_t* ent);
+kboolean ClientNeedsAmmo(int client);
 kboolean G_EmplacedGunIsRepairable(gentity_t* gun, gentity_t* other);
 
 // g_teams.cpp

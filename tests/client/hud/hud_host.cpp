@@ -31,6 +31,9 @@ intptr_t hudSyscall(intptr_t number, ...)
     va_end(ap);
     if (number == CG_MILLISECONDS)
         return g_hostMsec;
+    // a fatal error never returns to the module: it unwinds to the test
+    if (number == CG_ERROR)
+        throw HudFatal{args[0] ? (const char*)args[0] : ""};
     return g_host->dispatch((int)number, args);
 }
 } // namespace

@@ -15,6 +15,26 @@
 namespace hudtest
 {
 
+// the module's fatal error, thrown out of the host call
+struct HudFatal
+{
+    std::string message;
+};
+
+// the fatal error an action raises, or "" when it returns
+template <typename Action> std::string FatalOf(Action action)
+{
+    try
+    {
+        action();
+    }
+    catch (const HudFatal& fatal)
+    {
+        return fatal.message;
+    }
+    return "";
+}
+
 class HudTest : public ::testing::Test
 {
   protected:
