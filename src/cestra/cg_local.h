@@ -582,6 +582,7 @@ typedef struct
     cg_gamemodel_t miscGameModels[MAX_STATIC_GAMEMODELS];
     cg_clientsprite_t miscClientSprites[MAX_STATIC_CLIENTSPRITES];
     int ccLayerCeils[MAX_CC_LAYERS];
+    centity_t* gameManager; // the game-manager entity, or none
 } cgs_t;
 
 extern cg_t cg;
