@@ -38,6 +38,7 @@ void CG_RegisterHudGraphics(void)
     CG_RegisterAutomapGraphics();
     CG_RegisterCursorHintGraphics();
     CG_RegisterPlayerStatusGraphics();
+    CG_RegisterCrosshairGraphics();
     CG_RegisterVKRNavigationMedia();
 }
 

@@ -52,3 +52,6 @@ void CG_DrawPlayerWeaponBar(rectDef_t* rect, kboolean drawHighlighted, int align
 // ---- crosshair and reticles (cg_crosshair.cpp)
 void CG_RegisterCrosshairGraphics(void);
 void CG_DrawCrosshair(void);
+// the mortar's panel: yaw and pitch scales, traverse and elevation limits, the last shot and
+// the side's artillery requests
+void VKR_DrawMortarReticle(void);

@@ -404,6 +404,7 @@ typedef struct
     int spawnPlayerCounts[32];
     kboolean filtercams;
     vec4_t xhairColor;
+    qhandle_t crosshairShaderAlt[10]; // second layer of each crosshair, 0 for none
     vec4_t xhairColorAlt;
     int artilleryRequestTime[MAX_CLIENTS];
     // weapons in hand

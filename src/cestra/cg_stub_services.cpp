@@ -197,8 +197,6 @@ void CG_Debriefing_Shutdown(void) {}
 
 void CG_SpeakerEditorDraw(void) {}
 
-void CG_DrawCrosshair(void) {}
-
 void CG_DrawVote(void) {}
 
 void CG_DrawLagometer(void) {}
