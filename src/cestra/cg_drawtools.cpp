@@ -258,6 +258,12 @@ void CG_FilledBar(float x, float y, float w, float h, const float* startColor,
     CG_FillRect(x, y, w, h, fill);
 }
 
+void CG_HorizontalPercentBar(float x, float y, float width, float height, float percent)
+{
+    static const vec4_t fill = {1, 1, 1, 0.3f}, background = {0.5f, 0.5f, 0.5f, 0.3f};
+    CG_FilledBar(x, y, width, height, fill, NULL, background, percent, 24);
+}
+
 void CG_DrawPic(float x, float y, float width, float height, qhandle_t hShader)
 {
     float s0 = 0, s1 = 1, t0 = 0, t1 = 1;

@@ -489,6 +489,7 @@ void CG_ProcessEntity(centity_t* cent)
         moverModel(cent);
         return;
     case ET_GAMEMANAGER:
+        cgs.gameManager = cent;
         return;
     default:
         break;

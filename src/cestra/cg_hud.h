@@ -144,6 +144,7 @@ void CG_DrawRect_FixedBorder(float x, float y, float width, float height, int bo
 void CG_FilledBar(float x, float y, float w, float h, const float* startColor,
                   const float* endColor, const float* bgColor, float frac, int flags);
 void CG_DrawPic(float x, float y, float width, float height, qhandle_t hShader);
+void CG_HorizontalPercentBar(float x, float y, float width, float height, float percent);
 void CG_DrawPicST(float x, float y, float width, float height, float s0, float t0, float s1,
                   float t1, qhandle_t hShader);
 void CG_DrawRotatedPic(float x, float y, float width, float height, qhandle_t hShader, float angle);

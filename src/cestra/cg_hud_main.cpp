@@ -3,6 +3,7 @@
 #include "cg_automap.h"
 #include "cg_draw2d.h"
 #include "cg_hud.h"
+#include "cg_hud_status.h"
 
 void CG_HudInit(void)
 {
@@ -36,6 +37,8 @@ void CG_RegisterHudGraphics(void)
     cgHudMedia.medicIcon = trap_R_RegisterShader("sprites/medic_revive");
     CG_RegisterAutomapGraphics();
     CG_RegisterCursorHintGraphics();
+    CG_RegisterPlayerStatusGraphics();
+    CG_RegisterCrosshairGraphics();
     CG_RegisterVKRNavigationMedia();
 }
 

@@ -407,6 +407,7 @@ typedef struct
     int spawnPlayerCounts[32];
     kboolean filtercams;
     vec4_t xhairColor;
+    qhandle_t crosshairShaderAlt[10]; // second layer of each crosshair, 0 for none
     vec4_t xhairColorAlt;
     int artilleryRequestTime[MAX_CLIENTS];
     // weapons in hand
@@ -585,6 +586,7 @@ typedef struct
     cg_gamemodel_t miscGameModels[MAX_STATIC_GAMEMODELS];
     cg_clientsprite_t miscClientSprites[MAX_STATIC_CLIENTSPRITES];
     int ccLayerCeils[MAX_CC_LAYERS];
+    centity_t* gameManager; // the game-manager entity, or none
 } cgs_t;
 
 extern cg_t cg;

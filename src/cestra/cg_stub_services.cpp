@@ -7,6 +7,7 @@
 #include "cg_automap.h"
 #include "cg_draw2d.h"
 #include "cg_effects.h"
+#include "cg_hud_status.h"
 #include "cg_players.h"
 
 void CG_DrawInformation(kboolean forcerefresh)
@@ -183,8 +184,6 @@ void CG_Debriefing_Shutdown(void) {}
 
 void CG_SpeakerEditorDraw(void) {}
 
-void CG_DrawCrosshair(void) {}
-
 void CG_DrawVote(void) {}
 
 void CG_DrawLagometer(void) {}
@@ -199,11 +198,14 @@ int CG_mvMergedClientLocate(int client)
     return -1;
 }
 
-void CG_DrawPlayerStatus(void) {}
-
 void CG_DrawStatsDebug(void) {}
 
-void CG_DrawUpperRight(void) {}
+// without the weapon bar no carried weapon is listed
+void CG_DrawPlayerWeaponBar(rectDef_t* rect, kboolean drawHighlighted, int align,
+                            const vec4_t refcolor)
+{
+    (void)rect, (void)drawHighlighted, (void)align, (void)refcolor;
+}
 
 void CG_DrawRadar(void) {}
 

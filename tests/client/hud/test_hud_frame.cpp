@@ -151,7 +151,11 @@ const Calls kSpectatorNames = {"Anchor(0,0)", "Spectator", "Anchor(0.5,0.5)", "C
                                "Anchor(0,1)", "TeamInfo",  "Anchor(0.5,0.5)"};
 const Calls kVoteAndLag = {"Anchor(0,0)", "Vote[wide]", "Anchor(1,1)",
                            "Lagometer",   "Disconnect", "Anchor(0.5,0.5)"};
+// the status block moves its corner groups: bottom right, bottom left, centre
 const Calls kStatus = {"PlayerStatus",
+                       "Anchor(1,1)",
+                       "Anchor(0,1)",
+                       "Anchor(0.5,0.5)",
                        "Anchor(0.5,0.5)",
                        "LivesLeft",
                        "Cursorhint 402 260 48 48[wide]",
