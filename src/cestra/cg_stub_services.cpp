@@ -161,12 +161,6 @@ kboolean CG_ViewingDraw(void)
     return kfalse;
 }
 
-float CG_DrawVKRCompassText(const char* text, float baseline)
-{
-    (void)text;
-    return baseline + 12;
-}
-
 void CG_DrawTracer(const vec3_t start, const vec3_t finish)
 {
     (void)start, (void)finish;
@@ -218,15 +212,9 @@ void CG_DrawStatsDebug(void) {}
 
 void CG_DrawUpperRight(void) {}
 
-void CG_DrawRadar(void) {}
-
 void CG_DrawOverlays(void) {}
 
 void CG_DrawDemoRecording(void) {}
 
 // --- markers of the compass and mortar services, not built yet: nothing is drawn
 
-void CG_DrawVKRCommandMapObjectives(float x, float y, float w, float h)
-{
-    (void)x, (void)y, (void)w, (void)h;
-}
