@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "bg_items.h"
 #include "cg_automap.h"
 #include "cg_draw2d.h"
 

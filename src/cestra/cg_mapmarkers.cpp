@@ -1,5 +1,6 @@
 // Markers placed on the map views: the player marker (self, team-mate, enemy or dead, turned
 // to the heading) and the lettered objective marker.
+#include "bg_items.h"
 #include "cg_automap.h"
 #include "cg_draw2d.h"
 
