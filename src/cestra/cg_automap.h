@@ -23,7 +23,24 @@ void CG_RegisterVKRNavigationMedia(void);
 void CG_DrawVKRNavigationPlayer(float x, float y, float w, float h, int clientNum, kboolean dead,
                                 float turns);
 void CG_DrawObjectiveLetter(float x, float y, int kind, float size);
+// the snapshot the objective markers are placed from
+const snapshot_t* CG_VKRMarkerSnapshot(void);
+// flag picture of a team flag item or a numbered indicator: 0 terror, 1 specops, -1 none
+int CG_VKRFlagPicture(const entityState_t* es);
+qhandle_t CG_VKRFlagPictureHandle(int picture);
+// kind 6 (bomb) or 7 (VIP files) of an item dropped for the viewer's team, else -1
+int CG_VKRDroppedObjectiveKind(const entityState_t* es, int viewerTeam);
+kboolean CG_VKRObjectiveIsEnemy(int kind, int team, int viewerTeam);
+kboolean CG_VKRFlagItemHasHomeMarker(const centity_t* cent, const snapshot_t* snap);
+void CG_DrawVKRCommandMapObjectives(float x, float y, float w, float h);
+
+// compass (cg_compass.cpp)
+void CG_RegisterVKRRadarMarkers(void);
+void CG_DrawRadarIcon(float x, float y, float w, float h, const vec3_t target, qhandle_t shader,
+                      qhandle_t above, qhandle_t below);
+void CG_DrawCompassIcon(float x, float y, float w, float h, const vec3_t origin, const vec3_t dest,
+                        qhandle_t shader);
+int CG_ClassSkillForPosition(const clientInfo_t* ci, int pos);
 
 // markers drawn by services not built yet (cg_stub_services.cpp)
-void CG_DrawVKRCommandMapObjectives(float x, float y, float w, float h);
 void CG_DrawMortarMarker(int px, int py, int pw, int ph, mapScissor_t* scissor);

@@ -6,6 +6,7 @@
 
 #include "bg_characters.h"
 #include "cg_deploy.h"
+#include "cg_deploy_modern.h"
 #include "cg_weapons.h"
 #include "k_math.h"
 
@@ -243,7 +244,10 @@ void VKR_LimboDrawContents(void)
 {
     if (cgInput.limboEndCinematicTime > cg.time)
         CG_DrawPic(4, -8, 632, 632, cgDeployMedia.limboRadioBroadcast);
-    BG_PanelButtonsRender(limboPanelButtons);
+    if (VKR_ModernUIEnabled())
+        VKR_ModernLimboRender();
+    else
+        BG_PanelButtonsRender(limboPanelButtons);
     trap_R_SetColor(nullptr);
     CG_DrawPic(cgs.cursorX, cgs.cursorY, 32, 32, cgDeployMedia.cursorIcon);
     CG_LimboPanel_ObjectivePacing();
@@ -254,6 +258,8 @@ void CG_LimboPanel_Init(void)
 {
     registerMedia();
     VKR_LimboLayout();
+    if (VKR_ModernUIEnabled())
+        VKR_ModernLimboLayout();
     CG_DisplayContextCursor();
     BG_PanelButtonsSetup(limboPanelButtons);
 }
@@ -271,7 +277,10 @@ kboolean CG_LimboPanel_Draw(void)
     vkr_uiCoordinates = 1;
     bool modern = VKR_ModernUIEnabled() != kfalse;
     if (modern)
+    {
         CG_MenuViewportBegin();
+        VKR_ModernLimboGeometry();
+    }
     CG_DisplayContextCursor();
     VKR_LimboDrawContents();
     if (modern)
@@ -565,6 +574,13 @@ void CG_LimboPanel_WeaponPanel(panel_button_t* button)
     int weapon = CG_LimboPanel_GetSelectedWeapon();
     int count = CG_LimboPanel_WeaponCount();
     rectDef_t& r = button->rect;
+    if (VKR_ModernUIEnabled())
+    {
+        CG_LimboPanel_ClampSelection();
+        VKR_ModernLimboWeaponPanel(button, CG_LimboPanel_GetSelectedWeapon(),
+                                   CG_LimboPanel_WeaponCount());
+        return;
+    }
     if (!drawSpectatorSelected())
         drawRatings(r);
     CG_LimboPanel_ClampSelection();

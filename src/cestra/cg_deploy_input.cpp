@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cg_deploy.h"
+#include "cg_deploy_modern.h"
 #include "cg_weapons.h"
 
 namespace
@@ -275,7 +276,10 @@ kboolean CG_LimboPanel_KeyHandling(int key, kboolean down)
     vkr_uiCoordinates = 1;
     bool modern = VKR_ModernUIEnabled() != kfalse;
     if (modern)
+    {
         CG_MenuViewportBegin();
+        VKR_ModernLimboGeometry();
+    }
     CG_DisplayContextCursor();
     kboolean taken = VKR_LimboKeyContents(key, down);
     if (modern)

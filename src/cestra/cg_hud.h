@@ -545,7 +545,7 @@ kboolean CG_ViewingDraw(void);
 int CG_CalculateReinfTime(kboolean menu);
 void CG_DrawFireTeamOverlay(float x, float y, float w, float h);
 void CG_Fireteams_Draw(void);
-float CG_DrawVKRCompassText(const char* text, float baseline);
+float CG_DrawVKRCompassText(const char* text, float baseline, float advance);
 int CG_SoundPlaySoundScript(const char* name, vec3_t org, int entnum, kboolean buffer);
 
 // ---- weapon statistics (cg_weaponstats.cpp)

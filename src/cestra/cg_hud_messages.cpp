@@ -254,16 +254,19 @@ void CG_DrawObjectiveDesc(void)
     // the index comes from the network: only configuration strings that exist are read
     if (holdable > 0 && holdable < MAX_CONFIGSTRINGS - kObjectiveTexts &&
         CG_ConfigString(kObjectiveTexts + holdable)[0])
-        baseline = CG_DrawVKRCompassText(CG_ConfigString(kObjectiveTexts + holdable), baseline);
+        baseline =
+            CG_DrawVKRCompassText(CG_ConfigString(kObjectiveTexts + holdable), baseline, advance);
     else
         baseline += advance;
     if (cgs.gametype == 7 || !cg.vkrShowObjectiveDesc)
         return;
     baseline = CG_DrawVKRCompassText(
-        va(CG_TranslateString("Press %s to hide"), boundKey("toggleobjectivedesc")), baseline);
+        va(CG_TranslateString("Press %s to hide"), boundKey("toggleobjectivedesc")), baseline,
+        advance);
     int team = messageLocalTeam();
     const char* desc = team == TEAM_AXIS     ? cg.objDescription_Axis[0]
                        : team == TEAM_ALLIES ? cg.objDescription_Allied[0]
                                              : "";
-    CG_DrawVKRCompassText(desc[0] ? desc : CG_TranslateString("No Objective Supplied"), baseline);
+    CG_DrawVKRCompassText(desc[0] ? desc : CG_TranslateString("No Objective Supplied"), baseline,
+                          advance);
 }

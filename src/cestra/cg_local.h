@@ -457,6 +457,12 @@ typedef struct
     char fiveMinuteSound_g[64], fiveMinuteSound_a[64];
     char twoMinuteSound_g[64], twoMinuteSound_a[64];
     char thirtySecondSound_g[64], thirtySecondSound_a[64];
+    // scanner contacts per team index (0: team 1, 1: team 2) and client
+    vec3_t vkrRadarPositions[2][MAX_CLIENTS];
+    int vkrRadarTimes[2][MAX_CLIENTS];
+    float vkrRadarYaw[2][MAX_CLIENTS];
+    int vkrRadarViewerTeam;
+    int vkrRadarTeamTimeout;
 } cg_t;
 
 typedef struct
@@ -479,6 +485,9 @@ typedef struct
     sfxHandle_t fiveMinuteSound_g, fiveMinuteSound_a;
     sfxHandle_t twoMinuteSound_g, twoMinuteSound_a;
     sfxHandle_t thirtySecondSound_g, thirtySecondSound_a;
+    // compass objective markers by set (plain, enemy), level (level, above, below) and kind
+    qhandle_t vkrRadarMarkers[2][3][8];
+    qhandle_t vkrRadarCarrier;
 } cgMedia_t;
 
 typedef struct

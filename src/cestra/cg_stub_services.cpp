@@ -149,12 +149,6 @@ kboolean CG_ViewingDraw(void)
     return kfalse;
 }
 
-float CG_DrawVKRCompassText(const char* text, float baseline)
-{
-    (void)text;
-    return baseline + 12;
-}
-
 void CG_DrawTracer(const vec3_t start, const vec3_t finish)
 {
     (void)start, (void)finish;
@@ -207,15 +201,9 @@ void CG_DrawPlayerWeaponBar(rectDef_t* rect, kboolean drawHighlighted, int align
     (void)rect, (void)drawHighlighted, (void)align, (void)refcolor;
 }
 
-void CG_DrawRadar(void) {}
-
 void CG_DrawOverlays(void) {}
 
 void CG_DrawDemoRecording(void) {}
 
 // --- markers of the compass and mortar services, not built yet: nothing is drawn
 
-void CG_DrawVKRCommandMapObjectives(float x, float y, float w, float h)
-{
-    (void)x, (void)y, (void)w, (void)h;
-}
