@@ -3,6 +3,8 @@
 // grenades and thrown knives, and reloading weapons out of hand.
 #include "WeaponTestSupport.h"
 
+#include "MapGoal.h"
+
 namespace
 {
 class WeaponSystemTest : public WeaponWorldTest
@@ -241,7 +243,7 @@ TEST_F(WeaponSystemTest, AWeaponWithAPartClipIsReloadedWhenNothingIsInSight)
     EXPECT_EQ(bot.weapons->GetCurrentRequestOwner(), bot.weapons->GetNameHash());
 }
 
-// a high-level state whose active goal is the given one
+// a high-level choice whose goal is the given one
 class GoalHolder : public StateChild
 {
   public:
@@ -249,35 +251,32 @@ class GoalHolder : public StateChild
     MapGoalPtr GetMapGoalPtr() const override { return goal; }
     MapGoalPtr goal;
 };
-class HighLevelStandIn : public StateChild
-{
-  public:
-    explicit HighLevelStandIn(State* active) : StateChild("HighLevel"), active(active) {}
-    State* GetActiveState() const override { return active; }
-    float GetPriority() override { return 0.f; }
-    State* active;
-};
 
 TEST_F(WeaponSystemTest, NoReloadWithinFiveHundredUnitsOfAPlantGoal)
 {
     TestBot bot = ArmedBot(1, {Rifle}, Rifle);
     ASSERT_TRUE(bot.client);
-    MapGoalPtr goal = std::make_shared<MapGoal>();
-    goal->m_GoalTypeHash = Utils::MakeHash32("plant");
-    GoalHolder holder(goal);
-    bot.client->GetStateRoot()->AppendState(new HighLevelStandIn(&holder));
-    bot.client->ResolveBuiltInStates();
+    MapGoalPtr goal = std::make_shared<MapGoal>("plant");
+    // the bot's high level works on the goal
+    State* high = bot.client->GetStateRoot()->FindStateRecurse(Utils::MakeHash32("HighLevel"));
+    ASSERT_TRUE(high);
+    GoalHolder* holder = new GoalHolder(goal);
+    high->AppendState(holder);
+    bot.client->GetStateRoot()->FixRoot();
+    holder->SetClient(bot.client.get());
+    high->SetEnable(true);
     engine.world[Index(bot)].ammo[Rifle] = {60, 90, 10, 30};
     const Vector3f position = bot.client->GetPosition();
-    goal->m_Position = position + Vector3f(499.f, 0.f, 0.f);
+    goal->SetPosition(position + Vector3f(499.f, 0.f, 0.f));
     Frames(3);
     EXPECT_FALSE(Pressed(bot, BOT_BUTTON_RELOAD));
-    goal->m_Position = position + Vector3f(501.f, 0.f, 0.f);
+    goal->SetPosition(position + Vector3f(501.f, 0.f, 0.f));
     Frames(2);
     EXPECT_TRUE(Pressed(bot, BOT_BUTTON_RELOAD));
     // another kind of goal close by does not hold the reload back
-    goal->m_GoalTypeHash = Utils::MakeHash32("camp");
-    goal->m_Position = position;
+    MapGoalPtr camp = std::make_shared<MapGoal>("camp");
+    camp->SetPosition(position);
+    holder->goal = camp;
     Frame();
     EXPECT_TRUE(Pressed(bot, BOT_BUTTON_RELOAD));
 }
