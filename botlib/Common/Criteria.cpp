@@ -7,6 +7,8 @@
 #include "GoalManager.h"
 #include "IGame.h"
 #include "IGameManager.h"
+#include "Weapon.h"
+#include "WeaponSystem.h"
 
 CheckCriteria::pfnCheckCriteria CheckCriteria::m_pfnCheckCriteria = Base_CheckCriteria;
 
@@ -104,13 +106,12 @@ bool CheckHasAmmo(CheckCriteria& crit, Client* bot)
 {
     const int weapon = OperandInt(crit.m_Operand[0]);
     AiState::WeaponSystem* system = bot ? bot->GetWeaponSystem() : nullptr;
-    if (!system || !system->HasWeapon(weapon))
+    const WeaponPtr carried = system ? system->GetWeapon(weapon) : WeaponPtr();
+    if (!carried)
         return crit.m_Negated;
-    int ammo = 0, maxAmmo = 0, clip = 0, maxClip = 0;
-    g_EngineFuncs->GetCurrentAmmo(bot->GetGameEntity(), weapon, Primary, ammo, maxAmmo);
-    g_EngineFuncs->GetCurrentWeaponClip(bot->GetGameEntity(), Primary, clip, maxClip);
-    const int amount = OperandInt(crit.m_Operand[1]);
-    const bool has = amount < 1 ? (ammo > 0 || clip > 0) : (ammo >= amount || clip >= amount);
+    // the weapon's own counts: the engine's clip answer is for the weapon in hand
+    carried->UpdateAmmo(Primary);
+    const bool has = carried->GetFireMode(Primary).HasAmmo(OperandInt(crit.m_Operand[1]));
     return has != crit.m_Negated;
 }
 

@@ -8,6 +8,8 @@
 #include "File.h"
 #include "IGame.h"
 #include "IGameManager.h"
+#include "MapGoal.h"
+#include "ScriptTypes.h"
 #include "SteeringSystem.h"
 #include "Utils.h"
 #include "../Navigation/PathPlannerBase.h"
@@ -174,6 +176,22 @@ bool FollowPath::Goto(FollowPathUser* user, const std::vector<Vector3f>& positio
     for (const Vector3f& position : positions)
         destinations.push_back(Destination(position, radius));
     return Goto(user, destinations, mode, skipLastPt, true);
+}
+
+bool FollowPath::Goto(FollowPathUser* user, const std::vector<MapGoalPtr>& goals,
+                      Client::MoveMode mode, bool skipLastPt)
+{
+    DestinationVector destinations;
+    for (const MapGoalPtr& goal : goals)
+        if (goal)
+            destinations.push_back(Destination(goal->GetPosition(), goal->GetRadius()));
+    return Goto(user, destinations, mode, skipLastPt, true);
+}
+
+const Path* FollowPath::GetFollowedPath() const
+{
+    const bool running = m_PathStatus == PathPending || m_PathStatus == PathInProgress;
+    return running && m_CurrentPath.GetNumPts() > 0 ? &m_CurrentPath : nullptr;
 }
 
 bool FollowPath::Goto(FollowPathUser* user, const Path& path, Client::MoveMode mode)
@@ -397,12 +415,29 @@ bool FollowPath::Repath()
     {
         if (m_VkrReentryPlanning)
             return false;
+        if (!m_IgnorePathNotFound)
+            PrintPathNotFound();
         m_PathStatus = PathNotFound;
         NotifyUserFailed(FollowPathUser::NoPath);
         if (!m_PassThroughState)
             m_Query.m_User = nullptr;
     }
     return m_PathStatus < PathFinished;
+}
+
+// tells the map scripts' debug printer which goal cannot be reached
+void FollowPath::PrintPathNotFound() const
+{
+    State* high = m_Client->GetHighLevel();
+    State* current = high ? high->GetActiveState() : nullptr;
+    MapGoalPtr goal = current ? current->GetMapGoalPtr() : MapGoalPtr();
+    if (!goal)
+        return;
+    const Vector3f& pos = m_Client->GetPosition();
+    char line[512];
+    snprintf(line, sizeof(line), "Path not found from (%.0f,%.0f,%.0f) to %s", pos.X(), pos.Y(),
+             pos.Z(), goal->GetName().c_str());
+    MapDebugPrint(line);
 }
 
 float FollowPath::GetPriority()

@@ -7,6 +7,7 @@
 
 #include "Aimer.h"
 #include "Client.h"
+#include "FollowedPathSource.h"
 #include "StateMachine.h"
 #include "../Navigation/NavTypes.h"
 #include "../Navigation/Path.h"
@@ -135,7 +136,7 @@ struct FollowPathFrame
     bool freeLanding = false;
 };
 
-class FollowPath : public StateChild, public AimerUser
+class FollowPath : public StateChild, public AimerUser, public FollowedPathSource
 {
   public:
     enum PathStatus
@@ -169,6 +170,9 @@ class FollowPath : public StateChild, public AimerUser
     std::string GetDebugString() const;
 
     // ---- AimerUser ----
+    // the path being followed, null when none runs
+    const Path* GetFollowedPath() const override;
+
     bool GetAimPosition(Vector3f& position) override;
     void OnTarget() override {}
 
@@ -179,6 +183,8 @@ class FollowPath : public StateChild, public AimerUser
     bool Goto(FollowPathUser* user, const Vector3f& position, float radius = 32.f,
               Client::MoveMode mode = Client::Run, bool skipLastPt = false);
     bool Goto(FollowPathUser* user, const std::vector<Vector3f>& positions, float radius = 32.f,
+              Client::MoveMode mode = Client::Run, bool skipLastPt = false);
+    bool Goto(FollowPathUser* user, const std::vector<MapGoalPtr>& goals,
               Client::MoveMode mode = Client::Run, bool skipLastPt = false);
     bool Goto(FollowPathUser* user, const Path& path, Client::MoveMode mode = Client::Run);
     bool GotoRandomPt(FollowPathUser* user, Client::MoveMode mode = Client::Run);
@@ -225,6 +231,7 @@ class FollowPath : public StateChild, public AimerUser
     void BodyOfStop();
     void StopInPlace();
     void WriteFailedPath(FollowPathUser::FailType how);
+    void PrintPathNotFound() const;
     void AppendDestination(const Destination& destination);
     void DynamicPathUpdated(const Event_DynamicPathsChanged& change);
     Aimer* GetAimer() const;

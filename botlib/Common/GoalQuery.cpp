@@ -7,6 +7,8 @@
 #include "Client.h"
 #include "IGame.h"
 #include "Logger.h"
+#include "Weapon.h"
+#include "WeaponSystem.h"
 
 #include "gmMachine.h"
 #include "gmTableObject.h"
@@ -34,14 +36,27 @@ bool NameLess(const MapGoalPtr& a, const MapGoalPtr& b)
     return a->GetName() < b->GetName();
 }
 
+// absent, free to use, or holding rounds
+bool FireModeCanFire(Weapon& weapon, FireMode mode)
+{
+    weapon.UpdateAmmo(mode);
+    const WeaponFireMode& fire = weapon.GetFireMode(mode);
+    return !fire.IsDefined() || !fire.CheckFlag(Weapon::RequiresAmmo) || fire.m_AmmoCurrent > 0 ||
+           fire.m_ClipCurrent > 0;
+}
+
+// the bot carries one of the weapons and both its fire modes can fire
 bool ClientHasWeapon(Client* client, const std::vector<int>& weapons)
 {
     AiState::WeaponSystem* system = client->GetWeaponSystem();
     if (!system)
         return false;
-    for (int weapon : weapons)
-        if (system->HasWeapon(weapon))
+    for (int id : weapons)
+    {
+        const WeaponPtr weapon = system->GetWeapon(id);
+        if (weapon && FireModeCanFire(*weapon, Primary) && FireModeCanFire(*weapon, Secondary))
             return true;
+    }
     return false;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Client.h"
 #include "DebugServices.h"
+#include "FollowPath.h"
 #include "IGame.h"
 
 #include <Wm5Math.h>
@@ -56,6 +57,11 @@ void SteeringSystem::Enter()
     m_AvoidUntil = 0;
     m_AvoidDirection = Vector3f::ZERO;
     bot->SetMoveVector(Vector3f::ZERO);
+    // a path from before the (re)spawn no longer fits; its user hears so
+    State* root = bot->GetStateRoot();
+    if (FollowPath* follower = dynamic_cast<FollowPath*>(
+            root ? root->FindStateRecurse(Utils::MakeHash32("FollowPath")) : nullptr))
+        follower->Stop(false);
 }
 
 State::StateStatus SteeringSystem::Update(float)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Client.h"
+#include "FollowedPathSource.h"
 #include "SensoryMemory.h"
 #include "StateMachine.h"
 #include "Utils.h"
@@ -12,16 +13,6 @@ class Path;
 
 namespace AiState
 {
-// The path follower's side of the steering: ally avoidance keeps still at
-// special points of the path being followed.
-class FollowedPathSource
-{
-  public:
-    virtual ~FollowedPathSource() {}
-    // the path in progress, or null
-    virtual const Path* GetFollowedPath() const = 0;
-};
-
 // A request, shared by all bots, that the bot make room for a human: its side
 // step toward `direction` was blocked.
 struct VkrTrafficPressure

@@ -1,6 +1,8 @@
 // The base game's bot client (see ND_Client.h).
 #include "ND_Client.h"
 
+#include "MapGoal.h"
+
 #include "BotCoreStubs.h"
 #include "IGame.h"
 #include "ND_Game.h"
@@ -133,6 +135,11 @@ bool ND_Client::DoesBotHaveFlag(MapGoalPtr)
 bool ND_Client::IsItemGrabbable(GameEntity entity)
 {
     return InterfaceFuncs::ItemCanBeGrabbed(this, entity);
+}
+
+bool ND_Client::IsFlagGrabbable(MapGoalPtr goal)
+{
+    return goal && InterfaceFuncs::ItemCanBeGrabbed(this, goal->GetEntity());
 }
 
 bool ND_Client::GetSniperWeapon(int& nonScoped, int& scoped)

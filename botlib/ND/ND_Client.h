@@ -38,6 +38,7 @@ class ND_Client : public Client
     int HandleVoiceMacroEvent(const MessageHelper& message) override;
     bool DoesBotHaveFlag(MapGoalPtr goal) override;
     bool IsItemGrabbable(GameEntity entity) override;
+    bool IsFlagGrabbable(MapGoalPtr goal) override;
     bool GetSniperWeapon(int& nonScoped, int& scoped) override;
     float GetSkills(gmMachine* machine, gmTableObject* table) override;
     float NavCallback(const NavFlags& navFlags, Waypoint* from, Waypoint* to) override;

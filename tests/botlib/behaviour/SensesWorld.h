@@ -303,6 +303,22 @@ class SensesTest : public ::testing::Test
         return g_GameManager->GetGame()->GetClientByIndex(id).get();
     }
 
+    // a state of the bot's own tree, by name
+    template <typename T> static T* TreeState(Client* bot, const char* name)
+    {
+        State* root = bot ? bot->GetStateRoot() : nullptr;
+        return root ? dynamic_cast<T*>(root->FindStateRecurse(Utils::MakeHash32(name))) : nullptr;
+    }
+
+    // the bot keeps its low-level systems but chooses nothing to do: no
+    // roaming, and no glances behind it now and then
+    static void NothingToDo(Client* bot)
+    {
+        for (const char* name : {"HighLevel", "LookAround"})
+            if (State* state = TreeState<State>(bot, name))
+                state->SetEnable(false);
+    }
+
     // an entity of the world the library is told about
     WorldEntity& AddEntity(int id, const WorldEntity& entity)
     {

@@ -53,10 +53,11 @@ class Avoidance : public SensesTest
     Client* Bot(int id, const Vector3f& at)
     {
         Client* bot = AddBot(id, at);
-        SteeringSystem* steering = new SteeringSystem;
-        bot->GetStateRoot()->AppendState(steering);
-        bot->GetStateRoot()->FixRoot();
-        bot->GetStateRoot()->SetClient(bot);
+        NothingToDo(bot);
+        // a new bot starts dead; one frame brings it to life
+        Frame();
+        SteeringSystem* steering = TreeState<SteeringSystem>(bot, "SteeringSystem");
+        EXPECT_TRUE(steering);
         steerings[id] = steering;
         steering->SetTarget(at);
         return bot;
@@ -224,9 +225,16 @@ TEST_F(Avoidance, NoAvoidanceWhereStepsAsideAreUnsafeOrUnwanted)
          [](WorldEngine&, Client*, SteeringSystem* s, PathSource*) { s->SetNoAvoidTime(INT_MAX); }},
     };
     Client* bot = Bot(1, Vector3f::ZERO);
+    // the stand-in takes the path follower's place in the bot's tree
     PathSource* source = new PathSource;
-    bot->GetStateRoot()->AppendState(source);
+    State* motor = TreeState<State>(bot, "MotorControl");
+    ASSERT_TRUE(motor);
+    State* follower = motor->ReplaceState("FollowPath", source);
+    ASSERT_NE(follower, source);
+    delete follower;
     bot->GetStateRoot()->FixRoot();
+    source->SetClient(bot);
+    bot->ResolveBuiltInStates();
     Human(5, Vector3f(40.f, 0.f, 0.f), Vector3f(-100.f, 0.f, 0.f));
     for (const QuietCase& c : cases)
     {

@@ -17,7 +17,12 @@ class Memory : public SensesTest
         SensesTest::SetUp();
         bot = AddBot(1, Vector3f(0.f, 0.f, 0.f));
         ASSERT_TRUE(bot);
-        memory.SetClient(bot);
+        NothingToDo(bot);
+        memory = SensoryMemory::Of(bot);
+        ASSERT_TRUE(memory);
+        // the memory of the bot's tree senses only when a test says so
+        memory->SetEnable(false);
+        TreeState<State>(bot, "TargetingSystem")->SetEnable(false);
         Frame();
     }
 
@@ -25,7 +30,7 @@ class Memory : public SensesTest
     void Sense()
     {
         Frame(100);
-        memory.Update(0.1f);
+        memory->Update(0.1f);
     }
 
     WorldEntity Enemy(const Vector3f& at)
@@ -38,19 +43,19 @@ class Memory : public SensesTest
         return e;
     }
 
-    MemoryRecord* RecordOf(int id) { return memory.GetMemoryRecord(WorldEngine::Handle(id)); }
+    MemoryRecord* RecordOf(int id) { return memory->GetMemoryRecord(WorldEngine::Handle(id)); }
 
     // the closest remembered enemy by the memory's own span
     GameEntity ClosestEnemy()
     {
         FilterClosest filter(bot, SensoryMemory::EntEnemy);
         filter.Reset();
-        memory.QueryMemory(filter);
+        memory->QueryMemory(filter);
         return filter.GetBestEntity();
     }
 
     Client* bot = nullptr;
-    SensoryMemory memory;
+    SensoryMemory* memory = nullptr;
 };
 
 TEST_F(Memory, AnEnemyInViewIsRememberedWithWhatTheBotSees)
@@ -59,7 +64,7 @@ TEST_F(Memory, AnEnemyInViewIsRememberedWithWhatTheBotSees)
     Sense();
     MemoryRecord* record = RecordOf(5);
     ASSERT_TRUE(record);
-    EXPECT_LT(record - &memory.GetRecord(0), SensoryMemory::NumPlayerRecords);
+    EXPECT_LT(record - &memory->GetRecord(0), SensoryMemory::NumPlayerRecords);
     EXPECT_TRUE(record->m_IsShootable);
     EXPECT_TRUE(record->m_InFOV);
     EXPECT_FALSE(record->m_IsAllied);
@@ -161,15 +166,15 @@ TEST_F(Memory, NonPlayersHaveTheirOwnRangeOfRecords)
     for (int i = 0; i < 192; ++i)
         AddEntity(100 + i, pickup);
     Sense();
-    EXPECT_EQ(memory.GetNumRecordsInUse(), 192);
+    EXPECT_EQ(memory->GetNumRecordsInUse(), 192);
     AddEntity(400, pickup);
     AddEntity(6, Enemy(Vector3f(200.f, 0.f, 0.f)));
     Sense();
     EXPECT_FALSE(RecordOf(400)) << "no record left for another pickup";
     ASSERT_TRUE(RecordOf(6));
-    EXPECT_LT(RecordOf(6) - &memory.GetRecord(0), SensoryMemory::NumPlayerRecords);
+    EXPECT_LT(RecordOf(6) - &memory->GetRecord(0), SensoryMemory::NumPlayerRecords);
     // a lookup that may add takes the non-player range too
-    EXPECT_FALSE(memory.GetMemoryRecord(WorldEngine::Handle(401), true));
+    EXPECT_FALSE(memory->GetMemoryRecord(WorldEngine::Handle(401), true));
 }
 
 TEST_F(Memory, HandlesOutliveNoResetAndRecordListsLeaveRoom)
@@ -179,23 +184,23 @@ TEST_F(Memory, HandlesOutliveNoResetAndRecordListsLeaveRoom)
     AddEntity(7, Enemy(Vector3f(300.f, -40.f, 0.f)));
     Sense();
     MemoryRecord* record = RecordOf(5);
-    const int index = static_cast<int>(record - &memory.GetRecord(0));
+    const int index = static_cast<int>(record - &memory->GetRecord(0));
     const RecordHandle handle(index, record->m_Serial);
-    EXPECT_EQ(memory.GetMemoryRecord(handle), record);
+    EXPECT_EQ(memory->GetMemoryRecord(handle), record);
     Remove(5);
     Sense();
-    EXPECT_FALSE(memory.GetMemoryRecord(handle));
-    EXPECT_FALSE(memory.GetMemoryRecord(RecordHandle(300, 1))) << "index beyond the records";
+    EXPECT_FALSE(memory->GetMemoryRecord(handle));
+    EXPECT_FALSE(memory->GetMemoryRecord(RecordHandle(300, 1))) << "index beyond the records";
 
     MemoryRecord copies[3];
-    EXPECT_EQ(memory.GetAllRecords(copies, 3), 2);
-    EXPECT_EQ(memory.GetAllRecords(copies, 1), 0);
+    EXPECT_EQ(memory->GetAllRecords(copies, 3), 2);
+    EXPECT_EQ(memory->GetAllRecords(copies, 1), 0);
     GameEntity found[8];
     BitFlag32 players;
     players.SetFlag(ENT_CAT_PLAYER);
-    EXPECT_EQ(memory.FindEntityByCategoryInRadius(400.f, players, found, 8), 2);
-    EXPECT_EQ(memory.FindEntityByCategoryInRadius(100.f, players, found, 8), 0);
-    EXPECT_EQ(memory.FindEntityByCategoryInRadius(400.f, players, found, 0), 0);
+    EXPECT_EQ(memory->FindEntityByCategoryInRadius(400.f, players, found, 8), 2);
+    EXPECT_EQ(memory->FindEntityByCategoryInRadius(100.f, players, found, 8), 0);
+    EXPECT_EQ(memory->FindEntityByCategoryInRadius(400.f, players, found, 0), 0);
 }
 
 TEST_F(Memory, ASilentEngineMakesNobodyAnAlly)
@@ -212,7 +217,7 @@ TEST_F(Memory, ASilentEngineMakesNobodyAnAlly)
     EXPECT_FALSE(RecordOf(6)->m_IsAllied);
     // the one that hurt the bot, felt from behind
     AddEntity(7, Enemy(Vector3f(-300.f, 0.f, 0.f)));
-    memory.UpdateWithTouchSource(WorldEngine::Handle(7));
+    memory->UpdateWithTouchSource(WorldEngine::Handle(7));
     ASSERT_TRUE(RecordOf(7));
     EXPECT_FALSE(RecordOf(7)->m_IsAllied);
     EXPECT_TRUE(RecordOf(7)->m_IsShootable);
@@ -221,10 +226,10 @@ TEST_F(Memory, ASilentEngineMakesNobodyAnAlly)
 
 TEST_F(Memory, TouchesFromNobodyOrTheBotItselfAreIgnored)
 {
-    memory.UpdateWithTouchSource(GameEntity());
-    memory.UpdateWithTouchSource(bot->GetGameEntity());
-    memory.UpdateWithTouchSource(WorldEngine::Handle(77)); // no such entity: class 0
-    EXPECT_EQ(memory.GetNumRecordsInUse(), 1);
+    memory->UpdateWithTouchSource(GameEntity());
+    memory->UpdateWithTouchSource(bot->GetGameEntity());
+    memory->UpdateWithTouchSource(WorldEngine::Handle(77)); // no such entity: class 0
+    EXPECT_EQ(memory->GetNumRecordsInUse(), 1);
     EXPECT_EQ(RecordOf(77)->m_TargetInfo.m_EntityClass, 0);
 }
 
@@ -236,7 +241,7 @@ TEST_F(Memory, AnEngineFailureKeepsTheRecordOutOfQueries)
     Frame();
     EXPECT_FALSE(ClosestEnemy().IsValid());
     Frame();
-    EXPECT_FALSE(memory.UpdateRecord(*RecordOf(5)));
+    EXPECT_FALSE(memory->UpdateRecord(*RecordOf(5)));
     engine.entities[5].failing = false;
     Frame();
     EXPECT_EQ(ClosestEnemy(), WorldEngine::Handle(5));
@@ -247,7 +252,7 @@ TEST_F(Memory, ARecordIsRefreshedOncePerMillisecond)
     AddEntity(5, Enemy(Vector3f(300.f, 0.f, 0.f)));
     Sense();
     const int traces = engine.sightTraces;
-    EXPECT_TRUE(memory.UpdateRecord(*RecordOf(5)));
+    EXPECT_TRUE(memory->UpdateRecord(*RecordOf(5)));
     ClosestEnemy();
     EXPECT_EQ(engine.sightTraces, traces);
     Frame(1);
@@ -259,7 +264,7 @@ TEST_F(Memory, LeavingTheStateMarksEverythingUnsensed)
 {
     AddEntity(5, Enemy(Vector3f(300.f, 0.f, 0.f)));
     Sense();
-    memory.Exit();
+    memory->Exit();
     MemoryRecord* record = RecordOf(5);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->m_TimeLastSensed, -1);

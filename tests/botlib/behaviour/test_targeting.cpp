@@ -35,19 +35,21 @@ class Senses : public SensesTest
         SensesTest::SetUp();
         bot = AddBot(1, Vector3f::ZERO);
         ASSERT_TRUE(bot);
-        State* low = new StateSimultaneous("LowLevel");
-        memory = new SensoryMemory;
-        targeting = new TargetingSystem;
-        watcher = new ProximityWatcher;
+        NothingToDo(bot);
+        memory = SensoryMemory::Of(bot);
+        targeting = TargetingSystem::Of(bot);
+        watcher = TreeState<ProximityWatcher>(bot, "ProximityWatcher");
+        ASSERT_TRUE(memory && targeting && watcher);
+        // the log listens beside the bot's own low-level systems
+        State* low = TreeState<State>(bot, "LowLevel");
+        ASSERT_TRUE(low);
         log = new TriggerLog;
-        low->AppendState(memory);
-        low->AppendState(targeting);
-        low->AppendState(watcher);
         low->AppendState(log);
-        bot->GetStateRoot()->AppendState(low);
         bot->GetStateRoot()->FixRoot();
-        bot->GetStateRoot()->SetClient(bot);
-        low->InitializeStates();
+        log->SetClient(bot);
+        log->InitializeStates();
+        // a new bot starts dead; the next frame brings it to life
+        Frame(100);
         Frame(100);
     }
 
@@ -69,6 +71,14 @@ class Senses : public SensesTest
 
     GameEntity E(int id) { return WorldEngine::Handle(id); }
 
+    // targeting runs before the memory in a frame: what is new is sensed in
+    // one frame and can be targeted in the next
+    void Meet()
+    {
+        Frame(100);
+        Frame(100);
+    }
+
     Client* bot = nullptr;
     SensoryMemory* memory = nullptr;
     TargetingSystem* targeting = nullptr;
@@ -80,7 +90,7 @@ TEST_F(Senses, WithoutWeaponsTheDefaultTargetingFindsNothingToShoot)
 {
     ASSERT_TRUE(targeting->GetTargetingFilter());
     AddEntity(5, Player(2, Vector3f(300.f, 0.f, 0.f)));
-    Frame(100);
+    Meet();
     Frame(100);
     EXPECT_TRUE(memory->GetMemoryRecord(E(5)));
     EXPECT_FALSE(targeting->HasTarget());
@@ -92,7 +102,7 @@ TEST_F(Senses, TheNearestEnemyIsTargetedAndTheFirstOfEqualsStays)
     AddEntity(5, Player(2, Vector3f(300.f, 100.f, 0.f)));
     AddEntity(6, Player(2, Vector3f(300.f, -100.f, 0.f)));
     AddEntity(7, Player(1, Vector3f(100.f, 0.f, 0.f)));
-    Frame(100);
+    Meet();
     EXPECT_EQ(targeting->GetCurrentTarget(), E(5)) << "met first in record order";
     engine.entities[6].position = Vector3f(299.f, -100.f, 0.f);
     Frame(100);
@@ -106,7 +116,7 @@ TEST_F(Senses, LosingEveryTargetKeepsTheLastOne)
 {
     AnyEnemyFilter();
     AddEntity(5, Player(2, Vector3f(300.f, 0.f, 0.f)));
-    Frame(100);
+    Meet();
     EXPECT_EQ(targeting->GetCurrentTarget(), E(5));
     EXPECT_FALSE(targeting->GetLastTarget().IsValid());
     engine.entities[5].flags |= 1ll << ENT_FLAG_DISABLED;
@@ -114,11 +124,11 @@ TEST_F(Senses, LosingEveryTargetKeepsTheLastOne)
     EXPECT_FALSE(targeting->HasTarget());
     EXPECT_FALSE(targeting->GetLastTarget().IsValid()) << "no valid target was replaced";
     EXPECT_FALSE(targeting->GetCurrentTargetRecord());
-    engine.entities[5].flags &= ~(1ll << ENT_FLAG_DISABLED);
     AddEntity(6, Player(2, Vector3f(200.f, 100.f, 0.f)));
-    Frame(100);
+    Meet();
     EXPECT_EQ(targeting->GetCurrentTarget(), E(6));
     EXPECT_FALSE(targeting->GetLastTarget().IsValid());
+    engine.entities[5].flags &= ~(1ll << ENT_FLAG_DISABLED);
     engine.entities[6].position = Vector3f(400.f, 100.f, 0.f);
     Frame(100);
     EXPECT_EQ(targeting->GetCurrentTarget(), E(5));
@@ -130,7 +140,7 @@ TEST_F(Senses, AForcedTargetWinsUntilItDies)
     AnyEnemyFilter();
     AddEntity(5, Player(2, Vector3f(200.f, 0.f, 0.f)));
     AddEntity(6, Player(1, Vector3f(600.f, 200.f, 0.f)));
-    Frame(100);
+    Meet();
     targeting->ForceTarget(E(6));
     Frame(100);
     EXPECT_EQ(targeting->GetCurrentTarget(), E(6)) << "forced, ally or not";
@@ -146,7 +156,7 @@ TEST_F(Senses, AForcedTargetWinsUntilItDies)
 TEST_F(Senses, AnAttackerFeltFromBehindIsRemembered)
 {
     AddEntity(5, Player(2, Vector3f(-300.f, 0.f, 0.f)));
-    Frame(100);
+    Meet();
     ASSERT_TRUE(memory->GetMemoryRecord(E(5)));
     EXPECT_EQ(memory->GetMemoryRecord(E(5))->m_TimeLastSensed, -999) << "out of view";
     Event_TakeDamage hurt = {E(5)};
@@ -162,7 +172,7 @@ TEST_F(Senses, ExitClearsTheCurrentTarget)
 {
     AnyEnemyFilter();
     AddEntity(5, Player(2, Vector3f(200.f, 0.f, 0.f)));
-    Frame(100);
+    Meet();
     ASSERT_TRUE(targeting->HasTarget());
     targeting->Exit();
     EXPECT_FALSE(targeting->HasTarget());
@@ -189,7 +199,7 @@ TEST_F(Senses, FiltersKeepWhatPassesEveryTest)
     box.entityClass = ENT_CLASS_GENERIC_START + 60;
     box.category = 1 << ENT_CAT_PICKUP;
     AddEntity(100, box);
-    Frame(100);
+    Meet();
 
     const FilterCase cases[] = {
         {"enemies, no limit (-1)", [](FilterSensory&) {}, {100, 5, 6, 8}},

@@ -6,6 +6,7 @@
 #include "DebugServices.h"
 #include "ND_GoalManager.h"
 #include "IGame.h"
+#include "MapGoal.h"
 #include "Path.h"
 #include "Waypoint.h"
 
@@ -89,6 +90,20 @@ TEST_F(BaseClient, SkillsFillTheTableOnlyWhenAnswered)
     engine.answers[ND_MSG_SKILLLEVEL] = AnswerWith(skills);
     EXPECT_EQ(bot->GetSkills(Machine(), table), 1.f);
     EXPECT_EQ(table->Get(5).GetIntSafe(-1), 4);
+}
+
+TEST_F(BaseClient, AFlagIsGrabbableOnlyWhenTheGameSaysSo)
+{
+    MapGoalPtr flag = std::make_shared<MapGoal>("flag");
+    flag->SetEntity(GameEntity(40, 1));
+    EXPECT_FALSE(bot->IsFlagGrabbable(flag)) << "unanswered";
+    EXPECT_FALSE(bot->IsFlagGrabbable(MapGoalPtr()));
+    ND_CanBeGrabbed yes = {GameEntity(40, 1), True};
+    engine.answers[ND_MSG_GCANBEGRABBED] = AnswerWith(yes);
+    EXPECT_TRUE(bot->IsFlagGrabbable(flag));
+    ND_CanBeGrabbed no = {GameEntity(40, 1), False};
+    engine.answers[ND_MSG_GCANBEGRABBED] = AnswerWith(no);
+    EXPECT_FALSE(bot->IsFlagGrabbable(flag));
 }
 
 TEST_F(BaseClient, SniperWeaponsOfTheModificationInTheirOrder)

@@ -6,6 +6,7 @@
 #include "BuiltinStates.h"
 #include "FollowPath.h"
 #include "IGame.h"
+#include "MapGoal.h"
 #include "StateMachine.h"
 
 namespace
@@ -207,5 +208,42 @@ TEST_F(BuiltinTree, DestinationBesideTheLastLegReplacesItsLastWaypoint)
     EXPECT_NEAR(before.m_Pt.X(), 150.f, 0.01f);
     EXPECT_NEAR(before.m_Pt.Y(), 0.f, 0.01f);
     EXPECT_EQ(before.m_NavId, 2);
+}
+// a high-level choice working on a map goal
+class GoalWorker : public StateChild
+{
+  public:
+    explicit GoalWorker(const MapGoalPtr& goal) : StateChild("GoalWorker"), goal(goal) {}
+    MapGoalPtr GetMapGoalPtr() const override { return goal; }
+    MapGoalPtr goal;
+};
+
+TEST_F(BuiltinTree, AGoalOutOfReachIsReportedToTheMapDebugPrinter)
+{
+    Start(true);
+    RunScript("global printed = \"\"; global Util = { MapDebugPrint = function(text, level) "
+              "{ global printed = text; } };");
+    MapGoalPtr goal = std::make_shared<MapGoal>("defend");
+    goal->SetPosition(Vector3f(5000.f, 5000.f, 0.f));
+    goal->GenerateName();
+    State* high = bot->GetHighLevel();
+    ASSERT_TRUE(high);
+    GoalWorker* worker = new GoalWorker(goal);
+    high->AppendState(worker);
+    bot->GetStateRoot()->FixRoot();
+    worker->SetClient(bot.get());
+    Frame();
+    Frame();
+    ASSERT_TRUE(worker->IsActive());
+    TestUser user;
+    // to the goal: printed with the bot's place and the goal's name
+    EXPECT_FALSE(follower->Goto(&user, std::vector<MapGoalPtr>{goal}));
+    EXPECT_TRUE(user.DidPathFail());
+    EXPECT_EQ(std::string(Machine()->GetGlobals()->Get(Machine(), "printed").GetCStringSafe("?")),
+              "Path not found from (10,0,0) to " + goal->GetName());
+    // to a place: a missing path is not printed
+    RunScript("global printed = \"\";");
+    EXPECT_FALSE(follower->Goto(&user, Vector3f(5000.f, 5000.f, 0.f)));
+    EXPECT_STREQ(Machine()->GetGlobals()->Get(Machine(), "printed").GetCStringSafe("?"), "");
 }
 } // namespace

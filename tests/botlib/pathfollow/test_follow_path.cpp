@@ -2,6 +2,8 @@
 // stuck handling, door buttons and crossings, ladders and gap jumps.
 #include "PathWorld.h"
 
+#include "MapGoal.h"
+
 #include <cmath>
 
 namespace
@@ -84,6 +86,48 @@ TEST_F(FollowPathTest, StoppingAPathInProgressTellsTheUserInterrupted)
     // stopping again tells nobody
     follower->Stop(true);
     EXPECT_EQ(user.failures.size(), 1u);
+}
+
+TEST_F(FollowPathTest, TheSteeringSeesThePathOnlyWhileItRuns)
+{
+    const AiState::FollowedPathSource* source = follower;
+    EXPECT_EQ(source->GetFollowedPath(), nullptr) << "idle";
+    ASSERT_TRUE(follower->Goto(&user, Straight()));
+    ASSERT_EQ(source->GetFollowedPath(), &follower->GetCurrentPath());
+    EXPECT_EQ(source->GetFollowedPath()->GetNumPts(), 3);
+    follower->Stop(false);
+    EXPECT_EQ(source->GetFollowedPath(), nullptr) << "stopped";
+}
+
+TEST_F(FollowPathTest, EnteringTheSteeringAbandonsThePathButKeepsItsUser)
+{
+    ASSERT_TRUE(follower->Goto(&user, Straight()));
+    Frame();
+    steering->Enter();
+    ASSERT_EQ(user.failures.size(), 1u);
+    EXPECT_EQ(user.failures[0], FollowPathUser::Interrupted);
+    EXPECT_EQ(follower->GetUser(), &user);
+    EXPECT_EQ(follower->GetPathStatus(), FollowPath::PathFinished);
+    EXPECT_EQ(follower->GetCurrentPath().GetNumPts(), 0);
+    EXPECT_EQ(steering->GetTarget(), bot->GetPosition());
+}
+
+TEST_F(FollowPathTest, GoingToMapGoalsAsksForTheirPlacesAndRadii)
+{
+    MapGoalPtr near = std::make_shared<MapGoal>("defend");
+    near->SetPosition(Vector3f(300.f, 10.f, 0.f));
+    near->SetRadius(48.f);
+    MapGoalPtr far = std::make_shared<MapGoal>("defend");
+    far->SetPosition(Vector3f(-700.f, 20.f, 8.f));
+    follower->Goto(&user, std::vector<MapGoalPtr>{near, far}, Client::Walk);
+    const FollowPath::Query& query = follower->GetQuery();
+    ASSERT_EQ(query.m_Destination.size(), 2u);
+    EXPECT_EQ(query.m_Destination[0].m_Position, Vector3f(300.f, 10.f, 0.f));
+    EXPECT_FLOAT_EQ(query.m_Destination[0].m_Radius, 48.f);
+    EXPECT_EQ(query.m_Destination[1].m_Position, Vector3f(-700.f, 20.f, 8.f));
+    EXPECT_FLOAT_EQ(query.m_Destination[1].m_Radius, 0.f);
+    EXPECT_EQ(query.m_MoveMode, Client::Walk);
+    EXPECT_TRUE(query.m_Final);
 }
 
 TEST_F(FollowPathTest, UnmarkedDoorPointPressesUseOnThreeFramesOutOfFour)

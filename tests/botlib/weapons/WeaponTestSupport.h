@@ -1,7 +1,7 @@
 // A stand-in world for the bot weapons: the engine answers ammunition, clip,
 // charge, heat, equipped and mounted weapon and readiness per bot, records
 // every bot's input and command, and weapon scripts sit in the virtual file
-// tree. Bots get an aimer and a weapon system under their root state.
+// tree. Bots are alive and use their own tree's aimer and weapon system.
 #pragma once
 
 #include "../core/CoreTestSupport.h"
@@ -65,6 +65,9 @@ class WeaponEngine : public StandInEngine
         BotWorld& bot = world[ent.GetIndex()];
         switch (data.m_MessageId)
         {
+        case GEN_MSG_ISALIVE:
+            Write<Msg_IsAlive>(data)->m_IsAlive = True;
+            return Success;
         case GEN_MSG_ISREADYTOFIRE:
             Write<Msg_ReadyToFire>(data)->m_Ready = bot.ready ? True : False;
             return Success;
@@ -228,7 +231,7 @@ class WeaponWorldTest : public ::testing::Test
         int id = 0;
     };
 
-    // a connected bot with an aimer and a weapon system under its root
+    // a connected bot, alive; its aimer and weapon system are its tree's own
     TestBot AddBot(int gameId)
     {
         Event_SystemClientConnected joined = {gameId, True, 1, 1};
@@ -238,17 +241,16 @@ class WeaponWorldTest : public ::testing::Test
         bot.client = g_GameManager->GetGame()->GetClientByIndex(gameId);
         if (!bot.client)
             return bot;
-        State* lowLevel = new StateSimultaneous("LowLevel");
-        bot.aimer = new AiState::Aimer;
-        bot.weapons = new AiState::WeaponSystem;
-        lowLevel->AppendState(bot.aimer);
-        lowLevel->AppendState(bot.weapons);
         State* root = bot.client->GetStateRoot();
-        root->AppendState(lowLevel);
-        root->FixRoot();
-        lowLevel->SetClient(bot.client.get());
-        bot.client->ResolveBuiltInStates();
-        lowLevel->InitializeStates();
+        bot.aimer =
+            dynamic_cast<AiState::Aimer*>(root->FindStateRecurse(Utils::MakeHash32("Aimer")));
+        bot.weapons = bot.client->GetWeaponSystem();
+        // nothing to do beside the low-level systems: no roaming
+        if (State* high = root->FindStateRecurse(Utils::MakeHash32("HighLevel")))
+            high->SetEnable(false);
+        // a new bot starts dead; the next frame brings it to life
+        Frame();
+        Frame();
         return bot;
     }
 

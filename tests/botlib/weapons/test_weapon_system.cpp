@@ -3,6 +3,10 @@
 // grenades and thrown knives, and reloading weapons out of hand.
 #include "WeaponTestSupport.h"
 
+#include "Criteria.h"
+#include "GoalManager.h"
+#include "MapGoal.h"
+
 namespace
 {
 class WeaponSystemTest : public WeaponWorldTest
@@ -241,7 +245,7 @@ TEST_F(WeaponSystemTest, AWeaponWithAPartClipIsReloadedWhenNothingIsInSight)
     EXPECT_EQ(bot.weapons->GetCurrentRequestOwner(), bot.weapons->GetNameHash());
 }
 
-// a high-level state whose active goal is the given one
+// a high-level choice whose goal is the given one
 class GoalHolder : public StateChild
 {
   public:
@@ -249,35 +253,32 @@ class GoalHolder : public StateChild
     MapGoalPtr GetMapGoalPtr() const override { return goal; }
     MapGoalPtr goal;
 };
-class HighLevelStandIn : public StateChild
-{
-  public:
-    explicit HighLevelStandIn(State* active) : StateChild("HighLevel"), active(active) {}
-    State* GetActiveState() const override { return active; }
-    float GetPriority() override { return 0.f; }
-    State* active;
-};
 
 TEST_F(WeaponSystemTest, NoReloadWithinFiveHundredUnitsOfAPlantGoal)
 {
     TestBot bot = ArmedBot(1, {Rifle}, Rifle);
     ASSERT_TRUE(bot.client);
-    MapGoalPtr goal = std::make_shared<MapGoal>();
-    goal->m_GoalTypeHash = Utils::MakeHash32("plant");
-    GoalHolder holder(goal);
-    bot.client->GetStateRoot()->AppendState(new HighLevelStandIn(&holder));
-    bot.client->ResolveBuiltInStates();
+    MapGoalPtr goal = std::make_shared<MapGoal>("plant");
+    // the bot's high level works on the goal
+    State* high = bot.client->GetStateRoot()->FindStateRecurse(Utils::MakeHash32("HighLevel"));
+    ASSERT_TRUE(high);
+    GoalHolder* holder = new GoalHolder(goal);
+    high->AppendState(holder);
+    bot.client->GetStateRoot()->FixRoot();
+    holder->SetClient(bot.client.get());
+    high->SetEnable(true);
     engine.world[Index(bot)].ammo[Rifle] = {60, 90, 10, 30};
     const Vector3f position = bot.client->GetPosition();
-    goal->m_Position = position + Vector3f(499.f, 0.f, 0.f);
+    goal->SetPosition(position + Vector3f(499.f, 0.f, 0.f));
     Frames(3);
     EXPECT_FALSE(Pressed(bot, BOT_BUTTON_RELOAD));
-    goal->m_Position = position + Vector3f(501.f, 0.f, 0.f);
+    goal->SetPosition(position + Vector3f(501.f, 0.f, 0.f));
     Frames(2);
     EXPECT_TRUE(Pressed(bot, BOT_BUTTON_RELOAD));
     // another kind of goal close by does not hold the reload back
-    goal->m_GoalTypeHash = Utils::MakeHash32("camp");
-    goal->m_Position = position;
+    MapGoalPtr camp = std::make_shared<MapGoal>("camp");
+    camp->SetPosition(position);
+    holder->goal = camp;
     Frame();
     EXPECT_TRUE(Pressed(bot, BOT_BUTTON_RELOAD));
 }
@@ -380,5 +381,65 @@ TEST_F(WeaponSystemTest, ARandomPickStaysAmongMoreThanSixtyFourCarriedWeapons)
         const int picked = bot.weapons->SelectRandomWeapon();
         ASSERT_TRUE(bot.weapons->HasWeapon(picked)) << picked;
     }
+}
+
+TEST_F(WeaponSystemTest, TheHasAmmoCriterionCountsTheNamedWeaponNotTheOneInHand)
+{
+    TestBot bot = ArmedBot(1, {Rifle, Grenade}, Rifle);
+    ASSERT_TRUE(bot.client);
+    struct Case
+    {
+        const char* name;
+        int weapon;
+        int ammo;
+        int amount;
+        bool negated;
+        bool holds;
+    } cases[] = {
+        {"no grenade left, a loaded rifle in hand", Grenade, 0, 0, false, false},
+        {"no grenade left, negated", Grenade, 0, 0, true, true},
+        {"two grenades, any asked", Grenade, 2, 0, false, true},
+        {"two grenades, three asked", Grenade, 2, 3, false, false},
+        {"two grenades, two asked", Grenade, 2, 2, false, true},
+        {"a weapon not carried", Knife, 5, 0, false, false},
+        {"a weapon not carried, negated", Knife, 5, 0, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        engine.world[Index(bot)].ammo[c.weapon] = {c.ammo, 3, 0, 0};
+        Frame();
+        CheckCriteria crit;
+        crit.m_Criteria = CheckCriteria::ON_ENTITY_WEAPONHASAMMO;
+        crit.m_Operand[0].m_DataType = obUserData::dtInt;
+        crit.m_Operand[0].udata.m_Int = c.weapon;
+        crit.m_Operand[1].m_DataType = obUserData::dtInt;
+        crit.m_Operand[1].udata.m_Int = c.amount;
+        crit.m_Negated = c.negated;
+        EXPECT_EQ(crit.Check(bot.client.get()), c.holds) << c.name;
+    }
+}
+
+TEST_F(WeaponSystemTest, AGoalLimitedToAWeaponTakesOnlyBotsThatCanFireIt)
+{
+    TestBot bot = ArmedBot(1, {Rifle, Grenade}, Rifle);
+    ASSERT_TRUE(bot.client);
+    Client* client = bot.client.get();
+    MapGoalPtr goal = std::make_shared<MapGoal>("defend");
+    goal->SetAvailable(client->GetTeam(), true);
+    goal->SetPriorityForClass(client->GetTeam(), client->GetClass(), 1.f);
+    GoalManager::Query query(0, client);
+    query.NoFilters();
+    ASSERT_TRUE(query.CheckForMatch(goal)) << "no limit";
+    goal->m_LimitWeapon = {Grenade};
+    engine.world[Index(bot)].ammo[Grenade] = {0, 3, 0, 0};
+    Frame();
+    EXPECT_FALSE(query.CheckForMatch(goal)) << "carried but empty";
+    engine.world[Index(bot)].ammo[Grenade] = {1, 3, 0, 0};
+    Frame();
+    EXPECT_TRUE(query.CheckForMatch(goal)) << "one grenade left";
+    goal->m_LimitWeapon = {Knife, Pistol};
+    EXPECT_FALSE(query.CheckForMatch(goal)) << "none of them carried";
+    goal->m_LimitWeapon = {Knife, Rifle};
+    EXPECT_TRUE(query.CheckForMatch(goal)) << "one of them carried and loaded";
 }
 } // namespace
