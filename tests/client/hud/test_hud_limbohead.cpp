@@ -81,7 +81,9 @@ TEST_F(LimboHeadTest, WeaponTypesSkipWeaponZero)
     {
     }
     if (row->weapindex != -1)
+    {
         EXPECT_EQ(KM_FindWeaponTypeForWeapon(row->weapindex), row);
+    }
     EXPECT_EQ(KM_FindWeaponTypeForWeapon(9999), nullptr);
 }
 
