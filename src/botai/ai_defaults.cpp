@@ -3,6 +3,7 @@
 #include "ai_main.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "g_local.h"
 

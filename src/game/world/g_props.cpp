@@ -239,10 +239,10 @@ static void Props_Box(gentity_t* ent, const char* model, float half)
     ent->nextthink = level.time + 100;
 }
 
-// slides the prop away from a toucher who is not standing on top of it
+// slides the prop away from whatever touches it, unless that stands on top of it
 static void Props_PushAway(gentity_t* self, gentity_t* other, float above, float dist)
 {
-    if (!other->client || other->r.currentOrigin[2] > self->r.currentOrigin[2] + above)
+    if (!other || other->r.currentOrigin[2] > self->r.currentOrigin[2] + above)
         return;
     moveit(self, Props_YawFromTo(other, self), dist);
 }

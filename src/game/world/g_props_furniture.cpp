@@ -227,7 +227,7 @@ void crate_die(gentity_t* ent, gentity_t* inflictor, gentity_t* attacker, int da
 void touch_crate_64(gentity_t* self, gentity_t* other, trace_t* trace)
 {
     (void)trace;
-    if (!other->client || other->r.currentOrigin[2] > self->r.currentOrigin[2] + 41)
+    if (!other || other->r.currentOrigin[2] > self->r.currentOrigin[2] + 41)
         return;
     moveit(self, Props_YawFromTo(other, self), 3);
 }

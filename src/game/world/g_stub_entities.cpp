@@ -12,18 +12,4 @@ void G_SpawnNotBuilt(gentity_t* ent, kboolean* logged)
     G_FreeEntity(ent);
 }
 
-G_DEFINE_SPAWN_STUB(SP_SmokeDust)
-G_DEFINE_SPAWN_STUB(SP_Dust)
-G_DEFINE_SPAWN_STUB(SP_props_sparks)
-G_DEFINE_SPAWN_STUB(SP_props_gunsparks)
-G_DEFINE_SPAWN_STUB(SP_Props_DamageInflictor)
-G_DEFINE_SPAWN_STUB(SP_props_snowGenerator)
-G_DEFINE_SPAWN_STUB(SP_props_decoration)
-G_DEFINE_SPAWN_STUB(SP_props_decorBRUSH)
-G_DEFINE_SPAWN_STUB(SP_props_statue)
-G_DEFINE_SPAWN_STUB(SP_props_statueBRUSH)
-G_DEFINE_SPAWN_STUB(SP_skyportal)
-G_DEFINE_SPAWN_STUB(SP_props_flamethrower)
-G_DEFINE_SPAWN_STUB(SP_props_decor_Scale)
-
 // ---- called by clients in the world ----

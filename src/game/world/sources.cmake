@@ -25,4 +25,5 @@ set(WORLD_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_explosive_brush.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_constructible.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_props.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/g_props_furniture.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/g_props_furniture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/g_props_decor.cpp)

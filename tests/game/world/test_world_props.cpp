@@ -1,6 +1,7 @@
 // Props in the real module: chairs pushed, falling and breaking, boxes settling on
 // the floor, the desk lamp's targets, crates, flame barrels and their oil, the
 // flipping table and the footlocker's item.
+#include <cmath>
 #include <cstring>
 
 #include "world_level.h"
@@ -321,6 +322,28 @@ TEST_F(WorldProps, CrateIsPushedThreeUnitsAndShattersIntoWoodThenFades)
     EXPECT_FALSE(mark->takedamage) << "targets used at the last frame";
     runUntil(server.levelTime() + 2100);
     EXPECT_FALSE(entity(number)->inuse && entity(number)->s.frame == 17);
+}
+
+TEST_F(WorldProps, BoxesAndCratesArePushedByAnyToucher)
+{
+    const struct
+    {
+        const char* name;
+        float dist;
+    } pushed[] = {{"box", 5}, {"crate", 3}};
+    gentity_t* chair = named("chair");
+    ASSERT_NE(chair, nullptr);
+    for (const auto& row : pushed)
+    {
+        gentity_t* prop = named(row.name);
+        ASSERT_NE(prop, nullptr) << row.name;
+        vec3_t before;
+        VectorCopy(prop->r.currentOrigin, before);
+        prop->touch(prop, chair, nullptr);
+        const float dx = prop->r.currentOrigin[0] - before[0];
+        const float dy = prop->r.currentOrigin[1] - before[1];
+        EXPECT_NEAR(sqrtf(dx * dx + dy * dy), row.dist, 0.01) << row.name << " pushed by a chair";
+    }
 }
 
 TEST_F(WorldProps, FlameBarrelExplodesForAHundredWhateverItsHealth)
