@@ -104,7 +104,7 @@ void SP_info_train_spline_main(void)
         spline->isStart = ktrue;
     for (int i = 1;; i++)
     {
-        char key[16];
+        char key[32];
         if (i == 1)
             K_strncpyz(key, "control", sizeof(key));
         else
