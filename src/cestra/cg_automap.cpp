@@ -146,6 +146,11 @@ void drawPlayer(mapEntityData_t* ent, float x, float y, float w, float h, int fi
     }
     else if (sameTeam && ci->selected)
         drawHighlight(cx, cy, e, kMapRed);
+    // a speaking player's voice-chat icon beside the arrow
+    const centity_t* speaker =
+        client == cg.clientNum ? &cg.predictedPlayerEntity : (sameTeam ? cent : nullptr);
+    if (speaker && speaker->voiceChatSpriteTime > cg.time)
+        CG_DrawPic(cx + 12, cy, e / 2, e / 2, speaker->voiceChatSprite);
     trap_R_SetColor(kMapWhite);
     CG_DrawVKRNavigationPlayer(cx, cy, e, e, client, kfalse, (90.0f - ent->yaw) / 360.0f);
     trap_R_SetColor(NULL);

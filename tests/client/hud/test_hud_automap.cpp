@@ -171,6 +171,33 @@ TEST_F(AutomapTest, TeamMateMarkerIsTurnedToHisHeadingAndEnemiesAreNotShown)
     EXPECT_FLOAT_EQ(markers[0].v[2], 12);
 }
 
+TEST_F(AutomapTest, ATeamMateSpeakingShowsHisVoiceChatIconBesideTheMarker)
+{
+    cgs.clientinfo[3].infoValid = ktrue;
+    cgs.clientinfo[3].team = TEAM_AXIS;
+    cgs.clientinfo[4].infoValid = ktrue;
+    cgs.clientinfo[4].team = TEAM_ALLIES;
+    cg_entities[3].voiceChatSprite = trap_R_RegisterShader("sprites/hi");
+    cg_entities[3].voiceChatSpriteTime = cg.time + 1000;
+    cg_entities[4].voiceChatSprite = cg_entities[3].voiceChatSprite;
+    cg_entities[4].voiceChatSpriteTime = cg.time + 1000;
+    serverCommand("entnfo 1 1 0 5 10 90 3 0 6 6 0 4");
+    clearDrawing();
+    CG_DrawMap(0, 0, 352, 352, 0, NULL, kfalse, 0.7f, kfalse);
+    std::vector<HostRenderCall> icons = pictures("sprites/hi");
+    ASSERT_EQ(icons.size(), 1u) << "only the team-mate's";
+    // 12 units right of the marker's corner, half its size
+    EXPECT_NEAR(icons[0].v[0], 93.867f - 6 + 12, 0.01f);
+    EXPECT_NEAR(icons[0].v[1], 164.267f - 6, 0.01f);
+    EXPECT_FLOAT_EQ(icons[0].v[2], 6);
+    // an icon whose time is over is not drawn
+    cg_entities[3].voiceChatSpriteTime = cg.time;
+    clearDrawing();
+    CG_DrawMap(0, 0, 352, 352, 0, NULL, kfalse, 0.7f, kfalse);
+    EXPECT_TRUE(pictures("sprites/hi").empty());
+    cg_entities[4].voiceChatSpriteTime = 0;
+}
+
 // "entnfo" numbers index the client, entity and objective tables; values outside them are
 // drawn without a table entry or not at all
 TEST_F(AutomapTest, EntityListNumbersOutsideTheirTablesAreSurvived)
