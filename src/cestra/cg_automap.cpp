@@ -198,7 +198,14 @@ qhandle_t objectivePicture(const mapEntityData_t* ent, const centity_t* cent, in
     }
 }
 
-void drawObjective(mapEntityData_t* ent, float x, float y, int filter)
+// the selected objective's icon grows by up to 12 and back every 1400 ms
+float objectivePulse(int time)
+{
+    const int t = time % 1400;
+    return t <= 700 ? (float)t * 12 / 700 : (1 - (float)(t - 700) / 700) * 12;
+}
+
+void drawObjective(mapEntityData_t* ent, float x, float y, int filter, bool interactive)
 {
     centity_t* cent = NULL;
     const oidInfo_t* info = NULL;
@@ -248,10 +255,27 @@ void drawObjective(mapEntityData_t* ent, float x, float y, int filter)
         if (custom)
             picture = custom;
     }
-    float w = 32 * cgs.ccZoomFactor;
-    float h = (ent->type == ME_TANK || ent->type == ME_TANK_DEAD ? 16 : 32) * cgs.ccZoomFactor;
+    const bool tank = ent->type == ME_TANK || ent->type == ME_TANK_DEAD;
+    const float cx = ent->transformed[0] + x, cy = ent->transformed[1] + y;
+    float size = 32;
+    bool hovered = false;
+    if (interactive && info && !CG_CommandMap_HighlightClaimed() &&
+        std::fabs(cgs.cursorX - cx) <= 16 && std::fabs(cgs.cursorY - cy) <= 16)
+    {
+        size = 48;
+        hovered = true;
+    }
+    else if (interactive && cgs.ccSelectedObjective >= 0 && cgs.ccSelectedObjective < 8 &&
+             (ent->yaw & 0xff & (1 << cgs.ccSelectedObjective)))
+        size = 32 + objectivePulse(cg.time);
+    const float w = size * cgs.ccZoomFactor;
+    const float h = (tank ? size / 2 : size) * cgs.ccZoomFactor;
     if (picture)
-        CG_DrawPic(ent->transformed[0] + x - w / 2, ent->transformed[1] + y - h / 2, w, h, picture);
+        CG_DrawPic(cx - w / 2, cy - h / 2, w, h, picture);
+    if (hovered)
+        CG_CommandMap_SetHighlightText(
+            info->name, cx - 0.5f * (float)CG_Text_Width_Ext(info->name, 0.2f, 0, &cgs.limboFont2),
+            cy - 8);
     trap_R_SetColor(NULL);
 }
 
@@ -366,13 +390,13 @@ void CG_DrawMapEntity(mapEntityData_t* ent, float x, float y, float w, float h, 
                       mapScissor_t* scissor, kboolean interactive, const snapshot_t* snap,
                       int iconSize)
 {
-    (void)scissor, (void)interactive;
+    (void)scissor;
     if (ent->type <= ME_PLAYER_DISGUISED)
         drawPlayer(ent, x, y, w, h, filter, snap, (float)iconSize);
     else if (ent->type == ME_LANDMINE)
         drawLandmine(ent, x, y);
     else
-        drawObjective(ent, x, y, filter);
+        drawObjective(ent, x, y, filter, interactive != kfalse);
 }
 
 void CG_DrawMap(float x, float y, float w, float h, int filter, mapScissor_t* scissor,

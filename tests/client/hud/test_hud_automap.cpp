@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cg_automap.h"
+#include "cg_commandmap.h"
 #include "hud_host.h"
 
 namespace hudtest
@@ -214,6 +215,45 @@ TEST_F(AutomapTest, EntityListNumbersOutsideTheirTablesAreSurvived)
     EXPECT_TRUE(pictures("sprites/destroy.tga").empty());
     EXPECT_EQ(pictures("sprites/construct.tga").size(), 1u);
     std::memset(&cg_entities[900], 0, sizeof(centity_t) * 2);
+}
+
+// an interactive map: the objective under the cursor grows and names itself, the selected
+// one pulses, 32 units otherwise (one unit is one pixel here)
+TEST_F(AutomapTest, InteractiveObjectivesGrowUnderTheCursorAndTheSelectedOnePulses)
+{
+    cg_entities[900].currentState.modelindex2 = 2;
+    K_strncpyz(cgs.oidInfo[2].name, "Bridge", sizeof(cgs.oidInfo[2].name));
+    auto drawConstruct = [&](kboolean interactive)
+    {
+        mapEntityCount = 1;
+        std::memset(&mapEntities[0], 0, sizeof(mapEntities[0]));
+        mapEntities[0].type = ME_CONSTRUCT;
+        mapEntities[0].data = 900;
+        mapEntities[0].team = TEAM_AXIS;
+        mapEntities[0].x = 1200;
+        mapEntities[0].y = 1200;
+        mapEntities[0].yaw = 1 << 3;
+        clearDrawing();
+        CG_DrawMap(0, 0, 352, 352, 0, NULL, interactive, 0.7f, kfalse);
+        std::vector<HostRenderCall> icons = pictures("sprites/construct.tga");
+        return icons.empty() ? -1.0f : icons[0].v[2];
+    };
+    cgs.cursorX = 176;
+    cgs.cursorY = 180;
+    EXPECT_FLOAT_EQ(drawConstruct(kfalse), 32);
+    EXPECT_FLOAT_EQ(drawConstruct(ktrue), 48);
+    EXPECT_TRUE(CG_CommandMap_HighlightClaimed());
+    EXPECT_STREQ(cg_highlightText, "Bridge");
+    EXPECT_FLOAT_EQ(cg_highlightTextRect.y, 176 - 8);
+
+    // away from the cursor, selected: at 1000 ms into the 1400 ms cycle it is 12 x 4/7 larger
+    cgs.cursorX = 10;
+    cgs.ccSelectedObjective = 3;
+    EXPECT_NEAR(drawConstruct(ktrue), 32 + 12 * (1 - 300.0f / 700), 1e-4f);
+    cgs.ccSelectedObjective = 2;
+    EXPECT_FLOAT_EQ(drawConstruct(ktrue), 32);
+    mapEntityCount = 0;
+    std::memset(&cg_entities[900], 0, sizeof(centity_t));
 }
 
 TEST_F(AutomapTest, MissingCoordinatesSayWhyAndDrawNoGrid)
