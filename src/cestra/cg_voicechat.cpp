@@ -180,6 +180,25 @@ void prepare(bufferedVoiceChat_t& chat, int clientNum, sfxHandle_t sound, qhandl
     VectorCopy(origin, chat.origin);
     K_strncpyz(chat.cmd, id, sizeof(chat.cmd));
 }
+// The common part of a received chat: dropped while deafened, an unknown id or (outside the
+// team mode) team chats only; otherwise the chat is prepared and its line text given.
+bool prepareReceived(bufferedVoiceChat_t& chat, int mode, int voiceOnly, int* clientNum,
+                     const char* id, const vec3_t origin, const char** text)
+{
+    if (localPlayerDeafened())
+        return false;
+    if (*clientNum < 0 || *clientNum >= MAX_CLIENTS)
+        *clientNum = 0;
+    cgVoiceChats.currentClient = *clientNum;
+    sfxHandle_t sound;
+    qhandle_t sprite;
+    if (!chooseLine(*clientNum, id, &sound, &sprite, text))
+        return false;
+    if (mode != CG_VOICE_TEAM && cg_teamChatsOnly.integer)
+        return false;
+    prepare(chat, *clientNum, sound, sprite, voiceOnly, id, origin);
+    return true;
+}
 } // namespace
 
 kboolean CG_ParseVoiceChats(const char* filename, voiceChatList_t* voiceChatList, int maxVoiceChats)
@@ -322,20 +341,10 @@ void CG_VoiceChat(int mode)
     }
     if (cg_noTaunt.integer && isTaunt(id))
         return;
-    if (localPlayerDeafened())
-        return;
-    if (clientNum < 0 || clientNum >= MAX_CLIENTS)
-        clientNum = 0;
-    cgVoiceChats.currentClient = clientNum;
-    sfxHandle_t sound;
-    qhandle_t sprite;
-    const char* text;
-    if (!chooseLine(clientNum, id, &sound, &sprite, &text))
-        return;
-    if (mode != CG_VOICE_TEAM && cg_teamChatsOnly.integer)
-        return;
     bufferedVoiceChat_t chat;
-    prepare(chat, clientNum, sound, sprite, voiceOnly, id, origin);
+    const char* text;
+    if (!prepareReceived(chat, mode, voiceOnly, &clientNum, id, origin, &text))
+        return;
     const char* name = cgs.clientinfo[clientNum].name;
     const char* said = CG_TranslateString(text);
     if (mode == CG_VOICE_ALL)
@@ -352,20 +361,10 @@ void CG_VoiceChat(int mode)
 void CG_VoiceChatLocal(int mode, kboolean voiceOnly, int clientNum, int color, const char* cmd,
                        vec3_t origin)
 {
-    if (localPlayerDeafened())
-        return;
-    if (clientNum < 0 || clientNum >= MAX_CLIENTS)
-        clientNum = 0;
-    cgVoiceChats.currentClient = clientNum;
-    sfxHandle_t sound;
-    qhandle_t sprite;
-    const char* text;
-    if (!chooseLine(clientNum, cmd, &sound, &sprite, &text))
-        return;
-    if (mode != CG_VOICE_TEAM && cg_teamChatsOnly.integer)
-        return;
     bufferedVoiceChat_t chat;
-    prepare(chat, clientNum, sound, sprite, voiceOnly, cmd, origin);
+    const char* text;
+    if (!prepareReceived(chat, mode, voiceOnly, &clientNum, cmd, origin, &text))
+        return;
     const char* name = cgs.clientinfo[clientNum].name;
     const char* said = CG_TranslateString(text);
     const char* where = BG_GetLocationString(origin);

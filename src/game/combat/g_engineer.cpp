@@ -276,21 +276,6 @@ static const char* Engineer_StageWord(const gentity_t* c)
     return "final";
 }
 
-static gentity_t* Engineer_LastObjective(gentity_t* c)
-{
-    gentity_t* found = nullptr;
-    if (!c->targetname)
-        return nullptr;
-    for (int i = 0; i < level.num_entities; i++)
-    {
-        gentity_t* e = &g_entities[i];
-        if (e->inuse && e->s.eType == ET_OID_TRIGGER && e->target &&
-            !strcmp(e->target, c->targetname))
-            found = e;
-    }
-    return found;
-}
-
 static gentity_t* Engineer_FindIndicator(gentity_t* c)
 {
     for (int i = MAX_CLIENTS; i < level.num_entities; i++)
@@ -323,7 +308,7 @@ static void Engineer_PlaceIndicator(gentity_t* c, int markerTeam, kboolean snapC
             return;
         }
     }
-    gentity_t* objective = Engineer_LastObjective(c);
+    gentity_t* objective = Constructible_LastObjective(c);
     gentity_t* e = G_Spawn();
     e->classname = (char*)"explosive_indicator";
     e->s.eType =

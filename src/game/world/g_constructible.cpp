@@ -96,7 +96,7 @@ static int Constructible_ParseStages(const char* list, int* models, int limit, c
     return count;
 }
 
-static gentity_t* Constructible_LastObjective(gentity_t* ent)
+gentity_t* Constructible_LastObjective(gentity_t* ent)
 {
     gentity_t* found = nullptr;
     if (!ent->targetname)

@@ -13,6 +13,8 @@ int G_CursorHintIndex(const char* name, int fallback);
 
 // a float field stored as an int the way the network fields take it
 int G_TruncateToInt(float value);
+// the last objective trigger whose target names the constructible
+gentity_t* Constructible_LastObjective(gentity_t* ent);
 
 void SP_func_explosive(gentity_t* ent);
 void SP_target_explosion(gentity_t* ent);
