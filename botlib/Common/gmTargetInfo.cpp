@@ -8,7 +8,7 @@
 
 namespace
 {
-void SetVector(gmVariable* a_out, const Vector3f& a_vector)
+void SetTargetVector(gmVariable* a_out, const Vector3f& a_vector)
 {
     a_out->SetVector(a_vector.X(), a_vector.Y(), a_vector.Z());
 }
@@ -21,19 +21,19 @@ bool getDistanceTo(TargetInfo* a_info, gmThread*, gmVariable* a_out)
 
 bool getPosition(TargetInfo* a_info, gmThread*, gmVariable* a_out)
 {
-    SetVector(a_out, a_info->m_LastPosition);
+    SetTargetVector(a_out, a_info->m_LastPosition);
     return true;
 }
 
 bool getFacing(TargetInfo* a_info, gmThread*, gmVariable* a_out)
 {
-    SetVector(a_out, a_info->m_LastFacing);
+    SetTargetVector(a_out, a_info->m_LastFacing);
     return true;
 }
 
 bool getVelocity(TargetInfo* a_info, gmThread*, gmVariable* a_out)
 {
-    SetVector(a_out, a_info->m_LastVelocity);
+    SetTargetVector(a_out, a_info->m_LastVelocity);
     return true;
 }
 

@@ -10,7 +10,8 @@
 namespace
 {
 // the record's texts may come without a terminator: read within the field
-template <size_t N> bool FieldText(const char (&a_field)[N], gmThread* a_thread, gmVariable* a_out)
+template <size_t N>
+bool TriggerFieldText(const char (&a_field)[N], gmThread* a_thread, gmVariable* a_out)
 {
     const std::string text(a_field, strnlen(a_field, N));
     a_out->SetString(a_thread->GetMachine()->AllocStringObject(text.c_str()));
@@ -29,12 +30,12 @@ bool EntityOrNull(GameEntity a_entity, gmVariable* a_out)
 
 bool getName(TriggerInfo_t* a_info, gmThread* a_thread, gmVariable* a_out)
 {
-    return FieldText(a_info->m_TagName, a_thread, a_out);
+    return TriggerFieldText(a_info->m_TagName, a_thread, a_out);
 }
 
 bool getAction(TriggerInfo_t* a_info, gmThread* a_thread, gmVariable* a_out)
 {
-    return FieldText(a_info->m_Action, a_thread, a_out);
+    return TriggerFieldText(a_info->m_Action, a_thread, a_out);
 }
 
 bool getActivator(TriggerInfo_t* a_info, gmThread*, gmVariable* a_out)

@@ -100,4 +100,36 @@ TEST_F(ScriptLibraryCases, EachCaseGivesItsValueOrItsLogLine)
         EXPECT_EQ(EvalInt(check), 1) << name << ": got " << EvalText("Got");
     }
 }
+
+TEST_F(ScriptLibraryCases, RecordKeepsOneScriptObjectThatCopiesDoNotShare)
+{
+    gmUserObject* own = target->GetScriptObject(Machine());
+    EXPECT_EQ(target->GetScriptObject(Machine()), own);
+    {
+        TargetInfo copy(*target);
+        gmUserObject* copied = copy.GetScriptObject(Machine());
+        EXPECT_NE(copied, own);
+        SetGlobal("CopyTarget", gmVariable(copied));
+        EXPECT_EQ(Eval("CopyTarget.Distance").GetFloatSafe(), 12.5f);
+    }
+    // the copy's end leaves the original's object answering
+    EXPECT_TRUE(Eval("CopyTarget.Distance").IsNull());
+    EXPECT_EQ(Eval("Target.Distance").GetFloatSafe(), 12.5f);
+
+    // held by the record alone, the object survives collection
+    SetGlobal("Target", gmVariable::s_null);
+    Machine()->CollectGarbage(true);
+    Machine()->CollectGarbage(true);
+    EXPECT_EQ(target->GetScriptObject(Machine()), own);
+    SetGlobal("Target", gmVariable(own));
+    EXPECT_EQ(EvalInt("Target.Class"), 7);
+}
+
+TEST_F(ScriptLibraryCases, TextFormIsTheRecordsAddressUntilTheRecordIsGone)
+{
+    char address[64];
+    snprintf(address, sizeof(address), "%p", static_cast<void*>(target.get()));
+    EXPECT_EQ(EvalText("Target"), address);
+    EXPECT_EQ(EvalText("GoneTarget"), "");
+}
 } // namespace
