@@ -8,6 +8,7 @@
 #include "Logger.h"
 
 #include "gmCall.h"
+#include "gmGCRoot.h"
 #include "gmLibHelpers.h"
 #include "gmMachine.h"
 #include "gmTableObject.h"

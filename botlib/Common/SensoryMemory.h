@@ -17,6 +17,7 @@
 
 class Client;
 class FilterSensory;
+struct EntityInstance;
 
 // A root that copies of its owner do not share: a record's script object
 // belongs to that record alone.
