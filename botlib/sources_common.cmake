@@ -34,6 +34,9 @@ set(BOTLIB_COMMON_SOURCES
     Common/ClientMovement.cpp
     Common/DebugServices.cpp
     Common/TriggerManager.cpp
+    Common/gmTargetInfo.cpp
+    Common/gmTimer.cpp
+    Common/gmTriggerInfo.cpp
     Common/Trajectory.cpp
     Common/Aimer.cpp
     Common/SteeringSystem.cpp

@@ -3,6 +3,9 @@
 #include "ScriptManager.h"
 #include "TriggerManager.h"
 #include "ScriptTypes.h"
+#include "gmTargetInfo.h"
+#include "gmTimer.h"
+#include "gmTriggerInfo.h"
 
 #include "BlackBoard.h"
 #include "CommandReciever.h"
@@ -198,7 +201,9 @@ const ScriptBinding g_ScriptBindings[] = {
     {BindBlackboard, "+ Blackboard Library Bound."},
     {gmBindNamesListLib, nullptr},
     {BindBotScriptType, "+ Bot Library Bound."},
+    {gmBindTargetInfoType, "+ TargetInfo Library Bound."},
     {BindTriggerInfo, "+ TriggerInfo Library Bound."},
+    {gmBindTimerType, "+ Timer Library Bound."},
     {gmBindAABBType, "+ AABB Library Bound."},
     {gmBindMatrix3Type, "+ Matrix3 Library Bound."},
     {BindGoalScriptType, "+ Script Goal Library Bound."},

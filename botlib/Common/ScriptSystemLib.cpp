@@ -8,6 +8,7 @@
 #include "Logger.h"
 
 #include "gmCall.h"
+#include "gmGCRoot.h"
 #include "gmLibHelpers.h"
 #include "gmMachine.h"
 #include "gmTableObject.h"
@@ -359,9 +360,11 @@ int gmfSystemTime(gmThread* a_thread)
     char text[256] = "";
     const time_t now = time(nullptr);
     struct tm local;
-    if (localtime_r(&now, &local))
-        strftime(text, sizeof(text),
-                 format.IsString() ? format.GetCStringSafe("") : DefaultTimeFormat, &local);
+    // a text that does not fit leaves the buffer undefined: give the empty text
+    if (!localtime_r(&now, &local) ||
+        !strftime(text, sizeof(text),
+                  format.IsString() ? format.GetCStringSafe("") : DefaultTimeFormat, &local))
+        text[0] = 0;
     a_thread->PushNewString(text);
     return GM_OK;
 }

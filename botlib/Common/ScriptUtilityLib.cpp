@@ -173,7 +173,7 @@ int gmfDumpGlobals(gmThread* a_thread)
         a_thread->GetMachine()->GetLog().LogEntry("expecting 1 - 2 parameters");
         return GM_EXCEPTION;
     }
-    GM_CHECK_NUM_PARAMS(1);
+    // a missing name is reported as a null argument
     GM_CHECK_STRING_PARAM(fileName, 0);
     const int flags =
         a_thread->Param(1).IsInt() ? a_thread->Param(1).GetInt() : gmUtility::DUMP_ALL;
@@ -194,7 +194,6 @@ int gmfDumpTable(gmThread* a_thread)
         a_thread->GetMachine()->GetLog().LogEntry("expecting 2 - 3 parameters");
         return GM_EXCEPTION;
     }
-    GM_CHECK_NUM_PARAMS(2);
     GM_CHECK_STRING_PARAM(fileName, 0);
     GM_CHECK_STRING_PARAM(tableName, 1);
     const int flags =
@@ -234,6 +233,10 @@ int gmStringTokenize(gmThread* a_thread)
     const char* text = a_thread->ThisString("");
     StringVector tokens;
     Utils::Tokenize(text, separators, tokens);
+    // the tokenizer keeps a lone token whole, separators before it included;
+    // a script's token never holds a separator
+    if (tokens.size() == 1 && *separators)
+        tokens[0].erase(0, tokens[0].find_first_not_of(separators));
     gmMachine* machine = a_thread->GetMachine();
     DisableGCInScope gcOff(machine);
     gmTableObject* table = machine->AllocTableObject();

@@ -7,6 +7,8 @@
 #include "StateMachine.h"
 #include "Utils.h"
 
+#include "gmGCRoot.h"
+
 #include <Wm5Vector3.h>
 
 #include <cstdint>
@@ -15,10 +17,30 @@
 
 class Client;
 class FilterSensory;
+struct EntityInstance;
+
+// A root that copies of its owner do not share: a record's script object
+// belongs to that record alone.
+class UnsharedScriptRoot
+{
+  public:
+    UnsharedScriptRoot() = default;
+    UnsharedScriptRoot(const UnsharedScriptRoot&) {}
+    UnsharedScriptRoot& operator=(const UnsharedScriptRoot&) { return *this; }
+    gmGCRoot<gmUserObject> m_Root;
+};
 
 // what is known of one entity
 struct TargetInfo
 {
+    TargetInfo() = default;
+    TargetInfo(const TargetInfo&) = default;
+    TargetInfo& operator=(const TargetInfo&) = default;
+    // a script object that outlives the record reads null from then on
+    ~TargetInfo();
+    // made on first request, then the same object every time
+    gmUserObject* GetScriptObject(gmMachine* machine);
+
     float m_DistanceTo = 0.f;
     int m_EntityClass = 0;
     int m_CurrentWeapon = 0;
@@ -28,6 +50,7 @@ struct TargetInfo
     Vector3f m_LastPosition = Vector3f::ZERO;
     Vector3f m_LastVelocity = Vector3f::ZERO;
     Vector3f m_LastFacing = Vector3f::ZERO;
+    UnsharedScriptRoot m_ScriptObject;
 };
 
 // record index in the low 16 bits, the record's serial in the high 16 bits

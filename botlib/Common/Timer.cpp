@@ -38,22 +38,19 @@ void Timers::Init()
     g_TimerInitialized = true;
 }
 
-Timer::Timer() : mLastTimer(std::clock())
+Timer::Timer() : mLastTimer(std::chrono::steady_clock::now())
 {
     g_TimerInitialized = true;
 }
 
 void Timer::Reset()
 {
-    mLastTimer = std::clock();
+    mLastTimer = std::chrono::steady_clock::now();
 }
 
 double Timer::GetElapsedSeconds() const
 {
-    // the clock is 32-bit on 32-bit ARM: count across one wrap without overflow
-    const unsigned long ticks =
-        static_cast<unsigned long>(std::clock()) - static_cast<unsigned long>(mLastTimer);
-    return static_cast<double>(ticks) / static_cast<double>(CLOCKS_PER_SEC);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - mLastTimer).count();
 }
 
 void GameTimer::Delay(float seconds)

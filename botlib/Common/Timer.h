@@ -1,9 +1,10 @@
-// Time keepers: Timer measures processor time; GameTimer and Regulator work in
-// game time (IGame::m_GameMsec, set once per library update).
+// Time keepers: Timer measures elapsed (wall) time on a monotonic clock;
+// GameTimer and Regulator work in game time (IGame::m_GameMsec, set once per
+// library update).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <ctime>
 
 class Timer
 {
@@ -13,7 +14,9 @@ class Timer
     double GetElapsedSeconds() const;
 
   private:
-    std::clock_t mLastTimer;
+    // a processor-time clock would miss the time the server spends blocked,
+    // and wraps after about 36 minutes where clock_t is 32 bits
+    std::chrono::steady_clock::time_point mLastTimer;
 };
 
 class GameTimer

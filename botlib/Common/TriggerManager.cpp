@@ -4,11 +4,11 @@
 #include "BotCoreStubs.h"
 #include "IGame.h"
 #include "Utils.h"
+#include "gmTriggerInfo.h"
 
 #include "gmCall.h"
 #include "gmMachine.h"
 #include "gmTableObject.h"
-#include "gmbinder2.h"
 
 #include <cstring>
 
@@ -17,8 +17,6 @@ int TriggerShape::m_NextSerialNum = 1;
 
 namespace
 {
-typedef gmBind2::Class<TriggerInfo> TriggerInfoClass;
-
 gmMachine* TriggerMachine()
 {
     return ScriptManager::GetInstance()->GetMachine();
@@ -30,50 +28,12 @@ template <size_t N> std::string TriggerField(const char (&field)[N])
     return std::string(field, strnlen(field, N));
 }
 
-template <size_t N> bool TriggerInfoText(char (&field)[N], gmThread* thread, gmVariable* operands)
-{
-    const std::string text = TriggerField(field);
-    operands[0].SetString(thread->GetMachine()->AllocStringObject(text.c_str()));
-    return true;
-}
-
-bool TriggerGetTagName(TriggerInfo* info, gmThread* thread, gmVariable* operands)
-{
-    return TriggerInfoText(info->m_TagName, thread, operands);
-}
-
-bool TriggerGetAction(TriggerInfo* info, gmThread* thread, gmVariable* operands)
-{
-    return TriggerInfoText(info->m_Action, thread, operands);
-}
-
-bool TriggerGetEntity(TriggerInfo* info, gmThread*, gmVariable* operands)
-{
-    operands[0].SetEntity(info->m_Entity.AsInt());
-    return true;
-}
-
-bool TriggerGetActivator(TriggerInfo* info, gmThread*, gmVariable* operands)
-{
-    operands[0].SetEntity(info->m_Activator.AsInt());
-    return true;
-}
-
 // the player classes are those below the first non-player class
 bool IsPlayerEntityClass(int entityClass)
 {
     return entityClass < FilterSensory::ANYPLAYERCLASS;
 }
 } // namespace
-
-void BindTriggerInfo(gmMachine* machine)
-{
-    TriggerInfoClass("TriggerInfo", machine, true)
-        .var(TriggerGetTagName, nullptr, "TagName", "string")
-        .var(TriggerGetAction, nullptr, "Action", "string")
-        .var(TriggerGetEntity, nullptr, "Entity", "gameentity")
-        .var(TriggerGetActivator, nullptr, "Activator", "gameentity");
-}
 
 bool operator<(const GameEntity& a, const GameEntity& b)
 {
@@ -325,9 +285,11 @@ void TriggerManager::HandleTrigger(const TriggerInfo& info)
             continue;
         // the script object owns its copy of the record
         TriggerInfo* copy = new TriggerInfo(info);
-        gmGCRoot<gmUserObject> wrapped = TriggerInfoClass::WrapObject(machine, copy, false);
-        if (gmUserObject* object = wrapped.Resolve())
+        if (gmUserObject* object = gmTriggerInfoType::WrapObject(machine, copy))
+        {
+            gmTriggerInfoType::GetRecord(gmVariable(object))->m_native = false;
             call.AddParamUser(object);
+        }
         else
         {
             delete copy;

@@ -143,7 +143,4 @@ class TriggerManager : public CommandReciever
     bool m_DrawTriggers = false;
 };
 
-// the script type of a trigger record
-void BindTriggerInfo(gmMachine* machine);
-
 bool operator<(const GameEntity& a, const GameEntity& b);

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <new>
+#include <string>
 
 // djb2 over the bytes of a property name, 32-bit, read as signed
 inline int32_t gmBindHashName(const char* a_name)
@@ -52,6 +53,7 @@ template <class T> struct gmBindPropertyFunctionPair
     typedef bool (*Accessor)(T* a_object, gmThread* a_thread, gmVariable* a_operands);
     typedef bool (*FieldAccessor)(void* a_field, gmThread* a_thread, gmVariable* a_operands);
 
+    std::string m_name;
     Accessor m_getter = nullptr;
     Accessor m_setter = nullptr;
     FieldAccessor m_fieldGetter = nullptr;
@@ -176,6 +178,7 @@ template <class T, class B> class gmBind
                              typename Property::Accessor a_setter)
     {
         Property property;
+        property.m_name = a_name;
         property.m_getter = a_getter;
         property.m_setter = a_setter;
         m_propertyFunctions.emplace(gmBindHashName(a_name), property);
@@ -183,6 +186,7 @@ template <class T, class B> class gmBind
     static void BindAutoProperty(const char* a_name, int T::*a_field, bool a_readOnly = false)
     {
         Property property;
+        property.m_name = a_name;
         property.m_isAutoProp = true;
         property.m_propType = GM_INT;
         property.m_intField = a_field;
@@ -193,6 +197,7 @@ template <class T, class B> class gmBind
     static void BindAutoProperty(const char* a_name, float T::*a_field, bool a_readOnly = false)
     {
         Property property;
+        property.m_name = a_name;
         property.m_isAutoProp = true;
         property.m_propType = GM_FLOAT;
         property.m_floatField = a_field;
@@ -244,10 +249,28 @@ template <class T, class B> class gmBind
         return false;
     }
 
+    // the property of that exact name: a different name with the same hash
+    // is not the property
+    static const Property* FindProperty(const char* a_name)
+    {
+        auto found = m_propertyFunctions.find(gmBindHashName(a_name));
+        if (found == m_propertyFunctions.end() || found->second.m_name != a_name)
+        {
+            return nullptr;
+        }
+        return &found->second;
+    }
+
+    // the template's text form: the native object's address
+    static void AddressText(const void* a_object, char* a_buffer, int a_length)
+    {
+        snprintf(a_buffer, static_cast<size_t>(a_length), "%p", a_object);
+    }
+
   private:
     static gmMemFixed& Pool()
     {
-        static gmMemFixed pool(sizeof(Record), 64);
+        static gmMemFixed pool(sizeof(Record), 1024);
         return pool;
     }
 
@@ -364,11 +387,10 @@ template <class T, class B> class gmBind
         }
         T* object = record->m_object;
         const char* name = a_operands[1].GetCStringSafe("");
-        auto found = m_propertyFunctions.find(gmBindHashName(name));
-        if (found != m_propertyFunctions.end() &&
-            (found->second.m_getter || found->second.m_fieldGetter))
+        const Property* found = FindProperty(name);
+        if (found && (found->m_getter || found->m_fieldGetter))
         {
-            const Property& property = found->second;
+            const Property& property = *found;
             gmVariable result;
             const bool done =
                 property.m_isAutoProp
@@ -391,11 +413,10 @@ template <class T, class B> class gmBind
         }
         T* object = record->m_object;
         const char* name = a_operands[2].GetCStringSafe("");
-        auto found = m_propertyFunctions.find(gmBindHashName(name));
-        if (found != m_propertyFunctions.end() &&
-            (found->second.m_setter || found->second.m_fieldSetter))
+        const Property* found = FindProperty(name);
+        if (found && (found->m_setter || found->m_fieldSetter))
         {
-            const Property& property = found->second;
+            const Property& property = *found;
             const bool done =
                 property.m_isAutoProp
                     ? property.m_fieldSetter(property.FieldOf(object), a_thread, a_operands)

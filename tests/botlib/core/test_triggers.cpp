@@ -287,7 +287,7 @@ TEST_F(Triggers, ShapesAreDeletedByNameOrSerial)
 TEST_F(Triggers, GameTriggerStartsEveryFunctionOfItsTagName)
 {
     Run("global Seen = 0; global First = null; global SameRecord = true;"
-        "global OnDoor = function(t) { global Seen = Seen + 1; global Tag = t.TagName;"
+        "global OnDoor = function(t) { global Seen = Seen + 1; global Tag = t.Name;"
         " global Action = t.Action;"
         " if (First == null) { global First = t; } else { global SameRecord = (First == t); } };");
     gmFunctionObject* function = GlobalValue("OnDoor").GetFunctionObjectSafe();

@@ -17,6 +17,7 @@ TEST_F(ScriptManagerTest, InitLogsItsStepsInOrderAndSetsTheMemoryLimits)
         {"Begin block: Init", "Initializing Scripting System...", "Hard Memory Limit: 2 MB",
          "Binding Script Libraries...", "+ System Library Bound.", "+ Math Library Bound.",
          "+ String Library Bound.", "+ Blackboard Library Bound.", "+ Bot Library Bound.",
+         "+ TargetInfo Library Bound.", "+ TriggerInfo Library Bound.", "+ Timer Library Bound.",
          "+ AABB Library Bound.", "+ Matrix3 Library Bound.", "+ Script Goal Library Bound.",
          "+ Utility Library Bound.", "+ Schema Library Bound.", "+ Name List Created", "done."}));
     EXPECT_EQ(Machine()->GetDesiredByteMemoryUsageHard(), 2097152);

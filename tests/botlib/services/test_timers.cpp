@@ -2,8 +2,10 @@
 #include "ServicesTestSupport.h"
 #include "Timer.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -117,15 +119,16 @@ TEST_F(TimersTest, GameTimeWrapsWithoutFaults)
     SUCCEED();
 }
 
-TEST(Timer, MeasuresProcessorTime)
+// a processor-time clock would count next to nothing while the thread sleeps
+TEST(Timer, CountsTimeSpentWaiting)
 {
     Timer timer;
-    volatile double sink = 0;
-    for (int i = 0; i < 200000; ++i)
-        sink = sink + i;
-    const double elapsed = timer.GetElapsedSeconds();
-    EXPECT_GE(elapsed, 0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_GE(timer.GetElapsedSeconds(), 0.03);
+    // a reset after a later start measures no more than that start
+    Timer later;
     timer.Reset();
-    EXPECT_LE(timer.GetElapsedSeconds(), elapsed + 1.0);
+    const double sinceReset = timer.GetElapsedSeconds();
+    EXPECT_LE(sinceReset, later.GetElapsedSeconds());
 }
 } // namespace
