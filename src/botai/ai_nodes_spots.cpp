@@ -1,6 +1,7 @@
 // Spot nodes: walking to and manning a mounted gun, sweeping for landmines from a spotting
 // marker and holding a sniper marker. Marker stamps outlive the node: botIgnoreTime keeps other
 // bots off a gun, missionLevel records when a bot last left a spot.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -360,14 +361,14 @@ static int BotLeaveLandmineSpot(gentity_t* marker)
     return kfalse;
 }
 
-// degrees of yaw that cover a 225-unit half-width at distance `length`
+// one-degree steps of a sweep around a point at distance `length`
 static int BotLandmineSweepSteps(kext_t length)
 {
-    const kext_t degrees = 2 * atanl(225 / length) * (180 / (kext_t)M_PI);
+    const kext_t degrees = 2 * tanl(225 / length) * (180 / (kext_t)M_PI);
     const float normalised = AngleNormalize360((float)degrees);
-    // a distance of 0 gives no number: no sweep rather than a host-dependent count
+    // no number (a distance of 0): the smallest int on every host, so no sweep
     if (std::isnan(normalised))
-        return 0;
+        return INT_MIN;
     return (int)normalised;
 }
 
@@ -432,9 +433,9 @@ int AINode_MP_ScanForLandmines(bot_state_t* bs)
             point[1] -= 225;
         }
         BotNodeLookAt(bs, bs->eye, point);
-        bs->altenemy = BotLandmineSweepSteps(BotDistanceSquaredValue(bs->eye, point) > 0
-                                                 ? sqrtl(BotDistanceSquaredValue(bs->eye, point))
-                                                 : 0);
+        vec3_t toPoint;
+        VectorSubtract(point, bs->eye, toPoint);
+        bs->altenemy = BotLandmineSweepSteps(VKR_VectorLengthValue(toPoint));
         bs->target_goal.number++;
         bs->viewchangetime = level.time + 100 + rand() % 150;
         return ktrue;
@@ -508,7 +509,7 @@ static kboolean BotSniperWatch(bot_state_t* bs, gentity_t* marker)
         return kfalse;
     if (bs->enemyposition_time > now - 5)
     {
-        BotNodeLookAt(bs, bs->eye, bs->enemyorigin);
+        BotNodeLookAt(bs, bs->origin, bs->enemyorigin);
         return ktrue;
     }
     if (level.time < bs->viewchangetime)
@@ -520,7 +521,7 @@ static kboolean BotSniperWatch(bot_state_t* bs, gentity_t* marker)
         gentity_t* other = spot >= 0 ? BotGetEntity(spot) : nullptr;
         if (other)
         {
-            BotNodeLookAt(bs, bs->eye, other->s.origin);
+            BotNodeLookAt(bs, bs->origin, other->s.origin);
             bs->viewchangetime = level.time + 1500 + rand() % 3000;
             return ktrue;
         }
@@ -529,7 +530,7 @@ static kboolean BotSniperWatch(bot_state_t* bs, gentity_t* marker)
     {
         if (BotDistanceSquaredValue(bs->origin, bs->enemyorigin) < 3000 * 3000)
             BotSelectUnscoped(bs);
-        BotNodeLookAt(bs, bs->eye, bs->enemyorigin);
+        BotNodeLookAt(bs, bs->origin, bs->enemyorigin);
         bs->viewchangetime = level.time + 2000 + rand() % 2000;
     }
     else if (!VectorCompare(marker->s.angles, vec3_origin))

@@ -116,7 +116,7 @@ int AINode_MP_GiveAmmo(bot_state_t* bs)
     const kext_t d2 = BotDistanceSquaredValue(bs->origin, receiver->r.currentOrigin);
     if (!ClientNeedsAmmo(receiver->s.number))
     {
-        if (d2 < 72 * 72)
+        if (d2 <= 72 * 72)
             BotSupportThanks(bs, receiver, 3000);
         receiver->awaitingHelpTime = 0;
         return BotSupportGiveUp(bs, kfalse);
@@ -126,10 +126,10 @@ int AINode_MP_GiveAmmo(bot_state_t* bs)
     if (!bs->target_goal.areanum)
         return BotSupportGiveUp(bs, kfalse);
     goal = bs->target_goal;
-    if (d2 < 100 * 100 &&
+    if (d2 <= 100 * 100 &&
         BotEntityVisible(bs->client, bs->eye, bs->viewangles, 360, receiver->s.number, nullptr))
         receiver->awaitingHelpTime = t + 1500;
-    if (d2 < 72 * 72)
+    if (d2 <= 72 * 72)
     {
         if (!BotHandOutDeadline(bs))
             return BotSupportGiveUp(bs, kfalse);
@@ -277,7 +277,7 @@ int AINode_MP_MedicRevive(bot_state_t* bs)
     }
     if (target->client->ps.pm_type == PM_DEAD)
         return BotReviveDeadTarget(bs, target);
-    if (BotDistanceSquaredValue(bs->origin, target->r.currentOrigin) < 72 * 72)
+    if (BotDistanceSquaredValue(bs->origin, target->r.currentOrigin) <= 72 * 72)
         BotSupportThanks(bs, target, 4000);
     bot_goal_t goal = {};
     if (BotClass_MedicCheckGiveHealth(bs, 200, &goal))
@@ -500,7 +500,8 @@ int AINode_MP_FixMG42(bot_state_t* bs)
     if (d2 <= 16 * 16)
     {
         BotSelectWeapon(bs, WP_PLIERS);
-        if (!BotFindEnemyMP(bs, -1, kfalse) || bs->enemy < 0)
+        BotFindEnemyMP(bs, -1, kfalse);
+        if (bs->enemy < 0)
         {
             if (gun->melee)
                 BotNodeLookAt(bs, bs->eye, gun->melee->r.currentOrigin);

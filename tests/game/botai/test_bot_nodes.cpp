@@ -47,6 +47,8 @@ class BotNodeTest : public BotLevelTest
     int thinks = 0;
     std::vector<std::string> nodes;   // the node at the start, then after every think
     std::vector<float> occupiedSpots; // spots a point trace finds solid: x, y, z
+    vec3_t moveDir = {0, 0, 0};       // the last elementary move
+    float moveSpeed = 0;
 
     void SetUp() override
     {
@@ -80,6 +82,24 @@ class BotNodeTest : public BotLevelTest
             result = 0;
             return true;
         }
+        case BOTLIB_AAS_ENTITY_INFO:
+        {
+            // what the host's navigation knows of an entity: where the module put it
+            const gentity_t* ent = &g_entities[(int)a[0]];
+            aas_entityinfo_t* info = (aas_entityinfo_t*)a[1];
+            memset(info, 0, sizeof(*info));
+            info->valid = ent->inuse;
+            info->number = (int)a[0];
+            VectorCopy(ent->r.currentOrigin, info->origin);
+            VectorSet(info->mins, -15, -15, -24);
+            VectorSet(info->maxs, 15, 15, 32);
+            result = 0;
+            return true;
+        }
+        case BOTLIB_EA_MOVE:
+            VectorCopy((const float*)a[1], moveDir);
+            moveSpeed = BotSystemDouble::Float(a[2]);
+            return false; // the bot-system double records the call too
         case G_ENTITY_CONTACTCAPSULE:
         {
             const float* mins = (const float*)a[0];
@@ -558,6 +578,108 @@ TEST_F(BotTouchTest, ATriggerThatDoesNotThinkSoonIsLeft)
     trigger->nextthink = level.time + 5000;
     Think(bs);
     EXPECT_STREQ(bs->ainodeText, "AINode_MP_Stand");
+}
+
+struct GunCase
+{
+    float x, y; // the enemy; the gun at (200, 240) points along +y, arcs 45 and 20 degrees
+    bool fromTheGun;
+};
+
+class BotGunArcTest : public BotGunTest, public ::testing::WithParamInterface<GunCase>
+{
+};
+
+TEST_P(BotGunArcTest, AnEnemyInsideTheArcsAndFarIsShotFromTheGunOthersAreFought)
+{
+    const GunCase c = GetParam();
+    bot_state_t* bs = GunnerOnSpot();
+    VectorSet(gun->s.angles, 0, 90, 0);
+    Bot(2, TEAM_AXIS, c.x, c.y);
+    AIEnter_MP_MG42Scan(bs);
+    bs->enemy = 2;
+    vec3_t dir;
+    VectorSubtract(g_entities[2].r.currentOrigin, bs->origin, dir);
+    vectoangles(dir, bs->viewangles);
+    const size_t mark = botSystem.calls.size();
+    Think(bs);
+    EXPECT_EQ(CallsSince(mark, BOTLIB_EA_ATTACK), c.fromTheGun ? 1u : 0u);
+    EXPECT_STREQ(bs->ainodeText, c.fromTheGun ? "AINode_MP_MG42Scan" : "AINode_MP_Battle_Fight");
+    EXPECT_EQ((bs->flags & BFL_MG42_MANNED) != 0, !c.fromTheGun)
+        << "the bit stays set for the driver to dismount";
+}
+
+INSTANTIATE_TEST_SUITE_P(Enemies, BotGunArcTest,
+                         ::testing::Values(GunCase{200, 900, true},    // 700 away, in the arcs
+                                           GunCase{200, 600, false},   // 400 away: too near
+                                           GunCase{900, 260, false})); // outside the yaw arc
+
+TEST_F(BotNodeTest, TheLandmineSweepTurnsUpThenDownThenUpAndLeavesAfterThreePoints)
+{
+    StartLevel();
+    gentity_t* marker = G_Spawn();
+    marker->aiInactive = 0;
+    VectorSet(marker->s.origin, 300, 300, 0);
+    VectorSet(marker->s.origin2, 300, 700, 0);
+    bot_state_t* bs = Bot(1, TEAM_ALLIES, 300, 300);
+    BotClearGoal(&bs->target_goal);
+    bs->target_goal.entitynum = marker->s.number;
+    VectorCopy(marker->s.origin, bs->target_goal.origin);
+    bs->target_goal.areanum = BotSystemDouble::GridArea(marker->s.origin);
+    AIEnter_MP_ScanForLandmines(bs);
+
+    int turns[3] = {0, 0, 0}; // net one-degree steps of the sweep after each point
+    for (int i = 0; i < 4000 && bs->ainode == AINode_MP_ScanForLandmines; i++)
+    {
+        const float yaw = bs->ideal_viewangles[YAW];
+        const int before = bs->altenemy;
+        const int point = bs->target_goal.number;
+        Think(bs);
+        if (bs->ainode == AINode_MP_ScanForLandmines && before > 0 && bs->altenemy == before - 1)
+            turns[point - 1] += (int)lroundf(bs->ideal_viewangles[YAW] - yaw);
+    }
+    EXPECT_STREQ(bs->ainodeText, "AINode_MP_Stand");
+    EXPECT_EQ(bs->weaponnum, WP_BINOCULARS);
+    EXPECT_EQ(marker->missionLevel, level.time) << "the end of the stay is stamped";
+    // 2 tan(225 / L) radians in whole degrees, L the distance from the eye to each point:
+    // 625 (43), 458.9 (61) and 285.0 (115)
+    EXPECT_EQ(turns[0], 43);
+    EXPECT_EQ(turns[1], -61) << "the point index is already 2 during the second sweep";
+    EXPECT_EQ(turns[2], 115);
+}
+
+TEST_F(BotNodeTest, WithNoSafeAreaTheBotMovesAlongTheDangerLineAndSwitchesStrafeEverySecond)
+{
+    StartLevel();
+    bot_state_t* bs = Bot(1, TEAM_ALLIES, 100, 100);
+    gentity_t* dynamite = G_Spawn();
+    dynamite->s.eType = ET_MISSILE;
+    dynamite->s.weapon = WP_DYNAMITE;
+    VectorSet(dynamite->r.currentOrigin, 100, 300, 0);
+    BotClearGoal(&bs->avoid_goal);
+    bs->avoid_goal.entitynum = dynamite->s.number;
+    bs->avoid_goal.number = 300;
+    VectorCopy(dynamite->r.currentOrigin, bs->avoid_goal.origin);
+    bs->avoid_spawnCount = dynamite->spawnCount;
+    level.time = 4000;
+    AIEnter_MP_AvoidDanger(bs);
+    EXPECT_NE(bs->flags & BFL_NODE_SCRATCH, 0) << "the host found no safe area";
+
+    for (int i = 0; i < 40; i++)
+    {
+        const size_t mark = botSystem.calls.size();
+        Think(bs);
+        const bool left = level.time % 2000 < 1000;
+        EXPECT_EQ(CallsSince(mark, BOTLIB_EA_MOVE_LEFT), left ? 1u : 0u) << level.time;
+        EXPECT_EQ(CallsSince(mark, BOTLIB_EA_MOVE_RIGHT), left ? 0u : 1u) << level.time;
+        EXPECT_FLOAT_EQ(moveSpeed, 400);
+        EXPECT_NEAR(moveDir[1], 1, 1e-6) << "along the line to the danger";
+    }
+    EXPECT_STREQ(bs->ainodeText, "AINode_MP_AvoidDanger");
+
+    dynamite->spawnCount++;
+    Think(bs);
+    EXPECT_STREQ(bs->ainodeText, "AINode_MP_Stand") << "a reused entity is no danger";
 }
 
 } // namespace
