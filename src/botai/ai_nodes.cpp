@@ -50,6 +50,12 @@ void BotMP_MoveToGoal(bot_state_t* bs, bot_moveresult_t* result, int movestate, 
     trap_BotMoveToGoal(result, movestate, goal, travelflags);
 }
 
+// an entity by number, or null for a number that names none (-1 for "no entity")
+gentity_t* BotNodeEntity(int num)
+{
+    return num >= 0 && num < MAX_GENTITIES ? &g_entities[num] : nullptr;
+}
+
 kext_t BotDistanceSquaredValue(const vec_t* first, const vec_t* second)
 {
     vec3_t d;
@@ -59,7 +65,7 @@ kext_t BotDistanceSquaredValue(const vec_t* first, const vec_t* second)
 
 kext_t BotHealthScaleValue(int entnum)
 {
-    gentity_t* ent = BotGetEntity(entnum);
+    gentity_t* ent = BotNodeEntity(entnum);
     if (!ent || !ent->client || ent->client->ps.stats[STAT_MAX_HEALTH] == 0)
         return 0;
     return (kext_t)ent->health * ((kext_t)1 / ent->client->ps.stats[STAT_MAX_HEALTH]);
@@ -308,7 +314,7 @@ int AINode_MP_Stand(bot_state_t* bs)
     }
     if (trap_AAS_Time() <= bs->respawn_time)
         return ktrue;
-    gentity_t* self = BotGetEntity(bs->entitynum);
+    gentity_t* self = BotNodeEntity(bs->entitynum);
     if (self)
         Cmd_Kill_f(self, MOD_SUICIDE);
     return ktrue;
@@ -349,7 +355,7 @@ static void BotRespawnClassCheck(bot_state_t* bs, int t)
     if (bs->lastClassCheck >= t - 4000)
         return;
     bs->mpClass = BotSuggestClass(bs, bs->mpTeam);
-    gentity_t* ent = BotGetEntity(bs->entitynum);
+    gentity_t* ent = BotNodeEntity(bs->entitynum);
     if (ent && ent->client)
         ent->client->sess.latchPlayerType = bs->mpClass;
     if (bs->mpClass != bs->sess.playerType)
@@ -445,7 +451,7 @@ int AINode_MP_Seek_NBG(bot_state_t* bs)
         AIEnter_MP_AvoidDanger(bs);
         return kfalse;
     }
-    if (BotNearbyGoalDone(bs, BotGetEntity(goal.entitynum)))
+    if (BotNearbyGoalDone(bs, BotNodeEntity(goal.entitynum)))
     {
         bs->ignore_specialgoal_time = 0;
         BotDefaultNode(bs);
@@ -525,7 +531,7 @@ int AINode_MP_Seek_ActivateEntity(bot_state_t* bs)
 
 void AIEnter_MP_AvoidDanger(bot_state_t* bs)
 {
-    gentity_t* danger = BotGetEntity(bs->avoid_goal.entitynum);
+    gentity_t* danger = BotNodeEntity(bs->avoid_goal.entitynum);
     if (danger && danger->s.eType == ET_MISSILE && danger->methodOfDeath == MOD_DYNAMITE &&
         rand() % 3 == 0)
         BotVoiceChatAfterIdleTime(bs->client, "FireInTheHole", 1, 500, kfalse, 3000, kfalse);
@@ -551,7 +557,7 @@ static kboolean BotDangerOver(bot_state_t* bs, gentity_t* ent)
         return ktrue;
     if (ent->s.eType == ET_CONSTRUCTIBLE)
     {
-        gentity_t* self = BotGetEntity(bs->client);
+        gentity_t* self = BotNodeEntity(bs->client);
         if (!self || !self->client ||
             self->client->lastConstructibleBlockingWarnEnt != ent->s.number ||
             self->client->lastConstructibleBlockingWarnTime < level.time - 5000)
@@ -596,7 +602,7 @@ int AINode_MP_AvoidDanger(bot_state_t* bs)
     bot_moveresult_t moveresult = {};
     if (BotNodeLiveness(bs))
         return kfalse;
-    gentity_t* ent = BotGetEntity(goal.entitynum);
+    gentity_t* ent = BotNodeEntity(goal.entitynum);
     vec3_t danger = {0, 0, 0};
     kboolean hasPosition = kfalse;
     if (BotDangerOver(bs, ent) || !BotDangerPosition(ent, danger, &hasPosition))

@@ -62,6 +62,7 @@ void BotMP_MoveToGoal(bot_state_t* bs, bot_moveresult_t* result, int movestate, 
                       int travelflags);
 kext_t BotDistanceSquaredValue(const vec_t* first, const vec_t* second);
 kext_t BotHealthScaleValue(int entnum);
+gentity_t* BotNodeEntity(int num);
 kext_t BotNodeRandom(void);
 kext_t BotNodeCentredRandom(void);
 kboolean BotNodeLiveness(bot_state_t* bs);

@@ -108,7 +108,7 @@ static kboolean BotDefendLeader(bot_state_t* bs)
 {
     if (bs->leader < 0)
         return (kboolean)BotNodeDefault(bs);
-    gentity_t* leader = BotGetEntity(bs->leader);
+    gentity_t* leader = BotNodeEntity(bs->leader);
     if (!leader || !leader->inuse || !leader->client || (leader->client->ps.pm_flags & PMF_LIMBO))
     {
         bs->leader = -1;
@@ -280,7 +280,7 @@ static int BotDefendWalk(bot_state_t* bs, bot_goal_t* goal)
         BotClearAINode(bs);
         return ktrue;
     }
-    gentity_t* leader = BotGetEntity(bs->leader);
+    gentity_t* leader = BotNodeEntity(bs->leader);
     if (bs->blockentTime > level.time - 500 && bs->blockent < level.maxclients &&
         (goal->flags & GOALFLAG_LEADER) && BotPointWithinMovementAutonomy(bs, goal, bs->origin) &&
         leader && BotDistanceSquaredValue(bs->origin, leader->r.currentOrigin) < 512 * 512)
@@ -348,7 +348,7 @@ static void BotDefendWatchView(bot_state_t* bs, bot_goal_t* goal)
             BotNodeLookAt(bs, bs->origin, target);
             return;
         }
-        gentity_t* carrier = BotGetEntity(goal->entitynum);
+        gentity_t* carrier = BotNodeEntity(goal->entitynum);
         if (!carrier)
             return;
         vec3_t centre, dir;
@@ -361,7 +361,7 @@ static void BotDefendWatchView(bot_state_t* bs, bot_goal_t* goal)
         bs->ideal_viewangles[PITCH] = 0;
         return;
     }
-    gentity_t* ent = goal->entitynum > 0 ? BotGetEntity(goal->entitynum) : nullptr;
+    gentity_t* ent = goal->entitynum > 0 ? BotNodeEntity(goal->entitynum) : nullptr;
     if (bs->viewtype && ent)
     {
         vec3_t centre;
@@ -443,7 +443,7 @@ int AINode_MP_DefendTarget(bot_state_t* bs)
             return kfalse;
         }
     }
-    gentity_t* ent = BotGetEntity(bs->target_goal.entitynum);
+    gentity_t* ent = BotNodeEntity(bs->target_goal.entitynum);
     if (!ent)
         return BotNodeDefault(bs);
     if (!BotDefendGoalStillNeeded(bs, ent, &goal))
@@ -599,7 +599,7 @@ static void BotTouchFlagCarrier(bot_state_t* bs, bot_goal_t* goal)
     const int travel = BotTravelTimeToTarget(bs);
     if (travel <= 1500)
         return;
-    gentity_t* enemy = bs->enemy >= 0 ? BotGetEntity(bs->enemy) : nullptr;
+    gentity_t* enemy = bs->enemy >= 0 ? BotNodeEntity(bs->enemy) : nullptr;
     if (!enemy)
         BotTouchWaitForEscorts(bs, goal, travel);
     else
@@ -684,7 +684,7 @@ int AINode_MP_TouchTarget(bot_state_t* bs)
     }
     if (!BotObjectiveOpening(bs, &goal))
         return kfalse;
-    gentity_t* ent = BotGetEntity(bs->target_goal.entitynum);
+    gentity_t* ent = BotNodeEntity(bs->target_goal.entitynum);
     if (BotFindSpecialGoals(bs))
         return kfalse;
     if (!ent)

@@ -98,7 +98,7 @@ void AIEnter_MP_MG42Mount(bot_state_t* bs)
 
 static kboolean BotMG42MountFightExit(bot_state_t* bs, bot_goal_t* goal)
 {
-    gentity_t* enemy = BotGetEntity(bs->enemy);
+    gentity_t* enemy = BotNodeEntity(bs->enemy);
     if (!enemy || BotDistanceSquaredValue(bs->origin, goal->origin) > 128 * 128 ||
         BotDistanceSquaredValue(bs->origin, enemy->r.currentOrigin) > 256 * 256)
         return kfalse;
@@ -137,8 +137,8 @@ static void BotMG42MountAtSpot(bot_state_t* bs, gentity_t* self, gentity_t* gun)
 int AINode_MP_MG42Mount(bot_state_t* bs)
 {
     bot_goal_t goal = bs->target_goal;
-    gentity_t* marker = BotGetEntity(goal.entitynum);
-    gentity_t* self = BotGetEntity(bs->entitynum);
+    gentity_t* marker = BotNodeEntity(goal.entitynum);
+    gentity_t* self = BotNodeEntity(bs->entitynum);
     if (!marker || !marker->melee || !self)
     {
         BotClearAINode(bs);
@@ -207,7 +207,7 @@ void AIEnter_MP_MG42Scan(bot_state_t* bs)
     bs->arrive_time = level.time;
     BotChooseWeapon(bs);
     bs->flags &= ~BFL_NODE_SCRATCH;
-    gentity_t* self = BotGetEntity(bs->entitynum);
+    gentity_t* self = BotNodeEntity(bs->entitynum);
     bs->lasthealth = self ? self->health : 0;
     BotSetAINode(bs, AINode_MP_MG42Scan, "AINode_MP_MG42Scan");
 }
@@ -250,7 +250,7 @@ static kboolean BotMG42Engage(bot_state_t* bs, gentity_t* marker, gentity_t* gun
 {
     if (!BotSpotEnemyAlive(bs))
         return ktrue;
-    gentity_t* enemy = BotGetEntity(bs->enemy);
+    gentity_t* enemy = BotNodeEntity(bs->enemy);
     if (!enemy)
     {
         bs->enemy = -1;
@@ -281,8 +281,8 @@ static kboolean BotMG42Engage(bot_state_t* bs, gentity_t* marker, gentity_t* gun
 int AINode_MP_MG42Scan(bot_state_t* bs)
 {
     bot_goal_t goal = bs->target_goal;
-    gentity_t* marker = BotGetEntity(goal.entitynum);
-    gentity_t* self = BotGetEntity(bs->entitynum);
+    gentity_t* marker = BotNodeEntity(goal.entitynum);
+    gentity_t* self = BotNodeEntity(bs->entitynum);
     if (!marker || !marker->melee || !self)
     {
         BotClearAINode(bs);
@@ -375,7 +375,7 @@ static int BotLandmineSweepSteps(kext_t length)
 int AINode_MP_ScanForLandmines(bot_state_t* bs)
 {
     bot_goal_t goal = bs->target_goal;
-    gentity_t* marker = BotGetEntity(goal.entitynum);
+    gentity_t* marker = BotNodeEntity(goal.entitynum);
     if (!marker)
     {
         BotDefaultNode(bs);
@@ -475,7 +475,7 @@ static kboolean BotSniperEngage(bot_state_t* bs)
 {
     aas_entityinfo_t info;
     BotEntityInfo(bs->enemy, &info);
-    gentity_t* enemy = BotGetEntity(bs->enemy);
+    gentity_t* enemy = BotNodeEntity(bs->enemy);
     if (EntityIsDead(&info) || !enemy)
         bs->enemy = -1;
     else if (!BotEntityVisible(bs->entitynum, bs->eye, bs->viewangles, 50, bs->enemy, nullptr))
@@ -518,7 +518,7 @@ static kboolean BotSniperWatch(bot_state_t* bs, gentity_t* marker)
     if (rand() % n == 0)
     {
         const int spot = BotGetRandomVisibleSniperSpot(bs);
-        gentity_t* other = spot >= 0 ? BotGetEntity(spot) : nullptr;
+        gentity_t* other = spot >= 0 ? BotNodeEntity(spot) : nullptr;
         if (other)
         {
             BotNodeLookAt(bs, bs->origin, other->s.origin);
@@ -545,8 +545,8 @@ static kboolean BotSniperWatch(bot_state_t* bs, gentity_t* marker)
 int AINode_MP_SniperSpot(bot_state_t* bs)
 {
     bot_goal_t goal = bs->target_goal;
-    gentity_t* marker = BotGetEntity(goal.entitynum);
-    gentity_t* self = BotGetEntity(bs->entitynum);
+    gentity_t* marker = BotNodeEntity(goal.entitynum);
+    gentity_t* self = BotNodeEntity(bs->entitynum);
     if (!marker || !self)
     {
         BotDefaultNode(bs);

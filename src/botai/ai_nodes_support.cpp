@@ -105,7 +105,7 @@ int AINode_MP_GiveAmmo(bot_state_t* bs)
         return kfalse;
     if (BotNodeLiveness(bs))
         return kfalse;
-    gentity_t* receiver = BotGetEntity(goal.entitynum);
+    gentity_t* receiver = BotNodeEntity(goal.entitynum);
     if (!receiver)
         return BotSupportGiveUp(bs, ktrue);
     if (BotReceiverGone(receiver))
@@ -157,7 +157,7 @@ int AINode_MP_MedicGiveHealth(bot_state_t* bs)
         return BotSupportGiveUp(bs, kfalse);
     if (BotNodeLiveness(bs))
         return kfalse;
-    gentity_t* receiver = BotGetEntity(goal.entitynum);
+    gentity_t* receiver = BotNodeEntity(goal.entitynum);
     if (!receiver)
         return BotSupportGiveUp(bs, ktrue);
     if (BotReceiverGone(receiver) || (receiver->client->ps.pm_flags & PMF_LIMBO))
@@ -173,9 +173,6 @@ int AINode_MP_MedicGiveHealth(bot_state_t* bs)
         receiver->awaitingHelpTime = 0;
         return BotSupportGiveUp(bs, kfalse);
     }
-    float* cached = BotGetOrigin(receiver->s.number);
-    if (cached)
-        VectorCopy(receiver->r.currentOrigin, cached);
     bs->target_goal.areanum = BotGetArea(receiver->s.number);
     if (!bs->target_goal.areanum)
         return BotSupportGiveUp(bs, ktrue);
@@ -266,7 +263,7 @@ int AINode_MP_MedicRevive(bot_state_t* bs)
         return BotSupportGiveUp(bs, ktrue);
     if (BotNodeLiveness(bs))
         return kfalse;
-    gentity_t* target = BotGetEntity(bs->target_goal.entitynum);
+    gentity_t* target = BotNodeEntity(bs->target_goal.entitynum);
     if (!target || !target->inuse || !target->client || (target->client->ps.pm_flags & PMF_LIMBO))
         return BotSupportGiveUp(bs, ktrue);
     if (target->botIgnoreHealthTime >= t && BotNearerMedicOnTheWay(bs, target))
@@ -419,7 +416,7 @@ static int BotFixMG42Enemy(bot_state_t* bs)
     }
     if (bs->enemydeath_time == 0 && EntityIsDead(&info))
         bs->enemydeath_time = now;
-    gentity_t* enemy = BotGetEntity(bs->enemy);
+    gentity_t* enemy = BotNodeEntity(bs->enemy);
     const kext_t seen = BotDistanceSquaredValue(bs->origin, bs->enemyorigin);
     if (enemy && seen <= 512 * 512 &&
         BotDistanceSquaredValue(bs->origin, enemy->r.currentOrigin) <= 1024 * 1024)
@@ -436,7 +433,7 @@ int AINode_MP_FixMG42(bot_state_t* bs)
 {
     bot_goal_t goal = bs->target_goal;
     const int t = level.time;
-    gentity_t* gun = BotGetEntity(goal.entitynum);
+    gentity_t* gun = BotNodeEntity(goal.entitynum);
     if (!gun)
         return BotSupportGiveUp(bs, ktrue);
     gun->botIgnoreTime = 0;
@@ -522,7 +519,7 @@ void AIEnter_MP_Battle_MobileMG42(bot_state_t* bs)
     BotDebugViewClient(bs->client);
     bs->arrive_time = level.time;
     bs->flags &= ~BFL_NODE_SCRATCH;
-    gentity_t* self = BotGetEntity(bs->entitynum);
+    gentity_t* self = BotNodeEntity(bs->entitynum);
     bs->lasthealth = self ? self->health : 0;
     BotSetAINode(bs, AINode_MP_Battle_MobileMG42, "AINode_MP_Battle_MobileMG42");
 }
@@ -537,7 +534,7 @@ static void BotMobileMG42Scan(bot_state_t* bs)
     }
     if (t < bs->viewchangetime)
         return;
-    gentity_t* self = BotGetEntity(bs->entitynum);
+    gentity_t* self = BotNodeEntity(bs->entitynum);
     if (self && self->client)
         VectorCopy(self->client->pmext.mountedWeaponAngles, bs->ideal_viewangles);
     bs->ideal_viewangles[YAW] += (float)(9 * BotNodeCentredRandom());
@@ -565,7 +562,7 @@ int AINode_MP_Battle_MobileMG42(bot_state_t* bs)
         AIEnter_MP_AvoidDanger(bs);
         return kfalse;
     }
-    gentity_t* self = BotGetEntity(bs->entitynum);
+    gentity_t* self = BotNodeEntity(bs->entitynum);
     const int health = self ? self->health : 0;
     if (level.captureFlagMode && !BotFlagAtBase(bs->sess.sessionTeam, nullptr) &&
         BotFindSpecialGoals(bs))
@@ -616,7 +613,7 @@ int AINode_MP_Battle_MobileMG42(bot_state_t* bs)
         }
         if (bs->enemydeath_time == 0 && EntityIsDead(&info))
             bs->enemydeath_time = now;
-        gentity_t* enemy = BotGetEntity(bs->enemy);
+        gentity_t* enemy = BotNodeEntity(bs->enemy);
         if (!enemy ||
             !BotEntityVisible(bs->entitynum, bs->eye, bs->viewangles, 120, bs->enemy, nullptr))
             bs->enemy = -1;
