@@ -262,6 +262,9 @@ int BotFlagAtBase(int team, gentity_t** returnEnt)
 {
     if (team > 3)
         return 0;
+    gentity_t* unused = nullptr;
+    if (!returnEnt)
+        returnEnt = &unused; // callers that only want the answer pass none
     *returnEnt = nullptr;
     int kind;
     if (team == TEAM_AXIS)

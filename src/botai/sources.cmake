@@ -10,4 +10,8 @@ set(BOTAI_SOURCES ${CMAKE_CURRENT_LIST_DIR}/g_stub_botai.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_voicechat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_team.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_script.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ai_script_actions.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ai_script_actions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_nodes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_spots.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_defend.cpp)
