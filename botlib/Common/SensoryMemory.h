@@ -7,6 +7,8 @@
 #include "StateMachine.h"
 #include "Utils.h"
 
+#include "gmGCRoot.h"
+
 #include <Wm5Vector3.h>
 
 #include <cstdint>
@@ -28,6 +30,8 @@ struct TargetInfo
     Vector3f m_LastPosition = Vector3f::ZERO;
     Vector3f m_LastVelocity = Vector3f::ZERO;
     Vector3f m_LastFacing = Vector3f::ZERO;
+    // the script object made for this information, once
+    gmGCRoot<gmUserObject> m_ScriptObject;
 };
 
 // record index in the low 16 bits, the record's serial in the high 16 bits

@@ -1,0 +1,65 @@
+// Untrusted script functions (see ScriptTrust.h).
+#include "ScriptTrust.h"
+
+#include "gmFunctionObject.h"
+#include "gmThread.h"
+#include "gmVariable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_set>
+
+namespace
+{
+std::unordered_set<const gmFunctionObject*>& UntrustedFunctions()
+{
+    static std::unordered_set<const gmFunctionObject*> functions;
+    return functions;
+}
+
+bool EndsWith(const std::string& text, const char* end)
+{
+    const std::string tail(end);
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+} // namespace
+
+bool IsArchiveFolder(const std::string& realDir)
+{
+    std::string lowered(realDir);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return EndsWith(lowered, ".zip") || EndsWith(lowered, ".7z") || EndsWith(lowered, ".pk3");
+}
+
+void MarkUntrustedScript(gmFunctionObject* root)
+{
+    if (!root || !UntrustedFunctions().insert(root).second)
+        return;
+    for (int i = 0; i < root->GetNumReferences(); ++i)
+    {
+        gmObject* object = gmRefToPtr<gmObject>(root->GetReference(i));
+        if (object && object->GetType() == GM_FUNCTION)
+            MarkUntrustedScript(static_cast<gmFunctionObject*>(object));
+    }
+}
+
+bool ScriptConsoleAccessAllowed(gmThread* thread)
+{
+    const std::unordered_set<const gmFunctionObject*>& untrusted = UntrustedFunctions();
+    if (!thread || untrusted.empty())
+        return true;
+    // every function of the call chain sits on the thread's stack; a function
+    // value merely held there counts too, which only errs on the safe side
+    const gmVariable* stack = thread->GetBottom();
+    for (int i = 0; i < thread->GetIntTop(); ++i)
+        if (stack[i].m_type == GM_FUNCTION && untrusted.count(stack[i].GetFunctionObjectSafe()))
+            return false;
+    return true;
+}
+
+void ForgetUntrustedScripts()
+{
+    UntrustedFunctions().clear();
+}
