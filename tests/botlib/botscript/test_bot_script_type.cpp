@@ -574,3 +574,172 @@ TEST_F(BotScript, ClearingTheProfileGivesANewObjectAndLetsTheOldOneGo)
     EXPECT_TRUE(HasLine(LogLines(), "Script Function on NULL object"));
 }
 } // namespace
+
+// ---- weapons and memory ---------------------------------------------------------------------
+
+namespace
+{
+class BotWeaponScript : public BotScript
+{
+  protected:
+    void SetUp() override
+    {
+        BotScript::SetUp();
+        weapons = bots[0]->GetWeaponSystem();
+        ASSERT_TRUE(weapons);
+        // 3 is empty and low on ammunition, 4 needs none, 5 is loaded
+        Carry(3, true, 0, 0).m_LowAmmoThreshold = 5;
+        WeaponFireMode& empty = weapons->GetWeapon(3)->GetFireMode(Primary);
+        empty.m_LowAmmoPriority = 0.7f;
+        empty.m_LowAmmoGetAmmoAmount = 20;
+        Carry(4, false, 0, 0);
+        WeaponFireMode& loaded = Carry(5, true, 10, 2);
+        loaded.m_AmmoMax = 90;
+        loaded.m_ClipMax = 8;
+        loaded.m_LowAmmoThreshold = 2;
+        loaded.m_LowAmmoPriority = 0.9f;
+    }
+
+    WeaponFireMode& Carry(int id, bool needsAmmo, int ammo, int clip)
+    {
+        WeaponPtr weapon = std::make_shared<Weapon>();
+        weapon->m_WeaponID = id;
+        WeaponFireMode& primary = weapon->GetFireMode(Primary);
+        primary.m_WeaponType = WeaponFireMode::InstantHit;
+        primary.SetFlag(Weapon::RequiresAmmo, needsAmmo);
+        primary.m_AmmoCurrent = ammo;
+        primary.m_ClipCurrent = clip;
+        weapons->AddWeapon(weapon);
+        return weapons->GetWeapon(id)->GetFireMode(Primary);
+    }
+
+    AiState::WeaponSystem* weapons = nullptr;
+};
+
+TEST_F(BotWeaponScript, AmmunitionIsJudgedByTheCarriedWeapon)
+{
+    ASSERT_TRUE(Run("b = BotTable[1]; global free = b.HasAmmo(4); global empty = b.HasAmmo(3);"
+                    " global tooFew = b.HasAmmo(5, 11); global enough = b.HasAmmo(5, 10);"
+                    " global notCarried = b.HasAmmo(6); global has = b.HasWeapon(5);"
+                    " global hasNot = b.HasWeapon(6);"));
+    EXPECT_EQ(Global("free").GetIntSafe(-1), 1);
+    EXPECT_EQ(Global("empty").GetIntSafe(-1), 0);
+    EXPECT_EQ(Global("tooFew").GetIntSafe(-1), 0);
+    EXPECT_EQ(Global("enough").GetIntSafe(-1), 1);
+    EXPECT_EQ(Global("notCarried").GetIntSafe(-1), 0);
+    EXPECT_EQ(Global("has").GetIntSafe(-1), 1);
+    EXPECT_EQ(Global("hasNot").GetIntSafe(-1), 0);
+}
+
+TEST_F(BotWeaponScript, CurrentAmmoFillsTheTableOnlyForAValidMode)
+{
+    ASSERT_TRUE(Run("b = BotTable[1]; t = {}; global ok = b.GetCurrentAmmo(t, 0, 5);"
+                    " global ammo = t.CurrentAmmo; global most = t.MaxAmmo;"
+                    " global clip = t.CurrentClip; global clipMax = t.MaxClip;"
+                    " u = {CurrentAmmo = -4}; global bad = b.GetCurrentAmmo(u, 2, 5);"
+                    " global kept = u.CurrentAmmo;"));
+    EXPECT_EQ(Global("ok").GetIntSafe(-1), 1);
+    EXPECT_EQ(Global("ammo").GetIntSafe(-1), 10);
+    EXPECT_EQ(Global("most").GetIntSafe(-1), 90);
+    EXPECT_EQ(Global("clip").GetIntSafe(-1), 2);
+    EXPECT_EQ(Global("clipMax").GetIntSafe(-1), 8);
+    EXPECT_EQ(Global("bad").GetIntSafe(-1), 0);
+    EXPECT_EQ(Global("kept").GetIntSafe(0), -4);
+}
+
+TEST_F(BotWeaponScript, AnyWeaponWithoutTheChargeCheckAsksTheGameNothing)
+{
+    ASSERT_TRUE(
+        Run("b = BotTable[1]; r = {}; global first = b.HasAnyWeapon({3, 4, 5},"
+            " {CheckCharged = 0}, r); global r4 = r[4]; global r5 = r[5]; global r3 = r[3];"));
+    EXPECT_EQ(Global("first").GetIntSafe(-1), 4);
+    EXPECT_EQ(Global("r4").GetIntSafe(-1), 1);
+    EXPECT_EQ(Global("r5").GetIntSafe(-1), 1);
+    EXPECT_TRUE(Global("r3").IsNull());
+    EXPECT_TRUE(engine.SentWithId(GEN_MSG_WPCHARGED).empty());
+    // with the check, a silent game charges nothing
+    ASSERT_TRUE(Run("global charged = BotTable[1].HasAnyWeapon({3, 4, 5});"));
+    EXPECT_EQ(Global("charged").GetIntSafe(-1), 0);
+    EXPECT_EQ(engine.SentWithId(GEN_MSG_WPCHARGED).size(), 3u);
+}
+
+TEST_F(BotWeaponScript, TheMostDesiredAmmoIsTheLowWeaponsOwn)
+{
+    ASSERT_TRUE(Run("d = {}; BotTable[1].GetMostDesiredAmmo(d); global desire = d.Desire;"
+                    " global type = d.AmmoType; global fetch = d.GetAmmo;"));
+    EXPECT_FLOAT_EQ(Global("desire").GetFloatSafe(), 0.7f);
+    EXPECT_EQ(Global("type").GetIntSafe(-1), 3);
+    EXPECT_EQ(Global("fetch").GetIntSafe(-1), 20);
+}
+
+TEST_F(BotWeaponScript, RandomWeaponIsOneCarried)
+{
+    srand(7);
+    ASSERT_TRUE(Run("global picked = BotTable[1].GetRandomWeapon();"
+                    " global none = BotTable[2].GetRandomWeapon();"));
+    const int picked = Global("picked").GetIntSafe(-1);
+    EXPECT_TRUE(picked == 3 || picked == 4 || picked == 5) << picked;
+    EXPECT_TRUE(Global("none").IsNull());
+}
+
+TEST_F(BotScript, IgnoredEntitiesGetARecordUntilTheTimeRunsOut)
+{
+    AiState::SensoryMemory* memory = gmBot::MemoryOf(bots[0].get());
+    ASSERT_TRUE(memory);
+    ASSERT_TRUE(Run("BotTable[1].IgnoreTarget(77, 2.5); BotTable[1].IgnoreTarget(1);"));
+    const MemoryRecord* record = memory->GetMemoryRecord(GameEntity(77, 0));
+    ASSERT_TRUE(record);
+    EXPECT_GE(record - &memory->GetRecord(0), AiState::SensoryMemory::NumPlayerRecords);
+    EXPECT_EQ(record->m_IgnoreForTargeting, IGame::GetTime() + 2500);
+    // the bot itself gets no record
+    EXPECT_EQ(memory->GetMemoryRecord(bots[0]->GetGameEntity()), nullptr);
+}
+
+TEST_F(BotScript, IgnoringWithAFullMemoryChangesNothing)
+{
+    AiState::SensoryMemory* memory = gmBot::MemoryOf(bots[0].get());
+    ASSERT_TRUE(memory);
+    for (int i = AiState::SensoryMemory::NumPlayerRecords; i < AiState::SensoryMemory::NumRecords;
+         ++i)
+        memory->GetRecord(i).m_Entity = GameEntity(static_cast<obint16>(1000 + i), 0);
+    ASSERT_TRUE(Run("BotTable[1].IgnoreTarget(77);"));
+    EXPECT_EQ(memory->GetMemoryRecord(GameEntity(77, 0)), nullptr);
+}
+
+TEST_F(BotScript, GetAllEnemyEmptiesTheTableFirst)
+{
+    ASSERT_TRUE(Run("t = {stale = 1}; t[0] = 9; global n = BotTable[1].GetAllEnemy(0, 0, t);"
+                    " global stale = t.stale; global zero = t[0];"));
+    EXPECT_EQ(Global("n").GetIntSafe(-1), 0);
+    EXPECT_TRUE(Global("stale").IsNull());
+    EXPECT_TRUE(Global("zero").IsNull());
+}
+
+TEST_F(BotScript, EyePositionIsAskedOncePerFrame)
+{
+    // a new frame marks the eye position stale
+    bots[0]->SetUserFlag(Client::FL_DIRTYEYEPOS, true);
+    engine.calls.clear();
+    ASSERT_TRUE(Run("BotTable[1].GetEyePosition(); BotTable[1].GetEyePosition();"));
+    int asked = 0;
+    for (const std::string& call : engine.calls)
+        asked += call == "GetEntityEyePosition";
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(BotScript, PathStateTellsWhetherAPathIsFollowed)
+{
+    Frame();
+    ASSERT_TRUE(Run("t = {}; BotTable[1].GetPathState(t); global roaming = t.active;"));
+    EXPECT_EQ(Global("roaming").GetIntSafe(-1), 1);
+    StopRoaming();
+    ASSERT_TRUE(Run("p = BotTable[1].GetPosition(); BotTable[1].MoveTowards(p + Vector3(8, 0, 0));"
+                    " t = {}; BotTable[1].GetPathState(t); global idle = t.active;"
+                    " global wp = t.waypoint; global target = t.target;"));
+    EXPECT_EQ(Global("idle").GetIntSafe(-1), 0);
+    EXPECT_EQ(Global("wp").GetIntSafe(-1), 0);
+    float x = 0, y = 0, z = 0;
+    Global("target").GetVector(x, y, z);
+    EXPECT_FLOAT_EQ(x, engine.position[0] + 8.f);
+}
+} // namespace
