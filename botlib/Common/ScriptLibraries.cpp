@@ -2,6 +2,7 @@
 // the entity comparisons.
 #include "ScriptManager.h"
 #include "TriggerManager.h"
+#include "ScriptTrust.h"
 #include "ScriptTypes.h"
 
 #include "BlackBoard.h"
@@ -192,6 +193,7 @@ void MapDebugPrint(gmThread* a_thread, const char* a_message)
 }
 
 const ScriptBinding g_ScriptBindings[] = {
+    {BindTrustAwareDoString, nullptr},
     {gmBindSystemLib, "+ System Library Bound."},
     {gmBindMathLibrary, "+ Math Library Bound."},
     {BindStringLibrary, "+ String Library Bound."},

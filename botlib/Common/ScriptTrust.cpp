@@ -2,6 +2,8 @@
 #include "ScriptTrust.h"
 
 #include "gmFunctionObject.h"
+#include "gmLibHelpers.h"
+#include "gmMachine.h"
 #include "gmThread.h"
 #include "gmVariable.h"
 
@@ -62,4 +64,41 @@ bool ScriptConsoleAccessAllowed(gmThread* thread)
 void ForgetUntrustedScripts()
 {
     UntrustedFunctions().clear();
+}
+
+namespace
+{
+// doString as the machine's, but text compiled by untrusted code stays untrusted
+int gmfTrustAwareDoString(gmThread* a_thread)
+{
+    GM_CHECK_NUM_PARAMS(1);
+    GM_CHECK_STRING_PARAM(script, 0);
+    bool now = true;
+    if (a_thread->GetNumParams() > 1 && !a_thread->Param(1).IsNull())
+    {
+        GM_CHECK_INT_PARAM(nowInt, 1);
+        now = nowInt != 0;
+    }
+    gmMachine* machine = a_thread->GetMachine();
+    const gmVariable self = a_thread->Param(2);
+    const bool untrusted = !ScriptConsoleAccessAllowed(a_thread);
+    int id = 0;
+    if (machine->ExecuteString(script, &id, now && !untrusted, nullptr, &self) != 0)
+        return GM_EXCEPTION;
+    gmThread* started = untrusted && id ? machine->GetThread(id) : nullptr;
+    if (started)
+    {
+        MarkUntrustedScript(started->GetFunctionObject());
+        if (now && started->GetState() == gmThread::RUNNING)
+            started->Sys_Execute();
+    }
+    a_thread->PushInt(id);
+    return GM_OK;
+}
+} // namespace
+
+void BindTrustAwareDoString(gmMachine* machine)
+{
+    static const gmFunctionEntry doString[] = {{"doString", gmfTrustAwareDoString, nullptr}};
+    machine->RegisterLibrary(doString, 1);
 }

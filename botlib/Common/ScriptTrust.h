@@ -6,6 +6,7 @@
 #include <string>
 
 class gmFunctionObject;
+class gmMachine;
 class gmThread;
 
 // whether the real folder a file was found in is an archive
@@ -16,3 +17,6 @@ void MarkUntrustedScript(gmFunctionObject* root);
 bool ScriptConsoleAccessAllowed(gmThread* thread);
 // forgets every noted function (the machine goes away)
 void ForgetUntrustedScripts();
+// replaces the machine's doString with one that keeps text compiled by
+// untrusted code untrusted
+void BindTrustAwareDoString(gmMachine* machine);

@@ -86,8 +86,11 @@ class BotScript : public CoreTest
     {
         CoreTest::SetUp();
         folder.Write("nav/testmap.way", OneWaypointFile());
-        folder.Write("nav/pack.zip", StoredZip("packed.gm", "global PackedOrder = function(bot) {"
-                                                            " bot.ExecCommand(\"kill\"); };"));
+        folder.Write("nav/pack.zip",
+                     StoredZip("packed.gm",
+                               R"(global PackedOrder = function(bot) { bot.ExecCommand("kill"); };
+                                  global PackedText = function() {
+                                      doString("BotTable[1].ExecCommand(\"team r\");"); };)"));
         Initialise();
         // living bots past their spawn
         Msg_IsAlive alive = {True};
@@ -426,9 +429,11 @@ TEST_F(BotScript, ScriptsFromMapArchivesCannotRunBotCommands)
     int threadId = 0;
     ASSERT_TRUE(ScriptManager::GetInstance()->ExecuteFile(filePath("nav/packed.gm"), threadId));
     ASSERT_FALSE(Global("PackedOrder").IsNull());
-    ASSERT_TRUE(Run("PackedOrder(BotTable[1]); BotTable[1].ExecCommand(\"kill\");"));
-    // only the trusted call reached the bot
-    EXPECT_EQ(BotCommands(), (std::vector<std::string>{"kill"}));
+    ASSERT_TRUE(Run(R"(PackedOrder(BotTable[1]); PackedText(); BotTable[1].ExecCommand("kill");
+                       doString("BotTable[1].ExecCommand(\"class 2\");");)"));
+    // only the trusted calls reached the bot: text compiled by the packed
+    // script stays untrusted
+    EXPECT_EQ(BotCommands(), (std::vector<std::string>{"kill", "class 2"}));
 }
 
 TEST_F(BotScript, StatesAreFoundAndDisabledByName)
