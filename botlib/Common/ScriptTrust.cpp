@@ -13,13 +13,13 @@
 
 namespace
 {
-std::unordered_set<const gmFunctionObject*>& UntrustedFunctions()
+std::unordered_set<const gmFunctionObject*>& TrustUntrustedFunctions()
 {
     static std::unordered_set<const gmFunctionObject*> functions;
     return functions;
 }
 
-bool EndsWith(const std::string& text, const char* end)
+bool TrustEndsWith(const std::string& text, const char* end)
 {
     const std::string tail(end);
     return text.size() >= tail.size() &&
@@ -32,12 +32,13 @@ bool IsArchiveFolder(const std::string& realDir)
     std::string lowered(realDir);
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return EndsWith(lowered, ".zip") || EndsWith(lowered, ".7z") || EndsWith(lowered, ".pk3");
+    return TrustEndsWith(lowered, ".zip") || TrustEndsWith(lowered, ".7z") ||
+           TrustEndsWith(lowered, ".pk3");
 }
 
 void MarkUntrustedScript(gmFunctionObject* root)
 {
-    if (!root || !UntrustedFunctions().insert(root).second)
+    if (!root || !TrustUntrustedFunctions().insert(root).second)
         return;
     for (int i = 0; i < root->GetNumReferences(); ++i)
     {
@@ -49,7 +50,7 @@ void MarkUntrustedScript(gmFunctionObject* root)
 
 bool ScriptConsoleAccessAllowed(gmThread* thread)
 {
-    const std::unordered_set<const gmFunctionObject*>& untrusted = UntrustedFunctions();
+    const std::unordered_set<const gmFunctionObject*>& untrusted = TrustUntrustedFunctions();
     if (!thread || untrusted.empty())
         return true;
     // every function of the call chain sits on the thread's stack; a function
@@ -63,7 +64,7 @@ bool ScriptConsoleAccessAllowed(gmThread* thread)
 
 void ForgetUntrustedScripts()
 {
-    UntrustedFunctions().clear();
+    TrustUntrustedFunctions().clear();
 }
 
 namespace

@@ -219,13 +219,13 @@ AiState::SensoryMemory* gmBot::MemoryOf(Client* client)
 
 namespace
 {
-AiState::SensoryMemory* MemoryOf(Client* client)
+AiState::SensoryMemory* BotMemoryOf(Client* client)
 {
     return gmBot::MemoryOf(client);
 }
 
 // seconds written by a script, stored as milliseconds, never below 0
-bool WrittenMilliseconds(const gmVariable& value, int& ms)
+bool BotWrittenMilliseconds(const gmVariable& value, int& ms)
 {
     if (!value.IsNumber())
         return false;
@@ -233,42 +233,42 @@ bool WrittenMilliseconds(const gmVariable& value, int& ms)
     return true;
 }
 
-bool GetName(Client* client, gmThread* thread, gmVariable* operands)
+bool BotGetName(Client* client, gmThread* thread, gmVariable* operands)
 {
     const char* name = g_EngineFuncs->GetEntityName(client->GetGameEntity());
     operands[0].SetString(thread->GetMachine()->AllocStringObject(name ? name : ""));
     return true;
 }
 
-bool SetName(Client* client, gmThread*, gmVariable* operands)
+bool BotSetName(Client* client, gmThread*, gmVariable* operands)
 {
     if (const char* name = operands[1].GetCStringSafe(nullptr))
         InterfaceFuncs::ChangeName(client, name);
     return true;
 }
 
-bool GetMemorySpan(Client* client, gmThread*, gmVariable* operands)
+bool BotGetMemorySpan(Client* client, gmThread*, gmVariable* operands)
 {
-    AiState::SensoryMemory* memory = MemoryOf(client);
+    AiState::SensoryMemory* memory = BotMemoryOf(client);
     if (!memory)
         return false;
     operands[0].SetFloat(static_cast<float>(memory->GetMemorySpan()) / 1000.f);
     return true;
 }
 
-bool SetMemorySpan(Client* client, gmThread*, gmVariable* operands)
+bool BotSetMemorySpan(Client* client, gmThread*, gmVariable* operands)
 {
-    AiState::SensoryMemory* memory = MemoryOf(client);
+    AiState::SensoryMemory* memory = BotMemoryOf(client);
     if (!memory)
         return true;
     int ms = 0;
-    if (!WrittenMilliseconds(operands[1], ms))
+    if (!BotWrittenMilliseconds(operands[1], ms))
         return false;
     memory->SetMemorySpan(ms);
     return true;
 }
 
-bool GetAimPersistance(Client* client, gmThread*, gmVariable* operands)
+bool BotGetAimPersistance(Client* client, gmThread*, gmVariable* operands)
 {
     AiState::WeaponSystem* weapons = client->GetWeaponSystem();
     if (!weapons)
@@ -277,17 +277,17 @@ bool GetAimPersistance(Client* client, gmThread*, gmVariable* operands)
     return true;
 }
 
-bool SetAimPersistance(Client* client, gmThread*, gmVariable* operands)
+bool BotSetAimPersistance(Client* client, gmThread*, gmVariable* operands)
 {
     AiState::WeaponSystem* weapons = client->GetWeaponSystem();
     int ms = 0;
-    if (!weapons || !WrittenMilliseconds(operands[1], ms))
+    if (!weapons || !BotWrittenMilliseconds(operands[1], ms))
         return false;
     weapons->m_AimPersistance = ms;
     return true;
 }
 
-bool GetReactionTime(Client* client, gmThread*, gmVariable* operands)
+bool BotGetReactionTime(Client* client, gmThread*, gmVariable* operands)
 {
     AiState::WeaponSystem* weapons = client->GetWeaponSystem();
     if (!weapons)
@@ -296,42 +296,42 @@ bool GetReactionTime(Client* client, gmThread*, gmVariable* operands)
     return true;
 }
 
-bool SetReactionTime(Client* client, gmThread*, gmVariable* operands)
+bool BotSetReactionTime(Client* client, gmThread*, gmVariable* operands)
 {
     AiState::WeaponSystem* weapons = client->GetWeaponSystem();
     int ms = 0;
-    if (!weapons || !WrittenMilliseconds(operands[1], ms))
+    if (!weapons || !BotWrittenMilliseconds(operands[1], ms))
         return false;
     weapons->m_ReactionTimeInMS = ms;
     return true;
 }
 
-bool GetHealth(Client* client, gmThread*, gmVariable* operands)
+bool BotGetHealth(Client* client, gmThread*, gmVariable* operands)
 {
     operands[0].SetInt(client->m_HealthArmor.m_CurrentHealth);
     return true;
 }
 
-bool GetMaxHealth(Client* client, gmThread*, gmVariable* operands)
+bool BotGetMaxHealth(Client* client, gmThread*, gmVariable* operands)
 {
     operands[0].SetInt(client->m_HealthArmor.m_MaxHealth);
     return true;
 }
 
-bool GetArmor(Client* client, gmThread*, gmVariable* operands)
+bool BotGetArmor(Client* client, gmThread*, gmVariable* operands)
 {
     operands[0].SetInt(client->m_HealthArmor.m_CurrentArmor);
     return true;
 }
 
-bool GetMaxArmor(Client* client, gmThread*, gmVariable* operands)
+bool BotGetMaxArmor(Client* client, gmThread*, gmVariable* operands)
 {
     operands[0].SetInt(client->m_HealthArmor.m_MaxArmor);
     return true;
 }
 
 // the map goal of exactly that name, or none
-MapGoalPtr GoalNamed(const char* name)
+MapGoalPtr BotGoalNamed(const char* name)
 {
     for (const MapGoalPtr& goal : GoalManager::GetInstance()->GetGoalList())
         if (goal && goal->GetName() == name)
@@ -341,7 +341,7 @@ MapGoalPtr GoalNamed(const char* name)
 
 // every parameter from `first` on as a bit number (& mask); false after
 // logging when one is not an int
-bool IntBits(gmThread* thread, int first, int mask, uint64_t& bits)
+bool BotIntBits(gmThread* thread, int first, int mask, uint64_t& bits)
 {
     bits = 0;
     for (int i = first; i < thread->GetNumParams(); ++i)
@@ -354,14 +354,14 @@ bool IntBits(gmThread* thread, int first, int mask, uint64_t& bits)
     return true;
 }
 
-void CopyText(char* field, size_t size, const char* text)
+void BotCopyText(char* field, size_t size, const char* text)
 {
     memset(field, 0, size);
     if (text)
         strncpy(field, text, size - 1);
 }
 
-State* StateNamed(Client* client, const char* name)
+State* BotStateNamed(Client* client, const char* name)
 {
     State* root = client->GetStateRoot();
     return root ? root->FindStateRecurse(Utils::MakeHash32(name, false)) : nullptr;
@@ -370,10 +370,10 @@ State* StateNamed(Client* client, const char* name)
 
 void gmBot::registerProperties()
 {
-    gmBotType::BindProperty("Name", GetName, SetName);
-    gmBotType::BindProperty("MemorySpan", GetMemorySpan, SetMemorySpan);
-    gmBotType::BindProperty("AimPersistance", GetAimPersistance, SetAimPersistance);
-    gmBotType::BindProperty("ReactionTime", GetReactionTime, SetReactionTime);
+    gmBotType::BindProperty("Name", BotGetName, BotSetName);
+    gmBotType::BindProperty("MemorySpan", BotGetMemorySpan, BotSetMemorySpan);
+    gmBotType::BindProperty("AimPersistance", BotGetAimPersistance, BotSetAimPersistance);
+    gmBotType::BindProperty("ReactionTime", BotGetReactionTime, BotSetReactionTime);
     gmBotType::BindAutoProperty("Team", &Client::m_Team);
     gmBotType::BindAutoProperty("FieldOfView", &Client::m_FieldOfView);
     gmBotType::BindAutoProperty("MaxViewDistance", &Client::m_MaxViewDistance);
@@ -381,10 +381,10 @@ void gmBot::registerProperties()
     gmBotType::BindAutoProperty("AimStiffness", &Client::m_AimStiffness);
     gmBotType::BindAutoProperty("AimDamping", &Client::m_AimDamping);
     gmBotType::BindAutoProperty("AimTolerance", &Client::m_AimTolerance);
-    gmBotType::BindProperty("Health", GetHealth, nullptr);
-    gmBotType::BindProperty("MaxHealth", GetMaxHealth, nullptr);
-    gmBotType::BindProperty("Armor", GetArmor, nullptr);
-    gmBotType::BindProperty("MaxArmor", GetMaxArmor, nullptr);
+    gmBotType::BindProperty("Health", BotGetHealth, nullptr);
+    gmBotType::BindProperty("MaxHealth", BotGetMaxHealth, nullptr);
+    gmBotType::BindProperty("Armor", BotGetArmor, nullptr);
+    gmBotType::BindProperty("MaxArmor", BotGetMaxArmor, nullptr);
 }
 
 void gmBot::registerFunctions(gmMachine* machine)
@@ -519,7 +519,7 @@ int gmBot::gmfGetClassId(gmThread* a_thread)
     return GM_OK;
 }
 
-static void PushVector3(gmThread* thread, const Vector3f& v)
+static void BotPushVector3(gmThread* thread, const Vector3f& v)
 {
     thread->PushVector(v.X(), v.Y(), v.Z());
 }
@@ -527,28 +527,28 @@ static void PushVector3(gmThread* thread, const Vector3f& v)
 int gmBot::gmfGetPosition(gmThread* a_thread)
 {
     GM_BOT_THIS(client);
-    PushVector3(a_thread, client->m_Position);
+    BotPushVector3(a_thread, client->m_Position);
     return GM_OK;
 }
 
 int gmBot::gmfGetEyePosition(gmThread* a_thread)
 {
     GM_BOT_THIS(client);
-    PushVector3(a_thread, client->GetEyePosition());
+    BotPushVector3(a_thread, client->GetEyePosition());
     return GM_OK;
 }
 
 int gmBot::gmfGetFacing(gmThread* a_thread)
 {
     GM_BOT_THIS(client);
-    PushVector3(a_thread, client->m_FacingVector);
+    BotPushVector3(a_thread, client->m_FacingVector);
     return GM_OK;
 }
 
 int gmBot::gmfGetVelocity(gmThread* a_thread)
 {
     GM_BOT_THIS(client);
-    PushVector3(a_thread, client->m_Velocity);
+    BotPushVector3(a_thread, client->m_Velocity);
     return GM_OK;
 }
 
@@ -618,7 +618,7 @@ int gmBot::gmfHasPowerUp(gmThread* a_thread)
     GM_BOT_THIS(client);
     GM_BOT_CHECK(gmBotArgs::NeedParams(a_thread, 1));
     uint64_t bits = 0;
-    GM_BOT_CHECK(IntBits(a_thread, 0, 63, bits));
+    GM_BOT_CHECK(BotIntBits(a_thread, 0, 63, bits));
     a_thread->PushInt((static_cast<uint64_t>(client->m_EntityPowerUps.m_Flags) & bits) ? 1 : 0);
     return GM_OK;
 }
@@ -628,7 +628,7 @@ int gmBot::gmfHasEntityFlagAll(gmThread* a_thread)
     GM_BOT_THIS(client);
     GM_BOT_CHECK(gmBotArgs::NeedParams(a_thread, 1));
     uint64_t bits = 0;
-    GM_BOT_CHECK(IntBits(a_thread, 0, 63, bits));
+    GM_BOT_CHECK(BotIntBits(a_thread, 0, 63, bits));
     a_thread->PushInt((static_cast<uint64_t>(client->m_EntityFlags.m_Flags) & bits) == bits ? 1
                                                                                             : 0);
     return GM_OK;
@@ -639,7 +639,7 @@ int gmBot::gmfHasEntityFlagAny(gmThread* a_thread)
     GM_BOT_THIS(client);
     GM_BOT_CHECK(gmBotArgs::NeedParams(a_thread, 1));
     uint64_t bits = 0;
-    GM_BOT_CHECK(IntBits(a_thread, 0, 63, bits));
+    GM_BOT_CHECK(BotIntBits(a_thread, 0, 63, bits));
     a_thread->PushInt((static_cast<uint64_t>(client->m_EntityFlags.m_Flags) & bits) ? 1 : 0);
     return GM_OK;
 }
@@ -651,7 +651,7 @@ int gmBot::gmfIsCarryingFlag(gmThread* a_thread)
     MapGoalPtr goal;
     if (const char* name = a_thread->Param(0).GetCStringSafe(nullptr))
     {
-        goal = GoalNamed(name);
+        goal = BotGoalNamed(name);
         if (!goal)
             MapDebugPrint(a_thread, va("IsCarryingFlag: goal %s not found", name));
     }
@@ -665,7 +665,7 @@ int gmBot::gmfCanGrabItem(gmThread* a_thread)
     GM_BOT_CHECK(gmBotArgs::NeedParams(a_thread, 1));
     if (const char* name = a_thread->Param(0).GetCStringSafe(nullptr))
     {
-        MapGoalPtr goal = GoalNamed(name);
+        MapGoalPtr goal = BotGoalNamed(name);
         if (!goal)
         {
             MapDebugPrint(a_thread, va("CanGrabItem: goal %s not found", name));
@@ -774,7 +774,7 @@ int gmBot::gmfSetRoles(gmThread* a_thread)
     GM_BOT_THIS(client);
     GM_BOT_CHECK(gmBotArgs::NeedParams(a_thread, 1));
     uint64_t bits = 0;
-    GM_BOT_CHECK(IntBits(a_thread, 0, 31, bits));
+    GM_BOT_CHECK(BotIntBits(a_thread, 0, 31, bits));
     client->m_RoleMask.m_Flags = static_cast<obint32>(
         static_cast<uint32_t>(client->m_RoleMask.m_Flags) | static_cast<uint32_t>(bits));
     return GM_OK;
@@ -785,7 +785,7 @@ int gmBot::gmfClearRoles(gmThread* a_thread)
     GM_BOT_THIS(client);
     GM_BOT_CHECK(gmBotArgs::NeedParams(a_thread, 1));
     uint64_t bits = 0;
-    GM_BOT_CHECK(IntBits(a_thread, 0, 31, bits));
+    GM_BOT_CHECK(BotIntBits(a_thread, 0, 31, bits));
     const bool wasInfiltrator = client->m_RoleMask.CheckFlag(ROLE_INFILTRATOR);
     const bool alive = !client->m_EntityFlags.CheckFlag(ENT_FLAG_DEAD);
     const bool leavesDisguise = wasInfiltrator && alive && ((bits >> ROLE_INFILTRATOR) & 1u);
@@ -807,7 +807,7 @@ int gmBot::gmfHasRole(gmThread* a_thread)
 {
     GM_BOT_THIS(client);
     uint64_t bits = 0;
-    GM_BOT_CHECK(IntBits(a_thread, 0, 31, bits));
+    GM_BOT_CHECK(BotIntBits(a_thread, 0, 31, bits));
     const uint32_t mask = static_cast<uint32_t>(client->m_RoleMask.m_Flags);
     const bool has = a_thread->GetNumParams() > 0 ? (mask & bits) != 0 : mask != 0;
     a_thread->PushInt(has ? 1 : 0);
@@ -887,13 +887,13 @@ int gmBot::gmfScriptEvent(gmThread* a_thread)
     for (int i = 1; i <= 3; ++i)
         GM_BOT_CHECK(gmBotArgs::OptionalKind(a_thread, i, GM_STRING, "string"));
     Event_ScriptMessage event;
-    CopyText(event.m_MessageName, sizeof(event.m_MessageName), name);
-    CopyText(event.m_MessageData1, sizeof(event.m_MessageData1),
-             a_thread->Param(1).GetCStringSafe(""));
-    CopyText(event.m_MessageData2, sizeof(event.m_MessageData2),
-             a_thread->Param(2).GetCStringSafe(""));
-    CopyText(event.m_MessageData3, sizeof(event.m_MessageData3),
-             a_thread->Param(3).GetCStringSafe(""));
+    BotCopyText(event.m_MessageName, sizeof(event.m_MessageName), name);
+    BotCopyText(event.m_MessageData1, sizeof(event.m_MessageData1),
+                a_thread->Param(1).GetCStringSafe(""));
+    BotCopyText(event.m_MessageData2, sizeof(event.m_MessageData2),
+                a_thread->Param(2).GetCStringSafe(""));
+    BotCopyText(event.m_MessageData3, sizeof(event.m_MessageData3),
+                a_thread->Param(3).GetCStringSafe(""));
     client->ProcessEventImpl(MessageHelper(MESSAGE_SCRIPTMSG, &event, sizeof(event)), 0);
     return GM_OK;
 }
@@ -922,7 +922,7 @@ int gmBot::gmfFindState(gmThread* a_thread)
     GM_BOT_THIS(client);
     const char* name = nullptr;
     GM_BOT_CHECK(gmBotArgs::String(a_thread, 0, name));
-    a_thread->PushInt(StateNamed(client, name) ? 1 : 0);
+    a_thread->PushInt(BotStateNamed(client, name) ? 1 : 0);
     return GM_OK;
 }
 
@@ -944,7 +944,7 @@ int gmBot::gmfSetStateEnabled(gmThread* a_thread)
     int enable = 0;
     GM_BOT_CHECK(gmBotArgs::String(a_thread, 0, name));
     GM_BOT_CHECK(gmBotArgs::Int(a_thread, 1, enable));
-    State* state = StateNamed(client, name);
+    State* state = BotStateNamed(client, name);
     if (!state)
     {
         a_thread->GetMachine()->GetLog().LogEntry("State: %s not found.", name);

@@ -31,12 +31,12 @@
 
 namespace
 {
-void PushVec(gmThread* thread, const Vector3f& v)
+void BotPushVec(gmThread* thread, const Vector3f& v)
 {
     thread->PushVector(v.X(), v.Y(), v.Z());
 }
 
-void PushEntityOrNull(gmThread* thread, GameEntity entity)
+void BotPushEntityOrNull(gmThread* thread, GameEntity entity)
 {
     if (entity.IsValid())
         thread->PushEntity(entity.AsInt());
@@ -45,7 +45,7 @@ void PushEntityOrNull(gmThread* thread, GameEntity entity)
 }
 
 // game time plus a span, kept inside the int range
-int GameTimePlus(int ms)
+int BotGameTimePlus(int ms)
 {
     const long long sum = static_cast<long long>(IGame::GetTime()) + ms;
     return sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
@@ -53,7 +53,7 @@ int GameTimePlus(int ms)
 
 // the buttons named by the parameters first..last-1; false after logging when
 // one is not an int
-bool ButtonBits(gmThread* thread, int first, int last, BitFlag64& buttons)
+bool BotButtonBits(gmThread* thread, int first, int last, BitFlag64& buttons)
 {
     for (int i = first; i < last; ++i)
     {
@@ -66,7 +66,7 @@ bool ButtonBits(gmThread* thread, int first, int last, BitFlag64& buttons)
 }
 
 // the class parameter of the nearest/all queries: an int or a table of ints
-bool AddClasses(gmThread* thread, int index, int messageIndex, FilterSensory& filter)
+bool BotAddClasses(gmThread* thread, int index, int messageIndex, FilterSensory& filter)
 {
     const gmVariable& value = thread->Param(index);
     gmMachine* machine = thread->GetMachine();
@@ -100,7 +100,7 @@ bool AddClasses(gmThread* thread, int index, int messageIndex, FilterSensory& fi
 }
 
 // offers every remembered entity to the filter
-void QueryRecords(AiState::SensoryMemory* memory, FilterSensory& filter)
+void BotQueryRecords(AiState::SensoryMemory* memory, FilterSensory& filter)
 {
     if (!memory)
         return;
@@ -113,15 +113,15 @@ void QueryRecords(AiState::SensoryMemory* memory, FilterSensory& filter)
     filter.PostQuery();
 }
 
-void IgnoreEntity(Client* client, AiState::SensoryMemory* memory, GameEntity entity, int ms)
+void BotIgnoreEntity(Client* client, AiState::SensoryMemory* memory, GameEntity entity, int ms)
 {
     if (!memory || !entity.IsValid() || entity == client->GetGameEntity())
         return;
     if (MemoryRecord* record = memory->GetMemoryRecord(entity, true))
-        record->m_IgnoreForTargeting = GameTimePlus(ms);
+        record->m_IgnoreForTargeting = BotGameTimePlus(ms);
 }
 
-WeaponPtr CarriedWeapon(AiState::WeaponSystem* weapons, int id)
+WeaponPtr BotCarriedWeapon(AiState::WeaponSystem* weapons, int id)
 {
     if (!weapons)
         return WeaponPtr();
@@ -132,7 +132,7 @@ WeaponPtr CarriedWeapon(AiState::WeaponSystem* weapons, int id)
 }
 
 // a defined mode that needs no ammunition, or any ammunition or clip left
-bool HasSomeAmmo(const WeaponFireMode& mode)
+bool BotHasSomeAmmo(const WeaponFireMode& mode)
 {
     return (mode.IsDefined() && !mode.CheckFlag(Weapon::RequiresAmmo)) || mode.m_AmmoCurrent > 0 ||
            mode.m_ClipCurrent > 0;
@@ -140,7 +140,7 @@ bool HasSomeAmmo(const WeaponFireMode& mode)
 
 // whether the table option is on: only the int 0 switches it off
 // made once and kept rooted in the information, so later calls give the same object
-gmUserObject* TargetInfoScriptObject(gmMachine* machine, TargetInfo& info)
+gmUserObject* BotTargetInfoScriptObject(gmMachine* machine, TargetInfo& info)
 {
     if (!info.m_ScriptObject.Resolve())
         if (gmUserObject* object = gmTargetInfoType::WrapObject(machine, &info))
@@ -148,7 +148,7 @@ gmUserObject* TargetInfoScriptObject(gmMachine* machine, TargetInfo& info)
     return info.m_ScriptObject.Resolve();
 }
 
-bool OptionOn(gmMachine* machine, gmTableObject* options, const char* key)
+bool BotOptionOn(gmMachine* machine, gmTableObject* options, const char* key)
 {
     if (!options)
         return true;
@@ -194,7 +194,7 @@ int gmBot::gmfHoldButton(gmThread* a_thread)
     GM_BOT_CHECK(gmBotArgs::NeedParams(a_thread, 2));
     const int last = a_thread->GetNumParams() - 1;
     BitFlag64 buttons;
-    GM_BOT_CHECK(ButtonBits(a_thread, 0, last, buttons));
+    GM_BOT_CHECK(BotButtonBits(a_thread, 0, last, buttons));
     const gmVariable& time = a_thread->Param(last);
     if (!time.IsNumber())
     {
@@ -210,7 +210,7 @@ int gmBot::gmfReleaseButton(gmThread* a_thread)
     GM_BOT_THIS(client);
     GM_BOT_CHECK(gmBotArgs::NeedParams(a_thread, 1));
     BitFlag64 buttons;
-    GM_BOT_CHECK(ButtonBits(a_thread, 0, a_thread->GetNumParams(), buttons));
+    GM_BOT_CHECK(BotButtonBits(a_thread, 0, a_thread->GetNumParams(), buttons));
     client->ReleaseHeldButton(buttons);
     return GM_OK;
 }
@@ -306,7 +306,7 @@ int gmBot::gmfToLocalSpace(gmThread* a_thread)
     GM_BOT_CHECK(gmBotArgs::NeedParams(a_thread, 1));
     Vector3f point;
     GM_BOT_CHECK(gmBotArgs::Vec3(a_thread, 0, point));
-    PushVec(a_thread, client->ToLocalSpace(point));
+    BotPushVec(a_thread, client->ToLocalSpace(point));
     return GM_OK;
 }
 
@@ -316,7 +316,7 @@ int gmBot::gmfToWorldSpace(gmThread* a_thread)
     GM_BOT_CHECK(gmBotArgs::NeedParams(a_thread, 1));
     Vector3f offset;
     GM_BOT_CHECK(gmBotArgs::Vec3(a_thread, 0, offset));
-    PushVec(a_thread, client->ToWorldSpace(offset));
+    BotPushVec(a_thread, client->ToWorldSpace(offset));
     return GM_OK;
 }
 
@@ -406,7 +406,7 @@ int gmBot::gmfGetTarget(gmThread* a_thread)
 {
     GM_BOT_THIS(client);
     AiState::TargetingSystem* targeting = AiState::TargetingSystem::Of(client);
-    PushEntityOrNull(a_thread, targeting ? targeting->GetCurrentTarget() : GameEntity());
+    BotPushEntityOrNull(a_thread, targeting ? targeting->GetCurrentTarget() : GameEntity());
     return GM_OK;
 }
 
@@ -414,7 +414,7 @@ int gmBot::gmfGetLastTarget(gmThread* a_thread)
 {
     GM_BOT_THIS(client);
     AiState::TargetingSystem* targeting = AiState::TargetingSystem::Of(client);
-    PushEntityOrNull(a_thread, targeting ? targeting->GetLastTarget() : GameEntity());
+    BotPushEntityOrNull(a_thread, targeting ? targeting->GetLastTarget() : GameEntity());
     return GM_OK;
 }
 
@@ -448,7 +448,7 @@ int gmBot::gmfGetTargetInfo(gmThread* a_thread)
     MemoryRecord* record =
         memory && entity.IsValid() ? memory->GetMemoryRecord(entity, false) : nullptr;
     gmUserObject* object =
-        record ? TargetInfoScriptObject(a_thread->GetMachine(), record->m_TargetInfo) : nullptr;
+        record ? BotTargetInfoScriptObject(a_thread->GetMachine(), record->m_TargetInfo) : nullptr;
     if (object)
         a_thread->PushUser(object);
     else
@@ -472,7 +472,7 @@ int gmBot::gmfIgnoreTarget(gmThread* a_thread)
             [&](MapGoal* goal)
             {
                 if (goal->GetEntity().IsValid())
-                    IgnoreEntity(client, memory, goal->GetEntity(), ms);
+                    BotIgnoreEntity(client, memory, goal->GetEntity(), ms);
             });
         return result < 0 ? GM_EXCEPTION : GM_OK;
     }
@@ -484,7 +484,7 @@ int gmBot::gmfIgnoreTarget(gmThread* a_thread)
             a_thread->GetMachine()->GetTypeName(target.m_type));
         return GM_EXCEPTION;
     }
-    IgnoreEntity(client, memory, entity, ms);
+    BotIgnoreEntity(client, memory, entity, ms);
     return GM_OK;
 }
 
@@ -496,9 +496,9 @@ int gmBot::gmfGetNearestAllyOrEnemy(gmThread* a_thread, int queryType)
     GM_BOT_CHECK(gmBotArgs::Int(a_thread, 0, category));
     FilterClosest filter(client, static_cast<AiState::SensoryMemory::Type>(queryType));
     filter.AddCategory(category & 31);
-    GM_BOT_CHECK(AddClasses(a_thread, 1, 2, filter));
-    QueryRecords(MemoryOf(client), filter);
-    PushEntityOrNull(a_thread, filter.GetBestEntity());
+    GM_BOT_CHECK(BotAddClasses(a_thread, 1, 2, filter));
+    BotQueryRecords(MemoryOf(client), filter);
+    BotPushEntityOrNull(a_thread, filter.GetBestEntity());
     return GM_OK;
 }
 
@@ -531,7 +531,7 @@ int gmBot::gmfGetAllAllyOrEnemy(gmThread* a_thread, int queryType)
     filter.AddClass(entityClass);
     filter.AddCategory(category & 31);
     AiState::SensoryMemory* memory = MemoryOf(client);
-    QueryRecords(memory, filter);
+    BotQueryRecords(memory, filter);
     gmMachine* machine = a_thread->GetMachine();
     DisableGCInScope gcOff(machine);
     table->RemoveAndDeleteAll(machine);
@@ -597,7 +597,7 @@ int gmBot::gmfGetAmmo(gmThread* a_thread)
     const FireMode mode = Weapon::GetFireMode(modeNumber);
     const WeaponPtr weapon = a_thread->Param(2).IsNull()
                                  ? (weapons ? weapons->GetCurrentWeapon() : WeaponPtr())
-                                 : CarriedWeapon(weapons, weaponId);
+                                 : BotCarriedWeapon(weapons, weaponId);
     if (mode == InvalidFireMode || !weapon)
     {
         a_thread->PushInt(0);
@@ -669,7 +669,7 @@ int gmBot::gmfHasWeapon(gmThread* a_thread)
     GM_BOT_CHECK(gmBotArgs::NeedParams(a_thread, 1));
     int id = 0;
     GM_BOT_CHECK(gmBotArgs::Int(a_thread, 0, id));
-    a_thread->PushInt(CarriedWeapon(client->GetWeaponSystem(), id) ? 1 : 0);
+    a_thread->PushInt(BotCarriedWeapon(client->GetWeaponSystem(), id) ? 1 : 0);
     return GM_OK;
 }
 
@@ -688,7 +688,7 @@ int gmBot::gmfHasAmmo(gmThread* a_thread)
     AiState::WeaponSystem* weapons = client->GetWeaponSystem();
     const WeaponPtr weapon = a_thread->Param(0).IsNull()
                                  ? (weapons ? weapons->GetCurrentWeapon() : WeaponPtr())
-                                 : CarriedWeapon(weapons, id);
+                                 : BotCarriedWeapon(weapons, id);
     bool has = false;
     if (weapon && weapon->GetFireMode(Primary).IsDefined())
     {
@@ -715,19 +715,20 @@ int gmBot::gmfHasAnyWeapon(gmThread* a_thread)
     gmMachine* machine = a_thread->GetMachine();
     gmTableObject* options = a_thread->Param(1).GetTableObjectSafe();
     gmTableObject* results = a_thread->Param(2).GetTableObjectSafe();
-    const bool checkAmmo = OptionOn(machine, options, "CheckAmmo");
-    const bool checkCharged = OptionOn(machine, options, "CheckCharged");
+    const bool checkAmmo = BotOptionOn(machine, options, "CheckAmmo");
+    const bool checkCharged = BotOptionOn(machine, options, "CheckCharged");
     AiState::WeaponSystem* weapons = client->GetWeaponSystem();
     int first = 0;
     gmTableIterator it;
     for (gmTableNode* node = weapons ? ids->GetFirst(it) : nullptr; node; node = ids->GetNext(it))
     {
         const gmVariable value = node->GetValue();
-        const WeaponPtr weapon = value.IsInt() ? CarriedWeapon(weapons, value.GetInt()) : nullptr;
+        const WeaponPtr weapon =
+            value.IsInt() ? BotCarriedWeapon(weapons, value.GetInt()) : nullptr;
         if (!weapon)
             continue;
         const WeaponFireMode& fire = weapon->GetFireMode(Primary);
-        const bool ammo = !checkAmmo || HasSomeAmmo(fire);
+        const bool ammo = !checkAmmo || BotHasSomeAmmo(fire);
         const bool charged =
             !checkCharged || InterfaceFuncs::IsWeaponCharged(client, value.GetInt(), Primary);
         if (!ammo || !charged)
