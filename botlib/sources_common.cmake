@@ -63,6 +63,9 @@ set(BOTLIB_COMMON_SOURCES
     Common/GoalManager.cpp
     Common/GoalQuery.cpp
     Common/Criteria.cpp
+    Common/gmBot.cpp
+    Common/gmBotMethods.cpp
+    Common/ScriptTrust.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp

@@ -21,7 +21,6 @@ NameManager* NameManager::m_Instance = nullptr;
 
 namespace
 {
-typedef gmBind2::Class<Client> BotClass;
 typedef gmBind2::Class<AiState::ScriptGoal> GoalClass;
 
 uint32_t HashOfField(gmMachine* machine, gmTableObject* table, const char* field)
@@ -111,43 +110,11 @@ AiState::ScriptGoal* ScriptGoalOf(gmMachine* machine, const gmVariable& value)
 
 // ---- goals, databases, triggers -------------------------------------------------
 
-
 // ---- scripts ----------------------------------------------------------------------
-
-void BindBotScriptType(gmMachine* machine)
-{
-    BotClass("Bot", machine, true);
-}
 
 void BindGoalScriptType(gmMachine* machine)
 {
     GoalClass("ScriptGoal", machine, true);
-}
-
-gmUserObject* WrapBotObject(gmMachine* machine, Client* client)
-{
-    gmGCRoot<gmUserObject> root = BotClass::WrapObject(machine, client, true);
-    gmUserObject* object = root.Resolve();
-    if (object)
-        machine->AddCPPOwnedGMObject(object);
-    return object;
-}
-
-gmTableObject* BotObjectTable(gmMachine* machine, gmUserObject* botObject)
-{
-    gmBind2::BoundObject<Client>* bound = BotClass::GetBound(machine, gmVariable(botObject));
-    return bound ? bound->m_Table : nullptr;
-}
-
-void ClearBotObject(gmUserObject* botObject)
-{
-    ScriptManager* scripts = ScriptManager::m_Instance;
-    gmMachine* machine = scripts ? scripts->GetMachine() : nullptr;
-    if (!machine || !botObject)
-        return;
-    machine->RemoveCPPOwnedGMObject(botObject);
-    if (gmBind2::BoundObject<Client>* bound = BotClass::GetBound(machine, gmVariable(botObject)))
-        bound->m_NativeObj = nullptr;
 }
 
 // ---- names --------------------------------------------------------------------------

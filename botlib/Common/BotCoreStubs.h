@@ -79,15 +79,10 @@ extern std::vector<ScriptGoalPtr> g_ScriptGoalList;
 
 #include "ScriptManager.h"
 
-// the bot and goal script types, until their own bindings exist
-void BindBotScriptType(gmMachine* machine);
+#include "gmBot.h"
+
+// the goal script type, until its own binding exists
 void BindGoalScriptType(gmMachine* machine);
-// a script object for the bot that the native side keeps owning
-gmUserObject* WrapBotObject(gmMachine* machine, Client* client);
-// the own table of a bot's script object, or null
-gmTableObject* BotObjectTable(gmMachine* machine, gmUserObject* botObject);
-// scripts that still hold the object see a bot that is gone
-void ClearBotObject(gmUserObject* botObject);
 
 // ---- names ------------------------------------------------------------------
 

@@ -619,6 +619,8 @@ void Client::ClearProfile()
 {
     ScriptManager* scripts = ScriptManager::GetInstance();
     scripts->RemoveFromGlobalTable(this);
+    // the old object is let go: scripts still holding it see a bot that is gone
+    ClearBotObject(m_ScriptObject);
     m_ScriptObject = scripts->AddBotToGlobalTable(this);
     m_ProfileType = PROFILE_NONE;
 }

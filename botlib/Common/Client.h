@@ -37,6 +37,9 @@ class WeaponSystem;
 
 class Client : public EventReciever
 {
+    // the script type reads and steers the bot's members directly
+    friend struct gmBot;
+
   public:
     enum ProfileType
     {

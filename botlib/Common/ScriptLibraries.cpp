@@ -2,6 +2,7 @@
 // the entity comparisons.
 #include "ScriptManager.h"
 #include "TriggerManager.h"
+#include "ScriptTrust.h"
 #include "ScriptTypes.h"
 #include "gmTargetInfo.h"
 #include "gmTimer.h"
@@ -195,6 +196,7 @@ void MapDebugPrint(gmThread* a_thread, const char* a_message)
 }
 
 const ScriptBinding g_ScriptBindings[] = {
+    {BindTrustAwareDoString, nullptr},
     {gmBindSystemLib, "+ System Library Bound."},
     {gmBindMathLibrary, "+ Math Library Bound."},
     {BindStringLibrary, "+ String Library Bound."},

@@ -7,7 +7,9 @@
 #include "IGameManager.h"
 #include "Logger.h"
 #include "Options.h"
+#include "ScriptTrust.h"
 #include "ScriptTypes.h"
+#include "FileSystem.h"
 
 #include "gmCall.h"
 #include "gmGCRoot.h"
@@ -63,11 +65,17 @@ int PackColor(const NamedColor& color)
     return value;
 }
 
-bool OpenScript(File& file, const char* path)
+bool OpenScript(File& file, const char* path, std::string& opened)
 {
-    return file.OpenForRead(path, File::Binary) ||
-           file.OpenForRead(filePath("scripts/%s", path), File::Binary) ||
-           file.OpenForRead(filePath("global_scripts/%s", path), File::Binary);
+    const std::string tries[] = {path, filePath("scripts/%s", path).c_str(),
+                                 filePath("global_scripts/%s", path).c_str()};
+    for (const std::string& name : tries)
+        if (file.OpenForRead(name.c_str(), File::Binary))
+        {
+            opened = name;
+            return true;
+        }
+    return false;
 }
 
 struct ThreadCounts
@@ -207,6 +215,7 @@ void ScriptManager::Shutdown()
     if (!m_ScriptEngine)
         return;
     gmGCRootManager::Get()->DestroyMachine(m_ScriptEngine);
+    ForgetUntrustedScripts();
     gmGCRootManager::Destroy();
     bool stats = false;
     Options::GetValue("Script", "EndGameStats", stats);
@@ -246,8 +255,10 @@ bool ScriptManager::ExecuteFile(const filePath& file, int& threadId, const gmVar
         return false;
     }
     File in;
-    if (!OpenScript(in, path))
+    std::string opened;
+    if (!OpenScript(in, path, opened))
         return false;
+    const bool fromArchive = IsArchiveFolder(FileSystem::GetRealDir(opened));
     std::string text;
     in.ReadWholeFile(text);
     in.Close();
@@ -257,13 +268,25 @@ bool ScriptManager::ExecuteFile(const filePath& file, int& threadId, const gmVar
     const char* start = text.c_str();
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         start += 3;
-    const int errors = m_ScriptEngine->ExecuteString(start, &threadId, true, path, thisVar);
+    const int errors = m_ScriptEngine->ExecuteString(start, &threadId, !fromArchive, path, thisVar);
     if (errors)
     {
         LogAnyMachineErrorMessages(m_ScriptEngine);
         return false;
     }
+    if (fromArchive)
+        RunUntrusted(threadId);
     return true;
+}
+
+void ScriptManager::RunUntrusted(int threadId)
+{
+    gmThread* thread = threadId ? m_ScriptEngine->GetThread(threadId) : nullptr;
+    if (!thread)
+        return;
+    MarkUntrustedScript(thread->GetFunctionObject());
+    if (thread->GetState() == gmThread::RUNNING)
+        thread->Sys_Execute();
 }
 
 bool ScriptManager::ExecuteString(const std::string& text, const gmVariable* thisVar, bool now)

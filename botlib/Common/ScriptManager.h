@@ -75,6 +75,8 @@ class ScriptManager
   private:
     ~ScriptManager();
     void CreateGlobals();
+    // runs a waiting script thread whose functions are not trusted
+    void RunUntrusted(int threadId);
     gmMachine* m_ScriptEngine = nullptr;
 };
 

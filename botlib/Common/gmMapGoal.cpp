@@ -6,6 +6,7 @@
 
 #include "Client.h"
 #include "ScriptTypes.h"
+#include "gmBot.h"
 
 #include "gmMachine.h"
 #include "gmSchemaLib.h"
@@ -242,19 +243,17 @@ int gmfGetGoalPriority(gmThread* a_thread)
     if (a_thread->GetNumParams() == 1)
     {
         const gmVariable& value = a_thread->Param(0);
-        gmBind2::BoundObject<Client>* bot =
-            gmBind2::ClassBase<Client>::GetBound(a_thread->GetMachine(), value);
+        gmBotType::Record* bot = gmBotType::GetRecord(value);
         if (!bot)
         {
             char buffer[128];
-            GOAL_ERROR("expecting param %d as user type %s, got %s", 0,
-                       gmBind2::ClassBase<Client>::m_ClassName,
+            GOAL_ERROR("expecting param %d as user type %s, got %s", 0, gmBot::GetTypeName(),
                        value.AsStringWithType(a_thread->GetMachine(), buffer, sizeof(buffer)));
             return GM_EXCEPTION;
         }
         // a bot that left answers the goal's default
-        a_thread->PushFloat(bot->m_NativeObj ? goal->GetPriorityForClient(bot->m_NativeObj)
-                                             : goal->m_DefaultPriority);
+        a_thread->PushFloat(bot->m_object ? goal->GetPriorityForClient(bot->m_object)
+                                          : goal->m_DefaultPriority);
         return GM_OK;
     }
     GOAL_ERROR("expected (int,int), or (bot)");

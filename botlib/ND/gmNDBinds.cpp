@@ -16,8 +16,6 @@
 
 namespace
 {
-typedef gmBind2::ClassBase<Client> NDBotType;
-
 // each value part of a joined text is converted into this many characters at
 // most and appended only while it fits the whole text
 const int kTextPartLength = 512;
@@ -27,7 +25,7 @@ const int kJoinedTextLength = 2048;
 // null when the bot is gone
 Client* NDNativeBot(gmThread* a_thread)
 {
-    Client* bot = NDBotType::GetNative(a_thread);
+    Client* bot = gmBotType::GetThisObject(a_thread);
     if (!bot)
         a_thread->GetMachine()->GetLog().LogEntry("Script Function on NULL object");
     return bot;
@@ -523,14 +521,11 @@ void gmBindNDBotLibrary(gmMachine* machine)
 
     machine->RegisterLibrary(s_ExtendedBotLib,
                              static_cast<int>(sizeof(s_ExtendedBotLib) / sizeof(gmFunctionEntry)));
-    if (NDBotType::m_ClassType == GM_NULL)
+    if (gmBotType::m_gmType == GM_NULL)
         return;
     machine->RegisterTypeLibrary(
-        NDBotType::m_ClassType, s_ExtendedBotTypeLib,
+        gmBotType::m_gmType, s_ExtendedBotTypeLib,
         static_cast<int>(sizeof(s_ExtendedBotTypeLib) / sizeof(gmFunctionEntry)));
-    gmBind2::gmPropertyFunctionPair<Client> breakable;
-    breakable.m_GetterRaw = NDGetBreakableDistance;
-    breakable.m_SetterRaw = NDSetBreakableDistance;
     // a property already bound under the name stays
-    NDBotType::m_Properties.insert(std::make_pair(std::string("TargetBreakableDist"), breakable));
+    gmBotType::BindProperty("TargetBreakableDist", NDGetBreakableDistance, NDSetBreakableDistance);
 }
