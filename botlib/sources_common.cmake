@@ -60,6 +60,11 @@ set(BOTLIB_COMMON_SOURCES
     Common/GoalManager.cpp
     Common/GoalQuery.cpp
     Common/Criteria.cpp
+    Common/gmBotLibrary.cpp
+    Common/gmGoalFunctions.cpp
+    Common/gmEntityQueries.cpp
+    Common/gmWorldQueries.cpp
+    Common/gmTriggerCommands.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp

@@ -111,7 +111,6 @@ AiState::ScriptGoal* ScriptGoalOf(gmMachine* machine, const gmVariable& value)
 
 // ---- goals, databases, triggers -------------------------------------------------
 
-
 // ---- scripts ----------------------------------------------------------------------
 
 void BindBotScriptType(gmMachine* machine)
@@ -178,7 +177,8 @@ NameReferencePtr NameManager::FindName(const std::string& name) const
 
 void NameManager::SetProfileForClass(int playerClass, const std::string& profile)
 {
-    m_ProfileForClass[playerClass] = profile;
+    // the first profile set for a class stays
+    m_ProfileForClass.emplace(playerClass, profile);
 }
 
 NameReferencePtr NameManager::GetName(const std::string& name)

@@ -7,6 +7,7 @@
 #include "BlackBoard.h"
 #include "CommandReciever.h"
 #include "BotCoreStubs.h"
+#include "gmBotLibrary.h"
 
 #include "gmLibHelpers.h"
 #include "gmMachine.h"
@@ -197,6 +198,7 @@ const ScriptBinding g_ScriptBindings[] = {
     {BindStringLibrary, "+ String Library Bound."},
     {BindBlackboard, "+ Blackboard Library Bound."},
     {gmBindNamesListLib, nullptr},
+    {gmBindBotLib, nullptr},
     {BindBotScriptType, "+ Bot Library Bound."},
     {BindTriggerInfo, "+ TriggerInfo Library Bound."},
     {gmBindAABBType, "+ AABB Library Bound."},
