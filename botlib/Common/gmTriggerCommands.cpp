@@ -55,6 +55,9 @@ bool ReadAsDefaultType(const char* text, const gmVariable& fallback, gmVariable&
     errno = 0;
     if (fallback.IsFloat())
     {
+        // decimal only: strtod would also read hexadecimal numbers
+        if (strpbrk(text, "xX"))
+            return false;
         const double value = strtod(text, &end);
         if (end == text || *end || errno == ERANGE || !(std::fabs(value) <= FLT_MAX))
             return false;
