@@ -66,6 +66,11 @@ set(BOTLIB_COMMON_SOURCES
     Common/gmBot.cpp
     Common/gmBotMethods.cpp
     Common/ScriptTrust.cpp
+    Common/gmBotLibrary.cpp
+    Common/gmGoalFunctions.cpp
+    Common/gmEntityQueries.cpp
+    Common/gmWorldQueries.cpp
+    Common/gmTriggerCommands.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp

@@ -145,7 +145,8 @@ NameReferencePtr NameManager::FindName(const std::string& name) const
 
 void NameManager::SetProfileForClass(int playerClass, const std::string& profile)
 {
-    m_ProfileForClass[playerClass] = profile;
+    // the first profile set for a class stays
+    m_ProfileForClass.emplace(playerClass, profile);
 }
 
 NameReferencePtr NameManager::GetName(const std::string& name)

@@ -369,6 +369,15 @@ enum eND_Msgs
 };
 
 // generic message payloads
+// team and class of a bot to add: a random one, or a random one only when unset
+enum
+{
+    RANDOM_TEAM = -1,
+    RANDOM_CLASS = -1,
+    RANDOM_TEAM_IF_NO_TEAM = -2,
+    RANDOM_CLASS_IF_NO_CLASS = -2,
+};
+
 struct Msg_Addbot
 {
     int m_Team;

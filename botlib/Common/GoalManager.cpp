@@ -8,6 +8,7 @@
 #include "IGameManager.h"
 #include "Logger.h"
 #include "MapGoalDatabase.h"
+#include "ScriptTypes.h"
 #include "Timer.h"
 
 #include "../Navigation/NavTypes.h"
@@ -519,14 +520,8 @@ int GoalManager::Iterate(gmThread* thread, const gmVariable& expression, const c
         const int count = Iterate(text, action);
         if (count == 0 && !ignoreErrors)
         {
-            gmCall call;
-            if (call.BeginTableFunction(machine, "MapDebugPrint", "Util"))
-            {
-                call.AddParamString(
-                    va("%s: goal query for %s has no results", functionName, text).c_str());
-                call.AddParamInt(2);
-                call.End();
-            }
+            MapDebugPrint(thread,
+                          va("%s: goal query for %s has no results", functionName, text).c_str());
         }
         return count;
     }

@@ -1,6 +1,6 @@
 // Whole-text matching of names, ignoring case. Plain names and name prefixes
 // match without a regular-expression engine; everything else is rewritten to
-// the egrep grammar and goes through std::regex, compiled on every call.
+// the egrep grammar and goes through std::regex, compiled once and kept.
 
 // GCC 12 reports false uninitialised reads inside std::regex's own code
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -8,8 +8,12 @@
 #include "Utils.h"
 
 #include "Logger.h"
+#include "ScriptManager.h"
 
+#include <memory>
+#include <mutex>
 #include <regex>
+#include <unordered_map>
 #include <stdexcept>
 #include <strings.h>
 
@@ -104,6 +108,38 @@ std::string RewriteExpression(const std::string& in)
 
 // std::regex recurses per character: longer inputs could exhaust the stack
 const size_t REGEX_MAX_LENGTH = 512;
+// goal queries repeat the same few expressions every frame
+const size_t REGEX_CACHE_SIZE = 256;
+
+struct CompiledExpression
+{
+    std::shared_ptr<const std::regex> regex; // null when it did not compile
+    std::string error;
+};
+
+// the expression compiled once; a full cache starts over
+CompiledExpression Compile(const std::string& expr)
+{
+    static std::mutex guard;
+    static std::unordered_map<std::string, CompiledExpression> cache;
+    std::lock_guard<std::mutex> lock(guard);
+    auto found = cache.find(expr);
+    if (found != cache.end())
+        return found->second;
+    if (cache.size() >= REGEX_CACHE_SIZE)
+        cache.clear();
+    CompiledExpression compiled;
+    try
+    {
+        compiled.regex = std::make_shared<const std::regex>(
+            RewriteExpression(expr), std::regex_constants::egrep | std::regex_constants::icase);
+    }
+    catch (const std::exception& e)
+    {
+        compiled.error = e.what();
+    }
+    return cache.emplace(expr, compiled).first->second;
+}
 } // namespace
 
 bool RegexMatch(const char* expression, const char* text)
@@ -123,13 +159,14 @@ bool RegexMatch(const char* expression, const char* text)
     {
         if (expr.size() > REGEX_MAX_LENGTH || str.size() > REGEX_MAX_LENGTH)
             throw std::length_error("expression or text too long");
-        const std::regex re(RewriteExpression(expr),
-                            std::regex_constants::egrep | std::regex_constants::icase);
-        return std::regex_match(str, re);
+        const CompiledExpression compiled = Compile(expr);
+        if (!compiled.regex)
+            throw std::runtime_error(compiled.error);
+        return std::regex_match(str, *compiled.regex);
     }
     catch (const std::exception& e)
     {
-        LOGERR("Regex '" << expr << "' failed: " << e.what());
+        LOGERR("Regex '" << PrintableText(expr.c_str()) << "' failed: " << e.what());
     }
     return false;
 }

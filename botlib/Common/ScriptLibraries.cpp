@@ -11,6 +11,7 @@
 #include "BlackBoard.h"
 #include "CommandReciever.h"
 #include "BotCoreStubs.h"
+#include "gmBotLibrary.h"
 
 #include "gmLibHelpers.h"
 #include "gmMachine.h"
@@ -202,6 +203,7 @@ const ScriptBinding g_ScriptBindings[] = {
     {BindStringLibrary, "+ String Library Bound."},
     {BindBlackboard, "+ Blackboard Library Bound."},
     {gmBindNamesListLib, nullptr},
+    {gmBindBotLib, nullptr},
     {BindBotScriptType, "+ Bot Library Bound."},
     {gmBindTargetInfoType, "+ TargetInfo Library Bound."},
     {BindTriggerInfo, "+ TriggerInfo Library Bound."},

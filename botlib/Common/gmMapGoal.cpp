@@ -375,22 +375,6 @@ int gmfLimitToWeapon(gmThread* a_thread)
     return GM_OK;
 }
 
-int gmfCreateMapGoal(gmThread* a_thread)
-{
-    GM_CHECK_NUM_PARAMS(1);
-    GM_CHECK_STRING_PARAM(name, 0);
-    gmUserObject* object = g_MapGoalDatabase.CreateMapGoalType(name);
-    if (object)
-        a_thread->PushUser(object);
-    else
-        a_thread->PushNull();
-    return GM_OK;
-}
-
-int gmfGetGoals(gmThread* a_thread)
-{
-    return GetMapGoals(a_thread, nullptr);
-}
 } // namespace
 
 MapGoal* MapGoalOf(gmMachine* machine, const gmVariable& value)
@@ -546,9 +530,4 @@ void BindMapGoalScriptType(gmMachine* machine)
         .var(&MapGoal::m_CreateOnLoad, "CreateOnLoad", "bool",
              "False to not create the goal at load time, but keep the data around for when "
              "created by the interface.");
-
-    machine->GetGlobals()->Set(machine, "GetGoals",
-                               gmVariable(machine->AllocFunctionObject(gmfGetGoals)));
-    machine->GetGlobals()->Set(machine, "CreateMapGoal",
-                               gmVariable(machine->AllocFunctionObject(gmfCreateMapGoal)));
 }
