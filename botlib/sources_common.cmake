@@ -60,6 +60,8 @@ set(BOTLIB_COMMON_SOURCES
     Common/GoalManager.cpp
     Common/GoalQuery.cpp
     Common/Criteria.cpp
+    Common/ScriptGoal.cpp
+    Common/gmScriptGoal.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp
