@@ -51,6 +51,24 @@ class GoalWorldEngine : public WorldEngine
         pos[2] += 40.f;
         return result;
     }
+    // a bot looks where its last input turned it
+    obResult GetEntityOrientation(const GameEntity entity, float* fwd, float* rgt,
+                                  float* upv) override
+    {
+        const auto it = input.find(entity.GetIndex());
+        Vector3f facing(1.f, 0.f, 0.f);
+        if (it != input.end())
+            facing =
+                Vector3f(it->second.m_Facing[0], it->second.m_Facing[1], it->second.m_Facing[2]);
+        const Vector3f side(facing.Y(), -facing.X(), 0.f);
+        for (int i = 0; i < 3; ++i)
+        {
+            fwd[i] = facing[i];
+            rgt[i] = side[i];
+            upv[i] = i == 2 ? 1.f : 0.f;
+        }
+        return Success;
+    }
     int GetEntityTeam(const GameEntity entity) override
     {
         const auto it = teams.find(entity.GetIndex());
@@ -155,7 +173,8 @@ class ScriptGoalWorld : public ::testing::Test
         MapGoal::gPriorityList.clear();
         MapGoal::gRoleList.clear();
         WaypointLine();
-        folder.Write("scripts/mapgoals/mapgoal_camp.gm", "this.GoalType = \"camp\"; this.DefaultPriority = 1.0;");
+        folder.Write("scripts/mapgoals/mapgoal_camp.gm",
+                     "this.GoalType = \"camp\"; this.DefaultPriority = 1.0;");
         folder.Write("nav/testmap.gm", "");
         folder.Write("nav/testmap_goals.gm",
                      "global _MG = { Version = 1,\n"
@@ -245,8 +264,7 @@ class ScriptGoalWorld : public ::testing::Test
     }
     static bool SeenText(const char* name, int botId, const char* text)
     {
-        return Seen(name, botId).GetIntSafe(0) ==
-               static_cast<int>(Utils::MakeHash32(text, false));
+        return Seen(name, botId).GetIntSafe(0) == static_cast<int>(Utils::MakeHash32(text, false));
     }
 
     MapGoalPtr Goal(const std::string& name) { return GoalManager::GetInstance()->GetGoal(name); }
