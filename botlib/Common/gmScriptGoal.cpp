@@ -7,10 +7,12 @@
 #include "Client.h"
 #include "EngineFuncs.h"
 #include "IGame.h"
+#include "IGameManager.h"
 #include "Logger.h"
 #include "WeaponSystem.h"
 
 #include "gmBind.h"
+#include "gmCall.h"
 #include "gmLibHelpers.h"
 #include "gmMachine.h"
 #include "gmTableObject.h"
