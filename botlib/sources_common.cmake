@@ -71,6 +71,8 @@ set(BOTLIB_COMMON_SOURCES
     Common/gmEntityQueries.cpp
     Common/gmWorldQueries.cpp
     Common/gmTriggerCommands.cpp
+    Common/ScriptGoal.cpp
+    Common/gmScriptGoal.cpp
     ND/ND_Game.cpp
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp

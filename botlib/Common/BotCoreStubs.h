@@ -31,39 +31,7 @@ class gmUserObject;
 #include "StateMachine.h"
 #include "WeaponSystem.h"
 
-namespace AiState
-{
-// A goal written in script: the goal file fills its script object, whose
-// "Name", "Parent", "InsertBefore" and "InsertAfter" fields place it in a bot's
-// tree; an "OnInit" function returning false removes it again.
-class ScriptGoal : public StateChild
-{
-  public:
-    explicit ScriptGoal(const char* name);
-    ~ScriptGoal() override;
-    gmUserObject* GetScriptObject(gmMachine* machine) override;
-    // the goal's name as its script set it
-    uint32_t ReadNameHash(gmMachine* machine);
-    ScriptGoal* Clone(gmMachine* machine);
-    bool OnInit(gmMachine* machine);
-    bool IsScriptGoal() const override { return true; }
-
-    uint32_t m_ParentNameHash = 0;
-    uint32_t m_InsertBeforeHash = 0;
-    uint32_t m_InsertAfterHash = 0;
-    bool m_DontAutoAdd = false;
-
-  private:
-    gmGCRoot<gmUserObject> m_ScriptObject;
-    gmGCRoot<gmTableObject> m_Source;
-};
-} // namespace AiState
-typedef std::shared_ptr<AiState::ScriptGoal> ScriptGoalPtr;
-// the goal a script value stands for, or null
-AiState::ScriptGoal* ScriptGoalOf(gmMachine* machine, const gmVariable& value);
-
-// the goals the goal scripts made
-extern std::vector<ScriptGoalPtr> g_ScriptGoalList;
+#include "ScriptGoal.h"
 
 // map goals, their types and manager, and finish criteria
 #include "Criteria.h"
@@ -80,9 +48,6 @@ extern std::vector<ScriptGoalPtr> g_ScriptGoalList;
 #include "ScriptManager.h"
 
 #include "gmBot.h"
-
-// the goal script type, until its own binding exists
-void BindGoalScriptType(gmMachine* machine);
 
 // ---- names ------------------------------------------------------------------
 

@@ -630,9 +630,10 @@ void Client::PlaceScriptGoal(gmMachine* machine, const gmVariable& goalValue,
 {
     placed = false;
     AiState::ScriptGoal* goal = ScriptGoalOf(machine, goalValue);
-    if (!goal || (honourDontAutoAdd && goal->m_DontAutoAdd) || !m_StateRoot)
+    if (!goal || (honourDontAutoAdd && goal->CheckStateFlag(State::State_DontAutoAdd)) ||
+        !m_StateRoot)
         return;
-    AiState::ScriptGoal* clone = goal->Clone(machine);
+    AiState::ScriptGoal* clone = goal->Clone();
     bool linked = false;
     if (goal->m_ParentNameHash)
     {

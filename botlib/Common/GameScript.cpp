@@ -522,7 +522,7 @@ void IGame::LoadGoalScripts(bool clearOld)
         int threadId = 0;
         const bool ran = ScriptManager::GetInstance()->ExecuteFile(
             filePath("%s", file.string().c_str()), threadId, &self);
-        const uint32_t nameHash = ran ? goal->ReadNameHash(machine) : 0;
+        const uint32_t nameHash = ran ? goal->GetNameHash() : 0;
         const std::string name = nameHash ? Utils::HashToString(nameHash) : std::string();
         if (ran && !name.empty())
         {

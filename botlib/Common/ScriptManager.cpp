@@ -345,6 +345,10 @@ bool ScriptManager::ScriptSysCallback_Machine(gmMachine* machine, gmMachineComma
     {
     case MC_THREAD_EXCEPTION:
         LogAnyMachineErrorMessages(machine);
+        // a goal whose thread failed holds its map goal back or disables itself
+        if (context)
+            NotifyScriptGoalException(machine,
+                                      *static_cast<const gmThread*>(context)->GetThis());
         break;
     case MC_THREAD_DESTROY:
         if (context)

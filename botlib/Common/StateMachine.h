@@ -178,7 +178,7 @@ class State
     float InternalGetPriority();
     noSelectReason_t CanBeSelected();
     void InternalEnter();
-    void InternalExit();
+    virtual void InternalExit();
     StateStatus InternalUpdateState();
     void ExitAll() { InternalExit(); }
 

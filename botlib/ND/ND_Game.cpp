@@ -419,6 +419,8 @@ bool ND_Game::Init()
     PathPlannerWaypoint::m_BlockableMask =
         F_ND_NAV_WALL | F_ND_NAV_BRIDGE | F_ND_NAV_WATERBLOCKABLE;
     PathPlannerWaypoint::m_CallbackFlags = F_ND_NAV_DISGUISE | F_ND_NAV_USEPATH;
+    // goals that start to watch land mines make the senses look for them
+    AiState::ScriptGoal::m_pfnAddSensorCategory = ND_Game::AddSensorCategory;
 
     // a missing or failing start-up script is no reason to stop
     ScriptManager* scripts = ScriptManager::GetInstance();

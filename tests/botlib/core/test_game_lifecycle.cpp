@@ -357,12 +357,12 @@ class GoalPlacement : public LibraryRun
             {"goal_c.gm", "this.Name = \"gamma\"; this.InsertAfter = \"alpha\";"},
             {"goal_d.gm", "this.Name = \"delta\"; this.Parent = \"missing\";"},
             {"goal_e.gm", "this.Name = \"eps\"; this.InsertBefore = \"beta\";"},
-            {"goal_f.gm", "this.Name = \"phi\"; this.Parent = \"Root\"; this.OnInit = function() "
+            {"goal_f.gm", "this.Name = \"phi\"; this.Parent = \"Root\"; this.Initialize = function() "
                           "{ return 0; };"},
         };
         for (const auto& goal : goals)
             folder.Write(std::string("scripts/goals/") + goal[0],
-                         std::string(goal[1]) + " this.DontAutoAdd = 1;");
+                         std::string(goal[1]) + " this.AutoAdd = 0;");
         Initialise();
         ServerTakesBots();
         engine.onAddBot = nullptr;
