@@ -6,6 +6,7 @@
 #include "bg_playerstate.h"
 #include "bg_trajectory.h"
 #include "cg_local.h"
+#include "cg_overlays.h"
 
 static char prevmap[64];
 int cg_fxflags;
@@ -111,9 +112,11 @@ static snapshot_t* CG_ReadNextSnapshot(void)
                 cg.landTime = -1;
                 cg.stepTime = -1;
             }
+            CG_AddLagometerSnapshotInfo(dest);
             return dest;
         }
         // dropped: the host no longer has it
+        CG_AddLagometerSnapshotInfo(nullptr);
     }
     return nullptr;
 }
