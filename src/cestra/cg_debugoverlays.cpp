@@ -106,6 +106,15 @@ float glyphAdvances(const char* text, const fontInfo_t* font)
 }
 } // namespace
 
+void CG_PrintableText(const char* in, char* out, int size)
+{
+    int n = 0;
+    for (; *in && n < size - 1; in++)
+        if ((unsigned char)*in >= 32 && *in != 127)
+            out[n++] = *in;
+    out[n] = '\0';
+}
+
 void CG_AddLagometerFrameInfo(void)
 {
     lagometer.frameSamples[lagometer.frameCount & (LAG_SAMPLES - 1)] =
@@ -184,13 +193,8 @@ void CG_StatsDebugAddText(const char* text)
     statsDebugTextWidth[statsDebugPos] =
         (int)(cgs.limboFont2.glyphScale * 0.15f *
               glyphAdvances(statsDebugStrings[statsDebugPos], &cgs.limboFont2));
-    // the server's text reaches the console without its control characters
     char echo[512];
-    int n = 0;
-    for (const char* s = statsDebugStrings[statsDebugPos]; *s && n < (int)sizeof(echo) - 1; s++)
-        if ((unsigned char)*s >= 32 && *s != 127)
-            echo[n++] = *s;
-    echo[n] = '\0';
+    CG_PrintableText(statsDebugStrings[statsDebugPos], echo, sizeof(echo));
     CG_Printf("%s\n", echo);
 }
 
@@ -220,6 +224,35 @@ void CG_DrawStatsDebug(void)
         i = i > 0 ? i - 1 : STATS_DEBUG_LINES - 1;
         y -= 9;
     } while (i != statsDebugPos);
+}
+
+void CG_Draw3DModel(float x, float y, float w, float h, qhandle_t model, qhandle_t skin,
+                    vec3_t origin, vec3_t angles)
+{
+    CG_AdjustFrom640(&x, &y, &w, &h);
+    refEntity_t ent;
+    std::memset(&ent, 0, sizeof(ent));
+    AnglesToAxis(angles, ent.axis);
+    VectorCopy(origin, ent.origin);
+    ent.hModel = model;
+    ent.customSkin = skin;
+    ent.renderfx = 16; // lit as in the view of the player's own weapon
+
+    refdef_t refdef;
+    std::memset(&refdef, 0, sizeof(refdef));
+    refdef.rdflags = 1; // no world model
+    AxisClear(refdef.viewaxis);
+    refdef.fov_x = 30;
+    refdef.fov_y = 30;
+    refdef.x = (int)x;
+    refdef.y = (int)y;
+    refdef.width = (int)w;
+    refdef.height = (int)h;
+    refdef.time = cg.time;
+
+    trap_R_ClearScene();
+    trap_R_AddRefEntityToScene(&ent);
+    trap_R_RenderScene(&refdef);
 }
 
 void CG_DrawTeamBackground(int x, int y, int w, int h, float alpha, int team)

@@ -245,8 +245,10 @@ void CG_LoadPanel_KeyHandling(int key, kboolean down)
 void CG_LoadingString(const char* s)
 {
     K_strncpyz(cg.infoScreenText, s, sizeof(cg.infoScreenText));
-    if (s[0])
-        CG_Printf("LOADING... %s\n", s);
+    char text[1024];
+    CG_PrintableText(s, text, sizeof(text));
+    if (text[0])
+        CG_Printf("LOADING... %s\n", text);
 }
 
 void CG_DrawInformation(kboolean forcerefresh)

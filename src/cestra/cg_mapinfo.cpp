@@ -115,7 +115,9 @@ kboolean CG_FindArenaInfo(const char* filename, const char* mapname, arenaInfo_t
     int handle = trap_PC_LoadSource(filename);
     if (!handle)
     {
-        CG_Printf("^1file not found: %s\n", filename);
+        char name[64];
+        CG_PrintableText(filename, name, sizeof(name));
+        CG_Printf("^1file not found: %s\n", name);
         return kfalse;
     }
     pc_token_t token;
@@ -137,7 +139,10 @@ kboolean CG_FindArenaInfo(const char* filename, const char* mapname, arenaInfo_t
             token.string[sizeof(token.string) - 1] = '\0';
             if (token.string[0] != '{')
             {
-                CG_Printf("^1unexpected token '%s' inside: %s\n", token.string, filename);
+                char text[256], name[64];
+                CG_PrintableText(token.string, text, sizeof(text));
+                CG_PrintableText(filename, name, sizeof(name));
+                CG_Printf("^1unexpected token '%s' inside: %s\n", text, name);
                 return closeWith(handle, kfalse);
             }
             // a new block and its first key
@@ -151,7 +156,9 @@ kboolean CG_FindArenaInfo(const char* filename, const char* mapname, arenaInfo_t
         {
             if (!readMapinfoValue(handle, key, mapname, info, &found))
             {
-                CG_Printf("^1unexpected end of file inside: %s\n", filename);
+                char name[64];
+                CG_PrintableText(filename, name, sizeof(name));
+                CG_Printf("^1unexpected end of file inside: %s\n", name);
                 return closeWith(handle, kfalse);
             }
         }

@@ -319,16 +319,50 @@ void CG_mvToggleView_f(void)
     }
 }
 
-void CG_mvSwapViews_f(void)
+void CG_mvMainviewSwap(cg_window_t* av)
 {
     cg_window_t* main = cgMv.mvCurrentMainview;
-    cg_window_t* active = cgMv.mvCurrentActive;
-    if (cgMv.mv_cnt < 2 || !active || !main || active == main)
+    if (!av || !main || av == main)
         return;
     int mainClient = windowClient(main);
-    main->mvInfo = (main->mvInfo & ~MV_CLIENT_MASK) | windowClient(active);
-    active->mvInfo = (active->mvInfo & ~MV_CLIENT_MASK) | mainClient;
+    main->mvInfo = (main->mvInfo & ~MV_CLIENT_MASK) | windowClient(av);
+    av->mvInfo = (av->mvInfo & ~MV_CLIENT_MASK) | mainClient;
     CG_mvOverlayUpdate();
+}
+
+void CG_mvSwapViews_f(void)
+{
+    if (cgMv.mv_cnt >= 2)
+        CG_mvMainviewSwap(cgMv.mvCurrentActive);
+}
+
+// the view that takes over from a closing main view: a followed client without a window
+// moves into the main view, else another window swaps with it and is the one to close
+cg_window_t* CG_mvFindNonMainview(void)
+{
+    cg_window_t* main = cgMv.mvCurrentMainview;
+    if (!main)
+        return nullptr;
+    for (int i = 0; i < cg.mvTotalClients && i < 32; i++)
+    {
+        if (!cgMv.mvOverlay[i].w)
+        {
+            main->mvInfo = (main->mvInfo & ~MV_CLIENT_MASK) | cgMv.mvOverlay[i].pID;
+            CG_mvOverlayUpdate();
+            return main;
+        }
+    }
+    cg_windowHandler_t* wh = &cgWindows.winHandler;
+    for (int i = 0; i < wh->numActiveWindows; i++)
+    {
+        cg_window_t* w = &wh->window[wh->activeWindows[i]];
+        if (w->inuse && (w->effects & CGW_MULTIVIEW) && w != main)
+        {
+            CG_mvMainviewSwap(w);
+            return w;
+        }
+    }
+    return main;
 }
 
 void CG_mvNew_f(void)

@@ -5,6 +5,9 @@
 
 #include "cg_hud.h"
 
+// outside text for the console, its control characters dropped (cg_debugoverlays.cpp)
+void CG_PrintableText(const char* in, char* out, int size);
+
 // ---- mission briefing (cg_mapinfo.cpp)
 
 typedef struct
@@ -107,6 +110,8 @@ void CG_DrawDemoRecording(void);
 void CG_InitStatsDebug(void);
 void CG_StatsDebugAddText(const char* text);
 void CG_DrawStatsDebug(void);
+void CG_Draw3DModel(float x, float y, float w, float h, qhandle_t model, qhandle_t skin,
+                    vec3_t origin, vec3_t angles);
 void CG_DrawTeamBackground(int x, int y, int w, int h, float alpha, int team);
 int CG_BotIsSelected(int clientNum);
 // the client numbers of the bot selection, ending at the first 0
@@ -222,6 +227,8 @@ void CG_mvShowView_f(void);
 void CG_mvHideView_f(void);
 void CG_mvToggleView_f(void);
 void CG_mvSwapViews_f(void);
+cg_window_t* CG_mvFindNonMainview(void);
+void CG_mvMainviewSwap(cg_window_t* av);
 void CG_mvNew_f(void);
 void CG_mvDelete_f(void);
 void CG_mvToggleAll_f(void);

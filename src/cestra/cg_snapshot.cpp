@@ -90,6 +90,14 @@ static void CG_SetInitialSnapshot(snapshot_t* snap)
         if (K_stricmp(buff, prevmap))
             K_strncpyz(prevmap, buff, sizeof(prevmap));
     }
+
+    // a demo starts in its key mode, with its help when asked for
+    if (cg.demoPlayback)
+    {
+        CG_EventHandling(CESTRA_EVENT_DEMO, kfalse);
+        if (demo_infoWindow.integer >= 1)
+            CG_ShowHelp_On(&cgInput.demohelpWindow);
+    }
 }
 
 static snapshot_t* CG_ReadNextSnapshot(void)

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -254,6 +255,61 @@ TEST_F(BriefingTest, LoadingStepsAreKeptAndNamedOnTheConsole)
     EXPECT_TRUE(printed("LOADING... sounds\n"));
     CG_LoadingString("");
     EXPECT_STREQ(cg.infoScreenText, "");
+}
+
+class ModernBriefingTest : public BriefingTest
+{
+  protected:
+    void SetUp() override
+    {
+        BriefingTest::SetUp();
+        ASSERT_EQ(std::system(("mkdir -p '" + home + "/vkr2_ui'").c_str()), 0);
+        std::ofstream(home + "/vkr2_ui/runtime.cfg") << "VKR2_MODERN_UI 1\n";
+        VKR_ModernUIReset();
+        ASSERT_TRUE(VKR_ModernUIEnabled());
+        CG_InitDisplayContext();
+    }
+    void TearDown() override
+    {
+        std::remove((home + "/vkr2_ui/runtime.cfg").c_str());
+        VKR_ModernUIReset();
+        BriefingTest::TearDown();
+    }
+    std::string screen()
+    {
+        g_hostMsec += 1000;
+        clearDrawing();
+        CG_DrawInformation(kfalse);
+        return GlyphText(drawing(), host.renderer());
+    }
+};
+
+TEST_F(ModernBriefingTest, ObjectiveModeShowsTheLastStandingBriefingAndTheProgress)
+{
+    writeMapinfo(kTwoBlocks);
+    CG_LocateArena();
+    cgs.gametype = 5;
+    host.setHunkData(50, 200);
+    std::string text = screen();
+    EXPECT_NE(text.find("The Depot"), std::string::npos) << text;
+    EXPECT_NE(text.find("Objective"), std::string::npos);
+    EXPECT_NE(text.find("Last one standing."), std::string::npos);
+    EXPECT_NE(text.find("25%   /   ASSET MEMORY"), std::string::npos);
+    EXPECT_NE(text.find("Loading game assets"), std::string::npos);
+}
+
+TEST_F(ModernBriefingTest, WithoutARecordOrSizeTheScreenSaysItIsPreparing)
+{
+    cgs.rawmapname[0] = '\0';
+    host.setHunkData(10, 0);
+    std::string text = screen();
+    EXPECT_NE(text.find("PREPARING MISSION"), std::string::npos) << text;
+    EXPECT_NE(text.find("PREPARING ASSETS / SIZE NOT YET KNOWN"), std::string::npos);
+    host.setHunkData(300, 200);
+    K_strncpyz(cg.infoScreenText, "sounds", sizeof(cg.infoScreenText));
+    text = screen();
+    EXPECT_NE(text.find("100%   /   ASSET MEMORY"), std::string::npos) << text;
+    EXPECT_NE(text.find("sounds"), std::string::npos);
 }
 
 } // namespace

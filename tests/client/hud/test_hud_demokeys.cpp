@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cg_overlays.h"
 #include "hud_trace.h"
@@ -187,6 +188,19 @@ TEST_F(DemoKeysTest, TheRestingHelpPanelListsTheKeys)
     EXPECT_EQ(text.find(Shadowed("MOUSE1")), std::string::npos);
 }
 
+TEST_F(DemoKeysTest, TheHelpFollowsItsSwitch)
+{
+    set("demo_infoWindow", "0");
+    CG_UpdateCvars();
+    EXPECT_EQ(cgInput.demohelpWindow, 0);
+    set("demo_infoWindow", "2");
+    CG_UpdateCvars();
+    EXPECT_EQ(cgInput.demohelpWindow, 2);
+    set("demo_infoWindow", "0");
+    CG_UpdateCvars();
+    EXPECT_EQ(cgInput.demohelpWindow, 1);
+}
+
 // ---- multiview status
 
 class MultiviewTest : public HudTest
@@ -282,6 +296,48 @@ TEST_F(MultiviewTest, TheFirstClientFillsTheScreenAndASecondGetsASmallWindow)
     EXPECT_TRUE(CG_mvMergedClientLocate(2));
     EXPECT_FALSE(CG_mvMergedClientLocate(3));
     EXPECT_STREQ(cgMv.mvOverlay[0].info, "^1* 1");
+}
+
+TEST_F(MultiviewTest, ClosingTheMainViewMovesAnotherWindowsClientIntoIt)
+{
+    cg.demoPlayback = ktrue;
+    cg.snap->ps.powerups[PW_MVCLIENTLIST] = 1 << 1 | 1 << 2;
+    CG_mvProcessClientList();
+    cg_window_t* main = cgMv.mvCurrentMainview;
+    ASSERT_NE(main, nullptr);
+    cg_window_t* second = CG_mvCreate(2);
+    ASSERT_NE(second, nullptr);
+    CG_mvOverlayUpdate();
+    // every followed client has a window: the other window swaps in and is the one to close
+    EXPECT_EQ(CG_mvFindNonMainview(), second);
+    EXPECT_EQ(main->mvInfo & 0xff, 2);
+    EXPECT_EQ(second->mvInfo & 0xff, 1);
+}
+
+TEST_F(MultiviewTest, AFollowedClientWithoutAWindowTakesOverTheMainView)
+{
+    cg.demoPlayback = ktrue;
+    cg.snap->ps.powerups[PW_MVCLIENTLIST] = 1 << 1 | 1 << 4;
+    CG_mvProcessClientList();
+    cg_window_t* main = cgMv.mvCurrentMainview;
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(CG_mvFindNonMainview(), main);
+    EXPECT_EQ(main->mvInfo & 0xff, 4);
+}
+
+TEST_F(MultiviewTest, ServerRequestsNameFollowedClientsOnly)
+{
+    cg.snap->ps.powerups[PW_MVCLIENTLIST] = 1 << 1;
+    CG_mvProcessClientList();
+    cgs.maxclients = 64;
+    cgs.clientinfo[1].infoValid = ktrue;
+    cgs.clientinfo[3].infoValid = ktrue;
+    host.addServerCommand("x 3");
+    trap_GetServerCommand(host.serverCommandSequence());
+    CG_mvNew_f();    // 3 is not followed yet
+    CG_mvDelete_f(); // nor can it be dropped
+    CG_mvToggleAll_f();
+    EXPECT_EQ(host.clientCommands(), std::vector<std::string>({"mvadd 3\n", "mvnone\n"}));
 }
 
 } // namespace
