@@ -7,6 +7,7 @@
 #include "cg_deploy.h"
 #include "cg_overlays.h"
 #include "cg_panelbuttons.h"
+#include "cg_scoreboard.h"
 
 extern vmCvar_t cg_useScreenshotJPEG;
 void VKR_ModernThemeColor(const float* source, vec4_t out, int surface);

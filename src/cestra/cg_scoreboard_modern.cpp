@@ -3,6 +3,7 @@
 // canvas; the classic driver decides when and how faded it is drawn.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "cg_deploy_modern.h"
 #include "cg_players.h"

@@ -1,5 +1,5 @@
-// Reading the renderer's record: the text that glyphs painted, the pictures of a name and
-// the colours set, for the HUD tests that look at what reached the screen.
+// Reading the renderer's record: the text that glyphs painted, for the HUD tests that look
+// at what reached the screen.
 #pragma once
 
 #include <cmath>
@@ -37,16 +37,6 @@ inline std::string Shadowed(const std::string& text)
         out += c;
         out += c;
     }
-    return out;
-}
-
-inline std::vector<HostRenderCall> PicturesNamed(const std::vector<HostRenderCall>& calls,
-                                                 HostRenderer& renderer, const std::string& name)
-{
-    std::vector<HostRenderCall> out;
-    for (const HostRenderCall& c : calls)
-        if (c.op == HOST_RENDER_STRETCH_PIC && renderer.shaderName(c.handle) == name)
-            out.push_back(c);
     return out;
 }
 

@@ -15,6 +15,7 @@
 
 void CG_InitDisplayContext(void);
 void VKR_ModernUIReset(void);
+kboolean VKR_ModernUIEnabled(void);
 
 namespace hudtest
 {

@@ -12,6 +12,7 @@
 #include "hud_trace.h"
 
 void VKR_ModernUIReset(void);
+kboolean VKR_ModernUIEnabled(void);
 void CG_InitDisplayContext(void);
 
 namespace hudtest
