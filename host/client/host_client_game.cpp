@@ -1012,9 +1012,9 @@ intptr_t HostClientGame::dispatch(int number, const intptr_t* a)
     case CG_GETHUNKDATA:
         record(number, std::string());
         if (int* used = (int*)a[0])
-            *used = 0;
+            *used = hunkUsed_;
         if (int* expected = (int*)a[1])
-            *expected = 0;
+            *expected = hunkExpected_;
         return 0;
     case CG_TRANSLATE_STRING:
     {

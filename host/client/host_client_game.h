@@ -101,6 +101,12 @@ class HostClientGame
         modelBounds_[name] = {mins[0], mins[1], mins[2], maxs[0], maxs[1], maxs[2]};
     }
     int serverCommandSequence() const { return serverCommandSequence_; }
+    // the level memory the host reports as used and expected while loading (0, 0: not known)
+    void setHunkData(int used, int expected)
+    {
+        hunkUsed_ = used;
+        hunkExpected_ = expected;
+    }
 
     // --- what the player did: the host fills in the module's last weapon and identify values
     int addUserCmd(usercmd_t cmd);
@@ -176,6 +182,8 @@ class HostClientGame
     std::vector<std::string> configstrings_;
     std::map<std::string, std::string> translations_;
     std::map<std::string, std::array<float, 6>> modelBounds_;
+    int hunkUsed_ = 0;
+    int hunkExpected_ = 0;
     std::vector<snapshot_t> snapshots_; // ring of kPacketBackup
     std::vector<bool> snapshotDropped_;
     int latestSnapshot_ = 0;

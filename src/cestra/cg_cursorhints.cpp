@@ -1,5 +1,7 @@
 // Small gauges drawn into their callers' rectangles: the cursor hint icon, the selected
 // weapon's name just after a change, and the aim-spread and heat bars.
+#include <initializer_list>
+
 #include "bg_items.h"
 #include "bg_weapondefs.h"
 #include "cg_draw2d.h"

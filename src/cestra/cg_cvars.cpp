@@ -8,6 +8,7 @@
 #include "bg_pmove_calls.h"
 #include "bg_shared_misc.h"
 #include "cg_local.h"
+#include "cg_overlays.h"
 
 namespace
 {
@@ -345,6 +346,14 @@ void CG_UpdateCvars(void)
                 trap_Cvar_Set("cg_errorDecay", "0");
             else if (cg_errorDecay.value > 500)
                 trap_Cvar_Set("cg_errorDecay", "500");
+        }
+        else if (v == &demo_infoWindow)
+        {
+            // the demo help follows its switch
+            if (demo_infoWindow.integer >= 1 && cgInput.demohelpWindow != 2)
+                CG_ShowHelp_On(&cgInput.demohelpWindow);
+            else if (demo_infoWindow.integer == 0 && cgInput.demohelpWindow == 2)
+                CG_ShowHelp_Off(&cgInput.demohelpWindow);
         }
         // auth_rconPassword / auth_refereePassword: never sent by themselves (a log-in
         // secret must not go to whatever server the client is on, in the clear)

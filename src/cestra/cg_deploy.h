@@ -125,7 +125,7 @@ void CG_DrawIntermission(void);
 void CG_DrawDisconnect(void);
 
 // services of the statistics and the debriefing the intermission runs
-void CG_Debriefing_Draw(void);
+kboolean CG_Debriefing_Draw(void);
 void CG_dumpStats_f(void);
 void CG_autoScreenShot_f(void);
 

@@ -38,9 +38,12 @@ void trap_Key_KeynumToStringBuf(int keynum, char* buf, int buflen);
 void trap_S_StartLocalSound(sfxHandle_t sfx, int channelNum);
 sfxHandle_t trap_S_RegisterSound(const char* sample, kboolean compressed);
 int trap_Milliseconds(void);
+void trap_UpdateScreen(void);
 
 void CG_InitDisplayContext(void);
 void CG_DisplayContextSetCursor(int x, int y);
+kboolean CG_DisplayContextReady(void);
+void CG_DisplayContextUpdateScreen(void);
 
 namespace
 {
@@ -129,7 +132,19 @@ void CG_InitDisplayContext(void)
     cgDC.setBinding = trap_Key_SetBinding;
     cgDC.Print = dcPrint;
     cgDC.registerSound = trap_S_RegisterSound;
+    cgDC.updateScreen = trap_UpdateScreen;
     Init_Display(&cgDC);
+}
+
+kboolean CG_DisplayContextReady(void)
+{
+    return DC ? ktrue : kfalse;
+}
+
+void CG_DisplayContextUpdateScreen(void)
+{
+    if (DC && DC->updateScreen)
+        DC->updateScreen();
 }
 
 void CG_DisplayContextSetCursor(int x, int y)

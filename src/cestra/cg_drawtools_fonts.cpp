@@ -2,6 +2,7 @@
 // font, cells of 256 x 256 pictures drawn straight in screen pixels), the tile around a
 // reduced view, and the smaller text helpers.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "cg_hud.h"

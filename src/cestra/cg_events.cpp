@@ -5,6 +5,7 @@
 
 #include "bg_items.h"
 #include "cg_events.h"
+#include "cg_overlays.h"
 #include "cg_hud.h"
 #include "cg_players.h"
 #include "cg_soundscript.h"
@@ -603,6 +604,10 @@ bool soundEvent(centity_t* cent, int event, int clientNum, int volume)
     case EV_OBITUARY:
         debugPrint("EV_OBITUARY\n");
         CG_Obituary(es);
+        return true;
+    case EV_RAILTRAIL:
+        // a hit-box sample of the server's hit detection, else a trail not drawn yet
+        CG_VKRHitDebugEvent(es);
         return true;
     default:
         return false;

@@ -8,6 +8,7 @@
 #include "cg_hud.h"
 #include "cg_effects.h"
 #include "cg_local.h"
+#include "cg_overlays.h"
 #include "cg_scene.h"
 #include "cg_voicechat.h"
 #include "cg_soundscript.h"
@@ -515,10 +516,13 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
             cg.oldTime = cg.time;
         }
 
+        CG_AddLagometerFrameInfo();
         CG_AddEffectsToScene();
+        CG_VKRHitDebugDraw();
         CG_DrawScreenFade();
         trap_SetClientLerpOrigin(cg.refdef.vieworg[0], cg.refdef.vieworg[1], cg.refdef.vieworg[2]);
         CG_DrawActive(stereoView);
+        CG_VKRHitDebugOverlay();
         trap_S_Respatialize(cg.snap->ps.clientNum, cg.refdef.vieworg, cg.refdef.viewaxis, inwater);
     }
 

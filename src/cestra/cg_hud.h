@@ -75,6 +75,7 @@ typedef struct
     qhandle_t commandCentreAutomapBorder2Shader;
     qhandle_t commandCentreAutomapCornerShader;
     qhandle_t limboBlendThingy;
+    qhandle_t lagometerShader;
 } cg_hud_media_t;
 extern cg_hud_media_t cgHudMedia;
 

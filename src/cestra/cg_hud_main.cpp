@@ -4,6 +4,7 @@
 #include "cg_draw2d.h"
 #include "cg_hud.h"
 #include "cg_hud_status.h"
+#include "cg_overlays.h"
 
 void CG_HudInit(void)
 {
@@ -11,6 +12,8 @@ void CG_HudInit(void)
     CG_windowInit();
     CG_initStrings();
     CG_InitPM();
+    CG_InitStatsDebug();
+    CG_VKRHitDebugReset();
 }
 
 void CG_RegisterHudGraphics(void)
@@ -40,6 +43,8 @@ void CG_RegisterHudGraphics(void)
     CG_RegisterPlayerStatusGraphics();
     CG_RegisterCrosshairGraphics();
     CG_RegisterVKRNavigationMedia();
+    CG_ChatPanel_Setup();
+    cgHudMedia.lagometerShader = trap_R_RegisterShader("lagometer");
 }
 
 void CG_HudFrame(void)
@@ -53,4 +58,5 @@ void CG_HudMapRestart(void)
     CG_ScoresMapRestart();
     CG_VKRWeaponStatsReset();
     CG_InitPM();
+    CG_VKRHitDebugReset();
 }

@@ -4,6 +4,7 @@
 // drawn on the wide canvas; each corner group moves with its corner.
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "bg_items.h"
 #include "bg_weapondefs.h"

@@ -213,6 +213,9 @@ typedef struct
     void* fireteamData;
     kboolean selected;
     int totalWeapAcc;
+    // end-of-match counts of the debriefing
+    int kills;
+    int deaths;
 } clientInfo_t;
 
 typedef struct
@@ -564,6 +567,7 @@ typedef struct
     int invitationClient, invitationEndTime;
     int propositionClient, propositionClient2, propositionEndTime;
     int autoFireteamCreateEndTime, autoFireteamJoinEndTime;
+    int autoFireteamNum, autoFireteamEndTime, autoFireteamCreateNum, autoFireteamJoinNum;
     float fadeAlpha, fadeAlphaCurrent;
     int fadeStartTime, fadeDuration;
     vec3_t ccPortalPos, ccPortalAngles;

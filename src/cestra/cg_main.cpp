@@ -12,6 +12,7 @@
 #include "cg_fireteams.h"
 #include "cg_players.h"
 #include "cg_hud.h"
+#include "cg_overlays.h"
 #include "cg_effects.h"
 #include "cg_soundscript.h"
 #include "cg_media.h"
@@ -314,6 +315,8 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     cg.warmupCount = -1;
     CG_ParseServerinfo();
     CG_ParseKorvinfo();
+    if (cgs.gametype == 2 || cgs.gametype == 3 || cgs.gametype == 5 || cgs.gametype == 7)
+        CG_LocateArena();
 
     const char* s = CG_ConfigString(10);
     if (std::strcmp(s, CG_VERSION))

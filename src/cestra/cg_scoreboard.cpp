@@ -647,7 +647,12 @@ int CG_DrawScoreboard(void)
     vkr_uiCoordinates = 1;
     bool modern = VKR_ModernUIEnabled() != 0;
     if (modern)
+    {
+        ctx.objectives = VKR_ModernScoreObjectives;
+        ctx.infoLine = VKR_ModernScoreInfo;
+        ctx.teamBoard = VKR_ModernScoreTeam;
         CG_MenuViewportBegin();
+    }
     int drawn = VKR_CG_DrawScoreboard(&ctx);
     if (modern)
         CG_MenuViewportEnd();

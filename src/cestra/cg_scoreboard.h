@@ -119,6 +119,12 @@ int VKR_ScoreCountry(int client);
 int VKR_CountryFlagAtlasIndex(int code);
 void VKR_ScoreName(float x, float y, float width, const float* color, const char* text);
 
+// the modern look's blocks (cg_scoreboard_modern.cpp), the fade they draw with
+float VKR_ModernScoreObjectives(float x, float y, float width, float fade);
+float VKR_ModernScoreInfo(float x, float y, float fade);
+float VKR_ModernScoreTeam(float legacyX, float y, int team, float fade, int ignoredRows);
+extern float vkrModernScoreFade;
+
 // the start of the fade after the scores key is let go, and the players counted per team
 extern int cg_scoreFadeTime;
 extern int cg_teamPlayers[4];

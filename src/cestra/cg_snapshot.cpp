@@ -6,6 +6,7 @@
 #include "bg_playerstate.h"
 #include "bg_trajectory.h"
 #include "cg_local.h"
+#include "cg_overlays.h"
 
 static char prevmap[64];
 int cg_fxflags;
@@ -89,6 +90,14 @@ static void CG_SetInitialSnapshot(snapshot_t* snap)
         if (K_stricmp(buff, prevmap))
             K_strncpyz(prevmap, buff, sizeof(prevmap));
     }
+
+    // a demo starts in its key mode, with its help when asked for
+    if (cg.demoPlayback)
+    {
+        CG_EventHandling(CESTRA_EVENT_DEMO, kfalse);
+        if (demo_infoWindow.integer >= 1)
+            CG_ShowHelp_On(&cgInput.demohelpWindow);
+    }
 }
 
 static snapshot_t* CG_ReadNextSnapshot(void)
@@ -111,9 +120,11 @@ static snapshot_t* CG_ReadNextSnapshot(void)
                 cg.landTime = -1;
                 cg.stepTime = -1;
             }
+            CG_AddLagometerSnapshotInfo(dest);
             return dest;
         }
         // dropped: the host no longer has it
+        CG_AddLagometerSnapshotInfo(nullptr);
     }
     return nullptr;
 }

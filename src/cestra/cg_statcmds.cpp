@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bg_items.h"
+#include "bg_shared_misc.h"
 #include "cg_hud.h"
 #include "cg_players.h"
 #include "cg_statcmds.h"

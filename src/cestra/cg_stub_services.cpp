@@ -8,17 +8,8 @@
 #include "cg_draw2d.h"
 #include "cg_effects.h"
 #include "cg_hud_status.h"
+#include "cg_overlays.h"
 #include "cg_players.h"
-
-void CG_DrawInformation(kboolean forcerefresh)
-{
-    (void)forcerefresh;
-}
-
-void CG_LoadingString(const char* s)
-{
-    (void)s;
-}
 
 kboolean CG_EntOnFire(centity_t* cent)
 {
@@ -47,6 +38,7 @@ void CG_FinishWeaponChange(int lastweap, int newweap)
     (void)newweap;
 }
 
+// multiview windows are not rendered: the normal view is drawn
 kboolean CG_DrawMultiview(void)
 {
     return kfalse;
@@ -61,21 +53,10 @@ void CG_SmokePuff(const vec3_t p, qhandle_t shader, int duration, float velocity
 
 void CG_ForceTapOut_f(void) {}
 
-void CG_StatsDebugAddText(const char* text)
-{
-    (void)text;
-}
-
 // fireteam, score, statistics, chat, voice-chat and camera words
 void CG_ServerCommandElsewhere(const char* word)
 {
     (void)word;
-}
-
-kboolean CG_Debriefing_ServerCommand(const char* cmd)
-{
-    (void)cmd;
-    return kfalse;
 }
 
 void CG_AddEntityEffects(centity_t* cent)
@@ -103,16 +84,6 @@ void CG_SpeakerEditorMouseMove_Handling(int x, int y)
     (void)x, (void)y;
 }
 
-void CG_LoadPanel_KeyHandling(int key, kboolean down)
-{
-    (void)key, (void)down;
-}
-
-void CG_DemoClick(int key, kboolean down)
-{
-    (void)key, (void)down;
-}
-
 // without the scoreboard there is nothing pinned to close but the mode itself
 void CG_ClosePinnedScoreboard(void)
 {
@@ -121,32 +92,11 @@ void CG_ClosePinnedScoreboard(void)
 
 void CG_ScoresUp_f(void) {}
 
-void CG_Debriefing_MouseEvent(int x, int y)
-{
-    (void)x, (void)y;
-}
-
-void CG_Debriefing_KeyEvent(int key, kboolean down)
-{
-    (void)key, (void)down;
-}
-
-void CG_ShowHelp_Off(int* status)
-{
-    (void)status;
-}
-
 // without the weapon media a weapon has no short name
 const char* CG_WeaponDeployShortName(int weapon)
 {
     (void)weapon;
     return "";
-}
-
-// no viewing overlay or compass text yet
-kboolean CG_ViewingDraw(void)
-{
-    return kfalse;
 }
 
 void CG_DrawTracer(const vec3_t start, const vec3_t finish)
@@ -157,6 +107,14 @@ void CG_DrawTracer(const vec3_t start, const vec3_t finish)
 // without the quick-message popup General opens nothing
 void CG_QuickFireteamMessage_f(void) {}
 
+// without the client core's console commands the deployment menu and quick chat open nothing
+void CG_LimboMenu_f(void) {}
+
+void CG_QuickMessage_f(void) {}
+
+// without the client core's key modes demo key mode is left by the input routing alone
+void CG_keyOff_f(void) {}
+
 // without the debris spawners a breaking fragment leaves no pieces
 void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound, int forceLowGrav,
                  qhandle_t shader)
@@ -166,33 +124,16 @@ void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound,
 
 // --- what the intermission runs: no debriefing, statistics dump or screenshot yet
 
-void CG_Debriefing_Draw(void) {}
-
 void CG_dumpStats_f(void) {}
 
 void CG_autoScreenShot_f(void) {}
 // --- HUD blocks the overlay frame calls whose services are not built yet: each draws
 // nothing
 
-void CG_Debriefing_Shutdown(void) {}
-
 void CG_SpeakerEditorDraw(void) {}
-
-void CG_DrawVote(void) {}
-
-void CG_DrawLagometer(void) {}
 
 // no score requests to keep up without the console's scores command
 void CG_ScoresDown_f(void) {}
-
-// without multiview no client is merged into the main view
-int CG_mvMergedClientLocate(int client)
-{
-    (void)client;
-    return -1;
-}
-
-void CG_DrawStatsDebug(void) {}
 
 // without the weapon bar no carried weapon is listed
 void CG_DrawPlayerWeaponBar(rectDef_t* rect, kboolean drawHighlighted, int align,
@@ -201,9 +142,4 @@ void CG_DrawPlayerWeaponBar(rectDef_t* rect, kboolean drawHighlighted, int align
     (void)rect, (void)drawHighlighted, (void)align, (void)refcolor;
 }
 
-void CG_DrawOverlays(void) {}
-
-void CG_DrawDemoRecording(void) {}
-
 // --- markers of the compass and mortar services, not built yet: nothing is drawn
-

@@ -1,7 +1,9 @@
 // Voice chats: the two team files of lines (sound, text, icon) read at start-up, the
 // "vchat", "vtchat" and "vbchat" commands, and playing a chat with its icon and text.
+#include "bg_gear.h"
 #include "bg_shared_misc.h"
 #include "cg_fxlib.h"
+#include "cg_events.h"
 #include "cg_hud.h"
 #include "cg_local.h"
 #include "cg_players.h"

@@ -301,7 +301,8 @@ TEST_F(HudFrameTest, IntermissionDrawsOnlyTheIntermissionScreen)
     alive();
     cg.snap->ps.pm_type = PM_INTERMISSION;
     cgs.dbShowing = ktrue;
-    EXPECT_EQ(frame(), Calls({"Anchor(0.5,0.5)", "Intermission"}));
+    // the intermission screen is the debriefing's scoreboard
+    EXPECT_EQ(frame(), Calls({"Anchor(0.5,0.5)", "Intermission", "Scoreboard"}));
 }
 
 TEST_F(HudFrameTest, SpeakerEditingDrawsOnlyTheEditorAfterClosingTheDebriefing)

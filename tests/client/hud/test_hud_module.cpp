@@ -1,5 +1,13 @@
 // The HUD services in the real client module: score packets and popup commands from the
 // server, and the host's key, mouse and event-handling entries.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "client_fixture.h"
 
 namespace clienttest
@@ -94,6 +102,62 @@ TEST_F(HudModuleTest, HostEntriesSwitchModesAndRouteKeys)
     EXPECT_EQ(catcher() & 8, 0);
     EXPECT_EQ(host.cvars().string("cl_bypassmouseinput"), "0");
     EXPECT_TRUE(host.clientCommands().empty());
+}
+
+// ---- the loading screen and the debriefing, end to end
+
+class PeripheryModuleTest : public ClientHostTest
+{
+  protected:
+    // the characters the glyphs painted since the renderer's record was last cleared
+    std::string paintedText()
+    {
+        std::string out;
+        for (const HostRenderCall& c : host.renderer().calls())
+        {
+            if (c.op != HOST_RENDER_STRETCH_PIC)
+                continue;
+            std::string name = host.renderer().shaderName(c.handle);
+            size_t us = name.rfind('_');
+            if (name.rfind("fonts/", 0) == 0 && us != std::string::npos)
+                out += (char)std::atoi(name.c_str() + us + 1);
+        }
+        return out;
+    }
+};
+
+TEST_F(PeripheryModuleTest, LoadingShowsTheMissionFromTheMapInformationFile)
+{
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/scripts'").c_str()), 0);
+    std::ofstream(home + "/scripts/kv_depot.mapinfo")
+        << "{ map \"elsewhere\" authors \"The Mappers\" }\n"
+        << "{ map \"kv_depot\" longname \"Depot Raid\" }\n";
+    host.setHunkData(50, 200);
+    setGameState();
+    ASSERT_TRUE(startClient()) << host.errorText();
+    // the screen is redrawn at most twice a second: the first frame after that shows what
+    // start-up has read by then
+    usleep(600 * 1000);
+    ASSERT_TRUE(host.frame(time));
+    std::string text = paintedText();
+    EXPECT_NE(text.find("Objective"), std::string::npos) << text;
+    EXPECT_NE(text.find("Depot Raid"), std::string::npos) << text;
+    EXPECT_NE(text.find("The Mappers"), std::string::npos) << text;
+    EXPECT_NE(host.consoleText().find("LOADING... sounds\n"), std::string::npos);
+    EXPECT_TRUE(host.faults().empty());
+}
+
+TEST_F(PeripheryModuleTest, AnIntermissionAsksTheServerForTheMatchStatistics)
+{
+    setGameState();
+    ASSERT_TRUE(startClient()) << host.errorText();
+    ps.pm_type = PM_INTERMISSION;
+    sendSnapshot();
+    for (int i = 0; i < 6; i++)
+        ASSERT_TRUE(walkFrame(0));
+    const std::vector<std::string>& sent = host.clientCommands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "impkd"), 1);
+    EXPECT_TRUE(host.faults().empty());
 }
 
 } // namespace

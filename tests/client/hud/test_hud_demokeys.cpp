@@ -1,0 +1,344 @@
+// Demo playback keys in the demo input mode: the cvars they write, the capture and
+// screenshot commands, the help panel's slide, and the multiview status unpacked from a
+// snapshot whose client mask a test sets.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cg_overlays.h"
+#include "hud_trace.h"
+
+namespace hudtest
+{
+namespace
+{
+
+const int kDemoCharFlag = 1024;
+const int kDemoUp = 132, kDemoDown = 133, kDemoLeft = 134, kDemoRight = 135;
+const int kDemoBackspace = 127, kDemoEnter = 13, kDemoF3 = 147, kDemoF11 = 155;
+const int kDemoKpDown = 167, kDemoKpUp = 161, kDemoKpLeft = 163, kDemoWheelDown = 183,
+          kDemoShift = 138;
+
+class DemoKeysTest : public HudTest
+{
+  protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        std::memset(&cgDemo, 0, sizeof(cgDemo));
+        std::memset(&cgMv, 0, sizeof(cgMv));
+        cg.demoPlayback = ktrue;
+        setSnapshot(PM_SPECTATOR);
+        CG_EventHandling(CESTRA_EVENT_NONE, kfalse); // a demo enters its key mode
+        cgInput.demohelpWindow = 0;
+    }
+    void press(int key)
+    {
+        CG_KeyEvent(key, ktrue);
+        CG_KeyEvent(key, kfalse);
+        g_hostMsec += 1;
+    }
+    std::string cvar(const char* name) { return host.cvars().string(name); }
+    float value(const char* name) { return host.cvars().value(name); }
+    void set(const char* name, const char* text) { host.cvars().set(name, text, HOST_SET_MODULE); }
+};
+
+TEST_F(DemoKeysTest, TheDemoIsInItsKeyMode)
+{
+    EXPECT_EQ(cgInput.eventHandling, CESTRA_EVENT_DEMO);
+}
+
+TEST_F(DemoKeysTest, CameraKeysStepRangeAndAngleWithinTheirLimits)
+{
+    struct
+    {
+        const char* cvar;
+        const char* start;
+        int key;
+        float want;
+    } cases[] = {
+        {"cg_thirdPersonRange", "20", kDemoUp, 6},
+        {"cg_thirdPersonRange", "30", kDemoUp, 24},
+        {"cg_thirdPersonRange", "700", kDemoDown, 706},
+        {"cg_thirdPersonRange", "720", kDemoDown, 720},
+        {"cg_thirdPersonAngle", "358", kDemoLeft, 2},
+        {"cg_thirdPersonAngle", "2", kDemoRight, 358},
+    };
+    for (const auto& c : cases)
+    {
+        set(c.cvar, c.start);
+        // press and release each step once
+        press(c.key);
+        EXPECT_FLOAT_EQ(value(c.cvar), c.want) << c.cvar << " from " << c.start;
+    }
+}
+
+TEST_F(DemoKeysTest, ACameraKeyStepsAtMostOncePerMillisecond)
+{
+    set("cg_thirdPersonRange", "120");
+    CG_KeyEvent(kDemoUp, ktrue);
+    CG_KeyEvent(kDemoUp, kfalse); // same millisecond
+    EXPECT_FLOAT_EQ(value("cg_thirdPersonRange"), 114);
+}
+
+TEST_F(DemoKeysTest, KeypadSlowsDownInSteps)
+{
+    struct
+    {
+        const char* start;
+        int key;
+        float want;
+    } cases[] = {
+        {"1.0", kDemoKpDown, 0.9f}, {"0.1", kDemoKpDown, 0.1f}, {"3", kDemoKpDown, 2.0f},
+        {"1", kDemoKpUp, 2.0f},     {"0.1", kDemoKpLeft, 0.1f}, {"0.5", kDemoKpLeft, 0.4f},
+    };
+    for (const auto& c : cases)
+    {
+        set("timescale", c.start);
+        press(c.key);
+        EXPECT_NEAR(value("timescale"), c.want, 1e-5f) << c.start << " key " << c.key;
+    }
+}
+
+TEST_F(DemoKeysTest, TheWheelWithShiftSlowsDownAndTheTimeScaleWidgetStays)
+{
+    set("timescale", "2");
+    CG_KeyEvent(kDemoShift, ktrue);
+    press(kDemoWheelDown);
+    EXPECT_NEAR(value("timescale"), 1.9f, 1e-5f);
+    EXPECT_EQ(cgInput.timescaleUpdate, cg.time + 1900);
+}
+
+TEST_F(DemoKeysTest, EnterTogglesTheExternalView)
+{
+    set("cg_thirdperson", "0");
+    press(kDemoEnter);
+    EXPECT_EQ(cvar("cg_thirdperson"), "1");
+    press(kDemoEnter);
+    EXPECT_EQ(cvar("cg_thirdperson"), "0");
+}
+
+TEST_F(DemoKeysTest, CaptureRateShowsWhileF3IsHeldAndIsSetOnRelease)
+{
+    set("demo_avifpsF3", "15");
+    CG_KeyEvent(kDemoF3, kfalse); // a release without its press does nothing
+    EXPECT_EQ(cvar("cl_avidemo"), "");
+    EXPECT_EQ(cgDemo.aviDemoRate, 0);
+    CG_KeyEvent(kDemoF3, ktrue);
+    EXPECT_EQ(cgDemo.aviDemoRate, 15);
+    CG_KeyEvent(kDemoF3, kfalse);
+    EXPECT_EQ(cvar("cl_avidemo"), "15");
+}
+
+TEST_F(DemoKeysTest, F11TakesAScreenshot)
+{
+    set("cg_useScreenshotJPEG", "0");
+    CG_UpdateCvars();
+    press(kDemoF11);
+    ASSERT_FALSE(host.consoleCommands().empty());
+    EXPECT_EQ(host.consoleCommands().back(), "screenshot\n");
+}
+
+TEST_F(DemoKeysTest, CharacterEventsAreNotDemoKeys)
+{
+    CG_KeyEvent(kDemoCharFlag | 'a', ktrue);
+    CG_KeyEvent(kDemoCharFlag | 'a', kfalse);
+    CG_KeyEvent(-1, ktrue);
+    for (int key = 0; key < 256; key++)
+        EXPECT_FALSE(cgDemo.fKeyPressed[key]) << key;
+}
+
+TEST_F(DemoKeysTest, BackspaceTwiceReversesTheSlideFromWhereItIs)
+{
+    cg.demoPlayback = ktrue;
+    press(kDemoBackspace);
+    EXPECT_EQ(cgInput.demohelpWindow, 2);
+    int start = g_hostMsec - 1;
+    EXPECT_EQ(cgDemo.fadeTime, start + 200);
+    g_hostMsec = start + 60;
+    press(kDemoBackspace);
+    EXPECT_EQ(cgInput.demohelpWindow, 1);
+    // 60 ms up, so 60 ms back down
+    EXPECT_EQ(cgDemo.fadeTime, start + 120);
+
+    // the panel is drawn part way out, then gone once the slide ends
+    g_hostMsec = start + 90;
+    clearDrawing();
+    CG_DrawOverlays();
+    EXPECT_NE(GlyphText(drawing(), host.renderer()).find(Shadowed("DEMO CONTROLS")),
+              std::string::npos);
+    g_hostMsec = start + 121;
+    clearDrawing();
+    CG_DrawOverlays();
+    EXPECT_EQ(cgInput.demohelpWindow, 0);
+    EXPECT_TRUE(drawing().empty());
+}
+
+TEST_F(DemoKeysTest, TheRestingHelpPanelListsTheKeys)
+{
+    CG_ShowHelp_On(&cgInput.demohelpWindow);
+    g_hostMsec += 500;
+    clearDrawing();
+    CG_DemoHelpDraw();
+    std::string text = GlyphText(drawing(), host.renderer());
+    // the colour codes are not painted
+    EXPECT_NE(text.find(Shadowed("SPACE     normal speed")), std::string::npos) << text;
+    EXPECT_NE(text.find(Shadowed("BACKSPACE help on/off")), std::string::npos) << text;
+    EXPECT_EQ(text.find(Shadowed("MOUSE1")), std::string::npos);
+}
+
+TEST_F(DemoKeysTest, TheHelpFollowsItsSwitch)
+{
+    set("demo_infoWindow", "0");
+    CG_UpdateCvars();
+    EXPECT_EQ(cgInput.demohelpWindow, 0);
+    set("demo_infoWindow", "2");
+    CG_UpdateCvars();
+    EXPECT_EQ(cgInput.demohelpWindow, 2);
+    set("demo_infoWindow", "0");
+    CG_UpdateCvars();
+    EXPECT_EQ(cgInput.demohelpWindow, 1);
+}
+
+// ---- multiview status
+
+class MultiviewTest : public HudTest
+{
+  protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        std::memset(&cgMv, 0, sizeof(cgMv));
+        CG_windowInit();
+        setSnapshot(PM_SPECTATOR);
+    }
+    // the server's packing of one followed client
+    void pack(int client, int health, int hint, int heat, int ammo, int state, int crew, int cursor,
+              int clip, int charge, int sprint)
+    {
+        int id = 63 - 2 * client;
+        cg.snap->ps.ammo[id] = health | hint << 8 | heat << 12;
+        cg.snap->ps.ammo[id - 1] = ammo | state << 11 | crew << 13 | cursor << 14;
+        cg.snap->ps.ammoclip[id - 1] = clip | charge << 9 | sprint << 13;
+    }
+};
+
+TEST_F(MultiviewTest, AFollowedClientsStatusIsUnpackedFromTheAmmunitionWords)
+{
+    cg.snap->ps.powerups[PW_MVCLIENTLIST] = 1 << 5;
+    CG_mvProcessClientList();
+    EXPECT_EQ(cg.mvTotalClients, 1);
+    pack(5, 87, 1, 15, 1000, 3, 1, 2, 300, 15, 7);
+    CG_mvUpdateClientInfo(5);
+    const cg_mvClient_t& ci = cgMv.clients[5];
+    EXPECT_EQ(ci.health, 87);
+    EXPECT_EQ(cgs.clientinfo[5].health, 87);
+    EXPECT_EQ(ci.hintTime, 0); // nibble 1 is 0 %
+    EXPECT_EQ(ci.weapHeat, 100);
+    EXPECT_EQ(ci.ammo, 1000);
+    EXPECT_EQ(ci.weaponState, 3);
+    EXPECT_EQ(ci.fCrewgun, 1);
+    EXPECT_EQ(ci.cursorHint, 2);
+    EXPECT_EQ(ci.ammoclip, 300);
+    EXPECT_EQ(ci.chargeTime, 93); // 14 x 100 / 15
+    EXPECT_EQ(ci.sprintTime, 85); // 6 x 100 / 7
+    pack(5, 87, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    CG_mvUpdateClientInfo(5);
+    EXPECT_EQ(cgMv.clients[5].hintTime, -1);
+    EXPECT_EQ(cgMv.clients[5].chargeTime, -1);
+    EXPECT_EQ(cgMv.clients[5].sprintTime, -1);
+}
+
+TEST_F(MultiviewTest, AClientNotFollowedIsLeftAlone)
+{
+    pack(5, 87, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    CG_mvUpdateClientInfo(5);
+    CG_mvUpdateClientInfo(40);
+    EXPECT_EQ(cgMv.clients[5].health, 0);
+}
+
+TEST_F(MultiviewTest, AGrenadeTimerStartsWhenTheThrowBeginsAndAStateChangeClearsIt)
+{
+    cg.snap->ps.powerups[PW_MVCLIENTLIST] = 1 << 2;
+    CG_mvProcessClientList();
+    cg_entities[2].currentState.weapon = 9;
+    pack(2, 100, 0, 0, 0, 2, 0, 0, 0, 0, 0);
+    CG_mvUpdateClientInfo(2);
+    EXPECT_EQ(cgMv.clients[2].grenadeTimeLeft, 4000);
+    cg.time += 1500;
+    CG_mvUpdateClientInfo(2);
+    EXPECT_EQ(cgMv.clients[2].grenadeTimeLeft, 2500);
+    pack(2, 100, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+    CG_mvUpdateClientInfo(2);
+    EXPECT_EQ(cgMv.clients[2].grenadeTimeLeft, 0);
+    EXPECT_EQ(cgMv.clients[2].grenadeTimeStart, 0);
+}
+
+TEST_F(MultiviewTest, TheFirstClientFillsTheScreenAndASecondGetsASmallWindow)
+{
+    cg.demoPlayback = ktrue; // no spectator help
+    cg.snap->ps.powerups[PW_MVCLIENTLIST] = 1 << 1;
+    CG_mvProcessClientList();
+    cg.snap->ps.powerups[PW_MVCLIENTLIST] = 1 << 1 | 1 << 2;
+    CG_mvProcessClientList();
+    cg_window_t* main = CG_mvClientLocate(1);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main, cgMv.mvCurrentMainview);
+    EXPECT_EQ(main->w, 640);
+    EXPECT_EQ(main->h, 480);
+    cg_window_t* second = CG_mvCreate(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->x, 54);
+    EXPECT_EQ(second->y, 310);
+    EXPECT_EQ(second->w, 128);
+    EXPECT_EQ(second->h, 96);
+    EXPECT_TRUE(CG_mvMergedClientLocate(2));
+    EXPECT_FALSE(CG_mvMergedClientLocate(3));
+    EXPECT_STREQ(cgMv.mvOverlay[0].info, "^1* 1");
+}
+
+TEST_F(MultiviewTest, ClosingTheMainViewMovesAnotherWindowsClientIntoIt)
+{
+    cg.demoPlayback = ktrue;
+    cg.snap->ps.powerups[PW_MVCLIENTLIST] = 1 << 1 | 1 << 2;
+    CG_mvProcessClientList();
+    cg_window_t* main = cgMv.mvCurrentMainview;
+    ASSERT_NE(main, nullptr);
+    cg_window_t* second = CG_mvCreate(2);
+    ASSERT_NE(second, nullptr);
+    CG_mvOverlayUpdate();
+    // every followed client has a window: the other window swaps in and is the one to close
+    EXPECT_EQ(CG_mvFindNonMainview(), second);
+    EXPECT_EQ(main->mvInfo & 0xff, 2);
+    EXPECT_EQ(second->mvInfo & 0xff, 1);
+}
+
+TEST_F(MultiviewTest, AFollowedClientWithoutAWindowTakesOverTheMainView)
+{
+    cg.demoPlayback = ktrue;
+    cg.snap->ps.powerups[PW_MVCLIENTLIST] = 1 << 1 | 1 << 4;
+    CG_mvProcessClientList();
+    cg_window_t* main = cgMv.mvCurrentMainview;
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(CG_mvFindNonMainview(), main);
+    EXPECT_EQ(main->mvInfo & 0xff, 4);
+}
+
+TEST_F(MultiviewTest, ServerRequestsNameFollowedClientsOnly)
+{
+    cg.snap->ps.powerups[PW_MVCLIENTLIST] = 1 << 1;
+    CG_mvProcessClientList();
+    cgs.maxclients = 64;
+    cgs.clientinfo[1].infoValid = ktrue;
+    cgs.clientinfo[3].infoValid = ktrue;
+    host.addServerCommand("x 3");
+    trap_GetServerCommand(host.serverCommandSequence());
+    CG_mvNew_f();    // 3 is not followed yet
+    CG_mvDelete_f(); // nor can it be dropped
+    CG_mvToggleAll_f();
+    EXPECT_EQ(host.clientCommands(), std::vector<std::string>({"mvadd 3\n", "mvnone\n"}));
+}
+
+} // namespace
+} // namespace hudtest
