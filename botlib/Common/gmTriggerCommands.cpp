@@ -7,6 +7,7 @@
 #include "Logger.h"
 #include "Options.h"
 #include "ScriptManager.h"
+#include "ScriptTrust.h"
 #include "ScriptTypes.h"
 #include "TriggerManager.h"
 #include "Utils.h"
@@ -254,16 +255,14 @@ int gmfExecCommand(gmThread* a_thread)
     return GM_OK;
 }
 
-// The server runs the text on its console at once, so a script (maps bring
-// their own) could set any cvar or load code: scripts send server commands only
-// when the options allow it, one command a call.
+// The server runs the text on its console at once: one command a call, and
+// none from scripts that came with a map pack (the server keeps its own list of
+// the words a bot script may use).
 int gmfServerCommand(gmThread* a_thread)
 {
     GM_CHECK_NUM_PARAMS(1);
     GM_CHECK_STRING_PARAM(text, 0);
-    bool allowed = false;
-    Options::GetValue("Script", "AllowServerCommand", allowed);
-    if (!allowed || strpbrk(text, ";\r\n"))
+    if (!ScriptConsoleAccessAllowed(a_thread) || strpbrk(text, ";\r\n"))
     {
         LOGWARN("Server command refused: " << PrintableText(text));
         return GM_OK;

@@ -5,6 +5,7 @@
 
 #include "CommandReciever.h"
 #include "Options.h"
+#include "ScriptTrust.h"
 
 #include "gmCall.h"
 
@@ -271,20 +272,21 @@ TEST_F(BotLibraryTest, AddBotReadsTableKeysAndPositionalArguments)
     EXPECT_EQ(added[2].As<Msg_Addbot>().m_Class, RANDOM_CLASS);
 }
 
-TEST_F(BotLibraryTest, ServerCommandsNeedTheOptionAndOneCommand)
+TEST_F(BotLibraryTest, ServerCommandsAreSingleAndNeverFromMapPackScripts)
 {
-    ASSERT_TRUE(Script("ServerCommand(\"kick all\");"));
+    ASSERT_TRUE(Script("ServerCommand(\"addbot; set rcon_password x\");"
+                       "ServerCommand(\"addbot\\nquit\");"));
     EXPECT_TRUE(library.SentWithId(GEN_MSG_SERVERCOMMAND).empty());
 
-    Options::SetValue("Script", "AllowServerCommand", "true", true);
-    ASSERT_TRUE(Script("ServerCommand(\"say hi; set rcon_password x\");"
-                       "ServerCommand(\"say hi\\nquit\");"));
+    ASSERT_TRUE(Script("global FromPack = function() { ServerCommand(\"addbot\"); };"));
+    MarkUntrustedScript(Global("FromPack").GetFunctionObjectSafe());
+    ASSERT_TRUE(Script("FromPack();"));
     EXPECT_TRUE(library.SentWithId(GEN_MSG_SERVERCOMMAND).empty());
 
-    ASSERT_TRUE(Script("ServerCommand(\"say hi\");"));
+    ASSERT_TRUE(Script("ServerCommand(\"addbot\");"));
     const std::vector<SentMessage> sent = library.SentWithId(GEN_MSG_SERVERCOMMAND);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_STREQ(sent[0].As<Msg_ServerCommand>().m_Command, "say hi");
+    EXPECT_STREQ(sent[0].As<Msg_ServerCommand>().m_Command, "addbot");
     EXPECT_FALSE(sent[0].target.IsValid());
 }
 
