@@ -27,12 +27,15 @@ set(BOTLIB_COMMON_SOURCES
     Common/KeyValueIni.cpp
     Common/Logger.cpp
     Common/NameHash.cpp
+    Common/NameManager.cpp
     Common/Options.cpp
     Common/RegexMatch.cpp
     Common/TextUtils.cpp
     Common/Timer.cpp
     Common/ClientMovement.cpp
     Common/DebugServices.cpp
+    Common/Geometry.cpp
+    Common/GameTexts.cpp
     Common/TriggerManager.cpp
     Common/Trajectory.cpp
     Common/Aimer.cpp
