@@ -36,6 +36,7 @@ set(BOTLIB_COMMON_SOURCES
     Common/DebugServices.cpp
     Common/Geometry.cpp
     Common/GameTexts.cpp
+    Common/ValueConversions.cpp
     Common/TriggerManager.cpp
     Common/Trajectory.cpp
     Common/Aimer.cpp

@@ -30,6 +30,7 @@ gmTableObject* GlobalScriptTable(const char* name)
     return machine->GetGlobals()->Get(machine, name).GetTableObjectSafe();
 }
 
+// a trace the engine does not answer hits nothing
 bool TraceFrom(const Vector3f& start, const Vector3f& end, int mask, obTraceResult& result)
 {
     result = obTraceResult();
@@ -80,8 +81,8 @@ bool GetLocalGroundPosition(Vector3f& out, Vector3f* normal, int mask)
     if (!GetLocalEyePosition(eye))
         return false;
     obTraceResult trace;
-    TraceFrom(eye, eye - Vector3f(0.f, 0.f, TraceLength), mask, trace);
-    if (trace.m_Fraction >= 1.f)
+    if (!TraceFrom(eye, eye - Vector3f(0.f, 0.f, TraceLength), mask, trace) ||
+        trace.m_Fraction >= 1.f)
         return false;
     out = Vector3f(trace.m_Endpos[0], trace.m_Endpos[1], trace.m_Endpos[2]);
     if (normal)
@@ -107,8 +108,7 @@ bool GetLocalAimPoint(Vector3f& out, Vector3f* normal, int mask, int* contents, 
     if (!GetNearestNonSolid(start, eye, eye + facing * TraceLength, mask))
         return false;
     obTraceResult trace;
-    TraceFrom(start, start + facing * TraceLength, mask, trace);
-    if (trace.m_Fraction >= 1.f)
+    if (!TraceFrom(start, start + facing * TraceLength, mask, trace) || trace.m_Fraction >= 1.f)
         return false;
     out = Vector3f(trace.m_Endpos[0], trace.m_Endpos[1], trace.m_Endpos[2]);
     if (normal)
@@ -133,7 +133,8 @@ bool GetNearestNonSolid(Vector3f& out, const Vector3f& start, const Vector3f& en
     for (float covered = 0.f; covered < distance; covered += NonSolidStep, p += step)
     {
         obTraceResult trace;
-        TraceFrom(p, end, mask, trace);
+        if (!TraceFrom(p, end, mask, trace))
+            return false;
         if (!trace.m_StartSolid)
         {
             out = p;

@@ -8,6 +8,9 @@
 #include "Geometry.h"
 #include "GameTexts.h"
 #include "NameManager.h"
+#include "ValueConversions.h"
+
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -302,4 +305,145 @@ TEST_F(GameUtilities, TeamTextsFromTheTeamTable)
     EXPECT_EQ(Utils::GetRoleMask("ATTACKER"), 4);
     EXPECT_EQ(Utils::GetRoleMask("defender"), 0);
     EXPECT_EQ(Utils::BuildRoleName(0), "None");
+}
+
+TEST_F(GameUtilities, TaggedValuesBecomeScriptValues)
+{
+    gmMachine* machine = Machine();
+    obUserData data;
+    EXPECT_TRUE(Utils::UserDataToGmVar(machine, data).IsNull()) << "dtNone";
+
+    data.m_DataType = obUserData::dtVector;
+    data.udata.m_Vector[0] = 1.f, data.udata.m_Vector[1] = 2.f, data.udata.m_Vector[2] = -3.f;
+    gmVariable v = Utils::UserDataToGmVar(machine, data);
+    ASSERT_TRUE(v.IsVector());
+    EXPECT_EQ(v.m_value.m_vec3.z, -3.f);
+
+    data.m_DataType = obUserData::dtString;
+    data.udata.m_String = nullptr;
+    v = Utils::UserDataToGmVar(machine, data);
+    ASSERT_TRUE(v.IsString()) << "a null text is the empty string";
+    EXPECT_STREQ(v.GetCStringSafe("?"), "");
+    data.udata.m_String = "axis_spawn";
+    EXPECT_STREQ(Utils::UserDataToGmVar(machine, data).GetCStringSafe("?"), "axis_spawn");
+
+    data.m_DataType = obUserData::dtInt;
+    data.udata.m_Int = -42;
+    EXPECT_EQ(Utils::UserDataToGmVar(machine, data).GetIntSafe(0), -42);
+    data.m_DataType = obUserData::dtFloat;
+    data.udata.m_Float = 2.5f;
+    EXPECT_EQ(Utils::UserDataToGmVar(machine, data).GetFloatSafe(0.f), 2.5f);
+    data.m_DataType = obUserData::dtEntity;
+    data.udata.m_Entity = GameEntity(12, 3).AsInt();
+    v = Utils::UserDataToGmVar(machine, data);
+    ASSERT_EQ(v.m_type, GM_ENTITY);
+    EXPECT_EQ(v.GetEntity(), GameEntity(12, 3).AsInt());
+
+    data.m_DataType = obUserData::dt3_4byteFlags;
+    data.udata.m_4ByteFlags[0] = 7, data.udata.m_4ByteFlags[1] = -1,
+    data.udata.m_4ByteFlags[2] = 1 << 30;
+    gmTableObject* table = Utils::UserDataToGmVar(machine, data).GetTableObjectSafe();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Get(gmVariable(1)).GetIntSafe(0), -1);
+    EXPECT_EQ(table->Get(gmVariable(2)).GetIntSafe(0), 1 << 30);
+
+    data.m_DataType = obUserData::dt3_Strings;
+    char first[] = "a", third[] = "c";
+    data.udata.m_CharPtrs[0] = first, data.udata.m_CharPtrs[1] = nullptr,
+    data.udata.m_CharPtrs[2] = third;
+    table = Utils::UserDataToGmVar(machine, data).GetTableObjectSafe();
+    ASSERT_NE(table, nullptr);
+    EXPECT_STREQ(table->Get(gmVariable(2)).GetCStringSafe("?"), "c");
+    EXPECT_TRUE(table->Get(gmVariable(1)).IsNull()) << "a null text leaves its key out";
+
+    data.m_DataType = obUserData::dt6_2byteFlags;
+    for (int i = 0; i < 6; ++i)
+        data.udata.m_2ByteFlags[i] = static_cast<short>(-100 * i);
+    table = Utils::UserDataToGmVar(machine, data).GetTableObjectSafe();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Get(gmVariable(5)).GetIntSafe(0), -500);
+
+    data.m_DataType = obUserData::dt12_1byteFlags;
+    for (int i = 0; i < 12; ++i)
+        data.udata.m_1ByteFlags[i] = static_cast<char>(250 + i % 6);
+    table = Utils::UserDataToGmVar(machine, data).GetTableObjectSafe();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Get(gmVariable(11)).GetIntSafe(0), 255) << "bytes are unsigned";
+}
+
+TEST(ValuePrinting, TaggedValuesAndTriggers)
+{
+    std::ostringstream text;
+    obUserData data;
+    data.m_DataType = obUserData::dtString;
+    data.udata.m_String = nullptr;
+    text << data;
+    EXPECT_EQ(text.str(), "UserData()");
+
+    text.str("");
+    data.m_DataType = obUserData::dt3_4byteFlags;
+    data.udata.m_4ByteFlags[0] = 1, data.udata.m_4ByteFlags[1] = -2, data.udata.m_4ByteFlags[2] = 3;
+    text << data;
+    EXPECT_EQ(text.str(), "UserData(dt3_4byteFlags, 1, -2, 3)");
+
+    TriggerInfo trigger;
+    trigger.m_TagName[0] = trigger.m_Action[0] = '\0';
+    trigger.m_Entity = GameEntity(-1, 0);
+    trigger.m_Activator = GameEntity(3, 7);
+    text.str("");
+    text << trigger;
+    EXPECT_EQ(text.str(), "Trigger: Entity: (null) Activator: (3:7)");
+
+    // a tag filling its whole field is printed up to the field's end
+    memset(trigger.m_TagName, 'x', sizeof(trigger.m_TagName));
+    trigger.m_Activator = GameEntity(-1, 0);
+    trigger.m_Entity = GameEntity(4, -2);
+    text.str("");
+    text << trigger;
+    EXPECT_EQ(text.str(), "Trigger: TagName: " + std::string(sizeof(trigger.m_TagName), 'x') +
+                              " Entity: (4:-2)");
+}
+
+TEST_F(EngineInPlace, LocalPlayerGroundAndAimPoints)
+{
+    // the local player's eye is at (1,2,3) looking along +x; the floor is at z = -40
+    engine.traceAnswer.m_Fraction = 0.5f;
+    engine.traceAnswer.m_Endpos[2] = -40.f;
+    engine.traceAnswer.m_Normal[2] = 1.f;
+    engine.traceAnswer.m_Contents = 9;
+    Vector3f ground, normal;
+    ASSERT_TRUE(Utils::GetLocalGroundPosition(ground, &normal, 1));
+    ExpectNear(Vector3f(0, 0, -40), ground);
+    ExpectNear(Vector3f(0, 0, 1), normal);
+    ASSERT_EQ(engine.traces.size(), 1u);
+    EXPECT_EQ(engine.traces[0].end[2], 3.f - 4096.f);
+    EXPECT_FALSE(engine.traces[0].hasBox);
+
+    engine.traces.clear();
+    Vector3f aim;
+    int contents = -1, surface = -1;
+    ASSERT_TRUE(Utils::GetLocalAimPoint(aim, nullptr, 1, &contents, &surface));
+    EXPECT_EQ(contents, 9);
+    EXPECT_EQ(surface, 0);
+    ASSERT_EQ(engine.traces.size(), 2u);
+    EXPECT_EQ(engine.traces[1].end[0], 1.f + 4096.f);
+
+    // nothing hit, or no answer at all, is no point
+    engine.traceAnswer.m_Fraction = 1.f;
+    EXPECT_FALSE(Utils::GetLocalGroundPosition(ground, 1));
+    engine.traceAnswer.m_Fraction = 0.5f;
+    engine.results["TraceLine"] = UnknownMessageType;
+    EXPECT_FALSE(Utils::GetLocalGroundPosition(ground, 1));
+    EXPECT_FALSE(Utils::GetLocalAimPoint(aim, nullptr, 1, nullptr, nullptr));
+}
+
+TEST_F(EngineInPlace, NearestOpenPointStepsOutOfSolid)
+{
+    // every trace starts in solid: the walk gives up after covering the distance
+    engine.traceAnswer.m_StartSolid = 1;
+    Vector3f out(5, 5, 5);
+    EXPECT_FALSE(Utils::GetNearestNonSolid(out, Vector3f(0, 0, 0), Vector3f(100, 0, 0), 1));
+    EXPECT_EQ(engine.traces.size(), 4u) << "starts at 0, 32, 64 and 96";
+    ExpectNear(Vector3f(5, 5, 5), out);
+    EXPECT_FALSE(Utils::GetNearestNonSolid(out, Vector3f(1, 1, 1), Vector3f(1, 1, 1), 1));
 }
