@@ -1,7 +1,6 @@
 # Bot library services, core, navigation, behaviour and bindings (Common/, ND/).
 set(BOTLIB_COMMON_SOURCES
     Common/BotExports.cpp
-    Common/BotCoreStubs.cpp
     Common/ScriptManager.cpp
     Common/StateMachine.cpp
     Common/ScriptLibraries.cpp
@@ -27,12 +26,16 @@ set(BOTLIB_COMMON_SOURCES
     Common/KeyValueIni.cpp
     Common/Logger.cpp
     Common/NameHash.cpp
+    Common/NameManager.cpp
     Common/Options.cpp
     Common/RegexMatch.cpp
     Common/TextUtils.cpp
     Common/Timer.cpp
     Common/ClientMovement.cpp
     Common/DebugServices.cpp
+    Common/Geometry.cpp
+    Common/GameTexts.cpp
+    Common/ValueConversions.cpp
     Common/TriggerManager.cpp
     Common/gmTargetInfo.cpp
     Common/gmTimer.cpp

@@ -51,34 +51,4 @@ class gmUserObject;
 
 // ---- names ------------------------------------------------------------------
 
-class NameReference
-{
-  public:
-    NameReference(const std::string& name, const std::string& profile)
-        : m_Name(name), m_ProfileName(profile)
-    {
-    }
-    std::string m_Name;
-    std::string m_ProfileName;
-};
-
-class NameManager
-{
-  public:
-    static NameManager* GetInstance();
-    static void DeleteInstance();
-    // false when the name is registered already (the first profile stays)
-    bool AddName(const std::string& name, const std::string& profile);
-    // the registered reference of the name, or null
-    NameReferencePtr FindName(const std::string& name) const;
-    void ClearNames() { m_Names.clear(); }
-    void SetProfileForClass(int playerClass, const std::string& profile);
-    NameReferencePtr GetName(const std::string& name = std::string());
-    std::string GetProfileForClass(int playerClass) const;
-
-    static NameManager* m_Instance;
-
-  private:
-    std::map<std::string, NameReferencePtr> m_Names;
-    std::map<int, std::string> m_ProfileForClass;
-};
+#include "NameManager.h"

@@ -10,6 +10,7 @@
 #include "MapGoalDatabase.h"
 #include "ScriptTypes.h"
 #include "Timer.h"
+#include "ValueConversions.h"
 
 #include "../Navigation/NavTypes.h"
 #include "../Navigation/Waypoint.h"
@@ -31,26 +32,6 @@ const int GoalFileVersion = 1;
 gmMachine* ManagerMachine()
 {
     return ScriptManager::m_Instance ? ScriptManager::m_Instance->GetMachine() : nullptr;
-}
-
-gmVariable UserDataToGmVar(gmMachine* machine, const obUserData& data)
-{
-    switch (data.m_DataType)
-    {
-    case obUserData::dtVector:
-        return gmVariable(data.udata.m_Vector[0], data.udata.m_Vector[1], data.udata.m_Vector[2]);
-    case obUserData::dtString:
-        return data.udata.m_String ? gmVariable(machine->AllocStringObject(data.udata.m_String))
-                                   : gmVariable::s_null;
-    case obUserData::dtInt:
-        return gmVariable(data.udata.m_Int);
-    case obUserData::dtFloat:
-        return gmVariable(data.udata.m_Float);
-    case obUserData::dtEntity:
-        return gmVariable::Entity(data.udata.m_Entity);
-    default:
-        return gmVariable::s_null;
-    }
 }
 
 // map names reach file names: letters, digits and "_-." only, no ".."
@@ -263,7 +244,7 @@ MapGoalPtr GoalManager::AddGoal(const MapGoalDef& goaldef)
     for (int i = 0; i < KeyVals::MaxArgs; ++i)
         if (def.Props.GetKey(i)[0])
             props->Set(machine, def.Props.GetKey(i),
-                       UserDataToGmVar(machine, def.Props.GetValue(i)));
+                       Utils::UserDataToGmVar(machine, def.Props.GetValue(i)));
 
     gmTableObject* loaded = m_LoadedMapGoals.Resolve();
     gmTableObject* saved =

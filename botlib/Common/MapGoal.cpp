@@ -576,6 +576,9 @@ void MapGoal::AddUser(int category, int team, int delta)
 
 void TrackablePtr::Set(const MapGoalPtr& goal, int team)
 {
+    // the same goal again keeps its count and the team it was counted for
+    if (goal && m_Goal.lock() == goal)
+        return;
     Reset();
     if (!goal || !ValidTeam(team))
         return;

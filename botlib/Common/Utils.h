@@ -88,10 +88,6 @@ std::string FindOpenPlayerName();
 bool StringToTrue(const std::string& text);
 bool StringToFalse(const std::string& text);
 bool RegexMatch(const char* expression, const char* text);
-// the point 4096 units along the local player's view where a trace of the mask stops
-bool GetLocalAimPoint(Vector3f& point, Vector3f* normal, int mask, int* contents, int* surface);
-// the point 4096 units below the local player's eye where a trace of the mask stops
-bool GetLocalGroundPosition(Vector3f& point, Vector3f* normal, int mask);
 
 std::string FormatEntityString(GameEntity entity);
 std::string FormatVectorString(const Vector3f& v);

@@ -1,6 +1,7 @@
 // The bot script library's table, the argument readers its functions share,
 // and the functions for bots, teams, messages, logging and script files.
 #include "gmBotLibrary.h"
+#include "GameTexts.h"
 
 #include "BotCoreStubs.h"
 #include "CommandReciever.h"

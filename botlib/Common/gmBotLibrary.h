@@ -126,8 +126,3 @@ GM_BOT_FUNCTION(gmfGetLocalAimNormal);
 GM_BOT_FUNCTION(gmfGetLocalCommand);
 #undef GM_BOT_FUNCTION
 
-namespace Utils
-{
-// a typed value from the engine as a script value; the null type gives null
-gmVariable UserDataToGmVar(gmMachine* machine, const obUserData& data);
-} // namespace Utils

@@ -1,6 +1,7 @@
 // The entity query functions of the bot script library: each asks the engine
 // one thing about an entity given as an entity value or an entity number.
 #include "gmBotLibrary.h"
+#include "ValueConversions.h"
 
 #include "EngineFuncs.h"
 #include "IGame.h"
@@ -108,61 +109,6 @@ bool SpaceArguments(gmThread* a_thread, GameEntity& entity, Vector3f& point)
     return gmBotEntityParam(a_thread, 0, entity) && gmBotVectorParam(a_thread, 1, point);
 }
 } // namespace
-
-namespace Utils
-{
-gmVariable UserDataToGmVar(gmMachine* machine, const obUserData& data)
-{
-    gmVariable value;
-    switch (data.m_DataType)
-    {
-    case obUserData::dtVector:
-        value.SetVector(data.udata.m_Vector[0], data.udata.m_Vector[1], data.udata.m_Vector[2]);
-        break;
-    case obUserData::dtString:
-        if (data.udata.m_String)
-            value.SetString(machine->AllocStringObject(data.udata.m_String));
-        break;
-    case obUserData::dtInt:
-        value.SetInt(data.udata.m_Int);
-        break;
-    case obUserData::dtFloat:
-        value.SetFloat(data.udata.m_Float);
-        break;
-    case obUserData::dtEntity:
-        if (GameEntity(data.udata.m_Entity).IsValid())
-            value.SetEntity(data.udata.m_Entity);
-        break;
-    case obUserData::dt3_4byteFlags:
-    case obUserData::dt3_Strings:
-    case obUserData::dt6_2byteFlags:
-    case obUserData::dt12_1byteFlags:
-    {
-        gmTableObject* table = machine->AllocTableObject();
-        for (int i = 0; i < 12; ++i)
-        {
-            gmVariable item;
-            if (data.m_DataType == obUserData::dt3_4byteFlags && i < 3)
-                item.SetInt(data.udata.m_4ByteFlags[i]);
-            else if (data.m_DataType == obUserData::dt3_Strings && i < 3 &&
-                     data.udata.m_CharPtrs[i])
-                item.SetString(machine->AllocStringObject(data.udata.m_CharPtrs[i]));
-            else if (data.m_DataType == obUserData::dt6_2byteFlags && i < 6)
-                item.SetInt(data.udata.m_2ByteFlags[i]);
-            else if (data.m_DataType == obUserData::dt12_1byteFlags)
-                item.SetInt(static_cast<signed char>(data.udata.m_1ByteFlags[i]));
-            if (!item.IsNull())
-                table->Set(machine, i, item);
-        }
-        value.SetTable(table);
-        break;
-    }
-    default:
-        break;
-    }
-    return value;
-}
-} // namespace Utils
 
 int gmfGetEntityName(gmThread* a_thread)
 {

@@ -1,6 +1,7 @@
 // The trigger, command, configuration and local-player functions of the bot
 // script library.
 #include "gmBotLibrary.h"
+#include "GameTexts.h"
 
 #include "CommandReciever.h"
 #include "EngineFuncs.h"
@@ -28,8 +29,6 @@
 
 namespace
 {
-const float LOCAL_TRACE_LENGTH = 4096.f;
-
 // Options file lines are "key = value" under "[section]": a line break or a
 // bracket in a name would write lines of its own.
 bool ConfigTextAllowed(gmThread* a_thread, const char* section, const char* key,
@@ -107,56 +106,6 @@ bool AimMask(gmThread* a_thread, int& mask)
     return gmBotOptionalInt(a_thread, 0, TR_MASK_FLOODFILL, mask);
 }
 } // namespace
-
-namespace Utils
-{
-bool GetLocalAimPoint(Vector3f& point, Vector3f* normal, int mask, int* contents, int* surface)
-{
-    if (!g_EngineFuncs)
-        return false;
-    const GameEntity local = g_EngineFuncs->GetLocalGameEntity();
-    float eye[3], forward[3], right[3], up[3];
-    if (g_EngineFuncs->GetEntityEyePosition(local, eye) != Success ||
-        g_EngineFuncs->GetEntityOrientation(local, forward, right, up) != Success)
-        return false;
-    const float end[3] = {eye[0] + forward[0] * LOCAL_TRACE_LENGTH,
-                          eye[1] + forward[1] * LOCAL_TRACE_LENGTH,
-                          eye[2] + forward[2] * LOCAL_TRACE_LENGTH};
-    obTraceResult trace = obTraceResult();
-    if (g_EngineFuncs->TraceLine(trace, eye, end, nullptr, mask, g_EngineFuncs->IDFromEntity(local),
-                                 False) != Success ||
-        trace.m_Fraction >= 1.f)
-        return false;
-    point = Vector3f(trace.m_Endpos[0], trace.m_Endpos[1], trace.m_Endpos[2]);
-    if (normal)
-        *normal = Vector3f(trace.m_Normal[0], trace.m_Normal[1], trace.m_Normal[2]);
-    if (contents)
-        *contents = trace.m_Contents;
-    if (surface)
-        *surface = trace.m_Surface;
-    return true;
-}
-
-bool GetLocalGroundPosition(Vector3f& point, Vector3f* normal, int mask)
-{
-    if (!g_EngineFuncs)
-        return false;
-    const GameEntity local = g_EngineFuncs->GetLocalGameEntity();
-    float eye[3];
-    if (g_EngineFuncs->GetEntityEyePosition(local, eye) != Success)
-        return false;
-    const float end[3] = {eye[0], eye[1], eye[2] - LOCAL_TRACE_LENGTH};
-    obTraceResult trace = obTraceResult();
-    if (g_EngineFuncs->TraceLine(trace, eye, end, nullptr, mask, g_EngineFuncs->IDFromEntity(local),
-                                 False) != Success ||
-        trace.m_Fraction >= 1.f)
-        return false;
-    point = Vector3f(trace.m_Endpos[0], trace.m_Endpos[1], trace.m_Endpos[2]);
-    if (normal)
-        *normal = Vector3f(trace.m_Normal[0], trace.m_Normal[1], trace.m_Normal[2]);
-    return true;
-}
-} // namespace Utils
 
 // ---- triggers ------------------------------------------------------------------------------
 

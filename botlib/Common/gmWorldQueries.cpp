@@ -1,6 +1,7 @@
 // The world and game query functions of the bot script library: traces, the
 // map, the game state and clock, weapons and classes, distances and throws.
 #include "gmBotLibrary.h"
+#include "ValueConversions.h"
 
 #include "EngineFuncs.h"
 #include "IGame.h"

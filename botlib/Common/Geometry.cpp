@@ -1,0 +1,356 @@
+#include "Geometry.h"
+
+#include "DebugServices.h"
+#include "EngineInterface.h"
+
+#include <Wm5Matrix3.h>
+
+#include <cmath>
+
+namespace
+{
+const float ZeroTolerance = 1e-6f;
+const float FloatEpsilon = 1.1920929e-07f;
+
+// normalises in place; zero when the vector is too short
+Vector3f Unit(const Vector3f& v)
+{
+    const float length = v.Length();
+    return length > ZeroTolerance ? v / length : Vector3f::ZERO;
+}
+
+bool EntityFrame(GameEntity entity, Vector3f& position, Vector3f& forward, Vector3f& right,
+                 Vector3f& up)
+{
+    if (!g_EngineFuncs)
+        return false;
+    float pos[3], fwd[3], rgt[3], upv[3];
+    if (g_EngineFuncs->GetEntityPosition(entity, pos) != Success ||
+        g_EngineFuncs->GetEntityOrientation(entity, fwd, rgt, upv) != Success)
+        return false;
+    position = Vector3f(pos[0], pos[1], pos[2]);
+    forward = Vector3f(fwd[0], fwd[1], fwd[2]);
+    right = Vector3f(rgt[0], rgt[1], rgt[2]);
+    up = Vector3f(upv[0], upv[1], upv[2]);
+    return true;
+}
+
+bool SideKept(float distance, bool clipFront)
+{
+    return clipFront ? distance < 0.f : distance > 0.f;
+}
+
+Vector3f PlaneCrossing(const Vector3f& from, const Vector3f& to, const Wm5::Plane3f& plane)
+{
+    const Wm5::Segment3f edge = Utils::MakeSegment(from, to);
+    const float along = plane.Normal.Dot(edge.Direction);
+    if (std::fabs(along) <= ZeroTolerance)
+        return edge.Center;
+    const float t = -(plane.Normal.Dot(edge.Center) - plane.Constant) / along;
+    return edge.Center + edge.Direction * t;
+}
+} // namespace
+
+namespace Utils
+{
+void DrawLine(const Vector3f& start, const Vector3f& end, obColor color, float duration)
+{
+    if (g_EngineFuncs)
+        g_EngineFuncs->DebugLine(static_cast<const float*>(start), static_cast<const float*>(end),
+                                 color, duration);
+}
+
+void DrawArrow(const Vector3f& start, const Vector3f& end, obColor color, float duration)
+{
+    if (g_EngineFuncs)
+        g_EngineFuncs->DebugArrow(static_cast<const float*>(start), static_cast<const float*>(end),
+                                  color, duration);
+}
+
+void DrawRadius(const Vector3f& position, float radius, obColor color, float duration)
+{
+    if (g_EngineFuncs)
+        g_EngineFuncs->DebugRadius(static_cast<const float*>(position), radius, color, duration);
+}
+
+void DrawPolygon(const Vector3List& vertices, obColor color, float duration, bool depthTest)
+{
+    if (!g_EngineFuncs || vertices.empty())
+        return;
+    std::vector<obVec3> points;
+    for (const Vector3f& v : vertices)
+        points.push_back(obVec3{v.X(), v.Y(), v.Z()});
+    g_EngineFuncs->DebugPolygon(points.data(), static_cast<int>(points.size()), color, duration,
+                                depthTest ? 1 : 0);
+}
+
+void PrintText(const Vector3f& position, obColor color, float duration, const char* text)
+{
+    if (g_EngineFuncs)
+        g_EngineFuncs->PrintScreenText(static_cast<const float*>(position), duration, color,
+                                       text ? text : "");
+}
+
+void DrawLine(const Vector3List& points, obColor color, float duration, float tickHeight,
+              obColor tickColor, bool closed)
+{
+    if (points.size() < 2)
+        return;
+    const Vector3f tick(0.f, 0.f, tickHeight);
+    const bool ticks = tickHeight > 0.f;
+    if (ticks)
+        DrawLine(points[0], points[0] + tick, tickColor, duration);
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        DrawLine(points[i - 1], points[i], color, duration);
+        if (ticks)
+            DrawLine(points[i], points[i] + tick, tickColor, duration);
+    }
+    if (closed)
+        DrawLine(points.back(), points.front(), color, duration);
+}
+
+void OutlineAABB(const AABB& box, obColor color, float duration, BoxDirection direction)
+{
+    if (!g_EngineFuncs)
+        return;
+    // an engine that cannot draw boxes draws nothing at all
+    const float zero[3] = {0.f, 0.f, 0.f};
+    if (!g_EngineFuncs->DebugBox(zero, zero, COLOR::WHITE, 0.f))
+        return;
+    if (direction == DIR_ALL)
+    {
+        g_EngineFuncs->DebugBox(box.m_Mins, box.m_Maxs, color, duration);
+        return;
+    }
+    if (direction != DIR_TOP && direction != DIR_BOTTOM)
+        return;
+    const float z = direction == DIR_TOP ? box.m_Maxs[2] : box.m_Mins[2];
+    Vector3List face;
+    face.push_back(Vector3f(box.m_Mins[0], box.m_Mins[1], z));
+    face.push_back(Vector3f(box.m_Maxs[0], box.m_Mins[1], z));
+    face.push_back(Vector3f(box.m_Maxs[0], box.m_Maxs[1], z));
+    face.push_back(Vector3f(box.m_Mins[0], box.m_Maxs[1], z));
+    for (size_t i = 0; i < face.size(); ++i)
+        DrawLine(face[i], face[(i + 1) % face.size()], color, duration);
+}
+
+void OutlineOBB(const OrientedBox& box, obColor color, float duration, BoxDirection direction)
+{
+    Vector3f corner[8];
+    const float signX[4] = {-1.f, 1.f, 1.f, -1.f};
+    const float signY[4] = {-1.f, -1.f, 1.f, 1.f};
+    for (int i = 0; i < 8; ++i)
+    {
+        const float signZ = i < 4 ? -1.f : 1.f;
+        corner[i] = box.center + box.axis[0] * (signX[i % 4] * box.extent[0]) +
+                    box.axis[1] * (signY[i % 4] * box.extent[1]) +
+                    box.axis[2] * (signZ * box.extent[2]);
+    }
+    const bool all = direction == DIR_ALL;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (direction == DIR_BOTTOM || all)
+            DrawLine(corner[i], corner[(i + 1) % 4], color, duration);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        if (direction == DIR_TOP || all)
+            DrawLine(corner[4 + i], corner[4 + (i + 1) % 4], color, duration);
+    }
+    for (int i = 0; all && i < 4; ++i)
+        DrawLine(corner[i], corner[i + 4], color, duration);
+}
+
+bool ToLocalSpace(GameEntity entity, const Vector3f& worldPoint, Vector3f& out)
+{
+    Vector3f position, forward, right, up;
+    if (!EntityFrame(entity, position, forward, right, up))
+        return false;
+    const Vector3f offset = worldPoint - position;
+    out = Vector3f(offset.Dot(right), offset.Dot(forward), offset.Dot(up));
+    return true;
+}
+
+bool ToWorldSpace(GameEntity entity, const Vector3f& localPoint, Vector3f& out)
+{
+    Vector3f position, forward, right, up;
+    if (!EntityFrame(entity, position, forward, right, up))
+        return false;
+    out = position + right * localPoint.X() + forward * localPoint.Y() + up * localPoint.Z();
+    return true;
+}
+
+Vector3f ChangePitch(const Vector3f& forward, float pitchDegrees)
+{
+    const float heading = std::atan2(-forward.X(), forward.Y());
+    const float pitch = pitchDegrees * static_cast<float>(M_PI) / 180.f;
+    return Vector3f(std::sin(-heading) * std::cos(pitch), std::cos(-heading) * std::cos(pitch),
+                    std::sin(pitch));
+}
+
+Wm5::Segment3f MakeSegment(const Vector3f& start, const Vector3f& end)
+{
+    Wm5::Segment3f segment;
+    const Vector3f delta = end - start;
+    const float length = delta.Length();
+    if (length <= ZeroTolerance)
+    {
+        segment.Center = start;
+        segment.Direction = Vector3f::ZERO;
+        segment.Extent = 0.f;
+        return segment;
+    }
+    segment.Direction = delta / length;
+    segment.Extent = length * 0.5f;
+    segment.Center = start + segment.Direction * segment.Extent;
+    return segment;
+}
+
+Vector3f AveragePoint(const Vector3List& points)
+{
+    Vector3f sum = Vector3f::ZERO;
+    for (const Vector3f& p : points)
+        sum += p;
+    return points.empty() ? sum : sum / static_cast<float>(points.size());
+}
+
+float ClosestPointOfApproachTime(const Vector3f& pos1, const Vector3f& vel1, const Vector3f& pos2,
+                                 const Vector3f& vel2)
+{
+    const Vector3f dv = vel1 - vel2;
+    const float speedSqr = dv.Dot(dv);
+    if (speedSqr < FloatEpsilon)
+        return 0.f;
+    return -(pos1 - pos2).Dot(dv) / speedSqr;
+}
+
+Vector3f PredictFuturePositionOfTarget(const Vector3f& targetPos, const Vector3f& targetVel,
+                                       float time)
+{
+    return targetPos + targetVel * time;
+}
+
+Vector3f PredictFuturePositionOfTarget(const Vector3f& myPos, float projectileSpeed,
+                                       const Vector3f& targetPos, const Vector3f& targetVel)
+{
+    const float closing = targetVel.Length() + projectileSpeed;
+    if (closing <= ZeroTolerance)
+        return targetPos;
+    const float time = (targetPos - myPos).Length() / closing;
+    return targetPos + targetVel * time;
+}
+
+float DistancePointToLineSqr(const Vector3f& point, const Vector3f& a, const Vector3f& b,
+                             Vector3f* closest)
+{
+    const Vector3f line = b - a;
+    const float lengthSqr = line.Dot(line);
+    const float s = lengthSqr > 0.f ? (point - a).Dot(line) / lengthSqr : 0.f;
+    const Vector3f nearest = a + line * s;
+    if (closest)
+        *closest = nearest;
+    return (point - nearest).SquaredLength();
+}
+
+float DistancePointToLine(const Vector3f& point, const Vector3f& a, const Vector3f& b,
+                          Vector3f* closest)
+{
+    return std::sqrt(DistancePointToLineSqr(point, a, b, closest));
+}
+
+float ClosestPtOnLine_Unclamped(const Vector3f& a, const Vector3f& b, const Vector3f& point,
+                                Vector3f& out)
+{
+    const Vector3f dir = Unit(b - a);
+    const float s = (point - a).Dot(dir);
+    out = a + dir * s;
+    const float length = (b - a).Length();
+    return length > 0.f ? s / length : 0.f;
+}
+
+float ClosestPtOnLine(const Vector3f& a, const Vector3f& b, const Vector3f& point, Vector3f& out)
+{
+    const float length = (b - a).Length();
+    const Vector3f dir = Unit(b - a);
+    const float s = (point - a).Dot(dir);
+    if (s <= 0.f || length <= FloatEpsilon)
+    {
+        out = a;
+        return 0.f;
+    }
+    if (s >= length)
+    {
+        out = b;
+        return 1.f;
+    }
+    out = a + dir * s;
+    return s / length;
+}
+
+bool ClosestPtOnLine(const Vector3List& points, const Vector3f& point, Vector3f& out, bool loop)
+{
+    if (points.size() < 2)
+        return false;
+    float best = FloatMax;
+    const size_t pairs = loop ? points.size() : points.size() - 1;
+    for (size_t i = 0; i < pairs; ++i)
+    {
+        Vector3f candidate;
+        ClosestPtOnLine(points[i], points[(i + 1) % points.size()], point, candidate);
+        const float distanceSqr = (candidate - point).SquaredLength();
+        if (distanceSqr < best)
+        {
+            best = distanceSqr;
+            out = candidate;
+        }
+    }
+    return true;
+}
+
+void GetAABBBoundary(const AABB& box, Vector3List& points)
+{
+    const float z = box.m_Mins[2];
+    points.push_back(Vector3f(box.m_Mins[0], box.m_Mins[1], z));
+    points.push_back(Vector3f(box.m_Maxs[0], box.m_Mins[1], z));
+    points.push_back(Vector3f(box.m_Maxs[0], box.m_Maxs[1], z));
+    points.push_back(Vector3f(box.m_Mins[0], box.m_Maxs[1], z));
+}
+
+Vector3List CreatePolygon(const Vector3f& centre, const Vector3f& normal, float size)
+{
+    Vector3f side = Unit(normal.Cross(Vector3f::UNIT_X));
+    if (side == Vector3f::ZERO)
+        side = Unit(normal.Cross(Vector3f::UNIT_Y));
+    const Wm5::Matrix3f quarterTurn(Unit(normal), static_cast<float>(M_PI) * 0.5f);
+    Vector3List polygon;
+    Vector3f offset = side * size;
+    for (int i = 0; i < 4; ++i)
+    {
+        polygon.push_back(centre + offset);
+        offset = quarterTurn * offset;
+    }
+    return polygon;
+}
+
+Vector3List ClipPolygonToPlanes(const Vector3List& polygon, const Wm5::Plane3f& plane,
+                                bool clipFront)
+{
+    if (polygon.size() < 2)
+        return polygon;
+    Vector3List result;
+    Vector3f prev = polygon.back();
+    bool prevKept = SideKept(plane.DistanceTo(prev), clipFront);
+    for (const Vector3f& cur : polygon)
+    {
+        const bool curKept = SideKept(plane.DistanceTo(cur), clipFront);
+        if (curKept != prevKept)
+            result.push_back(PlaneCrossing(prev, cur, plane));
+        if (curKept)
+            result.push_back(cur);
+        prev = cur;
+        prevKept = curKept;
+    }
+    return result;
+}
+} // namespace Utils
