@@ -1,5 +1,7 @@
 // Stand-in for the built-in bot AI until it lands.
+#include "ai_combat.h"
 #include "ai_main.h"
+#include "ai_nodes.h"
 #include "g_local.h"
 
 void BotMoveToIntermission(int client)
@@ -76,3 +78,275 @@ int BotDeathmatchAI(bot_state_t* bs, float thinktime)
 }
 
 void BotSetupDeathmatchAI(void) {}
+
+// ---- combat core and driver (stand-in until it lands)
+
+int BotFindEnemyMP(bot_state_t* bs, int curenemy, kboolean ignoreViewRestrictions)
+{
+    (void)bs;
+    (void)curenemy;
+    (void)ignoreViewRestrictions;
+    return 0;
+}
+
+int BotCheckEmergencyTargets(bot_state_t* bs)
+{
+    (void)bs;
+    return 0;
+}
+
+gentity_t* BotGetVisibleDamagableScriptMover(bot_state_t* bs)
+{
+    (void)bs;
+    return nullptr;
+}
+
+int BotFindAndAttackEnemy(bot_state_t* bs)
+{
+    (void)bs;
+    return 0;
+}
+
+void BotAimAtEnemy(bot_state_t* bs)
+{
+    (void)bs;
+}
+
+kboolean BotCheckAttack(bot_state_t* bs)
+{
+    (void)bs;
+    return kfalse;
+}
+
+kboolean BotMoveWhileFiring(int weapon)
+{
+    (void)weapon;
+    return kfalse;
+}
+
+void BotUpdateViewAngles(bot_state_t* bs, bot_goal_t* goal, bot_moveresult_t* moveresult)
+{
+    (void)bs;
+    (void)goal;
+    (void)moveresult;
+}
+
+void BotChooseWeapon(bot_state_t* bs)
+{
+    (void)bs;
+}
+
+float BotWeaponWantScale(bot_state_t* bs, int weapon)
+{
+    (void)bs;
+    (void)weapon;
+    return 0;
+}
+
+float BotWeaponRange(bot_state_t* bs, int weapon)
+{
+    (void)bs;
+    (void)weapon;
+    return 0;
+}
+
+kboolean BotGotEnoughAmmoForWeapon(bot_state_t* bs, int weapon)
+{
+    (void)bs;
+    (void)weapon;
+    return kfalse;
+}
+
+kboolean BotWeaponCharged(bot_state_t* bs, int weapon)
+{
+    (void)bs;
+    (void)weapon;
+    return kfalse;
+}
+
+kboolean BotClass_MedicCheckRevives(bot_state_t* bs, int maxtravel, bot_goal_t* goal)
+{
+    (void)bs;
+    (void)maxtravel;
+    (void)goal;
+    return kfalse;
+}
+
+kboolean BotClass_MedicCheckGiveHealth(bot_state_t* bs, int maxTravelTime, bot_goal_t* goal)
+{
+    (void)bs;
+    (void)maxTravelTime;
+    (void)goal;
+    return kfalse;
+}
+
+kboolean BotClass_LtCheckGiveAmmo(bot_state_t* bs, int maxTravelTime, bot_goal_t* goal)
+{
+    (void)bs;
+    (void)maxTravelTime;
+    (void)goal;
+    return kfalse;
+}
+
+int BotGetTargetExplosives(team_t team, int* list, int listSize, kboolean ignoreDynamite)
+{
+    (void)team;
+    (void)list;
+    (void)listSize;
+    (void)ignoreDynamite;
+    return 0;
+}
+
+int BotGetTargetsForSatchelCharge(team_t team, int* list, int listSize,
+                                  kboolean ignoreSatchelCharge)
+{
+    (void)team;
+    (void)list;
+    (void)listSize;
+    (void)ignoreSatchelCharge;
+    return 0;
+}
+
+void BotDefaultNode(bot_state_t* bs)
+{
+    (void)bs;
+}
+
+int BotFindSpecialGoals(bot_state_t* bs)
+{
+    (void)bs;
+    return 0;
+}
+
+void BotCheckVoiceChats(bot_state_t* bs)
+{
+    (void)bs;
+}
+
+void BotMapScripts(bot_state_t* bs)
+{
+    (void)bs;
+}
+
+void BotBattleUseItems(bot_state_t* bs)
+{
+    (void)bs;
+}
+
+void BotUpdateBattleInventory(bot_state_t* bs, int enemy)
+{
+    (void)bs;
+    (void)enemy;
+}
+
+void BotSetupForMovement(bot_state_t* bs)
+{
+    (void)bs;
+}
+
+bot_moveresult_t BotAttackMove(bot_state_t* bs, int tfl)
+{
+    (void)bs;
+    (void)tfl;
+    bot_moveresult_t none = {};
+    return none;
+}
+
+void BotAIBlocked(bot_state_t* bs, bot_moveresult_t* moveresult, kboolean activate)
+{
+    (void)bs;
+    (void)moveresult;
+    (void)activate;
+}
+
+kboolean BotDirectMoveToGoal(bot_state_t* bs, bot_goal_t* goal, bot_moveresult_t* moveresult)
+{
+    (void)bs;
+    (void)goal;
+    (void)moveresult;
+    return kfalse;
+}
+
+void BotRoamGoal(bot_state_t* bs, vec3_t goal)
+{
+    VectorCopy(bs->origin, goal);
+}
+
+kboolean BotWantsToChase(bot_state_t* bs)
+{
+    (void)bs;
+    return kfalse;
+}
+
+kboolean BotWantsToRetreat(bot_state_t* bs)
+{
+    (void)bs;
+    return kfalse;
+}
+
+kboolean BotCanAndWantsToRocketJump(bot_state_t* bs)
+{
+    (void)bs;
+    return kfalse;
+}
+
+// ---- node machine and base, support, spot and defend/touch nodes (stand-in until it lands)
+
+void BotMP_MoveToGoal(bot_state_t* bs, bot_moveresult_t* result, int movestate, bot_goal_t* goal,
+                      int travelflags)
+{
+    (void)bs;
+    trap_BotMoveToGoal(result, movestate, goal, travelflags);
+}
+
+long double BotDistanceSquaredValue(const vec_t* first, const vec_t* second)
+{
+    (void)first;
+    (void)second;
+    return 0;
+}
+
+#define KVR_STAND_IN_NODE_ENTER(name)                                                              \
+    void AIEnter_MP_##name(bot_state_t* bs)                                                        \
+    {                                                                                              \
+        (void)bs;                                                                                  \
+    }
+#define KVR_STAND_IN_NODE_BODY(name)                                                               \
+    int AINode_MP_##name(bot_state_t* bs)                                                          \
+    {                                                                                              \
+        (void)bs;                                                                                  \
+        return ktrue;                                                                              \
+    }
+
+KVR_STAND_IN_NODE_ENTER(Intermission)
+KVR_STAND_IN_NODE_ENTER(Observer)
+KVR_STAND_IN_NODE_ENTER(Respawn)
+KVR_STAND_IN_NODE_ENTER(Stand)
+KVR_STAND_IN_NODE_BODY(Stand)
+KVR_STAND_IN_NODE_ENTER(Seek_NBG)
+KVR_STAND_IN_NODE_ENTER(AvoidDanger)
+KVR_STAND_IN_NODE_ENTER(Battle_Fight)
+KVR_STAND_IN_NODE_ENTER(MoveToAutonomyRange)
+KVR_STAND_IN_NODE_ENTER(GiveAmmo)
+KVR_STAND_IN_NODE_BODY(GiveAmmo)
+KVR_STAND_IN_NODE_ENTER(MedicGiveHealth)
+KVR_STAND_IN_NODE_BODY(MedicGiveHealth)
+KVR_STAND_IN_NODE_ENTER(MedicRevive)
+KVR_STAND_IN_NODE_BODY(MedicRevive)
+KVR_STAND_IN_NODE_ENTER(PanzerTarget)
+KVR_STAND_IN_NODE_ENTER(AttackTarget)
+KVR_STAND_IN_NODE_BODY(AttackTarget)
+KVR_STAND_IN_NODE_ENTER(FixMG42)
+KVR_STAND_IN_NODE_BODY(FixMG42)
+KVR_STAND_IN_NODE_ENTER(Battle_MobileMG42)
+KVR_STAND_IN_NODE_ENTER(MG42Mount)
+KVR_STAND_IN_NODE_BODY(MG42Mount)
+KVR_STAND_IN_NODE_BODY(MG42Scan)
+KVR_STAND_IN_NODE_ENTER(ScanForLandmines)
+KVR_STAND_IN_NODE_BODY(ScanForLandmines)
+KVR_STAND_IN_NODE_ENTER(SniperSpot)
+KVR_STAND_IN_NODE_BODY(SniperSpot)
+KVR_STAND_IN_NODE_ENTER(DefendTarget)
+KVR_STAND_IN_NODE_BODY(DefendTarget)
+KVR_STAND_IN_NODE_ENTER(TouchTarget)
+KVR_STAND_IN_NODE_BODY(TouchTarget)

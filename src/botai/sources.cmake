@@ -10,4 +10,11 @@ set(BOTAI_SOURCES ${CMAKE_CURRENT_LIST_DIR}/g_stub_botai.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_voicechat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_team.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_script.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ai_script_actions.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ai_script_actions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_node_steps.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_battle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_movement.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_engineer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_goals_emergency.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_goals_list.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_goals_ordered.cpp)
