@@ -14,6 +14,7 @@
 
 #include "ai_main.h"
 #include "fake_host.h"
+#include "g_bot_utils.h"
 
 struct BotSystemDouble
 {
@@ -42,6 +43,7 @@ struct BotSystemDouble
     // the movement prediction: gets the start velocity and fills the host's move record
     std::function<int(const float* velocity, void* move)> predictMovement;
     std::vector<int> selectedWeapons; // weapons chosen through the elementary actions
+    bool entityInfo = false;          // the host knows every entity in use where it stands
 
     static constexpr float kCell = 64;
     static int GridArea(const float* p)
@@ -212,6 +214,19 @@ struct BotSystemDouble
         case BOTLIB_USER_COMMAND:
             userCommands.push_back({(int)a[0], *(const usercmd_t*)a[1]});
             return true;
+        case BOTLIB_AAS_ENTITY_INFO:
+        {
+            const int num = (int)a[0];
+            if (!entityInfo || num < 0 || num >= MAX_GENTITIES || !g_entities[num].inuse)
+                return true;
+            aas_entityinfo_t* info = (aas_entityinfo_t*)a[1];
+            info->valid = 1;
+            info->number = num;
+            VectorCopy(g_entities[num].r.currentOrigin, info->origin);
+            VectorCopy(g_entities[num].r.mins, info->mins);
+            VectorCopy(g_entities[num].r.maxs, info->maxs);
+            return true;
+        }
         case BOTLIB_AAS_PREDICT_CLIENT_MOVEMENT:
             result = predictMovement ? predictMovement((const float*)a[5], (void*)a[0]) : 0;
             return true;

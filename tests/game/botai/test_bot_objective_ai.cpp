@@ -73,6 +73,7 @@ class BotObjectiveAiTest : public BotLevelTest
         while (level.time < 2000)
             RunFrames(1);
         botSystem.gridNavigation = true;
+        botSystem.entityInfo = true;
     }
 
     bot_state_t& Bot(int clientNum, team_t team, int playerType, float x, float y)
@@ -489,10 +490,113 @@ TEST_F(BotObjectiveAiTest, AChaseGoesOnTowardsAFartherLastAreaAndEndsTenSecondsL
     EXPECT_EQ(g_entered, std::vector<std::string>{"default"});
 }
 
-struct PredictedMove
+TEST_F(BotObjectiveAiTest, TheFirstCheckedGoalIsTakenEvenWhenCrowdedButLaterOnesMustNotBe)
 {
-    aas_clientmove_t move;
-};
+    // two attractors, the first listed one with the higher goal priority; three team mates
+    // closer to one of them
+    for (bool secondCrowded : {true, false})
+    {
+        SCOPED_TRACE(secondCrowded);
+        TearDown();
+        SetUp();
+        bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, 100, 100);
+        gentity_t* first = Box("bot_attractor", 300, 100);
+        first->goalPriority[TEAM_ALLIES - 1] = 5;
+        gentity_t* second = Box("bot_attractor", 100, 300);
+        for (int mate = 2; mate <= 7; mate++)
+        {
+            bot_state_t& other = Bot(mate, TEAM_ALLIES, 0, 700, 700);
+            const bool onFirst = mate <= 4;
+            if (!onFirst && !secondCrowded)
+                continue;
+            other.target_goal.entitynum = onFirst ? first->s.number : second->s.number;
+            other.inventory[204] = 1; // a travel time shorter than the bot's own
+        }
+        EXPECT_EQ(BotMP_FindGoal_New(&bs), 1);
+        EXPECT_EQ(g_entered, std::vector<std::string>{"DefendTarget"});
+        EXPECT_EQ(bs.target_goal.entitynum, secondCrowded ? first->s.number : second->s.number);
+    }
+}
+
+TEST_F(BotObjectiveAiTest, AGoalAlreadyPursuedIsNotEnteredAgain)
+{
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, 100, 100);
+    gentity_t* attractor = Box("bot_attractor", 300, 100);
+    EXPECT_EQ(BotMP_FindGoal_New(&bs), 1);
+    ASSERT_EQ(bs.target_goal.entitynum, attractor->s.number);
+    bs.last_findspecialgoals = 0;
+    EXPECT_EQ(BotMP_FindGoal_New(&bs), 0);
+    EXPECT_EQ(g_entered.size(), 1u);
+
+    // nor is anything searched while special goals are to be ignored
+    bs.last_findspecialgoals = 0;
+    bs.ainode = nullptr;
+    bs.ignore_specialgoal_time = level.time + 1;
+    EXPECT_EQ(BotMP_FindGoal_New(&bs), 0);
+}
+
+TEST_F(BotObjectiveAiTest, AFighterWithTheKnifeLeavesTheFightForItsDefaultNode)
+{
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, 300, 300);
+    Bot(2, TEAM_AXIS, 0, 320, 300);
+    bs.enemy = 2;
+    bs.weaponnum = WP_KNIFE;
+    bs.ignore_specialgoal_time = level.time + 2000;
+    EXPECT_EQ(AINode_MP_Battle_Fight(&bs), ktrue);
+    EXPECT_EQ(g_entered, std::vector<std::string>{"default"});
+    EXPECT_EQ(bs.ignore_specialgoal_time, 0);
+
+    // without an enemy the fight ends at once
+    g_entered.clear();
+    bs.enemy = -1;
+    EXPECT_EQ(AINode_MP_Battle_Fight(&bs), kfalse);
+    EXPECT_EQ(g_entered, std::vector<std::string>{"default"});
+}
+
+TEST_F(BotObjectiveAiTest, ARetreatingBotKeepsFiringForFourSecondsAfterItLastSawItsEnemy)
+{
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, 300, 300);
+    Bot(2, TEAM_AXIS, 0, 900, 900);
+    bs.enemy = 2;
+    botSystem.navigationTime = 50;
+    bs.enemyvisible_time = 46.5f;
+    AIEnter_MP_Battle_Retreat(&bs);
+    EXPECT_STREQ(bs.ainodeText, "AINode_MP_Battle_Retreat");
+    EXPECT_EQ(AINode_MP_Battle_Retreat(&bs), ktrue);
+    EXPECT_TRUE(g_entered.empty());
+    EXPECT_EQ(Actions(BOTLIB_AI_MOVE_TO_GOAL), 0u) << "no walking";
+    botSystem.navigationTime = 50.6f;
+    EXPECT_EQ(AINode_MP_Battle_Retreat(&bs), kfalse);
+    EXPECT_EQ(g_entered, std::vector<std::string>{"default"});
+}
+
+TEST_F(BotObjectiveAiTest, ABotBackWithinHalfItsAutonomyRangeStandsForTwentySeconds)
+{
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, 300, 300);
+    botSystem.navigationTime = 12;
+    BotClearGoal(&bs.target_goal);
+    VectorSet(bs.target_goal.origin, 310, 300, 0);
+    bs.ignore_specialgoal_time = level.time + 2000;
+    EXPECT_EQ(AINode_MP_MoveToAutonomyRange(&bs), kfalse);
+    EXPECT_STREQ(bs.ainodeText, "AINode_MP_Stand");
+    EXPECT_EQ(bs.ainode, AINode_MP_Stand);
+    EXPECT_FLOAT_EQ(bs.respawn_time, 32);
+    EXPECT_EQ(bs.ignore_specialgoal_time, 0);
+}
+
+TEST_F(BotObjectiveAiTest, AScriptBotLeavesWhenItsMarkerIsGoneAndWaitsAtItOtherwise)
+{
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, 300, 300);
+    BotClearGoal(&bs.target_goal);
+    bs.target_goal.entitynum = MAX_GENTITIES + 7; // no such server entity
+    VectorSet(bs.target_goal.origin, 305, 300, 0);
+    AIEnter_MP_Script_MoveToMarker(&bs);
+    EXPECT_STREQ(bs.ainodeText, "AINode_MP_Script_MoveToMarker");
+    bs.ignore_specialgoal_time = level.time + 2000;
+    EXPECT_EQ(AINode_MP_Script_MoveToMarker(&bs), kfalse);
+    EXPECT_EQ(bs.ignore_specialgoal_time, 0);
+    EXPECT_EQ(g_entered, std::vector<std::string>{"default"});
+}
 
 TEST_F(BotObjectiveAiTest, TheVoidNodeWalksADirectionThatLandsInANavigationArea)
 {
