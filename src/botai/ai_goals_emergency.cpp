@@ -8,6 +8,7 @@
 #include "ai_autonomy.h"
 #include "ai_goals.h"
 #include "ai_names.h"
+#include "ai_node_steps.h"
 #include "ai_nodes.h"
 #include "ai_team.h"
 #include "g_bot_utils.h"
@@ -136,7 +137,7 @@ kboolean BusyWithNearbyPatient(bot_state_t* bs)
 {
     if (bs->ainode != AINode_MP_MedicRevive && bs->ainode != AINode_MP_MedicGiveHealth)
         return kfalse;
-    const float* at = BotGetOrigin(bs->target_goal.entitynum);
+    const float* at = BotNodeEntityOrigin(bs->target_goal.entitynum);
     return at && trap_InPVS(bs->origin, at) &&
                    EmergencyDistanceSquared(at, bs->origin) <= 512.0L * 512.0L
                ? ktrue
@@ -147,7 +148,7 @@ int CheckFlagAttack(bot_state_t* bs)
 {
     if (bs->leader >= 0)
     {
-        const float* leader = BotGetOrigin(bs->leader);
+        const float* leader = BotNodeEntityOrigin(bs->leader);
         if (leader && trap_InPVS(bs->origin, leader) &&
             EmergencyDistanceSquared(leader, bs->origin) <= 4194304.0L)
             return -1;
@@ -367,7 +368,7 @@ int CheckDynamite(bot_state_t* bs, int mates)
     const kboolean engineer = bs->sess.playerType == 2 ? ktrue : kfalse;
     for (int i = 0; i < n && i < 10; i++)
     {
-        gentity_t* dyn = BotGetEntity(list[i]);
+        gentity_t* dyn = BotNodeEntity(list[i]);
         if (!dyn)
             continue;
         const int onIt = BotNumTeamMatesWithTarget(bs, dyn->s.number, nullptr, 0);

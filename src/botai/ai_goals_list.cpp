@@ -111,7 +111,7 @@ void AddEngineerGoals(bot_state_t* bs, GoalListBuilder* b)
         const int n = BotGetTargetExplosives((team_t)team, list, 10, kfalse);
         for (int i = 0; i < n && i < 10; i++)
         {
-            gentity_t* e = BotGetEntity(list[i]);
+            gentity_t* e = BotNodeEntity(list[i]);
             if (!e)
                 continue;
             if (e->s.eType == ET_OID_TRIGGER)
@@ -290,7 +290,7 @@ botMPpg_t ProcessMine(bot_state_t* bs, botgoalFind_t* bg, bot_goal_t* goal)
         return BPG_ALREADYDOING;
     if (!TravelTime(bs, goal))
         return Ignore(bg);
-    const float* base = BotGetOrigin(area->s.number);
+    const float* base = BotNodeEntityOrigin(area->s.number);
     for (int attempt = 0; attempt < 5; attempt++)
     {
         vec3_t point;
@@ -430,7 +430,7 @@ int BotMP_FindGoal_BuildGoalList(bot_state_t* bs, botgoalFind_t* pGoals, int max
         int list[10];
         const int n = BotGetTargetsForSatchelCharge((team_t)team, list, 10, kfalse);
         for (int i = 0; i < n && i < 10; i++)
-            if (gentity_t* e = BotGetEntity(list[i]))
+            if (gentity_t* e = BotNodeEntity(list[i]))
                 b.Add(e, BFG_DESTRUCTION_SATCHEL);
     }
     AddSpot(&b, BotBestMG42Spot(bs, kfalse), BFG_MG42);

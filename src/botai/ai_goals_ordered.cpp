@@ -358,7 +358,7 @@ int PlantDynamite(Search* s)
     ExplosivePick pick = {};
     for (int i = 0; i < n && i < 10; i++)
     {
-        gentity_t* target = BotGetEntity(list[i]);
+        gentity_t* target = BotNodeEntity(list[i]);
         int mates[10];
         if (!target || BotNumTeamMatesWithTarget(bs, target->s.number, mates, 10) != 0)
             continue;
@@ -444,7 +444,7 @@ int PlantLandmine(Search* s)
     }
     if (!best)
         return -1;
-    const float* base = BotGetOrigin(best->s.number);
+    const float* base = BotNodeEntityOrigin(best->s.number);
     for (int attempt = 0; attempt < 5; attempt++)
     {
         vec3_t point;

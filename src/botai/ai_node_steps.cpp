@@ -189,3 +189,13 @@ long double BotNodeSpotDistanceSquared(bot_state_t* bs, const bot_goal_t* goal, 
         d[2] = 0;
     return (long double)d[0] * d[0] + (long double)d[1] * d[1] + (long double)d[2] * d[2];
 }
+
+gentity_t* BotNodeEntity(int num)
+{
+    return num >= 0 && num < MAX_GENTITIES ? BotGetEntity(num) : nullptr;
+}
+
+const float* BotNodeEntityOrigin(int num)
+{
+    return num >= 0 && num < MAX_GENTITIES ? BotGetOrigin(num) : nullptr;
+}

@@ -35,3 +35,8 @@ long double BotNodeRandom(void);
 long double BotNodeCentredRandom(void);
 // a goal's squared horizontal-tolerant distance: the height is dropped when below the tolerance
 long double BotNodeSpotDistanceSquared(bot_state_t* bs, const bot_goal_t* goal, float tolerance);
+// an entity by number, null outside the entity table (goal numbers may be -1 or name a
+// server-only entity)
+gentity_t* BotNodeEntity(int num);
+// its origin as the bots see it, null outside the entity table
+const float* BotNodeEntityOrigin(int num);

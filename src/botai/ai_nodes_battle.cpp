@@ -73,9 +73,11 @@ kboolean SwitchesToMobileMG42(bot_state_t* bs)
 {
     if (bs->weaponnum != WP_MOBILE_MG42)
         return kfalse;
-    float* enemyOrigin = BotGetOrigin(bs->enemy);
-    if (!enemyOrigin || BattleDistanceSquared(enemyOrigin, bs->origin) <= 700.0L * 700.0L)
+    const float* seen = BotNodeEntityOrigin(bs->enemy);
+    if (!seen || BattleDistanceSquared(seen, bs->origin) <= 700.0L * 700.0L)
         return kfalse;
+    vec3_t enemyOrigin;
+    VectorCopy(seen, enemyOrigin);
     vec3_t dir, angles;
     VectorSubtract(enemyOrigin, bs->eye, dir);
     VectorNormalize(dir);

@@ -135,7 +135,7 @@ kboolean NearerTeamMateHasGoal(bot_state_t* bs, const bot_goal_t* goal, int play
 
 void StampGoalEntity(const bot_goal_t* goal, int delay)
 {
-    gentity_t* ent = BotGetEntity(goal->entitynum);
+    gentity_t* ent = BotNodeEntity(goal->entitynum);
     if (ent)
         ent->lastHintCheckTime = level.time + delay;
 }
@@ -419,7 +419,7 @@ int AINode_MP_ConstructibleTarget(bot_state_t* bs)
         AIEnter_MP_AvoidDanger(bs);
         return kfalse;
     }
-    gentity_t* goalEnt = BotGetEntity(goal.entitynum);
+    gentity_t* goalEnt = BotNodeEntity(goal.entitynum);
     gclient_t* client = g_entities[bs->entitynum].client;
     if (goalEnt && client && client->touchingTOI == goalEnt)
         return BuildAtSite(bs, goalEnt);
@@ -556,7 +556,7 @@ int AINode_MP_DisarmDynamite(bot_state_t* bs)
         return GiveUpDisarm(bs);
     if (BotNodeLivenessFails(bs))
         return kfalse;
-    gentity_t* dyn = BotGetEntity(goal.entitynum);
+    gentity_t* dyn = BotNodeEntity(goal.entitynum);
     if (!dyn || !dyn->inuse || dyn->s.eType != ET_MISSILE || dyn->s.weapon != WP_DYNAMITE)
         return GiveUpDisarm(bs);
     if (dyn->s.teamNum >= 4)

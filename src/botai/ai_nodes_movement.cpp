@@ -2,6 +2,7 @@
 // a way back into the navigation areas for a bot that stands outside all of them.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "ai_areas.h"
 #include "ai_autonomy.h"

@@ -256,6 +256,24 @@ TEST_F(BotObjectiveAiTest, TheDisarmNodeUsesPliersOnArmedEnemyDynamiteAndDropsUn
     EXPECT_EQ(bs.ignore_specialgoal_time, 0);
 }
 
+TEST_F(BotObjectiveAiTest, EngineerGoalsNamingNoEntityAreDropped)
+{
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 540, 544);
+    for (int entity : {-1, MAX_GENTITIES, MAX_GENTITIES + 3})
+    {
+        SCOPED_TRACE(entity);
+        g_entered.clear();
+        BotClearGoal(&bs.target_goal);
+        bs.target_goal.entitynum = entity;
+        VectorSet(bs.target_goal.origin, 544, 544, 0);
+        bs.ignore_specialgoal_time = level.time + 2000;
+        EXPECT_EQ(AINode_MP_DisarmDynamite(&bs), kfalse);
+        EXPECT_EQ(bs.ignore_specialgoal_time, 0);
+        EXPECT_EQ(AINode_MP_ConstructibleTarget(&bs), kfalse);
+        EXPECT_EQ(g_entered, (std::vector<std::string>{"default", "default"}));
+    }
+}
+
 TEST_F(BotObjectiveAiTest, ADroppedFlagInReachBecomesATouchEmergencyOnceAndIsNotRepeated)
 {
     g_gametype.integer = 4;
