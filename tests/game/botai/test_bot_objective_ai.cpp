@@ -274,6 +274,41 @@ TEST_F(BotObjectiveAiTest, EngineerGoalsNamingNoEntityAreDropped)
     }
 }
 
+TEST_F(BotObjectiveAiTest, ArmedEnemyDynamiteAtAnObjectiveIsDisarmedByEngineersAndGuardedByOthers)
+{
+    bot_state_t& engineer = Bot(1, TEAM_ALLIES, 2, 300, 300);
+    bot_state_t& soldier = Bot(2, TEAM_ALLIES, 0, 320, 300);
+    // an objective whose wall the axis can blow up
+    gentity_t* objective = Box("trigger_objective_info", 600, 300, 32);
+    objective->r.linked = ktrue;
+    gentity_t* wall = Box("func_explosive", 600, 300, 32);
+    wall->s.eType = ET_EXPLOSIVE;
+    wall->spawnflags = 0x40;
+    wall->parent = objective;
+    objective->target_ent = wall;
+    gentity_t* own = Dynamite(&g_entities[2], 590, 300, TEAM_ALLIES, true);
+
+    // the team's own dynamite: the engineer has nothing to disarm
+    EXPECT_EQ(BotMP_CheckEmergencyGoals(&engineer), 0);
+    EXPECT_TRUE(g_entered.empty());
+
+    own->s.eType = ET_GENERAL;
+    gentity_t* dyn = Dynamite(&g_entities[0], 590, 300, TEAM_AXIS, true);
+    engineer.last_checkemergencytargets = 0;
+    EXPECT_EQ(BotMP_CheckEmergencyGoals(&engineer), 1);
+    EXPECT_STREQ(engineer.ainodeText, "AINode_MP_DisarmDynamite");
+    EXPECT_EQ(engineer.target_goal.entitynum, dyn->s.number);
+    EXPECT_EQ(dyn->missionLevel, level.time + 5000);
+
+    EXPECT_EQ(BotMP_CheckEmergencyGoals(&soldier), 1);
+    EXPECT_EQ(g_entered, std::vector<std::string>{"DefendTarget"});
+    EXPECT_EQ(soldier.target_goal.entitynum, dyn->s.number);
+
+    // the engineer already disarming it is not sent again
+    engineer.last_checkemergencytargets = 0;
+    EXPECT_EQ(BotMP_CheckEmergencyGoals(&engineer), 0);
+}
+
 TEST_F(BotObjectiveAiTest, ADroppedFlagInReachBecomesATouchEmergencyOnceAndIsNotRepeated)
 {
     g_gametype.integer = 4;
