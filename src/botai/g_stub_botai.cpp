@@ -1,4 +1,5 @@
 // Stand-in for the built-in bot AI until it lands.
+#include "ai_combat.h"
 #include "ai_main.h"
 #include "ai_nodes.h"
 #include "g_local.h"
@@ -88,12 +89,6 @@ int BotFindEnemyMP(bot_state_t* bs, int curenemy, kboolean ignoreViewRestriction
     return 0;
 }
 
-kboolean BotCheckEmergencyTargets(bot_state_t* bs)
-{
-    (void)bs;
-    return kfalse;
-}
-
 kboolean BotEntityWithinView(bot_state_t* bs, int client)
 {
     (void)bs;
@@ -107,10 +102,22 @@ kboolean BotEnemyCarryingFlag(int entnum)
     return kfalse;
 }
 
+int BotCheckEmergencyTargets(bot_state_t* bs)
+{
+    (void)bs;
+    return 0;
+}
+
 gentity_t* BotGetVisibleDamagableScriptMover(bot_state_t* bs)
 {
     (void)bs;
     return nullptr;
+}
+
+int BotFindAndAttackEnemy(bot_state_t* bs)
+{
+    (void)bs;
+    return 0;
 }
 
 void BotAimAtEnemy(bot_state_t* bs)
@@ -124,9 +131,36 @@ kboolean BotCheckAttack(bot_state_t* bs)
     return kfalse;
 }
 
+kboolean BotMoveWhileFiring(int weapon)
+{
+    (void)weapon;
+    return kfalse;
+}
+
+void BotUpdateViewAngles(bot_state_t* bs, bot_goal_t* goal, bot_moveresult_t* moveresult)
+{
+    (void)bs;
+    (void)goal;
+    (void)moveresult;
+}
+
 void BotChooseWeapon(bot_state_t* bs)
 {
     (void)bs;
+}
+
+float BotWeaponWantScale(bot_state_t* bs, int weapon)
+{
+    (void)bs;
+    (void)weapon;
+    return 0;
+}
+
+float BotWeaponRange(bot_state_t* bs, int weapon)
+{
+    (void)bs;
+    (void)weapon;
+    return 0;
 }
 
 kboolean BotGotEnoughAmmoForWeapon(bot_state_t* bs, int weapon)
@@ -143,17 +177,53 @@ kboolean BotWeaponCharged(bot_state_t* bs, int weapon)
     return kfalse;
 }
 
-float BotWeaponWantScale(bot_state_t* bs, int weapon)
-{
-    (void)bs;
-    (void)weapon;
-    return 0;
-}
-
 int BotBestTargetWeapon(bot_state_t* bs, int targetNum)
 {
     (void)bs;
     (void)targetNum;
+    return 0;
+}
+
+kboolean BotClass_MedicCheckRevives(bot_state_t* bs, int maxtravel, bot_goal_t* goal)
+{
+    (void)bs;
+    (void)maxtravel;
+    (void)goal;
+    return kfalse;
+}
+
+kboolean BotClass_MedicCheckGiveHealth(bot_state_t* bs, int maxTravelTime, bot_goal_t* goal)
+{
+    (void)bs;
+    (void)maxTravelTime;
+    (void)goal;
+    return kfalse;
+}
+
+kboolean BotClass_LtCheckGiveAmmo(bot_state_t* bs, int maxTravelTime, bot_goal_t* goal)
+{
+    (void)bs;
+    (void)maxTravelTime;
+    (void)goal;
+    return kfalse;
+}
+
+int BotGetTargetExplosives(team_t team, int* list, int listSize, kboolean ignoreDynamite)
+{
+    (void)team;
+    (void)list;
+    (void)listSize;
+    (void)ignoreDynamite;
+    return 0;
+}
+
+int BotGetTargetsForSatchelCharge(team_t team, int* list, int listSize,
+                                  kboolean ignoreSatchelCharge)
+{
+    (void)team;
+    (void)list;
+    (void)listSize;
+    (void)ignoreSatchelCharge;
     return 0;
 }
 
@@ -162,15 +232,44 @@ void BotDefaultNode(bot_state_t* bs)
     (void)bs;
 }
 
-kboolean BotFindSpecialGoals(bot_state_t* bs)
+int BotFindSpecialGoals(bot_state_t* bs)
 {
     (void)bs;
-    return kfalse;
+    return 0;
+}
+
+void BotCheckVoiceChats(bot_state_t* bs)
+{
+    (void)bs;
+}
+
+void BotMapScripts(bot_state_t* bs)
+{
+    (void)bs;
+}
+
+void BotBattleUseItems(bot_state_t* bs)
+{
+    (void)bs;
+}
+
+void BotUpdateBattleInventory(bot_state_t* bs, int enemy)
+{
+    (void)bs;
+    (void)enemy;
 }
 
 void BotSetupForMovement(bot_state_t* bs)
 {
     (void)bs;
+}
+
+bot_moveresult_t BotAttackMove(bot_state_t* bs, int tfl)
+{
+    (void)bs;
+    (void)tfl;
+    bot_moveresult_t none = {};
+    return none;
 }
 
 void BotAIBlocked(bot_state_t* bs, bot_moveresult_t* moveresult, kboolean activate)
@@ -193,39 +292,20 @@ void BotRoamGoal(bot_state_t* bs, vec3_t goal)
     VectorCopy(bs->origin, goal);
 }
 
+kboolean BotWantsToChase(bot_state_t* bs)
+{
+    (void)bs;
+    return kfalse;
+}
+
 kboolean BotWantsToRetreat(bot_state_t* bs)
 {
     (void)bs;
     return kfalse;
 }
 
-kboolean BotClass_MedicCheckGiveHealth(bot_state_t* bs, int maxTravelTime, bot_goal_t* goal)
+kboolean BotCanAndWantsToRocketJump(bot_state_t* bs)
 {
     (void)bs;
-    (void)maxTravelTime;
-    (void)goal;
     return kfalse;
-}
-
-int BotGetTargetExplosives(team_t team, int* list, int listSize, kboolean ignoreDynamite)
-{
-    (void)team;
-    (void)list;
-    (void)listSize;
-    (void)ignoreDynamite;
-    return 0;
-}
-
-// ---- battle, script-marker and movement nodes (stand-in until they land)
-
-int AINode_MP_Battle_Fight(bot_state_t* bs)
-{
-    (void)bs;
-    return ktrue;
-}
-
-int AINode_MP_MoveToAutonomyRange(bot_state_t* bs)
-{
-    (void)bs;
-    return ktrue;
 }

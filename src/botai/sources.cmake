@@ -14,4 +14,10 @@ set(BOTAI_SOURCES ${CMAKE_CURRENT_LIST_DIR}/g_stub_botai.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_nodes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_spots.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_defend.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_defend.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_battle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_movement.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_engineer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_goals_emergency.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_goals_list.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_goals_ordered.cpp)
