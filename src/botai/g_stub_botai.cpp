@@ -1,78 +1,41 @@
 // Stand-in for the built-in bot AI until it lands.
 #include "ai_main.h"
+#include "ai_nodes.h"
 #include "g_local.h"
 
-void BotMoveToIntermission(int client)
-{
-    (void)client;
-}
+// ---- node machine (stand-in until it lands)
 
-void BotRecordTeamChange(int client)
-{
-    (void)client;
-}
-
-void BotSetPOW(int entityNum, kboolean isPOW)
-{
-    (void)entityNum;
-    (void)isPOW;
-}
-
-void BotSetBlockEnt(int client, int blocker)
-{
-    (void)client;
-    (void)blocker;
-}
-
-// ---- called by damage and death ----
-
-void BotRecordPain(int client, int enemy, int mod)
-{
-    (void)client;
-    (void)enemy;
-    (void)mod;
-}
-
-void BotRecordDeath(int client, int enemy)
-{
-    (void)client;
-    (void)enemy;
-}
-
-void BotRecordKill(int client, int enemy)
-{
-    (void)client;
-    (void)enemy;
-}
-
-void BotPickupWeapon(int client, int weapon, kboolean alreadyHave)
-{
-    (void)client;
-    (void)weapon;
-    (void)alreadyHave;
-}
-
-// ---- later parts of the AI that its records call
-
-int BotSuggestClass(bot_state_t* bs, int team)
+void AIEnter_MP_Stand(bot_state_t* bs)
 {
     (void)bs;
-    (void)team;
+}
+
+int AINode_MP_Stand(bot_state_t* bs)
+{
+    (void)bs;
+    return 1;
+}
+
+int AINode_MP_DefendTarget(bot_state_t* bs)
+{
+    (void)bs;
+    return 1;
+}
+
+int BotMP_CheckEmergencyGoals(bot_state_t* bs)
+{
+    (void)bs;
     return 0;
 }
 
-int BotSuggestWeapon(bot_state_t* bs, int team)
+int BotMP_FindGoal(bot_state_t* bs)
 {
     (void)bs;
-    (void)team;
     return 0;
 }
 
-int BotDeathmatchAI(bot_state_t* bs, float thinktime)
+int BotMP_FindGoal_New(bot_state_t* bs)
 {
     (void)bs;
-    (void)thinktime;
     return 0;
 }
-
-void BotSetupDeathmatchAI(void) {}

@@ -10,4 +10,11 @@ set(BOTAI_SOURCES ${CMAKE_CURRENT_LIST_DIR}/g_stub_botai.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_voicechat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_team.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_script.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ai_script_actions.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ai_script_actions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_perception.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_weapons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_attack.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_combatmove.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_classes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_dmq3.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_cmd.cpp)
