@@ -525,7 +525,8 @@ kboolean BotCheckAttack(bot_state_t* bs)
     vec3_t muzzle, lineEnd, hitPoint;
     if (TeamMateInLineOfFire(bs, wi, muzzle, lineEnd, hitPoint))
         return kfalse;
-    if ((wi.proj.damagetype & DAMAGETYPE_RADIAL) && !SplashFavoursUs(bs, wi, muzzle, lineEnd, hitPoint))
+    if ((wi.proj.damagetype & DAMAGETYPE_RADIAL) &&
+        !SplashFavoursUs(bs, wi, muzzle, lineEnd, hitPoint))
         return kfalse;
     return BotFire(bs, skill);
 }

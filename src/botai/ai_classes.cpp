@@ -60,7 +60,8 @@ int ListTargets(targetFinder_t find, TargetCache* caches, team_t team, int* list
     while ((target = find(trav, team, &objective)) != nullptr)
     {
         const bool explosive = target->s.eType == ET_EXPLOSIVE;
-        const int number = explosive && target->parent ? target->parent->s.number : target->s.number;
+        const int number =
+            explosive && target->parent ? target->parent->s.number : target->s.number;
         if (!list)
             count++;
         else if (count < room)
@@ -297,7 +298,7 @@ int BotSuggestClass(bot_state_t* bs, int team)
             wanted[BOT_CLASS_SOLDIER] = n - 3;
         wanted[BOT_CLASS_MEDIC] = wanted[BOT_CLASS_FIELDOPS] = wanted[BOT_CLASS_COVERTOPS] = 1;
     }
-    static const int order[] = {BOT_CLASS_ENGINEER, BOT_CLASS_SOLDIER, BOT_CLASS_MEDIC,
+    static const int order[] = {BOT_CLASS_ENGINEER, BOT_CLASS_SOLDIER,   BOT_CLASS_MEDIC,
                                 BOT_CLASS_FIELDOPS, BOT_CLASS_COVERTOPS, BOT_CLASS_SOLDIER,
                                 BOT_CLASS_SOLDIER};
     int best = -1;
@@ -338,7 +339,8 @@ int BotSuggestWeapon(bot_state_t* bs, int team)
             return 65;
     }
     gentity_t* checkpoint = BotFindNextStaticEntity(nullptr, BOTSTATICENTITY_CHECKPOINT);
-    const bool skipSpot = level.captureFlagMode && checkpoint && checkpoint->count == level.attackingTeam;
+    const bool skipSpot =
+        level.captureFlagMode && checkpoint && checkpoint->count == level.attackingTeam;
     if (!skipSpot && cls == BOT_CLASS_COVERTOPS && RandomInt() % 2)
     {
         const int spot = BotBestSniperSpot(bs);

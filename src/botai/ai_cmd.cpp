@@ -21,10 +21,10 @@ constexpr int kSubOtherPlayer = 0x800;
 
 // the 15 items of the base item set a bot can tell its place by, then the flags
 const char* const kLocationItems[] = {
-    "Shotgun",       "Grenade Launcher", "Rocket Launcher", "Lightning Gun", "Railgun",
-    "Plasma Gun",    "BFG10K",           "Quad Damage",     "Regeneration",  "Battle Suit",
-    "Speed",         "Invisibility",     "Flight",          "Armor",         "Heavy Armor",
-    "Red Flag",      "Blue Flag"};
+    "Shotgun",    "Grenade Launcher", "Rocket Launcher", "Lightning Gun", "Railgun",
+    "Plasma Gun", "BFG10K",           "Quad Damage",     "Regeneration",  "Battle Suit",
+    "Speed",      "Invisibility",     "Flight",          "Armor",         "Heavy Armor",
+    "Red Flag",   "Blue Flag"};
 
 struct ChatVar
 {
@@ -126,8 +126,8 @@ kboolean BotAddressedToBot(bot_state_t* bs, bot_match_t* match)
             if (part.type == 101)
                 return ktrue;
             ChatVar name = MatchVar(&part, 4);
-            const bool mentioned = name.text[0] && (stristr(botName, name.text) ||
-                                                    stristr(bs->subteam, name.text));
+            const bool mentioned =
+                name.text[0] && (stristr(botName, name.text) || stristr(bs->subteam, name.text));
             if (part.type != 102 || mentioned)
                 return mentioned ? ktrue : kfalse;
             addressee = MatchVar(&part, 6);

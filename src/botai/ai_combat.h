@@ -101,10 +101,10 @@ enum
 #define PMF_BOT_LIMBO  0x4000
 
 // inventory slots kept by the driver
-#define INVENTORY_HEALTH         48
-#define ENEMY_HORIZONTAL_DIST    200
-#define ENEMY_HEIGHT             201
-#define GOAL_TRAVELTIME          204
+#define INVENTORY_HEALTH      48
+#define ENEMY_HORIZONTAL_DIST 200
+#define ENEMY_HEIGHT          201
+#define GOAL_TRAVELTIME       204
 
 // characteristics of the host character files
 #define CHARACTERISTIC_GENDER          1

@@ -35,8 +35,8 @@ bool TryStrafe(bot_state_t* bs, const vec3_t side, int moveType)
     vec3_t origin, velocity, cmdmove = {0, 0, 0};
     VectorCopy(bs->origin, origin);
     VectorCopy(side, velocity);
-    if (!trap_AAS_PredictClientMovement(&move, bs->client, origin, -1, ktrue, velocity, cmdmove,
-                                        10, 0, 0.1f, 0x1042, 0, kfalse))
+    if (!trap_AAS_PredictClientMovement(&move, bs->client, origin, -1, ktrue, velocity, cmdmove, 10,
+                                        0, 0.1f, 0x1042, 0, kfalse))
         return false;
     if (PredictionCancels(move))
         return false;
@@ -143,8 +143,7 @@ bot_moveresult_t BotAttackMove(bot_state_t* bs, int tfl)
     const float attackSkill =
         trap_Characteristic_BFloat(bs->character, CHARACTERISTIC_ATTACK_SKILL, 0, 1);
     const float jumper = trap_Characteristic_BFloat(bs->character, CHARACTERISTIC_JUMPER, 0, 1);
-    const float croucher =
-        trap_Characteristic_BFloat(bs->character, CHARACTERISTIC_CROUCHER, 0, 1);
+    const float croucher = trap_Characteristic_BFloat(bs->character, CHARACTERISTIC_CROUCHER, 0, 1);
     if (attackSkill < 0.2f || bs->cur_ps.groundEntityNum == ENTITYNUM_NONE)
         return result;
     BotSetupForMovement(bs);
@@ -245,7 +244,8 @@ void BotAIBlocked(bot_state_t* bs, bot_moveresult_t* moveresult, kboolean activa
     }
     if (activate && ent->s.modelindex >= 1 && ent->s.modelindex <= max_bspmodelindex &&
         ent->classname &&
-        (!K_stricmp(ent->classname, "func_door") || !K_stricmp(ent->classname, "func_door_rotating")))
+        (!K_stricmp(ent->classname, "func_door") ||
+         !K_stricmp(ent->classname, "func_door_rotating")))
     {
         const moverState_t state = ent->moverState;
         if (state == MOVER_POS1 || state == MOVER_POS1ROTATE)

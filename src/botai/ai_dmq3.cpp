@@ -50,8 +50,8 @@ bool DefendingObjectiveNearby(bot_state_t* bs)
     const gentity_t* ent = &g_entities[num];
     if (!ent->inuse || !ent->classname)
         return false;
-    static const char* const kinds[] = {"team_CTF_redflag", "team_CTF_blueflag",
-                                        "trigger_flagonly", "team_KORV_checkpoint"};
+    static const char* const kinds[] = {"team_CTF_redflag", "team_CTF_blueflag", "trigger_flagonly",
+                                        "team_KORV_checkpoint"};
     bool known = false;
     for (const char* kind : kinds)
         known = known || !K_stricmp(ent->classname, kind);
@@ -94,7 +94,6 @@ int TimedGoalFinder(bot_state_t* bs)
     return found;
 }
 } // namespace
-
 
 void BotSetupDeathmatchAI(void)
 {
@@ -226,8 +225,7 @@ void BotCheckEvents(bot_state_t* bs, entityState_t* state)
     if (bs->entityeventTime[n] == eventTime)
         return;
     bs->entityeventTime[n] = eventTime;
-    const int event =
-        (state->eType > ET_EVENTS ? state->eType - ET_EVENTS : state->event) & ~0x300;
+    const int event = (state->eType > ET_EVENTS ? state->eType - ET_EVENTS : state->event) & ~0x300;
     switch (event)
     {
     case EV_PLAYER_TELEPORT_IN:
@@ -383,8 +381,8 @@ int BotDeathmatchAI(bot_state_t* bs, float thinktime)
     BotUpdateInventory(bs);
     BotCheckSnapshot(bs);
 
-    const bool out = (bs->cur_ps.pm_flags & PMF_BOT_LIMBO) || bs->cur_ps.pm_type == PM_DEAD ||
-                     ent->health <= 0;
+    const bool out =
+        (bs->cur_ps.pm_flags & PMF_BOT_LIMBO) || bs->cur_ps.pm_type == PM_DEAD || ent->health <= 0;
     if ((out || bs->sess.playerType != BOT_CLASS_ENGINEER) &&
         BotCheckNeedEngineer(bs, (team_t)bs->sess.sessionTeam))
     {
@@ -466,7 +464,8 @@ void BotRecordTeamChange(int client)
     for (int i = 0; i < MAX_BOTSTATES; i++)
     {
         bot_state_t* bs = &botstates[i];
-        if (!bs->inuse || !g_entities[i].client || (int)g_entities[i].client->sess.sessionTeam != team)
+        if (!bs->inuse || !g_entities[i].client ||
+            (int)g_entities[i].client->sess.sessionTeam != team)
             continue;
         BotVoiceChatAfterIdleTime(i, "Hi", 1, 1000 + RandomMs(6000), kVoiceOnly, 7000, kfalse);
     }
@@ -477,8 +476,7 @@ void BotRecordKill(int client, int enemy)
     bot_state_t* bs = RecordOf(client);
     if (!bs || client == enemy)
         return;
-    if (enemy >= 0 && enemy < MAX_GENTITIES &&
-        OnSameTeam(&g_entities[client], &g_entities[enemy]))
+    if (enemy >= 0 && enemy < MAX_GENTITIES && OnSameTeam(&g_entities[client], &g_entities[enemy]))
     {
         if (OutsideTeamGames())
             BotVoiceChatAfterIdleTime(client, "Sorry", 1, 1000 + RandomMs(4000), kfalse,
@@ -530,8 +528,7 @@ void BotRecordDeath(int client, int enemy)
     bot_state_t* bs = RecordOf(client);
     if (!bs || client == enemy)
         return;
-    if (enemy >= 0 && enemy < MAX_GENTITIES &&
-        OnSameTeam(&g_entities[client], &g_entities[enemy]))
+    if (enemy >= 0 && enemy < MAX_GENTITIES && OnSameTeam(&g_entities[client], &g_entities[enemy]))
         return;
     if (!bs->inuse || !DefendingObjectiveNearby(bs))
         return;

@@ -77,8 +77,8 @@ float BotGetEntitySurfaceSoundCoefficient(int clientNum)
 
 void BotSortClientsByDistance(vec3_t srcpos, int* sorted, kboolean hasPanzer)
 {
-    const int count = level.numConnectedClients < MAX_CLIENTS ? level.numConnectedClients
-                                                              : MAX_CLIENTS;
+    const int count =
+        level.numConnectedClients < MAX_CLIENTS ? level.numConnectedClients : MAX_CLIENTS;
     float keys[MAX_CLIENTS];
     bool taken[MAX_CLIENTS] = {};
     for (int i = 0; i < count; i++)
@@ -166,8 +166,7 @@ kboolean BotHasWeaponWithRange(bot_state_t* bs, float dist)
         return ktrue;
     for (int w = 0; w < MAX_WEAPONS; w++)
     {
-        if (!BotHoldsWeapon(bs, w) || !BotWeaponCharged(bs, w) ||
-            !BotGotEnoughAmmoForWeapon(bs, w))
+        if (!BotHoldsWeapon(bs, w) || !BotWeaponCharged(bs, w) || !BotGotEnoughAmmoForWeapon(bs, w))
             continue;
         if (BotWeaponRange(bs, w) >= dist)
             return ktrue;
@@ -205,8 +204,8 @@ int BotFindEnemyMP(bot_state_t* bs, int curenemy, kboolean ignoreViewRestriction
     const kboolean hasPanzer = BotHoldsWeapon(bs, 65);
     int sorted[MAX_CLIENTS];
     BotSortClientsByDistance(bs->origin, sorted, hasPanzer);
-    const int count = level.numConnectedClients < MAX_CLIENTS ? level.numConnectedClients
-                                                              : MAX_CLIENTS;
+    const int count =
+        level.numConnectedClients < MAX_CLIENTS ? level.numConnectedClients : MAX_CLIENTS;
     int found = -1;
     for (int n = 0; n < count && found < 0; n++)
     {
@@ -252,8 +251,8 @@ int BotFindEnemyMP(bot_state_t* bs, int curenemy, kboolean ignoreViewRestriction
             continue;
 
         float fov;
-        if (curenemy < 0 && (previousHealth > bs->inventory[INVENTORY_HEALTH] ||
-                             EntityIsShooting(&info)))
+        if (curenemy < 0 &&
+            (previousHealth > bs->inventory[INVENTORY_HEALTH] || EntityIsShooting(&info)))
             fov = 360;
         else
             fov = 360 - (dist < 810 ? dist : 810) / 3;
@@ -494,8 +493,7 @@ kboolean EnemyIsCloseEnoughToFight(bot_state_t* bs)
         return kfalse;
     if (BotEntityVisible(bs->entitynum, bs->eye, bs->viewangles, 360, bs->enemy, nullptr) <= 0)
         return kfalse;
-    return VectorDistanceSquared(bs->origin, BotGetOrigin(bs->enemy)) > 1440000.0f ? kfalse
-                                                                                  : ktrue;
+    return VectorDistanceSquared(bs->origin, BotGetOrigin(bs->enemy)) > 1440000.0f ? kfalse : ktrue;
 }
 
 kboolean BotEnemyCarryingFlag(int entnum)

@@ -312,8 +312,8 @@ int BotBestTargetWeapon(bot_state_t* bs, int targetNum)
     gentity_t* target = &g_entities[targetNum];
     int candidates[16];
     int count = 0;
-    const bool constructible = target->s.eType == ET_CONSTRUCTIBLE && target->health > 0 &&
-                               (target->spawnflags & 0x10);
+    const bool constructible =
+        target->s.eType == ET_CONSTRUCTIBLE && target->health > 0 && (target->spawnflags & 0x10);
     const bool mover = target->s.eType == ET_MOVER && target->health > 0;
     if (!constructible && !mover)
         return 0;

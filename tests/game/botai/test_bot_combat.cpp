@@ -150,8 +150,10 @@ TEST_F(BotFightWeaponTest, TheBestWeaponByRangeAndWant)
         {"rifle and pistol at 900: the rifle is wanted more", 900, {kPistol, kRifle}, kRifle},
         {"rifle and pistol at 1500: only the rifle reaches", 1500, {kPistol, kRifle}, kRifle},
         {"pistol alone at 1500: the longest reach", 1500, {kPistol}, kPistol},
-        {"scoped rifle and pistol at 900: too near for the scope", 900,
-         {kPistol, kScopedRifle}, kPistol},
+        {"scoped rifle and pistol at 900: too near for the scope",
+         900,
+         {kPistol, kScopedRifle},
+         kPistol},
         {"scoped rifle and pistol at 1500", 1500, {kPistol, kScopedRifle}, kScopedRifle},
     };
     for (const Row& row : rows)
