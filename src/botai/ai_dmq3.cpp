@@ -322,9 +322,12 @@ int BotFindSpecialGoals(bot_state_t* bs)
 
 void BotCheckVoiceChats(bot_state_t* bs)
 {
-    if (VectorLengthSquared(bs->cur_ps.velocity) >= 100)
-        return;
     const int health = g_entities[bs->client].health;
+    if (VectorLengthSquared(bs->cur_ps.velocity) >= 100)
+    {
+        bs->last_checkvoice_health = health;
+        return;
+    }
     const int playerType = bs->sess.playerType;
     if (playerType != BOT_CLASS_FIELDOPS && ClientNeedsAmmo(bs->client))
         BotVoiceChatAfterIdleTime(bs->client, "NeedAmmo", 1, 2000 + RandomMs(10000), kfalse,
@@ -336,12 +339,15 @@ void BotCheckVoiceChats(bot_state_t* bs)
             BotVoiceChatAfterIdleTime(bs->client, "Medic", 1, 2000 + RandomMs(10000), kfalse,
                                       30000 + RandomMs(10000), kfalse);
     }
-    else if (ratio <= 0.2f)
-        BotVoiceChatAfterIdleTime(bs->client, "Medic", 1, 2000 + RandomMs(10000), kfalse,
-                                  30000 + RandomMs(10000), kfalse);
-    else if (bs->last_checkvoice_health > 0 && health > bs->last_checkvoice_health)
-        BotVoiceChatAfterIdleTime(bs->client, "Thanks", 1, 500 + RandomMs(1000), kfalse,
-                                  5000 + RandomMs(5000), kfalse);
+    else
+    {
+        if (ratio <= 0.2f)
+            BotVoiceChatAfterIdleTime(bs->client, "Medic", 1, 2000 + RandomMs(10000), kfalse,
+                                      30000 + RandomMs(10000), kfalse);
+        if (bs->last_checkvoice_health > 0 && health > bs->last_checkvoice_health)
+            BotVoiceChatAfterIdleTime(bs->client, "Thanks", 1, 500 + RandomMs(1000), kfalse,
+                                      5000 + RandomMs(5000), kfalse);
+    }
     bs->last_checkvoice_health = health;
 }
 

@@ -33,6 +33,10 @@ class CombatArenaTest : public BotLevelTest
     std::vector<std::string> teamSayings;
     std::vector<std::string> matchTexts; // variable texts handed out, kept alive
     std::vector<int> selectedWeapons;
+    int predictedStop = 0;         // the event a movement prediction stops on
+    std::vector<float> moveSpeeds; // speeds of the elementary moves
+    std::vector<int> sideMoves;    // move types of the moves in a direction
+    bool movesInDirection = true;  // whether the host manages them
 
     void SetUp() override
     {
@@ -53,6 +57,11 @@ class CombatArenaTest : public BotLevelTest
         dllEntry(FakeSyscall);
         InstallArena();
         host.SetCvar("bot_enable", "1");
+        botSystem.calls.clear();
+        moveSpeeds.clear();
+        sideMoves.clear();
+        teamSayings.clear();
+        selectedWeapons.clear();
         StartLevel();
     }
 
@@ -112,6 +121,20 @@ class CombatArenaTest : public BotLevelTest
         case BOTLIB_EA_SAY_TEAM:
             teamSayings.push_back((const char*)a[1]);
             result = 0;
+            return true;
+        case BOTLIB_AAS_PREDICT_CLIENT_MOVEMENT:
+            botSystem.calls.push_back(number);
+            std::memset((void*)a[0], 0, sizeof(aas_clientmove_t));
+            ((aas_clientmove_t*)a[0])->stopevent = predictedStop;
+            result = 1;
+            return true;
+        case BOTLIB_EA_MOVE:
+            moveSpeeds.push_back(BotSystemDouble::Float(a[2]));
+            result = 0;
+            return true;
+        case BOTLIB_AI_MOVE_IN_DIRECTION:
+            sideMoves.push_back((int)a[3]);
+            result = movesInDirection ? 1 : 0;
             return true;
         case BOTLIB_EA_SELECT_WEAPON:
             selectedWeapons.push_back((int)a[1]);

@@ -328,3 +328,95 @@ TEST_F(BotKillStreakTest, ATeamKillSaysSorryOnlyInTeamGames)
 }
 
 } // namespace
+
+namespace
+{
+
+class BotMoveTest : public CombatArenaTest
+{
+  protected:
+    bot_state_t* bot = nullptr;
+
+    void Standing(float enemyX, int weapon = kRifle)
+    {
+        FreshLevel();
+        g_gametype.integer = 5; // a team game: strafing at any distance
+        bot = Fighter(1, TEAM_ALLIES, 0, 0);
+        Fighter(2, TEAM_AXIS, enemyX, 0);
+        g_entities[1].client->ps.groundEntityNum = ENTITYNUM_WORLD;
+        Sync(bot);
+        bot->enemy = 2;
+        bot->weaponnum = weapon;
+        // a skilled fighter that never crouches or jumps on its own
+        botSystem.characteristics[CHARACTERISTIC_ATTACK_SKILL] = 0.5f;
+        botSystem.characteristics[CHARACTERISTIC_CROUCHER] = 0;
+        botSystem.characteristics[CHARACTERISTIC_JUMPER] = 0;
+    }
+};
+
+TEST_F(BotMoveTest, BeyondStrafingRangeOrWithAHeavyWeaponTheBotOnlyCrouches)
+{
+    struct Row
+    {
+        const char* what;
+        float dist;
+        int weapon;
+        bool strafes;
+    } rows[] = {
+        {"1351 units away", 1351, kRifle, false},
+        {"1350 units away", 1350, kRifle, true},
+        {"a scoped rifle", 600, kScopedRifle, false},
+        {"the mortar", 600, kSplashWeapon, false},
+    };
+    for (const Row& row : rows)
+    {
+        Standing(row.dist, row.weapon);
+        BotAttackMove(bot, 0);
+        EXPECT_EQ(botSystem.Count(BOTLIB_EA_CROUCH), row.strafes ? 0u : 1u) << row.what;
+        EXPECT_EQ(sideMoves.size(), row.strafes ? 1u : 0u) << row.what;
+    }
+}
+
+TEST_F(BotMoveTest, AStrafeThatFailsTriesTheOtherSide)
+{
+    Standing(600);
+    movesInDirection = false;
+    const int side = bot->flags & 1;
+    BotAttackMove(bot, 0);
+    EXPECT_EQ(sideMoves.size(), 2u);
+    EXPECT_EQ(bot->flags & 1, side) << "toggled for each failed side";
+}
+
+TEST_F(BotMoveTest, ADirectMoveSlowsNearTheGoal)
+{
+    struct Row
+    {
+        float dist;
+        float speed;
+    } rows[] = {{100, 330}, {150, 455}, {300, 400}};
+    for (const Row& row : rows)
+    {
+        Standing(2000);
+        predictedStop = 512;
+        bot_goal_t goal = {};
+        VectorSet(goal.origin, row.dist, 0, 0);
+        bot_moveresult_t result = {};
+        ASSERT_TRUE(BotDirectMoveToGoal(bot, &goal, &result)) << row.dist;
+        ASSERT_EQ(moveSpeeds.size(), 1u);
+        EXPECT_FLOAT_EQ(moveSpeeds[0], row.speed) << row.dist;
+        EXPECT_TRUE(result.flags & 0x200);
+    }
+}
+
+TEST_F(BotMoveTest, NoDirectMoveWhenThePredictionStopsOtherwise)
+{
+    Standing(2000);
+    predictedStop = 2;
+    bot_goal_t goal = {};
+    VectorSet(goal.origin, 300, 0, 0);
+    bot_moveresult_t result = {};
+    EXPECT_FALSE(BotDirectMoveToGoal(bot, &goal, &result));
+    EXPECT_TRUE(moveSpeeds.empty());
+}
+
+} // namespace

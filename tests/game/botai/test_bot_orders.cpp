@@ -253,3 +253,58 @@ TEST_F(BotChatOrderTest, AnOrderWithoutAddresseeReachesEveryBotWhenItIsAlone)
 }
 
 } // namespace
+
+namespace
+{
+
+class BotDriverTest : public BotClassChoiceTest
+{
+};
+
+TEST_F(BotDriverTest, ALivingBotBecomesAnEngineerByDyingAndADeadOneOnlyChangesItsClass)
+{
+    for (bool alive : {true, false})
+    {
+        FreshLevel();
+        DynamiteTarget();
+        Team(2);
+        Plays(1, BOT_CLASS_SOLDIER);
+        Plays(2, BOT_CLASS_MEDIC);
+        level.time = level.startTime + 300000;
+        bot_state_t* bs = &botstates[1];
+        gentity_t* ent = &g_entities[1];
+        if (!alive)
+        {
+            ent->health = 0;
+            ent->client->ps.pm_type = PM_DEAD;
+        }
+        Sync(bs);
+        bs->setupcount = 0;
+        BotDeathmatchAI(bs, 0.05f);
+        EXPECT_EQ(bs->mpClass, BOT_CLASS_ENGINEER) << alive;
+        EXPECT_EQ(ent->client->sess.latchPlayerType, BOT_CLASS_ENGINEER) << alive;
+        if (alive)
+            EXPECT_LE(ent->health, 0) << "it killed itself to respawn";
+        else
+            EXPECT_EQ(ent->client->ps.pm_type, PM_DEAD);
+    }
+}
+
+TEST_F(BotDriverTest, ABotWithATeamEngineerKeepsItsClass)
+{
+    StartLevel();
+    DynamiteTarget();
+    Team(2);
+    Plays(1, BOT_CLASS_SOLDIER);
+    Plays(2, BOT_CLASS_ENGINEER);
+    level.time = level.startTime + 300000;
+    bot_state_t* bs = &botstates[1];
+    Sync(bs);
+    bs->setupcount = 0;
+    bs->mpClass = BOT_CLASS_SOLDIER;
+    BotDeathmatchAI(bs, 0.05f);
+    EXPECT_EQ(bs->mpClass, BOT_CLASS_SOLDIER);
+    EXPECT_GT(g_entities[1].health, 0);
+}
+
+} // namespace
