@@ -295,17 +295,9 @@ int CheckRevive(bot_state_t* bs)
     return 1;
 }
 
-kboolean HoldsWeapon(const bot_state_t* bs, int weapon)
-{
-    // the weapon bits cover 0..63; higher numbers read as not held
-    if (weapon < 0 || weapon >= 64)
-        return kfalse;
-    return COM_BitCheck(bs->cur_ps.weapons, weapon) ? ktrue : kfalse;
-}
-
 int CheckRocketsAtGuns(bot_state_t* bs)
 {
-    if (!HoldsWeapon(bs, VKR_LEGACY_PANZER_WEAPON) ||
+    if (!BotHoldsWeapon(bs, VKR_LEGACY_PANZER_WEAPON) ||
         BotWeaponWantScale(bs, VKR_LEGACY_PANZER_WEAPON) <= 0)
         return -1;
     gentity_t* guns[10];

@@ -31,10 +31,13 @@ void BotClearAINode(bot_state_t* bs)
 
 int BotRunAINodes(bot_state_t* bs)
 {
-    for (int run = 0; run < MAX_NODESWITCHES; run++)
+    for (int run = 0; run <= MAX_NODESWITCHES; run++)
     {
         if (!bs->ainode)
             return kfalse;
+        if (bs->ainodeText && numnodeswitches <= MAX_NODESWITCHES)
+            Com_sprintf(nodeswitch[numnodeswitches++], sizeof(nodeswitch[0]), "%s\n",
+                        bs->ainodeText);
         if (bs->ainode(bs))
             return ktrue;
     }

@@ -11,15 +11,6 @@
 #define BFL_MG42_MANNED  0x80   // set while a bot works a mounted gun
 #define BFL_SNIPING      0x1000 // set while a bot holds a sniper spot
 
-// classes the nodes tell apart (sess.playerType)
-#define BOT_CLASS_MEDIC    1
-#define BOT_CLASS_FIELDOPS 3
-
-extern vmCvar_t bot_grapple;
-
-// most node bodies a think runs before it gives up
-#define MAX_NODESWITCHES 11
-
 // what the look step did
 typedef enum
 {
@@ -131,19 +122,6 @@ void AIEnter_MP_TouchTarget(bot_state_t* bs);
 int AINode_MP_TouchTarget(bot_state_t* bs);
 
 // ---- battle, movement and engineer nodes
-
-// the host's movement prediction result (host layout)
-typedef struct aas_clientmove_s
-{
-    vec3_t endpos;
-    int endarea;
-    vec3_t velocity;
-    int presencetype;
-    int stopevent;
-    int endcontents;
-    float time;
-    int frames;
-} aas_clientmove_t;
 
 // stop events of the movement prediction read by the void node
 #define SE_ENTERWATER    32

@@ -20,10 +20,11 @@ static bool specialGoalAvailable = false;
 extern "C"
 {
     // no goal is found: the default node is the stand node
-    void __wrap__Z14BotDefaultNodeP11bot_state_s(bot_state_t* bs)
+    int __wrap__Z14BotDefaultNodeP11bot_state_s(bot_state_t* bs)
     {
         if (bs->ainode != AINode_MP_Stand)
             AIEnter_MP_Stand(bs);
+        return 1;
     }
 
     // a special goal, when there is one, is the stand node too

@@ -27,9 +27,10 @@ extern "C"
     {
         return weapon >= 0 && weapon < MAX_WEAPONS && g_charged[weapon] ? ktrue : kfalse;
     }
-    void __wrap__Z14BotDefaultNodeP11bot_state_s(bot_state_t*)
+    int __wrap__Z14BotDefaultNodeP11bot_state_s(bot_state_t*)
     {
         g_entered.push_back("default");
+        return 1;
     }
 }
 

@@ -336,6 +336,7 @@ intptr_t FakeSyscall(intptr_t num, ...)
             argCount = info.argCount;
     if (argCount < 0)
         argCount = 0;
+    // the longest call (the movement prediction) takes 13
     for (int i = 0; i < argCount && i < 13; i++)
         args[i] = va_arg(ap, intptr_t);
     intptr_t terminator = va_arg(ap, intptr_t);
