@@ -31,10 +31,13 @@ void BotClearAINode(bot_state_t* bs)
 
 int BotRunAINodes(bot_state_t* bs)
 {
-    for (int run = 0; run < MAX_NODESWITCHES; run++)
+    for (int run = 0; run <= MAX_NODESWITCHES; run++)
     {
         if (!bs->ainode)
             return kfalse;
+        if (bs->ainodeText && numnodeswitches <= MAX_NODESWITCHES)
+            Com_sprintf(nodeswitch[numnodeswitches++], sizeof(nodeswitch[0]), "%s\n",
+                        bs->ainodeText);
         if (bs->ainode(bs))
             return ktrue;
     }
@@ -54,6 +57,12 @@ void BotMP_MoveToGoal(bot_state_t* bs, bot_moveresult_t* result, int movestate, 
 gentity_t* BotNodeEntity(int num)
 {
     return num >= 0 && num < MAX_GENTITIES ? &g_entities[num] : nullptr;
+}
+
+// its origin as the bots see it, null for a number that names none
+const float* BotNodeEntityOrigin(int num)
+{
+    return num >= 0 && num < MAX_GENTITIES ? BotGetOrigin(num) : nullptr;
 }
 
 kext_t BotDistanceSquaredValue(const vec_t* first, const vec_t* second)
@@ -124,7 +133,6 @@ void BotNodeLookAt(bot_state_t* bs, const vec3_t from, const vec3_t point)
 {
     vec3_t dir;
     VectorSubtract(point, from, dir);
-    VectorNormalize(dir);
     vectoangles(dir, bs->ideal_viewangles);
 }
 
@@ -162,7 +170,8 @@ botEnemyWatch_t BotNodeEnemyWatch(bot_state_t* bs, int options, botFightExit_t f
     return bs->enemy >= 0 ? ENEMYWATCH_ENGAGED : ENEMYWATCH_NONE;
 }
 
-static kboolean BotNodeRoamDraw(bot_state_t* bs)
+// with probability 0.8 x thinktime, look at a roam point
+kboolean BotNodeRoamDraw(bot_state_t* bs)
 {
     if (BotNodeRandom() >= (kext_t)bs->thinktime * (kext_t)0.8)
         return kfalse;
@@ -194,7 +203,7 @@ botNodeLook_t BotNodeLookStep(bot_state_t* bs, bot_goal_t* goal, bot_moveresult_
         break;
     }
     vec3_t target;
-    if ((moveresult->flags & MOVERESULT_DIRECTGOAL) && !(options & NODELOOK_NO_GOALORIGIN))
+    if ((moveresult->flags & MOVERESULT_DIRECTMOVE) && !(options & NODELOOK_NO_GOALORIGIN))
         BotNodeLookAt(bs, bs->origin, goal->origin);
     else if (trap_BotMovementViewTarget(bs->ms, goal, bs->tfl, 300, target))
         BotNodeLookAt(bs, bs->origin, target);
@@ -219,6 +228,36 @@ void BotNodeReloadCheck(bot_state_t* bs, kboolean afterFireDelay)
     if (bs->cur_ps.ammoclip[clip] < (int)((double)ammoTableMP[weapon].maxclip * 0.8) &&
         bs->cur_ps.ammo[ammo] != 0)
         trap_EA_Reload(bs->client);
+}
+
+// grapple, lava and slime travel and, when asked, rocket jumps
+void BotNodeTravelFlags(bot_state_t* bs, kboolean rocketJump)
+{
+    if (bot_grapple.integer)
+        bs->tfl |= 0x4000;
+    if (BotInLava(bs))
+        bs->tfl |= 0x400000;
+    if (BotInSlime(bs))
+        bs->tfl |= 0x200000;
+    if (rocketJump && BotCanAndWantsToRocketJump(bs))
+        bs->tfl |= 0x1000;
+}
+
+static void BotUseSupplyWeapon(bot_state_t* bs, int weapon)
+{
+    bs->weaponnum = weapon;
+    trap_EA_SelectWeapon(bs->client, weapon);
+    if (bs->cur_ps.weapon == weapon && BotWeaponCharged(bs, weapon))
+        trap_EA_Attack(bs->client);
+}
+
+// field ops and medics hand themselves packs on the way
+void BotNodeSelfSupply(bot_state_t* bs)
+{
+    if (bs->sess.playerType == BOT_CLASS_FIELDOPS && ClientNeedsAmmo(bs->client))
+        BotUseSupplyWeapon(bs, WP_AMMO);
+    if (bs->sess.playerType == BOT_CLASS_MEDIC && BotHealthScaleValue(bs->client) < 1)
+        BotUseSupplyWeapon(bs, WP_MEDKIT);
 }
 
 // ---- intermission and observer
@@ -485,12 +524,7 @@ int AINode_MP_Seek_ActivateEntity(bot_state_t* bs)
 {
     if (BotNodeLiveness(bs))
         return kfalse;
-    if (bot_grapple.integer)
-        bs->tfl |= 0x4000;
-    if (BotInLava(bs))
-        bs->tfl |= 0x400000;
-    if (BotInSlime(bs))
-        bs->tfl |= 0x200000;
+    BotNodeTravelFlags(bs, kfalse);
     bs->enemy = -1;
     if (trap_BotTouchingGoal(bs->origin, &bs->activategoal))
     {
@@ -516,7 +550,7 @@ int AINode_MP_Seek_ActivateEntity(bot_state_t* bs)
         BotNodeRoamDraw(bs);
     else if (trap_BotMovementViewTarget(bs->ms, &bs->activategoal, bs->tfl, 300, target))
         BotNodeLookAt(bs, bs->origin, target);
-    if (moveresult.flags & MOVERESULT_WEAPON)
+    if (moveresult.flags & MOVERESULT_MOVEMENTWEAPON)
         bs->weaponnum = moveresult.weapon;
     if (BotFindEnemyMP(bs, -1, kfalse) && !BotWantsToRetreat(bs))
     {

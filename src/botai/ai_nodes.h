@@ -11,21 +11,6 @@
 #define BFL_MG42_MANNED  0x80   // set while a bot works a mounted gun
 #define BFL_SNIPING      0x1000 // set while a bot holds a sniper spot
 
-// classes the nodes tell apart (sess.playerType)
-#define BOT_CLASS_MEDIC    1
-#define BOT_CLASS_FIELDOPS 3
-
-// bits of bot_moveresult_t::flags read by the nodes
-#define MOVERESULT_VIEWSET    (0x1 | 0x2 | 0x8) // the host chose the view
-#define MOVERESULT_WAITING    0x4
-#define MOVERESULT_WEAPON     0x10
-#define MOVERESULT_DIRECTGOAL 0x200
-
-extern vmCvar_t bot_grapple;
-
-// most node bodies a think runs before it gives up
-#define MAX_NODESWITCHES 11
-
 // what the look step did
 typedef enum
 {
@@ -63,6 +48,7 @@ void BotMP_MoveToGoal(bot_state_t* bs, bot_moveresult_t* result, int movestate, 
 kext_t BotDistanceSquaredValue(const vec_t* first, const vec_t* second);
 kext_t BotHealthScaleValue(int entnum);
 gentity_t* BotNodeEntity(int num);
+const float* BotNodeEntityOrigin(int num);
 kext_t BotNodeRandom(void);
 kext_t BotNodeCentredRandom(void);
 kboolean BotNodeLiveness(bot_state_t* bs);
@@ -71,9 +57,12 @@ void BotNodeUnstickMove(bot_state_t* bs);
 botEnemyWatch_t BotNodeEnemyWatch(bot_state_t* bs, int options, botFightExit_t fightExit,
                                   bot_goal_t* goal);
 void BotNodeLookAt(bot_state_t* bs, const vec3_t from, const vec3_t point);
+kboolean BotNodeRoamDraw(bot_state_t* bs);
 botNodeLook_t BotNodeLookStep(bot_state_t* bs, bot_goal_t* goal, bot_moveresult_t* moveresult,
                               int options, botFightExit_t fightExit);
 void BotNodeReloadCheck(bot_state_t* bs, kboolean afterFireDelay);
+void BotNodeTravelFlags(bot_state_t* bs, kboolean rocketJump);
+void BotNodeSelfSupply(bot_state_t* bs);
 
 // ---- base nodes
 void AIEnter_MP_Intermission(bot_state_t* bs);
@@ -93,6 +82,7 @@ int AINode_MP_AvoidDanger(bot_state_t* bs);
 void AIEnter_MP_Battle_Fight(bot_state_t* bs);
 void AIEnter_MP_MoveToAutonomyRange(bot_state_t* bs);
 
+// ---- support and target nodes
 // ---- support and target nodes
 void AIEnter_MP_GiveAmmo(bot_state_t* bs);
 int AINode_MP_GiveAmmo(bot_state_t* bs);
@@ -131,6 +121,33 @@ int AINode_MP_DefendTarget(bot_state_t* bs);
 void AIEnter_MP_TouchTarget(bot_state_t* bs);
 int AINode_MP_TouchTarget(bot_state_t* bs);
 
-// ---- battle, script-marker and movement nodes
+// ---- battle, movement and engineer nodes
+
+// stop events of the movement prediction read by the void node
+#define SE_ENTERWATER    32
+#define SE_ENTERSLIME    64
+#define SE_HITGROUNDAREA 1024
+#define SE_VOID_STOPS    5216
+
+void AIEnter_MP_Battle_Chase(bot_state_t* bs);
+int AINode_MP_Battle_Chase(bot_state_t* bs);
 int AINode_MP_Battle_Fight(bot_state_t* bs);
+void AIEnter_MP_Battle_Retreat(bot_state_t* bs);
+int AINode_MP_Battle_Retreat(bot_state_t* bs);
+
+void AIEnter_MP_Script_MoveToMarker(bot_state_t* bs);
+int AINode_MP_Script_MoveToMarker(bot_state_t* bs);
 int AINode_MP_MoveToAutonomyRange(bot_state_t* bs);
+void AIEnter_MP_NavigateFromVoid(bot_state_t* bs);
+int AINode_MP_NavigateFromVoid(bot_state_t* bs);
+
+void AIEnter_MP_DynamiteTarget(bot_state_t* bs);
+int AINode_MP_DynamiteTarget(bot_state_t* bs);
+void AIEnter_MP_SatchelChargeTarget(bot_state_t* bs);
+int AINode_MP_SatchelChargeTarget(bot_state_t* bs);
+void AIEnter_MP_ConstructibleTarget(bot_state_t* bs);
+int AINode_MP_ConstructibleTarget(bot_state_t* bs);
+void AIEnter_MP_PlantMine(bot_state_t* bs);
+int AINode_MP_PlantMine(bot_state_t* bs);
+void AIEnter_MP_DisarmDynamite(bot_state_t* bs);
+int AINode_MP_DisarmDynamite(bot_state_t* bs);

@@ -59,23 +59,6 @@ static kboolean BotObjectiveOpening(bot_state_t* bs, bot_goal_t* goal)
     return ktrue;
 }
 
-static void BotUseSupplyWeapon(bot_state_t* bs, int weapon)
-{
-    bs->weaponnum = weapon;
-    trap_EA_SelectWeapon(bs->client, weapon);
-    if (bs->cur_ps.weapon == weapon && BotWeaponCharged(bs, weapon))
-        trap_EA_Attack(bs->client);
-}
-
-// field ops and medics hand themselves packs on the way
-static void BotSelfSupply(bot_state_t* bs)
-{
-    if (bs->sess.playerType == BOT_CLASS_FIELDOPS && ClientNeedsAmmo(bs->client))
-        BotUseSupplyWeapon(bs, WP_AMMO);
-    if (bs->sess.playerType == BOT_CLASS_MEDIC && BotHealthScaleValue(bs->client) < 1)
-        BotUseSupplyWeapon(bs, WP_MEDKIT);
-}
-
 static kboolean BotIsFlagClassname(const char* classname, int* team)
 {
     if (!classname)
@@ -293,7 +276,7 @@ static int BotDefendWalk(bot_state_t* bs, bot_goal_t* goal)
     if (look == NODELOOK_FOUGHT)
         return kfalse;
     if (look == NODELOOK_MOVING)
-        BotSelfSupply(bs);
+        BotNodeSelfSupply(bs);
     BotNodeReloadCheck(bs, kfalse);
     return ktrue;
 }
@@ -653,7 +636,7 @@ static void BotTouchView(bot_state_t* bs, gentity_t* ent, bot_goal_t* goal,
         BotDistanceSquaredValue(bs->origin, ent->r.currentOrigin) < 512 * 512 &&
         trap_InPVS(bs->origin, ent->r.currentOrigin))
         BotNodeLookAt(bs, bs->origin, ent->r.currentOrigin);
-    else if ((moveresult->flags & MOVERESULT_DIRECTGOAL))
+    else if ((moveresult->flags & MOVERESULT_DIRECTMOVE))
         BotNodeLookAt(bs, bs->origin, look);
     else if (trap_BotMovementViewTarget(bs->ms, goal, bs->tfl, 300, look))
         BotNodeLookAt(bs, bs->origin, look);
@@ -664,7 +647,7 @@ static void BotTouchView(bot_state_t* bs, gentity_t* ent, bot_goal_t* goal,
         BotRoamGoal(bs, look);
         BotNodeLookAt(bs, bs->origin, look);
     }
-    BotSelfSupply(bs);
+    BotNodeSelfSupply(bs);
 }
 
 int AINode_MP_TouchTarget(bot_state_t* bs)

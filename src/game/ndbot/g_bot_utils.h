@@ -97,6 +97,8 @@ struct aas_entityinfo_t
     vec3_t mins;
     vec3_t maxs;
     int groundent;
+    vec3_t lastvisorigin; // where it was seen before `origin`
+    float update_time;    // seconds between the two origins
 };
 
 void BotAI_Trace(bsp_trace_t* bsptrace, vec3_t start, vec3_t mins, vec3_t maxs, vec3_t end,

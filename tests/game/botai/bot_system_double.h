@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "ai_main.h"
 #include "fake_host.h"
+#include "g_bot_utils.h"
 
 struct BotSystemDouble
 {
@@ -36,6 +38,12 @@ struct BotSystemDouble
     bool gridNavigation = false;
     std::set<int> unreachableAreas;
     std::set<int> ladderAreas;
+    // travel times to chosen goal areas in place of the grid's (from any reachable area)
+    std::map<int, int> travelTimeToArea;
+    // the movement prediction: gets the start velocity and fills the host's move record
+    std::function<int(const float* velocity, void* move)> predictMovement;
+    std::vector<int> selectedWeapons; // weapons chosen through the elementary actions
+    bool entityInfo = false;          // the host knows every entity in use where it stands
 
     static constexpr float kCell = 64;
     static int GridArea(const float* p)
@@ -127,8 +135,13 @@ struct BotSystemDouble
             result = GridAreasInRange((const float*)a[0], Float(a[2]), (float**)a[4], (int)a[5]);
             return true;
         case BOTLIB_AAS_AREA_TRAVEL_TIME_TO_GOAL_AREA:
-            result = GridTravelTime((int)a[0], (int)a[2]);
+        {
+            auto it = travelTimeToArea.find((int)a[2]);
+            result = it != travelTimeToArea.end() && Reachable((int)a[0])
+                         ? it->second
+                         : GridTravelTime((int)a[0], (int)a[2]);
             return true;
+        }
         default:
             return false;
         }
@@ -200,6 +213,25 @@ struct BotSystemDouble
             return true;
         case BOTLIB_USER_COMMAND:
             userCommands.push_back({(int)a[0], *(const usercmd_t*)a[1]});
+            return true;
+        case BOTLIB_AAS_ENTITY_INFO:
+        {
+            const int num = (int)a[0];
+            if (!entityInfo || num < 0 || num >= MAX_GENTITIES || !g_entities[num].inuse)
+                return true;
+            aas_entityinfo_t* info = (aas_entityinfo_t*)a[1];
+            info->valid = 1;
+            info->number = num;
+            VectorCopy(g_entities[num].r.currentOrigin, info->origin);
+            VectorCopy(g_entities[num].r.mins, info->mins);
+            VectorCopy(g_entities[num].r.maxs, info->maxs);
+            return true;
+        }
+        case BOTLIB_AAS_PREDICT_CLIENT_MOVEMENT:
+            result = predictMovement ? predictMovement((const float*)a[5], (void*)a[0]) : 0;
+            return true;
+        case BOTLIB_EA_SELECT_WEAPON:
+            selectedWeapons.push_back((int)a[1]);
             return true;
         case BOTLIB_AI_LOAD_CHARACTER:
             result = failingLoad == number ? 0 : character;

@@ -20,19 +20,20 @@ static bool specialGoalAvailable = false;
 extern "C"
 {
     // no goal is found: the default node is the stand node
-    void __wrap__Z14BotDefaultNodeP11bot_state_s(bot_state_t* bs)
+    int __wrap__Z14BotDefaultNodeP11bot_state_s(bot_state_t* bs)
     {
         if (bs->ainode != AINode_MP_Stand)
             AIEnter_MP_Stand(bs);
+        return 1;
     }
 
     // a special goal, when there is one, is the stand node too
-    kboolean __wrap__Z19BotFindSpecialGoalsP11bot_state_s(bot_state_t* bs)
+    int __wrap__Z19BotFindSpecialGoalsP11bot_state_s(bot_state_t* bs)
     {
         if (!specialGoalAvailable)
-            return kfalse;
+            return 0;
         AIEnter_MP_Stand(bs);
-        return ktrue;
+        return 1;
     }
 }
 
@@ -602,7 +603,10 @@ TEST_P(BotGunArcTest, AnEnemyInsideTheArcsAndFarIsShotFromTheGunOthersAreFought)
     VectorSubtract(g_entities[2].r.currentOrigin, bs->origin, dir);
     vectoangles(dir, bs->viewangles);
     const size_t mark = botSystem.calls.size();
-    Think(bs);
+    // the scan body alone: the fight node it hands over to would run its own tests next
+    level.time += 50;
+    Refresh(bs);
+    EXPECT_EQ(AINode_MP_MG42Scan(bs), c.fromTheGun ? ktrue : kfalse);
     EXPECT_EQ(CallsSince(mark, BOTLIB_EA_ATTACK), c.fromTheGun ? 1u : 0u);
     EXPECT_STREQ(bs->ainodeText, c.fromTheGun ? "AINode_MP_MG42Scan" : "AINode_MP_Battle_Fight");
     EXPECT_EQ((bs->flags & BFL_MG42_MANNED) != 0, !c.fromTheGun)

@@ -146,6 +146,8 @@ TEST_F(BotScriptTest, TheFirstCharacterWhoseConditionsHoldBinds)
     StartWithScript("BOT guard /team axis\n{\n\tspawn\n\t{\n\t}\n}\n"
                     "BOT guard /team allies /class soldier\n{\n\tdeath\n\t{\n\t}\n}\n");
     bot_state_t& allied = ScriptedBot(1, "GUARD", "allies");
+    // early in a level the class choice makes engineers; this one plays a soldier
+    allied.mpClass = 0;
     Spawn(1);
     EXPECT_EQ(allied.script.data, botCharacterScriptData[1].data);
     bot_state_t& axis = ScriptedBot(2, "guard", "axis");

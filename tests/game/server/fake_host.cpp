@@ -336,7 +336,8 @@ intptr_t FakeSyscall(intptr_t num, ...)
             argCount = info.argCount;
     if (argCount < 0)
         argCount = 0;
-    for (int i = 0; i < argCount && i < 12; i++)
+    // the longest call (the movement prediction) takes 13
+    for (int i = 0; i < argCount && i < 13; i++)
         args[i] = va_arg(ap, intptr_t);
     intptr_t terminator = va_arg(ap, intptr_t);
     va_end(ap);

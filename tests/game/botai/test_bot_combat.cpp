@@ -1,0 +1,422 @@
+// The built-in bots' fighting in a stand-in arena: enemy choice and the field of view, the
+// best fight weapon, the attack decision with its splash count, and the kill-streak calls.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "combat_arena.h"
+
+namespace
+{
+
+constexpr int kPistol = 7;
+constexpr int kRifle = 23;
+constexpr int kScopedRifle = 57;
+constexpr int kSplashWeapon = 35;
+
+// a point at a distance and an angle (degrees, to the left) from the origin, looking along +x
+void At(float dist, float degrees, float* x, float* y)
+{
+    const double r = degrees * M_PI / 180.0;
+    *x = (float)(dist * cos(r));
+    *y = (float)(dist * sin(r));
+}
+
+class BotEnemyChoiceTest : public CombatArenaTest
+{
+  protected:
+    bot_state_t* bot = nullptr;
+
+    void Arena(float dist, float degrees, int weaponnum = kPistol)
+    {
+        FreshLevel();
+        bot = Fighter(1, TEAM_ALLIES, 0, 0);
+        Give(1, kPistol);
+        Give(1, kRifle);
+        float x, y;
+        At(dist, degrees, &x, &y);
+        Fighter(2, TEAM_AXIS, x, y);
+        Sync(bot);
+        bot->weaponnum = weaponnum;
+        bot->lasthealth = bot->inventory[INVENTORY_HEALTH];
+    }
+};
+
+TEST_F(BotEnemyChoiceTest, TheFieldOfViewNarrowsWithDistanceAndWithAScope)
+{
+    struct Row
+    {
+        const char* what;
+        float dist;
+        float degrees;
+        int weapon;
+        bool seen;
+    } rows[] = {
+        // 90 degrees from 810 units on: 45 each side
+        {"far, 40 degrees off", 900, 40, kPistol, true},
+        {"far, 50 degrees off", 900, 50, kPistol, false},
+        {"at 810, 50 degrees off", 810, 50, kPistol, false},
+        // 360 - 600 / 3 = 160 degrees nearer in: 80 each side
+        {"near, 70 degrees off", 600, 70, kPistol, true},
+        {"near, 85 degrees off", 600, 85, kPistol, false},
+        // a scope leaves 10 degrees: 5 each side
+        {"scoped, 4 degrees off", 600, 4, kScopedRifle, true},
+        {"scoped, 8 degrees off", 600, 8, kScopedRifle, false},
+    };
+    for (const Row& row : rows)
+    {
+        Arena(row.dist, row.degrees, row.weapon);
+        EXPECT_EQ(BotFindEnemyMP(bot, -1, kfalse), row.seen ? 1 : 0) << row.what;
+        EXPECT_EQ(bot->enemy, row.seen ? 2 : -1) << row.what;
+    }
+}
+
+TEST_F(BotEnemyChoiceTest, AHurtBotWithoutAnEnemySeesBehindItself)
+{
+    Arena(900, 170);
+    EXPECT_EQ(BotFindEnemyMP(bot, -1, kfalse), 0);
+    level.time += 50;
+    // health fell since the previous search
+    g_entities[1].health = 60;
+    Sync(bot);
+    EXPECT_EQ(BotFindEnemyMP(bot, -1, kfalse), 1);
+    EXPECT_EQ(bot->enemy, 2);
+}
+
+TEST_F(BotEnemyChoiceTest, ADisguisedEnemyIsNeverChosen)
+{
+    Arena(300, 0);
+    g_entities[2].client->ps.powerups[PW_OPS_DISGUISED] = 1;
+    EXPECT_EQ(BotFindEnemyMP(bot, -1, ktrue), 0);
+    EXPECT_EQ(bot->enemy, -1);
+}
+
+TEST_F(BotEnemyChoiceTest, AnEnemyOutOfReachOfEveryWeaponIsNotChosen)
+{
+    // the pistol reaches 1000 and the rifle 3000
+    Arena(3100, 0);
+    EXPECT_EQ(BotFindEnemyMP(bot, -1, kfalse), 0);
+    Arena(2900, 0);
+    EXPECT_EQ(BotFindEnemyMP(bot, -1, kfalse), 1);
+}
+
+TEST_F(BotEnemyChoiceTest, ASecondSearchInTheSameFrameRepeatsTheFirst)
+{
+    Arena(900, 0);
+    EXPECT_EQ(BotFindEnemyMP(bot, -1, kfalse), 1);
+    const float sight = bot->enemysight_time;
+    // the enemy leaves view, but nothing is looked at again in this frame
+    VectorSet(g_entities[2].client->ps.origin, -900, 0, 0);
+    bot->enemy = -1;
+    EXPECT_EQ(BotFindEnemyMP(bot, -1, kfalse), 1);
+    EXPECT_EQ(bot->enemy, 2);
+    EXPECT_EQ(bot->enemysight_time, sight);
+
+    // a remembered miss clears a held enemy
+    level.time += 50;
+    EXPECT_EQ(BotFindEnemyMP(bot, -1, kfalse), 0);
+    bot->enemy = 2;
+    EXPECT_EQ(BotFindEnemyMP(bot, 2, kfalse), 0);
+    EXPECT_EQ(bot->enemy, -1);
+}
+
+class BotFightWeaponTest : public CombatArenaTest
+{
+  protected:
+    bot_state_t* Armed(float enemyDist, std::initializer_list<int> weapons)
+    {
+        FreshLevel();
+        bot_state_t* bs = Fighter(1, TEAM_ALLIES, 0, 0);
+        for (int w : weapons)
+            Give(1, w);
+        Fighter(2, TEAM_AXIS, enemyDist, 0);
+        Sync(bs);
+        bs->enemy = 2;
+        bs->inventory[ENEMY_HORIZONTAL_DIST] = (int)enemyDist;
+        bs->weaponnum = kPistol;
+        return bs;
+    }
+};
+
+TEST_F(BotFightWeaponTest, TheBestWeaponByRangeAndWant)
+{
+    struct Row
+    {
+        const char* what;
+        float dist;
+        std::initializer_list<int> weapons;
+        int chosen;
+    } rows[] = {
+        {"rifle and pistol at 900: the rifle is wanted more", 900, {kPistol, kRifle}, kRifle},
+        {"rifle and pistol at 1500: only the rifle reaches", 1500, {kPistol, kRifle}, kRifle},
+        {"pistol alone at 1500: the longest reach", 1500, {kPistol}, kPistol},
+        {"scoped rifle and pistol at 900: too near for the scope",
+         900,
+         {kPistol, kScopedRifle},
+         kPistol},
+        {"scoped rifle and pistol at 1500", 1500, {kPistol, kScopedRifle}, kScopedRifle},
+    };
+    for (const Row& row : rows)
+    {
+        bot_state_t* bs = Armed(row.dist, row.weapons);
+        EXPECT_EQ(BotBestFightWeapon(bs), row.chosen) << row.what;
+    }
+}
+
+TEST_F(BotFightWeaponTest, AScopedRifleIsNotChosenOnTheMove)
+{
+    bot_state_t* bs = Armed(1500, {kPistol, kScopedRifle});
+    bs->cur_ps.velocity[0] = 200;
+    EXPECT_EQ(BotBestFightWeapon(bs), kPistol);
+}
+
+TEST_F(BotFightWeaponTest, AWeaponWithoutAmmunitionIsPassedOver)
+{
+    bot_state_t* bs = Armed(900, {kPistol, kRifle});
+    bs->cur_ps.ammoclip[BG_FindClipForWeapon(kRifle)] = 0;
+    bs->cur_ps.ammo[BG_FindAmmoForWeapon(kRifle)] = 0;
+    EXPECT_EQ(BotBestFightWeapon(bs), kPistol);
+}
+
+class BotAttackTest : public CombatArenaTest
+{
+  protected:
+    bot_state_t* bot = nullptr;
+
+    // a bot facing its enemy 400 units ahead, past its reaction time
+    void Facing(int weapon, float enemyX = 400)
+    {
+        FreshLevel();
+        level.time = 60000;
+        bot = Fighter(1, TEAM_ALLIES, 0, 0);
+        Give(1, weapon);
+        g_entities[1].client->ps.weapon = weapon;
+        Fighter(2, TEAM_AXIS, enemyX, 0);
+        Sync(bot);
+        bot->weaponnum = weapon;
+        bot->enemy = 2;
+        bot->attribs[BOT_REACTION_TIME] = 0.2f;
+        bot->enemysight_time = -10;
+        bot->teleport_time = -10;
+        bot->weaponchange_time = -10;
+        VectorCopy(g_entities[2].client->ps.origin, bot->aimtarget);
+        VectorClear(bot->viewangles);
+    }
+};
+
+TEST_F(BotAttackTest, AReadyBotFiresAndMarksItsEnemy)
+{
+    Facing(kRifle);
+    EXPECT_TRUE(BotCheckAttack(bot));
+    EXPECT_EQ(Attacks(), 1u);
+    EXPECT_EQ(bot->last_fire, level.time);
+    EXPECT_EQ(g_entities[2].botLastAttackedTime, level.time);
+    EXPECT_EQ(g_entities[2].botLastAttackedEnt, 1);
+}
+
+TEST_F(BotAttackTest, AnEnemyJustSeenIsHeldForTheReactionTime)
+{
+    Facing(kRifle);
+    bot->enemysight_time = trap_AAS_Time();
+    EXPECT_TRUE(BotCheckAttack(bot)) << "holding fire is still an attack";
+    EXPECT_EQ(Attacks(), 0u);
+}
+
+TEST_F(BotAttackTest, NoAttackOutOfRangeOrOutOfView)
+{
+    Facing(1, 257);
+    EXPECT_FALSE(BotCheckAttack(bot)) << "a knife 257 units away";
+    Facing(kRifle, 3100);
+    EXPECT_FALSE(BotCheckAttack(bot)) << "beyond the rifle's 3000";
+    Facing(kRifle);
+    bot->viewangles[YAW] = 90;
+    EXPECT_FALSE(BotCheckAttack(bot)) << "the enemy to the side";
+    EXPECT_EQ(Attacks(), 0u);
+}
+
+TEST_F(BotAttackTest, ASplashShotIsWithheldWhenItWouldHurtMoreTeamMatesThanEnemies)
+{
+    struct Row
+    {
+        const char* what;
+        int mates;
+        int enemies; // besides the target
+        bool fires;
+    } rows[] = {
+        {"two team mates and the enemy near the impact", 2, 0, false},
+        {"one team mate and two enemies", 1, 1, true},
+        {"as many team mates as enemies", 2, 1, false},
+    };
+    for (const Row& row : rows)
+    {
+        Facing(kSplashWeapon);
+        weaponinfo_t wi = {};
+        wi.speed = 1000;
+        wi.proj.damagetype = DAMAGETYPE_RADIAL;
+        wi.proj.radius = 200;
+        weaponInfo[kSplashWeapon] = wi;
+        // the shot stops at a wall just behind the enemy
+        wall = true;
+        wallX = 420;
+        int client = 3;
+        for (int i = 0; i < row.mates; i++, client++)
+            Fighter(client, TEAM_ALLIES, 380, i ? 60.0f : -60.0f);
+        for (int i = 0; i < row.enemies; i++, client++)
+            Fighter(client, TEAM_AXIS, 380, 100);
+        const size_t before = Attacks();
+        EXPECT_EQ(BotCheckAttack(bot), row.fires ? ktrue : kfalse) << row.what;
+        EXPECT_EQ(Attacks() - before, row.fires ? 1u : 0u) << row.what;
+        wall = false;
+    }
+}
+
+TEST_F(BotAttackTest, AShotSoonAfterTheLastCheckFiresAtOnce)
+{
+    Facing(kRifle);
+    ASSERT_TRUE(BotCheckAttack(bot));
+    // within 250 ms and the same weapon and enemy: no reaction or throttle wait
+    bot->last_botcheckattack = level.time - 10;
+    bot->enemysight_time = trap_AAS_Time();
+    level.time += 100;
+    EXPECT_TRUE(BotCheckAttack(bot));
+    EXPECT_EQ(Attacks(), 2u);
+}
+
+class BotKillStreakTest : public CombatArenaTest
+{
+  protected:
+    void Kill(int atTime)
+    {
+        level.time = atTime;
+        BotRecordKill(1, 2);
+    }
+};
+
+TEST_F(BotKillStreakTest, QuickKillsCallEnemyWeakThenYeahAndAPauseStartsAgain)
+{
+    StartLevel();
+    g_gametype.integer = 5;
+    Fighter(1, TEAM_ALLIES, 0, 0);
+    Fighter(2, TEAM_AXIS, 500, 0);
+    Kill(50000);
+    Kill(55000);
+    EXPECT_TRUE(PendingVoiceChats().empty());
+    Kill(60000);
+    EXPECT_EQ(PendingVoiceChats(), std::vector<std::string>{"EnemyWeak"});
+    Kill(70000);
+    EXPECT_EQ(PendingVoiceChats(), (std::vector<std::string>{"EnemyWeak", "Yeah"}));
+    EXPECT_EQ(botstates[1].shorterm_kill_count, 3);
+    // 10.001 s later the count starts again
+    Kill(80001);
+    EXPECT_EQ(botstates[1].shorterm_kill_count, 0);
+    EXPECT_EQ(PendingVoiceChats().size(), 2u);
+}
+
+TEST_F(BotKillStreakTest, ATeamKillSaysSorryOnlyInTeamGames)
+{
+    StartLevel();
+    Fighter(1, TEAM_ALLIES, 0, 0);
+    Fighter(2, TEAM_ALLIES, 500, 0);
+    level.time = 50000;
+    g_gametype.integer = 1;
+    BotRecordKill(1, 2);
+    EXPECT_TRUE(PendingVoiceChats().empty());
+    g_gametype.integer = 5;
+    BotRecordKill(1, 2);
+    EXPECT_EQ(PendingVoiceChats(), std::vector<std::string>{"Sorry"});
+    EXPECT_EQ(botstates[1].shorterm_kill_count, 0) << "a team kill is no kill";
+}
+
+} // namespace
+
+namespace
+{
+
+class BotMoveTest : public CombatArenaTest
+{
+  protected:
+    bot_state_t* bot = nullptr;
+
+    void Standing(float enemyX, int weapon = kRifle)
+    {
+        FreshLevel();
+        g_gametype.integer = 5; // a team game: strafing at any distance
+        bot = Fighter(1, TEAM_ALLIES, 0, 0);
+        Fighter(2, TEAM_AXIS, enemyX, 0);
+        g_entities[1].client->ps.groundEntityNum = ENTITYNUM_WORLD;
+        Sync(bot);
+        bot->enemy = 2;
+        bot->weaponnum = weapon;
+        // a skilled fighter that never crouches or jumps on its own
+        botSystem.characteristics[CHARACTERISTIC_ATTACK_SKILL] = 0.5f;
+        botSystem.characteristics[CHARACTERISTIC_CROUCHER] = 0;
+        botSystem.characteristics[CHARACTERISTIC_JUMPER] = 0;
+    }
+};
+
+TEST_F(BotMoveTest, BeyondStrafingRangeOrWithAHeavyWeaponTheBotOnlyCrouches)
+{
+    struct Row
+    {
+        const char* what;
+        float dist;
+        int weapon;
+        bool strafes;
+    } rows[] = {
+        {"1351 units away", 1351, kRifle, false},
+        {"1350 units away", 1350, kRifle, true},
+        {"a scoped rifle", 600, kScopedRifle, false},
+        {"the mortar", 600, kSplashWeapon, false},
+    };
+    for (const Row& row : rows)
+    {
+        Standing(row.dist, row.weapon);
+        BotAttackMove(bot, 0);
+        EXPECT_EQ(botSystem.Count(BOTLIB_EA_CROUCH), row.strafes ? 0u : 1u) << row.what;
+        EXPECT_EQ(sideMoves.size(), row.strafes ? 1u : 0u) << row.what;
+    }
+}
+
+TEST_F(BotMoveTest, AStrafeThatFailsTriesTheOtherSide)
+{
+    Standing(600);
+    movesInDirection = false;
+    const int side = bot->flags & 1;
+    BotAttackMove(bot, 0);
+    EXPECT_EQ(sideMoves.size(), 2u);
+    EXPECT_EQ(bot->flags & 1, side) << "toggled for each failed side";
+}
+
+TEST_F(BotMoveTest, ADirectMoveSlowsNearTheGoal)
+{
+    struct Row
+    {
+        float dist;
+        float speed;
+    } rows[] = {{100, 330}, {150, 455}, {300, 400}};
+    for (const Row& row : rows)
+    {
+        Standing(2000);
+        predictedStop = 512;
+        bot_goal_t goal = {};
+        VectorSet(goal.origin, row.dist, 0, 0);
+        bot_moveresult_t result = {};
+        ASSERT_TRUE(BotDirectMoveToGoal(bot, &goal, &result)) << row.dist;
+        ASSERT_EQ(moveSpeeds.size(), 1u);
+        EXPECT_FLOAT_EQ(moveSpeeds[0], row.speed) << row.dist;
+        EXPECT_TRUE(result.flags & 0x200);
+    }
+}
+
+TEST_F(BotMoveTest, NoDirectMoveWhenThePredictionStopsOtherwise)
+{
+    Standing(2000);
+    predictedStop = 2;
+    bot_goal_t goal = {};
+    VectorSet(goal.origin, 300, 0, 0);
+    bot_moveresult_t result = {};
+    EXPECT_FALSE(BotDirectMoveToGoal(bot, &goal, &result));
+    EXPECT_TRUE(moveSpeeds.empty());
+}
+
+} // namespace

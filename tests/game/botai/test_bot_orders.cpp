@@ -1,0 +1,315 @@
+// Class choice for a team of built-in bots on a map with something to blow up, and team orders
+// given in chat through a stand-in of the host's chat matcher.
+#include <string>
+#include <vector>
+
+#include "combat_arena.h"
+
+namespace
+{
+
+class BotClassChoiceTest : public CombatArenaTest
+{
+  protected:
+    char toiClass[32] = "trigger_objective_info";
+
+    // an objective whose target the axis must blow up
+    void DynamiteTarget()
+    {
+        gentity_t* toi = G_Spawn();
+        toi->classname = toiClass;
+        toi->r.linked = ktrue;
+        gentity_t* wall = G_Spawn();
+        wall->s.eType = ET_EXPLOSIVE;
+        wall->spawnflags = 0x40;
+        wall->parent = toi;
+        wall->aiInactive = 0; // active for both teams
+        toi->target_ent = wall;
+        BotBuildStaticEntityCache();
+    }
+
+    void Team(int size)
+    {
+        for (int c = 1; c <= size; c++)
+            Fighter(c, TEAM_AXIS, 100.0f * c, 0);
+    }
+
+    void Plays(int clientNum, int cls) { g_entities[clientNum].client->sess.playerType = cls; }
+};
+
+TEST_F(BotClassChoiceTest, AnEightPlayerTeamWithATargetWantsThreeEngineersAndOneOfEachOther)
+{
+    StartLevel();
+    DynamiteTarget();
+    Team(8);
+    // past the opening, so only the counts decide
+    level.time = level.startTime + 30000;
+    bot_state_t* bs = &botstates[1];
+    // the other seven fill the classes one after another
+    struct Step
+    {
+        int client;
+        int cls;
+        int suggested; // for bot 1 once `client` plays `cls`
+    } steps[] = {
+        {2, BOT_CLASS_ENGINEER, BOT_CLASS_SOLDIER},   // 1 of 3 engineers, no soldier yet
+        {3, BOT_CLASS_SOLDIER, BOT_CLASS_MEDIC},      // the emptiest class first
+        {4, BOT_CLASS_SOLDIER, BOT_CLASS_MEDIC},      // soldiers full
+        {5, BOT_CLASS_MEDIC, BOT_CLASS_FIELDOPS},     // one medic is enough
+        {6, BOT_CLASS_FIELDOPS, BOT_CLASS_COVERTOPS}, // one field ops is enough
+        {7, BOT_CLASS_COVERTOPS, BOT_CLASS_ENGINEER}, // only engineers are missing
+        {8, BOT_CLASS_ENGINEER, BOT_CLASS_ENGINEER},  // 2 of 3
+    };
+    for (int c = 2; c <= 8; c++)
+        Plays(c, BOT_CLASS_COVERTOPS + 10); // no class yet
+    for (const Step& s : steps)
+    {
+        Plays(s.client, s.cls);
+        level.time += 50;
+        EXPECT_EQ(BotSuggestClass(bs, TEAM_AXIS), s.suggested) << "after client " << s.client;
+    }
+}
+
+TEST_F(BotClassChoiceTest, WithoutATargetNoEngineerIsWanted)
+{
+    StartLevel();
+    Team(8);
+    level.time = level.startTime + 30000;
+    for (int c = 2; c <= 8; c++)
+        Plays(c, BOT_CLASS_SOLDIER);
+    // soldiers are over-filled; medics come first of the rest
+    EXPECT_EQ(BotSuggestClass(&botstates[1], TEAM_AXIS), BOT_CLASS_MEDIC);
+}
+
+TEST_F(BotClassChoiceTest, EarlyInTheLevelATeamWithoutEngineersGetsOne)
+{
+    StartLevel();
+    DynamiteTarget();
+    Team(4);
+    for (int c = 2; c <= 4; c++)
+        Plays(c, BOT_CLASS_MEDIC);
+    EXPECT_EQ(BotSuggestClass(&botstates[1], TEAM_AXIS), BOT_CLASS_ENGINEER);
+}
+
+TEST_F(BotClassChoiceTest, TheNeedForAnEngineerIsAskedOnceInTenSeconds)
+{
+    StartLevel();
+    DynamiteTarget();
+    Team(2);
+    Plays(2, BOT_CLASS_MEDIC);
+    // well clear of the checks other levels made
+    level.time = level.startTime + 200000;
+    EXPECT_TRUE(BotCheckNeedEngineer(&botstates[1], TEAM_AXIS));
+    level.time += 5000;
+    EXPECT_FALSE(BotCheckNeedEngineer(&botstates[1], TEAM_AXIS));
+    level.time += 5001;
+    EXPECT_TRUE(BotCheckNeedEngineer(&botstates[1], TEAM_AXIS));
+}
+
+class BotChatOrderTest : public CombatArenaTest
+{
+  protected:
+    bot_state_t* bot = nullptr;
+
+    // bot 1 and its team mate 2, who gives the orders; an enemy 3
+    void Squad()
+    {
+        StartLevel();
+        // the map set-up links the waypoint pool
+        BotSetupDeathmatchAI();
+        bot = Fighter(1, TEAM_ALLIES, 0, 0);
+        Fighter(2, TEAM_ALLIES, 100, 0);
+        Fighter(3, TEAM_AXIS, 900, 0);
+        bot_goal_t flag = {};
+        VectorSet(flag.origin, 500, 500, 0);
+        flag.areanum = 7;
+        flag.number = 4;
+        levelItems["Flag"] = flag;
+        // the order is for everybody
+        matches[{32, "everyone"}] = {101, 0, {}};
+    }
+
+    ArenaMatch Order(int type, std::map<int, std::string> vars, int subtype = 0x2)
+    {
+        vars[0] = "Bot2";
+        vars[2] = "everyone";
+        return {type, subtype, vars};
+    }
+
+    int Say(const std::string& text, const ArenaMatch& m)
+    {
+        matches[{0x106, text}] = m;
+        std::string line = text;
+        return BotMatchMessage(bot, &line[0]);
+    }
+};
+
+TEST_F(BotChatOrderTest, ADefendOrderLastsFourMinutesOrItsOwnTime)
+{
+    Squad();
+    const float now = trap_AAS_Time();
+    ASSERT_EQ(Say("defend the flag", Order(5, {{5, "Flag"}})), 1);
+    EXPECT_EQ(bot->ltgtype, LTG_DEFENDKEYAREA);
+    EXPECT_EQ(bot->teamgoal.areanum, 7);
+    EXPECT_FLOAT_EQ(bot->teamgoal_time, now + 240);
+
+    matches[{8, "5 minutes"}] = {105, 0, {{6, "5"}}};
+    Say("defend the flag for 5 minutes", Order(5, {{5, "Flag"}, {6, "5 minutes"}}, 0x2 | 0x10));
+    EXPECT_FLOAT_EQ(bot->teamgoal_time, now + 300);
+}
+
+TEST_F(BotChatOrderTest, AnOrderForAnUnknownKeyAreaChangesNothing)
+{
+    Squad();
+    Say("defend the bridge", Order(5, {{5, "Bridge"}}));
+    EXPECT_EQ(bot->ltgtype, LTG_NONE);
+}
+
+TEST_F(BotChatOrderTest, AKillOrderNamesAnEnemyAndNeverATeamMate)
+{
+    Squad();
+    Say("kill Bot2", Order(25, {{4, "Bot2"}}));
+    EXPECT_EQ(bot->ltgtype, LTG_NONE) << "a team mate is no enemy";
+    Say("kill bot3", Order(25, {{4, "bot3"}}));
+    EXPECT_EQ(bot->ltgtype, LTG_KILL);
+    EXPECT_EQ(bot->teamgoal.entitynum, 3);
+}
+
+TEST_F(BotChatOrderTest, AnOrderFromAnEnemyIsIgnored)
+{
+    Squad();
+    ArenaMatch order = Order(25, {{4, "Bot3"}});
+    order.vars[0] = "Bot3";
+    Say("kill yourself", order);
+    EXPECT_EQ(bot->ltgtype, LTG_NONE);
+}
+
+TEST_F(BotChatOrderTest, APatrolWithASingleKeyAreaIsRefused)
+{
+    Squad();
+    matches[{64, "the flag"}] = {0, 0, {{5, "Flag"}}};
+    Say("patrol the flag", Order(22, {{5, "the flag"}}));
+    EXPECT_EQ(bot->ltgtype, LTG_NONE);
+    EXPECT_EQ(teamSayings, std::vector<std::string>{"I need more key points to patrol\n"});
+    EXPECT_EQ(bot->patrolpoints, nullptr);
+}
+
+TEST_F(BotChatOrderTest, APatrolOverTwoKeyAreasBecomesTheBotsRound)
+{
+    Squad();
+    bot_goal_t gate = {};
+    gate.areanum = 9;
+    levelItems["Gate"] = gate;
+    // the first part says more follow
+    matches[{64, "the flag and the gate"}] = {0, 0x100, {{5, "Flag"}, {6, "the gate"}}};
+    matches[{64, "the gate"}] = {0, 0, {{5, "Gate"}}};
+    const float now = trap_AAS_Time();
+    Say("patrol", Order(22, {{5, "the flag and the gate"}}));
+    EXPECT_EQ(bot->ltgtype, LTG_PATROL);
+    EXPECT_FLOAT_EQ(bot->teamgoal_time, now + 600);
+    ASSERT_NE(bot->patrolpoints, nullptr);
+    EXPECT_STREQ(bot->patrolpoints->name, "Flag");
+    ASSERT_NE(bot->patrolpoints->next, nullptr);
+    EXPECT_STREQ(bot->patrolpoints->next->name, "Gate");
+    EXPECT_EQ(bot->curpatrolpoint, bot->patrolpoints);
+}
+
+TEST_F(BotChatOrderTest, FormationOrdersAreAnsweredAndOnlyUnmatchedTextIsRefused)
+{
+    Squad();
+    Say("form a wedge", Order(15, {}));
+    EXPECT_EQ(teamSayings, std::vector<std::string>{
+                               "the part of my brain to create formations has been damaged"});
+    EXPECT_EQ(Say("sing", Order(99, {})), 1) << "an unknown type still matched";
+    std::string unmatched = "hello";
+    EXPECT_EQ(BotMatchMessage(bot, &unmatched[0]), 0);
+}
+
+TEST_F(BotChatOrderTest, ATeamLeaderAnswersWhoLeads)
+{
+    Squad();
+    ArenaMatch lead = Order(8, {}, 0x80);
+    lead.vars[0] = "Bot1";
+    Say("I will lead", lead);
+    EXPECT_STREQ(bot->teamleader, "Bot1");
+    Say("who leads", Order(10, {}));
+    EXPECT_EQ(teamSayings, std::vector<std::string>{"I'm the team leader\n"});
+    ArenaMatch stop = Order(9, {}, 0x80);
+    stop.vars[0] = "Bot1";
+    Say("I quit leading", stop);
+    EXPECT_STREQ(bot->teamleader, "");
+}
+
+TEST_F(BotChatOrderTest, AnOrderWithoutAddresseeReachesEveryBotWhenItIsAlone)
+{
+    StartLevel();
+    bot = Fighter(1, TEAM_ALLIES, 0, 0);
+    Fighter(3, TEAM_AXIS, 900, 0);
+    bot_match_t match = {};
+    char speaker[] = "Bot1";
+    match.variables[0].ptr = speaker;
+    for (int i = 0; i < 20; i++)
+        EXPECT_TRUE(BotAddressedToBot(bot, &match));
+}
+
+} // namespace
+
+namespace
+{
+
+class BotDriverTest : public BotClassChoiceTest
+{
+};
+
+TEST_F(BotDriverTest, ALivingBotBecomesAnEngineerByDyingAndADeadOneOnlyChangesItsClass)
+{
+    for (bool alive : {true, false})
+    {
+        FreshLevel();
+        DynamiteTarget();
+        Team(2);
+        Plays(1, BOT_CLASS_SOLDIER);
+        Plays(2, BOT_CLASS_MEDIC);
+        level.time = level.startTime + 300000;
+        bot_state_t* bs = &botstates[1];
+        gentity_t* ent = &g_entities[1];
+        if (!alive)
+        {
+            ent->health = 0;
+            ent->client->ps.pm_type = PM_DEAD;
+        }
+        Sync(bs);
+        bs->setupcount = 0;
+        BotDeathmatchAI(bs, 0.05f);
+        // the suicide sends a living bot to limbo, where the observer node starts its record
+        // afresh; the latched class is what it comes back with
+        if (alive)
+            EXPECT_STREQ(bs->ainodeText, "AINode_MP_Observer");
+        else
+            EXPECT_EQ(bs->mpClass, BOT_CLASS_ENGINEER);
+        EXPECT_EQ(ent->client->sess.latchPlayerType, BOT_CLASS_ENGINEER) << alive;
+        if (alive)
+            EXPECT_LE(ent->health, 0) << "it killed itself to respawn";
+        else
+            EXPECT_EQ(ent->client->ps.pm_type, PM_DEAD);
+    }
+}
+
+TEST_F(BotDriverTest, ABotWithATeamEngineerKeepsItsClass)
+{
+    StartLevel();
+    DynamiteTarget();
+    Team(2);
+    Plays(1, BOT_CLASS_SOLDIER);
+    Plays(2, BOT_CLASS_ENGINEER);
+    level.time = level.startTime + 300000;
+    bot_state_t* bs = &botstates[1];
+    Sync(bs);
+    bs->setupcount = 0;
+    bs->mpClass = BOT_CLASS_SOLDIER;
+    BotDeathmatchAI(bs, 0.05f);
+    EXPECT_EQ(bs->mpClass, BOT_CLASS_SOLDIER);
+    EXPECT_GT(g_entities[1].health, 0);
+}
+
+} // namespace
