@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bg_items.h"
+#include "cg_bullet_replay.h"
 #include "cg_events.h"
 #include "cg_overlays.h"
 #include "cg_hud.h"
@@ -600,6 +601,10 @@ bool soundEvent(centity_t* cent, int event, int clientNum, int volume)
                                       media(va("sound/weapons/impact/bullethit_fence%i.wav",
                                                CG_EventFiveSoundChoice() + 1)),
                                       volume);
+        return true;
+    case EV_VKR_SHOTGUN:
+        debugPrint("EV_VKR_SHOTGUN\n");
+        CG_VKRShotgunFire(es);
         return true;
     case EV_OBITUARY:
         debugPrint("EV_OBITUARY\n");

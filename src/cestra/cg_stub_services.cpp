@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cg_automap.h"
+#include "cg_bullet_replay.h"
 #include "cg_draw2d.h"
 #include "cg_effects.h"
 #include "cg_hud_status.h"
@@ -143,3 +144,18 @@ void CG_DrawPlayerWeaponBar(rectDef_t* rect, kboolean drawHighlighted, int align
 }
 
 // --- markers of the compass and mortar services, not built yet: nothing is drawn
+
+// without the bullet and impact renderers a replayed shot draws nothing
+void CG_VKRBullet(vec3_t end, int source, vec3_t normal, int flesh, int victim, int other,
+                  float water, int seed, int damage, vec3_t start, int predicted)
+{
+    (void)end, (void)source, (void)normal, (void)flesh, (void)victim, (void)other, (void)water;
+    (void)seed, (void)damage, (void)start, (void)predicted;
+}
+
+void CG_VKRMissileHitWall(int weapon, int effect, vec3_t origin, vec3_t normal, vec3_t direction,
+                          unsigned flags, int forceEffect, int materialIsType)
+{
+    (void)weapon, (void)effect, (void)origin, (void)normal, (void)direction, (void)flags;
+    (void)forceEffect, (void)materialIsType;
+}

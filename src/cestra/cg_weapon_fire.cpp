@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bg_items.h"
+#include "cg_bullet_replay.h"
 #include "cg_players.h"
 #include "cg_weapons.h"
 #include "bg_shared_misc.h"
@@ -192,7 +193,7 @@ bool isSnapshotPlayer(const centity_t* cent)
 }
 
 // the shot of the local player: kick, sway, the end of aiming for the bolt-action rifle
-void localShot(int weapon)
+void localShot(centity_t* cent, int weapon)
 {
     CG_WeaponFireRecoil(weapon);
     cg.vkrShotHoldUntil = cg.time + 100;
@@ -200,6 +201,9 @@ void localShot(int weapon)
     kext_t theta = 2 * (kext_t)M_PI * CG_RandomUnit();
     cg.vkrSwayVertical = (float)(cg.vkrSwayVertical + (kext_t)1.5 * a * kext_sin(theta));
     cg.vkrSwayHorizontal = (float)(cg.vkrSwayHorizontal + (kext_t)1.5 * a * kext_cos(theta));
+    // the shot's impacts are drawn now rather than when the server's events arrive
+    if (cg_predictBullets.integer > 0)
+        CG_PredictedFire(cent);
     if (weapon == 46 && cg.vkrAimRequested)
     {
         cg.vkrAimRequested = kfalse;
@@ -251,7 +255,7 @@ void CG_FireWeapon(centity_t* cent)
         cg.lastFiredWeapon = weapon;
     cent->muzzleFlashTime = cg.time;
     if (isSnapshotPlayer(cent))
-        localShot(weapon);
+        localShot(cent, weapon);
     if (weapon == 60 && localClient)
     {
         cg.mortarImpactTime = -1;

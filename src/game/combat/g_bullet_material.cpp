@@ -1,15 +1,8 @@
-// What walls and bodies cost a bullet: the material table, the wall exit search,
+// What walls and bodies cost a bullet: the wall exit search,
 // the deflection behind a wall, and the range falloff for players and brushes.
 #include "g_combat.h"
 
 #include <cmath>
-
-const vkr_pierceMaterial_t vkrPierceTable[37] = {
-    {9999, 16}, {2000, 16}, {1000, 24}, {200, 32},  {200, 32},  {200, 32},  {9999, 32}, {9999, 32},
-    {200, 32},  {200, 32},  {50, 64},   {200, 32},  {200, 32},  {200, 32},  {200, 32},  {200, 32},
-    {200, 32},  {200, 32},  {200, 32},  {200, 32},  {200, 32},  {200, 32},  {1000, 24}, {200, 32},
-    {200, 32},  {200, 32},  {1000, 24}, {1000, 24}, {1000, 24}, {1000, 24}, {1000, 24}, {9999, 32},
-    {9999, 32}, {2000, 4},  {50, 64},   {50, 64},   {2000, 16}};
 
 static const int kBodyMaterial = 16;
 static const float kMetresToUnits = 39.370079f;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "g_local.h"
+#include "bg_pierce.h"
 #include "bg_weapondefs.h"
 #include "g_clients.h"
 #include "k_ext.h"
@@ -165,12 +166,6 @@ double G_VKRSlabFraction(const vec3_t start, const vec3_t end, const vec3_t orig
                          const vec3_t mins, const vec3_t maxs);
 
 // ---- materials and falloff (g_bullet_material.cpp) ----
-typedef struct
-{
-    int resistance;
-    int thicknessScale;
-} vkr_pierceMaterial_t;
-extern const vkr_pierceMaterial_t vkrPierceTable[37];
 typedef void (*vkrTraceFn_t)(trace_t* results, const vec3_t start, const vec3_t mins,
                              const vec3_t maxs, const vec3_t end, int passEntityNum,
                              int contentmask);

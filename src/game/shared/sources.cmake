@@ -39,5 +39,6 @@ set(BG_SOURCES
     bg_pmove_reload.cpp
     bg_pmove_prone.cpp
     bg_pmove_item_rules.cpp
+    bg_pierce.cpp
 )
 list(TRANSFORM BG_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
