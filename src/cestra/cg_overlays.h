@@ -232,3 +232,11 @@ void CG_mvMainviewSwap(cg_window_t* av);
 void CG_mvNew_f(void);
 void CG_mvDelete_f(void);
 void CG_mvToggleAll_f(void);
+void CG_mvZoomBinoc(float x, float y, float w, float h);
+void CG_mvZoomSniper(float x, float y, float w, float h);
+void CG_mvWindowOverlay(int pID, int state, int selected, float x, float y, float w, float h,
+                        float s);
+void CG_mvOverlayDisplay(void);
+void CG_mvDraw(cg_window_t* sw);
+void CG_OffsetThirdPersonView(void);
+void CG_cursorUpdate(void);

@@ -39,12 +39,6 @@ void CG_FinishWeaponChange(int lastweap, int newweap)
     (void)newweap;
 }
 
-// multiview windows are not rendered: the normal view is drawn
-kboolean CG_DrawMultiview(void)
-{
-    return kfalse;
-}
-
 void CG_SmokePuff(const vec3_t p, qhandle_t shader, int duration, float velocity, float accel,
                   float maxRoll, float alpha, float size)
 {

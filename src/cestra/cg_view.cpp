@@ -121,7 +121,7 @@ void CG_Concussive(centity_t* cent)
 
 // --- third person
 
-static void CG_OffsetThirdPersonView(void)
+void CG_OffsetThirdPersonView(void)
 {
     static const vec3_t mins = {-4, -4, -4};
     static const vec3_t maxs = {4, 4, 4};

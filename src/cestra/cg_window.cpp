@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cg_hud.h"
+#include "cg_overlays.h"
 
 cg_windows_t cgWindows;
 extern vmCvar_t demo_drawTimeScale, cg_timescale;
@@ -558,6 +559,9 @@ void CG_windowDraw(void)
     }
     int now = trap_Milliseconds();
     bool cleanup = false;
+    bool multiview = cg.snap && cg.snap->ps.pm_type != PM_INTERMISSION;
+    if (multiview && cg.mvTotalClients > 0)
+        CG_cursorUpdate();
     for (int i = 0; i < wh.numActiveWindows; i++)
     {
         cg_window_t* w = &wh.window[wh.activeWindows[i]];
@@ -566,12 +570,20 @@ void CG_windowDraw(void)
             cleanup = true;
             continue;
         }
-        // multiview windows are drawn by multiview, which nothing starts
+        // the main view is drawn as the frame's own view
         if (w->effects & CGW_MULTIVIEW)
+        {
+            if (multiview && w != cgMv.mvCurrentMainview)
+                CG_mvDraw(w);
             continue;
+        }
         drawWindow(w, now, &cleanup);
     }
+    if (multiview && cg.mvTotalClients > 0)
+        CG_mvOverlayDisplay();
     CG_demoTimescaleDraw();
+    if (multiview && cg.mvTotalClients > 0 && cg.time < cgInput.cursorUpdate)
+        CG_DrawPic(cgs.cursorX, cgs.cursorY, 32, 32, cgHudMedia.cursorIcon);
     if (!cleanup)
         return;
     for (bool again = true; again;)
