@@ -32,12 +32,6 @@ kboolean CG_HudWidescreen(void)
     return kfalse;
 }
 
-void CG_FinishWeaponChange(int lastweap, int newweap)
-{
-    (void)lastweap;
-    (void)newweap;
-}
-
 // multiview windows are not rendered: the normal view is drawn
 kboolean CG_DrawMultiview(void)
 {
