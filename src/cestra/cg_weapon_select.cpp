@@ -1,10 +1,13 @@
 // Weapon selection: which weapon number becomes cg.weaponSelect (sent in every user command),
 // the per-bank memory, the switch-back weapon and the automatic change when a weapon runs dry.
+#include <cstdlib>
+#include <initializer_list>
+
 #include "bg_items.h"
 #include "cg_local.h"
 #include "cg_weapons.h"
 
-extern vmCvar_t cg_cycleAllWeaps, cg_zoomDefaultSniper;
+extern vmCvar_t cg_cycleAllWeaps, cg_zoomDefaultSniper, cg_weaponCycleDelay;
 
 namespace
 {
@@ -282,6 +285,94 @@ int nextInOtherBanks(int startBank, int startSlot)
     return 0;
 }
 
+// the player cannot pick a weapon now (frozen, in limbo or on a blocked state)
+bool selectionBlocked(void)
+{
+    if (!cg.snap)
+        return true;
+    const playerState_t* ps = &cg.snap->ps;
+    return ps->pm_type == PM_FREEZE || (ps->pm_flags & 0x1000) || (ps->eFlags & kBlockedFlag);
+}
+
+bool cycleDelayPassed(void)
+{
+    return VKR_CG_WeaponTimeDelta(cg.time, cg.weaponSelectTime) >= cg_weaponCycleDelay.integer;
+}
+
+bool frozen(void)
+{
+    return !cg.snap || cg.snap->ps.pm_type == PM_FREEZE;
+}
+
+bool setUpWeaponSelected(void)
+{
+    return cg.weaponSelect == 60 || cg.weaponSelect == 62;
+}
+
+// the listed reloadable weapons form the pseudo-bank 10, from its slot 4 on
+const int kListBank = 10;
+const int kListFirstSlot = 4;
+
+int listBankWeapon(int slot)
+{
+    if (slot < kListFirstSlot)
+        return 0;
+    for (int i = 0; i <= slot - kListFirstSlot; i++)
+        if (reloadableWeapons[i] < 0)
+            return 0; // past the end of the list
+    return reloadableWeapons[slot - kListFirstSlot];
+}
+
+int bankWeapon(int bank, int slot)
+{
+    return bank == kListBank ? listBankWeapon(slot) : slotOrFirst(bank, slot);
+}
+
+// the slot the search of a bank starts after
+int bankSearchStart(int bank, int currentBank)
+{
+    // no weapon is remembered for the listed bank: its search starts at the list's head
+    if (bank == kListBank)
+        return kListFirstSlot - 1;
+    int remembered = cg.lastWeapSelInBank[bank];
+    int rememberedBank, slot;
+    if (!remembered || !CG_WeaponIndex(remembered, &rememberedBank, &slot))
+        return -1;
+    return bank != currentBank ? slot - 1 : slot;
+}
+
+bool eitherIs(int a, int b, std::initializer_list<int> weapons)
+{
+    for (int weapon : weapons)
+        if (a == weapon || b == weapon)
+            return true;
+    return false;
+}
+
+void selectFromBank(int bank)
+{
+    if (bank < 1 || bank > kListBank)
+        return;
+    int current = cg.weaponSelect;
+    int currentBank, currentSlot;
+    weaponPosition(current, &currentBank, &currentSlot);
+    int start = bankSearchStart(bank, currentBank);
+    int chosen = 0;
+    for (int i = 1; i <= MAX_WEAPS_IN_BANK && !chosen; i++)
+    {
+        int candidate = carriedForm(bankWeapon(bank, (start + i) % MAX_WEAPS_IN_BANK));
+        if (selectable(candidate))
+            chosen = candidate;
+    }
+    if (!chosen)
+        return;
+    int state = cg.snap->ps.weaponstate;
+    if ((state == WEAPON_RAISING || state == WEAPON_DROPPING) &&
+        eitherIs(current, chosen, {60, 52, 14, 55, 56}))
+        return;
+    CG_FinishWeaponChange(current, chosen);
+}
+
 } // namespace
 
 int VKR_CG_WeaponTimeDelta(int newer, int older)
@@ -420,4 +511,45 @@ void CG_OutOfAmmoChange(kboolean allowforceswitch)
         }
     }
     CG_NextWeap(ktrue);
+}
+
+void CG_WeaponBank_f(void)
+{
+    if (selectionBlocked() || !cycleDelayPassed() || setUpWeaponSelected())
+        return;
+    cg.weaponSelectTime = cg.time;
+    selectFromBank(atoi(CG_Argv(1)));
+}
+
+void CG_Weapon_f(void)
+{
+    if (selectionBlocked())
+        return;
+    if (atoi(CG_Argv(1)) <= 9)
+        CG_WeaponBank_f();
+}
+
+void CG_LastWeaponUsed_f(void)
+{
+    if (frozen() || !cycleDelayPassed() || setUpWeaponSelected() ||
+        (cg.snap->ps.eFlags & kBlockedFlag))
+        return;
+    cg.weaponSelectTime = cg.time;
+    if (!cg.switchbackWeapon)
+    {
+        cg.switchbackWeapon = cg.weaponSelect;
+        return;
+    }
+    if (selectable(cg.switchbackWeapon))
+        CG_FinishWeaponChange(cg.weaponSelect, cg.switchbackWeapon);
+    else
+        cg.switchbackWeapon = 0;
+}
+
+void CG_NextWeaponInBank_f(void)
+{
+    if (frozen() || !cycleDelayPassed())
+        return;
+    cg.weaponSelectTime = cg.time;
+    CG_NextWeap(kfalse);
 }

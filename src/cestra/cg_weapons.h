@@ -165,6 +165,10 @@ kboolean CG_WeaponHasAmmo(int weapon);
 void CG_PlaySwitchSound(int lastweap, int newweap);
 void CG_NextWeap(kboolean switchBanks);
 void CG_OutOfAmmoChange(kboolean allowforceswitch);
+void CG_WeaponBank_f(void);
+void CG_Weapon_f(void);
+void CG_LastWeaponUsed_f(void);
+void CG_NextWeaponInBank_f(void);
 
 // --- tag placement and weapon animation
 void CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent, const char* tagName,

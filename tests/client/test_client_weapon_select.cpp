@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "bg_items.h"
 #include "cg_local.h"
@@ -167,6 +168,70 @@ TEST_F(WeaponSelectTest, WeaponTimeDeltaSurvivesTheClockWrapping)
 {
     EXPECT_EQ(VKR_CG_WeaponTimeDelta(5, -5), 10);
     EXPECT_EQ(VKR_CG_WeaponTimeDelta(INT32_MIN + 4, INT32_MAX - 5), 10);
+}
+
+// the console words, as a player's key binds send them; each waits for the cycle delay
+class WeaponWordsTest : public WeaponSelectTest
+{
+  protected:
+    void startCarrying(std::initializer_list<int> weapons, int held)
+    {
+        for (int weapon : weapons)
+            COM_BitSet(ps.weapons, weapon);
+        ps.weapon = held;
+        start();
+        run(kSnapshotEvery * 4); // the spawn's own selection is past the cycle delay
+        ASSERT_EQ(cg.weaponSelect, held);
+    }
+    int say(const std::string& words)
+    {
+        EXPECT_TRUE(host.consoleCommand(words));
+        run(kSnapshotEvery * 4); // past the cycle delay of 150 ms
+        return host.lastUserCmdValue().weapon;
+    }
+};
+
+TEST_F(WeaponWordsTest, WeaponBankPicksTheBanksCarriedWeapon)
+{
+    startCarrying({kRifle, kPistol, kKnife}, kRifle);
+    EXPECT_EQ(say("weaponbank 2"), kPistol);
+    EXPECT_EQ(say("weaponbank 3"), kKnife);
+    EXPECT_EQ(say("weaponbank 3"), kKnife); // the knife is all bank 3 holds
+    EXPECT_EQ(say("weapon 1"), kRifle);
+    // banks out of range and banks without a carried weapon change nothing
+    for (const char* words : {"weaponbank 0", "weaponbank 11", "weaponbank -3", "weapon 6"})
+        EXPECT_EQ(say(words), kRifle) << words;
+}
+
+TEST_F(WeaponWordsTest, WeaponBankTenSearchesTheReloadableWeaponsFromTheFirst)
+{
+    // 3 and 10 are both listed; 3 comes first
+    startCarrying({kKnife, 3, 10}, kKnife);
+    EXPECT_EQ(say("weaponbank 10"), 3);
+}
+
+TEST_F(WeaponWordsTest, WordsWithinTheCycleDelayAreIgnored)
+{
+    startCarrying({kRifle, kPistol, kKnife}, kRifle);
+    ASSERT_TRUE(host.consoleCommand("weaponbank 2"));
+    ASSERT_TRUE(host.consoleCommand("weaponbank 3")); // same instant: too soon
+    run();
+    EXPECT_EQ(host.lastUserCmdValue().weapon, kPistol);
+}
+
+TEST_F(WeaponWordsTest, LastUsedGoesBackToTheWeaponFiredLast)
+{
+    startCarrying({kRifle, kPistol, kKnife}, kRifle);
+    cg.lastFiredWeapon = kRifle;
+    EXPECT_EQ(say("weaponbank 2"), kPistol);
+    EXPECT_EQ(say("weaplastused"), kRifle);
+}
+
+TEST_F(WeaponWordsTest, NextInBankWalksTheHeldWeaponsBankOnly)
+{
+    startCarrying({kRifle, kRifle2, kPistol}, kRifle);
+    EXPECT_EQ(say("weapnextinbank"), kRifle2);
+    EXPECT_EQ(say("weapnextinbank"), kRifle); // wraps within bank 1, never to the pistol
 }
 
 // the server's player throws its last grenade: the no-ammunition event reaches the client
