@@ -1,5 +1,6 @@
 // Console words of the client module: the host hands every word it does not know itself to
 // the module, which runs the first matching row of the table.
+#include "cg_weapons.h"
 #include "cg_world.h"
 
 namespace
@@ -12,7 +13,9 @@ typedef struct
 } consoleCommand_t;
 
 const consoleCommand_t commands[] = {
-    {"generateTracemap", CG_GenerateTracemap},
+    {"generateTracemap", CG_GenerateTracemap}, {"weaplastused", CG_LastWeaponUsed_f},
+    {"weapnextinbank", CG_NextWeaponInBank_f}, {"weapon", CG_Weapon_f},
+    {"weaponbank", CG_WeaponBank_f},
 };
 
 } // namespace

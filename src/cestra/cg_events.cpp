@@ -13,7 +13,7 @@
 #include "bg_trajectory.h"
 #include "cg_weapons.h"
 
-extern vmCvar_t cg_debugEvents, cg_footsteps;
+extern vmCvar_t cg_debugEvents, cg_footsteps, cg_noAmmoAutoSwitch;
 
 namespace
 {
@@ -425,6 +425,34 @@ bool movementEvent(centity_t* cent, int event, int clientNum, int volume)
     }
 }
 
+// a dry weapon the player cannot keep, or one that is used up, makes the client pick another
+bool needsOutOfAmmoChange(int weapon)
+{
+    if (cg_noAmmoAutoSwitch.integer > 0 && !CG_WeaponSelectable(cg.weaponSelect))
+        return true;
+    switch (weapon)
+    {
+    case 4:
+    case 9:
+    case 12:
+    case 15:
+    case 19:
+    case 22:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 60:
+    case 62:
+    case 63:
+    case 65:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // items and weapons
 bool weaponEvent(centity_t* cent, int event, int volume)
 {
@@ -444,6 +472,8 @@ bool weaponEvent(centity_t* cent, int event, int volume)
         debugPrint("EV_NOAMMO\n");
         if (!silentWhenEmpty(es->weapon))
             playAt(cent, CG_CHAN_AUTO, media("sound/weapons/misc/fire_dry.wav"), volume);
+        if (own && needsOutOfAmmoChange(es->weapon))
+            CG_OutOfAmmoChange(event == EV_NOAMMO ? ktrue : kfalse);
         return true;
     case EV_EMPTYCLIP:
         debugPrint("EV_EMPTYCLIP\n");

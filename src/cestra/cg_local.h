@@ -466,6 +466,11 @@ typedef struct
     float vkrRadarYaw[2][MAX_CLIENTS];
     int vkrRadarViewerTeam;
     int vkrRadarTeamTimeout;
+    // weapon selection memory
+    int lastWeapSelInBank[10];
+    int switchbackWeapon;
+    int newCrosshairIndex; // a crosshair to restore, stored + 1
+    int zoomedScope;
 } cg_t;
 
 typedef struct

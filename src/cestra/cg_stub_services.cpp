@@ -33,12 +33,6 @@ kboolean CG_HudWidescreen(void)
     return kfalse;
 }
 
-void CG_FinishWeaponChange(int lastweap, int newweap)
-{
-    (void)lastweap;
-    (void)newweap;
-}
-
 void CG_SmokePuff(const vec3_t p, qhandle_t shader, int duration, float velocity, float accel,
                   float maxRoll, float alpha, float size)
 {

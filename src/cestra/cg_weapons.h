@@ -158,6 +158,18 @@ void CG_RegisterWeapon(int weaponNum, kboolean force);
 kboolean CG_WeaponIndex(int weapnum, int* bank, int* cycle);
 int getEquivWeapon(int weapnum);
 
+// --- weapon selection
+int VKR_CG_WeaponTimeDelta(int newer, int older);
+kboolean CG_WeaponSelectable(int weapon);
+kboolean CG_WeaponHasAmmo(int weapon);
+void CG_PlaySwitchSound(int lastweap, int newweap);
+void CG_NextWeap(kboolean switchBanks);
+void CG_OutOfAmmoChange(kboolean allowforceswitch);
+void CG_WeaponBank_f(void);
+void CG_Weapon_f(void);
+void CG_LastWeaponUsed_f(void);
+void CG_NextWeaponInBank_f(void);
+
 // --- tag placement and weapon animation
 void CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent, const char* tagName,
                             int startIndex, const vec3_t offset);

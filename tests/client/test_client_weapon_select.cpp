@@ -1,0 +1,257 @@
+// Weapon selection with the client module linked into the test: the change bookkeeping and
+// the weapon picked when the held one runs dry, seen in the selection the client hands the
+// host with every user command.
+#include "client_fixture.h"
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "bg_items.h"
+#include "cg_local.h"
+#include "cg_weapons.h"
+
+namespace clienttest
+{
+namespace
+{
+
+const int kKnife = 1, kPistol = 2, kRifle = 8, kRifle2 = 41, kGrenade = 4;
+
+class WeaponSelectTest : public ClientHostTest
+{
+  protected:
+    void SetUp() override
+    {
+        ClientHostTest::SetUp();
+        setGameState();
+    }
+
+    void start()
+    {
+        ASSERT_TRUE(startClient()) << host.errorText();
+        run();
+    }
+
+    void run(int frameCount = kSnapshotEvery * 3)
+    {
+        for (int i = 0; i < frameCount; i++)
+            ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    }
+
+    // the weapons the predicted player carries, each with or without ammunition
+    static void carry(std::initializer_list<int> weapons, std::initializer_list<int> loaded = {})
+    {
+        playerState_t* ps = &cg.predictedPlayerState;
+        std::memset(ps->weapons, 0, sizeof(ps->weapons));
+        std::memset(ps->ammo, 0, sizeof(ps->ammo));
+        std::memset(ps->ammoclip, 0, sizeof(ps->ammoclip));
+        ps->eFlags = 0;
+        for (int weapon : weapons)
+            COM_BitSet(ps->weapons, weapon);
+        for (int weapon : loaded)
+            ps->ammoclip[BG_FindClipForWeapon(weapon)] = 5;
+    }
+};
+
+TEST_F(WeaponSelectTest, RunningDryPicksTheWeaponItsRulesName)
+{
+    struct Case
+    {
+        const char* what;
+        int selected;
+        std::initializer_list<int> carried, loaded;
+        bool forced;
+        int picked;
+        bool bookkept; // the change routine ran (it stamps the selection time)
+    } cases[] = {
+        {"grenade, loaded rifle, forced",
+         kGrenade,
+         {kGrenade, kRifle, kKnife},
+         {kRifle},
+         true,
+         kRifle,
+         true},
+        {"grenade, empty rifle, forced",
+         kGrenade,
+         {kGrenade, kRifle, kKnife},
+         {},
+         true,
+         kKnife,
+         true},
+        {"grenade, loaded rifle, not forced",
+         kGrenade,
+         {kGrenade, kRifle, kKnife},
+         {kRifle},
+         false,
+         kKnife,
+         true},
+        {"set-up mortar", 60, {60, 35, kKnife}, {}, true, 35, false},
+        {"set-up machine gun", 62, {62, 31, kKnife}, {}, true, 31, false},
+        {"used-up item 27", 27, {27, 28, kKnife}, {}, true, 28, false},
+        {"item 26 goes to 21", 26, {26, 21, kKnife}, {}, true, 21, true},
+        {"21 is never changed", 21, {21, kKnife}, {}, true, 21, false},
+        {"no knife: a sidearm", kRifle, {kRifle, kPistol}, {}, false, kPistol, true},
+        {"no knife or sidearm: later in the bank",
+         kRifle,
+         {kRifle, kRifle2},
+         {},
+         false,
+         kRifle2,
+         true},
+        {"nothing later in the bank: the next bank walk",
+         kRifle2,
+         {kRifle, kRifle2},
+         {},
+         false,
+         kRifle,
+         true},
+    };
+    start();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        carry(c.carried, c.loaded);
+        cg.weaponSelect = c.selected;
+        cg.weaponSelectTime = -1;
+        cg.binocZoomTime = 0;
+        CG_OutOfAmmoChange(c.forced ? ktrue : kfalse);
+        EXPECT_EQ(cg.weaponSelect, c.picked);
+        EXPECT_EQ(cg.weaponSelectTime == cg.time, c.bookkept);
+    }
+}
+
+TEST_F(WeaponSelectTest, ChangeRemembersBankSwitchbackAndScopeZoom)
+{
+    start();
+    carry({kRifle, kPistol, 57});
+    cg.binocZoomTime = 0;
+    cg.weaponSelect = kRifle;
+    cg.lastFiredWeapon = kRifle;
+    cg.switchbackWeapon = 0;
+    std::memset(cg.lastWeapSelInBank, 0, sizeof(cg.lastWeapSelInBank));
+
+    CG_FinishWeaponChange(kRifle, kPistol);
+    EXPECT_EQ(cg.weaponSelect, kPistol);
+    EXPECT_EQ(cg.lastWeapSelInBank[2], kPistol);
+    EXPECT_EQ(cg.switchbackWeapon, kRifle); // the weapon last fired is the one to go back to
+    EXPECT_EQ(cg.weaponSelectTime, cg.time);
+    EXPECT_EQ(cg.mortarImpactTime, -2);
+
+    // a scope brings its default zoom, held inside its range (20 by default, so 60)
+    cg.zoomval = 5;
+    CG_FinishWeaponChange(kPistol, 57);
+    EXPECT_EQ(cg.weaponSelect, 57);
+    EXPECT_EQ(cg.zoomedScope, 900);
+    EXPECT_FLOAT_EQ(cg.zoomval, 60);
+    EXPECT_EQ(cg.switchbackWeapon, kRifle); // the pistol was not fired last
+    CG_FinishWeaponChange(57, kRifle);
+    EXPECT_EQ(cg.zoomedScope, 0);
+    EXPECT_FLOAT_EQ(cg.zoomval, 0);
+}
+
+TEST_F(WeaponSelectTest, NoChangeWhileTheBinocularsZoom)
+{
+    start();
+    carry({kRifle, kPistol});
+    cg.weaponSelect = kRifle;
+    cg.weaponSelectTime = -1;
+    cg.binocZoomTime = cg.time;
+    CG_FinishWeaponChange(kRifle, kPistol);
+    EXPECT_EQ(cg.weaponSelect, kRifle);
+    EXPECT_EQ(cg.weaponSelectTime, -1);
+    cg.binocZoomTime = 0;
+}
+
+TEST_F(WeaponSelectTest, WeaponTimeDeltaSurvivesTheClockWrapping)
+{
+    EXPECT_EQ(VKR_CG_WeaponTimeDelta(5, -5), 10);
+    EXPECT_EQ(VKR_CG_WeaponTimeDelta(INT32_MIN + 4, INT32_MAX - 5), 10);
+}
+
+// the console words, as a player's key binds send them; each waits for the cycle delay
+class WeaponWordsTest : public WeaponSelectTest
+{
+  protected:
+    void startCarrying(std::initializer_list<int> weapons, int held)
+    {
+        for (int weapon : weapons)
+            COM_BitSet(ps.weapons, weapon);
+        ps.weapon = held;
+        start();
+        run(kSnapshotEvery * 4); // the spawn's own selection is past the cycle delay
+        ASSERT_EQ(cg.weaponSelect, held);
+    }
+    int say(const std::string& words)
+    {
+        EXPECT_TRUE(host.consoleCommand(words));
+        run(kSnapshotEvery * 4); // past the cycle delay of 150 ms
+        return host.lastUserCmdValue().weapon;
+    }
+};
+
+TEST_F(WeaponWordsTest, WeaponBankPicksTheBanksCarriedWeapon)
+{
+    startCarrying({kRifle, kPistol, kKnife}, kRifle);
+    EXPECT_EQ(say("weaponbank 2"), kPistol);
+    EXPECT_EQ(say("weaponbank 3"), kKnife);
+    EXPECT_EQ(say("weaponbank 3"), kKnife); // the knife is all bank 3 holds
+    EXPECT_EQ(say("weapon 1"), kRifle);
+    // banks out of range and banks without a carried weapon change nothing
+    for (const char* words : {"weaponbank 0", "weaponbank 11", "weaponbank -3", "weapon 6"})
+        EXPECT_EQ(say(words), kRifle) << words;
+}
+
+TEST_F(WeaponWordsTest, WeaponBankTenSearchesTheReloadableWeaponsFromTheFirst)
+{
+    // 3 and 10 are both listed; 3 comes first
+    startCarrying({kKnife, 3, 10}, kKnife);
+    EXPECT_EQ(say("weaponbank 10"), 3);
+}
+
+TEST_F(WeaponWordsTest, WordsWithinTheCycleDelayAreIgnored)
+{
+    startCarrying({kRifle, kPistol, kKnife}, kRifle);
+    ASSERT_TRUE(host.consoleCommand("weaponbank 2"));
+    ASSERT_TRUE(host.consoleCommand("weaponbank 3")); // same instant: too soon
+    run();
+    EXPECT_EQ(host.lastUserCmdValue().weapon, kPistol);
+}
+
+TEST_F(WeaponWordsTest, LastUsedGoesBackToTheWeaponFiredLast)
+{
+    startCarrying({kRifle, kPistol, kKnife}, kRifle);
+    cg.lastFiredWeapon = kRifle;
+    EXPECT_EQ(say("weaponbank 2"), kPistol);
+    EXPECT_EQ(say("weaplastused"), kRifle);
+}
+
+TEST_F(WeaponWordsTest, NextInBankWalksTheHeldWeaponsBankOnly)
+{
+    startCarrying({kRifle, kRifle2, kPistol}, kRifle);
+    EXPECT_EQ(say("weapnextinbank"), kRifle2);
+    EXPECT_EQ(say("weapnextinbank"), kRifle); // wraps within bank 1, never to the pistol
+}
+
+// the server's player throws its last grenade: the no-ammunition event reaches the client
+// and the next user command asks for the loaded rifle
+TEST_F(WeaponSelectTest, NoAmmoEventOfTheLocalPlayerChangesTheCommandedWeapon)
+{
+    COM_BitSet(ps.weapons, kGrenade);
+    COM_BitSet(ps.weapons, kRifle);
+    COM_BitSet(ps.weapons, kKnife);
+    ps.ammoclip[BG_FindClipForWeapon(kRifle)] = 10;
+    ps.weapon = kGrenade;
+    start();
+    ASSERT_EQ(host.lastUserCmdValue().weapon, kGrenade);
+
+    ps.events[ps.eventSequence & 3] = EV_NOAMMO;
+    ps.eventParms[ps.eventSequence & 3] = 0;
+    ps.eventSequence++;
+    run();
+    EXPECT_EQ(host.lastUserCmdValue().weapon, kRifle);
+}
+
+} // namespace
+} // namespace clienttest
