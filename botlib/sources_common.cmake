@@ -80,4 +80,6 @@ set(BOTLIB_COMMON_SOURCES
     ND/ND_Client.cpp
     ND/gmNDBinds.cpp
     ND/ND_GoalManager.cpp
+    ND/ND_States.cpp
+    ND/ND_FilterClosest.cpp
 )

@@ -5,8 +5,11 @@
 
 #include "BotCoreStubs.h"
 #include "IGame.h"
+#include "ND_FilterClosest.h"
 #include "ND_Game.h"
+#include "ND_States.h"
 #include "Path.h"
+#include "TargetingSystem.h"
 #include "Waypoint.h"
 
 #include "gmMachine.h"
@@ -56,6 +59,27 @@ void ND_Client::Init(int gameId)
     if (IGame::GetGameState() != GAME_STATE_PLAYING)
         InterfaceFuncs::ChangeSpawnPoint(g_EngineFuncs->EntityFromID(gameId), 0);
     Client::Init(gameId);
+    AiState::TargetingSystem* targeting = AiState::TargetingSystem::Of(this);
+    if (targeting)
+    {
+        FilterPtr filter =
+            std::make_shared<ND_FilterClosest>(this, AiState::SensoryMemory::EntEnemy);
+        filter->AddCategory(ENT_CAT_SHOOTABLE);
+        targeting->SetDefaultTargetingFilter(filter);
+    }
+}
+
+void ND_Client::SetupBehaviorTree()
+{
+    if (!m_StateRoot)
+        return;
+    AiState::Limbo* limbo = new AiState::Limbo;
+    // the replaced state comes back; the new one itself when none was found
+    State* replaced = m_StateRoot->ReplaceState("Dead", limbo);
+    const bool placed = replaced != limbo;
+    delete replaced;
+    if (placed)
+        m_StateRoot->InsertAfter("Limbo", new AiState::Incapacitated);
 }
 
 void ND_Client::Update()
@@ -140,6 +164,23 @@ bool ND_Client::IsItemGrabbable(GameEntity entity)
 bool ND_Client::IsFlagGrabbable(MapGoalPtr goal)
 {
     return goal && InterfaceFuncs::ItemCanBeGrabbed(this, goal->GetEntity());
+}
+
+bool ND_Client::CanBotSnipe()
+{
+    if (!m_WeaponSystem)
+        return false;
+    if (ND_Game::IsVKR())
+    {
+        int nonScoped = 0, scoped = 0;
+        return GetSniperWeapon(nonScoped, scoped) && m_WeaponSystem->HasWeapon(scoped) &&
+               m_WeaponSystem->HasAmmo(scoped, Primary, 0);
+    }
+    static const int scopedRifles[] = {ND_WP_FG42_SCOPE, ND_WP_K43_SCOPE, ND_WP_GARAND_SCOPE};
+    for (int rifle : scopedRifles)
+        if (m_WeaponSystem->HasWeapon(rifle) && m_WeaponSystem->HasAmmo(rifle, Primary, 0))
+            return true;
+    return false;
 }
 
 bool ND_Client::GetSniperWeapon(int& nonScoped, int& scoped)

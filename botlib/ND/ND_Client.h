@@ -39,9 +39,12 @@ class ND_Client : public Client
     bool DoesBotHaveFlag(MapGoalPtr goal) override;
     bool IsItemGrabbable(GameEntity entity) override;
     bool IsFlagGrabbable(MapGoalPtr goal) override;
+    bool CanBotSnipe() override;
     bool GetSniperWeapon(int& nonScoped, int& scoped) override;
     float GetSkills(gmMachine* machine, gmTableObject* table) override;
     float NavCallback(const NavFlags& navFlags, Waypoint* from, Waypoint* to) override;
+    // limbo and the wounded state in place of the plain dead state
+    void SetupBehaviorTree() override;
 
     float GetBreakableTargetDist() const { return m_BreakableTargetDistance; }
 

@@ -11,6 +11,9 @@
 #include "ND_GoalManager.h"
 #include "gmNDBinds.h"
 #include "Utils.h"
+#include "ScriptGoal.h"
+#include "SensoryMemory.h"
+#include "WeaponSystem.h"
 
 #include "gmMachine.h"
 #include "gmTableObject.h"
@@ -405,6 +408,20 @@ void ND_Game::InitWeaponEnum()
 
 bool ND_Game::m_WatchForMines = false;
 
+namespace
+{
+// what the bots sense, how high they aim, and which gun they put away
+void InstallSensingCallbacks()
+{
+    AiState::SensoryMemory::SetEntityTraceOffsetCallback(ND_Game::GetEntityClassTraceOffset);
+    AiState::SensoryMemory::SetEntityAimOffsetCallback(ND_Game::GetEntityClassAimOffset);
+    AiState::SensoryMemory::SetEntityVisDistanceCallback(ND_Game::GetEntityVisDistance);
+    AiState::SensoryMemory::SetCanSensoreEntityCallback(ND_Game::CanSensoreEntity);
+    AiState::ScriptGoal::m_pfnAddSensorCategory = ND_Game::AddSensorCategory;
+    AiState::WeaponSystem::m_pfnReleaseWeapon = ND_Game::ReleaseWeapon;
+}
+} // namespace
+
 bool ND_Game::Init()
 {
     SetRenderOverlayType(OVERLAY_OPENGL);
@@ -412,6 +429,7 @@ bool ND_Game::Init()
     AiState::FollowPath::m_OldLadderStyle = false;
     // classes below this one are player classes
     FilterSensory::ANYPLAYERCLASS = ND_CLASS_ANY;
+    InstallSensingCallbacks();
     InitWeaponEnum();
     if (!IGame::Init())
         return false;
@@ -419,8 +437,6 @@ bool ND_Game::Init()
     PathPlannerWaypoint::m_BlockableMask =
         F_ND_NAV_WALL | F_ND_NAV_BRIDGE | F_ND_NAV_WATERBLOCKABLE;
     PathPlannerWaypoint::m_CallbackFlags = F_ND_NAV_DISGUISE | F_ND_NAV_USEPATH;
-    // goals that start to watch land mines make the senses look for them
-    AiState::ScriptGoal::m_pfnAddSensorCategory = ND_Game::AddSensorCategory;
 
     // a missing or failing start-up script is no reason to stop
     ScriptManager* scripts = ScriptManager::GetInstance();
@@ -493,6 +509,11 @@ void ND_Game::GetEntityVisDistance(float& distance, int entityClass, const BitFl
         distance = 1500.f;
     else if (category.CheckFlag(ENT_CAT_PROJECTILE))
         distance = 500.f;
+}
+
+void ND_Game::GetEntityVisDistance(float& distance, const TargetInfo& target, const Client* bot)
+{
+    GetEntityVisDistance(distance, target.m_EntityClass, target.m_EntityCategory, bot);
 }
 
 bool ND_Game::CanSensoreEntity(const EntityInstance& entity)

@@ -10,6 +10,8 @@
 #include <deque>
 #include <string>
 
+struct TargetInfo;
+
 enum
 {
     ND_MAX_WEAPONS = 128,
@@ -76,6 +78,7 @@ class ND_Game : public IGame
     // how far away a bot notices an entity of this class and category
     static void GetEntityVisDistance(float& distance, int entityClass, const BitFlag32& category,
                                      const Client* bot);
+    static void GetEntityVisDistance(float& distance, const TargetInfo& target, const Client* bot);
     static bool CanSensoreEntity(const EntityInstance& entity);
     static void AddSensorCategory(BitFlag32 category);
     static void ReleaseWeapon(int& weaponId);

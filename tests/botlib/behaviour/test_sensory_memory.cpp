@@ -23,6 +23,10 @@ class Memory : public SensesTest
         // the memory of the bot's tree senses only when a test says so
         memory->SetEnable(false);
         TreeState<State>(bot, "TargetingSystem")->SetEnable(false);
+        // every entity at the position the engine reports, without the
+        // game's choice of what to sense and its aim height
+        SensoryMemory::SetEntityAimOffsetCallback(nullptr);
+        SensoryMemory::SetCanSensoreEntityCallback(nullptr);
         Frame();
     }
 

@@ -40,6 +40,10 @@ class Senses : public SensesTest
         targeting = TargetingSystem::Of(bot);
         watcher = TreeState<ProximityWatcher>(bot, "ProximityWatcher");
         ASSERT_TRUE(memory && targeting && watcher);
+        // every entity at the position the engine reports, without the
+        // game's choice of what to sense and its aim height
+        SensoryMemory::SetEntityAimOffsetCallback(nullptr);
+        SensoryMemory::SetCanSensoreEntityCallback(nullptr);
         // the log listens beside the bot's own low-level systems
         State* low = TreeState<State>(bot, "LowLevel");
         ASSERT_TRUE(low);

@@ -357,8 +357,9 @@ class GoalPlacement : public LibraryRun
             {"goal_c.gm", "this.Name = \"gamma\"; this.InsertAfter = \"alpha\";"},
             {"goal_d.gm", "this.Name = \"delta\"; this.Parent = \"missing\";"},
             {"goal_e.gm", "this.Name = \"eps\"; this.InsertBefore = \"beta\";"},
-            {"goal_f.gm", "this.Name = \"phi\"; this.Parent = \"Root\"; this.Initialize = function() "
-                          "{ return 0; };"},
+            {"goal_f.gm",
+             "this.Name = \"phi\"; this.Parent = \"Root\"; this.Initialize = function() "
+             "{ return 0; };"},
         };
         for (const auto& goal : goals)
             folder.Write(std::string("scripts/goals/") + goal[0],
@@ -381,11 +382,11 @@ class GoalPlacement : public LibraryRun
 TEST_F(GoalPlacement, GoalsGoUnderTheirParentBeforeOrAfterTheStateTheyName)
 {
     ASSERT_TRUE(Bot(2));
-    EXPECT_EQ(Children(), (std::vector<std::string>{"Dead", "Main"}));
+    EXPECT_EQ(Children(), (std::vector<std::string>{"Limbo", "Incapacitated", "Main"}));
     for (const char* name : {"alpha", "beta", "gamma", "eps"})
         EXPECT_TRUE(Bot(2)->AddScriptGoal(name)) << name;
-    EXPECT_EQ(Children(),
-              (std::vector<std::string>{"Dead", "Main", "alpha", "gamma", "eps", "beta"}));
+    EXPECT_EQ(Children(), (std::vector<std::string>{"Limbo", "Incapacitated", "Main", "alpha",
+                                                    "gamma", "eps", "beta"}));
 }
 
 TEST_F(GoalPlacement, GoalsThatCannotBePlacedOrRefuseThemselvesAreDropped)
@@ -394,7 +395,7 @@ TEST_F(GoalPlacement, GoalsThatCannotBePlacedOrRefuseThemselvesAreDropped)
     EXPECT_FALSE(Bot(2)->AddScriptGoal("delta"));
     EXPECT_FALSE(Bot(2)->AddScriptGoal("phi"));
     EXPECT_FALSE(Bot(2)->AddScriptGoal("nosuchgoal"));
-    EXPECT_EQ(Children(), (std::vector<std::string>{"Dead", "Main"}));
+    EXPECT_EQ(Children(), (std::vector<std::string>{"Limbo", "Incapacitated", "Main"}));
 }
 
 TEST_F(LibraryRun, MissingModFolderFailsTheStartWithEverythingTakenDown)

@@ -83,6 +83,14 @@ class BuiltinTree : public CoreTest
         BotUpdate();
     }
 
+    // the base game's bots lie in limbo instead: put the plain dead state back
+    void UsePlainDeadState()
+    {
+        delete bot->GetStateRoot()->ReplaceState("Limbo", new AiState::Dead);
+        bot->GetStateRoot()->FixRoot();
+        bot->GetStateRoot()->SetClient(bot.get());
+    }
+
     ClientPtr bot;
     AiState::FollowPath* follower = nullptr;
 };
@@ -92,7 +100,7 @@ TEST_F(BuiltinTree, EveryBotGetsTheSameTreeInItsFixedOrder)
     Start(false);
     State* root = bot->GetStateRoot();
     EXPECT_EQ(root->GetName(), "Root");
-    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Dead", "Main"}));
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Limbo", "Incapacitated", "Main"}));
     State* main = root->FindState("Main");
     ASSERT_TRUE(main);
     EXPECT_EQ(ChildNames(main), (std::vector<std::string>{"LowLevel", "HighLevel"}));
@@ -107,6 +115,7 @@ TEST_F(BuiltinTree, EveryBotGetsTheSameTreeInItsFixedOrder)
 TEST_F(BuiltinTree, ADeadBotPressesRespawnOnTwoFramesOfFour)
 {
     Start(false);
+    UsePlainDeadState();
     for (int i = 0; i < 8; ++i)
     {
         // the frame number the bots see during the frame
@@ -122,6 +131,7 @@ TEST_F(BuiltinTree, ADeadBotPressesRespawnOnTwoFramesOfFour)
 TEST_F(BuiltinTree, EnteringTheLivingBranchAnnouncesTheSpawnOnce)
 {
     Start(true);
+    UsePlainDeadState();
     auto* recorder = new EventRecorder;
     bot->GetStateRoot()->AppendState(recorder);
     bot->GetStateRoot()->FixRoot();

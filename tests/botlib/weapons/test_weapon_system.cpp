@@ -89,6 +89,8 @@ TEST_F(WeaponSystemTest, RightAfterARevivalOnlyRequestsAboveIdleChangeTheWeapon)
     Frame();
     ASSERT_EQ(LastInput(bot).m_CurrentWeapon, Rifle);
     bot.client->m_RevivedTime = engine.gameTime;
+    // the base game keeps a revived bot down a while; here it acts at once
+    bot.client->GetStateRoot()->FindState("Incapacitated")->SetEnable(false);
     const uint32_t owner = Utils::MakeHash32("Idler");
     bot.weapons->ReleaseWeaponRequest(bot.weapons->GetNameHash());
     bot.weapons->AddWeaponRequest(Priority::Idle, owner, Pistol);
