@@ -29,6 +29,8 @@ set(BOTLIB_COMMON_SOURCES
     Common/NameManager.cpp
     Common/Options.cpp
     Common/RegexMatch.cpp
+    Common/LimitWeapons.cpp
+    Common/PropertyBinding.cpp
     Common/TextUtils.cpp
     Common/Timer.cpp
     Common/ClientMovement.cpp

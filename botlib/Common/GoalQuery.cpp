@@ -36,29 +36,6 @@ bool NameLess(const MapGoalPtr& a, const MapGoalPtr& b)
     return a->GetName() < b->GetName();
 }
 
-// absent, free to use, or holding rounds
-bool FireModeCanFire(Weapon& weapon, FireMode mode)
-{
-    weapon.UpdateAmmo(mode);
-    const WeaponFireMode& fire = weapon.GetFireMode(mode);
-    return !fire.IsDefined() || !fire.CheckFlag(Weapon::RequiresAmmo) || fire.m_AmmoCurrent > 0 ||
-           fire.m_ClipCurrent > 0;
-}
-
-// the bot carries one of the weapons and both its fire modes can fire
-bool ClientHasWeapon(Client* client, const std::vector<int>& weapons)
-{
-    AiState::WeaponSystem* system = client->GetWeaponSystem();
-    if (!system)
-        return false;
-    for (int id : weapons)
-    {
-        const WeaponPtr weapon = system->GetWeapon(id);
-        if (weapon && FireModeCanFire(*weapon, Primary) && FireModeCanFire(*weapon, Secondary))
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 GoalManager::Query::Query(uint32_t type, Client* client)
@@ -282,7 +259,7 @@ bool GoalManager::Query::CheckForMatch(MapGoalPtr& goal)
         return false;
     if (goal->m_RoleMask.m_Flags && !(static_cast<uint32_t>(goal->m_RoleMask.m_Flags) & m_RoleMask))
         return false;
-    if (m_Client && !goal->m_LimitWeapon.empty() && !ClientHasWeapon(m_Client, goal->m_LimitWeapon))
+    if (m_Client && !goal->m_LimitWeapon.IsAllowed(m_Client))
         return false;
     if (m_HasTagName && goal->GetTagName() != m_TagName)
         return false;

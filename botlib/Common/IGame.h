@@ -5,6 +5,7 @@
 
 #include "CommandReciever.h"
 #include "EventReciever.h"
+#include "PropertyBinding.h"
 #include "../Navigation/NavBridges.h"
 #include "../Navigation/NavTypes.h"
 
@@ -36,12 +37,6 @@ struct EntityInstance
 };
 
 // one row of a name-to-number table
-struct IntEnum
-{
-    const char* m_Key;
-    int m_Value;
-};
-
 class IGame : public CommandReciever, public EventReciever
 {
   public:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BotTypes.h"
+#include "LimitWeapons.h"
 #include "ScriptManager.h"
 #include "Utils.h"
 
@@ -259,7 +260,7 @@ class MapGoal
     Wm5::Matrix3f m_Orientation;
     Vector3f m_Euler;
     // weapon ids of which a user must carry one; empty: any
-    std::vector<int> m_LimitWeapon;
+    LimitWeapons m_LimitWeapon;
     float m_Radius;
     float m_MinRadius;
     int m_MaxUsers[NUM_TRACK_CATS];

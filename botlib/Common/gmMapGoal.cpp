@@ -343,36 +343,7 @@ int gmfCreateGuiFromSchema(gmThread* a_thread)
 int gmfLimitToWeapon(gmThread* a_thread)
 {
     MAPGOAL_THIS(goal);
-    GM_CHECK_NUM_PARAMS(1);
-    std::vector<int> weapons;
-    for (int i = 0; i < a_thread->GetNumParams(); ++i)
-    {
-        const gmVariable& value = a_thread->Param(i);
-        if (value.IsInt())
-        {
-            weapons.push_back(value.GetInt());
-            continue;
-        }
-        gmTableObject* table = value.GetTableObjectSafe();
-        if (!table)
-        {
-            GOAL_ERROR("expecting param %d as int, got %s", i, TypeNameOf(a_thread, value));
-            return GM_EXCEPTION;
-        }
-        gmTableIterator it;
-        for (gmTableNode* node = table->GetFirst(it); node; node = table->GetNext(it))
-        {
-            if (!node->GetValue().IsInt())
-            {
-                GOAL_ERROR("expecting param %d as int or table of int, got table of %s", i,
-                           TypeNameOf(a_thread, node->GetValue()));
-                return GM_EXCEPTION;
-            }
-            weapons.push_back(node->GetValue().GetInt());
-        }
-    }
-    goal->m_LimitWeapon = weapons;
-    return GM_OK;
+    return goal->m_LimitWeapon.FromScript(a_thread);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ bool PropertyIsOne(const Waypoint* wp, const char* name)
     return wp->GetPropertyMap().GetProperty(name) == "1";
 }
 
-int PropertyInt(const Waypoint* wp, const char* name)
+int WaypointPropertyInt(const Waypoint* wp, const char* name)
 {
     return std::atoi(wp->GetPropertyMap().GetProperty(name).c_str());
 }
@@ -966,11 +966,11 @@ void PathPlannerWaypoint::GetPath(Path& path, int)
         {
             const int succUid = static_cast<int>(succ->GetUID());
             walkDrop = PropertyIsOne(w, "vkr_walk_drop") &&
-                       PropertyInt(w, "vkr_walk_drop_target") == succUid;
+                       WaypointPropertyInt(w, "vkr_walk_drop_target") == succUid;
             standJump = PropertyIsOne(w, "vkr_stand_jump") &&
-                        PropertyInt(w, "vkr_stand_jump_target") == succUid;
+                        WaypointPropertyInt(w, "vkr_stand_jump_target") == succUid;
             freeClimb = PropertyIsOne(w, "vkr_free_climb") &&
-                        PropertyInt(w, "vkr_free_climb_target") == succUid;
+                        WaypointPropertyInt(w, "vkr_free_climb_target") == succUid;
         }
         NavFlags flags = w->GetNavigationFlags();
 
@@ -1080,12 +1080,12 @@ Path::VkrDoorRecipe PathPlannerWaypoint::ReadDoorRecipe(const Waypoint* wp)
     r.entity = entity.empty() ? -1 : std::atoi(entity.c_str());
     const std::string useEntity = props.GetProperty("vkr_door_use_entity");
     r.useEntity = useEntity.empty() ? -1 : std::atoi(useEntity.c_str());
-    r.target = PropertyInt(wp, "vkr_door_target");
-    r.team = PropertyInt(wp, "vkr_door_team");
-    r.model = PropertyInt(wp, "vkr_door_model");
-    r.useModel = PropertyInt(wp, "vkr_door_use_model");
-    r.useNav = PropertyInt(wp, "vkr_door_use_nav");
-    r.entry = PropertyInt(wp, "vkr_door_entry");
+    r.target = WaypointPropertyInt(wp, "vkr_door_target");
+    r.team = WaypointPropertyInt(wp, "vkr_door_team");
+    r.model = WaypointPropertyInt(wp, "vkr_door_model");
+    r.useModel = WaypointPropertyInt(wp, "vkr_door_use_model");
+    r.useNav = WaypointPropertyInt(wp, "vkr_door_use_nav");
+    r.entry = WaypointPropertyInt(wp, "vkr_door_entry");
     const std::string mode = props.GetProperty("vkr_door_mode");
     if (mode == "local")
         r.mode = Path::DOOR_MODE_LOCAL;

@@ -13,36 +13,6 @@ float PathLevelRaise()
            (g_fTopWaypointOffset - g_fBottomWaypointOffset) * g_fPathLevelOffset;
 }
 
-bool PropertyMap::AddProperty(const std::string& name, const std::string& value)
-{
-    if (name.empty())
-    {
-        LOGERR("Invalid Waypoint Property Name");
-        return false;
-    }
-    for (ValueMap::iterator it = m_Properties.begin(); it != m_Properties.end(); ++it)
-    {
-        if (Utils::StringCompareNoCase(it->first, name) == 0)
-        {
-            m_Properties.erase(it);
-            break;
-        }
-    }
-    m_Properties[name] = value;
-    return true;
-}
-
-std::string PropertyMap::GetProperty(const std::string& name) const
-{
-    ValueMap::const_iterator it = m_Properties.find(name);
-    return it != m_Properties.end() ? it->second : std::string();
-}
-
-bool PropertyMap::HasProperty(const std::string& name) const
-{
-    return m_Properties.find(name) != m_Properties.end();
-}
-
 uint32_t Waypoint::m_NextUID = 1;
 
 Waypoint::Waypoint()

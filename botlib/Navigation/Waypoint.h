@@ -3,28 +3,12 @@
 #pragma once
 
 #include "BotTypes.h"
+#include "PropertyBinding.h"
 #include "NavTypes.h"
 
 #include <list>
 #include <map>
 #include <string>
-
-// Free-form name -> text list of a waypoint. Keys that differ only in case
-// replace each other; lookups match the key exactly.
-class PropertyMap
-{
-  public:
-    typedef std::map<std::string, std::string> ValueMap;
-    // false (and an error line) for an empty key
-    bool AddProperty(const std::string& name, const std::string& value);
-    // the value, or the empty text when absent
-    std::string GetProperty(const std::string& name) const;
-    bool HasProperty(const std::string& name) const;
-    const ValueMap& GetProperties() const { return m_Properties; }
-
-  private:
-    ValueMap m_Properties;
-};
 
 class Waypoint
 {

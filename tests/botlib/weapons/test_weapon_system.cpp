@@ -427,21 +427,27 @@ TEST_F(WeaponSystemTest, AGoalLimitedToAWeaponTakesOnlyBotsThatCanFireIt)
     ASSERT_TRUE(bot.client);
     Client* client = bot.client.get();
     MapGoalPtr goal = std::make_shared<MapGoal>("defend");
+    auto limitTo = [&goal](std::initializer_list<int> ids)
+    {
+        goal->m_LimitWeapon.mFlags = BitFlag128();
+        for (int id : ids)
+            goal->m_LimitWeapon.mFlags.SetFlag(id);
+    };
     goal->SetAvailable(client->GetTeam(), true);
     goal->SetPriorityForClass(client->GetTeam(), client->GetClass(), 1.f);
     GoalManager::Query query(0, client);
     query.NoFilters();
     ASSERT_TRUE(query.CheckForMatch(goal)) << "no limit";
-    goal->m_LimitWeapon = {Grenade};
+    limitTo({Grenade});
     engine.world[Index(bot)].ammo[Grenade] = {0, 3, 0, 0};
     Frame();
     EXPECT_FALSE(query.CheckForMatch(goal)) << "carried but empty";
     engine.world[Index(bot)].ammo[Grenade] = {1, 3, 0, 0};
     Frame();
     EXPECT_TRUE(query.CheckForMatch(goal)) << "one grenade left";
-    goal->m_LimitWeapon = {Knife, Pistol};
+    limitTo({Knife, Pistol});
     EXPECT_FALSE(query.CheckForMatch(goal)) << "none of them carried";
-    goal->m_LimitWeapon = {Knife, Rifle};
+    limitTo({Knife, Rifle});
     EXPECT_TRUE(query.CheckForMatch(goal)) << "one of them carried and loaded";
 }
 } // namespace
