@@ -263,6 +263,15 @@ int gmfGetEntOwner(gmThread* a_thread)
     return GM_OK;
 }
 
+// scripts read an answer of 0 (no team, class or weapon) as null
+static void PushIntOrNull(gmThread* a_thread, int value)
+{
+    if (value != 0)
+        a_thread->PushInt(value);
+    else
+        a_thread->PushNull();
+}
+
 int gmfGetEntTeam(gmThread* a_thread)
 {
     GameEntity entity;
@@ -270,10 +279,7 @@ int gmfGetEntTeam(gmThread* a_thread)
     if (!EntityOrNull(a_thread, 1, entity, status))
         return status;
     const int team = g_EngineFuncs->GetEntityTeam(entity);
-    if (team != 0)
-        a_thread->PushInt(team);
-    else
-        a_thread->PushNull();
+    PushIntOrNull(a_thread, team);
     return GM_OK;
 }
 
@@ -284,10 +290,7 @@ int gmfGetEntClass(gmThread* a_thread)
     if (!EntityOrNull(a_thread, 1, entity, status))
         return status;
     const int entityClass = g_EngineFuncs->GetEntityClass(entity);
-    if (entityClass != 0)
-        a_thread->PushInt(entityClass);
-    else
-        a_thread->PushNull();
+    PushIntOrNull(a_thread, entityClass);
     return GM_OK;
 }
 
@@ -298,10 +301,7 @@ int gmfGetEntEquippedWeapon(gmThread* a_thread)
     if (!EntityOrNull(a_thread, 1, entity, status))
         return status;
     const WeaponStatus weapon = InterfaceFuncs::GetEquippedWeapon(entity);
-    if (weapon.m_WeaponId != 0)
-        a_thread->PushInt(weapon.m_WeaponId);
-    else
-        a_thread->PushNull();
+    PushIntOrNull(a_thread, weapon.m_WeaponId);
     return GM_OK;
 }
 
