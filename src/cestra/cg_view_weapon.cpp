@@ -252,7 +252,8 @@ void CG_AddViewWeapon(playerState_t* ps)
 {
     updatePredictedEntity(ps);
     cg.vkrPortalScopeEntity.hModel = 0;
-    if (ps->persistant[PERS_TEAM] == 3 || ps->pm_type == PM_INTERMISSION || cg.renderingThirdPerson)
+    if (ps->persistant[PERS_TEAM] == 3 || ps->pm_type == PM_INTERMISSION ||
+        cg.renderingThirdPerson || cg.editingSpeakers)
         return;
     if (!cg_drawGun.integer && developer.integer)
     {

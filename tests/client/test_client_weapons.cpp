@@ -780,6 +780,63 @@ TEST_F(WeaponEffectsTest, MortarBlastLightsAndFlashesByItsBits)
         EXPECT_EQ(added[0].renderfx, 32);
         EXPECT_FLOAT_EQ(added[0].origin[2], 30);
     }
+    // a random draw whose low bits are all zero gives the brightest light, 8 / 1 + 0.75
+    unsigned seed = 1;
+    for (;; seed++)
+    {
+        std::srand(seed);
+        if ((std::rand() & 31) == 0)
+            break;
+    }
+    std::srand(seed);
+    cent->currentState.density = 2;
+    mark();
+    CG_MortarEFX(cent);
+    ASSERT_EQ(newLights().size(), 1u);
+    EXPECT_FLOAT_EQ(newLights()[0].v[4], 8.75f);
+}
+
+TEST_F(WeaponEffectsTest, HoveringPlayersWeaponPartsFloatWithTheMotion)
+{
+    ps.weapon = kAk47;
+    for (int i = 0; i < kSnapshotEvery * 3; i++)
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    const refEntity_t* drawnHands = drawn("models/weapons/ak47/v_hands.md3");
+    ASSERT_NE(drawnHands, nullptr);
+    const refEntity_t handsAtFrame = *drawnHands;
+    const qhandle_t barrelModel = cg_weapons[kAk47].partModels[W_FP_MODEL][0].model;
+    // the barrel of one assembly of the view weapon with this motion
+    auto barrelWith = [&](int eFlags, float vy, float vz)
+    {
+        playerState_t state = cg.predictedPlayerState;
+        state.eFlags = eFlags;
+        VectorSet(state.velocity, 0, vy, vz);
+        refEntity_t hands = handsAtFrame;
+        mark();
+        CG_AddPlayerWeapon(&hands, &state, &cg.predictedPlayerEntity);
+        refEntity_t barrel = {};
+        for (const refEntity_t& re : newEntities())
+            if (re.hModel == barrelModel)
+                barrel = re;
+        EXPECT_NE(barrel.hModel, 0);
+        return barrel;
+    };
+    const refEntity_t still = barrelWith(0, 0, 0);
+    struct Case
+    {
+        float vy, vz;
+        float dy, dz; // clamp(v / 300, -1, 1) x 2 pi sideways, x 2 upwards
+    } cases[] = {{600, 150, 2 * (float)M_PI, 1}, {-150, -900, -(float)M_PI, -2}};
+    for (const Case& c : cases)
+    {
+        refEntity_t moved = barrelWith(CG_EF_HOVER, c.vy, c.vz);
+        EXPECT_NEAR(moved.origin[0] - still.origin[0], 0, 1e-3f);
+        EXPECT_NEAR(moved.origin[1] - still.origin[1], c.dy, 1e-3f) << c.vy;
+        EXPECT_NEAR(moved.origin[2] - still.origin[2], c.dz, 1e-3f) << c.vz;
+        // without hovering the motion moves nothing
+        refEntity_t plain = barrelWith(0, c.vy, c.vz);
+        EXPECT_NEAR(plain.origin[1], still.origin[1], 1e-3f);
+    }
 }
 
 TEST_F(WeaponEffectsTest, ManningATankGunDrawsItsFirstPersonModelAndAShortFlash)
