@@ -73,10 +73,10 @@ bool chooseModel(const weaponCall_t& c, refEntity_t* gun)
     clientInfo_t* ci = &cgs.clientinfo[es->clientNum];
     if (c.firstPerson)
     {
-        bg_character_t* character = (es->effect1Time & 0x60)
-                                        ? BG_GetCharacter(ci->team, 6)
-                                        : CG_CharacterForClientinfo(ci, c.cent);
         int team = swappedTeam(c.ps->persistant[PERS_TEAM], es->powerups, c.weaponNum);
+        bg_character_t* character = (es->effect1Time & 0x60)
+                                        ? BG_GetCharacter(team, 6)
+                                        : CG_CharacterForClientinfo(ci, c.cent);
         gun->hModel = c.wi->weaponModel[W_FP_MODEL].model;
         qhandle_t arms = 0;
         if (character)

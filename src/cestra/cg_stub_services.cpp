@@ -82,13 +82,6 @@ void CG_ClosePinnedScoreboard(void)
 
 void CG_ScoresUp_f(void) {}
 
-// without the weapon media a weapon has no short name
-const char* CG_WeaponDeployShortName(int weapon)
-{
-    (void)weapon;
-    return "";
-}
-
 void CG_DrawTracer(const vec3_t start, const vec3_t finish)
 {
     (void)start, (void)finish;

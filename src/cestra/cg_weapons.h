@@ -184,6 +184,7 @@ void VKR_CG_RunWeapLerpFrame(const animation_t* animations, lerpFrame_t* lf, int
                              float speedScale, int raiseAnimation);
 void VKR_CG_SetWeapLerpFrameAnimation(const animation_t* animations, lerpFrame_t* lf, int number);
 void VKR_CG_ClearWeapLerpFrame(const animation_t* animations, lerpFrame_t* lf, int number);
+void CG_ClearWeapLerpFrame(const weaponInfo_t* wi, lerpFrame_t* lf, int number);
 void VKR_CG_WeaponAnimation(int number, const animation_t* animations, int* oldFrame, int* frame,
                             float* backlerp, int raiseAnimation);
 kboolean VKR_CG_GetPartFramesFromWeap(const lerpFrame_t* lf, refEntity_t* part,

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "cg_fxlib.h"
+#include "cg_hud.h"
 #include "cg_impact_particles.h"
 #include "cg_players.h"
 #include "cg_weapons.h"
@@ -275,6 +276,23 @@ TEST_F(WeaponsTest, OldFormatConfigurationLeavesThePartBitsEmpty)
     EXPECT_EQ(info.animations[1].moveSpeed, 0);
     EXPECT_EQ(info.animations[12].numFrames, 0); // missing rows read 0
     EXPECT_EQ(VKR_CG_ParseWeaponConfig("models/none.cfg", &info), 0);
+}
+
+TEST_F(WeaponsTest, PanelTextsOfTheMediaFileLoseTheirControlCharacters)
+{
+    write("custom/fixture/weapons/named.weap",
+          "weaponDef { client { deployMenuShortName \"AK\x1b[2J-47\x7f\" "
+          "deployMenuType \"Rifle\" } }\n");
+    vkr_weaponInfo_t info;
+    std::memset(&info, 0, sizeof(info));
+    ASSERT_EQ(VKR_CG_RegisterWeaponFromWeaponFile("custom/fixture/weapons/named.weap", &info), 1);
+    EXPECT_STREQ(info.deployMenuShortName, "AK[2J-47");
+    EXPECT_STREQ(info.deployMenuType, "Rifle");
+    // the short name other screens show comes from the media record
+    std::strcpy(vkr_cg_weapons[kAk47].deployMenuShortName, "AK-47");
+    EXPECT_STREQ(CG_WeaponDeployShortName(kAk47), "AK-47");
+    EXPECT_STREQ(CG_WeaponDeployShortName(64), "");
+    EXPECT_STREQ(CG_WeaponDeployShortName(-1), "");
 }
 
 TEST_F(WeaponsTest, WeaponBanksAndEquivalentWeapons)
@@ -836,6 +854,73 @@ TEST_F(WeaponEffectsTest, HoveringPlayersWeaponPartsFloatWithTheMotion)
         // without hovering the motion moves nothing
         refEntity_t plain = barrelWith(0, c.vy, c.vz);
         EXPECT_NEAR(plain.origin[1], still.origin[1], 1e-3f);
+    }
+}
+
+TEST_F(WeaponEffectsTest, AkimboWithAnEmptyMainClipHoldsTheFramesOfTheSecondPistol)
+{
+    const int akimbo = 37;
+    weaponInfo_t& wi = cg_weapons[akimbo];
+    std::memset(&wi, 0, sizeof(wi));
+    wi.registered = ktrue;
+    wi.handsModel = host.renderer().registerModel("models/akimbo/v_hands.md3");
+    wi.weaponModel[W_FP_MODEL].model = host.renderer().registerModel("models/akimbo/v_glocks.md3");
+    wi.partModels[W_FP_MODEL][0].model = host.renderer().registerModel("models/akimbo/v_first.md3");
+    std::strcpy(wi.partModels[W_FP_MODEL][0].tagName, "tag_barrel");
+    wi.partModels[W_FP_MODEL][2].model =
+        host.renderer().registerModel("models/akimbo/v_second.md3");
+    std::strcpy(wi.partModels[W_FP_MODEL][2].tagName, "tag_scope");
+    // idle starts at frame 5 and moves both pistols' parts
+    animation_t idle = {};
+    idle.firstFrame = 5;
+    idle.numFrames = 10;
+    idle.moveSpeed = 0x1 | 0x4;
+    wi.weapAnimations[WEAP_IDLE1] = idle;
+    vkr_cg_weapons[akimbo].animations[WEAP_IDLE1] = idle;
+
+    centity_t* self = &cg.predictedPlayerEntity;
+    self->currentState.weapon = akimbo;
+    self->currentState.number = self->currentState.clientNum = 0;
+    self->pe.weap.animationNumber = WEAP_IDLE1;
+    playerState_t state = cg.predictedPlayerState;
+    state.weapon = akimbo;
+    state.weapAnim = WEAP_IDLE1;
+    const int mainClip = BG_FindClipForWeapon(akimbo);
+    const int secondClip = BG_FindClipForWeapon(BG_AkimboSidearm(akimbo));
+    ASSERT_NE(mainClip, secondClip);
+    struct Case
+    {
+        int main, second;
+        int hands, first, secondPistol;
+    } cases[] = {
+        {5, 5, 5, 0, 0},   // both loaded: the idle frame
+        {0, 5, 21, 16, 0}, // main empty: the hands hold 21, the loaded second pistol idles
+        {0, 0, 21, 16, 16} // both empty: the second pistol stays on 21 as well
+    };
+    for (const Case& c : cases)
+    {
+        state.ammoclip[mainClip] = c.main;
+        state.ammoclip[secondClip] = c.second;
+        refEntity_t hands = {};
+        AxisClear(hands.axis);
+        hands.hModel = wi.handsModel;
+        hands.renderfx = 13;
+        hands.frame = hands.oldframe = 5;
+        mark();
+        CG_AddPlayerWeapon(&hands, &state, self);
+        int handsFrame = -1, first = -1, second = -1;
+        for (const refEntity_t& re : newEntities())
+        {
+            if (re.hModel == wi.handsModel)
+                handsFrame = re.frame;
+            else if (re.hModel == wi.partModels[W_FP_MODEL][0].model)
+                first = re.frame;
+            else if (re.hModel == wi.partModels[W_FP_MODEL][2].model)
+                second = re.frame;
+        }
+        EXPECT_EQ(handsFrame, c.hands) << c.main << " " << c.second;
+        EXPECT_EQ(first, c.first) << c.main << " " << c.second;
+        EXPECT_EQ(second, c.secondPistol) << c.main << " " << c.second;
     }
 }
 
