@@ -130,6 +130,9 @@ typedef struct centity_s
     kboolean moving;
     kboolean akimboFire;
     int tagParent;
+    // a tank: the mover of its mounted gun, and where that gun's flash sits
+    int tankparent;
+    orientation_t mountedMG42Flash;
     // dynamic-light style
     int dl_frame;
     int dl_oldframe;
@@ -438,6 +441,7 @@ typedef struct
     int vkrSecondaryAimTime;
     float vkrSparkIntensity;
     int weaponAnimationTime;
+    centity_t* satchelCharge; // the local player's charge, none without one
     // the map's client-side entities (cg_spawn.cpp)
     kboolean spawning;
     int numSpawnVars;

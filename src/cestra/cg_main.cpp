@@ -344,6 +344,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     for (int i = 1; i < VKR_WEAPON_CAPACITY; i++)
         if (BG_WeaponInKorvMP(i))
             CG_RegisterWeapon(i, kfalse);
+    CG_RegisterWeaponFxMedia();
     CG_LoadingString("clients");
     registerCharactersAndClients();
     cg.loading = kfalse;

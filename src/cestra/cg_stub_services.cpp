@@ -9,6 +9,7 @@
 #include "cg_draw2d.h"
 #include "cg_effects.h"
 #include "cg_hud_status.h"
+#include "cg_impact_particles.h"
 #include "cg_overlays.h"
 #include "cg_players.h"
 
@@ -81,13 +82,6 @@ void CG_ClosePinnedScoreboard(void)
 
 void CG_ScoresUp_f(void) {}
 
-// without the weapon media a weapon has no short name
-const char* CG_WeaponDeployShortName(int weapon)
-{
-    (void)weapon;
-    return "";
-}
-
 void CG_DrawTracer(const vec3_t start, const vec3_t finish)
 {
     (void)start, (void)finish;
@@ -146,4 +140,11 @@ void CG_VKRMissileHitWall(int weapon, int effect, vec3_t origin, vec3_t normal, 
 {
     (void)weapon, (void)effect, (void)origin, (void)normal, (void)direction, (void)flags;
     (void)forceEffect, (void)materialIsType;
+}
+
+// without the impact particle generator a muzzle blast raises no smoke
+void VKR_CG_ParticleTest(vec3_t origin, vec3_t direction, int count, int type, float alpha,
+                         const vkr_impactParticleMedia_t* media)
+{
+    (void)origin, (void)direction, (void)count, (void)type, (void)alpha, (void)media;
 }

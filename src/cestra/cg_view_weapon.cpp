@@ -1,16 +1,18 @@
 // The first-person view weapon: the hands placed in front of the camera with the weapon's
 // motion, their animation frame, and the weapon assembled on them.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "bg_items.h"
 #include "bg_playerstate.h"
 #include "bg_pmove_weapon.h"
+#include "cg_players.h"
 #include "cg_weapons.h"
 #include "k_ext.h"
 
 extern vmCvar_t cg_drawGun, cg_gun_frame, cg_gun_foreshorten, cg_gunPitch, cg_gunYaw, cg_gunRoll,
-    cg_animSpeed, cg_noPlayerAnims, cg_portalScopes;
+    cg_animSpeed, cg_noPlayerAnims, cg_portalScopes, cg_zoomDefaultSniper;
 
 #define RF_VIEW_WEAPON 13
 
@@ -87,7 +89,76 @@ void updatePredictedEntity(const playerState_t* ps)
     VectorCopy(ps->origin, self->lerpOrigin);
     VectorCopy(ps->viewangles, self->lerpAngles);
 }
+// the flame still leaves the nozzle of a hidden gun while firing
+void hiddenGunFlame(const playerState_t* ps)
+{
+    if ((ps->eFlags & 0x80a0) != CG_EF_FIRING)
+        return;
+    const refdef_t* view = cg.refdef_current;
+    vec3_t origin;
+    VectorMA(view->vieworg, 18, view->viewaxis[0], origin);
+    VectorMA(origin, -7, view->viewaxis[1], origin);
+    VectorMA(origin, -4, view->viewaxis[2], origin);
+    CG_FlamethrowerFlame(&cg.predictedPlayerEntity, origin);
+}
+
+// the first-person model of the tank gun the player mans, with its smoke and flash
+void addMountedGun(void)
+{
+    centity_t* self = &cg.predictedPlayerEntity;
+    const centity_t* own = cg.snap ? &cg_entities[cg.snap->ps.clientNum & (MAX_CLIENTS - 1)] : self;
+    refEntity_t gun;
+    std::memset(&gun, 0, sizeof(gun));
+    vec3_t angles;
+    CG_CalculateWeaponPosition(gun.origin, angles);
+    AnglesToAxis(angles, gun.axis);
+    gun.renderfx = RF_VIEW_WEAPON;
+    gun.hModel = CG_MountedGunIsBrowning(own) ? cg_weaponFxMedia.hMountedFPBrowning
+                                              : cg_weaponFxMedia.hMountedFPMG42;
+    const int since = cg.time - self->muzzleFlashTime;
+    float ahead = 20;
+    if (since >= 0 && since <= 29)
+        ahead += 2 * CG_RandomUnit();
+    VectorMA(gun.origin, ahead, gun.axis[0], gun.origin);
+    VectorMA(gun.origin, -10, gun.axis[1], gun.origin);
+    VectorMA(gun.origin, -8, gun.axis[2], gun.origin);
+    VectorCopy(gun.origin, gun.oldorigin);
+    CG_AddWeaponWithPowerups(&gun, self->currentState.powerups, &cg.predictedPlayerState, self);
+
+    const int hot = cg.time - self->overheatTime;
+    if (hot <= 2999 && (std::rand() & 0x7fff) % 3 == 0)
+        CG_GunSmokePuff(cg.tankflashorg, 1000, 8, 0.25f * (1.0f - (float)hot / 3000.0f), 8);
+
+    refEntity_t flash;
+    std::memset(&flash, 0, sizeof(flash));
+    flash.renderfx = 0x28;
+    flash.hModel = cg_weaponFxMedia.mg42muzzleflash;
+    vec3_t roll = {0, 0, 10 * 2 * (CG_RandomUnit() - 0.5f)};
+    AnglesToAxis(roll, flash.axis);
+    CG_PositionRotatedEntityOnTag(&flash, &gun, "tag_flash");
+    VectorMA(flash.origin, 22, flash.axis[0], flash.origin);
+    VectorCopy(flash.origin, cg.tankflashorg);
+    if (since >= 0 && since <= 29)
+        trap_R_AddRefEntityToScene(&flash);
+}
 } // namespace
+
+void CG_SetSniperZoom(int lastweap, int newweap)
+{
+    if (lastweap == newweap)
+        return;
+    if (!(cg.predictedPlayerState.eFlags & CG_EF_ZOOMING))
+        cg.zoomval = 0;
+    if (newweap < 57 || newweap > 59)
+    {
+        cg.zoomedScope = 0;
+        return;
+    }
+    cg.zoomedScope = newweap == 59 ? 1 : 900;
+    float zoom = cg_zoomDefaultSniper.value;
+    cg.zoomval = zoom > 90 ? 90 : zoom < 60 ? 60 : zoom;
+    cg.zoomTime = cg.time;
+}
 
 void CG_CalculateWeaponPosition(vec3_t origin, vec3_t angles)
 {
@@ -181,18 +252,22 @@ void CG_AddViewWeapon(playerState_t* ps)
 {
     updatePredictedEntity(ps);
     cg.vkrPortalScopeEntity.hModel = 0;
-    if (ps->persistant[PERS_TEAM] == 3 || ps->pm_type == PM_INTERMISSION || cg.renderingThirdPerson)
+    if (ps->persistant[PERS_TEAM] == 3 || ps->pm_type == PM_INTERMISSION ||
+        cg.renderingThirdPerson || cg.editingSpeakers)
         return;
     if (!cg_drawGun.integer && developer.integer)
     {
+        hiddenGunFlame(ps);
         advanceBinocularZoom(false);
         return;
     }
     if (cg.testGun || (ps->eFlags & (CG_EF_MG42_ACTIVE | CG_EF_AAGUN_ACTIVE)))
         return;
-    // a mounted tank gun is drawn by the tank attachments, not built yet
     if (ps->eFlags & CG_EF_MOUNTEDTANK)
+    {
+        addMountedGun();
         return;
+    }
     if (ps->weapon < 1 || ps->weapon >= VKR_WEAPON_CAPACITY)
         return;
 

@@ -208,6 +208,11 @@ void VKR_CG_ClearWeapLerpFrame(const animation_t* animations, lerpFrame_t* lf, i
     restart(animations, lf, number);
 }
 
+void CG_ClearWeapLerpFrame(const weaponInfo_t* wi, lerpFrame_t* lf, int number)
+{
+    restart(wi->weapAnimations, lf, number);
+}
+
 void VKR_CG_RunWeapLerpFrame(const animation_t* animations, lerpFrame_t* lf, int newAnimation,
                              float speedScale, int raiseAnimation)
 {

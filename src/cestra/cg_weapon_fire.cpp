@@ -8,6 +8,7 @@
 
 #include "bg_items.h"
 #include "cg_bullet_replay.h"
+#include "cg_fxlib.h"
 #include "cg_players.h"
 #include "cg_weapons.h"
 #include "bg_shared_misc.h"
@@ -93,6 +94,11 @@ void CG_ZenraEffectSound(centity_t* cent, int volume)
         startZoneEffects(active, (kext_t)volume * blend * reverb, d);
     if (otherPresent && blend < 1)
         startZoneEffects(1 - active, (1 - blend) * volume * reverb, d);
+}
+
+void CG_VKRSoundZonePosition856(vec3_t position, float distance)
+{
+    VectorMA(cg.refdef.vieworg, distance, cg.refdef.viewaxis[1], position);
 }
 
 int CG_VKRFireWarningVolume853(void)
@@ -221,6 +227,28 @@ bool silentThrow(const centity_t* cent, int weapon)
            cent->currentState.apos.trBase[0] > 0;
 }
 
+// the sound of a mounted gun; start-up names none, so an unset one stays silent
+void gunSound(int entityNum, sfxHandle_t sound)
+{
+    if (sound)
+        trap_S_StartSound(nullptr, entityNum, CHAN_WEAPON_CLIENT, sound);
+}
+
+// a team-mate's frag grenade is announced to the rest of the team
+void grenadeWarning(const entityState_t* es)
+{
+    if (!cg.snap || es->clientNum < 0 || es->clientNum >= MAX_CLIENTS)
+        return;
+    const clientInfo_t* ci = &cgs.clientinfo[es->clientNum];
+    int team = ci->team;
+    if (!ci->infoValid || team != cg.snap->ps.persistant[PERS_TEAM] ||
+        (team != TEAM_AXIS && team != TEAM_ALLIES))
+        return;
+    sfxHandle_t sound = cg_weaponFxMedia.vkrRoundWarning[team - 1][(std::rand() & 0x7fff) % 2];
+    trap_S_StartSoundVControl(nullptr, es->number, CHAN_WEAPON_CLIENT, sound,
+                              CG_VKRFireWarningVolume853());
+}
+
 void requests(centity_t* cent, int weapon)
 {
     if (BG_CheckUTWeapon(weapon) && !CG_WeaponIn(weapon, {1, 4, 9, 15, 22, 26, 27, 30}))
@@ -235,13 +263,21 @@ void requests(centity_t* cent, int weapon)
 void CG_FireWeapon(centity_t* cent)
 {
     entityState_t* es = &cent->currentState;
+    if (cg.vkrPortalScopeRendering)
+        CG_Printf("ZENRA PORTAL: CG_FireWeapon\n");
     if (es->eFlags & CG_EF_MOUNTEDTANK)
     {
+        gunSound(es->number, CG_MountedGunIsBrowning(cent) ? cg_weaponFxMedia.hWeaponSnd_2
+                                                           : cg_weaponFxMedia.hWeaponSnd);
         cent->muzzleFlashTime = cg.time;
         return;
     }
     if (es->eFlags & (CG_EF_MG42_ACTIVE | CG_EF_AAGUN_ACTIVE))
     {
+        if (!(es->eFlags & CG_EF_AAGUN_ACTIVE))
+            gunSound(es->number, cg_weaponFxMedia.hWeaponSnd);
+        if (cg_brassTime.integer >= 1)
+            CG_MachineGunEjectBrass(cent);
         cent->muzzleFlashTime = cg.time;
         return;
     }
@@ -264,6 +300,8 @@ void CG_FireWeapon(centity_t* cent)
     }
     if (weapon != 60)
     {
+        if (weapon == 9)
+            grenadeWarning(es);
         if (silentThrow(cent, weapon))
             return;
         if (localClient && (weapon == 56 || weapon == 55))
@@ -328,9 +366,14 @@ void snapshotPlayerMuzzle(vec3_t muzzle)
     }
     if (ps->eFlags & CG_EF_MOUNTEDTANK)
     {
-        // the tank's own flash record belongs to the tank attachments, not drawn yet
         if (cg.renderingThirdPerson)
+        {
+            const centity_t* tank =
+                CG_MountedGunTank(&cg_entities[ps->clientNum & (MAX_CLIENTS - 1)]);
+            if (tank)
+                VectorMA(tank->mountedMG42Flash.origin, 14, forward, muzzle);
             return;
+        }
         if (cg_drawGun.integer)
         {
             VectorCopy(cg.tankflashorg, muzzle);
@@ -370,7 +413,11 @@ kboolean CG_CalcMuzzlePoint(int entityNum, vec3_t muzzle)
         return ktrue;
     }
     if (es->eFlags & CG_EF_MOUNTEDTANK)
-        return ktrue; // the tank's flash record is not built yet
+    {
+        if (const centity_t* tank = CG_MountedGunTank(cent))
+            VectorCopy(tank->mountedMG42Flash.origin, muzzle);
+        return ktrue;
+    }
     if (es->eFlags & CG_EF_AAGUN_ACTIVE)
     {
         if (const centity_t* gun = snapshotEntity(ET_AAGUN, entityNum))

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bg_gear.h"
+#include "cg_hud.h"
 #include "cg_players.h"
 #include "cg_weapons.h"
 
@@ -151,6 +152,19 @@ bool nextInBlock(int handle, pc_token_t* token)
     return trap_PC_ReadToken(handle, token) && std::strcmp(token->string, "}");
 }
 
+// the panel texts are shown and printed: no control characters from the file
+void dropControlCharacters(char* text)
+{
+    char* out = text;
+    for (const char* in = text; *in; in++)
+    {
+        unsigned char c = (unsigned char)*in;
+        if (c >= 32 && c != 127)
+            *out++ = *in;
+    }
+    *out = 0;
+}
+
 int parseField(int handle, vkr_weaponInfo_t* info, const mediaField_t& f)
 {
     char* at = reinterpret_cast<char*>(info) + f.offset;
@@ -185,6 +199,8 @@ int parseField(int handle, vkr_weaponInfo_t* info, const mediaField_t& f)
         break;
     case TEXT:
         ok = PC_String_ParseNoAlloc(handle, at, 64) != kfalse;
+        if (ok)
+            dropControlCharacters(at);
         break;
     }
     return ok ? 1 : VKR_CG_RW_ParseError(handle, "%s", f.message);
@@ -605,4 +621,12 @@ void VKR_CG_RegisterWeapon(int weaponNum, int force)
         CG_Printf("^1WARNING: client failed to initialize weapon %i according to "
                   "weapons/%s.specs\n",
                   weaponNum, gearDef.weaponFile[weaponNum]);
+}
+
+// the short name the weapon's media file gives; empty outside the media records
+const char* CG_WeaponDeployShortName(int weapon)
+{
+    if (weapon < 1 || weapon >= VKR_WEAPON_CAPACITY)
+        return "";
+    return vkr_cg_weapons[weapon].deployMenuShortName;
 }

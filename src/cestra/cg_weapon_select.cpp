@@ -80,23 +80,6 @@ int plainForm(int weapon)
     }
 }
 
-void setSniperZoom(int lastweap, int newweap)
-{
-    if (lastweap == newweap)
-        return;
-    if (!(cg.predictedPlayerState.eFlags & kZoomedFlag))
-        cg.zoomval = 0;
-    if (newweap < 57 || newweap > 59)
-    {
-        cg.zoomedScope = 0;
-        return;
-    }
-    cg.zoomedScope = newweap == 59 ? 1 : 900;
-    float zoom = cg_zoomDefaultSniper.value;
-    cg.zoomval = zoom > 90 ? 90 : zoom < 60 ? 60 : zoom;
-    cg.zoomTime = cg.time;
-}
-
 void rememberSwitchback(int lastweap, int newweap)
 {
     bool firedLast = lastweap == cg.lastFiredWeapon;
@@ -450,7 +433,7 @@ void CG_FinishWeaponChange(int lastweap, int newweap)
     if (newweap == lastweap)
         return;
     CG_PlaySwitchSound(lastweap, newweap);
-    setSniperZoom(lastweap, newweap);
+    CG_SetSniperZoom(lastweap, newweap);
     rememberSwitchback(lastweap, newweap);
     cg.weaponSelect = newweap;
 }

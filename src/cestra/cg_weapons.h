@@ -184,6 +184,7 @@ void VKR_CG_RunWeapLerpFrame(const animation_t* animations, lerpFrame_t* lf, int
                              float speedScale, int raiseAnimation);
 void VKR_CG_SetWeapLerpFrameAnimation(const animation_t* animations, lerpFrame_t* lf, int number);
 void VKR_CG_ClearWeapLerpFrame(const animation_t* animations, lerpFrame_t* lf, int number);
+void CG_ClearWeapLerpFrame(const weaponInfo_t* wi, lerpFrame_t* lf, int number);
 void VKR_CG_WeaponAnimation(int number, const animation_t* animations, int* oldFrame, int* frame,
                             float* backlerp, int raiseAnimation);
 kboolean VKR_CG_GetPartFramesFromWeap(const lerpFrame_t* lf, refEntity_t* part,
@@ -269,8 +270,44 @@ int CG_SoundVolume(const vec3_t origin, int linear, float amount, float range);
 void CG_WeaponFireRecoil(int weapon);
 void CG_AddWeaponWithPowerups(refEntity_t* gun, int powerups, playerState_t* ps, centity_t* cent);
 
+void CG_ZenraEffectSound(centity_t* cent, int volume);
+void CG_VKRFireSound855(centity_t* cent, vkr_weaponInfo_t* weapon, int* sounds);
+int CG_VKRFireWarningVolume853(void);
+void CG_VKRSoundZonePosition856(vec3_t position, float distance);
+
+// --- mounted guns, mortar and flamethrower effects
+typedef struct
+{
+    qhandle_t hMountedFPMG42;
+    qhandle_t hMountedFPBrowning;
+    qhandle_t mg42muzzleflash;
+    sfxHandle_t hWeaponSnd;            // not named by start-up: 0 unless set
+    sfxHandle_t hWeaponSnd_2;          // the same, for the tank's browning
+    sfxHandle_t vkrRoundWarning[2][2]; // by team 1 and 2, two variants each
+    qhandle_t vkrImpactSmokePuff3;
+    qhandle_t vkrImpactSmokePuff4;
+} cgWeaponFxMedia_t;
+
+extern cgWeaponFxMedia_t cg_weaponFxMedia;
+// the handles of media start-up registered, taken again by name
+void CG_RegisterWeaponFxMedia(void);
+// a player on a tank: the tank is its tag parent, the gun the tank's own parent mover
+centity_t* CG_MountedGunTank(const centity_t* player);
+kboolean CG_MountedGunIsBrowning(const centity_t* player);
+void CG_MortarEFX(centity_t* cent);
+void CG_MG42EFX(centity_t* cent);
+void CG_FlamethrowerFlame(centity_t* cent, vec3_t origin);
+// the flash of a mounted tank gun seen from outside, with its light
+void CG_AddMountedGunFlash(centity_t* cent);
+// a puff of gun smoke rising from a muzzle
+void CG_GunSmokePuff(const vec3_t origin, int lifetime, int velocity, float alpha, float size);
+
 // --- the view weapon and the weapon a player holds
 void CG_AddViewWeapon(playerState_t* ps);
+void CG_CalculateWeaponPosition(vec3_t origin, vec3_t angles);
+void CG_WeaponAnimation(playerState_t* ps, weaponInfo_t* weapon, int* oldFrame, int* frame,
+                        float* backlerp);
+void CG_SetSniperZoom(int lastweap, int newweap);
 void CG_AddPlayerWeapon(refEntity_t* parent, playerState_t* ps, centity_t* cent);
 void VKR_CG_WeaponSwitchPose(refEntity_t* entity, int animation);
 int VKR_WeaponFlashColor(float exposure);

@@ -9,6 +9,10 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "cg_fxlib.h"
+#include "cg_hud.h"
+#include "cg_impact_particles.h"
+#include "cg_players.h"
 #include "cg_weapons.h"
 
 namespace clienttest
@@ -272,6 +276,23 @@ TEST_F(WeaponsTest, OldFormatConfigurationLeavesThePartBitsEmpty)
     EXPECT_EQ(info.animations[1].moveSpeed, 0);
     EXPECT_EQ(info.animations[12].numFrames, 0); // missing rows read 0
     EXPECT_EQ(VKR_CG_ParseWeaponConfig("models/none.cfg", &info), 0);
+}
+
+TEST_F(WeaponsTest, PanelTextsOfTheMediaFileLoseTheirControlCharacters)
+{
+    write("custom/fixture/weapons/named.weap",
+          "weaponDef { client { deployMenuShortName \"AK\x1b[2J-47\x7f\" "
+          "deployMenuType \"Rifle\" } }\n");
+    vkr_weaponInfo_t info;
+    std::memset(&info, 0, sizeof(info));
+    ASSERT_EQ(VKR_CG_RegisterWeaponFromWeaponFile("custom/fixture/weapons/named.weap", &info), 1);
+    EXPECT_STREQ(info.deployMenuShortName, "AK[2J-47");
+    EXPECT_STREQ(info.deployMenuType, "Rifle");
+    // the short name other screens show comes from the media record
+    std::strcpy(vkr_cg_weapons[kAk47].deployMenuShortName, "AK-47");
+    EXPECT_STREQ(CG_WeaponDeployShortName(kAk47), "AK-47");
+    EXPECT_STREQ(CG_WeaponDeployShortName(64), "");
+    EXPECT_STREQ(CG_WeaponDeployShortName(-1), "");
 }
 
 TEST_F(WeaponsTest, WeaponBanksAndEquivalentWeapons)
@@ -542,5 +563,598 @@ TEST_F(WeaponsTest, LocalShotKicksTheViewByTheRecoilTable)
     }
 }
 
+// --- effects of firing: mounted guns, grenades, the mortar, smoke blasts and casings
+
+struct ParticleCall
+{
+    float origin[3];
+    float direction[3];
+    int count, type;
+    float alpha;
+    vkr_impactParticleMedia_t media;
+};
+std::vector<ParticleCall> g_particles;
+
+class WeaponEffectsTest : public WeaponsTest
+{
+  protected:
+    void SetUp() override
+    {
+        WeaponsTest::SetUp();
+        for (int i = 0; i < kSnapshotEvery * 2; i++)
+            ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        g_particles.clear();
+        vkrFlash.deafness = 0;
+    }
+
+    // another player holding `weapon` 300 units ahead of the eye
+    centity_t* otherPlayer(int weapon)
+    {
+        centity_t* cent = &cg_entities[kOther];
+        std::memset(cent, 0, sizeof(*cent));
+        cent->currentState.number = kOther;
+        cent->currentState.clientNum = kOtherClient;
+        cent->currentState.eType = ET_PLAYER;
+        cent->currentState.weapon = weapon;
+        VectorMA(cg.refdef.vieworg, 300, cg.refdef.viewaxis[0], cent->lerpOrigin);
+        return cent;
+    }
+
+    refEntity_t bodyOf(const centity_t* cent)
+    {
+        refEntity_t body = {};
+        VectorCopy(cent->lerpOrigin, body.origin);
+        AxisClear(body.axis);
+        return body;
+    }
+
+    size_t entitiesBefore = 0, callsBefore = 0;
+    void mark()
+    {
+        entitiesBefore = host.sceneEntities().size();
+        callsBefore = host.renderer().calls().size();
+        newSounds();
+    }
+    std::vector<refEntity_t> newEntities() const
+    {
+        return std::vector<refEntity_t>(host.sceneEntities().begin() + (long)entitiesBefore,
+                                        host.sceneEntities().end());
+    }
+    std::vector<HostRenderCall> newLights()
+    {
+        std::vector<HostRenderCall> out;
+        for (size_t i = callsBefore; i < host.renderer().calls().size(); i++)
+            if (host.renderer().calls()[i].op == HOST_RENDER_ADD_LIGHT)
+                out.push_back(host.renderer().calls()[i]);
+        return out;
+    }
+    int activeCasings() const
+    {
+        int n = 0;
+        for (const localEntity_t* le = cg_activeLocalEntities.next; le != &cg_activeLocalEntities;
+             le = le->next)
+            n += le->leType == LE_FRAGMENT;
+        return n;
+    }
+};
+
+TEST_F(WeaponEffectsTest, MountedGunShotsPlayTheGunSoundEjectBrassAndTheTankPicksItsGun)
+{
+    cg_weaponFxMedia.hWeaponSnd = 901;
+    cg_weaponFxMedia.hWeaponSnd_2 = 902;
+    // a machine-gun nest: its sound and a casing; the anti-aircraft gun has no sound
+    centity_t* cent = otherPlayer(0);
+    cent->currentState.eFlags = CG_EF_MG42_ACTIVE;
+    int casings = activeCasings();
+    mark();
+    CG_FireWeapon(cent);
+    std::vector<HostSoundCall> sounds = newSounds();
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].sfx, 901);
+    EXPECT_EQ(sounds[0].entityNum, kOther);
+    EXPECT_EQ(sounds[0].channel, 2);
+    EXPECT_EQ(cent->muzzleFlashTime, cg.time);
+    EXPECT_EQ(activeCasings(), casings + 1);
+    cent->currentState.eFlags = CG_EF_AAGUN_ACTIVE;
+    CG_FireWeapon(cent);
+    EXPECT_TRUE(newSounds().empty());
+
+    // a tank gun: the browning when the tank's gun mover has bit 8 of its density
+    const int tank = 200, mover = 201;
+    cg_entities[tank].tankparent = mover;
+    cent->tagParent = tank;
+    cent->currentState.eFlags = CG_EF_MOUNTEDTANK;
+    struct Case
+    {
+        int density, sound;
+    } cases[] = {{0, 901}, {8, 902}, {4 | 8, 902}, {4, 901}};
+    for (const Case& c : cases)
+    {
+        cg_entities[mover].currentState.density = c.density;
+        cent->muzzleFlashTime = 0;
+        CG_FireWeapon(cent);
+        sounds = newSounds();
+        ASSERT_EQ(sounds.size(), 1u) << c.density;
+        EXPECT_EQ(sounds[0].sfx, c.sound) << c.density;
+        EXPECT_EQ(cent->muzzleFlashTime, cg.time);
+    }
+    // a tank whose gun mover number is out of range has a plain gun
+    cg_entities[tank].tankparent = MAX_GENTITIES + 5;
+    CG_FireWeapon(cent);
+    EXPECT_EQ(newSounds().at(0).sfx, 901);
+}
+
+TEST_F(WeaponEffectsTest, TeamMatesFragGrenadeIsAnnouncedAndAThrowUpwardsMakesNoFireSound)
+{
+    ASSERT_NE(cg_weaponFxMedia.vkrRoundWarning[0][0], 0);
+    struct Case
+    {
+        const char* info;
+        float pitch, deafness;
+        int warningVolume; // -1: no warning
+    } cases[] = {
+        {"\\n\\Bob\\t\\1\\c\\0", 0, 0, 127},   // a team-mate
+        {"\\n\\Bob\\t\\1\\c\\0", 0, 0.5f, 63}, // heard half deaf
+        {"\\n\\Bob\\t\\2\\c\\0", 0, 0, -1},    // the other team
+        {"\\n\\Bob\\t\\1\\c\\0", 30, 0, 127},  // thrown looking down: warned, then silent
+        {"\\n\\Bob\\t\\3\\c\\0", 0, 0, -1},    // a spectator's team
+    };
+    ASSERT_EQ(cg.snap->ps.persistant[PERS_TEAM], 1);
+    vkr_cg_weapons[9].flashSound[0] = 777;
+    for (const Case& c : cases)
+    {
+        host.setConfigstring(689 + kOtherClient, c.info);
+        for (int i = 0; i < kSnapshotEvery; i++)
+            ASSERT_TRUE(walkFrame(0));
+        // the configuration string reaches the client through a server command
+        cgs.clientinfo[kOtherClient].infoValid = ktrue;
+        cgs.clientinfo[kOtherClient].team = c.info[9] - '0';
+        vkrFlash.deafness = c.deafness;
+        centity_t* cent = otherPlayer(9);
+        cent->currentState.apos.trBase[0] = c.pitch;
+        newSounds();
+        CG_FireWeapon(cent);
+        std::vector<HostSoundCall> sounds = newSounds();
+        bool warned = !sounds.empty() && (sounds[0].sfx == cg_weaponFxMedia.vkrRoundWarning[0][0] ||
+                                          sounds[0].sfx == cg_weaponFxMedia.vkrRoundWarning[0][1]);
+        EXPECT_EQ(warned, c.warningVolume >= 0) << c.info << " " << c.pitch;
+        if (warned)
+        {
+            EXPECT_EQ(sounds[0].volume, c.warningVolume);
+            EXPECT_EQ(sounds[0].entityNum, kOther);
+        }
+        // the throw's own sound follows unless the grenade went down
+        size_t fireSounds = sounds.size() - (warned ? 1 : 0);
+        EXPECT_EQ(fireSounds, c.pitch > 0 ? 0u : 1u) << c.info << " " << c.pitch;
+    }
+}
+
+TEST_F(WeaponEffectsTest, MountedGunFlashOfAnotherPlayerLastsTwentyNineMillisecondsAndLights)
+{
+    centity_t* cent = otherPlayer(0);
+    cent->currentState.eFlags = CG_EF_MG42_ACTIVE;
+    VectorSet(cent->lerpAngles, 0, 90, 0); // looking along +y
+    entityState_t barrel = {};
+    barrel.number = 150;
+    barrel.eType = ET_MG42_BARREL;
+    barrel.otherEntityNum = kOther;
+    cg.snap->entities[cg.snap->numEntities++] = barrel;
+    VectorSet(cg_entities[150].lerpOrigin, 100, 200, 50);
+    refEntity_t body = bodyOf(cent);
+    struct Case
+    {
+        int since;
+        bool flash;
+    } cases[] = {{0, true}, {29, true}, {30, false}, {500, false}};
+    for (const Case& c : cases)
+    {
+        cent->muzzleFlashTime = cg.time - c.since;
+        mark();
+        CG_AddPlayerWeapon(&body, nullptr, cent);
+        std::vector<refEntity_t> added = newEntities();
+        std::vector<HostRenderCall> lights = newLights();
+        ASSERT_EQ(added.size(), c.flash ? 1u : 0u) << c.since;
+        ASSERT_EQ(lights.size(), c.flash ? 1u : 0u) << c.since;
+        if (!c.flash)
+            continue;
+        // 40 units ahead of the barrel along the gunner's aim
+        EXPECT_EQ(modelName(added[0].hModel), "models/weapons2/machinegun/mg42_flash.md3");
+        EXPECT_EQ(added[0].renderfx, 32);
+        EXPECT_NEAR(added[0].origin[0], 100, 1e-3f);
+        EXPECT_NEAR(added[0].origin[1], 240, 1e-3f);
+        EXPECT_NEAR(added[0].origin[2], 50, 1e-3f);
+        EXPECT_FLOAT_EQ(lights[0].v[3], 320);
+        EXPECT_FLOAT_EQ(lights[0].v[4], 1.25f);
+        EXPECT_FLOAT_EQ(lights[0].v[6], 0.6f);
+    }
+    // without its barrel in the snapshot the gun shows no flash
+    cg.snap->numEntities--;
+    cent->muzzleFlashTime = cg.time;
+    mark();
+    CG_AddPlayerWeapon(&body, nullptr, cent);
+    EXPECT_TRUE(newEntities().empty());
+}
+
+TEST_F(WeaponEffectsTest, MortarBlastLightsAndFlashesByItsBits)
+{
+    centity_t* cent = &cg_entities[300];
+    std::memset(cent, 0, sizeof(*cent));
+    VectorSet(cent->lerpOrigin, 10, 20, 30);
+    for (int bits = 0; bits < 4; bits++)
+    {
+        cent->currentState.density = bits;
+        mark();
+        CG_MortarEFX(cent);
+        std::vector<HostRenderCall> lights = newLights();
+        std::vector<refEntity_t> added = newEntities();
+        ASSERT_EQ(lights.size(), (bits & 2) ? 1u : 0u) << bits;
+        ASSERT_EQ(added.size(), (bits & 2) ? 1u : 0u) << bits;
+        if (!(bits & 2))
+            continue;
+        EXPECT_FLOAT_EQ(lights[0].v[3], 256);
+        // 8 / k + 0.75 for k of 1..31: never the infinity of a zero divisor
+        EXPECT_GE(lights[0].v[4], 0.75f + 8.0f / 31 - 1e-4f);
+        EXPECT_LE(lights[0].v[4], 8.75f);
+        EXPECT_EQ(added[0].renderfx, 32);
+        EXPECT_FLOAT_EQ(added[0].origin[2], 30);
+    }
+    // a random draw whose low bits are all zero gives the brightest light, 8 / 1 + 0.75
+    unsigned seed = 1;
+    for (;; seed++)
+    {
+        std::srand(seed);
+        if ((std::rand() & 31) == 0)
+            break;
+    }
+    std::srand(seed);
+    cent->currentState.density = 2;
+    mark();
+    CG_MortarEFX(cent);
+    ASSERT_EQ(newLights().size(), 1u);
+    EXPECT_FLOAT_EQ(newLights()[0].v[4], 8.75f);
+}
+
+TEST_F(WeaponEffectsTest, HoveringPlayersWeaponPartsFloatWithTheMotion)
+{
+    ps.weapon = kAk47;
+    for (int i = 0; i < kSnapshotEvery * 3; i++)
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    const refEntity_t* drawnHands = drawn("models/weapons/ak47/v_hands.md3");
+    ASSERT_NE(drawnHands, nullptr);
+    const refEntity_t handsAtFrame = *drawnHands;
+    const qhandle_t barrelModel = cg_weapons[kAk47].partModels[W_FP_MODEL][0].model;
+    // the barrel of one assembly of the view weapon with this motion
+    auto barrelWith = [&](int eFlags, float vy, float vz)
+    {
+        playerState_t state = cg.predictedPlayerState;
+        state.eFlags = eFlags;
+        VectorSet(state.velocity, 0, vy, vz);
+        refEntity_t hands = handsAtFrame;
+        mark();
+        CG_AddPlayerWeapon(&hands, &state, &cg.predictedPlayerEntity);
+        refEntity_t barrel = {};
+        for (const refEntity_t& re : newEntities())
+            if (re.hModel == barrelModel)
+                barrel = re;
+        EXPECT_NE(barrel.hModel, 0);
+        return barrel;
+    };
+    const refEntity_t still = barrelWith(0, 0, 0);
+    struct Case
+    {
+        float vy, vz;
+        float dy, dz; // clamp(v / 300, -1, 1) x 2 pi sideways, x 2 upwards
+    } cases[] = {{600, 150, 2 * (float)M_PI, 1}, {-150, -900, -(float)M_PI, -2}};
+    for (const Case& c : cases)
+    {
+        refEntity_t moved = barrelWith(CG_EF_HOVER, c.vy, c.vz);
+        EXPECT_NEAR(moved.origin[0] - still.origin[0], 0, 1e-3f);
+        EXPECT_NEAR(moved.origin[1] - still.origin[1], c.dy, 1e-3f) << c.vy;
+        EXPECT_NEAR(moved.origin[2] - still.origin[2], c.dz, 1e-3f) << c.vz;
+        // without hovering the motion moves nothing
+        refEntity_t plain = barrelWith(0, c.vy, c.vz);
+        EXPECT_NEAR(plain.origin[1], still.origin[1], 1e-3f);
+    }
+}
+
+TEST_F(WeaponEffectsTest, AkimboWithAnEmptyMainClipHoldsTheFramesOfTheSecondPistol)
+{
+    const int akimbo = 37;
+    weaponInfo_t& wi = cg_weapons[akimbo];
+    std::memset(&wi, 0, sizeof(wi));
+    wi.registered = ktrue;
+    wi.handsModel = host.renderer().registerModel("models/akimbo/v_hands.md3");
+    wi.weaponModel[W_FP_MODEL].model = host.renderer().registerModel("models/akimbo/v_glocks.md3");
+    wi.partModels[W_FP_MODEL][0].model = host.renderer().registerModel("models/akimbo/v_first.md3");
+    std::strcpy(wi.partModels[W_FP_MODEL][0].tagName, "tag_barrel");
+    wi.partModels[W_FP_MODEL][2].model =
+        host.renderer().registerModel("models/akimbo/v_second.md3");
+    std::strcpy(wi.partModels[W_FP_MODEL][2].tagName, "tag_scope");
+    // idle starts at frame 5 and moves both pistols' parts
+    animation_t idle = {};
+    idle.firstFrame = 5;
+    idle.numFrames = 10;
+    idle.moveSpeed = 0x1 | 0x4;
+    wi.weapAnimations[WEAP_IDLE1] = idle;
+    vkr_cg_weapons[akimbo].animations[WEAP_IDLE1] = idle;
+
+    centity_t* self = &cg.predictedPlayerEntity;
+    self->currentState.weapon = akimbo;
+    self->currentState.number = self->currentState.clientNum = 0;
+    self->pe.weap.animationNumber = WEAP_IDLE1;
+    playerState_t state = cg.predictedPlayerState;
+    state.weapon = akimbo;
+    state.weapAnim = WEAP_IDLE1;
+    const int mainClip = BG_FindClipForWeapon(akimbo);
+    const int secondClip = BG_FindClipForWeapon(BG_AkimboSidearm(akimbo));
+    ASSERT_NE(mainClip, secondClip);
+    struct Case
+    {
+        int main, second;
+        int hands, first, secondPistol;
+    } cases[] = {
+        {5, 5, 5, 0, 0},   // both loaded: the idle frame
+        {0, 5, 21, 16, 0}, // main empty: the hands hold 21, the loaded second pistol idles
+        {0, 0, 21, 16, 16} // both empty: the second pistol stays on 21 as well
+    };
+    for (const Case& c : cases)
+    {
+        state.ammoclip[mainClip] = c.main;
+        state.ammoclip[secondClip] = c.second;
+        refEntity_t hands = {};
+        AxisClear(hands.axis);
+        hands.hModel = wi.handsModel;
+        hands.renderfx = 13;
+        hands.frame = hands.oldframe = 5;
+        mark();
+        CG_AddPlayerWeapon(&hands, &state, self);
+        int handsFrame = -1, first = -1, second = -1;
+        for (const refEntity_t& re : newEntities())
+        {
+            if (re.hModel == wi.handsModel)
+                handsFrame = re.frame;
+            else if (re.hModel == wi.partModels[W_FP_MODEL][0].model)
+                first = re.frame;
+            else if (re.hModel == wi.partModels[W_FP_MODEL][2].model)
+                second = re.frame;
+        }
+        EXPECT_EQ(handsFrame, c.hands) << c.main << " " << c.second;
+        EXPECT_EQ(first, c.first) << c.main << " " << c.second;
+        EXPECT_EQ(second, c.secondPistol) << c.main << " " << c.second;
+    }
+}
+
+TEST_F(WeaponEffectsTest, ManningATankGunDrawsItsFirstPersonModelAndAShortFlash)
+{
+    const int tank = 200, mover = 201;
+    cg_entities[0].tagParent = tank;
+    cg_entities[tank].tankparent = mover;
+    // the server puts the player on the gun and keeps it there
+    for (int i = 0; i < kSnapshotEvery * 3; i++)
+    {
+        ps.eFlags |= CG_EF_MOUNTEDTANK;
+        ASSERT_TRUE(walkFrame(0));
+    }
+    ASSERT_TRUE(cg.predictedPlayerState.eFlags & CG_EF_MOUNTEDTANK);
+    struct Case
+    {
+        int density;
+        const char* model;
+    } cases[] = {{0, "models/multiplayer/mg42/v_mg42.md3"},
+                 {8, "models/multiplayer/browning/tankmounted.md3"}};
+    for (const Case& c : cases)
+    {
+        cg_entities[mover].currentState.density = c.density;
+        for (int since : {-16, 13, 29, 30, 200})
+        {
+            ps.eFlags |= CG_EF_MOUNTEDTANK;
+            ASSERT_TRUE(walkFrame(0));
+            // the next frame draws at cg.time + 16
+            cg.predictedPlayerEntity.muzzleFlashTime = cg.time + kFrameMsec - since;
+            ps.eFlags |= CG_EF_MOUNTEDTANK;
+            ASSERT_TRUE(walkFrame(0));
+            const refEntity_t* gun = drawn(c.model);
+            ASSERT_NE(gun, nullptr) << c.density;
+            EXPECT_EQ(gun->renderfx, 13);
+            const refEntity_t* flash = drawn("models/weapons2/machinegun/mg42_flash.md3");
+            EXPECT_EQ(flash != nullptr, since >= 0 && since <= 29) << since;
+            if (flash)
+            {
+                EXPECT_EQ(flash->renderfx, 0x28);
+                // 22 units ahead of the gun's flash tag, kept for the muzzle point
+                for (int k = 0; k < 3; k++)
+                    EXPECT_NEAR(flash->origin[k], cg.tankflashorg[k], 1e-3f);
+            }
+        }
+    }
+    EXPECT_EQ(drawn("models/weapons/ak47/v_hands.md3"), nullptr);
+}
+
+TEST_F(WeaponEffectsTest, MuzzleBlastByViewAndCalibreNeverInWaterOrIntermission)
+{
+    // another player's rifle: type 37 at 0.6 alpha, 18 units ahead of the flash
+    centity_t* cent = otherPlayer(kAk47);
+    refEntity_t body = bodyOf(cent);
+    cent->muzzleFlashTime = cg.time;
+    cent->vkrFireEffectPending = 1;
+    weaponDef[kAk47].muzzleFlashKind = 1;
+    CG_AddPlayerWeapon(&body, nullptr, cent);
+    ASSERT_EQ(g_particles.size(), 1u);
+    EXPECT_EQ(g_particles[0].type, 37);
+    EXPECT_FLOAT_EQ(g_particles[0].alpha, 0.6f);
+    EXPECT_EQ(g_particles[0].count, 0);
+    EXPECT_EQ(g_particles[0].media.smoke3, cg_weaponFxMedia.vkrImpactSmokePuff3);
+    EXPECT_NE(g_particles[0].media.smoke3, 0);
+    EXPECT_EQ(cent->vkrFireEffectPending, 0);
+    // a heavy calibre: type 40, full alpha
+    weaponDef[kAk47].muzzleFlashKind = 2;
+    cent->vkrFireEffectPending = 1;
+    CG_AddPlayerWeapon(&body, nullptr, cent);
+    ASSERT_EQ(g_particles.size(), 2u);
+    EXPECT_EQ(g_particles[1].type, 40);
+    EXPECT_FLOAT_EQ(g_particles[1].alpha, 1.0f);
+    // more than 30 ms after the shot nothing is spawned
+    cent->muzzleFlashTime = cg.time - 31;
+    cent->vkrFireEffectPending = 1;
+    CG_AddPlayerWeapon(&body, nullptr, cent);
+    EXPECT_EQ(g_particles.size(), 2u);
+    // in the basin's water nothing is spawned, but the request is served
+    cent->muzzleFlashTime = cg.time;
+    VectorSet(cent->lerpOrigin, -10, 400, -20);
+    body = bodyOf(cent);
+    CG_AddPlayerWeapon(&body, nullptr, cent);
+    EXPECT_EQ(g_particles.size(), 2u);
+    EXPECT_EQ(cent->vkrFireEffectPending, 0);
+    // during the intermission nothing either
+    VectorMA(cg.refdef.vieworg, 300, cg.refdef.viewaxis[0], cent->lerpOrigin);
+    body = bodyOf(cent);
+    cent->vkrFireEffectPending = 1;
+    cgs.gamestate = GS_INTERMISSION;
+    CG_AddPlayerWeapon(&body, nullptr, cent);
+    EXPECT_EQ(g_particles.size(), 2u);
+    cgs.gamestate = GS_PLAYING;
+
+    // the local player's own shot in first person: type 41 at the flash itself
+    weaponDef[kAk47].muzzleFlashKind = 1;
+    ps.weapon = kAk47;
+    for (int i = 0; i < kSnapshotEvery * 3; i++)
+        ASSERT_TRUE(walkFrame(0));
+    cg.predictedPlayerEntity.vkrFireEffectPending = 1;
+    cg.predictedPlayerEntity.muzzleFlashTime = cg.time + kFrameMsec;
+    ASSERT_TRUE(walkFrame(0));
+    ASSERT_EQ(g_particles.size(), 3u);
+    EXPECT_EQ(g_particles[2].type, 41);
+    EXPECT_FLOAT_EQ(g_particles[2].alpha, 1.0f);
+    const refEntity_t* flash = drawn("models/weapons/ak47/v_flash.md3");
+    ASSERT_NE(flash, nullptr);
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(g_particles[2].origin[k], flash->origin[k], 1e-3f);
+}
+
+TEST_F(WeaponEffectsTest, SatchelDetonatorNeedleShowsTheDistanceToTheCharge)
+{
+    // the detonator's media, as its weapon file would give them
+    weaponInfo_t& wi = cg_weapons[28];
+    std::memset(&wi, 0, sizeof(wi));
+    wi.registered = ktrue;
+    wi.handsModel = host.renderer().registerModel("models/det/v_hands.md3");
+    wi.weaponModel[W_FP_MODEL].model = host.renderer().registerModel("models/det/v_det.md3");
+    wi.partModels[W_FP_MODEL][0].model = host.renderer().registerModel("models/det/v_box.md3");
+    std::strcpy(wi.partModels[W_FP_MODEL][0].tagName, "tag_barrel");
+    wi.modModels[0] = host.renderer().registerModel("models/det/light.md3");
+    wi.modModels[1] = host.renderer().registerModel("models/det/needle.md3");
+    for (int i = 2; i < 6; i++)
+        wi.modModels[i] = host.renderer().registerShader("det/shader" + std::to_string(i));
+    centity_t charge = {};
+    ps.weapon = 28;
+    for (int i = 0; i < kSnapshotEvery * 3; i++)
+        ASSERT_TRUE(walkFrame(0));
+    struct Case
+    {
+        bool charge;
+        float distance, yaw;
+        int red, green;
+    } cases[] = {{true, 0, -30, 2, 5},
+                 {true, 1000, -15, 2, 5},
+                 {true, 2000, 30, 2, 5},
+                 {true, 2001, 30, 3, 4},
+                 {false, 0, 30, 3, 4}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(walkFrame(0));
+        VectorCopy(cg.predictedPlayerEntity.lerpOrigin, charge.lerpOrigin);
+        charge.lerpOrigin[0] += c.distance;
+        cg.satchelCharge = c.charge ? &charge : nullptr;
+        ASSERT_TRUE(walkFrame(0));
+        const refEntity_t* box = drawn("models/det/v_box.md3");
+        const refEntity_t* needle = drawn("models/det/needle.md3");
+        ASSERT_TRUE(box && needle) << c.distance;
+        // the needle keeps its own turn on the part: forward = cos(yaw) f + sin(yaw) l
+        float rad = c.yaw * (float)M_PI / 180;
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(needle->axis[0][k],
+                        std::cos(rad) * box->axis[0][k] + std::sin(rad) * box->axis[1][k], 1e-3f)
+                << c.distance;
+        EXPECT_EQ(needle->customShader, wi.modModels[2]);
+        int red = 0, green = 0;
+        for (const refEntity_t& re : host.sceneEntities())
+            if (re.hModel == wi.modModels[0])
+                (red ? green : red) = re.customShader;
+        EXPECT_EQ(red, wi.modModels[c.red]) << c.distance;
+        EXPECT_EQ(green, wi.modModels[c.green]) << c.distance;
+    }
+    cg.satchelCharge = nullptr;
+}
+
+TEST_F(WeaponEffectsTest, OtherPlayersCasingLeavesFromTheWeaponTagOnce)
+{
+    centity_t* cent = otherPlayer(kAk47);
+    refEntity_t body = bodyOf(cent);
+    cent->vkrEjectPending = 1;
+    int casings = activeCasings();
+    CG_AddPlayerWeapon(&body, nullptr, cent);
+    EXPECT_EQ(activeCasings(), casings + 1);
+    EXPECT_EQ(cent->vkrEjectPending, 0);
+    // the casing origin is the body's weapon tag
+    EXPECT_NEAR(ejectBrassCasingOrigin[0], body.origin[0] + 10, 1e-3f);
+    EXPECT_NEAR(ejectBrassCasingOrigin[1], body.origin[1] - 8, 1e-3f);
+    EXPECT_NEAR(ejectBrassCasingOrigin[2], body.origin[2] + 36, 1e-3f);
+    CG_AddPlayerWeapon(&body, nullptr, cent);
+    EXPECT_EQ(activeCasings(), casings + 1);
+}
+
+TEST_F(WeaponEffectsTest, AimedScopedRifleWithoutPortalScopesIsHiddenButStillEjectsBrass)
+{
+    weaponDef[kAk47].scoped = 6;
+    trap_Cvar_Set("cg_portalScopes", "0");
+    ps.weapon = kAk47;
+    for (int i = 0; i < 80; i++)
+    {
+        ps.stats[8] |= 4;
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    }
+    ASSERT_TRUE(cg.vkrAimActive);
+    EXPECT_EQ(drawn("models/weapons/ak47/v_ak47.md3"), nullptr);
+    int casings = activeCasings();
+    cg.predictedPlayerEntity.vkrEjectPending = 1;
+    ps.stats[8] |= 4;
+    ASSERT_TRUE(walkFrame(0));
+    EXPECT_EQ(activeCasings(), casings + 1);
+    EXPECT_EQ(cg.predictedPlayerEntity.vkrEjectPending, 0);
+    EXPECT_EQ(drawn("models/weapons/ak47/v_ak47.md3"), nullptr);
+}
+
+TEST_F(WeaponEffectsTest, TankMuzzlePointIsTheTanksFlashTag)
+{
+    const int tank = 200;
+    VectorSet(cg_entities[tank].mountedMG42Flash.origin, 1, 2, 3);
+    centity_t* cent = otherPlayer(0);
+    cent->currentState.eFlags = CG_EF_MOUNTEDTANK;
+    cent->tagParent = tank;
+    vec3_t muzzle = {9, 9, 9};
+    CG_CalcMuzzlePoint(kOther, muzzle);
+    EXPECT_FLOAT_EQ(muzzle[0], 1);
+    EXPECT_FLOAT_EQ(muzzle[2], 3);
+    // a bad tag parent leaves the point as it was
+    cent->tagParent = -4;
+    VectorSet(muzzle, 9, 9, 9);
+    CG_CalcMuzzlePoint(kOther, muzzle);
+    EXPECT_FLOAT_EQ(muzzle[0], 9);
+}
+
 } // namespace
 } // namespace clienttest
+
+extern "C" void __wrap__Z19VKR_CG_ParticleTestPfS_iifPK25vkr_impactParticleMedia_t(
+    float* origin, float* direction, int count, int type, float alpha,
+    const vkr_impactParticleMedia_t* media)
+{
+    clienttest::ParticleCall call;
+    VectorCopy(origin, call.origin);
+    VectorCopy(direction, call.direction);
+    call.count = count;
+    call.type = type;
+    call.alpha = alpha;
+    call.media = *media;
+    clienttest::g_particles.push_back(call);
+}
