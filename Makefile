@@ -6,6 +6,7 @@
 #   make cross  build the deliverables for 64-bit and 32-bit ARM
 #   make cross-test  also run the tests of both ARM builds under qemu
 #   make bench  build and run the benchmarks (ratios against a reference run)
+#   make soak   64 bots for an hour of game time, memory and log checked (not in CI)
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 NATIVE_DIR := build/native
@@ -15,7 +16,8 @@ CROSS_TARGETS := aarch64 armhf
 debarch_aarch64 := arm64
 debarch_armhf := armhf
 
-.PHONY: deps deps-cross build configure-test test run run-client run-menu cross cross-test bench clean
+.PHONY: deps deps-cross build configure-test test run run-client run-menu cross cross-test \
+	configure-bench bench soak clean
 
 deps:
 	@scripts/install-deps
@@ -38,12 +40,13 @@ test: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
+# eight bots of the bot library, four a team, loaded from the folder the build gathers
+RUN_BOTS := $(foreach team,1 2 1 2 1 2 1 2,+bot addbot $(team))
 run: configure-test
-	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host
-	$(TEST_DIR)/host/halvern-host --seconds 60 +set g_log server.log +set sv_official 0 \
-		+set bot_enable 1 +set dedicated 0 +map kv_depot \
-		+spawnbot /name Anders /team axis +spawnbot /name Birgit /team axis \
-		+spawnbot /name Casimir /team allies +spawnbot /name Dagny /team allies
+	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host vexabot_folder
+	$(TEST_DIR)/host/halvern-host --seconds 60 --clients 0 +set g_log server.log \
+		+set sv_official 0 +set vexabot_enable 1 +set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot \
+		+map kv_depot $(RUN_BOTS)
 
 run-client: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host
@@ -72,14 +75,22 @@ cross-test: cross
 		ctest --test-dir build/$$t --output-on-failure -j $(JOBS) || exit 1; \
 	done
 
-bench: deps
+configure-bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DKVR_BUILD_BENCH=ON -DKVR_BUILD_TESTS=OFF >/dev/null
+
+bench: configure-bench
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/bench_*; do \
 		echo "== $$b"; \
 		if $$b --help 2>&1 | grep -q benchmark_filter; then bench/ratios $$b; else $$b; fi; \
 	done
+
+# the optimised build as fast as it runs; SOAK_ARGS="--seconds 300" for a shorter soak
+SOAK_ARGS ?=
+soak: configure-bench
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target soak_bots
+	$(BENCH_DIR)/bench/soak_bots $(SOAK_ARGS)
 
 clean:
 	rm -rf build
