@@ -522,6 +522,8 @@ void CG_windowNormalizeOnText(cg_window_t* w);
 int CG_StatsColumns(const cg_window_t* w, int widths[6]);
 void CG_windowDraw(void);
 void CG_demoTimescaleDraw(void);
+// the AVI capture rate while F1..F5 is held in demo playback
+void CG_demoAviRateDraw(void);
 
 // ---- panels and services the HUD calls, answered by cg_stub_services.cpp until built
 void CG_LimboPanel_Setup(void);
