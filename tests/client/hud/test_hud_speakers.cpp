@@ -7,8 +7,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 #include "cg_hud.h"
+#include "cg_panelbuttons.h"
 #include "cg_speakers.h"
 
 namespace clienttest
@@ -20,6 +22,8 @@ namespace
 const int kMouse1 = 178;
 const int kEnter = 13;
 const int kCharFlag = 1024;
+const int kTab = 9;
+const int kEscape = 27;
 
 class SpeakerEditorTest : public ClientHostTest
 {
@@ -34,6 +38,8 @@ class SpeakerEditorTest : public ClientHostTest
         for (int i = 0; i < kSnapshotEvery * 2; i++)
             ASSERT_TRUE(walkFrame(0));
         BG_ClearScriptSpeakerPool();
+        // the panel framework's focus outlives a test
+        BG_PanelButtons_SetFocusButton(nullptr);
     }
     std::string scriptText() const
     {
@@ -257,6 +263,85 @@ TEST_F(SpeakerEditorTest, SavingRefusesAMapNameOutsideTheSpeakerFolder)
     size_t mark = host.consoleText().size();
     EXPECT_FALSE(CG_SaveSpeakersToScript());
     EXPECT_NE(host.consoleText().find("^1ERROR: failed to save speakers", mark), std::string::npos);
+}
+
+TEST_F(SpeakerEditorTest, TabCompletesTheNoiseAndCyclesThroughMatches)
+{
+    start();
+    std::string dir = home + "/sound/world";
+    mkdir((home + "/sound").c_str(), 0755);
+    mkdir(dir.c_str(), 0755);
+    for (const char* name : {"alarm1.wav", "alarm2.wav", "alarm3.wav", "bell.wav"})
+        std::ofstream(dir + "/" + name) << "x";
+    ASSERT_TRUE(host.consoleCommand("editSpeakers"));
+    bg_speaker_t s = speakerAt(0, 0, 0);
+    std::strcpy(s.filename, "sound/world/al");
+    ASSERT_TRUE(BG_SS_StoreSpeaker(&s));
+    openPanel(0);
+    cgs.cursorX = 500;
+    cgs.cursorY = 350;
+    CG_KeyEvent(kMouse1, ktrue); // the noise box takes the focus
+    CG_KeyEvent(kMouse1, kfalse);
+    const char* expected[] = {"sound/world/alarm1.wav", "sound/world/alarm2.wav",
+                              "sound/world/alarm3.wav", "sound/world/alarm1.wav"};
+    for (const char* want : expected)
+    {
+        CG_KeyEvent(kTab, ktrue);
+        EXPECT_STREQ(cgSpeakerEditor.noiseEditBuffer, want);
+    }
+    // a typed character starts a new search: "b" after the dot matches nothing
+    CG_KeyEvent(kCharFlag | 'b', ktrue);
+    CG_KeyEvent(kTab, ktrue);
+    EXPECT_STREQ(cgSpeakerEditor.noiseEditBuffer, "sound/world/alarm1.wavb");
+    // a text naming only a folder is left alone
+    std::strcpy(cgSpeakerEditor.noiseEditBuffer, "sound/world/");
+    CG_KeyEvent(kTab, ktrue);
+    EXPECT_STREQ(cgSpeakerEditor.noiseEditBuffer, "sound/world/");
+    // a single match stays put
+    std::strcpy(cgSpeakerEditor.noiseEditBuffer, "sound/world/be");
+    CG_KeyEvent(kTab, ktrue);
+    CG_KeyEvent(kTab, ktrue);
+    EXPECT_STREQ(cgSpeakerEditor.noiseEditBuffer, "sound/world/bell.wav");
+}
+
+TEST_F(SpeakerEditorTest, LoopedDropdownChoosesFromTheRowsBelowIt)
+{
+    start();
+    ASSERT_TRUE(host.consoleCommand("editSpeakers"));
+    bg_speaker_t s = speakerAt(0, 0, 0);
+    ASSERT_TRUE(BG_SS_StoreSpeaker(&s));
+    openPanel(0);
+    // "no" is chosen: the rows list "on" (384..396) and "off" (396..408)
+    cgs.cursorX = 440;
+    cgs.cursorY = 378;
+    CG_KeyEvent(kMouse1, ktrue);
+    cgs.cursorY = 390;
+    CG_KeyEvent(kMouse1, kfalse);
+    EXPECT_EQ(BG_GetScriptSpeaker(0)->loop, S_LT_LOOPED_ON);
+    EXPECT_TRUE(BG_GetScriptSpeaker(0)->activated);
+    // now "on" is chosen: the first row is "no", the second "off"
+    cgs.cursorY = 378;
+    CG_KeyEvent(kMouse1, ktrue);
+    cgs.cursorY = 400;
+    CG_KeyEvent(kMouse1, kfalse);
+    EXPECT_EQ(BG_GetScriptSpeaker(0)->loop, S_LT_LOOPED_OFF);
+    EXPECT_FALSE(BG_GetScriptSpeaker(0)->activated);
+}
+
+TEST_F(SpeakerEditorTest, EscapeClosesThePanelAndWritesTheScript)
+{
+    start();
+    ASSERT_TRUE(host.consoleCommand("editSpeakers"));
+    bg_speaker_t s = speakerAt(4, 5, 6);
+    ASSERT_TRUE(BG_SS_StoreSpeaker(&s));
+    openPanel(0);
+    CG_KeyEvent(kEscape, ktrue);
+    EXPECT_FALSE(cgSpeakerEditor.editSpeakerActive);
+    EXPECT_EQ(cgInput.eventHandling, CESTRA_EVENT_NONE);
+    EXPECT_NE(scriptText().find("origin 4.00 5.00 6.00"), std::string::npos);
+    // the speaker stays targeted and its undo copy is kept
+    EXPECT_EQ(cgSpeakerEditor.editSpeaker, BG_GetScriptSpeaker(0));
+    EXPECT_EQ(cgSpeakerEditor.undoSpeakerIndex, 0);
 }
 
 } // namespace clienttest
