@@ -1177,9 +1177,12 @@ intptr_t HostClientGame::dispatch(int number, const intptr_t* a)
         return parser_.unread((int)a[0]) ? 1 : 0;
 
     case CG_GETCAMERAINFO:
-    case CG_LOADCAMERA:
         record(number, std::string());
-        return kfalse; // no camera paths
+        return kfalse; // no camera paths are played
+    case CG_LOADCAMERA:
+        // a camera path "loads" when its file exists
+        record(number, cgStr(a[1]));
+        return files_.exists(cgStr(a[1])) ? ktrue : kfalse;
     case CG_MESSAGESTATUS:
         record(number, std::string());
         return 0; // MESSAGE_EMPTY

@@ -21,6 +21,10 @@ const float kBlackLabel[4] = {0, 0, 0, 1};
 const int kFilterAxis = 1, kFilterAllies = 2, kFilterCmdPost = 8, kFilter0x20 = 16;
 const int kFilterConstruct = 32, kFilterDestruct = 64, kFilterTank = 128;
 const int kMapDisguisedBit = 1 << PW_OPS_DISGUISED;
+// the small automap's corner (the expanded one's top), the panel map's corner, left mouse
+const float kAutomapX = 520, kAutomapY = 20;
+const float kPanelMapX = 64, kPanelMapY = 23;
+const int kAutomapMouse1 = 178;
 
 struct MapPictureCache
 {
@@ -80,6 +84,53 @@ void transformEntry(mapEntityData_t* ent, const float* origin, float w, float h)
     ent->transformed[1] = (origin[1] - cg.mapcoordsMins[1]) * cg.mapcoordsScale[1] * h;
 }
 
+// the window's own copy of a live position: the full-map transform at the automap's zoom
+void transformForWindow(mapEntityData_t* ent, const mapScissor_t* scissor)
+{
+    if (!scissor)
+        return;
+    ent->automapTransformed[0] = ent->transformed[0] * scissor->zoomFactor;
+    ent->automapTransformed[1] = ent->transformed[1] * scissor->zoomFactor;
+}
+
+// where an entry stands on the screen: its full-map place, or its place in the window
+void entryPoint(const mapEntityData_t* ent, float x, float y, const mapScissor_t* scissor,
+                float* px, float* py)
+{
+    if (!scissor)
+    {
+        *px = ent->transformed[0] + x;
+        *py = ent->transformed[1] + y;
+        return;
+    }
+    *px = ent->automapTransformed[0] - scissor->tl[0] + x;
+    *py = ent->automapTransformed[1] - scissor->tl[1] + y;
+}
+
+// an entry outside the clipping window (the inscribed circle of a circular one)
+bool outsideWindow(const mapEntityData_t* ent, const mapScissor_t* scissor)
+{
+    if (!scissor)
+        return false;
+    const float* p = ent->automapTransformed;
+    if (scissor->circular)
+    {
+        float cx = (scissor->tl[0] + scissor->br[0]) * 0.5f;
+        float cy = (scissor->tl[1] + scissor->br[1]) * 0.5f;
+        float r = (scissor->br[0] - scissor->tl[0]) * 0.5f;
+        float dx = p[0] - cx, dy = p[1] - cy;
+        return dx * dx + dy * dy > r * r;
+    }
+    return p[0] < scissor->tl[0] || p[0] > scissor->br[0] || p[1] < scissor->tl[1] ||
+           p[1] > scissor->br[1];
+}
+
+// objective and mine icons grow with the map's zoom
+float iconZoom(const mapScissor_t* scissor)
+{
+    return scissor ? scissor->zoomFactor / 5.159f : cgs.ccZoomFactor;
+}
+
 bool hiddenByLayer(int z)
 {
     return cgs.ccLayers && CG_CurLayerForZ(z) != cgs.ccSelectedLayer;
@@ -95,7 +146,7 @@ void drawHighlight(float x, float y, float e, const float* colour)
 }
 
 void drawPlayer(mapEntityData_t* ent, float x, float y, float w, float h, int filter,
-                const snapshot_t* snap, float iconSize)
+                const mapScissor_t* scissor, const snapshot_t* snap, float iconSize)
 {
     int client = ent->data;
     if (client < 0 || client >= MAX_CLIENTS)
@@ -113,22 +164,26 @@ void drawPlayer(mapEntityData_t* ent, float x, float y, float w, float h, int fi
     if (client == cg.clientNum)
     {
         transformEntry(ent, cg.predictedPlayerEntity.lerpOrigin, w, h);
+        transformForWindow(ent, scissor);
         ent->z = (int)cg.predictedPlayerEntity.lerpOrigin[2];
         ent->yaw = (int)cg.predictedPlayerState.viewangles[YAW];
     }
     else if (sameTeam && cent->currentValid)
     {
         transformEntry(ent, cent->lerpOrigin, w, h);
+        transformForWindow(ent, scissor);
         ent->z = (int)cent->lerpOrigin[2];
         ent->yaw = (int)cent->lerpAngles[YAW];
     }
     else if (ent->type == ME_PLAYER_REVIVE)
         return;
-    if (hiddenByLayer(ent->z))
+    if (hiddenByLayer(ent->z) || outsideWindow(ent, scissor))
         return;
 
     float e = 2 * iconSize;
-    float cx = ent->transformed[0] + x - iconSize, cy = ent->transformed[1] + y - iconSize;
+    float px, py;
+    entryPoint(ent, x, y, scissor, &px, &py);
+    float cx = px - iconSize, cy = py - iconSize;
     if (ent->type == ME_PLAYER_REVIVE)
     {
         CG_DrawVKRNavigationPlayer(cx, cy, e, e, client, ktrue, 0);
@@ -141,8 +196,9 @@ void drawPlayer(mapEntityData_t* ent, float x, float y, float w, float h, int fi
     else if (sameTeam && CG_IsOnSameFireteam(cg.clientNum, client))
     {
         drawHighlight(cx, cy, e, ci->selected ? kMapRed : NULL);
-        CG_Text_Paint_Ext(ent->transformed[0] + x, ent->transformed[1] + y + iconSize, 0.2f, 0.2f,
-                          kMapWhite, ci->name, 0, 0, ITEM_TEXTSTYLE_SHADOWED, &cgs.limboFont2);
+        if (!scissor)
+            CG_Text_Paint_Ext(px, py + iconSize, 0.2f, 0.2f, kMapWhite, ci->name, 0, 0,
+                              ITEM_TEXTSTYLE_SHADOWED, &cgs.limboFont2);
     }
     else if (sameTeam && ci->selected)
         drawHighlight(cx, cy, e, kMapRed);
@@ -205,7 +261,8 @@ float objectivePulse(int time)
     return t <= 700 ? (float)t * 12 / 700 : (1 - (float)(t - 700) / 700) * 12;
 }
 
-void drawObjective(mapEntityData_t* ent, float x, float y, int filter, bool interactive)
+void drawObjective(mapEntityData_t* ent, float x, float y, int filter, const mapScissor_t* scissor,
+                   bool interactive)
 {
     centity_t* cent = NULL;
     const oidInfo_t* info = NULL;
@@ -231,7 +288,7 @@ void drawObjective(mapEntityData_t* ent, float x, float y, int filter, bool inte
         if (info)
             VectorCopy(info->origin, origin);
     }
-    if (hiddenByLayer((int)origin[2]))
+    if (hiddenByLayer((int)origin[2]) || outsideWindow(ent, scissor))
         return;
     int side = ent->team == TEAM_AXIS ? 0 : 1;
     qhandle_t picture = objectivePicture(ent, cent, filter, side);
@@ -256,7 +313,8 @@ void drawObjective(mapEntityData_t* ent, float x, float y, int filter, bool inte
             picture = custom;
     }
     const bool tank = ent->type == ME_TANK || ent->type == ME_TANK_DEAD;
-    const float cx = ent->transformed[0] + x, cy = ent->transformed[1] + y;
+    float cx, cy;
+    entryPoint(ent, x, y, scissor, &cx, &cy);
     float size = 32;
     bool hovered = false;
     if (interactive && info && !CG_CommandMap_HighlightClaimed() &&
@@ -268,8 +326,8 @@ void drawObjective(mapEntityData_t* ent, float x, float y, int filter, bool inte
     else if (interactive && cgs.ccSelectedObjective >= 0 && cgs.ccSelectedObjective < 8 &&
              (ent->yaw & 0xff & (1 << cgs.ccSelectedObjective)))
         size = 32 + objectivePulse(cg.time);
-    const float w = size * cgs.ccZoomFactor;
-    const float h = (tank ? size / 2 : size) * cgs.ccZoomFactor;
+    const float w = size * iconZoom(scissor);
+    const float h = (tank ? size / 2 : size) * iconZoom(scissor);
     if (picture)
         CG_DrawPic(cx - w / 2, cy - h / 2, w, h, picture);
     if (hovered)
@@ -279,16 +337,96 @@ void drawObjective(mapEntityData_t* ent, float x, float y, int filter, bool inte
     trap_R_SetColor(NULL);
 }
 
-void drawLandmine(const mapEntityData_t* ent, float x, float y)
+void drawLandmine(const mapEntityData_t* ent, float x, float y, const mapScissor_t* scissor)
 {
-    if (hiddenByLayer(ent->z))
+    if (hiddenByLayer(ent->z) || outsideWindow(ent, scissor))
         return;
-    float size = 12 * cgs.ccZoomFactor;
+    float size = 12 * iconZoom(scissor);
+    float px, py;
+    entryPoint(ent, x, y, scissor, &px, &py);
     trap_R_SetColor(kMapWhite);
-    CG_DrawPic(ent->transformed[0] + x - size / 2, ent->transformed[1] + y - size / 2, size, size,
+    CG_DrawPic(px - size / 2, py - size / 2, size, size,
                ent->data == TEAM_AXIS ? cgHudMedia.commandCentreAxisMineShader
                                       : cgHudMedia.commandCentreAlliedMineShader);
     trap_R_SetColor(NULL);
+}
+
+// half the chord of a circle of radius r at distance d from its centre, 0 outside it
+float halfChord(float r, float d)
+{
+    float rest = r * r - d * d;
+    if (!(rest > 0))
+        return 0;
+    return (float)(1.0 / (double)VKR_ReciprocalSquareRootValue(rest));
+}
+
+// the first line at or after the window's edge
+float firstInWindow(float start, float step)
+{
+    if (start >= 0)
+        return start;
+    return start + std::ceil(-start / step) * step;
+}
+
+// Clipped grid: the lines scroll with the window, carry no labels and, in a circular
+// window, end at the circle.
+void drawClippedGrid(float x, float y, float w, float h, const mapScissor_t* scissor, double dx,
+                     double dy)
+{
+    float xscale = (float)(scissor->zoomFactor * w / std::fabs(dx));
+    float yscale = (float)(scissor->zoomFactor * h / std::fabs(dy));
+    float colStep = xscale * grid.step[0], rowStep = yscale * grid.step[1];
+    if (!(colStep > 0) || !(rowStep > 0))
+        return;
+    const vec4_t line = {0.0525f, 0.05f, 0.025f, 0.4f};
+    trap_R_SetColor(line);
+    for (float gx = firstInWindow(xscale * grid.start[0] - scissor->tl[0], colStep); gx < w;
+         gx += colStep)
+    {
+        float top = y, length = h;
+        if (scissor->circular)
+        {
+            float half = halfChord(w * 0.5f, gx - w * 0.5f);
+            if (!(half > 0))
+                continue;
+            top = y + h * 0.5f - half;
+            length = 2 * half;
+        }
+        float l[4] = {gx + x, top, 0, length};
+        CG_DrawGridLine(l, x, y, w, h, ktrue);
+    }
+    for (float gy = firstInWindow(yscale * grid.start[1] - scissor->tl[1], rowStep); gy < h;
+         gy += rowStep)
+    {
+        float left = x, length = w;
+        if (scissor->circular)
+        {
+            float half = halfChord(h * 0.5f, gy - h * 0.5f);
+            if (!(half > 0))
+                continue;
+            left = x + w * 0.5f - half;
+            length = 2 * half;
+        }
+        float l[4] = {left, gy + y, length, 0};
+        CG_DrawGridLine(l, x, y, w, h, kfalse);
+    }
+    trap_R_SetColor(NULL);
+}
+
+// the clipped map picture: the part of the zoomed map the window shows, over the mask
+void drawClippedPicture(float x, float y, float w, float h, const mapScissor_t* scissor,
+                        qhandle_t picture)
+{
+    if (scissor->br[0] < scissor->tl[0])
+        return;
+    CG_DrawPic(x, y, w, h, cgHudMedia.commandCentreAutomapMaskShader);
+    float zw = scissor->zoomFactor * w, zh = scissor->zoomFactor * h;
+    float sx = x, sy = y, sw = w, sh = h;
+    CG_AdjustFrom640(&sx, &sy, &sw, &sh);
+    if (picture && zw > 0 && zh > 0)
+        trap_R_DrawStretchPic(sx, sy, sw, sh, scissor->tl[0] / zw, scissor->tl[1] / zh,
+                              scissor->br[0] / zw, scissor->br[1] / zh, picture);
+    trap_R_DrawStretchPic(0, 0, 0, 0, 0, 0, 0, 0, cgs.media.whiteShader);
 }
 
 void drawFramePiece(float x, float y, float w, float h, float s0, float t0, float s1, float t1,
@@ -331,7 +469,6 @@ void CG_DrawGridLine(float line[4], float x, float y, float w, float h, kboolean
 
 void CG_DrawGrid(float x, float y, float w, float h, mapScissor_t* scissor)
 {
-    (void)scissor;
     double dx = cg.mapcoordsMaxs[0] - cg.mapcoordsMins[0];
     double dy = cg.mapcoordsMins[1] - cg.mapcoordsMaxs[1];
     if (!grid.done)
@@ -343,6 +480,11 @@ void CG_DrawGrid(float x, float y, float w, float h, mapScissor_t* scissor)
     // a reversed map counts by its size; a map without extent gets no grid
     if (!(std::fabs(dx) > 0) || !(std::fabs(dy) > 0))
         return;
+    if (scissor)
+    {
+        drawClippedGrid(x, y, w, h, scissor, dx, dy);
+        return;
+    }
     float xscale = (float)(w / std::fabs(dx)), yscale = (float)(h / std::fabs(dy));
     float colStep = xscale * grid.step[0], rowStep = yscale * grid.step[1];
     if (!(colStep > 0) || !(rowStep > 0))
@@ -390,13 +532,12 @@ void CG_DrawMapEntity(mapEntityData_t* ent, float x, float y, float w, float h, 
                       mapScissor_t* scissor, kboolean interactive, const snapshot_t* snap,
                       int iconSize)
 {
-    (void)scissor;
     if (ent->type <= ME_PLAYER_DISGUISED)
-        drawPlayer(ent, x, y, w, h, filter, snap, (float)iconSize);
+        drawPlayer(ent, x, y, w, h, filter, scissor, snap, (float)iconSize);
     else if (ent->type == ME_LANDMINE)
-        drawLandmine(ent, x, y);
+        drawLandmine(ent, x, y, scissor);
     else
-        drawObjective(ent, x, y, filter, interactive != kfalse);
+        drawObjective(ent, x, y, filter, scissor, interactive != kfalse);
 }
 
 void CG_DrawMap(float x, float y, float w, float h, int filter, mapScissor_t* scissor,
@@ -413,7 +554,7 @@ void CG_DrawMap(float x, float y, float w, float h, int filter, mapScissor_t* sc
     int count = mapEntityCount < 0
                     ? 0
                     : (mapEntityCount > MAX_MAP_ENTITIES ? MAX_MAP_ENTITIES : mapEntityCount);
-    for (int i = 0; i < count; i++)
+    for (int i = 0; i < count && !scissor; i++)
     {
         const float origin[2] = {(float)mapEntities[i].x, (float)mapEntities[i].y};
         mapEntities[i].transformed[0] =
@@ -426,11 +567,17 @@ void CG_DrawMap(float x, float y, float w, float h, int filter, mapScissor_t* sc
         (cg.nextSnap && !cg.thisFrameTeleport && !cg.nextFrameTeleport) ? cg.nextSnap : cg.snap;
     CG_CommandMap_ClearHighlightClaim();
     const float tint[4] = {1, 1, 1, alpha};
-    trap_R_SetColor(tint);
-    if (picture)
-        CG_DrawPic(x, y, w, h, picture);
-    trap_R_SetColor(NULL);
+    if (scissor)
+        drawClippedPicture(x, y, w, h, scissor, picture);
+    else
+    {
+        trap_R_SetColor(tint);
+        if (picture)
+            CG_DrawPic(x, y, w, h, picture);
+        trap_R_SetColor(NULL);
+    }
     CG_DrawGrid(x, y, w, h, scissor);
+    const int iconSize = scissor ? 5 : 6;
     if (borderblend && cgHudMedia.limboBlendThingy)
     {
         const float blend[4] = {0, 0, 0, 0.75f};
@@ -441,11 +588,15 @@ void CG_DrawMap(float x, float y, float w, float h, int filter, mapScissor_t* sc
     team_t team = CG_LimboPanel_GetRealTeam();
     for (int i = 0; i < count; i++)
         if (mapEntities[i].team == team && mapEntities[i].type >= ME_CONSTRUCT)
-            CG_DrawMapEntity(&mapEntities[i], x, y, w, h, filter, scissor, interactive, snap, 6);
+            CG_DrawMapEntity(&mapEntities[i], x, y, w, h, filter, scissor, interactive, snap,
+                             iconSize);
     CG_DrawMortarMarker((int)x, (int)y, (int)w, (int)h, scissor);
     for (int i = 0; i < count; i++)
         if (mapEntities[i].team == team && mapEntities[i].type < ME_CONSTRUCT)
-            CG_DrawMapEntity(&mapEntities[i], x, y, w, h, filter, scissor, interactive, snap, 6);
+            CG_DrawMapEntity(&mapEntities[i], x, y, w, h, filter, scissor, interactive, snap,
+                             iconSize);
+    if (scissor)
+        return;
     CG_DrawVKRCommandMapObjectives(x, y, w, h);
     if (!picture)
         CG_DrawStringExt((int)(x + 6), (int)(y + h - 13), "No map image - coordinates only",
@@ -478,6 +629,83 @@ void CG_DrawExpandedAutoMap(void)
     drawFramePiece(left - 8, 372, 8, 8, 0, 1, 1, 0, corner);
     drawFramePiece(left - 8, 20, 8, 352, 0, 0, 1, 1.375f, border2);
     CG_HudWidgetEnd(&previous);
+}
+
+// A small circular map that follows the player; the expanded automap stands in for it
+// while it is out.
+void CG_DrawAutoMap(void)
+{
+    float left;
+    if (CG_AutomapSlideLeft(&left))
+        return;
+    const float size = 100;
+    mapScissor_t window;
+    std::memset(&window, 0, sizeof(window));
+    window.circular = ktrue;
+    window.zoomFactor = automapZoom;
+    const float* origin = cg.predictedPlayerEntity.lerpOrigin;
+    const float extent = automapZoom * size;
+    for (int i = 0; i < 2; i++)
+    {
+        float place = (origin[i] - cg.mapcoordsMins[i]) * cg.mapcoordsScale[i];
+        float tl = extent * place - size / 2;
+        float last = extent - size;
+        tl = tl > last ? last : tl;
+        window.tl[i] = tl < 0 ? 0 : tl;
+        window.br[i] = window.tl[i] + size;
+    }
+    CG_DrawMap(kAutomapX, kAutomapY, size, size, cgs.ccFilter, &window, kfalse, 1.0f, kfalse);
+}
+
+kboolean CG_PlayerSelected(void)
+{
+    int team = cgs.clientinfo[cg.clientNum].team;
+    for (int i = 0; i < MAX_CLIENTS; i++)
+        if (cgs.clientinfo[i].infoValid && cgs.clientinfo[i].team == team &&
+            cgs.clientinfo[i].selected)
+            return ktrue;
+    return kfalse;
+}
+
+mapEntityData_t* CG_ScanForCommandCentreEntity(void)
+{
+    mapEntityData_t* best = nullptr;
+    float bestSq = 8 * 8;
+    int count = mapEntityCount < 0
+                    ? 0
+                    : (mapEntityCount > MAX_MAP_ENTITIES ? MAX_MAP_ENTITIES : mapEntityCount);
+    for (int i = 0; i < count; i++)
+    {
+        mapEntityData_t* ent = &mapEntities[i];
+        float dx = ent->transformed[0] + kPanelMapX - cgs.cursorX;
+        float dy = ent->transformed[1] + kPanelMapY - cgs.cursorY;
+        if (dx * dx + dy * dy <= bestSq)
+        {
+            bestSq = dx * dx + dy * dy;
+            best = ent;
+        }
+    }
+    return best;
+}
+
+kboolean CG_CommandCentreLayersClick(void)
+{
+    for (int i = 0; i < cgs.ccLayers && i < MAX_CC_LAYERS; i++)
+    {
+        float top = 343.0f - 34.0f * i;
+        if (cgs.cursorX >= 384 && cgs.cursorX <= 384 + 32 && cgs.cursorY >= top &&
+            cgs.cursorY <= top + 32)
+        {
+            cgs.ccSelectedLayer = i;
+            return ktrue;
+        }
+    }
+    return kfalse;
+}
+
+kboolean CG_CommandCentreClick(int key)
+{
+    return key == kAutomapMouse1 ? CG_CommandCentreSpawnPointClick() : kfalse;
 }
 
 // pictures of the command map; the player highlight, tank and blend pictures are not

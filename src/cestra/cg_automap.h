@@ -17,6 +17,14 @@ void CG_DrawGridLine(float line[4], float x, float y, float w, float h, kboolean
 // 1200 and never below 50, the margin left over split on both sides
 void VKR_GridSteps(double extent, float* step, float* start);
 void CG_RegisterAutomapGraphics(void);
+// a small clipped, circular automap following the player (nothing calls it yet)
+void CG_DrawAutoMap(void);
+// whether a client of the viewer's team is selected on the map
+kboolean CG_PlayerSelected(void);
+// the entry nearest the cursor on the panel's map (352 square at 64, 23), within 8 units
+mapEntityData_t* CG_ScanForCommandCentreEntity(void);
+kboolean CG_CommandCentreLayersClick(void);
+kboolean CG_CommandCentreClick(int key);
 
 // map markers (cg_mapmarkers.cpp)
 void CG_RegisterVKRNavigationMedia(void);

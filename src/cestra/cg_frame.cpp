@@ -12,6 +12,7 @@
 #include "cg_scene.h"
 #include "cg_voicechat.h"
 #include "cg_soundscript.h"
+#include "cg_speakers.h"
 #include "cg_weapons.h"
 
 #define ROOM_PROBE_MSEC 100
@@ -497,7 +498,10 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
         if (!cg.renderingThirdPerson)
             CG_DamageBlendBlob();
         if (!cg.hyperspace)
+        {
             CG_AddPacketEntities();
+            CG_AddScriptSpeakers();
+        }
         if (!cgs.dbShowing && cg.snap->ps.persistant[PERS_HWEAPON_USE])
             overheatSmoke();
         if (cg.testModelEntity.hModel)

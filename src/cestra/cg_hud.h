@@ -344,6 +344,49 @@ void CG_DrawTeamInfo(void);
 void CG_DrawTimedMenus(void);
 void CG_DrawFireteamHUD(void);
 void CG_DrawObjectiveDesc(void);
+
+// The limbo, follow and objective texts drawn from a plain record through callbacks, at the
+// fixed positions (no shift below the fireteam overlay) (cg_hud_message_variants.cpp).
+typedef struct
+{
+    // the viewed player
+    int health;
+    int pmFlags;
+    int localTeam;
+    int viewedTeam;
+    int viewedClient;
+    int localClient;
+    const char* viewedName;
+    int respawnsLeft;
+    int respawnsPenalty;
+    int limboSeconds; // the viewed team's limbo time in whole seconds
+    int deploySeconds;
+    int gametype;
+    int descriptiveText;
+    // the objective print
+    const char* oidPrint;
+    int oidPrintTime;
+    int oidPrintLines;
+    int oidPrintCharWidth;
+} vkr_hud_messages_t;
+
+typedef struct
+{
+    const float* (*fade)(int startMsec, int totalMsec);
+    void (*setColor)(const float* rgba);
+    void (*paint)(float x, float y, float scale, const float* color, const char* text);
+    int (*width)(const char* text, float scale);
+    void (*smallText)(int x, int y, const char* text, const float* color);
+    const char* (*translate)(const char* text);
+    const char* (*keyBinding)(const char* command);
+    int (*reinforceTime)(void);
+    kboolean (*viewing)(void);
+} vkr_hud_messages_api_t;
+
+void VKR_DrawLimboMessage(const vkr_hud_messages_t* s, const vkr_hud_messages_api_t* api);
+kboolean VKR_DrawFollow(const vkr_hud_messages_t* s, const vkr_hud_messages_api_t* api);
+// false once the print has faded out
+kboolean VKR_DrawObjectiveInfo(const vkr_hud_messages_t* s, const vkr_hud_messages_api_t* api);
 // the centre-print, objective-print, team-chat and voice-menu state
 typedef struct
 {
@@ -522,6 +565,8 @@ void CG_windowNormalizeOnText(cg_window_t* w);
 int CG_StatsColumns(const cg_window_t* w, int widths[6]);
 void CG_windowDraw(void);
 void CG_demoTimescaleDraw(void);
+// the AVI capture rate while F1..F5 is held in demo playback
+void CG_demoAviRateDraw(void);
 
 // ---- panels and services the HUD calls, answered by cg_stub_services.cpp until built
 void CG_LimboPanel_Setup(void);

@@ -475,6 +475,7 @@ typedef struct
     int switchbackWeapon;
     int newCrosshairIndex; // a crosshair to restore, stored + 1
     int zoomedScope;
+    int vkrFiremodeTime; // the last fire-mode request of the console
 } cg_t;
 
 typedef struct
@@ -500,6 +501,8 @@ typedef struct
     // compass objective markers by set (plain, enemy), level (level, above, below) and kind
     qhandle_t vkrRadarMarkers[2][3][8];
     qhandle_t vkrRadarCarrier;
+    qhandle_t voiceChatShader;
+    qhandle_t railCoreShader;
 } cgMedia_t;
 
 typedef struct
@@ -604,6 +607,7 @@ typedef struct
     int ccFilter;
     kboolean autoMapExpanded;
     int autoMapExpandTime;
+    kboolean autoMapOff;
     // static map models and sprites (cg_spawn.cpp)
     cg_gamemodel_t miscGameModels[MAX_STATIC_GAMEMODELS];
     cg_clientsprite_t miscClientSprites[MAX_STATIC_CLIENTSPRITES];

@@ -15,12 +15,14 @@
 #include "cg_overlays.h"
 #include "cg_effects.h"
 #include "cg_soundscript.h"
+#include "cg_speakers.h"
 #include "cg_media.h"
 #include "cg_scene.h"
 #include "cg_voicechat.h"
 #include "cg_weapons.h"
 #include "bg_items.h"
 #include "cg_lightgrid.h"
+#include "cg_consolecmds.h"
 #include "cg_world.h"
 
 cg_t cg;
@@ -30,14 +32,14 @@ centity_t cg_entities[MAX_GENTITIES];
 #define CG_VERSION      "VKR2 1.0.4"
 #define CG_FULL_VERSION "VKR2 1.0.4, ND 2.60"
 
-static int CG_CrosshairPlayer(void)
+int CG_CrosshairPlayer(void)
 {
     if (cg.time > cg.crosshairClientTime + 1000)
         return -1;
     return cg.crosshairClientNum;
 }
 
-static int CG_LastAttacker(void)
+int CG_LastAttacker(void)
 {
     if (cg.mvTotalClients >= 1)
         return cg.mvActiveClient & 0xff;
@@ -308,6 +310,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     registerCharacterSets();
     VKR_CG_InitLightSine();
     CG_RegisterCvars();
+    CG_InitConsoleCommands();
     CG_HudInit();
     CG_VKRPresentationInit();
 
@@ -332,6 +335,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_LoadGearDef();
     CG_LoadVoiceChats();
     CG_SoundInit();
+    CG_LoadScriptSpeakers();
 
     cg.loading = ktrue;
     CG_LoadingString("sounds");

@@ -7,6 +7,7 @@
 #include "cg_local.h"
 #include "cg_hud.h"
 #include "cg_media.h"
+#include "cg_consolecmds.h"
 #include "cg_world.h"
 #include "bg_splines.h"
 
@@ -280,6 +281,7 @@ void registerModelsAndEffects(void)
     for (const char* name : models)
         addShader(trap_R_RegisterModel(name));
     cgs.media.smokeParticleShader = trap_R_RegisterShader("smokeParticle");
+    cgs.media.voiceChatShader = trap_R_RegisterShader("sprites/voiceChat");
     cgs.media.vkrEyeAdaptationShader = trap_R_RegisterShader("eyeadaptation");
     for (int i = 0; i < 5; i++)
         cgs.media.viewBloodAni[i] = trap_R_RegisterShader(va("blood_dot%i", i + 1));
@@ -360,7 +362,9 @@ void CG_RegisterGraphics(void)
     trap_R_RegisterFont("courbd", 30, &cgs.limboFont2);
     trap_R_RegisterFont("ariblk", 27, &cgs.limboWeaponCountFont);
     CG_RegisterHudGraphics();
+    CG_LoadRankIcons();
     CG_LimboPanel_Init();
+    cgs.media.railCoreShader = trap_R_RegisterShaderNoMip("railCore");
     CG_LoadingString(" - game media done");
 }
 

@@ -149,7 +149,6 @@ void CG_AddPMItem(int type, const char* message, qhandle_t shader);
 void CG_ForceTapOut_f(void);
 void CG_StatsDebugAddText(const char* text);
 void CG_ParseMapEntityInfo(int axisNumber, int alliedNumber);
-void CG_ServerCommandElsewhere(const char* word);
 kboolean CG_Debriefing_ServerCommand(const char* cmd);
 void CG_AddEntityEffects(centity_t* cent);
 void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entityState_t* es,

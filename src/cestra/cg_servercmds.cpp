@@ -15,6 +15,7 @@
 #include "cg_fireteams.h"
 #include "cg_players.h"
 #include "cg_world.h"
+#include "cg_consolecmds.h"
 #include "bg_splines.h"
 
 extern vmCvar_t cg_printObjectiveInfo, cg_instanttapout, cg_buildScript, cg_showmiss;
@@ -331,10 +332,32 @@ bool fireteamStatus(void)
     return true;
 }
 
-// the words whose handlers belong to services not built yet
-bool handledElsewhere(void)
+// the camera name, and whether it starts from black
+kboolean cameraArguments(char* name, int size)
 {
-    CG_ServerCommandElsewhere(CG_Argv(0));
+    trap_Argv(1, name, size);
+    return std::atoi(CG_Argv(2)) ? ktrue : kfalse;
+}
+
+bool startCamera(void)
+{
+    char name[MAX_QPATH];
+    kboolean black = cameraArguments(name, sizeof(name));
+    CG_StartCamera(name, black);
+    return true;
+}
+
+bool setInitialCamera(void)
+{
+    char name[MAX_QPATH];
+    kboolean black = cameraArguments(name, sizeof(name));
+    CG_SetInitialCamera(name, black);
+    return true;
+}
+
+bool stopCamera(void)
+{
+    CG_StopCamera();
     return true;
 }
 
@@ -466,9 +489,9 @@ const serverCommand_t serverCommands[] = {
     {"wbstats", false, topShotsPanel},
     {"rws", false, commandMapAccuracy},
     {"portalcampos", false, portalCamera},
-    {"startCam", false, handledElsewhere},
-    {"SetInitialCamera", false, handledElsewhere},
-    {"stopCam", false, handledElsewhere},
+    {"startCam", false, startCamera},
+    {"SetInitialCamera", false, setInitialCamera},
+    {"stopCam", false, stopCamera},
     {"setspawnpt", false, spawnPoint},
     {"rockandroll", true, rockAndRoll},
     {"application", false, application},

@@ -41,14 +41,6 @@ void CG_SmokePuff(const vec3_t p, qhandle_t shader, int duration, float velocity
     (void)alpha, (void)size;
 }
 
-void CG_ForceTapOut_f(void) {}
-
-// fireteam, score, statistics, chat, voice-chat and camera words
-void CG_ServerCommandElsewhere(const char* word)
-{
-    (void)word;
-}
-
 void CG_AddEntityEffects(centity_t* cent)
 {
     (void)cent;
@@ -64,39 +56,10 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
 
 // --- panels the input modes route to, and what the HUD asks of them
 
-void CG_SpeakerEditor_KeyHandling(int key, kboolean down)
-{
-    (void)key, (void)down;
-}
-
-void CG_SpeakerEditorMouseMove_Handling(int x, int y)
-{
-    (void)x, (void)y;
-}
-
-// without the scoreboard there is nothing pinned to close but the mode itself
-void CG_ClosePinnedScoreboard(void)
-{
-    CG_EventHandling(0, kfalse);
-}
-
-void CG_ScoresUp_f(void) {}
-
 void CG_DrawTracer(const vec3_t start, const vec3_t finish)
 {
     (void)start, (void)finish;
 }
-
-// without the quick-message popup General opens nothing
-void CG_QuickFireteamMessage_f(void) {}
-
-// without the client core's console commands the deployment menu and quick chat open nothing
-void CG_LimboMenu_f(void) {}
-
-void CG_QuickMessage_f(void) {}
-
-// without the client core's key modes demo key mode is left by the input routing alone
-void CG_keyOff_f(void) {}
 
 // without the debris spawners a breaking fragment leaves no pieces
 void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound, int forceLowGrav,
@@ -107,16 +70,8 @@ void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound,
 
 // --- what the intermission runs: no debriefing, statistics dump or screenshot yet
 
-void CG_dumpStats_f(void) {}
-
-void CG_autoScreenShot_f(void) {}
 // --- HUD blocks the overlay frame calls whose services are not built yet: each draws
 // nothing
-
-void CG_SpeakerEditorDraw(void) {}
-
-// no score requests to keep up without the console's scores command
-void CG_ScoresDown_f(void) {}
 
 // without the weapon bar no carried weapon is listed
 void CG_DrawPlayerWeaponBar(rectDef_t* rect, kboolean drawHighlighted, int align,
@@ -148,3 +103,12 @@ void VKR_CG_ParticleTest(vec3_t origin, vec3_t direction, int count, int type, f
 {
     (void)origin, (void)direction, (void)count, (void)type, (void)alpha, (void)media;
 }
+
+// --- weapon cycling of the selection service, not built yet: the selection stays
+void CG_NextWeapon_f(void) {}
+
+void CG_PrevWeapon_f(void) {}
+
+void CG_AltWeapon_f(void) {}
+
+void CG_PrevWeaponInBank_f(void) {}

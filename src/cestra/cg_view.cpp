@@ -9,6 +9,7 @@
 #include "bg_trajectory.h"
 #include "bg_weapondefs.h"
 #include "cg_local.h"
+#include "cg_speakers.h"
 #include "k_ext.h"
 
 #define FOCUS_DISTANCE 400
@@ -454,7 +455,10 @@ int CG_CalcViewValues(void)
     if (cg.renderingThirdPerson)
         CG_OffsetThirdPersonView();
     else
+    {
         CG_OffsetFirstPersonView();
+        CG_SetViewanglesForSpeakerEditor();
+    }
     lockedViewPlacement();
 
     if (!cg.renderingThirdPerson && !ps->viewlocked && ps->pm_type == PM_NORMAL &&

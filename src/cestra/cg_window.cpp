@@ -548,12 +548,32 @@ void CG_demoTimescaleDraw(void)
     CG_DrawStringExt(42, 400, text, white, kfalse, ktrue, 8, 16, 0);
 }
 
+const int kWindowKeyF1 = 145;
+const int kWindowKeyF5 = 149;
+
+// The capture rate a held F1..F5 would set, shown until the key is let go.
+void CG_demoAviRateDraw(void)
+{
+    if (!cg.demoPlayback || cgDemo.aviDemoRate < 0)
+        return;
+    bool held = false;
+    for (int key = kWindowKeyF1; key <= kWindowKeyF5; key++)
+        held = held || cgDemo.fKeyPressed[key];
+    if (!held)
+        return;
+    static const float white[4] = {1, 1, 1, 1};
+    const char* text = cgDemo.aviDemoRate ? va("^3Record AVI @ ^7%d^2fps", cgDemo.aviDemoRate)
+                                          : "^1Stop AVI Recording";
+    CG_DrawStringExt(42, 425, text, white, kfalse, kfalse, 8, 14, 0);
+}
+
 void CG_windowDraw(void)
 {
     CG_VKRWeaponStatsUpdate();
     cg_windowHandler_t& wh = handler();
     if (wh.numActiveWindows <= 0)
     {
+        CG_demoAviRateDraw();
         CG_demoTimescaleDraw();
         return;
     }
@@ -581,6 +601,7 @@ void CG_windowDraw(void)
     }
     if (multiview && cg.mvTotalClients > 0)
         CG_mvOverlayDisplay();
+    CG_demoAviRateDraw();
     CG_demoTimescaleDraw();
     if (multiview && cg.mvTotalClients > 0 && cg.time < cgInput.cursorUpdate)
         CG_DrawPic(cgs.cursorX, cgs.cursorY, 32, 32, cgHudMedia.cursorIcon);

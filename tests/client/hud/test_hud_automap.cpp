@@ -281,5 +281,122 @@ TEST_F(AutomapTest, ExpandedAutomapSlidesInWithItsEightFramePieces)
     EXPECT_EQ(frame, 8u);
 }
 
+// A 100 square window at twice the map's size, scrolled 50 units in: grid lines every 25
+// units (300 world units at 1/12), the first on the window's edge.
+mapScissor_t window(bool circular)
+{
+    mapScissor_t w;
+    std::memset(&w, 0, sizeof(w));
+    w.circular = circular ? ktrue : kfalse;
+    w.zoomFactor = 2;
+    w.tl[0] = w.tl[1] = 50;
+    w.br[0] = w.br[1] = 150;
+    return w;
+}
+
+TEST_F(AutomapTest, ClippedGridScrollsWithTheWindowAndEndsAtTheCircle)
+{
+    struct Case
+    {
+        bool circular;
+        std::vector<float> lengths; // of the vertical lines, left to right
+    } cases[] = {
+        {false, {100, 100, 100, 100}},
+        // the line on the circle's edge has no chord; the others 2 x sqrt(50^2 - d^2)
+        {true, {86.603f, 100, 86.603f}},
+    };
+    for (const Case& c : cases)
+    {
+        mapScissor_t w = window(c.circular);
+        clearDrawing();
+        CG_DrawMap(0, 0, 100, 100, 0, &w, kfalse, 1, kfalse);
+        std::vector<float> lengths, xs;
+        for (const HostRenderCall& pic : pictures("white"))
+            if (pic.v[2] == 1 && pic.v[3] > 1)
+            {
+                lengths.push_back(pic.v[3]);
+                xs.push_back(pic.v[0]);
+            }
+        ASSERT_EQ(lengths.size(), c.lengths.size()) << c.circular;
+        for (size_t i = 0; i < lengths.size(); i++)
+        {
+            // the chord comes from the shared reciprocal square root, an estimate near 0.1 %
+            EXPECT_NEAR(lengths[i], c.lengths[i], 0.15f) << c.circular << " line " << i;
+            EXPECT_NEAR(xs[i], (c.circular ? 25.0f : 0.0f) + 25.0f * i, 0.01f);
+        }
+        EXPECT_TRUE(labels().empty()) << c.circular;
+        ASSERT_EQ(pictures("levelshots/automap_mask").size(), 1u);
+        EXPECT_FLOAT_EQ(pictures("levelshots/automap_mask")[0].v[2], 100);
+    }
+}
+
+TEST_F(AutomapTest, ClippedWindowPlacesIconsByItsScrollAndCullsOutsideTheCircle)
+{
+    mapEntityCount = 2;
+    std::memset(mapEntities, 0, 2 * sizeof(mapEntityData_t));
+    for (int i = 0; i < 2; i++)
+    {
+        mapEntities[i].type = ME_LANDMINE;
+        mapEntities[i].team = TEAM_AXIS;
+        mapEntities[i].data = TEAM_AXIS;
+    }
+    mapEntities[0].automapTransformed[0] = mapEntities[0].automapTransformed[1] = 100;
+    mapEntities[1].automapTransformed[0] = mapEntities[1].automapTransformed[1] = 55;
+    const float size = 12 * 2 / 5.159f;
+    struct Case
+    {
+        bool circular;
+        size_t drawn;
+    } cases[] = {{true, 1}, {false, 2}};
+    for (const Case& c : cases)
+    {
+        mapScissor_t w = window(c.circular);
+        clearDrawing();
+        CG_DrawMap(10, 20, 100, 100, 0, &w, kfalse, 1, kfalse);
+        std::vector<HostRenderCall> mines = pictures("sprites/landmine_axis");
+        ASSERT_EQ(mines.size(), c.drawn) << c.circular;
+        // the centre entry stands at the window's middle, the icon at the zoom's size
+        EXPECT_NEAR(mines[0].v[0], 10 + 50 - size / 2, 0.01f);
+        EXPECT_NEAR(mines[0].v[1], 20 + 50 - size / 2, 0.01f);
+        EXPECT_NEAR(mines[0].v[2], size, 0.01f);
+    }
+    mapEntityCount = 0;
+}
+
+TEST_F(AutomapTest, SmallAutomapGivesWayToTheExpandedOne)
+{
+    mapEntityCount = 0;
+    cgs.autoMapExpanded = kfalse;
+    cgs.autoMapExpandTime = cg.time - 1000;
+    CG_DrawAutoMap();
+    std::vector<HostRenderCall> mask = pictures("levelshots/automap_mask");
+    ASSERT_EQ(mask.size(), 1u);
+    EXPECT_FLOAT_EQ(mask[0].v[0], 520);
+    EXPECT_FLOAT_EQ(mask[0].v[2], 100);
+    clearDrawing();
+    cgs.autoMapExpanded = ktrue;
+    CG_DrawAutoMap();
+    EXPECT_TRUE(pictures("levelshots/automap_mask").empty());
+}
+
+TEST_F(AutomapTest, LayerButtonsAndSelectedTeamMates)
+{
+    cgs.ccLayers = 3;
+    cgs.cursorX = 400;
+    cgs.cursorY = 343 - 34 * 2 + 5;
+    EXPECT_TRUE(CG_CommandCentreLayersClick());
+    EXPECT_EQ(cgs.ccSelectedLayer, 2);
+    cgs.cursorX = 300;
+    EXPECT_FALSE(CG_CommandCentreLayersClick());
+
+    EXPECT_FALSE(CG_PlayerSelected());
+    cgs.clientinfo[5].infoValid = ktrue;
+    cgs.clientinfo[5].team = TEAM_ALLIES;
+    cgs.clientinfo[5].selected = ktrue;
+    EXPECT_FALSE(CG_PlayerSelected()); // another team's selection does not count
+    cgs.clientinfo[5].team = TEAM_AXIS;
+    EXPECT_TRUE(CG_PlayerSelected());
+}
+
 } // namespace
 } // namespace hudtest

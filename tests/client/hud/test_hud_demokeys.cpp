@@ -131,6 +131,37 @@ TEST_F(DemoKeysTest, CaptureRateShowsWhileF3IsHeldAndIsSetOnRelease)
     EXPECT_EQ(cvar("cl_avidemo"), "15");
 }
 
+// the characters of the sheet painted at a baseline row, in order, shadows left out
+std::string sheetTextAt(const std::vector<HostRenderCall>& calls, HostRenderer& renderer, float y)
+{
+    std::string out;
+    for (const HostRenderCall& c : calls)
+        if (c.op == HOST_RENDER_STRETCH_PIC &&
+            renderer.shaderName(c.handle) == "gfx/2d/bigchars2" && c.v[1] == y)
+            out += (char)(std::lround(c.v[5] * 16) * 16 + std::lround(c.v[4] * 16));
+    return out;
+}
+
+TEST_F(DemoKeysTest, HeldCaptureKeyShowsTheRateItWillSet)
+{
+    set("demo_avifpsF3", "25");
+    CG_KeyEvent(kDemoF3, ktrue);
+    clearDrawing();
+    CG_windowDraw();
+    // spaces paint no glyph
+    EXPECT_EQ(sheetTextAt(drawing(), host.renderer(), 425), "RecordAVI@25fps");
+
+    cgDemo.aviDemoRate = 0;
+    clearDrawing();
+    CG_windowDraw();
+    EXPECT_EQ(sheetTextAt(drawing(), host.renderer(), 425), "StopAVIRecording");
+
+    CG_KeyEvent(kDemoF3, kfalse);
+    clearDrawing();
+    CG_windowDraw();
+    EXPECT_EQ(sheetTextAt(drawing(), host.renderer(), 425), "");
+}
+
 TEST_F(DemoKeysTest, F11TakesAScreenshot)
 {
     set("cg_useScreenshotJPEG", "0");
