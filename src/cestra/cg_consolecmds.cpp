@@ -16,6 +16,10 @@ const consoleCommand_t commands[] = {
     {"generateTracemap", CG_GenerateTracemap}, {"weaplastused", CG_LastWeaponUsed_f},
     {"weapnextinbank", CG_NextWeaponInBank_f}, {"weapon", CG_Weapon_f},
     {"weaponbank", CG_WeaponBank_f},
+    {"weapprevinbank", CG_PrevWeaponInBank_f},
+    {"weapnext", CG_NextWeaponBar_f},
+    {"weapprev", CG_PrevWeaponBar_f},
+    {"weapalt", CG_AltWeapon_f},
 };
 
 } // namespace

@@ -470,6 +470,11 @@ typedef struct
     int lastWeapSelInBank[10];
     int switchbackWeapon;
     int newCrosshairIndex; // a crosshair to restore, stored + 1
+    // the weapon cycle and its bar
+    int vkrCycleTime;
+    int vkrCycleOffset;
+    int vkrCycleSelected;
+    float vkrWeaponBarAlpha;
     int zoomedScope;
 } cg_t;
 

@@ -124,13 +124,6 @@ void CG_SpeakerEditorDraw(void) {}
 // no score requests to keep up without the console's scores command
 void CG_ScoresDown_f(void) {}
 
-// without the weapon bar no carried weapon is listed
-void CG_DrawPlayerWeaponBar(rectDef_t* rect, kboolean drawHighlighted, int align,
-                            const vec4_t refcolor)
-{
-    (void)rect, (void)drawHighlighted, (void)align, (void)refcolor;
-}
-
 // --- markers of the compass and mortar services, not built yet: nothing is drawn
 
 // without the bullet and impact renderers a replayed shot draws nothing
