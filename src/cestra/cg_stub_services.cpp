@@ -9,6 +9,7 @@
 #include "cg_draw2d.h"
 #include "cg_effects.h"
 #include "cg_hud_status.h"
+#include "cg_impacts.h"
 #include "cg_overlays.h"
 #include "cg_players.h"
 
@@ -88,9 +89,15 @@ const char* CG_WeaponDeployShortName(int weapon)
     return "";
 }
 
-void CG_DrawTracer(const vec3_t start, const vec3_t finish)
+// without the effect library's blood and gibs a hit player bleeds nothing
+void CG_Bleed(vec3_t origin, int entityNum, vec3_t color)
 {
-    (void)start, (void)finish;
+    (void)origin, (void)entityNum, (void)color;
+}
+
+void CG_GibPlayer(centity_t* cent, vec3_t playerOrigin, vec3_t gdir)
+{
+    (void)cent, (void)playerOrigin, (void)gdir;
 }
 
 // without the quick-message popup General opens nothing
