@@ -228,13 +228,7 @@ void fxSound(centity_t* cent)
     int row = cent->currentState.eventParm;
     if (row < 0 || row >= kFxRows)
         return;
-    FxSoundRow& fx = fxSounds[row];
-    int variant = (int)(CG_RandomUnit() * fx.max);
-    if (variant >= fx.max)
-        variant = fx.max - 1; // the top draw of the random value
-    if (fx.sound[variant] == -1)
-        fx.sound[variant] = trap_S_RegisterSound(fx.soundfile[variant], kfalse);
-    playAt(cent, CG_CHAN_VOICE, fx.sound[variant], CG_EventSoundVolumeForAmount(255));
+    playAt(cent, CG_CHAN_VOICE, CG_FxBreakSound(row), CG_EventSoundVolumeForAmount(255));
 }
 
 void customSound(centity_t* cent, int clientNum, const char* name, int channel)
@@ -255,6 +249,19 @@ bool unknownEvent(int event)
 }
 
 } // namespace
+
+sfxHandle_t CG_FxBreakSound(int row)
+{
+    if (row < 0 || row >= kFxRows)
+        return 0; // a material without break sounds
+    FxSoundRow& fx = fxSounds[row];
+    int variant = (int)(CG_RandomUnit() * fx.max);
+    if (variant >= fx.max)
+        variant = fx.max - 1; // the top draw of the random value
+    if (fx.sound[variant] == -1)
+        fx.sound[variant] = trap_S_RegisterSound(fx.soundfile[variant], kfalse);
+    return fx.sound[variant];
+}
 
 int CG_EventSoundVolumeForAmount(int amount)
 {

@@ -111,13 +111,6 @@ void CG_QuickMessage_f(void) {}
 // without the client core's key modes demo key mode is left by the input routing alone
 void CG_keyOff_f(void) {}
 
-// without the debris spawners a breaking fragment leaves no pieces
-void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound, int forceLowGrav,
-                 qhandle_t shader)
-{
-    (void)origin, (void)dir, (void)mass, (void)type, (void)sound, (void)forceLowGrav, (void)shader;
-}
-
 // --- what the intermission runs: no debriefing, statistics dump or screenshot yet
 
 void CG_dumpStats_f(void) {}
