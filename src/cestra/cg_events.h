@@ -24,3 +24,17 @@ sfxHandle_t CG_CustomSound(int clientNum, const char* soundName);
 void CG_Obituary(entityState_t* ent);
 // the name of the client who last killed the local player
 extern char cg_killerName[36];
+
+// the events that draw: impacts, fragments, particles, shakes and messages; false when the
+// event is none of them
+bool CG_EffectEvent(centity_t* cent, int event, vec3_t position, int volume);
+// a debug line between two points of an event entity
+void CG_Beam(centity_t* cent);
+
+// services of other parts the events call
+void CG_MortarEFX(centity_t* cent);
+void CG_MG42EFX(centity_t* cent);
+void CG_RumbleEfx(float pitch, float yaw);
+void CG_ToggleActiveOnScriptSpeaker(int index);
+void CG_UnsetActiveOnScriptSpeaker(int index);
+void CG_SetActiveOnScriptSpeaker(int index);

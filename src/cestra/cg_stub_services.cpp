@@ -8,6 +8,7 @@
 #include "cg_bullet_replay.h"
 #include "cg_draw2d.h"
 #include "cg_effects.h"
+#include "cg_events.h"
 #include "cg_hud_status.h"
 #include "cg_impacts.h"
 #include "cg_overlays.h"
@@ -17,16 +18,6 @@ kboolean CG_EntOnFire(centity_t* cent)
 {
     (void)cent;
     return kfalse;
-}
-
-void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out,
-                               vec3_t outDeltaAngles)
-{
-    (void)moverNum;
-    (void)fromTime;
-    (void)toTime;
-    VectorCopy(in, out);
-    VectorClear(outDeltaAngles);
 }
 
 kboolean CG_HudWidescreen(void)
@@ -139,4 +130,37 @@ void CG_VKRMissileHitWall(int weapon, int effect, vec3_t origin, vec3_t normal, 
 {
     (void)weapon, (void)effect, (void)origin, (void)normal, (void)direction, (void)flags;
     (void)forceEffect, (void)materialIsType;
+}
+
+// without the mounted-gun and mortar flashes their events draw nothing
+void CG_MortarEFX(centity_t* cent)
+{
+    (void)cent;
+}
+
+void CG_MG42EFX(centity_t* cent)
+{
+    (void)cent;
+}
+
+// without the rumble view effect the view does not rumble
+void CG_RumbleEfx(float pitch, float yaw)
+{
+    (void)pitch, (void)yaw;
+}
+
+// without script speakers there is no speaker to switch
+void CG_ToggleActiveOnScriptSpeaker(int index)
+{
+    (void)index;
+}
+
+void CG_UnsetActiveOnScriptSpeaker(int index)
+{
+    (void)index;
+}
+
+void CG_SetActiveOnScriptSpeaker(int index)
+{
+    (void)index;
 }
