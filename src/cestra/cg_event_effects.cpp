@@ -19,7 +19,7 @@ extern vmCvar_t cg_debugEvents, cg_predictBullets;
 namespace
 {
 
-const int kWorldEntity = 1022;
+const int kBulletWorldVictim = 1022;
 
 void debugLine(const char* text)
 {
@@ -37,8 +37,8 @@ void bulletHit(centity_t* cent, bool flesh, vec3_t dir)
     entityState_t* es = &cent->currentState;
     vec3_t zero = {0, 0, 0};
     CG_VKRBullet(es->pos.trBase, es->otherEntityNum, flesh ? zero : dir, flesh ? 1 : 0,
-                 flesh ? es->eventParm : kWorldEntity, es->otherEntityNum2, 0, 0, es->modelindex2,
-                 es->origin2, flesh ? 1 : 0);
+                 flesh ? es->eventParm : kBulletWorldVictim, es->otherEntityNum2, 0, 0,
+                 es->modelindex2, es->origin2, flesh ? 1 : 0);
 }
 
 void mortarShell(centity_t* cent, vec3_t position)
@@ -153,7 +153,7 @@ void shake(centity_t* cent)
     CG_StartShakeCamera(strength < 1 ? strength : 1);
 }
 
-void popupMessage(centity_t* cent)
+void popupMessageEvent(centity_t* cent)
 {
     const char* text = CG_GetPMItemText(cent);
     if (text)
@@ -161,7 +161,7 @@ void popupMessage(centity_t* cent)
     CG_PlayPMItemSound(cent);
 }
 
-int localTeam(void)
+int messageTeam(void)
 {
     return cg.snap ? cgs.clientinfo[cg.snap->ps.clientNum].team : 0;
 }
@@ -170,7 +170,7 @@ int localTeam(void)
 void hqMessage(centity_t* cent, const char* kind)
 {
     const entityState_t* es = &cent->currentState;
-    const char* side = localTeam() == 1 ? "axis" : "allies";
+    const char* side = messageTeam() == 1 ? "axis" : "allies";
     const char* outcome = es->density == 2 ? "" : es->density == 1 ? "_abort" : "_denied";
     if (es->density < 0 || es->density > 2)
         return;
@@ -359,7 +359,7 @@ bool worldEvent(centity_t* cent, int event, int volume)
         alertSpeaker(cent);
         return true;
     case EV_POPUPMESSAGE:
-        popupMessage(cent);
+        popupMessageEvent(cent);
         return true;
     case EV_ARTYMESSAGE:
         hqMessage(cent, "ffe");

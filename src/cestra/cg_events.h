@@ -28,6 +28,9 @@ extern char cg_killerName[36];
 // the events that draw: impacts, fragments, particles, shakes and messages; false when the
 // event is none of them
 bool CG_EffectEvent(centity_t* cent, int event, vec3_t position, int volume);
+// entity positions for the current time: between snapshots, along trajectories, on movers
+void CG_CalcEntityLerpPositions(centity_t* cent);
+void CG_InterpolateEntityPosition(centity_t* cent);
 // a debug line between two points of an event entity
 void CG_Beam(centity_t* cent);
 

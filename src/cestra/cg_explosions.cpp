@@ -29,7 +29,7 @@ enum Material
     kLightSplinters
 };
 
-qhandle_t model(const char* name)
+qhandle_t fragmentModelNamed(const char* name)
 {
     return trap_R_RegisterModel(name);
 }
@@ -101,7 +101,7 @@ qhandle_t classModel(int type, int sizeClass, bool rubble, float* scale, bool* s
         if (rubble)
             return 0;
         *scale = sizeClass == 5 ? 2.0f : 0.5f + 0.25f * sizeClass;
-        return model("models/debris/splinter1.md3");
+        return fragmentModelNamed("models/debris/splinter1.md3");
     default:
         return 0; // unmodelled fragments
     }
@@ -112,10 +112,10 @@ qhandle_t classModel(int type, int sizeClass, bool rubble, float* scale, bool* s
     }
     if (sizeClass == 1 && (type == kGlass || type == kMetal || type == kFabric))
         *scale = 0.5f;
-    return model(row[sizeClass]);
+    return fragmentModelNamed(row[sizeClass]);
 }
 
-int bounceSoundFor(int type, bool rubble)
+int fragmentBounceSound(int type, bool rubble)
 {
     switch (type)
     {
@@ -299,7 +299,7 @@ void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound,
             localEntity_t* le = newFragment(origin, hModel, shader, end, type == kGlass ? 0 : 4000);
             le->sizeScale = scale;
             if (total <= 5 || spawned < kMaxSounded)
-                le->leBounceSoundType = bounceSoundFor(type, false);
+                le->leBounceSoundType = fragmentBounceSound(type, false);
             tumble(le, spin);
             float speed = speedFactor(type) * (float)(mass + 200);
             for (int i = 0; i < 3; i++)
@@ -338,7 +338,7 @@ void CG_RubbleFx(vec3_t origin, vec3_t dir, int mass, int type, sfxHandle_t soun
             le->sizeScale = scale * sizescale;
             if (total <= 5 || ((n & 7) == 0 && sounded < kMaxSounded))
             {
-                le->leBounceSoundType = bounceSoundFor(type, true);
+                le->leBounceSoundType = fragmentBounceSound(type, true);
                 sounded++;
             }
             tumble(le, spin);
@@ -429,7 +429,8 @@ void CG_Effect(centity_t* cent, vec3_t origin, vec3_t dir)
     if (bits & 16)
     {
         int end = cg.time + 5000 + (int)(CG_FxRandom() * 3000);
-        localEntity_t* le = newFragment(origin, model("models/gibs/intestine.md3"), 0, end, 4000);
+        localEntity_t* le =
+            newFragment(origin, fragmentModelNamed("models/gibs/intestine.md3"), 0, end, 4000);
         le->pos.trType = TR_GRAVITY;
         VectorScale(up, 201, le->pos.trDelta);
         le->bounceFactor = 0.3f;
@@ -459,11 +460,11 @@ void CG_Shard(centity_t* cent, vec3_t origin, vec3_t dir)
     {
         qhandle_t hModel = 0;
         if (material >= 0 && material <= 2)
-            hModel = model(pairs[material][CG_FxRand() & 1]);
+            hModel = fragmentModelNamed(pairs[material][CG_FxRand() & 1]);
         else if (material == 4 || material == 5)
-            hModel = model(rubble[CG_FxRand() % 3]);
+            hModel = fragmentModelNamed(rubble[CG_FxRand() % 3]);
         else if (material == 999)
-            hModel = model(pairs[1][CG_FxRand() & 1]);
+            hModel = fragmentModelNamed(pairs[1][CG_FxRand() & 1]);
         int end = cg.time + 5000 + (int)(CG_FxRandom() * 5000);
         int fade = 1000;
         if (material == 999 && n == 0)
@@ -485,8 +486,9 @@ void CG_ShardJunk(centity_t* cent, vec3_t origin, vec3_t dir)
 {
     (void)cent;
     int end = cg.time + 5000 + (int)(CG_FxRandom() * 5000);
-    localEntity_t* le = newFragment(
-        origin, model(va("models/shards/junk%i.md3", CG_FxRand() % 5 + 1)), 0, end, 1000);
+    localEntity_t* le =
+        newFragment(origin, fragmentModelNamed(va("models/shards/junk%i.md3", CG_FxRand() % 5 + 1)),
+                    0, end, 1000);
     le->bounceFactor = 0.4f;
     le->pos.trType = TR_GRAVITY;
     for (int i = 0; i < 2; i++)

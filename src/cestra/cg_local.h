@@ -149,6 +149,12 @@ typedef struct centity_s
     int vkrEjectPending;
     int vkrFireEffectPending;
     vec3_t vkrEntityMotion;
+    // where the entity was drawn last frame
+    vec3_t lastLerpOrigin;
+    vec3_t lastLerpAngles;
+    // the centre of an item's model, found once
+    kboolean usehighlightOrigin;
+    vec3_t highlightOrigin;
     // the icon of the last voice chat, shown until its time
     qhandle_t voiceChatSprite;
     int voiceChatSpriteTime;
@@ -475,6 +481,8 @@ typedef struct
     int vkrCycleOffset;
     int vkrCycleSelected;
     float vkrWeaponBarAlpha;
+    // the local player's satchel charge drawn this frame, or none
+    struct centity_s* satchelCharge;
     int zoomedScope;
 } cg_t;
 

@@ -14,12 +14,6 @@
 #include "cg_overlays.h"
 #include "cg_players.h"
 
-kboolean CG_EntOnFire(centity_t* cent)
-{
-    (void)cent;
-    return kfalse;
-}
-
 kboolean CG_HudWidescreen(void)
 {
     return kfalse;
@@ -43,14 +37,6 @@ void CG_ServerCommandElsewhere(const char* word)
 void CG_AddEntityEffects(centity_t* cent)
 {
     (void)cent;
-}
-
-// without the powerup effects a player is drawn as it is
-void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entityState_t* es,
-                                 const vec3_t fireRiseDir)
-{
-    (void)powerups, (void)team, (void)es, (void)fireRiseDir;
-    trap_R_AddRefEntityToScene(ent);
 }
 
 // --- panels the input modes route to, and what the HUD asks of them

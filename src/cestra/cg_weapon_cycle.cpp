@@ -15,7 +15,7 @@ namespace
 {
 
 const int kFollowFlag = 0x1000;
-const int kBlockedFlag = 0x1000000;
+const int kCycleBlockedFlag = 0x1000000;
 const int kCycleOpenMs = 2000;
 const int kCycleSettleMs = 1599;
 const int kCycleRepeatMs = 1500;
@@ -56,17 +56,17 @@ const char* shortName(int weapon)
                                                         : "";
 }
 
-float textWidth(int weapon)
+float cycleEntryWidth(int weapon)
 {
     return (float)CG_Text_Width_Ext(shortName(weapon), barTextScale(), 0, &cgs.limboFont1);
 }
 
-void border(float x, float y, float w, float h, const vec4_t colour)
+void cycleBorder(float x, float y, float w, float h, const vec4_t colour)
 {
     CG_DrawRect_FixedBorder(x, y, w, h, 1, colour);
 }
 
-void text(float x, float y, const vec4_t colour, int weapon)
+void cycleText(float x, float y, const vec4_t colour, int weapon)
 {
     CG_Text_Paint_Ext(x, y, barTextScale(), barTextScale(), colour, shortName(weapon), 0, 0, 0,
                       &cgs.limboFont1);
@@ -128,7 +128,7 @@ void cycleCommand(int direction)
 
 void VKR_CG_CycleWeaponCommand(vkr_weaponCycle_t* cycle, int direction)
 {
-    if (!cycle->hasSnapshot || (cycle->snapshotFlags & kBlockedFlag) ||
+    if (!cycle->hasSnapshot || (cycle->snapshotFlags & kCycleBlockedFlag) ||
         (cycle->snapshotPmFlags & kFollowFlag))
         return;
     if (VKR_CG_WeaponTimeDelta(cycle->time, cycle->weaponSelectTime) < kCycleSettleMs + 1 ||
@@ -216,8 +216,8 @@ void CG_DrawPlayerWeaponBar(rectDef_t* rect, kboolean drawHighlighted, int align
                             const vec4_t refcolor)
 {
     (void)drawHighlighted, (void)align;
-    static const vkr_weaponCycleServices_t services = {CG_WeaponSelectable, textWidth, border, text,
-                                                       deferChange};
+    static const vkr_weaponCycleServices_t services = {CG_WeaponSelectable, cycleEntryWidth,
+                                                       cycleBorder, cycleText, deferChange};
     vkr_weaponCycle_t c;
     fillCycle(&c);
     vec4_t colour = {refcolor[0], refcolor[1], refcolor[2], cg.vkrWeaponBarAlpha};

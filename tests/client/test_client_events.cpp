@@ -13,6 +13,9 @@
 #include "cg_hud.h"
 #include "cg_playerstate.h"
 #include "cg_effects.h"
+#include "cg_items.h"
+
+#include <cmath>
 
 // the flash deafness and the popups, as the test sets and sees them
 static float g_deafness = 0;
@@ -405,6 +408,95 @@ TEST_F(EventsTest, MoverCarriesWhatStandsOnItByItsMoveAndTurn)
         EXPECT_FLOAT_EQ(out[0], in[0]) << number;
     }
     std::memset(&m->currentState, 0, sizeof(m->currentState));
+}
+
+// --- items and missiles
+
+TEST_F(EventsTest, ItemIndexOutsideTheItemListIsFatal)
+{
+    start();
+    entityState_t item = entity(kEventEnt, ET_ITEM);
+    item.modelindex = bg_numItems;
+    snapEntities = {other, item};
+    bool alive = true;
+    for (int i = 0; i < kSnapshotEvery * 3 && alive; i++)
+        alive = walkFrame(0);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(host.errorText(), "Bad item index " + std::to_string(bg_numItems) + " on entity");
+}
+
+TEST_F(EventsTest, SpinningItemTurnsWithTheSlowClock)
+{
+    start();
+    cgs.gameModels[5] = 77;
+    entityState_t item = entity(kEventEnt, ET_ITEM);
+    item.modelindex = 4; // an ammunition item
+    item.modelindex2 = 5;
+    item.eFlags = 0x100;
+    snapEntities = {other, item};
+    run();
+    const refEntity_t* drawn = nullptr;
+    for (const refEntity_t& re : host.sceneEntities())
+        if (re.hModel == 77)
+            drawn = &re;
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->renderfx & 1, 1);
+    // one turn per 4096 ms, divided by 4095
+    float yaw = (float)(cg.time % 4096) * 360.0f / 4095.0f * (float)M_PI / 180.0f;
+    EXPECT_NEAR(drawn->axis[0][0], std::cos(yaw), 1e-4);
+    EXPECT_NEAR(drawn->axis[0][1], std::sin(yaw), 1e-4);
+    EXPECT_NEAR(drawn->axis[0][2], 0, 1e-4);
+}
+
+TEST_F(EventsTest, MissileOfAWeaponBeyondTheTableIsDrawnAsWeaponZero)
+{
+    start();
+    centity_t* cent = &cg_entities[kEventEnt];
+    std::memset(cent, 0, sizeof(*cent));
+    cent->currentState = entity(kEventEnt, ET_MISSILE);
+    cent->currentState.weapon = 70;
+    VKR_CG_Missile(cent);
+    EXPECT_EQ(cent->currentState.weapon, 0);
+
+    // an artillery request of the local player's side marks where it was made
+    cent->currentState.weapon = 63;
+    cent->currentState.otherEntityNum2 = 1;
+    cent->currentState.clientNum = 2;
+    cent->currentState.teamNum = cg.snap->ps.persistant[PERS_TEAM];
+    VectorSet(cent->lerpOrigin, 5, 6, 7);
+    VKR_CG_Missile(cent);
+    EXPECT_EQ(cg.artilleryRequestTime[2], cg.time);
+    EXPECT_FLOAT_EQ(cg.artilleryRequestPos[2][1], 6);
+    std::memset(cent, 0, sizeof(*cent));
+}
+
+TEST_F(EventsTest, BurningLastsTwoSecondsForTheLocalPlayerAndItsOwnSpanForOthers)
+{
+    start();
+    centity_t* own = &cg_entities[cg.snap->ps.clientNum];
+    centity_t* cent = &cg_entities[kOther];
+    struct Case
+    {
+        int start, end;
+        bool local;
+        bool burning;
+    } cases[] = {
+        {-1000, 0, true, true},  {-1999, 0, true, true},   {-2000, 0, true, false},
+        {1, 0, true, false},     {-100, 100, false, true}, {-100, 0, false, false},
+        {0, 1000, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.local)
+            cg.predictedPlayerState.onFireStart = cg.time + c.start;
+        else
+        {
+            cent->currentState.onFireStart = cg.time + c.start;
+            cent->currentState.onFireEnd = cg.time + c.end;
+        }
+        EXPECT_EQ(CG_EntOnFire(c.local ? own : cent) != 0, c.burning) << c.start << " " << c.end;
+    }
+    cg.predictedPlayerState.onFireStart = 0;
 }
 
 // --- the local player's state moving on
