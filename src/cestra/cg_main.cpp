@@ -20,6 +20,7 @@
 #include "cg_voicechat.h"
 #include "cg_weapons.h"
 #include "bg_items.h"
+#include "cg_items.h"
 #include "cg_lightgrid.h"
 #include "cg_world.h"
 
@@ -344,6 +345,12 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     for (int i = 1; i < VKR_WEAPON_CAPACITY; i++)
         if (BG_WeaponInKorvMP(i))
             CG_RegisterWeapon(i, kfalse);
+    std::memset(cg_items, 0, sizeof(cg_items));
+    for (int i = 1; i < bg_numItems; i++)
+    {
+        CG_RegisterItemSounds(i);
+        CG_RegisterItemVisuals(i);
+    }
     CG_LoadingString("clients");
     registerCharactersAndClients();
     cg.loading = kfalse;
