@@ -31,6 +31,10 @@ bool CG_EffectEvent(centity_t* cent, int event, vec3_t position, int volume);
 // entity positions for the current time: between snapshots, along trajectories, on movers
 void CG_CalcEntityLerpPositions(centity_t* cent);
 void CG_InterpolateEntityPosition(centity_t* cent);
+// what every drawn entity carries: sound position, loops, lights, fire, jet and smoke
+void CG_EntityEffects(centity_t* cent);
+void CG_SetEntitySoundPosition(centity_t* cent);
+void CG_AddLightstyle(centity_t* cent);
 // a debug line between two points of an event entity
 void CG_Beam(centity_t* cent);
 

@@ -152,6 +152,7 @@ typedef struct centity_s
     // where the entity was drawn last frame
     vec3_t lastLerpOrigin;
     vec3_t lastLerpAngles;
+    int lastTrailTime; // last smoke puff of the entity's smoke flags
     // the centre of an item's model, found once
     kboolean usehighlightOrigin;
     vec3_t highlightOrigin;

@@ -34,11 +34,6 @@ void CG_ServerCommandElsewhere(const char* word)
     (void)word;
 }
 
-void CG_AddEntityEffects(centity_t* cent)
-{
-    (void)cent;
-}
-
 // --- panels the input modes route to, and what the HUD asks of them
 
 void CG_SpeakerEditor_KeyHandling(int key, kboolean down)

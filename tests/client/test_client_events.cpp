@@ -499,6 +499,33 @@ TEST_F(EventsTest, BurningLastsTwoSecondsForTheLocalPlayerAndItsOwnSpanForOthers
     cg.predictedPlayerState.onFireStart = 0;
 }
 
+TEST_F(EventsTest, LightStyleStepsTenTimesASecondAndRestartsAfterAPause)
+{
+    start();
+    centity_t* cent = &cg_entities[kEventEnt];
+    std::memset(cent, 0, sizeof(*cent));
+    K_strncpyz(cent->dl_stylestring, "amz", sizeof(cent->dl_stylestring));
+    cent->currentState.constantLight = 0xff;
+    cent->dl_oldframe = 2;
+    cent->dl_frame = 1;
+    cent->dl_time = cg.time - 201; // undrawn too long: back to the first letter
+    CG_AddLightstyle(cent);
+    EXPECT_EQ(cent->dl_oldframe, 0);
+    EXPECT_EQ(cent->dl_frame, 0);
+    EXPECT_FLOAT_EQ(cent->dl_backlerp, 0);
+
+    cent->dl_time = cg.time - 150; // one and a half steps
+    CG_AddLightstyle(cent);
+    EXPECT_EQ(cent->dl_oldframe, 1);
+    EXPECT_EQ(cent->dl_frame, 2);
+    EXPECT_FLOAT_EQ(cent->dl_backlerp, 0.5f);
+    cent->dl_time = cg.time - 150; // two steps more: 3 and 4 wrap to 0 and 1
+    CG_AddLightstyle(cent);
+    EXPECT_EQ(cent->dl_oldframe, 0);
+    EXPECT_EQ(cent->dl_frame, 1);
+    std::memset(cent, 0, sizeof(*cent));
+}
+
 // --- the local player's state moving on
 
 TEST_F(EventsTest, PredictedEventsFireOncePerSequenceAndOnlyTheLastFour)
