@@ -51,8 +51,6 @@ extern rankicon_t rankicons[NUM_RANKS][2];
 void CG_LoadRankIcons(void);
 
 // --- handlers of other services the table routes to
-void CG_NextWeapon_f(void);
-void CG_PrevWeapon_f(void);
 void CG_AltWeapon_f(void);
 void CG_PrevWeaponInBank_f(void);
 void CG_TestModel_f(void);

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "bg_trajectory.h"
+#include "cg_events.h"
+#include "cg_items.h"
 #include "cg_players.h"
 #include "cg_weapons.h"
 
@@ -32,27 +34,6 @@ int bodyDamageSkin(int bits)
     if (body == 1)
         return 0;
     return -1;
-}
-
-void calcLerpPositions(centity_t* cent)
-{
-    if (cent->interpolate && cg.nextSnap && cent->currentState.pos.trType == TR_INTERPOLATE)
-    {
-        float f = cg.frameInterpolation;
-        for (int i = 0; i < 3; i++)
-        {
-            const float* a = cent->currentState.pos.trBase;
-            const float* b = cent->nextState.pos.trBase;
-            cent->lerpOrigin[i] = a[i] + f * (b[i] - a[i]);
-            cent->lerpAngles[i] =
-                LerpAngle(cent->currentState.apos.trBase[i], cent->nextState.apos.trBase[i], f);
-        }
-        return;
-    }
-    BG_EvaluateTrajectory(&cent->currentState.pos, cg.time, cent->lerpOrigin, kfalse,
-                          cent->currentState.effect2Time);
-    BG_EvaluateTrajectory(&cent->currentState.apos, cg.time, cent->lerpAngles, ktrue,
-                          cent->currentState.effect2Time);
 }
 
 void addAndKeep(centity_t* cent, refEntity_t* ent)
@@ -488,6 +469,18 @@ void CG_ProcessEntity(centity_t* cent)
     case ET_CONSTRUCTIBLE_MARKER:
         moverModel(cent);
         return;
+    case ET_ITEM:
+        VKR_CG_Item(cent);
+        return;
+    case ET_MISSILE:
+    case ET_FLAMEBARREL:
+    case ET_FP_PARTS:
+    case ET_FIRE_COLUMN:
+    case ET_FIRE_COLUMN_SMOKE:
+    case ET_RAMJET:
+    case ET_EXPLO_PART:
+        VKR_CG_Missile(cent);
+        return;
     case ET_GAMEMANAGER:
         cgs.gameManager = cent;
         return;
@@ -505,7 +498,7 @@ void CG_AddCEntity(centity_t* cent)
     if (cent->currentState.eType >= ET_EVENTS_CLIENT)
         return;
     cent->processedFrame = cg.clientFrame;
-    calcLerpPositions(cent);
+    CG_CalcEntityLerpPositions(cent);
     CG_AddEntityEffects(cent);
     CG_ProcessEntity(cent);
 }

@@ -228,13 +228,7 @@ void fxSound(centity_t* cent)
     int row = cent->currentState.eventParm;
     if (row < 0 || row >= kFxRows)
         return;
-    FxSoundRow& fx = fxSounds[row];
-    int variant = (int)(CG_RandomUnit() * fx.max);
-    if (variant >= fx.max)
-        variant = fx.max - 1; // the top draw of the random value
-    if (fx.sound[variant] == -1)
-        fx.sound[variant] = trap_S_RegisterSound(fx.soundfile[variant], kfalse);
-    playAt(cent, CG_CHAN_VOICE, fx.sound[variant], CG_EventSoundVolumeForAmount(255));
+    playAt(cent, CG_CHAN_VOICE, CG_FxBreakSound(row), CG_EventSoundVolumeForAmount(255));
 }
 
 void customSound(centity_t* cent, int clientNum, const char* name, int channel)
@@ -255,6 +249,19 @@ bool unknownEvent(int event)
 }
 
 } // namespace
+
+sfxHandle_t CG_FxBreakSound(int row)
+{
+    if (row < 0 || row >= kFxRows)
+        return 0; // a material without break sounds
+    FxSoundRow& fx = fxSounds[row];
+    int variant = (int)(CG_RandomUnit() * fx.max);
+    if (variant >= fx.max)
+        variant = fx.max - 1; // the top draw of the random value
+    if (fx.sound[variant] == -1)
+        fx.sound[variant] = trap_S_RegisterSound(fx.soundfile[variant], kfalse);
+    return fx.sound[variant];
+}
 
 int CG_EventSoundVolumeForAmount(int amount)
 {
@@ -398,6 +405,8 @@ bool movementEvent(centity_t* cent, int event, int clientNum, int volume)
         return true;
     case EV_JUMP:
         debugPrint("EV_JUMP\n");
+        if (isLocal(clientNum) && cg.vkrAimRequested)
+            CG_ToggleAiming();
         customSound(cent, clientNum, "*jump1.wav", CG_CHAN_VOICE);
         return true;
     case EV_WATER_TOUCH:
@@ -423,6 +432,79 @@ bool movementEvent(centity_t* cent, int event, int clientNum, int volume)
     default:
         return false;
     }
+}
+
+const weaponInfo_t& weaponMedia(int weapon)
+{
+    static const weaponInfo_t none = {};
+    return (weapon > 0 && weapon < VKR_WEAPON_CAPACITY) ? cg_weapons[weapon] : none;
+}
+
+const int kMountedFlags = 0x408020;
+
+// a mounted gun heard from afar echoes from the direction of the gun
+void mountedGunEcho(centity_t* cent)
+{
+    vec3_t toGun;
+    VectorSubtract(cent->lerpOrigin, cg.refdef.vieworg, toGun);
+    float distance = VectorNormalize(toGun);
+    if (distance <= 512 || distance >= 4096)
+        return;
+    vec3_t at;
+    VectorMA(cg.refdef.vieworg, 64, toGun, at);
+    trap_S_StartSoundEx(at, cent->currentState.number, CG_CHAN_WEAPON,
+                        media("sound/weapons/mg42/mg42_echo.wav"), 16);
+}
+
+void fillClip(centity_t* cent, int volume)
+{
+    const entityState_t* es = &cent->currentState;
+    const weaponInfo_t& wi = weaponMedia(es->weapon);
+    int local = cg.snap ? cg.snap->ps.clientNum : 0;
+    bool fast = cgs.clientinfo[local].skill[SK_LIGHT_WEAPONS] >= 2 &&
+                BG_isLightWeaponSupportingFastReload(es->weapon) && wi.reloadFastSound;
+    sfxHandle_t sfx = fast ? wi.reloadFastSound : wi.reloadSound;
+    if (sfx)
+        playAt(cent, CG_CHAN_WEAPON, sfx, volume);
+}
+
+void overheat(centity_t* cent, bool own, int volume)
+{
+    const entityState_t* es = &cent->currentState;
+    if (own)
+    {
+        int toggled = (cg.predictedPlayerState.weapAnim & ANIM_TOGGLEBIT) ^ ANIM_TOGGLEBIT;
+        cg.predictedPlayerState.weapAnim = WEAP_IDLE1 | toggled;
+        cent->overheatTime = cg.time;
+    }
+    if (!volume)
+        return;
+    if (es->eFlags & kMountedFlags)
+        trap_S_StartSoundVControl(nullptr, es->number, CG_CHAN_WEAPON,
+                                  media("sound/weapons/mg42/mg42_heat.wav"), 255);
+    else
+        playAt(cent, CG_CHAN_WEAPON, weaponMedia(es->weapon).overheatSound, volume);
+}
+
+void reloadAction(centity_t* cent, int event, int volume)
+{
+    static const char* const names[] = {"EV_RELOAD_CYCLE\n", "EV_RELOAD_PUMP\n",
+                                        "EV_RELOAD_PUMP2\n", "EV_RELOAD_BOLT\n"};
+    static const char* const sounds[] = {
+        "sound/weapons/m3s90/shellin.wav", "sound/weapons/m3s90/pump.wav",
+        "sound/weapons/m3s90/pump2fast.wav", "sound/weapons/r93/r93bolt.wav"};
+    int kind = event - EV_VKR_RELOAD_CYCLE;
+    debugPrint(names[kind]);
+    sfxHandle_t sfx = media(sounds[kind]);
+    if (sfx)
+        playAt(cent, CG_CHAN_WEAPON, sfx, volume);
+    int weapon = cent->currentState.weapon;
+    if (weapon < 0 || weapon >= MAX_WEAPONS)
+        return;
+    const vkr_weaponDef_t* def = CG_WeaponDefinition(weapon);
+    if ((event == EV_VKR_RELOAD_PUMP2 && def->singleReload) ||
+        (event == EV_VKR_RELOAD_BOLT && def->bolt))
+        cent->vkrEjectPending = 1; // a casing owed after the pump or the bolt
 }
 
 // a dry weapon the player cannot keep, or one that is used up, makes the client pick another
@@ -511,8 +593,41 @@ bool weaponEvent(centity_t* cent, int event, int volume)
         return true;
     case EV_FIRE_WEAPON_MG42:
     case EV_FIRE_WEAPON_MOUNTEDMG42:
-        CG_FireWeapon(cent);
+        mountedGunEcho(cent);
         debugPrint("EV_FIRE_WEAPON_MG42\n");
+        CG_FireWeapon(cent);
+        return true;
+    case EV_FILL_CLIP:
+        debugPrint("EV_FILL_CLIP\n");
+        fillClip(cent, volume);
+        return true;
+    case EV_WEAP_OVERHEAT:
+        debugPrint("EV_WEAP_OVERHEAT\n");
+        overheat(cent, own, volume);
+        return true;
+    case EV_SPINUP:
+        debugPrint("EV_SPINUP\n");
+        trap_S_StartSound(nullptr, es->number, CG_CHAN_WEAPON, weaponMedia(es->weapon).spinupSound);
+        return true;
+    case EV_VKR_RELOAD_CYCLE:
+    case EV_VKR_RELOAD_PUMP:
+    case EV_VKR_RELOAD_PUMP2:
+    case EV_VKR_RELOAD_BOLT:
+        reloadAction(cent, event, volume);
+        return true;
+    case EV_VKR_FIREMODE:
+        debugPrint("EV_TOGGLE_FIREMODE\n");
+        playAt(cent, CG_CHAN_AUTO, media("sound/weapons/misc/firemode.wav"), volume);
+        if (own && cg.weaponSelect == 55)
+        {
+            cg.weaponSelect = cg.predictedPlayerState.weapon;
+            cg.vkrFiremodeAnimationTime = cg.time;
+        }
+        return true;
+    case EV_VKR_TOGGLE_AIMING:
+        debugPrint("EV_TOGGLE_AIMING\n");
+        if (own)
+            CG_ToggleAiming();
         return true;
     case EV_NOFIRE_UNDERWATER:
         debugPrint("EV_NOFIRE_UNDERWATER\n");
@@ -603,15 +718,6 @@ bool soundEvent(centity_t* cent, int event, int clientNum, int volume)
         if (!cg.snap || es->number != cg.snap->ps.clientNum)
             CG_PainEvent(cent, es->eventParm, kfalse);
         return true;
-    case EV_GIB_PLAYER:
-    {
-        debugPrint("EV_GIB_PLAYER\n");
-        int global = CG_EventGlobalSoundVolume();
-        if (global)
-            trap_S_StartSoundVControl(es->pos.trBase, -1, CG_CHAN_AUTO,
-                                      media("sound/player/gib.wav"), global);
-        return true;
-    }
     case EV_VKR_BULLET_NEAR_MISS:
         debugPrint("EV_BULLET_FLYBY\n");
         if (cg.snap && es->eventParm == cg.snap->ps.clientNum)
@@ -640,10 +746,6 @@ bool soundEvent(centity_t* cent, int event, int clientNum, int volume)
         debugPrint("EV_OBITUARY\n");
         CG_Obituary(es);
         return true;
-    case EV_RAILTRAIL:
-        // a hit-box sample of the server's hit detection, else a trail not drawn yet
-        CG_VKRHitDebugEvent(es);
-        return true;
     default:
         return false;
     }
@@ -653,7 +755,6 @@ bool soundEvent(centity_t* cent, int event, int clientNum, int volume)
 
 void CG_EntityEvent(centity_t* cent, vec3_t position)
 {
-    (void)position;
     entityState_t* es = &cent->currentState;
     int event = es->event & ~EV_EVENT_BITS;
     if (cg_debugEvents.integer)
@@ -671,9 +772,9 @@ void CG_EntityEvent(centity_t* cent, vec3_t position)
     int clientNum = (es->clientNum >= 0 && es->clientNum < MAX_CLIENTS) ? es->clientNum : 0;
     int volume = eventVolume(cent);
 
-    // the events of effects, impacts and messages not listed here have no presentation yet
-    if (!movementEvent(cent, event, clientNum, volume) && !weaponEvent(cent, event, volume))
-        soundEvent(cent, event, clientNum, volume);
+    if (!movementEvent(cent, event, clientNum, volume) && !weaponEvent(cent, event, volume) &&
+        !soundEvent(cent, event, clientNum, volume))
+        CG_EffectEvent(cent, event, position, volume);
 
     footstepcnt = redraw(footstepcnt);
     splashfootstepcnt = redraw(splashfootstepcnt);

@@ -17,8 +17,31 @@ void CG_ItemPickup(int itemNum);
 int CG_EventSoundVolumeForAmount(int amount);
 int CG_EventGlobalSoundVolume(void);
 void CG_PrecacheFXSounds(void);
+// one of the break sounds of a material row (0..5), registered on first use; 0 for others
+sfxHandle_t CG_FxBreakSound(int row);
 sfxHandle_t CG_CustomSound(int clientNum, const char* soundName);
 
 void CG_Obituary(entityState_t* ent);
 // the name of the client who last killed the local player
 extern char cg_killerName[36];
+
+// the events that draw: impacts, fragments, particles, shakes and messages; false when the
+// event is none of them
+bool CG_EffectEvent(centity_t* cent, int event, vec3_t position, int volume);
+// entity positions for the current time: between snapshots, along trajectories, on movers
+void CG_CalcEntityLerpPositions(centity_t* cent);
+void CG_InterpolateEntityPosition(centity_t* cent);
+// what every drawn entity carries: sound position, loops, lights, fire, jet and smoke
+void CG_EntityEffects(centity_t* cent);
+void CG_SetEntitySoundPosition(centity_t* cent);
+void CG_AddLightstyle(centity_t* cent);
+// a debug line between two points of an event entity
+void CG_Beam(centity_t* cent);
+
+// services of other parts the events call
+void CG_MortarEFX(centity_t* cent);
+void CG_MG42EFX(centity_t* cent);
+void CG_RumbleEfx(float pitch, float yaw);
+void CG_ToggleActiveOnScriptSpeaker(int index);
+void CG_UnsetActiveOnScriptSpeaker(int index);
+void CG_SetActiveOnScriptSpeaker(int index);

@@ -152,6 +152,13 @@ typedef struct centity_s
     int vkrEjectPending;
     int vkrFireEffectPending;
     vec3_t vkrEntityMotion;
+    // where the entity was drawn last frame
+    vec3_t lastLerpOrigin;
+    vec3_t lastLerpAngles;
+    int lastTrailTime; // last smoke puff of the entity's smoke flags
+    // the centre of an item's model, found once
+    kboolean usehighlightOrigin;
+    vec3_t highlightOrigin;
     // the icon of the last voice chat, shown until its time
     qhandle_t voiceChatSprite;
     int voiceChatSpriteTime;
@@ -474,6 +481,13 @@ typedef struct
     int lastWeapSelInBank[10];
     int switchbackWeapon;
     int newCrosshairIndex; // a crosshair to restore, stored + 1
+    // the weapon cycle and its bar
+    int vkrCycleTime;
+    int vkrCycleOffset;
+    int vkrCycleSelected;
+    float vkrWeaponBarAlpha;
+    // the local player's satchel charge drawn this frame, or none
+    struct centity_s* satchelCharge;
     int zoomedScope;
     int vkrFiremodeTime; // the last fire-mode request of the console
 } cg_t;

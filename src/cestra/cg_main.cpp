@@ -21,6 +21,7 @@
 #include "cg_voicechat.h"
 #include "cg_weapons.h"
 #include "bg_items.h"
+#include "cg_items.h"
 #include "cg_lightgrid.h"
 #include "cg_consolecmds.h"
 #include "cg_world.h"
@@ -349,6 +350,12 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
         if (BG_WeaponInKorvMP(i))
             CG_RegisterWeapon(i, kfalse);
     CG_RegisterWeaponFxMedia();
+    std::memset(cg_items, 0, sizeof(cg_items));
+    for (int i = 1; i < bg_numItems; i++)
+    {
+        CG_RegisterItemSounds(i);
+        CG_RegisterItemVisuals(i);
+    }
     CG_LoadingString("clients");
     registerCharactersAndClients();
     cg.loading = kfalse;

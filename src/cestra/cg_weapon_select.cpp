@@ -356,6 +356,114 @@ void selectFromBank(int bank)
     CG_FinishWeaponChange(current, chosen);
 }
 
+int lastNonEmptySlot(int bank)
+{
+    int last = -1;
+    for (int slot = 0; slot < MAX_WEAPS_IN_BANK && weapBanksMultiPlayer[bank][slot]; slot++)
+        last = slot;
+    return last;
+}
+
+// the previous weapon within the start weapon's own bank; false when the walk found none
+bool prevInOwnBank(int start, int bank, int slot, bool switchBanks)
+{
+    int last = lastNonEmptySlot(bank);
+    if (last < 0)
+        return false;
+    int candidateSlot = slot;
+    for (int i = 0; i < MAX_WEAPS_IN_BANK; i++)
+    {
+        candidateSlot = candidateSlot > 0 ? candidateSlot - 1 : last;
+        int candidate = weapBanksMultiPlayer[bank][candidateSlot];
+        if (switchBanks && candidateSlot >= slot)
+            return false;
+        if (!switchBanks && candidate == start)
+            return true; // back at the start: no change
+        candidate = carriedForm(candidate);
+        if (selectable(candidate))
+        {
+            CG_FinishWeaponChange(start, candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+// the set-up form stands in for 23 and 24 whenever it is carried
+int carriedSetUpForm(int weapon)
+{
+    if (weapon == 23 && carried(55))
+        return 55;
+    if (weapon == 24 && carried(56))
+        return 56;
+    return weapon;
+}
+
+// a bank walked down from its top slot, empty slots taking the nearest filled one below
+int lastSelectableInBank(int bank)
+{
+    int last = lastNonEmptySlot(bank);
+    for (int slot = MAX_WEAPS_IN_BANK - 1; slot >= 0 && last >= 0; slot--)
+    {
+        int weapon = weapBanksMultiPlayer[bank][slot < last ? slot : last];
+        if (selectable(weapon))
+            return weapon;
+    }
+    return 0;
+}
+
+int prevInOtherBanks(int startBank, int startSlot)
+{
+    for (int i = 0; i < MAX_WEAP_BANKS; i++)
+    {
+        int candidate =
+            getPrevBankWeap(startBank - i, startSlot, cg_cycleAllWeaps.integer ? kfalse : ktrue);
+        if (!candidate)
+            continue;
+        candidate = carriedSetUpForm(candidate);
+        if (selectable(candidate))
+            return candidate;
+        int candidateBank, candidateSlot;
+        weaponPosition(candidate, &candidateBank, &candidateSlot);
+        int weapon = lastSelectableInBank(candidateBank);
+        if (weapon)
+            return weapon;
+    }
+    return 0;
+}
+
+const int kLiquidContents = 0x38;
+const int kNoGround = 1023;
+
+// the set-up of weapon 35 needs a still player standing on dry ground
+bool canSetUp35(void)
+{
+    const playerState_t* pps = &cg.predictedPlayerState;
+    const playerState_t* sps = &cg.snap->ps;
+    int clip = BG_FindClipForWeapon(35);
+    if (pps->groundEntityNum == kNoGround || clip < 0 || clip >= MAX_WEAPONS ||
+        !pps->ammoclip[clip] || (pps->eFlags & CG_EF_PRONE))
+        return false;
+    // fully under water: the eyes are in liquid
+    vec3_t eyes;
+    VectorCopy(pps->origin, eyes);
+    eyes[2] += pps->viewheight;
+    if (CG_PointContents(eyes, pps->clientNum) & kLiquidContents)
+        return false;
+    if (sps->velocity[0] || sps->velocity[1] || sps->velocity[2])
+        return false;
+    vec3_t point;
+    VectorCopy(sps->origin, point);
+    point[2] += sps->crouchViewHeight;
+    return (CG_PointContents(point, sps->clientNum) & kLiquidContents) == 0;
+}
+
+bool raisingOrDropping(void)
+{
+    int state = cg.snap->ps.weaponstate;
+    return state == WEAPON_RAISING || state == WEAPON_DROPPING;
+}
+
 } // namespace
 
 int VKR_CG_WeaponTimeDelta(int newer, int older)
@@ -535,4 +643,80 @@ void CG_NextWeaponInBank_f(void)
         return;
     cg.weaponSelectTime = cg.time;
     CG_NextWeap(kfalse);
+}
+
+void CG_PrevWeaponInBank_f(void)
+{
+    if (frozen() || !cycleDelayPassed())
+        return;
+    cg.weaponSelectTime = cg.time;
+    CG_PrevWeap(kfalse);
+}
+
+int getPrevBankWeap(int bank, int cycle, kboolean sameBankPosition)
+{
+    int b = bank < 0 ? bank + MAX_WEAP_BANKS : bank;
+    if (b < 0 || b >= MAX_WEAP_BANKS)
+        b = 0;
+    for (int i = 0; i < MAX_WEAP_BANKS; i++)
+    {
+        b = (b + MAX_WEAP_BANKS - 1) % MAX_WEAP_BANKS;
+        if (sameBankPosition && cycle >= 0 && cycle < MAX_WEAPS_IN_BANK &&
+            weapBanksMultiPlayer[b][cycle])
+            return weapBanksMultiPlayer[b][cycle];
+        int last = lastNonEmptySlot(b);
+        if (last >= 0)
+            return weapBanksMultiPlayer[b][last];
+    }
+    return 0;
+}
+
+void CG_PrevWeap(kboolean switchBanks)
+{
+    if (!cg.snap || cg.weaponSelect == 60 || cg.weaponSelect == 62 ||
+        (cg.snap->ps.eFlags & kBlockedFlag))
+        return;
+    int start = plainForm(cg.weaponSelect);
+    int bank, slot;
+    weaponPosition(start, &bank, &slot);
+    if (start >= 57 && start <= 59 && selectable(start))
+    {
+        CG_FinishWeaponChange(start, start);
+        return;
+    }
+    if ((!switchBanks || cg_cycleAllWeaps.integer) &&
+        prevInOwnBank(start, bank, slot, switchBanks != kfalse))
+        return;
+    if (!switchBanks)
+        return;
+    CG_FinishWeaponChange(start, prevInOtherBanks(bank, slot));
+}
+
+void CG_AltWeapon_f(void)
+{
+    if (!cg.snap || (cg.snap->ps.eFlags & kBlockedFlag) || (cg.snap->ps.pm_flags & 0x1000) ||
+        cg.mvTotalClients > 0)
+        return;
+    int current = cg.weaponSelect;
+    if (current == 31 && !(cg.predictedPlayerState.eFlags & CG_EF_PRONE))
+        return;
+    if (current == 35 && !canSetUp35())
+        return;
+    if (!cycleDelayPassed() || cg.snap->ps.weaponstate == WEAPON_RELOADING)
+        return;
+    if (current == 20)
+    {
+        if (cg.zoomedBinoc)
+        {
+            trap_SendConsoleCommand("-zoom\n");
+            cg.binocZoomTime = -cg.time;
+        }
+        else if (!cg.binocZoomTime)
+            cg.binocZoomTime = cg.time;
+    }
+    int alternate = alternateOf(current);
+    if (raisingOrDropping() && eitherIs(current, alternate, {14, 52, 53, 54, 55, 56, 60, 62}))
+        return;
+    if (usable() && carried(alternate))
+        CG_FinishWeaponChange(current, alternate);
 }

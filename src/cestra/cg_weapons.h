@@ -169,6 +169,49 @@ void CG_WeaponBank_f(void);
 void CG_Weapon_f(void);
 void CG_LastWeaponUsed_f(void);
 void CG_NextWeaponInBank_f(void);
+void CG_PrevWeaponInBank_f(void);
+void CG_PrevWeap(kboolean switchBanks);
+int getPrevBankWeap(int bank, int cycle, kboolean sameBankPosition);
+void CG_AltWeapon_f(void);
+
+// the weapon cycle of "weapnext"/"weapprev" and its bar: the frame state it reads and writes
+typedef struct
+{
+    kboolean hasSnapshot;
+    int snapshotFlags;
+    int snapshotPmFlags;
+    int time;
+    int weaponSelectTime;
+    int snapshotWeaponState;
+    int predictedWeaponState;
+    int snapshotWeapon;
+    int predictedWeapon;
+    int cycleTime;
+    int cycleOffset;
+    int weaponSelect;
+    int cycleSelected;
+    int buttons;
+    int cycleDelay;
+} vkr_weaponCycle_t;
+
+// what the bar asks of the client: which weapons can be picked, how they are drawn, the change
+typedef struct
+{
+    kboolean (*selectable)(int weapon);
+    float (*width)(int weapon);
+    void (*border)(float x, float y, float w, float h, const vec4_t colour);
+    void (*text)(float x, float y, const vec4_t colour, int weapon);
+    void (*finish)(int oldWeapon, int newWeapon);
+} vkr_weaponCycleServices_t;
+
+// the selection that marks an open cycle
+#define VKR_WEAPON_CYCLE_MARKER 56
+
+void VKR_CG_CycleWeaponCommand(vkr_weaponCycle_t* cycle, int direction);
+void VKR_CG_DrawWeaponCycle(vkr_weaponCycle_t* cycle, const vkr_weaponCycleServices_t* services,
+                            float x, float y, const vec4_t colour);
+void CG_NextWeaponBar_f(void);
+void CG_PrevWeaponBar_f(void);
 
 // --- tag placement and weapon animation
 void CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent, const char* tagName,

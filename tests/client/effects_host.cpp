@@ -79,6 +79,7 @@ intptr_t fxSyscall(intptr_t num, ...)
     case CG_R_REGISTERSHADERNOMIP:
         return h.shader((const char*)a[0]);
     case CG_S_REGISTERSOUND:
+    case CG_R_REGISTERMODEL:
         return h.shader((const char*)a[0]);
     case CG_CM_BOXTRACE:
     {

@@ -12,6 +12,10 @@
 #include "bg_items.h"
 #include "cg_hud.h"
 #include "cg_playerstate.h"
+#include "cg_effects.h"
+#include "cg_items.h"
+
+#include <cmath>
 
 // the flash deafness and the popups, as the test sets and sees them
 static float g_deafness = 0;
@@ -28,6 +32,31 @@ extern "C" void __wrap__Z12CG_AddPMItemiPKci(int type, const char* message, qhan
 {
     g_smallPopups.emplace_back(type, message);
     __real__Z12CG_AddPMItemiPKci(type, message, shader);
+}
+
+// the bullet renderer's arguments, as the impact events hand them over
+struct BulletCall
+{
+    float end[3], normal[3], start[3];
+    int source, flesh, victim, other, damage, predicted;
+};
+static std::vector<BulletCall> g_bullets;
+
+extern "C" void __wrap__Z12CG_VKRBulletPfiS_iiifiiS_i(vec3_t end, int source, vec3_t normal,
+                                                      int flesh, int victim, int other, float water,
+                                                      int seed, int damage, vec3_t start,
+                                                      int predicted)
+{
+    (void)water, (void)seed;
+    g_bullets.push_back({{end[0], end[1], end[2]},
+                         {normal[0], normal[1], normal[2]},
+                         {start[0], start[1], start[2]},
+                         source,
+                         flesh,
+                         victim,
+                         other,
+                         damage,
+                         predicted});
 }
 
 extern "C" void __wrap__Z15CG_AddPMItemBigiPKci(int type, const char* message, qhandle_t shader)
@@ -54,6 +83,7 @@ class EventsTest : public ClientHostTest
         g_deafness = 0;
         g_smallPopups.clear();
         g_bigPopups.clear();
+        g_bullets.clear();
         setGameState();
         for (int i = 1; i <= 6; i++)
             host.setConfigstring(320 + i, "sound/fixture/s" + std::to_string(i) + ".wav");
@@ -277,6 +307,223 @@ TEST_F(EventsTest, UnknownEventNumbersEndTheClientWithAFatalError)
         EXPECT_FALSE(alive);
         EXPECT_EQ(host.errorText(), "Unknown event: " + std::to_string(event));
     }
+}
+
+// --- events that draw
+
+TEST_F(EventsTest, BulletHitsReachTheBulletRendererWithTheirVictims)
+{
+    start();
+    entityState_t wall = entity(kEventEnt, ET_EVENTS + EV_BULLET_HIT_WALL);
+    const vec3_t up = {0, 0, 1};
+    wall.eventParm = DirToByte(up);
+    wall.otherEntityNum = 1; // the shooter
+    wall.otherEntityNum2 = 7;
+    wall.modelindex2 = 35;
+    VectorSet(wall.origin2, 1, 2, 3);
+    entityState_t flesh = entity(kEventEnt + 1, ET_EVENTS + EV_BULLET_HIT_FLESH);
+    flesh.eventParm = kOther; // the victim
+    flesh.otherEntityNum = 1;
+    snapEntities = {other, wall, flesh};
+    run();
+    ASSERT_EQ(g_bullets.size(), 2u);
+    const BulletCall& w = g_bullets[0];
+    EXPECT_EQ(w.flesh, 0);
+    EXPECT_EQ(w.victim, 1022); // the world
+    EXPECT_EQ(w.source, 1);
+    EXPECT_EQ(w.other, 7);
+    EXPECT_EQ(w.damage, 35);
+    EXPECT_EQ(w.predicted, 0);
+    EXPECT_NEAR(w.normal[2], 1, 1e-5);
+    EXPECT_FLOAT_EQ(w.start[2], 3);
+    EXPECT_FLOAT_EQ(w.end[0], wall.pos.trBase[0]);
+    const BulletCall& f = g_bullets[1];
+    EXPECT_EQ(f.flesh, 1);
+    EXPECT_EQ(f.victim, kOther);
+    EXPECT_EQ(f.predicted, 1);
+    EXPECT_FLOAT_EQ(f.normal[2], 0);
+}
+
+TEST_F(EventsTest, ExplosionEventThrowsTheFragmentsOfItsMassAndMaterial)
+{
+    start();
+    CG_InitLocalEntities();
+    entityState_t ev = entity(kEventEnt, ET_EVENTS + EV_EXPLODE);
+    ev.density = 100; // mass
+    ev.frame = 0;     // wood: 10, 10, 6, 2, 1, 0
+    ev.dl_intensity = -1;
+    snapEntities = {other, ev};
+    run(kSnapshotEvery * 2);
+    EXPECT_EQ(localEntCount, 29);
+}
+
+TEST_F(EventsTest, BreakSoundOfAnExplosionIsOneOfItsMaterialsRow)
+{
+    start();
+    entityState_t ev = entity(kEventEnt, ET_EVENTS + EV_EXPLODE);
+    ev.density = 10;
+    ev.frame = 1; // glass: three sounds
+    snapEntities = {other, ev};
+    std::vector<HostSoundCall> calls = run(kSnapshotEvery * 2);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name.rfind("sound/world/glassbreak", 0), 0u) << calls[0].name;
+    EXPECT_EQ(calls[0].entityNum, -1);
+}
+
+TEST_F(EventsTest, MoverCarriesWhatStandsOnItByItsMoveAndTurn)
+{
+    start();
+    const int mover = 40;
+    centity_t* m = &cg_entities[mover];
+    std::memset(&m->currentState, 0, sizeof(m->currentState));
+    m->currentState.eType = ET_MOVER;
+    m->currentState.pos.trType = TR_LINEAR;
+    m->currentState.pos.trTime = 0;
+    VectorSet(m->currentState.pos.trDelta, 100, 0, 0); // 100 units a second along x
+    VectorClear(m->lerpOrigin);
+    vec3_t in = {10, 20, 30}, out, deltaAngles;
+    CG_AdjustPositionForMover(in, mover, 1000, 1500, out, deltaAngles);
+    EXPECT_NEAR(out[0], 60, 1e-4);
+    EXPECT_NEAR(out[1], 20, 1e-4);
+    EXPECT_NEAR(deltaAngles[1], 0, 1e-6);
+
+    // a quarter turn about the mover's origin swings the local player's offset around it
+    m->currentState.pos.trType = TR_STATIONARY;
+    m->currentState.apos.trType = TR_LINEAR;
+    m->currentState.apos.trTime = 0;
+    VectorSet(m->currentState.apos.trDelta, 0, 90, 0); // yaw 90 degrees a second
+    VectorCopy(cg.snap->ps.origin, m->lerpOrigin);
+    m->lerpOrigin[0] -= 10; // the player stands 10 units along +x from the mover's origin
+    vec3_t standing;
+    VectorCopy(cg.snap->ps.origin, standing);
+    CG_AdjustPositionForMover(standing, mover, 0, 1000, out, deltaAngles);
+    EXPECT_NEAR(deltaAngles[1], 90, 1e-4);
+    EXPECT_NEAR(out[0], standing[0] - 10, 1e-3); // carried round to +y of the origin
+    EXPECT_NEAR(out[1], standing[1] + 10, 1e-3);
+
+    // not a mover, or a number outside the movers: left where it is
+    for (int number : {0, 1022, -1, mover + 1})
+    {
+        CG_AdjustPositionForMover(in, number, 0, 1000, out, nullptr);
+        EXPECT_FLOAT_EQ(out[0], in[0]) << number;
+    }
+    std::memset(&m->currentState, 0, sizeof(m->currentState));
+}
+
+// --- items and missiles
+
+TEST_F(EventsTest, ItemIndexOutsideTheItemListIsFatal)
+{
+    start();
+    entityState_t item = entity(kEventEnt, ET_ITEM);
+    item.modelindex = bg_numItems;
+    snapEntities = {other, item};
+    bool alive = true;
+    for (int i = 0; i < kSnapshotEvery * 3 && alive; i++)
+        alive = walkFrame(0);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(host.errorText(), "Bad item index " + std::to_string(bg_numItems) + " on entity");
+}
+
+TEST_F(EventsTest, SpinningItemTurnsWithTheSlowClock)
+{
+    start();
+    cgs.gameModels[5] = 77;
+    entityState_t item = entity(kEventEnt, ET_ITEM);
+    item.modelindex = 4; // an ammunition item
+    item.modelindex2 = 5;
+    item.eFlags = 0x100;
+    snapEntities = {other, item};
+    run();
+    const refEntity_t* drawn = nullptr;
+    for (const refEntity_t& re : host.sceneEntities())
+        if (re.hModel == 77)
+            drawn = &re;
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->renderfx & 1, 1);
+    // one turn per 4096 ms, divided by 4095
+    float yaw = (float)(cg.time % 4096) * 360.0f / 4095.0f * (float)M_PI / 180.0f;
+    EXPECT_NEAR(drawn->axis[0][0], std::cos(yaw), 1e-4);
+    EXPECT_NEAR(drawn->axis[0][1], std::sin(yaw), 1e-4);
+    EXPECT_NEAR(drawn->axis[0][2], 0, 1e-4);
+}
+
+TEST_F(EventsTest, MissileOfAWeaponBeyondTheTableIsDrawnAsWeaponZero)
+{
+    start();
+    centity_t* cent = &cg_entities[kEventEnt];
+    std::memset(cent, 0, sizeof(*cent));
+    cent->currentState = entity(kEventEnt, ET_MISSILE);
+    cent->currentState.weapon = 70;
+    VKR_CG_Missile(cent);
+    EXPECT_EQ(cent->currentState.weapon, 0);
+
+    // an artillery request of the local player's side marks where it was made
+    cent->currentState.weapon = 63;
+    cent->currentState.otherEntityNum2 = 1;
+    cent->currentState.clientNum = 2;
+    cent->currentState.teamNum = cg.snap->ps.persistant[PERS_TEAM];
+    VectorSet(cent->lerpOrigin, 5, 6, 7);
+    VKR_CG_Missile(cent);
+    EXPECT_EQ(cg.artilleryRequestTime[2], cg.time);
+    EXPECT_FLOAT_EQ(cg.artilleryRequestPos[2][1], 6);
+    std::memset(cent, 0, sizeof(*cent));
+}
+
+TEST_F(EventsTest, BurningLastsTwoSecondsForTheLocalPlayerAndItsOwnSpanForOthers)
+{
+    start();
+    centity_t* own = &cg_entities[cg.snap->ps.clientNum];
+    centity_t* cent = &cg_entities[kOther];
+    struct Case
+    {
+        int start, end;
+        bool local;
+        bool burning;
+    } cases[] = {
+        {-1000, 0, true, true},  {-1999, 0, true, true},   {-2000, 0, true, false},
+        {1, 0, true, false},     {-100, 100, false, true}, {-100, 0, false, false},
+        {0, 1000, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.local)
+            cg.predictedPlayerState.onFireStart = cg.time + c.start;
+        else
+        {
+            cent->currentState.onFireStart = cg.time + c.start;
+            cent->currentState.onFireEnd = cg.time + c.end;
+        }
+        EXPECT_EQ(CG_EntOnFire(c.local ? own : cent) != 0, c.burning) << c.start << " " << c.end;
+    }
+    cg.predictedPlayerState.onFireStart = 0;
+}
+
+TEST_F(EventsTest, LightStyleStepsTenTimesASecondAndRestartsAfterAPause)
+{
+    start();
+    centity_t* cent = &cg_entities[kEventEnt];
+    std::memset(cent, 0, sizeof(*cent));
+    K_strncpyz(cent->dl_stylestring, "amz", sizeof(cent->dl_stylestring));
+    cent->currentState.constantLight = 0xff;
+    cent->dl_oldframe = 2;
+    cent->dl_frame = 1;
+    cent->dl_time = cg.time - 201; // undrawn too long: back to the first letter
+    CG_AddLightstyle(cent);
+    EXPECT_EQ(cent->dl_oldframe, 0);
+    EXPECT_EQ(cent->dl_frame, 0);
+    EXPECT_FLOAT_EQ(cent->dl_backlerp, 0);
+
+    cent->dl_time = cg.time - 150; // one and a half steps
+    CG_AddLightstyle(cent);
+    EXPECT_EQ(cent->dl_oldframe, 1);
+    EXPECT_EQ(cent->dl_frame, 2);
+    EXPECT_FLOAT_EQ(cent->dl_backlerp, 0.5f);
+    cent->dl_time = cg.time - 150; // two steps more: 3 and 4 wrap to 0 and 1
+    CG_AddLightstyle(cent);
+    EXPECT_EQ(cent->dl_oldframe, 0);
+    EXPECT_EQ(cent->dl_frame, 1);
+    std::memset(cent, 0, sizeof(*cent));
 }
 
 // --- the local player's state moving on

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bg_items.h"
 #include "cg_local.h"
@@ -232,6 +234,227 @@ TEST_F(WeaponWordsTest, NextInBankWalksTheHeldWeaponsBankOnly)
     startCarrying({kRifle, kRifle2, kPistol}, kRifle);
     EXPECT_EQ(say("weapnextinbank"), kRifle2);
     EXPECT_EQ(say("weapnextinbank"), kRifle); // wraps within bank 1, never to the pistol
+}
+
+TEST_F(WeaponWordsTest, PrevInBankWalksBackwardsAndWrapsWithinTheBank)
+{
+    startCarrying({kRifle, kRifle2, kPistol}, kRifle2);
+    EXPECT_EQ(say("weapprevinbank"), kRifle);
+    EXPECT_EQ(say("weapprevinbank"), kRifle2); // wraps to the bank's top, never to the pistol
+}
+
+TEST_F(WeaponSelectTest, PrevWeaponAcrossBanksTakesThePreviousBanksHighestCarriedWeapon)
+{
+    start();
+    struct Case
+    {
+        const char* what;
+        int held;
+        std::initializer_list<int> carried;
+        int picked;
+    } cases[] = {
+        {"pistol back to the rifle bank", kPistol, {kPistol, kRifle, kRifle2}, kRifle2},
+        {"knife back to the pistol", kKnife, {kKnife, kPistol, kRifle}, kPistol},
+        {"rifle back past empty banks to the binoculars", kRifle, {kRifle, 20}, 20},
+        {"nothing else carried stays", kPistol, {kPistol}, kPistol},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        carry(c.carried);
+        cg.weaponSelect = c.held;
+        cg.binocZoomTime = 0;
+        CG_PrevWeap(ktrue);
+        EXPECT_EQ(cg.weaponSelect, c.picked);
+    }
+}
+
+TEST(WeaponBanks, PrevBankWeaponWrapsAndSkipsEmptyBanks)
+{
+    struct Case
+    {
+        int bank, cycle;
+        bool samePosition;
+        int weapon;
+    } cases[] = {
+        {3, 0, true, 2},   // bank 2, slot 0
+        {3, 5, true, 54},  // bank 2, slot 5
+        {3, 15, true, 52}, // bank 2 has no slot 15: its last weapon
+        {2, 3, false, 10}, // bank 1's last weapon
+        {0, 0, true, 20},  // 0 wraps to 9, which is empty: bank 8
+        {-2, 1, true, 61}, // -2 counts as bank 8: bank 7, slot 1
+        {1, 0, true, 20},  // bank 0 is empty, 9 too: bank 8
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(getPrevBankWeap(c.bank, c.cycle, c.samePosition ? ktrue : kfalse), c.weapon)
+            << c.bank << " " << c.cycle;
+}
+
+TEST_F(WeaponWordsTest, AltWithBinocularsStartsAndEndsTheZoomTransition)
+{
+    startCarrying({20, kKnife}, 20);
+    cg.zoomedBinoc = kfalse;
+    cg.binocZoomTime = 0;
+    ASSERT_TRUE(host.consoleCommand("weapalt"));
+    EXPECT_EQ(cg.binocZoomTime, cg.time);
+    EXPECT_EQ(cg.weaponSelect, 20);
+
+    run(kSnapshotEvery * 8); // the transition ends by itself
+    cg.zoomedBinoc = ktrue;
+    size_t sent = host.consoleCommands().size();
+    ASSERT_TRUE(host.consoleCommand("weapalt"));
+    ASSERT_GT(host.consoleCommands().size(), sent);
+    EXPECT_EQ(host.consoleCommands().back(), "-zoom\n");
+    EXPECT_EQ(cg.binocZoomTime, -cg.time);
+    cg.zoomedBinoc = kfalse;
+    cg.binocZoomTime = 0;
+}
+
+// the bar's services recorded: what is picked, widths, borders, texts and the change
+struct BarRecord
+{
+    struct Text
+    {
+        float x, y, alpha;
+        int weapon;
+    };
+    std::vector<int> carried;
+    std::vector<Text> texts;
+    int borders = 0;
+    std::pair<int, int> change{-1, -1};
+};
+BarRecord* g_bar;
+
+kboolean barSelectable(int weapon)
+{
+    for (int w : g_bar->carried)
+        if (w == weapon)
+            return ktrue;
+    return kfalse;
+}
+float barWidth(int)
+{
+    return 10;
+}
+void barBorder(float, float, float, float, const vec4_t)
+{
+    g_bar->borders++;
+}
+void barText(float x, float y, const vec4_t colour, int weapon)
+{
+    g_bar->texts.push_back({x, y, colour[3], weapon});
+}
+void barFinish(int oldWeapon, int newWeapon)
+{
+    g_bar->change = {oldWeapon, newWeapon};
+}
+
+class WeaponCycleTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        g_bar = &bar;
+        bar.carried = {kRifle, kPistol, kKnife, 9};
+        std::memset(&cycle, 0, sizeof(cycle));
+        cycle.hasSnapshot = ktrue;
+        cycle.time = 100000;
+        cycle.weaponSelectTime = cycle.time - 5000;
+        cycle.snapshotWeapon = cycle.predictedWeapon = cycle.weaponSelect = kRifle;
+        cycle.cycleDelay = 150;
+    }
+    void command(int direction, int at)
+    {
+        cycle.time = at;
+        VKR_CG_CycleWeaponCommand(&cycle, direction);
+    }
+    int draw(int at)
+    {
+        cycle.time = at;
+        bar.texts.clear();
+        bar.borders = 0;
+        VKR_CG_DrawWeaponCycle(&cycle, &services, 770, 400, colour);
+        return cycle.cycleSelected;
+    }
+    BarRecord bar;
+    vkr_weaponCycle_t cycle;
+    const vkr_weaponCycleServices_t services = {barSelectable, barWidth, barBorder, barText,
+                                                barFinish};
+    const vec4_t colour = {1, 1, 1, 1};
+};
+
+TEST_F(WeaponCycleTest, RepeatedNextMovesTheHighlightAndALateOneStartsAgain)
+{
+    // one entry per bank, in bank order: rifle, pistol, knife, grenade
+    command(1, 100000);
+    EXPECT_EQ(cycle.weaponSelect, VKR_WEAPON_CYCLE_MARKER);
+    command(1, 101000);
+    EXPECT_EQ(draw(101100), kKnife);
+    command(1, 102700); // 1700 ms after the last: the offset starts again
+    EXPECT_EQ(cycle.cycleOffset, 1);
+    EXPECT_EQ(draw(102800), kPistol);
+}
+
+TEST_F(WeaponCycleTest, PrevFromTheFirstEntryWrapsToTheLast)
+{
+    command(-1, 100000);
+    EXPECT_EQ(draw(100100), 9);
+}
+
+TEST_F(WeaponCycleTest, BarRowsStandByBankAndOnlyTheHighlightIsFull)
+{
+    command(1, 100000);
+    draw(100100);
+    ASSERT_EQ(bar.texts.size(), 4u);
+    EXPECT_EQ(bar.borders, 2);
+    // bank k: baseline 400 - 34 - 16 (6 - k), text 16 above; right edge at 770 + 70
+    const float expectedY[] = {270, 286, 302, 318};
+    for (size_t i = 0; i < 4; i++)
+    {
+        EXPECT_FLOAT_EQ(bar.texts[i].x, 830);
+        EXPECT_FLOAT_EQ(bar.texts[i].y, expectedY[i]);
+        EXPECT_FLOAT_EQ(bar.texts[i].alpha, i == 1 ? 1.0f : 0.5f);
+    }
+}
+
+TEST_F(WeaponCycleTest, AttackCommitsTheHighlightedWeapon)
+{
+    command(1, 100000);
+    cycle.buttons = 1;
+    draw(100100);
+    EXPECT_EQ(bar.change, std::make_pair(kRifle, kPistol));
+    EXPECT_EQ(cycle.cycleTime, 0);
+    EXPECT_EQ(cycle.weaponSelect, kRifle); // the change routine makes the selection
+}
+
+TEST_F(WeaponCycleTest, TimedOutBarHandsTheSelectionBack)
+{
+    command(1, 100000);
+    EXPECT_EQ(draw(102000), 0);
+    EXPECT_TRUE(bar.texts.empty());
+    EXPECT_EQ(cycle.weaponSelect, kRifle);
+}
+
+TEST_F(WeaponCycleTest, NoCycleSoonAfterAChangeOrWhileTheWeaponMoves)
+{
+    cycle.weaponSelectTime = 99000;
+    command(1, 100000);
+    EXPECT_EQ(cycle.weaponSelect, kRifle);
+    cycle.weaponSelectTime = 90000;
+    cycle.snapshotWeaponState = WEAPON_RAISING;
+    command(1, 100000);
+    EXPECT_EQ(cycle.weaponSelect, kRifle);
+}
+
+TEST_F(WeaponWordsTest, WeapNextHandsTheCycleMarkerToTheHost)
+{
+    startCarrying({kRifle, kPistol, kKnife}, kRifle);
+    cg.weaponSelectTime = cg.time - 5000;
+    ASSERT_TRUE(host.consoleCommand("weapnext"));
+    EXPECT_EQ(cg.weaponSelect, VKR_WEAPON_CYCLE_MARKER);
+    EXPECT_EQ(cg.vkrCycleOffset, 1);
+    cg.weaponSelect = kRifle;
+    cg.vkrCycleTime = 0;
 }
 
 // the server's player throws its last grenade: the no-ammunition event reaches the client
