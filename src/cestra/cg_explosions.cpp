@@ -6,7 +6,7 @@
 #include "cg_effects.h"
 #include "cg_events.h"
 #include "cg_explosions.h"
-#include "cg_impacts.h"
+#include "cg_tracers.h"
 #include "cg_weapons.h"
 
 namespace

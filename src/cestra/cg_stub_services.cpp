@@ -11,7 +11,7 @@
 #include "cg_events.h"
 #include "cg_hud_status.h"
 #include "cg_impact_particles.h"
-#include "cg_impacts.h"
+#include "cg_tracers.h"
 #include "cg_overlays.h"
 #include "cg_players.h"
 

@@ -9,7 +9,7 @@
 
 #include "cg_effects.h"
 #include "cg_explosions.h"
-#include "cg_impacts.h"
+#include "cg_tracers.h"
 #include "effects_host.h"
 
 extern vmCvar_t cg_tracerWidth, cg_railTrailTime;

@@ -6,7 +6,7 @@
 
 #include "cg_bullet_replay.h"
 #include "cg_effects.h"
-#include "cg_impacts.h"
+#include "cg_tracers.h"
 #include "cg_lightgrid.h"
 
 extern vmCvar_t cg_tracerWidth, cg_railTrailTime;
