@@ -158,6 +158,10 @@ typedef struct centity_s
     int vkrTeamNameState;
     int vkrTeamNameUntil;
     vec3_t vkrTeamNameAnchor;
+    // burning period of the entity's flames
+    int onFireStart, onFireEnd;
+    // a smoke grenade's cloud colour, smoothed from frame to frame
+    vec3_t vkrSmokeColor;
 } centity_t;
 
 typedef struct
@@ -471,6 +475,8 @@ typedef struct
     int switchbackWeapon;
     int newCrosshairIndex; // a crosshair to restore, stored + 1
     int zoomedScope;
+    // a sky portal is in view: impact marks always take the polygon form
+    kboolean skyboxEnabled;
 } cg_t;
 
 typedef struct

@@ -9,6 +9,7 @@
 #include "cg_draw2d.h"
 #include "cg_effects.h"
 #include "cg_hud_status.h"
+#include "cg_impacts.h"
 #include "cg_overlays.h"
 #include "cg_players.h"
 
@@ -133,17 +134,40 @@ void CG_DrawPlayerWeaponBar(rectDef_t* rect, kboolean drawHighlighted, int align
 
 // --- markers of the compass and mortar services, not built yet: nothing is drawn
 
-// without the bullet and impact renderers a replayed shot draws nothing
-void CG_VKRBullet(vec3_t end, int source, vec3_t normal, int flesh, int victim, int other,
-                  float water, int seed, int damage, vec3_t start, int predicted)
+// without the small impact spawners of the entity presentation an impact throws no sparks,
+// debris, dirt or ripples
+void CG_VKRAddLocalBulletSparks(const vec3_t origin, const vec3_t dir, int speed, int duration,
+                                int count, float randScale)
 {
-    (void)end, (void)source, (void)normal, (void)flesh, (void)victim, (void)other, (void)water;
-    (void)seed, (void)damage, (void)start, (void)predicted;
+    (void)origin, (void)dir, (void)speed, (void)duration, (void)count, (void)randScale;
 }
 
-void CG_VKRMissileHitWall(int weapon, int effect, vec3_t origin, vec3_t normal, vec3_t direction,
-                          unsigned flags, int forceEffect, int materialIsType)
+void CG_ZenraAddBulletParticles(const vec3_t origin, const vec3_t dir, int speed, int duration,
+                                int count, float randScale)
 {
-    (void)weapon, (void)effect, (void)origin, (void)normal, (void)direction, (void)flags;
-    (void)forceEffect, (void)materialIsType;
+    (void)origin, (void)dir, (void)speed, (void)duration, (void)count, (void)randScale;
+}
+
+void CG_AddDirtBulletParticles(const vec3_t origin, const vec3_t dir, int speed, int duration,
+                               int count, qhandle_t shader, float randScale, float width,
+                               float height, float alpha)
+{
+    (void)origin, (void)dir, (void)speed, (void)duration, (void)count, (void)shader;
+    (void)randScale, (void)width, (void)height, (void)alpha;
+}
+
+void CG_AddDebris(const vec3_t origin, const vec3_t dir, int speed, int duration, int count)
+{
+    (void)origin, (void)dir, (void)speed, (void)duration, (void)count;
+}
+
+void CG_WaterRipple(qhandle_t shader, const vec3_t loc, const vec3_t dir, int size, int lifetime)
+{
+    (void)shader, (void)loc, (void)dir, (void)size, (void)lifetime;
+}
+
+// without the player's pose there are no bleed points: both are left as they were
+void CG_GetBleedOrigin(vec3_t head_origin, vec3_t body_origin, int fleshEntityNum)
+{
+    (void)head_origin, (void)body_origin, (void)fleshEntityNum;
 }
