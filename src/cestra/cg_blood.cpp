@@ -1,6 +1,7 @@
 // Blood and gore: bleeding from a hit, blood trails, a gibbed player's pieces with their
 // clouds and decals, the hat knocked off a head, and tag positions on a player's parts.
 #include <cfloat>
+#include <cstring>
 
 #include "cg_impacts.h"
 #include "cg_players.h"
@@ -189,6 +190,7 @@ void GibPieces(centity_t* cent, const bg_character_t* character, const vec3_t gd
     for (int i = 0; i < kGibTags && character->gibModels[i]; i++)
     {
         orientation_t tag;
+        std::memset(&tag, 0, sizeof(tag));
         int index = trap_R_LerpTag(&tag, bodyEnt, kGibTagNames[i], 0);
         if (index < 0)
             break; // a missing tag ends the gibs

@@ -987,4 +987,6 @@ void VKR_CG_RegisterImpactMedia(void)
         m.sfx_knifehit[i] =
             trap_S_RegisterSound(va("sound/weapons/knife/knife_hit%i.wav", i + 1), kfalse);
     m.sfx_knifehit[4] = trap_S_RegisterSound("sound/weapons/knife/knife_wall.wav", kfalse);
+    m.spotLightShader = trap_R_RegisterShader("spotLight");
+    m.spotLightBeamShader = trap_R_RegisterShader("lightBeam");
 }

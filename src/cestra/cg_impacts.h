@@ -45,6 +45,8 @@ typedef struct
     sfxHandle_t sfx_dynamiteexp;
     sfxHandle_t sfx_dynamiteexpDist;
     sfxHandle_t sfx_knifehit[5];
+    qhandle_t spotLightShader;
+    qhandle_t spotLightBeamShader;
 } cgImpactMedia_t;
 
 extern cgImpactMedia_t cg_impactMedia;
@@ -190,6 +192,11 @@ void CG_GibPlayer(centity_t* cent, const vec3_t playerOrigin, const vec3_t gdir)
 void CG_LoseHat(centity_t* cent, const vec3_t dir);
 int CG_GetOriginForTag(centity_t* cent, refEntity_t* parent, const char* tagName, int startIndex,
                        vec3_t org, vec3_t axis[3]);
+
+// --- a spotlight's beam, spot, light and corona
+void CG_Spotlight(centity_t* cent, const vec4_t color, const vec3_t realstart,
+                  const vec3_t lightDir, int segs, float range, int startWidth, float coneAngle,
+                  int flags);
 
 // --- services of the entity presentation the renderers call (small spawners and the
 // player's bleed points)
