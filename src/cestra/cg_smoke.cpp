@@ -54,10 +54,10 @@ void SmokeSprite(qhandle_t shader, const vec3_t origin, float radius, float rota
     re.radius = radius;
     re.rotation = rotation;
     VectorCopy(origin, re.origin);
-    re.shaderRGBA[0] = (byte)(int)(light[0] * kSmokeColorScale);
-    re.shaderRGBA[1] = (byte)(int)(light[1] * kSmokeColorScale);
-    re.shaderRGBA[2] = (byte)(int)(light[2] * kSmokeColorScale);
-    re.shaderRGBA[3] = (byte)(int)(fade * 255);
+    re.shaderRGBA[0] = (byte)CG_ColorByte((kext_t)light[0] * kSmokeColorScale);
+    re.shaderRGBA[1] = (byte)CG_ColorByte((kext_t)light[1] * kSmokeColorScale);
+    re.shaderRGBA[2] = (byte)CG_ColorByte((kext_t)light[2] * kSmokeColorScale);
+    re.shaderRGBA[3] = (byte)CG_ColorByte((kext_t)fade * 255);
     trap_R_AddRefEntityToScene(&re);
 }
 

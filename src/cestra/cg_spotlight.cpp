@@ -17,7 +17,7 @@ const float kCoronaAngle = 35;
 
 byte SpotByte(float v)
 {
-    return (byte)(int)v;
+    return (byte)CG_ColorByte((kext_t)v);
 }
 
 void SpotModulate(polyVert_t* v, const vec4_t color, float scale, float alpha)
