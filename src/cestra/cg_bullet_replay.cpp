@@ -161,13 +161,9 @@ void VKR_CG_ShotgunPattern(const vkr_shotgunPrediction_t* ctx, const vec3_t star
     const int energy = ctx->weapons[kPelletWeapon].penetration;
     for (int pellet = 0; pellet < kPellets; pellet++)
     {
-        const float radius = (float)kext_sqrt((kext_t)K_random(&seed));
-        const float angle = (float)((kext_t)K_crandom(&seed) * (kext_t)kScatterAngle);
-        const float side = (float)(kext_cos((kext_t)angle) * (kext_t)radius * 200);
-        const float rise = (float)(kext_sin((kext_t)angle) * (kext_t)radius * 200);
+        // the server's own pellet rule, so the holes land where its pellets hit
         vec3_t end;
-        for (int i = 0; i < 3; i++)
-            end[i] = start[i] + 8192.0f * forward[i] + side * right[i] + rise * up[i];
+        BG_ShotgunPelletEnd(start, forward, right, up, &seed, end);
         VKR_CG_BulletFireExtended(ctx, source, kPelletWeapon, start, end, energy, 1, seed);
     }
 }

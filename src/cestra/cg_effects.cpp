@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cg_effects.h"
+#include "cg_impacts.h"
 #include "cg_fxlib.h"
 
 cgEffectMedia_t cg_fxMedia;
@@ -65,6 +66,9 @@ void CG_InitEffects(void)
 {
     CG_RegisterEffectMedia();
     VKR_CG_RegisterFxLibMedia();
+    VKR_CG_RegisterImpactMedia();
+    VKR_CG_RegisterSmokeMedia();
+    InitSmokeSprites();
     VKR_CG_ResetFlash();
     CG_ResetFragmentMarks();
     CG_InitLocalEntities();
@@ -81,6 +85,7 @@ void CG_RestartEffects(void)
     CG_InitMarkPolys();
     CG_ClearParticles();
     CG_ClearFlameChunks();
+    InitSmokeSprites();
 }
 
 void CG_AddEffectsToScene(void)
@@ -88,6 +93,7 @@ void CG_AddEffectsToScene(void)
     CG_AddMarks();
     CG_AddParticles();
     CG_AddLocalEntities();
+    CG_AddSmokeSprites();
     CG_AddAtmosphericEffects();
     CG_AddFlameChunks();
     CG_AddTrails();

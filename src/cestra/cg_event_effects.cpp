@@ -8,6 +8,7 @@
 #include "cg_events.h"
 #include "cg_explosions.h"
 #include "cg_hud.h"
+#include "cg_impacts.h"
 #include "cg_tracers.h"
 #include "cg_overlays.h"
 #include "cg_scene.h"

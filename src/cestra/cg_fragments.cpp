@@ -22,6 +22,8 @@ void VKR_CG_RegisterFxLibMedia(void)
     cg_fxLibMedia.vkrImpactFlare = trap_R_RegisterShader("flareShader");
     cg_fxLibMedia.vkrDeafBeep = trap_S_RegisterSound("sound/misc/deafbeep.wav", kfalse);
     cg_fxLibMedia.vkrFlatSparkShader = trap_R_RegisterShader("sprites/flatspark.tga");
+    for (int i = 0; i < 5; i++)
+        cg_fxLibMedia.bloodDotShaders[i] = trap_R_RegisterShader(va("blood_dot%i", i + 1));
 }
 
 // --- sound

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cg_effects.h"
+#include "cg_lightgrid.h"
 
 extern vmCvar_t cg_blood, cg_bloodTime, cg_brassTime;
 
@@ -113,6 +114,22 @@ localEntity_t* CG_SmokePuff(const vec3_t origin, const vec3_t velocity, float ra
 void CG_GetWindVector(vec3_t direction);
 struct weaponInfo_s;
 void CG_PyroSmokeTrail(centity_t* ent, const struct weaponInfo_s* wi);
+
+// --- smoke grenade cloud and the (empty) smoke sprite pool
+extern qhandle_t smokeShaders[4];
+void VKR_CG_RegisterSmokeMedia(void);
+void VKR_CG_DrawSmokeGrenade(centity_t* cent);
+void VKR_CG_SmokeGrenadeExtended(const vkr_lightGrid_t* grid, int now, int start, kboolean large,
+                                 const vec3_t origin, const vec3_t forward, vec3_t cachedColor,
+                                 const qhandle_t shaders[4]);
+void SmokeLight(const vkr_lightGrid_t* grid, const vec3_t point, const vec3_t cached, vec3_t color,
+                vec3_t sum, int* count);
+void InitSmokeSprites(void);
+void CG_AddSmokeSprites(void);
+
+// --- view kicks and camera shake
+void CG_RumbleEfx(float pitch, float yaw);
+void CG_ApplyCameraShakeToVec(vec3_t origin);
 
 // --- flashbang
 typedef struct

@@ -168,6 +168,10 @@ typedef struct centity_s
     int vkrTeamNameState;
     int vkrTeamNameUntil;
     vec3_t vkrTeamNameAnchor;
+    // burning period of the entity's flames
+    int onFireStart, onFireEnd;
+    // a smoke grenade's cloud colour, smoothed from frame to frame
+    vec3_t vkrSmokeColor;
 } centity_t;
 
 typedef struct
@@ -490,6 +494,8 @@ typedef struct
     struct centity_s* satchelCharge;
     int zoomedScope;
     int vkrFiremodeTime; // the last fire-mode request of the console
+    // a sky portal is in view: impact marks always take the polygon form
+    kboolean skyboxEnabled;
 } cg_t;
 
 typedef struct

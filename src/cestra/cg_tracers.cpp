@@ -6,6 +6,7 @@
 
 #include "cg_bullet_replay.h"
 #include "cg_effects.h"
+#include "cg_impacts.h"
 #include "cg_tracers.h"
 #include "cg_lightgrid.h"
 
@@ -151,7 +152,7 @@ void CG_RailTrail(clientInfo_t* ci, const vec3_t start, const vec3_t end, int ty
     }
 }
 
-void CG_VKRAddLocalBulletSparks(vec3_t origin, vec3_t dir, int speed, int duration, int count,
+void CG_VKRAddLocalBulletSparks(const vec3_t origin, const vec3_t dir, int speed, int duration, int count,
                                 float randScale)
 {
     for (int n = 0; n < count; n++)
@@ -175,7 +176,7 @@ void CG_VKRAddLocalBulletSparks(vec3_t origin, vec3_t dir, int speed, int durati
     }
 }
 
-void CG_AddBulletParticles(vec3_t origin, vec3_t dir, int speed, int duration, int count,
+void CG_AddBulletParticles(const vec3_t origin, const vec3_t dir, int speed, int duration, int count,
                            float randScale)
 {
     (void)duration;
@@ -188,7 +189,7 @@ void CG_AddBulletParticles(vec3_t origin, vec3_t dir, int speed, int duration, i
     }
 }
 
-void CG_ZenraAddBulletParticles(vec3_t origin, vec3_t dir, int speed, int duration, int count,
+void CG_ZenraAddBulletParticles(const vec3_t origin, const vec3_t dir, int speed, int duration, int count,
                                 float randScale)
 {
     for (int n = 0; n < count; n++)
@@ -201,7 +202,7 @@ void CG_ZenraAddBulletParticles(vec3_t origin, vec3_t dir, int speed, int durati
     }
 }
 
-void CG_AddDirtBulletParticles(vec3_t origin, vec3_t dir, int speed, int duration, int count,
+void CG_AddDirtBulletParticles(const vec3_t origin, const vec3_t dir, int speed, int duration, int count,
                                qhandle_t shader, float randScale, float width, float height,
                                float alpha)
 {
@@ -248,7 +249,7 @@ void CG_AddDebris(const vec3_t origin, const vec3_t dir, int speed, int duration
     }
 }
 
-void CG_WaterRipple(qhandle_t shader, vec3_t location, vec3_t dir, int size, int lifetime)
+void CG_WaterRipple(qhandle_t shader, const vec3_t location, const vec3_t dir, int size, int lifetime)
 {
     (void)dir;
     localEntity_t* le = CG_AllocLocalEntity();

@@ -150,8 +150,15 @@ intptr_t fxSyscall(intptr_t num, ...)
         return 0;
     }
     case CG_R_PROJECTDECAL:
-        h.decals.push_back({(int)a[0], (int)a[1], (int)a[5], (int)a[6]});
+    {
+        FxDecal d = {(int)a[0], (int)a[1], (int)a[5], (int)a[6], {0, 0, 0, 0}, {0, 0, 0}};
+        if (a[3])
+            std::memcpy(d.projection, (const float*)a[3], sizeof(d.projection));
+        if (a[2])
+            std::memcpy(d.point, (const float*)a[2], sizeof(d.point));
+        h.decals.push_back(d);
         return 0;
+    }
     case CG_S_ADDLOOPINGSOUND:
     {
         h.loopingSounds.push_back((int)a[3]);
@@ -167,6 +174,25 @@ intptr_t fxSyscall(intptr_t num, ...)
                             (int)a[2],
                             (int)a[3],
                             (int)a[4]});
+        return 0;
+    }
+    case CG_R_LERPTAG:
+    {
+        if (!h.answerTags)
+            return 0;
+        auto it = h.tags.find((const char*)a[2]);
+        if (it == h.tags.end() || a[3] != 0)
+            return -1;
+        *(orientation_t*)a[0] = it->second;
+        return 0;
+    }
+    case CG_S_STARTSOUNDEX:
+    {
+        const float* o = (const float*)a[0];
+        FxSound sound = {
+            {o ? o[0] : 0, o ? o[1] : 0, o ? o[2] : 0}, (int)a[1], (int)a[2], (int)a[3], (int)a[5]};
+        sound.flags = (int)a[4];
+        h.soundsEx.push_back(sound);
         return 0;
     }
     case CG_R_SETCOLOR:
@@ -226,6 +252,7 @@ void FxHost::clearScene()
     loopingSounds.clear();
     loops.clear();
     sounds.clear();
+    soundsEx.clear();
     fills.clear();
 }
 

@@ -46,12 +46,15 @@ struct FxDecal
     int numPoints;
     int lifeTime;
     int fadeTime;
+    float projection[4];
+    float point[3];
 };
 
 struct FxSound
 {
     float origin[3];
     int entity, channel, sfx, volume;
+    int flags = 0; // sounds started with flags
 };
 
 struct FxLoop
@@ -89,6 +92,7 @@ class FxHost
     std::vector<int> loopingSounds; // sfx handles
     std::vector<FxLoop> loops;      // the same with place and volume
     std::vector<FxSound> sounds;    // one-shot sounds started
+    std::vector<FxSound> soundsEx;  // one-shot sounds started with flags
     std::vector<FxFill> fills;      // stretched pictures with the colour set for them
     float drawColor[4] = {1, 1, 1, 1};
     std::vector<std::string> prints;
@@ -96,6 +100,9 @@ class FxHost
     std::vector<int> markFirstArgs;
     FxMarkAnswer markAnswer;
     bool keepVerts = true; // false: polygons are counted, their vertices not copied
+    // with answerTags set, tags are answered from `tags` (first occurrence only), others missing
+    bool answerTags = false;
+    std::map<std::string, orientation_t> tags;
 
     void clearScene();
     int shader(const std::string& name);

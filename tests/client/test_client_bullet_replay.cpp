@@ -292,9 +292,9 @@ TEST_F(PelletReplayTest, APelletPiercesOneWallAndNeverASecond)
         EXPECT_FLOAT_EQ(i % 2 ? 299.875f : 99.875f, g_entries[i].point[0]);
     for (const Exit& hole : g_exits)
         EXPECT_FLOAT_EQ(109, hole.point[0]);
-    // the first pellet of seed 7: radius sqrt(0.37738), 200 x 0.61431 off at 8192 units, so
-    // 1.49792 off at 99.875
-    EXPECT_NEAR(1.49792, lateral(g_entries[0].point, 0, 64), 0.001);
+    // the first pellet of seed 7: radius sqrt(0.37738), 115 x 0.61431 off at 8192 units (the
+    // server's pellet disc), so 0.86130 off at 99.875
+    EXPECT_NEAR(0.86130, lateral(g_entries[0].point, 0, 64), 0.001);
 }
 
 TEST_F(PelletReplayTest, TheSameSeedDrawsTheSameHoles)
@@ -355,7 +355,7 @@ TEST_F(PelletReplayTest, ShotgunEventReplaysOtherShootersOnly)
     event.otherEntityNum = 3;
     CG_VKRShotgunFire(&event);
     ASSERT_EQ(18u, g_entries.size());
-    EXPECT_NEAR(1.49792, lateral(g_entries[0].point, 0, 64), 0.001);
+    EXPECT_NEAR(0.86130, lateral(g_entries[0].point, 0, 64), 0.001);
     ASSERT_EQ(9u, g_exits.size());
     EXPECT_EQ(1, g_exits[0].materialIsType);
 }

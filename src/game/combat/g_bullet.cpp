@@ -3,6 +3,8 @@
 // client can reproduce the same end points.
 #include "g_combat.h"
 
+#include "bg_pierce.h"
+
 #include <cstring>
 
 namespace
@@ -255,21 +257,15 @@ void ShotgunPattern(vec3_t origin, vec3_t direction, int seed, gentity_t* ent)
     if (rewind)
         G_TimeShiftAllClients(ent, ktrue);
 
-    unsigned s = (unsigned)seed;
+    int s = seed;
     for (int pellet = 0; pellet < 9; pellet++)
     {
-        const float radius = (float)kext_sqrt(E(SeedRandom(&s)));
-        const float angle = (float)(E(SeedCrandom(&s)) * E(kScatterAngle));
-        const float side = (float)(kext_cos(E(angle)) * E(radius) * (kext_t)115);
-        const float vertical = (float)(kext_sin(E(angle)) * E(radius) * (kext_t)115);
         vec3_t end;
-        for (int i = 0; i < 3; i++)
-            end[i] = (float)(E(origin[i]) + E(f[i]) * (kext_t)8192 + E(r[i]) * E(side) +
-                             E(u[i]) * E(vertical));
+        BG_ShotgunPelletEnd(origin, f, r, u, &s, end);
         vkrBulletTraceContext_t context;
         G_BulletShotContext(&context, ent, ent);
         G_VKRBulletFireExtended(ent, ent, muzzleTrace, end, 0, damage, def->penetration, 0, 0, 1, 1,
-                                8, (int)s, ktrue, &context);
+                                8, s, ktrue, &context);
     }
     if (rewind)
         G_UnTimeShiftAllClients(ent);
