@@ -145,6 +145,8 @@ typedef struct centity_s
     playerEntity_t pe;
     int vkrVisible;
     int vkrVisibilityUntil;
+    // the tank's place for its rider, kept by the tank
+    orientation_t mountedMG42Player;
     // weapons: one-shot requests of firing served by the weapon assembly
     int vkrEjectPending;
     int vkrFireEffectPending;
@@ -496,6 +498,19 @@ typedef struct
     // compass objective markers by set (plain, enemy), level (level, above, below) and kind
     qhandle_t vkrRadarMarkers[2][3][8];
     qhandle_t vkrRadarCarrier;
+    // players: sprites over the head, marks under the feet, gear on the back
+    qhandle_t balloonShader;
+    qhandle_t disconnectIcon;
+    qhandle_t fireteamicons[6];
+    qhandle_t vkrPlayerCarrierIcons[4];
+    qhandle_t wakeMarkShader;
+    qhandle_t shadowFootShader;
+    qhandle_t shadowTorsoShader;
+    qhandle_t thirdPersonBinocModel;
+    qhandle_t vkrBackWeaponTagModel;
+    qhandle_t vkrBackBombModel;
+    qhandle_t vkrBackpackRedModel;
+    qhandle_t vkrBackpackBlueModel;
 } cgMedia_t;
 
 typedef struct

@@ -7,6 +7,7 @@
 #include "cg_local.h"
 #include "cg_hud.h"
 #include "cg_media.h"
+#include "cg_players.h"
 #include "cg_world.h"
 #include "bg_splines.h"
 
@@ -355,6 +356,7 @@ void CG_RegisterGraphics(void)
     for (const char* name : mountedModels)
         addShader(trap_R_RegisterModel(name));
     addShader(trap_R_RegisterShaderNoMip("sprites/voiceMedic"));
+    CG_RegisterPlayerMedia();
     trap_R_RegisterFont("ariblk", 27, &cgs.limboFont1);
     trap_R_RegisterFont("ariblk", 16, &cgs.limboFont1_lo);
     trap_R_RegisterFont("courbd", 30, &cgs.limboFont2);

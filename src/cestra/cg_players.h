@@ -121,6 +121,11 @@ kboolean CG_AddCEntity_Filter(centity_t* cent);
 void CG_AddCEntity(centity_t* cent);
 kboolean CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent,
                                 const char* tagName);
+void CG_RegisterPlayerMedia(void);
+void CG_PlayerFloatSpriteDepthHack(centity_t* cent, qhandle_t shader, int height);
+kboolean CG_GetTag(int clientNum, const char* tagname, orientation_t* orientation);
+kboolean CG_GetWeaponTag(int clientNum, const char* tagname, orientation_t* orientation);
+void CG_GetBleedOrigin(vec3_t head_origin, vec3_t body_origin, int fleshEntityNum);
 
 // --- pose presentation
 void CG_VKRPresentationInit(void);
@@ -155,3 +160,6 @@ void CG_AddEntityEffects(centity_t* cent);
 void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entityState_t* es,
                                  const vec3_t fireRiseDir);
 void CG_TransformToCommandMapCoord(float* coord_x, float* coord_y);
+// the world place (and axes) of the startIndex-th occurrence of a tag; its index, or negative
+int CG_GetOriginForTag(centity_t* cent, refEntity_t* parent, const char* tagName, int startIndex,
+                       vec3_t org, vec3_t axis[3]);

@@ -61,6 +61,14 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
     trap_R_AddRefEntityToScene(ent);
 }
 
+// without the effect library's tag lookup no tag is found
+int CG_GetOriginForTag(centity_t* cent, refEntity_t* parent, const char* tagName, int startIndex,
+                       vec3_t org, vec3_t axis[3])
+{
+    (void)cent, (void)parent, (void)tagName, (void)startIndex, (void)org, (void)axis;
+    return -1;
+}
+
 // --- panels the input modes route to, and what the HUD asks of them
 
 void CG_SpeakerEditor_KeyHandling(int key, kboolean down)
