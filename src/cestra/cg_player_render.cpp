@@ -275,14 +275,15 @@ float clampTilt(float v)
     return v < -10.0f ? -10.0f : (v > 10.0f ? 10.0f : v);
 }
 
-// the hovering mode bobs on three slow sines of time and client, and tilts with its motion
+// the hovering mode bobs on three slow sines of time and client, and tilts with its motion;
+// the sums are taken in double: in float the large phase swallows the time terms
 void hoverAxes(const centity_t* cent, vec3_t origin, vec3_t axis[3])
 {
-    const float clock = (float)((double)cg.time * 0.001 * 2.0 * M_PI);
-    const float phase = (float)cent->currentState.clientNum * 448.0f + 844630544.0f;
-    float dx = 1.86f * std::sin(phase * 1.4925373f + clock * 0.1875f + 3.978f + 0.3f);
-    float dy = 0.82f * std::sin(phase * -1.1235955f + clock * 0.3625f + 1.374f + 0.4f);
-    float dz = 1.38f * std::sin(phase * 0.9009009f + clock * 0.1875f + 7.457f - 0.8f);
+    const double clock = (double)(float)((double)cg.time * 0.001 * 2.0 * M_PI);
+    const double phase = (double)cent->currentState.clientNum * 448.0 + 844630544.0;
+    float dx = (float)(1.86 * std::sin(phase * 1.4925373 + clock * 0.1875 + 3.978 + 0.3));
+    float dy = (float)(0.82 * std::sin(phase * -1.1235955 + clock * 0.3625 + 1.374 + 0.4));
+    float dz = (float)(1.38 * std::sin(phase * 0.9009009 + clock * 0.1875 + 7.457 - 0.8));
     origin[0] += dx;
     origin[1] += dy;
     origin[2] += dz;
