@@ -1,0 +1,300 @@
+// Player rendering with the module linked into the test: the shadow marks under a player
+// (the effect library's tag lookup and the mark projection are seen through wrapped calls),
+// redraws for the scope picture and multiview, a tank rider's place, the weapon tag query
+// and the bleed points.
+#include "client_fixture.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cg_players.h"
+
+namespace
+{
+
+// the tag places the wrapped lookup answers, relative to the body, by occurrence
+struct partTag
+{
+    const char* name;
+    std::vector<std::array<float, 3>> places;
+};
+std::vector<partTag> g_partTags;
+
+struct recordedMark
+{
+    int shader;
+    float origin[3], dir[3];
+    float orientation, rgba[4];
+    int alphaFade;
+    float radius;
+    int temporary, duration;
+};
+std::vector<recordedMark> g_marks;
+
+} // namespace
+
+extern "C" int __wrap__Z18CG_GetOriginForTagP9centity_sP11refEntity_tPKciPfPA3_f(
+    centity_t* cent, refEntity_t* parent, const char* tagName, int startIndex, vec3_t org,
+    vec3_t axis[3])
+{
+    (void)cent;
+    for (const partTag& tag : g_partTags)
+    {
+        if (std::strcmp(tag.name, tagName) || startIndex < 0 ||
+            startIndex >= (int)tag.places.size())
+            continue;
+        const std::array<float, 3>& p = tag.places[(size_t)startIndex];
+        VectorCopy(parent->origin, org);
+        for (int i = 0; i < 3; i++)
+            VectorMA(org, p[(size_t)i], parent->axis[i], org);
+        if (axis)
+            std::memcpy(axis, parent->axis, sizeof(vec3_t) * 3);
+        return startIndex;
+    }
+    return -1;
+}
+
+extern "C" void __wrap__Z18CG_ZenraImpactMarkiPKfS0_fffffifii(qhandle_t shader, const vec3_t origin,
+                                                              const vec3_t dir, float orientation,
+                                                              float red, float green, float blue,
+                                                              float alpha, kboolean alphaFade,
+                                                              float radius, kboolean temporary,
+                                                              int duration)
+{
+    recordedMark m;
+    m.shader = shader;
+    VectorCopy(origin, m.origin);
+    VectorCopy(dir, m.dir);
+    m.orientation = orientation;
+    m.rgba[0] = red;
+    m.rgba[1] = green;
+    m.rgba[2] = blue;
+    m.rgba[3] = alpha;
+    m.alphaFade = alphaFade;
+    m.radius = radius;
+    m.temporary = temporary;
+    m.duration = duration;
+    g_marks.push_back(m);
+}
+
+namespace clienttest
+{
+namespace
+{
+
+const int kPartsMate = 1; // client and entity number of the other player
+const char* const kPartsMesh = "models/players/temperate/axis/soldier/body.mdm";
+
+class PlayerPartsTest : public ClientHostTest
+{
+  protected:
+    void SetUp() override
+    {
+        ClientHostTest::SetUp();
+        g_partTags.clear();
+        g_marks.clear();
+        setGameState();
+        host.setConfigstring(689 + kPartsMate, "\\n\\Bob\\t\\1\\c\\0");
+        ASSERT_TRUE(startClient()) << host.errorText();
+        mate.number = kPartsMate;
+        mate.eType = ET_PLAYER;
+        mate.clientNum = kPartsMate;
+        mate.pos.trType = TR_INTERPOLATE;
+        VectorSet(mate.pos.trBase, -400, 0, 24); // standing on the yard, the ground at 0
+        snapEntities.push_back(mate);
+    }
+
+    void TearDown() override
+    {
+        ClientHostTest::TearDown();
+        g_partTags.clear();
+    }
+
+    void show(const entityState_t& state, int snapshots = 2)
+    {
+        snapEntities[0] = state;
+        for (int i = 0; i < kSnapshotEvery * snapshots; i++)
+            ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    }
+
+    // the marks of the last frame only
+    std::vector<recordedMark> frameMarks()
+    {
+        g_marks.clear();
+        EXPECT_TRUE(walkFrame(0)) << host.errorText();
+        return g_marks;
+    }
+
+    int bodies()
+    {
+        int n = 0;
+        for (const refEntity_t& re : host.sceneEntities())
+            n += re.entityNum == kPartsMate && re.hModel &&
+                 host.renderer().modelName(re.hModel) == kPartsMesh;
+        return n;
+    }
+
+    entityState_t mate = {};
+};
+
+TEST_F(PlayerPartsTest, ShadowMarksFadeAsTheirTagRisesAboveTheGround)
+{
+    // the ground plane is one unit over where the host's trace stops, an eighth of a unit
+    // over the floor; marks fade from six units above the plane
+    const float plane = 1.125f;
+    g_partTags = {
+        {"tag_footleft", {{0, 6, -22}}},          // 2 over the floor: full strength
+        {"tag_footright", {{0, -6, -16}}},        // 8 over: 1 - (8 - 7.125) / 4
+        {"tag_torso", {{0, 0, 12}, {4, 0, 110}}}, // 36 over, and a second too high to show
+    };
+    show(mate);
+    std::vector<recordedMark> marks = frameMarks();
+    ASSERT_EQ(marks.size(), 3u);
+    struct Want
+    {
+        const char* shader;
+        float x, y, alpha, radius;
+    } want[] = {
+        {"markShadowFoot", -400, 6, 1.0f, 10},
+        {"markShadowFoot", -400, -6, 0.78125f, 10},
+        {"markShadowTorso", -400, 0, 0.69921875f, 18}, // 1 - (36 - 7.125) / 96, under 0.8
+    };
+    for (size_t i = 0; i < 3; i++)
+    {
+        const recordedMark& m = marks[i];
+        EXPECT_EQ(host.renderer().shaderName(m.shader), want[i].shader) << i;
+        EXPECT_NEAR(m.origin[0], want[i].x, 0.01f) << i;
+        EXPECT_NEAR(m.origin[1], want[i].y, 0.01f) << i;
+        EXPECT_NEAR(m.origin[2], plane, 0.001f) << i;
+        EXPECT_NEAR(m.dir[2], 1, 1e-4f) << i;
+        EXPECT_NEAR(m.orientation, 0, 1e-3f) << i;
+        for (int c = 0; c < 4; c++)
+            EXPECT_NEAR(m.rgba[c], want[i].alpha, 1e-4f) << i;
+        EXPECT_FLOAT_EQ(m.radius, want[i].radius) << i;
+        EXPECT_TRUE(m.temporary) << i;
+        EXPECT_FALSE(m.alphaFade) << i;
+        EXPECT_EQ(m.duration, -1) << i;
+    }
+
+    // the torso held low is capped at its own strength
+    g_partTags[2].places = {{0, 0, -20}};
+    marks = frameMarks();
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_NEAR(marks[2].rgba[3], 0.8f, 1e-4f);
+}
+
+TEST_F(PlayerPartsTest, NoShadowMarksForTheDeadOrWithShadowsOfTheSecondKind)
+{
+    g_partTags = {{"tag_torso", {{0, 0, 12}}}};
+    show(mate);
+    EXPECT_EQ(frameMarks().size(), 1u);
+    host.cvars().set("cg_shadows", "2", HOST_SET_MODULE);
+    show(mate);
+    EXPECT_TRUE(frameMarks().empty());
+    host.cvars().set("cg_shadows", "1", HOST_SET_MODULE);
+    entityState_t dead = mate;
+    dead.eFlags = 0x1;
+    show(dead);
+    EXPECT_TRUE(frameMarks().empty());
+    // in the air, beyond the 64-unit reach of the ground test
+    entityState_t high = mate;
+    high.pos.trBase[2] = 200;
+    show(high);
+    EXPECT_TRUE(frameMarks().empty());
+}
+
+TEST_F(PlayerPartsTest, ScopePictureAndMultiviewDrawThePlayerAgainInTheSameFrame)
+{
+    show(mate);
+    ASSERT_EQ(bodies(), 1);
+    // a second pass of the same frame draws nothing again
+    CG_AddPacketEntities();
+    EXPECT_EQ(bodies(), 1);
+    cg.vkrPortalScopeRendering = ktrue;
+    CG_AddPacketEntities();
+    cg.vkrPortalScopeRendering = kfalse;
+    EXPECT_EQ(bodies(), 2);
+    cg.mvTotalClients = 2;
+    CG_AddPacketEntities();
+    cg.mvTotalClients = 0;
+    EXPECT_EQ(bodies(), 3);
+}
+
+TEST_F(PlayerPartsTest, TankRiderStandsOnTheTanksTagOrWhereItIsWithoutATank)
+{
+    show(mate);
+    centity_t* rider = &cg_entities[kPartsMate];
+    VectorSet(cg_entities[9].mountedMG42Player.origin, 100, 200, 300);
+    rider->currentState.eFlags |= 0x8000;
+    struct Case
+    {
+        int tank;
+        float x;
+    } cases[] = {{9, 100}, {-1, -400}, {5000, -400}, {1 << 30, -400}};
+    for (const Case& c : cases)
+    {
+        rider->tagParent = c.tank;
+        rider->vkrVisible = 1;
+        rider->vkrVisibilityUntil = cg.time + 1000;
+        size_t before = host.sceneEntities().size();
+        CG_Player(rider);
+        ASSERT_GT(host.sceneEntities().size(), before) << c.tank;
+        const refEntity_t& body = host.sceneEntities()[before];
+        EXPECT_NEAR(body.origin[0], c.x, 0.01f) << c.tank;
+    }
+}
+
+TEST_F(PlayerPartsTest, WeaponTagIsAnsweredOnlyForAWeaponDrawnInTheLastTwoFrames)
+{
+    show(mate);
+    centity_t* cent = &cg_entities[kPartsMate];
+    std::memset(&cent->pe.gunRefEnt, 0, sizeof(cent->pe.gunRefEnt));
+    VectorSet(cent->pe.gunRefEnt.origin, 10, 20, 30);
+    AxisClear(cent->pe.gunRefEnt.axis);
+    orientation_t where;
+    for (int age = 0; age <= 2; age++)
+    {
+        cent->pe.gunRefEntFrame = cg.clientFrame - age;
+        kboolean found = CG_GetWeaponTag(kPartsMate, "tag_flash", &where);
+        EXPECT_EQ(found, age <= 1 ? ktrue : kfalse) << age;
+        if (found)
+        {
+            // the host's flash tag is 24 ahead and 2 up of the weapon
+            EXPECT_NEAR(where.origin[0], 34, 0.01f);
+            EXPECT_NEAR(where.origin[2], 32, 0.01f);
+        }
+    }
+    cent->pe.gunRefEntFrame = cg.clientFrame;
+    EXPECT_FALSE(CG_GetWeaponTag(kPartsMate, "tag_nothing", &where));
+    EXPECT_FALSE(CG_GetWeaponTag(64, "tag_flash", &where));
+    EXPECT_FALSE(CG_GetWeaponTag(-5, "tag_flash", &where));
+}
+
+TEST_F(PlayerPartsTest, BleedPointsAreTheHeadTagAndTheBodyOrigin)
+{
+    show(mate);
+    vec3_t head = {7, 7, 7}, body = {7, 7, 7};
+    CG_GetBleedOrigin(head, body, kPartsMate);
+    EXPECT_NEAR(body[0], -400, 0.01f);
+    EXPECT_NEAR(body[2], 24, 0.01f);
+    EXPECT_NEAR(head[0], -400, 0.01f);
+    EXPECT_NEAR(head[2], 24 + 52, 0.01f);
+    // the entity is left as it was found
+    EXPECT_NEAR(cg_entities[kPartsMate].lerpOrigin[0], -400, 0.01f);
+
+    // an entity without valid client information, or outside the table: outputs untouched
+    const int bad[] = {3, -1, 1024, 1 << 30};
+    for (int number : bad)
+    {
+        vec3_t h = {7, 7, 7}, b = {7, 7, 7};
+        CG_GetBleedOrigin(h, b, number);
+        EXPECT_FLOAT_EQ(h[0], 7) << number;
+        EXPECT_FLOAT_EQ(b[2], 7) << number;
+    }
+}
+
+} // namespace
+} // namespace clienttest
