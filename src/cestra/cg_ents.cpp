@@ -8,6 +8,7 @@
 
 #include "bg_playerstate.h"
 #include "bg_trajectory.h"
+#include "cg_effects.h"
 #include "cg_players.h"
 #include "cg_weapons.h"
 
@@ -240,6 +241,23 @@ kboolean CG_AddCEntity_Filter(centity_t* cent)
     return ktrue;
 }
 
+namespace
+{
+// the slow turn divides by 4095: it passes 359.9 degrees just before it wraps
+void autoRotation(void)
+{
+    VectorClear(cg.autoAnglesFast);
+    VectorClear(cg.autoAngles);
+    VectorClear(cg.autoAnglesSlow);
+    cg.autoAnglesFast[YAW] = (float)(cg.time % 1024) * 360.0f / 1024.0f;
+    cg.autoAngles[YAW] = (float)(cg.time % 2048) * 360.0f / 2048.0f;
+    cg.autoAnglesSlow[YAW] = (float)(cg.time % 4096) * 360.0f / 4095.0f;
+    AnglesToAxis(cg.autoAnglesFast, cg.autoAxisFast);
+    AnglesToAxis(cg.autoAngles, cg.autoAxis);
+    AnglesToAxis(cg.autoAnglesSlow, cg.autoAxisSlow);
+}
+} // namespace
+
 void CG_AddPacketEntities(void)
 {
     if (!cg.snap)
@@ -248,6 +266,8 @@ void CG_AddPacketEntities(void)
     if (cg.nextSnap && cg.nextSnap->serverTime != cg.snap->serverTime)
         cg.frameInterpolation = (float)(cg.time - cg.snap->serverTime) /
                                 (float)(cg.nextSnap->serverTime - cg.snap->serverTime);
+
+    autoRotation();
 
     // the local player's own body: seen in mirrors, third person and by tags
     centity_t* self = &cg.predictedPlayerEntity;
@@ -269,4 +289,5 @@ void CG_AddPacketEntities(void)
             continue;
         CG_AddCEntity_Filter(&cg_entities[number]);
     }
+    CG_UpdateFlamethrowerSounds();
 }

@@ -468,6 +468,9 @@ typedef struct
     float vkrRadarYaw[2][MAX_CLIENTS];
     int vkrRadarViewerTeam;
     int vkrRadarTeamTimeout;
+    // yaws turning with the clock, for models that spin in place
+    vec3_t autoAnglesSlow, autoAngles, autoAnglesFast;
+    vec3_t autoAxisSlow[3], autoAxis[3], autoAxisFast[3];
     // weapon selection memory
     int lastWeapSelInBank[10];
     int switchbackWeapon;

@@ -298,3 +298,41 @@ TEST_F(PlayerPartsTest, BleedPointsAreTheHeadTagAndTheBodyOrigin)
 
 } // namespace
 } // namespace clienttest
+
+namespace clienttest
+{
+namespace
+{
+
+TEST_F(PlayerPartsTest, SpinningYawsFollowTheClockAndTheSlowOneOvershootsBeforeWrapping)
+{
+    show(mate);
+    const int saved = cg.time;
+    struct Case
+    {
+        int time;
+        float fast, normal, slow;
+    } cases[] = {
+        {40960, 0, 0, 0},
+        {40960 + 512, 180, 90, 512 * 360.0f / 4095},
+        {40960 + 4094, 4094 % 1024 * 360.0f / 1024, 4094 % 2048 * 360.0f / 2048, 359.912f},
+        {40960 + 4095, 1023 * 360.0f / 1024, 2047 * 360.0f / 2048, 360.0f},
+    };
+    for (const Case& c : cases)
+    {
+        cg.time = c.time;
+        CG_AddPacketEntities();
+        EXPECT_NEAR(cg.autoAnglesFast[YAW], c.fast, 1e-3f) << c.time;
+        EXPECT_NEAR(cg.autoAngles[YAW], c.normal, 1e-3f) << c.time;
+        EXPECT_NEAR(cg.autoAnglesSlow[YAW], c.slow, 1e-3f) << c.time;
+        EXPECT_FLOAT_EQ(cg.autoAnglesSlow[PITCH], 0);
+        // the axes follow the angles: forward turned by the yaw
+        float yaw = c.slow * (float)M_PI / 180.0f;
+        EXPECT_NEAR(cg.autoAxisSlow[0][0], std::cos(yaw), 1e-4f) << c.time;
+        EXPECT_NEAR(cg.autoAxisSlow[0][1], std::sin(yaw), 1e-4f) << c.time;
+    }
+    cg.time = saved;
+}
+
+} // namespace
+} // namespace clienttest
