@@ -210,6 +210,9 @@ void CG_ProcessEntity(centity_t* cent)
     case ET_GAMEMANAGER:
         cgs.gameManager = cent;
         return;
+    case ET_RADAR_RECORD:
+        CG_RadarRecord(cent);
+        return;
     default:
         break;
     }

@@ -58,6 +58,7 @@
 #define GT_KORV_LMS           GT_KORV_LMS_CLIENT
 
 #define ET_EVENTS_CLIENT 67
+#define ET_RADAR_RECORD  61
 
 // entity flags of player rendering
 #define CG_EF_NODRAW     0x00000040
@@ -122,6 +123,8 @@ void CG_AddCEntity(centity_t* cent);
 kboolean CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent,
                                 const char* tagName);
 void CG_RegisterPlayerMedia(void);
+// team-mates and spotted enemies for the compass, from a radar record entity
+void CG_RadarRecord(centity_t* cent);
 void CG_PlayerFloatSpriteDepthHack(centity_t* cent, qhandle_t shader, int height);
 kboolean CG_GetTag(int clientNum, const char* tagname, orientation_t* orientation);
 kboolean CG_GetWeaponTag(int clientNum, const char* tagname, orientation_t* orientation);

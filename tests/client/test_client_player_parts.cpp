@@ -336,3 +336,143 @@ TEST_F(PlayerPartsTest, SpinningYawsFollowTheClockAndTheSlowOneOvershootsBeforeW
 
 } // namespace
 } // namespace clienttest
+
+// Radar records: positions for the compass, by team slot and client.
+namespace clienttest
+{
+namespace
+{
+
+class RadarTest : public PlayerPartsTest
+{
+  protected:
+    void recipientMode(bool on)
+    {
+        host.setConfigstring(0, std::string("\\mapname\\kv_depot\\sv_maxclients\\8\\g_gametype"
+                                            "\\5\\vkr_scannerRecipientPackets\\") +
+                                    (on ? "1" : "0"));
+        host.addServerCommand("cs 0");
+        show(mate);
+    }
+
+    // a record in slot `slot` with three reports
+    entityState_t record(int slot, int time, int a, int b, int c)
+    {
+        entityState_t es = {};
+        es.eType = 61;
+        es.eFlags = slot;
+        es.time = time;
+        es.groundEntityNum = a;
+        VectorSet(es.origin2, 10, 11, 12);
+        es.angles[0] = 45;
+        es.otherEntityNum = b;
+        VectorSet(es.origin, 20, 21, 22);
+        es.angles[1] = 90;
+        es.otherEntityNum2 = c;
+        VectorSet(es.pos.trBase, 30, 31, 32);
+        es.angles[2] = 135;
+        return es;
+    }
+
+    void feed(const entityState_t& es)
+    {
+        static centity_t cent;
+        std::memset(&cent, 0, sizeof(cent));
+        cent.currentState = es;
+        CG_RadarRecord(&cent);
+    }
+
+    void setClient(int client, int team)
+    {
+        cgs.clientinfo[client].infoValid = ktrue;
+        cgs.clientinfo[client].team = team;
+    }
+};
+
+TEST_F(RadarTest, TeamTimeoutGrowsOnlyForTeamsOfMoreThanThirty)
+{
+    recipientMode(true);
+    struct Case
+    {
+        int players;
+        int timeout;
+    } cases[] = {{2, 750}, {10, 750}, {30, 750}, {31, 800}, {64, 1350}};
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < MAX_CLIENTS; i++)
+            cgs.clientinfo[i].infoValid = kfalse;
+        for (int i = 0; i < c.players; i++)
+            setClient(i, 1);
+        feed(record(0, cg.time, 70, 70, 70));
+        EXPECT_EQ(cg.vkrRadarTeamTimeout, c.timeout) << c.players;
+    }
+}
+
+TEST_F(RadarTest, OwnTeamReportsKeepTheNewestAndOutOfRangeClientsAreIgnored)
+{
+    recipientMode(true);
+    setClient(3, 1);
+    setClient(4, 1);
+    const int p = cg.time;
+    feed(record(0, p, 3, 4, 64));
+    EXPECT_FLOAT_EQ(cg.vkrRadarPositions[0][3][0], 10);
+    EXPECT_FLOAT_EQ(cg.vkrRadarYaw[0][3], 45);
+    EXPECT_EQ(cg.vkrRadarTimes[0][3], p);
+    EXPECT_FLOAT_EQ(cg.vkrRadarPositions[0][4][0], 20);
+    // an older packet does not overwrite
+    feed(record(0, p - 10, 3, -1, 1 << 20));
+    EXPECT_FLOAT_EQ(cg.vkrRadarPositions[0][3][0], 10);
+    EXPECT_EQ(cg.vkrRadarTimes[0][3], p);
+    // a client of another team, or the local client, is dropped at the refresh
+    setClient(4, 2);
+    feed(record(0, p, 70, 70, 70));
+    EXPECT_EQ(cg.vkrRadarTimes[0][4], 0);
+    EXPECT_FLOAT_EQ(cg.vkrRadarPositions[0][4][0], 0);
+    EXPECT_FLOAT_EQ(cg.vkrRadarYaw[0][4], 90); // the yaw stays
+    feed(record(0, p, 0, 70, 70));
+    EXPECT_EQ(cg.vkrRadarTimes[0][0], 0);
+    // slots past the second are ignored
+    feed(record(2, p + 5, 3, 70, 70));
+    EXPECT_EQ(cg.vkrRadarTimes[0][3], p);
+}
+
+TEST_F(RadarTest, EnemyReportsNeedTheirBitAndAreHeldAhead)
+{
+    recipientMode(true);
+    setClient(5, 2);
+    setClient(6, 2);
+    entityState_t es = record(1, cg.time, 5, 6, 70);
+    es.modelindex = 0x2; // only the second report
+    feed(es);
+    EXPECT_EQ(cg.vkrRadarTimes[1][5], 0);
+    EXPECT_EQ(cg.vkrRadarTimes[1][6], cg.time + 2250);
+    EXPECT_FLOAT_EQ(cg.vkrRadarPositions[1][6][1], 21);
+    // the viewer joins the other team: everything is forgotten
+    cg.snap->ps.persistant[PERS_TEAM] = 2;
+    feed(record(1, cg.time, 70, 70, 70));
+    EXPECT_EQ(cg.vkrRadarTimes[1][6], 0);
+    EXPECT_EQ(cg.vkrRadarViewerTeam, 2);
+}
+
+TEST_F(RadarTest, ScannerKeepsFreshPositionsAndFollowsPlayersInTheSnapshot)
+{
+    recipientMode(false);
+    setClient(5, 2);
+    feed(record(1, 0, kPartsMate, 5, 0));
+    // the local client's own report is dropped; the others are taken at the client's time
+    EXPECT_EQ(cg.vkrRadarTimes[1][0], 0);
+    EXPECT_EQ(cg.vkrRadarTimes[1][5], cg.time);
+    EXPECT_FLOAT_EQ(cg.vkrRadarPositions[1][5][0], 20);
+    // a player present in the snapshot is followed to where it is drawn
+    EXPECT_FLOAT_EQ(cg.vkrRadarPositions[1][kPartsMate][0], -400);
+    EXPECT_EQ(cg.vkrRadarViewerTeam, 1);
+    EXPECT_EQ(cg.vkrRadarTeamTimeout, 750);
+    // older than 750 ms: cleared by the next record
+    cg.vkrRadarTimes[1][5] = cg.time - 751;
+    feed(record(0, 0, 70, 70, 70));
+    EXPECT_EQ(cg.vkrRadarTimes[1][5], 0);
+    EXPECT_FLOAT_EQ(cg.vkrRadarPositions[1][5][0], 0);
+}
+
+} // namespace
+} // namespace clienttest
