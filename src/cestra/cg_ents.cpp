@@ -133,6 +133,7 @@ void generalModel(centity_t* cent)
                 ent.customSkin = cgs.gameModelSkins[es->modelindex2 & 255];
         }
     }
+    CG_ConstructionLook(es, &ent);
     addAndKeep(cent, &ent);
 }
 
@@ -158,6 +159,7 @@ void moverModel(centity_t* cent)
     }
     if (es->eType == ET_ALARMBOX)
         ent.renderfx = 1;
+    CG_ConstructionLook(es, &ent);
     if ((es->density & 2) || !es->modelindex2)
     {
         trap_R_AddRefEntityToScene(&ent);
@@ -206,6 +208,22 @@ void CG_ProcessEntity(centity_t* cent)
     case ET_ALARMBOX:
     case ET_CONSTRUCTIBLE_MARKER:
         moverModel(cent);
+        return;
+    case ET_BEAM:
+        CG_RailBeam(cent);
+        return;
+    case ET_SPEAKER:
+        CG_SpeakerEntity(cent);
+        return;
+    case ET_EXPLOSIVE:
+    case ET_EXPLOSIVE_MODEL:
+        CG_ExplosiveModel(cent);
+        return;
+    case ET_CONSTRUCTIBLE:
+        CG_ConstructibleModel(cent);
+        return;
+    case ET_SMOKER:
+        CG_SmokePuffer(cent);
         return;
     case ET_GAMEMANAGER:
         cgs.gameManager = cent;

@@ -514,6 +514,10 @@ typedef struct
     qhandle_t vkrBackBombModel;
     qhandle_t vkrBackpackRedModel;
     qhandle_t vkrBackpackBlueModel;
+    // world pieces: being built, rail beams and ropes
+    qhandle_t genericConstructionShader;
+    qhandle_t railCoreShader;
+    qhandle_t ropeShader;
 } cgMedia_t;
 
 typedef struct

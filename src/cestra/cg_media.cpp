@@ -357,6 +357,7 @@ void CG_RegisterGraphics(void)
         addShader(trap_R_RegisterModel(name));
     addShader(trap_R_RegisterShaderNoMip("sprites/voiceMedic"));
     CG_RegisterPlayerMedia();
+    CG_RegisterEntityMedia();
     trap_R_RegisterFont("ariblk", 27, &cgs.limboFont1);
     trap_R_RegisterFont("ariblk", 16, &cgs.limboFont1_lo);
     trap_R_RegisterFont("courbd", 30, &cgs.limboFont2);

@@ -57,8 +57,9 @@
 #define CHAN_ANNOUNCER_CLIENT 7
 #define GT_KORV_LMS           GT_KORV_LMS_CLIENT
 
-#define ET_EVENTS_CLIENT 67
-#define ET_RADAR_RECORD  61
+#define ET_EVENTS_CLIENT   67
+#define ET_RADAR_RECORD    61
+#define ET_EXPLOSIVE_MODEL 65
 
 // entity flags of player rendering
 #define CG_EF_NODRAW     0x00000040
@@ -123,6 +124,14 @@ void CG_AddCEntity(centity_t* cent);
 kboolean CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent,
                                 const char* tagName);
 void CG_RegisterPlayerMedia(void);
+// world pieces of the entity pass
+void CG_RegisterEntityMedia(void);
+void CG_ConstructionLook(const entityState_t* es, refEntity_t* ent);
+void CG_ExplosiveModel(centity_t* cent);
+void CG_ConstructibleModel(centity_t* cent);
+void CG_RailBeam(centity_t* cent);
+void CG_SmokePuffer(centity_t* cent);
+void CG_SpeakerEntity(centity_t* cent);
 // team-mates and spotted enemies for the compass, from a radar record entity
 void CG_RadarRecord(centity_t* cent);
 void CG_PlayerFloatSpriteDepthHack(centity_t* cent, qhandle_t shader, int height);
