@@ -1,41 +1,21 @@
-// The entity pass: every entity of the snapshot is drawn at most once per client frame,
-// by the handler of its type; players go to the player renderer below. A type the client
-// does not know is a fatal error, as the host's protocol allows no others.
+// The entity pass: the predicted local player and every entity of the snapshot are drawn at
+// most once per client frame (again for the scope picture and for multiview windows), by the
+// handler of its type; players go to the player renderer (cg_player_render.cpp). A type the
+// client does not know is a fatal error, as the host's protocol allows no others.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "bg_playerstate.h"
 #include "bg_trajectory.h"
 #include "cg_events.h"
 #include "cg_items.h"
+#include "cg_effects.h"
 #include "cg_players.h"
 #include "cg_weapons.h"
 
-extern vmCvar_t cg_debugPosition;
-
 namespace
 {
-// damage levels of the player's modelindex2: head, body, legs
-int damageLevel(int bits, int level1, int level2)
-{
-    return (bits & level2) ? 2 : ((bits & level1) ? 1 : 0);
-}
-
-int bodyDamageSkin(int bits)
-{
-    int body = damageLevel(bits, 0x08, 0x10);
-    int legs = damageLevel(bits, 0x20, 0x40);
-    if (legs == 2)
-        return 5 + body;
-    if (legs == 1)
-        return 2 + body;
-    if (body == 2)
-        return 1;
-    if (body == 1)
-        return 0;
-    return -1;
-}
-
 void addAndKeep(centity_t* cent, refEntity_t* ent)
 {
     trap_R_AddRefEntityToScene(ent);
@@ -134,6 +114,7 @@ void generalModel(centity_t* cent)
                 ent.customSkin = cgs.gameModelSkins[es->modelindex2 & 255];
         }
     }
+    CG_ConstructionLook(es, &ent);
     addAndKeep(cent, &ent);
 }
 
@@ -159,6 +140,7 @@ void moverModel(centity_t* cent)
     }
     if (es->eType == ET_ALARMBOX)
         ent.renderfx = 1;
+    CG_ConstructionLook(es, &ent);
     if ((es->density & 2) || !es->modelindex2)
     {
         trap_R_AddRefEntityToScene(&ent);
@@ -184,267 +166,6 @@ kboolean CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent, 
     std::memcpy(entity->axis, tempAxis, sizeof(tempAxis));
     VectorCopy(entity->origin, entity->oldorigin);
     return ktrue;
-}
-
-namespace
-{
-const int kSeeThroughSurface = 0x200000;
-const int kGlassMaterial = 12;
-const int kGlassContents = 0x20000000;
-
-int viewedClient(void)
-{
-    return cg.snap ? cg.snap->ps.clientNum : -1;
-}
-
-// the blocker is a see-through brush entity: a window of the map
-bool seeThroughBlocker(const trace_t& tr)
-{
-    bool glass =
-        (tr.surfaceFlags & kSeeThroughSurface) ||
-        (((unsigned)tr.surfaceFlags >> 24) == kGlassMaterial && (tr.contents & kGlassContents));
-    if (!glass || tr.entityNum < 0 || tr.entityNum > 1021)
-        return false;
-    return cg_entities[tr.entityNum].currentState.solid == CG_SOLID_BMODEL;
-}
-} // namespace
-
-kboolean CG_VKRVisibilityTrace(const vec3_t point)
-{
-    static const vec3_t zero = {0, 0, 0};
-    trace_t tr;
-    CG_Trace(&tr, cg.refdef.vieworg, zero, zero, point, viewedClient(), CG_MASK_SOLID);
-    if (tr.startsolid || tr.allsolid)
-        return kfalse;
-    if (tr.fraction == 1.0f)
-        return ktrue;
-    if (!seeThroughBlocker(tr))
-        return kfalse;
-    int window = tr.entityNum;
-    trace_t past;
-    CG_Trace(&past, cg.refdef.vieworg, zero, zero, point, window, CG_MASK_SOLID);
-    if (past.startsolid || past.allsolid || past.fraction != 1.0f)
-        return kfalse;
-    trace_t back;
-    CG_Trace(&back, point, zero, zero, cg.refdef.vieworg, viewedClient(), CG_MASK_SOLID);
-    return (back.fraction < 1.0f && back.entityNum == window && seeThroughBlocker(back)) ? ktrue
-                                                                                         : kfalse;
-}
-
-void CG_CalcEntityVisibility(centity_t* cent)
-{
-    if (cent->vkrVisible && cent->vkrVisibilityUntil > cg.time)
-        return;
-    cent->vkrVisible = 1;
-    cent->vkrVisibilityUntil = cg.time + 1000;
-    const entityState_t* es = &cent->currentState;
-    if (es->eType != ET_PLAYER || es->clientNum == viewedClient() || (es->eFlags & CG_EF_DEAD))
-        return;
-
-    const bool large = vkrSmokeNewBBox != 0;
-    float w = large ? 16 : 15, d = large ? 30 : 24, h;
-    if (es->otherEntityNum2 & 0x4)
-    {
-        w = large ? 36 : 30;
-        h = large ? 6 : 4;
-    }
-    else if (es->otherEntityNum2 & 0x2)
-        h = (es->otherEntityNum2 & 0x8) ? (large ? 40 : 32) : (large ? 30 : 24);
-    else
-        h = large ? 60 : 48;
-
-    const float* o = cent->lerpOrigin;
-    vec3_t toPlayer;
-    VectorSubtract(o, cg.refdef.vieworg, toPlayer);
-    if (DotProduct(toPlayer, cg.refdef.viewaxis[0]) <= 0)
-    {
-        cent->vkrVisible = 0;
-        return;
-    }
-    if (CG_VKRVisibilityTrace(o))
-        return;
-    static const float corners[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    for (float z : {h, -d})
-        for (const auto& c : corners)
-        {
-            vec3_t p = {o[0] + c[0] * w, o[1] + c[1] * w, o[2] + z};
-            if (CG_VKRVisibilityTrace(p))
-                return;
-        }
-    float rx = (float)(std::rand() & 0x7fff) / 32767.0f;
-    float ry = (float)(std::rand() & 0x7fff) / 32767.0f;
-    float rz = (float)(std::rand() & 0x7fff) / 32767.0f;
-    vec3_t p = {o[0] - w + 2 * w * rx, o[1] - w + 2 * w * ry, o[2] - d + (h + d) * rz};
-    if (!CG_VKRVisibilityTrace(p))
-        cent->vkrVisible = 0;
-}
-
-void CG_ResetPlayerEntity(centity_t* cent)
-{
-    entityState_t* es = &cent->currentState;
-    if (!(es->eFlags & CG_EF_DEAD) && es->clientNum >= 0 && es->clientNum < MAX_CLIENTS)
-    {
-        clientInfo_t* ci = &cgs.clientinfo[es->clientNum];
-        bg_character_t* character = ci->infoValid ? CG_CharacterForClientinfo(ci, cent) : nullptr;
-        if (character && character->animModelInfo)
-        {
-            animModelInfo_t* model = character->animModelInfo;
-            int legs = es->legsAnim & ~ANIM_TOGGLEBIT, torso = es->torsoAnim & ~ANIM_TOGGLEBIT;
-            if (es->legsAnim < 0 || legs >= model->numAnimations)
-                CG_Error("CG_ResetPlayerEntity: Bad animation number: %i", legs);
-            if (es->torsoAnim < 0 || torso >= model->numAnimations)
-                CG_Error("CG_ResetPlayerEntity: Bad animation number: %i", torso);
-        }
-    }
-    std::memset(&cent->pe.legs, 0, sizeof(cent->pe.legs));
-    std::memset(&cent->pe.torso, 0, sizeof(cent->pe.torso));
-    BG_EvaluateTrajectory(&es->pos, cg.time, cent->lerpOrigin, kfalse, es->effect2Time);
-    BG_EvaluateTrajectory(&es->apos, cg.time, cent->lerpAngles, ktrue, es->effect2Time);
-    VectorCopy(cent->lerpOrigin, cent->rawOrigin);
-    VectorCopy(cent->lerpAngles, cent->rawAngles);
-    cent->pe.legs.yawAngle = cent->rawAngles[YAW];
-    cent->pe.torso.yawAngle = cent->rawAngles[YAW];
-    cent->pe.torso.pitchAngle = cent->rawAngles[PITCH];
-    if (cg_debugPosition.integer)
-        CG_Printf("%i ResetPlayerEntity yaw=%i\n", es->number, (int)cent->pe.torso.yawAngle);
-    cent->pe.painAnimTorso = cent->pe.painAnimLegs = -1;
-    cent->pe.animSpeed = 1.0f;
-}
-
-void CG_Player(centity_t* cent)
-{
-    entityState_t* es = &cent->currentState;
-    if (es->eFlags & CG_EF_NODRAW)
-        return;
-    if (es->clientNum < 0 || es->clientNum >= MAX_CLIENTS)
-        CG_Error("Bad clientNum on player entity");
-    clientInfo_t* ci = &cgs.clientinfo[es->clientNum];
-    if (!ci->infoValid)
-        return;
-    bg_character_t* character = (es->effect1Time & 0x60) ? BG_GetCharacter(ci->team, 6)
-                                                         : CG_CharacterForClientinfo(ci, cent);
-    if (!character)
-        return;
-
-    refEntity_t body, head, acc;
-    std::memset(&body, 0, sizeof(body));
-    std::memset(&head, 0, sizeof(head));
-    std::memset(&acc, 0, sizeof(acc));
-    vec3_t playerOrigin;
-    VectorCopy(cent->lerpOrigin, playerOrigin);
-
-    int presented = CG_VKRPresentationPrepare(cent, character, &body, &head);
-    vkrPresentationOriginScope_t scope;
-    std::memset(&scope, 0, sizeof(scope));
-    if (presented)
-    {
-        VectorCopy(body.origin, playerOrigin);
-        CG_VKRPresentationBeginOrigin(cent, playerOrigin, &scope);
-    }
-    else
-        CG_PlayerAngles(cent, body.axis, body.torsoAxis, head.axis);
-    if (vkrSmokeNewBBox && !presented)
-    {
-        for (int i = 0; i < 3; i++)
-            VectorScale(body.axis[i], 1.25f, body.axis[i]);
-        body.nonNormalizedAxes = head.nonNormalizedAxes = acc.nonNormalizedAxes = ktrue;
-    }
-    std::memcpy(acc.axis, body.torsoAxis, sizeof(acc.axis));
-    CG_AnimPlayerConditions(character, cent);
-    if (!presented)
-        CG_PlayerAnimation(cent, &body);
-
-    int renderfx = 0x20;
-    bool viewed = cg.snap && es->number == cg.snap->ps.clientNum;
-    if (viewed && !cg.renderingThirdPerson && !cg.cameraMode)
-        renderfx |= 0x2;
-    if (!cent->vkrVisible)
-    {
-        CG_VKRPresentationEndOrigin(cent, &scope);
-        return;
-    }
-
-    if (es->eType == ET_CORPSE && es->time2 == 1)
-    {
-        body.hModel = character->undressedCorpseModel;
-        body.customSkin = character->undressedCorpseSkin;
-    }
-    else
-    {
-        body.hModel = character->mesh;
-        int skin = bodyDamageSkin(es->modelindex2);
-        body.customSkin = skin >= 0 ? character->bodyDamageSkins[skin] : character->skin;
-    }
-    body.renderfx = renderfx;
-    VectorCopy(playerOrigin, body.lightingOrigin);
-    body.lightingOrigin[2] += 31;
-    VectorCopy(playerOrigin, body.origin);
-    VectorCopy(playerOrigin, body.oldorigin);
-    body.entityNum = es->number;
-    cent->pe.bodyRefEnt = body;
-    if (!body.hModel)
-    {
-        CG_VKRPresentationEndOrigin(cent, &scope);
-        return;
-    }
-    CG_AddRefEntityWithPowerups(&body, es->powerups, ci->team, es, cent->fireRiseDir);
-
-    if (!character->hudhead)
-    {
-        CG_VKRPresentationEndOrigin(cent, &scope);
-        return;
-    }
-    head.hModel = character->hudhead;
-    int headLevel = damageLevel(es->modelindex2, 0x02, 0x04);
-    head.customSkin = headLevel == 2   ? character->headDamageSkins[1]
-                      : headLevel == 1 ? character->headDamageSkins[0]
-                                       : character->hudheadskin;
-    head.renderfx = renderfx;
-    VectorCopy(body.lightingOrigin, head.lightingOrigin);
-    vec3_t headAxis[3];
-    std::memcpy(headAxis, head.axis, sizeof(headAxis));
-    if (CG_PositionEntityOnTag(&head, &body, "tag_head"))
-    {
-        vec3_t rotated[3];
-        MatrixMultiply(headAxis, head.axis, rotated);
-        std::memcpy(head.axis, rotated, sizeof(rotated));
-    }
-    if (es->eFlags & CG_EF_FIRING)
-    {
-        cent->pe.lastFiredWeaponTime = 0;
-        cent->pe.weaponFireTime += cg.frametime;
-    }
-    else
-    {
-        if (cent->pe.weaponFireTime > 500)
-            cent->pe.lastFiredWeaponTime = cg.time;
-        cent->pe.weaponFireTime = 0;
-    }
-    CG_AddRefEntityWithPowerups(&head, es->powerups, ci->team, es, cent->fireRiseDir);
-    cent->pe.headRefEnt = head;
-
-    if (!(es->eFlags & CG_EF_DEAD))
-        CG_AddPlayerWeapon(&body, nullptr, cent);
-
-    static const char* const accessoryTags[13] = {
-        "tag_bright",  "tag_bleft",   "tag_ubelt",    "tag_back",    "tag_weapon",
-        "tag_weapon2", "tag_mouth",   "tag_legright", "tag_legleft", nullptr,
-        "tag_chest",   "tag_armleft", "tag_armright"};
-    for (int slot = 0; !(es->eType == ET_CORPSE && es->time2 == 1) && slot < 13; slot++)
-    {
-        if (!character->accModels[slot] || slot == 9)
-            continue;
-        if (slot == 6 && (es->eFlags & 0x1000))
-            continue;
-        refEntity_t part = acc;
-        part.hModel = character->accModels[slot];
-        part.customSkin = character->accSkins[slot];
-        part.renderfx = renderfx;
-        VectorCopy(body.lightingOrigin, part.lightingOrigin);
-        if (CG_PositionEntityOnTag(&part, slot == 6 ? &head : &body, accessoryTags[slot]))
-            CG_AddRefEntityWithPowerups(&part, es->powerups, ci->team, es, cent->fireRiseDir);
-    }
-    CG_VKRPresentationEndOrigin(cent, &scope);
 }
 
 void CG_ProcessEntity(centity_t* cent)
@@ -481,8 +202,27 @@ void CG_ProcessEntity(centity_t* cent)
     case ET_EXPLO_PART:
         VKR_CG_Missile(cent);
         return;
+    case ET_BEAM:
+        CG_RailBeam(cent);
+        return;
+    case ET_SPEAKER:
+        CG_SpeakerEntity(cent);
+        return;
+    case ET_EXPLOSIVE:
+    case ET_EXPLOSIVE_MODEL:
+        CG_ExplosiveModel(cent);
+        return;
+    case ET_CONSTRUCTIBLE:
+        CG_ConstructibleModel(cent);
+        return;
+    case ET_SMOKER:
+        CG_SmokePuffer(cent);
+        return;
     case ET_GAMEMANAGER:
         cgs.gameManager = cent;
+        return;
+    case ET_RADAR_RECORD:
+        CG_RadarRecord(cent);
         return;
     default:
         break;
@@ -505,13 +245,32 @@ void CG_AddCEntity(centity_t* cent)
 
 kboolean CG_AddCEntity_Filter(centity_t* cent)
 {
-    if (cent->processedFrame == cg.clientFrame && cg.mvTotalClients < 2)
+    // the scope picture and multiview windows draw the same entities again
+    if (cent->processedFrame == cg.clientFrame && !cg.vkrPortalScopeRendering &&
+        cg.mvTotalClients < 2)
         return ktrue;
     if (cent->currentState.eFlags & (CG_EF_PATH_LINK | CG_EF_TAGCONNECT))
         return ktrue; // linked paths and tag attachment are not drawn yet
     CG_AddCEntity(cent);
     return ktrue;
 }
+
+namespace
+{
+// the slow turn divides by 4095: it passes 359.9 degrees just before it wraps
+void autoRotation(void)
+{
+    VectorClear(cg.autoAnglesFast);
+    VectorClear(cg.autoAngles);
+    VectorClear(cg.autoAnglesSlow);
+    cg.autoAnglesFast[YAW] = (float)(cg.time % 1024) * 360.0f / 1024.0f;
+    cg.autoAngles[YAW] = (float)(cg.time % 2048) * 360.0f / 2048.0f;
+    cg.autoAnglesSlow[YAW] = (float)(cg.time % 4096) * 360.0f / 4095.0f;
+    AnglesToAxis(cg.autoAnglesFast, cg.autoAxisFast);
+    AnglesToAxis(cg.autoAngles, cg.autoAxis);
+    AnglesToAxis(cg.autoAnglesSlow, cg.autoAxisSlow);
+}
+} // namespace
 
 void CG_AddPacketEntities(void)
 {
@@ -521,6 +280,17 @@ void CG_AddPacketEntities(void)
     if (cg.nextSnap && cg.nextSnap->serverTime != cg.snap->serverTime)
         cg.frameInterpolation = (float)(cg.time - cg.snap->serverTime) /
                                 (float)(cg.nextSnap->serverTime - cg.snap->serverTime);
+
+    autoRotation();
+
+    // the local player's own body: seen in mirrors, third person and by tags
+    centity_t* self = &cg.predictedPlayerEntity;
+    BG_PlayerStateToEntityState(&cg.predictedPlayerState, &self->currentState, kfalse);
+    CG_AddCEntity(self);
+    int own = cg.snap->ps.clientNum;
+    if (own >= 0 && own < MAX_GENTITIES)
+        CG_CalcEntityLerpPositions(&cg_entities[own]);
+
     int count = cg.snap->numEntities;
     if (count < 0)
         count = 0;
@@ -533,4 +303,5 @@ void CG_AddPacketEntities(void)
             continue;
         CG_AddCEntity_Filter(&cg_entities[number]);
     }
+    CG_UpdateFlamethrowerSounds();
 }

@@ -148,6 +148,8 @@ typedef struct centity_s
     playerEntity_t pe;
     int vkrVisible;
     int vkrVisibilityUntil;
+    // the tank's place for its rider, kept by the tank
+    orientation_t mountedMG42Player;
     // weapons: one-shot requests of firing served by the weapon assembly
     int vkrEjectPending;
     int vkrFireEffectPending;
@@ -481,6 +483,9 @@ typedef struct
     float vkrRadarYaw[2][MAX_CLIENTS];
     int vkrRadarViewerTeam;
     int vkrRadarTeamTimeout;
+    // yaws turning with the clock, for models that spin in place
+    vec3_t autoAnglesSlow, autoAngles, autoAnglesFast;
+    vec3_t autoAxisSlow[3], autoAxis[3], autoAxisFast[3];
     // weapon selection memory
     int lastWeapSelInBank[10];
     int switchbackWeapon;
@@ -523,6 +528,22 @@ typedef struct
     qhandle_t vkrRadarCarrier;
     qhandle_t voiceChatShader;
     qhandle_t railCoreShader;
+    // players: sprites over the head, marks under the feet, gear on the back
+    qhandle_t balloonShader;
+    qhandle_t disconnectIcon;
+    qhandle_t fireteamicons[6];
+    qhandle_t vkrPlayerCarrierIcons[4];
+    qhandle_t wakeMarkShader;
+    qhandle_t shadowFootShader;
+    qhandle_t shadowTorsoShader;
+    qhandle_t thirdPersonBinocModel;
+    qhandle_t vkrBackWeaponTagModel;
+    qhandle_t vkrBackBombModel;
+    qhandle_t vkrBackpackRedModel;
+    qhandle_t vkrBackpackBlueModel;
+    // world pieces: being built, rail beams and ropes
+    qhandle_t genericConstructionShader;
+    qhandle_t ropeShader;
 } cgMedia_t;
 
 typedef struct

@@ -85,6 +85,7 @@ vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, 
         CG_EventHandling((int)arg0, ktrue);
         return 0;
     case CG_GET_TAG:
+        return CG_GetTag((int)arg0, (const char*)arg1, (orientation_t*)arg2);
     case CG_CHECKEXECKEY:
     case CG_WANTSBINDKEYS:
         return 0;

@@ -8,6 +8,7 @@
 #include "cg_hud.h"
 #include "cg_media.h"
 #include "cg_consolecmds.h"
+#include "cg_players.h"
 #include "cg_world.h"
 #include "bg_splines.h"
 
@@ -357,6 +358,8 @@ void CG_RegisterGraphics(void)
     for (const char* name : mountedModels)
         addShader(trap_R_RegisterModel(name));
     addShader(trap_R_RegisterShaderNoMip("sprites/voiceMedic"));
+    CG_RegisterPlayerMedia();
+    CG_RegisterEntityMedia();
     trap_R_RegisterFont("ariblk", 27, &cgs.limboFont1);
     trap_R_RegisterFont("ariblk", 16, &cgs.limboFont1_lo);
     trap_R_RegisterFont("courbd", 30, &cgs.limboFont2);

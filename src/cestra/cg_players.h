@@ -57,7 +57,9 @@
 #define CHAN_ANNOUNCER_CLIENT 7
 #define GT_KORV_LMS           GT_KORV_LMS_CLIENT
 
-#define ET_EVENTS_CLIENT 67
+#define ET_EVENTS_CLIENT   67
+#define ET_RADAR_RECORD    61
+#define ET_EXPLOSIVE_MODEL 65
 
 // entity flags of player rendering
 #define CG_EF_NODRAW     0x00000040
@@ -121,6 +123,21 @@ kboolean CG_AddCEntity_Filter(centity_t* cent);
 void CG_AddCEntity(centity_t* cent);
 kboolean CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent,
                                 const char* tagName);
+void CG_RegisterPlayerMedia(void);
+// world pieces of the entity pass
+void CG_RegisterEntityMedia(void);
+void CG_ConstructionLook(const entityState_t* es, refEntity_t* ent);
+void CG_ExplosiveModel(centity_t* cent);
+void CG_ConstructibleModel(centity_t* cent);
+void CG_RailBeam(centity_t* cent);
+void CG_SmokePuffer(centity_t* cent);
+void CG_SpeakerEntity(centity_t* cent);
+// team-mates and spotted enemies for the compass, from a radar record entity
+void CG_RadarRecord(centity_t* cent);
+void CG_PlayerFloatSpriteDepthHack(centity_t* cent, qhandle_t shader, int height);
+kboolean CG_GetTag(int clientNum, const char* tagname, orientation_t* orientation);
+kboolean CG_GetWeaponTag(int clientNum, const char* tagname, orientation_t* orientation);
+void CG_GetBleedOrigin(vec3_t head_origin, vec3_t body_origin, int fleshEntityNum);
 
 // --- pose presentation
 void CG_VKRPresentationInit(void);
@@ -154,3 +171,6 @@ void CG_AddEntityEffects(centity_t* cent);
 void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entityState_t* es,
                                  const vec3_t fireRiseDir);
 void CG_TransformToCommandMapCoord(float* coord_x, float* coord_y);
+// the world place (and axes) of the startIndex-th occurrence of a tag; its index, or negative
+int CG_GetOriginForTag(centity_t* cent, refEntity_t* parent, const char* tagName, int startIndex,
+                       vec3_t org, vec3_t axis[3]);

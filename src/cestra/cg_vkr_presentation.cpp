@@ -412,10 +412,31 @@ struct presentationStates_t
     bool hasNext;
 };
 
-// the entity's current state and, when it interpolates, its next one (the predicted player
-// is not redrawn yet, so only snapshot entities are presented)
+bool isPredicted(const centity_t* cent)
+{
+    return cent == &cg.predictedPlayerEntity;
+}
+
+// the local player's state of a snapshot, its clock codes carried in two holdable slots
+void predictedState(snapshot_t* snap, entityState_t* out)
+{
+    BG_PlayerStateToEntityStateExtraPolate(&snap->ps, out, snap->serverTime, kfalse);
+    out->time = snap->ps.holdable[7];
+    out->time2 = snap->ps.holdable[8];
+}
+
+// the entity's current state and, when it interpolates, its next one; the predicted player
+// takes both from the snapshots' player states
 void statesOf(centity_t* cent, presentationStates_t* states)
 {
+    if (isPredicted(cent))
+    {
+        predictedState(cg.snap, &states->current);
+        states->hasNext = cg.nextSnap != nullptr;
+        if (states->hasNext)
+            predictedState(cg.nextSnap, &states->next);
+        return;
+    }
     states->current = cent->currentState;
     states->hasNext = cg.nextSnap && cent->interpolate;
     if (states->hasNext)
@@ -539,13 +560,18 @@ bool prepare(centity_t* cent, bg_character_t* character, refEntity_t* body, refE
         return false;
 
     float origin[3];
-    vkrPoseOriginState_t older, newer;
-    BG_VKRPoseOriginState(cur, &older);
-    if (states.hasNext)
-        BG_VKRPoseOriginState(&states.next, &newer);
-    if (!BG_VKRPosePresentationOrigin(&older, states.hasNext ? &newer : nullptr, from, nextTime,
-                                      now, PresentationMoverSnapshot, cg.snap, origin))
-        return false;
+    if (isPredicted(cent))
+        VectorCopy(cent->lerpOrigin, origin);
+    else
+    {
+        vkrPoseOriginState_t older, newer;
+        BG_VKRPoseOriginState(cur, &older);
+        if (states.hasNext)
+            BG_VKRPoseOriginState(&states.next, &newer);
+        if (!BG_VKRPosePresentationOrigin(&older, states.hasNext ? &newer : nullptr, from, nextTime,
+                                          now, PresentationMoverSnapshot, cg.snap, origin))
+            return false;
+    }
     fillBody(body, head, origin, &axes, &channels, samples);
     handOver(&cent->pe.legs, channels.anim[0], cur->legsAnim, &samples[0], rates[0]);
     handOver(&cent->pe.torso, channels.anim[1], cur->torsoAnim, &samples[1], rates[1]);
@@ -556,7 +582,7 @@ bool prepare(centity_t* cent, bg_character_t* character, refEntity_t* body, refE
 int CG_VKRPresentationPrepare(centity_t* cent, bg_character_t* character, refEntity_t* body,
                               refEntity_t* head)
 {
-    const int index = cent->currentState.number;
+    const int index = isPredicted(cent) ? PRESENT_PREDICTED : cent->currentState.number;
     if (index < 0 || index > PRESENT_PREDICTED || !cg.snap)
         return 0;
     if (prepare(cent, character, body, head))

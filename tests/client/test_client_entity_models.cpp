@@ -1,0 +1,197 @@
+// World pieces of the entity pass with the module linked in: explosive models,
+// constructibles, rail beams, smoke puffers, speakers and the construction look.
+#include "client_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cg_players.h"
+
+namespace clienttest
+{
+namespace
+{
+
+class EntityModelsTest : public ClientHostTest
+{
+  protected:
+    void SetUp() override
+    {
+        ClientHostTest::SetUp();
+        setGameState();
+        ASSERT_TRUE(startClient()) << host.errorText();
+        for (int i = 0; i < kSnapshotEvery * 2; i++)
+            ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        cgs.gameModels[3] = 9003;
+        cgs.gameModels[4] = 9004;
+        cgs.inlineDrawModel[2] = 8002;
+        cgs.inlineDrawModel[5] = 8005;
+    }
+
+    // the scene entities one handler adds
+    std::vector<refEntity_t> process(const entityState_t& es)
+    {
+        static centity_t cent;
+        std::memset(&cent, 0, sizeof(cent));
+        cent.currentState = es;
+        VectorSet(cent.lerpOrigin, 1, 2, 3);
+        size_t before = host.sceneEntities().size();
+        CG_ProcessEntity(&cent);
+        return std::vector<refEntity_t>(host.sceneEntities().begin() + (long)before,
+                                        host.sceneEntities().end());
+    }
+
+    static entityState_t piece(int type)
+    {
+        entityState_t es = {};
+        es.number = 20;
+        es.eType = type;
+        return es;
+    }
+};
+
+TEST_F(EntityModelsTest, PiecesUnderConstructionWearTheConstructionShader)
+{
+    const int types[] = {ET_GENERAL, ET_GAMEMODEL, ET_MOVER};
+    for (int type : types)
+    {
+        entityState_t es = piece(type);
+        es.modelindex = 3;
+        es.powerups = 2;
+        std::vector<refEntity_t> added = process(es);
+        ASSERT_EQ(added.size(), 1u) << type;
+        EXPECT_EQ(added[0].customShader, cgs.media.genericConstructionShader) << type;
+        EXPECT_NE(added[0].customShader, 0);
+        es.powerups = 1;
+        added = process(es);
+        ASSERT_EQ(added.size(), 1u) << type;
+        EXPECT_EQ(added[0].customShader, 0) << type;
+    }
+}
+
+TEST_F(EntityModelsTest, ExplosiveDrawsItsSecondModelInsteadOfTheFirst)
+{
+    struct Case
+    {
+        int solid, modelindex, modelindex2;
+        int model;
+    } cases[] = {
+        {CG_SOLID_BMODEL, 2, 0, 8002}, // a brush of the map
+        {0, 3, 0, 9003},               // a model the server named
+        {CG_SOLID_BMODEL, 2, 4, 9004}, // the second model wins
+        {CG_SOLID_BMODEL, 4000, 0, 0}, // out of the table: no model, no crash
+        {0, -7, 0, 0},
+    };
+    for (int type : {14, 65})
+        for (const Case& c : cases)
+        {
+            entityState_t es = piece(type);
+            es.solid = c.solid;
+            es.modelindex = c.modelindex;
+            es.modelindex2 = c.modelindex2;
+            std::vector<refEntity_t> added = process(es);
+            ASSERT_EQ(added.size(), 1u);
+            EXPECT_EQ(added[0].hModel, c.model) << type << " " << c.modelindex;
+            EXPECT_EQ(added[0].renderfx, 0x10);
+            EXPECT_FLOAT_EQ(added[0].origin[2], 3);
+        }
+}
+
+TEST_F(EntityModelsTest, ConstructibleDrawsBothBrushesTheSecondAsBuilding)
+{
+    entityState_t es = piece(33);
+    es.modelindex = 2;
+    es.modelindex2 = 5;
+    es.powerups = 2;
+    std::vector<refEntity_t> added = process(es);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].hModel, 8002);
+    EXPECT_EQ(added[0].customShader, 0);
+    EXPECT_EQ(added[1].hModel, 8005);
+    EXPECT_EQ(added[1].customShader, cgs.media.genericConstructionShader);
+    es.modelindex = 0;
+    es.powerups = 0;
+    added = process(es);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].customShader, 0);
+}
+
+TEST_F(EntityModelsTest, RailBeamRunsBetweenItsTwoPointsInItsColour)
+{
+    entityState_t es = piece(5);
+    VectorSet(es.pos.trBase, 10, 20, 30);
+    VectorSet(es.origin2, 40, 50, 60);
+    VectorSet(es.angles2, 1.0f, 0.5f, 0.25f);
+    std::vector<refEntity_t> added = process(es);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].reType, RT_RAIL_CORE);
+    EXPECT_EQ(added[0].customShader, cgs.media.railCoreShader);
+    EXPECT_FLOAT_EQ(added[0].origin[0], 10);
+    EXPECT_FLOAT_EQ(added[0].oldorigin[2], 60);
+    EXPECT_EQ(added[0].shaderRGBA[0], 255);
+    EXPECT_EQ(added[0].shaderRGBA[1], 127);
+    EXPECT_EQ(added[0].shaderRGBA[2], 63);
+    EXPECT_EQ(added[0].shaderRGBA[3], 255);
+    es.legsAnim = 1;
+    added = process(es);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].customShader, cgs.media.ropeShader);
+}
+
+TEST_F(EntityModelsTest, SpeakerPlaysAtItsVolumeThenWaitsItsTime)
+{
+    static centity_t speaker;
+    std::memset(&speaker, 0, sizeof(speaker));
+    speaker.currentState = piece(7);
+    speaker.currentState.clientNum = 1; // a tenth of a second of spread
+    speaker.currentState.frame = 20;    // two seconds of wait
+    speaker.currentState.eventParm = 5;
+    cgs.gameSounds[5] = 77;
+    size_t before = host.sounds().size();
+    CG_ProcessEntity(&speaker);
+    ASSERT_EQ(host.sounds().size(), before + 1);
+    const HostSoundCall& played = host.sounds().back();
+    EXPECT_EQ(played.sfx, 77);
+    EXPECT_EQ(played.entityNum, 20);
+    EXPECT_EQ(played.channel, 4);
+    EXPECT_EQ(played.volume, 127);
+    EXPECT_GE(speaker.miscTime, cg.time + 2000 - 100);
+    EXPECT_LE(speaker.miscTime, cg.time + 2000 + 100);
+    // waiting: nothing more
+    CG_ProcessEntity(&speaker);
+    EXPECT_EQ(host.sounds().size(), before + 1);
+    // a sound index outside the table starts nothing but keeps the rhythm
+    speaker.miscTime = 0;
+    speaker.currentState.eventParm = 300;
+    CG_ProcessEntity(&speaker);
+    EXPECT_EQ(host.sounds().size(), before + 1);
+    EXPECT_GT(speaker.miscTime, cg.time);
+    // a speaker without spread is silent
+    speaker.miscTime = 0;
+    speaker.currentState.eventParm = 5;
+    speaker.currentState.clientNum = 0;
+    CG_ProcessEntity(&speaker);
+    EXPECT_EQ(host.sounds().size(), before + 1);
+}
+
+TEST_F(EntityModelsTest, SmokePufferPuffsOncePerInterval)
+{
+    static centity_t puffer;
+    std::memset(&puffer, 0, sizeof(puffer));
+    puffer.currentState = piece(42);
+    puffer.currentState.constantLight = 200;
+    CG_ProcessEntity(&puffer);
+    EXPECT_EQ(puffer.highlightTime, cg.time);
+    const int first = cg.time;
+    cg.time += 200; // not past the interval yet
+    CG_ProcessEntity(&puffer);
+    EXPECT_EQ(puffer.highlightTime, first);
+    cg.time += 1;
+    CG_ProcessEntity(&puffer);
+    EXPECT_EQ(puffer.highlightTime, cg.time);
+    cg.time = first;
+}
+
+} // namespace
+} // namespace clienttest
