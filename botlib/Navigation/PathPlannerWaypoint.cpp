@@ -914,7 +914,9 @@ Vector3f PathPlannerWaypoint::GetRandomDestination(Client* client, const Vector3
     _FindAllReachable(client, start, team, reachable);
     if (reachable.empty())
         return start;
-    return reachable[static_cast<size_t>(std::rand()) % reachable.size()]->PathPosition();
+    // a destination is a player's origin, as the start is: the path level (8 units up) would
+    // leave it out of reach of the arrival test, and the bot would wait there for the stuck rule
+    return reachable[static_cast<size_t>(std::rand()) % reachable.size()]->GetPosition();
 }
 
 //////////////////////////////////////////////////////////////////////////

@@ -1110,6 +1110,8 @@ bool HostServer::startMap(const std::string& name)
     // as an engine's server does while a level runs (kicks and bans ask for it)
     cvars_.set("sv_running", "1", HOST_SET_MODULE);
     callModule(GAME_INIT, levelTime_, seed_, 0);
+    if (anyClient())
+        settleLevel(); // the clients of the last level return to a settled one
     if (!levelRunning_)
         return false;
     reconnectClients();
@@ -1138,11 +1140,32 @@ bool HostServer::restartMap()
     world_.unlinkAll();
     entityTokenPos_ = 0;
     callModule(GAME_INIT, levelTime_, seed_, 1);
+    settleLevel();
     if (!levelRunning_)
         return false;
     reconnectClients();
     publishServerInfo();
     return levelRunning_;
+}
+
+// As an engine's server does after a level's init: a few frames of 100 ms let the level settle
+// (entities that finish their set-up in a first think, such as spawn targets) before any client
+// enters.
+void HostServer::settleLevel()
+{
+    for (int i = 0; i < 3 && levelRunning_; i++)
+    {
+        levelTime_ += 100;
+        callModule(GAME_RUN_FRAME, levelTime_);
+    }
+}
+
+bool HostServer::anyClient() const
+{
+    for (const HostClient& cl : clients_)
+        if (cl.state != HOST_CLIENT_FREE)
+            return true;
+    return false;
 }
 
 void HostServer::shutdownLevel()

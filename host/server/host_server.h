@@ -177,6 +177,8 @@ class HostServer
     void linkEntity(int entityNum);
     void processDrops();
     void publishServerInfo();
+    bool anyClient() const;
+    void settleLevel();
     void reconnectClients();
     // The refusal text of a connect answer; false when the client was accepted.
     bool refusalText(int command, intptr_t result, std::string& text);

@@ -61,6 +61,10 @@ class LoopbackTest : public ::testing::Test
         server.executeCommand("set sv_official 0");
         server.cvars().set("gamestate", "0", HOST_SET_MODULE);
         server.executeCommand("map kv_depot");
+        // as a server does, the level's first frames run before anyone enters: the team
+        // spawns' targets register in them
+        for (int f = 0; f < 3; f++)
+            server.runFrame();
         ASSERT_TRUE(server.levelRunning()) << server.levelError();
         client.cvars().registerVar("cg_showmiss", "1", 0);
         std::string error;

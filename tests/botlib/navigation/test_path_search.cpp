@@ -5,6 +5,7 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -238,6 +239,24 @@ TEST_F(NavTest, ReservationDivertsASecondBotOfTheSameTeam)
     game->now += 9000;
     planner->PlanPathToGoal(second.AsClient(), Vector3f(0, 0, 0), Vector3f(300, 0, 0), 0);
     EXPECT_TRUE(vkrRoutes.empty()) << "expired reservations are erased";
+}
+
+TEST_F(NavTest, RandomDestinationIsAWaypointsOwnPosition)
+{
+    // the grid stands at height 30, where a standing player's origin is
+    std::vector<WpSpec> wps = Grid();
+    for (WpSpec& s : wps)
+        s.z = 30.f;
+    ASSERT_TRUE(LoadMap("grid", 9, wps));
+    FakeBot bot;
+    const Vector3f start(0.f, 0.f, 30.f);
+    for (int draw = 0; draw < 20; ++draw)
+    {
+        const Vector3f d = planner->GetRandomDestination(bot.AsClient(), start, 0);
+        EXPECT_FLOAT_EQ(d.Z(), 30.f) << "not raised to the path level";
+        EXPECT_EQ(std::fmod(d.X(), 100.f), 0.f);
+        EXPECT_EQ(std::fmod(d.Y(), 100.f), 0.f);
+    }
 }
 
 TEST_F(NavTest, ValidatedEntryTakesTheNearestWalkableWaypoint)

@@ -38,6 +38,10 @@ class WeaponLoading : public HostLevelTest
     // a Terrorist joining with the given primary and sidearm
     const playerState_t* Spawn(int primary, int sidearm)
     {
+        // as a server does, the level's first frames run before anyone enters: the team
+        // spawns' targets register in them
+        for (int f = 0; f < 3; f++)
+            server.runFrame();
         int n = connect("\\name\\Loader");
         if (n < 0)
             return nullptr;
