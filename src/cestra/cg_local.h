@@ -495,8 +495,6 @@ typedef struct
     int vkrCycleOffset;
     int vkrCycleSelected;
     float vkrWeaponBarAlpha;
-    // the local player's satchel charge drawn this frame, or none
-    struct centity_s* satchelCharge;
     int zoomedScope;
     int vkrFiremodeTime; // the last fire-mode request of the console
     // a sky portal is in view: impact marks always take the polygon form
