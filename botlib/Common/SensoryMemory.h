@@ -131,6 +131,7 @@ class SensoryMemory : public StateChild
 
     StateStatus Update(float dt) override;
     void Exit() override;
+    void RenderDebug() override;
 
     bool UpdateRecord(MemoryRecord& record);
     MemoryRecord* GetMemoryRecord(GameEntity entity, bool add = false, bool update = false);

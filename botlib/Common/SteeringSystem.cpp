@@ -3,6 +3,7 @@
 #include "Client.h"
 #include "DebugServices.h"
 #include "FollowPath.h"
+#include "Geometry.h"
 #include "IGame.h"
 
 #include <Wm5Math.h>
@@ -74,6 +75,13 @@ State::StateStatus SteeringSystem::Update(float)
     if (m_MoveMode == Client::Walk)
         bot->PressButton(BOT_BUTTON_WALK);
     return State_Busy;
+}
+
+void SteeringSystem::RenderDebug()
+{
+    if (Client* bot = GetClient())
+        Utils::DrawLine(bot->GetEyePosition(), m_TargetVector, COLOR::GREEN,
+                        2.f * IGame::GetDeltaTimeSecs());
 }
 
 void SteeringSystem::UpdateSteering()
