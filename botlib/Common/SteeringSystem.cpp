@@ -116,8 +116,8 @@ void SteeringSystem::UpdateSteering()
     m_MoveVec *= m_InputScale;
     AvoidAllies();
     if (bot->m_DebugFlags.CheckFlag(Client::BOT_DEBUG_MOVEVEC))
-        InterProcess::DrawLine(bot->GetPosition(), bot->GetPosition() + m_MoveVec * 64.f,
-                               COLOR::GREEN, 0.1f);
+        Utils::DrawLine(bot->GetPosition(), bot->GetPosition() + m_MoveVec * 64.f, COLOR::GREEN,
+                        0.1f);
     if (bot->m_EntityFlags.CheckFlag(ENT_FLAG_ON_ICE))
         bot->PressButton(BOT_BUTTON_WALK);
 }
