@@ -7,6 +7,7 @@
 
 #include "DebugServices.h"
 #include "Geometry.h"
+#include "FilterSensory.h"
 #include "GameTexts.h"
 #include "NameManager.h"
 #include "SensoryMemory.h"
@@ -476,6 +477,21 @@ TEST_F(GameUtilities, TeamTextsFromTheTeamTable)
     EXPECT_EQ(Utils::GetRoleMask("ATTACKER"), 4);
     EXPECT_EQ(Utils::GetRoleMask("defender"), 0);
     EXPECT_EQ(Utils::BuildRoleName(0), "None");
+}
+
+TEST_F(GameUtilities, ClassTextsNameEachClassOrAllOfThem)
+{
+    // the game's player classes are 1 up to the any-player class
+    ASSERT_GT(FilterSensory::ANYPLAYERCLASS, 2);
+    int every = 0;
+    for (int c = 1; c < FilterSensory::ANYPLAYERCLASS; ++c)
+        every |= 1 << c;
+    EXPECT_EQ(Utils::GetClassString(every), "All Classes");
+    const std::string first = Utils::FindClassName(1);
+    EXPECT_EQ(Utils::GetClassString(2), first + " ");
+    EXPECT_EQ(Utils::GetClassString(2 | 4),
+              first + " " + std::string(Utils::FindClassName(2)) + " ");
+    EXPECT_EQ(Utils::GetClassString(0), "");
 }
 
 TEST_F(GameUtilities, TaggedValuesBecomeScriptValues)
