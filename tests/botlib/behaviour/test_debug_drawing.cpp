@@ -29,7 +29,7 @@ void ExpectAt(const float* actual, const Vector3f& expected)
     EXPECT_NEAR(actual[2], expected.Z(), 1e-3f);
 }
 
-class DebugDrawing : public SensesTest
+class StateDrawing : public SensesTest
 {
   protected:
     void SetUp() override
@@ -56,10 +56,10 @@ class DebugDrawing : public SensesTest
         return state;
     }
 
-    std::vector<::DebugDrawing> Shapes(::DebugDrawing::Kind kind) const
+    std::vector<DebugDrawing> Shapes(DebugDrawing::Kind kind) const
     {
-        std::vector<::DebugDrawing> found;
-        for (const ::DebugDrawing& shape : engine.drawings)
+        std::vector<DebugDrawing> found;
+        for (const DebugDrawing& shape : engine.drawings)
             if (shape.kind == kind)
                 found.push_back(shape);
         return found;
@@ -85,7 +85,7 @@ class DebugDrawing : public SensesTest
     Client* bot = nullptr;
 };
 
-TEST_F(DebugDrawing, NoStateDrawsUntilItsFlagIsSet)
+TEST_F(StateDrawing, NoStateDrawsUntilItsFlagIsSet)
 {
     engine.drawings.clear();
     AddEntity(5, Enemy(Vector3f(300.f, 0.f, 0.f)));
@@ -99,29 +99,29 @@ TEST_F(DebugDrawing, NoStateDrawsUntilItsFlagIsSet)
     EXPECT_FALSE(engine.drawings.empty());
 }
 
-TEST_F(DebugDrawing, SteeringDrawsAGreenLineFromTheEyeToItsTargetForTwoFrames)
+TEST_F(StateDrawing, SteeringDrawsAGreenLineFromTheEyeToItsTargetForTwoFrames)
 {
     SteeringSystem* steering = Drawing<SteeringSystem>("SteeringSystem");
     ASSERT_TRUE(steering);
     steering->SetTarget(Vector3f(200.f, 50.f, 0.f));
     Frame(50);
     ASSERT_EQ(engine.drawings.size(), 1u);
-    const ::DebugDrawing& line = engine.drawings[0];
-    EXPECT_EQ(line.kind, ::DebugDrawing::Line);
+    const DebugDrawing& line = engine.drawings[0];
+    EXPECT_EQ(line.kind, DebugDrawing::Line);
     ExpectAt(line.start, eye);
     ExpectAt(line.end, Vector3f(200.f, 50.f, 0.f));
     EXPECT_EQ(line.color, COLOR::GREEN.m_RGBAi);
     EXPECT_FLOAT_EQ(line.duration, 0.1f);
 }
 
-TEST_F(DebugDrawing, TheAimerDrawsEveryHeldRequestAndTheChosenOneInMagenta)
+TEST_F(StateDrawing, TheAimerDrawsEveryHeldRequestAndTheChosenOneInMagenta)
 {
     Aimer* aimer = Drawing<Aimer>("Aimer");
     ASSERT_TRUE(aimer);
     const uint32_t owner = Utils::MakeHash32("DrawnOwner");
     ASSERT_TRUE(aimer->AddAimPositionRequest(Priority::High, owner, Vector3f(0.f, 500.f, 40.f)));
     Frame(50);
-    const std::vector<::DebugDrawing> lines = Shapes(::DebugDrawing::Line);
+    const std::vector<DebugDrawing> lines = Shapes(DebugDrawing::Line);
     ASSERT_EQ(lines.size(), engine.drawings.size());
     ASSERT_EQ(lines.size(), 2u) << "the default request and the new one";
     // slot 0, the default facing request: 128 units along the facing
@@ -131,7 +131,7 @@ TEST_F(DebugDrawing, TheAimerDrawsEveryHeldRequestAndTheChosenOneInMagenta)
     ExpectAt(lines[1].start, eye);
     ExpectAt(lines[1].end, Vector3f(0.f, 500.f, 40.f));
     EXPECT_EQ(lines[1].color, COLOR::MAGENTA.m_RGBAi);
-    for (const ::DebugDrawing& line : lines)
+    for (const DebugDrawing& line : lines)
         EXPECT_FLOAT_EQ(line.duration, 0.05f);
 
     aimer->ReleaseAimRequest(owner);
@@ -141,7 +141,7 @@ TEST_F(DebugDrawing, TheAimerDrawsEveryHeldRequestAndTheChosenOneInMagenta)
     EXPECT_EQ(engine.drawings[0].color, COLOR::MAGENTA.m_RGBAi) << "the default is chosen now";
 }
 
-TEST_F(DebugDrawing, TargetingDrawsRedToTheCurrentAndOrangeToTheLastTarget)
+TEST_F(StateDrawing, TargetingDrawsRedToTheCurrentAndOrangeToTheLastTarget)
 {
     TargetEnemies();
     AddEntity(5, Enemy(Vector3f(300.f, 0.f, 0.f)));
@@ -171,7 +171,7 @@ TEST_F(DebugDrawing, TargetingDrawsRedToTheCurrentAndOrangeToTheLastTarget)
     EXPECT_EQ(engine.drawings[1].color, COLOR::ORANGE.m_RGBAi);
 }
 
-TEST_F(DebugDrawing, RememberedEntitiesGetTheirBoxAndClassName)
+TEST_F(StateDrawing, RememberedEntitiesGetTheirBoxAndClassName)
 {
     engine.drawsBoxes = true;
     AddEntity(5, Enemy(Vector3f(300.f, 0.f, 0.f)));
@@ -212,11 +212,11 @@ TEST_F(DebugDrawing, RememberedEntitiesGetTheirBoxAndClassName)
         {"the flat thing, grown by 10", Vector3f(-214.f, -14.f, -10.f),
          Vector3f(-186.f, 14.f, 10.f), COLOR::RED.m_RGBAi, "<unknown>"},
     };
-    std::vector<::DebugDrawing> boxes, texts;
-    for (const ::DebugDrawing& shape : Shapes(::DebugDrawing::Box))
+    std::vector<DebugDrawing> boxes, texts;
+    for (const DebugDrawing& shape : Shapes(DebugDrawing::Box))
         if (shape.duration > 0.f)
             boxes.push_back(shape);
-    texts = Shapes(::DebugDrawing::Text);
+    texts = Shapes(DebugDrawing::Text);
     ASSERT_EQ(boxes.size(), 3u);
     ASSERT_EQ(texts.size(), 3u);
     for (size_t i = 0; i < boxes.size(); ++i)
@@ -238,7 +238,7 @@ TEST_F(DebugDrawing, RememberedEntitiesGetTheirBoxAndClassName)
     EXPECT_TRUE(engine.drawings.empty());
 }
 
-TEST_F(DebugDrawing, EachWatchCirclesItsPlacesAtLeastTenUnitsWide)
+TEST_F(StateDrawing, EachWatchCirclesItsPlacesAtLeastTenUnitsWide)
 {
     ProximityWatcher* watcher = Drawing<ProximityWatcher>("ProximityWatcher");
     ASSERT_TRUE(watcher);
@@ -252,7 +252,7 @@ TEST_F(DebugDrawing, EachWatchCirclesItsPlacesAtLeastTenUnitsWide)
     ASSERT_TRUE(watcher->AddWatch(Utils::MakeHash32("A"), near, false));
     ASSERT_TRUE(watcher->AddWatch(Utils::MakeHash32("B"), wide, false));
     Frame(50);
-    const std::vector<::DebugDrawing> circles = Shapes(::DebugDrawing::Radius);
+    const std::vector<DebugDrawing> circles = Shapes(DebugDrawing::Radius);
     ASSERT_EQ(circles.size(), engine.drawings.size());
     ASSERT_EQ(circles.size(), 3u);
     const Vector3f centres[] = {Vector3f(100.f, 0.f, 0.f), Vector3f(0.f, 100.f, 0.f),

@@ -30,7 +30,7 @@ void ExpectNear(const Vector3f& expected, const Vector3f& actual, float toleranc
     EXPECT_NEAR(expected.Z(), actual.Z(), tolerance);
 }
 
-Vector3f none()
+Vector3f NoPoint()
 {
     return Vector3f(-1000, -1000, -1000);
 }
@@ -195,35 +195,35 @@ TEST(SegmentCrossings, PointsAndStretchesWhereTwoSegmentsMeetSeenFromAbove)
 {
     const std::vector<CrossingCase> cases = {
         {"crossing diagonals", Vector3f(0, 0, 0), Vector3f(10, 10, 0), Vector3f(0, 10, 0),
-         Vector3f(10, 0, 0), 1, Vector3f(5, 5, 0), none()},
+         Vector3f(10, 0, 0), 1, Vector3f(5, 5, 0), NoPoint()},
         {"one touching the other's middle", Vector3f(0, 0, 0), Vector3f(10, 0, 0),
-         Vector3f(5, 0, 0), Vector3f(5, 10, 0), 1, Vector3f(5, 0, 0), none()},
+         Vector3f(5, 0, 0), Vector3f(5, 10, 0), 1, Vector3f(5, 0, 0), NoPoint()},
         {"the lines cross beyond an end", Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(6, -5, 0),
-         Vector3f(6, 5, 0), 0, none(), none()},
+         Vector3f(6, 5, 0), 0, NoPoint(), NoPoint()},
         {"heights do not count", Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(5, -5, 100),
-         Vector3f(5, 5, 100), 1, Vector3f(5, 0, 0), none()},
+         Vector3f(5, 5, 100), 1, Vector3f(5, 0, 0), NoPoint()},
         {"parallel apart", Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(0, 5, 0),
-         Vector3f(10, 5, 0), 0, none(), none()},
+         Vector3f(10, 5, 0), 0, NoPoint(), NoPoint()},
         {"collinear overlapping", Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(5, 0, 0),
          Vector3f(15, 0, 0), 2, Vector3f(5, 0, 0), Vector3f(10, 0, 0)},
         {"collinear, one inside the other reversed", Vector3f(10, 0, 0), Vector3f(0, 0, 0),
          Vector3f(2, 0, 0), Vector3f(4, 0, 0), 2, Vector3f(2, 0, 0), Vector3f(4, 0, 0)},
         {"collinear end to end", Vector3f(0, 0, 0), Vector3f(5, 0, 0), Vector3f(5, 0, 0),
-         Vector3f(9, 0, 0), 1, Vector3f(5, 0, 0), none()},
+         Vector3f(9, 0, 0), 1, Vector3f(5, 0, 0), NoPoint()},
         {"collinear apart", Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(6, 0, 0),
-         Vector3f(9, 0, 0), 0, none(), none()},
+         Vector3f(9, 0, 0), 0, NoPoint(), NoPoint()},
         {"two equal points", Vector3f(3, 3, 0), Vector3f(3, 3, 0), Vector3f(3, 3, 0),
-         Vector3f(3, 3, 0), 1, Vector3f(3, 3, 0), none()},
+         Vector3f(3, 3, 0), 1, Vector3f(3, 3, 0), NoPoint()},
         {"two distinct points", Vector3f(3, 3, 0), Vector3f(3, 3, 0), Vector3f(4, 3, 0),
-         Vector3f(4, 3, 0), 0, none(), none()},
+         Vector3f(4, 3, 0), 0, NoPoint(), NoPoint()},
         {"a point on a segment", Vector3f(5, 0, 0), Vector3f(5, 0, 0), Vector3f(0, 0, 0),
-         Vector3f(10, 0, 0), 1, Vector3f(5, 0, 0), none()},
+         Vector3f(10, 0, 0), 1, Vector3f(5, 0, 0), NoPoint()},
         {"a point on the line past the end", Vector3f(15, 0, 0), Vector3f(15, 0, 0),
-         Vector3f(0, 0, 0), Vector3f(10, 0, 0), 0, none(), none()},
+         Vector3f(0, 0, 0), Vector3f(10, 0, 0), 0, NoPoint(), NoPoint()},
         {"a point off the line", Vector3f(5, 1, 0), Vector3f(5, 1, 0), Vector3f(0, 0, 0),
-         Vector3f(10, 0, 0), 0, none(), none()},
+         Vector3f(10, 0, 0), 0, NoPoint(), NoPoint()},
         {"a vertical segment and a point on it", Vector3f(2, 0, 0), Vector3f(2, 10, 0),
-         Vector3f(2, 4, 0), Vector3f(2, 4, 0), 1, Vector3f(2, 4, 0), none()},
+         Vector3f(2, 4, 0), Vector3f(2, 4, 0), 1, Vector3f(2, 4, 0), NoPoint()},
     };
     for (const CrossingCase& c : cases)
     {
@@ -267,13 +267,13 @@ TEST(SegmentCrossings, OppositeLanesShareTheStretchTheyRunSideBySide)
          Vector3f(20, 0, 0), Vector3f(80, 0, 0)},
         {"past the start is cut at the start", Vector3f(30, 10, 0), Vector3f(-40, 10, 0), true,
          Vector3f(0, 0, 0), Vector3f(30, 0, 0)},
-        {"the same way", Vector3f(20, 10, 0), Vector3f(80, 10, 0), false, none(), none()},
-        {"40 units aside", Vector3f(80, 40, 0), Vector3f(20, 40, 0), false, none(), none()},
-        {"30 above", Vector3f(80, 0, 30), Vector3f(20, 0, 30), false, none(), none()},
+        {"the same way", Vector3f(20, 10, 0), Vector3f(80, 10, 0), false, NoPoint(), NoPoint()},
+        {"40 units aside", Vector3f(80, 40, 0), Vector3f(20, 40, 0), false, NoPoint(), NoPoint()},
+        {"30 above", Vector3f(80, 0, 30), Vector3f(20, 0, 30), false, NoPoint(), NoPoint()},
         {"30 below", Vector3f(80, 0, -30), Vector3f(20, 0, -30), true, Vector3f(20, 0, 0),
          Vector3f(80, 0, 0)},
-        {"centres too far apart", Vector3f(400, 10, 0), Vector3f(300, 10, 0), false, none(),
-         none()},
+        {"centres too far apart", Vector3f(400, 10, 0), Vector3f(300, 10, 0), false, NoPoint(),
+         NoPoint()},
         {"sharing only 8 units", Vector3f(108, 10, 0), Vector3f(92, 10, 0), false,
          Vector3f(92, 0, 0), Vector3f(100, 0, 0)},
     };
@@ -282,7 +282,7 @@ TEST(SegmentCrossings, OppositeLanesShareTheStretchTheyRunSideBySide)
         SCOPED_TRACE(c.name);
         Wm5::Segment3f out = Utils::MakeSegment(Vector3f(-1, -1, -1), Vector3f(-1, -1, -1));
         EXPECT_EQ(Utils::GetSegmentOverlap(lane, Utils::MakeSegment(c.b0, c.b1), out), c.overlaps);
-        if (c.from == none() && c.to == none())
+        if (c.from == NoPoint() && c.to == NoPoint())
             continue;
         ExpectNear(c.from, out.Center - out.Direction * out.Extent);
         ExpectNear(c.to, out.Center + out.Direction * out.Extent);
