@@ -1,6 +1,8 @@
 #include "Aimer.h"
 
 #include "Client.h"
+#include "DebugServices.h"
+#include "Geometry.h"
 #include "SteeringSystem.h"
 
 namespace AiState
@@ -168,5 +170,22 @@ State::StateStatus Aimer::Update(float)
         break;
     }
     return State_Busy;
+}
+
+void Aimer::RenderDebug()
+{
+    Client* bot = GetClient();
+    if (!bot)
+        return;
+    const AimRequest* best = GetHighestAimRequest(false);
+    const Vector3f eye = bot->GetEyePosition();
+    for (const AimRequest& request : m_AimRequests)
+    {
+        if (request.m_Priority <= Priority::Zero)
+            continue;
+        const Vector3f end = request.m_AimType == WorldFacing ? eye + bot->GetFacingVector() * 128.f
+                                                              : request.m_AimVector;
+        Utils::DrawLine(eye, end, &request == best ? COLOR::MAGENTA : COLOR::WHITE, 0.05f);
+    }
 }
 } // namespace AiState

@@ -66,6 +66,7 @@ class Aimer : public StateChild
 
     void OnSpawn() override;
     StateStatus Update(float dt) override;
+    void RenderDebug() override;
 
   private:
     AimRequest* FindAimRequest(uint32_t owner);

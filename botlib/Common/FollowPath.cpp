@@ -4,8 +4,10 @@
 #include "FollowPath.h"
 
 #include "BotCoreStubs.h"
+#include "DebugServices.h"
 #include "EngineFuncs.h"
 #include "File.h"
+#include "Geometry.h"
 #include "IGame.h"
 #include "IGameManager.h"
 #include "MapGoal.h"
@@ -627,6 +629,22 @@ bool FollowPath::GetAimPosition(Vector3f& position)
          previous.m_VkrWalkDrop))
         LookAlong(eye, previous.m_Pt, current.m_Pt, position);
     return true;
+}
+
+void FollowPath::RenderDebug()
+{
+    Client* bot = GetClient();
+    if (!bot)
+        return;
+    const float duration = 0.05f;
+    Utils::DrawLine(bot->GetPosition(), m_PtOnPath, COLOR::BLUE, duration);
+    Utils::DrawLine(bot->GetPosition(), m_LookAheadPt, COLOR::MAGENTA, duration);
+    Path::PathPoint previous, point;
+    for (int i = 1; i < m_CurrentPath.GetNumPts(); ++i)
+        if (m_CurrentPath.GetPt(i - 1, previous) && m_CurrentPath.GetPt(i, point))
+            Utils::DrawLine(previous.m_Pt, point.m_Pt, COLOR::RED, duration);
+    if (m_CurrentPath.GetCurrentPt(point))
+        Utils::DrawRadius(point.m_Pt, point.m_Radius, COLOR::GREEN, duration);
 }
 
 std::string FollowPath::GetDebugString() const

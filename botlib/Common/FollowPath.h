@@ -167,6 +167,7 @@ class FollowPath : public StateChild, public AimerUser, public FollowedPathSourc
     void Exit() override;
     StateStatus Update(float dt) override;
     void ProcessEvent(const MessageHelper& message, CallbackParameters& params) override;
+    void RenderDebug() override;
     std::string GetDebugString() const;
 
     // ---- AimerUser ----

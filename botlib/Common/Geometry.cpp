@@ -1,11 +1,18 @@
 #include "Geometry.h"
 
 #include "DebugServices.h"
+#include "EngineFuncs.h"
 #include "EngineInterface.h"
+#include "SensoryMemory.h"
 
 #include <Wm5Matrix3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -49,6 +56,51 @@ Vector3f PlaneCrossing(const Vector3f& from, const Vector3f& to, const Wm5::Plan
     const float t = -(plane.Normal.Dot(edge.Center) - plane.Constant) / along;
     return edge.Center + edge.Direction * t;
 }
+
+// the end points of a segment from its centre, direction and extent
+void SegmentEnds(const Wm5::Segment3f& segment, Vector3f& p0, Vector3f& p1)
+{
+    p0 = segment.Center - segment.Direction * segment.Extent;
+    p1 = segment.Center + segment.Direction * segment.Extent;
+}
+
+// the cross product of two vectors in the x-y plane
+float Perp(const Vector3f& u, const Vector3f& v)
+{
+    return u.X() * v.Y() - u.Y() * v.X();
+}
+
+float Dot2D(const Vector3f& u, const Vector3f& v)
+{
+    return u.X() * v.X() + u.Y() * v.Y();
+}
+
+bool Same2D(const Vector3f& a, const Vector3f& b)
+{
+    return a.X() == b.X() && a.Y() == b.Y();
+}
+
+// two segments on one line, neither a single point: their shared stretch
+int CollinearOverlap(const Vector3f& a0, const Vector3f& a1, const Vector3f& b0, const Vector3f& b1,
+                     Vector3f& i0, Vector3f& i1)
+{
+    const Vector3f v = b1 - b0;
+    const Vector3f w0 = a0 - b0, w1 = a1 - b0;
+    // where a's ends lie along b, 0 at b0 and 1 at b1
+    float t0 = v.X() != 0.f ? w0.X() / v.X() : w0.Y() / v.Y();
+    float t1 = v.X() != 0.f ? w1.X() / v.X() : w1.Y() / v.Y();
+    if (t0 > t1)
+        std::swap(t0, t1);
+    if (t0 > 1.f || t1 < 0.f)
+        return 0;
+    t0 = t0 < 0.f ? 0.f : t0;
+    t1 = t1 > 1.f ? 1.f : t1;
+    i0 = b0 + v * t0;
+    if (t0 == t1)
+        return 1;
+    i1 = b0 + v * t1;
+    return 2;
+}
 } // namespace
 
 namespace Utils
@@ -89,6 +141,19 @@ void PrintText(const Vector3f& position, obColor color, float duration, const ch
     if (g_EngineFuncs)
         g_EngineFuncs->PrintScreenText(static_cast<const float*>(position), duration, color,
                                        text ? text : "");
+}
+
+void PrintTextArgs(const Vector3f& position, obColor color, float duration, const char* format, ...)
+{
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    const int written = vsnprintf(text, sizeof(text), format ? format : "", args);
+    va_end(args);
+    if (written < 0)
+        text[0] = '\0';
+    text[sizeof(text) - 1] = '\0';
+    PrintText(position, color, duration, text);
 }
 
 void DrawLine(const Vector3List& points, obColor color, float duration, float tickHeight,
@@ -192,6 +257,8 @@ Vector3f ChangePitch(const Vector3f& forward, float pitchDegrees)
 Wm5::Segment3f MakeSegment(const Vector3f& start, const Vector3f& end)
 {
     Wm5::Segment3f segment;
+    segment.P0 = start;
+    segment.P1 = end;
     const Vector3f delta = end - start;
     const float length = delta.Length();
     if (length <= ZeroTolerance)
@@ -229,6 +296,22 @@ Vector3f PredictFuturePositionOfTarget(const Vector3f& targetPos, const Vector3f
                                        float time)
 {
     return targetPos + targetVel * time;
+}
+
+Vector3f PredictFuturePositionOfTarget(const Vector3f& myPos, float projectileSpeed,
+                                       const TargetInfo& target, const Vector3f& extraVelocity,
+                                       float minLeadError, float maxLeadError)
+{
+    float error = minLeadError;
+    if (minLeadError != maxLeadError)
+        error += (maxLeadError - minLeadError) *
+                 static_cast<float>(static_cast<double>(rand()) / 2147483647.0);
+    const Vector3f& position = target.m_LastPosition;
+    const Vector3f& velocity = target.m_LastVelocity;
+    // a still target and a projectile of no speed: only the error remains
+    const float closing = velocity.Length() + projectileSpeed;
+    const float flight = closing > ZeroTolerance ? (position - myPos).Length() / closing : 0.f;
+    return position + (velocity - extraVelocity) * (flight + error);
 }
 
 Vector3f PredictFuturePositionOfTarget(const Vector3f& myPos, float projectileSpeed,
@@ -352,5 +435,96 @@ Vector3List ClipPolygonToPlanes(const Vector3List& polygon, const Wm5::Plane3f& 
         prevKept = curKept;
     }
     return result;
+}
+
+bool inSegment(const Vector3f& point, const Wm5::Segment3f& segment)
+{
+    Vector3f p0, p1;
+    SegmentEnds(segment, p0, p1);
+    if (p0.X() != p1.X())
+        return (p0.X() <= point.X() && point.X() <= p1.X()) ||
+               (p0.X() >= point.X() && point.X() >= p1.X());
+    return (p0.Y() <= point.Y() && point.Y() <= p1.Y()) ||
+           (p0.Y() >= point.Y() && point.Y() >= p1.Y());
+}
+
+int intersect2D_Segments(const Wm5::Segment3f& s1, const Wm5::Segment3f& s2, Vector3f& i0,
+                         Vector3f& i1)
+{
+    Vector3f a0, a1, b0, b1;
+    SegmentEnds(s1, a0, a1);
+    SegmentEnds(s2, b0, b1);
+    const Vector3f u = a1 - a0, v = b1 - b0, w = a0 - b0;
+    const float d = Perp(u, v);
+    if (std::fabs(d) >= 1e-8f)
+    {
+        // the lines cross: both parameters must lie on their segments
+        const float s = Perp(v, w) / d;
+        const float t = Perp(u, w) / d;
+        if (s < 0.f || s > 1.f || t < 0.f || t > 1.f)
+            return 0;
+        i0 = a0 + u * s;
+        return 1;
+    }
+    // parallel: apart unless on one line
+    if (Perp(u, w) != 0.f || Perp(v, w) != 0.f)
+        return 0;
+    const bool point1 = Dot2D(u, u) == 0.f, point2 = Dot2D(v, v) == 0.f;
+    if (point1 && point2)
+    {
+        if (!Same2D(a0, b0))
+            return 0;
+        i0 = a0;
+        return 1;
+    }
+    if (point1 || point2)
+    {
+        const Vector3f& point = point1 ? a0 : b0;
+        if (!inSegment(point, point1 ? s2 : s1))
+            return 0;
+        i0 = point;
+        return 1;
+    }
+    return CollinearOverlap(a0, a1, b0, b1, i0, i1);
+}
+
+bool GetSegmentOverlap(const Wm5::Segment3f& s1, const Wm5::Segment3f& s2, Wm5::Segment3f& out)
+{
+    if (s1.Direction.Dot(s2.Direction) > -0.98f)
+        return false;
+    Vector3f b0, b1;
+    SegmentEnds(s2, b0, b1);
+    Vector3f projection;
+    ClosestPtOnLine_Unclamped(b0, b1, s1.Center, projection);
+    const Vector3f offset = projection - s1.Center;
+    const float horizontal = std::sqrt(offset.X() * offset.X() + offset.Y() * offset.Y());
+    if (horizontal > 32.f || offset.Z() < -32.f || offset.Z() > 20.f)
+        return false;
+    if ((s1.Center - s2.Center).Length() > s1.Extent + s2.Extent)
+        return false;
+    // s2's ends measured along s1 from its centre, kept within s1
+    float from = (b0 - s1.Center).Dot(s1.Direction);
+    float to = (b1 - s1.Center).Dot(s1.Direction);
+    if (from > to)
+        std::swap(from, to);
+    from = std::max(from, -s1.Extent);
+    to = std::min(to, s1.Extent);
+    if (from > to)
+        return false;
+    out = MakeSegment(s1.Center + s1.Direction * from, s1.Center + s1.Direction * to);
+    return to - from >= 10.f;
+}
+
+bool TestSegmentForOcclusion(const Wm5::Segment3f& segment)
+{
+    // a player-sized box swept from one end to the other
+    static const AABB playerBox = {{-32.f, -32.f, 0.f}, {32.f, 32.f, 64.f}};
+    Vector3f p0, p1;
+    SegmentEnds(segment, p0, p1);
+    obTraceResult trace;
+    if (!g_EngineFuncs ||
+        !EngineFuncs::TraceLine(trace, p0, p1, &playerBox, TR_MASK_FLOODFILL, -1, False))
+        return false;
+    return trace.m_Fraction < 1.f;
 }
 } // namespace Utils

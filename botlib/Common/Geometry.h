@@ -11,6 +11,7 @@
 #include <vector>
 
 typedef std::vector<Vector3f> Vector3List;
+struct TargetInfo;
 
 // faces of a box outline
 enum BoxDirection
@@ -40,6 +41,9 @@ void DrawArrow(const Vector3f& start, const Vector3f& end, obColor color, float 
 void DrawRadius(const Vector3f& position, float radius, obColor color, float duration);
 void DrawPolygon(const Vector3List& vertices, obColor color, float duration, bool depthTest);
 void PrintText(const Vector3f& position, obColor color, float duration, const char* text);
+// formats at most 2047 characters
+void PrintTextArgs(const Vector3f& position, obColor color, float duration, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 // joins the points in order; a tick of tickHeight rises from each point
 void DrawLine(const Vector3List& points, obColor color, float duration, float tickHeight,
               obColor tickColor, bool closed);
@@ -60,6 +64,11 @@ Vector3f PredictFuturePositionOfTarget(const Vector3f& targetPos, const Vector3f
                                        float time);
 Vector3f PredictFuturePositionOfTarget(const Vector3f& myPos, float projectileSpeed,
                                        const Vector3f& targetPos, const Vector3f& targetVel);
+// leads the target's last known motion, less extraVelocity, by the flight time
+// plus a random error between the two bounds (seconds)
+Vector3f PredictFuturePositionOfTarget(const Vector3f& myPos, float projectileSpeed,
+                                       const TargetInfo& target, const Vector3f& extraVelocity,
+                                       float minLeadError, float maxLeadError);
 
 // distances to the unbounded line through a and b; a line of no length gives a
 float DistancePointToLine(const Vector3f& point, const Vector3f& a, const Vector3f& b,
@@ -77,4 +86,17 @@ Vector3List CreatePolygon(const Vector3f& centre, const Vector3f& normal, float 
 // keeps the part behind the plane (clipFront) or in front of it
 Vector3List ClipPolygonToPlanes(const Vector3List& polygon, const Wm5::Plane3f& plane,
                                 bool clipFront);
+
+// Where two segments meet in the x-y plane: 0 apart, 1 in one point (i0), 2
+// along a shared stretch from i0 to i1. Points of the stretch keep the height
+// of the segment they are measured on.
+int intersect2D_Segments(const Wm5::Segment3f& s1, const Wm5::Segment3f& s2, Vector3f& i0,
+                         Vector3f& i1);
+// whether a point known to lie on the segment's line lies between its ends
+bool inSegment(const Vector3f& point, const Wm5::Segment3f& segment);
+// the stretch of s1 that a nearly opposite s2 runs along; true when it is at
+// least 10 units long
+bool GetSegmentOverlap(const Wm5::Segment3f& s1, const Wm5::Segment3f& s2, Wm5::Segment3f& out);
+// whether a player-sized box swept along the segment hits anything
+bool TestSegmentForOcclusion(const Wm5::Segment3f& segment);
 } // namespace Utils

@@ -1,6 +1,10 @@
 #include "ProximityWatcher.h"
 
 #include "Client.h"
+#include "DebugServices.h"
+#include "Geometry.h"
+
+#include <algorithm>
 
 namespace AiState
 {
@@ -63,5 +67,18 @@ State::StateStatus ProximityWatcher::Update(float)
             trigger = Trigger();
     }
     return State_Busy;
+}
+
+void ProximityWatcher::RenderDebug()
+{
+    for (const Trigger& trigger : m_Triggers)
+    {
+        const FilterPtr& filter = trigger.m_SensoryFilter;
+        if (!filter)
+            continue;
+        const float radius = std::max(filter->GetMaxDistance(), 10.f);
+        for (int i = 0; i < filter->GetNumPositions(); ++i)
+            Utils::DrawRadius(filter->GetPosition(i), radius, COLOR::MAGENTA, 0.05f);
+    }
 }
 } // namespace AiState

@@ -30,6 +30,7 @@ class ProximityWatcher : public StateChild
     void RemoveWatch(uint32_t owner);
     float GetPriority() override;
     StateStatus Update(float dt) override;
+    void RenderDebug() override;
     const Trigger& GetTrigger(int index) const { return m_Triggers[index]; }
 
   private:

@@ -1,8 +1,10 @@
 #include "SensoryMemory.h"
 
 #include "Client.h"
+#include "DebugServices.h"
 #include "EngineFuncs.h"
 #include "FilterSensory.h"
+#include "Geometry.h"
 #include "IGame.h"
 #include "IGameManager.h"
 
@@ -186,6 +188,54 @@ int SensoryMemory::GetNumRecordsInUse() const
 std::string SensoryMemory::GetDebugString() const
 {
     return std::to_string(GetNumRecordsInUse());
+}
+
+namespace
+{
+// a flat or tiny box is hard to see: it grows by 10 units on every side
+void EnlargeSmallBox(AABB& box)
+{
+    float volume = 1.f;
+    for (int i = 0; i < 3; ++i)
+        volume *= box.m_Maxs[i] - box.m_Mins[i];
+    if (volume > 5.f)
+        return;
+    for (int i = 0; i < 3; ++i)
+    {
+        box.m_Mins[i] -= 10.f;
+        box.m_Maxs[i] += 10.f;
+    }
+}
+
+obColor RecordColor(const MemoryRecord& record)
+{
+    const BitFlag64& flags = record.m_TargetInfo.m_EntityFlags;
+    if (flags.CheckFlag(ENT_FLAG_DEAD) || flags.CheckFlag(ENT_FLAG_DISABLED))
+        return COLOR::BLACK;
+    return record.m_IsShootable ? COLOR::GREEN : COLOR::RED;
+}
+} // namespace
+
+void SensoryMemory::RenderDebug()
+{
+    if (!m_DebugFlags.CheckFlag(1))
+        return;
+    IGame* game = SensedGame();
+    const float duration = 3.f * IGame::GetDeltaTimeSecs();
+    for (const MemoryRecord& record : m_Records)
+    {
+        AABB box;
+        if (!record.InUse() || !EngineFuncs::EntityWorldAABB(record.m_Entity, box))
+            continue;
+        EnlargeSmallBox(box);
+        const obColor color = RecordColor(record);
+        Utils::OutlineAABB(box, color, duration, DIR_ALL);
+        const char* name = game ? game->FindClassName(record.m_TargetInfo.m_EntityClass) : nullptr;
+        const Vector3f centre((box.m_Mins[0] + box.m_Maxs[0]) * 0.5f,
+                              (box.m_Mins[1] + box.m_Maxs[1]) * 0.5f,
+                              (box.m_Mins[2] + box.m_Maxs[2]) * 0.5f);
+        Utils::PrintText(centre, color, duration, name ? name : "<unknown>");
+    }
 }
 
 bool SensoryMemory::FetchEntityState(MemoryRecord& record, Vector3f& position)

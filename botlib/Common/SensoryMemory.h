@@ -18,6 +18,7 @@
 class Client;
 class FilterSensory;
 struct EntityInstance;
+struct Event_Sound;
 
 // A root that copies of its owner do not share: a record's script object
 // belongs to that record alone.
@@ -131,6 +132,7 @@ class SensoryMemory : public StateChild
 
     StateStatus Update(float dt) override;
     void Exit() override;
+    void RenderDebug() override;
 
     bool UpdateRecord(MemoryRecord& record);
     MemoryRecord* GetMemoryRecord(GameEntity entity, bool add = false, bool update = false);
@@ -147,6 +149,10 @@ class SensoryMemory : public StateChild
     void UpdateWithTouchSource(GameEntity entity);
     int GetAllRecords(MemoryRecord* records, int maximum) const;
     bool CheckTargetsInRadius(const Vector3f&, float, Type, const BitFlag64&) { return false; }
+    // bots neither hear nor smell
+    void UpdateWithSoundSource(const Event_Sound*) {}
+    void UpdateSound() {}
+    void UpdateSmell() {}
     int GetNumRecordsInUse() const;
     std::string GetDebugString() const;
 

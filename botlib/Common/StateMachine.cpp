@@ -500,7 +500,10 @@ State::StateStatus State::InternalUpdateState()
     const float dt = static_cast<float>(static_cast<double>(now) - m_LastUpdateTime) / 1000.f;
     m_LastUpdateTime = now;
     m_NextUpdate = LaterTime(now, SecondsToMs(m_UpdateRate));
-    return UpdateState(dt);
+    const StateStatus status = UpdateState(dt);
+    if (CheckStateFlag(State_DebugDraw))
+        RenderDebug();
+    return status;
 }
 
 void State::RootUpdate()

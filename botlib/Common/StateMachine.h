@@ -133,6 +133,9 @@ class State
     virtual void SetEnable(bool enable, const char* error = nullptr);
     virtual gmUserObject* GetScriptObject(gmMachine*) { return nullptr; }
     virtual void OnSpawn();
+    // draws the state's debug shapes; called after each update while
+    // State_DebugDraw is set
+    virtual void RenderDebug() {}
     virtual MapGoalPtr GetMapGoalPtr() const { return MapGoalPtr(); }
     virtual void InternalParentExit() {}
     virtual void InternalSignal(const gmVariable&) {}

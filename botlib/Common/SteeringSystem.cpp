@@ -3,6 +3,7 @@
 #include "Client.h"
 #include "DebugServices.h"
 #include "FollowPath.h"
+#include "Geometry.h"
 #include "IGame.h"
 
 #include <Wm5Math.h>
@@ -76,6 +77,13 @@ State::StateStatus SteeringSystem::Update(float)
     return State_Busy;
 }
 
+void SteeringSystem::RenderDebug()
+{
+    if (Client* bot = GetClient())
+        Utils::DrawLine(bot->GetEyePosition(), m_TargetVector, COLOR::GREEN,
+                        2.f * IGame::GetDeltaTimeSecs());
+}
+
 void SteeringSystem::UpdateSteering()
 {
     Client* bot = GetClient();
@@ -108,8 +116,8 @@ void SteeringSystem::UpdateSteering()
     m_MoveVec *= m_InputScale;
     AvoidAllies();
     if (bot->m_DebugFlags.CheckFlag(Client::BOT_DEBUG_MOVEVEC))
-        InterProcess::DrawLine(bot->GetPosition(), bot->GetPosition() + m_MoveVec * 64.f,
-                               COLOR::GREEN, 0.1f);
+        Utils::DrawLine(bot->GetPosition(), bot->GetPosition() + m_MoveVec * 64.f, COLOR::GREEN,
+                        0.1f);
     if (bot->m_EntityFlags.CheckFlag(ENT_FLAG_ON_ICE))
         bot->PressButton(BOT_BUTTON_WALK);
 }

@@ -59,6 +59,7 @@ class SteeringSystem : public StateChild
 
     void Enter() override;
     StateStatus Update(float dt) override;
+    void RenderDebug() override;
 
     GameEntity GetAvoidEntity() const { return m_AvoidEntity; }
     int GetAvoidSide() const { return m_AvoidSide; }

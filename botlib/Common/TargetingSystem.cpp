@@ -1,6 +1,10 @@
 #include "TargetingSystem.h"
 
 #include "Client.h"
+#include "DebugServices.h"
+#include "EngineFuncs.h"
+#include "Geometry.h"
+#include "IGame.h"
 
 namespace AiState
 {
@@ -72,5 +76,18 @@ State::StateStatus TargetingSystem::Update(float)
         m_LastTarget = m_CurrentTarget;
     m_CurrentTarget = target;
     return State_Busy;
+}
+
+void TargetingSystem::RenderDebug()
+{
+    Client* bot = GetClient();
+    if (!bot)
+        return;
+    const float oneFrame = IGame::GetDeltaTimeSecs();
+    Vector3f position;
+    if (m_CurrentTarget.IsValid() && EngineFuncs::EntityPosition(m_CurrentTarget, position))
+        Utils::DrawLine(bot->GetEyePosition(), position, COLOR::RED, oneFrame);
+    if (m_LastTarget.IsValid() && EngineFuncs::EntityPosition(m_LastTarget, position))
+        Utils::DrawLine(bot->GetEyePosition(), position, COLOR::ORANGE, oneFrame);
 }
 } // namespace AiState

@@ -17,6 +17,7 @@ class TargetingSystem : public StateChild
     void Initialize() override;
     StateStatus Update(float dt) override;
     void Exit() override;
+    void RenderDebug() override;
 
     bool HasTarget() const { return m_CurrentTarget.IsValid(); }
     GameEntity GetCurrentTarget() const { return m_CurrentTarget; }

@@ -3,6 +3,7 @@
 #include "DebugServices.h"
 #include "EngineFuncs.h"
 #include "EngineInterface.h"
+#include "Geometry.h"
 #include "IGame.h"
 
 #include "gmMachine.h"
@@ -179,7 +180,7 @@ void TrajectorySim::Render(const obColor& colour, float duration)
         t += dt;
         if (t - lastDrawnTime > m_Interval)
         {
-            InterProcess::DrawLine(lastDrawn, position, colour, duration);
+            Utils::DrawLine(lastDrawn, position, colour, duration);
             lastDrawn = position;
             lastDrawnTime = t;
         }

@@ -115,6 +115,7 @@ class WeaponFireMode
     WeaponFireMode(const WeaponFireMode&) = delete;
 
     bool IsDefined() const { return m_WeaponType != None; }
+    bool CheckDefined() const { return IsDefined(); }
     bool CheckFlag(int bit) const { return (static_cast<unsigned>(m_WeaponFlags) >> bit) & 1u; }
     void SetFlag(int bit, bool on);
     bool NeedsAmmo() const;

@@ -4,7 +4,9 @@
 #include "BotCoreStubs.h"
 #include "BotMessages.h"
 #include "Client.h"
+#include "DebugServices.h"
 #include "EngineFuncs.h"
+#include "Geometry.h"
 #include "IGame.h"
 #include "WeaponDatabase.h"
 
@@ -515,8 +517,14 @@ void AttackTarget::CheckWeaponLimits(const Weapon& weapon)
 {
     m_TargetExceedsWeaponLimits = false;
     InterfaceFuncs::GetWeaponLimits(m_Client, weapon.GetWeaponID(), m_WeaponLimits);
+    if (AimExceedsLimits())
+        m_TargetExceedsWeaponLimits = true;
+}
+
+bool AttackTarget::AimExceedsLimits() const
+{
     if (m_WeaponLimits.m_Limited != True)
-        return;
+        return false;
     Vector3f direction = m_AimPosition - m_Client->GetEyePosition();
     if (direction.Length() < ZeroTolerance)
         direction = Vector3f::ZERO;
@@ -527,8 +535,37 @@ void AttackTarget::CheckWeaponLimits(const Weapon& weapon)
     const float yaw = WrapDegrees(AngleDegrees(std::atan2(-facing.X(), facing.Y())) -
                                   AngleDegrees(std::atan2(-direction.X(), direction.Y())));
     const float pitch = PitchOf(direction) - PitchOf(facing);
-    if (yaw < m_WeaponLimits.m_MinYaw || yaw > m_WeaponLimits.m_MaxYaw ||
-        pitch < m_WeaponLimits.m_MinPitch || pitch > m_WeaponLimits.m_MaxPitch)
+    return yaw < m_WeaponLimits.m_MinYaw || yaw > m_WeaponLimits.m_MaxYaw ||
+           pitch < m_WeaponLimits.m_MinPitch || pitch > m_WeaponLimits.m_MaxPitch;
+}
+
+namespace
+{
+// the direction whose yaw difference from facing, as the limit test measures
+// it, is the given angle: facing turned clockwise seen from above
+Vector3f TurnedByYaw(const Vector3f& facing, float degrees)
+{
+    const float radians = degrees * static_cast<float>(M_PI) / 180.f;
+    const float c = std::cos(radians), s = std::sin(radians);
+    return Vector3f(facing.X() * c + facing.Y() * s, facing.Y() * c - facing.X() * s, facing.Z());
+}
+} // namespace
+
+void AttackTarget::RenderDebug()
+{
+    if (!m_Client || m_WeaponLimits.m_Limited != True)
+        return;
+    Vector3f facing(m_WeaponLimits.m_CenterFacing[0], m_WeaponLimits.m_CenterFacing[1],
+                    m_WeaponLimits.m_CenterFacing[2]);
+    if (facing.Length() >= ZeroTolerance)
+        facing.Normalize();
+    const Vector3f eye = m_Client->GetEyePosition();
+    Utils::DrawLine(eye, eye + facing * 64.f, COLOR::ORANGE, 0.1f);
+    Utils::DrawLine(eye, eye + TurnedByYaw(facing, m_WeaponLimits.m_MinYaw) * 64.f, COLOR::RED,
+                    0.1f);
+    Utils::DrawLine(eye, eye + TurnedByYaw(facing, m_WeaponLimits.m_MaxYaw) * 64.f, COLOR::RED,
+                    0.1f);
+    if (AimExceedsLimits())
         m_TargetExceedsWeaponLimits = true;
 }
 

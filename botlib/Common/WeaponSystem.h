@@ -118,6 +118,7 @@ class AttackTarget : public StateChild, public AimerUser
     StateStatus Update(float dt) override;
     bool GetAimPosition(Vector3f& position) override;
     void OnTarget() override;
+    void RenderDebug() override;
     std::string GetDebugString() const;
 
     const Vector3f& GetAimPoint() const { return m_AimPosition; }
@@ -129,6 +130,8 @@ class AttackTarget : public StateChild, public AimerUser
     WeaponSystem* System() const;
     Aimer* BotAimer() const;
     void CheckWeaponLimits(const Weapon& weapon);
+    // the aim point lies outside the limits last given by the engine
+    bool AimExceedsLimits() const;
 
     WeaponLimits m_WeaponLimits;
     Vector3f m_AimPosition = Vector3f::ZERO;

@@ -45,6 +45,26 @@ struct SentMessage
     }
 };
 
+// one debug shape the library asked the engine to draw
+struct DebugDrawing
+{
+    enum Kind
+    {
+        Line,
+        Box,
+        Radius,
+        Text
+    };
+    Kind kind;
+    float start[3];
+    // the end of a line, the maxs of a box
+    float end[3];
+    float radius;
+    obint32 color;
+    float duration;
+    std::string text;
+};
+
 struct TraceCall
 {
     float start[3];
@@ -88,7 +108,37 @@ class StandInEngine : public IEngineInterface
     std::vector<SentMessage> sent;
     std::vector<TraceCall> traces;
 
+    // every debug shape drawn, in order; boxes are drawn only when the engine
+    // says it can (the library probes with an empty white box first)
+    std::vector<DebugDrawing> drawings;
+    bool drawsBoxes = false;
+
     StandInEngine() { traceAnswer.m_Fraction = 1.f; }
+
+    bool DebugLine(const float* start, const float* end, const obColor& color, float time) override
+    {
+        drawings.push_back(Drawing(DebugDrawing::Line, start, end, 0.f, color, time, ""));
+        return true;
+    }
+    bool DebugBox(const float* mins, const float* maxs, const obColor& color, float time) override
+    {
+        if (drawsBoxes)
+            drawings.push_back(Drawing(DebugDrawing::Box, mins, maxs, 0.f, color, time, ""));
+        return drawsBoxes;
+    }
+    bool DebugRadius(const float* pos, const float radius, const obColor& color,
+                     float time) override
+    {
+        drawings.push_back(Drawing(DebugDrawing::Radius, pos, pos, radius, color, time, ""));
+        return true;
+    }
+    bool PrintScreenText(const float* pos, float duration, const obColor& color,
+                         const char* msg) override
+    {
+        drawings.push_back(
+            Drawing(DebugDrawing::Text, pos, pos, 0.f, color, duration, msg ? msg : "<null>"));
+        return true;
+    }
 
     int AddBot(const MessageHelper& data) override
     {
@@ -322,6 +372,20 @@ class StandInEngine : public IEngineInterface
     }
 
   private:
+    static DebugDrawing Drawing(DebugDrawing::Kind kind, const float* start, const float* end,
+                                float radius, const obColor& color, float duration,
+                                const char* text)
+    {
+        DebugDrawing drawing;
+        drawing.kind = kind;
+        memcpy(drawing.start, start, sizeof(drawing.start));
+        memcpy(drawing.end, end, sizeof(drawing.end));
+        drawing.radius = radius;
+        drawing.color = color.m_RGBAi;
+        drawing.duration = duration;
+        drawing.text = text;
+        return drawing;
+    }
     obResult Result(const char* op) const
     {
         std::map<std::string, obResult>::const_iterator it = results.find(op);

@@ -25,6 +25,8 @@ struct WorldEntity
     bool alive = true;
     // the engine fails every question about the entity
     bool failing = false;
+    // the world box around the position; traces use the player hull
+    AABB box = {{-16.f, -16.f, -24.f}, {16.f, 16.f, 48.f}};
 };
 
 struct WorldWall
@@ -118,7 +120,7 @@ class WorldEngine : public StandInEngine
         WorldEntity* e = Usable(entity);
         if (!e)
             return InvalidEntity;
-        box = Hull();
+        box = e->box;
         for (int i = 0; i < 3; ++i)
         {
             box.m_Mins[i] += e->position[i];

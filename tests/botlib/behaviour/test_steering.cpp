@@ -1,6 +1,7 @@
 // The steering system: move vector toward the target, arrival, walk and scale.
 #include "BehaviourTestSupport.h"
 
+#include "DebugServices.h"
 #include "SteeringSystem.h"
 
 namespace
@@ -66,6 +67,23 @@ TEST_F(Steering, MoveVectorPointsAtTheTargetUntilTheArrivalRadius)
         EXPECT_EQ(steering.InTargetRadius(),
                   c.expectedMove == Vector3f::ZERO && c.inputScale > 0.f);
     }
+}
+
+TEST_F(Steering, TheMoveDebugFlagDrawsTheMoveVectorSixtyFourUnitsLong)
+{
+    steering.SetTarget(here + Vector3f(300.f, 400.f, 0.f), 32.f, Client::Run, false, 0.5f);
+    Move();
+    EXPECT_TRUE(engine.drawings.empty());
+    bot->m_DebugFlags.SetFlag(Client::BOT_DEBUG_MOVEVEC);
+    Move();
+    ASSERT_EQ(engine.drawings.size(), 1u);
+    const DebugDrawing& line = engine.drawings[0];
+    ExpectVector(Vector3f(line.start[0], line.start[1], line.start[2]), here);
+    // half of (0.6, 0.8, 0) at 64 units
+    ExpectVector(Vector3f(line.end[0], line.end[1], line.end[2]),
+                 here + Vector3f(19.2f, 25.6f, 0.f));
+    EXPECT_EQ(line.color, COLOR::GREEN.m_RGBAi);
+    EXPECT_FLOAT_EQ(line.duration, 0.1f);
 }
 
 TEST_F(Steering, DisabledMovementHandsOverNoMove)

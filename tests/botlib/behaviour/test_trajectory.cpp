@@ -227,6 +227,40 @@ TEST_F(FlightSim, FreeFlightStepsPositionThenGravity)
     EXPECT_TRUE(engine.traces.empty());
 }
 
+TEST_F(FlightSim, TheFlightIsDrawnInPiecesAtLeastOneIntervalLong)
+{
+    sim.m_Position = Vector3f(0.f, 0.f, 100.f);
+    sim.m_Velocity = Vector3f(160.f, 0.f, 0.f);
+    sim.m_PhysInterval = 0.0625f;
+    sim.m_Duration = 1.f;
+    sim.m_TraceBounce = false;
+    sim.Render(COLOR::GREEN, 2.f);
+    // every step is longer than the 0.05 s interval: 16 pieces; the second
+    // starts falling by g dt^2 = 800 / 256
+    ASSERT_EQ(engine.drawings.size(), 16u);
+    const DebugDrawing& first = engine.drawings[0];
+    EXPECT_EQ(first.kind, DebugDrawing::Line);
+    EXPECT_FLOAT_EQ(first.start[0], 0.f);
+    EXPECT_FLOAT_EQ(first.start[2], 100.f);
+    EXPECT_FLOAT_EQ(first.end[0], 10.f);
+    EXPECT_FLOAT_EQ(first.end[2], 100.f);
+    EXPECT_FLOAT_EQ(engine.drawings[1].end[0], 20.f);
+    EXPECT_FLOAT_EQ(engine.drawings[1].end[2], 100.f - 3.125f);
+    EXPECT_EQ(first.color, COLOR::GREEN.m_RGBAi);
+    EXPECT_FLOAT_EQ(first.duration, 2.f);
+    EXPECT_FLOAT_EQ(engine.drawings.back().end[2], 100.f - 375.f);
+
+    // the clock starts one step ahead, so a piece ends after steps 3, 7, 11
+    // and 15 (simulated times 0.25, 0.5, 0.75 and 1), the last step undrawn
+    engine.drawings.clear();
+    sim.m_Interval = 0.2f;
+    sim.Render(COLOR::GREEN, 2.f);
+    ASSERT_EQ(engine.drawings.size(), 4u);
+    EXPECT_FLOAT_EQ(engine.drawings[0].end[0], 30.f);
+    EXPECT_FLOAT_EQ(engine.drawings[1].start[0], 30.f);
+    EXPECT_FLOAT_EQ(engine.drawings[3].end[0], 150.f);
+}
+
 TEST_F(FlightSim, BounceReflectsAndStopsAtTheFirstHitWhenAsked)
 {
     sim.m_Position = Vector3f(0.f, 0.f, 0.f);

@@ -1,13 +1,16 @@
-// The game-facing helpers of the library: polygon clipping, closest points and
-// space changes against the stand-in engine, debug line drawing, the bot name
+// The game-facing helpers of the library: polygon clipping, closest points,
+// segment crossings and overlaps, lead prediction, space changes and occlusion
+// sweeps against the stand-in engine, debug line and text drawing, the bot name
 // registry, goal user counts kept by trackers, and team texts read from the
 // script table "TEAM".
 #include "GoalTestSupport.h"
 
 #include "DebugServices.h"
 #include "Geometry.h"
+#include "FilterSensory.h"
 #include "GameTexts.h"
 #include "NameManager.h"
+#include "SensoryMemory.h"
 #include "ValueConversions.h"
 
 #include <sstream>
@@ -25,6 +28,11 @@ void ExpectNear(const Vector3f& expected, const Vector3f& actual, float toleranc
     EXPECT_NEAR(expected.X(), actual.X(), tolerance);
     EXPECT_NEAR(expected.Y(), actual.Y(), tolerance);
     EXPECT_NEAR(expected.Z(), actual.Z(), tolerance);
+}
+
+Vector3f NoPoint()
+{
+    return Vector3f(-1000, -1000, -1000);
 }
 
 Vector3List Square()
@@ -175,6 +183,170 @@ TEST_F(EngineInPlace, PathLineWithTicksAndClosingEdge)
     ExpectNear(a, engine.lines[3].end);
 }
 
+struct CrossingCase
+{
+    const char* name;
+    Vector3f a0, a1, b0, b1;
+    int result;
+    Vector3f i0, i1;
+};
+
+TEST(SegmentCrossings, PointsAndStretchesWhereTwoSegmentsMeetSeenFromAbove)
+{
+    const std::vector<CrossingCase> cases = {
+        {"crossing diagonals", Vector3f(0, 0, 0), Vector3f(10, 10, 0), Vector3f(0, 10, 0),
+         Vector3f(10, 0, 0), 1, Vector3f(5, 5, 0), NoPoint()},
+        {"one touching the other's middle", Vector3f(0, 0, 0), Vector3f(10, 0, 0),
+         Vector3f(5, 0, 0), Vector3f(5, 10, 0), 1, Vector3f(5, 0, 0), NoPoint()},
+        {"the lines cross beyond an end", Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(6, -5, 0),
+         Vector3f(6, 5, 0), 0, NoPoint(), NoPoint()},
+        {"heights do not count", Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(5, -5, 100),
+         Vector3f(5, 5, 100), 1, Vector3f(5, 0, 0), NoPoint()},
+        {"parallel apart", Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(0, 5, 0),
+         Vector3f(10, 5, 0), 0, NoPoint(), NoPoint()},
+        {"collinear overlapping", Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(5, 0, 0),
+         Vector3f(15, 0, 0), 2, Vector3f(5, 0, 0), Vector3f(10, 0, 0)},
+        {"collinear, one inside the other reversed", Vector3f(10, 0, 0), Vector3f(0, 0, 0),
+         Vector3f(2, 0, 0), Vector3f(4, 0, 0), 2, Vector3f(2, 0, 0), Vector3f(4, 0, 0)},
+        {"collinear end to end", Vector3f(0, 0, 0), Vector3f(5, 0, 0), Vector3f(5, 0, 0),
+         Vector3f(9, 0, 0), 1, Vector3f(5, 0, 0), NoPoint()},
+        {"collinear apart", Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(6, 0, 0),
+         Vector3f(9, 0, 0), 0, NoPoint(), NoPoint()},
+        {"two equal points", Vector3f(3, 3, 0), Vector3f(3, 3, 0), Vector3f(3, 3, 0),
+         Vector3f(3, 3, 0), 1, Vector3f(3, 3, 0), NoPoint()},
+        {"two distinct points", Vector3f(3, 3, 0), Vector3f(3, 3, 0), Vector3f(4, 3, 0),
+         Vector3f(4, 3, 0), 0, NoPoint(), NoPoint()},
+        {"a point on a segment", Vector3f(5, 0, 0), Vector3f(5, 0, 0), Vector3f(0, 0, 0),
+         Vector3f(10, 0, 0), 1, Vector3f(5, 0, 0), NoPoint()},
+        {"a point on the line past the end", Vector3f(15, 0, 0), Vector3f(15, 0, 0),
+         Vector3f(0, 0, 0), Vector3f(10, 0, 0), 0, NoPoint(), NoPoint()},
+        {"a point off the line", Vector3f(5, 1, 0), Vector3f(5, 1, 0), Vector3f(0, 0, 0),
+         Vector3f(10, 0, 0), 0, NoPoint(), NoPoint()},
+        {"a vertical segment and a point on it", Vector3f(2, 0, 0), Vector3f(2, 10, 0),
+         Vector3f(2, 4, 0), Vector3f(2, 4, 0), 1, Vector3f(2, 4, 0), NoPoint()},
+    };
+    for (const CrossingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Vector3f i0(-1, -1, -1), i1(-1, -1, -1);
+        const int result = Utils::intersect2D_Segments(Utils::MakeSegment(c.a0, c.a1),
+                                                       Utils::MakeSegment(c.b0, c.b1), i0, i1);
+        ASSERT_EQ(result, c.result);
+        if (result >= 1)
+            ExpectNear(c.i0, i0);
+        if (result == 2)
+            ExpectNear(c.i1, i1);
+    }
+}
+
+TEST(SegmentCrossings, APointLiesBetweenTheEndsOnXOrOnYForAVerticalSegment)
+{
+    const Wm5::Segment3f flat = Utils::MakeSegment(Vector3f(10, 0, 0), Vector3f(0, 0, 0));
+    EXPECT_TRUE(Utils::inSegment(Vector3f(0, 0, 0), flat));
+    EXPECT_TRUE(Utils::inSegment(Vector3f(7, 0, 0), flat));
+    EXPECT_FALSE(Utils::inSegment(Vector3f(-1, 0, 0), flat));
+    const Wm5::Segment3f upright = Utils::MakeSegment(Vector3f(2, 0, 0), Vector3f(2, 10, 0));
+    EXPECT_TRUE(Utils::inSegment(Vector3f(2, 10, 0), upright));
+    EXPECT_FALSE(Utils::inSegment(Vector3f(2, 11, 0), upright));
+}
+
+struct OverlapCase
+{
+    const char* name;
+    Vector3f b0, b1;
+    bool overlaps;
+    Vector3f from, to;
+};
+
+TEST(SegmentCrossings, OppositeLanesShareTheStretchTheyRunSideBySide)
+{
+    // the first lane runs from x 0 to x 100; its centre is (50,0,0)
+    const Wm5::Segment3f lane = Utils::MakeSegment(Vector3f(0, 0, 0), Vector3f(100, 0, 0));
+    const std::vector<OverlapCase> cases = {
+        {"ten units aside, running back", Vector3f(80, 10, 0), Vector3f(20, 10, 0), true,
+         Vector3f(20, 0, 0), Vector3f(80, 0, 0)},
+        {"past the start is cut at the start", Vector3f(30, 10, 0), Vector3f(-40, 10, 0), true,
+         Vector3f(0, 0, 0), Vector3f(30, 0, 0)},
+        {"the same way", Vector3f(20, 10, 0), Vector3f(80, 10, 0), false, NoPoint(), NoPoint()},
+        {"40 units aside", Vector3f(80, 40, 0), Vector3f(20, 40, 0), false, NoPoint(), NoPoint()},
+        {"30 above", Vector3f(80, 0, 30), Vector3f(20, 0, 30), false, NoPoint(), NoPoint()},
+        {"30 below", Vector3f(80, 0, -30), Vector3f(20, 0, -30), true, Vector3f(20, 0, 0),
+         Vector3f(80, 0, 0)},
+        {"centres too far apart", Vector3f(400, 10, 0), Vector3f(300, 10, 0), false, NoPoint(),
+         NoPoint()},
+        {"sharing only 8 units", Vector3f(108, 10, 0), Vector3f(92, 10, 0), false,
+         Vector3f(92, 0, 0), Vector3f(100, 0, 0)},
+    };
+    for (const OverlapCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Wm5::Segment3f out = Utils::MakeSegment(Vector3f(-1, -1, -1), Vector3f(-1, -1, -1));
+        EXPECT_EQ(Utils::GetSegmentOverlap(lane, Utils::MakeSegment(c.b0, c.b1), out), c.overlaps);
+        if (c.from == NoPoint() && c.to == NoPoint())
+            continue;
+        ExpectNear(c.from, out.Center - out.Direction * out.Extent);
+        ExpectNear(c.to, out.Center + out.Direction * out.Extent);
+    }
+}
+
+TEST(LeadPrediction, TheTargetsLastMotionLessTheShootersIsLedByFlightTimeAndError)
+{
+    TargetInfo target;
+    target.m_LastPosition = Vector3f(100, 0, 0);
+    target.m_LastVelocity = Vector3f(0, 10, 0);
+    // 100 units at 10 + 90 units per second is one second, plus half a
+    // second of error; the target moves 10 - 2 units a second sideways
+    ExpectNear(Vector3f(100, 12, 0),
+               Utils::PredictFuturePositionOfTarget(Vector3f::ZERO, 90.f, target, Vector3f(0, 2, 0),
+                                                    0.5f, 0.5f));
+    // an error between 0 and 1 second leads it by 8 to 16 units
+    for (int i = 0; i < 20; ++i)
+    {
+        const Vector3f led = Utils::PredictFuturePositionOfTarget(Vector3f::ZERO, 90.f, target,
+                                                                  Vector3f(0, 2, 0), 0.f, 1.f);
+        EXPECT_GE(led.Y(), 8.f);
+        EXPECT_LE(led.Y(), 16.f);
+    }
+    // a still target and a shot of no speed give a number, not NaN
+    target.m_LastVelocity = Vector3f::ZERO;
+    const Vector3f still = Utils::PredictFuturePositionOfTarget(Vector3f(100, 0, 0), 0.f, target,
+                                                                Vector3f(4, 0, 0), 0.25f, 0.25f);
+    ExpectNear(Vector3f(99, 0, 0), still);
+}
+
+TEST_F(EngineInPlace, FormattedTextIsPrintedAndCutAt2047Characters)
+{
+    Utils::PrintTextArgs(Vector3f(1, 2, 3), COLOR::YELLOW, 2.f, "%s has %d", "Ada", 3);
+    ASSERT_EQ(engine.drawings.size(), 1u);
+    EXPECT_EQ(engine.drawings[0].kind, DebugDrawing::Text);
+    EXPECT_EQ(engine.drawings[0].text, "Ada has 3");
+    EXPECT_EQ(engine.drawings[0].color, COLOR::YELLOW.m_RGBAi);
+    EXPECT_FLOAT_EQ(engine.drawings[0].duration, 2.f);
+    EXPECT_FLOAT_EQ(engine.drawings[0].start[2], 3.f);
+
+    const std::string longText(3000, 'x');
+    Utils::PrintTextArgs(Vector3f(), COLOR::YELLOW, 1.f, "%s", longText.c_str());
+    ASSERT_EQ(engine.drawings.size(), 2u);
+    EXPECT_EQ(engine.drawings[1].text, std::string(2047, 'x'));
+}
+
+TEST_F(EngineInPlace, ASegmentIsOccludedWhenAPlayerBoxSweptAlongItStops)
+{
+    const Wm5::Segment3f segment = Utils::MakeSegment(Vector3f(0, 0, 0), Vector3f(200, 0, 0));
+    EXPECT_FALSE(Utils::TestSegmentForOcclusion(segment)) << "the sweep runs through";
+    ASSERT_EQ(engine.traces.size(), 1u);
+    const TraceCall& sweep = engine.traces[0];
+    EXPECT_FLOAT_EQ(sweep.start[0], 0.f);
+    EXPECT_FLOAT_EQ(sweep.end[0], 200.f);
+    EXPECT_TRUE(sweep.hasBox);
+    EXPECT_EQ(sweep.mask, TR_MASK_FLOODFILL);
+
+    engine.traceAnswer.m_Fraction = 0.5f;
+    EXPECT_TRUE(Utils::TestSegmentForOcclusion(segment));
+    engine.results["TraceLine"] = InvalidEntity;
+    EXPECT_FALSE(Utils::TestSegmentForOcclusion(segment)) << "an unanswered trace proves nothing";
+}
+
 // the game's own choice of a name for a bot added without one
 struct BotNaming : IGame
 {
@@ -305,6 +477,21 @@ TEST_F(GameUtilities, TeamTextsFromTheTeamTable)
     EXPECT_EQ(Utils::GetRoleMask("ATTACKER"), 4);
     EXPECT_EQ(Utils::GetRoleMask("defender"), 0);
     EXPECT_EQ(Utils::BuildRoleName(0), "None");
+}
+
+TEST_F(GameUtilities, ClassTextsNameEachClassOrAllOfThem)
+{
+    // the game's player classes are 1 up to the any-player class
+    ASSERT_GT(FilterSensory::ANYPLAYERCLASS, 2);
+    int every = 0;
+    for (int c = 1; c < FilterSensory::ANYPLAYERCLASS; ++c)
+        every |= 1 << c;
+    EXPECT_EQ(Utils::GetClassString(every), "All Classes");
+    const std::string first = Utils::FindClassName(1);
+    EXPECT_EQ(Utils::GetClassString(2), first + " ");
+    EXPECT_EQ(Utils::GetClassString(2 | 4),
+              first + " " + std::string(Utils::FindClassName(2)) + " ");
+    EXPECT_EQ(Utils::GetClassString(0), "");
 }
 
 TEST_F(GameUtilities, TaggedValuesBecomeScriptValues)

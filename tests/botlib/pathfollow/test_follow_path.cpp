@@ -2,6 +2,7 @@
 // stuck handling, door buttons and crossings, ladders and gap jumps.
 #include "PathWorld.h"
 
+#include "DebugServices.h"
 #include "MapGoal.h"
 
 #include <cmath>
@@ -110,6 +111,45 @@ TEST_F(FollowPathTest, EnteringTheSteeringAbandonsThePathButKeepsItsUser)
     EXPECT_EQ(follower->GetPathStatus(), FollowPath::PathFinished);
     EXPECT_EQ(follower->GetCurrentPath().GetNumPts(), 0);
     EXPECT_EQ(steering->GetTarget(), bot->GetPosition());
+}
+
+TEST_F(FollowPathTest, DebugDrawingShowsThePathItsCurrentPointAndWhereTheBotLooks)
+{
+    ASSERT_TRUE(follower->Goto(&user, Straight()));
+    Frame();
+    ASSERT_EQ(follower->GetCurrentPath().GetCurrentPtIndex(), 1);
+    engine.drawings.clear();
+    follower->RenderDebug();
+
+    const float z = 30.125f + PathLevelRaise();
+    const Vector3f from = bot->GetPosition();
+    const struct
+    {
+        DebugDrawing::Kind kind;
+        Vector3f start, end;
+        obint32 color;
+    } expected[] = {
+        {DebugDrawing::Line, from, follower->GetPtOnPath(), COLOR::BLUE.m_RGBAi},
+        {DebugDrawing::Line, from, follower->GetLookAheadPt(), COLOR::MAGENTA.m_RGBAi},
+        {DebugDrawing::Line, Vector3f(0.f, 0.f, z), Vector3f(128.f, 0.f, z), COLOR::RED.m_RGBAi},
+        {DebugDrawing::Line, Vector3f(128.f, 0.f, z), Vector3f(256.f, 0.f, z), COLOR::RED.m_RGBAi},
+        {DebugDrawing::Radius, Vector3f(128.f, 0.f, z), Vector3f(128.f, 0.f, z),
+         COLOR::GREEN.m_RGBAi},
+    };
+    ASSERT_EQ(engine.drawings.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        const DebugDrawing& shape = engine.drawings[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shape.kind, expected[i].kind);
+        EXPECT_EQ(Vector3f(shape.start[0], shape.start[1], shape.start[2]), expected[i].start);
+        EXPECT_EQ(Vector3f(shape.end[0], shape.end[1], shape.end[2]), expected[i].end);
+        EXPECT_EQ(shape.color, expected[i].color);
+        EXPECT_FLOAT_EQ(shape.duration, 0.05f);
+    }
+    EXPECT_FLOAT_EQ(engine.drawings[4].radius, 16.f);
+    // the bot has walked 16 units of the first stretch
+    EXPECT_EQ(from, Vector3f(16.f, 0.f, 30.125f));
 }
 
 TEST_F(FollowPathTest, GoingToMapGoalsAsksForTheirPlacesAndRadii)

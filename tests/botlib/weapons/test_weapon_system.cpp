@@ -4,6 +4,7 @@
 #include "WeaponTestSupport.h"
 
 #include "Criteria.h"
+#include "DebugServices.h"
 #include "GoalManager.h"
 #include "MapGoal.h"
 
@@ -171,6 +172,63 @@ TEST_F(WeaponSystemTest, NoShotBeforeTheReactionTimeOrWithoutReadiness)
     FakeTargets::Of().clear();
     Frame();
     EXPECT_NE(bot.aimer->GetHighestAimRequest(false)->m_Owner, Utils::MakeHash32("AttackTarget"));
+}
+
+TEST_F(WeaponSystemTest, ALimitedGunDrawsItsCentreAndBothYawLimitsFromTheEye)
+{
+    TestBot bot = ArmedBot(1, {Rifle}, Rifle);
+    ASSERT_TRUE(bot.client);
+    State* attack = bot.client->GetStateRoot()->FindStateRecurse(Utils::MakeHash32("AttackTarget"));
+    ASSERT_TRUE(attack);
+    attack->SetStateFlag(State::State_DebugDraw, true);
+    // a gun facing +x that turns 30 degrees one way and 60 the other
+    WeaponLimits limits = {{2.f, 0.f, 0.f}, -30.f, 60.f, -20.f, 20.f, Rifle, True};
+    engine.answers[GEN_MSG_GETWEAPONLIMITS] = AnswerWith(limits);
+    Aim(bot, TargetAhead(500.f));
+    Frames(3);
+    engine.drawings.clear();
+    Frame();
+
+    // from the eye at (1,2,3), 64 units each: cos 30 = 0.8660254, sin 30 = 0.5
+    const struct
+    {
+        float end[3];
+        obint32 color;
+    } expected[] = {
+        {{65.f, 2.f, 3.f}, COLOR::ORANGE.m_RGBAi},
+        {{1.f + 64.f * 0.8660254f, 2.f + 32.f, 3.f}, COLOR::RED.m_RGBAi},
+        {{1.f + 32.f, 2.f - 64.f * 0.8660254f, 3.f}, COLOR::RED.m_RGBAi},
+    };
+    ASSERT_EQ(engine.drawings.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const DebugDrawing& line = engine.drawings[i];
+        EXPECT_EQ(line.kind, DebugDrawing::Line);
+        EXPECT_FLOAT_EQ(line.start[0], 1.f);
+        EXPECT_FLOAT_EQ(line.start[1], 2.f);
+        EXPECT_FLOAT_EQ(line.start[2], 3.f);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(line.end[axis], expected[i].end[axis], 1e-3f) << i;
+        EXPECT_EQ(line.color, expected[i].color) << i;
+        EXPECT_FLOAT_EQ(line.duration, 0.1f);
+    }
+    auto* attackTarget = dynamic_cast<AiState::AttackTarget*>(attack);
+    ASSERT_TRUE(attackTarget);
+    EXPECT_FALSE(attackTarget->TargetExceedsWeaponLimits()) << "straight ahead is within reach";
+
+    // the target now lies 10 degrees outside the yaw range
+    limits.m_MinYaw = 10.f;
+    engine.answers[GEN_MSG_GETWEAPONLIMITS] = AnswerWith(limits);
+    Frame();
+    EXPECT_TRUE(attackTarget->TargetExceedsWeaponLimits());
+
+    // a gun without limits draws nothing
+    limits.m_Limited = False;
+    engine.answers[GEN_MSG_GETWEAPONLIMITS] = AnswerWith(limits);
+    Frame();
+    engine.drawings.clear();
+    Frame();
+    EXPECT_TRUE(engine.drawings.empty());
 }
 
 TEST_F(WeaponSystemTest, AWeaponStillBeingSwitchedInDoesNotShoot)
