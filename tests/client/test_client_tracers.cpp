@@ -294,15 +294,24 @@ TEST_F(FragmentsTest, BreakSoundPlaysWithTheDistanceVolume)
 
 TEST_F(FragmentsTest, EffectWithTheFirstBitOnlyStrikesTheWall)
 {
+    // what the wall strike alone leaves
+    vec3_t origin = {0, 0, 8}, dir = {0, 0, 1}, up = {0, 0, 1};
+    CG_MissileHitWall(15, 0, origin, up, 0);
+    const size_t strikeEntities = localEntities().size();
+    const size_t strikeDecals = host.decals.size(), strikeSounds = host.sounds.size();
+
+    CG_InitLocalEntities();
+    host.decals.clear();
+    host.sounds.clear();
     centity_t cent;
     std::memset(&cent, 0, sizeof(cent));
     cent.currentState.eventParm = 1 | 2 | 16 | 64;
-    vec3_t origin = {0, 0, 8}, dir = {0, 0, 1};
     CG_Effect(&cent, origin, dir);
-    EXPECT_TRUE(localEntities().empty());
-    EXPECT_TRUE(host.decals.empty());
-    EXPECT_TRUE(host.sounds.empty());
+    EXPECT_EQ(localEntities().size(), strikeEntities);
+    EXPECT_EQ(host.decals.size(), strikeDecals);
+    EXPECT_EQ(host.sounds.size(), strikeSounds);
 
+    CG_InitLocalEntities();
     cent.currentState.eventParm = 16 | 64;
     CG_Effect(&cent, origin, dir);
     EXPECT_EQ(localEntities().size(), 1u + 7u); // the gib and the debris
