@@ -76,7 +76,7 @@ bool BotMatch_Start(HostServer& server, const BotMatchSetup& setup, std::string&
         server.cvars().set("vexabot_enable", "1", HOST_SET_CONSOLE);
         server.cvars().set("vexabot_path", setup.vexabotDir, HOST_SET_CONSOLE);
     }
-    if (!server.startMap(setup.map))
+    if (!server.startMap(setup.map, true))
     {
         error = "the map " + setup.map + " did not start";
         return false;

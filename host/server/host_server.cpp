@@ -1044,7 +1044,7 @@ bool HostServer::consoleBuiltin(const HostArgs& args)
             cvars_.set("sv_cheats", "1", HOST_SET_MODULE);
         else
             cvars_.set("sv_cheats", "0", HOST_SET_MODULE);
-        startMap(args.argv(1));
+        startMap(args.argv(1), true);
         return true;
     }
     if (cmd == "map_restart")
@@ -1066,7 +1066,7 @@ bool HostServer::consoleBuiltin(const HostArgs& args)
 
 // --- levels --------------------------------------------------------------------------------
 
-bool HostServer::startMap(const std::string& name)
+bool HostServer::startMap(const std::string& name, bool settle)
 {
     if (!mapNameIsSafe(name))
     {
@@ -1110,8 +1110,8 @@ bool HostServer::startMap(const std::string& name)
     // as an engine's server does while a level runs (kicks and bans ask for it)
     cvars_.set("sv_running", "1", HOST_SET_MODULE);
     callModule(GAME_INIT, levelTime_, seed_, 0);
-    if (anyClient())
-        settleLevel(); // the clients of the last level return to a settled one
+    if (settle || anyClient())
+        settleLevel();
     if (!levelRunning_)
         return false;
     reconnectClients();

@@ -98,7 +98,9 @@ class HostServer
     bool quitRequested() const { return quit_; }
 
     // --- levels
-    bool startMap(const std::string& name);
+    // `settle` runs the first frames before any client enters, as the map command does; the
+    // clients of the last level always return to a settled level
+    bool startMap(const std::string& name, bool settle = false);
     bool restartMap();
     void shutdownLevel();
     bool levelRunning() const { return levelRunning_; }
