@@ -546,7 +546,11 @@ void CG_FinishWeaponChange(int lastweap, int newweap)
     cg.weaponSelect = newweap;
 }
 
-void CG_NextWeap(kboolean switchBanks)
+namespace
+{
+// one step of the selection through the carried weapons, forwards or backwards
+void stepWeapon(kboolean switchBanks, bool (*inOwnBank)(int, int, int, bool),
+                int (*inOtherBanks)(int, int))
 {
     if (!cg.snap || cg.weaponSelect == 60 || cg.weaponSelect == 62 ||
         (cg.snap->ps.eFlags & kBlockedFlag))
@@ -560,11 +564,17 @@ void CG_NextWeap(kboolean switchBanks)
         return;
     }
     if ((!switchBanks || cg_cycleAllWeaps.integer) &&
-        nextInOwnBank(start, bank, slot, switchBanks != kfalse))
+        inOwnBank(start, bank, slot, switchBanks != kfalse))
         return;
     if (!switchBanks)
         return;
-    CG_FinishWeaponChange(start, nextInOtherBanks(bank, slot));
+    CG_FinishWeaponChange(start, inOtherBanks(bank, slot));
+}
+} // namespace
+
+void CG_NextWeap(kboolean switchBanks)
+{
+    stepWeapon(switchBanks, nextInOwnBank, nextInOtherBanks);
 }
 
 void CG_OutOfAmmoChange(kboolean allowforceswitch)
@@ -673,23 +683,7 @@ int getPrevBankWeap(int bank, int cycle, kboolean sameBankPosition)
 
 void CG_PrevWeap(kboolean switchBanks)
 {
-    if (!cg.snap || cg.weaponSelect == 60 || cg.weaponSelect == 62 ||
-        (cg.snap->ps.eFlags & kBlockedFlag))
-        return;
-    int start = plainForm(cg.weaponSelect);
-    int bank, slot;
-    weaponPosition(start, &bank, &slot);
-    if (start >= 57 && start <= 59 && selectable(start))
-    {
-        CG_FinishWeaponChange(start, start);
-        return;
-    }
-    if ((!switchBanks || cg_cycleAllWeaps.integer) &&
-        prevInOwnBank(start, bank, slot, switchBanks != kfalse))
-        return;
-    if (!switchBanks)
-        return;
-    CG_FinishWeaponChange(start, prevInOtherBanks(bank, slot));
+    stepWeapon(switchBanks, prevInOwnBank, prevInOtherBanks);
 }
 
 void CG_AltWeapon_f(void)
