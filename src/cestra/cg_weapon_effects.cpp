@@ -24,25 +24,6 @@ centity_t* entityAt(int number)
     return (number >= 0 && number < MAX_GENTITIES) ? &cg_entities[number] : nullptr;
 }
 
-// the snapshot entity of `type` whose other entity is `other`; the last one wins
-centity_t* snapshotEntityFor(int type, int other)
-{
-    if (!cg.snap)
-        return nullptr;
-    centity_t* found = nullptr;
-    int count = cg.snap->numEntities;
-    if (count > MAX_ENTITIES_IN_SNAPSHOT)
-        count = MAX_ENTITIES_IN_SNAPSHOT;
-    for (int i = 0; i < count; i++)
-    {
-        const entityState_t* es = &cg.snap->entities[i];
-        if (es->eType == type && es->otherEntityNum == other)
-            if (centity_t* cent = entityAt(es->number))
-                found = cent;
-    }
-    return found;
-}
-
 void addMuzzleFlash(const vec3_t origin, const vec3_t axis[3])
 {
     refEntity_t flash;
@@ -109,7 +90,7 @@ void CG_MortarEFX(centity_t* cent)
 
 void CG_MG42EFX(centity_t* cent)
 {
-    const centity_t* barrel = snapshotEntityFor(ET_MG42_BARREL, cent->currentState.number);
+    const centity_t* barrel = CG_SnapshotEntityFor(ET_MG42_BARREL, cent->currentState.number);
     if (!barrel)
         return;
     vec3_t forward, origin, axis[3];
@@ -134,4 +115,23 @@ void CG_FlamethrowerFlame(centity_t* cent, vec3_t origin)
     if (cent->currentState.weapon != FLAME_WEAPON)
         return;
     CG_FireFlameChunks(cent, origin, cent->lerpAngles, 1.0f, ktrue);
+}
+
+// the snapshot entity of `type` whose other entity is `other`; the last one wins
+centity_t* CG_SnapshotEntityFor(int type, int other)
+{
+    if (!cg.snap)
+        return nullptr;
+    centity_t* found = nullptr;
+    int count = cg.snap->numEntities;
+    if (count > MAX_ENTITIES_IN_SNAPSHOT)
+        count = MAX_ENTITIES_IN_SNAPSHOT;
+    for (int i = 0; i < count; i++)
+    {
+        const entityState_t* es = &cg.snap->entities[i];
+        if (es->eType == type && es->otherEntityNum == other)
+            if (centity_t* cent = entityAt(es->number))
+                found = cent;
+    }
+    return found;
 }

@@ -318,24 +318,6 @@ void CG_FireWeapon(centity_t* cent)
 
 namespace
 {
-centity_t* snapshotEntity(int type, int other)
-{
-    if (!cg.snap)
-        return nullptr;
-    centity_t* found = nullptr;
-    int count = cg.snap->numEntities;
-    if (count > MAX_ENTITIES_IN_SNAPSHOT)
-        count = MAX_ENTITIES_IN_SNAPSHOT;
-    for (int i = 0; i < count; i++)
-    {
-        const entityState_t* es = &cg.snap->entities[i];
-        if (es->eType == type && es->otherEntityNum == other && es->number >= 0 &&
-            es->number < MAX_GENTITIES)
-            found = &cg_entities[es->number];
-    }
-    return found;
-}
-
 void aaGunMuzzle(const centity_t* gun, vec3_t muzzle)
 {
     vec3_t forward, right, up;
@@ -420,7 +402,7 @@ kboolean CG_CalcMuzzlePoint(int entityNum, vec3_t muzzle)
     }
     if (es->eFlags & CG_EF_AAGUN_ACTIVE)
     {
-        if (const centity_t* gun = snapshotEntity(ET_AAGUN, entityNum))
+        if (const centity_t* gun = CG_SnapshotEntityFor(ET_AAGUN, entityNum))
             aaGunMuzzle(gun, muzzle);
         return ktrue;
     }

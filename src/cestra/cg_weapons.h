@@ -339,6 +339,8 @@ centity_t* CG_MountedGunTank(const centity_t* player);
 kboolean CG_MountedGunIsBrowning(const centity_t* player);
 void CG_MortarEFX(centity_t* cent);
 void CG_MG42EFX(centity_t* cent);
+// the snapshot entity of `type` whose other entity is `other`; the last one wins
+centity_t* CG_SnapshotEntityFor(int type, int other);
 void CG_FlamethrowerFlame(centity_t* cent, vec3_t origin);
 // the flash of a mounted tank gun seen from outside, with its light
 void CG_AddMountedGunFlash(centity_t* cent);
