@@ -223,6 +223,9 @@ void CG_ProcessEntity(centity_t* cent)
     case ET_BOMB:
         CG_TripwireBomb(cent);
         return;
+    case ET_BEAM_2:
+        CG_Beam_2(cent);
+        return;
     case ET_EXPLOSIVE:
     case ET_EXPLOSIVE_MODEL:
         CG_ExplosiveModel(cent);

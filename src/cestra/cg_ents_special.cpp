@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bg_trajectory.h"
 #include "cg_consolecmds.h"
 #include "cg_effects.h"
 #include "cg_impacts.h"
@@ -240,6 +241,26 @@ void CG_PropEntity(centity_t* cent)
     ent.hModel = specialGameModel(es->modelindex2);
     ent.frame = es->frame;
     addAndKeepSpecial(cent, &ent);
+}
+
+// a beam between two moving points, each on its own path
+void CG_Beam_2(centity_t* cent)
+{
+    const entityState_t* es = &cent->currentState;
+    refEntity_t ent;
+    std::memset(&ent, 0, sizeof(ent));
+    ent.reType = RT_RAIL_CORE;
+    BG_EvaluateTrajectory(&es->pos, cg.time, ent.origin, kfalse, es->effect1Time);
+    BG_EvaluateTrajectory(&es->apos, cg.time, ent.oldorigin, kfalse, es->effect2Time);
+    AxisClear(ent.axis);
+    ent.frame = 2;
+    ent.radius = 8;
+    ent.customShader =
+        es->modelindex2 >= 0 && es->modelindex2 < 32 ? cgs.gameShaders[es->modelindex2] : 0;
+    for (int i = 0; i < 3; i++)
+        ent.shaderRGBA[i] = (byte)(int)(es->angles2[i] * 255);
+    ent.shaderRGBA[3] = 255;
+    trap_R_AddRefEntityToScene(&ent);
 }
 
 void CG_TripwireBomb(centity_t* cent)

@@ -137,6 +137,7 @@ void CG_CameraSpotlight(centity_t* cent);
 void CG_TrapEntity(centity_t* cent);
 void CG_PropEntity(centity_t* cent);
 void CG_TripwireBomb(centity_t* cent);
+void CG_Beam_2(centity_t* cent);
 // team-mates and spotted enemies for the compass, from a radar record entity
 void CG_RadarRecord(centity_t* cent);
 void CG_PlayerFloatSpriteDepthHack(centity_t* cent, qhandle_t shader, int height);

@@ -325,5 +325,44 @@ TEST_F(SpecialEntityTest, TripwireBombDrawsItsMineAndARedLaserToTheFloor)
     EXPECT_GT(laser.oldorigin[2], ps.origin[2] - 40);
 }
 
+TEST_F(SpecialEntityTest, SecondBeamRunsBetweenItsTwoMovingPoints)
+{
+    static centity_t beam;
+    reset(&beam, ET_BEAM_2);
+    entityState_t& es = beam.currentState;
+    // one end moves 100 units a second along x since a second ago, the other stands
+    es.pos.trType = TR_LINEAR;
+    es.pos.trTime = cg.time - 1000;
+    VectorSet(es.pos.trBase, 10, 20, 30);
+    VectorSet(es.pos.trDelta, 100, 0, 0);
+    es.apos.trType = TR_STATIONARY;
+    VectorSet(es.apos.trBase, -5, -6, -7);
+    es.modelindex2 = 3;
+    cgs.gameShaders[3] = 4321;
+    VectorSet(es.angles2, 0.5f, 1, 0);
+    std::vector<refEntity_t> added = process(&beam);
+    ASSERT_EQ(added.size(), 1u);
+    const refEntity_t& ent = added[0];
+    EXPECT_EQ(ent.reType, RT_RAIL_CORE);
+    EXPECT_FLOAT_EQ(ent.origin[0], 110);
+    EXPECT_FLOAT_EQ(ent.origin[2], 30);
+    EXPECT_FLOAT_EQ(ent.oldorigin[0], -5);
+    EXPECT_FLOAT_EQ(ent.oldorigin[2], -7);
+    EXPECT_EQ(ent.frame, 2);
+    EXPECT_FLOAT_EQ(ent.radius, 8);
+    EXPECT_EQ(ent.customShader, 4321);
+    EXPECT_EQ(ent.shaderRGBA[0], 127);
+    EXPECT_EQ(ent.shaderRGBA[1], 255);
+    EXPECT_EQ(ent.shaderRGBA[2], 0);
+    EXPECT_EQ(ent.shaderRGBA[3], 255);
+    // a shader number outside the table and an unknown path: no shader, no crash
+    es.modelindex2 = 4000;
+    es.effect1Time = 77;
+    added = process(&beam);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].customShader, 0);
+    cgs.gameShaders[3] = 0;
+}
+
 } // namespace
 } // namespace clienttest
