@@ -364,5 +364,38 @@ TEST_F(SpecialEntityTest, SecondBeamRunsBetweenItsTwoMovingPoints)
     cgs.gameShaders[3] = 0;
 }
 
+TEST_F(SpecialEntityTest, SnapshotPiecesReachTheSceneThroughThePass)
+{
+    entityState_t portal = {};
+    portal.number = 30;
+    portal.eType = ET_PORTAL;
+    portal.pos.trType = TR_STATIONARY;
+    VectorCopy(ps.origin, portal.pos.trBase);
+    portal.clientNum = 192; // three quarters of a turn
+    entityState_t bomb = portal;
+    bomb.number = 31;
+    bomb.eType = ET_BOMB;
+    VectorSet(bomb.origin2, 0, 0, -1);
+    snapEntities = {portal, bomb};
+    size_t before = host.sceneEntities().size();
+    for (int i = 0; i < kSnapshotEvery * 3; i++)
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    int portals = 0, lasers = 0;
+    for (size_t i = before; i < host.sceneEntities().size(); i++)
+    {
+        const refEntity_t& ent = host.sceneEntities()[i];
+        if (ent.reType == RT_PORTALSURFACE)
+        {
+            portals++;
+            EXPECT_EQ(ent.skinNum, 270);
+        }
+        if (ent.reType == RT_RAIL_CORE && ent.shaderRGBA[0] == 255 && ent.shaderRGBA[1] == 0)
+            lasers++;
+    }
+    EXPECT_GT(portals, 0);
+    EXPECT_EQ(lasers, portals); // both once a frame
+    snapEntities.clear();
+}
+
 } // namespace
 } // namespace clienttest
