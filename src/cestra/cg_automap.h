@@ -25,6 +25,11 @@ kboolean CG_PlayerSelected(void);
 mapEntityData_t* CG_ScanForCommandCentreEntity(void);
 kboolean CG_CommandCentreLayersClick(void);
 kboolean CG_CommandCentreClick(int key);
+// The viewer's spawn points on a map drawn at (px, py, pw, ph), or in its clipping window.
+// With draw set each shows its troop count, and with expand set the one under the cursor
+// claims the hover text with its name instead. Returns the spawn point under the cursor, or -1.
+int CG_DrawSpawnPointInfo(float px, float py, float pw, float ph, kboolean draw,
+                          mapScissor_t* scissor, kboolean expand);
 
 // map markers (cg_mapmarkers.cpp)
 void CG_RegisterVKRNavigationMedia(void);

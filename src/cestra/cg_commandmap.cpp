@@ -84,6 +84,11 @@ bool spawnPointShown(int i)
 }
 } // namespace
 
+kboolean CG_SpawnPointShown(int i)
+{
+    return i > 0 && i < 32 && spawnPointShown(i) ? ktrue : kfalse;
+}
+
 void CG_TransformToCommandMapCoord(float* coord_x, float* coord_y)
 {
     *coord_x = std::fmaf(kMapSquareSize, (*coord_x - cg.mapcoordsMins[0]) * cg.mapcoordsScale[0],

@@ -61,6 +61,8 @@ void CG_AdjustAutomapZoom(int zoomIn);
 void CG_ParseMapEntityInfo(int axis_number, int allied_number);
 void CG_ParseMapEntity(int* count, int* offset, team_t team);
 kboolean CG_CommandCentreSpawnPointClick(void);
+// whether spawn point i (1..31) is one the viewer may pick on the shown layer
+kboolean CG_SpawnPointShown(int i);
 void CG_CommandMap_SetHighlightText(const char* text, float x, float y);
 void CG_CommandMap_DrawHighlightText(void);
 // whether a hover text was claimed during the current map drawing

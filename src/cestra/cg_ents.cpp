@@ -205,8 +205,26 @@ void CG_ProcessEntity(centity_t* cent)
     case ET_BEAM:
         CG_RailBeam(cent);
         return;
+    case ET_PORTAL:
+        CG_PortalSurface(cent);
+        return;
     case ET_SPEAKER:
         CG_SpeakerEntity(cent);
+        return;
+    case ET_EF_SPOTLIGHT:
+        CG_CameraSpotlight(cent);
+        return;
+    case ET_TRAP:
+        CG_TrapEntity(cent);
+        return;
+    case ET_PROP:
+        CG_PropEntity(cent);
+        return;
+    case ET_BOMB:
+        CG_TripwireBomb(cent);
+        return;
+    case ET_BEAM_2:
+        CG_Beam_2(cent);
         return;
     case ET_EXPLOSIVE:
     case ET_EXPLOSIVE_MODEL:

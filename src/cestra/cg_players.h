@@ -132,6 +132,12 @@ void CG_ConstructibleModel(centity_t* cent);
 void CG_RailBeam(centity_t* cent);
 void CG_SmokePuffer(centity_t* cent);
 void CG_SpeakerEntity(centity_t* cent);
+void CG_PortalSurface(centity_t* cent);
+void CG_CameraSpotlight(centity_t* cent);
+void CG_TrapEntity(centity_t* cent);
+void CG_PropEntity(centity_t* cent);
+void CG_TripwireBomb(centity_t* cent);
+void CG_Beam_2(centity_t* cent);
 // team-mates and spotted enemies for the compass, from a radar record entity
 void CG_RadarRecord(centity_t* cent);
 void CG_PlayerFloatSpriteDepthHack(centity_t* cent, qhandle_t shader, int height);
