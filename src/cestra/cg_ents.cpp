@@ -8,6 +8,8 @@
 
 #include "bg_playerstate.h"
 #include "bg_trajectory.h"
+#include "cg_attachments.h"
+#include "cg_coronas.h"
 #include "cg_events.h"
 #include "cg_items.h"
 #include "cg_effects.h"
@@ -239,6 +241,15 @@ void CG_ProcessEntity(centity_t* cent)
     case ET_GAMEMANAGER:
         cgs.gameManager = cent;
         return;
+    case ET_CORONA:
+        CG_Corona(cent);
+        return;
+    case ET_CABINET_H:
+        CG_Cabinet(cent, CT_HEALTH);
+        return;
+    case ET_CABINET_A:
+        CG_Cabinet(cent, CT_AMMO);
+        return;
     case ET_RADAR_RECORD:
         CG_RadarRecord(cent);
         return;
@@ -267,8 +278,10 @@ kboolean CG_AddCEntity_Filter(centity_t* cent)
     if (cent->processedFrame == cg.clientFrame && !cg.vkrPortalScopeRendering &&
         cg.mvTotalClients < 2)
         return ktrue;
-    if (cent->currentState.eFlags & (CG_EF_PATH_LINK | CG_EF_TAGCONNECT))
-        return ktrue; // linked paths and tag attachment are not drawn yet
+    if (cent->currentState.eFlags & CG_EF_PATH_LINK)
+        return CG_AddLinkedEntity(cent, kfalse, cg.time);
+    if (cent->currentState.eFlags & CG_EF_TAGCONNECT)
+        return CG_AddEntityToTag(cent);
     CG_AddCEntity(cent);
     return ktrue;
 }
@@ -320,6 +333,13 @@ void CG_AddPacketEntities(void)
         if (number < 0 || number >= MAX_GENTITIES)
             continue;
         CG_AddCEntity_Filter(&cg_entities[number]);
+    }
+    // parts carried by movers go last, when every mover has its place of this frame
+    for (int i = 0; i < count; i++)
+    {
+        int number = cg.snap->entities[i].number;
+        if (number >= 0 && number < MAX_GENTITIES && cg.snap->entities[i].eType == ET_MOVER)
+            CG_Mover_PostProcess(&cg_entities[number]);
     }
     CG_UpdateFlamethrowerSounds();
 }

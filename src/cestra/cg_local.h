@@ -174,6 +174,19 @@ typedef struct centity_s
     int onFireStart, onFireEnd;
     // a smoke grenade's cloud colour, smoothed from frame to frame
     vec3_t vkrSmokeColor;
+    // an entity following a path: its point ahead on the path and where it stands on the path
+    vec3_t origin2;
+    struct splinePath_s* backspline;
+    float backdelta;
+    kboolean back;
+    // a tank: the frame its mounted gun was last placed in, and the gun's parts
+    int tankframe;
+    orientation_t mountedMG42Base;
+    orientation_t mountedMG42Nest;
+    orientation_t mountedMG42;
+    // a corona: when it was last seen and its smoothed visibility
+    int vkrCoronaLastVisible;
+    float vkrCoronaVisibility;
 } centity_t;
 
 typedef struct
@@ -374,6 +387,10 @@ typedef struct
     float vkrEyeScale;
     float vkrEyeSky;
     float vkrEyeFlare;
+    // the sun's direction, worked out once (vkrEyeFlareFrame), and the frame the flare sums
+    vec3_t vkrSunDirection;
+    kboolean vkrEyeFlareFrame;
+    int vkrEyeSampleTime;
     float vkrScopeLightBoost;
 
     // objective descriptions of the map
@@ -542,6 +559,15 @@ typedef struct
     // world pieces: being built, rail beams and ropes
     qhandle_t genericConstructionShader;
     qhandle_t ropeShader;
+    // a tank's mounted gun: its base, nest and the two guns
+    qhandle_t hMountedMG42Base;
+    qhandle_t hMountedMG42Nest;
+    qhandle_t hMountedMG42;
+    qhandle_t hMountedBrowning;
+    // coronas: flares, light cones and lens ghosts
+    qhandle_t vkrCoronaFlare[4];
+    qhandle_t vkrCoronaCone[4];
+    qhandle_t vkrLensFlare[2];
 } cgMedia_t;
 
 typedef struct

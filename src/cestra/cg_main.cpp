@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "bg_shared_misc.h"
+#include "cg_attachments.h"
 #include "cg_fireteams.h"
 #include "cg_players.h"
 #include "cg_hud.h"
@@ -375,6 +376,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_ParseOIDInfos();
     CG_VKRFireteamReset();
     CG_ParseFireteams();
+    CG_SetupCabinets();
     CG_ShaderStateChanged();
     CG_SetConfigValues();
     CG_ChargeTimesChanged();

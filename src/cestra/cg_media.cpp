@@ -196,20 +196,8 @@ const char* const mipShaders[] = {"fleshimpactsmokepuff",
                                   "AlliedHelmet",
                                   "AxisHelmet",
                                   "gfx/2d/ammoframe.tga",
-                                  "gfx/2d/staminaframe.tga",
-                                  "lensflare1",
-                                  "lensflare2",
-                                  "star",
-                                  "flareShader",
-                                  "flareShader2",
-                                  "flareShader3",
-                                  "flareShader4",
-                                  "coneShader",
-                                  "coneShader2",
-                                  "coneShader3",
-                                  "coneShader4",
-                                  "impactSmokePuff3",
-                                  "impactSmokePuff4"};
+                                  "gfx/2d/staminaframe.tga"};
+const char* const puffShaders[] = {"impactSmokePuff3", "impactSmokePuff4"};
 const char* const digitNames[] = {"zero", "one",   "two",   "three", "four", "five",
                                   "six",  "seven", "eight", "nine",  "minus"};
 const char* const hintNames[] = {
@@ -253,11 +241,35 @@ const char* const mountedModels[] = {
     "models/mapobjects/tanks_sd/mg42.md3",         "models/multiplayer/browning/thirdperson.md3",
     "models/multiplayer/mg42/v_mg42.md3",          "models/multiplayer/browning/tankmounted.md3"};
 
+qhandle_t keptShader(const char* name)
+{
+    qhandle_t handle = trap_R_RegisterShader(name);
+    addShader(handle);
+    return handle;
+}
+
+void registerCoronaShaders(void)
+{
+    cgs.media.vkrLensFlare[0] = keptShader("lensflare1");
+    cgs.media.vkrLensFlare[1] = keptShader("lensflare2");
+    addShader(trap_R_RegisterShader("star"));
+    cgs.media.vkrCoronaFlare[0] = keptShader("flareShader");
+    cgs.media.vkrCoronaCone[0] = keptShader("coneShader");
+    for (int i = 1; i < 4; i++)
+    {
+        cgs.media.vkrCoronaFlare[i] = keptShader(va("flareShader%i", i + 1));
+        cgs.media.vkrCoronaCone[i] = keptShader(va("coneShader%i", i + 1));
+    }
+}
+
 void registerTextures(void)
 {
     for (const char* digit : digitNames)
         addShader(trap_R_RegisterShader(va("gfx/2d/numbers/%s_32b", digit)));
     for (const char* name : mipShaders)
+        addShader(trap_R_RegisterShader(name));
+    registerCoronaShaders();
+    for (const char* name : puffShaders)
         addShader(trap_R_RegisterShader(name));
     for (int i = 1; i <= 5; i++)
         addShader(trap_R_RegisterShader(va("viewBloodBlend%i", i)));
@@ -355,8 +367,13 @@ void CG_RegisterGraphics(void)
     registerInlineModels();
     CG_LoadingString(" - server models");
     registerServerModels();
-    for (const char* name : mountedModels)
-        addShader(trap_R_RegisterModel(name));
+    qhandle_t mounted[6];
+    for (int i = 0; i < 6; i++)
+        addShader(mounted[i] = trap_R_RegisterModel(mountedModels[i]));
+    cgs.media.hMountedMG42Base = mounted[0];
+    cgs.media.hMountedMG42Nest = mounted[1];
+    cgs.media.hMountedMG42 = mounted[2];
+    cgs.media.hMountedBrowning = mounted[3];
     addShader(trap_R_RegisterShaderNoMip("sprites/voiceMedic"));
     CG_RegisterPlayerMedia();
     CG_RegisterEntityMedia();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bg_trajectory.h"
+#include "cg_attachments.h"
 #include "cg_effects.h"
 #include "cg_events.h"
 #include "cg_fxlib.h"
@@ -24,6 +25,14 @@ void moverPlacement(const centity_t* mover, int atTime, vec3_t origin, vec3_t an
     const entityState_t* es = &mover->currentState;
     VKR_BG_EvaluateTrajectory(&es->pos, atTime, origin, kfalse, es->effect2Time, 1.0f);
     VKR_BG_EvaluateTrajectory(&es->apos, atTime, angles, ktrue, es->effect2Time, 1.0f);
+}
+
+// a mover following a path: its place on the path at a time
+void linkedPlacement(centity_t* mover, int atTime, vec3_t origin, vec3_t angles)
+{
+    CG_AddLinkedEntity(mover, ktrue, atTime);
+    VectorCopy(mover->lerpOrigin, origin);
+    VectorCopy(mover->lerpAngles, angles);
 }
 
 } // namespace
@@ -81,7 +90,7 @@ void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int 
 {
     if (outDeltaAngles)
         VectorClear(outDeltaAngles);
-    const centity_t* mover =
+    centity_t* mover =
         (moverNum >= kFirstMover && moverNum <= kLastMover) ? &cg_entities[moverNum] : nullptr;
     if (!mover || mover->currentState.eType != ET_MOVER)
     {
@@ -89,8 +98,17 @@ void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int 
         return;
     }
     vec3_t oldOrigin, oldAngles, newOrigin, newAngles;
-    moverPlacement(mover, fromTime, oldOrigin, oldAngles);
-    moverPlacement(mover, toTime, newOrigin, newAngles);
+    if (mover->currentState.eFlags & CG_EF_PATH_LINK)
+    {
+        linkedPlacement(mover, fromTime, oldOrigin, oldAngles);
+        linkedPlacement(mover, toTime, newOrigin, newAngles);
+        CG_AddLinkedEntity(mover, ktrue, cg.time); // back to where it stands now
+    }
+    else
+    {
+        moverPlacement(mover, fromTime, oldOrigin, oldAngles);
+        moverPlacement(mover, toTime, newOrigin, newAngles);
+    }
     vec3_t deltaOrigin, deltaAngles;
     VectorSubtract(newOrigin, oldOrigin, deltaOrigin);
     VectorSubtract(newAngles, oldAngles, deltaAngles);

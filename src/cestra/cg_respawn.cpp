@@ -44,6 +44,8 @@ void CG_Respawn(kboolean revived)
     cg.vkrEyeSmooth = 0;
     cg.vkrEyeLinear = 0;
     cg.vkrEyeFlare = 0;
+    cg.vkrEyeSampleTime = 0;
+    cg.vkrEyeFlareFrame = kfalse;
     cg.vkrScopeLightBoost = 1.0f;
     cg.vkrShotHoldUntil = cg.time;
     // the first three zone effect entries take the fourth's value
