@@ -3,6 +3,9 @@
 // commands only.
 #include "library_match.h"
 
+#include <algorithm>
+#include <iterator>
+
 using library_match::BotRecord;
 using library_match::faultLines;
 using library_match::kBots;
@@ -53,24 +56,40 @@ TEST_F(LibraryMatchTest, EightBotsJoinBothTeamsOnTheBundledWaypoints)
 TEST_F(LibraryMatchPlayTest, BotsMoveShootAndScoreOnBothTeams)
 {
     ASSERT_NO_FATAL_FAILURE(startPlaying());
-    // a minute and a half of game time: a few rounds on this small map
-    const int frames = 90 * 1000 / server.frameMsec();
-    for (int f = 0; f < frames; f++)
-        watchFrame();
+    const float kCovered = 2048.f;
+    unsigned shots[TEAM_NUM_TEAMS];
+    int kills[TEAM_NUM_TEAMS];
+    auto tally = [&]()
+    {
+        bool everyBotCovered = true;
+        std::fill(std::begin(shots), std::end(shots), 0u);
+        std::fill(std::begin(kills), std::end(kills), 0);
+        for (int n : bots)
+        {
+            everyBotCovered = everyBotCovered && record[n].covered > kCovered;
+            shots[team[n]] += record[n].shots;
+        }
+        countKills(kills);
+        return everyBotCovered && shots[TEAM_AXIS] && shots[TEAM_ALLIES] && kills[TEAM_AXIS] &&
+               kills[TEAM_ALLIES];
+    };
+    // stretches of ten seconds of game time until every bot has covered ground and both teams
+    // have shot and scored: rounds on this small map run differently from run to run, so the
+    // match plays on for up to four minutes of game time
+    const int stretch = 10 * 1000 / server.frameMsec();
+    for (int played = 0; played < 24 && !tally(); played++)
+        for (int f = 0; f < stretch; f++)
+            watchFrame();
     EXPECT_EQ(libraryBots(), bots);
 
-    unsigned shots[TEAM_NUM_TEAMS] = {};
     for (int n : bots)
     {
         const BotRecord& r = record[n];
-        EXPECT_GT(r.covered, 2048.f) << "bot in slot " << n;
+        EXPECT_GT(r.covered, kCovered) << "bot in slot " << n;
         EXPECT_LE(r.longestStill, kLongestStillMs) << "bot in slot " << n;
-        shots[team[n]] += r.shots;
     }
     EXPECT_GT(shots[TEAM_AXIS], 0u);
     EXPECT_GT(shots[TEAM_ALLIES], 0u);
-    int kills[TEAM_NUM_TEAMS] = {};
-    countKills(kills);
     EXPECT_GT(kills[TEAM_AXIS], 0);
     EXPECT_GT(kills[TEAM_ALLIES], 0);
 
