@@ -1,6 +1,7 @@
 // Small diagnostic displays: the lagometer with its frame and snapshot recorders, the
 // recording status line, the skill-debug text ring, and two small helpers (a team-tinted
 // strip and the bot-selection test).
+#include <cctype>
 #include <cstring>
 
 #include "cg_overlays.h"
@@ -275,4 +276,14 @@ int CG_BotIsSelected(int clientNum)
         if (cg_selectedBotClientNumber[i] == clientNum)
             return 1;
     return 0;
+}
+
+bool CG_IsPlainName(const char* name)
+{
+    if (!name[0])
+        return false;
+    for (const char* c = name; *c; c++)
+        if (!std::isalnum((unsigned char)*c) && *c != '_' && *c != '-')
+            return false;
+    return true;
 }

@@ -67,17 +67,6 @@ void addAndKeepSpecial(centity_t* cent, refEntity_t* ent)
     std::memcpy(&cent->refEnt, ent, sizeof(*ent));
 }
 
-// only a plain file name: the camera file stays inside "cameras/"
-bool plainCameraName(const char* name)
-{
-    if (!name[0])
-        return false;
-    for (const char* c = name; *c; c++)
-        if (!std::isalnum((unsigned char)*c) && *c != '_' && *c != '-')
-            return false;
-    return true;
-}
-
 int loadSpotlightCamera(int nameSlot)
 {
     if (nameSlot < 0 || nameSlot >= kSpotlightCameraSlots)
@@ -86,7 +75,7 @@ int loadSpotlightCamera(int nameSlot)
         return kCameraFailed;
     }
     const char* name = CG_ConfigString(kSpotlightCameraNames + nameSlot);
-    if (!plainCameraName(name))
+    if (!CG_IsPlainName(name))
     {
         char shown[MAX_QPATH];
         CG_PrintableText(name, shown, sizeof(shown));

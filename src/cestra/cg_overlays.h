@@ -7,6 +7,8 @@
 
 // outside text for the console, its control characters dropped (cg_debugoverlays.cpp)
 void CG_PrintableText(const char* in, char* out, int size);
+// a name from outside that may become part of a file name: letters, digits, '_' and '-' only
+bool CG_IsPlainName(const char* name);
 
 // ---- mission briefing (cg_mapinfo.cpp)
 

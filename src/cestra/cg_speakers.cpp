@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cg_overlays.h"
 #include "cg_draw2d.h"
 #include "cg_effects.h"
 #include "cg_hud.h"
@@ -43,17 +44,6 @@ const char* loopWord(int loop)
 const char* broadcastWord(int broadcast)
 {
     return broadcast >= 0 && broadcast < 3 ? s_bt_string[broadcast] : "";
-}
-
-// map names come from the server and end up in a file name
-bool speakerMapNameAllowed(const char* name)
-{
-    if (!name[0])
-        return false;
-    for (const char* c = name; *c; c++)
-        if (!std::isalnum((unsigned char)*c) && *c != '_' && *c != '-')
-            return false;
-    return true;
 }
 
 // --- the panel
@@ -863,7 +853,7 @@ const char* CG_GetStrFromStrArray(const char* list, int index)
 void CG_LoadScriptSpeakers(void)
 {
     BG_ClearScriptSpeakerPool();
-    if (speakerMapNameAllowed(cgs.rawmapname))
+    if (CG_IsPlainName(cgs.rawmapname))
         BG_LoadSpeakerScript(va("sound/maps/%s.sps", cgs.rawmapname));
     for (int i = 0; i < BG_NumScriptSpeakers(); i++)
     {
@@ -882,7 +872,7 @@ void CG_AddScriptSpeakers(void)
 kboolean CG_SaveSpeakersToScript(void)
 {
     char path[MAX_QPATH + 16];
-    bool allowed = speakerMapNameAllowed(cgs.rawmapname);
+    bool allowed = CG_IsPlainName(cgs.rawmapname);
     Com_sprintf(path, sizeof(path), "sound/maps/%s.sps", allowed ? cgs.rawmapname : "");
     fileHandle_t f = 0;
     if (!allowed || trap_FS_FOpenFile(path, &f, FS_WRITE) < 0 || !f)
