@@ -384,7 +384,6 @@ void CG_RegisterGraphics(void)
     CG_RegisterHudGraphics();
     CG_LoadRankIcons();
     CG_LimboPanel_Init();
-    cgs.media.railCoreShader = trap_R_RegisterShaderNoMip("railCore");
     CG_LoadingString(" - game media done");
 }
 
