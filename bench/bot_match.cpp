@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -139,6 +142,15 @@ long BotMatch_ResidentKiB()
     if (!(statm >> size >> resident))
         return 0;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long BotMatch_HeapInUseKiB()
+{
+#if defined(__GLIBC__)
+    return (long)(mallinfo2().uordblks / 1024);
+#else
+    return 0;
+#endif
 }
 
 std::string BotMatch_MakeTempDir(const char* prefix)

@@ -53,6 +53,8 @@ void BotMatch_ScanText(BotMatchFaults& faults, const std::string& text);
 
 // The process's resident memory in KiB, 0 when it cannot be read.
 long BotMatch_ResidentKiB();
+// Bytes the allocator has handed out and not taken back (0 where unknown).
+long BotMatch_HeapInUseKiB();
 
 // A fresh folder under /tmp (empty when none can be made), and its removal.
 std::string BotMatch_MakeTempDir(const char* prefix);

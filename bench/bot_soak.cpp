@@ -32,9 +32,10 @@ bool runGameTime(HostServer& server, int seconds, BotSoakResult* measured, int r
         measured->frames++;
         measured->gameMsec += server.frameMsec();
         if (perReport > 0 && measured->frames % perReport == 0)
-            std::printf("soak: %d s game time in %.0f s, %ld KiB resident, %d bots in\n",
+            std::printf("soak: %d s game time in %.0f s, %ld KiB resident, %ld KiB heap in use, %d "
+                        "bots in\n",
                         measured->gameMsec / 1000, secondsSince(start), BotMatch_ResidentKiB(),
-                        BotMatch_CountBots(server).inGame);
+                        BotMatch_HeapInUseKiB(), BotMatch_CountBots(server).inGame);
     }
     if (measured)
         measured->wallSeconds = secondsSince(start);

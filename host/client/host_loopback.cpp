@@ -1,6 +1,7 @@
 // Server and client in one process (see host_loopback.h).
 #include "host_loopback.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host_info.h"
@@ -30,7 +31,8 @@ bool HostLoopback::connect(const std::string& userinfo, std::string& error)
     }
     client_.cvars().set("sv_running", "1", HOST_SET_MODULE);
     client_.cvars().set("mapname", server_.mapName(), HOST_SET_MODULE);
-    serverCommandsSeen_ = server_.client(clientNum_).serverCommands.size();
+    const HostClient& mine = server_.client(clientNum_);
+    serverCommandsSeen_ = mine.serverCommandsTrimmed + mine.serverCommands.size();
     time_ = server_.levelTime();
     clientTime_ = time_;
     lastLevelTime_ = time_;
@@ -65,12 +67,16 @@ snapshot_t HostLoopback::buildSnapshot()
 
 void HostLoopback::forwardServerCommands()
 {
-    const std::vector<std::string>& log = server_.client(clientNum_).serverCommands;
-    if (log.size() < serverCommandsSeen_)
-        serverCommandsSeen_ = 0; // the server trimmed its log: what is left is new
-    for (size_t i = serverCommandsSeen_; i < log.size(); i++)
-        client_.addServerCommand(log[i]);
-    serverCommandsSeen_ = log.size();
+    // sequence numbers count every command sent, so trimming the log's front loses nothing
+    // that is still in it and repeats nothing already forwarded
+    const HostClient& mine = server_.client(clientNum_);
+    const size_t first = mine.serverCommandsTrimmed;
+    const size_t end = first + mine.serverCommands.size();
+    if (serverCommandsSeen_ > end)
+        serverCommandsSeen_ = first; // a fresh log (the client slot was reused)
+    for (size_t seq = std::max(serverCommandsSeen_, first); seq < end; seq++)
+        client_.addServerCommand(mine.serverCommands[seq - first]);
+    serverCommandsSeen_ = end;
 }
 
 void HostLoopback::forwardConfigstrings()

@@ -19,7 +19,9 @@ HostServer* g_activeServer = nullptr;
 
 const size_t kMaxCallLog = 200000;
 const size_t kMaxConsoleText = 1 << 20;
-const size_t kMaxServerCommandLog = 4096;
+// per client; a bot match sends each client a command or two a second, so a long run with
+// many clients must not keep them all
+const size_t kMaxServerCommandLog = 256;
 const int kMaxCommandsPerFrame = 10000;
 // entity flags of the shared part that decide who receives an entity
 const int kSvfNoClient = 0x1;
@@ -445,10 +447,14 @@ void HostServer::linkEntity(int entityNum)
 
 void HostServer::addServerCommand(int clientNum, const std::string& text)
 {
-    std::vector<std::string>& log = clients_[clientNum].serverCommands;
-    if (log.size() >= kMaxServerCommandLog)
-        log.erase(log.begin(), log.begin() + (long)(kMaxServerCommandLog / 2));
-    log.push_back(text);
+    HostClient& c = clients_[clientNum];
+    if (c.serverCommands.size() >= kMaxServerCommandLog)
+    {
+        const size_t drop = kMaxServerCommandLog / 2;
+        c.serverCommands.erase(c.serverCommands.begin(), c.serverCommands.begin() + (long)drop);
+        c.serverCommandsTrimmed += drop;
+    }
+    c.serverCommands.push_back(text);
 }
 
 intptr_t HostServer::dispatch(int number, const intptr_t* a)
@@ -784,9 +790,12 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         if (!validClient(a[0], "trap_BotGetServerCommand"))
             return 0;
         HostClient& c = clients_[a[0]];
-        if (c.botCommandsRead >= c.serverCommands.size())
+        // commands trimmed before the bot took them are lost, as an overflowed window would be
+        if (c.botCommandsRead < c.serverCommandsTrimmed)
+            c.botCommandsRead = c.serverCommandsTrimmed;
+        if (c.botCommandsRead - c.serverCommandsTrimmed >= c.serverCommands.size())
             return 0;
-        const std::string& text = c.serverCommands[c.botCommandsRead++];
+        const std::string& text = c.serverCommands[c.botCommandsRead++ - c.serverCommandsTrimmed];
         if (a[1] && a[2] > 0)
             copyOut(a[1], a[2], text);
         return 1;
@@ -1239,9 +1248,10 @@ void HostServer::processDrops()
         print("client " + std::to_string(drop.first) + " dropped: " + drop.second + "\n");
         if (levelRunning_)
             callModule(GAME_CLIENT_DISCONNECT, drop.first);
-        std::vector<std::string> commands = cl.serverCommands;
-        cl = HostClient();
-        cl.serverCommands = commands;
+        HostClient kept;
+        kept.serverCommands.swap(cl.serverCommands);
+        kept.serverCommandsTrimmed = cl.serverCommandsTrimmed;
+        cl = kept;
         cl.dropReason = drop.second;
     }
 }
@@ -1390,8 +1400,9 @@ void HostServer::disconnectClient(int clientNum)
         return;
     if (levelRunning_)
         callModule(GAME_CLIENT_DISCONNECT, clientNum);
-    std::vector<std::string> commands = clients_[clientNum].serverCommands;
-    clients_[clientNum] = HostClient();
-    clients_[clientNum].serverCommands = commands;
+    HostClient kept;
+    kept.serverCommands.swap(clients_[clientNum].serverCommands);
+    kept.serverCommandsTrimmed = clients_[clientNum].serverCommandsTrimmed;
+    clients_[clientNum] = kept;
     clients_[clientNum].dropReason = "disconnected";
 }

@@ -65,8 +65,11 @@ struct HostClient
     std::string address;
     std::string userinfo;
     usercmd_t cmd = {};
+    // the latest server commands sent to the client; older ones are trimmed from the front,
+    // as an engine keeps only a window of reliable commands
     std::vector<std::string> serverCommands;
-    size_t botCommandsRead = 0; // server commands a bot client has taken back
+    size_t serverCommandsTrimmed = 0; // commands dropped from the front of the log so far
+    size_t botCommandsRead = 0;       // sequence number of the next command a bot takes back
     std::string dropReason;
     std::vector<int> snapshot; // entity numbers of the last frame's snapshot
 };

@@ -132,6 +132,27 @@ TEST_F(LoopbackTest, ChangedConfigurationStringsAndServerCommandsReachTheClient)
     EXPECT_TRUE(client.faults().empty()) << client.faults().front();
 }
 
+TEST_F(LoopbackTest, EveryServerCommandReachesTheClientOnceOverALongSession)
+{
+    ASSERT_TRUE(waitForSpawn()) << client.errorText();
+    // more score answers than the server keeps in its per-client log, a frame apart
+    const int asked = 600;
+    usercmd_t still = {};
+    for (int i = 0; i < asked; i++)
+    {
+        server.clientCommand(loop.clientNum(), "score");
+        ASSERT_TRUE(loop.frame(kFrameMsec, still)) << client.errorText();
+    }
+    for (int i = 0; i < 10; i++) // the last answers are read with the next snapshots
+        ASSERT_TRUE(loop.frame(kFrameMsec, still)) << client.errorText();
+    int scores = 0;
+    for (const HostClientCall& call : client.callLog())
+        if (call.number == CG_GETSERVERCOMMAND && call.text.rfind("sc0 ", 0) == 0)
+            scores++;
+    EXPECT_EQ(scores, asked);
+    EXPECT_TRUE(client.faults().empty()) << client.faults().front();
+}
+
 TEST_F(LoopbackTest, PredictionAgreesWithTheServerWhileWalking)
 {
     ASSERT_TRUE(waitForSpawn()) << client.errorText() << client.consoleText();

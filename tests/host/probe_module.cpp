@@ -108,6 +108,23 @@ intptr_t consoleCommand()
         host(G_DROP_CLIENT, (intptr_t)std::atoi(n), (intptr_t) "dropped by probe", (intptr_t)0, T);
         return 1;
     }
+    if (!std::strcmp(cmd, "probe_drain"))
+    {
+        // takes back every server command queued for a client, as bot code does
+        char number[16], text[256], last[256] = "";
+        argv(1, number, sizeof(number));
+        int taken = 0;
+        while (host(BOTLIB_GET_CONSOLE_MESSAGE, (intptr_t)std::atoi(number), (intptr_t)text,
+                    (intptr_t)sizeof(text), T))
+        {
+            taken++;
+            std::snprintf(last, sizeof(last), "%s", text);
+        }
+        char line[320];
+        std::snprintf(line, sizeof(line), "probe: took %d, last %s\n", taken, last);
+        print(line);
+        return 1;
+    }
     if (!std::strcmp(cmd, "probe_bot"))
     {
         intptr_t slot = host(G_BOT_ALLOCATE_CLIENT, (intptr_t)-1, T);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "host_server.h"
 #include "host_test_support.h"
@@ -133,6 +134,38 @@ TEST_F(HostServerTest, ClientsConnectCommandAndThink)
     server.executeCommand("probe_bot");
     EXPECT_TRUE(consoleHas("probe: bot slot 19"));
     EXPECT_TRUE(server.client(19).isBot);
+    EXPECT_TRUE(server.faults().empty());
+}
+
+TEST_F(HostServerTest, ServerCommandLogStaysBoundedAndReadersNeitherSkipNorRepeat)
+{
+    startProbe();
+    int a = connect("alpha");
+    ASSERT_EQ(a, 0);
+    auto sent = [](int i) { return "print \"c" + std::to_string(i) + " with 1 words\""; };
+
+    for (int i = 0; i < 100; i++)
+        server.clientCommand(a, "c" + std::to_string(i));
+    server.executeCommand("probe_drain 0");
+    EXPECT_TRUE(consoleHas("probe: took 100, last " + sent(99) + "\n"));
+
+    // far more than the log keeps: the front is trimmed, the count of trimmed commands kept
+    for (int i = 100; i < 1000; i++)
+        server.clientCommand(a, "c" + std::to_string(i));
+    const HostClient& c = server.client(a);
+    EXPECT_LE(c.serverCommands.size(), 256u);
+    EXPECT_EQ(c.serverCommandsTrimmed + c.serverCommands.size(), 1000u);
+    EXPECT_EQ(c.serverCommands.front(), sent((int)c.serverCommandsTrimmed));
+    EXPECT_EQ(c.serverCommands.back(), sent(999));
+
+    // the reader lost what was trimmed unread, and takes the rest from the oldest kept on
+    server.executeCommand("probe_drain 0");
+    EXPECT_TRUE(consoleHas("probe: took " + std::to_string(c.serverCommands.size()) + ", last " +
+                           sent(999) + "\n"))
+        << server.consoleText();
+    server.clientCommand(a, "c1000");
+    server.executeCommand("probe_drain 0");
+    EXPECT_TRUE(consoleHas("probe: took 1, last " + sent(1000) + "\n"));
     EXPECT_TRUE(server.faults().empty());
 }
 

@@ -87,14 +87,19 @@ class MatchHostTest : public HostLevelTest
         return false;
     }
 
-    // the server commands a client received from the mark on, one a line
-    size_t mark(int n) const { return server.client(n).serverCommands.size(); }
+    // the server commands a client received from the mark on, one a line; marks count every
+    // command sent, so the host trimming its log's front does not shift them
+    size_t mark(int n) const
+    {
+        const HostClient& c = server.client(n);
+        return c.serverCommandsTrimmed + c.serverCommands.size();
+    }
     std::string received(int n, size_t from = 0) const
     {
-        const std::vector<std::string>& all = server.client(n).serverCommands;
+        const HostClient& c = server.client(n);
         std::string text;
-        for (size_t i = from; i < all.size(); i++)
-            text += all[i] + "\n";
+        for (size_t seq = std::max(from, c.serverCommandsTrimmed); seq < mark(n); seq++)
+            text += c.serverCommands[seq - c.serverCommandsTrimmed] + "\n";
         return text;
     }
 
