@@ -136,6 +136,7 @@ HostServer::HostServer() : parser_(files_), configstrings_(MAX_CONFIGSTRINGS)
     cvars_.setPrinter(cvarPrint, this);
     parser_.setPrinter(cvarPrint, this);
     world_.setEntityView(entityView, this);
+    world_.setEntityBounds(entityBounds);
     world_.setMap(&map_.world);
 
     // cvars the host owns and the server module reads
@@ -402,17 +403,35 @@ void HostServer::viewOfHead(const EntityHead* e, HostEntityView& view)
     }
 }
 
+const HostServer::EntityHead* HostServer::worldEntity(int entityNum) const
+{
+    if (!gameEntities_ || entityNum < 0 || entityNum >= MAX_GENTITIES)
+        return nullptr;
+    // past the located count only entities the module linked itself are known to exist
+    if (entityNum >= numEntities_ && !world_.linked(entityNum))
+        return nullptr;
+    return (const EntityHead*)((const char*)gameEntities_ +
+                               (size_t)entityNum * (size_t)entitySize_);
+}
+
 bool HostServer::entityView(void* ctx, int entityNum, HostEntityView& view)
 {
-    HostServer* sv = (HostServer*)ctx;
-    if (!sv->gameEntities_ || entityNum < 0 || entityNum >= MAX_GENTITIES)
+    const EntityHead* e = ((const HostServer*)ctx)->worldEntity(entityNum);
+    if (!e)
         return false;
-    // past the located count only entities the module linked itself are known to exist
-    if (entityNum >= sv->numEntities_ && !sv->world_.linked(entityNum))
-        return false;
-    EntityHead* e =
-        (EntityHead*)((char*)sv->gameEntities_ + (size_t)entityNum * (size_t)sv->entitySize_);
     viewOfHead(e, view);
+    return true;
+}
+
+bool HostServer::entityBounds(void* ctx, int entityNum, int& contents, const float*& absmin,
+                              const float*& absmax)
+{
+    const EntityHead* e = ((const HostServer*)ctx)->worldEntity(entityNum);
+    if (!e)
+        return false;
+    contents = e->r.contents;
+    absmin = e->r.absmin;
+    absmax = e->r.absmax;
     return true;
 }
 

@@ -18,9 +18,39 @@ bool boxesTouch(const float* amin, const float* amax, const float* bmin, const f
 
 bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
 {
-    if (!view_ || entityNum < 0 || entityNum >= HOST_MAX_ENTITIES || !linked_[(size_t)entityNum])
+    if (!view_ || !linked(entityNum))
         return false;
     return view_(viewCtx_, entityNum, view);
+}
+
+int HostWorld::nextLinked(int entityNum) const
+{
+    if (entityNum < 0)
+        entityNum = 0;
+    const int words = HOST_MAX_ENTITIES / 64;
+    for (int word = entityNum / 64; word < words; word++)
+    {
+        uint64_t bits = linked_[word];
+        if (word == entityNum / 64)
+            bits &= ~uint64_t(0) << (entityNum % 64);
+        if (bits)
+            return word * 64 + __builtin_ctzll(bits);
+    }
+    return HOST_MAX_ENTITIES;
+}
+
+bool HostWorld::mayTouch(int entityNum, int contentMask, const float* mins, const float* maxs) const
+{
+    if (!bounds_)
+        return true;
+    int contents = 0;
+    const float* absmin = nullptr;
+    const float* absmax = nullptr;
+    if (!bounds_(viewCtx_, entityNum, contents, absmin, absmax))
+        return false;
+    if (contentMask && !(contents & contentMask))
+        return false;
+    return boxesTouch(mins, maxs, absmin, absmax);
 }
 
 void HostWorld::link(int entityNum, const HostEntityView& view, float* absmin, float* absmax)
@@ -56,23 +86,24 @@ void HostWorld::link(int entityNum, const HostEntityView& view, float* absmin, f
         absmin[i] -= 1;
         absmax[i] += 1;
     }
-    linked_[(size_t)entityNum] = true;
+    linked_[entityNum / 64] |= uint64_t(1) << (entityNum % 64);
 }
 
 void HostWorld::unlink(int entityNum)
 {
     if (entityNum >= 0 && entityNum < HOST_MAX_ENTITIES)
-        linked_[(size_t)entityNum] = false;
+        linked_[entityNum / 64] &= ~(uint64_t(1) << (entityNum % 64));
 }
 
 void HostWorld::unlinkAll()
 {
-    linked_.assign(HOST_MAX_ENTITIES, false);
+    std::memset(linked_, 0, sizeof(linked_));
 }
 
 bool HostWorld::linked(int entityNum) const
 {
-    return entityNum >= 0 && entityNum < HOST_MAX_ENTITIES && linked_[(size_t)entityNum];
+    return entityNum >= 0 && entityNum < HOST_MAX_ENTITIES &&
+           (linked_[entityNum / 64] >> (entityNum % 64) & 1) != 0;
 }
 
 void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins, const float* maxs,
@@ -102,10 +133,12 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
             lo[i] = std::fmin(start[i], end[i]) + mins[i] - 1;
             hi[i] = std::fmax(start[i], end[i]) + maxs[i] + 1;
         }
-        for (int n = 0; n < HOST_MAX_ENTITIES && !tr.allsolid; n++)
+        for (int n = nextLinked(0); n < HOST_MAX_ENTITIES && !tr.allsolid; n = nextLinked(n + 1))
         {
+            if (n == passEntityNum || !mayTouch(n, contentMask, lo, hi))
+                continue;
             HostEntityView e;
-            if (n == passEntityNum || !viewOf(n, e) || !(e.contents & contentMask))
+            if (!viewOf(n, e) || !(e.contents & contentMask))
                 continue;
             // an owner's shots pass through what it owns, and what it owns through the owner
             if (passEntityNum >= 0 && (e.ownerNum == passEntityNum || n == passOwner))
@@ -118,14 +151,15 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
                 map_->traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
             else
             {
-                HostBrush box = HostBoxBrush(e.mins, e.maxs, e.contents);
+                HostPlane box[6];
+                HostBoxPlanes(e.mins, e.maxs, box);
                 float s[3], t[3];
                 for (int i = 0; i < 3; i++)
                 {
                     s[i] = start[i] - e.origin[i];
                     t[i] = end[i] - e.origin[i];
                 }
-                HostTraceBrush(box, s, t, mins, maxs, et);
+                HostTracePlanes(box, 6, e.contents, s, t, mins, maxs, et);
                 if (et.fraction < tr.fraction)
                     et.plane.dist += et.plane.normal[0] * e.origin[0] +
                                      et.plane.normal[1] * e.origin[1] +
@@ -151,10 +185,12 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
     int contents = 0;
     if (map_ && map_->numModels() > 0)
         contents = map_->pointContents(0, kZero, point);
-    for (int n = 0; n < HOST_MAX_ENTITIES; n++)
+    for (int n = nextLinked(0); n < HOST_MAX_ENTITIES; n = nextLinked(n + 1))
     {
+        if (n == passEntityNum || !mayTouch(n, 0, point, point))
+            continue;
         HostEntityView e;
-        if (n == passEntityNum || !viewOf(n, e) || !boxesTouch(point, point, e.absmin, e.absmax))
+        if (!viewOf(n, e) || !boxesTouch(point, point, e.absmin, e.absmax))
             continue;
         if (e.bmodel && map_)
             contents |= map_->pointContents(e.model, e.origin, point);
@@ -167,8 +203,10 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
 int HostWorld::entitiesInBox(const float* mins, const float* maxs, int* list, int maxCount) const
 {
     int count = 0;
-    for (int n = 0; n < HOST_MAX_ENTITIES && count < maxCount; n++)
+    for (int n = nextLinked(0); n < HOST_MAX_ENTITIES && count < maxCount; n = nextLinked(n + 1))
     {
+        if (!mayTouch(n, 0, mins, maxs))
+            continue;
         HostEntityView e;
         if (viewOf(n, e) && boxesTouch(mins, maxs, e.absmin, e.absmax))
             list[count++] = n;

@@ -3,7 +3,7 @@
 // module's), so a changed origin or contents counts at once, as the module expects.
 #pragma once
 
-#include <vector>
+#include <cstdint>
 
 #include "host_geometry.h"
 #include "host_records.h"
@@ -34,6 +34,9 @@ class HostWorld
 {
   public:
     typedef bool (*viewFn_t)(void* ctx, int entityNum, HostEntityView& view);
+    // The few live fields that rule an entity out of a query, read before the full view.
+    typedef bool (*boundsFn_t)(void* ctx, int entityNum, int& contents, const float*& absmin,
+                               const float*& absmax);
 
     void setMap(const HostBrushWorld* map) { map_ = map; }
     const HostBrushWorld* map() const { return map_; }
@@ -42,6 +45,8 @@ class HostWorld
         view_ = fn;
         viewCtx_ = ctx;
     }
+    // Optional: without it the full view is read for every linked entity. Same context.
+    void setEntityBounds(boundsFn_t fn) { bounds_ = fn; }
 
     // Marks the entity linked and computes its world bounds (absmin/absmax).
     void link(int entityNum, const HostEntityView& view, float* absmin, float* absmax);
@@ -60,11 +65,18 @@ class HostWorld
 
   private:
     bool viewOf(int entityNum, HostEntityView& view) const;
+    // the first linked entity from `entityNum` on, HOST_MAX_ENTITIES when none is left
+    int nextLinked(int entityNum) const;
+    // false when the entity's live bounds miss the box or its contents the mask (0: any);
+    // without a bounds callback never
+    bool mayTouch(int entityNum, int contentMask, const float* mins, const float* maxs) const;
 
     const HostBrushWorld* map_ = nullptr;
     viewFn_t view_ = nullptr;
     void* viewCtx_ = nullptr;
-    std::vector<bool> linked_ = std::vector<bool>(HOST_MAX_ENTITIES, false);
+    boundsFn_t bounds_ = nullptr;
+    // one bit an entity: queries walk the set bits instead of every slot
+    uint64_t linked_[HOST_MAX_ENTITIES / 64] = {};
 };
 
 // The module's trace record of a trace result; a null record is left alone.
