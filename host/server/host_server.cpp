@@ -136,7 +136,7 @@ HostServer::HostServer() : parser_(files_), configstrings_(MAX_CONFIGSTRINGS)
     cvars_.setPrinter(cvarPrint, this);
     parser_.setPrinter(cvarPrint, this);
     world_.setEntityView(entityView, this);
-    world_.setEntityBounds(entityBounds);
+    world_.setEntityTable(entityTable);
     world_.setMap(&map_.world);
 
     // cvars the host owns and the server module reads
@@ -423,15 +423,18 @@ bool HostServer::entityView(void* ctx, int entityNum, HostEntityView& view)
     return true;
 }
 
-bool HostServer::entityBounds(void* ctx, int entityNum, int& contents, const float*& absmin,
-                              const float*& absmax)
+bool HostServer::entityTable(void* ctx, HostEntityTable& table)
 {
-    const EntityHead* e = ((const HostServer*)ctx)->worldEntity(entityNum);
-    if (!e)
+    const HostServer* sv = (const HostServer*)ctx;
+    if (!sv->gameEntities_)
         return false;
-    contents = e->r.contents;
-    absmin = e->r.absmin;
-    absmax = e->r.absmax;
+    table.base = (const char*)sv->gameEntities_;
+    table.stride = (size_t)sv->entitySize_;
+    table.count = MAX_GENTITIES;
+    const size_t shared = offsetof(EntityHead, r);
+    table.contentsOffset = shared + offsetof(entityShared_t, contents);
+    table.absminOffset = shared + offsetof(entityShared_t, absmin);
+    table.absmaxOffset = shared + offsetof(entityShared_t, absmax);
     return true;
 }
 

@@ -189,8 +189,7 @@ class HostServer
     // the entity the collision world may read, or null
     const EntityHead* worldEntity(int entityNum) const;
     static bool entityView(void* ctx, int entityNum, HostEntityView& view);
-    static bool entityBounds(void* ctx, int entityNum, int& contents, const float*& absmin,
-                             const float*& absmax);
+    static bool entityTable(void* ctx, HostEntityTable& table);
     static void viewOfHead(const EntityHead* e, HostEntityView& view);
     static void cvarPrint(void* ctx, const std::string& text);
 

@@ -14,6 +14,26 @@ bool boxesTouch(const float* amin, const float* amax, const float* bmin, const f
             return false;
     return true;
 }
+
+// false when the entity's live bounds miss the box or its contents the mask (0: any); true
+// without a table, the full view decides
+bool recordMayTouch(const HostEntityTable& table, int entityNum, int contentMask, const float* mins,
+                    const float* maxs)
+{
+    if (!table.base)
+        return true;
+    if (entityNum >= table.count)
+        return false;
+    const char* record = table.base + (size_t)entityNum * table.stride;
+    int contents;
+    std::memcpy(&contents, record + table.contentsOffset, sizeof(contents));
+    if (contentMask && !(contents & contentMask))
+        return false;
+    float absmin[3], absmax[3];
+    std::memcpy(absmin, record + table.absminOffset, sizeof(absmin));
+    std::memcpy(absmax, record + table.absmaxOffset, sizeof(absmax));
+    return boxesTouch(mins, maxs, absmin, absmax);
+}
 } // namespace
 
 bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
@@ -39,18 +59,12 @@ int HostWorld::nextLinked(int entityNum) const
     return HOST_MAX_ENTITIES;
 }
 
-bool HostWorld::mayTouch(int entityNum, int contentMask, const float* mins, const float* maxs) const
+HostEntityTable HostWorld::entityTable() const
 {
-    if (!bounds_)
-        return true;
-    int contents = 0;
-    const float* absmin = nullptr;
-    const float* absmax = nullptr;
-    if (!bounds_(viewCtx_, entityNum, contents, absmin, absmax))
-        return false;
-    if (contentMask && !(contents & contentMask))
-        return false;
-    return boxesTouch(mins, maxs, absmin, absmax);
+    HostEntityTable table;
+    if (!table_ || !table_(viewCtx_, table))
+        table.base = nullptr;
+    return table;
 }
 
 void HostWorld::link(int entityNum, const HostEntityView& view, float* absmin, float* absmax)
@@ -133,9 +147,10 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
             lo[i] = std::fmin(start[i], end[i]) + mins[i] - 1;
             hi[i] = std::fmax(start[i], end[i]) + maxs[i] + 1;
         }
+        const HostEntityTable table = entityTable();
         for (int n = nextLinked(0); n < HOST_MAX_ENTITIES && !tr.allsolid; n = nextLinked(n + 1))
         {
-            if (n == passEntityNum || !mayTouch(n, contentMask, lo, hi))
+            if (n == passEntityNum || !recordMayTouch(table, n, contentMask, lo, hi))
                 continue;
             HostEntityView e;
             if (!viewOf(n, e) || !(e.contents & contentMask))
@@ -185,9 +200,10 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
     int contents = 0;
     if (map_ && map_->numModels() > 0)
         contents = map_->pointContents(0, kZero, point);
+    const HostEntityTable table = entityTable();
     for (int n = nextLinked(0); n < HOST_MAX_ENTITIES; n = nextLinked(n + 1))
     {
-        if (n == passEntityNum || !mayTouch(n, 0, point, point))
+        if (n == passEntityNum || !recordMayTouch(table, n, 0, point, point))
             continue;
         HostEntityView e;
         if (!viewOf(n, e) || !boxesTouch(point, point, e.absmin, e.absmax))
@@ -203,9 +219,10 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
 int HostWorld::entitiesInBox(const float* mins, const float* maxs, int* list, int maxCount) const
 {
     int count = 0;
+    const HostEntityTable table = entityTable();
     for (int n = nextLinked(0); n < HOST_MAX_ENTITIES && count < maxCount; n = nextLinked(n + 1))
     {
-        if (!mayTouch(n, 0, mins, maxs))
+        if (!recordMayTouch(table, n, 0, mins, maxs))
             continue;
         HostEntityView e;
         if (viewOf(n, e) && boxesTouch(mins, maxs, e.absmin, e.absmax))

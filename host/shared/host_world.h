@@ -3,6 +3,7 @@
 // module's), so a changed origin or contents counts at once, as the module expects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host_geometry.h"
@@ -30,13 +31,24 @@ struct HostEntityView
     int ownerNum = HOST_ENTITYNUM_NONE;
 };
 
+// Where the live contents and bounds of entity n lie: base + n * stride + offset.
+struct HostEntityTable
+{
+    const char* base = nullptr;
+    size_t stride = 0;
+    int count = 0; // entities past it have no record
+    size_t contentsOffset = 0;
+    size_t absminOffset = 0;
+    size_t absmaxOffset = 0;
+};
+
 class HostWorld
 {
   public:
     typedef bool (*viewFn_t)(void* ctx, int entityNum, HostEntityView& view);
-    // The few live fields that rule an entity out of a query, read before the full view.
-    typedef bool (*boundsFn_t)(void* ctx, int entityNum, int& contents, const float*& absmin,
-                               const float*& absmax);
+    // The records' layout in memory, asked once a query: their live contents and bounds rule
+    // entities out before the full view is read. False when there are no records.
+    typedef bool (*tableFn_t)(void* ctx, HostEntityTable& table);
 
     void setMap(const HostBrushWorld* map) { map_ = map; }
     const HostBrushWorld* map() const { return map_; }
@@ -46,7 +58,7 @@ class HostWorld
         viewCtx_ = ctx;
     }
     // Optional: without it the full view is read for every linked entity. Same context.
-    void setEntityBounds(boundsFn_t fn) { bounds_ = fn; }
+    void setEntityTable(tableFn_t fn) { table_ = fn; }
 
     // Marks the entity linked and computes its world bounds (absmin/absmax).
     void link(int entityNum, const HostEntityView& view, float* absmin, float* absmax);
@@ -67,14 +79,13 @@ class HostWorld
     bool viewOf(int entityNum, HostEntityView& view) const;
     // the first linked entity from `entityNum` on, HOST_MAX_ENTITIES when none is left
     int nextLinked(int entityNum) const;
-    // false when the entity's live bounds miss the box or its contents the mask (0: any);
-    // without a bounds callback never
-    bool mayTouch(int entityNum, int contentMask, const float* mins, const float* maxs) const;
+    // the layout of the records for this query; no table (base null) when none is given
+    HostEntityTable entityTable() const;
 
     const HostBrushWorld* map_ = nullptr;
     viewFn_t view_ = nullptr;
     void* viewCtx_ = nullptr;
-    boundsFn_t bounds_ = nullptr;
+    tableFn_t table_ = nullptr;
     // one bit an entity: queries walk the set bits instead of every slot
     uint64_t linked_[HOST_MAX_ENTITIES / 64] = {};
 };

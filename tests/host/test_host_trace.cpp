@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <fstream>
 #include <sstream>
 
@@ -491,16 +492,18 @@ TEST_F(HostWorldEntities, BoxQueriesAndContact)
 }
 } // namespace
 
-// --- the linked set, read through the full view alone or with the bounds callback ----------
+// --- the linked set, read through the full view alone or with the records' layout ----------
 
 struct LiveTable : EntityTable
 {
-    static bool bounds(void* ctx, int n, int& contents, const float*& absmin, const float*& absmax)
+    static bool layout(void* ctx, HostEntityTable& table)
     {
-        const HostEntityView& v = ((LiveTable*)ctx)->views[n];
-        contents = v.contents;
-        absmin = v.absmin;
-        absmax = v.absmax;
+        table.base = (const char*)((LiveTable*)ctx)->views;
+        table.stride = sizeof(HostEntityView);
+        table.count = HOST_MAX_ENTITIES;
+        table.contentsOffset = offsetof(HostEntityView, contents);
+        table.absminOffset = offsetof(HostEntityView, absmin);
+        table.absmaxOffset = offsetof(HostEntityView, absmax);
         return true;
     }
 };
@@ -525,7 +528,7 @@ class HostWorldLinkedSet : public ::testing::TestWithParam<bool>
         world.setMap(&map.world);
         world.setEntityView(LiveTable::view, &table);
         if (GetParam())
-            world.setEntityBounds(LiveTable::bounds);
+            world.setEntityTable(LiveTable::layout);
     }
     void placeBox(int n, float x, int contents)
     {
