@@ -1,5 +1,6 @@
 #include "host_world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,16 +16,10 @@ bool boxesTouch(const float* amin, const float* amax, const float* bmin, const f
     return true;
 }
 
-// false when the entity's live bounds miss the box or its contents the mask (0: any); true
-// without a table, the full view decides
-bool recordMayTouch(const HostEntityTable& table, int entityNum, int contentMask, const float* mins,
-                    const float* maxs)
+// false when the record's live contents miss the mask (0: any) or its bounds the box
+bool recordInTheWay(const char* record, const HostEntityTable& table, int contentMask,
+                    const float* mins, const float* maxs)
 {
-    if (!table.base)
-        return true;
-    if (entityNum >= table.count)
-        return false;
-    const char* record = table.base + (size_t)entityNum * table.stride;
     int contents;
     std::memcpy(&contents, record + table.contentsOffset, sizeof(contents));
     if (contentMask && !(contents & contentMask))
@@ -43,28 +38,34 @@ bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
     return view_(viewCtx_, entityNum, view);
 }
 
-int HostWorld::nextLinked(int entityNum) const
-{
-    if (entityNum < 0)
-        entityNum = 0;
-    const int words = HOST_MAX_ENTITIES / 64;
-    for (int word = entityNum / 64; word < words; word++)
-    {
-        uint64_t bits = linked_[word];
-        if (word == entityNum / 64)
-            bits &= ~uint64_t(0) << (entityNum % 64);
-        if (bits)
-            return word * 64 + __builtin_ctzll(bits);
-    }
-    return HOST_MAX_ENTITIES;
-}
-
-HostEntityTable HostWorld::entityTable() const
+int HostWorld::candidates(int contentMask, const float* mins, const float* maxs, int skip,
+                          int* out) const
 {
     HostEntityTable table;
-    if (!table_ || !table_(viewCtx_, table))
-        table.base = nullptr;
-    return table;
+    if (!table_ || !table_(viewCtx_, table) || !table.base)
+    {
+        int count = 0;
+        for (int i = 0; i < numLinked_; i++)
+            if (linkedList_[i] != skip)
+                out[count++] = linkedList_[i];
+        return count;
+    }
+    // the records lie far apart: ask for all of them before the first is read
+    int end = 0;
+    while (end < numLinked_ && linkedList_[end] < table.count)
+        end++;
+    for (int i = 0; i < end; i++)
+        __builtin_prefetch(table.base + (size_t)linkedList_[i] * table.stride +
+                           table.contentsOffset);
+    int count = 0;
+    for (int i = 0; i < end; i++)
+    {
+        const int n = linkedList_[i];
+        if (n != skip &&
+            recordInTheWay(table.base + (size_t)n * table.stride, table, contentMask, mins, maxs))
+            out[count++] = n;
+    }
+    return count;
 }
 
 void HostWorld::link(int entityNum, const HostEntityView& view, float* absmin, float* absmax)
@@ -100,18 +101,29 @@ void HostWorld::link(int entityNum, const HostEntityView& view, float* absmin, f
         absmin[i] -= 1;
         absmax[i] += 1;
     }
+    if (linked(entityNum))
+        return;
     linked_[entityNum / 64] |= uint64_t(1) << (entityNum % 64);
+    int* place = std::lower_bound(linkedList_, linkedList_ + numLinked_, entityNum);
+    std::memmove(place + 1, place, (size_t)(linkedList_ + numLinked_ - place) * sizeof(int));
+    *place = entityNum;
+    numLinked_++;
 }
 
 void HostWorld::unlink(int entityNum)
 {
-    if (entityNum >= 0 && entityNum < HOST_MAX_ENTITIES)
-        linked_[entityNum / 64] &= ~(uint64_t(1) << (entityNum % 64));
+    if (!linked(entityNum))
+        return;
+    linked_[entityNum / 64] &= ~(uint64_t(1) << (entityNum % 64));
+    int* place = std::lower_bound(linkedList_, linkedList_ + numLinked_, entityNum);
+    std::memmove(place, place + 1, (size_t)(linkedList_ + numLinked_ - place - 1) * sizeof(int));
+    numLinked_--;
 }
 
 void HostWorld::unlinkAll()
 {
     std::memset(linked_, 0, sizeof(linked_));
+    numLinked_ = 0;
 }
 
 bool HostWorld::linked(int entityNum) const
@@ -147,11 +159,11 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
             lo[i] = std::fmin(start[i], end[i]) + mins[i] - 1;
             hi[i] = std::fmax(start[i], end[i]) + maxs[i] + 1;
         }
-        const HostEntityTable table = entityTable();
-        for (int n = nextLinked(0); n < HOST_MAX_ENTITIES && !tr.allsolid; n = nextLinked(n + 1))
+        int touching[HOST_MAX_ENTITIES];
+        const int count = candidates(contentMask, lo, hi, passEntityNum, touching);
+        for (int i = 0; i < count && !tr.allsolid; i++)
         {
-            if (n == passEntityNum || !recordMayTouch(table, n, contentMask, lo, hi))
-                continue;
+            const int n = touching[i];
             HostEntityView e;
             if (!viewOf(n, e) || !(e.contents & contentMask))
                 continue;
@@ -200,11 +212,11 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
     int contents = 0;
     if (map_ && map_->numModels() > 0)
         contents = map_->pointContents(0, kZero, point);
-    const HostEntityTable table = entityTable();
-    for (int n = nextLinked(0); n < HOST_MAX_ENTITIES; n = nextLinked(n + 1))
+    int touching[HOST_MAX_ENTITIES];
+    const int count = candidates(0, point, point, passEntityNum, touching);
+    for (int i = 0; i < count; i++)
     {
-        if (n == passEntityNum || !recordMayTouch(table, n, 0, point, point))
-            continue;
+        const int n = touching[i];
         HostEntityView e;
         if (!viewOf(n, e) || !boxesTouch(point, point, e.absmin, e.absmax))
             continue;
@@ -218,15 +230,14 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
 
 int HostWorld::entitiesInBox(const float* mins, const float* maxs, int* list, int maxCount) const
 {
+    int touching[HOST_MAX_ENTITIES];
+    const int candidateCount = candidates(0, mins, maxs, -1, touching);
     int count = 0;
-    const HostEntityTable table = entityTable();
-    for (int n = nextLinked(0); n < HOST_MAX_ENTITIES && count < maxCount; n = nextLinked(n + 1))
+    for (int i = 0; i < candidateCount && count < maxCount; i++)
     {
-        if (!recordMayTouch(table, n, 0, mins, maxs))
-            continue;
         HostEntityView e;
-        if (viewOf(n, e) && boxesTouch(mins, maxs, e.absmin, e.absmax))
-            list[count++] = n;
+        if (viewOf(touching[i], e) && boxesTouch(mins, maxs, e.absmin, e.absmax))
+            list[count++] = touching[i];
     }
     return count;
 }

@@ -77,17 +77,19 @@ class HostWorld
 
   private:
     bool viewOf(int entityNum, HostEntityView& view) const;
-    // the first linked entity from `entityNum` on, HOST_MAX_ENTITIES when none is left
-    int nextLinked(int entityNum) const;
-    // the layout of the records for this query; no table (base null) when none is given
-    HostEntityTable entityTable() const;
+    // The linked entities but `skip` (-1: none), in number order, that the records' live contents
+    // (0: any) and bounds leave in the query's way; every linked one without a table. Returns their
+    // count in `out` (room for HOST_MAX_ENTITIES).
+    int candidates(int contentMask, const float* mins, const float* maxs, int skip, int* out) const;
 
     const HostBrushWorld* map_ = nullptr;
     viewFn_t view_ = nullptr;
     void* viewCtx_ = nullptr;
     tableFn_t table_ = nullptr;
-    // one bit an entity: queries walk the set bits instead of every slot
+    // one bit an entity, and the linked numbers in order: queries walk these alone
     uint64_t linked_[HOST_MAX_ENTITIES / 64] = {};
+    int linkedList_[HOST_MAX_ENTITIES] = {};
+    int numLinked_ = 0;
 };
 
 // The module's trace record of a trace result; a null record is left alone.

@@ -556,6 +556,9 @@ TEST_P(HostWorldLinkedSet, BoxQueryListsEveryLinkedNumberInOrderWhateverItsConte
     for (int i = 0; i < 8; i++)
         placeBox(numbers[i], 100.0f + 50.0f * (float)i, numbers[i] == 700 ? 0 : 1);
     world.unlink(65);
+    world.unlink(65);
+    world.unlink(66);     // never linked
+    placeBox(64, 200, 1); // linked again where it is
     int list[HOST_MAX_ENTITIES];
     float lo[3] = {0, -20, 0}, hi[3] = {2000, 20, 100};
     ASSERT_EQ(world.entitiesInBox(lo, hi, list, HOST_MAX_ENTITIES), 7);
