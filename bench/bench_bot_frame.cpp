@@ -2,6 +2,7 @@
 // the same level with bots off (the reference, measured in the same run). Each frame is one
 // stand-in host frame: the module's frame, the bot library's update it drives and the
 // bots' user commands. The process keeps to one core. Aim: 64 bots at most 1 ms median.
+// The settling and the measured frames follow the warmup countdown: the match is on.
 //
 //   bench_bot_frame [--settle <s>] [--seconds <s>]   (game time per case)
 #include <sched.h>
@@ -19,6 +20,8 @@ namespace
 {
 const int kBotCounts[] = {0, 8, 32, 64};
 const double kAimMedianMsec = 1.0; // 64 bots, one core
+const int kWarmupLimitSeconds = 120;
+const int kGameStatePlaying = 0;
 
 struct FrameFigures
 {
@@ -27,10 +30,16 @@ struct FrameFigures
     int slots = 0; // the players the game type admits
     double medianMsec = 0;
     double p99Msec = 0;
+    bool matchOn = false; // out of the warmup before the settling
     bool ok = false;
 };
 
 void quietHost(void*, const std::string&) {}
+
+bool matchOn(HostServer& server)
+{
+    return server.cvars().integer("gamestate") == kGameStatePlaying;
+}
 
 // the value below which the given share of the sorted times fall
 double percentile(const std::vector<double>& sorted, double share)
@@ -71,6 +80,12 @@ FrameFigures measureFrames(int bots, int settleSeconds, int seconds)
             BotMatch_RemoveDir(setup.writeDir);
             return figures;
         }
+        // the warmup countdown holds the bots still (and stacked on the spawn spots): the
+        // settling starts once the match is on
+        const int warmupLimit = kWarmupLimitSeconds * 1000 / server.frameMsec();
+        for (int f = 0; f < warmupLimit && server.levelRunning() && !matchOn(server); f++)
+            server.runFrame();
+        figures.matchOn = matchOn(server);
         const int settleFrames = settleSeconds * 1000 / server.frameMsec();
         for (int f = 0; f < settleFrames && server.levelRunning(); f++)
             server.runFrame();
@@ -90,8 +105,8 @@ FrameFigures measureFrames(int bots, int settleSeconds, int seconds)
         std::sort(times.begin(), times.end());
         figures.medianMsec = percentile(times, 0.5);
         figures.p99Msec = percentile(times, 0.99);
-        figures.ok =
-            (int)times.size() == frames && server.faults().empty() && server.levelError().empty();
+        figures.ok = figures.matchOn && (int)times.size() == frames && server.faults().empty() &&
+                     server.levelError().empty();
     }
     BotMatch_RemoveDir(setup.writeDir);
     return figures;
@@ -129,8 +144,8 @@ int main(int argc, char** argv)
     }
 
     const int cpu = keepToOneCore();
-    std::printf("server frame time on kv_depot, %d s of game time a case after %d s settling, "
-                "%s\n",
+    std::printf("server frame time on kv_depot, %d s of game time a case after the warmup and %d s "
+                "settling, %s\n",
                 seconds, settleSeconds, cpu >= 0 ? "one core" : "not kept to one core");
     std::printf("%-10s %8s %12s %12s %16s\n", "bots", "in game", "median ms", "p99 ms",
                 "median/bots-off");

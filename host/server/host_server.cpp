@@ -138,6 +138,7 @@ HostServer::HostServer() : parser_(files_), configstrings_(MAX_CONFIGSTRINGS)
     cvars_.setPrinter(cvarPrint, this);
     parser_.setPrinter(cvarPrint, this);
     world_.setEntityView(entityView, this);
+    world_.setEntityTable(entityTable);
     world_.setMap(&map_.world);
 
     // cvars the host owns and the server module reads
@@ -404,17 +405,38 @@ void HostServer::viewOfHead(const EntityHead* e, HostEntityView& view)
     }
 }
 
+const HostServer::EntityHead* HostServer::worldEntity(int entityNum) const
+{
+    if (!gameEntities_ || entityNum < 0 || entityNum >= MAX_GENTITIES)
+        return nullptr;
+    // past the located count only entities the module linked itself are known to exist
+    if (entityNum >= numEntities_ && !world_.linked(entityNum))
+        return nullptr;
+    return (const EntityHead*)((const char*)gameEntities_ +
+                               (size_t)entityNum * (size_t)entitySize_);
+}
+
 bool HostServer::entityView(void* ctx, int entityNum, HostEntityView& view)
 {
-    HostServer* sv = (HostServer*)ctx;
-    if (!sv->gameEntities_ || entityNum < 0 || entityNum >= MAX_GENTITIES)
+    const EntityHead* e = ((const HostServer*)ctx)->worldEntity(entityNum);
+    if (!e)
         return false;
-    // past the located count only entities the module linked itself are known to exist
-    if (entityNum >= sv->numEntities_ && !sv->world_.linked(entityNum))
-        return false;
-    EntityHead* e =
-        (EntityHead*)((char*)sv->gameEntities_ + (size_t)entityNum * (size_t)sv->entitySize_);
     viewOfHead(e, view);
+    return true;
+}
+
+bool HostServer::entityTable(void* ctx, HostEntityTable& table)
+{
+    const HostServer* sv = (const HostServer*)ctx;
+    if (!sv->gameEntities_)
+        return false;
+    table.base = (const char*)sv->gameEntities_;
+    table.stride = (size_t)sv->entitySize_;
+    table.count = MAX_GENTITIES;
+    const size_t shared = offsetof(EntityHead, r);
+    table.contentsOffset = shared + offsetof(entityShared_t, contents);
+    table.absminOffset = shared + offsetof(entityShared_t, absmin);
+    table.absmaxOffset = shared + offsetof(entityShared_t, absmax);
     return true;
 }
 

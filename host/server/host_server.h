@@ -189,7 +189,10 @@ class HostServer
     bool refusalText(int command, intptr_t result, std::string& text);
     bool consoleBuiltin(const HostArgs& args);
     void addServerCommand(int clientNum, const std::string& text);
+    // the entity the collision world may read, or null
+    const EntityHead* worldEntity(int entityNum) const;
     static bool entityView(void* ctx, int entityNum, HostEntityView& view);
+    static bool entityTable(void* ctx, HostEntityTable& table);
     static void viewOfHead(const EntityHead* e, HostEntityView& view);
     static void cvarPrint(void* ctx, const std::string& text);
 

@@ -162,18 +162,26 @@ std::string HostFinishBrush(HostBrush& brush, const std::vector<bool>& optional)
     return std::string();
 }
 
+void HostBoxPlanes(const float* mins, const float* maxs, HostPlane planes[6])
+{
+    int i = 0;
+    for (int axis = 0; axis < 3; axis++)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            HostPlane& p = planes[i++];
+            p = HostPlane();
+            p.normal[axis] = (float)sign;
+            p.dist = sign > 0 ? maxs[axis] : -mins[axis];
+        }
+}
+
 HostBrush HostBoxBrush(const float* mins, const float* maxs, int contents)
 {
     HostBrush b;
     b.contents = contents;
-    for (int axis = 0; axis < 3; axis++)
-        for (int sign = -1; sign <= 1; sign += 2)
-        {
-            HostPlane p;
-            p.normal[axis] = (float)sign;
-            p.dist = sign > 0 ? maxs[axis] : -mins[axis];
-            b.planes.push_back(p);
-        }
+    HostPlane planes[6];
+    HostBoxPlanes(mins, maxs, planes);
+    b.planes.assign(planes, planes + 6);
     for (int i = 0; i < 3; i++)
     {
         b.mins[i] = mins[i];
@@ -182,16 +190,17 @@ HostBrush HostBoxBrush(const float* mins, const float* maxs, int contents)
     return b;
 }
 
-void HostTraceBrush(const HostBrush& brush, const float* start, const float* end, const float* mins,
-                    const float* maxs, HostTraceResult& tr)
+void HostTracePlanes(const HostPlane* planes, int numPlanes, int contents, const float* start,
+                     const float* end, const float* mins, const float* maxs, HostTraceResult& tr)
 {
     float enterFrac = -1.0f;
     float leaveFrac = 1.0f;
     const HostPlane* clipPlane = nullptr;
     bool startOut = false;
     bool getOut = false;
-    for (const HostPlane& p : brush.planes)
+    for (int n = 0; n < numPlanes; n++)
     {
+        const HostPlane& p = planes[n];
         // move the plane out by the box corner that meets it first
         float offset = 0;
         for (int i = 0; i < 3; i++)
@@ -231,7 +240,7 @@ void HostTraceBrush(const HostBrush& brush, const float* start, const float* end
     if (!startOut)
     {
         tr.startsolid = true;
-        tr.contents |= brush.contents;
+        tr.contents |= contents;
         if (!getOut)
         {
             tr.allsolid = true;
@@ -246,8 +255,15 @@ void HostTraceBrush(const HostBrush& brush, const float* start, const float* end
         tr.fraction = enterFrac;
         tr.plane = *clipPlane;
         tr.surfaceFlags = clipPlane->surfaceFlags;
-        tr.contents = brush.contents;
+        tr.contents = contents;
     }
+}
+
+void HostTraceBrush(const HostBrush& brush, const float* start, const float* end, const float* mins,
+                    const float* maxs, HostTraceResult& tr)
+{
+    HostTracePlanes(brush.planes.data(), (int)brush.planes.size(), brush.contents, start, end, mins,
+                    maxs, tr);
 }
 
 void HostBrushWorld::traceModel(int model, const float* origin, const float* start,

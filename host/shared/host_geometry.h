@@ -86,5 +86,12 @@ class HostBrushWorld
 void HostTraceBrush(const HostBrush& brush, const float* start, const float* end, const float* mins,
                     const float* maxs, HostTraceResult& tr);
 
+// The same over a bare run of planes (a box traced without building a brush).
+void HostTracePlanes(const HostPlane* planes, int numPlanes, int contents, const float* start,
+                     const float* end, const float* mins, const float* maxs, HostTraceResult& tr);
+
+// The six axial planes of a box, in the order of its brush.
+void HostBoxPlanes(const float* mins, const float* maxs, HostPlane planes[6]);
+
 // A box brush from bounds (six axial planes), already finished.
 HostBrush HostBoxBrush(const float* mins, const float* maxs, int contents);

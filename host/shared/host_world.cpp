@@ -1,5 +1,6 @@
 #include "host_world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,13 +15,57 @@ bool boxesTouch(const float* amin, const float* amax, const float* bmin, const f
             return false;
     return true;
 }
+
+// false when the record's live contents miss the mask (0: any) or its bounds the box
+bool recordInTheWay(const char* record, const HostEntityTable& table, int contentMask,
+                    const float* mins, const float* maxs)
+{
+    int contents;
+    std::memcpy(&contents, record + table.contentsOffset, sizeof(contents));
+    if (contentMask && !(contents & contentMask))
+        return false;
+    float absmin[3], absmax[3];
+    std::memcpy(absmin, record + table.absminOffset, sizeof(absmin));
+    std::memcpy(absmax, record + table.absmaxOffset, sizeof(absmax));
+    return boxesTouch(mins, maxs, absmin, absmax);
+}
 } // namespace
 
 bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
 {
-    if (!view_ || entityNum < 0 || entityNum >= HOST_MAX_ENTITIES || !linked_[(size_t)entityNum])
+    if (!view_ || !linked(entityNum))
         return false;
     return view_(viewCtx_, entityNum, view);
+}
+
+int HostWorld::candidates(int contentMask, const float* mins, const float* maxs, int skip,
+                          int* out) const
+{
+    HostEntityTable table;
+    if (!table_ || !table_(viewCtx_, table) || !table.base)
+    {
+        int count = 0;
+        for (int i = 0; i < numLinked_; i++)
+            if (linkedList_[i] != skip)
+                out[count++] = linkedList_[i];
+        return count;
+    }
+    // the records lie far apart: ask for all of them before the first is read
+    int end = 0;
+    while (end < numLinked_ && linkedList_[end] < table.count)
+        end++;
+    for (int i = 0; i < end; i++)
+        __builtin_prefetch(table.base + (size_t)linkedList_[i] * table.stride +
+                           table.contentsOffset);
+    int count = 0;
+    for (int i = 0; i < end; i++)
+    {
+        const int n = linkedList_[i];
+        if (n != skip &&
+            recordInTheWay(table.base + (size_t)n * table.stride, table, contentMask, mins, maxs))
+            out[count++] = n;
+    }
+    return count;
 }
 
 void HostWorld::link(int entityNum, const HostEntityView& view, float* absmin, float* absmax)
@@ -56,23 +101,35 @@ void HostWorld::link(int entityNum, const HostEntityView& view, float* absmin, f
         absmin[i] -= 1;
         absmax[i] += 1;
     }
-    linked_[(size_t)entityNum] = true;
+    if (linked(entityNum))
+        return;
+    linked_[entityNum / 64] |= uint64_t(1) << (entityNum % 64);
+    int* place = std::lower_bound(linkedList_, linkedList_ + numLinked_, entityNum);
+    std::memmove(place + 1, place, (size_t)(linkedList_ + numLinked_ - place) * sizeof(int));
+    *place = entityNum;
+    numLinked_++;
 }
 
 void HostWorld::unlink(int entityNum)
 {
-    if (entityNum >= 0 && entityNum < HOST_MAX_ENTITIES)
-        linked_[(size_t)entityNum] = false;
+    if (!linked(entityNum))
+        return;
+    linked_[entityNum / 64] &= ~(uint64_t(1) << (entityNum % 64));
+    int* place = std::lower_bound(linkedList_, linkedList_ + numLinked_, entityNum);
+    std::memmove(place, place + 1, (size_t)(linkedList_ + numLinked_ - place - 1) * sizeof(int));
+    numLinked_--;
 }
 
 void HostWorld::unlinkAll()
 {
-    linked_.assign(HOST_MAX_ENTITIES, false);
+    std::memset(linked_, 0, sizeof(linked_));
+    numLinked_ = 0;
 }
 
 bool HostWorld::linked(int entityNum) const
 {
-    return entityNum >= 0 && entityNum < HOST_MAX_ENTITIES && linked_[(size_t)entityNum];
+    return entityNum >= 0 && entityNum < HOST_MAX_ENTITIES &&
+           (linked_[entityNum / 64] >> (entityNum % 64) & 1) != 0;
 }
 
 void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins, const float* maxs,
@@ -102,10 +159,13 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
             lo[i] = std::fmin(start[i], end[i]) + mins[i] - 1;
             hi[i] = std::fmax(start[i], end[i]) + maxs[i] + 1;
         }
-        for (int n = 0; n < HOST_MAX_ENTITIES && !tr.allsolid; n++)
+        int touching[HOST_MAX_ENTITIES];
+        const int count = candidates(contentMask, lo, hi, passEntityNum, touching);
+        for (int i = 0; i < count && !tr.allsolid; i++)
         {
+            const int n = touching[i];
             HostEntityView e;
-            if (n == passEntityNum || !viewOf(n, e) || !(e.contents & contentMask))
+            if (!viewOf(n, e) || !(e.contents & contentMask))
                 continue;
             // an owner's shots pass through what it owns, and what it owns through the owner
             if (passEntityNum >= 0 && (e.ownerNum == passEntityNum || n == passOwner))
@@ -118,14 +178,15 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
                 map_->traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
             else
             {
-                HostBrush box = HostBoxBrush(e.mins, e.maxs, e.contents);
+                HostPlane box[6];
+                HostBoxPlanes(e.mins, e.maxs, box);
                 float s[3], t[3];
                 for (int i = 0; i < 3; i++)
                 {
                     s[i] = start[i] - e.origin[i];
                     t[i] = end[i] - e.origin[i];
                 }
-                HostTraceBrush(box, s, t, mins, maxs, et);
+                HostTracePlanes(box, 6, e.contents, s, t, mins, maxs, et);
                 if (et.fraction < tr.fraction)
                     et.plane.dist += et.plane.normal[0] * e.origin[0] +
                                      et.plane.normal[1] * e.origin[1] +
@@ -151,10 +212,13 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
     int contents = 0;
     if (map_ && map_->numModels() > 0)
         contents = map_->pointContents(0, kZero, point);
-    for (int n = 0; n < HOST_MAX_ENTITIES; n++)
+    int touching[HOST_MAX_ENTITIES];
+    const int count = candidates(0, point, point, passEntityNum, touching);
+    for (int i = 0; i < count; i++)
     {
+        const int n = touching[i];
         HostEntityView e;
-        if (n == passEntityNum || !viewOf(n, e) || !boxesTouch(point, point, e.absmin, e.absmax))
+        if (!viewOf(n, e) || !boxesTouch(point, point, e.absmin, e.absmax))
             continue;
         if (e.bmodel && map_)
             contents |= map_->pointContents(e.model, e.origin, point);
@@ -166,12 +230,14 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
 
 int HostWorld::entitiesInBox(const float* mins, const float* maxs, int* list, int maxCount) const
 {
+    int touching[HOST_MAX_ENTITIES];
+    const int candidateCount = candidates(0, mins, maxs, -1, touching);
     int count = 0;
-    for (int n = 0; n < HOST_MAX_ENTITIES && count < maxCount; n++)
+    for (int i = 0; i < candidateCount && count < maxCount; i++)
     {
         HostEntityView e;
-        if (viewOf(n, e) && boxesTouch(mins, maxs, e.absmin, e.absmax))
-            list[count++] = n;
+        if (viewOf(touching[i], e) && boxesTouch(mins, maxs, e.absmin, e.absmax))
+            list[count++] = touching[i];
     }
     return count;
 }

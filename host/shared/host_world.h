@@ -3,7 +3,8 @@
 // module's), so a changed origin or contents counts at once, as the module expects.
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <cstdint>
 
 #include "host_geometry.h"
 #include "host_records.h"
@@ -30,10 +31,24 @@ struct HostEntityView
     int ownerNum = HOST_ENTITYNUM_NONE;
 };
 
+// Where the live contents and bounds of entity n lie: base + n * stride + offset.
+struct HostEntityTable
+{
+    const char* base = nullptr;
+    size_t stride = 0;
+    int count = 0; // entities past it have no record
+    size_t contentsOffset = 0;
+    size_t absminOffset = 0;
+    size_t absmaxOffset = 0;
+};
+
 class HostWorld
 {
   public:
     typedef bool (*viewFn_t)(void* ctx, int entityNum, HostEntityView& view);
+    // The records' layout in memory, asked once a query: their live contents and bounds rule
+    // entities out before the full view is read. False when there are no records.
+    typedef bool (*tableFn_t)(void* ctx, HostEntityTable& table);
 
     void setMap(const HostBrushWorld* map) { map_ = map; }
     const HostBrushWorld* map() const { return map_; }
@@ -42,6 +57,8 @@ class HostWorld
         view_ = fn;
         viewCtx_ = ctx;
     }
+    // Optional: without it the full view is read for every linked entity. Same context.
+    void setEntityTable(tableFn_t fn) { table_ = fn; }
 
     // Marks the entity linked and computes its world bounds (absmin/absmax).
     void link(int entityNum, const HostEntityView& view, float* absmin, float* absmax);
@@ -60,11 +77,19 @@ class HostWorld
 
   private:
     bool viewOf(int entityNum, HostEntityView& view) const;
+    // The linked entities but `skip` (-1: none), in number order, that the records' live contents
+    // (0: any) and bounds leave in the query's way; every linked one without a table. Returns their
+    // count in `out` (room for HOST_MAX_ENTITIES).
+    int candidates(int contentMask, const float* mins, const float* maxs, int skip, int* out) const;
 
     const HostBrushWorld* map_ = nullptr;
     viewFn_t view_ = nullptr;
     void* viewCtx_ = nullptr;
-    std::vector<bool> linked_ = std::vector<bool>(HOST_MAX_ENTITIES, false);
+    tableFn_t table_ = nullptr;
+    // one bit an entity, and the linked numbers in order: queries walk these alone
+    uint64_t linked_[HOST_MAX_ENTITIES / 64] = {};
+    int linkedList_[HOST_MAX_ENTITIES] = {};
+    int numLinked_ = 0;
 };
 
 // The module's trace record of a trace result; a null record is left alone.

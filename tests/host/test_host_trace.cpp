@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <fstream>
 #include <sstream>
 
@@ -490,3 +491,116 @@ TEST_F(HostWorldEntities, BoxQueriesAndContact)
     EXPECT_EQ(world.pointContents(inside, 90), 0) << "the pass entity is left out";
 }
 } // namespace
+
+// --- the linked set, read through the full view alone or with the records' layout ----------
+
+struct LiveTable : EntityTable
+{
+    static bool layout(void* ctx, HostEntityTable& table)
+    {
+        table.base = (const char*)((LiveTable*)ctx)->views;
+        table.stride = sizeof(HostEntityView);
+        table.count = HOST_MAX_ENTITIES;
+        table.contentsOffset = offsetof(HostEntityView, contents);
+        table.absminOffset = offsetof(HostEntityView, absmin);
+        table.absmaxOffset = offsetof(HostEntityView, absmax);
+        return true;
+    }
+};
+
+const char* kWorldWithADoor = R"(
+{
+"classname" "worldspawn"
+box ( -512 -512 -16 ) ( 512 512 0 )
+}
+{
+"classname" "func_door"
+box ( -8 -32 0 ) ( 8 32 64 ) contents water
+}
+)";
+
+class HostWorldLinkedSet : public ::testing::TestWithParam<bool>
+{
+  protected:
+    void SetUp() override
+    {
+        map = loadWorld(kWorldWithADoor);
+        world.setMap(&map.world);
+        world.setEntityView(LiveTable::view, &table);
+        if (GetParam())
+            world.setEntityTable(LiveTable::layout);
+    }
+    void placeBox(int n, float x, int contents)
+    {
+        HostEntityView& v = table.views[n];
+        v.contents = contents;
+        v.origin[0] = x;
+        v.origin[2] = 50;
+        for (int i = 0; i < 3; i++)
+        {
+            v.mins[i] = -8;
+            v.maxs[i] = 8;
+        }
+        world.link(n, v, v.absmin, v.absmax);
+    }
+    HostMapData map;
+    HostWorld world;
+    LiveTable table;
+};
+
+INSTANTIATE_TEST_SUITE_P(ViewOnlyAndBounds, HostWorldLinkedSet, ::testing::Bool());
+
+TEST_P(HostWorldLinkedSet, BoxQueryListsEveryLinkedNumberInOrderWhateverItsContents)
+{
+    const int numbers[] = {0, 63, 64, 65, 127, 128, 700, 1021};
+    for (int i = 0; i < 8; i++)
+        placeBox(numbers[i], 100.0f + 50.0f * (float)i, numbers[i] == 700 ? 0 : 1);
+    world.unlink(65);
+    world.unlink(65);
+    world.unlink(66);     // never linked
+    placeBox(64, 200, 1); // linked again where it is
+    int list[HOST_MAX_ENTITIES];
+    float lo[3] = {0, -20, 0}, hi[3] = {2000, 20, 100};
+    ASSERT_EQ(world.entitiesInBox(lo, hi, list, HOST_MAX_ENTITIES), 7);
+    const int expected[] = {0, 63, 64, 127, 128, 700, 1021};
+    for (int i = 0; i < 7; i++)
+        EXPECT_EQ(list[i], expected[i]);
+    float nearOnly[3] = {170, 20, 100};
+    ASSERT_EQ(world.entitiesInBox(lo, nearOnly, list, HOST_MAX_ENTITIES), 2);
+    EXPECT_EQ(list[1], 63);
+}
+
+TEST_P(HostWorldLinkedSet, TraceStopsAtTheNearestEntityAndReadsContentsLive)
+{
+    // numbered against their order along the trace, across words of the linked set
+    placeBox(1000, 40, 0x2000000);
+    placeBox(300, 80, 0x2000000);
+    placeBox(5, 120, 0x2000000);
+    HostTraceResult tr;
+    float start[3] = {0, 0, 50}, end[3] = {200, 0, 50};
+    world.trace(tr, start, kPoint, kPoint, end, 7, 0x2000001);
+    EXPECT_EQ(tr.entityNum, 1000);
+    EXPECT_NEAR(tr.endpos[0], 31.875f, 1e-3);
+    // a changed contents counts without a new link
+    table.views[1000].contents = 0;
+    world.trace(tr, start, kPoint, kPoint, end, 7, 0x2000001);
+    EXPECT_EQ(tr.entityNum, 300);
+    world.unlink(300);
+    world.trace(tr, start, kPoint, kPoint, end, 7, 0x2000001);
+    EXPECT_EQ(tr.entityNum, 5);
+}
+
+TEST_P(HostWorldLinkedSet, ABrushModelGivesItsContentsToPointsWhateverTheEntitySays)
+{
+    HostEntityView& door = table.views[40];
+    door.bmodel = true;
+    door.model = 1;
+    door.contents = 0; // an open door still holds its brushes
+    door.mins[0] = -8, door.mins[1] = -32, door.mins[2] = 0;
+    door.maxs[0] = 8, door.maxs[1] = 32, door.maxs[2] = 64;
+    world.link(40, door, door.absmin, door.absmax);
+    float inDoor[3] = {0, 0, 30}, beside[3] = {0, 60, 30};
+    EXPECT_EQ(world.pointContents(inDoor, -1), 0x20);
+    EXPECT_EQ(world.pointContents(beside, -1), 0);
+    EXPECT_EQ(world.pointContents(inDoor, 40), 0) << "the pass entity is left out";
+}

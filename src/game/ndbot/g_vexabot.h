@@ -58,6 +58,9 @@ void Bot_AnnounceNewEntities(void);
 void Bot_Event_EntityCreated(gentity_t* ent);
 int Bot_HandleSerial(int index);
 kboolean Bot_IsSmokeCached(const gentity_t* ent);
+// the grenades of the smoke cache (may repeat or be stale); returns their count
+#define BOT_SMOKE_CACHE_SIZE 32
+int Bot_CachedSmokes(gentity_t** out, int maxCount);
 int Bot_TeamGameToBot(int team);
 int Bot_WeaponGameToBot(int weapon);
 int Bot_PlayerClassGameToBot(int playerClass);

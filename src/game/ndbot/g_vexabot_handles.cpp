@@ -5,7 +5,6 @@
 
 #include <string.h>
 
-#define SMOKE_CACHE_SIZE 32
 #define BOT_ENTITY_SLOTS 1024
 
 typedef struct
@@ -16,7 +15,7 @@ typedef struct
 } botEntity_t;
 
 static botEntity_t m_EntityHandles[BOT_ENTITY_SLOTS];
-static gentity_t* g_SmokeGrenadeCache[SMOKE_CACHE_SIZE];
+static gentity_t* g_SmokeGrenadeCache[BOT_SMOKE_CACHE_SIZE];
 
 // the weapon numbers the library knows: 1-10, 13-15, 23-25, 30, 32, 33, 37-54
 static kboolean BotKnownWeapon(int w)
@@ -131,6 +130,15 @@ kboolean Bot_IsSmokeCached(const gentity_t* ent)
         if (entry && entry == ent)
             return ktrue;
     return kfalse;
+}
+
+int Bot_CachedSmokes(gentity_t** out, int maxCount)
+{
+    int count = 0;
+    for (gentity_t* entry : g_SmokeGrenadeCache)
+        if (entry && count < maxCount)
+            out[count++] = entry;
+    return count;
 }
 
 void Bot_Event_EntityCreated(gentity_t* ent)

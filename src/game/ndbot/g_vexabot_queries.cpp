@@ -60,15 +60,19 @@ int ND_GameTraceMask(int mask)
 
 // ---- traces ----
 
-// the smoke grenade of the cache whose cloud crosses the segment, or null
+// the smoke grenade of the cache whose cloud crosses the segment, or null; of several the
+// lowest-numbered one
 gentity_t* Bot_EntInvisibleBySmokeBomb(const vec3_t start, const vec3_t end)
 {
     if (VectorDistanceSquared(start, end) < 10000.0f)
         return nullptr;
-    for (int i = 0; i < MAX_GENTITIES; i++)
+    gentity_t* cached[BOT_SMOKE_CACHE_SIZE];
+    const int count = Bot_CachedSmokes(cached, BOT_SMOKE_CACHE_SIZE);
+    gentity_t* found = nullptr;
+    for (int i = 0; i < count; i++)
     {
-        gentity_t* smoke = &g_entities[i];
-        if (!Bot_IsSmokeCached(smoke) || !smoke->inuse || smoke->s.eType != ET_MISSILE ||
+        gentity_t* smoke = cached[i];
+        if ((found && smoke >= found) || !smoke->inuse || smoke->s.eType != ET_MISSILE ||
             smoke->s.weapon != WP_SMOKE_BOMB || smoke->s.effect1Time == SMOKE_NOT_YET)
             continue;
         float radius = 320.0f * (float)(level.time - smoke->s.effect1Time) / 10000.0f;
@@ -78,9 +82,9 @@ gentity_t* Bot_EntInvisibleBySmokeBomb(const vec3_t start, const vec3_t end)
         VectorCopy(smoke->s.pos.trBase, centre);
         centre[2] += 32;
         if (DistanceFromLineSquared(centre, start, end) < radius * radius)
-            return smoke;
+            found = smoke;
     }
-    return nullptr;
+    return found;
 }
 
 static bool Finite3(const float* v)
@@ -224,12 +228,56 @@ static kboolean LocalSpectator(const gentity_t* e)
                : kfalse;
 }
 
+// The direction vectors of the angles an entity was last asked about: the bots ask about
+// the same entity many times a frame, and the vectors depend on the angles alone (compared
+// bit for bit).
+typedef struct
+{
+    vec3_t angles;
+    vec3_t forward, right, up;
+    kboolean valid;
+} botAngleVectors_t;
+
+static botAngleVectors_t s_BotAngleVectors[MAX_GENTITIES];
+
+static void Bot_AngleVectorsOf(const gentity_t* e, const vec3_t angles, vec3_t forward,
+                               vec3_t right, vec3_t up)
+{
+    const int index = (int)(e - g_entities);
+    if (index < 0 || index >= MAX_GENTITIES)
+    {
+        AngleVectors(angles, forward, right, up);
+        return;
+    }
+    botAngleVectors_t& memo = s_BotAngleVectors[index];
+    if (!memo.valid || memcmp(memo.angles, angles, sizeof(vec3_t)) != 0)
+    {
+        memcpy(memo.angles, angles, sizeof(vec3_t));
+        AngleVectors(angles, memo.forward, memo.right, memo.up);
+        memo.valid = ktrue;
+    }
+    if (forward)
+        VectorCopy(memo.forward, forward);
+    if (right)
+        VectorCopy(memo.right, right);
+    if (up)
+        VectorCopy(memo.up, up);
+}
+
+// as AnglesToAxis of the entity's current angles
+static void Bot_AxisOf(const gentity_t* e, vec3_t axis[3])
+{
+    vec3_t right;
+    Bot_AngleVectorsOf(e, e->r.currentAngles, axis[0], right, axis[2]);
+    VectorNegate(right, axis[1]);
+}
+
 static void RotatedCentre(const gentity_t* e, vec3_t out)
 {
     vec3_t c, axis[3];
     VectorAdd(e->r.mins, e->r.maxs, c);
     VectorScale(c, 0.5f, c);
-    AnglesToAxis(e->r.currentAngles, axis);
+    Bot_AxisOf(e, axis);
     VectorCopy(e->r.currentOrigin, out);
     VectorMA(out, c[0], axis[0], out);
     VectorMA(out, c[1], axis[1], out);
@@ -268,7 +316,8 @@ obResult ND_GetEntityOrientation(const GameEntity ent, float* fwd, float* right,
     gentity_t* e = EntityFromHandle(ent);
     if (!e)
         return InvalidEntity;
-    AngleVectors(e->client ? e->client->ps.viewangles : e->r.currentAngles, fwd, right, up);
+    Bot_AngleVectorsOf(e, e->client ? e->client->ps.viewangles : e->r.currentAngles, fwd, right,
+                       up);
     return Success;
 }
 
@@ -379,7 +428,7 @@ obResult ND_GetEntityWorldOBB(const GameEntity ent, float* center, float* axis0,
     else
         RotatedCentre(e, center);
     vec3_t axis[3];
-    AnglesToAxis(e->r.currentAngles, axis);
+    Bot_AxisOf(e, axis);
     VectorCopy(axis[0], axis0);
     VectorCopy(axis[1], axis1);
     VectorCopy(axis[2], axis2);

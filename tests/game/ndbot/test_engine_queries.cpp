@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "g_vexabot.h"
@@ -142,6 +143,80 @@ TEST_F(EngineQueries, SmokeOfFiveSecondsBlocksAt150ButNotAt170)
     smoke->inuse = kfalse;
     EXPECT_EQ(Trace(r, 0, 0, 1000, mask), Success);
     EXPECT_EQ(r.m_Fraction, 1.0f);
+}
+
+TEST_F(EngineQueries, OfTwoCloudsOnTheLineTheLowerNumberedBlocks)
+{
+    // thrown in the opposite order of their numbers; a stale entry sits first in the cache
+    gentity_t* stale = Smoke(310, 500, 0, 5000);
+    Smoke(240, 300, 0, 5000);
+    Smoke(220, 700, 0, 5000);
+    stale->s.weapon = WP_NONE;
+    obTraceResult r;
+    EXPECT_EQ(Trace(r, 0, 0, 1000, TR_MASK_SOLID | TR_MASK_SMOKEBOMB), Success);
+    EXPECT_EQ(r.m_Fraction, 0.0f);
+    EXPECT_EQ(r.m_HitEntity.AsInt(), Handle(220).AsInt());
+    // a cloud off the line does not count, however low its number
+    Smoke(210, 500, 900, 5000);
+    EXPECT_EQ(Trace(r, 0, 0, 1000, TR_MASK_SOLID | TR_MASK_SMOKEBOMB), Success);
+    EXPECT_EQ(r.m_HitEntity.AsInt(), Handle(220).AsInt());
+}
+
+// the answers bit for bit, as the math functions give them for the angles of the moment
+TEST_F(EngineQueries, OrientationAndCentreFollowTheAnglesOfTheMoment)
+{
+    gentity_t* crane = AddEntity(120, "func_static", ET_MOVER);
+    gentity_t* gate = AddEntity(121, "func_static", ET_MOVER);
+    VectorSet(crane->r.currentOrigin, 100, 200, 0);
+    VectorSet(crane->r.mins, 0, -8, 0);
+    VectorSet(crane->r.maxs, 64, 8, 32);
+    VectorSet(gate->r.currentOrigin, -50, 0, 10);
+    VectorSet(gate->r.mins, -4, 0, -4);
+    VectorSet(gate->r.maxs, 4, 96, 4);
+    gentity_t* enemy = &g_entities[kEnemy];
+    // the same angles asked twice, back to zero, a negative zero, both entities in turn
+    const float angles[][3] = {{0, 90, 0},    {0, 90, 0},    {10, 45, 5}, {0, 0, 0},
+                               {0, -0.0f, 0}, {-30, 270, 0}, {0, 90, 0}};
+    for (const auto& a : angles)
+    {
+        VectorCopy(a, crane->r.currentAngles);
+        VectorSet(gate->r.currentAngles, a[1], a[0], 0);
+        VectorSet(enemy->client->ps.viewangles, a[0], a[1] + 1, a[2]);
+        for (gentity_t* e : {crane, gate, enemy})
+        {
+            SCOPED_TRACE(testing::Message() << ENTINDEX(e) << ": " << a[0] << " " << a[1]);
+            const float* view = e->client ? e->client->ps.viewangles : e->r.currentAngles;
+            vec3_t fwd, right, up, wantFwd, wantRight, wantUp;
+            ASSERT_EQ(ND_GetEntityOrientation(HandleFromEntity(e), fwd, right, up), Success);
+            AngleVectors(view, wantFwd, wantRight, wantUp);
+            EXPECT_EQ(memcmp(fwd, wantFwd, sizeof(vec3_t)), 0);
+            EXPECT_EQ(memcmp(right, wantRight, sizeof(vec3_t)), 0);
+            EXPECT_EQ(memcmp(up, wantUp, sizeof(vec3_t)), 0);
+            if (e->client)
+                continue;
+            vec3_t centre, axis[3], want, size;
+            ASSERT_EQ(ND_GetEntityPosition(HandleFromEntity(e), centre), Success);
+            AnglesToAxis(e->r.currentAngles, axis);
+            VectorAdd(e->r.mins, e->r.maxs, size);
+            VectorScale(size, 0.5f, size);
+            VectorCopy(e->r.currentOrigin, want);
+            for (int i = 0; i < 3; i++)
+                VectorMA(want, size[i], axis[i], want);
+            EXPECT_EQ(memcmp(centre, want, sizeof(vec3_t)), 0);
+            vec3_t obbCentre, axis0, axis1, axis2, extents;
+            ASSERT_EQ(
+                ND_GetEntityWorldOBB(HandleFromEntity(e), obbCentre, axis0, axis1, axis2, extents),
+                Success);
+            EXPECT_EQ(memcmp(axis1, axis[1], sizeof(vec3_t)), 0);
+        }
+    }
+    // worked by hand: turned 90 degrees, the crane's arm reaches along +y
+    VectorSet(crane->r.currentAngles, 0, 90, 0);
+    vec3_t centre;
+    ND_GetEntityPosition(HandleFromEntity(crane), centre);
+    EXPECT_NEAR(centre[0], 100, 1e-3);
+    EXPECT_NEAR(centre[1], 232, 1e-3);
+    EXPECT_NEAR(centre[2], 16, 1e-3);
 }
 
 TEST_F(EngineQueries, SkipNumberOutsideTheTableBecomesNone)
