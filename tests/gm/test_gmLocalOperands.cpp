@@ -1,0 +1,270 @@
+// Locals read right before the instruction that takes them (i < n, i + 1, s + v, t[i],
+// t[i] = v) give what the same values read from globals give: type, value, branch, error.
+#include "gmTestCode.h"
+#include "gmTestMachine.h"
+
+#include <climits>
+#include <initializer_list>
+#include <string>
+
+namespace
+{
+class gmLocalOperandTest : public ::testing::Test
+{
+  protected:
+    gmVariable Str(const char* a_text) { return gmVariable(m_machine->AllocStringObject(a_text)); }
+
+    std::string Text(const gmVariable& a_value)
+    {
+        char buffer[64];
+        return std::string(TypeName(a_value.m_type)) + ":" +
+               a_value.AsString(m_machine.get(), buffer, sizeof(buffer));
+    }
+
+    static const char* TypeName(gmType a_type)
+    {
+        switch (a_type)
+        {
+        case GM_NULL:
+            return "null";
+        case GM_INT:
+            return "int";
+        case GM_FLOAT:
+            return "float";
+        case GM_STRING:
+            return "string";
+        case GM_TABLE:
+            return "table";
+        default:
+            return "other";
+        }
+    }
+
+    // Runs a function with arguments (its first locals) on a new thread.
+    gmVariable Run(gmFunctionObject* a_function, std::initializer_list<gmVariable> a_args,
+                   gmThread::State* a_state = nullptr)
+    {
+        gmMachine* m = m_machine.get();
+        gmThread* thread = m->CreateThread(nullptr, 0);
+        thread->PushNull();
+        thread->PushFunction(a_function);
+        for (const gmVariable& arg : a_args)
+        {
+            thread->Push(arg);
+        }
+        gmVariable result;
+        gmThread::State state = thread->PushStackFrame((int)a_args.size());
+        if (state == gmThread::RUNNING)
+        {
+            state = thread->Sys_Execute(&result);
+        }
+        if (a_state)
+        {
+            *a_state = state;
+        }
+        return result;
+    }
+
+    // "a op b" with both read from globals: the general route.
+    gmVariable ThroughGlobals(const gmVariable& a_a, gmByteCode a_op, const gmVariable& a_b)
+    {
+        gmMachine* m = m_machine.get();
+        m->GetGlobals()->Set(m, "a", a_a);
+        m->GetGlobals()->Set(m, "b", a_b);
+        gmTestCode code(m);
+        code.Name(BC_GETGLOBAL, "a").Name(BC_GETGLOBAL, "b").Op(a_op).Op(BC_RETV);
+        return Run(code.Build(), {});
+    }
+
+    gmTestMachine m_machine;
+};
+
+struct OperandCase
+{
+    gmVariable a;
+    gmByteCode op;
+    gmVariable b;
+};
+
+// Every pairing of a local with the operator after it: with an int constant, as the right
+// operand of the value below it, two locals, and two locals stored at once into a third.
+TEST_F(gmLocalOperandTest, LocalsMetByTheNextOperatorGiveWhatGlobalsGive)
+{
+    gmMachine* m = m_machine.get();
+    const OperandCase cases[] = {
+        {gmVariable(INT_MAX), BC_OP_ADD, gmVariable(1)},
+        {gmVariable(INT_MIN), BC_OP_SUB, gmVariable(1)},
+        {gmVariable(65536), BC_OP_MUL, gmVariable(65536)},
+        {gmVariable(7), BC_OP_REM, gmVariable(0)},
+        {gmVariable(INT_MIN), BC_OP_REM, gmVariable(-1)},
+        {gmVariable(-7), BC_OP_REM, gmVariable(2)},
+        {gmVariable(6), BC_BIT_AND, gmVariable(3)},
+        {gmVariable(6), BC_BIT_OR, gmVariable(3)},
+        {gmVariable(6), BC_BIT_XOR, gmVariable(3)},
+        {gmVariable(1), BC_BIT_SHL, gmVariable(33)},
+        {gmVariable(3), BC_OP_LT, gmVariable(4)},
+        {gmVariable(4), BC_OP_GT, gmVariable(4)},
+        {gmVariable(4), BC_OP_LTE, gmVariable(4)},
+        {gmVariable(-3), BC_OP_GTE, gmVariable(4)},
+        {gmVariable(5), BC_OP_EQ, gmVariable(5)},
+        {gmVariable(5), BC_OP_NEQ, gmVariable(0)},
+        {gmVariable(7), BC_OP_DIV, gmVariable(2)},
+        {gmVariable(2.5f), BC_OP_ADD, gmVariable(1)},
+        {gmVariable(1), BC_OP_ADD, gmVariable(2.5f)},
+        {gmVariable(2.5f), BC_OP_LT, gmVariable(3)},
+        {gmVariable(), BC_OP_ADD, gmVariable(1)},
+        {gmVariable(1), BC_OP_ADD, gmVariable()},
+        {Str("hp "), BC_OP_ADD, gmVariable(42)},
+        {gmVariable(42), BC_OP_ADD, Str(" hp")},
+        {Str("b"), BC_OP_LT, gmVariable(1)},
+    };
+    for (const OperandCase& c : cases)
+    {
+        const std::string expected = Text(ThroughGlobals(c.a, c.op, c.b));
+        const std::string label = Text(c.a) + " op " + std::to_string(c.op) + " " + Text(c.b);
+        if (c.b.m_type == GM_INT)
+        {
+            const int b = c.b.m_value.m_int;
+            gmTestCode constant(m, 1);
+            constant.Op(BC_GETLOCAL, 0);
+            if (b == 0 || b == 1)
+            {
+                constant.Op(b == 0 ? BC_PUSHINT0 : BC_PUSHINT1);
+            }
+            else
+            {
+                constant.Op(BC_PUSHINT, b);
+            }
+            constant.Op(c.op).Op(BC_RETV);
+            EXPECT_EQ(expected, Text(Run(constant.Build(), {c.a}))) << "constant: " << label;
+        }
+        m->GetGlobals()->Set(m, "a", c.a);
+        gmTestCode right(m, 1);
+        right.Name(BC_GETGLOBAL, "a").Op(BC_GETLOCAL, 0).Op(c.op).Op(BC_RETV);
+        EXPECT_EQ(expected, Text(Run(right.Build(), {c.b}))) << "right operand: " << label;
+
+        gmTestCode both(m, 2);
+        both.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(c.op).Op(BC_RETV);
+        EXPECT_EQ(expected, Text(Run(both.Build(), {c.a, c.b}))) << "two locals: " << label;
+
+        // the third local starts as a table: the int result must replace it whole
+        gmTestCode stored(m, 3);
+        stored.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(c.op).Op(BC_SETLOCAL, 2);
+        stored.Op(BC_GETLOCAL, 2).Op(BC_RETV);
+        gmVariable table(m->AllocTableObject());
+        EXPECT_EQ(expected, Text(Run(stored.Build(), {c.a, c.b, table}))) << "stored: " << label;
+    }
+}
+
+// A comparison of two locals that a branch tests branches as the pushed result would.
+TEST_F(gmLocalOperandTest, ComparisonOfTwoLocalsBranchesAsThePushedResultWould)
+{
+    gmMachine* m = m_machine.get();
+    struct BranchCase
+    {
+        gmVariable a;
+        gmByteCode op;
+        gmVariable b;
+        gmByteCode branch;
+        int expected;
+    };
+    const BranchCase cases[] = {
+        {gmVariable(3), BC_OP_LT, gmVariable(4), BC_BRZ, 10},
+        {gmVariable(5), BC_OP_LT, gmVariable(4), BC_BRZ, 20},
+        {gmVariable(3), BC_OP_LT, gmVariable(4), BC_BRNZ, 20},
+        {gmVariable(INT_MIN), BC_OP_GT, gmVariable(INT_MAX), BC_BRNZ, 10},
+        {gmVariable(4), BC_OP_EQ, gmVariable(4), BC_BRZ, 10},
+        {gmVariable(4), BC_OP_NEQ, gmVariable(4), BC_BRNZ, 10},
+        {gmVariable(4.5f), BC_OP_GTE, gmVariable(4), BC_BRZ, 10},
+        {gmVariable(), BC_OP_EQ, gmVariable(0), BC_BRZ, 10},
+    };
+    for (const BranchCase& c : cases)
+    {
+        gmTestCode code(m, 2);
+        // GETLOCAL, GETLOCAL, op, branch, PUSHINT 10, RETV, then the target: PUSHINT 20, RETV
+        const int target = 8 + 8 + 4 + (4 + (int)sizeof(gmptr)) + 8 + 4;
+        code.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(c.op).Jump(c.branch, target);
+        code.Op(BC_PUSHINT, 10).Op(BC_RETV).Op(BC_PUSHINT, 20).Op(BC_RETV);
+        gmVariable result = Run(code.Build(), {c.a, c.b});
+        // a branch tests the payload (null == 0 keeps the null type, payload 1)
+        const bool truth = ThroughGlobals(c.a, c.op, c.b).m_value.m_int != 0;
+        EXPECT_EQ(truth == (c.branch == BC_BRNZ) ? 20 : 10, c.expected) << "case as globals";
+        EXPECT_EQ(GM_INT, result.m_type);
+        EXPECT_EQ(c.expected, result.GetInt())
+            << Text(c.a) << " op " << c.op << " " << Text(c.b) << " branch " << c.branch;
+    }
+}
+
+// t[k] = v then t[k], all three locals, leaves the table as the API's Set leaves it: the
+// same value, count and node of every key (so the same iteration order); a null value
+// removes the key; a key that is no int takes the general route.
+TEST_F(gmLocalOperandTest, TableReadsAndWritesThroughLocalsMatchTheTablesOwnSet)
+{
+    gmMachine* m = m_machine.get();
+    gmTestCode code(m, 3);
+    code.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETLOCAL, 2).Op(BC_SETIND);
+    code.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETIND).Op(BC_RETV);
+    gmFunctionObject* storeThenRead = code.Build();
+    gmVariable through(m->AllocTableObject());
+    gmVariable reference(m->AllocTableObject());
+    struct Store
+    {
+        gmVariable key;
+        gmVariable value;
+    };
+    // 0, 8, 16 and -8 share a main position while the table is small; 3 is stored, replaced
+    // by a string, then removed; -8's removal moves its chain's successor
+    const Store stores[] = {
+        {gmVariable(0), gmVariable(1)},     {gmVariable(8), gmVariable(2)},
+        {gmVariable(16), gmVariable(3)},    {gmVariable(3), gmVariable(4)},
+        {gmVariable(-8), gmVariable(5)},    {gmVariable(3), Str("x")},
+        {Str("name"), gmVariable(6)},       {gmVariable(1.5f), gmVariable(7)},
+        {gmVariable(3), gmVariable()},      {gmVariable(8), gmVariable()},
+        {gmVariable(40), gmVariable(2.5f)}, {gmVariable(41), through},
+    };
+    for (const Store& s : stores)
+    {
+        gmVariable read = Run(storeThenRead, {through, s.key, s.value});
+        reference.GetTableObjectSafe()->Set(m, s.key, s.value);
+        EXPECT_EQ(Text(s.value), Text(read)) << "key " << Text(s.key);
+        gmTableObject* a = through.GetTableObjectSafe();
+        gmTableObject* b = reference.GetTableObjectSafe();
+        ASSERT_EQ(b->Count(), a->Count()) << "after key " << Text(s.key);
+        ASSERT_EQ(b->GetTableSize(), a->GetTableSize()) << "after key " << Text(s.key);
+        for (const Store& other : stores)
+        {
+            gmTableNode* nodeA = a->GetTableNode(other.key);
+            gmTableNode* nodeB = b->GetTableNode(other.key);
+            ASSERT_EQ(nodeA == nullptr, nodeB == nullptr) << "key " << Text(other.key);
+            if (nodeA)
+            {
+                EXPECT_EQ(b->GetNodeIndex(nodeB), a->GetNodeIndex(nodeA))
+                    << "key " << Text(other.key);
+            }
+        }
+    }
+    gmVariable absent = Run(storeThenRead, {through, gmVariable(99), gmVariable()});
+    EXPECT_TRUE(absent.IsNull());
+}
+
+// Indexing a local that is no table, with an int key in a local, still fails with the
+// operator's error text.
+TEST_F(gmLocalOperandTest, IndexingALocalIntStillFailsWithTheOperatorsError)
+{
+    gmMachine* m = m_machine.get();
+    gmTestCode read(m, 2);
+    read.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETIND).Op(BC_RETV);
+    gmThread::State state = gmThread::RUNNING;
+    Run(read.Build(), {gmVariable(5), gmVariable(1)}, &state);
+    EXPECT_EQ(gmThread::KILLED, state);
+    EXPECT_NE(std::string::npos,
+              gmTestLogText(m).find("operator getind undefined for type int and int"))
+        << gmTestLogText(m);
+    gmTestCode write(m, 3);
+    write.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETLOCAL, 2).Op(BC_SETIND);
+    write.Op(BC_PUSHINT1).Op(BC_RETV);
+    Run(write.Build(), {gmVariable(5), gmVariable(1), gmVariable(2)}, &state);
+    EXPECT_EQ(gmThread::KILLED, state);
+    EXPECT_NE(std::string::npos, gmTestLogText(m).find("setind failed.")) << gmTestLogText(m);
+}
+} // namespace
