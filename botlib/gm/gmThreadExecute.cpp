@@ -364,8 +364,16 @@ inline void SetTableMember(gmMachine* a_machine, gmTableObject* a_table, const g
     a_table->Set(a_machine, a_name, a_value);
 }
 
+// The interpreter's table steps are small and hot: inside the big loop function the compiler
+// would otherwise call them, saving and restoring the loop's registers around each call.
+#if defined(__GNUC__) || defined(__clang__)
+#define GM_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define GM_HOT_INLINE inline
+#endif
+
 // t[i] for an int key, as the table's Get gives it: straight from the node into a_to.
-inline void ReadIntKey(const gmTableObject* a_table, int a_key, gmVariable& a_to)
+GM_HOT_INLINE void ReadIntKey(const gmTableObject* a_table, int a_key, gmVariable& a_to)
 {
     if (const gmTableNode* node = a_table->GetIntKeyNode(a_key))
     {
@@ -380,8 +388,8 @@ inline void ReadIntKey(const gmTableObject* a_table, int a_key, gmVariable& a_to
 // t[i] = v for an int key and a value that is not null, as Set would do it: a present key
 // takes the value in place (the old value copied out only for a reference's barrier), a new
 // key goes straight in without a second search.
-inline void SetIntKeyValue(gmMachine* a_machine, gmTableObject* a_table, const gmVariable& a_key,
-                           const gmVariable& a_value)
+GM_HOT_INLINE void SetIntKeyValue(gmMachine* a_machine, gmTableObject* a_table,
+                                  const gmVariable& a_key, const gmVariable& a_value)
 {
     if (gmTableNode* node = a_table->GetIntKeyNode(a_key.m_value.m_int))
     {
@@ -393,6 +401,73 @@ inline void SetIntKeyValue(gmMachine* a_machine, gmTableObject* a_table, const g
         return;
     }
     a_table->SetAbsentKey(a_machine, a_key, a_value);
+}
+
+// After "push k" of a local i: "add (or sub), store to i, branch back" follows, the step of a
+// counting loop. The whole run lies inside the code.
+inline bool IsCountingStep(const unsigned char* a_ip, const unsigned char* a_end, int a_index)
+{
+    if (a_end - a_ip < 4 + 8 + 12)
+    {
+        return false;
+    }
+    const gmuint32 op = gmLoad<gmuint32>(a_ip);
+    return (op == BC_OP_ADD || op == BC_OP_SUB) && gmLoad<gmuint32>(a_ip + 4) == BC_SETLOCAL &&
+           (int)gmLoad<gmuint32>(a_ip + 8) == a_index && gmLoad<gmuint32>(a_ip + 12) == BC_BRA;
+}
+
+// At a loop's start, the test of its int counter i against an int constant or an int local
+// (i < n), taken by a popping branch: the address of that branch, else null. The operator is
+// the word before the branch, the bound the 8 bytes before that (a constant push or a read of
+// an int local).
+inline const unsigned char* CountingLoopTest(const unsigned char* a_ip, const unsigned char* a_end,
+                                             const gmVariable* a_base, int a_index)
+{
+    if (a_end - a_ip < 8 + 8 + 4 + 12 || gmLoad<gmuint32>(a_ip) != BC_GETLOCAL ||
+        (int)gmLoad<gmuint32>(a_ip + 4) != a_index)
+    {
+        return nullptr;
+    }
+    const gmuint32 bound = gmLoad<gmuint32>(a_ip + 8);
+    const gmuint32 op = gmLoad<gmuint32>(a_ip + 16);
+    const gmuint32 branch = gmLoad<gmuint32>(a_ip + 20);
+    if (op < BC_OP_LT || op > BC_OP_NEQ || (branch != BC_BRZ && branch != BC_BRNZ))
+    {
+        return nullptr;
+    }
+    if (bound == BC_PUSHINT ||
+        (bound == BC_GETLOCAL && a_base[(int)gmLoad<gmuint32>(a_ip + 12)].m_type == GM_INT))
+    {
+        return a_ip + 20;
+    }
+    return nullptr;
+}
+
+// The bound of such a test: the pushed constant or the int local.
+inline int CountingLoopBound(const unsigned char* a_branch, const gmVariable* a_base)
+{
+    const int operand = (int)gmLoad<gmuint32>(a_branch - 8);
+    return gmLoad<gmuint32>(a_branch - 12) == BC_PUSHINT ? operand : a_base[operand].m_value.m_int;
+}
+
+// An int comparison opcode (BC_OP_LT .. BC_OP_NEQ) applied to two ints.
+inline bool IntComparison(gmuint32 a_op, int a_a, int a_b)
+{
+    switch (a_op)
+    {
+    case BC_OP_LT:
+        return a_a < a_b;
+    case BC_OP_GT:
+        return a_a > a_b;
+    case BC_OP_LTE:
+        return a_a <= a_b;
+    case BC_OP_GTE:
+        return a_a >= a_b;
+    case BC_OP_EQ:
+        return a_a == a_b;
+    default:
+        return a_a != a_b;
+    }
 }
 
 // Values the built-in string addition joins by their text.
@@ -811,6 +886,34 @@ dispatch:
                     const int constant = next == BC_PUSHINT ? (int)gmLoad<gmuint32>(ip + 4)
                                                             : (next == BC_PUSHINT1 ? 1 : 0);
                     ip += next == BC_PUSHINT ? 8 : 4;
+                    if (IsCountingStep(ip, end, index))
+                    {
+                        // i = i + k at the end of a loop's body, then back to the loop's start:
+                        // the counter is stepped in place, and a test of it there is taken
+                        // at once (see CountingLoopTest); nothing is left on the stack.
+                        gmVariable& counter = base[index];
+                        const int value = gmLoad<gmuint32>(ip) == BC_OP_ADD
+                                              ? AddWrapped(counter.m_value.m_int, constant)
+                                              : SubWrapped(counter.m_value.m_int, constant);
+                        WriteIntPayload(counter, value);
+                        ip += 12;
+                        GM_BRANCH(gmLoad<gmptr>(ip + 4));
+                        if (const unsigned char* branch = CountingLoopTest(ip, end, base, index))
+                        {
+                            const bool result = IntComparison(gmLoad<gmuint32>(branch - 4), value,
+                                                              CountingLoopBound(branch, base));
+                            if (result == (gmLoad<gmuint32>(branch) == BC_BRNZ))
+                            {
+                                ip = branch;
+                                GM_BRANCH(gmLoad<gmptr>(ip + 4));
+                            }
+                            else
+                            {
+                                ip = branch + 12;
+                            }
+                        }
+                        GM_NEXT();
+                    }
                     top->m_type = GM_INT;
                     ++top;
                     GM_INT_OPERATOR_AT_IP(local.m_value.m_int, constant);

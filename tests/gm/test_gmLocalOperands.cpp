@@ -1,5 +1,6 @@
 // Locals read right before the instruction that takes them (i < n, i + 1, s + v, t[i],
 // t[i] = v) give what the same values read from globals give: type, value, branch, error.
+// Counting loops (i = i + k, back to i < n) count, wrap and stop as written.
 #include "gmTestCode.h"
 #include "gmTestMachine.h"
 
@@ -266,5 +267,75 @@ TEST_F(gmLocalOperandTest, IndexingALocalIntStillFailsWithTheOperatorsError)
     Run(write.Build(), {gmVariable(5), gmVariable(1), gmVariable(2)}, &state);
     EXPECT_EQ(gmThread::KILLED, state);
     EXPECT_NE(std::string::npos, gmTestLogText(m).find("setind failed.")) << gmTestLogText(m);
+}
+struct LoopCase
+{
+    const char* script; // leaves n and i
+    gmType counterType;
+    int counter; // i at the end, when an int
+    int n;
+};
+
+// Counting loops end with the counter and the work that the loop as written gives, also when
+// the counter or the bound stops being an int, the bound changes, or the counter wraps.
+TEST_F(gmLocalOperandTest, CountingLoopsRunAsWritten)
+{
+    gmMachine* m = m_machine.get();
+    const LoopCase cases[] = {
+        {"for (i = 0; i < 10; i = i + 1) { n = n + 1; }", GM_INT, 10, 10},
+        {"for (i = 10; i > 0; i = i - 1) { n = n + i; }", GM_INT, 0, 55},
+        {"for (i = 0; i <= 9; i = i + 3) { n = n + i; }", GM_INT, 12, 18},
+        {"for (i = 9; i >= 0; i = i - 4) { n = n + i; }", GM_INT, -3, 15},
+        {"for (i = 0; i != 7; i = i + 1) { n = n + 1; }", GM_INT, 7, 7},
+        {"for (i = 0; i == 0; i = i + 1) { n = n + 1; }", GM_INT, 1, 1},
+        {"b = 5; for (i = 0; i < b; i = i + 1) { n = n + i; }", GM_INT, 5, 10},
+        {"b = 3; for (i = 0; i < b; i = i + 1) { b = 10; n = n + 1; }", GM_INT, 10, 10},
+        {"b = 3; for (i = 0; i < b; i = i + 1) { if (i == 1) { b = 2.5; } n = n + 1; }", GM_INT, 3,
+         3},
+        {"for (i = 0; i < 10; i = i + 1) { if (i == 4) { i = 8.5; } n = n + 1; }", GM_FLOAT, 0, 6},
+        {"for (i = 2147483645; i > 0; i = i + 1) { n = n + 1; }", GM_INT, INT_MIN, 3},
+        {"for (i = 0; i < 5; i = i + 1) { } n = i;", GM_INT, 5, 5},
+        {"i = 0; while (i < 5) { n = n + 2; i = i + 1; }", GM_INT, 5, 10},
+        {"for (i = 0; i < 3; i = i + 1) { for (j = 0; j < i; j = j + 1) { n = n + 1; } }", GM_INT,
+         3, 3},
+    };
+    for (const LoopCase& c : cases)
+    {
+        std::string script = std::string("n = 0; ") + c.script + " global rn = n; global ri = i;";
+        ASSERT_EQ(0, m->ExecuteString(script.c_str())) << c.script << "\n" << gmTestLogText(m);
+        gmVariable n = m->GetGlobals()->Get(m, "rn");
+        gmVariable i = m->GetGlobals()->Get(m, "ri");
+        EXPECT_EQ(GM_INT, n.m_type) << c.script;
+        EXPECT_EQ(c.n, n.GetIntSafe()) << c.script;
+        EXPECT_EQ(c.counterType, i.m_type) << c.script;
+        if (c.counterType == GM_INT)
+        {
+            EXPECT_EQ(c.counter, i.GetIntSafe()) << c.script;
+        }
+        else
+        {
+            EXPECT_EQ(10.5f, i.GetFloatSafe()) << c.script;
+        }
+    }
+}
+
+// A counting loop whose test leaves by a branch taken when it holds (until i >= 5).
+TEST_F(gmLocalOperandTest, CountingLoopLeavingOnATrueTestStopsWhenItHolds)
+{
+    gmMachine* m = m_machine.get();
+    gmTestCode code(m, 0, 2);
+    const int pointerOp = 4 + (int)sizeof(gmptr);
+    const int test = 24;
+    const int exit = test + 8 + 8 + 4 + pointerOp + 28 + 24 + pointerOp;
+    code.Op(BC_PUSHINT0).Op(BC_SETLOCAL, 0).Op(BC_PUSHINT0).Op(BC_SETLOCAL, 1);
+    ASSERT_EQ(test, code.Here());
+    code.Op(BC_GETLOCAL, 0).Op(BC_PUSHINT, 5).Op(BC_OP_GTE).Jump(BC_BRNZ, exit);
+    code.Op(BC_GETLOCAL, 1).Op(BC_PUSHINT, 3).Op(BC_OP_ADD).Op(BC_SETLOCAL, 1);
+    code.Op(BC_GETLOCAL, 0).Op(BC_PUSHINT1).Op(BC_OP_ADD).Op(BC_SETLOCAL, 0).Jump(BC_BRA, test);
+    ASSERT_EQ(exit, code.Here());
+    code.Op(BC_GETLOCAL, 1).Op(BC_RETV);
+    gmVariable result = Run(code.Build(), {});
+    EXPECT_EQ(GM_INT, result.m_type);
+    EXPECT_EQ(15, result.GetIntSafe());
 }
 } // namespace
