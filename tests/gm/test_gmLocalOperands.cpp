@@ -338,4 +338,37 @@ TEST_F(gmLocalOperandTest, CountingLoopLeavingOnATrueTestStopsWhenItHolds)
     EXPECT_EQ(GM_INT, result.m_type);
     EXPECT_EQ(15, result.GetIntSafe());
 }
+struct ExpressionCase
+{
+    const char* expression; // of a = 5, b = 7, f = 1.5, s = "x", n = null
+    const char* expected;   // type and text of the result
+};
+
+// An int result taken at once by the next operator, with the int below it or a constant,
+// gives the expression as written: operand order, wrapping, and the general operators where
+// the other side is no int.
+TEST_F(gmLocalOperandTest, IntResultsCombinedAtOnceGiveTheWrittenExpression)
+{
+    gmMachine* m = m_machine.get();
+    const ExpressionCase cases[] = {
+        {"a + b * 2 - 1", "int:18"},
+        {"b - a * 2", "int:-3"},
+        {"a * 2 - 3", "int:7"},
+        {"a * 2 - 1 * b", "int:3"},
+        {"(a * 2) * (b - 1)", "int:60"},
+        {"2147483647 + a * 1 + 1", "int:-2147483643"},
+        {"b * b * b * b * b * b * b * b * b * b * b * b", "int:956385313"},
+        {"f + a * 2", "float:11.5"},
+        {"s + a * 2", "string:x10"},
+        {"n + a * 2", "null:null"},
+        {"a * 2 + f", "float:11.5"},
+    };
+    for (const ExpressionCase& c : cases)
+    {
+        std::string script = std::string("a = 5; b = 7; f = 1.5; s = \"x\"; n = null; r = ") +
+                             c.expression + "; global result = r;";
+        ASSERT_EQ(0, m->ExecuteString(script.c_str())) << c.expression << "\n" << gmTestLogText(m);
+        EXPECT_EQ(c.expected, Text(m->GetGlobals()->Get(m, "result"))) << c.expression;
+    }
+}
 } // namespace
