@@ -1002,6 +1002,18 @@ dispatch:
                         --top;
                     }
                 }
+                else if (next == BC_DUP && local.m_type == GM_TABLE && end - ip >= 16 &&
+                         gmLoad<gmuint32>(ip + 4) == BC_GETDOT &&
+                         machine->HasBuiltInOperators(GM_TABLE))
+                {
+                    // o.f(...): the table and its member, as DUP and GETDOT leave them
+                    const gmVariable name(GM_STRING, gmLoad<gmptr>(ip + 8));
+                    CopyValue(top[0], local);
+                    GetTableMember(machine, local.GetTableObjectSafe(), name, top[1]);
+                    top += 2;
+                    ip += 16;
+                    GM_NEXT();
+                }
             }
             CopyValue(*top, local);
             ++top;

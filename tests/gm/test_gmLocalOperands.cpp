@@ -371,4 +371,35 @@ TEST_F(gmLocalOperandTest, IntResultsCombinedAtOnceGiveTheWrittenExpression)
         EXPECT_EQ(c.expected, Text(m->GetGlobals()->Get(m, "result"))) << c.expression;
     }
 }
+// A method called on a table in a local (o.f()) finds the same member and gets the same this
+// as through a global, and fails with the same text where there is nothing to call.
+TEST_F(gmLocalOperandTest, MethodCallsOnALocalTableGiveWhatAGlobalTableGives)
+{
+    const char* const calls[] = {
+        "o = { v = 4, f = function(a) { return .v + a; } }; r = o.f(3);",
+        "o = { v = 4, f = function() { .v = .v + 1; return this; } }; r = o.f().v;",
+        "o = {}; r = o.f();",
+        "o = 5; r = o.f();",
+        "o = null; r = o.f();",
+    };
+    for (const char* call : calls)
+    {
+        // the same script with o as a global: every "o" in it read through the globals
+        const std::string scripts[2] = {std::string(call) + " global result = r;",
+                                        std::string("global o; ") + call + " global result = r;"};
+        std::string texts[2];
+        std::string errors[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            gmTestMachine machine;
+            gmMachine* m = machine.get();
+            m->ExecuteString(scripts[i].c_str());
+            texts[i] = Text(m->GetGlobals()->Get(m, "result"));
+            const std::string log = gmTestLogText(m);
+            errors[i] = log.substr(0, log.find('\n')); // the error, without the source line
+        }
+        EXPECT_EQ(texts[1], texts[0]) << call;
+        EXPECT_EQ(errors[1], errors[0]) << call;
+    }
+}
 } // namespace
