@@ -410,7 +410,10 @@ GM_HOT_INLINE void SetIntKeyValue(gmMachine* a_machine, gmTableObject* a_table,
         node->SetValue(a_value);
         return;
     }
-    a_table->SetAbsentKey(a_machine, a_key, a_value);
+    if (!a_table->InsertAbsentIntKeyAtHome(a_key, a_value))
+    {
+        a_table->SetAbsentKey(a_machine, a_key, a_value);
+    }
 }
 
 // After "push k" of a local i: "add (or sub), store to i, branch back" follows, the step of a

@@ -248,6 +248,42 @@ TEST_F(gmLocalOperandTest, TableReadsAndWritesThroughLocalsMatchTheTablesOwnSet)
     EXPECT_TRUE(absent.IsNull());
 }
 
+// New int keys stored through locals take the nodes the table's own Set gives them and leave
+// its free cursor where Set leaves it: keys landing on the cursor's node (3, then 2 in a
+// fresh four-node table), growth, and keys sharing a main position.
+TEST_F(gmLocalOperandTest, NewIntKeysThroughLocalsTakeTheNodesAndCursorOfTheTablesOwnSet)
+{
+    gmMachine* m = m_machine.get();
+    gmTestCode code(m, 3);
+    code.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETLOCAL, 2).Op(BC_SETIND);
+    code.Op(BC_PUSHNULL).Op(BC_RETV);
+    gmFunctionObject* store = code.Build();
+    gmVariable through(m->AllocTableObject());
+    gmVariable reference(m->AllocTableObject());
+    const int keys[] = {3, 2, 1, 0, 4, 5, 6, 7, 8, 12, 20, 9, 10, 11, 13, 14, 15, 16};
+    for (int key : keys)
+    {
+        Run(store, {through, gmVariable(key), gmVariable(key * 10)});
+        reference.GetTableObjectSafe()->Set(m, gmVariable(key), gmVariable(key * 10));
+        gmTableObject* a = through.GetTableObjectSafe();
+        gmTableObject* b = reference.GetTableObjectSafe();
+        ASSERT_EQ(b->GetTableSize(), a->GetTableSize()) << "after key " << key;
+        EXPECT_EQ(b->GetFirstFreeIndex(), a->GetFirstFreeIndex()) << "after key " << key;
+        for (int other : keys)
+        {
+            gmTableNode* nodeA = a->GetTableNode(gmVariable(other));
+            gmTableNode* nodeB = b->GetTableNode(gmVariable(other));
+            ASSERT_EQ(nodeA == nullptr, nodeB == nullptr) << "key " << other << " after " << key;
+            if (nodeA)
+            {
+                EXPECT_EQ(b->GetNodeIndex(nodeB), a->GetNodeIndex(nodeA))
+                    << "key " << other << " after " << key;
+                EXPECT_EQ(other * 10, nodeA->GetValue().GetIntSafe());
+            }
+        }
+    }
+}
+
 // Indexing a local that is no table, with an int key in a local, still fails with the
 // operator's error text.
 TEST_F(gmLocalOperandTest, IndexingALocalIntStillFailsWithTheOperatorsError)
