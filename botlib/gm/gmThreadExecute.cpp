@@ -308,16 +308,6 @@ inline void WriteIntPayload(gmVariable& a_to, int a_value)
     a_to.m_value.m_int = a_value;
 #endif
 }
-// The int operators a computed int result is combined with at once: add, subtract, multiply.
-inline bool IsChainedIntOperator(gmuint32 a_op)
-{
-    return a_op == BC_OP_ADD || a_op == BC_OP_SUB || a_op == BC_OP_MUL;
-}
-inline int ApplyIntOperator(gmuint32 a_op, int a_a, int a_b)
-{
-    return a_op == BC_OP_ADD ? AddWrapped(a_a, a_b)
-                             : (a_op == BC_OP_SUB ? SubWrapped(a_a, a_b) : MulWrapped(a_a, a_b));
-}
 // The float operators read an int operand as its value converted.
 inline float FloatOperand(const gmVariable& a_value)
 {
@@ -757,49 +747,22 @@ dispatch:
     }
 // An int result that would be stored at once (i = i + 1, s = s + v) goes straight into
 // the local: what SETLOCAL would copy from the stack, without the trip through it.
-// An int result that the next operator takes at once with an int below it (s + i * 2) or
-// with an int constant (... - 1) is combined with it here, as that operator's int fast path
-// would, and looked at again. Otherwise it is the new top value. ip is past the operator.
+// Otherwise it is the new top value. ip is past the operator.
 #define GM_INT_RESULT(RESULT)                                                                      \
     {                                                                                              \
-        int result_ = (RESULT);                                                                    \
-        for (;;)                                                                                   \
+        const int result_ = (RESULT);                                                              \
+        if (end - ip >= 8 && gmLoad<gmuint32>(ip) == BC_SETLOCAL)                                  \
         {                                                                                          \
-            if (end - ip < 8)                                                                      \
+            gmVariable& local_ = base[(int)gmLoad<gmuint32>(ip + 4)];                              \
+            if (local_.IsReference())                                                              \
             {                                                                                      \
-                break;                                                                             \
+                gc->WriteBarrier(local_.GetObject());                                              \
             }                                                                                      \
-            const gmuint32 next_ = gmLoad<gmuint32>(ip);                                           \
-            if (next_ == BC_SETLOCAL)                                                              \
-            {                                                                                      \
-                gmVariable& local_ = base[(int)gmLoad<gmuint32>(ip + 4)];                          \
-                if (local_.IsReference())                                                          \
-                {                                                                                  \
-                    gc->WriteBarrier(local_.GetObject());                                          \
-                }                                                                                  \
-                local_.m_type = GM_INT;                                                            \
-                WriteIntPayload(local_, result_);                                                  \
-                --top;                                                                             \
-                ip += 8;                                                                           \
-                GM_NEXT();                                                                         \
-            }                                                                                      \
-            if (IsChainedIntOperator(next_) && top[-2].m_type == GM_INT)                           \
-            {                                                                                      \
-                result_ = ApplyIntOperator(next_, top[-2].m_value.m_int, result_);                 \
-                --top;                                                                             \
-                ip += 4;                                                                           \
-                continue;                                                                          \
-            }                                                                                      \
-            const int pushed_ = next_ == BC_PUSHINT ? 8 : 4;                                       \
-            if ((next_ == BC_PUSHINT || next_ == BC_PUSHINT1) && end - ip >= pushed_ + 4 &&        \
-                IsChainedIntOperator(gmLoad<gmuint32>(ip + pushed_)))                              \
-            {                                                                                      \
-                const int constant_ = next_ == BC_PUSHINT ? (int)gmLoad<gmuint32>(ip + 4) : 1;     \
-                result_ = ApplyIntOperator(gmLoad<gmuint32>(ip + pushed_), result_, constant_);    \
-                ip += pushed_ + 4;                                                                 \
-                continue;                                                                          \
-            }                                                                                      \
-            break;                                                                                 \
+            local_.m_type = GM_INT;                                                                \
+            WriteIntPayload(local_, result_);                                                      \
+            --top;                                                                                 \
+            ip += 8;                                                                               \
+            GM_NEXT();                                                                             \
         }                                                                                          \
         WriteIntPayload(top[-1], result_);                                                         \
         GM_NEXT();                                                                                 \

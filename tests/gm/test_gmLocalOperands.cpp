@@ -380,10 +380,9 @@ struct ExpressionCase
     const char* expected;   // type and text of the result
 };
 
-// An int result taken at once by the next operator, with the int below it or a constant,
-// gives the expression as written: operand order, wrapping, and the general operators where
-// the other side is no int.
-TEST_F(gmLocalOperandTest, IntResultsCombinedAtOnceGiveTheWrittenExpression)
+// Expressions of locals and constants give the result as written: operand order, wrapping,
+// and the general operators where one side is no int.
+TEST_F(gmLocalOperandTest, ExpressionsOfLocalsGiveTheWrittenResult)
 {
     gmMachine* m = m_machine.get();
     const ExpressionCase cases[] = {
