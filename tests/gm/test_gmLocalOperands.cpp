@@ -437,4 +437,40 @@ TEST_F(gmLocalOperandTest, MethodCallsOnALocalTableGiveWhatAGlobalTableGives)
         EXPECT_EQ(errors[1], errors[0]) << call;
     }
 }
+// Code cut off inside a run of instructions that a local would be taken with still runs what
+// is there, then returns null at the end.
+TEST_F(gmLocalOperandTest, RunsCutOffByTheEndOfTheCodeReturnNull)
+{
+    gmMachine* m = m_machine.get();
+    gmVariable table(m->AllocTableObject());
+    table.GetTableObjectSafe()->Set(m, gmVariable(1), gmVariable(7));
+    struct CutCase
+    {
+        const char* name;
+        gmFunctionObject* function;
+    };
+    gmTestCode step(m, 2);
+    step.Op(BC_GETLOCAL, 1).Op(BC_PUSHINT1).Op(BC_OP_ADD).Op(BC_SETLOCAL, 1);
+    gmTestCode constant(m, 2);
+    constant.Op(BC_GETLOCAL, 1).Op(BC_PUSHINT, 4).Op(BC_OP_LT);
+    gmTestCode read(m, 2);
+    read.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETIND);
+    gmTestCode write(m, 2);
+    write.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETLOCAL, 1).Op(BC_SETIND);
+    gmTestCode method(m, 2);
+    method.Op(BC_GETLOCAL, 0).Op(BC_DUP).Name(BC_GETDOT, "f");
+    const CutCase cases[] = {
+        {"step", step.Build()},   {"constant", constant.Build()}, {"read", read.Build()},
+        {"write", write.Build()}, {"method", method.Build()},
+    };
+    for (const CutCase& c : cases)
+    {
+        gmThread::State state = gmThread::RUNNING;
+        gmVariable result = Run(c.function, {table, gmVariable(1)}, &state);
+        EXPECT_EQ(gmThread::KILLED, state) << c.name;
+        EXPECT_TRUE(result.IsNull()) << c.name << " gave " << Text(result);
+    }
+    // the write ran before the end
+    EXPECT_EQ(1, table.GetTableObjectSafe()->Get(gmVariable(1)).GetIntSafe());
+}
 } // namespace
