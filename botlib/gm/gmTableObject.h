@@ -113,6 +113,25 @@ class gmTableObject final : public gmObject
     // Set of a key that a lookup just failed to find, with a value that is not null: the
     // insertion Set would come to, without searching again.
     void SetAbsentKey(gmMachine* a_machine, const gmVariable& a_key, const gmVariable& a_value);
+    // The common case of SetAbsentKey for an int key, inline for int-indexed loops: where the
+    // key's main position is free and is not the free cursor's node, the entry goes there and
+    // the cursor stays, as Insert would do. False, with nothing done, in every other case.
+    bool InsertAbsentIntKeyAtHome(const gmVariable& a_key, const gmVariable& a_value)
+    {
+        if (m_nodes == nullptr)
+        {
+            return false;
+        }
+        gmTableNode* main = m_nodes + ((gmuint32)a_key.m_value.m_int & (gmuint32)(m_tableSize - 1));
+        if (!main->IsFree() || main == m_firstFree)
+        {
+            return false;
+        }
+        main->SetKey(a_key);
+        main->SetValue(a_value);
+        ++m_slotsUsed;
+        return true;
+    }
     void Set(gmMachine* a_machine, const char* a_key, const gmVariable& a_value);
     void Set(gmMachine* a_machine, const char* a_key, const char* a_value);
     void Set(gmMachine* a_machine, const gmVariable& a_key, const char* a_value);

@@ -364,6 +364,115 @@ inline void SetTableMember(gmMachine* a_machine, gmTableObject* a_table, const g
     a_table->Set(a_machine, a_name, a_value);
 }
 
+// The interpreter's table steps are small and hot: inside the big loop function the compiler
+// would otherwise call them, saving and restoring the loop's registers around each call.
+#if defined(__GNUC__) || defined(__clang__)
+#define GM_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define GM_HOT_INLINE inline
+#endif
+
+// t[i] for an int key, as the table's Get gives it: straight from the node into a_to.
+GM_HOT_INLINE void ReadIntKey(const gmTableObject* a_table, int a_key, gmVariable& a_to)
+{
+    if (const gmTableNode* node = a_table->GetIntKeyNode(a_key))
+    {
+        node->CopyValueTo(a_to);
+    }
+    else
+    {
+        a_to = gmVariable::s_null;
+    }
+}
+
+// t[i] = v for an int key and a value that is not null, as Set would do it: a present key
+// takes the value in place (the old value copied out only for a reference's barrier), a new
+// key goes straight in without a second search.
+GM_HOT_INLINE void SetIntKeyValue(gmMachine* a_machine, gmTableObject* a_table,
+                                  const gmVariable& a_key, const gmVariable& a_value)
+{
+    if (gmTableNode* node = a_table->GetIntKeyNode(a_key.m_value.m_int))
+    {
+        if (node->HasReferenceValue())
+        {
+            a_machine->WriteBarrier(node->GetValue());
+        }
+        node->SetValue(a_value);
+        return;
+    }
+    if (!a_table->InsertAbsentIntKeyAtHome(a_key, a_value))
+    {
+        a_table->SetAbsentKey(a_machine, a_key, a_value);
+    }
+}
+
+// After "push k" of a local i: "add (or sub), store to i, branch back" follows, the step of a
+// counting loop. The whole run lies inside the code.
+inline bool IsCountingStep(const unsigned char* a_ip, const unsigned char* a_end, int a_index)
+{
+    if (a_end - a_ip < 4 + 8 + 12)
+    {
+        return false;
+    }
+    const gmuint32 op = gmLoad<gmuint32>(a_ip);
+    return (op == BC_OP_ADD || op == BC_OP_SUB) && gmLoad<gmuint32>(a_ip + 4) == BC_SETLOCAL &&
+           (int)gmLoad<gmuint32>(a_ip + 8) == a_index && gmLoad<gmuint32>(a_ip + 12) == BC_BRA;
+}
+
+// At a loop's start, the test of its int counter i against an int constant or an int local
+// (i < n), taken by a popping branch: the address of that branch, else null. The operator is
+// the word before the branch, the bound the 8 bytes before that (a constant push or a read of
+// an int local).
+inline const unsigned char* CountingLoopTest(const unsigned char* a_ip, const unsigned char* a_end,
+                                             const gmVariable* a_base, int a_index)
+{
+    if (a_end - a_ip < 8 + 8 + 4 + 12 || gmLoad<gmuint32>(a_ip) != BC_GETLOCAL ||
+        (int)gmLoad<gmuint32>(a_ip + 4) != a_index)
+    {
+        return nullptr;
+    }
+    const gmuint32 bound = gmLoad<gmuint32>(a_ip + 8);
+    const gmuint32 op = gmLoad<gmuint32>(a_ip + 16);
+    const gmuint32 branch = gmLoad<gmuint32>(a_ip + 20);
+    if (op < BC_OP_LT || op > BC_OP_NEQ || (branch != BC_BRZ && branch != BC_BRNZ))
+    {
+        return nullptr;
+    }
+    if (bound == BC_PUSHINT ||
+        (bound == BC_GETLOCAL && a_base[(int)gmLoad<gmuint32>(a_ip + 12)].m_type == GM_INT))
+    {
+        return a_ip + 20;
+    }
+    return nullptr;
+}
+
+// The bound of such a test: the pushed constant or the int local.
+inline int CountingLoopBound(const unsigned char* a_branch, const gmVariable* a_base)
+{
+    const int operand = (int)gmLoad<gmuint32>(a_branch - 8);
+    return gmLoad<gmuint32>(a_branch - 12) == BC_PUSHINT ? operand : a_base[operand].m_value.m_int;
+}
+
+// An int comparison opcode (BC_OP_LT .. BC_OP_NEQ) applied to two ints.
+inline bool IntComparison(gmuint32 a_op, int a_a, int a_b)
+{
+    switch (a_op)
+    {
+    case BC_OP_LT:
+        return a_a < a_b;
+    case BC_OP_GT:
+        return a_a > a_b;
+    case BC_OP_LTE:
+        return a_a <= a_b;
+    case BC_OP_GTE:
+        return a_a >= a_b;
+    case BC_OP_EQ:
+        return a_a == a_b;
+    default:
+        return a_a != a_b;
+    }
+}
+
 // Values the built-in string addition joins by their text.
 inline bool IsJoinOperand(gmType a_type)
 {
@@ -663,42 +772,49 @@ dispatch:
         ip += 4;                                                                                   \
         GM_INT_RESULT(EXPR);                                                                       \
     }
+// The int operators taken at once on two ints a and b (the left one's slot top[-1], typed
+// int), with ip at the operator; any other instruction there falls out of the switch.
+#define GM_INT_OPERATOR_AT_IP(A, B)                                                                \
+    {                                                                                              \
+        const int a = (A);                                                                         \
+        const int b = (B);                                                                         \
+        switch (gmLoad<gmuint32>(ip))                                                              \
+        {                                                                                          \
+        case BC_OP_ADD:                                                                            \
+            GM_CONSTANT_ARITHMETIC(AddWrapped(a, b));                                              \
+        case BC_OP_SUB:                                                                            \
+            GM_CONSTANT_ARITHMETIC(SubWrapped(a, b));                                              \
+        case BC_OP_MUL:                                                                            \
+            GM_CONSTANT_ARITHMETIC(MulWrapped(a, b));                                              \
+        case BC_OP_REM:                                                                            \
+            GM_CONSTANT_ARITHMETIC(Remainder(a, b));                                               \
+        case BC_BIT_AND:                                                                           \
+            GM_CONSTANT_ARITHMETIC(a& b);                                                          \
+        case BC_OP_LT:                                                                             \
+            GM_CONSTANT_COMPARE(a < b);                                                            \
+        case BC_OP_GT:                                                                             \
+            GM_CONSTANT_COMPARE(a > b);                                                            \
+        case BC_OP_LTE:                                                                            \
+            GM_CONSTANT_COMPARE(a <= b);                                                           \
+        case BC_OP_GTE:                                                                            \
+            GM_CONSTANT_COMPARE(a >= b);                                                           \
+        case BC_OP_EQ:                                                                             \
+            GM_CONSTANT_COMPARE(a == b);                                                           \
+        case BC_OP_NEQ:                                                                            \
+            GM_CONSTANT_COMPARE(a != b);                                                           \
+        default:                                                                                   \
+            break;                                                                                 \
+        }                                                                                          \
+    }
 #define GM_PUSH_INT_CONSTANT(VALUE)                                                                \
     {                                                                                              \
-        const int b = (VALUE);                                                                     \
+        const int value_ = (VALUE);                                                                \
         if (end - ip >= 4 && top[-1].m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))     \
         {                                                                                          \
-            const int a = top[-1].m_value.m_int;                                                   \
-            switch (gmLoad<gmuint32>(ip))                                                          \
-            {                                                                                      \
-            case BC_OP_ADD:                                                                        \
-                GM_CONSTANT_ARITHMETIC(AddWrapped(a, b));                                          \
-            case BC_OP_SUB:                                                                        \
-                GM_CONSTANT_ARITHMETIC(SubWrapped(a, b));                                          \
-            case BC_OP_MUL:                                                                        \
-                GM_CONSTANT_ARITHMETIC(MulWrapped(a, b));                                          \
-            case BC_OP_REM:                                                                        \
-                GM_CONSTANT_ARITHMETIC(Remainder(a, b));                                           \
-            case BC_BIT_AND:                                                                       \
-                GM_CONSTANT_ARITHMETIC(a& b);                                                      \
-            case BC_OP_LT:                                                                         \
-                GM_CONSTANT_COMPARE(a < b);                                                        \
-            case BC_OP_GT:                                                                         \
-                GM_CONSTANT_COMPARE(a > b);                                                        \
-            case BC_OP_LTE:                                                                        \
-                GM_CONSTANT_COMPARE(a <= b);                                                       \
-            case BC_OP_GTE:                                                                        \
-                GM_CONSTANT_COMPARE(a >= b);                                                       \
-            case BC_OP_EQ:                                                                         \
-                GM_CONSTANT_COMPARE(a == b);                                                       \
-            case BC_OP_NEQ:                                                                        \
-                GM_CONSTANT_COMPARE(a != b);                                                       \
-            default:                                                                               \
-                break;                                                                             \
-            }                                                                                      \
+            GM_INT_OPERATOR_AT_IP(top[-1].m_value.m_int, value_);                                  \
         }                                                                                          \
         top->m_type = GM_INT;                                                                      \
-        WriteIntPayload(*top++, b);                                                                \
+        WriteIntPayload(*top++, value_);                                                           \
         GM_NEXT();                                                                                 \
     }
         GM_CASE(BC_PUSHINT)
@@ -717,9 +833,6 @@ dispatch:
             ip += 4;
             GM_PUSH_INT_CONSTANT(1);
         }
-#undef GM_PUSH_INT_CONSTANT
-#undef GM_CONSTANT_ARITHMETIC
-#undef GM_CONSTANT_COMPARE
         GM_CASE(BC_PUSHFP)
         {
             const float value = gmLoad<float>(ip + 4);
@@ -760,10 +873,122 @@ dispatch:
         {
             const int index = (int)gmLoad<gmuint32>(ip + 4);
             ip += 8;
-            CopyValue(*top, base[index]);
+            const gmVariable& local = base[index];
+            // A local that the next instructions take at once, where they would only take
+            // their fast paths (i < n, i + 1, s + v, t[i], t[i] = v): done here with them, the
+            // local read in place, one dispatch for the run. Anything else pushes the local.
+            if (end - ip >= 12)
+            {
+                const gmuint32 next = gmLoad<gmuint32>(ip);
+                const bool intLocal =
+                    local.m_type == GM_INT && machine->HasBuiltInOperators(GM_INT);
+                if (intLocal && (next == BC_PUSHINT || next == BC_PUSHINT0 || next == BC_PUSHINT1))
+                {
+                    // the local with an int constant
+                    const unsigned char* push = ip;
+                    const int constant = next == BC_PUSHINT ? (int)gmLoad<gmuint32>(ip + 4)
+                                                            : (next == BC_PUSHINT1 ? 1 : 0);
+                    ip += next == BC_PUSHINT ? 8 : 4;
+                    if (IsCountingStep(ip, end, index))
+                    {
+                        // i = i + k at the end of a loop's body, then back to the loop's start:
+                        // the counter is stepped in place, and a test of it there is taken
+                        // at once (see CountingLoopTest); nothing is left on the stack.
+                        gmVariable& counter = base[index];
+                        const int value = gmLoad<gmuint32>(ip) == BC_OP_ADD
+                                              ? AddWrapped(counter.m_value.m_int, constant)
+                                              : SubWrapped(counter.m_value.m_int, constant);
+                        WriteIntPayload(counter, value);
+                        ip += 12;
+                        GM_BRANCH(gmLoad<gmptr>(ip + 4));
+                        if (const unsigned char* branch = CountingLoopTest(ip, end, base, index))
+                        {
+                            const bool result = IntComparison(gmLoad<gmuint32>(branch - 4), value,
+                                                              CountingLoopBound(branch, base));
+                            if (result == (gmLoad<gmuint32>(branch) == BC_BRNZ))
+                            {
+                                ip = branch;
+                                GM_BRANCH(gmLoad<gmptr>(ip + 4));
+                            }
+                            else
+                            {
+                                ip = branch + 12;
+                            }
+                        }
+                        GM_NEXT();
+                    }
+                    top->m_type = GM_INT;
+                    ++top;
+                    GM_INT_OPERATOR_AT_IP(local.m_value.m_int, constant);
+                    ip = push;
+                    --top;
+                }
+                else if (intLocal && next >= BC_OP_ADD && next <= BC_OP_NEQ &&
+                         top[-1].m_type == GM_INT)
+                {
+                    // the local as the right operand of the int below it
+                    GM_INT_OPERATOR_AT_IP(top[-1].m_value.m_int, local.m_value.m_int);
+                }
+                else if (next == BC_GETLOCAL)
+                {
+                    const gmVariable& second = base[(int)gmLoad<gmuint32>(ip + 4)];
+                    const gmuint32 after = gmLoad<gmuint32>(ip + 8);
+                    if (local.m_type == GM_TABLE && second.m_type == GM_INT &&
+                        machine->HasBuiltInOperators(GM_TABLE))
+                    {
+                        gmTableObject* table = local.GetTableObjectSafe();
+                        if (after == BC_GETIND)
+                        {
+                            ReadIntKey(table, second.m_value.m_int, *top);
+                            ++top;
+                            ip += 12;
+                            GM_NEXT();
+                        }
+                        if (after == BC_GETLOCAL && end - ip >= 20 &&
+                            gmLoad<gmuint32>(ip + 16) == BC_SETIND)
+                        {
+                            const gmVariable& value = base[(int)gmLoad<gmuint32>(ip + 12)];
+                            if (!value.IsNull())
+                            {
+                                SetIntKeyValue(machine, table, second, value);
+                                ip += 20;
+                                GM_NEXT();
+                            }
+                        }
+                    }
+                    else if (intLocal && second.m_type == GM_INT && after >= BC_OP_ADD &&
+                             after <= BC_OP_NEQ)
+                    {
+                        // two local ints
+                        ip += 8;
+                        top->m_type = GM_INT;
+                        ++top;
+                        GM_INT_OPERATOR_AT_IP(local.m_value.m_int, second.m_value.m_int);
+                        ip -= 8;
+                        --top;
+                    }
+                }
+                else if (next == BC_DUP && local.m_type == GM_TABLE && end - ip >= 16 &&
+                         gmLoad<gmuint32>(ip + 4) == BC_GETDOT &&
+                         machine->HasBuiltInOperators(GM_TABLE))
+                {
+                    // o.f(...): the table and its member, as DUP and GETDOT leave them
+                    const gmVariable name(GM_STRING, gmLoad<gmptr>(ip + 8));
+                    CopyValue(top[0], local);
+                    GetTableMember(machine, local.GetTableObjectSafe(), name, top[1]);
+                    top += 2;
+                    ip += 16;
+                    GM_NEXT();
+                }
+            }
+            CopyValue(*top, local);
             ++top;
             GM_NEXT();
         }
+#undef GM_INT_OPERATOR_AT_IP
+#undef GM_PUSH_INT_CONSTANT
+#undef GM_CONSTANT_ARITHMETIC
+#undef GM_CONSTANT_COMPARE
         GM_CASE(BC_SETLOCAL)
         {
             const int index = (int)gmLoad<gmuint32>(ip + 4);
@@ -964,15 +1189,7 @@ dispatch:
                 if (indexType == GM_INT)
                 {
                     // int keys: the chain walk inline, without the general key dispatch
-                    const gmTableNode* node = table->GetIntKeyNode(top[-1].m_value.m_int);
-                    if (node)
-                    {
-                        node->CopyValueTo(top[-2]);
-                    }
-                    else
-                    {
-                        top[-2] = gmVariable::s_null;
-                    }
+                    ReadIntKey(table, top[-1].m_value.m_int, top[-2]);
                 }
                 else
                 {
@@ -1021,25 +1238,9 @@ dispatch:
             if (objectType == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
             {
                 gmTableObject* table = top[-3].GetTableObjectSafe();
-                gmTableNode* node = nullptr;
                 if (indexType == GM_INT && !top[-1].IsNull())
                 {
-                    node = table->GetIntKeyNode(top[-2].m_value.m_int);
-                }
-                if (node)
-                {
-                    // a present int key takes a new value in place: what Set would do (the
-                    // old value is copied out only for the barrier of a reference)
-                    if (node->HasReferenceValue())
-                    {
-                        machine->WriteBarrier(node->GetValue());
-                    }
-                    node->SetValue(top[-1]);
-                }
-                else if (indexType == GM_INT && !top[-1].IsNull())
-                {
-                    // the lookup above found no node: a new key goes straight in
-                    table->SetAbsentKey(machine, top[-2], top[-1]);
+                    SetIntKeyValue(machine, table, top[-2], top[-1]);
                 }
                 else
                 {
