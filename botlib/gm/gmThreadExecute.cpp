@@ -408,14 +408,16 @@ GM_HOT_INLINE void SetIntKeyValue(gmMachine* a_machine, gmTableObject* a_table,
 
 // After "push k" of a local i: "add (or sub), store to i, branch back" follows, the step of a
 // counting loop. The whole run lies inside the code.
+// The operator word itself lies inside the code (the push was checked), so it is tested
+// first: most pushes are not a loop step.
 inline bool IsCountingStep(const unsigned char* a_ip, const unsigned char* a_end, int a_index)
 {
-    if (a_end - a_ip < 4 + 8 + 12)
+    const gmuint32 op = gmLoad<gmuint32>(a_ip);
+    if ((op != BC_OP_ADD && op != BC_OP_SUB) || a_end - a_ip < 4 + 8 + 12)
     {
         return false;
     }
-    const gmuint32 op = gmLoad<gmuint32>(a_ip);
-    return (op == BC_OP_ADD || op == BC_OP_SUB) && gmLoad<gmuint32>(a_ip + 4) == BC_SETLOCAL &&
+    return gmLoad<gmuint32>(a_ip + 4) == BC_SETLOCAL &&
            (int)gmLoad<gmuint32>(a_ip + 8) == a_index && gmLoad<gmuint32>(a_ip + 12) == BC_BRA;
 }
 
