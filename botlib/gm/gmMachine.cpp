@@ -486,7 +486,7 @@ gmStringObject* gmMachine::NewStringObject(char* a_text, int a_length, gmuint32 
         m_strings[bucket] = object;
     }
     ++m_numStrings;
-    if ((gmuint32)m_numStrings > 2u * m_stringBuckets && m_stringBuckets < STRING_BUCKETS_MAX)
+    if ((gmuint32)m_numStrings > m_stringBuckets && m_stringBuckets < STRING_BUCKETS_MAX)
     {
         GrowStringTable();
     }
