@@ -486,7 +486,7 @@ gmStringObject* gmMachine::NewStringObject(char* a_text, int a_length, gmuint32 
         m_strings[bucket] = object;
     }
     ++m_numStrings;
-    if ((gmuint32)m_numStrings > 2u * m_stringBuckets && m_stringBuckets < STRING_BUCKETS_MAX)
+    if ((gmuint32)m_numStrings > m_stringBuckets && m_stringBuckets < STRING_BUCKETS_MAX)
     {
         GrowStringTable();
     }
@@ -497,11 +497,23 @@ gmStringObject* gmMachine::NewStringObject(char* a_text, int a_length, gmuint32 
 // into two in its own order, so every chain stays ordered.
 void gmMachine::GrowStringTable()
 {
+    enum
+    {
+        GROW_PREFETCH_DISTANCE = 8
+    };
     const gmuint32 oldCount = m_stringBuckets;
     const gmuint32 newCount = oldCount * 2;
     gmStringObject** buckets = new gmStringObject*[newCount]();
     for (gmuint32 bucket = 0; bucket < oldCount; ++bucket)
     {
+#if defined(__GNUC__) || defined(__clang__)
+        // Chains are short and their nodes lie anywhere: the head of a chain a few buckets
+        // on is fetched while this one is split, instead of one cache miss after another.
+        if (bucket + GROW_PREFETCH_DISTANCE < oldCount)
+        {
+            __builtin_prefetch(m_strings[bucket + GROW_PREFETCH_DISTANCE], 1);
+        }
+#endif
         gmStringObject** tails[2] = {&buckets[bucket], &buckets[bucket + oldCount]};
         for (gmStringObject* node = m_strings[bucket]; node;)
         {

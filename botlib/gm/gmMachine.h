@@ -88,8 +88,9 @@ class gmMachine
   public:
     enum
     {
-        // the string table starts with this many buckets and doubles while more than two
-        // strings per bucket live, up to a bucket array of a few megabytes
+        // the string table starts with this many buckets and doubles while more strings
+        // than buckets live, up to a bucket array of a few megabytes: a lookup of a new text
+        // then mostly meets an empty bucket or one node, each a likely cache miss
         STRING_BUCKETS = 8192,
         STRING_BUCKETS_MAX = 1 << 19,
         LOOKUP_PATH_MAX = 2048

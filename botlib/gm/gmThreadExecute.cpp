@@ -408,14 +408,16 @@ GM_HOT_INLINE void SetIntKeyValue(gmMachine* a_machine, gmTableObject* a_table,
 
 // After "push k" of a local i: "add (or sub), store to i, branch back" follows, the step of a
 // counting loop. The whole run lies inside the code.
+// The operator word itself lies inside the code (the push was checked), so it is tested
+// first: most pushes are not a loop step.
 inline bool IsCountingStep(const unsigned char* a_ip, const unsigned char* a_end, int a_index)
 {
-    if (a_end - a_ip < 4 + 8 + 12)
+    const gmuint32 op = gmLoad<gmuint32>(a_ip);
+    if ((op != BC_OP_ADD && op != BC_OP_SUB) || a_end - a_ip < 4 + 8 + 12)
     {
         return false;
     }
-    const gmuint32 op = gmLoad<gmuint32>(a_ip);
-    return (op == BC_OP_ADD || op == BC_OP_SUB) && gmLoad<gmuint32>(a_ip + 4) == BC_SETLOCAL &&
+    return gmLoad<gmuint32>(a_ip + 4) == BC_SETLOCAL &&
            (int)gmLoad<gmuint32>(a_ip + 8) == a_index && gmLoad<gmuint32>(a_ip + 12) == BC_BRA;
 }
 
@@ -471,6 +473,74 @@ inline bool IntComparison(gmuint32 a_op, int a_a, int a_b)
     default:
         return a_a != a_b;
     }
+}
+
+// An int operator whose int fast path gives an int from two ints, applied as that path does;
+// false for any other opcode.
+inline bool IntArithmetic(gmuint32 a_op, int a_a, int a_b, int& a_result)
+{
+    switch (a_op)
+    {
+    case BC_OP_ADD:
+        a_result = AddWrapped(a_a, a_b);
+        return true;
+    case BC_OP_SUB:
+        a_result = SubWrapped(a_a, a_b);
+        return true;
+    case BC_OP_MUL:
+        a_result = MulWrapped(a_a, a_b);
+        return true;
+    case BC_OP_REM:
+        a_result = Remainder(a_a, a_b);
+        return true;
+    case BC_BIT_OR:
+        a_result = a_a | a_b;
+        return true;
+    case BC_BIT_XOR:
+        a_result = a_a ^ a_b;
+        return true;
+    case BC_BIT_AND:
+        a_result = a_a & a_b;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// At the read of a second int local b, after an int local a: "push k, op1, op2" follows, as
+// in a + b * k, with int operators op1 and op2. Gives a op2 (b op1 k) and the instruction
+// after op2, or null where the code is otherwise.
+inline const unsigned char* LocalWithScaledLocal(const unsigned char* a_ip,
+                                                 const unsigned char* a_end, int a_a, int a_b,
+                                                 int& a_result)
+{
+    if (a_end - a_ip < 8 + 8 + 4 + 4)
+    {
+        return nullptr;
+    }
+    const gmuint32 push = gmLoad<gmuint32>(a_ip + 8);
+    int constant = 0;
+    const unsigned char* op = a_ip + 12;
+    if (push == BC_PUSHINT)
+    {
+        constant = (int)gmLoad<gmuint32>(a_ip + 12);
+        op = a_ip + 16;
+    }
+    else if (push == BC_PUSHINT1)
+    {
+        constant = 1;
+    }
+    else if (push != BC_PUSHINT0)
+    {
+        return nullptr;
+    }
+    int inner = 0;
+    if (!IntArithmetic(gmLoad<gmuint32>(op), a_b, constant, inner) ||
+        !IntArithmetic(gmLoad<gmuint32>(op + 4), a_a, inner, a_result))
+    {
+        return nullptr;
+    }
+    return op + 8;
 }
 
 // Values the built-in string addition joins by their text.
@@ -966,6 +1036,20 @@ dispatch:
                         GM_INT_OPERATOR_AT_IP(local.m_value.m_int, second.m_value.m_int);
                         ip -= 8;
                         --top;
+                    }
+                    else if (intLocal && second.m_type == GM_INT)
+                    {
+                        // a + b * k: both int operators taken here, as their fast paths
+                        // would take them one after the other
+                        int result = 0;
+                        if (const unsigned char* after = LocalWithScaledLocal(
+                                ip, end, local.m_value.m_int, second.m_value.m_int, result))
+                        {
+                            ip = after;
+                            top->m_type = GM_INT;
+                            ++top;
+                            GM_INT_RESULT(result);
+                        }
                     }
                 }
                 else if (next == BC_DUP && local.m_type == GM_TABLE && end - ip >= 16 &&

@@ -406,6 +406,91 @@ TEST_F(gmLocalOperandTest, ExpressionsOfLocalsGiveTheWrittenResult)
         EXPECT_EQ(c.expected, Text(m->GetGlobals()->Get(m, "result"))) << c.expression;
     }
 }
+struct ScaledCase
+{
+    gmVariable a;
+    gmVariable b;
+    int k;
+    gmByteCode inner; // b inner k
+    gmByteCode outer; // a outer (b inner k)
+};
+
+// "a outer b inner k" with a and b locals (as in s + i * 2) gives what the same values read
+// from globals give: pushed, stored at once into a local that held a table, and cut off by
+// the end of the code after each of its instructions (then null).
+TEST_F(gmLocalOperandTest, LocalWithAScaledLocalGivesWhatGlobalsGive)
+{
+    gmMachine* m = m_machine.get();
+    const ScaledCase cases[] = {
+        {gmVariable(5), gmVariable(7), 2, BC_OP_MUL, BC_OP_ADD},
+        {gmVariable(INT_MAX), gmVariable(1), 1, BC_OP_ADD, BC_OP_ADD},
+        {gmVariable(INT_MIN), gmVariable(65536), 65536, BC_OP_MUL, BC_OP_SUB},
+        {gmVariable(9), gmVariable(INT_MIN), -1, BC_OP_REM, BC_OP_SUB},
+        {gmVariable(9), gmVariable(7), 0, BC_OP_REM, BC_OP_MUL},
+        {gmVariable(-7), gmVariable(12), 5, BC_BIT_AND, BC_OP_REM},
+        {gmVariable(6), gmVariable(5), 3, BC_BIT_OR, BC_BIT_XOR},
+        {gmVariable(6), gmVariable(5), 3, BC_BIT_XOR, BC_BIT_AND},
+        {gmVariable(6), gmVariable(5), 3, BC_OP_SUB, BC_BIT_OR},
+        {gmVariable(6), gmVariable(5), 1, BC_OP_MUL, BC_OP_REM},
+        // operators and operands the combined step leaves to the general route
+        {gmVariable(6), gmVariable(5), 2, BC_OP_DIV, BC_OP_ADD},
+        {gmVariable(6), gmVariable(5), 2, BC_OP_MUL, BC_OP_LT},
+        {gmVariable(6), gmVariable(5), 2, BC_BIT_SHL, BC_OP_ADD},
+        {gmVariable(6), gmVariable(5), 2, BC_OP_MUL, BC_BIT_SHR},
+        {gmVariable(6), gmVariable(2.5f), 2, BC_OP_MUL, BC_OP_ADD},
+        {gmVariable(2.5f), gmVariable(5), 2, BC_OP_MUL, BC_OP_ADD},
+        {Str("x"), gmVariable(5), 2, BC_OP_MUL, BC_OP_ADD},
+        {gmVariable(), gmVariable(5), 2, BC_OP_MUL, BC_OP_ADD},
+    };
+    for (const ScaledCase& c : cases)
+    {
+        auto pushConstant = [&c](gmTestCode& a_code) -> gmTestCode&
+        {
+            if (c.k == 0 || c.k == 1)
+            {
+                return a_code.Op(c.k == 0 ? BC_PUSHINT0 : BC_PUSHINT1);
+            }
+            return a_code.Op(BC_PUSHINT, c.k);
+        };
+        const std::string label = Text(c.a) + " " + std::to_string(c.outer) + " " + Text(c.b) +
+                                  " " + std::to_string(c.inner) + " " + std::to_string(c.k);
+        m->GetGlobals()->Set(m, "a", c.a);
+        m->GetGlobals()->Set(m, "b", c.b);
+        gmTestCode globals(m);
+        pushConstant(globals.Name(BC_GETGLOBAL, "a").Name(BC_GETGLOBAL, "b"));
+        globals.Op(c.inner).Op(c.outer).Op(BC_RETV);
+        const std::string expected = Text(Run(globals.Build(), {}));
+
+        gmTestCode pushed(m, 2);
+        pushConstant(pushed.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1));
+        pushed.Op(c.inner).Op(c.outer).Op(BC_RETV);
+        EXPECT_EQ(expected, Text(Run(pushed.Build(), {c.a, c.b}))) << "pushed: " << label;
+
+        gmTestCode stored(m, 3);
+        pushConstant(stored.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1));
+        stored.Op(c.inner).Op(c.outer).Op(BC_SETLOCAL, 2).Op(BC_GETLOCAL, 2).Op(BC_RETV);
+        gmVariable table(m->AllocTableObject());
+        EXPECT_EQ(expected, Text(Run(stored.Build(), {c.a, c.b, table}))) << "stored: " << label;
+
+        for (int length = 2; length <= 4; ++length)
+        {
+            gmTestCode cut(m, 2);
+            cut.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1);
+            if (length >= 3)
+            {
+                pushConstant(cut);
+            }
+            if (length >= 4)
+            {
+                cut.Op(c.inner);
+            }
+            gmThread::State state = gmThread::RUNNING;
+            EXPECT_EQ("null:null", Text(Run(cut.Build(), {c.a, c.b}, &state)))
+                << "cut after " << length << ": " << label;
+            EXPECT_EQ(gmThread::KILLED, state) << "cut after " << length << ": " << label;
+        }
+    }
+}
 // A method called on a table in a local (o.f()) finds the same member and gets the same this
 // as through a global, and fails with the same text where there is nothing to call.
 TEST_F(gmLocalOperandTest, MethodCallsOnALocalTableGiveWhatAGlobalTableGives)
