@@ -408,6 +408,22 @@ struct EntityTable
     }
 };
 
+// a 16-unit box of the given contents at (x, y, z), linked into the world
+void linkSmallBox(HostWorld& world, int n, HostEntityView& v, float x, float y, float z,
+                  int contents)
+{
+    v.contents = contents;
+    v.origin[0] = x;
+    v.origin[1] = y;
+    v.origin[2] = z;
+    for (int i = 0; i < 3; i++)
+    {
+        v.mins[i] = -8;
+        v.maxs[i] = 8;
+    }
+    world.link(n, v, v.absmin, v.absmax);
+}
+
 class HostWorldEntities : public ::testing::Test
 {
   protected:
@@ -420,17 +436,8 @@ class HostWorldEntities : public ::testing::Test
     void placeBox(int n, float x, float y, float z, int contents, int owner = HOST_ENTITYNUM_NONE)
     {
         HostEntityView& v = table.views[n];
-        v.contents = contents;
         v.ownerNum = owner;
-        v.origin[0] = x;
-        v.origin[1] = y;
-        v.origin[2] = z;
-        for (int i = 0; i < 3; i++)
-        {
-            v.mins[i] = -8;
-            v.maxs[i] = 8;
-        }
-        world.link(n, v, v.absmin, v.absmax);
+        linkSmallBox(world, n, v, x, y, z, contents);
     }
     HostMapData map;
     HostWorld world;
@@ -532,16 +539,7 @@ class HostWorldLinkedSet : public ::testing::TestWithParam<bool>
     }
     void placeBox(int n, float x, int contents)
     {
-        HostEntityView& v = table.views[n];
-        v.contents = contents;
-        v.origin[0] = x;
-        v.origin[2] = 50;
-        for (int i = 0; i < 3; i++)
-        {
-            v.mins[i] = -8;
-            v.maxs[i] = 8;
-        }
-        world.link(n, v, v.absmin, v.absmax);
+        linkSmallBox(world, n, table.views[n], x, 0, 50, contents);
     }
     HostMapData map;
     HostWorld world;
