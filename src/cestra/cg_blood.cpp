@@ -130,6 +130,18 @@ int GibEndTime(void)
     return (int)((float)cg.time + 20000 + CG_FxCrandom() * 5000);
 }
 
+// a fragment of the gib kind at the origin, ending when gibs do
+localEntity_t* NewGibFragment(const vec3_t origin)
+{
+    localEntity_t* le = CG_AllocLocalEntity();
+    le->leType = LE_FRAGMENT;
+    le->vkrFragment = ktrue;
+    le->startTime = cg.time;
+    le->endTime = GibEndTime();
+    VectorCopy(origin, le->refEntity.origin);
+    return le;
+}
+
 void GibPiece(centity_t* cent, qhandle_t model, const vec3_t origin, vec3_t axis[3],
               const vec3_t bodyOrigin, const vec3_t gdir)
 {
@@ -142,12 +154,7 @@ void GibPiece(centity_t* cent, qhandle_t model, const vec3_t origin, vec3_t axis
     velocity[1] = (r2 + 0.5f) * dir[1] * 75 * 0.3f + gdir[1] * 75;
     velocity[2] = (r3 + 0.5f) * dir[2] * 75 * 0.5f + 250 + gdir[2] * 75;
 
-    localEntity_t* le = CG_AllocLocalEntity();
-    le->leType = LE_FRAGMENT;
-    le->vkrFragment = ktrue;
-    le->startTime = cg.time;
-    le->endTime = GibEndTime();
-    VectorCopy(origin, le->refEntity.origin);
+    localEntity_t* le = NewGibFragment(origin);
     le->breakCount = 0;
     le->sizeScale = 1;
     VectorCopy(angles, le->angles.trBase);
@@ -289,12 +296,7 @@ void CG_LoseHat(centity_t* cent, const vec3_t dir)
     vec3_t velocity = {(r1 + 0.75f) * dir[0] * 75, (r2 + 0.75f) * dir[1] * 75,
                        (r3 + 0.5f) * dir[2] * 75 + 200};
 
-    localEntity_t* le = CG_AllocLocalEntity();
-    le->leType = LE_FRAGMENT;
-    le->vkrFragment = ktrue;
-    le->startTime = cg.time;
-    le->endTime = GibEndTime();
-    VectorCopy(origin, le->refEntity.origin);
+    localEntity_t* le = NewGibFragment(origin);
     AxisClear(le->refEntity.axis);
     le->refEntity.hModel = character->accModels[kHatSlot];
     le->refEntity.customSkin = character->accSkins[kHatSlot];

@@ -163,8 +163,8 @@ float speedFactor(int type)
 }
 
 // fragment counts per size class (explosions and rubble share them): capped small classes,
-// large ones growing with the mass
-void fragmentCounts(int mass, int type, int counts[kClasses])
+// large ones growing with the mass; returns the number of fragments of all classes
+int fragmentCounts(int mass, int type, int counts[kClasses])
 {
     counts[0] = mass / 5 < 20 ? mass / 5 : 20;
     counts[1] = mass / 10 < 15 ? mass / 10 : 15;
@@ -175,6 +175,10 @@ void fragmentCounts(int mass, int type, int counts[kClasses])
     if (type == kWood)
         for (int c = 0; c < 2; c++)
             counts[c] = counts[c] < 10 ? counts[c] : 10;
+    int total = 0;
+    for (int c = 0; c < kClasses; c++)
+        total += counts[c] > 0 ? counts[c] : 0;
+    return total;
 }
 
 // a fragment of the common kind: tumbling, timed, at the origin
@@ -273,12 +277,8 @@ void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound,
                  qhandle_t shader)
 {
     int counts[kClasses];
-    fragmentCounts(mass, type, counts);
+    const int total = fragmentCounts(mass, type, counts);
     breakSound(origin, sound);
-
-    int total = 0;
-    for (int c = 0; c < kClasses; c++)
-        total += counts[c] > 0 ? counts[c] : 0;
     vec3_t unit;
     VectorNormalize2(dir, unit);
     float spin = type == kFabric ? 0.3f : 1.0f;
@@ -313,12 +313,8 @@ void CG_RubbleFx(vec3_t origin, vec3_t dir, int mass, int type, sfxHandle_t soun
                  qhandle_t shader, float speedscale, float sizescale)
 {
     int counts[kClasses];
-    fragmentCounts(mass, type, counts);
+    const int total = fragmentCounts(mass, type, counts);
     breakSound(origin, sound);
-
-    int total = 0;
-    for (int c = 0; c < kClasses; c++)
-        total += counts[c] > 0 ? counts[c] : 0;
     float spin = type == kFabric ? 0.3f : 1.0f;
     int sounded = 0;
     for (int c = 0; c < kClasses; c++)

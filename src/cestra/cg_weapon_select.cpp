@@ -212,6 +212,19 @@ bool forcedOutOfAmmoChange(void)
     return false;
 }
 
+// a bank walk's stop on a candidate: true when the walk is over (the candidate was taken,
+// or the walk came back to its start)
+bool walkEndsOn(int start, int candidate, bool switchBanks)
+{
+    if (!switchBanks && candidate == start)
+        return true; // back at the start: no change
+    candidate = carriedForm(candidate);
+    if (!selectable(candidate))
+        return false;
+    CG_FinishWeaponChange(start, candidate);
+    return true;
+}
+
 // the next weapon within the start weapon's own bank; false when the walk found none
 bool nextInOwnBank(int start, int bank, int slot, bool switchBanks)
 {
@@ -224,14 +237,8 @@ bool nextInOwnBank(int start, int bank, int slot, bool switchBanks)
         int candidate = weapBanksMultiPlayer[bank][candidateSlot];
         if (switchBanks && candidateSlot <= slot)
             return false;
-        if (!switchBanks && candidate == start)
-            return true; // back at the start: no change
-        candidate = carriedForm(candidate);
-        if (selectable(candidate))
-        {
-            CG_FinishWeaponChange(start, candidate);
+        if (walkEndsOn(start, candidate, switchBanks))
             return true;
-        }
     }
     return false;
 }
@@ -377,14 +384,8 @@ bool prevInOwnBank(int start, int bank, int slot, bool switchBanks)
         int candidate = weapBanksMultiPlayer[bank][candidateSlot];
         if (switchBanks && candidateSlot >= slot)
             return false;
-        if (!switchBanks && candidate == start)
-            return true; // back at the start: no change
-        candidate = carriedForm(candidate);
-        if (selectable(candidate))
-        {
-            CG_FinishWeaponChange(start, candidate);
+        if (walkEndsOn(start, candidate, switchBanks))
             return true;
-        }
     }
     return false;
 }
