@@ -8,7 +8,7 @@
 #include "g_cmds.h"
 #include "g_local.h"
 
-#include "Common/EngineInterface.h"
+#include "Common/core/EngineInterface.h"
 
 // ---- loader ----
 #define VEXABOT_VERSION 17

@@ -28,4 +28,4 @@ set(NDBOT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_loadout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_vexabot_nav.cpp
     # the boundary records' own code, compiled by both sides
-    ${PROJECT_SOURCE_DIR}/botlib/Common/BotTypes.cpp)
+    ${PROJECT_SOURCE_DIR}/botlib/Common/core/BotTypes.cpp)

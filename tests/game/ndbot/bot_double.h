@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/EngineInterface.h"
+#include "Common/core/EngineInterface.h"
 
 struct BotDoubleCall
 {

@@ -13,7 +13,7 @@
 #include "gmVariable.h"
 #include "gmVec3.h"
 
-#include "../Navigation/NavTypes.h"
+#include "NavTypes.h"
 
 #include <Wm5Box3.h>
 #include <Wm5Matrix3.h>

@@ -5,7 +5,7 @@
 #include "Client.h"
 #include "EngineFuncs.h"
 #include "IGame.h"
-#include "../Navigation/Path.h"
+#include "Path.h"
 
 #include <climits>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include "Logger.h"
 #include "TriggerManager.h"
 
-#include "../Navigation/NavigationManager.h"
-#include "../Navigation/PathPlannerBase.h"
+#include "NavigationManager.h"
+#include "PathPlannerBase.h"
 
 #include "gmCall.h"
 #include "gmMachine.h"

@@ -41,7 +41,7 @@ class gmUserObject;
 
 #include "WeaponDatabase.h"
 
-#include "../Navigation/NavigationManager.h"
+#include "NavigationManager.h"
 
 // ---- scripts ----------------------------------------------------------------
 

@@ -9,8 +9,8 @@
 #include "Client.h"
 #include "FollowedPathSource.h"
 #include "StateMachine.h"
-#include "../Navigation/NavTypes.h"
-#include "../Navigation/Path.h"
+#include "NavTypes.h"
+#include "Path.h"
 
 #include <cstdint>
 #include <string>

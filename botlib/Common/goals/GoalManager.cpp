@@ -12,8 +12,8 @@
 #include "Timer.h"
 #include "ValueConversions.h"
 
-#include "../Navigation/NavTypes.h"
-#include "../Navigation/Waypoint.h"
+#include "NavTypes.h"
+#include "Waypoint.h"
 
 #include "gmCall.h"
 #include "gmMachine.h"

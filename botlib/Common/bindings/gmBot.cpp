@@ -14,7 +14,7 @@
 #include "Utils.h"
 #include "WeaponSystem.h"
 #include "gmBotArgs.h"
-#include "../Navigation/NavTypes.h"
+#include "NavTypes.h"
 
 #include "gmMachine.h"
 #include "gmTableObject.h"

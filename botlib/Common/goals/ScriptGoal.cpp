@@ -9,8 +9,8 @@
 #include "Weapon.h"
 #include "WeaponSystem.h"
 
-#include "../Navigation/NavigationManager.h"
-#include "../Navigation/PathPlannerBase.h"
+#include "NavigationManager.h"
+#include "PathPlannerBase.h"
 
 #include "gmCall.h"
 #include "gmMachine.h"

@@ -17,8 +17,8 @@
 #include "WeaponSystem.h"
 #include "gmBotArgs.h"
 #include "gmTargetInfo.h"
-#include "../Navigation/Path.h"
-#include "../Navigation/PathPlannerBase.h"
+#include "Path.h"
+#include "PathPlannerBase.h"
 
 #include "gmMachine.h"
 #include "gmTableObject.h"

@@ -6,8 +6,8 @@
 #include "CommandReciever.h"
 #include "EventReciever.h"
 #include "PropertyBinding.h"
-#include "../Navigation/NavBridges.h"
-#include "../Navigation/NavTypes.h"
+#include "NavBridges.h"
+#include "NavTypes.h"
 
 #include <cstdint>
 #include <memory>

@@ -14,7 +14,7 @@
 #include "ScriptTypes.h"
 #include "SteeringSystem.h"
 #include "Utils.h"
-#include "../Navigation/PathPlannerBase.h"
+#include "PathPlannerBase.h"
 
 #include <Wm5Math.h>
 

@@ -8,7 +8,7 @@
 #include "EventReciever.h"
 #include "File.h"
 #include "Utils.h"
-#include "../Navigation/NavTypes.h"
+#include "NavTypes.h"
 
 #include "gmGCRoot.h"
 
