@@ -223,8 +223,11 @@ kboolean BotGetPatrolWaypoints(bot_state_t* bs, bot_match_t* match)
         bs->curpatrolpoint = newList;
         return ktrue;
     }
+    // a refused order drops the old round too; its points go back to the pool
     BotFreeWaypoints(newList);
+    BotFreeWaypoints(bs->patrolpoints);
     bs->patrolpoints = nullptr;
+    bs->curpatrolpoint = nullptr;
     return kfalse;
 }
 

@@ -44,6 +44,13 @@ bool TryStrafe(bot_state_t* bs, const vec3_t side, int moveType)
     VectorCopy(side, dir);
     return trap_BotMoveInDirection(bs->ms, dir, 190, moveType) != 0;
 }
+
+// a roam point's offset on one axis: -650 to 750, the side drawn first
+float RoamOffset()
+{
+    const float side = BotRandom() < 0.5f ? -1.0f : 1.0f;
+    return side * 700 * BotRandom() + 50;
+}
 } // namespace
 
 int BotAggression(bot_state_t* bs)
@@ -211,6 +218,7 @@ void BotAIBlocked(bot_state_t* bs, bot_moveresult_t* moveresult, kboolean activa
             trap_EA_MoveRight(bs->client);
         else
             trap_EA_MoveLeft(bs->client);
+        return; // the wait is not renewed: after it the block is looked at again
     }
     if (!moveresult || !moveresult->blocked)
         return;
@@ -332,9 +340,9 @@ void BotRoamGoal(bot_state_t* bs, vec3_t goal)
         VectorCopy(bs->origin, point);
         const float r = BotRandom();
         if (r < 0.8f)
-            point[0] += (BotRandom() < 0.5f ? -1 : 1) * (700 * BotRandom() + 50);
+            point[0] += RoamOffset();
         if (r > 0.2f)
-            point[1] += (BotRandom() < 0.5f ? -1 : 1) * (700 * BotRandom() + 50);
+            point[1] += RoamOffset();
         point[2] += BotRandom() * 144 - 97;
         bsp_trace_t trace;
         BotAI_Trace(&trace, bs->origin, nullptr, nullptr, point, bs->entitynum, CONTENTS_SOLID);

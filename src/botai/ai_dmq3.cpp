@@ -61,23 +61,6 @@ bool DefendingObjectiveNearby(bot_state_t* bs)
     return VectorDistanceSquared(bs->origin, bs->defendgoal.origin) <= 1048576.0f;
 }
 
-void ChooseFightWeapon(bot_state_t* bs)
-{
-    if (bs->cur_ps.weaponstate == WEAPON_RAISING || bs->cur_ps.weaponstate == WEAPON_DROPPING ||
-        bs->cur_ps.weaponDelay)
-    {
-        trap_EA_SelectWeapon(bs->client, bs->weaponnum);
-        return;
-    }
-    const int best = BotBestFightWeapon(bs);
-    if (!best)
-        return;
-    if (best != bs->weaponnum)
-        bs->weaponchange_time = trap_AAS_Time();
-    bs->weaponnum = best;
-    trap_EA_SelectWeapon(bs->client, best);
-}
-
 float HealthRatio(const bot_state_t* bs)
 {
     const gentity_t* ent = &g_entities[bs->client];
@@ -403,7 +386,7 @@ int BotDeathmatchAI(bot_state_t* bs, float thinktime)
     if (ent->client)
         ent->client->ps.aiState = bs->alertState;
 
-    ChooseFightWeapon(bs);
+    BotChooseWeapon(bs);
 
     if (bs->isPOW)
         BotPowThink(bs);
@@ -550,7 +533,7 @@ void BotPickupWeapon(int client, int weaponnum, kboolean alreadyHave)
         return;
     if (!bs->weaponnum && !alreadyHave)
         bs->weaponnum = weaponnum;
-    ChooseFightWeapon(bs);
+    BotChooseWeapon(bs);
     for (int i = 0; i < level.maxclients; i++)
     {
         const gentity_t* ent = &g_entities[i];

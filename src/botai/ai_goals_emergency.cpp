@@ -153,9 +153,9 @@ int CheckFlagAttack(bot_state_t* bs)
     int t = TravelTimeTo(bs, &botGoalScratch);
     if (!t)
         return -1;
-    t /= 2;
+    // a flag in view counts as half as far and a little nearer still
     if (trap_InPVS(bs->origin, botGoalScratch.origin))
-        t -= 300;
+        t = t / 2 - 300;
     if (t < 1)
         t = 1;
     if (t > 699 || !BotGoalWithinMovementAutonomy(bs, &botGoalScratch))

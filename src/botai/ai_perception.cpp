@@ -320,23 +320,6 @@ void BotFindEnemies(bot_state_t* bs, int* dangerSpots, int* dangerSpotCount)
     }
 }
 
-static void BotFightWeapon(bot_state_t* bs)
-{
-    if (bs->cur_ps.weaponstate == WEAPON_RAISING || bs->cur_ps.weaponstate == WEAPON_DROPPING ||
-        bs->cur_ps.weaponDelay)
-    {
-        trap_EA_SelectWeapon(bs->client, bs->weaponnum);
-        return;
-    }
-    const int best = BotBestFightWeapon(bs);
-    if (!best)
-        return;
-    if (best != bs->weaponnum)
-        bs->weaponchange_time = trap_AAS_Time();
-    bs->weaponnum = best;
-    trap_EA_SelectWeapon(bs->client, best);
-}
-
 // keeps or finds an enemy and its weapon; false when there is nobody to fight
 static bool BotReadyToFight(bot_state_t* bs)
 {
@@ -358,7 +341,7 @@ static bool BotReadyToFight(bot_state_t* bs)
         bs->enemy = -1;
         return false;
     }
-    BotFightWeapon(bs);
+    BotChooseWeapon(bs);
     return true;
 }
 

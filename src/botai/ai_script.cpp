@@ -358,20 +358,18 @@ static void ParseWeaponList(const char** text, bot_script_condition_t* cond,
     }
 }
 
-int Bot_ScriptParseConditions(const char* conditions, bot_script_condition_t* out, int max,
-                              void (*fail)(bot_script_condition_error_t, const char*, void*),
-                              void* ctx)
+int Bot_ScriptNextCondition(const char** text, bot_script_condition_t* out,
+                            void (*fail)(bot_script_condition_error_t, const char*, void*),
+                            void* ctx)
 {
-    int count = 0;
-    const char* text = conditions;
-    for (char* token = COM_ParseExt(&text, kfalse); token[0]; token = COM_ParseExt(&text, kfalse))
+    for (char* token = COM_ParseExt(text, kfalse); token[0]; token = COM_ParseExt(text, kfalse))
     {
         if (token[0] != '/')
             fail(BSCE_IDENTIFIER, token, ctx);
         bot_script_condition_t cond = {};
         if (!K_stricmp(token, "/team"))
         {
-            token = COM_ParseExt(&text, kfalse);
+            token = COM_ParseExt(text, kfalse);
             if (MissingValue(token))
                 fail(BSCE_END, "/team", ctx);
             if (!K_stricmp(token, "axis"))
@@ -384,7 +382,7 @@ int Bot_ScriptParseConditions(const char* conditions, bot_script_condition_t* ou
         }
         else if (!K_stricmp(token, "/class"))
         {
-            token = COM_ParseExt(&text, kfalse);
+            token = COM_ParseExt(text, kfalse);
             if (MissingValue(token))
                 fail(BSCE_END, "/class", ctx);
             cond.value = Team_ClassForString(token);
@@ -395,17 +393,17 @@ int Bot_ScriptParseConditions(const char* conditions, bot_script_condition_t* ou
         else if (!K_stricmp(token, "/weapon"))
         {
             cond.kind = BSC_WEAPON;
-            ParseWeaponList(&text, &cond, fail, ctx);
+            ParseWeaponList(text, &cond, fail, ctx);
         }
         else if (!K_stricmp(token, "/within_range"))
         {
-            token = COM_ParseExt(&text, kfalse);
+            token = COM_ParseExt(text, kfalse);
             if (MissingValue(token))
                 fail(BSCE_END, "/within_range", ctx);
             gentity_t* spot = G_FindByTargetname(nullptr, token);
             if (!spot)
                 fail(BSCE_SPAWN, token, ctx);
-            token = COM_ParseExt(&text, kfalse);
+            token = COM_ParseExt(text, kfalse);
             if (MissingValue(token))
                 fail(BSCE_RANGE, "", ctx);
             VectorCopy(spot->s.origin, cond.origin);
@@ -416,9 +414,22 @@ int Bot_ScriptParseConditions(const char* conditions, bot_script_condition_t* ou
         {
             continue; // other conditions are not ours
         }
+        *out = cond;
+        return 1;
+    }
+    return 0;
+}
+
+int Bot_ScriptParseConditions(const char* conditions, bot_script_condition_t* out, int max,
+                              void (*fail)(bot_script_condition_error_t, const char*, void*),
+                              void* ctx)
+{
+    int count = 0;
+    const char* text = conditions;
+    bot_script_condition_t cond;
+    while (Bot_ScriptNextCondition(&text, &cond, fail, ctx))
         if (count < max)
             out[count++] = cond;
-    }
     return count;
 }
 
@@ -495,18 +506,20 @@ kboolean Bot_ScriptInitBot(int entnum)
         return kfalse;
 
     gentity_t* ent = &g_entities[entnum];
+    if (!ent->client)
+        return kfalse;
     for (int i = 0; i < numScriptCharacters; i++)
     {
         bot_script_global_data_t* character = &botCharacterScriptData[i];
         if (K_stricmp(character->name, scriptName))
             continue;
-        bot_script_condition_t conds[BOT_MAX_SCRIPT_CONDITIONS];
-        int count = Bot_ScriptParseConditions(character->params, conds, BOT_MAX_SCRIPT_CONDITIONS,
-                                              BindingFail, &character->lineNum);
+        // each condition is tested as it is read: the first that fails ends this character
+        const char* text = character->params;
+        bot_script_condition_t cond;
         kboolean holds = ktrue;
-        for (int c = 0; c < count && holds && ent->client; c++)
-            holds = Bot_ScriptConditionHolds(&conds[c], ent, bs->mpTeam, bs->mpClass);
-        if (holds && ent->client)
+        while (holds && Bot_ScriptNextCondition(&text, &cond, BindingFail, &character->lineNum))
+            holds = Bot_ScriptConditionHolds(&cond, ent, bs->mpTeam, bs->mpClass);
+        if (holds)
         {
             bs->script.data = character->data;
             return ktrue;

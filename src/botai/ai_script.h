@@ -141,7 +141,13 @@ typedef enum
 
 #define BOT_MAX_SCRIPT_CONDITIONS 128
 
-// reads the condition text; a bad condition goes to `fail`, which does not return
+// reads the next condition from the text, skipping conditions of other kinds; 0 at its end.
+// A bad condition goes to `fail`, which does not return.
+int Bot_ScriptNextCondition(const char** text, bot_script_condition_t* out,
+                            void (*fail)(bot_script_condition_error_t error, const char* word,
+                                         void* ctx),
+                            void* ctx);
+// reads the whole condition text
 int Bot_ScriptParseConditions(const char* text, bot_script_condition_t* out, int max,
                               void (*fail)(bot_script_condition_error_t error, const char* word,
                                            void* ctx),

@@ -3,6 +3,7 @@
 // elementary-action input of each think, and the user commands handed back.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <cstdlib>
 #include <functional>
@@ -44,6 +45,11 @@ struct BotSystemDouble
     std::function<int(const float* velocity, void* move)> predictMovement;
     std::vector<int> selectedWeapons; // weapons chosen through the elementary actions
     bool entityInfo = false;          // the host knows every entity in use where it stands
+    // the host's view and collision: open unless a test closes them
+    bool inView = false; // every point is in view of every other
+    bool wall = false;   // a wall of the world across x = wallX stops the traces crossing it
+    float wallX = 0;
+    bool playersBlock = false; // traces stop at the first player's box they enter
 
     static constexpr float kCell = 64;
     static int GridArea(const float* p)
@@ -147,6 +153,66 @@ struct BotSystemDouble
         }
     }
 
+    // where the segment from `start` by `delta` enters the box, as a fraction; above 1 when it
+    // misses or starts inside
+    static float EnterBox(const float* start, const float* delta, const float* mins,
+                          const float* maxs)
+    {
+        float enter = 0, leave = 1;
+        for (int i = 0; i < 3; i++)
+        {
+            if (delta[i] == 0)
+            {
+                if (start[i] < mins[i] || start[i] > maxs[i])
+                    return 2;
+                continue;
+            }
+            float a = (mins[i] - start[i]) / delta[i], b = (maxs[i] - start[i]) / delta[i];
+            if (a > b)
+                std::swap(a, b);
+            enter = std::max(enter, a);
+            leave = std::min(leave, b);
+        }
+        return enter <= leave && enter > 0 ? enter : 2;
+    }
+
+    void Trace(trace_t* tr, const float* start, const float* mins, const float* maxs,
+               const float* end, int passEnt)
+    {
+        std::memset(tr, 0, sizeof(*tr));
+        tr->fraction = 1.0f;
+        tr->entityNum = ENTITYNUM_NONE;
+        float delta[3];
+        VectorSubtract(end, start, delta);
+        if (wall && (start[0] - wallX) * (end[0] - wallX) < 0)
+        {
+            tr->fraction = (wallX - start[0]) / delta[0];
+            tr->entityNum = ENTITYNUM_WORLD;
+        }
+        for (int i = 0; playersBlock && i < MAX_CLIENTS; i++)
+        {
+            const gentity_t* ent = &g_entities[i];
+            if (i == passEnt || !ent->inuse || !ent->client)
+                continue;
+            // the player's box grown by the traced box
+            float lo[3], hi[3];
+            for (int k = 0; k < 3; k++)
+            {
+                lo[k] = ent->r.currentOrigin[k] + kPlayerMins[k] - (maxs ? maxs[k] : 0);
+                hi[k] = ent->r.currentOrigin[k] + kPlayerMaxs[k] - (mins ? mins[k] : 0);
+            }
+            const float f = EnterBox(start, delta, lo, hi);
+            if (f < tr->fraction)
+            {
+                tr->fraction = f;
+                tr->entityNum = i;
+            }
+        }
+        VectorMA(start, tr->fraction, delta, tr->endpos);
+    }
+    static constexpr float kPlayerMins[3] = {-15, -15, -24};
+    static constexpr float kPlayerMaxs[3] = {15, 15, 32};
+
     static float Float(intptr_t arg)
     {
         int32_t bits = (int32_t)arg;
@@ -182,6 +248,18 @@ struct BotSystemDouble
         if (number == G_SET_USERINFO)
         {
             host.userinfo[(int)a[0]] = (const char*)a[1];
+            result = 0;
+            return true;
+        }
+        if (number == G_IN_PVS || number == G_IN_PVS_IGNORE_PORTALS)
+        {
+            result = inView;
+            return true;
+        }
+        if (number == G_TRACE || number == G_TRACECAPSULE)
+        {
+            Trace((trace_t*)a[0], (const float*)a[1], (const float*)a[2], (const float*)a[3],
+                  (const float*)a[4], (int)a[5]);
             result = 0;
             return true;
         }

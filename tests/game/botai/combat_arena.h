@@ -1,5 +1,5 @@
-// A stand-in arena for the built-in bots' fighting: an open world with an optional wall,
-// everybody in each other's view, the bot system's entity information taken from the players,
+// A stand-in arena for the built-in bots' fighting: an open world where everybody is in each
+// other's view, the bot system's entity information taken from the players,
 // a weapon information table, level item goals by name and a chat matcher fed by the test.
 #pragma once
 
@@ -25,8 +25,6 @@ struct ArenaMatch
 class CombatArenaTest : public BotLevelTest
 {
   protected:
-    bool wall = false; // a wall across x = wallX stops every trace crossing it
-    float wallX = 0;
     std::map<int, weaponinfo_t> weaponInfo;
     std::map<std::string, bot_goal_t> levelItems;
     // answers of the chat matcher by context and text
@@ -47,6 +45,7 @@ class CombatArenaTest : public BotLevelTest
 
     void InstallArena()
     {
+        botSystem.inView = true;
         host.extraCalls = [this](int number, const intptr_t* a, intptr_t& result)
         { return Arena(number, a, result) || botSystem.Answer(number, a, result); };
     }
@@ -70,14 +69,6 @@ class CombatArenaTest : public BotLevelTest
     {
         switch (number)
         {
-        case G_IN_PVS:
-            result = 1;
-            return true;
-        case G_TRACE:
-        case G_TRACECAPSULE:
-            Trace((trace_t*)a[0], (const float*)a[1], (const float*)a[4]);
-            result = 0;
-            return true;
         case BOTLIB_AAS_ENTITY_INFO:
             botSystem.calls.push_back(number);
             EntityInfo((int)a[0], (aas_entityinfo_t*)a[1]);
@@ -144,20 +135,6 @@ class CombatArenaTest : public BotLevelTest
         default:
             return false;
         }
-    }
-
-    void Trace(trace_t* tr, const float* start, const float* end)
-    {
-        std::memset(tr, 0, sizeof(*tr));
-        tr->fraction = 1.0f;
-        VectorCopy(end, tr->endpos);
-        tr->entityNum = ENTITYNUM_NONE;
-        if (!wall || (start[0] - wallX) * (end[0] - wallX) >= 0 || start[0] == end[0])
-            return;
-        tr->fraction = (wallX - start[0]) / (end[0] - start[0]);
-        for (int i = 0; i < 3; i++)
-            tr->endpos[i] = start[i] + tr->fraction * (end[i] - start[i]);
-        tr->entityNum = ENTITYNUM_WORLD;
     }
 
     void EntityInfo(int num, aas_entityinfo_t* info)

@@ -1,6 +1,8 @@
 // The built-in bots' fighting in a stand-in arena: enemy choice and the field of view, the
 // best fight weapon, the attack decision with its splash count, and the kill-streak calls.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -256,8 +258,8 @@ TEST_F(BotAttackTest, ASplashShotIsWithheldWhenItWouldHurtMoreTeamMatesThanEnemi
         wi.proj.radius = 200;
         weaponInfo[kSplashWeapon] = wi;
         // the shot stops at a wall just behind the enemy
-        wall = true;
-        wallX = 420;
+        botSystem.wall = true;
+        botSystem.wallX = 420;
         int client = 3;
         for (int i = 0; i < row.mates; i++, client++)
             Fighter(client, TEAM_ALLIES, 380, i ? 60.0f : -60.0f);
@@ -266,7 +268,7 @@ TEST_F(BotAttackTest, ASplashShotIsWithheldWhenItWouldHurtMoreTeamMatesThanEnemi
         const size_t before = Attacks();
         EXPECT_EQ(BotCheckAttack(bot), row.fires ? ktrue : kfalse) << row.what;
         EXPECT_EQ(Attacks() - before, row.fires ? 1u : 0u) << row.what;
-        wall = false;
+        botSystem.wall = false;
     }
 }
 
@@ -280,6 +282,36 @@ TEST_F(BotAttackTest, AShotSoonAfterTheLastCheckFiresAtOnce)
     level.time += 100;
     EXPECT_TRUE(BotCheckAttack(bot));
     EXPECT_EQ(Attacks(), 2u);
+}
+
+TEST_F(BotAttackTest, APlayerOnTheLineOfSightOrATeamMateOnTheLineOfFireHoldsTheShot)
+{
+    // the eye is 40 units up and aims down at the enemy's feet 400 ahead; the line of fire runs
+    // level from the eye with a box of 12, so a player 20 units aside is in it but not on the
+    // line of sight
+    struct Row
+    {
+        const char* what;
+        team_t team;
+        float x, y;
+        bool fires;
+    } rows[] = {
+        {"nobody in the way", TEAM_FREE, 0, 0, true},
+        {"a team mate on the line of sight", TEAM_ALLIES, 200, 0, false},
+        {"another enemy on the line of sight", TEAM_AXIS, 200, 0, false},
+        {"a team mate beside it, on the line of fire", TEAM_ALLIES, 200, 20, false},
+        {"another enemy on the line of fire", TEAM_AXIS, 200, 20, true},
+        {"a team mate clear of both", TEAM_ALLIES, 200, 60, true},
+    };
+    botSystem.playersBlock = true;
+    for (const Row& row : rows)
+    {
+        Facing(kRifle);
+        if (row.team != TEAM_FREE)
+            Fighter(3, row.team, row.x, row.y);
+        EXPECT_EQ(BotCheckAttack(bot), row.fires ? ktrue : kfalse) << row.what;
+        EXPECT_EQ(Attacks(), row.fires ? 1u : 0u) << row.what;
+    }
 }
 
 class BotKillStreakTest : public CombatArenaTest
@@ -406,6 +438,110 @@ TEST_F(BotMoveTest, ADirectMoveSlowsNearTheGoal)
         EXPECT_FLOAT_EQ(moveSpeeds[0], row.speed) << row.dist;
         EXPECT_TRUE(result.flags & 0x200);
     }
+}
+
+TEST_F(BotMoveTest, ADirectMoveNeedsTheGoalInViewAndWithin1400Units)
+{
+    struct Row
+    {
+        bool inView;
+        float dist;
+        bool moves;
+    } rows[] = {{true, 1400, true}, {true, 1401, false}, {false, 300, false}};
+    for (const Row& row : rows)
+    {
+        Standing(2000);
+        predictedStop = 512;
+        botSystem.inView = row.inView;
+        bot_goal_t goal = {};
+        VectorSet(goal.origin, row.dist, 0, 0);
+        bot_moveresult_t result = {};
+        EXPECT_EQ(BotDirectMoveToGoal(bot, &goal, &result), row.moves ? ktrue : kfalse)
+            << row.dist << (row.inView ? " in view" : " out of view");
+        EXPECT_EQ(moveSpeeds.size(), row.moves ? 1u : 0u);
+        EXPECT_EQ(botSystem.Count(BOTLIB_AAS_PREDICT_CLIENT_MOVEMENT), row.moves ? 1u : 0u)
+            << "nothing is predicted for a goal out of reach";
+    }
+}
+
+TEST_F(BotMoveTest, ADirectMoveIntoAPlayerWithin30UnitsIsBlockedByHim)
+{
+    struct Row
+    {
+        float playerX; // a team mate ahead on the way to the goal
+        bool blocked;
+    } rows[] = {{55, true}, {65, false}};
+    botSystem.playersBlock = true;
+    for (const Row& row : rows)
+    {
+        Standing(2000);
+        Fighter(3, TEAM_ALLIES, row.playerX, 0);
+        predictedStop = 1024;
+        bot_goal_t goal = {};
+        VectorSet(goal.origin, 300, 0, 0);
+        bot_moveresult_t result = {};
+        ASSERT_TRUE(BotDirectMoveToGoal(bot, &goal, &result)) << row.playerX;
+        EXPECT_EQ(result.blocked, row.blocked ? ktrue : kfalse) << row.playerX;
+        EXPECT_EQ(result.blockentity, row.blocked ? 3 : 0) << row.playerX;
+        EXPECT_TRUE(result.flags & 0x200);
+    }
+}
+
+TEST_F(BotMoveTest, ASecondBlockedThinkWithin400msOnlyStepsAsideByTheThreeSecondClock)
+{
+    Standing(2000);
+    Fighter(3, TEAM_ALLIES, 40, 0);
+    bot->leader = -1;
+    bot_moveresult_t result = {};
+    result.blocked = ktrue;
+    result.blockentity = 3;
+    VectorSet(result.movedir, 1, 0, 0);
+    level.time = 30000;
+    BotAIBlocked(bot, &result, ktrue);
+    EXPECT_EQ(bot->blockent, 3);
+    EXPECT_EQ(bot->blockentTime, 30400);
+    EXPECT_TRUE(moveSpeeds.empty()) << "the first think only starts the wait";
+
+    // 30200 % 3000 is 200: the left half of the clock
+    level.time = 30200;
+    BotAIBlocked(bot, &result, ktrue);
+    EXPECT_EQ(bot->blockentTime, 30400) << "the wait is not renewed";
+    EXPECT_EQ(moveSpeeds, std::vector<float>{0}) << "the bot stands";
+    EXPECT_EQ(botSystem.Count(BOTLIB_EA_MOVE_LEFT), 1u);
+    EXPECT_EQ(botSystem.Count(BOTLIB_EA_MOVE_RIGHT), 0u);
+    EXPECT_TRUE(sideMoves.empty());
+
+    // once the wait is over the block is looked at again
+    level.time = 30400;
+    BotAIBlocked(bot, &result, ktrue);
+    EXPECT_EQ(bot->blockentTime, 30800);
+}
+
+TEST_F(BotMoveTest, RoamOffsetsRunFromMinus650To750OnEachAxis)
+{
+    Standing(2000);
+    srand(11);
+    float lowest = 1e9f, highest = -1e9f;
+    int nearZero = 0;
+    for (int i = 0; i < 3000; i++)
+    {
+        vec3_t goal, d;
+        BotRoamGoal(bot, goal);
+        VectorSubtract(goal, bot->origin, d);
+        if (d[0] == 0)
+            continue; // no offset drawn on x
+        // in the open the point is 40 units short of the drawn one, on the line from the bot
+        const float len = VectorLength(d);
+        const float drawn = d[0] * (len + 40) / len;
+        lowest = std::min(lowest, drawn);
+        highest = std::max(highest, drawn);
+        nearZero += std::fabs(drawn) < 50;
+    }
+    EXPECT_GE(lowest, -650.5f);
+    EXPECT_LT(lowest, -600.0f);
+    EXPECT_LE(highest, 750.5f);
+    EXPECT_GT(highest, 700.0f);
+    EXPECT_GT(nearZero, 0) << "the 50 is added after the side is applied";
 }
 
 TEST_F(BotMoveTest, NoDirectMoveWhenThePredictionStopsOtherwise)

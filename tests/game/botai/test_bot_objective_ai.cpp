@@ -330,6 +330,134 @@ TEST_F(BotObjectiveAiTest, AFlagTheBotDroppedItselfWaitsForItsIgnoreTime)
     EXPECT_EQ(bs.ainode, AINode_MP_TouchTarget);
 }
 
+TEST_F(BotObjectiveAiTest, AnAttackerRushesTheEnemyFlagWhenItIsNearEnoughInViewOrOut)
+{
+    // in view the travel time is halved less 300 (raised to 1); out of view it is taken as it
+    // is; either way at most 699 is near enough
+    struct Row
+    {
+        int travelTime;
+        bool inView;
+        bool rushes;
+    } rows[] = {{1, true, true},      {1398, true, true},  {1999, true, true},
+                {2000, true, false},  {699, false, true},  {700, false, false},
+                {1000, false, false}, {1398, false, false}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.travelTime) + (row.inView ? " in view" : " out of view"));
+        TearDown();
+        SetUp();
+        level.captureFlagMode = 1;
+        level.attackingTeam = TEAM_ALLIES;
+        bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, 300, 300);
+        gentity_t* flag = Box("team_CTF_redflag", 800, 300);
+        botSystem.travelTimeToArea[BotSystemDouble::GridArea(flag->r.currentOrigin)] =
+            row.travelTime;
+        botSystem.inView = row.inView;
+
+        EXPECT_EQ(BotMP_CheckEmergencyGoals(&bs), row.rushes ? 1 : 0);
+        if (row.rushes)
+        {
+            EXPECT_EQ(bs.ainode, AINode_MP_TouchTarget);
+            EXPECT_EQ(bs.target_goal.entitynum, flag->s.number);
+            EXPECT_EQ(bs.target_goal.flags, 4);
+        }
+        else
+        {
+            EXPECT_EQ(bs.ainode, nullptr);
+        }
+    }
+}
+
+TEST_F(BotObjectiveAiTest, ANearCheckpointInViewThatIsNotOursIsTouchedAsAnEmergency)
+{
+    struct Row
+    {
+        const char* what;
+        int owner;
+        float x, y;
+        bool inView;
+        bool touched;
+    } rows[] = {
+        {"the enemy's, in view", TEAM_AXIS, 900, 100, true, true},
+        {"nobody's, in view", -1, 900, 100, true, true},
+        {"the enemy's, out of view", TEAM_AXIS, 900, 100, false, false},
+        {"our own, in view", TEAM_ALLIES, 900, 100, true, false},
+        {"the enemy's, 1331 units away", TEAM_AXIS, 1000, 900, true, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, 10, 10);
+        gentity_t* checkpoint = Box("team_KORV_checkpoint", row.x, row.y);
+        checkpoint->count = row.owner;
+        botSystem.inView = row.inView;
+
+        EXPECT_EQ(BotMP_CheckEmergencyGoals(&bs), row.touched ? 1 : 0);
+        if (!row.touched)
+        {
+            EXPECT_EQ(bs.ainode, nullptr);
+            continue;
+        }
+        EXPECT_EQ(bs.ainode, AINode_MP_TouchTarget);
+        EXPECT_EQ(bs.target_goal.entitynum, checkpoint->s.number);
+        EXPECT_EQ(bs.target_goal.flags, 4);
+        bs.last_checkemergencytargets = 0;
+        EXPECT_EQ(BotMP_CheckEmergencyGoals(&bs), 0) << "already touching it";
+    }
+}
+
+TEST_F(BotObjectiveAiTest, AnArtilleryShellInViewIsADangerOutTo1050Units)
+{
+    struct Row
+    {
+        const char* what;
+        float dist;
+        bool inView;
+        bool scopeLooksAway; // the bot holds a scoped rifle and looks the other way
+        bool danger;
+    } rows[] = {
+        {"1000 units away in view", 1000, true, false, true},
+        {"1050 units away in view", 1050, true, false, true},
+        {"1051 units away in view", 1051, true, false, false},
+        {"1000 units away out of view", 1000, false, false, false},
+        {"in view behind a scoped bot", 1000, true, true, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, 10, 10);
+        gentity_t* shell = Box("air strike", 10 + row.dist, 10, 4);
+        shell->s.eType = ET_MISSILE;
+        shell->methodOfDeath = MOD_ARTY;
+        shell->spawnCount = 7;
+        botSystem.inView = row.inView;
+        if (row.scopeLooksAway)
+        {
+            bs.cur_ps.weapon = 57;
+            bs.viewangles[YAW] = 180;
+        }
+        // the goal lies at the shell, so it is near enough to the goal
+        bot_goal_t goal = {};
+        VectorCopy(shell->r.currentOrigin, goal.origin);
+
+        EXPECT_EQ(BotDangerousGoal(&bs, &goal), row.danger ? ktrue : kfalse);
+        EXPECT_GE(bs.last_dangerousgoal, level.time + 300);
+        if (!row.danger)
+            continue;
+        EXPECT_EQ(bs.avoid_goal.entitynum, shell->s.number);
+        EXPECT_EQ(bs.avoid_goal.number, 550);
+        EXPECT_EQ(bs.avoid_goal.goalEndTime, level.time + 15000);
+        EXPECT_EQ(bs.avoid_spawnCount, 7);
+        EXPECT_FLOAT_EQ(bs.avoid_goal.origin[0], 10 + row.dist);
+        EXPECT_EQ(BotDangerousGoal(&bs, &goal), kfalse) << "not again within 300 ms";
+    }
+}
+
 TEST_F(BotObjectiveAiTest, ABotOutsideTheNavigationAreasIsSentToFindAWayBack)
 {
     bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, -100, 300);

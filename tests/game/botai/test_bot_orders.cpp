@@ -214,6 +214,158 @@ TEST_F(BotChatOrderTest, APatrolOverTwoKeyAreasBecomesTheBotsRound)
     EXPECT_EQ(bot->curpatrolpoint, bot->patrolpoints);
 }
 
+// how many waypoints the shared pool still holds
+int FreeWaypoints()
+{
+    std::vector<bot_waypoint_t*> taken;
+    vec3_t origin = {0, 0, 0};
+    for (bot_waypoint_t* wp; (wp = BotCreateWayPoint("count", origin, 1)) != nullptr;)
+        taken.push_back(wp);
+    for (bot_waypoint_t* wp : taken)
+    {
+        wp->next = nullptr;
+        BotFreeWaypoints(wp);
+    }
+    return (int)taken.size();
+}
+
+TEST_F(BotChatOrderTest, ARefusedPatrolReturnsTheOldRoundsPointsToThePool)
+{
+    Squad();
+    bot_goal_t gate = {};
+    gate.areanum = 9;
+    levelItems["Gate"] = gate;
+    matches[{64, "the flag and the gate"}] = {0, 0x100, {{5, "Flag"}, {6, "the gate"}}};
+    matches[{64, "the gate"}] = {0, 0, {{5, "Gate"}}};
+    matches[{64, "the flag"}] = {0, 0, {{5, "Flag"}}};
+    const ArenaMatch round = Order(22, {{5, "the flag and the gate"}});
+    const ArenaMatch single = Order(22, {{5, "the flag"}});
+    ASSERT_EQ(FreeWaypoints(), MAX_BOT_WAYPOINTS);
+
+    Say("patrol", round);
+    ASSERT_NE(bot->patrolpoints, nullptr);
+    EXPECT_EQ(FreeWaypoints(), MAX_BOT_WAYPOINTS - 2);
+    Say("patrol the flag", single);
+    EXPECT_EQ(bot->patrolpoints, nullptr);
+    EXPECT_EQ(bot->curpatrolpoint, nullptr);
+    EXPECT_EQ(FreeWaypoints(), MAX_BOT_WAYPOINTS);
+
+    // rounds given and refused again and again never use the pool up
+    host.printed.clear();
+    for (int i = 0; i < 70; i++)
+    {
+        Say("patrol", round);
+        Say("patrol the flag", single);
+    }
+    bot->ltgtype = LTG_NONE;
+    Say("patrol", round);
+    EXPECT_EQ(bot->ltgtype, LTG_PATROL);
+    EXPECT_FALSE(host.Printed("Out of waypoints"));
+}
+
+TEST_F(BotChatOrderTest, ACheckPointIsPutFirstReplacesOneOfItsNameAndNeedsAnArea)
+{
+    Squad();
+    botSystem.gridNavigation = true;
+    const ArenaMatch bridge = Order(21, {{5, "300 200 0"}, {6, "bridge"}});
+    Say("bridge is at 300 200 0", bridge);
+    ASSERT_NE(bot->checkpoints, nullptr);
+    EXPECT_STREQ(bot->checkpoints->name, "bridge");
+    EXPECT_FLOAT_EQ(bot->checkpoints->goal.origin[2], 0.5f) << "raised half a unit";
+    const float raised[3] = {300, 200, 0.5f};
+    EXPECT_EQ(bot->checkpoints->goal.areanum, BotSystemDouble::GridArea(raised));
+
+    Say("gate is at 100 100 0", Order(21, {{5, "100 100 0"}, {6, "gate"}}));
+    Say("bridge is at 500 200 0", Order(21, {{5, "500 200 0"}, {6, "bridge"}}));
+    ASSERT_NE(bot->checkpoints, nullptr);
+    EXPECT_STREQ(bot->checkpoints->name, "bridge");
+    EXPECT_FLOAT_EQ(bot->checkpoints->goal.origin[0], 500);
+    ASSERT_NE(bot->checkpoints->next, nullptr);
+    EXPECT_STREQ(bot->checkpoints->next->name, "gate");
+    EXPECT_EQ(bot->checkpoints->next->next, nullptr) << "the old bridge is gone";
+    EXPECT_EQ(FreeWaypoints(), MAX_BOT_WAYPOINTS - 2);
+
+    // a point walled off from every area is refused
+    botSystem.wall = true;
+    botSystem.wallX = -1500;
+    Say("void is at -3000 -3000 0", Order(21, {{5, "-3000 -3000 0"}, {6, "void"}}));
+    EXPECT_EQ(BotFindWayPoint(bot->checkpoints, "void"), nullptr);
+    EXPECT_STREQ(bot->checkpoints->name, "bridge");
+    botSystem.wall = false;
+}
+
+TEST_F(BotChatOrderTest, ALeadOrderFollowsTheSpeakerOrANamedTeamMateInAReachableArea)
+{
+    struct Row
+    {
+        const char* what;
+        int subtype;
+        const char* named;
+        float x, y; // where the one to lead stands
+        int led;    // -1: nobody, the bot asks where he is; 77: untouched, it asks who he is
+    } rows[] = {
+        {"the speaker", 0x2, "", 100, 0, 2},
+        {"a named team mate", 0x2 | 0x800, "Bot4", 300, 300, 4},
+        {"the speaker walled off from every area", 0x2, "", -3000, -3000, -1},
+        {"a named enemy", 0x2 | 0x800, "Bot3", 300, 300, 77},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        host.Reset();
+        dllEntry(FakeSyscall);
+        InstallArena();
+        host.SetCvar("bot_enable", "1");
+        Squad();
+        botSystem.gridNavigation = true;
+        botSystem.wall = row.x < 0;
+        botSystem.wallX = -1500;
+        Fighter(4, TEAM_ALLIES, 300, 300);
+        const int leadClient = row.named[0] ? row.named[3] - '0' : 2;
+        Fighter(leadClient, leadClient == 3 ? TEAM_AXIS : TEAM_ALLIES, row.x, row.y);
+        const float now = trap_AAS_Time();
+        bot->lead_time = 0;
+        bot->lead_teamgoal.entitynum = 77;
+
+        Say("lead the way", Order(23, {{4, row.named}}, row.subtype));
+        EXPECT_EQ(bot->lead_teamgoal.entitynum, row.led);
+        if (row.led < 0 || row.led == 77)
+        {
+            EXPECT_EQ(bot->lead_time, 0);
+            continue;
+        }
+        const float at[3] = {row.x, row.y, 0};
+        EXPECT_EQ(bot->lead_teamgoal.areanum, BotSystemDouble::GridArea(at));
+        EXPECT_FLOAT_EQ(bot->lead_teamgoal.origin[0], row.x);
+        EXPECT_FLOAT_EQ(bot->lead_teamgoal.mins[0], -8);
+        EXPECT_FLOAT_EQ(bot->lead_teamgoal.maxs[2], 8);
+        EXPECT_FLOAT_EQ(bot->lead_time, now + 600);
+    }
+    botSystem.wall = false;
+}
+
+TEST_F(BotChatOrderTest, WhereAreYouLooksForTheNearestItemInViewOfTheEye)
+{
+    Squad();
+    bot_goal_t armor = {};
+    VectorSet(armor.origin, 300, 0, 0);
+    levelItems["Armor"] = armor;
+    bot_goal_t goal = {};
+    EXPECT_FLOAT_EQ(BotNearestVisibleItem(bot, (char*)"Armor", &goal), 300);
+    EXPECT_FLOAT_EQ(goal.origin[0], 300);
+    EXPECT_FLOAT_EQ(BotNearestVisibleItem(bot, (char*)"Red Flag", &goal), 999999) << "no such item";
+    EXPECT_EQ(Say("where are you", Order(26, {})), 1);
+
+    // a wall between the eye and the item hides it
+    botSystem.wall = true;
+    botSystem.wallX = 150;
+    goal = {};
+    EXPECT_FLOAT_EQ(BotNearestVisibleItem(bot, (char*)"Armor", &goal), 999999);
+    EXPECT_FLOAT_EQ(goal.origin[0], 0) << "the goal is left alone";
+    EXPECT_EQ(Say("where are you now", Order(26, {})), 1);
+    botSystem.wall = false;
+}
+
 TEST_F(BotChatOrderTest, FormationOrdersAreAnsweredAndOnlyUnmatchedTextIsRefused)
 {
     Squad();

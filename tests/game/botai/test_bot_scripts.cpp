@@ -155,6 +155,27 @@ TEST_F(BotScriptTest, TheFirstCharacterWhoseConditionsHoldBinds)
     EXPECT_EQ(axis.script.data, botCharacterScriptData[0].data);
 }
 
+TEST_F(BotScriptTest, ConditionsAreTestedAsTheyAreReadSoAFailedTeamSkipsTheRest)
+{
+    StartWithScript("BOT guard /team allies /class bogus\n{\n\tspawn\n\t{\n\t}\n}\n"
+                    "BOT guard /team axis\n{\n\tdeath\n\t{\n\t}\n}\n");
+    bot_state_t& axis = ScriptedBot(1, "guard", "axis");
+    Spawn(1);
+    EXPECT_EQ(axis.script.data, botCharacterScriptData[1].data);
+
+    // an allied bot passes the first /team and reads on to the bad class
+    ScriptedBot(2, "guard", "allies");
+    try
+    {
+        Bot_ScriptInitBot(2);
+        ADD_FAILURE() << "no fatal error";
+    }
+    catch (const HostError& e)
+    {
+        EXPECT_STREQ(e.what(), "BotScript, line 1: unknown class \"bogus\"");
+    }
+}
+
 TEST_F(BotScriptTest, TheTokenAfterAWeaponListIsReadAsTheNextCondition)
 {
     StartWithScript("BOT gunner /weapon g3 or ump45 /team axis\n{\n}\n");
@@ -368,6 +389,221 @@ TEST_F(BotScriptTest, CountingPlayersAppliesEveryCondition)
     EXPECT_TRUE(Bot_ScriptInitBot(1));
     Bot_ScriptEvent(1, "spawn", "");
     EXPECT_EQ(bs.script.accumBuffer[2], 1);
+}
+
+const char* const kRunnerScript = R"(BOT runner
+{
+	trigger marker
+	{
+		movetomarker spot
+	}
+	trigger wide
+	{
+		movetomarker spot radius 100
+	}
+	trigger beam
+	{
+		movetomarker spot radius 5 instant
+	}
+	trigger beamfirst
+	{
+		movetomarker spot instant radius
+	}
+	trigger follow
+	{
+		followleader boss 1000 /CROUCHING
+	}
+	trigger followforever
+	{
+		followleader boss forever
+	}
+	trigger fire
+	{
+		fireattarget boss
+	}
+	trigger fireforever
+	{
+		fireattarget boss forever
+	}
+	trigger firetimed
+	{
+		fireattarget boss 500
+	}
+}
+)";
+
+// a scripted bot 1 and a player 2 named "boss" 400 units ahead at eye height, both standing
+// still; a marker "spot"
+class BotScriptActionTest : public BotScriptTest
+{
+  protected:
+    bot_state_t* bot = nullptr;
+    g_serverEntity_t* marker = nullptr;
+    char bossName[8] = "boss";
+
+    void SetUp() override
+    {
+        BotScriptTest::SetUp();
+        StartWithScript(kRunnerScript);
+        bot = &ScriptedBot(1, "runner");
+        Spawn(1);
+        ASSERT_NE(bot->script.data, nullptr);
+        ScriptedBot(2, "nobody");
+        Spawn(2);
+        gentity_t* boss = &g_entities[2];
+        boss->aiName = bossName;
+        boss->health = 100;
+        Place(1, 0, 0);
+        g_entities[1].client->ps.viewheight = 40;
+        VectorClear(g_entities[1].client->ps.viewangles);
+        boss->s.pos.trType = TR_STATIONARY;
+        VectorSet(boss->s.pos.trBase, 400, 0, 40);
+        VectorClear(boss->s.pos.trDelta);
+        const vec3_t at = {200, 100, 0}, angles = {0, 0, 0};
+        marker = CreateServerEntityFromData("info_notnull", "spot", nullptr, at, 0, angles);
+    }
+
+    void Place(int clientNum, float x, float y)
+    {
+        gclient_t* client = g_entities[clientNum].client;
+        VectorSet(client->ps.origin, x, y, 0);
+        VectorClear(client->ps.velocity);
+        VectorCopy(client->ps.origin, g_entities[clientNum].r.currentOrigin);
+    }
+
+    // an event fired at the idle bot (an event that ends at once would resume a waiting one)
+    void Fire(const char* id)
+    {
+        bot->script.status.eventIndex = -1;
+        Bot_ScriptEvent(1, "trigger", id);
+    }
+    bool Waiting() const { return bot->script.status.eventIndex >= 0; }
+    size_t Attacks() const { return botSystem.Count(BOTLIB_EA_ATTACK); }
+};
+
+TEST_F(BotScriptActionTest, MoveToMarkerEndsWithinItsRadiusOrTeleportsOnInstant)
+{
+    struct Row
+    {
+        const char* event;
+        float dist; // from the marker along x
+        bool completes;
+    } rows[] = {
+        {"marker", 23, true}, {"marker", 24, false}, {"wide", 99, true},
+        {"wide", 100, false}, {"beam", 500, true},   {"beamfirst", 500, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.event) + " at " + std::to_string(row.dist));
+        Place(1, marker->origin[0] + row.dist, marker->origin[1]);
+        Fire(row.event);
+        EXPECT_EQ(Waiting(), !row.completes);
+        const bool teleports = row.dist == 500;
+        const float* origin = g_entities[1].client->ps.origin;
+        EXPECT_FLOAT_EQ(origin[0], teleports ? marker->origin[0] : marker->origin[0] + row.dist);
+        if (teleports)
+        {
+            EXPECT_FLOAT_EQ(origin[1], marker->origin[1]);
+            EXPECT_FLOAT_EQ(origin[2], marker->origin[2] + 1);
+        }
+        if (!row.completes)
+        {
+            EXPECT_TRUE(bot->script.frameFlags & BSFFL_MOVETOTARGET);
+            EXPECT_EQ(bot->script.entityNum, marker->number);
+            EXPECT_EQ(bot->script.moveType, BSMT_DEFAULT);
+        }
+    }
+}
+
+TEST_F(BotScriptActionTest, MoveToMarkerEndsNearTheMarkerWhenMovingAwayAfterHalfASecond)
+{
+    Place(1, marker->origin[0] + 40, marker->origin[1]);
+    g_entities[1].client->ps.velocity[0] = 100; // away from the marker
+    const int started = level.time;
+    Fire("marker");
+    RunScriptUntil(*bot, started + 500);
+    EXPECT_TRUE(Waiting()) << "not after exactly 500 ms";
+    RunScriptUntil(*bot, started + 550);
+    EXPECT_FALSE(Waiting());
+
+    // moving towards it, the bot goes on until it is within the radius
+    g_entities[1].client->ps.velocity[0] = -100;
+    Fire("marker");
+    RunScriptUntil(*bot, level.time + 1000);
+    EXPECT_TRUE(Waiting());
+}
+
+TEST_F(BotScriptActionTest, FollowLeaderRunsForItsDurationOrForeverUntilTheLeaderDies)
+{
+    int started = level.time;
+    Fire("follow");
+    EXPECT_TRUE(bot->script.frameFlags & BSFFL_FOLLOW_LEADER);
+    EXPECT_EQ(bot->script.moveType, BSMT_CROUCHING);
+    EXPECT_EQ(bot->script.entityNum, 2);
+    RunScriptUntil(*bot, started + 1000);
+    EXPECT_TRUE(Waiting());
+    EXPECT_TRUE(bot->script.frameFlags & BSFFL_FOLLOW_LEADER) << "set again at every run";
+    RunScriptUntil(*bot, started + 1050);
+    EXPECT_FALSE(Waiting());
+
+    started = level.time;
+    Fire("followforever");
+    EXPECT_EQ(bot->script.moveType, BSMT_DEFAULT);
+    RunScriptUntil(*bot, started + 100000);
+    EXPECT_TRUE(Waiting());
+    g_entities[2].health = 0;
+    RunScriptUntil(*bot, level.time + 50);
+    EXPECT_FALSE(Waiting()) << "a dead leader ends it";
+}
+
+TEST_F(BotScriptActionTest, FireAtTargetAimsWithinNoDegreeOfAStillTargetAnd25OfAMovingOne)
+{
+    struct Row
+    {
+        bool moving;
+        float pitch, yaw; // the bot's view, the target lying at 0 0
+        bool fires;
+    } rows[] = {
+        {false, 0, 0.9f, true}, {false, 0, 1, false},     {false, 1, 0, false},
+        {true, 0, 25.9f, true}, {true, 0, 26, false},     {true, 25.9f, 0, true},
+        {true, 26, 0, false},   {false, 0, 359.5f, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.moving ? "moving" : "still") + " pitch " +
+                     std::to_string(row.pitch) + " yaw " + std::to_string(row.yaw));
+        gentity_t* boss = &g_entities[2];
+        boss->s.pos.trType = row.moving ? TR_LINEAR : TR_STATIONARY;
+        boss->s.pos.trTime = level.time;
+        VectorSet(boss->s.pos.trDelta, 0, row.moving ? 100.0f : 0.0f, 0);
+        VectorSet(g_entities[1].client->ps.viewangles, row.pitch, row.yaw, 0);
+        bot->flags &= ~BFL_ATTACKED;
+        const size_t before = Attacks();
+        Fire("fire");
+        EXPECT_EQ(Attacks() - before, row.fires ? 1u : 0u);
+        EXPECT_EQ((bot->flags & BFL_ATTACKED) != 0, row.fires);
+        EXPECT_EQ(Waiting(), !row.fires) << "without a duration one shot completes it";
+        EXPECT_FLOAT_EQ(bot->ideal_viewangles[YAW], 0);
+    }
+}
+
+TEST_F(BotScriptActionTest, FireAtTargetForeverNeverEndsAndATimedFireEndsAfterItsTime)
+{
+    int started = level.time;
+    size_t before = Attacks();
+    Fire("fireforever");
+    RunScriptUntil(*bot, started + 1000);
+    EXPECT_TRUE(Waiting());
+    EXPECT_EQ(Attacks() - before, 21u) << "a shot at every run";
+
+    started = level.time;
+    before = Attacks();
+    Fire("firetimed");
+    RunScriptUntil(*bot, started + 500);
+    EXPECT_TRUE(Waiting());
+    RunScriptUntil(*bot, started + 550);
+    EXPECT_FALSE(Waiting());
+    EXPECT_EQ(Attacks() - before, 12u);
 }
 
 } // namespace
