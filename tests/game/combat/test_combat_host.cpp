@@ -123,7 +123,7 @@ TEST_F(Shots, DebugBitTwoDrawsTheBoxesAndRaysOfTheThreeBoxPath)
 {
     ASSERT_NO_FATAL_FAILURE(Duel());
     server.cvars().set("g_debugBullets", "2", HOST_SET_COMMAND_LINE);
-    server.runFrame(); // the module reads its cvars each frame
+    server.runFrame();             // the module reads its cvars each frame
     Place(shooter, -400, 0, 0, 3); // the body shot above: the body box alone is struck
     Arm(shooter, kAk47, true);
     const std::vector<SeenEvent> events = Fire(shooter);

@@ -611,11 +611,12 @@ class WorldActionEdges : public WorldLevelTest
 TEST_F(WorldActionEdges, ATinySpeedGivesTheLongestMoveAndNoJump)
 {
     ASSERT_NO_FATAL_FAILURE(writeMap("kv_actions", kActionMap));
-    ASSERT_NO_FATAL_FAILURE(writeFile("maps/kv_actions_gt5.script",
-                                      "lift\n{\n\tspawn\n\t{\n\t\twait 50\n\t\tgotomarker m100 1e-38 wait\n"
-                                      "\t\taccum 0 set 1\n\t}\n}\n"
-                                      "med\n{\n\tspawn\n\t{\n\t\tgotomarker m100 1e-38\n"
-                                      "\t\taccum 0 set 1\n\t}\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile("maps/kv_actions_gt5.script",
+                  "lift\n{\n\tspawn\n\t{\n\t\twait 50\n\t\tgotomarker m100 1e-38 wait\n"
+                  "\t\taccum 0 set 1\n\t}\n}\n"
+                  "med\n{\n\tspawn\n\t{\n\t\tgotomarker m100 1e-38\n"
+                  "\t\taccum 0 set 1\n\t}\n}\n"));
     ASSERT_NO_FATAL_FAILURE(startLevel("kv_actions"));
     lift = named("lift");
     gentity_t* med = ofClass("script_model_med");
