@@ -353,6 +353,34 @@ TEST_F(PoseService, EveryAssignmentCountsAsSeenAndOneDuringARewindIsRejected)
     EXPECT_NE(slot->clocks[1].valid, 0);
 }
 
+TEST_F(PoseService, AfterTheServiceStopsEveryQueryAnswersNothing)
+{
+    gentity_t* target = Player(1, TEAM_AXIS);
+    level.time = 3000;
+    Animate(target, kAlertIdle);
+    bg_character_t* soldier = BG_GetCharacter(TEAM_AXIS, 0);
+    g_vkrPoseQuery_t q;
+    ASSERT_EQ(G_VKRPoseQuery(1, 3000, 3000, &q), 1);
+    uint32_t mapGeneration = 0, generation = 0;
+    ASSERT_EQ(G_VKRPosePresentationIdentity(target, &mapGeneration, &generation), 1);
+
+    G_VKRPoseShutdown();
+    EXPECT_EQ(G_VKRPoseQuery(1, 3000, 3000, &q), 0);
+    EXPECT_EQ(G_VKRPosePresentationIdentity(target, &mapGeneration, &generation), 0);
+    g_vkrPosePresentationMetadata_t metadata;
+    EXPECT_EQ(G_VKRPosePresentationMetadata(target, &metadata), 0);
+    g_vkrPoseAssetInfo_t info;
+    EXPECT_EQ(G_VKRPoseAssetInfo(soldier, &info), 0);
+    g_vkrPoseClipMetadata_t clip;
+    EXPECT_EQ(G_VKRPoseClipMetadata(soldier, 0, &clip), 0);
+    uint32_t profiles[64];
+    EXPECT_LE(G_VKRPosePresentationProfiles(profiles, 64), 0);
+    g_vkrPoseStats_t stats;
+    G_VKRPoseStats(&stats);
+    EXPECT_EQ(stats.initialized, 0u);
+    EXPECT_EQ(stats.characters, 0u);
+}
+
 TEST_F(PoseService, AnimationAssignedOutsideACommandIsNotEvaluated)
 {
     gentity_t* target = Player(1, TEAM_AXIS);
