@@ -683,8 +683,12 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         const char* name = str(a[1]);
         if (n < 0)
             return 0;
-        int model = name[0] == '*' ? std::atoi(name + 1) : 0;
-        if (model < 1 || model >= map_.world.numModels())
+        // "*0" is the world's own model, as the real host has it; "*" and digits only
+        bool digits = name[0] == '*' && name[1];
+        for (const char* c = name + 1; digits && *c; c++)
+            digits = *c >= '0' && *c <= '9' && c - name < 8;
+        int model = digits ? std::atoi(name + 1) : -1;
+        if (model < 0 || model >= map_.world.numModels())
         {
             print(std::string("^3WARNING: trap_SetBrushModel: \"") + name +
                   "\" is not an inline model of this map\n");

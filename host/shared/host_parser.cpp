@@ -475,14 +475,16 @@ bool HostScriptParser::read(int handle, HostToken& token)
         token = src.last;
         return true;
     }
-    int expansions = 0;
     for (;;)
     {
         HostToken t;
+        int depth = 0; // expansions that made this token; kept across reads
         if (!src.pending.empty())
         {
             t = src.pending.back();
             src.pending.pop_back();
+            depth = src.pendingDepth.back();
+            src.pendingDepth.pop_back();
         }
         else
         {
@@ -513,7 +515,7 @@ bool HostScriptParser::read(int handle, HostToken& token)
             auto it = src.defines.find(t.string);
             if (it != src.defines.end())
             {
-                if (++expansions > kMaxExpansions)
+                if (depth >= kMaxExpansions)
                     return fail(src, "#define " + t.string + " expands into itself");
                 // the expansion takes the place and line of the name
                 for (auto r = it->second.rbegin(); r != it->second.rend(); ++r)
@@ -522,6 +524,7 @@ bool HostScriptParser::read(int handle, HostToken& token)
                     copy.line = t.line;
                     copy.linescrossed = 0;
                     src.pending.push_back(copy);
+                    src.pendingDepth.push_back(depth + 1);
                 }
                 if (!src.pending.empty())
                     src.pending.back().linescrossed = t.linescrossed;

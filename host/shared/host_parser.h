@@ -87,6 +87,7 @@ class HostScriptParser
         std::vector<Script> scripts;
         std::map<std::string, std::vector<HostToken>> defines;
         std::vector<HostToken> pending; // back() is read next
+        std::vector<int> pendingDepth;  // how many expansions made each pending token
         std::vector<Condition> conditions;
         HostToken last;
         bool hasLast = false;

@@ -187,7 +187,11 @@ TEST_F(HostParserTest, BadSourcesEndWithAClearMessage)
         {"stray endif", "a\n#endif\n", "t, line 2: #endif without #ifdef"},
         {"unknown directive", "#pragma once\n", "unknown precompiler directive #pragma"},
         {"macro with parameters", "#define F(x) x\n", "macros with parameters are not supported"},
-        {"self-expanding define", "#define X X Y\nX\n", "expands into itself"},
+        {"self-expanding define", "#define X X Y\nX\n", "#define X expands into itself"},
+        // each read hands out one x while A waits behind it: the depth is kept across reads
+        {"self-referring define read token by token", "#define A x A\nmenuDef { onESC { A } }\n",
+         "t, line 2: #define A expands into itself"},
+        {"two defines naming each other", "#define A B\n#define B A\nA\n", "expands into itself"},
         {"include outside the root", "#include \"../../etc/passwd\"\n", "'..' in path"},
         {"missing include", "#include \"nowhere.h\"\n", "cannot open \"nowhere.h\""},
         {"include loop", "#include \"loop.h\"\n", "nested too deeply"},

@@ -316,6 +316,8 @@ TEST_F(MenuFileTest, RefusedKeywordsFailTheirMenuWithAFileAndLineError)
          "both addColorRange and addColorRangeRel"},
         {"a word where a number belongs", "menuDef { name m itemDef { rect 1 two 3 4 } }",
          "expected float but found two"},
+        {"a define that names itself", "#define A x A\nmenuDef { name m\n onESC { A } }",
+         "ui/test.menu, line 3: #define A expands into itself"},
     };
     std::string longList = "menuDef { name m itemDef { type 12 cvarStrList {";
     for (int i = 0; i < 32; i++)

@@ -47,13 +47,19 @@ bool SideKept(float distance, bool clipFront)
     return clipFront ? distance < 0.f : distance > 0.f;
 }
 
+// a plane's fourth value is added: the plane x - 5 = 0 has the normal (1, 0, 0) and -5
+float SignedDistance(const Wm5::Plane3f& plane, const Vector3f& point)
+{
+    return plane.Normal.Dot(point) + plane.Constant;
+}
+
 Vector3f PlaneCrossing(const Vector3f& from, const Vector3f& to, const Wm5::Plane3f& plane)
 {
     const Wm5::Segment3f edge = Utils::MakeSegment(from, to);
     const float along = plane.Normal.Dot(edge.Direction);
     if (std::fabs(along) <= ZeroTolerance)
         return edge.Center;
-    const float t = -(plane.Normal.Dot(edge.Center) - plane.Constant) / along;
+    const float t = -SignedDistance(plane, edge.Center) / along;
     return edge.Center + edge.Direction * t;
 }
 
@@ -423,10 +429,10 @@ Vector3List ClipPolygonToPlanes(const Vector3List& polygon, const Wm5::Plane3f& 
         return polygon;
     Vector3List result;
     Vector3f prev = polygon.back();
-    bool prevKept = SideKept(plane.DistanceTo(prev), clipFront);
+    bool prevKept = SideKept(SignedDistance(plane, prev), clipFront);
     for (const Vector3f& cur : polygon)
     {
-        const bool curKept = SideKept(plane.DistanceTo(cur), clipFront);
+        const bool curKept = SideKept(SignedDistance(plane, cur), clipFront);
         if (curKept != prevKept)
             result.push_back(PlaneCrossing(prev, cur, plane));
         if (curKept)

@@ -83,7 +83,8 @@ bool ClosestPtOnLine(const Vector3List& points, const Vector3f& point, Vector3f&
 
 void GetAABBBoundary(const AABB& box, Vector3List& points);
 Vector3List CreatePolygon(const Vector3f& centre, const Vector3f& normal, float size);
-// keeps the part behind the plane (clipFront) or in front of it
+// keeps the part behind the plane (clipFront) or in front of it; a point's distance
+// from the plane is normal . point + the plane's fourth value
 Vector3List ClipPolygonToPlanes(const Vector3List& polygon, const Wm5::Plane3f& plane,
                                 bool clipFront);
 

@@ -266,7 +266,7 @@ void EmitterCheck(gentity_t* ent, gentity_t* attacker, trace_t* tr)
     }
 }
 
-static void G_DebugRail(const vec3_t from, const vec3_t to, int dmgFlags, int owner)
+void G_DebugRail(const vec3_t from, const vec3_t to, int dmgFlags, int owner)
 {
     gentity_t* tent = G_TempEntity(from, EV_RAILTRAIL);
     VectorCopy(to, tent->s.origin2);

@@ -119,8 +119,10 @@ inline int G_TruncInt(kext_t v)
 {
     return VKR_TruncateNativeInteger(v);
 }
-// health from the head, body and legs counters (damage and health pickups alike)
+// health from the head, body and legs counters after a health pickup
 int G_HealthFromCounters(int head, int body, int legs);
+// health from the counters after a hit (a hair lower than the pickup rule)
+int G_DamagedHealthFromCounters(int head, int body, int legs);
 float G_BoxScale(void);
 
 // ---- firing (g_weapon.cpp) ----
@@ -162,6 +164,8 @@ void G_VKRTraceBullet(trace_t* result, gentity_t* source, const vec3_t start, co
                       vkrBulletTraceContext_t* context);
 void SnapVectorTowards(vec3_t v, const vec3_t to);
 void EmitterCheck(gentity_t* ent, gentity_t* attacker, trace_t* tr);
+// a debug rail to every client: a line (dmgFlags 0) or the box from `from` to `to` (1)
+void G_DebugRail(const vec3_t from, const vec3_t to, int dmgFlags, int owner);
 double G_VKRSlabFraction(const vec3_t start, const vec3_t end, const vec3_t origin,
                          const vec3_t mins, const vec3_t maxs);
 

@@ -97,11 +97,18 @@ static kboolean G_LoadsBody(int mod)
                : kfalse;
 }
 
-// One rule for damage and pickups: the float 0.000100001 lies just above 0.0001,
-// so undamaged counters give 100 and whole hundredths are not cut by one.
+// Pickups: the float 0.000100001 lies just above 0.0001, so undamaged counters
+// give 100 and whole hundredths are not cut by one.
 int G_HealthFromCounters(int head, int body, int legs)
 {
     return G_TruncInt(E(100 - head) * E(100 - body) * E(100 - legs) * E(0.000100001f));
+}
+
+// Damage: the float 0.0001 lies just below 0.0001, so a product that is a whole
+// multiple of 10000 gives one less than the quotient (one point of damage: 98).
+int G_DamagedHealthFromCounters(int head, int body, int legs)
+{
+    return G_TruncInt(E(100 - head) * E(100 - body) * E(100 - legs) * E(0.0001f));
 }
 
 int G_DeriveHealth(const playerState_t* ps, int mod)
@@ -113,7 +120,7 @@ int G_DeriveHealth(const playerState_t* ps, int mod)
             return 100 - b;
         return -1;
     }
-    return G_HealthFromCounters(h, b, l);
+    return G_DamagedHealthFromCounters(h, b, l);
 }
 
 static kboolean G_IsScriptMover(gentity_t* ent)

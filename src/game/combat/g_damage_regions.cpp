@@ -353,6 +353,26 @@ float VKR_DamageRayWeightWide(const kext_t center[3], const vec3_t point, const 
     return sqrtf((float)w);
 }
 
+// the three-box debug drawing: g_debugBullets positive with bit 2
+static bool G_DrawRegionDebug(void)
+{
+    return g_debugBullets.integer > 0 && (g_debugBullets.integer & 2);
+}
+
+static int G_DebugOwner(gentity_t* attacker)
+{
+    return attacker ? attacker->s.number : ENTITYNUM_WORLD;
+}
+
+// the box of an entity at its origin, drawn as a debug rail
+static void G_DebugBox(const vec3_t origin, const vec3_t mins, const vec3_t maxs, int owner)
+{
+    vec3_t low, high;
+    VectorAdd(origin, mins, low);
+    VectorAdd(origin, maxs, high);
+    G_DebugRail(low, high, 1, owner);
+}
+
 // one box against the ray through the scratch entity; 1 when missed
 static float G_RegionFraction(gentity_t* box, gentity_t* targ, gentity_t* attacker,
                               const vkrDamageVolume_t* v, int region, const vec3_t from,
@@ -378,6 +398,11 @@ static float G_RegionFraction(gentity_t* box, gentity_t* targ, gentity_t* attack
         G_Printf(region == HR_HEAD   ? "hit head\n"
                  : region == HR_BODY ? "hit body\n"
                                      : "hit legs\n");
+    if (G_DrawRegionDebug())
+    {
+        G_DebugBox(v->origin, v->mins, v->maxs, G_DebugOwner(attacker));
+        G_DebugRail(from, tr.endpos, 0, G_DebugOwner(attacker));
+    }
     return tr.fraction;
 }
 
@@ -391,11 +416,6 @@ int VKR_ApplyBodyDamage(gentity_t* targ, gentity_t* attacker, int mod, vec3_t di
 {
     *bodyStatus = 0;
     float fraction[3] = {1, 1, 1};
-    if (!OnPlayingTeam(targ))
-    {
-        *bodyStatus = -1;
-        return -1;
-    }
     vec3_t from, dirNorm = {0, 0, 0};
     if (point)
         VectorCopy(point, from);
@@ -403,6 +423,18 @@ int VKR_ApplyBodyDamage(gentity_t* targ, gentity_t* attacker, int mod, vec3_t di
         VectorCopy(targ->r.currentOrigin, from);
     if (dir)
         VectorCopy(dir, dirNorm);
+    if (G_DrawRegionDebug())
+    {
+        vec3_t reach;
+        VectorMA(from, 64, dirNorm, reach);
+        G_DebugBox(targ->r.currentOrigin, targ->r.mins, targ->r.maxs, G_DebugOwner(attacker));
+        G_DebugRail(from, reach, 0, G_DebugOwner(attacker));
+    }
+    if (!OnPlayingTeam(targ))
+    {
+        *bodyStatus = -1;
+        return -1;
+    }
     vkrDamageVolume_t volumes[3];
     G_VKRDamageVolumes(targ, volumes, g_debugDamage.integer ? ktrue : kfalse);
     const float s = (targ->client->ps.stats[9] & ENLARGED_BOX_FLAG) ? 1.25f : 1.0f;

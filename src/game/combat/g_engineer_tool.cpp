@@ -18,7 +18,7 @@
 #define TOOL_MINE_SKILL    4
 #define TOOL_TEAM_MINES    10
 #define TOOL_ENTITY_LIMIT  1024
-#define TOOL_DYNAMITE_FUSE 45000 // the same fuse a placed charge burns
+#define TOOL_DYNAMITE_FUSE 30000 // armed by the tool: shorter than a placed charge's
 
 // the explosive the tool points at, or null
 static gentity_t* Tool_Target(gentity_t* ent)
@@ -101,6 +101,15 @@ static kboolean Tool_OwnObjective(gentity_t* trigger, int team)
 {
     return (((trigger->spawnflags & 1) && team == TEAM_AXIS) ||
             ((trigger->spawnflags & 2) && team == TEAM_ALLIES))
+               ? ktrue
+               : kfalse;
+}
+
+// the other team's objective; one with both spawnflags is both teams' and so the enemy's too
+static kboolean Tool_EnemyObjective(gentity_t* trigger, int team)
+{
+    return (((trigger->spawnflags & 1) && team == TEAM_ALLIES) ||
+            ((trigger->spawnflags & 2) && team == TEAM_AXIS))
                ? ktrue
                : kfalse;
 }
@@ -215,7 +224,7 @@ static kboolean Tool_NearFriendlyObjective(gentity_t* ent, gentity_t* dynamite)
             continue;
         if (Tool_OwnObjective(hit, team))
             friendly = ktrue;
-        else
+        if (Tool_EnemyObjective(hit, team))
             enemy = ktrue;
     }
     return (friendly && !enemy) ? ktrue : kfalse;
@@ -298,7 +307,7 @@ static void Tool_ArmDynamite(gentity_t* ent, gentity_t* dynamite)
     if (dynamite->health < TOOL_DONE)
         return;
 
-    // armed as a placed charge is: the same fuse, defusable after a second
+    // armed: a 30 s fuse, defusable after a second
     const int team = ent->client->sess.sessionTeam;
     dynamite->health = 5;
     dynamite->timestamp = level.time + 1000;
@@ -308,14 +317,14 @@ static void Tool_ArmDynamite(gentity_t* ent, gentity_t* dynamite)
     dynamite->s.teamNum = team;
 
     gentity_t* trigger = Tool_ObjectiveUnder(dynamite);
-    if (trigger && !Tool_OwnObjective(trigger, team))
+    if (trigger && Tool_EnemyObjective(trigger, team))
     {
         Tool_PlantAtObjective(ent, dynamite, trigger);
         return;
     }
     if (Tool_PlantAtConstructible(ent, dynamite))
         return;
-    trap_SendServerCommand(ent->s.number, "cp \"Dynamite is now armed with a 45 second timer!\" 1");
+    trap_SendServerCommand(ent->s.number, "cp \"Dynamite is now armed with a 30 second timer!\" 1");
     if (!dynamite->parent)
         dynamite->parent = ent;
 }

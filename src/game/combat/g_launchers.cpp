@@ -12,20 +12,21 @@ typedef struct
     const char* classname;
     int fuse; // 0: no fuse of its own (see the kind), -1: the cook time
     int bounceFlags;
+    kboolean halfBounceAimed; // a throw while aiming bounces with half its speed
     int mod;
 } grenadeKind_t;
 
 static const grenadeKind_t grenadeKinds[] = {
-    {PW_FLASHBANG, "flashbang", -1, EF_BOUNCE | EF_BOUNCE_HALF, MOD_GRENADE_LAUNCHER},
-    {PW_GRENADE, "grenade", -1, EF_BOUNCE | EF_BOUNCE_HALF, MOD_GRENADE_LAUNCHER},
-    {PW_SMOKE_GRENADE, "smoke_grenade", -1, EF_BOUNCE | EF_BOUNCE_HALF, MOD_SMOKEGRENADE},
-    {PW_SMOKE_MARKER, "grenade", -1, EF_BOUNCE | EF_BOUNCE_HALF, MOD_SMOKEGRENADE},
-    {PW_DYNAMITE, "dynamite", 45000, EF_BOUNCE | EF_BOUNCE_HALF, MOD_DYNAMITE},
-    {PW_LANDMINE, "landmine", 0, EF_BOUNCE | EF_BOUNCE_HALF, MOD_LANDMINE},
-    {PW_SATCHEL, "satchel_charge", 0, EF_BOUNCE | EF_BOUNCE_HALF, MOD_SATCHEL},
-    {PW_GPG40, "gpg40_grenade", 4000, EF_BOUNCE | EF_BOUNCE_HALF, MOD_GPG40},
-    {PW_M7, "m7_grenade", 4000, EF_BOUNCE | EF_BOUNCE_HALF, MOD_M7},
-    {PW_MORTAR, "mortar_grenade", 0, 0, MOD_MORTAR},
+    {PW_FLASHBANG, "flashbang", -1, EF_BOUNCE | EF_BOUNCE_HALF, ktrue, MOD_GRENADE_LAUNCHER},
+    {PW_GRENADE, "grenade", -1, EF_BOUNCE | EF_BOUNCE_HALF, ktrue, MOD_GRENADE_LAUNCHER},
+    {PW_SMOKE_GRENADE, "smoke_grenade", -1, EF_BOUNCE | EF_BOUNCE_HALF, ktrue, MOD_SMOKEGRENADE},
+    {PW_SMOKE_MARKER, "grenade", -1, EF_BOUNCE | EF_BOUNCE_HALF, kfalse, MOD_SMOKEGRENADE},
+    {PW_DYNAMITE, "dynamite", 45000, EF_BOUNCE | EF_BOUNCE_HALF, kfalse, MOD_DYNAMITE},
+    {PW_LANDMINE, "landmine", 0, EF_BOUNCE | EF_BOUNCE_HALF, kfalse, MOD_LANDMINE},
+    {PW_SATCHEL, "satchel_charge", 0, EF_BOUNCE | EF_BOUNCE_HALF, kfalse, MOD_SATCHEL},
+    {PW_GPG40, "gpg40_grenade", 4000, EF_BOUNCE | EF_BOUNCE_HALF, kfalse, MOD_GPG40},
+    {PW_M7, "m7_grenade", 4000, EF_BOUNCE | EF_BOUNCE_HALF, kfalse, MOD_M7},
+    {PW_MORTAR, "mortar_grenade", 0, 0, kfalse, MOD_MORTAR},
 };
 
 static const grenadeKind_t* G_GrenadeKind(int weapon)
@@ -141,7 +142,7 @@ gentity_t* fire_grenade(gentity_t* self, vec3_t start, vec3_t velocity, int gren
     m->splashRadius = value;
     m->methodOfDeath = m->splashMethodOfDeath = kind->mod;
     m->s.eFlags = kind->bounceFlags;
-    if (kind->fuse == -1 && G_IsAiming(self))
+    if (kind->halfBounceAimed && G_IsAiming(self))
         m->s.eFlags = EF_BOUNCE_HALF;
     if (kind->fuse != 0)
     {

@@ -62,8 +62,9 @@ void G_AdjustedDamageVec(gentity_t* ent, vec3_t origin, vec3_t v)
     }
 }
 
+// filter: -1 everything (the ordinary blast), 1 clients only, 0 everything but clients
 static void G_BlastHit(gentity_t* ent, vec3_t origin, gentity_t* inflictor, gentity_t* attacker,
-                       int points, int dflags, int mod, kboolean* hitClient)
+                       int points, int dflags, int mod, int filter, kboolean* hitClient)
 {
     if (ent->dmgparent)
         ent = ent->dmgparent;
@@ -72,7 +73,9 @@ static void G_BlastHit(gentity_t* ent, vec3_t origin, gentity_t* inflictor, gent
     vec3_t dir;
     VectorSubtract(ent->r.currentOrigin, origin, dir);
     dir[2] += 24;
-    G_Damage(ent, inflictor, attacker, dir, origin, points, dflags, mod);
+    // the ordinary blast of dynamite credits each victim with his own hurt
+    gentity_t* credited = (filter == -1 && mod == MOD_DYNAMITE) ? ent : attacker;
+    G_Damage(ent, inflictor, credited, dir, origin, points, dflags, mod);
 }
 
 static kboolean G_Blast(vec3_t origin, gentity_t* inflictor, gentity_t* attacker, float damage,
@@ -112,7 +115,7 @@ static kboolean G_Blast(vec3_t origin, gentity_t* inflictor, gentity_t* attacker
         const float points = (float)(E(damage) * ((kext_t)1 - E(dist) / E(radius)));
         if (CanDamage(ent, origin))
         {
-            G_BlastHit(ent, origin, inflictor, attacker, G_TruncInt(E(points)), dflags, mod,
+            G_BlastHit(ent, origin, inflictor, attacker, G_TruncInt(E(points)), dflags, mod, filter,
                        &hitClient);
             continue;
         }
@@ -125,13 +128,11 @@ static kboolean G_Blast(vec3_t origin, gentity_t* inflictor, gentity_t* attacker
         trap_Trace(&tr, origin, nullptr, nullptr, centre, ENTITYNUM_NONE, CONTENTS_SOLID);
         if (tr.fraction < 1.0f && (double)Distance(origin, centre) < (double)(radius * 0.2f))
             G_BlastHit(ent, origin, inflictor, attacker, G_TruncInt(E(points) * E(0.1)), dflags,
-                       mod, &hitClient);
+                       mod, filter, &hitClient);
     }
     return hitClient;
 }
 
-// Dynamite damage is credited to its planter (the attacker given), so a
-// dynamite kill scores for him instead of counting as the victim's suicide.
 kboolean G_RadiusDamage(vec3_t origin, gentity_t* inflictor, gentity_t* attacker, float damage,
                         float radius, gentity_t* ignore, int mod)
 {

@@ -504,3 +504,35 @@ int G_VKRPoseAssetInfo(const bg_character_t* character, g_vkrPoseAssetInfo_t* ou
     *out = rec->assets;
     return 1;
 }
+
+int G_VKRPoseClipMetadata(const bg_character_t* character, int fullAnimation,
+                          g_vkrPoseClipMetadata_t* out)
+{
+    if (!out)
+        return 0;
+    memset(out, 0, sizeof(*out));
+    const g_vkrPoseCharacter_t* rec = G_VKRPoseCharacterRecord(character);
+    if (!poseService.stats.initialized || fullAnimation < 0 || !rec || !rec->surfaceReady)
+        return 0;
+    const int index = fullAnimation & ~G_VKR_POSE_TOGGLE;
+    if (index >= rec->animationCount || rec->animationModels[index] < 0 || !rec->speedReady[index])
+        return 0;
+    const animation_t* anim = rec->model->animations[index];
+    if (!anim || !PosePath(anim->mdxFileName, out->mdxFile))
+    {
+        memset(out, 0, sizeof(*out));
+        return 0;
+    }
+    out->fullAnimation = fullAnimation;
+    out->firstFrame = anim->firstFrame;
+    out->numFrames = anim->numFrames;
+    out->loopFrames = anim->loopFrames;
+    out->frameLerp = anim->frameLerp;
+    out->initialLerp = anim->initialLerp;
+    out->reversed = (anim->flags & 4) ? 1 : 0;
+    out->moveSpeed = rec->moveSpeed[index];
+    out->flags = anim->flags;
+    out->movetype = anim->movetype;
+    K_strncpyz(out->name, anim->name, sizeof(out->name));
+    return 1;
+}

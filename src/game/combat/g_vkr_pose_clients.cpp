@@ -245,6 +245,7 @@ void G_VKRPoseAnimationAssigned(playerState_t* ps, animModelInfo_t* model, animB
     const int context = rewound           ? CONTEXT_REWIND
                         : slot->inCommand ? CONTEXT_COMMAND
                                           : CONTEXT_OUTSIDE;
+    poseService.stats.accepted++; // every assignment seen, before its checks
     if (++slot->acceptedEpoch[channel] == 0)
     {
         if (rewound)
@@ -257,11 +258,7 @@ void G_VKRPoseAnimationAssigned(playerState_t* ps, animModelInfo_t* model, animB
         slot->acceptedEpoch[channel] = 1;
     }
     const uint32_t commandTime = (uint32_t)ps->commandTime;
-    if (PoseAccept(slot, channel, model, animation, context, commandTime))
-    {
-        poseService.stats.accepted++;
-    }
-    else
+    if (!PoseAccept(slot, channel, model, animation, context, commandTime))
     {
         slot->clocks[channel].valid = 0;
         poseService.stats.rejected++;

@@ -119,6 +119,23 @@ typedef struct
     uint64_t headFingerprint;
 } g_vkrPoseAssetInfo_t;
 
+// the clip data of one animation of a registered character
+typedef struct
+{
+    int fullAnimation; // as asked, toggle bit included
+    int firstFrame;
+    int numFrames;
+    int loopFrames;
+    int frameLerp;
+    int initialLerp;
+    int reversed;
+    int moveSpeed;
+    int flags;
+    int movetype;
+    char name[64];
+    char mdxFile[64]; // normalised path
+} g_vkrPoseClipMetadata_t;
+
 typedef struct
 {
     uint32_t mapGeneration;
@@ -135,6 +152,8 @@ typedef struct
 // ---- pose service (answers "not running" until it is started) ----
 void G_VKRPoseStats(g_vkrPoseStats_t* out);
 int G_VKRPoseAssetInfo(const bg_character_t* character, g_vkrPoseAssetInfo_t* out);
+int G_VKRPoseClipMetadata(const bg_character_t* character, int fullAnimation,
+                          g_vkrPoseClipMetadata_t* out);
 int G_VKRPosePresentationIdentity(gentity_t* ent, uint32_t* mapGeneration, uint32_t* generation);
 int G_VKRPosePresentationMetadata(gentity_t* ent, g_vkrPosePresentationMetadata_t* out);
 int G_VKRPosePresentationProfiles(uint32_t* out, int capacity);

@@ -181,8 +181,7 @@ static void func_constructible_use(gentity_t* self, gentity_t* other, gentity_t*
         Constructible_SetModelNumber(self, Constructible_StageModel(self, self->count2));
         trap_LinkEntity(self);
         Constructible_TellNavigation(self, 1);
-        // no model at all: the entity is unlinked below, so only the index matters
-        self->s.modelindex = 0;
+        Constructible_SetModelNumber(self, 0); // the world's model: nothing of its own
         self->clipmask = self->realClipmask;
         self->r.contents = self->realContents;
         if (self->realNonSolidBModel)

@@ -588,6 +588,13 @@ void Blocked_DoorRotate(gentity_t* ent, gentity_t* other)
     }
 }
 
+int G_MoveDuration(double milliseconds)
+{
+    if (!(milliseconds > 0))
+        return 0;
+    return milliseconds >= MOVER_LONGEST_MOVE ? MOVER_LONGEST_MOVE : (int)milliseconds;
+}
+
 void InitMover(gentity_t* ent)
 {
     if (ent->model2)
@@ -623,7 +630,7 @@ void InitMover(gentity_t* ent)
     VectorSubtract(ent->pos2, ent->pos1, move);
     float distance = VectorLength(move);
     VectorScale(move, ent->speed, ent->gDelta);
-    int duration = (int)(distance * 1000 / ent->speed);
+    int duration = G_MoveDuration(distance * 1000 / ent->speed);
     if (duration < 1)
         duration = 1;
     ent->s.pos.trDuration = duration;
@@ -632,7 +639,7 @@ void InitMover(gentity_t* ent)
     if (ent->closespeed)
     {
         VectorScale(move, ent->closespeed, ent->gDelta);
-        int back = (int)(distance * 1000 / ent->closespeed);
+        int back = G_MoveDuration(distance * 1000 / ent->closespeed);
         ent->gDurationBack = back < 1 ? 1 : back;
     }
 }

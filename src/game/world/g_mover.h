@@ -24,6 +24,11 @@ void G_TestEntityDropToFloor(gentity_t* ent, float maxdrop);
 void G_TestEntityMoveTowardsPos(gentity_t* ent, vec3_t pos);
 
 // ---- state machine ----
+// the longest move: its start time plus this stays a 32-bit level time for twelve days
+#define MOVER_LONGEST_MOVE 0x3FFFFFFF
+// a move's whole milliseconds, truncated; slower than the longest (a tiny speed) is the
+// longest, and a negative or non-numeric time is 0
+int G_MoveDuration(double milliseconds);
 void InitMover(gentity_t* ent);
 void InitMoverRotate(gentity_t* ent);
 void SetMoverState(gentity_t* ent, moverState_t moverState, int time);

@@ -195,6 +195,34 @@ static char* Script_KeepText(const char* text)
     return kept;
 }
 
+// the text being compiled: the bound when looking back over a word the tokenizer dropped
+static const char* scriptParseText;
+
+// The tokenizer hands an unquoted word of MAX_TOKEN_CHARS or more over as no token,
+// leaving the text just behind it: the empty token was such a word when a run of
+// that many non-blank bytes ends where the text now stands.
+static kboolean Script_DroppedLongWord(const char* at)
+{
+    if (!at || !scriptParseText || (signed char)*at > ' ')
+        return kfalse;
+    int run = 0;
+    for (const char* p = at;
+         p > scriptParseText && (signed char)p[-1] > ' ' && run < MAX_TOKEN_CHARS; p--)
+        run++;
+    return run >= MAX_TOKEN_CHARS ? ktrue : kfalse;
+}
+
+// the next token; one of MAX_TOKEN_CHARS characters or more ends compiling with its line,
+// since the tokenizer would cut it or read it as the end of the text or of the line
+static char* Script_Token(const char** pScript, kboolean allowLineBreaks)
+{
+    char* token = COM_ParseExt(pScript, allowLineBreaks);
+    if (K_strlenInt(token) >= MAX_TOKEN_CHARS || (!token[0] && Script_DroppedLongWord(*pScript)))
+        G_Error("G_Script_ScriptParse(), Error (line %d): token of %d characters or more.\n",
+                COM_GetCurrentParseLine(), MAX_TOKEN_CHARS);
+    return token;
+}
+
 [[noreturn]] static void Script_EndOfText(void)
 {
     G_Error("G_Script_ScriptParse(), Error (line %d): '}' expected, end of script found.\n",
@@ -204,8 +232,8 @@ static char* Script_KeepText(const char* text)
 void G_Script_ParseSpawnbot(const char** ppScript, char* params, int paramsize)
 {
     kboolean characterNext = kfalse;
-    for (char* token = COM_ParseExt(ppScript, kfalse); token[0];
-         token = COM_ParseExt(ppScript, kfalse))
+    for (char* token = Script_Token(ppScript, kfalse); token[0];
+         token = Script_Token(ppScript, kfalse))
     {
         if (characterNext)
         {
@@ -250,10 +278,11 @@ static void Script_ReadActionParams(const char** pScript, const g_script_stack_a
     params[0] = '\0';
     if (!strcmp(action->actionString, "set"))
     {
-        char* token = COM_Parse(pScript);
+        char* token = Script_Token(pScript, ktrue);
         if (token[0] != '{')
             COM_ParseError("'{' expected, found: %s.\n", token);
-        for (token = COM_Parse(pScript); token[0] && token[0] != '}'; token = COM_Parse(pScript))
+        for (token = Script_Token(pScript, ktrue); token[0] && token[0] != '}';
+             token = Script_Token(pScript, ktrue))
             Script_AppendParam(params, G_MAX_SCRIPT_PARAM_CHARS, token);
         return;
     }
@@ -263,8 +292,8 @@ static void Script_ReadActionParams(const char** pScript, const g_script_stack_a
         return;
     }
     int tokenNum = 0;
-    for (char* token = COM_ParseExt(pScript, kfalse); token[0];
-         token = COM_ParseExt(pScript, kfalse), tokenNum++)
+    for (char* token = Script_Token(pScript, kfalse); token[0];
+         token = Script_Token(pScript, kfalse), tokenNum++)
     {
         Script_RegisterActionMedia(action->actionString, tokenNum, token, buildScript);
         Script_AppendParam(params, G_MAX_SCRIPT_PARAM_CHARS, token);
@@ -287,7 +316,8 @@ static void Script_ParseHandler(const char** pScript, const char* word, g_script
 
     static char params[G_MAX_SCRIPT_PARAM_CHARS];
     params[0] = '\0';
-    for (char* token = COM_Parse(pScript); token[0] != '{'; token = COM_Parse(pScript))
+    for (char* token = Script_Token(pScript, ktrue); token[0] != '{';
+         token = Script_Token(pScript, ktrue))
     {
         if (!token[0])
             Script_EndOfText();
@@ -297,7 +327,8 @@ static void Script_ParseHandler(const char** pScript, const char* word, g_script
     }
     event->params = Script_KeepText(params);
 
-    for (char* token = COM_Parse(pScript); token[0] != '}'; token = COM_Parse(pScript))
+    for (char* token = Script_Token(pScript, ktrue); token[0] != '}';
+         token = Script_Token(pScript, ktrue))
     {
         if (!token[0])
             Script_EndOfText();
@@ -324,7 +355,7 @@ static void Script_SkipHandler(const char** pScript)
     int depth = 0;
     for (;;)
     {
-        char* token = COM_Parse(pScript);
+        char* token = Script_Token(pScript, ktrue);
         if (!token[0])
             Script_EndOfText();
         if (token[0] == '{')
@@ -345,11 +376,11 @@ static const char* Script_NameWord(const char** pScript, const char* token)
         {
             SkipRestOfLine(pScript);
             SkipBracedSection(pScript);
-            token = COM_Parse(pScript);
+            token = Script_Token(pScript, ktrue);
         }
         else if (!K_stricmp(token, "entity"))
         {
-            token = COM_Parse(pScript);
+            token = Script_Token(pScript, ktrue);
         }
         else
         {
@@ -365,6 +396,7 @@ void G_Script_ScriptParse(gentity_t* ent)
 
     int buildScript = trap_Cvar_VariableIntegerValue("com_buildScript");
     const char* pScript = level.scriptEntity;
+    scriptParseText = level.scriptEntity;
     COM_BeginParseSession("G_Script_ScriptParse");
 
     static g_script_event_t events[G_MAX_SCRIPT_STACK_ITEMS];
@@ -375,7 +407,7 @@ void G_Script_ScriptParse(gentity_t* ent)
 
     for (;;)
     {
-        const char* token = COM_Parse(&pScript);
+        const char* token = Script_Token(&pScript, ktrue);
         if (wantName && (!K_stricmp(token, "bot") || !K_stricmp(token, "entity")))
             token = Script_NameWord(&pScript, token);
 

@@ -173,7 +173,7 @@ static void Goto_StartMover(gentity_t* ent, const vec3_t offset, float speed, tr
     if (type != TR_LINEAR_STOP)
     {
         ent->s.pos.trType = type;
-        ent->s.pos.trDuration = (int)(VectorLength(offset) * 1000 / (speed * 0.5f));
+        ent->s.pos.trDuration = G_MoveDuration(VectorLength(offset) * 1000 / (speed * 0.5f));
     }
 }
 
@@ -187,7 +187,7 @@ static void Goto_StartOther(gentity_t* ent, const vec3_t offset, float speed)
     VectorCopy(offset, dir);
     VectorNormalize(dir);
     VectorScale(dir, speed, ent->s.pos.trDelta);
-    ent->s.pos.trDuration = (int)(distance / speed * 1000);
+    ent->s.pos.trDuration = G_MoveDuration(distance / speed * 1000);
 }
 
 static void Goto_TurnTo(gentity_t* ent, const gentity_t* marker)
@@ -239,7 +239,7 @@ static kboolean G_ScriptAction_GotoMarker(gentity_t* ent, char* params)
     float speed = (float)atof(token);
     gotoOptions_t opt;
     Goto_ReadOptions(&p, ent, offset, &opt);
-    if (speed <= 0) // nothing to divide by: the entity is put there at once
+    if (!(speed > 0)) // nothing to divide by: the entity is put there at once
     {
         vec3_t end;
         VectorAdd(ent->r.currentOrigin, offset, end);
@@ -351,9 +351,9 @@ static void Spline_ReadOptions(const char** p, splineOptions_t* opt, kboolean ro
 static kboolean Spline_Start(gentity_t* ent, trType_t type, int number, kboolean backward,
                              float length, float speed, const splineOptions_t* opt)
 {
-    if (speed <= 0) // a speed of 0 never arrives: the move is refused and finished
+    if (!(speed > 0)) // a speed of 0 never arrives: the move is refused and finished
         return ktrue;
-    int duration = (int)(length / speed * 1000);
+    int duration = G_MoveDuration(length / speed * 1000);
     ent->s.pos.trType = type;
     ent->s.apos.trType = type;
     ent->s.pos.trTime = level.time;

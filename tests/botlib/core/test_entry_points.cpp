@@ -3,6 +3,7 @@
 #include "CoreTestSupport.h"
 
 #include "IGame.h"
+#include "GoalManager.h"
 #include "Logger.h"
 
 #include <cstddef>
@@ -121,12 +122,30 @@ TEST_F(EntryPoints, UnterminatedTriggerNamesAreReadWithinTheirFields)
 {
     Initialise();
     TriggerInfo info = TriggerInfo();
+    // a field's last byte is its terminator: the names arrive one letter short
+    const std::string kept(sizeof(info.m_TagName) - 1, 'x');
+    const std::string whole(sizeof(info.m_TagName), 'x');
+    RunScript(("global Kept = \"\"; global Whole = 0;"
+               "OnTrigger(\"" +
+               kept +
+               "\", function(t) { global Kept = t.Action; });"
+               "OnTrigger(\"" +
+               whole + "\", function(t) { global Whole = 1; });")
+                  .c_str());
     memset(info.m_TagName, 'x', sizeof(info.m_TagName));
     memset(info.m_Action, 'x', sizeof(info.m_Action));
     BotSendTrigger(info);
+    Machine()->Execute(0); // the callbacks run as threads
+    gmTableObject* globals = Machine()->GetGlobals();
+    EXPECT_STREQ(globals->Get(Machine(), "Kept").GetCStringSafe("<none>"),
+                 std::string(sizeof(info.m_Action) - 1, 'x').c_str());
+    EXPECT_EQ(globals->Get(Machine(), "Whole").GetIntSafe(-1), 0);
+
+    // entries without a name or a record change nothing
+    const int goals = static_cast<int>(GoalManager::GetInstance()->GetGoalList().size());
     BotDeleteMapGoal(nullptr);
     BotAddBBRecord(bbk_DelayGoal, 1, 2, nullptr);
-    SUCCEED(); // the sanitizer build catches a read past the record
+    EXPECT_EQ(static_cast<int>(GoalManager::GetInstance()->GetGoalList().size()), goals);
 }
 
 TEST_F(EntryPoints, ShutdownDropsTheGameManager)

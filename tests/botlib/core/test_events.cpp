@@ -10,6 +10,7 @@
 #include "gmFunctionObject.h"
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -246,9 +247,21 @@ TEST_F(GameEvents, ScriptSignalWakesTheBlockedThread)
 TEST_F(GameEvents, SignalNameFillingItsFieldIsReadWithinTheField)
 {
     Event_ScriptSignal signal;
-    memset(signal.m_SignalName, 'x', sizeof(signal.m_SignalName));
+    const std::string full(sizeof(signal.m_SignalName), 'x');
+    // one thread waits on the whole field, one on a name a letter longer
+    RunScript(("global whole = 0; global longer = 0;"
+               "thread(function() { block(\"" +
+               full +
+               "\"); global whole = 1; });"
+               "thread(function() { block(\"" +
+               full + "x\"); global longer = 1; });")
+                  .c_str());
+    Machine()->Execute(0);
+    memset(signal.m_SignalName, 'x', sizeof(signal.m_SignalName)); // not terminated
     game.DispatchGlobalEvent(MessageHelper(GAME_SCRIPTSIGNAL, &signal, sizeof(signal)));
-    SUCCEED(); // the sanitizer build catches a read past the field
+    Machine()->Execute(0);
+    EXPECT_EQ(Machine()->GetGlobals()->Get(Machine(), "whole").GetIntSafe(-1), 1);
+    EXPECT_EQ(Machine()->GetGlobals()->Get(Machine(), "longer").GetIntSafe(-1), 0);
 }
 
 class Callbacks : public CoreTest

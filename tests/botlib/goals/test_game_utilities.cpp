@@ -72,10 +72,13 @@ struct ClipCase
     Vector3List polygon;
     bool clipFront;
     Vector3List expected;
+    const Wm5::Plane3f* plane = nullptr; // x - 5 = 0 unless given
 };
 
-// the plane x = 5, normal along +x
-const Wm5::Plane3f PlaneXIs5(Vector3f(1, 0, 0), 5.f);
+// the plane x - 5 = 0: normal along +x, fourth value -5 (added to normal . point)
+const Wm5::Plane3f PlaneXIs5(Vector3f(1, 0, 0), -5.f);
+// x + 5 = 0, the plane x = -5
+const Wm5::Plane3f PlaneXIsMinus5(Vector3f(1, 0, 0), 5.f);
 } // namespace
 
 TEST(PolygonClipping, KeepsTheChosenSideWithCrossingPointsInOrder)
@@ -94,11 +97,17 @@ TEST(PolygonClipping, KeepsTheChosenSideWithCrossingPointsInOrder)
          true,
          {}},
         {"a single vertex stays", {Vector3f(50, 0, 0)}, true, {Vector3f(50, 0, 0)}},
+        {"a square from -10 to 10 behind x = -5",
+         {Vector3f(-10, 0, 0), Vector3f(10, 0, 0), Vector3f(10, 10, 0), Vector3f(-10, 10, 0)},
+         true,
+         {Vector3f(-10, 0, 0), Vector3f(-5, 0, 0), Vector3f(-5, 10, 0), Vector3f(-10, 10, 0)},
+         &PlaneXIsMinus5},
     };
     for (const ClipCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Vector3List clipped = Utils::ClipPolygonToPlanes(c.polygon, PlaneXIs5, c.clipFront);
+        const Vector3List clipped =
+            Utils::ClipPolygonToPlanes(c.polygon, c.plane ? *c.plane : PlaneXIs5, c.clipFront);
         ASSERT_EQ(clipped.size(), c.expected.size());
         for (size_t i = 0; i < clipped.size(); ++i)
             ExpectNear(c.expected[i], clipped[i]);

@@ -109,11 +109,44 @@ TEST_F(Shots, BodyShotRaisesTheBodyCounterAndHealthFollowsFromIt)
     EXPECT_EQ(body, 61);
     EXPECT_EQ(Counter(target, HR_HEAD), 0);
     EXPECT_EQ(Counter(target, HR_LEGS), 0);
-    // 100 x 39 x 100 x 0.000100001f = 39.0004: the one rule that health pickups share
-    EXPECT_EQ(Health(target), 39);
-    EXPECT_EQ(client(target)->ps.stats[STAT_HEALTH], 39);
+    // 100 x 39 x 100 x 0.0001f = 38.999999: a whole multiple of 10000 loses one
+    EXPECT_EQ(Health(target), 38);
+    EXPECT_EQ(client(target)->ps.stats[STAT_HEALTH], 38);
     EXPECT_EQ(Count(events, EV_BULLET_HIT_FLESH), 1);
     EXPECT_EQ(Count(events, EV_OBITUARY), 0);
+}
+
+// With bit 2 of g_debugBullets the three-box path draws the target's box and the
+// 64-unit ray from where the bullet reached him, then each box struck and the ray to
+// the hit; the penetrating trace adds the target's box of its own.
+TEST_F(Shots, DebugBitTwoDrawsTheBoxesAndRaysOfTheThreeBoxPath)
+{
+    ASSERT_NO_FATAL_FAILURE(Duel());
+    server.cvars().set("g_debugBullets", "2", HOST_SET_COMMAND_LINE);
+    server.runFrame();             // the module reads its cvars each frame
+    Place(shooter, -400, 0, 0, 3); // the body shot above: the body box alone is struck
+    Arm(shooter, kAk47, true);
+    const std::vector<SeenEvent> events = Fire(shooter);
+    ASSERT_EQ(Counter(target, HR_BODY), 61);
+
+    int boxes = 0, rays = 0, reach = 0;
+    for (const SeenEvent& e : events)
+    {
+        if (e.event != EV_RAILTRAIL)
+            continue;
+        EXPECT_EQ(e.s.otherEntityNum2, shooter);
+        if (e.s.dmgFlags == 1)
+            boxes++;
+        else if (e.s.dmgFlags == 0)
+        {
+            rays++;
+            // an event's origin is snapped to whole units
+            reach += std::fabs(Distance(e.s.origin, e.s.origin2) - 64) < 2;
+        }
+    }
+    EXPECT_EQ(boxes, 3) << "the trace's, the target's and the body box";
+    EXPECT_EQ(rays, 2) << "the 64-unit ray and the ray to the hit";
+    EXPECT_EQ(reach, 1);
 }
 
 TEST_F(Shots, LegShotRaisesTheLegsCounterByHalfTheDamage)
@@ -129,8 +162,8 @@ TEST_F(Shots, LegShotRaisesTheLegsCounterByHalfTheDamage)
     EXPECT_EQ(Counter(target, HR_LEGS), 30);
     EXPECT_EQ(Counter(target, HR_HEAD), 0);
     EXPECT_EQ(Counter(target, HR_BODY), 0);
-    // 100 x 100 x 70 x 0.000100001f, just above 70
-    EXPECT_EQ(Health(target), 70);
+    // 100 x 100 x 70 x 0.0001f, just below 70
+    EXPECT_EQ(Health(target), 69);
 }
 
 // ---- walls ----

@@ -165,11 +165,13 @@ TEST(Health, DerivedFromHeadBodyAndLegsCounters)
     {
         int head, body, legs, mod, health;
     } rows[] = {
-        {0, 0, 0, MOD_MP40, 100}, // undamaged: full health, as a health pickup gives
-        {0, 1, 0, MOD_MP40, 99},  // one point of body damage
-        {0, 0, 1, MOD_FALLING, 99},
-        {50, 0, 0, MOD_MP40, 50},   // 50 x 100 x 100 x 0.000100001: a whole half kept
-        {10, 10, 10, MOD_MP40, 72}, // 729000 x 0.000100001 = 72.9007
+        // the float 0.0001 is 9.99999974737875e-05: whole multiples of 10000 lose one
+        {0, 0, 0, MOD_MP40, 99},    // 1000000 x 0.0001f = 99.9999975
+        {0, 1, 0, MOD_MP40, 98},    // one point of body damage: 98.9999975
+        {0, 0, 1, MOD_FALLING, 98}, // one point to the legs
+        {50, 0, 0, MOD_MP40, 49},   // 500000 x 0.0001f = 49.9999987
+        {10, 10, 10, MOD_MP40, 72}, // 729000 x 0.0001f = 72.8999982
+        {0, 39, 0, MOD_MP40, 60},   // 610000 x 0.0001f = 60.9999985: 60, not 61
         {99, 99, 99, MOD_MP40, 0},  // every region nearly gone: dead
         {100, 0, 0, MOD_MP40, -1},  // a counter past 99
         {0, 150, 0, MOD_GRENADE, -50},
@@ -185,6 +187,9 @@ TEST(Health, DerivedFromHeadBodyAndLegsCounters)
         ps.holdable[4] = r.legs;
         EXPECT_EQ(G_DeriveHealth(&ps, r.mod), r.health) << r.head << " " << r.body << " " << r.legs;
     }
+    // a health pickup's float lies just above 0.0001: untouched is full health
+    EXPECT_EQ(G_HealthFromCounters(0, 0, 0), 100);
+    EXPECT_EQ(G_HealthFromCounters(0, 1, 0), 99);
 }
 
 TEST(Tables, FixedWeaponDamageAndSpread)

@@ -191,7 +191,9 @@ TEST_F(CombatPaths, HistoricalTracesReuseTheirHeadAndLegParts)
     EXPECT_EQ(g_entities[kEnemy].client->tempLeg, nullptr);
 }
 
-TEST_F(CombatPaths, DynamiteDamageIsCreditedToThePlanter)
+// the ordinary blast of dynamite records each victim as his own attacker; the
+// layered blast for clients keeps the given attacker, as does any other blast
+TEST_F(CombatPaths, DynamiteBlastCreditsTheVictimHimselfAndOnlyTheOrdinaryBlastDoes)
 {
     gentity_t* dynamite = AddEntity(200, "dynamite", ET_MISSILE);
     dynamite->parent = player;
@@ -199,10 +201,30 @@ TEST_F(CombatPaths, DynamiteDamageIsCreditedToThePlanter)
     boxList = {kEnemy};
     gentity_t* enemy = &g_entities[kEnemy];
     vec3_t origin = {190, 0, 24};
-    G_RadiusDamage(origin, dynamite, player, 20, 300, dynamite, MOD_DYNAMITE);
-    EXPECT_GT(enemy->client->ps.holdable[4], 0);
-    EXPECT_EQ(enemy->client->lasthurt_client, kPlayer);
-    EXPECT_EQ(enemy->client->ps.persistant[PERS_ATTACKER], kPlayer);
+    const struct
+    {
+        const char* what;
+        int mod;
+        bool layered;
+        int credited;
+    } rows[] = {{"dynamite", MOD_DYNAMITE, false, kEnemy},
+                {"dynamite, clients' layer", MOD_DYNAMITE, true, kPlayer},
+                {"grenade", MOD_GRENADE, false, kPlayer}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        enemy->client->lasthurt_client = -1;
+        enemy->client->ps.persistant[PERS_ATTACKER] = -1;
+        for (int region = 2; region <= 4; region++)
+            enemy->client->ps.holdable[region] = 0;
+        if (row.layered)
+            ndpro_RadiusDamage(origin, dynamite, player, 20, 300, dynamite, row.mod, ktrue);
+        else
+            G_RadiusDamage(origin, dynamite, player, 20, 300, dynamite, row.mod);
+        EXPECT_GT(enemy->client->ps.holdable[4], 0);
+        EXPECT_EQ(enemy->client->lasthurt_client, row.credited);
+        EXPECT_EQ(enemy->client->ps.persistant[PERS_ATTACKER], row.credited);
+    }
 }
 
 TEST_F(CombatPaths, PositionRecordsKeepASaneSpacingForAnyFrameRate)

@@ -185,12 +185,12 @@ TEST_F(EngineerTool, EachStepArmsOwnDynamiteBySkillAndTheLastArmsIt)
         }
         EXPECT_EQ(steps, row.steps);
         EXPECT_EQ(d->health, 5);
-        EXPECT_EQ(d->nextthink - server.levelTime(), 45000) << "the fuse of a placed charge";
+        EXPECT_EQ(d->nextthink - server.levelTime(), 30000) << "the tool's 30 s fuse";
         EXPECT_EQ(d->timestamp - server.levelTime(), 1000);
         EXPECT_EQ(d->parent, entity(allies)) << "an ownerless charge takes the planter";
         const auto sent = SentTo(allies);
         EXPECT_NE(std::find(sent.begin(), sent.end(),
-                            "cp \"Dynamite is now armed with a 45 second timer!\" 1"),
+                            "cp \"Dynamite is now armed with a 30 second timer!\" 1"),
                   sent.end());
         // back to a marker for the next row
         d->s.teamNum = 0;
@@ -227,9 +227,45 @@ TEST_F(EngineerTool, DynamiteArmedAtTheEnemyObjectiveLogsItsOwnerAndPassesToTheP
     EXPECT_EQ(d->parent, entity(allies)) << "the planter owns it now";
     const auto sent = SentTo(allies);
     EXPECT_EQ(std::find(sent.begin(), sent.end(),
-                        "cp \"Dynamite is now armed with a 45 second timer!\" 1"),
+                        "cp \"Dynamite is now armed with a 30 second timer!\" 1"),
               sent.end())
         << "planted, not just armed";
+}
+
+// spawnflags 1 and 2 together: an objective of both teams, and so the enemy's of either
+TEST_F(EngineerTool, DynamiteArmedAtAnObjectiveOfBothTeamsIsPlantedByEitherTeam)
+{
+    gentity_t* objective = Find("trigger_objective_info");
+    ASSERT_NE(objective, nullptr);
+    objective->spawnflags = 3;
+    const struct
+    {
+        int* engineer;
+        int team;
+        int dynamited; // the objective's "dynamited" count after this row
+    } rows[] = {{&axis, TEAM_AXIS, 1}, {&allies, TEAM_ALLIES, 2}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.team);
+        gentity_t* d = Charge(MOD_DYNAMITE, kDynamite, row.team + 4, 500, 100);
+        d->parent = nullptr;
+        d->health = 245;
+        Face(*row.engineer, 500, 100);
+        ASSERT_TRUE(Step(*row.engineer, &d->health));
+        ASSERT_TRUE(d->inuse) << "not taken for a friendly objective";
+        EXPECT_EQ(d->s.teamNum, row.team) << "armed";
+        EXPECT_EQ(objective->scriptAccumBuffer[1], row.dynamited) << "\"dynamited\"";
+        EXPECT_EQ(d->parent, entity(*row.engineer)) << "the planter owns it";
+        const auto sent = SentTo(*row.engineer);
+        EXPECT_EQ(std::find(sent.begin(), sent.end(),
+                            "cp \"You cannot arm dynamite near a friendly objective!\" 1"),
+                  sent.end());
+        Place(*row.engineer, 1500, 1500 - 200 * row.team, 0, 0);
+        d->s.teamNum = 0; // back to a marker for the next row
+        d->methodOfDeath = 0;
+        d->think = nullptr;
+        d->nextthink = 0;
+    }
 }
 
 TEST_F(EngineerTool, PlacedDynamiteAtTheEnemyObjectiveIsDefusedByItsOwnersAfterASecond)

@@ -1159,6 +1159,29 @@ TEST_F(SupportRules, AnAimedThrowIsSlowerLowerAndBouncesWithHalfItsSpeed)
     EXPECT_EQ(enlarged->s.pos.trType, TR_LINEAR_PATH);
 }
 
+TEST_F(SupportRules, AnAimedThrowHalvesTheBounceOfHandGrenadesOnlyNotOfTheMarker)
+{
+    VectorSet(player->client->ps.origin, 0, 0, 0);
+    player->client->ps.viewheight = 40;
+    VectorSet(muzzleEffect, 10, 0, 40);
+    player->client->ps.stats[STAT_XP] |= AIM_ACTIVE_BIT;
+    const struct
+    {
+        int weapon;
+        int eFlags;
+    } rows[] = {
+        {PW_FLASHBANG, 0x8000000},
+        {PW_GRENADE, 0x8000000},
+        {PW_SMOKE_GRENADE, 0x8000000},
+        {PW_SMOKE_MARKER, 0x4000000 | 0x8000000}, // the airstrike marker bounces fully
+    };
+    for (const auto& row : rows)
+    {
+        gentity_t* thrown = weapon_grenadelauncher_fire(player, row.weapon);
+        EXPECT_EQ(thrown->s.eFlags, row.eFlags) << row.weapon;
+    }
+}
+
 TEST_F(SupportRules, AMortarFiredLevelFliesSixtyDegreesUp)
 {
     VectorSet(player->client->ps.origin, 0, 0, 0);

@@ -118,6 +118,127 @@ TEST_F(PoseService, LevelStartRegistersTheCharactersWhoseAssetsArePresent)
     EXPECT_EQ(G_VKRPoseAssetInfo(BG_GetCharacter(TEAM_AXIS, 1), &info), 0);
 }
 
+// climb_down of the bundled group: frames 126 to 145 of body.mdx, looping 20, 20 fps,
+// declared move speed 60, played backwards
+TEST_F(PoseService, ClipDataOfAnAnimationComeFromItsDefinitionAndTheResolvedSpeed)
+{
+    bg_character_t* soldier = BG_GetCharacter(TEAM_AXIS, 0);
+    ASSERT_NE(soldier, nullptr);
+    animation_t* climb = soldier->animModelInfo->animations[5];
+    ASSERT_NE(climb, nullptr);
+    g_vkrPoseClipMetadata_t clip;
+    ASSERT_EQ(G_VKRPoseClipMetadata(soldier, 5 | 0x200, &clip), 1) << "the toggle bit is kept";
+    EXPECT_EQ(clip.fullAnimation, 0x205);
+    EXPECT_STREQ(clip.name, "climb_down");
+    EXPECT_EQ(clip.firstFrame, 126);
+    EXPECT_EQ(clip.numFrames, 20);
+    EXPECT_EQ(clip.loopFrames, 20);
+    EXPECT_EQ(clip.frameLerp, 50);
+    EXPECT_EQ(clip.initialLerp, climb->initialLerp);
+    EXPECT_EQ(clip.reversed, 1);
+    EXPECT_EQ(clip.moveSpeed, 60) << "a declared speed is taken unchanged";
+    EXPECT_EQ(clip.flags, climb->flags);
+    EXPECT_EQ(clip.movetype, climb->movetype);
+    EXPECT_STREQ(clip.mdxFile, "animations/human/base/body.mdx");
+
+    // the skeleton's path is given in the path rule's form
+    const std::string written = climb->mdxFileName;
+    K_strncpyz(climb->mdxFileName, "Animations\\Human\\Base\\BODY.mdx", sizeof(climb->mdxFileName));
+    ASSERT_EQ(G_VKRPoseClipMetadata(soldier, 5, &clip), 1);
+    EXPECT_STREQ(clip.mdxFile, "animations/human/base/body.mdx");
+    K_strncpyz(climb->mdxFileName, "animations/../body.mdx", sizeof(climb->mdxFileName));
+    EXPECT_EQ(G_VKRPoseClipMetadata(soldier, 5, &clip), 0);
+    EXPECT_EQ(clip.name[0], 0) << "cleared";
+    K_strncpyz(climb->mdxFileName, written.c_str(), sizeof(climb->mdxFileName));
+}
+
+TEST_F(PoseService, ClipDataIsRefusedOutsideTheRegisteredUsableAnimations)
+{
+    bg_character_t* soldier = BG_GetCharacter(TEAM_AXIS, 0);
+    g_vkrPoseCharacter_t* record = G_VKRPoseCharacterRecord(soldier);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->animationCount, 10);
+    record->speedReady[2] = 0; // run: as if its speed could not be measured (until restart)
+    const struct
+    {
+        const char* what;
+        const bg_character_t* character;
+        int animation;
+    } rows[] = {
+        {"negative", soldier, -1},
+        {"past the count", soldier, 10},
+        {"past the count with the toggle bit", soldier, 0x200 | 10},
+        {"no ready move speed", soldier, 2},
+        {"a character without assets", BG_GetCharacter(TEAM_AXIS, 1), 0},
+        {"no character", nullptr, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        g_vkrPoseClipMetadata_t clip;
+        memset(&clip, 0x5a, sizeof(clip));
+        EXPECT_EQ(G_VKRPoseClipMetadata(row.character, row.animation, &clip), 0);
+        EXPECT_EQ(clip.fullAnimation, 0);
+        EXPECT_EQ(clip.mdxFile[0], 0);
+    }
+    EXPECT_EQ(G_VKRPoseClipMetadata(soldier, 0, nullptr), 0);
+    g_vkrPoseClipMetadata_t clip;
+    EXPECT_EQ(G_VKRPoseClipMetadata(soldier, 0, &clip), 1);
+    G_VKRPoseShutdown();
+    EXPECT_EQ(G_VKRPoseClipMetadata(soldier, 0, &clip), 0) << "after the service stopped";
+}
+
+TEST_F(PoseService, AtMostSixtyFourCharactersAndOneRegisteredAgainKeepsItsRecord)
+{
+    bg_character_t* soldier = BG_GetCharacter(TEAM_AXIS, 0);
+    bg_characterDef_t definition;
+    memset(&definition, 0, sizeof(definition));
+    K_strncpyz(definition.mesh, kAxisMesh, sizeof(definition.mesh));
+    static bg_character_t others[G_VKR_POSE_CHARACTERS + 1];
+    g_vkrPoseStats_t stats;
+    G_VKRPoseStats(&stats);
+    const int room = G_VKR_POSE_CHARACTERS - (int)stats.characters;
+    ASSERT_GT(room, 0);
+    for (int i = 0; i <= room; i++)
+    {
+        others[i] = *soldier;
+        EXPECT_EQ(G_VKRPoseRegisterCharacter(&others[i], &definition), i < room ? ktrue : kfalse)
+            << "character " << stats.characters + i + 1;
+    }
+    EXPECT_EQ(G_VKRPoseRegisterCharacter(&others[0], &definition), ktrue);
+    G_VKRPoseStats(&stats);
+    EXPECT_EQ(stats.characters, 64u);
+}
+
+TEST_F(PoseService, MeshPathsAreHeldInTheRuleFormAndOddOnesRefused)
+{
+    host.files["models/extra/body.mdm"] = host.files[kAxisMesh];
+    bg_character_t* soldier = BG_GetCharacter(TEAM_AXIS, 0);
+    static bg_character_t other;
+    other = *soldier;
+    bg_characterDef_t definition;
+    memset(&definition, 0, sizeof(definition));
+    g_vkrPoseStats_t before, after;
+    G_VKRPoseStats(&before);
+    for (const char* refused :
+         {"/models/extra/body.mdm", "models/../extra/body.mdm", "c:models/extra/body.mdm"})
+    {
+        K_strncpyz(definition.mesh, refused, sizeof(definition.mesh));
+        EXPECT_EQ(G_VKRPoseRegisterCharacter(&other, &definition), kfalse) << refused;
+    }
+    K_strncpyz(definition.mesh, "Models\\Extra\\BODY.mdm", sizeof(definition.mesh));
+    EXPECT_EQ(G_VKRPoseRegisterCharacter(&other, &definition), ktrue);
+    G_VKRPoseStats(&after);
+    const size_t size = host.files[kAxisMesh].size();
+    EXPECT_EQ(after.ownedBytes, before.ownedBytes + size) << "read once";
+    // the lower-case, forward-slash name finds the held file without reading again
+    K_strncpyz(definition.mesh, "models/extra/body.mdm", sizeof(definition.mesh));
+    host.files.erase("models/extra/body.mdm");
+    EXPECT_EQ(G_VKRPoseRegisterCharacter(&other, &definition), ktrue);
+    G_VKRPoseStats(&after);
+    EXPECT_EQ(after.ownedBytes, before.ownedBytes + size);
+}
+
 TEST_F(PoseService, ProneTargetIsHitOnHisPresentedMeshOnlyOnceEveryHumanAcknowledged)
 {
     gentity_t* shooter = Player(0, TEAM_ALLIES);
@@ -208,6 +329,56 @@ TEST_F(PoseService, PastPoseIsTheNewestSampleBroughtForwardByLaterAssignments)
     // a respawn leaves the previous life out of reach
     target->client->ps.persistant[PERS_SPAWN_COUNT]++;
     EXPECT_EQ(G_VKRPoseQuery(1, 3050, 3050, &q), 0);
+}
+
+TEST_F(PoseService, EveryAssignmentCountsAsSeenAndOneDuringARewindIsRejected)
+{
+    gentity_t* target = Player(1, TEAM_AXIS);
+    level.time = 3000;
+    g_vkrPoseStats_t before, after;
+    G_VKRPoseStats(&before);
+    Animate(target, kAlertIdle); // legs and torso, both taken
+    playerState_t* ps = &target->client->ps;
+    target->client->vkrRewind.active = 1;
+    ps->legsAnim = kProneIdle;
+    G_VKRPoseAnimationAssigned(ps, target->client->pers.character->animModelInfo, ANIM_BP_LEGS,
+                               kAlertIdle, kProneIdle);
+    target->client->vkrRewind.active = 0;
+    G_VKRPoseStats(&after);
+    EXPECT_EQ(after.accepted - before.accepted, 3u) << "counted before the checks";
+    EXPECT_EQ(after.rejected - before.rejected, 1u);
+    const g_vkrPoseClient_t* slot = &poseService.clients[1];
+    EXPECT_EQ(slot->context[0], 3) << "recorded as during a rewind";
+    EXPECT_EQ(slot->clocks[0].valid, 0);
+    EXPECT_NE(slot->clocks[1].valid, 0);
+}
+
+TEST_F(PoseService, AfterTheServiceStopsEveryQueryAnswersNothing)
+{
+    gentity_t* target = Player(1, TEAM_AXIS);
+    level.time = 3000;
+    Animate(target, kAlertIdle);
+    bg_character_t* soldier = BG_GetCharacter(TEAM_AXIS, 0);
+    g_vkrPoseQuery_t q;
+    ASSERT_EQ(G_VKRPoseQuery(1, 3000, 3000, &q), 1);
+    uint32_t mapGeneration = 0, generation = 0;
+    ASSERT_EQ(G_VKRPosePresentationIdentity(target, &mapGeneration, &generation), 1);
+
+    G_VKRPoseShutdown();
+    EXPECT_EQ(G_VKRPoseQuery(1, 3000, 3000, &q), 0);
+    EXPECT_EQ(G_VKRPosePresentationIdentity(target, &mapGeneration, &generation), 0);
+    g_vkrPosePresentationMetadata_t metadata;
+    EXPECT_EQ(G_VKRPosePresentationMetadata(target, &metadata), 0);
+    g_vkrPoseAssetInfo_t info;
+    EXPECT_EQ(G_VKRPoseAssetInfo(soldier, &info), 0);
+    g_vkrPoseClipMetadata_t clip;
+    EXPECT_EQ(G_VKRPoseClipMetadata(soldier, 0, &clip), 0);
+    uint32_t profiles[64];
+    EXPECT_LE(G_VKRPosePresentationProfiles(profiles, 64), 0);
+    g_vkrPoseStats_t stats;
+    G_VKRPoseStats(&stats);
+    EXPECT_EQ(stats.initialized, 0u);
+    EXPECT_EQ(stats.characters, 0u);
 }
 
 TEST_F(PoseService, AnimationAssignedOutsideACommandIsNotEvaluated)

@@ -606,6 +606,34 @@ class WorldActionEdges : public WorldLevelTest
     gentity_t* lift = nullptr;
 };
 
+// 100 units at 1e-38 units a second would take longer than any time the level can hold:
+// the move lasts the longest a move may (0x3FFFFFFF ms) and creeps instead of jumping
+TEST_F(WorldActionEdges, ATinySpeedGivesTheLongestMoveAndNoJump)
+{
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_actions", kActionMap));
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile("maps/kv_actions_gt5.script",
+                  "lift\n{\n\tspawn\n\t{\n\t\twait 50\n\t\tgotomarker m100 1e-38 wait\n"
+                  "\t\taccum 0 set 1\n\t}\n}\n"
+                  "med\n{\n\tspawn\n\t{\n\t\tgotomarker m100 1e-38\n"
+                  "\t\taccum 0 set 1\n\t}\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_actions"));
+    lift = named("lift");
+    gentity_t* med = ofClass("script_model_med");
+    ASSERT_NE(lift, nullptr);
+    ASSERT_NE(med, nullptr);
+    runUntil(server.levelTime() + 500);
+
+    EXPECT_EQ(lift->s.pos.trDuration, 0x3FFFFFFF) << "a mover";
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 0) << "with wait: still waiting";
+    EXPECT_NEAR(lift->r.currentOrigin[0], 0.0f, 0.01f);
+    // without wait the longest move is still raised to the next 50 ms frame
+    EXPECT_EQ(med->s.pos.trDuration, 0x3FFFFFFF + 27) << "not a mover";
+    EXPECT_EQ(med->scriptAccumBuffer[0], 1);
+    EXPECT_NEAR(med->r.currentOrigin[0], 0.0f, 0.01f);
+    EXPECT_NEAR(med->r.currentOrigin[1], 300.0f, 0.01f);
+}
+
 TEST_F(WorldActionEdges, AccumulatorAbortEndsTheHandlerThere)
 {
     run("accum 0 abort_if_not_equal 1\naccum 1 set 5");

@@ -311,6 +311,23 @@ TEST_F(WorldConstruction, AnAbandonedStageDecaysAfterThirtySeconds)
     EXPECT_EQ(alliedBridge->grenadeFired, 1);
 }
 
+TEST_F(WorldConstruction, UsingAStandingConstructibleResetsItThroughTheWorldModel)
+{
+    stand(engineer, 50, 100);
+    ASSERT_EQ(buildStage(engineer, axisBridge), 25);
+    ASSERT_EQ(axisBridge->s.modelindex, 1);
+    void (*standing)(gentity_t*, gentity_t*, gentity_t*) = axisBridge->use;
+    axisBridge->use(axisBridge, entity(engineer), entity(engineer));
+    // the final model, then "*0", which the host takes as the world's own
+    EXPECT_FALSE(printed("trap_SetBrushModel")) << server.consoleText();
+    EXPECT_EQ(axisBridge->s.modelindex, 0);
+    EXPECT_EQ(axisBridge->s.modelindex2, 1) << "the first stage's model is next";
+    EXPECT_EQ(axisBridge->s.angles2[0], 0);
+    EXPECT_EQ(axisBridge->grenadeFired, 0);
+    EXPECT_FALSE(axisBridge->r.linked);
+    EXPECT_NE(axisBridge->use, standing);
+}
+
 TEST_F(WorldConstruction, DynamiteAtTheBuiltBridgeIsDefusedByItsBuildersAndLogged)
 {
     stand(engineer, 50, 100);

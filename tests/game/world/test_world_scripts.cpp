@@ -158,4 +158,42 @@ TEST_F(WorldScripts, ParseErrorEndsTheLevelWithItsLine)
     writeFile("maps/kv_movers_gt5.script", "slide\n{\n\tspawn\n\t{\n\t\twait 1\n\t}\n}\n");
     start();
 }
+
+// The tokenizer cuts a quoted token at 1024 characters and reads a longer word as no
+// token at all: compiling stops at that line instead of reading on from a wrong place.
+TEST_F(WorldScripts, ATokenOf1024CharactersOrMoreEndsTheLevelWithItsLine)
+{
+    const std::string word1023(1023, 'w'), word1024(1024, 'w'), word1100(1100, 'w');
+    const std::string rest = "\n\t}\n}\n";
+    struct Row
+    {
+        const char* where;
+        std::string script;
+        int line; // lines passed before the token
+    } rows[] = {
+        {"block name", word1024 + "\n{\n}\nslide\n{\n\tspawn\n\t{\n\t\twait 1" + rest, 0},
+        {"event parameter", "slide\n{\n\ttrigger " + word1100 + "\n\t{\n\t\twait 1" + rest, 2},
+        {"action parameter", "slide\n{\n\tspawn\n\t{\n\t\taccum 0 set " + word1024 + rest, 4},
+        {"another entity's block",
+         "other\n{\n\tspawn\n\t{\n\t\tprint " + word1100 + rest +
+             "slide\n{\n\tspawn\n\t{\n\t\twait 1" + rest,
+         4},
+        {"quoted", "slide\n{\n\tspawn\n\t{\n\t\tprint \"" + word1100 + "\"" + rest, 4},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.where);
+        writeFile("maps/kv_movers_gt5.script", row.script.c_str());
+        EXPECT_FALSE(server.startMap("kv_movers"));
+        EXPECT_EQ(server.levelError(), "G_Script_ScriptParse(), Error (line " +
+                                           std::to_string(row.line) +
+                                           "): token of 1024 characters or more.\n");
+    }
+    // one character shorter is still a word
+    writeFile(
+        "maps/kv_movers_gt5.script",
+        ("slide\n{\n\tspawn\n\t{\n\t\tprint " + word1023 + "\n\t\taccum 0 set 2" + rest).c_str());
+    start();
+    EXPECT_EQ(named("slide")->scriptAccumBuffer[0], 2);
+}
 } // namespace

@@ -281,6 +281,25 @@ TEST_F(WorldTriggers, HurtOnceHurtsItsFirstToucherThenWaitsForItsUse)
     EXPECT_EQ(barb->touch, nullptr);
 }
 
+// (100 - 0)(100 - 0)(100 - 1) x the float 0.0001 (9.99999974737875e-05) = 98.9999975
+TEST_F(WorldTriggers, OnePointOfHurtOnAnUntouchedPlayerRaisesHisLegsAndLeaves98)
+{
+    int n = player(TEAM_AXIS, "Alpha");
+    ASSERT_GE(n, 0);
+    runUntil(500);
+    gentity_t* barb = named("barb");
+    ASSERT_NE(barb, nullptr);
+    barb->damage = 1;
+    for (int region = 2; region <= 4; region++)
+        client(n)->ps.holdable[region] = 0;
+    standAt(n, 432, 0);
+    EXPECT_EQ(client(n)->ps.holdable[2], 0) << "head";
+    EXPECT_EQ(client(n)->ps.holdable[3], 0) << "body: half of one point";
+    EXPECT_EQ(client(n)->ps.holdable[4], 1) << "legs";
+    EXPECT_EQ(entity(n)->health, 98);
+    EXPECT_EQ(client(n)->ps.stats[STAT_HEALTH], 98);
+}
+
 TEST_F(WorldTriggers, TimerFiresAtOnceWhenUsedAndStopsOnTheNextUse)
 {
     runUntil(500);
