@@ -45,6 +45,7 @@
 #define CVAR_ARCHIVE    1
 #define CVAR_USERINFO   2
 #define CVAR_SERVERINFO 4
+#define CVAR_INIT       16
 #define CVAR_LATCH      32
 #define CVAR_ROM        64
 
