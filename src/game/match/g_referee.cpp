@@ -8,7 +8,7 @@
 #include "g_match.h"
 
 // a failed login holds the next one back, and enough of them close the login
-// for this client slot until the next level
+// for this client slot until the next level or a new player in the slot
 #define LOGIN_DEBOUNCE_MSEC 2000
 #define LOGIN_MAX_FAILURES  5
 
@@ -25,6 +25,15 @@ void G_resetLoginGuards(void)
 {
     memset(refLogins, 0, sizeof(refLogins));
     memset(rconLogins, 0, sizeof(rconLogins));
+}
+
+// a new player in a slot starts without its last holder's failures
+void G_resetLoginGuard(int clientNum)
+{
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS)
+        return;
+    memset(&refLogins[clientNum], 0, sizeof(refLogins[clientNum]));
+    memset(&rconLogins[clientNum], 0, sizeof(rconLogins[clientNum]));
 }
 
 void G_refPrintf(gentity_t* ent, const char* fmt, ...)

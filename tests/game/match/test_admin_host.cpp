@@ -369,6 +369,30 @@ TEST_F(AdminHost, FailedLoginsAreHeldBackLoggedWithoutTheSecretAndLockedOut)
     EXPECT_EQ(client(0)->sess.referee, 0);
 }
 
+TEST_F(AdminHost, ANewPlayerInASlotDoesNotInheritItsLoginLockouts)
+{
+    server.cvars().set("refereePassword", "Secret1", HOST_SET_CONSOLE);
+    server.cvars().set("rconPassword", "RconPw", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    for (int i = 1; i <= 5; i++)
+    {
+        server.clientCommand(0, "ref guess" + std::to_string(i));
+        server.clientCommand(0, "rconAuth guess" + std::to_string(i));
+        frames(50);
+    }
+    server.clientCommand(0, "ref Secret1");
+    ASSERT_EQ(client(0)->sess.referee, 0);
+    server.disconnectClient(0);
+    ASSERT_EQ(join("Bravo", "b"), 0);
+    server.clientCommand(0, "ref Secret1");
+    EXPECT_EQ(client(0)->sess.referee, 1);
+    server.disconnectClient(0);
+    ASSERT_EQ(join("Charlie", "b"), 0);
+    server.clientCommand(0, "rconAuth RconPw");
+    EXPECT_EQ(client(0)->sess.referee, 2);
+}
+
 TEST_F(AdminHost, RconAuthNeedsTheExactRemoteConsolePassword)
 {
     start();
