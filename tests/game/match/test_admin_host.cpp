@@ -393,6 +393,29 @@ TEST_F(AdminHost, ANewPlayerInASlotDoesNotInheritItsLoginLockouts)
     EXPECT_EQ(client(0)->sess.referee, 2);
 }
 
+TEST_F(AdminHost, ConsoleAnswersEndTheirLine)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    const struct
+    {
+        const char* command;
+        const char* answer;
+    } cases[] = {
+        {"ban", "usage: ban <clientname>.\n"},
+        {"ban Nobody", "Client not on server.\n"},
+        {"makeReferee", "usage: MakeReferee <clientname>.\n"},
+        {"removeReferee", "usage: RemoveReferee <clientname>.\n"},
+        {"ref warn", "usage: ref warn <clientname> [reason].\n"},
+    };
+    for (const auto& c : cases)
+    {
+        size_t at = output.size();
+        console(c.command);
+        EXPECT_EQ(printedSince(at).substr(0, strlen(c.answer)), c.answer) << c.command;
+    }
+}
+
 TEST_F(AdminHost, RconAuthNeedsTheExactRemoteConsolePassword)
 {
     start();
