@@ -735,6 +735,8 @@ typedef struct
     char spawnVarChars[MAX_SPAWN_VARS_CHARS];
     int intermissionQueued;
     int intermissiontime;
+    // the intermission's exit command is queued: the level change is awaited, not asked again
+    kboolean intermissionExited;
     char* changemap;
     int exitTime;
     vec3_t intermission_origin;
