@@ -222,7 +222,8 @@ void gmThread::LogCallStack()
             log.LogEntry("%s(%d): %s", filename, function->GetLine(offset),
                          function->GetDebugName());
         }
-        address = frame->m_returnAddress;
+        // a caller's line is that of its call, which ends just before the return address
+        address = frame->m_returnAddress ? frame->m_returnAddress - 1 : nullptr;
         base = frame->m_returnBase;
     }
     log.LogEntry("%s", "");
@@ -241,9 +242,12 @@ gmThread::State gmThread::EndWithValue(const gmVariable* a_top, gmVariable* a_re
 
 gmThread::State gmThread::RunTimeError(const unsigned char* a_ip, gmVariable*)
 {
-    m_instruction = a_ip;
+    // every error is raised past the failing instruction, whose last byte names its line (the
+    // next instruction may start the next line); the resume address stays a_ip
+    m_instruction = a_ip ? a_ip - 1 : nullptr;
     LogLineFile();
     LogCallStack();
+    m_instruction = a_ip;
     m_machine->Signal(gmMachine::ThreadDoneValue(m_id), 0, m_id);
     bool keep = false;
     if (gmMachine::s_machineCallback)

@@ -304,6 +304,35 @@ TEST_F(gmCodeGenTest, RunTimeErrorsNameFileAndLineInDebugMode)
     EXPECT_NE(std::string::npos, log.find("\r\ncallstack..\nerr.gm(3): __main\n\n")) << log;
 }
 
+// the error names the line of the failing statement, not the statement after it
+TEST_F(gmCodeGenTest, RunTimeErrorsNameTheLineOfTheFailingMemberAccess)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+        const char* where;
+    } cases[] = {
+        {"a = 1;\nb = null;\nb.c = 2;\nd = 3;\n", "setdot failed.",
+         "err.gm(3) : b.c = 2;\n\r\ncallstack..\nerr.gm(3): __main\n"},
+        {"a = 1;\nb = null;\nx = b.c;\nd = 3;\n", "getdot failed.",
+         "err.gm(3) : x = b.c;\n\r\ncallstack..\nerr.gm(3): __main\n"},
+        {"f = function() {\n  n = null;\n  n.v = 1;\n  return 2;\n};\nf();\nq = 1;\n",
+         "setdot failed.",
+         "err.gm(3) :   n.v = 1;\n\r\ncallstack..\nerr.gm(3): f\nerr.gm(6): __main\n"},
+    };
+    M()->SetDebugMode(true);
+    for (const auto& c : cases)
+    {
+        M()->GetLog().Reset();
+        M()->ExecuteString(c.text, nullptr, true, "err.gm");
+        const std::string log = gmTestLogText(M());
+        EXPECT_NE(std::string::npos, log.find(std::string(c.error) + "\n\r\n" + c.where))
+            << c.text << "\n"
+            << log;
+    }
+}
+
 TEST_F(gmCodeGenTest, UnboundedAllocationIsCollected)
 {
     Run("global keep = 0; for (i = 0; i < 20000; i += 1) { t = { i, \"s\" + i }; keep = t; }");
