@@ -4,6 +4,7 @@
 
 #include "gmByteCode.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -609,6 +610,10 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
     }
     gmMachine* const machine = m_machine;
     gmGarbageCollector* const gc = machine->GetGC();
+    // the instructions this run may still take: loops spend it at their jump back, calls one
+    // each, so a thread that never yields is stopped
+    const int budgetLimit = machine->GetThreadInstructionBudget();
+    long long budget = budgetLimit > 0 ? budgetLimit : LLONG_MAX;
     gmMemFixed& framePool = machine->GetStackFramePool();
     gmLog& log = machine->GetLog();
 
@@ -673,7 +678,17 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
         cp = cp_;                                                                                  \
     }
     // A branch target: an offset from the code base; beyond the end it runs off the end.
-#define GM_BRANCH(OFFSET) (ip = ((gmptr)(OFFSET) <= (gmptr)(end - cp) ? cp + (OFFSET) : end))
+    // A jump back spends the budget by the instructions it repeats (at least 4 bytes each).
+#define GM_BRANCH(OFFSET)                                                                          \
+    do                                                                                             \
+    {                                                                                              \
+        const unsigned char* target_ = (gmptr)(OFFSET) <= (gmptr)(end - cp) ? cp + (OFFSET) : end; \
+        if (target_ < ip && (budget -= (ip - target_) / 4 + 1) < 0)                                \
+        {                                                                                          \
+            goto budget_spent;                                                                     \
+        }                                                                                          \
+        ip = target_;                                                                              \
+    } while (0)
     // Enters an operator or truth function like a script function, the operands already
     // rearranged into null this, function, arguments.
 #define GM_ENTER_CALL(NUM_ARGS)                                                                    \
@@ -1433,6 +1448,10 @@ dispatch:
             const int numParams = (int)gmLoad<gmuint32>(ip + 4);
             ip += 8;
             m_instruction = ip;
+            if (--budget < 0)
+            {
+                goto budget_spent;
+            }
             // A script function entered from here: the frame is set up in place, as
             // PushStackFrame does it, while the stack has room and no debugger listens.
             const gmVariable* callee = top - numParams - 1;
@@ -1869,6 +1888,10 @@ dispatch:
         goto unknown_opcode;
 #endif
     }
+
+budget_spent:
+    log.LogEntry("thread stopped: more than %d instructions without a yield", budgetLimit);
+    GM_ERROR();
 
 unknown_opcode:
     // any other opcode is a 4-byte no-op
