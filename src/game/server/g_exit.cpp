@@ -443,6 +443,7 @@ void BeginIntermission(void)
     if (g_gamestate.integer == GS_INTERMISSION)
         return;
     level.intermissiontime = level.time;
+    level.intermissionExited = kfalse;
     trap_SetConfigstring(36, va("%i", level.intermissiontime));
     G_SetCvarRefresh(&g_gamestate, "gamestate", va("%i", GS_INTERMISSION));
     FindIntermissionPoint();
