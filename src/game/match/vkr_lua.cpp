@@ -308,7 +308,7 @@ void VKR_LuaInit(int levelTime, int randomSeed, int restart)
     trap_Cvar_Register(nullptr, "g_korvadminTrustGuid", "0", 0);
     luaSeed = randomSeed;
     // a reload keeps the folders of the level start
-    if (!restart || !VKR_LuaRoots()->game[0])
+    if (!restart || !VKR_LuaRoots()->fixed)
         VKR_LuaFixRoots();
     char list[256];
     trap_Cvar_VariableStringBuffer("lua_modules", list, sizeof(list));

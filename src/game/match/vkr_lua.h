@@ -34,6 +34,7 @@ typedef struct
     char home[MAX_CVAR_VALUE_STRING];
     char base[MAX_CVAR_VALUE_STRING];
     char game[64];
+    kboolean fixed;
 } vkrLuaRoots;
 void VKR_LuaFixRoots(void);
 const vkrLuaRoots* VKR_LuaRoots(void);

@@ -43,6 +43,7 @@ void VKR_LuaFixRoots(void)
     trap_Cvar_VariableStringBuffer("fs_homepath", roots.home, sizeof(roots.home));
     trap_Cvar_VariableStringBuffer("fs_basepath", roots.base, sizeof(roots.base));
     trap_Cvar_VariableStringBuffer("fs_game", roots.game, sizeof(roots.game));
+    roots.fixed = ktrue;
 }
 
 const vkrLuaRoots* VKR_LuaRoots(void)

@@ -303,6 +303,12 @@ TEST_F(LuaFiles, TheFoldersAreFixedWhenTheHostStartsAndProtectedCvarsAreRefused)
     EXPECT_TRUE(contains(line(out, "escaped.db"), "SQLite3 connection")) << out;
     EXPECT_TRUE(exists(home + "/mod/escaped.db"));
     EXPECT_FALSE(exists(home + "/elsewhere/mod/escaped.db"));
+    // a reload of the modules keeps the folders of the level start
+    console("lua_restart");
+    frames(1);
+    out = run("escape");
+    EXPECT_EQ(line(out, "secret"), "-1");
+    EXPECT_FALSE(exists(home + "/elsewhere/mod/escaped.db"));
 }
 
 TEST_F(LuaFiles, RequireRefusesNamesWithAnEmptyPart)
