@@ -239,6 +239,10 @@ class gmMachine
     // source store and debug mode
     void SetDebugMode(bool a_debug) { m_debug = a_debug; }
     bool GetDebugMode() const { return m_debug; }
+    // the instructions one run of a thread may take before it yields; a thread past it is
+    // stopped with a run-time error. 0: no limit
+    void SetThreadInstructionBudget(int a_budget) { m_threadBudget = a_budget; }
+    int GetThreadInstructionBudget() const { return m_threadBudget; }
     gmuint32 AddSourceCode(const char* a_source, const char* a_filename);
     bool GetSourceCode(gmuint32 a_id, const char*& a_source, const char*& a_filename) const;
     const unsigned char* GetInstructionAtBreakPoint(gmuint32 a_sourceId, int a_line) const;
@@ -370,6 +374,7 @@ class gmMachine
     gmuint32 m_builtInOperators;
     std::unordered_set<gmObject*, PtrHash> m_cppOwnedGMObjs;
     bool m_debug;
+    int m_threadBudget = 0;
     gmSourceEntry* m_source;
     gmLog m_log;
 

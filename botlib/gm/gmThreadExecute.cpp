@@ -4,6 +4,7 @@
 
 #include "gmByteCode.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -222,7 +223,8 @@ void gmThread::LogCallStack()
             log.LogEntry("%s(%d): %s", filename, function->GetLine(offset),
                          function->GetDebugName());
         }
-        address = frame->m_returnAddress;
+        // a caller's line is that of its call, which ends just before the return address
+        address = frame->m_returnAddress ? frame->m_returnAddress - 1 : nullptr;
         base = frame->m_returnBase;
     }
     log.LogEntry("%s", "");
@@ -241,9 +243,12 @@ gmThread::State gmThread::EndWithValue(const gmVariable* a_top, gmVariable* a_re
 
 gmThread::State gmThread::RunTimeError(const unsigned char* a_ip, gmVariable*)
 {
-    m_instruction = a_ip;
+    // every error is raised past the failing instruction, whose last byte names its line (the
+    // next instruction may start the next line); the resume address stays a_ip
+    m_instruction = a_ip ? a_ip - 1 : nullptr;
     LogLineFile();
     LogCallStack();
+    m_instruction = a_ip;
     m_machine->Signal(gmMachine::ThreadDoneValue(m_id), 0, m_id);
     bool keep = false;
     if (gmMachine::s_machineCallback)
@@ -605,6 +610,10 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
     }
     gmMachine* const machine = m_machine;
     gmGarbageCollector* const gc = machine->GetGC();
+    // the instructions this run may still take: loops spend it at their jump back, calls one
+    // each, so a thread that never yields is stopped
+    const int budgetLimit = machine->GetThreadInstructionBudget();
+    long long budget = budgetLimit > 0 ? budgetLimit : LLONG_MAX;
     gmMemFixed& framePool = machine->GetStackFramePool();
     gmLog& log = machine->GetLog();
 
@@ -669,7 +678,17 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
         cp = cp_;                                                                                  \
     }
     // A branch target: an offset from the code base; beyond the end it runs off the end.
-#define GM_BRANCH(OFFSET) (ip = ((gmptr)(OFFSET) <= (gmptr)(end - cp) ? cp + (OFFSET) : end))
+    // A jump back spends the budget by the instructions it repeats (at least 4 bytes each).
+#define GM_BRANCH(OFFSET)                                                                          \
+    do                                                                                             \
+    {                                                                                              \
+        const unsigned char* target_ = (gmptr)(OFFSET) <= (gmptr)(end - cp) ? cp + (OFFSET) : end; \
+        if (target_ < ip && (budget -= (ip - target_) / 4 + 1) < 0)                                \
+        {                                                                                          \
+            goto budget_spent;                                                                     \
+        }                                                                                          \
+        ip = target_;                                                                              \
+    } while (0)
     // Enters an operator or truth function like a script function, the operands already
     // rearranged into null this, function, arguments.
 #define GM_ENTER_CALL(NUM_ARGS)                                                                    \
@@ -1429,6 +1448,10 @@ dispatch:
             const int numParams = (int)gmLoad<gmuint32>(ip + 4);
             ip += 8;
             m_instruction = ip;
+            if (--budget < 0)
+            {
+                goto budget_spent;
+            }
             // A script function entered from here: the frame is set up in place, as
             // PushStackFrame does it, while the stack has room and no debugger listens.
             const gmVariable* callee = top - numParams - 1;
@@ -1865,6 +1888,10 @@ dispatch:
         goto unknown_opcode;
 #endif
     }
+
+budget_spent:
+    log.LogEntry("thread stopped: more than %d instructions without a yield", budgetLimit);
+    GM_ERROR();
 
 unknown_opcode:
     // any other opcode is a 4-byte no-op

@@ -304,6 +304,80 @@ TEST_F(gmCodeGenTest, RunTimeErrorsNameFileAndLineInDebugMode)
     EXPECT_NE(std::string::npos, log.find("\r\ncallstack..\nerr.gm(3): __main\n\n")) << log;
 }
 
+// the error names the line of the failing statement, not the statement after it
+TEST_F(gmCodeGenTest, RunTimeErrorsNameTheLineOfTheFailingMemberAccess)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+        const char* where;
+    } cases[] = {
+        {"a = 1;\nb = null;\nb.c = 2;\nd = 3;\n", "setdot failed.",
+         "err.gm(3) : b.c = 2;\n\r\ncallstack..\nerr.gm(3): __main\n"},
+        {"a = 1;\nb = null;\nx = b.c;\nd = 3;\n", "getdot failed.",
+         "err.gm(3) : x = b.c;\n\r\ncallstack..\nerr.gm(3): __main\n"},
+        {"f = function() {\n  n = null;\n  n.v = 1;\n  return 2;\n};\nf();\nq = 1;\n",
+         "setdot failed.",
+         "err.gm(3) :   n.v = 1;\n\r\ncallstack..\nerr.gm(3): f\nerr.gm(6): __main\n"},
+    };
+    M()->SetDebugMode(true);
+    for (const auto& c : cases)
+    {
+        M()->GetLog().Reset();
+        M()->ExecuteString(c.text, nullptr, true, "err.gm");
+        const std::string log = gmTestLogText(M());
+        EXPECT_NE(std::string::npos, log.find(std::string(c.error) + "\n\r\n" + c.where))
+            << c.text << "\n"
+            << log;
+    }
+}
+
+// a thread that runs past the budget without a yield is stopped with an error at its line;
+// one that stays within it, or yields in time, runs on
+TEST_F(gmCodeGenTest, AThreadPastItsInstructionBudgetIsStoppedAtItsLine)
+{
+    const struct
+    {
+        const char* text;
+        const char* where;
+    } runaways[] = {
+        {"n = 0;\nwhile (true) { n += 1; }\nn = 2;\n", "err.gm(2) : while (true) { n += 1; }\n"},
+        {"for (i = 0; i < 2000000000; i += 1)\n{ }\n", "err.gm(1) : for (i = 0; i < 2000000000;"},
+        {"global f = function(k) { if (k > 0) { f(k - 1); f(k - 1); } };\nf(60);\n",
+         "err.gm(1) : global f = function(k)"},
+    };
+    M()->SetDebugMode(true);
+    M()->SetThreadInstructionBudget(100000);
+    for (const auto& c : runaways)
+    {
+        M()->GetLog().Reset();
+        M()->ExecuteString(c.text, nullptr, true, "err.gm");
+        const std::string log = gmTestLogText(M());
+        EXPECT_NE(std::string::npos,
+                  log.find("thread stopped: more than 100000 instructions without a yield\n\r\n" +
+                           std::string(c.where)))
+            << c.text << "\n"
+            << log;
+        EXPECT_NE(std::string::npos, log.find("callstack..")) << log;
+        EXPECT_EQ(0, M()->GetNumThreads()) << c.text;
+    }
+
+    M()->GetLog().Reset();
+    Run("n = 0; for (i = 0; i < 1000; i += 1) { n += i; } global total = n;");
+    EXPECT_EQ(499500, Global("total").GetInt());
+    int id = 0;
+    M()->ExecuteString("global spins = 0; while (true) { spins += 1; if (spins % 1000 == 0) { "
+                       "yield(); } }",
+                       &id);
+    for (int slice = 0; slice < 50; ++slice)
+        M()->Execute(1);
+    EXPECT_EQ("", gmTestLogText(M()));
+    EXPECT_EQ(1, M()->GetNumThreads());
+    EXPECT_GE(Global("spins").GetInt(), 50000);
+    M()->KillThread(id);
+}
+
 TEST_F(gmCodeGenTest, UnboundedAllocationIsCollected)
 {
     Run("global keep = 0; for (i = 0; i < 20000; i += 1) { t = { i, \"s\" + i }; keep = t; }");

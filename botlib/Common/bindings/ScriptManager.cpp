@@ -27,6 +27,9 @@ namespace
 {
 const int HardMemoryLimit = 2097152;
 const int SoftMemoryLimit = static_cast<int>(HardMemoryLimit * 9LL / 10);
+// the instructions a script thread may run in one update before it is stopped: far more
+// than any goal needs, so only a thread that never yields meets it
+const int DefaultInstructionBudget = 10000000;
 
 struct NamedColor
 {
@@ -168,6 +171,12 @@ void ScriptManager::Init()
     machine->SetDesiredByteMemoryUsageHard(HardMemoryLimit);
     machine->SetDesiredByteMemoryUsageSoft(SoftMemoryLimit);
     LOGINFO("Hard Memory Limit: " << Utils::FormatByteString(HardMemoryLimit));
+
+    // "Script"/"InstructionBudget" changes it; 0 lifts it
+    int budget = DefaultInstructionBudget;
+    Options::GetValue("Script", "InstructionBudget", budget);
+    machine->SetThreadInstructionBudget(budget > 0 ? budget : 0);
+    LOGINFO("Instruction budget of a script update: " << budget);
 
     for (const char* name : {"CurrentHealth", "MaxHealth", "CurrentArmor", "MaxArmor"})
         machine->AllocPermanantStringObject(name);

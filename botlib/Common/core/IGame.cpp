@@ -595,6 +595,12 @@ void IGame::cmdAddbot(const StringVector& words)
     memset(&msg, 0, sizeof(msg));
     msg.m_Team = count >= 2 ? atoi(words[1].c_str()) : -1;
     msg.m_Class = count >= 3 ? atoi(words[2].c_str()) : -1;
+    // -1 and 0 leave the choice to the bot's scripts
+    if (msg.m_Team < -1 || msg.m_Team >= ND_TEAM_MAX)
+    {
+        EngineFuncs::ConsoleError(va("addbot: no team %d; teams are 1 and 2", msg.m_Team).c_str());
+        return;
+    }
     if (count >= 4)
         CopyField(msg.m_Name, words[3], sizeof(msg.m_Name));
     else

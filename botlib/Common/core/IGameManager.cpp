@@ -23,6 +23,20 @@ IGame* CreateGameInstance();
 
 namespace
 {
+// the option "Random"/"Seed" fixes the library's random numbers (tests, replays); without it
+// they follow the clock
+void SeedRandomNumbers()
+{
+    int seed = 0;
+    if (Options::GetValue("Random", "Seed", seed))
+    {
+        srand(static_cast<unsigned>(seed));
+        LOGINFO("Random numbers seeded with " << seed << " from the options");
+    }
+    else
+        srand(static_cast<unsigned>(time(nullptr)));
+}
+
 // closes the "CreateGame" log block on every way out
 class CreateGameBlock
 {
@@ -122,7 +136,6 @@ evexabot_error IGameManager::CreateGame(IEngineInterface* engine, int version)
 {
     g_AppName = "Vexa-bot";
     InitCommands();
-    srand(static_cast<unsigned>(time(nullptr)));
     m_InterfaceVersionNum = version;
     g_EngineFuncs = engine;
 
@@ -143,6 +156,7 @@ evexabot_error IGameManager::CreateGame(IEngineInterface* engine, int version)
 
     Options::LoadConfigFile();
     Options::ApplyLogLevels();
+    SeedRandomNumbers();
 
     CreateGameBlock block;
     return StartServices();

@@ -8,7 +8,7 @@
 #include "g_match.h"
 
 // a failed login holds the next one back, and enough of them close the login
-// for this client slot until the next level
+// for this client slot until the next level or a new player in the slot
 #define LOGIN_DEBOUNCE_MSEC 2000
 #define LOGIN_MAX_FAILURES  5
 
@@ -27,6 +27,15 @@ void G_resetLoginGuards(void)
     memset(rconLogins, 0, sizeof(rconLogins));
 }
 
+// a new player in a slot starts without its last holder's failures
+void G_resetLoginGuard(int clientNum)
+{
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS)
+        return;
+    memset(&refLogins[clientNum], 0, sizeof(refLogins[clientNum]));
+    memset(&rconLogins[clientNum], 0, sizeof(rconLogins[clientNum]));
+}
+
 void G_refPrintf(gentity_t* ent, const char* fmt, ...)
 {
     char text[MAX_STRING_CHARS];
@@ -37,7 +46,11 @@ void G_refPrintf(gentity_t* ent, const char* fmt, ...)
     if (ent)
         trap_SendServerCommand((int)(ent - g_entities), va("cpm \"%s\n\"", text));
     else
-        G_Printf("%s", text);
+    {
+        // a console text ends its line so the next message starts on its own
+        size_t n = strlen(text);
+        G_Printf("%s%s", text, n && text[n - 1] == '\n' ? "" : "\n");
+    }
 }
 
 // a login secret that is unset or "none" keeps its login closed
@@ -499,7 +512,7 @@ static int ConsoleNamedClient(const char* name)
         if (!K_stricmp(clean, name))
             return num;
     }
-    G_Printf("Client not on server.");
+    G_Printf("Client not on server.\n");
     return -1;
 }
 
@@ -509,7 +522,7 @@ void G_PlayerBan(void)
     trap_Argv(1, name, sizeof(name));
     if (!name[0])
     {
-        G_Printf("usage: ban <clientname>.");
+        G_Printf("usage: ban <clientname>.\n");
         return;
     }
     int num = ConsoleNamedClient(name);
@@ -526,7 +539,7 @@ void G_MakeReferee(void)
     trap_Argv(1, name, sizeof(name));
     if (!name[0])
     {
-        G_Printf("usage: MakeReferee <clientname>.");
+        G_Printf("usage: MakeReferee <clientname>.\n");
         return;
     }
     int num = ConsoleNamedClient(name);
@@ -551,7 +564,7 @@ void G_RemoveReferee(void)
     trap_Argv(1, name, sizeof(name));
     if (!name[0])
     {
-        G_Printf("usage: RemoveReferee <clientname>.");
+        G_Printf("usage: RemoveReferee <clientname>.\n");
         return;
     }
     int num = ConsoleNamedClient(name);

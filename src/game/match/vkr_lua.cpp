@@ -307,6 +307,9 @@ void VKR_LuaInit(int levelTime, int randomSeed, int restart)
     trap_Cvar_Register(nullptr, "korvadmin_password", "", 0);
     trap_Cvar_Register(nullptr, "g_korvadminTrustGuid", "0", 0);
     luaSeed = randomSeed;
+    // a reload keeps the folders of the level start
+    if (!restart || !VKR_LuaRoots()->fixed)
+        VKR_LuaFixRoots();
     char list[256];
     trap_Cvar_VariableStringBuffer("lua_modules", list, sizeof(list));
     int slot = 0;

@@ -28,6 +28,17 @@ extern vkrLuaVM vms[LUA_NUM_VM];
 // the module record of a state
 vkrLuaVM* VKR_LuaVM(lua_State* L);
 
+// fs_homepath, fs_basepath and fs_game as they were when the Lua host started
+typedef struct
+{
+    char home[MAX_CVAR_VALUE_STRING];
+    char base[MAX_CVAR_VALUE_STRING];
+    char game[64];
+    kboolean fixed;
+} vkrLuaRoots;
+void VKR_LuaFixRoots(void);
+const vkrLuaRoots* VKR_LuaRoots(void);
+
 // a zero-terminated source from the standard allocator, or null
 char* VKR_LuaReadSource(const char* path, int* length);
 
@@ -52,3 +63,5 @@ void VKR_LuaRegisterFiles(lua_State* L);
 // the confined database open of the SQL driver; SQLite's result code
 typedef struct sqlite3 sqlite3;
 int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int flags);
+// whether the installed driver's _VERSION is the one whose records the host writes
+kboolean VKR_LuaSqlDriverVersionOk(const char* version);

@@ -34,10 +34,25 @@ static kboolean GameFolderOk(const char* game)
                : kfalse;
 }
 
-static FILE* OpenUnder(const char* rootCvar, const char* game, const char* path)
+// the folders of module files and databases, read once when the Lua host starts so a
+// module that changes the cvars later still reads and writes where it started
+static vkrLuaRoots roots;
+
+void VKR_LuaFixRoots(void)
 {
-    char root[MAX_CVAR_VALUE_STRING];
-    trap_Cvar_VariableStringBuffer(rootCvar, root, sizeof(root));
+    trap_Cvar_VariableStringBuffer("fs_homepath", roots.home, sizeof(roots.home));
+    trap_Cvar_VariableStringBuffer("fs_basepath", roots.base, sizeof(roots.base));
+    trap_Cvar_VariableStringBuffer("fs_game", roots.game, sizeof(roots.game));
+    roots.fixed = ktrue;
+}
+
+const vkrLuaRoots* VKR_LuaRoots(void)
+{
+    return &roots;
+}
+
+static FILE* OpenUnder(const char* root, const char* game, const char* path)
+{
     if (!root[0] || strlen(root) + strlen(game) + strlen(path) >= 510)
         return nullptr;
     char full[512];
@@ -50,13 +65,11 @@ static FILE* LocalOpen(const char* path, long long* size)
 {
     if (!LocalPathOk(path))
         return nullptr;
-    char game[64];
-    trap_Cvar_VariableStringBuffer("fs_game", game, sizeof(game));
-    if (!GameFolderOk(game))
+    if (!GameFolderOk(roots.game))
         return nullptr;
-    FILE* f = OpenUnder("fs_homepath", game, path);
+    FILE* f = OpenUnder(roots.home, roots.game, path);
     if (!f)
-        f = OpenUnder("fs_basepath", game, path);
+        f = OpenUnder(roots.base, roots.game, path);
     if (!f)
         return nullptr;
     // off_t may be 32 bits wide: a larger file then fails to tell its size
@@ -338,12 +351,10 @@ static kboolean NameMatches(const char* dir, const char* name, const char* ext)
     return !folder && n >= e && !K_stricmp(name + n - e, ext) ? ktrue : kfalse;
 }
 
-static void ListLocal(lua_State* L, int table, const char* rootCvar, const char* folder,
+static void ListLocal(lua_State* L, int table, const char* root, const char* folder,
                       const char* ext, int* used)
 {
-    char root[MAX_CVAR_VALUE_STRING], game[64];
-    trap_Cvar_VariableStringBuffer(rootCvar, root, sizeof(root));
-    trap_Cvar_VariableStringBuffer("fs_game", game, sizeof(game));
+    const char* game = roots.game;
     if (!root[0] || !GameFolderOk(game) || strlen(root) + strlen(game) + strlen(folder) >= 506)
         return;
     char dir[512];
@@ -389,8 +400,8 @@ static int Lua_GetFileList(lua_State* L)
         used += len + 1;
     }
     free(list);
-    ListLocal(L, table, "fs_homepath", folder, ext, &used);
-    ListLocal(L, table, "fs_basepath", folder, ext, &used);
+    ListLocal(L, table, roots.home, folder, ext, &used);
+    ListLocal(L, table, roots.base, folder, ext, &used);
     return 1;
 }
 

@@ -7,15 +7,28 @@
 static const char* const kModulesKey = "vkr.modules";
 static const char loadingMarker = 0;
 
+static kboolean IsNameSeparator(char c)
+{
+    return c == '.' || c == '/' ? ktrue : kfalse;
+}
+
+// letters, digits, '-' and '_' in components joined by single dots or slashes
 static kboolean ModuleNameOk(const char* name, size_t len)
 {
-    if (len < 1 || len > 58 || strlen(name) != len || strstr(name, "..") || name[0] == '/')
+    if (len < 1 || len > 58 || strlen(name) != len || IsNameSeparator(name[0]) ||
+        IsNameSeparator(name[len - 1]))
         return kfalse;
     for (size_t i = 0; i < len; i++)
     {
         unsigned char c = (unsigned char)name[i];
+        if (IsNameSeparator((char)c))
+        {
+            if (IsNameSeparator(name[i + 1]))
+                return kfalse;
+            continue;
+        }
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '-' || c == '.' || c == '/' || c == '_'))
+              c == '-' || c == '_'))
             return kfalse;
     }
     return ktrue;

@@ -5,11 +5,13 @@
 
 #include <cstring>
 
+#include "g_match.h"
 #include "vkr_lua.h"
 
 #define SQL_PATH_MAX 1024
 
-// the installed driver's records (LuaSQL 2.6, SQLite 3 driver)
+// the installed driver's records (LuaSQL 2.6, SQLite 3 driver); another version may lay
+// them out differently, so the driver is refused unless its _VERSION names this one
 typedef struct
 {
     short closed;
@@ -26,6 +28,21 @@ typedef struct
 
 static const char* const kEnvMeta = "SQLite3 environment";
 static const char* const kConnMeta = "SQLite3 connection";
+static const char* const kDriverVersion = "LuaSQL 2.6.";
+
+kboolean VKR_LuaSqlDriverVersionOk(const char* version)
+{
+    size_t n = strlen(kDriverVersion);
+    if (!version || strncmp(version, kDriverVersion, n))
+        return kfalse;
+    // the patch number, then the end or a blank
+    const char* p = version + n;
+    if (*p < '0' || *p > '9')
+        return kfalse;
+    while (*p >= '0' && *p <= '9')
+        p++;
+    return *p == '\0' || *p == ' ' ? ktrue : kfalse;
+}
 
 int SqlAuthorize(void* user, int action, const char* a, const char* b, const char* c, const char* d)
 {
@@ -71,9 +88,8 @@ static kboolean NormalisePath(const char* in, char* out)
 
 static void BuildPath(lua_State* L, const char* source, char* path)
 {
-    char home[256], game[64];
-    trap_Cvar_VariableStringBuffer("fs_homepath", home, sizeof(home));
-    trap_Cvar_VariableStringBuffer("fs_game", game, sizeof(game));
+    const char* home = VKR_LuaRoots()->home;
+    const char* game = VKR_LuaRoots()->game;
     if (!home[0] || !game[0])
         luaL_error(L, "LuaSQL: fs_homepath/fs_game unavailable");
     char joined[SQL_PATH_MAX * 2], root[SQL_PATH_MAX], file[SQL_PATH_MAX];
@@ -98,6 +114,16 @@ static void BuildPath(lua_State* L, const char* source, char* path)
         luaL_error(L, "LuaSQL: invalid database filename");
 }
 
+// a statement spends the budget of the callback that runs it, one tick for as many
+// SQLite steps as the Lua hook counts instructions; a spent budget interrupts it
+static int SqlProgress(void* user)
+{
+    vkrLuaVM* vm = (vkrLuaVM*)user;
+    if (vm->budget > 0)
+        vm->budget--;
+    return vm->budget <= 0;
+}
+
 int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int flags)
 {
     char path[SQL_PATH_MAX];
@@ -117,6 +143,9 @@ int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int f
     sqlite3_set_authorizer(*connection, SqlAuthorize, nullptr);
     sqlite3_db_config(*connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_busy_timeout(*connection, 1000);
+    vkrLuaVM* vm = VKR_LuaVM(L);
+    if (vm)
+        sqlite3_progress_handler(*connection, LUA_BUDGET_COUNT, SqlProgress, vm);
     return SQLITE_OK;
 }
 
@@ -190,6 +219,17 @@ static int SqlDriverLoader(lua_State* L)
         return luaL_error(L, "LuaSQL: SQLite 3 driver unavailable");
     lua_pushcfunction(L, open);
     lua_call(L, 0, 1);
+    if (!lua_istable(L, -1))
+        return luaL_error(L, "LuaSQL: SQLite 3 driver unavailable");
+    lua_getfield(L, -1, "_VERSION");
+    const char* version = lua_tostring(L, -1);
+    if (!VKR_LuaSqlDriverVersionOk(version))
+    {
+        char clean[64];
+        G_PrintableText(version ? version : "no version", clean, sizeof(clean));
+        return luaL_error(L, "LuaSQL: driver version %s is not supported (2.6 expected)", clean);
+    }
+    lua_pop(L, 1);
     // every environment connects through the confined open
     luaL_getmetatable(L, kEnvMeta);
     if (!lua_istable(L, -1))

@@ -349,11 +349,14 @@ class NDInterface : public IEngineInterface
         {
             if (Bot_Interface_IsVexabot(msg->m_GameId))
                 trap_DropClient(msg->m_GameId, "disconnected", 0);
+            else
+                PrintError(va("kickbot: no bot in slot %d", msg->m_GameId));
             return;
         }
         char wanted[36];
         K_strncpyz(wanted, msg->m_Name, sizeof(wanted));
         K_CleanStr(wanted);
+        int dropped = 0;
         for (int i = 0; i < g_maxclients.integer && i < MAX_CLIENTS; i++)
         {
             if (!g_entities[i].inuse || !g_entities[i].client || !Bot_Interface_IsVexabot(i))
@@ -362,8 +365,13 @@ class NDInterface : public IEngineInterface
             K_strncpyz(name, g_entities[i].client->pers.netname, sizeof(name));
             K_CleanStr(name);
             if (!K_stricmp(name, wanted))
+            {
                 trap_DropClient(i, "disconnected", 0);
+                dropped++;
+            }
         }
+        if (!dropped)
+            PrintError(va("kickbot: no bot named %s", wanted));
     }
 
     obResult ChangeTeam(int client, int newteam, const MessageHelper*) override

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "g_clients.h"
+#include "g_match.h"
 #include "k_ext.h"
 
 kboolean G_IsInLimbo(const gclient_t* client)
@@ -352,6 +353,7 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
 
     if (firstTime)
     {
+        G_resetLoginGuard(clientNum);
         client->pers.initialSpawn = ktrue;
         client->pers.localClient = G_IsLoopback(address);
         G_InitSessionData(client);

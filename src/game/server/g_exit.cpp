@@ -443,6 +443,7 @@ void BeginIntermission(void)
     if (g_gamestate.integer == GS_INTERMISSION)
         return;
     level.intermissiontime = level.time;
+    level.intermissionExited = kfalse;
     trap_SetConfigstring(36, va("%i", level.intermissiontime));
     G_SetCvarRefresh(&g_gamestate, "gamestate", va("%i", GS_INTERMISSION));
     FindIntermissionPoint();
@@ -461,6 +462,8 @@ static int dumpsDone;
 
 void CheckIntermissionExit(void)
 {
+    if (level.intermissionExited)
+        return;
     int rounds = g_lms_roundlimit.integer > 3 ? g_lms_roundlimit.integer : 3;
     int lastRound = rounds - 1;
     if (dumpsDoneForIntermission != level.intermissiontime)
@@ -508,11 +511,22 @@ void CheckIntermissionExit(void)
         ExitLevel();
 }
 
+// the next map of the rotation; a server without one plays the current map again
+static const char* NextMapCommand(void)
+{
+    char next[MAX_CVAR_VALUE_STRING];
+    trap_Cvar_VariableStringBuffer("nextmap", next, sizeof(next));
+    for (const char* p = next; *p; p++)
+        if (*p != ' ' && *p != '\t' && *p != ';')
+            return "vstr nextmap\n";
+    return "map_restart 0\n";
+}
+
 static void G_QueueCampaignExit(void)
 {
     if (level.currentCampaign < 0)
     {
-        trap_SendConsoleCommand(EXEC_APPEND, "vstr nextmap\n");
+        trap_SendConsoleCommand(EXEC_APPEND, NextMapCommand());
         return;
     }
     g_campaignInfo_t* campaign = &g_campaigns[level.currentCampaign];
@@ -545,11 +559,12 @@ void ExitLevel(void)
     int gt = g_gametype.integer;
     if (gt == GT_KORV_LMS)
         trap_SendConsoleCommand(EXEC_APPEND,
-                                level.lmsDoNextMap ? "vstr nextmap\n" : "map_restart 0\n");
+                                level.lmsDoNextMap ? NextMapCommand() : "map_restart 0\n");
     else if (gt == GT_KORV_CAMPAIGN)
         G_QueueCampaignExit();
     else
-        trap_SendConsoleCommand(EXEC_APPEND, "vstr nextmap\n");
+        trap_SendConsoleCommand(EXEC_APPEND, NextMapCommand());
+    level.intermissionExited = ktrue;
 
     level.changemap = nullptr;
     level.intermissiontime = 0;

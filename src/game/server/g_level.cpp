@@ -194,7 +194,9 @@ void G_InitGame(int levelTime, int randomSeed, int restart)
     G_ProcessIPBans();
     G_InitMemory();
 
-    if (g_gamestate.integer == GS_INITIALIZE)
+    // a new map never starts in the intermission the last one ended in
+    if (g_gamestate.integer == GS_INITIALIZE ||
+        (!restart && g_gamestate.integer == GS_INTERMISSION))
         trap_Cvar_Set("gamestate", va("%i", GS_WARMUP));
 
     G_ResetLevelRecord(levelTime);

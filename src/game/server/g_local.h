@@ -45,6 +45,7 @@
 #define CVAR_ARCHIVE    1
 #define CVAR_USERINFO   2
 #define CVAR_SERVERINFO 4
+#define CVAR_INIT       16
 #define CVAR_LATCH      32
 #define CVAR_ROM        64
 
@@ -734,6 +735,8 @@ typedef struct
     char spawnVarChars[MAX_SPAWN_VARS_CHARS];
     int intermissionQueued;
     int intermissiontime;
+    // the intermission's exit command is queued: the level change is awaited, not asked again
+    kboolean intermissionExited;
     char* changemap;
     int exitTime;
     vec3_t intermission_origin;

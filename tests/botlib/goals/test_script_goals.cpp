@@ -7,6 +7,8 @@
 #include "BlackBoard.h"
 #include "BotMessages.h"
 
+#include <fstream>
+
 namespace
 {
 bool s_BreakAfterFire = false;
@@ -249,4 +251,59 @@ TEST_F(CampGoal, ABotWithoutATeamMarksNoSpot)
         EXPECT_EQ(InProgress(Goal("CAMP_west"), team), 0) << team;
     }
     EXPECT_TRUE(Seen("Entered", 3).IsNull());
+}
+
+namespace
+{
+// a goal whose update never yields
+const char* const kSpinGoal = "this.Name = \"spin\";\n"
+                              "this.Parent = \"HighLevel\";\n"
+                              "this.GetPriority = function() { this.Priority = 0.9; };\n"
+                              "this.Update = function()\n"
+                              "{\n"
+                              "  n = 0;\n"
+                              "  while (true) { n += 1; }\n"
+                              "};\n";
+} // namespace
+
+class RunawayGoal : public ScriptGoalWorld
+{
+};
+
+// the update is stopped at the library's budget with its file, line and reason, the goal is
+// dropped as after any run-time error, and the library goes on
+TEST_F(RunawayGoal, AnUpdateThatNeverYieldsIsStoppedAndItsGoalDropped)
+{
+    GoalScript("goal_spin.gm", kSpinGoal);
+    std::ofstream(folder.path / "home" / "vexa-bot.cfg")
+        << "[Script]\nInstructionBudget = 200000\n";
+    Start();
+    EXPECT_EQ(Machine()->GetThreadInstructionBudget(), 200000);
+    ClientPtr bot = AddBot(1, 1, 0.f);
+    ASSERT_TRUE(bot);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    std::string errors;
+    for (const std::string& line : engine.errors)
+        errors += line + "\n";
+    EXPECT_NE(errors.find("thread stopped: more than 200000 instructions without a yield"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("goal_spin.gm(7) :   while (true) { n += 1; }"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("goal_spin.gm(7): Update"), std::string::npos) << errors;
+    AiState::ScriptGoal* goal = BotGoal(bot, "spin");
+    ASSERT_NE(goal, nullptr);
+    EXPECT_TRUE(goal->IsUserDisabled());
+    // the library goes on, and the dropped goal is not run again
+    engine.errors.clear();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_TRUE(engine.errors.empty());
+}
+
+TEST_F(RunawayGoal, TheBudgetIsGenerousByDefault)
+{
+    Start();
+    EXPECT_EQ(Machine()->GetThreadInstructionBudget(), 10000000);
 }

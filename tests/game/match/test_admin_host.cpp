@@ -369,6 +369,53 @@ TEST_F(AdminHost, FailedLoginsAreHeldBackLoggedWithoutTheSecretAndLockedOut)
     EXPECT_EQ(client(0)->sess.referee, 0);
 }
 
+TEST_F(AdminHost, ANewPlayerInASlotDoesNotInheritItsLoginLockouts)
+{
+    server.cvars().set("refereePassword", "Secret1", HOST_SET_CONSOLE);
+    server.cvars().set("rconPassword", "RconPw", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    for (int i = 1; i <= 5; i++)
+    {
+        server.clientCommand(0, "ref guess" + std::to_string(i));
+        server.clientCommand(0, "rconAuth guess" + std::to_string(i));
+        frames(50);
+    }
+    server.clientCommand(0, "ref Secret1");
+    ASSERT_EQ(client(0)->sess.referee, 0);
+    server.disconnectClient(0);
+    ASSERT_EQ(join("Bravo", "b"), 0);
+    server.clientCommand(0, "ref Secret1");
+    EXPECT_EQ(client(0)->sess.referee, 1);
+    server.disconnectClient(0);
+    ASSERT_EQ(join("Charlie", "b"), 0);
+    server.clientCommand(0, "rconAuth RconPw");
+    EXPECT_EQ(client(0)->sess.referee, 2);
+}
+
+TEST_F(AdminHost, ConsoleAnswersEndTheirLine)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    const struct
+    {
+        const char* command;
+        const char* answer;
+    } cases[] = {
+        {"ban", "usage: ban <clientname>.\n"},
+        {"ban Nobody", "Client not on server.\n"},
+        {"makeReferee", "usage: MakeReferee <clientname>.\n"},
+        {"removeReferee", "usage: RemoveReferee <clientname>.\n"},
+        {"ref warn", "usage: ref warn <clientname> [reason].\n"},
+    };
+    for (const auto& c : cases)
+    {
+        size_t at = output.size();
+        console(c.command);
+        EXPECT_EQ(printedSince(at).substr(0, strlen(c.answer)), c.answer) << c.command;
+    }
+}
+
 TEST_F(AdminHost, RconAuthNeedsTheExactRemoteConsolePassword)
 {
     start();

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "match_host_fixture.h"
+#include "vkr_lua.h"
 
 namespace
 {
@@ -275,5 +276,79 @@ TEST_F(LuaFiles, DatabasePathsOutsideTheGameFolderAreRefused)
     EXPECT_TRUE(exists(home + "/mod/abs.db"));
     EXPECT_FALSE(exists(home + "/escape.db"));
     EXPECT_FALSE(exists("/tmp/outside.db"));
+}
+
+// a module that sets the folder cvars, or an operator who does after the level started, moves
+// neither its files nor its databases; the host's protected cvars are refused to it
+TEST_F(LuaFiles, TheFoldersAreFixedWhenTheHostStartsAndProtectedCvarsAreRefused)
+{
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/elsewhere/mod'").c_str()), 0);
+    std::ofstream(home + "/elsewhere/mod/secret.txt") << "secret";
+    module("confine.lua");
+    start();
+    std::string out = run("cvars");
+    for (const char* name :
+         {"fs_homepath", "FS_GAME", "fs_basepath", "mapname", "gamename", "g_restarted"})
+        EXPECT_EQ(line(out, std::string("set ") + name),
+                  std::string("trap_Cvar_Set: ") + name + " is protected")
+            << out;
+    EXPECT_EQ(server.cvars().string("fs_homepath"), home);
+    EXPECT_EQ(server.cvars().string("fs_game"), "mod");
+    EXPECT_EQ(line(out, "set lua_note"), "ok nil nil");
+    EXPECT_EQ(line(out, "note value"), "kept");
+
+    console("set fs_homepath " + home + "/elsewhere");
+    out = run("escape");
+    EXPECT_EQ(line(out, "secret"), "-1");
+    EXPECT_TRUE(contains(line(out, "escaped.db"), "SQLite3 connection")) << out;
+    EXPECT_TRUE(exists(home + "/mod/escaped.db"));
+    EXPECT_FALSE(exists(home + "/elsewhere/mod/escaped.db"));
+    // a reload of the modules keeps the folders of the level start
+    console("lua_restart");
+    frames(1);
+    out = run("escape");
+    EXPECT_EQ(line(out, "secret"), "-1");
+    EXPECT_FALSE(exists(home + "/elsewhere/mod/escaped.db"));
+}
+
+TEST_F(LuaFiles, RequireRefusesNamesWithAnEmptyPart)
+{
+    module("confine.lua");
+    start();
+    std::string out = run("require");
+    for (const char* name : {".x.y", "x.", "x/", "a..b", "a./b", "a//b", "a/.b", "/x"})
+        EXPECT_EQ(line(out, std::string("require ") + name), "invalid module name") << out;
+}
+
+TEST_F(LuaFiles, AnEndlessStatementIsInterruptedAndTheServerGoesOn)
+{
+    module("sql_budget.lua");
+    start();
+    EXPECT_EQ(line(output, "endless count"), "nil LuaSQL: interrupted") << output;
+    size_t at = output.size();
+    frames(2);
+    EXPECT_TRUE(contains(printedSince(at), "sql_budget runs on\n"));
+}
+
+TEST(LuaSqlDriver, OnlyTheVersionWhoseRecordsTheHostWritesIsAccepted)
+{
+    const struct
+    {
+        const char* version;
+        bool ok;
+    } cases[] = {
+        {"LuaSQL 2.6.0 (for Lua 5.4)", true},
+        {"LuaSQL 2.6.1", true},
+        {"LuaSQL 2.7.0 (for Lua 5.4)", false},
+        {"LuaSQL 2.60.0", false},
+        {"LuaSQL 2.6", false},
+        {"LuaSQL 2.6.x", false},
+        {"LuaSQL 3.0.0", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VKR_LuaSqlDriverVersionOk(c.version) != 0, c.ok)
+            << (c.version ? c.version : "null");
 }
 } // namespace

@@ -22,6 +22,8 @@
 namespace library_match
 {
 constexpr int kBots = 8;
+// the library's random seed in these matches; the matches' assertions hold for it
+constexpr int kSeed = 5;
 
 inline std::string lowerCase(std::string text)
 {
@@ -84,6 +86,10 @@ class LibraryMatchTest : public HostLevelTest
                                  "/' && cp -r '" + std::string(KVR_DATA_DIR) + "/vexa-bot/nd' '" +
                                  libDir + "/' && chmod -R go-w '" + libDir + "'";
         ASSERT_EQ(std::system(copy.c_str()), 0);
+        // one seed for the library's random numbers: every run plays the same match
+        ASSERT_EQ(mkdir((libDir + "/config").c_str(), 0700), 0);
+        std::ofstream(libDir + "/config/vexa-bot.cfg")
+            << "[Random]\nSeed = " << library_match::kSeed << "\n";
         server.cvars().set("vexabot_enable", "1", HOST_SET_CONSOLE);
         server.cvars().set("vexabot_path", libDir, HOST_SET_CONSOLE);
     }

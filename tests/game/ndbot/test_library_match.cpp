@@ -53,6 +53,38 @@ TEST_F(LibraryMatchTest, EightBotsJoinBothTeamsOnTheBundledWaypoints)
         ADD_FAILURE() << "server log: " << line;
 }
 
+TEST_F(LibraryMatchTest, AddbotWithoutSuchATeamAndKickbotWithoutSuchABotAnswerWithAnError)
+{
+    startDepot();
+    const size_t at = output.size();
+    const struct
+    {
+        const char* command;
+        const char* error;
+    } cases[] = {
+        {"bot addbot 9", "addbot: no team 9; teams are 1 and 2\n"},
+        {"bot addbot -2 1 Dora", "addbot: no team -2; teams are 1 and 2\n"},
+        {"bot kickbot NoSuchBot", "kickbot: no bot named NoSuchBot\n"},
+        {"bot kickbot 5", "kickbot: no bot in slot 5\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const size_t before = output.size();
+        server.executeCommand(c.command);
+        EXPECT_NE(output.find(c.error, before), std::string::npos) << c.command << "\n"
+                                                                   << output.substr(at);
+    }
+    EXPECT_TRUE(libraryBots().empty());
+    // a bot that is there is kicked by name without a word
+    server.executeCommand("bot addbot 1 1 Axel");
+    ASSERT_EQ(libraryBots().size(), 1u);
+    const size_t before = output.size();
+    server.executeCommand("bot kickbot Axel");
+    server.runFrame();
+    EXPECT_TRUE(libraryBots().empty());
+    EXPECT_EQ(output.find("kickbot:", before), std::string::npos) << output.substr(before);
+}
+
 TEST_F(LibraryMatchPlayTest, BotsMoveShootAndScoreOnBothTeams)
 {
     ASSERT_NO_FATAL_FAILURE(startPlaying());

@@ -158,6 +158,56 @@ TEST_F(MatchHost, WithoutWarmupTheCountdownStartsAndTheRestartedLevelIsInPlay)
     EXPECT_EQ(client(a)->pers.connected, CON_CONNECTED);
 }
 
+// ---- the end of a level ----
+
+static size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        n++;
+    return n;
+}
+
+// a timed-out level leaves its intermission once: without a rotation the map is played again,
+// with one the next map starts in warmup, not in the intermission the last one ended in
+TEST_F(MatchHost, TheIntermissionEndsOnceWithOrWithoutANextMap)
+{
+    const struct
+    {
+        const char* nextmap;
+        const char* command;
+    } cases[] = {
+        {"", "map_restart 0"},
+        {"map kv_match", "vstr nextmap"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        // body count: a tied score does not hold the time limit back
+        server.cvars().set("g_gametype", "7", HOST_SET_CONSOLE);
+        server.cvars().set("timelimit", "1", HOST_SET_CONSOLE);
+        server.cvars().set("dedicated", "1", HOST_SET_CONSOLE);
+        server.cvars().set("nextmap", c.nextmap, HOST_SET_CONSOLE);
+        start();
+        ASSERT_GE(join("Alpha", "r"), 0);
+        ASSERT_GE(join("Bravo", "b"), 0);
+        startPlay();
+        const size_t at = output.size();
+        // a minute of play, then the intermission's 8 seconds and as long again
+        const int end = server.levelTime() + 60000 + 2 * 8000;
+        while (server.levelTime() < end)
+            server.runFrame();
+        const std::string text = output.substr(at);
+        EXPECT_EQ(occurrences(text, "Exit: Timelimit hit.\n"), 1u) << text;
+        EXPECT_EQ(occurrences(text, "ExitLevel: executed\n"), 1u);
+        EXPECT_TRUE(executed(c.command));
+        // the new level is in its warmup or countdown
+        EXPECT_NE(server.cvars().string("gamestate"), "3");
+        EXPECT_EQ(server.cvars().string("mapname"), "kv_match");
+        server.shutdownLevel();
+    }
+}
+
 TEST_F(MatchHost, WarmupWaitsForEnoughPlayersThenCountsDown)
 {
     // match_minplayers 4; every player says he is ready

@@ -1,0 +1,54 @@
+-- tries to leave the game folder through cvars, require names and SQL
+local luasql = require("luasql.sqlite3")
+local env = luasql.sqlite3()
+
+local function try(label, f, ...)
+    local ok, a, b = pcall(f, ...)
+    if ok then
+        print(label .. ": ok " .. tostring(a) .. " " .. tostring(b) .. "\n")
+    else
+        a = tostring(a)
+        print(label .. ": " .. (a:match("^bad argument #%d+ to '[^']*' %((.*)%)$") or a) .. "\n")
+    end
+end
+
+local words = {}
+
+function words.cvars()
+    try("set fs_homepath", nd.trap_Cvar_Set, "fs_homepath", "/")
+    try("set FS_GAME", nd.trap_Cvar_Set, "FS_GAME", "..")
+    try("set fs_basepath", nd.trap_Cvar_Set, "fs_basepath", "/")
+    try("set mapname", nd.trap_Cvar_Set, "mapname", "elsewhere")
+    try("set gamename", nd.trap_Cvar_Set, "gamename", "other")
+    try("set g_restarted", nd.trap_Cvar_Set, "g_restarted", "1")
+    try("set lua_note", nd.trap_Cvar_Set, "lua_note", "kept")
+    print("note value: " .. nd.trap_Cvar_Get("lua_note") .. "\n")
+end
+
+function words.escape()
+    local h, len = nd.trap_FS_FOpenFile("secret.txt", nd.FS_READ)
+    print("secret: " .. tostring(len) .. "\n")
+    if h > 0 then
+        nd.trap_FS_FCloseFile(h)
+    end
+    local con = env:connect("escaped.db")
+    print("escaped.db: " .. tostring(con) .. "\n")
+    if con then
+        con:close()
+    end
+end
+
+function words.require()
+    for _, name in ipairs({ ".x.y", "x.", "x/", "a..b", "a./b", "a//b", "a/.b", "/x" }) do
+        try("require " .. name, require, name)
+    end
+end
+
+function nd_ConsoleCommand(word)
+    local f = words[word]
+    if not f then
+        return true
+    end
+    f()
+    return 1
+end
