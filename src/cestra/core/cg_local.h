@@ -742,8 +742,12 @@ kboolean CG_CullPoint(const vec3_t pt);
 kboolean CG_CullPointAndRadius(const vec3_t pt, float radius);
 // --- frame (cg_frame.cpp)
 void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoPlayback);
+// the firing-effect flags of the snapshot entities (cg_snapshot.cpp)
+extern int cg_fxflags;
+// --- host entries (cg_main.cpp)
+int CG_CheckExecKey(int key);
 
-// --- services not built yet (cg_stub_services.cpp)
+// --- services of the other folders
 void CG_DrawInformation(kboolean forcerefresh);
 void CG_LoadingString(const char* s);
 void CG_ParseServerinfo(void);
@@ -758,7 +762,6 @@ void CG_DrawActive(stereoFrame_t stereoView);
 void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out,
                                vec3_t outDeltaAngles);
 void CG_EventHandling(int type, kboolean fForced);
-kboolean CG_HudWidescreen(void);
 void CG_ObjectivePrint(const char* str, int charWidth);
 void CG_SetupDlightstyles(void);
 void CG_LoadObjectiveData(void);
@@ -769,8 +772,6 @@ kboolean CG_DrawMultiview(void);
 float VKR_CG_Deafness(void);
 void VKR_CG_LightForPointDirected(const vec3_t point, const vec3_t normal, vec3_t light);
 kboolean CG_CalcMuzzlePoint(int entityNum, vec3_t muzzle);
-void CG_SmokePuff(const vec3_t p, qhandle_t shader, int duration, float velocity, float accel,
-                  float maxRoll, float alpha, float size);
 void CG_Fade(int r, int g, int b, int a, int time, int duration);
 
 // --- host calls (cg_syscalls.cpp)
