@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include "bg_splines.h"
+#include "bg_trajectory.h"
+#include "cg_deploy.h"
+#include "cg_hud.h"
 #include "cg_world.h"
 
 namespace clienttest
@@ -281,6 +284,99 @@ TEST_F(WorldDataTest, SplineControlsStopAtTheFirstMissingName)
     EXPECT_EQ(splinePaths[0].numControls, 1);
     EXPECT_TRUE(splinePaths[0].isEnd);
     EXPECT_FALSE(splinePaths[0].isStart);
+}
+
+// a path from the map's entities is joined and measured at start-up: a mover halfway along
+// it stands halfway between its two points, as a spline and as a path of segments
+TEST_F(WorldDataTest, SplinePathsOfTheMapAreBuiltAtStartUp)
+{
+    std::string others = entity({{"classname", "info_train_spline_main"},
+                                 {"targetname", "s1"},
+                                 {"target", "s2"},
+                                 {"origin", "0 0 0"}}) +
+                         entity({{"classname", "info_train_spline_main"},
+                                 {"targetname", "s2"},
+                                 {"origin", "256 0 128"}});
+    ASSERT_TRUE(startOnMap({}, others)) << host.errorText();
+    ASSERT_EQ(numSplinePaths, 2);
+    EXPECT_EQ(splinePaths[0].next, &splinePaths[1]);
+    EXPECT_EQ(splinePaths[1].prev, &splinePaths[0]);
+    EXPECT_NEAR(splinePaths[0].length, std::sqrt(256.0f * 256 + 128 * 128), 0.5f);
+    for (int type : {(int)TR_SPLINE, (int)VKR_TAG_LINEAR_PATH})
+    {
+        trajectory_t tr = {};
+        tr.trType = (trType_t)type;
+        tr.trTime = 1000;
+        tr.trDuration = 1000;
+        vec3_t at = {0, 0, 0};
+        BG_EvaluateTrajectory(&tr, 1500, at, kfalse, 1);
+        EXPECT_NEAR(at[0], 128, 0.5f) << type;
+        EXPECT_NEAR(at[1], 0, 0.01f) << type;
+        EXPECT_NEAR(at[2], 64, 0.5f) << type;
+    }
+}
+
+// "map_restart" from the server: the level's state of the last round is reset, the map's
+// paths are joined again
+TEST_F(WorldDataTest, MapRestartResetsTheRoundsStateAndRebuildsThePaths)
+{
+    std::string others =
+        entity({{"classname", "info_train_spline_main"},
+                {"targetname", "s1"},
+                {"target", "s2"},
+                {"origin", "0 0 0"}}) +
+        entity(
+            {{"classname", "info_train_spline_main"}, {"targetname", "s2"}, {"origin", "256 0 0"}});
+    ASSERT_TRUE(startOnMap({}, others)) << host.errorText();
+    sendSnapshot();
+    ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    struct Field
+    {
+        const char* name;
+        void (*dirty)();
+        bool (*reset)();
+    };
+    const Field fields[] = {
+        {"auto actions latch", [] { cg.latchAutoActions = ktrue; },
+         [] { return !cg.latchAutoActions; }},
+        {"statistics window", [] { cgWindows.showStats = ktrue; },
+         [] { return !cgWindows.showStats; }},
+        {"weapon bank memory", [] { cg.lastWeapSelInBank[2] = 7; },
+         [] { return cg.lastWeapSelInBank[2] == 0; }},
+        {"cursor hint fade", [] { cg.cursorHintFade = 500; },
+         [] { return cg.cursorHintFade == 0; }},
+        {"scope zoom", [] { cg.zoomedScope = 1; }, [] { return cg.zoomedScope == 0; }},
+        {"tactical scale", [] { cg.vkrTacticalScale = 0.5f; },
+         [] { return cg.vkrTacticalScale == 0; }},
+        {"corona blend", [] { cg.vkrCoronaBlendAlpha = 0.5f; },
+         [] { return cg.vkrCoronaBlendAlpha == 0; }},
+        {"speaker editing", [] { cg.editingSpeakers = ktrue; }, [] { return !cg.editingSpeakers; }},
+        {"damage time", [] { cg.v_dmg_time = cg.time + 5000; }, [] { return cg.v_dmg_time == 0; }},
+        {"spline joins", [] { splinePaths[0].next = nullptr; },
+         [] { return splinePaths[0].next == &splinePaths[1]; }},
+    };
+    for (const Field& f : fields)
+        f.dirty();
+    host.addServerCommand("map_restart");
+    for (int i = 0; i < kSnapshotEvery * 2; i++)
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    for (const Field& f : fields)
+        EXPECT_TRUE(f.reset()) << f.name;
+}
+
+// a client joining a level with a shader remap in place: the server's shader names are
+// kept at start-up for the remap; a map without a level shot shows the unknown map's
+TEST_F(WorldDataTest, StartUpKeepsTheServersShaderNamesAndFallsBackToTheUnknownLevelShot)
+{
+    host.setConfigstring(577, "*textures/props/sign_a");
+    host.setConfigstring(578, "textures/props/sign_b");
+    host.setConfigstring(608, "1=2:0.5@");
+    host.renderer().markMissing("levelshots/wtest");
+    ASSERT_TRUE(startOnMap({})) << host.errorText();
+    EXPECT_STREQ(cgs.gameShaderNames[1], "textures/props/sign_a");
+    EXPECT_STREQ(cgs.gameShaderNames[2], "textures/props/sign_b");
+    EXPECT_EQ(host.callCount(CG_R_REMAP_SHADER), 1);
+    EXPECT_EQ(host.renderer().shaderName(cgDeployMedia.levelshotShader), "levelshots/unknownmap");
 }
 
 TEST_F(WorldDataTest, ObjectiveTextsBeyondTheTableAreLeftOut)
