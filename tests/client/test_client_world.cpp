@@ -379,6 +379,40 @@ TEST_F(WorldDataTest, StartUpKeepsTheServersShaderNamesAndFallsBackToTheUnknownL
     EXPECT_EQ(host.renderer().shaderName(cgDeployMedia.levelshotShader), "levelshots/unknownmap");
 }
 
+// a campaign level (game type 4) finds its campaign by the server's short name in the
+// campaign files and keeps its maps; a name no file has leaves the list empty
+TEST_F(WorldDataTest, CampaignLevelReadsTheMapsOfItsCampaign)
+{
+    writeFile(home + "/scripts/kv.campaign",
+              "{\n shortname \"cmp1\"\n name \"One\"\n maps \"a;b\"\n}\n"
+              "{\n name \"Two\"\n shortname \"cmp2\"\n maps \"kv_depot;wtest;kv_yard\"\n"
+              " type \"korvmp\"\n}\n");
+    writeFile(home + "/maps/wtest.map", entity({{"classname", "worldspawn"}}, kFloor));
+    struct Case
+    {
+        const char* campaign;
+        bool loaded;
+        int maps;
+    } cases[] = {{"cmp2", true, 3}, {"nosuch", false, 0}};
+    for (const Case& c : cases)
+    {
+        setGameState();
+        host.setConfigstring(0, "\\mapname\\wtest\\sv_maxclients\\8\\g_gametype\\4");
+        host.setConfigstring(21, std::string("\\g_currentCampaign\\") + c.campaign +
+                                     "\\g_currentCampaignMap\\1");
+        ASSERT_TRUE(startClient()) << host.errorText();
+        EXPECT_EQ(cgs.campaignInfoLoaded != 0, c.loaded) << c.campaign;
+        EXPECT_EQ(cgs.campaignData.mapCount, c.maps) << c.campaign;
+        if (c.loaded)
+        {
+            EXPECT_STREQ(cgs.campaignData.mapnames[1], "wtest");
+            EXPECT_EQ(cgs.currentCampaignMap, 1);
+        }
+    }
+    EXPECT_NE(host.consoleText().find("no campaign file names the campaign 'nosuch'"),
+              std::string::npos);
+}
+
 TEST_F(WorldDataTest, ObjectiveTextsBeyondTheTableAreLeftOut)
 {
     std::string others;

@@ -581,6 +581,15 @@ typedef struct
     vec3_t origin;
 } oidInfo_t;
 
+// a campaign as its file names it: identifier and maps in order
+#define CG_MAX_CAMPAIGN_MAPS 10
+typedef struct
+{
+    char shortname[64];
+    char mapnames[CG_MAX_CAMPAIGN_MAPS][64];
+    int mapCount;
+} cg_campaignInfo_t;
+
 typedef struct
 {
     kboolean initing;
@@ -602,6 +611,7 @@ typedef struct
     int ccCurrentCamObjective;
     int ccRequestedObjective;
     kboolean campaignInfoLoaded;
+    cg_campaignInfo_t campaignData; // the running campaign's maps (game type 4)
     float smokeWindDir;
     cgMedia_t media;
     sfxHandle_t gameSounds[256];

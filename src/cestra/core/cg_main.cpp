@@ -332,8 +332,11 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     cg.warmupCount = -1;
     CG_ParseServerinfo();
     CG_ParseKorvinfo();
+    cgs.campaignInfoLoaded = kfalse;
     if (cgs.gametype == 2 || cgs.gametype == 3 || cgs.gametype == 5 || cgs.gametype == 7)
         CG_LocateArena();
+    else if (cgs.gametype == 4)
+        CG_LocateCampaign();
 
     const char* s = CG_ConfigString(10);
     if (std::strcmp(s, CG_VERSION))

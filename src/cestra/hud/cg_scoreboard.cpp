@@ -544,7 +544,7 @@ float VKR_ScoreObjectives(float x, float y, float width, float fade)
     c.wonRounds[0] = cg.teamWonRounds[0];
     c.wonRounds[1] = cg.teamWonRounds[1];
     c.campaignMap = cgs.currentCampaignMap;
-    c.campaignMaps = 0; // the campaign list is not read by the client yet
+    c.campaignMaps = cgs.campaignData.mapCount;
     c.timelimit = cgs.timelimit;
     c.backColor = kBack;
     c.barColor = kBar;

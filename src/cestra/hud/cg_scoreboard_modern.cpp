@@ -293,8 +293,8 @@ float VKR_ModernScoreObjectives(float x, float y, float width, float fade)
         }
         if (cgs.gametype == 4)
         {
-            // the campaign list is not read by the client
-            Com_sprintf(line, sizeof(line), "MAP %d / %d", cgs.currentCampaignMap + 1, 0);
+            Com_sprintf(line, sizeof(line), "MAP %d / %d", cgs.currentCampaignMap + 1,
+                        cgs.campaignData.mapCount);
             text(540, 76, 0.17f, 280, vkrModernMuted, line, kfalse);
         }
     }
