@@ -2,6 +2,7 @@
 // settings, the client-side classes, and the light grid read from a synthetic BSP file.
 #include "client_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -411,6 +412,29 @@ TEST_F(WorldDataTest, CampaignLevelReadsTheMapsOfItsCampaign)
     }
     EXPECT_NE(host.consoleText().find("no campaign file names the campaign 'nosuch'"),
               std::string::npos);
+}
+
+// start-up caches the menu framework's own pictures, and a character file of the server's
+// list that does not load ends the start-up with the graphics stage's error
+TEST_F(WorldDataTest, StartUpCachesTheMenuAssetsAndNamesAMissingCharacterFile)
+{
+    host.setCallLogging(true);
+    ASSERT_TRUE(startOnMap({})) << host.errorText();
+    std::vector<std::string> pictures;
+    for (const HostClientCall& call : host.callLog())
+        if (call.number == CG_R_REGISTERSHADERNOMIP)
+            pictures.push_back(call.text);
+    host.setCallLogging(false);
+    for (const char* asset : {"ui/assets/gradientbar2.tga", "menu/art/fx_base", "menu/art/fx_white",
+                              "ui/assets/scrollbar_thumb.tga", "ui/assets/sliderbutt_1.tga"})
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), asset), pictures.end()) << asset;
+
+    host.setConfigstring(674, "characters/temperate/axis/nosuch.char");
+    EXPECT_FALSE(startOnMap({}));
+    EXPECT_NE(host.errorText().find("ERROR: CG_RegisterGraphics: failed to load character file "
+                                    "'characters/temperate/axis/nosuch.char'"),
+              std::string::npos)
+        << host.errorText();
 }
 
 TEST_F(WorldDataTest, ObjectiveTextsBeyondTheTableAreLeftOut)
