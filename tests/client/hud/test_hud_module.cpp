@@ -108,6 +108,51 @@ TEST_F(HudModuleTest, ServerCommandsSurviveNumbersAtTheEndsOfTheRange)
     EXPECT_TRUE(host.faults().empty());
 }
 
+// configuration strings of the level's state with numbers at the ends of the int range, as
+// plain words and as information keys, survived by the parsers and the frames that read them
+TEST_F(HudModuleTest, ConfigStringsSurviveNumbersAtTheEndsOfTheRange)
+{
+    const char* keys[] = {"timelimit",
+                          "g_gametype",
+                          "sv_maxclients",
+                          "g_currentRound",
+                          "g_nextTimeLimit",
+                          "gamestate",
+                          "g_currentCampaignMap",
+                          "t",
+                          "c",
+                          "s",
+                          "o",
+                          "e",
+                          "x",
+                          "y",
+                          "z",
+                          "cia",
+                          "cix"};
+    for (const char* number : {"2147483647", "-2147483648"})
+    {
+        std::string words, info;
+        for (int i = 0; i < 12; i++)
+            words += std::string(i ? " " : "") + number;
+        for (const char* key : keys)
+            info += std::string("\\") + key + "\\" + number;
+        for (int index = 1; index < 48; index++)
+        {
+            // the version, the game state (its own test) and the sky box, whose bad text is
+            // a fatal error by design
+            if (index == 10 || index == 19 || index == 21)
+                continue;
+            for (const std::string& text : {words, info})
+            {
+                host.setConfigstring(index, text);
+                ASSERT_TRUE(command("cs " + std::to_string(index)))
+                    << index << " " << text << ": " << host.errorText();
+            }
+        }
+    }
+    EXPECT_TRUE(host.faults().empty());
+}
+
 // the counts of an "entnfo" are the server's word: reading stops at the arguments present
 TEST_F(HudModuleTest, MapEntityCountsStopAtTheArgumentsPresent)
 {
