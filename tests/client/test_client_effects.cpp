@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -377,6 +378,27 @@ TEST_F(EffectsTest, DustAgainstAZeroDirectionIsOneSmallPuff)
     float life = active_particles->endtime - 1000;
     EXPECT_GE(life, 250);
     EXPECT_LE(life, 1250);
+}
+
+// a dust event's direction comes from the server: one puff per 16 units of its length, at
+// most what the pool holds, and none for a direction that is not a finite vector
+TEST_F(EffectsTest, DustPuffsFollowTheDirectionsLengthWithinThePool)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float x;
+        int least, most;
+    } cases[] = {{64, 4, 4}, {65, 5, 5}, {4e10f, 1000, MAX_PARTICLES}, {inf, 0, 0}, {nan, 0, 0}};
+    for (const Case& c : cases)
+    {
+        CG_ClearParticles();
+        vec3_t org = {500, 0, 64}, dir = {c.x, 0, 0};
+        CG_ParticleDust(&cg_entities[5], org, dir);
+        EXPECT_GE(activeParticles(), c.least) << c.x;
+        EXPECT_LE(activeParticles(), c.most) << c.x;
+    }
 }
 
 // --- marks and polygon buffers

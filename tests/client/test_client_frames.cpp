@@ -84,6 +84,8 @@ TEST_F(ClientFrameTest, TwoHundredFramesWalkingForwardFollowTheServersPlayer)
 
 TEST_F(ClientFrameTest, SceneIsTheViewRectangleAndFieldOfView)
 {
+    // the classic layout: the widescreen HUD (on by default) would fill the screen
+    host.cvars().set("cg_wideScreen", "0", HOST_SET_MODULE);
     sendSnapshot();
     ASSERT_TRUE(walkFrame());
     ASSERT_EQ(host.scenes().size(), 1u);
@@ -99,6 +101,40 @@ TEST_F(ClientFrameTest, SceneIsTheViewRectangleAndFieldOfView)
     EXPECT_NEAR(rd.fov_y, std::atan2(360.0f, x) * 360 / (float)M_PI, 0.01f);
     // drawn before the only snapshot's time: the client's time is raised to it
     EXPECT_EQ(rd.time, kStartTime);
+}
+
+// the view rectangle on a 640 x 480 screen: the widescreen HUD fills the screen (less the
+// letterbox band, which is taken twice), the aspect modes letterbox it
+TEST_F(ClientFrameTest, ViewRectangleFollowsTheWidescreenHudAndTheAspectMode)
+{
+    struct Case
+    {
+        const char *wideScreen, *aspectMode, *letterbox;
+        int height, y;
+    };
+    const Case cases[] = {
+        {"0", "0", "0", 360, 60},
+        {"0", "2", "0", 480, 0},
+        {"1", "0", "0", 480, 0},
+        // 85% of 85%: 480 x 0.7225 = 346.8, truncated and made even
+        {"1", "0", "1", 346, 67},
+    };
+    sendSnapshot();
+    for (const Case& c : cases)
+    {
+        host.cvars().set("cg_wideScreen", c.wideScreen, HOST_SET_MODULE);
+        host.cvars().set("cg_aspectMode", c.aspectMode, HOST_SET_MODULE);
+        host.cvars().set("cg_letterbox", c.letterbox, HOST_SET_MODULE);
+        ASSERT_TRUE(walkFrame()) << host.errorText();
+        ASSERT_FALSE(host.scenes().empty());
+        const refdef_t& rd = host.scenes().back();
+        std::string name = std::string("widescreen ") + c.wideScreen + ", aspect " + c.aspectMode +
+                           ", letterbox " + c.letterbox;
+        EXPECT_EQ(rd.width, 640) << name;
+        EXPECT_EQ(rd.height, c.height) << name;
+        EXPECT_EQ(rd.x, 0) << name;
+        EXPECT_EQ(rd.y, c.y) << name;
+    }
 }
 
 // The server pushes the player sideways by 10 units; the view then moves from where the

@@ -186,6 +186,55 @@ TEST_F(PlayerPartsTest, ShadowMarksFadeAsTheirTagRisesAboveTheGround)
     EXPECT_NEAR(marks[2].rgba[3], 0.8f, 1e-4f);
 }
 
+// the body a client's entity is drawn with: a corpse keeps the team and class it was
+// recorded with, a disguised covert operative wears the class he disguised as
+TEST_F(PlayerPartsTest, CorpsesAndDisguisedPlayersWearTheCharacterTheirEntitySays)
+{
+    struct Case
+    {
+        const char* what;
+        int eType, modelindex, onFireStart, onFireEnd, powerups;
+        const char* mesh;
+    } cases[] = {
+        {"the player himself", ET_PLAYER, 0, 0, 0, 0, kPartsMesh},
+        {"allied medic's corpse", ET_CORPSE, 2, -1, 1, 0,
+         "models/players/temperate/allied/medic/body.mdm"},
+        {"allied engineer's corpse, team past 3", ET_CORPSE, 6, -1, 2, 0,
+         "models/players/temperate/allied/engineer/body.mdm"},
+        {"disguised as field ops", ET_PLAYER, 0, 0, 0, (1 << 8) | (3 << 9),
+         "models/players/temperate/allied/fieldops/body.mdm"},
+    };
+    for (const Case& c : cases)
+    {
+        entityState_t state = mate;
+        state.eType = c.eType;
+        state.modelindex = c.modelindex;
+        state.onFireStart = c.onFireStart;
+        state.onFireEnd = c.onFireEnd;
+        state.powerups = c.powerups;
+        show(state);
+        std::vector<std::string> meshes;
+        for (const refEntity_t& re : host.sceneEntities())
+        {
+            std::string name = re.hModel ? host.renderer().modelName(re.hModel) : "";
+            if (re.entityNum == kPartsMate && name.find("/body.mdm") != std::string::npos)
+                meshes.push_back(name);
+        }
+        ASSERT_FALSE(meshes.empty()) << c.what;
+        EXPECT_EQ(meshes[0], c.mesh) << c.what;
+    }
+}
+
+// prediction moves the local player with his character, so its animation script picks the
+// legs' animation as the server's movement does
+TEST_F(PlayerPartsTest, PredictionAnimatesTheLegsWithTheCharactersScript)
+{
+    spawnPlayer();
+    for (int i = 0; i < kSnapshotEvery * 10; i++)
+        ASSERT_TRUE(walkFrame(127)) << host.errorText();
+    EXPECT_NE(cg.predictedPlayerState.legsAnim & ~ANIM_TOGGLEBIT, 0);
+}
+
 TEST_F(PlayerPartsTest, NoShadowMarksForTheDeadOrWithShadowsOfTheSecondKind)
 {
     g_partTags = {{"tag_torso", {{0, 0, 12}}}};

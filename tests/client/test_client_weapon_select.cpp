@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "bg_items.h"
+#include "cg_hud.h"
+#include "cg_hud_status.h"
 #include "cg_local.h"
 #include "cg_weapons.h"
 
@@ -266,6 +268,83 @@ TEST_F(WeaponSelectTest, PrevWeaponAcrossBanksTakesThePreviousBanksHighestCarrie
         cg.binocZoomTime = 0;
         CG_PrevWeap(ktrue);
         EXPECT_EQ(cg.weaponSelect, c.picked);
+    }
+}
+
+// a new life from the server (the spawn count moves on): the last life's zoom, fire-mode,
+// stance, prone and action timers and heartbeat end; only a revived player keeps the
+// loadout he chose in the deployment panel
+TEST_F(WeaponSelectTest, NewLifeStartsWithoutTheLastLifesTimers)
+{
+    start();
+    struct Field
+    {
+        const char* name;
+        void (*dirty)();
+        bool (*reset)();
+    };
+    const Field fields[] = {
+        {"scope zoom", [] { cg.zoomedScope = 1; }, [] { return cg.zoomedScope == 0; }},
+        {"binocular zoom", [] { cg.binocZoomTime = 5; }, [] { return cg.binocZoomTime == 0; }},
+        {"fire-mode animation", [] { cg.vkrFiremodeAnimationTime = cg.time; },
+         [] { return cg.vkrFiremodeAnimationTime == -1000; }},
+        {"prone moving", [] { cg.proneMovingTime = cg.time; },
+         [] { return cg.proneMovingTime == 0; }},
+        {"action transition", [] { cg.vkrActionTransitionTime = cg.time + 200; },
+         [] { return cg.vkrActionTransitionTime == 0; }},
+        {"stance", [] { cg.vkrStanceTime = cg.time; }, [] { return cg.vkrStanceTime == 0; }},
+        {"heartbeat", [] { cg.vkrHeartbeatUntil = cg.time + 7500; },
+         [] { return cg.vkrHeartbeatUntil == 0 && cg.vkrHeartbeatNext == 0; }},
+        {"breath", [] { cg.vkrAdsBreathTime = cg.time; }, [] { return cg.vkrAdsBreathTime == 0; }},
+    };
+    struct Case
+    {
+        bool revived;
+        bool loadoutKept;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.revived ? "revived" : "spawned");
+        for (const Field& f : fields)
+            f.dirty();
+        cg.vkrHeartbeatNext = cg.time;
+        cgInput.limboLoadoutSelected = ktrue;
+        ps.persistant[PERS_SPAWN_COUNT]++;
+        if (c.revived)
+            ps.persistant[PERS_REVIVE_COUNT]++;
+        run();
+        for (const Field& f : fields)
+            EXPECT_TRUE(f.reset()) << f.name;
+        EXPECT_EQ(cgInput.limboLoadoutSelected != 0, c.loadoutKept);
+    }
+}
+
+// the open bar's coloured border takes the alpha of the colour the HUD hands it
+TEST_F(WeaponSelectTest, OpenWeaponBarBordersFadeWithTheHudColour)
+{
+    start();
+    for (float alpha : {1.0f, 0.6f})
+    {
+        SCOPED_TRACE(alpha);
+        carry({kRifle, kPistol});
+        cg.snap->ps.weapon = cg.predictedPlayerState.weapon = kRifle;
+        cg.snap->ps.weaponstate = cg.predictedPlayerState.weaponstate = WEAPON_READY;
+        cg.snap->ps.pm_flags = 0;
+        cg.snap->ps.eFlags = 0;
+        cg.weaponSelect = kRifle;
+        cg.weaponSelectTime = cg.time - 5000;
+        cg.vkrCycleTime = cg.time;
+        cg.vkrCycleOffset = 1;
+        host.renderer().clearCalls();
+        rectDef_t rect = {500, 400, 100, 20};
+        const vec4_t colour = {1, 1, 1, alpha};
+        CG_DrawPlayerWeaponBar(&rect, kfalse, 0, colour);
+        EXPECT_EQ(cg.vkrCycleSelected, kPistol);
+        int borders = 0;
+        for (const HostRenderCall& c : host.renderer().calls())
+            if (c.op == HOST_RENDER_SET_COLOR && c.v[0] == 1 && c.v[3] == alpha)
+                borders++;
+        EXPECT_GE(borders, 1) << "the highlight's border in the HUD colour";
     }
 }
 

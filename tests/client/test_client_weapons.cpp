@@ -194,7 +194,7 @@ class WeaponsTest : public ClientHostTest
     }
 
     // another entity of the snapshot firing `weapon` at `distance` units ahead of the eye
-    std::vector<HostSoundCall> shotFrom(int weapon, float distance)
+    std::vector<HostSoundCall> shotFrom(int weapon, float distance, int eFlags = 0)
     {
         centity_t* cent = &cg_entities[kOther];
         std::memset(cent, 0, sizeof(*cent));
@@ -203,6 +203,7 @@ class WeaponsTest : public ClientHostTest
         cent->currentState.eType = ET_PLAYER;
         cent->currentState.weapon = weapon;
         cent->currentState.event = EV_FIRE_WEAPON;
+        cent->currentState.eFlags = eFlags;
         VectorMA(cg.refdef.vieworg, distance, cg.refdef.viewaxis[0], cent->lerpOrigin);
         newSounds();
         CG_FireWeapon(cent);
@@ -500,6 +501,26 @@ TEST_F(WeaponsTest, FireSoundVolumeByDistanceForQuietWeaponsAndFullOtherwise)
     }
 }
 
+// a firer with the zooming flag: the shot ends after its sound list is chosen, silent and
+// with no brass asked of the next frame
+TEST_F(WeaponsTest, ZoomingFirersShotMakesNoSoundAndAsksForNoBrass)
+{
+    for (int i = 0; i < kSnapshotEvery * 2; i++)
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    struct Case
+    {
+        int eFlags;
+        bool played;
+    } cases[] = {{0, true}, {CG_EF_ZOOMING, false}};
+    for (const Case& c : cases)
+    {
+        std::vector<HostSoundCall> sounds = shotFrom(kAk47, 100, c.eFlags);
+        EXPECT_EQ(!sounds.empty(), c.played) << c.eFlags;
+        EXPECT_EQ(cg_entities[kOther].vkrEjectPending != 0, c.played) << c.eFlags;
+        EXPECT_EQ(cg_entities[kOther].muzzleFlashTime, cg.time) << c.eFlags;
+    }
+}
+
 TEST_F(WeaponsTest, EchoIsHeardOnlyBetween513And4095Units)
 {
     for (int i = 0; i < kSnapshotEvery * 2; i++)
@@ -640,8 +661,11 @@ class WeaponEffectsTest : public WeaponsTest
 
 TEST_F(WeaponEffectsTest, MountedGunShotsPlayTheGunSoundEjectBrassAndTheTankPicksItsGun)
 {
-    cg_weaponFxMedia.hWeaponSnd = 901;
-    cg_weaponFxMedia.hWeaponSnd_2 = 902;
+    // the gun sounds start-up registered
+    const int gun = cg_weaponFxMedia.hWeaponSnd, browning = cg_weaponFxMedia.hWeaponSnd_2;
+    ASSERT_EQ(host.soundName(gun), "sound/weapons/mg42/mg42_fire.wav");
+    ASSERT_EQ(host.soundName(browning), "sound/weapons/browning/browning_fire.wav");
+    ASSERT_NE(gun, browning);
     // a machine-gun nest: its sound and a casing; the anti-aircraft gun has no sound
     centity_t* cent = otherPlayer(0);
     cent->currentState.eFlags = CG_EF_MG42_ACTIVE;
@@ -650,7 +674,7 @@ TEST_F(WeaponEffectsTest, MountedGunShotsPlayTheGunSoundEjectBrassAndTheTankPick
     CG_FireWeapon(cent);
     std::vector<HostSoundCall> sounds = newSounds();
     ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(sounds[0].sfx, 901);
+    EXPECT_EQ(sounds[0].sfx, gun);
     EXPECT_EQ(sounds[0].entityNum, kOther);
     EXPECT_EQ(sounds[0].channel, 2);
     EXPECT_EQ(cent->muzzleFlashTime, cg.time);
@@ -667,7 +691,7 @@ TEST_F(WeaponEffectsTest, MountedGunShotsPlayTheGunSoundEjectBrassAndTheTankPick
     struct Case
     {
         int density, sound;
-    } cases[] = {{0, 901}, {8, 902}, {4 | 8, 902}, {4, 901}};
+    } cases[] = {{0, gun}, {8, browning}, {4 | 8, browning}, {4, gun}};
     for (const Case& c : cases)
     {
         cg_entities[mover].currentState.density = c.density;
@@ -681,7 +705,43 @@ TEST_F(WeaponEffectsTest, MountedGunShotsPlayTheGunSoundEjectBrassAndTheTankPick
     // a tank whose gun mover number is out of range has a plain gun
     cg_entities[tank].tankparent = MAX_GENTITIES + 5;
     CG_FireWeapon(cent);
-    EXPECT_EQ(newSounds().at(0).sfx, 901);
+    EXPECT_EQ(newSounds().at(0).sfx, gun);
+}
+
+// a player on a mounted gun that overheated: smoke rises from 32 units below his muzzle for
+// three seconds, on about one frame in three
+TEST_F(WeaponEffectsTest, OverheatedMountedGunSmokesForThreeSeconds)
+{
+    ps.persistant[PERS_HWEAPON_USE] = 1;
+    ASSERT_TRUE(walkFrame(0));
+    struct Case
+    {
+        int sinceOverheat;
+        bool smoke;
+    } cases[] = {{0, true}, {3000, false}};
+    for (const Case& c : cases)
+    {
+        CG_ClearParticles();
+        for (int i = 0; i < 30; i++)
+        {
+            cg_entities[cg.snap->ps.clientNum].overheatTime = cg.time - c.sinceOverheat;
+            ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        }
+        int puffs = 0;
+        for (const cparticle_t* p = active_particles; p; p = p->next)
+        {
+            if (p->type != P_SMOKE_IMPACT || p->pshader != cgs.media.smokeParticleShader)
+                continue;
+            puffs++;
+            EXPECT_NEAR(p->org[2], cg.refdef.vieworg[2] - 32, 24);
+            EXPECT_FLOAT_EQ(p->vel[2], 8);
+            EXPECT_FLOAT_EQ(p->accel[2], 20);
+        }
+        if (c.smoke)
+            EXPECT_GE(puffs, 1) << "30 frames at one in three";
+        else
+            EXPECT_EQ(puffs, 0);
+    }
 }
 
 TEST_F(WeaponEffectsTest, TeamMatesFragGrenadeIsAnnouncedAndAThrowUpwardsMakesNoFireSound)

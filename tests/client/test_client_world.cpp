@@ -2,12 +2,16 @@
 // settings, the client-side classes, and the light grid read from a synthetic BSP file.
 #include "client_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 
 #include "bg_splines.h"
+#include "bg_trajectory.h"
+#include "cg_deploy.h"
+#include "cg_hud.h"
 #include "cg_world.h"
 
 namespace clienttest
@@ -281,6 +285,156 @@ TEST_F(WorldDataTest, SplineControlsStopAtTheFirstMissingName)
     EXPECT_EQ(splinePaths[0].numControls, 1);
     EXPECT_TRUE(splinePaths[0].isEnd);
     EXPECT_FALSE(splinePaths[0].isStart);
+}
+
+// a path from the map's entities is joined and measured at start-up: a mover halfway along
+// it stands halfway between its two points, as a spline and as a path of segments
+TEST_F(WorldDataTest, SplinePathsOfTheMapAreBuiltAtStartUp)
+{
+    std::string others = entity({{"classname", "info_train_spline_main"},
+                                 {"targetname", "s1"},
+                                 {"target", "s2"},
+                                 {"origin", "0 0 0"}}) +
+                         entity({{"classname", "info_train_spline_main"},
+                                 {"targetname", "s2"},
+                                 {"origin", "256 0 128"}});
+    ASSERT_TRUE(startOnMap({}, others)) << host.errorText();
+    ASSERT_EQ(numSplinePaths, 2);
+    EXPECT_EQ(splinePaths[0].next, &splinePaths[1]);
+    EXPECT_EQ(splinePaths[1].prev, &splinePaths[0]);
+    EXPECT_NEAR(splinePaths[0].length, std::sqrt(256.0f * 256 + 128 * 128), 0.5f);
+    for (int type : {(int)TR_SPLINE, (int)VKR_TAG_LINEAR_PATH})
+    {
+        trajectory_t tr = {};
+        tr.trType = (trType_t)type;
+        tr.trTime = 1000;
+        tr.trDuration = 1000;
+        vec3_t at = {0, 0, 0};
+        BG_EvaluateTrajectory(&tr, 1500, at, kfalse, 1);
+        EXPECT_NEAR(at[0], 128, 0.5f) << type;
+        EXPECT_NEAR(at[1], 0, 0.01f) << type;
+        EXPECT_NEAR(at[2], 64, 0.5f) << type;
+    }
+}
+
+// "map_restart" from the server: the level's state of the last round is reset, the map's
+// paths are joined again
+TEST_F(WorldDataTest, MapRestartResetsTheRoundsStateAndRebuildsThePaths)
+{
+    std::string others =
+        entity({{"classname", "info_train_spline_main"},
+                {"targetname", "s1"},
+                {"target", "s2"},
+                {"origin", "0 0 0"}}) +
+        entity(
+            {{"classname", "info_train_spline_main"}, {"targetname", "s2"}, {"origin", "256 0 0"}});
+    ASSERT_TRUE(startOnMap({}, others)) << host.errorText();
+    sendSnapshot();
+    ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    struct Field
+    {
+        const char* name;
+        void (*dirty)();
+        bool (*reset)();
+    };
+    const Field fields[] = {
+        {"auto actions latch", [] { cg.latchAutoActions = ktrue; },
+         [] { return !cg.latchAutoActions; }},
+        {"statistics window", [] { cgWindows.showStats = ktrue; },
+         [] { return !cgWindows.showStats; }},
+        {"weapon bank memory", [] { cg.lastWeapSelInBank[2] = 7; },
+         [] { return cg.lastWeapSelInBank[2] == 0; }},
+        {"cursor hint fade", [] { cg.cursorHintFade = 500; },
+         [] { return cg.cursorHintFade == 0; }},
+        {"scope zoom", [] { cg.zoomedScope = 1; }, [] { return cg.zoomedScope == 0; }},
+        {"tactical scale", [] { cg.vkrTacticalScale = 0.5f; },
+         [] { return cg.vkrTacticalScale == 0; }},
+        {"corona blend", [] { cg.vkrCoronaBlendAlpha = 0.5f; },
+         [] { return cg.vkrCoronaBlendAlpha == 0; }},
+        {"speaker editing", [] { cg.editingSpeakers = ktrue; }, [] { return !cg.editingSpeakers; }},
+        {"damage time", [] { cg.v_dmg_time = cg.time + 5000; }, [] { return cg.v_dmg_time == 0; }},
+        {"spline joins", [] { splinePaths[0].next = nullptr; },
+         [] { return splinePaths[0].next == &splinePaths[1]; }},
+    };
+    for (const Field& f : fields)
+        f.dirty();
+    host.addServerCommand("map_restart");
+    for (int i = 0; i < kSnapshotEvery * 2; i++)
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    for (const Field& f : fields)
+        EXPECT_TRUE(f.reset()) << f.name;
+}
+
+// a client joining a level with a shader remap in place: the server's shader names are
+// kept at start-up for the remap; a map without a level shot shows the unknown map's
+TEST_F(WorldDataTest, StartUpKeepsTheServersShaderNamesAndFallsBackToTheUnknownLevelShot)
+{
+    host.setConfigstring(577, "*textures/props/sign_a");
+    host.setConfigstring(578, "textures/props/sign_b");
+    host.setConfigstring(608, "1=2:0.5@");
+    host.renderer().markMissing("levelshots/wtest");
+    ASSERT_TRUE(startOnMap({})) << host.errorText();
+    EXPECT_STREQ(cgs.gameShaderNames[1], "textures/props/sign_a");
+    EXPECT_STREQ(cgs.gameShaderNames[2], "textures/props/sign_b");
+    EXPECT_EQ(host.callCount(CG_R_REMAP_SHADER), 1);
+    EXPECT_EQ(host.renderer().shaderName(cgDeployMedia.levelshotShader), "levelshots/unknownmap");
+}
+
+// a campaign level (game type 4) finds its campaign by the server's short name in the
+// campaign files and keeps its maps; a name no file has leaves the list empty
+TEST_F(WorldDataTest, CampaignLevelReadsTheMapsOfItsCampaign)
+{
+    writeFile(home + "/scripts/kv.campaign",
+              "{\n shortname \"cmp1\"\n name \"One\"\n maps \"a;b\"\n}\n"
+              "{\n name \"Two\"\n shortname \"cmp2\"\n maps \"kv_depot;wtest;kv_yard\"\n"
+              " type \"korvmp\"\n}\n");
+    writeFile(home + "/maps/wtest.map", entity({{"classname", "worldspawn"}}, kFloor));
+    struct Case
+    {
+        const char* campaign;
+        bool loaded;
+        int maps;
+    } cases[] = {{"cmp2", true, 3}, {"nosuch", false, 0}};
+    for (const Case& c : cases)
+    {
+        setGameState();
+        host.setConfigstring(0, "\\mapname\\wtest\\sv_maxclients\\8\\g_gametype\\4");
+        host.setConfigstring(21, std::string("\\g_currentCampaign\\") + c.campaign +
+                                     "\\g_currentCampaignMap\\1");
+        ASSERT_TRUE(startClient()) << host.errorText();
+        EXPECT_EQ(cgs.campaignInfoLoaded != 0, c.loaded) << c.campaign;
+        EXPECT_EQ(cgs.campaignData.mapCount, c.maps) << c.campaign;
+        if (c.loaded)
+        {
+            EXPECT_STREQ(cgs.campaignData.mapnames[1], "wtest");
+            EXPECT_EQ(cgs.currentCampaignMap, 1);
+        }
+    }
+    EXPECT_NE(host.consoleText().find("no campaign file names the campaign 'nosuch'"),
+              std::string::npos);
+}
+
+// start-up caches the menu framework's own pictures, and a character file of the server's
+// list that does not load ends the start-up with the graphics stage's error
+TEST_F(WorldDataTest, StartUpCachesTheMenuAssetsAndNamesAMissingCharacterFile)
+{
+    host.setCallLogging(true);
+    ASSERT_TRUE(startOnMap({})) << host.errorText();
+    std::vector<std::string> pictures;
+    for (const HostClientCall& call : host.callLog())
+        if (call.number == CG_R_REGISTERSHADERNOMIP)
+            pictures.push_back(call.text);
+    host.setCallLogging(false);
+    for (const char* asset : {"ui/assets/gradientbar2.tga", "menu/art/fx_base", "menu/art/fx_white",
+                              "ui/assets/scrollbar_thumb.tga", "ui/assets/sliderbutt_1.tga"})
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), asset), pictures.end()) << asset;
+
+    host.setConfigstring(674, "characters/temperate/axis/nosuch.char");
+    EXPECT_FALSE(startOnMap({}));
+    EXPECT_NE(host.errorText().find("ERROR: CG_RegisterGraphics: failed to load character file "
+                                    "'characters/temperate/axis/nosuch.char'"),
+              std::string::npos)
+        << host.errorText();
 }
 
 TEST_F(WorldDataTest, ObjectiveTextsBeyondTheTableAreLeftOut)

@@ -116,6 +116,8 @@ void CG_wStatsDown_f(void)
     CG_VKRWeaponStatsRequest(client);
 }
 
+} // namespace
+
 void CG_wStatsUp_f(void)
 {
     CG_VKRWeaponStatsCancel();
@@ -123,6 +125,9 @@ void CG_wStatsUp_f(void)
     CG_windowFree(cgWindows.statsWindow);
     cgWindows.statsWindow = nullptr;
 }
+
+namespace
+{
 
 // --- small words
 

@@ -30,6 +30,8 @@ void CG_autoScreenShot_f(void);
 void CG_keyOff_f(void);
 void CG_dumpStats_f(void);
 void CG_ForceTapOut_f(void);
+// closes the statistics window ("-wstats")
+void CG_wStatsUp_f(void);
 
 // --- camera paths (cg_cameras.cpp)
 int CG_LoadCamera(const char* name);

@@ -434,8 +434,8 @@ static void overheatSmoke(void)
         return;
     muzzle[2] -= 32;
     if (std::rand() % 3 == 0)
-        CG_SmokePuff(muzzle, cgs.media.smokeParticleShader, 1000, 8, 20, 30,
-                     0.25f * (1 - elapsed / 3000.0f), 8);
+        CG_ParticleImpactSmokePuffExtended(cgs.media.smokeParticleShader, muzzle, 1000, 8, 20, 30,
+                                           0.25f * (1 - elapsed / 3000.0f), 8);
 }
 
 // --- the frame

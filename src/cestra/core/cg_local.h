@@ -581,6 +581,15 @@ typedef struct
     vec3_t origin;
 } oidInfo_t;
 
+// a campaign as its file names it: identifier and maps in order
+#define CG_MAX_CAMPAIGN_MAPS 10
+typedef struct
+{
+    char shortname[64];
+    char mapnames[CG_MAX_CAMPAIGN_MAPS][64];
+    int mapCount;
+} cg_campaignInfo_t;
+
 typedef struct
 {
     kboolean initing;
@@ -602,6 +611,7 @@ typedef struct
     int ccCurrentCamObjective;
     int ccRequestedObjective;
     kboolean campaignInfoLoaded;
+    cg_campaignInfo_t campaignData; // the running campaign's maps (game type 4)
     float smokeWindDir;
     cgMedia_t media;
     sfxHandle_t gameSounds[256];
@@ -742,8 +752,12 @@ kboolean CG_CullPoint(const vec3_t pt);
 kboolean CG_CullPointAndRadius(const vec3_t pt, float radius);
 // --- frame (cg_frame.cpp)
 void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoPlayback);
+// the firing-effect flags of the snapshot entities (cg_snapshot.cpp)
+extern int cg_fxflags;
+// --- host entries (cg_main.cpp)
+int CG_CheckExecKey(int key);
 
-// --- services not built yet (cg_stub_services.cpp)
+// --- services of the other folders
 void CG_DrawInformation(kboolean forcerefresh);
 void CG_LoadingString(const char* s);
 void CG_ParseServerinfo(void);
@@ -758,7 +772,6 @@ void CG_DrawActive(stereoFrame_t stereoView);
 void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out,
                                vec3_t outDeltaAngles);
 void CG_EventHandling(int type, kboolean fForced);
-kboolean CG_HudWidescreen(void);
 void CG_ObjectivePrint(const char* str, int charWidth);
 void CG_SetupDlightstyles(void);
 void CG_LoadObjectiveData(void);
@@ -769,8 +782,6 @@ kboolean CG_DrawMultiview(void);
 float VKR_CG_Deafness(void);
 void VKR_CG_LightForPointDirected(const vec3_t point, const vec3_t normal, vec3_t light);
 kboolean CG_CalcMuzzlePoint(int entityNum, vec3_t muzzle);
-void CG_SmokePuff(const vec3_t p, qhandle_t shader, int duration, float velocity, float accel,
-                  float maxRoll, float alpha, float size);
 void CG_Fade(int r, int g, int b, int a, int time, int duration);
 
 // --- host calls (cg_syscalls.cpp)

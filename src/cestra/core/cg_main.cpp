@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "bg_shared_misc.h"
+#include "bg_splines.h"
 #include "cg_attachments.h"
 #include "cg_fireteams.h"
 #include "cg_players.h"
@@ -50,6 +51,14 @@ int CG_LastAttacker(void)
     return cg.snap->ps.persistant[5];
 }
 
+// whether the open fireteam quick menu takes the key; the host then runs no binding
+int CG_CheckExecKey(int key)
+{
+    if (!cg.showFireteamMenu)
+        return 0;
+    return CG_FireteamCheckExecKey(key, kfalse) ? 1 : 0;
+}
+
 extern "C" __attribute__((visibility("default"))) intptr_t
 vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, intptr_t arg4,
        intptr_t arg5, intptr_t arg6, intptr_t arg7, intptr_t arg8, intptr_t arg9, intptr_t arg10,
@@ -88,8 +97,9 @@ vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, 
     case CG_GET_TAG:
         return CG_GetTag((int)arg0, (const char*)arg1, (orientation_t*)arg2);
     case CG_CHECKEXECKEY:
+        return CG_CheckExecKey((int)arg0);
     case CG_WANTSBINDKEYS:
-        return 0;
+        return CG_WantsBindKeys();
     case CG_MESSAGERECEIVED:
         return -1;
     default:
@@ -277,7 +287,7 @@ static void registerCharactersAndClients(void)
         {
             character = BG_FindFreeCharacter(name);
             if (!character || !CG_RegisterCharacter(name, character))
-                CG_Error("ERROR: CG_Init: failed to load character file '%s'\n", name);
+                CG_Error("ERROR: CG_RegisterGraphics: failed to load character file '%s'\n", name);
         }
         cgs.gameCharacters[i] = character;
     }
@@ -303,6 +313,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     cgs.screenYScale = (float)(cgs.glconfig.vidHeight / 480.0);
     CG_HudViewportInit();
     CG_InitDisplayContext();
+    CG_AssetCache();
 
     cgs.processedSnapshotNum = serverMessageNum;
     cgs.serverCommandSequence = serverCommandSequence;
@@ -321,8 +332,11 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     cg.warmupCount = -1;
     CG_ParseServerinfo();
     CG_ParseKorvinfo();
+    cgs.campaignInfoLoaded = kfalse;
     if (cgs.gametype == 2 || cgs.gametype == 3 || cgs.gametype == 5 || cgs.gametype == 7)
         CG_LocateArena();
+    else if (cgs.gametype == 4)
+        CG_LocateCampaign();
 
     const char* s = CG_ConfigString(10);
     if (std::strcmp(s, CG_VERSION))
@@ -361,6 +375,8 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_LoadingString("clients");
     registerCharactersAndClients();
     cg.loading = kfalse;
+    // the paths read with the map's entities join up now that all of them are known
+    BG_BuildSplinePaths();
 
     cg.infoScreenText[0] = 0;
     CG_StartMusic();

@@ -342,6 +342,9 @@ void registerServerModels(void)
             break;
         cgs.gameShaders[i] =
             name[0] == '*' ? trap_R_RegisterShader(name + 1) : trap_R_RegisterShaderNoMip(name);
+        // the remaps of the shader state name these
+        K_strncpyz(cgs.gameShaderNames[i], name[0] == '*' ? name + 1 : name,
+                   sizeof(cgs.gameShaderNames[i]));
     }
 }
 

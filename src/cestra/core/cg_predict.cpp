@@ -8,6 +8,7 @@
 #include "bg_shared_misc.h"
 #include "bg_trajectory.h"
 #include "cg_local.h"
+#include "cg_players.h"
 #include "k_ext.h"
 
 static pmove_t cg_pmove;
@@ -350,7 +351,9 @@ void CG_PredictPlayerState(void)
     }
     cg_pmove.ps = &cg.predictedPlayerState;
     cg_pmove.pmext = &pmext;
-    cg_pmove.character = nullptr; // characters are not registered by the core
+    // the character drives the movement's animation script, as on the server
+    int client = cg.snap->ps.clientNum & (MAX_CLIENTS - 1);
+    cg_pmove.character = CG_CharacterForClientinfo(&cgs.clientinfo[client], &cg_entities[client]);
     cg.pmext.airleft = cg.waterundertime - cg.time;
     if (cg.predictedPlayerState.eFlags & (CG_EF_MG42_ACTIVE | CG_EF_AAGUN_ACTIVE))
         mountedGunArcs(&cg.pmext, &cg.predictedPlayerState);

@@ -16,6 +16,7 @@
 #include "cg_players.h"
 #include "cg_world.h"
 #include "cg_consolecmds.h"
+#include "cg_deploy.h"
 #include "bg_splines.h"
 
 extern vmCvar_t cg_printObjectiveInfo, cg_instanttapout, cg_buildScript, cg_showmiss;
@@ -207,9 +208,16 @@ bool portalCamera(void)
     return true;
 }
 
+// the spawn point the server chose, -1 for none up to the last of the 32 the map can have
 bool spawnPoint(void)
 {
-    cg.selectedSpawnPoint = argInt(1) + 1;
+    int number = argInt(1);
+    if (number < -1 || number > 30)
+    {
+        CG_Printf("^3WARNING: spawn point %d out of range dropped\n", number);
+        return true;
+    }
+    cg.selectedSpawnPoint = number + 1;
     return true;
 }
 
@@ -599,7 +607,7 @@ void CG_ParseScreenFade(void)
     cgs.fadeAlpha = (float)std::atof(COM_Parse(&p));
     cgs.fadeStartTime = std::atoi(COM_Parse(&p));
     cgs.fadeDuration = std::atoi(COM_Parse(&p));
-    if (cgs.fadeStartTime + cgs.fadeDuration < cg.time)
+    if ((long long)cgs.fadeStartTime + cgs.fadeDuration < cg.time)
         cgs.fadeAlphaCurrent = cgs.fadeAlpha;
 }
 
@@ -622,11 +630,12 @@ void CG_ParseGlobalFog(void)
 
 void CG_MapRestart(void)
 {
-    CG_SoundInit();
-    CG_ClearBufferedSoundScripts();
-    CG_VKRPresentationRestart();
-    CG_RestartEffects();
+    // the HUD's part: hit-debug samples, weapon-statistics request, extended scores, popups
+    CG_HudMapRestart();
+    CG_wStatsUp_f();
+    CG_VKRFireteamInvalidate();
     cgs.statsRequestTime = 0;
+    CG_VKRPresentationRestart();
     cgs.scoresRequestTime = 0;
     cgs.numScores = 0;
     for (int i = 0; i < MAX_CLIENTS; i++)
@@ -636,35 +645,45 @@ void CG_MapRestart(void)
     }
     if (cg_showmiss.integer)
         CG_Printf("CG_MapRestart\n");
-    CG_HudMapRestart();
 
+    CG_ClearBufferedSoundScripts();
     cg.centerPrintTime = 0;
+    std::memset(cg.lastWeapSelInBank, 0, sizeof(cg.lastWeapSelInBank));
+    cg.cursorHintFade = 0;
     cgs.complaintClient = -1;
     cgs.complaintEndTime = 0;
+    CG_LimboPanel_RequestObjective();
+
     cg.zoomedBinoc = kfalse;
+    cg.zoomedScope = 0;
     cg.zoomTime = 0;
     cg.zoomval = 0;
     cg.vkrAimRequested = cg.vkrAimActive = cg.vkrAimComplete = kfalse;
     cg.vkrScopeLightBoost = 1.0f;
+    cg.vkrTacticalScale = 0;
+    cg.vkrEyeSmooth = 0;
+    cg.vkrCoronaBlendAlpha = 0;
     cgs.invitationEndTime = cgs.applicationEndTime = cgs.propositionEndTime = 0;
     cgs.autoFireteamCreateEndTime = cgs.autoFireteamJoinEndTime = 0;
     trap_R_SetFog(FOG_CMD_SWITCHFOG, FOG_MAP, 20, 0, 0, 0, 0);
 
     std::memset(&cg.pmext, 0, sizeof(cg.pmext));
     cg.pmext.bAutoReload = cg_autoReload.integer > 0 ? ktrue : kfalse;
+    // the paths and texts are read again: start their tables empty
+    numSplinePaths = 0;
+    numPathCorners = 0;
+    cg.numOIDtriggers2 = 0;
     cgs.fadeStartTime = 0;
     cgs.fadeAlpha = 0;
     trap_Cvar_Set("cg_letterbox", "0");
 
     CG_ParseKorvinfo();
-    // the paths and texts are read again: start their tables empty
-    numSplinePaths = 0;
-    numPathCorners = 0;
-    cg.numOIDtriggers2 = 0;
     CG_ParseEntitiesFromString();
-    CG_SetupZenraLighting();
     CG_LoadObjectiveData();
-    CG_ParseFireteams();
+    cg.editingSpeakers = kfalse;
+    BG_BuildSplinePaths();
+    CG_RestartEffects();
+    CG_SoundInit();
 
     cg.intermissionStarted = 0;
     cg.lightstylesInited = kfalse;
@@ -678,9 +697,17 @@ void CG_MapRestart(void)
     trap_S_ClearSounds(kfalse);
     trap_R_ClearDecals();
 
+    cg.latchAutoActions = kfalse;
+    cg_fxflags = 0;
+    cg.v_dmg_time = 0;
+    cg.v_noFireTime = 0;
+
     cg.filtercams = std::atoi(CG_ConfigString(39)) ? ktrue : kfalse;
     CG_ChargeTimesChanged();
+    CG_ParseFireteams();
     CG_ParseOIDInfos();
     CG_ParseSpawns();
+    CG_ParseTagConnects();
     trap_Cvar_Set("cg_thirdPerson", "0");
+    CG_SetupZenraLighting();
 }

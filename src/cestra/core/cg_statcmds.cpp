@@ -25,6 +25,12 @@ struct argReader_t
 {
     int next;
     int take() { return std::atoi(CG_Argv(next++)); }
+    // a row numbered from 1, as a 0-based index; -1 ends the list
+    int takeRow()
+    {
+        int number = take();
+        return number >= 1 ? number - 1 : -1;
+    }
 };
 
 float accuracy(int hits, int attempts)
@@ -390,7 +396,7 @@ void CG_parseTopShotsStats_cmd(kboolean doTop, statsPrinter_t print)
 void CG_parseBestShotsStats_cmd(kboolean doTop, statsPrinter_t print)
 {
     argReader_t args = {1};
-    int row = args.take() - 1;
+    int row = args.takeRow();
     if (row < 0)
     {
         print(va("^3No qualifying %sshot info available.\n", doTop ? "top" : "bottom"));
@@ -411,7 +417,7 @@ void CG_parseBestShotsStats_cmd(kboolean doTop, statsPrinter_t print)
         K_strncpyz(name, clientName(client, 30), sizeof(name));
         print(va("^3%s ^7%5.1f ^5%4d/%-4d ^2%5d ^1%6d ^7%s\n", code, accuracy(hits, attempts), hits,
                  attempts, kills, deaths, name));
-        row = args.take() - 1;
+        row = args.takeRow();
     }
 }
 
@@ -420,7 +426,7 @@ void CG_topshotsParse_cmd(void)
     topshotStats_t& ts = cgStats.topshots;
     ts.cWeapons = 0;
     argReader_t args = {1};
-    int row = args.take() - 1;
+    int row = args.takeRow();
     for (int guard = 0; row >= 0 && guard < WS_MAX * 4; guard++)
     {
         const int client = args.take();
@@ -435,7 +441,7 @@ void CG_topshotsParse_cmd(void)
             Com_sprintf(ts.strWS[ts.cWeapons++], CG_STAT_LINE, "%-12s %5.1f %4d/%-4d %5d  %s",
                         weaponName(row), accuracy(hits, attempts), hits, attempts, kills, name);
         }
-        row = args.take() - 1;
+        row = args.takeRow();
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "bg_trajectory.h"
 #include "bg_weapondefs.h"
+#include "cg_hud.h"
 #include "cg_local.h"
 #include "cg_speakers.h"
 #include "k_ext.h"
@@ -29,7 +30,7 @@ void CG_Letterbox(float xsize, float ysize, kboolean center)
 
 void CG_CalcVrect(void)
 {
-    if (CG_HudWidescreen())
+    if (CG_WideScreenEnabled())
     {
         CG_Letterbox(100, cg_letterbox.integer ? 85 : 100, ktrue);
         return;

@@ -510,12 +510,13 @@ kboolean ValidBloodPool(const vec3_t start)
     return ktrue;
 }
 
+// one puff per step along the line, at least one; never more than the pool holds
 static int cloudCount(float length, float step)
 {
-    int count = 1;
-    while (length / step > count)
-        count++;
-    return count;
+    double steps = std::ceil((double)length / step);
+    if (!(steps > 1))
+        return 1;
+    return steps < MAX_PARTICLES ? (int)steps : MAX_PARTICLES;
 }
 
 static cparticle_t* bloodDustParticle(qhandle_t shader)
@@ -588,6 +589,9 @@ void CG_ParticleDust(centity_t* cent, const vec3_t origin, vec3_t dir)
 {
     VectorNegate(dir, dir);
     float length = VectorLength(dir);
+    // a direction from the server that is not a finite vector makes no dust
+    if (!std::isfinite(length))
+        return;
     vec3_t angles, forward;
     vectoangles(dir, angles);
     AngleVectors(angles, forward, NULL, NULL);

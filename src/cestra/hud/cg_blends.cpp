@@ -61,7 +61,7 @@ void drawZoomBlackIn(void)
 void stepFade(void)
 {
     static int lastStep;
-    if (cgs.fadeStartTime + cgs.fadeDuration < cg.time)
+    if ((long long)cgs.fadeStartTime + cgs.fadeDuration < cg.time)
     {
         cgs.fadeAlphaCurrent = cgs.fadeAlpha;
         return;

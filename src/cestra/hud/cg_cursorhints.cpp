@@ -17,21 +17,24 @@ struct HintPicture
     const char* name;
 };
 
-// hints whose picture differs from the usable hand; the player hints have none yet
+// hints whose picture differs from the usable hand; 34 to 37 the player under the crosshair
+// (friend, neutral, enemy, unknown)
 const HintPicture kHintPictures[] = {
-    {4, "gfx/2d/doorHint"},           {5, "gfx/2d/doorRotateHint"}, {6, "gfx/2d/lockedhint"},
-    {47, "gfx/2d/lockedhint"},        {7, "gfx/2d/lockedhint"},     {8, "gfx/2d/mg42Hint"},
-    {9, "gfx/2d/breakableHint"},      {10, "gfx/2d/dynamiteHint"},  {41, "gfx/2d/dynamiteHint"},
-    {11, "gfx/2d/notUsableHint"},     {12, "gfx/2d/alarmHint"},     {13, "gfx/2d/healthHint"},
-    {14, "gfx/2d/treasureHint"},      {15, "gfx/2d/knifeHint"},     {16, "gfx/2d/ladderHint"},
-    {17, "gfx/2d/buttonHint"},        {18, "gfx/2d/waterHint"},     {19, "gfx/2d/cautionHint"},
-    {20, "gfx/2d/dangerHint"},        {21, "gfx/2d/secretHint"},    {22, "gfx/2d/questionHint"},
-    {23, "gfx/2d/exclamationHint"},   {24, "gfx/2d/clipboardHint"}, {25, "gfx/2d/weaponHint"},
-    {26, "gfx/2d/ammoHint"},          {27, "gfx/2d/armorHint"},     {28, "gfx/2d/powerupHint"},
-    {29, "gfx/2d/holdableHint"},      {30, "gfx/2d/inventoryHint"}, {38, "gfx/2d/buildHint"},
-    {42, "gfx/2d/buildHint"},         {39, "gfx/2d/disarmHint"},    {40, "gfx/2d/reviveHint"},
-    {43, "gfx/2d/uniformHint"},       {44, "gfx/2d/landmineHint"},  {45, "gfx/2d/tankHint"},
-    {46, "gfx/2d/satchelchargeHint"}, {48, "gfx/2d/ledgeHint"},     {49, "gfx/2d/objLockedHint"},
+    {4, "gfx/2d/doorHint"},           {5, "gfx/2d/doorRotateHint"},  {6, "gfx/2d/lockedhint"},
+    {47, "gfx/2d/lockedhint"},        {7, "gfx/2d/lockedhint"},      {8, "gfx/2d/mg42Hint"},
+    {9, "gfx/2d/breakableHint"},      {10, "gfx/2d/dynamiteHint"},   {41, "gfx/2d/dynamiteHint"},
+    {11, "gfx/2d/notUsableHint"},     {12, "gfx/2d/alarmHint"},      {13, "gfx/2d/healthHint"},
+    {14, "gfx/2d/treasureHint"},      {15, "gfx/2d/knifeHint"},      {16, "gfx/2d/ladderHint"},
+    {17, "gfx/2d/buttonHint"},        {18, "gfx/2d/waterHint"},      {19, "gfx/2d/cautionHint"},
+    {20, "gfx/2d/dangerHint"},        {21, "gfx/2d/secretHint"},     {22, "gfx/2d/questionHint"},
+    {23, "gfx/2d/exclamationHint"},   {24, "gfx/2d/clipboardHint"},  {25, "gfx/2d/weaponHint"},
+    {26, "gfx/2d/ammoHint"},          {27, "gfx/2d/armorHint"},      {28, "gfx/2d/powerupHint"},
+    {29, "gfx/2d/holdableHint"},      {30, "gfx/2d/inventoryHint"},  {38, "gfx/2d/buildHint"},
+    {42, "gfx/2d/buildHint"},         {39, "gfx/2d/disarmHint"},     {40, "gfx/2d/reviveHint"},
+    {43, "gfx/2d/uniformHint"},       {44, "gfx/2d/landmineHint"},   {45, "gfx/2d/tankHint"},
+    {46, "gfx/2d/satchelchargeHint"}, {48, "gfx/2d/ledgeHint"},      {49, "gfx/2d/objLockedHint"},
+    {34, "gfx/2d/hintPlrFriend"},     {35, "gfx/2d/hintPlrNeutral"}, {36, "gfx/2d/hintPlrEnemy"},
+    {37, "gfx/2d/hintPlrUnknown"},
 };
 
 qhandle_t hintShaders[kHintCount];
@@ -48,8 +51,6 @@ void CG_RegisterCursorHintGraphics(void)
     usableHint = trap_R_RegisterShader("gfx/2d/usableHint");
     for (int i = 0; i < kHintCount; i++)
         hintShaders[i] = usableHint;
-    for (int hint : {34, 35, 36, 37})
-        hintShaders[hint] = 0;
     for (const HintPicture& p : kHintPictures)
         hintShaders[p.hint] = trap_R_RegisterShader(p.name);
 }

@@ -155,3 +155,30 @@ void CG_DisplayContextSetCursor(int x, int y)
     DC->cursory = y;
     DC->realTime = trap_Milliseconds();
 }
+
+// whether a menu of the framework copy waits for the key to bind
+int CG_WantsBindKeys(void)
+{
+    return (g_waitingForKey && g_bindItem) ? 1 : 0;
+}
+
+// the framework's own pictures: gradient bar, effect colours, scroll bar and slider
+void CG_AssetCache(void)
+{
+    static const char* const fxNames[7] = {
+        "menu/art/fx_red",  "menu/art/fx_yel",  "menu/art/fx_grn",  "menu/art/fx_teal",
+        "menu/art/fx_blue", "menu/art/fx_cyan", "menu/art/fx_white"};
+    cachedAssets_t* a = &cgDC.Assets;
+    a->gradientBar = trap_R_RegisterShaderNoMip("ui/assets/gradientbar2.tga");
+    a->fxBasePic = trap_R_RegisterShaderNoMip("menu/art/fx_base");
+    for (int i = 0; i < 7; i++)
+        a->fxPic[i] = trap_R_RegisterShaderNoMip(fxNames[i]);
+    a->scrollBar = trap_R_RegisterShaderNoMip("ui/assets/scrollbar.tga");
+    a->scrollBarArrowDown = trap_R_RegisterShaderNoMip("ui/assets/scrollbar_arrow_dwn_a.tga");
+    a->scrollBarArrowUp = trap_R_RegisterShaderNoMip("ui/assets/scrollbar_arrow_up_a.tga");
+    a->scrollBarArrowLeft = trap_R_RegisterShaderNoMip("ui/assets/scrollbar_arrow_left.tga");
+    a->scrollBarArrowRight = trap_R_RegisterShaderNoMip("ui/assets/scrollbar_arrow_right.tga");
+    a->scrollBarThumb = trap_R_RegisterShaderNoMip("ui/assets/scrollbar_thumb.tga");
+    a->sliderBar = trap_R_RegisterShaderNoMip("ui/assets/slider2.tga");
+    a->sliderThumb = trap_R_RegisterShaderNoMip("ui/assets/sliderbutt_1.tga");
+}

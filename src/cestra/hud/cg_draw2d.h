@@ -67,7 +67,7 @@ void CG_DrawPlayerWeaponIcon(rectDef_t* rect, kboolean drawHighlighted, int alig
 void CG_DrawWeapStability(rectDef_t* rect);
 void CG_DrawWeapHeat(rectDef_t* rect, int align);
 
-// ---- blocks of services not built yet (cg_stub_services.cpp)
+// ---- blocks of the other folders
 void CG_DrawIntermission(void);
 void CG_Debriefing_Shutdown(void);
 void CG_SpeakerEditorDraw(void);

@@ -568,12 +568,14 @@ void CG_demoTimescaleDraw(void);
 // the AVI capture rate while F1..F5 is held in demo playback
 void CG_demoAviRateDraw(void);
 
-// ---- panels and services the HUD calls, answered by cg_stub_services.cpp until built
+// ---- panels and services of the other folders the HUD calls
 void CG_LimboPanel_Setup(void);
 kboolean CG_LimboPanel_KeyHandling(int key, kboolean down);
 // the deployment panel's start-up layout and the client's display context (cg_deploy*.cpp)
 void CG_LimboPanel_Init(void);
 void CG_InitDisplayContext(void);
+int CG_WantsBindKeys(void);
+void CG_AssetCache(void);
 void CG_SpeakerEditor_KeyHandling(int key, kboolean down);
 void CG_SpeakerEditorMouseMove_Handling(int x, int y);
 void CG_LoadPanel_KeyHandling(int key, kboolean down);

@@ -251,7 +251,8 @@ void drawActionProgress(void)
 // whole minutes and seconds of the time left, the lowest value when out of range
 int roundTimeLeftMs(void)
 {
-    kext_t left = (kext_t)cgs.timelimit * 60000 - (kext_t)(cg.time - cgs.levelStartTime);
+    kext_t left = (kext_t)cgs.timelimit * 60000 -
+                  (kext_t)(int)((unsigned)cg.time - (unsigned)cgs.levelStartTime);
     return VKR_TruncateNativeInteger(left);
 }
 

@@ -33,6 +33,7 @@ extern cg_briefing_t cgBriefing;
 
 kboolean CG_FindArenaInfo(const char* filename, const char* mapname, arenaInfo_t* info);
 void CG_LocateArena(void);
+void CG_LocateCampaign(void);
 
 // ---- loading screen (cg_loadpanel.cpp)
 

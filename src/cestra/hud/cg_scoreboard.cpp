@@ -90,7 +90,7 @@ void drawIntermissionBanner(const vkr_objectivesContext_t* c, int winner)
     c->text(20, 51, 0.25f, kGrey, winner == 0 ? "TERRORISTS WIN" : "SPECOPS WIN");
     const char* score = va("%s [%i]:[%i]", c->translate("SCORE"), c->wonRounds[1], c->wonRounds[0]);
     c->text(320 - c->width(score, 0.25f) / 2, 51, 0.25f, kGrey, score);
-    int secs = 5 - (c->time - c->intermissionStartTime) / 1000;
+    int secs = 5 - (int)((unsigned)c->time - (unsigned)c->intermissionStartTime) / 1000;
     const char* next = va("%i SECS TO NEXT DEPLOYMENT", secs < 0 ? 0 : secs);
     c->text(833 - c->width(next, 0.25f), 51, 0.25f, kGrey, next);
 }
@@ -544,7 +544,7 @@ float VKR_ScoreObjectives(float x, float y, float width, float fade)
     c.wonRounds[0] = cg.teamWonRounds[0];
     c.wonRounds[1] = cg.teamWonRounds[1];
     c.campaignMap = cgs.currentCampaignMap;
-    c.campaignMaps = 0; // the campaign list is not read by the client yet
+    c.campaignMaps = cgs.campaignData.mapCount;
     c.timelimit = cgs.timelimit;
     c.backColor = kBack;
     c.barColor = kBar;

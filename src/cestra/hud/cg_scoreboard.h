@@ -129,6 +129,6 @@ extern float vkrModernScoreFade;
 extern int cg_scoreFadeTime;
 extern int cg_teamPlayers[4];
 
-// services the board calls, answered by cg_stub_services.cpp until they are built
+// services of the other folders the board calls
 void CG_ScoresDown_f(void);
 int CG_mvMergedClientLocate(int client);

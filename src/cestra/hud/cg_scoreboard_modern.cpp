@@ -99,7 +99,7 @@ void statusText(char* out, int size)
         const char* label = winner < 0    ? "INTERMISSION"
                             : winner == 0 ? "TERRORISTS WIN"
                                           : "SPECOPS WIN";
-        int secs = 5 - (cg.time - cgs.intermissionStartTime) / 1000;
+        int secs = 5 - (int)((unsigned)cg.time - (unsigned)cgs.intermissionStartTime) / 1000;
         Com_sprintf(out, size, "%s  |  %d %s", label, secs > 0 ? secs : 0,
                     CG_TranslateString("SECS TO NEXT DEPLOYMENT"));
     }
@@ -109,8 +109,8 @@ void statusText(char* out, int size)
         K_strncpyz(out, "MISSION TIME  --:--", size);
     else
     {
-        double left =
-            (double)cgs.timelimit * 60.0 - (double)((cg.time - cgs.levelStartTime) / 1000);
+        double left = (double)cgs.timelimit * 60.0 -
+                      (double)((int)((unsigned)cg.time - (unsigned)cgs.levelStartTime) / 1000);
         if (left < 0)
             K_strncpyz(out, CG_TranslateString("SUDDEN DEATH"), size);
         else
@@ -293,8 +293,8 @@ float VKR_ModernScoreObjectives(float x, float y, float width, float fade)
         }
         if (cgs.gametype == 4)
         {
-            // the campaign list is not read by the client
-            Com_sprintf(line, sizeof(line), "MAP %d / %d", cgs.currentCampaignMap + 1, 0);
+            Com_sprintf(line, sizeof(line), "MAP %d / %d", cgs.currentCampaignMap + 1,
+                        cgs.campaignData.mapCount);
             text(540, 76, 0.17f, 280, vkrModernMuted, line, kfalse);
         }
     }

@@ -42,15 +42,15 @@ void drawReadyHint(void)
 
 void drawCountdown(void)
 {
-    int sec = (cg.warmup - cg.time) / 1000;
-    if (sec < 0)
-        sec = 0;
+    // the warmup end is the server's word: worked out wide, kept to what a line shows
+    long long wide = ((long long)cg.warmup - cg.time) / 1000;
+    int sec = wide < 0 ? 0 : (wide > 99999 ? 99999 : (int)wide);
     CG_WarmupLineLinux(va("%s %i", CG_TranslateString("(WARMUP) Match begins in:"), sec + 1), 120);
     if (sec == cg.warmupCount)
         return;
     cg.warmupCount = sec;
     // the beeps at 3, 2 and 1, unless the display is late
-    if (sec <= 2 && cg.warmup - sec * 1000 - cg.time >= -99)
+    if (sec <= 2 && (long long)cg.warmup - sec * 1000 - cg.time >= -99)
         trap_S_StartLocalSound(cgDeployMedia.vkrCountBeep, kChanAnnouncer);
 }
 

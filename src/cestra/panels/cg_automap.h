@@ -55,5 +55,5 @@ void CG_DrawCompassIcon(float x, float y, float w, float h, const vec3_t origin,
                         qhandle_t shader);
 int CG_ClassSkillForPosition(const clientInfo_t* ci, int pos);
 
-// markers drawn by services not built yet (cg_stub_services.cpp)
+// markers drawn by the other folders
 void CG_DrawMortarMarker(int px, int py, int pw, int ph, mapScissor_t* scissor);

@@ -3,6 +3,7 @@
 // and the spawn-point click.
 #include "cg_commandmap.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,19 @@ int cmNextArgInt(int* offset)
     trap_Argv(*offset, buffer, sizeof(buffer));
     (*offset)++;
     return std::atoi(buffer);
+}
+
+// a map coordinate from the server, in units of 128, scaled to world units; values past what
+// an int holds once scaled are clamped
+int cmNextArgCoordinate(int* offset)
+{
+    const int limit = INT_MAX / 128;
+    int value = cmNextArgInt(offset);
+    if (value > limit)
+        value = limit;
+    if (value < -limit)
+        value = -limit;
+    return value * 128;
 }
 
 bool cmHasPosition(int type)
@@ -137,10 +151,10 @@ void CG_ParseMapEntity(int* count, int* offset, team_t team)
     int type = (unsigned char)ent->type;
     if (cmHasPosition(type))
     {
-        ent->x = cmNextArgInt(offset) * 128;
-        ent->y = cmNextArgInt(offset) * 128;
+        ent->x = cmNextArgCoordinate(offset);
+        ent->y = cmNextArgCoordinate(offset);
         if (cgs.ccLayers)
-            ent->z = cmNextArgInt(offset) * 128;
+            ent->z = cmNextArgCoordinate(offset);
         if (cmHasYaw(type))
             ent->yaw = cmNextArgInt(offset);
     }
@@ -154,13 +168,16 @@ void CG_ParseMapEntity(int* count, int* offset, team_t team)
         (*count)++;
 }
 
+// The counts come from the server: reading stops when the table is full or the command has
+// no arguments left, whatever the counts say.
 void CG_ParseMapEntityInfo(int axis_number, int allied_number)
 {
     int offset = 3;
+    int argc = trap_Argc();
     mapEntityCount = 0;
-    for (int i = 0; i < axis_number; i++)
+    for (int i = 0; i < axis_number && mapEntityCount < MAX_MAP_ENTITIES && offset < argc; i++)
         CG_ParseMapEntity(&mapEntityCount, &offset, TEAM_AXIS);
-    for (int i = 0; i < allied_number; i++)
+    for (int i = 0; i < allied_number && mapEntityCount < MAX_MAP_ENTITIES && offset < argc; i++)
         CG_ParseMapEntity(&mapEntityCount, &offset, TEAM_ALLIES);
     automapTransformAll();
 }

@@ -114,6 +114,8 @@ void registerMedia(void)
     m.limboRadioBroadcast = trap_R_RegisterShaderNoMip("ui/assets/radio_tower");
     m.cursorIcon = trap_R_RegisterShaderNoMip("ui/assets/3_cursor3");
     m.levelshotShader = trap_R_RegisterShaderNoMip(va("levelshots/%s", cgs.rawmapname));
+    if (!m.levelshotShader)
+        m.levelshotShader = trap_R_RegisterShaderNoMip("levelshots/unknownmap");
     m.disconnectIcon = trap_R_RegisterShaderNoMip("gfx/2d/net");
     m.ccMortarHit = trap_R_RegisterShaderNoMip("gfx/limbo/mort_hit");
     m.ccMortarTarget = trap_R_RegisterShaderNoMip("gfx/limbo/mort_target");

@@ -174,3 +174,94 @@ void CG_LocateArena(void)
     if (CG_FindArenaInfo(filename, cgs.rawmapname, &cgBriefing.arenaData))
         cgBriefing.arenaInfoLoaded = ktrue;
 }
+
+namespace
+{
+// the maps of a "maps" value, separated by ";", into the record; more than it holds are left
+void readCampaignMaps(const char* value, cg_campaignInfo_t* campaign)
+{
+    campaign->mapCount = 0;
+    const char* p = value;
+    while (*p && campaign->mapCount < CG_MAX_CAMPAIGN_MAPS)
+    {
+        const char* end = std::strchr(p, ';');
+        size_t length = end ? (size_t)(end - p) : std::strlen(p);
+        if (length > 0)
+        {
+            char* name = campaign->mapnames[campaign->mapCount++];
+            size_t kept = length < 63 ? length : 63;
+            std::memcpy(name, p, kept);
+            name[kept] = 0;
+        }
+        if (!end)
+            break;
+        p = end + 1;
+    }
+}
+
+// the campaign of a file whose short name is `shortname`; false when the file has none
+bool findCampaignInFile(const char* filename, const char* shortname, cg_campaignInfo_t* out)
+{
+    int handle = trap_PC_LoadSource(filename);
+    if (!handle)
+        return false;
+    cg_campaignInfo_t campaign;
+    std::memset(&campaign, 0, sizeof(campaign));
+    pc_token_t token, value;
+    bool found = false;
+    while (!found && trap_PC_ReadToken(handle, &token))
+    {
+        token.string[sizeof(token.string) - 1] = '\0';
+        if (token.string[0] == '{')
+        {
+            std::memset(&campaign, 0, sizeof(campaign));
+            continue;
+        }
+        if (token.string[0] == '}')
+        {
+            found = campaign.shortname[0] && !K_stricmp(campaign.shortname, shortname);
+            continue;
+        }
+        if (!trap_PC_ReadToken(handle, &value))
+            break;
+        value.string[sizeof(value.string) - 1] = '\0';
+        if (!K_stricmp(token.string, "shortname"))
+            K_strncpyz(campaign.shortname, value.string, sizeof(campaign.shortname));
+        else if (!K_stricmp(token.string, "maps"))
+            readCampaignMaps(value.string, &campaign);
+    }
+    trap_PC_FreeSource(handle);
+    if (found)
+        *out = campaign;
+    return found;
+}
+} // namespace
+
+// The map's briefing and the running campaign: the ".campaign" file of the "scripts" folder
+// whose block has the server's campaign short name gives its maps.
+void CG_LocateCampaign(void)
+{
+    CG_LocateArena();
+    std::memset(&cgs.campaignData, 0, sizeof(cgs.campaignData));
+    if (!cgs.currentCampaign[0])
+        return;
+    char list[4096];
+    int count = trap_FS_GetFileList("scripts", ".campaign", list, sizeof(list));
+    const char* name = list;
+    for (int i = 0; i < count; i++, name += std::strlen(name) + 1)
+    {
+        char filename[128];
+        if (std::strlen(name) + 9 > sizeof(filename) || std::strstr(name, "..") ||
+            std::strchr(name, '/') || std::strchr(name, '\\'))
+            continue;
+        Com_sprintf(filename, sizeof(filename), "scripts/%s", name);
+        if (findCampaignInFile(filename, cgs.currentCampaign, &cgs.campaignData))
+        {
+            cgs.campaignInfoLoaded = ktrue;
+            return;
+        }
+    }
+    char shortname[64];
+    CG_PrintableText(cgs.currentCampaign, shortname, sizeof(shortname));
+    CG_Printf("^3WARNING: no campaign file names the campaign '%s'\n", shortname);
+}

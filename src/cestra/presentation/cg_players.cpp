@@ -488,11 +488,26 @@ void CG_NewClientInfo(int clientNum)
 
 bg_character_t* CG_CharacterForClientinfo(clientInfo_t* ci, centity_t* cent)
 {
-    if (cent && cent->currentState.eType == ET_PLAYER)
+    if (cent && cent->currentState.eType == ET_CORPSE)
     {
-        // a disguised player shows the other team's character of its class
-        if (cent->currentState.powerups & (1 << PW_OPS_DISGUISED))
-            return BG_GetCharacter(ci->team == TEAM_AXIS ? TEAM_ALLIES : TEAM_AXIS, ci->cls);
+        // a corpse keeps the character it died with: a character index, else team and class
+        // (an index the server never filled draws the client's own)
+        int index = cent->currentState.onFireStart;
+        if (index < 0)
+        {
+            int team = cent->currentState.modelindex;
+            if (team > 3)
+                team -= 4;
+            return BG_GetCharacter(team, cent->currentState.onFireEnd);
+        }
+        if (index < MAX_CHARACTERS && cgs.gameCharacters[index])
+            return cgs.gameCharacters[index];
+    }
+    else if (cent && (cent->currentState.powerups & (1 << PW_OPS_DISGUISED)))
+    {
+        // a disguised player shows the other team's character of the class he disguised as
+        return BG_GetCharacter(ci->team == TEAM_AXIS ? TEAM_ALLIES : TEAM_AXIS,
+                               (cent->currentState.powerups >> 9) & 7);
     }
     return ci->character ? ci->character : BG_GetCharacter(ci->team, ci->cls);
 }
@@ -504,7 +519,11 @@ bg_character_t* CG_CharacterForPlayerstate(playerState_t* ps)
         return BG_GetCharacterForPlayerstate(ps);
     clientInfo_t* ci = &cgs.clientinfo[client];
     if (ps->powerups[PW_OPS_DISGUISED])
-        return BG_GetCharacter(ci->team == TEAM_AXIS ? TEAM_ALLIES : TEAM_AXIS, ci->cls);
+    {
+        int cls = (ps->powerups[PW_OPS_CLASS_1] ? 1 : 0) | (ps->powerups[PW_OPS_CLASS_2] ? 2 : 0) |
+                  (ps->powerups[PW_OPS_CLASS_3] ? 4 : 0);
+        return BG_GetCharacter(ci->team == TEAM_AXIS ? TEAM_ALLIES : TEAM_AXIS, cls);
+    }
     return ci->character ? ci->character : BG_GetCharacterForPlayerstate(ps);
 }
 

@@ -165,7 +165,7 @@ void CG_VKRPresentationBeginOrigin(centity_t* cent, const vec3_t origin,
                                    vkrPresentationOriginScope_t* scope);
 void CG_VKRPresentationEndOrigin(centity_t* cent, vkrPresentationOriginScope_t* scope);
 
-// --- services not built yet (cg_stub_services.cpp)
+// --- services of the other folders
 void CG_CenterPrint(const char* str, int y, int charWidth);
 void CG_PriorityCenterPrint(const char* str, int y, int charWidth, int priority);
 void CG_AddPMItem(int type, const char* message, qhandle_t shader);

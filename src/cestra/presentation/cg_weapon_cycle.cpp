@@ -220,6 +220,8 @@ void CG_DrawPlayerWeaponBar(rectDef_t* rect, kboolean drawHighlighted, int align
                                                        cycleBorder, cycleText, deferChange};
     vkr_weaponCycle_t c;
     fillCycle(&c);
+    // the bar fades with the colour the HUD hands it
+    cg.vkrWeaponBarAlpha = refcolor[3];
     vec4_t colour = {refcolor[0], refcolor[1], refcolor[2], cg.vkrWeaponBarAlpha};
     pendingChange[0] = pendingChange[1] = -1;
     VKR_CG_DrawWeaponCycle(&c, &services, rect->x, rect->y, colour);

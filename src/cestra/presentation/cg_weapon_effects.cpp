@@ -46,6 +46,10 @@ void CG_RegisterWeaponFxMedia(void)
         trap_R_RegisterModel("models/multiplayer/browning/tankmounted.md3");
     cg_weaponFxMedia.mg42muzzleflash =
         trap_R_RegisterModel("models/weapons2/machinegun/mg42_flash.md3");
+    // the shots of the mounted guns: the emplacement and tank machine gun, the tank's browning
+    cg_weaponFxMedia.hWeaponSnd = trap_S_RegisterSound("sound/weapons/mg42/mg42_fire.wav", kfalse);
+    cg_weaponFxMedia.hWeaponSnd_2 =
+        trap_S_RegisterSound("sound/weapons/browning/browning_fire.wav", kfalse);
     for (int team = 0; team < 2; team++)
         for (int v = 0; v < 2; v++)
             cg_weaponFxMedia.vkrRoundWarning[team][v] =

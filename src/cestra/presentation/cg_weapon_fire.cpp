@@ -311,8 +311,10 @@ void CG_FireWeapon(centity_t* cent)
     int* sounds = info->flashSound;
     if ((es->event & ~0x300) == EV_FIRE_WEAPON_LASTSHOT && info->lastShotSound[0])
         sounds = info->lastShotSound;
-    if (!(es->eFlags & CG_EF_ZOOMING))
-        CG_VKRFireSound855(cent, info, sounds);
+    // a zooming firer's shot ends with its sound list: no sound and no brass or fire effect
+    if (es->eFlags & CG_EF_ZOOMING)
+        return;
+    CG_VKRFireSound855(cent, info, sounds);
     requests(cent, weapon);
 }
 

@@ -324,7 +324,7 @@ typedef struct
     qhandle_t hMountedFPMG42;
     qhandle_t hMountedFPBrowning;
     qhandle_t mg42muzzleflash;
-    sfxHandle_t hWeaponSnd;            // not named by start-up: 0 unless set
+    sfxHandle_t hWeaponSnd;            // a mounted machine gun's shot
     sfxHandle_t hWeaponSnd_2;          // the same, for the tank's browning
     sfxHandle_t vkrRoundWarning[2][2]; // by team 1 and 2, two variants each
     qhandle_t vkrImpactSmokePuff3;

@@ -57,7 +57,10 @@ TEST_F(CursorHintTest, HintNumbersPickTheirPictures)
         {13, {"gfx/2d/healthHint"}},
         {16, {"gfx/2d/ladderHint"}},
         {47, {"gfx/2d/lockedhint"}},
-        {34, {}}, // the friendly player hint has no picture of its own
+        {34, {"gfx/2d/hintPlrFriend"}},
+        {35, {"gfx/2d/hintPlrNeutral"}},
+        {36, {"gfx/2d/hintPlrEnemy"}},
+        {37, {"gfx/2d/hintPlrUnknown"}},
         {49, {"gfx/2d/objLockedHint"}},
         {60, {"gfx/2d/usableHint"}},
     };

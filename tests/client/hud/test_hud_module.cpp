@@ -80,6 +80,103 @@ TEST_F(HudModuleTest, WeaponStatisticsPagesWithoutARequestAreIgnored)
     EXPECT_TRUE(host.clientCommands().empty());
 }
 
+// every server command word with numbers at the ends of the int range (and one a little
+// short of what a map coordinate scaled by 128 holds): each is survived without undefined
+// arithmetic, which the sanitizer build stops on
+TEST_F(HudModuleTest, ServerCommandsSurviveNumbersAtTheEndsOfTheRange)
+{
+    const char* words[] = {
+        "tinfo",      "vkrftinfo",   "sc0",           "sc1",         "WeaponStats",
+        "cpm",        "cp",          "reqforcespawn", "sdbg",        "cs",
+        "print",      "entnfo",      "chat",          "tchat",       "vchat",
+        "vtchat",     "vbchat",      "complaint",     "sc",          "ws",
+        "wws",        "tws1",        "gstats",        "astats",      "astatsb",
+        "bstats",     "bstatsb",     "wbstats",       "rws",         "portalcampos",
+        "setspawnpt", "application", "invitation",    "proposition", "mu_fade",
+        "snd_fade",   "ftCommands",  "imwa",          "impkd",       "imws"};
+    const char* numbers[] = {"2147483647", "-2147483648", "99970000", "-99970000"};
+    for (const char* word : words)
+    {
+        for (const char* number : numbers)
+        {
+            std::string text = word;
+            for (int i = 0; i < 40; i++)
+                text += std::string(" ") + number;
+            ASSERT_TRUE(command(text)) << text << ": " << host.errorText();
+        }
+    }
+    EXPECT_TRUE(host.faults().empty());
+}
+
+// configuration strings of the level's state with numbers at the ends of the int range, as
+// plain words and as information keys, survived by the parsers and the frames that read them
+TEST_F(HudModuleTest, ConfigStringsSurviveNumbersAtTheEndsOfTheRange)
+{
+    const char* keys[] = {"timelimit",
+                          "g_gametype",
+                          "sv_maxclients",
+                          "g_currentRound",
+                          "g_nextTimeLimit",
+                          "gamestate",
+                          "g_currentCampaignMap",
+                          "t",
+                          "c",
+                          "s",
+                          "o",
+                          "e",
+                          "x",
+                          "y",
+                          "z",
+                          "cia",
+                          "cix"};
+    for (const char* number : {"2147483647", "-2147483648"})
+    {
+        std::string words, info;
+        for (int i = 0; i < 12; i++)
+            words += std::string(i ? " " : "") + number;
+        for (const char* key : keys)
+            info += std::string("\\") + key + "\\" + number;
+        for (int index = 1; index < 48; index++)
+        {
+            // the version, the game state (its own test) and the sky box, whose bad text is
+            // a fatal error by design
+            if (index == 10 || index == 19 || index == 21)
+                continue;
+            for (const std::string& text : {words, info})
+            {
+                host.setConfigstring(index, text);
+                ASSERT_TRUE(command("cs " + std::to_string(index)))
+                    << index << " " << text << ": " << host.errorText();
+            }
+        }
+    }
+    EXPECT_TRUE(host.faults().empty());
+}
+
+// the counts of an "entnfo" are the server's word: reading stops at the arguments present
+TEST_F(HudModuleTest, MapEntityCountsStopAtTheArgumentsPresent)
+{
+    struct Case
+    {
+        const char* text;
+        int mostArguments;
+    };
+    const Case cases[] = {
+        {"entnfo 2147483647 0", 8},
+        {"entnfo 0 2147483647", 8},
+        {"entnfo 9970000 9970000 6 1 1 0", 16},
+        {"entnfo 2147483647 2147483647 6 1 1 0 6 2 2 0", 24},
+    };
+    for (const Case& c : cases)
+    {
+        int before = host.callCount(CG_ARGV);
+        host.addServerCommand(c.text);
+        for (int i = 0; i < kSnapshotEvery * 2; i++)
+            ASSERT_TRUE(walkFrame(0)) << c.text;
+        EXPECT_LE(host.callCount(CG_ARGV) - before, c.mostArguments + 64) << c.text;
+    }
+}
+
 TEST_F(HudModuleTest, HostEntriesSwitchModesAndRouteKeys)
 {
     host.callModule(CG_EVENT_HANDLING, 6);
@@ -101,6 +198,27 @@ TEST_F(HudModuleTest, HostEntriesSwitchModesAndRouteKeys)
     host.shutdown();
     EXPECT_EQ(catcher() & 8, 0);
     EXPECT_EQ(host.cvars().string("cl_bypassmouseinput"), "0");
+    EXPECT_TRUE(host.clientCommands().empty());
+}
+
+// the host asks before it runs a key's binding: the open fireteam quick menu takes escape
+// and the number of a visible entry, and asking changes nothing in the menu
+TEST_F(HudModuleTest, HostLearnsWhichKeysTheFireteamMenuTakes)
+{
+    EXPECT_EQ(host.callModule(CG_CHECKEXECKEY, 27), 0) << "no menu open";
+    EXPECT_EQ(host.callModule(CG_WANTSBINDKEYS), 0);
+    host.callModule(CG_EVENT_HANDLING, 5);
+    EXPECT_EQ(host.callModule(CG_CHECKEXECKEY, 27), 1);
+    EXPECT_EQ(host.callModule(CG_CHECKEXECKEY, 'a' | 0x400), 0) << "a typed character";
+    EXPECT_EQ(host.callModule(CG_CHECKEXECKEY, 'g'), 1) << "General";
+    EXPECT_EQ(host.callModule(CG_CHECKEXECKEY, '6'), 0) << "digits only with the quick option";
+    host.cvars().set("cg_quickMessageAlt", "1", HOST_SET_MODULE);
+    ASSERT_TRUE(walkFrame(0));
+    // the sixth entry (General) is always shown; letters are no keys with the quick option
+    EXPECT_EQ(host.callModule(CG_CHECKEXECKEY, '6'), 1);
+    EXPECT_EQ(host.callModule(CG_CHECKEXECKEY, 'g'), 0);
+    EXPECT_EQ(host.callModule(CG_CHECKEXECKEY, 27), 1) << "still open";
+    EXPECT_EQ(host.callModule(CG_WANTSBINDKEYS), 0) << "no menu waits for a key";
     EXPECT_TRUE(host.clientCommands().empty());
 }
 

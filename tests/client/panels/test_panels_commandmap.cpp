@@ -1,5 +1,6 @@
 // The command map's data: "entnfo" lists with and without layers, the layer of a height, the
 // automap zoom and slide, the map transform, the hover text and the spawn-point click.
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -102,14 +103,27 @@ TEST_F(CommandMapTest, TankKeepsTheSlotsYawAndEmptyListClears)
     EXPECT_EQ(mapEntityCount, 0);
 }
 
-TEST_F(CommandMapTest, EntnfoCountsBeyondTheStoreFillItAndStop)
+// the counts are the server's word: reading stops at the last argument and when the store is
+// full, and a coordinate too large for the map is clamped
+TEST_F(CommandMapTest, EntnfoCountsStopAtTheArgumentsAndTheStore)
 {
     serverCommand("entnfo 900 900 0 1 1 1 1");
-    EXPECT_EQ(mapEntityCount, MAX_MAP_ENTITIES);
+    EXPECT_EQ(mapEntityCount, 1) << "one entry present";
     EXPECT_EQ(mapEntities[0].x, 128);
-    // missing arguments read as zero
-    EXPECT_EQ(mapEntities[1].x, 0);
+    EXPECT_EQ(mapEntities[0].team, TEAM_AXIS);
+
+    std::string full = "entnfo 2 " + std::to_string(MAX_MAP_ENTITIES + 5);
+    for (int i = 0; i < MAX_MAP_ENTITIES + 7; i++)
+        full += " 6 1 1 0 0";
+    serverCommand(full);
+    EXPECT_EQ(mapEntityCount, MAX_MAP_ENTITIES);
+    EXPECT_EQ(mapEntities[0].team, TEAM_AXIS);
     EXPECT_EQ(mapEntities[MAX_MAP_ENTITIES - 1].team, TEAM_ALLIES);
+
+    serverCommand("entnfo 1 0 6 99970000 -99970000 0 0");
+    ASSERT_EQ(mapEntityCount, 1);
+    EXPECT_EQ(mapEntities[0].x, INT_MAX / 128 * 128);
+    EXPECT_EQ(mapEntities[0].y, -(INT_MAX / 128 * 128));
 }
 
 TEST_F(CommandMapTest, LayerOfAHeight)
