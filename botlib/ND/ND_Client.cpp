@@ -3,7 +3,7 @@
 
 #include "MapGoal.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "IGame.h"
 #include "ND_FilterClosest.h"
 #include "ND_Game.h"

@@ -1,7 +1,7 @@
 // The base game's targeting filter (see ND_FilterClosest.h).
 #include "ND_FilterClosest.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "Client.h"
 #include "EngineFuncs.h"
 #include "IGame.h"

@@ -1,7 +1,7 @@
 // The base game's game object (see ND_Game.h).
 #include "ND_Game.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "DebugServices.h"
 #include "EngineFuncs.h"
 #include "FollowPath.h"

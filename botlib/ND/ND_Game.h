@@ -5,7 +5,7 @@
 
 #include "IGame.h"
 #include "ND_Client.h"
-#include "../Navigation/NavBridges.h"
+#include "NavBridges.h"
 
 #include <deque>
 #include <string>
@@ -96,3 +96,6 @@ class ND_Game : public IGame
     int m_NumWeapons = 0;
     std::deque<std::string> m_ExtraWeaponNames;
 };
+
+// the base game's factory: the game manager makes its game object with it
+IGame* CreateGameInstance();

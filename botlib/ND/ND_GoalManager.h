@@ -2,7 +2,7 @@
 // goals of the matching type.
 #pragma once
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 
 class ND_GoalManager : public GoalManager
 {

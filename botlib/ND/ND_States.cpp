@@ -1,7 +1,7 @@
 // The base game's limbo and incapacitated states (see ND_States.h).
 #include "ND_States.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "Client.h"
 #include "EngineFuncs.h"
 #include "IGame.h"

@@ -1,7 +1,7 @@
 // The base game's script functions (see gmNDBinds.h).
 #include "gmNDBinds.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "EngineFuncs.h"
 #include "ND_Game.h"
 

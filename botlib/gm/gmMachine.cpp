@@ -3,7 +3,7 @@
 #include "gmCodeGen.h"
 #include "gmCodeTree.h"
 #include "gmCrc32.h"
-#include "gmStubs.h"
+#include "gmMachineLibs.h"
 
 #include <climits>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "gmCall.h"
 #include "gmCompileBridge.h"
 #include "gmLibHelpers.h"
-#include "gmStubs.h"
+#include "gmMachineLibs.h"
 #include "gmThread.h"
 
 #include <cctype>

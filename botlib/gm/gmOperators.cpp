@@ -3,7 +3,7 @@
 // take the low 5 bits of their count, so no operand pair is undefined behaviour.
 #include "gmOperators.h"
 
-#include "gmStubs.h"
+#include "gmMachineLibs.h"
 #include "gmThread.h"
 
 #include <climits>

@@ -2,7 +2,7 @@
 #include "gmVector3Lib.h"
 
 #include "gmLibHelpers.h"
-#include "gmStubs.h"
+#include "gmMachineLibs.h"
 #include "gmVec3.h"
 
 #include <cmath>

@@ -15,7 +15,7 @@ set(BOTLIB_GM_SOURCES
     gm/gmOperators.cpp
     gm/gmScanner.cpp
     gm/gmStream.cpp
-    gm/gmStubs.cpp
+    gm/gmMachineLibs.cpp
     gm/gmTableObject.cpp
     gm/gmThread.cpp
     gm/gmThreadExecute.cpp

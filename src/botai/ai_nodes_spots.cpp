@@ -10,7 +10,7 @@
 #include "ai_nodes.h"
 #include "ai_team.h"
 #include "g_bot_utils.h"
-#include "g_stubs.h"
+#include "g_local.h"
 #include "g_syscalls.h"
 
 // ---- the variants of the shared steps

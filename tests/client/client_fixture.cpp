@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cg_stubs.h"
+#include "cg_movement_settings.h"
 #include "host_world.h"
 
 #ifdef KVR_CLIENT_LINKED

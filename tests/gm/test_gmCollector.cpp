@@ -1,6 +1,6 @@
 // Incremental collector: cycles, late death, the write barrier, revival, statistics and the
 // adaptation of the memory limits after full collections.
-#include "gmStubs.h"
+#include "gmMachineLibs.h"
 #include "gmTestMachine.h"
 
 namespace

@@ -1,6 +1,6 @@
 // The machine: memory count, interning, types, libraries, lookups, sources and the log.
 #include "gmCrc32.h"
-#include "gmStubs.h"
+#include "gmMachineLibs.h"
 #include "gmTestMachine.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 #include "BuiltinStates.h"
 
 #include "Aimer.h"
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "EngineFuncs.h"
 #include "IGame.h"
 #include "ProximityWatcher.h"

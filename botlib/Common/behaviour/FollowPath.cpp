@@ -3,7 +3,7 @@
 // FollowPathDoors.cpp, ladders, drops and jumps in FollowPathMoves.cpp.
 #include "FollowPath.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "DebugServices.h"
 #include "EngineFuncs.h"
 #include "File.h"

@@ -1,7 +1,7 @@
 // The bot's weapon system state and its attack and reload children.
 #include "WeaponSystem.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "BotMessages.h"
 #include "Client.h"
 #include "DebugServices.h"

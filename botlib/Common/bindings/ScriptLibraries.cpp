@@ -10,7 +10,7 @@
 
 #include "BlackBoard.h"
 #include "CommandReciever.h"
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "gmBotLibrary.h"
 
 #include "gmLibHelpers.h"

@@ -1,7 +1,7 @@
 // The script manager (see ScriptManager.h).
 #include "ScriptManager.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "File.h"
 #include "IGame.h"
 #include "IGameManager.h"

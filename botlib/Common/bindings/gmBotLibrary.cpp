@@ -3,7 +3,7 @@
 #include "gmBotLibrary.h"
 #include "GameTexts.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "CommandReciever.h"
 #include "EngineFuncs.h"
 #include "IGame.h"

@@ -3,7 +3,7 @@
 // lookup, creation and serial numbers.
 #include "gmBotLibrary.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "GoalManager.h"
 #include "IGame.h"
 #include "IGameManager.h"

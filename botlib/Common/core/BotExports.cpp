@@ -1,7 +1,7 @@
 // The bot library's exports and entry points.
 #include "BotExports.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "CommandReciever.h"
 #include "EngineFuncs.h"
 #include "Logger.h"

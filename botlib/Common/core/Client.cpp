@@ -1,7 +1,7 @@
 // The bot client's life, frame, events, profiles, script goals and buttons.
 #include "Client.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "BuiltinStates.h"
 #include "IGame.h"
 #include "SensoryMemory.h"

@@ -2,7 +2,7 @@
 // coordinates, move requests and the ally question.
 #include "Client.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "IGame.h"
 #include "SteeringSystem.h"
 

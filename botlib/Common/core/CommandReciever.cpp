@@ -1,7 +1,7 @@
 // Console command registry and dispatcher.
 #include "CommandReciever.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "EngineFuncs.h"
 #include "Utils.h"
 

@@ -2,7 +2,7 @@
 // one call, one typed value.
 #include "EngineFuncs.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 
 #include <cstring>
 

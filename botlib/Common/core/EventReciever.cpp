@@ -1,7 +1,7 @@
 // Event receivers and the callback parameters they build.
 #include "EventReciever.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "Utils.h"
 
 #include "gmCall.h"

@@ -2,7 +2,7 @@
 // with the events it takes.
 #include "IGame.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "Utils.h"
 
 #include "gmMachine.h"

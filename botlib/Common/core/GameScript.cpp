@@ -3,7 +3,7 @@
 // language of script goals.
 #include "IGame.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "FileSystem.h"
 #include "Logger.h"
 #include "Utils.h"

@@ -2,7 +2,7 @@
 #include "IGame.h"
 
 #include "BlackBoard.h"
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "EngineFuncs.h"
 #include "Logger.h"
 #include "Timer.h"

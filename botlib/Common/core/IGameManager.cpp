@@ -2,7 +2,7 @@
 #include "IGameManager.h"
 
 #include "BlackBoard.h"
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "Client.h"
 #include "FileSystem.h"
 #include "IGame.h"
@@ -11,15 +11,13 @@
 #include "Utils.h"
 
 #include "gmMachine.h"
+#include "ND_Game.h"
 
 #include <cstdlib>
 #include <ctime>
 
 IGameManager* IGameManager::m_Instance = nullptr;
 std::string g_AppName;
-
-// the base game's factory
-IGame* CreateGameInstance();
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Game triggers and trigger shapes (see TriggerManager.h).
 #include "TriggerManager.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "IGame.h"
 #include "Utils.h"
 #include "gmTriggerInfo.h"

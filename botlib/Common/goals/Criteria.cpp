@@ -1,7 +1,7 @@
 // The generic criteria checker (see Criteria.h).
 #include "Criteria.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "Client.h"
 #include "EngineFuncs.h"
 #include "GoalManager.h"

@@ -3,7 +3,7 @@
 #include "GoalManager.h"
 
 #include "BlackBoard.h"
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "Client.h"
 #include "IGame.h"
 #include "Logger.h"

@@ -2,7 +2,7 @@
 // indent bars, message. The size limit restarts the file empty, without banner.
 #include "Logger.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "Utils.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Timers. Game times are 32-bit and wrap without faults.
 #include "Timer.h"
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -50,26 +50,26 @@ const char* broadcastWord(int broadcast)
 
 panel_button_text_t speakerEditorTxt = {0.2f, 0.2f, {1, 1, 1, 0.5f}, 3, 0, nullptr};
 
-void renderBack(panel_button_t* button);
-void renderLocInfo(panel_button_t* button);
-void renderEdit(panel_button_t* button);
-void renderButton(panel_button_t* button);
-void renderDropdown(panel_button_t* button);
-void renderInfo(panel_button_t* button);
-kboolean noiseKeyDown(panel_button_t* button, int key);
-kboolean dropdownKeyDown(panel_button_t* button, int key);
-kboolean loopedKeyUp(panel_button_t* button, int key);
-kboolean broadcastKeyUp(panel_button_t* button, int key);
-kboolean buttonKeyDown(panel_button_t* button, int key);
-kboolean okKeyUp(panel_button_t* button, int key);
-kboolean cancelKeyUp(panel_button_t* button, int key);
-kboolean deleteKeyUp(panel_button_t* button, int key);
-void noiseFinish(panel_button_t* button);
-void targetnameFinish(panel_button_t* button);
-void waitFinish(panel_button_t* button);
-void randomFinish(panel_button_t* button);
-void volumeFinish(panel_button_t* button);
-void rangeFinish(panel_button_t* button);
+static void renderBack(panel_button_t* button);
+static void renderLocInfo(panel_button_t* button);
+static void renderEdit(panel_button_t* button);
+static void renderButton(panel_button_t* button);
+static void renderDropdown(panel_button_t* button);
+static void renderInfo(panel_button_t* button);
+static kboolean noiseKeyDown(panel_button_t* button, int key);
+static kboolean dropdownKeyDown(panel_button_t* button, int key);
+static kboolean loopedKeyUp(panel_button_t* button, int key);
+static kboolean broadcastKeyUp(panel_button_t* button, int key);
+static kboolean buttonKeyDown(panel_button_t* button, int key);
+static kboolean okKeyUp(panel_button_t* button, int key);
+static kboolean cancelKeyUp(panel_button_t* button, int key);
+static kboolean deleteKeyUp(panel_button_t* button, int key);
+static void noiseFinish(panel_button_t* button);
+static void targetnameFinish(panel_button_t* button);
+static void waitFinish(panel_button_t* button);
+static void randomFinish(panel_button_t* button);
+static void volumeFinish(panel_button_t* button);
+static void rangeFinish(panel_button_t* button);
 
 char loopedOptions[] = "no\0on\0off\0";
 char broadcastOptions[] = "no\0global\0nopvs\0";
@@ -312,7 +312,7 @@ void playSpeakers(void)
 
 // --- panel handlers
 
-kboolean buttonKeyDown(panel_button_t* button, int key)
+static kboolean buttonKeyDown(panel_button_t* button, int key)
 {
     if (key != K_MOUSE1)
         return kfalse;
@@ -320,7 +320,7 @@ kboolean buttonKeyDown(panel_button_t* button, int key)
     return ktrue;
 }
 
-kboolean dropdownKeyDown(panel_button_t* button, int key)
+static kboolean dropdownKeyDown(panel_button_t* button, int key)
 {
     return buttonKeyDown(button, key);
 }
@@ -377,7 +377,7 @@ void chooseBroadcast(int option)
         ed.editSpeaker->broadcast = (speakerBroadcastType_t)option;
 }
 
-kboolean loopedKeyUp(panel_button_t* button, int key)
+static kboolean loopedKeyUp(panel_button_t* button, int key)
 {
     kboolean taken = dropdownKeyUp(button, key, chooseLooped);
     if (taken && ed.editSpeaker)
@@ -385,7 +385,7 @@ kboolean loopedKeyUp(panel_button_t* button, int key)
     return taken;
 }
 
-kboolean broadcastKeyUp(panel_button_t* button, int key)
+static kboolean broadcastKeyUp(panel_button_t* button, int key)
 {
     return dropdownKeyUp(button, key, chooseBroadcast);
 }
@@ -399,7 +399,7 @@ bool buttonReleased(panel_button_t* button, int key)
     return true;
 }
 
-kboolean okKeyUp(panel_button_t* button, int key)
+static kboolean okKeyUp(panel_button_t* button, int key)
 {
     if (!buttonReleased(button, key))
         return kfalse;
@@ -411,7 +411,7 @@ kboolean okKeyUp(panel_button_t* button, int key)
     return ktrue;
 }
 
-kboolean cancelKeyUp(panel_button_t* button, int key)
+static kboolean cancelKeyUp(panel_button_t* button, int key)
 {
     if (!buttonReleased(button, key))
         return kfalse;
@@ -426,7 +426,7 @@ kboolean cancelKeyUp(panel_button_t* button, int key)
     return ktrue;
 }
 
-kboolean deleteKeyUp(panel_button_t* button, int key)
+static kboolean deleteKeyUp(panel_button_t* button, int key)
 {
     if (!buttonReleased(button, key))
         return kfalse;
@@ -467,7 +467,7 @@ void numberFinish(char* box, int size, int* field, int emptyValue)
     *field = value;
 }
 
-void noiseFinish(panel_button_t*)
+static void noiseFinish(panel_button_t*)
 {
     if (!ed.editSpeaker)
         return;
@@ -481,26 +481,26 @@ void noiseFinish(panel_button_t*)
     ed.editSpeaker->noise = trap_S_RegisterSound(ed.editSpeaker->filename, kfalse);
 }
 
-void targetnameFinish(panel_button_t*)
+static void targetnameFinish(panel_button_t*)
 {
     if (ed.editSpeaker)
         K_strncpyz(ed.editSpeaker->targetname, ed.targetnameEditBuffer,
                    sizeof(ed.editSpeaker->targetname));
 }
 
-void waitFinish(panel_button_t*)
+static void waitFinish(panel_button_t*)
 {
     if (ed.editSpeaker)
         numberFinish(ed.waitEditBuffer, sizeof(ed.waitEditBuffer), &ed.editSpeaker->wait, 0);
 }
 
-void randomFinish(panel_button_t*)
+static void randomFinish(panel_button_t*)
 {
     if (ed.editSpeaker)
         numberFinish(ed.randomEditBuffer, sizeof(ed.randomEditBuffer), &ed.editSpeaker->random, 0);
 }
 
-void volumeFinish(panel_button_t*)
+static void volumeFinish(panel_button_t*)
 {
     if (!ed.editSpeaker)
         return;
@@ -512,7 +512,7 @@ void volumeFinish(panel_button_t*)
     }
 }
 
-void rangeFinish(panel_button_t*)
+static void rangeFinish(panel_button_t*)
 {
     if (ed.editSpeaker)
         numberFinish(ed.rangeEditBuffer, sizeof(ed.rangeEditBuffer), &ed.editSpeaker->range, 1250);
@@ -580,7 +580,7 @@ void completeNoise(void)
     Com_sprintf(ed.noiseEditBuffer, sizeof(ed.noiseEditBuffer), "%s%s", dir, candidate);
 }
 
-kboolean noiseKeyDown(panel_button_t* button, int key)
+static kboolean noiseKeyDown(panel_button_t* button, int key)
 {
     if (BG_PanelButtons_GetFocusButton() == button)
     {
@@ -616,14 +616,14 @@ void panelOutline(const rectDef_t& r, float alpha = 1.0f)
     CG_DrawRect_FixedBorder(r.x, r.y, r.w, r.h, 1, c);
 }
 
-void renderBack(panel_button_t* button)
+static void renderBack(panel_button_t* button)
 {
     rectDef_t r = {button->rect.x - 2, button->rect.y - 2, button->rect.w + 4, button->rect.h + 4};
     panelFill(r, colorMdBlue, 0.5f);
     panelOutline(r);
 }
 
-void renderLocInfo(panel_button_t* button)
+static void renderLocInfo(panel_button_t* button)
 {
     if (!ed.editSpeaker)
         return;
@@ -631,7 +631,7 @@ void renderLocInfo(panel_button_t* button)
     textLine(button->rect.x, button->rect.y, va("Speaker at %.2f %.2f %.2f", o[0], o[1], o[2]));
 }
 
-void renderEdit(panel_button_t* button)
+static void renderEdit(panel_button_t* button)
 {
     bool focused = BG_PanelButtons_GetFocusButton() == button;
     panelFill(button->rect, focused ? colorYellow : colorWhite, 0.3f);
@@ -641,7 +641,7 @@ void renderEdit(panel_button_t* button)
     BG_PanelButton_RenderEdit(&moved);
 }
 
-void renderButton(panel_button_t* button)
+static void renderButton(panel_button_t* button)
 {
     panel_button_t* focus = BG_PanelButtons_GetFocusButton();
     if (focus == button)
@@ -662,7 +662,7 @@ void centredWord(float x, float w, float y, const char* word)
     textLine(x + (w - tw) / 2, y, word);
 }
 
-void renderDropdown(panel_button_t* button)
+static void renderDropdown(panel_button_t* button)
 {
     panel_button_t* focus = BG_PanelButtons_GetFocusButton();
     bool focused = focus == button;
@@ -696,7 +696,7 @@ void renderDropdown(panel_button_t* button)
     panelOutline(around, 0.3f);
 }
 
-void renderInfo(panel_button_t* button)
+static void renderInfo(panel_button_t* button)
 {
     const bg_speaker_t* s = ed.editSpeaker;
     if (!s)

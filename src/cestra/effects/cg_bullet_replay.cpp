@@ -93,7 +93,7 @@ void ReplayDeflect(const vec3_t start, vec3_t end, float retained, int walls, in
         end[i] = end[i] + horizontal * right[i] + vertical * up[i];
 }
 
-void ReplayContext(vkr_shotgunPrediction_t* ctx);
+static void ReplayContext(vkr_shotgunPrediction_t* ctx);
 
 } // namespace
 
@@ -191,7 +191,7 @@ void PredictedWall(int weapon, int effect, vec3_t origin, vec3_t normal, vec3_t 
                          materialIsType);
 }
 
-void ReplayContext(vkr_shotgunPrediction_t* ctx)
+static void ReplayContext(vkr_shotgunPrediction_t* ctx)
 {
     ctx->localClient = cg.snap ? cg.snap->ps.clientNum : -1;
     ctx->maxClients = cgs.maxclients;

@@ -8,11 +8,10 @@
 #include "cg_overlays.h"
 #include "cg_panelbuttons.h"
 #include "cg_scoreboard.h"
+#include "cg_consolecmds.h"
+#include "ui_client_calls.h"
 
 extern vmCvar_t cg_useScreenshotJPEG;
-void VKR_ModernThemeColor(const float* source, vec4_t out, int surface);
-void VKR_ModernFill(float x, float y, float w, float h, const float* color);
-void CG_keyOff_f(void);
 
 cg_demoKeys_t cgDemo;
 

@@ -1,49 +1,17 @@
 // The client's display context: the menu framework's panel buttons draw, measure, play sounds
 // and read the cursor through it. The client loads no menu files, so the slots only menus use
-// stay empty. This file sees the framework's records, not the client's, so it names the
-// client's drawing calls itself and stays out of the unity batches.
+// stay empty. This file sees the framework's records, not the client's, so it reads only the
+// client's headers that need nothing but the host's records, and stays out of the unity batches.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "cg_display.h"
+#include "cg_drawtools.h"
+#include "bg_characters.h"
+#include "ui_traps.h"
 #include "ui_shared.h"
-
-// the client's 2D primitives and host calls the context hands on
-void CG_DrawPic(float x, float y, float width, float height, qhandle_t hShader);
-void CG_DrawPicST(float x, float y, float width, float height, float s0, float t0, float s1,
-                  float t1, qhandle_t hShader);
-void CG_FillRect(float x, float y, float width, float height, const float* color);
-void CG_DrawRect(float x, float y, float width, float height, float size, const float* color);
-void CG_DrawSides(float x, float y, float w, float h, float size);
-void CG_DrawTopBottom(float x, float y, float w, float h, float size);
-int CG_Text_Width_Ext(const char* text, float scale, int limit, const fontInfo_t* font);
-int CG_Text_Height_Ext(const char* text, float scale, int limit, const fontInfo_t* font);
-void CG_Text_Paint_Ext(float x, float y, float scalex, float scaley, const float* color,
-                       const char* text, float adjust, int limit, int style,
-                       const fontInfo_t* font);
-void CG_Printf(const char* fmt, ...);
-qhandle_t trap_R_RegisterShaderNoMip(const char* name);
-qhandle_t trap_R_RegisterModel(const char* name);
-void trap_R_SetColor(const float* rgba);
-void trap_R_RegisterFont(const char* fontName, int pointSize, fontInfo_t* font);
-void trap_Cvar_Set(const char* var_name, const char* value);
-void trap_Cvar_VariableStringBuffer(const char* var_name, char* buffer, int bufsize);
-kboolean trap_Key_GetOverstrikeMode(void);
-void trap_Key_SetOverstrikeMode(kboolean state);
-void trap_Key_KeysForBinding(const char* binding, int* key1, int* key2);
-void trap_Key_GetBindingBuf(int keynum, char* buf, int buflen);
-void trap_Key_SetBinding(int keynum, const char* binding);
-void trap_Key_KeynumToStringBuf(int keynum, char* buf, int buflen);
-void trap_S_StartLocalSound(sfxHandle_t sfx, int channelNum);
-sfxHandle_t trap_S_RegisterSound(const char* sample, kboolean compressed);
-int trap_Milliseconds(void);
-void trap_UpdateScreen(void);
-
-void CG_InitDisplayContext(void);
-void CG_DisplayContextSetCursor(int x, int y);
-kboolean CG_DisplayContextReady(void);
-void CG_DisplayContextUpdateScreen(void);
 
 namespace
 {
@@ -94,7 +62,7 @@ void dcPrint(const char* msg, ...)
     va_start(ap, msg);
     std::vsnprintf(text, sizeof(text), msg, ap);
     va_end(ap);
-    CG_Printf("%s", text);
+    Com_Printf("%s", text);
 }
 
 const char* dcTranslate(const char* text)

@@ -6,10 +6,10 @@
 #include "cg_automap.h"
 #include "cg_hud.h"
 #include "cg_scoreboard.h"
+#include "ui_client_calls.h"
 
 // the menu framework compiled into the module: its menus and modern cursor
 void Menu_PaintAll(void);
-kboolean VKR_ModernUIEnabled(void);
 void VKR_ModernCursor(float x, float y, qhandle_t picture, kboolean centred);
 
 extern vmCvar_t cg_draw2D, cg_drawStatus, cg_drawCompass, cg_drawTeamNames, cg_drawCrosshairNames,

@@ -6,32 +6,7 @@
 #include <cmath>
 
 #include "cg_hud.h"
-
-// the menu framework's viewport and theme (its header cannot share a unit with the client's
-// records)
-typedef struct
-{
-    float scale;
-    float offsetX;
-    float offsetY;
-} vkr_viewport_t;
-typedef struct
-{
-    int (*menuViewportActive)(void);
-    int (*hudViewportAdjust)(float* x, float* y, float* w, float* h, int vkrCanvas);
-} vkrClientViewportServices_t;
-#define VKR_WIDE_CANVAS_WIDTH 853.3333f
-#define VKR_CANVAS_HEIGHT     480.0f
-kboolean VKR_ModernUIEnabled(void);
-int VKR_ViewportDrawMode(void);
-int VKR_ViewportFit(vkr_viewport_t* out, int width, int height, float canvasWidth,
-                    float canvasHeight, float maxHeight, float userScale, float anchorX,
-                    float anchorY);
-int VKR_ViewportCover(vkr_viewport_t* out, int width, int height, float canvasWidth,
-                      float canvasHeight);
-void VKR_ViewportProject(const vkr_viewport_t* view, float* x, float* y, float* w, float* h);
-int VKR_MenuViewportVoice(void);
-void VKR_SetClientViewportServices(const vkrClientViewportServices_t* services);
+#include "ui_client_calls.h"
 
 vmCvar_t cg_wideScreen, cg_hudScale, cg_hudMaxHeight, ui_menuScale, ui_menuMaxHeight,
     cg_compassScale, cg_fireteamScale, cg_commandMapScale;

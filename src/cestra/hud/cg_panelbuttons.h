@@ -3,8 +3,10 @@
 // the button records and calls are repeated here exactly as the framework defines them.
 #pragma once
 
+#include "cg_display.h"
 #include "cg_hud.h"
 #include "cg_local.h"
+#include "ui_client_calls.h"
 
 #define K_MOUSE1 178
 
@@ -48,9 +50,7 @@ void BG_PanelButtonsRender_Text(panel_button_t* button);
 void BG_PanelButtonsRender_Img(panel_button_t* button);
 void BG_PanelButton_RenderEdit(panel_button_t* button);
 kboolean BG_PanelButton_EditClick(panel_button_t* button, int key);
-kboolean VKR_ModernUIEnabled(void);
 
 // the client's display context (cg_display.cpp): filled at start-up, the cursor copied in
 // before the buttons are drawn or hit-tested
-void CG_InitDisplayContext(void);
 void CG_DisplayContextCursor(void);

@@ -8,9 +8,7 @@
 #include "cg_deploy_modern.h"
 #include "cg_players.h"
 #include "cg_scoreboard.h"
-
-int VKR_ModernRosterPages(int count, int rows);
-kboolean VKR_ModernHiddenStats(int gameType, int killMessages, int health, int pmType);
+#include "ui_client_calls.h"
 
 float vkrModernScoreFade = 1;
 

@@ -4,8 +4,8 @@
 
 #include "cg_overlays.h"
 #include "cg_players.h"
+#include "ui_client_calls.h"
 
-char* BindingFromName(const char* cvar);
 extern vmCvar_t cg_complaintPopUp;
 
 #define VOTE_X      8

@@ -9,8 +9,7 @@
 #include <cstdlib>
 
 #include "cg_hud.h"
-
-kboolean BG_RectContainsPoint(float x, float y, float w, float h, float px, float py);
+#include "ui_client_calls.h"
 
 mapEntityData_t mapEntities[MAX_MAP_ENTITIES];
 int mapEntityCount = 0;

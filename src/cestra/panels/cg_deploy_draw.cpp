@@ -9,6 +9,7 @@
 #include "cg_deploy_modern.h"
 #include "cg_weapons.h"
 #include "k_math.h"
+#include "cg_display.h"
 
 cg_deploy_media_t cgDeployMedia;
 
@@ -265,8 +266,6 @@ void CG_LimboPanel_Init(void)
     CG_DisplayContextCursor();
     BG_PanelButtonsSetup(limboPanelButtons);
 }
-
-void CG_DisplayContextSetCursor(int x, int y);
 
 void CG_DisplayContextCursor(void)
 {

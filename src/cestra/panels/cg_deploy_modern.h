@@ -2,13 +2,12 @@
 #pragma once
 
 #include "cg_deploy.h"
+#include "ui_client_calls.h"
 
 // the modern drawing layer of the menu framework, linked into the client
 extern vec4_t vkrModernWhite;
 extern vec4_t vkrModernMuted;
 extern vec4_t vkrModernAmber;
-void VKR_ModernThemeColor(const float* source, vec4_t out, int surface);
-void VKR_ModernFill(float x, float y, float w, float h, const float* color);
 void VKR_ModernPanel(float x, float y, float w, float h, float alpha);
 void VKR_ModernImage(const char* name, float x, float y, float w, float h);
 void VKR_ModernText(float x, float y, float scale, float width, const float* color,

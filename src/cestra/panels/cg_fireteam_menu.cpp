@@ -7,9 +7,9 @@
 #include "bg_items.h"
 #include "cg_fireteams.h"
 #include "cg_hud.h"
+#include "cg_consolecmds.h"
 
 extern vmCvar_t cg_quickMessageAlt;
-void CG_QuickFireteamMessage_f(void);
 
 namespace
 {

@@ -6,16 +6,8 @@
 #include "cg_deploy_modern.h"
 #include "cg_overlays.h"
 #include "cg_panelbuttons.h"
-
-// the modern drawing layer and the display context, linked into the client
-void VKR_ModernParagraph(float x, float y, float scale, float width, float lineHeight, int maxLines,
-                         const float* color, const char* text);
-void VKR_ModernBar(float x, float y, float w, float h, float progress, int time);
-void VKR_ModernBackdrop(const char* name);
-float VKR_ModernProgress(int used, int expected);
-int VKR_ViewportSetDrawMode(int mode);
-kboolean CG_DisplayContextReady(void);
-void CG_DisplayContextUpdateScreen(void);
+#include "cg_display.h"
+#include "ui_client_calls.h"
 
 namespace
 {

@@ -3,11 +3,9 @@
 #include <cstring>
 
 #include "cg_weapons.h"
+#include "cg_fxlib.h"
 
 weaponInfo_t cg_weapons[VKR_WEAPON_CAPACITY];
-
-void CG_MachineGunEjectBrass(centity_t* cent);
-void CG_PanzerFaustEjectBrass(centity_t* cent);
 
 namespace
 {

@@ -3,12 +3,8 @@
 // health is derived, tells statistics, bots and scripts, calls pain or die, and
 // tells a bullet how much of it goes on through the target.
 #include "g_combat.h"
-
-void G_AddKillSkillPoints(gentity_t* attacker, int mod, int region, int splash);
-void G_addStats(gentity_t* targ, gentity_t* attacker, int dmg, int mod);
-void Bot_Event_TakeDamage(int client, gentity_t* inflictor);
-void BotRecordDeath(int client, int enemy);
-void BotRecordPain(int client, int enemy, int mod);
+#include "ai_combat.h"
+#include "g_vexabot.h"
 
 static const kext_t kMinimumRetained = E(0.1f);
 

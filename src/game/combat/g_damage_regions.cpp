@@ -6,9 +6,6 @@
 #include <climits>
 #include <cmath>
 
-void G_LogRegionHit(gentity_t* attacker, int region);
-void G_addStatsHeadShot(gentity_t* attacker, int mod);
-
 namespace
 {
 

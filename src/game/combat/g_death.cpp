@@ -5,19 +5,10 @@
 
 #include "g_clients.h"
 #include "g_cmds.h"
-
-void G_LogDeath(gentity_t* victim, int weapon);
-void G_LogKill(gentity_t* killer, int weapon);
-void G_LogTeamKill(gentity_t* killer, int weapon);
-void G_addStats(gentity_t* targ, gentity_t* attacker, int dmg, int mod);
-void Bot_Event_Death(int client, gentity_t* killer, const char* meansOfDeathName);
-void Bot_Event_KilledSomeone(int client, gentity_t* victim, const char* meansOfDeathName);
-void BotRecordKill(int client, int enemy);
-void BotRecordTeamDeath(int client);
-int G_GetPrimaryWeaponForClient(gclient_t* client);
-void G_DropWeapon(gentity_t* ent, int weapon);
-void G_VKRDropHealth(gentity_t* ent);
-gentity_t* LaunchItem(const gitem_t* item, vec3_t origin, vec3_t velocity, int ownerNum);
+#include "ai_combat.h"
+#include "ai_main.h"
+#include "g_items.h"
+#include "g_vexabot.h"
 
 #define VIP_FLAG       0x100 // ps.stats[STAT_VKR_FLAGS]
 #define HOSTAGE_FLAG   0x400

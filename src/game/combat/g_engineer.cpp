@@ -12,7 +12,7 @@
 #include "g_items.h"
 #include "g_mover.h"
 #include "g_script.h"
-#include "g_stubs.h"
+#include "g_local.h"
 
 #define CONSTRUCT_COMPLETE   250
 #define CONSTRUCT_WARN_MS    5000

@@ -7,7 +7,7 @@
 #include "g_destructibles.h"
 #include "g_projectiles.h"
 #include "g_script.h"
-#include "g_stubs.h"
+#include "g_local.h"
 #include "g_trigger.h"
 
 #define TOOL_REACH         64

@@ -10,8 +10,7 @@
 #include "bg_weapon_anims.h"
 #include "g_cmds.h"
 #include "g_trigger.h"
-
-gentity_t* LaunchItem(const gitem_t* item, vec3_t origin, vec3_t velocity, int ownerNum);
+#include "g_items.h"
 
 void CalcMuzzlePointForActivate(gentity_t* ent, vec_t* fwd, vec_t* rgt, vec_t* upv,
                                 vec_t* muzzlePoint)

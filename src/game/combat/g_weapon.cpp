@@ -1,14 +1,9 @@
 // Firing dispatch: one shot of a player's current weapon, the muzzle and lean
 // geometry every shot shares, the knife and the small weapon queries.
 #include "g_combat.h"
+#include "g_vexabot.h"
 
 #include <cmath>
-
-int Bot_WeaponGameToBot(int weapon);
-void Bot_Event_FireWeapon(int clientNum, int botWeapon, gentity_t* projectile);
-void G_SetupFrustum(gentity_t* ent);
-void G_SetupFrustum_ForBinoculars(gentity_t* ent);
-kboolean G_VisibleFromBinoculars(gentity_t* viewer, gentity_t* ent, vec3_t point);
 
 vec3_t forward, right, up;
 vec3_t muzzleTrace, muzzleEffect;

@@ -1,6 +1,5 @@
 # Weapons, ballistics and hit detection (server module).
 set(COMBAT_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/g_stub_weapons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_weapon.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bullet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bullet_trace.cpp

@@ -1,5 +1,5 @@
 // Match control and administration inside the server module: what its files
-// share with each other (the server core sees the calls in g_stubs.h).
+// share with each other (the server core sees the calls in g_match_calls.h).
 #pragma once
 
 #include "g_cmds.h"

@@ -17,5 +17,4 @@ set(MATCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_entities.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_admin.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_sql.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/g_stub_match.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_sql.cpp)

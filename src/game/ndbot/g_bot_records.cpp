@@ -3,12 +3,14 @@
 #include "g_bot_nodebot.h"
 #include "g_cmds.h"
 #include "g_local.h"
-#include "g_stubs.h"
 #include "g_syscalls.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+// bots added this level, read back from "numBots" at a restart
+int vkrNumBots;
 
 kboolean VKR_AddBot(const char* name, const char* team, const char* skill, int playerClass,
                     int playerWeapon, kboolean restoring)

@@ -1,6 +1,5 @@
 # Server bots and the bridge to the bot library (server module).
 set(NDBOT_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/g_stub_bots.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_utils.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_clients.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_bot_markers.cpp

@@ -3,12 +3,36 @@
 
 #include <cstddef>
 
+#include "bg_animation.h"
+#include "bg_characters.h"
+#include "bg_items.h"
+#include "bg_playerstate.h"
+#include "bg_pmove.h"
 #include "bg_public.h"
+#include "bg_shared_misc.h"
+#include "bg_speakers.h"
+#include "bg_splines.h"
+#include "bg_tracemap.h"
+#include "bg_trajectory.h"
+#include "bg_weapon_anims.h"
 #include "g_print.h"
-#include "g_stub_bg.h"
 #include "g_syscalls.h"
 #include "k_math.h"
 #include "k_shared.h"
+
+// the game types
+typedef enum
+{
+    GT_SINGLE_PLAYER = 0,
+    GT_COOP = 1,
+    GT_KORV = 2,
+    GT_KORV_STOPWATCH = 3,
+    GT_KORV_CAMPAIGN = 4,
+    GT_KORV_LMS = 5,
+    GT_VKR_RESERVED = 6,
+    GT_VKR_BODYCOUNT = 7,
+    GT_MAX_GAME_TYPE = 8
+} gametype_t;
 
 #define GAME_VERSION_TEXT  "VKR2 1.0.4"
 #define GAME_BUILD_DATE    "Nov  8 2026"
@@ -1053,4 +1077,10 @@ void G_UnmaskOfficialValues(double values[32]);
 kboolean G_IsSafeCommandName(const char* name);
 kboolean G_IsSafeQuotedCommandValue(const char* value);
 
-#include "g_stubs.h"
+// what each folder of the server offers the others
+#include "ai_calls.h"
+#include "g_bot_calls.h"
+#include "g_combat_calls.h"
+#include "g_match_calls.h"
+#include "g_world_calls.h"
+#include "g_server_calls.h"

@@ -1,6 +1,5 @@
 // Skill levels and the score they add up to.
 #include "g_local.h"
-#include "g_stubs.h"
 
 void G_SetPlayerScore(gclient_t* client)
 {

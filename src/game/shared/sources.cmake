@@ -16,7 +16,6 @@ set(BG_SOURCES
     bg_playerstate.cpp
     bg_speakers.cpp
     bg_splines.cpp
-    bg_stubs_module_services.cpp
     bg_tracemap.cpp
     bg_trajectory.cpp
     bg_weapon_anims.cpp
@@ -32,7 +31,6 @@ set(BG_SOURCES
     bg_pmove_moves.cpp
     bg_slidemove.cpp
     bg_pmove_anims.cpp
-    bg_pmove_stubs_host.cpp
     bg_pmove_weapon.cpp
     bg_pmove_weapon_aim.cpp
     bg_pmove_weapon_fire.cpp

@@ -10,7 +10,7 @@
 #include "g_items.h"
 #include "g_mover.h"
 #include "g_script.h"
-#include "g_stubs.h"
+#include "g_local.h"
 
 #define CONSTRUCTIBLE_DECAY_MS 30000
 #define CRUSH_NO_PROTECTION    0x20

@@ -10,7 +10,7 @@
 #include "g_destructibles.h"
 #include "g_mover.h"
 #include "g_script.h"
-#include "g_stubs.h"
+#include "g_local.h"
 
 const char* const hintStrings[NUM_HINT_STRINGS] = {
     "",

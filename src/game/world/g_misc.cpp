@@ -12,6 +12,7 @@
 #include "g_combat.h"
 #include "g_script.h"
 #include "g_trigger.h"
+#include "g_projectiles.h"
 
 #define EF_TELEPORT_BIT     0x4
 #define SVF_VISDUMMY        0x4
@@ -864,8 +865,6 @@ void SP_misc_firetrails(gentity_t* ent)
 }
 
 // ---- shooters ----
-
-gentity_t* fire_mortar(gentity_t* self, vec3_t start, vec3_t dir);
 
 static float Shooter_Crandom(void)
 {

@@ -7,7 +7,7 @@
 #include "g_items.h"
 #include "g_mover.h"
 #include "g_props.h"
-#include "g_stubs.h"
+#include "g_local.h"
 
 #define BARREL_NO_SLIDE 1
 #define BARREL_NO_FIRE  2

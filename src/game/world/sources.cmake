@@ -1,6 +1,5 @@
 # World entities and map scripts (server module).
 set(WORLD_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/g_stub_entities.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_mover_push.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_mover.cpp
     ${CMAKE_CURRENT_LIST_DIR}/g_mover_doors.cpp

@@ -14,7 +14,6 @@ set(MENUFW_SOURCES
     ui_parse.cpp
     ui_script.cpp
     ui_text.cpp
-    ui_trap_stubs.cpp
     ui_viewport.cpp
 )
 list(TRANSFORM MENUFW_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -12,6 +12,7 @@
 #include "k_ext.h"
 #include "k_math.h"
 #include "k_shared.h"
+#include "ui_client_calls.h"
 #include "ui_public.h"
 
 #define MAX_MENUS           256
@@ -456,7 +457,6 @@ extern const int g_bindingCount;
 extern char g_nameBind1[32];
 extern char g_nameBind2[32];
 int BindingIDFromName(const char* name);
-char* BindingFromName(const char* cvar);
 void Controls_SetDefaults(kboolean lefthanded);
 void Controls_SetConfig(kboolean restart);
 extern displayContextDef_t* DC;
@@ -556,91 +556,9 @@ extern vec4_t vkrModernWhite;
 extern vec4_t vkrModernMuted;
 extern vec4_t vkrModernAmber;
 
-kboolean VKR_ModernUIEnabled(void);
-kboolean VKR_ModernMarkerValid(const char* data, int length);
-kboolean VKR_ModernBackgroundCatalogAvailable(void);
-void VKR_ModernBackgroundPreferencesInit(void);
-int VKR_ModernBackgroundPhase(int minute, int sunrise, int sunset, kboolean snow);
-int VKR_ModernBackgroundPick(int phase, unsigned int seed, int previous);
-kboolean VKR_ModernBackgroundWinter(int month, const char* country, const char* months);
-void VKR_ModernThemeRefresh(void);
-void VKR_ModernThemeColor(const float* source, vec4_t out, int surface);
-kboolean VKR_ModernThemeFocusColors(vec4_t wash, vec4_t edge, vec4_t rim, vec4_t accent);
-void VKR_ModernThemePicture(float x, float y, float w, float h, qhandle_t picture,
-                            const float* color);
-void VKR_ThemeRegisterImage(const char* name, const char* target);
-void VKR_ModernUIReset(void);
-// the theme's surface opacity and base colour (for the drawing layer and tests)
-float VKR_ModernThemeAlpha(void);
-const float* VKR_ModernThemeBase(void);
-
-// ---- menu viewport
-
-#define VKR_VIEWPORT_MENU       0
-#define VKR_VIEWPORT_FULLSCREEN 1
-#define VKR_VIEWPORT_BACKDROP   2
-#define VKR_WIDE_CANVAS_WIDTH   853.3333f
-#define VKR_CANVAS_HEIGHT       480.0f
-
-typedef struct
-{
-    float scale;
-    float offsetX;
-    float offsetY;
-} vkr_viewport_t;
-
+// the menu the viewport paints
 extern menuDef_t* vkrMenuViewportPaintMenu;
 
-int VKR_ViewportDrawMode(void);
-int VKR_ViewportSetDrawMode(int mode);
-int VKR_ViewportFit(vkr_viewport_t* out, int width, int height, float canvasWidth,
-                    float canvasHeight, float maxHeight, float userScale, float anchorX,
-                    float anchorY);
-int VKR_ViewportCover(vkr_viewport_t* out, int width, int height, float canvasWidth,
-                      float canvasHeight);
-void VKR_ViewportProject(const vkr_viewport_t* view, float* x, float* y, float* w, float* h);
-float VKR_ViewportCursorSize(int width, int height);
-int VKR_MenuViewportBackground(void);
-int VKR_MenuViewportMain(void);
-int VKR_MenuViewportVoice(void);
-float VKR_MenuViewportAnchorY(void);
-void AdjustFrom640(float* x, float* y, float* w, float* h);
-void VKR_UI_AdjustCoordinates(float* x, float* y, float* w, float* h, int width, int height,
-                              float xs, float ys);
-
-// The client's HUD viewport hooks: the client module installs them; while none is set the
-// framework themes everything and maps no rectangle through a HUD viewport.
-typedef struct
-{
-    int (*menuViewportActive)(void);
-    // true when the rectangle was mapped through the open HUD viewport
-    int (*hudViewportAdjust)(float* x, float* y, float* w, float* h, int vkrCanvas);
-} vkrClientViewportServices_t;
-void VKR_SetClientViewportServices(const vkrClientViewportServices_t* services);
-// whether the client has a menu viewport scope open (always 0 in the menu module)
-int VKR_ClientMenuViewportActive(void);
-
-// ---- modern drawing layer
-
-void VKR_ModernFill(float x, float y, float w, float h, const float* color);
-void VKR_ModernPanel(float x, float y, float w, float h, float alpha);
-void VKR_ModernBar(float x, float y, float w, float h, float progress, int time);
-void VKR_ModernImage(const char* name, float x, float y, float w, float h);
-void VKR_ModernBackdrop(const char* name);
-void VKR_ModernCursor(float x, float y, qhandle_t picture, kboolean centred);
-float VKR_ModernReadableScale(float scale, const fontInfo_t* font);
-float VKR_ModernInkWidth(const char* text, float scale, int limit, const fontInfo_t* font);
-void VKR_ModernText(float x, float y, float scale, float width, const float* color,
-                    const char* text, kboolean strong);
-void VKR_ModernTextFit(float x, float y, float scale, float width, const float* color,
-                       const char* text, kboolean strong);
-void VKR_ModernTextDraw(float x, float y, float scale, float width, const float* color,
-                        const char* text, kboolean strong);
-void VKR_ModernParagraph(float x, float y, float scale, float width, float lineHeight, int maxLines,
-                         const float* color, const char* text);
-float VKR_ModernProgress(int used, int expected);
-int VKR_ModernRosterPages(int count, int rows);
-kboolean VKR_ModernHiddenStats(int gameType, int killMessages, int health, int pmType);
 void VKR_PlatformWindowInit(void);
 int VKR_PlatformWindowMinimize(void);
 // forgets the fonts and picture cache (the layer's reset calls it)
@@ -788,7 +706,6 @@ typedef struct panel_button_s
 // the extended real the edit button's width test uses
 typedef kext_t panelEditWidth_t;
 
-kboolean BG_RectContainsPoint(float x, float y, float w, float h, float px, float py);
 kboolean BG_CursorInRect(rectDef_t* rect);
 void BG_PanelButtonsSetup(panel_button_t** buttons);
 void BG_PanelButtonsRender(panel_button_t** buttons);

@@ -1,8 +1,9 @@
 // The host calls the framework makes itself (beside the display context). Each module
-// supplies them; ui_trap_stubs.cpp holds weak stand-ins for a module that has none yet.
+// supplies them.
 #pragma once
 
 #include "bg_shared_misc.h"
+#include "host_font.h"
 #include "host_records.h"
 
 void trap_FS_Write(const void* buffer, int len, fileHandle_t f);
@@ -16,3 +17,16 @@ int trap_Milliseconds(void);
 int trap_RealTime(ktime_t* qtime);
 qhandle_t trap_R_RegisterShaderNoMip(const char* name);
 void trap_R_RemapShader(const char* oldShader, const char* newShader, const char* timeOffset);
+
+// what the display contexts of both modules hand on to the framework
+void trap_R_SetColor(const float* rgba);
+void trap_R_RegisterFont(const char* fontName, int pointSize, fontInfo_t* font);
+void trap_UpdateScreen(void);
+sfxHandle_t trap_S_RegisterSound(const char* sample, kboolean compressed);
+void trap_S_StartLocalSound(sfxHandle_t sfx, int channelNum);
+void trap_Key_KeynumToStringBuf(int keynum, char* buf, int buflen);
+void trap_Key_GetBindingBuf(int keynum, char* buf, int buflen);
+void trap_Key_SetBinding(int keynum, const char* binding);
+void trap_Key_KeysForBinding(const char* binding, int* key1, int* key2);
+kboolean trap_Key_GetOverstrikeMode(void);
+void trap_Key_SetOverstrikeMode(kboolean state);

@@ -3,7 +3,7 @@
 // every process-wide object afterwards.
 #pragma once
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "ND_Game.h"
 #include "BotExports.h"
 #include "CommandReciever.h"

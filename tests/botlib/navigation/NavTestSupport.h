@@ -1,7 +1,7 @@
 // Waypoint file writer, fake bots and game for the navigation tests.
 #pragma once
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "FileSystem.h"
 #include "NavigationManager.h"
 #include "PathPlannerWaypoint.h"

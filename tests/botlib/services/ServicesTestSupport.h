@@ -2,7 +2,7 @@
 // sub-folders, and a temporary folder below the test's own temp dir that is removed afterwards.
 #pragma once
 
-#include "BotCoreStubs.h"
+#include "BotSubsystems.h"
 #include "ND_Game.h"
 #include "FileSystem.h"
 #include "Logger.h"

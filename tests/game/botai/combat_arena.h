@@ -12,7 +12,7 @@
 #include "ai_voicechat.h"
 #include "bg_items.h"
 #include "bot_level.h"
-#include "g_stubs.h"
+#include "g_local.h"
 
 // a chat template's answer: type, subtype and variable texts by index
 struct ArenaMatch

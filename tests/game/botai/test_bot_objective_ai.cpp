@@ -9,7 +9,7 @@
 #include "ai_goals.h"
 #include "ai_nodes.h"
 #include "bot_level.h"
-#include "g_stubs.h"
+#include "g_local.h"
 #include "g_bot_utils.h"
 #include "g_items.h"
 

@@ -11,7 +11,7 @@
 #if defined(BUILD_SERVER)
 #include "g_local.h"
 #else
-#include "cg_stubs.h"
+#include "cg_movement_settings.h"
 #endif
 
 #if defined(BUILD_SERVER)

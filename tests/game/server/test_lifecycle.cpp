@@ -183,24 +183,6 @@ TEST_F(ServerTest, UnofficialMapOnOfficialServerQueuesTheDefaultMap)
     EXPECT_TRUE(host.consoleCommands.empty());
 }
 
-G_DEFINE_SPAWN_STUB(SP_lifecycle_unbuilt)
-
-TEST_F(ServerTest, UnbuiltSpawnFunctionLogsOnce)
-{
-    StartLevel();
-    for (int i = 0; i < 2; i++)
-    {
-        gentity_t* ent = G_Spawn();
-        ent->classname = (char*)"props_unbuilt";
-        SP_lifecycle_unbuilt(ent);
-        EXPECT_FALSE(ent->inuse) << "nothing spawned";
-    }
-    const std::string line = "props_unbuilt: not built yet, nothing spawned\n";
-    size_t first = host.printed.find(line);
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(host.printed.find(line, first + 1), std::string::npos);
-}
-
 TEST_F(ServerTest, HundredFramesRunThinksAndAdvanceTheClocks)
 {
     StartLevel();

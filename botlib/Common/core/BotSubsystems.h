@@ -1,8 +1,6 @@
-// Stand-ins for the subsystems the core calls but that are built later: the
-// path planner and navigation manager, the behaviour-state tree, the goal
-// manager and the goal-type database, the script manager and the bot-name
-// manager. They do what a library without those subsystems would: no
-// waypoints unless a waypoint file is there, no goals.
+// The subsystems the core reaches: the path planner and navigation manager, the
+// behaviour-state tree, the goal manager and the goal-type database, the script manager
+// and the bot-name manager, in one include for the core files that use most of them.
 #pragma once
 
 #include "Client.h"

@@ -1,4 +1,4 @@
-// What the client game core will own, answered by cg_stub_core.cpp until it
+// What the client game core will own, answered by cg_movement_settings.cpp until it
 // lands.
 #pragma once
 

@@ -1,6 +1,6 @@
-// Stand-ins for the host calls of a module that does not supply them yet: they answer as a
-// host without the service would (no file, no cvar text, clock at 0). The menu module's
-// wrappers replace them at link time.
+// The host calls the menu framework's client copy makes itself, answered as a host without
+// the service would (no file, no cvar text, clock at 0), for programs that link the client's
+// copies without the module (tests and benchmarks).
 #include <cstring>
 
 #include "ui_traps.h"

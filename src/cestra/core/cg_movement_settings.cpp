@@ -2,7 +2,7 @@
 // "g_movespeed" as the client knows them), as plain records the movement tests and the
 // benchmark set themselves. They hold the client cvar table's defaults; the module itself
 // takes them from its cvar table (cg_cvars.cpp) and does not link this file.
-#include "cg_stubs.h"
+#include "cg_movement_settings.h"
 
 #include "bg_pmove_calls.h"
 

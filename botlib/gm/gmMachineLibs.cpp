@@ -1,6 +1,6 @@
-// The switch for bare machines (see gmStubs.h). The core library lives in gmMachineLib.cpp,
+// The switch for bare machines (see gmMachineLibs.h). The core library lives in gmMachineLib.cpp,
 // the vector and entity bindings in gmVector3Lib.cpp.
-#include "gmStubs.h"
+#include "gmMachineLibs.h"
 
 namespace
 {

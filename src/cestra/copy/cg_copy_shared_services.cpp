@@ -1,11 +1,11 @@
-// Stand-ins for the services the client and menu modules supply to the shared
-// code: their printing and error calls, their wrappers of the host's script
-// parser, files and cvars, and the menu string pool. They do nothing; the
-// client and menu module code defines the real ones (strong symbols replace
-// these weak ones at link time). The server module has its own in g_print.cpp
-// and g_syscalls.cpp. Remove each row when its module supplies it.
+// The services the client module supplies to its copy of the shared code (printing and
+// errors, the host's script parser, files, cvars, the menu string pool, the vector snap),
+// answered as a module without them would. Linked only into programs that use the client's
+// copies without the module (tests and benchmarks); the module's own definitions are strong.
+#include <cmath>
 #include <cstdlib>
 
+#include "bg_pmove_calls.h"
 #include "bg_characters.h"
 #include "bg_shared_misc.h"
 #include "k_shared.h"
@@ -96,6 +96,13 @@ __attribute__((weak)) void trap_Cvar_Set(const char* var_name, const char* value
 {
     (void)var_name;
     (void)value;
+}
+
+__attribute__((weak)) void trap_SnapVector(float* v)
+{
+    v[0] = std::nearbyintf(v[0]);
+    v[1] = std::nearbyintf(v[1]);
+    v[2] = std::nearbyintf(v[2]);
 }
 
 #endif
