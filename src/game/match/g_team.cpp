@@ -683,7 +683,10 @@ static void CaptureDone(gentity_t* self, gentity_t* other)
     G_Script_ScriptEvent(self, "trigger",
                          other->client->sess.sessionTeam == TEAM_AXIS ? "axis_capture"
                                                                       : "allied_capture");
+    // neither touch nor use until the state settles: a hold started now would
+    // replace the settling think and leave the flag in its transition
     self->touch = nullptr;
+    self->use = nullptr;
     self->think = checkpoint_think;
     self->nextthink = level.time + 1000;
 }

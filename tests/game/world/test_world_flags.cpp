@@ -61,28 +61,8 @@ class WorldFlags : public WorldLevelTest
         ASSERT_NE(blue, nullptr);
     }
 
-    int player(team_t team, const char* name)
-    {
-        int n = connect(std::string("\\name\\") + name + "\\cg_uinfo\\4 0 30");
-        EXPECT_GE(n, 0);
-        if (n >= 0)
-            enter(n, team, 0);
-        return n;
-    }
-
-    // stands the player at (x, y) on the floor holding activate for one command
-    void standAt(int n, float x, float y)
-    {
-        server.runFrame();
-        client(n)->ps.origin[0] = x;
-        client(n)->ps.origin[1] = y;
-        client(n)->ps.origin[2] = 25;
-        VectorClear(client(n)->ps.velocity);
-        usercmd_t cmd = {};
-        cmd.serverTime = server.levelTime();
-        cmd.buttons = BUTTON_ACTIVATE;
-        server.clientThink(n, cmd);
-    }
+    // one command at (x, y) holding activate, which the flags need
+    void standAt(int n, float x, float y) { WorldLevelTest::standAt(n, x, y, BUTTON_ACTIVATE); }
 
     bool hidden(const gentity_t* item) const
     {
