@@ -492,10 +492,44 @@ TEST_F(WorldUnits, LowerOfTwoStackedPlayersPushesTheUpperOne)
     EXPECT_FLOAT_EQ(upper->client->ps.origin[2], 8.0f);
 }
 
+// the upper player cannot go up nor stay, the lower one can stay: each goes back
+// to where he stood, not the lower one into the upper one's place
+TEST_F(WorldUnits, FailedPushOfTwoStackedPlayersPutsEachBackInHisOwnPlace)
+{
+    static const int trTypes[] = {TR_SINE, TR_LINEAR};
+    for (int trType : trTypes)
+    {
+        SCOPED_TRACE(trType);
+        pushWorld = PushWorld();
+        damageCalls.clear();
+        gentity_t* bob = AddEntity(82, "func_bobbing", ET_MOVER);
+        bob->s.pos.trType = (trType_t)trType;
+        gentity_t* upper = &g_entities[kMate];
+        player->r.maxs[0] = upper->r.maxs[0] = 4; // too thin for the unstick search
+        player->s.groundEntityNum = 82;
+        VectorSet(player->client->ps.origin, 0, 0, 0);
+        VectorCopy(player->client->ps.origin, player->s.pos.trBase);
+        VectorSet(upper->client->ps.origin, 0, 0, 72);
+        VectorCopy(upper->client->ps.origin, upper->s.pos.trBase);
+        pushWorld.boxList = {kPlayer};
+        // lower moved: in the upper; upper moved: in the ceiling (90); upper back: in
+        // the lower; lower back: free
+        pushWorld.answers = {kMate, 90, kPlayer, -1};
+        vec3_t move = {0, 0, 2}, amove = {0, 0, 0};
+        gentity_t* obstacle = nullptr;
+        EXPECT_TRUE(G_MoverPush(bob, move, amove, &obstacle));
+        EXPECT_TRUE(pushWorld.answers.empty());
+        EXPECT_FLOAT_EQ(player->client->ps.origin[2], 0.0f);
+        EXPECT_FLOAT_EQ(player->s.pos.trBase[2], 0.0f);
+        EXPECT_FLOAT_EQ(upper->client->ps.origin[2], 72.0f);
+        EXPECT_TRUE(damageCalls.empty()) << "nobody stuck, nobody crushed";
+    }
+}
+
 TEST_F(WorldUnits, StopOnContactPusherIsBlockedByWhatItTouchesButCarriesRiders)
 {
     gentity_t* train = AddEntity(83, "func_train", ET_MOVER);
-    train->s.eFlags |= EFL_NONSOLID_BMODEL;
+    train->s.eFlags |= EFL_STOP_ON_CONTACT;
     VectorSet(train->r.absmin, -100, -100, -100);
     VectorSet(train->r.absmax, 100, 100, 100);
     VectorSet(player->r.absmin, -10, -10, -10);
