@@ -652,7 +652,7 @@ static void Flag_Spawn(gentity_t* self, void (*touch)(gentity_t*, gentity_t*, tr
 {
     char* score;
     G_SpawnString("score", "20", &score);
-    self->accuracy = (float)atof(score);
+    self->accuracy = (float)K_atof(score);
     self->touch = touch;
     InitTrigger(self);
     self->s.eType = eType;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../server/fake_host.h"
+#include "comma_locale.h"
 #include "g_clients.h"
 
 namespace
@@ -121,6 +122,42 @@ TEST_F(SessionData, SkillPointsReturnByGametypeAndRound)
         EXPECT_FLOAT_EQ(cl->sess.skillpoints[0], c.expected) << c.gametype << " " << c.round;
         EXPECT_FLOAT_EQ(cl->sess.startxptotal, c.expected);
         EXPECT_EQ(cl->sess.medals[0], c.expected > 0 ? 1 : 0);
+    }
+}
+
+// the stored totals keep their decimal point, and read the same, under any locale
+TEST_F(SessionData, SessionStatsKeepTheirDecimalsUnderACommaLocale)
+{
+    KVR_USE_COMMA_LOCALE();
+    gclient_t* cl = Connected(0);
+    cl->sess.skillpoints[0] = 42.5f;
+    cl->sess.skillpoints[6] = 0.25f;
+    cl->sess.medals[6] = 2;
+    level.warmupTime = 5000;
+    G_WriteClientSessionData(cl, ktrue);
+    EXPECT_EQ(host.Cvar("sessionstats0"), "42.50 0.00 0.00 0.00 0.00 0.00 0.25 0 0 0 0 0 0 2");
+
+    static const struct
+    {
+        const char* stored;
+        float skill0, skill6;
+        int medal0, medal6;
+    } rows[] = {
+        {"30.75 0.00 0.00 0.00 0.00 0.00 1.5 1 0 0 0 0 0 3", 30.75f, 1.5f, 1, 3},
+        {"12.5 0 0 0 0 0 0.5", 12.5f, 0.5f, 0, 0}, // the medals missing: none
+        {"-2.5e1 x", -25.0f, 0.0f, 0, 0},          // stops at the first word that is no number
+    };
+    g_gametype.integer = GT_KORV_LMS;
+    g_currentRound.integer = 1;
+    g_gamestate.integer = GS_WARMUP;
+    for (const auto& row : rows)
+    {
+        host.SetCvar("sessionstats2", row.stored);
+        cl = ReadBack(2);
+        EXPECT_FLOAT_EQ(cl->sess.skillpoints[0], row.skill0) << row.stored;
+        EXPECT_FLOAT_EQ(cl->sess.skillpoints[6], row.skill6) << row.stored;
+        EXPECT_EQ(cl->sess.medals[0], row.medal0) << row.stored;
+        EXPECT_EQ(cl->sess.medals[6], row.medal6) << row.stored;
     }
 }
 
