@@ -1048,6 +1048,11 @@ int G_SnapshotCallback(int entityNum, int clientNum);
 void G_RunFrame(int levelTime);
 void G_RunEntity(gentity_t* ent, int msec);
 void G_RunThink(gentity_t* ent);
+// a time plus an offset, wrapping like the host's 32-bit clock does
+int G_WrapTime(int time, int offset);
+// the longest warmup a referee or the cvar can ask for, in seconds
+#define G_WARMUP_MAX_SECONDS 3600
+int G_WarmupSeconds(void);
 kboolean G_PositionEntityOnTag(gentity_t* ent, gentity_t* parent, char* tagName);
 void G_TagLinkEntity(gentity_t* ent, int msec);
 void G_TagFollowPoint(gentity_t* ent, vec3_t point, vec3_t origin, vec3_t angles);
