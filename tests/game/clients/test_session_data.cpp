@@ -9,6 +9,7 @@
 #include "../server/fake_host.h"
 #include "comma_locale.h"
 #include "g_clients.h"
+#include "g_match.h"
 
 namespace
 {
@@ -159,6 +160,51 @@ TEST_F(SessionData, SessionStatsKeepTheirDecimalsUnderACommaLocale)
         EXPECT_EQ(cl->sess.medals[0], row.medal0) << row.stored;
         EXPECT_EQ(cl->sess.medals[6], row.medal6) << row.stored;
     }
+}
+
+// experience counts in stopwatch play only: levels at 20, 50, 90 and 140 points, a
+// rank for each level a skill is the first to reach, and lost points never lose a level
+TEST_F(SessionData, SkillLevelsRanksAndLostPoints)
+{
+    g_gametype.integer = GT_KORV_STOPWATCH;
+    gclient_t* cl = Connected(0);
+    cl->sess.sessionTeam = TEAM_AXIS;
+    gentity_t* ent = &g_entities[0];
+    ent->client = cl;
+    ent->inuse = ktrue;
+    static const struct
+    {
+        float total;
+        int level, rank;
+    } rows[] = {{20, 1, 1}, {40, 1, 1}, {60, 2, 2}, {100, 3, 3}, {140, 4, 4}};
+    float given = 0;
+    for (const auto& row : rows)
+    {
+        G_AddSkillPoints(ent, SK_FIRST_AID, row.total - given);
+        given = row.total;
+        SCOPED_TRACE(row.total);
+        EXPECT_EQ(cl->sess.skill[SK_FIRST_AID], row.level);
+        EXPECT_EQ(cl->sess.rank, row.rank);
+        EXPECT_EQ(cl->ps.persistant[PERS_SCORE], (int)row.total);
+    }
+    // from rank 4 on, one more for each skill at level 4
+    G_AddSkillPoints(ent, SK_SIGNALS, 140);
+    EXPECT_EQ(cl->sess.skill[SK_SIGNALS], 4);
+    EXPECT_EQ(cl->sess.rank, 5);
+
+    G_LoseSkillPoints(ent, SK_FIRST_AID, 3); // 137 would be level 3: held at 140
+    EXPECT_FLOAT_EQ(cl->sess.skillpoints[SK_FIRST_AID], 140);
+    EXPECT_EQ(cl->sess.skill[SK_FIRST_AID], 4);
+    G_AddSkillPoints(ent, SK_LIGHT_WEAPONS, 30);
+    G_LoseSkillPoints(ent, SK_LIGHT_WEAPONS, 3); // 27 stays level 1
+    EXPECT_FLOAT_EQ(cl->sess.skillpoints[SK_LIGHT_WEAPONS], 27);
+    EXPECT_TRUE(host.Printed(" just lost 3.000000 skill points for skill "));
+
+    g_gametype.integer = GT_KORV; // objective play keeps no experience
+    G_AddSkillPoints(ent, SK_LIGHT_WEAPONS, 30);
+    EXPECT_FLOAT_EQ(cl->sess.skillpoints[SK_LIGHT_WEAPONS], 27);
+    ent->client = nullptr;
+    ent->inuse = kfalse;
 }
 
 TEST_F(SessionData, GametypeChangeClearsScoreAndMedals)
