@@ -431,4 +431,114 @@ TEST_F(WorldProps, RadioWithoutAModelSaysSoAndStaysInert)
     EXPECT_EQ(radio->die, nullptr);
 }
 
+// brush props, each showing a hidden item through its targets
+// clang-format off
+const char* const kBrushPropsMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 )
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "1000 1000 25"
+}
+{
+"classname" "props_bench"
+"targetname" "bench"
+"target" "shown_bench"
+box ( -800 -32 0 ) ( -700 32 32 )
+}
+{
+"classname" "props_crate_32x64"
+"targetname" "crate"
+"target" "shown_crate"
+box ( -600 -32 0 ) ( -568 32 32 )
+}
+{
+"classname" "props_58x112tablew"
+"targetname" "table"
+"target" "shown_table"
+box ( -400 -32 0 ) ( -342 80 32 )
+}
+{
+"classname" "props_locker_tall"
+"targetname" "locker"
+"target" "shown_locker"
+"model2" "models/furniture/locker.md3"
+box ( -200 -32 0 ) ( -168 32 96 )
+}
+{
+"classname" "props_radio"
+"targetname" "radio"
+"target" "shown_radio"
+"model2" "models/furniture/radio.md3"
+box ( 0 -16 0 ) ( 16 16 16 )
+}
+{ "classname" "item_health" "targetname" "shown_bench" "origin" "-750 300 16" }
+{ "classname" "item_health" "targetname" "shown_crate" "origin" "-580 300 16" }
+{ "classname" "item_health" "targetname" "shown_table" "origin" "-370 300 16" }
+{ "classname" "item_health" "targetname" "shown_locker" "origin" "-180 300 16" }
+{ "classname" "item_health" "targetname" "shown_radio" "origin" "0 300 16" }
+)";
+// clang-format on
+
+class WorldBrushProps : public WorldLevelTest
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorldLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_brush_props", kBrushPropsMap));
+        ASSERT_NO_FATAL_FAILURE(startLevel("kv_brush_props"));
+        runUntil(500);
+    }
+};
+
+TEST_F(WorldBrushProps, DeathAnimationsEndInAWreckThatFiresItsTargets)
+{
+    static const struct
+    {
+        const char* name;
+        int health;
+        int lastFrame;     // -1: freed at its death
+        bool shownAtDeath; // targets used as it dies, not at the end of the animation
+        bool nonSolidWreck;
+    } rows[] = {
+        {"bench", 10, 28, false, true},  {"crate", 10, 17, false, true},
+        {"table", 10, 16, false, true},  {"locker", 100, 30, true, false},
+        {"radio", 100, -1, true, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        gentity_t* prop = named(row.name);
+        gentity_t* item = named((std::string("shown_") + row.name).c_str());
+        ASSERT_NE(prop, nullptr);
+        ASSERT_NE(item, nullptr);
+        auto shown = [&] { return item->r.linked && item->r.contents != 0; };
+        EXPECT_EQ(prop->health, row.health);
+        EXPECT_TRUE(prop->takedamage);
+        ASSERT_FALSE(shown());
+        const int number = prop->s.number;
+        prop->die(prop, prop, prop, row.health, MOD_GRENADE);
+        EXPECT_EQ(shown(), row.shownAtDeath);
+        if (row.lastFrame < 0)
+        {
+            EXPECT_FALSE(entity(number)->inuse);
+            continue;
+        }
+        // 100 ms to start, then a frame every 50 ms
+        runUntil(server.levelTime() + 100 + 50 * row.lastFrame + 200);
+        EXPECT_EQ(prop->s.frame, row.lastFrame);
+        EXPECT_TRUE(shown());
+        EXPECT_FALSE(prop->takedamage);
+        if (row.nonSolidWreck)
+        {
+            EXPECT_EQ(prop->r.contents, 0);
+            EXPECT_EQ(prop->clipmask, 0);
+        }
+        EXPECT_EQ(prop->nextthink, 0) << "the animation has stopped";
+    }
+}
+
 } // namespace
