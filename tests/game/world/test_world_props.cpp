@@ -541,4 +541,61 @@ TEST_F(WorldBrushProps, DeathAnimationsEndInAWreckThatFiresItsTargets)
     }
 }
 
+// clang-format off
+const char* const kFlipMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 )
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "1000 1000 25"
+}
+{
+"classname" "props_flippy_table"
+"targetname" "flip"
+"spawnflags" "4"
+"origin" "0 0 16"
+box ( -32 -32 0 ) ( 32 32 32 )
+}
+{
+"classname" "props_flippy_table"
+"targetname" "lazy"
+"origin" "0 600 16"
+box ( -32 568 0 ) ( 32 632 32 )
+}
+)";
+// clang-format on
+
+class WorldFlippingTable : public WorldLevelTest
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorldLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_flip", kFlipMap));
+        ASSERT_NO_FATAL_FAILURE(startLevel("kv_flip"));
+        runUntil(500);
+    }
+};
+
+TEST_F(WorldFlippingTable, UsedFromBehindTheTableTurnsNinetyDegreesOnce)
+{
+    EXPECT_TRUE(printed("you forgot to select the X or Y Axis\n")) << "the table without an axis";
+    gentity_t* table = named("flip");
+    ASSERT_NE(table, nullptr);
+    EXPECT_FLOAT_EQ(table->speed, 500);
+    EXPECT_FLOAT_EQ(table->rotate[2], 1) << "flag 4";
+    EXPECT_EQ(table->health, 100);
+    ASSERT_NE(table->use, nullptr);
+    int n = player(TEAM_AXIS, "Flipper");
+    ASSERT_GE(n, 0);
+    standAt(n, -300, 0); // behind: the table faces +x
+    table->use(table, entity(n), entity(n));
+    EXPECT_EQ(table->use, nullptr) << "a table flips once";
+    runUntil(server.levelTime() + 2000);
+    EXPECT_NEAR(std::fabs(table->r.currentAngles[ROLL]), 90.0f, 0.01f);
+    EXPECT_FLOAT_EQ(table->r.currentAngles[YAW], 0);
+}
+
 } // namespace
