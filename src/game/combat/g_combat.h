@@ -269,6 +269,8 @@ void AddKillScore(gentity_t* ent, int score);
 void GibEntity(gentity_t* self, int killer);
 void LookAtKiller(gentity_t* self, gentity_t* inflictor, gentity_t* attacker);
 void TossClientItems(gentity_t* self);
+// a carrier's flags, cleared and thrown as items (death and disconnection)
+void G_DropCarriedFlags(gentity_t* self);
 kboolean G_TeamScoringGametype(void);
 
 // ---- projectiles and tools (declared with the rest in g_projectiles.h) ----

@@ -303,37 +303,55 @@ static void G_DropLiveGrenade(gentity_t* self)
         grenade->damage = 0;
 }
 
-static void G_DropFlagItem(gentity_t* self, const char* name)
+// throws the flag item back and to the side of the carrier; the item takes the
+// carried objective's model and message
+static void G_LaunchCarriedFlag(gentity_t* self, const char* name)
 {
     const gitem_t* item = BG_FindItem(name);
     if (!item)
         item = BG_FindItem("Objective");
     if (!item)
         return;
-    vec3_t angles, fwd, velocity, start, end;
-    VectorCopy(self->client->ps.viewangles, angles);
+    const playerState_t* ps = &self->client->ps;
+    vec3_t angles, dir, velocity, start;
+    VectorCopy(ps->viewangles, angles);
     if (angles[PITCH] < -30)
         angles[PITCH] = -30;
     else if (angles[PITCH] > 30)
         angles[PITCH] = 30;
-    angles[YAW] += -135;
-    AngleVectors(angles, fwd, nullptr, nullptr);
-    VectorScale(fwd, 64, velocity);
-    velocity[2] += 50 + 35 * ((rand() & 0x7fff) / 32767.0f);
-    VectorMA(self->client->ps.origin, 16, fwd, end);
+    angles[YAW] -= 135;
+    AngleVectors(angles, dir, nullptr, nullptr);
+    VectorMA(ps->origin, 16, dir, start);
+    start[2] += ps->viewheight * 0.5f;
+    VectorScale(dir, 64, velocity);
+    velocity[2] += 50 + (rand() & 0x7fff) * 0.0010681478f;
     vec3_t mins = {-10, -10, 0}, maxs = {10, 10, 20};
     trace_t tr;
-    trap_Trace(&tr, self->client->ps.origin, mins, maxs, end, self->s.number, CONTENTS_SOLID);
+    trap_Trace(&tr, ps->origin, mins, maxs, start, self->s.number, CONTENTS_SOLID);
     VectorCopy(tr.endpos, start);
-    start[2] += self->client->ps.viewheight / 2;
     gentity_t* flag = LaunchItem(item, start, velocity, self->s.number);
     if (flag)
     {
-        flag->s.density = self->s.otherEntityNum2;
+        flag->s.modelindex2 = self->s.otherEntityNum2;
         flag->message = self->message;
     }
     self->s.otherEntityNum2 = 0;
     self->message = nullptr;
+}
+
+void G_DropCarriedFlags(gentity_t* self)
+{
+    gclient_t* client = self->client;
+    if (client->ps.powerups[PW_REDFLAG])
+    {
+        client->ps.powerups[PW_REDFLAG] = 0;
+        G_LaunchCarriedFlag(self, "Red Flag");
+    }
+    if (client->ps.powerups[PW_BLUEFLAG])
+    {
+        client->ps.powerups[PW_BLUEFLAG] = 0;
+        G_LaunchCarriedFlag(self, "Blue Flag");
+    }
 }
 
 static void G_DeathAnimation(gentity_t* self, int killer)
@@ -423,16 +441,7 @@ void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int 
     G_DropLiveGrenade(self);
     G_DeathScores(self, attacker, meansOfDeath);
 
-    if (client->ps.powerups[6])
-    {
-        G_DropFlagItem(self, "Red Flag");
-        client->ps.powerups[6] = 0;
-    }
-    if (client->ps.powerups[7])
-    {
-        G_DropFlagItem(self, "Blue Flag");
-        client->ps.powerups[7] = 0;
-    }
+    G_DropCarriedFlags(self);
     if (g_gametype.integer == GT_KORV_LMS && level.gameManager)
     {
         const bool vip = (client->ps.stats[STAT_VKR_FLAGS] & VIP_FLAG) && level.vkrVipAssigned &&

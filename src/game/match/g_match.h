@@ -20,6 +20,9 @@ void G_shuffleTeams(void);
 int G_SortPlayersByXP(const void* a, const void* b);
 void G_publishServerSettings(void);
 
+// team rules: kill bonuses for a carrier, the home flag and held checkpoints
+void Team_FragBonuses(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker);
+
 // address bans
 void AddIPBan(const char* str);
 void Svcmd_AddIP_f(void);

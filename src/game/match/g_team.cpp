@@ -162,6 +162,13 @@ static gentity_t* FlagHome(gentity_t* ent)
     return ent;
 }
 
+// a map without a script_multiplayer has no game manager
+static void Team_ManagerEvent(const char* params)
+{
+    if (level.gameManager)
+        G_Script_ScriptEvent(level.gameManager, "trigger", params);
+}
+
 void Team_ReturnFlag(gentity_t* ent)
 {
     gentity_t* home = FlagHome(ent);
@@ -182,8 +189,7 @@ void Team_DroppedFlagThink(gentity_t* ent)
     {
         G_Script_ScriptEvent(home, "trigger", "returned");
         Team_ResetFlag(ent);
-        G_Script_ScriptEvent(level.gameManager, "trigger",
-                             tag == PW_REDFLAG ? "axis_object_returned" : "allied_object_returned");
+        Team_ManagerEvent(tag == PW_REDFLAG ? "axis_object_returned" : "allied_object_returned");
     }
     G_FreeEntity(ent);
 }
@@ -194,9 +200,8 @@ static int Team_TouchOurFlag(gentity_t* ent, gentity_t* other)
         return 0;
     G_Printf("touched dropped flag\n");
     AddScore(other, 10);
-    G_Script_ScriptEvent(level.gameManager, "trigger",
-                         other->client->sess.sessionTeam == TEAM_AXIS ? "axis_object_returned"
-                                                                      : "allied_object_returned");
+    Team_ManagerEvent(other->client->sess.sessionTeam == TEAM_AXIS ? "axis_object_returned"
+                                                                   : "allied_object_returned");
     G_Script_ScriptEvent(FlagHome(ent), "trigger", "returned");
     Team_ResetFlag(ent);
     return 0;
@@ -210,8 +215,7 @@ static int Team_TouchEnemyFlag(gentity_t* ent, gentity_t* other, int flagTeam)
     gentity_t* oldParent = ent->parent;
     ent->parent = other;
     int thiefTeam = cl->sess.sessionTeam;
-    G_Script_ScriptEvent(level.gameManager, "trigger",
-                         thiefTeam == TEAM_AXIS ? "allied_object_stolen" : "axis_object_stolen");
+    Team_ManagerEvent(thiefTeam == TEAM_AXIS ? "allied_object_stolen" : "axis_object_stolen");
     G_Script_ScriptEvent(ent, "trigger", "stolen");
     Bot_TeamScriptEvent(thiefTeam == TEAM_AXIS ? TEAM_ALLIES : TEAM_AXIS, "objective", "stolen");
     ent->parent = oldParent;
@@ -220,9 +224,8 @@ static int Team_TouchEnemyFlag(gentity_t* ent, gentity_t* other, int flagTeam)
     cl->ps.powerups[flagTeam == TEAM_AXIS ? PW_REDFLAG : PW_BLUEFLAG] = FLAG_CARRIED;
     cl->flagParent = (int)(FlagHome(ent) - g_entities);
     cl->pers.teamState.flagsince = (float)level.time;
-    float scale;
-    memcpy(&scale, &ent->splashDamage, sizeof(scale));
-    cl->speedScale = (int)scale;
+    // the home item keeps the map's "speedscale" percentage; a dropped copy has none
+    cl->speedScale = FlagHome(ent)->splashDamage;
     return ent->s.density <= 0 ? -1 : 1;
 }
 
@@ -680,7 +683,10 @@ static void CaptureDone(gentity_t* self, gentity_t* other)
     G_Script_ScriptEvent(self, "trigger",
                          other->client->sess.sessionTeam == TEAM_AXIS ? "axis_capture"
                                                                       : "allied_capture");
+    // neither touch nor use until the state settles: a hold started now would
+    // replace the settling think and leave the flag in its transition
     self->touch = nullptr;
+    self->use = nullptr;
     self->think = checkpoint_think;
     self->nextthink = level.time + 1000;
 }

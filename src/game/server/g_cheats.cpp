@@ -1,6 +1,7 @@
 // Cheat, camera, suicide, position and spawn-point commands.
 #include "g_cmds.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -342,7 +343,11 @@ void Cmd_SelectedObjective_f(gentity_t* ent)
         return;
     char arg[16];
     trap_Argv(1, arg, sizeof(arg));
-    int val = atoi(arg) + 1;
+    // objective numbers are small: one past the largest int shows none
+    const int number = K_atoi(arg);
+    if (number == INT_MAX)
+        return;
+    int val = number + 1;
     int best = -1;
     kext_t bestDist = 0;
     for (int i = 0; i < level.numLimboCams && i < MAX_LIMBO_CAMS; i++)

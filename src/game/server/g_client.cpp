@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "g_clients.h"
+#include "g_combat.h"
 #include "g_match.h"
 #include "k_ext.h"
 
@@ -418,19 +419,6 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
     return nullptr;
 }
 
-// The carried objective leaves with the player; launching it as an item waits
-// for the item code, so here the carrier's marks are cleared.
-static void G_DropCarriedFlag(gentity_t* ent)
-{
-    gclient_t* client = ent->client;
-    if (!client->ps.powerups[PW_REDFLAG] && !client->ps.powerups[PW_BLUEFLAG])
-        return;
-    client->ps.powerups[PW_REDFLAG] = 0;
-    client->ps.powerups[PW_BLUEFLAG] = 0;
-    ent->s.otherEntityNum2 = 0;
-    ent->message = nullptr;
-}
-
 static void G_ApplyTeamLifeLimit(gclient_t* client)
 {
     int limit =
@@ -578,7 +566,7 @@ void ClientDisconnect(int clientNum)
         !(client->ps.pm_flags & PMF_FOLLOW) && client->sess.spectatorState != SPECTATOR_FOLLOW)
     {
         G_VKRReleaseObjectives(ent, 1, 1);
-        G_DropCarriedFlag(ent);
+        G_DropCarriedFlags(ent);
         const char* stats = G_createStats(ent);
         if (stats)
             G_LogPrintf("WeaponStats: %s\n", stats);

@@ -189,6 +189,12 @@ static kboolean G_IsAcceptedGametype(int gametype)
     return gametype == GT_KORV || gametype == GT_KORV_LMS || gametype == GT_VKR_BODYCOUNT;
 }
 
+// the warmup length with the countdown arithmetic kept in range
+int G_WarmupSeconds(void)
+{
+    return g_warmup.integer > G_WARMUP_MAX_SECONDS ? G_WARMUP_MAX_SECONDS : g_warmup.integer;
+}
+
 static void G_SetCvarInt(const char* name, int value, vmCvar_t* mirror)
 {
     trap_Cvar_Set(name, va("%i", value));
@@ -444,7 +450,8 @@ void G_UpdateCvars(void)
         {
             if (g_gamestate.integer != GS_PLAYING && g_gametype.integer >= GT_KORV)
             {
-                int countdown = g_warmup.integer < 10 ? 11000 : g_warmup.integer * 1000 + 1000;
+                const int seconds = G_WarmupSeconds();
+                int countdown = seconds < 10 ? 11000 : seconds * 1000 + 1000;
                 level.warmupTime = level.time + countdown;
                 trap_SetConfigstring(CS_WARMUP, va("%i", level.warmupTime));
             }

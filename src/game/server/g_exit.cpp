@@ -359,7 +359,7 @@ void CheckKorvMP(void)
             (level.numPlayingClients < match_minplayers.integer ||
              level.time - (int)level.lastRestartTime <= 1000 || !G_readyMatchState()))
             return;
-        int seconds = g_warmup.integer + 1;
+        int seconds = G_WarmupSeconds() + 1;
         int gt = g_gametype.integer;
         if (g_currentRound.integer > 0 && (gt == GT_KORV_LMS || gt == GT_VKR_BODYCOUNT))
             seconds = seconds < 11 ? seconds : 11;

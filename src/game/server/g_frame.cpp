@@ -366,7 +366,7 @@ void G_RunThink(gentity_t* ent)
 {
     if (level.match_pause && ent->s.number >= g_maxclients.integer && ent->nextthink > level.time &&
         !(ent->classname && strstr(ent->classname, "DPRINTF_")))
-        ent->nextthink += level.time - level.previousTime;
+        ent->nextthink = G_WrapTime(ent->nextthink, level.time - level.previousTime);
 
     if (ent->s.number >= MAX_CLIENTS)
         G_Script_ScriptRun(ent);

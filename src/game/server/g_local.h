@@ -1038,6 +1038,11 @@ kboolean G_SpawnVector2DExt(const char* key, const char* defaultString, float* o
 #define G_SpawnVector(key, def, out)   G_SpawnVectorExt(key, def, out, __FILE__, __LINE__)
 #define G_SpawnVector2D(key, def, out) G_SpawnVector2DExt(key, def, out, __FILE__, __LINE__)
 
+// up to `count` blank-separated numbers (also "nan" and "inf", as scanf takes them)
+// read the same under any locale; stops at the first word that is not a number and
+// returns how many were read
+int G_ParseFloats(const char* text, float* out, int count);
+
 void G_SpawnEntitiesFromString(void);
 kboolean G_ParseSpawnVars(void);
 char* G_AddSpawnVarToken(const char* string);
@@ -1070,6 +1075,11 @@ int G_SnapshotCallback(int entityNum, int clientNum);
 void G_RunFrame(int levelTime);
 void G_RunEntity(gentity_t* ent, int msec);
 void G_RunThink(gentity_t* ent);
+// a time plus an offset, wrapping like the host's 32-bit clock does
+int G_WrapTime(int time, int offset);
+// the longest warmup a referee or the cvar can ask for, in seconds
+#define G_WARMUP_MAX_SECONDS 3600
+int G_WarmupSeconds(void);
 kboolean G_PositionEntityOnTag(gentity_t* ent, gentity_t* parent, char* tagName);
 void G_TagLinkEntity(gentity_t* ent, int msec);
 void G_TagFollowPoint(gentity_t* ent, vec3_t point, vec3_t origin, vec3_t angles);

@@ -1,5 +1,6 @@
 // Score packets, the intermission and weapon statistics replies and ready marking.
 #include "g_cmds.h"
+#include "g_match.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +53,8 @@ static void G_ScoreRow(gentity_t* requester, int clientNum, char* row, int size)
     int ping = cl->pers.connected == CON_CONNECTING ? -1 : (cl->ps.ping < 999 ? cl->ps.ping : 999);
     int minutes = (level.time - cl->pers.enterTime) / 60000;
     int playerClass = 0;
-    if (cl->ps.persistant[PERS_TEAM] == requester->client->ps.persistant[PERS_TEAM])
+    if (cl->ps.persistant[PERS_TEAM] == requester->client->ps.persistant[PERS_TEAM] ||
+        G_smvLocateEntityInMVList(requester, clientNum, kfalse))
         playerClass = cl->ps.stats[STAT_PLAYER_CLASS];
     int respawns = G_RespawnsLeft(ent);
 

@@ -1,5 +1,6 @@
 // Sessions: what a client keeps across level changes and map restarts, carried
 // in host cvars because the host keeps those between levels.
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,17 @@
 #include "g_clients.h"
 
 #define SESSION_FIELDS 33
+
+// the stored numbers keep a '.' whatever decimal mark the process locale writes
+static void G_SessionDecimalPoints(char* text)
+{
+    const char* point = localeconv()->decimal_point;
+    if (!point[0] || point[1] || point[0] == '.')
+        return;
+    for (char* c = text; *c; c++)
+        if (*c == point[0])
+            *c = '.';
+}
 
 static int G_ClientIndex(const gclient_t* client)
 {
@@ -66,6 +78,7 @@ void G_WriteClientSessionData(gclient_t* client, kboolean restart)
                     s.skillpoints[0], s.skillpoints[1], s.skillpoints[2], s.skillpoints[3],
                     s.skillpoints[4], s.skillpoints[5], s.skillpoints[6], s.medals[0], s.medals[1],
                     s.medals[2], s.medals[3], s.medals[4], s.medals[5], s.medals[6]);
+        G_SessionDecimalPoints(text);
         trap_Cvar_Set(va("sessionstats%i", n), text);
     }
 
@@ -266,8 +279,13 @@ static void G_ReadSessionStats(gclient_t* client, int n)
     int md[SK_NUM_SKILLS];
     memcpy(sp, ss->skillpoints, sizeof(sp));
     memcpy(md, ss->medals, sizeof(md));
-    sscanf(text, "%f %f %f %f %f %f %f %i %i %i %i %i %i %i", &sp[0], &sp[1], &sp[2], &sp[3],
-           &sp[4], &sp[5], &sp[6], &md[0], &md[1], &md[2], &md[3], &md[4], &md[5], &md[6]);
+    // seven skill point totals, then seven medal counts; what is missing stays
+    float numbers[2 * SK_NUM_SKILLS];
+    const int read = G_ParseFloats(text, numbers, 2 * SK_NUM_SKILLS);
+    for (int k = 0; k < read && k < SK_NUM_SKILLS; k++)
+        sp[k] = numbers[k];
+    for (int k = SK_NUM_SKILLS; k < read; k++)
+        md[k - SK_NUM_SKILLS] = VKR_TruncateNativeInteger(numbers[k]);
     for (int k = 0; k < SK_NUM_SKILLS; k++)
     {
         if (std::isfinite(sp[k]) && std::fabs(sp[k]) < 1e9f)

@@ -1,5 +1,6 @@
 // Turning the map's entity text into entities: spawn variables, the field and
 // spawn tables, and the world's settings.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,12 +258,42 @@ kboolean G_SpawnStringExt(const char* key, const char* defaultString, char** out
     return present;
 }
 
+static kboolean G_StartsNumber(const char* p)
+{
+    if (*p == '-' || *p == '+')
+        p++;
+    if (*p == '.')
+        p++;
+    return *p >= '0' && *p <= '9' ? ktrue : kfalse;
+}
+
+int G_ParseFloats(const char* text, float* out, int count)
+{
+    const char* p = text;
+    int read = 0;
+    while (read < count)
+    {
+        while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+            p++;
+        const char* word = (*p == '-' || *p == '+') ? p + 1 : p;
+        if (!K_stricmpn(word, "nan", 3) || !K_stricmpn(word, "inf", 3))
+            out[read++] = !K_stricmpn(word, "nan", 3) ? NAN : *p == '-' ? -INFINITY : INFINITY;
+        else if (G_StartsNumber(p))
+            out[read++] = (float)K_atof(p);
+        else
+            break;
+        while (*p && *p != ' ' && !(*p >= '\t' && *p <= '\r'))
+            p++;
+    }
+    return read;
+}
+
 kboolean G_SpawnFloatExt(const char* key, const char* defaultString, float* out, const char* file,
                          int line)
 {
     const char* value;
     kboolean present = G_SpawnRawString(key, defaultString, &value, file, line);
-    *out = (float)atof(value);
+    *out = (float)K_atof(value);
     return present;
 }
 
@@ -280,7 +311,7 @@ kboolean G_SpawnVectorExt(const char* key, const char* defaultString, float* out
 {
     const char* value;
     kboolean present = G_SpawnRawString(key, defaultString, &value, file, line);
-    sscanf(value, "%f %f %f", &out[0], &out[1], &out[2]);
+    G_ParseFloats(value, out, 3);
     return present;
 }
 
@@ -289,7 +320,7 @@ kboolean G_SpawnVector2DExt(const char* key, const char* defaultString, float* o
 {
     const char* value;
     kboolean present = G_SpawnRawString(key, defaultString, &value, file, line);
-    sscanf(value, "%f %f", &out[0], &out[1]);
+    G_ParseFloats(value, out, 2);
     return present;
 }
 
@@ -331,7 +362,7 @@ void G_ParseField(const char* key, const char* value, gentity_t* ent)
         {
             // components the text leaves out stay zero
             vec3_t vec = {0, 0, 0};
-            sscanf(value, "%f %f %f", &vec[0], &vec[1], &vec[2]);
+            G_ParseFloats(value, vec, 3);
             memcpy(b + f->ofs, vec, sizeof(vec));
             break;
         }
@@ -343,13 +374,13 @@ void G_ParseField(const char* key, const char* value, gentity_t* ent)
         }
         case F_FLOAT:
         {
-            float v = (float)atof(value);
+            float v = (float)K_atof(value);
             memcpy(b + f->ofs, &v, sizeof(v));
             break;
         }
         case F_ANGLEHACK:
         {
-            vec3_t vec = {0, (float)atof(value), 0};
+            vec3_t vec = {0, (float)K_atof(value), 0};
             memcpy(b + f->ofs, vec, sizeof(vec));
             break;
         }

@@ -251,8 +251,7 @@ static int G_DeathPose(int legsAnim)
     }
 }
 
-// level time plus an offset, wrapping like the host's 32-bit clock does
-static int G_WrapTime(int time, int offset)
+int G_WrapTime(int time, int offset)
 {
     return (int)(uint32_t)((uint32_t)time + (uint32_t)offset);
 }

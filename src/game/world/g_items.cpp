@@ -11,6 +11,7 @@
 #include "bg_playerstate.h"
 #include "bg_trajectory.h"
 #include "bg_weapondefs.h"
+#include "g_clients.h"
 #include "g_combat.h"
 #include "g_script.h"
 #include "g_script_entities.h"
@@ -166,21 +167,23 @@ static kboolean Item_TakenOutsidePlay(const gitem_t* item)
                : kfalse;
 }
 
-// the type's pickup; 0 refuses, anything else took the item
-static int Item_Pickup(gentity_t* ent, gentity_t* other)
+// the type's pickup; false when it refused the item. A team item is always taken:
+// its 0 (a returned own flag) still hides the touched copy and frees a dropped one.
+static kboolean Item_Pickup(gentity_t* ent, gentity_t* other)
 {
     switch (ent->item->giType)
     {
     case IT_WEAPON:
-        return Pickup_Weapon(ent, other);
+        return Pickup_Weapon(ent, other) != 0 ? ktrue : kfalse;
     case IT_HEALTH:
-        return Pickup_Health(ent, other);
+        return Pickup_Health(ent, other) != 0 ? ktrue : kfalse;
     case IT_TEAM:
-        return Pickup_Team(ent, other);
+        Pickup_Team(ent, other);
+        return ktrue;
     case IT_AMMO:
-        return Pickup_Ammo(ent, other);
+        return Pickup_Ammo(ent, other) != 0 ? ktrue : kfalse;
     default:
-        return 0;
+        return kfalse;
     }
 }
 
@@ -407,7 +410,7 @@ int Pickup_Health(gentity_t* ent, gentity_t* other)
 
 static gentity_t* Item_PickFromTeam(gentity_t* ent)
 {
-    gentity_t* master = ent->teammaster;
+    gentity_t* master = G_TeamMaster(ent);
     if (!master)
         G_Error("RespawnItem: bad teammaster");
     int count = 0;
@@ -588,9 +591,11 @@ void G_RunItem(gentity_t* ent)
 
     if ((unsigned)trap_PointContents(ent->r.currentOrigin, -1) & NODROP_BIT)
     {
-        if (ent->item && ent->item->giType == IT_TEAM)
+        const kboolean team = ent->item && ent->item->giType == IT_TEAM ? ktrue : kfalse;
+        if (team)
             Team_ReturnFlag(ent);
-        else
+        // a returned copy goes too, or the flag would be in play twice
+        if (!team || (ent->flags & ITEM_FL_DROPPED))
             G_FreeEntity(ent);
         return;
     }

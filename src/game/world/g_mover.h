@@ -11,7 +11,7 @@
 #define FL_KICKACTIVATE 0x00040000 // fast use: a rotating door opens in half the time
 
 // a pusher with this flag stops on contact instead of pushing (riders still ride)
-#define EFL_NONSOLID_BMODEL 0x10000000
+#define EFL_STOP_ON_CONTACT 0x10000000
 
 #define MOVER_WAIT_FOREVER -1000.0f // a map wait of -1 after the conversion to ms
 

@@ -204,11 +204,13 @@ static kboolean Mover_UnstickSearch(gentity_t* check)
 
 kboolean G_TryPushingEntity(gentity_t* check, gentity_t* pusher, vec3_t move, vec3_t amove)
 {
-    if ((pusher->s.eFlags & EFL_NONSOLID_BMODEL) && check->s.groundEntityNum != pusher->s.number)
+    if ((pusher->s.eFlags & EFL_STOP_ON_CONTACT) && check->s.groundEntityNum != pusher->s.number)
         return kfalse;
 
     if (pushed_p > &pushed[MAX_GENTITIES])
         G_Error("pushed_p > &pushed[MAX_GENTITIES]");
+    // a nested push adds its own records above this one
+    pushed_t* own = pushed_p;
     pushed_p->ent = check;
     VectorCopy(check->s.pos.trBase, pushed_p->origin);
     VectorCopy(check->s.apos.trBase, pushed_p->angles);
@@ -228,16 +230,16 @@ kboolean G_TryPushingEntity(gentity_t* check, gentity_t* pusher, vec3_t move, ve
             (int)(unsigned short)(check->client->ps.delta_angles[YAW] + (unsigned short)yaw);
     }
 
-    vec3_t matrix[3], transpose[3];
-    Mover_RotationMatrix(amove, transpose);
-    Mover_TransposeMatrix(transpose, matrix);
+    vec3_t rotation[3], transpose[3];
+    Mover_RotationMatrix(amove, rotation);
+    Mover_TransposeMatrix(rotation, transpose);
     vec3_t org, org2, move2;
     if (check->client)
         VectorSubtract(check->client->ps.origin, pusher->r.currentOrigin, org);
     else
         VectorSubtract(check->s.pos.trBase, pusher->r.currentOrigin, org);
     VectorCopy(org, org2);
-    Mover_RotatePoint(org2, matrix);
+    Mover_RotatePoint(org2, transpose);
     VectorSubtract(org2, org, move2);
     VectorAdd(check->s.pos.trBase, move2, check->s.pos.trBase);
     if (check->client)
@@ -267,15 +269,15 @@ kboolean G_TryPushingEntity(gentity_t* check, gentity_t* pusher, vec3_t move, ve
     if (check->r.maxs[0] * 0.5 > 4 && Mover_UnstickSearch(check))
         return ktrue;
 
-    pushed_t* top = pushed_p - 1;
-    VectorCopy(top->origin, check->s.pos.trBase);
+    VectorCopy(own->origin, check->s.pos.trBase);
     if (check->client)
-        VectorCopy(top->origin, check->client->ps.origin);
-    VectorCopy(top->angles, check->s.apos.trBase);
+        VectorCopy(own->origin, check->client->ps.origin);
+    VectorCopy(own->angles, check->s.apos.trBase);
     if (!G_TestEntityPosition(check))
     {
         check->s.groundEntityNum = ENTITYNUM_NONE;
-        pushed_p--;
+        if (own == pushed_p - 1)
+            pushed_p--;
         return ktrue;
     }
     return kfalse;

@@ -219,7 +219,7 @@ void SP_func_train(gentity_t* self)
     if (self->spawnflags & 4)
     {
         self->damage = 0;
-        self->s.eFlags |= EFL_NONSOLID_BMODEL;
+        self->s.eFlags |= EFL_STOP_ON_CONTACT;
     }
     else if (!self->damage)
     {

@@ -341,6 +341,9 @@ void props_statue_death(gentity_t* ent, gentity_t* inflictor, gentity_t* attacke
     ent->timestamp = level.time;
     G_AddEvent(ent, EV_GENERAL_SOUND, ent->noise_index);
     Decor_Destroy(ent, inflictor, props_statue_animate);
+    // the shards are out: from here the count is the fall's step counter
+    if (ent->inuse)
+        ent->count = 0;
 }
 
 void props_statue_touch(gentity_t* ent, gentity_t* other, trace_t* trace)

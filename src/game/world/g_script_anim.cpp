@@ -120,7 +120,7 @@ static kboolean G_ScriptAction_PlayAnim(gentity_t* ent, char* params)
             if (!token[0])
                 G_Error("G_Scripting: playanim has RATE parameter without an actual rate "
                         "specified");
-            rate = (float)atof(token);
+            rate = (float)K_atof(token);
         }
     }
     if (!looping && thirdWord)

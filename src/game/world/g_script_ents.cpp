@@ -385,7 +385,7 @@ static kboolean G_ScriptAction_ConstructibleClass(gentity_t* ent, char* params)
 
 static kboolean G_ScriptAction_ConstructibleChargeBarReq(gentity_t* ent, char* params)
 {
-    float value = (float)atof(Constructible_Value(
+    float value = (float)K_atof(Constructible_Value(
         params, "G_Scripting: \"constructible_chargebarreq\" must have a fraction value\n"));
     if (value < 0)
         G_Error("G_Scripting: \"constructible_chargebarreq\" has a bad value %f\n", value);

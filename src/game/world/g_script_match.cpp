@@ -229,9 +229,9 @@ static kboolean G_ScriptAction_SetRoundTimelimit(gentity_t* ent, char* params)
     int gametype = g_gametype.integer;
     char next[MAX_CVAR_VALUE_STRING];
     trap_Cvar_VariableStringBuffer("g_nextTimeLimit", next, sizeof(next));
-    if (gametype == 3 && atof(next))
+    if (gametype == 3 && K_atof(next))
     {
-        trap_Cvar_Set("timelimit", va("%f", atof(next)));
+        trap_Cvar_Set("timelimit", va("%f", K_atof(next)));
         return ktrue;
     }
     int user = trap_Cvar_VariableIntegerValue("g_userTimeLimit");
@@ -382,7 +382,7 @@ static kboolean G_ScriptAction_SetChargeTimeFactor(gentity_t* ent, char* params)
     token = Match_Word(&p);
     if (!token[0])
         G_Error("G_Scripting: setchargetimefactor must have a factor\n");
-    float factor = (float)atof(token);
+    float factor = (float)K_atof(token);
     if (factor < 0)
     {
         G_Printf("^3WARNING: setchargetimefactor with factor < 0, clamped to 0\n");

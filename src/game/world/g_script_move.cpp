@@ -236,7 +236,7 @@ static kboolean G_ScriptAction_GotoMarker(gentity_t* ent, char* params)
     const char* token = Move_Word(&p);
     if (!token[0])
         G_Error("G_Scripting: gotomarker must have a speed\n");
-    float speed = (float)atof(token);
+    float speed = (float)K_atof(token);
     gotoOptions_t opt;
     Goto_ReadOptions(&p, ent, offset, &opt);
     if (!(speed > 0)) // nothing to divide by: the entity is put there at once
@@ -397,7 +397,7 @@ static kboolean G_ScriptAction_FollowSpline(gentity_t* ent, char* params)
     const char* token = Move_Word(&p);
     if (!token[0])
         G_Error("G_Scripting: followspline must have a speed\n");
-    float speed = (float)atof(token);
+    float speed = (float)K_atof(token);
     splineOptions_t opt;
     Spline_ReadOptions(&p, &opt, ktrue);
     return Spline_Start(ent, TR_SPLINE, number, backward, spline->length, speed, &opt);
@@ -426,7 +426,7 @@ static kboolean G_ScriptAction_FollowPath(gentity_t* ent, char* params)
     token = Move_Word(&p);
     if (!token[0])
         G_Error("G_Scripting: followpath must have a speed\n");
-    float speed = (float)atof(token);
+    float speed = (float)K_atof(token);
     splineOptions_t opt;
     Spline_ReadOptions(&p, &opt, kfalse);
     float length = 0;

@@ -155,7 +155,7 @@ static kboolean G_ScriptAction_MusicFade(gentity_t* ent, char* params)
     const char* p = params;
     char volumeWord[MAX_TOKEN_CHARS];
     K_strncpyz(volumeWord, Sound_Word(&p), sizeof(volumeWord));
-    float volume = (float)atof(volumeWord);
+    float volume = (float)K_atof(volumeWord);
     const char* time = Sound_Word(&p);
     if (!volumeWord[0] || volume < 0.0f || volume >= 1.0f || !isdigit((unsigned char)time[0]))
         G_Error("G_Scripting: syntax: mu_fade <target volume 0.0-1.0> <fadeout time>");
@@ -433,7 +433,7 @@ static kboolean G_ScriptAction_SetGlobalFog(gentity_t* ent, char* params)
     if (!token[0])
         G_Error("G_Scripting: setglobalfog without restore flag must have a depth for opaque "
                 "value\n");
-    float depth = (float)atof(token);
+    float depth = (float)K_atof(token);
     trap_SetConfigstring(CS_SCRIPT_FOG,
                          va("0 %i %f %f %f %f", duration, color[0], color[1], color[2], depth));
     return ktrue;

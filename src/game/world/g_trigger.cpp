@@ -584,6 +584,11 @@ static gentity_t* Flag_Entity(const gentity_t* carrier)
     return (parent > 0 && parent < MAX_GENTITIES) ? &g_entities[parent] : nullptr;
 }
 
+static void Flag_TellBots(const gentity_t* self, const gentity_t* carrier)
+{
+    Bot_Event_VKRFlagCapture(carrier->s.number, self->s.number, carrier->client->flagParent);
+}
+
 // scores the delivery and tells the map script, with the carrier as the trigger's parent
 static void Flag_Delivered(gentity_t* self, gentity_t* carrier)
 {
@@ -616,6 +621,7 @@ static void Touch_flagonly(gentity_t* self, gentity_t* other, trace_t* trace)
     int powerup = Flag_HeldPowerup(self, other);
     if (powerup < 0)
         return;
+    Flag_TellBots(self, other);
     if (self->spawnflags & FLAG_TAKE_OR_RETURN)
     {
         other->client->ps.powerups[powerup] = 0;
@@ -635,6 +641,7 @@ static void Touch_flagonly_multiple(gentity_t* self, gentity_t* other, trace_t* 
         return;
     other->client->ps.powerups[powerup] = 0;
     other->client->speedScale = 0;
+    Flag_TellBots(self, other);
     Flag_Delivered(self, other);
     gentity_t* flag = Flag_Entity(other);
     if ((self->spawnflags & FLAG_TAKE_OR_RETURN) && flag && ++flag->s.density == 1)
@@ -645,7 +652,7 @@ static void Flag_Spawn(gentity_t* self, void (*touch)(gentity_t*, gentity_t*, tr
 {
     char* score;
     G_SpawnString("score", "20", &score);
-    self->accuracy = (float)atof(score);
+    self->accuracy = (float)K_atof(score);
     self->touch = touch;
     InitTrigger(self);
     self->s.eType = eType;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "../server/fake_host.h"
+#include "comma_locale.h"
 #include "g_clients.h"
+#include "g_match.h"
 
 namespace
 {
@@ -122,6 +124,87 @@ TEST_F(SessionData, SkillPointsReturnByGametypeAndRound)
         EXPECT_FLOAT_EQ(cl->sess.startxptotal, c.expected);
         EXPECT_EQ(cl->sess.medals[0], c.expected > 0 ? 1 : 0);
     }
+}
+
+// the stored totals keep their decimal point, and read the same, under any locale
+TEST_F(SessionData, SessionStatsKeepTheirDecimalsUnderACommaLocale)
+{
+    KVR_USE_COMMA_LOCALE();
+    gclient_t* cl = Connected(0);
+    cl->sess.skillpoints[0] = 42.5f;
+    cl->sess.skillpoints[6] = 0.25f;
+    cl->sess.medals[6] = 2;
+    level.warmupTime = 5000;
+    G_WriteClientSessionData(cl, ktrue);
+    EXPECT_EQ(host.Cvar("sessionstats0"), "42.50 0.00 0.00 0.00 0.00 0.00 0.25 0 0 0 0 0 0 2");
+
+    static const struct
+    {
+        const char* stored;
+        float skill0, skill6;
+        int medal0, medal6;
+    } rows[] = {
+        {"30.75 0.00 0.00 0.00 0.00 0.00 1.5 1 0 0 0 0 0 3", 30.75f, 1.5f, 1, 3},
+        {"12.5 0 0 0 0 0 0.5", 12.5f, 0.5f, 0, 0}, // the medals missing: none
+        {"-2.5e1 x", -25.0f, 0.0f, 0, 0},          // stops at the first word that is no number
+    };
+    g_gametype.integer = GT_KORV_LMS;
+    g_currentRound.integer = 1;
+    g_gamestate.integer = GS_WARMUP;
+    for (const auto& row : rows)
+    {
+        host.SetCvar("sessionstats2", row.stored);
+        cl = ReadBack(2);
+        EXPECT_FLOAT_EQ(cl->sess.skillpoints[0], row.skill0) << row.stored;
+        EXPECT_FLOAT_EQ(cl->sess.skillpoints[6], row.skill6) << row.stored;
+        EXPECT_EQ(cl->sess.medals[0], row.medal0) << row.stored;
+        EXPECT_EQ(cl->sess.medals[6], row.medal6) << row.stored;
+    }
+}
+
+// experience counts in stopwatch play only: levels at 20, 50, 90 and 140 points, a
+// rank for each level a skill is the first to reach, and lost points never lose a level
+TEST_F(SessionData, SkillLevelsRanksAndLostPoints)
+{
+    g_gametype.integer = GT_KORV_STOPWATCH;
+    gclient_t* cl = Connected(0);
+    cl->sess.sessionTeam = TEAM_AXIS;
+    gentity_t* ent = &g_entities[0];
+    ent->client = cl;
+    ent->inuse = ktrue;
+    static const struct
+    {
+        float total;
+        int level, rank;
+    } rows[] = {{20, 1, 1}, {40, 1, 1}, {60, 2, 2}, {100, 3, 3}, {140, 4, 4}};
+    float given = 0;
+    for (const auto& row : rows)
+    {
+        G_AddSkillPoints(ent, SK_FIRST_AID, row.total - given);
+        given = row.total;
+        SCOPED_TRACE(row.total);
+        EXPECT_EQ(cl->sess.skill[SK_FIRST_AID], row.level);
+        EXPECT_EQ(cl->sess.rank, row.rank);
+        EXPECT_EQ(cl->ps.persistant[PERS_SCORE], (int)row.total);
+    }
+    // from rank 4 on, one more for each skill at level 4
+    G_AddSkillPoints(ent, SK_SIGNALS, 140);
+    EXPECT_EQ(cl->sess.skill[SK_SIGNALS], 4);
+    EXPECT_EQ(cl->sess.rank, 5);
+
+    G_LoseSkillPoints(ent, SK_FIRST_AID, 3); // 137 would be level 3: held at 140
+    EXPECT_FLOAT_EQ(cl->sess.skillpoints[SK_FIRST_AID], 140);
+    EXPECT_EQ(cl->sess.skill[SK_FIRST_AID], 4);
+    G_AddSkillPoints(ent, SK_LIGHT_WEAPONS, 30);
+    G_LoseSkillPoints(ent, SK_LIGHT_WEAPONS, 3); // 27 stays level 1
+    EXPECT_FLOAT_EQ(cl->sess.skillpoints[SK_LIGHT_WEAPONS], 27);
+    EXPECT_TRUE(host.Printed(" just lost 3.000000 skill points for skill "));
+
+    g_gametype.integer = GT_KORV; // objective play keeps no experience
+    G_AddSkillPoints(ent, SK_LIGHT_WEAPONS, 30);
+    EXPECT_FLOAT_EQ(cl->sess.skillpoints[SK_LIGHT_WEAPONS], 27);
+    ent->client = nullptr;
+    ent->inuse = kfalse;
 }
 
 TEST_F(SessionData, GametypeChangeClearsScoreAndMedals)

@@ -1,5 +1,6 @@
 // Match administration of the real server module in the stand-in host: address
 // bans, console commands, referee logins and commands, and votes.
+#include <cstring>
 #include <sstream>
 
 #include "match_host_fixture.h"
@@ -248,6 +249,58 @@ TEST_F(AdminHost, TeamInformationGoesToTheTeamOnceItChanges)
     size_t seen = mark(0);
     frames(30);
     EXPECT_FALSE(contains(received(0, seen), line));
+}
+
+// numbers a client or a referee sends at the ends of the int range are survived
+// (the sanitizers stop the test at a signed overflow)
+TEST_F(AdminHost, NumbersAtTheLimitsOfTheIntRangeAreSurvived)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    for (const char* command : {"obj 2147483647", "obj -2147483648", "obj 99999999999", "obj x"})
+        server.clientCommand(0, command);
+
+    // a thing that never thinks again is shifted by every paused frame
+    gentity_t* never = nullptr;
+    for (int e = MAX_CLIENTS; e < server.numGameEntities() && !never; e++)
+        if (entity(e)->inuse && !strcmp(entity(e)->classname, "info_player_deathmatch"))
+            never = entity(e);
+    ASSERT_NE(never, nullptr);
+    never->nextthink = 2147483647;
+    console("ref pause");
+    frames(5);
+    EXPECT_LE(never->nextthink, 0) << "wraps like the host clock: it still never thinks";
+    console("ref unpause");
+
+    size_t at = output.size();
+    console("ref warmup 3000000");
+    EXPECT_EQ(cvar("g_warmup"), "25") << "out of range: refused";
+    EXPECT_TRUE(contains(printedSince(at), "Warmup Time: 25\n"));
+    console("ref warmup 99999999999");
+    EXPECT_EQ(cvar("g_warmup"), "25");
+    console("ref warmup 3600");
+    EXPECT_EQ(cvar("g_warmup"), "3600");
+}
+
+// an operator's warmup beyond the limit counts down the longest warmup
+TEST_F(AdminHost, HugeWarmupCountsDownTheLongestWarmup)
+{
+    server.cvars().set("g_gametype", "2", HOST_SET_CONSOLE);
+    server.cvars().set("g_doWarmup", "1", HOST_SET_CONSOLE);
+    server.cvars().set("match_minplayers", "2", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    frames(2);
+    console("set g_warmup 3000000");
+    frames(2);
+    server.clientCommand(0, "ready");
+    server.clientCommand(1, "ready");
+    frames(25);
+    ASSERT_EQ(cvar("gamestate"), "1");
+    const int countdownEnd = std::stoi(server.configstring(CS_WARMUP));
+    EXPECT_GT(countdownEnd, server.levelTime() + 3590 * 1000);
+    EXPECT_LE(countdownEnd, server.levelTime() + 3601 * 1000);
 }
 
 TEST_F(AdminHost, ConsolePauseAndResume)

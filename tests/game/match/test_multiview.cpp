@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstring>
+#include <map>
+#include <sstream>
 
 #include "g_match.h"
 #include "match_host_fixture.h"
@@ -117,6 +119,42 @@ TEST_F(Multiview, TheRestartRebuildsTheViewsWithCamerasSentOnlyToTheWatcher)
         EXPECT_EQ(client(watcher)->ps.ammo[63 - 2 * f] & 255, entity(f)->health);
         EXPECT_GT(entity(f)->health, 0);
     }
+}
+
+// the score rows tell a spectator the classes of the players he watches only
+TEST_F(Multiview, ScoreRowsShowTheClassOfWatchedPlayers)
+{
+    ASSERT_NO_FATAL_FAILURE(WatchBothAfterRestart());
+    const int other = join("Charlie", "b");
+    ASSERT_GE(other, 0);
+    frames(2);
+    client(alpha)->ps.stats[STAT_PLAYER_CLASS] = 2;
+    client(bravo)->ps.stats[STAT_PLAYER_CLASS] = 3;
+    client(other)->ps.stats[STAT_PLAYER_CLASS] = 4;
+    server.clientCommand(watcher, "score");
+    usercmd_t cmd = {};
+    cmd.serverTime = server.levelTime();
+    server.clientThink(watcher, cmd); // sent with his next command
+    std::string packet;
+    for (const std::string& c : server.client(watcher).serverCommands)
+        if (c.rfind("sc0 ", 0) == 0)
+            packet = c;
+    ASSERT_FALSE(packet.empty());
+    std::istringstream in(packet.substr(4));
+    int axisScore = 0, alliesScore = 0, rows = 0;
+    in >> axisScore >> alliesScore >> rows;
+    std::vector<int> fields;
+    for (int v; in >> v;)
+        fields.push_back(v);
+    ASSERT_GT(rows, 0);
+    ASSERT_EQ(fields.size() % rows, 0u);
+    const size_t stride = fields.size() / rows;
+    std::map<int, int> classOf;
+    for (size_t r = 0; r < fields.size(); r += stride)
+        classOf[fields[r]] = fields[r + 5];
+    EXPECT_EQ(classOf.at(alpha), 2);
+    EXPECT_EQ(classOf.at(bravo), 3);
+    EXPECT_EQ(classOf.at(other), 0) << "not watched, not his team";
 }
 
 TEST_F(Multiview, LeavingOrSpectatingRemovesTheViewAndItsCamera)

@@ -119,6 +119,46 @@ TEST_F(ObjectiveRecords, FlagCapturesAreRecordedForValidNumbersOnly)
     EXPECT_EQ(Stat("vkr_flag_capture_count", kMate), 0);
 }
 
+// both flag triggers report a delivery: the carrier, the trigger and the flag's home
+TEST_F(ObjectiveRecords, FlagTriggersReportDeliveries)
+{
+    static const struct
+    {
+        void (*spawn)(gentity_t*);
+        int spawnflags;
+    } triggers[] = {
+        {SP_trigger_flagonly, 1},
+        {SP_trigger_flagonly, 1 | 4},
+        {SP_trigger_flagonly_multiple, 1},
+        {SP_trigger_flagonly_multiple, 1 | 4},
+    };
+    level.time = 7000;
+    level.clients = g_clients; // the deliveries are scored
+    AddEntity(121, "team_CTF_redflag", ET_ITEM);
+    int expected = 0;
+    for (const auto& row : triggers)
+    {
+        gentity_t* trigger = AddEntity(120, "trigger_flagonly", 0);
+        trigger->spawnflags = row.spawnflags;
+        level.spawning = ktrue;
+        row.spawn(trigger);
+        level.spawning = kfalse;
+        gclient_t* carrier = g_entities[kMate].client;
+        carrier->ps.powerups[PW_REDFLAG] = 0;
+        trigger->touch(trigger, &g_entities[kMate], nullptr); // no flag: nothing
+        EXPECT_EQ(Stat("vkr_flag_capture_count", kMate), expected);
+        carrier->ps.powerups[PW_REDFLAG] = 0x7fffffff;
+        carrier->flagParent = 121;
+        trigger->touch(trigger, &g_entities[kMate], nullptr);
+        EXPECT_EQ(Stat("vkr_flag_capture_count", kMate), ++expected) << row.spawnflags;
+        EXPECT_EQ(Stat("vkr_last_flag_capture_trigger", kMate), 120);
+        EXPECT_EQ(Stat("vkr_last_flag_capture_parent", kMate), 121);
+        EXPECT_EQ(Stat("vkr_last_flag_capture_time", kMate), 7000);
+        memset(trigger, 0, sizeof(*trigger));
+        trigger->s.number = 120;
+    }
+}
+
 } // namespace
 
 namespace

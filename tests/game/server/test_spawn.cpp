@@ -1,6 +1,7 @@
 // The map's entity text: blocks, spawn variables, fields and the world block.
 #include <cstring>
 
+#include "comma_locale.h"
 #include "server_fixture.h"
 
 namespace
@@ -99,6 +100,43 @@ TEST_F(ServerTest, FieldsAreParsedByTheirType)
     G_ParseField("light", "300", e);
     G_ParseField("unknownkey", "1", e);
     EXPECT_EQ(memcmp(before, e, sizeof(before)), 0);
+}
+
+// map numbers read with a decimal point whatever the process locale
+TEST_F(ServerTest, MapNumbersReadTheSameUnderACommaLocale)
+{
+    KVR_USE_COMMA_LOCALE();
+    host.SetEntityText("{ \"classname\" \"worldspawn\" }"
+                       "{ \"classname\" \"info_notnull\" \"targetname\" \"probe\" "
+                       "\"origin\" \"1.5 -2.25 3.75\" \"wait\" \"2.5\" \"angle\" \"22.5\" }");
+    StartLevel();
+    gentity_t* probe = G_FindByTargetname(nullptr, "probe");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->s.origin[0], 1.5f);
+    EXPECT_EQ(probe->s.origin[1], -2.25f);
+    EXPECT_EQ(probe->s.origin[2], 3.75f);
+    EXPECT_EQ(probe->wait, 2.5f);
+    EXPECT_EQ(probe->s.angles[1], 22.5f);
+
+    // the getters, as a spawn function calls them
+    level.numSpawnVars = 2;
+    level.spawnVars[0][0] = G_AddSpawnVarToken("scale");
+    level.spawnVars[0][1] = G_AddSpawnVarToken("0.75");
+    level.spawnVars[1][0] = G_AddSpawnVarToken("mins");
+    level.spawnVars[1][1] = G_AddSpawnVarToken("-0.5 1.25");
+    level.spawning = ktrue;
+    float scale = 0;
+    vec2_t mins = {0, 0};
+    vec3_t unset = {9, 9, 9};
+    G_SpawnFloat("scale", "0", &scale);
+    G_SpawnVector2D("mins", "0 0", mins);
+    G_SpawnVector("absent", "0.5 nonsense", unset);
+    level.spawning = kfalse;
+    EXPECT_EQ(scale, 0.75f);
+    EXPECT_EQ(mins[0], -0.5f);
+    EXPECT_EQ(mins[1], 1.25f);
+    EXPECT_EQ(unset[0], 0.5f);
+    EXPECT_EQ(unset[1], 9.0f) << "a word that is no number ends the reading";
 }
 
 TEST(NewString, EscapesAreResolved)

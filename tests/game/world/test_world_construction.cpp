@@ -260,6 +260,37 @@ TEST_F(WorldConstruction, ChargedStepsBuildEachStageByItsDuration)
     EXPECT_TRUE(axisBridge->takedamage);
 }
 
+// the objective's indicator marks the unbuilt bridge for both teams until it stands
+TEST_F(WorldConstruction, IndicatorMarksTheUnbuiltBridgeUntilItIsBuilt)
+{
+    gentity_t* objective = ofClass("trigger_objective_info");
+    gentity_t* indicator = ofClass("constructible_indicator");
+    ASSERT_NE(objective, nullptr);
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->s.eType, ET_CONSTRUCTIBLE_INDICATOR);
+    EXPECT_EQ(indicator->r.svFlags, 32) << "sent to every client";
+    EXPECT_EQ(indicator->s.teamNum, 3) << "no stage of either bridge built";
+    EXPECT_EQ(indicator->r.ownerNum, objective->s.number);
+    EXPECT_EQ(indicator->parent, objective);
+    EXPECT_EQ(objective->count2, indicator->s.number);
+    EXPECT_EQ(indicator->s.effect1Time, objective->constructibleStats.weaponclass);
+    // the centre of the objective's box (0 -150 0) .. (400 150 128)
+    EXPECT_FLOAT_EQ(indicator->s.pos.trBase[0], 200);
+    EXPECT_FLOAT_EQ(indicator->s.pos.trBase[1], 0);
+    EXPECT_FLOAT_EQ(indicator->s.pos.trBase[2], 64);
+
+    const int number = indicator->s.number;
+    const int spawnCount = indicator->spawnCount;
+    stand(engineer, 50, 100);
+    for (int stage = 0; stage < 3; stage++)
+        ASSERT_GT(buildStage(engineer, axisBridge), 0);
+    ASSERT_EQ(axisBridge->s.angles2[1], 1);
+    runUntil(server.levelTime() + 200);
+    EXPECT_FALSE(entity(number)->inuse && entity(number)->spawnCount == spawnCount)
+        << "gone once the bridge stands";
+    EXPECT_EQ(objective->count2, 0);
+}
+
 TEST_F(WorldConstruction, TheOtherTeamCannotStartOnceOneTeamHasBegun)
 {
     stand(engineer, 50, 100);

@@ -81,6 +81,18 @@ box ( -2048 -2048 -16 ) ( 2048 2048 0 )
 }
 {
 "classname" "props_statue"
+"targetname" "heavy"
+"model2" "models/mapobjects/statue.md3"
+"spawnflags" "6"
+"count" "8"
+"frames" "20"
+"dmg" "20"
+"high" "64"
+"wide" "32"
+"origin" "0 -1200 0"
+}
+{
+"classname" "props_statue"
 "targetname" "slow"
 "spawnflags" "4"
 "frames" "40"
@@ -368,6 +380,26 @@ TEST_F(WorldDecor, TouchedStatueFallsAndCrushesThePlayerInFrontEverySixthStep)
     runUntil(fell + 20 * 50 + 100);
     EXPECT_EQ(statue->s.frame, 20);
     EXPECT_EQ(statue->nextthink, 0);
+}
+
+// the shard count is spent at the fall: eight shards crush as none do
+TEST_F(WorldDecor, StatueWithManyShardsCrushesOnItsSixthStepToo)
+{
+    load("kv_decor", kDecorMap);
+    gentity_t* heavy = named("heavy");
+    ASSERT_NE(heavy, nullptr);
+    EXPECT_EQ(heavy->count, 8);
+    const int n = playerAt(40, -1200);
+    ASSERT_GE(n, 0);
+    heavy->r.ownerNum = heavy->s.number;
+    const int health = entity(n)->health;
+    heavy->die(heavy, heavy, heavy, 10, MOD_GRENADE);
+    const int fell = server.levelTime();
+    runUntil(fell + 250);
+    EXPECT_EQ(entity(n)->health, health);
+    runUntil(fell + 300);
+    EXPECT_LT(entity(n)->health, health);
+    EXPECT_EQ(client(n)->lasthurt_mod, MOD_CRUSH);
 }
 
 TEST_F(WorldDecor, StatueDoesNotCrushBeforeItsDelay)

@@ -287,4 +287,65 @@ TEST_F(WorldItemsObjective, ThrownWeaponIsFreedAfterThirtySeconds)
     EXPECT_FALSE(entity(number)->inuse && entity(number)->spawnCount == spawnCount);
 }
 
+// two map items in one team, shown by a trigger that uses them by name
+// clang-format off
+const char* const kItemTeamMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 )
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "1000 1000 25"
+}
+{
+"classname" "item_health_small"
+"team" "pair"
+"targetname" "pair"
+"origin" "200 0 40"
+}
+{
+"classname" "item_health_small"
+"team" "pair"
+"origin" "300 0 40"
+}
+{
+"classname" "trigger_multiple"
+"target" "pair"
+box ( -600 -32 0 ) ( -536 32 64 )
+}
+)";
+// clang-format on
+
+class WorldItemTeam : public WorldItems
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorldLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_item_team", kItemTeamMap));
+        server.setRandomSeed(3);
+        ASSERT_NO_FATAL_FAILURE(startLevel("kv_item_team"));
+    }
+};
+
+TEST_F(WorldItemTeam, UsingATeamOfItemsShowsOneOfItsMembers)
+{
+    int n = player(TEAM_AXIS, "Alpha", true);
+    ASSERT_GE(n, 0);
+    runUntil(500);
+    gentity_t* head = ofClass("item_health_small");
+    gentity_t* mate = ofClass("item_health_small", 1);
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(mate, nullptr);
+    EXPECT_EQ(head->teammaster, nullptr) << "an item heading a team does not name itself";
+    EXPECT_EQ(mate->teammaster, head);
+    auto shown = [](const gentity_t* e) { return e->r.linked && e->r.contents != 0; };
+    EXPECT_FALSE(shown(head));
+    EXPECT_FALSE(shown(mate));
+    standAt(n, -568, 0);
+    ASSERT_TRUE(server.levelRunning()) << server.levelError();
+    EXPECT_NE(shown(head), shown(mate)) << "exactly one of the two appears";
+}
+
 } // namespace

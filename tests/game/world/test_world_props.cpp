@@ -431,4 +431,171 @@ TEST_F(WorldProps, RadioWithoutAModelSaysSoAndStaysInert)
     EXPECT_EQ(radio->die, nullptr);
 }
 
+// brush props, each showing a hidden item through its targets
+// clang-format off
+const char* const kBrushPropsMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 )
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "1000 1000 25"
+}
+{
+"classname" "props_bench"
+"targetname" "bench"
+"target" "shown_bench"
+box ( -800 -32 0 ) ( -700 32 32 )
+}
+{
+"classname" "props_crate_32x64"
+"targetname" "crate"
+"target" "shown_crate"
+box ( -600 -32 0 ) ( -568 32 32 )
+}
+{
+"classname" "props_58x112tablew"
+"targetname" "table"
+"target" "shown_table"
+box ( -400 -32 0 ) ( -342 80 32 )
+}
+{
+"classname" "props_locker_tall"
+"targetname" "locker"
+"target" "shown_locker"
+"model2" "models/furniture/locker.md3"
+box ( -200 -32 0 ) ( -168 32 96 )
+}
+{
+"classname" "props_radio"
+"targetname" "radio"
+"target" "shown_radio"
+"model2" "models/furniture/radio.md3"
+box ( 0 -16 0 ) ( 16 16 16 )
+}
+{ "classname" "item_health" "targetname" "shown_bench" "origin" "-750 300 16" }
+{ "classname" "item_health" "targetname" "shown_crate" "origin" "-580 300 16" }
+{ "classname" "item_health" "targetname" "shown_table" "origin" "-370 300 16" }
+{ "classname" "item_health" "targetname" "shown_locker" "origin" "-180 300 16" }
+{ "classname" "item_health" "targetname" "shown_radio" "origin" "0 300 16" }
+)";
+// clang-format on
+
+class WorldBrushProps : public WorldLevelTest
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorldLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_brush_props", kBrushPropsMap));
+        ASSERT_NO_FATAL_FAILURE(startLevel("kv_brush_props"));
+        runUntil(500);
+    }
+};
+
+TEST_F(WorldBrushProps, DeathAnimationsEndInAWreckThatFiresItsTargets)
+{
+    static const struct
+    {
+        const char* name;
+        int health;
+        int lastFrame;     // -1: freed at its death
+        bool shownAtDeath; // targets used as it dies, not at the end of the animation
+        bool nonSolidWreck;
+    } rows[] = {
+        {"bench", 10, 28, false, true},  {"crate", 10, 17, false, true},
+        {"table", 10, 16, false, true},  {"locker", 100, 30, true, false},
+        {"radio", 100, -1, true, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        gentity_t* prop = named(row.name);
+        gentity_t* item = named((std::string("shown_") + row.name).c_str());
+        ASSERT_NE(prop, nullptr);
+        ASSERT_NE(item, nullptr);
+        auto shown = [&] { return item->r.linked && item->r.contents != 0; };
+        EXPECT_EQ(prop->health, row.health);
+        EXPECT_TRUE(prop->takedamage);
+        ASSERT_FALSE(shown());
+        const int number = prop->s.number;
+        prop->die(prop, prop, prop, row.health, MOD_GRENADE);
+        EXPECT_EQ(shown(), row.shownAtDeath);
+        if (row.lastFrame < 0)
+        {
+            EXPECT_FALSE(entity(number)->inuse);
+            continue;
+        }
+        // 100 ms to start, then a frame every 50 ms
+        runUntil(server.levelTime() + 100 + 50 * row.lastFrame + 200);
+        EXPECT_EQ(prop->s.frame, row.lastFrame);
+        EXPECT_TRUE(shown());
+        EXPECT_FALSE(prop->takedamage);
+        if (row.nonSolidWreck)
+        {
+            EXPECT_EQ(prop->r.contents, 0);
+            EXPECT_EQ(prop->clipmask, 0);
+        }
+        EXPECT_EQ(prop->nextthink, 0) << "the animation has stopped";
+    }
+}
+
+// clang-format off
+const char* const kFlipMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 )
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "1000 1000 25"
+}
+{
+"classname" "props_flippy_table"
+"targetname" "flip"
+"spawnflags" "4"
+"origin" "0 0 16"
+box ( -32 -32 0 ) ( 32 32 32 )
+}
+{
+"classname" "props_flippy_table"
+"targetname" "lazy"
+"origin" "0 600 16"
+box ( -32 568 0 ) ( 32 632 32 )
+}
+)";
+// clang-format on
+
+class WorldFlippingTable : public WorldLevelTest
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorldLevelTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_flip", kFlipMap));
+        ASSERT_NO_FATAL_FAILURE(startLevel("kv_flip"));
+        runUntil(500);
+    }
+};
+
+TEST_F(WorldFlippingTable, UsedFromBehindTheTableTurnsNinetyDegreesOnce)
+{
+    EXPECT_TRUE(printed("you forgot to select the X or Y Axis\n")) << "the table without an axis";
+    gentity_t* table = named("flip");
+    ASSERT_NE(table, nullptr);
+    EXPECT_FLOAT_EQ(table->speed, 500);
+    EXPECT_FLOAT_EQ(table->rotate[2], 1) << "flag 4";
+    EXPECT_EQ(table->health, 100);
+    ASSERT_NE(table->use, nullptr);
+    int n = player(TEAM_AXIS, "Flipper");
+    ASSERT_GE(n, 0);
+    standAt(n, -300, 0); // behind: the table faces +x
+    table->use(table, entity(n), entity(n));
+    EXPECT_EQ(table->use, nullptr) << "a table flips once";
+    runUntil(server.levelTime() + 2000);
+    EXPECT_NEAR(std::fabs(table->r.currentAngles[ROLL]), 90.0f, 0.01f);
+    EXPECT_FLOAT_EQ(table->r.currentAngles[YAW], 0);
+}
+
 } // namespace

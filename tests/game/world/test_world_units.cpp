@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "g_match.h"
 #include "g_mover.h"
 #include "g_script.h"
 #include "g_script_entities.h"
@@ -492,10 +493,98 @@ TEST_F(WorldUnits, LowerOfTwoStackedPlayersPushesTheUpperOne)
     EXPECT_FLOAT_EQ(upper->client->ps.origin[2], 8.0f);
 }
 
+// the upper player cannot go up nor stay, the lower one can stay: each goes back
+// to where he stood, not the lower one into the upper one's place
+TEST_F(WorldUnits, FailedPushOfTwoStackedPlayersPutsEachBackInHisOwnPlace)
+{
+    static const int trTypes[] = {TR_SINE, TR_LINEAR};
+    for (int trType : trTypes)
+    {
+        SCOPED_TRACE(trType);
+        pushWorld = PushWorld();
+        damageCalls.clear();
+        gentity_t* bob = AddEntity(82, "func_bobbing", ET_MOVER);
+        bob->s.pos.trType = (trType_t)trType;
+        gentity_t* upper = &g_entities[kMate];
+        player->r.maxs[0] = upper->r.maxs[0] = 4; // too thin for the unstick search
+        player->s.groundEntityNum = 82;
+        VectorSet(player->client->ps.origin, 0, 0, 0);
+        VectorCopy(player->client->ps.origin, player->s.pos.trBase);
+        VectorSet(upper->client->ps.origin, 0, 0, 72);
+        VectorCopy(upper->client->ps.origin, upper->s.pos.trBase);
+        pushWorld.boxList = {kPlayer};
+        // lower moved: in the upper; upper moved: in the ceiling (90); upper back: in
+        // the lower; lower back: free
+        pushWorld.answers = {kMate, 90, kPlayer, -1};
+        vec3_t move = {0, 0, 2}, amove = {0, 0, 0};
+        gentity_t* obstacle = nullptr;
+        EXPECT_TRUE(G_MoverPush(bob, move, amove, &obstacle));
+        EXPECT_TRUE(pushWorld.answers.empty());
+        EXPECT_FLOAT_EQ(player->client->ps.origin[2], 0.0f);
+        EXPECT_FLOAT_EQ(player->s.pos.trBase[2], 0.0f);
+        EXPECT_FLOAT_EQ(upper->client->ps.origin[2], 72.0f);
+        EXPECT_TRUE(damageCalls.empty()) << "nobody stuck, nobody crushed";
+    }
+}
+
+// the attacker is on team 1, the victim on team 2; the red flag stands at the origin
+TEST_F(WorldUnits, KillBonusesForTheCarrierTheHomeFlagAndHeldCheckpoints)
+{
+    static const struct
+    {
+        const char* name;
+        bool carrier;
+        float victimX;   // along x, the attacker 1000 units further out
+        bool checkpoint; // a checkpoint of team 1 beside the victim
+        int fragcarrier, basedefense, points;
+    } rows[] = {
+        {"carrier of the attacker's flag", true, 3000, false, 1, 0, 10},
+        {"beside the attacker's flag", false, 300, false, 0, 1, 5},
+        {"far from it, beside a held checkpoint", false, 3000, true, 0, 0, 3},
+        {"far from everything", false, 3000, false, 0, 0, 0},
+    };
+    level.maxclients = 8;
+    level.clients = g_clients; // the points are ranked
+    g_gamestate.integer = GS_PLAYING;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        pushWorld = PushWorld();
+        pushWorld.stuckIn = 90;       // no clear line from the flag
+        gentity_t* attacker = player; // team 1
+        gentity_t* victim = &g_entities[kEnemy];
+        memset(&attacker->client->pers.teamState, 0, sizeof(attacker->client->pers.teamState));
+        attacker->client->sess.game_points = 0;
+        g_entities[kMate].client->pers.teamState.lasthurtcarrier = 5;
+        victim->client->ps.powerups[PW_REDFLAG] = row.carrier ? 0x7fffffff : 0;
+        VectorSet(victim->r.currentOrigin, row.victimX, 0, 0);
+        VectorSet(attacker->r.currentOrigin, row.victimX + 1000, 0, 0);
+        gentity_t* flag = AddEntity(100, "team_CTF_redflag", ET_ITEM);
+        VectorClear(flag->r.currentOrigin);
+        gentity_t* cp =
+            AddEntity(101, row.checkpoint ? "team_KORV_checkpoint" : "info_notnull", 18);
+        cp->s.frame = 3;
+        cp->count = TEAM_AXIS;
+        VectorSet(cp->r.currentOrigin, row.victimX, 300, 0);
+
+        Team_FragBonuses(victim, attacker, attacker);
+        EXPECT_EQ(attacker->client->pers.teamState.fragcarrier, row.fragcarrier);
+        EXPECT_EQ(attacker->client->pers.teamState.basedefense, row.basedefense);
+        EXPECT_EQ(attacker->client->sess.game_points, row.points);
+        if (row.carrier)
+        {
+            EXPECT_EQ(attacker->client->pers.teamState.lastfraggedcarrier, (float)level.time);
+            EXPECT_EQ(g_entities[kMate].client->pers.teamState.lasthurtcarrier, 0);
+        }
+    }
+    Team_FragBonuses(player, player, player); // a suicide earns nothing
+    EXPECT_EQ(player->client->sess.game_points, 0);
+}
+
 TEST_F(WorldUnits, StopOnContactPusherIsBlockedByWhatItTouchesButCarriesRiders)
 {
     gentity_t* train = AddEntity(83, "func_train", ET_MOVER);
-    train->s.eFlags |= EFL_NONSOLID_BMODEL;
+    train->s.eFlags |= EFL_STOP_ON_CONTACT;
     VectorSet(train->r.absmin, -100, -100, -100);
     VectorSet(train->r.absmax, 100, 100, 100);
     VectorSet(player->r.absmin, -10, -10, -10);

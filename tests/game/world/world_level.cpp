@@ -214,3 +214,25 @@ std::vector<std::string> WorldLevelTest::soundsSince(const gentity_t* ent, int s
     }
     return names;
 }
+
+int WorldLevelTest::player(team_t team, const char* name)
+{
+    int n = connect(std::string("\\name\\") + name + "\\cg_uinfo\\4 0 30");
+    EXPECT_GE(n, 0);
+    if (n >= 0)
+        enter(n, team, 0);
+    return n;
+}
+
+void WorldLevelTest::standAt(int n, float x, float y, int buttons)
+{
+    server.runFrame();
+    client(n)->ps.origin[0] = x;
+    client(n)->ps.origin[1] = y;
+    client(n)->ps.origin[2] = 25;
+    VectorClear(client(n)->ps.velocity);
+    usercmd_t cmd = {};
+    cmd.serverTime = server.levelTime();
+    cmd.buttons = buttons;
+    server.clientThink(n, cmd);
+}

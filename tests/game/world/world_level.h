@@ -39,6 +39,10 @@ class WorldLevelTest : public HostLevelTest
     void frames(int n);
     // the sound names of the general-sound events the entity raised since `sequence`
     std::vector<std::string> soundsSince(const gentity_t* ent, int sequence);
+    // a client of the team with automatic pickup, in the game; -1 when refused
+    int player(team_t team, const char* name);
+    // stands the player at (x, y) on the floor and runs one command there
+    void standAt(int n, float x, float y, int buttons = 0);
     bool printed(const std::string& text) const
     {
         return server.consoleText().find(text) != std::string::npos;
