@@ -100,6 +100,9 @@ void HostInstallQuitSignals()
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // a server sent to the background reads its terminal as an error (the console ends)
+    // instead of being stopped
+    std::signal(SIGTTIN, SIG_IGN);
 }
 
 int HostQuitSignal()

@@ -37,7 +37,8 @@ class HostConsoleInput
     std::string partial_;
 };
 
-// SIGINT and SIGTERM ask the server to quit instead of ending the process.
+// SIGINT and SIGTERM ask the server to quit instead of ending the process; reading the
+// terminal from the background does not stop it.
 void HostInstallQuitSignals();
 // The signal received since the handlers were installed, 0 when none.
 int HostQuitSignal();

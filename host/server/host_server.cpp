@@ -946,7 +946,7 @@ void HostServer::commandLine(int argc, const char* const* argv)
     std::vector<std::string> commands = splitCommandLine(argc, argv);
     applyCommandLineSets(commands);
     for (const std::string& command : commands)
-        if (HostArgs(command).argv(0) != "set")
+        if (!isCommandLineSet(command))
             appendCommand(command);
 }
 
@@ -1111,6 +1111,7 @@ bool HostServer::startMap(const std::string& name, bool settle)
     gameClients_ = nullptr;
     numEntities_ = 0;
     restartAt_ = -1;
+    restartState_ = kNoRestartState;
     mapName_ = name;
     cvars_.set("mapname", name, HOST_SET_MODULE);
     levelError_.clear();

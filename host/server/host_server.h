@@ -208,6 +208,8 @@ class HostServer
     void printCvar(const HostCvar& var);
     std::vector<std::string> splitCommandLine(int argc, const char* const* argv) const;
     void applyCommandLineSets(const std::vector<std::string>& commands);
+    // "set name value" from the command line is applied at once, not buffered
+    static bool isCommandLineSet(const std::string& command);
     // Files being written reach the disk at least once a second of real time.
     void flushFilesOncePerSecond();
     // A new level starts from a fresh game state: pending latched values taken, the game

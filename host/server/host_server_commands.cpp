@@ -219,9 +219,15 @@ void HostServer::applyCommandLineSets(const std::vector<std::string>& commands)
     for (const std::string& command : commands)
     {
         HostArgs args(command);
-        if (args.argv(0) == "set" && args.argc() >= 3)
+        if (isCommandLineSet(command))
             cvars_.set(args.argv(1), args.argsFrom(2), HOST_SET_COMMAND_LINE);
     }
+}
+
+bool HostServer::isCommandLineSet(const std::string& command)
+{
+    HostArgs args(command);
+    return args.argv(0) == "set" && args.argc() >= 3;
 }
 
 void HostServer::startUp(int argc, const char* const* argv)
@@ -243,7 +249,7 @@ void HostServer::startUp(int argc, const char* const* argv)
     executeBuffer();
     applyCommandLineSets(commands);
     for (const std::string& command : commands)
-        if (HostArgs(command).argv(0) != "set")
+        if (!isCommandLineSet(command))
             appendCommand(command);
 }
 
