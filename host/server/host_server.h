@@ -213,7 +213,7 @@ class HostServer
     // Files being written reach the disk at least once a second of real time.
     void flushFilesOncePerSecond();
     // A new level starts from a fresh game state: pending latched values taken, the game
-    // state and the game type the module pinned for the last level cleared.
+    // type the module pinned for the levels before and the last level's game state cleared.
     void freshGameState(bool levelWasRunning);
     void addServerCommand(int clientNum, const std::string& text);
     // the entity the collision world may read, or null
@@ -241,6 +241,7 @@ class HostServer
     int restartState_ = kNoRestartState; // the game state map_restart asked for
 
     bool levelRunning_ = false;
+    int levelsStarted_ = 0; // by the map command, in the life of the server
     int moduleDepth_ = 0;
     bool inShutdown_ = false;
     int levelTime_ = 0;

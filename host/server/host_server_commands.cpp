@@ -265,11 +265,11 @@ void HostServer::flushFilesOncePerSecond()
 void HostServer::freshGameState(bool levelWasRunning)
 {
     cvars_.applyLatched();
-    // the game state and the game type the module pinned belong to the level that ended; a
-    // state set before the first level is kept
-    if (!levelWasRunning && cvars_.integer("gamestate") != kStateIntermission)
-        return;
-    cvars_.set("gamestate", std::to_string(kStateInitialize), HOST_SET_MODULE);
-    if (cvars_.find("sv_gametype"))
+    // the game type the module pinned and the game state belong to the levels before; a state
+    // set before the first level, or after a level was shut down, is kept
+    if (levelsStarted_ > 0 && cvars_.find("sv_gametype"))
         cvars_.set("sv_gametype", "0", HOST_SET_MODULE);
+    if (levelWasRunning || cvars_.integer("gamestate") == kStateIntermission)
+        cvars_.set("gamestate", std::to_string(kStateInitialize), HOST_SET_MODULE);
+    levelsStarted_++;
 }

@@ -166,6 +166,11 @@ TEST_F(DedicatedServerTest, ANewMapStartsAFreshGameStateWithTheLatchedGameType)
     const std::string restart = run("map_restart");
     EXPECT_EQ(server.cvars().integer("g_gametype"), 2) << restart;
     EXPECT_NE(restart.find("------ level kv_depot"), std::string::npos);
+    // a level that was shut down pins no game type for the next either
+    server.shutdownLevel();
+    run("g_gametype 7");
+    startLevel("kv_depot");
+    EXPECT_EQ(server.cvars().integer("g_gametype"), 7);
     expectCleanLevelEnd();
 }
 
