@@ -1,6 +1,9 @@
 // Headless stand-in host: runs the server module as a dedicated server on a map for a fixed
 // span of game time (faster than real time unless --realtime) with scripted test clients
 // that connect, join the two teams and walk about, and prints the server's console and log.
+// With --realtime, or when standard input is a terminal or a pipe, lines typed there run as
+// console commands between frames; --realtime without --seconds runs until "quit", SIGINT or
+// SIGTERM. The saved settings (ndconfig.cfg) and server.cfg of the write folder run at start.
 // With --client it also runs the client module for a local player through loopback: the
 // player walks and turns, and a few frames' 2D layers (PNG) and the client's host calls
 // (client-calls.log) are written to the write folder.
@@ -20,6 +23,7 @@
 
 #include "host_client_game.h"
 #include "host_client_calls.h"
+#include "host_console_input.h"
 #include "host_loopback.h"
 #include "host_server.h"
 
@@ -67,7 +71,8 @@ void usage(const char* self)
     std::fprintf(stderr,
                  "usage: %s [--module <file>] [--basedir <dir>] [--gamedir <dir>] "
                  "[--writedir <dir>] [--seconds <n>] [--clients <n>] [--seed <n>] [--realtime] "
-                 "[--client] [--client-module <file>] [+command args]...\n",
+                 "[--client] [--client-module <file>] [+command args]...\n"
+                 "  --realtime without --seconds runs until quit; standard input is the console\n",
                  self);
 }
 
@@ -238,6 +243,7 @@ int main(int argc, char** argv)
     std::string gameDir;
     std::string writeDir = HALVERN_HOME_DIR;
     int seconds = 30;
+    bool secondsGiven = false;
     int numClients = 4;
     int seed = 0x1234;
     bool realtime = false;
@@ -257,7 +263,7 @@ int main(int argc, char** argv)
         else if (a == "--writedir" && i + 1 < argc)
             writeDir = argv[++i];
         else if (a == "--seconds")
-            ok = numberArg(argc, argv, i, 1, 86400, seconds);
+            ok = secondsGiven = numberArg(argc, argv, i, 1, 86400, seconds);
         else if (a == "--clients")
             ok = numberArg(argc, argv, i, 0, MAX_CLIENTS, numClients);
         else if (a == "--seed")
@@ -281,10 +287,11 @@ int main(int argc, char** argv)
     server.setOutput(printPlain, nullptr);
     server.setRoots(baseDir, gameDir, writeDir);
     server.setRandomSeed(seed);
-    server.commandLine(argc - i, argv + i);
+    HostInstallQuitSignals();
     if (!server.loadModule(module))
         return 1;
     std::printf("halvern-host: server module %s\n", module.c_str());
+    server.startUp(argc - i, argv + i);
     server.executeBuffer();
     if (!server.levelRunning())
     {
@@ -299,11 +306,28 @@ int main(int argc, char** argv)
     if (withClient)
         clientFailed =
             !runLocalClient(server, clientModule, baseDir, gameDir, writeDir, seconds, clients);
+    bool endless = !withClient && realtime && !secondsGiven;
     int frames = withClient ? 0 : seconds * 1000 / server.frameMsec();
+    HostConsoleInput console(0);
+    bool withConsole = !withClient && (realtime || HostConsoleInput::wanted(0));
     int run = 0;
-    for (; run < frames && !server.quitRequested(); run++)
+    for (; (endless || run < frames) && !server.quitRequested(); run++)
     {
         auto frameStart = std::chrono::steady_clock::now();
+        if (HostQuitSignal())
+        {
+            std::printf("halvern-host: signal %d, quitting\n", HostQuitSignal());
+            break;
+        }
+        if (withConsole)
+        {
+            for (const std::string& line : console.poll())
+                server.appendCommand(line);
+            if (int dropped = console.takeDroppedLines())
+                std::printf("halvern-host: %d console line(s) longer than %d characters "
+                            "dropped\n",
+                            dropped, (int)HostConsoleInput::kMaxLine);
+        }
         driveTestClients(server, clients);
         server.runFrame();
         if (!server.levelRunning())
@@ -316,6 +340,7 @@ int main(int argc, char** argv)
     for (const TestClient& tc : clients)
         server.disconnectClient(tc.clientNum);
     server.shutdownLevel();
+    server.saveSettings();
 
     std::string logName = server.cvars().string("g_log");
     std::string logText;

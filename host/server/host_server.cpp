@@ -31,6 +31,7 @@ const int kGameStatePlaying = 0;
 const int kGameStateCountdown = 1;
 const int kGameStateWarmup = 2;
 const int kGameStateIntermission = 3;
+const int kGameStateReset = 5;
 
 // G_ERROR never returns to the module: this unwinds to the host's frame around vmMain.
 struct HostLevelError
@@ -73,13 +74,6 @@ long long nowMsec()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string quoteIfNeeded(const std::string& arg)
-{
-    if (arg.find_first_of(" \t;") == std::string::npos && !arg.empty())
-        return arg;
-    return "\"" + arg + "\"";
 }
 
 bool mapNameIsSafe(const std::string& name)
@@ -953,30 +947,11 @@ std::string HostServer::botLibVar(const std::string& name) const
 
 void HostServer::commandLine(int argc, const char* const* argv)
 {
-    std::string current;
-    auto flush = [&]()
-    {
-        if (current.empty())
-            return;
-        HostArgs args(current);
-        if (args.argv(0) == "set" && args.argc() >= 3)
-            cvars_.set(args.argv(1), args.argsFrom(2), HOST_SET_COMMAND_LINE);
-        else
-            appendCommand(current);
-        current.clear();
-    };
-    for (int i = 0; i < argc; i++)
-    {
-        std::string arg = argv[i] ? argv[i] : "";
-        if (!arg.empty() && arg[0] == '+')
-        {
-            flush();
-            current = arg.substr(1);
-        }
-        else if (!current.empty())
-            current += " " + quoteIfNeeded(arg);
-    }
-    flush();
+    std::vector<std::string> commands = splitCommandLine(argc, argv);
+    applyCommandLineSets(commands);
+    for (const std::string& command : commands)
+        if (!isCommandLineSet(command))
+            appendCommand(command);
 }
 
 void HostServer::appendCommand(const std::string& text)
@@ -1022,7 +997,7 @@ void HostServer::executeCommand(const std::string& text)
     if (var)
     {
         if (args.argc() == 1)
-            print("\"" + var->name + "\" is:\"" + var->string + "^7\"\n");
+            printCvar(*var);
         else
             cvars_.set(var->name, args.argsFrom(1), HOST_SET_CONSOLE);
         return;
@@ -1033,6 +1008,8 @@ void HostServer::executeCommand(const std::string& text)
 bool HostServer::consoleBuiltin(const HostArgs& args)
 {
     const std::string& cmd = args.argv(0);
+    if (operatorCommand(args))
+        return true;
     if (cmd == "set" || cmd == "seta" || cmd == "sets" || cmd == "setu")
     {
         if (args.argc() < 3)
@@ -1085,6 +1062,8 @@ bool HostServer::consoleBuiltin(const HostArgs& args)
     if (cmd == "map_restart")
     {
         int delay = args.argc() > 1 ? std::atoi(args.argv(1).c_str()) : 0;
+        // the game state to restart into, when given
+        restartState_ = args.argc() > 2 ? std::atoi(args.argv(2).c_str()) : kNoRestartState;
         if (delay > 0 && levelRunning_)
             restartAt_ = levelTime_ + delay * 1000;
         else
@@ -1122,8 +1101,10 @@ bool HostServer::startMap(const std::string& name, bool settle)
         print("^1map: " + error + "\n");
         return false;
     }
+    bool levelWasRunning = levelRunning_;
     if (levelRunning_)
         shutdownLevel();
+    freshGameState(levelWasRunning);
     map_ = loaded;
     world_.setMap(&map_.world);
     world_.unlinkAll();
@@ -1134,6 +1115,7 @@ bool HostServer::startMap(const std::string& name, bool settle)
     gameClients_ = nullptr;
     numEntities_ = 0;
     restartAt_ = -1;
+    restartState_ = kNoRestartState;
     mapName_ = name;
     cvars_.set("mapname", name, HOST_SET_MODULE);
     levelError_.clear();
@@ -1162,13 +1144,27 @@ bool HostServer::restartMap()
         return false;
     }
     restartAt_ = -1;
+    int wanted = restartState_;
+    restartState_ = kNoRestartState;
+    // a new game type needs a new level: the module keeps the running one across restarts
+    const HostCvar* gametype = cvars_.find("g_gametype");
+    if (gametype && gametype->hasLatched && gametype->latchedString != gametype->string)
+        return startMap(mapName_, true);
     callModule(GAME_SHUTDOWN, 1);
     if (!levelRunning_)
         return false;
     // the game state moves with the restart: a countdown's restart starts play, and a restart
-    // out of the intermission starts the next warmup
+    // out of the intermission starts the next warmup; a state given with the command is taken,
+    // a reset meaning warmup and play after an intermission its warmup first
     int gamestate = cvars_.integer("gamestate");
-    if (gamestate == kGameStateCountdown)
+    if (wanted >= kGameStatePlaying && wanted <= kGameStateReset)
+    {
+        if (wanted == kGameStateReset ||
+            (wanted == kGameStatePlaying && gamestate == kGameStateIntermission))
+            wanted = kGameStateWarmup;
+        cvars_.set("gamestate", std::to_string(wanted), HOST_SET_MODULE);
+    }
+    else if (gamestate == kGameStateCountdown)
         cvars_.set("gamestate", std::to_string(kGameStatePlaying), HOST_SET_MODULE);
     else if (gamestate == kGameStateIntermission)
         cvars_.set("gamestate", std::to_string(kGameStateWarmup), HOST_SET_MODULE);
@@ -1286,6 +1282,7 @@ void HostServer::runFrame()
 {
     if (waitFrames_ > 0)
         waitFrames_--;
+    flushFilesOncePerSecond();
     executeBuffer();
     if (!levelRunning_)
         return;

@@ -100,6 +100,19 @@ class HostServer
     void executeCommand(const std::string& text);
     bool quitRequested() const { return quit_; }
 
+    // --- dedicated server
+    // A dedicated server's start: the command line's sets, the saved settings file, the
+    // "server.cfg" of the write folder, the command line's sets again (they win over the
+    // files), then its other commands go to the buffer.
+    void startUp(int argc, const char* const* argv);
+    // Puts the commands of a command file (".cfg" added when the name has no extension) at the
+    // front of the buffer; false with "couldn't exec NAME" when it cannot be read.
+    bool execFile(const std::string& name);
+    // Writes the archived cvars to the settings file of the write folder.
+    bool saveSettings();
+    static const char* const kSettingsFile;
+    static const char* const kServerConfigFile;
+
     // --- levels
     // `settle` runs the first frames before any client enters, as the map command does; the
     // clients of the last level always return to a settled level
@@ -188,6 +201,20 @@ class HostServer
     // The refusal text of a connect answer; false when the client was accepted.
     bool refusalText(int command, intptr_t result, std::string& text);
     bool consoleBuiltin(const HostArgs& args);
+    // The dedicated server's own commands (status, cvarlist, exec, ...); false for others.
+    bool operatorCommand(const HostArgs& args);
+    void printStatus();
+    void printCvarList(const std::string& filter);
+    void printCvar(const HostCvar& var);
+    std::vector<std::string> splitCommandLine(int argc, const char* const* argv) const;
+    void applyCommandLineSets(const std::vector<std::string>& commands);
+    // "set name value" from the command line is applied at once, not buffered
+    static bool isCommandLineSet(const std::string& command);
+    // Files being written reach the disk at least once a second of real time.
+    void flushFilesOncePerSecond();
+    // A new level starts from a fresh game state: pending latched values taken, the game
+    // type the module pinned for the levels before and the last level's game state cleared.
+    void freshGameState(bool levelWasRunning);
     void addServerCommand(int clientNum, const std::string& text);
     // the entity the collision world may read, or null
     const EntityHead* worldEntity(int entityNum) const;
@@ -210,8 +237,11 @@ class HostServer
     int waitFrames_ = 0;
     bool quit_ = false;
     int restartAt_ = -1; // level time of a delayed map_restart
+    static const int kNoRestartState = -100;
+    int restartState_ = kNoRestartState; // the game state map_restart asked for
 
     bool levelRunning_ = false;
+    int levelsStarted_ = 0; // by the map command, in the life of the server
     int moduleDepth_ = 0;
     bool inShutdown_ = false;
     int levelTime_ = 0;
@@ -245,4 +275,5 @@ class HostServer
     outputFn_t output_ = nullptr;
     void* outputCtx_ = nullptr;
     long long startMsec_ = 0;
+    long long lastFlushMsec_ = 0;
 };

@@ -72,6 +72,7 @@ bool HostNextCommand(std::string& buffer, std::string& command)
     {
         bool quoted = false;
         size_t i = 0;
+        size_t end = std::string::npos; // where a "//" comment starts
         for (; i < buffer.size(); i++)
         {
             char c = buffer[i];
@@ -79,8 +80,17 @@ bool HostNextCommand(std::string& buffer, std::string& command)
                 quoted = !quoted;
             else if (!quoted && (c == ';' || c == '\n' || c == '\r'))
                 break;
+            else if (!quoted && c == '/' && i + 1 < buffer.size() && buffer[i + 1] == '/')
+            {
+                // a comment runs to the line end: its quotes and ';' split nothing
+                end = i;
+                i = buffer.find_first_of("\r\n", i);
+                if (i == std::string::npos)
+                    i = buffer.size();
+                break;
+            }
         }
-        command = buffer.substr(0, i);
+        command = buffer.substr(0, end != std::string::npos ? end : i);
         buffer.erase(0, i < buffer.size() ? i + 1 : i);
         size_t first = command.find_first_not_of(" \t");
         if (first != std::string::npos)

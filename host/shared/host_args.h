@@ -23,6 +23,7 @@ class HostArgs
     std::vector<std::string> argv_;
 };
 
-// Splits a buffer into single commands at ';' and line ends outside quotes.
+// Splits a buffer into single commands at ';' and line ends outside quotes; a "//" outside
+// quotes ends the command, and the comment after it runs to the line end.
 // Returns false when nothing is left; the command text goes to `command`.
 bool HostNextCommand(std::string& buffer, std::string& command);

@@ -209,3 +209,42 @@ std::string HostCvars::infoString(int flag) const
     }
     return out;
 }
+
+std::vector<const HostCvar*> HostCvars::sorted() const
+{
+    std::vector<const HostCvar*> out;
+    for (const auto& entry : byName_)
+        out.push_back(&vars_[(size_t)entry.second]);
+    return out;
+}
+
+void HostCvars::applyLatched()
+{
+    for (HostCvar& var : vars_)
+    {
+        if (!var.hasLatched)
+            continue;
+        var.hasLatched = false;
+        if (var.latchedString != var.string)
+            assign(var, var.latchedString);
+        var.latchedString.clear();
+    }
+}
+
+std::string HostCvars::archiveText() const
+{
+    std::string out;
+    for (const HostCvar* var : sorted())
+    {
+        if (!(var->flags & HOST_CVAR_ARCHIVE) || (var->flags & HOST_CVAR_ROM))
+            continue;
+        // a pending change is what the next start should have
+        const std::string& value = var->hasLatched ? var->latchedString : var->string;
+        std::string kept;
+        for (unsigned char c : value)
+            if (c >= ' ' && c != 127 && c != '"')
+                kept += (char)c;
+        out += "seta " + var->name + " \"" + kept + "\"\n";
+    }
+    return out;
+}

@@ -72,6 +72,13 @@ class HostCvars
     // Info string ("\key\value...") of every cvar carrying `flag`, in name order.
     std::string infoString(int flag) const;
     bool cheatsAllowed() const { return integer("sv_cheats") != 0; }
+    // Every cvar, in name order.
+    std::vector<const HostCvar*> sorted() const;
+    // Gives every cvar with a pending latched value that value (a new level starts).
+    void applyLatched();
+    // The archived cvars as "seta" commands, one a line in name order, for the settings file;
+    // read-only ones are left out, and quotes and control characters dropped from values.
+    std::string archiveText() const;
 
   private:
     HostCvar* findMutable(const std::string& name);

@@ -202,6 +202,13 @@ void HostFiles::close(int handle)
     files_[handle] = OpenFile();
 }
 
+void HostFiles::flushWrites()
+{
+    for (int i = 1; i < kMaxHandles; i++)
+        if (files_[i].fp && files_[i].writing)
+            std::fflush(files_[i].fp);
+}
+
 void HostFiles::closeAll()
 {
     for (int i = 1; i < kMaxHandles; i++)

@@ -37,6 +37,8 @@ class HostFiles
     int write(const void* buffer, int len, int handle);
     void close(int handle);
     void closeAll();
+    // Hands what the open files for writing hold to the system (a log someone reads live).
+    void flushWrites();
     // Renames inside the write folder; false when a path is refused or the rename fails.
     bool rename(const std::string& from, const std::string& to);
     // Names (relative to `folder`) of the files ending in `extension` ("/" lists folders),

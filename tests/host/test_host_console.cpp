@@ -1,7 +1,11 @@
 // Argument splitting, the command buffer's splitting, info strings and the cvar rules.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "host_args.h"
+#include "host_console_input.h"
 #include "host_cvars.h"
 #include "host_info.h"
 
@@ -49,6 +53,43 @@ TEST(HostArgs, BufferSplitsAtSemicolonsAndLineEndsOutsideQuotes)
     std::vector<std::string> want = {"wait 2 ", "map x", "set a \"1;2\"", "vstr next"};
     EXPECT_EQ(got, want);
     EXPECT_TRUE(buffer.empty());
+}
+
+TEST(HostArgs, ACommentRunsToTheLineEndWhateverItHolds)
+{
+    std::string buffer = "set a 1 // a \"quoted; comment\nset b \"x // y\" // c\r\n// only\necho z";
+    std::vector<std::string> got;
+    std::string cmd;
+    while (HostNextCommand(buffer, cmd))
+        got.push_back(cmd);
+    std::vector<std::string> want = {"set a 1 ", "set b \"x // y\" ", "echo z"};
+    EXPECT_EQ(got, want);
+}
+
+TEST(HostConsoleInput, LinesArriveWithoutWaitingAndEndOfInputEndsOnlyTheReading)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    HostConsoleInput input(fds[0]);
+    EXPECT_TRUE(HostConsoleInput::wanted(fds[0]));
+    EXPECT_TRUE(input.poll().empty()) << "nothing typed: no wait";
+    const std::string typed = "status\nkick Bo\x1b[2Jb\r\n\tmap kv_";
+    ASSERT_EQ(write(fds[1], typed.data(), typed.size()), (ssize_t)typed.size());
+    EXPECT_EQ(input.poll(), (std::vector<std::string>{"status", "kick Bo[2Jb"}));
+    const std::string rest =
+        "depot\n" + std::string(HostConsoleInput::kMaxLine + 1, 'x') + "\nquit";
+    ASSERT_EQ(write(fds[1], rest.data(), rest.size()), (ssize_t)rest.size());
+    EXPECT_EQ(input.poll(), (std::vector<std::string>{" map kv_depot"}));
+    EXPECT_EQ(input.takeDroppedLines(), 1) << "a line cut short is not run";
+    EXPECT_FALSE(input.ended());
+    close(fds[1]);
+    EXPECT_EQ(input.poll(), (std::vector<std::string>{"quit"}));
+    EXPECT_TRUE(input.ended());
+    EXPECT_TRUE(input.poll().empty());
+    close(fds[0]);
+    int null = open("/dev/null", O_RDONLY);
+    EXPECT_FALSE(HostConsoleInput::wanted(null)) << "no console on /dev/null";
+    close(null);
 }
 
 TEST(HostInfo, SetReplacesAndRefusesDelimiters)
@@ -104,6 +145,34 @@ TEST_F(HostCvarsTest, LatchedValuesWaitForTheNextRegistration)
     // the module's own set is not held back
     cvars.set("g_gametype", "7", HOST_SET_MODULE);
     EXPECT_EQ(cvars.integer("g_gametype"), 7);
+}
+
+TEST_F(HostCvarsTest, ANewLevelTakesEveryLatchedValue)
+{
+    cvars.registerVar("dedicated", "1", HOST_CVAR_LATCH);
+    cvars.registerVar("sv_maxclients", "20", HOST_CVAR_LATCH);
+    cvars.set("dedicated", "2", HOST_SET_CONSOLE);
+    cvars.set("sv_maxclients", "8", HOST_SET_CONSOLE);
+    cvars.set("sv_maxclients", "20", HOST_SET_CONSOLE); // the current value again: no change
+    EXPECT_EQ(cvars.integer("dedicated"), 1);
+    cvars.applyLatched();
+    EXPECT_EQ(cvars.integer("dedicated"), 2);
+    EXPECT_FALSE(cvars.find("dedicated")->hasLatched);
+    EXPECT_EQ(cvars.integer("sv_maxclients"), 20);
+}
+
+TEST_F(HostCvarsTest, ArchiveTextHoldsWhatTheNextStartCanSetBack)
+{
+    cvars.registerVar("g_banIPs", "", HOST_CVAR_ARCHIVE);
+    cvars.set("g_banIPs", "192.0.2.9 198.51.100.7", HOST_SET_CONSOLE);
+    cvars.registerVar("gamename", "vkr2", HOST_CVAR_ARCHIVE | HOST_CVAR_ROM);
+    cvars.registerVar("g_private", "1", 0);
+    cvars.registerVar("g_gametype", "5", HOST_CVAR_ARCHIVE | HOST_CVAR_LATCH);
+    cvars.set("g_gametype", "7", HOST_SET_CONSOLE);
+    cvars.setWithFlags("sv_hostname", "say \"hi\"\n;x", HOST_CVAR_ARCHIVE, HOST_SET_MODULE);
+    EXPECT_EQ(cvars.archiveText(), "seta g_banIPs \"192.0.2.9 198.51.100.7\"\n"
+                                   "seta g_gametype \"7\"\n"
+                                   "seta sv_hostname \"say hi;x\"\n");
 }
 
 TEST_F(HostCvarsTest, FlagRulesForTheConsole)

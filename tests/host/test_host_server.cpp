@@ -200,6 +200,37 @@ TEST_F(HostServerTest, RestartsAndMapChangesKeepCvarsAndClients)
     EXPECT_TRUE(consoleHas("is not a map name"));
 }
 
+TEST_F(HostServerTest, MapRestartMovesTheGameStateAsAskedOrByTheStateItLeaves)
+{
+    startProbe();
+    struct Case
+    {
+        int before;
+        const char* command;
+        int after;
+    };
+    // without a state: a countdown's end starts play, an intermission's end the next warmup;
+    // a reset is a warmup, and play after an intermission has its warmup first
+    const Case cases[] = {
+        {1, "map_restart", 0},     {3, "map_restart", 2},      {0, "map_restart", 0},
+        {0, "map_restart 0 2", 2}, {1, "map_restart 0 5", 2},  {3, "map_restart 0 0", 2},
+        {2, "map_restart 0 0", 0}, {0, "map_restart 0 99", 0}, {2, "map_restart 0 -1", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        server.cvars().set("gamestate", std::to_string(c.before), HOST_SET_MODULE);
+        server.executeCommand(c.command);
+        EXPECT_EQ(server.cvars().integer("gamestate"), c.after);
+    }
+    // a delayed restart keeps the state it was asked for
+    server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+    server.executeCommand("map_restart 1 2");
+    for (int i = 0; i < 21; i++)
+        server.runFrame();
+    EXPECT_EQ(server.cvars().integer("gamestate"), 2);
+}
+
 TEST_F(HostServerTest, AnErrorCallUnwindsAndEndsTheLevel)
 {
     startProbe();

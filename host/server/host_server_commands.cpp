@@ -1,0 +1,275 @@
+// The dedicated server's own console commands, its start-up files and saved settings, and the
+// fresh game state of a new level.
+#include "host_server.h"
+
+#include <chrono>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "host_info.h"
+
+const char* const HostServer::kSettingsFile = "ndconfig.cfg";
+const char* const HostServer::kServerConfigFile = "server.cfg";
+
+namespace
+{
+const int kPersScore = 0; // the score's slot in the player state's persistent values
+const int kStateInitialize = -1;
+const int kStateIntermission = 3;
+
+long long steadyMsec()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// text from outside (names, file names) without its control characters
+std::string withoutControls(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text)
+        if (c >= ' ' && c != 127)
+            out += (char)c;
+    return out;
+}
+
+std::string lowerCase(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        c = (char)std::tolower((unsigned char)c);
+    return out;
+}
+
+// the text cut or padded to `width` columns
+std::string padded(const std::string& text, size_t width)
+{
+    std::string out = text.substr(0, width);
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string alignedRight(const std::string& text, size_t width)
+{
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string cvarFlagLetters(int flags)
+{
+    std::string out;
+    out += flags & HOST_CVAR_SERVERINFO ? 'S' : ' ';
+    out += flags & HOST_CVAR_USERINFO ? 'U' : ' ';
+    out += flags & HOST_CVAR_ROM ? 'R' : ' ';
+    out += flags & HOST_CVAR_INIT ? 'I' : ' ';
+    out += flags & HOST_CVAR_ARCHIVE ? 'A' : ' ';
+    out += flags & HOST_CVAR_LATCH ? 'L' : ' ';
+    out += flags & HOST_CVAR_CHEAT ? 'C' : ' ';
+    return out;
+}
+} // namespace
+
+bool HostServer::operatorCommand(const HostArgs& args)
+{
+    const std::string& cmd = args.argv(0);
+    if (cmd == "status")
+    {
+        printStatus();
+        return true;
+    }
+    if (cmd == "cvarlist")
+    {
+        printCvarList(args.argv(1));
+        return true;
+    }
+    if (cmd == "exec")
+    {
+        if (args.argc() != 2)
+            print("exec <filename> : execute a command file\n");
+        else
+            execFile(args.argv(1));
+        return true;
+    }
+    if (cmd == "gameCompleteStatus")
+    {
+        // the end-of-match report goes to a master server; there is none here
+        return true;
+    }
+    return false;
+}
+
+void HostServer::printStatus()
+{
+    if (!levelRunning_)
+    {
+        print("Server is not running.\n");
+        return;
+    }
+    print("map: " + mapName_ + "\n");
+    print("num score ping name             address               state\n");
+    print("--- ----- ---- ---------------- --------------------- ---------\n");
+    for (int i = 0; i < MAX_CLIENTS; i++)
+    {
+        const HostClient& cl = clients_[i];
+        if (cl.state == HOST_CLIENT_FREE)
+            continue;
+        const playerState_t* ps = playerState(i);
+        std::string score = ps ? std::to_string(ps->persistant[kPersScore]) : "0";
+        std::string ping = ps ? std::to_string(ps->ping) : "0";
+        std::string name = withoutControls(HostInfoValue(cl.userinfo, "name"));
+        print(alignedRight(std::to_string(i), 3) + " " + alignedRight(score, 5) + " " +
+              alignedRight(ping, 4) + " " + padded(name, 16) + " " +
+              padded(withoutControls(cl.address), 21) + " " +
+              (cl.state == HOST_CLIENT_ACTIVE ? "active" : "connected") + "\n");
+    }
+}
+
+void HostServer::printCvarList(const std::string& filter)
+{
+    // a filter matches the start of the name; a trailing '*' is allowed
+    std::string prefix = lowerCase(filter);
+    if (!prefix.empty() && prefix.back() == '*')
+        prefix.pop_back();
+    int shown = 0;
+    for (const HostCvar* var : cvars_.sorted())
+    {
+        if (lowerCase(var->name).compare(0, prefix.size(), prefix) != 0)
+            continue;
+        print(cvarFlagLetters(var->flags) + " " + var->name + " \"" + var->string + "\"\n");
+        shown++;
+    }
+    print(std::to_string(shown) + " cvars shown, " + std::to_string(cvars_.sorted().size()) +
+          " in all\n");
+}
+
+void HostServer::printCvar(const HostCvar& var)
+{
+    std::string text = "\"" + var.name + "\" is:\"" + var.string + "^7\"";
+    if (var.string != var.resetString)
+        text += " default:\"" + var.resetString + "^7\"";
+    if (var.hasLatched)
+        text += " latched:\"" + var.latchedString + "^7\"";
+    print(text + "\n");
+}
+
+bool HostServer::execFile(const std::string& name)
+{
+    std::string path = name;
+    size_t slash = path.rfind('/');
+    if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+        path += ".cfg";
+    std::string text;
+    if (!files_.readAll(path, text))
+    {
+        print("couldn't exec " + withoutControls(name) + "\n");
+        return false;
+    }
+    print("execing " + withoutControls(path) + "\n");
+    // the file's commands run before whatever was buffered after the exec
+    buffer_ = text + "\n" + buffer_;
+    return true;
+}
+
+bool HostServer::saveSettings()
+{
+    const std::string temp = std::string(kSettingsFile) + ".tmp";
+    const std::string text =
+        "// written by the server at shutdown; read back at its start\n" + cvars_.archiveText();
+    int handle = 0;
+    bool ok = files_.open(temp, HOST_FS_WRITE, handle) == 0 && handle != 0;
+    if (ok)
+    {
+        ok = files_.write(text.data(), (int)text.size(), handle) == (int)text.size();
+        files_.close(handle);
+    }
+    // the old settings stay whole until the new ones are written out
+    if (ok)
+        ok = files_.rename(temp, kSettingsFile);
+    if (!ok)
+        print("^1cannot write the settings file " + std::string(kSettingsFile) + "\n");
+    return ok;
+}
+
+std::vector<std::string> HostServer::splitCommandLine(int argc, const char* const* argv) const
+{
+    std::vector<std::string> commands;
+    std::string current;
+    for (int i = 0; i < argc; i++)
+    {
+        std::string arg = argv[i] ? argv[i] : "";
+        if (!arg.empty() && arg[0] == '+')
+        {
+            if (!current.empty())
+                commands.push_back(current);
+            current = arg.substr(1);
+        }
+        else if (!current.empty())
+            current += " " + (arg.find_first_of(" \t;") == std::string::npos && !arg.empty()
+                                  ? arg
+                                  : "\"" + arg + "\"");
+    }
+    if (!current.empty())
+        commands.push_back(current);
+    return commands;
+}
+
+void HostServer::applyCommandLineSets(const std::vector<std::string>& commands)
+{
+    for (const std::string& command : commands)
+    {
+        HostArgs args(command);
+        if (isCommandLineSet(command))
+            cvars_.set(args.argv(1), args.argsFrom(2), HOST_SET_COMMAND_LINE);
+    }
+}
+
+bool HostServer::isCommandLineSet(const std::string& command)
+{
+    HostArgs args(command);
+    return args.argv(0) == "set" && args.argc() >= 3;
+}
+
+void HostServer::startUp(int argc, const char* const* argv)
+{
+    std::vector<std::string> commands = splitCommandLine(argc, argv);
+    applyCommandLineSets(commands);
+    // both files are the write folder's own (a client's settings elsewhere are not ours);
+    // each goes in front of the buffer, so the saved settings run first
+    for (const char* name : {kServerConfigFile, kSettingsFile})
+    {
+        std::ifstream in(files_.writeDir() + "/" + name, std::ios::binary);
+        if (files_.writeDir().empty() || !in)
+            continue;
+        std::ostringstream text;
+        text << in.rdbuf();
+        print("execing " + std::string(name) + "\n");
+        buffer_ = text.str() + "\n" + buffer_;
+    }
+    executeBuffer();
+    applyCommandLineSets(commands);
+    for (const std::string& command : commands)
+        if (!isCommandLineSet(command))
+            appendCommand(command);
+}
+
+void HostServer::flushFilesOncePerSecond()
+{
+    long long now = steadyMsec();
+    if (now - lastFlushMsec_ < 1000)
+        return;
+    lastFlushMsec_ = now;
+    files_.flushWrites();
+}
+
+void HostServer::freshGameState(bool levelWasRunning)
+{
+    cvars_.applyLatched();
+    // the game type the module pinned and the game state belong to the levels before; a state
+    // set before the first level, or after a level was shut down, is kept
+    if (levelsStarted_ > 0 && cvars_.find("sv_gametype"))
+        cvars_.set("sv_gametype", "0", HOST_SET_MODULE);
+    if (levelWasRunning || cvars_.integer("gamestate") == kStateIntermission)
+        cvars_.set("gamestate", std::to_string(kStateInitialize), HOST_SET_MODULE);
+    levelsStarted_++;
+}

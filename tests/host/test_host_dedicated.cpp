@@ -1,0 +1,351 @@
+// The stand-in host as a dedicated server: its own commands, command files, saved settings,
+// the fresh state of a new level, and, run as a process with the real server module and the
+// bot library, the console on standard input, a map rotation and a clean end on a signal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host_server.h"
+#include "host_test_support.h"
+#include "server_process.h"
+
+namespace
+{
+size_t countOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DedicatedServerTest : public HostFolderTest
+{
+  protected:
+    void writeHomeFile(const std::string& name, const std::string& text)
+    {
+        std::ofstream(home + "/" + name, std::ios::binary) << text;
+    }
+    bool consoleHas(const std::string& text) const
+    {
+        return server.consoleText().find(text) != std::string::npos;
+    }
+    // the console text a command printed
+    std::string run(const std::string& command)
+    {
+        size_t from = server.consoleText().size();
+        server.executeCommand(command);
+        server.executeBuffer();
+        return server.consoleText().substr(from);
+    }
+};
+
+TEST_F(DedicatedServerTest, ExecRunsACommandFileWithCommentsAndQuotes)
+{
+    writeHomeFile("three.cfg", "// three settings\n"
+                               "set sv_hostname \"Depot Nights\" // a comment \"with; quotes\n"
+                               "seta g_motd \"one; two\" ; set g_third 3\n"
+                               "// set g_third 4\n");
+    run("exec three");
+    EXPECT_EQ(server.cvars().string("sv_hostname"), "Depot Nights");
+    EXPECT_EQ(server.cvars().string("g_motd"), "one; two");
+    EXPECT_EQ(server.cvars().integer("g_third"), 3);
+    EXPECT_NE(server.cvars().find("g_motd")->flags & HOST_CVAR_ARCHIVE, 0);
+    // the extension may be given; a file may exec another, whose commands come first
+    writeHomeFile("outer.cfg", "exec inner.cfg\necho outer line\n");
+    writeHomeFile("inner.cfg", "echo inner line\n");
+    EXPECT_EQ(run("exec outer.cfg"),
+              "execing outer.cfg\nexecing inner.cfg\ninner line\nouter line\n");
+
+    struct Missing
+    {
+        const char* command;
+        const char* message;
+    };
+    const Missing missing[] = {
+        {"exec nosuch", "couldn't exec nosuch\n"},
+        {"exec ../three", "couldn't exec ../three\n"},
+        {"exec /etc/passwd", "couldn't exec /etc/passwd\n"},
+        {"exec", "exec <filename> : execute a command file\n"},
+    };
+    for (const Missing& m : missing)
+        EXPECT_EQ(run(m.command), m.message) << m.command;
+}
+
+TEST_F(DedicatedServerTest, StartUpRunsSavedSettingsThenServerCfgAndTheCommandLineWins)
+{
+    writeHomeFile(HostServer::kSettingsFile, "seta g_banIPs \"192.0.2.9\"\nseta g_a saved\n"
+                                             "seta g_b saved\nseta g_c saved\n");
+    writeHomeFile(HostServer::kServerConfigFile,
+                  "set g_b server.cfg\nset g_c server.cfg\necho cfg done\n");
+    const char* argv[] = {"+set", "g_c", "command line", "+echo", "plus command"};
+    server.startUp(5, argv);
+    EXPECT_EQ(server.cvars().string("g_banIPs"), "192.0.2.9");
+    EXPECT_EQ(server.cvars().string("g_a"), "saved");
+    EXPECT_EQ(server.cvars().string("g_b"), "server.cfg");
+    EXPECT_EQ(server.cvars().string("g_c"), "command line");
+    // the files ran, the command line's other commands wait in the buffer
+    EXPECT_TRUE(consoleHas("cfg done\n"));
+    EXPECT_FALSE(consoleHas("plus command\n"));
+    server.executeBuffer();
+    EXPECT_LT(server.consoleText().find("cfg done\n"), server.consoleText().find("plus command\n"));
+}
+
+TEST_F(DedicatedServerTest, ArchivedCvarsAreSavedAndReadBackByTheNextServer)
+{
+    run("seta g_banIPs \"192.0.2.9 198.51.100.7\"");
+    run("seta lua_modules \"admin.lua stats.lua\"");
+    run("set g_notkept 1");
+    run("sets g_notkept2 1");
+    ASSERT_TRUE(server.saveSettings());
+    const std::string saved = readFile(home + "/" + HostServer::kSettingsFile);
+    EXPECT_NE(saved.find("seta g_banIPs \"192.0.2.9 198.51.100.7\"\n"), std::string::npos);
+    EXPECT_EQ(saved.find("g_notkept"), std::string::npos);
+    EXPECT_EQ(saved.find("gamestate"), std::string::npos) << "read-only cvars stay out";
+    // the host's own archived cvars are kept too
+    EXPECT_NE(saved.find("seta sv_hostname \"halvern stand-in\"\n"), std::string::npos);
+
+    HostServer next;
+    next.setOutput(quiet, nullptr);
+    next.setRoots(KVR_DATA_DIR, "", home);
+    next.startUp(0, nullptr);
+    EXPECT_EQ(next.cvars().string("g_banIPs"), "192.0.2.9 198.51.100.7");
+    EXPECT_EQ(next.cvars().string("lua_modules"), "admin.lua stats.lua");
+    EXPECT_NE(next.cvars().find("lua_modules")->flags & HOST_CVAR_ARCHIVE, 0);
+    EXPECT_EQ(next.cvars().find("g_notkept"), nullptr);
+}
+
+TEST_F(DedicatedServerTest, HostCommandsTheModuleQueuesAreKnown)
+{
+    for (const char* command : {"gameCompleteStatus", "status", "cvarlist g_*"})
+        EXPECT_EQ(run(command).find("Unknown command"), std::string::npos) << command;
+    EXPECT_EQ(run("status"), "Server is not running.\n");
+    run("set g_listme 12");
+    const std::string list = run("cvarlist G_LIST");
+    EXPECT_EQ(list.substr(0, list.find('\n')), "        g_listme \"12\"");
+    EXPECT_NE(list.find("1 cvars shown"), std::string::npos);
+    EXPECT_NE(run("cvarlist").find("S   A   sv_hostname \"halvern stand-in\""), std::string::npos);
+}
+
+TEST_F(DedicatedServerTest, ANewMapStartsAFreshGameStateWithTheLatchedGameType)
+{
+    loadModule(HALVERN_FILE);
+    run("set sv_official 0");
+    startLevel("kv_depot");
+    EXPECT_EQ(server.cvars().integer("g_gametype"), 5);
+    EXPECT_EQ(server.cvars().integer("gamestate"), 2) << "a first level starts in warmup";
+    // the level ends in its intermission; the next map must not start there
+    server.cvars().set("gamestate", "3", HOST_SET_MODULE);
+    const std::string latched = run("g_gametype 7");
+    EXPECT_NE(latched.find("will be changed upon restarting"), std::string::npos) << latched;
+    EXPECT_EQ(server.cvars().integer("g_gametype"), 5);
+    const std::string text = run("map kv_depot");
+    EXPECT_EQ(server.cvars().integer("g_gametype"), 7) << text;
+    EXPECT_EQ(server.cvars().integer("sv_gametype"), 7);
+    EXPECT_EQ(text.find("can not be changed"), std::string::npos) << text;
+    // warmup, or already its countdown
+    int gamestate = server.cvars().integer("gamestate");
+    EXPECT_TRUE(gamestate == 1 || gamestate == 2) << gamestate << "\n" << text;
+    // a map restart keeps the game type; the module's own change of it restarts the level
+    run("map_restart");
+    EXPECT_EQ(server.cvars().integer("g_gametype"), 7);
+    run("g_gametype 2");
+    const std::string restart = run("map_restart");
+    EXPECT_EQ(server.cvars().integer("g_gametype"), 2) << restart;
+    EXPECT_NE(restart.find("------ level kv_depot"), std::string::npos);
+    // a level that was shut down pins no game type for the next either
+    server.shutdownLevel();
+    run("g_gametype 7");
+    startLevel("kv_depot");
+    EXPECT_EQ(server.cvars().integer("g_gametype"), 7);
+    expectCleanLevelEnd();
+}
+
+// --- the server as its own process --------------------------------------------------------
+
+class DedicatedProcessTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        home = makeTempDir();
+        ASSERT_FALSE(home.empty());
+    }
+    void TearDown() override
+    {
+        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << home;
+    }
+    // the bot library folder, copied where only we may write
+    std::vector<std::string> withBots()
+    {
+        const std::string dir = home + "/vexa-bot";
+        const std::string copy =
+            "cp -r '" + std::string(VEXABOT_DIR) + "' '" + dir + "' && chmod -R go-w '" + dir + "'";
+        EXPECT_EQ(std::system(copy.c_str()), 0);
+        return {"+set", "vexabot_enable", "1", "+set", "vexabot_path", dir};
+    }
+    std::vector<std::string> hostArgs(const std::vector<std::string>& options,
+                                      const std::vector<std::string>& commands)
+    {
+        std::vector<std::string> args = {
+            HALVERN_HOST_FILE, "--module", HALVERN_FILE, "--basedir", KVR_DATA_DIR,
+            "--writedir",      home,       "--clients",  "0"};
+        args.insert(args.end(), options.begin(), options.end());
+        for (const char* set : {"+set", "sv_official", "0", "+set", "g_log", "server.log"})
+            args.push_back(set);
+        args.insert(args.end(), commands.begin(), commands.end());
+        return args;
+    }
+    std::string home;
+};
+
+// the status rows of bots: slot and name
+std::vector<std::pair<int, std::string>> statusBots(const std::string& status)
+{
+    std::vector<std::pair<int, std::string>> bots;
+    std::istringstream in(status);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::istringstream row(line);
+        int slot = -1, score = 0, ping = 0;
+        std::string name, address, state;
+        if (row >> slot >> score >> ping >> name >> address >> state && address == "bot")
+            bots.push_back({slot, name});
+    }
+    return bots;
+}
+
+TEST_F(DedicatedProcessTest, AnOperatorDrivesTheServerThroughStandardInput)
+{
+    std::vector<std::string> commands = withBots();
+    for (const char* c : {"+map", "kv_depot", "+bot", "addbot", "1", "+bot", "addbot", "2"})
+        commands.push_back(c);
+    {
+        ServerProcess sv;
+        ASSERT_TRUE(sv.start(hostArgs({"--realtime", "--seconds", "3600"}, commands)));
+        const std::string status = sv.command("status");
+        EXPECT_NE(status.find("map: kv_depot"), std::string::npos) << status;
+        auto bots = statusBots(status);
+        ASSERT_EQ(bots.size(), 2u) << status;
+        sv.command("kick " + bots[0].second);
+        auto left = statusBots(sv.command("status"));
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0], bots[1]);
+        sv.command("clientkick " + std::to_string(bots[1].first));
+        EXPECT_TRUE(statusBots(sv.command("status")).empty());
+
+        sv.command("seta g_banIPs \"192.0.2.9 198.51.100.7\"");
+        sv.send("quit");
+        EXPECT_EQ(sv.finish(), 0) << sv.output();
+    }
+    std::ofstream(home + "/three.cfg") << "// three settings for a match\n"
+                                          "set sv_hostname \"Depot Nights\" // \"quoted; comment\n"
+                                          "seta g_motd \"one; two\"\n"
+                                          "timelimit 12\n";
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(hostArgs({"--realtime", "--seconds", "3600"}, {"+map", "kv_depot"})));
+    EXPECT_NE(sv.command("g_banIPs").find("\"g_banIPs\" is:\"192.0.2.9 198.51.100.7"),
+              std::string::npos)
+        << sv.output();
+    EXPECT_NE(sv.command("exec nosuch").find("couldn't exec nosuch"), std::string::npos);
+    sv.command("exec three");
+    EXPECT_NE(sv.command("sv_hostname").find("is:\"Depot Nights\""), std::string::npos);
+    EXPECT_NE(sv.command("g_motd").find("is:\"one; two\""), std::string::npos);
+    EXPECT_NE(sv.command("timelimit").find("is:\"12\""), std::string::npos);
+
+    sv.command("g_gametype 7");
+    const std::string map = sv.command("map kv_depot");
+    EXPECT_NE(map.find("\\g_gametype\\7\\"), std::string::npos) << map;
+    EXPECT_EQ(map.find("can not be changed"), std::string::npos) << map;
+    EXPECT_NE(sv.command("g_gametype").find("is:\"7\""), std::string::npos);
+    // the end of standard input ends nothing: the server runs on until told to quit
+    sv.closeInput();
+    sv.signal(SIGTERM);
+    EXPECT_EQ(sv.finish(), 0);
+    EXPECT_EQ(countOf(sv.output(), "Unknown command"), 0u) << sv.output();
+}
+
+// The levels of a run as the console showed them: the text from one level's start to the next.
+std::vector<std::string> levelsOf(const std::string& output)
+{
+    std::vector<std::string> levels;
+    const std::string start = "------ level ";
+    for (size_t at = output.find(start); at != std::string::npos;)
+    {
+        size_t next = output.find(start, at + 1);
+        levels.push_back(output.substr(at, next == std::string::npos ? next : next - at));
+        at = next;
+    }
+    return levels;
+}
+
+TEST_F(DedicatedProcessTest, TenLevelsInARowFromTheNextMapCvar)
+{
+    std::vector<std::string> commands = withBots();
+    // bodycount ends a level at its time limit; the shortest warmup; ten frames a second
+    for (const char* c :
+         {"+set",         "g_gametype", "7",        "+set",      "g_warmup", "0",    "+set",
+          "sv_fps",       "10",         "+set",     "timelimit", "1",        "+set", "nextmap",
+          "map kv_depot", "+map",       "kv_depot", "+bot",      "addbot",   "1",    "+bot",
+          "addbot",       "2"})
+        commands.push_back(c);
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(hostArgs({"--seconds", "780"}, commands)));
+    sv.closeInput();
+    ASSERT_EQ(sv.finish(), 0) << sv.output();
+    std::vector<std::string> levels = levelsOf(sv.output());
+    ASSERT_GE(levels.size(), 11u) << sv.output();
+    // every finished level: played to its time limit, one intermission, one exit
+    for (size_t i = 0; i + 1 < levels.size(); i++)
+    {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        EXPECT_EQ(countOf(levels[i], "Exit: Timelimit hit."), 1u) << levels[i];
+        EXPECT_EQ(countOf(levels[i], "ExitLevel: executed"), 1u);
+    }
+    const std::string log = readFile(home + "/server.log");
+    EXPECT_EQ(countOf(log, "ExitLevel: executed"), levels.size() - 1);
+    EXPECT_EQ(countOf(sv.output(), "Unknown command"), 0u);
+}
+
+TEST_F(DedicatedProcessTest, ASignalEndsTheRunAsQuitDoes)
+{
+    for (int sig : {SIGTERM, SIGINT})
+    {
+        SCOPED_TRACE(sig);
+        ASSERT_EQ(std::system(("rm -f '" + home + "/server.log'").c_str()), 0);
+        ServerProcess sv;
+        ASSERT_TRUE(sv.start(hostArgs({"--realtime"}, {"+set", "g_logSync", "0", "+map", "kv_depot",
+                                                       "+seta", "g_kept", "1"})));
+        ASSERT_TRUE(sv.waitFor("InitGame"));
+        // the log reaches the disk while the server runs, unsynced writes too
+        std::string log;
+        for (int tries = 0; log.find("InitGame") == std::string::npos; tries++)
+        {
+            ASSERT_LT(tries, 100 * ServerProcess::kGuardSeconds) << sv.output();
+            usleep(10000);
+            log = readFile(home + "/server.log");
+        }
+        EXPECT_EQ(log.find("ShutdownGame"), std::string::npos);
+        sv.signal(sig);
+        EXPECT_EQ(sv.finish(), 0) << sv.output();
+        EXPECT_NE(readFile(home + "/server.log").find("ShutdownGame:"), std::string::npos);
+        EXPECT_NE(readFile(home + "/" + HostServer::kSettingsFile).find("seta g_kept \"1\""),
+                  std::string::npos);
+    }
+}
+} // namespace
