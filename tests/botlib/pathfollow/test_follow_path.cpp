@@ -51,6 +51,38 @@ TEST_F(FollowPathTest, WalksEachPointAtWaypointHeightAndReportsSuccessAtTheEnd)
     EXPECT_EQ(steering->GetTarget(), bot->GetPosition());
 }
 
+// a state that takes over path following when asked
+class GateState : public StateChild
+{
+  public:
+    explicit GateState(const char* name) : StateChild(name) {}
+    bool OnPathThrough(const std::string& text) override
+    {
+        asked.push_back(text);
+        return true;
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(FollowPathTest, APathThroughStateIsLookedForUnderTheLowLevelState)
+{
+    engine.modName = "ndmain";
+    // the same name under the high-level state comes first from the root
+    GateState* high = new GateState("gate");
+    GateState* low = new GateState("gate");
+    bot->WrapInLowLevel(high, low);
+    Utils::AddHashedString("open");
+    Path path;
+    Path::PathPoint& start = AddWaypoint(path, Vector3f(0.f, 0.f, 0.f), 16.f, 1);
+    start.m_OnPathThrough = Utils::MakeHash32("gate");
+    start.m_OnPathThroughParam = Utils::MakeHash32("open");
+    AddWaypoint(path, Vector3f(128.f, 0.f, 0.f), 16.f, 2);
+    ASSERT_TRUE(follower->Goto(&user, path));
+    Frame();
+    EXPECT_EQ(low->asked, std::vector<std::string>{"open"});
+    EXPECT_TRUE(high->asked.empty());
+}
+
 TEST_F(FollowPathTest, StuckTwiceWithinSevenSecondsFailsBlockedWithoutReplanning)
 {
     engine.modName = "ndmain";
