@@ -322,6 +322,36 @@ TEST_F(FollowPathTest, BlockedNextPointFirstCentresSlowlyThenGivesUp)
     EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
 }
 
+TEST_F(FollowPathTest, OnlyAPlainSegmentFailsAfterThreeSecondsOnAnOrdinaryLadder)
+{
+    move = false;
+    const struct
+    {
+        const char* name;
+        NavFlags flags;
+        bool fails;
+    } cases[] = {{"plain", 0, true}, {"underwater", F_NAV_UNDERWATER, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        user.failures.clear();
+        Stand(Vector3f(0.f, 0.f, 0.f));
+        bot->SetFlag(ENT_FLAG_ONLADDER, true);
+        bot->SetFlag(ENT_FLAG_ONGROUND, false);
+        Path path;
+        AddWaypoint(path, Vector3f(300.f, 0.f, 0.f), 16.f, 1, c.flags);
+        AddWaypoint(path, Vector3f(600.f, 0.f, 0.f), 16.f, 2, c.flags);
+        ASSERT_TRUE(follower->Goto(&user, path));
+        // 3000 ms on the ladder is allowed, the frame after it is not
+        for (int i = 0; i < 62 && user.failures.empty(); ++i)
+            Frame();
+        EXPECT_EQ(!user.failures.empty(), c.fails);
+        if (c.fails)
+            EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+        follower->Stop(true);
+    }
+}
+
 // ---- climbs and jumps -------------------------------------------------------
 
 TEST_F(FollowPathTest, FreeClimbStartsOnlyWithEnoughStaminaAndTheGamesGo)
