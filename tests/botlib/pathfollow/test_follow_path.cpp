@@ -354,6 +354,40 @@ TEST_F(FollowPathTest, OnlyAPlainSegmentFailsAfterThreeSecondsOnAnOrdinaryLadder
 
 // ---- climbs and jumps -------------------------------------------------------
 
+TEST_F(FollowPathTest, ALowJumpClearsABarJustAboveTheStepHeight)
+{
+    engine.modName = "ndmain";
+    move = false;
+    const struct
+    {
+        const char* name;
+        float bottom, top; // above the feet
+        bool jumps;
+    } cases[] = {
+        {"stepped over", 2.f, 6.f, false},
+        {"just above the step", 9.f, 12.f, true},
+        {"above the box", 25.f, 28.f, false},
+    };
+    float y = 0.f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // each case in its own lane; the bot's bounds from 0.125 to 70.125 above its feet
+        y += 500.f;
+        engine.worldBox = {{-15.f, y - 15.f, 0.125f}, {15.f, y + 15.f, 70.125f}};
+        engine.Box(30.f, y - 50.f, c.bottom, 40.f, y + 50.f, c.top);
+        Stand(Vector3f(0.f, y, 0.f));
+        Path path;
+        AddWaypoint(path, Vector3f(0.f, y, 0.f), 16.f, 1);
+        AddWaypoint(path, Vector3f(200.f, y, 0.f), 16.f, 2, F_NAV_JUMPLOW);
+        ASSERT_TRUE(follower->Goto(&user, path));
+        IGame::m_GameMsec += 1000; // past the last low jump
+        Frame();
+        EXPECT_EQ(bot->Pressed(BOT_BUTTON_JUMP), c.jumps);
+        follower->Stop(true);
+    }
+}
+
 TEST_F(FollowPathTest, FreeClimbStartsOnlyWithEnoughStaminaAndTheGamesGo)
 {
     move = false;
