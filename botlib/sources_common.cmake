@@ -3,6 +3,7 @@ set(BOTLIB_COMMON_SOURCES
     Common/core/BotExports.cpp
     Common/bindings/ScriptManager.cpp
     Common/behaviour/StateMachine.cpp
+    Common/behaviour/StateLimits.cpp
     Common/bindings/ScriptLibraries.cpp
     Common/bindings/ScriptMathLib.cpp
     Common/bindings/ScriptGeometry.cpp

@@ -82,6 +82,8 @@ const NavFlags F_ND_NAV_USEPATH = NavBit(54);
 const NavFlags F_NAV_TEAM_ALL = F_NAV_TEAM1 | F_NAV_TEAM2 | F_NAV_TEAM3 | F_NAV_TEAM4;
 // waypoints that need a special move to pass
 const NavFlags NAV_SPECIAL_MOVEMENT_MASK = 0x0C041B80ull;
+// segments the ordinary-ladder rule leaves alone: the special moves and water
+const NavFlags NAV_ORDINARY_LADDER_SKIP_MASK = NAV_SPECIAL_MOVEMENT_MASK | F_NAV_UNDERWATER;
 // the same without doors: a door route may cross a door, not a jump
 const NavFlags NAV_DOOR_ROUTE_BLOCK_MASK = 0x0C041B00ull;
 const NavFlags NAV_JUMP_FLAGS_MASK = 0x08040100ull;

@@ -284,7 +284,12 @@ int gmfLoad(gmThread* a_thread)
 int gmfIsWaypointViewOn(gmThread* a_thread)
 {
     PathPlannerWaypoint* planner = WpClass::GetNative(a_thread);
-    a_thread->PushInt(planner && planner->IsViewOn() ? 1 : 0);
+    if (!planner)
+    {
+        a_thread->GetMachine()->GetLog().LogEntry("Script function on null %s object", "_Wp");
+        return GM_EXCEPTION;
+    }
+    a_thread->PushInt(planner->IsViewOn() ? 1 : 0);
     return GM_OK;
 }
 } // namespace

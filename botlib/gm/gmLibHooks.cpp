@@ -481,3 +481,19 @@ bool gmExecuteLib(gmMachine* a_machine, gmStream& a_stream, int* a_threadId, boo
     }
     return a_machine->ExecuteFunction(root, a_threadId, a_now, a_this);
 }
+
+int gmMachine::CompileStringToLib(const char* a_string, gmStream& a_stream)
+{
+    return gmCompileStringToLib(this, a_string, a_stream);
+}
+
+bool gmMachine::ExecuteLib(gmStream& a_stream, int* a_threadId, bool a_now, const char* a_filename,
+                           const gmVariable* a_this)
+{
+    return gmExecuteLib(this, a_stream, a_threadId, a_now, a_filename, a_this);
+}
+
+gmFunctionObject* gmMachine::BindLibToFunction(gmStream& a_stream, const char* a_filename)
+{
+    return gmBindLibToFunction(this, a_stream, a_filename);
+}

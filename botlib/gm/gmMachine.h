@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+class gmStream;
 class gmThread;
 struct gmBlockList;
 
@@ -253,6 +254,11 @@ class gmMachine
     gmFunctionObject* CompileStringToFunction(const char* a_string, int* a_errorCount = nullptr,
                                               const char* a_filename = nullptr);
     int CheckSyntax(const char* a_string);
+    // compiled libraries (gmLibHooks.cpp)
+    int CompileStringToLib(const char* a_string, gmStream& a_stream);
+    bool ExecuteLib(gmStream& a_stream, int* a_threadId = nullptr, bool a_now = true,
+                    const char* a_filename = nullptr, const gmVariable* a_this = nullptr);
+    gmFunctionObject* BindLibToFunction(gmStream& a_stream, const char* a_filename = nullptr);
 
     // paths
     gmVariable Lookup(const char* a_path, gmTableObject* a_table = nullptr);

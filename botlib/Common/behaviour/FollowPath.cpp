@@ -280,11 +280,15 @@ void FollowPath::CancelPathThrough()
 {
     if (!m_PassThroughState)
         return;
-    State* lowLevel = m_Client ? m_Client->GetStateRoot() : nullptr;
-    State* owner = lowLevel ? lowLevel->FindStateRecurse(m_PassThroughState) : nullptr;
-    if (owner)
+    if (State* owner = FindPathThroughState(m_PassThroughState))
         owner->EndPathThrough();
     m_PassThroughState = 0;
+}
+
+State* FollowPath::FindPathThroughState(uint32_t nameHash) const
+{
+    State* lowLevel = m_Client ? m_Client->GetLowLevel() : nullptr;
+    return lowLevel ? lowLevel->FindStateRecurse(nameHash) : nullptr;
 }
 
 bool FollowPath::QueryPath(Path& path, const DestinationVector& destinations, bool skipLastPt, int)
@@ -446,8 +450,7 @@ float FollowPath::GetPriority()
 {
     if (m_PassThroughState)
     {
-        State* root = m_Client ? m_Client->GetStateRoot() : nullptr;
-        State* owner = root ? root->FindStateRecurse(m_PassThroughState) : nullptr;
+        State* owner = FindPathThroughState(m_PassThroughState);
         if (!owner || (!owner->IsActive() && owner->GetLastPriority() < Wm5::Mathf::EPSILON))
         {
             const bool ownerIsUser =

@@ -95,6 +95,8 @@ class VkrDoorQueue
                    bool permit);
     const Ticket& Get(int index) const { return m_Tickets[index]; }
     void Release(int32_t bot);
+    // drops the tickets of bots the game no longer reports alive
+    void ReleaseDead();
     void Clear();
 
   private:
@@ -194,6 +196,8 @@ class FollowPath : public StateChild, public AimerUser, public FollowedPathSourc
     void SaveQuery() { m_SavedQuery = m_Query; }
     void RestoreQuery() { m_Query = m_SavedQuery; }
     void CancelPathThrough();
+    // a path-through state is looked for under the bot's low-level state
+    State* FindPathThroughState(uint32_t nameHash) const;
     bool QueryPath(Path& path, const DestinationVector& destinations, bool skipLastPt = false,
                    int limit = 0);
     bool Repath();

@@ -46,6 +46,13 @@ void VkrDoorQueue::Release(int32_t bot)
             ticket = Ticket();
 }
 
+void VkrDoorQueue::ReleaseDead()
+{
+    for (Ticket& ticket : m_Tickets)
+        if (ticket.active && !InterfaceFuncs::IsAlive(GameEntity(ticket.bot)))
+            ticket = Ticket();
+}
+
 VkrDoorQueue::Result VkrDoorQueue::Request(int32_t now, int32_t bot, int32_t botId, int32_t door,
                                            int32_t model, bool permit)
 {
@@ -318,6 +325,7 @@ int FollowPath::UpdateVkrDoorQueue(const Path::PathPoint&)
     }
     if (now - m_VkrDoorQueueStart > 59999)
         return -1;
+    vkrDoorQueue.ReleaseDead();
 
     Vector3f d(exitPos.X() - entryPos.X(), exitPos.Y() - entryPos.Y(), 0.f);
     const float length = d.Length();

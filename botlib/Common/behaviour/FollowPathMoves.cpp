@@ -106,12 +106,12 @@ int FollowPath::UpdateVkrOrdinaryLadderContact(const Path::PathPoint& point)
     }
     if (m_PassThroughState || m_VkrDoorPhase)
         return 0;
-    if ((point.m_NavFlags & NAV_SPECIAL_MOVEMENT_MASK) || HasSpecialMark(point) ||
+    if ((point.m_NavFlags & NAV_ORDINARY_LADDER_SKIP_MASK) || HasSpecialMark(point) ||
         point.m_VkrDoor.marked || point.m_OnPathThrough)
         return 0;
     Path::PathPoint previous;
     if (m_CurrentPath.GetPreviousPt(previous) &&
-        ((previous.m_NavFlags & NAV_SPECIAL_MOVEMENT_MASK) || HasSpecialMark(previous)))
+        ((previous.m_NavFlags & NAV_ORDINARY_LADDER_SKIP_MASK) || HasSpecialMark(previous)))
         return 0;
     const bool onLadder = m_Client->m_EntityFlags.CheckFlag(ENT_FLAG_ONLADDER);
     if (!m_VkrOrdinaryLadderStart && !onLadder)

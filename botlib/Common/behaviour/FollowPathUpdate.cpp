@@ -215,9 +215,9 @@ State::StateStatus FollowPath::Update(float)
     AscentRules(f);
 
     // 14: ground wait at a plain point
-    const bool plain = !(f.point.m_NavFlags & 0xC441B80ull) && !f.point.m_VkrWalkDrop &&
-                       !f.point.m_VkrStandJump && !f.point.m_VkrFreeClimb &&
-                       !f.point.m_OnPathThrough;
+    const bool plain = !(f.point.m_NavFlags & NAV_ORDINARY_LADDER_SKIP_MASK) &&
+                       !f.point.m_VkrWalkDrop && !f.point.m_VkrStandJump &&
+                       !f.point.m_VkrFreeClimb && !f.point.m_OnPathThrough;
     if (plain && f.consume && (f.dist2 <= f.destRadius * f.destRadius || m_VkrAirWaitActive) &&
         WaitForVkrGround(f.point))
         return m_PathStatus == PathFinished ? State_Finished : State_Busy;
@@ -246,8 +246,7 @@ State::StateStatus FollowPath::Update(float)
         }
         if (!m_PassThroughState && f.point.m_OnPathThrough && f.point.m_OnPathThroughParam)
         {
-            State* lowLevel = bot->GetStateRoot();
-            State* owner = lowLevel ? lowLevel->FindStateRecurse(f.point.m_OnPathThrough) : nullptr;
+            State* owner = FindPathThroughState(f.point.m_OnPathThrough);
             if (owner && owner->OnPathThrough(Utils::HashToString(f.point.m_OnPathThroughParam)))
             {
                 m_SavedQuery.m_User = nullptr;

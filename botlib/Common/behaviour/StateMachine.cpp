@@ -16,8 +16,8 @@
 #include <climits>
 #include <cstdlib>
 
-State::LimitCheck State::s_WeaponLimitCheck = nullptr;
-State::LimitCheck State::s_TargetLimitCheck = nullptr;
+State::LimitCheck State::s_WeaponLimitCheck = &State::CheckWeaponLimit;
+State::LimitCheck State::s_TargetLimitCheck = &State::CheckTargetLimit;
 
 namespace
 {
@@ -61,6 +61,7 @@ float ChildPriority(State* child)
     return child->InternalGetPriority();
 }
 
+// a prioritized parent leaving a child remembers the child's goal
 void ExitChild(State* parent, State* child)
 {
     if (!child->IsActive())
@@ -639,7 +640,7 @@ State::StateStatus StateFirstAvailable::UpdateState(float dt)
     for (State* c = m_FirstChild; c; c = c->m_Sibling)
         if (c != chosen && c->IsActive())
         {
-            ExitChild(this, c);
+            c->InternalExit();
             if (c == m_CurrentState)
                 m_CurrentState = nullptr;
         }

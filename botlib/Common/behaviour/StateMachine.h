@@ -106,12 +106,16 @@ class State
         bool m_Result = false;
     };
 
-    // The weapon and target limits need the weapon system and the sensory
-    // memory; until a game installs these checks a weapon limit finds no
-    // weapon and target limits are skipped, as for a bot without targeting.
+    // The weapon and target limits, read through the bot's weapon system,
+    // targeting and sensory memory; installed by default, replaceable by a test.
     typedef noSelectReason_t (*LimitCheck)(const State& state, Client& client);
     static LimitCheck s_WeaponLimitCheck;
     static LimitCheck s_TargetLimitCheck;
+    // a carried weapon of the limit with ammunition in every fire mode needing it
+    static noSelectReason_t CheckWeaponLimit(const State& state, Client& client);
+    // the current target's record against the target masks; bit 0 of the
+    // target class mask admits a bot without a target
+    static noSelectReason_t CheckTargetLimit(const State& state, Client& client);
 
     explicit State(const char* name, float updateDelay = 0.f);
     virtual ~State();

@@ -2,6 +2,7 @@
 // the targeting system and the refreshed memory record of an entity.
 #include "Client.h"
 #include "FilterSensory.h"
+#include "ScriptManager.h"
 #include "SensoryMemory.h"
 #include "TargetingSystem.h"
 #include "Weapon.h"
@@ -22,6 +23,13 @@ WeaponTarget WeaponTargetOf(const MemoryRecord& record)
     target.m_InFOV = record.m_InFOV;
     target.m_TimeBecameVisible = record.m_TimeBecameVisible;
     target.m_TimeLastVisible = record.m_TimeLastVisible;
+    // the callbacks get the record's own script object, made once and kept
+    // with the record (a cache, so a const record still hands it out)
+    gmMachine* machine =
+        ScriptManager::m_Instance ? ScriptManager::m_Instance->GetMachine() : nullptr;
+    if (machine)
+        target.m_ScriptObject =
+            const_cast<TargetInfo&>(record.m_TargetInfo).GetScriptObject(machine);
     return target;
 }
 

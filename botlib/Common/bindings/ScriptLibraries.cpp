@@ -201,9 +201,9 @@ const ScriptBinding g_ScriptBindings[] = {
     {gmBindSystemLib, "+ System Library Bound."},
     {gmBindMathLibrary, "+ Math Library Bound."},
     {BindStringLibrary, "+ String Library Bound."},
+    {gmBindBotLib, "+ Bot System Library Bound."},
     {BindBlackboard, "+ Blackboard Library Bound."},
     {gmBindNamesListLib, nullptr},
-    {gmBindBotLib, nullptr},
     {BindBotScriptType, "+ Bot Library Bound."},
     {gmBindTargetInfoType, "+ TargetInfo Library Bound."},
     {BindTriggerInfo, "+ TriggerInfo Library Bound."},
@@ -211,10 +211,10 @@ const ScriptBinding g_ScriptBindings[] = {
     {gmBindAABBType, "+ AABB Library Bound."},
     {gmBindMatrix3Type, "+ Matrix3 Library Bound."},
     {BindGoalScriptType, "+ Script Goal Library Bound."},
-    {BindMapGoalScriptType, "+ MapGoal Library Bound."},
     {gmBindUtilityLib, "+ Utility Library Bound."},
     {BindSchemaLibrary, "+ Schema Library Bound."},
     {BindEntityStackCustom, nullptr},
+    {BindMapGoalScriptType, "+ MapGoal Library Bound."},
     {Weapon::Bind, "+ Weapon Library Bound."},
 };
 const int g_NumScriptBindings =

@@ -16,6 +16,7 @@
 
 #include <physfs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -29,17 +30,34 @@ namespace
 {
 const char* const DefaultTimeFormat = "%A %d %B %Y, %I:%M:%S %p";
 
-// "user/<path>" for a safe script path; false (and the script error logged)
-// for an absolute path, a drive letter, a backslash or a ".." part
-bool UserPath(gmThread* a_thread, const char* a_path, std::string& a_out)
+// A script path below the user folder: backslashes count as slashes; a path
+// beginning with "/" names the library's file root instead of the user folder
+// when rootReplacesUser is set, and is put under "user/" as it stands
+// otherwise. Drive letters and ".." parts are refused (the script error logged),
+// so every path stays inside the library's folders.
+bool UserPath(gmThread* a_thread, const char* a_path, std::string& a_out,
+              bool rootReplacesUser = false)
 {
-    if (!IsSafeScriptPath(a_path))
+    std::string path(a_path ? a_path : "");
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    const size_t start = path.find_first_not_of('/');
+    bool safe = start != std::string::npos && path.find(':') == std::string::npos;
+    for (size_t at = 0; safe && at <= path.size();)
+    {
+        const size_t end = std::min(path.find('/', at), path.size());
+        safe = path.compare(at, end - at, "..") != 0;
+        at = end + 1;
+    }
+    if (!safe)
     {
         a_thread->GetMachine()->GetLog().LogEntry("Refused file path: %s",
                                                   PrintableText(a_path).c_str());
         return false;
     }
-    a_out = filePath("user/%s", a_path).c_str();
+    const bool rooted = path[0] == '/';
+    a_out = filePath("%s", (rooted && rootReplacesUser ? path : "user/" + path).c_str()).c_str();
     return true;
 }
 
@@ -269,7 +287,7 @@ int gmfFileExists(gmThread* a_thread)
     GM_CHECK_NUM_PARAMS(1);
     GM_CHECK_STRING_PARAM(name, 0);
     std::string path;
-    if (!UserPath(a_thread, name, path))
+    if (!UserPath(a_thread, name, path, true))
         return GM_EXCEPTION;
     a_thread->PushInt(FileSystem::FileExists(filePath("%s", path.c_str())) ? 1 : 0);
     return GM_OK;
@@ -338,7 +356,7 @@ int gmfFileEnumerate(gmThread* a_thread)
     GM_CHECK_STRING_PARAM(folder, 0);
     GM_CHECK_FUNCTION_PARAM(callback, 1);
     std::string path = "user";
-    if (*folder && !UserPath(a_thread, folder, path))
+    if (*folder && !UserPath(a_thread, folder, path, true))
         return GM_EXCEPTION;
     while (path.size() > 4 && path.back() == '/')
         path.pop_back();

@@ -3,6 +3,11 @@
 
 #include "BotSubsystems.h"
 #include "BuiltinStates.h"
+#include "DebugServices.h"
+#include "EngineFuncs.h"
+#include "ScriptGoal.h"
+#include "TargetingSystem.h"
+#include "WeaponSystem.h"
 #include "IGame.h"
 #include "SensoryMemory.h"
 #include "Utils.h"
@@ -12,6 +17,7 @@
 #include "gmTableObject.h"
 
 #include <climits>
+#include <sstream>
 #include <cstring>
 #include <string>
 
@@ -467,6 +473,14 @@ void Client::ProcessEvent(const MessageHelper& message, CallbackParameters& para
         if (m_WeaponSystem)
             m_WeaponSystem->RefreshAllWeapons();
         break;
+    case MESSAGE_SPECTATED:
+        if (m_DebugFlags.CheckFlag(BOT_DEBUG_FPINFO))
+        {
+            const float origin[3] = {0.f, 0.f, 0.f};
+            g_EngineFuncs->PrintScreenText(origin, 2.f * IGame::GetDeltaTimeSecs(), COLOR::WHITE,
+                                           GetSpectatedText().c_str());
+        }
+        break;
     case MESSAGE_SCRIPTMSG:
         if (const Event_ScriptMessage* script = message.Get<Event_ScriptMessage>())
         {
@@ -647,8 +661,8 @@ void Client::PlaceScriptGoal(gmMachine* machine, const gmVariable& goalValue,
     }
     else if (goal->m_InsertBeforeHash)
         linked = m_StateRoot->InsertBefore(goal->m_InsertBeforeHash, clone);
-    else if (goal->m_InsertAfterHash)
-        linked = m_StateRoot->InsertAfter(goal->m_InsertAfterHash, clone);
+    else if (goal->m_InsertAfterHash) // placed like insert-before: ahead of the named state
+        linked = m_StateRoot->InsertBefore(goal->m_InsertAfterHash, clone);
     else
         delete clone;
     if (!linked)
@@ -725,4 +739,34 @@ void Client::PropogateDeletedThreads(const int* threadIds, int count)
 bool Client::DistributeUnhandledCommand(const StringVector& args)
 {
     return m_StateRoot && m_StateRoot->StateCommand(args);
+}
+
+std::string Client::GetSpectatedText()
+{
+    std::ostringstream text;
+    State* deepest = m_HighLevel ? m_HighLevel->GetActiveState() : nullptr;
+    while (deepest && deepest->GetActiveState())
+        deepest = deepest->GetActiveState();
+    if (deepest)
+    {
+        std::ostringstream debug;
+        if (const AiState::ScriptGoal* goal = dynamic_cast<const AiState::ScriptGoal*>(deepest))
+            goal->GetDebugString(debug);
+        text << (debug.str().empty() ? deepest->GetName() : debug.str());
+    }
+    else
+        text << "No Goal";
+    text << std::endl;
+    AiState::TargetingSystem* targeting = AiState::TargetingSystem::Of(this);
+    const MemoryRecord* record =
+        targeting && targeting->HasTarget() ? targeting->GetCurrentTargetRecord() : nullptr;
+    if (targeting && targeting->HasTarget())
+        text << "Target: " << EngineFuncs::EntityName(targeting->GetCurrentTarget(), "<unknown>")
+             << " " << (record ? record->m_TargetInfo.m_DistanceTo : 0.f) << " units away.";
+    else
+        text << "No Target";
+    text << std::endl;
+    if (m_WeaponSystem)
+        m_WeaponSystem->GetSpectateMessage(text);
+    return text.str();
 }

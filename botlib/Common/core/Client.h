@@ -196,6 +196,9 @@ class Client : public EventReciever
     ProfileType GetProfileType() const { return m_ProfileType; }
     AiState::WeaponSystem* GetWeaponSystem() const { return m_WeaponSystem; }
     State* GetHighLevel() const { return m_HighLevel; }
+    State* GetLowLevel() const { return m_LowLevel; }
+    // what a spectator with the first-person debug view is shown: goal, target, weapon
+    std::string GetSpectatedText();
     GameEntity GetGameEntity() const { return m_GameEntity; }
     int GetGameID() const { return m_GameID; }
     int GetTeam() const { return m_Team; }

@@ -6,6 +6,7 @@
 #include "BotSubsystems.h"
 #include "FileSystem.h"
 #include "Logger.h"
+#include "MapGoal.h"
 #include "Utils.h"
 
 #include "gmMachine.h"
@@ -639,6 +640,12 @@ bool IGame::CreateCriteria(gmThread* thread, CheckCriteria& criteria, StringStr&
                 }
                 criteria.m_Operand[i] = IntData(goal->m_SerialNum);
                 ok = true;
+            }
+            else if (MapGoal* goal = MapGoalOf(machine, arg))
+            {
+                // a goal object completes the criteria: later operands are not read
+                criteria.m_Operand[i] = IntData(goal->m_SerialNum);
+                return true;
             }
             break;
         default:

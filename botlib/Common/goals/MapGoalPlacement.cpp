@@ -5,6 +5,8 @@
 
 #include "Client.h"
 #include "EngineFuncs.h"
+#include "FilterSensory.h"
+#include "GameTexts.h"
 #include "GoalManager.h"
 #include "IGame.h"
 
@@ -202,7 +204,11 @@ void MapGoal::ClassPriority::GetPriorityText(std::string& out, float roleBonus) 
     Group groups[31];
     int numGroups = 0;
     for (int team = 1; team <= MaxTeams; ++team)
-        for (int c = 1; c <= MaxClasses && numGroups < 31; ++c)
+    {
+        if (!Utils::TeamExists(team))
+            continue;
+        for (int c = 1; c <= MaxClasses && c <= FilterSensory::ANYPLAYERCLASS && numGroups < 31;
+             ++c)
         {
             const float p = Priorities[team - 1][c - 1];
             if (p == -1.f)
@@ -217,11 +223,16 @@ void MapGoal::ClassPriority::GetPriorityText(std::string& out, float roleBonus) 
             if (!extended)
                 groups[numGroups++] = {1u << team, 1u << c, p};
         }
+    }
     for (int g = 0; g < numGroups; ++g)
     {
+        if (!groups[g].teams || !groups[g].classes)
+            continue;
         const float p =
             groups[g].priority > 0.f ? groups[g].priority + roleBonus : groups[g].priority;
-        out = va("    %x %x  %.2f", groups[g].teams, groups[g].classes, p).c_str();
+        out = "    " + Utils::GetTeamString(static_cast<int32_t>(groups[g].teams)) + " " +
+              Utils::GetClassString(static_cast<int32_t>(groups[g].classes)) + " " +
+              va(" %.2f", p).c_str();
         g_EngineFuncs->PrintMessage(out.c_str());
     }
 }

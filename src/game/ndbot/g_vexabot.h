@@ -109,6 +109,10 @@ int ND_BotContents(int game);
 int ND_BotSurface(int game);
 int ND_GameTraceMask(int mask);
 gentity_t* Bot_EntInvisibleBySmokeBomb(const vec3_t start, const vec3_t end);
+// a broken gun, a tank and a gun bots may take (the flag checks of the classification)
+kboolean Simple_EmplacedGunIsRepairable(const gentity_t* ent);
+kboolean Simple_TankIsMountable(const gentity_t* ent);
+kboolean Simple_EmplacedGunIsMountable(const gentity_t* ent);
 obResult ND_TraceLine(obTraceResult& result, const float* start, const float* end, const AABB* box,
                       int mask, int user, obBool usePvs);
 int ND_GetPointContents(const float* pos);
@@ -160,6 +164,10 @@ void Bot_Util_AddGoal(const char* type, gentity_t* ent, int team, const char* ta
 extern kboolean g_GoalSubmitReady;
 void ND_GetGoals(void);
 void Bot_Util_CheckForGoalEntity(GameEntity handle);
+void UpdateGoalEntity(gentity_t* oldEnt, gentity_t* newEnt);
+void DeleteMapGoal(const char* name);
+void Bot_AddDynamiteGoal(gentity_t* ent, int team, const char* tag);
+void Bot_AddFallenTeammateGoals(gentity_t* ent, int team);
 
 // ---- game events ----
 void ReTransmitWeapons(const gentity_t* bot);

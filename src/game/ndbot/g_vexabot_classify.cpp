@@ -351,11 +351,28 @@ static void MountFlags(const gentity_t* e, BitFlag64& flags)
     }
 }
 
+kboolean Simple_EmplacedGunIsRepairable(const gentity_t* ent)
+{
+    return ent && Named(ent, "misc_mg42") && ent->s.frame != 0 ? ktrue : kfalse;
+}
+
+kboolean Simple_TankIsMountable(const gentity_t* ent)
+{
+    return ent && (ent->spawnflags & 128) && !level.disableTankEnter &&
+                   !(g_VexaBotFlags.integer & 2) && ent->health > 0
+               ? ktrue
+               : kfalse;
+}
+
+kboolean Simple_EmplacedGunIsMountable(const gentity_t*)
+{
+    return (g_VexaBotFlags.integer & 4) ? kfalse : ktrue;
+}
+
 static void MoverFlags(gentity_t* e, BitFlag64& flags)
 {
     flags.SetFlag(ENT_FLAG_VISTEST);
-    if ((e->spawnflags & 128) && !level.disableTankEnter && !(g_VexaBotFlags.integer & 2) &&
-        e->health > 0)
+    if (Simple_TankIsMountable(e))
         flags.SetFlag(ND_ENT_FLAG_ISMOUNTABLE);
     if (G_TankIsOccupied(e))
         flags.SetFlag(ND_ENT_FLAG_MOUNTED);
@@ -364,11 +381,11 @@ static void MoverFlags(gentity_t* e, BitFlag64& flags)
 static void GunFlags(const gentity_t* e, BitFlag64& flags)
 {
     flags.SetFlag(ENT_FLAG_VISTEST);
-    if (Named(e, "misc_mg42") && e->s.frame != 0)
+    if (Simple_EmplacedGunIsRepairable(e))
         flags.SetFlag(ENT_FLAG_DEAD);
     else
         flags.ClearFlag(ENT_FLAG_DEAD);
-    if (!(g_VexaBotFlags.integer & 4))
+    if (Simple_EmplacedGunIsMountable(e))
         flags.SetFlag(ND_ENT_FLAG_ISMOUNTABLE);
     if (GunManned(e))
         flags.SetFlag(ND_ENT_FLAG_MOUNTED);

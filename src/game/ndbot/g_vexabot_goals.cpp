@@ -327,3 +327,38 @@ void Bot_Util_CheckForGoalEntity(GameEntity handle)
     Bot_Util_AddGoal("flag", e, flagTeam, tag, nullptr, nullptr);
     Bot_Util_AddGoal("flagreturn", e, returnTeam, tag, nullptr, nullptr);
 }
+
+// ---- goals offered by game events ----
+
+void UpdateGoalEntity(gentity_t* oldEnt, gentity_t* newEnt)
+{
+    if (!g_GoalSubmitReady || !IsVexabotLoaded() || !g_BotFunctions.pfnUpdateEntity)
+        return;
+    g_BotFunctions.pfnUpdateEntity(HandleFromEntity(oldEnt), HandleFromEntity(newEnt));
+}
+
+void DeleteMapGoal(const char* name)
+{
+    if (!name || !IsVexabotLoaded() || !g_BotFunctions.pfnDeleteGoal)
+        return;
+    g_BotFunctions.pfnDeleteGoal(name);
+}
+
+// dynamite is defused by the team that did not plant it
+void Bot_AddDynamiteGoal(gentity_t* ent, int team, const char* tag)
+{
+    Bot_Util_AddGoal("defuse", ent, team == TEAM_AXIS ? MASK_ALLIES : MASK_AXIS, tag, nullptr,
+                     nullptr);
+}
+
+void Bot_AddFallenTeammateGoals(gentity_t* ent, int team)
+{
+    int mask;
+    if (team == TEAM_AXIS)
+        mask = MASK_AXIS;
+    else if (team == TEAM_ALLIES)
+        mask = MASK_ALLIES;
+    else
+        return;
+    Bot_Util_AddGoal("revive", ent, mask, _GetEntityName(ent), nullptr, nullptr);
+}

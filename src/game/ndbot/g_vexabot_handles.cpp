@@ -3,6 +3,8 @@
 // names from server values to library values.
 #include "g_vexabot.h"
 
+#include "g_destructibles.h"
+
 #include <string.h>
 
 #define BOT_ENTITY_SLOTS 1024
@@ -253,8 +255,14 @@ int _GetEntityTeam(gentity_t* ent)
     case ET_CORPSE:
         team = ent->s.modelindex;
         break;
+    case ET_MISSILE:
+        // an unarmed (+4) or triggered (+8) mine still belongs to its owner's team
+        if (ent->s.weapon == WP_LANDMINE || ent->s.weapon == WP_DYNAMITE)
+            team = G_LandmineTeam(ent);
+        else
+            team = ent->s.teamNum;
+        break;
     default:
-        // landmines and dynamite carry their owner's team here too
         team = ent->s.teamNum;
         break;
     }

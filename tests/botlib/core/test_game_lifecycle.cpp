@@ -379,14 +379,15 @@ class GoalPlacement : public LibraryRun
     }
 };
 
-TEST_F(GoalPlacement, GoalsGoUnderTheirParentBeforeOrAfterTheStateTheyName)
+TEST_F(GoalPlacement, GoalsGoUnderTheirParentOrBeforeTheStateTheyName)
 {
     ASSERT_TRUE(Bot(2));
     EXPECT_EQ(Children(), (std::vector<std::string>{"Limbo", "Incapacitated", "Main"}));
     for (const char* name : {"alpha", "beta", "gamma", "eps"})
         EXPECT_TRUE(Bot(2)->AddScriptGoal(name)) << name;
-    EXPECT_EQ(Children(), (std::vector<std::string>{"Limbo", "Incapacitated", "Main", "alpha",
-                                                    "gamma", "eps", "beta"}));
+    // an insert-after name places the goal before the named state, as insert-before does
+    EXPECT_EQ(Children(), (std::vector<std::string>{"Limbo", "Incapacitated", "Main", "gamma",
+                                                    "alpha", "eps", "beta"}));
 }
 
 TEST_F(GoalPlacement, GoalsThatCannotBePlacedOrRefuseThemselvesAreDropped)

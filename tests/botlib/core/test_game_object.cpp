@@ -4,6 +4,7 @@
 
 #include "IGame.h"
 #include "IGameManager.h"
+#include "MapGoal.h"
 #include "PathPlannerWaypoint.h"
 
 #include "gmMachine.h"
@@ -391,6 +392,19 @@ TEST_P(Criteria, AreReadFromTheScriptArguments)
     {
         EXPECT_EQ(got.criteria.m_Operand[0].udata.m_Float, GetParam().operand);
     }
+}
+
+TEST_F(GameObject, MapGoalAvailableTakesAGoalObjectAndReadsNoFurther)
+{
+    const gmFunctionEntry probes[] = {{"Criteria", CriteriaProbe, nullptr}};
+    Machine()->RegisterLibrary(probes, 1);
+    MapGoalPtr goal = std::make_shared<MapGoal>("flag");
+    Machine()->GetGlobals()->Set(Machine(), "goal", gmVariable(goal->GetScriptObject(Machine())));
+    RunScript("Criteria(\"mapgoalavailable\", goal, \"ignored\");");
+    EXPECT_TRUE(g_LastCriteria.ok) << g_LastCriteria.errors;
+    EXPECT_EQ(g_LastCriteria.criteria.m_Criteria, CheckCriteria::ON_MAPGOAL_AVAILABLE);
+    EXPECT_EQ(g_LastCriteria.criteria.m_Operand[0].m_DataType, obUserData::dtInt);
+    EXPECT_EQ(g_LastCriteria.criteria.m_Operand[0].udata.m_Int, goal->GetSerialNum());
 }
 
 INSTANTIATE_TEST_SUITE_P(

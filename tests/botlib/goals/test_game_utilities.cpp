@@ -488,6 +488,30 @@ TEST_F(GameUtilities, TeamTextsFromTheTeamTable)
     EXPECT_EQ(Utils::BuildRoleName(0), "None");
 }
 
+TEST_F(GameUtilities, PrioritySummaryNamesTeamsAndClassesOfEachGroup)
+{
+    Run("global TEAM = { AXIS = 1, ALLIES = 2, SPECTATOR = -1 };");
+    MapGoal goal("flag");
+    goal.m_ClassPriority.Priorities[0][0] = 0.5f;
+    goal.m_ClassPriority.Priorities[0][1] = 0.5f;
+    goal.m_ClassPriority.Priorities[0][2] = 0.f;
+    goal.m_ClassPriority.Priorities[1][0] = 0.8f;
+    goal.m_ClassPriority.Priorities[2][0] = 0.3f; // team 3 does not exist
+    engine.messages.clear();
+    std::string last;
+    goal.m_ClassPriority.GetPriorityText(last, 0.1f);
+    const std::string c1 = Utils::FindClassName(1), c2 = Utils::FindClassName(2),
+                      c3 = Utils::FindClassName(3);
+    // four blanks, "TEAM ", a blank, "CLASS ... ", a blank, then " %.2f"
+    const std::vector<std::string> lines = {
+        "    AXIS  " + c1 + " " + c2 + "   0.60",
+        "    AXIS  " + c3 + "   0.00",
+        "    ALLIES  " + c1 + "   0.90",
+    };
+    EXPECT_EQ(engine.messages, lines);
+    EXPECT_EQ(last, lines.back());
+}
+
 TEST_F(GameUtilities, ClassTextsNameEachClassOrAllOfThem)
 {
     // the game's player classes are 1 up to the any-player class

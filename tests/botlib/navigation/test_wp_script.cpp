@@ -113,3 +113,26 @@ TEST_F(WpScriptTest, LoadReloadsTheNamedMap)
     EXPECT_FALSE(Run("Wp.Load(5);"));
     EXPECT_NE(lastError.find("expecting param 0 as string"), std::string::npos);
 }
+
+TEST_F(WpScriptTest, ViewQueryAndLoadOnAWrongOrStaleThisRaiseTheNullObjectError)
+{
+    ASSERT_TRUE(Run("global on = Wp.IsWaypointViewOn();")) << lastError;
+    EXPECT_EQ(GlobalInt("on"), 0);
+    for (const char* call : {"IsWaypointViewOn", "Load"})
+    {
+        SCOPED_TRACE(call);
+        const std::string wrongThis = std::string("f = Wp.") + call + "; f();";
+        EXPECT_FALSE(Run(wrongThis.c_str()));
+        EXPECT_NE(lastError.find("Script function on null _Wp object"), std::string::npos);
+    }
+    // the planner goes and lets go of its object: the script's reference is stale
+    ASSERT_TRUE(Run("global stale = Wp;"));
+    NavigationManager::DeleteInstance();
+    planner = nullptr;
+    for (const char* call : {"stale.IsWaypointViewOn();", "stale.Load();"})
+    {
+        SCOPED_TRACE(call);
+        EXPECT_FALSE(Run(call));
+        EXPECT_NE(lastError.find("Script function on null _Wp object"), std::string::npos);
+    }
+}

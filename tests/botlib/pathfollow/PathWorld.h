@@ -3,6 +3,8 @@
 // door entity whose facts the test sets, and hand-made paths.
 #pragma once
 
+#include <set>
+
 #include "../core/WalkWorld.h"
 
 #include "Aimer.h"
@@ -53,6 +55,23 @@ class PathBot : public ND_Client
     bool Pressed(int bit) const { return m_ButtonFlags.CheckFlag(bit); }
     void ClearButtons() { m_ButtonFlags.ClearAll(); }
     void SetTeam(int team) { m_Team = team; }
+    // hang the motor layer under a low-level state beside `lowExtra`, next to a
+    // high-level state holding `highExtra`, as in the built-in tree
+    void WrapInLowLevel(State* highExtra, State* lowExtra)
+    {
+        State* root = new StateSimultaneous("Root");
+        State* high = new StatePrioritized("HighLevel");
+        high->AppendState(highExtra);
+        root->AppendState(high);
+        State* low = new StateSimultaneous("LowLevel");
+        low->AppendState(m_StateRoot);
+        low->AppendState(lowExtra);
+        root->AppendState(low);
+        m_StateRoot = root;
+        m_LowLevel = low;
+        m_StateRoot->FixRoot();
+        m_StateRoot->SetClient(this);
+    }
 };
 
 // a user that records what path following tells it
@@ -151,7 +170,7 @@ class PathWorldTest : public ::testing::Test
         {
             Msg_IsAlive* alive = message.Get<Msg_IsAlive>();
             if (alive)
-                alive->m_IsAlive = True;
+                alive->m_IsAlive = dead.count(engine.sent.back().target.AsInt()) ? False : True;
             return;
         }
         if (message.m_MessageId != GEN_MSG_ENTITYSTAT)
@@ -203,6 +222,7 @@ class PathWorldTest : public ::testing::Test
     AiState::SteeringSystem* steering = nullptr;
     RecordingUser user;
     bool move = true;
+    std::set<obint32> dead; // entities the game reports dead
     std::map<std::string, int> facts;
     std::vector<std::string> statNames;
 };

@@ -183,6 +183,30 @@ TEST_F(DoorWaiting, BotsBehindTheHolderWaitBackFromTheDoorOnTheirIdsSide)
     }
 }
 
+TEST_F(DoorWaiting, ADeadHoldersTicketIsReleasedAtOnce)
+{
+    DirectDoor();
+    move = false;
+    // another bot holds the door, then dies
+    AiState::vkrDoorQueue.Request(IGame::GetTime() - 100, 900, 8, 40, 7, true);
+    AiState::vkrDoorQueue.Request(IGame::GetTime(), 900, 8, 40, 7, true);
+    dead.insert(900);
+    Stand(Vector3f(150.f, 0.f, 0.f));
+    ASSERT_TRUE(follower->Goto(&user, DoorPath()));
+    Frame();
+    Frame();
+    // the live bot is first in line and holds the door on its second request
+    const int32_t self = bot->GetGameEntity().AsInt();
+    bool holds = false;
+    for (int i = 0; i < VkrDoorQueue::Capacity; ++i)
+    {
+        const VkrDoorQueue::Ticket& ticket = AiState::vkrDoorQueue.Get(i);
+        EXPECT_FALSE(ticket.active && ticket.bot == 900);
+        holds = holds || (ticket.active && ticket.bot == self && ticket.owner);
+    }
+    EXPECT_TRUE(holds);
+}
+
 TEST_F(DoorWaiting, HumanTeamMateInTheDoorwayKeepsTheBotOut)
 {
     DirectDoor();

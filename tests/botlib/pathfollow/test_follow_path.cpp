@@ -51,6 +51,38 @@ TEST_F(FollowPathTest, WalksEachPointAtWaypointHeightAndReportsSuccessAtTheEnd)
     EXPECT_EQ(steering->GetTarget(), bot->GetPosition());
 }
 
+// a state that takes over path following when asked
+class GateState : public StateChild
+{
+  public:
+    explicit GateState(const char* name) : StateChild(name) {}
+    bool OnPathThrough(const std::string& text) override
+    {
+        asked.push_back(text);
+        return true;
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(FollowPathTest, APathThroughStateIsLookedForUnderTheLowLevelState)
+{
+    engine.modName = "ndmain";
+    // the same name under the high-level state comes first from the root
+    GateState* high = new GateState("gate");
+    GateState* low = new GateState("gate");
+    bot->WrapInLowLevel(high, low);
+    Utils::AddHashedString("open");
+    Path path;
+    Path::PathPoint& start = AddWaypoint(path, Vector3f(0.f, 0.f, 0.f), 16.f, 1);
+    start.m_OnPathThrough = Utils::MakeHash32("gate");
+    start.m_OnPathThroughParam = Utils::MakeHash32("open");
+    AddWaypoint(path, Vector3f(128.f, 0.f, 0.f), 16.f, 2);
+    ASSERT_TRUE(follower->Goto(&user, path));
+    Frame();
+    EXPECT_EQ(low->asked, std::vector<std::string>{"open"});
+    EXPECT_TRUE(high->asked.empty());
+}
+
 TEST_F(FollowPathTest, StuckTwiceWithinSevenSecondsFailsBlockedWithoutReplanning)
 {
     engine.modName = "ndmain";
@@ -290,7 +322,71 @@ TEST_F(FollowPathTest, BlockedNextPointFirstCentresSlowlyThenGivesUp)
     EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
 }
 
+TEST_F(FollowPathTest, OnlyAPlainSegmentFailsAfterThreeSecondsOnAnOrdinaryLadder)
+{
+    move = false;
+    const struct
+    {
+        const char* name;
+        NavFlags flags;
+        bool fails;
+    } cases[] = {{"plain", 0, true}, {"underwater", F_NAV_UNDERWATER, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        user.failures.clear();
+        Stand(Vector3f(0.f, 0.f, 0.f));
+        bot->SetFlag(ENT_FLAG_ONLADDER, true);
+        bot->SetFlag(ENT_FLAG_ONGROUND, false);
+        Path path;
+        AddWaypoint(path, Vector3f(300.f, 0.f, 0.f), 16.f, 1, c.flags);
+        AddWaypoint(path, Vector3f(600.f, 0.f, 0.f), 16.f, 2, c.flags);
+        ASSERT_TRUE(follower->Goto(&user, path));
+        // 3000 ms on the ladder is allowed, the frame after it is not
+        for (int i = 0; i < 62 && user.failures.empty(); ++i)
+            Frame();
+        EXPECT_EQ(!user.failures.empty(), c.fails);
+        if (c.fails)
+            EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+        follower->Stop(true);
+    }
+}
+
 // ---- climbs and jumps -------------------------------------------------------
+
+TEST_F(FollowPathTest, ALowJumpClearsABarJustAboveTheStepHeight)
+{
+    engine.modName = "ndmain";
+    move = false;
+    const struct
+    {
+        const char* name;
+        float bottom, top; // above the feet
+        bool jumps;
+    } cases[] = {
+        {"stepped over", 2.f, 6.f, false},
+        {"just above the step", 9.f, 12.f, true},
+        {"above the box", 25.f, 28.f, false},
+    };
+    float y = 0.f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // each case in its own lane; the bot's bounds from 0.125 to 70.125 above its feet
+        y += 500.f;
+        engine.worldBox = {{-15.f, y - 15.f, 0.125f}, {15.f, y + 15.f, 70.125f}};
+        engine.Box(30.f, y - 50.f, c.bottom, 40.f, y + 50.f, c.top);
+        Stand(Vector3f(0.f, y, 0.f));
+        Path path;
+        AddWaypoint(path, Vector3f(0.f, y, 0.f), 16.f, 1);
+        AddWaypoint(path, Vector3f(200.f, y, 0.f), 16.f, 2, F_NAV_JUMPLOW);
+        ASSERT_TRUE(follower->Goto(&user, path));
+        IGame::m_GameMsec += 1000; // past the last low jump
+        Frame();
+        EXPECT_EQ(bot->Pressed(BOT_BUTTON_JUMP), c.jumps);
+        follower->Stop(true);
+    }
+}
 
 TEST_F(FollowPathTest, FreeClimbStartsOnlyWithEnoughStaminaAndTheGamesGo)
 {

@@ -12,14 +12,18 @@ typedef ScriptTest ScriptManagerTest;
 
 TEST_F(ScriptManagerTest, InitLogsItsStepsInOrderAndSetsTheMemoryLimits)
 {
-    EXPECT_TRUE(InOrder(
-        LogLines(),
-        {"Begin block: Init", "Initializing Scripting System...", "Hard Memory Limit: 2 MB",
-         "Binding Script Libraries...", "+ System Library Bound.", "+ Math Library Bound.",
-         "+ String Library Bound.", "+ Blackboard Library Bound.", "+ Bot Library Bound.",
-         "+ TargetInfo Library Bound.", "+ TriggerInfo Library Bound.", "+ Timer Library Bound.",
-         "+ AABB Library Bound.", "+ Matrix3 Library Bound.", "+ Script Goal Library Bound.",
-         "+ Utility Library Bound.", "+ Schema Library Bound.", "+ Name List Created", "done."}));
+    EXPECT_TRUE(
+        InOrder(LogLines(), {"Begin block: Init",           "Initializing Scripting System...",
+                             "Hard Memory Limit: 2 MB",     "Binding Script Libraries...",
+                             "+ System Library Bound.",     "+ Math Library Bound.",
+                             "+ String Library Bound.",     "+ Bot System Library Bound.",
+                             "+ Blackboard Library Bound.", "+ Bot Library Bound.",
+                             "+ TargetInfo Library Bound.", "+ TriggerInfo Library Bound.",
+                             "+ Timer Library Bound.",      "+ AABB Library Bound.",
+                             "+ Matrix3 Library Bound.",    "+ Script Goal Library Bound.",
+                             "+ Utility Library Bound.",    "+ Schema Library Bound.",
+                             "+ MapGoal Library Bound.",    "+ Weapon Library Bound.",
+                             "+ Name List Created",         "done."}));
     EXPECT_EQ(Machine()->GetDesiredByteMemoryUsageHard(), 2097152);
     EXPECT_EQ(Machine()->GetDesiredByteMemoryUsageSoft(), 1887436);
 }

@@ -5,6 +5,7 @@
 #include "ScriptTestSupport.h"
 
 #include "Client.h"
+#include "MapGoal.h"
 #include "StateMachine.h"
 
 #include "gmCall.h"
@@ -51,9 +52,11 @@ class TraceState : public StateChild
         m_Trace.push_back(GetName() + " signal " + std::to_string(value.GetIntSafe()));
     }
     bool IsScriptGoal() const override { return m_ScriptGoal; }
+    MapGoalPtr GetMapGoalPtr() const override { return m_Goal; }
 
     bool m_FinishNext = false;
     bool m_ScriptGoal = false;
+    MapGoalPtr m_Goal;
 
   private:
     Trace& m_Trace;
@@ -256,10 +259,42 @@ TEST_F(StateTree, TeamClassAndFlagLimitsNameTheirReason)
     bot.m_EntityFlags.SetFlag(9);
     EXPECT_EQ(state.CanBeSelected(), State::NoSelectReason_OnlyNoEntFlag);
     state.LimitToNoEntFlag(BitFlag64());
+    // a bot without a weapon system carries nothing: no weapon of the limit
     BitFlag128 weapons;
     weapons.SetFlag(100);
     state.LimitToWeapon(weapons);
     EXPECT_EQ(state.CanBeSelected(), State::NoSelectReason_OnlyWeapon);
+}
+
+TEST_F(StateTree, OnlyAPrioritizedParentRemembersTheGoalItLeaves)
+{
+    TestBot bot;
+    bool dying = false;
+    root = new StateFirstAvailable("root");
+    root->AppendState(new TraceState("dead", trace, [&dying] { return dying ? 1.f : 0.f; }));
+    State* high = new StatePrioritized("high");
+    root->AppendState(high);
+    TraceState* roam = new TraceState("roam", trace, Fixed(0.5f));
+    TraceState* attack = new TraceState("attack", trace, [this] { return attacking ? 0.9f : 0.f; });
+    roam->m_Goal = std::make_shared<MapGoal>("roamgoal");
+    attack->m_Goal = std::make_shared<MapGoal>("attackgoal");
+    high->AppendState(roam);
+    high->AppendState(attack);
+    root->FixRoot();
+    root->SetClient(&bot);
+    Frame(100);
+    attacking = true;
+    Frame(200);
+    EXPECT_EQ(bot.m_PreviousGoal, roam->m_Goal.get());
+    EXPECT_EQ(bot.m_PreviousGoalTime, 200);
+    // the first-available root leaving the living branch records nothing
+    dying = true;
+    Frame(300);
+    ASSERT_TRUE(Leaf("dead")->IsActive());
+    EXPECT_EQ(bot.m_PreviousGoal, roam->m_Goal.get());
+    EXPECT_EQ(bot.m_PreviousGoalTime, 200);
+    delete root;
+    root = nullptr;
 }
 
 TEST_F(StateTree, LimitCallbackRunsOncePerDelayAndKeepsItsLastAnswer)

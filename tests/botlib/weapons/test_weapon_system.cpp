@@ -5,8 +5,12 @@
 
 #include "Criteria.h"
 #include "DebugServices.h"
+#include "FilterSensory.h"
 #include "GoalManager.h"
 #include "MapGoal.h"
+#include "ScriptManager.h"
+#include "SensoryMemory.h"
+#include "TargetingSystem.h"
 
 namespace
 {
@@ -507,5 +511,104 @@ TEST_F(WeaponSystemTest, AGoalLimitedToAWeaponTakesOnlyBotsThatCanFireIt)
     EXPECT_FALSE(query.CheckForMatch(goal)) << "none of them carried";
     limitTo({Knife, Rifle});
     EXPECT_TRUE(query.CheckForMatch(goal)) << "one of them carried and loaded";
+}
+
+// a state of the bot's own whose limits are asked directly
+class LimitedState : public StateChild
+{
+  public:
+    LimitedState() : StateChild("limited") {}
+};
+
+TEST_F(WeaponSystemTest, AStateLimitedToWeaponsOrTargetsNamesItsReason)
+{
+    TestBot bot = ArmedBot(1, {Rifle, Grenade}, Rifle);
+    ASSERT_TRUE(bot.client);
+    engine.world[Index(bot)].ammo[Grenade] = {0, 3, 0, 0};
+    Frame();
+    LimitedState state;
+    state.SetClient(bot.client.get());
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<int> weapons;
+        State::noSelectReason_t reason;
+    };
+    const Case cases[] = {
+        {"loaded rifle", {Rifle}, State::NoSelectReasonNone},
+        {"empty grenade", {Grenade}, State::NoSelectReason_OnlyWeaponNoAmmo},
+        {"empty grenade, then the loaded rifle", {Grenade, Rifle}, State::NoSelectReasonNone},
+        {"knife not carried", {Knife}, State::NoSelectReason_OnlyWeapon},
+        {"id 100 not carried", {100}, State::NoSelectReason_OnlyWeapon},
+    };
+    for (const Case& c : cases)
+    {
+        BitFlag128 mask;
+        for (int id : c.weapons)
+            mask.SetFlag(id);
+        state.LimitToWeapon(mask);
+        EXPECT_EQ(state.CanBeSelected(), c.reason) << c.name;
+    }
+    state.LimitToWeapon(BitFlag128());
+    // the bot sees nobody: a target limit wants a target, bit 0 wants none
+    ASSERT_FALSE(AiState::TargetingSystem::Of(bot.client.get())->HasTarget());
+    BitFlag32 targetClass;
+    targetClass.SetFlag(1);
+    state.LimitToTargetClass(targetClass);
+    EXPECT_EQ(state.CanBeSelected(), State::NoSelectReason_OnlyTarget);
+    state.LimitToTargetClass(BitFlag32());
+    BitFlag32 targetTeam;
+    targetTeam.SetFlag(2);
+    state.LimitToTargetTeam(targetTeam);
+    EXPECT_EQ(state.CanBeSelected(), State::NoSelectReason_OnlyTarget);
+    BitFlag32 noTarget;
+    noTarget.SetFlag(0);
+    state.LimitToTargetClass(noTarget);
+    EXPECT_EQ(state.CanBeSelected(), State::NoSelectReasonNone);
+}
+
+TEST_F(WeaponSystemTest, TheDesirabilityCallbackGetsTheTargetsInfoObject)
+{
+    TestBot bot = ArmedBot(1, {Rifle}, Rifle);
+    ASSERT_TRUE(bot.client);
+    gmMachine* machine = ScriptManager::GetInstance()->GetMachine();
+    WeaponPtr rifle = bot.weapons->GetWeapon(Rifle);
+    ASSERT_TRUE(rifle);
+    machine->GetGlobals()->Set(machine, "w", gmVariable(rifle->GetScriptObject(machine)));
+    ASSERT_EQ(machine->ExecuteString("global seen = null;"
+                                     "w.PrimaryFire.CalculateDesirability = function(bot, t) {"
+                                     " global seen = t; return 0.5; };"),
+              0);
+    MemoryRecord record;
+    record.Reset(GameEntity(50, 1));
+    record.m_TargetInfo.m_EntityClass = 1;
+    EXPECT_TRUE(WeaponSystemCanShoot(bot.client.get(), record));
+    gmVariable seen = machine->GetGlobals()->Get(machine, "seen");
+    ASSERT_NE(seen.GetUserObjectSafe(), nullptr);
+    EXPECT_EQ(seen.GetUserObjectSafe(), record.m_TargetInfo.GetScriptObject(machine));
+}
+
+TEST_F(WeaponSystemTest, ASpectatedBotWithTheDebugViewShowsGoalTargetAndWeapon)
+{
+    TestBot bot = ArmedBot(1, {Pistol, Rifle}, Pistol);
+    ASSERT_TRUE(bot.client);
+    Frames(2);
+    Event_Spectated spectated = {3};
+    auto spectate = [&]
+    {
+        engine.drawings.clear();
+        BotSendEvent(bot.id, MessageHelper(MESSAGE_SPECTATED, &spectated, sizeof(spectated)));
+    };
+    spectate();
+    EXPECT_TRUE(engine.drawings.empty()) << "only with the debug flag";
+    bot.client->m_DebugFlags.SetFlag(Client::BOT_DEBUG_FPINFO);
+    spectate();
+    ASSERT_EQ(engine.drawings.size(), 1u);
+    const DebugDrawing& shown = engine.drawings[0];
+    EXPECT_EQ(shown.kind, DebugDrawing::Text);
+    // no goal runs under the disabled high level, nobody is seen
+    EXPECT_EQ(shown.text, "No Goal\nNo Target\nWeapon: PISTOL  Desired: RIFLE");
+    EXPECT_FLOAT_EQ(shown.duration, 2.f * IGame::GetDeltaTimeSecs());
+    EXPECT_EQ(shown.start[0], 0.f);
 }
 } // namespace

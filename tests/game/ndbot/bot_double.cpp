@@ -96,14 +96,15 @@ void AddGoal(const MapGoalDef& goal)
     Record("AddGoal", 0, entity, text);
 }
 
-void DeleteGoal(const char*)
+void DeleteGoal(const char* name)
 {
-    Record("DeleteGoal", 0);
+    Record("DeleteGoal", 0, 0, name ? name : "<null>");
 }
 
-void UpdateEntity(GameEntity, GameEntity)
+// the old handle as the value, the new one as the text
+void UpdateEntity(GameEntity oldEnt, GameEntity newEnt)
 {
-    Record("UpdateEntity", 0);
+    Record("UpdateEntity", 0, oldEnt.AsInt(), std::to_string(newEnt.AsInt()));
 }
 } // namespace
 

@@ -37,6 +37,22 @@ class BotNodes : public ServerTest
     short route[VKR_MAX_ROUTE];
 };
 
+TEST_F(BotNodes, ALevelLoadsTheGraphOnDedicatedAndListenServersAlike)
+{
+    for (const char* dedicated : {"0", "1", "2"})
+    {
+        SCOPED_TRACE(dedicated);
+        VKR_ClearNodes();
+        host.SetCvar("dedicated", dedicated);
+        host.SetCvar("bot_enable", "1");
+        host.SetCvar("mapname", "nodemap");
+        host.files["botroutes/nodemap.wps"] = Wps().file(Chain(3));
+        host.SetEntityText(kTestMapEntities);
+        StartLevel();
+        EXPECT_EQ(vkrNumNodes, 3);
+    }
+}
+
 TEST_F(BotNodes, NodesAreNumberedByLoadOrderAndLinkedByTheirFileNumbers)
 {
     VKR_ClearNodes();

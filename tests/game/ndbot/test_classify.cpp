@@ -117,6 +117,69 @@ TEST_F(Classify, ClassPerKindOfEntity)
     }
 }
 
+TEST_F(Classify, MinesAndDynamiteBelongToTheirOwnersTeamArmedOrNot)
+{
+    // team number mod 4: armed, unarmed (+4) and triggered (+8) alike
+    const struct
+    {
+        int weapon;
+        int teamNum;
+        int team;
+    } cases[] = {
+        {WP_LANDMINE, TEAM_AXIS, ND_TEAM_AXIS},
+        {WP_LANDMINE, TEAM_ALLIES + 4, ND_TEAM_ALLIES},
+        {WP_LANDMINE, TEAM_AXIS + 8, ND_TEAM_AXIS},
+        {WP_LANDMINE, TEAM_ALLIES + 12, ND_TEAM_ALLIES},
+        {WP_DYNAMITE, TEAM_AXIS + 4, ND_TEAM_AXIS},
+        {WP_DYNAMITE, TEAM_ALLIES, ND_TEAM_ALLIES},
+        // any other missile keeps its plain team number
+        {WP_GRENADE_LAUNCHER, TEAM_AXIS + 4, ND_TEAM_NONE},
+    };
+    for (const auto& c : cases)
+    {
+        gentity_t* e = Entity(100, "landmine", ET_MISSILE);
+        e->s.weapon = c.weapon;
+        e->s.teamNum = c.teamNum;
+        EXPECT_EQ(_GetEntityTeam(e), c.team) << c.weapon << " " << c.teamNum;
+    }
+}
+
+TEST_F(Classify, SimpleGunAndTankChecks)
+{
+    gentity_t* gun = Entity(100, "misc_mg42", ET_GENERAL);
+    EXPECT_FALSE(Simple_EmplacedGunIsRepairable(gun));
+    gun->s.frame = 1;
+    EXPECT_TRUE(Simple_EmplacedGunIsRepairable(gun));
+    gentity_t* other = Entity(101, "misc_aagun", ET_GENERAL);
+    other->s.frame = 1;
+    EXPECT_FALSE(Simple_EmplacedGunIsRepairable(other));
+    EXPECT_TRUE(Simple_EmplacedGunIsMountable(gun));
+    g_VexaBotFlags.integer = 4;
+    EXPECT_FALSE(Simple_EmplacedGunIsMountable(gun));
+    g_VexaBotFlags.integer = 0;
+
+    gentity_t* tank = Entity(102, "script_mover", ET_MOVER);
+    tank->spawnflags = 128;
+    tank->health = 10;
+    EXPECT_TRUE(Simple_TankIsMountable(tank));
+    const struct
+    {
+        int spawnflags, health, flags;
+        kboolean entryDisabled;
+    } refused[] = {
+        {0, 10, 0, kfalse}, {128, 0, 0, kfalse}, {128, 10, 2, kfalse}, {128, 10, 0, ktrue}};
+    for (const auto& c : refused)
+    {
+        tank->spawnflags = c.spawnflags;
+        tank->health = c.health;
+        g_VexaBotFlags.integer = c.flags;
+        level.disableTankEnter = c.entryDisabled;
+        EXPECT_FALSE(Simple_TankIsMountable(tank))
+            << c.spawnflags << " " << c.health << " " << c.flags << " " << c.entryDisabled;
+    }
+    level.disableTankEnter = kfalse;
+}
+
 TEST_F(Classify, MoversExplosivesAndPlayersByTheirState)
 {
     gentity_t* tank = Entity(100, "script_mover", ET_MOVER);

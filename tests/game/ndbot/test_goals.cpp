@@ -262,4 +262,44 @@ TEST_F(LoadedDouble, PushAllowedExceptTwoWeapons)
     EXPECT_EQ(Bot_Util_AllowPush(46), 1);
 }
 
+TEST_F(LoadedDouble, DefuseAndReviveGoalsGoToTheirTeams)
+{
+    gentity_t* dyna = Named(120, "dynamite", ET_MISSILE, "dyna");
+    gentity_t* body = Named(121, "corpse", ET_CORPSE, "fallen");
+    Bot_AddDynamiteGoal(dyna, TEAM_AXIS, "dyna_1");
+    Bot_AddDynamiteGoal(dyna, TEAM_ALLIES, "dyna_2");
+    Bot_AddDynamiteGoal(dyna, TEAM_SPECTATOR, "dyna_3");
+    Bot_AddFallenTeammateGoals(body, TEAM_AXIS);
+    Bot_AddFallenTeammateGoals(body, TEAM_ALLIES);
+    Bot_AddFallenTeammateGoals(body, TEAM_SPECTATOR);
+    const std::vector<std::string> expected = {
+        "defuse|4|dyna_1", "defuse|2|dyna_2", "defuse|2|dyna_3",
+        "revive|2|fallen", "revive|4|fallen",
+    };
+    EXPECT_EQ(Calls("AddGoal"), expected);
+}
+
+TEST_F(LoadedDouble, GoalEntityUpdatesWaitForTheGoalListAndDeletesPassTheName)
+{
+    gentity_t* before = AddEntity(140, "func_constructible", ET_CONSTRUCTIBLE);
+    gentity_t* after = AddEntity(141, "func_constructible", ET_CONSTRUCTIBLE);
+    g_GoalSubmitReady = kfalse;
+    UpdateGoalEntity(before, after);
+    EXPECT_TRUE(Calls("UpdateEntity").empty());
+    g_GoalSubmitReady = ktrue;
+    UpdateGoalEntity(before, after);
+    UpdateGoalEntity(before, nullptr);
+    ASSERT_EQ(Calls("UpdateEntity").size(), 2u);
+    std::vector<int> olds;
+    for (const BotDoubleCall& c : state->calls)
+        if (c.name == "UpdateEntity")
+            olds.push_back(c.value);
+    EXPECT_EQ(olds[0], HandleFromEntity(before).AsInt());
+    EXPECT_EQ(Calls("UpdateEntity")[0], std::to_string(HandleFromEntity(after).AsInt()));
+    EXPECT_EQ(Calls("UpdateEntity")[1], std::to_string(GameEntity(BOT_HANDLE_NONE).AsInt()));
+    DeleteMapGoal("bridge");
+    EXPECT_EQ(Calls("DeleteGoal"), std::vector<std::string>{"bridge"});
+    g_GoalSubmitReady = kfalse;
+}
+
 } // namespace

@@ -11,7 +11,7 @@ class gmLibFormatTest : public gmLibTest
     {
         M()->SetDebugMode(a_debug);
         gmStreamBufferDynamic stream;
-        EXPECT_EQ(gmCompileStringToLib(M(), a_text, stream), 0) << Log();
+        EXPECT_EQ(M()->CompileStringToLib(a_text, stream), 0) << Log();
         const unsigned char* data = reinterpret_cast<const unsigned char*>(stream.GetData());
         return std::vector<unsigned char>(data, data + stream.GetSize());
     }
@@ -30,7 +30,7 @@ class gmLibFormatTest : public gmLibTest
     gmFunctionObject* Bind(const std::vector<unsigned char>& a_lib)
     {
         gmStreamBufferStatic stream(a_lib.data(), (unsigned int)a_lib.size());
-        return gmBindLibToFunction(M(), stream);
+        return M()->BindLibToFunction(stream);
     }
     static const char* Script() { return "f = function() { return \"x\"; };"; }
 };
@@ -92,7 +92,7 @@ TEST_F(gmLibFormatTest, RoundTripGivesTheSameByteCode)
     std::vector<unsigned char> runnable =
         Compile("global g = function() { return \"x\"; };", false);
     gmStreamBufferStatic stream(runnable.data(), (unsigned int)runnable.size());
-    EXPECT_TRUE(gmExecuteLib(M(), stream));
+    EXPECT_TRUE(M()->ExecuteLib(stream));
     gmVariable result = CallValue(M()->GetGlobals()->Get(M(), "g"), gmVariable(), {});
     EXPECT_EQ(Text(result), "x");
 }
