@@ -137,6 +137,29 @@ TEST_F(gmCodeGenTest, FunctionLiteralBodyAndDebugName)
               opcodes);
 }
 
+// Each compilation starts its line records afresh: a source ending on line 1 and then one
+// starting on line 1 both record that line, and compiling a source twice gives the same code.
+TEST_F(gmCodeGenTest, DebugCompilationsOfTheSameSourceGiveTheSameByteCode)
+{
+    M()->SetDebugMode(true);
+    auto lines = [](gmFunctionObject* f) {
+        int count = 0;
+        for (const Instruction& i : Disassemble(f))
+        {
+            count += i.opcode == BC_LINE;
+        }
+        return count;
+    };
+    gmFunctionObject* first = Compile("x = 1;");
+    gmFunctionObject* second = Compile("x = 1;");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(1, lines(first));
+    EXPECT_EQ(1, lines(second));
+    ASSERT_EQ(first->GetByteCodeLength(), second->GetByteCodeLength());
+    EXPECT_EQ(0, memcmp(first->GetByteCode(), second->GetByteCode(), first->GetByteCodeLength()));
+}
+
 TEST_F(gmCodeGenTest, SwitchListingByOffsets)
 {
     gmFunctionObject* root =
