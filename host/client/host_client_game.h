@@ -136,6 +136,8 @@ class HostClientGame
     int callCount(int number) const;
     const std::vector<std::string>& faults() const { return faults_; }
     const std::string& consoleText() const { return console_; }
+    // the key catcher bits the module last set
+    int keyCatcher() const { return catcher_; }
     const std::vector<HostSoundCall>& sounds() const { return sounds_; }
     const std::vector<std::array<float, 3>>& lerpOrigins() const { return lerpOrigins_; }
     const std::vector<HostUserCmdValue>& userCmdValues() const { return cmdValues_; }
@@ -165,6 +167,8 @@ class HostClientGame
                     const float* maxs, int model, int mask, const float* origin);
     int contentsOf(const float* point, int model, const float* origin);
     void registerFont(const std::string& name, int pointSize, fontInfo_t* font);
+    static HostSceneEntity sceneEntityOf(const refEntity_t& re);
+    void addScenePolys(int shader, int vertsPerPoly, const polyVert_t* verts, int polys);
 
     HostModule module_;
     HostCvars ownCvars_;

@@ -58,6 +58,7 @@ bool renderMainMenu(const std::string& module, const std::string& baseDir,
     host.setOutput(printConsole, nullptr);
     host.setRoots(baseDir, "", writeDir);
     host.setVideoSize(size.width, size.height);
+    host.renderer().setRealFonts(true);
     if (!host.loadModule(module))
         return false;
     host.callModule(UI_INIT);
