@@ -294,6 +294,7 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
     client.setRoots(run.baseDir, run.gameDir, run.writeDir);
     client.setScreenSize(run.width, run.height);
     client.renderer().setRealFonts(true);
+    client.setPosedTags(true);
     if (!client.loadModule(run.module))
         return false;
     std::printf("halvern-host: client module %s\n", run.module.c_str());

@@ -867,9 +867,12 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
             for (int i = 0; i < 3; i++)
                 tag->axis[i][i] = 1;
         }
-        // every synthetic tag occurs once: asked past its first place it is not found
+        // every tag occurs once: asked past its first place it is not found
         if ((int)a[3] > 0)
             return -1;
+        if (posedTags_ && ent && tag &&
+            renderer_.bodyTag(sceneEntityOf(*ent), cgStr(a[2]), tag->origin, tag->axis))
+            return 0;
         return HostSyntheticTag(cgStr(a[2]), ent ? ent->frame : 0, tag) ? 0 : -1;
     }
     case CG_GETGLCONFIG:

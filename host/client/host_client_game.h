@@ -136,6 +136,9 @@ class HostClientGame
     int callCount(int number) const;
     const std::vector<std::string>& faults() const { return faults_; }
     const std::string& consoleText() const { return console_; }
+    // Anchor tags of bodies whose mesh and skeleton files load come from the posed mesh;
+    // off (the fixed tags) unless the driver that writes pictures turns it on.
+    void setPosedTags(bool on) { posedTags_ = on; }
     // the key catcher bits the module last set
     int keyCatcher() const { return catcher_; }
     const std::vector<HostSoundCall>& sounds() const { return sounds_; }
@@ -206,6 +209,7 @@ class HostClientGame
     long long startMsec_ = 0;
 
     bool logging_ = true;
+    bool posedTags_ = false;
     std::vector<HostClientCall> callLog_;
     int callCounts_[256] = {};
     std::vector<std::string> faults_;

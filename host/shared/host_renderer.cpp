@@ -715,12 +715,40 @@ HostPoint placedPoint(const HostSceneEntity& e, const double local[3])
 const int kMeshVertexHead = 24;
 const int kMeshWeight = 20;
 
+// the pose input of an entity: its frames, kept inside the skeletons' frames
+void poseInputOf(const HostSceneEntity& e, const vkrPoseSkeleton_t* legs,
+                 const vkrPoseSkeleton_t* torso, vkrPoseInput_t& input)
+{
+    auto frameIn = [](int frame, const vkrPoseSkeleton_t* s)
+    {
+        return static_cast<uint32_t>(
+            frame >= 0 && static_cast<uint32_t>(frame) < s->frameCount ? frame : 0);
+    };
+    std::memset(&input, 0, sizeof input);
+    input.legs = {legs, legs, frameIn(e.frame, legs), frameIn(e.oldframe, legs),
+                  e.backlerp >= 0 && e.backlerp <= 1 ? e.backlerp : 0};
+    input.torso = {torso, torso, frameIn(e.torsoFrame, torso), frameIn(e.oldTorsoFrame, torso),
+                   e.torsoBacklerp >= 0 && e.torsoBacklerp <= 1 ? e.torsoBacklerp : 0};
+    std::memcpy(input.origin, e.origin, sizeof input.origin);
+    std::memcpy(input.axis, e.axis, sizeof input.axis);
+    std::memcpy(input.torsoAxis, e.torsoAxis, sizeof input.torsoAxis);
+    input.mode = VKR_POSE_MATH_ANALYTIC;
+}
+
+const vkrPoseMath_t* poseMath()
+{
+    static vkrPoseMath_t math;
+    if (math.ready != VKR_POSE_READY && VKR_PoseMathInit(&math) != VKR_POSE_OK)
+        return nullptr;
+    return &math;
+}
+
 // the body posed by its skeletons, each vertex in world space; false when it cannot be posed
 bool poseBody(const vkrPoseSkinMesh_t& body, const vkrPoseSkeleton_t* legs,
               const vkrPoseSkeleton_t* torso, const HostSceneEntity& e, std::vector<HostPoint>& out)
 {
-    static vkrPoseMath_t math;
-    if (math.ready != VKR_POSE_READY && VKR_PoseMathInit(&math) != VKR_POSE_OK)
+    const vkrPoseMath_t* math = poseMath();
+    if (!math)
         return false;
     const vkrPoseSkeleton_t* skeleton = body.skeleton;
     uint32_t count = skeleton->boneCount;
@@ -741,24 +769,11 @@ bool poseBody(const vkrPoseSkinMesh_t& body, const vkrPoseSkeleton_t* legs,
         }
     if (placed != count)
         return false;
-    auto frameIn = [](int frame, const vkrPoseSkeleton_t* s)
-    {
-        return static_cast<uint32_t>(
-            frame >= 0 && static_cast<uint32_t>(frame) < s->frameCount ? frame : 0);
-    };
     vkrPoseInput_t input;
-    std::memset(&input, 0, sizeof input);
-    input.legs = {legs, legs, frameIn(e.frame, legs), frameIn(e.oldframe, legs),
-                  e.backlerp >= 0 && e.backlerp <= 1 ? e.backlerp : 0};
-    input.torso = {torso, torso, frameIn(e.torsoFrame, torso), frameIn(e.oldTorsoFrame, torso),
-                   e.torsoBacklerp >= 0 && e.torsoBacklerp <= 1 ? e.torsoBacklerp : 0};
-    std::memcpy(input.origin, e.origin, sizeof input.origin);
-    std::memcpy(input.axis, e.axis, sizeof input.axis);
-    std::memcpy(input.torsoAxis, e.torsoAxis, sizeof input.torsoAxis);
-    input.mode = VKR_POSE_MATH_ANALYTIC;
+    poseInputOf(e, legs, torso, input);
     static float positions[VKR_POSE_MAX_BONES][3];
     static float matrices[VKR_POSE_MAX_BONES][3][3];
-    if (PoseEvaluateBones(&math, skeleton, count, order, place, &input, positions, matrices) !=
+    if (PoseEvaluateBones(math, skeleton, count, order, place, &input, positions, matrices) !=
         VKR_POSE_OK)
         return false;
     out.resize(body.vertexCount);
@@ -845,6 +860,36 @@ void HostRenderer::drawBrushModel(HostSceneRaster& raster, int model,
                            false);
         }
     }
+}
+
+bool HostRenderer::bodyTag(const HostSceneEntity& e, const std::string& tag, float origin[3],
+                           float axis[3][3]) const
+{
+    int anchor = -1;
+    for (int i = 0; i < VKR_POSE_ANCHORS; i++)
+        if (tag == VKR_PoseAnchorName(i))
+            anchor = i;
+    const HostSceneModel* model = anchor >= 0 ? sceneModel(e.model, e.frameModel) : nullptr;
+    const HostSceneModel* legs = skeletonModel(e.frameModel);
+    const HostSceneModel* torso = skeletonModel(e.torsoFrameModel);
+    const vkrPoseMath_t* math = poseMath();
+    if (!model || !model->body || !legs || !math)
+        return false;
+    vkrPoseMesh_t mesh;
+    vkrPoseAttachment_t attachment;
+    vkrPoseInput_t input;
+    vkrPoseResult_t result;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(model->bytes.data());
+    if (VKR_PoseLoadMesh(&mesh, bytes, model->bytes.size()) != VKR_POSE_OK ||
+        VKR_PosePrepareAttachment(&attachment, &mesh, legs->skeleton.get()) != VKR_POSE_OK)
+        return false;
+    poseInputOf(e, legs->skeleton.get(), torso ? torso->skeleton.get() : legs->skeleton.get(),
+                input);
+    if (VKR_PoseEvaluate(math, &attachment, &input, &result) != VKR_POSE_OK)
+        return false;
+    std::memcpy(origin, result.model[anchor].origin, sizeof(float) * 3);
+    std::memcpy(axis, result.model[anchor].axis, sizeof(float) * 9);
+    return true;
 }
 
 void HostRenderer::paintEntity(HostSceneRaster& raster, const HostSceneEntity& e,

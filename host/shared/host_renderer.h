@@ -118,6 +118,10 @@ class HostRenderer
                          int shader, const float* gradientColor, int gradientType);
     // text the host itself draws (captions, notes): DejaVu Sans Mono, `charHeight` the em
     void drawText(float x, float y, float charHeight, const std::string& text);
+    // Where an anchor tag (tag_head, tag_chest, ...) of a character body lies in its model
+    // space, posed as the entity is; false when the entity is no loadable body.
+    bool bodyTag(const HostSceneEntity& entity, const std::string& tag, float origin[3],
+                 float axis[3][3]) const;
     // any other renderer call, recorded by name
     void note(const std::string& name, int handle = 0);
 
