@@ -870,9 +870,16 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
         // every tag occurs once: asked past its first place it is not found
         if ((int)a[3] > 0)
             return -1;
-        if (posedTags_ && ent && tag &&
-            renderer_.bodyTag(sceneEntityOf(*ent), cgStr(a[2]), tag->origin, tag->axis))
-            return 0;
+        if (posedTags_ && ent && tag)
+        {
+            if (renderer_.bodyTag(sceneEntityOf(*ent), cgStr(a[2]), tag->origin, tag->axis))
+                return 0;
+            // a model of ours has no tags: what hangs on it sits at its origin
+            std::string model = renderer_.modelName(ent->hModel);
+            if (model.empty() ||
+                model.compare(model.size() < 4 ? 0 : model.size() - 4, 4, ".mdm") != 0)
+                return 0;
+        }
         return HostSyntheticTag(cgStr(a[2]), ent ? ent->frame : 0, tag) ? 0 : -1;
     }
     case CG_GETGLCONFIG:

@@ -912,8 +912,8 @@ void HostRenderer::paintEntity(HostSceneRaster& raster, const HostSceneEntity& e
         raster.polygon(quad, 4, color, false, false, true);
         return;
     }
-    if (e.reType != 0)
-        return; // beams, rails and the like are in the call log only
+    if (e.reType != 0 || e.model <= 0)
+        return; // beams, rails and the like are in the call log only; no model draws nothing
     const HostSceneModel* model = sceneModel(e.model, e.frameModel);
     if (model && model->inlineModel >= 0)
     {
