@@ -20,6 +20,8 @@ const int kKeyCatchCgame = 0x0008;            // the module takes keys and the m
 const float kDegreesPerCount = 0.022f * 5.0f; // m_yaw times the default sensitivity
 const int kCursorFar = 10000;                 // a move that puts the cursor in a corner
 const int kMouse1 = 178;
+const int kStatHealth = 0;       // the player state's health slot
+const int kDeathSnapDelay = 300; // the death popup shows a moment after the death
 // the user command's button bits
 const int kButtonAttack = 0x01, kButtonWalking = 0x10, kButtonSprint = 0x20, kButtonActivate = 0x40;
 const int kWbuttonAim = 0x02, kWbuttonReload = 0x08;
@@ -317,6 +319,8 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
         writeCallLog(log, client, 0, "start-up");
     Player player(server, client, loop);
     int frames = run.seconds * 1000 / kFrameMsec;
+    int deaths = 0, deathSnapAt = -1;
+    bool wasAlive = false;
     size_t next = 0;
     int shots = 0;
     bool ok = true;
@@ -337,6 +341,19 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
         player.runModuleCommands();
         if (i == frames - 1)
             snaps.push_back("client-last");
+        // a picture of each death of the local player, with its popup
+        if (const playerState_t* ps = server.playerState(loop.clientNum()))
+        {
+            bool alive = ps->stats[kStatHealth] > 0;
+            if (wasAlive && !alive)
+                deathSnapAt = loop.time() + kDeathSnapDelay;
+            wasAlive = alive;
+        }
+        if (deathSnapAt >= 0 && loop.time() >= deathSnapAt)
+        {
+            snaps.push_back("killed-" + std::to_string(++deaths));
+            deathSnapAt = -1;
+        }
         for (const std::string& name : snaps)
         {
             std::string path = run.writeDir + "/" + name + ".png";
