@@ -1,7 +1,7 @@
 # Wrapper around the CMake build. Each target installs what is missing first.
 #   make run    build and run a headless server on a level
-#   make run-client  the server and a local client together: PNG frames and a call log
-#   make run-menu  build and write PNGs of the main menu (build/test/ui-home)
+#   make run-client  the server, bots and a scripted local client: PNG frames and a call log
+#   make run-menu  build and write PNGs of the main menu and its sub-menus (build/test/ui-home)
 #   make test   build with sanitizers and run the tests
 #   make cross  build the deliverables for 64-bit and 32-bit ARM
 #   make cross-test  also run the tests of both ARM builds under qemu
@@ -48,14 +48,21 @@ run: configure-test
 		+set sv_official 0 +set vexabot_enable 1 +set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot \
 		+map kv_depot $(RUN_BOTS)
 
+# no warmup: the match starts after its 11 s countdown; six bots of the bot library
+# fight the local player, who plays the script (INPUT=<file> for another)
+INPUT ?= data/scripts/client.input
+CLIENT_BOTS := $(foreach team,1 2 1 2 1 2,+bot addbot $(team))
 run-client: configure-test
-	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host
-	$(TEST_DIR)/host/halvern-host --seconds 20 --clients 2 --client +set sv_official 0 \
-		+set gamestate 0 +map kv_depot
+	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host vexabot_folder
+	$(TEST_DIR)/host/halvern-host --seconds 40 --clients 0 --client --input $(INPUT) \
+		+set sv_official 0 +set g_warmup 0 +set vexabot_enable 1 \
+		+set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot +map kv_depot $(CLIENT_BOTS)
 
+# the main menu and each of its sub-menus, visited by the menu input script
+MENU_INPUT ?= data/ui/menus.input
 run-menu: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target ui-host
-	$(TEST_DIR)/host/ui-host
+	$(TEST_DIR)/host/ui-host --input $(MENU_INPUT)
 
 cross: deps-cross
 	@for t in $(CROSS_TARGETS); do \

@@ -363,6 +363,7 @@ bool HostClientGame::loadCollisionMap(const std::string& name)
         base = base.substr(0, dot);
     std::string path = "maps/" + base + ".map", text, error;
     map_ = HostMapData();
+    renderer_.setWorld(nullptr);
     // a map that does not load still has its world entity, as every map file does
     entityTokens_ = {"{", "classname", "worldspawn", "}"};
     entityTokenPos_ = 0;
@@ -378,6 +379,7 @@ bool HostClientGame::loadCollisionMap(const std::string& name)
         return false;
     }
     entityTokens_ = cgEntityTokens(map_.entityText);
+    renderer_.setWorld(&map_.world);
     return true;
 }
 
@@ -603,6 +605,12 @@ void HostClientGame::registerFont(const std::string& name, int pointSize, fontIn
 {
     if (!font)
         return;
+    if (renderer_.realFonts())
+    {
+        renderer_.registerFont(name, pointSize, font);
+        return;
+    }
+    // fixed metrics the module tests count on: every glyph a cell of the point size
     std::memset(font, 0, sizeof(*font));
     if (pointSize <= 0)
         pointSize = 12;
@@ -677,6 +685,53 @@ bool HostSyntheticTag(const std::string& name, int frame, orientation_t* tag)
     return true;
 }
 
+HostSceneEntity HostClientGame::sceneEntityOf(const refEntity_t& re)
+{
+    HostSceneEntity e;
+    e.reType = re.reType;
+    e.renderfx = re.renderfx;
+    e.model = re.hModel;
+    e.frameModel = re.frameModel;
+    e.oldframeModel = re.oldframeModel;
+    e.torsoFrameModel = re.torsoFrameModel;
+    e.oldTorsoFrameModel = re.oldTorsoFrameModel;
+    e.frame = re.frame;
+    e.oldframe = re.oldframe;
+    e.torsoFrame = re.torsoFrame;
+    e.oldTorsoFrame = re.oldTorsoFrame;
+    e.backlerp = re.backlerp;
+    e.torsoBacklerp = re.torsoBacklerp;
+    std::memcpy(e.origin, re.origin, sizeof(e.origin));
+    std::memcpy(e.axis, re.axis, sizeof(e.axis));
+    std::memcpy(e.torsoAxis, re.torsoAxis, sizeof(e.torsoAxis));
+    std::memcpy(e.rgba, re.shaderRGBA, sizeof(e.rgba));
+    e.radius = re.radius;
+    e.customShader = re.customShader;
+    e.skin = re.customSkin;
+    e.entityNum = re.entityNum;
+    return e;
+}
+
+// the module's polygons with their vertices; counts past the host's limits are cut
+void HostClientGame::addScenePolys(int shader, int vertsPerPoly, const polyVert_t* verts, int polys)
+{
+    const int kMaxPolyVerts = 64, kMaxPolys = 4096;
+    if (!verts || vertsPerPoly < 3 || vertsPerPoly > kMaxPolyVerts || polys < 1)
+    {
+        renderer_.addPolys(shader, vertsPerPoly, polys);
+        return;
+    }
+    if (polys > kMaxPolys)
+        polys = kMaxPolys;
+    std::vector<HostSceneVertex> copy((size_t)vertsPerPoly * (size_t)polys);
+    for (size_t i = 0; i < copy.size(); i++)
+    {
+        std::memcpy(copy[i].xyz, verts[i].xyz, sizeof(copy[i].xyz));
+        std::memcpy(copy[i].rgba, verts[i].modulate, sizeof(copy[i].rgba));
+    }
+    renderer_.addPolys(shader, copy.data(), vertsPerPoly, polys);
+}
+
 intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
 {
     switch (number)
@@ -707,18 +762,17 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
         record(number, std::string());
         if (const refEntity_t* re = (const refEntity_t*)a[0])
         {
-            renderer_.addEntity(re->hModel, re->origin, re->customSkin, re->customShader,
-                                re->reType, re->entityNum);
+            renderer_.addEntity(sceneEntityOf(*re));
             sceneEntities_.push_back(*re);
         }
         return 0;
     case CG_R_ADDPOLYTOSCENE:
         record(number, std::string());
-        renderer_.addPolys((int)a[0], (int)a[1], 1);
+        addScenePolys((int)a[0], (int)a[1], (const polyVert_t*)a[2], 1);
         return 0;
     case CG_R_ADDPOLYSTOSCENE:
         record(number, std::string());
-        renderer_.addPolys((int)a[0], (int)a[1], (int)a[3]);
+        addScenePolys((int)a[0], (int)a[1], (const polyVert_t*)a[2], (int)a[3]);
         return 0;
     case CG_R_DRAW2DPOLYS:
         record(number, std::string());
@@ -740,8 +794,15 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
         record(number, std::string());
         if (const refdef_t* fd = (const refdef_t*)a[0])
         {
-            renderer_.renderScene(fd->x, fd->y, fd->width, fd->height, fd->fov_x, fd->fov_y,
-                                  fd->vieworg, fd->time, fd->rdflags);
+            HostSceneView view;
+            view.x = (float)fd->x, view.y = (float)fd->y;
+            view.width = (float)fd->width, view.height = (float)fd->height;
+            view.fovX = fd->fov_x, view.fovY = fd->fov_y;
+            std::memcpy(view.origin, fd->vieworg, sizeof(view.origin));
+            std::memcpy(view.axis, fd->viewaxis, sizeof(view.axis));
+            view.time = fd->time;
+            view.rdflags = fd->rdflags;
+            renderer_.renderScene(view);
             scenes_.push_back(*fd);
         }
         return 0;
@@ -806,9 +867,19 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
             for (int i = 0; i < 3; i++)
                 tag->axis[i][i] = 1;
         }
-        // every synthetic tag occurs once: asked past its first place it is not found
+        // every tag occurs once: asked past its first place it is not found
         if ((int)a[3] > 0)
             return -1;
+        if (posedTags_ && ent && tag)
+        {
+            if (renderer_.bodyTag(sceneEntityOf(*ent), cgStr(a[2]), tag->origin, tag->axis))
+                return 0;
+            // a model of ours has no tags: what hangs on it sits at its origin
+            std::string model = renderer_.modelName(ent->hModel);
+            if (model.empty() ||
+                model.compare(model.size() < 4 ? 0 : model.size() - 4, 4, ".mdm") != 0)
+                return 0;
+        }
         return HostSyntheticTag(cgStr(a[2]), ent ? ent->frame : 0, tag) ? 0 : -1;
     }
     case CG_GETGLCONFIG:

@@ -136,6 +136,11 @@ class HostClientGame
     int callCount(int number) const;
     const std::vector<std::string>& faults() const { return faults_; }
     const std::string& consoleText() const { return console_; }
+    // Anchor tags of bodies whose mesh and skeleton files load come from the posed mesh;
+    // off (the fixed tags) unless the driver that writes pictures turns it on.
+    void setPosedTags(bool on) { posedTags_ = on; }
+    // the key catcher bits the module last set
+    int keyCatcher() const { return catcher_; }
     const std::vector<HostSoundCall>& sounds() const { return sounds_; }
     const std::vector<std::array<float, 3>>& lerpOrigins() const { return lerpOrigins_; }
     const std::vector<HostUserCmdValue>& userCmdValues() const { return cmdValues_; }
@@ -165,6 +170,8 @@ class HostClientGame
                     const float* maxs, int model, int mask, const float* origin);
     int contentsOf(const float* point, int model, const float* origin);
     void registerFont(const std::string& name, int pointSize, fontInfo_t* font);
+    static HostSceneEntity sceneEntityOf(const refEntity_t& re);
+    void addScenePolys(int shader, int vertsPerPoly, const polyVert_t* verts, int polys);
 
     HostModule module_;
     HostCvars ownCvars_;
@@ -202,6 +209,7 @@ class HostClientGame
     long long startMsec_ = 0;
 
     bool logging_ = true;
+    bool posedTags_ = false;
     std::vector<HostClientCall> callLog_;
     int callCounts_[256] = {};
     std::vector<std::string> faults_;

@@ -592,12 +592,17 @@ intptr_t HostMenu::keyCall(int number, const intptr_t* a)
 // Monospace metrics: every printable glyph is half the point size wide and advances by it.
 void HostMenu::fillFont(const std::string& name, int pointSize, fontInfo_t* font)
 {
+    if (renderer_.realFonts())
+    {
+        renderer_.registerFont(name, pointSize, font);
+        return;
+    }
     std::memset(font, 0, sizeof(*font));
     if (pointSize < 1)
         pointSize = 1;
     for (int c = 32; c < 127; c++)
     {
-        // one picture per glyph, which the recorder paints with its own font
+        // one picture per glyph: a cell of the host's mono font
         int glyph = renderer_.registerShader("fonts/" + name + "_" + std::to_string(pointSize) +
                                              "_" + std::to_string(c));
         renderer_.setGlyph(glyph, c);

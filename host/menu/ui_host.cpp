@@ -1,15 +1,19 @@
 // Headless stand-in host for the menu module: starts the module, opens the main menu, runs
-// a few frames and writes each screen size's 2D layer as a PNG.
+// a few frames and writes each screen size's picture as a PNG; with --input it plays an
+// input script instead (mouse, keys, clicks) and writes the pictures the script asks for.
 //
 //   ui-host [--module <file>] [--basedir <dir>] [--writedir <dir>] [--out <dir>]
-//           [--size <width>x<height>]...
+//           [--size <width>x<height>]... [--input <file>]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "host_input_script.h"
 #include "host_menu.h"
 
 #ifndef UI_MODULE_PATH
@@ -40,7 +44,7 @@ void usage(const char* self)
 {
     std::fprintf(stderr,
                  "usage: %s [--module <file>] [--basedir <dir>] [--writedir <dir>] "
-                 "[--out <dir>] [--size <width>x<height>]...\n",
+                 "[--out <dir>] [--size <width>x<height>]... [--input <file>]\n",
                  self);
 }
 
@@ -58,6 +62,7 @@ bool renderMainMenu(const std::string& module, const std::string& baseDir,
     host.setOutput(printConsole, nullptr);
     host.setRoots(baseDir, "", writeDir);
     host.setVideoSize(size.width, size.height);
+    host.renderer().setRealFonts(true);
     if (!host.loadModule(module))
         return false;
     host.callModule(UI_INIT);
@@ -80,6 +85,72 @@ bool renderMainMenu(const std::string& module, const std::string& baseDir,
     std::printf("wrote %s\n", path.c_str());
     return true;
 }
+// The menu user of an input script at one screen size; false when the module failed.
+bool playMenuScript(const std::string& module, const std::string& baseDir,
+                    const std::string& writeDir, const std::string& outDir, ScreenSize size,
+                    const std::vector<HostInputStep>& steps)
+{
+    const int kFrameMsec = 16, kMouse1 = 178, kCursorFar = 10000;
+    HostMenu host;
+    host.setOutput(printConsole, nullptr);
+    host.setRoots(baseDir, "", writeDir);
+    host.setVideoSize(size.width, size.height);
+    host.renderer().setRealFonts(true);
+    if (!host.loadModule(module))
+        return false;
+    host.callModule(UI_INIT);
+    if (!host.lastError().empty())
+        return false;
+    host.callModule(UI_SET_ACTIVE_MENU, UIMENU_MAIN);
+    int end = steps.empty() ? 0 : steps.back().at + kFrameMsec;
+    size_t next = 0;
+    for (int time = kFrameMsec; time <= end + kFrameMsec; time += kFrameMsec)
+    {
+        std::vector<std::string> snaps;
+        for (; next < steps.size() && steps[next].at <= time; next++)
+        {
+            const HostInputStep& s = steps[next];
+            switch (s.kind)
+            {
+            case HOST_STEP_KEY:
+                host.callModule(UI_KEY_EVENT, s.key, s.down ? 1 : 0);
+                break;
+            case HOST_STEP_MOUSE:
+                host.callModule(UI_MOUSE_EVENT, s.x, s.y);
+                break;
+            case HOST_STEP_MENU_CLICK:
+                host.callModule(UI_MOUSE_EVENT, -kCursorFar, -kCursorFar);
+                host.callModule(UI_MOUSE_EVENT, s.x, s.y);
+                host.callModule(UI_KEY_EVENT, kMouse1, 1);
+                host.callModule(UI_KEY_EVENT, kMouse1, 0);
+                break;
+            case HOST_STEP_SNAP:
+                snaps.push_back(s.name);
+                break;
+            default:
+                std::printf("ui-host: input line %d: the menu host takes keys, the mouse, clicks "
+                            "and pictures only\n",
+                            s.line);
+                break;
+            }
+        }
+        host.renderer().beginFrame();
+        host.callModule(UI_REFRESH, time);
+        if (!host.lastError().empty())
+            return false;
+        for (const std::string& name : snaps)
+        {
+            std::string path = outDir + "/" + name + ".png";
+            if (!host.renderer().writeFrame2DPng(path))
+            {
+                std::fprintf(stderr, "could not write %s\n", path.c_str());
+                return false;
+            }
+            std::printf("wrote %s\n", path.c_str());
+        }
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +158,7 @@ int main(int argc, char** argv)
     std::string module = UI_MODULE_PATH, baseDir = UI_DATA_DIR, writeDir = UI_HOME_DIR;
     std::string outDir = UI_HOME_DIR;
     std::vector<ScreenSize> sizes;
+    std::string input;
     for (int i = 1; i < argc; i++)
     {
         bool hasValue = i + 1 < argc;
@@ -98,6 +170,8 @@ int main(int argc, char** argv)
             writeDir = argv[++i];
         else if (!strcmp(argv[i], "--out") && hasValue)
             outDir = argv[++i];
+        else if (!strcmp(argv[i], "--input") && hasValue)
+            input = argv[++i];
         else if (!strcmp(argv[i], "--size") && hasValue)
         {
             ScreenSize size;
@@ -114,10 +188,32 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    std::vector<HostInputStep> steps;
+    if (!input.empty())
+    {
+        std::ifstream in(input, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!in || !HostParseInputScript(input, text.str(), steps, error))
+        {
+            std::fprintf(stderr, "ui-host: %s\n",
+                         in ? error.c_str() : ("cannot read " + input).c_str());
+            return 2;
+        }
+    }
     if (sizes.empty())
-        sizes = {{1920, 1080}, {1440, 1080}};
+        sizes = input.empty() ? std::vector<ScreenSize>{{1920, 1080}, {1440, 1080}}
+                              : std::vector<ScreenSize>{{1280, 960}};
     mkdir(writeDir.c_str(), 0755);
     mkdir(outDir.c_str(), 0755);
+    if (!input.empty())
+    {
+        for (ScreenSize size : sizes)
+            if (!playMenuScript(module, baseDir, writeDir, outDir, size, steps))
+                return 1;
+        return 0;
+    }
     for (ScreenSize size : sizes)
     {
         if (!renderMainMenu(module, baseDir, writeDir, outDir, size))

@@ -5,12 +5,12 @@
 // console commands between frames; --realtime without --seconds runs until "quit", SIGINT or
 // SIGTERM. The saved settings (ndconfig.cfg) and server.cfg of the write folder run at start.
 // With --client it also runs the client module for a local player through loopback: the
-// player walks and turns, and a few frames' 2D layers (PNG) and the client's host calls
-// (client-calls.log) are written to the write folder.
+// player plays the input script of --input (else walks and turns), and pictures of the
+// screen (PNG) and the client's host calls (client-calls.log) are written to the write folder.
 //
 //   halvern-host [--module <file>] [--basedir <dir>] [--gamedir <dir>] [--writedir <dir>]
 //                [--seconds <n>] [--clients <n>] [--seed <n>] [--realtime]
-//                [--client] [--client-module <file>] [+command args]...
+//                [--client] [--client-module <file>] [--input <file>] [+command args]...
 //   e.g. halvern-host +set g_log server.log +map kv_depot
 #include <chrono>
 #include <cstdio>
@@ -21,10 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "host_client_game.h"
-#include "host_client_calls.h"
+#include "host_client_driver.h"
 #include "host_console_input.h"
-#include "host_loopback.h"
 #include "host_server.h"
 
 #ifndef HALVERN_MODULE_PATH
@@ -71,7 +69,7 @@ void usage(const char* self)
     std::fprintf(stderr,
                  "usage: %s [--module <file>] [--basedir <dir>] [--gamedir <dir>] "
                  "[--writedir <dir>] [--seconds <n>] [--clients <n>] [--seed <n>] [--realtime] "
-                 "[--client] [--client-module <file>] [+command args]...\n"
+                 "[--client] [--client-module <file>] [--input <file>] [+command args]...\n"
                  "  --realtime without --seconds runs until quit; standard input is the console\n",
                  self);
 }
@@ -129,109 +127,17 @@ void driveTestClients(HostServer& server, const std::vector<TestClient>& clients
         server.clientThink(tc.clientNum, cmd);
     }
 }
-const int kClientFrameMsec = 16;
-
-std::string callName(int number)
+// the host's test clients, driven before each frame of the local player
+struct TestClientsDrive
 {
-    const cgSyscallInfo_t* info = CG_SyscallInfo(number);
-    return info ? info->name : "call " + std::to_string(number);
-}
+    HostServer* server;
+    const std::vector<TestClient>* clients;
+};
 
-// the client's calls since `from`, one line each, control characters removed
-void writeCallLog(FILE* out, const HostClientGame& client, size_t from, const std::string& title)
+void driveBeforeClientFrame(void* ctx)
 {
-    std::fprintf(out, "---- %s\n", title.c_str());
-    const auto& log = client.callLog();
-    for (size_t i = from; i < log.size(); i++)
-    {
-        std::string text;
-        for (unsigned char c : log[i].text)
-            if (c >= 32 && c != 127)
-                text += (char)c;
-        std::fprintf(out, "%s%s%s\n", callName(log[i].number).c_str(), text.empty() ? "" : " ",
-                     text.c_str());
-    }
-}
-
-// The local player: walks forward, turning a quarter every three seconds.
-usercmd_t localPlayerInput(int time)
-{
-    usercmd_t cmd = {};
-    cmd.forwardmove = 127;
-    cmd.angles[1] = ANGLE2SHORT((float)((time / 3000) % 4) * 90.0f);
-    return cmd;
-}
-
-// Runs the local player through loopback for the given span; false when the client failed.
-bool runLocalClient(HostServer& server, const std::string& module, const std::string& baseDir,
-                    const std::string& gameDir, const std::string& writeDir, int seconds,
-                    const std::vector<TestClient>& others)
-{
-    HostClientGame client;
-    client.setOutput(printPlain, nullptr);
-    client.setRoots(baseDir, gameDir, writeDir);
-    if (!client.loadModule(module))
-        return false;
-    std::printf("halvern-host: client module %s\n", module.c_str());
-    HostLoopback loop(server, client);
-    std::string error;
-    if (!loop.connect("\\name\\LocalPlayer\\rate\\25000\\snaps\\20", error))
-    {
-        std::fprintf(stderr, "halvern-host: %s\n", error.c_str());
-        return false;
-    }
-    server.clientCommand(loop.clientNum(), "team r");
-
-    // the write folder is made on demand by the host's files; the pictures need it now
-    mkdir(writeDir.c_str(), 0755);
-    std::string logPath = writeDir + "/client-calls.log";
-    FILE* log = std::fopen(logPath.c_str(), "w");
-    if (log)
-        writeCallLog(log, client, 0, "start-up");
-    int frames = seconds * 1000 / kClientFrameMsec;
-    int shots = 0;
-    bool ok = true;
-    for (int i = 0; i < frames && ok && server.levelRunning(); i++)
-    {
-        driveTestClients(server, others);
-        size_t from = client.callLog().size();
-        ok = loop.frame(kClientFrameMsec, localPlayerInput(loop.time()));
-        // a picture and the calls of one frame in every 250 (4 s), and of the last
-        if (i % 250 == 125 || i == frames - 1)
-        {
-            char name[64], caption[128];
-            std::snprintf(name, sizeof(name), "/client-frame-%04d.png", i);
-            // the host's own caption: frame and eye position
-            if (!client.lerpOrigins().empty())
-            {
-                const auto& eye = client.lerpOrigins().back();
-                std::snprintf(caption, sizeof(caption), "FRAME %d  EYE %.0f %.0f %.0f", i, eye[0],
-                              eye[1], eye[2]);
-                client.renderer().setColor(nullptr);
-                client.renderer().drawText(8, 8, 14, caption);
-            }
-            if (client.renderer().writeFrame2DPng(writeDir + name))
-                shots++;
-            if (log)
-            {
-                writeCallLog(log, client, from, "frame " + std::to_string(i));
-                for (const HostRenderCall& call : client.renderer().frameCalls())
-                    std::fprintf(log, "  renderer: %s\n", client.renderer().callLine(call).c_str());
-            }
-        }
-        if (client.callLog().size() > 200000)
-            client.clearCallLog();
-    }
-    if (log)
-        std::fclose(log);
-    if (!client.errorText().empty())
-        std::printf("halvern-host: the client ended with an error: %s\n",
-                    client.errorText().c_str());
-    std::printf("halvern-host: client drew %d frames, wrote %d pictures and %s\n",
-                client.callCount(CG_SETUSERCMDVALUE), shots, logPath.c_str());
-    client.shutdown();
-    server.disconnectClient(loop.clientNum());
-    return ok && client.faults().empty();
+    auto* drive = static_cast<TestClientsDrive*>(ctx);
+    driveTestClients(*drive->server, *drive->clients);
 }
 
 } // namespace
@@ -249,6 +155,7 @@ int main(int argc, char** argv)
     bool realtime = false;
     bool withClient = false;
     std::string clientModule = CESTRA_MODULE_PATH;
+    std::string inputScript;
     int i = 1;
     for (; i < argc && argv[i][0] != '+'; i++)
     {
@@ -274,6 +181,8 @@ int main(int argc, char** argv)
             withClient = true;
         else if (a == "--client-module" && i + 1 < argc)
             clientModule = argv[++i];
+        else if (a == "--input" && i + 1 < argc)
+            inputScript = argv[++i];
         else
             ok = false;
         if (!ok)
@@ -281,6 +190,26 @@ int main(int argc, char** argv)
             usage(argv[0]);
             return 2;
         }
+    }
+
+    HostClientRun clientRun;
+    if (!inputScript.empty())
+    {
+        FILE* fp = std::fopen(inputScript.c_str(), "rb");
+        std::string text, error;
+        char chunk[4096];
+        size_t got;
+        while (fp && (got = std::fread(chunk, 1, sizeof chunk, fp)) > 0 && text.size() < (1u << 24))
+            text.append(chunk, got);
+        if (!fp || !HostParseInputScript(inputScript, text, clientRun.steps, error))
+        {
+            std::fprintf(stderr, "halvern-host: %s\n",
+                         fp ? error.c_str() : ("cannot read " + inputScript).c_str());
+            if (fp)
+                std::fclose(fp);
+            return 2;
+        }
+        std::fclose(fp);
     }
 
     HostServer server;
@@ -304,8 +233,17 @@ int main(int argc, char** argv)
     connectTestClients(server, numClients, clients);
     bool clientFailed = false;
     if (withClient)
-        clientFailed =
-            !runLocalClient(server, clientModule, baseDir, gameDir, writeDir, seconds, clients);
+    {
+        TestClientsDrive drive{&server, &clients};
+        clientRun.module = clientModule;
+        clientRun.baseDir = baseDir;
+        clientRun.gameDir = gameDir;
+        clientRun.writeDir = writeDir;
+        clientRun.seconds = seconds;
+        clientRun.beforeFrame = driveBeforeClientFrame;
+        clientRun.ctx = &drive;
+        clientFailed = !HostRunLocalClient(server, clientRun);
+    }
     bool endless = !withClient && realtime && !secondsGiven;
     int frames = withClient ? 0 : seconds * 1000 / server.frameMsec();
     HostConsoleInput console(0);

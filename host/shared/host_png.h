@@ -1,5 +1,5 @@
-// Writing and reading the small images the stand-in host shows: PNG out (8-bit RGBA,
-// stored deflate blocks, no outside library) and uncompressed or run-length TGA in.
+// The images the stand-in host shows and reads: PNG files written and TGA, PNG and JPEG
+// pictures read through stb's image writer and reader (Debian's libstb).
 #pragma once
 
 #include <cstdint>
@@ -26,9 +26,6 @@ std::vector<uint8_t> HostEncodePng(const HostImage& image);
 // Writes the PNG to a file path of the machine; false when it cannot be written.
 bool HostWritePng(const std::string& path, const HostImage& image);
 
-// Decodes a TGA (types 2, 3, 10, 11; 8, 24 or 32 bits); false with `error` set for anything
-// else or for a truncated or oversized file.
-bool HostDecodeTga(const std::string& bytes, HostImage& image, std::string& error);
-
-// CRC-32 as PNG chunks use it.
-uint32_t HostCrc32(const uint8_t* data, size_t len, uint32_t crc = 0);
+// Decodes a TGA, PNG or JPEG picture into RGBA; false with `error` set for anything else,
+// for a damaged file or for a side longer than 4096 pixels.
+bool HostDecodeImage(const std::string& bytes, HostImage& image, std::string& error);

@@ -40,6 +40,14 @@ void writePoseAssets(const std::string& root)
     writeFile(root + "/models/players/hud/head.md3", BuildMd3(CharacterHead()));
 }
 
+// a game folder over the data whose skeletons do not load: a server without pose assets
+void hidePoseAssets(const std::string& root)
+{
+    const Bytes damaged = {'n', 'o', 'n', 'e'};
+    writeFile(root + "/animations/human/base/body.mdx", damaged);
+    writeFile(root + "/animations/human/base/death.mdx", damaged);
+}
+
 class LoopbackTest : public ::testing::Test
 {
   protected:
@@ -51,6 +59,8 @@ class LoopbackTest : public ::testing::Test
         home = dir;
         if (withPoseAssets())
             writePoseAssets(home + "/assets");
+        else
+            hidePoseAssets(home + "/assets");
         server.setOutput(quiet, nullptr);
         server.setRoots(KVR_DATA_DIR, home + "/assets", home + "/server");
         client.setOutput(quiet, nullptr);

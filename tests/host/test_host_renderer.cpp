@@ -1,79 +1,26 @@
 // The renderer recorder: handles, the call record, the painted 2D layer and its PNG file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 
 #include "host_files.h"
+#include "host_geometry.h"
 #include "host_png.h"
 #include "host_renderer.h"
 #include "host_test_support.h"
+#include "pose_asset_writer.h"
 
 namespace
 {
 
-uint32_t bigEndian32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-// Reads back a PNG of stored deflate blocks (what the writer makes): chunk CRCs checked,
-// rows unfiltered; false on anything else.
-bool decodeStoredPng(const std::vector<uint8_t>& png, HostImage& image)
-{
-    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (png.size() < 8 || std::memcmp(png.data(), signature, 8) != 0)
-        return false;
-    std::vector<uint8_t> zlib;
-    size_t at = 8;
-    while (at + 12 <= png.size())
-    {
-        uint32_t len = bigEndian32(&png[at]);
-        if (at + 12 + len > png.size())
-            return false;
-        const uint8_t* type = &png[at + 4];
-        if (HostCrc32(type, len + 4) != bigEndian32(&png[at + 8 + len]))
-            return false;
-        if (std::memcmp(type, "IHDR", 4) == 0)
-            image.resize(int(bigEndian32(type + 4)), int(bigEndian32(type + 8)));
-        if (std::memcmp(type, "IDAT", 4) == 0)
-            zlib.insert(zlib.end(), type + 4, type + 4 + len);
-        at += 12 + len;
-    }
-    std::vector<uint8_t> raw;
-    size_t z = 2;
-    for (;;)
-    {
-        if (z + 5 > zlib.size())
-            return false;
-        bool last = zlib[z] & 1;
-        size_t len = zlib[z + 1] | (zlib[z + 2] << 8);
-        raw.insert(raw.end(), zlib.begin() + long(z + 5), zlib.begin() + long(z + 5 + len));
-        z += 5 + len;
-        if (last)
-            break;
-    }
-    size_t row = size_t(image.width) * 4;
-    if (raw.size() != (row + 1) * image.height)
-        return false;
-    for (int y = 0; y < image.height; y++)
-        std::memcpy(image.pixel(0, y), &raw[y * (row + 1) + 1], row);
-    return true;
-}
-
-TEST(HostPng, CrcMatchesTheKnownValueOfTheEndChunk)
-{
-    // every PNG ends with IEND and the CRC 0xAE426082
-    EXPECT_EQ(HostCrc32(reinterpret_cast<const uint8_t*>("IEND"), 4), 0xAE426082u);
-    EXPECT_EQ(HostCrc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
-}
-
 TEST(HostPng, WrittenImageReadsBackPixelForPixel)
 {
     HostImage image;
-    image.resize(300, 250); // more than one stored block
+    image.resize(300, 250);
     for (int y = 0; y < image.height; y++)
         for (int x = 0; x < image.width; x++)
         {
@@ -82,12 +29,11 @@ TEST(HostPng, WrittenImageReadsBackPixelForPixel)
         }
     std::vector<uint8_t> png = HostEncodePng(image);
     ASSERT_GT(png.size(), 33u);
-    EXPECT_EQ(bigEndian32(&png[16]), 300u);
-    EXPECT_EQ(bigEndian32(&png[20]), 250u);
-    EXPECT_EQ(png[24], 8);
-    EXPECT_EQ(png[25], 6);
+    EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
     HostImage back;
-    ASSERT_TRUE(decodeStoredPng(png, back));
+    std::string error;
+    ASSERT_TRUE(HostDecodeImage(std::string(png.begin(), png.end()), back, error)) << error;
+    EXPECT_EQ(back.width, 300);
     EXPECT_EQ(back.rgba, image.rgba);
     EXPECT_TRUE(HostEncodePng(HostImage()).empty());
 }
@@ -101,7 +47,7 @@ std::string tgaHeader(int type, int w, int h, int bits, int descriptor)
     return t;
 }
 
-TEST(HostTga, BottomUpAndRunLengthPicturesDecode)
+TEST(HostPictures, BottomUpAndRunLengthTgaDecode)
 {
     // 2x2 BGR, stored bottom row first
     std::string plain = tgaHeader(2, 2, 2, 24, 0) + std::string("\x00\x00\xff"
@@ -111,7 +57,7 @@ TEST(HostTga, BottomUpAndRunLengthPicturesDecode)
                                                                 12);
     HostImage image;
     std::string error;
-    ASSERT_TRUE(HostDecodeTga(plain, image, error)) << error;
+    ASSERT_TRUE(HostDecodeImage(plain, image, error)) << error;
     const uint8_t* topLeft = image.pixel(0, 0);
     EXPECT_EQ(topLeft[2], 255); // blue, from the second stored row
     const uint8_t* bottomLeft = image.pixel(0, 1);
@@ -120,11 +66,11 @@ TEST(HostTga, BottomUpAndRunLengthPicturesDecode)
 
     // one run packet of four grey pixels, top-down
     std::string rle = tgaHeader(11, 2, 2, 8, 0x20) + std::string("\x83\x7f", 2);
-    ASSERT_TRUE(HostDecodeTga(rle, image, error)) << error;
+    ASSERT_TRUE(HostDecodeImage(rle, image, error)) << error;
     EXPECT_EQ(image.pixel(1, 1)[1], 0x7f);
 }
 
-TEST(HostTga, BadFilesAreRefusedWithAReason)
+TEST(HostPictures, BadFilesAreRefusedWithAReason)
 {
     struct Case
     {
@@ -139,17 +85,25 @@ TEST(HostTga, BadFilesAreRefusedWithAReason)
              t[1] = 1;
              return t;
          }()},
-        {"16-bit", tgaHeader(2, 1, 1, 16, 0) + "ab"},
+        {"not a picture", std::string("GIF87a and then nothing")},
+        {"empty", std::string()},
         {"zero size", tgaHeader(2, 0, 4, 24, 0)},
         {"huge", tgaHeader(2, 60000, 60000, 32, 0)},
-        {"truncated pixels", tgaHeader(2, 4, 4, 32, 0) + "abcd"},
-        {"run past the end", tgaHeader(10, 4, 4, 24, 0) + "\x81"},
+        {"huge PNG",
+         []
+         {
+             HostImage big;
+             big.resize(8, 8);
+             std::vector<uint8_t> png = HostEncodePng(big);
+             png[16] = 0, png[17] = 1; // width 65544
+             return std::string(png.begin(), png.end());
+         }()},
     };
     for (const Case& c : cases)
     {
         HostImage image;
         std::string error;
-        EXPECT_FALSE(HostDecodeTga(c.bytes, image, error)) << c.what;
+        EXPECT_FALSE(HostDecodeImage(c.bytes, image, error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
 }
@@ -169,25 +123,38 @@ TEST(HostRendererHandles, SameNameSameHandleMissingAndEmptyGiveZero)
     EXPECT_EQ(renderer.shaderName(99), "");
 }
 
-TEST(HostRendererPaint, PictureFillsItsRectangleTintedByTheColour)
+TEST(HostRendererPaint, WhiteIsWhiteTintedByTheColourAndAMissingPictureIsAChecker)
 {
     HostRenderer renderer;
     renderer.setScreenSize(64, 48);
-    int shader = renderer.registerShader("gfx/block");
+    int white = renderer.registerShader("white");
+    int missing = renderer.registerShader("gfx/nowhere");
     renderer.beginFrame();
-    const float half[4] = {1.0f, 0.5f, 0.0f, 1.0f};
-    renderer.setColor(half);
-    renderer.drawStretchPic(10, 20, 8, 4, 0, 0, 1, 1, shader);
+    const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    renderer.setColor(orange);
+    renderer.drawStretchPic(10, 20, 8, 4, 0, 0, 1, 1, white);
+    renderer.setColor(nullptr);
+    renderer.drawStretchPic(32, 0, 32, 32, 0, 0, 1, 1, missing);
     HostImage image = renderer.paintFrame2D();
     ASSERT_EQ(image.width, 64);
-    const uint8_t* inside = image.pixel(10, 20);
-    const uint8_t* lastInside = image.pixel(17, 23);
-    EXPECT_EQ(std::memcmp(inside, lastInside, 4), 0);
-    EXPECT_GT(inside[0], 60); // the name's colour is never darker than 64/255
-    EXPECT_EQ(inside[2], 0);  // blue taken out by the colour
-    const uint8_t* outside = image.pixel(18, 20);
-    EXPECT_EQ(outside[0] | outside[1] | outside[2], 0);
-    EXPECT_EQ(image.pixel(9, 24)[0], 0);
+    for (const auto& at : {std::make_pair(10, 20), std::make_pair(17, 23)})
+    {
+        const uint8_t* p = image.pixel(at.first, at.second);
+        EXPECT_EQ(p[0], 255);
+        EXPECT_EQ(p[1], 128);
+        EXPECT_EQ(p[2], 0);
+    }
+    EXPECT_EQ(image.pixel(18, 20)[0] | image.pixel(9, 24)[0], 0);
+    // eight cells of 4 pixels across: magenta, then near-black, then magenta
+    const uint8_t* first = image.pixel(32 + 1, 1);
+    const uint8_t* second = image.pixel(32 + 5, 1);
+    const uint8_t* below = image.pixel(32 + 1, 5);
+    EXPECT_EQ(first[0], 20);
+    EXPECT_EQ(first[1], 20);
+    EXPECT_EQ(second[0], 255);
+    EXPECT_EQ(second[1], 0);
+    EXPECT_EQ(second[2], 255);
+    EXPECT_EQ(below[0], 255);
 
     // another frame starts empty
     renderer.beginFrame();
@@ -195,62 +162,194 @@ TEST(HostRendererPaint, PictureFillsItsRectangleTintedByTheColour)
     EXPECT_EQ(image.pixel(10, 20)[0], 0);
 }
 
-TEST(HostRendererPaint, GlyphShadersAndHostTextUseTheFixedFont)
+TEST(HostRendererPaint, RegisteredFontsGetDejaVuGlyphsAndMetrics)
 {
     HostRenderer renderer;
-    renderer.setScreenSize(40, 20);
-    int glyph = renderer.registerShader("fonts/test_12_I");
-    renderer.setGlyph(glyph, 'I');
+    renderer.setScreenSize(200, 100);
+    fontInfo_t font;
+    renderer.registerFont("ariblk", 16, &font);
+    EXPECT_FLOAT_EQ(font.glyphScale, 3.0f); // 48 points over 16
+    const glyphInfo_t& big = font.glyphs[int('H')];
+    const glyphInfo_t& dot = font.glyphs[int('.')];
+    // a capital of a 16-pixel face stands about 12 pixels over the baseline
+    EXPECT_GE(big.top, 10);
+    EXPECT_LE(big.top, 13);
+    EXPECT_EQ(big.imageHeight, big.top); // nothing below the line
+    EXPECT_GT(big.xSkip, dot.xSkip);
+    EXPECT_LT(dot.top, 5);
+    EXPECT_EQ(font.glyphs[int(' ')].imageWidth, 0);
+    EXPECT_NE(big.glyph, 0);
+    EXPECT_NE(big.glyph, dot.glyph);
+    EXPECT_EQ(std::string(font.name), "ariblk");
+
+    // the 'H' drawn over 30x40 pixels: both stems and the bar lit, the gaps dark
     renderer.beginFrame();
-    renderer.drawStretchPic(0, 0, 5, 7, 0, 0, 1, 1, glyph); // one pixel per font bit
-    renderer.drawText(10, 0, 7, "-");
+    renderer.drawStretchPic(10, 10, 30, 40, big.s, big.t, big.s2, big.t2, big.glyph);
     HostImage image = renderer.paintFrame2D();
-    // 'I' is ".###." on top and "..#.." in the middle rows
-    EXPECT_EQ(image.pixel(0, 0)[0], 0);
-    EXPECT_EQ(image.pixel(1, 0)[0], 255);
-    EXPECT_EQ(image.pixel(1, 3)[0], 0);
-    EXPECT_EQ(image.pixel(2, 3)[0], 255);
-    // '-' is a full middle row
-    for (int x = 10; x < 15; x++)
-        EXPECT_EQ(image.pixel(x, 3)[1], 255) << x;
-    EXPECT_EQ(image.pixel(12, 2)[1], 0);
+    EXPECT_GT(image.pixel(12, 15)[0], 200); // left stem
+    EXPECT_GT(image.pixel(37, 45)[0], 200); // right stem
+    EXPECT_GT(image.pixel(25, 30)[0], 200); // bar
+    EXPECT_LT(image.pixel(25, 14)[0], 40);  // above the bar
+    EXPECT_LT(image.pixel(25, 46)[0], 40);  // below the bar
+    EXPECT_EQ(image.pixel(45, 30)[0], 0);   // outside the picture
 }
 
-TEST(HostRendererPaint, TgaPictureUnderTheDataFolderIsDrawnInsteadOfTheRectangle)
+TEST(HostRendererPaint, PicturesUnderTheDataFolderAreDrawnMissingOrBrokenOnesAreCheckers)
 {
     std::string home = makeTempDir();
     ASSERT_FALSE(home.empty());
     mkdir((home + "/gfx").c_str(), 0755);
-    // 1x1 pure green, and a damaged file that must fall back to the rectangle
+    // 1x1 pure green TGA, a blue PNG found for a ".tga" name, and a damaged file
     std::ofstream(home + "/gfx/green.tga", std::ios::binary)
         << tgaHeader(2, 1, 1, 24, 0) << std::string("\x00\xff\x00", 3);
-    std::ofstream(home + "/gfx/broken.tga", std::ios::binary) << tgaHeader(2, 9, 9, 24, 0);
+    HostImage blue;
+    blue.resize(2, 2);
+    for (size_t i = 0; i < blue.rgba.size(); i += 4)
+        blue.rgba[i + 2] = blue.rgba[i + 3] = 255;
+    ASSERT_TRUE(HostWritePng(home + "/gfx/blue.png", blue));
+    std::ofstream(home + "/gfx/broken.tga", std::ios::binary) << "not a picture at all";
     HostFiles files;
     files.setRoots(home, "", "");
     HostRenderer renderer;
     renderer.setFiles(&files);
     renderer.setScreenSize(16, 16);
     int green = renderer.registerShader("gfx/green");
+    int bluePicture = renderer.registerShader("gfx/blue.tga");
     int broken = renderer.registerShader("gfx/broken");
     int escape = renderer.registerShader("../gfx/green");
     renderer.beginFrame();
     renderer.drawStretchPic(0, 0, 4, 4, 0, 0, 1, 1, green);
-    renderer.drawStretchPic(4, 0, 4, 4, 0, 0, 1, 1, broken);
-    renderer.drawStretchPic(8, 0, 4, 4, 0, 0, 1, 1, escape);
+    renderer.drawStretchPic(4, 0, 4, 4, 0, 0, 1, 1, bluePicture);
+    renderer.drawStretchPic(8, 0, 8, 8, 0, 0, 1, 1, broken);
+    renderer.drawStretchPic(0, 8, 8, 8, 0, 0, 1, 1, escape);
     HostImage image = renderer.paintFrame2D();
     EXPECT_EQ(image.pixel(1, 1)[0], 0);
     EXPECT_EQ(image.pixel(1, 1)[1], 255);
-    EXPECT_GT(image.pixel(5, 1)[0] + image.pixel(5, 1)[2], 0); // a name colour instead
-    EXPECT_GT(image.pixel(9, 1)[0] + image.pixel(9, 1)[2], 0); // refused path: rectangle
+    EXPECT_EQ(image.pixel(5, 1)[2], 255);
+    EXPECT_EQ(image.pixel(5, 1)[0], 0);
+    // 8 pixels wide: checker cells of one pixel, magenta beside near-black
+    EXPECT_EQ(image.pixel(9, 0)[0], 255);
+    EXPECT_EQ(image.pixel(9, 0)[1], 0);
+    EXPECT_EQ(image.pixel(8, 0)[0], 20);
+    EXPECT_EQ(image.pixel(1, 8)[0], 255); // a refused path: the checker too
+    EXPECT_EQ(image.pixel(1, 8)[1], 0);
 
     std::string path = home + "/frame.png";
     ASSERT_TRUE(renderer.writeFrame2DPng(path));
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), {});
+    std::string png((std::istreambuf_iterator<char>(in)), {});
     HostImage back;
-    ASSERT_TRUE(decodeStoredPng(png, back));
+    std::string error;
+    ASSERT_TRUE(HostDecodeImage(png, back, error)) << error;
     EXPECT_EQ(back.rgba, image.rgba);
     EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
+}
+
+// A box room 512 units square and 128 high seen from (0 0 48) looking along +x with a
+// 90 degree field of view on 320x240 (both scales 160 pixels per unit of slope), one body
+// of the shared test character standing at (128 0 0) and a line of host text.
+class HostKnownScene : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        home_ = makeTempDir();
+        ASSERT_FALSE(home_.empty());
+        mkdir((home_ + "/models").c_str(), 0755);
+        writeBytes("models/body.mdx", BuildMdx(CharacterSkeleton(2)));
+        writeBytes("models/body.mdm", BuildMdm(CharacterMesh()));
+        files_.setRoots(home_, "", "");
+        const float boxes[6][6] = {
+            {-272, -272, -16, 272, 272, 0}, {-272, -272, 128, 272, 272, 144},
+            {256, -272, 0, 272, 272, 128},  {-272, -272, 0, -256, 272, 128},
+            {-256, 256, 0, 256, 272, 128},  {-256, -272, 0, 256, -256, 128},
+        };
+        HostModel model;
+        for (const auto& b : boxes)
+            world_.brushes().push_back(HostBoxBrush(b, b + 3, HOST_CONTENTS_SOLID));
+        model.numBrushes = 6;
+        world_.models().push_back(model);
+    }
+    void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + home_ + "'").c_str()), 0); }
+
+    void writeBytes(const std::string& name, const Bytes& bytes)
+    {
+        std::ofstream(home_ + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    }
+
+    HostImage paint(bool body, bool text)
+    {
+        HostRenderer renderer;
+        renderer.setFiles(&files_);
+        renderer.setWorld(&world_);
+        renderer.setScreenSize(320, 240);
+        renderer.beginFrame();
+        renderer.clearScene();
+        if (body)
+        {
+            HostSceneEntity e;
+            e.model = renderer.registerModel("models/body.mdm");
+            e.frameModel = e.oldframeModel = e.torsoFrameModel = e.oldTorsoFrameModel =
+                renderer.registerModel("models/body.mdx");
+            e.origin[0] = 128;
+            renderer.addEntity(e);
+        }
+        HostSceneView view;
+        view.width = 320, view.height = 240, view.fovX = 90;
+        view.fovY = 2 * std::atan(0.75f) * 180 / 3.14159265f;
+        view.origin[2] = 48;
+        renderer.renderScene(view);
+        if (text)
+        {
+            renderer.setColor(nullptr);
+            renderer.drawText(8, 200, 16, "HI");
+        }
+        return renderer.paintFrame2D();
+    }
+
+    std::string home_;
+    HostFiles files_;
+    HostBrushWorld world_;
+};
+
+void expectColour(const HostImage& image, int x, int y, int r, int g, int b)
+{
+    const uint8_t* p = image.pixel(x, y);
+    EXPECT_NEAR(p[0], r, 1) << x << "," << y;
+    EXPECT_NEAR(p[1], g, 1) << x << "," << y;
+    EXPECT_NEAR(p[2], b, 1) << x << "," << y;
+}
+
+TEST_F(HostKnownScene, WallsFloorCeilingBodyAndTextLandOnTheirPixels)
+{
+    HostImage image = paint(true, true);
+    // the world is (0.78 0.76 0.72) times 1.0 facing up, 0.8 along x, 0.45 facing down
+    expectColour(image, 40, 100, 159, 155, 147);  // far wall: x = 256, y 191, z 79
+    expectColour(image, 160, 230, 199, 194, 184); // floor 70 units ahead
+    expectColour(image, 160, 5, 90, 87, 83);      // ceiling 112 units ahead
+    // the body's torso cards (y within 4 of 0, z 36 to 58) face the viewer: (0.42 0.50
+    // 0.33) times 0.8 where (128 0 46) projects; 12 units aside is the far wall again
+    expectColour(image, 160, 122, 86, 102, 67);
+    expectColour(image, 145, 122, 159, 155, 147);
+    HostImage empty = paint(false, false);
+    expectColour(empty, 160, 122, 159, 155, 147);
+
+    // "HI" 16 pixels high at (8 200): its pixels lie in the box of two advances of 0.6 em
+    HostImage plain = paint(true, false);
+    int lit = 0, strays = 0;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+        {
+            bool changed = std::memcmp(image.pixel(x, y), plain.pixel(x, y), 3) != 0;
+            bool inBox = x >= 8 && x < 8 + 20 && y >= 200 && y < 216;
+            lit += changed && inBox;
+            strays += changed && !inBox;
+        }
+    EXPECT_GT(lit, 40);
+    EXPECT_EQ(strays, 0);
+    expectColour(image, 10, 208, 255, 255, 255); // the H's left stem
+    expectColour(image, 22, 208, 255, 255, 255); // the I's stem
 }
 
 TEST(HostRendererLog, CallsAreKeptInOrderAndLinesHaveNoControlCharacters)

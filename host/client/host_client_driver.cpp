@@ -1,0 +1,386 @@
+// The local player of the stand-in host (see host_client_driver.h).
+#include "host_client_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "host_client_calls.h"
+#include "host_client_game.h"
+#include "host_loopback.h"
+#include "host_server.h"
+
+namespace
+{
+
+const int kFrameMsec = 16;
+const int kKeyCatchCgame = 0x0008;            // the module takes keys and the mouse (its panels)
+const float kDegreesPerCount = 0.022f * 5.0f; // m_yaw times the default sensitivity
+const int kCursorFar = 10000;                 // a move that puts the cursor in a corner
+const int kMouse1 = 178;
+const int kStatHealth = 0;       // the player state's health slot
+const int kDeathSnapDelay = 300; // the death popup shows a moment after the death
+// the user command's button bits
+const int kButtonAttack = 0x01, kButtonWalking = 0x10, kButtonSprint = 0x20, kButtonActivate = 0x40;
+const int kWbuttonAim = 0x02, kWbuttonReload = 0x08;
+
+// the stand-in's key bindings, used while the module does not take the keys
+struct Binding
+{
+    const char* key;
+    const char* command;
+};
+const Binding kBindings[] = {
+    {"w", "+forward"},     {"s", "+back"},         {"a", "+moveleft"},    {"d", "+moveright"},
+    {"space", "+moveup"},  {"c", "+movedown"},     {"mouse1", "+attack"}, {"r", "+reload"},
+    {"tab", "+scores"},    {"l", "openlimbomenu"}, {"t", "messagemode"},  {"y", "messagemode2"},
+    {"1", "weaponbank 1"}, {"2", "weaponbank 2"},  {"3", "weaponbank 3"}, {"4", "weaponbank 4"},
+    {"5", "weaponbank 5"}, {"f1", "vote yes"},     {"f2", "vote no"},
+};
+
+struct Buttons
+{
+    bool forward = false, back = false, left = false, right = false;
+    bool up = false, down = false, attack = false, reload = false, sprint = false, walk = false,
+         activate = false, aim = false;
+};
+
+// the held buttons by name; null for a name that is none
+bool* buttonNamed(Buttons& b, const std::string& name)
+{
+    struct Named
+    {
+        const char* name;
+        bool Buttons::*field;
+    };
+    static const Named names[] = {
+        {"forward", &Buttons::forward},   {"back", &Buttons::back},
+        {"moveleft", &Buttons::left},     {"moveright", &Buttons::right},
+        {"moveup", &Buttons::up},         {"jump", &Buttons::up},
+        {"movedown", &Buttons::down},     {"crouch", &Buttons::down},
+        {"attack", &Buttons::attack},     {"reload", &Buttons::reload},
+        {"sprint", &Buttons::sprint},     {"speed", &Buttons::walk},
+        {"activate", &Buttons::activate}, {"use", &Buttons::activate},
+        {"zoom", &Buttons::aim},          {"aim", &Buttons::aim},
+    };
+    for (const Named& n : names)
+        if (name == n.name)
+            return &(b.*n.field);
+    return nullptr;
+}
+
+class Player
+{
+  public:
+    Player(HostServer& server, HostClientGame& client, HostLoopback& loop)
+        : server_(server), client_(client), loop_(loop)
+    {
+    }
+
+    void step(const HostInputStep& s)
+    {
+        switch (s.kind)
+        {
+        case HOST_STEP_KEY:
+            key(s.name, s.key, s.down);
+            break;
+        case HOST_STEP_BUTTON:
+            if (bool* held = buttonNamed(buttons_, s.name))
+                *held = s.down;
+            else
+                std::printf("halvern-host: input line %d: no button '%s'\n", s.line,
+                            s.name.c_str());
+            break;
+        case HOST_STEP_CMD:
+            console(s.name);
+            break;
+        case HOST_STEP_MOUSE:
+            mouse(s.x, s.y);
+            break;
+        case HOST_STEP_MENU_CLICK:
+            client_.callModule(CG_MOUSE_EVENT, -kCursorFar, -kCursorFar);
+            client_.callModule(CG_MOUSE_EVENT, s.x, s.y);
+            client_.callModule(CG_KEY_EVENT, kMouse1, 1);
+            client_.callModule(CG_KEY_EVENT, kMouse1, 0);
+            break;
+        case HOST_STEP_SNAP:
+            break;
+        }
+    }
+
+    // one console line (of the script or sent by the module), split at ';' and new lines
+    void console(const std::string& text)
+    {
+        std::string line;
+        for (char c : text + "\n")
+        {
+            if (c != ';' && c != '\n')
+            {
+                line += c;
+                continue;
+            }
+            size_t from = line.find_first_not_of(" \t\r");
+            if (from != std::string::npos)
+                consoleLine(line.substr(from));
+            line.clear();
+        }
+    }
+
+    usercmd_t command() const
+    {
+        usercmd_t cmd = {};
+        cmd.forwardmove = (signed char)((buttons_.forward ? 127 : 0) - (buttons_.back ? 127 : 0));
+        cmd.rightmove = (signed char)((buttons_.right ? 127 : 0) - (buttons_.left ? 127 : 0));
+        cmd.upmove = (signed char)((buttons_.up ? 127 : 0) - (buttons_.down ? 127 : 0));
+        cmd.buttons =
+            (byte)((buttons_.attack ? kButtonAttack : 0) | (buttons_.sprint ? kButtonSprint : 0) |
+                   (buttons_.walk ? kButtonWalking : 0) |
+                   (buttons_.activate ? kButtonActivate : 0));
+        cmd.wbuttons =
+            (byte)((buttons_.reload ? kWbuttonReload : 0) | (buttons_.aim ? kWbuttonAim : 0));
+        cmd.angles[0] = ANGLE2SHORT(pitch_);
+        cmd.angles[1] = ANGLE2SHORT(yaw_);
+        return cmd;
+    }
+
+    // the console lines the module sent since the last call
+    void runModuleCommands()
+    {
+        const auto& sent = client_.consoleCommands();
+        for (; moduleCommandsSeen_ < sent.size(); moduleCommandsSeen_++)
+            console(sent[moduleCommandsSeen_]);
+    }
+
+  private:
+    bool moduleTakesKeys() const { return (client_.keyCatcher() & kKeyCatchCgame) != 0; }
+
+    void key(const std::string& name, int number, bool down)
+    {
+        if (moduleTakesKeys())
+        {
+            client_.callModule(CG_KEY_EVENT, number, down ? 1 : 0);
+            return;
+        }
+        for (const Binding& b : kBindings)
+        {
+            if (name != b.key)
+                continue;
+            if (b.command[0] == '+')
+                console(down ? b.command : "-" + std::string(b.command + 1));
+            else if (down)
+                console(b.command);
+            return;
+        }
+    }
+
+    void mouse(int dx, int dy)
+    {
+        if (moduleTakesKeys())
+        {
+            client_.callModule(CG_MOUSE_EVENT, dx, dy);
+            return;
+        }
+        yaw_ -= dx * kDegreesPerCount;
+        pitch_ += dy * kDegreesPerCount;
+        pitch_ = pitch_ > 85 ? 85 : (pitch_ < -85 ? -85 : pitch_);
+        yaw_ = std::fmod(yaw_, 360.0f);
+    }
+
+    void consoleLine(const std::string& line)
+    {
+        if ((line[0] == '+' || line[0] == '-') && line.size() > 1)
+        {
+            std::string name = line.substr(
+                1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
+            if (bool* held = buttonNamed(buttons_, name))
+            {
+                *held = line[0] == '+';
+                return;
+            }
+        }
+        if (line.compare(0, 4, "cmd ") == 0)
+        {
+            server_.clientCommand(loop_.clientNum(), line.substr(4));
+            return;
+        }
+        // the module's own commands first; the rest is the server's, as a host forwards it
+        if (!client_.consoleCommand(line))
+            server_.clientCommand(loop_.clientNum(), line);
+    }
+
+    HostServer& server_;
+    HostClientGame& client_;
+    HostLoopback& loop_;
+    Buttons buttons_;
+    float yaw_ = 0, pitch_ = 0;
+    size_t moduleCommandsSeen_ = 0;
+};
+
+std::string callName(int number)
+{
+    const cgSyscallInfo_t* info = CG_SyscallInfo(number);
+    return info ? info->name : "call " + std::to_string(number);
+}
+
+// the client's calls since `from`, one line each, control characters removed
+void writeCallLog(FILE* out, const HostClientGame& client, size_t from, const std::string& title)
+{
+    std::fprintf(out, "---- %s\n", title.c_str());
+    const auto& log = client.callLog();
+    for (size_t i = from; i < log.size(); i++)
+    {
+        std::string text;
+        for (unsigned char c : log[i].text)
+            if (c >= 32 && c != 127)
+                text += (char)c;
+        std::fprintf(out, "%s%s%s\n", callName(log[i].number).c_str(), text.empty() ? "" : " ",
+                     text.c_str());
+    }
+}
+
+// without a script: walk forward, turning a quarter every three seconds
+std::vector<HostInputStep> defaultWalk(int seconds)
+{
+    std::vector<HostInputStep> steps;
+    HostInputStep forward;
+    forward.kind = HOST_STEP_BUTTON;
+    forward.name = "forward";
+    forward.down = true;
+    steps.push_back(forward);
+    for (int at = 3000; at < seconds * 1000; at += 3000)
+    {
+        HostInputStep turn;
+        turn.at = at;
+        turn.kind = HOST_STEP_MOUSE;
+        turn.x = -818; // a quarter turn left at 0.11 degrees a count
+        steps.push_back(turn);
+    }
+    for (int at = 4000; at < seconds * 1000; at += 4000)
+    {
+        HostInputStep snap;
+        snap.at = at;
+        snap.kind = HOST_STEP_SNAP;
+        snap.name = "client-" + std::to_string(at / 1000) + "s";
+        steps.push_back(snap);
+    }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const HostInputStep& a, const HostInputStep& b) { return a.at < b.at; });
+    return steps;
+}
+
+} // namespace
+
+bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
+{
+    HostClientGame client;
+    client.setOutput(
+        [](void*, const std::string& text)
+        {
+            std::string out;
+            for (size_t i = 0; i < text.size(); i++)
+            {
+                if (text[i] == '^' && i + 1 < text.size() && text[i + 1] != '^' &&
+                    (unsigned char)text[i + 1] > ' ')
+                {
+                    i++;
+                    continue;
+                }
+                out += text[i];
+            }
+            std::fputs(out.c_str(), stdout);
+            std::fflush(stdout);
+        },
+        nullptr);
+    client.setRoots(run.baseDir, run.gameDir, run.writeDir);
+    client.setScreenSize(run.width, run.height);
+    client.renderer().setRealFonts(true);
+    client.setPosedTags(true);
+    if (!client.loadModule(run.module))
+        return false;
+    std::printf("halvern-host: client module %s\n", run.module.c_str());
+    HostLoopback loop(server, client);
+    std::string error;
+    if (!loop.connect("\\name\\LocalPlayer\\rate\\25000\\snaps\\20", error))
+    {
+        std::fprintf(stderr, "halvern-host: %s\n", error.c_str());
+        return false;
+    }
+    std::vector<HostInputStep> steps = run.steps.empty() ? defaultWalk(run.seconds) : run.steps;
+    if (run.steps.empty())
+        server.clientCommand(loop.clientNum(), "team r");
+
+    // the write folder is made on demand by the host's files; the pictures need it now
+    mkdir(run.writeDir.c_str(), 0755);
+    std::string logPath = run.writeDir + "/client-calls.log";
+    FILE* log = std::fopen(logPath.c_str(), "w");
+    if (log)
+        writeCallLog(log, client, 0, "start-up");
+    Player player(server, client, loop);
+    int frames = run.seconds * 1000 / kFrameMsec;
+    int deaths = 0, deathSnapAt = -1;
+    bool wasAlive = false;
+    size_t next = 0;
+    int shots = 0;
+    bool ok = true;
+    for (int i = 0; i < frames && ok && server.levelRunning(); i++)
+    {
+        if (run.beforeFrame)
+            run.beforeFrame(run.ctx);
+        std::vector<std::string> snaps;
+        for (; next < steps.size() && steps[next].at <= loop.time(); next++)
+        {
+            if (steps[next].kind == HOST_STEP_SNAP)
+                snaps.push_back(steps[next].name);
+            else
+                player.step(steps[next]);
+        }
+        size_t from = client.callLog().size();
+        ok = loop.frame(kFrameMsec, player.command());
+        player.runModuleCommands();
+        if (i == frames - 1)
+            snaps.push_back("client-last");
+        // a picture of each death of the local player, with its popup
+        if (const playerState_t* ps = server.playerState(loop.clientNum()))
+        {
+            bool alive = ps->stats[kStatHealth] > 0;
+            if (wasAlive && !alive)
+                deathSnapAt = loop.time() + kDeathSnapDelay;
+            wasAlive = alive;
+        }
+        if (deathSnapAt >= 0 && loop.time() >= deathSnapAt)
+        {
+            snaps.push_back("killed-" + std::to_string(++deaths));
+            deathSnapAt = -1;
+        }
+        for (const std::string& name : snaps)
+        {
+            std::string path = run.writeDir + "/" + name + ".png";
+            if (client.renderer().writeFrame2DPng(path))
+            {
+                shots++;
+                std::printf("halvern-host: picture %s at %d ms\n", path.c_str(), loop.time());
+            }
+            if (log)
+            {
+                writeCallLog(log, client, from,
+                             name + " at " + std::to_string(loop.time()) + " ms");
+                for (const HostRenderCall& call : client.renderer().frameCalls())
+                    std::fprintf(log, "  renderer: %s\n", client.renderer().callLine(call).c_str());
+            }
+        }
+        if (client.callLog().size() > 200000)
+            client.clearCallLog();
+    }
+    if (log)
+        std::fclose(log);
+    if (!client.errorText().empty())
+        std::printf("halvern-host: the client ended with an error: %s\n",
+                    client.errorText().c_str());
+    std::printf("halvern-host: client drew %d frames, wrote %d pictures and %s\n",
+                client.callCount(CG_SETUSERCMDVALUE), shots, logPath.c_str());
+    client.shutdown();
+    server.disconnectClient(loop.clientNum());
+    return ok && client.faults().empty();
+}

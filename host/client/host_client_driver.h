@@ -1,0 +1,26 @@
+// The stand-in host's local player: runs the client module beside the server through
+// loopback for a span of time, plays an input script (keys, buttons, console lines, mouse,
+// clicks on the module's panels) and writes pictures of the screen and the client's call log.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host_input_script.h"
+
+class HostServer;
+
+struct HostClientRun
+{
+    std::string module, baseDir, gameDir, writeDir;
+    int seconds = 20;
+    int width = 1280, height = 960;
+    // the script; without steps the player walks forward and turns now and then
+    std::vector<HostInputStep> steps;
+    // run before each client frame (the host's other test clients)
+    void (*beforeFrame)(void* ctx) = nullptr;
+    void* ctx = nullptr;
+};
+
+// Runs the local player; false when the client failed.
+bool HostRunLocalClient(HostServer& server, const HostClientRun& run);

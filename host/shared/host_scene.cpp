@@ -1,0 +1,272 @@
+// Flat-shading rasteriser of the stand-in renderer (see host_scene.h).
+#include "host_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+const double kNear = 1.0;     // nearest distance drawn, in world units
+const float kBigFace = 65536; // the first guess of a brush face before the cuts
+
+uint8_t toByte(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    if (value >= 1.0)
+        return 255;
+    return static_cast<uint8_t>(value * 255.0 + 0.5);
+}
+
+double sceneDot(const double a[3], const double b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// keeps the part of the polygon on the inner side (dot(p, n) <= dist)
+std::vector<HostPoint> clipToPlane(const std::vector<HostPoint>& in, const float n[3], float dist)
+{
+    std::vector<HostPoint> out;
+    size_t count = in.size();
+    for (size_t i = 0; i < count; i++)
+    {
+        const HostPoint& a = in[i];
+        const HostPoint& b = in[(i + 1) % count];
+        double da = a[0] * n[0] + a[1] * n[1] + a[2] * n[2] - dist;
+        double db = b[0] * n[0] + b[1] * n[1] + b[2] * n[2] - dist;
+        if (da <= 0)
+            out.push_back(a);
+        if ((da < 0 && db > 0) || (da > 0 && db < 0))
+        {
+            double t = da / (da - db);
+            out.push_back({static_cast<float>(a[0] + (b[0] - a[0]) * t),
+                           static_cast<float>(a[1] + (b[1] - a[1]) * t),
+                           static_cast<float>(a[2] + (b[2] - a[2]) * t)});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+float HostFaceShade(const float normal[3])
+{
+    double x = normal[0], y = normal[1], z = normal[2];
+    double length = x * x + y * y + z * z;
+    if (!(length > 0))
+        return 1.0f;
+    double up = z > 0 ? 1.0 : 0.45;
+    return static_cast<float>((x * x * 0.8 + y * y * 0.65 + z * z * up) / length);
+}
+
+void HostBrushFaces(const HostBrush& brush, std::vector<std::vector<HostPoint>>& faces,
+                    std::vector<HostPoint>& normals)
+{
+    for (size_t p = 0; p < brush.planes.size(); p++)
+    {
+        const HostPlane& plane = brush.planes[p];
+        if (plane.bevel)
+            continue;
+        const float* n = plane.normal;
+        // two axes in the plane with u x v = n
+        float ref[3] = {0, 0, 1};
+        if (std::fabs(n[2]) > 0.9f)
+            ref[0] = 1, ref[2] = 0;
+        float u[3] = {ref[1] * n[2] - ref[2] * n[1], ref[2] * n[0] - ref[0] * n[2],
+                      ref[0] * n[1] - ref[1] * n[0]};
+        float ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        for (float& c : u)
+            c /= ul;
+        float v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2],
+                      n[0] * u[1] - n[1] * u[0]};
+        float c[3] = {n[0] * plane.dist, n[1] * plane.dist, n[2] * plane.dist};
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        std::vector<HostPoint> face;
+        for (const auto& k : corners)
+            face.push_back({c[0] + (u[0] * k[0] + v[0] * k[1]) * kBigFace,
+                            c[1] + (u[1] * k[0] + v[1] * k[1]) * kBigFace,
+                            c[2] + (u[2] * k[0] + v[2] * k[1]) * kBigFace});
+        for (size_t q = 0; q < brush.planes.size() && face.size() >= 3; q++)
+            if (q != p && !brush.planes[q].bevel)
+                face = clipToPlane(face, brush.planes[q].normal, brush.planes[q].dist);
+        if (face.size() < 3)
+            continue;
+        faces.push_back(face);
+        normals.push_back({n[0], n[1], n[2]});
+    }
+}
+
+HostSceneRaster::HostSceneRaster(HostImage& image, const HostSceneView& view)
+    : image_(image), view_(view)
+{
+    x0_ = std::max(0, static_cast<int>(std::floor(view.x + 0.5f)));
+    y0_ = std::max(0, static_cast<int>(std::floor(view.y + 0.5f)));
+    x1_ = std::min(image.width, static_cast<int>(std::floor(view.x + view.width + 0.5f)));
+    y1_ = std::min(image.height, static_cast<int>(std::floor(view.y + view.height + 0.5f)));
+    if (x1_ < x0_)
+        x1_ = x0_;
+    if (y1_ < y0_)
+        y1_ = y0_;
+    const double degrees = 3.14159265358979323846 / 360.0; // half angle in radians
+    double fovX = view.fovX > 1 && view.fovX < 179 ? view.fovX : 90.0;
+    double fovY = view.fovY > 1 && view.fovY < 179 ? view.fovY : 73.74;
+    centerX_ = view.x + view.width / 2.0;
+    centerY_ = view.y + view.height / 2.0;
+    scaleX_ = (view.width / 2.0) / std::tan(fovX * degrees);
+    scaleY_ = (view.height / 2.0) / std::tan(fovY * degrees);
+    depth_.assign(static_cast<size_t>(x1_ - x0_) * (y1_ - y0_), 0.0f);
+}
+
+void HostSceneRaster::clear(const float rgba[4])
+{
+    for (int y = y0_; y < y1_; y++)
+        for (int x = x0_; x < x1_; x++)
+        {
+            uint8_t* p = image_.pixel(x, y);
+            for (int c = 0; c < 3; c++)
+                p[c] = toByte(rgba[c]);
+            p[3] = 255;
+        }
+}
+
+void HostSceneRaster::clearDepth()
+{
+    std::fill(depth_.begin(), depth_.end(), 0.0f);
+}
+
+void HostSceneRaster::camera(const float point[3], double out[3]) const
+{
+    double d[3] = {static_cast<double>(point[0]) - view_.origin[0],
+                   static_cast<double>(point[1]) - view_.origin[1],
+                   static_cast<double>(point[2]) - view_.origin[2]};
+    for (int i = 0; i < 3; i++)
+    {
+        double axis[3] = {view_.axis[i][0], view_.axis[i][1], view_.axis[i][2]};
+        out[i] = sceneDot(d, axis);
+    }
+}
+
+bool HostSceneRaster::project(const float point[3], float& x, float& y) const
+{
+    double c[3];
+    camera(point, c);
+    if (c[0] < kNear)
+        return false;
+    x = static_cast<float>(centerX_ - c[1] / c[0] * scaleX_);
+    y = static_cast<float>(centerY_ - c[2] / c[0] * scaleY_);
+    return true;
+}
+
+void HostSceneRaster::polygon(const HostPoint* points, int count, const float rgba[4],
+                              bool cullBack, bool shade, bool blendOnly)
+{
+    if (count < 3 || x1_ <= x0_ || y1_ <= y0_)
+        return;
+    // the face normal by Newell's method
+    double n[3] = {0, 0, 0};
+    for (int i = 0; i < count; i++)
+    {
+        const HostPoint& a = points[i];
+        const HostPoint& b = points[(i + 1) % count];
+        n[0] += (static_cast<double>(a[1]) - b[1]) * (static_cast<double>(a[2]) + b[2]);
+        n[1] += (static_cast<double>(a[2]) - b[2]) * (static_cast<double>(a[0]) + b[0]);
+        n[2] += (static_cast<double>(a[0]) - b[0]) * (static_cast<double>(a[1]) + b[1]);
+    }
+    double toEye[3] = {view_.origin[0] - static_cast<double>(points[0][0]),
+                       view_.origin[1] - static_cast<double>(points[0][1]),
+                       view_.origin[2] - static_cast<double>(points[0][2])};
+    bool facing = sceneDot(n, toEye) > 0;
+    if (cullBack && !facing)
+        return;
+    float color[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
+    if (shade)
+    {
+        // a face seen from behind is lit as its front
+        float normal[3] = {static_cast<float>(facing ? n[0] : -n[0]),
+                           static_cast<float>(facing ? n[1] : -n[1]),
+                           static_cast<float>(facing ? n[2] : -n[2])};
+        float light = HostFaceShade(normal);
+        for (int c = 0; c < 3; c++)
+            color[c] *= light;
+    }
+    // camera space, cut at the near distance
+    std::vector<std::array<double, 3>> cam;
+    for (int i = 0; i < count; i++)
+    {
+        double c[3];
+        camera(points[i].data(), c);
+        cam.push_back({c[0], c[1], c[2]});
+    }
+    std::vector<std::array<double, 3>> kept;
+    for (size_t i = 0; i < cam.size(); i++)
+    {
+        const auto& a = cam[i];
+        const auto& b = cam[(i + 1) % cam.size()];
+        if (a[0] >= kNear)
+            kept.push_back(a);
+        if ((a[0] >= kNear) != (b[0] >= kNear))
+        {
+            double t = (kNear - a[0]) / (b[0] - a[0]);
+            kept.push_back({kNear, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t});
+        }
+    }
+    if (kept.size() < 3)
+        return;
+    std::vector<std::array<double, 3>> screen;
+    for (const auto& c : kept)
+        screen.push_back(
+            {centerX_ - c[1] / c[0] * scaleX_, centerY_ - c[2] / c[0] * scaleY_, 1.0 / c[0]});
+    for (size_t i = 1; i + 1 < screen.size(); i++)
+    {
+        const double tri[3][3] = {{screen[0][0], screen[0][1], screen[0][2]},
+                                  {screen[i][0], screen[i][1], screen[i][2]},
+                                  {screen[i + 1][0], screen[i + 1][1], screen[i + 1][2]}};
+        triangle(tri, color, blendOnly);
+    }
+}
+
+void HostSceneRaster::triangle(const double (*s)[3], const float rgba[4], bool blendOnly)
+{
+    double area =
+        (s[1][0] - s[0][0]) * (s[2][1] - s[0][1]) - (s[2][0] - s[0][0]) * (s[1][1] - s[0][1]);
+    if (!(std::fabs(area) > 1e-12))
+        return;
+    double minX = std::min({s[0][0], s[1][0], s[2][0]});
+    double maxX = std::max({s[0][0], s[1][0], s[2][0]});
+    double minY = std::min({s[0][1], s[1][1], s[2][1]});
+    double maxY = std::max({s[0][1], s[1][1], s[2][1]});
+    int fx = std::max(x0_, static_cast<int>(std::floor(std::max(minX, -1e6))));
+    int lx = std::min(x1_ - 1, static_cast<int>(std::ceil(std::min(maxX, 1e6))));
+    int fy = std::max(y0_, static_cast<int>(std::floor(std::max(minY, -1e6))));
+    int ly = std::min(y1_ - 1, static_cast<int>(std::ceil(std::min(maxY, 1e6))));
+    float alpha = rgba[3] < 0 ? 0 : (rgba[3] > 1 ? 1 : rgba[3]);
+    int width = x1_ - x0_;
+    for (int y = fy; y <= ly; y++)
+    {
+        double py = y + 0.5;
+        for (int x = fx; x <= lx; x++)
+        {
+            double px = x + 0.5;
+            double w0 =
+                ((s[2][0] - s[1][0]) * (py - s[1][1]) - (s[2][1] - s[1][1]) * (px - s[1][0])) /
+                area;
+            double w1 =
+                ((s[0][0] - s[2][0]) * (py - s[2][1]) - (s[0][1] - s[2][1]) * (px - s[2][0])) /
+                area;
+            double w2 = 1.0 - w0 - w1;
+            if (w0 < 0 || w1 < 0 || w2 < 0)
+                continue;
+            float inverse = static_cast<float>(w0 * s[0][2] + w1 * s[1][2] + w2 * s[2][2]);
+            float& depth = depth_[static_cast<size_t>(y - y0_) * width + (x - x0_)];
+            if (inverse <= depth)
+                continue;
+            if (!blendOnly)
+                depth = inverse;
+            uint8_t* p = image_.pixel(x, y);
+            for (int c = 0; c < 3; c++)
+                p[c] = toByte(rgba[c] * alpha + (p[c] / 255.0) * (1.0 - alpha));
+            p[3] = 255;
+        }
+    }
+}
