@@ -954,7 +954,20 @@ dispatch:
         GM_CASE(BC_PUSHTHIS)
         {
             ip += 4;
-            *top = base[-2];
+            const gmVariable& self = base[-2];
+            // this.f(...), a method calling another of its table: this and its member, as DUP
+            // and GETDOT would leave them, in one dispatch
+            if (self.m_type == GM_TABLE && end - ip >= 16 && gmLoad<gmuint32>(ip) == BC_DUP &&
+                gmLoad<gmuint32>(ip + 4) == BC_GETDOT && machine->HasBuiltInOperators(GM_TABLE))
+            {
+                const gmVariable name(GM_STRING, gmLoad<gmptr>(ip + 8));
+                CopyValue(top[0], self);
+                GetTableMember(machine, self.GetTableObjectSafe(), name, top[1]);
+                top += 2;
+                ip += 16;
+                GM_NEXT();
+            }
+            *top = self;
             ++top;
             GM_NEXT();
         }
@@ -1119,7 +1132,9 @@ dispatch:
             const gmptr name = gmLoad<gmptr>(ip + 4);
             ip += 12;
             --top;
-            machine->GetGlobals()->Set(machine, gmVariable(GM_STRING, name), *top);
+            // a present global takes its new value in place, as Set would (top-level code
+            // writes its globals in every loop); anything else goes to Set
+            SetTableMember(machine, machine->GetGlobals(), gmVariable(GM_STRING, name), *top);
             GM_NEXT();
         }
         GM_CASE(BC_POP)
