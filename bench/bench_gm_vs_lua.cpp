@@ -3,7 +3,8 @@
 // Each workload leaves a checksum in the global `result` (taken modulo 2^32, since script ints
 // are 32 bits and Lua's 64); both languages must agree on it. Times are the process's CPU
 // time (user and system), so that waiting on a busy machine does not count; after one
-// untimed warm-up round per side, the best of the rounds is kept. Run on demand.
+// untimed warm-up round per side, the best of the rounds is kept. The last line says whether
+// every ratio and the geometric mean are within their aims. Run on demand.
 //   bench_gm_vs_lua [rounds] [name filter] [--script-only | --lua-only]
 #include "gmCall.h"
 #include "gmMachine.h"
@@ -39,6 +40,10 @@ int LuaCounterAdd(lua_State* a_state)
     lua_pushinteger(a_state, counter->m_value);
     return 1;
 }
+
+// The aims against Lua 5.4 on everyday script code.
+constexpr double kWorstRatioAim = 1.5;
+constexpr double kMeanRatioAim = 1.2;
 
 struct Workload
 {
@@ -87,6 +92,43 @@ const Workload s_workloads[] = {
     {"allocation loop (2e5 tables)",
      "s = 0; for (i = 0; i < 200000; i = i + 1) { t = {i, i + 1}; } global result = t[0] + t[1];",
      "local t for i = 0, 199999 do t = {i, i + 1} end result = t[1] + t[2]"},
+    // Written the way map and bot scripts are: top-level code working on globals.
+    {"globals: sum loop (1e6)",
+     "global s = 0; for (i = 0; i < 1000000; i = i + 1) { s = s + i * 2 - 1; }"
+     " global result = s;",
+     "s = 0 for i = 0, 999999 do s = s + i * 2 - 1 end result = s"},
+    {"globals: computed keys (65536 x 4)",
+     "global t = {}; for (i = 0; i < 65536; i = i + 1) { t[(i * 7) & 65535] = i; }"
+     " global s = 0; for (r = 0; r < 4; r = r + 1) { for (i = 0; i < 65536; i = i + 1) {"
+     " k = (i * 7) & 65535; t[k] = t[k] + r; s = s + t[k]; } } global result = s;",
+     "t = {} for i = 0, 65535 do t[(i * 7) & 65535] = i end "
+     "s = 0 for r = 0, 3 do for i = 0, 65535 do"
+     " local k = (i * 7) & 65535 t[k] = t[k] + r s = s + t[k] end end result = s"},
+    {"globals: named fields, gc step (2e5)",
+     "global n = 0; for (i = 0; i < 200000; i = i + 1) { o = { a = i, b = i & 7, c = \"x\" };"
+     " n = n + o.a + o.b; if (i % 1000 == 0) { sysCollectGarbage(); } } global result = n;",
+     "n = 0 for i = 0, 199999 do local o = { a = i, b = i & 7, c = 'x' }"
+     " n = n + o.a + o.b if i % 1000 == 0 then collectgarbage('step') end end result = n"},
+    {"globals: string-keyed members (2e5)",
+     "global p = { x = 0, y = 0, hp = 100 }; for (i = 0; i < 200000; i = i + 1) {"
+     " p.x = p.x + 1; p.y = (p.y + p.x) & 65535; p.hp = p.hp - (i & 1); }"
+     " global result = p.x + p.y + p.hp;",
+     "p = { x = 0, y = 0, hp = 100 } for i = 0, 199999 do"
+     " p.x = p.x + 1 p.y = (p.y + p.x) & 65535 p.hp = p.hp - (i & 1) end"
+     " result = p.x + p.y + p.hp"},
+    {"globals: foreach (1000 x 200)",
+     "global t = {}; for (i = 0; i < 1000; i = i + 1) { t[i] = i; } global s = 0;"
+     " for (r = 0; r < 200; r = r + 1) { foreach (k and v in t) { s = s + k + v; } }"
+     " global result = s;",
+     "t = {} for i = 0, 999 do t[i] = i end s = 0"
+     " for r = 0, 199 do for k, v in pairs(t) do s = s + k + v end end result = s"},
+    {"globals: method calls on this (2e5)",
+     "global bot = { n = 0, Bump = function(d) { .n = .n + d; return .n; },"
+     " Run = function(k) { for (i = 0; i < k; i = i + 1) { this.Bump(i & 3); } } };"
+     " bot.Run(200000); global result = bot.n;",
+     "bot = { n = 0 } function bot:Bump(d) self.n = self.n + d return self.n end "
+     "function bot:Run(k) for i = 0, k - 1 do self:Bump(i & 3) end end "
+     "bot:Run(200000) result = bot.n"},
 };
 
 struct Run
@@ -199,6 +241,7 @@ int main(int a_argc, char** a_argv)
     std::printf("%-40s %10s %10s %8s %12s\n", "workload", "script ms", "lua ms", "ratio",
                 "checksum");
     double logSum = 0.0;
+    double worst = 0.0;
     int measured = 0;
     bool allAgree = true;
     for (const Workload& workload : s_workloads)
@@ -246,12 +289,16 @@ int main(int a_argc, char** a_argv)
             std::printf("%-40s %10s %10s %8s %12u\n", "", "", "", "", reference.checksum);
         }
         logSum += std::log(gm / lua);
+        worst = gm / lua > worst ? gm / lua : worst;
         ++measured;
     }
     if (measured > 0)
     {
-        std::printf("%-40s %10s %10s %8.2f\n", "geometric mean", "", "",
-                    std::exp(logSum / measured));
+        const double mean = std::exp(logSum / measured);
+        const bool met = worst <= kWorstRatioAim && mean <= kMeanRatioAim;
+        std::printf("%-40s %10s %10s %8.2f\n", "geometric mean", "", "", mean);
+        std::printf("aim: every ratio at most %.1f (worst %.2f), geometric mean at most %.1f: %s\n",
+                    kWorstRatioAim, worst, kMeanRatioAim, met ? "met" : "not met");
     }
     gmGCRootManager::Destroy();
     return allAgree ? 0 : 1;

@@ -251,6 +251,13 @@ void gmTableObject::Insert(gmMachine* a_machine, gmTableNode* a_main, const gmVa
 
 void gmTableObject::MoveFreeCursor(gmMachine* a_machine)
 {
+    // A table filled to its last node (int keys 0..n-1 set in order) has no free node left:
+    // straight to the resize the walk down would come to, without reading every node first.
+    if (m_slotsUsed == m_tableSize && !m_firstFree->IsFree())
+    {
+        Resize(a_machine);
+        return;
+    }
     while (!m_firstFree->IsFree())
     {
         if (m_firstFree == m_nodes)

@@ -482,7 +482,7 @@ inline bool IntComparison(gmuint32 a_op, int a_a, int a_b)
 
 // An int operator whose int fast path gives an int from two ints, applied as that path does;
 // false for any other opcode.
-inline bool IntArithmetic(gmuint32 a_op, int a_a, int a_b, int& a_result)
+GM_HOT_INLINE bool IntArithmetic(gmuint32 a_op, int a_a, int a_b, int& a_result)
 {
     switch (a_op)
     {
@@ -513,8 +513,9 @@ inline bool IntArithmetic(gmuint32 a_op, int a_a, int a_b, int& a_result)
 }
 
 // At the read of a second int local b, after an int local a: "push k, op1, op2" follows, as
-// in a + b * k, with int operators op1 and op2. Gives a op2 (b op1 k) and the instruction
-// after op2, or null where the code is otherwise.
+// in a + b * k, with int operators op1 and op2. Gives a op2 (b op1 k), with a following
+// "push k2, op3" applied too, and the instruction after what it took, or null where the code
+// is otherwise.
 inline const unsigned char* LocalWithScaledLocal(const unsigned char* a_ip,
                                                  const unsigned char* a_end, int a_a, int a_b,
                                                  int& a_result)
@@ -545,7 +546,28 @@ inline const unsigned char* LocalWithScaledLocal(const unsigned char* a_ip,
     {
         return nullptr;
     }
-    return op + 8;
+    // a + b * k - 1: one more "push k, op" is taken too, as the push's fast path would
+    // take it, saving its dispatch
+    const unsigned char* after = op + 8;
+    if (a_end - after >= 8)
+    {
+        const gmuint32 next = gmLoad<gmuint32>(after);
+        if (next == BC_PUSHINT1 || next == BC_PUSHINT0)
+        {
+            if (IntArithmetic(gmLoad<gmuint32>(after + 4), a_result, next == BC_PUSHINT1 ? 1 : 0,
+                              a_result))
+            {
+                return after + 8;
+            }
+        }
+        else if (next == BC_PUSHINT && a_end - after >= 12 &&
+                 IntArithmetic(gmLoad<gmuint32>(after + 8), a_result,
+                               (int)gmLoad<gmuint32>(after + 4), a_result))
+        {
+            return after + 12;
+        }
+    }
+    return after;
 }
 
 // Values the built-in string addition joins by their text.
@@ -954,7 +976,20 @@ dispatch:
         GM_CASE(BC_PUSHTHIS)
         {
             ip += 4;
-            *top = base[-2];
+            const gmVariable& self = base[-2];
+            // this.f(...), a method calling another of its table: this and its member, as DUP
+            // and GETDOT would leave them, in one dispatch
+            if (self.m_type == GM_TABLE && end - ip >= 16 && gmLoad<gmuint32>(ip) == BC_DUP &&
+                gmLoad<gmuint32>(ip + 4) == BC_GETDOT && machine->HasBuiltInOperators(GM_TABLE))
+            {
+                const gmVariable name(GM_STRING, gmLoad<gmptr>(ip + 8));
+                CopyValue(top[0], self);
+                GetTableMember(machine, self.GetTableObjectSafe(), name, top[1]);
+                top += 2;
+                ip += 16;
+                GM_NEXT();
+            }
+            *top = self;
             ++top;
             GM_NEXT();
         }
@@ -1119,7 +1154,9 @@ dispatch:
             const gmptr name = gmLoad<gmptr>(ip + 4);
             ip += 12;
             --top;
-            machine->GetGlobals()->Set(machine, gmVariable(GM_STRING, name), *top);
+            // a present global takes its new value in place, as Set would (top-level code
+            // writes its globals in every loop); anything else goes to Set
+            SetTableMember(machine, machine->GetGlobals(), gmVariable(GM_STRING, name), *top);
             GM_NEXT();
         }
         GM_CASE(BC_POP)

@@ -397,6 +397,14 @@ TEST_F(gmLocalOperandTest, ExpressionsOfLocalsGiveTheWrittenResult)
         {"s + a * 2", "string:x10"},
         {"n + a * 2", "null:null"},
         {"a * 2 + f", "float:11.5"},
+        // a local scaled by a constant, then one more constant operator
+        {"a + b * 2 - 1", "int:18"},
+        {"a - b * 3 + 100", "int:84"},
+        {"(a + b * 2) & 7", "int:3"},
+        {"(a + b * 2) % 0", "int:19"},
+        {"a + b * 2 + 2147483647", "int:-2147483630"},
+        {"a + b * 2 - 1.5", "float:17.5"},
+        {"a + b * 2 - 1 - 1", "int:17"},
     };
     for (const ExpressionCase& c : cases)
     {
@@ -520,6 +528,43 @@ TEST_F(gmLocalOperandTest, MethodCallsOnALocalTableGiveWhatAGlobalTableGives)
         }
         EXPECT_EQ(texts[1], texts[0]) << call;
         EXPECT_EQ(errors[1], errors[0]) << call;
+    }
+}
+// A method calling another through this (this.g()) finds the member and passes this as a call
+// through the table's global does, and fails with the same text where there is nothing to call.
+TEST_F(gmLocalOperandTest, MethodCallsOnThisGiveWhatCallsThroughAGlobalGive)
+{
+    struct ThisCase
+    {
+        const char* table; // the members besides f, which calls g through X
+        const char* expected;
+    };
+    const ThisCase cases[] = {
+        {"v = 4, g = function(a) { return .v + a; }", "int:7"},
+        {"v = 4, g = function(a) { return this == o; }", "int:1"},
+        {"v = 4", "null:null"},
+        {"v = 4, g = 5", "null:null"},
+    };
+    for (const ThisCase& c : cases)
+    {
+        std::string texts[2];
+        std::string errors[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string call = i == 0 ? "this.g(3)" : "o.g(3)";
+            const std::string script = std::string("global o = { ") + c.table +
+                                       ", f = function() { return " + call +
+                                       "; } }; global result = o.f();";
+            gmTestMachine machine;
+            gmMachine* m = machine.get();
+            m->ExecuteString(script.c_str());
+            texts[i] = Text(m->GetGlobals()->Get(m, "result"));
+            const std::string log = gmTestLogText(m);
+            errors[i] = log.substr(0, log.find('\n')); // the error, without the source line
+        }
+        EXPECT_EQ(texts[1], texts[0]) << c.table;
+        EXPECT_EQ(errors[1], errors[0]) << c.table;
+        EXPECT_EQ(c.expected, texts[0]) << c.table;
     }
 }
 // Code cut off inside a run of instructions that a local would be taken with still runs what
