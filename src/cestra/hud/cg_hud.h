@@ -4,6 +4,7 @@
 // vkr_uiCoordinates is set) and reaches the screen through CG_AdjustFrom640.
 #pragma once
 
+#include "cg_display.h"
 #include "cg_local.h"
 
 #define PM_IMAGE_COUNT  8
@@ -465,6 +466,8 @@ typedef struct
     int teamScores[2];
     // per client: score, class ratings and class (the team stays in the client record)
     vkr_scoreClient_t clients[MAX_CLIENTS];
+    // the row a menu list picked (the score feeders)
+    int selectedScore;
 } cg_scoreboard_t;
 extern cg_scoreboard_t cgScores;
 extern int vkr_scoreExtended[MAX_CLIENTS];
@@ -571,9 +574,8 @@ void CG_demoAviRateDraw(void);
 // ---- panels and services the HUD calls, answered by cg_stub_services.cpp until built
 void CG_LimboPanel_Setup(void);
 kboolean CG_LimboPanel_KeyHandling(int key, kboolean down);
-// the deployment panel's start-up layout and the client's display context (cg_deploy*.cpp)
+// the deployment panel's start-up layout (cg_deploy*.cpp)
 void CG_LimboPanel_Init(void);
-void CG_InitDisplayContext(void);
 void CG_SpeakerEditor_KeyHandling(int key, kboolean down);
 void CG_SpeakerEditorMouseMove_Handling(int x, int y);
 void CG_LoadPanel_KeyHandling(int key, kboolean down);
