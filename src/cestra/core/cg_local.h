@@ -170,8 +170,6 @@ typedef struct centity_s
     int vkrTeamNameState;
     int vkrTeamNameUntil;
     vec3_t vkrTeamNameAnchor;
-    // burning period of the entity's flames
-    int onFireStart, onFireEnd;
     // a smoke grenade's cloud colour, smoothed from frame to frame
     vec3_t vkrSmokeColor;
     // an entity following a path: its point ahead on the path and where it stands on the path
