@@ -269,10 +269,9 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
         }
         int alpha = (int)((a > 0 ? a : 0) * 255);
         ent->shaderRGBA[3] = (byte)alpha;
-        vec3_t rise = {0, 0, 1};
+        VectorSet(ent->fireRiseDir, 0, 0, 1);
         if (fireRiseDir && VectorLength(fireRiseDir) > 0)
-            VectorCopy(fireRiseDir, rise);
-        (void)rise; // the renderer draws the flames rising along the entity's own up
+            VectorCopy(fireRiseDir, ent->fireRiseDir);
         ent->customShader = cg_fxLibMedia.onFireShader;
         trap_R_AddRefEntityToScene(ent);
         ent->customShader = cg_fxLibMedia.onFireShader2;
