@@ -65,7 +65,7 @@ void placeWeaponItem(centity_t* cent, refEntity_t* ent, const weaponInfo_t& wi, 
         for (int i = 0; i < 3; i++)
             VectorScale(stand.axis[i], 1.5f, stand.axis[i]);
         const char* tag = es->frame ? va("tag_stand%d", es->frame) : "tag_stand";
-        CG_PositionEntityOnTag(ent, &stand, tag);
+        CG_PositionEntityOnFoundTag(ent, &stand, tag);
         ent->nonNormalizedAxes = ktrue;
         VectorCopy(ent->origin, ent->oldorigin);
         return;
