@@ -9,6 +9,7 @@
 
 // the menu framework compiled into the module: its menus and modern cursor
 void Menu_PaintAll(void);
+void Menus_CloseByName(const char* p);
 kboolean VKR_ModernUIEnabled(void);
 void VKR_ModernCursor(float x, float y, qhandle_t picture, kboolean centred);
 
