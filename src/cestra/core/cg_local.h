@@ -701,6 +701,8 @@ void CG_Printf(const char* fmt, ...) PRINTF_LIKE(1, 2);
 const char* CG_Argv(int arg);
 const char* CG_ConfigString(int index);
 int CG_ConfigStringCopy(int index, char* buff, int buffsize);
+// the first objective record of an entity number, or null
+oidInfo_t* CG_OIDInfoForEntityNum(int num);
 int CG_findClientNum(const char* s);
 const char* CG_generateFilename(void);
 kboolean CG_IsSinglePlayer(void);

@@ -305,6 +305,12 @@ void CG_UpdatePMLists(void);
 void CG_DrawPMItems(void);
 void CG_DrawPMItemsBig(void);
 float CG_PopupMessageBottom(void);
+// fixed popup times (ms) and the key hint, which draws nothing
+int CG_TimeForPopup(int type);
+int CG_TimeForBigPopup(int type);
+int CG_PopupDuration(void);
+int CG_PopupBigDuration(void);
+void CG_DrawKeyHint(rectDef_t* rect, const char* binding);
 float CG_VKRFireteamTextY(float y);
 void VKR_DrawPMItems(int aspect, int respawns, int time, const vkr_popup_draw_item_t* waiting,
                      const vkr_popup_draw_item_t* old, const vkr_popup_draw_api_t* api);
