@@ -147,6 +147,10 @@ void CG_FilledBar(float x, float y, float w, float h, const float* startColor,
                   const float* endColor, const float* bgColor, float frac, int flags);
 void CG_DrawPic(float x, float y, float width, float height, qhandle_t hShader);
 void CG_HorizontalPercentBar(float x, float y, float width, float height, float percent);
+void CG_HorizontalPercentBarColor(float x, float y, float width, float height, const float* color,
+                                  const float* bgcolor, float percent);
+void CG_VerticalPercentBarColor(float x, float y, float width, float height, const float* color,
+                                const float* bgcolor, float percent);
 void CG_DrawPicST(float x, float y, float width, float height, float s0, float t0, float s1,
                   float t1, qhandle_t hShader);
 void CG_DrawRotatedPic(float x, float y, float width, float height, qhandle_t hShader, float angle);
@@ -163,6 +167,9 @@ void CG_DrawStringExt3(int x, int y, const char* string, const float* setColor, 
                        kboolean shadow, int charWidth, int charHeight, int maxChars);
 void CG_DrawBigString(int x, int y, const char* s, float alpha);
 void CG_DrawBigStringColor(int x, int y, const char* s, const float* color);
+// right-aligned at x
+void CG_DrawBigString2(int x, int y, const char* s, float alpha);
+void CG_DrawBigStringColor2(int x, int y, const char* s, const float* color);
 void CG_DrawSmallString(int x, int y, const char* s, float alpha);
 void CG_DrawSmallStringColor(int x, int y, const char* s, const float* color);
 int CG_DrawStrlen(const char* str);
@@ -174,6 +181,8 @@ void CG_Text_Paint_Ext(float x, float y, float scalex, float scaley, const float
 void CG_Text_Paint_Centred_Ext(float x, float y, float scalex, float scaley, const float* color,
                                const char* text, float adjust, int limit, int style,
                                const fontInfo_t* font);
+void CG_Text_PaintChar(float x, float y, float width, float height, float scale, float s, float t,
+                       float s2, float t2, qhandle_t hShader);
 void CG_Text_PaintChar_Ext(float x, float y, float w, float h, float scalex, float scaley, float s,
                            float t, float s2, float t2, qhandle_t hShader);
 int CG_DrawField(int x, int y, int width, int value, int charWidth, int charHeight,
