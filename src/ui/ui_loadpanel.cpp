@@ -1,5 +1,6 @@
 // The load panel shown while connecting, downloading and loading a map (modern and classic
 // looks), and the download status text.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,57 @@ static int LoadCvarInt(const char* name)
     char value[64];
     trap_Cvar_VariableStringBuffer(name, value, sizeof(value));
     return atoi(value);
+}
+
+int UI_DownloadTimeEstimate(int size, int count, int rate)
+{
+    if (size <= 0 || rate <= 0)
+        return 0;
+    // the share done is taken in 64 bits: the product passes 2^31 on large, slow downloads
+    long long d = size / rate;
+    long long done = size < 1024 ? 0 : d * (count / 1024) / (size / 1024);
+    long long left = d - done;
+    return left < 0 ? 0 : (int)left;
+}
+
+void MiniAngleToAxis(vec_t angle, vec2_t axes[2])
+{
+    // the axes of a turn by -angle degrees
+    const double radians = -(double)angle * M_PI / 180.0;
+    axes[0][0] = (vec_t)std::cos(radians);
+    axes[0][1] = (vec_t)std::sin(radians);
+    axes[1][0] = -axes[0][1];
+    axes[1][1] = axes[0][0];
+}
+
+void SetupRotatedThing(polyVert_t* verts, const vec2_t org, float w, float h, vec_t angle)
+{
+    vec2_t axes[2];
+    MiniAngleToAxis(angle, axes);
+    // corners clockwise from the top left, centred on org
+    static const float corner[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (int i = 0; i < 4; i++)
+    {
+        const float cx = corner[i][0] * w, cy = corner[i][1] * h;
+        verts[i].xyz[0] = org[0] + cx * axes[0][0] + cy * axes[1][0];
+        verts[i].xyz[1] = org[1] + cx * axes[0][1] + cy * axes[1][1];
+        verts[i].xyz[2] = 0;
+        verts[i].st[0] = corner[i][0] + 0.5f;
+        verts[i].st[1] = corner[i][1] + 0.5f;
+        for (int j = 0; j < 4; j++)
+            verts[i].modulate[j] = 255;
+    }
+}
+
+void UI_LoadPanel_RenderPercentageMeter(panel_button_t* button)
+{
+    float x = button->rect.x, y = button->rect.y, w = button->rect.w, h = button->rect.h;
+    AdjustFrom640(&x, &y, &w, &h);
+    // 40 degrees: cosine 0.76604444, sine 0.64278764
+    const vec2_t org = {x + w * 0.5f, y + h * 0.5f};
+    polyVert_t verts[4];
+    SetupRotatedThing(verts, org, w, h, 40.0f);
+    trap_R_Add2dPolys(verts, 4, button->hShaderNormal);
 }
 
 const char* UI_DownloadInfo(const char* downloadName)
@@ -82,9 +134,7 @@ const char* UI_DownloadInfo(const char* downloadName)
     char timeLeft[64] = "";
     if (size && rate)
     {
-        int d = size / rate;
-        int done = size < 1024 ? 0 : d * (count / 1024) / (size / 1024);
-        dlEstimates[dlIndex] = d - done;
+        dlEstimates[dlIndex] = UI_DownloadTimeEstimate(size, count, rate);
         dlIndex = (dlIndex + 1) % DL_ESTIMATES;
         long long sum = 0;
         for (int e : dlEstimates)

@@ -499,6 +499,12 @@ void UI_DrawCinematic(int handle, float x, float y, float w, float h);
 void UI_RunCinematicFrame(int handle);
 void UI_DrawLoadPanel(kboolean forcerefresh, kboolean ownerdraw, kboolean uihack);
 const char* UI_DownloadInfo(const char* downloadName);
+// seconds left of a download of size bytes, count of them in, at rate bytes a second
+int UI_DownloadTimeEstimate(int size, int count, int rate);
+// a w x h picture centred on org turned by -angle degrees, as four screen vertices
+void MiniAngleToAxis(vec_t angle, vec2_t axes[2]);
+void SetupRotatedThing(polyVert_t* verts, const vec2_t org, float w, float h, vec_t angle);
+void UI_LoadPanel_RenderPercentageMeter(panel_button_t* button);
 const char* UI_LoadPanel_LoadingText(void);
 void UI_DoServerRefresh(void);
 void UI_BuildServerStatus(kboolean force);

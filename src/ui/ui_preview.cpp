@@ -567,6 +567,15 @@ static void PreviewTakePendingWeapon(playerInfo_t* pi, int now)
     }
 }
 
+float UI_PreviewFlashIntensity(int draw)
+{
+    // the low five bits divide; a zero draw counts as one instead of lighting without bound
+    int divisor = draw & 31;
+    if (divisor == 0)
+        divisor = 1;
+    return 8.0f / (float)divisor + 0.75f;
+}
+
 void UI_DrawPlayer(float x, float y, float w, float h, playerInfo_t* pi, int time)
 {
     if (!pi->legsModel || !pi->torsoModel || !pi->headModel || !pi->animations[0].numFrames)
@@ -629,7 +638,7 @@ void UI_DrawPlayer(float x, float y, float w, float h, playerInfo_t* pi, int tim
             const float* c = pi->flashDlightColor;
             if (c[0] != 0 || c[1] != 0 || c[2] != 0)
             {
-                const float intensity = 8.0f / (float)(rand() & 31) + 0.75f;
+                const float intensity = UI_PreviewFlashIntensity(rand());
                 trap_R_AddLightToScene(attached.origin, 256, intensity, c[0], c[1], c[2], 0, 0);
             }
         }

@@ -64,3 +64,5 @@ void UI_DrawPlayer(float x, float y, float w, float h, playerInfo_t* pi, int tim
 void UI_SwingAngles(float destination, float swingTolerance, float clampTolerance, float speed,
                     float* angle, kboolean* swinging);
 float UI_MachinegunSpinAngle(playerInfo_t* pi);
+// the muzzle light's intensity for a random draw
+float UI_PreviewFlashIntensity(int draw);

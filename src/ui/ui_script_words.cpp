@@ -1058,9 +1058,13 @@ static void W_Orders(const char** args)
     }
     else
     {
+        // the team list holds cleaned names: the local player is the one with his own
+        char own[MAX_STRING_CHARS];
+        CvarText("name", own, sizeof(own));
+        K_CleanStr(own);
         for (int i = 0; i < uiInfo.myTeamCount; i++)
         {
-            if (!K_stricmp(uiInfo.teamNames[i], "name"))
+            if (!K_stricmp(uiInfo.teamNames[i], own))
             {
                 continue;
             }

@@ -22,17 +22,10 @@ void trap_Cmd_ExecuteText(int exec_when, const char* text);
 void trap_AddCommand(const char* cmdName);
 qhandle_t trap_R_RegisterModel(const char* name);
 qhandle_t trap_R_RegisterSkin(const char* name);
-void trap_R_ClearScene(void);
-void trap_R_DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2,
-                           float t2, qhandle_t hShader);
-void trap_R_ModelBounds(qhandle_t model, vec3_t mins, vec3_t maxs);
-void trap_S_StartBackgroundTrack(const char* intro, const char* loop, int fadeupTime);
-void trap_S_StopBackgroundTrack(void);
 kboolean trap_Key_IsDown(int keynum);
 void trap_Key_ClearStates(void);
 int trap_Key_GetCatcher(void);
 void trap_Key_SetCatcher(int catcher);
-void trap_GetGlconfig(glconfig_t* glconfig);
 int trap_GetConfigString(int index, char* buff, int buffsize);
 int trap_PC_AddGlobalDefine(const char* define);
 int trap_PC_RemoveAllGlobalDefines(void);
@@ -41,7 +34,6 @@ int trap_CIN_StopCinematic(int handle);
 int trap_CIN_RunCinematic(int handle);
 void trap_CIN_DrawCinematic(int handle);
 void trap_CIN_SetExtents(int handle, int x, int y, int w, int h);
-void trap_GetHunkData(int* hunkused, int* hunkexpected);
 int trap_FS_GetFileList(const char* path, const char* extension, char* listbuf, int bufsize);
 void trap_R_AddRefEntityToScene(const struct refEntity_s* re);
 void trap_R_RenderScene(const struct refdef_s* fd);
@@ -83,3 +75,4 @@ void trap_R_AddLightToScene(const vec3_t org, float radius, float intensity, flo
                             float b, qhandle_t hShader, int flags);
 int trap_CM_LerpTag(orientation_t* tag, const struct refEntity_s* refent, const char* tagName,
                     int startIndex);
+void trap_GetGlconfig(glconfig_t* glconfig);

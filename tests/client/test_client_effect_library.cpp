@@ -247,6 +247,44 @@ TEST_F(GibTest, PiecesUpToTheFirstMissingTagFourFloorDecalsAndTheHat)
     }
 }
 
+TEST_F(GibTest, APlayerBurningAsHeBreaksUpLeavesBurningPieces)
+{
+    struct Case
+    {
+        const char* what;
+        bool local;
+        int start, end; // the burn period sent, around cg.time 1000
+        bool burns;
+        int gibEnd, hatEnd; // the pieces' burn ends (gibs: fade end + 1 s, hat: end + 4 s)
+    } cases[] = {
+        {"another player on fire", false, 500, 3000, true, 1000 + 22500 + 1000, 3000 + 4000},
+        {"another player whose flames went out", false, 100, 900, false, 0, 0},
+        {"the local player, two seconds from his start", true, 500, 0, true, 1000 + 22500 + 1000,
+         500 + 2000 + 4000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CG_InitLocalEntities();
+        snap.ps.clientNum = c.local ? 3 : 0;
+        cg.predictedPlayerState.onFireStart = c.local ? c.start : 0;
+        cent->currentState.onFireStart = c.local ? 0 : c.start;
+        cent->currentState.onFireEnd = c.local ? 0 : c.end;
+        CG_GibPlayer(cent, playerOrigin, gdir);
+        int pieces = 0;
+        for (localEntity_t* le = cg_activeLocalEntities.next; le != &cg_activeLocalEntities;
+             le = le->next)
+        {
+            pieces++;
+            bool hat = le->refEntity.hModel == 80;
+            EXPECT_EQ(le->onFireStart, c.burns ? c.start : 0) << hat;
+            EXPECT_EQ(le->onFireEnd, c.burns ? (hat ? c.hatEnd : c.gibEnd) : 0) << hat;
+        }
+        EXPECT_EQ(pieces, 3);
+    }
+    cg.predictedPlayerState.onFireStart = 0;
+}
+
 TEST_F(GibTest, WithoutBloodOnlyTheHatFliesAndTheHatFlagKeepsIt)
 {
     cg_blood.integer = 0;

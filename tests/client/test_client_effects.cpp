@@ -713,6 +713,37 @@ TEST_F(EffectsTest, AOneMillisecondTrailIsDrawnOnceThenFreedWhole)
     EXPECT_EQ(numTrailsInuse, 0);
 }
 
+TEST_F(EffectsTest, KillingATrailFreesWhatLiesBehindAndKeepsTheJunction)
+{
+    int owner = 0;
+    static const vec3_t white = {1, 1, 1};
+    vec3_t p = {300, 0, 64};
+    int head = 0;
+    for (int i = 0; i < 4; i++)
+    {
+        p[2] += 10;
+        head = CG_AddTrailJunc(head, &owner, 1, 1000, STYPE_STRETCH, p, 5000, 1, 1, 2, 2, 0, white,
+                               white, 1, 0);
+    }
+    ASSERT_EQ(numTrailsInuse, 4);
+    trailJunc_t* newest = &trailJuncs[head - 1];
+    trailJunc_t* second = newest->nextJunc;
+    ASSERT_NE(second, nullptr);
+    CG_KillTrail(second);
+    EXPECT_EQ(numTrailsInuse, 2);
+    EXPECT_TRUE(second->inuse);
+    EXPECT_EQ(second->nextJunc, nullptr);
+    EXPECT_EQ(newest->nextJunc, second);
+    // nothing behind: nothing changes
+    CG_KillTrail(second);
+    EXPECT_EQ(numTrailsInuse, 2);
+    // the trail goes on from its head
+    EXPECT_NE(CG_AddTrailJunc(head, &owner, 1, 1000, STYPE_STRETCH, p, 5000, 1, 1, 2, 2, 0, white,
+                              white, 1, 0),
+              0);
+    EXPECT_EQ(numTrailsInuse, 3);
+}
+
 TEST_F(EffectsTest, ATrailHandleOfAnotherOwnerStartsANewTrail)
 {
     int ownerA = 0, ownerB = 0;

@@ -292,6 +292,49 @@ TEST_F(FxLibTest, ACasingFirstLandingOnASilentFloorSoundsOnItsNextBounceOnStone)
     EXPECT_EQ(soundCount, 1);
 }
 
+TEST_F(FxLibTest, TheFlamesOfABurningFragmentRiseAgainstItsFlight)
+{
+    struct Case
+    {
+        const char* what;
+        int trType;
+        float vx;
+        bool backwards; // the flames lean against the motion
+    } cases[] = {{"resting", TR_STATIONARY, 0, false}, {"flying forward", TR_GRAVITY, 300, true}};
+    cg_fxLibMedia.onFireShader = 501;
+    cg_fxLibMedia.onFireShader2 = 502;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CG_InitLocalEntities();
+        localEntity_t* le = fragmentAt(40, 0, 60, LEBS_NONE);
+        le->pos.trType = c.trType;
+        VectorSet(le->pos.trDelta, c.vx, 0, 0);
+        le->onFireStart = cg.time - 10;
+        le->onFireEnd = cg.time + 5000;
+        frame(cg.time + 50);
+        int passes = 0;
+        for (const refEntity_t& re : host.entities)
+        {
+            if (re.customShader != cg_fxLibMedia.onFireShader &&
+                re.customShader != cg_fxLibMedia.onFireShader2)
+                continue;
+            passes++;
+            EXPECT_NEAR(VectorLength(re.fireRiseDir), 1, 1e-4);
+            if (c.backwards)
+            {
+                EXPECT_LT(re.fireRiseDir[0], 0);
+                EXPECT_GT(re.fireRiseDir[2], 0);
+            }
+            else
+            {
+                EXPECT_FLOAT_EQ(re.fireRiseDir[2], 1);
+            }
+        }
+        EXPECT_EQ(passes, 2);
+    }
+}
+
 TEST_F(FxLibTest, ARestingFragmentFallsOnceNothingIsBelowIt)
 {
     localEntity_t* high = fragmentAt(40, 0, 10, LEBS_NONE);

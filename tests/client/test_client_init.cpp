@@ -137,7 +137,7 @@ TEST_F(ClientHostTest, MusicOfTheLevelStartsWithItsIntroAndLoop)
     EXPECT_EQ(tracks, 1);
 }
 
-TEST_F(ClientHostTest, LogInSecretsAreNeverSentByThemselves)
+TEST_F(ClientHostTest, LogInSecretsGoOnlyIntoTheirLogInCommands)
 {
     setGameState();
     ASSERT_TRUE(startClient());
@@ -151,7 +151,10 @@ TEST_F(ClientHostTest, LogInSecretsAreNeverSentByThemselves)
         EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
         EXPECT_EQ(text.find("refpass"), std::string::npos) << text;
     }
-    EXPECT_TRUE(host.clientCommands().empty()) << host.clientCommands().front();
+    EXPECT_EQ(host.clientCommands(),
+              (std::vector<std::string>{"rconAuth \"hunter2\"", "ref \"refpass\""}));
+    EXPECT_EQ(host.consoleText().find("hunter2"), std::string::npos);
+    EXPECT_EQ(host.consoleText().find("refpass"), std::string::npos);
 }
 
 TEST_F(ClientHostTest, UnknownCommandIsFatalAndMessageReceivedAnswersMinusOne)

@@ -525,3 +525,59 @@ TEST_F(RadarTest, ScannerKeepsFreshPositionsAndFollowsPlayersInTheSnapshot)
 
 } // namespace
 } // namespace clienttest
+
+extern vmCvar_t cg_animSpeed;
+
+namespace
+{
+
+// a torso part stepping a stationary 20-frame loop of 50 ms frames, last stepped at 1000 ms
+// on frame 1; the legs carry no animation, so the torso steps on its own
+struct AnimationCase
+{
+    const char* what;
+    int time;
+    int frame, frameTime;
+    float backlerp;
+};
+
+TEST(PlayerAnimationTest, APartThatLaggedStepsOneFrameAndCatchesUpWithTheClock)
+{
+    const AnimationCase cases[] = {
+        {"on time", 1000, 2, 1050, 1.0f},
+        {"half a frame late", 1025, 2, 1050, 0.5f},
+        {"after a 300 ms stall", 1300, 2, 1300, 0.0f},
+    };
+    animation_t anim;
+    std::memset(&anim, 0, sizeof(anim));
+    anim.numFrames = 20;
+    anim.loopFrames = 20;
+    anim.frameLerp = 50;
+    const int savedSpeed = cg_animSpeed.integer;
+    cg_animSpeed.integer = 1;
+    for (const AnimationCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        centity_t cent;
+        std::memset(&cent, 0, sizeof(cent));
+        cent.pe.animSpeed = 1;
+        lerpFrame_t* lf = &cent.pe.torso;
+        lf->animation = &anim;
+        lf->animationNumber = lf->oldAnimationNumber = 3;
+        lf->frame = 1;
+        lf->frameTime = 1000;
+        lf->oldFrameTime = 950;
+        lf->oldFrameSnapshotTime = 1;
+        cg.time = c.time;
+        CG_RunLerpFrameRate(nullptr, lf, 3, &cent, 0);
+        EXPECT_EQ(lf->oldFrame, 1);
+        EXPECT_EQ(lf->frame, c.frame);
+        EXPECT_EQ(lf->oldFrameTime, 1000);
+        EXPECT_EQ(lf->frameTime, c.frameTime);
+        EXPECT_NEAR(lf->backlerp, c.backlerp, 1e-5);
+    }
+    cg_animSpeed.integer = savedSpeed;
+    cg.time = 0;
+}
+
+} // namespace

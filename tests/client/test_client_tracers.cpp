@@ -2,6 +2,7 @@
 // particles, and the fragments of explosions and rubble, counted per mass and material.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -167,6 +168,11 @@ namespace
 class FragmentsTest : public ImpactsTest
 {
   protected:
+    void SetUp() override
+    {
+        ImpactsTest::SetUp();
+        CG_RegisterExplosionMedia();
+    }
     // the fragments thrown, per model name ("" for none), in spawn order
     std::vector<std::string> models()
     {
@@ -197,21 +203,21 @@ TEST_F(FragmentsTest, ExplosionCountsFollowMassAndMaterial)
         {"wood 100: the small classes held at 10",
          100,
          0,
-         {{"models/debris/wood1.md3", 10},
-          {"models/debris/wood2.md3", 10},
-          {"models/debris/wood3.md3", 6},
-          {"models/debris/wood4.md3", 2},
-          {"models/debris/wood5.md3", 1},
-          {"models/debris/wood6.md3", 0}},
+         {{"models/gibs/wood/wood1.md3", 10},
+          {"models/gibs/wood/wood2.md3", 10},
+          {"models/gibs/wood/wood3.md3", 6},
+          {"models/gibs/wood/wood4.md3", 2},
+          {"models/gibs/wood/wood5.md3", 1},
+          {"models/gibs/wood/wood6.md3", 0}},
          29},
         {"stone 100",
          100,
          5,
-         {{"models/debris/block1.md3", 20},
-          {"models/debris/block2.md3", 10},
-          {"models/debris/rock1.md3", 6},
-          {"models/debris/rock2.md3", 2},
-          {"models/debris/rock3.md3", 1}},
+         {{"models/mapobjects/debris/brick1.md3", 20},
+          {"models/mapobjects/debris/brick2.md3", 10},
+          {"models/mapobjects/debris/rubble1.md3", 6},
+          {"models/mapobjects/debris/rubble2.md3", 2},
+          {"models/mapobjects/debris/rubble3.md3", 1}},
          39},
         {"glass 100: nothing in classes 0 and 3",
          100,
@@ -221,11 +227,11 @@ TEST_F(FragmentsTest, ExplosionCountsFollowMassAndMaterial)
         {"stone 1000: every class capped or grown",
          1000,
          5,
-         {{"models/debris/block1.md3", 20},
-          {"models/debris/block2.md3", 15},
-          {"models/debris/rock1.md3", 10},
-          {"models/debris/rock2.md3", 27},
-          {"models/debris/rock3.md3", 13 + 4}},
+         {{"models/mapobjects/debris/brick1.md3", 20},
+          {"models/mapobjects/debris/brick2.md3", 15},
+          {"models/mapobjects/debris/rubble1.md3", 10},
+          {"models/mapobjects/debris/rubble2.md3", 27},
+          {"models/mapobjects/debris/rubble3.md3", 13 + 4}},
          89},
         {"no mass, nothing", 0, 4, {}, 0},
     };
@@ -290,6 +296,45 @@ TEST_F(FragmentsTest, BreakSoundPlaysWithTheDistanceVolume)
     EXPECT_EQ(host.sounds[0].entity, -1);
     EXPECT_EQ(host.sounds[0].sfx, 42);
     EXPECT_EQ(host.sounds[0].volume, 127); // within 120 units of a range of 1200
+}
+
+TEST_F(FragmentsTest, ShardsAndJunkThrowTheStartUpModels)
+{
+    struct Case
+    {
+        int material;
+        std::vector<std::string> allowed;
+    } cases[] = {
+        {0, {"models/shards/wood1.md3", "models/shards/wood2.md3"}},
+        {1, {"models/shards/glass1.md3", "models/shards/glass2.md3"}},
+        {2, {"models/shards/metal1.md3", "models/shards/metal2.md3"}},
+        {4,
+         {"models/mapobjects/debris/brick000.md3", "models/mapobjects/debris/brick001.md3",
+          "models/mapobjects/debris/brick002.md3"}},
+        {999, {"models/shards/glass1.md3", "models/shards/glass2.md3"}},
+    };
+    vec3_t origin = {0, 0, 32}, dir = {1, 0, 0};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.material);
+        CG_InitLocalEntities();
+        centity_t cent;
+        std::memset(&cent, 0, sizeof(cent));
+        cent.currentState.frame = 12;
+        cent.currentState.density = c.material;
+        CG_Shard(&cent, origin, dir);
+        std::vector<std::string> thrown = models();
+        ASSERT_EQ(thrown.size(), 12u);
+        for (const std::string& name : thrown)
+            EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), name), c.allowed.end()) << name;
+    }
+    CG_InitLocalEntities();
+    centity_t cent;
+    std::memset(&cent, 0, sizeof(cent));
+    CG_ShardJunk(&cent, origin, dir);
+    std::vector<std::string> junk = models();
+    ASSERT_EQ(junk.size(), 1u);
+    EXPECT_EQ(junk[0].rfind("models/mapobjects/debris/personal", 0), 0u) << junk[0];
 }
 
 TEST_F(FragmentsTest, EffectWithTheFirstBitOnlyStrikesTheWall)

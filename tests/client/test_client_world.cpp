@@ -12,6 +12,7 @@
 #include "bg_trajectory.h"
 #include "cg_deploy.h"
 #include "cg_hud.h"
+#include "cg_items.h"
 #include "cg_world.h"
 
 namespace clienttest
@@ -562,6 +563,36 @@ TEST_F(LightGridTest, LoadsTheGridOfTheWorldBounds)
     EXPECT_FLOAT_EQ(color[1], 90 / 255.0f);
     VKR_CG_LightForParticleDirected(grid, p, down, color);
     EXPECT_FLOAT_EQ(color[1], 50 / 255.0f);
+}
+
+TEST_F(LightGridTest, OnlyAMissileMarkedSeventeenMakesTheSmokeCloud)
+{
+    ASSERT_TRUE(startWithBsp(makeBsp(uniformSamples()))) << host.errorText();
+    ASSERT_NE(VKR_CG_MapLightGrid(), nullptr);
+    const struct
+    {
+        int otherEntityNum;
+        int startsIn;
+        bool smoke;
+    } cases[] = {{17, -1000, true}, {17, 1000, false}, {16, -1000, false}, {0, -1000, false}};
+    centity_t* cent = &cg_entities[300];
+    for (const auto& c : cases)
+    {
+        std::memset(cent, 0, sizeof(*cent));
+        cent->currentState.number = 300;
+        cent->currentState.eType = ET_MISSILE;
+        cent->currentState.otherEntityNum = c.otherEntityNum;
+        cent->currentState.time = cg.time + c.startsIn;
+        VectorSet(cent->lerpOrigin, 64, 64, 64);
+        size_t before = host.sceneEntities().size();
+        VKR_CG_Missile(cent);
+        int sprites = 0;
+        for (size_t i = before; i < host.sceneEntities().size(); i++)
+            if (host.sceneEntities()[i].reType == RT_SPRITE)
+                sprites++;
+        EXPECT_EQ(sprites > 0, c.smoke) << c.otherEntityNum << " " << c.startsIn;
+    }
+    std::memset(cent, 0, sizeof(*cent));
 }
 
 TEST_F(LightGridTest, SolidCornersDoNotDarkenAPoint)

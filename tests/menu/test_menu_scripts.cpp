@@ -91,6 +91,27 @@ TEST_F(MenuScriptTest, UnknownWordsGoToTheModuleWithTheirArguments)
     EXPECT_TRUE(MenuTest_ModuleScripts().empty());
 }
 
+TEST_F(MenuScriptTest, AWordTheFullStringPoolCannotHoldStopsTheScript)
+{
+    // everything but the first word is already interned
+    ASSERT_NE(String_Alloc("setcvar"), nullptr);
+    ASSERT_NE(String_Alloc("ui_full"), nullptr);
+    ASSERT_NE(String_Alloc("1"), nullptr);
+    for (int n = 0; UI_StringPoolUsed() < 393214; n++)
+    {
+        int left = 393214 - UI_StringPoolUsed();
+        std::string text = "filler_" + std::to_string(n) + "_";
+        text.resize((size_t)(left > 1000 ? 999 : left - 1), 'x');
+        ASSERT_NE(String_Alloc(text.c_str()), nullptr);
+    }
+    runMenuScript("first", "\"freshword\" \"setcvar\" \"ui_full\" \"1\" ");
+    EXPECT_EQ(cvar("ui_full"), "");
+    EXPECT_TRUE(MenuTest_ModuleScripts().empty());
+    EXPECT_NE(host.consoleText().find("string pool full, script stopped at \"freshword\""),
+              std::string::npos)
+        << host.consoleText();
+}
+
 TEST_F(MenuScriptTest, AbortStopsTheRestAndTellsTheCaller)
 {
     kboolean aborted = kfalse;

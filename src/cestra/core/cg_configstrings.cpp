@@ -231,6 +231,14 @@ void CG_ParseOIDInfos(void)
         CG_ParseOIDInfo(CS_OID_DATA + i);
 }
 
+oidInfo_t* CG_OIDInfoForEntityNum(int num)
+{
+    for (int i = 0; i < MAX_OID_TRIGGERS; i++)
+        if (cgs.oidInfo[i].entityNum == num)
+            return &cgs.oidInfo[i];
+    return nullptr;
+}
+
 // the spawn targets of strings 753 onward; the count is held to the 16 strings there are
 void CG_ParseSpawns(void)
 {

@@ -317,6 +317,26 @@ void CG_RegisterCvars(void)
     cvarsLoaded = ktrue;
 }
 
+namespace
+{
+// A log-in text goes straight to the server as one quoted argument: never through the console
+// buffer, where it would be echoed and split at ';', and never printed.
+void sendLogin(const char* command, const char* cvarName, const char* password)
+{
+    if (!password[0])
+        return;
+    for (const char* c = password; *c; c++)
+    {
+        if ((unsigned char)*c < 0x20 || *c == 0x7f || *c == '"')
+        {
+            CG_Printf("^1%s holds a character a log-in cannot carry; nothing sent\n", cvarName);
+            return;
+        }
+    }
+    trap_SendClientCommand(va("%s \"%s\"", command, password));
+}
+} // namespace
+
 void CG_UpdateCvars(void)
 {
     if (!cvarsLoaded)
@@ -355,8 +375,10 @@ void CG_UpdateCvars(void)
             else if (demo_infoWindow.integer == 0 && cgInput.demohelpWindow == 2)
                 CG_ShowHelp_Off(&cgInput.demohelpWindow);
         }
-        // auth_rconPassword / auth_refereePassword: never sent by themselves (a log-in
-        // secret must not go to whatever server the client is on, in the clear)
+        else if (v == &cg_rconPassword)
+            sendLogin("rconAuth", "auth_rconPassword", cg_rconPassword.string);
+        else if (v == &cg_refereePassword)
+            sendLogin("ref", "auth_refereePassword", cg_refereePassword.string);
     }
     if (fSetFlags && !cg.demoPlayback)
         CG_setClientFlags();

@@ -4,6 +4,7 @@
 #include "bg_animation.h"
 #include "bg_pmove.h"
 #include "bg_public.h"
+#include "cg_core_calls.h"
 #include "cg_public.h"
 #include "k_math.h"
 #include "k_shared.h"
@@ -170,8 +171,6 @@ typedef struct centity_s
     int vkrTeamNameState;
     int vkrTeamNameUntil;
     vec3_t vkrTeamNameAnchor;
-    // burning period of the entity's flames
-    int onFireStart, onFireEnd;
     // a smoke grenade's cloud colour, smoothed from frame to frame
     vec3_t vkrSmokeColor;
     // an entity following a path: its point ahead on the path and where it stands on the path
@@ -705,14 +704,14 @@ extern vmCvar_t cg_fov, cg_letterbox, cg_aspectMode, cg_aspectFovMode, cg_errorD
 void CG_RegisterCvars(void);
 void CG_UpdateCvars(void);
 void CG_setClientFlags(void);
-float CG_Cvar_Get(const char* name);
 
 // --- core services (cg_main.cpp)
 void CG_Printf(const char* fmt, ...) PRINTF_LIKE(1, 2);
 [[noreturn]] void CG_Error(const char* fmt, ...) PRINTF_LIKE(1, 2);
 const char* CG_Argv(int arg);
 const char* CG_ConfigString(int index);
-int CG_ConfigStringCopy(int index, char* buff, int buffsize);
+// the first objective record of an entity number, or null
+oidInfo_t* CG_OIDInfoForEntityNum(int num);
 int CG_findClientNum(const char* s);
 const char* CG_generateFilename(void);
 kboolean CG_IsSinglePlayer(void);

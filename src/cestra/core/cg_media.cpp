@@ -8,6 +8,7 @@
 #include "cg_hud.h"
 #include "cg_media.h"
 #include "cg_consolecmds.h"
+#include "cg_fireteams.h"
 #include "cg_players.h"
 #include "cg_world.h"
 #include "bg_splines.h"
@@ -387,6 +388,7 @@ void CG_RegisterGraphics(void)
     CG_RegisterHudGraphics();
     CG_LoadRankIcons();
     CG_LimboPanel_Init();
+    CG_Fireteams_Setup();
     CG_LoadingString(" - game media done");
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cg_impacts.h"
+#include "cg_items.h"
 #include "cg_players.h"
 #include "k_math.h"
 
@@ -177,7 +178,8 @@ void GibPiece(centity_t* cent, qhandle_t model, const vec3_t origin, vec3_t axis
     le->ownerNum = cent->currentState.number;
     if (CG_EntOnFire(cent))
     {
-        le->onFireStart = cent->onFireStart;
+        int end;
+        CG_EntBurnTimes(cent, &le->onFireStart, &end);
         le->onFireEnd = le->refEntity.fadeEndTime + 1000;
     }
 }
@@ -317,7 +319,7 @@ void CG_LoseHat(centity_t* cent, const vec3_t dir)
     le->leBounceSoundType = LEBS_NONE;
     if (CG_EntOnFire(cent))
     {
-        le->onFireStart = cent->onFireStart;
-        le->onFireEnd = cent->onFireEnd + 4000;
+        CG_EntBurnTimes(cent, &le->onFireStart, &le->onFireEnd);
+        le->onFireEnd += 4000;
     }
 }

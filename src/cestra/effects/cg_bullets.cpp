@@ -53,7 +53,7 @@ void BulletMountedSnap(vec3_t end, int other, int seed)
     AngleVectors(cg.predictedPlayerState.viewangles, forward, right, up);
     const centity_t* gun = &cg_entities[mount];
     VectorCopy(gun->currentState.pos.trBase, muzzle);
-    if (gun->onFireStart)
+    if (gun->currentState.onFireStart)
         VectorMA(muzzle, 16, up, muzzle);
     const float rightOffset = K_crandom(&seed) * 100;
     const float upOffset = K_crandom(&seed) * 100;

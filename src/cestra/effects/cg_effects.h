@@ -392,6 +392,8 @@ typedef struct trailJunc_s
 
 extern trailJunc_t trailJuncs[MAX_TRAILJUNCS];
 extern int numTrailsInuse;
+// frees the older part of a trail, keeping the junction given
+void CG_KillTrail(trailJunc_t* t);
 
 void CG_ClearTrails(void);
 int CG_AddTrailJunc(int headJuncIndex, const void* usedby, qhandle_t shader, int spawnTime,

@@ -173,9 +173,9 @@ void CG_BloodTrail(localEntity_t* le)
 // the two flame passes over the model; the plain model is added by the caller
 static void fragmentFlame(localEntity_t* le, float alpha, const vec3_t direction)
 {
-    (void)direction; // the host's render entity carries no rise direction
     refEntity_t saved = le->refEntity;
     le->refEntity.shaderRGBA[3] = (byte)CG_ColorByte((kext_t)255 * alpha);
+    VectorCopy(direction, le->refEntity.fireRiseDir);
     le->refEntity.customShader = cg_fxLibMedia.onFireShader;
     trap_R_AddRefEntityToScene(&le->refEntity);
     le->refEntity.customShader = cg_fxLibMedia.onFireShader2;

@@ -114,6 +114,20 @@ static void freeTrailJunc(trailJunc_t* junc)
     numTrailsInuse--;
 }
 
+void CG_KillTrail(trailJunc_t* t)
+{
+    // everything behind t goes as freeing would take it; t itself stays
+    trailJunc_t* older = t->nextJunc;
+    if (!older || !(older->inuse || !older->freed))
+        return;
+    t->nextJunc = nullptr;
+    if (!inPool(older))
+        return;
+    if (older->nextJunc == t)
+        older->nextJunc = nullptr;
+    freeTrailJunc(older);
+}
+
 // the trail's head for this owner, or null when a new trail starts
 static trailJunc_t* headFor(int headJuncIndex, const void* usedby)
 {

@@ -162,6 +162,8 @@ void drawFire(void)
     trap_R_SetColor(NULL);
     static const vec3_t still = {0, 0, 0};
     trap_S_AddLoopingSound(cg.snap->ps.origin, still, cg_fxMedia.flameSound, (int)(a * 255), 0);
+    trap_S_AddLoopingSound(cg.snap->ps.origin, still, cg_fxLibMedia.flameCrackSound, (int)(a * 255),
+                           0);
 }
 
 void drawDamageTint(void)

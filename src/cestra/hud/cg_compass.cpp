@@ -292,6 +292,7 @@ void CG_RegisterVKRRadarMarkers(void)
                         va("gfx/misc/dropped%s%s%s", k == 6 ? "Bomb" : "VIP", levels[l], sets[s]);
                 cgs.media.vkrRadarMarkers[s][l][k] = trap_R_RegisterShaderNoMip(name);
             }
+    cgs.media.vkrRadarCarrier = trap_R_RegisterShaderNoMip("gfx/misc/radarcarrier");
     compassRose = trap_R_RegisterShaderNoMip("gfx/misc/radarcompass2.tga");
     compassBackground = trap_R_RegisterShaderNoMip("gfx/misc/radarbg.tga");
 }

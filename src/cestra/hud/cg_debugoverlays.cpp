@@ -2,8 +2,10 @@
 // recording status line, the skill-debug text ring, and two small helpers (a team-tinted
 // strip and the bot-selection test).
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
+#include "cg_items.h"
 #include "cg_overlays.h"
 
 extern vmCvar_t cg_lagometer, cg_debugSkills, cg_recording_showstatusline, cg_recording_statusline,
@@ -254,6 +256,23 @@ void CG_Draw3DModel(float x, float y, float w, float h, qhandle_t model, qhandle
     trap_R_ClearScene();
     trap_R_AddRefEntityToScene(&ent);
     trap_R_RenderScene(&refdef);
+}
+
+void CG_DrawKeyModel(int keynum, float x, float y, float w, float h, int)
+{
+    if (keynum < 0 || keynum >= MAX_ITEMS)
+        return;
+    qhandle_t model = cg_items[keynum].models[0];
+    vec3_t mins, maxs;
+    trap_R_ModelBounds(model, mins, maxs);
+    vec3_t origin, angles;
+    origin[0] = (float)((kext_t)0.75 * ((kext_t)maxs[2] - mins[2]) * (kext_t)3.731343283582089);
+    origin[1] = (float)((kext_t)0.5 * ((kext_t)mins[1] + maxs[1]));
+    origin[2] = (float)((kext_t)-0.5 * ((kext_t)mins[2] + maxs[2]));
+    angles[PITCH] = 0;
+    angles[YAW] = (float)(30 * std::sin((double)cg.time * 0.0005));
+    angles[ROLL] = 0;
+    CG_Draw3DModel(x, y, w, h, model, 0, origin, angles);
 }
 
 void CG_DrawTeamBackground(int x, int y, int w, int h, float alpha, int team)

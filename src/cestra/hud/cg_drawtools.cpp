@@ -264,6 +264,19 @@ void CG_HorizontalPercentBar(float x, float y, float width, float height, float 
     CG_FilledBar(x, y, width, height, fill, NULL, background, percent, 24);
 }
 
+void CG_HorizontalPercentBarColor(float x, float y, float width, float height, const float* color,
+                                  const float* bgcolor, float percent)
+{
+    CG_FilledBar(x, y, width, height, color, NULL, bgcolor, percent, 24);
+}
+
+void CG_VerticalPercentBarColor(float x, float y, float width, float height, const float* color,
+                                const float* bgcolor, float percent)
+{
+    // vertical, anchored at the bottom, with a background
+    CG_FilledBar(x, y, width, height, color, NULL, bgcolor, percent, 29);
+}
+
 void CG_DrawPic(float x, float y, float width, float height, qhandle_t hShader)
 {
     float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
@@ -349,6 +362,17 @@ void CG_DrawBigStringColor(int x, int y, const char* s, const float* color)
     CG_DrawStringExt_Shadow(x, y, s, color, kfalse, 2, 16, 16, 0);
 }
 
+void CG_DrawBigString2(int x, int y, const char* s, float alpha)
+{
+    float color[4] = {1, 1, 1, alpha};
+    CG_DrawStringExt3(x, y, s, color, kfalse, ktrue, 16, 16, 0);
+}
+
+void CG_DrawBigStringColor2(int x, int y, const char* s, const float* color)
+{
+    CG_DrawStringExt3(x, y, s, color, kfalse, ktrue, 16, 16, 0);
+}
+
 void CG_DrawSmallString(int x, int y, const char* s, float alpha)
 {
     float color[4] = {1, 1, 1, alpha};
@@ -422,6 +446,12 @@ int CG_Text_Height_Ext(const char* text, float scale, int limit, const fontInfo_
         s++;
     }
     return (int)(font->glyphScale * scale * most);
+}
+
+void CG_Text_PaintChar(float x, float y, float width, float height, float scale, float s, float t,
+                       float s2, float t2, qhandle_t hShader)
+{
+    CG_Text_PaintChar_Ext(x, y, width, height, scale, scale, s, t, s2, t2, hShader);
 }
 
 void CG_Text_PaintChar_Ext(float x, float y, float w, float h, float scalex, float scaley, float s,

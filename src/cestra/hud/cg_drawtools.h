@@ -59,3 +59,14 @@ int CG_DrawFieldWidth(int x, int y, int width, int value, int charWidth, int cha
 void CG_FitTextToWidth_SingleLine(char* instr, float scale, float w, int size,
                                   const fontInfo_t* font);
 int CG_TrimLeftPixels(char* instr, float scale, float w, int size, const fontInfo_t* font);
+void CG_HorizontalPercentBarColor(float x, float y, float width, float height, const float* color,
+                                  const float* bgcolor, float percent);
+void CG_VerticalPercentBarColor(float x, float y, float width, float height, const float* color,
+                                const float* bgcolor, float percent);
+// right-aligned at x
+void CG_DrawBigString2(int x, int y, const char* s, float alpha);
+void CG_DrawBigStringColor2(int x, int y, const char* s, const float* color);
+void CG_Text_PaintChar(float x, float y, float width, float height, float scale, float s, float t,
+                       float s2, float t2, qhandle_t hShader);
+// the local player's team colour
+void CG_GetTeamColor(vec4_t color);

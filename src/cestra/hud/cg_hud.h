@@ -133,7 +133,6 @@ extern int vkr_uiCoordinates;
 #define BAR_BGSPACING_X0Y0 0x0040
 #define BAR_LERP_COLOR     0x0100
 
-void CG_GetTeamColor(vec4_t color);
 void CG_ColorForHealth(vec4_t hcolor);
 int CG_ClientNumFromName(const char* p);
 void CG_TileClear(void);
@@ -254,6 +253,12 @@ void CG_UpdatePMLists(void);
 void CG_DrawPMItems(void);
 void CG_DrawPMItemsBig(void);
 float CG_PopupMessageBottom(void);
+// fixed popup times (ms) and the key hint, which draws nothing
+int CG_TimeForPopup(int type);
+int CG_TimeForBigPopup(int type);
+int CG_PopupDuration(void);
+int CG_PopupBigDuration(void);
+void CG_DrawKeyHint(rectDef_t* rect, const char* binding);
 float CG_VKRFireteamTextY(float y);
 void VKR_DrawPMItems(int aspect, int respawns, int time, const vkr_popup_draw_item_t* waiting,
                      const vkr_popup_draw_item_t* old, const vkr_popup_draw_api_t* api);
@@ -415,6 +420,8 @@ typedef struct
     int teamScores[2];
     // per client: score, class ratings and class (the team stays in the client record)
     vkr_scoreClient_t clients[MAX_CLIENTS];
+    // the row a menu list picked (the score feeders)
+    int selectedScore;
 } cg_scoreboard_t;
 extern cg_scoreboard_t cgScores;
 extern int vkr_scoreExtended[MAX_CLIENTS];
@@ -521,7 +528,7 @@ void CG_demoAviRateDraw(void);
 // ---- panels and services of the other folders the HUD calls
 void CG_LimboPanel_Setup(void);
 kboolean CG_LimboPanel_KeyHandling(int key, kboolean down);
-// the deployment panel's start-up layout and the client's display context (cg_deploy*.cpp)
+// the deployment panel's start-up layout (cg_deploy*.cpp)
 void CG_LimboPanel_Init(void);
 void CG_SpeakerEditor_KeyHandling(int key, kboolean down);
 void CG_SpeakerEditorMouseMove_Handling(int x, int y);

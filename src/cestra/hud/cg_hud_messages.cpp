@@ -3,6 +3,7 @@
 // description under the compass and the voice menu's timeout. All on the wide canvas.
 #include <cstring>
 
+#include "cg_draw2d.h"
 #include "cg_hud.h"
 #include "cg_players.h"
 
@@ -205,6 +206,7 @@ void CG_DrawTimedMenus(void)
 {
     if (cgMessages.voiceTime && cg.time - cgMessages.voiceTime > 2500)
     {
+        Menus_CloseByName("voiceMenu");
         trap_Cvar_Set("cl_conXOffset", "0");
         cgMessages.voiceTime = 0;
     }

@@ -115,6 +115,8 @@ void CG_StatsDebugAddText(const char* text);
 void CG_DrawStatsDebug(void);
 void CG_Draw3DModel(float x, float y, float w, float h, qhandle_t model, qhandle_t skin,
                     vec3_t origin, vec3_t angles);
+// an item's first world model turning in a rectangle
+void CG_DrawKeyModel(int keynum, float x, float y, float w, float h, int fadetime);
 void CG_DrawTeamBackground(int x, int y, int w, int h, float alpha, int team);
 int CG_BotIsSelected(int clientNum);
 // the client numbers of the bot selection, ending at the first 0

@@ -334,6 +334,28 @@ float CG_PopupMessageBottom(void)
     return popupBottom;
 }
 
+int CG_TimeForPopup(int)
+{
+    return 1000;
+}
+
+int CG_TimeForBigPopup(int)
+{
+    return 2500;
+}
+
+int CG_PopupDuration(void)
+{
+    return 1000;
+}
+
+int CG_PopupBigDuration(void)
+{
+    return 2500;
+}
+
+void CG_DrawKeyHint(rectDef_t*, const char*) {}
+
 float CG_VKRFireteamTextY(float y)
 {
     float height = CG_VKRFireteamHeight();

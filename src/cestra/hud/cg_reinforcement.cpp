@@ -1,5 +1,6 @@
 // Time to the next reinforcement wave of a side, as the panels and messages show it.
 #include "cg_commandmap.h"
+#include "cg_deploy.h"
 #include "cg_hud.h"
 
 extern vmCvar_t cg_redlimbotime, cg_bluelimbotime;

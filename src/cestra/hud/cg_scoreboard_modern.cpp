@@ -230,8 +230,12 @@ void drawRow(const modernRow_t* r, int index, int k)
         vec4_t white = {1, 1, 1, vkrModernScoreFade};
         trap_R_SetColor(white);
         float s = (float)(flag % 16) * 0.0625f, t = (float)(flag / 16) * 0.0625f;
+        // the flag atlas is registered on first use, not per row
+        static qhandle_t countryFlags;
+        if (!countryFlags)
+            countryFlags = trap_R_RegisterShaderNoMip("gfx/flags/world_flags");
         CG_DrawPicST(nameX, top + (r->height - 10) / 2, 13, 10, s, t, s + 0.0625f, t + 0.0625f,
-                     trap_R_RegisterShaderNoMip("gfx/flags/world_flags"));
+                     countryFlags);
         trap_R_SetColor(nullptr);
         nameX += 15;
     }

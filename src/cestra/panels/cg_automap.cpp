@@ -261,12 +261,14 @@ float objectivePulse(int time)
     return t <= 700 ? (float)t * 12 / 700 : (1 - (float)(t - 700) / 700) * 12;
 }
 
-void drawObjective(mapEntityData_t* ent, float x, float y, int filter, const mapScissor_t* scissor,
-                   bool interactive)
+void drawObjective(mapEntityData_t* ent, float x, float y, float w, float h, int filter,
+                   const mapScissor_t* scissor, bool interactive)
 {
     centity_t* cent = NULL;
     const oidInfo_t* info = NULL;
     vec3_t origin = {(float)ent->x, (float)ent->y, (float)ent->z};
+    // the received position only stands for a tank without its trigger entity
+    bool live = true;
     if (ent->type >= ME_CONSTRUCT && ent->type <= ME_DESTRUCT_2)
     {
         if (ent->data < 0 || ent->data >= MAX_GENTITIES)
@@ -280,6 +282,8 @@ void drawObjective(mapEntityData_t* ent, float x, float y, int filter, const map
         cent = objectiveTrigger(ent->data);
         if (cent)
             VectorCopy(cent->lerpOrigin, origin);
+        else
+            live = false;
         info = objectiveInfo(ent->data);
     }
     else
@@ -287,6 +291,13 @@ void drawObjective(mapEntityData_t* ent, float x, float y, int filter, const map
         info = objectiveInfo(ent->data);
         if (info)
             VectorCopy(info->origin, origin);
+        else
+            live = false;
+    }
+    if (live)
+    {
+        transformEntry(ent, origin, w, h);
+        transformForWindow(ent, scissor);
     }
     if (hiddenByLayer((int)origin[2]) || outsideWindow(ent, scissor))
         return;
@@ -326,10 +337,10 @@ void drawObjective(mapEntityData_t* ent, float x, float y, int filter, const map
     else if (interactive && cgs.ccSelectedObjective >= 0 && cgs.ccSelectedObjective < 8 &&
              (ent->yaw & 0xff & (1 << cgs.ccSelectedObjective)))
         size = 32 + objectivePulse(cg.time);
-    const float w = size * iconZoom(scissor);
-    const float h = (tank ? size / 2 : size) * iconZoom(scissor);
+    const float iconW = size * iconZoom(scissor);
+    const float iconH = (tank ? size / 2 : size) * iconZoom(scissor);
     if (picture)
-        CG_DrawPic(cx - w / 2, cy - h / 2, w, h, picture);
+        CG_DrawPic(cx - iconW / 2, cy - iconH / 2, iconW, iconH, picture);
     if (hovered)
         CG_CommandMap_SetHighlightText(
             info->name, cx - 0.5f * (float)CG_Text_Width_Ext(info->name, 0.2f, 0, &cgs.limboFont2),
@@ -537,7 +548,7 @@ void CG_DrawMapEntity(mapEntityData_t* ent, float x, float y, float w, float h, 
     else if (ent->type == ME_LANDMINE)
         drawLandmine(ent, x, y, scissor);
     else
-        drawObjective(ent, x, y, filter, scissor, interactive != kfalse);
+        drawObjective(ent, x, y, w, h, filter, scissor, interactive != kfalse);
 }
 
 void CG_DrawMap(float x, float y, float w, float h, int filter, mapScissor_t* scissor,

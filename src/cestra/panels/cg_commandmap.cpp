@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cg_deploy.h"
 #include "cg_hud.h"
 #include "ui_client_calls.h"
 
@@ -240,16 +241,6 @@ kboolean CG_AutomapSlideLeft(float* left)
         return kfalse;
     *left = 268 + 382.0f * elapsed / kAutomapSlideMs;
     return ktrue;
-}
-
-// the deployment panel's team order: Specops, Terrorists, spectators
-team_t CG_LimboPanel_GetTeam(void)
-{
-    static const team_t teamOrder[3] = {TEAM_ALLIES, TEAM_AXIS, TEAM_SPECTATOR};
-    int index = cgs.ccSelectedTeam;
-    if (index < 0 || index > 2)
-        index = 2;
-    return teamOrder[index];
 }
 
 team_t CG_LimboPanel_GetRealTeam(void)

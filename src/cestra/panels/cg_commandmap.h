@@ -71,7 +71,6 @@ void CG_CommandMap_ClearHighlightClaim(void);
 // left edge of the expanded automap, and whether it is drawn at all
 kboolean CG_AutomapSlideLeft(float* left);
 
-team_t CG_LimboPanel_GetTeam(void);
 team_t CG_LimboPanel_GetRealTeam(void);
 
 kboolean VKR_CompassMapPath(int mode, const char* map, char* path, size_t size);

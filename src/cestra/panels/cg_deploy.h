@@ -14,6 +14,8 @@
 #define LIMBO_SLOT_SPECIAL 2
 
 extern const team_t teamOrder[3];
+// the selected team of the panel, teamOrder[ccSelectedTeam] (spectators when out of range)
+team_t CG_LimboPanel_GetTeam(void);
 
 // the panel's pictures and sounds
 typedef struct

@@ -7,6 +7,7 @@
 #include "bg_characters.h"
 #include "cg_deploy.h"
 #include "cg_deploy_modern.h"
+#include "cg_draw2d.h"
 #include "cg_weapons.h"
 #include "k_math.h"
 #include "cg_display.h"
@@ -252,7 +253,10 @@ void VKR_LimboDrawContents(void)
     else
         BG_PanelButtonsRender(limboPanelButtons);
     trap_R_SetColor(nullptr);
-    CG_DrawPic(cgs.cursorX, cgs.cursorY, 32, 32, cgDeployMedia.cursorIcon);
+    if (VKR_ModernUIEnabled())
+        VKR_ModernCursor(cgs.cursorX, cgs.cursorY, cgDeployMedia.cursorIcon, kfalse);
+    else
+        CG_DrawPic(cgs.cursorX, cgs.cursorY, 32, 32, cgDeployMedia.cursorIcon);
     CG_LimboPanel_ObjectivePacing();
 }
 } // namespace

@@ -10,6 +10,14 @@
 
 const team_t teamOrder[3] = {TEAM_ALLIES, TEAM_AXIS, TEAM_SPECTATOR};
 
+team_t CG_LimboPanel_GetTeam(void)
+{
+    int index = cgs.ccSelectedTeam;
+    if (index < 0 || index > 2)
+        index = 2;
+    return teamOrder[index];
+}
+
 namespace
 {
 const int kClassListSize = 24;

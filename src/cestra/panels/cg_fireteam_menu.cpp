@@ -8,6 +8,7 @@
 #include "cg_fireteams.h"
 #include "cg_hud.h"
 #include "cg_consolecmds.h"
+#include "cg_panelbuttons.h"
 
 extern vmCvar_t cg_quickMessageAlt;
 
@@ -583,15 +584,91 @@ void CG_Fireteams_KeyHandling(int key, kboolean down)
         CG_FireteamCheckExecKey(key, ktrue);
 }
 
-void CG_Fireteams_Setup(void) {}
+void CG_Fireteams_MenuTitleText_Draw(panel_button_t* button)
+{
+    const char* title = ftMenuTitle();
+    if (title)
+        CG_Text_Paint_Ext(button->rect.x, button->rect.y, button->font->scalex,
+                          button->font->scaley, button->font->colour, title, 0, 0,
+                          button->font->style, button->font->font);
+}
+
+void CG_Fireteams_MenuText_Draw(panel_button_t*)
+{
+    ftDrawItems();
+}
+
+namespace
+{
+panel_button_text_t fireteamTitleFont = {0.19f, 0.19f, {0.6f, 0.6f, 0.6f, 1}, 0, 0, nullptr};
+panel_button_text_t fireteamFont = {0.2f, 0.2f, {0.6f, 0.6f, 0.6f, 1}, 3, 0, nullptr};
+
+// data: tint on, colour (0..255), outline
+panel_button_t fireteamTopBorderBack = {"white",
+                                        nullptr,
+                                        {11, 130, 202, 134},
+                                        {1, 0, 0, 0, 191, 0, 0, 0},
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        BG_PanelButtonsRender_Img,
+                                        nullptr,
+                                        0};
+panel_button_t fireteamTopBorder = {nullptr,
+                                    nullptr,
+                                    {10, 129, 204, 136},
+                                    {1, 127, 127, 127, 127, 1, 0, 0},
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    BG_PanelButtonsRender_Img,
+                                    nullptr,
+                                    0};
+panel_button_t fireteamTopBorderInner = {"white",
+                                         nullptr,
+                                         {12, 131, 200, 12},
+                                         {1, 41, 51, 43, 204, 0, 0, 0},
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         BG_PanelButtonsRender_Img,
+                                         nullptr,
+                                         0};
+panel_button_t fireteamTopBorderInnerText = {nullptr,
+                                             nullptr,
+                                             {15, 141, 200, 12},
+                                             {0, 0, 0, 0, 0, 0, 0, 0},
+                                             &fireteamTitleFont,
+                                             nullptr,
+                                             nullptr,
+                                             CG_Fireteams_MenuTitleText_Draw,
+                                             nullptr,
+                                             0};
+panel_button_t fireteamMenuItemText = {nullptr,
+                                       nullptr,
+                                       {16, 153, 128, 12},
+                                       {0, 0, 0, 0, 0, 0, 0, 0},
+                                       &fireteamFont,
+                                       nullptr,
+                                       nullptr,
+                                       CG_Fireteams_MenuText_Draw,
+                                       nullptr,
+                                       0};
+
+panel_button_t* fireteamButtons[] = {&fireteamTopBorderBack,  &fireteamTopBorder,
+                                     &fireteamTopBorderInner, &fireteamTopBorderInnerText,
+                                     &fireteamMenuItemText,   nullptr};
+} // namespace
+
+void CG_Fireteams_Setup(void)
+{
+    fireteamTitleFont.font = &cgs.limboFont1_lo;
+    fireteamFont.font = &cgs.limboFont2;
+    BG_PanelButtonsSetup(fireteamButtons);
+}
 
 void CG_Fireteams_Draw(void)
 {
-    CG_FillRect(11, 130, 202, 134, menuBack);
-    CG_DrawRect(10, 129, 204, 136, 1, menuBorder);
-    CG_FillRect(12, 131, 200, 12, menuInner);
-    ftDrawItems();
-    const char* title = ftMenuTitle();
-    if (title)
-        CG_Text_Paint_Ext(15, 141, 0.19f, 0.19f, menuText, title, 0, 0, 0, &cgs.limboFont1_lo);
+    CG_DisplayContextCursor();
+    BG_PanelButtonsRender(fireteamButtons);
 }

@@ -40,5 +40,9 @@ int CG_CountFireteamsByTeam(team_t t);
 int CG_PlayerSFFromPos(int pos, int* pageofs);
 int CG_PlayerNFFromPos(int pos, int* pageofs);
 kboolean CG_FireteamCheckExecKey(int key, kboolean doaction);
+// prepares the menu's panel buttons (start-up graphics)
 void CG_Fireteams_Setup(void);
+// the two text buttons of the menu: the page title and the page's entries
+void CG_Fireteams_MenuTitleText_Draw(struct panel_button_s* button);
+void CG_Fireteams_MenuText_Draw(struct panel_button_s* button);
 void CG_VKRFireteamName(const char* name, char* out, int size);

@@ -155,7 +155,8 @@ void moverModel(centity_t* cent)
 }
 } // namespace
 
-kboolean CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent, const char* tagName)
+kboolean CG_PositionEntityOnFoundTag(refEntity_t* entity, const refEntity_t* parent,
+                                     const char* tagName)
 {
     orientation_t lerped;
     if (trap_R_LerpTag(&lerped, parent, tagName, 0) < 0)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cg_explosions.h"
 #include "cg_effects.h"
 #include "cg_players.h"
 
@@ -43,6 +44,7 @@ void CG_RegisterEntityMedia(void)
     cgs.media.genericConstructionShader = trap_R_RegisterShader("textures/sfx/construction");
     cgs.media.railCoreShader = trap_R_RegisterShaderNoMip("railCore");
     cgs.media.ropeShader = trap_R_RegisterShader("textures/props/cable_m01");
+    CG_RegisterExplosionMedia();
 }
 
 void CG_ConstructionLook(const entityState_t* es, refEntity_t* ent)

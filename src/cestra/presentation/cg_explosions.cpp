@@ -29,43 +29,26 @@ enum Material
     kLightSplinters
 };
 
-qhandle_t fragmentModelNamed(const char* name)
-{
-    return trap_R_RegisterModel(name);
-}
-
 // the model of a size class by material, 0 where the class throws nothing; `scale` takes the
 // class's own size
 qhandle_t classModel(int type, int sizeClass, bool rubble, float* scale, bool* skip)
 {
     *scale = 1;
     *skip = false;
-    static const char* const wood[kClasses] = {
-        "models/debris/wood1.md3", "models/debris/wood2.md3", "models/debris/wood3.md3",
-        "models/debris/wood4.md3", "models/debris/wood5.md3", "models/debris/wood6.md3"};
-    static const char* const block[kClasses] = {
-        "models/debris/block1.md3", "models/debris/block2.md3", "models/debris/block3.md3",
-        "models/debris/block4.md3", "models/debris/block5.md3", "models/debris/block6.md3"};
-    static const char* const stone[kClasses] = {
-        "models/debris/block1.md3", "models/debris/block2.md3", "models/debris/rock1.md3",
-        "models/debris/rock2.md3",  "models/debris/rock3.md3",  "models/debris/rock3.md3"};
-    // glass, metal, gibs and fabric leave classes 0 and 3 empty; class 1 is a half-size piece
-    static const char* const glass[kClasses] = {
-        nullptr, "models/shards/glass2.md3", "models/shards/glass2.md3",
-        nullptr, "models/shards/glass2.md3", "models/shards/glass1.md3"};
-    static const char* const metal[kClasses] = {
-        nullptr, "models/shards/metal2.md3", "models/shards/metal2.md3",
-        nullptr, "models/shards/metal2.md3", "models/shards/metal1.md3"};
-    static const char* const gibs[kClasses] = {nullptr,
-                                               nullptr,
-                                               "models/gibs/chest.md3",
-                                               nullptr,
-                                               "models/gibs/leg.md3",
-                                               "models/gibs/intestine.md3"};
-    static const char* const fabric[kClasses] = {
-        nullptr, "models/debris/fabric3.md3", "models/debris/fabric3.md3",
-        nullptr, "models/debris/fabric2.md3", "models/debris/fabric1.md3"};
-    const char* const* row = nullptr;
+    const cgExplosionMedia_t& m = cgExplosionMedia;
+    const qhandle_t* wood = m.debWood;
+    const qhandle_t* block = m.debBlock;
+    const qhandle_t stone[kClasses] = {m.debBlock[0], m.debBlock[1], m.debRock[0],
+                                       m.debRock[1],  m.debRock[2],  m.debRock[2]};
+    // glass, metal, gibs and fabric leave classes 0 and 3 empty (-1); class 1 is a half-size piece
+    const qhandle_t glass[kClasses] = {-1, m.shardGlass2, m.shardGlass2,
+                                       -1, m.shardGlass2, m.shardGlass1};
+    const qhandle_t metal[kClasses] = {-1, m.shardMetal2, m.shardMetal2,
+                                       -1, m.shardMetal2, m.shardMetal1};
+    const qhandle_t gibs[kClasses] = {-1, -1, m.gibChest, -1, m.gibLeg, m.gibIntestine};
+    const qhandle_t fabric[kClasses] = {-1, m.debFabric[2], m.debFabric[2],
+                                        -1, m.debFabric[1], m.debFabric[0]};
+    const qhandle_t* row = nullptr;
     switch (type)
     {
     case kWood:
@@ -101,18 +84,18 @@ qhandle_t classModel(int type, int sizeClass, bool rubble, float* scale, bool* s
         if (rubble)
             return 0;
         *scale = sizeClass == 5 ? 2.0f : 0.5f + 0.25f * sizeClass;
-        return fragmentModelNamed("models/debris/splinter1.md3");
+        return m.vkrSplinterModel;
     default:
         return 0; // unmodelled fragments
     }
-    if (!row[sizeClass])
+    if (row[sizeClass] < 0)
     {
         *skip = true;
         return 0;
     }
     if (sizeClass == 1 && (type == kGlass || type == kMetal || type == kFabric))
         *scale = 0.5f;
-    return fragmentModelNamed(row[sizeClass]);
+    return row[sizeClass];
 }
 
 int fragmentBounceSound(int type, bool rubble)
@@ -403,9 +386,8 @@ void CG_Effect(centity_t* cent, vec3_t origin, vec3_t dir)
     }
     if (bits & 2)
     {
-        sfxHandle_t sfx = trap_S_RegisterSound("sound/weapons/rocket/rocket_expl.wav", kfalse);
-        if (sfx)
-            trap_S_StartSound(origin, -1, 0, sfx);
+        if (cgExplosionMedia.sfx_rockexp)
+            trap_S_StartSound(origin, -1, 0, cgExplosionMedia.sfx_rockexp);
         vec3_t at, rise = {0, 0, 100};
         VectorMA(origin, 16, up, at);
         CG_ParticleExplosion("explode1", at, rise, 500, 20, 160, ktrue);
@@ -425,8 +407,7 @@ void CG_Effect(centity_t* cent, vec3_t origin, vec3_t dir)
     if (bits & 16)
     {
         int end = cg.time + 5000 + (int)(CG_FxRandom() * 3000);
-        localEntity_t* le =
-            newFragment(origin, fragmentModelNamed("models/gibs/intestine.md3"), 0, end, 4000);
+        localEntity_t* le = newFragment(origin, cgExplosionMedia.gibIntestine, 0, end, 4000);
         le->pos.trType = TR_GRAVITY;
         VectorScale(up, 201, le->pos.trDelta);
         le->bounceFactor = 0.3f;
@@ -442,12 +423,12 @@ void CG_Shard(centity_t* cent, vec3_t origin, vec3_t dir)
     const entityState_t* es = &cent->currentState;
     int count = es->frame;
     int material = es->density;
-    static const char* const pairs[3][2] = {
-        {"models/shards/wood1.md3", "models/shards/wood2.md3"},
-        {"models/shards/glass1.md3", "models/shards/glass2.md3"},
-        {"models/shards/metal1.md3", "models/shards/metal2.md3"}};
-    static const char* const rubble[3] = {"models/shards/rubble3.md3", "models/shards/rubble1.md3",
-                                          "models/shards/rubble2.md3"};
+    const cgExplosionMedia_t& m = cgExplosionMedia;
+    const qhandle_t pairs[3][2] = {{m.shardWood1, m.shardWood2},
+                                   {m.shardGlass1, m.shardGlass2},
+                                   {m.shardMetal1, m.shardMetal2}};
+    // by random mod 3: 0 the third, 1 the first, 2 the second
+    const qhandle_t rubble[3] = {m.shardRubble3, m.shardRubble1, m.shardRubble2};
     bool known =
         (material >= 0 && material <= 2) || material == 4 || material == 5 || material == 999;
     if (!known)
@@ -456,11 +437,11 @@ void CG_Shard(centity_t* cent, vec3_t origin, vec3_t dir)
     {
         qhandle_t hModel = 0;
         if (material >= 0 && material <= 2)
-            hModel = fragmentModelNamed(pairs[material][CG_FxRand() & 1]);
+            hModel = pairs[material][CG_FxRand() & 1];
         else if (material == 4 || material == 5)
-            hModel = fragmentModelNamed(rubble[CG_FxRand() % 3]);
+            hModel = rubble[CG_FxRand() % 3];
         else if (material == 999)
-            hModel = fragmentModelNamed(pairs[1][CG_FxRand() & 1]);
+            hModel = pairs[1][CG_FxRand() & 1];
         int end = cg.time + 5000 + (int)(CG_FxRandom() * 5000);
         int fade = 1000;
         if (material == 999 && n == 0)
@@ -483,8 +464,7 @@ void CG_ShardJunk(centity_t* cent, vec3_t origin, vec3_t dir)
     (void)cent;
     int end = cg.time + 5000 + (int)(CG_FxRandom() * 5000);
     localEntity_t* le =
-        newFragment(origin, fragmentModelNamed(va("models/shards/junk%i.md3", CG_FxRand() % 5 + 1)),
-                    0, end, 1000);
+        newFragment(origin, cgExplosionMedia.shardJunk[CG_FxRand() % 5], 0, end, 1000);
     le->bounceFactor = 0.4f;
     le->pos.trType = TR_GRAVITY;
     for (int i = 0; i < 2; i++)
@@ -532,9 +512,7 @@ void recordImpact(const vec3_t origin, kboolean outOfMap)
 void CG_MortarImpact(centity_t* cent, vec3_t origin, int sfx, kboolean dist)
 {
     if (sfx >= 0 && sfx < 4)
-        trap_S_StartSound(
-            origin, -1, 0,
-            trap_S_RegisterSound(va("sound/weapons/mortar/mortar_expl%i.wav", sfx + 1), kfalse));
+        trap_S_StartSound(origin, -1, 0, cgExplosionMedia.sfx_mortarexp[sfx]);
     if (!dist)
         return;
     vec3_t toImpact;
@@ -544,9 +522,7 @@ void CG_MortarImpact(centity_t* cent, vec3_t origin, int sfx, kboolean dist)
     {
         vec3_t at;
         VectorMA(cg.refdef.vieworg, 800, toImpact, at);
-        trap_S_StartSoundEx(
-            at, -1, CG_CHAN_WEAPON,
-            trap_S_RegisterSound("sound/weapons/mortar/mortar_expl_far.wav", kfalse), 16);
+        trap_S_StartSoundEx(at, -1, CG_CHAN_WEAPON, cgExplosionMedia.sfx_mortarexpDist, 16);
     }
     if (ownShell(cent) && cg.mortarImpactTime != -2)
         recordImpact(origin, kfalse);
@@ -556,4 +532,42 @@ void CG_MortarMiss(centity_t* cent, vec3_t origin)
 {
     if (ownShell(cent) && cg.mortarImpactTime != -2)
         recordImpact(origin, cent->currentState.density ? ktrue : kfalse);
+}
+
+cgExplosionMedia_t cgExplosionMedia;
+
+void CG_RegisterExplosionMedia(void)
+{
+    cgExplosionMedia_t& m = cgExplosionMedia;
+    for (int i = 0; i < 6; i++)
+        m.debBlock[i] = trap_R_RegisterModel(va("models/mapobjects/debris/brick%i.md3", i + 1));
+    for (int i = 0; i < 3; i++)
+        m.debRock[i] = trap_R_RegisterModel(va("models/mapobjects/debris/rubble%i.md3", i + 1));
+    for (int i = 0; i < 6; i++)
+        m.debWood[i] = trap_R_RegisterModel(va("models/gibs/wood/wood%i.md3", i + 1));
+    for (int i = 0; i < 3; i++)
+        m.debFabric[i] = trap_R_RegisterModel(va("models/shards/fabric%i.md3", i + 1));
+    m.vkrSplinterModel = trap_R_RegisterModel("models/debris/splinter1.md3");
+    m.flamebarrel = trap_R_RegisterModel("models/furniture/barrel/barrel_a.md3");
+    m.shardGlass1 = trap_R_RegisterModel("models/shards/glass1.md3");
+    m.shardGlass2 = trap_R_RegisterModel("models/shards/glass2.md3");
+    m.shardWood1 = trap_R_RegisterModel("models/shards/wood1.md3");
+    m.shardWood2 = trap_R_RegisterModel("models/shards/wood2.md3");
+    m.shardMetal1 = trap_R_RegisterModel("models/shards/metal1.md3");
+    m.shardMetal2 = trap_R_RegisterModel("models/shards/metal2.md3");
+    m.shardRubble1 = trap_R_RegisterModel("models/mapobjects/debris/brick000.md3");
+    m.shardRubble2 = trap_R_RegisterModel("models/mapobjects/debris/brick001.md3");
+    m.shardRubble3 = trap_R_RegisterModel("models/mapobjects/debris/brick002.md3");
+    for (int i = 0; i < 5; i++)
+        m.shardJunk[i] = trap_R_RegisterModel(va("models/mapobjects/debris/personal%i.md3", i + 1));
+    m.gibChest = trap_R_RegisterModel("models/gibs/chest.md3");
+    m.gibLeg = trap_R_RegisterModel("models/gibs/leg.md3");
+    m.gibIntestine = trap_R_RegisterModel("models/gibs/intestine.md3");
+    m.sfx_rockexp = trap_S_RegisterSound("sound/weapons/rocket/rocket_expl.wav", kfalse);
+    for (int i = 0; i < 4; i++)
+        m.sfx_mortarexp[i] =
+            trap_S_RegisterSound(va("sound/weapons/mortar/mortar_expl%i.wav", i + 1), kfalse);
+    m.sfx_mortarexpDist = trap_S_RegisterSound("sound/weapons/mortar/mortar_expl_far.wav", kfalse);
+    m.burnMarkShader = trap_R_RegisterShader("burnMark");
+    m.bulletParticleTrailShader = trap_R_RegisterShader("bulletParticleTrail");
 }

@@ -5,6 +5,7 @@
 
 #include "bg_items.h"
 #include "cg_effects.h"
+#include "cg_explosions.h"
 #include "cg_fxlib.h"
 #include "cg_items.h"
 #include "cg_players.h"
@@ -64,7 +65,7 @@ void placeWeaponItem(centity_t* cent, refEntity_t* ent, const weaponInfo_t& wi, 
         for (int i = 0; i < 3; i++)
             VectorScale(stand.axis[i], 1.5f, stand.axis[i]);
         const char* tag = es->frame ? va("tag_stand%d", es->frame) : "tag_stand";
-        CG_PositionEntityOnTag(ent, &stand, tag);
+        CG_PositionEntityOnFoundTag(ent, &stand, tag);
         ent->nonNormalizedAxes = ktrue;
         VectorCopy(ent->origin, ent->oldorigin);
         return;
@@ -221,15 +222,27 @@ void VKR_CG_Item(centity_t* cent)
     trap_R_AddRefEntityToScene(&ent);
 }
 
-kboolean CG_EntOnFire(centity_t* cent)
+void CG_EntBurnTimes(const centity_t* cent, int* start, int* end)
 {
     const entityState_t* es = &cent->currentState;
     if (cg.snap && es->number == cg.snap->ps.clientNum)
     {
-        int start = cg.predictedPlayerState.onFireStart;
-        return (start && start < cg.time && cg.time < start + 2000) ? ktrue : kfalse;
+        // the local player's flames come with the player state and last two seconds
+        *start = cg.predictedPlayerState.onFireStart;
+        *end = *start ? *start + 2000 : 0;
+        return;
     }
-    return (es->onFireStart < cg.time && cg.time < es->onFireEnd) ? ktrue : kfalse;
+    *start = es->onFireStart;
+    *end = es->onFireEnd;
+}
+
+kboolean CG_EntOnFire(centity_t* cent)
+{
+    int start, end;
+    CG_EntBurnTimes(cent, &start, &end);
+    if (!start && cg.snap && cent->currentState.number == cg.snap->ps.clientNum)
+        return kfalse;
+    return (start < cg.time && cg.time < end) ? ktrue : kfalse;
 }
 
 void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entityState_t* es,
@@ -256,10 +269,9 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
         }
         int alpha = (int)((a > 0 ? a : 0) * 255);
         ent->shaderRGBA[3] = (byte)alpha;
-        vec3_t rise = {0, 0, 1};
+        VectorSet(ent->fireRiseDir, 0, 0, 1);
         if (fireRiseDir && VectorLength(fireRiseDir) > 0)
-            VectorCopy(fireRiseDir, rise);
-        (void)rise; // the renderer draws the flames rising along the entity's own up
+            VectorCopy(fireRiseDir, ent->fireRiseDir);
         ent->customShader = cg_fxLibMedia.onFireShader;
         trap_R_AddRefEntityToScene(ent);
         ent->customShader = cg_fxLibMedia.onFireShader2;
@@ -361,7 +373,7 @@ bool landmineLook(centity_t* cent, refEntity_t* ent, const weaponInfo_t& wi)
         ent->origin[2] -= 8;
         ent->oldorigin[2] -= 8;
         int local = cg.snap ? cg.snap->ps.clientNum : -1;
-        int construction = trap_R_RegisterShader("textures/sfx/construction");
+        int construction = cgs.media.genericConstructionShader;
         if (team == 2 - (es->otherEntityNum2 != 0))
             CG_DrawMineMarkerFlag(cent, ent, vkr_cg_weapons[26].modModels);
         else if (es->density == local + 1)
@@ -440,7 +452,7 @@ void VKR_CG_Missile(centity_t* cent)
     VectorCopy(cent->lerpOrigin, ent.origin);
     VectorCopy(cent->lerpOrigin, ent.oldorigin);
     if (es->eType == ET_FLAMEBARREL)
-        ent.hModel = trap_R_RegisterModel("models/furniture/barrel/barrel_b.md3");
+        ent.hModel = cgExplosionMedia.flamebarrel;
     else if (es->eType == ET_FP_PARTS || es->eType == ET_EXPLO_PART)
         ent.hModel = cgs.gameModels[es->modelindex & 255];
     else if (es->eType < 23 || es->eType > 25)
@@ -461,4 +473,6 @@ void VKR_CG_Missile(centity_t* cent)
         static const vec3_t still = {0, 0, 0};
         CG_AddRefEntityWithPowerups(&ent, es->powerups, 0, es, still);
     }
+    if (es->otherEntityNum == 17)
+        VKR_CG_DrawSmokeGrenade(cent);
 }

@@ -16,6 +16,8 @@ extern itemInfo_t cg_items[MAX_ITEMS];
 
 void VKR_CG_Item(centity_t* cent);
 void VKR_CG_Missile(centity_t* cent);
+// the period an entity burns in: the local player's from the player state, others' as sent
+void CG_EntBurnTimes(const centity_t* cent, int* start, int* end);
 void CG_RegisterItemVisuals(int itemNum);
 void CG_RegisterItemSounds(int itemNum);
 void CG_DrawMineMarkerFlag(centity_t* cent, refEntity_t* ent, const int* models);

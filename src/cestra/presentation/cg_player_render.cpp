@@ -503,7 +503,7 @@ void trackFiring(centity_t* cent)
 void addAttached(refEntity_t* part, const refEntity_t* parent, const char* tag, centity_t* cent,
                  int team)
 {
-    if (CG_PositionEntityOnTag(part, parent, tag))
+    if (CG_PositionEntityOnFoundTag(part, parent, tag))
         CG_AddRefEntityWithPowerups(part, cent->currentState.powerups, team, &cent->currentState,
                                     cent->fireRiseDir);
 }
@@ -521,7 +521,7 @@ void addBackGear(centity_t* cent, const refEntity_t* body, int team)
     VectorCopy(body->lightingOrigin, tagModel.lightingOrigin);
     tagModel.shadowPlane = body->shadowPlane;
     tagModel.renderfx = body->renderfx;
-    if (!CG_PositionEntityOnTag(&tagModel, body, "tag_back"))
+    if (!CG_PositionEntityOnFoundTag(&tagModel, body, "tag_back"))
         return;
     refEntity_t gear;
     std::memset(&gear, 0, sizeof(gear));

@@ -558,7 +558,20 @@ void flame(const weaponCall_t& c, refEntity_t* flash)
 {
     const int eFlags = c.cent->currentState.eFlags;
     if ((eFlags & CG_EF_FIRING) && !(eFlags & (0x100000 | CG_EF_DEAD)))
+    {
         CG_FlamethrowerFlame(c.cent, flash->origin);
+        return;
+    }
+    if (c.weaponNum != 66)
+        return;
+    // the pilot flame of a flamethrower that is not firing
+    int ammo = BG_FindAmmoForWeapon(66);
+    bool loaded = c.ps && ammo >= 0 && ammo < MAX_WEAPONS && c.ps->ammoclip[ammo] > 0;
+    if (c.firstPerson && !loaded)
+        return;
+    vec3_t angles;
+    AxisToAngles(flash->axis, angles);
+    CG_FireFlameChunks(c.cent, flash->origin, angles, 1.0f, kfalse);
 }
 
 // the blast of smoke in front of the muzzle right after a shot

@@ -283,7 +283,10 @@ void CG_RunLerpFrameRate(clientInfo_t* ci, lerpFrame_t* lf, int newAnimation, ce
             followOther(lf, other, &f);
         else
         {
+            // one frame on, and a part that lagged behind catches up at once
             lf->frameTime += (int)(1.0f / lf->animSpeedScale * (float)anim->frameLerp);
+            if (lf->frameTime < cg.time)
+                lf->frameTime = cg.time;
             if (anim->flags & ANIMFL_REVERSED)
                 f = anim->firstFrame + anim->numFrames - lf->frame;
             else
@@ -543,8 +546,15 @@ void CG_PlayerAngles(centity_t* cent, vec3_t legs[3], vec3_t torso[3], vec3_t he
             float f = 20.0f * (1.0f - (float)elapsed / (float)duration);
             torsoAngles[ROLL] += cent->pe.painDirection ? f : -f;
         }
-        headAngles[PITCH] += 0.7f * es->angles[PITCH];
-        headAngles[YAW] += 0.7f * es->angles[YAW];
+        // the head look moves smoothly between snapshots, not in snapshot steps
+        float lookPitch = es->angles[PITCH], lookYaw = es->angles[YAW];
+        if (cent->interpolate && cg.nextSnap)
+        {
+            lookPitch = LerpAngle(lookPitch, cent->nextState.angles[PITCH], cg.frameInterpolation);
+            lookYaw = LerpAngle(lookYaw, cent->nextState.angles[YAW], cg.frameInterpolation);
+        }
+        headAngles[PITCH] += 0.7f * lookPitch;
+        headAngles[YAW] += 0.7f * lookYaw;
     }
     for (int i = 0; i < 3; i++)
     {

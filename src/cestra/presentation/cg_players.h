@@ -72,7 +72,6 @@
 // --- server commands
 void CG_ServerCommand(void);
 const char* CG_LocalizeServerCommand(const char* text);
-const char* CG_TranslateString(const char* string);
 void CG_MapRestart(void);
 void CG_ParsePortalPos(void);
 void CG_ParseScreenFade(void);
@@ -121,8 +120,9 @@ kboolean CG_VKRVisibilityTrace(const vec3_t point);
 void CG_ProcessEntity(centity_t* cent);
 kboolean CG_AddCEntity_Filter(centity_t* cent);
 void CG_AddCEntity(centity_t* cent);
-kboolean CG_PositionEntityOnTag(refEntity_t* entity, const refEntity_t* parent,
-                                const char* tagName);
+// places the entity on the parent's first such tag; false, leaving it, when there is none
+kboolean CG_PositionEntityOnFoundTag(refEntity_t* entity, const refEntity_t* parent,
+                                     const char* tagName);
 void CG_RegisterPlayerMedia(void);
 // world pieces of the entity pass
 void CG_RegisterEntityMedia(void);

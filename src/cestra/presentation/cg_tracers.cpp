@@ -7,6 +7,7 @@
 #include "cg_bullet_replay.h"
 #include "cg_effects.h"
 #include "cg_impacts.h"
+#include "cg_explosions.h"
 #include "cg_tracers.h"
 #include "cg_lightgrid.h"
 
@@ -14,11 +15,6 @@ extern vmCvar_t cg_tracerWidth, cg_railTrailTime;
 
 namespace
 {
-
-qhandle_t shaderNamed(const char* name)
-{
-    return trap_R_RegisterShader(name);
-}
 
 // an integer time from a real number; out of range becomes the most negative int
 int timeFromReal(double value)
@@ -38,7 +34,7 @@ void lineLocalEntity(const vec3_t start, const vec3_t end, int highlighted)
     le->lifeRate = life ? 1.0f / (float)life : 0.0f;
     refEntity_t* re = &le->refEntity;
     re->reType = RT_RAIL_CORE;
-    re->customShader = shaderNamed("railCore");
+    re->customShader = cgs.media.railCoreShader;
     re->shaderTime = (float)cg.time * 0.001f;
     VectorCopy(start, re->origin);
     VectorCopy(end, re->oldorigin);
@@ -73,7 +69,8 @@ void CG_BurnMark(const vec3_t origin, float depth)
     vec4_t projection = {0, 0, -1, depth};
     vec4_t color = {1, 1, 1, 1};
     int life = cg_markTime.integer;
-    trap_R_ProjectDecal(shaderNamed("burnMark"), 1, point, projection, color, life, life >> 4);
+    trap_R_ProjectDecal(cgExplosionMedia.burnMarkShader, 1, point, projection, color, life,
+                        life >> 4);
 }
 
 void CG_DrawTracer(const vec3_t start, const vec3_t finish)
@@ -172,7 +169,7 @@ void CG_VKRAddLocalBulletSparks(const vec3_t origin, const vec3_t dir, int speed
         }
         VectorCopy(le->pos.trBase, le->refEntity.origin);
         le->bounceFactor = 0.9f;
-        le->refEntity.customShader = shaderNamed("bulletParticleTrail");
+        le->refEntity.customShader = cgExplosionMedia.bulletParticleTrailShader;
     }
 }
 
@@ -283,9 +280,8 @@ void CG_MissileHitWallSmall(int weapon, int clientNum, vec3_t origin, vec3_t dir
     VectorScale(dir, 64, sprVel);
     CG_ParticleExplosion("explode1", sprOrg, sprVel, 600, 6, 50, ktrue);
     CG_AddDebris(origin, dir, 280, 1400, 7 + CG_FxRand() % 2);
-    sfxHandle_t sfx = trap_S_RegisterSound("sound/weapons/rocket/rocket_expl.wav", kfalse);
-    if (sfx)
-        trap_S_StartSound(origin, -1, 0, sfx);
+    if (cgExplosionMedia.sfx_rockexp)
+        trap_S_StartSound(origin, -1, 0, cgExplosionMedia.sfx_rockexp);
     CG_BurnMark(origin, 80);
 }
 

@@ -95,6 +95,8 @@ typedef struct
     float hilightIntensity;
     int reFlags;
     int entityNum;
+    // the way the flames of a burning model rise
+    vec3_t fireRiseDir;
 } refEntity_t;
 
 // Fog settings of a view.

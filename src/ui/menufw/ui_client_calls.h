@@ -97,3 +97,5 @@ kboolean VKR_ModernHiddenStats(int gameType, int killMessages, int health, int p
 
 char* BindingFromName(const char* cvar);
 kboolean BG_RectContainsPoint(float x, float y, float w, float h, float px, float py);
+// closes the open menu of that name
+void Menus_CloseByName(const char* p);

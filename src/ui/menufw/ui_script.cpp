@@ -947,7 +947,15 @@ void Item_RunScript(itemDef_t* item, kboolean* bAbort, const char* s)
             return;
         }
         const char* command = String_Alloc(token);
-        if (!command || !strcmp(command, ";"))
+        if (!command)
+        {
+            // skipping the word would run its arguments as commands
+            char word[64];
+            K_StripControlChars(token, word, sizeof(word));
+            Com_Printf("^1Item_RunScript: string pool full, script stopped at \"%s\"\n", word);
+            return;
+        }
+        if (!strcmp(command, ";"))
         {
             continue;
         }

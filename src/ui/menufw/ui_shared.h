@@ -528,7 +528,6 @@ void Menus_Activate(menuDef_t* menu);
 menuDef_t* Menus_ActivateByName(const char* p, kboolean modalStack);
 void Menus_OpenByName(const char* p);
 void Menus_ShowByName(const char* p);
-void Menus_CloseByName(const char* p);
 void Menus_CloseAll(void);
 void Menu_RunCloseScript(menuDef_t* menu);
 void Menu_ShowItemByName(menuDef_t* menu, const char* p, kboolean bShow);

@@ -30,3 +30,10 @@ void trap_Key_SetBinding(int keynum, const char* binding);
 void trap_Key_KeysForBinding(const char* binding, int* key1, int* key2);
 kboolean trap_Key_GetOverstrikeMode(void);
 void trap_Key_SetOverstrikeMode(kboolean state);
+void trap_R_ClearScene(void);
+void trap_R_DrawStretchPic(float x, float y, float w, float h, float s1, float t1, float s2,
+                           float t2, qhandle_t hShader);
+void trap_R_ModelBounds(qhandle_t model, vec3_t mins, vec3_t maxs);
+void trap_S_StartBackgroundTrack(const char* intro, const char* loop, int fadeupTime);
+void trap_S_StopBackgroundTrack(void);
+void trap_GetHunkData(int* hunkused, int* hunkexpected);

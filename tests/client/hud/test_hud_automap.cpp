@@ -230,8 +230,10 @@ TEST_F(AutomapTest, InteractiveObjectivesGrowUnderTheCursorAndTheSelectedOnePuls
         mapEntities[0].type = ME_CONSTRUCT;
         mapEntities[0].data = 900;
         mapEntities[0].team = TEAM_AXIS;
-        mapEntities[0].x = 1200;
-        mapEntities[0].y = 1200;
+        // the construction's own place counts, not the slot's received one
+        mapEntities[0].x = 0;
+        mapEntities[0].y = 0;
+        VectorSet(cg_entities[900].lerpOrigin, 1200, 1200, 0);
         mapEntities[0].yaw = 1 << 3;
         clearDrawing();
         CG_DrawMap(0, 0, 352, 352, 0, NULL, interactive, 0.7f, kfalse);
@@ -254,6 +256,46 @@ TEST_F(AutomapTest, InteractiveObjectivesGrowUnderTheCursorAndTheSelectedOnePuls
     EXPECT_FLOAT_EQ(drawConstruct(ktrue), 32);
     mapEntityCount = 0;
     std::memset(&cg_entities[900], 0, sizeof(centity_t));
+}
+
+TEST_F(AutomapTest, ObjectiveIconsStandAtTheirObjectiveNotAtTheSlotsLastPlace)
+{
+    const qhandle_t icon = trap_R_RegisterShader("gfx/test/objective_icon");
+    cgs.oidInfo[2].customimageaxis = icon;
+    VectorSet(cgs.oidInfo[2].origin, 600, 1800, 0);
+    cg_entities[900].currentState.modelindex2 = 2;
+    VectorSet(cg_entities[900].lerpOrigin, 600, 1800, 0);
+    const struct
+    {
+        int type;
+        int data;
+        int spawnflags;
+    } cases[] = {{ME_CONSTRUCT, 900, 0},
+                 {ME_DESTRUCT, 900, 0},
+                 {ME_DESTRUCT_2, 900, 0x40},
+                 {ME_COMMANDMAP_MARKER, 2, 0}};
+    for (const auto& c : cases)
+    {
+        cgs.oidInfo[2].spawnflags = c.spawnflags;
+        mapEntityCount = 1;
+        std::memset(&mapEntities[0], 0, sizeof(mapEntities[0]));
+        mapEntities[0].type = c.type;
+        mapEntities[0].data = c.data;
+        mapEntities[0].team = TEAM_AXIS;
+        // what the slot held before: a player at the far corner
+        mapEntities[0].x = 0;
+        mapEntities[0].y = 0;
+        clearDrawing();
+        CG_DrawMap(0, 0, 352, 352, 0, NULL, kfalse, 0.7f, kfalse);
+        std::vector<HostRenderCall> icons = pictures("gfx/test/objective_icon");
+        ASSERT_EQ(icons.size(), 1u) << c.type;
+        // 600 / 2400 x 352 = 88, (2400 - 1800) / 2400 x 352 = 88; 32 square, centred
+        EXPECT_NEAR(icons[0].v[0], 88 - 16, 0.01f) << c.type;
+        EXPECT_NEAR(icons[0].v[1], 88 - 16, 0.01f) << c.type;
+    }
+    mapEntityCount = 0;
+    std::memset(&cg_entities[900], 0, sizeof(centity_t));
+    std::memset(&cgs.oidInfo[2], 0, sizeof(cgs.oidInfo[2]));
 }
 
 TEST_F(AutomapTest, MissingCoordinatesSayWhyAndDrawNoGrid)

@@ -141,6 +141,28 @@ TEST_F(BlendTest, AspectMatteBarsOnlyWhenTheScreenIsNotThePictureShape)
     }
 }
 
+TEST_F(BlendTest, ABurningPlayerHearsTheFlamesAndTheirCrackle)
+{
+    cg_fxMedia.flameSound = trap_S_RegisterSound("sound/test/flame.wav", kfalse);
+    cg_fxLibMedia.flameCrackSound = trap_S_RegisterSound("sound/test/crack.wav", kfalse);
+    ASSERT_NE(cg_fxMedia.flameSound, cg_fxLibMedia.flameCrackSound);
+    cg.snap->ps.onFireStart = cg.time + 500;
+    cg.v_noFireTime = cg.time - 2000;
+    size_t before = host.sounds().size();
+    CG_DrawFireAndDamageBlends();
+    int flame = -1, crack = -1;
+    for (size_t i = before; i < host.sounds().size(); i++)
+    {
+        if (host.sounds()[i].sfx == cg_fxMedia.flameSound)
+            flame = host.sounds()[i].volume;
+        if (host.sounds()[i].sfx == cg_fxLibMedia.flameCrackSound)
+            crack = host.sounds()[i].volume;
+    }
+    EXPECT_GT(flame, 0);
+    EXPECT_EQ(crack, flame);
+    cg.snap->ps.onFireStart = 0;
+}
+
 TEST_F(BlendTest, HeartbeatSlowsFrom600msToNearlyASecond)
 {
     const int hit = cg.time;

@@ -222,6 +222,15 @@ TEST_F(CompassTest, RadarIconIsPlacedByBearingAndShrinksWithDistance)
     EXPECT_TRUE(pictures("gfx/misc/radarobjective").empty());
 }
 
+TEST_F(CompassTest, CarrierContactsShowWithTheRegisteredCarrierPicture)
+{
+    ASSERT_EQ(shaderName(cgs.media.vkrRadarCarrier), "gfx/misc/radarcarrier");
+    VectorSet(cg.vkrRadarPositions[0][5], 200, 0, 0);
+    drawCompass("1");
+    EXPECT_EQ(pictures("gfx/misc/radarcarrier").size(), 1u);
+    VectorClear(cg.vkrRadarPositions[0][5]);
+}
+
 TEST_F(CompassTest, FlagAtItsHomeMarkerIsHiddenOnTheCommandMap)
 {
     cgs.gametype = 2;

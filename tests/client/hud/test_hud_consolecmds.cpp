@@ -332,4 +332,47 @@ TEST_F(ConsoleWordsTest, RankIconsFromTheSecondRankOn)
     EXPECT_EQ(rankicons[0][0].shader, 0);
 }
 
+TEST_F(ConsoleWordsTest, LogInPasswordsGoToTheServerQuotedAndAreNeverShown)
+{
+    start();
+    struct Case
+    {
+        const char* cvar;
+        const char* password;
+        const char* sent; // "" for nothing
+    } cases[] = {
+        {"auth_rconPassword", "s3cret", "rconAuth \"s3cret\""},
+        {"auth_refereePassword", "ref pass", "ref \"ref pass\""},
+        // one argument: the separator does not start a second command
+        {"auth_rconPassword", "a;quit", "rconAuth \"a;quit\""},
+        {"auth_rconPassword", "bad\"pw", ""},
+        {"auth_refereePassword", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.password);
+        size_t mark = consoleMark();
+        size_t commands = host.clientCommands().size();
+        size_t consoleWords = host.consoleCommands().size();
+        host.cvars().set(c.cvar, c.password, HOST_SET_CONSOLE);
+        ASSERT_TRUE(walkFrame(0));
+        std::vector<std::string> sent(host.clientCommands().begin() + (long)commands,
+                                      host.clientCommands().end());
+        if (c.sent[0])
+            EXPECT_EQ(sent, std::vector<std::string>{c.sent});
+        else
+            EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(host.consoleCommands().size(), consoleWords);
+        if (c.password[0])
+        {
+            EXPECT_EQ(consoleSince(mark).find(c.password), std::string::npos) << consoleSince(mark);
+        }
+    }
+    // an unusable password is refused with a word on the console
+    host.cvars().set("auth_rconPassword", "x\ny", HOST_SET_CONSOLE);
+    size_t mark = consoleMark();
+    ASSERT_TRUE(walkFrame(0));
+    EXPECT_NE(consoleSince(mark).find("auth_rconPassword holds a character"), std::string::npos);
+}
+
 } // namespace clienttest

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cg_items.h"
 #include "cg_overlays.h"
 #include "hud_trace.h"
 
@@ -76,6 +77,25 @@ class DiagnosticsTest : public HudTest
         CG_AddLagometerSnapshotInfo(&snap);
     }
 };
+
+TEST_F(DiagnosticsTest, AKeyModelTurnsItsItemsWorldModelInTheRectangle)
+{
+    cg_items[5].models[0] = 77;
+    // a quarter turn of the slow sine: 30 degrees of yaw
+    cg.time = 3142;
+    size_t before = host.sceneEntities().size();
+    CG_DrawKeyModel(5, 10, 20, 64, 64, 0);
+    ASSERT_EQ(host.sceneEntities().size(), before + 1);
+    const refEntity_t& drawn = host.sceneEntities().back();
+    EXPECT_EQ(drawn.hModel, 77);
+    EXPECT_EQ(drawn.renderfx, 16);
+    EXPECT_NEAR(std::atan2(drawn.axis[0][1], drawn.axis[0][0]) * 180 / M_PI, 30, 0.01);
+    // an item number outside the table draws nothing
+    CG_DrawKeyModel(-1, 10, 20, 64, 64, 0);
+    CG_DrawKeyModel(MAX_ITEMS, 10, 20, 64, 64, 0);
+    EXPECT_EQ(host.sceneEntities().size(), before + 1);
+    cg_items[5].models[0] = 0;
+}
 
 TEST_F(DiagnosticsTest, FrameSamplesRiseYellowAboveTheMidLineAndFallBlueBelowIt)
 {

@@ -153,6 +153,48 @@ TEST_F(HudDrawingTest, FilledBarFractions)
     EXPECT_FLOAT_EQ(pics[1].v[1], 102 + 36 - 9);
 }
 
+TEST_F(HudDrawingTest, PercentBarsOfAGivenColour)
+{
+    const float fill[4] = {1, 0, 0, 1}, bg[4] = {0, 0, 0, 0.5f};
+    // vertical: the bottom quarter of the inner rectangle, 2 units inside the background
+    CG_VerticalPercentBarColor(100, 100, 50, 40, fill, bg, 0.25f);
+    std::vector<HostRenderCall> pics = pictures();
+    ASSERT_EQ(pics.size(), 2u);
+    EXPECT_FLOAT_EQ(pics[1].v[0], 102);
+    EXPECT_FLOAT_EQ(pics[1].v[3], 9);
+    EXPECT_FLOAT_EQ(pics[1].v[1], 102 + 36 - 9);
+
+    clearDrawing();
+    // horizontal from the left with a background: half of the 46 inner units
+    CG_HorizontalPercentBarColor(100, 100, 50, 40, fill, bg, 0.5f);
+    pics = pictures();
+    ASSERT_EQ(pics.size(), 2u);
+    EXPECT_FLOAT_EQ(pics[1].v[0], 102);
+    EXPECT_FLOAT_EQ(pics[1].v[2], 23);
+}
+
+const float kBigStringWhite[4] = {1, 1, 1, 1};
+
+TEST_F(HudDrawingTest, RightAlignedBigStringsEndAtX)
+{
+    struct
+    {
+        void (*draw)(const char*);
+    } cases[] = {{[](const char* s) { CG_DrawBigString2(200, 50, s, 1.0f); }},
+                 {[](const char* s) { CG_DrawBigStringColor2(200, 50, s, kBigStringWhite); }}};
+    for (const auto& c : cases)
+    {
+        clearDrawing();
+        c.draw("ab");
+        std::vector<HostRenderCall> pics = pictures();
+        // a shadow pass and a main pass of two 16-unit cells, starting 32 left of x
+        ASSERT_EQ(pics.size(), 4u);
+        EXPECT_FLOAT_EQ(pics[2].v[0], 200 - 32);
+        EXPECT_FLOAT_EQ(pics[3].v[0], 200 - 16);
+        EXPECT_FLOAT_EQ(pics[3].v[2], 16);
+    }
+}
+
 TEST_F(HudDrawingTest, NegativeWidthMirrorsAPictureInPlace)
 {
     CG_DrawPic(40, 10, -32, 16, cgs.media.whiteShader);

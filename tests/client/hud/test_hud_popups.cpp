@@ -54,6 +54,26 @@ class HudPopupTest : public HudTest
     }
 };
 
+TEST_F(HudPopupTest, FixedPopupTimesAndObjectiveRecordsByEntity)
+{
+    EXPECT_EQ(CG_TimeForPopup(0), 1000);
+    EXPECT_EQ(CG_TimeForBigPopup(3), 2500);
+    EXPECT_EQ(CG_PopupDuration(), 1000);
+    EXPECT_EQ(CG_PopupBigDuration(), 2500);
+    for (int i = 0; i < 18; i++)
+        cgs.oidInfo[i].entityNum = 100 + i % 9;
+    const struct
+    {
+        int entity;
+        int record; // -1 for none
+    } cases[] = {{100, 0}, {108, 8}, {104, 4}, {99, -1}, {109, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CG_OIDInfoForEntityNum(c.entity), c.record < 0 ? nullptr : &cgs.oidInfo[c.record])
+            << c.entity;
+    for (int i = 0; i < 18; i++)
+        cgs.oidInfo[i].entityNum = 0;
+}
+
 TEST_F(HudPopupTest, ThreePopupsInOneFrameShowOneSecondApartAndFadeOut)
 {
     const int t0 = cg.time;

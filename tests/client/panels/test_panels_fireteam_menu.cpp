@@ -1,9 +1,11 @@
 // The fireteam menu: key sequences and the commands they send, hidden entries, player pages.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "cg_fireteams.h"
+#include "cg_panelbuttons.h"
 #include "hud_host.h"
 
 extern vmCvar_t cg_quickMessageAlt;
@@ -210,6 +212,33 @@ TEST_F(FireteamMenuTest, EmptyPageFallsBackToTheRootWhenDrawn)
     CG_Fireteams_Draw();
     EXPECT_EQ(cgInput.ftMenuMode, 1);
     EXPECT_FALSE(drawing().empty());
+}
+
+TEST_F(FireteamMenuTest, TheMenuIsDrawnFromItsPanelButtons)
+{
+    CG_InitDisplayContext();
+    CG_Fireteams_Setup();
+    open(1);
+    clearDrawing();
+    CG_Fireteams_Draw();
+    // the backing and the title strip are tinted white pictures; the outline between them is
+    // drawn as one-unit strips, left out here
+    std::vector<HostRenderCall> whites;
+    bool tinted = false;
+    for (const HostRenderCall& c : drawing())
+    {
+        if (c.op == HOST_RENDER_SET_COLOR && std::fabs(c.v[3] - 191 / 255.0f) < 1e-5f)
+            tinted = true;
+        if (c.op == HOST_RENDER_STRETCH_PIC && shaderName(c.handle) == "white" && c.v[2] > 3 &&
+            c.v[3] > 3)
+            whites.push_back(c);
+    }
+    EXPECT_TRUE(tinted);
+    ASSERT_GE(whites.size(), 2u);
+    // the backing comes first and is the larger of the two pictures
+    EXPECT_GT(whites[0].v[2] * whites[0].v[3], whites[1].v[2] * whites[1].v[3]);
+    EXPECT_NEAR(whites[0].v[2] / whites[0].v[3], 202.0f / 134.0f, 0.01f);
+    EXPECT_NEAR(whites[1].v[2] / whites[1].v[3], 200.0f / 12.0f, 0.01f);
 }
 
 } // namespace

@@ -69,6 +69,18 @@ class OwnerDrawTest : public FeatureTest
     }
 };
 
+TEST(PreviewFlashTest, TheMuzzleLightStaysFiniteForEveryDraw)
+{
+    const struct
+    {
+        int draw;
+        float intensity;
+    } cases[] = {{0, 8.75f},         {32, 8.75f}, {1, 8.75f}, {8, 1.75f}, {31, 8.0f / 31 + 0.75f},
+                 {0x7fffffe0, 8.75f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(UI_PreviewFlashIntensity(c.draw), c.intensity) << c.draw;
+}
+
 TEST_F(OwnerDrawTest, HandicapAndEffectsStepAndWrap)
 {
     struct Case

@@ -210,6 +210,31 @@ TEST_F(WordTest, OrdersAcceptOneConversionOnly)
     EXPECT_EQ(host.commandBuffer(), "vsay_buddy 1\nvsay_team Attack\n");
 }
 
+TEST_F(WordTest, OrdersToTheWholeTeamLeaveOutTheLocalPlayer)
+{
+    start({"orders \"vsay_team %s\""});
+    struct Case
+    {
+        const char* ownName;
+        const char* expected;
+    } cases[] = {
+        {"Me", "vsay_team Bob\n"},
+        // the list holds cleaned names
+        {"^1M^7e", "vsay_team Bob\n"},
+        {"Other", "vsay_team Me\nvsay_team Bob\n"},
+    };
+    for (const Case& c : cases)
+    {
+        setCvar("name", c.ownName);
+        setPlayers({"Me", "Bob"});
+        setCvar("cg_selectedPlayer", "2");
+        size_t before = host.commandBuffer().size();
+        reopen();
+        click("orders \"vsay_team %s\"");
+        EXPECT_EQ(host.commandBuffer().substr(before), c.expected) << c.ownName;
+    }
+}
+
 TEST_F(WordTest, VoteAndReferenceWords)
 {
     start({"voteGame", "refGame", "voteTimelimit", "voteWarmupDamage", "voteInitToggles",

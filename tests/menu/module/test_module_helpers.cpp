@@ -180,6 +180,80 @@ TEST_F(ModuleHelperTest, PaintedTextUsesCodeColoursWithTheCallersAlpha)
     EXPECT_EQ(host.renderer().frameCalls().back().op, HOST_RENDER_SET_COLOR);
 }
 
+TEST_F(ModuleHelperTest, TheEditCursorStandsByItsOwnGlyphsPitch)
+{
+    fontInfo_t& font = uiInfo.uiDC.Assets.fonts[0];
+    run([&] { trap_R_RegisterFont("fixture", 16, &font); });
+    uiInfo.activeFont = 0;
+    uiInfo.uiDC.glconfig.vidWidth = 640;
+    uiInfo.uiDC.glconfig.vidHeight = 480;
+    uiInfo.uiDC.xscale = 1;
+    uiInfo.uiDC.yscale = 1;
+    uiInfo.uiDC.realTime = 0; // the blink is on
+    host.cvars().set("cg_wideScreen", "0", HOST_SET_CONSOLE);
+    // the marked character sits 1 unit into its cell, the cursor glyph 4
+    font.glyphs[(unsigned char)'A'].pitch = 1;
+    font.glyphs[(unsigned char)'|'].pitch = 4;
+    font.glyphs[(unsigned char)'|'].glyph = 4242;
+    vec4_t color = {1, 1, 1, 1};
+    struct Case
+    {
+        int cursorPos;
+        float fromFirstGlyph; // canvas units from the first character's glyph
+    } cases[] = {{0, 4 - 1}, {2, 2 * 8 + 4 - 1}};
+    for (const Case& c : cases)
+    {
+        host.renderer().beginFrame();
+        // glyph scale 3 at scale 1/3: one unit a glyph unit
+        run([&] { Text_PaintWithCursor(10, 100, 1.0f / 3, color, "AA", c.cursorPos, '|', 0, 0); });
+        std::vector<HostRenderCall> glyphs, cursors;
+        for (const HostRenderCall& call : host.renderer().frameCalls())
+            if (call.op == HOST_RENDER_STRETCH_PIC)
+                (call.handle == 4242 ? cursors : glyphs).push_back(call);
+        ASSERT_EQ(cursors.size(), 1u) << c.cursorPos;
+        ASSERT_FALSE(glyphs.empty());
+        // 0.75 screen pixels a canvas unit
+        EXPECT_NEAR(cursors[0].v[0] - glyphs[0].v[0], c.fromFirstGlyph * 0.75f, 0.001f)
+            << c.cursorPos;
+    }
+}
+
+TEST(DownloadEstimateTest, LargeSlowDownloadsDoNotOverflow)
+{
+    const struct
+    {
+        int size, count, rate, left;
+    } cases[] = {
+        // 1 GB, half in after 37 minutes: 4440 s in all, 2220 of them done
+        {1000000000, 500000000, 225225, 2220},
+        {1000, 500, 10, 100}, // under 1 KB the done share is not taken off
+        {2048, 1024, 1, 1024},
+        {2147483647, 2147483646, 1, 0},
+        {0, 10, 5, 0},
+        {4096, 10, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UI_DownloadTimeEstimate(c.size, c.count, c.rate), c.left) << c.size;
+}
+
+TEST(LoadPanelMeterTest, ARotatedPictureTurnsItsCornersAboutTheCentre)
+{
+    polyVert_t verts[4];
+    const vec2_t org = {100, 100};
+    SetupRotatedThing(verts, org, 20, 10, 90);
+    // a turn by -90 degrees: the top-left corner (-10, -5) goes to (-5, +10)
+    EXPECT_NEAR(verts[0].xyz[0], 95, 1e-4);
+    EXPECT_NEAR(verts[0].xyz[1], 110, 1e-4);
+    EXPECT_NEAR(verts[2].xyz[0], 105, 1e-4);
+    EXPECT_NEAR(verts[2].xyz[1], 90, 1e-4);
+    EXPECT_FLOAT_EQ(verts[2].st[0], 1);
+    EXPECT_EQ(verts[1].modulate[3], 255);
+    vec2_t axes[2];
+    MiniAngleToAxis(40, axes);
+    EXPECT_NEAR(axes[0][0], 0.76604444, 1e-6);
+    EXPECT_NEAR(axes[0][1], -0.64278764, 1e-6);
+}
+
 TEST_F(ModuleHelperTest, ClassicRendererBudgetDropsPolygonsPastItsLimits)
 {
     host.cvars().set("version", "ND 2.60b linux", HOST_SET_COMMAND_LINE);
