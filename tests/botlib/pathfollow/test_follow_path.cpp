@@ -347,7 +347,9 @@ TEST_F(FollowPathTest, OnlyAPlainSegmentFailsAfterThreeSecondsOnAnOrdinaryLadder
             Frame();
         EXPECT_EQ(!user.failures.empty(), c.fails);
         if (c.fails)
+        {
             EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+        }
         follower->Stop(true);
     }
 }
