@@ -580,8 +580,9 @@ Waypoint* PathPlannerWaypoint::_GetClosestWaypoint(const Vector3f& pos, NavFlags
 void PathPlannerWaypoint::PlanPathToGoal(Client* client, const Vector3f& start,
                                          const Vector3f& goal, NavFlags team)
 {
-    std::vector<Destination> goals(1, Destination(goal, 0.f));
-    PlanPathToNearestWithEntryPolicy(client, start, goals, team, false);
+    // kept between queries: a re-plan allocates nothing
+    m_SingleGoal.assign(1, Destination(goal, 0.f));
+    PlanPathToNearestWithEntryPolicy(client, start, m_SingleGoal, team, false);
 }
 
 int PathPlannerWaypoint::PlanPathToNearest(Client* client, const Vector3f& start,
@@ -707,7 +708,7 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
     m_OpenList.clear();
     for (Waypoint* wp : m_Start.m_Wp)
         if (wp)
-            m_OpenList.push_back(wp);
+            m_OpenList.push_back(OpenEntry{0.f, wp});
     _RunDijkstra(team);
     return static_cast<int>(m_GoalIndex);
 }
@@ -725,27 +726,36 @@ float PathPlannerWaypoint::RouteFactor(const Waypoint* next) const
     return base + static_cast<float>(h % 101u) * 0.0015f;
 }
 
+void PathPlannerWaypoint::HeapPlace(size_t slot, const OpenEntry& entry)
+{
+    m_OpenList[slot] = entry;
+    entry.m_Wp->m_HeapSlot = static_cast<int>(slot);
+}
+
 void PathPlannerWaypoint::HeapUp(size_t slot)
 {
+    const OpenEntry moving = m_OpenList[slot];
     while (slot > 0)
     {
         const size_t parent = (slot - 1) / 2;
-        if (!(m_OpenList[slot]->m_FinalCost < m_OpenList[parent]->m_FinalCost))
+        if (!(moving.m_Cost < m_OpenList[parent].m_Cost))
             break;
-        std::swap(m_OpenList[slot], m_OpenList[parent]);
+        HeapPlace(slot, m_OpenList[parent]);
         slot = parent;
     }
+    HeapPlace(slot, moving);
 }
 
 void PathPlannerWaypoint::HeapPush(Waypoint* wp)
 {
-    m_OpenList.push_back(wp);
+    m_OpenList.push_back(OpenEntry{wp->m_FinalCost, wp});
     HeapUp(m_OpenList.size() - 1);
 }
 
 Waypoint* PathPlannerWaypoint::HeapPop()
 {
-    Waypoint* top = m_OpenList.front();
+    Waypoint* top = m_OpenList.front().m_Wp;
+    top->m_HeapSlot = -1;
     const size_t size = m_OpenList.size();
     size_t hole = 0;
     for (;;)
@@ -755,9 +765,9 @@ Waypoint* PathPlannerWaypoint::HeapPop()
             break;
         const size_t right = left + 1;
         size_t child = left;
-        if (right < size && m_OpenList[right]->m_FinalCost < m_OpenList[left]->m_FinalCost)
+        if (right < size && m_OpenList[right].m_Cost < m_OpenList[left].m_Cost)
             child = right;
-        m_OpenList[hole] = m_OpenList[child];
+        HeapPlace(hole, m_OpenList[child]);
         hole = child;
     }
     if (hole != size - 1)
@@ -775,13 +785,15 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
 {
     const int serial = ++m_PathSerial;
     // the start slots may repeat one waypoint
-    std::vector<Waypoint*> starts;
-    for (Waypoint* wp : m_OpenList)
-        if (std::find(starts.begin(), starts.end(), wp) == starts.end())
-            starts.push_back(wp);
+    Waypoint* starts[2] = {nullptr, nullptr};
+    size_t startCount = 0;
+    for (const OpenEntry& entry : m_OpenList)
+        if (startCount < 2 && (startCount == 0 || starts[0] != entry.m_Wp))
+            starts[startCount++] = entry.m_Wp;
     m_OpenList.clear();
-    for (Waypoint* wp : starts)
+    for (size_t i = 0; i < startCount; ++i)
     {
+        Waypoint* wp = starts[i];
         wp->m_Parent = nullptr;
         wp->m_FinalCost = 0.f;
         wp->m_PathSerial = serial;
@@ -806,11 +818,12 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
             SetPlannerFlag(WAYPOINT_ISDONE, true);
             return;
         }
+        const float currentCost = current->m_FinalCost;
         for (Waypoint::ConnectionInfo& link : current->m_Connections)
         {
             Waypoint* next = link.m_Connection;
             const bool seen = next->m_PathSerial == serial;
-            if (seen && next->m_FinalCost <= current->m_FinalCost)
+            if (seen && next->m_FinalCost <= currentCost)
                 continue;
             if (!PassesTeam(next, team))
             {
@@ -825,7 +838,7 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
             if (next->IsAnyFlagOn(m_CallbackFlags) && m_Client &&
                 !bot.NavCallback(m_Client, next->GetNavigationFlags(), current, next))
                 continue;
-            float cost = current->m_FinalCost;
+            float cost = currentCost;
             if (!(link.m_ConnectionFlags & F_LNK_TELEPORT))
             {
                 float posture = 1.f;
@@ -850,9 +863,12 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
             {
                 next->m_Parent = current;
                 next->m_FinalCost = cost;
-                WaypointList::iterator it = std::find(m_OpenList.begin(), m_OpenList.end(), next);
-                if (it != m_OpenList.end())
-                    HeapUp(static_cast<size_t>(it - m_OpenList.begin()));
+                // the waypoint knows its heap slot: no scan of the open list
+                if (next->m_HeapSlot >= 0)
+                {
+                    m_OpenList[static_cast<size_t>(next->m_HeapSlot)].m_Cost = cost;
+                    HeapUp(static_cast<size_t>(next->m_HeapSlot));
+                }
                 else
                     HeapPush(next); // already expanded: expand it again at the lower cost
             }

@@ -161,6 +161,15 @@ class PathPlannerWaypoint : public PathPlannerBase
     static NavFlags m_CallbackFlags;
 
   private:
+    // one queued waypoint; the cost is a copy of its m_FinalCost so that
+    // heap moves compare without touching the waypoints
+    struct OpenEntry
+    {
+        float m_Cost;
+        Waypoint* m_Wp;
+    };
+    typedef std::vector<OpenEntry> OpenList;
+
     void _RunDijkstra(NavFlags team);
     bool PassesTeam(const Waypoint* next, NavFlags team) const;
     float RouteFactor(const Waypoint* next) const;
@@ -172,6 +181,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     void HeapPush(Waypoint* wp);
     Waypoint* HeapPop();
     void HeapUp(size_t slot);
+    void HeapPlace(size_t slot, const OpenEntry& entry);
     void ClearEntityConnections();
     void ReleaseScriptObject();
     static void AddConnectionLink(Waypoint* from, Waypoint* to, uint32_t flags);
@@ -180,7 +190,8 @@ class PathPlannerWaypoint : public PathPlannerBase
     BlockableList m_BlockableList;
     WaypointList m_SelectedWaypoints;
     WaypointList m_Solution;
-    WaypointList m_OpenList;
+    OpenList m_OpenList;
+    std::vector<Destination> m_SingleGoal;
     int m_OpenCount;
     int m_ClosedCount;
     Client* m_Client;
