@@ -26,6 +26,7 @@ namespace
 const int kColumns = 100;
 const int kRows = 50;
 const int kQueries = 400;
+const int kMapQueries = 20000; // the map is small: enough queries for a measurable round
 
 typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                               boost::property<boost::edge_weight_t, float>>
@@ -224,7 +225,7 @@ int main(int argc, char** argv)
         std::mt19937 random(13);
         std::uniform_int_distribution<size_t> pick(0, usable.size() - 1);
         std::vector<std::pair<size_t, size_t>> queries;
-        for (int q = 0; q < kQueries * 4; ++q)
+        for (int q = 0; q < kMapQueries; ++q)
             queries.push_back(std::make_pair(usable[pick(random)], usable[pick(random)]));
         Compare("map " KVR_MAP_WAYPOINTS, planner, mapGraph, mapPositions, queries, rounds);
     }
