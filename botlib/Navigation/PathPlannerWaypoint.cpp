@@ -726,30 +726,32 @@ float PathPlannerWaypoint::RouteFactor(const Waypoint* next) const
     return base + static_cast<float>(h % 101u) * 0.0015f;
 }
 
-void PathPlannerWaypoint::HeapPlace(size_t slot, const OpenEntry& entry)
+void PathPlannerWaypoint::HeapPlace(size_t slot, float cost, Waypoint* wp)
 {
-    m_OpenList[slot] = entry;
-    entry.m_Wp->m_HeapSlot = static_cast<int>(slot);
+    m_OpenList[slot].m_Cost = cost;
+    m_OpenList[slot].m_Wp = wp;
+    wp->m_HeapSlot = static_cast<int>(slot);
 }
 
-void PathPlannerWaypoint::HeapUp(size_t slot)
+// places the waypoint at the slot or above it while it costs strictly less
+// than the parent
+void PathPlannerWaypoint::HeapUp(size_t slot, float cost, Waypoint* wp)
 {
-    const OpenEntry moving = m_OpenList[slot];
     while (slot > 0)
     {
         const size_t parent = (slot - 1) / 2;
-        if (!(moving.m_Cost < m_OpenList[parent].m_Cost))
+        if (!(cost < m_OpenList[parent].m_Cost))
             break;
-        HeapPlace(slot, m_OpenList[parent]);
+        HeapPlace(slot, m_OpenList[parent].m_Cost, m_OpenList[parent].m_Wp);
         slot = parent;
     }
-    HeapPlace(slot, moving);
+    HeapPlace(slot, cost, wp);
 }
 
 void PathPlannerWaypoint::HeapPush(Waypoint* wp)
 {
-    m_OpenList.push_back(OpenEntry{wp->m_FinalCost, wp});
-    HeapUp(m_OpenList.size() - 1);
+    m_OpenList.emplace_back();
+    HeapUp(m_OpenList.size() - 1, wp->m_FinalCost, wp);
 }
 
 Waypoint* PathPlannerWaypoint::HeapPop()
@@ -767,14 +769,15 @@ Waypoint* PathPlannerWaypoint::HeapPop()
         size_t child = left;
         if (right < size && m_OpenList[right].m_Cost < m_OpenList[left].m_Cost)
             child = right;
-        HeapPlace(hole, m_OpenList[child]);
+        HeapPlace(hole, m_OpenList[child].m_Cost, m_OpenList[child].m_Wp);
         hole = child;
     }
     if (hole != size - 1)
     {
-        m_OpenList[hole] = m_OpenList[size - 1];
+        const float cost = m_OpenList[size - 1].m_Cost;
+        Waypoint* const last = m_OpenList[size - 1].m_Wp;
         m_OpenList.pop_back();
-        HeapUp(hole);
+        HeapUp(hole, cost, last);
     }
     else
         m_OpenList.pop_back();
@@ -865,10 +868,7 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
                 next->m_FinalCost = cost;
                 // the waypoint knows its heap slot: no scan of the open list
                 if (next->m_HeapSlot >= 0)
-                {
-                    m_OpenList[static_cast<size_t>(next->m_HeapSlot)].m_Cost = cost;
-                    HeapUp(static_cast<size_t>(next->m_HeapSlot));
-                }
+                    HeapUp(static_cast<size_t>(next->m_HeapSlot), cost, next);
                 else
                     HeapPush(next); // already expanded: expand it again at the lower cost
             }

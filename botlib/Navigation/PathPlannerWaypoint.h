@@ -162,7 +162,9 @@ class PathPlannerWaypoint : public PathPlannerBase
 
   private:
     // one queued waypoint; the cost is a copy of its m_FinalCost so that
-    // heap moves compare without touching the waypoints
+    // heap moves compare without touching the waypoints. Entries are copied
+    // field by field: a whole-entry copy right after a field store stalls the
+    // store forwarding.
     struct OpenEntry
     {
         float m_Cost;
@@ -180,8 +182,8 @@ class PathPlannerWaypoint : public PathPlannerBase
     void BuildSpatialDatabase();
     void HeapPush(Waypoint* wp);
     Waypoint* HeapPop();
-    void HeapUp(size_t slot);
-    void HeapPlace(size_t slot, const OpenEntry& entry);
+    void HeapUp(size_t slot, float cost, Waypoint* wp);
+    void HeapPlace(size_t slot, float cost, Waypoint* wp);
     void ClearEntityConnections();
     void ReleaseScriptObject();
     static void AddConnectionLink(Waypoint* from, Waypoint* to, uint32_t flags);
