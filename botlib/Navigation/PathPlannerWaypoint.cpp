@@ -285,6 +285,7 @@ void PathPlannerWaypoint::Unload()
     m_BlockableList.clear();
     m_Solution.clear();
     m_OpenList.clear();
+    m_OpenCosts.clear();
     m_ConnectWp = nullptr;
     // the slots would point at deleted waypoints
     ClearEntityConnections();
@@ -708,7 +709,7 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
     m_OpenList.clear();
     for (Waypoint* wp : m_Start.m_Wp)
         if (wp)
-            m_OpenList.push_back(OpenEntry{0.f, wp});
+            m_OpenList.push_back(wp);
     _RunDijkstra(team);
     return static_cast<int>(m_GoalIndex);
 }
@@ -728,8 +729,8 @@ float PathPlannerWaypoint::RouteFactor(const Waypoint* next) const
 
 void PathPlannerWaypoint::HeapPlace(size_t slot, float cost, Waypoint* wp)
 {
-    m_OpenList[slot].m_Cost = cost;
-    m_OpenList[slot].m_Wp = wp;
+    m_OpenCosts[slot] = cost;
+    m_OpenList[slot] = wp;
     wp->m_HeapSlot = static_cast<int>(slot);
 }
 
@@ -740,9 +741,9 @@ void PathPlannerWaypoint::HeapUp(size_t slot, float cost, Waypoint* wp)
     while (slot > 0)
     {
         const size_t parent = (slot - 1) / 2;
-        if (!(cost < m_OpenList[parent].m_Cost))
+        if (!(cost < m_OpenCosts[parent]))
             break;
-        HeapPlace(slot, m_OpenList[parent].m_Cost, m_OpenList[parent].m_Wp);
+        HeapPlace(slot, m_OpenCosts[parent], m_OpenList[parent]);
         slot = parent;
     }
     HeapPlace(slot, cost, wp);
@@ -750,13 +751,14 @@ void PathPlannerWaypoint::HeapUp(size_t slot, float cost, Waypoint* wp)
 
 void PathPlannerWaypoint::HeapPush(Waypoint* wp)
 {
-    m_OpenList.emplace_back();
+    m_OpenList.push_back(wp);
+    m_OpenCosts.push_back(wp->m_FinalCost);
     HeapUp(m_OpenList.size() - 1, wp->m_FinalCost, wp);
 }
 
 Waypoint* PathPlannerWaypoint::HeapPop()
 {
-    Waypoint* top = m_OpenList.front().m_Wp;
+    Waypoint* top = m_OpenList.front();
     top->m_HeapSlot = -1;
     const size_t size = m_OpenList.size();
     size_t hole = 0;
@@ -767,20 +769,24 @@ Waypoint* PathPlannerWaypoint::HeapPop()
             break;
         const size_t right = left + 1;
         size_t child = left;
-        if (right < size && m_OpenList[right].m_Cost < m_OpenList[left].m_Cost)
+        if (right < size && m_OpenCosts[right] < m_OpenCosts[left])
             child = right;
-        HeapPlace(hole, m_OpenList[child].m_Cost, m_OpenList[child].m_Wp);
+        HeapPlace(hole, m_OpenCosts[child], m_OpenList[child]);
         hole = child;
     }
     if (hole != size - 1)
     {
-        const float cost = m_OpenList[size - 1].m_Cost;
-        Waypoint* const last = m_OpenList[size - 1].m_Wp;
+        const float cost = m_OpenCosts[size - 1];
+        Waypoint* const last = m_OpenList[size - 1];
         m_OpenList.pop_back();
+        m_OpenCosts.pop_back();
         HeapUp(hole, cost, last);
     }
     else
+    {
         m_OpenList.pop_back();
+        m_OpenCosts.pop_back();
+    }
     return top;
 }
 
@@ -790,10 +796,11 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
     // the start slots may repeat one waypoint
     Waypoint* starts[2] = {nullptr, nullptr};
     size_t startCount = 0;
-    for (const OpenEntry& entry : m_OpenList)
-        if (startCount < 2 && (startCount == 0 || starts[0] != entry.m_Wp))
-            starts[startCount++] = entry.m_Wp;
+    for (Waypoint* wp : m_OpenList)
+        if (startCount < 2 && (startCount == 0 || starts[0] != wp))
+            starts[startCount++] = wp;
     m_OpenList.clear();
+    m_OpenCosts.clear();
     for (size_t i = 0; i < startCount; ++i)
     {
         Waypoint* wp = starts[i];

@@ -161,17 +161,6 @@ class PathPlannerWaypoint : public PathPlannerBase
     static NavFlags m_CallbackFlags;
 
   private:
-    // one queued waypoint; the cost is a copy of its m_FinalCost so that
-    // heap moves compare without touching the waypoints. Entries are copied
-    // field by field: a whole-entry copy right after a field store stalls the
-    // store forwarding.
-    struct OpenEntry
-    {
-        float m_Cost;
-        Waypoint* m_Wp;
-    };
-    typedef std::vector<OpenEntry> OpenList;
-
     void _RunDijkstra(NavFlags team);
     bool PassesTeam(const Waypoint* next, NavFlags team) const;
     float RouteFactor(const Waypoint* next) const;
@@ -192,7 +181,10 @@ class PathPlannerWaypoint : public PathPlannerBase
     BlockableList m_BlockableList;
     WaypointList m_SelectedWaypoints;
     WaypointList m_Solution;
-    OpenList m_OpenList;
+    // the open heap: the queued waypoints and, slot for slot, copies of their
+    // costs, so that heap moves compare without touching the waypoints
+    WaypointList m_OpenList;
+    std::vector<float> m_OpenCosts;
     std::vector<Destination> m_SingleGoal;
     int m_OpenCount;
     int m_ClosedCount;
