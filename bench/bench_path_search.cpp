@@ -117,7 +117,8 @@ bool BuildMapGraph(PathPlannerWaypoint& planner, Graph& graph, std::vector<Vecto
     const std::vector<Waypoint*>& wps = planner.GetWaypointList();
     if (wps.empty())
         return false;
-    graph = Graph(wps.size());
+    for (size_t i = 0; i < wps.size(); ++i)
+        boost::add_vertex(graph);
     std::unordered_map<const Waypoint*, size_t> index;
     for (size_t i = 0; i < wps.size(); ++i)
     {
