@@ -1,8 +1,11 @@
-// Path searches per second on a 5000-waypoint graph: the waypoint planner's
-// full query (nearest start and goal waypoints, then the search) against
-// Boost.Graph A* on the same graph and weights, timed in one process; prints
-// both rates and the ratio. Times are the process's CPU time, best of rounds.
+// Path searches per second on a 5000-waypoint graph and on the bundled map's
+// waypoints: the waypoint planner's full query (nearest start and goal
+// waypoints, then the search) against Boost.Graph A* on the same graph and
+// weights, timed in one process; prints both rates, checks that the cost sums
+// agree and prints the ratio, "met" when the planner is at least as fast.
+// Times are the process's CPU time, best of rounds.
 //   bench_path_search [rounds]
+#include "FileSystem.h"
 #include "NavigationManager.h"
 #include "PathPlannerWaypoint.h"
 
@@ -10,10 +13,12 @@
 #include <boost/graph/astar_search.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <time.h>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -21,6 +26,7 @@ namespace
 const int kColumns = 100;
 const int kRows = 50;
 const int kQueries = 400;
+const int kMapQueries = 20000; // the map is small: enough queries for a measurable round
 
 typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                               boost::property<boost::edge_weight_t, float>>
@@ -90,24 +96,58 @@ struct GoalVisitor : boost::default_astar_visitor
     }
     size_t m_Goal;
 };
-} // namespace
 
-int main(int argc, char** argv)
+float Posture(const Waypoint* wp)
 {
-    const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 3);
-    NavigationManager::GetInstance()->CreatePathPlanner(NAVID_WP);
-    PathPlannerWaypoint& planner = *static_cast<PathPlannerWaypoint*>(
-        NavigationManager::GetInstance()->GetCurrentPathPlanner());
-    Graph graph(kColumns * kRows);
-    std::vector<Vector3f> positions;
-    BuildGraph(planner, graph, positions);
+    if (wp->IsFlagOn(F_NAV_PRONE))
+        return 3.8f;
+    if (wp->IsFlagOn(F_NAV_CROUCH))
+        return 3.2f;
+    if (wp->IsFlagOn(F_NAV_SNEAK))
+        return 2.f;
+    return 1.f;
+}
 
-    std::mt19937 random(11);
-    std::uniform_int_distribution<size_t> pick(0, positions.size() - 1);
-    std::vector<std::pair<size_t, size_t>> queries;
-    for (int q = 0; q < kQueries; ++q)
-        queries.push_back(std::make_pair(pick(random), pick(random)));
+// the loaded map's open waypoints and links with the planner's costs for a
+// query without a bot; false when the map is missing or has a teleport link
+// (its zero cost would break the distance heuristic)
+bool BuildMapGraph(PathPlannerWaypoint& planner, Graph& graph, std::vector<Vector3f>& positions,
+                   std::vector<size_t>& usable)
+{
+    const std::vector<Waypoint*>& wps = planner.GetWaypointList();
+    if (wps.empty())
+        return false;
+    for (size_t i = 0; i < wps.size(); ++i)
+        boost::add_vertex(graph);
+    std::unordered_map<const Waypoint*, size_t> index;
+    for (size_t i = 0; i < wps.size(); ++i)
+    {
+        index[wps[i]] = i;
+        positions.push_back(wps[i]->GetPosition());
+    }
+    for (size_t i = 0; i < wps.size(); ++i)
+    {
+        if (!wps[i]->IsFlagOn(F_NAV_CLOSED) && !wps[i]->m_Connections.empty())
+            usable.push_back(i);
+        for (const Waypoint::ConnectionInfo& link : wps[i]->m_Connections)
+        {
+            const Waypoint* next = link.m_Connection;
+            if (link.m_ConnectionFlags & F_LNK_TELEPORT)
+                return false;
+            if (next->IsFlagOn(F_NAV_CLOSED) || (link.m_ConnectionFlags & F_LNK_CLOSED))
+                continue;
+            const size_t j = index[next];
+            boost::add_edge(i, j, (positions[j] - positions[i]).Length() * Posture(next), graph);
+        }
+    }
+    return true;
+}
 
+// times both searches on the queries; returns planner rate / Boost rate
+double Compare(const char* name, PathPlannerWaypoint& planner, const Graph& graph,
+               const std::vector<Vector3f>& positions,
+               const std::vector<std::pair<size_t, size_t>>& queries, int rounds)
+{
     double bestPlanner = 1e30, bestBoost = 1e30;
     double plannerSum = 0, boostSum = 0;
     std::vector<float> dist(positions.size());
@@ -142,13 +182,57 @@ int main(int argc, char** argv)
         }
         bestBoost = std::min(bestBoost, CpuSeconds() - t0);
     }
-    const double plannerRate = kQueries / bestPlanner;
-    const double boostRate = kQueries / bestBoost;
-    std::printf("graph: %zu waypoints, %d queries, best of %d rounds\n", positions.size(), kQueries,
-                rounds);
+    const double plannerRate = queries.size() / bestPlanner;
+    const double boostRate = queries.size() / bestBoost;
+    const bool agree = std::fabs(plannerSum - boostSum) <= 1e-4 * std::max(1.0, boostSum);
+    const double ratio = plannerRate / boostRate;
+    std::printf("%s: %zu waypoints, %zu queries, best of %d rounds\n", name, positions.size(),
+                queries.size(), rounds);
     std::printf("waypoint planner   %10.0f searches/s  (cost sum %.1f)\n", plannerRate, plannerSum);
-    std::printf("Boost.Graph A*     %10.0f searches/s  (cost sum %.1f)\n", boostRate, boostSum);
-    std::printf("ratio planner/Boost A*: %.2f\n", plannerRate / boostRate);
+    std::printf("Boost.Graph A*     %10.0f searches/s  (cost sum %.1f)%s\n", boostRate, boostSum,
+                agree ? "" : "  COST SUMS DIFFER");
+    std::printf("ratio planner/Boost A*: %.2f  (aim >= 1.00: %s)\n", ratio,
+                agree && ratio >= 1.0 ? "met" : "not met");
+    return ratio;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 3);
+    NavigationManager::GetInstance()->CreatePathPlanner(NAVID_WP);
+    PathPlannerWaypoint& planner = *static_cast<PathPlannerWaypoint*>(
+        NavigationManager::GetInstance()->GetCurrentPathPlanner());
+    {
+        Graph graph(kColumns * kRows);
+        std::vector<Vector3f> positions;
+        BuildGraph(planner, graph, positions);
+        std::mt19937 random(11);
+        std::uniform_int_distribution<size_t> pick(0, positions.size() - 1);
+        std::vector<std::pair<size_t, size_t>> queries;
+        for (int q = 0; q < kQueries; ++q)
+            queries.push_back(std::make_pair(pick(random), pick(random)));
+        Compare("graph", planner, graph, positions, queries, rounds);
+    }
+
+    // the bundled map, queries between its open linked waypoints
+    Graph mapGraph;
+    std::vector<Vector3f> mapPositions;
+    std::vector<size_t> usable;
+    if (FileSystem::InitRawFileSystem(KVR_DATA_DIR "/vexa-bot/nd") &&
+        FileSystem::Mount(KVR_DATA_DIR "/vexa-bot/nd") && planner.LoadFromFile(KVR_MAP_WAYPOINTS) &&
+        BuildMapGraph(planner, mapGraph, mapPositions, usable) && !usable.empty())
+    {
+        std::mt19937 random(13);
+        std::uniform_int_distribution<size_t> pick(0, usable.size() - 1);
+        std::vector<std::pair<size_t, size_t>> queries;
+        for (int q = 0; q < kMapQueries; ++q)
+            queries.push_back(std::make_pair(usable[pick(random)], usable[pick(random)]));
+        Compare("map " KVR_MAP_WAYPOINTS, planner, mapGraph, mapPositions, queries, rounds);
+    }
+    else
+        std::printf("map %s: not loaded\n", KVR_MAP_WAYPOINTS);
     NavigationManager::DeleteInstance();
+    FileSystem::ShutdownFileSystem();
     return 0;
 }

@@ -285,6 +285,7 @@ void PathPlannerWaypoint::Unload()
     m_BlockableList.clear();
     m_Solution.clear();
     m_OpenList.clear();
+    m_OpenCosts.clear();
     m_ConnectWp = nullptr;
     // the slots would point at deleted waypoints
     ClearEntityConnections();
@@ -580,8 +581,9 @@ Waypoint* PathPlannerWaypoint::_GetClosestWaypoint(const Vector3f& pos, NavFlags
 void PathPlannerWaypoint::PlanPathToGoal(Client* client, const Vector3f& start,
                                          const Vector3f& goal, NavFlags team)
 {
-    std::vector<Destination> goals(1, Destination(goal, 0.f));
-    PlanPathToNearestWithEntryPolicy(client, start, goals, team, false);
+    // kept between queries: a re-plan allocates nothing
+    m_SingleGoal.assign(1, Destination(goal, 0.f));
+    PlanPathToNearestWithEntryPolicy(client, start, m_SingleGoal, team, false);
 }
 
 int PathPlannerWaypoint::PlanPathToNearest(Client* client, const Vector3f& start,
@@ -725,27 +727,39 @@ float PathPlannerWaypoint::RouteFactor(const Waypoint* next) const
     return base + static_cast<float>(h % 101u) * 0.0015f;
 }
 
-void PathPlannerWaypoint::HeapUp(size_t slot)
+void PathPlannerWaypoint::HeapPlace(size_t slot, float cost, Waypoint* wp)
+{
+    m_OpenCosts[slot] = cost;
+    m_OpenList[slot] = wp;
+    wp->m_HeapSlot = static_cast<int>(slot);
+}
+
+// places the waypoint at the slot or above it while it costs strictly less
+// than the parent
+void PathPlannerWaypoint::HeapUp(size_t slot, float cost, Waypoint* wp)
 {
     while (slot > 0)
     {
         const size_t parent = (slot - 1) / 2;
-        if (!(m_OpenList[slot]->m_FinalCost < m_OpenList[parent]->m_FinalCost))
+        if (!(cost < m_OpenCosts[parent]))
             break;
-        std::swap(m_OpenList[slot], m_OpenList[parent]);
+        HeapPlace(slot, m_OpenCosts[parent], m_OpenList[parent]);
         slot = parent;
     }
+    HeapPlace(slot, cost, wp);
 }
 
 void PathPlannerWaypoint::HeapPush(Waypoint* wp)
 {
     m_OpenList.push_back(wp);
-    HeapUp(m_OpenList.size() - 1);
+    m_OpenCosts.push_back(wp->m_FinalCost);
+    HeapUp(m_OpenList.size() - 1, wp->m_FinalCost, wp);
 }
 
 Waypoint* PathPlannerWaypoint::HeapPop()
 {
     Waypoint* top = m_OpenList.front();
+    top->m_HeapSlot = -1;
     const size_t size = m_OpenList.size();
     size_t hole = 0;
     for (;;)
@@ -755,19 +769,24 @@ Waypoint* PathPlannerWaypoint::HeapPop()
             break;
         const size_t right = left + 1;
         size_t child = left;
-        if (right < size && m_OpenList[right]->m_FinalCost < m_OpenList[left]->m_FinalCost)
+        if (right < size && m_OpenCosts[right] < m_OpenCosts[left])
             child = right;
-        m_OpenList[hole] = m_OpenList[child];
+        HeapPlace(hole, m_OpenCosts[child], m_OpenList[child]);
         hole = child;
     }
     if (hole != size - 1)
     {
-        m_OpenList[hole] = m_OpenList[size - 1];
+        const float cost = m_OpenCosts[size - 1];
+        Waypoint* const last = m_OpenList[size - 1];
         m_OpenList.pop_back();
-        HeapUp(hole);
+        m_OpenCosts.pop_back();
+        HeapUp(hole, cost, last);
     }
     else
+    {
         m_OpenList.pop_back();
+        m_OpenCosts.pop_back();
+    }
     return top;
 }
 
@@ -775,13 +794,16 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
 {
     const int serial = ++m_PathSerial;
     // the start slots may repeat one waypoint
-    std::vector<Waypoint*> starts;
+    Waypoint* starts[2] = {nullptr, nullptr};
+    size_t startCount = 0;
     for (Waypoint* wp : m_OpenList)
-        if (std::find(starts.begin(), starts.end(), wp) == starts.end())
-            starts.push_back(wp);
+        if (startCount < 2 && (startCount == 0 || starts[0] != wp))
+            starts[startCount++] = wp;
     m_OpenList.clear();
-    for (Waypoint* wp : starts)
+    m_OpenCosts.clear();
+    for (size_t i = 0; i < startCount; ++i)
     {
+        Waypoint* wp = starts[i];
         wp->m_Parent = nullptr;
         wp->m_FinalCost = 0.f;
         wp->m_PathSerial = serial;
@@ -806,11 +828,12 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
             SetPlannerFlag(WAYPOINT_ISDONE, true);
             return;
         }
+        const float currentCost = current->m_FinalCost;
         for (Waypoint::ConnectionInfo& link : current->m_Connections)
         {
             Waypoint* next = link.m_Connection;
             const bool seen = next->m_PathSerial == serial;
-            if (seen && next->m_FinalCost <= current->m_FinalCost)
+            if (seen && next->m_FinalCost <= currentCost)
                 continue;
             if (!PassesTeam(next, team))
             {
@@ -825,7 +848,7 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
             if (next->IsAnyFlagOn(m_CallbackFlags) && m_Client &&
                 !bot.NavCallback(m_Client, next->GetNavigationFlags(), current, next))
                 continue;
-            float cost = current->m_FinalCost;
+            float cost = currentCost;
             if (!(link.m_ConnectionFlags & F_LNK_TELEPORT))
             {
                 float posture = 1.f;
@@ -850,9 +873,9 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
             {
                 next->m_Parent = current;
                 next->m_FinalCost = cost;
-                WaypointList::iterator it = std::find(m_OpenList.begin(), m_OpenList.end(), next);
-                if (it != m_OpenList.end())
-                    HeapUp(static_cast<size_t>(it - m_OpenList.begin()));
+                // the waypoint knows its heap slot: no scan of the open list
+                if (next->m_HeapSlot >= 0)
+                    HeapUp(static_cast<size_t>(next->m_HeapSlot), cost, next);
                 else
                     HeapPush(next); // already expanded: expand it again at the lower cost
             }

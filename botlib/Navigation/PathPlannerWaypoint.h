@@ -171,7 +171,8 @@ class PathPlannerWaypoint : public PathPlannerBase
     void BuildSpatialDatabase();
     void HeapPush(Waypoint* wp);
     Waypoint* HeapPop();
-    void HeapUp(size_t slot);
+    void HeapUp(size_t slot, float cost, Waypoint* wp);
+    void HeapPlace(size_t slot, float cost, Waypoint* wp);
     void ClearEntityConnections();
     void ReleaseScriptObject();
     static void AddConnectionLink(Waypoint* from, Waypoint* to, uint32_t flags);
@@ -180,7 +181,11 @@ class PathPlannerWaypoint : public PathPlannerBase
     BlockableList m_BlockableList;
     WaypointList m_SelectedWaypoints;
     WaypointList m_Solution;
+    // the open heap: the queued waypoints and, slot for slot, copies of their
+    // costs, so that heap moves compare without touching the waypoints
     WaypointList m_OpenList;
+    std::vector<float> m_OpenCosts;
+    std::vector<Destination> m_SingleGoal;
     int m_OpenCount;
     int m_ClosedCount;
     Client* m_Client;

@@ -39,6 +39,7 @@ void Waypoint::Reset()
     m_ConnectionFlags = 0;
     m_GoalIndex = 0;
     m_PathSerial = 0;
+    m_HeapSlot = -1;
     m_NavigationFlags = 0;
     m_Position = Vector3f(0.f, 0.f, 0.f);
     m_Facing = Vector3f(0.f, 0.f, 0.f);

@@ -54,26 +54,28 @@ class Waypoint
     const PropertyMap& GetPropertyMap() const { return m_PropertyList; }
     PropertyMap& GetPropertyMap() { return m_PropertyList; }
 
-    // search scratch
+    // search scratch and what a search reads of each waypoint, kept together
+    // at the front so that one link costs as few cache lines as possible
     Waypoint* m_Parent;
-    float m_GivenCost;
     float m_FinalCost;
-    float m_HeuristicCost;
-    NavFlags m_ConnectionFlags;
-    int m_GoalIndex;
     int m_PathSerial;
-
+    int m_HeapSlot; // slot on the open heap while queued, else -1
+    int m_GoalIndex;
     NavFlags m_NavigationFlags;
     Vector3f m_Position;
+    uint32_t m_Mark;
+    ConnectionList m_Connections;
+
+    float m_GivenCost;
+    float m_HeuristicCost;
+    NavFlags m_ConnectionFlags;
     Vector3f m_Facing;
     float m_Radius;
-    uint32_t m_Mark;
     uint32_t m_UID;
     GameEntity m_Entity;
     uint32_t m_OnPathThrough;
     uint32_t m_OnPathThroughParam;
     std::string m_WaypointName;
-    ConnectionList m_Connections;
     PropertyMap m_PropertyList;
     unsigned m_Locked : 1;
 

@@ -154,6 +154,118 @@ TEST_F(NavTest, RouteCostsAgreeWithBoostDijkstra)
     }
 }
 
+// The search as its rules read, for a query without a bot and without a team:
+// an array heap on the cost (a child moves up only when strictly cheaper, the
+// hole goes down into the cheaper child, the left one on ties) and a cheaper
+// route found by scanning the open list. Returns the route's UIDs, goal first.
+namespace
+{
+std::vector<uint32_t> ReferenceRoute(const Waypoint* start, const Waypoint* goal)
+{
+    std::map<const Waypoint*, float> cost;
+    std::map<const Waypoint*, const Waypoint*> parent;
+    std::vector<const Waypoint*> heap;
+    const auto up = [&](size_t slot)
+    {
+        while (slot > 0 && cost[heap[slot]] < cost[heap[(slot - 1) / 2]])
+        {
+            std::swap(heap[slot], heap[(slot - 1) / 2]);
+            slot = (slot - 1) / 2;
+        }
+    };
+    cost[start] = 0.f;
+    parent[start] = nullptr;
+    heap.push_back(start);
+    while (!heap.empty())
+    {
+        const Waypoint* current = heap[0];
+        size_t hole = 0;
+        while (2 * hole + 1 < heap.size())
+        {
+            size_t child = 2 * hole + 1;
+            if (child + 1 < heap.size() && cost[heap[child + 1]] < cost[heap[child]])
+                ++child;
+            heap[hole] = heap[child];
+            hole = child;
+        }
+        if (hole + 1 != heap.size())
+        {
+            heap[hole] = heap.back();
+            heap.pop_back();
+            up(hole);
+        }
+        else
+            heap.pop_back();
+        if (current == goal)
+        {
+            std::vector<uint32_t> route;
+            for (const Waypoint* wp = current; wp; wp = parent[wp])
+                route.push_back(wp->GetUID());
+            return route;
+        }
+        for (const auto& link : current->m_Connections)
+        {
+            const Waypoint* next = link.m_Connection;
+            const bool seen = cost.count(next) != 0;
+            if (seen && cost[next] <= cost[current])
+                continue;
+            if (next->IsFlagOn(F_NAV_CLOSED) || (link.m_ConnectionFlags & F_LNK_CLOSED))
+                continue;
+            const float posture = next->IsFlagOn(F_NAV_PRONE)    ? 3.8f
+                                  : next->IsFlagOn(F_NAV_CROUCH) ? 3.2f
+                                  : next->IsFlagOn(F_NAV_SNEAK)  ? 2.f
+                                                                 : 1.f;
+            const float c =
+                (link.m_ConnectionFlags & F_LNK_TELEPORT)
+                    ? cost[current]
+                    : cost[current] +
+                          (next->GetPosition() - current->GetPosition()).Length() * posture;
+            if (!seen)
+            {
+                cost[next] = c;
+                parent[next] = current;
+                heap.push_back(next);
+                up(heap.size() - 1);
+            }
+            else if (c < cost[next])
+            {
+                cost[next] = c;
+                parent[next] = current;
+                const auto it = std::find(heap.begin(), heap.end(), next);
+                if (it != heap.end())
+                    up(static_cast<size_t>(it - heap.begin()));
+                else
+                    heap.push_back(next), up(heap.size() - 1);
+            }
+        }
+    }
+    return std::vector<uint32_t>();
+}
+} // namespace
+
+// the grid's even spacing gives many routes of equal cost: every pair of
+// waypoints must get the route the heap rules pick among them
+TEST_F(NavTest, TiedRoutesFollowTheHeapRules)
+{
+    ASSERT_TRUE(LoadMap("grid", 9, Grid()));
+    const auto& list = planner->GetWaypointList();
+    for (const Waypoint* from : list)
+        for (const Waypoint* to : list)
+        {
+            // a start on its goal arrives without a search
+            if (from == to || from->IsFlagOn(F_NAV_CLOSED) || to->IsFlagOn(F_NAV_CLOSED))
+                continue;
+            planner->PlanPathToGoal(nullptr, from->GetPosition(), to->GetPosition(), 0);
+            const std::vector<uint32_t> expected = ReferenceRoute(from, to);
+            ASSERT_EQ(planner->FoundGoal(), !expected.empty())
+                << from->GetUID() << " to " << to->GetUID();
+            if (!expected.empty())
+            {
+                ASSERT_EQ(SolutionUids(), expected) << from->GetUID() << " to " << to->GetUID();
+            }
+        }
+}
+
 TEST_F(NavTest, ProneLinkOfLengthHundredCostsThreeEighty)
 {
     ASSERT_TRUE(LoadMap("grid", 9, Grid()));
