@@ -195,6 +195,29 @@ bool HostServer::loadModule(const std::string& path)
     return true;
 }
 
+void HostServer::bindLinkedModule(HostModule::dllEntry_t dllEntry, HostModule::vmMain_t vmMain)
+{
+    g_activeServer = this;
+    module_.bindLinked(dllEntry, vmMain, systemCall);
+}
+
+void HostServer::runInModule(void (*fn)(void* ctx), void* ctx)
+{
+    g_activeServer = this;
+    moduleDepth_++;
+    try
+    {
+        fn(ctx);
+    }
+    catch (const HostLevelError& e)
+    {
+        moduleDepth_--;
+        endLevelAfterError(e.message);
+        return;
+    }
+    moduleDepth_--;
+}
+
 void HostServer::print(const std::string& text)
 {
     if (console_.size() < kMaxConsoleText)
