@@ -244,6 +244,22 @@ void HostServer::recordCall(int number, const std::string& text)
         callLog_.push_back(HostCallRecord{number, text});
 }
 
+void HostServer::clearRecords()
+{
+    std::vector<HostCallRecord>().swap(callLog_);
+    callCounts_.clear();
+    std::string().swap(console_);
+    std::vector<std::string>().swap(faults_);
+    std::vector<HostConsoleCommand>().swap(queued_);
+    std::vector<std::string>().swap(executed_);
+    std::vector<std::string>().swap(broadcast_);
+    for (HostClient& c : clients_)
+    {
+        c.serverCommandsTrimmed += c.serverCommands.size();
+        std::vector<std::string>().swap(c.serverCommands);
+    }
+}
+
 int HostServer::callCount(int number) const
 {
     auto it = callCounts_.find(number);

@@ -134,6 +134,9 @@ class HostServer
     int maxClients() const;
 
     // --- inspection
+    // Forgets what was recorded so far (call log and counts, console text, faults, executed,
+    // queued and broadcast commands, the clients' server commands), so a long run keeps little.
+    void clearRecords();
     HostCvars& cvars() { return cvars_; }
     HostFiles& files() { return files_; }
     HostScriptParser& parser() { return parser_; }

@@ -22,6 +22,13 @@ bool level(int clients);
 // ends the level, so that the next level() starts a fresh one
 void endLevel();
 
+// Held through one input: the host forgets the input's records at the end, so that every
+// input frees what it takes (the fuzzer then checks leaks rarely) and a long run keeps little.
+struct Input
+{
+    ~Input() { host().clearRecords(); }
+};
+
 // Runs `fn` inside the module as a host call would: a fatal error of the module leaves it.
 template <class Fn> void run(Fn fn)
 {

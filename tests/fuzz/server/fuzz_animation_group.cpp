@@ -7,6 +7,7 @@
 
 KVR_FUZZ_TARGET(animation_group)
 {
+    fuzzServer::Input input;
     static const char* const path = "animations/fuzz/fuzz.aninc";
     fuzzServer::writeFile(path, data, size);
     static animModelInfo_t model;

@@ -20,6 +20,7 @@ int registerSound(const char*)
 
 KVR_FUZZ_TARGET(animation_script)
 {
+    fuzzServer::Input input;
     static animScriptData_t* scriptData = new animScriptData_t;
     static std::string text;
     text.assign(reinterpret_cast<const char*>(data), size < 99998 ? size : 99998);

@@ -5,6 +5,7 @@
 
 KVR_FUZZ_TARGET(campaign)
 {
+    fuzzServer::Input input;
     if (!fuzzServer::level(0))
         return 0;
     fuzzServer::writeFile("scripts/fuzz.campaign", data, size);

@@ -8,6 +8,7 @@
 
 KVR_FUZZ_TARGET(character)
 {
+    fuzzServer::Input input;
     static const char* const path = "characters/fuzz/fuzz.char";
     fuzzServer::writeFile(path, data, size);
     static bg_characterDef_t def;

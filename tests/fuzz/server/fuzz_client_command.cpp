@@ -7,6 +7,7 @@
 
 KVR_FUZZ_TARGET(client_command)
 {
+    fuzzServer::Input input;
     if (!fuzzServer::level(2))
         return 0;
     HostServer& server = fuzzServer::host();

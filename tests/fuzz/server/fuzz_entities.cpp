@@ -5,6 +5,7 @@
 
 KVR_FUZZ_TARGET(entities)
 {
+    fuzzServer::Input input;
     fuzzServer::endLevel();
     fuzzServer::writeFile("maps/fuzz_entities.map", data, size);
     HostServer& server = fuzzServer::host();

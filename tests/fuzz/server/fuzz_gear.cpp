@@ -7,6 +7,7 @@
 
 KVR_FUZZ_TARGET(gear)
 {
+    fuzzServer::Input input;
     static const char* const path = "maps/fuzz.gear";
     fuzzServer::writeFile(path, data, size);
     static vkr_gearDef_t def;

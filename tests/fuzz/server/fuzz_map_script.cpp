@@ -19,6 +19,7 @@ const char kMap[] =
 
 KVR_FUZZ_TARGET(map_script)
 {
+    fuzzServer::Input input;
     fuzzServer::endLevel();
     static bool mapWritten = false;
     if (!mapWritten)

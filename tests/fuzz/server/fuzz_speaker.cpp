@@ -5,6 +5,7 @@
 
 KVR_FUZZ_TARGET(speaker)
 {
+    fuzzServer::Input input;
     static const char* const path = "sound/maps/fuzz.sps";
     fuzzServer::writeFile(path, data, size);
     fuzzServer::run(

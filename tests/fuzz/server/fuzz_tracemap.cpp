@@ -5,6 +5,7 @@
 
 KVR_FUZZ_TARGET(tracemap)
 {
+    fuzzServer::Input input;
     static const vec2_t mins = {-1024, 1024}, maxs = {1024, -1024};
     fuzzServer::run(
         [data, size]

@@ -7,6 +7,7 @@
 
 KVR_FUZZ_TARGET(userinfo)
 {
+    fuzzServer::Input input;
     std::vector<std::string> lines = FuzzLines(data, size);
     if (lines.empty() || !fuzzServer::level(0))
         return 0;

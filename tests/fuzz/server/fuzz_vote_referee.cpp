@@ -8,6 +8,7 @@
 
 KVR_FUZZ_TARGET(vote_referee)
 {
+    fuzzServer::Input input;
     if (!fuzzServer::level(2))
         return 0;
     HostServer& server = fuzzServer::host();

@@ -7,6 +7,7 @@
 
 KVR_FUZZ_TARGET(weapon)
 {
+    fuzzServer::Input input;
     static const char* const path = "custom/fuzz/weapons/fuzz.specs";
     fuzzServer::writeFile(path, data, size);
     static vkr_weaponDef_t def;
