@@ -1,5 +1,6 @@
 // Turning the map's entity text into entities: spawn variables, the field and
 // spawn tables, and the world's settings.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -248,6 +249,18 @@ static kboolean G_SpawnRawString(const char* key, const char* defaultString, con
     return kfalse;
 }
 
+// map text never means an infinite or undefined number ("inf", "nan", "1e99"): it reads as zero
+static float G_FiniteOrZero(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+static void G_FiniteVector(float* v, int count)
+{
+    for (int i = 0; i < count; i++)
+        v[i] = G_FiniteOrZero(v[i]);
+}
+
 kboolean G_SpawnStringExt(const char* key, const char* defaultString, char** out, const char* file,
                           int line)
 {
@@ -262,7 +275,7 @@ kboolean G_SpawnFloatExt(const char* key, const char* defaultString, float* out,
 {
     const char* value;
     kboolean present = G_SpawnRawString(key, defaultString, &value, file, line);
-    *out = (float)atof(value);
+    *out = G_FiniteOrZero((float)atof(value));
     return present;
 }
 
@@ -281,6 +294,7 @@ kboolean G_SpawnVectorExt(const char* key, const char* defaultString, float* out
     const char* value;
     kboolean present = G_SpawnRawString(key, defaultString, &value, file, line);
     sscanf(value, "%f %f %f", &out[0], &out[1], &out[2]);
+    G_FiniteVector(out, 3);
     return present;
 }
 
@@ -290,6 +304,7 @@ kboolean G_SpawnVector2DExt(const char* key, const char* defaultString, float* o
     const char* value;
     kboolean present = G_SpawnRawString(key, defaultString, &value, file, line);
     sscanf(value, "%f %f", &out[0], &out[1]);
+    G_FiniteVector(out, 2);
     return present;
 }
 
@@ -332,6 +347,7 @@ void G_ParseField(const char* key, const char* value, gentity_t* ent)
             // components the text leaves out stay zero
             vec3_t vec = {0, 0, 0};
             sscanf(value, "%f %f %f", &vec[0], &vec[1], &vec[2]);
+            G_FiniteVector(vec, 3);
             memcpy(b + f->ofs, vec, sizeof(vec));
             break;
         }
@@ -343,13 +359,13 @@ void G_ParseField(const char* key, const char* value, gentity_t* ent)
         }
         case F_FLOAT:
         {
-            float v = (float)atof(value);
+            float v = G_FiniteOrZero((float)atof(value));
             memcpy(b + f->ofs, &v, sizeof(v));
             break;
         }
         case F_ANGLEHACK:
         {
-            vec3_t vec = {0, (float)atof(value), 0};
+            vec3_t vec = {0, G_FiniteOrZero((float)atof(value)), 0};
             memcpy(b + f->ofs, vec, sizeof(vec));
             break;
         }
