@@ -53,6 +53,8 @@ HostClientGame& host()
         atexit(removeWriteDir);
         client = new HostClientGame;
         client->setOutput(quiet, nullptr);
+        // a log of every call would grow through the whole run
+        client->setCallLogging(false);
         client->setRoots(KVR_DATA_DIR, "", writeDir());
         client->bindLinkedModule(dllEntry, vmMain);
     }
