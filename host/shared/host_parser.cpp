@@ -475,7 +475,6 @@ bool HostScriptParser::read(int handle, HostToken& token)
         token = src.last;
         return true;
     }
-    int expansions = 0;
     for (;;)
     {
         HostToken t;
@@ -486,6 +485,7 @@ bool HostScriptParser::read(int handle, HostToken& token)
         }
         else
         {
+            src.expansions = 0;
             bool got = false;
             if (!lexToken(src, t, false, got))
                 return false;
@@ -513,7 +513,7 @@ bool HostScriptParser::read(int handle, HostToken& token)
             auto it = src.defines.find(t.string);
             if (it != src.defines.end())
             {
-                if (++expansions > kMaxExpansions)
+                if (++src.expansions > kMaxExpansions)
                     return fail(src, "#define " + t.string + " expands into itself");
                 // the expansion takes the place and line of the name
                 for (auto r = it->second.rbegin(); r != it->second.rend(); ++r)

@@ -87,6 +87,9 @@ class HostScriptParser
         std::vector<Script> scripts;
         std::map<std::string, std::vector<HostToken>> defines;
         std::vector<HostToken> pending; // back() is read next
+        // macros expanded since the last token read from the text: bounds a macro that
+        // names itself inside its own expansion (its output would never end)
+        int expansions = 0;
         std::vector<Condition> conditions;
         HostToken last;
         bool hasLast = false;

@@ -15,9 +15,11 @@ namespace fuzzMenu
 HostMenu& host();
 // writes the bytes as a file of the write folder, which the host searches first
 void writeFile(const std::string& path, const uint8_t* data, size_t size);
-// runs module code as the host would: a module error leaves it
+// runs module code as the host would: a module error leaves it; the host's call log is
+// cleared after, or it would grow through the whole run
 inline void run(const std::function<void()>& fn)
 {
     host().runGuarded(fn);
+    host().clearCallLog();
 }
 } // namespace fuzzMenu

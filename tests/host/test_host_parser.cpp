@@ -188,6 +188,9 @@ TEST_F(HostParserTest, BadSourcesEndWithAClearMessage)
         {"unknown directive", "#pragma once\n", "unknown precompiler directive #pragma"},
         {"macro with parameters", "#define F(x) x\n", "macros with parameters are not supported"},
         {"self-expanding define", "#define X X Y\nX\n", "expands into itself"},
+        // each expansion yields tokens before the name again: the output would never end
+        {"define naming itself later", "#define X #define X 10\nmenuDef X\n",
+         "expands into itself"},
         {"include outside the root", "#include \"../../etc/passwd\"\n", "'..' in path"},
         {"missing include", "#include \"nowhere.h\"\n", "cannot open \"nowhere.h\""},
         {"include loop", "#include \"loop.h\"\n", "nested too deeply"},

@@ -14,8 +14,7 @@ KVR_FUZZ_TARGET(mapinfo)
     std::string map = text.substr(0, split);
     std::string campaign = split == std::string::npos ? "" : text.substr(split + 14);
     fuzzMenu::writeFile("scripts/fuzz.mapinfo", (const uint8_t*)map.data(), map.size());
-    fuzzMenu::writeFile("scripts/fuzz.campaign", (const uint8_t*)campaign.data(),
-                        campaign.size());
+    fuzzMenu::writeFile("scripts/fuzz.campaign", (const uint8_t*)campaign.data(), campaign.size());
     fuzzMenu::run(
         []
         {
