@@ -7,6 +7,7 @@
 #   make cross-test  also run the tests of both ARM builds under qemu
 #   make bench  build and run the benchmarks (ratios against a reference run)
 #   make soak   64 bots for an hour of game time, memory and log checked (not in CI)
+#   make fuzz   the fuzz targets with clang and libFuzzer, FUZZ_SECONDS each (not in CI)
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 NATIVE_DIR := build/native
@@ -17,13 +18,16 @@ debarch_aarch64 := arm64
 debarch_armhf := armhf
 
 .PHONY: deps deps-cross build configure-test test run run-client run-menu cross cross-test \
-	configure-bench bench soak clean
+	configure-bench bench soak fuzz deps-fuzz clean
 
 deps:
 	@scripts/install-deps
 
 deps-cross:
 	@scripts/install-deps --cross
+
+deps-fuzz:
+	@scripts/install-deps --fuzz
 
 # the deliverables and the stand-in host, optimised; the tests live in the sanitizer build
 build: deps
@@ -98,6 +102,13 @@ SOAK_ARGS ?=
 soak: configure-bench
 	@cmake --build $(BENCH_DIR) -j $(JOBS) --target soak_bots
 	$(BENCH_DIR)/bench/soak_bots $(SOAK_ARGS)
+
+# every fuzz target for FUZZ_SECONDS, as many at once as FUZZ_JOBS (the cores); FUZZ_TARGETS
+# picks some; findings are kept under tests/fuzz/crashes/ and printed with their stack
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
+fuzz: deps-fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" scripts/fuzz
 
 clean:
 	rm -rf build

@@ -21,6 +21,17 @@ if(KVR_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# the fuzz build (make fuzz, clang): every object carries libFuzzer's coverage counters
+if(KVR_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    # clang finds <quadmath.h> only in GCC's own header folder: that header alone, copied
+    execute_process(COMMAND gcc -print-file-name=include OUTPUT_VARIABLE KVR_GCC_INCLUDE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    file(COPY ${KVR_GCC_INCLUDE}/quadmath.h ${KVR_GCC_INCLUDE}/quadmath_weak.h
+         DESTINATION ${CMAKE_BINARY_DIR}/quadmath)
+    include_directories(AFTER SYSTEM ${CMAKE_BINARY_DIR}/quadmath)
+endif()
+
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm|aarch64)")
     # GCC's notes on its 7.1 parameter-passing change: nothing here links with older code
     add_compile_options(-Wno-psabi)

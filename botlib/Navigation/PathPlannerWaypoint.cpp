@@ -1,5 +1,7 @@
 #include "PathPlannerWaypoint.h"
 
+#include <cmath>
+
 #include "EngineFuncs.h"
 #include "File.h"
 #include "FileSystem.h"
@@ -199,6 +201,16 @@ bool PathPlannerWaypoint::Load(const std::string& map, bool)
     return false;
 }
 
+static bool WaypointNumbersFinite(const Waypoint& wp)
+{
+    const Vector3f& p = wp.GetPosition();
+    const Vector3f& f = wp.GetFacing();
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(p[i]) || !std::isfinite(f[i]))
+            return false;
+    return std::isfinite(wp.GetRadius());
+}
+
 bool PathPlannerWaypoint::LoadFromFile(const std::string& fileName)
 {
     Unload();
@@ -249,6 +261,16 @@ bool PathPlannerWaypoint::LoadFromFile(const std::string& fileName)
         Unload();
         return false;
     }
+    // a position, facing or radius that is no number would poison every distance
+    for (const Waypoint* wp : m_WaypointList)
+        if (!WaypointNumbersFinite(*wp))
+        {
+            LOGERR(va("Unable to Load Waypoint: %s (waypoint %u holds a value that is no number)",
+                      fileName.c_str(), wp->GetUID())
+                       .c_str());
+            Unload();
+            return false;
+        }
     if (version < GetLatestFileVersion())
         LOGWARN(va("Waypoint file %s is version %d, latest version is %d", fileName.c_str(),
                    version, GetLatestFileVersion())

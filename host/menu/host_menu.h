@@ -99,6 +99,7 @@ class HostMenu
     HostScriptParser& parser() { return parser_; }
     HostModule& module() { return module_; }
     const std::vector<HostMenuCall>& callLog() const { return callLog_; }
+    void clearCallLog() { callLog_.clear(); }
     int callCount(int number) const;
     const std::vector<std::string>& faults() const { return faults_; }
     const std::string& consoleText() const { return console_; }

@@ -189,6 +189,29 @@ bool HostServer::loadModule(const std::string& path)
     return true;
 }
 
+void HostServer::bindLinkedModule(HostModule::dllEntry_t dllEntry, HostModule::vmMain_t vmMain)
+{
+    g_activeServer = this;
+    module_.bindLinked(dllEntry, vmMain, systemCall);
+}
+
+void HostServer::runInModule(void (*fn)(void* ctx), void* ctx)
+{
+    g_activeServer = this;
+    moduleDepth_++;
+    try
+    {
+        fn(ctx);
+    }
+    catch (const HostLevelError& e)
+    {
+        moduleDepth_--;
+        endLevelAfterError(e.message);
+        return;
+    }
+    moduleDepth_--;
+}
+
 void HostServer::print(const std::string& text)
 {
     if (console_.size() < kMaxConsoleText)
@@ -213,6 +236,22 @@ void HostServer::recordCall(int number, const std::string& text)
     callCounts_[number]++;
     if (callLog_.size() < kMaxCallLog)
         callLog_.push_back(HostCallRecord{number, text});
+}
+
+void HostServer::clearRecords()
+{
+    std::vector<HostCallRecord>().swap(callLog_);
+    callCounts_.clear();
+    std::string().swap(console_);
+    std::vector<std::string>().swap(faults_);
+    std::vector<HostConsoleCommand>().swap(queued_);
+    std::vector<std::string>().swap(executed_);
+    std::vector<std::string>().swap(broadcast_);
+    for (HostClient& c : clients_)
+    {
+        c.serverCommandsTrimmed += c.serverCommands.size();
+        std::vector<std::string>().swap(c.serverCommands);
+    }
 }
 
 int HostServer::callCount(int number) const

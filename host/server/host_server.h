@@ -89,6 +89,11 @@ class HostServer
     void setRoots(const std::string& baseDir, const std::string& gameDir,
                   const std::string& writeDir);
     bool loadModule(const std::string& path);
+    // Takes the module's entry points linked into the program itself (fuzz targets).
+    void bindLinkedModule(HostModule::dllEntry_t dllEntry, HostModule::vmMain_t vmMain);
+    // Runs a function of the linked module as if the host had called the module: a fatal
+    // error leaves it and ends the level, as it would leave a call through vmMain.
+    void runInModule(void (*fn)(void* ctx), void* ctx);
     void setRandomSeed(int seed) { seed_ = seed; }
 
     // --- console
@@ -142,6 +147,9 @@ class HostServer
     int maxClients() const;
 
     // --- inspection
+    // Forgets what was recorded so far (call log and counts, console text, faults, executed,
+    // queued and broadcast commands, the clients' server commands), so a long run keeps little.
+    void clearRecords();
     HostCvars& cvars() { return cvars_; }
     HostFiles& files() { return files_; }
     HostScriptParser& parser() { return parser_; }

@@ -2,6 +2,7 @@
 // environment entities of a snapshot, as the host's sound recorder hears it.
 #include "client_fixture.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace clienttest
@@ -94,6 +95,41 @@ TEST_F(SnapshotTest, ZoneAmbienceFadesInOverOneSecondAtBothEars)
         host.clearCallLog();
     }
     EXPECT_GE(start, 0) << "no zone sound was played";
+}
+
+// from a fuzzed snapshot: a state's floats may hold any bit pattern, and none that means no
+// number may reach a position, a view or a volume
+TEST_F(SnapshotTest, FloatsThatAreNoNumbersReadAsZero)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    snapshot_t base = snapshotAt(kStartTime);
+    entityState_t& other = base.entities[base.numEntities++];
+    other.number = 1;
+    other.eType = ET_PLAYER;
+    other.eFlags = 0x7fffffff;
+    VectorSet(other.pos.trBase, nan, inf, -inf);
+    VectorSet(other.pos.trDelta, nan, nan, nan);
+    VectorSet(other.apos.trBase, inf, nan, 0);
+    VectorSet(other.origin, nan, 0, 0);
+    VectorSet(base.ps.velocity, nan, inf, 0);
+    for (int t = kStartTime; t <= kStartTime + 160; t += 16)
+    {
+        snapshot_t snap = base;
+        snap.serverTime = t;
+        snap.ps.commandTime = t;
+        host.addSnapshot(snap);
+        ASSERT_TRUE(host.frame(t)) << host.errorText();
+        for (const refEntity_t& re : host.sceneEntities())
+            for (int i = 0; i < 3; i++)
+                ASSERT_TRUE(std::isfinite(re.origin[i])) << "a scene entity at " << t;
+        for (const HostSoundCall& sound : host.sounds())
+            for (int i = 0; i < 3; i++)
+                ASSERT_TRUE(std::isfinite(sound.origin[i])) << sound.name << " at " << t;
+        for (const auto& eye : host.lerpOrigins())
+            for (int i = 0; i < 3; i++)
+                ASSERT_TRUE(std::isfinite(eye[i])) << "the view at " << t;
+        host.clearCallLog();
+    }
 }
 
 TEST_F(SnapshotTest, HostCountsACallWithoutItsEndMarkerAsAFault)

@@ -119,6 +119,21 @@ TEST_F(Packing, EventCountersWrapWithoutFault)
     BG_PlayerStateToEntityState(&ps, &es, kfalse);
 }
 
+// from a fuzzed snapshot: a sequence far ahead of the last one converted takes four steps, and
+// leaves the ring as the whole run would
+TEST_F(Packing, ARunOfEventsFarAheadKeepsTheLastFour)
+{
+    for (int i = 0; i < MAX_PS_EVENTS; i++)
+        ps.events[i] = EV_STEP_4 + i;
+    ps.eventSequence = 2000000002;
+    ps.entityEventSequence = ps.eventSequence;
+    BG_PlayerStateToEntityState(&ps, &es, kfalse);
+    EXPECT_EQ(es.eventSequence, 2000000002);
+    EXPECT_EQ(ps.oldEventSequence, 2000000002);
+    for (int i = 0; i < MAX_EVENTS; i++)
+        EXPECT_EQ(es.events[i], EV_STEP_4 + i) << i;
+}
+
 TEST_F(Packing, PowerupsBecomeABitSet)
 {
     ps.powerups[PW_REDFLAG] = 123456;

@@ -192,6 +192,9 @@ TEST_F(HostParserTest, BadSourcesEndWithAClearMessage)
         {"self-referring define read token by token", "#define A x A\nmenuDef { onESC { A } }\n",
          "t, line 2: #define A expands into itself"},
         {"two defines naming each other", "#define A B\n#define B A\nA\n", "expands into itself"},
+        // each expansion yields tokens before the name again: the output would never end
+        {"define naming itself later", "#define X #define X 10\nmenuDef X\n",
+         "expands into itself"},
         {"include outside the root", "#include \"../../etc/passwd\"\n", "'..' in path"},
         {"missing include", "#include \"nowhere.h\"\n", "cannot open \"nowhere.h\""},
         {"include loop", "#include \"loop.h\"\n", "nested too deeply"},

@@ -163,11 +163,16 @@ void CG_ParseSkyBox(void)
         if (!token)
             return;
         value = (float)std::atof(token);
+        // a number the text cannot mean (infinite, undefined) reads as zero
+        if (!std::isfinite(value))
+            value = 0;
     }
     VectorCopy(values, cgScene.skyboxViewOrg);
-    // scale and angle are whole numbers
-    cgScene.skyboxViewFov = (float)(int)values[3];
-    cgScene.vkrSkyboxAngle = (float)(int)values[4];
+    // scale and angle are whole numbers; one past the whole numbers reads as zero
+    for (int i = 3; i < 5; i++)
+        values[i] = std::fabs(values[i]) < 2147483520.0f ? (float)(int)values[i] : 0;
+    cgScene.skyboxViewFov = values[3];
+    cgScene.vkrSkyboxAngle = values[4];
     if (cgScene.skyboxViewFov == 0)
         cgScene.skyboxViewFov = 25;
     const char* fogToken =

@@ -1,6 +1,7 @@
 // Snapshot processing: reads the host's snapshots into a double buffer, keeps `snap` (being
 // rendered from) and `nextSnap` (being interpolated toward), moves entities to their next
 // state when the client's time passes a snapshot, and installs the first snapshot of a level.
+#include <cmath>
 #include <cstring>
 
 #include "bg_playerstate.h"
@@ -100,6 +101,41 @@ static void CG_SetInitialSnapshot(snapshot_t* snap)
     }
 }
 
+// a float the server cannot mean (infinite, undefined) reads as zero
+static void CG_FiniteFloats(float* values, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (!std::isfinite(values[i]))
+            values[i] = 0;
+}
+
+// every float of the snapshot's states finite, so that nothing computed from them is undefined
+static void CG_FiniteSnapshot(snapshot_t* snap)
+{
+    playerState_t* ps = &snap->ps;
+    float* vectors[] = {ps->origin, ps->velocity, ps->viewangles, ps->mins, ps->maxs};
+    for (float* v : vectors)
+        CG_FiniteFloats(v, 3);
+    float* scalars[] = {&ps->leanf,           &ps->aimSpreadScaleFloat, &ps->crouchMaxZ,
+                        &ps->standViewHeight, &ps->crouchViewHeight,    &ps->deadViewHeight,
+                        &ps->runSpeedScale,   &ps->sprintSpeedScale,    &ps->crouchSpeedScale,
+                        &ps->friction};
+    for (float* f : scalars)
+        CG_FiniteFloats(f, 1);
+    int count = snap->numEntities < 0                          ? 0
+                : snap->numEntities > MAX_ENTITIES_IN_SNAPSHOT ? MAX_ENTITIES_IN_SNAPSHOT
+                                                               : snap->numEntities;
+    for (int i = 0; i < count; i++)
+    {
+        entityState_t* es = &snap->entities[i];
+        float* entityVectors[] = {es->pos.trBase, es->pos.trDelta, es->apos.trBase,
+                                  es->apos.trDelta, es->origin,    es->origin2,
+                                  es->angles,      es->angles2};
+        for (float* v : entityVectors)
+            CG_FiniteFloats(v, 3);
+    }
+}
+
 static snapshot_t* CG_ReadNextSnapshot(void)
 {
     if (cg.latestSnapshotNum > cgs.processedSnapshotNum + 1000)
@@ -113,6 +149,7 @@ static snapshot_t* CG_ReadNextSnapshot(void)
         cgs.processedSnapshotNum++;
         if (trap_GetSnapshot(cgs.processedSnapshotNum, dest))
         {
+            CG_FiniteSnapshot(dest);
             if (cg.snap && ((dest->snapFlags ^ cg.snap->snapFlags) & SNAPFLAG_SERVERCOUNT))
             {
                 cg.damageTime = 0;

@@ -352,6 +352,15 @@ kboolean SetTeam(gentity_t* ent, const char* s, kboolean force, weapon_t w1, wea
     return ktrue;
 }
 
+// a weapon number of the client's command; one the game does not know is no choice
+static weapon_t G_ClientWeaponArg(int n)
+{
+    char word[4];
+    trap_Argv(n, word, sizeof(word));
+    int weapon = atoi(word);
+    return weapon > WP_NONE && weapon < WP_NUM_WEAPONS ? (weapon_t)weapon : WP_NONE;
+}
+
 void Cmd_Team_f(gentity_t* ent, unsigned dwCommand, kboolean fValue)
 {
     (void)dwCommand;
@@ -366,10 +375,8 @@ void Cmd_Team_f(gentity_t* ent, unsigned dwCommand, kboolean fValue)
     trap_Argv(1, team, sizeof(team));
     trap_Argv(2, word, sizeof(word));
     int playerType = atoi(word);
-    trap_Argv(3, word, sizeof(word));
-    weapon_t w1 = (weapon_t)atoi(word);
-    trap_Argv(4, word, sizeof(word));
-    weapon_t w2 = (weapon_t)atoi(word);
+    weapon_t w1 = G_ClientWeaponArg(3);
+    weapon_t w2 = G_ClientWeaponArg(4);
     trap_Argv(5, word, sizeof(word));
     int w3 = atoi(word);
     trap_Argv(6, handshake, sizeof(handshake));

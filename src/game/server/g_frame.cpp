@@ -1,5 +1,6 @@
 // The level frame: clocks, cvar changes, the official package check, every
 // entity's run and think, client end of frame, objectives and match rules.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -364,7 +365,9 @@ void G_RunEntity(gentity_t* ent, int msec)
 
 void G_RunThink(gentity_t* ent)
 {
+    // a pause moves pending thinks on; a think time of never (the largest time) stays never
     if (level.match_pause && ent->s.number >= g_maxclients.integer && ent->nextthink > level.time &&
+        ent->nextthink <= INT_MAX - (level.time - level.previousTime) &&
         !(ent->classname && strstr(ent->classname, "DPRINTF_")))
         ent->nextthink = G_WrapTime(ent->nextthink, level.time - level.previousTime);
 

@@ -249,6 +249,18 @@ static kboolean G_SpawnRawString(const char* key, const char* defaultString, con
     return kfalse;
 }
 
+// map text never means an infinite or undefined number ("inf", "nan", "1e99"): it reads as zero
+static float G_FiniteOrZero(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+static void G_FiniteVector(float* v, int count)
+{
+    for (int i = 0; i < count; i++)
+        v[i] = G_FiniteOrZero(v[i]);
+}
+
 kboolean G_SpawnStringExt(const char* key, const char* defaultString, char** out, const char* file,
                           int line)
 {
@@ -293,7 +305,7 @@ kboolean G_SpawnFloatExt(const char* key, const char* defaultString, float* out,
 {
     const char* value;
     kboolean present = G_SpawnRawString(key, defaultString, &value, file, line);
-    *out = (float)K_atof(value);
+    *out = G_FiniteOrZero((float)K_atof(value));
     return present;
 }
 
@@ -312,6 +324,7 @@ kboolean G_SpawnVectorExt(const char* key, const char* defaultString, float* out
     const char* value;
     kboolean present = G_SpawnRawString(key, defaultString, &value, file, line);
     G_ParseFloats(value, out, 3);
+    G_FiniteVector(out, 3);
     return present;
 }
 
@@ -321,6 +334,7 @@ kboolean G_SpawnVector2DExt(const char* key, const char* defaultString, float* o
     const char* value;
     kboolean present = G_SpawnRawString(key, defaultString, &value, file, line);
     G_ParseFloats(value, out, 2);
+    G_FiniteVector(out, 2);
     return present;
 }
 
@@ -363,6 +377,7 @@ void G_ParseField(const char* key, const char* value, gentity_t* ent)
             // components the text leaves out stay zero
             vec3_t vec = {0, 0, 0};
             G_ParseFloats(value, vec, 3);
+            G_FiniteVector(vec, 3);
             memcpy(b + f->ofs, vec, sizeof(vec));
             break;
         }
@@ -374,13 +389,13 @@ void G_ParseField(const char* key, const char* value, gentity_t* ent)
         }
         case F_FLOAT:
         {
-            float v = (float)K_atof(value);
+            float v = G_FiniteOrZero((float)K_atof(value));
             memcpy(b + f->ofs, &v, sizeof(v));
             break;
         }
         case F_ANGLEHACK:
         {
-            vec3_t vec = {0, (float)K_atof(value), 0};
+            vec3_t vec = {0, G_FiniteOrZero((float)K_atof(value)), 0};
             memcpy(b + f->ofs, vec, sizeof(vec));
             break;
         }

@@ -102,8 +102,17 @@ static void commonFields(playerState_t* ps, entityState_t* s)
         ps->entityEventSequence = wrapAdd(ps->entityEventSequence, 1);
     }
 
-    // the event ring
-    for (int seq = ps->oldEventSequence; seq < ps->eventSequence; seq++)
+    // the event ring; of a longer run only the last MAX_EVENTS events stay in it, so the run
+    // starts there (a sequence far ahead would otherwise take billions of steps)
+    int first = ps->oldEventSequence;
+    long long count = (long long)ps->eventSequence - first;
+    if (count > MAX_EVENTS)
+    {
+        int skip = (int)(count - MAX_EVENTS);
+        first = ps->eventSequence - MAX_EVENTS;
+        s->eventSequence = wrapAdd(s->eventSequence, skip);
+    }
+    for (int seq = first; seq < ps->eventSequence; seq++)
     {
         int from = seq & (MAX_PS_EVENTS - 1);
         int to = s->eventSequence & (MAX_EVENTS - 1);

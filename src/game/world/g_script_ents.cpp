@@ -630,11 +630,36 @@ static kboolean G_ScriptAction_VKRDMSpawns(gentity_t* ent, char* params)
     return ktrue;
 }
 
+// a whole word of a sign, digits with at most one point and an exponent
+static kboolean DMSpawn_IsNumber(const char* p)
+{
+    if (*p == '-' || *p == '+')
+        p++;
+    int digits = 0, points = 0;
+    for (; (*p >= '0' && *p <= '9') || *p == '.'; p++)
+        (*p == '.' ? points : digits)++;
+    if (!digits || points > 1)
+        return kfalse;
+    if (*p == 'e' || *p == 'E')
+    {
+        p++;
+        if (*p == '-' || *p == '+')
+            p++;
+        if (!(*p >= '0' && *p <= '9'))
+            return kfalse;
+        while (*p >= '0' && *p <= '9')
+            p++;
+    }
+    return *p ? kfalse : ktrue;
+}
+
+// read by the shared reader, which ignores the process locale
 static kboolean DMSpawn_Number(const char* word, float* out)
 {
-    char* end;
-    double v = strtod(word, &end);
-    if (end == word || *end || !(v >= -131072.0 && v <= 131072.0))
+    if (!DMSpawn_IsNumber(word))
+        return kfalse;
+    double v = K_atof(word);
+    if (!(v >= -131072.0 && v <= 131072.0))
         return kfalse;
     *out = (float)v;
     return ktrue;

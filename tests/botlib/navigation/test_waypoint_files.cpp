@@ -1,6 +1,7 @@
 // Waypoint files of every version and broken ones, from a folder and a zip.
 #include "NavTestSupport.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -68,6 +69,27 @@ TEST_F(NavTest, EveryVersionLoadsTheSameGraphFromAFolder)
         EXPECT_EQ(list[1]->m_Connections.back().m_ConnectionFlags, 0u);
         EXPECT_EQ(Waypoint::m_NextUID, c.uids ? 13u : 4u);
     }
+}
+
+// from a fuzzed file: a value that is no number would poison every distance of a search
+TEST_F(NavTest, AWaypointValueThatIsNoNumberRefusesTheFile)
+{
+    const float values[] = {std::nanf(""), INFINITY};
+    for (int version : {1, 5, 9})
+        for (float value : values)
+        {
+            SCOPED_TRACE(version);
+            std::vector<WpSpec> position = ThreeInARow(), radius = ThreeInARow();
+            position[2].y = value;
+            radius[1].radius = value;
+            EXPECT_FALSE(LoadMap("nan", version, position));
+            EXPECT_TRUE(planner->GetWaypointList().empty());
+            if (version > 1) // version 1 carries no radius
+            {
+                EXPECT_FALSE(LoadMap("nan", version, radius));
+            }
+            ASSERT_TRUE(LoadMap("rows", version, ThreeInARow()));
+        }
 }
 
 TEST_F(NavTest, VersionOneRaisesZAndNumbersFromTheCounter)

@@ -63,6 +63,19 @@ TEST_F(SceneTest, TheSkyPortalRendersAtItsScaleAndAZeroScaleMeans25)
     EXPECT_EQ(host.scenes().size(), scenes);
 }
 
+// from a fuzzed configuration string: numbers past the whole numbers or past the float range
+TEST_F(SceneTest, SkyNumbersTheTextCannotMeanReadAsZero)
+{
+    setString(CS_SKYBOXORG, "1e40 nan 300 15000030000 -1e20 0");
+    CG_ParseSkyBox();
+    ASSERT_TRUE(cgScene.skyboxEnabled);
+    EXPECT_FLOAT_EQ(cgScene.skyboxViewOrg[0], 0.0f);
+    EXPECT_FLOAT_EQ(cgScene.skyboxViewOrg[1], 0.0f);
+    EXPECT_FLOAT_EQ(cgScene.skyboxViewOrg[2], 300.0f);
+    EXPECT_FLOAT_EQ(cgScene.skyboxViewFov, 25.0f); // zero means 25
+    EXPECT_FLOAT_EQ(cgScene.vkrSkyboxAngle, 0.0f);
+}
+
 TEST_F(SceneTest, ShortSkyAndTagStringsStopTheModuleWithTheirMessages)
 {
     const struct

@@ -22,6 +22,19 @@ TEST_F(Team, DeploymentCommandJoinsAndLatchesTheLoadout)
     EXPECT_EQ(ent->client->sess.latchPlayerWeapon2, 40);
 }
 
+TEST_F(Team, WeaponNumbersTheGameDoesNotKnowAreNoChoice)
+{
+    Cvar("gamestate", "2");
+    gentity_t* ent = AddClient(0, TEAM_SPECTATOR, "Alice");
+    ClientSays(0, "team r 1 203 -4 0 0");
+    EXPECT_EQ(ent->client->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(ent->client->sess.latchPlayerWeapon, WP_NONE);
+    EXPECT_EQ(ent->client->sess.latchPlayerWeapon2, WP_NONE);
+    ClientSays(0, "team r 1 50 49 0 0");
+    EXPECT_EQ(ent->client->sess.latchPlayerWeapon, WP_NONE);
+    EXPECT_EQ(ent->client->sess.latchPlayerWeapon2, 49);
+}
+
 TEST_F(Team, TeamWordAloneNamesTheTeam)
 {
     AddClient(0, TEAM_ALLIES, "Alice");

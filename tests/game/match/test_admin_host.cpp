@@ -1,5 +1,6 @@
 // Match administration of the real server module in the stand-in host: address
 // bans, console commands, referee logins and commands, and votes.
+#include <climits>
 #include <cstring>
 #include <sstream>
 
@@ -325,6 +326,27 @@ TEST_F(AdminHost, ConsolePauseAndResume)
     EXPECT_TRUE(contains(received(0, seen), "cp \"^3Match resuming in ^11^3 seconds!\n\""));
     EXPECT_TRUE(contains(received(0, seen), "cp \"^1FIGHT!\n\""));
     EXPECT_EQ(std::stoi(server.configstring(CS_SERVERTOGGLES)) & 16, 0);
+}
+
+// a player removed to the spectators leaves a think time of never (the largest time), which a
+// pause must not push past the largest time
+TEST_F(AdminHost, PauseLeavesAThinkTimeOfNeverAlone)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    server.clientCommand(0, "ref referee");
+    client(0)->sess.referee = 1;
+    server.clientCommand(0, "ref putaxis 0");
+    server.clientCommand(0, "ref remove 0");
+    std::vector<int> never;
+    for (int i = MAX_CLIENTS; i < server.numGameEntities(); i++)
+        if (entity(i)->inuse && entity(i)->nextthink == INT_MAX)
+            never.push_back(i);
+    ASSERT_FALSE(never.empty());
+    server.clientCommand(0, "ref pause");
+    frames(3);
+    for (int i : never)
+        EXPECT_EQ(entity(i)->nextthink, INT_MAX) << "entity " << i;
 }
 
 TEST_F(AdminHost, RefWithAnUnknownWordPrintsTheConsoleHelp)

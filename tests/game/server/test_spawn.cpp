@@ -1,4 +1,5 @@
 // The map's entity text: blocks, spawn variables, fields and the world block.
+#include <cmath>
 #include <cstring>
 
 #include "comma_locale.h"
@@ -137,6 +138,41 @@ TEST_F(ServerTest, MapNumbersReadTheSameUnderACommaLocale)
     EXPECT_EQ(mins[1], 1.25f);
     EXPECT_EQ(unset[0], 0.5f);
     EXPECT_EQ(unset[1], 9.0f) << "a word that is no number ends the reading";
+}
+
+// a number the text cannot mean ("inf", also at the start of a word, "nan", past the float
+// range) reads as zero, so nothing computed from it is infinite or undefined
+TEST_F(ServerTest, NumbersThatAreNotFiniteReadAsZero)
+{
+    StartLevel();
+    gentity_t* e = G_Spawn();
+    G_ParseField("origin", "8 inf 64", e);
+    EXPECT_EQ(e->s.origin[0], 8.0f);
+    EXPECT_EQ(e->s.origin[1], 0.0f);
+    EXPECT_EQ(e->s.origin[2], 64.0f);
+    G_ParseField("wait", "nan", e);
+    EXPECT_EQ(e->wait, 0.0f);
+    G_ParseField("angle", "-1e99", e);
+    EXPECT_EQ(e->s.angles[1], 0.0f);
+}
+
+TEST_F(ServerTest, ADoorAtAnInfiniteOriginMovesFromAFiniteOne)
+{
+    host.SetEntityText("{ \"classname\" \"worldspawn\" }\n"
+                       "{ \"classname\" \"func_door\" \"origin\" \"0 info_camp0 64\" }");
+    StartLevel();
+    const gentity_t* door = nullptr;
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+        if (g_entities[i].inuse && g_entities[i].classname &&
+            !strcmp(g_entities[i].classname, "func_door"))
+            door = &g_entities[i];
+    ASSERT_NE(door, nullptr);
+    for (int i = 0; i < 3; i++)
+    {
+        EXPECT_TRUE(std::isfinite(door->pos1[i]));
+        EXPECT_TRUE(std::isfinite(door->pos2[i]));
+    }
+    EXPECT_GE(door->s.pos.trDuration, 1);
 }
 
 TEST(NewString, EscapesAreResolved)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "comma_locale.h"
 #include "world_level.h"
 
 namespace
@@ -584,6 +585,8 @@ INSTANTIATE_TEST_SUITE_P(
         FatalRow{"constructible_health 0",
                  "G_Scripting: \"constructible_health\" has a bad value 0\n"},
         FatalRow{"vkr_dmspawn 131073 0 0 0", "Invalid vkr_dmspawn coordinate\n"},
+        FatalRow{"vkr_dmspawn 1.2.3 0 0 0", "Invalid vkr_dmspawn coordinate\n"},
+        FatalRow{"vkr_dmspawn 10x 0 0 0", "Invalid vkr_dmspawn coordinate\n"},
         FatalRow{"setstate lift broken", "G_Scripting: setstate with invalid state 'broken'\n"},
         FatalRow{"km_announce_icon 8 hello",
                  "G_ScriptAction_Announce_Icon: icon index parameter out of range 8\n"},
@@ -605,6 +608,15 @@ class WorldActionEdges : public WorldLevelTest
     }
     gentity_t* lift = nullptr;
 };
+
+// a comma-decimal process locale changes nothing in how map scripts read their numbers
+TEST_F(WorldActionEdges, SpawnCoordinatesReadTheSameUnderACommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.set)
+        KVR_COMMA_LOCALE_MISSING();
+    ASSERT_NO_FATAL_FAILURE(run("vkr_dmspawns 1\nvkr_dmspawn 10.5 -2e1 30 90"));
+}
 
 // 100 units at 1e-38 units a second would take longer than any time the level can hold:
 // the move lasts the longest a move may (0x3FFFFFFF ms) and creeps instead of jumping
