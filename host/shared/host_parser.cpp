@@ -488,7 +488,6 @@ bool HostScriptParser::read(int handle, HostToken& token)
         }
         else
         {
-            src.expansions = 0;
             bool got = false;
             if (!lexToken(src, t, false, got))
                 return false;

@@ -26,7 +26,7 @@
 #define ACTIVATE_BUTTON      0x40
 #define ITEM_DROP_LIFE_MS    30000
 #define PROP_CLIPMASK        0x6000081
-#define SURF_SKY_BIT         0x10
+#define PROP_SKY_SURF_BIT         0x10
 #define NODROP_BIT           0x80000000u
 #define WEAPON_ON_BACK_SLOT  10
 #define LOADOUT_WEIGHT_SLOT  9
@@ -650,7 +650,7 @@ void G_RunItemProp(gentity_t* ent, vec3_t origin)
         Prop_Break_Sound(ent);
         return;
     }
-    if (tr.surfaceFlags & SURF_SKY_BIT)
+    if (tr.surfaceFlags & PROP_SKY_SURF_BIT)
     {
         ent->takedamage = kfalse;
         Props_Chair_Skyboxtouch(ent);
