@@ -138,7 +138,10 @@ class WaypointSerializerClassic : public WaypointSerializerImp
         uint32_t reserved;
         if (m_Version >= 7 && !f.ReadInt32(reserved))
             return false;
-        if (m_Version >= 7)
+        // a facing that is no number stays as read: the planner refuses the file for it
+        const bool facingFinite = std::isfinite(wp.m_Facing.X()) &&
+                                  std::isfinite(wp.m_Facing.Y()) && std::isfinite(wp.m_Facing.Z());
+        if (m_Version >= 7 && facingFinite)
         {
             const float length = wp.m_Facing.Length();
             wp.m_Facing = length > 1e-06f ? wp.m_Facing / length : Vector3f(0.f, 0.f, 0.f);

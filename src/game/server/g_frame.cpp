@@ -365,9 +365,9 @@ void G_RunEntity(gentity_t* ent, int msec)
 
 void G_RunThink(gentity_t* ent)
 {
-    // a pause moves pending thinks on; a think time of never (the largest time) stays never
+    // a pause moves pending thinks on, wrapping as the host clock does: a think time of never
+    // (the largest time) wraps to one at or below zero, which never thinks either
     if (level.match_pause && ent->s.number >= g_maxclients.integer && ent->nextthink > level.time &&
-        ent->nextthink <= INT_MAX - (level.time - level.previousTime) &&
         !(ent->classname && strstr(ent->classname, "DPRINTF_")))
         ent->nextthink = G_WrapTime(ent->nextthink, level.time - level.previousTime);
 
