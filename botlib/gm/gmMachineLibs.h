@@ -1,7 +1,7 @@
 // What the machine calls of the libraries: the core library and the vector and entity
 // bindings, registered by the machine's constructor and Init.
-#ifndef GMSTUBS_H
-#define GMSTUBS_H
+#ifndef GMMACHINELIBS_H
+#define GMMACHINELIBS_H
 
 #include "gmConfig.h"
 #include "gmOperators.h"

@@ -19,7 +19,7 @@ void Svcmd_GameMem_f(void);
 int G_MemoryInUse(void);
 
 // What the printing reads from the level and the cvars; the level code
-// supplies them (see g_stubs_level.cpp until it does).
+// supplies them.
 int G_LogLevelTime(void);
 fileHandle_t G_LogFileHandle(void);
 extern vmCvar_t g_dedicated;

@@ -40,7 +40,7 @@ void G_KillEnts(const char* target, gentity_t* ignore, gentity_t* killer, meansO
 // server-command text from a map: without quotes and control characters
 void G_Script_CommandText(const char* text, char* out, int size);
 
-// ---- neighbours in the world not built yet (g_stub_entities.cpp) and the flag return ----
+// ---- the neighbours in the world these entities call, and the flag return ----
 void Fire_Lead_Ext(gentity_t* gun, gentity_t* user, float spread, int damage, vec3_t muzzle,
                    vec3_t forward, vec3_t right, vec3_t up, int mod);
 void Touch_Item(gentity_t* ent, gentity_t* other, trace_t* trace);
