@@ -1,6 +1,5 @@
 // The level frame: clocks, cvar changes, the official package check, every
 // entity's run and think, client end of frame, objectives and match rules.
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
