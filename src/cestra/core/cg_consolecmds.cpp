@@ -714,6 +714,8 @@ void CG_QuickMessage_f(void)
         return;
     CG_EventHandling(CESTRA_EVENT_NONE, kfalse);
     trap_UI_Popup(cg_quickMessageAlt.integer ? UIMENU_KM_QUICKMESSAGEALT : UIMENU_KM_QUICKMESSAGE);
+    // the voice menu's timeout counts from here
+    cgMessages.voiceTime = cg.time;
 }
 
 void CG_QuickFireteamMessage_f(void)

@@ -275,7 +275,8 @@ void drawStatsWindow(const cg_window_t* w, float drawY, const float* color, floa
     }
 }
 
-void drawWindowLines(const cg_window_t* w, float drawY, const float* color, float fade)
+// lines bottom-up; the scaled statistics window is drawn by drawStatsWindow
+void drawWindowLines(const cg_window_t* w, float drawY, const float* color)
 {
     bool scaled = (w->effects & CGW_SCALED_FONT) != 0;
     float bottom = drawY + w->h - (scaled ? 3 : 0);
@@ -286,9 +287,7 @@ void drawWindowLines(const cg_window_t* w, float drawY, const float* color, floa
         {
             CG_Text_Paint_Ext(w->x + 5, bottom, w->fontScaleX, w->fontScaleY, color, text, 0, 0, 0,
                               scaledFont());
-            if (isStatsWindow(w) && i < 2)
-                drawHeaderBand(w->x, bottom - w->lineHeight[i], w->w, w->lineHeight[i], fade);
-            bottom -= w->lineHeight[i] + (isStatsWindow(w) ? 2 : 3);
+            bottom -= w->lineHeight[i] + 3;
         }
         else
         {
@@ -334,7 +333,7 @@ void drawWindow(cg_window_t* w, int now, bool* cleanup)
     if (isStatsWindow(w) && (w->effects & CGW_SCALED_FONT))
         drawStatsWindow(w, drawY, text, fade);
     else
-        drawWindowLines(w, drawY, text, fade);
+        drawWindowLines(w, drawY, text);
 }
 } // namespace
 
@@ -503,8 +502,6 @@ void CG_windowNormalizeOnText(cg_window_t* w)
     bool scaled = (w->effects & CGW_SCALED_FONT) != 0;
     w->fontWidth = (int)(8 * w->fontScaleX);
     w->fontHeight = (int)(8 * w->fontScaleY);
-    int widths[kCells];
-    int table = CG_StatsColumns(w, widths);
     int widest = 0;
     float h = 0;
     for (int i = 0; i < w->lineCount; i++)
@@ -513,9 +510,7 @@ void CG_windowNormalizeOnText(cg_window_t* w)
         int lw, lh;
         if (scaled)
         {
-            lw = isStatsWindow(w) && std::strchr(text, '\t')
-                     ? table
-                     : CG_Text_Width_Ext(text, w->fontScaleX, 0, scaledFont());
+            lw = CG_Text_Width_Ext(text, w->fontScaleX, 0, scaledFont());
             lh = CG_Text_Height_Ext(text, w->fontScaleY, 0, scaledFont());
         }
         else

@@ -102,6 +102,10 @@ void CG_LimboPanel_RenderTeamButton(panel_button_t* button);
 void CG_LimboPanel_RenderTeamCounter(panel_button_t* button);
 void CG_LimboPanel_RenderClassButton(panel_button_t* button);
 void CG_LimboPanel_RenderHead(panel_button_t* button);
+// renders a character's head model into a canvas rectangle (a scene of its own)
+void CG_DrawPlayerHead(rectDef_t* rect, bg_character_t* character, bg_character_t* headcharacter,
+                       float yaw, float pitch, kboolean drawHat, int animation, qhandle_t painSkin,
+                       int rank);
 void CG_LimboPanel_WeaponLights(panel_button_t* button);
 void CG_LimboPanel_WeaponPanel(panel_button_t* button);
 void CG_LimboPanel_Border_Draw(panel_button_t* button);

@@ -6,8 +6,10 @@
 
 #include "bg_characters.h"
 #include "cg_deploy.h"
+#include "cg_consolecmds.h"
 #include "cg_deploy_modern.h"
 #include "cg_draw2d.h"
+#include "cg_limbohead.h"
 #include "cg_weapons.h"
 #include "k_math.h"
 #include "cg_display.h"
@@ -405,13 +407,35 @@ void drawHeadFrame(const rectDef_t& r)
 }
 } // namespace
 
+namespace
+{
+// accessory slots of a character
+const int kAccessoryHat = 6;
+const int kAccessoryRank = 9;
+
+// an accessory of the head's portrait, hung on its mouth tag
+void addHeadAccessory(const refEntity_t* head, qhandle_t model, qhandle_t skin, qhandle_t shader)
+{
+    if (!model)
+        return;
+    refEntity_t part;
+    std::memset(&part, 0, sizeof(part));
+    part.hModel = model;
+    part.customSkin = skin;
+    part.customShader = shader;
+    part.renderfx = 1040;
+    CG_PositionEntityOnTag(&part, head, "tag_mouth", 0, nullptr);
+    trap_R_AddRefEntityToScene(&part);
+}
+} // namespace
+
 void CG_DrawPlayerHead(rectDef_t* rect, bg_character_t* character, bg_character_t* headcharacter,
                        float yaw, float pitch, kboolean drawHat, int animation, qhandle_t painSkin,
                        int rank)
 {
-    (void)animation;
     if (!character || !headcharacter)
         return;
+    trap_R_SaveViewParms();
     float x = rect->x, y = rect->y, w = rect->w, h = rect->h;
     CG_AdjustFrom640(&x, &y, &w, &h);
     refdef_t refdef;
@@ -442,6 +466,14 @@ void CG_DrawPlayerHead(rectDef_t* rect, bg_character_t* character, bg_character_
     head.customSkin = headcharacter->hudheadskin;
     head.renderfx = 1040 | (cgInput.showGameView ? 0 : 1);
     VectorCopy(head.origin, head.lightingOrigin);
+    // the local player's head animation runs on; the portrait shows its first frame
+    int oldFrame = 0, frame = 0;
+    float backlerp = 0;
+    CG_HudHeadAnimation(headcharacter, &cg.predictedPlayerEntity.pe.hudhead, &oldFrame, &frame,
+                        &backlerp, animation);
+    head.frame = head.oldframe = 0;
+    head.backlerp = 0;
+
     trap_R_AddRefEntityToScene(&head);
     if (painSkin)
     {
@@ -449,18 +481,17 @@ void CG_DrawPlayerHead(rectDef_t* rect, bg_character_t* character, bg_character_
         pain.customSkin = painSkin;
         trap_R_AddRefEntityToScene(&pain);
     }
-    if (drawHat && character->accModels[6])
+    if (drawHat)
     {
-        refEntity_t hat;
-        std::memset(&hat, 0, sizeof(hat));
-        hat.hModel = character->accModels[6];
-        hat.customSkin = character->accSkins[6];
-        hat.renderfx = head.renderfx;
-        CG_PositionEntityOnTag(&hat, &head, "tag_mouth", 0, nullptr);
-        trap_R_AddRefEntityToScene(&hat);
+        addHeadAccessory(&head, character->accModels[kAccessoryHat],
+                         character->accSkins[kAccessoryHat], 0);
+        // the badge shows the rank's uniform picture
+        if (rank > 0 && rank < NUM_RANKS)
+            addHeadAccessory(&head, character->accModels[kAccessoryRank],
+                             character->accSkins[kAccessoryRank], rankicons[rank][1].shader);
     }
-    (void)rank;
     trap_R_RenderScene(&refdef);
+    trap_R_RestoreViewParms();
 }
 
 void CG_LimboPanel_RenderHead(panel_button_t* button)

@@ -222,6 +222,82 @@ TEST_F(HudModuleTest, HostLearnsWhichKeysTheFireteamMenuTakes)
     EXPECT_TRUE(host.clientCommands().empty());
 }
 
+// the deployment panel's head portrait: a scene of its own, rendered between saving and
+// restoring the view settings, showing the head's first frame over the game
+TEST_F(HudModuleTest, DeploymentPanelHeadIsDrawnBetweenSavedViewSettings)
+{
+    host.setConfigstring(689, "\\n\\Me\\t\\1\\c\\0");
+    ASSERT_TRUE(command("cs 689"));
+    host.setCallLogging(true);
+    ASSERT_TRUE(host.consoleCommand("openlimbomenu"));
+    ASSERT_TRUE(walkFrame(0));
+    host.clearCallLog();
+    ASSERT_TRUE(walkFrame(0));
+
+    // the frame's views: the world's, then the portrait's (no world, 8 x 10 degrees)
+    int portraits = 0;
+    for (const refdef_t& view : host.scenes())
+    {
+        if (view.fov_x == 8 && view.fov_y == 10)
+        {
+            portraits++;
+            EXPECT_EQ(view.rdflags, 1);
+        }
+    }
+    ASSERT_EQ(portraits, 1);
+    // save, a cleared scene, the head (and what hangs on its tags), the render, restore
+    std::vector<int> portrait;
+    bool inside = false;
+    for (const HostClientCall& call : host.callLog())
+    {
+        inside = inside || call.number == CG_R_SAVEVIEWPARMS;
+        if (inside && call.number != CG_R_LERPTAG)
+            portrait.push_back(call.number);
+        inside = inside && call.number != CG_R_RESTOREVIEWPARMS;
+    }
+    ASSERT_GE(portrait.size(), 6u);
+    EXPECT_EQ(portrait[0], CG_R_SAVEVIEWPARMS);
+    EXPECT_EQ(portrait[1], CG_R_CLEARSCENE);
+    EXPECT_EQ(portrait[2], CG_R_MODELBOUNDS);
+    for (size_t i = 3; i + 2 < portrait.size(); i++)
+        EXPECT_EQ(portrait[i], CG_R_ADDREFENTITYTOSCENE) << i;
+    EXPECT_EQ(portrait[portrait.size() - 2], CG_R_RENDERSCENE);
+    EXPECT_EQ(portrait.back(), CG_R_RESTOREVIEWPARMS);
+    // the last scene holds the head: first frame, no blend, flags 1040 and 1 over the game
+    ASSERT_FALSE(host.sceneEntities().empty());
+    const refEntity_t& head = host.sceneEntities()[0];
+    EXPECT_EQ(host.renderer().modelName(head.hModel), "models/players/hud/head.md3");
+    EXPECT_EQ(head.frame, 0);
+    EXPECT_EQ(head.oldframe, 0);
+    EXPECT_FLOAT_EQ(head.backlerp, 0);
+    EXPECT_EQ(head.renderfx, 1041);
+    EXPECT_TRUE(host.faults().empty());
+}
+
+// the voice menu closes itself 2.5 s after it was opened: the console offset goes back to 0
+TEST_F(HudModuleTest, TheQuickMessageMenuTimesOutAfterTwoAndAHalfSeconds)
+{
+    host.cvars().set("cl_conXOffset", "40", HOST_SET_MODULE);
+    // the client's clock has caught up with the drawing time
+    for (int i = 0; i < kSnapshotEvery * 4; i++)
+        ASSERT_TRUE(walkFrame(0));
+    host.setCallLogging(true);
+    ASSERT_TRUE(host.consoleCommand("mp_QuickMessage"));
+    EXPECT_EQ(host.callCount(CG_INGAME_POPUP), 1);
+    int opened = time - kDrawBehind;
+    while (time - kDrawBehind - opened <= 2500)
+    {
+        EXPECT_EQ(host.cvars().string("cl_conXOffset"), "40") << time - kDrawBehind - opened;
+        ASSERT_TRUE(walkFrame(0));
+    }
+    EXPECT_EQ(host.cvars().string("cl_conXOffset"), "0");
+    // closed once: a later change stays
+    host.cvars().set("cl_conXOffset", "40", HOST_SET_MODULE);
+    for (int i = 0; i < 200; i++)
+        ASSERT_TRUE(walkFrame(0));
+    EXPECT_EQ(host.cvars().string("cl_conXOffset"), "40");
+}
+
 // ---- the loading screen and the debriefing, end to end
 
 class PeripheryModuleTest : public ClientHostTest

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bg_gear.h"
+#include "cg_consolecmds.h"
 #include "cg_deploy.h"
 #include "cg_weapons.h"
 #include "hud_host.h"
@@ -549,6 +550,85 @@ TEST_F(DeployDrawTest, OpenListStacksTheOtherChoicesAbove)
     EXPECT_GT(cardY[1], cardY[2]);
     EXPECT_NEAR(cardY[0] - cardY[1], cardY[1] - cardY[2], 0.01f);
     BG_PanelButtons_SetFocusButton(nullptr);
+}
+
+// the head portrait: the local player's head animation runs on while the first frame is
+// drawn; a pain skin adds the head again, the hat and the rank badge hang on the mouth tag
+TEST_F(DeployDrawTest, PlayerHeadRunsTheHeadAnimationAndAddsPainSkinHatAndRankBadge)
+{
+    bg_character_t ch;
+    std::memset(&ch, 0, sizeof(ch));
+    ch.hudhead = trap_R_RegisterModel("models/players/hud/head.md3");
+    ch.hudheadskin = trap_R_RegisterSkin("models/players/hud/axis_medic.skin");
+    ch.accModels[6] = trap_R_RegisterModel("models/players/temperate/axis/cap.md3");
+    ch.accSkins[6] = trap_R_RegisterSkin("models/players/temperate/axis/cap.skin");
+    ch.accModels[9] = trap_R_RegisterModel("models/players/temperate/common/badge.md3");
+    animation_t& idle = ch.hudheadanimations[3];
+    idle.firstFrame = 20;
+    idle.numFrames = 10;
+    idle.loopFrames = 4;
+    idle.frameLerp = idle.initialLerp = 100;
+    const qhandle_t pain = trap_R_RegisterSkin("models/players/hud/axis_medic_p1.skin");
+    const qhandle_t savedBadge = rankicons[3][1].shader;
+    rankicons[3][1].shader = trap_R_RegisterShader("models/players/temperate/common/rank4");
+    lerpFrame_t& lf = cg.predictedPlayerEntity.pe.hudhead;
+    std::memset(&lf, 0, sizeof(lf));
+    cg.time = 5000;
+    rectDef_t rect = {777, 80, 43, 56};
+    struct Case
+    {
+        kboolean hat;
+        qhandle_t painSkin;
+        int rank;
+        size_t entities;
+    } cases[] = {{ktrue, pain, 3, 4}, {ktrue, 0, 3, 3}, {ktrue, 0, 0, 2}, {kfalse, pain, 3, 2}};
+    for (const Case& c : cases)
+    {
+        int saves = host.callCount(CG_R_SAVEVIEWPARMS);
+        int restores = host.callCount(CG_R_RESTOREVIEWPARMS);
+        CG_DrawPlayerHead(&rect, &ch, &ch, 150, 0, c.hat, 3, c.painSkin, c.rank);
+        EXPECT_EQ(host.callCount(CG_R_SAVEVIEWPARMS), saves + 1);
+        EXPECT_EQ(host.callCount(CG_R_RESTOREVIEWPARMS), restores + 1);
+        const std::vector<refEntity_t>& added = host.sceneEntities();
+        ASSERT_EQ(added.size(), c.entities) << c.painSkin << " " << c.rank;
+        EXPECT_EQ(added[0].hModel, ch.hudhead);
+        EXPECT_EQ(added[0].customSkin, ch.hudheadskin);
+        EXPECT_EQ(added[0].frame, 0);
+        EXPECT_EQ(added[0].oldframe, 0);
+        size_t next = 1;
+        if (c.painSkin)
+        {
+            EXPECT_EQ(added[next].hModel, ch.hudhead);
+            EXPECT_EQ(added[next].customSkin, pain);
+            next++;
+        }
+        if (c.hat)
+        {
+            EXPECT_EQ(added[next].hModel, ch.accModels[6]);
+            EXPECT_EQ(added[next].customSkin, ch.accSkins[6]);
+            EXPECT_EQ(added[next].renderfx, 1040);
+            next++;
+        }
+        if (c.hat && c.rank)
+        {
+            EXPECT_EQ(added[next].hModel, ch.accModels[9]);
+            EXPECT_EQ(added[next].customShader, rankicons[3][1].shader);
+            EXPECT_EQ(added[next].renderfx, 1040);
+        }
+        ASSERT_FALSE(host.scenes().empty());
+        EXPECT_FLOAT_EQ(host.scenes().back().fov_x, 8);
+        EXPECT_FLOAT_EQ(host.scenes().back().fov_y, 10);
+    }
+    // the idle animation reaches its first frame at 5100 ms; the step to 6500 ms lands 14
+    // frames on, in its loop: 10 - 4 + 4 % 4
+    EXPECT_EQ(lf.animation, &ch.hudheadanimations[3]);
+    EXPECT_EQ(lf.frame, 20);
+    lf.frameTime = 6400;
+    cg.time = 6450;
+    CG_DrawPlayerHead(&rect, &ch, &ch, 150, 0, kfalse, 3, 0, 0);
+    EXPECT_EQ(lf.frame, 26);
+    EXPECT_EQ(host.sceneEntities()[0].frame, 0);
+    rankicons[3][1].shader = savedBadge;
 }
 
 } // namespace
