@@ -264,11 +264,33 @@ void VKR_DrawPMItems(int aspect, int respawns, int time, const vkr_popup_draw_it
                      const vkr_popup_draw_item_t* old, const vkr_popup_draw_api_t* api);
 void VKR_DrawPMItemsBig(int aspect, int time, const vkr_popup_draw_item_t* waiting,
                         const vkr_popup_draw_api_t* api);
-// the queue heads, for the frame and the tests
+// a popup event's fields, for the text routine that reaches no module record
+typedef struct
+{
+    int kind;         // the popup type
+    int action;       // an action or a team
+    int client;       // a client number or a configuration-string offset
+    int density;      // a sub-kind
+    int localTeam;    // the local client's team
+    int snapshotTeam; // the snapshot's team
+    vec3_t origin;
+} vkr_popup_text_t;
+
+typedef struct
+{
+    const char* (*config)(int index); // null for no configuration string
+    const char* (*name)(int client);  // null for no client
+    const char* (*location)(const vec3_t origin);
+} vkr_popup_text_api_t;
+
+// the event's text into `out`; false, with `out` empty, when the event has none
+kboolean VKR_GetPMItemText(const vkr_popup_text_t* s, const vkr_popup_text_api_t* api, char* out,
+                           int size);
 const char* CG_GetPMItemText(centity_t* cent);
 qhandle_t CG_GetPMItemIcon(centity_t* cent);
 void CG_PlayPMItemSound(centity_t* cent);
 const char* CG_PickupItemText(int item);
+// the queue heads, for the frame and the tests
 const vkr_popup_draw_item_t* CG_PMWaitingList(void);
 const vkr_popup_draw_item_t* CG_PMOldList(void);
 const vkr_popup_draw_item_t* CG_PMWaitingListBig(void);

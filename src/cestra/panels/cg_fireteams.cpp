@@ -349,3 +349,136 @@ void CG_VKRFireteamName(const char* name, char* out, int size)
     else
         K_strncpyz(out, clean, size);
 }
+
+// ---- lookups and the request box (no frame path, command or table reaches them)
+
+clientInfo_t* CG_ClientInfoForPosition(int pos, int max)
+{
+    if (!ftLocalClientValid() || max <= 0)
+        return nullptr;
+    int team = cgs.clientinfo[cg.clientNum].team;
+    int found = 0;
+    for (int i = 0; i < MAX_CLIENTS && found < max; i++)
+    {
+        const clientInfo_t* ci = &cgs.clientinfo[i];
+        if (i == cg.clientNum || !ci->infoValid || ci->team != team || ci->fireteamData)
+            continue;
+        if (found == pos)
+            return &cgs.clientinfo[i];
+        found++;
+    }
+    return nullptr;
+}
+
+fireteamData_t* CG_FireTeamForPosition(int pos, int max)
+{
+    if (!ftLocalClientValid() || max <= 0)
+        return nullptr;
+    int team = cgs.clientinfo[cg.clientNum].team;
+    int found = 0;
+    const int slots = (int)(sizeof(cg.fireTeams) / sizeof(cg.fireTeams[0]));
+    for (int i = 0; i < slots && found < max; i++)
+    {
+        fireteamData_t* ft = &cg.fireTeams[i];
+        if (!ft->inuse || !ftInRange(ft->leader, 0, MAX_CLIENTS - 1) ||
+            cgs.clientinfo[ft->leader].team != team)
+            continue;
+        if (found == pos)
+            return ft;
+        found++;
+    }
+    return nullptr;
+}
+
+clientInfo_t* CG_FireTeamPlayerForPosition(int pos, int max)
+{
+    if (!localFireteam() || max <= 0)
+        return nullptr;
+    int found = 0;
+    for (int i = 0; i < MAX_CLIENTS && found < max; i++)
+    {
+        if (!inLocalFireteam(i))
+            continue;
+        if (found == pos)
+            return &cgs.clientinfo[i];
+        found++;
+    }
+    return nullptr;
+}
+
+namespace
+{
+enum boxKind_e
+{
+    BOX_NONE,
+    BOX_APPLICATION,
+    BOX_INVITATION,
+    BOX_PROPOSITION
+};
+
+// the first pending request, checked in the order application, invitation, proposition
+boxKind_e pendingBox(int* client)
+{
+    if (cg.time < cgs.applicationEndTime)
+    {
+        *client = cgs.applicationClient;
+        return BOX_APPLICATION;
+    }
+    if (cg.time < cgs.invitationEndTime)
+    {
+        *client = cgs.invitationClient;
+        return BOX_INVITATION;
+    }
+    if (cg.time < cgs.propositionEndTime)
+    {
+        *client = cgs.propositionClient;
+        return BOX_PROPOSITION;
+    }
+    *client = -1;
+    return BOX_NONE;
+}
+
+const char* boxClientName(int client)
+{
+    return ftInRange(client, 0, MAX_CLIENTS - 1) ? cgs.clientinfo[client].name : nullptr;
+}
+} // namespace
+
+kboolean CG_FireteamGetBoxNeedsButtons(void)
+{
+    int client;
+    if (pendingBox(&client) == BOX_NONE)
+        return kfalse;
+    // a client number that names no client asks nothing
+    return boxClientName(client) ? ktrue : kfalse;
+}
+
+const char* CG_FireteamGetBoxText(void)
+{
+    static const char* const status[4] = {"Sent", "Failed", "Accepted", "Sent"};
+    static char text[256];
+    int client;
+    boxKind_e kind = pendingBox(&client);
+    if (kind == BOX_NONE)
+        return nullptr;
+    if (client < 0)
+        return client >= -4 ? status[-client - 1] : nullptr;
+    const char* name = boxClientName(client);
+    if (!name)
+        return nullptr;
+    if (kind == BOX_APPLICATION)
+        Com_sprintf(text, sizeof(text), "Accept application from %s?", name);
+    else if (kind == BOX_INVITATION)
+        Com_sprintf(text, sizeof(text), "Accept invitiation from %s?", name);
+    else
+    {
+        const char* proposer = boxClientName(cgs.propositionClient2);
+        if (!proposer)
+            return nullptr;
+        char who[64];
+        K_strncpyz(who, proposer, sizeof(who));
+        Com_sprintf(text, sizeof(text),
+                    "Accept %s's proposition to invite %s to join your fireteam?", who, name);
+    }
+    return text;
+}

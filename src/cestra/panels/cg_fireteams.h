@@ -30,9 +30,18 @@ const char* CG_BuildSelectedFirteamString(void);
 void CG_VKRFireteamInvalidate(void);
 void CG_VKRFireteamReset(void);
 void CG_ParseVKRFireteamInfo(void);
+// the pos-th other team mate without a squad, in client order
+clientInfo_t* CG_ClientInfoForPosition(int pos, int max);
+// the pos-th squad in use whose leader is on the local player's team
+fireteamData_t* CG_FireTeamForPosition(int pos, int max);
+// the pos-th member of the local player's squad, in client order
+clientInfo_t* CG_FireTeamPlayerForPosition(int pos, int max);
+// a pending application, invitation or proposition: whether it waits for an answer, and its
+// question or status word
+kboolean CG_FireteamGetBoxNeedsButtons(void);
+const char* CG_FireteamGetBoxText(void);
 // the status record of a client, null outside 0..63
 const vkr_fireteamInfo_t* CG_VKRFireteamInfo(int clientNum);
-// a member's name as the overlay lists it
 // the fireteam menu
 int CG_CountPlayersSF(void);
 int CG_CountPlayersNF(void);
@@ -45,4 +54,5 @@ void CG_Fireteams_Setup(void);
 // the two text buttons of the menu: the page title and the page's entries
 void CG_Fireteams_MenuTitleText_Draw(struct panel_button_s* button);
 void CG_Fireteams_MenuText_Draw(struct panel_button_s* button);
+// a member's name as the overlay lists it
 void CG_VKRFireteamName(const char* name, char* out, int size);

@@ -425,6 +425,64 @@ TEST_F(HudPopupEventTest, NetworkIndicesOutOfRangeGiveNoText)
     EXPECT_TRUE(host.errorText().empty());
 }
 
+// the same texts from a plain record and three callbacks, formatted into the caller's buffer
+const char* recordConfig(int index)
+{
+    if (index == 769 + 2)
+        return "the Gate";
+    if (index == 911 + 4)
+        return "the Documents";
+    return index >= 0 && index < 1024 ? "" : nullptr;
+}
+
+const char* recordName(int client)
+{
+    return client == 5 ? "Rook" : nullptr;
+}
+
+const char* recordLocation(const vec3_t origin)
+{
+    return origin[0] > 0 ? "B4" : "A1";
+}
+
+TEST(PopupTextRecordTest, TextsComeFromTheRecordAndItsCallbacks)
+{
+    const vkr_popup_text_api_t api = {recordConfig, recordName, recordLocation};
+    struct
+    {
+        int kind, action, client, density, localTeam, snapshotTeam;
+        float x;
+        const char* text;
+    } cases[] = {
+        {PM_DYNAMITE, 0, 2, 0, 1, 1, 0, "Planted at the Gate."},
+        {PM_CONSTRUCTION, -1, 4, 0, 1, 1, 0, "the Documents"},
+        {PM_MINES, 2, 5, 0, 1, 1, 10, "Spotted by Rook^7 at B4"},
+        {PM_MINES, 2, 5, 0, 2, 1, 10, ""}, // the local team's own mines
+        {PM_MESSAGE, 1, 5, 4, 2, 1, 0, "Rook^7 has dropped the VIP's files^7!"},
+        {PM_MESSAGE, 1, 5, 4, 1, 2, 0, ""}, // another team's message
+        {PM_OBJECTIVE, 2, 4, 1, 1, 1, 0, "Specops have returned the Documents!"},
+        {PM_DESTRUCTION, 0, 2, 0, 1, 1, 0, "the Gate has been damaged."},
+        {PM_TEAM, 3, 5, 0, 1, 1, 0, "Rook^7 has joined the Spectators^7!"},
+        {PM_TEAM, 1, 6, 1, 1, 1, 0, ""}, // no such client
+        {PM_DYNAMITE, 0, 0x7fffffff, 0, 1, 1, 0, ""},
+        {PM_DEATH, 0, 5, 0, 1, 1, 0, ""},
+    };
+    for (const auto& c : cases)
+    {
+        vkr_popup_text_t record = {c.kind,      c.action,       c.client,   c.density,
+                                   c.localTeam, c.snapshotTeam, {c.x, 0, 0}};
+        char out[128] = "stale";
+        kboolean has = VKR_GetPMItemText(&record, &api, out, sizeof(out));
+        EXPECT_EQ(has != kfalse, c.text[0] != 0) << c.kind << "/" << c.action;
+        EXPECT_STREQ(out, c.text);
+    }
+    // a short buffer keeps what fits
+    vkr_popup_text_t planted = {PM_DYNAMITE, 0, 2, 0, 1, 1, {0, 0, 0}};
+    char shortOut[8];
+    EXPECT_TRUE(VKR_GetPMItemText(&planted, &api, shortOut, sizeof(shortOut)));
+    EXPECT_STREQ(shortOut, "Planted");
+}
+
 TEST_F(HudPopupEventTest, IconsByKind)
 {
     text(PM_MINES, TEAM_AXIS, 0);

@@ -252,5 +252,86 @@ TEST_F(FireteamTest, NamesAreCleanedAndCut)
     }
 }
 
+// the lookups by position: team mates without a squad, the squads of the local team and the
+// local squad's members, each in client (or slot) order and bounded by the matches looked at
+TEST_F(FireteamTest, PositionLookupsFollowClientAndSlotOrder)
+{
+    for (int c : {9, 11})
+    {
+        cgs.clientinfo[c].infoValid = ktrue;
+        cgs.clientinfo[c].team = c == 9 ? TEAM_AXIS : TEAM_ALLIES;
+    }
+    // squad Alpha of the other team (led by 11), squad Echo of ours (9 alone); 7 has none
+    host.setConfigstring(CS_FIRETEAMS + 1, "\\id\\0\\l\\11\\c\\0000000000000800");
+    setSquad(2, "\\id\\4\\l\\9\\c\\0000000000000200");
+    auto client = [](const clientInfo_t* ci) { return ci ? (int)(ci - cgs.clientinfo) : -1; };
+
+    struct
+    {
+        int pos, max;
+        int loner, member;
+        int squad; // slot of cg.fireTeams, -1 for none
+    } cases[] = {
+        {0, 6, 7, 0, 0},    {1, 6, -1, 3, 2},   {2, 6, -1, 5, -1},   {3, 6, -1, -1, -1},
+        {1, 1, -1, -1, -1}, {0, 0, -1, -1, -1}, {-1, 6, -1, -1, -1},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(client(CG_ClientInfoForPosition(c.pos, c.max)), c.loner) << c.pos;
+        EXPECT_EQ(client(CG_FireTeamPlayerForPosition(c.pos, c.max)), c.member) << c.pos;
+        fireteamData_t* ft = CG_FireTeamForPosition(c.pos, c.max);
+        EXPECT_EQ(ft ? (int)(ft - cg.fireTeams) : -1, c.squad) << c.pos;
+    }
+    // client 7 joins Echo: no team mate is left without a squad
+    setSquad(2, "\\id\\4\\l\\9\\c\\0000000000000280");
+    EXPECT_EQ(CG_ClientInfoForPosition(0, 6), nullptr);
+    // without a squad of its own the local player has no members to list
+    cgs.clientinfo[0].fireteamData = nullptr;
+    EXPECT_EQ(CG_FireTeamPlayerForPosition(0, 6), nullptr);
+}
+
+// the request box: the first pending request of application, invitation and proposition
+// asks its question while it waits; its negative values are status words
+TEST_F(FireteamTest, RequestBoxAsksThePendingQuestionOrShowsItsStatus)
+{
+    cg.time = 20000;
+    struct
+    {
+        int application, invitation, proposition; // client values; 99 for not pending
+        bool buttons;
+        const char* text;
+    } cases[] = {
+        {5, 3, 3, true, "Accept application from Other?"},
+        {99, 3, 5, true, "Accept invitiation from Leader?"},
+        {99, 99, 5, true, "Accept Leader's proposition to invite Other to join your fireteam?"},
+        {-1, 3, 5, false, "Sent"},
+        {99, -2, 5, false, "Failed"},
+        {99, 99, -3, false, "Accepted"},
+        {-4, 3, 5, false, "Sent"},
+        {-5, 3, 5, false, nullptr},
+        {64, 3, 5, false, nullptr},
+        {99, 99, 99, false, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        cgs.applicationClient = c.application;
+        cgs.applicationEndTime = c.application == 99 ? cg.time : cg.time + 1;
+        cgs.invitationClient = c.invitation;
+        cgs.invitationEndTime = c.invitation == 99 ? cg.time - 500 : cg.time + 1;
+        cgs.propositionClient = c.proposition;
+        cgs.propositionClient2 = 3;
+        cgs.propositionEndTime = c.proposition == 99 ? 0 : cg.time + 1000;
+        EXPECT_EQ(CG_FireteamGetBoxNeedsButtons() != kfalse, c.buttons) << c.text;
+        const char* text = CG_FireteamGetBoxText();
+        if (!c.text)
+            EXPECT_EQ(text, nullptr);
+        else
+        {
+            ASSERT_NE(text, nullptr) << c.text;
+            EXPECT_STREQ(text, c.text);
+        }
+    }
+}
+
 } // namespace
 } // namespace hudtest
