@@ -13,6 +13,7 @@
 #include "cg_fireteams.h"
 #include "cg_hud.h"
 #include "cg_scoreboard.h"
+#include "menu_bind_probe.h"
 
 namespace clienttest
 {
@@ -373,6 +374,34 @@ TEST_F(ConsoleWordsTest, LogInPasswordsGoToTheServerQuotedAndAreNeverShown)
     size_t mark = consoleMark();
     ASSERT_TRUE(walkFrame(0));
     EXPECT_NE(consoleSince(mark).find("auth_rconPassword holds a character"), std::string::npos);
+}
+
+// the host asks whether a menu of the framework waits for a key to bind: yes from the press
+// on a bind item until a key is taken or escape gives up
+TEST_F(ConsoleWordsTest, HostLearnsWhenAMenuWaitsForAKeyToBind)
+{
+    const int enter = 13, escape = 27;
+    start();
+    mkdir((home + "/ui").c_str(), 0755);
+    std::ofstream(home + "/ui/keys.menu")
+        << "{\n menuDef\n {\n  name \"keys\"\n  rect 0 0 640 480\n  visible 1\n"
+           "  itemDef { name \"fire\" type 13 rect 10 10 300 20 text \"Fire\" cvar "
+           "\"+attack\" visible 1 }\n }\n}\n";
+    ASSERT_TRUE(MenuProbeLoadMenus("ui/keys.menu"));
+    MenuProbeOpen("keys");
+    ASSERT_TRUE(MenuProbePointAt("keys", "fire"));
+    EXPECT_EQ(host.callModule(CG_WANTSBINDKEYS), 0);
+    struct Step
+    {
+        int key;
+        int waits;
+    } steps[] = {{enter, 1}, {'k', 0}, {enter, 1}, {escape, 0}};
+    for (const Step& step : steps)
+    {
+        MenuProbePress(step.key);
+        EXPECT_EQ(host.callModule(CG_WANTSBINDKEYS), step.waits) << step.key;
+    }
+    EXPECT_TRUE(host.faults().empty());
 }
 
 } // namespace clienttest
