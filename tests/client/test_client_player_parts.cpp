@@ -353,6 +353,45 @@ namespace clienttest
 namespace
 {
 
+// the head look: 0.7 of the entity's angles, moved towards the next snapshot's by the
+// frame's fraction between the two (legs and torso held straight by the mounted and prone
+// flags, so the head's own turn is what is left: torso pitch -3, yaws 0)
+TEST_F(PlayerPartsTest, TheHeadLookMovesBetweenSnapshots)
+{
+    mate.angles[YAW] = 10;
+    show(mate);
+    mate.angles[YAW] = 50;
+    snapEntities[0] = mate;
+    centity_t* cent = &cg_entities[kPartsMate];
+    bool between = false;
+    for (int i = 0; i < kSnapshotEvery * 4 && !between; i++)
+    {
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        between = cent->interpolate && cg.nextSnap && cent->currentState.angles[YAW] == 10 &&
+                  cent->nextState.angles[YAW] == 50 && cg.frameInterpolation > 0 &&
+                  cg.frameInterpolation < 1;
+    }
+    ASSERT_TRUE(between);
+    cent->currentState.eFlags = 0x8000 | 0x80000;
+    VectorClear(cent->lerpAngles);
+    const float f = cg.frameInterpolation;
+    struct Case
+    {
+        bool interpolate;
+        float yaw; // the head's turn against the torso
+    } cases[] = {{true, 0.7f * (10 + 40 * f)}, {false, 0.7f * 10}};
+    for (const Case& c : cases)
+    {
+        cent->interpolate = c.interpolate ? ktrue : kfalse;
+        vec3_t legs[3], torso[3], head[3];
+        CG_PlayerAngles(cent, legs, torso, head);
+        const float p = 3 * (float)M_PI / 180, y = c.yaw * (float)M_PI / 180;
+        EXPECT_NEAR(head[0][0], std::cos(p) * std::cos(y), 1e-4f) << c.interpolate << " " << f;
+        EXPECT_NEAR(head[0][1], std::cos(p) * std::sin(y), 1e-4f) << c.interpolate << " " << f;
+        EXPECT_NEAR(head[0][2], -std::sin(p), 1e-4f) << c.interpolate;
+    }
+}
+
 TEST_F(PlayerPartsTest, SpinningYawsFollowTheClockAndTheSlowOneOvershootsBeforeWrapping)
 {
     show(mate);
