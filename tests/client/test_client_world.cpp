@@ -11,6 +11,7 @@
 #include "bg_splines.h"
 #include "bg_trajectory.h"
 #include "cg_deploy.h"
+#include "cg_display.h"
 #include "cg_hud.h"
 #include "cg_items.h"
 #include "cg_world.h"
@@ -388,7 +389,7 @@ TEST_F(WorldDataTest, CampaignLevelReadsTheMapsOfItsCampaign)
     writeFile(home + "/scripts/kv.campaign",
               "{\n shortname \"cmp1\"\n name \"One\"\n maps \"a;b\"\n}\n"
               "{\n name \"Two\"\n shortname \"cmp2\"\n maps \"kv_depot;wtest;kv_yard\"\n"
-              " type \"korvmp\"\n}\n");
+              " description \"Through the yards.\"\n type \"korvmp\"\n}\n");
     writeFile(home + "/maps/wtest.map", entity({{"classname", "worldspawn"}}, kFloor));
     struct Case
     {
@@ -409,6 +410,16 @@ TEST_F(WorldDataTest, CampaignLevelReadsTheMapsOfItsCampaign)
         {
             EXPECT_STREQ(cgs.campaignData.mapnames[1], "wtest");
             EXPECT_EQ(cgs.currentCampaignMap, 1);
+            // the campaign's own name and description, not its short name
+            ASSERT_NE(CG_NameForCampaign(), nullptr);
+            EXPECT_STREQ(CG_NameForCampaign(), "Two");
+            ASSERT_NE(CG_DescriptionForCampaign(), nullptr);
+            EXPECT_STREQ(CG_DescriptionForCampaign(), "Through the yards.");
+        }
+        else
+        {
+            EXPECT_EQ(CG_NameForCampaign(), nullptr);
+            EXPECT_EQ(CG_DescriptionForCampaign(), nullptr);
         }
     }
     EXPECT_NE(host.consoleText().find("no campaign file names the campaign 'nosuch'"),

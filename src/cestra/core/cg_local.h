@@ -580,11 +580,13 @@ typedef struct
     vec3_t origin;
 } oidInfo_t;
 
-// a campaign as its file names it: identifier and maps in order
+// a campaign as its file names it: identifier, name, description and maps in order
 #define CG_MAX_CAMPAIGN_MAPS 10
 typedef struct
 {
     char shortname[64];
+    char name[256];
+    char description[MAX_TOKEN_CHARS];
     char mapnames[CG_MAX_CAMPAIGN_MAPS][64];
     int mapCount;
 } cg_campaignInfo_t;

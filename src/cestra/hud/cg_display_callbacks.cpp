@@ -152,14 +152,12 @@ void CG_RunCinematicFrame(int handle)
 
 const char* CG_DescriptionForCampaign(void)
 {
-    return nullptr;
+    return cgs.campaignInfoLoaded ? cgs.campaignData.description : nullptr;
 }
 
 const char* CG_NameForCampaign(void)
 {
-    if (!cgs.campaignInfoLoaded || !cgs.currentCampaign[0])
-        return nullptr;
-    return cgs.currentCampaign;
+    return cgs.campaignInfoLoaded ? cgs.campaignData.name : nullptr;
 }
 
 void CG_MenuAddRefEntityToScene(const void* refEntity)

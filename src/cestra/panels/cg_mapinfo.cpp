@@ -227,6 +227,10 @@ bool findCampaignInFile(const char* filename, const char* shortname, cg_campaign
         value.string[sizeof(value.string) - 1] = '\0';
         if (!K_stricmp(token.string, "shortname"))
             K_strncpyz(campaign.shortname, value.string, sizeof(campaign.shortname));
+        else if (!K_stricmp(token.string, "name"))
+            K_strncpyz(campaign.name, value.string, sizeof(campaign.name));
+        else if (!K_stricmp(token.string, "description"))
+            K_strncpyz(campaign.description, value.string, sizeof(campaign.description));
         else if (!K_stricmp(token.string, "maps"))
             readCampaignMaps(value.string, &campaign);
     }
@@ -238,7 +242,7 @@ bool findCampaignInFile(const char* filename, const char* shortname, cg_campaign
 } // namespace
 
 // The map's briefing and the running campaign: the ".campaign" file of the "scripts" folder
-// whose block has the server's campaign short name gives its maps.
+// whose block has the server's campaign short name gives its name, description and maps.
 void CG_LocateCampaign(void)
 {
     CG_LocateArena();
