@@ -1,4 +1,5 @@
-// The popup event: its text, icon and headquarters sound from the event entity's fields,
+// The popup event: its text (worked out from a plain record of the fields and three
+// callbacks), icon and headquarters sound from the event entity's fields,
 // and the article and name of a picked-up item. Client numbers and configuration-string
 // indices come from the network and are checked before use; a value out of range gives
 // no text.

@@ -1,6 +1,7 @@
 // Fireteams on the client: the squad records rebuilt from the twelve configuration strings,
-// the sorted player order for fireteam lists, the strict reader of the squad status packet
-// and the capability cvars that tell the server which packet form is understood.
+// the sorted player order for fireteam lists, the strict reader of the squad status packet,
+// the capability cvars that tell the server which packet form is understood, the lookups by
+// position and the request box.
 #include "cg_fireteams.h"
 
 #include <cerrno>
