@@ -1,6 +1,7 @@
 // The deployment panel of the client module, driven by its host's mouse and key entries,
 // talking to the real server module through loopback: the team command it sends is accepted
-// and the player spawns on the chosen side with the chosen class and loadout.
+// and the player spawns on the chosen side with the chosen class and loadout; the painted
+// frame shows the chosen class highlighted.
 #include "client_fixture.h"
 
 #include <cstdlib>
@@ -66,6 +67,16 @@ class DeployLoopbackTest : public ::testing::Test
         client.callModule(CG_KEY_EVENT, kMouse1, 0);
     }
     const playerState_t& serverPlayer() { return *server.playerState(loop.clientNum()); }
+    // a pixel of the painted frame at a point of the wide canvas (853.33 x 480 on the screen)
+    const uint8_t* canvasPixel(const HostImage& frame, float x, float y) const
+    {
+        return frame.pixel((int)(x * frame.width / (480.0f * 16 / 9)),
+                           (int)(y * frame.height / 480));
+    }
+    static bool near(const uint8_t* p, int r, int g, int b)
+    {
+        return std::abs(p[0] - r) <= 6 && std::abs(p[1] - g) <= 6 && std::abs(p[2] - b) <= 6;
+    }
     std::string sentTeamCommand() const
     {
         for (const std::string& c : client.clientCommands())
@@ -89,6 +100,24 @@ TEST_F(DeployLoopbackTest, PanelChoiceIsAcceptedAndThePlayerSpawnsWithIt)
     client.callModule(CG_EVENT_HANDLING, 1);
     clickAt(731, 215); // the Terrorists' team button
     clickAt(716, 285); // class 2
+    ASSERT_TRUE(frames(1));
+
+    // the six class buttons (636 + 32 i, 274, 32 x 22): the bundled dark button (44 46 48,
+    // alpha 235) on each, the amber highlight (232 176 64, alpha 110) over class 2 only;
+    // looked at 8 units right of and 6 below each button's corner, clear of the cursor
+    {
+        const HostImage frame = client.renderer().paintFrame2D();
+        for (int i = 0; i < 6; i++)
+        {
+            const uint8_t* p = canvasPixel(frame, 636.0f + 32 * i + 8, 280);
+            if (i == 2)
+                EXPECT_TRUE(near(p, 125, 102, 55))
+                    << (int)p[0] << " " << (int)p[1] << " " << (int)p[2];
+            else
+                EXPECT_TRUE(near(p, 44, 46, 48))
+                    << "class " << i << ": " << (int)p[0] << " " << (int)p[1] << " " << (int)p[2];
+        }
+    }
     clickAt(685, 397); // OK
     ASSERT_TRUE(client.errorText().empty()) << client.errorText();
 

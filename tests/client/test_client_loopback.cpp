@@ -194,6 +194,31 @@ TEST_F(LoopbackTest, PredictionAgreesWithTheServerWhileWalking)
     EXPECT_EQ(walking.find("Prediction miss"), std::string::npos) << walking;
 }
 
+TEST_F(LoopbackTest, InPlayThePaintedFrameShowsTheBundledCompassRose)
+{
+    ASSERT_TRUE(waitForSpawn()) << client.errorText() << client.consoleText();
+    usercmd_t still = {};
+    ASSERT_TRUE(loop.frame(kFrameMsec, still));
+    HostRenderCall rose;
+    for (const HostRenderCall& call : client.renderer().frameCalls())
+        if (call.op == HOST_RENDER_ROTATED_PIC &&
+            client.renderer().shaderName(call.handle) == "gfx/misc/radarcompass2.tga")
+            rose = call;
+    ASSERT_EQ(rose.op, HOST_RENDER_ROTATED_PIC) << "no compass rose drawn";
+    // the rose's red north point 46 of its 128 pixels above its middle and the white east
+    // point as far right of it, in the rectangle it was drawn in (pictures are not rotated)
+    const HostImage frame = client.renderer().paintFrame2D();
+    const uint8_t* north =
+        frame.pixel((int)(rose.v[0] + rose.v[2] * 0.5f), (int)(rose.v[1] + rose.v[3] * 18 / 128));
+    const uint8_t* east =
+        frame.pixel((int)(rose.v[0] + rose.v[2] * 110 / 128), (int)(rose.v[1] + rose.v[3] * 0.5f));
+    const int expected[2][3] = {{200, 56, 48}, {240, 240, 232}};
+    const uint8_t* seen[2] = {north, east};
+    for (int k = 0; k < 2; k++)
+        for (int c = 0; c < 3; c++)
+            EXPECT_NEAR(seen[k][c], expected[k][c], 6) << (k ? "east" : "north") << " " << c;
+}
+
 TEST_F(LoopbackTest, FiringPlayerGetsTheFireEventsAndTheirSoundsOnTheClient)
 {
     client.cvars().set("cg_debugevents", "1", HOST_SET_MODULE);

@@ -1,8 +1,8 @@
 // The pose handshake and mesh hits end to end: the real server module in the
 // stand-in host reads synthetic character files from its write folder, two
-// players acknowledge the published manifest through their user info, and a
-// lagged shooter's bullet picks a prone target by his triangles while a
-// standing one stays on the boxes.
+// players acknowledge the published manifest through their user info (bots do
+// not need to), and a lagged shooter's bullet picks a prone target by his
+// triangles while a standing one stays on the boxes.
 #include "../combat/combat_world.h"
 
 #include <algorithm>
@@ -81,11 +81,23 @@ class MeshHits : public CombatWorld
         server.clientUserinfoChanged(n, "\\name\\" + name + "\\vkr_pose\\" + pose);
     }
 
-    void Duel()
+    // a bot of the server, as the bot command adds one: it never sends an acknowledgement
+    int JoinBot(const std::string& name, team_t team)
+    {
+        const int n = connect("\\name\\" + name, true);
+        if (n < 0)
+            return n;
+        enter(n, team, 0);
+        server.runFrame();
+        Place(n, kParkX, kParkY0 + kParkSpacing * n);
+        return n;
+    }
+
+    void Duel(bool botTarget = false)
     {
         ASSERT_NO_FATAL_FAILURE(StartMap());
         shooter = Join("Shooter", TEAM_AXIS);
-        target = Join("Target", TEAM_ALLIES);
+        target = botTarget ? JoinBot("Target", TEAM_ALLIES) : Join("Target", TEAM_ALLIES);
         ASSERT_GE(target, 0);
         WaitOutSpawnProtection();
         Place(shooter, -400, 0, 0);
@@ -138,6 +150,33 @@ class MeshHits : public CombatWorld
         ps->delta_angles[PITCH] =
             ANGLE2SHORT(-std::atan2(dz, std::sqrt(dx * dx + dy * dy)) * degrees);
         Think(n, false);
+    }
+
+    // the target lies down; the shooter, at his side, aims at the middle of the presented
+    // body (the debugger's sample) and hits it. The synthetic skeleton carries its frames'
+    // root offset (40 0 50 near the lying frames, turned with his yaw of 180): the body sits
+    // behind and more than 48 units above his origin, and a lying player's three boxes end
+    // at most 13.5 units above it (lift -22.5, neck 15 forward and 15 up, half size 6, scale 1.25),
+    // so the boxes would miss: only his triangles give the hit
+    void ShootTheProneTargetsBody()
+    {
+        TargetCommands(true, 30);
+        ASSERT_EQ(client(target)->ps.eFlags & EFL_PRONE, EFL_PRONE)
+            << "the target did not lie down";
+        ASSERT_TRUE(Presented(target)) << Console();
+        Place(shooter, 0, -400, 90);
+        server.cvars().set("g_debugBullets", "12", HOST_SET_COMMAND_LINE);
+        vec3_t body;
+        ASSERT_TRUE(PresentedBody(target, body));
+        const float* at = client(target)->ps.origin;
+        EXPECT_LT(body[0], at[0] - 20) << body[0] << " " << body[1] << " " << body[2];
+        EXPECT_GT(body[2], at[2] + 48);
+        server.cvars().set("g_debugBullets", "8", HOST_SET_COMMAND_LINE);
+        Aim(shooter, body);
+        Arm(shooter, kAk47, true);
+        Fire(shooter);
+        EXPECT_GT(Counter(target, HR_BODY) + Counter(target, HR_HEAD) + Counter(target, HR_LEGS),
+                  0);
     }
 
     bool Presented(int n) { return ((uint32_t)entity(n)->s.time & 0xFFFF0000u) == 0xFFFF0000u; }
@@ -199,24 +238,23 @@ TEST_F(MeshHits, LaggedShotPicksTheProneTargetByHisTrianglesAndTheStandingOneByB
         << Console();
     EXPECT_FALSE(Logged(triangles));
 
-    // lying down: the debugger's sample gives his presented body, aimed at from his side
-    TargetCommands(true, 30);
-    ASSERT_TRUE(Presented(target)) << Console();
-    Place(shooter, 0, -400, 90);
-    server.cvars().set("g_debugBullets", "12", HOST_SET_COMMAND_LINE);
-    vec3_t body;
-    ASSERT_TRUE(PresentedBody(target, body));
-    // the synthetic skeleton carries its frames' root offset (40 0 50 near the lying frames,
-    // turned with his yaw of 180): the body sits behind and above his origin, out of his boxes
-    const float* at = client(target)->ps.origin;
-    EXPECT_LT(body[0], at[0] - 20) << body[0] << " " << body[1] << " " << body[2];
-    EXPECT_GT(body[2], at[2] + 48);
-    server.cvars().set("g_debugBullets", "8", HOST_SET_COMMAND_LINE);
-    Aim(shooter, body);
-    Arm(shooter, kAk47, true);
-    Fire(shooter);
+    // lying down: picked by his triangles
+    ASSERT_NO_FATAL_FAILURE(ShootTheProneTargetsBody());
     EXPECT_TRUE(Logged(triangles)) << Console();
-    EXPECT_GT(Counter(target, HR_BODY) + Counter(target, HR_HEAD) + Counter(target, HR_LEGS), 0);
+}
+
+TEST_F(MeshHits, AProneBotIsPickedByHisTrianglesThoughBotsNeverAcknowledge)
+{
+    ASSERT_NO_FATAL_FAILURE(Duel(true));
+    ASSERT_TRUE(entity(target)->r.svFlags & SVF_BOT);
+    Acknowledge(shooter, "Shooter");
+    server.cvars().set("g_debugBullets", "8", HOST_SET_COMMAND_LINE);
+    server.cvars().set("g_debugBulletsClient", "-1", HOST_SET_COMMAND_LINE);
+    lag_[shooter] = 100;
+    ASSERT_NO_FATAL_FAILURE(ShootTheProneTargetsBody());
+    EXPECT_TRUE(Logged("VKRHIT select target=" + std::to_string(target) + " geometry=triangles"))
+        << Console();
+    EXPECT_FALSE(Logged("geometry=legacy-AABB"));
 }
 
 } // namespace
