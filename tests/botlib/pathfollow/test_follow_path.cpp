@@ -608,6 +608,48 @@ TEST_F(DropTest, TheLaunchIsTakenStillOnItFacingTheDropElseTheSettlingFailsAfter
     }
 }
 
+TEST_F(DropTest, ATeamMateOnTheDropSpotHoldsTheBotUpTo4sAndItsTimeThereExtendsTheSettling)
+{
+    // a living team mate on the ground, standing on the drop spot
+    engine.categoryBits = 1 << ENT_CAT_PLAYER;
+    engine.flagBits = 1ll << ENT_FLAG_ONGROUND;
+    engine.entityTeam = 1;
+    const struct
+    {
+        const char* name;
+        int leaves; // ms after settling began, -1 never, 0 never there
+        int fails;  // ms after settling began
+    } cases[] = {
+        {"nobody there", 0, 3050},
+        // 450 ms of contact lengthen the 3000 ms of settling
+        {"there for half a second", 500, 3500},
+        // the wait itself ends after 4000 ms
+        {"there for good", -1, 4000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        follower->ResetVkrDropTrafficLease();
+        if (c.leaves != 0)
+            engine.Body(GameEntity(5, 0), 56.f, -16.f, 0.f, 72.f, 16.f, 72.f);
+        // 6 from the launch point: settling, but not on it
+        const int start =
+            ToLaunch(Vector3f(58.f, 0.f, 0.f), Vector3f(1.f, 0.f, 0.f), Vector3f(0.f, 0.f, 0.f));
+        State::StateStatus status = State::State_Busy;
+        while (status == State::State_Busy && IGame::GetTime() < start + 6000)
+        {
+            if (c.leaves > 0 && IGame::GetTime() + 50 - start >= c.leaves)
+                engine.NoBody();
+            status = Frame();
+        }
+        engine.NoBody();
+        EXPECT_EQ(status, State::State_Finished);
+        EXPECT_EQ(IGame::GetTime() - start, c.fails);
+        ASSERT_EQ(user.failures.size(), 1u);
+        EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+    }
+}
+
 TEST_F(DropTest, TheFallStaysInItsCorridorAndLandsWithin6OfTheLanding)
 {
     const struct
