@@ -9,6 +9,7 @@
 
 namespace
 {
+using AiState::FollowPath;
 using AiState::FollowPathUser;
 
 // a planner that hands out the paths the test queued, in order
@@ -207,6 +208,63 @@ TEST_F(Reentry, TwoReentriesThenTheThirdIsRefusedWithoutPlanning)
     EXPECT_EQ(planner.asked.size(), 3u);
     ASSERT_EQ(user.failures.size(), 1u);
     EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+}
+
+TEST_F(Reentry, ProgressOf128TowardsTheDestinationRefillsTheBudget)
+{
+    const size_t walls = engine.world.brushes().size();
+    const struct
+    {
+        const char* name;
+        float x; // of the waypoint walked through before the next block
+        bool refilled;
+    } cases[] = {
+        // 428 from the destination against 741 when the budget opened
+        {"128 nearer", 300.f, true},
+        // 629: not 128 nearer
+        {"112 nearer", 90.f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        engine.world.brushes().resize(walls);
+        engine.world.models()[0].numBrushes = static_cast<int>(walls);
+        follower->Stop(true);
+        user.failures.clear();
+        planner.paths.clear();
+        planner.asked.clear();
+        Start();
+        // two re-entries, as above; the second path leads on east
+        planner.paths.push_back({Plan(Vector3f(-40.f, 40.f, 0.f), 7), 0});
+        ASSERT_EQ(Frame(), State::State_Busy);
+        engine.Box(-100.f, 18.f, 0.f, -19.f, 20.f, 256.f);
+        Path east;
+        AddWaypoint(east, Vector3f(-40.f, -40.f, 0.f), 64.f, 9);
+        AddWaypoint(east, Vector3f(-40.f, -150.f, 0.f), 16.f, 10);
+        AddWaypoint(east, Vector3f(c.x, -150.f, 0.f), 16.f, 11);
+        AddWaypoint(east, Vector3f(500.f, -150.f, 0.f), 64.f, 12);
+        planner.paths.push_back({east, 0});
+        ASSERT_EQ(Frame(), State::State_Busy);
+        ASSERT_EQ(planner.asked.size(), 3u);
+
+        // along it
+        for (const float x : {-40.f, -40.f, c.x})
+        {
+            Path::PathPoint now;
+            follower->GetCurrentPath().GetCurrentPt(now);
+            Stand(FollowPath::RawWpPos(now) - Vector3f(0.f, 0.f, 30.125f));
+            EXPECT_FLOAT_EQ(Feet().X(), x);
+            ASSERT_EQ(Frame(), State::State_Busy);
+        }
+        // blocked again: behind a wall west of the last waypoint
+        engine.Box(478.f, -300.f, 0.f, 480.f, 0.f, 256.f);
+        Stand(Vector3f(460.f, -150.f, 0.f));
+        planner.paths.push_back({Plan(Vector3f(460.f, -100.f, 0.f), 13), 0});
+        const State::StateStatus status = Frame();
+        EXPECT_EQ(planner.asked.size(), c.refilled ? 4u : 3u);
+        EXPECT_EQ(status, c.refilled ? State::State_Busy : State::State_Finished);
+        EXPECT_EQ(user.failures.empty(), c.refilled);
+    }
 }
 
 TEST_F(Reentry, UntilTheBotHasMoved16AStuckBotIsNotReplanned)
