@@ -343,4 +343,75 @@ TEST_F(DoorModes, ALocalDoorIsOpenedFromItsUsePointAndOpenedAgainWhenItShuts)
         }
     }
 }
+TEST_F(DoorModes, ALocalDoorIsCrossedOnlyWhenItStaysOpenLongEnoughByTheBotsSpeed)
+{
+    MarkDoor("local");
+    // from the use point: 96 to the entry and 96 on to the exit at 160 units
+    // a second, 500 ms to spare: 1700 ms; at the entry 96 to go and 250
+    // to spare: 850 ms
+    const struct
+    {
+        const char* name;
+        int remaining;    // open for, when the bot reaches the use point
+        int onTheWay;     // open for, once it walks to the entry
+        int fails;        // ms after using began, -1 never
+        bool openedTwice; // sent back to open it again
+    } cases[] = {
+        {"open for 1700 ms", 1700, -1, -1, false},
+        {"open for 1699 ms", 1699, 1699, 8050, false},
+        {"down to 849 ms at the entry", 5000, 849, -1, true},
+        {"down to 850 ms at the entry", 5000, 850, -1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        follower->Stop(true);
+        user.failures.clear();
+        user.successes = 0;
+        phases.clear();
+        AiState::vkrDoorQueue.Clear();
+        Stand(Vector3f(0.f, 0.f, 0.f));
+        facts["vkr_door_state"] = 2;
+        facts["vkr_door_open_remaining"] = c.remaining;
+        ASSERT_TRUE(follower->Goto(&user, Through()));
+        int usingSince = -1;
+        bool onTheWay = false;
+        const State::StateStatus status = Run(
+            [&](int phase)
+            {
+                if (phase == 2 && usingSince < 0)
+                    usingSince = IGame::GetTime();
+                if (phase == 3 && !onTheWay)
+                {
+                    onTheWay = true;
+                    facts["vkr_door_open_remaining"] = c.onTheWay;
+                }
+                // sent back to the use point: it stays open now
+                if (phase == 1 && onTheWay)
+                    facts["vkr_door_open_remaining"] = -1;
+                // past the entry: it closes behind the bot
+                Path::PathPoint now;
+                follower->GetCurrentPath().GetCurrentPt(now);
+                if (phase == 4 && now.m_NavId == X)
+                {
+                    facts["vkr_door_state"] = 0;
+                    facts["vkr_door_open_remaining"] = -1;
+                }
+            });
+        EXPECT_EQ(status, State::State_Finished);
+        if (c.fails >= 0)
+        {
+            EXPECT_EQ(IGame::GetTime() - usingSince, c.fails);
+            ASSERT_EQ(user.failures.size(), 1u);
+            EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+            continue;
+        }
+        EXPECT_EQ(user.successes, 1);
+        EXPECT_TRUE(user.failures.empty());
+        // open already: using it ends on the frame it begins
+        const std::vector<int> once = {0, 1, 3, 4, 0};
+        const std::vector<int> twice = {0, 1, 3, 4, 1, 3, 4, 0};
+        EXPECT_EQ(phases, c.openedTwice ? twice : once);
+    }
+}
 } // namespace
