@@ -779,7 +779,7 @@ TEST_F(DoorCrossing, ClosedDirectDoorIsUsedEvery500MsThenCrossedWhenOpen)
     EXPECT_FALSE(AiState::vkrDoorQueue.Get(0).active);
 }
 
-TEST_F(DoorCrossing, AtTheExitTheBotWaitsUntilTheDoorSettles)
+TEST_F(DoorCrossing, AtTheExitTheBotWaitsUntilTheDoorSettlesAndTheWayOnIsClear)
 {
     const struct
     {
@@ -788,15 +788,19 @@ TEST_F(DoorCrossing, AtTheExitTheBotWaitsUntilTheDoorSettles)
         int remaining; // ms until it closes by itself
         int settles;   // ms after arrival it is closed, -1 never
         int fails;     // ms after arrival the path fails, -1 never
+        int wall;      // a wall beyond the exit: ms after arrival it goes, -1 none, 0 never
     } cases[] = {
-        {"open for good", 2, -1, -1, -1},
-        {"closed", 0, -1, -1, -1},
+        {"open for good", 2, -1, -1, -1, -1},
+        {"closed", 0, -1, -1, -1, -1},
         // waits for the closing plus 8000 ms
-        {"closing by itself in 3 s", 2, 3000, -1, 3000 + 8050},
-        {"swinging", 3, -1, -1, 8050},
-        {"swinging, then closed", 3, -1, 1000, -1},
+        {"closing by itself in 3 s", 2, 3000, -1, 3000 + 8050, -1},
+        {"swinging", 3, -1, -1, 8050, -1},
+        {"swinging, then closed", 3, -1, 1000, -1, -1},
         // the wait would outlast the 45000 ms of the episode
-        {"closing by itself in 45 s", 2, 45000, -1, 0},
+        {"closing by itself in 45 s", 2, 45000, -1, 0, -1},
+        // closed, but the way on is blocked: 8000 ms of waiting to get out
+        {"walled in", 0, -1, -1, 8050, 0},
+        {"walled in for a second", 0, -1, -1, -1, 1000},
     };
     for (const auto& c : cases)
     {
@@ -820,10 +824,18 @@ TEST_F(DoorCrossing, AtTheExitTheBotWaitsUntilTheDoorSettles)
         ASSERT_EQ(follower->GetDoorPhase(), 4);
         facts["vkr_door_state"] = c.state;
         facts["vkr_door_open_remaining"] = c.remaining;
+        bool walled = c.wall >= 0;
+        auto pullDown = [this]
+        {
+            engine.world.brushes().pop_back();
+            engine.world.models()[0].numBrushes = static_cast<int>(engine.world.brushes().size());
+        };
+        if (walled)
+            engine.Box(240.f, -64.f, 0.f, 248.f, 64.f, 128.f);
 
         const int arrival = IGame::GetTime() + 50;
         State::StateStatus status = Frame(8.f);
-        const bool waits = c.fails > 0 || c.settles > 0;
+        const bool waits = c.fails > 0 || c.settles > 0 || walled;
         if (waits)
         {
             EXPECT_EQ(status, State::State_Busy);
@@ -839,8 +851,15 @@ TEST_F(DoorCrossing, AtTheExitTheBotWaitsUntilTheDoorSettles)
         {
             if (c.settles >= 0 && IGame::GetTime() + 50 - arrival >= c.settles)
                 facts["vkr_door_state"] = 0;
+            if (walled && c.wall > 0 && IGame::GetTime() + 50 - arrival >= c.wall)
+            {
+                pullDown();
+                walled = false;
+            }
             status = Frame(8.f);
         }
+        if (walled)
+            pullDown();
         EXPECT_EQ(status, State::State_Finished);
         if (c.fails >= 0)
         {
