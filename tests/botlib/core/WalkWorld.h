@@ -17,7 +17,28 @@ class WorldEngine : public StandInEngine
         ContentsPlayerClip = CONT_PLYRCLIP
     };
 
-    WorldEngine() { world.models().push_back(HostModel()); }
+    WorldEngine()
+    {
+        world.models().push_back(HostModel());
+        bodies.models().push_back(HostModel());
+    }
+
+    // a player's body standing in the box: traces that stop on players stop
+    // on it and name its entity
+    void Body(GameEntity entity, float x0, float y0, float z0, float x1, float y1, float z1)
+    {
+        const float mins[3] = {x0, y0, z0};
+        const float maxs[3] = {x1, y1, z1};
+        bodies.brushes().assign(1, HostBoxBrush(mins, maxs, CONT_SOLID));
+        bodies.models()[0].numBrushes = 1;
+        bodyEntity = entity;
+    }
+    void NoBody()
+    {
+        bodies.brushes().clear();
+        bodies.models()[0].numBrushes = 0;
+        bodyEntity = GameEntity();
+    }
 
     // a box brush; surface flags go on every face
     void Box(float x0, float y0, float z0, float x1, float y1, float z1, int contents = CONT_SOLID,
@@ -67,6 +88,19 @@ class WorldEngine : public StandInEngine
         result.m_StartSolid = tr.startsolid ? 1 : 0;
         result.m_Contents = tr.contents;
         result.m_Surface = tr.surfaceFlags;
+        if ((mask & TR_MASK_PLAYER) && bodyEntity.IsValid())
+        {
+            HostTraceResult body;
+            bodies.traceModel(0, zero, start, end, box ? box->m_Mins : zero,
+                              box ? box->m_Maxs : zero, CONT_SOLID, body);
+            if (body.fraction < result.m_Fraction)
+            {
+                result.m_Fraction = body.fraction;
+                for (int i = 0; i < 3; ++i)
+                    result.m_Endpos[i] = start[i] + (end[i] - start[i]) * body.fraction;
+                result.m_HitEntity = bodyEntity;
+            }
+        }
         return Success;
     }
 
@@ -87,6 +121,8 @@ class WorldEngine : public StandInEngine
     }
 
     HostBrushWorld world;
+    HostBrushWorld bodies;
+    GameEntity bodyEntity;
 
   private:
     static int ContentMask(int mask)

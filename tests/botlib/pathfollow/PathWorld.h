@@ -52,6 +52,7 @@ class PathBot : public ND_Client
     }
     void SetStuck(int ms) { m_StuckTime = ms; }
     void SetVelocity(const Vector3f& velocity) { m_Velocity = velocity; }
+    void Face(const Vector3f& facing) { m_FacingVector = facing; }
     bool Pressed(int bit) const { return m_ButtonFlags.CheckFlag(bit); }
     void ClearButtons() { m_ButtonFlags.ClearAll(); }
     void SetTeam(int team) { m_Team = team; }

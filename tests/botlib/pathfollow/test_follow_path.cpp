@@ -454,6 +454,262 @@ TEST_F(FollowPathTest, StandingJumpStopsRunsUpAndTakesOff)
     EXPECT_TRUE(user.failures.empty());
 }
 
+// ---- waiting for ground and drops ------------------------------------------
+
+TEST_F(FollowPathTest, InTheAirAtAPointTheBotWaitsForGroundAtMost750Ms)
+{
+    move = false;
+    const struct
+    {
+        const char* name;
+        NavFlags before; // flags of the point before
+        int landsAfter;  // ms, -1 never
+        bool steersAtPoint;
+    } cases[] = {
+        {"off a plain point", 0, -1, false},
+        {"landing a jump", F_NAV_JUMP, -1, true},
+        {"landing a jump in time", F_NAV_JUMP, 700, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        user.failures.clear();
+        user.successes = 0;
+        move = false;
+        Stand(Vector3f(0.f, 0.f, 0.f));
+        Path path;
+        AddWaypoint(path, Vector3f(0.f, 0.f, 0.f), 16.f, 1, c.before);
+        AddWaypoint(path, Vector3f(64.f, 0.f, 0.f), 16.f, 2);
+        AddWaypoint(path, Vector3f(192.f, 0.f, 0.f), 16.f, 3);
+        ASSERT_TRUE(follower->Goto(&user, path));
+        Frame();
+        ASSERT_EQ(follower->GetCurrentPath().GetCurrentPtIndex(), 1);
+
+        // in the air, inside the point's radius
+        Stand(Vector3f(56.f, 0.f, 0.f));
+        bot->SetFlag(ENT_FLAG_ONGROUND, false);
+        const int start = IGame::GetTime() + 50;
+        EXPECT_EQ(Frame(), State::State_Busy);
+        EXPECT_FALSE(bot->Pressed(BOT_BUTTON_JUMP));
+        if (c.steersAtPoint)
+        {
+            EXPECT_EQ(steering->GetTarget(), Vector3f(64.f, 0.f, 30.125f));
+            EXPECT_FLOAT_EQ(steering->GetTargetRadius(), 0.f);
+            EXPECT_FLOAT_EQ(follower->GetLookAheadPt().X(), 64.f);
+            EXPECT_FLOAT_EQ(follower->GetLookAheadPt().Z(), bot->GetEyePosition().Z());
+        }
+        else
+        {
+            EXPECT_EQ(steering->GetTarget(), bot->GetPosition());
+            EXPECT_FLOAT_EQ(steering->GetTargetRadius(), 32.f);
+        }
+        State::StateStatus status = State::State_Busy;
+        while (status == State::State_Busy && IGame::GetTime() < start + 3000)
+        {
+            if (c.landsAfter >= 0 && IGame::GetTime() + 50 - start >= c.landsAfter)
+            {
+                bot->SetFlag(ENT_FLAG_ONGROUND, true);
+                move = true;
+            }
+            status = Frame();
+        }
+        if (c.landsAfter < 0)
+        {
+            EXPECT_EQ(status, State::State_Finished);
+            EXPECT_EQ(IGame::GetTime() - start, 750);
+            ASSERT_EQ(user.failures.size(), 1u);
+            EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+        }
+        else
+        {
+            EXPECT_TRUE(user.failures.empty());
+            EXPECT_EQ(user.successes, 1);
+        }
+        follower->Stop(true);
+    }
+}
+
+class DropTest : public FollowPathTest
+{
+  protected:
+    // a walk-off point at x 64, its landing at x 128, then on
+    Path DropPath()
+    {
+        Path path;
+        AddWaypoint(path, Vector3f(0.f, 0.f, 0.f), 16.f, 1);
+        AddWaypoint(path, Vector3f(64.f, 0.f, 0.f), 16.f, 2).m_VkrWalkDrop = true;
+        AddWaypoint(path, Vector3f(128.f, 0.f, 0.f), 16.f, 3);
+        AddWaypoint(path, Vector3f(256.f, 0.f, 0.f), 16.f, 4);
+        return path;
+    }
+    // on the launch point; answers the time of the first frame there
+    int ToLaunch(const Vector3f& feet, const Vector3f& facing, const Vector3f& velocity)
+    {
+        move = false;
+        follower->Stop(true);
+        user.failures.clear();
+        Stand(Vector3f(0.f, 0.f, 0.f));
+        EXPECT_TRUE(follower->Goto(&user, DropPath()));
+        Frame();
+        EXPECT_EQ(follower->GetCurrentPath().GetCurrentPtIndex(), 1);
+        Stand(feet);
+        bot->Face(facing);
+        bot->SetVelocity(velocity);
+        return IGame::GetTime() + 50;
+    }
+};
+
+TEST_F(DropTest, TheLaunchIsTakenStillOnItFacingTheDropElseTheSettlingFailsAfter3s)
+{
+    const float off = 3.f * Wm5::Mathf::DEG_TO_RAD;
+    const struct
+    {
+        const char* name;
+        Vector3f feet, facing, velocity;
+        int takenAfter; // ms, -1 never: then it fails 3000 ms after settling began
+    } cases[] = {
+        {"still, facing the drop", {64.f, 0.f, 0.f}, {1.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 100},
+        {"1.5 from the point", {62.5f, 0.f, 0.f}, {1.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 100},
+        {"facing 3 degrees off",
+         {64.f, 0.f, 0.f},
+         {std::cos(off), std::sin(off), 0.f},
+         {0.f, 0.f, 0.f},
+         -1},
+        {"still moving", {64.f, 0.f, 0.f}, {1.f, 0.f, 0.f}, {0.2f, 0.f, 0.f}, -1},
+        {"2.5 from the point", {61.5f, 0.f, 0.f}, {1.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int start = ToLaunch(c.feet, c.facing, c.velocity);
+        State::StateStatus status = State::State_Busy;
+        while (status == State::State_Busy && follower->GetCurrentPath().GetCurrentPtIndex() == 1 &&
+               IGame::GetTime() < start + 5000)
+        {
+            status = Frame();
+            EXPECT_FALSE(bot->Pressed(BOT_BUTTON_JUMP));
+        }
+        if (c.takenAfter >= 0)
+        {
+            EXPECT_EQ(IGame::GetTime() - start, c.takenAfter);
+            EXPECT_EQ(follower->GetCurrentPath().GetCurrentPtIndex(), 2);
+            // at once towards the landing
+            EXPECT_EQ(steering->GetTarget(), Vector3f(128.f, 0.f, 30.125f));
+            EXPECT_FLOAT_EQ(steering->GetTargetRadius(), 1.f);
+            EXPECT_TRUE(user.failures.empty());
+        }
+        else
+        {
+            EXPECT_EQ(status, State::State_Finished);
+            EXPECT_EQ(IGame::GetTime() - start, 3050);
+            ASSERT_EQ(user.failures.size(), 1u);
+            EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+        }
+    }
+}
+
+TEST_F(DropTest, ATeamMateOnTheDropSpotHoldsTheBotUpTo4sAndItsTimeThereExtendsTheSettling)
+{
+    // a living team mate on the ground, standing on the drop spot
+    engine.categoryBits = 1 << ENT_CAT_PLAYER;
+    engine.flagBits = 1ll << ENT_FLAG_ONGROUND;
+    engine.entityTeam = 1;
+    const struct
+    {
+        const char* name;
+        int leaves; // ms after settling began, -1 never, 0 never there
+        int fails;  // ms after settling began
+    } cases[] = {
+        {"nobody there", 0, 3050},
+        // 450 ms of contact lengthen the 3000 ms of settling
+        {"there for half a second", 500, 3500},
+        // the wait itself ends after 4000 ms
+        {"there for good", -1, 4000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        follower->ResetVkrDropTrafficLease();
+        if (c.leaves != 0)
+            engine.Body(GameEntity(5, 0), 56.f, -16.f, 0.f, 72.f, 16.f, 72.f);
+        // 6 from the launch point: settling, but not on it
+        const int start =
+            ToLaunch(Vector3f(58.f, 0.f, 0.f), Vector3f(1.f, 0.f, 0.f), Vector3f(0.f, 0.f, 0.f));
+        State::StateStatus status = State::State_Busy;
+        while (status == State::State_Busy && IGame::GetTime() < start + 6000)
+        {
+            if (c.leaves > 0 && IGame::GetTime() + 50 - start >= c.leaves)
+                engine.NoBody();
+            status = Frame();
+        }
+        engine.NoBody();
+        EXPECT_EQ(status, State::State_Finished);
+        EXPECT_EQ(IGame::GetTime() - start, c.fails);
+        ASSERT_EQ(user.failures.size(), 1u);
+        EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+    }
+}
+
+TEST_F(DropTest, TheFallStaysInItsCorridorAndLandsWithin6OfTheLanding)
+{
+    const struct
+    {
+        const char* name;
+        Vector3f feet;
+        bool grounded;
+        bool fails;
+        int index;       // afterwards
+        Vector3f target; // steering target when it goes on
+    } cases[] = {
+        // in the air the bot is drawn 16 past its place along the drop, at launch height
+        {"in the air in the corridor", {80.f, 0.f, -10.f}, false, false, 2, {128.f, 0.f, 30.125f}},
+        {"in the air, far along", {150.f, 3.f, -10.f}, false, false, 2, {166.f, 0.f, 30.125f}},
+        {"9 to the side", {90.f, 9.f, -10.f}, false, true, 2, {}},
+        {"8 to the side", {90.f, 8.f, -10.f}, false, false, 2, {128.f, 0.f, 30.125f}},
+        {"9 behind the launch", {55.f, 0.f, -10.f}, false, true, 2, {}},
+        {"49 past the landing", {177.f, 0.f, -10.f}, false, true, 2, {}},
+        {"19 below the landing", {100.f, 0.f, -19.f}, false, true, 2, {}},
+        {"landed 5 from it", {123.f, 0.f, 0.f}, true, false, 3, {256.f, 0.f, 30.125f}},
+        {"landed 7 from it", {121.f, 0.f, 0.f}, true, false, 2, {128.f, 0.f, 30.125f}},
+        {"landed 3 above it", {128.f, 0.f, 3.f}, true, false, 2, {128.f, 0.f, 30.125f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ToLaunch(Vector3f(64.f, 0.f, 0.f), Vector3f(1.f, 0.f, 0.f), Vector3f(0.f, 0.f, 0.f));
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        ASSERT_EQ(follower->GetCurrentPath().GetCurrentPtIndex(), 2);
+        Stand(c.feet);
+        bot->SetFlag(ENT_FLAG_ONGROUND, c.grounded);
+        const State::StateStatus status = Frame();
+        EXPECT_EQ(status, c.fails ? State::State_Finished : State::State_Busy);
+        EXPECT_EQ(user.failures.empty(), !c.fails);
+        if (c.fails)
+            continue;
+        EXPECT_EQ(follower->GetCurrentPath().GetCurrentPtIndex(), c.index);
+        EXPECT_EQ(steering->GetTarget(), c.target);
+        if (c.index == 2)
+        {
+            EXPECT_FLOAT_EQ(steering->GetTargetRadius(), 0.f);
+        }
+    }
+
+    // four seconds in the air are allowed, the frame after them is not
+    ToLaunch(Vector3f(64.f, 0.f, 0.f), Vector3f(1.f, 0.f, 0.f), Vector3f(0.f, 0.f, 0.f));
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    Stand(Vector3f(80.f, 0.f, -10.f));
+    bot->SetFlag(ENT_FLAG_ONGROUND, false);
+    const int start = IGame::GetTime() + 50;
+    State::StateStatus status = State::State_Busy;
+    while (status == State::State_Busy && IGame::GetTime() < start + 6000)
+        status = Frame();
+    EXPECT_EQ(IGame::GetTime() - start, 4050);
+    ASSERT_EQ(user.failures.size(), 1u);
+    EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+}
+
 // ---- doors ------------------------------------------------------------------
 
 class DoorCrossing : public FollowPathTest
@@ -521,6 +777,102 @@ TEST_F(DoorCrossing, ClosedDirectDoorIsUsedEvery500MsThenCrossedWhenOpen)
     EXPECT_EQ(follower->GetDoorPhase(), 0);
     // the passage frees the queue
     EXPECT_FALSE(AiState::vkrDoorQueue.Get(0).active);
+}
+
+TEST_F(DoorCrossing, AtTheExitTheBotWaitsUntilTheDoorSettlesAndTheWayOnIsClear)
+{
+    const struct
+    {
+        const char* name;
+        int state;     // door state once the bot stands at the exit
+        int remaining; // ms until it closes by itself
+        int settles;   // ms after arrival it is closed, -1 never
+        int fails;     // ms after arrival the path fails, -1 never
+        int wall;      // a wall beyond the exit: ms after arrival it goes, -1 none, 0 never
+    } cases[] = {
+        {"open for good", 2, -1, -1, -1, -1},
+        {"closed", 0, -1, -1, -1, -1},
+        // waits for the closing plus 8000 ms
+        {"closing by itself in 3 s", 2, 3000, -1, 3000 + 8050, -1},
+        {"swinging", 3, -1, -1, 8050, -1},
+        {"swinging, then closed", 3, -1, 1000, -1, -1},
+        // the wait would outlast the 45000 ms of the episode
+        {"closing by itself in 45 s", 2, 45000, -1, 0, -1},
+        // closed, but the way on is blocked: 8000 ms of waiting to get out
+        {"walled in", 0, -1, -1, 8050, 0},
+        {"walled in for a second", 0, -1, -1, -1, 1000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DirectDoor();
+        facts["vkr_door_state"] = 2;
+        follower->Stop(true);
+        user.failures.clear();
+        user.successes = 0;
+        AiState::vkrDoorQueue.Clear();
+        Stand(Vector3f(0.f, 0.f, 0.f));
+        ASSERT_TRUE(follower->Goto(&user, DoorPath()));
+        for (int i = 0; i < 100; ++i)
+        {
+            Frame(8.f);
+            const Vector3f feet = Feet();
+            if (std::fabs(feet.X() - 160.f) <= 2.f && std::fabs(feet.Y()) <= 2.f)
+                break;
+        }
+        ASSERT_NEAR(Feet().X(), 160.f, 2.f);
+        ASSERT_EQ(follower->GetDoorPhase(), 4);
+        facts["vkr_door_state"] = c.state;
+        facts["vkr_door_open_remaining"] = c.remaining;
+        bool walled = c.wall >= 0;
+        auto pullDown = [this]
+        {
+            engine.world.brushes().pop_back();
+            engine.world.models()[0].numBrushes = static_cast<int>(engine.world.brushes().size());
+        };
+        if (walled)
+            engine.Box(240.f, -64.f, 0.f, 248.f, 64.f, 128.f);
+
+        const int arrival = IGame::GetTime() + 50;
+        State::StateStatus status = Frame(8.f);
+        const bool waits = c.fails > 0 || c.settles > 0 || walled;
+        if (waits)
+        {
+            EXPECT_EQ(status, State::State_Busy);
+            EXPECT_EQ(follower->GetDoorPhase(), 4);
+            EXPECT_EQ(steering->GetTarget(), bot->GetPosition());
+            EXPECT_FALSE(bot->Pressed(BOT_BUTTON_USE));
+        }
+        else if (c.fails < 0)
+        {
+            EXPECT_EQ(follower->GetDoorPhase(), 0) << "through at once";
+        }
+        while (status == State::State_Busy && IGame::GetTime() < arrival + 20000)
+        {
+            if (c.settles >= 0 && IGame::GetTime() + 50 - arrival >= c.settles)
+                facts["vkr_door_state"] = 0;
+            if (walled && c.wall > 0 && IGame::GetTime() + 50 - arrival >= c.wall)
+            {
+                pullDown();
+                walled = false;
+            }
+            status = Frame(8.f);
+        }
+        if (walled)
+            pullDown();
+        EXPECT_EQ(status, State::State_Finished);
+        if (c.fails >= 0)
+        {
+            EXPECT_EQ(IGame::GetTime() - arrival, c.fails);
+            ASSERT_EQ(user.failures.size(), 1u);
+            EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+        }
+        else
+        {
+            EXPECT_TRUE(user.failures.empty());
+            EXPECT_EQ(user.successes, 1);
+        }
+    }
 }
 
 TEST_F(DoorCrossing, ADoorForAnotherTeamFailsThePathBlocked)

@@ -3,10 +3,14 @@
 // clients, a prone target published and hit on his presented mesh, a standing
 // one sent to the boxes.
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "../server/server_fixture.h"
+#include "bg_vkr_pose_character.h"
 #include "g_combat.h"
 #include "g_vkr_pose_local.h"
 #include "pose_asset_writer.h"
@@ -237,6 +241,235 @@ TEST_F(PoseService, MeshPathsAreHeldInTheRuleFormAndOddOnesRefused)
     EXPECT_EQ(G_VKRPoseRegisterCharacter(&other, &definition), ktrue);
     G_VKRPoseStats(&after);
     EXPECT_EQ(after.ownedBytes, before.ownedBytes + size);
+}
+
+// a character of the test's own: a copy of the axis soldier with its own
+// character file, definition and, when asked, its own copy of the animations
+struct OwnCharacter
+{
+    bg_character_t character;
+    bg_characterDef_t definition;
+    std::unique_ptr<animModelInfo_t> model;
+    std::vector<animation_t> animations;
+};
+
+class PoseAssets : public PoseService
+{
+  protected:
+    OwnCharacter& Own(const char* characterFile, const char* mesh, const char* head,
+                      bool ownAnimations = false)
+    {
+        const bg_character_t* soldier = BG_GetCharacter(TEAM_AXIS, 0);
+        own.push_back(std::make_unique<OwnCharacter>());
+        OwnCharacter& c = *own.back();
+        c.character = *soldier;
+        K_strncpyz(c.character.characterFile, characterFile, sizeof(c.character.characterFile));
+        memset(&c.definition, 0, sizeof(c.definition));
+        K_strncpyz(c.definition.mesh, mesh, sizeof(c.definition.mesh));
+        K_strncpyz(c.definition.hudhead, head, sizeof(c.definition.hudhead));
+        const animModelInfo_t* model = soldier->animModelInfo;
+        K_strncpyz(c.definition.animationGroup, model->animationGroup,
+                   sizeof(c.definition.animationGroup));
+        K_strncpyz(c.definition.animationScript, model->animationScript,
+                   sizeof(c.definition.animationScript));
+        if (ownAnimations)
+        {
+            c.model = std::make_unique<animModelInfo_t>(*model);
+            c.animations.resize(model->numAnimations);
+            for (int i = 0; i < model->numAnimations; i++)
+            {
+                c.animations[i] = *model->animations[i];
+                c.model->animations[i] = &c.animations[i];
+            }
+            c.character.animModelInfo = c.model.get();
+        }
+        return c;
+    }
+    // a second character on the same animations as `first`
+    OwnCharacter& Beside(const OwnCharacter& first, const char* mesh, const char* head)
+    {
+        OwnCharacter& c = Own(first.character.characterFile, mesh, head);
+        c.character.animModelInfo = first.character.animModelInfo;
+        return c;
+    }
+    kboolean Register(OwnCharacter& c)
+    {
+        return G_VKRPoseRegisterCharacter(&c.character, &c.definition);
+    }
+    const g_vkrPoseCharacter_t& Record(const OwnCharacter& c)
+    {
+        const g_vkrPoseCharacter_t* record = G_VKRPoseCharacterRecord(&c.character);
+        EXPECT_NE(record, nullptr);
+        static const g_vkrPoseCharacter_t none = {};
+        return record ? *record : none;
+    }
+    size_t OwnedBytes()
+    {
+        g_vkrPoseStats_t stats;
+        G_VKRPoseStats(&stats);
+        return stats.ownedBytes;
+    }
+
+    std::vector<std::unique_ptr<OwnCharacter>> own;
+};
+
+TEST_F(PoseAssets, DeclaredSpeedsUpTo8192AreTakenAsTheyAreAndOneAboveLeavesNoSpeed)
+{
+    OwnCharacter& c =
+        Own("characters/test/speeds.char", kAxisMesh, "models/players/hud/head.md3", true);
+    const int declared[] = {0, 8192, 9000, 1, 8191};
+    for (int i = 0; i < 5; i++)
+        c.animations[i].moveSpeed = declared[i];
+    ASSERT_EQ(Register(c), ktrue);
+    const g_vkrPoseCharacter_t& record = Record(c);
+    ASSERT_EQ(record.surfaceReady, 1);
+    const struct
+    {
+        int animation;
+        int ready;
+        int32_t speed;
+    } rows[] = {
+        // climb_down keeps the 60 its group declares
+        {0, 1, 0}, {1, 1, 8192}, {2, 0, INT32_MIN}, {3, 1, 1}, {4, 1, 8191}, {5, 1, 60},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.animation);
+        EXPECT_EQ(record.speedReady[row.animation], row.ready);
+        EXPECT_EQ(record.moveSpeed[row.animation], row.speed);
+        g_vkrPoseClipMetadata_t clip;
+        EXPECT_EQ(G_VKRPoseClipMetadata(&c.character, row.animation, &clip), row.ready);
+        EXPECT_EQ(clip.moveSpeed, row.ready ? row.speed : 0);
+    }
+}
+
+TEST_F(PoseAssets, ByteIdenticalBodiesShareTheirSpeedsAndAnotherBodyIsMeasured)
+{
+    const std::string other = []
+    {
+        MdmDesc mesh = CharacterMesh();
+        mesh.surfaces[0].vertices[0].weights[0].offset[0] += 0.5f;
+        return Text(BuildMdm(mesh));
+    }();
+    host.files["models/test/same/body.mdm"] = host.files[kAxisMesh];
+    host.files["models/test/other/body.mdm"] = other;
+    const char* const head = "models/players/hud/head.md3";
+    // walk declares no speed: it is measured from the feet
+    OwnCharacter& first = Own("characters/test/first.char", kAxisMesh, head, true);
+    first.animations[1].moveSpeed = -1;
+    ASSERT_EQ(Register(first), ktrue);
+    ASSERT_EQ(Record(first).surfaceReady, 1);
+    const int measuredReady = Record(first).speedReady[1];
+    const int32_t measured = Record(first).moveSpeed[1];
+    // a mark no measurement gives: only a copy carries it on
+    g_vkrPoseCharacter_t* marked = G_VKRPoseCharacterRecord(&first.character);
+    marked->moveSpeed[1] = 4321;
+    marked->speedReady[1] = 1;
+
+    OwnCharacter& same = Beside(first, "models/test/same/body.mdm", head);
+    ASSERT_EQ(Register(same), ktrue);
+    EXPECT_EQ(Record(same).moveSpeed[1], 4321) << "copied, not measured";
+    EXPECT_EQ(Record(same).speedReady[1], 1);
+
+    OwnCharacter& third = Beside(first, "models/test/other/body.mdm", head);
+    ASSERT_EQ(Register(third), ktrue);
+    EXPECT_EQ(Record(third).moveSpeed[1], measured) << "measured again";
+    EXPECT_EQ(Record(third).speedReady[1], measuredReady);
+    EXPECT_NE(measured, 4321);
+}
+
+// the two head paths below give the same profile with the character file and
+// mesh of these characters (a 32-bit hash collision found by search)
+TEST_F(PoseAssets, AProfileTakenByOtherPathsGetsNoSurfaces)
+{
+    const char* const clashFile = "characters/test/clash.char";
+    const char* const heads[] = {"models/players/hud/h809893.md3",
+                                 "models/players/hud/h1145000.md3",
+                                 "models/players/hud/h809894.md3"};
+    for (const char* head : heads)
+        host.files[head] = host.files["models/players/hud/head.md3"];
+    OwnCharacter& first = Own(clashFile, kAxisMesh, heads[0], true);
+    OwnCharacter& clash = Beside(first, kAxisMesh, heads[1]);
+    OwnCharacter& apart = Beside(first, kAxisMesh, heads[2]);
+    ASSERT_EQ(BG_VKRPosePresentationProfile(&first.character, &first.definition),
+              BG_VKRPosePresentationProfile(&clash.character, &clash.definition));
+    ASSERT_NE(BG_VKRPosePresentationProfile(&first.character, &first.definition),
+              BG_VKRPosePresentationProfile(&apart.character, &apart.definition));
+
+    g_vkrPoseAssetInfo_t info;
+    ASSERT_EQ(Register(first), ktrue);
+    ASSERT_EQ(G_VKRPoseAssetInfo(&first.character, &info), 1);
+    EXPECT_STREQ(info.hudhead, heads[0]);
+    EXPECT_EQ(Register(clash), ktrue) << "posable, only without mesh hits";
+    EXPECT_EQ(G_VKRPoseAssetInfo(&clash.character, &info), 0);
+    EXPECT_EQ(Record(clash).surfaceReady, 0);
+    EXPECT_EQ(Register(apart), ktrue);
+    EXPECT_EQ(G_VKRPoseAssetInfo(&apart.character, &info), 1);
+}
+
+// The registries hold 16 meshes (a body mesh is the same file as its tag mesh),
+// 10 skeletons and 4 heads: 30 files, so the registries are full when the file
+// count is; the 31st file of any kind is refused with the byte budget free.
+TEST_F(PoseAssets, TheThirtyFirstAssetFileIsRefusedWithTheByteBudgetFree)
+{
+    const std::string mesh = host.files[kAxisMesh];
+    const std::string skeleton = host.files["animations/human/base/body.mdx"];
+    const std::string head = host.files["models/players/hud/head.md3"];
+    char path[64];
+
+    // skeletons: one character whose animations read copies of the body's
+    OwnCharacter& skeletons =
+        Own("characters/test/skeletons.char", kAxisMesh, "models/players/hud/head.md3", true);
+    for (int i = 0; poseService.registry.skeletonCount + i < VKR_POSE_MAX_SKELETONS; i++)
+    {
+        snprintf(path, sizeof(path), "animations/test/s%02d.mdx", i);
+        host.files[path] = skeleton;
+        K_strncpyz(skeletons.animations[i].mdxFileName, path, sizeof(path));
+    }
+    ASSERT_EQ(Register(skeletons), ktrue);
+    // meshes, the first ones with heads of their own
+    for (int i = 0; poseService.registry.meshCount < VKR_POSE_MAX_MESHES; i++)
+    {
+        char headPath[64] = "models/players/hud/head.md3";
+        if (poseService.surfaces.headCount < VKR_POSE_SURFACE_MAX_HEADS)
+        {
+            snprintf(headPath, sizeof(headPath), "models/test/h%02d.md3", i);
+            host.files[headPath] = head;
+        }
+        snprintf(path, sizeof(path), "models/test/m%02d/body.mdm", i);
+        host.files[path] = mesh;
+        ASSERT_EQ(Register(Own("characters/test/mesh.char", path, headPath)), ktrue) << path;
+    }
+    ASSERT_EQ(poseService.registry.skeletonCount, 10u);
+    ASSERT_EQ(poseService.registry.meshCount, 16u);
+    ASSERT_EQ(poseService.surfaces.headCount, 4u);
+    const size_t held = OwnedBytes();
+    ASSERT_LT(held + mesh.size() + skeleton.size() + head.size(), (size_t)8388608);
+
+    host.files["models/test/m31/body.mdm"] = mesh;
+    host.files["animations/test/s31.mdx"] = skeleton;
+    host.files["models/test/h31.md3"] = head;
+    // a 31st mesh
+    EXPECT_EQ(Register(Own("characters/test/m31.char", "models/test/m31/body.mdm",
+                           "models/players/hud/head.md3")),
+              kfalse);
+    EXPECT_EQ(OwnedBytes(), held);
+    // a 31st skeleton: that animation is not usable
+    OwnCharacter& late =
+        Own("characters/test/s31.char", kAxisMesh, "models/players/hud/head.md3", true);
+    K_strncpyz(late.animations[0].mdxFileName, "animations/test/s31.mdx", sizeof(path));
+    ASSERT_EQ(Register(late), ktrue);
+    EXPECT_LT(Record(late).animationModels[0], 0);
+    EXPECT_EQ(Record(late).usableAnimations, Record(late).animationCount - 1);
+    EXPECT_EQ(OwnedBytes(), held);
+    // a 31st head: no surfaces
+    OwnCharacter& headless = Own("characters/test/h31.char", kAxisMesh, "models/test/h31.md3");
+    ASSERT_EQ(Register(headless), ktrue);
+    EXPECT_EQ(Record(headless).surfaceReady, 0);
+    EXPECT_EQ(OwnedBytes(), held);
+    EXPECT_EQ(poseService.registry.skeletonCount, 10u);
+    EXPECT_EQ(poseService.registry.meshCount, 16u);
+    EXPECT_EQ(poseService.surfaces.headCount, 4u);
 }
 
 TEST_F(PoseService, ProneTargetIsHitOnHisPresentedMeshOnlyOnceEveryHumanAcknowledged)
