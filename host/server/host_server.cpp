@@ -305,10 +305,34 @@ void HostServer::publishServerInfo()
 
 // --- module calls -------------------------------------------------------------------------
 
+bool HostServer::CallClock::enter(bool host)
+{
+    const bool left = inHost;
+    if (on)
+    {
+        const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
+        if (inHost)
+            hostNanos += now - mark;
+        mark = now;
+    }
+    inHost = host;
+    return left;
+}
+
+void HostServer::setCallTiming(bool on)
+{
+    callClock_.enter(callClock_.inHost);
+    callClock_.on = on;
+    callClock_.enter(callClock_.inHost);
+}
+
 intptr_t HostServer::callModule(int command, intptr_t a0, intptr_t a1, intptr_t a2)
 {
     if (!module_.loaded())
         return -1;
+    CallSide side(callClock_, false);
     g_activeServer = this;
     moduleDepth_++;
     intptr_t result = 0;
@@ -357,9 +381,10 @@ void HostServer::endLevelAfterError(const std::string& message)
 intptr_t HostServer::systemCall(intptr_t number, ...)
 {
     HostServer* sv = g_activeServer;
-    const gameSyscallInfo_t* info = G_SyscallInfo((int)number);
     if (!sv)
         return 0;
+    CallSide side(sv->callClock_, true);
+    const gameSyscallInfo_t* info = G_SyscallInfo((int)number);
     if (!info || info->argCount < 0)
     {
         sv->fault(HostUnknownCallText(number));
