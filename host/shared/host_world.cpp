@@ -4,17 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "host_entity_grid.h"
+
 namespace
 {
 const float kZero[3] = {0, 0, 0};
-
-bool boxesTouch(const float* amin, const float* amax, const float* bmin, const float* bmax)
-{
-    for (int i = 0; i < 3; i++)
-        if (amin[i] > bmax[i] || amax[i] < bmin[i])
-            return false;
-    return true;
-}
 
 // false when the record's live contents miss the mask (0: any) or its bounds the box
 bool recordInTheWay(const char* record, const HostEntityTable& table, int contentMask,
@@ -27,9 +21,13 @@ bool recordInTheWay(const char* record, const HostEntityTable& table, int conten
     float absmin[3], absmax[3];
     std::memcpy(absmin, record + table.absminOffset, sizeof(absmin));
     std::memcpy(absmax, record + table.absmaxOffset, sizeof(absmax));
-    return boxesTouch(mins, maxs, absmin, absmax);
+    return HostBoxesTouch(mins, maxs, absmin, absmax);
 }
 } // namespace
+
+HostWorld::HostWorld() : grid_(new HostEntityGrid) {}
+
+HostWorld::~HostWorld() = default;
 
 bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
 {
@@ -41,31 +39,37 @@ bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
 int HostWorld::candidates(int contentMask, const float* mins, const float* maxs, int skip,
                           int* out) const
 {
-    HostEntityTable table;
-    if (!table_ || !table_(viewCtx_, table) || !table.base)
-    {
-        int count = 0;
-        for (int i = 0; i < numLinked_; i++)
-            if (linkedList_[i] != skip)
-                out[count++] = linkedList_[i];
-        return count;
-    }
-    // the records lie far apart: ask for all of them before the first is read
-    int end = 0;
-    while (end < numLinked_ && linkedList_[end] < table.count)
-        end++;
-    for (int i = 0; i < end; i++)
-        __builtin_prefetch(table.base + (size_t)linkedList_[i] * table.stride +
-                           table.contentsOffset);
+    // the linked entities the box meets by their bounds from the last link
     int count = 0;
-    for (int i = 0; i < end; i++)
+    if (gridQueries_ && !grid_->wide(mins, maxs))
     {
-        const int n = linkedList_[i];
-        if (n != skip &&
-            recordInTheWay(table.base + (size_t)n * table.stride, table, contentMask, mins, maxs))
-            out[count++] = n;
+        count = grid_->gather(mins, maxs, out);
+        std::sort(out, out + count);
     }
-    return count;
+    else
+        for (int i = 0; i < numLinked_; i++)
+            if (grid_->touches(linkedList_[i], mins, maxs))
+                out[count++] = linkedList_[i];
+
+    HostEntityTable table;
+    const bool records = table_ && table_(viewCtx_, table) && table.base;
+    // the records lie far apart: ask for all of them before the first is read
+    if (records)
+        for (int i = 0; i < count; i++)
+            if (out[i] < table.count)
+                __builtin_prefetch(table.base + (size_t)out[i] * table.stride +
+                                   table.contentsOffset);
+    int kept = 0;
+    for (int i = 0; i < count; i++)
+    {
+        const int n = out[i];
+        if (n == skip ||
+            (records && (n >= table.count || !recordInTheWay(table.base + (size_t)n * table.stride,
+                                                             table, contentMask, mins, maxs))))
+            continue;
+        out[kept++] = n;
+    }
+    return kept;
 }
 
 void HostWorld::link(int entityNum, const HostEntityView& view, float* absmin, float* absmax)
@@ -101,6 +105,7 @@ void HostWorld::link(int entityNum, const HostEntityView& view, float* absmin, f
         absmin[i] -= 1;
         absmax[i] += 1;
     }
+    grid_->insert(entityNum, absmin, absmax);
     if (linked(entityNum))
         return;
     linked_[entityNum / 64] |= uint64_t(1) << (entityNum % 64);
@@ -115,6 +120,7 @@ void HostWorld::unlink(int entityNum)
     if (!linked(entityNum))
         return;
     linked_[entityNum / 64] &= ~(uint64_t(1) << (entityNum % 64));
+    grid_->remove(entityNum);
     int* place = std::lower_bound(linkedList_, linkedList_ + numLinked_, entityNum);
     std::memmove(place, place + 1, (size_t)(linkedList_ + numLinked_ - place - 1) * sizeof(int));
     numLinked_--;
@@ -124,6 +130,7 @@ void HostWorld::unlinkAll()
 {
     std::memset(linked_, 0, sizeof(linked_));
     numLinked_ = 0;
+    grid_->clear();
 }
 
 bool HostWorld::linked(int entityNum) const
@@ -170,7 +177,7 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
             // an owner's shots pass through what it owns, and what it owns through the owner
             if (passEntityNum >= 0 && (e.ownerNum == passEntityNum || n == passOwner))
                 continue;
-            if (!boxesTouch(lo, hi, e.absmin, e.absmax))
+            if (!HostBoxesTouch(lo, hi, e.absmin, e.absmax))
                 continue;
             HostTraceResult et;
             et.fraction = tr.fraction;
@@ -218,7 +225,7 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
     {
         const int n = touching[i];
         HostEntityView e;
-        if (!viewOf(n, e) || !boxesTouch(point, point, e.absmin, e.absmax))
+        if (!viewOf(n, e) || !HostBoxesTouch(point, point, e.absmin, e.absmax))
             continue;
         if (e.bmodel && map_)
             contents |= map_->pointContents(e.model, e.origin, point);
@@ -236,7 +243,7 @@ int HostWorld::entitiesInBox(const float* mins, const float* maxs, int* list, in
     for (int i = 0; i < candidateCount && count < maxCount; i++)
     {
         HostEntityView e;
-        if (viewOf(touching[i], e) && boxesTouch(mins, maxs, e.absmin, e.absmax))
+        if (viewOf(touching[i], e) && HostBoxesTouch(mins, maxs, e.absmin, e.absmax))
             list[count++] = touching[i];
     }
     return count;
@@ -248,7 +255,7 @@ bool HostWorld::entityContact(const float* mins, const float* maxs, int entityNu
     if (!view_ || entityNum < 0 || entityNum >= HOST_MAX_ENTITIES || !view_(viewCtx_, entityNum, e))
         return false;
     if (!e.bmodel || !map_)
-        return boxesTouch(mins, maxs, e.absmin, e.absmax);
+        return HostBoxesTouch(mins, maxs, e.absmin, e.absmax);
     // a box at rest inside the model's brushes
     float center[3], half[3], negHalf[3];
     for (int i = 0; i < 3; i++)
