@@ -1,5 +1,6 @@
 #include "host_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <cmath>
@@ -233,7 +234,10 @@ void HostServer::fault(const std::string& text)
 
 void HostServer::recordCall(int number, const std::string& text)
 {
-    callCounts_[number]++;
+    if (number >= 0 && number < kCountedCalls)
+        callCountTable_[number]++;
+    else
+        otherCallCounts_[number]++;
     if (callLog_.size() < kMaxCallLog)
         callLog_.push_back(HostCallRecord{number, text});
 }
@@ -241,7 +245,8 @@ void HostServer::recordCall(int number, const std::string& text)
 void HostServer::clearRecords()
 {
     std::vector<HostCallRecord>().swap(callLog_);
-    callCounts_.clear();
+    std::fill(std::begin(callCountTable_), std::end(callCountTable_), 0);
+    otherCallCounts_.clear();
     std::string().swap(console_);
     std::vector<std::string>().swap(faults_);
     std::vector<HostConsoleCommand>().swap(queued_);
@@ -256,8 +261,19 @@ void HostServer::clearRecords()
 
 int HostServer::callCount(int number) const
 {
-    auto it = callCounts_.find(number);
-    return it == callCounts_.end() ? 0 : it->second;
+    if (number >= 0 && number < kCountedCalls)
+        return callCountTable_[number];
+    auto it = otherCallCounts_.find(number);
+    return it == otherCallCounts_.end() ? 0 : it->second;
+}
+
+std::map<int, int> HostServer::callCounts() const
+{
+    std::map<int, int> counts = otherCallCounts_;
+    for (int n = 0; n < kCountedCalls; n++)
+        if (callCountTable_[n])
+            counts[n] = callCountTable_[n];
+    return counts;
 }
 
 int HostServer::frameMsec() const

@@ -157,7 +157,7 @@ class HostServer
     const HostMapData& map() const { return map_; }
     const std::vector<HostCallRecord>& callLog() const { return callLog_; }
     int callCount(int number) const;
-    const std::map<int, int>& callCounts() const { return callCounts_; }
+    std::map<int, int> callCounts() const;
     const std::vector<std::string>& faults() const { return faults_; }
     const std::string& consoleText() const { return console_; }
     const std::string& levelError() const { return levelError_; }
@@ -302,7 +302,10 @@ class HostServer
     std::vector<int> botEntityUpdates_;
 
     std::vector<HostCallRecord> callLog_;
-    std::map<int, int> callCounts_;
+    // counted in place for the call numbers there are, the odd other number in the map
+    static const int kCountedCalls = 1024;
+    int callCountTable_[kCountedCalls] = {};
+    std::map<int, int> otherCallCounts_;
     std::vector<std::string> faults_;
     std::string console_;
     std::string levelError_;

@@ -29,6 +29,45 @@ HostWorld::HostWorld() : grid_(new HostEntityGrid) {}
 
 HostWorld::~HostWorld() = default;
 
+namespace
+{
+// True only when the segment surely passes outside the box grown by a margin beyond the
+// trace's surface epsilon and its rounding; a bound that is no number proves nothing.
+bool segmentSurelyMisses(const float* start, const float* end, const float* bmin, const float* bmax)
+{
+    float reach = 0;
+    for (int i = 0; i < 3; i++)
+        reach = std::fmax(reach, std::fmax(std::fabs(start[i]), std::fabs(end[i])));
+    const float margin = 1.0f + reach * 1e-4f;
+    // a box turned inside out, or no number on some axis: the trace's planes decide
+    for (int i = 0; i < 3; i++)
+        if (!(bmin[i] - margin <= bmax[i] + margin))
+            return false;
+    float enter = 0, leave = 1;
+    for (int i = 0; i < 3; i++)
+    {
+        const float lo = bmin[i] - margin, hi = bmax[i] + margin;
+        const float d = end[i] - start[i];
+        if (d == 0)
+        {
+            if (start[i] < lo || start[i] > hi)
+                return true;
+            continue;
+        }
+        float t1 = (lo - start[i]) / d, t2 = (hi - start[i]) / d;
+        if (t1 > t2)
+            std::swap(t1, t2);
+        if (t1 > enter)
+            enter = t1;
+        if (t2 < leave)
+            leave = t2;
+        if (enter > leave)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
 {
     if (!view_ || !linked(entityNum))
@@ -41,7 +80,7 @@ int HostWorld::candidates(int contentMask, const float* mins, const float* maxs,
 {
     // the linked entities the box meets by their bounds from the last link
     int count = 0;
-    if (gridQueries_ && !grid_->wide(mins, maxs))
+    if (!fullScan_ && !grid_->wide(mins, maxs))
     {
         count = grid_->gather(mins, maxs, out);
         std::sort(out, out + count);
@@ -185,6 +224,15 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
                 map_->traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
             else
             {
+                // the box where the entity is now, grown by the moving box
+                float reachMin[3], reachMax[3];
+                for (int i = 0; i < 3; i++)
+                {
+                    reachMin[i] = e.origin[i] + e.mins[i] - maxs[i];
+                    reachMax[i] = e.origin[i] + e.maxs[i] - mins[i];
+                }
+                if (!fullScan_ && segmentSurelyMisses(start, end, reachMin, reachMax))
+                    continue;
                 HostPlane box[6];
                 HostBoxPlanes(e.mins, e.maxs, box);
                 float s[3], t[3];

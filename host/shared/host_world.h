@@ -83,9 +83,10 @@ class HostWorld
     int entitiesInBox(const float* mins, const float* maxs, int* list, int maxCount) const;
     // Whether the absolute box touches the entity's shape.
     bool entityContact(const float* mins, const float* maxs, int entityNum) const;
-    // Queries find entities through the grid (the default) or test every linked entity: the
-    // answers are the same, the full scan is what the grid is checked against.
-    void setGridQueries(bool on) { gridQueries_ = on; }
+    // Queries test every linked entity in full when set; by default they find entities through
+    // the grid and skip the boxes a trace surely misses. The answers are the same: the full
+    // scan is what the quick one is checked against.
+    void setFullScan(bool on) { fullScan_ = on; }
 
   private:
     bool viewOf(int entityNum, HostEntityView& view) const;
@@ -103,7 +104,7 @@ class HostWorld
     int linkedList_[HOST_MAX_ENTITIES] = {};
     int numLinked_ = 0;
     std::unique_ptr<HostEntityGrid> grid_;
-    bool gridQueries_ = true;
+    bool fullScan_ = false;
 };
 
 // The module's trace record of a trace result; a null record is left alone.

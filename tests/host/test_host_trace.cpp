@@ -637,11 +637,12 @@ TEST_P(HostWorldLinkedSet, QueriesGoByTheBoundsOfTheLastLink)
 namespace
 {
 // Random links, unlinks, moves without a new link and changed contents, each followed by box
-// queries, point contents and traces asked of the grid and of the full scan alike.
-class GridAgainstFullScan
+// queries, point contents and traces asked of the quick path (the grid, the boxes a trace
+// surely misses skipped) and of the full scan alike.
+class QuickAgainstFullScan
 {
   public:
-    GridAgainstFullScan(HostWorld& world, LiveTable& table) : world_(world), table_(table) {}
+    QuickAgainstFullScan(HostWorld& world, LiveTable& table) : world_(world), table_(table) {}
 
     void run(int steps)
     {
@@ -674,6 +675,8 @@ class GridAgainstFullScan
             v.mins[i] = -half;
             v.maxs[i] = half;
         }
+        if (below(40) == 0)
+            std::swap(v.mins[0], v.maxs[0]); // a box turned inside out
         if (below(30) == 0)
             v.origin[below(3)] = std::numeric_limits<float>::quiet_NaN();
         world_.link(n, v, v.absmin, v.absmax);
@@ -722,10 +725,10 @@ class GridAgainstFullScan
         float lo[3], hi[3];
         queryBox(lo, hi);
         int grid[HOST_MAX_ENTITIES], scan[HOST_MAX_ENTITIES];
-        world_.setGridQueries(true);
+        world_.setFullScan(false);
         const int gridCount = world_.entitiesInBox(lo, hi, grid, HOST_MAX_ENTITIES);
         const int gridContents = world_.pointContents(lo, -1);
-        world_.setGridQueries(false);
+        world_.setFullScan(true);
         const int scanCount = world_.entitiesInBox(lo, hi, scan, HOST_MAX_ENTITIES);
         const int scanContents = world_.pointContents(lo, -1);
         ASSERT_EQ(std::vector<int>(grid, grid + gridCount),
@@ -742,13 +745,15 @@ class GridAgainstFullScan
             mins[i] = point ? 0 : -uniform(0, 30);
             maxs[i] = point ? 0 : uniform(0, 30);
         }
+        if (below(40) == 0)
+            std::swap(mins[2], maxs[2]);
         const int pass = below(3) == 0 ? anyEntity() : HOST_ENTITYNUM_NONE;
         HostTraceResult a, b;
-        world_.setGridQueries(true);
+        world_.setFullScan(false);
         world_.trace(a, start, mins, maxs, end, pass, 0x2000001);
-        world_.setGridQueries(false);
+        world_.setFullScan(true);
         world_.trace(b, start, mins, maxs, end, pass, 0x2000001);
-        world_.setGridQueries(true);
+        world_.setFullScan(false);
         ASSERT_EQ(a.entityNum, b.entityNum);
         ASSERT_EQ(a.fraction, b.fraction);
         ASSERT_EQ(a.startsolid, b.startsolid);
@@ -756,6 +761,8 @@ class GridAgainstFullScan
         for (int i = 0; i < 3; i++)
             ASSERT_EQ(a.endpos[i], b.endpos[i]);
         compared_++;
+        if (a.entityNum >= 0 && a.entityNum < HOST_ENTITYNUM_WORLD)
+            entityHits_++;
     }
 
     static constexpr int kNumbers[] = {0,   1,   2,   5,   63,  64,  65,  100, 127,  128, 200,
@@ -764,15 +771,18 @@ class GridAgainstFullScan
     LiveTable& table_;
     std::mt19937 rng_{20261215};
     int compared_ = 0;
+    int entityHits_ = 0;
 
   public:
     int compared() const { return compared_; }
+    int entityHits() const { return entityHits_; }
 };
 } // namespace
 
-TEST_P(HostWorldLinkedSet, GridAnswersAsTheFullScanDoesThroughLinksUnlinksAndMoves)
+TEST_P(HostWorldLinkedSet, QuickQueriesAnswerAsTheFullScanThroughLinksUnlinksAndMoves)
 {
-    GridAgainstFullScan check(world, table);
+    QuickAgainstFullScan check(world, table);
     check.run(3000);
     EXPECT_EQ(check.compared(), 3000 * 4) << "a query differed";
+    EXPECT_GT(check.entityHits(), 1000) << "the traces meet entities often enough to tell";
 }
