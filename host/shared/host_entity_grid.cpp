@@ -128,20 +128,13 @@ bool HostEntityGrid::touches(int entityNum, const float* mins, const float* maxs
 
 int HostEntityGrid::gather(const float* mins, const float* maxs, int* out) const
 {
-    if (++query_ == 0)
-    {
-        // the marks wrapped: none may look listed by this query
-        std::fill(std::begin(listedBy_), std::end(listedBy_), 0u);
-        query_ = 1;
-    }
-    int count = 0;
+    std::fill(std::begin(met_), std::end(met_), 0);
     auto take = [&](int n)
     {
-        if (listedBy_[n] == query_)
-            return;
-        listedBy_[n] = query_;
-        if (HostBoxesTouch(mins, maxs, bounds_[n], bounds_[n] + 3))
-            out[count++] = n;
+        uint64_t& word = met_[n / 64];
+        const uint64_t bit = uint64_t(1) << (n % 64);
+        if (!(word & bit) && HostBoxesTouch(mins, maxs, bounds_[n], bounds_[n] + 3))
+            word |= bit;
     };
     for (int n : everywhere_)
         take(n);
@@ -151,5 +144,9 @@ int HostEntityGrid::gather(const float* mins, const float* maxs, int* out) const
         for (int x = span.x0; x <= span.x1; x++)
             for (int n : cells_[y * kSide + x])
                 take(n);
+    int count = 0;
+    for (int w = 0; w < HOST_MAX_ENTITIES / 64; w++)
+        for (uint64_t bits = met_[w]; bits; bits &= bits - 1)
+            out[count++] = w * 64 + __builtin_ctzll(bits);
     return count;
 }

@@ -33,16 +33,16 @@ class HostEntityGrid
     // Whether the box reaches into so many cells that walking them costs more than testing
     // every filed entity; also for a box the cells cannot place (a coordinate no number).
     bool wide(const float* mins, const float* maxs) const;
-    // The filed entities whose bounds touch a box that is not wide, in no set order; returns their
-    // count (room for HOST_MAX_ENTITIES in `out`). Every one is listed once.
+    // The filed entities whose bounds touch a box that is not wide, in number order; returns
+    // their count (room for HOST_MAX_ENTITIES in `out`).
     int gather(const float* mins, const float* maxs, int* out) const;
     // Whether the entity's filed bounds touch the box; false for one not filed.
     bool touches(int entityNum, const float* mins, const float* maxs) const;
 
-    // 256 units a cell, 64 cells a side centred on the origin: the cells at the edge take
+    // 128 units a cell, 128 cells a side centred on the origin: the cells at the edge take
     // whatever lies beyond
-    static const int kCellShift = 8;
-    static const int kSide = 64;
+    static const int kCellShift = 7;
+    static const int kSide = 128;
     static const int kMaxQueryCells = 48;
     // an entity reaching into more cells than this is kept on a list every query walks
     static const int kMaxEntityCells = 16;
@@ -62,7 +62,6 @@ class HostEntityGrid
     bool filed_[HOST_MAX_ENTITIES] = {};
     Span spans_[HOST_MAX_ENTITIES];
     float bounds_[HOST_MAX_ENTITIES][6] = {};
-    // marks of the query that listed an entity last, so no entity is listed twice
-    mutable uint32_t listedBy_[HOST_MAX_ENTITIES] = {};
-    mutable uint32_t query_ = 0;
+    // one bit an entity the query met: read out in number order, each once
+    mutable uint64_t met_[HOST_MAX_ENTITIES / 64] = {};
 };

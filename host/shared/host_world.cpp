@@ -37,7 +37,11 @@ bool segmentSurelyMisses(const float* start, const float* end, const float* bmin
 {
     float reach = 0;
     for (int i = 0; i < 3; i++)
-        reach = std::fmax(reach, std::fmax(std::fabs(start[i]), std::fabs(end[i])));
+    {
+        const float a = std::fabs(start[i]), b = std::fabs(end[i]);
+        reach = a > reach ? a : reach;
+        reach = b > reach ? b : reach;
+    }
     const float margin = 1.0f + reach * 1e-4f;
     // a box turned inside out, or no number on some axis: the trace's planes decide
     for (int i = 0; i < 3; i++)
@@ -81,10 +85,7 @@ int HostWorld::candidates(int contentMask, const float* mins, const float* maxs,
     // the linked entities the box meets by their bounds from the last link
     int count = 0;
     if (!fullScan_ && !grid_->wide(mins, maxs))
-    {
         count = grid_->gather(mins, maxs, out);
-        std::sort(out, out + count);
-    }
     else
         for (int i = 0; i < numLinked_; i++)
             if (grid_->touches(linkedList_[i], mins, maxs))
@@ -207,10 +208,10 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
         }
         int touching[HOST_MAX_ENTITIES];
         const int count = candidates(contentMask, lo, hi, passEntityNum, touching);
+        HostEntityView e; // each view read fills it whole
         for (int i = 0; i < count && !tr.allsolid; i++)
         {
             const int n = touching[i];
-            HostEntityView e;
             if (!viewOf(n, e) || !(e.contents & contentMask))
                 continue;
             // an owner's shots pass through what it owns, and what it owns through the owner
@@ -218,11 +219,8 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
                 continue;
             if (!HostBoxesTouch(lo, hi, e.absmin, e.absmax))
                 continue;
-            HostTraceResult et;
-            et.fraction = tr.fraction;
-            if (e.bmodel && map_)
-                map_->traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
-            else
+            const bool brushes = e.bmodel && map_;
+            if (!brushes && !fullScan_)
             {
                 // the box where the entity is now, grown by the moving box
                 float reachMin[3], reachMax[3];
@@ -231,8 +229,15 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
                     reachMin[i] = e.origin[i] + e.mins[i] - maxs[i];
                     reachMax[i] = e.origin[i] + e.maxs[i] - mins[i];
                 }
-                if (!fullScan_ && segmentSurelyMisses(start, end, reachMin, reachMax))
+                if (segmentSurelyMisses(start, end, reachMin, reachMax))
                     continue;
+            }
+            HostTraceResult et;
+            et.fraction = tr.fraction;
+            if (brushes)
+                map_->traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
+            else
+            {
                 HostPlane box[6];
                 HostBoxPlanes(e.mins, e.maxs, box);
                 float s[3], t[3];
