@@ -25,9 +25,17 @@ bool recordInTheWay(const char* record, const HostEntityTable& table, int conten
 }
 } // namespace
 
-HostWorld::HostWorld() : grid_(new HostEntityGrid) {}
+HostWorld::GridCopy::GridCopy() : grid(new HostEntityGrid) {}
 
-HostWorld::~HostWorld() = default;
+HostWorld::GridCopy::GridCopy(const GridCopy& other) : grid(new HostEntityGrid(*other.grid)) {}
+
+HostWorld::GridCopy& HostWorld::GridCopy::operator=(const GridCopy& other)
+{
+    *grid = *other.grid;
+    return *this;
+}
+
+HostWorld::GridCopy::~GridCopy() = default;
 
 namespace
 {

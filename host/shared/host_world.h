@@ -49,11 +49,6 @@ class HostEntityGrid;
 class HostWorld
 {
   public:
-    HostWorld();
-    ~HostWorld();
-    HostWorld(const HostWorld&) = delete;
-    HostWorld& operator=(const HostWorld&) = delete;
-
     typedef bool (*viewFn_t)(void* ctx, int entityNum, HostEntityView& view);
     // The records' layout in memory, asked once a query: their live contents and bounds rule
     // entities out before the full view is read. False when there are no records.
@@ -103,7 +98,17 @@ class HostWorld
     uint64_t linked_[HOST_MAX_ENTITIES / 64] = {};
     int linkedList_[HOST_MAX_ENTITIES] = {};
     int numLinked_ = 0;
-    std::unique_ptr<HostEntityGrid> grid_;
+    // the grid on the heap (it is large), copied with the world
+    struct GridCopy
+    {
+        GridCopy();
+        GridCopy(const GridCopy& other);
+        GridCopy& operator=(const GridCopy& other);
+        ~GridCopy();
+        HostEntityGrid* operator->() const { return grid.get(); }
+        std::unique_ptr<HostEntityGrid> grid;
+    };
+    GridCopy grid_;
     bool fullScan_ = false;
 };
 
