@@ -632,6 +632,13 @@ TEST_P(HostWorldLinkedSet, QueriesGoByTheBoundsOfTheLastLink)
     EXPECT_EQ(world.entitiesInBox(lo, hi, list, 4), 1);
     box(nearLink);
     EXPECT_EQ(world.entitiesInBox(lo, hi, list, 4), 0);
+
+    // a copy of the world keeps its own grid
+    HostWorld copy = world;
+    world.unlink(12);
+    box(nearMove);
+    EXPECT_EQ(world.entitiesInBox(lo, hi, list, 4), 0);
+    EXPECT_EQ(copy.entitiesInBox(lo, hi, list, 4), 1);
 }
 
 namespace
