@@ -1,8 +1,12 @@
-// Server frame time on the bundled map with 8, 32 and 64 bots of the bot library, against
-// the same level with bots off (the reference, measured in the same run). Each frame is one
-// stand-in host frame: the module's frame, the bot library's update it drives and the
-// bots' user commands. The process keeps to one core. Aim: 64 bots at most 1 ms median.
-// The settling and the measured frames follow the warmup countdown: the match is on.
+// Server frame time on the bundled map with 8, 32 and 36 bots (a full game) of the bot library,
+// against the same level with bots off (the reference, measured in the same run). Each frame
+// is one stand-in host frame: the module's frame, the bot library's update it drives and the
+// bots' user commands. Three columns, each as median and 99th percentile: the whole frame,
+// the time inside the module's calls into the host (traces, entity queries, ...), and the
+// module's own time (whole minus host). The process keeps to one core. Aims for a full game:
+// whole frame at most 1 ms median and 3 ms p99, the module's own time at most 0.5 ms median;
+// each printed as the ratio figure/aim. The settling and the measured frames follow the
+// warmup countdown: the match is on.
 //
 //   bench_bot_frame [--settle <s>] [--seconds <s>]   (game time per case)
 #include <sched.h>
@@ -18,8 +22,12 @@
 
 namespace
 {
-const int kBotCounts[] = {0, 8, 32, 64};
-const double kAimMedianMsec = 1.0; // 64 bots, one core
+const int kFullGame = 36;
+const int kBotCounts[] = {0, 8, 32, kFullGame};
+// a full game, one core
+const double kAimMedianMsec = 1.0;
+const double kAimP99Msec = 3.0;
+const double kAimModuleMedianMsec = 0.5;
 const int kWarmupLimitSeconds = 120;
 const int kGameStatePlaying = 0;
 
@@ -28,8 +36,12 @@ struct FrameFigures
     int bots = 0;
     int inGame = 0;
     int slots = 0; // the players the game type admits
-    double medianMsec = 0;
-    double p99Msec = 0;
+    struct Column
+    {
+        double medianMsec = 0;
+        double p99Msec = 0;
+    };
+    Column whole, host, module;
     bool matchOn = false; // out of the warmup before the settling
     bool ok = false;
 };
@@ -48,6 +60,22 @@ double percentile(const std::vector<double>& sorted, double share)
         return 0;
     size_t i = (size_t)(share * (double)(sorted.size() - 1) + 0.5);
     return sorted[std::min(i, sorted.size() - 1)];
+}
+
+FrameFigures::Column column(std::vector<double>& times)
+{
+    std::sort(times.begin(), times.end());
+    FrameFigures::Column c;
+    c.medianMsec = percentile(times, 0.5);
+    c.p99Msec = percentile(times, 0.99);
+    return c;
+}
+
+// "met" when the figure is within its aim; the ratio figure/aim beside it
+void printAim(const char* what, double figure, double aim)
+{
+    std::printf("aim: %-44s %6.3f ms / %.2f ms = %5.2f (aim <= 1.00): %s\n", what, figure, aim,
+                figure / aim, figure >= 0 && figure <= aim ? "met" : "not met");
 }
 
 bool frameArg(const char* text, int& out)
@@ -92,20 +120,27 @@ FrameFigures measureFrames(int bots, int settleSeconds, int seconds)
         figures.inGame = BotMatch_CountBots(server).inGame;
         figures.slots = server.maxClients();
 
-        std::vector<double> times;
+        std::vector<double> whole, host, module;
         const int frames = seconds * 1000 / server.frameMsec();
+        server.setCallTiming(true);
         for (int f = 0; f < frames && server.levelRunning(); f++)
         {
+            const long long hostBefore = server.hostCallNanos();
             const auto start = std::chrono::steady_clock::now();
             server.runFrame();
-            times.push_back(
+            const double msec =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
+                    .count();
+            const double hostMsec = (double)(server.hostCallNanos() - hostBefore) / 1e6;
+            whole.push_back(msec);
+            host.push_back(hostMsec);
+            module.push_back(msec - hostMsec);
         }
-        std::sort(times.begin(), times.end());
-        figures.medianMsec = percentile(times, 0.5);
-        figures.p99Msec = percentile(times, 0.99);
-        figures.ok = figures.matchOn && (int)times.size() == frames && server.faults().empty() &&
+        server.setCallTiming(false);
+        figures.whole = column(whole);
+        figures.host = column(host);
+        figures.module = column(module);
+        figures.ok = figures.matchOn && (int)whole.size() == frames && server.faults().empty() &&
                      server.levelError().empty();
     }
     BotMatch_RemoveDir(setup.writeDir);
@@ -147,34 +182,35 @@ int main(int argc, char** argv)
     std::printf("server frame time on kv_depot, %d s of game time a case after the warmup and %d s "
                 "settling, %s\n",
                 seconds, settleSeconds, cpu >= 0 ? "one core" : "not kept to one core");
-    std::printf("%-10s %8s %12s %12s %16s\n", "bots", "in game", "median ms", "p99 ms",
-                "median/bots-off");
+    std::printf("%-6s %7s | %-19s | %-19s | %-19s | %s\n", "", "", "    whole frame",
+                "  in host calls", " module's own", "median/");
+    std::printf("%-6s %7s | %9s %9s | %9s %9s | %9s %9s | %s\n", "bots", "in game", "median ms",
+                "p99 ms", "median ms", "p99 ms", "median ms", "p99 ms", "bots-off");
     double reference = 0;
     bool allRan = true;
-    double median64 = -1;
-    int inGame64 = 0, slots64 = 0;
+    FrameFigures full;
+    full.whole.medianMsec = full.whole.p99Msec = full.module.medianMsec = -1;
     for (int bots : kBotCounts)
     {
         const FrameFigures f = measureFrames(bots, settleSeconds, seconds);
         allRan = allRan && f.ok && f.inGame == std::min(bots, f.slots);
         if (bots == 0)
-            reference = f.medianMsec;
-        if (bots == 64)
-        {
-            median64 = f.medianMsec;
-            inGame64 = f.inGame;
-            slots64 = f.slots;
-        }
+            reference = f.whole.medianMsec;
+        if (bots == kFullGame)
+            full = f;
         char ratio[32] = "-";
         if (reference > 0)
-            std::snprintf(ratio, sizeof(ratio), "%.1fx", f.medianMsec / reference);
-        std::printf("%-10s %8d %12.3f %12.3f %16s%s\n", bots ? std::to_string(bots).c_str() : "off",
-                    f.inGame, f.medianMsec, f.p99Msec, ratio, f.ok ? "" : "  (run failed)");
+            std::snprintf(ratio, sizeof(ratio), "%.1fx", f.whole.medianMsec / reference);
+        std::printf("%-6s %7d | %9.3f %9.3f | %9.3f %9.3f | %9.3f %9.3f | %s%s\n",
+                    bots ? std::to_string(bots).c_str() : "off", f.inGame, f.whole.medianMsec,
+                    f.whole.p99Msec, f.host.medianMsec, f.host.p99Msec, f.module.medianMsec,
+                    f.module.p99Msec, ratio, f.ok ? "" : "  (run failed)");
     }
-    std::printf("aim: 64 bots at most %.2f ms median: %s (%.3f ms)\n", kAimMedianMsec,
-                median64 >= 0 && median64 <= kAimMedianMsec ? "met" : "not met", median64);
-    if (inGame64 < 64)
-        std::printf("the game type admits %d players: %d of the 64 bots asked for play\n", slots64,
-                    inGame64);
+    printAim("36 bots, whole frame median", full.whole.medianMsec, kAimMedianMsec);
+    printAim("36 bots, whole frame p99", full.whole.p99Msec, kAimP99Msec);
+    printAim("36 bots, module's own time median", full.module.medianMsec, kAimModuleMedianMsec);
+    if (full.inGame < kFullGame)
+        std::printf("the game type admits %d players: %d of the %d bots asked for play\n",
+                    full.slots, full.inGame, kFullGame);
     return allRan ? 0 : 1;
 }

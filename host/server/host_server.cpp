@@ -1,5 +1,6 @@
 #include "host_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <cmath>
@@ -233,7 +234,10 @@ void HostServer::fault(const std::string& text)
 
 void HostServer::recordCall(int number, const std::string& text)
 {
-    callCounts_[number]++;
+    if (number >= 0 && number < kCountedCalls)
+        callCountTable_[number]++;
+    else
+        otherCallCounts_[number]++;
     if (callLog_.size() < kMaxCallLog)
         callLog_.push_back(HostCallRecord{number, text});
 }
@@ -241,7 +245,8 @@ void HostServer::recordCall(int number, const std::string& text)
 void HostServer::clearRecords()
 {
     std::vector<HostCallRecord>().swap(callLog_);
-    callCounts_.clear();
+    std::fill(std::begin(callCountTable_), std::end(callCountTable_), 0);
+    otherCallCounts_.clear();
     std::string().swap(console_);
     std::vector<std::string>().swap(faults_);
     std::vector<HostConsoleCommand>().swap(queued_);
@@ -256,8 +261,19 @@ void HostServer::clearRecords()
 
 int HostServer::callCount(int number) const
 {
-    auto it = callCounts_.find(number);
-    return it == callCounts_.end() ? 0 : it->second;
+    if (number >= 0 && number < kCountedCalls)
+        return callCountTable_[number];
+    auto it = otherCallCounts_.find(number);
+    return it == otherCallCounts_.end() ? 0 : it->second;
+}
+
+std::map<int, int> HostServer::callCounts() const
+{
+    std::map<int, int> counts = otherCallCounts_;
+    for (int n = 0; n < kCountedCalls; n++)
+        if (callCountTable_[n])
+            counts[n] = callCountTable_[n];
+    return counts;
 }
 
 int HostServer::frameMsec() const
@@ -305,10 +321,34 @@ void HostServer::publishServerInfo()
 
 // --- module calls -------------------------------------------------------------------------
 
+bool HostServer::CallClock::enter(bool host)
+{
+    const bool left = inHost;
+    if (on)
+    {
+        const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
+        if (inHost)
+            hostNanos += now - mark;
+        mark = now;
+    }
+    inHost = host;
+    return left;
+}
+
+void HostServer::setCallTiming(bool on)
+{
+    callClock_.enter(callClock_.inHost);
+    callClock_.on = on;
+    callClock_.enter(callClock_.inHost);
+}
+
 intptr_t HostServer::callModule(int command, intptr_t a0, intptr_t a1, intptr_t a2)
 {
     if (!module_.loaded())
         return -1;
+    CallSide side(callClock_, false);
     g_activeServer = this;
     moduleDepth_++;
     intptr_t result = 0;
@@ -357,9 +397,10 @@ void HostServer::endLevelAfterError(const std::string& message)
 intptr_t HostServer::systemCall(intptr_t number, ...)
 {
     HostServer* sv = g_activeServer;
-    const gameSyscallInfo_t* info = G_SyscallInfo((int)number);
     if (!sv)
         return 0;
+    CallSide side(sv->callClock_, true);
+    const gameSyscallInfo_t* info = G_SyscallInfo((int)number);
     if (!info || info->argCount < 0)
     {
         sv->fault(HostUnknownCallText(number));

@@ -157,7 +157,7 @@ class HostServer
     const HostMapData& map() const { return map_; }
     const std::vector<HostCallRecord>& callLog() const { return callLog_; }
     int callCount(int number) const;
-    const std::map<int, int>& callCounts() const { return callCounts_; }
+    std::map<int, int> callCounts() const;
     const std::vector<std::string>& faults() const { return faults_; }
     const std::string& consoleText() const { return console_; }
     const std::string& levelError() const { return levelError_; }
@@ -175,6 +175,10 @@ class HostServer
     // after each frame); asks the module about entities that want its snapshot callback.
     std::vector<int> snapshotEntities(int clientNum);
     HostModule& module() { return module_; }
+    // Time spent inside the module's calls into the host (a host call's own calls back into
+    // the module not included), from when timing was switched on; off by default.
+    void setCallTiming(bool on);
+    long long hostCallNanos() const { return callClock_.hostNanos; }
     // The host bot system: whether its navigation data counts as loaded, the library
     // variables the module set and the entities it handed over, in call order.
     void setBotNavigationLoaded(bool loaded) { botNavigationLoaded_ = loaded; }
@@ -187,6 +191,30 @@ class HostServer
     intptr_t dispatch(int number, const intptr_t* args);
 
   private:
+    // Charges the time between two crossings of the module boundary to the host or not.
+    struct CallClock
+    {
+        bool on = false;
+        bool inHost = false;
+        long long mark = 0;
+        long long hostNanos = 0;
+        // the side now entered; returns the side left
+        bool enter(bool host);
+    };
+    // Enters a side for the life of the scope and returns to the one left, also on unwinding.
+    class CallSide
+    {
+      public:
+        CallSide(CallClock& clock, bool host) : clock_(clock), left_(clock.enter(host)) {}
+        ~CallSide() { clock_.enter(left_); }
+        CallSide(const CallSide&) = delete;
+        CallSide& operator=(const CallSide&) = delete;
+
+      private:
+        CallClock& clock_;
+        bool left_;
+    };
+
     struct EntityHead
     {
         entityState_t s;
@@ -232,6 +260,7 @@ class HostServer
     static void cvarPrint(void* ctx, const std::string& text);
 
     HostModule module_;
+    CallClock callClock_;
     HostCvars cvars_;
     HostFiles files_;
     HostScriptParser parser_;
@@ -273,7 +302,10 @@ class HostServer
     std::vector<int> botEntityUpdates_;
 
     std::vector<HostCallRecord> callLog_;
-    std::map<int, int> callCounts_;
+    // counted in place for the call numbers there are, the odd other number in the map
+    static const int kCountedCalls = 1024;
+    int callCountTable_[kCountedCalls] = {};
+    std::map<int, int> otherCallCounts_;
     std::vector<std::string> faults_;
     std::string console_;
     std::string levelError_;

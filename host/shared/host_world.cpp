@@ -4,17 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "host_entity_grid.h"
+
 namespace
 {
 const float kZero[3] = {0, 0, 0};
-
-bool boxesTouch(const float* amin, const float* amax, const float* bmin, const float* bmax)
-{
-    for (int i = 0; i < 3; i++)
-        if (amin[i] > bmax[i] || amax[i] < bmin[i])
-            return false;
-    return true;
-}
 
 // false when the record's live contents miss the mask (0: any) or its bounds the box
 bool recordInTheWay(const char* record, const HostEntityTable& table, int contentMask,
@@ -27,7 +21,62 @@ bool recordInTheWay(const char* record, const HostEntityTable& table, int conten
     float absmin[3], absmax[3];
     std::memcpy(absmin, record + table.absminOffset, sizeof(absmin));
     std::memcpy(absmax, record + table.absmaxOffset, sizeof(absmax));
-    return boxesTouch(mins, maxs, absmin, absmax);
+    return HostBoxesTouch(mins, maxs, absmin, absmax);
+}
+} // namespace
+
+HostWorld::GridCopy::GridCopy() : grid(new HostEntityGrid) {}
+
+HostWorld::GridCopy::GridCopy(const GridCopy& other) : grid(new HostEntityGrid(*other.grid)) {}
+
+HostWorld::GridCopy& HostWorld::GridCopy::operator=(const GridCopy& other)
+{
+    *grid = *other.grid;
+    return *this;
+}
+
+HostWorld::GridCopy::~GridCopy() = default;
+
+namespace
+{
+// True only when the segment surely passes outside the box grown by a margin beyond the
+// trace's surface epsilon and its rounding; a bound that is no number proves nothing.
+bool segmentSurelyMisses(const float* start, const float* end, const float* bmin, const float* bmax)
+{
+    float reach = 0;
+    for (int i = 0; i < 3; i++)
+    {
+        const float a = std::fabs(start[i]), b = std::fabs(end[i]);
+        reach = a > reach ? a : reach;
+        reach = b > reach ? b : reach;
+    }
+    const float margin = 1.0f + reach * 1e-4f;
+    // a box turned inside out, or no number on some axis: the trace's planes decide
+    for (int i = 0; i < 3; i++)
+        if (!(bmin[i] - margin <= bmax[i] + margin))
+            return false;
+    float enter = 0, leave = 1;
+    for (int i = 0; i < 3; i++)
+    {
+        const float lo = bmin[i] - margin, hi = bmax[i] + margin;
+        const float d = end[i] - start[i];
+        if (d == 0)
+        {
+            if (start[i] < lo || start[i] > hi)
+                return true;
+            continue;
+        }
+        float t1 = (lo - start[i]) / d, t2 = (hi - start[i]) / d;
+        if (t1 > t2)
+            std::swap(t1, t2);
+        if (t1 > enter)
+            enter = t1;
+        if (t2 < leave)
+            leave = t2;
+        if (enter > leave)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -41,31 +90,34 @@ bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
 int HostWorld::candidates(int contentMask, const float* mins, const float* maxs, int skip,
                           int* out) const
 {
-    HostEntityTable table;
-    if (!table_ || !table_(viewCtx_, table) || !table.base)
-    {
-        int count = 0;
-        for (int i = 0; i < numLinked_; i++)
-            if (linkedList_[i] != skip)
-                out[count++] = linkedList_[i];
-        return count;
-    }
-    // the records lie far apart: ask for all of them before the first is read
-    int end = 0;
-    while (end < numLinked_ && linkedList_[end] < table.count)
-        end++;
-    for (int i = 0; i < end; i++)
-        __builtin_prefetch(table.base + (size_t)linkedList_[i] * table.stride +
-                           table.contentsOffset);
+    // the linked entities the box meets by their bounds from the last link
     int count = 0;
-    for (int i = 0; i < end; i++)
+    if (!fullScan_ && !grid_->wide(mins, maxs))
+        count = grid_->gather(mins, maxs, out);
+    else
+        for (int i = 0; i < numLinked_; i++)
+            if (grid_->touches(linkedList_[i], mins, maxs))
+                out[count++] = linkedList_[i];
+
+    HostEntityTable table;
+    const bool records = table_ && table_(viewCtx_, table) && table.base;
+    // the records lie far apart: ask for all of them before the first is read
+    if (records)
+        for (int i = 0; i < count; i++)
+            if (out[i] < table.count)
+                __builtin_prefetch(table.base + (size_t)out[i] * table.stride +
+                                   table.contentsOffset);
+    int kept = 0;
+    for (int i = 0; i < count; i++)
     {
-        const int n = linkedList_[i];
-        if (n != skip &&
-            recordInTheWay(table.base + (size_t)n * table.stride, table, contentMask, mins, maxs))
-            out[count++] = n;
+        const int n = out[i];
+        if (n == skip ||
+            (records && (n >= table.count || !recordInTheWay(table.base + (size_t)n * table.stride,
+                                                             table, contentMask, mins, maxs))))
+            continue;
+        out[kept++] = n;
     }
-    return count;
+    return kept;
 }
 
 void HostWorld::link(int entityNum, const HostEntityView& view, float* absmin, float* absmax)
@@ -101,6 +153,7 @@ void HostWorld::link(int entityNum, const HostEntityView& view, float* absmin, f
         absmin[i] -= 1;
         absmax[i] += 1;
     }
+    grid_->insert(entityNum, absmin, absmax);
     if (linked(entityNum))
         return;
     linked_[entityNum / 64] |= uint64_t(1) << (entityNum % 64);
@@ -115,6 +168,7 @@ void HostWorld::unlink(int entityNum)
     if (!linked(entityNum))
         return;
     linked_[entityNum / 64] &= ~(uint64_t(1) << (entityNum % 64));
+    grid_->remove(entityNum);
     int* place = std::lower_bound(linkedList_, linkedList_ + numLinked_, entityNum);
     std::memmove(place, place + 1, (size_t)(linkedList_ + numLinked_ - place - 1) * sizeof(int));
     numLinked_--;
@@ -124,6 +178,7 @@ void HostWorld::unlinkAll()
 {
     std::memset(linked_, 0, sizeof(linked_));
     numLinked_ = 0;
+    grid_->clear();
 }
 
 bool HostWorld::linked(int entityNum) const
@@ -161,20 +216,33 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
         }
         int touching[HOST_MAX_ENTITIES];
         const int count = candidates(contentMask, lo, hi, passEntityNum, touching);
+        HostEntityView e; // each view read fills it whole
         for (int i = 0; i < count && !tr.allsolid; i++)
         {
             const int n = touching[i];
-            HostEntityView e;
             if (!viewOf(n, e) || !(e.contents & contentMask))
                 continue;
             // an owner's shots pass through what it owns, and what it owns through the owner
             if (passEntityNum >= 0 && (e.ownerNum == passEntityNum || n == passOwner))
                 continue;
-            if (!boxesTouch(lo, hi, e.absmin, e.absmax))
+            if (!HostBoxesTouch(lo, hi, e.absmin, e.absmax))
                 continue;
+            const bool brushes = e.bmodel && map_;
+            if (!brushes && !fullScan_)
+            {
+                // the box where the entity is now, grown by the moving box
+                float reachMin[3], reachMax[3];
+                for (int i = 0; i < 3; i++)
+                {
+                    reachMin[i] = e.origin[i] + e.mins[i] - maxs[i];
+                    reachMax[i] = e.origin[i] + e.maxs[i] - mins[i];
+                }
+                if (segmentSurelyMisses(start, end, reachMin, reachMax))
+                    continue;
+            }
             HostTraceResult et;
             et.fraction = tr.fraction;
-            if (e.bmodel && map_)
+            if (brushes)
                 map_->traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
             else
             {
@@ -218,7 +286,7 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
     {
         const int n = touching[i];
         HostEntityView e;
-        if (!viewOf(n, e) || !boxesTouch(point, point, e.absmin, e.absmax))
+        if (!viewOf(n, e) || !HostBoxesTouch(point, point, e.absmin, e.absmax))
             continue;
         if (e.bmodel && map_)
             contents |= map_->pointContents(e.model, e.origin, point);
@@ -236,7 +304,7 @@ int HostWorld::entitiesInBox(const float* mins, const float* maxs, int* list, in
     for (int i = 0; i < candidateCount && count < maxCount; i++)
     {
         HostEntityView e;
-        if (viewOf(touching[i], e) && boxesTouch(mins, maxs, e.absmin, e.absmax))
+        if (viewOf(touching[i], e) && HostBoxesTouch(mins, maxs, e.absmin, e.absmax))
             list[count++] = touching[i];
     }
     return count;
@@ -248,7 +316,7 @@ bool HostWorld::entityContact(const float* mins, const float* maxs, int entityNu
     if (!view_ || entityNum < 0 || entityNum >= HOST_MAX_ENTITIES || !view_(viewCtx_, entityNum, e))
         return false;
     if (!e.bmodel || !map_)
-        return boxesTouch(mins, maxs, e.absmin, e.absmax);
+        return HostBoxesTouch(mins, maxs, e.absmin, e.absmax);
     // a box at rest inside the model's brushes
     float center[3], half[3], negHalf[3];
     for (int i = 0; i < 3; i++)

@@ -1,10 +1,12 @@
 // The collision world of a running level: the map's brushes plus the module's linked
 // entities. Entities are read live through a view callback (the host's records are the
-// module's), so a changed origin or contents counts at once, as the module expects.
+// module's), so a changed origin or contents counts at once, as the module expects; which
+// entities a query meets goes by their bounds from the last link, kept in a grid.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "host_geometry.h"
 #include "host_records.h"
@@ -42,6 +44,8 @@ struct HostEntityTable
     size_t absmaxOffset = 0;
 };
 
+class HostEntityGrid;
+
 class HostWorld
 {
   public:
@@ -74,12 +78,16 @@ class HostWorld
     int entitiesInBox(const float* mins, const float* maxs, int* list, int maxCount) const;
     // Whether the absolute box touches the entity's shape.
     bool entityContact(const float* mins, const float* maxs, int entityNum) const;
+    // Queries test every linked entity in full when set; by default they find entities through
+    // the grid and skip the boxes a trace surely misses. The answers are the same: the full
+    // scan is what the quick one is checked against.
+    void setFullScan(bool on) { fullScan_ = on; }
 
   private:
     bool viewOf(int entityNum, HostEntityView& view) const;
-    // The linked entities but `skip` (-1: none), in number order, that the records' live contents
-    // (0: any) and bounds leave in the query's way; every linked one without a table. Returns their
-    // count in `out` (room for HOST_MAX_ENTITIES).
+    // The linked entities but `skip` (-1: none), in number order, whose bounds from the last link
+    // touch the box and that the records' live contents (0: any) and bounds leave in the query's
+    // way. Returns their count in `out` (room for HOST_MAX_ENTITIES).
     int candidates(int contentMask, const float* mins, const float* maxs, int skip, int* out) const;
 
     const HostBrushWorld* map_ = nullptr;
@@ -90,6 +98,18 @@ class HostWorld
     uint64_t linked_[HOST_MAX_ENTITIES / 64] = {};
     int linkedList_[HOST_MAX_ENTITIES] = {};
     int numLinked_ = 0;
+    // the grid on the heap (it is large), copied with the world
+    struct GridCopy
+    {
+        GridCopy();
+        GridCopy(const GridCopy& other);
+        GridCopy& operator=(const GridCopy& other);
+        ~GridCopy();
+        HostEntityGrid* operator->() const { return grid.get(); }
+        std::unique_ptr<HostEntityGrid> grid;
+    };
+    GridCopy grid_;
+    bool fullScan_ = false;
 };
 
 // The module's trace record of a trace result; a null record is left alone.

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <sstream>
+#include <vector>
 
 #include "host_map.h"
 #include "host_world.h"
@@ -601,4 +604,192 @@ TEST_P(HostWorldLinkedSet, ABrushModelGivesItsContentsToPointsWhateverTheEntityS
     EXPECT_EQ(world.pointContents(inDoor, -1), 0x20);
     EXPECT_EQ(world.pointContents(beside, -1), 0);
     EXPECT_EQ(world.pointContents(inDoor, 40), 0) << "the pass entity is left out";
+}
+
+// --- the grid of linked entities against the full scan ---------------------------------------
+
+TEST_P(HostWorldLinkedSet, QueriesGoByTheBoundsOfTheLastLink)
+{
+    placeBox(12, 100, 1);
+    // moved far away without a new link: still met where it was linked, not where it is
+    table.views[12].origin[0] = 3000;
+    int list[4];
+    float nearLink[3][2] = {{80, 120}, {-20, 20}, {40, 60}};
+    float nearMove[3][2] = {{2980, 3020}, {-20, 20}, {40, 60}};
+    float lo[3], hi[3];
+    auto box = [&](float(*b)[2])
+    {
+        for (int i = 0; i < 3; i++)
+            lo[i] = b[i][0], hi[i] = b[i][1];
+    };
+    box(nearLink);
+    ASSERT_EQ(world.entitiesInBox(lo, hi, list, 4), 1);
+    EXPECT_EQ(list[0], 12);
+    box(nearMove);
+    EXPECT_EQ(world.entitiesInBox(lo, hi, list, 4), 0);
+    // linked again where it now is
+    world.link(12, table.views[12], table.views[12].absmin, table.views[12].absmax);
+    EXPECT_EQ(world.entitiesInBox(lo, hi, list, 4), 1);
+    box(nearLink);
+    EXPECT_EQ(world.entitiesInBox(lo, hi, list, 4), 0);
+
+    // a copy of the world keeps its own grid
+    HostWorld copy = world;
+    world.unlink(12);
+    box(nearMove);
+    EXPECT_EQ(world.entitiesInBox(lo, hi, list, 4), 0);
+    EXPECT_EQ(copy.entitiesInBox(lo, hi, list, 4), 1);
+}
+
+namespace
+{
+// Random links, unlinks, moves without a new link and changed contents, each followed by box
+// queries, point contents and traces asked of the quick path (the grid, the boxes a trace
+// surely misses skipped) and of the full scan alike.
+class QuickAgainstFullScan
+{
+  public:
+    QuickAgainstFullScan(HostWorld& world, LiveTable& table) : world_(world), table_(table) {}
+
+    void run(int steps)
+    {
+        for (int step = 0; step < steps; step++)
+        {
+            change();
+            for (int q = 0; q < 4; q++)
+                compareQueries();
+        }
+    }
+
+  private:
+    float uniform(float lo, float hi)
+    {
+        return std::uniform_real_distribution<float>(lo, hi)(rng_);
+    }
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    int anyEntity() { return kNumbers[below((int)(sizeof(kNumbers) / sizeof(kNumbers[0])))]; }
+    // mostly on the map's ground, some far beyond the grid's edge cells
+    float coordinate() { return below(8) == 0 ? uniform(-20000, 20000) : uniform(-1500, 1500); }
+
+    void link(int n)
+    {
+        HostEntityView& v = table_.views[n];
+        v.contents = below(4) == 0 ? 0 : (below(2) ? 1 : 0x2000000);
+        const float half = below(10) == 0 ? uniform(200, 3000) : uniform(4, 40);
+        for (int i = 0; i < 3; i++)
+        {
+            v.origin[i] = i == 2 ? uniform(-50, 200) : coordinate();
+            v.mins[i] = -half;
+            v.maxs[i] = half;
+        }
+        if (below(40) == 0)
+            std::swap(v.mins[0], v.maxs[0]); // a box turned inside out
+        if (below(30) == 0)
+            v.origin[below(3)] = std::numeric_limits<float>::quiet_NaN();
+        world_.link(n, v, v.absmin, v.absmax);
+    }
+
+    void change()
+    {
+        const int n = anyEntity();
+        HostEntityView& v = table_.views[n];
+        switch (below(5))
+        {
+        case 0:
+        case 1:
+            link(n);
+            break;
+        case 2:
+            world_.unlink(n);
+            break;
+        case 3: // moved without a new link
+            for (int i = 0; i < 3; i++)
+                v.origin[i] += uniform(-600, 600);
+            break;
+        default:
+            v.contents = v.contents ? 0 : 0x2000000;
+            break;
+        }
+    }
+
+    void queryBox(float* lo, float* hi)
+    {
+        const float reach = below(6) == 0 ? uniform(1000, 9000) : uniform(0, 300);
+        for (int i = 0; i < 3; i++)
+        {
+            const float c = coordinate();
+            lo[i] = c - reach * uniform(0, 1);
+            hi[i] = c + reach * uniform(0, 1);
+        }
+        if (below(20) == 0)
+            std::swap(lo[0], hi[0]); // corners swapped
+        if (below(40) == 0)
+            lo[1] = std::numeric_limits<float>::quiet_NaN();
+    }
+
+    void compareQueries()
+    {
+        float lo[3], hi[3];
+        queryBox(lo, hi);
+        int grid[HOST_MAX_ENTITIES], scan[HOST_MAX_ENTITIES];
+        world_.setFullScan(false);
+        const int gridCount = world_.entitiesInBox(lo, hi, grid, HOST_MAX_ENTITIES);
+        const int gridContents = world_.pointContents(lo, -1);
+        world_.setFullScan(true);
+        const int scanCount = world_.entitiesInBox(lo, hi, scan, HOST_MAX_ENTITIES);
+        const int scanContents = world_.pointContents(lo, -1);
+        ASSERT_EQ(std::vector<int>(grid, grid + gridCount),
+                  std::vector<int>(scan, scan + scanCount));
+        ASSERT_EQ(gridContents, scanContents);
+
+        float start[3], end[3], mins[3], maxs[3];
+        for (int i = 0; i < 3; i++)
+        {
+            start[i] = i == 2 ? uniform(-50, 200) : coordinate();
+            end[i] = below(3) == 0 ? start[i] + uniform(-100, 100)
+                                   : (i == 2 ? uniform(-50, 200) : coordinate());
+            const bool point = below(2) == 0;
+            mins[i] = point ? 0 : -uniform(0, 30);
+            maxs[i] = point ? 0 : uniform(0, 30);
+        }
+        if (below(40) == 0)
+            std::swap(mins[2], maxs[2]);
+        const int pass = below(3) == 0 ? anyEntity() : HOST_ENTITYNUM_NONE;
+        HostTraceResult a, b;
+        world_.setFullScan(false);
+        world_.trace(a, start, mins, maxs, end, pass, 0x2000001);
+        world_.setFullScan(true);
+        world_.trace(b, start, mins, maxs, end, pass, 0x2000001);
+        world_.setFullScan(false);
+        ASSERT_EQ(a.entityNum, b.entityNum);
+        ASSERT_EQ(a.fraction, b.fraction);
+        ASSERT_EQ(a.startsolid, b.startsolid);
+        ASSERT_EQ(a.allsolid, b.allsolid);
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(a.endpos[i], b.endpos[i]);
+        compared_++;
+        if (a.entityNum >= 0 && a.entityNum < HOST_ENTITYNUM_WORLD)
+            entityHits_++;
+    }
+
+    static constexpr int kNumbers[] = {0,   1,   2,   5,   63,  64,  65,  100, 127,  128, 200,
+                                       300, 301, 400, 511, 512, 600, 700, 899, 1000, 1021};
+    HostWorld& world_;
+    LiveTable& table_;
+    std::mt19937 rng_{20261215};
+    int compared_ = 0;
+    int entityHits_ = 0;
+
+  public:
+    int compared() const { return compared_; }
+    int entityHits() const { return entityHits_; }
+};
+} // namespace
+
+TEST_P(HostWorldLinkedSet, QuickQueriesAnswerAsTheFullScanThroughLinksUnlinksAndMoves)
+{
+    QuickAgainstFullScan check(world, table);
+    check.run(3000);
+    EXPECT_EQ(check.compared(), 3000 * 4) << "a query differed";
+    EXPECT_GT(check.entityHits(), 1000) << "the traces meet entities often enough to tell";
 }
