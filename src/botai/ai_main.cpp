@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 
 #include "g_bot_utils.h"
 #include "g_local.h"

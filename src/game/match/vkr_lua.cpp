@@ -118,6 +118,7 @@ kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
 {
     lua_State* L = vm->L;
     vm->budget = LUA_BUDGET_TICKS;
+    vm->patternSteps = 0;
     lua_sethook(L, Budget, LUA_MASKCOUNT, LUA_BUDGET_COUNT);
     vm->busy++;
     int status = lua_pcall(L, nargs, nresults, 0);
@@ -167,6 +168,7 @@ static void OpenLibraries(lua_State* L)
     lua_pushnil(L);
     lua_setfield(L, -2, "dump");
     lua_pop(L, 1);
+    VKR_LuaGuardPatterns(L);
     lua_getglobal(L, "load");
     lua_pushcclosure(L, TextLoad, 1);
     lua_setglobal(L, "load");

@@ -11,6 +11,12 @@
 #define LUA_BUDGET_COUNT 10000
 // each module's state may hold this much memory; a bigger request fails in Lua
 #define LUA_STATE_MEMORY (32 * 1024 * 1024)
+// string patterns run in C, where the count hook cannot stop them: an accepted call spends
+// its bound on the matcher's steps from the callback's budget at this many steps an
+// instruction, and a call whose bound is above what a whole budget buys is refused
+#define LUA_PATTERN_STEPS_PER_INSTRUCTION 200
+#define LUA_PATTERN_WORK                                                                           \
+    ((unsigned long long)LUA_BUDGET_TICKS * LUA_BUDGET_COUNT * LUA_PATTERN_STEPS_PER_INSTRUCTION)
 
 typedef struct
 {
@@ -21,6 +27,7 @@ typedef struct
     int budget;
     int busy;
     size_t memoryUsed;
+    unsigned long long patternSteps; // pattern work not yet spent from the budget
 } vkrLuaVM;
 
 extern vkrLuaVM vms[LUA_NUM_VM];
@@ -51,6 +58,25 @@ kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults);
 // the budget error, also thrown again by pcall and xpcall once the budget ran out
 extern const char* const kLuaBudgetError;
 kboolean VKR_LuaBudgetSpent(lua_State* L);
+
+// string.find, match, gmatch and gsub
+typedef enum
+{
+    LUA_PATTERN_FIND,
+    LUA_PATTERN_MATCH,
+    LUA_PATTERN_GMATCH,
+    LUA_PATTERN_GSUB
+} vkrLuaPatternCall;
+// an upper bound on the steps Lua's matcher takes for the whole call when it is at most
+// limit, else some value above limit; the subject is scanned for the runs of the
+// pattern's classes only when the bound without them is above limit
+unsigned long long VKR_LuaPatternWork(vkrLuaPatternCall call, const char* subject, size_t length,
+                                      const char* pattern, size_t patternLength, kboolean plain,
+                                      unsigned long long limit);
+// the bytes one pattern class matches ("." "%a" "[set]" or a literal); false when malformed
+kboolean VKR_LuaPatternClass(const char* cls, size_t length, unsigned char member[256]);
+// replaces the four functions in the string table with guarded ones
+void VKR_LuaGuardPatterns(lua_State* L);
 
 // the nd library: argument checks and the function sets
 const char* VKR_LuaCheckText(lua_State* L, int arg, size_t limit);

@@ -223,6 +223,44 @@ TEST_F(LuaHost, RequireLoadsAModuleOnceUnderBothNamesAndRefusesACircle)
     EXPECT_TRUE(contains(output, "circular require: selfreq; module disabled\n"));
 }
 
+// the pattern matcher runs in C, out of reach of the budget: such calls are refused
+TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
+{
+    modules({"pattern_guard.lua", "pattern_cases.lua", "pattern_loop.lua", "watcher.lua"},
+            "pattern_guard.lua pattern_loop.lua watcher.lua");
+    start();
+    int refused = 0;
+    for (size_t at = output.find("refused "); at != std::string::npos;
+         at = output.find("refused ", at + 1))
+    {
+        std::string line = output.substr(at, output.find('\n', at) - at);
+        size_t colon = line.find(": ");
+        std::string name = line.substr(8, colon - 8);
+        EXPECT_TRUE(contains(line, ": true ")) << line;
+        EXPECT_TRUE(
+            contains(line, "string." + name + ": pattern may run too long on a subject of "))
+            << line;
+        refused++;
+    }
+    EXPECT_EQ(refused, 10) << output;
+    EXPECT_TRUE(contains(output, "string.find: pattern may run too long on a subject of 200000 "
+                                 "bytes\n"));
+    EXPECT_TRUE(contains(output, "trimmed: [kept]\n"));
+    EXPECT_TRUE(contains(output, "Lua: loaded pattern_guard.lua ()\n"));
+    markOutput();
+    frames(3);
+    EXPECT_TRUE(contains(output, "pattern_guard runs on\n"));
+    EXPECT_TRUE(contains(output, "Lua [pattern_guard.lua] nd_RunFrame: "));
+    EXPECT_TRUE(contains(output, "string.find: pattern may run too long on a subject of 200000 "
+                                 "bytes; module disabled\n"));
+    EXPECT_FALSE(contains(output, "got past the find"));
+    // accepted calls spend their bounds from the budget: a loop of them stops as an endless one
+    EXPECT_TRUE(contains(output, "Lua [pattern_loop.lua] nd_RunFrame: "));
+    EXPECT_TRUE(contains(output, "callback instruction budget exceeded; module disabled\n"));
+    EXPECT_FALSE(contains(output, "pattern_loop made"));
+    EXPECT_TRUE(contains(printed(), "watcher still runs\n"));
+}
+
 TEST_F(LuaHost, KorvauthHasAFallbackAnswerForClients)
 {
     start();
