@@ -169,6 +169,7 @@ static void OpenLibraries(lua_State* L)
     lua_setfield(L, -2, "dump");
     lua_pop(L, 1);
     VKR_LuaGuardPatterns(L);
+    VKR_LuaGuardLoops(L);
     lua_getglobal(L, "load");
     lua_pushcclosure(L, TextLoad, 1);
     lua_setglobal(L, "load");

@@ -77,6 +77,15 @@ unsigned long long VKR_LuaPatternWork(vkrLuaPatternCall call, const char* subjec
 kboolean VKR_LuaPatternClass(const char* cls, size_t length, unsigned char member[256]);
 // replaces the four functions in the string table with guarded ones
 void VKR_LuaGuardPatterns(lua_State* L);
+// message handler (upvalues: a library function, optionally its "library.name") that gives
+// an error raised inside that function its Lua caller's position and an argument error the
+// name the guard was called by, as when the function is called directly
+int VKR_LuaPlaceOwnError(lua_State* L);
+// calls the library function held in a guard's upvalue with the guard's arguments, under
+// the VKR_LuaPlaceOwnError closure held in another upvalue
+int VKR_LuaCallLibrary(lua_State* L, int libraryUpvalue, int handlerUpvalue);
+// string.rep and table.move guarded against C loops the count hook cannot see
+void VKR_LuaGuardLoops(lua_State* L);
 
 // the nd library: argument checks and the function sets
 const char* VKR_LuaCheckText(lua_State* L, int arg, size_t limit);

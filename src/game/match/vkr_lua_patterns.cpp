@@ -23,6 +23,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "g_match.h"
 #include "vkr_lua.h"
@@ -490,8 +491,9 @@ unsigned long long VKR_LuaPatternWork(vkrLuaPatternCall call, const char* subjec
 // ---- the guarded functions ----
 
 // an error the library function raises itself gets its Lua caller's position, as when
-// that function is called directly (upvalue: the library function)
-static int PlaceOwnError(lua_State* L)
+// that function is called directly, and an argument error the name the guard was called
+// by (upvalues: the library function, optionally its "library.name")
+int VKR_LuaPlaceOwnError(lua_State* L)
 {
     lua_Debug ar;
     if (lua_type(L, 1) != LUA_TSTRING || !lua_getstack(L, 1, &ar) || !lua_getinfo(L, "f", &ar))
@@ -502,7 +504,17 @@ static int PlaceOwnError(lua_State* L)
         return 1;
     // levels: this handler, the library function, the guard, its caller
     luaL_where(L, 3);
-    lua_pushvalue(L, 1);
+    const char* name = lua_tostring(L, lua_upvalueindex(2));
+    lua_Debug guard;
+    if (lua_getstack(L, 2, &guard) && lua_getinfo(L, "n", &guard) && guard.name)
+        name = guard.name;
+    if (name)
+    {
+        std::string called = std::string(" to '") + name + "' (";
+        luaL_gsub(L, lua_tostring(L, 1), " to '?' (", called.c_str());
+    }
+    else
+        lua_pushvalue(L, 1);
     lua_concat(L, 2);
     return 1;
 }
@@ -524,7 +536,7 @@ static void SpendBudget(lua_State* L, work_t bound)
         luaL_error(L, "%s", kLuaBudgetError);
 }
 
-// upvalues: the library function, the call, PlaceOwnError
+// upvalues: the library function, the call, VKR_LuaPlaceOwnError
 static int GuardedPattern(lua_State* L)
 {
     vkrLuaPatternCall call = (vkrLuaPatternCall)lua_tointeger(L, lua_upvalueindex(2));
@@ -549,10 +561,15 @@ static int GuardedPattern(lua_State* L)
         return luaL_error(L, "string.%s: pattern may run too long on a subject of %I bytes",
                           kPatternNames[call], (LUAI_UACINT)n);
     SpendBudget(L, bound);
+    return VKR_LuaCallLibrary(L, 1, 3);
+}
+
+int VKR_LuaCallLibrary(lua_State* L, int libraryUpvalue, int handlerUpvalue)
+{
     int args = lua_gettop(L);
-    lua_pushvalue(L, lua_upvalueindex(3));
+    lua_pushvalue(L, lua_upvalueindex(handlerUpvalue));
     lua_insert(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, lua_upvalueindex(libraryUpvalue));
     lua_insert(L, 2);
     if (lua_pcall(L, args, LUA_MULTRET, 1) != LUA_OK)
         return lua_error(L);
@@ -567,7 +584,7 @@ void VKR_LuaGuardPatterns(lua_State* L)
         lua_getfield(L, -1, kPatternNames[call]);
         lua_pushinteger(L, call);
         lua_pushvalue(L, -2);
-        lua_pushcclosure(L, PlaceOwnError, 1);
+        lua_pushcclosure(L, VKR_LuaPlaceOwnError, 1);
         lua_pushcclosure(L, GuardedPattern, 3);
         lua_setfield(L, -2, kPatternNames[call]);
     }

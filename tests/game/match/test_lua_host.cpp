@@ -261,6 +261,20 @@ TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
     EXPECT_TRUE(contains(printed(), "watcher still runs\n"));
 }
 
+TEST_F(LuaHost, LoopsInsideTheLibraryEndOrAreRefusedAndTheModuleGoesOn)
+{
+    modules({"native_loops.lua"}, "native_loops.lua");
+    start();
+    EXPECT_TRUE(contains(output, "empty repeat: [][]\n")) << output;
+    EXPECT_TRUE(contains(output, "repeat: ab,ab,ab --\n")) << output;
+    EXPECT_TRUE(contains(output, "huge move: true table.move: 1000000000000000 elements are more "
+                                 "than the callback's budget\n"))
+        << output;
+    EXPECT_TRUE(contains(output, "move: 1,1,2,3\n")) << output;
+    frames(3);
+    EXPECT_TRUE(contains(output, "native_loops runs on\n")) << output;
+}
+
 TEST_F(LuaHost, KorvauthHasAFallbackAnswerForClients)
 {
     start();

@@ -21,7 +21,10 @@ lua_State* NewState(bool guarded)
     luaL_requiref(L, LUA_MATHLIBNAME, luaopen_math, 1);
     lua_pop(L, 4);
     if (guarded)
+    {
         VKR_LuaGuardPatterns(L);
+        VKR_LuaGuardLoops(L);
+    }
     return L;
 }
 
@@ -214,3 +217,63 @@ TEST(LuaPatterns, ClassesHoldEveryByteTheLibraryMatches)
     lua_close(L);
 }
 } // namespace
+
+namespace
+{
+// what a chunk returns, or its error, as one text
+std::string Outcome(lua_State* L, const char* chunk)
+{
+    int status = luaL_loadstring(L, chunk);
+    if (status == LUA_OK)
+        status = lua_pcall(L, 0, 1, 0);
+    std::string text = (status == LUA_OK ? "ok:" : "error:") +
+                       std::string(lua_tostring(L, -1) ? lua_tostring(L, -1) : "<no text>");
+    lua_settop(L, 0);
+    return text;
+}
+} // namespace
+
+TEST(LuaLoops, RepeatAndMoveGiveWhatTheLibraryGives)
+{
+    lua_State* plain = NewState(false);
+    lua_State* guarded = NewState(true);
+    const char* const chunks[] = {
+        "return ('ab'):rep(3, ',')",
+        "return string.rep('', 3, '-')",
+        "return string.rep('x', 0) .. '|' .. string.rep('x', -5, ',')",
+        "return string.rep('', 4)",
+        "return string.rep('x', 2.0)",
+        "return string.rep('x', 1.5)",
+        "return string.rep('x', '3')",
+        "return string.rep(nil, 2)",
+        "return ('x'):rep()",
+        "return string.rep('x', 2, {})",
+        "return string.rep('x', 1 << 62)",
+        "return table.concat(table.move({1, 2, 3}, 1, 3, 2), ',')",
+        "return table.concat(table.move({1, 2, 3}, 2, 3, 1, {9}), ',')",
+        "return #table.move({1, 2}, 3, 1, 1)",
+        "return table.move(nil, 1, 2, 3)",
+        "return table.move({}, 'a', 2, 3)",
+        "return table.move({}, 1, 2)",
+        "return table.move({}, 1, 2, 3, 7)",
+        "return table.move({}, 1, math.maxinteger, 2)",
+        "return table.move({}, math.mininteger, -1, 1)",
+        "return pcall(table.move, {}, 1, math.maxinteger, 2)",
+        "return select(2, pcall(table.move, {}, 1, math.maxinteger, 2))",
+        "local t = setmetatable({}, {__index = function(_, k) return k * 2 end}) "
+        "return table.concat(table.move(t, 1, 3, 1, {}), ',')",
+    };
+    for (const char* chunk : chunks)
+        EXPECT_EQ(Outcome(guarded, chunk), Outcome(plain, chunk)) << chunk;
+    // by hand
+    EXPECT_EQ(Outcome(guarded, chunks[0]), "ok:ab,ab,ab");
+    EXPECT_EQ(Outcome(guarded, chunks[1]), "ok:--");
+    EXPECT_EQ(Outcome(guarded, chunks[11]), "ok:1,1,2,3");
+    EXPECT_EQ(Outcome(guarded, "return table.move(nil, 1, 2, 3)"),
+              "error:[string \"return table.move(nil, 1, 2, 3)\"]:1: bad argument #1 to 'move' "
+              "(table expected, got nil)");
+    // the repeat that loops without allocating ends at once
+    EXPECT_EQ(Outcome(guarded, "return string.rep('', 1e15) .. (''):rep(1e15, '')"), "ok:");
+    lua_close(plain);
+    lua_close(guarded);
+}
