@@ -162,6 +162,21 @@ class DoorModes : public PathWorldTest
         return status;
     }
 
+    // a fresh case: the bot at the start with no path, nothing recorded, no tickets,
+    // the door in the given state
+    void StartCase(int doorState)
+    {
+        follower->Stop(true);
+        user.failures.clear();
+        user.successes = 0;
+        phases.clear();
+        uses.clear();
+        farthest = 0.f;
+        AiState::vkrDoorQueue.Clear();
+        Stand(Vector3f(0.f, 0.f, 0.f));
+        facts["vkr_door_state"] = doorState;
+    }
+
     PathPlannerWaypoint* planner = nullptr;
     std::vector<int> phases;
     struct Use
@@ -190,14 +205,7 @@ TEST_F(DoorModes, ADoorThatWouldCloseOnTheBotIsWalkedRound)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        follower->Stop(true);
-        user.failures.clear();
-        user.successes = 0;
-        phases.clear();
-        farthest = 0.f;
-        AiState::vkrDoorQueue.Clear();
-        Stand(Vector3f(0.f, 0.f, 0.f));
-        facts["vkr_door_state"] = 2;
+        StartCase(2);
         facts["vkr_door_open_remaining"] = c.remaining;
         ASSERT_TRUE(follower->Goto(&user, Through()));
         // it closes behind the bot once it has chosen its way
@@ -239,14 +247,7 @@ TEST_F(DoorModes, AButtonDoorIsOpenedFromTheButtonThenCrossedOrWalkedRound)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        follower->Stop(true);
-        user.failures.clear();
-        user.successes = 0;
-        phases.clear();
-        uses.clear();
-        AiState::vkrDoorQueue.Clear();
-        Stand(Vector3f(0.f, 0.f, 0.f));
-        facts["vkr_door_state"] = 0;
+        StartCase(0);
         CloseDoor();
         ASSERT_TRUE(follower->Goto(&user, Through()));
         bool open = false;
@@ -298,14 +299,7 @@ TEST_F(DoorModes, ALocalDoorIsOpenedFromItsUsePointAndOpenedAgainWhenItShuts)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        follower->Stop(true);
-        user.failures.clear();
-        user.successes = 0;
-        phases.clear();
-        uses.clear();
-        AiState::vkrDoorQueue.Clear();
-        Stand(Vector3f(0.f, 0.f, 0.f));
-        facts["vkr_door_state"] = 0;
+        StartCase(0);
         CloseDoor();
         bool closed = true;
         int shut = c.shutsOnce ? 1 : 0;
@@ -365,13 +359,7 @@ TEST_F(DoorModes, ALocalDoorIsCrossedOnlyWhenItStaysOpenLongEnoughByTheBotsSpeed
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        follower->Stop(true);
-        user.failures.clear();
-        user.successes = 0;
-        phases.clear();
-        AiState::vkrDoorQueue.Clear();
-        Stand(Vector3f(0.f, 0.f, 0.f));
-        facts["vkr_door_state"] = 2;
+        StartCase(2);
         facts["vkr_door_open_remaining"] = c.remaining;
         ASSERT_TRUE(follower->Goto(&user, Through()));
         int usingSince = -1;
