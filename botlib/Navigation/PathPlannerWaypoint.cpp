@@ -308,6 +308,9 @@ void PathPlannerWaypoint::Unload()
     m_Solution.clear();
     m_OpenList.clear();
     m_OpenCosts.clear();
+    m_EstimateOpen.clear();
+    m_EstimateKeys.clear();
+    m_SearchGoals.clear();
     m_ConnectWp = nullptr;
     // the slots would point at deleted waypoints
     ClearEntityConnections();
@@ -320,13 +323,13 @@ void PathPlannerWaypoint::BuildBlockableList()
     {
         if (!wp->IsAnyFlagOn(m_BlockableMask))
             continue;
-        for (Waypoint::ConnectionInfo& link : wp->m_Connections)
+        for (Waypoint::ConnectionInfo& link : wp->EditConnections())
             if (link.m_Connection->IsAnyFlagOn(m_BlockableMask))
                 m_BlockableList.push_back(BlockableEntry(wp, &link));
     }
     for (Waypoint* wp : m_WaypointList)
     {
-        for (Waypoint::ConnectionInfo& link : wp->m_Connections)
+        for (Waypoint::ConnectionInfo& link : wp->EditConnections())
         {
             if (wp->IsFlagOn(F_NAV_TELEPORT) && link.m_Connection->IsFlagOn(F_NAV_TELEPORT))
                 link.m_ConnectionFlags |= F_LNK_TELEPORT;
@@ -506,9 +509,10 @@ bool PathPlannerWaypoint::_ConnectWaypoints(Waypoint* a, Waypoint* b)
 {
     if (!a || !b || a == b || a->IsConnectedTo(b))
         return false;
-    a->m_Connections.push_back(Waypoint::ConnectionInfo{b, 0});
+    Waypoint::ConnectionList& links = a->EditConnections();
+    links.push_back(Waypoint::ConnectionInfo{b, 0});
     if (a->IsAnyFlagOn(m_BlockableMask) && b->IsAnyFlagOn(m_BlockableMask))
-        m_BlockableList.push_back(BlockableEntry(a, &a->m_Connections.back()));
+        m_BlockableList.push_back(BlockableEntry(a, &links.back()));
     return true;
 }
 
@@ -516,8 +520,8 @@ bool PathPlannerWaypoint::_DisConnectWaypoints(Waypoint* a, Waypoint* b)
 {
     if (!a || !b || a == b)
         return false;
-    for (Waypoint::ConnectionList::iterator it = a->m_Connections.begin();
-         it != a->m_Connections.end(); ++it)
+    Waypoint::ConnectionList& links = a->EditConnections();
+    for (Waypoint::ConnectionList::iterator it = links.begin(); it != links.end(); ++it)
     {
         if (it->m_Connection != b)
             continue;
@@ -527,7 +531,7 @@ bool PathPlannerWaypoint::_DisConnectWaypoints(Waypoint* a, Waypoint* b)
                                              [gone](const BlockableEntry& e)
                                              { return e.second == gone; }),
                               m_BlockableList.end());
-        a->m_Connections.erase(it);
+        links.erase(it);
         if (a->IsAnyFlagOn(m_BlockableMask) && b->IsAnyFlagOn(m_BlockableMask))
             BuildBlockableList();
         return true;
@@ -584,7 +588,7 @@ Waypoint* PathPlannerWaypoint::_GetClosestWaypoint(const Vector3f& pos, NavFlags
             continue;
         if (!(options & NOFILTER) && wp->IsFlagOn(F_NAV_CLOSED))
             continue;
-        if ((options & SKIP_NO_CONNECTIONS) && wp->m_Connections.empty())
+        if ((options & SKIP_NO_CONNECTIONS) && wp->GetConnections().empty())
             continue;
         if (!PassesTeam(wp, team))
             continue;
@@ -654,7 +658,7 @@ bool PathPlannerWaypoint::FindValidatedStart(Client* client, const Vector3f& sta
     std::vector<std::pair<float, Waypoint*>> candidates;
     for (Waypoint* wp : m_WaypointList)
     {
-        if (wp->IsFlagOn(F_NAV_CLOSED) || wp->m_Connections.empty() || !PassesTeam(wp, team))
+        if (wp->IsFlagOn(F_NAV_CLOSED) || wp->GetConnections().empty() || !PassesTeam(wp, team))
             continue;
         const float d = (wp->GetPosition() - start).SquaredLength();
         if (d > 262144.f)
@@ -720,19 +724,22 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
     ++m_WaypointMark;
     SetPlannerFlag(NAV_FOUNDGOAL, false);
     SetPlannerFlag(WAYPOINT_ISDONE, false);
+    m_SearchGoals.clear();
     for (size_t i = 0; i < goals.size(); ++i)
     {
         if (Waypoint* goal = _GetClosestWaypoint(goals[i].m_Position, team, SKIP_NO_CONNECTIONS))
         {
             goal->m_GoalIndex = static_cast<int>(i);
             goal->m_Mark = m_WaypointMark;
+            m_SearchGoals.push_back(goal);
         }
     }
     m_OpenList.clear();
     for (Waypoint* wp : m_Start.m_Wp)
         if (wp)
             m_OpenList.push_back(wp);
-    _RunDijkstra(team);
+    if (!_RunGoalDirected(team))
+        _RunDijkstra(team);
     return static_cast<int>(m_GoalIndex);
 }
 
@@ -812,6 +819,299 @@ Waypoint* PathPlannerWaypoint::HeapPop()
     return top;
 }
 
+// the link rules of the searches: team, infiltrator, closed and the bot's
+// own veto, in this order (the veto is asked only when the others pass)
+bool PathPlannerWaypoint::LinkPasses(const Waypoint* current, const Waypoint* next,
+                                     uint32_t linkFlags, NavFlags team, INavClientBridge& bot) const
+{
+    if (!PassesTeam(next, team))
+    {
+        const bool infiltrator = next->IsFlagOn(F_NAV_INFILTRATOR) && m_Client &&
+                                 !next->IsFlagOn(F_NAV_CLOSED) &&
+                                 ((bot.GetRoleMask(m_Client) >> ROLE_INFILTRATOR) & 1u);
+        if (!infiltrator)
+            return false;
+    }
+    if (next->IsFlagOn(F_NAV_CLOSED) || (linkFlags & F_LNK_CLOSED))
+        return false;
+    return !(next->IsAnyFlagOn(m_CallbackFlags) && m_Client &&
+             !bot.NavCallback(m_Client, next->GetNavigationFlags(), current, next));
+}
+
+// what a link adds to the cost: nothing for a teleport, else its length
+// raised for the target's posture and the route spreading; never less than
+// the length, since both factors are at least 1
+float PathPlannerWaypoint::LinkCost(const Waypoint* current, const Waypoint* next,
+                                    uint32_t linkFlags) const
+{
+    if (linkFlags & F_LNK_TELEPORT)
+        return 0.f;
+    float posture = 1.f;
+    if (next->IsFlagOn(F_NAV_PRONE))
+        posture = 3.8f;
+    else if (next->IsFlagOn(F_NAV_CROUCH))
+        posture = 3.2f;
+    else if (next->IsFlagOn(F_NAV_SNEAK))
+        posture = 2.f;
+    const float length = (next->GetPosition() - current->GetPosition()).Length();
+    return length * posture * RouteFactor(next);
+}
+
+namespace
+{
+// positions beyond this keep every length and sum of lengths far from overflow
+const float kModerateCoordinate = 1e12f;
+// more goals and teleport entries than this make the estimate cost more than it saves
+const size_t kMaxEstimateTargets = 16;
+// the estimate stays this much below the straight-line distance: more than
+// the rounding of a float length can take off a link's cost
+const double kEstimateScale = 1.0 - 1e-6;
+} // namespace
+
+void PathPlannerWaypoint::RefreshGraphSummary()
+{
+    if (m_GraphSummary.edits == Waypoint::GraphEdits())
+        return;
+    m_GraphSummary.edits = Waypoint::GraphEdits();
+    m_GraphSummary.numbersSafe = true;
+    m_GraphSummary.teleportEntries.clear();
+    for (const Waypoint* wp : m_WaypointList)
+    {
+        const Vector3f& p = wp->GetPosition();
+        for (int i = 0; i < 3; ++i)
+            if (!(std::fabs(p[i]) <= kModerateCoordinate))
+                m_GraphSummary.numbersSafe = false;
+        for (const Waypoint::ConnectionInfo& link : wp->GetConnections())
+            if (link.m_ConnectionFlags & F_LNK_TELEPORT)
+            {
+                m_GraphSummary.teleportEntries.push_back(p);
+                break;
+            }
+    }
+}
+
+// a lower bound of the cost from the position to the nearest goal: the
+// straight-line distance to the nearest goal or teleport entry (a teleport
+// costs nothing, so a route may jump from its entry to anywhere), taken a
+// little short and rounded down
+float PathPlannerWaypoint::EstimateToGoal(const Vector3f& pos) const
+{
+    double best = std::numeric_limits<double>::max();
+    for (const Vector3f& t : m_EstimateTargets)
+    {
+        const double dx = double(pos.X()) - double(t.X());
+        const double dy = double(pos.Y()) - double(t.Y());
+        const double dz = double(pos.Z()) - double(t.Z());
+        best = std::min(best, dx * dx + dy * dy + dz * dz);
+    }
+    const double estimate = std::sqrt(best) * kEstimateScale;
+    float down = static_cast<float>(estimate);
+    if (double(down) > estimate)
+        down = std::nextafter(down, 0.f);
+    return down;
+}
+
+void PathPlannerWaypoint::EstimateHeapUp(size_t slot, double key, Waypoint* wp)
+{
+    while (slot > 0)
+    {
+        const size_t parent = (slot - 1) / 2;
+        if (!(key < m_EstimateKeys[parent]))
+            break;
+        m_EstimateKeys[slot] = m_EstimateKeys[parent];
+        m_EstimateOpen[slot] = m_EstimateOpen[parent];
+        m_EstimateOpen[slot]->m_HeapSlot = static_cast<int>(slot);
+        slot = parent;
+    }
+    m_EstimateKeys[slot] = key;
+    m_EstimateOpen[slot] = wp;
+    wp->m_HeapSlot = static_cast<int>(slot);
+}
+
+void PathPlannerWaypoint::EstimateHeapPush(double key, Waypoint* wp)
+{
+    m_EstimateKeys.push_back(key);
+    m_EstimateOpen.push_back(wp);
+    EstimateHeapUp(m_EstimateOpen.size() - 1, key, wp);
+}
+
+Waypoint* PathPlannerWaypoint::EstimateHeapPop()
+{
+    Waypoint* top = m_EstimateOpen.front();
+    top->m_HeapSlot = -1;
+    const double lastKey = m_EstimateKeys.back();
+    Waypoint* const last = m_EstimateOpen.back();
+    m_EstimateKeys.pop_back();
+    m_EstimateOpen.pop_back();
+    const size_t size = m_EstimateOpen.size();
+    if (size == 0)
+        return top;
+    size_t hole = 0;
+    for (;;)
+    {
+        size_t child = 2 * hole + 1;
+        if (child >= size)
+            break;
+        if (child + 1 < size && m_EstimateKeys[child + 1] < m_EstimateKeys[child])
+            ++child;
+        if (!(m_EstimateKeys[child] < lastKey))
+            break;
+        m_EstimateKeys[hole] = m_EstimateKeys[child];
+        m_EstimateOpen[hole] = m_EstimateOpen[child];
+        m_EstimateOpen[hole]->m_HeapSlot = static_cast<int>(hole);
+        hole = child;
+    }
+    m_EstimateKeys[hole] = lastKey;
+    m_EstimateOpen[hole] = last;
+    last->m_HeapSlot = static_cast<int>(hole);
+    return top;
+}
+
+// The search above, led by an estimate of the cost left to a goal (A*), so
+// that it examines the waypoints towards the goals first and far fewer of
+// them. Its answer is taken only where it must be the uniform-cost search's
+// own; otherwise it returns false, having changed nothing the caller reads,
+// and the uniform-cost search runs.
+//
+// The estimate never exceeds what a link costs beyond it (the straight-line
+// distance to the nearest goal or teleport entry shrinks by at most a link's
+// length, and a link costs at least its length or, from a teleport entry,
+// nothing), so every waypoint whose cost plus estimate stays below the
+// smallest key left open was examined at its exact cost, the cost the
+// uniform-cost search gives it: both take the cheapest over the same links
+// with the same float sums, and neither leaves a goal. The search runs on
+// until the smallest open key passes the cheapest goal's cost by more than
+// the rounding of the float sums along a route can account for. Then the
+// uniform-cost search reaches the same goal first when no other goal has
+// exactly its cost, and gives each waypoint on the route the same parent
+// when no second waypoint reaches it at exactly its cost: among such ties
+// only the heap's order would choose.
+bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
+{
+    Waypoint* start = m_OpenList.size() == 1 ? m_OpenList.front() : nullptr;
+    if (!start || m_SearchGoals.empty())
+        return false;
+    RefreshGraphSummary();
+    if (!m_GraphSummary.numbersSafe ||
+        m_SearchGoals.size() + m_GraphSummary.teleportEntries.size() > kMaxEstimateTargets)
+        return false;
+    m_EstimateTargets.clear();
+    for (const Waypoint* goal : m_SearchGoals)
+        m_EstimateTargets.push_back(goal->GetPosition());
+    m_EstimateTargets.insert(m_EstimateTargets.end(), m_GraphSummary.teleportEntries.begin(),
+                             m_GraphSummary.teleportEntries.end());
+
+    const int serial = ++m_PathSerial;
+    m_EstimateOpen.clear();
+    m_EstimateKeys.clear();
+    start->m_Parent = nullptr;
+    start->m_FinalCost = 0.f;
+    start->m_PathSerial = serial;
+    start->m_TiedParent = false;
+    start->m_HeuristicCost = EstimateToGoal(start->GetPosition());
+    EstimateHeapPush(start->m_HeuristicCost, start);
+
+    // each float sum along a route may round by half a unit in the last place
+    // of a cost no larger than the goal's, and a route has fewer links than
+    // the graph has waypoints; the estimates' own rounding is far smaller
+    const double hops = double(m_WaypointList.size()) + 8.0;
+    double bound = std::numeric_limits<double>::infinity();
+    bool startIsGoal = false;
+    int open = 0, closed = 0;
+    INavClientBridge& bot = NavBot();
+    while (!m_EstimateOpen.empty() && m_EstimateKeys.front() <= bound)
+    {
+        Waypoint* current = EstimateHeapPop();
+        ++closed;
+        const float currentCost = current->m_FinalCost;
+        if (current->m_Mark == m_WaypointMark)
+        {
+            // the uniform-cost search takes its start before anything else
+            if (current == start)
+            {
+                startIsGoal = true;
+                break;
+            }
+            const double cost = currentCost;
+            bound = std::min(bound, cost + 2.0 * hops * (cost + 1.0) * std::ldexp(1.0, -23));
+            continue; // a goal ends the other search: it leads nowhere
+        }
+        for (const Waypoint::ConnectionInfo& link : current->GetConnections())
+        {
+            Waypoint* next = link.m_Connection;
+            const bool seen = next->m_PathSerial == serial;
+            // the other search skips on an equal cost too; here that could hide a tie
+            if (seen && next->m_FinalCost < currentCost)
+                continue;
+            if (!LinkPasses(current, next, link.m_ConnectionFlags, team, bot))
+                continue;
+            const float cost = currentCost + LinkCost(current, next, link.m_ConnectionFlags);
+            if (!seen)
+            {
+                next->m_Parent = current;
+                next->m_FinalCost = cost;
+                next->m_PathSerial = serial;
+                next->m_TiedParent = false;
+                next->m_HeuristicCost = EstimateToGoal(next->GetPosition());
+                EstimateHeapPush(double(cost) + next->m_HeuristicCost, next);
+                open = std::max(open, static_cast<int>(m_EstimateOpen.size()));
+            }
+            else if (cost < next->m_FinalCost)
+            {
+                next->m_Parent = current;
+                next->m_FinalCost = cost;
+                next->m_TiedParent = false;
+                const double key = double(cost) + next->m_HeuristicCost;
+                if (next->m_HeapSlot >= 0)
+                    EstimateHeapUp(static_cast<size_t>(next->m_HeapSlot), key, next);
+                else
+                    EstimateHeapPush(key, next); // examined too early: again at the lower cost
+            }
+            else if (cost == next->m_FinalCost && next->m_Parent != current)
+                next->m_TiedParent = true;
+        }
+    }
+    // the waypoints left queued keep a slot of this heap: the other search
+    // trusts the slots only of waypoints it has queued itself
+    Waypoint* bestGoal = startIsGoal ? start : nullptr;
+    if (!startIsGoal)
+    {
+        for (Waypoint* goal : m_SearchGoals)
+            if (goal->m_PathSerial == serial &&
+                (!bestGoal || goal->m_FinalCost < bestGoal->m_FinalCost))
+                bestGoal = goal;
+        if (!bestGoal)
+        {
+            // every waypoint the other search could reach was examined: no goal
+            ++m_BadPathQueries;
+            m_OpenCount = open;
+            m_ClosedCount = closed;
+            SetPlannerFlag(WAYPOINT_ISDONE, true);
+            return true;
+        }
+        if (!std::isfinite(bestGoal->m_FinalCost))
+            return false;
+        for (const Waypoint* goal : m_SearchGoals)
+            if (goal != bestGoal && goal->m_PathSerial == serial &&
+                goal->m_FinalCost == bestGoal->m_FinalCost)
+                return false;
+        size_t steps = 0;
+        for (const Waypoint* wp = bestGoal; wp != start; wp = wp->m_Parent)
+            if (!wp || wp->m_TiedParent || ++steps > m_WaypointList.size())
+                return false;
+    }
+    m_GoalIndex = static_cast<uint32_t>(bestGoal->m_GoalIndex);
+    m_Solution.clear();
+    for (Waypoint* wp = bestGoal; wp; wp = wp->m_Parent)
+        m_Solution.push_back(wp);
+    SetPlannerFlag(NAV_FOUNDGOAL, true);
+    ++m_GoodPathQueries;
+    m_OpenCount = open;
+    m_ClosedCount = closed;
+    SetPlannerFlag(WAYPOINT_ISDONE, true);
+    return true;
+}
+
 void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
 {
     const int serial = ++m_PathSerial;
@@ -851,38 +1151,15 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
             return;
         }
         const float currentCost = current->m_FinalCost;
-        for (Waypoint::ConnectionInfo& link : current->m_Connections)
+        for (const Waypoint::ConnectionInfo& link : current->GetConnections())
         {
             Waypoint* next = link.m_Connection;
             const bool seen = next->m_PathSerial == serial;
             if (seen && next->m_FinalCost <= currentCost)
                 continue;
-            if (!PassesTeam(next, team))
-            {
-                const bool infiltrator = next->IsFlagOn(F_NAV_INFILTRATOR) && m_Client &&
-                                         !next->IsFlagOn(F_NAV_CLOSED) &&
-                                         ((bot.GetRoleMask(m_Client) >> ROLE_INFILTRATOR) & 1u);
-                if (!infiltrator)
-                    continue;
-            }
-            if (next->IsFlagOn(F_NAV_CLOSED) || (link.m_ConnectionFlags & F_LNK_CLOSED))
+            if (!LinkPasses(current, next, link.m_ConnectionFlags, team, bot))
                 continue;
-            if (next->IsAnyFlagOn(m_CallbackFlags) && m_Client &&
-                !bot.NavCallback(m_Client, next->GetNavigationFlags(), current, next))
-                continue;
-            float cost = currentCost;
-            if (!(link.m_ConnectionFlags & F_LNK_TELEPORT))
-            {
-                float posture = 1.f;
-                if (next->IsFlagOn(F_NAV_PRONE))
-                    posture = 3.8f;
-                else if (next->IsFlagOn(F_NAV_CROUCH))
-                    posture = 3.2f;
-                else if (next->IsFlagOn(F_NAV_SNEAK))
-                    posture = 2.f;
-                const float length = (next->GetPosition() - current->GetPosition()).Length();
-                cost += length * posture * RouteFactor(next);
-            }
+            const float cost = currentCost + LinkCost(current, next, link.m_ConnectionFlags);
             if (!seen)
             {
                 next->m_Parent = current;
@@ -932,7 +1209,7 @@ void PathPlannerWaypoint::_FindAllReachable(Client* client, const Vector3f& pos,
         Waypoint* wp = stack.back();
         stack.pop_back();
         out.push_back(wp);
-        for (Waypoint::ConnectionInfo& link : wp->m_Connections)
+        for (const Waypoint::ConnectionInfo& link : wp->GetConnections())
         {
             Waypoint* next = link.m_Connection;
             if (next->m_PathSerial == serial)
@@ -1178,7 +1455,7 @@ bool PathPlannerWaypoint::BuildDoorRoute(Client* client, int fromUid, int toUid,
             break;
         const Path::VkrDoorRecipe recipe = ReadDoorRecipe(current);
         const bool entry = recipe.Valid() && recipe.role == Path::DOOR_ROLE_ENTRY;
-        for (Waypoint::ConnectionInfo& link : current->m_Connections)
+        for (const Waypoint::ConnectionInfo& link : current->GetConnections())
         {
             Waypoint* next = link.m_Connection;
             if (parent.count(next) || (link.m_ConnectionFlags & F_LNK_CLOSED) ||
@@ -1232,7 +1509,7 @@ void PathPlannerWaypoint::AddEntityConnection(const MessageHelper& message)
 void PathPlannerWaypoint::AddConnectionLink(Waypoint* from, Waypoint* to, uint32_t flags)
 {
     if (from && to && from != to && !from->IsConnectedTo(to))
-        from->m_Connections.push_back(Waypoint::ConnectionInfo{to, flags});
+        from->EditConnections().push_back(Waypoint::ConnectionInfo{to, flags});
 }
 
 void PathPlannerWaypoint::AddEntityConnection(const EntityConnectionEvent& c)

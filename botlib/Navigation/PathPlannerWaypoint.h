@@ -40,6 +40,7 @@ extern std::map<uint32_t, float> vkrRouteCosts;
 extern int vkrRouteOwner;
 
 class gmUserObject;
+class INavClientBridge;
 
 class PathPlannerWaypoint : public PathPlannerBase
 {
@@ -149,6 +150,8 @@ class PathPlannerWaypoint : public PathPlannerBase
     const std::string& GetNavDir() const { return m_NavDir; }
     int GetGoodPathQueries() const { return m_GoodPathQueries; }
     int GetBadPathQueries() const { return m_BadPathQueries; }
+    // waypoints the last search took off its open list
+    int GetClosedCount() const { return m_ClosedCount; }
     uint32_t GetGoalIndex() const { return m_GoalIndex; }
     const EntityConnection& GetEntityConnection(int slot) const { return EntityConnections[slot]; }
     pfbWpPathCheck GetPathCheckCallback() const { return m_PathCheckCallback; }
@@ -162,6 +165,15 @@ class PathPlannerWaypoint : public PathPlannerBase
 
   private:
     void _RunDijkstra(NavFlags team);
+    bool _RunGoalDirected(NavFlags team);
+    void RefreshGraphSummary();
+    float EstimateToGoal(const Vector3f& pos) const;
+    bool LinkPasses(const Waypoint* current, const Waypoint* next, uint32_t linkFlags,
+                    NavFlags team, INavClientBridge& bot) const;
+    float LinkCost(const Waypoint* current, const Waypoint* next, uint32_t linkFlags) const;
+    void EstimateHeapUp(size_t slot, double key, Waypoint* wp);
+    void EstimateHeapPush(double key, Waypoint* wp);
+    Waypoint* EstimateHeapPop();
     bool PassesTeam(const Waypoint* next, NavFlags team) const;
     float RouteFactor(const Waypoint* next) const;
     void PrepareRouteCosts(Client* client);
@@ -186,6 +198,20 @@ class PathPlannerWaypoint : public PathPlannerBase
     WaypointList m_OpenList;
     std::vector<float> m_OpenCosts;
     std::vector<Destination> m_SingleGoal;
+    // the goal-directed search: its open heap on cost plus estimate, the
+    // query's goal waypoints, and the points the estimate measures to
+    WaypointList m_EstimateOpen;
+    std::vector<double> m_EstimateKeys;
+    WaypointList m_SearchGoals;
+    std::vector<Vector3f> m_EstimateTargets;
+    // what the estimate needs of the whole graph, taken again after any edit
+    struct GraphSummary
+    {
+        uint64_t edits = ~uint64_t(0); // Waypoint::GraphEdits() when taken
+        bool numbersSafe = false;      // every position finite and of moderate size
+        std::vector<Vector3f> teleportEntries;
+    };
+    GraphSummary m_GraphSummary;
     int m_OpenCount;
     int m_ClosedCount;
     Client* m_Client;

@@ -14,21 +14,27 @@ float PathLevelRaise()
 }
 
 uint32_t Waypoint::m_NextUID = 1;
+uint64_t Waypoint::m_GraphEdits = 0;
 
 Waypoint::Waypoint()
 {
+    ++m_GraphEdits;
     Reset();
 }
 
 Waypoint::Waypoint(const Vector3f& position, float radius, const Vector3f& facing)
 {
+    ++m_GraphEdits;
     Reset();
     m_Position = position;
     m_Radius = radius;
     m_Facing = facing;
 }
 
-Waypoint::~Waypoint() {}
+Waypoint::~Waypoint()
+{
+    ++m_GraphEdits;
+}
 
 void Waypoint::Reset()
 {
@@ -36,6 +42,7 @@ void Waypoint::Reset()
     m_GivenCost = 0.f;
     m_FinalCost = 0.f;
     m_HeuristicCost = 0.f;
+    m_TiedParent = false;
     m_ConnectionFlags = 0;
     m_GoalIndex = 0;
     m_PathSerial = 0;
@@ -56,13 +63,14 @@ bool Waypoint::ConnectTo(Waypoint* target, uint32_t flags)
 {
     if (!target || target == this || IsConnectedTo(target))
         return false;
-    m_Connections.push_back(ConnectionInfo{target, flags});
+    EditConnections().push_back(ConnectionInfo{target, flags});
     return true;
 }
 
 void Waypoint::DisconnectFrom(const Waypoint* target)
 {
-    m_Connections.remove_if([target](const ConnectionInfo& c) { return c.m_Connection == target; });
+    EditConnections().remove_if([target](const ConnectionInfo& c)
+                                { return c.m_Connection == target; });
 }
 
 bool Waypoint::IsConnectedTo(const Waypoint* target) const

@@ -23,9 +23,15 @@ class Waypoint
     Waypoint();
     Waypoint(const Vector3f& position, float radius, const Vector3f& facing);
     virtual ~Waypoint();
+    Waypoint(const Waypoint&) = delete;
+    Waypoint& operator=(const Waypoint&) = delete;
 
     const Vector3f& GetPosition() const { return m_Position; }
-    void SetPosition(const Vector3f& position) { m_Position = position; }
+    void SetPosition(const Vector3f& position)
+    {
+        ++m_GraphEdits;
+        m_Position = position;
+    }
     const Vector3f& GetFacing() const { return m_Facing; }
     void SetFacing(const Vector3f& facing) { m_Facing = facing; }
     float GetRadius() const { return m_Radius; }
@@ -41,6 +47,17 @@ class Waypoint
     bool IsFlagOn(NavFlags flag) const { return (m_NavigationFlags & flag) == flag; }
     bool IsAnyFlagOn(NavFlags flags) const { return (m_NavigationFlags & flags) != 0; }
 
+    const ConnectionList& GetConnections() const { return m_Connections; }
+    // for callers that add, remove or re-flag links; counts as a graph edit
+    ConnectionList& EditConnections()
+    {
+        ++m_GraphEdits;
+        return m_Connections;
+    }
+    // grows with every waypoint made or destroyed, every move and every link
+    // edit: a summary of the graph stays right while this stays the same
+    static uint64_t GraphEdits() { return m_GraphEdits; }
+
     bool ConnectTo(Waypoint* target, uint32_t flags = 0);
     void DisconnectFrom(const Waypoint* target);
     bool IsConnectedTo(const Waypoint* target) const;
@@ -54,20 +71,31 @@ class Waypoint
     const PropertyMap& GetPropertyMap() const { return m_PropertyList; }
     PropertyMap& GetPropertyMap() { return m_PropertyList; }
 
-    // search scratch and what a search reads of each waypoint, kept together
-    // at the front so that one link costs as few cache lines as possible
+    // search scratch and what a search reads of each waypoint, kept in the
+    // first cache line so that one waypoint costs a search one line
     Waypoint* m_Parent;
+    NavFlags m_NavigationFlags;
     float m_FinalCost;
     int m_PathSerial;
     int m_HeapSlot; // slot on the open heap while queued, else -1
     int m_GoalIndex;
-    NavFlags m_NavigationFlags;
-    Vector3f m_Position;
     uint32_t m_Mark;
+    // the goal-directed search's estimate of the cost left to a goal
+    float m_HeuristicCost;
+
+  private:
+    // written only through the methods above, which count the edits
+    Vector3f m_Position;
+
+  public:
+    // a second waypoint reached this one at exactly its cost
+    bool m_TiedParent;
+
+  private:
     ConnectionList m_Connections;
 
+  public:
     float m_GivenCost;
-    float m_HeuristicCost;
     NavFlags m_ConnectionFlags;
     Vector3f m_Facing;
     float m_Radius;
@@ -83,4 +111,6 @@ class Waypoint
 
   private:
     void Reset();
+
+    static uint64_t m_GraphEdits;
 };

@@ -68,7 +68,7 @@ class WaypointSerializerClassic : public WaypointSerializerImp
         {
             if (link.second.m_Target >= count)
                 return false;
-            waypoints[link.first]->m_Connections.push_back(
+            waypoints[link.first]->EditConnections().push_back(
                 Waypoint::ConnectionInfo{waypoints[link.second.m_Target], 0});
         }
         return true;
@@ -105,10 +105,12 @@ class WaypointSerializerClassic : public WaypointSerializerImp
 
     bool ReadOne(File& f, Waypoint& wp, uint32_t index, std::multimap<uint32_t, PendingLink>& links)
     {
-        if (!ReadVec3(f, wp.m_Position))
+        Vector3f position;
+        if (!ReadVec3(f, position))
             return false;
         if (m_Version <= 2)
-            wp.m_Position.Z() += 24.f;
+            position.Z() += 24.f;
+        wp.SetPosition(position);
         if (!f.ReadInt64(wp.m_NavigationFlags))
             return false;
         if (m_Version >= 4)
@@ -184,8 +186,10 @@ class WaypointSerializer_V9 : public WaypointSerializerImp
             uint32_t uid = previous + 1;
             if ((bits & 0x20) && !f.ReadIntPk(uid))
                 return fail();
-            if (!ReadVec3(f, wp.m_Position))
+            Vector3f position;
+            if (!ReadVec3(f, position))
                 return fail();
+            wp.SetPosition(position);
             if ((bits & 0x40) && !ReadVec3(f, wp.m_Facing))
                 return fail();
             if ((bits & 0x01) && !f.ReadIntPk(wp.m_NavigationFlags))
@@ -227,7 +231,7 @@ class WaypointSerializer_V9 : public WaypointSerializerImp
                 const int64_t target = static_cast<int64_t>(i) + delta;
                 if (target < 0 || target >= static_cast<int64_t>(count))
                     return false;
-                wp.m_Connections.push_back(
+                wp.EditConnections().push_back(
                     Waypoint::ConnectionInfo{waypoints[static_cast<size_t>(target)], 0});
             }
             if (uid == 0)
