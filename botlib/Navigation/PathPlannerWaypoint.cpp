@@ -145,11 +145,14 @@ void PathPlannerWaypoint::Update()
         switch (m_PathCheckCallback(entry.first, link.m_Connection, false))
         {
         case B_PATH_OPEN:
+            if (link.m_ConnectionFlags & F_LNK_CLOSED)
+                Waypoint::CountLinkEdit();
             link.m_ConnectionFlags &= ~F_LNK_CLOSED;
             break;
         case B_PATH_CLOSED:
             if (!(link.m_ConnectionFlags & F_LNK_CLOSED))
             {
+                Waypoint::CountLinkEdit();
                 link.m_ConnectionFlags |= F_LNK_CLOSED;
                 const uint32_t uid = link.m_Connection->GetUID();
                 if (std::find(closed.begin(), closed.end(), uid) == closed.end())
@@ -309,8 +312,9 @@ void PathPlannerWaypoint::Unload()
     m_OpenList.clear();
     m_OpenCosts.clear();
     m_EstimateOpen.clear();
-    m_EstimateKeys.clear();
     m_SearchGoals.clear();
+    m_GraphSummary = GraphSummary();
+    m_SearchStates.clear();
     m_ConnectWp = nullptr;
     // the slots would point at deleted waypoints
     ClearEntityConnections();
@@ -551,6 +555,7 @@ int PathPlannerWaypoint::CheckBlockable()
             continue;
         if (m_PathCheckCallback(entry.first, link.m_Connection, false) == B_PATH_OPEN)
         {
+            Waypoint::CountLinkEdit();
             link.m_ConnectionFlags &= ~F_LNK_CLOSED;
             ++reopened;
         }
@@ -563,8 +568,12 @@ void PathPlannerWaypoint::ClearBlockable(Waypoint* wp)
     if (!wp || wp->IsAnyFlagOn(m_BlockableMask))
         return;
     for (BlockableEntry& entry : m_BlockableList)
-        if (entry.first == wp || entry.second->m_Connection == wp)
+        if ((entry.first == wp || entry.second->m_Connection == wp) &&
+            (entry.second->m_ConnectionFlags & F_LNK_CLOSED))
+        {
+            Waypoint::CountLinkEdit();
             entry.second->m_ConnectionFlags &= ~F_LNK_CLOSED;
+        }
 }
 
 //////////////////////////////////////////////////////////////////////////
@@ -704,7 +713,7 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
 
     m_GoalIndex = 0;
     m_Start.m_Position = start;
-    m_Start.m_Wp[0] = _GetClosestWaypoint(start, team, SKIP_NO_CONNECTIONS);
+    m_Start.m_Wp[0] = NearestForSearch(start, team);
     m_Start.m_Wp[1] = nullptr;
 
     if (client && NavBot().UseValidatedWalkEntries(client))
@@ -727,7 +736,7 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
     m_SearchGoals.clear();
     for (size_t i = 0; i < goals.size(); ++i)
     {
-        if (Waypoint* goal = _GetClosestWaypoint(goals[i].m_Position, team, SKIP_NO_CONNECTIONS))
+        if (Waypoint* goal = NearestForSearch(goals[i].m_Position, team))
         {
             goal->m_GoalIndex = static_cast<int>(i);
             goal->m_Mark = m_WaypointMark;
@@ -743,16 +752,16 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
     return static_cast<int>(m_GoalIndex);
 }
 
-float PathPlannerWaypoint::RouteFactor(const Waypoint* next) const
+float PathPlannerWaypoint::RouteFactor(uint32_t uid) const
 {
     if (vkrRouteOwner < 0)
         return 1.f;
     float base = 1.f;
-    std::map<uint32_t, float>::const_iterator it = vkrRouteCosts.find(next->GetUID());
+    std::map<uint32_t, float>::const_iterator it = vkrRouteCosts.find(uid);
     if (it != vkrRouteCosts.end())
         base = 1.f + std::min(it->second, 1.2f);
-    const uint32_t h = (next->GetUID() * 0x9E3779B1u) ^
-                       ((static_cast<uint32_t>(vkrRouteOwner) + 1u) * 0x85EBCA77u);
+    const uint32_t h =
+        (uid * 0x9E3779B1u) ^ ((static_cast<uint32_t>(vkrRouteOwner) + 1u) * 0x85EBCA77u);
     return base + static_cast<float>(h % 101u) * 0.0015f;
 }
 
@@ -819,42 +828,44 @@ Waypoint* PathPlannerWaypoint::HeapPop()
     return top;
 }
 
-// the link rules of the searches: team, infiltrator, closed and the bot's
-// own veto, in this order (the veto is asked only when the others pass)
-bool PathPlannerWaypoint::LinkPasses(const Waypoint* current, const Waypoint* next,
-                                     uint32_t linkFlags, NavFlags team, INavClientBridge& bot) const
+// the link rules of the searches on the target's flags: team, infiltrator,
+// closed and the bot's own veto, in this order (the veto is asked only when
+// the others pass)
+bool PathPlannerWaypoint::LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team,
+                                     INavClientBridge& bot, const Waypoint* current,
+                                     const Waypoint* next) const
 {
-    if (!PassesTeam(next, team))
+    if ((nextFlags & F_NAV_TEAMONLY) && team != 0 && (nextFlags & team) == 0)
     {
-        const bool infiltrator = next->IsFlagOn(F_NAV_INFILTRATOR) && m_Client &&
-                                 !next->IsFlagOn(F_NAV_CLOSED) &&
+        const bool infiltrator = (nextFlags & F_NAV_INFILTRATOR) && m_Client &&
+                                 !(nextFlags & F_NAV_CLOSED) &&
                                  ((bot.GetRoleMask(m_Client) >> ROLE_INFILTRATOR) & 1u);
         if (!infiltrator)
             return false;
     }
-    if (next->IsFlagOn(F_NAV_CLOSED) || (linkFlags & F_LNK_CLOSED))
+    if ((nextFlags & F_NAV_CLOSED) || (linkFlags & F_LNK_CLOSED))
         return false;
-    return !(next->IsAnyFlagOn(m_CallbackFlags) && m_Client &&
-             !bot.NavCallback(m_Client, next->GetNavigationFlags(), current, next));
+    return !((nextFlags & m_CallbackFlags) && m_Client &&
+             !bot.NavCallback(m_Client, nextFlags, current, next));
 }
 
 // what a link adds to the cost: nothing for a teleport, else its length
 // raised for the target's posture and the route spreading; never less than
 // the length, since both factors are at least 1
-float PathPlannerWaypoint::LinkCost(const Waypoint* current, const Waypoint* next,
+float PathPlannerWaypoint::LinkCost(float length, NavFlags nextFlags, uint32_t nextUid,
                                     uint32_t linkFlags) const
 {
     if (linkFlags & F_LNK_TELEPORT)
         return 0.f;
     float posture = 1.f;
-    if (next->IsFlagOn(F_NAV_PRONE))
+    if (nextFlags & F_NAV_PRONE)
         posture = 3.8f;
-    else if (next->IsFlagOn(F_NAV_CROUCH))
+    else if (nextFlags & F_NAV_CROUCH)
         posture = 3.2f;
-    else if (next->IsFlagOn(F_NAV_SNEAK))
+    else if (nextFlags & F_NAV_SNEAK)
         posture = 2.f;
-    const float length = (next->GetPosition() - current->GetPosition()).Length();
-    return length * posture * RouteFactor(next);
+    const float spread = vkrRouteOwner < 0 ? 1.f : RouteFactor(nextUid);
+    return length * posture * spread;
 }
 
 namespace
@@ -868,26 +879,84 @@ const size_t kMaxEstimateTargets = 16;
 const double kEstimateScale = 1.0 - 1e-6;
 } // namespace
 
+// the copy holds what the searches read of each waypoint, in list order,
+// with the links' lengths worked out as the search works them out
 void PathPlannerWaypoint::RefreshGraphSummary()
 {
-    if (m_GraphSummary.edits == Waypoint::GraphEdits())
+    GraphSummary& g = m_GraphSummary;
+    if (g.edits == Waypoint::GraphEdits())
         return;
-    m_GraphSummary.edits = Waypoint::GraphEdits();
-    m_GraphSummary.numbersSafe = true;
-    m_GraphSummary.teleportEntries.clear();
+    g.edits = Waypoint::GraphEdits();
+    g.usable = true;
+    g.teleportEntries.clear();
+    g.nodes.clear();
+    g.links.clear();
+    for (size_t i = 0; i < m_WaypointList.size(); ++i)
+        m_WaypointList[i]->m_SearchIndex = static_cast<int>(i);
     for (const Waypoint* wp : m_WaypointList)
     {
         const Vector3f& p = wp->GetPosition();
         for (int i = 0; i < 3; ++i)
             if (!(std::fabs(p[i]) <= kModerateCoordinate))
-                m_GraphSummary.numbersSafe = false;
+                g.usable = false;
+        SearchNode node;
+        node.position = p;
+        node.uid = wp->GetUID();
+        node.flags = wp->GetNavigationFlags();
+        node.firstLink = static_cast<uint32_t>(g.links.size());
+        bool teleport = false;
         for (const Waypoint::ConnectionInfo& link : wp->GetConnections())
-            if (link.m_ConnectionFlags & F_LNK_TELEPORT)
+        {
+            const Waypoint* next = link.m_Connection;
+            const size_t at = static_cast<size_t>(next->m_SearchIndex);
+            if (at >= m_WaypointList.size() || m_WaypointList[at] != next)
             {
-                m_GraphSummary.teleportEntries.push_back(p);
-                break;
+                g.usable = false; // a link out of the list: leave it to the other search
+                continue;
             }
+            SearchLink copy;
+            copy.target = static_cast<uint32_t>(at);
+            copy.flags = link.m_ConnectionFlags;
+            copy.length = (next->GetPosition() - wp->GetPosition()).Length();
+            g.links.push_back(copy);
+            teleport = teleport || (link.m_ConnectionFlags & F_LNK_TELEPORT);
+        }
+        node.endLink = static_cast<uint32_t>(g.links.size());
+        g.nodes.push_back(node);
+        if (teleport)
+            g.teleportEntries.push_back(p);
     }
+    m_SearchStates.assign(g.nodes.size(), SearchState());
+}
+
+// the nearest-waypoint rule of the searches (SKIP_NO_CONNECTIONS), run on
+// the copy of the graph while it is usable
+Waypoint* PathPlannerWaypoint::NearestForSearch(const Vector3f& pos, NavFlags team)
+{
+    RefreshGraphSummary();
+    if (!m_GraphSummary.usable)
+        return _GetClosestWaypoint(pos, team, SKIP_NO_CONNECTIONS);
+    const std::vector<SearchNode>& nodes = m_GraphSummary.nodes;
+    size_t best = nodes.size();
+    float bestSq = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        const SearchNode& node = nodes[i];
+        const float dx = node.position.X() - pos.X();
+        if (dx * dx >= bestSq)
+            continue;
+        if ((node.flags & F_NAV_CLOSED) || node.firstLink == node.endLink)
+            continue;
+        if ((node.flags & F_NAV_TEAMONLY) && team != 0 && (node.flags & team) == 0)
+            continue;
+        const float d = (node.position - pos).SquaredLength();
+        if (d < bestSq)
+        {
+            bestSq = d;
+            best = i;
+        }
+    }
+    return best < nodes.size() ? m_WaypointList[best] : nullptr;
 }
 
 // a lower bound of the cost from the position to the nearest goal: the
@@ -911,37 +980,32 @@ float PathPlannerWaypoint::EstimateToGoal(const Vector3f& pos) const
     return down;
 }
 
-void PathPlannerWaypoint::EstimateHeapUp(size_t slot, double key, Waypoint* wp)
+void PathPlannerWaypoint::EstimateHeapUp(size_t slot, double key, int node)
 {
     while (slot > 0)
     {
         const size_t parent = (slot - 1) / 2;
-        if (!(key < m_EstimateKeys[parent]))
+        if (!(key < m_EstimateOpen[parent].key))
             break;
-        m_EstimateKeys[slot] = m_EstimateKeys[parent];
         m_EstimateOpen[slot] = m_EstimateOpen[parent];
-        m_EstimateOpen[slot]->m_HeapSlot = static_cast<int>(slot);
+        m_SearchStates[size_t(m_EstimateOpen[slot].node)].slot = static_cast<int>(slot);
         slot = parent;
     }
-    m_EstimateKeys[slot] = key;
-    m_EstimateOpen[slot] = wp;
-    wp->m_HeapSlot = static_cast<int>(slot);
+    m_EstimateOpen[slot] = EstimateEntry{key, node};
+    m_SearchStates[size_t(node)].slot = static_cast<int>(slot);
 }
 
-void PathPlannerWaypoint::EstimateHeapPush(double key, Waypoint* wp)
+void PathPlannerWaypoint::EstimateHeapPush(double key, int node)
 {
-    m_EstimateKeys.push_back(key);
-    m_EstimateOpen.push_back(wp);
-    EstimateHeapUp(m_EstimateOpen.size() - 1, key, wp);
+    m_EstimateOpen.push_back(EstimateEntry{key, node});
+    EstimateHeapUp(m_EstimateOpen.size() - 1, key, node);
 }
 
-Waypoint* PathPlannerWaypoint::EstimateHeapPop()
+int PathPlannerWaypoint::EstimateHeapPop()
 {
-    Waypoint* top = m_EstimateOpen.front();
-    top->m_HeapSlot = -1;
-    const double lastKey = m_EstimateKeys.back();
-    Waypoint* const last = m_EstimateOpen.back();
-    m_EstimateKeys.pop_back();
+    const int top = m_EstimateOpen.front().node;
+    m_SearchStates[size_t(top)].slot = -1;
+    const EstimateEntry last = m_EstimateOpen.back();
     m_EstimateOpen.pop_back();
     const size_t size = m_EstimateOpen.size();
     if (size == 0)
@@ -952,26 +1016,25 @@ Waypoint* PathPlannerWaypoint::EstimateHeapPop()
         size_t child = 2 * hole + 1;
         if (child >= size)
             break;
-        if (child + 1 < size && m_EstimateKeys[child + 1] < m_EstimateKeys[child])
+        if (child + 1 < size && m_EstimateOpen[child + 1].key < m_EstimateOpen[child].key)
             ++child;
-        if (!(m_EstimateKeys[child] < lastKey))
+        if (!(m_EstimateOpen[child].key < last.key))
             break;
-        m_EstimateKeys[hole] = m_EstimateKeys[child];
         m_EstimateOpen[hole] = m_EstimateOpen[child];
-        m_EstimateOpen[hole]->m_HeapSlot = static_cast<int>(hole);
+        m_SearchStates[size_t(m_EstimateOpen[hole].node)].slot = static_cast<int>(hole);
         hole = child;
     }
-    m_EstimateKeys[hole] = lastKey;
     m_EstimateOpen[hole] = last;
-    last->m_HeapSlot = static_cast<int>(hole);
+    m_SearchStates[size_t(last.node)].slot = static_cast<int>(hole);
     return top;
 }
 
-// The search above, led by an estimate of the cost left to a goal (A*), so
-// that it examines the waypoints towards the goals first and far fewer of
-// them. Its answer is taken only where it must be the uniform-cost search's
-// own; otherwise it returns false, having changed nothing the caller reads,
-// and the uniform-cost search runs.
+// The search above, led by an estimate of the cost left to a goal (A*) and
+// run on the planner's compact copy of the graph, so that it examines the
+// waypoints towards the goals first and far fewer of them. Its answer is
+// taken only where it must be the uniform-cost search's own; otherwise it
+// returns false, having changed nothing the caller reads, and the
+// uniform-cost search runs.
 //
 // The estimate never exceeds what a link costs beyond it (the straight-line
 // distance to the nearest goal or teleport entry shrinks by at most a link's
@@ -988,43 +1051,46 @@ Waypoint* PathPlannerWaypoint::EstimateHeapPop()
 // only the heap's order would choose.
 bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
 {
-    Waypoint* start = m_OpenList.size() == 1 ? m_OpenList.front() : nullptr;
-    if (!start || m_SearchGoals.empty())
+    if (m_OpenList.size() != 1 || m_SearchGoals.empty())
         return false;
     RefreshGraphSummary();
-    if (!m_GraphSummary.numbersSafe ||
-        m_SearchGoals.size() + m_GraphSummary.teleportEntries.size() > kMaxEstimateTargets)
+    const GraphSummary& g = m_GraphSummary;
+    if (!g.usable || m_SearchGoals.size() + g.teleportEntries.size() > kMaxEstimateTargets)
         return false;
+    const int start = m_OpenList.front()->m_SearchIndex;
+    const int serial = ++m_SearchSerial;
     m_EstimateTargets.clear();
     for (const Waypoint* goal : m_SearchGoals)
+    {
         m_EstimateTargets.push_back(goal->GetPosition());
-    m_EstimateTargets.insert(m_EstimateTargets.end(), m_GraphSummary.teleportEntries.begin(),
-                             m_GraphSummary.teleportEntries.end());
+        m_SearchStates[size_t(goal->m_SearchIndex)].goalSerial = serial;
+    }
+    m_EstimateTargets.insert(m_EstimateTargets.end(), g.teleportEntries.begin(),
+                             g.teleportEntries.end());
 
-    const int serial = ++m_PathSerial;
     m_EstimateOpen.clear();
-    m_EstimateKeys.clear();
-    start->m_Parent = nullptr;
-    start->m_FinalCost = 0.f;
-    start->m_PathSerial = serial;
-    start->m_TiedParent = false;
-    start->m_HeuristicCost = EstimateToGoal(start->GetPosition());
-    EstimateHeapPush(start->m_HeuristicCost, start);
+    SearchState& first = m_SearchStates[size_t(start)];
+    first.parent = -1;
+    first.cost = 0.f;
+    first.serial = serial;
+    first.tied = false;
+    first.estimate = EstimateToGoal(g.nodes[size_t(start)].position);
+    EstimateHeapPush(first.estimate, start);
 
     // each float sum along a route may round by half a unit in the last place
     // of a cost no larger than the goal's, and a route has fewer links than
     // the graph has waypoints; the estimates' own rounding is far smaller
-    const double hops = double(m_WaypointList.size()) + 8.0;
+    const double hops = double(g.nodes.size()) + 8.0;
     double bound = std::numeric_limits<double>::infinity();
     bool startIsGoal = false;
     int open = 0, closed = 0;
     INavClientBridge& bot = NavBot();
-    while (!m_EstimateOpen.empty() && m_EstimateKeys.front() <= bound)
+    while (!m_EstimateOpen.empty() && m_EstimateOpen.front().key <= bound)
     {
-        Waypoint* current = EstimateHeapPop();
+        const int current = EstimateHeapPop();
         ++closed;
-        const float currentCost = current->m_FinalCost;
-        if (current->m_Mark == m_WaypointMark)
+        const float currentCost = m_SearchStates[size_t(current)].cost;
+        if (m_SearchStates[size_t(current)].goalSerial == serial)
         {
             // the uniform-cost search takes its start before anything else
             if (current == start)
@@ -1036,51 +1102,62 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
             bound = std::min(bound, cost + 2.0 * hops * (cost + 1.0) * std::ldexp(1.0, -23));
             continue; // a goal ends the other search: it leads nowhere
         }
-        for (const Waypoint::ConnectionInfo& link : current->GetConnections())
+        const SearchNode& from = g.nodes[size_t(current)];
+        for (uint32_t l = from.firstLink; l < from.endLink; ++l)
         {
-            Waypoint* next = link.m_Connection;
-            const bool seen = next->m_PathSerial == serial;
+            const SearchLink& link = g.links[l];
+            const SearchNode& to = g.nodes[link.target];
+            SearchState& next = m_SearchStates[link.target];
+            const bool seen = next.serial == serial;
             // the other search skips on an equal cost too; here that could hide a tie
-            if (seen && next->m_FinalCost < currentCost)
+            if (seen && next.cost < currentCost)
                 continue;
-            if (!LinkPasses(current, next, link.m_ConnectionFlags, team, bot))
+            // the rules can refuse only a target or link with one of these flags
+            const bool plain = !(to.flags & (F_NAV_TEAMONLY | F_NAV_CLOSED | m_CallbackFlags)) &&
+                               !(link.flags & F_LNK_CLOSED);
+            if (!plain && !LinkPasses(to.flags, link.flags, team, bot,
+                                      m_WaypointList[size_t(current)], m_WaypointList[link.target]))
                 continue;
-            const float cost = currentCost + LinkCost(current, next, link.m_ConnectionFlags);
+            const float cost = currentCost + LinkCost(link.length, to.flags, to.uid, link.flags);
             if (!seen)
             {
-                next->m_Parent = current;
-                next->m_FinalCost = cost;
-                next->m_PathSerial = serial;
-                next->m_TiedParent = false;
-                next->m_HeuristicCost = EstimateToGoal(next->GetPosition());
-                EstimateHeapPush(double(cost) + next->m_HeuristicCost, next);
+                next.parent = current;
+                next.cost = cost;
+                next.serial = serial;
+                next.tied = false;
+                next.estimate = EstimateToGoal(to.position);
+                EstimateHeapPush(double(cost) + next.estimate, static_cast<int>(link.target));
                 open = std::max(open, static_cast<int>(m_EstimateOpen.size()));
             }
-            else if (cost < next->m_FinalCost)
+            else if (cost < next.cost)
             {
-                next->m_Parent = current;
-                next->m_FinalCost = cost;
-                next->m_TiedParent = false;
-                const double key = double(cost) + next->m_HeuristicCost;
-                if (next->m_HeapSlot >= 0)
-                    EstimateHeapUp(static_cast<size_t>(next->m_HeapSlot), key, next);
-                else
-                    EstimateHeapPush(key, next); // examined too early: again at the lower cost
+                next.parent = current;
+                next.cost = cost;
+                next.tied = false;
+                const double key = double(cost) + next.estimate;
+                if (next.slot >= 0)
+                    EstimateHeapUp(static_cast<size_t>(next.slot), key,
+                                   static_cast<int>(link.target));
+                else // examined too early: again at the lower cost
+                    EstimateHeapPush(key, static_cast<int>(link.target));
             }
-            else if (cost == next->m_FinalCost && next->m_Parent != current)
-                next->m_TiedParent = true;
+            else if (cost == next.cost && next.parent != current)
+                next.tied = true;
         }
     }
-    // the waypoints left queued keep a slot of this heap: the other search
-    // trusts the slots only of waypoints it has queued itself
-    Waypoint* bestGoal = startIsGoal ? start : nullptr;
+    // the waypoints left queued keep a slot: the next search gives every
+    // waypoint a new slot when it first reaches it
+    int best = startIsGoal ? start : -1;
     if (!startIsGoal)
     {
-        for (Waypoint* goal : m_SearchGoals)
-            if (goal->m_PathSerial == serial &&
-                (!bestGoal || goal->m_FinalCost < bestGoal->m_FinalCost))
-                bestGoal = goal;
-        if (!bestGoal)
+        for (const Waypoint* goal : m_SearchGoals)
+        {
+            const SearchState& state = m_SearchStates[size_t(goal->m_SearchIndex)];
+            if (state.serial == serial &&
+                (best < 0 || state.cost < m_SearchStates[size_t(best)].cost))
+                best = goal->m_SearchIndex;
+        }
+        if (best < 0)
         {
             // every waypoint the other search could reach was examined: no goal
             ++m_BadPathQueries;
@@ -1089,21 +1166,30 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
             SetPlannerFlag(WAYPOINT_ISDONE, true);
             return true;
         }
-        if (!std::isfinite(bestGoal->m_FinalCost))
+        const float bestCost = m_SearchStates[size_t(best)].cost;
+        if (!std::isfinite(bestCost))
             return false;
         for (const Waypoint* goal : m_SearchGoals)
-            if (goal != bestGoal && goal->m_PathSerial == serial &&
-                goal->m_FinalCost == bestGoal->m_FinalCost)
+        {
+            const SearchState& state = m_SearchStates[size_t(goal->m_SearchIndex)];
+            if (goal->m_SearchIndex != best && state.serial == serial && state.cost == bestCost)
                 return false;
+        }
         size_t steps = 0;
-        for (const Waypoint* wp = bestGoal; wp != start; wp = wp->m_Parent)
-            if (!wp || wp->m_TiedParent || ++steps > m_WaypointList.size())
+        for (int at = best; at != start; at = m_SearchStates[size_t(at)].parent)
+            if (at < 0 || m_SearchStates[size_t(at)].tied || ++steps > g.nodes.size())
                 return false;
     }
-    m_GoalIndex = static_cast<uint32_t>(bestGoal->m_GoalIndex);
+    m_GoalIndex = static_cast<uint32_t>(m_WaypointList[size_t(best)]->m_GoalIndex);
     m_Solution.clear();
-    for (Waypoint* wp = bestGoal; wp; wp = wp->m_Parent)
+    for (int at = best; at >= 0; at = m_SearchStates[size_t(at)].parent)
+    {
+        Waypoint* wp = m_WaypointList[size_t(at)];
+        const SearchState& state = m_SearchStates[size_t(at)];
+        wp->m_FinalCost = state.cost;
+        wp->m_Parent = state.parent >= 0 ? m_WaypointList[size_t(state.parent)] : nullptr;
         m_Solution.push_back(wp);
+    }
     SetPlannerFlag(NAV_FOUNDGOAL, true);
     ++m_GoodPathQueries;
     m_OpenCount = open;
@@ -1157,9 +1243,12 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
             const bool seen = next->m_PathSerial == serial;
             if (seen && next->m_FinalCost <= currentCost)
                 continue;
-            if (!LinkPasses(current, next, link.m_ConnectionFlags, team, bot))
+            const NavFlags nextFlags = next->GetNavigationFlags();
+            if (!LinkPasses(nextFlags, link.m_ConnectionFlags, team, bot, current, next))
                 continue;
-            const float cost = currentCost + LinkCost(current, next, link.m_ConnectionFlags);
+            const float length = (next->GetPosition() - current->GetPosition()).Length();
+            const float cost =
+                currentCost + LinkCost(length, nextFlags, next->GetUID(), link.m_ConnectionFlags);
             if (!seen)
             {
                 next->m_Parent = current;

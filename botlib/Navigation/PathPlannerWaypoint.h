@@ -167,15 +167,16 @@ class PathPlannerWaypoint : public PathPlannerBase
     void _RunDijkstra(NavFlags team);
     bool _RunGoalDirected(NavFlags team);
     void RefreshGraphSummary();
+    Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
     float EstimateToGoal(const Vector3f& pos) const;
-    bool LinkPasses(const Waypoint* current, const Waypoint* next, uint32_t linkFlags,
-                    NavFlags team, INavClientBridge& bot) const;
-    float LinkCost(const Waypoint* current, const Waypoint* next, uint32_t linkFlags) const;
-    void EstimateHeapUp(size_t slot, double key, Waypoint* wp);
-    void EstimateHeapPush(double key, Waypoint* wp);
-    Waypoint* EstimateHeapPop();
+    bool LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team, INavClientBridge& bot,
+                    const Waypoint* current, const Waypoint* next) const;
+    float LinkCost(float length, NavFlags nextFlags, uint32_t nextUid, uint32_t linkFlags) const;
+    void EstimateHeapUp(size_t slot, double key, int node);
+    void EstimateHeapPush(double key, int node);
+    int EstimateHeapPop();
     bool PassesTeam(const Waypoint* next, NavFlags team) const;
-    float RouteFactor(const Waypoint* next) const;
+    float RouteFactor(uint32_t uid) const;
     void PrepareRouteCosts(Client* client);
     bool FindValidatedStart(Client* client, const Vector3f& start, NavFlags team,
                             bool ordinaryEntry);
@@ -198,18 +199,53 @@ class PathPlannerWaypoint : public PathPlannerBase
     WaypointList m_OpenList;
     std::vector<float> m_OpenCosts;
     std::vector<Destination> m_SingleGoal;
-    // the goal-directed search: its open heap on cost plus estimate, the
-    // query's goal waypoints, and the points the estimate measures to
-    WaypointList m_EstimateOpen;
-    std::vector<double> m_EstimateKeys;
+    // the goal-directed search: its open heap on cost plus estimate (slots
+    // of the copy below), the query's goal waypoints, the points the
+    // estimate measures to, and its state per waypoint of the copy
+    struct EstimateEntry
+    {
+        double key;
+        int node;
+    };
+    std::vector<EstimateEntry> m_EstimateOpen;
     WaypointList m_SearchGoals;
     std::vector<Vector3f> m_EstimateTargets;
-    // what the estimate needs of the whole graph, taken again after any edit
+    struct SearchState
+    {
+        float cost = 0.f;
+        float estimate = 0.f;
+        int parent = -1;
+        int serial = 0;
+        int slot = -1;
+        int goalSerial = 0; // the search for which it is a goal
+        bool tied = false;  // a second waypoint reached it at exactly its cost
+    };
+    std::vector<SearchState> m_SearchStates;
+    int m_SearchSerial = 0;
+    // what the searches read of the graph, copied in list order and taken
+    // again after any edit: positions, UIDs, flags, links with their flags
+    // and lengths, the teleport entries, and whether every position is of
+    // moderate size
+    struct SearchNode
+    {
+        Vector3f position;
+        uint32_t uid;
+        NavFlags flags;
+        uint32_t firstLink, endLink;
+    };
+    struct SearchLink
+    {
+        uint32_t target;
+        uint32_t flags;
+        float length;
+    };
     struct GraphSummary
     {
         uint64_t edits = ~uint64_t(0); // Waypoint::GraphEdits() when taken
-        bool numbersSafe = false;      // every position finite and of moderate size
+        bool usable = false;
         std::vector<Vector3f> teleportEntries;
+        std::vector<SearchNode> nodes;
+        std::vector<SearchLink> links;
     };
     GraphSummary m_GraphSummary;
     int m_OpenCount;

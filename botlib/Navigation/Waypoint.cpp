@@ -42,7 +42,6 @@ void Waypoint::Reset()
     m_GivenCost = 0.f;
     m_FinalCost = 0.f;
     m_HeuristicCost = 0.f;
-    m_TiedParent = false;
     m_ConnectionFlags = 0;
     m_GoalIndex = 0;
     m_PathSerial = 0;
@@ -53,6 +52,7 @@ void Waypoint::Reset()
     m_Radius = 100.f;
     m_Mark = 0;
     m_UID = 0;
+    m_SearchIndex = -1;
     m_Entity = GameEntity();
     m_OnPathThrough = 0;
     m_OnPathThroughParam = 0;
@@ -88,7 +88,7 @@ Vector3f Waypoint::PathPosition() const
 
 void Waypoint::AssignNewUID()
 {
-    m_UID = m_NextUID++;
+    SetUID(m_NextUID++);
 }
 
 void Waypoint::PostLoad()

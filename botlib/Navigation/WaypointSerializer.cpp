@@ -111,8 +111,10 @@ class WaypointSerializerClassic : public WaypointSerializerImp
         if (m_Version <= 2)
             position.Z() += 24.f;
         wp.SetPosition(position);
-        if (!f.ReadInt64(wp.m_NavigationFlags))
+        NavFlags flags = 0;
+        if (!f.ReadInt64(flags))
             return false;
+        wp.AddFlag(flags);
         if (m_Version >= 4)
         {
             if (!f.ReadString(wp.m_WaypointName) || !ReadProperties(f, wp))
@@ -152,7 +154,7 @@ class WaypointSerializerClassic : public WaypointSerializerImp
             Waypoint::m_NextUID = uid + 1;
         if (uid == 0)
             uid = Waypoint::m_NextUID++;
-        wp.m_UID = uid;
+        wp.SetUID(uid);
         if (m_Version >= 7)
             wp.PostLoad();
         return true;
@@ -192,8 +194,10 @@ class WaypointSerializer_V9 : public WaypointSerializerImp
             wp.SetPosition(position);
             if ((bits & 0x40) && !ReadVec3(f, wp.m_Facing))
                 return fail();
-            if ((bits & 0x01) && !f.ReadIntPk(wp.m_NavigationFlags))
+            NavFlags flags = 0;
+            if ((bits & 0x01) && !f.ReadIntPk(flags))
                 return fail();
+            wp.AddFlag(flags);
             wp.m_Radius = 35.f;
             if (bits & 0x08)
             {
@@ -236,7 +240,7 @@ class WaypointSerializer_V9 : public WaypointSerializerImp
             }
             if (uid == 0)
                 uid = highest + 1;
-            wp.m_UID = uid;
+            wp.SetUID(uid);
             wp.PostLoad();
             highest = uid > highest ? uid : highest;
             previous = uid;

@@ -831,7 +831,8 @@ void EditLinks(PathPlannerWaypoint& planner, std::mt19937& random, int teleports
 // Every answer of the planner equals the rules' own, route for route and cost
 // for cost, on many random graphs and queries: with and without bots, teams,
 // vetoes, reservations, teleports, several destinations, and graph edits
-// between queries (a moved waypoint, a new teleport, a removed link).
+// between queries (a moved waypoint, a new teleport, a changed flag, closed or
+// opened links, a removed link).
 TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
 {
     auto veto = std::make_shared<VetoBridge>();
@@ -859,13 +860,23 @@ TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
             {
                 // an edit the planner must see before its next search
                 Waypoint* wp = list[random() % list.size()];
-                switch (random() % 3)
+                switch (random() % 5)
                 {
                 case 0:
                     wp->SetPosition(point());
                     break;
                 case 1:
                     wp->ConnectTo(list[random() % list.size()], F_LNK_TELEPORT);
+                    break;
+                case 2:
+                    if (wp->IsFlagOn(F_NAV_CROUCH))
+                        wp->RemoveFlag(F_NAV_CROUCH);
+                    else
+                        wp->AddFlag(random() % 2 ? F_NAV_CROUCH : F_NAV_CLOSED);
+                    break;
+                case 3:
+                    for (auto& link : wp->EditConnections())
+                        link.m_ConnectionFlags ^= F_LNK_CLOSED;
                     break;
                 default:
                     if (!wp->GetConnections().empty())
