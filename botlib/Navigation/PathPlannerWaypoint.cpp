@@ -875,8 +875,8 @@ const float kModerateCoordinate = 1e12f;
 // more goals and teleport entries than this make the estimate cost more than it saves
 const size_t kMaxEstimateTargets = 16;
 // the estimate stays this much below the straight-line distance: more than
-// the rounding of a float length can take off a link's cost
-const double kEstimateScale = 1.0 - 1e-6;
+// the rounding of its own float sums and root and of a link's length
+const float kEstimateScale = 1.f - 2e-6f;
 } // namespace
 
 // the copy holds what the searches read of each waypoint, in list order,
@@ -926,6 +926,12 @@ void PathPlannerWaypoint::RefreshGraphSummary()
         if (teleport)
             g.teleportEntries.push_back(p);
     }
+    g.byX.resize(g.nodes.size());
+    for (size_t i = 0; i < g.byX.size(); ++i)
+        g.byX[i] = static_cast<uint32_t>(i);
+    std::stable_sort(g.byX.begin(), g.byX.end(),
+                     [&g](uint32_t a, uint32_t b)
+                     { return g.nodes[a].position.X() < g.nodes[b].position.X(); });
     m_SearchStates.assign(g.nodes.size(), SearchState());
 }
 
@@ -936,21 +942,41 @@ Waypoint* PathPlannerWaypoint::NearestForSearch(const Vector3f& pos, NavFlags te
     RefreshGraphSummary();
     if (!m_GraphSummary.usable)
         return _GetClosestWaypoint(pos, team, SKIP_NO_CONNECTIONS);
+    // outwards from the position along the waypoints sorted by x, the nearer
+    // side in x first, until the x difference alone passes the best squared
+    // distance; equal distances keep the earlier waypoint in list order
     const std::vector<SearchNode>& nodes = m_GraphSummary.nodes;
+    const std::vector<uint32_t>& byX = m_GraphSummary.byX;
+    size_t up = static_cast<size_t>(std::lower_bound(byX.begin(), byX.end(), pos.X(),
+                                                     [&nodes](uint32_t i, float x)
+                                                     { return nodes[i].position.X() < x; }) -
+                                    byX.begin());
+    size_t down = up; // the next one below is byX[down - 1]
     size_t best = nodes.size();
     float bestSq = std::numeric_limits<float>::max();
-    for (size_t i = 0; i < nodes.size(); ++i)
+    for (;;)
     {
+        float dxUp = 0.f, dxDown = 0.f;
+        const bool canUp = up < byX.size();
+        const bool canDown = down > 0;
+        if (canUp)
+            dxUp = nodes[byX[up]].position.X() - pos.X();
+        if (canDown)
+            dxDown = nodes[byX[down - 1]].position.X() - pos.X();
+        const bool goUp = canUp && (!canDown || dxUp * dxUp <= dxDown * dxDown);
+        if (!goUp && !canDown)
+            break;
+        const float dx = goUp ? dxUp : dxDown;
+        if (dx * dx > bestSq)
+            break; // the other side is farther still
+        const size_t i = goUp ? byX[up++] : byX[--down];
         const SearchNode& node = nodes[i];
-        const float dx = node.position.X() - pos.X();
-        if (dx * dx >= bestSq)
-            continue;
         if ((node.flags & F_NAV_CLOSED) || node.firstLink == node.endLink)
             continue;
         if ((node.flags & F_NAV_TEAMONLY) && team != 0 && (node.flags & team) == 0)
             continue;
         const float d = (node.position - pos).SquaredLength();
-        if (d < bestSq)
+        if (d < bestSq || (d == bestSq && best < nodes.size() && i < best))
         {
             bestSq = d;
             best = i;
@@ -961,30 +987,21 @@ Waypoint* PathPlannerWaypoint::NearestForSearch(const Vector3f& pos, NavFlags te
 
 // a lower bound of the cost from the position to the nearest goal: the
 // straight-line distance to the nearest goal or teleport entry (a teleport
-// costs nothing, so a route may jump from its entry to anywhere), taken a
-// little short and rounded down
-float PathPlannerWaypoint::EstimateToGoal(const Vector3f& pos) const
+// costs nothing, so a route may jump from its entry to anywhere), taken
+// short by more than its own rounding and that of a link's length
+inline float PathPlannerWaypoint::EstimateToGoal(const Vector3f& pos) const
 {
-    double best = std::numeric_limits<double>::max();
+    float best = std::numeric_limits<float>::max();
     for (const Vector3f& t : m_EstimateTargets)
-    {
-        const double dx = double(pos.X()) - double(t.X());
-        const double dy = double(pos.Y()) - double(t.Y());
-        const double dz = double(pos.Z()) - double(t.Z());
-        best = std::min(best, dx * dx + dy * dy + dz * dz);
-    }
-    const double estimate = std::sqrt(best) * kEstimateScale;
-    float down = static_cast<float>(estimate);
-    if (double(down) > estimate)
-        down = std::nextafter(down, 0.f);
-    return down;
+        best = std::min(best, (pos - t).SquaredLength());
+    return std::sqrt(best) * kEstimateScale;
 }
 
 void PathPlannerWaypoint::EstimateHeapUp(size_t slot, double key, int node)
 {
     while (slot > 0)
     {
-        const size_t parent = (slot - 1) / 2;
+        const size_t parent = (slot - 1) / 4;
         if (!(key < m_EstimateOpen[parent].key))
             break;
         m_EstimateOpen[slot] = m_EstimateOpen[parent];
@@ -1013,11 +1030,14 @@ int PathPlannerWaypoint::EstimateHeapPop()
     size_t hole = 0;
     for (;;)
     {
-        size_t child = 2 * hole + 1;
-        if (child >= size)
+        const size_t first = 4 * hole + 1;
+        if (first >= size)
             break;
-        if (child + 1 < size && m_EstimateOpen[child + 1].key < m_EstimateOpen[child].key)
-            ++child;
+        size_t child = first;
+        const size_t end = std::min(first + 4, size);
+        for (size_t c = first + 1; c < end; ++c)
+            if (m_EstimateOpen[c].key < m_EstimateOpen[child].key)
+                child = c;
         if (!(m_EstimateOpen[child].key < last.key))
             break;
         m_EstimateOpen[hole] = m_EstimateOpen[child];
@@ -1079,7 +1099,8 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
 
     // each float sum along a route may round by half a unit in the last place
     // of a cost no larger than the goal's, and a route has fewer links than
-    // the graph has waypoints; the estimates' own rounding is far smaller
+    // the graph has waypoints; the estimates' own rounding is smaller than
+    // the eight spare links
     const double hops = double(g.nodes.size()) + 8.0;
     double bound = std::numeric_limits<double>::infinity();
     bool startIsGoal = false;

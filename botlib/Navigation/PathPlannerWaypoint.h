@@ -199,9 +199,9 @@ class PathPlannerWaypoint : public PathPlannerBase
     WaypointList m_OpenList;
     std::vector<float> m_OpenCosts;
     std::vector<Destination> m_SingleGoal;
-    // the goal-directed search: its open heap on cost plus estimate (slots
-    // of the copy below), the query's goal waypoints, the points the
-    // estimate measures to, and its state per waypoint of the copy
+    // the goal-directed search: its open heap (four children a slot) on cost
+    // plus estimate, of slots of the copy below; the query's goal waypoints;
+    // the points the estimate measures to; its state per waypoint of the copy
     struct EstimateEntry
     {
         double key;
@@ -246,6 +246,7 @@ class PathPlannerWaypoint : public PathPlannerBase
         std::vector<Vector3f> teleportEntries;
         std::vector<SearchNode> nodes;
         std::vector<SearchLink> links;
+        std::vector<uint32_t> byX; // the nodes sorted by x
     };
     GraphSummary m_GraphSummary;
     int m_OpenCount;

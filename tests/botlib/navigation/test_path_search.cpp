@@ -848,8 +848,15 @@ TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
         const auto& list = planner->GetWaypointList();
         const float extent = std::sqrt(float(list.size())) * 100.f;
         std::uniform_real_distribution<float> coord(-50.f, extent);
+        const int halves = 2 * static_cast<int>(std::lround(extent / 100.f));
         const auto point = [&]()
         {
+            // a third of them on the half-spacing lattice, equally near two or four waypoints
+            if (random() % 3 == 0)
+            {
+                const float x = 50.f * float(random() % uint32_t(halves));
+                return Vector3f(x, 50.f * float(random() % uint32_t(halves)), 0.f);
+            }
             const float x = coord(random);
             return Vector3f(x, coord(random), 0.f);
         };
