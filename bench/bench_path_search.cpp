@@ -127,9 +127,9 @@ bool BuildMapGraph(PathPlannerWaypoint& planner, Graph& graph, std::vector<Vecto
     }
     for (size_t i = 0; i < wps.size(); ++i)
     {
-        if (!wps[i]->IsFlagOn(F_NAV_CLOSED) && !wps[i]->m_Connections.empty())
+        if (!wps[i]->IsFlagOn(F_NAV_CLOSED) && !wps[i]->GetConnections().empty())
             usable.push_back(i);
-        for (const Waypoint::ConnectionInfo& link : wps[i]->m_Connections)
+        for (const Waypoint::ConnectionInfo& link : wps[i]->GetConnections())
         {
             const Waypoint* next = link.m_Connection;
             if (link.m_ConnectionFlags & F_LNK_TELEPORT)

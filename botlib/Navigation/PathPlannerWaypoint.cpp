@@ -145,11 +145,14 @@ void PathPlannerWaypoint::Update()
         switch (m_PathCheckCallback(entry.first, link.m_Connection, false))
         {
         case B_PATH_OPEN:
+            if (link.m_ConnectionFlags & F_LNK_CLOSED)
+                Waypoint::CountLinkEdit();
             link.m_ConnectionFlags &= ~F_LNK_CLOSED;
             break;
         case B_PATH_CLOSED:
             if (!(link.m_ConnectionFlags & F_LNK_CLOSED))
             {
+                Waypoint::CountLinkEdit();
                 link.m_ConnectionFlags |= F_LNK_CLOSED;
                 const uint32_t uid = link.m_Connection->GetUID();
                 if (std::find(closed.begin(), closed.end(), uid) == closed.end())
@@ -308,6 +311,10 @@ void PathPlannerWaypoint::Unload()
     m_Solution.clear();
     m_OpenList.clear();
     m_OpenCosts.clear();
+    m_EstimateOpen.clear();
+    m_SearchGoals.clear();
+    m_GraphSummary = GraphSummary();
+    m_SearchStates.clear();
     m_ConnectWp = nullptr;
     // the slots would point at deleted waypoints
     ClearEntityConnections();
@@ -320,13 +327,13 @@ void PathPlannerWaypoint::BuildBlockableList()
     {
         if (!wp->IsAnyFlagOn(m_BlockableMask))
             continue;
-        for (Waypoint::ConnectionInfo& link : wp->m_Connections)
+        for (Waypoint::ConnectionInfo& link : wp->EditConnections())
             if (link.m_Connection->IsAnyFlagOn(m_BlockableMask))
                 m_BlockableList.push_back(BlockableEntry(wp, &link));
     }
     for (Waypoint* wp : m_WaypointList)
     {
-        for (Waypoint::ConnectionInfo& link : wp->m_Connections)
+        for (Waypoint::ConnectionInfo& link : wp->EditConnections())
         {
             if (wp->IsFlagOn(F_NAV_TELEPORT) && link.m_Connection->IsFlagOn(F_NAV_TELEPORT))
                 link.m_ConnectionFlags |= F_LNK_TELEPORT;
@@ -506,9 +513,10 @@ bool PathPlannerWaypoint::_ConnectWaypoints(Waypoint* a, Waypoint* b)
 {
     if (!a || !b || a == b || a->IsConnectedTo(b))
         return false;
-    a->m_Connections.push_back(Waypoint::ConnectionInfo{b, 0});
+    Waypoint::ConnectionList& links = a->EditConnections();
+    links.push_back(Waypoint::ConnectionInfo{b, 0});
     if (a->IsAnyFlagOn(m_BlockableMask) && b->IsAnyFlagOn(m_BlockableMask))
-        m_BlockableList.push_back(BlockableEntry(a, &a->m_Connections.back()));
+        m_BlockableList.push_back(BlockableEntry(a, &links.back()));
     return true;
 }
 
@@ -516,8 +524,8 @@ bool PathPlannerWaypoint::_DisConnectWaypoints(Waypoint* a, Waypoint* b)
 {
     if (!a || !b || a == b)
         return false;
-    for (Waypoint::ConnectionList::iterator it = a->m_Connections.begin();
-         it != a->m_Connections.end(); ++it)
+    Waypoint::ConnectionList& links = a->EditConnections();
+    for (Waypoint::ConnectionList::iterator it = links.begin(); it != links.end(); ++it)
     {
         if (it->m_Connection != b)
             continue;
@@ -527,7 +535,7 @@ bool PathPlannerWaypoint::_DisConnectWaypoints(Waypoint* a, Waypoint* b)
                                              [gone](const BlockableEntry& e)
                                              { return e.second == gone; }),
                               m_BlockableList.end());
-        a->m_Connections.erase(it);
+        links.erase(it);
         if (a->IsAnyFlagOn(m_BlockableMask) && b->IsAnyFlagOn(m_BlockableMask))
             BuildBlockableList();
         return true;
@@ -547,6 +555,7 @@ int PathPlannerWaypoint::CheckBlockable()
             continue;
         if (m_PathCheckCallback(entry.first, link.m_Connection, false) == B_PATH_OPEN)
         {
+            Waypoint::CountLinkEdit();
             link.m_ConnectionFlags &= ~F_LNK_CLOSED;
             ++reopened;
         }
@@ -559,8 +568,12 @@ void PathPlannerWaypoint::ClearBlockable(Waypoint* wp)
     if (!wp || wp->IsAnyFlagOn(m_BlockableMask))
         return;
     for (BlockableEntry& entry : m_BlockableList)
-        if (entry.first == wp || entry.second->m_Connection == wp)
+        if ((entry.first == wp || entry.second->m_Connection == wp) &&
+            (entry.second->m_ConnectionFlags & F_LNK_CLOSED))
+        {
+            Waypoint::CountLinkEdit();
             entry.second->m_ConnectionFlags &= ~F_LNK_CLOSED;
+        }
 }
 
 //////////////////////////////////////////////////////////////////////////
@@ -584,7 +597,7 @@ Waypoint* PathPlannerWaypoint::_GetClosestWaypoint(const Vector3f& pos, NavFlags
             continue;
         if (!(options & NOFILTER) && wp->IsFlagOn(F_NAV_CLOSED))
             continue;
-        if ((options & SKIP_NO_CONNECTIONS) && wp->m_Connections.empty())
+        if ((options & SKIP_NO_CONNECTIONS) && wp->GetConnections().empty())
             continue;
         if (!PassesTeam(wp, team))
             continue;
@@ -654,7 +667,7 @@ bool PathPlannerWaypoint::FindValidatedStart(Client* client, const Vector3f& sta
     std::vector<std::pair<float, Waypoint*>> candidates;
     for (Waypoint* wp : m_WaypointList)
     {
-        if (wp->IsFlagOn(F_NAV_CLOSED) || wp->m_Connections.empty() || !PassesTeam(wp, team))
+        if (wp->IsFlagOn(F_NAV_CLOSED) || wp->GetConnections().empty() || !PassesTeam(wp, team))
             continue;
         const float d = (wp->GetPosition() - start).SquaredLength();
         if (d > 262144.f)
@@ -700,7 +713,7 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
 
     m_GoalIndex = 0;
     m_Start.m_Position = start;
-    m_Start.m_Wp[0] = _GetClosestWaypoint(start, team, SKIP_NO_CONNECTIONS);
+    m_Start.m_Wp[0] = NearestForSearch(start, team);
     m_Start.m_Wp[1] = nullptr;
 
     if (client && NavBot().UseValidatedWalkEntries(client))
@@ -720,32 +733,35 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
     ++m_WaypointMark;
     SetPlannerFlag(NAV_FOUNDGOAL, false);
     SetPlannerFlag(WAYPOINT_ISDONE, false);
+    m_SearchGoals.clear();
     for (size_t i = 0; i < goals.size(); ++i)
     {
-        if (Waypoint* goal = _GetClosestWaypoint(goals[i].m_Position, team, SKIP_NO_CONNECTIONS))
+        if (Waypoint* goal = NearestForSearch(goals[i].m_Position, team))
         {
             goal->m_GoalIndex = static_cast<int>(i);
             goal->m_Mark = m_WaypointMark;
+            m_SearchGoals.push_back(goal);
         }
     }
     m_OpenList.clear();
     for (Waypoint* wp : m_Start.m_Wp)
         if (wp)
             m_OpenList.push_back(wp);
-    _RunDijkstra(team);
+    if (!_RunGoalDirected(team))
+        _RunDijkstra(team);
     return static_cast<int>(m_GoalIndex);
 }
 
-float PathPlannerWaypoint::RouteFactor(const Waypoint* next) const
+float PathPlannerWaypoint::RouteFactor(uint32_t uid) const
 {
     if (vkrRouteOwner < 0)
         return 1.f;
     float base = 1.f;
-    std::map<uint32_t, float>::const_iterator it = vkrRouteCosts.find(next->GetUID());
+    std::map<uint32_t, float>::const_iterator it = vkrRouteCosts.find(uid);
     if (it != vkrRouteCosts.end())
         base = 1.f + std::min(it->second, 1.2f);
-    const uint32_t h = (next->GetUID() * 0x9E3779B1u) ^
-                       ((static_cast<uint32_t>(vkrRouteOwner) + 1u) * 0x85EBCA77u);
+    const uint32_t h =
+        (uid * 0x9E3779B1u) ^ ((static_cast<uint32_t>(vkrRouteOwner) + 1u) * 0x85EBCA77u);
     return base + static_cast<float>(h % 101u) * 0.0015f;
 }
 
@@ -812,6 +828,397 @@ Waypoint* PathPlannerWaypoint::HeapPop()
     return top;
 }
 
+// the link rules of the searches on the target's flags: team, infiltrator,
+// closed and the bot's own veto, in this order (the veto is asked only when
+// the others pass)
+bool PathPlannerWaypoint::LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team,
+                                     INavClientBridge& bot, const Waypoint* current,
+                                     const Waypoint* next) const
+{
+    if ((nextFlags & F_NAV_TEAMONLY) && team != 0 && (nextFlags & team) == 0)
+    {
+        const bool infiltrator = (nextFlags & F_NAV_INFILTRATOR) && m_Client &&
+                                 !(nextFlags & F_NAV_CLOSED) &&
+                                 ((bot.GetRoleMask(m_Client) >> ROLE_INFILTRATOR) & 1u);
+        if (!infiltrator)
+            return false;
+    }
+    if ((nextFlags & F_NAV_CLOSED) || (linkFlags & F_LNK_CLOSED))
+        return false;
+    return !((nextFlags & m_CallbackFlags) && m_Client &&
+             !bot.NavCallback(m_Client, nextFlags, current, next));
+}
+
+// what a link adds to the cost: nothing for a teleport, else its length
+// raised for the target's posture and the route spreading; never less than
+// the length, since both factors are at least 1
+float PathPlannerWaypoint::LinkCost(float length, NavFlags nextFlags, uint32_t nextUid,
+                                    uint32_t linkFlags) const
+{
+    if (linkFlags & F_LNK_TELEPORT)
+        return 0.f;
+    float posture = 1.f;
+    if (nextFlags & F_NAV_PRONE)
+        posture = 3.8f;
+    else if (nextFlags & F_NAV_CROUCH)
+        posture = 3.2f;
+    else if (nextFlags & F_NAV_SNEAK)
+        posture = 2.f;
+    const float spread = vkrRouteOwner < 0 ? 1.f : RouteFactor(nextUid);
+    return length * posture * spread;
+}
+
+namespace
+{
+// positions beyond this keep every length and sum of lengths far from overflow
+const float kModerateCoordinate = 1e12f;
+// more goals and teleport entries than this make the estimate cost more than it saves
+const size_t kMaxEstimateTargets = 16;
+// the estimate stays this much below the straight-line distance: more than
+// the rounding of its own float sums and root and of a link's length
+const float kEstimateScale = 1.f - 2e-6f;
+} // namespace
+
+// the copy holds what the searches read of each waypoint, in list order,
+// with the links' lengths worked out as the search works them out
+void PathPlannerWaypoint::RefreshGraphSummary()
+{
+    GraphSummary& g = m_GraphSummary;
+    if (g.edits == Waypoint::GraphEdits())
+        return;
+    g.edits = Waypoint::GraphEdits();
+    g.usable = true;
+    g.teleportEntries.clear();
+    g.nodes.clear();
+    g.links.clear();
+    for (size_t i = 0; i < m_WaypointList.size(); ++i)
+        m_WaypointList[i]->m_SearchIndex = static_cast<int>(i);
+    for (const Waypoint* wp : m_WaypointList)
+    {
+        const Vector3f& p = wp->GetPosition();
+        for (int i = 0; i < 3; ++i)
+            if (!(std::fabs(p[i]) <= kModerateCoordinate))
+                g.usable = false;
+        SearchNode node;
+        node.position = p;
+        node.uid = wp->GetUID();
+        node.flags = wp->GetNavigationFlags();
+        node.firstLink = static_cast<uint32_t>(g.links.size());
+        bool teleport = false;
+        for (const Waypoint::ConnectionInfo& link : wp->GetConnections())
+        {
+            const Waypoint* next = link.m_Connection;
+            const size_t at = static_cast<size_t>(next->m_SearchIndex);
+            if (at >= m_WaypointList.size() || m_WaypointList[at] != next)
+            {
+                g.usable = false; // a link out of the list: leave it to the other search
+                continue;
+            }
+            SearchLink copy;
+            copy.target = static_cast<uint32_t>(at);
+            copy.flags = link.m_ConnectionFlags;
+            copy.length = (next->GetPosition() - wp->GetPosition()).Length();
+            g.links.push_back(copy);
+            teleport = teleport || (link.m_ConnectionFlags & F_LNK_TELEPORT);
+        }
+        node.endLink = static_cast<uint32_t>(g.links.size());
+        g.nodes.push_back(node);
+        if (teleport)
+            g.teleportEntries.push_back(p);
+    }
+    g.byX.resize(g.nodes.size());
+    for (size_t i = 0; i < g.byX.size(); ++i)
+        g.byX[i] = static_cast<uint32_t>(i);
+    std::stable_sort(g.byX.begin(), g.byX.end(),
+                     [&g](uint32_t a, uint32_t b)
+                     { return g.nodes[a].position.X() < g.nodes[b].position.X(); });
+    m_SearchStates.assign(g.nodes.size(), SearchState());
+}
+
+// the nearest-waypoint rule of the searches (SKIP_NO_CONNECTIONS), run on
+// the copy of the graph while it is usable
+Waypoint* PathPlannerWaypoint::NearestForSearch(const Vector3f& pos, NavFlags team)
+{
+    RefreshGraphSummary();
+    if (!m_GraphSummary.usable)
+        return _GetClosestWaypoint(pos, team, SKIP_NO_CONNECTIONS);
+    // outwards from the position along the waypoints sorted by x, the nearer
+    // side in x first, until the x difference alone passes the best squared
+    // distance; equal distances keep the earlier waypoint in list order
+    const std::vector<SearchNode>& nodes = m_GraphSummary.nodes;
+    const std::vector<uint32_t>& byX = m_GraphSummary.byX;
+    size_t up = static_cast<size_t>(std::lower_bound(byX.begin(), byX.end(), pos.X(),
+                                                     [&nodes](uint32_t i, float x)
+                                                     { return nodes[i].position.X() < x; }) -
+                                    byX.begin());
+    size_t down = up; // the next one below is byX[down - 1]
+    size_t best = nodes.size();
+    float bestSq = std::numeric_limits<float>::max();
+    for (;;)
+    {
+        float dxUp = 0.f, dxDown = 0.f;
+        const bool canUp = up < byX.size();
+        const bool canDown = down > 0;
+        if (canUp)
+            dxUp = nodes[byX[up]].position.X() - pos.X();
+        if (canDown)
+            dxDown = nodes[byX[down - 1]].position.X() - pos.X();
+        const bool goUp = canUp && (!canDown || dxUp * dxUp <= dxDown * dxDown);
+        if (!goUp && !canDown)
+            break;
+        const float dx = goUp ? dxUp : dxDown;
+        if (dx * dx > bestSq)
+            break; // the other side is farther still
+        const size_t i = goUp ? byX[up++] : byX[--down];
+        const SearchNode& node = nodes[i];
+        if ((node.flags & F_NAV_CLOSED) || node.firstLink == node.endLink)
+            continue;
+        if ((node.flags & F_NAV_TEAMONLY) && team != 0 && (node.flags & team) == 0)
+            continue;
+        const float d = (node.position - pos).SquaredLength();
+        if (d < bestSq || (d == bestSq && best < nodes.size() && i < best))
+        {
+            bestSq = d;
+            best = i;
+        }
+    }
+    return best < nodes.size() ? m_WaypointList[best] : nullptr;
+}
+
+// a lower bound of the cost from the position to the nearest goal: the
+// straight-line distance to the nearest goal or teleport entry (a teleport
+// costs nothing, so a route may jump from its entry to anywhere), taken
+// short by more than its own rounding and that of a link's length
+inline float PathPlannerWaypoint::EstimateToGoal(const Vector3f& pos) const
+{
+    float best = std::numeric_limits<float>::max();
+    for (const Vector3f& t : m_EstimateTargets)
+        best = std::min(best, (pos - t).SquaredLength());
+    return std::sqrt(best) * kEstimateScale;
+}
+
+void PathPlannerWaypoint::EstimateHeapUp(size_t slot, double key, int node)
+{
+    while (slot > 0)
+    {
+        const size_t parent = (slot - 1) / 4;
+        if (!(key < m_EstimateOpen[parent].key))
+            break;
+        m_EstimateOpen[slot] = m_EstimateOpen[parent];
+        m_SearchStates[size_t(m_EstimateOpen[slot].node)].slot = static_cast<int>(slot);
+        slot = parent;
+    }
+    m_EstimateOpen[slot] = EstimateEntry{key, node};
+    m_SearchStates[size_t(node)].slot = static_cast<int>(slot);
+}
+
+void PathPlannerWaypoint::EstimateHeapPush(double key, int node)
+{
+    m_EstimateOpen.push_back(EstimateEntry{key, node});
+    EstimateHeapUp(m_EstimateOpen.size() - 1, key, node);
+}
+
+int PathPlannerWaypoint::EstimateHeapPop()
+{
+    const int top = m_EstimateOpen.front().node;
+    m_SearchStates[size_t(top)].slot = -1;
+    const EstimateEntry last = m_EstimateOpen.back();
+    m_EstimateOpen.pop_back();
+    const size_t size = m_EstimateOpen.size();
+    if (size == 0)
+        return top;
+    size_t hole = 0;
+    for (;;)
+    {
+        const size_t first = 4 * hole + 1;
+        if (first >= size)
+            break;
+        size_t child = first;
+        const size_t end = std::min(first + 4, size);
+        for (size_t c = first + 1; c < end; ++c)
+            if (m_EstimateOpen[c].key < m_EstimateOpen[child].key)
+                child = c;
+        if (!(m_EstimateOpen[child].key < last.key))
+            break;
+        m_EstimateOpen[hole] = m_EstimateOpen[child];
+        m_SearchStates[size_t(m_EstimateOpen[hole].node)].slot = static_cast<int>(hole);
+        hole = child;
+    }
+    m_EstimateOpen[hole] = last;
+    m_SearchStates[size_t(last.node)].slot = static_cast<int>(hole);
+    return top;
+}
+
+// The search above, led by an estimate of the cost left to a goal (A*) and
+// run on the planner's compact copy of the graph, so that it examines the
+// waypoints towards the goals first and far fewer of them. Its answer is
+// taken only where it must be the uniform-cost search's own; otherwise it
+// returns false, having changed nothing the caller reads, and the
+// uniform-cost search runs.
+//
+// The estimate never exceeds what a link costs beyond it (the straight-line
+// distance to the nearest goal or teleport entry shrinks by at most a link's
+// length, and a link costs at least its length or, from a teleport entry,
+// nothing), so every waypoint whose cost plus estimate stays below the
+// smallest key left open was examined at its exact cost, the cost the
+// uniform-cost search gives it: both take the cheapest over the same links
+// with the same float sums, and neither leaves a goal. The search runs on
+// until the smallest open key passes the cheapest goal's cost by more than
+// the rounding of the float sums along a route can account for. Then the
+// uniform-cost search reaches the same goal first when no other goal has
+// exactly its cost, and gives each waypoint on the route the same parent
+// when no second waypoint reaches it at exactly its cost: among such ties
+// only the heap's order would choose.
+bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
+{
+    if (m_OpenList.size() != 1 || m_SearchGoals.empty())
+        return false;
+    RefreshGraphSummary();
+    const GraphSummary& g = m_GraphSummary;
+    if (!g.usable || m_SearchGoals.size() + g.teleportEntries.size() > kMaxEstimateTargets)
+        return false;
+    const int start = m_OpenList.front()->m_SearchIndex;
+    const int serial = ++m_SearchSerial;
+    m_EstimateTargets.clear();
+    for (const Waypoint* goal : m_SearchGoals)
+    {
+        m_EstimateTargets.push_back(goal->GetPosition());
+        m_SearchStates[size_t(goal->m_SearchIndex)].goalSerial = serial;
+    }
+    m_EstimateTargets.insert(m_EstimateTargets.end(), g.teleportEntries.begin(),
+                             g.teleportEntries.end());
+
+    m_EstimateOpen.clear();
+    SearchState& first = m_SearchStates[size_t(start)];
+    first.parent = -1;
+    first.cost = 0.f;
+    first.serial = serial;
+    first.tied = false;
+    first.estimate = EstimateToGoal(g.nodes[size_t(start)].position);
+    EstimateHeapPush(first.estimate, start);
+
+    // each float sum along a route may round by half a unit in the last place
+    // of a cost no larger than the goal's, and a route has fewer links than
+    // the graph has waypoints; the estimates' own rounding is smaller than
+    // the eight spare links
+    const double hops = double(g.nodes.size()) + 8.0;
+    double bound = std::numeric_limits<double>::infinity();
+    bool startIsGoal = false;
+    int open = 0, closed = 0;
+    INavClientBridge& bot = NavBot();
+    while (!m_EstimateOpen.empty() && m_EstimateOpen.front().key <= bound)
+    {
+        const int current = EstimateHeapPop();
+        ++closed;
+        const float currentCost = m_SearchStates[size_t(current)].cost;
+        if (m_SearchStates[size_t(current)].goalSerial == serial)
+        {
+            // the uniform-cost search takes its start before anything else
+            if (current == start)
+            {
+                startIsGoal = true;
+                break;
+            }
+            const double cost = currentCost;
+            bound = std::min(bound, cost + 2.0 * hops * (cost + 1.0) * std::ldexp(1.0, -23));
+            continue; // a goal ends the other search: it leads nowhere
+        }
+        const SearchNode& from = g.nodes[size_t(current)];
+        for (uint32_t l = from.firstLink; l < from.endLink; ++l)
+        {
+            const SearchLink& link = g.links[l];
+            const SearchNode& to = g.nodes[link.target];
+            SearchState& next = m_SearchStates[link.target];
+            const bool seen = next.serial == serial;
+            // the other search skips on an equal cost too; here that could hide a tie
+            if (seen && next.cost < currentCost)
+                continue;
+            // the rules can refuse only a target or link with one of these flags
+            const bool plain = !(to.flags & (F_NAV_TEAMONLY | F_NAV_CLOSED | m_CallbackFlags)) &&
+                               !(link.flags & F_LNK_CLOSED);
+            if (!plain && !LinkPasses(to.flags, link.flags, team, bot,
+                                      m_WaypointList[size_t(current)], m_WaypointList[link.target]))
+                continue;
+            const float cost = currentCost + LinkCost(link.length, to.flags, to.uid, link.flags);
+            if (!seen)
+            {
+                next.parent = current;
+                next.cost = cost;
+                next.serial = serial;
+                next.tied = false;
+                next.estimate = EstimateToGoal(to.position);
+                EstimateHeapPush(double(cost) + next.estimate, static_cast<int>(link.target));
+                open = std::max(open, static_cast<int>(m_EstimateOpen.size()));
+            }
+            else if (cost < next.cost)
+            {
+                next.parent = current;
+                next.cost = cost;
+                next.tied = false;
+                const double key = double(cost) + next.estimate;
+                if (next.slot >= 0)
+                    EstimateHeapUp(static_cast<size_t>(next.slot), key,
+                                   static_cast<int>(link.target));
+                else // examined too early: again at the lower cost
+                    EstimateHeapPush(key, static_cast<int>(link.target));
+            }
+            else if (cost == next.cost && next.parent != current)
+                next.tied = true;
+        }
+    }
+    // the waypoints left queued keep a slot: the next search gives every
+    // waypoint a new slot when it first reaches it
+    int best = startIsGoal ? start : -1;
+    if (!startIsGoal)
+    {
+        for (const Waypoint* goal : m_SearchGoals)
+        {
+            const SearchState& state = m_SearchStates[size_t(goal->m_SearchIndex)];
+            if (state.serial == serial &&
+                (best < 0 || state.cost < m_SearchStates[size_t(best)].cost))
+                best = goal->m_SearchIndex;
+        }
+        if (best < 0)
+        {
+            // every waypoint the other search could reach was examined: no goal
+            ++m_BadPathQueries;
+            m_OpenCount = open;
+            m_ClosedCount = closed;
+            SetPlannerFlag(WAYPOINT_ISDONE, true);
+            return true;
+        }
+        const float bestCost = m_SearchStates[size_t(best)].cost;
+        if (!std::isfinite(bestCost))
+            return false;
+        for (const Waypoint* goal : m_SearchGoals)
+        {
+            const SearchState& state = m_SearchStates[size_t(goal->m_SearchIndex)];
+            if (goal->m_SearchIndex != best && state.serial == serial && state.cost == bestCost)
+                return false;
+        }
+        size_t steps = 0;
+        for (int at = best; at != start; at = m_SearchStates[size_t(at)].parent)
+            if (at < 0 || m_SearchStates[size_t(at)].tied || ++steps > g.nodes.size())
+                return false;
+    }
+    m_GoalIndex = static_cast<uint32_t>(m_WaypointList[size_t(best)]->m_GoalIndex);
+    m_Solution.clear();
+    for (int at = best; at >= 0; at = m_SearchStates[size_t(at)].parent)
+    {
+        Waypoint* wp = m_WaypointList[size_t(at)];
+        const SearchState& state = m_SearchStates[size_t(at)];
+        wp->m_FinalCost = state.cost;
+        wp->m_Parent = state.parent >= 0 ? m_WaypointList[size_t(state.parent)] : nullptr;
+        m_Solution.push_back(wp);
+    }
+    SetPlannerFlag(NAV_FOUNDGOAL, true);
+    ++m_GoodPathQueries;
+    m_OpenCount = open;
+    m_ClosedCount = closed;
+    SetPlannerFlag(WAYPOINT_ISDONE, true);
+    return true;
+}
+
 void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
 {
     const int serial = ++m_PathSerial;
@@ -851,38 +1258,18 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
             return;
         }
         const float currentCost = current->m_FinalCost;
-        for (Waypoint::ConnectionInfo& link : current->m_Connections)
+        for (const Waypoint::ConnectionInfo& link : current->GetConnections())
         {
             Waypoint* next = link.m_Connection;
             const bool seen = next->m_PathSerial == serial;
             if (seen && next->m_FinalCost <= currentCost)
                 continue;
-            if (!PassesTeam(next, team))
-            {
-                const bool infiltrator = next->IsFlagOn(F_NAV_INFILTRATOR) && m_Client &&
-                                         !next->IsFlagOn(F_NAV_CLOSED) &&
-                                         ((bot.GetRoleMask(m_Client) >> ROLE_INFILTRATOR) & 1u);
-                if (!infiltrator)
-                    continue;
-            }
-            if (next->IsFlagOn(F_NAV_CLOSED) || (link.m_ConnectionFlags & F_LNK_CLOSED))
+            const NavFlags nextFlags = next->GetNavigationFlags();
+            if (!LinkPasses(nextFlags, link.m_ConnectionFlags, team, bot, current, next))
                 continue;
-            if (next->IsAnyFlagOn(m_CallbackFlags) && m_Client &&
-                !bot.NavCallback(m_Client, next->GetNavigationFlags(), current, next))
-                continue;
-            float cost = currentCost;
-            if (!(link.m_ConnectionFlags & F_LNK_TELEPORT))
-            {
-                float posture = 1.f;
-                if (next->IsFlagOn(F_NAV_PRONE))
-                    posture = 3.8f;
-                else if (next->IsFlagOn(F_NAV_CROUCH))
-                    posture = 3.2f;
-                else if (next->IsFlagOn(F_NAV_SNEAK))
-                    posture = 2.f;
-                const float length = (next->GetPosition() - current->GetPosition()).Length();
-                cost += length * posture * RouteFactor(next);
-            }
+            const float length = (next->GetPosition() - current->GetPosition()).Length();
+            const float cost =
+                currentCost + LinkCost(length, nextFlags, next->GetUID(), link.m_ConnectionFlags);
             if (!seen)
             {
                 next->m_Parent = current;
@@ -932,7 +1319,7 @@ void PathPlannerWaypoint::_FindAllReachable(Client* client, const Vector3f& pos,
         Waypoint* wp = stack.back();
         stack.pop_back();
         out.push_back(wp);
-        for (Waypoint::ConnectionInfo& link : wp->m_Connections)
+        for (const Waypoint::ConnectionInfo& link : wp->GetConnections())
         {
             Waypoint* next = link.m_Connection;
             if (next->m_PathSerial == serial)
@@ -1178,7 +1565,7 @@ bool PathPlannerWaypoint::BuildDoorRoute(Client* client, int fromUid, int toUid,
             break;
         const Path::VkrDoorRecipe recipe = ReadDoorRecipe(current);
         const bool entry = recipe.Valid() && recipe.role == Path::DOOR_ROLE_ENTRY;
-        for (Waypoint::ConnectionInfo& link : current->m_Connections)
+        for (const Waypoint::ConnectionInfo& link : current->GetConnections())
         {
             Waypoint* next = link.m_Connection;
             if (parent.count(next) || (link.m_ConnectionFlags & F_LNK_CLOSED) ||
@@ -1232,7 +1619,7 @@ void PathPlannerWaypoint::AddEntityConnection(const MessageHelper& message)
 void PathPlannerWaypoint::AddConnectionLink(Waypoint* from, Waypoint* to, uint32_t flags)
 {
     if (from && to && from != to && !from->IsConnectedTo(to))
-        from->m_Connections.push_back(Waypoint::ConnectionInfo{to, flags});
+        from->EditConnections().push_back(Waypoint::ConnectionInfo{to, flags});
 }
 
 void PathPlannerWaypoint::AddEntityConnection(const EntityConnectionEvent& c)

@@ -40,6 +40,7 @@ extern std::map<uint32_t, float> vkrRouteCosts;
 extern int vkrRouteOwner;
 
 class gmUserObject;
+class INavClientBridge;
 
 class PathPlannerWaypoint : public PathPlannerBase
 {
@@ -149,6 +150,8 @@ class PathPlannerWaypoint : public PathPlannerBase
     const std::string& GetNavDir() const { return m_NavDir; }
     int GetGoodPathQueries() const { return m_GoodPathQueries; }
     int GetBadPathQueries() const { return m_BadPathQueries; }
+    // waypoints the last search took off its open list
+    int GetClosedCount() const { return m_ClosedCount; }
     uint32_t GetGoalIndex() const { return m_GoalIndex; }
     const EntityConnection& GetEntityConnection(int slot) const { return EntityConnections[slot]; }
     pfbWpPathCheck GetPathCheckCallback() const { return m_PathCheckCallback; }
@@ -162,8 +165,18 @@ class PathPlannerWaypoint : public PathPlannerBase
 
   private:
     void _RunDijkstra(NavFlags team);
+    bool _RunGoalDirected(NavFlags team);
+    void RefreshGraphSummary();
+    Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
+    float EstimateToGoal(const Vector3f& pos) const;
+    bool LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team, INavClientBridge& bot,
+                    const Waypoint* current, const Waypoint* next) const;
+    float LinkCost(float length, NavFlags nextFlags, uint32_t nextUid, uint32_t linkFlags) const;
+    void EstimateHeapUp(size_t slot, double key, int node);
+    void EstimateHeapPush(double key, int node);
+    int EstimateHeapPop();
     bool PassesTeam(const Waypoint* next, NavFlags team) const;
-    float RouteFactor(const Waypoint* next) const;
+    float RouteFactor(uint32_t uid) const;
     void PrepareRouteCosts(Client* client);
     bool FindValidatedStart(Client* client, const Vector3f& start, NavFlags team,
                             bool ordinaryEntry);
@@ -186,6 +199,56 @@ class PathPlannerWaypoint : public PathPlannerBase
     WaypointList m_OpenList;
     std::vector<float> m_OpenCosts;
     std::vector<Destination> m_SingleGoal;
+    // the goal-directed search: its open heap (four children a slot) on cost
+    // plus estimate, of slots of the copy below; the query's goal waypoints;
+    // the points the estimate measures to; its state per waypoint of the copy
+    struct EstimateEntry
+    {
+        double key;
+        int node;
+    };
+    std::vector<EstimateEntry> m_EstimateOpen;
+    WaypointList m_SearchGoals;
+    std::vector<Vector3f> m_EstimateTargets;
+    struct SearchState
+    {
+        float cost = 0.f;
+        float estimate = 0.f;
+        int parent = -1;
+        int serial = 0;
+        int slot = -1;
+        int goalSerial = 0; // the search for which it is a goal
+        bool tied = false;  // a second waypoint reached it at exactly its cost
+    };
+    std::vector<SearchState> m_SearchStates;
+    int m_SearchSerial = 0;
+    // what the searches read of the graph, copied in list order and taken
+    // again after any edit: positions, UIDs, flags, links with their flags
+    // and lengths, the teleport entries, and whether every position is of
+    // moderate size
+    struct SearchNode
+    {
+        Vector3f position;
+        uint32_t uid;
+        NavFlags flags;
+        uint32_t firstLink, endLink;
+    };
+    struct SearchLink
+    {
+        uint32_t target;
+        uint32_t flags;
+        float length;
+    };
+    struct GraphSummary
+    {
+        uint64_t edits = ~uint64_t(0); // Waypoint::GraphEdits() when taken
+        bool usable = false;
+        std::vector<Vector3f> teleportEntries;
+        std::vector<SearchNode> nodes;
+        std::vector<SearchLink> links;
+        std::vector<uint32_t> byX; // the nodes sorted by x
+    };
+    GraphSummary m_GraphSummary;
     int m_OpenCount;
     int m_ClosedCount;
     Client* m_Client;

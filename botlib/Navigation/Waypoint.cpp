@@ -14,21 +14,27 @@ float PathLevelRaise()
 }
 
 uint32_t Waypoint::m_NextUID = 1;
+uint64_t Waypoint::m_GraphEdits = 0;
 
 Waypoint::Waypoint()
 {
+    ++m_GraphEdits;
     Reset();
 }
 
 Waypoint::Waypoint(const Vector3f& position, float radius, const Vector3f& facing)
 {
+    ++m_GraphEdits;
     Reset();
     m_Position = position;
     m_Radius = radius;
     m_Facing = facing;
 }
 
-Waypoint::~Waypoint() {}
+Waypoint::~Waypoint()
+{
+    ++m_GraphEdits;
+}
 
 void Waypoint::Reset()
 {
@@ -46,6 +52,7 @@ void Waypoint::Reset()
     m_Radius = 100.f;
     m_Mark = 0;
     m_UID = 0;
+    m_SearchIndex = -1;
     m_Entity = GameEntity();
     m_OnPathThrough = 0;
     m_OnPathThroughParam = 0;
@@ -56,13 +63,14 @@ bool Waypoint::ConnectTo(Waypoint* target, uint32_t flags)
 {
     if (!target || target == this || IsConnectedTo(target))
         return false;
-    m_Connections.push_back(ConnectionInfo{target, flags});
+    EditConnections().push_back(ConnectionInfo{target, flags});
     return true;
 }
 
 void Waypoint::DisconnectFrom(const Waypoint* target)
 {
-    m_Connections.remove_if([target](const ConnectionInfo& c) { return c.m_Connection == target; });
+    EditConnections().remove_if([target](const ConnectionInfo& c)
+                                { return c.m_Connection == target; });
 }
 
 bool Waypoint::IsConnectedTo(const Waypoint* target) const
@@ -80,7 +88,7 @@ Vector3f Waypoint::PathPosition() const
 
 void Waypoint::AssignNewUID()
 {
-    m_UID = m_NextUID++;
+    SetUID(m_NextUID++);
 }
 
 void Waypoint::PostLoad()

@@ -68,7 +68,7 @@ class WaypointSerializerClassic : public WaypointSerializerImp
         {
             if (link.second.m_Target >= count)
                 return false;
-            waypoints[link.first]->m_Connections.push_back(
+            waypoints[link.first]->EditConnections().push_back(
                 Waypoint::ConnectionInfo{waypoints[link.second.m_Target], 0});
         }
         return true;
@@ -105,12 +105,16 @@ class WaypointSerializerClassic : public WaypointSerializerImp
 
     bool ReadOne(File& f, Waypoint& wp, uint32_t index, std::multimap<uint32_t, PendingLink>& links)
     {
-        if (!ReadVec3(f, wp.m_Position))
+        Vector3f position;
+        if (!ReadVec3(f, position))
             return false;
         if (m_Version <= 2)
-            wp.m_Position.Z() += 24.f;
-        if (!f.ReadInt64(wp.m_NavigationFlags))
+            position.Z() += 24.f;
+        wp.SetPosition(position);
+        NavFlags flags = 0;
+        if (!f.ReadInt64(flags))
             return false;
+        wp.AddFlag(flags);
         if (m_Version >= 4)
         {
             if (!f.ReadString(wp.m_WaypointName) || !ReadProperties(f, wp))
@@ -150,7 +154,7 @@ class WaypointSerializerClassic : public WaypointSerializerImp
             Waypoint::m_NextUID = uid + 1;
         if (uid == 0)
             uid = Waypoint::m_NextUID++;
-        wp.m_UID = uid;
+        wp.SetUID(uid);
         if (m_Version >= 7)
             wp.PostLoad();
         return true;
@@ -184,12 +188,16 @@ class WaypointSerializer_V9 : public WaypointSerializerImp
             uint32_t uid = previous + 1;
             if ((bits & 0x20) && !f.ReadIntPk(uid))
                 return fail();
-            if (!ReadVec3(f, wp.m_Position))
+            Vector3f position;
+            if (!ReadVec3(f, position))
                 return fail();
+            wp.SetPosition(position);
             if ((bits & 0x40) && !ReadVec3(f, wp.m_Facing))
                 return fail();
-            if ((bits & 0x01) && !f.ReadIntPk(wp.m_NavigationFlags))
+            NavFlags flags = 0;
+            if ((bits & 0x01) && !f.ReadIntPk(flags))
                 return fail();
+            wp.AddFlag(flags);
             wp.m_Radius = 35.f;
             if (bits & 0x08)
             {
@@ -227,12 +235,12 @@ class WaypointSerializer_V9 : public WaypointSerializerImp
                 const int64_t target = static_cast<int64_t>(i) + delta;
                 if (target < 0 || target >= static_cast<int64_t>(count))
                     return false;
-                wp.m_Connections.push_back(
+                wp.EditConnections().push_back(
                     Waypoint::ConnectionInfo{waypoints[static_cast<size_t>(target)], 0});
             }
             if (uid == 0)
                 uid = highest + 1;
-            wp.m_UID = uid;
+            wp.SetUID(uid);
             wp.PostLoad();
             highest = uid > highest ? uid : highest;
             previous = uid;

@@ -48,7 +48,7 @@ void SetWaypointDataInTable(gmMachine* machine, gmTableObject* table, const Wayp
     table->Set(machine, "property", gmVariable(props));
     gmTableObject* links = machine->AllocTableObject();
     int index = 0;
-    for (const Waypoint::ConnectionInfo& link : wp->m_Connections)
+    for (const Waypoint::ConnectionInfo& link : wp->GetConnections())
         links->Set(machine, index++, gmVariable(static_cast<int>(link.m_Connection->GetUID())));
     table->Set(machine, "connections", gmVariable(links));
 }
@@ -234,7 +234,7 @@ int gmfGetClosestWaypoint(gmThread* a_thread)
     {
         if (!(options & 1) && wp->IsFlagOn(F_NAV_CLOSED))
             continue;
-        if ((options & 2) && wp->m_Connections.empty())
+        if ((options & 2) && wp->GetConnections().empty())
             continue;
         if (wp->IsFlagOn(F_NAV_TEAMONLY) && team != 0 &&
             !(static_cast<NavFlags>(static_cast<uint32_t>(team)) & wp->GetNavigationFlags()))

@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
 
 namespace
 {
@@ -55,7 +58,7 @@ float BoostCost(const PathPlannerWaypoint& planner, size_t from, size_t to, NavF
     for (size_t i = 0; i < list.size(); ++i)
         index[list[i]] = i;
     for (size_t i = 0; i < list.size(); ++i)
-        for (const auto& link : list[i]->m_Connections)
+        for (const auto& link : list[i]->GetConnections())
         {
             const Waypoint* next = link.m_Connection;
             if (next->IsFlagOn(F_NAV_CLOSED) || (link.m_ConnectionFlags & F_LNK_CLOSED))
@@ -203,7 +206,7 @@ std::vector<uint32_t> ReferenceRoute(const Waypoint* start, const Waypoint* goal
                 route.push_back(wp->GetUID());
             return route;
         }
-        for (const auto& link : current->m_Connections)
+        for (const auto& link : current->GetConnections())
         {
             const Waypoint* next = link.m_Connection;
             const bool seen = cost.count(next) != 0;
@@ -523,8 +526,8 @@ TEST_F(NavTest, EntityConnectionsLinkBySourceAndDestination)
     ASSERT_TRUE(src && dst);
     EXPECT_TRUE(src->IsConnectedTo(dst));
     EXPECT_FALSE(dst->IsConnectedTo(src));
-    EXPECT_EQ(src->m_Connections.back().m_ConnectionFlags, uint32_t(F_LNK_TELEPORT));
-    EXPECT_EQ(src->m_Connections.front().m_ConnectionFlags, 0u) << "link to the graph";
+    EXPECT_EQ(src->GetConnections().back().m_ConnectionFlags, uint32_t(F_LNK_TELEPORT));
+    EXPECT_EQ(src->GetConnections().front().m_ConnectionFlags, 0u) << "link to the graph";
     EXPECT_EQ(src->GetNavigationFlags() & F_NAV_TEAM_ALL, 0u) << "team bit 0 is not read";
     // a short payload is refused
     EXPECT_NO_FATAL_FAILURE(
@@ -535,7 +538,7 @@ TEST_F(NavTest, EntityConnectionsLinkBySourceAndDestination)
     EXPECT_EQ(planner->GetWaypointList().size(), count);
     planner->RemoveEntityConnection(GameEntity(101));
     EXPECT_EQ(planner->GetWaypointList().size(), count - 1);
-    EXPECT_TRUE(src->m_Connections.size() == 1) << "links into the removed waypoint go too";
+    EXPECT_TRUE(src->GetConnections().size() == 1) << "links into the removed waypoint go too";
     // a reload clears the slots: removing afterwards touches no new waypoint
     ASSERT_TRUE(LoadMap("grid", 9, Grid()));
     EXPECT_EQ(planner->GetEntityConnection(0).Wp, nullptr);
@@ -582,4 +585,363 @@ TEST_F(NavTest, PathCapacityCursorAndNearestPoint)
     EXPECT_FLOAT_EQ(nearest.Y(), 0.f);
     EXPECT_FLOAT_EQ(ahead.X(), 100.f);
     EXPECT_FLOAT_EQ(ahead.Y(), 50.f);
+}
+
+// The search as its rules read, in full: goals (the later destination wins a
+// shared waypoint), teams and infiltrators, closed waypoints and links, the
+// bot's veto, teleports and the route factors of the query just run. Each
+// route's waypoints carry their costs; `closed` counts the waypoints taken off
+// the heap.
+namespace
+{
+struct ModelAnswer
+{
+    bool found = false;
+    int goalIndex = 0;
+    std::vector<uint32_t> route; // goal first
+    std::vector<float> costs;
+    int closed = 0;
+};
+
+float ModelRouteFactor(const Waypoint* next)
+{
+    if (vkrRouteOwner < 0)
+        return 1.f;
+    float base = 1.f;
+    const auto it = vkrRouteCosts.find(next->GetUID());
+    if (it != vkrRouteCosts.end())
+        base = 1.f + std::min(it->second, 1.2f);
+    const uint32_t h = (next->GetUID() * 0x9E3779B1u) ^
+                       ((static_cast<uint32_t>(vkrRouteOwner) + 1u) * 0x85EBCA77u);
+    return base + static_cast<float>(h % 101u) * 0.0015f;
+}
+
+const Waypoint* ModelNearest(const std::vector<Waypoint*>& list, const Vector3f& pos, NavFlags team)
+{
+    const Waypoint* best = nullptr;
+    float bestSq = 0.f;
+    for (const Waypoint* wp : list)
+    {
+        if (wp->IsFlagOn(F_NAV_CLOSED) || wp->GetConnections().empty())
+            continue;
+        if (wp->IsFlagOn(F_NAV_TEAMONLY) && team && !(wp->GetNavigationFlags() & team))
+            continue;
+        const float d = (wp->GetPosition() - pos).SquaredLength();
+        if (!best || d < bestSq)
+            best = wp, bestSq = d;
+    }
+    return best;
+}
+
+// the waypoints whose UID is a multiple of five refuse a vetoing bot
+class VetoBridge : public FakeClientBridge
+{
+  public:
+    bool NavCallback(const Client*, NavFlags, const Waypoint*, const Waypoint* to) const override
+    {
+        return to->GetUID() % 5 != 0;
+    }
+};
+
+ModelAnswer ModelSearch(const Waypoint* start, const std::map<const Waypoint*, int>& goals,
+                        NavFlags team, const FakeBot* bot, NavFlags callbackFlags)
+{
+    ModelAnswer answer;
+    std::map<const Waypoint*, float> cost;
+    std::map<const Waypoint*, const Waypoint*> parent;
+    std::vector<const Waypoint*> heap;
+    const auto up = [&](size_t slot)
+    {
+        while (slot > 0 && cost[heap[slot]] < cost[heap[(slot - 1) / 2]])
+        {
+            std::swap(heap[slot], heap[(slot - 1) / 2]);
+            slot = (slot - 1) / 2;
+        }
+    };
+    cost[start] = 0.f;
+    parent[start] = nullptr;
+    heap.push_back(start);
+    while (!heap.empty())
+    {
+        const Waypoint* current = heap[0];
+        size_t hole = 0;
+        while (2 * hole + 1 < heap.size())
+        {
+            size_t child = 2 * hole + 1;
+            if (child + 1 < heap.size() && cost[heap[child + 1]] < cost[heap[child]])
+                ++child;
+            heap[hole] = heap[child];
+            hole = child;
+        }
+        if (hole + 1 != heap.size())
+        {
+            heap[hole] = heap.back();
+            heap.pop_back();
+            up(hole);
+        }
+        else
+            heap.pop_back();
+        ++answer.closed;
+        const auto goal = goals.find(current);
+        if (goal != goals.end())
+        {
+            answer.found = true;
+            answer.goalIndex = goal->second;
+            for (const Waypoint* wp = current; wp; wp = parent[wp])
+                answer.route.push_back(wp->GetUID()), answer.costs.push_back(cost[wp]);
+            return answer;
+        }
+        for (const auto& link : current->GetConnections())
+        {
+            const Waypoint* next = link.m_Connection;
+            const bool seen = cost.count(next) != 0;
+            if (seen && cost[next] <= cost[current])
+                continue;
+            if (next->IsFlagOn(F_NAV_TEAMONLY) && team && !(next->GetNavigationFlags() & team) &&
+                !(next->IsFlagOn(F_NAV_INFILTRATOR) && bot && !next->IsFlagOn(F_NAV_CLOSED) &&
+                  ((bot->roleMask >> ROLE_INFILTRATOR) & 1u)))
+                continue;
+            if (next->IsFlagOn(F_NAV_CLOSED) || (link.m_ConnectionFlags & F_LNK_CLOSED))
+                continue;
+            if (bot && (next->GetNavigationFlags() & callbackFlags) && next->GetUID() % 5 == 0)
+                continue;
+            const float posture = next->IsFlagOn(F_NAV_PRONE)    ? 3.8f
+                                  : next->IsFlagOn(F_NAV_CROUCH) ? 3.2f
+                                  : next->IsFlagOn(F_NAV_SNEAK)  ? 2.f
+                                                                 : 1.f;
+            const float length = (next->GetPosition() - current->GetPosition()).Length();
+            const float c = (link.m_ConnectionFlags & F_LNK_TELEPORT)
+                                ? cost[current]
+                                : cost[current] + length * posture * ModelRouteFactor(next);
+            if (!seen)
+            {
+                cost[next] = c;
+                parent[next] = current;
+                heap.push_back(next);
+                up(heap.size() - 1);
+            }
+            else if (c < cost[next])
+            {
+                cost[next] = c;
+                parent[next] = current;
+                const auto it = std::find(heap.begin(), heap.end(), next);
+                if (it != heap.end())
+                    up(static_cast<size_t>(it - heap.begin()));
+                else
+                    heap.push_back(next), up(heap.size() - 1);
+            }
+        }
+    }
+    return answer;
+}
+
+// A random graph of one of three kinds: an even grid (many routes of equal
+// cost), a jittered grid, or scattered points linked to near neighbours; with
+// postures, closed and team waypoints, vetoed waypoints and one-way links.
+std::vector<WpSpec> RandomGraph(std::mt19937& random, int kind)
+{
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_real_distribution<float> unit(0.f, 1.f);
+    const int side = 4 + static_cast<int>(random() % 6);
+    std::vector<WpSpec> wps(size_t(side * side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            WpSpec& s = wps[size_t(y * side + x)];
+            s.uid = uint32_t(y * side + x + 1);
+            s.x = float(x * 100), s.y = float(y * 100), s.z = 0.f;
+            if (kind == 1)
+                s.x += unit(random) * 40.f - 20.f, s.y += unit(random) * 40.f - 20.f;
+            if (kind == 2)
+                s.x = std::floor(unit(random) * side * 100.f),
+                s.y = std::floor(unit(random) * side * 100.f);
+            const int roll = percent(random);
+            if (roll < 6)
+                s.flags |= F_NAV_CROUCH;
+            else if (roll < 9)
+                s.flags |= F_NAV_PRONE;
+            else if (roll < 12)
+                s.flags |= F_NAV_SNEAK;
+            else if (roll < 15)
+                s.flags |= F_NAV_CLOSED;
+            else if (roll < 19)
+                s.flags |= F_NAV_TEAMONLY | F_NAV_TEAM2;
+            else if (roll < 21)
+                s.flags |= F_NAV_TEAMONLY | F_NAV_TEAM2 | F_NAV_INFILTRATOR;
+            if (percent(random) < 10)
+                s.flags |= F_ND_NAV_DISGUISE;
+        }
+    for (int i = 0; i < side * side; ++i)
+    {
+        const auto link = [&](int to)
+        {
+            if (to != i && percent(random) < 92)
+                wps[size_t(i)].links.push_back(uint32_t(to));
+        };
+        if (kind == 2)
+        {
+            // the nearest few by squared distance, ties in list order
+            std::vector<std::pair<float, int>> near;
+            for (int j = 0; j < side * side; ++j)
+            {
+                const float dx = wps[size_t(j)].x - wps[size_t(i)].x;
+                const float dy = wps[size_t(j)].y - wps[size_t(i)].y;
+                near.push_back(std::make_pair(dx * dx + dy * dy, j));
+            }
+            std::stable_sort(near.begin(), near.end(),
+                             [](const std::pair<float, int>& a, const std::pair<float, int>& b)
+                             { return a.first < b.first; });
+            for (size_t k = 1; k < near.size() && k <= 4; ++k)
+                link(near[k].second);
+            continue;
+        }
+        const int x = i % side, y = i / side;
+        if (x + 1 < side)
+            link(i + 1);
+        if (x > 0)
+            link(i - 1);
+        if (y + 1 < side)
+            link(i + side);
+        if (y > 0)
+            link(i - side);
+        if (x + 1 < side && y + 1 < side && percent(random) < 30)
+            link(i + side + 1);
+    }
+    return wps;
+}
+
+// closes some links and makes some teleports, as the loaded graph allows
+void EditLinks(PathPlannerWaypoint& planner, std::mt19937& random, int teleports)
+{
+    const auto& list = planner.GetWaypointList();
+    for (Waypoint* wp : list)
+        for (auto& link : wp->EditConnections())
+            if (random() % 100 < 4)
+                link.m_ConnectionFlags |= F_LNK_CLOSED;
+    for (int t = 0; t < teleports; ++t)
+    {
+        Waypoint* from = list[random() % list.size()];
+        Waypoint* to = list[random() % list.size()];
+        if (from != to && !from->IsConnectedTo(to))
+            from->ConnectTo(to, F_LNK_TELEPORT);
+    }
+}
+} // namespace
+
+// Every answer of the planner equals the rules' own, route for route and cost
+// for cost, on many random graphs and queries: with and without bots, teams,
+// vetoes, reservations, teleports, several destinations, and graph edits
+// between queries (a moved waypoint, a new teleport, a changed flag, closed or
+// opened links, a removed link).
+TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
+{
+    auto veto = std::make_shared<VetoBridge>();
+    NavigationManager::GetInstance()->SetClientBridge(veto);
+    int answered = 0, examinedFewer = 0;
+    for (uint32_t seed = 1; seed <= 60; ++seed)
+    {
+        std::mt19937 random(seed);
+        const int kind = static_cast<int>(seed % 3);
+        ASSERT_TRUE(LoadMap("random", 9, RandomGraph(random, kind)));
+        EditLinks(*planner, random, seed % 4 == 0 ? 1 + int(random() % 3) : 0);
+        PathPlannerWaypoint::m_CallbackFlags = seed % 5 == 0 ? F_ND_NAV_DISGUISE : 0;
+        const auto& list = planner->GetWaypointList();
+        const float extent = std::sqrt(float(list.size())) * 100.f;
+        std::uniform_real_distribution<float> coord(-50.f, extent);
+        const int halves = 2 * static_cast<int>(std::lround(extent / 100.f));
+        const auto point = [&]()
+        {
+            // a third of them on the half-spacing lattice, equally near two or four waypoints
+            if (random() % 3 == 0)
+            {
+                const float x = 50.f * float(random() % uint32_t(halves));
+                return Vector3f(x, 50.f * float(random() % uint32_t(halves)), 0.f);
+            }
+            const float x = coord(random);
+            return Vector3f(x, coord(random), 0.f);
+        };
+        for (int q = 0; q < 40; ++q)
+        {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " query " << q);
+            if (q % 10 == 9)
+            {
+                // an edit the planner must see before its next search
+                Waypoint* wp = list[random() % list.size()];
+                switch (random() % 5)
+                {
+                case 0:
+                    wp->SetPosition(point());
+                    break;
+                case 1:
+                    wp->ConnectTo(list[random() % list.size()], F_LNK_TELEPORT);
+                    break;
+                case 2:
+                    if (wp->IsFlagOn(F_NAV_CROUCH))
+                        wp->RemoveFlag(F_NAV_CROUCH);
+                    else
+                        wp->AddFlag(random() % 2 ? F_NAV_CROUCH : F_NAV_CLOSED);
+                    break;
+                case 3:
+                    for (auto& link : wp->EditConnections())
+                        link.m_ConnectionFlags ^= F_LNK_CLOSED;
+                    break;
+                default:
+                    if (!wp->GetConnections().empty())
+                        wp->DisconnectFrom(wp->GetConnections().front().m_Connection);
+                }
+            }
+            FakeBot bot;
+            bot.validated = true;
+            bot.onGround = false; // the plain nearest start, with route spreading
+            bot.gameId = 1 + int(random() % 3);
+            bot.roleMask = random() % 2 ? (1u << ROLE_INFILTRATOR) : 0u;
+            const bool withBot = random() % 2 == 0;
+            const NavFlags team = random() % 3 == 0 ? F_NAV_TEAM1 : 0;
+            vkrRoutes.clear();
+            if (withBot && random() % 2)
+            {
+                VkrRouteReservation other{4, bot.team, 0, game->now + 1000, {}};
+                for (int n = 0; n < 6; ++n)
+                    other.nodes.push_back(list[random() % list.size()]->GetUID());
+                vkrRoutes.push_back(other);
+            }
+            const Vector3f start = point();
+            std::vector<Destination> goals;
+            const int count = 1 + int(random() % 3);
+            for (int g = 0; g < count; ++g)
+            {
+                // mostly on a waypoint, sometimes between them
+                const Waypoint* at = list[random() % list.size()];
+                goals.push_back(Destination(random() % 4 ? at->GetPosition() : point(), 0.f));
+            }
+            if (count == 1 && (goals[0].m_Position - start).Length() <= 0.f)
+                continue; // arrival, no search
+            const int goal = planner->PlanPathToNearestWithEntryPolicy(
+                withBot ? bot.AsClient() : nullptr, start, goals, team, false);
+
+            const Waypoint* from = ModelNearest(list, start, team);
+            ASSERT_TRUE(from);
+            std::map<const Waypoint*, int> marks;
+            for (size_t g = 0; g < goals.size(); ++g)
+                if (const Waypoint* at = ModelNearest(list, goals[g].m_Position, team))
+                    marks[at] = int(g);
+            const ModelAnswer expected = ModelSearch(from, marks, team, withBot ? &bot : nullptr,
+                                                     PathPlannerWaypoint::m_CallbackFlags);
+            ASSERT_EQ(planner->FoundGoal(), expected.found);
+            if (!expected.found)
+                continue;
+            ++answered;
+            if (planner->GetClosedCount() < expected.closed)
+                ++examinedFewer;
+            ASSERT_EQ(goal, expected.goalIndex);
+            ASSERT_EQ(SolutionUids(), expected.route);
+            const auto& solution = planner->GetSolution();
+            for (size_t i = 0; i < solution.size(); ++i)
+                ASSERT_EQ(solution[i]->m_FinalCost, expected.costs[i]) << "waypoint " << i;
+        }
+    }
+    std::printf("%d routes found, %d of them by examining fewer waypoints\n", answered,
+                examinedFewer);
+    // the goal-directed search answers most of them
+    EXPECT_GT(examinedFewer * 2, answered);
 }

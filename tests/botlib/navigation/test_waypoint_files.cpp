@@ -63,10 +63,10 @@ TEST_F(NavTest, EveryVersionLoadsTheSameGraphFromAFolder)
         EXPECT_EQ(list[1]->m_OnPathThroughParam, c.pathThrough ? Utils::Hash32("lift") : 0u);
         EXPECT_FLOAT_EQ(list[1]->GetFacing().Y(), c.facingY);
         // links in file order, to the right targets, no flags
-        ASSERT_EQ(list[1]->m_Connections.size(), 2u);
-        EXPECT_EQ(list[1]->m_Connections.front().m_Connection, list[0]);
-        EXPECT_EQ(list[1]->m_Connections.back().m_Connection, list[2]);
-        EXPECT_EQ(list[1]->m_Connections.back().m_ConnectionFlags, 0u);
+        ASSERT_EQ(list[1]->GetConnections().size(), 2u);
+        EXPECT_EQ(list[1]->GetConnections().front().m_Connection, list[0]);
+        EXPECT_EQ(list[1]->GetConnections().back().m_Connection, list[2]);
+        EXPECT_EQ(list[1]->GetConnections().back().m_ConnectionFlags, 0u);
         EXPECT_EQ(Waypoint::m_NextUID, c.uids ? 13u : 4u);
     }
 }
@@ -138,8 +138,8 @@ TEST_F(NavTest, VersionNineDefaultsAndLinkDeltas)
     EXPECT_EQ(list[0]->GetUID(), 1u);
     EXPECT_EQ(list[4]->GetUID(), 5u);
     EXPECT_FLOAT_EQ(list[4]->GetRadius(), 35.f);
-    ASSERT_EQ(list[5]->m_Connections.size(), 1u);
-    EXPECT_EQ(list[5]->m_Connections.front().m_Connection, list[3]);
+    ASSERT_EQ(list[5]->GetConnections().size(), 1u);
+    EXPECT_EQ(list[5]->GetConnections().front().m_Connection, list[3]);
 }
 
 TEST_F(NavTest, LoadsThroughAZipArchive)
@@ -244,7 +244,7 @@ TEST_F(NavTest, RunTimeWaypointsSavedInTheFileAreDropped)
     wps[1].flags = F_NAV_ENTITYCONNECTION;
     ASSERT_TRUE(LoadMap("ec", 7, wps));
     ASSERT_EQ(planner->GetWaypointList().size(), 1u);
-    EXPECT_TRUE(planner->GetWaypointList()[0]->m_Connections.empty());
+    EXPECT_TRUE(planner->GetWaypointList()[0]->GetConnections().empty());
 }
 
 TEST_F(NavTest, MapNamesCannotLeaveTheNavFolder)
