@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bg_pmove.h"
-#include "cg_stubs.h"
+#include "cg_movement_settings.h"
 #include "host_map.h"
 #include "host_world.h"
 #include "player_setup.h"

@@ -462,7 +462,9 @@ void HostRenderer::registerFont(const std::string& name, int pointSize, fontInfo
         std::snprintf(shader, sizeof(shader), "fonts/%.12s_%d_%d", name.c_str(), pointSize, c);
         glyphInfo_t& g = font->glyphs[c];
         g.glyph = registerShader(shader);
-        std::strncpy(g.shaderName, shader, sizeof(g.shaderName) - 1);
+        size_t nameLength = strnlen(shader, sizeof(g.shaderName) - 1);
+        std::memcpy(g.shaderName, shader, nameLength);
+        g.shaderName[nameLength] = '\0';
         HostGlyph glyph;
         if (!HostRenderGlyph(style, c, glyph))
             continue;
