@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 extern "C" void dllEntry(hostSyscall_t syscallptr);
@@ -59,6 +61,15 @@ HostClientGame& host()
         client->bindLinkedModule(dllEntry, vmMain);
     }
     return *client;
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    host();
+    const std::filesystem::path file = std::filesystem::path(writeDir()) / path;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
 }
 
 playerState_t standingPlayer()

@@ -15,6 +15,8 @@ HostClientGame& host();
 // game state of the bundled map with the configuration strings given as "index text" lines
 // on top; a new `extra` starts it anew. False when it cannot start.
 bool running(const std::string& extra = std::string());
+// writes a file in the host's write folder, which the client reads before the bundled data
+void writeFile(const std::string& path, const std::string& text);
 // the player of the snapshots the scripted server sends
 playerState_t standingPlayer();
 // Sends a snapshot (the server's commands so far included) and runs a client frame at its

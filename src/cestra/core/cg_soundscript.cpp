@@ -316,3 +316,13 @@ void CG_ClearBufferedSoundScripts(void)
 {
     numbufferedSoundScripts = 0;
 }
+
+void CG_SoundResetScripts(void)
+{
+    std::memset(hashTable, 0, sizeof(hashTable));
+    numSoundScripts = 0;
+    numSoundScriptSounds = 0;
+    numbufferedSoundScripts = 0;
+    bufferedSoundScriptEndTime = 0;
+    scriptsLoaded = false;
+}

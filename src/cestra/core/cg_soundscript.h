@@ -47,3 +47,5 @@ int CG_SoundPickOldestRandomSound(soundScript_t* sound, vec3_t org, int entnum);
 kboolean CG_SoundScriptKnown(const char* name);
 // empties the queue of scripts waiting to play (map restart)
 void CG_ClearBufferedSoundScripts(void);
+// forgets every loaded script: the next CG_SoundInit reads the files afresh
+void CG_SoundResetScripts(void);

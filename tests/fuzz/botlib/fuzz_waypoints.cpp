@@ -1,5 +1,6 @@
 // A waypoint file of any version (its first byte) through the planner's load, as the library
 // loads a map's navigation; then a path search over what was loaded.
+#include <cstdlib>
 #include <memory>
 
 #include "NavigationManager.h"
@@ -17,20 +18,19 @@ class QuietGame : public INavGameBridge
     int GetGameMsec() const override { return 1000; }
 };
 
+// the planner, made again when a game of the library (another target) has removed it
 PathPlannerWaypoint* Planner()
 {
-    static PathPlannerWaypoint* planner = nullptr;
-    if (!planner)
+    NavigationManager* navigation = NavigationManager::GetInstance();
+    if (!navigation->GetCurrentPathPlanner())
     {
         fuzzBotlib::start();
-        NavigationManager::GetInstance()->SetClientBridge(std::make_shared<INavClientBridge>());
-        NavigationManager::GetInstance()->SetGameBridge(std::make_shared<QuietGame>());
-        if (!NavigationManager::GetInstance()->CreatePathPlanner(NAVID_WP))
+        navigation->SetClientBridge(std::make_shared<INavClientBridge>());
+        navigation->SetGameBridge(std::make_shared<QuietGame>());
+        if (!navigation->CreatePathPlanner(NAVID_WP))
             abort();
-        planner = static_cast<PathPlannerWaypoint*>(
-            NavigationManager::GetInstance()->GetCurrentPathPlanner());
     }
-    return planner;
+    return static_cast<PathPlannerWaypoint*>(navigation->GetCurrentPathPlanner());
 }
 } // namespace
 
