@@ -256,7 +256,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     RegulatorPtr m_BlockableRegulator;
     RegulatorPtr m_RadiusMarkRegulator;
     float m_DefaultWaypointRadius;
-    int m_SelectedWaypoint;
+    [[maybe_unused]] int m_SelectedWaypoint; // editing state, kept for the editor
     Waypoint* m_ConnectWp;
     int m_GoodPathQueries;
     int m_BadPathQueries;

@@ -139,8 +139,8 @@ class TriggerManager : public CommandReciever
     ShapeList m_TriggerShapes;
     int m_NextDrawTime = 0;
     std::string m_DebugTriggersExpr;
-    bool m_DebugTriggers = false;
-    bool m_DrawTriggers = false;
+    [[maybe_unused]] bool m_DebugTriggers = false;
+    [[maybe_unused]] bool m_DrawTriggers = false;
 };
 
 bool operator<(const GameEntity& a, const GameEntity& b);

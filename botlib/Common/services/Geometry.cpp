@@ -152,12 +152,15 @@ void PrintText(const Vector3f& position, obColor color, float duration, const ch
 void PrintTextArgs(const Vector3f& position, obColor color, float duration, const char* format, ...)
 {
     char text[2048];
-    va_list args;
-    va_start(args, format);
-    const int written = vsnprintf(text, sizeof(text), format ? format : "", args);
-    va_end(args);
-    if (written < 0)
-        text[0] = '\0';
+    text[0] = '\0';
+    if (format)
+    {
+        va_list args;
+        va_start(args, format);
+        if (vsnprintf(text, sizeof(text), format, args) < 0)
+            text[0] = '\0';
+        va_end(args);
+    }
     text[sizeof(text) - 1] = '\0';
     PrintText(position, color, duration, text);
 }

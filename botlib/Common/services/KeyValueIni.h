@@ -53,7 +53,7 @@ class InPlaceParser
     int32_t mLen;
     SeparatorType mHard[256];
     char mHardString[256 * 2];
-    char mQuoteChar;
+    [[maybe_unused]] char mQuoteChar;
 };
 
 class KeyValue

@@ -70,7 +70,7 @@ class Logger
     int32_t m_FileSizeLimit;
     uint32_t m_LogMask;
     uint32_t m_OutMask;
-    bool m_LineCharsFlag;
+    [[maybe_unused]] bool m_LineCharsFlag;
     std::string m_Header;
 };
 

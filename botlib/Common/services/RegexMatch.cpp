@@ -3,7 +3,9 @@
 // the egrep grammar and goes through std::regex, compiled once and kept.
 
 // GCC 12 reports false uninitialised reads inside std::regex's own code
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "Utils.h"
 

@@ -443,7 +443,8 @@ void reinforce(gentity_t* ent, kboolean hostage)
 int AddWeaponToPlayer(gclient_t* client, weapon_t weapon, int ammo, int ammoclip,
                       kboolean setcurrent)
 {
-    if (weapon < 0 || weapon >= MAX_WEAPONS)
+    // a number from outside may lie beyond the enum's named values
+    if ((int)weapon < 0 || (int)weapon >= MAX_WEAPONS)
         return 1;
     COM_BitSet(client->ps.weapons, weapon);
     int clipSlot = BG_FindClipForWeapon(weapon);
