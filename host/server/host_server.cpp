@@ -317,6 +317,15 @@ void HostServer::publishServerInfo()
 {
     configstrings_[0] = serverInfo();
     configstrings_[1] = cvars_.infoString(8);
+    publishedCvarChanges_ = cvars_.changeCount();
+}
+
+// as an engine does: the info strings are built again only after a cvar changed (or the
+// module wrote over them)
+void HostServer::publishServerInfoWhenChanged()
+{
+    if (cvars_.changeCount() != publishedCvarChanges_)
+        publishServerInfo();
 }
 
 // --- module calls -------------------------------------------------------------------------
@@ -720,7 +729,12 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         if (a[0] < 0 || a[0] >= MAX_CONFIGSTRINGS)
             fault("trap_SetConfigstring: index " + std::to_string((long)a[0]) + " out of range");
         else
+        {
             configstrings_[(size_t)a[0]] = str(a[1]);
+            // the info strings are the host's: built again at the end of the frame
+            if (a[0] <= 1)
+                publishedCvarChanges_ = -1;
+        }
         return 0;
     case G_GET_CONFIGSTRING:
         if (a[0] < 0 || a[0] >= MAX_CONFIGSTRINGS)
@@ -1377,10 +1391,10 @@ void HostServer::runFrame()
         callModule(BOTAI_START_FRAME, levelTime_);
     callModule(GAME_RUN_FRAME, levelTime_);
     processDrops();
-    publishServerInfo();
+    publishServerInfoWhenChanged();
     for (int i = 0; i < MAX_CLIENTS && levelRunning_; i++)
         if (clients_[i].state == HOST_CLIENT_ACTIVE)
-            clients_[i].snapshot = snapshotEntities(i);
+            snapshotEntities(i, clients_[i].snapshot);
 }
 
 // The stand-in has no visibility sets: every linked entity is in view, and the flags and the
@@ -1388,8 +1402,15 @@ void HostServer::runFrame()
 std::vector<int> HostServer::snapshotEntities(int clientNum)
 {
     std::vector<int> sent;
+    snapshotEntities(clientNum, sent);
+    return sent;
+}
+
+void HostServer::snapshotEntities(int clientNum, std::vector<int>& sent)
+{
+    sent.clear();
     if (!levelRunning_ || clientNum < 0 || clientNum >= MAX_CLIENTS)
-        return sent;
+        return;
     for (int n = 0; n < numEntities_ && levelRunning_; n++)
     {
         const EntityHead* e = entity(n);
@@ -1401,7 +1422,6 @@ std::vector<int> HostServer::snapshotEntities(int clientNum)
             continue;
         sent.push_back(n);
     }
-    return sent;
 }
 
 // --- clients -------------------------------------------------------------------------------

@@ -174,6 +174,8 @@ class HostServer
     // The entities a snapshot for the client would carry now (built for every active client
     // after each frame); asks the module about entities that want its snapshot callback.
     std::vector<int> snapshotEntities(int clientNum);
+    // The same into `sent`, emptied first and its room kept.
+    void snapshotEntities(int clientNum, std::vector<int>& sent);
     HostModule& module() { return module_; }
     // Time spent inside the module's calls into the host (a host call's own calls back into
     // the module not included), from when timing was switched on; off by default.
@@ -231,6 +233,7 @@ class HostServer
     void linkEntity(int entityNum);
     void processDrops();
     void publishServerInfo();
+    void publishServerInfoWhenChanged();
     bool anyClient() const;
     void settleLevel();
     void reconnectClients();
@@ -294,6 +297,7 @@ class HostServer
     HostClient clients_[MAX_CLIENTS];
     std::vector<std::pair<int, std::string>> pendingDrops_;
     std::vector<std::string> configstrings_;
+    long long publishedCvarChanges_ = -1; // the cvars' change count the info strings show
     std::map<std::string, int> sounds_;
     std::set<int> unhandledNoted_;
 

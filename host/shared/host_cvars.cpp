@@ -64,6 +64,7 @@ void HostCvars::assign(HostCvar& var, const std::string& value)
                         : n < -2147483647L - 1 ? -2147483647L - 1
                                                : n);
     var.modificationCount++;
+    changes_++;
 }
 
 HostCvar* HostCvars::create(const std::string& name, const std::string& value, int flags)
@@ -96,6 +97,7 @@ int HostCvars::registerVar(const std::string& name, const std::string& defaultVa
         var->resetString = defaultValue;
     }
     var->flags |= flags;
+    changes_++;
     if (var->hasLatched)
     {
         var->hasLatched = false;
@@ -167,7 +169,10 @@ bool HostCvars::setWithFlags(const std::string& name, const std::string& value, 
     if (!set(name, value, source))
         return false;
     if (HostCvar* var = findMutable(name))
+    {
         var->flags |= flags;
+        changes_++;
+    }
     return true;
 }
 

@@ -79,6 +79,8 @@ class HostCvars
     // The archived cvars as "seta" commands, one a line in name order, for the settings file;
     // read-only ones are left out, and quotes and control characters dropped from values.
     std::string archiveText() const;
+    // Bumped by every change of a value, a flag or the set of cvars.
+    long long changeCount() const { return changes_; }
 
   private:
     HostCvar* findMutable(const std::string& name);
@@ -90,6 +92,7 @@ class HostCvars
     std::map<std::string, int> byName_; // lower-case name to index
     printFn_t print_ = nullptr;
     void* printCtx_ = nullptr;
+    long long changes_ = 0;
 };
 
 bool HostCvarNameIsValid(const std::string& name);

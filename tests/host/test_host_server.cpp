@@ -93,6 +93,39 @@ TEST_F(HostServerTest, LevelStartLocatesLinksAndReadsTheEntityText)
     EXPECT_TRUE(consoleHas("probe: box lands at 192.125 on entity 1022")) << server.consoleText();
 }
 
+// the info strings are built again once a frame passes after a change, and only then
+TEST_F(HostServerTest, TheServerInfoStringFollowsCvarChanges)
+{
+    startProbe();
+    server.runFrame();
+    const struct
+    {
+        const char* command;
+        const char* key;   // the cvar's entry
+        const char* shown; // the entry after the next frame, or null for none
+    } steps[] = {
+        {"set probe_info one", "\\probe_info\\", nullptr}, // no serverinfo flag yet
+        {"sets probe_info two", "\\probe_info\\", "\\probe_info\\two"},
+        {"set probe_info three", "\\probe_info\\", "\\probe_info\\three"},
+        {"set probe_info three", "\\probe_info\\", "\\probe_info\\three"},
+        {"set probe_flag on", "\\probe_flag\\", nullptr},
+        // only the flag changes
+        {"sets probe_flag on", "\\probe_flag\\", "\\probe_flag\\on"},
+        {"set sv_hostname probe", "\\sv_hostname\\", "\\sv_hostname\\probe"},
+    };
+    for (const auto& step : steps)
+    {
+        server.executeCommand(step.command);
+        server.runFrame();
+        const std::string& info = server.configstring(0);
+        EXPECT_EQ(info, server.serverInfo()) << step.command;
+        if (step.shown)
+            EXPECT_NE(info.find(step.shown), std::string::npos) << step.command << ": " << info;
+        else
+            EXPECT_EQ(info.find(step.key), std::string::npos) << step.command << ": " << info;
+    }
+}
+
 TEST_F(HostServerTest, ClientsConnectCommandAndThink)
 {
     startProbe();

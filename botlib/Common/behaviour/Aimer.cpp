@@ -127,9 +127,10 @@ void Aimer::OnSpawn()
 
 Vector3f Aimer::MoveDirectionPoint(const Vector3f& previous)
 {
+    static const uint32_t followerName = Utils::MakeHash32("FollowPath");
     Client* bot = GetClient();
     State* root = bot->GetStateRoot();
-    State* follower = root ? root->FindStateRecurse(Utils::MakeHash32("FollowPath")) : nullptr;
+    State* follower = root ? root->FindStateRecurse(followerName) : nullptr;
     AimerUser* pathAim = dynamic_cast<AimerUser*>(follower);
     if (follower && follower->IsActive() && pathAim)
     {

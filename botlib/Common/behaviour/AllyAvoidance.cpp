@@ -81,9 +81,10 @@ struct SteeringSystem::AvoidCandidate
 
 bool SteeringSystem::PathPointsAllowAvoidance() const
 {
+    static const uint32_t followerName = Utils::MakeHash32("FollowPath");
     Client* bot = GetClient();
     State* root = bot->GetStateRoot();
-    State* follower = root ? root->FindStateRecurse(Utils::MakeHash32("FollowPath")) : nullptr;
+    State* follower = root ? root->FindStateRecurse(followerName) : nullptr;
     const FollowedPathSource* source = dynamic_cast<const FollowedPathSource*>(follower);
     const Path* path = source ? source->GetFollowedPath() : nullptr;
     if (!path)

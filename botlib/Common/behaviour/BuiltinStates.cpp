@@ -30,9 +30,9 @@ int32_t RandomLookDelay()
 
 FollowPath* PathFollowerOf(Client* bot)
 {
+    static const uint32_t name = Utils::MakeHash32("FollowPath");
     State* root = bot ? bot->GetStateRoot() : nullptr;
-    return root ? dynamic_cast<FollowPath*>(root->FindStateRecurse(Utils::MakeHash32("FollowPath")))
-                : nullptr;
+    return root ? dynamic_cast<FollowPath*>(root->FindStateRecurse(name)) : nullptr;
 }
 } // namespace
 

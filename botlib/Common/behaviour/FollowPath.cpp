@@ -81,9 +81,9 @@ bool FollowPath::Validated() const
 
 Aimer* FollowPath::GetAimer() const
 {
+    static const uint32_t name = Utils::MakeHash32("Aimer");
     State* root = m_Client ? m_Client->GetStateRoot() : nullptr;
-    return root ? dynamic_cast<Aimer*>(root->FindStateRecurse(Utils::MakeHash32("Aimer")))
-                : nullptr;
+    return root ? dynamic_cast<Aimer*>(root->FindStateRecurse(name)) : nullptr;
 }
 
 SteeringSystem* FollowPath::GetSteering() const

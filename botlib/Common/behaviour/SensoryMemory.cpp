@@ -75,10 +75,11 @@ SensoryMemory::SensoryMemory() : StateChild("SensoryMemory", 0.1f)
 
 SensoryMemory* SensoryMemory::Of(const Client* bot)
 {
+    static const uint32_t name = Utils::MakeHash32("SensoryMemory");
     State* root = bot ? bot->GetStateRoot() : nullptr;
     if (!root)
         return nullptr;
-    return dynamic_cast<SensoryMemory*>(root->FindStateRecurse(Utils::MakeHash32("SensoryMemory")));
+    return dynamic_cast<SensoryMemory*>(root->FindStateRecurse(name));
 }
 
 void SensoryMemory::SetEntityTraceOffsetCallback(pfnGetEntityOffset callback)
@@ -333,10 +334,12 @@ bool SensoryMemory::UpdateRecord(MemoryRecord& record)
     }
     else
     {
+        // beyond the visibility distance the entity is lost whatever a trace would say
         const float distance = (testPoint - bot->GetEyePosition()).Length();
-        const bool blocked = info.m_EntityFlags.CheckFlag(ENT_FLAG_VISTEST) &&
-                             !bot->HasLineOfSightTo(testPoint, record.m_Entity);
-        if (distance >= visDistance || blocked)
+        const bool lost =
+            distance >= visDistance || (info.m_EntityFlags.CheckFlag(ENT_FLAG_VISTEST) &&
+                                        !bot->HasLineOfSightTo(testPoint, record.m_Entity));
+        if (lost)
         {
             // a death the bot cannot see is not learned
             LoseSight(record);

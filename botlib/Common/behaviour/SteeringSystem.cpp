@@ -17,11 +17,11 @@ SteeringSystem::SteeringSystem() : StateChild("SteeringSystem") {}
 
 SteeringSystem* SteeringSystem::Of(Client* bot)
 {
+    static const uint32_t name = Utils::MakeHash32("SteeringSystem");
     State* root = bot ? bot->GetStateRoot() : nullptr;
     if (!root)
         return nullptr;
-    return dynamic_cast<SteeringSystem*>(
-        root->FindStateRecurse(Utils::MakeHash32("SteeringSystem")));
+    return dynamic_cast<SteeringSystem*>(root->FindStateRecurse(name));
 }
 
 bool SteeringSystem::SetTarget(const Vector3f& position, float radius, Client::MoveMode mode,

@@ -12,11 +12,11 @@ TargetingSystem::TargetingSystem() : StateChild("TargetingSystem") {}
 
 TargetingSystem* TargetingSystem::Of(const Client* bot)
 {
+    static const uint32_t name = Utils::MakeHash32("TargetingSystem");
     State* root = bot ? bot->GetStateRoot() : nullptr;
     if (!root)
         return nullptr;
-    return dynamic_cast<TargetingSystem*>(
-        root->FindStateRecurse(Utils::MakeHash32("TargetingSystem")));
+    return dynamic_cast<TargetingSystem*>(root->FindStateRecurse(name));
 }
 
 void TargetingSystem::Initialize()
