@@ -905,6 +905,12 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
     case CG_R_LOADDYNAMICSHADER:
         record(number, std::string());
         return kfalse;
+    case CG_R_SETFOG:
+        // the kind and its two whole-number values
+        record(number, std::to_string(a[0]) + " " + std::to_string(a[1]) + " " +
+                           std::to_string(a[2]));
+        renderer_.note("CG_R_SETFOG");
+        return 0;
     default:
         // fog, decals, view parameters, remaps, textures: recorded by name, nothing drawn
         record(number, std::string());

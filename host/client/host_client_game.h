@@ -25,7 +25,8 @@
 struct HostClientCall
 {
     int number;
-    std::string text; // message of prints and errors, name of registrations, else empty
+    std::string
+        text; // message of prints and errors, name of registrations, a fog's numbers, else empty
 };
 
 // one sound call: start, local start, looping sound; a background track keeps its intro and

@@ -4,6 +4,7 @@
 // of an unknown event.
 #include "client_fixture.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -289,6 +290,33 @@ TEST_F(EventsTest, EmptyClickIsHeardOnTheWeaponChannelExceptForThrownAndPlacedWe
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].name, "sound/weapons/misc/fire_dry.wav");
     EXPECT_EQ(calls[0].channel, kChanWeapon);
+}
+
+// from a fuzzed snapshot: the player's event sequences at the ends of the int range
+TEST_F(EventsTest, PlayerEventSequencesAtTheEndsOfTheIntRangeTakeWhatIsNew)
+{
+    start();
+    const struct
+    {
+        int from, to, taken;
+    } cases[] = {
+        {INT_MIN, INT_MIN + 2, 2},
+        {INT_MIN + 1, INT_MIN, 0}, // backwards, the slots unchanged: nothing new
+        {INT_MAX - 1, INT_MAX, 1},
+        {5, 6, 1},
+    };
+    for (const auto& c : cases)
+    {
+        playerState_t before, after;
+        std::memset(&before, 0, sizeof(before));
+        before.clientNum = 0;
+        before.eventSequence = c.from;
+        after = before;
+        after.eventSequence = c.to;
+        const int taken = cg.eventSequence;
+        CG_CheckPlayerstateEvents(&after, &before);
+        EXPECT_EQ(cg.eventSequence - taken, c.taken) << c.from << " -> " << c.to;
+    }
 }
 
 TEST_F(EventsTest, UnknownEventNumbersEndTheClientWithAFatalError)

@@ -3,6 +3,7 @@
 // ranges before any array is touched.
 #include <algorithm>
 #include <cstddef>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,11 +90,19 @@ void CG_ChargeTimesChanged(void)
     cg.covertopsChargeTime[1] = infoInt(info, "ald_cvo");
 }
 
+// a fog distance the renderer takes as a whole number; one no int holds (or no number)
+// reads as zero
+static float FogDistance(const char** p)
+{
+    float value = (float)std::atof(COM_Parse(p));
+    return std::fabs(value) < 2147483520.0f ? value : 0.0f;
+}
+
 void CG_ParseFog(void)
 {
     const char* p = CG_ConfigString(CS_FOGVARS);
-    float ne = (float)std::atof(COM_Parse(&p));
-    float fa = (float)std::atof(COM_Parse(&p));
+    float ne = FogDistance(&p);
+    float fa = FogDistance(&p);
     float density = (float)std::atof(COM_Parse(&p));
     float r = (float)std::atof(COM_Parse(&p));
     float g = (float)std::atof(COM_Parse(&p));

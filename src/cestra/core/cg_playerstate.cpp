@@ -208,12 +208,13 @@ void CG_CheckPlayerstateEvents(playerState_t* ps, playerState_t* ops)
         CG_EntityEvent(cent, cent->lerpOrigin);
     }
     centity_t* cent = &cg.predictedPlayerEntity;
-    for (int i = ps->eventSequence - MAX_PS_EVENTS; i < ps->eventSequence; i++)
+    // sequences come from the server: counted wide so none at the ends of the range overflows
+    const long long sequence = ps->eventSequence, oldSequence = ops->eventSequence;
+    for (long long i = sequence - MAX_PS_EVENTS; i < sequence; i++)
     {
-        int slot = i & (MAX_PS_EVENTS - 1);
-        bool fresh = i >= ops->eventSequence;
-        bool replaced =
-            i > ops->eventSequence - MAX_PS_EVENTS && ps->events[slot] != ops->events[slot];
+        int slot = (int)(i & (MAX_PS_EVENTS - 1));
+        bool fresh = i >= oldSequence;
+        bool replaced = i > oldSequence - MAX_PS_EVENTS && ps->events[slot] != ops->events[slot];
         if (!fresh && !replaced)
             continue;
         cent->currentState.event = ps->events[slot];

@@ -16,7 +16,7 @@
 
 // the base numbering; code that means a concrete weapon uses the role names
 // below or the numbers of the item table
-typedef enum
+typedef enum : int // a whole int: -1 stands for "any weapon" and numbers come from outside
 {
     WP_NONE = 0,
     WP_KNIFE = 1,

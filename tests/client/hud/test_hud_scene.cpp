@@ -76,6 +76,33 @@ TEST_F(SceneTest, SkyNumbersTheTextCannotMeanReadAsZero)
     EXPECT_FLOAT_EQ(cgScene.vkrSkyboxAngle, 0.0f);
 }
 
+// from a fuzzed configuration string: fog distances no int holds read as zero
+TEST_F(SceneTest, FogDistancesTheTextCannotMeanReadAsZero)
+{
+    const struct
+    {
+        const char* text;
+        const char* set;
+    } cases[] = {
+        {"100 2000 0.5 1 1 1 300 0", "100 2000"},
+        {"1e40 2000 0.5 1 1 1 300 0", "0 2000"},
+        {"-2147483648 inf 0.5 1 1 1 300 1", "0 0"},
+        {"nan 3e9 0.5 1 1 1 300 1", "0 0"},
+    };
+    for (const auto& c : cases)
+    {
+        host.clearCallLog();
+        setString(CS_FOGVARS, c.text);
+        CG_ParseFog();
+        std::vector<std::string> fogs;
+        for (const HostClientCall& call : host.callLog())
+            if (call.number == CG_R_SETFOG)
+                fogs.push_back(call.text);
+        ASSERT_EQ(fogs.size(), 2u) << c.text;
+        EXPECT_EQ(fogs[0].substr(fogs[0].find(' ') + 1), c.set) << c.text;
+    }
+}
+
 TEST_F(SceneTest, ShortSkyAndTagStringsStopTheModuleWithTheirMessages)
 {
     const struct
