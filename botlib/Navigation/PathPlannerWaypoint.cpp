@@ -1211,12 +1211,17 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         wp->m_Parent = state.parent >= 0 ? m_WaypointList[size_t(state.parent)] : nullptr;
         m_Solution.push_back(wp);
     }
+    FinishFound(open, closed);
+    return true;
+}
+
+void PathPlannerWaypoint::FinishFound(int open, int closed)
+{
     SetPlannerFlag(NAV_FOUNDGOAL, true);
     ++m_GoodPathQueries;
     m_OpenCount = open;
     m_ClosedCount = closed;
     SetPlannerFlag(WAYPOINT_ISDONE, true);
-    return true;
 }
 
 void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
@@ -1250,11 +1255,7 @@ void PathPlannerWaypoint::_RunDijkstra(NavFlags team)
             m_Solution.clear();
             for (Waypoint* wp = current; wp; wp = wp->m_Parent)
                 m_Solution.push_back(wp);
-            SetPlannerFlag(NAV_FOUNDGOAL, true);
-            ++m_GoodPathQueries;
-            m_OpenCount = open;
-            m_ClosedCount = closed;
-            SetPlannerFlag(WAYPOINT_ISDONE, true);
+            FinishFound(open, closed);
             return;
         }
         const float currentCost = current->m_FinalCost;

@@ -157,48 +157,74 @@ TEST_F(NavTest, RouteCostsAgreeWithBoostDijkstra)
     }
 }
 
-// The search as its rules read, for a query without a bot and without a team:
-// an array heap on the cost (a child moves up only when strictly cheaper, the
-// hole goes down into the cheaper child, the left one on ties) and a cheaper
-// route found by scanning the open list. Returns the route's UIDs, goal first.
 namespace
 {
+// The heap of the search's rules: a child moves up only when strictly cheaper,
+// the hole goes down into the cheaper child (the left one on ties) and the last
+// entry fills it; a cheaper route found by scanning the open list.
+struct RuleHeap
+{
+    std::map<const Waypoint*, float>& cost;
+    std::vector<const Waypoint*> entries;
+
+    void Up(size_t slot)
+    {
+        while (slot > 0 && cost[entries[slot]] < cost[entries[(slot - 1) / 2]])
+        {
+            std::swap(entries[slot], entries[(slot - 1) / 2]);
+            slot = (slot - 1) / 2;
+        }
+    }
+    void Push(const Waypoint* wp)
+    {
+        entries.push_back(wp);
+        Up(entries.size() - 1);
+    }
+    void Cheaper(const Waypoint* wp)
+    {
+        const auto it = std::find(entries.begin(), entries.end(), wp);
+        if (it != entries.end())
+            Up(static_cast<size_t>(it - entries.begin()));
+        else
+            Push(wp);
+    }
+    const Waypoint* Pop()
+    {
+        const Waypoint* top = entries[0];
+        size_t hole = 0;
+        while (2 * hole + 1 < entries.size())
+        {
+            size_t child = 2 * hole + 1;
+            if (child + 1 < entries.size() && cost[entries[child + 1]] < cost[entries[child]])
+                ++child;
+            entries[hole] = entries[child];
+            hole = child;
+        }
+        if (hole + 1 != entries.size())
+        {
+            entries[hole] = entries.back();
+            entries.pop_back();
+            Up(hole);
+        }
+        else
+            entries.pop_back();
+        return top;
+    }
+};
+
+// The search as its rules read, for a query without a bot and without a team,
+// on the rules' heap. Returns the route's UIDs, goal first.
 std::vector<uint32_t> ReferenceRoute(const Waypoint* start, const Waypoint* goal)
 {
     std::map<const Waypoint*, float> cost;
     std::map<const Waypoint*, const Waypoint*> parent;
-    std::vector<const Waypoint*> heap;
-    const auto up = [&](size_t slot)
-    {
-        while (slot > 0 && cost[heap[slot]] < cost[heap[(slot - 1) / 2]])
-        {
-            std::swap(heap[slot], heap[(slot - 1) / 2]);
-            slot = (slot - 1) / 2;
-        }
-    };
+    RuleHeap heap{cost, {}};
     cost[start] = 0.f;
     parent[start] = nullptr;
-    heap.push_back(start);
-    while (!heap.empty())
+    heap.Push(start);
+    while (!heap.entries.empty())
     {
-        const Waypoint* current = heap[0];
-        size_t hole = 0;
-        while (2 * hole + 1 < heap.size())
-        {
-            size_t child = 2 * hole + 1;
-            if (child + 1 < heap.size() && cost[heap[child + 1]] < cost[heap[child]])
-                ++child;
-            heap[hole] = heap[child];
-            hole = child;
-        }
-        if (hole + 1 != heap.size())
-        {
-            heap[hole] = heap.back();
-            heap.pop_back();
-            up(hole);
-        }
-        else
-            heap.pop_back();
+        const Waypoint* current = heap.Pop();
         if (current == goal)
         {
             std::vector<uint32_t> route;
@@ -227,18 +253,13 @@ std::vector<uint32_t> ReferenceRoute(const Waypoint* start, const Waypoint* goal
             {
                 cost[next] = c;
                 parent[next] = current;
-                heap.push_back(next);
-                up(heap.size() - 1);
+                heap.Push(next);
             }
             else if (c < cost[next])
             {
                 cost[next] = c;
                 parent[next] = current;
-                const auto it = std::find(heap.begin(), heap.end(), next);
-                if (it != heap.end())
-                    up(static_cast<size_t>(it - heap.begin()));
-                else
-                    heap.push_back(next), up(heap.size() - 1);
+                heap.Cheaper(next);
             }
         }
     }
@@ -649,38 +670,13 @@ ModelAnswer ModelSearch(const Waypoint* start, const std::map<const Waypoint*, i
     ModelAnswer answer;
     std::map<const Waypoint*, float> cost;
     std::map<const Waypoint*, const Waypoint*> parent;
-    std::vector<const Waypoint*> heap;
-    const auto up = [&](size_t slot)
-    {
-        while (slot > 0 && cost[heap[slot]] < cost[heap[(slot - 1) / 2]])
-        {
-            std::swap(heap[slot], heap[(slot - 1) / 2]);
-            slot = (slot - 1) / 2;
-        }
-    };
+    RuleHeap heap{cost, {}};
     cost[start] = 0.f;
     parent[start] = nullptr;
-    heap.push_back(start);
-    while (!heap.empty())
+    heap.Push(start);
+    while (!heap.entries.empty())
     {
-        const Waypoint* current = heap[0];
-        size_t hole = 0;
-        while (2 * hole + 1 < heap.size())
-        {
-            size_t child = 2 * hole + 1;
-            if (child + 1 < heap.size() && cost[heap[child + 1]] < cost[heap[child]])
-                ++child;
-            heap[hole] = heap[child];
-            hole = child;
-        }
-        if (hole + 1 != heap.size())
-        {
-            heap[hole] = heap.back();
-            heap.pop_back();
-            up(hole);
-        }
-        else
-            heap.pop_back();
+        const Waypoint* current = heap.Pop();
         ++answer.closed;
         const auto goal = goals.find(current);
         if (goal != goals.end())
@@ -717,18 +713,13 @@ ModelAnswer ModelSearch(const Waypoint* start, const std::map<const Waypoint*, i
             {
                 cost[next] = c;
                 parent[next] = current;
-                heap.push_back(next);
-                up(heap.size() - 1);
+                heap.Push(next);
             }
             else if (c < cost[next])
             {
                 cost[next] = c;
                 parent[next] = current;
-                const auto it = std::find(heap.begin(), heap.end(), next);
-                if (it != heap.end())
-                    up(static_cast<size_t>(it - heap.begin()));
-                else
-                    heap.push_back(next), up(heap.size() - 1);
+                heap.Cheaper(next);
             }
         }
     }
