@@ -232,10 +232,10 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
             {
                 // the box where the entity is now, grown by the moving box
                 float reachMin[3], reachMax[3];
-                for (int i = 0; i < 3; i++)
+                for (int axis = 0; axis < 3; axis++)
                 {
-                    reachMin[i] = e.origin[i] + e.mins[i] - maxs[i];
-                    reachMax[i] = e.origin[i] + e.maxs[i] - mins[i];
+                    reachMin[axis] = e.origin[axis] + e.mins[axis] - maxs[axis];
+                    reachMax[axis] = e.origin[axis] + e.maxs[axis] - mins[axis];
                 }
                 if (segmentSurelyMisses(start, end, reachMin, reachMax))
                     continue;
