@@ -210,6 +210,55 @@ static void LadderAssist(gentity_t* bot, const ClientInput& input, usercmd_t* cm
     }
 }
 
+// The view angles of the facing a bot last asked for and the move axes of its last yaw: a
+// bot keeps its facing over many frames and both depend on their input alone (compared bit
+// for bit).
+typedef struct
+{
+    vec3_t facing, view;
+    float yaw;
+    vec3_t forward, right;
+    kboolean viewValid, axesValid;
+} botCommandAngles_t;
+
+static botCommandAngles_t s_BotCommandAngles[MAX_CLIENTS];
+
+static void BotFacingToView(int number, const vec3_t facing, vec3_t view)
+{
+    if (number < 0 || number >= MAX_CLIENTS)
+    {
+        vectoangles(facing, view);
+        return;
+    }
+    botCommandAngles_t& memo = s_BotCommandAngles[number];
+    if (!memo.viewValid || memcmp(memo.facing, facing, sizeof(vec3_t)) != 0)
+    {
+        VectorCopy(facing, memo.facing);
+        vectoangles(facing, memo.view);
+        memo.viewValid = ktrue;
+    }
+    VectorCopy(memo.view, view);
+}
+
+static void BotYawAxes(int number, float yaw, vec3_t forward, vec3_t right)
+{
+    const vec3_t angles = {0, yaw, 0};
+    if (number < 0 || number >= MAX_CLIENTS)
+    {
+        AngleVectors(angles, forward, right, nullptr);
+        return;
+    }
+    botCommandAngles_t& memo = s_BotCommandAngles[number];
+    if (!memo.axesValid || memcmp(&memo.yaw, &yaw, sizeof(yaw)) != 0)
+    {
+        memo.yaw = yaw;
+        AngleVectors(angles, memo.forward, memo.right, nullptr);
+        memo.axesValid = ktrue;
+    }
+    VectorCopy(memo.forward, forward);
+    VectorCopy(memo.right, right);
+}
+
 void NDInterface_BuildUserCommand(gentity_t* bot, const ClientInput& input, usercmd_t* cmd)
 {
     gclient_t* client = bot->client;
@@ -262,12 +311,12 @@ void NDInterface_BuildUserCommand(gentity_t* bot, const ClientInput& input, user
 
     vec3_t facing, view;
     VectorCopy(input.m_Facing, facing);
-    vectoangles(facing, view);
+    BotFacingToView(number, facing, view);
     SetClientViewAngle(bot, view);
 
     float m = (cmd->buttons & 16) ? 64.0f : 127.0f;
-    vec3_t yaw = {0, view[YAW], 0}, forward, right;
-    AngleVectors(yaw, forward, right, nullptr);
+    vec3_t forward, right;
+    BotYawAxes(number, view[YAW], forward, right);
     cmd->forwardmove = MoveByte(DotProduct(forward, input.m_MoveDir) * m);
     cmd->rightmove = MoveByte(DotProduct(right, input.m_MoveDir) * m);
     signed char full = (signed char)m;

@@ -230,7 +230,8 @@ static kboolean LocalSpectator(const gentity_t* e)
 
 // The direction vectors of the angles an entity was last asked about: the bots ask about
 // the same entity many times a frame, and the vectors depend on the angles alone (compared
-// bit for bit).
+// bit for bit). A player is asked about both its view angles (orientation) and its entity
+// angles (bounds) every frame: each kind keeps its own memo so neither evicts the other.
 typedef struct
 {
     vec3_t angles;
@@ -239,17 +240,17 @@ typedef struct
 } botAngleVectors_t;
 
 static botAngleVectors_t s_BotAngleVectors[MAX_GENTITIES];
+static botAngleVectors_t s_BotViewAngleVectors[MAX_CLIENTS];
 
-static void Bot_AngleVectorsOf(const gentity_t* e, const vec3_t angles, vec3_t forward,
-                               vec3_t right, vec3_t up)
+static void Bot_AngleVectorsMemo(botAngleVectors_t* memos, int count, int index,
+                                 const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up)
 {
-    const int index = (int)(e - g_entities);
-    if (index < 0 || index >= MAX_GENTITIES)
+    if (index < 0 || index >= count)
     {
         AngleVectors(angles, forward, right, up);
         return;
     }
-    botAngleVectors_t& memo = s_BotAngleVectors[index];
+    botAngleVectors_t& memo = memos[index];
     if (!memo.valid || memcmp(memo.angles, angles, sizeof(vec3_t)) != 0)
     {
         memcpy(memo.angles, angles, sizeof(vec3_t));
@@ -262,6 +263,19 @@ static void Bot_AngleVectorsOf(const gentity_t* e, const vec3_t angles, vec3_t f
         VectorCopy(memo.right, right);
     if (up)
         VectorCopy(memo.up, up);
+}
+
+static void Bot_AngleVectorsOf(const gentity_t* e, const vec3_t angles, vec3_t forward,
+                               vec3_t right, vec3_t up)
+{
+    Bot_AngleVectorsMemo(s_BotAngleVectors, MAX_GENTITIES, (int)(e - g_entities), angles, forward,
+                         right, up);
+}
+
+static void Bot_ViewAngleVectorsOf(const gentity_t* e, vec3_t forward, vec3_t right, vec3_t up)
+{
+    Bot_AngleVectorsMemo(s_BotViewAngleVectors, MAX_CLIENTS, (int)(e - g_entities),
+                         e->client->ps.viewangles, forward, right, up);
 }
 
 // as AnglesToAxis of the entity's current angles
@@ -316,8 +330,10 @@ obResult ND_GetEntityOrientation(const GameEntity ent, float* fwd, float* right,
     gentity_t* e = EntityFromHandle(ent);
     if (!e)
         return InvalidEntity;
-    Bot_AngleVectorsOf(e, e->client ? e->client->ps.viewangles : e->r.currentAngles, fwd, right,
-                       up);
+    if (e->client)
+        Bot_ViewAngleVectorsOf(e, fwd, right, up);
+    else
+        Bot_AngleVectorsOf(e, e->r.currentAngles, fwd, right, up);
     return Success;
 }
 

@@ -182,6 +182,7 @@ TEST_F(EngineQueries, OrientationAndCentreFollowTheAnglesOfTheMoment)
         VectorCopy(a, crane->r.currentAngles);
         VectorSet(gate->r.currentAngles, a[1], a[0], 0);
         VectorSet(enemy->client->ps.viewangles, a[0], a[1] + 1, a[2]);
+        VectorSet(enemy->r.currentAngles, 0, a[1] + 2, 0);
         for (gentity_t* e : {crane, gate, enemy})
         {
             SCOPED_TRACE(testing::Message() << ENTINDEX(e) << ": " << a[0] << " " << a[1]);
@@ -193,7 +194,21 @@ TEST_F(EngineQueries, OrientationAndCentreFollowTheAnglesOfTheMoment)
             EXPECT_EQ(memcmp(right, wantRight, sizeof(vec3_t)), 0);
             EXPECT_EQ(memcmp(up, wantUp, sizeof(vec3_t)), 0);
             if (e->client)
+            {
+                // a player's box turns with its entity angles, its orientation with its view:
+                // asked in turn, each answer stays that of its own angles
+                vec3_t centre, axis[3], axis0, axis1, axis2, extents;
+                AnglesToAxis(e->r.currentAngles, axis);
+                ASSERT_EQ(
+                    ND_GetEntityWorldOBB(HandleFromEntity(e), centre, axis0, axis1, axis2, extents),
+                    Success);
+                EXPECT_EQ(memcmp(axis0, axis[0], sizeof(vec3_t)), 0);
+                EXPECT_EQ(memcmp(axis1, axis[1], sizeof(vec3_t)), 0);
+                ASSERT_EQ(ND_GetEntityOrientation(HandleFromEntity(e), fwd, right, up), Success);
+                EXPECT_EQ(memcmp(fwd, wantFwd, sizeof(vec3_t)), 0);
+                EXPECT_EQ(memcmp(up, wantUp, sizeof(vec3_t)), 0);
                 continue;
+            }
             vec3_t centre, axis[3], want, size;
             ASSERT_EQ(ND_GetEntityPosition(HandleFromEntity(e), centre), Success);
             AnglesToAxis(e->r.currentAngles, axis);
