@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -160,8 +161,40 @@ PivotOffsets PoseOffsets(const DamagePose& pose, float s, bool debugPrint)
     return o;
 }
 
-void PoseAxes(const vec3_t viewangles, float factor, vec3_t fwd, vec3_t rgt, vec3_t upAxis,
-              vec3_t flatForward, vec3_t flatRight)
+// The axes of the pose angles a player's boxes were last built from: every bullet of a
+// frame that passes a player builds its boxes again, and the axes depend on the angles
+// alone (compared bit for bit).
+struct PoseAxesMemo
+{
+    vec3_t angles;
+    vec3_t fwd, rgt, up;
+    bool valid;
+};
+
+PoseAxesMemo s_PoseAxesMemo[MAX_CLIENTS];
+
+void PoseAngleVectors(int slot, const vec3_t angles, vec3_t fwd, vec3_t rgt, vec3_t upAxis)
+{
+    if (slot < 0 || slot >= MAX_CLIENTS)
+    {
+        AngleVectors(angles, fwd, rgt, upAxis);
+        return;
+    }
+    PoseAxesMemo& memo = s_PoseAxesMemo[slot];
+    if (!memo.valid || memcmp(memo.angles, angles, sizeof(vec3_t)) != 0)
+    {
+        VectorCopy(angles, memo.angles);
+        AngleVectors(angles, memo.fwd, memo.rgt, memo.up);
+        memo.valid = true;
+    }
+    VectorCopy(memo.fwd, fwd);
+    VectorCopy(memo.rgt, rgt);
+    VectorCopy(memo.up, upAxis);
+}
+
+// slot: the player's number for the memo of its axes, -1 for none
+void PoseAxes(int slot, const vec3_t viewangles, float factor, vec3_t fwd, vec3_t rgt,
+              vec3_t upAxis, vec3_t flatForward, vec3_t flatRight)
 {
     vec3_t angles;
     VectorCopy(viewangles, angles);
@@ -169,7 +202,7 @@ void PoseAxes(const vec3_t viewangles, float factor, vec3_t fwd, vec3_t rgt, vec
     if (pitch > 180)
         pitch -= 360;
     angles[PITCH] = pitch * factor;
-    AngleVectors(angles, fwd, rgt, upAxis);
+    PoseAngleVectors(slot, angles, fwd, rgt, upAxis);
     VectorCopy(fwd, flatForward);
     flatForward[2] = 0;
     VectorNormalizeFast(flatForward);
@@ -255,7 +288,8 @@ void G_VKRDamageVolumes(gentity_t* targ, vkrDamageVolume_t volumes[3], kboolean 
     const float s = pose.enlarged ? 1.25f : 1.0f;
     const PivotOffsets o = PoseOffsets(pose, s, debugPrint ? true : false);
     vec3_t fwd, rgt, upAxis, flatF, flatR;
-    PoseAxes(pose.angles, pose.prone ? 0.375f : 0.75f, fwd, rgt, upAxis, flatF, flatR);
+    PoseAxes((int)(targ - g_entities), pose.angles, pose.prone ? 0.375f : 0.75f, fwd, rgt, upAxis,
+             flatF, flatR);
 
     vec3_t P;
     VectorCopy(pose.origin, P);
@@ -563,7 +597,7 @@ gentity_t* G_BuildHead(gentity_t* ent)
         else if (client->ps.pm_flags & 1)
             height = client->ps.crouchViewHeight - 12;
         vec3_t fwd, rgt, upAxis, flatF, flatR, origin;
-        PoseAxes(client->ps.viewangles, 0.75f, fwd, rgt, upAxis, flatF, flatR);
+        PoseAxes(-1, client->ps.viewangles, 0.75f, fwd, rgt, upAxis, flatF, flatR);
         VectorCopy(ent->r.currentOrigin, origin);
         VectorMA(origin, prone ? 24 : 5, fwd, origin);
         VectorMA(origin, 18, upAxis, origin);
