@@ -81,6 +81,12 @@ void G_SetClientSound(gentity_t* ent);
 // g_endframe.cpp
 void SpectatorClientEndFrame(gentity_t* ent);
 kboolean StuckInClient(gentity_t* self);
+// Whether the boxes origin + mins .. origin + maxs overlap or touch on all three axes, the
+// sums compared in extended precision; G_BoxesTouch gives the same answer faster.
+kboolean G_BoxesTouchExtended(const float* originA, const float* minsA, const float* maxsA,
+                              const float* originB, const float* minsB, const float* maxsB);
+kboolean G_BoxesTouch(const float* originA, const float* minsA, const float* maxsA,
+                      const float* originB, const float* minsB, const float* maxsB);
 void G_VKRStoreFramePosition(gentity_t* ent);
 void KorvReviveBbox(gentity_t* self);
 void KorvRevivePushEnt(gentity_t* self, gentity_t* other);

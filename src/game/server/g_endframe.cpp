@@ -1,5 +1,6 @@
 // End of a client's frame: state for the snapshot, carrier rules, spectators
 // and the reinforcement waves that bring dead players back.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +205,58 @@ void SpectatorClientEndFrame(gentity_t* ent)
                                            ((G_blockoutTeam(ent, TEAM_ALLIES) ? 1 : 0) << 1);
 }
 
+kboolean G_BoxesTouchExtended(const float* originA, const float* minsA, const float* maxsA,
+                              const float* originB, const float* minsB, const float* maxsB)
+{
+    for (int k = 0; k < 3; k++)
+    {
+        kext_t aMin = (kext_t)originA[k] + (kext_t)minsA[k];
+        kext_t aMax = (kext_t)originA[k] + (kext_t)maxsA[k];
+        kext_t bMin = (kext_t)originB[k] + (kext_t)minsB[k];
+        kext_t bMax = (kext_t)originB[k] + (kext_t)maxsB[k];
+        if (aMin > bMax || aMax < bMin)
+            return kfalse;
+    }
+    return ktrue;
+}
+
+// The sum of two floats in double when it is exact (the rounding error of the sum is zero),
+// so it equals the sum in any wider type.
+static bool ExactFloatSum(float a, float b, double* sum)
+{
+    const double x = a, y = b;
+    const double s = x + y;
+    const double yPart = s - x;
+    const double error = (x - (s - yPart)) + (y - yPart);
+    *sum = s;
+    return std::isfinite(s) && error == 0;
+}
+
+static bool ExactBox(const float* origin, const float* mins, const float* maxs, double* lo,
+                     double* hi)
+{
+    for (int k = 0; k < 3; k++)
+        if (!ExactFloatSum(origin[k], mins[k], &lo[k]) ||
+            !ExactFloatSum(origin[k], maxs[k], &hi[k]))
+            return false;
+    return true;
+}
+
+// As G_BoxesTouchExtended: the comparisons of exact sums are the same in double; a sum that
+// double cannot hold exactly goes the extended way.
+kboolean G_BoxesTouch(const float* originA, const float* minsA, const float* maxsA,
+                      const float* originB, const float* minsB, const float* maxsB)
+{
+    double aMin[3], aMax[3], bMin[3], bMax[3];
+    if (!ExactBox(originA, minsA, maxsA, aMin, aMax) ||
+        !ExactBox(originB, minsB, maxsB, bMin, bMax))
+        return G_BoxesTouchExtended(originA, minsA, maxsA, originB, minsB, maxsB);
+    for (int k = 0; k < 3; k++)
+        if (aMin[k] > bMax[k] || aMax[k] < bMin[k])
+            return kfalse;
+    return ktrue;
+}
+
 kboolean StuckInClient(gentity_t* self)
 {
     for (int i = 0; i < level.maxclients && i < MAX_CLIENTS; i++)
@@ -213,17 +266,8 @@ kboolean StuckInClient(gentity_t* self)
             continue;
         if (hit->client->pers.connected != CON_CONNECTED)
             continue;
-        kboolean overlaps = ktrue;
-        for (int k = 0; k < 3 && overlaps; k++)
-        {
-            kext_t hitMin = (kext_t)hit->r.currentOrigin[k] + (kext_t)hit->r.mins[k];
-            kext_t hitMax = (kext_t)hit->r.currentOrigin[k] + (kext_t)hit->r.maxs[k];
-            kext_t selfMin = (kext_t)self->r.currentOrigin[k] + (kext_t)self->r.mins[k];
-            kext_t selfMax = (kext_t)self->r.currentOrigin[k] + (kext_t)self->r.maxs[k];
-            if (hitMin > selfMax || hitMax < selfMin)
-                overlaps = kfalse;
-        }
-        if (overlaps)
+        if (G_BoxesTouch(hit->r.currentOrigin, hit->r.mins, hit->r.maxs, self->r.currentOrigin,
+                         self->r.mins, self->r.maxs))
             return ktrue;
     }
     return kfalse;

@@ -1,7 +1,11 @@
 // Parts of the level frame: entity flags, tag following, pauses, objectives,
 // spawn phases, and the start-up paths that compose commands or read keys.
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <random>
 
+#include "g_clients.h"
 #include "server_fixture.h"
 
 namespace
@@ -165,6 +169,87 @@ TEST_F(FrameTest, AllowteamsNamesTeamsInAnyCase)
         level.spawning = kfalse;
         EXPECT_EQ(e.allowteams, c.second) << c.first;
     }
+}
+
+// A float whose bits are drawn at random: any exponent, denormals, infinities and NaNs.
+float AnyFloat(std::mt19937& rng)
+{
+    const uint32_t bits = rng();
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+// A coordinate as the game has them: a few thousand units, a box edge of tens of units,
+// and now and then an extreme value.
+float GameFloat(std::mt19937& rng, float range)
+{
+    std::uniform_real_distribution<float> any(-range, range);
+    switch (rng() % 16)
+    {
+    case 0:
+        return AnyFloat(rng);
+    case 1:
+        return std::ldexp(any(rng), (int)(rng() % 200) - 100);
+    case 2:
+        return std::round(any(rng));
+    default:
+        return any(rng);
+    }
+}
+
+TEST(BoxesTouch, AnswersAsTheExtendedComparisonForRandomBoxes)
+{
+    std::mt19937 rng(20261215);
+    for (int i = 0; i < 200000; i++)
+    {
+        float box[6][3];
+        const float ranges[6] = {4096, 64, 64, 4096, 64, 64};
+        for (int b = 0; b < 6; b++)
+            for (int k = 0; k < 3; k++)
+                box[b][k] = GameFloat(rng, ranges[b]);
+        // half the cases put the second box on or next to the first
+        if (i % 2)
+            for (int k = 0; k < 3; k++)
+                box[3][k] = box[0][k] + (float)((int)(rng() % 97) - 48);
+        ASSERT_EQ(G_BoxesTouch(box[0], box[1], box[2], box[3], box[4], box[5]),
+                  G_BoxesTouchExtended(box[0], box[1], box[2], box[3], box[4], box[5]))
+            << "case " << i;
+    }
+}
+
+TEST(BoxesTouch, EdgesTouchingAndSumsDoubleCannotHold)
+{
+    const float inf = INFINITY, nan = NAN;
+    const float zero[3] = {0, 0, 0};
+    const float mins[3] = {-16, -16, -24}, maxs[3] = {16, 16, 48};
+    struct Case
+    {
+        float originA[3], originB[3];
+        bool touch; // worked out by hand
+    } cases[] = {
+        {{0, 0, 0}, {32, 0, 0}, true},          // faces touch
+        {{0, 0, 0}, {32.000004f, 0, 0}, false}, // one step apart
+        {{0, 0, 0}, {0, 0, 72}, true},          // head on feet
+        {{0, 0, 0}, {0, 0, 72.00001f}, false},  // just above
+        {{1e30f, 0, 0}, {1e30f, 0, 0}, true},   // same place, sums rounded away
+        {{1e30f, 0, 0}, {-1e30f, 0, 0}, false}, // far apart
+        {{1e-40f, 0, 0}, {32, 0, 0}, true},     // a denormal origin
+        {{nan, 0, 0}, {0, 0, 0}, true},         // NaN compares false: no gap found
+        {{inf, 0, 0}, {inf, 0, 0}, true},       // inf + 16 and inf - 16 are inf
+        {{inf, 0, 0}, {0, 0, 0}, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(G_BoxesTouchExtended(c.originA, mins, maxs, c.originB, mins, maxs) != 0, c.touch)
+            << c.originA[0] << " " << c.originB[0];
+        EXPECT_EQ(G_BoxesTouch(c.originA, mins, maxs, c.originB, mins, maxs),
+                  G_BoxesTouchExtended(c.originA, mins, maxs, c.originB, mins, maxs))
+            << c.originA[0] << " " << c.originB[0];
+    }
+    // a point box on a face
+    const float onFace[3] = {16, 0, 0};
+    EXPECT_TRUE(G_BoxesTouch(zero, mins, maxs, onFace, zero, zero));
 }
 
 } // namespace
