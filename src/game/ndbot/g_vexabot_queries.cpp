@@ -230,8 +230,8 @@ static kboolean LocalSpectator(const gentity_t* e)
 
 // The direction vectors of the angles an entity was last asked about: the bots ask about
 // the same entity many times a frame, and the vectors depend on the angles alone (compared
-// bit for bit). A player is asked about both its view angles (orientation) and its entity
-// angles (bounds) every frame: each kind keeps its own memo so neither evicts the other.
+// bit for bit). A player's view angles (orientation) have a memo of their own, so asking
+// about its entity angles (bounds) evicts neither.
 typedef struct
 {
     vec3_t angles;
@@ -240,7 +240,6 @@ typedef struct
 } botAngleVectors_t;
 
 static botAngleVectors_t s_BotAngleVectors[MAX_GENTITIES];
-static botAngleVectors_t s_BotViewAngleVectors[MAX_CLIENTS];
 
 static void Bot_AngleVectorsMemo(botAngleVectors_t* memos, int count, int index,
                                  const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up)
@@ -270,12 +269,6 @@ static void Bot_AngleVectorsOf(const gentity_t* e, const vec3_t angles, vec3_t f
 {
     Bot_AngleVectorsMemo(s_BotAngleVectors, MAX_GENTITIES, (int)(e - g_entities), angles, forward,
                          right, up);
-}
-
-static void Bot_ViewAngleVectorsOf(const gentity_t* e, vec3_t forward, vec3_t right, vec3_t up)
-{
-    Bot_AngleVectorsMemo(s_BotViewAngleVectors, MAX_CLIENTS, (int)(e - g_entities),
-                         e->client->ps.viewangles, forward, right, up);
 }
 
 // as AnglesToAxis of the entity's current angles
@@ -331,7 +324,7 @@ obResult ND_GetEntityOrientation(const GameEntity ent, float* fwd, float* right,
     if (!e)
         return InvalidEntity;
     if (e->client)
-        Bot_ViewAngleVectorsOf(e, fwd, right, up);
+        G_ClientViewVectors(e, fwd, right, up);
     else
         Bot_AngleVectorsOf(e, e->r.currentAngles, fwd, right, up);
     return Success;

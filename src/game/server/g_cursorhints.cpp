@@ -48,7 +48,7 @@ static void G_HintEye(gentity_t* ent, vec3_t eye, vec3_t forward)
 {
     playerState_t* ps = &ent->client->ps;
     vec3_t right;
-    AngleVectors(ps->viewangles, forward, right, nullptr);
+    G_ClientViewVectors(ent, forward, right, nullptr);
     VectorCopy(ps->origin, eye);
     eye[2] += ps->viewheight;
     if (ps->leanf != 0)

@@ -975,6 +975,7 @@ gentity_t* G_PopupMessage(popupMessageType_t type);
 void G_SetOrigin(gentity_t* ent, const vec3_t origin);
 void G_SetAngle(gentity_t* ent, const vec3_t angle);
 void G_SetMovedir(vec3_t angles, vec3_t movedir);
+void G_ClientViewVectors(const gentity_t* ent, vec3_t forward, vec3_t right, vec3_t up);
 kboolean infront(gentity_t* self, gentity_t* other);
 gentity_t* G_Find(gentity_t* from, int fieldofs, const char* match);
 gentity_t* G_FindByTargetname(gentity_t* from, const char* match);

@@ -226,6 +226,43 @@ void G_SetMovedir(vec3_t angles, vec3_t movedir)
     VectorClear(angles);
 }
 
+// The direction vectors of the view angles a player was last asked about: the cursor hints,
+// the bots' queries and their senses ask about the same view angles several times over a
+// frame or two, and the vectors depend on the angles alone (compared bit for bit).
+typedef struct
+{
+    vec3_t angles;
+    vec3_t forward, right, up;
+    kboolean valid;
+} viewVectorsMemo_t;
+
+static viewVectorsMemo_t s_ViewVectors[MAX_CLIENTS];
+
+// AngleVectors of the player's view angles
+void G_ClientViewVectors(const gentity_t* ent, vec3_t forward, vec3_t right, vec3_t up)
+{
+    const float* angles = ent->client->ps.viewangles;
+    const int slot = (int)(ent - g_entities);
+    if (slot < 0 || slot >= MAX_CLIENTS)
+    {
+        AngleVectors(angles, forward, right, up);
+        return;
+    }
+    viewVectorsMemo_t* memo = &s_ViewVectors[slot];
+    if (!memo->valid || memcmp(memo->angles, angles, sizeof(vec3_t)) != 0)
+    {
+        VectorCopy(angles, memo->angles);
+        AngleVectors(angles, memo->forward, memo->right, memo->up);
+        memo->valid = ktrue;
+    }
+    if (forward)
+        VectorCopy(memo->forward, forward);
+    if (right)
+        VectorCopy(memo->right, right);
+    if (up)
+        VectorCopy(memo->up, up);
+}
+
 kboolean infront(gentity_t* self, gentity_t* other)
 {
     vec3_t forward, toOther;
