@@ -224,6 +224,22 @@ static kboolean G_IsProjectileType(int eType)
     }
 }
 
+float G_InstantVelocityAxisExtended(float current, float old, int msec)
+{
+    kext_t moved = (kext_t)current - (kext_t)old;
+    return (float)(moved * (kext_t)1000 / (kext_t)msec);
+}
+
+// An axis that did not move (the same bits, finite) gives +0 the extended way too: x - x is
+// +0 for every finite x, and +0 times 1000 over a positive msec stays +0. Most entities
+// stand still.
+float G_InstantVelocityAxis(float current, float old, int msec)
+{
+    if (memcmp(&current, &old, sizeof(float)) == 0 && std::isfinite(current) && msec > 0)
+        return 0.0f;
+    return G_InstantVelocityAxisExtended(current, old, msec);
+}
+
 // The velocity an entity moved with this frame. Two frames at one level time
 // measure nothing: the last measured velocity stays.
 static void G_MeasureInstantVelocity(gentity_t* ent, int msec)
@@ -231,10 +247,8 @@ static void G_MeasureInstantVelocity(gentity_t* ent, int msec)
     if (msec <= 0)
         return;
     for (int i = 0; i < 3; i++)
-    {
-        kext_t moved = (kext_t)ent->r.currentOrigin[i] - (kext_t)ent->oldOrigin[i];
-        ent->instantVelocity[i] = (float)(moved * (kext_t)1000 / (kext_t)msec);
-    }
+        ent->instantVelocity[i] =
+            G_InstantVelocityAxis(ent->r.currentOrigin[i], ent->oldOrigin[i], msec);
 }
 
 static void G_RunTagChild(gentity_t* ent, int msec)

@@ -1075,6 +1075,10 @@ void G_ShutdownGame(int restart);
 int G_SnapshotCallback(int entityNum, int clientNum);
 void G_RunFrame(int levelTime);
 void G_RunEntity(gentity_t* ent, int msec);
+// One axis of the velocity measured over a frame: (current - old) * 1000 / msec in extended
+// precision, stored as float; the first gives the same answer faster for a still axis.
+float G_InstantVelocityAxis(float current, float old, int msec);
+float G_InstantVelocityAxisExtended(float current, float old, int msec);
 void G_RunThink(gentity_t* ent);
 // a time plus an offset, wrapping like the host's 32-bit clock does
 int G_WrapTime(int time, int offset);

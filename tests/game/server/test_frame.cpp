@@ -252,4 +252,38 @@ TEST(BoxesTouch, EdgesTouchingAndSumsDoubleCannotHold)
     EXPECT_TRUE(G_BoxesTouch(zero, mins, maxs, onFace, zero, zero));
 }
 
+TEST(InstantVelocity, StillAxisAnswersAsTheExtendedWay)
+{
+    std::mt19937 rng(1215);
+    const float fixed[] = {0.0f,     -0.0f,    1.0f,      -1.0f, 1e-45f,  -1e-45f,  3.4e38f,
+                           -3.4e38f, INFINITY, -INFINITY, NAN,   4096.5f, -8191.75f};
+    const int msecs[] = {1, 7, 8, 50, 1000, 2147483647};
+    for (float a : fixed)
+        for (float b : fixed)
+            for (int msec : msecs)
+            {
+                const float fast = G_InstantVelocityAxis(a, b, msec);
+                const float general = G_InstantVelocityAxisExtended(a, b, msec);
+                EXPECT_EQ(std::memcmp(&fast, &general, sizeof(float)), 0) << a << " " << b;
+            }
+    for (int i = 0; i < 100000; i++)
+    {
+        const float a = i % 3 ? GameFloat(rng, 8192) : AnyFloat(rng);
+        const float b = i % 2 ? a : GameFloat(rng, 8192);
+        const int msec = 1 + (int)(rng() % 1000);
+        const float fast = G_InstantVelocityAxis(a, b, msec);
+        const float general = G_InstantVelocityAxisExtended(a, b, msec);
+        if (std::isnan(general))
+            ASSERT_TRUE(std::isnan(fast)) << "case " << i;
+        else
+            ASSERT_EQ(std::memcmp(&fast, &general, sizeof(float)), 0) << "case " << i;
+    }
+    // worked by hand: still is +0, a negative zero against a positive one moves nothing but
+    // keeps its sign, 5 units in 50 ms is 100 units a second
+    const float still = G_InstantVelocityAxis(-0.0f, -0.0f, 50);
+    EXPECT_FALSE(std::signbit(still));
+    EXPECT_TRUE(std::signbit(G_InstantVelocityAxis(-0.0f, 0.0f, 50)));
+    EXPECT_EQ(G_InstantVelocityAxis(105.0f, 100.0f, 50), 100.0f);
+}
+
 } // namespace
