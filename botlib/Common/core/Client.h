@@ -150,6 +150,8 @@ class Client : public EventReciever
     bool HasLineOfSightTo(const Vector3f& from, const Vector3f& to, GameEntity entity, int ignore,
                           int customTraceMask);
     bool InFieldOfView(const Vector3f& point);
+    // cos of half the field of view, kept while m_FieldOfView stays the same
+    float FieldOfViewCosine();
     const Vector3f& GetEyePosition();
     Vector3f ToLocalSpace(const Vector3f& worldPoint) const;
     Vector3f ToWorldSpace(const Vector3f& localPoint) const;
@@ -260,6 +262,9 @@ class Client : public EventReciever
     Wm5::Vector3f m_MoveVector = Wm5::Vector3f::ZERO;
     Wm5::Vector3f m_Velocity = Wm5::Vector3f::ZERO;
     Wm5::Vector3f m_FacingVector = Wm5::Vector3f(0.f, 1.f, 0.f);
+    float m_FovCosineOf = 0.f; // the field of view m_FovCosine belongs to (bit for bit)
+    float m_FovCosine = 0.f;
+    bool m_FovCosineKept = false;
     Wm5::Vector3f m_UpVector = Wm5::Vector3f(0.f, 0.f, 1.f);
     Wm5::Vector3f m_RightVector = Wm5::Vector3f(1.f, 0.f, 0.f);
     Wm5::Box3f m_WorldBounds;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -409,7 +410,19 @@ bool Client::InFieldOfView(const Vector3f& point)
     const float dx = toPoint.X(), dy = toPoint.Y();
     const float fx = m_FacingVector.X(), fy = m_FacingVector.Y();
     const float lengths = std::sqrt(dx * dx + dy * dy) * std::sqrt(fx * fx + fy * fy);
-    return fx * dx + fy * dy >= lengths * std::cos(m_FieldOfView * 0.5f * Wm5::Mathf::DEG_TO_RAD);
+    return fx * dx + fy * dy >= lengths * FieldOfViewCosine();
+}
+
+float Client::FieldOfViewCosine()
+{
+    // the field of view is a script property: compared each time, the cosine never lags it
+    if (!m_FovCosineKept || std::memcmp(&m_FovCosineOf, &m_FieldOfView, sizeof(float)) != 0)
+    {
+        m_FovCosineOf = m_FieldOfView;
+        m_FovCosine = std::cos(m_FieldOfView * 0.5f * Wm5::Mathf::DEG_TO_RAD);
+        m_FovCosineKept = true;
+    }
+    return m_FovCosine;
 }
 
 Vector3f Client::ToLocalSpace(const Vector3f& worldPoint) const

@@ -466,6 +466,31 @@ TEST_F(BotScript, LocalAndWorldSpaceAreInverses)
     EXPECT_FLOAT_EQ(Global("d").GetFloatSafe(), 5.f);
 }
 
+// the cone follows every change of the field of view, however often it is asked between
+TEST_F(BotScript, FieldOfViewConeFollowsTheScriptProperty)
+{
+    Client& bot = *bots[0];
+    const Vector3f eye = bot.GetEyePosition();
+    const Vector3f facing = bot.GetFacingVector();
+    // a point 30 degrees to the side of the facing, level with the eye
+    const float c = std::cos(30.f * Wm5::Mathf::DEG_TO_RAD);
+    const float s = std::sin(30.f * Wm5::Mathf::DEG_TO_RAD);
+    const Vector3f side(facing.X() * c - facing.Y() * s, facing.X() * s + facing.Y() * c, 0.f);
+    const Vector3f point = eye + side * 200.f;
+    const struct
+    {
+        const char* set;
+        bool seen;
+    } steps[] = {{"90", true},  {"40", false}, {"40", false}, {"90", true},
+                 {"59", false}, {"61", true},  {"0", false},  {"360", true}};
+    for (const auto& step : steps)
+    {
+        ASSERT_TRUE(Run((std::string("BotTable[1].FieldOfView = ") + step.set + ";").c_str()));
+        EXPECT_EQ(bot.InFieldOfView(point), step.seen) << step.set;
+        EXPECT_EQ(bot.InFieldOfView(point), step.seen) << step.set;
+    }
+}
+
 TEST_F(BotScript, ScriptsWithoutWeaponsGetTheEmptyAnswers)
 {
     ASSERT_TRUE(Run("b = BotTable[1]; t = {x = 1}; global got = b.GetCurrentAmmo(t, 2);"
