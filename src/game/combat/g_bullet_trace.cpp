@@ -307,6 +307,33 @@ static void G_BulletHitsExplosive(gentity_t* traceEnt, gentity_t* attacker,
              G_WeaponDefinition(attacker->s.weapon)->mod);
 }
 
+// The last few impact normals and their bytes: bullets strike the same few brush faces over
+// and over, and the byte depends on the normal alone (compared bit for bit).
+#define IMPACT_BYTE_MEMO 8
+
+typedef struct
+{
+    vec3_t normal;
+    int byte;
+    kboolean valid;
+} impactByteMemo_t;
+
+static impactByteMemo_t s_ImpactBytes[IMPACT_BYTE_MEMO];
+static int s_ImpactByteNext;
+
+int G_ImpactDirByte(const vec3_t normal)
+{
+    for (const impactByteMemo_t& memo : s_ImpactBytes)
+        if (memo.valid && memcmp(memo.normal, normal, sizeof(vec3_t)) == 0)
+            return memo.byte;
+    impactByteMemo_t& memo = s_ImpactBytes[s_ImpactByteNext];
+    s_ImpactByteNext = (s_ImpactByteNext + 1) % IMPACT_BYTE_MEMO;
+    VectorCopy(normal, memo.normal);
+    memo.byte = DirToByte(normal);
+    memo.valid = ktrue;
+    return memo.byte;
+}
+
 kboolean G_VKRBulletFireExtended(gentity_t* source, gentity_t* attacker, vec3_t start, vec3_t end,
                                  float spread, int damage, int penetration, int maxDistance,
                                  int totalDistance, int wallsRemaining, int bodiesRemaining,
@@ -403,7 +430,7 @@ kboolean G_VKRBulletFireExtended(gentity_t* source, gentity_t* attacker, vec3_t 
     {
         gentity_t* tent = G_TempEntity(tr.endpos, EV_BULLET_HIT_WALL);
         VectorCopy(start, tent->s.origin2);
-        tent->s.eventParm = DirToByte(tr.plane.normal);
+        tent->s.eventParm = G_ImpactDirByte(tr.plane.normal);
         tent->s.otherEntityNum2 = type;
         tent->s.otherEntityNum = attacker->s.number;
     }
@@ -436,7 +463,7 @@ kboolean G_VKRBulletFireExtended(gentity_t* source, gentity_t* attacker, vec3_t 
     if (!suppressWallEvents)
     {
         gentity_t* tent = G_TempEntity(exitTrace.endpos, EV_VKR_BULLET_PIERCED_WALL);
-        tent->s.eventParm = DirToByte(exitTrace.plane.normal);
+        tent->s.eventParm = G_ImpactDirByte(exitTrace.plane.normal);
         tent->s.otherEntityNum2 = BG_SurfaceFlag2Type(exitTrace.surfaceFlags);
         tent->s.otherEntityNum = attacker->s.number;
     }

@@ -162,6 +162,8 @@ kboolean G_VKRBulletFireExtended(gentity_t* source, gentity_t* attacker, vec3_t 
                                  vkrBulletTraceContext_t* context);
 void G_VKRTraceBullet(trace_t* result, gentity_t* source, const vec3_t start, const vec3_t end,
                       vkrBulletTraceContext_t* context);
+// DirToByte of a struck surface's normal, the last few remembered
+int G_ImpactDirByte(const vec3_t normal);
 void SnapVectorTowards(vec3_t v, const vec3_t to);
 void EmitterCheck(gentity_t* ent, gentity_t* attacker, trace_t* tr);
 // a debug rail to every client: a line (dmgFlags 0) or the box from `from` to `to` (1)

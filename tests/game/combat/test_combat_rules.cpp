@@ -3,7 +3,11 @@
 // deflection behind walls. End points are bit-exact on every ABI.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "g_combat.h"
 
@@ -337,6 +341,32 @@ TEST(EndPoints, DeflectionDependsOnlyOnSeedWallsAndLoss)
     EXPECT_LE(Distance(a, whole), 1270.0f + 0.01f);
     EXPECT_EQ(whole[1], 0.0f); // nothing lost, nothing scattered
     EXPECT_EQ(whole[2], 0.0f);
+}
+
+// the remembered bytes answer as DirToByte, over repeats, more normals than the memo holds,
+// random directions and the zeros, NaNs and infinities a trace should never give
+TEST(ImpactBytes, AnswerAsDirToByteWhateverCameBefore)
+{
+    std::mt19937 rng(771);
+    std::uniform_real_distribution<float> unit(-1.f, 1.f);
+    std::vector<std::array<float, 3>> normals = {
+        {0, 0, 1},       {0, 0, -1},  {1, 0, 0},        {-1, 0, 0},
+        {0, 1, 0},       {0, -1, 0},  {0, 0, 0},        {-0.0f, 0, 1},
+        {0.6f, 0, 0.8f}, {NAN, 0, 1}, {INFINITY, 0, 0}, {0.70710677f, 0.70710677f, 0}};
+    for (int i = 0; i < 200; i++)
+        normals.push_back({unit(rng), unit(rng), unit(rng)});
+    for (int i = 0; i < 20000; i++)
+    {
+        // mostly a recent one again, now and then any of them
+        const size_t pick = i % 5 ? rng() % 12 : rng() % normals.size();
+        const float* normal = normals[pick].data();
+        ASSERT_EQ(G_ImpactDirByte(normal), DirToByte(normal)) << "step " << i << " normal " << pick;
+    }
+    // worked by hand: straight up is the byte of (0, 0, 1) in the table of normals
+    const vec3_t up = {0, 0, 1};
+    vec3_t back;
+    ByteToDir(G_ImpactDirByte(up), back);
+    EXPECT_FLOAT_EQ(back[2], 1.f);
 }
 
 } // namespace
