@@ -133,6 +133,7 @@ int G_ScannerSnapshotCallback(int entityNum, int clientNum);
 
 // scores and statistics
 void G_SendScore(gentity_t* ent);
+void G_FormatScoreInts(char* row, int size, const int* values, int count);
 void Cmd_Score_f(gentity_t* ent);
 void Cmd_WeaponStat_f(gentity_t* ent);
 void Cmd_IntermissionWeaponStats_f(gentity_t* ent);

@@ -46,6 +46,42 @@ static kboolean G_WideScoreRows(void)
     return (gt == 2 || gt == 5 || gt == 6 || gt == 7) ? ktrue : kfalse;
 }
 
+#define SCORE_ROW_VALUES 16
+
+// " %i" for each value (the first SCORE_ROW_VALUES), as Com_sprintf writes it, without the
+// format machinery: a score packet formats a row for every player. A row that does not fit
+// goes through Com_sprintf, which cuts it and says so.
+void G_FormatScoreInts(char* row, int size, const int* values, int count)
+{
+    // a space, a sign and ten digits at most per value
+    char text[SCORE_ROW_VALUES * 12 + 1];
+    if (count > SCORE_ROW_VALUES)
+        count = SCORE_ROW_VALUES;
+    char* out = text;
+    for (int i = 0; i < count; i++)
+    {
+        *out++ = ' ';
+        unsigned magnitude = values[i] < 0 ? 0u - (unsigned)values[i] : (unsigned)values[i];
+        if (values[i] < 0)
+            *out++ = '-';
+        char digits[10];
+        int n = 0;
+        do
+        {
+            digits[n++] = (char)('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        while (n)
+            *out++ = digits[--n];
+    }
+    *out = 0;
+    const int length = (int)(out - text);
+    if (length < size)
+        memcpy(row, text, (size_t)length + 1);
+    else
+        Com_sprintf(row, size, "%s", text);
+}
+
 static void G_ScoreRow(gentity_t* requester, int clientNum, char* row, int size)
 {
     gentity_t* ent = &g_entities[clientNum];
@@ -67,17 +103,29 @@ static void G_ScoreRow(gentity_t* requester, int clientNum, char* row, int size)
         int previous = VKR_TruncateNativeInteger(cl->sess.skillpoints[g > 0 ? g - 1 : 2]);
         int damage = (int)((unsigned)cl->sess.damage_given -
                            ((unsigned)cl->sess.team_damage + (unsigned)cl->sess.damage_received));
-        Com_sprintf(row, size, " %i %i %i %i %i %i %i %i %i %i %i %i %i %i", clientNum,
-                    cl->ps.persistant[PERS_SCORE], ping, minutes, ent->s.powerups, playerClass,
-                    respawns, rating, previous, damage, cl->sess.kills, cl->sess.deaths,
-                    cl->sess.suicides, cl->sess.team_kills);
+        const int values[] = {clientNum,
+                              cl->ps.persistant[PERS_SCORE],
+                              ping,
+                              minutes,
+                              ent->s.powerups,
+                              playerClass,
+                              respawns,
+                              rating,
+                              previous,
+                              damage,
+                              cl->sess.kills,
+                              cl->sess.deaths,
+                              cl->sess.suicides,
+                              cl->sess.team_kills};
+        G_FormatScoreInts(row, size, values, (int)(sizeof(values) / sizeof(values[0])));
         return;
     }
     float total = 0;
     for (int i = 0; i < SK_NUM_SKILLS; i++)
         total = (float)VKR_TruncateNativeInteger(total + cl->sess.skillpoints[i]);
-    Com_sprintf(row, size, " %i %i %i %i %i %i %i", clientNum, (int)total, ping, minutes,
-                ent->s.powerups, playerClass, respawns);
+    const int values[] = {clientNum,       (int)total,  ping,    minutes,
+                          ent->s.powerups, playerClass, respawns};
+    G_FormatScoreInts(row, size, values, (int)(sizeof(values) / sizeof(values[0])));
 }
 
 void G_SendScore(gentity_t* ent)

@@ -1,11 +1,13 @@
 // Parts of the level frame: entity flags, tag following, pauses, objectives,
 // spawn phases, and the start-up paths that compose commands or read keys.
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
 
 #include "g_clients.h"
+#include "g_cmds.h"
 #include "server_fixture.h"
 
 namespace
@@ -284,6 +286,49 @@ TEST(InstantVelocity, StillAxisAnswersAsTheExtendedWay)
     EXPECT_FALSE(std::signbit(still));
     EXPECT_TRUE(std::signbit(G_InstantVelocityAxis(-0.0f, 0.0f, 50)));
     EXPECT_EQ(G_InstantVelocityAxis(105.0f, 100.0f, 50), 100.0f);
+}
+
+// a cut row warns through the host: the fake host stands by
+TEST_F(FrameTest, ScoreRowIntegersAreWrittenAsComSprintfWritesThem)
+{
+    std::mt19937 rng(2412);
+    const int edges[] = {0, -1, 1, 9, 10, -10, 999, -999, INT_MAX, INT_MIN, INT_MIN + 1};
+    for (int i = 0; i < 20000; i++)
+    {
+        int v[14];
+        for (int& x : v)
+        {
+            switch (rng() % 3)
+            {
+            case 0:
+                x = edges[rng() % (sizeof(edges) / sizeof(edges[0]))];
+                break;
+            case 1:
+                x = (int)(rng() % 2000) - 1000;
+                break;
+            default:
+                x = (int)rng();
+            }
+        }
+        // the row sizes of the score packet, and small ones that cut the row
+        const int size = i % 4 ? 256 : 1 + (int)(rng() % 40);
+        char want[256], got[256];
+        memset(want, 'x', sizeof(want));
+        memset(got, 'x', sizeof(got));
+        Com_sprintf(want, size, " %i %i %i %i %i %i %i %i %i %i %i %i %i %i", v[0], v[1], v[2],
+                    v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13]);
+        G_FormatScoreInts(got, size, v, 14);
+        ASSERT_STREQ(got, want) << "case " << i;
+        Com_sprintf(want, size, " %i %i %i %i %i %i %i", v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+        G_FormatScoreInts(got, size, v, 7);
+        ASSERT_STREQ(got, want) << "case " << i;
+    }
+    char row[64];
+    const int values[] = {3, -2, INT_MIN};
+    G_FormatScoreInts(row, sizeof(row), values, 3);
+    EXPECT_STREQ(row, " 3 -2 -2147483648");
+    G_FormatScoreInts(row, sizeof(row), values, 0);
+    EXPECT_STREQ(row, "");
 }
 
 } // namespace
