@@ -453,6 +453,80 @@ inline const unsigned char* CountingLoopTest(const unsigned char* a_ip, const un
     return nullptr;
 }
 
+// Where a branch with this offset leads, as GM_BRANCH takes it: beyond the end, to the end.
+inline const unsigned char* BranchTarget(const unsigned char* a_cp, const unsigned char* a_end,
+                                         gmptr a_offset)
+{
+    return a_offset <= (gmptr)(a_end - a_cp) ? a_cp + a_offset : a_end;
+}
+
+// The budget a branch from a_from to a_to spends, as GM_BRANCH spends it: a jump back pays
+// for the instructions it repeats, a jump forward nothing.
+inline long long BranchCost(const unsigned char* a_from, const unsigned char* a_to)
+{
+    return a_to < a_from ? (long long)((a_from - a_to) / 4 + 1) : 0;
+}
+
+// The step of a counting loop (see IsCountingStep) and the test at its start (see
+// CountingLoopTest) as read from the code the last time the step ran. The code is never
+// written, so while the same code runs the next step at the same address reads this record
+// instead of its instructions; only the types of the counter and a local bound are checked
+// again, as the step checks them.
+struct CountingLoop
+{
+    const unsigned char* m_step = nullptr; // the read of the counter that starts the step
+    const unsigned char* m_jump = nullptr; // the jump back to the loop's start
+    const unsigned char* m_head = nullptr; // where it leads
+    const unsigned char* m_test = nullptr; // the test's popping branch there, or null
+    const unsigned char* m_testTarget = nullptr;
+    long long m_jumpCost = 0;
+    long long m_testCost = 0;
+    int m_index = 0;
+    int m_delta = 0; // added with wrap: k for i + k, -k for i - k
+    gmuint32 m_compare = 0;
+    int m_bound = 0; // the constant, or the index of the int local
+    bool m_boundIsLocal = false;
+    bool m_jumpWhenTrue = false;
+};
+
+// Reads the record of a counting step: a_step the read of counter a_index, a_op its operator
+// (after the push of a_constant), the code [a_cp, a_end) well enough checked by IsCountingStep.
+inline void ReadCountingLoop(const unsigned char* a_step, const unsigned char* a_op,
+                             const unsigned char* a_cp, const unsigned char* a_end, int a_index,
+                             int a_constant, CountingLoop& a_loop)
+{
+    a_loop.m_step = a_step;
+    a_loop.m_index = a_index;
+    // i - k wraps as i + (-k) does: both are the same sum modulo 2^32
+    a_loop.m_delta =
+        gmLoad<gmuint32>(a_op) == BC_OP_ADD ? a_constant : (int)(0u - (gmuint32)a_constant);
+    a_loop.m_jump = a_op + 12;
+    a_loop.m_head = BranchTarget(a_cp, a_end, gmLoad<gmptr>(a_loop.m_jump + 4));
+    a_loop.m_jumpCost = BranchCost(a_loop.m_jump, a_loop.m_head);
+    a_loop.m_test = nullptr;
+    const unsigned char* head = a_loop.m_head;
+    if (a_end - head < 8 + 8 + 4 + 12 || gmLoad<gmuint32>(head) != BC_GETLOCAL ||
+        (int)gmLoad<gmuint32>(head + 4) != a_index)
+    {
+        return;
+    }
+    const gmuint32 bound = gmLoad<gmuint32>(head + 8);
+    const gmuint32 op = gmLoad<gmuint32>(head + 16);
+    const gmuint32 branch = gmLoad<gmuint32>(head + 20);
+    if (op < BC_OP_LT || op > BC_OP_NEQ || (branch != BC_BRZ && branch != BC_BRNZ) ||
+        (bound != BC_PUSHINT && bound != BC_GETLOCAL))
+    {
+        return;
+    }
+    a_loop.m_test = head + 20;
+    a_loop.m_compare = op;
+    a_loop.m_bound = (int)gmLoad<gmuint32>(head + 12);
+    a_loop.m_boundIsLocal = bound == BC_GETLOCAL;
+    a_loop.m_jumpWhenTrue = branch == BC_BRNZ;
+    a_loop.m_testTarget = BranchTarget(a_cp, a_end, gmLoad<gmptr>(a_loop.m_test + 4));
+    a_loop.m_testCost = BranchCost(a_loop.m_test, a_loop.m_testTarget);
+}
+
 // The bound of such a test: the pushed constant or the int local.
 inline int CountingLoopBound(const unsigned char* a_branch, const gmVariable* a_base)
 {
@@ -460,24 +534,20 @@ inline int CountingLoopBound(const unsigned char* a_branch, const gmVariable* a_
     return gmLoad<gmuint32>(a_branch - 12) == BC_PUSHINT ? operand : a_base[operand].m_value.m_int;
 }
 
-// An int comparison opcode (BC_OP_LT .. BC_OP_NEQ) applied to two ints.
+// An int comparison opcode (BC_OP_LT .. BC_OP_NEQ) applied to two ints. Each opcode's answers
+// for a > b, a == b and a < b are three bits of one constant: the same truth as the
+// comparison itself, without a jump per opcode.
 inline bool IntComparison(gmuint32 a_op, int a_a, int a_b)
 {
-    switch (a_op)
-    {
-    case BC_OP_LT:
-        return a_a < a_b;
-    case BC_OP_GT:
-        return a_a > a_b;
-    case BC_OP_LTE:
-        return a_a <= a_b;
-    case BC_OP_GTE:
-        return a_a >= a_b;
-    case BC_OP_EQ:
-        return a_a == a_b;
-    default:
-        return a_a != a_b;
-    }
+    static_assert(BC_OP_GT == BC_OP_LT + 1 && BC_OP_LTE == BC_OP_LT + 2 &&
+                      BC_OP_GTE == BC_OP_LT + 3 && BC_OP_EQ == BC_OP_LT + 4 &&
+                      BC_OP_NEQ == BC_OP_LT + 5,
+                  "the comparisons are in this order");
+    // bit 0: a > b, bit 1: a == b, bit 2: a < b; LT, GT, LTE, GTE, EQ, NEQ
+    constexpr gmuint32 kAnswers =
+        04u | (01u << 3) | (06u << 6) | (03u << 9) | (02u << 12) | (05u << 15);
+    const gmuint32 outcome = (gmuint32)(a_a < a_b) * 2u + (gmuint32)(a_a == a_b);
+    return ((kAnswers >> ((a_op - BC_OP_LT) * 3u + outcome)) & 1u) != 0;
 }
 
 // An int operator whose int fast path gives an int from two ints, applied as that path does;
@@ -649,6 +719,8 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
     const unsigned char* end = nullptr;
     const unsigned char* ip = m_instruction;
     gmuint32 opcode = 0;
+    // the counting loop stepped last in this code (reset wherever the code changes)
+    CountingLoop loop;
 
 #define GM_SAVE_TOP()   (m_top = (int)(top - m_stack))
 #define GM_LOAD_STACK() (top = m_stack + m_top, base = m_stack + m_base)
@@ -672,6 +744,7 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
     do                                                                                             \
     {                                                                                              \
         gmFunctionObject* function_ = base[-1].GetFunctionObjectSafe();                            \
+        loop.m_step = nullptr;                                                                     \
         cp = function_ ? function_->GetByteCode() : nullptr;                                       \
         end = function_ ? cp + function_->GetByteCodeLength() : nullptr;                           \
         if ((uintptr_t)ip < (uintptr_t)cp || (uintptr_t)ip > (uintptr_t)end)                       \
@@ -995,6 +1068,44 @@ dispatch:
         }
         GM_CASE(BC_GETLOCAL)
         {
+            // The counting step read last (below), again: the same as that path gives, from
+            // its record. A counter or bound of another type takes the paths below.
+            if (ip == loop.m_step)
+            {
+                gmVariable& counter = base[loop.m_index];
+                if (counter.m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))
+                {
+                    const int value = AddWrapped(counter.m_value.m_int, loop.m_delta);
+                    WriteIntPayload(counter, value);
+                    if (loop.m_jumpCost != 0 && (budget -= loop.m_jumpCost) < 0)
+                    {
+                        ip = loop.m_jump;
+                        goto budget_spent;
+                    }
+                    ip = loop.m_head;
+                    if (loop.m_test != nullptr &&
+                        (!loop.m_boundIsLocal || base[loop.m_bound].m_type == GM_INT))
+                    {
+                        const int bound =
+                            loop.m_boundIsLocal ? base[loop.m_bound].m_value.m_int : loop.m_bound;
+                        if (IntComparison(loop.m_compare, value, bound) == loop.m_jumpWhenTrue)
+                        {
+                            if (loop.m_testCost != 0 && (budget -= loop.m_testCost) < 0)
+                            {
+                                ip = loop.m_test;
+                                goto budget_spent;
+                            }
+                            ip = loop.m_testTarget;
+                        }
+                        else
+                        {
+                            ip = loop.m_test + 12;
+                        }
+                    }
+                    GM_NEXT();
+                }
+            }
+            const unsigned char* const instruction = ip;
             const int index = (int)gmLoad<gmuint32>(ip + 4);
             ip += 8;
             const gmVariable& local = base[index];
@@ -1018,6 +1129,7 @@ dispatch:
                         // i = i + k at the end of a loop's body, then back to the loop's start:
                         // the counter is stepped in place, and a test of it there is taken
                         // at once (see CountingLoopTest); nothing is left on the stack.
+                        ReadCountingLoop(instruction, ip, cp, end, index, constant, loop);
                         gmVariable& counter = base[index];
                         const int value = gmLoad<gmuint32>(ip) == BC_OP_ADD
                                               ? AddWrapped(counter.m_value.m_int, constant)
@@ -1517,6 +1629,7 @@ dispatch:
                     m_base = (int)(base - m_stack);
                     top = base + numParamsLocals;
                     cp = function->GetByteCode();
+                    loop.m_step = nullptr;
                     end = cp + function->GetByteCodeLength();
                     ip = cp;
                     GM_CHOOSE_HANDLERS(function->HasWellFormedCode());

@@ -334,6 +334,12 @@ TEST_F(gmLocalOperandTest, CountingLoopsRunAsWritten)
         {"i = 0; while (i < 5) { n = n + 2; i = i + 1; }", GM_INT, 5, 10},
         {"for (i = 0; i < 3; i = i + 1) { for (j = 0; j < i; j = j + 1) { n = n + 1; } }", GM_INT,
          3, 3},
+        {"f = function() { k = 0; for (j = 0; j < 4; j = j + 1) { k = k + j; } return k; };"
+         " for (i = 0; i < 5; i = i + 1) { n = n + f(); }",
+         GM_INT, 5, 30},
+        {"for (i = 0; i < 4; i = i + 1) { for (j = 0; j < 3; j = j + 1) { n = n + 1; }"
+         " for (j = 6; j > 0; j = j - 2) { n = n + 10; } }",
+         GM_INT, 4, 132},
     };
     for (const LoopCase& c : cases)
     {
@@ -374,6 +380,43 @@ TEST_F(gmLocalOperandTest, CountingLoopLeavingOnATrueTestStopsWhenItHolds)
     EXPECT_EQ(GM_INT, result.m_type);
     EXPECT_EQ(15, result.GetIntSafe());
 }
+// A counting loop stopped by the budget stops at its jump back, with the counter stepped, as
+// written: each jump back spends one more than the words it repeats. Here each is 19 words
+// back, so 20 each, and the thread is stopped at the jump that takes it below zero.
+TEST_F(gmLocalOperandTest, CountingLoopStoppedByTheBudgetStopsAtTheSameJump)
+{
+    gmMachine* m = m_machine.get();
+    for (int budget : {1, 19, 20, 21, 1000, 1019, 1020})
+    {
+        m->SetThreadInstructionBudget(budget);
+        m->GetLog().Reset();
+        m->GetGlobals()->Set(m, "g", gmVariable(-1));
+        gmTestCode code(m, 0, 1);
+        const int pointerOp = 4 + (int)sizeof(gmptr);
+        const int test = 12;
+        const int exit = test + 8 + 8 + 4 + pointerOp + 8 + pointerOp + 8 + 4 + 4 + 8 + pointerOp;
+        code.Op(BC_PUSHINT0).Op(BC_SETLOCAL, 0);
+        ASSERT_EQ(test, code.Here());
+        code.Op(BC_GETLOCAL, 0).Op(BC_PUSHINT, 1000000).Op(BC_OP_LT).Jump(BC_BRZ, exit);
+        code.Op(BC_GETLOCAL, 0).Name(BC_SETGLOBAL, "g");
+        code.Op(BC_GETLOCAL, 0).Op(BC_PUSHINT1).Op(BC_OP_ADD).Op(BC_SETLOCAL, 0);
+        const int jump = code.Here();
+        code.Jump(BC_BRA, test);
+        ASSERT_EQ(exit, code.Here());
+        code.Op(BC_GETLOCAL, 0).Op(BC_RETV);
+        ASSERT_EQ(20, (jump - test) / 4 + 1);
+        gmThread::State state = gmThread::RUNNING;
+        Run(code.Build(), {}, &state);
+        EXPECT_EQ(gmThread::KILLED, state) << budget;
+        // the body ran for 0 .. k - 1 before the k-th jump back, the first to overspend
+        EXPECT_EQ(budget / 20, m->GetGlobals()->Get(m, "g").GetIntSafe()) << budget;
+        EXPECT_NE(std::string::npos,
+                  gmTestLogText(m).find("thread stopped: more than " + std::to_string(budget)))
+            << budget << gmTestLogText(m);
+    }
+    m->SetThreadInstructionBudget(0);
+}
+
 struct ExpressionCase
 {
     const char* expression; // of a = 5, b = 7, f = 1.5, s = "x", n = null
