@@ -1176,8 +1176,38 @@ dispatch:
                         if (after == BC_GETIND)
                         {
                             ReadIntKey(table, second.m_value.m_int, *top);
-                            ++top;
                             ip += 12;
+                            // An int t[i] that an int operator takes at once: with the int
+                            // below it (s + t[i]) as the operator's fast path takes two ints,
+                            // or with an int local read next (t[i] + r) as that read's fast
+                            // path takes it. Anything else leaves t[i] pushed.
+                            if (top->m_type == GM_INT && end - ip >= 20 &&
+                                machine->HasBuiltInOperators(GM_INT))
+                            {
+                                const gmuint32 follow = gmLoad<gmuint32>(ip);
+                                if (follow >= BC_OP_ADD && follow <= BC_OP_NEQ &&
+                                    top[-1].m_type == GM_INT)
+                                {
+                                    GM_INT_OPERATOR_AT_IP(top[-1].m_value.m_int,
+                                                          top->m_value.m_int);
+                                }
+                                else if (follow == BC_GETLOCAL)
+                                {
+                                    const gmVariable& right = base[(int)gmLoad<gmuint32>(ip + 4)];
+                                    const gmuint32 op = gmLoad<gmuint32>(ip + 8);
+                                    if (right.m_type == GM_INT && op >= BC_OP_ADD &&
+                                        op <= BC_OP_NEQ)
+                                    {
+                                        ++top;
+                                        ip += 8;
+                                        GM_INT_OPERATOR_AT_IP(top[-1].m_value.m_int,
+                                                              right.m_value.m_int);
+                                        ip -= 8;
+                                        --top;
+                                    }
+                                }
+                            }
+                            ++top;
                             GM_NEXT();
                         }
                         if (after == BC_GETLOCAL && end - ip >= 20 &&

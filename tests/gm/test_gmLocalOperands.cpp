@@ -154,6 +154,32 @@ TEST_F(gmLocalOperandTest, LocalsMetByTheNextOperatorGiveWhatGlobalsGive)
         stored.Op(BC_GETLOCAL, 2).Op(BC_RETV);
         gmVariable table(m->AllocTableObject());
         EXPECT_EQ(expected, Text(Run(stored.Build(), {c.a, c.b, table}))) << "stored: " << label;
+
+        // t[5] read by locals, then taken at once with a local after it or the value below it
+        // (a null operand is a missing key); stored into a local holding a table, and not
+        gmVariable holdsA(m->AllocTableObject());
+        gmVariable holdsB(m->AllocTableObject());
+        holdsA.GetTableObjectSafe()->Set(m, gmVariable(5), c.a);
+        holdsB.GetTableObjectSafe()->Set(m, gmVariable(5), c.b);
+        const gmVariable key(5);
+        for (bool store : {false, true})
+        {
+            gmTestCode left(m, 4);
+            left.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETIND).Op(BC_GETLOCAL, 2).Op(c.op);
+            gmTestCode right(m, 4);
+            right.Op(BC_GETLOCAL, 2).Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETIND).Op(c.op);
+            if (store)
+            {
+                left.Op(BC_SETLOCAL, 3).Op(BC_GETLOCAL, 3);
+                right.Op(BC_SETLOCAL, 3).Op(BC_GETLOCAL, 3);
+            }
+            left.Op(BC_RETV);
+            right.Op(BC_RETV);
+            EXPECT_EQ(expected, Text(Run(left.Build(), {holdsA, key, c.b, table})))
+                << "element, local: " << label << (store ? " stored" : "");
+            EXPECT_EQ(expected, Text(Run(right.Build(), {holdsB, key, c.a, table})))
+                << "value, element: " << label << (store ? " stored" : "");
+        }
     }
 }
 
@@ -193,6 +219,25 @@ TEST_F(gmLocalOperandTest, ComparisonOfTwoLocalsBranchesAsThePushedResultWould)
         EXPECT_EQ(GM_INT, result.m_type);
         EXPECT_EQ(c.expected, result.GetInt())
             << Text(c.a) << " op " << c.op << " " << Text(c.b) << " branch " << c.branch;
+
+        // the same with one operand an element t[5] read by locals
+        gmVariable holdsA(m->AllocTableObject());
+        gmVariable holdsB(m->AllocTableObject());
+        holdsA.GetTableObjectSafe()->Set(m, gmVariable(5), c.a);
+        holdsB.GetTableObjectSafe()->Set(m, gmVariable(5), c.b);
+        const int elementTarget = target + 8 + 4;
+        gmTestCode left(m, 3);
+        left.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETIND).Op(BC_GETLOCAL, 2).Op(c.op);
+        left.Jump(c.branch, elementTarget);
+        left.Op(BC_PUSHINT, 10).Op(BC_RETV).Op(BC_PUSHINT, 20).Op(BC_RETV);
+        EXPECT_EQ(c.expected, Run(left.Build(), {holdsA, gmVariable(5), c.b}).GetInt())
+            << "element, local: " << Text(c.a) << " op " << c.op << " " << Text(c.b);
+        gmTestCode right(m, 3);
+        right.Op(BC_GETLOCAL, 2).Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETIND).Op(c.op);
+        right.Jump(c.branch, elementTarget);
+        right.Op(BC_PUSHINT, 10).Op(BC_RETV).Op(BC_PUSHINT, 20).Op(BC_RETV);
+        EXPECT_EQ(c.expected, Run(right.Build(), {holdsB, gmVariable(5), c.a}).GetInt())
+            << "value, element: " << Text(c.a) << " op " << c.op << " " << Text(c.b);
     }
 }
 
