@@ -740,11 +740,18 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
     // The code of the function at base - 1. An instruction pointer outside it leads to the
     // end, where running off returns null; so does a function slot that holds no function.
     // (Macros rather than lambdas: the hot locals must not have their address taken.)
+    // The counting loop's record is dropped here, its code may be gone; the quick call and
+    // return below keep it while its code is that of a frame on the stack, so alive.
 #define GM_LOAD_CODE()                                                                             \
     do                                                                                             \
     {                                                                                              \
-        gmFunctionObject* function_ = base[-1].GetFunctionObjectSafe();                            \
         loop.m_step = nullptr;                                                                     \
+        GM_FIND_CODE();                                                                            \
+    } while (0)
+#define GM_FIND_CODE()                                                                             \
+    do                                                                                             \
+    {                                                                                              \
+        gmFunctionObject* function_ = base[-1].GetFunctionObjectSafe();                            \
         cp = function_ ? function_->GetByteCode() : nullptr;                                       \
         end = function_ ? cp + function_->GetByteCodeLength() : nullptr;                           \
         if ((uintptr_t)ip < (uintptr_t)cp || (uintptr_t)ip > (uintptr_t)end)                       \
@@ -1659,7 +1666,6 @@ dispatch:
                     m_base = (int)(base - m_stack);
                     top = base + numParamsLocals;
                     cp = function->GetByteCode();
-                    loop.m_step = nullptr;
                     end = cp + function->GetByteCodeLength();
                     ip = cp;
                     GM_CHOOSE_HANDLERS(function->HasWellFormedCode());
@@ -1715,7 +1721,12 @@ dispatch:
                 base = m_stack + m_base;
                 m_frame = frame->m_prev;
                 framePool.Free(frame);
-                GM_LOAD_CODE();
+                if ((uintptr_t)loop.m_step >= (uintptr_t)cp &&
+                    (uintptr_t)loop.m_step < (uintptr_t)end)
+                {
+                    loop.m_step = nullptr; // the returning function's code may go
+                }
+                GM_FIND_CODE();
                 GM_NEXT();
             }
             GM_SAVE_TOP();
@@ -2116,6 +2127,7 @@ run_off_end:
 #undef GM_LOAD_STACK
 #undef GM_ERROR
 #undef GM_LOAD_CODE
+#undef GM_FIND_CODE
 #undef GM_BRANCH
 #undef GM_ENTER_CALL
 #undef GM_PUSH_FRAME

@@ -382,6 +382,11 @@ TEST_F(gmLocalOperandTest, CountingLoopsRunAsWritten)
         {"f = function() { k = 0; for (j = 0; j < 4; j = j + 1) { k = k + j; } return k; };"
          " for (i = 0; i < 5; i = i + 1) { n = n + f(); }",
          GM_INT, 5, 30},
+        {"g = function(x) { return x + 2; }; for (i = 0; i < 5; i = i + 1) { n = g(n); }", GM_INT,
+         5, 10},
+        {"global h = function(x) { if (x > 0) { for (j = 0; j < x; j = j + 1) { }"
+         " return h(x - 1) + j; } return 0; }; for (i = 0; i < 4; i = i + 1) { n = n + h(i); }",
+         GM_INT, 4, 10},
         {"for (i = 0; i < 4; i = i + 1) { for (j = 0; j < 3; j = j + 1) { n = n + 1; }"
          " for (j = 6; j > 0; j = j - 2) { n = n + 10; } }",
          GM_INT, 4, 132},
@@ -389,6 +394,9 @@ TEST_F(gmLocalOperandTest, CountingLoopsRunAsWritten)
     for (const LoopCase& c : cases)
     {
         std::string script = std::string("n = 0; ") + c.script + " global rn = n; global ri = i;";
+        // a run stopped by an error must not pass on the globals of the case before
+        m->GetGlobals()->Set(m, "rn", gmVariable());
+        m->GetGlobals()->Set(m, "ri", gmVariable());
         ASSERT_EQ(0, m->ExecuteString(script.c_str())) << c.script << "\n" << gmTestLogText(m);
         gmVariable n = m->GetGlobals()->Get(m, "rn");
         gmVariable i = m->GetGlobals()->Get(m, "ri");
