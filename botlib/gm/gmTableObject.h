@@ -116,6 +116,9 @@ class gmTableObject final : public gmObject
     // The common case of SetAbsentKey for an int key, inline for int-indexed loops: where the
     // key's main position is free and is not the free cursor's node, the entry goes there and
     // the cursor stays, as Insert would do. False, with nothing done, in every other case.
+#if defined(__GNUC__) || defined(__clang__)
+    __attribute__((always_inline))
+#endif
     bool InsertAbsentIntKeyAtHome(const gmVariable& a_key, const gmVariable& a_value)
     {
         if (m_nodes == nullptr)
