@@ -1229,6 +1229,27 @@ dispatch:
                             }
                         }
                     }
+                    else if (intLocal && second.m_type == GM_TABLE && after == BC_GETLOCAL &&
+                             end - ip >= 24 && gmLoad<gmuint32>(ip + 16) == BC_GETIND &&
+                             base[(int)gmLoad<gmuint32>(ip + 12)].m_type == GM_INT &&
+                             machine->HasBuiltInOperators(GM_TABLE))
+                    {
+                        // a op t[i]: a pushed, t[i] read as GETIND's int key path reads it, and
+                        // an int t[i] taken with a by an int operator as its fast path takes
+                        // two ints. Anything else leaves both pushed.
+                        const int key = base[(int)gmLoad<gmuint32>(ip + 12)].m_value.m_int;
+                        CopyValue(*top, local);
+                        ++top;
+                        ReadIntKey(second.GetTableObjectSafe(), key, *top);
+                        ip += 20;
+                        const gmuint32 follow = gmLoad<gmuint32>(ip);
+                        if (top->m_type == GM_INT && follow >= BC_OP_ADD && follow <= BC_OP_NEQ)
+                        {
+                            GM_INT_OPERATOR_AT_IP(top[-1].m_value.m_int, top->m_value.m_int);
+                        }
+                        ++top;
+                        GM_NEXT();
+                    }
                     else if (intLocal && second.m_type == GM_INT && after >= BC_OP_ADD &&
                              after <= BC_OP_NEQ)
                     {
