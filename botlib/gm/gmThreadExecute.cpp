@@ -527,6 +527,37 @@ inline void ReadCountingLoop(const unsigned char* a_step, const unsigned char* a
     a_loop.m_testCost = BranchCost(a_loop.m_test, a_loop.m_testTarget);
 }
 
+// An int stored into a local, as SETLOCAL stores it (the old value's barrier first).
+GM_HOT_INLINE void StoreIntLocal(gmGarbageCollector* a_gc, gmVariable& a_local, int a_value)
+{
+    if (a_local.IsReference())
+    {
+        a_gc->WriteBarrier(a_local.GetObject());
+    }
+    a_local.m_type = GM_INT;
+    WriteIntPayload(a_local, a_value);
+}
+
+// After t[i] was read through locals t and i (at a_ip the read of a local r): "op, store to v,
+// then t[i] = v" through the same locals follows, v neither t nor i. Gives v's index, or -1.
+inline int ElementStoredBack(const unsigned char* a_ip, const unsigned char* a_end, int a_table,
+                             int a_key)
+{
+    if (a_end - a_ip < 48 || gmLoad<gmuint32>(a_ip + 12) != BC_SETLOCAL ||
+        gmLoad<gmuint32>(a_ip + 20) != BC_GETLOCAL || gmLoad<gmuint32>(a_ip + 28) != BC_GETLOCAL ||
+        gmLoad<gmuint32>(a_ip + 36) != BC_GETLOCAL || gmLoad<gmuint32>(a_ip + 44) != BC_SETIND)
+    {
+        return -1;
+    }
+    const int v = (int)gmLoad<gmuint32>(a_ip + 16);
+    if ((int)gmLoad<gmuint32>(a_ip + 24) != a_table || (int)gmLoad<gmuint32>(a_ip + 32) != a_key ||
+        (int)gmLoad<gmuint32>(a_ip + 40) != v || v == a_table || v == a_key)
+    {
+        return -1;
+    }
+    return v;
+}
+
 // The bound of such a test: the pushed constant or the int local.
 inline int CountingLoopBound(const unsigned char* a_branch, const gmVariable* a_base)
 {
@@ -1202,6 +1233,25 @@ dispatch:
                                 {
                                     const gmVariable& right = base[(int)gmLoad<gmuint32>(ip + 4)];
                                     const gmuint32 op = gmLoad<gmuint32>(ip + 8);
+                                    // v = t[i] op r; t[i] = v: v takes the int result as
+                                    // SETLOCAL would, and the element's node (its old value
+                                    // an int, the table untouched since) takes v as SETIND's
+                                    // int key path would
+                                    int result = 0;
+                                    const int stored =
+                                        right.m_type == GM_INT
+                                            ? ElementStoredBack(ip, end, index,
+                                                                (int)gmLoad<gmuint32>(ip - 8))
+                                            : -1;
+                                    if (stored >= 0 && IntArithmetic(op, top->m_value.m_int,
+                                                                     right.m_value.m_int, result))
+                                    {
+                                        StoreIntLocal(gc, base[stored], result);
+                                        table->GetIntKeyNode(second.m_value.m_int)
+                                            ->SetValue(base[stored]);
+                                        ip += 48;
+                                        GM_NEXT();
+                                    }
                                     if (right.m_type == GM_INT && op >= BC_OP_ADD &&
                                         op <= BC_OP_NEQ)
                                     {

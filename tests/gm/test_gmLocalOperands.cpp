@@ -183,6 +183,97 @@ TEST_F(gmLocalOperandTest, LocalsMetByTheNextOperatorGiveWhatGlobalsGive)
     }
 }
 
+// v = t[i] op r; t[i] = v through locals leaves v, the table and the thread as the same steps
+// with a no-op after each (which no instruction takes together with the next) leave them, for
+// every element and operator, errors included; also where v is the key's own local (then the
+// element of the new key is written) or the element is missing.
+TEST_F(gmLocalOperandTest, ElementUpdatedThroughALocalEndsAsTheSeparateStepsEnd)
+{
+    gmMachine* m = m_machine.get();
+    const gmVariable elements[] = {gmVariable(INT_MAX), gmVariable(-7), gmVariable(6),
+                                   gmVariable(2.5f),    Str("hp "),     gmVariable()};
+    const gmVariable rights[] = {gmVariable(1), gmVariable(0), gmVariable(-1), gmVariable(3),
+                                 gmVariable(0.5f)};
+    const gmByteCode ops[] = {BC_OP_ADD,  BC_OP_SUB,  BC_OP_MUL, BC_OP_REM, BC_BIT_OR,
+                              BC_BIT_XOR, BC_BIT_AND, BC_OP_DIV, BC_OP_LT};
+    struct Outcome
+    {
+        std::string result;
+        gmThread::State state;
+        std::string atFive;
+        std::string atResult;
+    };
+    const auto run = [&](const gmVariable& a_element, gmByteCode a_op, const gmVariable& a_r,
+                         int a_v, bool a_apart)
+    {
+        gmTestCode code(m, 4);
+        const gmByteCode nop = BC_NOP;
+        const auto step = [&](gmByteCode a_code, int a_operand)
+        {
+            if (a_operand < 0)
+            {
+                code.Op(a_code);
+            }
+            else
+            {
+                code.Op(a_code, a_operand);
+            }
+            if (a_apart)
+            {
+                code.Op(nop);
+            }
+        };
+        step(BC_GETLOCAL, 0);
+        step(BC_GETLOCAL, 1);
+        step(BC_GETIND, -1);
+        step(BC_GETLOCAL, 2);
+        step(a_op, -1);
+        step(BC_SETLOCAL, a_v);
+        step(BC_GETLOCAL, 0);
+        step(BC_GETLOCAL, 1);
+        step(BC_GETLOCAL, a_v);
+        step(BC_SETIND, -1);
+        code.Op(BC_GETLOCAL, a_v).Op(BC_RETV);
+        gmVariable table(m->AllocTableObject());
+        table.GetTableObjectSafe()->Set(m, gmVariable(5), a_element);
+        // v starts as a table: an int result must replace it whole
+        gmVariable old(m->AllocTableObject());
+        Outcome outcome;
+        const gmVariable result =
+            Run(code.Build(), {table, gmVariable(5), a_r, old}, &outcome.state);
+        outcome.result = Text(result);
+        outcome.atFive = Text(table.GetTableObjectSafe()->Get(gmVariable(5)));
+        outcome.atResult = Text(table.GetTableObjectSafe()->Get(result));
+        return outcome;
+    };
+    for (const gmVariable& element : elements)
+    {
+        for (const gmVariable& r : rights)
+        {
+            for (gmByteCode op : ops)
+            {
+                for (int v : {3, 1})
+                {
+                    const std::string label = Text(element) + " op " + std::to_string(op) + " " +
+                                              Text(r) + " into " + std::to_string(v);
+                    const Outcome together = run(element, op, r, v, false);
+                    const Outcome apart = run(element, op, r, v, true);
+                    EXPECT_EQ(apart.result, together.result) << label;
+                    EXPECT_EQ(apart.state, together.state) << label;
+                    EXPECT_EQ(apart.atFive, together.atFive) << label;
+                    EXPECT_EQ(apart.atResult, together.atResult) << label;
+                }
+            }
+        }
+    }
+    // worked by hand: 6 + 3 and INT_MAX + 1 (wrapping) land in v and in t[5]
+    const Outcome sum = run(gmVariable(6), BC_OP_ADD, gmVariable(3), 3, false);
+    EXPECT_EQ("int:9", sum.result);
+    EXPECT_EQ("int:9", sum.atFive);
+    const Outcome wrapped = run(gmVariable(INT_MAX), BC_OP_ADD, gmVariable(1), 3, false);
+    EXPECT_EQ("int:" + std::to_string(INT_MIN), wrapped.atFive);
+}
+
 // A comparison of two locals that a branch tests branches as the pushed result would.
 TEST_F(gmLocalOperandTest, ComparisonOfTwoLocalsBranchesAsThePushedResultWould)
 {
