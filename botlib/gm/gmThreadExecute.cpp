@@ -613,6 +613,30 @@ GM_HOT_INLINE bool IntArithmetic(gmuint32 a_op, int a_a, int a_b, int& a_result)
     }
 }
 
+// d = a op b of two int locals at a_ip (an int operator IntArithmetic takes), taken as the
+// reads, the operator's int fast path and SETLOCAL take it: the instruction after it, or null
+// where the code or the values are otherwise.
+GM_HOT_INLINE const unsigned char* LocalsToLocal(gmGarbageCollector* a_gc, gmVariable* a_base,
+                                                 const unsigned char* a_ip,
+                                                 const unsigned char* a_end)
+{
+    if (a_end - a_ip < 28 || gmLoad<gmuint32>(a_ip) != BC_GETLOCAL ||
+        gmLoad<gmuint32>(a_ip + 8) != BC_GETLOCAL || gmLoad<gmuint32>(a_ip + 20) != BC_SETLOCAL)
+    {
+        return nullptr;
+    }
+    const gmVariable& a = a_base[(int)gmLoad<gmuint32>(a_ip + 4)];
+    const gmVariable& b = a_base[(int)gmLoad<gmuint32>(a_ip + 12)];
+    int result = 0;
+    if (a.m_type != GM_INT || b.m_type != GM_INT ||
+        !IntArithmetic(gmLoad<gmuint32>(a_ip + 16), a.m_value.m_int, b.m_value.m_int, result))
+    {
+        return nullptr;
+    }
+    StoreIntLocal(a_gc, a_base[(int)gmLoad<gmuint32>(a_ip + 24)], result);
+    return a_ip + 28;
+}
+
 // At the read of a second int local b, after an int local a: "push k, op1, op2" follows, as
 // in a + b * k, with int operators op1 and op2. Gives a op2 (b op1 k), with a following
 // "push k2, op3" applied too, and the instruction after what it took, or null where the code
@@ -1250,6 +1274,12 @@ dispatch:
                                         table->GetIntKeyNode(second.m_value.m_int)
                                             ->SetValue(base[stored]);
                                         ip += 48;
+                                        // a next statement s = s + v is taken here too
+                                        if (const unsigned char* after =
+                                                LocalsToLocal(gc, base, ip, end))
+                                        {
+                                            ip = after;
+                                        }
                                         GM_NEXT();
                                     }
                                     if (right.m_type == GM_INT && op >= BC_OP_ADD &&

@@ -183,10 +183,10 @@ TEST_F(gmLocalOperandTest, LocalsMetByTheNextOperatorGiveWhatGlobalsGive)
     }
 }
 
-// v = t[i] op r; t[i] = v through locals leaves v, the table and the thread as the same steps
-// with a no-op after each (which no instruction takes together with the next) leave them, for
-// every element and operator, errors included; also where v is the key's own local (then the
-// element of the new key is written) or the element is missing.
+// v = t[i] op r; t[i] = v; r = r op v through locals leaves v, r, the table and the thread as
+// the same steps with a no-op after each (which no instruction takes together with the next)
+// leave them, for every element and operator, errors included; also where v is the key's own
+// local (then the element of the new key is written) or the element is missing.
 TEST_F(gmLocalOperandTest, ElementUpdatedThroughALocalEndsAsTheSeparateStepsEnd)
 {
     gmMachine* m = m_machine.get();
@@ -202,6 +202,7 @@ TEST_F(gmLocalOperandTest, ElementUpdatedThroughALocalEndsAsTheSeparateStepsEnd)
         gmThread::State state;
         std::string atFive;
         std::string atResult;
+        std::string accumulated;
     };
     const auto run = [&](const gmVariable& a_element, gmByteCode a_op, const gmVariable& a_r,
                          int a_v, bool a_apart)
@@ -233,17 +234,25 @@ TEST_F(gmLocalOperandTest, ElementUpdatedThroughALocalEndsAsTheSeparateStepsEnd)
         step(BC_GETLOCAL, 1);
         step(BC_GETLOCAL, a_v);
         step(BC_SETIND, -1);
+        // then r = r op v, a statement of two locals that follows at once
+        step(BC_GETLOCAL, 2);
+        step(BC_GETLOCAL, a_v);
+        step(a_op, -1);
+        step(BC_SETLOCAL, 2);
+        code.Op(BC_GETLOCAL, 2).Name(BC_SETGLOBAL, "acc");
         code.Op(BC_GETLOCAL, a_v).Op(BC_RETV);
         gmVariable table(m->AllocTableObject());
         table.GetTableObjectSafe()->Set(m, gmVariable(5), a_element);
         // v starts as a table: an int result must replace it whole
         gmVariable old(m->AllocTableObject());
         Outcome outcome;
+        m->GetGlobals()->Set(m, "acc", gmVariable());
         const gmVariable result =
             Run(code.Build(), {table, gmVariable(5), a_r, old}, &outcome.state);
         outcome.result = Text(result);
         outcome.atFive = Text(table.GetTableObjectSafe()->Get(gmVariable(5)));
         outcome.atResult = Text(table.GetTableObjectSafe()->Get(result));
+        outcome.accumulated = Text(m->GetGlobals()->Get(m, "acc"));
         return outcome;
     };
     for (const gmVariable& element : elements)
@@ -262,6 +271,7 @@ TEST_F(gmLocalOperandTest, ElementUpdatedThroughALocalEndsAsTheSeparateStepsEnd)
                     EXPECT_EQ(apart.state, together.state) << label;
                     EXPECT_EQ(apart.atFive, together.atFive) << label;
                     EXPECT_EQ(apart.atResult, together.atResult) << label;
+                    EXPECT_EQ(apart.accumulated, together.accumulated) << label;
                 }
             }
         }
@@ -270,6 +280,7 @@ TEST_F(gmLocalOperandTest, ElementUpdatedThroughALocalEndsAsTheSeparateStepsEnd)
     const Outcome sum = run(gmVariable(6), BC_OP_ADD, gmVariable(3), 3, false);
     EXPECT_EQ("int:9", sum.result);
     EXPECT_EQ("int:9", sum.atFive);
+    EXPECT_EQ("int:12", sum.accumulated);
     const Outcome wrapped = run(gmVariable(INT_MAX), BC_OP_ADD, gmVariable(1), 3, false);
     EXPECT_EQ("int:" + std::to_string(INT_MIN), wrapped.atFive);
 }
