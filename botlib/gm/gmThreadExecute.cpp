@@ -638,61 +638,93 @@ GM_HOT_INLINE const unsigned char* LocalsToLocal(gmGarbageCollector* a_gc, gmVar
 }
 
 // At the read of a second int local b, after an int local a: "push k, op1, op2" follows, as
-// in a + b * k, with int operators op1 and op2. Gives a op2 (b op1 k), with a following
-// "push k2, op3" applied too, and the instruction after what it took, or null where the code
-// is otherwise.
-inline const unsigned char* LocalWithScaledLocal(const unsigned char* a_ip,
-                                                 const unsigned char* a_end, int a_a, int a_b,
-                                                 int& a_result)
+// in a + b * k, with int operators op1 and op2, and perhaps "push k2, op3" after them (a + b * k
+// - 1). ReadScaledLocal reads that shape from the code (false where the code is otherwise) and
+// ApplyScaledLocal gives a op2 (b op1 k), then op3 k2, as the operators' fast paths would one
+// after the other. The code is never written: a record read once holds while the same code runs.
+struct ScaledLocal
+{
+    const unsigned char* m_at = nullptr;   // the read of a, where the record holds
+    const unsigned char* m_next = nullptr; // the instruction after what the run takes
+    gmuint32 m_inner = 0;
+    gmuint32 m_outer = 0;
+    gmuint32 m_last = 0; // op3, or 0 where there is none
+    int m_constant = 0;
+    int m_lastConstant = 0;
+};
+
+inline bool IsIntArithmetic(gmuint32 a_op)
+{
+    int unused = 0;
+    return IntArithmetic(a_op, 0, 1, unused);
+}
+
+// a_ip is the read of b.
+inline bool ReadScaledLocal(const unsigned char* a_ip, const unsigned char* a_end,
+                            ScaledLocal& a_record)
 {
     if (a_end - a_ip < 8 + 8 + 4 + 4)
     {
-        return nullptr;
+        return false;
     }
     const gmuint32 push = gmLoad<gmuint32>(a_ip + 8);
-    int constant = 0;
     const unsigned char* op = a_ip + 12;
     if (push == BC_PUSHINT)
     {
-        constant = (int)gmLoad<gmuint32>(a_ip + 12);
+        a_record.m_constant = (int)gmLoad<gmuint32>(a_ip + 12);
         op = a_ip + 16;
     }
-    else if (push == BC_PUSHINT1)
+    else if (push == BC_PUSHINT1 || push == BC_PUSHINT0)
     {
-        constant = 1;
+        a_record.m_constant = push == BC_PUSHINT1 ? 1 : 0;
     }
-    else if (push != BC_PUSHINT0)
+    else
     {
-        return nullptr;
+        return false;
     }
-    int inner = 0;
-    if (!IntArithmetic(gmLoad<gmuint32>(op), a_b, constant, inner) ||
-        !IntArithmetic(gmLoad<gmuint32>(op + 4), a_a, inner, a_result))
+    a_record.m_inner = gmLoad<gmuint32>(op);
+    a_record.m_outer = gmLoad<gmuint32>(op + 4);
+    if (!IsIntArithmetic(a_record.m_inner) || !IsIntArithmetic(a_record.m_outer))
     {
-        return nullptr;
+        return false;
     }
     // a + b * k - 1: one more "push k, op" is taken too, as the push's fast path would
     // take it, saving its dispatch
     const unsigned char* after = op + 8;
+    a_record.m_next = after;
+    a_record.m_last = 0;
     if (a_end - after >= 8)
     {
         const gmuint32 next = gmLoad<gmuint32>(after);
-        if (next == BC_PUSHINT1 || next == BC_PUSHINT0)
+        if ((next == BC_PUSHINT1 || next == BC_PUSHINT0) &&
+            IsIntArithmetic(gmLoad<gmuint32>(after + 4)))
         {
-            if (IntArithmetic(gmLoad<gmuint32>(after + 4), a_result, next == BC_PUSHINT1 ? 1 : 0,
-                              a_result))
-            {
-                return after + 8;
-            }
+            a_record.m_last = gmLoad<gmuint32>(after + 4);
+            a_record.m_lastConstant = next == BC_PUSHINT1 ? 1 : 0;
+            a_record.m_next = after + 8;
         }
         else if (next == BC_PUSHINT && a_end - after >= 12 &&
-                 IntArithmetic(gmLoad<gmuint32>(after + 8), a_result,
-                               (int)gmLoad<gmuint32>(after + 4), a_result))
+                 IsIntArithmetic(gmLoad<gmuint32>(after + 8)))
         {
-            return after + 12;
+            a_record.m_last = gmLoad<gmuint32>(after + 8);
+            a_record.m_lastConstant = (int)gmLoad<gmuint32>(after + 4);
+            a_record.m_next = after + 12;
         }
     }
-    return after;
+    return true;
+}
+
+GM_HOT_INLINE int ApplyScaledLocal(const ScaledLocal& a_record, int a_a, int a_b)
+{
+    int inner = 0;
+    int result = 0;
+    IntArithmetic(a_record.m_inner, a_b, a_record.m_constant, inner);
+    IntArithmetic(a_record.m_outer, a_a, inner, result);
+    if (a_record.m_last != 0)
+    {
+        IntArithmetic(a_record.m_last, result, a_record.m_lastConstant, result);
+    }
+    return result;
 }
 
 // Values the built-in string addition joins by their text.
@@ -776,6 +808,8 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
     gmuint32 opcode = 0;
     // the counting loop stepped last in this code (reset wherever the code changes)
     CountingLoop loop;
+    // the run a + b * k taken last in this code (reset with the loop's)
+    ScaledLocal scaled;
 
 #define GM_SAVE_TOP()   (m_top = (int)(top - m_stack))
 #define GM_LOAD_STACK() (top = m_stack + m_top, base = m_stack + m_base)
@@ -795,12 +829,14 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
     // The code of the function at base - 1. An instruction pointer outside it leads to the
     // end, where running off returns null; so does a function slot that holds no function.
     // (Macros rather than lambdas: the hot locals must not have their address taken.)
-    // The counting loop's record is dropped here, its code may be gone; the quick call and
-    // return below keep it while its code is that of a frame on the stack, so alive.
+    // The records read from code (the counting loop's, the scaled local's) are dropped here,
+    // their code may be gone; the quick call and return below keep them while their code is
+    // that of a frame on the stack, so alive.
 #define GM_LOAD_CODE()                                                                             \
     do                                                                                             \
     {                                                                                              \
         loop.m_step = nullptr;                                                                     \
+        scaled.m_at = nullptr;                                                                     \
         GM_FIND_CODE();                                                                            \
     } while (0)
 #define GM_FIND_CODE()                                                                             \
@@ -1345,14 +1381,15 @@ dispatch:
                     {
                         // a + b * k: both int operators taken here, as their fast paths
                         // would take them one after the other
-                        int result = 0;
-                        if (const unsigned char* after = LocalWithScaledLocal(
-                                ip, end, local.m_value.m_int, second.m_value.m_int, result))
+                        // (the record of the run read last here serves again at its address)
+                        if (scaled.m_at == instruction || ReadScaledLocal(ip, end, scaled))
                         {
-                            ip = after;
+                            scaled.m_at = instruction;
+                            ip = scaled.m_next;
                             top->m_type = GM_INT;
                             ++top;
-                            GM_INT_RESULT(result);
+                            GM_INT_RESULT(ApplyScaledLocal(scaled, local.m_value.m_int,
+                                                           second.m_value.m_int));
                         }
                     }
                 }
@@ -1822,10 +1859,16 @@ dispatch:
                 base = m_stack + m_base;
                 m_frame = frame->m_prev;
                 framePool.Free(frame);
+                // the returning function's code may go: records read from it go too
                 if ((uintptr_t)loop.m_step >= (uintptr_t)cp &&
                     (uintptr_t)loop.m_step < (uintptr_t)end)
                 {
-                    loop.m_step = nullptr; // the returning function's code may go
+                    loop.m_step = nullptr;
+                }
+                if ((uintptr_t)scaled.m_at >= (uintptr_t)cp &&
+                    (uintptr_t)scaled.m_at < (uintptr_t)end)
+                {
+                    scaled.m_at = nullptr;
                 }
                 GM_FIND_CODE();
                 GM_NEXT();

@@ -486,6 +486,15 @@ TEST_F(gmLocalOperandTest, CountingLoopsRunAsWritten)
          GM_INT, 5, 30},
         {"g = function(x) { return x + 2; }; for (i = 0; i < 5; i = i + 1) { n = g(n); }", GM_INT,
          5, 10},
+        // a + b * k - 1 in a loop, read once and taken again: b a float for one turn, a call
+        // whose own a + b * k runs between, and a product that wraps
+        {"b = 1; for (i = 0; i < 6; i = i + 1) { c = n + b * 3 - 1; if (i != 2) { n = c; }"
+         " else { n = n + 1; } if (i == 1) { b = 2.5; } if (i == 2) { b = 4; } }",
+         GM_INT, 6, 38},
+        {"g = function(x) { y = 1; y = y + x * 2 + 1; return y; };"
+         " for (i = 0; i < 4; i = i + 1) { n = n + i * 2 + 1; n = n + g(i); }",
+         GM_INT, 4, 36},
+        {"b = 1073741824; for (i = 0; i < 2; i = i + 1) { n = n + b * 4 + 1; }", GM_INT, 2, 2},
         {"global h = function(x) { if (x > 0) { for (j = 0; j < x; j = j + 1) { }"
          " return h(x - 1) + j; } return 0; }; for (i = 0; i < 4; i = i + 1) { n = n + h(i); }",
          GM_INT, 4, 10},
