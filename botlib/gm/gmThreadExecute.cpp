@@ -1810,13 +1810,26 @@ dispatch:
                     GM_NEXT();
                 }
             }
+            // a native callee returns to this frame, its code alive on the stack, unless it
+            // reset the thread: then the records read from that code stay
+            const bool nativeCallee = numParams >= 0 && callee - m_stack >= 1 &&
+                                      callee->m_type == GM_FUNCTION &&
+                                      callee->GetFunctionObjectSafe()->IsNative();
+            const unsigned framesFreed = m_framesFreed;
             GM_SAVE_TOP();
             GM_PUSH_FRAME(state, numParams);
             GM_LOAD_STACK();
             switch (state)
             {
             case RUNNING:
-                GM_LOAD_CODE();
+                if (nativeCallee && m_framesFreed == framesFreed)
+                {
+                    GM_FIND_CODE();
+                }
+                else
+                {
+                    GM_LOAD_CODE();
+                }
                 if (debugging && machine->m_callEnd)
                 {
                     machine->m_callEnd(this);

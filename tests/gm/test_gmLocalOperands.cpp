@@ -495,6 +495,11 @@ TEST_F(gmLocalOperandTest, CountingLoopsRunAsWritten)
          " for (i = 0; i < 4; i = i + 1) { n = n + i * 2 + 1; n = n + g(i); }",
          GM_INT, 4, 36},
         {"b = 1073741824; for (i = 0; i < 2; i = i + 1) { n = n + b * 4 + 1; }", GM_INT, 2, 2},
+        // natives called in the loop: code compiled, run on its own thread and collected
+        {"for (i = 0; i < 6; i = i + 1) {"
+         " doString(\"k = 0; for (j = 0; j < 3; j = j + 1) { k = k + j * 2 + 1; } global q = k;\");"
+         " sysCollectGarbage(true); n = n + q + i * 2 + 1; }",
+         GM_INT, 6, 90},
         {"global h = function(x) { if (x > 0) { for (j = 0; j < x; j = j + 1) { }"
          " return h(x - 1) + j; } return 0; }; for (i = 0; i < 4; i = i + 1) { n = n + h(i); }",
          GM_INT, 4, 10},
