@@ -3,6 +3,7 @@
 #include "gmMachine.h"
 
 #include <climits>
+#include <cstring>
 #include <new>
 #include <strings.h>
 
@@ -548,6 +549,42 @@ void gmTableObject::Destruct(gmMachine* a_machine)
     a_machine->FreeObject(this);
 }
 
+namespace
+{
+enum
+{
+    IN_ORDER_BLOCK = 64
+};
+
+// True when every node of a block starting at old node a_first is free or holds an int key that
+// stays at its own index in the doubled array, none of them linked: the loop below would then
+// copy each to the same index and free its partner in the high half. a_used counts the keys.
+bool BlockStaysLow(const gmTableNode* a_block, int a_first, gmuint32 a_newMask, int& a_used)
+{
+    int used = 0;
+    for (int k = 0; k < IN_ORDER_BLOCK; ++k)
+    {
+        const gmTableNode& node = a_block[k];
+        if (node.GetNextInHashTable() != nullptr)
+        {
+            return false;
+        }
+        if (node.IsFree())
+        {
+            continue;
+        }
+        if (node.GetKeyType() != GM_INT ||
+            ((gmuint32)node.GetKeyInt() & a_newMask) != (gmuint32)(a_first + k))
+        {
+            return false;
+        }
+        ++used;
+    }
+    a_used = used;
+    return true;
+}
+} // namespace
+
 // Doubling the node array: while the old nodes hold ints at their own main positions (as keys
 // 0..n-1 do), old node i moves to new node i or i + size and the other one of the pair stays
 // free, which is what the general loop of Resize gives (no two such keys share a new main
@@ -561,8 +598,23 @@ int gmTableObject::DoubleInOrder(const gmTableNode* a_old, int a_size)
     const gmuint32 newMask = (gmuint32)(a_size * 2 - 1);
     int used = 0;
     int i = 0;
-    for (; i < a_size; ++i)
+    while (i < a_size)
     {
+        // A block that stays in the low half: copied whole, its high partners cleared whole (a
+        // free node is all zero bits where it counts: null key, null link), which is what the
+        // node by node steps below write into the nodes' link and key and value.
+        int blockUsed = 0;
+        if (i % IN_ORDER_BLOCK == 0 && a_size - i >= IN_ORDER_BLOCK &&
+            BlockStaysLow(a_old + i, i, newMask, blockUsed))
+        {
+            std::memcpy(static_cast<void*>(m_nodes + i), a_old + i,
+                        sizeof(gmTableNode) * IN_ORDER_BLOCK);
+            std::memset(static_cast<void*>(m_nodes + i + a_size), 0,
+                        sizeof(gmTableNode) * IN_ORDER_BLOCK);
+            used += blockUsed;
+            i += IN_ORDER_BLOCK;
+            continue;
+        }
         const gmTableNode& from = a_old[i];
         gmTableNode& low = m_nodes[i];
         gmTableNode& high = m_nodes[i + a_size];
@@ -570,6 +622,7 @@ int gmTableObject::DoubleInOrder(const gmTableNode* a_old, int a_size)
         {
             low.MakeFree();
             high.MakeFree();
+            ++i;
             continue;
         }
         const gmuint32 key = (gmuint32)from.GetKeyInt();
@@ -583,6 +636,7 @@ int gmTableObject::DoubleInOrder(const gmTableNode* a_old, int a_size)
         to.CopyEntryFrom(from);
         (toLow ? high : low).MakeFree();
         ++used;
+        ++i;
     }
     for (int k = i; k < a_size; ++k)
     {

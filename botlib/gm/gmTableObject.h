@@ -77,6 +77,13 @@ class gmTableNode
 static_assert(sizeof(gmTableNode) == gmTableNode::NODE_SIZE, "table nodes are 56 bytes");
 static_assert(offsetof(gmVariable, m_value) == 8, "a value's payload follows its 8-byte head");
 
+// the interpreter's loops call some table steps that must not become calls
+#if defined(__GNUC__) || defined(__clang__)
+#define GM_TABLE_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define GM_TABLE_ALWAYS_INLINE
+#endif
+
 class gmTableObject final : public gmObject
 {
   public:
@@ -116,7 +123,8 @@ class gmTableObject final : public gmObject
     // The common case of SetAbsentKey for an int key, inline for int-indexed loops: where the
     // key's main position is free and is not the free cursor's node, the entry goes there and
     // the cursor stays, as Insert would do. False, with nothing done, in every other case.
-    bool InsertAbsentIntKeyAtHome(const gmVariable& a_key, const gmVariable& a_value)
+    GM_TABLE_ALWAYS_INLINE bool InsertAbsentIntKeyAtHome(const gmVariable& a_key,
+                                                         const gmVariable& a_value)
     {
         if (m_nodes == nullptr)
         {

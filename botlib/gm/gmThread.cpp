@@ -28,6 +28,7 @@ gmThread::~gmThread()
 
 void gmThread::FreeFrames()
 {
+    ++m_framesFreed;
     while (m_frame)
     {
         gmStackFrame* prev = m_frame->m_prev;

@@ -246,6 +246,8 @@ class gmThread
     gmBlock* m_blocks;
     short m_numParameters;
     unsigned char m_priority;
+    // counts FreeFrames: frames whose count is unchanged over a native call are still there
+    unsigned m_framesFreed = 0;
 
     gmThread(const gmThread&) = delete;
     gmThread& operator=(const gmThread&) = delete;

@@ -453,6 +453,111 @@ inline const unsigned char* CountingLoopTest(const unsigned char* a_ip, const un
     return nullptr;
 }
 
+// Where a branch with this offset leads, as GM_BRANCH takes it: beyond the end, to the end.
+inline const unsigned char* BranchTarget(const unsigned char* a_cp, const unsigned char* a_end,
+                                         gmptr a_offset)
+{
+    return a_offset <= (gmptr)(a_end - a_cp) ? a_cp + a_offset : a_end;
+}
+
+// The budget a branch from a_from to a_to spends, as GM_BRANCH spends it: a jump back pays
+// for the instructions it repeats, a jump forward nothing.
+inline long long BranchCost(const unsigned char* a_from, const unsigned char* a_to)
+{
+    return a_to < a_from ? (long long)((a_from - a_to) / 4 + 1) : 0;
+}
+
+// The step of a counting loop (see IsCountingStep) and the test at its start (see
+// CountingLoopTest) as read from the code the last time the step ran. The code is never
+// written, so while the same code runs the next step at the same address reads this record
+// instead of its instructions; only the types of the counter and a local bound are checked
+// again, as the step checks them.
+struct CountingLoop
+{
+    const unsigned char* m_step = nullptr; // the read of the counter that starts the step
+    const unsigned char* m_jump = nullptr; // the jump back to the loop's start
+    const unsigned char* m_head = nullptr; // where it leads
+    const unsigned char* m_test = nullptr; // the test's popping branch there, or null
+    const unsigned char* m_testTarget = nullptr;
+    long long m_jumpCost = 0;
+    long long m_testCost = 0;
+    int m_index = 0;
+    int m_delta = 0; // added with wrap: k for i + k, -k for i - k
+    gmuint32 m_compare = 0;
+    int m_bound = 0; // the constant, or the index of the int local
+    bool m_boundIsLocal = false;
+    bool m_jumpWhenTrue = false;
+};
+
+// Reads the record of a counting step: a_step the read of counter a_index, a_op its operator
+// (after the push of a_constant), the code [a_cp, a_end) well enough checked by IsCountingStep.
+inline void ReadCountingLoop(const unsigned char* a_step, const unsigned char* a_op,
+                             const unsigned char* a_cp, const unsigned char* a_end, int a_index,
+                             int a_constant, CountingLoop& a_loop)
+{
+    a_loop.m_step = a_step;
+    a_loop.m_index = a_index;
+    // i - k wraps as i + (-k) does: both are the same sum modulo 2^32
+    a_loop.m_delta =
+        gmLoad<gmuint32>(a_op) == BC_OP_ADD ? a_constant : (int)(0u - (gmuint32)a_constant);
+    a_loop.m_jump = a_op + 12;
+    a_loop.m_head = BranchTarget(a_cp, a_end, gmLoad<gmptr>(a_loop.m_jump + 4));
+    a_loop.m_jumpCost = BranchCost(a_loop.m_jump, a_loop.m_head);
+    a_loop.m_test = nullptr;
+    const unsigned char* head = a_loop.m_head;
+    if (a_end - head < 8 + 8 + 4 + 12 || gmLoad<gmuint32>(head) != BC_GETLOCAL ||
+        (int)gmLoad<gmuint32>(head + 4) != a_index)
+    {
+        return;
+    }
+    const gmuint32 bound = gmLoad<gmuint32>(head + 8);
+    const gmuint32 op = gmLoad<gmuint32>(head + 16);
+    const gmuint32 branch = gmLoad<gmuint32>(head + 20);
+    if (op < BC_OP_LT || op > BC_OP_NEQ || (branch != BC_BRZ && branch != BC_BRNZ) ||
+        (bound != BC_PUSHINT && bound != BC_GETLOCAL))
+    {
+        return;
+    }
+    a_loop.m_test = head + 20;
+    a_loop.m_compare = op;
+    a_loop.m_bound = (int)gmLoad<gmuint32>(head + 12);
+    a_loop.m_boundIsLocal = bound == BC_GETLOCAL;
+    a_loop.m_jumpWhenTrue = branch == BC_BRNZ;
+    a_loop.m_testTarget = BranchTarget(a_cp, a_end, gmLoad<gmptr>(a_loop.m_test + 4));
+    a_loop.m_testCost = BranchCost(a_loop.m_test, a_loop.m_testTarget);
+}
+
+// An int stored into a local, as SETLOCAL stores it (the old value's barrier first).
+GM_HOT_INLINE void StoreIntLocal(gmGarbageCollector* a_gc, gmVariable& a_local, int a_value)
+{
+    if (a_local.IsReference())
+    {
+        a_gc->WriteBarrier(a_local.GetObject());
+    }
+    a_local.m_type = GM_INT;
+    WriteIntPayload(a_local, a_value);
+}
+
+// After t[i] was read through locals t and i (at a_ip the read of a local r): "op, store to v,
+// then t[i] = v" through the same locals follows, v neither t nor i. Gives v's index, or -1.
+inline int ElementStoredBack(const unsigned char* a_ip, const unsigned char* a_end, int a_table,
+                             int a_key)
+{
+    if (a_end - a_ip < 48 || gmLoad<gmuint32>(a_ip + 12) != BC_SETLOCAL ||
+        gmLoad<gmuint32>(a_ip + 20) != BC_GETLOCAL || gmLoad<gmuint32>(a_ip + 28) != BC_GETLOCAL ||
+        gmLoad<gmuint32>(a_ip + 36) != BC_GETLOCAL || gmLoad<gmuint32>(a_ip + 44) != BC_SETIND)
+    {
+        return -1;
+    }
+    const int v = (int)gmLoad<gmuint32>(a_ip + 16);
+    if ((int)gmLoad<gmuint32>(a_ip + 24) != a_table || (int)gmLoad<gmuint32>(a_ip + 32) != a_key ||
+        (int)gmLoad<gmuint32>(a_ip + 40) != v || v == a_table || v == a_key)
+    {
+        return -1;
+    }
+    return v;
+}
+
 // The bound of such a test: the pushed constant or the int local.
 inline int CountingLoopBound(const unsigned char* a_branch, const gmVariable* a_base)
 {
@@ -460,24 +565,20 @@ inline int CountingLoopBound(const unsigned char* a_branch, const gmVariable* a_
     return gmLoad<gmuint32>(a_branch - 12) == BC_PUSHINT ? operand : a_base[operand].m_value.m_int;
 }
 
-// An int comparison opcode (BC_OP_LT .. BC_OP_NEQ) applied to two ints.
+// An int comparison opcode (BC_OP_LT .. BC_OP_NEQ) applied to two ints. Each opcode's answers
+// for a > b, a == b and a < b are three bits of one constant: the same truth as the
+// comparison itself, without a jump per opcode.
 inline bool IntComparison(gmuint32 a_op, int a_a, int a_b)
 {
-    switch (a_op)
-    {
-    case BC_OP_LT:
-        return a_a < a_b;
-    case BC_OP_GT:
-        return a_a > a_b;
-    case BC_OP_LTE:
-        return a_a <= a_b;
-    case BC_OP_GTE:
-        return a_a >= a_b;
-    case BC_OP_EQ:
-        return a_a == a_b;
-    default:
-        return a_a != a_b;
-    }
+    static_assert(BC_OP_GT == BC_OP_LT + 1 && BC_OP_LTE == BC_OP_LT + 2 &&
+                      BC_OP_GTE == BC_OP_LT + 3 && BC_OP_EQ == BC_OP_LT + 4 &&
+                      BC_OP_NEQ == BC_OP_LT + 5,
+                  "the comparisons are in this order");
+    // bit 0: a > b, bit 1: a == b, bit 2: a < b; LT, GT, LTE, GTE, EQ, NEQ
+    constexpr gmuint32 kAnswers =
+        04u | (01u << 3) | (06u << 6) | (03u << 9) | (02u << 12) | (05u << 15);
+    const gmuint32 outcome = (gmuint32)(a_a < a_b) * 2u + (gmuint32)(a_a == a_b);
+    return ((kAnswers >> ((a_op - BC_OP_LT) * 3u + outcome)) & 1u) != 0;
 }
 
 // An int operator whose int fast path gives an int from two ints, applied as that path does;
@@ -512,62 +613,118 @@ GM_HOT_INLINE bool IntArithmetic(gmuint32 a_op, int a_a, int a_b, int& a_result)
     }
 }
 
+// d = a op b of two int locals at a_ip (an int operator IntArithmetic takes), taken as the
+// reads, the operator's int fast path and SETLOCAL take it: the instruction after it, or null
+// where the code or the values are otherwise.
+GM_HOT_INLINE const unsigned char* LocalsToLocal(gmGarbageCollector* a_gc, gmVariable* a_base,
+                                                 const unsigned char* a_ip,
+                                                 const unsigned char* a_end)
+{
+    if (a_end - a_ip < 28 || gmLoad<gmuint32>(a_ip) != BC_GETLOCAL ||
+        gmLoad<gmuint32>(a_ip + 8) != BC_GETLOCAL || gmLoad<gmuint32>(a_ip + 20) != BC_SETLOCAL)
+    {
+        return nullptr;
+    }
+    const gmVariable& a = a_base[(int)gmLoad<gmuint32>(a_ip + 4)];
+    const gmVariable& b = a_base[(int)gmLoad<gmuint32>(a_ip + 12)];
+    int result = 0;
+    if (a.m_type != GM_INT || b.m_type != GM_INT ||
+        !IntArithmetic(gmLoad<gmuint32>(a_ip + 16), a.m_value.m_int, b.m_value.m_int, result))
+    {
+        return nullptr;
+    }
+    StoreIntLocal(a_gc, a_base[(int)gmLoad<gmuint32>(a_ip + 24)], result);
+    return a_ip + 28;
+}
+
 // At the read of a second int local b, after an int local a: "push k, op1, op2" follows, as
-// in a + b * k, with int operators op1 and op2. Gives a op2 (b op1 k), with a following
-// "push k2, op3" applied too, and the instruction after what it took, or null where the code
-// is otherwise.
-inline const unsigned char* LocalWithScaledLocal(const unsigned char* a_ip,
-                                                 const unsigned char* a_end, int a_a, int a_b,
-                                                 int& a_result)
+// in a + b * k, with int operators op1 and op2, and perhaps "push k2, op3" after them (a + b * k
+// - 1). ReadScaledLocal reads that shape from the code (false where the code is otherwise) and
+// ApplyScaledLocal gives a op2 (b op1 k), then op3 k2, as the operators' fast paths would one
+// after the other. The code is never written: a record read once holds while the same code runs.
+struct ScaledLocal
+{
+    const unsigned char* m_at = nullptr;   // the read of a, where the record holds
+    const unsigned char* m_next = nullptr; // the instruction after what the run takes
+    gmuint32 m_inner = 0;
+    gmuint32 m_outer = 0;
+    gmuint32 m_last = 0; // op3, or 0 where there is none
+    int m_constant = 0;
+    int m_lastConstant = 0;
+};
+
+inline bool IsIntArithmetic(gmuint32 a_op)
+{
+    int unused = 0;
+    return IntArithmetic(a_op, 0, 1, unused);
+}
+
+// a_ip is the read of b.
+inline bool ReadScaledLocal(const unsigned char* a_ip, const unsigned char* a_end,
+                            ScaledLocal& a_record)
 {
     if (a_end - a_ip < 8 + 8 + 4 + 4)
     {
-        return nullptr;
+        return false;
     }
     const gmuint32 push = gmLoad<gmuint32>(a_ip + 8);
-    int constant = 0;
     const unsigned char* op = a_ip + 12;
     if (push == BC_PUSHINT)
     {
-        constant = (int)gmLoad<gmuint32>(a_ip + 12);
+        a_record.m_constant = (int)gmLoad<gmuint32>(a_ip + 12);
         op = a_ip + 16;
     }
-    else if (push == BC_PUSHINT1)
+    else if (push == BC_PUSHINT1 || push == BC_PUSHINT0)
     {
-        constant = 1;
+        a_record.m_constant = push == BC_PUSHINT1 ? 1 : 0;
     }
-    else if (push != BC_PUSHINT0)
+    else
     {
-        return nullptr;
+        return false;
     }
-    int inner = 0;
-    if (!IntArithmetic(gmLoad<gmuint32>(op), a_b, constant, inner) ||
-        !IntArithmetic(gmLoad<gmuint32>(op + 4), a_a, inner, a_result))
+    a_record.m_inner = gmLoad<gmuint32>(op);
+    a_record.m_outer = gmLoad<gmuint32>(op + 4);
+    if (!IsIntArithmetic(a_record.m_inner) || !IsIntArithmetic(a_record.m_outer))
     {
-        return nullptr;
+        return false;
     }
     // a + b * k - 1: one more "push k, op" is taken too, as the push's fast path would
     // take it, saving its dispatch
     const unsigned char* after = op + 8;
+    a_record.m_next = after;
+    a_record.m_last = 0;
     if (a_end - after >= 8)
     {
         const gmuint32 next = gmLoad<gmuint32>(after);
-        if (next == BC_PUSHINT1 || next == BC_PUSHINT0)
+        if ((next == BC_PUSHINT1 || next == BC_PUSHINT0) &&
+            IsIntArithmetic(gmLoad<gmuint32>(after + 4)))
         {
-            if (IntArithmetic(gmLoad<gmuint32>(after + 4), a_result, next == BC_PUSHINT1 ? 1 : 0,
-                              a_result))
-            {
-                return after + 8;
-            }
+            a_record.m_last = gmLoad<gmuint32>(after + 4);
+            a_record.m_lastConstant = next == BC_PUSHINT1 ? 1 : 0;
+            a_record.m_next = after + 8;
         }
         else if (next == BC_PUSHINT && a_end - after >= 12 &&
-                 IntArithmetic(gmLoad<gmuint32>(after + 8), a_result,
-                               (int)gmLoad<gmuint32>(after + 4), a_result))
+                 IsIntArithmetic(gmLoad<gmuint32>(after + 8)))
         {
-            return after + 12;
+            a_record.m_last = gmLoad<gmuint32>(after + 8);
+            a_record.m_lastConstant = (int)gmLoad<gmuint32>(after + 4);
+            a_record.m_next = after + 12;
         }
     }
-    return after;
+    return true;
+}
+
+GM_HOT_INLINE int ApplyScaledLocal(const ScaledLocal& a_record, int a_a, int a_b)
+{
+    int inner = 0;
+    int result = 0;
+    IntArithmetic(a_record.m_inner, a_b, a_record.m_constant, inner);
+    IntArithmetic(a_record.m_outer, a_a, inner, result);
+    if (a_record.m_last != 0)
+    {
+        IntArithmetic(a_record.m_last, result, a_record.m_lastConstant, result);
+    }
+    return result;
 }
 
 // Values the built-in string addition joins by their text.
@@ -649,6 +806,10 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
     const unsigned char* end = nullptr;
     const unsigned char* ip = m_instruction;
     gmuint32 opcode = 0;
+    // the counting loop stepped last in this code (reset wherever the code changes)
+    CountingLoop loop;
+    // the run a + b * k taken last in this code (reset with the loop's)
+    ScaledLocal scaled;
 
 #define GM_SAVE_TOP()   (m_top = (int)(top - m_stack))
 #define GM_LOAD_STACK() (top = m_stack + m_top, base = m_stack + m_base)
@@ -668,7 +829,17 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
     // The code of the function at base - 1. An instruction pointer outside it leads to the
     // end, where running off returns null; so does a function slot that holds no function.
     // (Macros rather than lambdas: the hot locals must not have their address taken.)
+    // The records read from code (the counting loop's, the scaled local's) are dropped here,
+    // their code may be gone; the quick call and return below keep them while their code is
+    // that of a frame on the stack, so alive.
 #define GM_LOAD_CODE()                                                                             \
+    do                                                                                             \
+    {                                                                                              \
+        loop.m_step = nullptr;                                                                     \
+        scaled.m_at = nullptr;                                                                     \
+        GM_FIND_CODE();                                                                            \
+    } while (0)
+#define GM_FIND_CODE()                                                                             \
     do                                                                                             \
     {                                                                                              \
         gmFunctionObject* function_ = base[-1].GetFunctionObjectSafe();                            \
@@ -995,6 +1166,44 @@ dispatch:
         }
         GM_CASE(BC_GETLOCAL)
         {
+            // The counting step read last (below), again: the same as that path gives, from
+            // its record. A counter or bound of another type takes the paths below.
+            if (ip == loop.m_step)
+            {
+                gmVariable& counter = base[loop.m_index];
+                if (counter.m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))
+                {
+                    const int value = AddWrapped(counter.m_value.m_int, loop.m_delta);
+                    WriteIntPayload(counter, value);
+                    if (loop.m_jumpCost != 0 && (budget -= loop.m_jumpCost) < 0)
+                    {
+                        ip = loop.m_jump;
+                        goto budget_spent;
+                    }
+                    ip = loop.m_head;
+                    if (loop.m_test != nullptr &&
+                        (!loop.m_boundIsLocal || base[loop.m_bound].m_type == GM_INT))
+                    {
+                        const int bound =
+                            loop.m_boundIsLocal ? base[loop.m_bound].m_value.m_int : loop.m_bound;
+                        if (IntComparison(loop.m_compare, value, bound) == loop.m_jumpWhenTrue)
+                        {
+                            if (loop.m_testCost != 0 && (budget -= loop.m_testCost) < 0)
+                            {
+                                ip = loop.m_test;
+                                goto budget_spent;
+                            }
+                            ip = loop.m_testTarget;
+                        }
+                        else
+                        {
+                            ip = loop.m_test + 12;
+                        }
+                    }
+                    GM_NEXT();
+                }
+            }
+            const unsigned char* const instruction = ip;
             const int index = (int)gmLoad<gmuint32>(ip + 4);
             ip += 8;
             const gmVariable& local = base[index];
@@ -1018,6 +1227,7 @@ dispatch:
                         // i = i + k at the end of a loop's body, then back to the loop's start:
                         // the counter is stepped in place, and a test of it there is taken
                         // at once (see CountingLoopTest); nothing is left on the stack.
+                        ReadCountingLoop(instruction, ip, cp, end, index, constant, loop);
                         gmVariable& counter = base[index];
                         const int value = gmLoad<gmuint32>(ip) == BC_OP_ADD
                                               ? AddWrapped(counter.m_value.m_int, constant)
@@ -1064,8 +1274,63 @@ dispatch:
                         if (after == BC_GETIND)
                         {
                             ReadIntKey(table, second.m_value.m_int, *top);
-                            ++top;
                             ip += 12;
+                            // An int t[i] that an int operator takes at once: with the int
+                            // below it (s + t[i]) as the operator's fast path takes two ints,
+                            // or with an int local read next (t[i] + r) as that read's fast
+                            // path takes it. Anything else leaves t[i] pushed.
+                            if (top->m_type == GM_INT && end - ip >= 20 &&
+                                machine->HasBuiltInOperators(GM_INT))
+                            {
+                                const gmuint32 follow = gmLoad<gmuint32>(ip);
+                                if (follow >= BC_OP_ADD && follow <= BC_OP_NEQ &&
+                                    top[-1].m_type == GM_INT)
+                                {
+                                    GM_INT_OPERATOR_AT_IP(top[-1].m_value.m_int,
+                                                          top->m_value.m_int);
+                                }
+                                else if (follow == BC_GETLOCAL)
+                                {
+                                    const gmVariable& right = base[(int)gmLoad<gmuint32>(ip + 4)];
+                                    const gmuint32 op = gmLoad<gmuint32>(ip + 8);
+                                    // v = t[i] op r; t[i] = v: v takes the int result as
+                                    // SETLOCAL would, and the element's node (its old value
+                                    // an int, the table untouched since) takes v as SETIND's
+                                    // int key path would
+                                    int result = 0;
+                                    const int stored =
+                                        right.m_type == GM_INT
+                                            ? ElementStoredBack(ip, end, index,
+                                                                (int)gmLoad<gmuint32>(ip - 8))
+                                            : -1;
+                                    if (stored >= 0 && IntArithmetic(op, top->m_value.m_int,
+                                                                     right.m_value.m_int, result))
+                                    {
+                                        StoreIntLocal(gc, base[stored], result);
+                                        table->GetIntKeyNode(second.m_value.m_int)
+                                            ->SetValue(base[stored]);
+                                        ip += 48;
+                                        // a next statement s = s + v is taken here too
+                                        if (const unsigned char* after =
+                                                LocalsToLocal(gc, base, ip, end))
+                                        {
+                                            ip = after;
+                                        }
+                                        GM_NEXT();
+                                    }
+                                    if (right.m_type == GM_INT && op >= BC_OP_ADD &&
+                                        op <= BC_OP_NEQ)
+                                    {
+                                        ++top;
+                                        ip += 8;
+                                        GM_INT_OPERATOR_AT_IP(top[-1].m_value.m_int,
+                                                              right.m_value.m_int);
+                                        ip -= 8;
+                                        --top;
+                                    }
+                                }
+                            }
+                            ++top;
                             GM_NEXT();
                         }
                         if (after == BC_GETLOCAL && end - ip >= 20 &&
@@ -1079,6 +1344,27 @@ dispatch:
                                 GM_NEXT();
                             }
                         }
+                    }
+                    else if (intLocal && second.m_type == GM_TABLE && after == BC_GETLOCAL &&
+                             end - ip >= 24 && gmLoad<gmuint32>(ip + 16) == BC_GETIND &&
+                             base[(int)gmLoad<gmuint32>(ip + 12)].m_type == GM_INT &&
+                             machine->HasBuiltInOperators(GM_TABLE))
+                    {
+                        // a op t[i]: a pushed, t[i] read as GETIND's int key path reads it, and
+                        // an int t[i] taken with a by an int operator as its fast path takes
+                        // two ints. Anything else leaves both pushed.
+                        const int key = base[(int)gmLoad<gmuint32>(ip + 12)].m_value.m_int;
+                        CopyValue(*top, local);
+                        ++top;
+                        ReadIntKey(second.GetTableObjectSafe(), key, *top);
+                        ip += 20;
+                        const gmuint32 follow = gmLoad<gmuint32>(ip);
+                        if (top->m_type == GM_INT && follow >= BC_OP_ADD && follow <= BC_OP_NEQ)
+                        {
+                            GM_INT_OPERATOR_AT_IP(top[-1].m_value.m_int, top->m_value.m_int);
+                        }
+                        ++top;
+                        GM_NEXT();
                     }
                     else if (intLocal && second.m_type == GM_INT && after >= BC_OP_ADD &&
                              after <= BC_OP_NEQ)
@@ -1095,14 +1381,15 @@ dispatch:
                     {
                         // a + b * k: both int operators taken here, as their fast paths
                         // would take them one after the other
-                        int result = 0;
-                        if (const unsigned char* after = LocalWithScaledLocal(
-                                ip, end, local.m_value.m_int, second.m_value.m_int, result))
+                        // (the record of the run read last here serves again at its address)
+                        if (scaled.m_at == instruction || ReadScaledLocal(ip, end, scaled))
                         {
-                            ip = after;
+                            scaled.m_at = instruction;
+                            ip = scaled.m_next;
                             top->m_type = GM_INT;
                             ++top;
-                            GM_INT_RESULT(result);
+                            GM_INT_RESULT(ApplyScaledLocal(scaled, local.m_value.m_int,
+                                                           second.m_value.m_int));
                         }
                     }
                 }
@@ -1523,13 +1810,26 @@ dispatch:
                     GM_NEXT();
                 }
             }
+            // a native callee returns to this frame, its code alive on the stack, unless it
+            // reset the thread: then the records read from that code stay
+            const bool nativeCallee = numParams >= 0 && callee - m_stack >= 1 &&
+                                      callee->m_type == GM_FUNCTION &&
+                                      callee->GetFunctionObjectSafe()->IsNative();
+            const unsigned framesFreed = m_framesFreed;
             GM_SAVE_TOP();
             GM_PUSH_FRAME(state, numParams);
             GM_LOAD_STACK();
             switch (state)
             {
             case RUNNING:
-                GM_LOAD_CODE();
+                if (nativeCallee && m_framesFreed == framesFreed)
+                {
+                    GM_FIND_CODE();
+                }
+                else
+                {
+                    GM_LOAD_CODE();
+                }
                 if (debugging && machine->m_callEnd)
                 {
                     machine->m_callEnd(this);
@@ -1572,7 +1872,18 @@ dispatch:
                 base = m_stack + m_base;
                 m_frame = frame->m_prev;
                 framePool.Free(frame);
-                GM_LOAD_CODE();
+                // the returning function's code may go: records read from it go too
+                if ((uintptr_t)loop.m_step >= (uintptr_t)cp &&
+                    (uintptr_t)loop.m_step < (uintptr_t)end)
+                {
+                    loop.m_step = nullptr;
+                }
+                if ((uintptr_t)scaled.m_at >= (uintptr_t)cp &&
+                    (uintptr_t)scaled.m_at < (uintptr_t)end)
+                {
+                    scaled.m_at = nullptr;
+                }
+                GM_FIND_CODE();
                 GM_NEXT();
             }
             GM_SAVE_TOP();
@@ -1973,6 +2284,7 @@ run_off_end:
 #undef GM_LOAD_STACK
 #undef GM_ERROR
 #undef GM_LOAD_CODE
+#undef GM_FIND_CODE
 #undef GM_BRANCH
 #undef GM_ENTER_CALL
 #undef GM_PUSH_FRAME

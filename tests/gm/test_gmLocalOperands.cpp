@@ -154,7 +154,135 @@ TEST_F(gmLocalOperandTest, LocalsMetByTheNextOperatorGiveWhatGlobalsGive)
         stored.Op(BC_GETLOCAL, 2).Op(BC_RETV);
         gmVariable table(m->AllocTableObject());
         EXPECT_EQ(expected, Text(Run(stored.Build(), {c.a, c.b, table}))) << "stored: " << label;
+
+        // t[5] read by locals, then taken at once with a local after it or the value below it
+        // (a null operand is a missing key); stored into a local holding a table, and not
+        gmVariable holdsA(m->AllocTableObject());
+        gmVariable holdsB(m->AllocTableObject());
+        holdsA.GetTableObjectSafe()->Set(m, gmVariable(5), c.a);
+        holdsB.GetTableObjectSafe()->Set(m, gmVariable(5), c.b);
+        const gmVariable key(5);
+        for (bool store : {false, true})
+        {
+            gmTestCode left(m, 4);
+            left.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETIND).Op(BC_GETLOCAL, 2).Op(c.op);
+            gmTestCode right(m, 4);
+            right.Op(BC_GETLOCAL, 2).Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETIND).Op(c.op);
+            if (store)
+            {
+                left.Op(BC_SETLOCAL, 3).Op(BC_GETLOCAL, 3);
+                right.Op(BC_SETLOCAL, 3).Op(BC_GETLOCAL, 3);
+            }
+            left.Op(BC_RETV);
+            right.Op(BC_RETV);
+            EXPECT_EQ(expected, Text(Run(left.Build(), {holdsA, key, c.b, table})))
+                << "element, local: " << label << (store ? " stored" : "");
+            EXPECT_EQ(expected, Text(Run(right.Build(), {holdsB, key, c.a, table})))
+                << "value, element: " << label << (store ? " stored" : "");
+        }
     }
+}
+
+// v = t[i] op r; t[i] = v; r = r op v through locals leaves v, r, the table and the thread as
+// the same steps with a no-op after each (which no instruction takes together with the next)
+// leave them, for every element and operator, errors included; also where v is the key's own
+// local (then the element of the new key is written) or the element is missing.
+TEST_F(gmLocalOperandTest, ElementUpdatedThroughALocalEndsAsTheSeparateStepsEnd)
+{
+    gmMachine* m = m_machine.get();
+    const gmVariable elements[] = {gmVariable(INT_MAX), gmVariable(-7), gmVariable(6),
+                                   gmVariable(2.5f),    Str("hp "),     gmVariable()};
+    const gmVariable rights[] = {gmVariable(1), gmVariable(0), gmVariable(-1), gmVariable(3),
+                                 gmVariable(0.5f)};
+    const gmByteCode ops[] = {BC_OP_ADD,  BC_OP_SUB,  BC_OP_MUL, BC_OP_REM, BC_BIT_OR,
+                              BC_BIT_XOR, BC_BIT_AND, BC_OP_DIV, BC_OP_LT};
+    struct Outcome
+    {
+        std::string result;
+        gmThread::State state;
+        std::string atFive;
+        std::string atResult;
+        std::string accumulated;
+    };
+    const auto run = [&](const gmVariable& a_element, gmByteCode a_op, const gmVariable& a_r,
+                         int a_v, bool a_apart)
+    {
+        gmTestCode code(m, 4);
+        const gmByteCode nop = BC_NOP;
+        const auto step = [&](gmByteCode a_code, int a_operand)
+        {
+            if (a_operand < 0)
+            {
+                code.Op(a_code);
+            }
+            else
+            {
+                code.Op(a_code, a_operand);
+            }
+            if (a_apart)
+            {
+                code.Op(nop);
+            }
+        };
+        step(BC_GETLOCAL, 0);
+        step(BC_GETLOCAL, 1);
+        step(BC_GETIND, -1);
+        step(BC_GETLOCAL, 2);
+        step(a_op, -1);
+        step(BC_SETLOCAL, a_v);
+        step(BC_GETLOCAL, 0);
+        step(BC_GETLOCAL, 1);
+        step(BC_GETLOCAL, a_v);
+        step(BC_SETIND, -1);
+        // then r = r op v, a statement of two locals that follows at once
+        step(BC_GETLOCAL, 2);
+        step(BC_GETLOCAL, a_v);
+        step(a_op, -1);
+        step(BC_SETLOCAL, 2);
+        code.Op(BC_GETLOCAL, 2).Name(BC_SETGLOBAL, "acc");
+        code.Op(BC_GETLOCAL, a_v).Op(BC_RETV);
+        gmVariable table(m->AllocTableObject());
+        table.GetTableObjectSafe()->Set(m, gmVariable(5), a_element);
+        // v starts as a table: an int result must replace it whole
+        gmVariable old(m->AllocTableObject());
+        Outcome outcome;
+        m->GetGlobals()->Set(m, "acc", gmVariable());
+        const gmVariable result =
+            Run(code.Build(), {table, gmVariable(5), a_r, old}, &outcome.state);
+        outcome.result = Text(result);
+        outcome.atFive = Text(table.GetTableObjectSafe()->Get(gmVariable(5)));
+        outcome.atResult = Text(table.GetTableObjectSafe()->Get(result));
+        outcome.accumulated = Text(m->GetGlobals()->Get(m, "acc"));
+        return outcome;
+    };
+    for (const gmVariable& element : elements)
+    {
+        for (const gmVariable& r : rights)
+        {
+            for (gmByteCode op : ops)
+            {
+                for (int v : {3, 1})
+                {
+                    const std::string label = Text(element) + " op " + std::to_string(op) + " " +
+                                              Text(r) + " into " + std::to_string(v);
+                    const Outcome together = run(element, op, r, v, false);
+                    const Outcome apart = run(element, op, r, v, true);
+                    EXPECT_EQ(apart.result, together.result) << label;
+                    EXPECT_EQ(apart.state, together.state) << label;
+                    EXPECT_EQ(apart.atFive, together.atFive) << label;
+                    EXPECT_EQ(apart.atResult, together.atResult) << label;
+                    EXPECT_EQ(apart.accumulated, together.accumulated) << label;
+                }
+            }
+        }
+    }
+    // worked by hand: 6 + 3 and INT_MAX + 1 (wrapping) land in v and in t[5]
+    const Outcome sum = run(gmVariable(6), BC_OP_ADD, gmVariable(3), 3, false);
+    EXPECT_EQ("int:9", sum.result);
+    EXPECT_EQ("int:9", sum.atFive);
+    EXPECT_EQ("int:12", sum.accumulated);
+    const Outcome wrapped = run(gmVariable(INT_MAX), BC_OP_ADD, gmVariable(1), 3, false);
+    EXPECT_EQ("int:" + std::to_string(INT_MIN), wrapped.atFive);
 }
 
 // A comparison of two locals that a branch tests branches as the pushed result would.
@@ -193,6 +321,25 @@ TEST_F(gmLocalOperandTest, ComparisonOfTwoLocalsBranchesAsThePushedResultWould)
         EXPECT_EQ(GM_INT, result.m_type);
         EXPECT_EQ(c.expected, result.GetInt())
             << Text(c.a) << " op " << c.op << " " << Text(c.b) << " branch " << c.branch;
+
+        // the same with one operand an element t[5] read by locals
+        gmVariable holdsA(m->AllocTableObject());
+        gmVariable holdsB(m->AllocTableObject());
+        holdsA.GetTableObjectSafe()->Set(m, gmVariable(5), c.a);
+        holdsB.GetTableObjectSafe()->Set(m, gmVariable(5), c.b);
+        const int elementTarget = target + 8 + 4;
+        gmTestCode left(m, 3);
+        left.Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETIND).Op(BC_GETLOCAL, 2).Op(c.op);
+        left.Jump(c.branch, elementTarget);
+        left.Op(BC_PUSHINT, 10).Op(BC_RETV).Op(BC_PUSHINT, 20).Op(BC_RETV);
+        EXPECT_EQ(c.expected, Run(left.Build(), {holdsA, gmVariable(5), c.b}).GetInt())
+            << "element, local: " << Text(c.a) << " op " << c.op << " " << Text(c.b);
+        gmTestCode right(m, 3);
+        right.Op(BC_GETLOCAL, 2).Op(BC_GETLOCAL, 0).Op(BC_GETLOCAL, 1).Op(BC_GETIND).Op(c.op);
+        right.Jump(c.branch, elementTarget);
+        right.Op(BC_PUSHINT, 10).Op(BC_RETV).Op(BC_PUSHINT, 20).Op(BC_RETV);
+        EXPECT_EQ(c.expected, Run(right.Build(), {holdsB, gmVariable(5), c.a}).GetInt())
+            << "value, element: " << Text(c.a) << " op " << c.op << " " << Text(c.b);
     }
 }
 
@@ -334,10 +481,38 @@ TEST_F(gmLocalOperandTest, CountingLoopsRunAsWritten)
         {"i = 0; while (i < 5) { n = n + 2; i = i + 1; }", GM_INT, 5, 10},
         {"for (i = 0; i < 3; i = i + 1) { for (j = 0; j < i; j = j + 1) { n = n + 1; } }", GM_INT,
          3, 3},
+        {"f = function() { k = 0; for (j = 0; j < 4; j = j + 1) { k = k + j; } return k; };"
+         " for (i = 0; i < 5; i = i + 1) { n = n + f(); }",
+         GM_INT, 5, 30},
+        {"g = function(x) { return x + 2; }; for (i = 0; i < 5; i = i + 1) { n = g(n); }", GM_INT,
+         5, 10},
+        // a + b * k - 1 in a loop, read once and taken again: b a float for one turn, a call
+        // whose own a + b * k runs between, and a product that wraps
+        {"b = 1; for (i = 0; i < 6; i = i + 1) { c = n + b * 3 - 1; if (i != 2) { n = c; }"
+         " else { n = n + 1; } if (i == 1) { b = 2.5; } if (i == 2) { b = 4; } }",
+         GM_INT, 6, 38},
+        {"g = function(x) { y = 1; y = y + x * 2 + 1; return y; };"
+         " for (i = 0; i < 4; i = i + 1) { n = n + i * 2 + 1; n = n + g(i); }",
+         GM_INT, 4, 36},
+        {"b = 1073741824; for (i = 0; i < 2; i = i + 1) { n = n + b * 4 + 1; }", GM_INT, 2, 2},
+        // natives called in the loop: code compiled, run on its own thread and collected
+        {"for (i = 0; i < 6; i = i + 1) {"
+         " doString(\"k = 0; for (j = 0; j < 3; j = j + 1) { k = k + j * 2 + 1; } global q = k;\");"
+         " sysCollectGarbage(true); n = n + q + i * 2 + 1; }",
+         GM_INT, 6, 90},
+        {"global h = function(x) { if (x > 0) { for (j = 0; j < x; j = j + 1) { }"
+         " return h(x - 1) + j; } return 0; }; for (i = 0; i < 4; i = i + 1) { n = n + h(i); }",
+         GM_INT, 4, 10},
+        {"for (i = 0; i < 4; i = i + 1) { for (j = 0; j < 3; j = j + 1) { n = n + 1; }"
+         " for (j = 6; j > 0; j = j - 2) { n = n + 10; } }",
+         GM_INT, 4, 132},
     };
     for (const LoopCase& c : cases)
     {
         std::string script = std::string("n = 0; ") + c.script + " global rn = n; global ri = i;";
+        // a run stopped by an error must not pass on the globals of the case before
+        m->GetGlobals()->Set(m, "rn", gmVariable());
+        m->GetGlobals()->Set(m, "ri", gmVariable());
         ASSERT_EQ(0, m->ExecuteString(script.c_str())) << c.script << "\n" << gmTestLogText(m);
         gmVariable n = m->GetGlobals()->Get(m, "rn");
         gmVariable i = m->GetGlobals()->Get(m, "ri");
@@ -374,6 +549,43 @@ TEST_F(gmLocalOperandTest, CountingLoopLeavingOnATrueTestStopsWhenItHolds)
     EXPECT_EQ(GM_INT, result.m_type);
     EXPECT_EQ(15, result.GetIntSafe());
 }
+// A counting loop stopped by the budget stops at its jump back, with the counter stepped, as
+// written: each jump back spends one more than the words it repeats. Here each is 19 words
+// back, so 20 each, and the thread is stopped at the jump that takes it below zero.
+TEST_F(gmLocalOperandTest, CountingLoopStoppedByTheBudgetStopsAtTheSameJump)
+{
+    gmMachine* m = m_machine.get();
+    for (int budget : {1, 19, 20, 21, 1000, 1019, 1020})
+    {
+        m->SetThreadInstructionBudget(budget);
+        m->GetLog().Reset();
+        m->GetGlobals()->Set(m, "g", gmVariable(-1));
+        gmTestCode code(m, 0, 1);
+        const int pointerOp = 4 + (int)sizeof(gmptr);
+        const int test = 12;
+        const int exit = test + 8 + 8 + 4 + pointerOp + 8 + pointerOp + 8 + 4 + 4 + 8 + pointerOp;
+        code.Op(BC_PUSHINT0).Op(BC_SETLOCAL, 0);
+        ASSERT_EQ(test, code.Here());
+        code.Op(BC_GETLOCAL, 0).Op(BC_PUSHINT, 1000000).Op(BC_OP_LT).Jump(BC_BRZ, exit);
+        code.Op(BC_GETLOCAL, 0).Name(BC_SETGLOBAL, "g");
+        code.Op(BC_GETLOCAL, 0).Op(BC_PUSHINT1).Op(BC_OP_ADD).Op(BC_SETLOCAL, 0);
+        const int jump = code.Here();
+        code.Jump(BC_BRA, test);
+        ASSERT_EQ(exit, code.Here());
+        code.Op(BC_GETLOCAL, 0).Op(BC_RETV);
+        ASSERT_EQ(20, (jump - test) / 4 + 1);
+        gmThread::State state = gmThread::RUNNING;
+        Run(code.Build(), {}, &state);
+        EXPECT_EQ(gmThread::KILLED, state) << budget;
+        // the body ran for 0 .. k - 1 before the k-th jump back, the first to overspend
+        EXPECT_EQ(budget / 20, m->GetGlobals()->Get(m, "g").GetIntSafe()) << budget;
+        EXPECT_NE(std::string::npos,
+                  gmTestLogText(m).find("thread stopped: more than " + std::to_string(budget)))
+            << budget << gmTestLogText(m);
+    }
+    m->SetThreadInstructionBudget(0);
+}
+
 struct ExpressionCase
 {
     const char* expression; // of a = 5, b = 7, f = 1.5, s = "x", n = null

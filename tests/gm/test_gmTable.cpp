@@ -2,6 +2,7 @@
 #include "gmTestMachine.h"
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -320,6 +321,286 @@ TEST_F(gmTableTest, ManyKeysOfEveryKindRoundTrip)
     for (int i = 0; i < 500; ++i)
     {
         EXPECT_EQ(i % 2 ? i : 0, table->Get(gmVariable(i * 7919)).GetIntSafe(0));
+    }
+}
+// The placement rules of int keys written plainly: a chained scatter table whose free cursor
+// walks down, that doubles at three quarters and halves at a quarter, and whose every resize
+// reinserts the old nodes one by one in array order. The table's own growth takes shortcuts
+// (whole runs of keys at their own node); it must leave every key where this model does.
+class ReferenceIntTable
+{
+  public:
+    struct Node
+    {
+        bool used = false;
+        int key = 0;
+        int value = 0;
+        int next = -1;
+    };
+
+    void Set(int a_key, int a_value)
+    {
+        if (m_nodes.empty())
+        {
+            NewArray(4);
+        }
+        if (m_nodes[Main(a_key)].used)
+        {
+            for (int node = Main(a_key); node >= 0; node = m_nodes[node].next)
+            {
+                if (m_nodes[node].used && m_nodes[node].key == a_key)
+                {
+                    m_nodes[node].value = a_value;
+                    return;
+                }
+            }
+        }
+        Insert(Main(a_key), a_key, a_value);
+    }
+    void Remove(int a_key)
+    {
+        if (m_nodes.empty() || !m_nodes[Main(a_key)].used)
+        {
+            return;
+        }
+        int prev = -1;
+        for (int node = Main(a_key); node >= 0; prev = node, node = m_nodes[node].next)
+        {
+            if (m_nodes[node].key != a_key)
+            {
+                continue;
+            }
+            const int next = m_nodes[node].next;
+            if (prev >= 0)
+            {
+                m_nodes[prev].next = next;
+                m_nodes[node] = Node();
+            }
+            else if (next >= 0)
+            {
+                m_nodes[node] = m_nodes[next];
+                m_nodes[next] = Node();
+            }
+            else
+            {
+                m_nodes[node].used = false;
+            }
+            --m_used;
+            return;
+        }
+    }
+    int IndexOf(int a_key) const
+    {
+        for (int i = 0; i < (int)m_nodes.size(); ++i)
+        {
+            if (m_nodes[i].used && m_nodes[i].key == a_key)
+            {
+                return i;
+            }
+        }
+        return -1;
+    }
+    int Size() const { return (int)m_nodes.size(); }
+    int Used() const { return m_used; }
+    int FirstFree() const { return m_firstFree; }
+    const std::vector<Node>& Nodes() const { return m_nodes; }
+
+  private:
+    int Main(int a_key) const { return (int)((unsigned)a_key & (unsigned)(m_nodes.size() - 1)); }
+    void NewArray(int a_size)
+    {
+        m_nodes.assign(a_size, Node());
+        m_used = 0;
+        m_firstFree = a_size - 1;
+    }
+    void Insert(int a_main, int a_key, int a_value)
+    {
+        int target = a_main;
+        if (m_nodes[a_main].used)
+        {
+            const int free = m_firstFree;
+            const int home = Main(m_nodes[a_main].key);
+            if (home == a_main)
+            {
+                m_nodes[free].next = m_nodes[a_main].next;
+                m_nodes[a_main].next = free;
+                target = free;
+            }
+            else
+            {
+                int prev = home;
+                while (m_nodes[prev].next != a_main)
+                {
+                    prev = m_nodes[prev].next;
+                }
+                m_nodes[prev].next = free;
+                m_nodes[free] = m_nodes[a_main];
+                m_nodes[a_main].next = -1;
+            }
+        }
+        m_nodes[target].used = true;
+        m_nodes[target].key = a_key;
+        m_nodes[target].value = a_value;
+        ++m_used;
+        MoveFreeCursor();
+    }
+    void MoveFreeCursor()
+    {
+        while (m_nodes[m_firstFree].used)
+        {
+            if (m_firstFree == 0)
+            {
+                Resize();
+                return;
+            }
+            --m_firstFree;
+        }
+    }
+    void Resize()
+    {
+        const int size = Size();
+        const int quarter = size / 4;
+        int newSize = size;
+        if (m_used >= size - quarter)
+        {
+            newSize = size * 2;
+        }
+        else if (size >= 5 && m_used <= quarter)
+        {
+            newSize = size / 2;
+        }
+        else
+        {
+            for (int i = size - 1; i >= 0; --i)
+            {
+                if (!m_nodes[i].used)
+                {
+                    m_firstFree = i;
+                    return;
+                }
+            }
+        }
+        const std::vector<Node> old = m_nodes;
+        NewArray(newSize);
+        for (const Node& node : old)
+        {
+            if (!node.used)
+            {
+                continue;
+            }
+            const int main = Main(node.key);
+            if (!m_nodes[main].used)
+            {
+                m_nodes[main].used = true;
+                m_nodes[main].key = node.key;
+                m_nodes[main].value = node.value;
+                ++m_used;
+                MoveFreeCursor();
+                continue;
+            }
+            Insert(main, node.key, node.value);
+        }
+    }
+
+    std::vector<Node> m_nodes;
+    int m_used = 0;
+    int m_firstFree = -1;
+};
+
+// Runs of counting keys, which the growth copies block by block; gaps and removals, and keys
+// that sit in such a free node of the 1024-node array but move to its upper half when the
+// array doubles (the first seeds fill the gaps before the count passes the array, so that the
+// keys stay in their own nodes); for the later seeds also keys that leave their own node
+// (negative, or sharing a main position, which ends the in-order copy). After every step the
+// table has the size, count and cursor of the model, and at the end every key sits in the
+// node the model gives it.
+TEST_F(gmTableTest, GrowthLeavesEveryKeyWhereOneByOneReinsertionPutsIt)
+{
+    for (int seed : {1, 2, 3, 4, 5, 6})
+    {
+        std::mt19937 random((unsigned)seed);
+        const bool dense = seed <= 3;
+        gmTableObject* table = NewTable();
+        ReferenceIntTable reference;
+        std::vector<int> keys;
+        std::vector<int> freed; // keys below 1024 whose node is free
+        int counter = 0;
+        for (int step = 0; step < 3000; ++step)
+        {
+            const unsigned pick = random() % 100;
+            const bool at1024 = table->GetTableSize() == 1024;
+            const bool mayFree = !dense || at1024;
+            const bool mustFill = dense && at1024 && counter + (int)freed.size() >= 1016;
+            int key = 0;
+            bool remove = false;
+            if (!dense && pick < (unsigned)seed)
+            {
+                key = (int)(random() % 4096) - 1024;
+            }
+            else if (!mustFill && mayFree && pick < 8)
+            {
+                if (counter < 1024)
+                {
+                    freed.push_back(counter);
+                }
+                counter += 1 + (int)(random() % 3);
+                continue;
+            }
+            else if ((mustFill || pick < 18) && !freed.empty() && at1024)
+            {
+                const size_t at = random() % freed.size();
+                key = freed[at] + 1024;
+                freed.erase(freed.begin() + (long)at);
+            }
+            else if (!mustFill && mayFree && pick < 22 && !keys.empty())
+            {
+                key = keys[random() % keys.size()];
+                remove = true;
+            }
+            else
+            {
+                key = counter++;
+            }
+            const int value = (int)(random() % 1000);
+            if (remove)
+            {
+                if (key >= 0 && key < 1024 && reference.IndexOf(key) == key)
+                {
+                    freed.push_back(key);
+                }
+                Remove(table, key);
+                reference.Remove(key);
+            }
+            else
+            {
+                SetInt(table, key, value);
+                reference.Set(key, value);
+                keys.push_back(key);
+            }
+            ASSERT_EQ(reference.Size(), table->GetTableSize())
+                << "seed " << seed << " step " << step;
+            ASSERT_EQ(reference.Used(), table->Count()) << "seed " << seed << " step " << step;
+            ASSERT_EQ(reference.FirstFree(), table->GetFirstFreeIndex())
+                << "seed " << seed << " step " << step;
+        }
+        // every node of the model against the table's
+        const std::vector<ReferenceIntTable::Node>& nodes = reference.Nodes();
+        for (int i = 0; i < (int)nodes.size(); ++i)
+        {
+            if (!nodes[i].used)
+            {
+                continue;
+            }
+            gmTableNode* node = table->GetTableNode(gmVariable(nodes[i].key));
+            ASSERT_NE(nullptr, node) << "seed " << seed << " key " << nodes[i].key;
+            EXPECT_EQ(i, table->GetNodeIndex(node)) << "seed " << seed << " key " << nodes[i].key;
+            EXPECT_EQ(nodes[i].value, node->GetValue().GetInt());
+        }
+        for (int key : keys)
+        {
+            EXPECT_EQ(reference.IndexOf(key) < 0, table->GetTableNode(gmVariable(key)) == nullptr)
+                << "seed " << seed << " key " << key;
+        }
     }
 }
 } // namespace
