@@ -520,6 +520,11 @@ bool HostServer::entityTable(void* ctx, HostEntityTable& table)
     table.contentsOffset = shared + offsetof(entityShared_t, contents);
     table.absminOffset = shared + offsetof(entityShared_t, absmin);
     table.absmaxOffset = shared + offsetof(entityShared_t, absmax);
+    table.bmodelOffset = shared + offsetof(entityShared_t, bmodel);
+    table.bmodelSize = sizeof(((entityShared_t*)nullptr)->bmodel);
+    table.originOffset = shared + offsetof(entityShared_t, currentOrigin);
+    table.minsOffset = shared + offsetof(entityShared_t, mins);
+    table.maxsOffset = shared + offsetof(entityShared_t, maxs);
     return true;
 }
 

@@ -50,7 +50,50 @@ bool boxesOverlap(const float* amins, const float* amaxs, const float* bmins, co
             return false;
     return true;
 }
+// Whether each axial face of the brush's bounds is one of its planes, within a small part of
+// the margin a skipped trace keeps from the bounds.
+bool boundedByItsBox(const HostBrush& brush)
+{
+    for (int axis = 0; axis < 3; axis++)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            const float bound = sign > 0 ? brush.maxs[axis] : -brush.mins[axis];
+            bool found = false;
+            for (const HostPlane& p : brush.planes)
+            {
+                bool axial = true;
+                for (int i = 0; i < 3; i++)
+                    axial = axial && p.normal[i] == (i == axis ? (float)sign : 0.0f);
+                if (axial && std::fabs(p.dist - bound) <= 0.25f)
+                    found = true;
+            }
+            if (!found)
+                return false;
+        }
+    return true;
+}
 } // namespace
+
+HostSweepTest::HostSweepTest(const float* start, const float* end)
+{
+    float reach = 0;
+    for (int i = 0; i < 3; i++)
+    {
+        const float a = std::fabs(start[i]), b = std::fabs(end[i]);
+        reach = a > reach ? a : reach;
+        reach = b > reach ? b : reach;
+        start_[i] = start[i];
+        step_[i] = end[i] - start[i];
+        // a product with the inverse lies within an ulp or two of the quotient: far inside
+        // the margin
+        inverse_[i] = step_[i] == 0 ? 0 : 1.0f / step_[i];
+    }
+    margin_ = 1.0f + reach * 1e-4f;
+    // a start or end that is no number (or infinite) proves nothing
+    usable_ = margin_ < 1e30f;
+    for (int i = 0; i < 3; i++)
+        usable_ = usable_ && std::fabs(start[i]) < 1e30f && std::fabs(end[i]) < 1e30f;
+}
 
 std::string HostFinishBrush(HostBrush& brush, const std::vector<bool>& optional)
 {
@@ -143,6 +186,7 @@ std::string HostFinishBrush(HostBrush& brush, const std::vector<bool>& optional)
         brush.maxs[i] = (float)hi[i];
     }
     brush.planes = kept;
+    brush.boxBounded = boundedByItsBox(brush);
     // axial bevels keep box traces from slipping past slanted brushes at their bounds
     for (int axis = 0; axis < 3; axis++)
         for (int sign = -1; sign <= 1; sign += 2)
@@ -187,6 +231,7 @@ HostBrush HostBoxBrush(const float* mins, const float* maxs, int contents)
         b.mins[i] = mins[i];
         b.maxs[i] = maxs[i];
     }
+    b.boxBounded = boundedByItsBox(b);
     return b;
 }
 
@@ -270,6 +315,20 @@ void HostBrushWorld::traceModel(int model, const float* origin, const float* sta
                                 const float* end, const float* mins, const float* maxs,
                                 int contentMask, HostTraceResult& tr) const
 {
+    traceBrushes(true, model, origin, start, end, mins, maxs, contentMask, tr);
+}
+
+void HostBrushWorld::traceModelFull(int model, const float* origin, const float* start,
+                                    const float* end, const float* mins, const float* maxs,
+                                    int contentMask, HostTraceResult& tr) const
+{
+    traceBrushes(false, model, origin, start, end, mins, maxs, contentMask, tr);
+}
+
+void HostBrushWorld::traceBrushes(bool quick, int model, const float* origin, const float* start,
+                                  const float* end, const float* mins, const float* maxs,
+                                  int contentMask, HostTraceResult& tr) const
+{
     if (model < 0 || model >= (int)models_.size())
         return;
     const HostModel& m = models_[(size_t)model];
@@ -282,11 +341,24 @@ void HostBrushWorld::traceModel(int model, const float* origin, const float* sta
         hi[i] = std::fmax(s[i], e[i]) + maxs[i] + 1.0f;
     }
     float before = tr.fraction;
+    const HostSweepTest sweep(s, e);
     for (int b = m.firstBrush; b < m.firstBrush + m.numBrushes; b++)
     {
         const HostBrush& brush = brushes_[(size_t)b];
         if (!(brush.contents & contentMask) || !boxesOverlap(lo, hi, brush.mins, brush.maxs))
             continue;
+        if (quick && brush.boxBounded)
+        {
+            // the brush's bounds grown by the moving box
+            float reachMin[3], reachMax[3];
+            for (int i = 0; i < 3; i++)
+            {
+                reachMin[i] = brush.mins[i] - maxs[i];
+                reachMax[i] = brush.maxs[i] - mins[i];
+            }
+            if (sweep.surelyMisses(tr.fraction, reachMin, reachMax))
+                continue;
+        }
         HostTraceBrush(brush, s, e, mins, maxs, tr);
         if (tr.allsolid)
             break;

@@ -23,6 +23,32 @@ bool recordInTheWay(const char* record, const HostEntityTable& table, int conten
     std::memcpy(absmax, record + table.absmaxOffset, sizeof(absmax));
     return HostBoxesTouch(mins, maxs, absmin, absmax);
 }
+
+// true when the record's live shape is a box (not a brush model) the sweep keeps clear of up
+// to `limit`: the test a trace makes of the full view, made before the view is read
+bool recordSurelyMissed(const char* record, const HostEntityTable& table,
+                        const HostSweepTest& sweep, const float* mins, const float* maxs,
+                        float limit)
+{
+    if (!table.bmodelSize || table.bmodelSize > 8)
+        return false;
+    unsigned char flag[8];
+    std::memcpy(flag, record + table.bmodelOffset, table.bmodelSize);
+    for (size_t i = 0; i < table.bmodelSize; i++)
+        if (flag[i])
+            return false;
+    float origin[3], emins[3], emaxs[3];
+    std::memcpy(origin, record + table.originOffset, sizeof(origin));
+    std::memcpy(emins, record + table.minsOffset, sizeof(emins));
+    std::memcpy(emaxs, record + table.maxsOffset, sizeof(emaxs));
+    float reachMin[3], reachMax[3];
+    for (int axis = 0; axis < 3; axis++)
+    {
+        reachMin[axis] = origin[axis] + emins[axis] - maxs[axis];
+        reachMax[axis] = origin[axis] + emaxs[axis] - mins[axis];
+    }
+    return sweep.surelyMisses(limit, reachMin, reachMax);
+}
 } // namespace
 
 HostWorld::GridCopy::GridCopy() : grid(new HostEntityGrid) {}
@@ -37,49 +63,6 @@ HostWorld::GridCopy& HostWorld::GridCopy::operator=(const GridCopy& other)
 
 HostWorld::GridCopy::~GridCopy() = default;
 
-namespace
-{
-// True only when the segment surely passes outside the box grown by a margin beyond the
-// trace's surface epsilon and its rounding; a bound that is no number proves nothing.
-bool segmentSurelyMisses(const float* start, const float* end, const float* bmin, const float* bmax)
-{
-    float reach = 0;
-    for (int i = 0; i < 3; i++)
-    {
-        const float a = std::fabs(start[i]), b = std::fabs(end[i]);
-        reach = a > reach ? a : reach;
-        reach = b > reach ? b : reach;
-    }
-    const float margin = 1.0f + reach * 1e-4f;
-    // a box turned inside out, or no number on some axis: the trace's planes decide
-    for (int i = 0; i < 3; i++)
-        if (!(bmin[i] - margin <= bmax[i] + margin))
-            return false;
-    float enter = 0, leave = 1;
-    for (int i = 0; i < 3; i++)
-    {
-        const float lo = bmin[i] - margin, hi = bmax[i] + margin;
-        const float d = end[i] - start[i];
-        if (d == 0)
-        {
-            if (start[i] < lo || start[i] > hi)
-                return true;
-            continue;
-        }
-        float t1 = (lo - start[i]) / d, t2 = (hi - start[i]) / d;
-        if (t1 > t2)
-            std::swap(t1, t2);
-        if (t1 > enter)
-            enter = t1;
-        if (t2 < leave)
-            leave = t2;
-        if (enter > leave)
-            return true;
-    }
-    return false;
-}
-} // namespace
-
 bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
 {
     if (!view_ || !linked(entityNum))
@@ -87,20 +70,21 @@ bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
     return view_(viewCtx_, entityNum, view);
 }
 
-int HostWorld::candidates(int contentMask, const float* mins, const float* maxs, int skip,
-                          int* out) const
+int HostWorld::candidates(int contentMask, const float* mins, const float* maxs, int skip, int* out,
+                          HostEntityTable& table, bool& records) const
 {
     // the linked entities the box meets by their bounds from the last link
     int count = 0;
-    if (!fullScan_ && !grid_->wide(mins, maxs))
+    if (!fullScan_ && grid_->scanCheaper(mins, maxs))
+        count = grid_->scan(mins, maxs, out);
+    else if (!fullScan_)
         count = grid_->gather(mins, maxs, out);
     else
         for (int i = 0; i < numLinked_; i++)
             if (grid_->touches(linkedList_[i], mins, maxs))
                 out[count++] = linkedList_[i];
 
-    HostEntityTable table;
-    const bool records = table_ && table_(viewCtx_, table) && table.base;
+    records = table_ && table_(viewCtx_, table) && table.base;
     // the records lie far apart: ask for all of them before the first is read
     if (records)
         for (int i = 0; i < count; i++)
@@ -187,6 +171,16 @@ bool HostWorld::linked(int entityNum) const
            (linked_[entityNum / 64] >> (entityNum % 64) & 1) != 0;
 }
 
+void HostWorld::traceModel(int model, const float* origin, const float* start, const float* end,
+                           const float* mins, const float* maxs, int contentMask,
+                           HostTraceResult& tr) const
+{
+    if (fullScan_)
+        map_->traceModelFull(model, origin, start, end, mins, maxs, contentMask, tr);
+    else
+        map_->traceModel(model, origin, start, end, mins, maxs, contentMask, tr);
+}
+
 void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins, const float* maxs,
                       const float* end, int passEntityNum, int contentMask) const
 {
@@ -196,7 +190,7 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
     if (!maxs)
         maxs = kZero;
     if (map_ && map_->numModels() > 0)
-        map_->traceModel(0, kZero, start, end, mins, maxs, contentMask, tr);
+        traceModel(0, kZero, start, end, mins, maxs, contentMask, tr);
     if (tr.fraction < 1.0f || tr.startsolid)
         tr.entityNum = HOST_ENTITYNUM_WORLD;
 
@@ -215,11 +209,19 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
             hi[i] = std::fmax(start[i], end[i]) + maxs[i] + 1;
         }
         int touching[HOST_MAX_ENTITIES];
-        const int count = candidates(contentMask, lo, hi, passEntityNum, touching);
+        HostEntityTable table;
+        bool records = false;
+        const int count = candidates(contentMask, lo, hi, passEntityNum, touching, table, records);
+        const HostSweepTest sweep(start, end);
         HostEntityView e; // each view read fills it whole
         for (int i = 0; i < count && !tr.allsolid; i++)
         {
             const int n = touching[i];
+            // only what the trace may meet before where it now ends is read in full
+            if (records && !fullScan_ &&
+                recordSurelyMissed(table.base + (size_t)n * table.stride, table, sweep, mins, maxs,
+                                   tr.fraction))
+                continue;
             if (!viewOf(n, e) || !(e.contents & contentMask))
                 continue;
             // an owner's shots pass through what it owns, and what it owns through the owner
@@ -237,13 +239,13 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
                     reachMin[axis] = e.origin[axis] + e.mins[axis] - maxs[axis];
                     reachMax[axis] = e.origin[axis] + e.maxs[axis] - mins[axis];
                 }
-                if (segmentSurelyMisses(start, end, reachMin, reachMax))
+                if (sweep.surelyMisses(tr.fraction, reachMin, reachMax))
                     continue;
             }
             HostTraceResult et;
             et.fraction = tr.fraction;
             if (brushes)
-                map_->traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
+                traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
             else
             {
                 HostPlane box[6];
@@ -281,7 +283,9 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
     if (map_ && map_->numModels() > 0)
         contents = map_->pointContents(0, kZero, point);
     int touching[HOST_MAX_ENTITIES];
-    const int count = candidates(0, point, point, passEntityNum, touching);
+    HostEntityTable table;
+    bool records = false;
+    const int count = candidates(0, point, point, passEntityNum, touching, table, records);
     for (int i = 0; i < count; i++)
     {
         const int n = touching[i];
@@ -299,7 +303,9 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
 int HostWorld::entitiesInBox(const float* mins, const float* maxs, int* list, int maxCount) const
 {
     int touching[HOST_MAX_ENTITIES];
-    const int candidateCount = candidates(0, mins, maxs, -1, touching);
+    HostEntityTable table;
+    bool records = false;
+    const int candidateCount = candidates(0, mins, maxs, -1, touching, table, records);
     int count = 0;
     for (int i = 0; i < candidateCount && count < maxCount; i++)
     {
