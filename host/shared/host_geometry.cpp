@@ -304,6 +304,97 @@ void HostTracePlanes(const HostPlane* planes, int numPlanes, int contents, const
     }
 }
 
+void HostTraceBox(const float* boxMins, const float* boxMaxs, int contents, const float* start,
+                  const float* end, const float* mins, const float* maxs, HostTraceResult& tr)
+{
+    // the general path's products with a normal's zeros are then exact zeros
+    bool finite = true;
+    for (int i = 0; i < 3; i++)
+        finite = finite && std::fabs(boxMins[i]) < INFINITY && std::fabs(boxMaxs[i]) < INFINITY &&
+                 std::fabs(start[i]) < INFINITY && std::fabs(end[i]) < INFINITY &&
+                 std::fabs(mins[i]) < INFINITY && std::fabs(maxs[i]) < INFINITY;
+    if (!finite)
+    {
+        HostPlane planes[6];
+        HostBoxPlanes(boxMins, boxMaxs, planes);
+        HostTracePlanes(planes, 6, contents, start, end, mins, maxs, tr);
+        return;
+    }
+    // HostTracePlanes over the planes in their order, each worked out on its one axis
+    float enterFrac = -1.0f;
+    float leaveFrac = 1.0f;
+    int clipAxis = -1, clipSign = 0;
+    bool startOut = false;
+    bool getOut = false;
+    for (int axis = 0; axis < 3; axis++)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            float d1, d2;
+            if (sign > 0)
+            {
+                const float dist = boxMaxs[axis] - mins[axis];
+                d1 = start[axis] - dist;
+                d2 = end[axis] - dist;
+            }
+            else
+            {
+                const float dist = -boxMins[axis] - -maxs[axis];
+                d1 = -start[axis] - dist;
+                d2 = -end[axis] - dist;
+            }
+            if (d2 > 0)
+                getOut = true;
+            if (d1 > 0)
+                startOut = true;
+            if (d1 > 0 && (d2 >= kSurfaceClipEpsilon || d2 >= d1))
+                return;
+            if (d1 <= 0 && d2 <= 0)
+                continue;
+            if (d1 > d2)
+            {
+                float f = (d1 - kSurfaceClipEpsilon) / (d1 - d2);
+                if (f < 0)
+                    f = 0;
+                if (f > enterFrac)
+                {
+                    enterFrac = f;
+                    clipAxis = axis;
+                    clipSign = sign;
+                }
+            }
+            else
+            {
+                float f = (d1 + kSurfaceClipEpsilon) / (d1 - d2);
+                if (f > 1)
+                    f = 1;
+                if (f < leaveFrac)
+                    leaveFrac = f;
+            }
+        }
+    if (!startOut)
+    {
+        tr.startsolid = true;
+        tr.contents |= contents;
+        if (!getOut)
+        {
+            tr.allsolid = true;
+            tr.fraction = 0;
+        }
+        return;
+    }
+    if (enterFrac < leaveFrac && enterFrac > -1 && enterFrac < tr.fraction && clipAxis >= 0)
+    {
+        if (enterFrac < 0)
+            enterFrac = 0;
+        tr.fraction = enterFrac;
+        tr.plane = HostPlane();
+        tr.plane.normal[clipAxis] = (float)clipSign;
+        tr.plane.dist = clipSign > 0 ? boxMaxs[clipAxis] : -boxMins[clipAxis];
+        tr.surfaceFlags = 0;
+        tr.contents = contents;
+    }
+}
+
 void HostTraceBrush(const HostBrush& brush, const float* start, const float* end, const float* mins,
                     const float* maxs, HostTraceResult& tr)
 {

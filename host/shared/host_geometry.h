@@ -152,6 +152,10 @@ void HostTraceBrush(const HostBrush& brush, const float* start, const float* end
 void HostTracePlanes(const HostPlane* planes, int numPlanes, int contents, const float* start,
                      const float* end, const float* mins, const float* maxs, HostTraceResult& tr);
 
+// The same over the six planes of a box (HostBoxPlanes), without building them.
+void HostTraceBox(const float* boxMins, const float* boxMaxs, int contents, const float* start,
+                  const float* end, const float* mins, const float* maxs, HostTraceResult& tr);
+
 // The six axial planes of a box, in the order of its brush.
 void HostBoxPlanes(const float* mins, const float* maxs, HostPlane planes[6]);
 

@@ -248,15 +248,20 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
                 traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
             else
             {
-                HostPlane box[6];
-                HostBoxPlanes(e.mins, e.maxs, box);
                 float s[3], t[3];
                 for (int i = 0; i < 3; i++)
                 {
                     s[i] = start[i] - e.origin[i];
                     t[i] = end[i] - e.origin[i];
                 }
-                HostTracePlanes(box, 6, e.contents, s, t, mins, maxs, et);
+                if (fullScan_)
+                {
+                    HostPlane box[6];
+                    HostBoxPlanes(e.mins, e.maxs, box);
+                    HostTracePlanes(box, 6, e.contents, s, t, mins, maxs, et);
+                }
+                else
+                    HostTraceBox(e.mins, e.maxs, e.contents, s, t, mins, maxs, et);
                 if (et.fraction < tr.fraction)
                     et.plane.dist += et.plane.normal[0] * e.origin[0] +
                                      et.plane.normal[1] * e.origin[1] +

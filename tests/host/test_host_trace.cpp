@@ -835,6 +835,72 @@ TEST_P(HostWorldLinkedSet, QuickQueriesAnswerAsTheFullScanThroughLinksUnlinksAnd
     EXPECT_GT(check.entityHits(), 1000) << "the traces meet entities often enough to tell";
 }
 
+// --- a box traced on its axes against its six planes ----------------------------------------
+
+TEST(HostTrace, ABoxTracedOnItsAxesAnswersAsItsSixPlanes)
+{
+    std::mt19937 rng(4242);
+    auto uniform = [&](float lo, float hi)
+    { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    // whole and half units often, so starts and ends lie on the planes and fractions tie
+    bool small = false; // a few whole units: corners met square on, planes' fractions tied
+    auto value = [&](float reach)
+    {
+        if (small)
+            return (float)below(2 * (int)(reach / 16) + 1) - reach / 16;
+        const float v = uniform(-reach, reach);
+        switch (below(4))
+        {
+        case 0:
+            return std::round(v);
+        case 1:
+            return std::round(v * 8) / 8;
+        default:
+            return v;
+        }
+    };
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(), -0.0f, 1e-30f, 3e38f};
+    int hits = 0, solid = 0, all = 0;
+    for (int round = 0; round < 100000; round++)
+    {
+        float boxMins[3], boxMaxs[3], start[3], end[3], mins[3], maxs[3];
+        small = below(2) == 0;
+        for (int i = 0; i < 3; i++)
+        {
+            boxMins[i] = value(64);
+            boxMaxs[i] = below(30) == 0 ? boxMins[i] : boxMins[i] + std::fabs(value(64));
+            start[i] = value(100);
+            end[i] = below(3) == 0 ? start[i] : (below(2) ? start[i] + value(8) : value(100));
+            const bool point = below(3) == 0;
+            mins[i] = point ? 0 : -std::fabs(value(32));
+            maxs[i] = point ? 0 : std::fabs(value(32));
+        }
+        if (below(50) == 0)
+            std::swap(boxMins[below(3)], boxMaxs[below(3)]);
+        if (below(100) == 0)
+        {
+            float* fields[] = {boxMins, boxMaxs, start, end, mins, maxs};
+            fields[below(6)][below(3)] = odd[below(5)];
+        }
+        HostTraceResult quick, planes;
+        quick.fraction = planes.fraction = below(3) == 0 ? uniform(0, 1) : 1.0f;
+        quick.contents = planes.contents = below(2) ? 0 : 0x20;
+        HostPlane box[6];
+        HostBoxPlanes(boxMins, boxMaxs, box);
+        HostTracePlanes(box, 6, 0x2000000, start, end, mins, maxs, planes);
+        HostTraceBox(boxMins, boxMaxs, 0x2000000, start, end, mins, maxs, quick);
+        ASSERT_TRUE(sameTrace(quick, planes)) << "round " << round;
+        hits += planes.fraction < 1 && !planes.startsolid;
+        solid += planes.startsolid;
+        all += planes.allsolid;
+    }
+    EXPECT_GT(hits, 5000);
+    EXPECT_GT(solid, 1000);
+    EXPECT_GT(all, 250);
+}
+
 // --- quick traces against the full scan on the bundled map -----------------------------------
 
 namespace
