@@ -1220,7 +1220,7 @@ bool HostServer::startMap(const std::string& name, bool settle)
     levelError_.clear();
     publishServerInfo();
     print("------ level " + name + ": " + std::to_string(map_.numEntities) + " entities, " +
-          std::to_string(map_.world.brushes().size()) + " brushes, " +
+          std::to_string(map_.world.numBrushes()) + " brushes, " +
           std::to_string(map_.world.numModels() - 1) + " inline models ------\n");
     levelRunning_ = true;
     // as an engine's server does while a level runs (kicks and bans ask for it)

@@ -2,6 +2,7 @@
 // inline models as runs of brushes, and the swept-box trace against them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,16 @@ class HostBrushWorld
     {
         brushes_.clear();
         models_.clear();
+        indexed_ = false;
     }
-    std::vector<HostBrush>& brushes() { return brushes_; }
+    // Open to change: the index is dropped until index() is called again.
+    std::vector<HostBrush>& brushes()
+    {
+        indexed_ = false;
+        return brushes_;
+    }
+    const std::vector<HostBrush>& brushes() const { return brushes_; }
+    int numBrushes() const { return (int)brushes_.size(); }
     std::vector<HostModel>& models() { return models_; }
     const std::vector<HostModel>& models() const { return models_; }
     int numModels() const { return (int)models_.size(); }
@@ -84,6 +93,9 @@ class HostBrushWorld
                         const float* mins, const float* maxs, int contentMask,
                         HostTraceResult& tr) const;
     int pointContents(int model, const float* origin, const float* point) const;
+    // Keeps the brushes' bounds, contents and whether a sweep test may rule them out side by
+    // side, for traces to test four brushes at a time; call once the brushes are in place.
+    void index();
 
   private:
     void traceBrushes(bool quick, int model, const float* origin, const float* start,
@@ -92,6 +104,25 @@ class HostBrushWorld
 
     std::vector<HostBrush> brushes_;
     std::vector<HostModel> models_;
+    // Sets a bit (brush minus the model's first) for each brush of the world model whose
+    // bounds reach into a cell of the ground plane the swept box, grown by more than the
+    // sweep's margin, passes over; false when the cells cannot tell.
+    bool worldBrushesNear(const float* start, const float* end, const float* mins,
+                          const float* maxs, float margin, uint64_t* bits) const;
+
+    // brush by brush, with room for a last group of four
+    bool indexed_ = false;
+    std::vector<float> indexMin_[3], indexMax_[3];
+    std::vector<int> indexContents_;
+    // the world model's brushes by square cells over its bounds: per cell `cellWords_` words
+    // of bits; the cells at the edge take whatever lies beyond
+    static const int kBrushCell = 128;
+    static const int kMaxWorldWords = 128; // brushes of the world model the cells take, / 64
+    float cellsLow_[2] = {0, 0};
+    int cellsSide_[2] = {0, 0};
+    int cellWords_ = 0;
+    std::vector<uint64_t> cellBits_;
+    std::vector<uint64_t> everyCellBits_; // brushes a sweep test may not rule out
 };
 
 // Whether the part of a segment from its start up to `limit` (a fraction of it) surely
@@ -103,6 +134,8 @@ class HostSweepTest
 {
   public:
     HostSweepTest(const float* start, const float* end);
+    bool usable() const { return usable_; }
+    float margin() const { return margin_; }
     bool surelyMisses(float limit, const float* bmin, const float* bmax) const
     {
         if (!usable_ || !(limit >= 0 && limit <= 1))

@@ -1028,7 +1028,7 @@ class BundledMapTraces
         static const int kMasks[] = {1, 0x2000001, 0x20, 0x10000, -1, 0x2000000, 0x10001};
         float start[3], end[3], mins[3] = {0, 0, 0}, maxs[3] = {0, 0, 0};
         spot(start);
-        const int kind = below(7);
+        const int kind = below(8);
         if (kind == 0) // across the map
             spot(end);
         else if (kind == 1) // a sight line from one player's eye to another
@@ -1042,6 +1042,18 @@ class BundledMapTraces
         else if (kind == 5) // resting
             for (int i = 0; i < 3; i++)
                 end[i] = start[i];
+        else if (kind == 7) // heading for a brush's face, ending just short of it or just in it
+        {
+            const std::vector<HostBrush>& brushes = world_.map()->brushes();
+            const HostBrush& brush = brushes[(size_t)below((int)brushes.size())];
+            const int axis = below(3), side = below(2);
+            for (int i = 0; i < 3; i++)
+                start[i] = end[i] = uniform(brush.mins[i] - 20, brush.maxs[i] + 20);
+            const float face = side ? brush.maxs[axis] : brush.mins[axis];
+            const float out = side ? 1.0f : -1.0f;
+            start[axis] = face + out * uniform(1, 60);
+            end[axis] = face + out * uniform(-0.3f, 0.3f);
+        }
         else if (kind == 6) // through the doorway between the rooms
         {
             start[0] = uniform(-300, -20), end[0] = uniform(20, 300);
@@ -1096,7 +1108,7 @@ TEST_P(HostWorldLinkedSet, QuickTracesOnTheBundledMapAnswerAsTheFullScan)
     check.run(2500);
     // each way a trace can end is met often enough to tell
     EXPECT_GT(check.worldHits, 2000);
-    EXPECT_GT(check.entityHits, 1000);
+    EXPECT_GT(check.entityHits, 600);
     EXPECT_GT(check.doorHits, 20);
     EXPECT_GT(check.startSolid, 500);
     EXPECT_GT(check.allSolid, 200);
