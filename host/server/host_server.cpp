@@ -599,6 +599,7 @@ bool HostServer::entityTable(void* ctx, HostEntityTable& table)
     table.originOffset = shared + offsetof(entityShared_t, currentOrigin);
     table.minsOffset = shared + offsetof(entityShared_t, mins);
     table.maxsOffset = shared + offsetof(entityShared_t, maxs);
+    table.ownerOffset = shared + offsetof(entityShared_t, ownerNum);
     return true;
 }
 

@@ -197,15 +197,18 @@ int HostEntityGrid::gather(const float* mins, const float* maxs, int* out) const
     return count;
 }
 
-bool HostEntityGrid::scanCheaper(const float* mins, const float* maxs) const
+int HostEntityGrid::find(const float* mins, const float* maxs, int* out) const
 {
-    if (wide(mins, maxs))
-        return true;
+    // as measured: sixteen groups of four entities tested cost about as much as a cell walked
+    // and the met entities read out
+    if (orderCount_ <= 64 * 3 || wide(mins, maxs))
+        return scan(mins, maxs, out);
     Span span;
     spanOf(mins, maxs, span);
-    // a cell walked costs about as much as a group of four entities tested
     const int cells = (span.x1 - span.x0 + 1) * (span.y1 - span.y0 + 1);
-    return orderCount_ <= 4 * (cells + 1) + (int)everywhere_.size() * 4;
+    if (orderCount_ <= 64 * (cells + 2))
+        return scan(mins, maxs, out);
+    return gather(mins, maxs, out);
 }
 
 int HostEntityGrid::scan(const float* mins, const float* maxs, int* out) const

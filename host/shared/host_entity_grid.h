@@ -36,11 +36,10 @@ class HostEntityGrid
     // The filed entities whose bounds touch a box that is not wide, in number order; returns
     // their count (room for HOST_MAX_ENTITIES in `out`).
     int gather(const float* mins, const float* maxs, int* out) const;
-    // The same by testing every filed entity's bounds, four at a time: for a box over many
-    // cells, or any box, as it costs less.
+    // The same by testing every filed entity's bounds, four at a time, for any box.
     int scan(const float* mins, const float* maxs, int* out) const;
-    // Whether scanning every filed entity costs less than walking the box's cells.
-    bool scanCheaper(const float* mins, const float* maxs) const;
+    // The same by whichever of the two costs less for the box.
+    int find(const float* mins, const float* maxs, int* out) const;
     // Whether the entity's filed bounds touch the box; false for one not filed.
     bool touches(int entityNum, const float* mins, const float* maxs) const;
 

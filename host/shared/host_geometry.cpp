@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -452,32 +451,8 @@ void HostBrushWorld::traceBrushes(bool quick, int model, const float* origin, co
         return sweep.surelyMisses(tr.fraction, reachMin, reachMax);
     };
     const int first = m.firstBrush, last = m.firstBrush + m.numBrushes;
-    uint64_t near[kMaxWorldWords];
-    if (quick && indexed_ && model == 0 && cellWords_ > 0 && sweep.usable() &&
-        worldBrushesNear(s, e, mins, maxs, sweep.margin(), near))
-    {
-        // only the brushes near the sweep, in their order, each tested as below
-        for (int word = 0; word < cellWords_; word++)
-            for (uint64_t bits = near[word]; bits; bits &= bits - 1)
-            {
-                const int b = first + word * 64 + __builtin_ctzll(bits);
-                if (b >= last)
-                    break;
-                const HostBrush& brush = brushes_[(size_t)b];
-                if (!(brush.contents & contentMask) ||
-                    !boxesOverlap(lo, hi, brush.mins, brush.maxs) || surelyMissed(brush))
-                    continue;
-                HostTraceBrush(brush, s, e, mins, maxs, tr);
-                if (tr.allsolid)
-                {
-                    word = cellWords_;
-                    break;
-                }
-            }
-    }
-    else
 #if defined(__SSE2__)
-        if (quick && indexed_ && first >= 0 && last <= (int)indexContents_.size() - 4)
+    if (quick && indexed_ && first >= 0 && last <= (int)indexContents_.size() - 4)
     {
         // the same brushes in the same order, their contents and bounds tested four at a time;
         // a comparison with no number is false, so such bounds meet, as boxesOverlap has it
@@ -530,83 +505,6 @@ void HostBrushWorld::traceBrushes(bool quick, int model, const float* origin, co
                          tr.plane.normal[2] * origin[2];
 }
 
-namespace
-{
-int brushCellOf(float v, float low, int side, int size)
-{
-    const float offset = (v - low) / (float)size;
-    if (!(offset >= 0))
-        return 0;
-    if (offset >= (float)(side - 1))
-        return side - 1;
-    return (int)offset;
-}
-} // namespace
-
-bool HostBrushWorld::worldBrushesNear(const float* start, const float* end, const float* mins,
-                                      const float* maxs, float margin, uint64_t* bits) const
-{
-    // the box grown well beyond the sweep's margin: rounding here cannot lose what the sweep
-    // test would keep
-    const float grow = margin + 1.0f;
-    float boxLow[2], boxHigh[2];
-    for (int i = 0; i < 2; i++)
-    {
-        boxLow[i] = std::fmin(mins[i], maxs[i]) - grow;
-        boxHigh[i] = std::fmax(mins[i], maxs[i]) + grow;
-        if (!(std::fabs(boxLow[i]) < 1e30f && std::fabs(boxHigh[i]) < 1e30f))
-            return false;
-    }
-    for (int w = 0; w < cellWords_; w++)
-        bits[w] = everyCellBits_[(size_t)w];
-    auto take = [&](int x, int y0, int y1)
-    {
-        for (int y = y0; y <= y1; y++)
-        {
-            const uint64_t* cell =
-                &cellBits_[((size_t)y * (size_t)cellsSide_[0] + (size_t)x) * (size_t)cellWords_];
-            for (int w = 0; w < cellWords_; w++)
-                bits[w] |= cell[w];
-        }
-    };
-    const float dx = end[0] - start[0], dy = end[1] - start[1];
-    const int xFirst = brushCellOf(std::fmin(start[0], end[0]) + boxLow[0], cellsLow_[0],
-                                   cellsSide_[0], kBrushCell);
-    const int xLast = brushCellOf(std::fmax(start[0], end[0]) + boxHigh[0], cellsLow_[0],
-                                  cellsSide_[0], kBrushCell);
-    for (int x = xFirst; x <= xLast; x++)
-    {
-        // the part of the sweep over this column (the edge columns reach on without end)
-        float t0 = 0, t1 = 1;
-        if (dx != 0)
-        {
-            const float columnLow = x == 0 ? -INFINITY : cellsLow_[0] + (float)(x * kBrushCell);
-            const float columnHigh =
-                x == cellsSide_[0] - 1 ? INFINITY : cellsLow_[0] + (float)((x + 1) * kBrushCell);
-            // where the box's far side reaches the column's near side, and its near side
-            // leaves the column's far side
-            float a = (columnLow - boxHigh[0] - start[0]) / dx;
-            float b = (columnHigh - boxLow[0] - start[0]) / dx;
-            if (a > b)
-                std::swap(a, b);
-            // rounding of the fractions: a little more of the sweep
-            a -= 1e-3f;
-            b += 1e-3f;
-            t0 = std::fmax(a, 0.0f);
-            t1 = std::fmin(b, 1.0f);
-            if (!(t0 <= t1))
-                continue;
-        }
-        const float ya = start[1] + t0 * dy, yb = start[1] + t1 * dy;
-        const int y0 = brushCellOf(std::fmin(ya, yb) + boxLow[1] - 1.0f, cellsLow_[1],
-                                   cellsSide_[1], kBrushCell);
-        const int y1 = brushCellOf(std::fmax(ya, yb) + boxHigh[1] + 1.0f, cellsLow_[1],
-                                   cellsSide_[1], kBrushCell);
-        take(x, y0, y1);
-    }
-    return true;
-}
-
 void HostBrushWorld::index()
 {
     const size_t room = brushes_.size() + 4;
@@ -626,55 +524,6 @@ void HostBrushWorld::index()
         indexContents_[b] = brushes_[b].contents;
     }
     indexed_ = true;
-
-    // the world model's brushes by cells
-    cellWords_ = 0;
-    cellBits_.clear();
-    everyCellBits_.clear();
-    if (models_.empty() || models_[0].numBrushes <= 0 || models_[0].firstBrush < 0 ||
-        models_[0].firstBrush + models_[0].numBrushes > (int)brushes_.size() ||
-        models_[0].numBrushes > kMaxWorldWords * 64)
-        return;
-    const HostModel& world = models_[0];
-    float low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
-    for (int b = world.firstBrush; b < world.firstBrush + world.numBrushes; b++)
-        for (int i = 0; i < 2; i++)
-        {
-            low[i] = std::fmin(low[i], brushes_[(size_t)b].mins[i]);
-            high[i] = std::fmax(high[i], brushes_[(size_t)b].maxs[i]);
-        }
-    for (int i = 0; i < 2; i++)
-    {
-        if (!(low[i] <= high[i]) || !(high[i] - low[i] < 1e6f))
-            return;
-        cellsLow_[i] = low[i];
-        cellsSide_[i] = (int)((high[i] - low[i]) / (float)kBrushCell) + 1;
-    }
-    cellWords_ = (world.numBrushes + 63) / 64;
-    cellBits_.assign((size_t)cellsSide_[0] * (size_t)cellsSide_[1] * (size_t)cellWords_, 0);
-    everyCellBits_.assign((size_t)cellWords_, 0);
-    for (int k = 0; k < world.numBrushes; k++)
-    {
-        const HostBrush& brush = brushes_[(size_t)(world.firstBrush + k)];
-        const uint64_t bit = uint64_t(1) << (k % 64);
-        bool placeable = brush.boxBounded;
-        for (int i = 0; i < 3; i++)
-            placeable =
-                placeable && std::fabs(brush.mins[i]) < 1e30f && std::fabs(brush.maxs[i]) < 1e30f;
-        if (!placeable)
-        {
-            everyCellBits_[(size_t)(k / 64)] |= bit;
-            continue;
-        }
-        const int x0 = brushCellOf(brush.mins[0], cellsLow_[0], cellsSide_[0], kBrushCell);
-        const int x1 = brushCellOf(brush.maxs[0], cellsLow_[0], cellsSide_[0], kBrushCell);
-        const int y0 = brushCellOf(brush.mins[1], cellsLow_[1], cellsSide_[1], kBrushCell);
-        const int y1 = brushCellOf(brush.maxs[1], cellsLow_[1], cellsSide_[1], kBrushCell);
-        for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++)
-                cellBits_[((size_t)y * (size_t)cellsSide_[0] + (size_t)x) * (size_t)cellWords_ +
-                          (size_t)(k / 64)] |= bit;
-    }
 }
 
 int HostBrushWorld::pointContents(int model, const float* origin, const float* point) const

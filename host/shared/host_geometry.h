@@ -2,7 +2,6 @@
 // inline models as runs of brushes, and the swept-box trace against them.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,8 +92,8 @@ class HostBrushWorld
                         const float* mins, const float* maxs, int contentMask,
                         HostTraceResult& tr) const;
     int pointContents(int model, const float* origin, const float* point) const;
-    // Keeps the brushes' bounds, contents and whether a sweep test may rule them out side by
-    // side, for traces to test four brushes at a time; call once the brushes are in place.
+    // Keeps the brushes' bounds and contents side by side, for traces to test four brushes at
+    // a time; call once the brushes are in place.
     void index();
 
   private:
@@ -104,25 +103,10 @@ class HostBrushWorld
 
     std::vector<HostBrush> brushes_;
     std::vector<HostModel> models_;
-    // Sets a bit (brush minus the model's first) for each brush of the world model whose
-    // bounds reach into a cell of the ground plane the swept box, grown by more than the
-    // sweep's margin, passes over; false when the cells cannot tell.
-    bool worldBrushesNear(const float* start, const float* end, const float* mins,
-                          const float* maxs, float margin, uint64_t* bits) const;
-
     // brush by brush, with room for a last group of four
     bool indexed_ = false;
     std::vector<float> indexMin_[3], indexMax_[3];
     std::vector<int> indexContents_;
-    // the world model's brushes by square cells over its bounds: per cell `cellWords_` words
-    // of bits; the cells at the edge take whatever lies beyond
-    static const int kBrushCell = 128;
-    static const int kMaxWorldWords = 128; // brushes of the world model the cells take, / 64
-    float cellsLow_[2] = {0, 0};
-    int cellsSide_[2] = {0, 0};
-    int cellWords_ = 0;
-    std::vector<uint64_t> cellBits_;
-    std::vector<uint64_t> everyCellBits_; // brushes a sweep test may not rule out
 };
 
 // Whether the part of a segment from its start up to `limit` (a fraction of it) surely
@@ -134,8 +118,6 @@ class HostSweepTest
 {
   public:
     HostSweepTest(const float* start, const float* end);
-    bool usable() const { return usable_; }
-    float margin() const { return margin_; }
     bool surelyMisses(float limit, const float* bmin, const float* bmax) const
     {
         if (!usable_ || !(limit >= 0 && limit <= 1))

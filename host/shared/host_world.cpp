@@ -24,11 +24,9 @@ bool recordInTheWay(const char* record, const HostEntityTable& table, int conten
     return HostBoxesTouch(mins, maxs, absmin, absmax);
 }
 
-// true when the record's live shape is a box (not a brush model) the sweep keeps clear of up
-// to `limit`: the test a trace makes of the full view, made before the view is read
-bool recordSurelyMissed(const char* record, const HostEntityTable& table,
-                        const HostSweepTest& sweep, const float* mins, const float* maxs,
-                        float limit)
+// The view of a box entity straight from its record (all a trace asks of it); false for a
+// brush model, or records without the shape, whose full view is read.
+bool recordView(const char* record, const HostEntityTable& table, HostEntityView& view)
 {
     if (!table.bmodelSize || table.bmodelSize > 8)
         return false;
@@ -37,17 +35,15 @@ bool recordSurelyMissed(const char* record, const HostEntityTable& table,
     for (size_t i = 0; i < table.bmodelSize; i++)
         if (flag[i])
             return false;
-    float origin[3], emins[3], emaxs[3];
-    std::memcpy(origin, record + table.originOffset, sizeof(origin));
-    std::memcpy(emins, record + table.minsOffset, sizeof(emins));
-    std::memcpy(emaxs, record + table.maxsOffset, sizeof(emaxs));
-    float reachMin[3], reachMax[3];
-    for (int axis = 0; axis < 3; axis++)
-    {
-        reachMin[axis] = origin[axis] + emins[axis] - maxs[axis];
-        reachMax[axis] = origin[axis] + emaxs[axis] - mins[axis];
-    }
-    return sweep.surelyMisses(limit, reachMin, reachMax);
+    view.bmodel = false;
+    std::memcpy(&view.contents, record + table.contentsOffset, sizeof(view.contents));
+    std::memcpy(&view.ownerNum, record + table.ownerOffset, sizeof(view.ownerNum));
+    std::memcpy(view.origin, record + table.originOffset, sizeof(view.origin));
+    std::memcpy(view.mins, record + table.minsOffset, sizeof(view.mins));
+    std::memcpy(view.maxs, record + table.maxsOffset, sizeof(view.maxs));
+    std::memcpy(view.absmin, record + table.absminOffset, sizeof(view.absmin));
+    std::memcpy(view.absmax, record + table.absmaxOffset, sizeof(view.absmax));
+    return true;
 }
 } // namespace
 
@@ -75,10 +71,8 @@ int HostWorld::candidates(int contentMask, const float* mins, const float* maxs,
 {
     // the linked entities the box meets by their bounds from the last link
     int count = 0;
-    if (!fullScan_ && grid_->scanCheaper(mins, maxs))
-        count = grid_->scan(mins, maxs, out);
-    else if (!fullScan_)
-        count = grid_->gather(mins, maxs, out);
+    if (!fullScan_)
+        count = grid_->find(mins, maxs, out);
     else
         for (int i = 0; i < numLinked_; i++)
             if (grid_->touches(linkedList_[i], mins, maxs))
@@ -217,12 +211,10 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
         for (int i = 0; i < count && !tr.allsolid; i++)
         {
             const int n = touching[i];
-            // only what the trace may meet before where it now ends is read in full
-            if (records && !fullScan_ &&
-                recordSurelyMissed(table.base + (size_t)n * table.stride, table, sweep, mins, maxs,
-                                   tr.fraction))
-                continue;
-            if (!viewOf(n, e) || !(e.contents & contentMask))
+            // a box's record holds all the trace asks; a brush model's full view is read
+            const bool fromRecord = records && !fullScan_ &&
+                                    recordView(table.base + (size_t)n * table.stride, table, e);
+            if ((!fromRecord && !viewOf(n, e)) || !(e.contents & contentMask))
                 continue;
             // an owner's shots pass through what it owns, and what it owns through the owner
             if (passEntityNum >= 0 && (e.ownerNum == passEntityNum || n == passOwner))

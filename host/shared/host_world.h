@@ -42,13 +42,14 @@ struct HostEntityTable
     size_t contentsOffset = 0;
     size_t absminOffset = 0;
     size_t absmaxOffset = 0;
-    // the live shape (a flag of bmodelSize bytes, float vectors), or a bmodelSize of 0: traces
-    // then read the full view to rule out a box they keep clear of
+    // the live shape and owner (a flag of bmodelSize bytes, float vectors, an int), the same
+    // fields the view gives, or a bmodelSize of 0: traces then read the full view of each box
     size_t bmodelOffset = 0;
     size_t bmodelSize = 0;
     size_t originOffset = 0;
     size_t minsOffset = 0;
     size_t maxsOffset = 0;
+    size_t ownerOffset = 0;
 };
 
 class HostEntityGrid;

@@ -526,6 +526,7 @@ struct LiveTable : EntityTable
         table.originOffset = offsetof(HostEntityView, origin);
         table.minsOffset = offsetof(HostEntityView, mins);
         table.maxsOffset = offsetof(HostEntityView, maxs);
+        table.ownerOffset = offsetof(HostEntityView, ownerNum);
         return true;
     }
 };
