@@ -201,52 +201,14 @@ int HostEntityGrid::find(const float* mins, const float* maxs, int* out) const
 {
     // as measured: sixteen groups of four entities tested cost about as much as a cell walked
     // and the met entities read out
-    if (wide(mins, maxs))
+    if (orderCount_ <= 64 * 3 || wide(mins, maxs))
         return scan(mins, maxs, out);
     Span span;
     spanOf(mins, maxs, span);
     const int cells = (span.x1 - span.x0 + 1) * (span.y1 - span.y0 + 1);
-    // a box over a cell or four: what they list, sorted, when they list few
-    if (cells <= 4)
-    {
-        size_t listed = everywhere_.size();
-        for (int y = span.y0; y <= span.y1; y++)
-            for (int x = span.x0; x <= span.x1; x++)
-                listed += cells_[y * kSide + x].size();
-        if (listed <= (size_t)kFewListed)
-            return gatherFew(mins, maxs, span, out);
-    }
     if (orderCount_ <= 64 * (cells + 2))
         return scan(mins, maxs, out);
     return gather(mins, maxs, out);
-}
-
-int HostEntityGrid::gatherFew(const float* mins, const float* maxs, const Span& span,
-                              int* out) const
-{
-    int count = 0;
-    auto take = [&](int n)
-    {
-        if (!HostBoxesTouch(mins, maxs, bounds_[n], bounds_[n] + 3))
-            return;
-        // in number order, each once
-        int at = count;
-        while (at > 0 && out[at - 1] > n)
-            at--;
-        if (at > 0 && out[at - 1] == n)
-            return;
-        for (int i = count; i > at; i--)
-            out[i] = out[i - 1];
-        out[at] = n;
-        count++;
-    };
-    for (int n : everywhere_)
-        take(n);
-    for (int y = span.y0; y <= span.y1; y++)
-        for (int x = span.x0; x <= span.x1; x++)
-            for (int n : cells_[y * kSide + x])
-                take(n);
-    return count;
 }
 
 int HostEntityGrid::scan(const float* mins, const float* maxs, int* out) const

@@ -58,9 +58,6 @@ class HostEntityGrid
         bool everywhere = false; // on the list every query walks
     };
     static int cellOf(float v);
-    // gather() for a box over at most four cells that list at most kFewListed entities
-    static const int kFewListed = 48;
-    int gatherFew(const float* mins, const float* maxs, const Span& span, int* out) const;
     static void spanOf(const float* mins, const float* maxs, Span& span);
     void unfile(int entityNum);
 
