@@ -10,6 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include "host_info.h"
 #include "host_call.h"
@@ -330,24 +336,92 @@ void HostServer::publishServerInfoWhenChanged()
 
 // --- module calls -------------------------------------------------------------------------
 
+namespace
+{
+long long steadyNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Nanoseconds a tick of the time stamp counter, measured once against the steady clock; 0
+// where the processor does not say the counter runs at a constant rate through sleep states.
+double measureTickNanos()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    bool constant = false, nonstop = false;
+    while (std::getline(cpuinfo, line) && line.compare(0, 5, "flags") != 0)
+    {
+    }
+    std::istringstream flags(line);
+    std::string flag;
+    while (flags >> flag)
+    {
+        constant = constant || flag == "constant_tsc";
+        nonstop = nonstop || flag == "nonstop_tsc";
+    }
+    if (!constant || !nonstop)
+        return 0;
+    const long long nanos0 = steadyNanos();
+    const unsigned long long ticks0 = __rdtsc();
+    long long nanos1 = nanos0;
+    while (nanos1 - nanos0 < 20000000)
+        nanos1 = steadyNanos();
+    const unsigned long long ticks1 = __rdtsc();
+    if (ticks1 <= ticks0)
+        return 0;
+    return (double)(nanos1 - nanos0) / (double)(ticks1 - ticks0);
+}
+
+double tickNanos()
+{
+    static const double nanos = measureTickNanos();
+    return nanos;
+}
+
+long long clockTicks()
+{
+    return tickNanos() > 0 ? (long long)__rdtsc() : steadyNanos();
+}
+#else
+double tickNanos()
+{
+    return 0;
+}
+
+long long clockTicks()
+{
+    return steadyNanos();
+}
+#endif
+} // namespace
+
 bool HostServer::CallClock::enter(bool host)
 {
     const bool left = inHost;
     if (on)
     {
-        const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count();
+        const long long now = clockTicks();
         if (inHost)
-            hostNanos += now - mark;
+            hostTicks += now - mark;
         mark = now;
     }
     inHost = host;
     return left;
 }
 
+long long HostServer::CallClock::hostNanos() const
+{
+    const double perTick = tickNanos();
+    return perTick > 0 ? (long long)((double)hostTicks * perTick) : hostTicks;
+}
+
 void HostServer::setCallTiming(bool on)
 {
+    tickNanos(); // measured before the first call is timed
     callClock_.enter(callClock_.inHost);
     callClock_.on = on;
     callClock_.enter(callClock_.inHost);
@@ -520,6 +594,12 @@ bool HostServer::entityTable(void* ctx, HostEntityTable& table)
     table.contentsOffset = shared + offsetof(entityShared_t, contents);
     table.absminOffset = shared + offsetof(entityShared_t, absmin);
     table.absmaxOffset = shared + offsetof(entityShared_t, absmax);
+    table.bmodelOffset = shared + offsetof(entityShared_t, bmodel);
+    table.bmodelSize = sizeof(((entityShared_t*)nullptr)->bmodel);
+    table.originOffset = shared + offsetof(entityShared_t, currentOrigin);
+    table.minsOffset = shared + offsetof(entityShared_t, mins);
+    table.maxsOffset = shared + offsetof(entityShared_t, maxs);
+    table.ownerOffset = shared + offsetof(entityShared_t, ownerNum);
     return true;
 }
 
@@ -1215,7 +1295,7 @@ bool HostServer::startMap(const std::string& name, bool settle)
     levelError_.clear();
     publishServerInfo();
     print("------ level " + name + ": " + std::to_string(map_.numEntities) + " entities, " +
-          std::to_string(map_.world.brushes().size()) + " brushes, " +
+          std::to_string(map_.world.numBrushes()) + " brushes, " +
           std::to_string(map_.world.numModels() - 1) + " inline models ------\n");
     levelRunning_ = true;
     // as an engine's server does while a level runs (kicks and bans ask for it)

@@ -180,7 +180,7 @@ class HostServer
     // Time spent inside the module's calls into the host (a host call's own calls back into
     // the module not included), from when timing was switched on; off by default.
     void setCallTiming(bool on);
-    long long hostCallNanos() const { return callClock_.hostNanos; }
+    long long hostCallNanos() const { return callClock_.hostNanos(); }
     // The host bot system: whether its navigation data counts as loaded, the library
     // variables the module set and the entities it handed over, in call order.
     void setBotNavigationLoaded(bool loaded) { botNavigationLoaded_ = loaded; }
@@ -194,14 +194,17 @@ class HostServer
 
   private:
     // Charges the time between two crossings of the module boundary to the host or not.
+    // Counts in ticks of the processor's time stamp counter where it runs at a constant rate
+    // (read in a few cycles), else in nanoseconds of the steady clock.
     struct CallClock
     {
         bool on = false;
         bool inHost = false;
         long long mark = 0;
-        long long hostNanos = 0;
+        long long hostTicks = 0;
         // the side now entered; returns the side left
         bool enter(bool host);
+        long long hostNanos() const;
     };
     // Enters a side for the life of the scope and returns to the one left, also on unwinding.
     class CallSide

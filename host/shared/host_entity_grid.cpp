@@ -1,6 +1,11 @@
 #include "host_entity_grid.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -53,6 +58,7 @@ void HostEntityGrid::insert(int entityNum, const float* absmin, const float* abs
         bounds_[entityNum][i] = absmin[i];
         bounds_[entityNum][3 + i] = absmax[i];
     }
+    placeInOrder(entityNum, absmin, absmax);
     const Span& old = spans_[entityNum];
     if (filed_[entityNum] && old.everywhere == span.everywhere &&
         (span.everywhere ||
@@ -69,6 +75,43 @@ void HostEntityGrid::insert(int entityNum, const float* absmin, const float* abs
     for (int y = span.y0; y <= span.y1; y++)
         for (int x = span.x0; x <= span.x1; x++)
             cells_[y * kSide + x].push_back(entityNum);
+}
+
+void HostEntityGrid::placeInOrder(int entityNum, const float* absmin, const float* absmax)
+{
+    const int at = (int)(std::lower_bound(order_, order_ + orderCount_, entityNum) - order_);
+    if (at == orderCount_ || order_[at] != entityNum)
+    {
+        const size_t moved = (size_t)(orderCount_ - at);
+        std::memmove(order_ + at + 1, order_ + at, moved * sizeof(int));
+        for (int i = 0; i < 3; i++)
+        {
+            std::memmove(orderMin_[i] + at + 1, orderMin_[i] + at, moved * sizeof(float));
+            std::memmove(orderMax_[i] + at + 1, orderMax_[i] + at, moved * sizeof(float));
+        }
+        order_[at] = entityNum;
+        orderCount_++;
+    }
+    for (int i = 0; i < 3; i++)
+    {
+        orderMin_[i][at] = absmin[i];
+        orderMax_[i][at] = absmax[i];
+    }
+}
+
+void HostEntityGrid::dropFromOrder(int entityNum)
+{
+    const int at = (int)(std::lower_bound(order_, order_ + orderCount_, entityNum) - order_);
+    if (at == orderCount_ || order_[at] != entityNum)
+        return;
+    const size_t moved = (size_t)(orderCount_ - at - 1);
+    std::memmove(order_ + at, order_ + at + 1, moved * sizeof(int));
+    for (int i = 0; i < 3; i++)
+    {
+        std::memmove(orderMin_[i] + at, orderMin_[i] + at + 1, moved * sizeof(float));
+        std::memmove(orderMax_[i] + at, orderMax_[i] + at + 1, moved * sizeof(float));
+    }
+    orderCount_--;
 }
 
 void HostEntityGrid::unfile(int entityNum)
@@ -98,8 +141,10 @@ void HostEntityGrid::unfile(int entityNum)
 
 void HostEntityGrid::remove(int entityNum)
 {
-    if (entityNum >= 0 && entityNum < HOST_MAX_ENTITIES)
-        unfile(entityNum);
+    if (entityNum < 0 || entityNum >= HOST_MAX_ENTITIES)
+        return;
+    unfile(entityNum);
+    dropFromOrder(entityNum);
 }
 
 void HostEntityGrid::clear()
@@ -108,6 +153,7 @@ void HostEntityGrid::clear()
         cell.clear();
     everywhere_.clear();
     std::fill(std::begin(filed_), std::end(filed_), false);
+    orderCount_ = 0;
 }
 
 bool HostEntityGrid::wide(const float* mins, const float* maxs) const
@@ -148,5 +194,57 @@ int HostEntityGrid::gather(const float* mins, const float* maxs, int* out) const
     for (int w = 0; w < HOST_MAX_ENTITIES / 64; w++)
         for (uint64_t bits = met_[w]; bits; bits &= bits - 1)
             out[count++] = w * 64 + __builtin_ctzll(bits);
+    return count;
+}
+
+int HostEntityGrid::find(const float* mins, const float* maxs, int* out) const
+{
+    // as measured: sixteen groups of four entities tested cost about as much as a cell walked
+    // and the met entities read out
+    if (orderCount_ <= 64 * 3 || wide(mins, maxs))
+        return scan(mins, maxs, out);
+    Span span;
+    spanOf(mins, maxs, span);
+    const int cells = (span.x1 - span.x0 + 1) * (span.y1 - span.y0 + 1);
+    if (orderCount_ <= 64 * (cells + 2))
+        return scan(mins, maxs, out);
+    return gather(mins, maxs, out);
+}
+
+int HostEntityGrid::scan(const float* mins, const float* maxs, int* out) const
+{
+    int count = 0;
+#if defined(__SSE2__)
+    // apart on an axis when the box lies wholly above or below the bounds; a comparison with
+    // no number is false, so such bounds touch, as HostBoxesTouch has it
+    __m128 lo[3], hi[3];
+    for (int i = 0; i < 3; i++)
+    {
+        lo[i] = _mm_set1_ps(mins[i]);
+        hi[i] = _mm_set1_ps(maxs[i]);
+    }
+    for (int at = 0; at < orderCount_; at += 4)
+    {
+        __m128 apart = _mm_setzero_ps();
+        for (int i = 0; i < 3; i++)
+        {
+            apart = _mm_or_ps(apart, _mm_cmpgt_ps(lo[i], _mm_loadu_ps(orderMax_[i] + at)));
+            apart = _mm_or_ps(apart, _mm_cmplt_ps(hi[i], _mm_loadu_ps(orderMin_[i] + at)));
+        }
+        unsigned touching = ~(unsigned)_mm_movemask_ps(apart) & 0xf;
+        if (orderCount_ - at < 4)
+            touching &= (1u << (orderCount_ - at)) - 1;
+        for (; touching; touching &= touching - 1)
+            out[count++] = order_[at + __builtin_ctz(touching)];
+    }
+#else
+    for (int at = 0; at < orderCount_; at++)
+    {
+        const float bmin[3] = {orderMin_[0][at], orderMin_[1][at], orderMin_[2][at]};
+        const float bmax[3] = {orderMax_[0][at], orderMax_[1][at], orderMax_[2][at]};
+        if (HostBoxesTouch(mins, maxs, bmin, bmax))
+            out[count++] = order_[at];
+    }
+#endif
     return count;
 }

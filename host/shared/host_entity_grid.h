@@ -36,6 +36,10 @@ class HostEntityGrid
     // The filed entities whose bounds touch a box that is not wide, in number order; returns
     // their count (room for HOST_MAX_ENTITIES in `out`).
     int gather(const float* mins, const float* maxs, int* out) const;
+    // The same by testing every filed entity's bounds, four at a time, for any box.
+    int scan(const float* mins, const float* maxs, int* out) const;
+    // The same by whichever of the two costs less for the box.
+    int find(const float* mins, const float* maxs, int* out) const;
     // Whether the entity's filed bounds touch the box; false for one not filed.
     bool touches(int entityNum, const float* mins, const float* maxs) const;
 
@@ -56,6 +60,15 @@ class HostEntityGrid
     static int cellOf(float v);
     static void spanOf(const float* mins, const float* maxs, Span& span);
     void unfile(int entityNum);
+
+    // the filed numbers in order, with their bounds axis by axis (room for a last group of four)
+    void placeInOrder(int entityNum, const float* absmin, const float* absmax);
+    void dropFromOrder(int entityNum);
+    static const int kOrderRoom = HOST_MAX_ENTITIES + 4;
+    int orderCount_ = 0;
+    int order_[kOrderRoom] = {};
+    float orderMin_[3][kOrderRoom] = {};
+    float orderMax_[3][kOrderRoom] = {};
 
     std::vector<int> cells_[kSide * kSide];
     std::vector<int> everywhere_;

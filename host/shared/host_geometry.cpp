@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // traces stop this far (in plane distance) before a surface, so a box resting on a floor
@@ -50,7 +54,50 @@ bool boxesOverlap(const float* amins, const float* amaxs, const float* bmins, co
             return false;
     return true;
 }
+// Whether each axial face of the brush's bounds is one of its planes, within a small part of
+// the margin a skipped trace keeps from the bounds.
+bool boundedByItsBox(const HostBrush& brush)
+{
+    for (int axis = 0; axis < 3; axis++)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            const float bound = sign > 0 ? brush.maxs[axis] : -brush.mins[axis];
+            bool found = false;
+            for (const HostPlane& p : brush.planes)
+            {
+                bool axial = true;
+                for (int i = 0; i < 3; i++)
+                    axial = axial && p.normal[i] == (i == axis ? (float)sign : 0.0f);
+                if (axial && std::fabs(p.dist - bound) <= 0.25f)
+                    found = true;
+            }
+            if (!found)
+                return false;
+        }
+    return true;
+}
 } // namespace
+
+HostSweepTest::HostSweepTest(const float* start, const float* end)
+{
+    float reach = 0;
+    for (int i = 0; i < 3; i++)
+    {
+        const float a = std::fabs(start[i]), b = std::fabs(end[i]);
+        reach = a > reach ? a : reach;
+        reach = b > reach ? b : reach;
+        start_[i] = start[i];
+        step_[i] = end[i] - start[i];
+        // a product with the inverse lies within an ulp or two of the quotient: far inside
+        // the margin
+        inverse_[i] = step_[i] == 0 ? 0 : 1.0f / step_[i];
+    }
+    margin_ = 1.0f + reach * 1e-4f;
+    // a start or end that is no number (or infinite) proves nothing
+    usable_ = margin_ < 1e30f;
+    for (int i = 0; i < 3; i++)
+        usable_ = usable_ && std::fabs(start[i]) < 1e30f && std::fabs(end[i]) < 1e30f;
+}
 
 std::string HostFinishBrush(HostBrush& brush, const std::vector<bool>& optional)
 {
@@ -143,6 +190,7 @@ std::string HostFinishBrush(HostBrush& brush, const std::vector<bool>& optional)
         brush.maxs[i] = (float)hi[i];
     }
     brush.planes = kept;
+    brush.boxBounded = boundedByItsBox(brush);
     // axial bevels keep box traces from slipping past slanted brushes at their bounds
     for (int axis = 0; axis < 3; axis++)
         for (int sign = -1; sign <= 1; sign += 2)
@@ -187,6 +235,7 @@ HostBrush HostBoxBrush(const float* mins, const float* maxs, int contents)
         b.mins[i] = mins[i];
         b.maxs[i] = maxs[i];
     }
+    b.boxBounded = boundedByItsBox(b);
     return b;
 }
 
@@ -259,6 +308,97 @@ void HostTracePlanes(const HostPlane* planes, int numPlanes, int contents, const
     }
 }
 
+void HostTraceBox(const float* boxMins, const float* boxMaxs, int contents, const float* start,
+                  const float* end, const float* mins, const float* maxs, HostTraceResult& tr)
+{
+    // the general path's products with a normal's zeros are then exact zeros
+    bool finite = true;
+    for (int i = 0; i < 3; i++)
+        finite = finite && std::fabs(boxMins[i]) < INFINITY && std::fabs(boxMaxs[i]) < INFINITY &&
+                 std::fabs(start[i]) < INFINITY && std::fabs(end[i]) < INFINITY &&
+                 std::fabs(mins[i]) < INFINITY && std::fabs(maxs[i]) < INFINITY;
+    if (!finite)
+    {
+        HostPlane planes[6];
+        HostBoxPlanes(boxMins, boxMaxs, planes);
+        HostTracePlanes(planes, 6, contents, start, end, mins, maxs, tr);
+        return;
+    }
+    // HostTracePlanes over the planes in their order, each worked out on its one axis
+    float enterFrac = -1.0f;
+    float leaveFrac = 1.0f;
+    int clipAxis = -1, clipSign = 0;
+    bool startOut = false;
+    bool getOut = false;
+    for (int axis = 0; axis < 3; axis++)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            float d1, d2;
+            if (sign > 0)
+            {
+                const float dist = boxMaxs[axis] - mins[axis];
+                d1 = start[axis] - dist;
+                d2 = end[axis] - dist;
+            }
+            else
+            {
+                const float dist = -boxMins[axis] - -maxs[axis];
+                d1 = -start[axis] - dist;
+                d2 = -end[axis] - dist;
+            }
+            if (d2 > 0)
+                getOut = true;
+            if (d1 > 0)
+                startOut = true;
+            if (d1 > 0 && (d2 >= kSurfaceClipEpsilon || d2 >= d1))
+                return;
+            if (d1 <= 0 && d2 <= 0)
+                continue;
+            if (d1 > d2)
+            {
+                float f = (d1 - kSurfaceClipEpsilon) / (d1 - d2);
+                if (f < 0)
+                    f = 0;
+                if (f > enterFrac)
+                {
+                    enterFrac = f;
+                    clipAxis = axis;
+                    clipSign = sign;
+                }
+            }
+            else
+            {
+                float f = (d1 + kSurfaceClipEpsilon) / (d1 - d2);
+                if (f > 1)
+                    f = 1;
+                if (f < leaveFrac)
+                    leaveFrac = f;
+            }
+        }
+    if (!startOut)
+    {
+        tr.startsolid = true;
+        tr.contents |= contents;
+        if (!getOut)
+        {
+            tr.allsolid = true;
+            tr.fraction = 0;
+        }
+        return;
+    }
+    if (enterFrac < leaveFrac && enterFrac > -1 && enterFrac < tr.fraction && clipAxis >= 0)
+    {
+        if (enterFrac < 0)
+            enterFrac = 0;
+        tr.fraction = enterFrac;
+        tr.plane = HostPlane();
+        tr.plane.normal[clipAxis] = (float)clipSign;
+        tr.plane.dist = clipSign > 0 ? boxMaxs[clipAxis] : -boxMins[clipAxis];
+        tr.surfaceFlags = 0;
+        tr.contents = contents;
+    }
+}
+
 void HostTraceBrush(const HostBrush& brush, const float* start, const float* end, const float* mins,
                     const float* maxs, HostTraceResult& tr)
 {
@@ -269,6 +409,20 @@ void HostTraceBrush(const HostBrush& brush, const float* start, const float* end
 void HostBrushWorld::traceModel(int model, const float* origin, const float* start,
                                 const float* end, const float* mins, const float* maxs,
                                 int contentMask, HostTraceResult& tr) const
+{
+    traceBrushes(true, model, origin, start, end, mins, maxs, contentMask, tr);
+}
+
+void HostBrushWorld::traceModelFull(int model, const float* origin, const float* start,
+                                    const float* end, const float* mins, const float* maxs,
+                                    int contentMask, HostTraceResult& tr) const
+{
+    traceBrushes(false, model, origin, start, end, mins, maxs, contentMask, tr);
+}
+
+void HostBrushWorld::traceBrushes(bool quick, int model, const float* origin, const float* start,
+                                  const float* end, const float* mins, const float* maxs,
+                                  int contentMask, HostTraceResult& tr) const
 {
     if (model < 0 || model >= (int)models_.size())
         return;
@@ -282,18 +436,94 @@ void HostBrushWorld::traceModel(int model, const float* origin, const float* sta
         hi[i] = std::fmax(s[i], e[i]) + maxs[i] + 1.0f;
     }
     float before = tr.fraction;
-    for (int b = m.firstBrush; b < m.firstBrush + m.numBrushes; b++)
+    const HostSweepTest sweep(s, e);
+    // the brush's bounds grown by the moving box, kept clear of up to where the trace stops
+    auto surelyMissed = [&](const HostBrush& brush)
     {
-        const HostBrush& brush = brushes_[(size_t)b];
-        if (!(brush.contents & contentMask) || !boxesOverlap(lo, hi, brush.mins, brush.maxs))
-            continue;
-        HostTraceBrush(brush, s, e, mins, maxs, tr);
-        if (tr.allsolid)
-            break;
+        if (!quick || !brush.boxBounded)
+            return false;
+        float reachMin[3], reachMax[3];
+        for (int i = 0; i < 3; i++)
+        {
+            reachMin[i] = brush.mins[i] - maxs[i];
+            reachMax[i] = brush.maxs[i] - mins[i];
+        }
+        return sweep.surelyMisses(tr.fraction, reachMin, reachMax);
+    };
+    const int first = m.firstBrush, last = m.firstBrush + m.numBrushes;
+#if defined(__SSE2__)
+    if (quick && indexed_ && first >= 0 && last <= (int)indexContents_.size() - 4)
+    {
+        // the same brushes in the same order, their contents and bounds tested four at a time;
+        // a comparison with no number is false, so such bounds meet, as boxesOverlap has it
+        const __m128 low[3] = {_mm_set1_ps(lo[0]), _mm_set1_ps(lo[1]), _mm_set1_ps(lo[2])};
+        const __m128 high[3] = {_mm_set1_ps(hi[0]), _mm_set1_ps(hi[1]), _mm_set1_ps(hi[2])};
+        const __m128i mask = _mm_set1_epi32(contentMask);
+        bool stopped = false;
+        for (int group = first; group < last && !stopped; group += 4)
+        {
+            __m128i away = _mm_cmpeq_epi32(
+                _mm_and_si128(_mm_loadu_si128((const __m128i*)&indexContents_[(size_t)group]),
+                              mask),
+                _mm_setzero_si128());
+            __m128 apart = _mm_castsi128_ps(away);
+            for (int i = 0; i < 3; i++)
+            {
+                apart = _mm_or_ps(apart,
+                                  _mm_cmpgt_ps(low[i], _mm_loadu_ps(&indexMax_[i][(size_t)group])));
+                apart = _mm_or_ps(
+                    apart, _mm_cmplt_ps(high[i], _mm_loadu_ps(&indexMin_[i][(size_t)group])));
+            }
+            unsigned meeting = ~(unsigned)_mm_movemask_ps(apart) & 0xf;
+            if (last - group < 4)
+                meeting &= (1u << (last - group)) - 1;
+            for (; meeting && !stopped; meeting &= meeting - 1)
+            {
+                const HostBrush& brush = brushes_[(size_t)(group + __builtin_ctz(meeting))];
+                if (surelyMissed(brush))
+                    continue;
+                HostTraceBrush(brush, s, e, mins, maxs, tr);
+                stopped = tr.allsolid;
+            }
+        }
     }
+    else
+#endif
+        for (int b = first; b < last; b++)
+        {
+            const HostBrush& brush = brushes_[(size_t)b];
+            if (!(brush.contents & contentMask) || !boxesOverlap(lo, hi, brush.mins, brush.maxs))
+                continue;
+            if (surelyMissed(brush))
+                continue;
+            HostTraceBrush(brush, s, e, mins, maxs, tr);
+            if (tr.allsolid)
+                break;
+        }
     if (tr.fraction < before && !tr.allsolid)
         tr.plane.dist += tr.plane.normal[0] * origin[0] + tr.plane.normal[1] * origin[1] +
                          tr.plane.normal[2] * origin[2];
+}
+
+void HostBrushWorld::index()
+{
+    const size_t room = brushes_.size() + 4;
+    for (int i = 0; i < 3; i++)
+    {
+        indexMin_[i].assign(room, 0);
+        indexMax_[i].assign(room, 0);
+    }
+    indexContents_.assign(room, 0);
+    for (size_t b = 0; b < brushes_.size(); b++)
+    {
+        for (int i = 0; i < 3; i++)
+        {
+            indexMin_[i][b] = brushes_[b].mins[i];
+            indexMax_[i][b] = brushes_[b].maxs[i];
+        }
+        indexContents_[b] = brushes_[b].contents;
+    }
+    indexed_ = true;
 }
 
 int HostBrushWorld::pointContents(int model, const float* origin, const float* point) const

@@ -27,6 +27,9 @@ struct HostBrush
     int contents = 0;
     hvec3_t mins = {0, 0, 0};
     hvec3_t maxs = {0, 0, 0};
+    // six planes of the brush are the faces of its bounds (as finished): a trace that keeps
+    // clear of the bounds grown by the box cannot meet it
+    bool boxBounded = false;
 };
 
 // model 0 is the world, n > 0 the inline model "*n"
@@ -64,8 +67,16 @@ class HostBrushWorld
     {
         brushes_.clear();
         models_.clear();
+        indexed_ = false;
     }
-    std::vector<HostBrush>& brushes() { return brushes_; }
+    // Open to change: the index is dropped until index() is called again.
+    std::vector<HostBrush>& brushes()
+    {
+        indexed_ = false;
+        return brushes_;
+    }
+    const std::vector<HostBrush>& brushes() const { return brushes_; }
+    int numBrushes() const { return (int)brushes_.size(); }
     std::vector<HostModel>& models() { return models_; }
     const std::vector<HostModel>& models() const { return models_; }
     int numModels() const { return (int)models_.size(); }
@@ -75,11 +86,77 @@ class HostBrushWorld
     void traceModel(int model, const float* origin, const float* start, const float* end,
                     const float* mins, const float* maxs, int contentMask,
                     HostTraceResult& tr) const;
+    // The same with every brush the trace's bounds meet traced in full: what the quick path,
+    // which skips the brushes the trace surely keeps clear of, is checked against.
+    void traceModelFull(int model, const float* origin, const float* start, const float* end,
+                        const float* mins, const float* maxs, int contentMask,
+                        HostTraceResult& tr) const;
     int pointContents(int model, const float* origin, const float* point) const;
+    // Keeps the brushes' bounds and contents side by side, for traces to test four brushes at
+    // a time; call once the brushes are in place.
+    void index();
 
   private:
+    void traceBrushes(bool quick, int model, const float* origin, const float* start,
+                      const float* end, const float* mins, const float* maxs, int contentMask,
+                      HostTraceResult& tr) const;
+
     std::vector<HostBrush> brushes_;
     std::vector<HostModel> models_;
+    // brush by brush, with room for a last group of four
+    bool indexed_ = false;
+    std::vector<float> indexMin_[3], indexMax_[3];
+    std::vector<int> indexContents_;
+};
+
+// Whether the part of a segment from its start up to `limit` (a fraction of it) surely
+// passes outside a box, grown by a margin beyond a trace's surface epsilon and its rounding:
+// a trace of anything inside the box then neither starts in it nor enters it before `limit`.
+// True only when proven; never for a box turned inside out or a value that is no number.
+// The segment's reach, margin and steps are worked out once for many boxes.
+class HostSweepTest
+{
+  public:
+    HostSweepTest(const float* start, const float* end);
+    bool surelyMisses(float limit, const float* bmin, const float* bmax) const
+    {
+        if (!usable_ || !(limit >= 0 && limit <= 1))
+            return false;
+        // a box turned inside out, or no number on some axis: the trace's planes decide
+        for (int i = 0; i < 3; i++)
+            if (!(bmin[i] - margin_ <= bmax[i] + margin_))
+                return false;
+        float enter = 0, leave = limit;
+        for (int i = 0; i < 3; i++)
+        {
+            const float lo = bmin[i] - margin_, hi = bmax[i] + margin_;
+            if (step_[i] == 0)
+            {
+                if (start_[i] < lo || start_[i] > hi)
+                    return true;
+                continue;
+            }
+            float t1 = (lo - start_[i]) * inverse_[i], t2 = (hi - start_[i]) * inverse_[i];
+            if (t1 > t2)
+            {
+                const float t = t1;
+                t1 = t2;
+                t2 = t;
+            }
+            if (t1 > enter)
+                enter = t1;
+            if (t2 < leave)
+                leave = t2;
+            if (enter > leave)
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    float start_[3], step_[3], inverse_[3];
+    float margin_;
+    bool usable_;
 };
 
 // Trace of one brush in model space; exposed for the trace tests.
@@ -89,6 +166,10 @@ void HostTraceBrush(const HostBrush& brush, const float* start, const float* end
 // The same over a bare run of planes (a box traced without building a brush).
 void HostTracePlanes(const HostPlane* planes, int numPlanes, int contents, const float* start,
                      const float* end, const float* mins, const float* maxs, HostTraceResult& tr);
+
+// The same over the six planes of a box (HostBoxPlanes), without building them.
+void HostTraceBox(const float* boxMins, const float* boxMaxs, int contents, const float* start,
+                  const float* end, const float* mins, const float* maxs, HostTraceResult& tr);
 
 // The six axial planes of a box, in the order of its brush.
 void HostBoxPlanes(const float* mins, const float* maxs, HostPlane planes[6]);

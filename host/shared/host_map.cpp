@@ -484,5 +484,6 @@ bool HostParseMap(const std::string& fileName, const std::string& text, HostMapD
         out.numEntities = 0;
         return false;
     }
+    out.world.index();
     return true;
 }

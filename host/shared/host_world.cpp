@@ -23,6 +23,28 @@ bool recordInTheWay(const char* record, const HostEntityTable& table, int conten
     std::memcpy(absmax, record + table.absmaxOffset, sizeof(absmax));
     return HostBoxesTouch(mins, maxs, absmin, absmax);
 }
+
+// The view of a box entity straight from its record (all a trace asks of it); false for a
+// brush model, or records without the shape, whose full view is read.
+bool recordView(const char* record, const HostEntityTable& table, HostEntityView& view)
+{
+    if (!table.bmodelSize || table.bmodelSize > 8)
+        return false;
+    unsigned char flag[8];
+    std::memcpy(flag, record + table.bmodelOffset, table.bmodelSize);
+    for (size_t i = 0; i < table.bmodelSize; i++)
+        if (flag[i])
+            return false;
+    view.bmodel = false;
+    std::memcpy(&view.contents, record + table.contentsOffset, sizeof(view.contents));
+    std::memcpy(&view.ownerNum, record + table.ownerOffset, sizeof(view.ownerNum));
+    std::memcpy(view.origin, record + table.originOffset, sizeof(view.origin));
+    std::memcpy(view.mins, record + table.minsOffset, sizeof(view.mins));
+    std::memcpy(view.maxs, record + table.maxsOffset, sizeof(view.maxs));
+    std::memcpy(view.absmin, record + table.absminOffset, sizeof(view.absmin));
+    std::memcpy(view.absmax, record + table.absmaxOffset, sizeof(view.absmax));
+    return true;
+}
 } // namespace
 
 HostWorld::GridCopy::GridCopy() : grid(new HostEntityGrid) {}
@@ -37,49 +59,6 @@ HostWorld::GridCopy& HostWorld::GridCopy::operator=(const GridCopy& other)
 
 HostWorld::GridCopy::~GridCopy() = default;
 
-namespace
-{
-// True only when the segment surely passes outside the box grown by a margin beyond the
-// trace's surface epsilon and its rounding; a bound that is no number proves nothing.
-bool segmentSurelyMisses(const float* start, const float* end, const float* bmin, const float* bmax)
-{
-    float reach = 0;
-    for (int i = 0; i < 3; i++)
-    {
-        const float a = std::fabs(start[i]), b = std::fabs(end[i]);
-        reach = a > reach ? a : reach;
-        reach = b > reach ? b : reach;
-    }
-    const float margin = 1.0f + reach * 1e-4f;
-    // a box turned inside out, or no number on some axis: the trace's planes decide
-    for (int i = 0; i < 3; i++)
-        if (!(bmin[i] - margin <= bmax[i] + margin))
-            return false;
-    float enter = 0, leave = 1;
-    for (int i = 0; i < 3; i++)
-    {
-        const float lo = bmin[i] - margin, hi = bmax[i] + margin;
-        const float d = end[i] - start[i];
-        if (d == 0)
-        {
-            if (start[i] < lo || start[i] > hi)
-                return true;
-            continue;
-        }
-        float t1 = (lo - start[i]) / d, t2 = (hi - start[i]) / d;
-        if (t1 > t2)
-            std::swap(t1, t2);
-        if (t1 > enter)
-            enter = t1;
-        if (t2 < leave)
-            leave = t2;
-        if (enter > leave)
-            return true;
-    }
-    return false;
-}
-} // namespace
-
 bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
 {
     if (!view_ || !linked(entityNum))
@@ -87,20 +66,19 @@ bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
     return view_(viewCtx_, entityNum, view);
 }
 
-int HostWorld::candidates(int contentMask, const float* mins, const float* maxs, int skip,
-                          int* out) const
+int HostWorld::candidates(int contentMask, const float* mins, const float* maxs, int skip, int* out,
+                          HostEntityTable& table, bool& records) const
 {
     // the linked entities the box meets by their bounds from the last link
     int count = 0;
-    if (!fullScan_ && !grid_->wide(mins, maxs))
-        count = grid_->gather(mins, maxs, out);
+    if (!fullScan_)
+        count = grid_->find(mins, maxs, out);
     else
         for (int i = 0; i < numLinked_; i++)
             if (grid_->touches(linkedList_[i], mins, maxs))
                 out[count++] = linkedList_[i];
 
-    HostEntityTable table;
-    const bool records = table_ && table_(viewCtx_, table) && table.base;
+    records = table_ && table_(viewCtx_, table) && table.base;
     // the records lie far apart: ask for all of them before the first is read
     if (records)
         for (int i = 0; i < count; i++)
@@ -187,6 +165,16 @@ bool HostWorld::linked(int entityNum) const
            (linked_[entityNum / 64] >> (entityNum % 64) & 1) != 0;
 }
 
+void HostWorld::traceModel(int model, const float* origin, const float* start, const float* end,
+                           const float* mins, const float* maxs, int contentMask,
+                           HostTraceResult& tr) const
+{
+    if (fullScan_)
+        map_->traceModelFull(model, origin, start, end, mins, maxs, contentMask, tr);
+    else
+        map_->traceModel(model, origin, start, end, mins, maxs, contentMask, tr);
+}
+
 void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins, const float* maxs,
                       const float* end, int passEntityNum, int contentMask) const
 {
@@ -196,7 +184,7 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
     if (!maxs)
         maxs = kZero;
     if (map_ && map_->numModels() > 0)
-        map_->traceModel(0, kZero, start, end, mins, maxs, contentMask, tr);
+        traceModel(0, kZero, start, end, mins, maxs, contentMask, tr);
     if (tr.fraction < 1.0f || tr.startsolid)
         tr.entityNum = HOST_ENTITYNUM_WORLD;
 
@@ -215,12 +203,18 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
             hi[i] = std::fmax(start[i], end[i]) + maxs[i] + 1;
         }
         int touching[HOST_MAX_ENTITIES];
-        const int count = candidates(contentMask, lo, hi, passEntityNum, touching);
+        HostEntityTable table;
+        bool records = false;
+        const int count = candidates(contentMask, lo, hi, passEntityNum, touching, table, records);
+        const HostSweepTest sweep(start, end);
         HostEntityView e; // each view read fills it whole
         for (int i = 0; i < count && !tr.allsolid; i++)
         {
             const int n = touching[i];
-            if (!viewOf(n, e) || !(e.contents & contentMask))
+            // a box's record holds all the trace asks; a brush model's full view is read
+            const bool fromRecord = records && !fullScan_ &&
+                                    recordView(table.base + (size_t)n * table.stride, table, e);
+            if ((!fromRecord && !viewOf(n, e)) || !(e.contents & contentMask))
                 continue;
             // an owner's shots pass through what it owns, and what it owns through the owner
             if (passEntityNum >= 0 && (e.ownerNum == passEntityNum || n == passOwner))
@@ -237,24 +231,29 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
                     reachMin[axis] = e.origin[axis] + e.mins[axis] - maxs[axis];
                     reachMax[axis] = e.origin[axis] + e.maxs[axis] - mins[axis];
                 }
-                if (segmentSurelyMisses(start, end, reachMin, reachMax))
+                if (sweep.surelyMisses(tr.fraction, reachMin, reachMax))
                     continue;
             }
             HostTraceResult et;
             et.fraction = tr.fraction;
             if (brushes)
-                map_->traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
+                traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
             else
             {
-                HostPlane box[6];
-                HostBoxPlanes(e.mins, e.maxs, box);
                 float s[3], t[3];
                 for (int i = 0; i < 3; i++)
                 {
                     s[i] = start[i] - e.origin[i];
                     t[i] = end[i] - e.origin[i];
                 }
-                HostTracePlanes(box, 6, e.contents, s, t, mins, maxs, et);
+                if (fullScan_)
+                {
+                    HostPlane box[6];
+                    HostBoxPlanes(e.mins, e.maxs, box);
+                    HostTracePlanes(box, 6, e.contents, s, t, mins, maxs, et);
+                }
+                else
+                    HostTraceBox(e.mins, e.maxs, e.contents, s, t, mins, maxs, et);
                 if (et.fraction < tr.fraction)
                     et.plane.dist += et.plane.normal[0] * e.origin[0] +
                                      et.plane.normal[1] * e.origin[1] +
@@ -281,7 +280,9 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
     if (map_ && map_->numModels() > 0)
         contents = map_->pointContents(0, kZero, point);
     int touching[HOST_MAX_ENTITIES];
-    const int count = candidates(0, point, point, passEntityNum, touching);
+    HostEntityTable table;
+    bool records = false;
+    const int count = candidates(0, point, point, passEntityNum, touching, table, records);
     for (int i = 0; i < count; i++)
     {
         const int n = touching[i];
@@ -299,7 +300,9 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
 int HostWorld::entitiesInBox(const float* mins, const float* maxs, int* list, int maxCount) const
 {
     int touching[HOST_MAX_ENTITIES];
-    const int candidateCount = candidates(0, mins, maxs, -1, touching);
+    HostEntityTable table;
+    bool records = false;
+    const int candidateCount = candidates(0, mins, maxs, -1, touching, table, records);
     int count = 0;
     for (int i = 0; i < candidateCount && count < maxCount; i++)
     {

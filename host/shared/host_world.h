@@ -42,6 +42,14 @@ struct HostEntityTable
     size_t contentsOffset = 0;
     size_t absminOffset = 0;
     size_t absmaxOffset = 0;
+    // the live shape and owner (a flag of bmodelSize bytes, float vectors, an int), the same
+    // fields the view gives, or a bmodelSize of 0: traces then read the full view of each box
+    size_t bmodelOffset = 0;
+    size_t bmodelSize = 0;
+    size_t originOffset = 0;
+    size_t minsOffset = 0;
+    size_t maxsOffset = 0;
+    size_t ownerOffset = 0;
 };
 
 class HostEntityGrid;
@@ -78,17 +86,23 @@ class HostWorld
     int entitiesInBox(const float* mins, const float* maxs, int* list, int maxCount) const;
     // Whether the absolute box touches the entity's shape.
     bool entityContact(const float* mins, const float* maxs, int entityNum) const;
-    // Queries test every linked entity in full when set; by default they find entities through
-    // the grid and skip the boxes a trace surely misses. The answers are the same: the full
-    // scan is what the quick one is checked against.
+    // Queries test every linked entity and brush in full when set; by default they find
+    // entities through the grid and skip the boxes and brushes a trace surely keeps clear of. The
+    // answers are the same: the full scan is what the quick one is checked against.
     void setFullScan(bool on) { fullScan_ = on; }
 
   private:
     bool viewOf(int entityNum, HostEntityView& view) const;
+    // a model of the map, quick or in full as the scan is set
+    void traceModel(int model, const float* origin, const float* start, const float* end,
+                    const float* mins, const float* maxs, int contentMask,
+                    HostTraceResult& tr) const;
     // The linked entities but `skip` (-1: none), in number order, whose bounds from the last link
     // touch the box and that the records' live contents (0: any) and bounds leave in the query's
     // way. Returns their count in `out` (room for HOST_MAX_ENTITIES).
-    int candidates(int contentMask, const float* mins, const float* maxs, int skip, int* out) const;
+    // The records' layout goes to `table` when `records` is set.
+    int candidates(int contentMask, const float* mins, const float* maxs, int skip, int* out,
+                   HostEntityTable& table, bool& records) const;
 
     const HostBrushWorld* map_ = nullptr;
     viewFn_t view_ = nullptr;

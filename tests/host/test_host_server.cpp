@@ -2,6 +2,7 @@
 // module exercises the call binding, clients, console, level changes and the error path.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -52,6 +53,29 @@ TEST_F(HostServerTest, TheRealServerModuleRunsALevel)
         ASSERT_NE(info, nullptr) << call.number;
         EXPECT_GE(info->argCount, 0) << info->name;
     }
+}
+
+// the clock of the host calls counts only while on, and never more than the time that passed
+TEST_F(HostServerTest, CallTimingCountsHostTimeWithinTheTimeThatPassed)
+{
+    ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+    ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+    for (int i = 0; i < 10; i++)
+        server.runFrame();
+    EXPECT_EQ(server.hostCallNanos(), 0);
+    server.setCallTiming(true);
+    const auto before = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; i++)
+        server.runFrame();
+    const long long passed = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now() - before)
+                                 .count();
+    server.setCallTiming(false);
+    const long long host = server.hostCallNanos();
+    EXPECT_GT(host, 0);
+    EXPECT_LE(host, passed + passed / 20);
+    server.runFrame();
+    EXPECT_EQ(server.hostCallNanos(), host) << "nothing counted once off";
 }
 
 TEST_F(HostServerTest, LevelStartLocatesLinksAndReadsTheEntityText)

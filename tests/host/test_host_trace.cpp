@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -516,6 +517,18 @@ struct LiveTable : EntityTable
         table.absmaxOffset = offsetof(HostEntityView, absmax);
         return true;
     }
+    // also the live shape, read before the full view
+    static bool layoutWithShape(void* ctx, HostEntityTable& table)
+    {
+        layout(ctx, table);
+        table.bmodelOffset = offsetof(HostEntityView, bmodel);
+        table.bmodelSize = sizeof(bool);
+        table.originOffset = offsetof(HostEntityView, origin);
+        table.minsOffset = offsetof(HostEntityView, mins);
+        table.maxsOffset = offsetof(HostEntityView, maxs);
+        table.ownerOffset = offsetof(HostEntityView, ownerNum);
+        return true;
+    }
 };
 
 const char* kWorldWithADoor = R"(
@@ -529,7 +542,8 @@ box ( -8 -32 0 ) ( 8 32 64 ) contents water
 }
 )";
 
-class HostWorldLinkedSet : public ::testing::TestWithParam<bool>
+// the full view alone, the records' bounds, the records' bounds and shape
+class HostWorldLinkedSet : public ::testing::TestWithParam<int>
 {
   protected:
     void SetUp() override
@@ -537,8 +551,10 @@ class HostWorldLinkedSet : public ::testing::TestWithParam<bool>
         map = loadWorld(kWorldWithADoor);
         world.setMap(&map.world);
         world.setEntityView(LiveTable::view, &table);
-        if (GetParam())
+        if (GetParam() == 1)
             world.setEntityTable(LiveTable::layout);
+        if (GetParam() == 2)
+            world.setEntityTable(LiveTable::layoutWithShape);
     }
     void placeBox(int n, float x, int contents)
     {
@@ -549,7 +565,7 @@ class HostWorldLinkedSet : public ::testing::TestWithParam<bool>
     LiveTable table;
 };
 
-INSTANTIATE_TEST_SUITE_P(ViewOnlyAndBounds, HostWorldLinkedSet, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ViewOnlyBoundsAndShape, HostWorldLinkedSet, ::testing::Values(0, 1, 2));
 
 TEST_P(HostWorldLinkedSet, BoxQueryListsEveryLinkedNumberInOrderWhateverItsContents)
 {
@@ -643,6 +659,37 @@ TEST_P(HostWorldLinkedSet, QueriesGoByTheBoundsOfTheLastLink)
 
 namespace
 {
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+// every field of two trace results alike, bit for bit
+::testing::AssertionResult sameTrace(const HostTraceResult& a, const HostTraceResult& b)
+{
+    bool same = a.allsolid == b.allsolid && a.startsolid == b.startsolid &&
+                sameBits(a.fraction, b.fraction) && sameBits(a.plane.dist, b.plane.dist) &&
+                a.plane.surfaceFlags == b.plane.surfaceFlags && a.plane.bevel == b.plane.bevel &&
+                a.surfaceFlags == b.surfaceFlags && a.contents == b.contents &&
+                a.entityNum == b.entityNum;
+    for (int i = 0; i < 3; i++)
+        same = same && sameBits(a.endpos[i], b.endpos[i]) &&
+               sameBits(a.plane.normal[i], b.plane.normal[i]);
+    if (same)
+        return ::testing::AssertionSuccess();
+    auto text = [](const HostTraceResult& t)
+    {
+        std::ostringstream out;
+        out << "fraction " << t.fraction << " endpos " << t.endpos[0] << " " << t.endpos[1] << " "
+            << t.endpos[2] << " normal " << t.plane.normal[0] << " " << t.plane.normal[1] << " "
+            << t.plane.normal[2] << " dist " << t.plane.dist << " contents " << t.contents
+            << " surface " << t.surfaceFlags << " entity " << t.entityNum << " startsolid "
+            << t.startsolid << " allsolid " << t.allsolid;
+        return out.str();
+    };
+    return ::testing::AssertionFailure() << "quick: " << text(a) << "\nfull:  " << text(b);
+}
+
 // Random links, unlinks, moves without a new link and changed contents, each followed by box
 // queries, point contents and traces asked of the quick path (the grid, the boxes a trace
 // surely misses skipped) and of the full scan alike.
@@ -761,12 +808,7 @@ class QuickAgainstFullScan
         world_.setFullScan(true);
         world_.trace(b, start, mins, maxs, end, pass, 0x2000001);
         world_.setFullScan(false);
-        ASSERT_EQ(a.entityNum, b.entityNum);
-        ASSERT_EQ(a.fraction, b.fraction);
-        ASSERT_EQ(a.startsolid, b.startsolid);
-        ASSERT_EQ(a.allsolid, b.allsolid);
-        for (int i = 0; i < 3; i++)
-            ASSERT_EQ(a.endpos[i], b.endpos[i]);
+        ASSERT_TRUE(sameTrace(a, b));
         compared_++;
         if (a.entityNum >= 0 && a.entityNum < HOST_ENTITYNUM_WORLD)
             entityHits_++;
@@ -792,4 +834,285 @@ TEST_P(HostWorldLinkedSet, QuickQueriesAnswerAsTheFullScanThroughLinksUnlinksAnd
     check.run(3000);
     EXPECT_EQ(check.compared(), 3000 * 4) << "a query differed";
     EXPECT_GT(check.entityHits(), 1000) << "the traces meet entities often enough to tell";
+}
+
+// --- a box traced on its axes against its six planes ----------------------------------------
+
+TEST(HostTrace, ABoxTracedOnItsAxesAnswersAsItsSixPlanes)
+{
+    std::mt19937 rng(4242);
+    auto uniform = [&](float lo, float hi)
+    { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    // whole and half units often, so starts and ends lie on the planes and fractions tie
+    bool small = false; // a few whole units: corners met square on, planes' fractions tied
+    auto value = [&](float reach)
+    {
+        if (small)
+            return (float)below(2 * (int)(reach / 16) + 1) - reach / 16;
+        const float v = uniform(-reach, reach);
+        switch (below(4))
+        {
+        case 0:
+            return std::round(v);
+        case 1:
+            return std::round(v * 8) / 8;
+        default:
+            return v;
+        }
+    };
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(), -0.0f, 1e-30f, 3e38f};
+    int hits = 0, solid = 0, all = 0;
+    for (int round = 0; round < 100000; round++)
+    {
+        float boxMins[3], boxMaxs[3], start[3], end[3], mins[3], maxs[3];
+        small = below(2) == 0;
+        for (int i = 0; i < 3; i++)
+        {
+            boxMins[i] = value(64);
+            boxMaxs[i] = below(30) == 0 ? boxMins[i] : boxMins[i] + std::fabs(value(64));
+            start[i] = value(100);
+            end[i] = below(3) == 0 ? start[i] : (below(2) ? start[i] + value(8) : value(100));
+            const bool point = below(3) == 0;
+            mins[i] = point ? 0 : -std::fabs(value(32));
+            maxs[i] = point ? 0 : std::fabs(value(32));
+        }
+        if (below(50) == 0)
+            std::swap(boxMins[below(3)], boxMaxs[below(3)]);
+        if (below(100) == 0)
+        {
+            float* fields[] = {boxMins, boxMaxs, start, end, mins, maxs};
+            fields[below(6)][below(3)] = odd[below(5)];
+        }
+        HostTraceResult quick, planes;
+        quick.fraction = planes.fraction = below(3) == 0 ? uniform(0, 1) : 1.0f;
+        quick.contents = planes.contents = below(2) ? 0 : 0x20;
+        HostPlane box[6];
+        HostBoxPlanes(boxMins, boxMaxs, box);
+        HostTracePlanes(box, 6, 0x2000000, start, end, mins, maxs, planes);
+        HostTraceBox(boxMins, boxMaxs, 0x2000000, start, end, mins, maxs, quick);
+        ASSERT_TRUE(sameTrace(quick, planes)) << "round " << round;
+        hits += planes.fraction < 1 && !planes.startsolid;
+        solid += planes.startsolid;
+        all += planes.allsolid;
+    }
+    EXPECT_GT(hits, 5000);
+    EXPECT_GT(solid, 1000);
+    EXPECT_GT(all, 250);
+}
+
+// --- quick traces against the full scan on the bundled map -----------------------------------
+
+namespace
+{
+// Players, missiles, triggers and the door placed about the bundled map, moved with and without
+// a new link; line traces across the map and short ones, sight lines between the players,
+// moving and resting boxes, with and without pass entities, under the masks the game uses:
+// the quick path (entities through the grid, boxes and brushes kept clear of skipped) answers
+// field by field as the full scan of every entity and brush.
+class BundledMapTraces
+{
+  public:
+    BundledMapTraces(HostWorld& world, LiveTable& table) : world_(world), table_(table) {}
+
+    void run(int steps)
+    {
+        for (int n = 0; n < kPlayers + kOthers; n++)
+            place(n);
+        placeDoor();
+        for (int step = 0; step < steps; step++)
+        {
+            change();
+            for (int q = 0; q < 8; q++)
+                compare();
+        }
+    }
+
+    int worldHits = 0, entityHits = 0, doorHits = 0, startSolid = 0, allSolid = 0, clear = 0;
+
+  private:
+    static const int kPlayers = 36;
+    static const int kOthers = 40;
+    static const int kDoor = 900;
+
+    float uniform(float lo, float hi)
+    {
+        return std::uniform_real_distribution<float>(lo, hi)(rng_);
+    }
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    // on the map, now and then a little beyond its walls
+    void spot(float* p)
+    {
+        p[0] = uniform(-1100, 1100);
+        p[1] = uniform(-560, 560);
+        p[2] = uniform(-20, 300);
+    }
+
+    void place(int n)
+    {
+        HostEntityView& v = table_.views[n];
+        v = HostEntityView();
+        spot(v.origin);
+        if (n < kPlayers)
+        {
+            v.origin[2] = below(2) ? 24.125f : uniform(0, 200);
+            v.contents = below(8) == 0 ? 0 : 0x2000000; // the dead are not solid
+            v.mins[0] = v.mins[1] = -15, v.mins[2] = -24;
+            v.maxs[0] = v.maxs[1] = 15, v.maxs[2] = below(3) == 0 ? 16 : 32;
+        }
+        else
+        {
+            // missiles owned by players, solid props, triggers, large and small
+            const int kind = below(3);
+            v.contents = kind == 0 ? 0x2000000 : (kind == 1 ? 1 : 0x40000000);
+            v.ownerNum = kind == 0 ? below(kPlayers) : HOST_ENTITYNUM_NONE;
+            const float half = below(6) == 0 ? uniform(40, 400) : uniform(1, 20);
+            for (int i = 0; i < 3; i++)
+                v.mins[i] = -half, v.maxs[i] = half;
+            if (below(10) == 0)
+                v.mins[0] = v.maxs[0] = 0; // flat
+        }
+        world_.link(n, v, v.absmin, v.absmax);
+    }
+
+    void placeDoor()
+    {
+        HostEntityView& door = table_.views[kDoor];
+        door = HostEntityView();
+        door.bmodel = true;
+        door.model = 1;
+        door.contents = 1;
+        const HostModel& m = world_.map()->models()[1];
+        for (int i = 0; i < 3; i++)
+            door.mins[i] = m.mins[i], door.maxs[i] = m.maxs[i];
+        world_.link(kDoor, door, door.absmin, door.absmax);
+    }
+
+    void change()
+    {
+        const int n = below(kPlayers + kOthers);
+        HostEntityView& v = table_.views[n];
+        switch (below(6))
+        {
+        case 0:
+            place(n);
+            break;
+        case 1:
+            world_.unlink(n);
+            break;
+        case 2: // moved without a new link, a step or far
+            for (int i = 0; i < 3; i++)
+                v.origin[i] += below(2) ? uniform(-20, 20) : uniform(-800, 800);
+            break;
+        case 3:
+            v.contents = v.contents ? 0 : 0x2000000;
+            break;
+        case 4: // the door slides open or shut, linked or not
+        {
+            HostEntityView& door = table_.views[kDoor];
+            door.origin[2] = below(2) ? 0 : uniform(0, 100);
+            if (below(2))
+                world_.link(kDoor, door, door.absmin, door.absmax);
+            break;
+        }
+        default: // moved and linked again
+            for (int i = 0; i < 2; i++)
+                v.origin[i] += uniform(-60, 60);
+            world_.link(n, v, v.absmin, v.absmax);
+            break;
+        }
+    }
+
+    void compare()
+    {
+        static const int kMasks[] = {1, 0x2000001, 0x20, 0x10000, -1, 0x2000000, 0x10001};
+        float start[3], end[3], mins[3] = {0, 0, 0}, maxs[3] = {0, 0, 0};
+        spot(start);
+        const int kind = below(8);
+        if (kind == 0) // across the map
+            spot(end);
+        else if (kind == 1) // a sight line from one player's eye to another
+        {
+            const HostEntityView& a = table_.views[below(kPlayers)];
+            const HostEntityView& b = table_.views[below(kPlayers)];
+            for (int i = 0; i < 3; i++)
+                start[i] = a.origin[i], end[i] = b.origin[i];
+            start[2] += 26;
+        }
+        else if (kind == 5) // resting
+            for (int i = 0; i < 3; i++)
+                end[i] = start[i];
+        else if (kind == 7) // heading for a brush's face, ending just short of it or just in it
+        {
+            const std::vector<HostBrush>& brushes = world_.map()->brushes();
+            const HostBrush& brush = brushes[(size_t)below((int)brushes.size())];
+            const int axis = below(3), side = below(2);
+            for (int i = 0; i < 3; i++)
+                start[i] = end[i] = uniform(brush.mins[i] - 20, brush.maxs[i] + 20);
+            const float face = side ? brush.maxs[axis] : brush.mins[axis];
+            const float out = side ? 1.0f : -1.0f;
+            start[axis] = face + out * uniform(1, 60);
+            end[axis] = face + out * uniform(-0.3f, 0.3f);
+        }
+        else if (kind == 6) // through the doorway between the rooms
+        {
+            start[0] = uniform(-300, -20), end[0] = uniform(20, 300);
+            start[1] = uniform(-60, 60), end[1] = uniform(-60, 60);
+            start[2] = uniform(10, 120), end[2] = uniform(10, 120);
+        }
+        else // a short move
+            for (int i = 0; i < 3; i++)
+                end[i] = start[i] + uniform(-40, 40);
+        if (below(2)) // the player's box, crouched or standing, or a random one
+        {
+            mins[0] = mins[1] = -15, mins[2] = -24;
+            maxs[0] = maxs[1] = 15, maxs[2] = below(2) ? 16 : 32;
+            if (below(4) == 0)
+                for (int i = 0; i < 3; i++)
+                    mins[i] = -uniform(0, 40), maxs[i] = uniform(0, 40);
+        }
+        if (below(200) == 0)
+            start[below(3)] = std::numeric_limits<float>::quiet_NaN();
+        const int passKind = below(4);
+        const int pass = passKind == 0   ? HOST_ENTITYNUM_NONE
+                         : passKind == 1 ? HOST_PASS_WORLD_ONLY
+                                         : below(kPlayers + kOthers);
+        const int mask = kMasks[below((int)(sizeof(kMasks) / sizeof(kMasks[0])))];
+        HostTraceResult quick, full;
+        world_.trace(quick, start, mins, maxs, end, pass, mask);
+        world_.setFullScan(true);
+        world_.trace(full, start, mins, maxs, end, pass, mask);
+        world_.setFullScan(false);
+        ASSERT_TRUE(sameTrace(quick, full))
+            << "start " << start[0] << " " << start[1] << " " << start[2] << " end " << end[0]
+            << " " << end[1] << " " << end[2] << " pass " << pass << " mask " << mask;
+        worldHits += full.entityNum == HOST_ENTITYNUM_WORLD && full.fraction < 1;
+        entityHits += full.entityNum >= 0 && full.entityNum < kPlayers + kOthers;
+        doorHits += full.entityNum == kDoor;
+        startSolid += full.startsolid;
+        allSolid += full.allsolid;
+        clear += full.fraction == 1 && !full.startsolid;
+    }
+
+    HostWorld& world_;
+    LiveTable& table_;
+    std::mt19937 rng_{151220261};
+};
+} // namespace
+
+TEST_P(HostWorldLinkedSet, QuickTracesOnTheBundledMapAnswerAsTheFullScan)
+{
+    HostMapData bundled = loadBundled();
+    world.setMap(&bundled.world);
+    BundledMapTraces check(world, table);
+    check.run(2500);
+    // each way a trace can end is met often enough to tell
+    EXPECT_GT(check.worldHits, 2000);
+    EXPECT_GT(check.entityHits, 600);
+    EXPECT_GT(check.doorHits, 20);
+    EXPECT_GT(check.startSolid, 500);
+    EXPECT_GT(check.allSolid, 200);
+    EXPECT_GT(check.clear, 2000);
+    world.setMap(&map.world);
 }
