@@ -282,6 +282,94 @@ TEST(Math, AngleVectorsKeepsItsTrig)
     EXPECT_EQ(c, 1e19f);
 }
 
+// AngleVectors as the rotation steps compute it, without the memos
+void referenceAngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up,
+                           float trig[6])
+{
+    const kext_t degToRad = (kext_t)(M_PI / 180.0);
+    float sy, cy, sp, cp, sr, cr;
+    VKR_RotationTrigValue((float)((kext_t)angles[YAW] * degToRad), &sy, &cy);
+    VKR_RotationTrigValue((float)((kext_t)angles[PITCH] * degToRad), &sp, &cp);
+    VKR_RotationTrigValue((float)((kext_t)angles[ROLL] * degToRad), &sr, &cr);
+    const float t[6] = {sy, cy, sp, cp, sr, cr};
+    memcpy(trig, t, sizeof t);
+    forward[0] = cp * cy;
+    forward[1] = cp * sy;
+    forward[2] = -sp;
+    kext_t Sy = sy, Cy = cy, Sp = sp, Cp = cp, Sr = sr, Cr = cr;
+    right[0] = (float)(Sy * Cr - (Sr * Sp) * Cy);
+    right[1] = (float)((-Sr * Sp) * Sy - Cr * Cy);
+    right[2] = (float)(-Sr * Cp);
+    up[0] = (float)(Sy * Sr + (Sp * Cr) * Cy);
+    up[1] = (float)((Sp * Cr) * Sy - Sr * Cy);
+    up[2] = cp * cr;
+}
+
+// Angles drawn from a pool larger than the memos, so that calls repeat, collide and
+// evict; the outputs asked for vary from call to call.
+TEST(Math, AngleVectorsGivesTheUnmemoisedResults)
+{
+    float pool[700];
+    int seed = 77;
+    for (int i = 0; i < 700; i++)
+    {
+        float r = K_crandom(&seed);
+        switch (i % 7)
+        {
+        case 0:
+            pool[i] = (float)(K_rand(&seed) & 65535) * (360.0f / 65536.0f); // short angles
+            break;
+        case 1:
+            pool[i] = r * 720.0f;
+            break;
+        case 2:
+            pool[i] = r * 1e-40f; // subnormal
+            break;
+        case 3:
+            pool[i] = r * 1e30f;
+            break;
+        default:
+            pool[i] = (float)(K_rand(&seed) % 720 - 360);
+            break;
+        }
+    }
+    const float specials[] = {0.0f,  -0.0f,  90.0f,    -90.0f,    180.0f, 360.0f,
+                              1e19f, -1e25f, INFINITY, -INFINITY, NAN};
+    for (int i = 0; i < (int)(sizeof specials / sizeof specials[0]); i++)
+        pool[i * 60] = specials[i];
+    for (int call = 0; call < 30000; call++)
+    {
+        vec3_t angles;
+        for (int k = 0; k < 3; k++)
+        {
+            unsigned draw = (unsigned)K_rand(&seed);
+            // roll and pitch are mostly a few common values, as in play
+            angles[k] = (k != YAW && (draw & 3)) ? pool[draw % 3 * 60] : pool[(draw >> 8) % 700];
+        }
+        int wanted = K_rand(&seed) & 7;
+        vec3_t f, r, u, rf, rr, ru;
+        float trig[6];
+        referenceAngleVectors(angles, rf, rr, ru, trig);
+        AngleVectors(angles, (wanted & 1) ? f : nullptr, (wanted & 2) ? r : nullptr,
+                     (wanted & 4) ? u : nullptr);
+        const float kept[6] = {vkrSinYaw,   vkrCosYaw,  vkrSinPitch,
+                               vkrCosPitch, vkrSinRoll, vkrCosRoll};
+        ASSERT_EQ(memcmp(kept, trig, sizeof trig), 0) << call;
+        if (wanted & 1)
+        {
+            ASSERT_EQ(memcmp(f, rf, sizeof f), 0) << call;
+        }
+        if (wanted & 2)
+        {
+            ASSERT_EQ(memcmp(r, rr, sizeof r), 0) << call;
+        }
+        if (wanted & 4)
+        {
+            ASSERT_EQ(memcmp(u, ru, sizeof u), 0) << call;
+        }
+    }
+}
+
 TEST(Math, ReciprocalSquareRoot)
 {
     EXPECT_NEAR(K_rsqrt(4), 0.5f, 0.002f);
