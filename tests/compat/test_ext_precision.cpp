@@ -219,6 +219,30 @@ TEST(ExtendedPrecision, IsDoubleOn32BitArm)
 
 #endif
 
+// every exponent and sign with fractions from the ends and the middle of the range,
+// which covers zeros, subnormals, infinities and quiet and signalling NaNs
+TEST(ExtendedPrecision, WideningAFloatGivesTheConversion)
+{
+    const uint32_t fractions[] = {0, 1, 2, 0x3fffff, 0x400000, 0x400001, 0x7ffffe, 0x7fffff};
+    uint32_t mixer = 12345;
+    int mismatches = 0;
+    for (uint32_t top = 0; top < 512; top++) // sign and exponent
+    {
+        for (int i = 0; i < 64; i++)
+        {
+            mixer = mixer * 1664525u + 1013904223u;
+            uint32_t fraction = i < 8 ? fractions[i] : (mixer >> 9);
+            uint32_t b = (top << 23) | fraction;
+            float f;
+            std::memcpy(&f, &b, sizeof f);
+            kext_t widened = kext_widen(f), converted = (kext_t)f;
+            if (std::memcmp(&widened, &converted, sizeof widened) != 0 && mismatches++ < 5)
+                ADD_FAILURE() << "float bits " << std::hex << b;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(QuadPrecision, IsBinary128OnEveryAbi)
 {
 #if KQUAD_SOFTWARE

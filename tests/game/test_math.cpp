@@ -282,6 +282,20 @@ TEST(Math, AngleVectorsKeepsItsTrig)
     EXPECT_EQ(c, 1e19f);
 }
 
+// float arrays equal bit for bit; a NaN matches any NaN, since its sign and payload
+// follow the operand order the compiler picks for the soft-float calls
+bool sameFloats(const float* a, const float* b, int n)
+{
+    for (int i = 0; i < n; i++)
+    {
+        if (a[i] != a[i] && b[i] != b[i])
+            continue;
+        if (bits(a[i]) != bits(b[i]))
+            return false;
+    }
+    return true;
+}
+
 // AngleVectors as the rotation steps compute it, without the memos
 void referenceAngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up,
                            float trig[6])
@@ -354,20 +368,75 @@ TEST(Math, AngleVectorsGivesTheUnmemoisedResults)
                      (wanted & 4) ? u : nullptr);
         const float kept[6] = {vkrSinYaw,   vkrCosYaw,  vkrSinPitch,
                                vkrCosPitch, vkrSinRoll, vkrCosRoll};
-        ASSERT_EQ(memcmp(kept, trig, sizeof trig), 0) << call;
+        ASSERT_TRUE(sameFloats(kept, trig, 6)) << call;
         if (wanted & 1)
         {
-            ASSERT_EQ(memcmp(f, rf, sizeof f), 0) << call;
+            ASSERT_TRUE(sameFloats(f, rf, 3)) << call;
         }
         if (wanted & 2)
         {
-            ASSERT_EQ(memcmp(r, rr, sizeof r), 0) << call;
+            ASSERT_TRUE(sameFloats(r, rr, 3)) << call;
         }
         if (wanted & 4)
         {
-            ASSERT_EQ(memcmp(u, ru, sizeof u), 0) << call;
+            ASSERT_TRUE(sameFloats(u, ru, 3)) << call;
         }
     }
+}
+
+// vectoangles as its steps compute it, without the memo
+void referenceVectoangles(const vec3_t v, vec3_t angles)
+{
+    float yaw = 0, pitch;
+    bool flat = (v[0] == 0 || v[0] != v[0]) && (v[1] == 0 || v[1] != v[1]);
+    if (flat)
+    {
+        pitch = v[2] > 0 ? 90.0f : 270.0f;
+    }
+    else
+    {
+        yaw = (float)VKR_VectorYawValue(v);
+        kext_t x = v[0], y = v[1];
+        kext_t horizontal = (kext_t)(float)kext_sqrt(x * x + y * y);
+        kext_t radians = (kext_t)(double)kext_atan2((kext_t)v[2], horizontal);
+        pitch = (float)(radians * (kext_t)(180.0 / M_PI));
+        if (pitch < 0)
+            pitch += 360.0f;
+    }
+    angles[PITCH] = -pitch;
+    angles[YAW] = yaw;
+    angles[ROLL] = 0;
+}
+
+TEST(Math, VectoanglesGivesTheUnmemoisedResults)
+{
+    vec3_t pool[300];
+    int seed = 99;
+    for (int i = 0; i < 300; i++)
+    {
+        for (int k = 0; k < 3; k++)
+        {
+            float r = K_crandom(&seed);
+            pool[i][k] = i % 5 == 0 ? 0.0f : (i % 5 == 1 ? r * 1e-39f : r * 1000.0f);
+        }
+    }
+    const float specials[][3] = {{0, 0, -1}, {-0.0f, 0, 1}, {NAN, 0, 1},      {0, NAN, -1},
+                                 {1, 0, 0},  {0, -1, 0},    {INFINITY, 1, 0}, {NAN, 1, 2}};
+    for (int i = 0; i < 8; i++)
+        VectorCopy(specials[i], pool[i * 30]);
+    for (int call = 0; call < 20000; call++)
+    {
+        const float* v = pool[(unsigned)K_rand(&seed) % 300];
+        vec3_t got, want;
+        referenceVectoangles(v, want);
+        vectoangles(v, got);
+        ASSERT_TRUE(sameFloats(got, want, 3)) << call;
+    }
+    // the result may overwrite its input
+    vec3_t same = {3, -4, 5}, want;
+    referenceVectoangles(same, want);
+    vectoangles(same, same);
+    EXPECT_EQ(memcmp(same, want, sizeof same), 0);
 }
 
 TEST(Math, ReciprocalSquareRoot)

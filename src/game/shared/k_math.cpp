@@ -970,8 +970,49 @@ float AngleNormalize2Pi(float angle)
     return (float)((double)degrees * M_PI / 180.0);
 }
 
+// Memos of the angle steps, keyed by the exact bits of their float inputs: the
+// callers of a frame ask several times for the same angles (and a still bot for
+// the same direction frame after frame); every stored result is the one the full
+// computation gives for those bits.
+static uint32_t floatBits(float f)
+{
+    uint32_t b;
+    memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+static unsigned memoSlot(uint32_t key, int bits)
+{
+    return (unsigned)((key * 0x9e3779b1u) >> (32 - bits));
+}
+
+static unsigned memoSlot3(const uint32_t key[3], int bits)
+{
+    return memoSlot(key[0] ^ (key[1] * 0x85ebca6bu) ^ (key[2] * 0xc2b2ae35u), bits);
+}
+
+#define VECTOANGLES_MEMO_BITS 6
+
+typedef struct
+{
+    uint32_t key[3];
+    int filled;
+    float yaw, pitch;
+} vectoanglesMemo_t;
+
+static vectoanglesMemo_t vectoanglesMemo[1 << VECTOANGLES_MEMO_BITS];
+
 void vectoangles(const vec3_t value1, vec3_t angles)
 {
+    uint32_t key[3] = {floatBits(value1[0]), floatBits(value1[1]), floatBits(value1[2])};
+    vectoanglesMemo_t* m = &vectoanglesMemo[memoSlot3(key, VECTOANGLES_MEMO_BITS)];
+    if (m->filled && memcmp(m->key, key, sizeof key) == 0)
+    {
+        angles[PITCH] = -m->pitch;
+        angles[YAW] = m->yaw;
+        angles[ROLL] = 0;
+        return;
+    }
     float yaw, pitch;
     if (zeroOrNan(value1[0]) && zeroOrNan(value1[1]))
     {
@@ -989,24 +1030,13 @@ void vectoangles(const vec3_t value1, vec3_t angles)
             pitch += 360.0f;
         }
     }
+    memcpy(m->key, key, sizeof key);
+    m->filled = 1;
+    m->yaw = yaw;
+    m->pitch = pitch;
     angles[PITCH] = -pitch;
     angles[YAW] = yaw;
     angles[ROLL] = 0;
-}
-
-// Memos of the rotation steps, keyed by the exact bits of their float inputs: the
-// callers of a frame ask several times for the same angles, and every stored
-// result is the one the full computation gives for those bits.
-static uint32_t floatBits(float f)
-{
-    uint32_t b;
-    memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-static unsigned memoSlot(uint32_t key, int bits)
-{
-    return (unsigned)((key * 0x9e3779b1u) >> (32 - bits));
 }
 
 #define DEGREE_TRIG_MEMO_BITS 8
@@ -1052,8 +1082,7 @@ static angleVectorsMemo_t angleVectorsMemo[1 << ANGLE_VECTORS_MEMO_BITS];
 void AngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up)
 {
     uint32_t key[3] = {floatBits(angles[0]), floatBits(angles[1]), floatBits(angles[2])};
-    angleVectorsMemo_t* m = &angleVectorsMemo[memoSlot(
-        key[0] ^ (key[1] * 0x85ebca6bu) ^ (key[2] * 0xc2b2ae35u), ANGLE_VECTORS_MEMO_BITS)];
+    angleVectorsMemo_t* m = &angleVectorsMemo[memoSlot3(key, ANGLE_VECTORS_MEMO_BITS)];
     if (!m->filled || memcmp(m->key, key, sizeof key) != 0)
     {
         degreeTrig(angles[YAW], &m->sy, &m->cy);
