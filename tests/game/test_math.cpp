@@ -296,6 +296,49 @@ bool sameFloats(const float* a, const float* b, int n)
     return true;
 }
 
+// The float sine and cosine: equal to the extended ones rounded once, whether they
+// came from the double shortcut or the extended computation. Inputs: any finite
+// float, quantised angles, small values and values near multiples of pi/2, where a
+// result is tiny or close to 1.
+TEST(Math, RotationTrigIsTheExtendedTrigRounded)
+{
+    const float specials[] = {0.0f,       -0.0f,      1e-45f, -1e-40f, 1.17549435e-38f,
+                              1.5707964f, 3.1415927f, 1e-4f,  1e18f,   -9e18f,
+                              INFINITY,   -INFINITY,  NAN};
+    uint32_t state = 2024;
+    int mismatches = 0;
+    for (int i = 0; i < 200000 + (int)(sizeof specials / sizeof specials[0]); i++)
+    {
+        state = state * 1664525u + 1013904223u;
+        float r;
+        if (i >= 200000)
+            r = specials[i - 200000];
+        else if (i % 4 == 0)
+            memcpy(&r, &state, sizeof r);
+        else if (i % 4 == 1)
+            r = (float)((kext_t)((float)(state % 262144) * (360.0f / 65536.0f)) *
+                        (kext_t)(M_PI / 180.0));
+        else if (i % 4 == 2)
+            r = (float)(int32_t)state * 1e-9f;
+        else
+            r = (float)((int)(state % 2001) - 1000) * 1.5707964f + (float)(int16_t)state * 1e-7f;
+        float want[2];
+        kext_t wide = (kext_t)r;
+        if (r == r && fabsf(r) >= 9223372036854775808.0f && fabsf(r) != INFINITY)
+            want[0] = want[1] = r;
+        else
+        {
+            want[0] = (float)kext_sin(wide);
+            want[1] = (float)kext_cos(wide);
+        }
+        float got[2];
+        VKR_RotationTrigValue(r, &got[0], &got[1]);
+        if (!sameFloats(got, want, 2) && mismatches++ < 5)
+            ADD_FAILURE() << "radians " << std::hexfloat << r;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // AngleVectors as the rotation steps compute it, without the memos
 void referenceAngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up,
                            float trig[6])

@@ -733,8 +733,34 @@ kext_t VKR_DistanceFromLineSquaredValue(const vec3_t p, const vec3_t lp1, const 
     return X(d[0]) * X(d[0]) + X(d[1]) * X(d[1]) + X(d[2]) * X(d[2]);
 }
 
+// Whether every value within 2^12 units of the last place of d rounds to the same
+// float as d: no float tie (the midpoint of two floats) lies in that window. The
+// extended sine and cosine lie far closer than that to the double ones, so where
+// both doubles are clear they round to the floats the extended values round to.
+static int clearOfFloatTie(double d)
+{
+    uint64_t b;
+    memcpy(&b, &d, sizeof b);
+    uint64_t magnitude = b & 0x7fffffffffffffffull;
+    if (magnitude < 0x3810000000000000ull || magnitude >= 0x47f0000000000000ull)
+        return 0;                       // outside the normal floats: 2^-126 to 2^128
+    uint64_t dropped = b & 0x1fffffffu; // the 29 bits a float does not keep
+    uint64_t fromTie = dropped > 0x10000000u ? dropped - 0x10000000u : 0x10000000u - dropped;
+    return fromTie > 4096;
+}
+
 void VKR_RotationTrigValue(float radians, float* sine, float* cosine)
 {
+    if (fabsf(radians) < 9223372036854775808.0f)
+    {
+        double s = sin((double)radians), c = cos((double)radians);
+        if (clearOfFloatTie(s) && clearOfFloatTie(c))
+        {
+            *sine = (float)s;
+            *cosine = (float)c;
+            return;
+        }
+    }
     kext_t r = X(radians);
     if (!kext_isnan(r) && kext_fabs(r) >= (kext_t)9223372036854775808.0 &&
         kext_fabs(r) != (kext_t)INFINITY)
