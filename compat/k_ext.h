@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <quadmath.h>
@@ -147,6 +149,31 @@ inline bool kext_isnan(kext_t x)
     return x != x;
 }
 #endif
+
+// (kext_t)f without the library call for the common floats. A normal float is
+// sign * 1.f * 2^(e - 127); binary128 holds the same value with the exponent
+// e - 127 + 16383 and the 23 fraction bits at the top of its 112, so the bits built
+// here are those of the exact conversion. Zeros keep their sign; subnormals,
+// infinities and NaNs take the library conversion.
+inline kext_t kext_widen(float f)
+{
+#if KEXT_BINARY128
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    uint32_t biased = (b >> 23) & 0xff;
+    uint64_t hi = (uint64_t)(b >> 31) << 63;
+    if (biased - 1u < 254u)
+        hi |= ((uint64_t)(biased + 16383 - 127) << 48) | ((uint64_t)(b & 0x7fffff) << 25);
+    else if (b & 0x7fffffff)
+        return (kext_t)f;
+    uint64_t halves[2] = {0, hi}; // little-endian on every binary128 target
+    kext_t x;
+    std::memcpy(&x, halves, sizeof x);
+    return x;
+#else
+    return (kext_t)f;
+#endif
+}
 
 inline void kext_sincos(kext_t x, kext_t* s, kext_t* c)
 {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "ext_inputs.h"
@@ -75,6 +76,139 @@ TEST(ExtendedPrecision, SquaresOfWideIntegersAreExact)
     }
 }
 
+#if defined(__x86_64__)
+typedef unsigned __int128 u128;
+
+u128 bitsOf(kext_t x)
+{
+    u128 b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+kext_t fromBits(u128 b)
+{
+    kext_t x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+// The plain digit-by-digit root, two bits of radicand per step, with the rounding
+// decided from the last root bit and the remainder: the reference for kext_sqrt.
+kext_t referenceSqrt(kext_t x)
+{
+    if (isnanq(x) || x == 0 || (isinfq(x) && x > 0))
+        return x;
+    if (x < 0)
+        return nanq("");
+    u128 bits = bitsOf(x);
+    int biased = (int)((bits >> 112) & 0x7fff);
+    u128 m = bits & (((u128)1 << 112) - 1);
+    int e = biased == 0 ? 1 - 16383 - 112 : biased - 16383 - 112;
+    if (biased != 0)
+        m |= (u128)1 << 112;
+    while (!((m >> 112) & 1))
+    {
+        m <<= 1;
+        e--;
+    }
+    if (e & 1)
+    {
+        m <<= 1;
+        e--;
+    }
+    // root of m * 4^57: 113 result bits and a rounding bit
+    u128 root = 0, rem = 0;
+    for (int pos = 114 - 2; pos >= -114; pos -= 2)
+    {
+        rem = (rem << 2) | (pos >= 0 ? (unsigned)((m >> pos) & 3) : 0u);
+        u128 trial = (root << 2) | 1;
+        root <<= 1;
+        if (rem >= trial)
+        {
+            rem -= trial;
+            root |= 1;
+        }
+    }
+    bool roundBit = root & 1;
+    root >>= 1;
+    if (roundBit && (rem != 0 || (root & 1)))
+        root++;
+    return scalbnq((kext_t)root, (e - 114) / 2 + 1);
+}
+
+// inputs that stress the rounding: squares of integers and of half-integers (the
+// exact rounding ties of the result) and their neighbours, powers of two, the ends
+// of the exponent range and subnormals
+kext_t sqrtProbe(ExtInputStream& in, int i)
+{
+    u128 b;
+    switch (i % 8)
+    {
+    case 0:
+        return in.positive(0, 0);
+    case 1:
+        return in.positive(1, 4);
+    case 2:
+        return extFromBits((in.next() % 32767) << 48, 0);
+    case 3:
+    {
+        kext_t k = (kext_t)(in.next() >> 8); // 56 bits: an exact square
+        b = bitsOf(k * k);
+        break;
+    }
+    case 4:
+    {
+        kext_t h = (kext_t)(in.next() >> 9) + (kext_t)0.5; // exact square
+        b = bitsOf(h * h);
+        break;
+    }
+    case 5:
+        return in.positive(32760, 32766);
+    case 6:
+        return extFromBits(((in.next() % 32767) << 48) | 0xffffffffffffull, ~0ull);
+    default:
+        return in.positive(16383 - 400, 16383 + 400);
+    }
+    return fromBits(b + (u128)(in.next() % 7) - 3);
+}
+
+TEST(ExtendedPrecision, SquareRootMatchesTheDigitByDigitRoot)
+{
+    const kext_t inf = std::numeric_limits<double>::infinity();
+    const kext_t specials[] = {0,
+                               -(kext_t)0,
+                               inf,
+                               -inf,
+                               nanq(""),
+                               -nanq(""),
+                               -1,
+                               -extFromBits(0, 1),
+                               extFromBits(0, 1),
+                               extFromBits(0xffffffffffffull, ~0ull),
+                               extFromBits(0x0001000000000000ull, 0),
+                               extFromBits(0x7ffeffffffffffffull, ~0ull),
+                               extFromBits(0x7fff000000000000ull, 1), // signalling NaN
+                               1,
+                               2,
+                               3,
+                               4};
+    for (kext_t x : specials)
+        EXPECT_EQ(bitsOf(kext_sqrt(x)), bitsOf(referenceSqrt(x)))
+            << (unsigned long long)(bitsOf(x) >> 64);
+    ExtInputStream in(0x5157);
+    int mismatches = 0;
+    for (int i = 0; i < 200000; i++)
+    {
+        kext_t x = sqrtProbe(in, i);
+        if (bitsOf(kext_sqrt(x)) != bitsOf(referenceSqrt(x)) && mismatches++ < 5)
+            ADD_FAILURE() << "input " << std::hex << (unsigned long long)(bitsOf(x) >> 64) << " "
+                          << (unsigned long long)bitsOf(x);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+#endif
+
 #else
 
 TEST(ExtendedPrecision, IsDoubleOn32BitArm)
@@ -84,6 +218,30 @@ TEST(ExtendedPrecision, IsDoubleOn32BitArm)
 }
 
 #endif
+
+// every exponent and sign with fractions from the ends and the middle of the range,
+// which covers zeros, subnormals, infinities and quiet and signalling NaNs
+TEST(ExtendedPrecision, WideningAFloatGivesTheConversion)
+{
+    const uint32_t fractions[] = {0, 1, 2, 0x3fffff, 0x400000, 0x400001, 0x7ffffe, 0x7fffff};
+    uint32_t mixer = 12345;
+    int mismatches = 0;
+    for (uint32_t top = 0; top < 512; top++) // sign and exponent
+    {
+        for (int i = 0; i < 64; i++)
+        {
+            mixer = mixer * 1664525u + 1013904223u;
+            uint32_t fraction = i < 8 ? fractions[i] : (mixer >> 9);
+            uint32_t b = (top << 23) | fraction;
+            float f;
+            std::memcpy(&f, &b, sizeof f);
+            kext_t widened = kext_widen(f), converted = (kext_t)f;
+            if (std::memcmp(&widened, &converted, sizeof widened) != 0 && mismatches++ < 5)
+                ADD_FAILURE() << "float bits " << std::hex << b;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
 
 TEST(QuadPrecision, IsBinary128OnEveryAbi)
 {

@@ -282,6 +282,206 @@ TEST(Math, AngleVectorsKeepsItsTrig)
     EXPECT_EQ(c, 1e19f);
 }
 
+// float arrays equal bit for bit; a NaN matches any NaN, since its sign and payload
+// follow the operand order the compiler picks for the soft-float calls
+bool sameFloats(const float* a, const float* b, int n)
+{
+    for (int i = 0; i < n; i++)
+    {
+        if (a[i] != a[i] && b[i] != b[i])
+            continue;
+        if (bits(a[i]) != bits(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The float sine and cosine: equal to the extended ones rounded once, whether they
+// came from the double shortcut or the extended computation. Inputs: any finite
+// float, quantised angles, small values and values near multiples of pi/2, where a
+// result is tiny or close to 1.
+TEST(Math, RotationTrigIsTheExtendedTrigRounded)
+{
+    const float specials[] = {0.0f,       -0.0f,      1e-45f, -1e-40f, 1.17549435e-38f,
+                              1.5707964f, 3.1415927f, 1e-4f,  1e18f,   -9e18f,
+                              INFINITY,   -INFINITY,  NAN};
+    uint32_t state = 2024;
+    int mismatches = 0;
+    for (int i = 0; i < 200000 + (int)(sizeof specials / sizeof specials[0]); i++)
+    {
+        state = state * 1664525u + 1013904223u;
+        float r;
+        if (i >= 200000)
+            r = specials[i - 200000];
+        else if (i % 4 == 0)
+            memcpy(&r, &state, sizeof r);
+        else if (i % 4 == 1)
+            r = (float)((kext_t)((float)(state % 262144) * (360.0f / 65536.0f)) *
+                        (kext_t)(M_PI / 180.0));
+        else if (i % 4 == 2)
+            r = (float)(int32_t)state * 1e-9f;
+        else
+            r = (float)((int)(state % 2001) - 1000) * 1.5707964f + (float)(int16_t)state * 1e-7f;
+        float want[2];
+        kext_t wide = (kext_t)r;
+        if (r == r && fabsf(r) >= 9223372036854775808.0f && fabsf(r) != INFINITY)
+            want[0] = want[1] = r;
+        else
+        {
+            want[0] = (float)kext_sin(wide);
+            want[1] = (float)kext_cos(wide);
+        }
+        float got[2];
+        VKR_RotationTrigValue(r, &got[0], &got[1]);
+        if (!sameFloats(got, want, 2) && mismatches++ < 5)
+            ADD_FAILURE() << "radians " << std::hexfloat << r;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// AngleVectors as the rotation steps compute it, without the memos
+void referenceAngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up,
+                           float trig[6])
+{
+    const kext_t degToRad = (kext_t)(M_PI / 180.0);
+    float sy, cy, sp, cp, sr, cr;
+    VKR_RotationTrigValue((float)((kext_t)angles[YAW] * degToRad), &sy, &cy);
+    VKR_RotationTrigValue((float)((kext_t)angles[PITCH] * degToRad), &sp, &cp);
+    VKR_RotationTrigValue((float)((kext_t)angles[ROLL] * degToRad), &sr, &cr);
+    const float t[6] = {sy, cy, sp, cp, sr, cr};
+    memcpy(trig, t, sizeof t);
+    forward[0] = cp * cy;
+    forward[1] = cp * sy;
+    forward[2] = -sp;
+    kext_t Sy = sy, Cy = cy, Sp = sp, Cp = cp, Sr = sr, Cr = cr;
+    right[0] = (float)(Sy * Cr - (Sr * Sp) * Cy);
+    right[1] = (float)((-Sr * Sp) * Sy - Cr * Cy);
+    right[2] = (float)(-Sr * Cp);
+    up[0] = (float)(Sy * Sr + (Sp * Cr) * Cy);
+    up[1] = (float)((Sp * Cr) * Sy - Sr * Cy);
+    up[2] = cp * cr;
+}
+
+// Angles drawn from a pool larger than the memos, so that calls repeat, collide and
+// evict; the outputs asked for vary from call to call.
+TEST(Math, AngleVectorsGivesTheUnmemoisedResults)
+{
+    float pool[700];
+    int seed = 77;
+    for (int i = 0; i < 700; i++)
+    {
+        float r = K_crandom(&seed);
+        switch (i % 7)
+        {
+        case 0:
+            pool[i] = (float)(K_rand(&seed) & 65535) * (360.0f / 65536.0f); // short angles
+            break;
+        case 1:
+            pool[i] = r * 720.0f;
+            break;
+        case 2:
+            pool[i] = r * 1e-40f; // subnormal
+            break;
+        case 3:
+            pool[i] = r * 1e30f;
+            break;
+        default:
+            pool[i] = (float)(K_rand(&seed) % 720 - 360);
+            break;
+        }
+    }
+    const float specials[] = {0.0f,  -0.0f,  90.0f,    -90.0f,    180.0f, 360.0f,
+                              1e19f, -1e25f, INFINITY, -INFINITY, NAN};
+    for (int i = 0; i < (int)(sizeof specials / sizeof specials[0]); i++)
+        pool[i * 60] = specials[i];
+    for (int call = 0; call < 30000; call++)
+    {
+        vec3_t angles;
+        for (int k = 0; k < 3; k++)
+        {
+            unsigned draw = (unsigned)K_rand(&seed);
+            // roll and pitch are mostly a few common values, as in play
+            angles[k] = (k != YAW && (draw & 3)) ? pool[draw % 3 * 60] : pool[(draw >> 8) % 700];
+        }
+        int wanted = K_rand(&seed) & 7;
+        vec3_t f, r, u, rf, rr, ru;
+        float trig[6];
+        referenceAngleVectors(angles, rf, rr, ru, trig);
+        AngleVectors(angles, (wanted & 1) ? f : nullptr, (wanted & 2) ? r : nullptr,
+                     (wanted & 4) ? u : nullptr);
+        const float kept[6] = {vkrSinYaw,   vkrCosYaw,  vkrSinPitch,
+                               vkrCosPitch, vkrSinRoll, vkrCosRoll};
+        ASSERT_TRUE(sameFloats(kept, trig, 6)) << call;
+        if (wanted & 1)
+        {
+            ASSERT_TRUE(sameFloats(f, rf, 3)) << call;
+        }
+        if (wanted & 2)
+        {
+            ASSERT_TRUE(sameFloats(r, rr, 3)) << call;
+        }
+        if (wanted & 4)
+        {
+            ASSERT_TRUE(sameFloats(u, ru, 3)) << call;
+        }
+    }
+}
+
+// vectoangles as its steps compute it, without the memo
+void referenceVectoangles(const vec3_t v, vec3_t angles)
+{
+    float yaw = 0, pitch;
+    bool flat = (v[0] == 0 || v[0] != v[0]) && (v[1] == 0 || v[1] != v[1]);
+    if (flat)
+    {
+        pitch = v[2] > 0 ? 90.0f : 270.0f;
+    }
+    else
+    {
+        yaw = (float)VKR_VectorYawValue(v);
+        kext_t x = v[0], y = v[1];
+        kext_t horizontal = (kext_t)(float)kext_sqrt(x * x + y * y);
+        kext_t radians = (kext_t)(double)kext_atan2((kext_t)v[2], horizontal);
+        pitch = (float)(radians * (kext_t)(180.0 / M_PI));
+        if (pitch < 0)
+            pitch += 360.0f;
+    }
+    angles[PITCH] = -pitch;
+    angles[YAW] = yaw;
+    angles[ROLL] = 0;
+}
+
+TEST(Math, VectoanglesGivesTheUnmemoisedResults)
+{
+    vec3_t pool[300];
+    int seed = 99;
+    for (int i = 0; i < 300; i++)
+    {
+        for (int k = 0; k < 3; k++)
+        {
+            float r = K_crandom(&seed);
+            pool[i][k] = i % 5 == 0 ? 0.0f : (i % 5 == 1 ? r * 1e-39f : r * 1000.0f);
+        }
+    }
+    const float specials[][3] = {{0, 0, -1}, {-0.0f, 0, 1}, {NAN, 0, 1},      {0, NAN, -1},
+                                 {1, 0, 0},  {0, -1, 0},    {INFINITY, 1, 0}, {NAN, 1, 2}};
+    for (int i = 0; i < 8; i++)
+        VectorCopy(specials[i], pool[i * 30]);
+    for (int call = 0; call < 20000; call++)
+    {
+        const float* v = pool[(unsigned)K_rand(&seed) % 300];
+        vec3_t got, want;
+        referenceVectoangles(v, want);
+        vectoangles(v, got);
+        ASSERT_TRUE(sameFloats(got, want, 3)) << call;
+    }
+    // the result may overwrite its input
+    vec3_t same = {3, -4, 5}, want;
+    referenceVectoangles(same, want);
+    vectoangles(same, same);
+    EXPECT_EQ(memcmp(same, want, sizeof same), 0);
+}
+
 TEST(Math, ReciprocalSquareRoot)
 {
     EXPECT_NEAR(K_rsqrt(4), 0.5f, 0.002f);

@@ -10,7 +10,7 @@
 
 inline kext_t X(float f)
 {
-    return (kext_t)f;
+    return kext_widen(f);
 }
 inline kext_t X(double d)
 {

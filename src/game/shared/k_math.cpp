@@ -2,6 +2,7 @@
 // unchanged, the named arithmetic of a step runs in kext_t, and the result is
 // rounded to float only where a function says so.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "k_math.h"
@@ -732,8 +733,34 @@ kext_t VKR_DistanceFromLineSquaredValue(const vec3_t p, const vec3_t lp1, const 
     return X(d[0]) * X(d[0]) + X(d[1]) * X(d[1]) + X(d[2]) * X(d[2]);
 }
 
+// Whether every value within 2^12 units of the last place of d rounds to the same
+// float as d: no float tie (the midpoint of two floats) lies in that window. The
+// extended sine and cosine lie far closer than that to the double ones, so where
+// both doubles are clear they round to the floats the extended values round to.
+static int clearOfFloatTie(double d)
+{
+    uint64_t b;
+    memcpy(&b, &d, sizeof b);
+    uint64_t magnitude = b & 0x7fffffffffffffffull;
+    if (magnitude < 0x3810000000000000ull || magnitude >= 0x47f0000000000000ull)
+        return 0;                       // outside the normal floats: 2^-126 to 2^128
+    uint64_t dropped = b & 0x1fffffffu; // the 29 bits a float does not keep
+    uint64_t fromTie = dropped > 0x10000000u ? dropped - 0x10000000u : 0x10000000u - dropped;
+    return fromTie > 4096;
+}
+
 void VKR_RotationTrigValue(float radians, float* sine, float* cosine)
 {
+    if (fabsf(radians) < 9223372036854775808.0f)
+    {
+        double s = sin((double)radians), c = cos((double)radians);
+        if (clearOfFloatTie(s) && clearOfFloatTie(c))
+        {
+            *sine = (float)s;
+            *cosine = (float)c;
+            return;
+        }
+    }
     kext_t r = X(radians);
     if (!kext_isnan(r) && kext_fabs(r) >= (kext_t)9223372036854775808.0 &&
         kext_fabs(r) != (kext_t)INFINITY)
@@ -969,8 +996,49 @@ float AngleNormalize2Pi(float angle)
     return (float)((double)degrees * M_PI / 180.0);
 }
 
+// Memos of the angle steps, keyed by the exact bits of their float inputs: the
+// callers of a frame ask several times for the same angles (and a still bot for
+// the same direction frame after frame); every stored result is the one the full
+// computation gives for those bits.
+static uint32_t floatBits(float f)
+{
+    uint32_t b;
+    memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+static unsigned memoSlot(uint32_t key, int bits)
+{
+    return (unsigned)((key * 0x9e3779b1u) >> (32 - bits));
+}
+
+static unsigned memoSlot3(const uint32_t key[3], int bits)
+{
+    return memoSlot(key[0] ^ (key[1] * 0x85ebca6bu) ^ (key[2] * 0xc2b2ae35u), bits);
+}
+
+#define VECTOANGLES_MEMO_BITS 6
+
+typedef struct
+{
+    uint32_t key[3];
+    int filled;
+    float yaw, pitch;
+} vectoanglesMemo_t;
+
+static vectoanglesMemo_t vectoanglesMemo[1 << VECTOANGLES_MEMO_BITS];
+
 void vectoangles(const vec3_t value1, vec3_t angles)
 {
+    uint32_t key[3] = {floatBits(value1[0]), floatBits(value1[1]), floatBits(value1[2])};
+    vectoanglesMemo_t* m = &vectoanglesMemo[memoSlot3(key, VECTOANGLES_MEMO_BITS)];
+    if (m->filled && memcmp(m->key, key, sizeof key) == 0)
+    {
+        angles[PITCH] = -m->pitch;
+        angles[YAW] = m->yaw;
+        angles[ROLL] = 0;
+        return;
+    }
     float yaw, pitch;
     if (zeroOrNan(value1[0]) && zeroOrNan(value1[1]))
     {
@@ -988,17 +1056,68 @@ void vectoangles(const vec3_t value1, vec3_t angles)
             pitch += 360.0f;
         }
     }
+    memcpy(m->key, key, sizeof key);
+    m->filled = 1;
+    m->yaw = yaw;
+    m->pitch = pitch;
     angles[PITCH] = -pitch;
     angles[YAW] = yaw;
     angles[ROLL] = 0;
 }
 
+#define DEGREE_TRIG_MEMO_BITS 8
+
+typedef struct
+{
+    uint32_t key;
+    int filled;
+    float sine, cosine;
+} degreeTrigMemo_t;
+
+static degreeTrigMemo_t degreeTrigMemo[1 << DEGREE_TRIG_MEMO_BITS];
+
+// VKR_RotationTrigValue of (float)(degrees * pi/180)
+static void degreeTrig(float degrees, float* sine, float* cosine)
+{
+    uint32_t key = floatBits(degrees);
+    degreeTrigMemo_t* m = &degreeTrigMemo[memoSlot(key, DEGREE_TRIG_MEMO_BITS)];
+    if (!m->filled || m->key != key)
+    {
+        VKR_RotationTrigValue((float)(X(degrees) * kDegToRad), &m->sine, &m->cosine);
+        m->key = key;
+        m->filled = 1;
+    }
+    *sine = m->sine;
+    *cosine = m->cosine;
+}
+
+#define ANGLE_VECTORS_MEMO_BITS 6
+#define ANGLE_VECTORS_RIGHT     1
+#define ANGLE_VECTORS_UP        2
+
+typedef struct
+{
+    uint32_t key[3];
+    int filled; // 0 empty; else 4 plus the ANGLE_VECTORS_ bits of the vectors held
+    float sy, cy, sp, cp, sr, cr;
+    vec3_t right, up;
+} angleVectorsMemo_t;
+
+static angleVectorsMemo_t angleVectorsMemo[1 << ANGLE_VECTORS_MEMO_BITS];
+
 void AngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up)
 {
-    float sy, cy, sp, cp, sr, cr;
-    VKR_RotationTrigValue((float)(X(angles[YAW]) * kDegToRad), &sy, &cy);
-    VKR_RotationTrigValue((float)(X(angles[PITCH]) * kDegToRad), &sp, &cp);
-    VKR_RotationTrigValue((float)(X(angles[ROLL]) * kDegToRad), &sr, &cr);
+    uint32_t key[3] = {floatBits(angles[0]), floatBits(angles[1]), floatBits(angles[2])};
+    angleVectorsMemo_t* m = &angleVectorsMemo[memoSlot3(key, ANGLE_VECTORS_MEMO_BITS)];
+    if (!m->filled || memcmp(m->key, key, sizeof key) != 0)
+    {
+        degreeTrig(angles[YAW], &m->sy, &m->cy);
+        degreeTrig(angles[PITCH], &m->sp, &m->cp);
+        degreeTrig(angles[ROLL], &m->sr, &m->cr);
+        memcpy(m->key, key, sizeof key);
+        m->filled = 4;
+    }
+    float sy = m->sy, cy = m->cy, sp = m->sp, cp = m->cp, sr = m->sr, cr = m->cr;
     vkrSinYaw = sy;
     vkrCosYaw = cy;
     vkrSinPitch = sp;
@@ -1014,15 +1133,25 @@ void AngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up)
     }
     if (right)
     {
-        right[0] = (float)(X(sy) * X(cr) - (X(sr) * X(sp)) * X(cy));
-        right[1] = (float)((X(-sr) * X(sp)) * X(sy) - X(cr) * X(cy));
-        right[2] = (float)(X(-sr) * X(cp));
+        if (!(m->filled & ANGLE_VECTORS_RIGHT))
+        {
+            m->right[0] = (float)(X(sy) * X(cr) - (X(sr) * X(sp)) * X(cy));
+            m->right[1] = (float)((X(-sr) * X(sp)) * X(sy) - X(cr) * X(cy));
+            m->right[2] = (float)(X(-sr) * X(cp));
+            m->filled |= ANGLE_VECTORS_RIGHT;
+        }
+        VectorCopy(m->right, right);
     }
     if (up)
     {
-        up[0] = (float)(X(sy) * X(sr) + (X(sp) * X(cr)) * X(cy));
-        up[1] = (float)((X(sp) * X(cr)) * X(sy) - X(sr) * X(cy));
-        up[2] = cp * cr;
+        if (!(m->filled & ANGLE_VECTORS_UP))
+        {
+            m->up[0] = (float)(X(sy) * X(sr) + (X(sp) * X(cr)) * X(cy));
+            m->up[1] = (float)((X(sp) * X(cr)) * X(sy) - X(sr) * X(cy));
+            m->up[2] = cp * cr;
+            m->filled |= ANGLE_VECTORS_UP;
+        }
+        VectorCopy(m->up, up);
     }
 }
 
@@ -1095,7 +1224,7 @@ void RotatePointAroundVector(vec3_t dst, const vec3_t dir, const vec3_t point, f
     }
 
     float s, c;
-    VKR_RotationTrigValue((float)(X(degrees) * kDegToRad), &s, &c);
+    degreeTrig(degrees, &s, &c);
     float zrot[3][3] = {{c, s, 0}, {-s, c, 0}, {0, 0, 1}};
 
     float tmp[3][3], rot[3][3];
