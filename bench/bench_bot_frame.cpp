@@ -5,7 +5,8 @@
 // the time inside the module's calls into the host (traces, entity queries, ...), and the
 // module's own time (whole minus host). The process keeps to one core. Aims for a full game:
 // whole frame at most 1 ms median and 3 ms p99, the module's own time at most 0.5 ms median;
-// each printed as the ratio figure/aim. The settling and the measured frames follow the
+// each printed as the ratio figure/aim. The bots' random numbers start from a fixed seed, so
+// every run plays the same match. The settling and the measured frames follow the
 // warmup countdown: the match is on.
 //
 //   bench_bot_frame [--settle <s>] [--seconds <s>]   (game time per case)
@@ -30,6 +31,8 @@ const double kAimP99Msec = 3.0;
 const double kAimModuleMedianMsec = 0.5;
 const int kWarmupLimitSeconds = 120;
 const int kGameStatePlaying = 0;
+// the bot library's random numbers: every run plays the same match
+const int kLibrarySeed = 5;
 
 struct FrameFigures
 {
@@ -97,6 +100,7 @@ FrameFigures measureFrames(int bots, int settleSeconds, int seconds)
     setup.dataDir = KVR_DATA_DIR;
     setup.vexabotDir = VEXABOT_DIR;
     setup.bots = bots;
+    setup.librarySeed = kLibrarySeed;
     setup.writeDir = BotMatch_MakeTempDir("kvr_bench_bots");
     {
         HostServer server;

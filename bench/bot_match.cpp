@@ -60,6 +60,33 @@ void noteLine(BotMatchFaults& faults, const std::string& line)
 }
 } // namespace
 
+namespace
+{
+// A copy of the library folder in the write folder whose options give the seed; its path,
+// empty when it cannot be made.
+std::string SeededLibraryFolder(const BotMatchSetup& setup)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(setup.writeDir) / "vexa-bot";
+    std::error_code ec;
+    fs::copy(setup.vexabotDir, folder, fs::copy_options::recursive, ec);
+    if (ec)
+        return std::string();
+    fs::create_directories(folder / "config", ec);
+    std::ofstream options(folder / "config" / "vexa-bot.cfg");
+    options << "[Random]\nSeed = " << setup.librarySeed << "\n";
+    if (!options.flush())
+        return std::string();
+    // the library loads only from a folder no one else may write
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        fs::permissions(entry.path(), fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove, ec);
+    fs::permissions(folder, fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove, ec);
+    return folder.string();
+}
+} // namespace
+
 bool BotMatch_Start(HostServer& server, const BotMatchSetup& setup, std::string& error)
 {
     server.setRoots(setup.dataDir, "", setup.writeDir);
@@ -77,7 +104,17 @@ bool BotMatch_Start(HostServer& server, const BotMatchSetup& setup, std::string&
     if (setup.bots > 0)
     {
         server.cvars().set("vexabot_enable", "1", HOST_SET_CONSOLE);
-        server.cvars().set("vexabot_path", setup.vexabotDir, HOST_SET_CONSOLE);
+        std::string folder = setup.vexabotDir;
+        if (setup.librarySeed != 0)
+        {
+            folder = SeededLibraryFolder(setup);
+            if (folder.empty())
+            {
+                error = "cannot copy the bot library folder into " + setup.writeDir;
+                return false;
+            }
+        }
+        server.cvars().set("vexabot_path", folder, HOST_SET_CONSOLE);
     }
     if (!server.startMap(setup.map, true))
     {

@@ -18,6 +18,9 @@ struct BotMatchSetup
     int gametype = 2; // objective play: the game type that takes the most players
     int bots = 0;
     int maxClients = MAX_CLIENTS; // asked for; the game type caps it
+    // nonzero: the bot library's random numbers start from this seed (its folder is copied
+    // into the write folder with an options file saying so); else it seeds from the clock
+    int librarySeed = 0;
 };
 
 // Console output gathered by line, keeping the lines that name a fault.
