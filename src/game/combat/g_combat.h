@@ -254,6 +254,8 @@ typedef struct
 } vkrDamageVolume_t;
 // the head, body and legs boxes of a living player as they stand now
 void G_VKRDamageVolumes(gentity_t* targ, vkrDamageVolume_t volumes[3], kboolean debugPrint);
+// the same boxes built afresh, never taken from the memo of unchanged poses
+void G_VKRBuildDamageVolumes(gentity_t* targ, vkrDamageVolume_t volumes[3], kboolean debugPrint);
 gentity_t* G_BuildHead(gentity_t* ent);
 gentity_t* G_BuildLeg(gentity_t* ent);
 kboolean CanDamage(gentity_t* targ, vec3_t origin);

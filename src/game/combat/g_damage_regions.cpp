@@ -281,15 +281,64 @@ kboolean IsHeadShotWeapon(int mod)
     }
 }
 
-void G_VKRDamageVolumes(gentity_t* targ, vkrDamageVolume_t volumes[3], kboolean debugPrint)
+namespace
+{
+// The boxes of the pose a player's boxes were last built from: every bullet of a frame that
+// passes a player builds his boxes again, and they depend on the pose alone (compared bit for
+// bit, the pose zeroed first so that no padding differs).
+struct VolumesMemo
 {
     DamagePose pose;
-    BuildPose(targ, &pose);
+    vkrDamageVolume_t volumes[3];
+    bool valid;
+};
+
+VolumesMemo s_VolumesMemo[MAX_CLIENTS];
+
+void PoseOf(gentity_t* targ, DamagePose* pose)
+{
+    memset(pose, 0, sizeof(*pose));
+    BuildPose(targ, pose);
+}
+
+void VolumesOfPose(const DamagePose& pose, int slot, vkrDamageVolume_t volumes[3], bool debugPrint);
+} // namespace
+
+void G_VKRDamageVolumes(gentity_t* targ, vkrDamageVolume_t volumes[3], kboolean debugPrint)
+{
+    const int slot = (int)(targ - g_entities);
+    if (debugPrint || slot < 0 || slot >= MAX_CLIENTS)
+    {
+        G_VKRBuildDamageVolumes(targ, volumes, debugPrint);
+        return;
+    }
+    DamagePose pose;
+    PoseOf(targ, &pose);
+    VolumesMemo& memo = s_VolumesMemo[slot];
+    if (!memo.valid || memcmp(&memo.pose, &pose, sizeof(pose)) != 0)
+    {
+        VolumesOfPose(pose, slot, memo.volumes, false);
+        memo.pose = pose;
+        memo.valid = true;
+    }
+    memcpy(volumes, memo.volumes, sizeof(memo.volumes));
+}
+
+void G_VKRBuildDamageVolumes(gentity_t* targ, vkrDamageVolume_t volumes[3], kboolean debugPrint)
+{
+    DamagePose pose;
+    PoseOf(targ, &pose);
+    VolumesOfPose(pose, (int)(targ - g_entities), volumes, debugPrint ? true : false);
+}
+
+namespace
+{
+void VolumesOfPose(const DamagePose& pose, int slot, vkrDamageVolume_t volumes[3], bool debugPrint)
+{
     const float s = pose.enlarged ? 1.25f : 1.0f;
-    const PivotOffsets o = PoseOffsets(pose, s, debugPrint ? true : false);
+    const PivotOffsets o = PoseOffsets(pose, s, debugPrint);
     vec3_t fwd, rgt, upAxis, flatF, flatR;
-    PoseAxes((int)(targ - g_entities), pose.angles, pose.prone ? 0.375f : 0.75f, fwd, rgt, upAxis,
-             flatF, flatR);
+    PoseAxes(slot, pose.angles, pose.prone ? 0.375f : 0.75f, fwd, rgt, upAxis, flatF, flatR);
 
     vec3_t P;
     VectorCopy(pose.origin, P);
@@ -344,6 +393,7 @@ void G_VKRDamageVolumes(gentity_t* targ, vkrDamageVolume_t volumes[3], kboolean 
         legs->maxs[2] = bodyHalf;
     }
 }
+} // namespace
 
 int VKR_ApplyPresentationDamage(gentity_t* targ, gentity_t* attacker, int mod, int damage,
                                 const g_vkrBulletDamageSelection_t* selection)

@@ -2,6 +2,8 @@
 // eight per layer and window, and log lines under a budget of 96 per 100 ms.
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -230,6 +232,75 @@ TEST_F(HitDebug, TraceLineNamesTheBlockerClassOrNone)
     EXPECT_TRUE(host.printed.empty());
     G_VKRHitDebugTrace("world", 2, 3, 1, &tr, a, b);
     EXPECT_TRUE(host.Printed("target=3 region=1"));
+}
+
+// The boxes of a pose seen before come from a memo: after any change of what the boxes are built
+// from (one input at a time, or none), they equal the boxes built afresh, bit for bit.
+TEST_F(HitDebug, RememberedBoxesEqualBoxesBuiltAfreshAfterEveryPoseChange)
+{
+    Players(3);
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<float> coordinate(-4096.f, 4096.f);
+    std::uniform_real_distribution<float> angle(-400.f, 400.f);
+    std::uniform_real_distribution<float> lean(-40.f, 40.f);
+    const float edges[] = {0.f,
+                           -0.f,
+                           180.f,
+                           180.00002f,
+                           359.99997f,
+                           -1e-30f,
+                           1e30f,
+                           std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity()};
+    const int weapons[] = {0, 1, 2, 3, 4, 7, 8, 9, 10, 14, 30, 37, 38, 39, 40, 52, 53, 54, 60};
+    auto edge = [&]() { return edges[random() % (sizeof(edges) / sizeof(edges[0]))]; };
+    auto maybeEdge = [&](float value) { return random() % 8 == 0 ? edge() : value; };
+    for (int round = 0; round < 6000; round++)
+    {
+        gentity_t* e = &g_entities[random() % 3];
+        gclient_t* c = e->client;
+        switch (random() % 12)
+        {
+        case 0:
+            e->r.currentOrigin[random() % 3] = maybeEdge(coordinate(random));
+            break;
+        case 1:
+        case 2:
+            c->ps.viewangles[random() % 3] = maybeEdge(angle(random));
+            break;
+        case 3:
+            c->ps.leanf = maybeEdge(lean(random));
+            break;
+        case 4:
+            c->ps.weapon = weapons[random() % (sizeof(weapons) / sizeof(weapons[0]))];
+            break;
+        case 5:
+            c->vkrRewind.active = !c->vkrRewind.active;
+            c->vkrRewind.lean = maybeEdge(lean(random));
+            c->vkrRewind.weapon = weapons[random() % (sizeof(weapons) / sizeof(weapons[0]))];
+            break;
+        case 6:
+            c->ps.eFlags ^= EF_PRONE_BIT;
+            break;
+        case 7:
+            c->ps.pm_flags ^= 1;
+            break;
+        case 8:
+            c->ps.stats[STAT_XP] ^= AIM_POSE_BIT;
+            break;
+        case 9:
+            c->ps.stats[9] ^= ENLARGED_BOX_FLAG;
+            break;
+        default: // unchanged: the memo answers
+            break;
+        }
+        vkrDamageVolume_t remembered[3], fresh[3];
+        memset(remembered, 0xA5, sizeof(remembered));
+        memset(fresh, 0x5A, sizeof(fresh));
+        G_VKRDamageVolumes(e, remembered, kfalse);
+        G_VKRBuildDamageVolumes(e, fresh, kfalse);
+        ASSERT_EQ(memcmp(remembered, fresh, sizeof(fresh)), 0) << "round " << round;
+    }
 }
 
 } // namespace
