@@ -301,38 +301,6 @@ void PoseOf(gentity_t* targ, DamagePose* pose)
     BuildPose(targ, pose);
 }
 
-void VolumesOfPose(const DamagePose& pose, int slot, vkrDamageVolume_t volumes[3], bool debugPrint);
-} // namespace
-
-void G_VKRDamageVolumes(gentity_t* targ, vkrDamageVolume_t volumes[3], kboolean debugPrint)
-{
-    const int slot = (int)(targ - g_entities);
-    if (debugPrint || slot < 0 || slot >= MAX_CLIENTS)
-    {
-        G_VKRBuildDamageVolumes(targ, volumes, debugPrint);
-        return;
-    }
-    DamagePose pose;
-    PoseOf(targ, &pose);
-    VolumesMemo& memo = s_VolumesMemo[slot];
-    if (!memo.valid || memcmp(&memo.pose, &pose, sizeof(pose)) != 0)
-    {
-        VolumesOfPose(pose, slot, memo.volumes, false);
-        memo.pose = pose;
-        memo.valid = true;
-    }
-    memcpy(volumes, memo.volumes, sizeof(memo.volumes));
-}
-
-void G_VKRBuildDamageVolumes(gentity_t* targ, vkrDamageVolume_t volumes[3], kboolean debugPrint)
-{
-    DamagePose pose;
-    PoseOf(targ, &pose);
-    VolumesOfPose(pose, (int)(targ - g_entities), volumes, debugPrint ? true : false);
-}
-
-namespace
-{
 void VolumesOfPose(const DamagePose& pose, int slot, vkrDamageVolume_t volumes[3], bool debugPrint)
 {
     const float s = pose.enlarged ? 1.25f : 1.0f;
@@ -394,6 +362,33 @@ void VolumesOfPose(const DamagePose& pose, int slot, vkrDamageVolume_t volumes[3
     }
 }
 } // namespace
+
+void G_VKRDamageVolumes(gentity_t* targ, vkrDamageVolume_t volumes[3], kboolean debugPrint)
+{
+    const int slot = (int)(targ - g_entities);
+    if (debugPrint || slot < 0 || slot >= MAX_CLIENTS)
+    {
+        G_VKRBuildDamageVolumes(targ, volumes, debugPrint);
+        return;
+    }
+    DamagePose pose;
+    PoseOf(targ, &pose);
+    VolumesMemo& memo = s_VolumesMemo[slot];
+    if (!memo.valid || memcmp(&memo.pose, &pose, sizeof(pose)) != 0)
+    {
+        VolumesOfPose(pose, slot, memo.volumes, false);
+        memo.pose = pose;
+        memo.valid = true;
+    }
+    memcpy(volumes, memo.volumes, sizeof(memo.volumes));
+}
+
+void G_VKRBuildDamageVolumes(gentity_t* targ, vkrDamageVolume_t volumes[3], kboolean debugPrint)
+{
+    DamagePose pose;
+    PoseOf(targ, &pose);
+    VolumesOfPose(pose, (int)(targ - g_entities), volumes, debugPrint ? true : false);
+}
 
 int VKR_ApplyPresentationDamage(gentity_t* targ, gentity_t* attacker, int mod, int damage,
                                 const g_vkrBulletDamageSelection_t* selection)
