@@ -408,21 +408,23 @@ void HostTraceBrush(const HostBrush& brush, const float* start, const float* end
 
 void HostBrushWorld::traceModel(int model, const float* origin, const float* start,
                                 const float* end, const float* mins, const float* maxs,
-                                int contentMask, HostTraceResult& tr) const
+                                int contentMask, HostTraceResult& tr,
+                                const HostSweepTest* sweep) const
 {
-    traceBrushes(true, model, origin, start, end, mins, maxs, contentMask, tr);
+    traceBrushes(true, model, origin, start, end, mins, maxs, contentMask, tr, sweep);
 }
 
 void HostBrushWorld::traceModelFull(int model, const float* origin, const float* start,
                                     const float* end, const float* mins, const float* maxs,
                                     int contentMask, HostTraceResult& tr) const
 {
-    traceBrushes(false, model, origin, start, end, mins, maxs, contentMask, tr);
+    traceBrushes(false, model, origin, start, end, mins, maxs, contentMask, tr, nullptr);
 }
 
 void HostBrushWorld::traceBrushes(bool quick, int model, const float* origin, const float* start,
                                   const float* end, const float* mins, const float* maxs,
-                                  int contentMask, HostTraceResult& tr) const
+                                  int contentMask, HostTraceResult& tr,
+                                  const HostSweepTest* given) const
 {
     if (model < 0 || model >= (int)models_.size())
         return;
@@ -432,11 +434,11 @@ void HostBrushWorld::traceBrushes(bool quick, int model, const float* origin, co
     {
         s[i] = start[i] - origin[i];
         e[i] = end[i] - origin[i];
-        lo[i] = std::fmin(s[i], e[i]) + mins[i] - 1.0f;
-        hi[i] = std::fmax(s[i], e[i]) + maxs[i] + 1.0f;
+        lo[i] = HostFmin(s[i], e[i]) + mins[i] - 1.0f;
+        hi[i] = HostFmax(s[i], e[i]) + maxs[i] + 1.0f;
     }
     float before = tr.fraction;
-    const HostSweepTest sweep(s, e);
+    const HostSweepTest sweep = given ? *given : HostSweepTest(s, e);
     // the brush's bounds grown by the moving box, kept clear of up to where the trace stops
     auto surelyMissed = [&](const HostBrush& brush)
     {

@@ -2,6 +2,7 @@
 // inline models as runs of brushes, and the swept-box trace against them.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ struct HostTraceResult
 // the problem.
 std::string HostFinishBrush(HostBrush& brush, const std::vector<bool>& optional);
 
+class HostSweepTest;
+
 // Brushes and models of one loaded map.
 class HostBrushWorld
 {
@@ -83,9 +86,10 @@ class HostBrushWorld
 
     // Sweeps the box from start to end through the model placed at `origin` (translation
     // only) and keeps the result when it is closer than what `tr` holds.
+    // `sweep`, when given, is the sweep test of start and end less the origin.
     void traceModel(int model, const float* origin, const float* start, const float* end,
-                    const float* mins, const float* maxs, int contentMask,
-                    HostTraceResult& tr) const;
+                    const float* mins, const float* maxs, int contentMask, HostTraceResult& tr,
+                    const HostSweepTest* sweep = nullptr) const;
     // The same with every brush the trace's bounds meet traced in full: what the quick path,
     // which skips the brushes the trace surely keeps clear of, is checked against.
     void traceModelFull(int model, const float* origin, const float* start, const float* end,
@@ -99,7 +103,7 @@ class HostBrushWorld
   private:
     void traceBrushes(bool quick, int model, const float* origin, const float* start,
                       const float* end, const float* mins, const float* maxs, int contentMask,
-                      HostTraceResult& tr) const;
+                      HostTraceResult& tr, const HostSweepTest* given) const;
 
     std::vector<HostBrush> brushes_;
     std::vector<HostModel> models_;
@@ -108,6 +112,17 @@ class HostBrushWorld
     std::vector<float> indexMin_[3], indexMax_[3];
     std::vector<int> indexContents_;
 };
+
+// std::fmin and std::fmax, the ordered cases worked out inline and the rest left to the
+// library; of two zeros either may come back, as with the library.
+inline float HostFmin(float x, float y)
+{
+    return x <= y ? x : x > y ? y : std::fmin(x, y);
+}
+inline float HostFmax(float x, float y)
+{
+    return x >= y ? x : x < y ? y : std::fmax(x, y);
+}
 
 // Whether the part of a segment from its start up to `limit` (a fraction of it) surely
 // passes outside a box, grown by a margin beyond a trace's surface epsilon and its rounding:
