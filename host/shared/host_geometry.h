@@ -132,7 +132,27 @@ inline float HostFmax(float x, float y)
 class HostSweepTest
 {
   public:
-    HostSweepTest(const float* start, const float* end);
+    HostSweepTest(const float* start, const float* end)
+    {
+        float reach = 0;
+        for (int i = 0; i < 3; i++)
+        {
+            const float a = std::fabs(start[i]), b = std::fabs(end[i]);
+            reach = a > reach ? a : reach;
+            reach = b > reach ? b : reach;
+            start_[i] = start[i];
+            step_[i] = end[i] - start[i];
+            // a product with the inverse lies within an ulp or two of the quotient: far inside
+            // the margin
+            inverse_[i] = step_[i] == 0 ? 0 : 1.0f / step_[i];
+        }
+        margin_ = 1.0f + reach * 1e-4f;
+        // a start or end that is no number (or infinite) proves nothing
+        usable_ = margin_ < 1e30f;
+        for (int i = 0; i < 3; i++)
+            usable_ = usable_ && std::fabs(start[i]) < 1e30f && std::fabs(end[i]) < 1e30f;
+    }
+
     bool surelyMisses(float limit, const float* bmin, const float* bmax) const
     {
         if (!usable_ || !(limit >= 0 && limit <= 1))
