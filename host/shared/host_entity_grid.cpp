@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -211,8 +214,45 @@ int HostEntityGrid::find(const float* mins, const float* maxs, int* out) const
     return gather(mins, maxs, out);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// the same comparisons as scan()'s, ordered and quiet: false with no number
+__attribute__((target("avx"))) int HostEntityGrid::scanEight(const float* mins, const float* maxs,
+                                                             int* out) const
+{
+    int count = 0;
+    __m256 lo[3], hi[3];
+    for (int i = 0; i < 3; i++)
+    {
+        lo[i] = _mm256_set1_ps(mins[i]);
+        hi[i] = _mm256_set1_ps(maxs[i]);
+    }
+    for (int at = 0; at < orderCount_; at += 8)
+    {
+        __m256 apart = _mm256_setzero_ps();
+        for (int i = 0; i < 3; i++)
+        {
+            apart = _mm256_or_ps(
+                apart, _mm256_cmp_ps(lo[i], _mm256_loadu_ps(orderMax_[i] + at), _CMP_GT_OQ));
+            apart = _mm256_or_ps(
+                apart, _mm256_cmp_ps(hi[i], _mm256_loadu_ps(orderMin_[i] + at), _CMP_LT_OQ));
+        }
+        unsigned touching = ~(unsigned)_mm256_movemask_ps(apart) & 0xff;
+        if (orderCount_ - at < 8)
+            touching &= (1u << (orderCount_ - at)) - 1;
+        for (; touching; touching &= touching - 1)
+            out[count++] = order_[at + __builtin_ctz(touching)];
+    }
+    return count;
+}
+#endif
+
 int HostEntityGrid::scan(const float* mins, const float* maxs, int* out) const
 {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx");
+    if (wide)
+        return scanEight(mins, maxs, out);
+#endif
     int count = 0;
 #if defined(__SSE2__)
     // apart on an axis when the box lies wholly above or below the bounds; a comparison with

@@ -58,13 +58,15 @@ class HostEntityGrid
         bool everywhere = false; // on the list every query walks
     };
     static int cellOf(float v);
+    // scan() eight at a time, where the processor has the wide registers
+    int scanEight(const float* mins, const float* maxs, int* out) const;
     static void spanOf(const float* mins, const float* maxs, Span& span);
     void unfile(int entityNum);
 
-    // the filed numbers in order, with their bounds axis by axis (room for a last group of four)
+    // the filed numbers in order, with their bounds axis by axis (room for a last group of eight)
     void placeInOrder(int entityNum, const float* absmin, const float* absmax);
     void dropFromOrder(int entityNum);
-    static const int kOrderRoom = HOST_MAX_ENTITIES + 4;
+    static const int kOrderRoom = HOST_MAX_ENTITIES + 8;
     int orderCount_ = 0;
     int order_[kOrderRoom] = {};
     float orderMin_[3][kOrderRoom] = {};

@@ -78,27 +78,6 @@ bool boundedByItsBox(const HostBrush& brush)
 }
 } // namespace
 
-HostSweepTest::HostSweepTest(const float* start, const float* end)
-{
-    float reach = 0;
-    for (int i = 0; i < 3; i++)
-    {
-        const float a = std::fabs(start[i]), b = std::fabs(end[i]);
-        reach = a > reach ? a : reach;
-        reach = b > reach ? b : reach;
-        start_[i] = start[i];
-        step_[i] = end[i] - start[i];
-        // a product with the inverse lies within an ulp or two of the quotient: far inside
-        // the margin
-        inverse_[i] = step_[i] == 0 ? 0 : 1.0f / step_[i];
-    }
-    margin_ = 1.0f + reach * 1e-4f;
-    // a start or end that is no number (or infinite) proves nothing
-    usable_ = margin_ < 1e30f;
-    for (int i = 0; i < 3; i++)
-        usable_ = usable_ && std::fabs(start[i]) < 1e30f && std::fabs(end[i]) < 1e30f;
-}
-
 std::string HostFinishBrush(HostBrush& brush, const std::vector<bool>& optional)
 {
     const size_t n = brush.planes.size();
@@ -408,21 +387,23 @@ void HostTraceBrush(const HostBrush& brush, const float* start, const float* end
 
 void HostBrushWorld::traceModel(int model, const float* origin, const float* start,
                                 const float* end, const float* mins, const float* maxs,
-                                int contentMask, HostTraceResult& tr) const
+                                int contentMask, HostTraceResult& tr,
+                                const HostSweepTest* sweep) const
 {
-    traceBrushes(true, model, origin, start, end, mins, maxs, contentMask, tr);
+    traceBrushes(true, model, origin, start, end, mins, maxs, contentMask, tr, sweep);
 }
 
 void HostBrushWorld::traceModelFull(int model, const float* origin, const float* start,
                                     const float* end, const float* mins, const float* maxs,
                                     int contentMask, HostTraceResult& tr) const
 {
-    traceBrushes(false, model, origin, start, end, mins, maxs, contentMask, tr);
+    traceBrushes(false, model, origin, start, end, mins, maxs, contentMask, tr, nullptr);
 }
 
 void HostBrushWorld::traceBrushes(bool quick, int model, const float* origin, const float* start,
                                   const float* end, const float* mins, const float* maxs,
-                                  int contentMask, HostTraceResult& tr) const
+                                  int contentMask, HostTraceResult& tr,
+                                  const HostSweepTest* given) const
 {
     if (model < 0 || model >= (int)models_.size())
         return;
@@ -432,11 +413,11 @@ void HostBrushWorld::traceBrushes(bool quick, int model, const float* origin, co
     {
         s[i] = start[i] - origin[i];
         e[i] = end[i] - origin[i];
-        lo[i] = std::fmin(s[i], e[i]) + mins[i] - 1.0f;
-        hi[i] = std::fmax(s[i], e[i]) + maxs[i] + 1.0f;
+        lo[i] = HostFmin(s[i], e[i]) + mins[i] - 1.0f;
+        hi[i] = HostFmax(s[i], e[i]) + maxs[i] + 1.0f;
     }
     float before = tr.fraction;
-    const HostSweepTest sweep(s, e);
+    const HostSweepTest sweep = given ? *given : HostSweepTest(s, e);
     // the brush's bounds grown by the moving box, kept clear of up to where the trace stops
     auto surelyMissed = [&](const HostBrush& brush)
     {

@@ -2,6 +2,7 @@
 // inline models as runs of brushes, and the swept-box trace against them.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ struct HostTraceResult
 // the problem.
 std::string HostFinishBrush(HostBrush& brush, const std::vector<bool>& optional);
 
+class HostSweepTest;
+
 // Brushes and models of one loaded map.
 class HostBrushWorld
 {
@@ -83,9 +86,10 @@ class HostBrushWorld
 
     // Sweeps the box from start to end through the model placed at `origin` (translation
     // only) and keeps the result when it is closer than what `tr` holds.
+    // `sweep`, when given, is the sweep test of start and end less the origin.
     void traceModel(int model, const float* origin, const float* start, const float* end,
-                    const float* mins, const float* maxs, int contentMask,
-                    HostTraceResult& tr) const;
+                    const float* mins, const float* maxs, int contentMask, HostTraceResult& tr,
+                    const HostSweepTest* sweep = nullptr) const;
     // The same with every brush the trace's bounds meet traced in full: what the quick path,
     // which skips the brushes the trace surely keeps clear of, is checked against.
     void traceModelFull(int model, const float* origin, const float* start, const float* end,
@@ -99,7 +103,7 @@ class HostBrushWorld
   private:
     void traceBrushes(bool quick, int model, const float* origin, const float* start,
                       const float* end, const float* mins, const float* maxs, int contentMask,
-                      HostTraceResult& tr) const;
+                      HostTraceResult& tr, const HostSweepTest* given) const;
 
     std::vector<HostBrush> brushes_;
     std::vector<HostModel> models_;
@@ -109,6 +113,17 @@ class HostBrushWorld
     std::vector<int> indexContents_;
 };
 
+// std::fmin and std::fmax, the ordered cases worked out inline and the rest left to the
+// library; of two zeros either may come back, as with the library.
+inline float HostFmin(float x, float y)
+{
+    return x <= y ? x : x > y ? y : std::fmin(x, y);
+}
+inline float HostFmax(float x, float y)
+{
+    return x >= y ? x : x < y ? y : std::fmax(x, y);
+}
+
 // Whether the part of a segment from its start up to `limit` (a fraction of it) surely
 // passes outside a box, grown by a margin beyond a trace's surface epsilon and its rounding:
 // a trace of anything inside the box then neither starts in it nor enters it before `limit`.
@@ -117,7 +132,27 @@ class HostBrushWorld
 class HostSweepTest
 {
   public:
-    HostSweepTest(const float* start, const float* end);
+    HostSweepTest(const float* start, const float* end)
+    {
+        float reach = 0;
+        for (int i = 0; i < 3; i++)
+        {
+            const float a = std::fabs(start[i]), b = std::fabs(end[i]);
+            reach = a > reach ? a : reach;
+            reach = b > reach ? b : reach;
+            start_[i] = start[i];
+            step_[i] = end[i] - start[i];
+            // a product with the inverse lies within an ulp or two of the quotient: far inside
+            // the margin
+            inverse_[i] = step_[i] == 0 ? 0 : 1.0f / step_[i];
+        }
+        margin_ = 1.0f + reach * 1e-4f;
+        // a start or end that is no number (or infinite) proves nothing
+        usable_ = margin_ < 1e30f;
+        for (int i = 0; i < 3; i++)
+            usable_ = usable_ && std::fabs(start[i]) < 1e30f && std::fabs(end[i]) < 1e30f;
+    }
+
     bool surelyMisses(float limit, const float* bmin, const float* bmax) const
     {
         if (!usable_ || !(limit >= 0 && limit <= 1))

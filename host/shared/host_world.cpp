@@ -24,25 +24,14 @@ bool recordInTheWay(const char* record, const HostEntityTable& table, int conten
     return HostBoxesTouch(mins, maxs, absmin, absmax);
 }
 
-// The view of a box entity straight from its record (all a trace asks of it); false for a
-// brush model, or records without the shape, whose full view is read.
-bool recordView(const char* record, const HostEntityTable& table, HostEntityView& view)
+// Whether the record is of a box, not a brush model (a bmodel flag of 1 to 8 bytes all zero).
+bool recordIsBox(const char* record, const HostEntityTable& table)
 {
-    if (!table.bmodelSize || table.bmodelSize > 8)
-        return false;
     unsigned char flag[8];
     std::memcpy(flag, record + table.bmodelOffset, table.bmodelSize);
     for (size_t i = 0; i < table.bmodelSize; i++)
         if (flag[i])
             return false;
-    view.bmodel = false;
-    std::memcpy(&view.contents, record + table.contentsOffset, sizeof(view.contents));
-    std::memcpy(&view.ownerNum, record + table.ownerOffset, sizeof(view.ownerNum));
-    std::memcpy(view.origin, record + table.originOffset, sizeof(view.origin));
-    std::memcpy(view.mins, record + table.minsOffset, sizeof(view.mins));
-    std::memcpy(view.maxs, record + table.maxsOffset, sizeof(view.maxs));
-    std::memcpy(view.absmin, record + table.absminOffset, sizeof(view.absmin));
-    std::memcpy(view.absmax, record + table.absmaxOffset, sizeof(view.absmax));
     return true;
 }
 } // namespace
@@ -167,12 +156,31 @@ bool HostWorld::linked(int entityNum) const
 
 void HostWorld::traceModel(int model, const float* origin, const float* start, const float* end,
                            const float* mins, const float* maxs, int contentMask,
-                           HostTraceResult& tr) const
+                           HostTraceResult& tr, const HostSweepTest* sweep) const
 {
     if (fullScan_)
         map_->traceModelFull(model, origin, start, end, mins, maxs, contentMask, tr);
     else
-        map_->traceModel(model, origin, start, end, mins, maxs, contentMask, tr);
+        map_->traceModel(model, origin, start, end, mins, maxs, contentMask, tr, sweep);
+}
+
+int HostWorld::passOwnerOf(int passEntityNum, const HostEntityTable& table, bool records) const
+{
+    if (passEntityNum < 0 || passEntityNum >= HOST_MAX_ENTITIES)
+        return HOST_ENTITYNUM_NONE;
+    // a linked entity's view is its record
+    if (records && !fullScan_ && table.bmodelSize && passEntityNum < table.count &&
+        linked(passEntityNum))
+    {
+        int owner;
+        std::memcpy(&owner, table.base + (size_t)passEntityNum * table.stride + table.ownerOffset,
+                    sizeof(owner));
+        return owner;
+    }
+    HostEntityView pass;
+    if (view_ && view_(viewCtx_, passEntityNum, pass))
+        return pass.ownerNum;
+    return HOST_ENTITYNUM_NONE;
 }
 
 void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins, const float* maxs,
@@ -183,81 +191,67 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
         mins = kZero;
     if (!maxs)
         maxs = kZero;
+    // the world's origin is zero: its brushes and the boxes share the one sweep test
+    const HostSweepTest sweep(start, end);
     if (map_ && map_->numModels() > 0)
-        traceModel(0, kZero, start, end, mins, maxs, contentMask, tr);
+        traceModel(0, kZero, start, end, mins, maxs, contentMask, tr, &sweep);
     if (tr.fraction < 1.0f || tr.startsolid)
         tr.entityNum = HOST_ENTITYNUM_WORLD;
 
     if (passEntityNum != HOST_PASS_WORLD_ONLY && !tr.allsolid)
     {
-        // the pass entity's owner counts even while the pass entity is not linked
-        int passOwner = HOST_ENTITYNUM_NONE;
-        HostEntityView pass;
-        if (view_ && passEntityNum >= 0 && passEntityNum < HOST_MAX_ENTITIES &&
-            view_(viewCtx_, passEntityNum, pass))
-            passOwner = pass.ownerNum;
         float lo[3], hi[3];
         for (int i = 0; i < 3; i++)
         {
-            lo[i] = std::fmin(start[i], end[i]) + mins[i] - 1;
-            hi[i] = std::fmax(start[i], end[i]) + maxs[i] + 1;
+            lo[i] = HostFmin(start[i], end[i]) + mins[i] - 1;
+            hi[i] = HostFmax(start[i], end[i]) + maxs[i] + 1;
         }
         int touching[HOST_MAX_ENTITIES];
         HostEntityTable table;
         bool records = false;
         const int count = candidates(contentMask, lo, hi, passEntityNum, touching, table, records);
-        const HostSweepTest sweep(start, end);
+        // the pass entity's owner counts even while the pass entity is not linked
+        const int passOwner =
+            passEntityNum >= 0 ? passOwnerOf(passEntityNum, table, records) : HOST_ENTITYNUM_NONE;
+        const bool boxRecords = records && !fullScan_ && table.bmodelSize && table.bmodelSize <= 8;
         HostEntityView e; // each view read fills it whole
         for (int i = 0; i < count && !tr.allsolid; i++)
         {
             const int n = touching[i];
-            // a box's record holds all the trace asks; a brush model's full view is read
-            const bool fromRecord = records && !fullScan_ &&
-                                    recordView(table.base + (size_t)n * table.stride, table, e);
-            if ((!fromRecord && !viewOf(n, e)) || !(e.contents & contentMask))
-                continue;
-            // an owner's shots pass through what it owns, and what it owns through the owner
-            if (passEntityNum >= 0 && (e.ownerNum == passEntityNum || n == passOwner))
-                continue;
-            if (!HostBoxesTouch(lo, hi, e.absmin, e.absmax))
-                continue;
-            const bool brushes = e.bmodel && map_;
-            if (!brushes && !fullScan_)
-            {
-                // the box where the entity is now, grown by the moving box
-                float reachMin[3], reachMax[3];
-                for (int axis = 0; axis < 3; axis++)
-                {
-                    reachMin[axis] = e.origin[axis] + e.mins[axis] - maxs[axis];
-                    reachMax[axis] = e.origin[axis] + e.maxs[axis] - mins[axis];
-                }
-                if (sweep.surelyMisses(tr.fraction, reachMin, reachMax))
-                    continue;
-            }
             HostTraceResult et;
             et.fraction = tr.fraction;
-            if (brushes)
-                traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
+            const char* record = boxRecords ? table.base + (size_t)n * table.stride : nullptr;
+            if (record && recordIsBox(record, table))
+            {
+                // a box's record holds all the trace asks; candidates() tested its bounds
+                int contents, owner;
+                std::memcpy(&contents, record + table.contentsOffset, sizeof(contents));
+                std::memcpy(&owner, record + table.ownerOffset, sizeof(owner));
+                if (!(contents & contentMask) ||
+                    (passEntityNum >= 0 && (owner == passEntityNum || n == passOwner)))
+                    continue;
+                float origin[3], boxMins[3], boxMaxs[3];
+                std::memcpy(origin, record + table.originOffset, sizeof(origin));
+                std::memcpy(boxMins, record + table.minsOffset, sizeof(boxMins));
+                std::memcpy(boxMaxs, record + table.maxsOffset, sizeof(boxMaxs));
+                if (!traceBox(sweep, contents, origin, boxMins, boxMaxs, start, end, mins, maxs,
+                              et))
+                    continue;
+            }
             else
             {
-                float s[3], t[3];
-                for (int i = 0; i < 3; i++)
-                {
-                    s[i] = start[i] - e.origin[i];
-                    t[i] = end[i] - e.origin[i];
-                }
-                if (fullScan_)
-                {
-                    HostPlane box[6];
-                    HostBoxPlanes(e.mins, e.maxs, box);
-                    HostTracePlanes(box, 6, e.contents, s, t, mins, maxs, et);
-                }
-                else
-                    HostTraceBox(e.mins, e.maxs, e.contents, s, t, mins, maxs, et);
-                if (et.fraction < tr.fraction)
-                    et.plane.dist += et.plane.normal[0] * e.origin[0] +
-                                     et.plane.normal[1] * e.origin[1] +
-                                     et.plane.normal[2] * e.origin[2];
+                if (!viewOf(n, e) || !(e.contents & contentMask))
+                    continue;
+                // an owner's shots pass through what it owns, and what it owns through the owner
+                if (passEntityNum >= 0 && (e.ownerNum == passEntityNum || n == passOwner))
+                    continue;
+                if (!HostBoxesTouch(lo, hi, e.absmin, e.absmax))
+                    continue;
+                if (e.bmodel && map_)
+                    traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
+                else if (!traceBox(sweep, e.contents, e.origin, e.mins, e.maxs, start, end, mins,
+                                   maxs, et))
+                    continue;
             }
             if (et.allsolid || et.fraction < tr.fraction)
             {
@@ -272,6 +266,44 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
     }
     for (int i = 0; i < 3; i++)
         tr.endpos[i] = start[i] + tr.fraction * (end[i] - start[i]);
+}
+
+bool HostWorld::traceBox(const HostSweepTest& sweep, int contents, const float* origin,
+                         const float* boxMins, const float* boxMaxs, const float* start,
+                         const float* end, const float* mins, const float* maxs,
+                         HostTraceResult& et) const
+{
+    const float limit = et.fraction;
+    if (!fullScan_)
+    {
+        // the box where the entity is now, grown by the moving box
+        float reachMin[3], reachMax[3];
+        for (int axis = 0; axis < 3; axis++)
+        {
+            reachMin[axis] = origin[axis] + boxMins[axis] - maxs[axis];
+            reachMax[axis] = origin[axis] + boxMaxs[axis] - mins[axis];
+        }
+        if (sweep.surelyMisses(limit, reachMin, reachMax))
+            return false;
+    }
+    float s[3], t[3];
+    for (int i = 0; i < 3; i++)
+    {
+        s[i] = start[i] - origin[i];
+        t[i] = end[i] - origin[i];
+    }
+    if (fullScan_)
+    {
+        HostPlane box[6];
+        HostBoxPlanes(boxMins, boxMaxs, box);
+        HostTracePlanes(box, 6, contents, s, t, mins, maxs, et);
+    }
+    else
+        HostTraceBox(boxMins, boxMaxs, contents, s, t, mins, maxs, et);
+    if (et.fraction < limit)
+        et.plane.dist += et.plane.normal[0] * origin[0] + et.plane.normal[1] * origin[1] +
+                         et.plane.normal[2] * origin[2];
+    return true;
 }
 
 int HostWorld::pointContents(const float* point, int passEntityNum) const

@@ -95,8 +95,16 @@ class HostWorld
     bool viewOf(int entityNum, HostEntityView& view) const;
     // a model of the map, quick or in full as the scan is set
     void traceModel(int model, const float* origin, const float* start, const float* end,
-                    const float* mins, const float* maxs, int contentMask,
-                    HostTraceResult& tr) const;
+                    const float* mins, const float* maxs, int contentMask, HostTraceResult& tr,
+                    const HostSweepTest* sweep = nullptr) const;
+    // The owner of the pass entity (0 or more), from its record while it is linked, else from
+    // its view; HOST_ENTITYNUM_NONE when there is none.
+    int passOwnerOf(int passEntityNum, const HostEntityTable& table, bool records) const;
+    // A box entity at `origin` traced into `et`, whose fraction is how far the trace has come;
+    // false when the quick path proves the box kept clear of (et untouched).
+    bool traceBox(const HostSweepTest& sweep, int contents, const float* origin,
+                  const float* boxMins, const float* boxMaxs, const float* start, const float* end,
+                  const float* mins, const float* maxs, HostTraceResult& et) const;
     // The linked entities but `skip` (-1: none), in number order, whose bounds from the last link
     // touch the box and that the records' live contents (0: any) and bounds leave in the query's
     // way. Returns their count in `out` (room for HOST_MAX_ENTITIES).

@@ -902,6 +902,35 @@ TEST(HostTrace, ABoxTracedOnItsAxesAnswersAsItsSixPlanes)
     EXPECT_GT(all, 250);
 }
 
+// The library's pick between two zeros varies with how the call is compiled; no comparison
+// of the trace bounds tells the zeros apart.
+TEST(HostTrace, InlineMinAndMaxAnswerAsTheLibrary)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 1.0f,
+                                 -1.0f,
+                                 inf,
+                                 -inf,
+                                 nan,
+                                 -nan,
+                                 1e-45f,
+                                 3e38f,
+                                 std::numeric_limits<float>::signaling_NaN()};
+    std::mt19937 rng(1215);
+    for (int i = 0; i < 500; i++) // ties among them often
+        values.push_back(std::round(std::uniform_real_distribution<float>(-4, 4)(rng) * 4) / 4);
+    auto same = [](float a, float b) { return a == b || (a != a && sameBits(a, b)); };
+    for (float x : values)
+        for (float y : values)
+        {
+            ASSERT_TRUE(same(HostFmin(x, y), std::fmin(x, y))) << x << " " << y;
+            ASSERT_TRUE(same(HostFmax(x, y), std::fmax(x, y))) << x << " " << y;
+        }
+}
+
 // --- quick traces against the full scan on the bundled map -----------------------------------
 
 namespace
