@@ -218,33 +218,30 @@ HostBrush HostBoxBrush(const float* mins, const float* maxs, int contents)
     return b;
 }
 
-void HostTracePlanes(const HostPlane* planes, int numPlanes, int contents, const float* start,
-                     const float* end, const float* mins, const float* maxs, HostTraceResult& tr)
+namespace
+{
+// The part of a move inside a convex volume, narrowed plane by plane.
+struct ClipSpan
 {
     float enterFrac = -1.0f;
     float leaveFrac = 1.0f;
-    const HostPlane* clipPlane = nullptr;
     bool startOut = false;
     bool getOut = false;
-    for (int n = 0; n < numPlanes; n++)
+
+    // Narrows the span by a plane the move's start and end lie d1 and d2 in front of; false
+    // when the move stays wholly in front of it (the volume is missed). `entered`: the move
+    // now enters by this plane.
+    bool narrow(float d1, float d2, bool& entered)
     {
-        const HostPlane& p = planes[n];
-        // move the plane out by the box corner that meets it first
-        float offset = 0;
-        for (int i = 0; i < 3; i++)
-            offset += p.normal[i] * (p.normal[i] < 0 ? maxs[i] : mins[i]);
-        float dist = p.dist - offset;
-        float d1 = start[0] * p.normal[0] + start[1] * p.normal[1] + start[2] * p.normal[2] - dist;
-        float d2 = end[0] * p.normal[0] + end[1] * p.normal[1] + end[2] * p.normal[2] - dist;
+        entered = false;
         if (d2 > 0)
             getOut = true;
         if (d1 > 0)
             startOut = true;
-        // wholly in front of this plane: the brush is missed
         if (d1 > 0 && (d2 >= kSurfaceClipEpsilon || d2 >= d1))
-            return;
+            return false;
         if (d1 <= 0 && d2 <= 0)
-            continue;
+            return true;
         if (d1 > d2)
         {
             float f = (d1 - kSurfaceClipEpsilon) / (d1 - d2);
@@ -253,7 +250,7 @@ void HostTracePlanes(const HostPlane* planes, int numPlanes, int contents, const
             if (f > enterFrac)
             {
                 enterFrac = f;
-                clipPlane = &p;
+                entered = true;
             }
         }
         else
@@ -264,9 +261,14 @@ void HostTracePlanes(const HostPlane* planes, int numPlanes, int contents, const
             if (f < leaveFrac)
                 leaveFrac = f;
         }
+        return true;
     }
-    if (!startOut)
+
+    // A move that starts inside marks the trace solid (all solid when it never gets out).
+    bool startsInside(int contents, HostTraceResult& tr) const
     {
+        if (startOut)
+            return false;
         tr.startsolid = true;
         tr.contents |= contents;
         if (!getOut)
@@ -274,16 +276,49 @@ void HostTracePlanes(const HostPlane* planes, int numPlanes, int contents, const
             tr.allsolid = true;
             tr.fraction = 0;
         }
-        return;
+        return true;
     }
-    if (enterFrac < leaveFrac && enterFrac > -1 && enterFrac < tr.fraction && clipPlane)
+
+    // The move enters by a plane before where the trace stops so far: it stops there.
+    bool stopsSooner(bool clipped, int contents, HostTraceResult& tr) const
     {
-        if (enterFrac < 0)
-            enterFrac = 0;
-        tr.fraction = enterFrac;
+        if (!(enterFrac < leaveFrac && enterFrac > -1 && enterFrac < tr.fraction && clipped))
+            return false;
+        tr.fraction = enterFrac < 0 ? 0 : enterFrac;
+        tr.contents = contents;
+        return true;
+    }
+};
+} // namespace
+
+void HostTracePlanes(const HostPlane* planes, int numPlanes, int contents, const float* start,
+                     const float* end, const float* mins, const float* maxs, HostTraceResult& tr)
+{
+    ClipSpan span;
+    const HostPlane* clipPlane = nullptr;
+    for (int n = 0; n < numPlanes; n++)
+    {
+        const HostPlane& p = planes[n];
+        // move the plane out by the box corner that meets it first
+        float offset = 0;
+        for (int i = 0; i < 3; i++)
+            offset += p.normal[i] * (p.normal[i] < 0 ? maxs[i] : mins[i]);
+        float dist = p.dist - offset;
+        float d1 = start[0] * p.normal[0] + start[1] * p.normal[1] + start[2] * p.normal[2] - dist;
+        float d2 = end[0] * p.normal[0] + end[1] * p.normal[1] + end[2] * p.normal[2] - dist;
+        bool entered;
+        // wholly in front of this plane: the brush is missed
+        if (!span.narrow(d1, d2, entered))
+            return;
+        if (entered)
+            clipPlane = &p;
+    }
+    if (span.startsInside(contents, tr))
+        return;
+    if (span.stopsSooner(clipPlane != nullptr, contents, tr))
+    {
         tr.plane = *clipPlane;
         tr.surfaceFlags = clipPlane->surfaceFlags;
-        tr.contents = contents;
     }
 }
 
@@ -304,11 +339,8 @@ void HostTraceBox(const float* boxMins, const float* boxMaxs, int contents, cons
         return;
     }
     // HostTracePlanes over the planes in their order, each worked out on its one axis
-    float enterFrac = -1.0f;
-    float leaveFrac = 1.0f;
+    ClipSpan span;
     int clipAxis = -1, clipSign = 0;
-    bool startOut = false;
-    bool getOut = false;
     for (int axis = 0; axis < 3; axis++)
         for (int sign = -1; sign <= 1; sign += 2)
         {
@@ -325,56 +357,23 @@ void HostTraceBox(const float* boxMins, const float* boxMaxs, int contents, cons
                 d1 = -start[axis] - dist;
                 d2 = -end[axis] - dist;
             }
-            if (d2 > 0)
-                getOut = true;
-            if (d1 > 0)
-                startOut = true;
-            if (d1 > 0 && (d2 >= kSurfaceClipEpsilon || d2 >= d1))
+            bool entered;
+            if (!span.narrow(d1, d2, entered))
                 return;
-            if (d1 <= 0 && d2 <= 0)
-                continue;
-            if (d1 > d2)
+            if (entered)
             {
-                float f = (d1 - kSurfaceClipEpsilon) / (d1 - d2);
-                if (f < 0)
-                    f = 0;
-                if (f > enterFrac)
-                {
-                    enterFrac = f;
-                    clipAxis = axis;
-                    clipSign = sign;
-                }
-            }
-            else
-            {
-                float f = (d1 + kSurfaceClipEpsilon) / (d1 - d2);
-                if (f > 1)
-                    f = 1;
-                if (f < leaveFrac)
-                    leaveFrac = f;
+                clipAxis = axis;
+                clipSign = sign;
             }
         }
-    if (!startOut)
-    {
-        tr.startsolid = true;
-        tr.contents |= contents;
-        if (!getOut)
-        {
-            tr.allsolid = true;
-            tr.fraction = 0;
-        }
+    if (span.startsInside(contents, tr))
         return;
-    }
-    if (enterFrac < leaveFrac && enterFrac > -1 && enterFrac < tr.fraction && clipAxis >= 0)
+    if (span.stopsSooner(clipAxis >= 0, contents, tr))
     {
-        if (enterFrac < 0)
-            enterFrac = 0;
-        tr.fraction = enterFrac;
         tr.plane = HostPlane();
         tr.plane.normal[clipAxis] = (float)clipSign;
         tr.plane.dist = clipSign > 0 ? boxMaxs[clipAxis] : -boxMins[clipAxis];
         tr.surfaceFlags = 0;
-        tr.contents = contents;
     }
 }
 
