@@ -66,7 +66,7 @@ run-client: configure-test
 MENU_INPUT ?= data/ui/menus.input
 run-menu: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target ui-host
-	$(TEST_DIR)/host/ui-host --input $(MENU_INPUT)
+	$(TEST_DIR)/host/ui-host --input $(MENU_INPUT) --lan-server obj_yard
 
 cross: deps-cross
 	@for t in $(CROSS_TARGETS); do \

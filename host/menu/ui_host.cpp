@@ -1,9 +1,12 @@
 // Headless stand-in host for the menu module: starts the module, opens the main menu, runs
 // a few frames and writes each screen size's picture as a PNG; with --input it plays an
 // input script instead (mouse, keys, clicks) and writes the pictures the script asks for.
+// With --lan-server <map> a stand-in game server runs that map on the local network the
+// menus search (its own settings in <writedir>/lan-server).
 //
 //   ui-host [--module <file>] [--basedir <dir>] [--writedir <dir>] [--out <dir>]
 //           [--size <width>x<height>]... [--input <file>]
+//           [--lan-server <map>] [--server-module <file>]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +18,16 @@
 
 #include "host_input_script.h"
 #include "host_menu.h"
+#include "host_menu_run.h"
 
 #ifndef UI_MODULE_PATH
 #define UI_MODULE_PATH ""
 #endif
 #ifndef UI_DATA_DIR
 #define UI_DATA_DIR "data"
+#endif
+#ifndef HALVERN_MODULE_PATH
+#define HALVERN_MODULE_PATH ""
 #endif
 #ifndef UI_HOME_DIR
 #define UI_HOME_DIR "ui-home"
@@ -44,7 +51,8 @@ void usage(const char* self)
 {
     std::fprintf(stderr,
                  "usage: %s [--module <file>] [--basedir <dir>] [--writedir <dir>] "
-                 "[--out <dir>] [--size <width>x<height>]... [--input <file>]\n",
+                 "[--out <dir>] [--size <width>x<height>]... [--input <file>] "
+                 "[--lan-server <map>] [--server-module <file>]\n",
                  self);
 }
 
@@ -85,72 +93,6 @@ bool renderMainMenu(const std::string& module, const std::string& baseDir,
     std::printf("wrote %s\n", path.c_str());
     return true;
 }
-// The menu user of an input script at one screen size; false when the module failed.
-bool playMenuScript(const std::string& module, const std::string& baseDir,
-                    const std::string& writeDir, const std::string& outDir, ScreenSize size,
-                    const std::vector<HostInputStep>& steps)
-{
-    const int kFrameMsec = 16, kMouse1 = 178, kCursorFar = 10000;
-    HostMenu host;
-    host.setOutput(printConsole, nullptr);
-    host.setRoots(baseDir, "", writeDir);
-    host.setVideoSize(size.width, size.height);
-    host.renderer().setRealFonts(true);
-    if (!host.loadModule(module))
-        return false;
-    host.callModule(UI_INIT);
-    if (!host.lastError().empty())
-        return false;
-    host.callModule(UI_SET_ACTIVE_MENU, UIMENU_MAIN);
-    int end = steps.empty() ? 0 : steps.back().at + kFrameMsec;
-    size_t next = 0;
-    for (int time = kFrameMsec; time <= end + kFrameMsec; time += kFrameMsec)
-    {
-        std::vector<std::string> snaps;
-        for (; next < steps.size() && steps[next].at <= time; next++)
-        {
-            const HostInputStep& s = steps[next];
-            switch (s.kind)
-            {
-            case HOST_STEP_KEY:
-                host.callModule(UI_KEY_EVENT, s.key, s.down ? 1 : 0);
-                break;
-            case HOST_STEP_MOUSE:
-                host.callModule(UI_MOUSE_EVENT, s.x, s.y);
-                break;
-            case HOST_STEP_MENU_CLICK:
-                host.callModule(UI_MOUSE_EVENT, -kCursorFar, -kCursorFar);
-                host.callModule(UI_MOUSE_EVENT, s.x, s.y);
-                host.callModule(UI_KEY_EVENT, kMouse1, 1);
-                host.callModule(UI_KEY_EVENT, kMouse1, 0);
-                break;
-            case HOST_STEP_SNAP:
-                snaps.push_back(s.name);
-                break;
-            default:
-                std::printf("ui-host: input line %d: the menu host takes keys, the mouse, clicks "
-                            "and pictures only\n",
-                            s.line);
-                break;
-            }
-        }
-        host.renderer().beginFrame();
-        host.callModule(UI_REFRESH, time);
-        if (!host.lastError().empty())
-            return false;
-        for (const std::string& name : snaps)
-        {
-            std::string path = outDir + "/" + name + ".png";
-            if (!host.renderer().writeFrame2DPng(path))
-            {
-                std::fprintf(stderr, "could not write %s\n", path.c_str());
-                return false;
-            }
-            std::printf("wrote %s\n", path.c_str());
-        }
-    }
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,7 +100,7 @@ int main(int argc, char** argv)
     std::string module = UI_MODULE_PATH, baseDir = UI_DATA_DIR, writeDir = UI_HOME_DIR;
     std::string outDir = UI_HOME_DIR;
     std::vector<ScreenSize> sizes;
-    std::string input;
+    std::string input, lanMap, serverModule = HALVERN_MODULE_PATH;
     for (int i = 1; i < argc; i++)
     {
         bool hasValue = i + 1 < argc;
@@ -172,6 +114,10 @@ int main(int argc, char** argv)
             outDir = argv[++i];
         else if (!strcmp(argv[i], "--input") && hasValue)
             input = argv[++i];
+        else if (!strcmp(argv[i], "--lan-server") && hasValue)
+            lanMap = argv[++i];
+        else if (!strcmp(argv[i], "--server-module") && hasValue)
+            serverModule = argv[++i];
         else if (!strcmp(argv[i], "--size") && hasValue)
         {
             ScreenSize size;
@@ -210,8 +156,32 @@ int main(int argc, char** argv)
     if (!input.empty())
     {
         for (ScreenSize size : sizes)
-            if (!playMenuScript(module, baseDir, writeDir, outDir, size, steps))
+        {
+            HostMenuRunSetup setup;
+            setup.module = module;
+            setup.baseDir = baseDir;
+            setup.writeDir = writeDir;
+            setup.outDir = outDir;
+            setup.width = size.width;
+            setup.height = size.height;
+            setup.steps = steps;
+            setup.withServer = !lanMap.empty();
+            setup.server.module = serverModule;
+            setup.server.baseDir = baseDir;
+            setup.server.writeDir = writeDir + "/lan-server";
+            setup.server.map = lanMap;
+            setup.server.hostName = "Yard Night Shift";
+            setup.server.players = {"Ash", "Birch", "Cedar"};
+            if (setup.withServer)
+                mkdir(setup.server.writeDir.c_str(), 0755);
+            HostMenuRunResult result;
+            std::string error;
+            if (!HostRunMenuScript(setup, result, error))
+            {
+                std::fprintf(stderr, "ui-host: %s\n", error.c_str());
                 return 1;
+            }
+        }
         return 0;
     }
     for (ScreenSize size : sizes)

@@ -1,0 +1,256 @@
+// The menu user's run in the stand-in menu host.
+#include "host_menu_run.h"
+
+#include <cstdio>
+
+#include "host_args.h"
+#include "host_menu.h"
+
+namespace
+{
+const int kFrameMsec = 16;
+const int kMouse1 = 178;
+const int kCursorFar = 10000;
+const int kCharFlag = 1024;
+const int kBackspaceKey = 127;
+const int kBackspaceChar = 8;
+
+void printConsole(void*, const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// text from the menus shown on the console without its control characters
+std::string printable(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += (unsigned char)c < 32 || c == 127 ? '?' : c;
+    return out;
+}
+
+class MenuRun
+{
+  public:
+    MenuRun(const HostMenuRunSetup& setup, HostMenuRunResult& result)
+        : setup_(setup), result_(result)
+    {
+    }
+    bool run(std::string& error);
+
+  private:
+    void step(const HostInputStep& s);
+    void key(int number, bool down);
+    void runCommands();
+    void runCommand(const std::string& text);
+    void answerLocalSearch();
+    bool snap(const std::string& name, std::string& error);
+
+    const HostMenuRunSetup& setup_;
+    HostMenuRunResult& result_;
+    HostMenu host_;
+    HostLocalServer server_;
+    size_t commandsSeen_ = 0;
+    int time_ = 0;
+};
+
+bool MenuRun::run(std::string& error)
+{
+    host_.setOutput(printConsole, nullptr);
+    host_.setRoots(setup_.baseDir, "", setup_.writeDir);
+    host_.setVideoSize(setup_.width, setup_.height);
+    host_.renderer().setRealFonts(true);
+    if (setup_.withServer)
+    {
+        std::string serverError;
+        if (server_.start(setup_.server, serverError))
+            std::printf("ui-host: stand-in server \"%s\" on %s at %s\n",
+                        printable(setup_.server.hostName).c_str(), setup_.server.map.c_str(),
+                        setup_.server.address.c_str());
+        else
+            std::printf("ui-host: %s; the local network is empty\n", serverError.c_str());
+    }
+    if (!host_.loadModule(setup_.module))
+    {
+        error = "cannot load the menu module " + setup_.module;
+        return false;
+    }
+    host_.callModule(UI_INIT);
+    if (!host_.lastError().empty())
+    {
+        error = host_.lastError();
+        return false;
+    }
+    host_.callModule(UI_SET_ACTIVE_MENU, UIMENU_MAIN);
+    const std::vector<HostInputStep>& steps = setup_.steps;
+    int end = steps.empty() ? 0 : steps.back().at + kFrameMsec;
+    size_t next = 0;
+    for (int time = kFrameMsec; time <= end + kFrameMsec && !result_.quit; time += kFrameMsec)
+    {
+        std::vector<std::string> snaps;
+        time_ = time;
+        host_.setMilliseconds(time);
+        for (; next < steps.size() && steps[next].at <= time && !result_.quit; next++)
+        {
+            if (steps[next].kind == HOST_STEP_SNAP)
+                snaps.push_back(steps[next].name);
+            else
+                step(steps[next]);
+            runCommands();
+        }
+        host_.renderer().beginFrame();
+        host_.callModule(UI_REFRESH, time);
+        if (!host_.lastError().empty())
+        {
+            error = host_.lastError();
+            return false;
+        }
+        runCommands();
+        for (const std::string& name : snaps)
+        {
+            if (!snap(name, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+// a key press of a character key also types that character, as a keyboard does
+void MenuRun::key(int number, bool down)
+{
+    host_.setKeyDown(number, down);
+    host_.callModule(UI_KEY_EVENT, number, down ? 1 : 0);
+    if (!down)
+        return;
+    if (number >= 32 && number < 127)
+        host_.callModule(UI_KEY_EVENT, number | kCharFlag, 1);
+    else if (number == kBackspaceKey)
+        host_.callModule(UI_KEY_EVENT, kBackspaceChar | kCharFlag, 1);
+}
+
+void MenuRun::step(const HostInputStep& s)
+{
+    switch (s.kind)
+    {
+    case HOST_STEP_KEY:
+        key(s.key, s.down);
+        break;
+    case HOST_STEP_MOUSE:
+        host_.callModule(UI_MOUSE_EVENT, s.x, s.y);
+        break;
+    case HOST_STEP_MENU_CLICK:
+        host_.callModule(UI_MOUSE_EVENT, -kCursorFar, -kCursorFar);
+        host_.callModule(UI_MOUSE_EVENT, s.x, s.y);
+        host_.callModule(UI_KEY_EVENT, kMouse1, 1);
+        host_.callModule(UI_KEY_EVENT, kMouse1, 0);
+        break;
+    case HOST_STEP_CMD:
+        runCommand(s.name);
+        break;
+    default:
+        std::printf("ui-host: input line %d: the menu host takes keys, the mouse, clicks, "
+                    "console lines and pictures only\n",
+                    s.line);
+        break;
+    }
+}
+
+// the commands the menus gave since the last look, in order
+void MenuRun::runCommands()
+{
+    while (commandsSeen_ < host_.commands().size() && !result_.quit)
+    {
+        std::string text = host_.commands()[commandsSeen_++].text;
+        std::string command;
+        while (!result_.quit && HostNextCommand(text, command))
+            runCommand(command);
+    }
+}
+
+void MenuRun::answerLocalSearch()
+{
+    std::vector<HostLanServer> found;
+    if (server_.running())
+        found.push_back(server_.lanEntry());
+    host_.lan().setServers(0, found);
+}
+
+void MenuRun::runCommand(const std::string& text)
+{
+    HostArgs args(text);
+    if (args.argc() == 0)
+        return;
+    const std::string& cmd = args.argv(0);
+    result_.commands.push_back(printable(args.argsFrom(0)));
+    if (cmd == "wait")
+        return;
+    if (cmd == "localservers")
+    {
+        answerLocalSearch();
+        return;
+    }
+    if (cmd == "globalservers")
+    {
+        host_.lan().setServers(1, {}); // no master server answers the stand-in
+        return;
+    }
+    if (cmd == "map" && args.argc() == 2)
+    {
+        std::string error;
+        if (server_.running() && server_.startMap(args.argv(1), host_.cvars(), error))
+        {
+            HostLanServer entry = server_.lanEntry();
+            std::printf("ui-host: the stand-in server runs %s (%s)\n",
+                        printable(args.argv(1)).c_str(), printable(entry.info).c_str());
+        }
+        else
+        {
+            std::printf("ui-host: map %s: %s\n", printable(args.argv(1)).c_str(),
+                        server_.running() ? error.c_str() : "no stand-in server");
+        }
+        return;
+    }
+    if (cmd == "connect")
+    {
+        std::printf("ui-host: connect %s: the stand-in menu host joins no game; back to the "
+                    "main menu\n",
+                    printable(args.argsFrom(1)).c_str());
+        host_.callModule(UI_SET_ACTIVE_MENU, UIMENU_MAIN);
+        return;
+    }
+    if (cmd == "quit")
+    {
+        std::printf("ui-host: quit\n");
+        result_.quit = true;
+        return;
+    }
+    std::vector<std::string> words;
+    for (int i = 0; i < args.argc(); i++)
+        words.push_back(args.argv(i));
+    host_.setArgs(words);
+    if (!host_.callModule(UI_CONSOLE_COMMAND, time_))
+        std::printf("ui-host: not run by the stand-in menu host: %s\n",
+                    printable(args.argsFrom(0)).c_str());
+    host_.setArgs({});
+}
+
+bool MenuRun::snap(const std::string& name, std::string& error)
+{
+    std::string path = setup_.outDir + "/" + name + ".png";
+    if (!host_.renderer().writeFrame2DPng(path))
+    {
+        error = "could not write " + path;
+        return false;
+    }
+    std::printf("wrote %s\n", path.c_str());
+    result_.pictures.push_back(path);
+    return true;
+}
+} // namespace
+
+bool HostRunMenuScript(const HostMenuRunSetup& setup, HostMenuRunResult& result, std::string& error)
+{
+    MenuRun run(setup, result);
+    return run.run(error);
+}

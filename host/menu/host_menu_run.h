@@ -1,0 +1,36 @@
+// A menu user's run in the stand-in menu host: the menu module started at one screen size,
+// an input script played against it (keys with their typed characters, mouse, clicks,
+// pictures), and the commands the menus give run as the stand-in host does them: a search
+// of the local network answered by the stand-in server, "map" started on it, "connect" ended
+// at once (back to the main menu), "quit" ending the run, other commands handed to the module.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host_input_script.h"
+#include "host_local_server.h"
+
+struct HostMenuRunSetup
+{
+    std::string module;
+    std::string baseDir;
+    std::string writeDir;
+    std::string outDir; // where the pictures go, "<name>.png"
+    int width = 1280;
+    int height = 960;
+    std::vector<HostInputStep> steps;
+    bool withServer = false; // a stand-in server on the local network
+    HostLocalServerSetup server;
+};
+
+struct HostMenuRunResult
+{
+    std::vector<std::string> pictures; // the paths written, in order
+    std::vector<std::string> commands; // the commands the menus gave, one each
+    bool quit = false;                 // the menus asked the host to quit
+};
+
+// False with `error` when the module failed or a picture could not be written.
+bool HostRunMenuScript(const HostMenuRunSetup& setup, HostMenuRunResult& result,
+                       std::string& error);
