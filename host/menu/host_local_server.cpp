@@ -166,6 +166,7 @@ HostLanServer HostLocalServer::lanEntry() const
     addInfo(info, "g_antilag", std::to_string(cv.integer("g_antilag")));
     addInfo(info, "weaprestrict", std::to_string(cv.integer("g_heavyWeaponRestriction")));
     addInfo(info, "balancedteams", std::to_string(cv.integer("g_teamForceBalance")));
+    addInfo(info, "ping", std::to_string(setup_.ping));
     addInfo(info, "nettype", "1");
     addInfo(info, "addr", setup_.address);
     entry.info = info;

@@ -2,6 +2,7 @@
 #include "host_menu_run.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "host_args.h"
 #include "host_menu.h"
@@ -30,6 +31,28 @@ std::string printable(const std::string& text)
     return out;
 }
 
+// what the engine holds before the menus start: the player's settings at their defaults and
+// the default keys of the main commands
+struct EngineSetting
+{
+    const char* name;
+    const char* value;
+};
+const EngineSetting kEngineSettings[] = {
+    {"name", "Player"},   {"sensitivity", "5"},      {"s_volume", "0.8"},     {"m_filter", "0"},
+    {"com_maxfps", "85"}, {"sv_hostname", "noname"}, {"sv_maxclients", "20"},
+};
+struct EngineBinding
+{
+    int key;
+    const char* command;
+};
+const EngineBinding kEngineBindings[] = {
+    {'w', "+forward"},  {'s', "+back"},     {'a', "+moveleft"}, {'d', "+moveright"},
+    {' ', "+moveup"},   {'c', "+movedown"}, {178, "+attack"},   {'r', "+reload"},
+    {'f', "+activate"}, {138, "+sprint"},   {27, "togglemenu"}, {'`', "toggleconsole"},
+};
+
 class MenuRun
 {
   public:
@@ -45,6 +68,7 @@ class MenuRun
     void runCommands();
     void runCommand(const std::string& text);
     void answerLocalSearch();
+    void endConnection();
     bool snap(const std::string& name, std::string& error);
 
     const HostMenuRunSetup& setup_;
@@ -61,6 +85,16 @@ bool MenuRun::run(std::string& error)
     host_.setRoots(setup_.baseDir, "", setup_.writeDir);
     host_.setVideoSize(setup_.width, setup_.height);
     host_.renderer().setRealFonts(true);
+    std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    ktime_t record = {local.tm_sec,  local.tm_min,  local.tm_hour, local.tm_mday, local.tm_mon,
+                      local.tm_year, local.tm_wday, local.tm_yday, local.tm_isdst};
+    host_.setRealTime((int)now, record);
+    for (const EngineSetting& e : kEngineSettings)
+        host_.cvars().registerVar(e.name, e.value, HOST_CVAR_ARCHIVE);
+    for (const EngineBinding& b : kEngineBindings)
+        host_.bindKey(b.key, b.command);
     if (setup_.withServer)
     {
         std::string serverError;
@@ -168,11 +202,23 @@ void MenuRun::runCommands()
     }
 }
 
+// a connection the stand-in cannot make ends as a disconnect does: the main menu again
+void MenuRun::endConnection()
+{
+    host_.cvars().set("ui_connecting", "0", HOST_SET_CONSOLE);
+    host_.callModule(UI_SET_ACTIVE_MENU, UIMENU_MAIN);
+}
+
+// as an engine's search does: the list starts again, each slot keeping the visibility the
+// browser gave it (a server already listed is not listed twice)
 void MenuRun::answerLocalSearch()
 {
     std::vector<HostLanServer> found;
     if (server_.running())
         found.push_back(server_.lanEntry());
+    const std::vector<HostLanServer>& before = host_.lan().servers(0);
+    for (size_t i = 0; i < found.size() && i < before.size(); i++)
+        found[i].visible = before[i].visible;
     host_.lan().setServers(0, found);
 }
 
@@ -201,7 +247,8 @@ void MenuRun::runCommand(const std::string& text)
         if (server_.running() && server_.startMap(args.argv(1), host_.cvars(), error))
         {
             HostLanServer entry = server_.lanEntry();
-            std::printf("ui-host: the stand-in server runs %s (%s)\n",
+            std::printf("ui-host: the stand-in server runs %s (%s); the stand-in menu host "
+                        "joins no game: back to the main menu\n",
                         printable(args.argv(1)).c_str(), printable(entry.info).c_str());
         }
         else
@@ -209,14 +256,15 @@ void MenuRun::runCommand(const std::string& text)
             std::printf("ui-host: map %s: %s\n", printable(args.argv(1)).c_str(),
                         server_.running() ? error.c_str() : "no stand-in server");
         }
+        endConnection();
         return;
     }
     if (cmd == "connect")
     {
-        std::printf("ui-host: connect %s: the stand-in menu host joins no game; back to the "
+        std::printf("ui-host: connect %s: the stand-in menu host joins no game: back to the "
                     "main menu\n",
                     printable(args.argsFrom(1)).c_str());
-        host_.callModule(UI_SET_ACTIVE_MENU, UIMENU_MAIN);
+        endConnection();
         return;
     }
     if (cmd == "quit")
