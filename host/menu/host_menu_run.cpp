@@ -61,6 +61,11 @@ class MenuRun
     {
     }
     bool run(std::string& error);
+    void finish()
+    {
+        result_.console = host_.consoleText();
+        result_.serverInfo = server_.lanEntry().info;
+    }
 
   private:
     void step(const HostInputStep& s);
@@ -300,5 +305,7 @@ bool MenuRun::snap(const std::string& name, std::string& error)
 bool HostRunMenuScript(const HostMenuRunSetup& setup, HostMenuRunResult& result, std::string& error)
 {
     MenuRun run(setup, result);
-    return run.run(error);
+    bool ok = run.run(error);
+    run.finish();
+    return ok;
 }

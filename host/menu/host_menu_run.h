@@ -29,6 +29,8 @@ struct HostMenuRunResult
     std::vector<std::string> pictures; // the paths written, in order
     std::vector<std::string> commands; // the commands the menus gave, one each
     bool quit = false;                 // the menus asked the host to quit
+    std::string console;               // what the menu module printed
+    std::string serverInfo;            // the stand-in server's info at the end of the run
 };
 
 // False with `error` when the module failed or a picture could not be written.
