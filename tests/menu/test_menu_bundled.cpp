@@ -58,6 +58,12 @@ class BundledMenus : public ::testing::Test
         error_ = error;
     }
 
+    static void TearDownTestSuite()
+    {
+        if (!root_.empty() && std::system(("rm -rf '" + root_ + "'").c_str()) != 0)
+            ADD_FAILURE() << "left behind: " << root_;
+    }
+
     static HostImage picture(const std::string& name)
     {
         HostImage image;
