@@ -90,16 +90,7 @@ bool MenuRun::run(std::string& error)
     host_.setRoots(setup_.baseDir, "", setup_.writeDir);
     host_.setVideoSize(setup_.width, setup_.height);
     host_.renderer().setRealFonts(true);
-    std::time_t now = std::time(nullptr);
-    std::tm local = {};
-    localtime_r(&now, &local);
-    ktime_t record = {local.tm_sec,  local.tm_min,  local.tm_hour, local.tm_mday, local.tm_mon,
-                      local.tm_year, local.tm_wday, local.tm_yday, local.tm_isdst};
-    host_.setRealTime((int)now, record);
-    for (const EngineSetting& e : kEngineSettings)
-        host_.cvars().registerVar(e.name, e.value, HOST_CVAR_ARCHIVE);
-    for (const EngineBinding& b : kEngineBindings)
-        host_.bindKey(b.key, b.command);
+    HostMenuEngineDefaults(host_);
     if (setup_.withServer)
     {
         std::string serverError;
@@ -301,6 +292,20 @@ bool MenuRun::snap(const std::string& name, std::string& error)
     return true;
 }
 } // namespace
+
+void HostMenuEngineDefaults(HostMenu& host)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    ktime_t record = {local.tm_sec,  local.tm_min,  local.tm_hour, local.tm_mday, local.tm_mon,
+                      local.tm_year, local.tm_wday, local.tm_yday, local.tm_isdst};
+    host.setRealTime((int)now, record);
+    for (const EngineSetting& e : kEngineSettings)
+        host.cvars().registerVar(e.name, e.value, HOST_CVAR_ARCHIVE);
+    for (const EngineBinding& b : kEngineBindings)
+        host.bindKey(b.key, b.command);
+}
 
 bool HostRunMenuScript(const HostMenuRunSetup& setup, HostMenuRunResult& result, std::string& error)
 {

@@ -33,6 +33,12 @@ struct HostMenuRunResult
     std::string serverInfo;            // the stand-in server's info at the end of the run
 };
 
+class HostMenu;
+
+// What an engine holds before its menus start: the player's settings at their defaults, the
+// default keys of the main commands and the clock.
+void HostMenuEngineDefaults(HostMenu& host);
+
 // False with `error` when the module failed or a picture could not be written.
 bool HostRunMenuScript(const HostMenuRunSetup& setup, HostMenuRunResult& result,
                        std::string& error);

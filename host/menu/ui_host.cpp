@@ -71,6 +71,7 @@ bool renderMainMenu(const std::string& module, const std::string& baseDir,
     host.setRoots(baseDir, "", writeDir);
     host.setVideoSize(size.width, size.height);
     host.renderer().setRealFonts(true);
+    HostMenuEngineDefaults(host);
     if (!host.loadModule(module))
         return false;
     host.callModule(UI_INIT);
