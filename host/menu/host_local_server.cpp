@@ -1,6 +1,7 @@
 // The menu host's stand-in game server on its local network.
 #include "host_local_server.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "host_info.h"
@@ -117,6 +118,15 @@ bool HostLocalServer::startMap(const std::string& map, const HostCvars& menuCvar
     if (!server_)
     {
         error = "no stand-in server is running";
+        return false;
+    }
+    // the name goes into a console line: letters, digits, '_' and '-' only
+    bool plain = !map.empty() && map.size() < 64;
+    for (char c : map)
+        plain = plain && (std::isalnum((unsigned char)c) || c == '_' || c == '-');
+    if (!plain)
+    {
+        error = "not a map name (letters, digits, '_' and '-' only)";
         return false;
     }
     for (const std::string& name : settingNames())

@@ -176,8 +176,13 @@ void MenuRun::step(const HostInputStep& s)
         host_.callModule(UI_KEY_EVENT, kMouse1, 0);
         break;
     case HOST_STEP_CMD:
-        runCommand(s.name);
+    {
+        // a console line: its commands one by one
+        std::string text = s.name, command;
+        while (!result_.quit && HostNextCommand(text, command))
+            runCommand(command);
         break;
+    }
     default:
         std::printf("ui-host: input line %d: the menu host takes keys, the mouse, clicks, "
                     "console lines and pictures only\n",

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "host_cvars.h"
+#include "host_local_server.h"
 #include "host_menu_run.h"
 #include "host_png.h"
 
@@ -164,6 +166,10 @@ TEST_F(BundledMenus, TheServerListShowsTheStandInServer)
     EXPECT_GT(brightPixels(list, 492, 188, 566, 208), 10); // players
     EXPECT_GT(brightPixels(list, 572, 188, 646, 208), 10); // game type
     EXPECT_EQ(brightPixels(list, 240, 210, 740, 360), 0);  // right of the cursor
+    // searched again by REFRESH: still the one row, not listed twice
+    HostImage again = picture("menu-join-server-selected");
+    EXPECT_GT(brightPixels(again, 362, 188, 486, 208), 20);
+    EXPECT_EQ(brightPixels(again, 240, 210, 740, 360), 0);
 }
 
 TEST_F(BundledMenus, TheSliderThumbMovesToTheClick)
@@ -174,5 +180,31 @@ TEST_F(BundledMenus, TheSliderThumbMovesToTheClick)
     // the default 5 had it at 213
     EXPECT_GT(at(options, 255, 203.5f)[0], 150);
     EXPECT_LT(at(options, 213, 203.5f)[0], 40);
+}
+// The stand-in server takes map names into a console line: a name that would add a command
+// is refused and the running map goes on.
+TEST(StandInServer, RefusesAMapNameThatWouldAddACommand)
+{
+    char folder[] = "/tmp/menu-standin-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    {
+        HostLocalServer server;
+        HostLocalServerSetup setup;
+        setup.module = HALVERN_FILE;
+        setup.baseDir = DATA_DIR;
+        setup.writeDir = folder;
+        setup.map = "obj_yard";
+        setup.hostName = "Yard";
+        std::string error;
+        ASSERT_TRUE(server.start(setup, error)) << error;
+        HostCvars menuCvars;
+        for (const char* name : {"obj_yard;quit", "obj_yard quit", "../maps/obj_yard", ""})
+        {
+            EXPECT_FALSE(server.startMap(name, menuCvars, error)) << name;
+            EXPECT_TRUE(server.running()) << name;
+        }
+        EXPECT_NE(server.lanEntry().info.find("\\mapname\\obj_yard\\"), std::string::npos);
+    }
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
 }
 } // namespace
