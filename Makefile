@@ -1,7 +1,8 @@
 # Wrapper around the CMake build. Each target installs what is missing first.
 #   make run    build and run a headless server on a level
 #   make run-client  the server, bots and a scripted local client: PNG frames and a call log
-#   make run-menu  build and write PNGs of the main menu and its sub-menus (build/test/ui-home)
+#   make run-menu  PNGs of the menus a scripted menu user visits, a stand-in server on the
+#               local network (build/test/ui-home)
 #   make test   build with sanitizers and run the tests
 #   make cross  build the deliverables for 64-bit and 32-bit ARM
 #   make cross-test  also run the tests of both ARM builds under qemu
