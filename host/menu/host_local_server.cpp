@@ -30,6 +30,14 @@ void addInfo(std::string& info, const std::string& key, const std::string& value
     }
     info += "\\" + key + "\\" + clean;
 }
+// a map name goes into a console line: letters, digits, '_' and '-' only
+bool plainMapName(const std::string& map)
+{
+    bool plain = !map.empty() && map.size() < 64;
+    for (char c : map)
+        plain = plain && (std::isalnum((unsigned char)c) || c == '_' || c == '-');
+    return plain;
+}
 } // namespace
 
 HostLocalServer::HostLocalServer() = default;
@@ -59,6 +67,11 @@ bool HostLocalServer::running() const
 bool HostLocalServer::start(const HostLocalServerSetup& setup, std::string& error)
 {
     setup_ = setup;
+    if (!plainMapName(setup.map))
+    {
+        error = "\"" + setup.map + "\" is not a map name (letters, digits, '_' and '-' only)";
+        return false;
+    }
     server_.reset(new HostServer());
     server_->setOutput(keepOutput, &output_);
     server_->setRoots(setup.baseDir, "", setup.writeDir);
@@ -120,11 +133,7 @@ bool HostLocalServer::startMap(const std::string& map, const HostCvars& menuCvar
         error = "no stand-in server is running";
         return false;
     }
-    // the name goes into a console line: letters, digits, '_' and '-' only
-    bool plain = !map.empty() && map.size() < 64;
-    for (char c : map)
-        plain = plain && (std::isalnum((unsigned char)c) || c == '_' || c == '-');
-    if (!plain)
+    if (!plainMapName(map))
     {
         error = "not a map name (letters, digits, '_' and '-' only)";
         return false;

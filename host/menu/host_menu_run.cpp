@@ -99,7 +99,8 @@ bool MenuRun::run(std::string& error)
                         printable(setup_.server.hostName).c_str(), setup_.server.map.c_str(),
                         setup_.server.address.c_str());
         else
-            std::printf("ui-host: %s; the local network is empty\n", serverError.c_str());
+            std::printf("ui-host: %s; the local network is empty\n",
+                        printable(serverError).c_str());
     }
     if (!host_.loadModule(setup_.module))
     {
