@@ -66,7 +66,7 @@ class LibraryObjectivesTest : public LibrarySeededPlayTest
         EXPECT_GT(spot[1][0], 800.f);
 
         // the run across takes about ten seconds, but most runs end in a fight in the middle,
-        // and the Terrorists' rifles win most of them: in the objective game type, where the
+        // and the Terrorists win most of them: in the objective game type, where the
         // dead come back in waves of 30 s, the Specops sometimes get through only with the
         // seventh wave (seed 23, after 209 s), hence the long limit
         bool reached[2] = {false, false};
