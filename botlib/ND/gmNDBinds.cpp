@@ -142,15 +142,17 @@ int gmfNDGetCvar(gmThread* a_thread)
     char part[kTextPartLength];
     const char* name = a_thread->Param(0).AsString(machine, part, sizeof(part));
     ND_CvarGet data = {name ? name : "", 0};
-    if (InterfaceFuncs::InterfaceMsg(MessageHelper(ND_MSG_GETCVAR, &data, sizeof(data)),
-                                     GameEntity()) != Success)
+    const obResult answer = InterfaceFuncs::InterfaceMsg(
+        MessageHelper(ND_MSG_GETCVAR, &data, sizeof(data)), GameEntity());
+    // a server without the message answers 0, as the library's own reads do
+    if (answer == InvalidParameter)
     {
         char shown[64];
         NDPrintableName(data.m_Cvar, shown, sizeof(shown));
         machine->GetLog().LogEntry("GetCvar: the server does not let bot scripts read %s", shown);
         return GM_EXCEPTION;
     }
-    a_thread->PushInt(data.m_Value);
+    a_thread->PushInt(answer == Success ? data.m_Value : 0);
     return GM_OK;
 }
 
