@@ -91,6 +91,15 @@ void NDPushEntity(gmThread* a_thread, GameEntity entity)
 
 // ---- globals ------------------------------------------------------------------
 
+// a script's text for a log line: cut short, control characters shown as '?'
+void NDPrintableName(const char* text, char* out, size_t size)
+{
+    size_t n = 0;
+    for (; text[n] && n + 1 < size; ++n)
+        out[n] = static_cast<unsigned char>(text[n]) < 0x20 || text[n] == 0x7f ? '?' : text[n];
+    out[n] = '\0';
+}
+
 int gmfNDGetGameType(gmThread* a_thread)
 {
     a_thread->PushInt(InterfaceFuncs::GetGameType());
@@ -129,9 +138,21 @@ int gmfNDGetCvar(gmThread* a_thread)
         a_thread->GetMachine()->GetLog().LogEntry("Expected 1 parameter");
         return GM_EXCEPTION;
     }
+    gmMachine* machine = a_thread->GetMachine();
     char part[kTextPartLength];
-    const char* name = a_thread->Param(0).AsString(a_thread->GetMachine(), part, sizeof(part));
-    a_thread->PushInt(InterfaceFuncs::GetCvar(name ? name : ""));
+    const char* name = a_thread->Param(0).AsString(machine, part, sizeof(part));
+    ND_CvarGet data = {name ? name : "", 0};
+    const obResult answer = InterfaceFuncs::InterfaceMsg(
+        MessageHelper(ND_MSG_GETCVAR, &data, sizeof(data)), GameEntity());
+    // a server without the message answers 0, as the library's own reads do
+    if (answer == InvalidParameter)
+    {
+        char shown[64];
+        NDPrintableName(data.m_Cvar, shown, sizeof(shown));
+        machine->GetLog().LogEntry("GetCvar: the server does not let bot scripts read %s", shown);
+        return GM_EXCEPTION;
+    }
+    a_thread->PushInt(answer == Success ? data.m_Value : 0);
     return GM_OK;
 }
 

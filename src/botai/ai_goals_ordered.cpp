@@ -530,9 +530,12 @@ void HeldCheckpoint(Search* s, gentity_t* cp, int halfShare)
         t = BotFindSparseDefendArea(bs, &goal, kfalse);
     if (!t)
         return;
-    // nearer bots and bots of lower numbers hold their own checkpoints first
+    // nearer bots and bots of lower numbers hold their own checkpoints first; of two held
+    // checkpoints the lower score stays, whatever the kind of the fallback
     const float score = 100.0f * bs->client + 2.0f * t + 200.0f;
-    if (BeatsFallback(&s->fallback, score) && BotGoalWithinMovementAutonomy(bs, &goal))
+    const kboolean lower =
+        s->fallback.kind == FALLBACK_NONE || s->fallback.time > score ? ktrue : kfalse;
+    if (lower && BotGoalWithinMovementAutonomy(bs, &goal))
         SetFallback(&s->fallback, FALLBACK_DEFEND, score, &goal);
 }
 

@@ -446,12 +446,13 @@ static int DefenderPositions(bot_state_t* bs, bot_goal_t* goal, vec3_t* out)
     return count;
 }
 
+// appends at most MAX_DOOR_CENTRES door centres after the count defender positions
 static int DoorCentres(vec3_t* out, int count)
 {
     static const int kinds[] = {BOTSTATICENTITY_FUNC_DOOR, BOTSTATICENTITY_FUNC_DOOR_ROTATING};
+    const int limit = count + MAX_DOOR_CENTRES;
     for (int kind : kinds)
-        for (gentity_t* door = BotFindNextStaticEntity(nullptr, kind);
-             door && count < MAX_DEFENDERS + MAX_DOOR_CENTRES;
+        for (gentity_t* door = BotFindNextStaticEntity(nullptr, kind); door && count < limit;
              door = BotFindNextStaticEntity(door, kind))
             CentreOf(door, out[count++]);
     return count;

@@ -22,14 +22,18 @@ std::string g_AppName;
 namespace
 {
 // the option "Random"/"Seed" fixes the library's random numbers (tests, replays); without it
-// they follow the clock
+// they follow the clock. The library starts again at every level start, and the game time then
+// differs from one start to the next: mixed into the seed, a replay still plays the same match
+// but its rounds are not copies of the first one.
 void SeedRandomNumbers()
 {
     int seed = 0;
     if (Options::GetValue("Random", "Seed", seed))
     {
-        srand(static_cast<unsigned>(seed));
-        LOGINFO("Random numbers seeded with " << seed << " from the options");
+        const int gameTime = g_EngineFuncs ? g_EngineFuncs->GetGameTime() : 0;
+        srand(static_cast<unsigned>(seed) ^ static_cast<unsigned>(gameTime) * 2654435761u);
+        LOGINFO("Random numbers seeded with " << seed << " from the options at game time "
+                                              << gameTime);
     }
     else
         srand(static_cast<unsigned>(time(nullptr)));

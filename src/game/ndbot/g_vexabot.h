@@ -151,6 +151,7 @@ void ND_GetPlayerInfo(obPlayerInfo& info);
 obResult ND_SendMessage(const MessageHelper& msg, const GameEntity ent);
 int ND_BotCursorHint(int hint);
 kboolean ND_BotCvarAllowed(const char* name);
+kboolean ND_BotCvarReadable(const char* name);
 void ND_EntityStat(Msg_EntityStat& stat, gentity_t* ent);
 int VkrReadFlagState(const gentity_t* flag, int* owner);
 int VkrNavUseKind(const gentity_t* ent);

@@ -465,6 +465,13 @@ static obResult MsgReinforceTime(MessageContext& m)
     return Success;
 }
 
+// the health of the gun's base entity, whatever its number; the gun's own without one
+static int GunHealth(const gentity_t* gun)
+{
+    const int base = gun->mg42BaseEnt;
+    return base >= 0 && base < MAX_GENTITIES ? g_entities[base].health : gun->health;
+}
+
 static obResult MsgGunHealth(MessageContext& m)
 {
     ND_MG42Health* r = m.msg.Get<ND_MG42Health>();
@@ -472,7 +479,7 @@ static obResult MsgGunHealth(MessageContext& m)
         return Success;
     gentity_t* gun = TargetOf(r->m_MG42Entity);
     if (gun && gun->inuse && gun->r.linked && gun->entstate == STATE_DEFAULT)
-        r->m_Health = gun->mg42BaseEnt == -1 ? gun->health : GunBaseHealth(gun);
+        r->m_Health = GunHealth(gun);
     else
         r->m_Health = -1;
     return Success;
@@ -894,7 +901,7 @@ static kboolean BoundedText(const char* text, char* out, int size)
     return ktrue;
 }
 
-// the cvars a bot script may read or set: the bot library's own, except what
+// the cvars a bot script may set: the bot library's own, except what
 // decides which code is loaded
 kboolean ND_BotCvarAllowed(const char* name)
 {
@@ -904,6 +911,14 @@ kboolean ND_BotCvarAllowed(const char* name)
         if (!isalnum((unsigned char)*p) && *p != '_')
             return kfalse;
     return !K_stricmpn(name, "vexabot_", 8) || !K_stricmpn(name, "bot_", 4) ? ktrue : kfalse;
+}
+
+// any cvar may be read but a password: its digits would reach the bot scripts and their logs
+kboolean ND_BotCvarReadable(const char* name)
+{
+    const size_t length = strlen(name);
+    const size_t word = sizeof("password") - 1;
+    return length >= word && !K_stricmp(name + length - word, "password") ? kfalse : ktrue;
 }
 
 static obResult MsgSetCvar(MessageContext& m)
@@ -928,7 +943,7 @@ static obResult MsgGetCvar(MessageContext& m)
     if (!r)
         return Success;
     char name[MAX_CVAR_VALUE_STRING];
-    if (!BoundedText(r->m_Cvar, name, sizeof(name)) || !ND_BotCvarAllowed(name))
+    if (!BoundedText(r->m_Cvar, name, sizeof(name)) || !ND_BotCvarReadable(name))
         return InvalidParameter;
     r->m_Value = trap_Cvar_VariableIntegerValue(name);
     return Success;

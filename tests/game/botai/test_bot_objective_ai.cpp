@@ -596,6 +596,41 @@ TEST_F(BotObjectiveAiTest, TheOrderedSearchScoresAHeldCheckpointByClientNumberAn
     }
 }
 
+TEST_F(BotObjectiveAiTest, OfTwoHeldCheckpointsTheOrderedSearchDefendsTheOneWithTheLowerScore)
+{
+    host.SetCvar("bot_findgoal", "1");
+    // client 3 scores 100 * 3 + 2 * travel time + 200; the second checkpoint replaces the first
+    // only with a lower score
+    const struct
+    {
+        int firstTime, secondTime;
+        bool second;
+    } cases[] = {
+        {50, 100, false}, // 600 against 700
+        {100, 50, true},  // 700 against 600
+        {80, 80, false},  // 660 against 660: the first stays
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.firstTime << " then " << c.secondTime);
+        TearDown();
+        SetUp();
+        Bot(2, TEAM_ALLIES, 0, 100, 100);
+        bot_state_t& bs = Bot(3, TEAM_ALLIES, 0, 100, 100);
+        gentity_t* first = Box("team_KORV_checkpoint", 288, 288);
+        gentity_t* second = Box("team_KORV_checkpoint", 800, 288);
+        first->count = TEAM_ALLIES;
+        second->count = TEAM_ALLIES;
+        botSystem.travelTimeToArea[BotSystemDouble::GridArea(first->r.currentOrigin)] = c.firstTime;
+        botSystem.travelTimeToArea[BotSystemDouble::GridArea(second->r.currentOrigin)] =
+            c.secondTime;
+
+        EXPECT_EQ(BotMP_FindGoal(&bs), 1);
+        EXPECT_EQ(bs.ainode, AINode_MP_DefendTarget);
+        EXPECT_EQ(bs.target_goal.entitynum, (c.second ? second : first)->s.number);
+    }
+}
+
 TEST_F(BotObjectiveAiTest, AQuickEnemyCheckpointIsTouchedAtOnce)
 {
     Bot(2, TEAM_ALLIES, 0, 100, 100);

@@ -113,6 +113,58 @@ TEST_F(BotTeamTest, ADefendSpotKeepsAwayFromTheOtherDefenderAndIsThrottled)
     EXPECT_GT(BotFindSparseDefendArea(&bs, &goal, ktrue), 0);
 }
 
+TEST_F(BotTeamTest, ADefendSpotKeepsAwayFromNoMoreThan128DoorCentres)
+{
+    // the spot of the test above, (160, 480), with a rotating door centred on it after a number
+    // of far doors: the first 128 door centres count, the ones after them do not
+    const struct
+    {
+        int farDoors;
+        bool nearDoorCounts;
+    } cases[] = {{127, true}, {128, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.farDoors);
+        TearDown();
+        SetUp();
+        StartLevel();
+        botSystem.gridNavigation = true;
+        TeamBot(1, TEAM_ALLIES);
+        TeamBot(2, TEAM_ALLIES);
+        bot_state_t& bs = botstates[1];
+        VectorSet(bs.origin, 544, 100, 0);
+        bs.areanum = BotSystemDouble::GridArea(bs.origin);
+        bs.tfl = 0x2;
+        gentity_t* target = G_Spawn();
+        VectorSet(target->r.absmin, 528, 528, -16);
+        VectorSet(target->r.absmax, 560, 560, 16);
+        botstates[2].target_goal.entitynum = target->s.number;
+        VectorSet(botstates[2].target_goal.origin, 744, 544, 0);
+
+        static char door[] = "func_door", rotating[] = "func_door_rotating";
+        for (int d = 0; d < c.farDoors; d++)
+        {
+            gentity_t* far = G_Spawn();
+            far->classname = door;
+            VectorSet(far->r.absmin, -90000, -90000, 0);
+            VectorSet(far->r.absmax, -90000, -90000, 0);
+        }
+        gentity_t* near = G_Spawn();
+        near->classname = rotating;
+        VectorSet(near->r.absmin, 144, 464, -16);
+        VectorSet(near->r.absmax, 176, 496, 16);
+        level.initStaticEnts = kfalse;
+
+        bot_goal_t goal = {};
+        goal.entitynum = target->s.number;
+        VectorSet(goal.origin, 544, 544, 0);
+        goal.areanum = BotSystemDouble::GridArea(goal.origin);
+        EXPECT_GT(BotFindSparseDefendArea(&bs, &goal, ktrue), 0);
+        const bool onTheDoor = goal.origin[0] == 160 && goal.origin[1] == 480;
+        EXPECT_EQ(onTheDoor, !c.nearDoorCounts) << goal.origin[0] << " " << goal.origin[1];
+    }
+}
+
 TEST_F(BotTeamTest, ABotEntityFileBelow8192BytesSpawnsItsEntities)
 {
     host.SetCvar("mapname", "testmap");

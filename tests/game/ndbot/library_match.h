@@ -22,7 +22,7 @@
 namespace library_match
 {
 constexpr int kBots = 8;
-// the library's random seed in these matches; the matches' assertions hold for it
+// the library's random seed in the matches that take no other
 constexpr int kSeed = 5;
 
 inline std::string lowerCase(std::string text)
@@ -88,8 +88,7 @@ class LibraryMatchTest : public HostLevelTest
         ASSERT_EQ(std::system(copy.c_str()), 0);
         // one seed for the library's random numbers: every run plays the same match
         ASSERT_EQ(mkdir((libDir + "/config").c_str(), 0700), 0);
-        std::ofstream(libDir + "/config/vexa-bot.cfg")
-            << "[Random]\nSeed = " << library_match::kSeed << "\n";
+        std::ofstream(libDir + "/config/vexa-bot.cfg") << "[Random]\nSeed = " << seed << "\n";
         server.cvars().set("vexabot_enable", "1", HOST_SET_CONSOLE);
         server.cvars().set("vexabot_path", libDir, HOST_SET_CONSOLE);
     }
@@ -133,6 +132,7 @@ class LibraryMatchTest : public HostLevelTest
     }
 
     std::string libDir;
+    int seed = library_match::kSeed; // the library's random seed, set before SetUp
 };
 
 namespace library_match
@@ -246,3 +246,34 @@ class LibraryMatchPlayTest : public LibraryMatchTest
     int team[MAX_CLIENTS] = {};
     library_match::BotRecord record[MAX_CLIENTS];
 };
+
+// A match played with the library seed the test's parameter names. The behaviour such a test
+// claims holds for every seed: CI plays ciSeeds(), and the disabled instantiation EverySeed
+// (--gtest_also_run_disabled_tests --gtest_filter='DISABLED_EverySeed*') plays seeds 1 to 10.
+class LibrarySeededPlayTest : public LibraryMatchPlayTest, public testing::WithParamInterface<int>
+{
+  protected:
+    LibrarySeededPlayTest() { seed = GetParam(); }
+};
+
+namespace library_match
+{
+// seed 1 once played every round of a match as a copy of the first one
+inline auto ciSeeds()
+{
+    return testing::Values(1, 5);
+}
+inline auto everySeed()
+{
+    return testing::Range(1, 11);
+}
+inline std::string seedName(const testing::TestParamInfo<int>& info)
+{
+    return "seed" + std::to_string(info.param);
+}
+} // namespace library_match
+
+#define LIBRARY_MATCH_SEEDS(fixture)                                                               \
+    INSTANTIATE_TEST_SUITE_P(Seeds, fixture, library_match::ciSeeds(), library_match::seedName);   \
+    INSTANTIATE_TEST_SUITE_P(DISABLED_EverySeed, fixture, library_match::everySeed(),              \
+                             library_match::seedName)

@@ -22,12 +22,12 @@ bool appendTo(const std::string& path, const std::string& text)
 }
 } // namespace
 
-class LibraryGoalLimitTest : public LibraryMatchPlayTest
+class LibraryGoalLimitTest : public LibrarySeededPlayTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(LibraryMatchPlayTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LibrarySeededPlayTest::SetUp());
         const std::string scripts = libDir + "/nd/scripts/";
         ASSERT_TRUE(
             appendTo(scripts + "mapgoals/mapgoal_attack.gm", "\nthis.MaxUsers_InProgress(1);\n"));
@@ -73,7 +73,7 @@ class LibraryGoalLimitTest : public LibraryMatchPlayTest
     }
 };
 
-TEST_F(LibraryGoalLimitTest, NoAttackSpotHasTwoBotsOfOneTeamAtOnce)
+TEST_P(LibraryGoalLimitTest, NoAttackSpotHasTwoBotsOfOneTeamAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(startPlaying());
     const int frames = 120 * 1000 / server.frameMsec();
@@ -86,3 +86,5 @@ TEST_F(LibraryGoalLimitTest, NoAttackSpotHasTwoBotsOfOneTeamAtOnce)
     for (const std::string& line : library_match::faultLines(output))
         ADD_FAILURE() << "console: " << line;
 }
+
+LIBRARY_MATCH_SEEDS(LibraryGoalLimitTest);

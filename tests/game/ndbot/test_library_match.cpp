@@ -132,3 +132,25 @@ TEST_F(LibraryMatchPlayTest, BotsMoveShootAndScoreOnBothTeams)
     for (const std::string& line : faultLines(log))
         ADD_FAILURE() << "server log: " << line;
 }
+
+// a script reads any cvar but a password, whose digits would otherwise reach the script
+TEST_F(LibraryMatchTest, AMapScriptReadsServerCvarsButNoPassword)
+{
+    server.cvars().set("g_gametype", "2", HOST_SET_CONSOLE);
+    server.cvars().set("rconpassword", "8642", HOST_SET_CONSOLE);
+    std::ofstream(libDir + "/nd/nav/kv_depot.gm", std::ios::app)
+        << "\nglobal OnMapLoad = function()\n{\n"
+           "  print(\"cvars\", GetCvar(\"g_gametype\"), GetCvar(\"vexabot_enable\"));\n"
+           "  print(\"password\", GetCvar(\"rconpassword\"));\n};\n";
+    startDepot();
+    // the library runs the map script once the game has started, its threads on the frames after
+    for (int f = 0;
+         f < 30 * 1000 / server.frameMsec() && output.find("rconpassword") == std::string::npos;
+         f++)
+        server.runFrame();
+    EXPECT_NE(output.find("cvars 2 1"), std::string::npos) << output;
+    EXPECT_NE(output.find("GetCvar: the server does not let bot scripts read rconpassword"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("8642"), std::string::npos) << output;
+}

@@ -23,7 +23,7 @@ const SpawnObjective kObjectives[] = {
 constexpr float kReach = 96.f;
 } // namespace
 
-class LibraryObjectivesTest : public LibraryMatchPlayTest
+class LibraryObjectivesTest : public LibrarySeededPlayTest
 {
   protected:
     // the level's objective entity with the given flag, or null
@@ -47,7 +47,7 @@ class LibraryObjectivesTest : public LibraryMatchPlayTest
         return alive(n) && std::hypot(at[0] - spot[0], at[1] - spot[1]) <= kReach;
     }
 
-    // within three minutes of play: bots of each team stand on the other side's objective,
+    // within five minutes of play: bots of each team stand on the other side's objective,
     // none is stuck, and the console and the log hold no fault
     void expectBothObjectivesTaken()
     {
@@ -65,10 +65,12 @@ class LibraryObjectivesTest : public LibraryMatchPlayTest
         EXPECT_LT(spot[0][0], -800.f);
         EXPECT_GT(spot[1][0], 800.f);
 
-        // the run across takes about ten seconds, but most runs end in a fight in the middle:
-        // a minute sometimes passes before a bot of each side gets through, hence the long limit
+        // the run across takes about ten seconds, but most runs end in a fight in the middle,
+        // and the Terrorists win most of them: in the objective game type, where the
+        // dead come back in waves of 30 s, the Specops sometimes get through only with the
+        // seventh wave (seed 23, after 209 s), hence the long limit
         bool reached[2] = {false, false};
-        const int frames = 180 * 1000 / server.frameMsec();
+        const int frames = 300 * 1000 / server.frameMsec();
         for (int f = 0; f < frames && !(reached[0] && reached[1]); f++)
         {
             watchFrame();
@@ -92,16 +94,18 @@ class LibraryObjectivesTest : public LibraryMatchPlayTest
 };
 
 // the server's default game type: a round ends when one side is wiped out
-TEST_F(LibraryObjectivesTest, BotsOfEachTeamReachTheOtherSidesObjectiveInTheDefaultGametype)
+TEST_P(LibraryObjectivesTest, BotsOfEachTeamReachTheOtherSidesObjectiveInTheDefaultGametype)
 {
     expectBothObjectivesTaken();
 }
 
 // the objective game type, where the spawn objectives choose the spawn spots and the dead
 // come back in waves
-TEST_F(LibraryObjectivesTest, BotsOfEachTeamReachTheOtherSidesObjectiveInTheObjectiveGametype)
+TEST_P(LibraryObjectivesTest, BotsOfEachTeamReachTheOtherSidesObjectiveInTheObjectiveGametype)
 {
     server.cvars().set("g_gametype", "2", HOST_SET_CONSOLE);
     expectBothObjectivesTaken();
     EXPECT_EQ(server.cvars().integer("g_gametype"), 2);
 }
+
+LIBRARY_MATCH_SEEDS(LibraryObjectivesTest);

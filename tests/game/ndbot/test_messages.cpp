@@ -168,17 +168,27 @@ TEST_F(Messages, ServerCommandRunsOnlyBotWordsWithoutSeparators)
     EXPECT_EQ(sight.console[0].size(), sizeof(full.m_Command));
 }
 
-TEST_F(Messages, CvarsOnlyFromTheBotList)
+TEST_F(Messages, CvarsSetOnlyFromTheBotListAndReadAllButPasswords)
 {
     struct Case
     {
         const char* name;
         bool allowed;
+        bool readable;
     } cases[] = {
-        {"vexabot_flags", true}, {"bot_debug", true},
-        {"vexabot_path", false}, {"vexabot_enable", false},
-        {"rconpassword", false}, {"g_password", false},
-        {"bot_x;quit", false},   {"", false},
+        {"vexabot_flags", true, true},
+        {"bot_debug", true, true},
+        {"vexabot_path", false, true},
+        {"vexabot_enable", false, true},
+        {"rconpassword", false, false},
+        {"g_password", false, false},
+        {"sv_privatePassword", false, false},
+        {"auth_refereePassword", false, false},
+        {"g_gametype", false, true},
+        {"dedicated", false, true},
+        {"password_hint", false, true},
+        {"bot_x;quit", false, true},
+        {"", false, true},
     };
     for (const Case& c : cases)
     {
@@ -191,8 +201,9 @@ TEST_F(Messages, CvarsOnlyFromTheBotList)
         EXPECT_EQ(sight.cvarSets.size(), c.allowed ? 1u : 0u) << c.name;
         ND_CvarGet get = {name, -7};
         sight.cvarValues[c.name] = 42;
-        EXPECT_EQ(Send(ND_MSG_GETCVAR, get, kPlayer), c.allowed ? Success : InvalidParameter);
-        EXPECT_EQ(get.m_Value, c.allowed ? 42 : -7) << c.name;
+        EXPECT_EQ(Send(ND_MSG_GETCVAR, get, kPlayer), c.readable ? Success : InvalidParameter)
+            << c.name;
+        EXPECT_EQ(get.m_Value, c.readable ? 42 : -7) << c.name;
     }
     // null and unterminated texts, and values with separators
     char value[8] = "1";
@@ -207,6 +218,33 @@ TEST_F(Messages, CvarsOnlyFromTheBotList)
     ND_CvarSet separator = {name, bad};
     EXPECT_EQ(Send(ND_MSG_SETCVAR, separator, kPlayer), InvalidParameter);
     EXPECT_TRUE(sight.cvarSets.empty());
+}
+
+TEST_F(Messages, GunHealthIsTheBaseEntitysForEveryBaseNumberAndTheGunsOwnWithoutOne)
+{
+    gentity_t* gun = AddEntity(100, "misc_mg42", ET_MG42_BARREL);
+    gun->r.linked = ktrue;
+    gun->entstate = STATE_DEFAULT;
+    gun->health = 55;
+    g_entities[0].health = 7;
+    g_entities[101].health = 300;
+    const struct
+    {
+        int base;
+        int health;
+    } cases[] = {{-1, 55}, {0, 7}, {101, 300}};
+    for (const auto& c : cases)
+    {
+        gun->mg42BaseEnt = c.base;
+        ND_MG42Health r = {Handle(100), -5};
+        EXPECT_EQ(Send(ND_MSG_GETGUNHEALTH, r, kPlayer), Success);
+        EXPECT_EQ(r.m_Health, c.health) << "base " << c.base;
+    }
+    // a gun that is not in the default state has no health to tell
+    gun->entstate = STATE_INVISIBLE;
+    ND_MG42Health hidden = {Handle(100), -5};
+    EXPECT_EQ(Send(ND_MSG_GETGUNHEALTH, hidden, kPlayer), Success);
+    EXPECT_EQ(hidden.m_Health, -1);
 }
 
 TEST_F(Messages, StateChangesActOnLibraryBotsOnly)
