@@ -9,6 +9,7 @@
 
 #include "host_client_calls.h"
 #include "host_client_game.h"
+#include "host_console_text.h"
 #include "host_loopback.h"
 #include "host_server.h"
 
@@ -40,36 +41,12 @@ const Binding kBindings[] = {
     {"5", "weaponbank 5"}, {"f1", "vote yes"},     {"f2", "vote no"},
 };
 
+// the buttons held, by the input script's button numbers
 struct Buttons
 {
-    bool forward = false, back = false, left = false, right = false;
-    bool up = false, down = false, attack = false, reload = false, sprint = false, walk = false,
-         activate = false, aim = false;
+    bool held[HOST_BUTTON_COUNT] = {};
+    bool operator[](hostButton_t b) const { return held[b]; }
 };
-
-// the held buttons by name; null for a name that is none
-bool* buttonNamed(Buttons& b, const std::string& name)
-{
-    struct Named
-    {
-        const char* name;
-        bool Buttons::*field;
-    };
-    static const Named names[] = {
-        {"forward", &Buttons::forward},   {"back", &Buttons::back},
-        {"moveleft", &Buttons::left},     {"moveright", &Buttons::right},
-        {"moveup", &Buttons::up},         {"jump", &Buttons::up},
-        {"movedown", &Buttons::down},     {"crouch", &Buttons::down},
-        {"attack", &Buttons::attack},     {"reload", &Buttons::reload},
-        {"sprint", &Buttons::sprint},     {"speed", &Buttons::walk},
-        {"activate", &Buttons::activate}, {"use", &Buttons::activate},
-        {"zoom", &Buttons::aim},          {"aim", &Buttons::aim},
-    };
-    for (const Named& n : names)
-        if (name == n.name)
-            return &(b.*n.field);
-    return nullptr;
-}
 
 class Player
 {
@@ -87,11 +64,8 @@ class Player
             key(s.name, s.key, s.down);
             break;
         case HOST_STEP_BUTTON:
-            if (bool* held = buttonNamed(buttons_, s.name))
-                *held = s.down;
-            else
-                std::printf("halvern-host: input line %d: no button '%s'\n", s.line,
-                            s.name.c_str());
+            if (s.key >= 0 && s.key < HOST_BUTTON_COUNT)
+                buttons_.held[s.key] = s.down;
             break;
         case HOST_STEP_CMD:
             console(s.name);
@@ -131,15 +105,19 @@ class Player
     usercmd_t command() const
     {
         usercmd_t cmd = {};
-        cmd.forwardmove = (signed char)((buttons_.forward ? 127 : 0) - (buttons_.back ? 127 : 0));
-        cmd.rightmove = (signed char)((buttons_.right ? 127 : 0) - (buttons_.left ? 127 : 0));
-        cmd.upmove = (signed char)((buttons_.up ? 127 : 0) - (buttons_.down ? 127 : 0));
-        cmd.buttons =
-            (byte)((buttons_.attack ? kButtonAttack : 0) | (buttons_.sprint ? kButtonSprint : 0) |
-                   (buttons_.walk ? kButtonWalking : 0) |
-                   (buttons_.activate ? kButtonActivate : 0));
-        cmd.wbuttons =
-            (byte)((buttons_.reload ? kWbuttonReload : 0) | (buttons_.aim ? kWbuttonAim : 0));
+        const Buttons& b = buttons_;
+        cmd.forwardmove =
+            (signed char)((b[HOST_BUTTON_FORWARD] ? 127 : 0) - (b[HOST_BUTTON_BACK] ? 127 : 0));
+        cmd.rightmove = (signed char)((b[HOST_BUTTON_MOVERIGHT] ? 127 : 0) -
+                                      (b[HOST_BUTTON_MOVELEFT] ? 127 : 0));
+        cmd.upmove =
+            (signed char)((b[HOST_BUTTON_MOVEUP] ? 127 : 0) - (b[HOST_BUTTON_MOVEDOWN] ? 127 : 0));
+        cmd.buttons = (byte)((b[HOST_BUTTON_ATTACK] ? kButtonAttack : 0) |
+                             (b[HOST_BUTTON_SPRINT] ? kButtonSprint : 0) |
+                             (b[HOST_BUTTON_WALK] ? kButtonWalking : 0) |
+                             (b[HOST_BUTTON_ACTIVATE] ? kButtonActivate : 0));
+        cmd.wbuttons = (byte)((b[HOST_BUTTON_RELOAD] ? kWbuttonReload : 0) |
+                              (b[HOST_BUTTON_AIM] ? kWbuttonAim : 0));
         cmd.angles[0] = ANGLE2SHORT(pitch_);
         cmd.angles[1] = ANGLE2SHORT(yaw_);
         return cmd;
@@ -194,9 +172,10 @@ class Player
         {
             std::string name = line.substr(
                 1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
-            if (bool* held = buttonNamed(buttons_, name))
+            int button = HostButtonNumber(name);
+            if (button >= 0)
             {
-                *held = line[0] == '+';
+                buttons_.held[button] = line[0] == '+';
                 return;
             }
         }
@@ -247,6 +226,7 @@ std::vector<HostInputStep> defaultWalk(int seconds)
     HostInputStep forward;
     forward.kind = HOST_STEP_BUTTON;
     forward.name = "forward";
+    forward.key = HOST_BUTTON_FORWARD;
     forward.down = true;
     steps.push_back(forward);
     for (int at = 3000; at < seconds * 1000; at += 3000)
@@ -278,18 +258,7 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
     client.setOutput(
         [](void*, const std::string& text)
         {
-            std::string out;
-            for (size_t i = 0; i < text.size(); i++)
-            {
-                if (text[i] == '^' && i + 1 < text.size() && text[i + 1] != '^' &&
-                    (unsigned char)text[i + 1] > ' ')
-                {
-                    i++;
-                    continue;
-                }
-                out += text[i];
-            }
-            std::fputs(out.c_str(), stdout);
+            std::fputs(HostConsoleShown(text).c_str(), stdout);
             std::fflush(stdout);
         },
         nullptr);
