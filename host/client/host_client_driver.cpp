@@ -21,8 +21,12 @@ const int kKeyCatchCgame = 0x0008;            // the module takes keys and the m
 const float kDegreesPerCount = 0.022f * 5.0f; // m_yaw times the default sensitivity
 const int kCursorFar = 10000;                 // a move that puts the cursor in a corner
 const int kMouse1 = 178;
-const int kStatHealth = 0;       // the player state's health slot
-const int kDeathSnapDelay = 300; // the death popup shows a moment after the death
+const int kStatHealth = 0; // the player state's health slot
+const int kPersTeam = 3;   // the player state's team slot
+const int kTeamAxis = 1, kTeamAllies = 2;
+const int kPmNormal = 0, kPmDead = 3;
+const int kDeathSnapDelay = 300;   // the death popup shows a moment after the death
+const int kRespawnSnapDelay = 500; // the player stands in the world, the spawn shield faded
 // the user command's button bits
 const int kButtonAttack = 0x01, kButtonWalking = 0x10, kButtonSprint = 0x20, kButtonActivate = 0x40;
 const int kWbuttonAim = 0x02, kWbuttonReload = 0x08;
@@ -288,8 +292,8 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
         writeCallLog(log, client, 0, "start-up");
     Player player(server, client, loop);
     int frames = run.seconds * 1000 / kFrameMsec;
-    int deaths = 0, deathSnapAt = -1;
-    bool wasAlive = false;
+    int deaths = 0, deathSnapAt = -1, respawns = 0, respawnSnapAt = -1;
+    bool wasAlive = false, awaitingRespawn = false;
     size_t next = 0;
     int shots = 0;
     bool ok = true;
@@ -310,18 +314,36 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
         player.runModuleCommands();
         if (i == frames - 1)
             snaps.push_back("client-last");
-        // a picture of each death of the local player, with its popup
+        // a picture of each death of the local player, with its popup, and of his return
         if (const playerState_t* ps = server.playerState(loop.clientNum()))
         {
-            bool alive = ps->stats[kStatHealth] > 0;
-            if (wasAlive && !alive)
+            // while he follows another player his state is that player's
+            bool own = ps->clientNum == loop.clientNum();
+            int team = ps->persistant[kPersTeam];
+            bool playing = own && (team == kTeamAxis || team == kTeamAllies);
+            bool alive = playing && ps->pm_type == kPmNormal && ps->stats[kStatHealth] > 0;
+            bool dead = playing && (ps->pm_type == kPmDead || ps->stats[kStatHealth] <= 0);
+            if (wasAlive && dead)
+            {
                 deathSnapAt = loop.time() + kDeathSnapDelay;
+                awaitingRespawn = true;
+            }
+            if (awaitingRespawn && alive)
+            {
+                respawnSnapAt = loop.time() + kRespawnSnapDelay;
+                awaitingRespawn = false;
+            }
             wasAlive = alive;
         }
         if (deathSnapAt >= 0 && loop.time() >= deathSnapAt)
         {
             snaps.push_back("killed-" + std::to_string(++deaths));
             deathSnapAt = -1;
+        }
+        if (respawnSnapAt >= 0 && loop.time() >= respawnSnapAt)
+        {
+            snaps.push_back("respawned-" + std::to_string(++respawns));
+            respawnSnapAt = -1;
         }
         for (const std::string& name : snaps)
         {
