@@ -220,6 +220,7 @@ int main(int argc, char** argv)
     // given for one that is not (the command line may still set it)
     server.cvars().set("sv_official", "0", HOST_SET_COMMAND_LINE);
     server.setRandomSeed(seed);
+    server.setBroadcastEcho(true);
     HostInstallQuitSignals();
     if (!server.loadModule(module))
         return 1;

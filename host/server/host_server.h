@@ -105,6 +105,9 @@ class HostServer
     void executeBuffer();
     void executeCommand(const std::string& text);
     bool quitRequested() const { return quit_; }
+    // A dedicated server's operator sees the chat and prints his console commands sent to
+    // every client (off unless the program that runs the server turns it on).
+    void setBroadcastEcho(bool on) { broadcastEcho_ = on; }
 
     // --- dedicated server
     // A dedicated server's start: the command line's sets, the saved settings file, the
@@ -252,8 +255,8 @@ class HostServer
     // Puts a command file's commands at the front of the buffer, one a line, each remembered
     // with its file and line for the messages about it.
     void insertCommandFile(const std::string& name, const std::string& text);
-    // On a dedicated server the operator sees the chat and prints his console command sent to
-    // every client (the broadcasts from `from` on).
+    // The chat and prints a console command sent to every client (the broadcasts from
+    // `from` on), on the console when the echo is on.
     void echoBroadcasts(size_t from);
     std::vector<std::string> splitCommandLine(int argc, const char* const* argv) const;
     void applyCommandLineSets(const std::vector<std::string>& commands);
@@ -296,6 +299,7 @@ class HostServer
     SourcedCommand source_;
     int waitFrames_ = 0;
     bool quit_ = false;
+    bool broadcastEcho_ = false;
     int restartAt_ = -1; // level time of a delayed map_restart
     static const int kNoRestartState = -100;
     int restartState_ = kNoRestartState; // the game state map_restart asked for

@@ -197,7 +197,7 @@ void HostServer::insertCommandFile(const std::string& name, const std::string& t
 
 void HostServer::echoBroadcasts(size_t from)
 {
-    if (!cvars_.integer("dedicated"))
+    if (!broadcastEcho_ || !cvars_.integer("dedicated"))
         return;
     for (size_t i = from; i < broadcast_.size(); i++)
     {
