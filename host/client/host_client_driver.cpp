@@ -207,7 +207,8 @@ std::string callName(int number)
     return info ? info->name : "call " + std::to_string(number);
 }
 
-// the client's calls since `from`, one line each, control characters removed
+// the client's calls since `from`, one each, control characters removed; a text's inner line
+// ends stay, its further lines indented under the call
 void writeCallLog(FILE* out, const HostClientGame& client, size_t from, const std::string& title)
 {
     std::fprintf(out, "---- %s\n", title.c_str());
@@ -215,9 +216,15 @@ void writeCallLog(FILE* out, const HostClientGame& client, size_t from, const st
     for (size_t i = from; i < log.size(); i++)
     {
         std::string text;
-        for (unsigned char c : log[i].text)
-            if (c >= 32 && c != 127)
+        const std::string& raw = log[i].text;
+        for (size_t k = 0; k < raw.size(); k++)
+        {
+            unsigned char c = (unsigned char)raw[k];
+            if (c == '\n' && k + 1 < raw.size())
+                text += "\n    ";
+            else if (c >= 32 && c != 127)
                 text += (char)c;
+        }
         std::fprintf(out, "%s%s%s\n", callName(log[i].number).c_str(), text.empty() ? "" : " ",
                      text.c_str());
     }
