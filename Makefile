@@ -45,22 +45,27 @@ test: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
-# eight bots of the bot library, four a team, loaded from the folder the build gathers
+# eight bots of the bot library, four a team, loaded from the folder the build gathers;
+# each command below has a write folder of its own (saved settings, logs, pictures), and the
+# console line of the README the host's default one, build/test/halvern-home
 RUN_BOTS := $(foreach team,1 2 1 2 1 2 1 2,+bot addbot $(team))
 run: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host vexabot_folder
-	$(TEST_DIR)/host/halvern-host --seconds 60 --clients 0 +set g_log server.log \
+	$(TEST_DIR)/host/halvern-host --seconds 60 --writedir $(TEST_DIR)/run-home +set g_log server.log \
 		+set sv_official 0 +set vexabot_enable 1 +set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot \
 		+map kv_depot $(RUN_BOTS)
 
-# no warmup: the match starts after its 11 s countdown; six bots of the bot library
-# fight the local player, who plays the script (INPUT=<file> for another)
+# no warmup: the match starts after its 11 s countdown; objective play with reinforcements
+# every 5 s, so the player comes back in the run; six bots of the bot library fight the
+# local player, who plays the script (INPUT=<file> for another)
 INPUT ?= data/scripts/client.input
 CLIENT_BOTS := $(foreach team,1 2 1 2 1 2,+bot addbot $(team))
 run-client: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host vexabot_folder
-	$(TEST_DIR)/host/halvern-host --seconds 40 --clients 0 --client --input $(INPUT) \
-		+set sv_official 0 +set g_warmup 0 +set vexabot_enable 1 \
+	$(TEST_DIR)/host/halvern-host --seconds 40 --writedir $(TEST_DIR)/client-home --client \
+		--input $(INPUT) \
+		+set sv_official 0 +set g_warmup 0 +set g_gametype 2 +set g_redlimbotime 5000 \
+		+set g_bluelimbotime 5000 +set vexabot_enable 1 \
 		+set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot +map kv_depot $(CLIENT_BOTS)
 
 # the main menu and each of its sub-menus, visited by the menu input script

@@ -9,6 +9,7 @@
 
 #include "host_client_calls.h"
 #include "host_client_game.h"
+#include "host_console_text.h"
 #include "host_loopback.h"
 #include "host_server.h"
 
@@ -20,8 +21,12 @@ const int kKeyCatchCgame = 0x0008;            // the module takes keys and the m
 const float kDegreesPerCount = 0.022f * 5.0f; // m_yaw times the default sensitivity
 const int kCursorFar = 10000;                 // a move that puts the cursor in a corner
 const int kMouse1 = 178;
-const int kStatHealth = 0;       // the player state's health slot
-const int kDeathSnapDelay = 300; // the death popup shows a moment after the death
+const int kStatHealth = 0; // the player state's health slot
+const int kPersTeam = 3;   // the player state's team slot
+const int kTeamAxis = 1, kTeamAllies = 2;
+const int kPmNormal = 0, kPmDead = 3;
+const int kDeathSnapDelay = 300;   // the death popup shows a moment after the death
+const int kRespawnSnapDelay = 500; // the player stands in the world, the spawn shield faded
 // the user command's button bits
 const int kButtonAttack = 0x01, kButtonWalking = 0x10, kButtonSprint = 0x20, kButtonActivate = 0x40;
 const int kWbuttonAim = 0x02, kWbuttonReload = 0x08;
@@ -40,36 +45,12 @@ const Binding kBindings[] = {
     {"5", "weaponbank 5"}, {"f1", "vote yes"},     {"f2", "vote no"},
 };
 
+// the buttons held, by the input script's button numbers
 struct Buttons
 {
-    bool forward = false, back = false, left = false, right = false;
-    bool up = false, down = false, attack = false, reload = false, sprint = false, walk = false,
-         activate = false, aim = false;
+    bool held[HOST_BUTTON_COUNT] = {};
+    bool operator[](hostButton_t b) const { return held[b]; }
 };
-
-// the held buttons by name; null for a name that is none
-bool* buttonNamed(Buttons& b, const std::string& name)
-{
-    struct Named
-    {
-        const char* name;
-        bool Buttons::*field;
-    };
-    static const Named names[] = {
-        {"forward", &Buttons::forward},   {"back", &Buttons::back},
-        {"moveleft", &Buttons::left},     {"moveright", &Buttons::right},
-        {"moveup", &Buttons::up},         {"jump", &Buttons::up},
-        {"movedown", &Buttons::down},     {"crouch", &Buttons::down},
-        {"attack", &Buttons::attack},     {"reload", &Buttons::reload},
-        {"sprint", &Buttons::sprint},     {"speed", &Buttons::walk},
-        {"activate", &Buttons::activate}, {"use", &Buttons::activate},
-        {"zoom", &Buttons::aim},          {"aim", &Buttons::aim},
-    };
-    for (const Named& n : names)
-        if (name == n.name)
-            return &(b.*n.field);
-    return nullptr;
-}
 
 class Player
 {
@@ -87,11 +68,8 @@ class Player
             key(s.name, s.key, s.down);
             break;
         case HOST_STEP_BUTTON:
-            if (bool* held = buttonNamed(buttons_, s.name))
-                *held = s.down;
-            else
-                std::printf("halvern-host: input line %d: no button '%s'\n", s.line,
-                            s.name.c_str());
+            if (s.key >= 0 && s.key < HOST_BUTTON_COUNT)
+                buttons_.held[s.key] = s.down;
             break;
         case HOST_STEP_CMD:
             console(s.name);
@@ -131,15 +109,19 @@ class Player
     usercmd_t command() const
     {
         usercmd_t cmd = {};
-        cmd.forwardmove = (signed char)((buttons_.forward ? 127 : 0) - (buttons_.back ? 127 : 0));
-        cmd.rightmove = (signed char)((buttons_.right ? 127 : 0) - (buttons_.left ? 127 : 0));
-        cmd.upmove = (signed char)((buttons_.up ? 127 : 0) - (buttons_.down ? 127 : 0));
-        cmd.buttons =
-            (byte)((buttons_.attack ? kButtonAttack : 0) | (buttons_.sprint ? kButtonSprint : 0) |
-                   (buttons_.walk ? kButtonWalking : 0) |
-                   (buttons_.activate ? kButtonActivate : 0));
-        cmd.wbuttons =
-            (byte)((buttons_.reload ? kWbuttonReload : 0) | (buttons_.aim ? kWbuttonAim : 0));
+        const Buttons& b = buttons_;
+        cmd.forwardmove =
+            (signed char)((b[HOST_BUTTON_FORWARD] ? 127 : 0) - (b[HOST_BUTTON_BACK] ? 127 : 0));
+        cmd.rightmove = (signed char)((b[HOST_BUTTON_MOVERIGHT] ? 127 : 0) -
+                                      (b[HOST_BUTTON_MOVELEFT] ? 127 : 0));
+        cmd.upmove =
+            (signed char)((b[HOST_BUTTON_MOVEUP] ? 127 : 0) - (b[HOST_BUTTON_MOVEDOWN] ? 127 : 0));
+        cmd.buttons = (byte)((b[HOST_BUTTON_ATTACK] ? kButtonAttack : 0) |
+                             (b[HOST_BUTTON_SPRINT] ? kButtonSprint : 0) |
+                             (b[HOST_BUTTON_WALK] ? kButtonWalking : 0) |
+                             (b[HOST_BUTTON_ACTIVATE] ? kButtonActivate : 0));
+        cmd.wbuttons = (byte)((b[HOST_BUTTON_RELOAD] ? kWbuttonReload : 0) |
+                              (b[HOST_BUTTON_AIM] ? kWbuttonAim : 0));
         cmd.angles[0] = ANGLE2SHORT(pitch_);
         cmd.angles[1] = ANGLE2SHORT(yaw_);
         return cmd;
@@ -194,9 +176,10 @@ class Player
         {
             std::string name = line.substr(
                 1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
-            if (bool* held = buttonNamed(buttons_, name))
+            int button = HostButtonNumber(name);
+            if (button >= 0)
             {
-                *held = line[0] == '+';
+                buttons_.held[button] = line[0] == '+';
                 return;
             }
         }
@@ -224,7 +207,8 @@ std::string callName(int number)
     return info ? info->name : "call " + std::to_string(number);
 }
 
-// the client's calls since `from`, one line each, control characters removed
+// the client's calls since `from`, one each, control characters removed; a text's inner line
+// ends stay, its further lines indented under the call
 void writeCallLog(FILE* out, const HostClientGame& client, size_t from, const std::string& title)
 {
     std::fprintf(out, "---- %s\n", title.c_str());
@@ -232,9 +216,15 @@ void writeCallLog(FILE* out, const HostClientGame& client, size_t from, const st
     for (size_t i = from; i < log.size(); i++)
     {
         std::string text;
-        for (unsigned char c : log[i].text)
-            if (c >= 32 && c != 127)
+        const std::string& raw = log[i].text;
+        for (size_t k = 0; k < raw.size(); k++)
+        {
+            unsigned char c = (unsigned char)raw[k];
+            if (c == '\n' && k + 1 < raw.size())
+                text += "\n    ";
+            else if (c >= 32 && c != 127)
                 text += (char)c;
+        }
         std::fprintf(out, "%s%s%s\n", callName(log[i].number).c_str(), text.empty() ? "" : " ",
                      text.c_str());
     }
@@ -247,6 +237,7 @@ std::vector<HostInputStep> defaultWalk(int seconds)
     HostInputStep forward;
     forward.kind = HOST_STEP_BUTTON;
     forward.name = "forward";
+    forward.key = HOST_BUTTON_FORWARD;
     forward.down = true;
     steps.push_back(forward);
     for (int at = 3000; at < seconds * 1000; at += 3000)
@@ -278,18 +269,7 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
     client.setOutput(
         [](void*, const std::string& text)
         {
-            std::string out;
-            for (size_t i = 0; i < text.size(); i++)
-            {
-                if (text[i] == '^' && i + 1 < text.size() && text[i + 1] != '^' &&
-                    (unsigned char)text[i + 1] > ' ')
-                {
-                    i++;
-                    continue;
-                }
-                out += text[i];
-            }
-            std::fputs(out.c_str(), stdout);
+            std::fputs(HostConsoleShown(text).c_str(), stdout);
             std::fflush(stdout);
         },
         nullptr);
@@ -319,8 +299,8 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
         writeCallLog(log, client, 0, "start-up");
     Player player(server, client, loop);
     int frames = run.seconds * 1000 / kFrameMsec;
-    int deaths = 0, deathSnapAt = -1;
-    bool wasAlive = false;
+    int deaths = 0, deathSnapAt = -1, respawns = 0, respawnSnapAt = -1;
+    bool wasAlive = false, awaitingRespawn = false;
     size_t next = 0;
     int shots = 0;
     bool ok = true;
@@ -341,18 +321,36 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
         player.runModuleCommands();
         if (i == frames - 1)
             snaps.push_back("client-last");
-        // a picture of each death of the local player, with its popup
+        // a picture of each death of the local player, with its popup, and of his return
         if (const playerState_t* ps = server.playerState(loop.clientNum()))
         {
-            bool alive = ps->stats[kStatHealth] > 0;
-            if (wasAlive && !alive)
+            // while he follows another player his state is that player's
+            bool own = ps->clientNum == loop.clientNum();
+            int team = ps->persistant[kPersTeam];
+            bool playing = own && (team == kTeamAxis || team == kTeamAllies);
+            bool alive = playing && ps->pm_type == kPmNormal && ps->stats[kStatHealth] > 0;
+            bool dead = playing && (ps->pm_type == kPmDead || ps->stats[kStatHealth] <= 0);
+            if (wasAlive && dead)
+            {
                 deathSnapAt = loop.time() + kDeathSnapDelay;
+                awaitingRespawn = true;
+            }
+            if (awaitingRespawn && alive)
+            {
+                respawnSnapAt = loop.time() + kRespawnSnapDelay;
+                awaitingRespawn = false;
+            }
             wasAlive = alive;
         }
         if (deathSnapAt >= 0 && loop.time() >= deathSnapAt)
         {
             snaps.push_back("killed-" + std::to_string(++deaths));
             deathSnapAt = -1;
+        }
+        if (respawnSnapAt >= 0 && loop.time() >= respawnSnapAt)
+        {
+            snaps.push_back("respawned-" + std::to_string(++respawns));
+            respawnSnapAt = -1;
         }
         for (const std::string& name : snaps)
         {

@@ -1,6 +1,8 @@
 // The stand-in host's local player: runs the client module beside the server through
 // loopback for a span of time, plays an input script (keys, buttons, console lines, mouse,
 // clicks on the module's panels) and writes pictures of the screen and the client's call log.
+// Besides the script's pictures it takes one a moment after each death of the player
+// ("killed-N") and after each return to play that follows one ("respawned-N").
 #pragma once
 
 #include <string>

@@ -706,6 +706,7 @@ HostSceneEntity HostClientGame::sceneEntityOf(const refEntity_t& re)
     std::memcpy(e.torsoAxis, re.torsoAxis, sizeof(e.torsoAxis));
     std::memcpy(e.rgba, re.shaderRGBA, sizeof(e.rgba));
     e.radius = re.radius;
+    e.rotation = re.rotation;
     e.customShader = re.customShader;
     e.skin = re.customSkin;
     e.entityNum = re.entityNum;
@@ -727,6 +728,7 @@ void HostClientGame::addScenePolys(int shader, int vertsPerPoly, const polyVert_
     for (size_t i = 0; i < copy.size(); i++)
     {
         std::memcpy(copy[i].xyz, verts[i].xyz, sizeof(copy[i].xyz));
+        std::memcpy(copy[i].st, verts[i].st, sizeof(copy[i].st));
         std::memcpy(copy[i].rgba, verts[i].modulate, sizeof(copy[i].rgba));
     }
     renderer_.addPolys(shader, copy.data(), vertsPerPoly, polys);
@@ -907,8 +909,8 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
         return kfalse;
     case CG_R_SETFOG:
         // the kind and its two whole-number values
-        record(number, std::to_string(a[0]) + " " + std::to_string(a[1]) + " " +
-                           std::to_string(a[2]));
+        record(number,
+               std::to_string(a[0]) + " " + std::to_string(a[1]) + " " + std::to_string(a[2]));
         renderer_.note("CG_R_SETFOG");
         return 0;
     default:

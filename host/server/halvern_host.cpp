@@ -1,9 +1,11 @@
 // Headless stand-in host: runs the server module as a dedicated server on a map for a fixed
-// span of game time (faster than real time unless --realtime) with scripted test clients
-// that connect, join the two teams and walk about, and prints the server's console and log.
+// span of game time (faster than real time unless --realtime), with --clients scripted test
+// clients (none by default) that connect, join the two teams and walk about, and prints the
+// server's console.
 // With --realtime, or when standard input is a terminal or a pipe, lines typed there run as
 // console commands between frames; --realtime without --seconds runs until "quit", SIGINT or
 // SIGTERM. The saved settings (ndconfig.cfg) and server.cfg of the write folder run at start.
+// A dedicated run ends with a summary of the match (levels, rounds, best players, faults).
 // With --client it also runs the client module for a local player through loopback: the
 // player plays the input script of --input (else walks and turns), and pictures of the
 // screen (PNG) and the client's host calls (client-calls.log) are written to the write folder.
@@ -23,6 +25,8 @@
 
 #include "host_client_driver.h"
 #include "host_console_input.h"
+#include "host_console_text.h"
+#include "host_match_summary.h"
 #include "host_server.h"
 
 #ifndef HALVERN_MODULE_PATH
@@ -37,23 +41,17 @@
 #ifndef HALVERN_HOME_DIR
 #define HALVERN_HOME_DIR "halvern-home"
 #endif
+#ifndef HALVERN_GEOIP_FILE
+#define HALVERN_GEOIP_FILE "/usr/share/GeoIP/GeoIP.dat"
+#endif
 
 namespace
 {
-// console text without colour codes ("^1" and the like)
-void printPlain(void*, const std::string& text)
+// console text as a console shows it, also gathered for the run's summary
+void printPlain(void* summary, const std::string& text)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size(); i++)
-    {
-        if (text[i] == '^' && i + 1 < text.size() && text[i + 1] != '^' &&
-            (unsigned char)text[i + 1] > ' ')
-        {
-            i++;
-            continue;
-        }
-        out += text[i];
-    }
+    std::string out = HostConsoleShown(text);
+    static_cast<HostMatchSummary*>(summary)->feed(out);
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
 }
@@ -150,7 +148,7 @@ int main(int argc, char** argv)
     std::string writeDir = HALVERN_HOME_DIR;
     int seconds = 30;
     bool secondsGiven = false;
-    int numClients = 4;
+    int numClients = 0;
     int seed = 0x1234;
     bool realtime = false;
     bool withClient = false;
@@ -212,10 +210,17 @@ int main(int argc, char** argv)
         std::fclose(fp);
     }
 
+    HostMatchSummary summary;
     HostServer server;
-    server.setOutput(printPlain, nullptr);
+    server.setOutput(printPlain, &summary);
     server.setRoots(baseDir, gameDir, writeDir);
+    // the system's country database (Debian's geoip-database), read as a pack would give it
+    server.files().addSystemFile("GeoIP.dat", HALVERN_GEOIP_FILE);
+    // none of the official maps is here: an official server would leave every map it is
+    // given for one that is not (the command line may still set it)
+    server.cvars().set("sv_official", "0", HOST_SET_COMMAND_LINE);
     server.setRandomSeed(seed);
+    server.setBroadcastEcho(true);
     HostInstallQuitSignals();
     if (!server.loadModule(module))
         return 1;
@@ -280,28 +285,20 @@ int main(int argc, char** argv)
     server.shutdownLevel();
     server.saveSettings();
 
-    std::string logName = server.cvars().string("g_log");
-    std::string logText;
-    if (!logName.empty() && server.files().readAll(logName, logText))
-        std::printf("---- server log %s/%s ----\n%s", writeDir.c_str(), logName.c_str(),
-                    logText.c_str());
+    // the server log was shown on the console line by line as it was written
     int calls = 0;
-    std::string byCall;
     for (const auto& entry : server.callCounts())
-    {
-        const gameSyscallInfo_t* info = G_SyscallInfo(entry.first);
-        byCall += std::string(byCall.empty() ? "" : ", ") + (info ? info->name : "?") + " " +
-                  std::to_string(entry.second);
         calls += entry.second;
-    }
-    std::printf("halvern-host: ran %d frames on %s, level time %d ms, %d module calls answered, "
-                "%d faults\n",
-                run, server.mapName().c_str(), server.levelTime(), calls,
-                (int)server.faults().size());
-    if (!byCall.empty())
-        std::printf("halvern-host: calls by number: %s\n", byCall.c_str());
+    if (withClient)
+        std::printf("halvern-host: %s, level time %d ms, %d module calls answered\n",
+                    server.mapName().c_str(), server.levelTime(), calls);
+    else
+        std::printf("halvern-host: ran %d frames on %s, level time %d ms, %d module calls "
+                    "answered\n",
+                    run, server.mapName().c_str(), server.levelTime(), calls);
     if (failed)
         std::printf("halvern-host: the level ended with an error: %s\n",
                     server.levelError().c_str());
+    std::fputs(summary.report(server.faults()).c_str(), stdout);
     return failed || clientFailed || !server.faults().empty() ? 1 : 0;
 }

@@ -1144,9 +1144,17 @@ void HostServer::executeBuffer()
             print("^1command buffer: more than 10000 commands in one frame (a vstr loop?); "
                   "the rest is dropped\n");
             buffer_.clear();
+            sourced_.clear();
             return;
         }
+        source_ = SourcedCommand();
+        if (!sourced_.empty() && sourced_.front().text == command)
+        {
+            source_ = sourced_.front();
+            sourced_.pop_front();
+        }
         executeCommand(command);
+        source_ = SourcedCommand();
     }
 }
 
@@ -1162,10 +1170,14 @@ void HostServer::executeCommand(const std::string& text)
     if (levelRunning_)
     {
         args_ = args;
+        size_t broadcasts = broadcast_.size();
         intptr_t handled = callModule(GAME_CONSOLE_COMMAND);
         processDrops();
         if (handled == 1)
+        {
+            echoBroadcasts(broadcasts);
             return;
+        }
     }
     const HostCvar* var = cvars_.find(args.argv(0));
     if (var)
@@ -1176,7 +1188,10 @@ void HostServer::executeCommand(const std::string& text)
             cvars_.set(var->name, args.argsFrom(1), HOST_SET_CONSOLE);
         return;
     }
-    print("Unknown command \"" + args.argv(0) + "\"\n");
+    std::string where;
+    if (!source_.file.empty())
+        where = source_.file + ", line " + std::to_string(source_.line) + ": ";
+    print(where + "Unknown command \"" + args.argv(0) + "\"\n");
 }
 
 bool HostServer::consoleBuiltin(const HostArgs& args)

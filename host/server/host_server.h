@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -104,6 +105,9 @@ class HostServer
     void executeBuffer();
     void executeCommand(const std::string& text);
     bool quitRequested() const { return quit_; }
+    // A dedicated server's operator sees the chat and prints his console commands sent to
+    // every client (off unless the program that runs the server turns it on).
+    void setBroadcastEcho(bool on) { broadcastEcho_ = on; }
 
     // --- dedicated server
     // A dedicated server's start: the command line's sets, the saved settings file, the
@@ -248,6 +252,12 @@ class HostServer
     void printStatus();
     void printCvarList(const std::string& filter);
     void printCvar(const HostCvar& var);
+    // Puts a command file's commands at the front of the buffer, one a line, each remembered
+    // with its file and line for the messages about it.
+    void insertCommandFile(const std::string& name, const std::string& text);
+    // The chat and prints a console command sent to every client (the broadcasts from
+    // `from` on), on the console when the echo is on.
+    void echoBroadcasts(size_t from);
     std::vector<std::string> splitCommandLine(int argc, const char* const* argv) const;
     void applyCommandLineSets(const std::vector<std::string>& commands);
     // "set name value" from the command line is applied at once, not buffered
@@ -277,8 +287,19 @@ class HostServer
 
     HostArgs args_; // the command being run (console or client)
     std::string buffer_;
+    // the commands of command files still in the buffer, in buffer order, with where they
+    // were written; the command being run, when it came from a file
+    struct SourcedCommand
+    {
+        std::string text;
+        std::string file;
+        int line = 0;
+    };
+    std::deque<SourcedCommand> sourced_;
+    SourcedCommand source_;
     int waitFrames_ = 0;
     bool quit_ = false;
+    bool broadcastEcho_ = false;
     int restartAt_ = -1; // level time of a delayed map_restart
     static const int kNoRestartState = -100;
     int restartState_ = kNoRestartState; // the game state map_restart asked for

@@ -3,6 +3,7 @@
 #include "host_server.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -167,8 +168,47 @@ bool HostServer::execFile(const std::string& name)
     }
     print("execing " + withoutControls(path) + "\n");
     // the file's commands run before whatever was buffered after the exec
-    buffer_ = text + "\n" + buffer_;
+    insertCommandFile(withoutControls(path), text);
     return true;
+}
+
+void HostServer::insertCommandFile(const std::string& name, const std::string& text)
+{
+    std::string inserted;
+    std::deque<SourcedCommand> commands;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); number++)
+    {
+        // a line ends its commands, as an engine's command buffer ends them; an open quote
+        // is closed there
+        std::string command;
+        while (HostNextCommand(line, command))
+        {
+            if (std::count(command.begin(), command.end(), '"') % 2)
+                command += '"';
+            inserted += command + "\n";
+            commands.push_back(SourcedCommand{command, name, number});
+        }
+    }
+    buffer_ = inserted + buffer_;
+    sourced_.insert(sourced_.begin(), commands.begin(), commands.end());
+}
+
+void HostServer::echoBroadcasts(size_t from)
+{
+    if (!broadcastEcho_ || !cvars_.integer("dedicated"))
+        return;
+    for (size_t i = from; i < broadcast_.size(); i++)
+    {
+        HostArgs args(broadcast_[i]);
+        const std::string& word = args.argv(0);
+        if (word != "print" && word != "cpm" && word != "chat" && word != "cp" && word != "bp")
+            continue;
+        std::string text = withoutControls(args.argv(1));
+        if (!text.empty())
+            print(text + "\n");
+    }
 }
 
 bool HostServer::saveSettings()

@@ -112,6 +112,22 @@ std::vector<std::string> HostFiles::readRoots() const
     return roots;
 }
 
+void HostFiles::addSystemFile(const std::string& name, const std::string& fullPath)
+{
+    systemFiles_.emplace_back(name, fullPath);
+}
+
+std::vector<std::string> HostFiles::readCandidates(const std::string& path) const
+{
+    std::vector<std::string> paths;
+    for (const std::string& root : readRoots())
+        paths.push_back(joined(root, path));
+    for (const auto& file : systemFiles_)
+        if (file.first == path)
+            paths.push_back(file.second);
+    return paths;
+}
+
 int HostFiles::open(const std::string& path, int mode, int& handle)
 {
     handle = 0;
@@ -128,9 +144,8 @@ int HostFiles::open(const std::string& path, int mode, int& handle)
     OpenFile& f = files_[slot];
     if (mode == HOST_FS_READ)
     {
-        for (const std::string& root : readRoots())
+        for (const std::string& full : readCandidates(path))
         {
-            std::string full = joined(root, path);
             if (!isRegularFile(full))
                 continue;
             f.fp = std::fopen(full.c_str(), "rb");
@@ -259,9 +274,8 @@ bool HostFiles::readAll(const std::string& path, std::string& text) const
     text.clear();
     if (!checkPath(path))
         return false;
-    for (const std::string& root : readRoots())
+    for (const std::string& full : readCandidates(path))
     {
-        std::string full = joined(root, path);
         if (!isRegularFile(full))
             continue;
         FILE* fp = std::fopen(full.c_str(), "rb");
@@ -281,8 +295,8 @@ bool HostFiles::exists(const std::string& path) const
 {
     if (!checkPath(path))
         return false;
-    for (const std::string& root : readRoots())
-        if (isRegularFile(joined(root, path)))
+    for (const std::string& full : readCandidates(path))
+        if (isRegularFile(full))
             return true;
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum hostFsMode_t
@@ -29,6 +30,9 @@ class HostFiles
     void setRoots(const std::string& baseDir, const std::string& gameDir,
                   const std::string& writeDir);
     const std::string& writeDir() const { return writeDir_; }
+    // A file of the system (a package's database) read under `name` after the folders, as a
+    // pack of the base folder would be; read only.
+    void addSystemFile(const std::string& name, const std::string& fullPath);
 
     // Returns the file's length for reads (-1 when missing), 0 for writes (-1 on failure);
     // `handle` is 0 on failure.
@@ -62,8 +66,11 @@ class HostFiles
     };
     bool checkPath(const std::string& path) const;
     std::vector<std::string> readRoots() const;
+    // where a read of an accepted path looks, in order
+    std::vector<std::string> readCandidates(const std::string& path) const;
 
     std::string baseDir_, gameDir_, writeDir_;
+    std::vector<std::pair<std::string, std::string>> systemFiles_; // name, full path
     OpenFile files_[kMaxHandles];
     mutable std::string lastError_;
 };

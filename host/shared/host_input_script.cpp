@@ -29,6 +29,23 @@ const NamedKey kKeys[] = {
     {"mouse1", 178}, {"mouse2", 179}, {"mouse3", 180}, {"mwheeldown", 183}, {"mwheelup", 184},
 };
 
+struct NamedButton
+{
+    const char* name;
+    hostButton_t button;
+};
+
+const NamedButton kButtons[] = {
+    {"forward", HOST_BUTTON_FORWARD},   {"back", HOST_BUTTON_BACK},
+    {"moveleft", HOST_BUTTON_MOVELEFT}, {"moveright", HOST_BUTTON_MOVERIGHT},
+    {"moveup", HOST_BUTTON_MOVEUP},     {"jump", HOST_BUTTON_MOVEUP},
+    {"movedown", HOST_BUTTON_MOVEDOWN}, {"crouch", HOST_BUTTON_MOVEDOWN},
+    {"attack", HOST_BUTTON_ATTACK},     {"reload", HOST_BUTTON_RELOAD},
+    {"sprint", HOST_BUTTON_SPRINT},     {"speed", HOST_BUTTON_WALK},
+    {"activate", HOST_BUTTON_ACTIVATE}, {"use", HOST_BUTTON_ACTIVATE},
+    {"zoom", HOST_BUTTON_AIM},          {"aim", HOST_BUTTON_AIM},
+};
+
 std::string scriptLowered(const std::string& text)
 {
     std::string out;
@@ -100,9 +117,11 @@ bool parseStep(const std::string& what, const std::string& rest, HostInputStep& 
             problem = kind + " wants a name and down or up";
             return false;
         }
-        if (step.kind == HOST_STEP_KEY && (step.key = HostKeyNumber(step.name)) < 0)
+        step.key =
+            step.kind == HOST_STEP_KEY ? HostKeyNumber(step.name) : HostButtonNumber(step.name);
+        if (step.key < 0)
         {
-            problem = "unknown key '" + shown(a) + "'";
+            problem = "unknown " + kind + " '" + shown(a) + "'";
             return false;
         }
         return true;
@@ -143,6 +162,15 @@ int HostKeyNumber(const std::string& name)
     for (const NamedKey& k : kKeys)
         if (n == k.name)
             return k.key;
+    return -1;
+}
+
+int HostButtonNumber(const std::string& name)
+{
+    std::string n = scriptLowered(name);
+    for (const NamedButton& b : kButtons)
+        if (n == b.name)
+            return b.button;
     return -1;
 }
 

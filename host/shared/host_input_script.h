@@ -4,8 +4,9 @@
 //   at <ms>: key <name> down|up         a key event (names: a-z, 0-9, tab, enter, escape,
 //                                       space, mouse1, mouse2, f1..f12, up, down, ...)
 //   at <ms>: button <name> down|up      a movement or action button held (forward, back,
-//                                       moveleft, moveright, jump, crouch, attack, reload,
-//                                       ...)
+//                                       moveleft, moveright, moveup or jump, movedown or
+//                                       crouch, attack, reload, sprint, speed, activate or
+//                                       use, zoom or aim)
 //   at <ms>: cmd <console command>      a console line
 //   at <ms>: mouse <dx> <dy>            mouse movement: the view turns, or the cursor moves
 //   at <ms>: menu-click <x> <y>         the cursor to x, y of the module's cursor space and
@@ -17,6 +18,24 @@
 
 #include <string>
 #include <vector>
+
+// the buttons a scripted player holds
+enum hostButton_t
+{
+    HOST_BUTTON_FORWARD,
+    HOST_BUTTON_BACK,
+    HOST_BUTTON_MOVELEFT,
+    HOST_BUTTON_MOVERIGHT,
+    HOST_BUTTON_MOVEUP,
+    HOST_BUTTON_MOVEDOWN,
+    HOST_BUTTON_ATTACK,
+    HOST_BUTTON_RELOAD,
+    HOST_BUTTON_SPRINT,
+    HOST_BUTTON_WALK,
+    HOST_BUTTON_ACTIVATE,
+    HOST_BUTTON_AIM,
+    HOST_BUTTON_COUNT
+};
 
 enum hostInputStepKind_t
 {
@@ -33,7 +52,7 @@ struct HostInputStep
     int at = 0; // milliseconds from the start
     hostInputStepKind_t kind = HOST_STEP_CMD;
     std::string name; // key, button or snap name; the console line of a cmd
-    int key = 0;      // key number of a key step
+    int key = 0;      // key number of a key step, button of a button step
     bool down = false;
     int x = 0, y = 0; // mouse movement or click place
     int line = 0;
@@ -45,3 +64,5 @@ bool HostParseInputScript(const std::string& fileName, const std::string& text,
 
 // The host's key number of a key name (the numbers the modules' key events use), -1 if unknown.
 int HostKeyNumber(const std::string& name);
+// The button of a button name (as in "+attack" without the sign), -1 if unknown.
+int HostButtonNumber(const std::string& name);

@@ -545,16 +545,6 @@ const HostRenderer::Picture& HostRenderer::pictureFor(int shader) const
             }
         }
     }
-    if (!picture.missing && picture.image.width > 0)
-    {
-        double sum[4] = {0, 0, 0, 0};
-        size_t count = picture.image.rgba.size() / 4;
-        for (size_t i = 0; i < count; i++)
-            for (int c = 0; c < 4; c++)
-                sum[c] += picture.image.rgba[i * 4 + c];
-        for (int c = 0; c < 4; c++)
-            picture.mean[c] = static_cast<float>(sum[c] / count / 255.0);
-    }
     return pictures_.emplace(shader, picture).first->second;
 }
 
@@ -897,21 +887,29 @@ bool HostRenderer::bodyTag(const HostSceneEntity& e, const std::string& tag, flo
 void HostRenderer::paintEntity(HostSceneRaster& raster, const HostSceneEntity& e,
                                const HostSceneView& view) const
 {
-    if (e.reType == 2) // a sprite: a flat square facing the viewer
+    if (e.reType == 2) // a sprite: a square facing the viewer, turned by its rotation
     {
         const Picture& picture = pictureFor(e.customShader);
         float color[4];
         for (int c = 0; c < 4; c++)
-            color[c] = e.rgba[c] / 255.0f * (picture.missing ? 1.0f : picture.mean[c]);
+            color[c] = e.rgba[c] / 255.0f;
         float r = e.radius > 0 ? e.radius : 4.0f;
+        float turn = e.rotation * 3.14159265f / 180.0f;
+        float cs = std::cos(turn), sn = std::sin(turn);
         HostPoint quad[4];
+        float st[8];
+        // left and up across the view: s grows to the right, t downwards
         const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (int i = 0; i < 4; i++)
+        {
+            float left = corners[i][0] * cs - corners[i][1] * sn;
+            float up = corners[i][0] * sn + corners[i][1] * cs;
             for (int k = 0; k < 3; k++)
-                quad[i][k] =
-                    e.origin[k] +
-                    (view.axis[1][k] * corners[i][0] + view.axis[2][k] * corners[i][1]) * r;
-        raster.polygon(quad, 4, color, false, false, true);
+                quad[i][k] = e.origin[k] + (view.axis[1][k] * left + view.axis[2][k] * up) * r;
+            st[2 * i] = (1.0f - corners[i][0]) / 2.0f;
+            st[2 * i + 1] = (1.0f - corners[i][1]) / 2.0f;
+        }
+        raster.texturedPolygon(quad, st, 4, picture.missing ? nullptr : &picture.image, color);
         return;
     }
     if (e.reType != 0 || e.model <= 0)
@@ -1027,16 +1025,17 @@ void HostRenderer::paintScene(HostImage& image, size_t sceneCall) const
             const HostScenePoly& poly = polys_[static_cast<size_t>(added.scene + p)];
             float color[4] = {0, 0, 0, 0};
             std::vector<HostPoint> points;
+            std::vector<float> st;
             for (const HostSceneVertex& v : poly.verts)
             {
                 points.push_back({v.xyz[0], v.xyz[1], v.xyz[2]});
+                st.push_back(v.st[0]);
+                st.push_back(v.st[1]);
                 for (int c = 0; c < 4; c++)
                     color[c] += v.rgba[c] / 255.0f / static_cast<float>(poly.verts.size());
             }
-            for (int c = 0; c < 4; c++)
-                color[c] *= picture.missing ? 1.0f : picture.mean[c];
-            raster.polygon(points.data(), static_cast<int>(points.size()), color, false, false,
-                           true);
+            raster.texturedPolygon(points.data(), st.data(), static_cast<int>(points.size()),
+                                   picture.missing ? nullptr : &picture.image, color);
         }
     }
     if (!onTop.empty())
@@ -1063,10 +1062,13 @@ std::string HostRenderer::callLine(const HostRenderCall& call) const
                       call.handle, printable(modelName(call.handle)).c_str(), call.v[0], call.v[1],
                       call.v[2], call.ints[3]);
         line += numbers;
+        if (call.ints[1] > 0)
+            line += " shader=" + std::to_string(call.ints[1]) + " (" +
+                    printable(shaderName(call.ints[1])) + ")";
         break;
     case HOST_RENDER_ADD_POLY:
-        std::snprintf(numbers, sizeof numbers, " shader=%d verts=%d polys=%d", call.handle,
-                      call.ints[0], call.ints[1]);
+        std::snprintf(numbers, sizeof numbers, " shader=%d (%s) verts=%d polys=%d", call.handle,
+                      printable(shaderName(call.handle)).c_str(), call.ints[0], call.ints[1]);
         line += numbers;
         break;
     case HOST_RENDER_SCENE:

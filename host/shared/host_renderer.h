@@ -2,7 +2,8 @@
 // polygons, lights, 2D pictures, colours, text) in order, hands out handles for registered
 // names, and on request paints the frame into an image so the scene, the HUD and the menus
 // can be looked at: each scene flat-shaded from its view (world brushes, posed character
-// meshes, other models as boxes, sprites and polygons as flat quads), then the 2D layer.
+// meshes, other models as boxes, sprites and polygons with their pictures laid over what is
+// behind them by alpha), then the 2D layer.
 // Pictures come from TGA, PNG or JPEG files of the data folders; "white" is white and a
 // picture without a file is a checker. Fonts and the host's own text are DejaVu glyphs.
 #pragma once
@@ -149,7 +150,6 @@ class HostRenderer
     {
         HostImage image;
         bool missing = true;
-        float mean[4] = {1, 1, 1, 1}; // average colour, for flat quads
     };
     const Picture& pictureFor(int shader) const;
     void push(const HostRenderCall& call);

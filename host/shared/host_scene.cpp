@@ -161,6 +161,19 @@ bool HostSceneRaster::project(const float point[3], float& x, float& y) const
 void HostSceneRaster::polygon(const HostPoint* points, int count, const float rgba[4],
                               bool cullBack, bool shade, bool blendOnly)
 {
+    draw(points, nullptr, count, rgba, cullBack, shade, blendOnly, nullptr);
+}
+
+void HostSceneRaster::texturedPolygon(const HostPoint* points, const float* st, int count,
+                                      const HostImage* picture, const float rgba[4])
+{
+    draw(points, st, count, rgba, false, false, true,
+         picture && picture->width > 0 && picture->height > 0 ? picture : nullptr);
+}
+
+void HostSceneRaster::draw(const HostPoint* points, const float* st, int count, const float rgba[4],
+                           bool cullBack, bool shade, bool blendOnly, const HostImage* picture)
+{
     if (count < 3 || x1_ <= x0_ || y1_ <= y0_)
         return;
     // the face normal by Newell's method
@@ -190,15 +203,16 @@ void HostSceneRaster::polygon(const HostPoint* points, int count, const float rg
         for (int c = 0; c < 3; c++)
             color[c] *= light;
     }
-    // camera space, cut at the near distance
-    std::vector<std::array<double, 3>> cam;
+    // camera space with the texture coordinates, cut at the near distance
+    typedef std::array<double, 5> CameraVertex;
+    std::vector<CameraVertex> cam;
     for (int i = 0; i < count; i++)
     {
         double c[3];
         camera(points[i].data(), c);
-        cam.push_back({c[0], c[1], c[2]});
+        cam.push_back({c[0], c[1], c[2], st ? st[2 * i] : 0.0, st ? st[2 * i + 1] : 0.0});
     }
-    std::vector<std::array<double, 3>> kept;
+    std::vector<CameraVertex> kept;
     for (size_t i = 0; i < cam.size(); i++)
     {
         const auto& a = cam[i];
@@ -208,25 +222,42 @@ void HostSceneRaster::polygon(const HostPoint* points, int count, const float rg
         if ((a[0] >= kNear) != (b[0] >= kNear))
         {
             double t = (kNear - a[0]) / (b[0] - a[0]);
-            kept.push_back({kNear, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t});
+            CameraVertex cut;
+            for (int k = 0; k < 5; k++)
+                cut[k] = a[k] + (b[k] - a[k]) * t;
+            cut[0] = kNear;
+            kept.push_back(cut);
         }
     }
     if (kept.size() < 3)
         return;
-    std::vector<std::array<double, 3>> screen;
+    std::vector<ScreenVertex> screen;
     for (const auto& c : kept)
-        screen.push_back(
-            {centerX_ - c[1] / c[0] * scaleX_, centerY_ - c[2] / c[0] * scaleY_, 1.0 / c[0]});
+        screen.push_back({centerX_ - c[1] / c[0] * scaleX_, centerY_ - c[2] / c[0] * scaleY_,
+                          1.0 / c[0], c[3] / c[0], c[4] / c[0]});
     for (size_t i = 1; i + 1 < screen.size(); i++)
     {
-        const double tri[3][3] = {{screen[0][0], screen[0][1], screen[0][2]},
-                                  {screen[i][0], screen[i][1], screen[i][2]},
-                                  {screen[i + 1][0], screen[i + 1][1], screen[i + 1][2]}};
-        triangle(tri, color, blendOnly);
+        const ScreenVertex tri[3] = {screen[0], screen[i], screen[i + 1]};
+        triangle(tri, color, blendOnly, picture);
     }
 }
 
-void HostSceneRaster::triangle(const double (*s)[3], const float rgba[4], bool blendOnly)
+namespace
+{
+// the texel at s, t of a picture, wrapping, as colour and alpha from 0 to 1
+void pictureTexel(const HostImage& picture, double s, double t, float out[4])
+{
+    double fs = s - std::floor(s), ft = t - std::floor(t);
+    int x = std::min(picture.width - 1, static_cast<int>(fs * picture.width));
+    int y = std::min(picture.height - 1, static_cast<int>(ft * picture.height));
+    const uint8_t* p = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+    for (int c = 0; c < 4; c++)
+        out[c] = p[c] / 255.0f;
+}
+} // namespace
+
+void HostSceneRaster::triangle(const ScreenVertex* s, const float rgba[4], bool blendOnly,
+                               const HostImage* picture)
 {
     double area =
         (s[1][0] - s[0][0]) * (s[2][1] - s[0][1]) - (s[2][0] - s[0][0]) * (s[1][1] - s[0][1]);
@@ -263,9 +294,20 @@ void HostSceneRaster::triangle(const double (*s)[3], const float rgba[4], bool b
                 continue;
             if (!blendOnly)
                 depth = inverse;
+            float color[4] = {rgba[0], rgba[1], rgba[2], alpha};
+            if (picture)
+            {
+                // perspective-correct texture coordinates
+                double sz = w0 * s[0][3] + w1 * s[1][3] + w2 * s[2][3];
+                double tz = w0 * s[0][4] + w1 * s[1][4] + w2 * s[2][4];
+                float texel[4];
+                pictureTexel(*picture, sz / inverse, tz / inverse, texel);
+                for (int c = 0; c < 4; c++)
+                    color[c] *= texel[c];
+            }
             uint8_t* p = image_.pixel(x, y);
             for (int c = 0; c < 3; c++)
-                p[c] = toByte(rgba[c] * alpha + (p[c] / 255.0) * (1.0 - alpha));
+                p[c] = toByte(color[c] * color[3] + (p[c] / 255.0) * (1.0 - color[3]));
             p[3] = 255;
         }
     }

@@ -34,6 +34,7 @@ struct HostSceneEntity
     float torsoAxis[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     uint8_t rgba[4] = {255, 255, 255, 255};
     float radius = 0;
+    float rotation = 0; // of a sprite, degrees
     int customShader = 0;
     int skin = 0;
     int entityNum = 0;
@@ -42,6 +43,7 @@ struct HostSceneEntity
 struct HostSceneVertex
 {
     float xyz[3] = {0, 0, 0};
+    float st[2] = {0, 0};
     uint8_t rgba[4] = {255, 255, 255, 255};
 };
 
@@ -86,12 +88,22 @@ class HostSceneRaster
     // buffer as it is (translucent sprites and marks).
     void polygon(const HostPoint* points, int count, const float rgba[4], bool cullBack, bool shade,
                  bool blendOnly);
+    // A convex polygon painted with a picture (texture coordinates `st`, s and t a corner,
+    // wrapping, nearest texel) tinted by `rgba`, laid over what is behind it by the texel's alpha
+    // times the tint's; the depth buffer is kept as it is. A null picture paints the tint alone.
+    void texturedPolygon(const HostPoint* points, const float* st, int count,
+                         const HostImage* picture, const float rgba[4]);
     // Where a world point lands on the image (false behind the viewer); for tests.
     bool project(const float point[3], float& x, float& y) const;
 
   private:
+    // a vertex on the screen: x, y, 1 / distance, and s and t over the distance
+    typedef std::array<double, 5> ScreenVertex;
     void camera(const float point[3], double out[3]) const;
-    void triangle(const double (*screen)[3], const float rgba[4], bool blendOnly);
+    void draw(const HostPoint* points, const float* st, int count, const float rgba[4],
+              bool cullBack, bool shade, bool blendOnly, const HostImage* picture);
+    void triangle(const ScreenVertex* screen, const float rgba[4], bool blendOnly,
+                  const HostImage* picture);
 
     HostImage& image_;
     HostSceneView view_;

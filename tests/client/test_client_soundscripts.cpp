@@ -165,6 +165,8 @@ TEST_F(SoundScriptTest, QueuedScriptsPlayOneAfterAnotherWithTheirChannels)
 
 TEST_F(SoundScriptTest, MissingListOnlyWarns)
 {
+    // the bundled data has a list: an empty one in the write folder, read first, gives none
+    write("sound/scripts/filelist.txt", "");
     start();
     EXPECT_NE(host.consoleText().find("WARNING: no sound files found (filelist.txt not found in "
                                       "sound/scripts)"),

@@ -280,6 +280,48 @@ TEST_F(DedicatedProcessTest, AnOperatorDrivesTheServerThroughStandardInput)
     EXPECT_EQ(countOf(sv.output(), "Unknown command"), 0u) << sv.output();
 }
 
+// The README's console line as written: only the map it names, no test clients, the system's
+// country database, the operator's chat shown, a bad line of a command file placed, and a
+// summary at the end.
+TEST_F(DedicatedProcessTest, TheReadmeConsoleLineRunsOnlyWhatItNames)
+{
+    std::ofstream(home + "/bad.cfg") << "set sv_hostname \"Depot\"\n"
+                                        "fly away ; echo second\n"
+                                        "\n"
+                                        "timelimit 12 // fine\n"
+                                        "nosuch \"open quote\n";
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start({HALVERN_HOST_FILE, "--module", HALVERN_FILE, "--basedir", KVR_DATA_DIR,
+                          "--writedir", home, "--realtime", "+map", "kv_depot"}));
+    const std::string status = sv.command("status");
+    EXPECT_NE(status.find("map: kv_depot"), std::string::npos) << status;
+    EXPECT_EQ(status.find("Tester"), std::string::npos) << status;
+    EXPECT_NE(sv.command("say Hello all").find("server: Hello all\n"), std::string::npos)
+        << sv.output();
+    const std::string exec = sv.command("exec bad");
+    EXPECT_NE(exec.find("bad.cfg, line 2: Unknown command \"fly\"\nsecond\n"), std::string::npos)
+        << exec;
+    EXPECT_NE(exec.find("bad.cfg, line 5: Unknown command \"nosuch\""), std::string::npos) << exec;
+    EXPECT_NE(sv.command("timelimit").find("is:\"12\""), std::string::npos);
+    // a command of the console itself names no file
+    const std::string typed = sv.command("fly");
+    EXPECT_NE(typed.find("Unknown command \"fly\""), std::string::npos) << typed;
+    EXPECT_EQ(typed.find(", line "), std::string::npos) << typed;
+    sv.send("quit");
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+    const std::string& out = sv.output();
+    EXPECT_EQ(out.find("cannot find"), std::string::npos) << out;
+    EXPECT_EQ(countOf(out, "------ level "), 1u) << out;
+    EXPECT_EQ(out.find("calls by number"), std::string::npos);
+    if (std::ifstream("/usr/share/GeoIP/GeoIP.dat"))
+    {
+        EXPECT_NE(out.find("GeoIP: loaded IPv4 country database"), std::string::npos) << out;
+    }
+    EXPECT_NE(out.find("---- match summary ----\nlevels: 1 (kv_depot)\nrounds finished: 0\n"),
+              std::string::npos)
+        << out;
+}
+
 // The levels of a run as the console showed them: the text from one level's start to the next.
 std::vector<std::string> levelsOf(const std::string& output)
 {

@@ -91,6 +91,30 @@ TEST_F(HostFilesTest, ReadsSearchTheGameFolderBeforeTheBase)
     EXPECT_EQ(h, 0);
 }
 
+TEST_F(HostFilesTest, ASystemFileIsReadUnderItsNameAfterTheFolders)
+{
+    writeFile(root + "/Country.dat", "system bytes");
+    files.addSystemFile("Country.dat", root + "/Country.dat");
+    std::string text;
+    ASSERT_TRUE(files.readAll("Country.dat", text));
+    EXPECT_EQ(text, "system bytes");
+    int h = 0;
+    EXPECT_EQ(files.open("Country.dat", HOST_FS_READ, h), 12);
+    files.close(h);
+    // only that name, never written, and a copy in a folder comes first
+    EXPECT_FALSE(files.exists("country.dat"));
+    EXPECT_FALSE(files.exists("sub/Country.dat"));
+    EXPECT_FALSE(files.readAll("secret.txt", text));
+    ASSERT_EQ(files.open("Country.dat", HOST_FS_WRITE, h), 0);
+    files.write("mine", 4, h);
+    files.close(h);
+    ASSERT_TRUE(files.readAll("Country.dat", text));
+    EXPECT_EQ(text, "mine");
+    std::ifstream system(root + "/Country.dat");
+    std::string kept((std::istreambuf_iterator<char>(system)), {});
+    EXPECT_EQ(kept, "system bytes");
+}
+
 TEST_F(HostFilesTest, WritesGoToTheWriteFolderAndAreReadFirst)
 {
     int h = 0;

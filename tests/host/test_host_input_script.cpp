@@ -26,6 +26,7 @@ TEST(HostInputScript, EveryKindOfStepIsRead)
     EXPECT_TRUE(steps[0].down);
     EXPECT_EQ(steps[1].kind, HOST_STEP_BUTTON);
     EXPECT_EQ(steps[1].name, "forward");
+    EXPECT_EQ(steps[1].key, HOST_BUTTON_FORWARD);
     EXPECT_FALSE(steps[1].down);
     EXPECT_EQ(steps[1].at, 10);
     EXPECT_EQ(steps[2].kind, HOST_STEP_CMD);
@@ -40,6 +41,9 @@ TEST(HostInputScript, EveryKindOfStepIsRead)
     EXPECT_EQ(HostKeyNumber("MOUSE1"), 178);
     EXPECT_EQ(HostKeyNumber("q"), 'q');
     EXPECT_EQ(HostKeyNumber("nokey"), -1);
+    EXPECT_EQ(HostButtonNumber("Crouch"), HOST_BUTTON_MOVEDOWN);
+    EXPECT_EQ(HostButtonNumber("use"), HOST_BUTTON_ACTIVATE);
+    EXPECT_EQ(HostButtonNumber("fly"), -1);
 }
 
 TEST(HostInputScript, BadLinesAreRefusedWithFileAndLine)
@@ -54,6 +58,8 @@ TEST(HostInputScript, BadLinesAreRefusedWithFileAndLine)
         {"at -1: key tab down\n", "s, line 1: the time is a whole number of milliseconds"},
         {"at x: key tab down\n", "s, line 1: the time is a whole number of milliseconds"},
         {"at 1: key nokey down\n", "s, line 1: unknown key 'nokey'"},
+        {"at 1: key tab up\nat 2: button fly down\n", "s, line 2: unknown button 'fly'"},
+        {"at 1: button forward\n", "s, line 1: button wants a name and down or up"},
         {"at 1: key tab sideways\n", "s, line 1: key wants a name and down or up"},
         {"at 1: mouse 1\n", "s, line 1: mouse wants two whole numbers"},
         {"at 1: menu-click -5 3\n", "s, line 1: menu-click wants two whole numbers"},

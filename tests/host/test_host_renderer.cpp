@@ -352,6 +352,63 @@ TEST_F(HostKnownScene, WallsFloorCeilingBodyAndTextLandOnTheirPixels)
     expectColour(image, 22, 208, 255, 255, 255); // the I's stem
 }
 
+// A sprite and a polygon 128 units ahead, 32 units square, painted with a picture whose
+// left texel is red at half alpha and whose right texel is blue and clear: the left half
+// lies over the wall as a half-and-half mix, the right half leaves the wall as it is.
+TEST_F(HostKnownScene, SpritesAndPolygonsLayTheirPicturesOverTheSceneByAlpha)
+{
+    mkdir((home_ + "/fx").c_str(), 0755);
+    std::ofstream(home_ + "/fx/half.tga", std::ios::binary)
+        << tgaHeader(2, 2, 1, 32, 0x28) << std::string("\x00\x00\xff\x80\xff\x00\x00\x00", 8);
+    for (bool sprite : {true, false})
+    {
+        SCOPED_TRACE(sprite ? "sprite" : "polygon");
+        HostRenderer renderer;
+        renderer.setFiles(&files_);
+        renderer.setWorld(&world_);
+        renderer.setScreenSize(320, 240);
+        renderer.beginFrame();
+        renderer.clearScene();
+        int shader = renderer.registerShader("fx/half");
+        if (sprite)
+        {
+            HostSceneEntity e;
+            e.reType = 2;
+            e.customShader = shader;
+            e.radius = 16;
+            e.origin[0] = 128;
+            e.origin[2] = 48;
+            renderer.addEntity(e);
+        }
+        else
+        {
+            // corners from the screen's top left, clockwise: s runs left to right
+            const float corners[4][5] = {{128, 16, 64, 0, 0},
+                                         {128, -16, 64, 1, 0},
+                                         {128, -16, 32, 1, 1},
+                                         {128, 16, 32, 0, 1}};
+            HostSceneVertex verts[4];
+            for (int i = 0; i < 4; i++)
+            {
+                std::memcpy(verts[i].xyz, corners[i], sizeof verts[i].xyz);
+                verts[i].st[0] = corners[i][3];
+                verts[i].st[1] = corners[i][4];
+            }
+            renderer.addPolys(shader, verts, 4, 1);
+        }
+        HostSceneView view;
+        view.width = 320, view.height = 240, view.fovX = 90;
+        view.fovY = 2 * std::atan(0.75f) * 180 / 3.14159265f;
+        view.origin[2] = 48;
+        renderer.renderScene(view);
+        HostImage image = renderer.paintFrame2D();
+        // the wall (159 155 147) and red at 128/255 over it
+        expectColour(image, 150, 120, 207, 77, 73);
+        expectColour(image, 170, 120, 159, 155, 147);
+        expectColour(image, 130, 120, 159, 155, 147); // beside the square
+    }
+}
+
 TEST(HostRendererLog, CallsAreKeptInOrderAndLinesHaveNoControlCharacters)
 {
     HostRenderer renderer;

@@ -1,0 +1,39 @@
+// A short account of a dedicated run, gathered from the console lines the server showed: the
+// levels played, each finished round with its ending and team scores, the players with the
+// most kills, and the host's faults. `make run` prints it at the end.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+class HostMatchSummary
+{
+  public:
+    // Console text as it is printed; lines may arrive in pieces.
+    void feed(const std::string& text);
+    // The summary, one item a line; `faults` are the host's own.
+    std::string report(const std::vector<std::string>& faults) const;
+
+  private:
+    struct Round
+    {
+        std::string level;
+        std::string ending; // the module's exit reason
+        std::string teamScores;
+    };
+    struct Player
+    {
+        std::string name;
+        int kills = 0;
+        int deaths = 0;
+    };
+    void line(const std::string& text);
+    void kill(const std::string& text);
+    Player& player(int clientNum, const std::string& name);
+
+    std::string partial_;
+    std::vector<std::string> levels_;
+    std::vector<Round> rounds_;
+    std::map<int, Player> players_; // by client number
+};

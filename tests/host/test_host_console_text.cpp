@@ -1,0 +1,61 @@
+// What the stand-in's console shows of printed text, and the summary of a dedicated run
+// gathered from it.
+#include <gtest/gtest.h>
+
+#include "host_console_text.h"
+#include "host_match_summary.h"
+
+namespace
+{
+
+TEST(HostConsoleText, ColourCodesAndMarkersAreNotShown)
+{
+    struct Case
+    {
+        const char* printed;
+        const char* shown;
+    } cases[] = {
+        {"[skipnotify]LocalPlayer entered the game\n", "LocalPlayer entered the game\n"},
+        {"[cgnotify]^3>>> Stats recorded\n", ">>> Stats recorded\n"},
+        {"[skipnotify]\nDamage Given: 0\n", "\nDamage Given: 0\n"},
+        {"^1red^7 and [lon]Specops[lof] won\n", "red and Specops won\n"},
+        // a marker inside the text or a caret before a blank or another caret stays
+        {"say [skipnotify] is a word\n", "say [skipnotify] is a word\n"},
+        {"a ^^ b ^ c\n", "a ^^ b ^ c\n"},
+        {"Weapon  Acrcy\n------\nMP-40 :  0\n", "Weapon  Acrcy\n------\nMP-40 :  0\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HostConsoleShown(c.printed), c.shown) << c.printed;
+}
+
+TEST(HostMatchSummary, LevelsRoundsBestPlayersAndFaults)
+{
+    HostMatchSummary summary;
+    // lines as the console shows them, some in pieces
+    summary.feed("------ level kv_depot: 25 entities, 33 brushes, 1 inline models ------\n");
+    summary.feed("Kill: 14 13 9: Vex killed Ada by MOD_MP40 (ak47)\nKill: 19 14 9: Bo");
+    summary.feed("b killed Vex by MOD_MP40 (m590)\n");
+    summary.feed("Kill: 19 13 9: Bob killed Ada by MOD_MP40 (m590)\n");
+    summary.feed("Kill: 1022 19 34: <world> killed Bob by MOD_FALLING\n");
+    summary.feed("Kill: 13 13 37: Ada killed Ada by MOD_SUICIDE\n");
+    summary.feed("Exit: Specops eliminated.\nred:2  blue:-1\nscore: 2  ping: 0  client: 19 Bob\n");
+    summary.feed("------ level kv_depot: 25 entities, 33 brushes, 1 inline models ------\n");
+    summary.feed("Exit: Timelimit hit.\nred:0  blue:1\n");
+    summary.feed("Kill: 99 13 9: bad numbers\nKill: nonsense\n");
+    EXPECT_EQ(summary.report({"trap_Trace: bad entity 3000"}),
+              "---- match summary ----\n"
+              "levels: 2 (kv_depot, kv_depot)\n"
+              "rounds finished: 2\n"
+              "  1. kv_depot: Specops eliminated. (Terrorists 2, Specops -1)\n"
+              "  2. kv_depot: Timelimit hit. (Terrorists 0, Specops 1)\n"
+              "best players (kills/deaths): Bob 2/1, Vex 1/1\n"
+              "faults: 1\n"
+              "  trap_Trace: bad entity 3000\n");
+    EXPECT_EQ(HostMatchSummary().report({}), "---- match summary ----\n"
+                                             "levels: 0\n"
+                                             "rounds finished: 0\n"
+                                             "best players (kills/deaths): none\n"
+                                             "faults: 0\n");
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// The examples of the authors' pages in docs/ run as the pages give them: the Lua modules
+// with their console transcript, the bot goal script on a copy of the bot folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host_test_support.h"
+#include "server_process.h"
+
+namespace
+{
+
+struct Block
+{
+    std::string language;
+    std::vector<std::string> lines;
+};
+
+// the fenced blocks of a page, in order
+std::vector<Block> blocksOf(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<Block> blocks;
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line))
+    {
+        if (line.compare(0, 3, "```") == 0)
+        {
+            if (!inside)
+                blocks.push_back(Block{line.substr(3), {}});
+            inside = !inside;
+        }
+        else if (inside)
+            blocks.back().lines.push_back(line);
+    }
+    return blocks;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// the file a script block names in its first comment ("-- greeter.lua: ..." or "// x.gm: ...")
+std::string fileNamed(const Block& block)
+{
+    if (block.lines.empty())
+        return "";
+    std::istringstream first(block.lines[0]);
+    std::string comment, name;
+    first >> comment >> name;
+    return name.empty() || name.back() != ':' ? "" : name.substr(0, name.size() - 1);
+}
+
+class DocsTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        home = makeTempDir();
+        ASSERT_FALSE(home.empty());
+    }
+    void TearDown() override
+    {
+        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << home;
+    }
+    std::string home;
+};
+
+TEST_F(DocsTest, TheLuaModulesAnswerTheConsoleAsThePageShows)
+{
+    std::vector<Block> blocks = blocksOf(std::string(KVR_DOCS_DIR) + "/lua-modules.md");
+    std::string modules;
+    const Block* console = nullptr;
+    for (const Block& block : blocks)
+    {
+        if (block.language == "lua")
+        {
+            std::string name = fileNamed(block);
+            ASSERT_FALSE(name.empty()) << joined(block.lines);
+            std::ofstream(home + "/" + name) << joined(block.lines);
+            modules += (modules.empty() ? "" : " ") + name;
+        }
+        else if (block.language == "console")
+            console = &block;
+    }
+    ASSERT_EQ(modules, "greeter.lua scores.lua spin.lua");
+    ASSERT_NE(console, nullptr);
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start({HALVERN_HOST_FILE, "--module", HALVERN_FILE, "--basedir", KVR_DATA_DIR,
+                          "--writedir", home, "--realtime", "+set", "lua_modules", modules, "+map",
+                          "kv_depot"}));
+    ASSERT_TRUE(sv.waitFor("Lua: loaded spin.lua (spin)")) << sv.output();
+    EXPECT_NE(sv.output().find("greeter: level started\n"), std::string::npos);
+    std::string output;
+    int commands = 0;
+    for (const std::string& line : console->lines)
+    {
+        if (line.compare(0, 2, "> ") == 0)
+        {
+            output = sv.command(line.substr(2));
+            commands++;
+        }
+        else
+            EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\nin\n" << output;
+    }
+    EXPECT_EQ(commands, 5);
+    sv.send("quit");
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+}
+
+TEST_F(DocsTest, TheGoalScriptRunsOnACopyOfTheBotFolder)
+{
+    std::vector<Block> blocks = blocksOf(std::string(KVR_DOCS_DIR) + "/bot-scripts.md");
+    const Block *shell = nullptr, *script = nullptr, *console = nullptr;
+    for (const Block& block : blocks)
+        (block.language == "sh" ? shell : block.language == "gm" ? script : console) = &block;
+    ASSERT_TRUE(shell && script && console);
+    ASSERT_EQ(shell->lines.size(), 3u);
+    const std::string bots = home + "/mybots";
+    // the page's steps with the test's folders: the copy, the script, the server
+    ASSERT_EQ(shell->lines[0],
+              "cp -r build/test/vexa-bot /tmp/mybots && chmod -R go-w /tmp/mybots");
+    ASSERT_EQ(std::system(("cp -r '" + std::string(VEXABOT_DIR) + "' '" + bots +
+                           "' && chmod -R go-w '" + bots + "'")
+                              .c_str()),
+              0);
+    const std::string name = fileNamed(*script);
+    ASSERT_EQ(shell->lines[1], "cp " + name + " /tmp/mybots/nd/scripts/goals/");
+    std::ofstream(bots + "/nd/scripts/goals/" + name) << joined(script->lines);
+    std::vector<std::string> args;
+    std::istringstream words(shell->lines[2]);
+    for (std::string word; words >> word;)
+    {
+        if (word == "/tmp/mybots-home")
+            word = home + "/home";
+        else if (word == "/tmp/mybots")
+            word = bots;
+        args.push_back(word);
+    }
+    ASSERT_EQ(args[0], "build/test/host/halvern-host");
+    args[0] = HALVERN_HOST_FILE;
+    args.insert(args.begin() + 1, {"--module", HALVERN_FILE, "--basedir", KVR_DATA_DIR});
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(args));
+    sv.closeInput();
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+    for (const std::string& line : console->lines)
+        EXPECT_NE(sv.output().find(line), std::string::npos) << line << "\nin\n" << sv.output();
+}
+
+} // namespace
