@@ -2,6 +2,7 @@
 // by an open confined to the game folder, with an authorizer and defensive mode.
 #include <dlfcn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -86,7 +87,7 @@ static kboolean NormalisePath(const char* in, char* out)
     return ktrue;
 }
 
-static void BuildPath(lua_State* L, const char* source, char* path)
+static size_t BuildPath(lua_State* L, const char* source, char* path)
 {
     const char* home = VKR_LuaRoots()->home;
     const char* game = VKR_LuaRoots()->game;
@@ -112,7 +113,44 @@ static void BuildPath(lua_State* L, const char* source, char* path)
     }
     if (strpbrk(path + rootLen + 1, ":?*<>|\""))
         luaL_error(L, "LuaSQL: invalid database filename");
+    return rootLen;
 }
+
+// the folder of the databases, with any folder above it that is missing
+static void MakeRoot(const char* path, size_t rootLen)
+{
+    char dir[SQL_PATH_MAX];
+    for (size_t i = 1; i <= rootLen && i < sizeof(dir); i++)
+    {
+        if (path[i] != '/' && i != rootLen)
+            continue;
+        memcpy(dir, path, i);
+        dir[i] = '\0';
+        mkdir(dir, 0755);
+    }
+}
+
+// what one statement may ask of SQLite: its text, the values it builds and the program it
+// compiles to stay small, so the work of one step, which the progress handler cannot
+// interrupt, stays short
+static const struct
+{
+    int id;
+    int value;
+} kSqlLimits[] = {
+    {SQLITE_LIMIT_LENGTH, LUA_SQL_MAX_VALUE},
+    {SQLITE_LIMIT_SQL_LENGTH, 100000},
+    {SQLITE_LIMIT_COLUMN, 200},
+    {SQLITE_LIMIT_EXPR_DEPTH, 100},
+    {SQLITE_LIMIT_COMPOUND_SELECT, 20},
+    {SQLITE_LIMIT_VDBE_OP, 25000},
+    {SQLITE_LIMIT_FUNCTION_ARG, 32},
+    {SQLITE_LIMIT_ATTACHED, 0},
+    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000},
+    {SQLITE_LIMIT_VARIABLE_NUMBER, 999},
+    {SQLITE_LIMIT_TRIGGER_DEPTH, 10},
+    {SQLITE_LIMIT_WORKER_THREADS, 0},
+};
 
 // a statement spends the budget of the callback that runs it, one tick for as many
 // SQLite steps as the Lua hook counts instructions; a spent budget interrupts it
@@ -134,12 +172,16 @@ int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int f
     }
     else
     {
-        BuildPath(L, source, path);
+        size_t rootLen = BuildPath(L, source, path);
         flags &= SQLITE_OPEN_READONLY | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        if (flags & SQLITE_OPEN_CREATE)
+            MakeRoot(path, rootLen);
     }
     int rc = sqlite3_open_v2(path, connection, flags, nullptr);
     if (rc != SQLITE_OK)
         return rc;
+    for (const auto& limit : kSqlLimits)
+        sqlite3_limit(*connection, limit.id, limit.value);
     sqlite3_set_authorizer(*connection, SqlAuthorize, nullptr);
     sqlite3_db_config(*connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_busy_timeout(*connection, 1000);
@@ -214,6 +256,8 @@ static lua_CFunction DriverOpen(void)
 
 static int SqlDriverLoader(lua_State* L)
 {
+    // the memory of every module's databases together, outside the modules' own caps
+    sqlite3_hard_heap_limit64(LUA_SQL_HEAP);
     lua_CFunction open = DriverOpen();
     if (!open)
         return luaL_error(L, "LuaSQL: SQLite 3 driver unavailable");
