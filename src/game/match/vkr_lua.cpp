@@ -25,7 +25,8 @@ static void Budget(lua_State* L, lua_Debug* ar);
 
 // the standard allocation with a ceiling per state; inside a callback the bytes a block
 // grows by are work of the native function that asked for it (a concatenation, a format,
-// a repeat), and a budget that runs out there ends the callback at its next instruction
+// a repeat), and a budget overrun by a tick there ends the callback at its next instruction
+// (a callback whose budget a statement spent may still finish a few small steps)
 static void* CappedAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
 {
     vkrLuaVM* vm = (vkrLuaVM*)ud;
@@ -43,7 +44,8 @@ static void* CappedAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
         return nullptr;
     vm->memoryUsed = vm->memoryUsed - old + nsize;
     if (vm->busy && vm->L && nsize > old &&
-        VKR_LuaSpendWork(vm, (unsigned long long)(nsize - old) * LUA_WORK_PER_BYTE))
+        VKR_LuaSpendWork(vm, (unsigned long long)(nsize - old) * LUA_WORK_PER_BYTE) &&
+        vm->budget < 0)
         lua_sethook(vm->L, Budget, LUA_MASKCOUNT, 1);
     return block;
 }
@@ -56,9 +58,9 @@ kboolean VKR_LuaSpendWork(vkrLuaVM* vm, unsigned long long work)
     vm->work = work > LUA_BUDGET_WORK ? LUA_BUDGET_WORK + vm->work : vm->work + work;
     unsigned long long ticks = vm->work / perTick;
     vm->work %= perTick;
-    vm->budget = ticks >= (unsigned long long)(vm->budget > 0 ? vm->budget : 0)
-                     ? 0
-                     : vm->budget - (int)ticks;
+    // a tick past the end is kept: the allocator ends a callback there
+    long long left = (long long)vm->budget - (long long)(ticks > LUA_BUDGET_TICKS ? LUA_BUDGET_TICKS + 1 : ticks);
+    vm->budget = left < -1 ? -1 : (int)left;
     return vm->budget <= 0 ? ktrue : kfalse;
 }
 

@@ -143,9 +143,10 @@ class LuaFiles : public LuaLibrary
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LuaLibrary::SetUp());
-        ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod' '" + home + "/luadata'").c_str()), 0);
-        server.cvars().set("fs_homepath", home, HOST_SET_CONSOLE);
-        server.cvars().set("fs_game", "mod", HOST_SET_CONSOLE);
+        ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod'").c_str()), 0);
+        // the write folder is home/mod: fs_homepath is home and fs_game "mod"; the map and
+        // the modules stay in home, a folder the host reads
+        server.setRoots(KVR_DATA_DIR, home, home + "/mod");
         std::ofstream(home + "/mod/local.txt") << "local text";
     }
     static bool exists(const std::string& path) { return std::ifstream(path).good(); }
@@ -187,7 +188,7 @@ TEST_F(LuaFiles, ReadsStopAtTheEndAndHandlesKeepTheirMode)
     EXPECT_EQ(line(out, "read huge"), "length must be between 0 and 1048576 bytes");
     EXPECT_EQ(line(out, "write read handle"), "file is not open for writing");
     EXPECT_EQ(line(out, "local"), "ok local text nil");
-    std::ifstream in(home + "/luadata/notes.txt");
+    std::ifstream in(home + "/mod/luadata/notes.txt");
     std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, "hello world");
 }
@@ -278,12 +279,15 @@ TEST_F(LuaFiles, DatabasePathsOutsideTheGameFolderAreRefused)
     EXPECT_FALSE(exists("/tmp/outside.db"));
 }
 
-// a module that sets the folder cvars, or an operator who does after the level started, moves
-// neither its files nor its databases; the host's protected cvars are refused to it
+// a module that sets the folder cvars, or an operator, moves neither its files nor its
+// databases: the host's folder cvars are write protected, and the Lua host takes them once
 TEST_F(LuaFiles, TheFoldersAreFixedWhenTheHostStartsAndProtectedCvarsAreRefused)
 {
-    ASSERT_EQ(std::system(("mkdir -p '" + home + "/elsewhere/mod'").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/elsewhere/mod' '" + home +
+                           "/elsewhere/elsewhere'").c_str()),
+              0);
     std::ofstream(home + "/elsewhere/mod/secret.txt") << "secret";
+    std::ofstream(home + "/elsewhere/elsewhere/secret.txt") << "secret";
     module("confine.lua");
     start();
     std::string out = run("cvars");
@@ -297,13 +301,34 @@ TEST_F(LuaFiles, TheFoldersAreFixedWhenTheHostStartsAndProtectedCvarsAreRefused)
     EXPECT_EQ(line(out, "set lua_note"), "ok nil nil");
     EXPECT_EQ(line(out, "note value"), "kept");
 
-    console("set fs_homepath " + home + "/elsewhere");
+    // the module's console commands, then the level it asked for
+    size_t at = output.size();
+    run("leave " + home + "/elsewhere");
+    frames(2);
+    std::string said = printedSince(at);
+    EXPECT_TRUE(contains(said, "fs_homepath is write protected.\n")) << said;
+    EXPECT_TRUE(contains(said, "fs_game is write protected.\n")) << said;
+    EXPECT_TRUE(contains(said, "fs_basepath is write protected.\n")) << said;
+    EXPECT_EQ(server.cvars().string("fs_homepath"), home);
+    EXPECT_EQ(server.cvars().string("fs_game"), "mod");
+    EXPECT_EQ(server.cvars().string("fs_basepath"), KVR_DATA_DIR);
     out = run("escape");
     EXPECT_EQ(line(out, "secret"), "-1");
     EXPECT_TRUE(contains(line(out, "escaped.db"), "SQLite3 connection")) << out;
     EXPECT_TRUE(exists(home + "/mod/escaped.db"));
     EXPECT_FALSE(exists(home + "/elsewhere/mod/escaped.db"));
-    // a reload of the modules keeps the folders of the level start
+    EXPECT_FALSE(exists(home + "/elsewhere/elsewhere/escaped.db"));
+
+    // the operator is refused the same way, from the console and from a config file
+    at = output.size();
+    console("set fs_homepath " + home + "/elsewhere");
+    std::ofstream(home + "/mod/move.cfg") << "set fs_game elsewhere\n";
+    console("exec move.cfg");
+    server.executeBuffer();
+    said = printedSince(at);
+    EXPECT_TRUE(contains(said, "fs_homepath is write protected.\n")) << said;
+    EXPECT_TRUE(contains(said, "fs_game is write protected.\n")) << said;
+    // a reload of the modules keeps the folders
     console("lua_restart");
     frames(1);
     out = run("escape");

@@ -1,13 +1,17 @@
--- pattern calls that would run for minutes: refused under pcall when the level starts,
--- then one uncaught in a frame
+-- pattern calls that would run for minutes: each refused under pcall in a console command
+-- of its own (a refusal is charged a quarter of the callback's budget, so the module goes
+-- on), then one uncaught in a frame
 local cases = require("pattern_cases")
 
-function nd_InitGame(levelTime, randomSeed, restart)
-    for _, c in ipairs(cases.pathological) do
-        local ok, err = pcall(c.run)
-        print("refused " .. c.name .. ": " .. tostring(not ok) .. " " .. tostring(err) .. "\n")
+function nd_ConsoleCommand(word)
+    if word ~= "pattern_case" then
+        return 0
     end
+    local c = cases.pathological[tonumber(nd.trap_Argv(1))]
+    local ok, err = pcall(c.run)
+    print("refused " .. c.name .. ": " .. tostring(not ok) .. " " .. tostring(err) .. "\n")
     print("trimmed: [" .. ("  kept  "):match("^%s*(.-)%s*$") .. "]\n")
+    return 1
 end
 
 function nd_RunFrame(levelTime)
