@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "g_match.h"
 #include "vkr_lua.h"
@@ -152,6 +153,100 @@ static const struct
     {SQLITE_LIMIT_WORKER_THREADS, 0},
 };
 
+// ---- printf and format ----
+
+// SQLite's printf repeats a %c once for each unit of its precision, byte by byte, even past
+// the length limit, in one step the progress handler cannot interrupt. A module's printf
+// and format check the format first: a width or precision above the length limit, written
+// or taken from a '*' argument, is refused as too big; the others run the library's own
+// printf on a private database, so they give what it gives.
+#define SQL_MAX_ARGS 33
+
+static sqlite3* printfDb;
+static sqlite3_stmt* printfCalls[SQL_MAX_ARGS];
+
+// the statement "SELECT printf(?1, ..., ?argc)" on the private database, or null
+static sqlite3_stmt* PrintfCall(int argc)
+{
+    if (argc < 0 || argc >= SQL_MAX_ARGS)
+        return nullptr;
+    if (!printfDb)
+    {
+        if (sqlite3_open_v2(":memory:", &printfDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY,
+                            nullptr) != SQLITE_OK)
+        {
+            sqlite3_close(printfDb);
+            printfDb = nullptr;
+            return nullptr;
+        }
+        sqlite3_limit(printfDb, SQLITE_LIMIT_LENGTH, LUA_SQL_MAX_VALUE);
+    }
+    if (!printfCalls[argc])
+    {
+        char sql[512] = "SELECT printf(";
+        for (int i = 1; i <= argc; i++)
+            Com_sprintf(sql + strlen(sql), (int)(sizeof(sql) - strlen(sql)), "%s?%d",
+                        i > 1 ? "," : "", i);
+        K_strcat(sql, sizeof(sql), ")");
+        sqlite3_prepare_v2(printfDb, sql, -1, &printfCalls[argc], nullptr);
+    }
+    return printfCalls[argc];
+}
+
+// whether a width or precision of the format may exceed the length limit
+static bool PrintfTooBig(int argc, sqlite3_value** argv)
+{
+    const unsigned char* f = argc > 0 ? sqlite3_value_text(argv[0]) : nullptr;
+    if (!f)
+        return false;
+    bool starred = false;
+    for (; *f; f++)
+    {
+        if (*f == '*')
+            starred = true;
+        if (*f < '0' || *f > '9')
+            continue;
+        long long n = 0;
+        while (*f >= '0' && *f <= '9' && n <= LUA_SQL_MAX_VALUE)
+            n = n * 10 + (*f++ - '0');
+        if (n > LUA_SQL_MAX_VALUE)
+            return true;
+        f--;
+    }
+    // which argument a '*' takes is left to the library: any large integer is refused
+    for (int i = 1; starred && i < argc; i++)
+    {
+        sqlite3_int64 n = sqlite3_value_int64(argv[i]);
+        if (n > LUA_SQL_MAX_VALUE || n < -LUA_SQL_MAX_VALUE)
+            return true;
+    }
+    return false;
+}
+
+static void SqlPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (PrintfTooBig(argc, argv))
+    {
+        sqlite3_result_error_toobig(ctx);
+        return;
+    }
+    sqlite3_stmt* call = PrintfCall(argc);
+    if (!call)
+    {
+        sqlite3_result_error(ctx, "printf: too many arguments", -1);
+        return;
+    }
+    for (int i = 0; i < argc; i++)
+        sqlite3_bind_value(call, i + 1, argv[i]);
+    int rc = sqlite3_step(call);
+    if (rc == SQLITE_ROW)
+        sqlite3_result_value(ctx, sqlite3_column_value(call, 0));
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(printfDb), -1);
+    sqlite3_reset(call);
+    sqlite3_clear_bindings(call);
+}
+
 // a statement spends the budget of the callback that runs it, one tick for as many
 // SQLite steps as the Lua hook counts instructions; a spent budget interrupts it
 static int SqlProgress(void* user)
@@ -182,6 +277,9 @@ int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int f
         return rc;
     for (const auto& limit : kSqlLimits)
         sqlite3_limit(*connection, limit.id, limit.value);
+    for (const char* name : {"printf", "format"})
+        sqlite3_create_function_v2(*connection, name, -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
+                                   SqlPrintf, nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(*connection, SqlAuthorize, nullptr);
     sqlite3_db_config(*connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_busy_timeout(*connection, 1000);

@@ -355,6 +355,46 @@ TEST_F(LuaFiles, AnEndlessStatementIsInterruptedAndTheServerGoesOn)
     EXPECT_TRUE(contains(printedSince(at), "sql_budget runs on\n"));
 }
 
+// one SQL step builds no value past SQLite's length limit, so it ends at once with SQLite's
+// error; sorts, concatenations and formats over long strings spend the budget by the bytes
+// they touch; the module that overran is disabled and the others go on
+TEST_F(LuaFiles, NativeWorkEndsPromptlyAndTheServerGoesOn)
+{
+    module("native_work.lua");
+    std::ifstream in(std::string(LUA_FIXTURE_DIR) + "/watcher.lua", std::ios::binary);
+    std::ofstream(home + "/watcher.lua", std::ios::binary) << in.rdbuf();
+    server.cvars().set("lua_modules", "native_work.lua watcher.lua", HOST_SET_CONSOLE);
+    start();
+    std::string out = run("sql");
+    const char* tooBig = "nil LuaSQL: string or blob too big";
+    EXPECT_TRUE(contains(line(out, "hex randomblob"), tooBig)) << out;
+    EXPECT_TRUE(contains(line(out, "replace zeroblob"), tooBig)) << out;
+    EXPECT_TRUE(contains(line(out, "printf"), tooBig)) << out;
+    EXPECT_TRUE(contains(line(out, "long sql"), tooBig)) << out;
+    EXPECT_TRUE(contains(line(out, "deep sql"), "Expression tree is too large (maximum depth 100)"))
+        << out;
+    EXPECT_EQ(line(out, "small"), "2000 nil");
+    out = run("small");
+    EXPECT_EQ(line(out, "small sort"), "00000 01999 11999");
+
+    const char* const overruns[] = {"sort", "sortby", "concat", "format"};
+    for (const char* word : overruns)
+    {
+        out = run(word);
+        EXPECT_TRUE(contains(out, "Lua [native_work.lua] nd_ConsoleCommand: ")) << word << out;
+        EXPECT_TRUE(contains(out, "callback instruction budget exceeded; module disabled\n"))
+            << word << out;
+        EXPECT_FALSE(contains(out, "sorted") || contains(out, "concatenated") ||
+                     contains(out, "formatted"))
+            << word << out;
+        console("lua_restart");
+        frames(1);
+    }
+    size_t at = output.size();
+    frames(4);
+    EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n"));
+}
+
 TEST(LuaSqlDriver, OnlyTheVersionWhoseRecordsTheHostWritesIsAccepted)
 {
     const struct
