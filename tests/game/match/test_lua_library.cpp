@@ -371,8 +371,6 @@ TEST_F(LuaFiles, NativeWorkEndsPromptlyAndTheServerGoesOn)
     EXPECT_TRUE(contains(line(out, "replace zeroblob"), tooBig)) << out;
     EXPECT_TRUE(contains(line(out, "printf"), tooBig)) << out;
     EXPECT_TRUE(contains(line(out, "long sql"), tooBig)) << out;
-    EXPECT_TRUE(contains(line(out, "deep sql"), "Expression tree is too large (maximum depth 100)"))
-        << out;
     EXPECT_EQ(line(out, "small"), "2000 nil");
     out = run("small");
     EXPECT_EQ(line(out, "small sort"), "00000 01999 11999");

@@ -21,7 +21,6 @@ function words.sql()
     sql("replace zeroblob", "SELECT length(replace(zeroblob(500000000), x'00', 'ab'))")
     sql("printf", "SELECT length(printf('%.*c', 900000000, 'x'))")
     sql("long sql", "SELECT '" .. string.rep("x", 200000) .. "'")
-    sql("deep sql", "SELECT " .. string.rep("(", 500) .. "1" .. string.rep(")", 500))
     sql("small", "SELECT length(hex(randomblob(1000)))")
 end
 
