@@ -257,6 +257,10 @@ TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
                                  "bytes\n"));
     EXPECT_TRUE(contains(output, "trimmed: [kept]\n"));
     EXPECT_TRUE(contains(output, "Lua: loaded pattern_guard.lua ()\n"));
+    // a thousand everyday splits fit in one callback: each costs the steps it takes
+    markOutput();
+    console("split");
+    EXPECT_TRUE(contains(printed(), "split 1000 lines: 68893\n")) << printed();
     markOutput();
     frames(3);
     EXPECT_TRUE(contains(output, "pattern_guard runs on\n"));
@@ -281,6 +285,13 @@ TEST_F(LuaHost, LoopsInsideTheLibraryEndOrAreRefusedAndTheModuleGoesOn)
                                  "than the callback's budget\n"))
         << output;
     EXPECT_TRUE(contains(output, "move: 1,1,2,3\n")) << output;
+    // the library's own refusal of a count past the integers, and never a negative count
+    EXPECT_TRUE(contains(output, "overflowing move: true bad argument #3 to 'table.move' (too many "
+                                 "elements to move)\n"))
+        << output;
+    EXPECT_TRUE(contains(output, "widest move: true table.move: 9223372036854775807 elements are "
+                                 "more than the callback's budget\n"))
+        << output;
     frames(3);
     EXPECT_TRUE(contains(output, "native_loops runs on\n")) << output;
 }

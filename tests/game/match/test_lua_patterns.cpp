@@ -103,6 +103,14 @@ TEST(LuaPatterns, EverydayCallsGiveWhatTheLibraryGives)
     EXPECT_NE(text("ends with percent").find("malformed pattern (ends with '%')"),
               std::string::npos);
     EXPECT_NE(text("bad method argument").find("bad argument #1 to 'match'"), std::string::npos);
+    EXPECT_EQ(text("three lazy fields"),
+              "number:1|number:81|string:alpha|string:bravo charlie|string:delta;echo foxtrot "
+              "golf hotel india,juliet kilo lima mike nov");
+    EXPECT_EQ(text("trim only spaces"), "number:0");
+    EXPECT_NE(text("back-reference to no capture").find("invalid capture index %1"),
+              std::string::npos)
+        << text("back-reference to no capture");
+    EXPECT_NE(text("back-reference to no capture").find("pattern_cases.lua:"), std::string::npos);
     lua_close(plain);
     lua_close(guarded);
 }
@@ -327,6 +335,28 @@ TEST(LuaLoops, RepeatAndMoveGiveWhatTheLibraryGives)
         "return select(2, pcall(table.move, {}, 1, math.maxinteger, 2))",
         "local t = setmetatable({}, {__index = function(_, k) return k * 2 end}) "
         "return table.concat(table.move(t, 1, 3, 1, {}), ',')",
+        // the library checks the positions before the tables, and the count before moving
+        "return table.move(nil, 'a', 2, 3)",
+        "return table.move(nil, 1, 2, nil)",
+        "return table.move({}, math.mininteger, 0, 1)",
+        "return table.move({}, -1, math.maxinteger, 1)",
+        "return table.move({}, 1, 2, math.maxinteger)",
+        "return table.move({}, 1, 0, 1, 5)",
+        // sorts: the order of '<', of a function, and the library's errors
+        "local t = {5, 3, 9, 1, 4} table.sort(t) return table.concat(t, ',')",
+        "local t = {'b', 'a', 'c'} table.sort(t, function(x, y) return x > y end) "
+        "return table.concat(t, ',')",
+        "local t = {} for i = 1, 200 do t[i] = (i * 37) % 101 end table.sort(t) "
+        "return table.concat(t, ',')",
+        "table.sort({3, 1}, 5)",
+        "table.sort({1}, 5) return 'one element'",
+        "table.sort(nil)",
+        "table.sort()",
+        "table.sort({1, 'x', 2})",
+        "table.sort({1, 2, 3}, function(x, y) error('no order') end)",
+        "local t = {} for i = 1, 100 do t[i] = i % 7 end "
+        "table.sort(t, function() return true end)",
+        "local t = setmetatable({}, {__len = function() return 0 end}) table.sort(t) return 'ok'",
     };
     for (const char* chunk : chunks)
         EXPECT_EQ(Outcome(guarded, chunk), Outcome(plain, chunk)) << chunk;
