@@ -247,7 +247,8 @@ std::string HostCvars::archiveText() const
     std::string out;
     for (const HostCvar* var : sorted())
     {
-        if (!(var->flags & HOST_CVAR_ARCHIVE) || (var->flags & (HOST_CVAR_ROM | HOST_CVAR_PROTECTED)))
+        if (!(var->flags & HOST_CVAR_ARCHIVE) ||
+            (var->flags & (HOST_CVAR_ROM | HOST_CVAR_PROTECTED)))
             continue;
         // a pending change is what the next start should have
         const std::string& value = var->hasLatched ? var->latchedString : var->string;

@@ -54,12 +54,14 @@ static void* CappedAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
 
 kboolean VKR_LuaSpendWork(vkrLuaVM* vm, unsigned long long work)
 {
-    const unsigned long long perTick = (unsigned long long)LUA_BUDGET_COUNT * LUA_WORK_PER_INSTRUCTION;
+    const unsigned long long perTick =
+        (unsigned long long)LUA_BUDGET_COUNT * LUA_WORK_PER_INSTRUCTION;
     vm->work = work > LUA_BUDGET_WORK ? LUA_BUDGET_WORK + vm->work : vm->work + work;
     unsigned long long ticks = vm->work / perTick;
     vm->work %= perTick;
     // a tick past the end is kept: the allocator ends a callback there
-    long long left = (long long)vm->budget - (long long)(ticks > LUA_BUDGET_TICKS ? LUA_BUDGET_TICKS + 1 : ticks);
+    long long left = (long long)vm->budget -
+                     (long long)(ticks > LUA_BUDGET_TICKS ? LUA_BUDGET_TICKS + 1 : ticks);
     vm->budget = left < -1 ? -1 : (int)left;
     return vm->budget <= 0 ? ktrue : kfalse;
 }
@@ -71,7 +73,8 @@ unsigned long long VKR_LuaWorkLeft(lua_State* L)
         return LUA_BUDGET_WORK;
     if (vm->budget <= 0)
         return 0;
-    const unsigned long long perTick = (unsigned long long)LUA_BUDGET_COUNT * LUA_WORK_PER_INSTRUCTION;
+    const unsigned long long perTick =
+        (unsigned long long)LUA_BUDGET_COUNT * LUA_WORK_PER_INSTRUCTION;
     return (unsigned long long)vm->budget * perTick - vm->work;
 }
 
@@ -388,6 +391,7 @@ void VKR_LuaShutdown(int restart)
         lua_close(vm.L);
         memset(&vm, 0, sizeof(vm));
     }
+    VKR_LuaSqlShutdown();
 }
 
 // ---- callbacks ----

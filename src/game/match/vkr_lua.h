@@ -139,5 +139,7 @@ void VKR_LuaRegisterFiles(lua_State* L);
 // the confined database open of the SQL driver; SQLite's result code
 typedef struct sqlite3 sqlite3;
 int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int flags);
+// closes the private database of SQL printf once every module's state is closed
+void VKR_LuaSqlShutdown(void);
 // whether the installed driver's _VERSION is the one whose records the host writes
 kboolean VKR_LuaSqlDriverVersionOk(const char* version);

@@ -140,8 +140,8 @@ kboolean VKR_LuaPatternClass(const char* cls, size_t length, unsigned char membe
 
 // ---- the step count ----
 
-#define COUNT_CAPTURES 32 // the library's most captures
-#define COUNT_DEPTH    200 // the library's deepest nesting of its matcher
+#define COUNT_CAPTURES   32  // the library's most captures
+#define COUNT_DEPTH      200 // the library's deepest nesting of its matcher
 #define CAPTURE_OPEN     (-1)
 #define CAPTURE_POSITION (-2)
 
@@ -320,8 +320,7 @@ static const unsigned char* MatchCapture(patternCount_t* c, const unsigned char*
 }
 
 // the library's matcher, step for step, without its results
-static const unsigned char* Match(patternCount_t* c, const unsigned char* s,
-                                  const unsigned char* p)
+static const unsigned char* Match(patternCount_t* c, const unsigned char* s, const unsigned char* p)
 {
     if (c->depth-- == 0)
     {

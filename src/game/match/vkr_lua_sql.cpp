@@ -193,6 +193,17 @@ static sqlite3_stmt* PrintfCall(int argc)
     return printfCalls[argc];
 }
 
+void VKR_LuaSqlShutdown(void)
+{
+    for (sqlite3_stmt*& call : printfCalls)
+    {
+        sqlite3_finalize(call);
+        call = nullptr;
+    }
+    sqlite3_close(printfDb);
+    printfDb = nullptr;
+}
+
 // whether a width or precision of the format may exceed the length limit
 static bool PrintfTooBig(int argc, sqlite3_value** argv)
 {

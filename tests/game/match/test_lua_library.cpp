@@ -257,6 +257,18 @@ TEST_F(LuaFiles, DatabasesAreStoredUnderTheGameFolderAndReadBack)
     EXPECT_FALSE(exists(home + "/mod/other.db"));
 }
 
+// a write folder that does not exist yet is made for the first database
+TEST_F(LuaFiles, TheWriteFolderIsMadeForTheFirstDatabase)
+{
+    server.setRoots(KVR_DATA_DIR, home, home + "/fresh");
+    ASSERT_FALSE(exists(home + "/fresh"));
+    module("nd_sql.lua");
+    start();
+    std::string out = run("store");
+    EXPECT_TRUE(contains(out, "row: bravo 5\nrow: alpha 3\n")) << out;
+    EXPECT_TRUE(exists(home + "/fresh/stats.db"));
+}
+
 TEST_F(LuaFiles, DatabasePathsOutsideTheGameFolderAreRefused)
 {
     module("nd_sql.lua");
@@ -283,9 +295,10 @@ TEST_F(LuaFiles, DatabasePathsOutsideTheGameFolderAreRefused)
 // databases: the host's folder cvars are write protected, and the Lua host takes them once
 TEST_F(LuaFiles, TheFoldersAreFixedWhenTheHostStartsAndProtectedCvarsAreRefused)
 {
-    ASSERT_EQ(std::system(("mkdir -p '" + home + "/elsewhere/mod' '" + home +
-                           "/elsewhere/elsewhere'").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("mkdir -p '" + home + "/elsewhere/mod' '" + home + "/elsewhere/elsewhere'").c_str()),
+        0);
     std::ofstream(home + "/elsewhere/mod/secret.txt") << "secret";
     std::ofstream(home + "/elsewhere/elsewhere/secret.txt") << "secret";
     module("confine.lua");

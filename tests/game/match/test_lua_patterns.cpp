@@ -171,9 +171,15 @@ TEST(LuaPatterns, TheCountFollowsTheMatchersSteps)
     };
     for (const auto& c : cases)
     {
-        vkrLuaPatternArgs args = {c.call,    c.subject, strlen(c.subject),
-                                  c.pattern, strlen(c.pattern), c.init,
-                                  c.plain ? ktrue : kfalse, c.lastMatch, 1000};
+        vkrLuaPatternArgs args = {c.call,
+                                  c.subject,
+                                  strlen(c.subject),
+                                  c.pattern,
+                                  strlen(c.pattern),
+                                  c.init,
+                                  c.plain ? ktrue : kfalse,
+                                  c.lastMatch,
+                                  1000};
         vkrLuaPatternRun run = VKR_LuaPatternSteps(&args, c.limit);
         EXPECT_EQ(run.end, c.end) << c.pattern << " on " << c.subject;
         if (c.end == LUA_PATTERN_OVER)
@@ -198,9 +204,9 @@ TEST(LuaPatterns, TheCountFindsWhatTheLibraryFinds)
 {
     lua_State* L = NewState(false);
     std::mt19937 random(87);
-    const char* const pieces[] = {"a",  "b",  ".",   "%a", "[ab]", "[^a]", "*",   "+",  "-",
-                                  "?",  "(",  ")",   "()", "%1",   "%2",   "%b()", "%f[a]",
-                                  "$",  "^",  "%",   "[",  "]",    "%s",   " ",   "(.-)"};
+    const char* const pieces[] = {"a", "b", ".", "%a", "[ab]", "[^a]", "*",    "+",     "-",
+                                  "?", "(", ")", "()", "%1",   "%2",   "%b()", "%f[a]", "$",
+                                  "^", "%", "[", "]",  "%s",   " ",    "(.-)"};
     const char alphabet[] = "aab() ";
     int matched = 0, errors = 0;
     for (int i = 0; i < 20000; i++)
@@ -212,9 +218,15 @@ TEST(LuaPatterns, TheCountFindsWhatTheLibraryFinds)
         for (int k = 0; k < m; k++)
             pattern += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
         size_t init = random() % (subject.size() + 2);
-        vkrLuaPatternArgs args = {LUA_PATTERN_FIND, subject.data(), subject.size(),
-                                  pattern.data(),   pattern.size(), init,
-                                  kfalse,           -1,             0};
+        vkrLuaPatternArgs args = {LUA_PATTERN_FIND,
+                                  subject.data(),
+                                  subject.size(),
+                                  pattern.data(),
+                                  pattern.size(),
+                                  init,
+                                  kfalse,
+                                  -1,
+                                  0};
         vkrLuaPatternRun run = VKR_LuaPatternSteps(&args, 1u << 30);
         lua_getglobal(L, "string");
         lua_getfield(L, -1, "find");
@@ -222,8 +234,8 @@ TEST(LuaPatterns, TheCountFindsWhatTheLibraryFinds)
         lua_pushlstring(L, pattern.data(), pattern.size());
         lua_pushinteger(L, (lua_Integer)init + 1);
         int status = lua_pcall(L, 3, 2, 0);
-        std::string where = "find('" + subject + "', '" + pattern + "', " +
-                            std::to_string(init + 1) + ")";
+        std::string where =
+            "find('" + subject + "', '" + pattern + "', " + std::to_string(init + 1) + ")";
         ASSERT_NE(run.end, LUA_PATTERN_OVER) << where;
         if (status != LUA_OK)
         {
