@@ -530,7 +530,9 @@ vkrLuaPatternRun VKR_LuaPatternSteps(const vkrLuaPatternArgs* a, unsigned long l
     {
         // one step of the iterator: the first place from init that gives a new match
         c.pEnd = pEnd;
-        for (const unsigned char* src = c.srcInit + a->init; src <= c.srcEnd; src++)
+        // a start past the end tries nothing
+        size_t tries = a->init <= a->length ? a->length - a->init + 1 : 0;
+        for (const unsigned char* src = c.srcInit + (tries ? a->init : 0); tries > 0; src++, tries--)
         {
             const unsigned char* e = MatchFrom(&c, src, p);
             if (c.end != LUA_PATTERN_DONE)

@@ -204,6 +204,16 @@ void VKR_LuaSqlShutdown(void)
     printfDb = nullptr;
 }
 
+// a width or precision of digits; true when it is above the length limit
+static bool NumberTooBig(const unsigned char** f)
+{
+    long long n = 0;
+    for (; **f >= '0' && **f <= '9'; (*f)++)
+        if (n <= LUA_SQL_MAX_VALUE)
+            n = n * 10 + (**f - '0');
+    return n > LUA_SQL_MAX_VALUE;
+}
+
 // whether a width or precision of the format may exceed the length limit
 static bool PrintfTooBig(int argc, sqlite3_value** argv)
 {
@@ -213,16 +223,26 @@ static bool PrintfTooBig(int argc, sqlite3_value** argv)
     bool starred = false;
     for (; *f; f++)
     {
-        if (*f == '*')
-            starred = true;
-        if (*f < '0' || *f > '9')
+        if (*f != '%' || *++f == '%')
             continue;
-        long long n = 0;
-        while (*f >= '0' && *f <= '9' && n <= LUA_SQL_MAX_VALUE)
-            n = n * 10 + (*f++ - '0');
-        if (n > LUA_SQL_MAX_VALUE)
-            return true;
-        f--;
+        while (*f && strchr("-+ 0#!,", *f))
+            f++;
+        // the width, then the precision after a '.'
+        for (int part = 0; part < 2; part++)
+        {
+            if (*f == '*')
+            {
+                starred = true;
+                f++;
+            }
+            else if (NumberTooBig(&f))
+                return true;
+            if (part == 1 || *f != '.')
+                break;
+            f++;
+        }
+        if (!*f)
+            break;
     }
     // which argument a '*' takes is left to the library: any large integer is refused
     for (int i = 1; starred && i < argc; i++)

@@ -385,6 +385,9 @@ TEST_F(LuaFiles, NativeWorkEndsPromptlyAndTheServerGoesOn)
     EXPECT_TRUE(contains(line(out, "printf"), tooBig)) << out;
     EXPECT_TRUE(contains(line(out, "long sql"), tooBig)) << out;
     EXPECT_EQ(line(out, "small"), "2000 nil");
+    // printf and format as SQLite gives them below the limit
+    EXPECT_EQ(line(out, "printf digits"), "id 12345678901  3.14 7  |xxx nil");
+    EXPECT_EQ(line(out, "format"), "name=it''s nil");
     out = run("small");
     EXPECT_EQ(line(out, "small sort"), "00000 01999 11999");
 

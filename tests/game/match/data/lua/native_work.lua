@@ -22,6 +22,8 @@ function words.sql()
     sql("printf", "SELECT length(printf('%.*c', 900000000, 'x'))")
     sql("long sql", "SELECT '" .. string.rep("x", 200000) .. "'")
     sql("small", "SELECT length(hex(randomblob(1000)))")
+    sql("printf digits", "SELECT printf('id 12345678901 %5.2f %-3d|%.*c', 3.14159, 7, 3, 'x')")
+    sql("format", "SELECT format('%s=%q', 'name', 'it''s')")
 end
 
 -- two strings of 1 MiB that differ only at their ends
