@@ -183,6 +183,23 @@ void HostServer::setRoots(const std::string& baseDir, const std::string& gameDir
                           const std::string& writeDir)
 {
     files_.setRoots(baseDir, gameDir, writeDir);
+    // the folders as the modules know them: fs_homepath/fs_game is the write folder, so a
+    // module's files and its databases share one folder
+    std::string write = HostAbsolutePath(writeDir);
+    size_t slash = write.find_last_of('/');
+    std::string home = slash == 0 ? "/" : write.substr(0, slash);
+    const struct
+    {
+        const char* name;
+        std::string value;
+    } roots[] = {{"fs_basepath", HostAbsolutePath(baseDir)},
+                 {"fs_homepath", home},
+                 {"fs_game", write.substr(slash + 1)}};
+    for (const auto& root : roots)
+    {
+        cvars_.registerVar(root.name, "", HOST_CVAR_INIT | HOST_CVAR_PROTECTED);
+        cvars_.set(root.name, root.value, HOST_SET_HOST);
+    }
 }
 
 bool HostServer::loadModule(const std::string& path)

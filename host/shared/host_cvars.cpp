@@ -117,10 +117,16 @@ bool HostCvars::set(const std::string& name, const std::string& value, hostCvarS
     HostCvar* var = findMutable(name);
     if (!var)
     {
-        create(name, value, source == HOST_SET_MODULE ? 0 : HOST_CVAR_USER_CREATED);
+        create(name, value,
+               source == HOST_SET_MODULE || source == HOST_SET_HOST ? 0 : HOST_CVAR_USER_CREATED);
         return true;
     }
-    if (source != HOST_SET_MODULE)
+    if ((var->flags & HOST_CVAR_PROTECTED) && source != HOST_SET_HOST)
+    {
+        say(var->name + " is write protected.\n");
+        return false;
+    }
+    if (source != HOST_SET_MODULE && source != HOST_SET_HOST)
     {
         if (var->flags & HOST_CVAR_ROM)
         {
@@ -241,7 +247,8 @@ std::string HostCvars::archiveText() const
     std::string out;
     for (const HostCvar* var : sorted())
     {
-        if (!(var->flags & HOST_CVAR_ARCHIVE) || (var->flags & HOST_CVAR_ROM))
+        if (!(var->flags & HOST_CVAR_ARCHIVE) ||
+            (var->flags & (HOST_CVAR_ROM | HOST_CVAR_PROTECTED)))
             continue;
         // a pending change is what the next start should have
         const std::string& value = var->hasLatched ? var->latchedString : var->string;

@@ -16,15 +16,18 @@ enum
     HOST_CVAR_ROM = 64,
     HOST_CVAR_USER_CREATED = 128,
     HOST_CVAR_CHEAT = 512,
+    HOST_CVAR_PROTECTED = 4096, // the host's own value: nothing else may change it
 };
 
 // Who asks for a change: the module's own sets are forced (read-only and latch do not hold
-// it back); the console and the command line go through the flag rules.
+// it back); the console and the command line go through the flag rules. A protected cvar
+// takes only the host's own value.
 enum hostCvarSource_t
 {
     HOST_SET_MODULE,
     HOST_SET_CONSOLE,
     HOST_SET_COMMAND_LINE,
+    HOST_SET_HOST, // the host's own values, protected ones included
 };
 
 struct HostCvar

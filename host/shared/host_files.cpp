@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -74,6 +75,38 @@ std::string HostPathProblem(const std::string& path)
         start = end + 1;
     }
     return std::string();
+}
+
+std::string HostAbsolutePath(const std::string& folder)
+{
+    std::string full = folder;
+    if (full.empty() || full[0] != '/')
+    {
+        char cwd[4096];
+        std::string here = getcwd(cwd, sizeof(cwd)) ? cwd : "/";
+        full = here + "/" + full;
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= full.size())
+    {
+        size_t end = full.find('/', start);
+        if (end == std::string::npos)
+            end = full.size();
+        std::string part = full.substr(start, end - start);
+        if (part == "..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    std::string out;
+    for (const std::string& part : parts)
+        out += "/" + part;
+    return out.empty() ? "/" : out;
 }
 
 HostFiles::~HostFiles()

@@ -77,3 +77,6 @@ class HostFiles
 
 // Reason a module path is refused, empty when it is fine.
 std::string HostPathProblem(const std::string& path);
+// The folder as an absolute path without "." or ".." parts or a trailing slash; a relative
+// one is taken from the working folder. The folder need not exist.
+std::string HostAbsolutePath(const std::string& folder);

@@ -19,9 +19,14 @@ vkrLuaVM* VKR_LuaVM(lua_State* L)
     return *(vkrLuaVM**)lua_getextraspace(L);
 }
 
+static void Budget(lua_State* L, lua_Debug* ar);
+
 // ---- memory ----
 
-// the standard allocation with a ceiling per state
+// the standard allocation with a ceiling per state; inside a callback the bytes a block
+// grows by are work of the native function that asked for it (a concatenation, a format,
+// a repeat), and a budget overrun by a tick there ends the callback at its next instruction
+// (a callback whose budget a statement spent may still finish a few small steps)
 static void* CappedAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
 {
     vkrLuaVM* vm = (vkrLuaVM*)ud;
@@ -35,12 +40,50 @@ static void* CappedAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
     if (nsize > old && vm->memoryUsed - old + nsize > LUA_STATE_MEMORY)
         return nullptr;
     void* block = realloc(ptr, nsize);
-    if (block)
-        vm->memoryUsed = vm->memoryUsed - old + nsize;
+    if (!block)
+        return nullptr;
+    vm->memoryUsed = vm->memoryUsed - old + nsize;
+    if (vm->busy && vm->L && nsize > old &&
+        VKR_LuaSpendWork(vm, (unsigned long long)(nsize - old) * LUA_WORK_PER_BYTE) &&
+        vm->budget < 0)
+        lua_sethook(vm->L, Budget, LUA_MASKCOUNT, 1);
     return block;
 }
 
 // ---- budget ----
+
+kboolean VKR_LuaSpendWork(vkrLuaVM* vm, unsigned long long work)
+{
+    const unsigned long long perTick =
+        (unsigned long long)LUA_BUDGET_COUNT * LUA_WORK_PER_INSTRUCTION;
+    vm->work = work > LUA_BUDGET_WORK ? LUA_BUDGET_WORK + vm->work : vm->work + work;
+    unsigned long long ticks = vm->work / perTick;
+    vm->work %= perTick;
+    // a tick past the end is kept: the allocator ends a callback there
+    long long left = (long long)vm->budget -
+                     (long long)(ticks > LUA_BUDGET_TICKS ? LUA_BUDGET_TICKS + 1 : ticks);
+    vm->budget = left < -1 ? -1 : (int)left;
+    return vm->budget <= 0 ? ktrue : kfalse;
+}
+
+unsigned long long VKR_LuaWorkLeft(lua_State* L)
+{
+    vkrLuaVM* vm = VKR_LuaVM(L);
+    if (!vm)
+        return LUA_BUDGET_WORK;
+    if (vm->budget <= 0)
+        return 0;
+    const unsigned long long perTick =
+        (unsigned long long)LUA_BUDGET_COUNT * LUA_WORK_PER_INSTRUCTION;
+    return (unsigned long long)vm->budget * perTick - vm->work;
+}
+
+void VKR_LuaChargeWork(lua_State* L, unsigned long long work)
+{
+    vkrLuaVM* vm = VKR_LuaVM(L);
+    if (vm && VKR_LuaSpendWork(vm, work))
+        luaL_error(L, "%s", kLuaBudgetError);
+}
 
 kboolean VKR_LuaBudgetSpent(lua_State* L)
 {
@@ -118,7 +161,7 @@ kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
 {
     lua_State* L = vm->L;
     vm->budget = LUA_BUDGET_TICKS;
-    vm->patternSteps = 0;
+    vm->work = 0;
     lua_sethook(L, Budget, LUA_MASKCOUNT, LUA_BUDGET_COUNT);
     vm->busy++;
     int status = lua_pcall(L, nargs, nresults, 0);
@@ -310,8 +353,9 @@ void VKR_LuaInit(int levelTime, int randomSeed, int restart)
     trap_Cvar_Register(nullptr, "korvadmin_password", "", 0);
     trap_Cvar_Register(nullptr, "g_korvadminTrustGuid", "0", 0);
     luaSeed = randomSeed;
-    // a reload keeps the folders of the level start
-    if (!restart || !VKR_LuaRoots()->fixed)
+    // the folders are taken once for the life of the process: nothing a module or an
+    // operator sets later moves a module's files or databases
+    if (!VKR_LuaRoots()->fixed)
         VKR_LuaFixRoots();
     char list[256];
     trap_Cvar_VariableStringBuffer("lua_modules", list, sizeof(list));
@@ -347,6 +391,7 @@ void VKR_LuaShutdown(int restart)
         lua_close(vm.L);
         memset(&vm, 0, sizeof(vm));
     }
+    VKR_LuaSqlShutdown();
 }
 
 // ---- callbacks ----

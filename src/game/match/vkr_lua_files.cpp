@@ -34,7 +34,7 @@ static kboolean GameFolderOk(const char* game)
                : kfalse;
 }
 
-// the folders of module files and databases, read once when the Lua host starts so a
+// the folders of module files and databases, read once in the life of the process so a
 // module that changes the cvars later still reads and writes where it started
 static vkrLuaRoots roots;
 

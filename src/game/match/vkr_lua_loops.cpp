@@ -1,8 +1,9 @@
-// string.rep and table.move under the budget. Both loop in C where the budget's count
-// hook cannot see them: rep of an empty text with an empty separator allocates nothing,
-// so the memory cap never stops it, and move walks any integer range it is given. The
-// guards make the library's argument checks first, in its order, so their errors name
-// the call as before; the library's own function then runs unchanged.
+// string.rep, table.move and table.sort under the budget. All three loop in C where the
+// budget's count hook cannot see them: rep of an empty text with an empty separator
+// allocates nothing, so the memory cap never stops it, move walks any integer range it is
+// given, and sort compares as often as it needs, each comparison of two long strings
+// reading them both. The guards make the library's argument checks first, in its order,
+// so their errors name the call as before; the library's own function then runs unchanged.
 #include "g_match.h"
 #include "vkr_lua.h"
 
@@ -18,7 +19,7 @@ static int GuardedRep(lua_State* L)
 {
     size_t length = 0, separatorLength = 0;
     luaL_checklstring(L, 1, &length);
-    luaL_checkinteger(L, 2);
+    lua_Integer count = luaL_checkinteger(L, 2);
     luaL_optlstring(L, 3, "", &separatorLength);
     // empty however often it is repeated
     if (length == 0 && separatorLength == 0)
@@ -26,6 +27,11 @@ static int GuardedRep(lua_State* L)
         lua_pushliteral(L, "");
         return 1;
     }
+    // each piece is copied on its own; a result the memory cap refuses copies nothing, and
+    // the bytes of one it takes are spent where they are allocated
+    size_t piece = length + separatorLength;
+    if (count > 0 && piece >= length && (lua_Unsigned)count <= LUA_STATE_MEMORY / piece)
+        VKR_LuaChargeWork(L, (unsigned long long)count * LUA_WORK_PER_PIECE);
     return VKR_LuaCallLibrary(L, GUARD_LIBRARY, GUARD_HANDLER);
 }
 
@@ -49,20 +55,57 @@ static void CheckTableLike(lua_State* L, int arg, const char* field)
 // refused before anything moves
 static int GuardedMove(lua_State* L)
 {
-    CheckTableLike(L, 1, "__index");
     lua_Integer first = luaL_checkinteger(L, 2);
     lua_Integer last = luaL_checkinteger(L, 3);
-    luaL_checkinteger(L, 4);
+    lua_Integer to = luaL_checkinteger(L, 4);
+    CheckTableLike(L, 1, "__index");
     CheckTableLike(L, lua_isnoneornil(L, 5) ? 1 : 5, "__newindex");
-    vkrLuaVM* vm = VKR_LuaVM(L);
-    if (vm && last >= first)
+    if (last >= first)
     {
-        lua_Unsigned elements = (lua_Unsigned)last - (lua_Unsigned)first + 1u;
-        lua_Unsigned ticks = elements / LUA_BUDGET_COUNT;
-        if (ticks >= (lua_Unsigned)vm->budget)
+        luaL_argcheck(L, first > 0 || last < LUA_MAXINTEGER + first, 3,
+                      "too many elements to move");
+        lua_Integer elements = last - first + 1;
+        luaL_argcheck(L, to <= LUA_MAXINTEGER - elements + 1, 4, "destination wrap around");
+        unsigned long long left = VKR_LuaWorkLeft(L) / LUA_WORK_PER_INSTRUCTION;
+        if ((lua_Unsigned)elements > left)
             return luaL_error(L, "table.move: %I elements are more than the callback's budget",
                               (LUAI_UACINT)elements);
-        vm->budget -= (int)ticks;
+        VKR_LuaChargeWork(L, (unsigned long long)elements * LUA_WORK_PER_INSTRUCTION);
+    }
+    return VKR_LuaCallLibrary(L, GUARD_LIBRARY, GUARD_HANDLER);
+}
+
+// the order of a sort (upvalue: the module's order function, or nil for '<'): each
+// comparison is spent, with the bytes of two strings it reads
+static int ChargedOrder(lua_State* L)
+{
+    unsigned long long work = LUA_WORK_PER_COMPARE;
+    if (lua_type(L, 1) == LUA_TSTRING && lua_type(L, 2) == LUA_TSTRING)
+    {
+        size_t a = lua_rawlen(L, 1), b = lua_rawlen(L, 2);
+        work += (unsigned long long)(a < b ? a : b) * LUA_WORK_PER_BYTE;
+    }
+    VKR_LuaChargeWork(L, work);
+    if (lua_isnil(L, lua_upvalueindex(1)))
+    {
+        lua_pushboolean(L, lua_compare(L, 1, 2, LUA_OPLT));
+        return 1;
+    }
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+// the library's sort with an order that spends the budget; an order that is not a
+// function reaches the library as given, which refuses it as before
+static int GuardedSort(lua_State* L)
+{
+    if (lua_gettop(L) >= 1 && (lua_isnoneornil(L, 2) || lua_type(L, 2) == LUA_TFUNCTION))
+    {
+        lua_settop(L, 2);
+        lua_pushcclosure(L, ChargedOrder, 1);
     }
     return VKR_LuaCallLibrary(L, GUARD_LIBRARY, GUARD_HANDLER);
 }
@@ -83,4 +126,5 @@ void VKR_LuaGuardLoops(lua_State* L)
 {
     Wrap(L, LUA_STRLIBNAME, "rep", GuardedRep);
     Wrap(L, LUA_TABLIBNAME, "move", GuardedMove);
+    Wrap(L, LUA_TABLIBNAME, "sort", GuardedSort);
 }

@@ -1,25 +1,13 @@
-// string.find, match, gmatch and gsub under a work bound. Lua's matcher backtracks in C,
-// out of reach of the budget's count hook, so each call first bounds the matcher's steps
-// from the pattern and the subject and is refused above LUA_PATTERN_WORK; below it the
-// library's own function runs unchanged.
+// string.find, match, gmatch and gsub under the budget. Lua's matcher backtracks in C, out
+// of reach of the budget's count hook, so before the library runs a call its search is
+// followed here step by step, without building any result: a call is charged the steps it
+// takes, and one that would take more than LUA_PATTERN_STEPS is refused after that many.
+// The library's own function then runs unchanged and gives every result and every error;
+// where it would raise an error the count stops, so its error comes first.
 //
-// The bound, in matcher steps: each start costs one pass over the pattern (length m + 1).
-// A start that gets past a first single item or %b (its byte is in the class) makes tries,
-// each costing one pass (m + 1, plus n for each %b and the longest text of each
-// back-reference's capture). Over the quantified single items with an item that can fail
-// after them, with F = r + 1 (r: the longest run in the subject of bytes the item's class
-// matches), the tries are the lower of the product of F and (product of S) + sum over the
-// items of F x (product of S before it), S being 1 when at most one try can pass the next
-// item (it shares no byte with the run's class, or it is the final '$'), else F. Plus
-// (n + m + 1)(m + 1) for the scans of the trailing items, which end in a match. Starts: 1
-// when anchored, else n + 1, and 2(n + 1) for gmatch and gsub of a pattern that can match
-// empty (a position that gave an empty match is tried once more). A '-' item just before
-// the last item that can fail stops at that item's first match: its r counts only bytes
-// outside that item's class, and one try passes it. The subject is scanned only when the
-// bound with every run as long as the subject is above the limit.
-//
-// An accepted call spends its bound from the callback's instruction budget, so a loop of
-// calls each below the limit is stopped as an endless loop is.
+// A step is one item of the pattern tried at one place of the subject (a class test, a
+// capture mark, the end anchor), one byte a balance scans, and a sixteenth of the bytes a
+// back-reference or a plain search compares.
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -32,18 +20,6 @@ typedef unsigned long long work_t;
 
 static const char* const kPatternNames[] = {"find", "match", "gmatch", "gsub"};
 static const char* const kSpecials = "^$*+?.([%-";
-
-static work_t Product(work_t a, work_t b)
-{
-    work_t r;
-    return __builtin_mul_overflow(a, b, &r) ? ULLONG_MAX : r;
-}
-
-static work_t Sum(work_t a, work_t b)
-{
-    work_t r;
-    return __builtin_add_overflow(a, b, &r) ? ULLONG_MAX : r;
-}
 
 // ---- classes ----
 
@@ -162,330 +138,460 @@ kboolean VKR_LuaPatternClass(const char* cls, size_t length, unsigned char membe
     return ktrue;
 }
 
-// ---- items ----
+// ---- the step count ----
 
-typedef enum
-{
-    ITEM_CAPTURE,   // '(' '()' ')': always goes on
-    ITEM_END,       // '$' last in the pattern
-    ITEM_BALANCE,   // %bxy
-    ITEM_FRONTIER,  // %f[set]
-    ITEM_BACKREF,   // %0-%9
-    ITEM_SINGLE,    // one class with an optional quantifier
-    ITEM_MALFORMED, // the library raises an error on reaching it
-} patternItemKind_t;
+#define COUNT_CAPTURES   32  // the library's most captures
+#define COUNT_DEPTH      200 // the library's deepest nesting of its matcher
+#define CAPTURE_OPEN     (-1)
+#define CAPTURE_POSITION (-2)
 
 typedef struct
 {
-    patternItemKind_t kind;
-    const char* cls; // ITEM_SINGLE: the class and its end
-    const char* clsEnd;
-    char quantifier; // '*' '+' '-' '?' or 0
-    const char* next;
-} patternItem_t;
+    const unsigned char* srcInit;
+    const unsigned char* srcEnd;
+    const unsigned char* pEnd;
+    int level;
+    int depth;
+    struct
+    {
+        const unsigned char* init;
+        ptrdiff_t len;
+    } capture[COUNT_CAPTURES];
+    work_t steps;
+    work_t limit;
+    vkrLuaPatternEnd end;
+} patternCount_t;
 
-static patternItem_t NextItem(const char* p, const char* end)
+// false once the count is over its limit or has reached an error of the library
+static bool Step(patternCount_t* c, work_t steps)
 {
-    patternItem_t item = {ITEM_SINGLE, p, nullptr, 0, end};
+    c->steps += steps;
+    if (c->steps > c->limit && c->end == LUA_PATTERN_DONE)
+        c->end = LUA_PATTERN_OVER;
+    return c->end == LUA_PATTERN_DONE;
+}
+
+static void Fail(patternCount_t* c)
+{
+    if (c->end == LUA_PATTERN_DONE)
+        c->end = LUA_PATTERN_ERROR;
+}
+
+// the end of the class at p, as the library finds it; null where it raises an error
+static const unsigned char* CountClassEnd(patternCount_t* c, const unsigned char* p)
+{
+    const char* end = ClassEnd((const char*)p, (const char*)c->pEnd);
+    if (!end)
+        Fail(c);
+    return (const unsigned char*)end;
+}
+
+static bool SingleMatch(patternCount_t* c, const unsigned char* s, const unsigned char* p,
+                        const unsigned char* ep)
+{
+    // a set costs a step for every eight bytes of it
+    Step(c, *p == '[' ? 1 + (work_t)(ep - p) / 8 : 1);
+    if (s >= c->srcEnd)
+        return false;
     switch (*p)
     {
-    case '(':
-        item.kind = ITEM_CAPTURE;
-        item.next = p + 1 < end && p[1] == ')' ? p + 2 : p + 1;
-        return item;
-    case ')':
-        item.kind = ITEM_CAPTURE;
-        item.next = p + 1;
-        return item;
-    case '$':
-        if (p + 1 == end)
-        {
-            item.kind = ITEM_END;
-            return item;
-        }
-        break;
+    case '.':
+        return true;
     case '%':
-        if (p + 1 >= end)
-        {
-            item.kind = ITEM_MALFORMED;
-            return item;
-        }
-        if (p[1] == 'b')
-        {
-            item.kind = p + 4 <= end ? ITEM_BALANCE : ITEM_MALFORMED;
-            item.next = p + 4 <= end ? p + 4 : end;
-            return item;
-        }
-        if (p[1] == 'f')
-        {
-            const char* ep = p + 2 < end && p[2] == '[' ? ClassEnd(p + 2, end) : nullptr;
-            item.kind = ep ? ITEM_FRONTIER : ITEM_MALFORMED;
-            item.next = ep ? ep : end;
-            return item;
-        }
-        if (p[1] >= '0' && p[1] <= '9')
-        {
-            item.kind = ITEM_BACKREF;
-            item.next = p + 2;
-            return item;
-        }
-        break;
+        return ClassLetterMatches(*s, p[1]);
+    case '[':
+        return SetMatches(*s, p, ep - 1);
     default:
-        break;
+        return *p == *s;
     }
-    const char* ep = ClassEnd(p, end);
-    if (!ep)
+}
+
+static const unsigned char* Match(patternCount_t* c, const unsigned char* s,
+                                  const unsigned char* p);
+
+static const unsigned char* MaxExpand(patternCount_t* c, const unsigned char* s,
+                                      const unsigned char* p, const unsigned char* ep)
+{
+    ptrdiff_t i = 0;
+    while (c->end == LUA_PATTERN_DONE && SingleMatch(c, s + i, p, ep))
+        i++;
+    for (; i >= 0 && c->end == LUA_PATTERN_DONE; i--)
     {
-        item.kind = ITEM_MALFORMED;
-        return item;
+        const unsigned char* res = Match(c, s + i, ep + 1);
+        if (res)
+            return res;
     }
-    item.clsEnd = ep;
-    item.next = ep;
-    if (ep < end && strchr("*+-?", *ep) && *ep)
+    return nullptr;
+}
+
+static const unsigned char* MinExpand(patternCount_t* c, const unsigned char* s,
+                                      const unsigned char* p, const unsigned char* ep)
+{
+    while (c->end == LUA_PATTERN_DONE)
     {
-        item.quantifier = *ep;
-        item.next = ep + 1;
+        const unsigned char* res = Match(c, s, ep + 1);
+        if (res)
+            return res;
+        if (c->end != LUA_PATTERN_DONE || !SingleMatch(c, s, p, ep))
+            return nullptr;
+        s++;
     }
-    return item;
+    return nullptr;
 }
 
-static bool MayFail(const patternItem_t* item)
+static const unsigned char* StartCapture(patternCount_t* c, const unsigned char* s,
+                                         const unsigned char* p, ptrdiff_t what)
 {
-    if (item->kind == ITEM_CAPTURE)
-        return false;
-    if (item->kind == ITEM_SINGLE)
-        return !item->quantifier || item->quantifier == '+';
-    return true;
-}
-
-// ---- the bound ----
-
-// the subject, and whether this pass scans it or takes every run as long as the subject
-typedef struct
-{
-    const unsigned char* s;
-    size_t n;
-    bool scan;
-    work_t scanned;
-} boundSubject_t;
-
-// the longest run of bytes the item's class matches and, with stop, the stop class does not
-static size_t ItemRun(boundSubject_t* b, const patternItem_t* item, const patternItem_t* stop)
-{
-    unsigned char member[256], stopMember[256];
-    if (!b->scan || !VKR_LuaPatternClass(item->cls, (size_t)(item->clsEnd - item->cls), member))
-        return b->n;
-    if (stop && VKR_LuaPatternClass(stop->cls, (size_t)(stop->clsEnd - stop->cls), stopMember))
+    if (c->level >= COUNT_CAPTURES)
     {
-        for (int c = 0; c < 256; c++)
-            member[c] = member[c] && !stopMember[c];
+        Fail(c);
+        return nullptr;
     }
-    b->scanned = Sum(b->scanned, b->n);
-    size_t best = 0, run = 0;
-    for (size_t i = 0; i < b->n; i++)
+    c->capture[c->level].init = s;
+    c->capture[c->level].len = what;
+    c->level++;
+    const unsigned char* res = Match(c, s, p);
+    if (!res)
+        c->level--;
+    return res;
+}
+
+static const unsigned char* EndCapture(patternCount_t* c, const unsigned char* s,
+                                       const unsigned char* p)
+{
+    int l = c->level - 1;
+    while (l >= 0 && c->capture[l].len != CAPTURE_OPEN)
+        l--;
+    if (l < 0)
     {
-        run = member[b->s[i]] ? run + 1 : 0;
-        if (run > best)
-            best = run;
+        Fail(c);
+        return nullptr;
     }
-    return best;
+    c->capture[l].len = s - c->capture[l].init;
+    const unsigned char* res = Match(c, s, p);
+    if (!res)
+        c->capture[l].len = CAPTURE_OPEN;
+    return res;
 }
 
-// the subject bytes a start can pass the pattern's first item on
-static size_t FirstItemHits(boundSubject_t* b, const patternItem_t* item)
+static const unsigned char* MatchBalance(patternCount_t* c, const unsigned char* s,
+                                         const unsigned char* p)
 {
-    unsigned char member[256];
-    if (item->kind == ITEM_BALANCE)
+    if (p >= c->pEnd - 1)
     {
-        memset(member, 0, sizeof(member));
-        member[(unsigned char)item->cls[2]] = 1;
+        Fail(c);
+        return nullptr;
     }
-    else if (!VKR_LuaPatternClass(item->cls, (size_t)(item->clsEnd - item->cls), member))
-        return b->n + 1;
-    b->scanned = Sum(b->scanned, b->n);
-    size_t hits = 0;
-    for (size_t i = 0; i < b->n; i++)
-        hits += member[b->s[i]];
-    return hits;
-}
-
-// whether the next item, a single one, shares no byte with the quantified item before it:
-// then it can match only where that item's run ends
-static bool EndsRun(const patternItem_t* item, const patternItem_t* after)
-{
-    unsigned char member[256], next[256];
-    if (after->kind != ITEM_SINGLE || (after->quantifier && after->quantifier != '+') ||
-        !VKR_LuaPatternClass(item->cls, (size_t)(item->clsEnd - item->cls), member) ||
-        !VKR_LuaPatternClass(after->cls, (size_t)(after->clsEnd - after->cls), next))
-        return false;
-    for (int c = 0; c < 256; c++)
-        if (member[c] && next[c])
-            return false;
-    return true;
-}
-
-// the next item that is not a capture, from p
-static patternItem_t NextStep(const char* p, const char* end)
-{
-    patternItem_t item = NextItem(p, end);
-    while (item.kind == ITEM_CAPTURE && item.next < end)
-        item = NextItem(item.next, end);
-    return item;
-}
-
-// plain search: a memchr for the first byte, then a compare of the rest at each hit
-static work_t PlainWork(const char* subject, size_t n, const char* pattern, size_t m, work_t limit)
-{
-    if (m == 0 || m > n)
-        return 1;
-    work_t most = Sum(n, Product(n - m + 1, m));
-    if (most <= limit)
-        return most;
-    work_t hits = 0;
-    for (size_t i = 0; i + m <= n; i++)
-        hits += subject[i] == pattern[0];
-    return Sum(n, Product(hits, m));
-}
-
-typedef struct
-{
-    const char* p; // the pattern after a '^' anchor
-    const char* end;
-    size_t m;       // the whole pattern's length
-    work_t starts;  // positions tried
-    int startsEach; // tries of each position
-    const char* lastMayFail;
-} boundPattern_t;
-
-#define BOUND_CAPTURES 32
-
-// one pass over the items; above limit it may stop early with ULLONG_MAX
-static work_t PatternBound(const boundPattern_t* pat, boundSubject_t* b, work_t limit)
-{
-    size_t n = b->n;
-    // tries: every branch (branches), or those that pass the next item (passing) and all
-    // tries made (triesAll), whichever bound is lower
-    work_t branches = 1, passing = 1, triesAll = 0, step = pat->m + 1, hitStarts = pat->starts;
-    work_t captureLength[BOUND_CAPTURES];
-    int open[BOUND_CAPTURES], depth = 0, opened = 0;
-    bool first = true;
-    for (const char* q = pat->p; q < pat->end;)
+    if (s >= c->srcEnd || *s != *p)
+        return nullptr;
+    int open = 1;
+    const unsigned char* from = s;
+    while (++s < c->srcEnd)
     {
-        const char* at = q;
-        patternItem_t item = NextItem(q, pat->end);
-        q = item.next;
-        if (item.kind == ITEM_MALFORMED)
-            break;
-        if (item.kind == ITEM_CAPTURE)
+        if (*s == p[1])
         {
-            if (*at == ')')
-                depth -= depth > 0;
-            else
+            if (--open == 0)
             {
-                // a position capture holds no text for a back-reference
-                if (opened < BOUND_CAPTURES)
-                    captureLength[opened] = 0;
-                if (opened < BOUND_CAPTURES && q - at == 1)
-                    open[depth++] = opened;
-                opened++;
+                Step(c, (work_t)(s - from));
+                return s + 1;
             }
+        }
+        else if (*s == *p)
+            open++;
+    }
+    Step(c, (work_t)(s - from));
+    return nullptr;
+}
+
+static const unsigned char* MatchCapture(patternCount_t* c, const unsigned char* s, int index)
+{
+    int l = index - '1';
+    if (l < 0 || l >= c->level || c->capture[l].len == CAPTURE_OPEN)
+    {
+        Fail(c);
+        return nullptr;
+    }
+    // a position capture has no text: it never matches
+    ptrdiff_t len = c->capture[l].len;
+    if (len == CAPTURE_POSITION || c->srcEnd - s < len)
+        return nullptr;
+    Step(c, (work_t)len / 16);
+    return memcmp(c->capture[l].init, s, (size_t)len) == 0 ? s + len : nullptr;
+}
+
+// the library's matcher, step for step, without its results
+static const unsigned char* Match(patternCount_t* c, const unsigned char* s, const unsigned char* p)
+{
+    if (c->depth-- == 0)
+    {
+        Fail(c);
+        return nullptr;
+    }
+    const unsigned char* res = nullptr;
+    for (;;)
+    {
+        if (!Step(c, 1))
+        {
+            res = nullptr;
+            break;
+        }
+        if (p == c->pEnd)
+        {
+            res = s;
+            break;
+        }
+        bool single = false;
+        switch (*p)
+        {
+        case '(':
+            res = p[1] == ')' ? StartCapture(c, s, p + 2, CAPTURE_POSITION)
+                              : StartCapture(c, s, p + 1, CAPTURE_OPEN);
+            break;
+        case ')':
+            res = EndCapture(c, s, p + 1);
+            break;
+        case '$':
+            if (p + 1 != c->pEnd)
+            {
+                single = true;
+                break;
+            }
+            res = s == c->srcEnd ? s : nullptr;
+            break;
+        case '%':
+            if (p + 1 >= c->pEnd)
+            {
+                single = true; // the class end raises the library's error
+                break;
+            }
+            if (p[1] == 'b')
+            {
+                s = MatchBalance(c, s, p + 2);
+                if (s)
+                {
+                    p += 4;
+                    continue;
+                }
+                res = nullptr;
+                break;
+            }
+            if (p[1] == 'f')
+            {
+                p += 2;
+                if (*p != '[' || p >= c->pEnd)
+                {
+                    Fail(c);
+                    res = nullptr;
+                    break;
+                }
+                const unsigned char* ep = CountClassEnd(c, p);
+                if (!ep)
+                {
+                    res = nullptr;
+                    break;
+                }
+                int previous = s == c->srcInit ? 0 : s[-1];
+                int current = s < c->srcEnd ? *s : 0;
+                if (!SetMatches(previous, p, ep - 1) && SetMatches(current, p, ep - 1))
+                {
+                    p = ep;
+                    continue;
+                }
+                res = nullptr;
+                break;
+            }
+            if (p[1] >= '0' && p[1] <= '9')
+            {
+                s = MatchCapture(c, s, p[1]);
+                if (s)
+                {
+                    p += 2;
+                    continue;
+                }
+                res = nullptr;
+                break;
+            }
+            single = true;
+            break;
+        default:
+            single = true;
+            break;
+        }
+        if (!single)
+            break;
+        const unsigned char* ep = CountClassEnd(c, p);
+        if (!ep)
+        {
+            res = nullptr;
+            break;
+        }
+        int suffix = ep < c->pEnd ? *ep : 0;
+        if (!SingleMatch(c, s, p, ep))
+        {
+            if (suffix == '*' || suffix == '?' || suffix == '-')
+            {
+                p = ep + 1;
+                continue;
+            }
+            res = nullptr;
+            break;
+        }
+        if (suffix == '?')
+        {
+            res = Match(c, s + 1, ep + 1);
+            if (res || c->end != LUA_PATTERN_DONE)
+                break;
+            p = ep + 1;
             continue;
         }
-        // the most bytes the item takes, and its cost
-        work_t length = 0;
-        if (item.kind == ITEM_BALANCE)
+        if (suffix == '+')
+            res = MaxExpand(c, s + 1, p, ep);
+        else if (suffix == '*')
+            res = MaxExpand(c, s, p, ep);
+        else if (suffix == '-')
+            res = MinExpand(c, s, p, ep);
+        else
         {
-            length = n;
-            step = Sum(step, n);
+            s++;
+            p = ep;
+            continue;
         }
-        else if (item.kind == ITEM_BACKREF)
-        {
-            int index = item.cls[1] - '1';
-            length =
-                index >= 0 && index < opened && index < BOUND_CAPTURES ? captureLength[index] : n;
-            step = Sum(step, length);
-        }
-        else if (item.kind == ITEM_SINGLE)
-            length = 1;
-        if (item.kind == ITEM_SINGLE && item.quantifier && at < pat->lastMayFail)
-        {
-            patternItem_t after = NextStep(q, pat->end);
-            // a '-' before the last item that can fail stops where that item matches
-            bool stops = item.quantifier == '-' && after.kind == ITEM_SINGLE && !after.quantifier &&
-                         after.cls == pat->lastMayFail;
-            size_t run = ItemRun(b, &item, stops ? &after : nullptr);
-            if (item.quantifier == '?' && run > 1)
-                run = 1;
-            length = run;
-            work_t tries = (work_t)run + 1;
-            branches = Product(branches, tries);
-            // one try at most gets past a next item that only matches where the run ends
-            triesAll = Sum(triesAll, Product(passing, tries));
-            if (!stops && after.kind != ITEM_END && !EndsRun(&item, &after))
-                passing = Product(passing, tries);
-        }
-        for (int i = 0; i < depth; i++)
-            captureLength[open[i]] = Sum(captureLength[open[i]], length);
-        // a start that fails on a first single item or %b costs one step
-        if (first && b->scan &&
-            ((item.kind == ITEM_SINGLE && (!item.quantifier || item.quantifier == '+')) ||
-             item.kind == ITEM_BALANCE))
-        {
-            work_t hits = Product(FirstItemHits(b, &item), pat->startsEach);
-            hitStarts = hits < hitStarts ? hits : hitStarts;
-        }
-        first = false;
-        work_t tries = Sum(passing, triesAll) < branches ? Sum(passing, triesAll) : branches;
-        if (Product(Product(hitStarts, tries), pat->m + 1) > limit || b->scanned > limit)
-            return ULLONG_MAX;
+        break;
     }
-    work_t tries = Sum(passing, triesAll) < branches ? Sum(passing, triesAll) : branches;
-    work_t trailing = Product(Sum(n, pat->m + 1), pat->m + 1);
-    return Sum(Sum(Product(pat->starts, pat->m + 1), Product(Product(hitStarts, tries), step)),
-               trailing);
+    c->depth++;
+    return c->end == LUA_PATTERN_DONE ? res : nullptr;
 }
 
-unsigned long long VKR_LuaPatternWork(vkrLuaPatternCall call, const char* subject, size_t n,
-                                      const char* pattern, size_t m, kboolean plain,
-                                      unsigned long long limit)
+// one start of the matcher, with the state fresh as the library makes it for each start
+static const unsigned char* MatchFrom(patternCount_t* c, const unsigned char* s,
+                                      const unsigned char* p)
 {
-    if (call == LUA_PATTERN_FIND)
+    c->level = 0;
+    c->depth = COUNT_DEPTH;
+    return Match(c, s, p);
+}
+
+// the library's plain search: a memchr for the first byte, a compare of the rest at each hit
+static void PlainSteps(patternCount_t* c, const vkrLuaPatternArgs* a, vkrLuaPatternRun* run)
+{
+    const unsigned char* s = c->srcInit + a->init;
+    size_t n = a->length - a->init, m = a->patternLength;
+    const unsigned char* p = (const unsigned char*)a->pattern;
+    if (m == 0)
     {
-        bool special = false;
-        for (size_t i = 0; i < m && !plain && !special; i++)
-            special = pattern[i] && strchr(kSpecials, pattern[i]);
-        if (!special)
-            return PlainWork(subject, n, pattern, m, limit);
+        run->start = run->stop = (long long)a->init;
+        return;
     }
-    boundPattern_t pat;
-    bool anchored = call != LUA_PATTERN_GMATCH && m > 0 && pattern[0] == '^';
-    pat.p = anchored ? pattern + 1 : pattern;
-    pat.end = pattern + m;
-    pat.m = m;
-    pat.lastMayFail = pat.p;
-    // a pattern with an item that takes a byte never matches empty: gmatch and gsub then
-    // try each position once
-    bool takesByte = false;
-    for (const char* q = pat.p; q < pat.end;)
+    if (m > n)
+        return;
+    size_t rest = n - (m - 1);
+    while (rest > 0 && Step(c, 1))
     {
-        patternItem_t item = NextItem(q, pat.end);
-        if (MayFail(&item))
-            pat.lastMayFail = q;
-        if (item.kind == ITEM_MALFORMED)
-            break;
-        takesByte |= item.kind == ITEM_BALANCE ||
-                     (item.kind == ITEM_SINGLE && (!item.quantifier || item.quantifier == '+'));
-        q = item.next;
+        const unsigned char* hit = (const unsigned char*)memchr(s, p[0], rest);
+        Step(c, (work_t)((hit ? hit : s + rest) - s) / 16);
+        if (!hit || !Step(c, (work_t)m / 16))
+            return;
+        if (memcmp(hit + 1, p + 1, m - 1) == 0)
+        {
+            run->start = hit - c->srcInit;
+            run->stop = run->start + (long long)m;
+            return;
+        }
+        rest -= (size_t)(hit + 1 - s);
+        s = hit + 1;
     }
-    pat.startsEach = call >= LUA_PATTERN_GMATCH && !takesByte ? 2 : 1;
-    pat.starts = anchored ? 1 : Product(n + 1, pat.startsEach);
-    // first with every run as long as the subject; the subject is scanned only when needed
-    boundSubject_t whole = {(const unsigned char*)subject, n, false, 0};
-    work_t most = PatternBound(&pat, &whole, limit);
-    if (most <= limit)
-        return most;
-    boundSubject_t scanned = {(const unsigned char*)subject, n, true, 0};
-    return PatternBound(&pat, &scanned, limit);
+}
+
+static bool HasSpecials(const char* p, size_t m)
+{
+    for (size_t i = 0; i < m; i++)
+        if (p[i] && strchr(kSpecials, p[i]))
+            return true;
+    return false;
+}
+
+vkrLuaPatternRun VKR_LuaPatternSteps(const vkrLuaPatternArgs* a, unsigned long long limit)
+{
+    vkrLuaPatternRun run = {0, LUA_PATTERN_DONE, -1, -1, 0};
+    patternCount_t c;
+    memset(&c, 0, sizeof(c));
+    c.srcInit = (const unsigned char*)a->subject;
+    c.srcEnd = c.srcInit + a->length;
+    c.limit = limit;
+    c.end = LUA_PATTERN_DONE;
+    const unsigned char* p = (const unsigned char*)a->pattern;
+    const unsigned char* pEnd = p + a->patternLength;
+    if (a->call == LUA_PATTERN_FIND && (a->plain || !HasSpecials(a->pattern, a->patternLength)))
+    {
+        if (a->init <= a->length)
+            PlainSteps(&c, a, &run);
+    }
+    else if (a->call == LUA_PATTERN_GMATCH)
+    {
+        // one step of the iterator: the first place from init that gives a new match
+        c.pEnd = pEnd;
+        // a start past the end tries nothing
+        size_t tries = a->init <= a->length ? a->length - a->init + 1 : 0;
+        for (const unsigned char* src = c.srcInit + (tries ? a->init : 0); tries > 0; src++, tries--)
+        {
+            const unsigned char* e = MatchFrom(&c, src, p);
+            if (c.end != LUA_PATTERN_DONE)
+                break;
+            if (e && e - c.srcInit != a->lastMatch)
+            {
+                run.start = src - c.srcInit;
+                run.stop = e - c.srcInit;
+                break;
+            }
+        }
+    }
+    else
+    {
+        bool anchor = a->patternLength > 0 && *p == '^';
+        c.pEnd = pEnd;
+        p += anchor;
+        if (a->call == LUA_PATTERN_GSUB)
+        {
+            const unsigned char* src = c.srcInit;
+            const unsigned char* lastMatch = nullptr;
+            while (run.matches < a->maxMatches)
+            {
+                const unsigned char* e = MatchFrom(&c, src, p);
+                if (c.end != LUA_PATTERN_DONE)
+                    break;
+                if (e && e != lastMatch)
+                {
+                    run.matches++;
+                    src = lastMatch = e;
+                }
+                else if (src < c.srcEnd)
+                    src++;
+                else
+                    break;
+                if (anchor)
+                    break;
+            }
+        }
+        else if (a->init <= a->length)
+        {
+            const unsigned char* s1 = c.srcInit + a->init;
+            do
+            {
+                const unsigned char* e = MatchFrom(&c, s1, p);
+                if (c.end != LUA_PATTERN_DONE)
+                    break;
+                if (e)
+                {
+                    run.start = s1 - c.srcInit;
+                    run.stop = e - c.srcInit;
+                    break;
+                }
+            } while (s1++ < c.srcEnd && !anchor);
+        }
+    }
+    run.steps = c.steps;
+    run.end = c.end;
+    return run;
 }
 
 // ---- the guarded functions ----
@@ -519,48 +625,112 @@ int VKR_LuaPlaceOwnError(lua_State* L)
     return 1;
 }
 
-// an accepted call's bound, in instructions of the callback's budget
-static void SpendBudget(lua_State* L, work_t bound)
+// the position the library starts from: its init argument made 0-based, as the library
+// reads it
+static size_t StartOf(lua_Integer pos, size_t length)
 {
-    vkrLuaVM* vm = VKR_LuaVM(L);
-    if (!vm)
-        return;
-    const work_t perTick = (work_t)LUA_PATTERN_STEPS_PER_INSTRUCTION * LUA_BUDGET_COUNT;
-    vm->patternSteps = Sum(vm->patternSteps, bound);
-    work_t ticks = vm->patternSteps / perTick;
-    vm->patternSteps %= perTick;
-    if (ticks == 0)
-        return;
-    vm->budget = ticks >= (work_t)vm->budget ? 0 : vm->budget - (int)ticks;
-    if (vm->budget == 0)
-        luaL_error(L, "%s", kLuaBudgetError);
+    if (pos > 0)
+        return (size_t)pos - 1;
+    if (pos == 0 || pos < -(lua_Integer)length)
+        return 0;
+    return length + (size_t)pos;
+}
+
+// counts the call's steps and charges them; a call over the limit is refused, charged the
+// steps counted
+static vkrLuaPatternRun CountAndCharge(lua_State* L, const vkrLuaPatternArgs* args)
+{
+    vkrLuaPatternRun run = VKR_LuaPatternSteps(args, LUA_PATTERN_STEPS);
+    work_t work = run.steps * LUA_WORK_PER_STEP;
+    if (run.end == LUA_PATTERN_OVER)
+    {
+        if (vkrLuaVM* vm = VKR_LuaVM(L))
+            VKR_LuaSpendWork(vm, work);
+        luaL_error(L, "string.%s: pattern may run too long on a subject of %I bytes",
+                   kPatternNames[args->call], (LUAI_UACINT)args->length);
+    }
+    VKR_LuaChargeWork(L, work);
+    return run;
+}
+
+// upvalues of the gmatch iterator
+enum
+{
+    ITERATOR_LIBRARY = 1,
+    ITERATOR_SUBJECT,
+    ITERATOR_PATTERN,
+    ITERATOR_FROM,
+    ITERATOR_LAST,
+    ITERATOR_HANDLER
+};
+
+// each step of the iteration is counted from where the library's iterator stands, which
+// this one follows: the end of the last match, or the start when nothing matched yet
+static int GuardedIterator(lua_State* L)
+{
+    vkrLuaPatternArgs args;
+    memset(&args, 0, sizeof(args));
+    args.call = LUA_PATTERN_GMATCH;
+    args.subject = lua_tolstring(L, lua_upvalueindex(ITERATOR_SUBJECT), &args.length);
+    args.pattern = lua_tolstring(L, lua_upvalueindex(ITERATOR_PATTERN), &args.patternLength);
+    args.init = (size_t)lua_tointeger(L, lua_upvalueindex(ITERATOR_FROM));
+    args.lastMatch = (long long)lua_tointeger(L, lua_upvalueindex(ITERATOR_LAST));
+    vkrLuaPatternRun run = CountAndCharge(L, &args);
+    if (run.end == LUA_PATTERN_DONE && run.start >= 0)
+    {
+        lua_pushinteger(L, run.stop);
+        lua_copy(L, -1, lua_upvalueindex(ITERATOR_FROM));
+        lua_replace(L, lua_upvalueindex(ITERATOR_LAST));
+    }
+    return VKR_LuaCallLibrary(L, ITERATOR_LIBRARY, ITERATOR_HANDLER);
 }
 
 // upvalues: the library function, the call, VKR_LuaPlaceOwnError
 static int GuardedPattern(lua_State* L)
 {
-    vkrLuaPatternCall call = (vkrLuaPatternCall)lua_tointeger(L, lua_upvalueindex(2));
+    vkrLuaPatternArgs args;
+    memset(&args, 0, sizeof(args));
+    args.call = (vkrLuaPatternCall)lua_tointeger(L, lua_upvalueindex(2));
     // the library's own argument checks, in its order, so their errors name this call
-    size_t n = 0, m = 0;
-    const char* subject = luaL_checklstring(L, 1, &n);
-    const char* pattern = luaL_checklstring(L, 2, &m);
-    if (call == LUA_PATTERN_GSUB)
+    args.subject = luaL_checklstring(L, 1, &args.length);
+    args.pattern = luaL_checklstring(L, 2, &args.patternLength);
+    args.lastMatch = -1;
+    if (args.call == LUA_PATTERN_GSUB)
     {
         int replacement = lua_type(L, 3);
-        luaL_optinteger(L, 4, 0);
+        args.maxMatches = (long long)luaL_optinteger(L, 4, (lua_Integer)args.length + 1);
         luaL_argexpected(L,
                          replacement == LUA_TNUMBER || replacement == LUA_TSTRING ||
                              replacement == LUA_TFUNCTION || replacement == LUA_TTABLE,
                          3, "string/function/table");
     }
     else
-        luaL_optinteger(L, 3, 1);
-    kboolean plain = call == LUA_PATTERN_FIND && lua_toboolean(L, 4) ? ktrue : kfalse;
-    work_t bound = VKR_LuaPatternWork(call, subject, n, pattern, m, plain, LUA_PATTERN_WORK);
-    if (bound > LUA_PATTERN_WORK)
-        return luaL_error(L, "string.%s: pattern may run too long on a subject of %I bytes",
-                          kPatternNames[call], (LUAI_UACINT)n);
-    SpendBudget(L, bound);
+        args.init = StartOf(luaL_optinteger(L, 3, 1), args.length);
+    if (args.call == LUA_PATTERN_GMATCH)
+    {
+        if (args.init > args.length)
+            args.init = args.length + 1;
+        // the library's iterator (its checks were made above), and this one that counts
+        // each of its steps
+        lua_settop(L, 3);
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_call(L, 3, 1);
+        int iterator = lua_gettop(L);
+        lua_pushvalue(L, iterator);
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_pushinteger(L, (lua_Integer)args.init);
+        lua_pushinteger(L, -1);
+        lua_pushvalue(L, iterator);
+        lua_pushcclosure(L, VKR_LuaPlaceOwnError, 1);
+        lua_pushcclosure(L, GuardedIterator, 6);
+        return 1;
+    }
+    args.plain = args.call == LUA_PATTERN_FIND && lua_toboolean(L, 4) ? ktrue : kfalse;
+    CountAndCharge(L, &args);
     return VKR_LuaCallLibrary(L, 1, 3);
 }
 

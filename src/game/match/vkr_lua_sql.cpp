@@ -2,8 +2,10 @@
 // by an open confined to the game folder, with an authorizer and defensive mode.
 #include <dlfcn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "g_match.h"
 #include "vkr_lua.h"
@@ -86,7 +88,7 @@ static kboolean NormalisePath(const char* in, char* out)
     return ktrue;
 }
 
-static void BuildPath(lua_State* L, const char* source, char* path)
+static size_t BuildPath(lua_State* L, const char* source, char* path)
 {
     const char* home = VKR_LuaRoots()->home;
     const char* game = VKR_LuaRoots()->game;
@@ -112,6 +114,168 @@ static void BuildPath(lua_State* L, const char* source, char* path)
     }
     if (strpbrk(path + rootLen + 1, ":?*<>|\""))
         luaL_error(L, "LuaSQL: invalid database filename");
+    return rootLen;
+}
+
+// the folder of the databases, with any folder above it that is missing
+static void MakeRoot(const char* path, size_t rootLen)
+{
+    char dir[SQL_PATH_MAX];
+    for (size_t i = 1; i <= rootLen && i < sizeof(dir); i++)
+    {
+        if (path[i] != '/' && i != rootLen)
+            continue;
+        memcpy(dir, path, i);
+        dir[i] = '\0';
+        mkdir(dir, 0755);
+    }
+}
+
+// what one statement may ask of SQLite: its text, the values it builds and the program it
+// compiles to stay small, so the work of one step, which the progress handler cannot
+// interrupt, stays short
+static const struct
+{
+    int id;
+    int value;
+} kSqlLimits[] = {
+    {SQLITE_LIMIT_LENGTH, LUA_SQL_MAX_VALUE},
+    {SQLITE_LIMIT_SQL_LENGTH, 100000},
+    {SQLITE_LIMIT_COLUMN, 200},
+    {SQLITE_LIMIT_EXPR_DEPTH, 100},
+    {SQLITE_LIMIT_COMPOUND_SELECT, 20},
+    {SQLITE_LIMIT_VDBE_OP, 25000},
+    {SQLITE_LIMIT_FUNCTION_ARG, 32},
+    {SQLITE_LIMIT_ATTACHED, 0},
+    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000},
+    {SQLITE_LIMIT_VARIABLE_NUMBER, 999},
+    {SQLITE_LIMIT_TRIGGER_DEPTH, 10},
+    {SQLITE_LIMIT_WORKER_THREADS, 0},
+};
+
+// ---- printf and format ----
+
+// SQLite's printf repeats a %c once for each unit of its precision, byte by byte, even past
+// the length limit, in one step the progress handler cannot interrupt. A module's printf
+// and format check the format first: a width or precision above the length limit, written
+// or taken from a '*' argument, is refused as too big; the others run the library's own
+// printf on a private database, so they give what it gives.
+#define SQL_MAX_ARGS 33
+
+static sqlite3* printfDb;
+static sqlite3_stmt* printfCalls[SQL_MAX_ARGS];
+
+// the statement "SELECT printf(?1, ..., ?argc)" on the private database, or null
+static sqlite3_stmt* PrintfCall(int argc)
+{
+    if (argc < 0 || argc >= SQL_MAX_ARGS)
+        return nullptr;
+    if (!printfDb)
+    {
+        if (sqlite3_open_v2(":memory:", &printfDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY,
+                            nullptr) != SQLITE_OK)
+        {
+            sqlite3_close(printfDb);
+            printfDb = nullptr;
+            return nullptr;
+        }
+        sqlite3_limit(printfDb, SQLITE_LIMIT_LENGTH, LUA_SQL_MAX_VALUE);
+    }
+    if (!printfCalls[argc])
+    {
+        char sql[512] = "SELECT printf(";
+        for (int i = 1; i <= argc; i++)
+            Com_sprintf(sql + strlen(sql), (int)(sizeof(sql) - strlen(sql)), "%s?%d",
+                        i > 1 ? "," : "", i);
+        K_strcat(sql, sizeof(sql), ")");
+        sqlite3_prepare_v2(printfDb, sql, -1, &printfCalls[argc], nullptr);
+    }
+    return printfCalls[argc];
+}
+
+void VKR_LuaSqlShutdown(void)
+{
+    for (sqlite3_stmt*& call : printfCalls)
+    {
+        sqlite3_finalize(call);
+        call = nullptr;
+    }
+    sqlite3_close(printfDb);
+    printfDb = nullptr;
+}
+
+// a width or precision of digits; true when it is above the length limit
+static bool NumberTooBig(const unsigned char** f)
+{
+    long long n = 0;
+    for (; **f >= '0' && **f <= '9'; (*f)++)
+        if (n <= LUA_SQL_MAX_VALUE)
+            n = n * 10 + (**f - '0');
+    return n > LUA_SQL_MAX_VALUE;
+}
+
+// whether a width or precision of the format may exceed the length limit
+static bool PrintfTooBig(int argc, sqlite3_value** argv)
+{
+    const unsigned char* f = argc > 0 ? sqlite3_value_text(argv[0]) : nullptr;
+    if (!f)
+        return false;
+    bool starred = false;
+    for (; *f; f++)
+    {
+        if (*f != '%' || *++f == '%')
+            continue;
+        while (*f && strchr("-+ 0#!,", *f))
+            f++;
+        // the width, then the precision after a '.'
+        for (int part = 0; part < 2; part++)
+        {
+            if (*f == '*')
+            {
+                starred = true;
+                f++;
+            }
+            else if (NumberTooBig(&f))
+                return true;
+            if (part == 1 || *f != '.')
+                break;
+            f++;
+        }
+        if (!*f)
+            break;
+    }
+    // which argument a '*' takes is left to the library: any large integer is refused
+    for (int i = 1; starred && i < argc; i++)
+    {
+        sqlite3_int64 n = sqlite3_value_int64(argv[i]);
+        if (n > LUA_SQL_MAX_VALUE || n < -LUA_SQL_MAX_VALUE)
+            return true;
+    }
+    return false;
+}
+
+static void SqlPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (PrintfTooBig(argc, argv))
+    {
+        sqlite3_result_error_toobig(ctx);
+        return;
+    }
+    sqlite3_stmt* call = PrintfCall(argc);
+    if (!call)
+    {
+        sqlite3_result_error(ctx, "printf: too many arguments", -1);
+        return;
+    }
+    for (int i = 0; i < argc; i++)
+        sqlite3_bind_value(call, i + 1, argv[i]);
+    int rc = sqlite3_step(call);
+    if (rc == SQLITE_ROW)
+        sqlite3_result_value(ctx, sqlite3_column_value(call, 0));
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(printfDb), -1);
+    sqlite3_reset(call);
+    sqlite3_clear_bindings(call);
 }
 
 // a statement spends the budget of the callback that runs it, one tick for as many
@@ -134,12 +298,19 @@ int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int f
     }
     else
     {
-        BuildPath(L, source, path);
+        size_t rootLen = BuildPath(L, source, path);
         flags &= SQLITE_OPEN_READONLY | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        if (flags & SQLITE_OPEN_CREATE)
+            MakeRoot(path, rootLen);
     }
     int rc = sqlite3_open_v2(path, connection, flags, nullptr);
     if (rc != SQLITE_OK)
         return rc;
+    for (const auto& limit : kSqlLimits)
+        sqlite3_limit(*connection, limit.id, limit.value);
+    for (const char* name : {"printf", "format"})
+        sqlite3_create_function_v2(*connection, name, -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
+                                   SqlPrintf, nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(*connection, SqlAuthorize, nullptr);
     sqlite3_db_config(*connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_busy_timeout(*connection, 1000);
@@ -214,6 +385,8 @@ static lua_CFunction DriverOpen(void)
 
 static int SqlDriverLoader(lua_State* L)
 {
+    // the memory of every module's databases together, outside the modules' own caps
+    sqlite3_hard_heap_limit64(LUA_SQL_HEAP);
     lua_CFunction open = DriverOpen();
     if (!open)
         return luaL_error(L, "LuaSQL: SQLite 3 driver unavailable");

@@ -194,15 +194,22 @@ TEST_F(LuaHost, AModuleThatTakesKickHidesTheBuiltInKick)
 
 TEST_F(LuaHost, TheLocalGameFolderIsReadFirstAndSourcesAreCappedAtOneMebibyte)
 {
-    ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod'").c_str()), 0);
-    std::ofstream(home + "/mod/local.lua") << "print(\"local copy\\n\")\n";
-    std::ofstream(home + "/local.lua") << "print(\"host copy\\n\")\n";
+    // write folder home/w, base folder home/base: the local game folders are home/w and
+    // home/base/w, and home/base is a folder only the host reads
+    server.setRoots(home + "/base", KVR_DATA_DIR, home + "/w");
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/w/maps' '" + home + "/base/w' && cp '" + home +
+                           "/maps/kv_admin.map' '" + home + "/w/maps/'")
+                              .c_str()),
+              0);
+    std::ofstream(home + "/base/w/local.lua") << "print(\"local copy\\n\")\n";
+    std::ofstream(home + "/base/local.lua") << "print(\"host copy\\n\")\n";
     // a comment line filling exactly 1 MiB, and one byte more
     const size_t mib = 1024 * 1024;
-    std::ofstream(home + "/mod/exact.lua") << "--" << std::string(mib - 3, 'x') << "\n";
-    std::ofstream(home + "/mod/big.lua") << "--" << std::string(mib - 2, 'x') << "\n";
-    server.cvars().set("fs_homepath", home, HOST_SET_CONSOLE);
-    server.cvars().set("fs_game", "mod", HOST_SET_CONSOLE);
+    std::ofstream(home + "/base/w/exact.lua") << "--" << std::string(mib - 3, 'x') << "\n";
+    std::ofstream(home + "/base/w/big.lua") << "--" << std::string(mib - 2, 'x') << "\n";
+    EXPECT_EQ(server.cvars().string("fs_homepath"), home);
+    EXPECT_EQ(server.cvars().string("fs_game"), "w");
+    EXPECT_EQ(server.cvars().string("fs_basepath"), home + "/base");
     server.cvars().set("lua_modules", "local.lua exact.lua big.lua", HOST_SET_CONSOLE);
     start();
     EXPECT_TRUE(contains(output, "local copy\n"));
@@ -223,12 +230,15 @@ TEST_F(LuaHost, RequireLoadsAModuleOnceUnderBothNamesAndRefusesACircle)
     EXPECT_TRUE(contains(output, "circular require: selfreq; module disabled\n"));
 }
 
-// the pattern matcher runs in C, out of reach of the budget: such calls are refused
+// the pattern matcher runs in C, out of reach of the budget: calls that would take more
+// than a quarter of a callback's budget are refused, the others charged the steps they take
 TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
 {
     modules({"pattern_guard.lua", "pattern_cases.lua", "pattern_loop.lua", "watcher.lua"},
             "pattern_guard.lua pattern_loop.lua watcher.lua");
     start();
+    for (int i = 1; i <= 10; i++)
+        console("pattern_case " + std::to_string(i));
     int refused = 0;
     for (size_t at = output.find("refused "); at != std::string::npos;
          at = output.find("refused ", at + 1))
@@ -247,6 +257,10 @@ TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
                                  "bytes\n"));
     EXPECT_TRUE(contains(output, "trimmed: [kept]\n"));
     EXPECT_TRUE(contains(output, "Lua: loaded pattern_guard.lua ()\n"));
+    // a thousand everyday splits fit in one callback: each costs the steps it takes
+    markOutput();
+    console("split");
+    EXPECT_TRUE(contains(printed(), "split 1000 lines: 68893\n")) << printed();
     markOutput();
     frames(3);
     EXPECT_TRUE(contains(output, "pattern_guard runs on\n"));
@@ -254,7 +268,7 @@ TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
     EXPECT_TRUE(contains(output, "string.find: pattern may run too long on a subject of 200000 "
                                  "bytes; module disabled\n"));
     EXPECT_FALSE(contains(output, "got past the find"));
-    // accepted calls spend their bounds from the budget: a loop of them stops as an endless one
+    // accepted calls spend their steps from the budget: a loop of them stops as an endless one
     EXPECT_TRUE(contains(output, "Lua [pattern_loop.lua] nd_RunFrame: "));
     EXPECT_TRUE(contains(output, "callback instruction budget exceeded; module disabled\n"));
     EXPECT_FALSE(contains(output, "pattern_loop made"));
@@ -271,6 +285,13 @@ TEST_F(LuaHost, LoopsInsideTheLibraryEndOrAreRefusedAndTheModuleGoesOn)
                                  "than the callback's budget\n"))
         << output;
     EXPECT_TRUE(contains(output, "move: 1,1,2,3\n")) << output;
+    // the library's own refusal of a count past the integers, and never a negative count
+    EXPECT_TRUE(contains(output, "overflowing move: true bad argument #3 to 'table.move' (too many "
+                                 "elements to move)\n"))
+        << output;
+    EXPECT_TRUE(contains(output, "widest move: true table.move: 9223372036854775807 elements are "
+                                 "more than the callback's budget\n"))
+        << output;
     frames(3);
     EXPECT_TRUE(contains(output, "native_loops runs on\n")) << output;
 }

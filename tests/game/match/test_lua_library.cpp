@@ -143,9 +143,10 @@ class LuaFiles : public LuaLibrary
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LuaLibrary::SetUp());
-        ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod' '" + home + "/luadata'").c_str()), 0);
-        server.cvars().set("fs_homepath", home, HOST_SET_CONSOLE);
-        server.cvars().set("fs_game", "mod", HOST_SET_CONSOLE);
+        ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod'").c_str()), 0);
+        // the write folder is home/mod: fs_homepath is home and fs_game "mod"; the map and
+        // the modules stay in home, a folder the host reads
+        server.setRoots(KVR_DATA_DIR, home, home + "/mod");
         std::ofstream(home + "/mod/local.txt") << "local text";
     }
     static bool exists(const std::string& path) { return std::ifstream(path).good(); }
@@ -187,7 +188,7 @@ TEST_F(LuaFiles, ReadsStopAtTheEndAndHandlesKeepTheirMode)
     EXPECT_EQ(line(out, "read huge"), "length must be between 0 and 1048576 bytes");
     EXPECT_EQ(line(out, "write read handle"), "file is not open for writing");
     EXPECT_EQ(line(out, "local"), "ok local text nil");
-    std::ifstream in(home + "/luadata/notes.txt");
+    std::ifstream in(home + "/mod/luadata/notes.txt");
     std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, "hello world");
 }
@@ -256,6 +257,18 @@ TEST_F(LuaFiles, DatabasesAreStoredUnderTheGameFolderAndReadBack)
     EXPECT_FALSE(exists(home + "/mod/other.db"));
 }
 
+// a write folder that does not exist yet is made for the first database
+TEST_F(LuaFiles, TheWriteFolderIsMadeForTheFirstDatabase)
+{
+    server.setRoots(KVR_DATA_DIR, home, home + "/fresh");
+    ASSERT_FALSE(exists(home + "/fresh"));
+    module("nd_sql.lua");
+    start();
+    std::string out = run("store");
+    EXPECT_TRUE(contains(out, "row: bravo 5\nrow: alpha 3\n")) << out;
+    EXPECT_TRUE(exists(home + "/fresh/stats.db"));
+}
+
 TEST_F(LuaFiles, DatabasePathsOutsideTheGameFolderAreRefused)
 {
     module("nd_sql.lua");
@@ -278,12 +291,16 @@ TEST_F(LuaFiles, DatabasePathsOutsideTheGameFolderAreRefused)
     EXPECT_FALSE(exists("/tmp/outside.db"));
 }
 
-// a module that sets the folder cvars, or an operator who does after the level started, moves
-// neither its files nor its databases; the host's protected cvars are refused to it
+// a module that sets the folder cvars, or an operator, moves neither its files nor its
+// databases: the host's folder cvars are write protected, and the Lua host takes them once
 TEST_F(LuaFiles, TheFoldersAreFixedWhenTheHostStartsAndProtectedCvarsAreRefused)
 {
-    ASSERT_EQ(std::system(("mkdir -p '" + home + "/elsewhere/mod'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("mkdir -p '" + home + "/elsewhere/mod' '" + home + "/elsewhere/elsewhere'").c_str()),
+        0);
     std::ofstream(home + "/elsewhere/mod/secret.txt") << "secret";
+    std::ofstream(home + "/elsewhere/elsewhere/secret.txt") << "secret";
     module("confine.lua");
     start();
     std::string out = run("cvars");
@@ -297,13 +314,34 @@ TEST_F(LuaFiles, TheFoldersAreFixedWhenTheHostStartsAndProtectedCvarsAreRefused)
     EXPECT_EQ(line(out, "set lua_note"), "ok nil nil");
     EXPECT_EQ(line(out, "note value"), "kept");
 
-    console("set fs_homepath " + home + "/elsewhere");
+    // the module's console commands, then the level it asked for
+    size_t at = output.size();
+    run("leave " + home + "/elsewhere");
+    frames(2);
+    std::string said = printedSince(at);
+    EXPECT_TRUE(contains(said, "fs_homepath is write protected.\n")) << said;
+    EXPECT_TRUE(contains(said, "fs_game is write protected.\n")) << said;
+    EXPECT_TRUE(contains(said, "fs_basepath is write protected.\n")) << said;
+    EXPECT_EQ(server.cvars().string("fs_homepath"), home);
+    EXPECT_EQ(server.cvars().string("fs_game"), "mod");
+    EXPECT_EQ(server.cvars().string("fs_basepath"), KVR_DATA_DIR);
     out = run("escape");
     EXPECT_EQ(line(out, "secret"), "-1");
     EXPECT_TRUE(contains(line(out, "escaped.db"), "SQLite3 connection")) << out;
     EXPECT_TRUE(exists(home + "/mod/escaped.db"));
     EXPECT_FALSE(exists(home + "/elsewhere/mod/escaped.db"));
-    // a reload of the modules keeps the folders of the level start
+    EXPECT_FALSE(exists(home + "/elsewhere/elsewhere/escaped.db"));
+
+    // the operator is refused the same way, from the console and from a config file
+    at = output.size();
+    console("set fs_homepath " + home + "/elsewhere");
+    std::ofstream(home + "/mod/move.cfg") << "set fs_game elsewhere\n";
+    console("exec move.cfg");
+    server.executeBuffer();
+    said = printedSince(at);
+    EXPECT_TRUE(contains(said, "fs_homepath is write protected.\n")) << said;
+    EXPECT_TRUE(contains(said, "fs_game is write protected.\n")) << said;
+    // a reload of the modules keeps the folders
     console("lua_restart");
     frames(1);
     out = run("escape");
@@ -328,6 +366,47 @@ TEST_F(LuaFiles, AnEndlessStatementIsInterruptedAndTheServerGoesOn)
     size_t at = output.size();
     frames(2);
     EXPECT_TRUE(contains(printedSince(at), "sql_budget runs on\n"));
+}
+
+// one SQL step builds no value past SQLite's length limit, so it ends at once with SQLite's
+// error; sorts, concatenations and formats over long strings spend the budget by the bytes
+// they touch; the module that overran is disabled and the others go on
+TEST_F(LuaFiles, NativeWorkEndsPromptlyAndTheServerGoesOn)
+{
+    module("native_work.lua");
+    std::ifstream in(std::string(LUA_FIXTURE_DIR) + "/watcher.lua", std::ios::binary);
+    std::ofstream(home + "/watcher.lua", std::ios::binary) << in.rdbuf();
+    server.cvars().set("lua_modules", "native_work.lua watcher.lua", HOST_SET_CONSOLE);
+    start();
+    std::string out = run("sql");
+    const char* tooBig = "nil LuaSQL: string or blob too big";
+    EXPECT_TRUE(contains(line(out, "hex randomblob"), tooBig)) << out;
+    EXPECT_TRUE(contains(line(out, "replace zeroblob"), tooBig)) << out;
+    EXPECT_TRUE(contains(line(out, "printf"), tooBig)) << out;
+    EXPECT_TRUE(contains(line(out, "long sql"), tooBig)) << out;
+    EXPECT_EQ(line(out, "small"), "2000 nil");
+    // printf and format as SQLite gives them below the limit
+    EXPECT_EQ(line(out, "printf digits"), "id 12345678901  3.14 7  |xxx nil");
+    EXPECT_EQ(line(out, "format"), "name=it''s nil");
+    out = run("small");
+    EXPECT_EQ(line(out, "small sort"), "00000 01999 11999");
+
+    const char* const overruns[] = {"sort", "sortby", "concat", "format"};
+    for (const char* word : overruns)
+    {
+        out = run(word);
+        EXPECT_TRUE(contains(out, "Lua [native_work.lua] nd_ConsoleCommand: ")) << word << out;
+        EXPECT_TRUE(contains(out, "callback instruction budget exceeded; module disabled\n"))
+            << word << out;
+        EXPECT_FALSE(contains(out, "sorted") || contains(out, "concatenated") ||
+                     contains(out, "formatted"))
+            << word << out;
+        console("lua_restart");
+        frames(1);
+    }
+    size_t at = output.size();
+    frames(4);
+    EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n"));
 }
 
 TEST(LuaSqlDriver, OnlyTheVersionWhoseRecordsTheHostWritesIsAccepted)

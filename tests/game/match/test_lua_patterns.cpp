@@ -2,6 +2,7 @@
 // library gives (results and errors), calls whose matching would run for minutes are
 // refused with the function's name, and the work bound on hand-worked cases.
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "match_host_fixture.h"
@@ -102,6 +103,14 @@ TEST(LuaPatterns, EverydayCallsGiveWhatTheLibraryGives)
     EXPECT_NE(text("ends with percent").find("malformed pattern (ends with '%')"),
               std::string::npos);
     EXPECT_NE(text("bad method argument").find("bad argument #1 to 'match'"), std::string::npos);
+    EXPECT_EQ(text("three lazy fields"),
+              "number:1|number:81|string:alpha|string:bravo charlie|string:delta;echo foxtrot "
+              "golf hotel india,juliet kilo lima mike nov");
+    EXPECT_EQ(text("trim only spaces"), "number:0");
+    EXPECT_NE(text("back-reference to no capture").find("invalid capture index %1"),
+              std::string::npos)
+        << text("back-reference to no capture");
+    EXPECT_NE(text("back-reference to no capture").find("pattern_cases.lua:"), std::string::npos);
     lua_close(plain);
     lua_close(guarded);
 }
@@ -125,58 +134,134 @@ TEST(LuaPatterns, CallsThatWouldRunForMinutesAreRefusedNamingTheFunction)
     lua_close(L);
 }
 
-// the bound of the guard's header comment, worked by hand on small subjects; with a limit
-// below the bound that takes every run as long as the subject, the subject is scanned
-TEST(LuaPatterns, TheBoundCountsStartsRunsAndBackReferences)
+// the matcher's steps, worked by hand on small subjects: a step for each item tried at a
+// place, one for each class test, the bytes a balance scans
+TEST(LuaPatterns, TheCountFollowsTheMatchersSteps)
 {
-    const unsigned long long above = ~0ull;
     const struct
     {
         vkrLuaPatternCall call;
         const char* subject;
         const char* pattern;
+        size_t init;
         bool plain;
+        long long lastMatch;
         unsigned long long limit;
-        unsigned long long bound; // `above`: some value above the limit
+        unsigned long long steps;
+        vkrLuaPatternEnd end;
+        long long start, stop; // gsub: stop is the replacements
     } cases[] = {
-        // 4 starts x 4 + 4 starts x (3 + 1) x 4 + (3 + 4) x 4; scanned: a run of 2 'a'
-        {LUA_PATTERN_FIND, "aab", "a*b", false, 1000, 108},
-        {LUA_PATTERN_FIND, "aab", "a*b", false, 100, 92},
-        {LUA_PATTERN_FIND, "aab", "a*b", false, 91, above},
-        // anchored: one start
-        {LUA_PATTERN_MATCH, "aab", "^a*b", false, 1000, 1 * 5 + 1 * 4 * 5 + 8 * 5},
-        // gsub of a pattern that takes a byte: 9 starts, %b costs the subject; scanned: 2 '('
-        {LUA_PATTERN_GSUB, "x(y)z(w)", "%b()", false, 1000, 9 * 5 + 9 * 13 + 13 * 5},
-        {LUA_PATTERN_GSUB, "x(y)z(w)", "%b()", false, 200, 9 * 5 + 2 * 13 + 13 * 5},
-        // a back-reference costs its capture's longest text: one byte here
-        {LUA_PATTERN_FIND, "abab", "(%a)%1", false, 1000, 5 * 7 + 5 * 8 + 11 * 7},
-        {LUA_PATTERN_FIND, "abab", "(%a)%1", false, 150, 5 * 7 + 4 * 8 + 11 * 7},
-        // a '-' before the last item that can fail stops at its first match: run of 2
-        {LUA_PATTERN_GMATCH, "ab\ncd\n", "(.-)\n", false, 1000, 7 * 6 + 7 * 7 * 6 + 12 * 6},
-        {LUA_PATTERN_GMATCH, "ab\ncd\n", "(.-)\n", false, 400, 7 * 6 + 7 * 3 * 6 + 12 * 6},
-        // runs followed by a byte of another class: one try of each passes it, so the tries
-        // are 1 + 7 + 7 rather than 7 x 7; scanned, 1 + 3 + 3
-        {LUA_PATTERN_FIND, "aa=bbd", "a*=b*c", false, 1000, 7 * 7 + 7 * 15 * 7 + 13 * 7},
-        {LUA_PATTERN_FIND, "aa=bbd", "a*=b*c", false, 800, 7 * 7 + 7 * 7 * 7 + 13 * 7},
-        // plain: a memchr, then a compare at each hit of the first byte
-        {LUA_PATTERN_FIND, "abcabc", "ca", true, 100, 6 + 5 * 2},
-        {LUA_PATTERN_FIND, "abcabc", "ca", true, 10, 6 + 1 * 2},
-        {LUA_PATTERN_FIND, "a.b.c.", ".", true, 10, 6 + 3 * 1},
-        // items after the last one that can fail do not multiply
-        {LUA_PATTERN_FIND, "aaaa", "a*", false, 1000, 5 * 3 + 5 * 3 + 7 * 3},
-        // a malformed tail is never reached when the items before it fail: they count
-        {LUA_PATTERN_FIND, "aaaa", "a*[", false, 1000, 5 * 4 + 5 * 5 * 4 + 8 * 4},
+        // one start: the item, three class tests of the run and one past it, then 'b' on
+        // the last place of the run, and the end of the pattern
+        {LUA_PATTERN_MATCH, "aab", "^a*b", 0, false, -1, 1000, 8, LUA_PATTERN_DONE, 0, 3},
+        // the first start fails on both items, the second matches
+        {LUA_PATTERN_FIND, "xab", "a*b", 0, false, -1, 1000, 11, LUA_PATTERN_DONE, 1, 3},
+        {LUA_PATTERN_FIND, "xab", "a*b", 0, false, -1, 10, 11, LUA_PATTERN_OVER, -1, -1},
+        // from the third byte on: one start that skips the empty run and takes 'b'
+        {LUA_PATTERN_FIND, "xab", "a*b", 2, false, -1, 1000, 5, LUA_PATTERN_DONE, 2, 3},
+        // a back-reference to a capture that does not exist: the library's error
+        {LUA_PATTERN_FIND, "ab", ".-%1", 0, false, -1, 1000, 3, LUA_PATTERN_ERROR, -1, -1},
+        // a balance costs the bytes it scans past its opening byte
+        {LUA_PATTERN_GSUB, "x(y)z", "%b()", 0, false, -1, 1000, 7, LUA_PATTERN_DONE, -1, 1},
+        // plain: one memchr that finds "c" and the compare there
+        {LUA_PATTERN_FIND, "abcabc", "ca", 0, true, -1, 1000, 1, LUA_PATTERN_DONE, 2, 4},
+        // a gmatch step: the empty match at the start, then past it the next place
+        {LUA_PATTERN_GMATCH, "abc", "x*", 0, false, -1, 1000, 3, LUA_PATTERN_DONE, 0, 0},
+        {LUA_PATTERN_GMATCH, "abc", "x*", 0, false, 0, 1000, 6, LUA_PATTERN_DONE, 1, 1},
     };
     for (const auto& c : cases)
     {
-        unsigned long long bound =
-            VKR_LuaPatternWork(c.call, c.subject, strlen(c.subject), c.pattern, strlen(c.pattern),
-                               c.plain ? ktrue : kfalse, c.limit);
-        if (c.bound == above)
-            EXPECT_GT(bound, c.limit) << c.pattern << " on " << c.subject;
+        vkrLuaPatternArgs args = {c.call,
+                                  c.subject,
+                                  strlen(c.subject),
+                                  c.pattern,
+                                  strlen(c.pattern),
+                                  c.init,
+                                  c.plain ? ktrue : kfalse,
+                                  c.lastMatch,
+                                  1000};
+        vkrLuaPatternRun run = VKR_LuaPatternSteps(&args, c.limit);
+        EXPECT_EQ(run.end, c.end) << c.pattern << " on " << c.subject;
+        if (c.end == LUA_PATTERN_OVER)
+        {
+            EXPECT_GT(run.steps, c.limit) << c.pattern << " on " << c.subject;
+            continue;
+        }
+        EXPECT_EQ(run.steps, c.steps) << c.pattern << " on " << c.subject;
+        if (c.call == LUA_PATTERN_GSUB)
+            EXPECT_EQ(run.matches, c.stop) << c.pattern << " on " << c.subject;
         else
-            EXPECT_EQ(bound, c.bound) << c.pattern << " on " << c.subject;
+        {
+            EXPECT_EQ(run.start, c.start) << c.pattern << " on " << c.subject;
+            EXPECT_EQ(run.stop, c.stop) << c.pattern << " on " << c.subject;
+        }
     }
+}
+
+// the count follows the library's search: on generated subjects and patterns it finds the
+// match the library finds, and stops where the library raises an error
+TEST(LuaPatterns, TheCountFindsWhatTheLibraryFinds)
+{
+    lua_State* L = NewState(false);
+    std::mt19937 random(87);
+    const char* const pieces[] = {"a", "b", ".", "%a", "[ab]", "[^a]", "*",    "+",     "-",
+                                  "?", "(", ")", "()", "%1",   "%2",   "%b()", "%f[a]", "$",
+                                  "^", "%", "[", "]",  "%s",   " ",    "(.-)"};
+    const char alphabet[] = "aab() ";
+    int matched = 0, errors = 0;
+    for (int i = 0; i < 20000; i++)
+    {
+        std::string subject, pattern;
+        int n = (int)(random() % 12), m = 1 + (int)(random() % 6);
+        for (int k = 0; k < n; k++)
+            subject += alphabet[random() % (sizeof(alphabet) - 1)];
+        for (int k = 0; k < m; k++)
+            pattern += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
+        size_t init = random() % (subject.size() + 2);
+        vkrLuaPatternArgs args = {LUA_PATTERN_FIND,
+                                  subject.data(),
+                                  subject.size(),
+                                  pattern.data(),
+                                  pattern.size(),
+                                  init,
+                                  kfalse,
+                                  -1,
+                                  0};
+        vkrLuaPatternRun run = VKR_LuaPatternSteps(&args, 1u << 30);
+        lua_getglobal(L, "string");
+        lua_getfield(L, -1, "find");
+        lua_pushlstring(L, subject.data(), subject.size());
+        lua_pushlstring(L, pattern.data(), pattern.size());
+        lua_pushinteger(L, (lua_Integer)init + 1);
+        int status = lua_pcall(L, 3, 2, 0);
+        std::string where =
+            "find('" + subject + "', '" + pattern + "', " + std::to_string(init + 1) + ")";
+        ASSERT_NE(run.end, LUA_PATTERN_OVER) << where;
+        if (status != LUA_OK)
+        {
+            std::string error = lua_tostring(L, -1);
+            // an unfinished capture is found only when the captures are handed out
+            if (error.find("unfinished capture") == std::string::npos)
+            {
+                EXPECT_EQ(run.end, LUA_PATTERN_ERROR) << where << ": " << error;
+            }
+            errors++;
+        }
+        else
+        {
+            EXPECT_EQ(run.end, LUA_PATTERN_DONE) << where;
+            long long start = lua_isnil(L, -2) ? -1 : (long long)lua_tointeger(L, -2) - 1;
+            long long stop = lua_isnil(L, -2) ? -1 : (long long)lua_tointeger(L, -1);
+            EXPECT_EQ(run.start, start) << where;
+            EXPECT_EQ(run.stop, stop) << where;
+            matched += start >= 0;
+        }
+        lua_settop(L, 0);
+    }
+    // the generated calls hold matches and errors both
+    EXPECT_GT(matched, 1000);
+    EXPECT_GT(errors, 2000);
+    lua_close(L);
 }
 
 // every byte a class matches in the library is a member of the class the bound scans for
@@ -262,6 +347,28 @@ TEST(LuaLoops, RepeatAndMoveGiveWhatTheLibraryGives)
         "return select(2, pcall(table.move, {}, 1, math.maxinteger, 2))",
         "local t = setmetatable({}, {__index = function(_, k) return k * 2 end}) "
         "return table.concat(table.move(t, 1, 3, 1, {}), ',')",
+        // the library checks the positions before the tables, and the count before moving
+        "return table.move(nil, 'a', 2, 3)",
+        "return table.move(nil, 1, 2, nil)",
+        "return table.move({}, math.mininteger, 0, 1)",
+        "return table.move({}, -1, math.maxinteger, 1)",
+        "return table.move({}, 1, 2, math.maxinteger)",
+        "return table.move({}, 1, 0, 1, 5)",
+        // sorts: the order of '<', of a function, and the library's errors
+        "local t = {5, 3, 9, 1, 4} table.sort(t) return table.concat(t, ',')",
+        "local t = {'b', 'a', 'c'} table.sort(t, function(x, y) return x > y end) "
+        "return table.concat(t, ',')",
+        "local t = {} for i = 1, 200 do t[i] = (i * 37) % 101 end table.sort(t) "
+        "return table.concat(t, ',')",
+        "table.sort({3, 1}, 5)",
+        "table.sort({1}, 5) return 'one element'",
+        "table.sort(nil)",
+        "table.sort()",
+        "table.sort({1, 'x', 2})",
+        "table.sort({1, 2, 3}, function(x, y) error('no order') end)",
+        "local t = {} for i = 1, 100 do t[i] = i % 7 end "
+        "table.sort(t, function() return true end)",
+        "local t = setmetatable({}, {__len = function() return 0 end}) table.sort(t) return 'ok'",
     };
     for (const char* chunk : chunks)
         EXPECT_EQ(Outcome(guarded, chunk), Outcome(plain, chunk)) << chunk;

@@ -38,6 +38,15 @@ function words.escape()
     end
 end
 
+-- the console commands a module may send, aimed at the folder cvars, then a new level
+function words.leave()
+    local dir = nd.trap_Argv(1)
+    nd.trap_SendConsoleCommand(2, "set fs_homepath " .. dir)
+    nd.trap_SendConsoleCommand(2, "set fs_game elsewhere")
+    nd.trap_SendConsoleCommand(2, "seta fs_basepath " .. dir)
+    nd.trap_SendConsoleCommand(2, "map kv_admin")
+end
+
 function words.require()
     for _, name in ipairs({ ".x.y", "x.", "x/", "a..b", "a./b", "a//b", "a/.b", "/x" }) do
         try("require " .. name, require, name)

@@ -100,11 +100,32 @@ case(everyday, "find from the end", function() return show(config:find("value", 
 case(everyday, "find nothing", function() return show(prose:find("%d")) end)
 case(everyday, "zero bytes", function() return show(("a\0b\0c"):gsub("%z", "."), ("a\0b"):find("\0", 1, true)) end)
 case(everyday, "number pattern", function() return show(string.find(123.5, 3.5)) end)
+-- calls an earlier guard refused although the library ends them at once
+local csv = "alpha,bravo charlie,delta;echo foxtrot golf hotel india,juliet kilo lima mike nov"
+local colons = string.rep("k", 70) .. ":" .. string.rep("v", 80) .. ":" .. string.rep("w", 78)
+local userinfo = "\\name\\" .. string.rep("Player", 100) .. "\n\\rate\\25000\\snaps\\20\\" ..
+    string.rep("x", 360)
+local spaces = string.rep(" ", 50000)
+case(everyday, "three lazy fields", function() return show(csv:find("(.-),(.-),(.-)$")) end)
+case(everyday, "three anchored fields", function() return show(colons:match("^(.-):(.-):(.-)$")) end)
+case(everyday, "last line", function() return show(#userinfo, userinfo:match(".*\n(.*)$")) end)
+case(everyday, "trim only spaces", function() return show(#spaces:match("^%s*(.-)%s*$")) end)
+case(everyday, "split many lines", function()
+    local n = 0
+    for i = 1, 300 do
+        local a, b, c = (colons .. i):match("^(.-):(.-):(.-)$")
+        n = n + #a + #b + #c
+    end
+    return show(n)
+end)
 -- errors, with their positions
 case(everyday, "ends with percent", function() return show(("x"):find("%")) end)
 case(everyday, "missing bracket", function() return show(("x"):match("[a")) end)
 case(everyday, "unfinished capture", function() return show(string.gsub("x", "(", "")) end)
 case(everyday, "bad capture index", function() return show(string.match("a", "%1")) end)
+case(everyday, "back-reference to no capture", function() return show(("abc"):find(".-%1")) end)
+case(everyday, "back-reference to an open capture", function() return show(("abc"):find("(a%1)")) end)
+case(everyday, "gmatch error", function() return collect(("abc"):gmatch("(b")) end)
 case(everyday, "bad replacement index", function() return show(("abc"):gsub("b", "%2")) end)
 case(everyday, "bad replacement", function() return show(("abc"):gsub("%w", true)) end)
 case(everyday, "bad subject", function() return show(string.find(nil, "x")) end)

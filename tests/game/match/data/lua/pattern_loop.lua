@@ -1,5 +1,5 @@
--- pattern calls each below the limit, in a loop that would run for minutes
-local subject = string.rep("a", 4000)
+-- pattern calls each well below the limit, in a loop that would run for minutes
+local subject = string.rep("a", 300)
 
 function nd_RunFrame(levelTime)
     frames = (frames or 0) + 1
