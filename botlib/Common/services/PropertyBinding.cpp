@@ -168,24 +168,30 @@ bool PropertyInt::FromEnumName(const std::string& text)
     return false;
 }
 
+// Seconds are stored as milliseconds; a count whose milliseconds do not fit
+// is refused and the field keeps its value.
+bool PropertyInt::StoreNumber(int32_t number)
+{
+    const int64_t stored =
+        (m_Flags & PF_MS_TO_SECONDS) ? static_cast<int64_t>(number) * 1000 : number;
+    if (stored < INT32_MIN || stored > INT32_MAX)
+        return false;
+    m_Value = static_cast<int32_t>(stored);
+    return true;
+}
+
 bool PropertyInt::FromString(const std::string& text)
 {
     int number = 0;
     if (Utils::ConvertString(text, number))
-    {
-        m_Value = (m_Flags & PF_MS_TO_SECONDS) ? number * 1000 : number;
-        return true;
-    }
+        return StoreNumber(number);
     return FromEnumName(text);
 }
 
 bool PropertyInt::FromGMVar(gmMachine*, const gmVariable& value)
 {
     if (value.IsInt())
-    {
-        m_Value = (m_Flags & PF_MS_TO_SECONDS) ? value.GetInt() * 1000 : value.GetInt();
-        return true;
-    }
+        return StoreNumber(value.GetInt());
     return value.IsString() && FromEnumName(value.GetCStringSafe());
 }
 

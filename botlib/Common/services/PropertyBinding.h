@@ -90,6 +90,7 @@ class PropertyInt : public Property
 
   private:
     bool FromEnumName(const std::string& text);
+    bool StoreNumber(int32_t number);
 };
 
 class PropertyBitflag32 : public Property
