@@ -747,7 +747,7 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
     for (Waypoint* wp : m_Start.m_Wp)
         if (wp)
             m_OpenList.push_back(wp);
-    if (!_RunGoalDirected(team))
+    if (!m_GoalDirected || !_RunGoalDirected(team))
         _RunDijkstra(team);
     return static_cast<int>(m_GoalIndex);
 }

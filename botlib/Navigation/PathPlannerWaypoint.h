@@ -144,6 +144,9 @@ class PathPlannerWaypoint : public PathPlannerBase
 
     const WaypointList& GetWaypointList() const { return m_WaypointList; }
     const WaypointList& GetSolution() const { return m_Solution; }
+    // off: every query runs the plain uniform-cost search (to check and time
+    // the goal-directed one against it)
+    void SetGoalDirectedSearch(bool on) { m_GoalDirected = on; }
     const BlockableList& GetBlockableList() const { return m_BlockableList; }
     const std::map<std::string, NavFlags>& GetNavFlagNames() const { return m_WaypointFlags; }
     const Waypoint_Header& GetHeader() const { return m_WaypointHeader; }
@@ -224,6 +227,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     };
     std::vector<SearchState> m_SearchStates;
     int m_SearchSerial = 0;
+    bool m_GoalDirected = true;
     // what the searches read of the graph, copied in list order and taken
     // again after any edit: positions, UIDs, flags, links with their flags
     // and lengths, the teleport entries, and whether every position is of
