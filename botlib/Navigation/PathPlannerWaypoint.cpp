@@ -312,6 +312,7 @@ void PathPlannerWaypoint::Unload()
     m_OpenList.clear();
     m_OpenCosts.clear();
     m_EstimateOpen.clear();
+    m_CompactOpen.clear();
     m_SearchGoals.clear();
     m_GraphSummary = GraphSummary();
     m_SearchStates.clear();
@@ -747,7 +748,7 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
     for (Waypoint* wp : m_Start.m_Wp)
         if (wp)
             m_OpenList.push_back(wp);
-    if (!m_GoalDirected || !_RunGoalDirected(team))
+    if (!m_GoalDirected || (!_RunGoalDirected(team) && !_RunCompactDijkstra(team)))
         _RunDijkstra(team);
     return static_cast<int>(m_GoalIndex);
 }
@@ -1163,7 +1164,20 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                     EstimateHeapPush(key, static_cast<int>(link.target));
             }
             else if (cost == next.cost && next.parent != current)
-                next.tied = true;
+            {
+                // the other search keeps the first of these it takes off its
+                // heap: the cheaper one; of two that cost the same, the heap's
+                // order chooses
+                const float parentCost =
+                    next.parent >= 0 ? m_SearchStates[size_t(next.parent)].cost : currentCost;
+                if (currentCost < parentCost)
+                {
+                    next.parent = current;
+                    next.tied = false;
+                }
+                else if (currentCost == parentCost)
+                    next.tied = true;
+            }
         }
     }
     // the waypoints left queued keep a slot: the next search gives every
@@ -1222,6 +1236,147 @@ void PathPlannerWaypoint::FinishFound(int open, int closed)
     m_OpenCount = open;
     m_ClosedCount = closed;
     SetPlannerFlag(WAYPOINT_ISDONE, true);
+}
+
+void PathPlannerWaypoint::CompactHeapUp(size_t slot, float cost, int node)
+{
+    while (slot > 0)
+    {
+        const size_t parent = (slot - 1) / 2;
+        if (!(cost < m_CompactOpen[parent].cost))
+            break;
+        m_CompactOpen[slot] = m_CompactOpen[parent];
+        m_SearchStates[size_t(m_CompactOpen[slot].node)].slot = static_cast<int>(slot);
+        slot = parent;
+    }
+    m_CompactOpen[slot] = CompactEntry{cost, node};
+    m_SearchStates[size_t(node)].slot = static_cast<int>(slot);
+}
+
+// the heap rules of the waypoint heap above, move for move
+int PathPlannerWaypoint::CompactHeapPop()
+{
+    const int top = m_CompactOpen.front().node;
+    m_SearchStates[size_t(top)].slot = -1;
+    const size_t size = m_CompactOpen.size();
+    size_t hole = 0;
+    for (;;)
+    {
+        const size_t left = 2 * hole + 1;
+        if (left >= size)
+            break;
+        const size_t right = left + 1;
+        size_t child = left;
+        if (right < size && m_CompactOpen[right].cost < m_CompactOpen[left].cost)
+            child = right;
+        m_CompactOpen[hole] = m_CompactOpen[child];
+        m_SearchStates[size_t(m_CompactOpen[hole].node)].slot = static_cast<int>(hole);
+        hole = child;
+    }
+    const CompactEntry last = m_CompactOpen.back();
+    m_CompactOpen.pop_back();
+    if (hole != size - 1)
+        CompactHeapUp(hole, last.cost, last.node);
+    return top;
+}
+
+// The uniform-cost search below, step for step and with the same heap
+// moves, run on the planner's compact copy of the graph: the same route,
+// goal and counts. False, having changed nothing, when the copy is not usable.
+bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team)
+{
+    RefreshGraphSummary();
+    const GraphSummary& g = m_GraphSummary;
+    if (!g.usable)
+        return false;
+    ++m_PathSerial;
+    const int serial = ++m_SearchSerial;
+    for (const Waypoint* goal : m_SearchGoals)
+        m_SearchStates[size_t(goal->m_SearchIndex)].goalSerial = serial;
+    m_CompactOpen.clear();
+    for (size_t i = 0; i < m_OpenList.size() && i < 2; ++i)
+    {
+        const int start = m_OpenList[i]->m_SearchIndex;
+        SearchState& state = m_SearchStates[size_t(start)];
+        if (state.serial == serial)
+            continue; // the start slots may repeat one waypoint
+        state.parent = -1;
+        state.cost = 0.f;
+        state.serial = serial;
+        m_CompactOpen.push_back(CompactEntry{0.f, start});
+        CompactHeapUp(m_CompactOpen.size() - 1, 0.f, start);
+    }
+    m_OpenList.clear();
+    int open = 0, closed = 0;
+    INavClientBridge& bot = NavBot();
+    while (!m_CompactOpen.empty())
+    {
+        const int current = CompactHeapPop();
+        ++closed;
+        const float currentCost = m_SearchStates[size_t(current)].cost;
+        if (m_SearchStates[size_t(current)].goalSerial == serial)
+        {
+            m_GoalIndex = static_cast<uint32_t>(m_WaypointList[size_t(current)]->m_GoalIndex);
+            m_Solution.clear();
+            for (int at = current; at >= 0; at = m_SearchStates[size_t(at)].parent)
+            {
+                Waypoint* wp = m_WaypointList[size_t(at)];
+                const SearchState& state = m_SearchStates[size_t(at)];
+                wp->m_FinalCost = state.cost;
+                wp->m_Parent = state.parent >= 0 ? m_WaypointList[size_t(state.parent)] : nullptr;
+                m_Solution.push_back(wp);
+            }
+            FinishFound(open, closed);
+            return true;
+        }
+        const SearchNode& from = g.nodes[size_t(current)];
+        for (uint32_t l = from.firstLink; l < from.endLink; ++l)
+        {
+            const SearchLink& link = g.links[l];
+            SearchState& next = m_SearchStates[link.target];
+            const bool seen = next.serial == serial;
+            if (seen && next.cost <= currentCost)
+                continue;
+            const SearchNode& to = g.nodes[link.target];
+            const bool plain = !(to.flags & (F_NAV_TEAMONLY | F_NAV_CLOSED | m_CallbackFlags)) &&
+                               !(link.flags & F_LNK_CLOSED);
+            if (!plain && !LinkPasses(to.flags, link.flags, team, bot,
+                                      m_WaypointList[size_t(current)], m_WaypointList[link.target]))
+                continue;
+            const float cost = currentCost + LinkCost(link.length, to.flags, to.uid, link.flags);
+            if (!seen)
+            {
+                next.parent = current;
+                next.cost = cost;
+                next.serial = serial;
+                m_CompactOpen.push_back(CompactEntry{cost, static_cast<int>(link.target)});
+                CompactHeapUp(m_CompactOpen.size() - 1, cost, static_cast<int>(link.target));
+                open = std::max(open, static_cast<int>(m_CompactOpen.size()));
+            }
+            else if (cost < next.cost)
+            {
+                next.parent = current;
+                next.cost = cost;
+                if (next.slot >= 0)
+                    CompactHeapUp(static_cast<size_t>(next.slot), cost,
+                                  static_cast<int>(link.target));
+                else
+                {
+                    // already expanded: expand it again at the lower cost
+                    m_CompactOpen.push_back(CompactEntry{cost, static_cast<int>(link.target)});
+                    CompactHeapUp(m_CompactOpen.size() - 1, cost, static_cast<int>(link.target));
+                }
+            }
+        }
+    }
+    if (FoundGoal())
+        ++m_GoodPathQueries;
+    else
+        ++m_BadPathQueries;
+    m_OpenCount = open;
+    m_ClosedCount = closed;
+    SetPlannerFlag(WAYPOINT_ISDONE, true);
+    return true;
 }
 
 void PathPlannerWaypoint::_RunDijkstra(NavFlags team)

@@ -144,8 +144,8 @@ class PathPlannerWaypoint : public PathPlannerBase
 
     const WaypointList& GetWaypointList() const { return m_WaypointList; }
     const WaypointList& GetSolution() const { return m_Solution; }
-    // off: every query runs the plain uniform-cost search (to check and time
-    // the goal-directed one against it)
+    // off: every query runs the uniform-cost search on the waypoints
+    // themselves (to check and time the faster searches against it)
     void SetGoalDirectedSearch(bool on) { m_GoalDirected = on; }
     const BlockableList& GetBlockableList() const { return m_BlockableList; }
     const std::map<std::string, NavFlags>& GetNavFlagNames() const { return m_WaypointFlags; }
@@ -168,6 +168,9 @@ class PathPlannerWaypoint : public PathPlannerBase
 
   private:
     void _RunDijkstra(NavFlags team);
+    bool _RunCompactDijkstra(NavFlags team);
+    void CompactHeapUp(size_t slot, float cost, int node);
+    int CompactHeapPop();
     // a route was found: the flags and counts of a finished search
     void FinishFound(int open, int closed);
     bool _RunGoalDirected(NavFlags team);
@@ -227,6 +230,14 @@ class PathPlannerWaypoint : public PathPlannerBase
     };
     std::vector<SearchState> m_SearchStates;
     int m_SearchSerial = 0;
+    // the open heap of the uniform-cost search on the copy: costs and slots
+    // of the copy, in the order of the waypoint heap
+    struct CompactEntry
+    {
+        float cost;
+        int node;
+    };
+    std::vector<CompactEntry> m_CompactOpen;
     bool m_GoalDirected = true;
     // what the searches read of the graph, copied in list order and taken
     // again after any edit: positions, UIDs, flags, links with their flags
