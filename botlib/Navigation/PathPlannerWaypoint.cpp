@@ -1053,9 +1053,12 @@ int PathPlannerWaypoint::EstimateHeapPop()
 // The search above, led by an estimate of the cost left to a goal (A*) and
 // run on the planner's compact copy of the graph, so that it examines the
 // waypoints towards the goals first and far fewer of them. Its answer is
-// taken only where it must be the uniform-cost search's own; otherwise it
-// returns false, having changed nothing the caller reads, and the
-// uniform-cost search runs.
+// taken only where it must be the uniform-cost search's own. Where only the
+// heap's order could choose a waypoint's parent on the route, the route from
+// the goal down to the tied waypoint nearest it stands and the uniform-cost
+// search runs until it takes that waypoint off its heap. Otherwise (two goals
+// at one cost, sums out of range) it returns false, having changed nothing
+// the caller reads, and the uniform-cost search runs in full.
 //
 // The estimate never exceeds what a link costs beyond it (the straight-line
 // distance to the nearest goal or teleport entry shrinks by at most a link's
@@ -1183,6 +1186,7 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
     // the waypoints left queued keep a slot: the next search gives every
     // waypoint a new slot when it first reaches it
     int best = startIsGoal ? start : -1;
+    int tiedAt = -1; // the tied waypoint of the route nearest the goal
     if (!startIsGoal)
     {
         for (const Waypoint* goal : m_SearchGoals)
@@ -1212,12 +1216,32 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         }
         size_t steps = 0;
         for (int at = best; at != start; at = m_SearchStates[size_t(at)].parent)
-            if (at < 0 || m_SearchStates[size_t(at)].tied || ++steps > g.nodes.size())
+        {
+            if (at < 0 || ++steps > g.nodes.size())
                 return false;
+            if (m_SearchStates[size_t(at)].tied)
+            {
+                tiedAt = at;
+                break;
+            }
+        }
     }
     m_GoalIndex = static_cast<uint32_t>(m_WaypointList[size_t(best)]->m_GoalIndex);
     m_Solution.clear();
-    for (int at = best; at >= 0; at = m_SearchStates[size_t(at)].parent)
+    AppendRoute(best, tiedAt);
+    // the route from the tie back to the start is the one the uniform-cost
+    // search has when it takes the tied waypoint off its heap
+    if (tiedAt >= 0)
+        return _RunCompactDijkstra(team, tiedAt);
+    FinishFound(open, closed);
+    return true;
+}
+
+// appends the waypoints from the one given, parent after parent, up to the
+// start or the end given, with their costs and parents of the search on the copy
+void PathPlannerWaypoint::AppendRoute(int from, int end)
+{
+    for (int at = from; at >= 0 && at != end; at = m_SearchStates[size_t(at)].parent)
     {
         Waypoint* wp = m_WaypointList[size_t(at)];
         const SearchState& state = m_SearchStates[size_t(at)];
@@ -1225,8 +1249,6 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         wp->m_Parent = state.parent >= 0 ? m_WaypointList[size_t(state.parent)] : nullptr;
         m_Solution.push_back(wp);
     }
-    FinishFound(open, closed);
-    return true;
 }
 
 void PathPlannerWaypoint::FinishFound(int open, int closed)
@@ -1283,7 +1305,10 @@ int PathPlannerWaypoint::CompactHeapPop()
 // The uniform-cost search below, step for step and with the same heap
 // moves, run on the planner's compact copy of the graph: the same route,
 // goal and counts. False, having changed nothing, when the copy is not usable.
-bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team)
+// With a waypoint to stop at, the solution holds the route from the goal down
+// to it, and the search ends when it takes that waypoint off its heap, its
+// route to the start then final, unless it reaches a goal before.
+bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt)
 {
     RefreshGraphSummary();
     const GraphSummary& g = m_GraphSummary;
@@ -1318,14 +1343,13 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team)
         {
             m_GoalIndex = static_cast<uint32_t>(m_WaypointList[size_t(current)]->m_GoalIndex);
             m_Solution.clear();
-            for (int at = current; at >= 0; at = m_SearchStates[size_t(at)].parent)
-            {
-                Waypoint* wp = m_WaypointList[size_t(at)];
-                const SearchState& state = m_SearchStates[size_t(at)];
-                wp->m_FinalCost = state.cost;
-                wp->m_Parent = state.parent >= 0 ? m_WaypointList[size_t(state.parent)] : nullptr;
-                m_Solution.push_back(wp);
-            }
+            AppendRoute(current, -1);
+            FinishFound(open, closed);
+            return true;
+        }
+        if (current == stopAt)
+        {
+            AppendRoute(current, -1);
             FinishFound(open, closed);
             return true;
         }

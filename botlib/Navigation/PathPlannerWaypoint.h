@@ -168,11 +168,12 @@ class PathPlannerWaypoint : public PathPlannerBase
 
   private:
     void _RunDijkstra(NavFlags team);
-    bool _RunCompactDijkstra(NavFlags team);
+    bool _RunCompactDijkstra(NavFlags team, int stopAt = -1);
     void CompactHeapUp(size_t slot, float cost, int node);
     int CompactHeapPop();
     // a route was found: the flags and counts of a finished search
     void FinishFound(int open, int closed);
+    void AppendRoute(int from, int end);
     bool _RunGoalDirected(NavFlags team);
     void RefreshGraphSummary();
     Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
