@@ -43,7 +43,7 @@ double CpuSeconds()
 
 // a generated graph: positions, crouched waypoints and links (both ways
 // unless one-way), teleports among them
-struct Spec
+struct Layout
 {
     std::vector<Vector3f> positions;
     std::vector<bool> crouch;
@@ -61,12 +61,12 @@ struct Spec
 };
 
 // 100 x 100 cells 100 apart, 30% blocked, links to the eight neighbours
-Spec BlockedGrid()
+Layout BlockedGrid()
 {
     const int side = 100;
     std::mt19937 random(21);
     std::vector<int> index(side * side, -1);
-    Spec s;
+    Layout s;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
             if (random() % 100 >= 30)
@@ -98,12 +98,12 @@ Spec BlockedGrid()
 // 6 x 6 rooms of 7 x 7 waypoints (eight neighbours), joined by corridors to
 // the rooms beside them (a few missing), some corridor waypoints crouched,
 // and three teleport pairs between rooms far apart
-Spec RoomsAndCorridors()
+Layout RoomsAndCorridors()
 {
     const int rooms = 6, cells = 7;
     const float spacing = 64.f, pitch = 1200.f;
     std::mt19937 random(22);
-    Spec s;
+    Layout s;
     std::vector<int> first;
     for (int ry = 0; ry < rooms; ++ry)
         for (int rx = 0; rx < rooms; ++rx)
@@ -161,13 +161,13 @@ Spec RoomsAndCorridors()
 }
 
 // 20,000 waypoints scattered over a square, each linked to all within 120
-Spec RandomGeometric()
+Layout RandomGeometric()
 {
     const int count = 20000;
     const float side = 10000.f, radius = 120.f;
     std::mt19937 random(23);
     std::uniform_real_distribution<float> coord(0.f, side);
-    Spec s;
+    Layout s;
     for (int i = 0; i < count; ++i)
     {
         const float x = coord(random);
@@ -276,7 +276,7 @@ void CopyPlannerGraph(PathPlannerWaypoint& planner, Bench& b)
     b.usable = best;
 }
 
-void LoadSpec(PathPlannerWaypoint& planner, const Spec& s)
+void LoadLayout(PathPlannerWaypoint& planner, const Layout& s)
 {
     planner.Unload();
     std::vector<Waypoint*> wps;
@@ -287,7 +287,7 @@ void LoadSpec(PathPlannerWaypoint& planner, const Spec& s)
             wp->AddFlag(F_NAV_CROUCH);
         wps.push_back(wp);
     }
-    for (const Spec::Link& l : s.links)
+    for (const Layout::Link& l : s.links)
         wps[size_t(l.from)]->ConnectTo(wps[size_t(l.to)], l.teleport ? F_LNK_TELEPORT : 0);
 }
 
@@ -471,13 +471,13 @@ int main(int argc, char** argv)
     const struct
     {
         const char* kind;
-        Spec (*make)();
+        Layout (*make)();
     } kinds[] = {{"grid 100x100, 30% blocked, 8 links", BlockedGrid},
                  {"rooms, corridors, 3 teleport pairs", RoomsAndCorridors},
                  {"random geometric, 20000", RandomGeometric}};
     for (const auto& k : kinds)
     {
-        LoadSpec(planner, k.make());
+        LoadLayout(planner, k.make());
         rows.push_back(RunKind(k.kind, planner, kQueries, rounds));
     }
     if (FileSystem::InitRawFileSystem(KVR_DATA_DIR "/vexa-bot/nd") &&
