@@ -312,6 +312,7 @@ void PathPlannerWaypoint::Unload()
     m_OpenList.clear();
     m_OpenCosts.clear();
     m_EstimateOpen.clear();
+    m_CompactOpen.clear();
     m_SearchGoals.clear();
     m_GraphSummary = GraphSummary();
     m_SearchStates.clear();
@@ -747,7 +748,7 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
     for (Waypoint* wp : m_Start.m_Wp)
         if (wp)
             m_OpenList.push_back(wp);
-    if (!_RunGoalDirected(team))
+    if (!m_GoalDirected || (!_RunGoalDirected(team) && !_RunCompactDijkstra(team)))
         _RunDijkstra(team);
     return static_cast<int>(m_GoalIndex);
 }
@@ -1052,9 +1053,12 @@ int PathPlannerWaypoint::EstimateHeapPop()
 // The search above, led by an estimate of the cost left to a goal (A*) and
 // run on the planner's compact copy of the graph, so that it examines the
 // waypoints towards the goals first and far fewer of them. Its answer is
-// taken only where it must be the uniform-cost search's own; otherwise it
-// returns false, having changed nothing the caller reads, and the
-// uniform-cost search runs.
+// taken only where it must be the uniform-cost search's own. Where only the
+// heap's order could choose a waypoint's parent on the route, the route from
+// the goal down to the tied waypoint nearest it stands and the uniform-cost
+// search runs until it takes that waypoint off its heap. Otherwise (two goals
+// at one cost, sums out of range) it returns false, having changed nothing
+// the caller reads, and the uniform-cost search runs in full.
 //
 // The estimate never exceeds what a link costs beyond it (the straight-line
 // distance to the nearest goal or teleport entry shrinks by at most a link's
@@ -1163,12 +1167,26 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                     EstimateHeapPush(key, static_cast<int>(link.target));
             }
             else if (cost == next.cost && next.parent != current)
-                next.tied = true;
+            {
+                // the other search keeps the first of these it takes off its
+                // heap: the cheaper one; of two that cost the same, the heap's
+                // order chooses
+                const float parentCost =
+                    next.parent >= 0 ? m_SearchStates[size_t(next.parent)].cost : currentCost;
+                if (currentCost < parentCost)
+                {
+                    next.parent = current;
+                    next.tied = false;
+                }
+                else if (currentCost == parentCost)
+                    next.tied = true;
+            }
         }
     }
     // the waypoints left queued keep a slot: the next search gives every
     // waypoint a new slot when it first reaches it
     int best = startIsGoal ? start : -1;
+    int tiedAt = -1; // the tied waypoint of the route nearest the goal
     if (!startIsGoal)
     {
         for (const Waypoint* goal : m_SearchGoals)
@@ -1198,12 +1216,32 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         }
         size_t steps = 0;
         for (int at = best; at != start; at = m_SearchStates[size_t(at)].parent)
-            if (at < 0 || m_SearchStates[size_t(at)].tied || ++steps > g.nodes.size())
+        {
+            if (at < 0 || ++steps > g.nodes.size())
                 return false;
+            if (m_SearchStates[size_t(at)].tied)
+            {
+                tiedAt = at;
+                break;
+            }
+        }
     }
     m_GoalIndex = static_cast<uint32_t>(m_WaypointList[size_t(best)]->m_GoalIndex);
     m_Solution.clear();
-    for (int at = best; at >= 0; at = m_SearchStates[size_t(at)].parent)
+    AppendRoute(best, tiedAt);
+    // the route from the tie back to the start is the one the uniform-cost
+    // search has when it takes the tied waypoint off its heap
+    if (tiedAt >= 0)
+        return _RunCompactDijkstra(team, tiedAt);
+    FinishFound(open, closed);
+    return true;
+}
+
+// appends the waypoints from the one given, parent after parent, up to the
+// start or the end given, with their costs and parents of the search on the copy
+void PathPlannerWaypoint::AppendRoute(int from, int end)
+{
+    for (int at = from; at >= 0 && at != end; at = m_SearchStates[size_t(at)].parent)
     {
         Waypoint* wp = m_WaypointList[size_t(at)];
         const SearchState& state = m_SearchStates[size_t(at)];
@@ -1211,8 +1249,6 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         wp->m_Parent = state.parent >= 0 ? m_WaypointList[size_t(state.parent)] : nullptr;
         m_Solution.push_back(wp);
     }
-    FinishFound(open, closed);
-    return true;
 }
 
 void PathPlannerWaypoint::FinishFound(int open, int closed)
@@ -1222,6 +1258,149 @@ void PathPlannerWaypoint::FinishFound(int open, int closed)
     m_OpenCount = open;
     m_ClosedCount = closed;
     SetPlannerFlag(WAYPOINT_ISDONE, true);
+}
+
+void PathPlannerWaypoint::CompactHeapUp(size_t slot, float cost, int node)
+{
+    while (slot > 0)
+    {
+        const size_t parent = (slot - 1) / 2;
+        if (!(cost < m_CompactOpen[parent].cost))
+            break;
+        m_CompactOpen[slot] = m_CompactOpen[parent];
+        m_SearchStates[size_t(m_CompactOpen[slot].node)].slot = static_cast<int>(slot);
+        slot = parent;
+    }
+    m_CompactOpen[slot] = CompactEntry{cost, node};
+    m_SearchStates[size_t(node)].slot = static_cast<int>(slot);
+}
+
+// the heap rules of the waypoint heap above, move for move
+int PathPlannerWaypoint::CompactHeapPop()
+{
+    const int top = m_CompactOpen.front().node;
+    m_SearchStates[size_t(top)].slot = -1;
+    const size_t size = m_CompactOpen.size();
+    size_t hole = 0;
+    for (;;)
+    {
+        const size_t left = 2 * hole + 1;
+        if (left >= size)
+            break;
+        const size_t right = left + 1;
+        size_t child = left;
+        if (right < size && m_CompactOpen[right].cost < m_CompactOpen[left].cost)
+            child = right;
+        m_CompactOpen[hole] = m_CompactOpen[child];
+        m_SearchStates[size_t(m_CompactOpen[hole].node)].slot = static_cast<int>(hole);
+        hole = child;
+    }
+    const CompactEntry last = m_CompactOpen.back();
+    m_CompactOpen.pop_back();
+    if (hole != size - 1)
+        CompactHeapUp(hole, last.cost, last.node);
+    return top;
+}
+
+// The uniform-cost search below, step for step and with the same heap
+// moves, run on the planner's compact copy of the graph: the same route,
+// goal and counts. False, having changed nothing, when the copy is not usable.
+// With a waypoint to stop at, the solution holds the route from the goal down
+// to it, and the search ends when it takes that waypoint off its heap, its
+// route to the start then final, unless it reaches a goal before.
+bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt)
+{
+    RefreshGraphSummary();
+    const GraphSummary& g = m_GraphSummary;
+    if (!g.usable)
+        return false;
+    ++m_PathSerial;
+    const int serial = ++m_SearchSerial;
+    for (const Waypoint* goal : m_SearchGoals)
+        m_SearchStates[size_t(goal->m_SearchIndex)].goalSerial = serial;
+    m_CompactOpen.clear();
+    for (size_t i = 0; i < m_OpenList.size() && i < 2; ++i)
+    {
+        const int start = m_OpenList[i]->m_SearchIndex;
+        SearchState& state = m_SearchStates[size_t(start)];
+        if (state.serial == serial)
+            continue; // the start slots may repeat one waypoint
+        state.parent = -1;
+        state.cost = 0.f;
+        state.serial = serial;
+        m_CompactOpen.push_back(CompactEntry{0.f, start});
+        CompactHeapUp(m_CompactOpen.size() - 1, 0.f, start);
+    }
+    m_OpenList.clear();
+    int open = 0, closed = 0;
+    INavClientBridge& bot = NavBot();
+    while (!m_CompactOpen.empty())
+    {
+        const int current = CompactHeapPop();
+        ++closed;
+        const float currentCost = m_SearchStates[size_t(current)].cost;
+        if (m_SearchStates[size_t(current)].goalSerial == serial)
+        {
+            m_GoalIndex = static_cast<uint32_t>(m_WaypointList[size_t(current)]->m_GoalIndex);
+            m_Solution.clear();
+            AppendRoute(current, -1);
+            FinishFound(open, closed);
+            return true;
+        }
+        if (current == stopAt)
+        {
+            AppendRoute(current, -1);
+            FinishFound(open, closed);
+            return true;
+        }
+        const SearchNode& from = g.nodes[size_t(current)];
+        for (uint32_t l = from.firstLink; l < from.endLink; ++l)
+        {
+            const SearchLink& link = g.links[l];
+            SearchState& next = m_SearchStates[link.target];
+            const bool seen = next.serial == serial;
+            if (seen && next.cost <= currentCost)
+                continue;
+            const SearchNode& to = g.nodes[link.target];
+            const bool plain = !(to.flags & (F_NAV_TEAMONLY | F_NAV_CLOSED | m_CallbackFlags)) &&
+                               !(link.flags & F_LNK_CLOSED);
+            if (!plain && !LinkPasses(to.flags, link.flags, team, bot,
+                                      m_WaypointList[size_t(current)], m_WaypointList[link.target]))
+                continue;
+            const float cost = currentCost + LinkCost(link.length, to.flags, to.uid, link.flags);
+            if (!seen)
+            {
+                next.parent = current;
+                next.cost = cost;
+                next.serial = serial;
+                m_CompactOpen.push_back(CompactEntry{cost, static_cast<int>(link.target)});
+                CompactHeapUp(m_CompactOpen.size() - 1, cost, static_cast<int>(link.target));
+                open = std::max(open, static_cast<int>(m_CompactOpen.size()));
+            }
+            else if (cost < next.cost)
+            {
+                next.parent = current;
+                next.cost = cost;
+                if (next.slot >= 0)
+                    CompactHeapUp(static_cast<size_t>(next.slot), cost,
+                                  static_cast<int>(link.target));
+                else
+                {
+                    // already expanded: expand it again at the lower cost
+                    m_CompactOpen.push_back(CompactEntry{cost, static_cast<int>(link.target)});
+                    CompactHeapUp(m_CompactOpen.size() - 1, cost, static_cast<int>(link.target));
+                }
+            }
+        }
+    }
+    if (FoundGoal())
+        ++m_GoodPathQueries;
+    else
+        ++m_BadPathQueries;
+    m_OpenCount = open;
+    m_ClosedCount = closed;
+    SetPlannerFlag(WAYPOINT_ISDONE, true);
+    return true;
 }
 
 void PathPlannerWaypoint::_RunDijkstra(NavFlags team)

@@ -144,6 +144,9 @@ class PathPlannerWaypoint : public PathPlannerBase
 
     const WaypointList& GetWaypointList() const { return m_WaypointList; }
     const WaypointList& GetSolution() const { return m_Solution; }
+    // off: every query runs the uniform-cost search on the waypoints
+    // themselves (to check and time the faster searches against it)
+    void SetGoalDirectedSearch(bool on) { m_GoalDirected = on; }
     const BlockableList& GetBlockableList() const { return m_BlockableList; }
     const std::map<std::string, NavFlags>& GetNavFlagNames() const { return m_WaypointFlags; }
     const Waypoint_Header& GetHeader() const { return m_WaypointHeader; }
@@ -165,8 +168,12 @@ class PathPlannerWaypoint : public PathPlannerBase
 
   private:
     void _RunDijkstra(NavFlags team);
+    bool _RunCompactDijkstra(NavFlags team, int stopAt = -1);
+    void CompactHeapUp(size_t slot, float cost, int node);
+    int CompactHeapPop();
     // a route was found: the flags and counts of a finished search
     void FinishFound(int open, int closed);
+    void AppendRoute(int from, int end);
     bool _RunGoalDirected(NavFlags team);
     void RefreshGraphSummary();
     Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
@@ -224,6 +231,15 @@ class PathPlannerWaypoint : public PathPlannerBase
     };
     std::vector<SearchState> m_SearchStates;
     int m_SearchSerial = 0;
+    // the open heap of the uniform-cost search on the copy: costs and slots
+    // of the copy, in the order of the waypoint heap
+    struct CompactEntry
+    {
+        float cost;
+        int node;
+    };
+    std::vector<CompactEntry> m_CompactOpen;
+    bool m_GoalDirected = true;
     // what the searches read of the graph, copied in list order and taken
     // again after any edit: positions, UIDs, flags, links with their flags
     // and lengths, the teleport entries, and whether every position is of

@@ -936,3 +936,182 @@ TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
     // the goal-directed search answers most of them
     EXPECT_GT(examinedFewer * 2, answered);
 }
+
+namespace
+{
+// Generated graphs of the kinds the searches meet: a grid of cells 100 apart
+// with 30% blocked and links to all eight neighbours (many routes of equal
+// cost), rooms joined by corridors with three teleport pairs (added after
+// loading), and points scattered on a 10-unit lattice linked to all within
+// 200. Some waypoints crouched.
+std::vector<WpSpec> GeneratedGraph(std::mt19937& random, int kind)
+{
+    std::vector<WpSpec> wps;
+    const auto add = [&](float x, float y)
+    {
+        WpSpec s;
+        s.x = x, s.y = y, s.z = 0.f;
+        s.uid = uint32_t(wps.size() + 1);
+        if (random() % 20 == 0)
+            s.flags |= F_NAV_CROUCH;
+        wps.push_back(s);
+        return uint32_t(wps.size() - 1);
+    };
+    const auto both = [&](uint32_t a, uint32_t b)
+    {
+        wps[a].links.push_back(b);
+        wps[b].links.push_back(a);
+    };
+    if (kind == 0)
+    {
+        const int side = 22;
+        std::vector<bool> open;
+        for (int i = 0; i < side * side; ++i)
+        {
+            add(float(i % side) * 100.f, float(i / side) * 100.f);
+            open.push_back(random() % 100 >= 30);
+        }
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+            {
+                const int dx[] = {1, 0, 1, -1}, dy[] = {0, 1, 1, 1};
+                for (int d = 0; d < 4; ++d)
+                {
+                    const int nx = x + dx[d], ny = y + dy[d];
+                    if (nx >= 0 && nx < side && ny < side && open[size_t(y * side + x)] &&
+                        open[size_t(ny * side + nx)])
+                        both(uint32_t(y * side + x), uint32_t(ny * side + nx));
+                }
+            }
+    }
+    else if (kind == 1)
+    {
+        const int rooms = 3, cells = 5;
+        std::vector<uint32_t> first;
+        for (int r = 0; r < rooms * rooms; ++r)
+        {
+            first.push_back(uint32_t(wps.size()));
+            for (int i = 0; i < cells * cells; ++i)
+                add(float(r % rooms) * 800.f + float(i % cells) * 64.f,
+                    float(r / rooms) * 800.f + float(i / cells) * 64.f);
+            for (int i = 0; i < cells * cells; ++i)
+            {
+                const uint32_t a = first.back() + uint32_t(i);
+                if (i % cells + 1 < cells)
+                    both(a, a + 1);
+                if (i / cells + 1 < cells)
+                    both(a, a + cells);
+                if (i % cells + 1 < cells && i / cells + 1 < cells)
+                    both(a, a + cells + 1), both(a + 1, a + cells);
+            }
+        }
+        const auto corridor = [&](uint32_t a, uint32_t b)
+        {
+            const float ax = wps[a].x, ay = wps[a].y, bx = wps[b].x, by = wps[b].y;
+            uint32_t previous = a;
+            for (int i = 1; i < 5; ++i)
+            {
+                const uint32_t at =
+                    add(ax + (bx - ax) * float(i) / 5.f, ay + (by - ay) * float(i) / 5.f);
+                both(previous, at);
+                previous = at;
+            }
+            both(previous, b);
+        };
+        for (int r = 0; r < rooms * rooms; ++r)
+        {
+            if (r % rooms + 1 < rooms && random() % 5 != 0)
+                corridor(first[size_t(r)] + 2 * cells + cells - 1,
+                         first[size_t(r + 1)] + 2 * cells);
+            if (r / rooms + 1 < rooms && random() % 5 != 0)
+                corridor(first[size_t(r)] + (cells - 1) * cells + 2, first[size_t(r + rooms)] + 2);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < 400; ++i)
+            add(float(random() % 200) * 10.f, float(random() % 200) * 10.f);
+        for (uint32_t i = 0; i < wps.size(); ++i)
+            for (uint32_t j = i + 1; j < wps.size(); ++j)
+            {
+                const float dx = wps[i].x - wps[j].x, dy = wps[i].y - wps[j].y;
+                if (dx * dx + dy * dy <= 200.f * 200.f)
+                    both(i, j);
+            }
+    }
+    return wps;
+}
+} // namespace
+
+// On generated graphs of every kind, with one goal and with five, with and
+// without a bot's route spreading, the planner's routes are the rules' own
+// (the model above) and those of its uniform-cost search on the waypoints.
+TEST_F(NavTest, GeneratedGraphsOfEveryKindGetTheRoutesOfTheRules)
+{
+    int answered = 0, examinedFewer = 0;
+    for (uint32_t seed = 1; seed <= 6; ++seed)
+    {
+        std::mt19937 random(seed + 100);
+        const int kind = static_cast<int>(seed % 3);
+        ASSERT_TRUE(LoadMap("generated", 9, GeneratedGraph(random, kind)));
+        const auto& list = planner->GetWaypointList();
+        if (kind == 1)
+            for (int t = 0; t < 3; ++t)
+            {
+                Waypoint* a = list[random() % list.size()];
+                Waypoint* b = list[random() % list.size()];
+                if (a != b)
+                    a->ConnectTo(b, F_LNK_TELEPORT), b->ConnectTo(a, F_LNK_TELEPORT);
+            }
+        for (int q = 0; q < 50; ++q)
+        {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " query " << q);
+            const Vector3f start = list[random() % list.size()]->GetPosition();
+            std::vector<Destination> goals;
+            const int count = q % 2 ? 5 : 1;
+            for (int g = 0; g < count; ++g)
+                goals.push_back(Destination(list[random() % list.size()]->GetPosition(), 0.f));
+            if (count == 1 && (goals[0].m_Position - start).Length() <= 0.f)
+                continue;
+            FakeBot bot;
+            bot.validated = true;
+            bot.onGround = false;
+            bot.gameId = 1 + q % 3;
+            const bool withBot = q % 4 >= 2;
+            Client* client = withBot ? bot.AsClient() : nullptr;
+
+            planner->SetGoalDirectedSearch(false);
+            const int plainGoal =
+                planner->PlanPathToNearestWithEntryPolicy(client, start, goals, 0, false);
+            const bool plainFound = planner->FoundGoal();
+            const std::vector<uint32_t> plainRoute = SolutionUids();
+            planner->SetGoalDirectedSearch(true);
+            const int goal =
+                planner->PlanPathToNearestWithEntryPolicy(client, start, goals, 0, false);
+
+            const Waypoint* from = ModelNearest(list, start, 0);
+            ASSERT_TRUE(from);
+            std::map<const Waypoint*, int> marks;
+            for (size_t g = 0; g < goals.size(); ++g)
+                if (const Waypoint* at = ModelNearest(list, goals[g].m_Position, 0))
+                    marks[at] = int(g);
+            const ModelAnswer expected = ModelSearch(from, marks, 0, withBot ? &bot : nullptr, 0);
+            ASSERT_EQ(plainFound, expected.found);
+            ASSERT_EQ(planner->FoundGoal(), expected.found);
+            if (!expected.found)
+                continue;
+            ++answered;
+            if (planner->GetClosedCount() < expected.closed)
+                ++examinedFewer;
+            ASSERT_EQ(plainGoal, expected.goalIndex);
+            ASSERT_EQ(goal, expected.goalIndex);
+            ASSERT_EQ(plainRoute, expected.route);
+            ASSERT_EQ(SolutionUids(), expected.route);
+            const auto& solution = planner->GetSolution();
+            for (size_t i = 0; i < solution.size(); ++i)
+                ASSERT_EQ(solution[i]->m_FinalCost, expected.costs[i]) << "waypoint " << i;
+        }
+    }
+    std::printf("%d routes found, %d of them by examining fewer waypoints\n", answered,
+                examinedFewer);
+}
