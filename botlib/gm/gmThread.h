@@ -6,6 +6,11 @@
 
 #include "gmMachine.h"
 
+#include <new>
+
+// Copies line a_line (1-based) of a text into the buffer; lines end at CR LF, CR or LF.
+void gmGetLineFromString(const char* a_string, int a_line, char* a_buffer, int a_len);
+
 struct gmStackFrame
 {
     gmStackFrame* m_prev;
@@ -73,7 +78,7 @@ class gmThread
     gmThread(gmMachine* a_machine, int a_initialByteSize = 512);
     ~gmThread();
 
-    // interpreter (byte code) and calls
+    // interpreter (byte code) and calls; an allocation that fails in the run fails the thread
     State Sys_Execute(gmVariable* a_returnValue = nullptr);
     State PushStackFrame(int a_numParams, const unsigned char** a_ip = nullptr,
                          const unsigned char** a_cp = nullptr);
@@ -182,6 +187,8 @@ class gmThread
         return user ? user->m_user : nullptr;
     }
     void* ThisUserCheckType(int a_type) const { return GetThis()->GetUserSafe(a_type); }
+    // this of the thread's outermost function: the object it was started for
+    const gmVariable& GetThreadThis() const { return m_top > 0 ? m_stack[0] : gmVariable::s_null; }
     const gmVariable* GetFunction() const { return &m_stack[m_base - 1]; }
     gmFunctionObject* GetFunctionObject() const { return GetFunction()->GetFunctionObjectSafe(); }
 
@@ -219,9 +226,19 @@ class gmThread
     gmThread* m_hashNext;
     gmThreadList* m_inList;
 
+    // the family the machine counts this thread in (see gmMachine::SetThreadFamilyLimit)
+    int m_family = 0;
+
   private:
     friend class gmMachine;
+    friend class gmThreadRun;
 
+    State Sys_Run(gmVariable* a_returnValue);
+    // Native calls: an allocation that fails inside fails the call (GM_EXCEPTION).
+    int CallNative(gmFunctionObject* a_function);
+    int CallOperator(gmOperatorFunction a_operator, gmVariable* a_operands);
+    void LogOutOfMemory(const std::bad_alloc& a_error);
+    State FailOutOfMemory(const std::bad_alloc& a_error);
     bool GrowStack(int a_needed);
     void GrayRange(int a_from, int a_to);
     State RunTimeError(const unsigned char* a_ip, gmVariable* a_returnValue);
@@ -248,9 +265,52 @@ class gmThread
     unsigned char m_priority;
     // counts FreeFrames: frames whose count is unchanged over a native call are still there
     unsigned m_framesFreed = 0;
+    // the instruction the last run ended at, also when an exception ended it
+    const unsigned char* m_runEnd = nullptr;
 
     gmThread(const gmThread&) = delete;
     gmThread& operator=(const gmThread&) = delete;
+};
+
+// One run of a thread's byte code, for the machine's limits: it holds the run's instruction
+// budget and, while it lasts, is the machine's innermost run. The interpreter shows it where
+// its budget counter is, so that what the run spent is charged to the thread's family.
+class gmThreadRun
+{
+  public:
+    explicit gmThreadRun(gmThread* a_thread) : m_thread(a_thread)
+    {
+        a_thread->GetMachine()->Sys_BeginRun(this);
+    }
+    ~gmThreadRun()
+    {
+        if (m_ip)
+        {
+            m_thread->m_runEnd = *m_ip;
+        }
+        m_thread->GetMachine()->Sys_EndRun(this);
+    }
+    long long Budget() const { return m_budget; }
+    // where the interpreter keeps its budget counter and its instruction pointer
+    void Watch(const long long* a_left, const unsigned char* const* a_ip)
+    {
+        m_left = a_left;
+        m_ip = a_ip;
+    }
+
+    gmThread* m_thread;
+    // the thread's family when the run began (a thread that ends leaves it)
+    int m_family = 0;
+    gmThreadRun* m_outer = nullptr;
+    long long m_budget = 0;
+    const long long* m_left = nullptr;
+    const unsigned char* const* m_ip = nullptr;
+    // the family's frame allowance, not the run's own limit, set the budget
+    bool m_familyBound = false;
+    int m_memoryLimitBefore = 0;
+
+    gmThreadRun(const gmThreadRun&) = delete;
+    gmThreadRun& operator=(const gmThreadRun&) = delete;
 };
 
 #endif
