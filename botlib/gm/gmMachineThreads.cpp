@@ -819,6 +819,7 @@ void gmMachine::Sys_BeginRun(gmThreadRun* a_run)
         }
     }
     a_run->m_budget = budget;
+    a_run->m_thread->m_budgetLeft = budget;
     a_run->m_memoryLimitBefore = m_fixedSet.m_memLimit;
     if (m_scriptMemoryLimit > 0)
     {
@@ -830,11 +831,11 @@ void gmMachine::Sys_EndRun(gmThreadRun* a_run)
 {
     m_run = a_run->m_outer;
     m_fixedSet.m_memLimit = a_run->m_memoryLimitBefore;
-    if (m_familyFrameBudget <= 0 || a_run->m_left == nullptr)
+    if (m_familyFrameBudget <= 0)
     {
         return;
     }
-    const long long spent = a_run->m_budget - *a_run->m_left;
+    const long long spent = a_run->m_budget - a_run->m_thread->m_budgetLeft;
     auto family = m_families.find(a_run->m_family);
     if (family != m_families.end() && family->second.m_frame == m_frameCount && spent > 0)
     {

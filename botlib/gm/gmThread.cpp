@@ -241,6 +241,7 @@ gmThread::State gmThread::RunTimeError(const unsigned char* a_ip, gmVariable*)
 
 gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
 {
+    gmThreadRun run(this);
     try
     {
         return Sys_Run(a_returnValue);
@@ -265,19 +266,6 @@ int gmThread::CallNative(gmFunctionObject* a_function)
     }
 }
 
-int gmThread::CallOperator(gmOperatorFunction a_operator, gmVariable* a_operands)
-{
-    try
-    {
-        return a_operator(this, a_operands);
-    }
-    catch (const std::bad_alloc& error)
-    {
-        LogOutOfMemory(error);
-        return GM_EXCEPTION;
-    }
-}
-
 void gmThread::LogOutOfMemory(const std::bad_alloc& a_error)
 {
     if (const gmMemoryLimitError* limit = dynamic_cast<const gmMemoryLimitError*>(&a_error))
@@ -292,14 +280,14 @@ void gmThread::LogOutOfMemory(const std::bad_alloc& a_error)
     }
 }
 
-// An allocation failed in the interpreter itself: the error is raised at the instruction the
-// run ended at, when that lies in the current function.
+// An allocation failed in the interpreter or an operator: the error is raised where the run
+// was last seen (m_at, saved before every call), when that lies in the current function.
 gmThread::State gmThread::FailOutOfMemory(const std::bad_alloc& a_error)
 {
     LogOutOfMemory(a_error);
     const gmFunctionObject* function =
         m_base >= 2 && m_base <= m_size ? m_stack[m_base - 1].GetFunctionObjectSafe() : nullptr;
-    const unsigned char* at = m_runEnd;
+    const unsigned char* at = m_at;
     if (function == nullptr || at <= function->GetByteCode() ||
         at > function->GetByteCode() + function->GetByteCodeLength())
     {

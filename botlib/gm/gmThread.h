@@ -226,17 +226,12 @@ class gmThread
     gmThread* m_hashNext;
     gmThreadList* m_inList;
 
-    // the family the machine counts this thread in (see gmMachine::SetThreadFamilyLimit)
-    int m_family = 0;
-
   private:
     friend class gmMachine;
-    friend class gmThreadRun;
 
     State Sys_Run(gmVariable* a_returnValue);
-    // Native calls: an allocation that fails inside fails the call (GM_EXCEPTION).
+    // A native call: an allocation that fails inside fails the call (GM_EXCEPTION).
     int CallNative(gmFunctionObject* a_function);
-    int CallOperator(gmOperatorFunction a_operator, gmVariable* a_operands);
     void LogOutOfMemory(const std::bad_alloc& a_error);
     State FailOutOfMemory(const std::bad_alloc& a_error);
     bool GrowStack(int a_needed);
@@ -265,16 +260,22 @@ class gmThread
     unsigned char m_priority;
     // counts FreeFrames: frames whose count is unchanged over a native call are still there
     unsigned m_framesFreed = 0;
-    // the instruction the last run ended at, also when an exception ended it
-    const unsigned char* m_runEnd = nullptr;
+    // Written by the interpreter whenever it saves its stack top, so before every call: the
+    // instructions its run may still take, and where it is.
+    long long m_budgetLeft = 0;
+    const unsigned char* m_at = nullptr;
+
+  public:
+    // the family the machine counts this thread in (see gmMachine::SetThreadFamilyLimit)
+    int m_family = 0;
 
     gmThread(const gmThread&) = delete;
     gmThread& operator=(const gmThread&) = delete;
 };
 
-// One run of a thread's byte code, for the machine's limits: it holds the run's instruction
-// budget and, while it lasts, is the machine's innermost run. The interpreter shows it where
-// its budget counter is, so that what the run spent is charged to the thread's family.
+// One run of a thread's byte code, for the machine's limits: it sets the run's instruction
+// budget (the thread's m_budgetLeft) and, while it lasts, is the machine's innermost run;
+// at its end, what the run spent is charged to the thread's family.
 class gmThreadRun
 {
   public:
@@ -282,29 +283,13 @@ class gmThreadRun
     {
         a_thread->GetMachine()->Sys_BeginRun(this);
     }
-    ~gmThreadRun()
-    {
-        if (m_ip)
-        {
-            m_thread->m_runEnd = *m_ip;
-        }
-        m_thread->GetMachine()->Sys_EndRun(this);
-    }
-    long long Budget() const { return m_budget; }
-    // where the interpreter keeps its budget counter and its instruction pointer
-    void Watch(const long long* a_left, const unsigned char* const* a_ip)
-    {
-        m_left = a_left;
-        m_ip = a_ip;
-    }
+    ~gmThreadRun() { m_thread->GetMachine()->Sys_EndRun(this); }
 
     gmThread* m_thread;
     // the thread's family when the run began (a thread that ends leaves it)
     int m_family = 0;
     gmThreadRun* m_outer = nullptr;
     long long m_budget = 0;
-    const long long* m_left = nullptr;
-    const unsigned char* const* m_ip = nullptr;
     // the family's frame allowance, not the run's own limit, set the budget
     bool m_familyBound = false;
     int m_memoryLimitBefore = 0;

@@ -716,14 +716,13 @@ gmThread::State gmThread::Sys_Run(gmVariable* a_returnValue)
     gmGarbageCollector* const gc = machine->GetGC();
     // the instructions this run may still take: loops spend it at their jump back, calls one
     // each, so a thread that never yields is stopped
-    gmThreadRun run(this);
-    long long budget = run.Budget();
+    long long budget = m_budgetLeft;
     gmMemFixed& framePool = machine->GetStackFramePool();
     gmLog& log = machine->GetLog();
 
-    // The stack pointers live in locals. They are written back (GM_SAVE_TOP) before anything
-    // that may look at the thread, and read again (GM_LOAD_STACK) after anything that may
-    // have moved or grown the stack.
+    // The stack pointers live in locals. They are written back (GM_SAVE_TOP, with the budget
+    // left and the position) before anything that may look at the thread, and read again
+    // (GM_LOAD_STACK) after anything that may have moved or grown the stack.
     gmVariable* base = m_stack + m_base;
     gmVariable* top = m_stack + m_top;
     // The current function's byte code [cp, end) and the next instruction.
@@ -731,13 +730,12 @@ gmThread::State gmThread::Sys_Run(gmVariable* a_returnValue)
     const unsigned char* end = nullptr;
     const unsigned char* ip = m_instruction;
     gmuint32 opcode = 0;
-    run.Watch(&budget, &ip);
     // the counting loop stepped last in this code (reset wherever the code changes)
     CountingLoop loop;
     // the run a + b * k taken last in this code (reset with the loop's)
     ScaledLocal scaled;
 
-#define GM_SAVE_TOP()   (m_top = (int)(top - m_stack))
+#define GM_SAVE_TOP()   (m_top = (int)(top - m_stack), m_budgetLeft = budget, m_at = ip)
 #define GM_LOAD_STACK() (top = m_stack + m_top, base = m_stack + m_base)
 #define GM_ERROR()                                                                                 \
     do                                                                                             \
@@ -1265,6 +1263,7 @@ dispatch:
                             const gmVariable& value = base[(int)gmLoad<gmuint32>(ip + 12)];
                             if (!value.IsNull())
                             {
+                                m_at = ip + 20; // as in BC_SETIND
                                 SetIntKeyValue(machine, table, second, value);
                                 ip += 20;
                                 GM_NEXT();
@@ -1586,6 +1585,7 @@ dispatch:
         GM_CASE(BC_SETIND)
         {
             ip += 4;
+            m_at = ip; // a table grown past the memory limit fails here
             const gmType objectType = top[-3].m_type;
             const gmType indexType = top[-2].m_type;
             if (objectType == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
@@ -2114,7 +2114,7 @@ dispatch:
             if (gmOperatorFunction native = machine->GetTypeNativeOperator(type, op))
             {
                 GM_SAVE_TOP();
-                int result = CallOperator(native, top - numOperands);
+                int result = native(this, top - numOperands);
                 GM_LOAD_STACK();
                 if (result == GM_EXCEPTION)
                 {
