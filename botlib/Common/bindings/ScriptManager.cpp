@@ -36,9 +36,10 @@ const int DefaultInstructionBudget = 10000000;
 const int DefaultThreadLimit = 1024;
 // the instructions that such a script and its threads may run in one update together
 const int DefaultFrameInstructionBudget = 10000000;
-// the megabytes of text, tables and other data that all scripts may hold; the bundled
-// scripts of a full server hold a few
-const int DefaultMemoryLimitMB = 256;
+// the megabytes of text, tables and other data that all scripts may hold while they run: the
+// bundled scripts with eight bots hold under half a megabyte, and the collector works to keep
+// them under the 2 MB of HardMemoryLimit
+const int DefaultMemoryLimitMB = 64;
 
 struct NamedColor
 {
