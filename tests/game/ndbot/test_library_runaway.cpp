@@ -91,7 +91,13 @@ TEST_P(LibraryRunawayTest, StopsWithAnErrorNamingFileAndLineWhileTheServerPlaysO
     EXPECT_GE(server.levelTime() - startTime, seconds * 1000 - server.frameMsec());
     EXPECT_EQ(libraryBots(), bots);
     const std::string console = output.substr(consoleBefore);
-    EXPECT_NE(console.find(c.message), std::string::npos) << console.substr(0, 4000);
+    // once for each bot: the goal is dropped at its first error
+    int errors = 0;
+    for (size_t at = console.find(c.message); at != std::string::npos;
+         at = console.find(c.message, at + 1))
+        errors++;
+    EXPECT_GE(errors, 1) << console.substr(0, 4000);
+    EXPECT_LE(errors, 2) << console.substr(0, 4000);
     const std::string where = "goal_runaway.gm(" + std::to_string(kRunawayLine) + ")";
     EXPECT_NE(console.find(where), std::string::npos) << console.substr(0, 4000);
     // a few kilobytes a second at most, however long the goal would run away
