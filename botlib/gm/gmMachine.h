@@ -315,8 +315,6 @@ class gmMachine
     // After a thread failed: when its family ran away, kills the family's threads that are
     // not in the middle of a run (those are killed at the end of the Execute).
     void Sys_StopRunawayFamily(int a_family);
-    // The live threads of the family of a thread (0 without families).
-    int GetFamilyThreadCount(const gmThread* a_thread) const;
     // The live thread that began the family of a thread, or null.
     gmThread* GetFamilyRoot(const gmThread* a_thread) const;
     int Execute(gmuint32 a_delta);

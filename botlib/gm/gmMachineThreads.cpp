@@ -709,12 +709,6 @@ void gmMachine::LeaveFamily(gmThread* a_thread)
     }
 }
 
-int gmMachine::GetFamilyThreadCount(const gmThread* a_thread) const
-{
-    auto family = m_families.find(a_thread->m_family);
-    return family == m_families.end() ? 0 : family->second.m_threads;
-}
-
 gmThread* gmMachine::GetFamilyRoot(const gmThread* a_thread) const
 {
     auto family = m_families.find(a_thread->m_family);

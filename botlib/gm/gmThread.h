@@ -225,6 +225,8 @@ class gmThread
     gmThread* m_listNext;
     gmThread* m_hashNext;
     gmThreadList* m_inList;
+    // the family the machine counts this thread in (see gmMachine::SetThreadFamilyLimit)
+    int m_family = 0;
 
   private:
     friend class gmMachine;
@@ -264,10 +266,6 @@ class gmThread
     // instructions its run may still take, and where it is.
     long long m_budgetLeft = 0;
     const unsigned char* m_at = nullptr;
-
-  public:
-    // the family the machine counts this thread in (see gmMachine::SetThreadFamilyLimit)
-    int m_family = 0;
 
     gmThread(const gmThread&) = delete;
     gmThread& operator=(const gmThread&) = delete;
