@@ -13,11 +13,13 @@
 #include "gmTableObject.h"
 #include "gmVariable.h"
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 class gmStream;
 class gmThread;
+class gmThreadRun;
 struct gmBlockList;
 
 // An intrusive list of threads through their m_listPrev/m_listNext links.
@@ -244,6 +246,19 @@ class gmMachine
     // stopped with a run-time error. 0: no limit
     void SetThreadInstructionBudget(int a_budget) { m_threadBudget = a_budget; }
     int GetThreadInstructionBudget() const { return m_threadBudget; }
+    // Limits on runaway scripts, each 0 for none. A thread started while no thread runs
+    // (by the host) begins a family, and every thread started while one of the family runs
+    // joins it. A family may hold at most a_threads live threads and spend at most a_budget
+    // instructions in one Execute; past either, the thread in the way is stopped with a
+    // run-time error and the rest of its family is killed. While threads run, the
+    // variable-sized data of all scripts may take at most a_bytes; an allocation past it
+    // fails the running thread.
+    void SetThreadFamilyLimit(int a_threads) { m_familyThreadLimit = a_threads; }
+    int GetThreadFamilyLimit() const { return m_familyThreadLimit; }
+    void SetFamilyFrameBudget(int a_budget) { m_familyFrameBudget = a_budget; }
+    int GetFamilyFrameBudget() const { return m_familyFrameBudget; }
+    void SetScriptMemoryLimit(int a_bytes) { m_scriptMemoryLimit = a_bytes; }
+    int GetScriptMemoryLimit() const { return m_scriptMemoryLimit; }
     gmuint32 AddSourceCode(const char* a_source, const char* a_filename);
     bool GetSourceCode(gmuint32 a_id, const char*& a_source, const char*& a_filename) const;
     const unsigned char* GetInstructionAtBreakPoint(gmuint32 a_sourceId, int a_line) const;
@@ -289,6 +304,19 @@ class gmMachine
     void Sys_RemoveSignals(gmThread* a_thread);
     void Sys_RemoveBlocks(gmThread* a_thread);
     void Sys_SignalCreateThread(gmThread* a_thread);
+    // Whether a running thread may start another; if not, the reason is logged and its
+    // family is marked to be stopped.
+    bool Sys_MayCreateThread(gmThread* a_creator);
+    // A run of a thread begins and ends (gmThreadRun).
+    void Sys_BeginRun(gmThreadRun* a_run);
+    void Sys_EndRun(gmThreadRun* a_run);
+    // Logs why the innermost run's budget ran out.
+    void Sys_LogBudgetSpent();
+    // After a thread failed: when its family ran away, kills the family's threads that are
+    // not in the middle of a run (those are killed at the end of the Execute).
+    void Sys_StopRunawayFamily(int a_family);
+    // The live thread that began the family of a thread, or null.
+    gmThread* GetFamilyRoot(const gmThread* a_thread) const;
     int Execute(gmuint32 a_delta);
     int GetNumThreads() const;
     bool ExecuteFunction(gmFunctionObject* a_function, int* a_threadId = nullptr, bool a_now = true,
@@ -332,6 +360,19 @@ class gmMachine
     {
         size_t operator()(const gmObject* a_object) const { return (uintptr_t)a_object / 8; }
     };
+
+    struct ThreadFamily
+    {
+        int m_root = 0; // the id of the thread that began it
+        int m_threads = 0;
+        long long m_work = 0; // instructions spent in frame m_frame
+        gmuint32 m_frame = 0;
+        bool m_runaway = false;
+    };
+    void JoinFamily(gmThread* a_thread);
+    void LeaveFamily(gmThread* a_thread);
+    void KillFamilyThreads(int a_family, bool a_skipRunning);
+    bool IsInARun(const gmThread* a_thread) const;
 
     void ScanThreadRoots(gmGarbageCollector* a_gc);
     gmuint32 ThreadsSystemMemUsed() const;
@@ -381,6 +422,17 @@ class gmMachine
     std::unordered_set<gmObject*, PtrHash> m_cppOwnedGMObjs;
     bool m_debug;
     int m_threadBudget = 0;
+    int m_familyThreadLimit = 0;
+    int m_familyFrameBudget = 0;
+    int m_scriptMemoryLimit = 0;
+    // the families by id, the last id handed out, the Execute count and whether a family
+    // ran away in this Execute
+    std::unordered_map<int, ThreadFamily> m_families;
+    int m_lastFamily = 0;
+    gmuint32 m_frameCount = 0;
+    bool m_runawayFamily = false;
+    // the innermost run in progress, linked to the runs it interrupted
+    gmThreadRun* m_run = nullptr;
     gmSourceEntry* m_source;
     gmLog m_log;
 

@@ -357,6 +357,10 @@ int gmfThread(gmThread* a_thread)
     GM_CHECK_NUM_PARAMS(1);
     GM_CHECK_FUNCTION_PARAM(function, 0);
     gmMachine* machine = a_thread->GetMachine();
+    if (!machine->Sys_MayCreateThread(a_thread))
+    {
+        return GM_EXCEPTION;
+    }
     int id = 0;
     gmThread* thread = machine->CreateThread(&id, 0);
     int numArgs = a_thread->GetNumParams() - 1;

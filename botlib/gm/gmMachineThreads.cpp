@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <new>
+#include <vector>
 
 void gmThreadList::PushBack(gmThread* a_thread)
 {
@@ -107,6 +108,7 @@ gmThread* gmMachine::CreateThread(int* a_threadId, int a_priority)
     }
     int id = GetThreadId();
     thread->Sys_Reset(id);
+    JoinFamily(thread);
     gmThread** link = &m_threads[(gmuint32)id % THREAD_BUCKETS];
     while (*link && (*link)->m_id < id)
     {
@@ -344,6 +346,7 @@ void gmMachine::Sys_SwitchState(gmThread* a_thread, int a_state)
             *link = a_thread->m_hashNext;
         }
         a_thread->m_hashNext = nullptr;
+        LeaveFamily(a_thread);
         a_thread->Sys_Reset(0);
         if (a_thread->m_inList)
         {
@@ -559,6 +562,7 @@ int gmMachine::GetNumThreads() const
 int gmMachine::Execute(gmuint32 a_delta)
 {
     m_time += a_delta;
+    ++m_frameCount;
     while (gmThread* sleeper = m_sleepingThreads.m_first)
     {
         if (sleeper->m_timeStamp > m_time)
@@ -599,6 +603,23 @@ int gmMachine::Execute(gmuint32 a_delta)
     }
     m_nextThreadValid = false;
     m_nextThread = nullptr;
+    if (m_runawayFamily)
+    {
+        // the threads of runaway families that were in the middle of a run
+        m_runawayFamily = false;
+        std::vector<int> runaway;
+        for (const auto& family : m_families)
+        {
+            if (family.second.m_runaway)
+            {
+                runaway.push_back(family.first);
+            }
+        }
+        for (int family : runaway)
+        {
+            KillFamilyThreads(family, false);
+        }
+    }
     while (gmThread* dead = m_deletedThreads.m_first)
     {
         m_deletedThreads.Remove(dead);
@@ -656,6 +677,180 @@ void gmMachine::DeleteAllThreads()
     {
         bucket = nullptr;
     }
+    m_families.clear();
     m_nextThread = nullptr;
     m_nextThreadValid = false;
+}
+
+// A thread started inside a run joins the family of the running thread; one started by the
+// host begins a family of its own.
+void gmMachine::JoinFamily(gmThread* a_thread)
+{
+    if (m_run && m_families.count(m_run->m_family) != 0)
+    {
+        a_thread->m_family = m_run->m_family;
+    }
+    else
+    {
+        m_lastFamily = m_lastFamily >= INT_MAX ? 1 : m_lastFamily + 1;
+        a_thread->m_family = m_lastFamily;
+        m_families[m_lastFamily].m_root = a_thread->GetId();
+    }
+    ++m_families[a_thread->m_family].m_threads;
+}
+
+void gmMachine::LeaveFamily(gmThread* a_thread)
+{
+    auto family = m_families.find(a_thread->m_family);
+    a_thread->m_family = 0;
+    if (family != m_families.end() && --family->second.m_threads <= 0)
+    {
+        m_families.erase(family);
+    }
+}
+
+gmThread* gmMachine::GetFamilyRoot(const gmThread* a_thread) const
+{
+    auto family = m_families.find(a_thread->m_family);
+    gmThread* root = family == m_families.end() ? nullptr : GetThread(family->second.m_root);
+    return root && root->m_family == a_thread->m_family ? root : nullptr;
+}
+
+bool gmMachine::Sys_MayCreateThread(gmThread* a_creator)
+{
+    auto family = m_families.find(a_creator->m_family);
+    if (family == m_families.end())
+    {
+        return true;
+    }
+    if (family->second.m_runaway)
+    {
+        m_log.LogEntry("thread not started: its script is being stopped");
+        return false;
+    }
+    if (m_familyThreadLimit <= 0 || family->second.m_threads < m_familyThreadLimit)
+    {
+        return true;
+    }
+    family->second.m_runaway = true;
+    m_runawayFamily = true;
+    m_log.LogEntry("too many threads: a script and the threads it started may run %d at once",
+                   m_familyThreadLimit);
+    return false;
+}
+
+bool gmMachine::IsInARun(const gmThread* a_thread) const
+{
+    for (const gmThreadRun* run = m_run; run; run = run->m_outer)
+    {
+        if (run->m_thread == a_thread)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void gmMachine::KillFamilyThreads(int a_family, bool a_skipRunning)
+{
+    struct Gather
+    {
+        const gmMachine* m_machine;
+        int m_family;
+        bool m_skipRunning;
+        std::vector<int> m_ids;
+    } gather{this, a_family, a_skipRunning, {}};
+    ForEachThread(
+        [](gmThread* a_thread, void* a_context)
+        {
+            Gather& g = *static_cast<Gather*>(a_context);
+            if (a_thread->m_family == g.m_family &&
+                !(g.m_skipRunning && g.m_machine->IsInARun(a_thread)))
+            {
+                g.m_ids.push_back(a_thread->GetId());
+            }
+            return true;
+        },
+        &gather);
+    for (int id : gather.m_ids)
+    {
+        KillThread(id);
+    }
+}
+
+void gmMachine::Sys_StopRunawayFamily(int a_family)
+{
+    auto family = m_families.find(a_family);
+    if (family == m_families.end() || !family->second.m_runaway)
+    {
+        return;
+    }
+    KillFamilyThreads(a_family, true);
+}
+
+void gmMachine::Sys_BeginRun(gmThreadRun* a_run)
+{
+    a_run->m_outer = m_run;
+    a_run->m_family = a_run->m_thread->m_family;
+    m_run = a_run;
+    long long budget = m_threadBudget > 0 ? m_threadBudget : LLONG_MAX;
+    if (m_familyFrameBudget > 0)
+    {
+        auto family = m_families.find(a_run->m_family);
+        if (family != m_families.end())
+        {
+            if (family->second.m_frame != m_frameCount)
+            {
+                family->second.m_frame = m_frameCount;
+                family->second.m_work = 0;
+            }
+            const long long left = m_familyFrameBudget - family->second.m_work;
+            if (left < budget)
+            {
+                budget = left > 0 ? left : 0;
+                a_run->m_familyBound = true;
+            }
+        }
+    }
+    a_run->m_budget = budget;
+    a_run->m_thread->m_budgetLeft = budget;
+    a_run->m_memoryLimitBefore = m_fixedSet.m_memLimit;
+    if (m_scriptMemoryLimit > 0)
+    {
+        m_fixedSet.m_memLimit = m_scriptMemoryLimit;
+    }
+}
+
+void gmMachine::Sys_EndRun(gmThreadRun* a_run)
+{
+    m_run = a_run->m_outer;
+    m_fixedSet.m_memLimit = a_run->m_memoryLimitBefore;
+    if (m_familyFrameBudget <= 0)
+    {
+        return;
+    }
+    const long long spent = a_run->m_budget - a_run->m_thread->m_budgetLeft;
+    auto family = m_families.find(a_run->m_family);
+    if (family != m_families.end() && family->second.m_frame == m_frameCount && spent > 0)
+    {
+        family->second.m_work += spent;
+    }
+}
+
+void gmMachine::Sys_LogBudgetSpent()
+{
+    if (m_run && m_run->m_familyBound)
+    {
+        auto family = m_families.find(m_run->m_family);
+        if (family != m_families.end())
+        {
+            family->second.m_runaway = true;
+            m_runawayFamily = true;
+        }
+        m_log.LogEntry("thread stopped: a script and the threads it started ran more than %d "
+                       "instructions in one frame",
+                       m_familyFrameBudget);
+        return;
+    }
+    m_log.LogEntry("thread stopped: more than %d instructions without a yield", m_threadBudget);
 }

@@ -316,6 +316,10 @@ gmMemFixed* gmMemFixedSet::PoolForClass(int a_classSize)
 void* gmMemFixedSet::Alloc(int a_size)
 {
     static const int s_classes[] = {8, 16, 24, 32, 64, 128, 256, 512};
+    if (a_size > m_memLimit - m_memUsed)
+    {
+        throw gmMemoryLimitError((long long)m_memUsed + a_size);
+    }
     for (int classSize : s_classes)
     {
         if (a_size <= classSize)

@@ -7,6 +7,18 @@
 
 #include "gmConfig.h"
 
+#include <climits>
+#include <new>
+
+// Thrown by a set's allocation that would pass its limit: the bytes the set would then hold.
+class gmMemoryLimitError : public std::bad_alloc
+{
+  public:
+    explicit gmMemoryLimitError(long long a_wanted) : m_wanted(a_wanted) {}
+    const char* what() const noexcept override { return "script memory limit"; }
+    long long m_wanted;
+};
+
 class gmMemChain
 {
   public:
@@ -122,6 +134,8 @@ class gmMemFixedSet
     void PrintStats() const {}
 
     int m_memUsed;
+    // Alloc throws gmMemoryLimitError rather than hold more than this many bytes
+    int m_memLimit = INT_MAX;
 
   private:
     // Big block header: next and previous link (8 bytes each), a spare word (0) and the

@@ -3,6 +3,12 @@
 
 #include <new>
 
+namespace
+{
+// an error shows this many frames of its call stack, then how many more there were
+const int CALLSTACK_FRAMES_SHOWN = 24;
+} // namespace
+
 gmThread::gmThread(gmMachine* a_machine, int a_initialByteSize)
     : m_debugFlags(0), m_debugUser(0), m_debugState(-1), m_user(0), m_listPrev(nullptr),
       m_listNext(nullptr), m_hashNext(nullptr), m_inList(nullptr), m_machine(a_machine),
@@ -144,4 +150,152 @@ gmUserObject* gmThread::PushNewUser(void* a_user, int a_userType)
     gmUserObject* user = m_machine->AllocUserObject(a_user, a_userType);
     PushUser(user);
     return user;
+}
+
+void gmThread::LogLineFile()
+{
+    if (m_base < 2)
+    {
+        return;
+    }
+    gmFunctionObject* function = m_stack[m_base - 1].GetFunctionObjectSafe();
+    if (function == nullptr)
+    {
+        return;
+    }
+    int address = m_instruction ? (int)(m_instruction - function->GetByteCode()) : 0;
+    int line = function->GetLine(address);
+    const char* source = nullptr;
+    const char* filename = nullptr;
+    if (m_machine->GetSourceCode(function->GetSourceId(), source, filename))
+    {
+        char text[512];
+        gmGetLineFromString(source, line < 1 ? 1 : line, text, sizeof(text));
+        m_machine->GetLog().LogEntry("\r\n%s(%d) : %s", filename, line, text);
+    }
+    else
+    {
+        m_machine->GetLog().LogEntry("\r\nunknown(%d) : ", line);
+    }
+}
+
+void gmThread::LogCallStack()
+{
+    gmLog& log = m_machine->GetLog();
+    log.LogEntry("\r\ncallstack..");
+    int base = m_base;
+    const unsigned char* address = m_instruction;
+    int shown = 0;
+    int more = 0;
+    for (const gmStackFrame* frame = m_frame; frame && base >= 2; frame = frame->m_prev)
+    {
+        if (shown == CALLSTACK_FRAMES_SHOWN)
+        {
+            ++more;
+        }
+        else if (gmFunctionObject* function = m_stack[base - 1].GetFunctionObjectSafe())
+        {
+            ++shown;
+            const char* source = nullptr;
+            const char* filename = "";
+            m_machine->GetSourceCode(function->GetSourceId(), source, filename);
+            int offset = address ? (int)(address - function->GetByteCode()) : 0;
+            log.LogEntry("%s(%d): %s", filename, function->GetLine(offset),
+                         function->GetDebugName());
+        }
+        // a caller's line is that of its call, which ends just before the return address
+        address = frame->m_returnAddress ? frame->m_returnAddress - 1 : nullptr;
+        base = frame->m_returnBase;
+    }
+    if (more > 0)
+    {
+        log.LogEntry("... %d more frames", more);
+    }
+    log.LogEntry("%s", "");
+}
+
+gmThread::State gmThread::RunTimeError(const unsigned char* a_ip, gmVariable*)
+{
+    // every error is raised past the failing instruction, whose last byte names its line (the
+    // next instruction may start the next line); the resume address stays a_ip
+    m_instruction = a_ip ? a_ip - 1 : nullptr;
+    LogLineFile();
+    LogCallStack();
+    m_instruction = a_ip;
+    m_machine->Signal(gmMachine::ThreadDoneValue(m_id), 0, m_id);
+    bool keep = false;
+    if (gmMachine::s_machineCallback)
+    {
+        keep = gmMachine::s_machineCallback(m_machine, MC_THREAD_EXCEPTION, this);
+    }
+    if (keep && m_machine->GetDebugMode() && m_machine->m_debugUser)
+    {
+        m_machine->Sys_SwitchState(this, EXCEPTION);
+        return EXCEPTION;
+    }
+    const int family = m_family;
+    m_machine->Sys_SwitchState(this, KILLED);
+    m_machine->Sys_StopRunawayFamily(family);
+    return KILLED;
+}
+
+gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
+{
+    gmThreadRun run(this);
+    try
+    {
+        return Sys_Run(a_returnValue);
+    }
+    catch (const std::bad_alloc& error)
+    {
+        return FailOutOfMemory(error);
+    }
+}
+
+int gmThread::CallNative(gmFunctionObject* a_function)
+{
+    try
+    {
+        return a_function->m_cFunctor ? (*a_function->m_cFunctor)(this)
+                                      : a_function->m_cFunction(this);
+    }
+    catch (const std::bad_alloc& error)
+    {
+        LogOutOfMemory(error);
+        return GM_EXCEPTION;
+    }
+}
+
+void gmThread::LogOutOfMemory(const std::bad_alloc& a_error)
+{
+    if (const gmMemoryLimitError* limit = dynamic_cast<const gmMemoryLimitError*>(&a_error))
+    {
+        m_machine->GetLog().LogEntry("out of memory: the scripts would hold %lld bytes, more "
+                                     "than their limit of %d",
+                                     limit->m_wanted, m_machine->GetScriptMemoryLimit());
+    }
+    else
+    {
+        m_machine->GetLog().LogEntry("out of memory");
+    }
+}
+
+// An allocation failed in the interpreter or an operator: the error is raised where the run
+// was last seen (m_at, saved before every call), when that lies in the current function.
+gmThread::State gmThread::FailOutOfMemory(const std::bad_alloc& a_error)
+{
+    LogOutOfMemory(a_error);
+    const gmFunctionObject* function =
+        m_base >= 2 && m_base <= m_size ? m_stack[m_base - 1].GetFunctionObjectSafe() : nullptr;
+    const unsigned char* at = m_at;
+    if (function == nullptr || at <= function->GetByteCode() ||
+        at > function->GetByteCode() + function->GetByteCodeLength())
+    {
+        at = nullptr;
+    }
+    if (m_top < m_base || m_top > m_size)
+    {
+        m_top = m_base;
+    }
+    return RunTimeError(at, nullptr);
 }

@@ -6,6 +6,11 @@
 
 #include "gmMachine.h"
 
+#include <new>
+
+// Copies line a_line (1-based) of a text into the buffer; lines end at CR LF, CR or LF.
+void gmGetLineFromString(const char* a_string, int a_line, char* a_buffer, int a_len);
+
 struct gmStackFrame
 {
     gmStackFrame* m_prev;
@@ -73,7 +78,7 @@ class gmThread
     gmThread(gmMachine* a_machine, int a_initialByteSize = 512);
     ~gmThread();
 
-    // interpreter (byte code) and calls
+    // interpreter (byte code) and calls; an allocation that fails in the run fails the thread
     State Sys_Execute(gmVariable* a_returnValue = nullptr);
     State PushStackFrame(int a_numParams, const unsigned char** a_ip = nullptr,
                          const unsigned char** a_cp = nullptr);
@@ -182,6 +187,8 @@ class gmThread
         return user ? user->m_user : nullptr;
     }
     void* ThisUserCheckType(int a_type) const { return GetThis()->GetUserSafe(a_type); }
+    // this of the thread's outermost function: the object it was started for
+    const gmVariable& GetThreadThis() const { return m_top > 0 ? m_stack[0] : gmVariable::s_null; }
     const gmVariable* GetFunction() const { return &m_stack[m_base - 1]; }
     gmFunctionObject* GetFunctionObject() const { return GetFunction()->GetFunctionObjectSafe(); }
 
@@ -218,10 +225,17 @@ class gmThread
     gmThread* m_listNext;
     gmThread* m_hashNext;
     gmThreadList* m_inList;
+    // the family the machine counts this thread in (see gmMachine::SetThreadFamilyLimit)
+    int m_family = 0;
 
   private:
     friend class gmMachine;
 
+    State Sys_Run(gmVariable* a_returnValue);
+    // A native call: an allocation that fails inside fails the call (GM_EXCEPTION).
+    int CallNative(gmFunctionObject* a_function);
+    void LogOutOfMemory(const std::bad_alloc& a_error);
+    State FailOutOfMemory(const std::bad_alloc& a_error);
     bool GrowStack(int a_needed);
     void GrayRange(int a_from, int a_to);
     State RunTimeError(const unsigned char* a_ip, gmVariable* a_returnValue);
@@ -248,9 +262,38 @@ class gmThread
     unsigned char m_priority;
     // counts FreeFrames: frames whose count is unchanged over a native call are still there
     unsigned m_framesFreed = 0;
+    // Written by the interpreter whenever it saves its stack top, so before every call: the
+    // instructions its run may still take, and where it is.
+    long long m_budgetLeft = 0;
+    const unsigned char* m_at = nullptr;
 
     gmThread(const gmThread&) = delete;
     gmThread& operator=(const gmThread&) = delete;
+};
+
+// One run of a thread's byte code, for the machine's limits: it sets the run's instruction
+// budget (the thread's m_budgetLeft) and, while it lasts, is the machine's innermost run;
+// at its end, what the run spent is charged to the thread's family.
+class gmThreadRun
+{
+  public:
+    explicit gmThreadRun(gmThread* a_thread) : m_thread(a_thread)
+    {
+        a_thread->GetMachine()->Sys_BeginRun(this);
+    }
+    ~gmThreadRun() { m_thread->GetMachine()->Sys_EndRun(this); }
+
+    gmThread* m_thread;
+    // the thread's family when the run began (a thread that ends leaves it)
+    int m_family = 0;
+    gmThreadRun* m_outer = nullptr;
+    long long m_budget = 0;
+    // the family's frame allowance, not the run's own limit, set the budget
+    bool m_familyBound = false;
+    int m_memoryLimitBefore = 0;
+
+    gmThreadRun(const gmThreadRun&) = delete;
+    gmThreadRun& operator=(const gmThreadRun&) = delete;
 };
 
 #endif

@@ -113,8 +113,7 @@ gmThread::State gmThread::PushStackFrame(int a_numParams, const unsigned char** 
         m_numParameters = (short)a_numParams;
         int callerBase = m_base;
         m_base = base;
-        int result =
-            function->m_cFunctor ? (*function->m_cFunctor)(this) : function->m_cFunction(this);
+        int result = CallNative(function);
         if (result == GM_SYS_STATE)
         {
             // the thread was reset to start over in a state function: its stack is new
@@ -179,86 +178,12 @@ gmThread::State gmThread::Sys_PopStackFrame(const unsigned char*& a_ip, const un
     return RUNNING;
 }
 
-void gmThread::LogLineFile()
-{
-    if (m_base < 2)
-    {
-        return;
-    }
-    gmFunctionObject* function = m_stack[m_base - 1].GetFunctionObjectSafe();
-    if (function == nullptr)
-    {
-        return;
-    }
-    int address = m_instruction ? (int)(m_instruction - function->GetByteCode()) : 0;
-    int line = function->GetLine(address);
-    const char* source = nullptr;
-    const char* filename = nullptr;
-    if (m_machine->GetSourceCode(function->GetSourceId(), source, filename))
-    {
-        char text[512];
-        gmGetLineFromString(source, line < 1 ? 1 : line, text, sizeof(text));
-        m_machine->GetLog().LogEntry("\r\n%s(%d) : %s", filename, line, text);
-    }
-    else
-    {
-        m_machine->GetLog().LogEntry("\r\nunknown(%d) : ", line);
-    }
-}
-
-void gmThread::LogCallStack()
-{
-    gmLog& log = m_machine->GetLog();
-    log.LogEntry("\r\ncallstack..");
-    int base = m_base;
-    const unsigned char* address = m_instruction;
-    for (const gmStackFrame* frame = m_frame; frame && base >= 2; frame = frame->m_prev)
-    {
-        if (gmFunctionObject* function = m_stack[base - 1].GetFunctionObjectSafe())
-        {
-            const char* source = nullptr;
-            const char* filename = "";
-            m_machine->GetSourceCode(function->GetSourceId(), source, filename);
-            int offset = address ? (int)(address - function->GetByteCode()) : 0;
-            log.LogEntry("%s(%d): %s", filename, function->GetLine(offset),
-                         function->GetDebugName());
-        }
-        // a caller's line is that of its call, which ends just before the return address
-        address = frame->m_returnAddress ? frame->m_returnAddress - 1 : nullptr;
-        base = frame->m_returnBase;
-    }
-    log.LogEntry("%s", "");
-}
-
 // the outermost frame has returned: its value is the thread's result
 gmThread::State gmThread::EndWithValue(const gmVariable* a_top, gmVariable* a_returnValue)
 {
     if (a_returnValue)
     {
         *a_returnValue = a_top[-1];
-    }
-    m_machine->Sys_SwitchState(this, KILLED);
-    return KILLED;
-}
-
-gmThread::State gmThread::RunTimeError(const unsigned char* a_ip, gmVariable*)
-{
-    // every error is raised past the failing instruction, whose last byte names its line (the
-    // next instruction may start the next line); the resume address stays a_ip
-    m_instruction = a_ip ? a_ip - 1 : nullptr;
-    LogLineFile();
-    LogCallStack();
-    m_instruction = a_ip;
-    m_machine->Signal(gmMachine::ThreadDoneValue(m_id), 0, m_id);
-    bool keep = false;
-    if (gmMachine::s_machineCallback)
-    {
-        keep = gmMachine::s_machineCallback(m_machine, MC_THREAD_EXCEPTION, this);
-    }
-    if (keep && m_machine->GetDebugMode() && m_machine->m_debugUser)
-    {
-        m_machine->Sys_SwitchState(this, EXCEPTION);
-        return EXCEPTION;
     }
     m_machine->Sys_SwitchState(this, KILLED);
     return KILLED;
@@ -763,7 +688,7 @@ inline const unsigned char* NextJoinPart(const unsigned char* a_ip, const unsign
 }
 } // namespace
 
-gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
+gmThread::State gmThread::Sys_Run(gmVariable* a_returnValue)
 {
     if (m_state != RUNNING)
     {
@@ -791,14 +716,13 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
     gmGarbageCollector* const gc = machine->GetGC();
     // the instructions this run may still take: loops spend it at their jump back, calls one
     // each, so a thread that never yields is stopped
-    const int budgetLimit = machine->GetThreadInstructionBudget();
-    long long budget = budgetLimit > 0 ? budgetLimit : LLONG_MAX;
+    long long budget = m_budgetLeft;
     gmMemFixed& framePool = machine->GetStackFramePool();
     gmLog& log = machine->GetLog();
 
-    // The stack pointers live in locals. They are written back (GM_SAVE_TOP) before anything
-    // that may look at the thread, and read again (GM_LOAD_STACK) after anything that may
-    // have moved or grown the stack.
+    // The stack pointers live in locals. They are written back (GM_SAVE_TOP, with the budget
+    // left and the position) before anything that may look at the thread, and read again
+    // (GM_LOAD_STACK) after anything that may have moved or grown the stack.
     gmVariable* base = m_stack + m_base;
     gmVariable* top = m_stack + m_top;
     // The current function's byte code [cp, end) and the next instruction.
@@ -811,7 +735,7 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
     // the run a + b * k taken last in this code (reset with the loop's)
     ScaledLocal scaled;
 
-#define GM_SAVE_TOP()   (m_top = (int)(top - m_stack))
+#define GM_SAVE_TOP()   (m_top = (int)(top - m_stack), m_budgetLeft = budget, m_at = ip)
 #define GM_LOAD_STACK() (top = m_stack + m_top, base = m_stack + m_base)
 #define GM_ERROR()                                                                                 \
     do                                                                                             \
@@ -1339,6 +1263,7 @@ dispatch:
                             const gmVariable& value = base[(int)gmLoad<gmuint32>(ip + 12)];
                             if (!value.IsNull())
                             {
+                                m_at = ip + 20; // as in BC_SETIND
                                 SetIntKeyValue(machine, table, second, value);
                                 ip += 20;
                                 GM_NEXT();
@@ -1660,6 +1585,7 @@ dispatch:
         GM_CASE(BC_SETIND)
         {
             ip += 4;
+            m_at = ip; // a table grown past the memory limit fails here
             const gmType objectType = top[-3].m_type;
             const gmType indexType = top[-2].m_type;
             if (objectType == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
@@ -1955,6 +1881,10 @@ dispatch:
             const gmptr offset = gmLoad<gmptr>(ip + 4);
             ip += 12;
             GM_SAVE_TOP();
+            if (!machine->Sys_MayCreateThread(this))
+            {
+                GM_ERROR();
+            }
             int newId = 0;
             gmThread* thread = machine->CreateThread(&newId, 0);
             int count = m_top - (m_base - 2);
@@ -2238,7 +2168,7 @@ dispatch:
     }
 
 budget_spent:
-    log.LogEntry("thread stopped: more than %d instructions without a yield", budgetLimit);
+    machine->Sys_LogBudgetSpent();
     GM_ERROR();
 
 unknown_opcode:

@@ -19,6 +19,7 @@
 #include "gmbinder2.h"
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 ScriptManager* ScriptManager::m_Instance = nullptr;
@@ -30,6 +31,15 @@ const int SoftMemoryLimit = static_cast<int>(HardMemoryLimit * 9LL / 10);
 // the instructions a script thread may run in one update before it is stopped: far more
 // than any goal needs, so only a thread that never yields meets it
 const int DefaultInstructionBudget = 10000000;
+// the threads that one script started by the library may have running at once, itself and
+// all the threads started from them; far more than any goal or map script starts
+const int DefaultThreadLimit = 1024;
+// the instructions that such a script and its threads may run in one update together
+const int DefaultFrameInstructionBudget = 10000000;
+// the megabytes of text, tables and other data that all scripts may hold while they run: the
+// bundled scripts with eight bots hold under half a megabyte, and the collector works to keep
+// them under the 2 MB of HardMemoryLimit
+const int DefaultMemoryLimitMB = 64;
 
 struct NamedColor
 {
@@ -177,6 +187,7 @@ void ScriptManager::Init()
     Options::GetValue("Script", "InstructionBudget", budget);
     machine->SetThreadInstructionBudget(budget > 0 ? budget : 0);
     LOGINFO("Instruction budget of a script update: " << budget);
+    SetRunawayLimits(machine);
 
     for (const char* name : {"CurrentHealth", "MaxHealth", "CurrentArmor", "MaxArmor"})
         machine->AllocPermanantStringObject(name);
@@ -191,6 +202,24 @@ void ScriptManager::Init()
     }
     CreateGlobals();
     LOGINFO("done.");
+}
+
+// "Script"/"ThreadLimit", "FrameInstructionBudget" and "MemoryLimitMB" change them; 0 lifts
+// each
+void ScriptManager::SetRunawayLimits(gmMachine* machine)
+{
+    int threads = DefaultThreadLimit;
+    Options::GetValue("Script", "ThreadLimit", threads);
+    machine->SetThreadFamilyLimit(threads > 0 ? threads : 0);
+    int frameBudget = DefaultFrameInstructionBudget;
+    Options::GetValue("Script", "FrameInstructionBudget", frameBudget);
+    machine->SetFamilyFrameBudget(frameBudget > 0 ? frameBudget : 0);
+    int megabytes = DefaultMemoryLimitMB;
+    Options::GetValue("Script", "MemoryLimitMB", megabytes);
+    const int bytes = megabytes <= 0 ? 0 : megabytes >= 2047 ? INT_MAX : megabytes * 1048576;
+    machine->SetScriptMemoryLimit(bytes);
+    LOGINFO("Script limits: " << threads << " threads, " << frameBudget << " instructions a frame, "
+                              << megabytes << " MB");
 }
 
 void ScriptManager::CreateGlobals()
@@ -356,8 +385,7 @@ bool ScriptManager::ScriptSysCallback_Machine(gmMachine* machine, gmMachineComma
         LogAnyMachineErrorMessages(machine);
         // a goal whose thread failed holds its map goal back or disables itself
         if (context)
-            NotifyScriptGoalException(machine,
-                                      *static_cast<const gmThread*>(context)->GetThis());
+            NotifyScriptGoalException(machine, *static_cast<const gmThread*>(context));
         break;
     case MC_THREAD_DESTROY:
         if (context)

@@ -75,6 +75,7 @@ class ScriptManager
   private:
     ~ScriptManager();
     void CreateGlobals();
+    static void SetRunawayLimits(gmMachine* machine);
     // runs a waiting script thread whose functions are not trusted
     void RunUntrusted(int threadId);
     gmMachine* m_ScriptEngine = nullptr;

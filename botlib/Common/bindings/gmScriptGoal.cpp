@@ -1288,8 +1288,14 @@ AiState::ScriptGoal* ScriptGoalOf(gmMachine*, const gmVariable& value)
     return gmScriptGoalType::GetNative(value);
 }
 
-void NotifyScriptGoalException(gmMachine* machine, const gmVariable& thisValue)
+void NotifyScriptGoalException(gmMachine* machine, const gmThread& thread)
 {
-    if (AiState::ScriptGoal* goal = ScriptGoalOf(machine, thisValue))
+    AiState::ScriptGoal* goal = ScriptGoalOf(machine, *thread.GetThis());
+    if (!goal)
+        goal = ScriptGoalOf(machine, thread.GetThreadThis());
+    const gmThread* root = machine->GetFamilyRoot(&thread);
+    if (!goal && root)
+        goal = ScriptGoalOf(machine, root->GetThreadThis());
+    if (goal)
         goal->OnException();
 }

@@ -9,6 +9,7 @@
 #include "Utils.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 IEngineInterface* g_EngineFuncs = nullptr;
@@ -42,6 +43,24 @@ void FillLegacyTable(void* table)
     slots[10] = Slot(&BotUpdateEntity);
     slots[11] = Slot(&BotDeleteMapGoal);
     memcpy(table, slots, sizeof(slots));
+}
+
+// An allocation that fails inside the library is reported and survived: no exception may
+// unwind into the engine, which is not built to pass one on.
+template <typename Body> bool Guarded(const char* entry, Body body)
+{
+    try
+    {
+        body();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        LOGCRIT("out of memory in " << entry);
+        if (g_EngineFuncs)
+            g_EngineFuncs->PrintError(va("Vexa-bot: out of memory in %s", entry).c_str());
+        return false;
+    }
 }
 
 IGame* RunningGame()
@@ -150,7 +169,8 @@ VEXABOT_EXPORT evexabot_error ExportBotFunctionsFromDLL(Bot_EngineFuncs_t* funcs
     return BOT_ERROR_BAD_INTERFACE;
 }
 
-evexabot_error BotInitialise(IEngineInterface* engine, int version)
+// the start-up proper (see BotInitialise)
+static evexabot_error Initialise(IEngineInterface* engine, int version)
 {
     Timer timer;
     g_GameManager = IGameManager::GetInstance();
@@ -172,6 +192,13 @@ evexabot_error BotInitialise(IEngineInterface* engine, int version)
     return BOT_ERROR_NONE;
 }
 
+evexabot_error BotInitialise(IEngineInterface* engine, int version)
+{
+    evexabot_error error = BOT_ERROR_CANTINITBOT;
+    Guarded("BotInitialise", [&] { error = Initialise(engine, version); });
+    return error;
+}
+
 evexabot_error BotInitialise71(IEngineInterface71* engine, int version)
 {
     static IEngineInterface71wrapper interface71wrapper;
@@ -181,57 +208,79 @@ evexabot_error BotInitialise71(IEngineInterface71* engine, int version)
 
 void BotUpdate()
 {
-    if (g_GameManager)
-        g_GameManager->UpdateGame();
+    Guarded("BotUpdate",
+            [&]
+            {
+                if (g_GameManager)
+                    g_GameManager->UpdateGame();
+            });
 }
 
 void BotShutdown()
 {
-    if (g_GameManager)
-        g_GameManager->Shutdown();
-    IGameManager::DeleteInstance();
-    // stray calls before the next initialisation find no manager instead of a freed one
-    g_GameManager = nullptr;
-    g_Logger.Stop();
+    Guarded("BotShutdown",
+            [&]
+            {
+                if (g_GameManager)
+                    g_GameManager->Shutdown();
+                IGameManager::DeleteInstance();
+                // stray calls before the next initialisation find no manager instead of a freed one
+                g_GameManager = nullptr;
+                g_Logger.Stop();
+            });
 }
 
 void BotConsoleCommand(const Arguments& args)
 {
-    StringVector words;
-    const int count = args.m_NumArgs < 0                    ? 0
-                      : args.m_NumArgs > Arguments::MaxArgs ? static_cast<int>(Arguments::MaxArgs)
-                                                            : args.m_NumArgs;
-    for (int i = 0; i < count; ++i)
-    {
-        std::string word(args.m_Args[i], strnlen(args.m_Args[i], Arguments::MaxArgLength));
-        if (i == 0)
-        {
-            word = Utils::StringToLower(word);
-            if (word == "bot" || word == "vxbot")
-                continue;
-        }
-        words.push_back(word);
-    }
-    if (words.empty())
-        words.push_back("help");
-    CommandReciever::DispatchCommand(words);
+    Guarded("BotConsoleCommand",
+            [&]
+            {
+                StringVector words;
+                const int count = args.m_NumArgs < 0 ? 0
+                                  : args.m_NumArgs > Arguments::MaxArgs
+                                      ? static_cast<int>(Arguments::MaxArgs)
+                                      : args.m_NumArgs;
+                for (int i = 0; i < count; ++i)
+                {
+                    std::string word(args.m_Args[i],
+                                     strnlen(args.m_Args[i], Arguments::MaxArgLength));
+                    if (i == 0)
+                    {
+                        word = Utils::StringToLower(word);
+                        if (word == "bot" || word == "vxbot")
+                            continue;
+                    }
+                    words.push_back(word);
+                }
+                if (words.empty())
+                    words.push_back("help");
+                CommandReciever::DispatchCommand(words);
+            });
 }
 
 void BotSendTrigger(const TriggerInfo& triggerInfo)
 {
-    // the names are read as terminated texts
-    TriggerInfo info = triggerInfo;
-    info.m_TagName[sizeof(info.m_TagName) - 1] = 0;
-    info.m_Action[sizeof(info.m_Action) - 1] = 0;
-    TriggerManager::GetInstance()->HandleTrigger(info);
+    Guarded("BotSendTrigger",
+            [&]
+            {
+                // the names are read as terminated texts
+                TriggerInfo info = triggerInfo;
+                info.m_TagName[sizeof(info.m_TagName) - 1] = 0;
+                info.m_Action[sizeof(info.m_Action) - 1] = 0;
+                TriggerManager::GetInstance()->HandleTrigger(info);
+            });
 }
 
 void BotAddBBRecord(BlackBoard_Key, int, int, obUserData*) {}
 
 void BotSendEvent(int dest, const MessageHelper& message)
 {
-    if (IGame* game = RunningGame())
-        game->DispatchEvent(dest, message);
+    Guarded("BotSendEvent",
+            [&]
+            {
+                if (IGame* game = RunningGame())
+                    game->DispatchEvent(dest, message);
+            });
 }
 
 void BotSendEvent71(int dest, const MessageHelper& message)
@@ -242,8 +291,12 @@ void BotSendEvent71(int dest, const MessageHelper& message)
 
 void BotSendGlobalEvent(const MessageHelper& message)
 {
-    if (IGame* game = RunningGame())
-        game->DispatchGlobalEvent(message);
+    Guarded("BotSendGlobalEvent",
+            [&]
+            {
+                if (IGame* game = RunningGame())
+                    game->DispatchGlobalEvent(message);
+            });
 }
 
 void BotSendGlobalEvent71(const MessageHelper& message)
@@ -254,50 +307,65 @@ void BotSendGlobalEvent71(const MessageHelper& message)
 
 void BotAddGoal(const MapGoalDef& goaldef)
 {
-    obUserData entity;
-    if (goaldef.Props.GetKeyVal("Entity", entity) && !(entity.udata.m_Entity & 0x8000))
-    {
-        Event_EntityCreated created;
-        created.m_Entity.FromInt(entity.udata.m_Entity);
-        created.m_EntityCategory.m_Flags = 1 << ENT_CAT_INTERNAL;
-        created.m_EntityClass = ENT_CLASS_GENERIC_GOAL;
-        BotSendGlobalEvent(MessageHelper(GAME_ENTITYCREATED, &created, sizeof(created)));
-    }
+    Guarded("BotAddGoal",
+            [&]
+            {
+                obUserData entity;
+                if (goaldef.Props.GetKeyVal("Entity", entity) && !(entity.udata.m_Entity & 0x8000))
+                {
+                    Event_EntityCreated created;
+                    created.m_Entity.FromInt(entity.udata.m_Entity);
+                    created.m_EntityCategory.m_Flags = 1 << ENT_CAT_INTERNAL;
+                    created.m_EntityClass = ENT_CLASS_GENERIC_GOAL;
+                    BotSendGlobalEvent(
+                        MessageHelper(GAME_ENTITYCREATED, &created, sizeof(created)));
+                }
 
-    MapGoalPtr goal = GoalManager::GetInstance()->AddGoal(goaldef);
-    TriggerInfo info;
-    if (goal && goal->GetGoalTypeHash() == Utils::MakeHash32("flagreturn") &&
-        DroppedFlagTrigger(goaldef, info))
-        TriggerManager::GetInstance()->HandleTrigger(info);
+                MapGoalPtr goal = GoalManager::GetInstance()->AddGoal(goaldef);
+                TriggerInfo info;
+                if (goal && goal->GetGoalTypeHash() == Utils::MakeHash32("flagreturn") &&
+                    DroppedFlagTrigger(goaldef, info))
+                    TriggerManager::GetInstance()->HandleTrigger(info);
+            });
 }
 
 void BotAddGoal71(const MapGoalDef71& goaldef)
 {
-    MapGoalDef def;
-    if (const char* type = GoalTypeName71(goaldef.m_GoalType))
-        def.Props.SetString("Type", type);
-    def.Props.SetEntity("Entity", goaldef.m_Entity);
-    def.Props.SetInt("Team", goaldef.m_Team);
-    const std::string tag(goaldef.m_TagName, strnlen(goaldef.m_TagName, sizeof(goaldef.m_TagName)));
-    def.Props.SetString("TagName", tag.c_str());
-    def.Props.SetInt("InterfaceGoal", 1);
-    BotAddGoal(def);
-    if (goaldef.m_GoalType == 1006)
-    {
-        def.Props.SetString("Type", "repairmg42");
-        BotAddGoal(def);
-    }
+    Guarded("BotAddGoal71",
+            [&]
+            {
+                MapGoalDef def;
+                if (const char* type = GoalTypeName71(goaldef.m_GoalType))
+                    def.Props.SetString("Type", type);
+                def.Props.SetEntity("Entity", goaldef.m_Entity);
+                def.Props.SetInt("Team", goaldef.m_Team);
+                const std::string tag(goaldef.m_TagName,
+                                      strnlen(goaldef.m_TagName, sizeof(goaldef.m_TagName)));
+                def.Props.SetString("TagName", tag.c_str());
+                def.Props.SetInt("InterfaceGoal", 1);
+                BotAddGoal(def);
+                if (goaldef.m_GoalType == 1006)
+                {
+                    def.Props.SetString("Type", "repairmg42");
+                    BotAddGoal(def);
+                }
+            });
 }
 
 void BotDeleteMapGoal(const char* goalname)
 {
-    if (goalname)
-        GoalManager::GetInstance()->RemoveGoalByName(goalname);
+    Guarded("BotDeleteMapGoal",
+            [&]
+            {
+                if (goalname)
+                    GoalManager::GetInstance()->RemoveGoalByName(goalname);
+            });
 }
 
 void BotUpdateEntity(GameEntity oldent, GameEntity newent)
 {
-    GoalManager::GetInstance()->UpdateGoalEntity(oldent, newent);
+    Guarded("BotUpdateEntity",
+            [&] { GoalManager::GetInstance()->UpdateGoalEntity(oldent, newent); });
 }
 
 void Vexabot_Load_PrintErr(const char*) {}

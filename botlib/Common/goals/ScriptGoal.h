@@ -26,6 +26,7 @@ class gmFunctionObject;
 class gmStringObject;
 class gmTableObject;
 class gmUserObject;
+class gmThread;
 
 namespace AiState
 {
@@ -297,8 +298,11 @@ gmUserObject* WrapScriptGoal(gmMachine* machine, AiState::ScriptGoal* goal);
 void ClearScriptGoalObject(gmUserObject* object);
 // the copy's own table becomes a duplicate of the original's
 void CopyScriptGoalTable(gmMachine* machine, gmUserObject* from, gmUserObject* to);
-// a goal script thread raised an exception: its goal, when this is one, reacts
-void NotifyScriptGoalException(gmMachine* machine, const gmVariable& thisValue);
+// a goal script thread raised an exception: its goal reacts. The goal is this of the failing
+// function, else this of the function that the thread was started with (a function called
+// without an object, as in a recursion, has another this), else that of the goal callback
+// that the thread was started from (gmMachine::GetFamilyRoot)
+void NotifyScriptGoalException(gmMachine* machine, const gmThread& thread);
 
 // the goals the goal scripts made
 extern std::vector<ScriptGoalPtr> g_ScriptGoalList;
