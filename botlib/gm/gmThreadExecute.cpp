@@ -659,7 +659,8 @@ inline bool IsIntArithmetic(gmuint32 a_op)
     return IntArithmetic(a_op, 0, 1, unused);
 }
 
-// a_ip is the read of b.
+// a_ip is the read of b. The shape is read into a record of its own and copied into a_record
+// only once taken: a_record may hold the run of another address, still in use.
 inline bool ReadScaledLocal(const unsigned char* a_ip, const unsigned char* a_end,
                             ScaledLocal& a_record)
 {
@@ -667,50 +668,55 @@ inline bool ReadScaledLocal(const unsigned char* a_ip, const unsigned char* a_en
     {
         return false;
     }
+    ScaledLocal read;
     const gmuint32 push = gmLoad<gmuint32>(a_ip + 8);
     const unsigned char* op = a_ip + 12;
     if (push == BC_PUSHINT)
     {
-        a_record.m_constant = (int)gmLoad<gmuint32>(a_ip + 12);
+        read.m_constant = (int)gmLoad<gmuint32>(a_ip + 12);
         op = a_ip + 16;
     }
     else if (push == BC_PUSHINT1 || push == BC_PUSHINT0)
     {
-        a_record.m_constant = push == BC_PUSHINT1 ? 1 : 0;
+        read.m_constant = push == BC_PUSHINT1 ? 1 : 0;
     }
     else
     {
         return false;
     }
-    a_record.m_inner = gmLoad<gmuint32>(op);
-    a_record.m_outer = gmLoad<gmuint32>(op + 4);
-    if (!IsIntArithmetic(a_record.m_inner) || !IsIntArithmetic(a_record.m_outer))
+    if (a_end - op < 8)
+    {
+        return false;
+    }
+    read.m_inner = gmLoad<gmuint32>(op);
+    read.m_outer = gmLoad<gmuint32>(op + 4);
+    if (!IsIntArithmetic(read.m_inner) || !IsIntArithmetic(read.m_outer))
     {
         return false;
     }
     // a + b * k - 1: one more "push k, op" is taken too, as the push's fast path would
     // take it, saving its dispatch
     const unsigned char* after = op + 8;
-    a_record.m_next = after;
-    a_record.m_last = 0;
+    read.m_next = after;
     if (a_end - after >= 8)
     {
         const gmuint32 next = gmLoad<gmuint32>(after);
         if ((next == BC_PUSHINT1 || next == BC_PUSHINT0) &&
             IsIntArithmetic(gmLoad<gmuint32>(after + 4)))
         {
-            a_record.m_last = gmLoad<gmuint32>(after + 4);
-            a_record.m_lastConstant = next == BC_PUSHINT1 ? 1 : 0;
-            a_record.m_next = after + 8;
+            read.m_last = gmLoad<gmuint32>(after + 4);
+            read.m_lastConstant = next == BC_PUSHINT1 ? 1 : 0;
+            read.m_next = after + 8;
         }
         else if (next == BC_PUSHINT && a_end - after >= 12 &&
                  IsIntArithmetic(gmLoad<gmuint32>(after + 8)))
         {
-            a_record.m_last = gmLoad<gmuint32>(after + 8);
-            a_record.m_lastConstant = (int)gmLoad<gmuint32>(after + 4);
-            a_record.m_next = after + 12;
+            read.m_last = gmLoad<gmuint32>(after + 8);
+            read.m_lastConstant = (int)gmLoad<gmuint32>(after + 4);
+            read.m_next = after + 12;
         }
     }
+    a_record = read;
     return true;
 }
 
@@ -770,6 +776,9 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
         return m_state;
     }
     const bool debugging = m_debugFlags != 0 && m_machine->GetDebugMode();
+    // calls and returns set up and leave script frames in place unless a debugger listens or
+    // the general paths are asked for
+    const bool quickFrames = !debugging && m_machine->GetFastPaths();
     if (debugging)
     {
         if (m_machine->m_isKilled && m_machine->m_isKilled(this))
@@ -1432,7 +1441,14 @@ dispatch:
             ip += 12;
             // a global name is a string constant: one call straight to the chain walk by
             // reference, which Get would reach after its key dispatch
-            machine->GetGlobals()->CopyRefKeyValue(GM_STRING, name, *top);
+            if (machine->HasBuiltInOperators(GM_TABLE))
+            {
+                machine->GetGlobals()->CopyRefKeyValue(GM_STRING, name, *top);
+            }
+            else
+            {
+                *top = machine->GetGlobals()->Get(gmVariable(GM_STRING, name));
+            }
             ++top;
             GM_NEXT();
         }
@@ -1443,7 +1459,14 @@ dispatch:
             --top;
             // a present global takes its new value in place, as Set would (top-level code
             // writes its globals in every loop); anything else goes to Set
-            SetTableMember(machine, machine->GetGlobals(), gmVariable(GM_STRING, name), *top);
+            if (machine->HasBuiltInOperators(GM_TABLE))
+            {
+                SetTableMember(machine, machine->GetGlobals(), gmVariable(GM_STRING, name), *top);
+            }
+            else
+            {
+                machine->GetGlobals()->Set(machine, gmVariable(GM_STRING, name), *top);
+            }
             GM_NEXT();
         }
         GM_CASE(BC_POP)
@@ -1779,7 +1802,7 @@ dispatch:
             // A script function entered from here: the frame is set up in place, as
             // PushStackFrame does it, while the stack has room and no debugger listens.
             const gmVariable* callee = top - numParams - 1;
-            if (!debugging && numParams >= 0 && callee - m_stack >= 1 &&
+            if (quickFrames && numParams >= 0 && callee - m_stack >= 1 &&
                 callee->m_type == GM_FUNCTION)
             {
                 gmFunctionObject* function = callee->GetFunctionObjectSafe();
@@ -1863,7 +1886,7 @@ dispatch:
             // Back to a script caller while no cycle runs (nothing to gray) and no debugger
             // listens: the frame is left in place, as Sys_PopStackFrame does it.
             gmStackFrame* frame = m_frame;
-            if (!debugging && frame && frame->m_prev && gc->IsOff())
+            if (quickFrames && frame && frame->m_prev && gc->IsOff())
             {
                 ip = frame->m_returnAddress;
                 base[-2] = top[-1];
@@ -2046,7 +2069,7 @@ dispatch:
             // in one go and only its whole text is interned.
             if ((top[-2].m_type == GM_STRING || top[-1].m_type == GM_STRING) &&
                 IsJoinOperand(top[-2].m_type) && IsJoinOperand(top[-1].m_type) &&
-                machine->GetTypeNativeOperator(GM_STRING, O_ADD) == gmStringOpAdd)
+                machine->HasBuiltInOperators(GM_STRING))
             {
                 gmVariable parts[MAX_JOIN_PARTS];
                 int count = 2;
