@@ -52,4 +52,31 @@ TEST(gmDifferentialTest, RejectedShapesLeaveTheScaledStepsResultAlone)
         ExpectPrintsOnBothPaths(c);
     }
 }
+
+// Objects made between a full collection and the next root scan, holding the only reference
+// to an older object once their maker has ended (constants of its code), keep that object
+// alive. The thread reads them after more cycles, making objects meanwhile that would reuse
+// their memory.
+TEST(gmDifferentialTest, ObjectsHandedToANewThreadBeforeTheRootScanKeepWhatTheyHold)
+{
+    const ProgramCase cases[] = {
+        {"table literal with a function",
+         "thread(function() { for (i = 0; i < 200; i += 1) { r = { a = i }; "
+         "if (i % 64 == 0) { sysCollectGarbage(); } } });\n"
+         "for (i = 0; i < 3000; i += 1) { x = { a = i }; if (i % 1024 == 0) { "
+         "sysCollectGarbage(); } }\n"
+         "thread(function(m) { print(\"M6\"); }, { f = function() {} });\n",
+         "M6 "},
+        {"constants of the ended code in a table literal",
+         "sysCollectGarbage(1); sysSetDesiredMemoryUsageSoft(1);\n"
+         "thread(function(t) { for (i = 0; i < 60; i += 1) { z = { c = \"v\" + i }; "
+         "sysCollectGarbage(); } print(t.s, t.f()); }, "
+         "{ s = \"kept text\", f = function() { return 5; } });\n",
+         "kept text 5 "},
+    };
+    for (const ProgramCase& c : cases)
+    {
+        ExpectPrintsOnBothPaths(c);
+    }
+}
 } // namespace
