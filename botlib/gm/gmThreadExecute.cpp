@@ -524,7 +524,8 @@ inline void ReadCountingLoop(const unsigned char* a_step, const unsigned char* a
     a_loop.m_boundIsLocal = bound == BC_GETLOCAL;
     a_loop.m_jumpWhenTrue = branch == BC_BRNZ;
     a_loop.m_testTarget = BranchTarget(a_cp, a_end, gmLoad<gmptr>(a_loop.m_test + 4));
-    a_loop.m_testCost = BranchCost(a_loop.m_test, a_loop.m_testTarget);
+    // a popping branch spends from past itself, as BRZ and BRNZ do
+    a_loop.m_testCost = BranchCost(a_loop.m_test + 12, a_loop.m_testTarget);
 }
 
 // An int stored into a local, as SETLOCAL stores it (the old value's barrier first).
@@ -1024,7 +1025,10 @@ dispatch:
                 --top;                                                                             \
                 if (result == (next == BC_BRNZ))                                                   \
                 {                                                                                  \
-                    GM_BRANCH(gmLoad<gmptr>(ip + 4));                                              \
+                    /* from past the branch, as BRZ and BRNZ spend the budget */                   \
+                    const gmptr offset_ = gmLoad<gmptr>(ip + 4);                                   \
+                    ip += 12;                                                                      \
+                    GM_BRANCH(offset_);                                                            \
                 }                                                                                  \
                 else                                                                               \
                 {                                                                                  \
@@ -1199,7 +1203,7 @@ dispatch:
                         {
                             if (loop.m_testCost != 0 && (budget -= loop.m_testCost) < 0)
                             {
-                                ip = loop.m_test;
+                                ip = loop.m_test + 12;
                                 goto budget_spent;
                             }
                             ip = loop.m_testTarget;
@@ -1250,8 +1254,8 @@ dispatch:
                                                               CountingLoopBound(branch, base));
                             if (result == (gmLoad<gmuint32>(branch) == BC_BRNZ))
                             {
-                                ip = branch;
-                                GM_BRANCH(gmLoad<gmptr>(ip + 4));
+                                ip = branch + 12;
+                                GM_BRANCH(gmLoad<gmptr>(branch + 4));
                             }
                             else
                             {
@@ -2037,7 +2041,10 @@ dispatch:
                 top -= 2;                                                                          \
                 if (result == (next == BC_BRNZ))                                                   \
                 {                                                                                  \
-                    GM_BRANCH(gmLoad<gmptr>(ip + 4));                                              \
+                    /* from past the branch, as BRZ and BRNZ spend the budget */                   \
+                    const gmptr offset_ = gmLoad<gmptr>(ip + 4);                                   \
+                    ip += 12;                                                                      \
+                    GM_BRANCH(offset_);                                                            \
                 }                                                                                  \
                 else                                                                               \
                 {                                                                                  \
