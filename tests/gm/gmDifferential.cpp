@@ -138,6 +138,7 @@ std::string gmRunProgram(const gmDiffProgram& a_program, bool a_fastPaths)
     gmMachine* m = machine.get();
     m->SetFastPaths(a_fastPaths);
     m->SetThreadInstructionBudget(a_program.m_budget);
+    m->SetDebugMode(a_program.m_debug);
     static const gmFunctionEntry natives[] = {{"show", NativeShow, nullptr},
                                               {"pair", NativePair, nullptr}};
     m->RegisterLibrary(natives, 2);
@@ -186,10 +187,14 @@ std::string gmRunProgram(const gmDiffProgram& a_program, bool a_fastPaths)
     return out.str();
 }
 
-std::string gmCompareRuns(const gmDiffProgram& a_program)
+std::string gmCompareRuns(const gmDiffProgram& a_program, std::string* a_fastRun)
 {
     const std::string fast = gmRunProgram(a_program, true);
     const std::string general = gmRunProgram(a_program, false);
+    if (a_fastRun)
+    {
+        *a_fastRun = fast;
+    }
     if (fast == general)
     {
         return "";

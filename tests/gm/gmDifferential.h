@@ -37,6 +37,8 @@ struct gmDiffProgram
     // false where the program joins runs of texts: the fast path interns only the whole
     // text, so memory figures (and the collections they start) differ by design
     bool m_compareMemory = true;
+    // compiled with line instructions and kept source, as the bot library compiles
+    bool m_debug = false;
 };
 
 gmDiffProgram gmGenerateProgram(gmDiffChoices& a_choices);
@@ -47,7 +49,8 @@ gmDiffProgram gmGenerateProgram(gmDiffChoices& a_choices);
 // globals G0.. and the tables T0.. in their iteration order.
 std::string gmRunProgram(const gmDiffProgram& a_program, bool a_fastPaths);
 
-// Both runs of a program; empty when they agree, else the first lines where they part.
-std::string gmCompareRuns(const gmDiffProgram& a_program);
+// Both runs of a program; empty when they agree, else the first lines where they part. The
+// run with the fast paths goes to a_fastRun when given.
+std::string gmCompareRuns(const gmDiffProgram& a_program, std::string* a_fastRun = nullptr);
 
 #endif

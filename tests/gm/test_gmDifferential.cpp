@@ -38,8 +38,8 @@ TEST(gmDifferentialTest, RejectedShapesLeaveTheScaledStepsResultAlone)
          "a = 100; s = 0; for (i = 0; i < 3; i += 1) { if (s < i * 2) { s = s + 1; } "
          "x = a + i * 3; } print(x, s);",
          "106 2 "},
-        {"divide", "a = 100; for (i = 0; i < 3; i += 1) { y = a + i / 2; x = a + i * 3; } print(x);",
-         "106 "},
+        {"divide",
+         "a = 100; for (i = 0; i < 3; i += 1) { y = a + i / 2; x = a + i * 3; } print(x);", "106 "},
         {"constant after", // y = 100 - (10 % 10) on the last round
          "a = 100; for (i = 0; i < 3; i += 1) { y = a - i * 5 % 10; x = a + i * 3; } print(x, y);",
          "106 100 "},
@@ -77,6 +77,66 @@ TEST(gmDifferentialTest, ObjectsHandedToANewThreadBeforeTheRootScanKeepWhatTheyH
     for (const ProgramCase& c : cases)
     {
         ExpectPrintsOnBothPaths(c);
+    }
+}
+} // namespace
+
+namespace
+{
+// Generated programs (fixed seeds) run alike with the fast paths on and off: printed values,
+// errors with their lines and call stacks, thread counts and collector figures per frame,
+// globals and the tables' iteration order. Some of them are stopped by the instruction
+// budget, which must stop both runs at the same jump.
+TEST(gmDifferentialTest, GeneratedProgramsRunAlikeOnBothPaths)
+{
+    int stopped = 0;
+    int failed = 0;
+    for (int seed = 1; seed <= 250; ++seed)
+    {
+        gmDiffChoices choices((uint64_t)seed);
+        const gmDiffProgram program = gmGenerateProgram(choices);
+        std::string run;
+        const std::string difference = gmCompareRuns(program, &run);
+        EXPECT_EQ("", difference) << "seed " << seed << "\n" << program.m_text;
+        stopped += run.find("thread stopped: more than") != std::string::npos ? 1 : 0;
+        failed += run.find("log: \r\n") != std::string::npos ? 1 : 0;
+    }
+    // the programs keep reaching the budget's stops and run-time errors
+    EXPECT_GE(stopped, 20);
+    EXPECT_GE(failed, 30);
+}
+
+// Loops of each shape the fast paths take, stopped by every budget up to a few of their
+// rounds: both runs stop at the same jump, with the same globals and the same error.
+TEST(gmDifferentialTest, BudgetStopsFallAtTheSameJumpOnBothPaths)
+{
+    const char* const loops[] = {
+        "for (i = 0; i < 1000; i += 1) { G0 = i; }",
+        "i = 0; while (i < 1000) { G0 = i; i = i + 2; }",
+        "i = 0; dowhile (i < 1000) { G0 = i; i += 1; }",
+        "i = 0; dowhile (G0 + i < 100000) { G0 = G0 + 1; i = i + 1; }",
+        "for (i = 10000; i > 0; i -= 1) { G0 = i; }",
+        "n = 1000; for (i = 0; i < n; i += 1) { for (j = 0; j < 3; j += 1) { G1 = G1 + j; } "
+        "G0 = i; }",
+        "for (i = 0; i <= 1000; i = i + 1) { G0 = F(i, G0); }",
+        "for (i = 0; i < 1000; i += 1) { if (i % 3 == 1) { continue; } G0 = G0 + i * 2 - 1; }",
+        "t = {}; for (i = 0; i < 1000; i += 1) { t[i] = i; v = t[i] + i; t[i] = v; G0 = v; }",
+        "a = 5; for (i = 0; i != 1000; i += 1) { if (a < i * 2) { G1 = a + i * 3; } G0 = i; }",
+    };
+    for (const char* loop : loops)
+    {
+        for (int budget = 1; budget <= 90; ++budget)
+        {
+            gmDiffProgram program;
+            program.m_text = std::string("global G0 = 0; global G1 = 0;\n"
+                                         "global F = function(p, q) { return p + q; };\n") +
+                             loop + "\n";
+            program.m_budget = budget;
+            program.m_debug = budget % 2 == 0;
+            std::string run;
+            EXPECT_EQ("", gmCompareRuns(program, &run)) << loop << "\nbudget " << budget;
+            EXPECT_NE(std::string::npos, run.find("thread stopped: more than")) << loop;
+        }
     }
 }
 } // namespace
