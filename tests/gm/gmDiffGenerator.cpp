@@ -7,17 +7,30 @@
 #include "gmDifferential.h"
 
 #include <cctype>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace
 {
+// The parts in order. Every part that makes a choice is evaluated in the order written (the
+// elements of a braced list are), so a seed gives the same program with every compiler.
+std::string Cat(std::initializer_list<std::string> a_parts)
+{
+    std::string text;
+    for (const std::string& part : a_parts)
+    {
+        text += part;
+    }
+    return text;
+}
+
 // The names a piece of code may use, by what they normally hold.
 struct Scope
 {
     std::vector<std::string> ints;     // ints, sometimes floats or null after arithmetic
     std::vector<std::string> floats;   // floats
-    std::vector<std::string> others;   // a string and a null
+    std::vector<std::string> others;   // a null, and a string in programs that join texts
     std::vector<std::string> tables;   // int-keyed tables
     std::vector<std::string> counters; // the counters of the loops around
     bool inFunction = false;
@@ -70,7 +83,10 @@ class Generator
     int m_guards = 0;
     int m_loopDepth = 0;
     int m_threads = 0;
-    bool m_joins = false;
+    // Texts may meet in + chains, which the fast path joins in one go: only the memory
+    // figures of such programs differ between the paths, so only these programs have texts
+    // in their values.
+    bool m_texts = false;
 };
 
 std::string Generator::IntConstant()
@@ -135,9 +151,9 @@ std::string Generator::IntExpression(const Scope& a_scope, int a_depth)
     const int pick = Pick(14);
     if (pick < 10)
     {
-        return "(" + IntExpression(a_scope, a_depth - 1) + " " +
-               ops[Pick((int)(sizeof(ops) / sizeof(ops[0])))] + " " +
-               IntExpression(a_scope, a_depth - 1) + ")";
+        return Cat({"(", IntExpression(a_scope, a_depth - 1), " ",
+                    ops[Pick((int)(sizeof(ops) / sizeof(ops[0])))], " ",
+                    IntExpression(a_scope, a_depth - 1), ")"});
     }
     if (pick == 10)
     {
@@ -149,9 +165,9 @@ std::string Generator::IntExpression(const Scope& a_scope, int a_depth)
     }
     if (pick == 12 && !a_scope.tables.empty())
     {
-        return OneOf(a_scope.tables) + "[" + Key(a_scope) + "]";
+        return Cat({OneOf(a_scope.tables), "[", Key(a_scope), "]"});
     }
-    return "(" + IntOperand(a_scope) + " < " + IntOperand(a_scope) + ")";
+    return Cat({"(", IntOperand(a_scope), " < ", IntOperand(a_scope), ")"});
 }
 
 std::string Generator::NumberExpression(const Scope& a_scope, int a_depth)
@@ -161,20 +177,20 @@ std::string Generator::NumberExpression(const Scope& a_scope, int a_depth)
         return AnyOperand(a_scope);
     }
     static const char* const ops[] = {"+", "-", "*", "/", "%", "+", "*"};
-    return "(" + NumberExpression(a_scope, a_depth - 1) + " " +
-           ops[Pick((int)(sizeof(ops) / sizeof(ops[0])))] + " " +
-           NumberExpression(a_scope, a_depth - 1) + ")";
+    return Cat({"(", NumberExpression(a_scope, a_depth - 1), " ",
+                ops[Pick((int)(sizeof(ops) / sizeof(ops[0])))], " ",
+                NumberExpression(a_scope, a_depth - 1), ")"});
 }
 
 std::string Generator::Condition(const Scope& a_scope)
 {
     static const char* const ops[] = {"<", ">", "<=", ">=", "==", "!="};
-    std::string condition = AnyOperand(a_scope) + " " + ops[Pick(6)] + " " +
-                            (Chance(50) ? IntConstant() : IntExpression(a_scope, 1));
+    std::string condition = Cat({AnyOperand(a_scope), " ", ops[Pick(6)], " ",
+                                 Chance(50) ? IntConstant() : IntExpression(a_scope, 1)});
     if (Chance(15))
     {
-        condition += (Chance(50) ? " and " : " or ") + IntOperand(a_scope) + " " + ops[Pick(6)] +
-                     " " + IntConstant();
+        condition += Cat({Chance(50) ? " and " : " or ", IntOperand(a_scope), " ", ops[Pick(6)],
+                          " ", IntConstant()});
     }
     return condition;
 }
@@ -189,10 +205,10 @@ std::string Generator::Key(const Scope& a_scope)
     case 1:
         return "-" + IntOperand(a_scope);
     case 2:
-        return IntOperand(a_scope) + " * " + std::to_string(4 << Pick(4));
+        return Cat({IntOperand(a_scope), " * ", std::to_string(4 << Pick(4))});
     case 3:
-        return "(" + IntOperand(a_scope) + " + " + IntConstant() + ") % " +
-               std::to_string(Pick(9) + 1);
+        return Cat(
+            {"(", IntOperand(a_scope), " + ", IntConstant(), ") % ", std::to_string(Pick(9) + 1)});
     default:
         return IntOperand(a_scope);
     }
@@ -206,7 +222,7 @@ std::string Generator::Value(const Scope& a_scope)
     case 0:
         return FloatConstant();
     case 1:
-        return "\"v\"";
+        return m_texts ? "\"v\"" : "-0.5";
     case 2:
         return "{ w = " + IntOperand(a_scope) + " }";
     case 3:
@@ -230,17 +246,13 @@ void Generator::SetGlobal(const Scope& a_scope, const std::string& a_name,
 void Generator::Show(const Scope& a_scope)
 {
     std::string line = "show(\"at\"";
-    for (const std::string& name : a_scope.ints)
+    for (const std::vector<std::string>* names :
+         {&a_scope.ints, &a_scope.counters, &a_scope.floats})
     {
-        line += ", " + name;
-    }
-    for (const std::string& name : a_scope.counters)
-    {
-        line += ", " + name;
-    }
-    for (const std::string& name : a_scope.floats)
-    {
-        line += ", " + name;
+        for (const std::string& name : *names)
+        {
+            line += ", " + name;
+        }
     }
     Line(line + ");");
 }
@@ -263,18 +275,18 @@ void Generator::ScaledStatement(const Scope& a_scope)
         // & binds looser than +: a + b & k is (a + b) & k, a shape of its own
         op1 = "+";
     }
-    std::string text = a + " " + op1 + " " + b + " " + op2 + " " + IntConstant();
+    std::string text = Cat({a, " ", op1, " ", b, " ", op2, " ", IntConstant()});
     if (Chance(50))
     {
         static const char* const last[] = {"-", "+", "*", "%", "|"};
-        text += std::string(" ") + last[Pick(5)] + " " + IntConstant();
+        text += Cat({" ", last[Pick(5)], " ", IntConstant()});
     }
     if (Chance(20))
     {
-        Line("if (" + text + ") { " + OneOf(a_scope.ints) + " = " + IntOperand(a_scope) + "; }");
+        Line(Cat({"if (", text, ") { ", OneOf(a_scope.ints), " = ", IntOperand(a_scope), "; }"}));
         return;
     }
-    Line(OneOf(a_scope.ints) + " = " + text + ";");
+    Line(Cat({OneOf(a_scope.ints), " = ", text, ";"}));
 }
 
 void Generator::ElementStatement(const Scope& a_scope)
@@ -288,38 +300,38 @@ void Generator::ElementStatement(const Scope& a_scope)
     switch (Pick(7))
     {
     case 0:
-        Line(t + "[" + Key(a_scope) + "] = " + Value(a_scope) + ";");
+        Line(Cat({t, "[", Key(a_scope), "] = ", Value(a_scope), ";"}));
         break;
     case 1:
-        Line(v + " = " + t + "[" + Key(a_scope) + "];");
+        Line(Cat({v, " = ", t, "[", Key(a_scope), "];"}));
         break;
     case 2:
     {
         // v = t[i] op r; t[i] = v: the element update through locals
         const std::string i =
             !a_scope.counters.empty() && Chance(70) ? OneOf(a_scope.counters) : OneOf(a_scope.ints);
-        std::string r = OneOf(a_scope.ints);
+        const std::string r = OneOf(a_scope.ints);
         if (i == v || r == v)
         {
             return;
         }
         static const char* const ops[] = {"+", "-", "*", "|", "^", "&", "%"};
-        Line(v + " = " + t + "[" + i + "] " + ops[Pick(7)] + " " + r + "; " + t + "[" + i +
-             "] = " + v + ";");
+        Line(Cat(
+            {v, " = ", t, "[", i, "] ", ops[Pick(7)], " ", r, "; ", t, "[", i, "] = ", v, ";"}));
         break;
     }
     case 3:
-        Line(t + "[" + Key(a_scope) + "] = null;");
+        Line(Cat({t, "[", Key(a_scope), "] = null;"}));
         break;
     case 4:
-        Line(t + "[" + Key(a_scope) + "] = " + t + "[" + Key(a_scope) + "] + " +
-             IntOperand(a_scope) + ";");
+        Line(Cat({t, "[", Key(a_scope), "] = ", t, "[", Key(a_scope), "] + ", IntOperand(a_scope),
+                  ";"}));
         break;
     case 5:
         Line("foreach (key and value in " + t + ") { show(\"entry\", key, value); }");
         break;
     default:
-        Line(v + " = " + IntOperand(a_scope) + " + " + t + "[" + Key(a_scope) + "];");
+        Line(Cat({v, " = ", IntOperand(a_scope), " + ", t, "[", Key(a_scope), "];"}));
         break;
     }
 }
@@ -330,38 +342,40 @@ void Generator::CallStatement(const Scope& a_scope)
     switch (Pick(9))
     {
     case 0:
-        Line(v + " = F0(" + AnyOperand(a_scope) + ", " + IntOperand(a_scope) + ");");
+        Line(Cat({v, " = F0(", AnyOperand(a_scope), ", ", IntOperand(a_scope), ");"}));
         break;
     case 1:
-        Line(v + " = FR(" + IntOperand(a_scope) + " % 9);");
+        Line(Cat({v, " = FR(", IntOperand(a_scope), " % 9);"}));
         break;
     case 2:
-        Line(v + " = O.m(" + IntOperand(a_scope) + ");");
+        Line(Cat({v, " = O.m(", IntOperand(a_scope), ");"}));
         break;
     case 3:
-        Line(v + " = O.twice(" + IntOperand(a_scope) + ");");
+        Line(Cat({v, " = O.twice(", IntOperand(a_scope), ");"}));
         break;
     case 4:
-        Line(v + " = O:FT(" + IntOperand(a_scope) + ");");
+        Line(Cat({v, " = O:FT(", IntOperand(a_scope), ");"}));
         break;
     case 5:
-        Line(v + " = tableCount(" + (a_scope.tables.empty() ? "{}" : OneOf(a_scope.tables)) + ");");
+        Line(Cat(
+            {v, " = tableCount(", a_scope.tables.empty() ? "{}" : OneOf(a_scope.tables), ");"}));
         break;
     case 6:
-        Line("r = pair(" + AnyOperand(a_scope) + ", " + IntOperand(a_scope) + "); " + v +
-             " = r[1];");
+        Line(Cat(
+            {"r = pair(", AnyOperand(a_scope), ", ", IntOperand(a_scope), "); ", v, " = r[1];"}));
         break;
     case 7:
-        Line(v + " = typeName(" + AnyOperand(a_scope) + ");");
+        // the type's name is a text: kept out of the int locals unless texts may join
+        Line(Cat({m_texts ? v : "name", " = typeName(", AnyOperand(a_scope), ");"}));
         break;
     default:
         if (Chance(30))
         {
-            Line("sysCollectGarbage(" + std::string(Chance(20) ? "1" : "") + ");");
+            Line(Cat({"sysCollectGarbage(", Chance(20) ? "1" : "", ");"}));
         }
         else
         {
-            Line("garbage = { a = " + IntOperand(a_scope) + ", b = \"t\" };");
+            Line(Cat({"garbage = { a = ", IntOperand(a_scope), ", b = \"t\" };"}));
         }
         break;
     }
@@ -382,19 +396,18 @@ void Generator::Loop(Scope& a_scope, int a_depth)
     static const char* const compares[] = {"<", "<", "<=", ">", "!=", ">="};
     const char* compare = compares[Pick(6)];
     const bool down = compare[0] == '>';
-    const int step = Pick(3) + 1;
+    const std::string step = std::to_string(Pick(3) + 1);
     std::string stepText;
     switch (Pick(3))
     {
     case 0:
-        stepText = counter + (down ? " -= " : " += ") + std::to_string(step);
+        stepText = counter + (down ? " -= " : " += ") + step;
         break;
     case 1:
-        stepText = counter + " = " + counter + (down ? " - " : " + ") + std::to_string(step);
+        stepText = counter + " = " + counter + (down ? " - " : " + ") + step;
         break;
     default:
-        stepText = counter + (down ? " = " + counter + " + " + std::to_string(-step)
-                                   : " = " + counter + " + " + std::to_string(step));
+        stepText = counter + " = " + counter + " + " + (down ? "-" : "") + step;
         break;
     }
     const std::string test = counter + " " + compare + " " + bound;
@@ -422,8 +435,9 @@ void Generator::Loop(Scope& a_scope, int a_depth)
     ++m_loopDepth;
     if (Chance(15))
     {
-        Line("if (" + counter + " == " + IntConstant() + ") { " + counter + " = " + counter +
-             " + " + (Chance(50) ? "0.5" : IntConstant()) + "; }");
+        // int to float in the middle of the loop, or a jump of the counter
+        Line(Cat({"if (", counter, " == ", IntConstant(), ") { ", counter, " = ", counter, " + ",
+                  Chance(50) ? "0.5" : IntConstant(), "; }"}));
     }
     if (Chance(15) && bound.size() == 1 && !isdigit((unsigned char)bound[0]))
     {
@@ -431,7 +445,7 @@ void Generator::Loop(Scope& a_scope, int a_depth)
     }
     if (Chance(20))
     {
-        Line("if (" + Condition(inner) + ") { " + (Chance(50) ? "break" : "continue") + "; }");
+        Line(Cat({"if (", Condition(inner), ") { ", Chance(50) ? "break" : "continue", "; }"}));
     }
     Statements(inner, 1 + Pick(3), a_depth + 1);
     if (Chance(40))
@@ -451,6 +465,22 @@ void Generator::Loop(Scope& a_scope, int a_depth)
     Line("}");
 }
 
+// The scope of a function of generated code: parameters p and q, and locals.
+Scope FunctionScope(bool a_texts)
+{
+    Scope scope;
+    scope.inFunction = true;
+    scope.ints = {"p", "q", "l0"};
+    scope.floats = {"lf"};
+    scope.others = {"ln"};
+    if (a_texts)
+    {
+        scope.others.push_back("ls");
+    }
+    scope.tables = {"lt"};
+    return scope;
+}
+
 void Generator::ThreadStatement(const Scope& a_scope)
 {
     if (m_threads >= 3 || a_scope.inFunction || m_loopDepth > 0)
@@ -458,17 +488,11 @@ void Generator::ThreadStatement(const Scope& a_scope)
         return;
     }
     ++m_threads;
-    const int saveLoop = m_loopDepth;
-    m_loopDepth = 0;
     Line("thread(function(p, q) {");
     ++m_indent;
-    Scope scope;
-    scope.inFunction = true;
-    scope.ints = {"p", "q", "l0"};
-    scope.floats = {"lf"};
-    scope.others = {"ls"};
-    scope.tables = {"lt"};
-    Line("l0 = " + IntConstant() + "; lf = " + FloatConstant() + "; ls = \"w\"; lt = T1;");
+    Scope scope = FunctionScope(m_texts);
+    Line(Cat(
+        {"l0 = ", IntConstant(), "; lf = ", FloatConstant(), "; ln = null; ls = \"w\"; lt = T1;"}));
     const std::string guard = "g" + std::to_string(m_guards++);
     Line(guard + " = 0;");
     Line("for (i0 = 0; i0 < " + std::to_string(3 + Pick(10)) + "; i0 += 1) {");
@@ -481,14 +505,15 @@ void Generator::ThreadStatement(const Scope& a_scope)
     Line(Chance(80) ? "yield();" : "sleep(0.02);");
     if (Chance(30))
     {
-        SetGlobal(inner, Global(), Global() + " + i0");
+        const std::string name = Global();
+        SetGlobal(inner, name, Global() + " + i0");
     }
+    m_loopDepth = 0;
     --m_indent;
     Line("}");
     Show(scope);
     --m_indent;
-    Line("}, " + IntOperand(a_scope) + ", " + AnyOperand(a_scope) + ");");
-    m_loopDepth = saveLoop;
+    Line(Cat({"}, ", IntOperand(a_scope), ", ", AnyOperand(a_scope), ");"}));
 }
 
 void Generator::Statement(Scope& a_scope, int a_depth)
@@ -505,11 +530,11 @@ void Generator::Statement(Scope& a_scope, int a_depth)
     }
     else if (pick < 38)
     {
-        Line(OneOf(a_scope.ints) + " = " + IntExpression(a_scope, 2) + ";");
+        Line(Cat({OneOf(a_scope.ints), " = ", IntExpression(a_scope, 2), ";"}));
     }
     else if (pick < 44)
     {
-        Line(OneOf(a_scope.floats) + " = " + NumberExpression(a_scope, 2) + ";");
+        Line(Cat({OneOf(a_scope.floats), " = ", NumberExpression(a_scope, 2), ";"}));
     }
     else if (pick < 60)
     {
@@ -521,7 +546,8 @@ void Generator::Statement(Scope& a_scope, int a_depth)
     }
     else if (pick < 76)
     {
-        SetGlobal(a_scope, Global(), Global() + " + " + IntOperand(a_scope));
+        const std::string name = Global();
+        SetGlobal(a_scope, name, Cat({Global(), " + ", IntOperand(a_scope)}));
     }
     else if (pick < 80 && a_depth < 3)
     {
@@ -544,10 +570,12 @@ void Generator::Statement(Scope& a_scope, int a_depth)
     }
     else if (pick < 87)
     {
-        // a run of joins: interned once on the fast path, part by part on the general one
-        m_joins = true;
-        Line(OneOf(a_scope.others) + " = \"k\" + " + IntOperand(a_scope) + " + \":\" + " +
-             AnyOperand(a_scope) + ";");
+        // a run of joins, in a program with texts: the fast path joins it in one go
+        if (m_texts)
+        {
+            Line(Cat({OneOf(a_scope.others), " = \"k\" + ", IntOperand(a_scope), " + \":\" + ",
+                      AnyOperand(a_scope), ";"}));
+        }
     }
     else if (pick < 88 && Chance(40))
     {
@@ -573,7 +601,7 @@ void Generator::Statements(Scope& a_scope, int a_count, int a_depth)
 gmDiffProgram Generator::Program()
 {
     gmDiffProgram program;
-    m_statementsLeft = 20 + Pick(30);
+    m_texts = Chance(25);
     Line("global G0 = 0; global G1 = 1; global G2 = 2; global G3 = -3; global G4 = 0.5;"
          " global G5 = 7;");
     Line("global T0 = {}; global T1 = { 1, 2, 3 }; global T2 = {};");
@@ -584,13 +612,8 @@ gmDiffProgram Generator::Program()
     // a function of generated code, called in loops
     Line("global F1 = function(p, q) {");
     ++m_indent;
-    Scope functionScope;
-    functionScope.inFunction = true;
-    functionScope.ints = {"p", "q", "l0"};
-    functionScope.floats = {"lf"};
-    functionScope.others = {"ls"};
-    functionScope.tables = {"lt"};
-    Line("l0 = 1; lf = 0.25; ls = \"f\"; lt = T2;");
+    Scope functionScope = FunctionScope(m_texts);
+    Line("l0 = 1; lf = 0.25; ln = null; ls = \"f\"; lt = T2;");
     m_statementsLeft = 6;
     Statements(functionScope, 4, 2);
     Line("return l0 + p;");
@@ -600,10 +623,14 @@ gmDiffProgram Generator::Program()
     Scope scope;
     scope.ints = {"a", "b", "c", "d"};
     scope.floats = {"f"};
-    scope.others = {"s", "n"};
+    scope.others = {"n"};
+    if (m_texts)
+    {
+        scope.others.push_back("s");
+    }
     scope.tables = {"t", "u"};
-    Line("a = " + IntConstant() + "; b = " + IntConstant() + "; c = " + IntConstant() +
-         "; d = 5; f = " + FloatConstant() + "; s = \"s\"; n = null; t = T0; u = T2;");
+    Line(Cat({"a = ", IntConstant(), "; b = ", IntConstant(), "; c = ", IntConstant(),
+              "; d = 5; f = ", FloatConstant(), "; s = \"s\"; n = null; t = T0; u = T2;"}));
     m_statementsLeft = 20 + Pick(30);
     while (m_statementsLeft > 0)
     {
@@ -623,7 +650,7 @@ gmDiffProgram Generator::Program()
         Line("for (i9 = 0; i9 >= 0; i9 += 1) { " + Global() + " = i9; }");
     }
     program.m_text = m_out;
-    program.m_compareMemory = !m_joins;
+    program.m_compareMemory = !m_texts;
     program.m_debug = Chance(50);
     return program;
 }
@@ -633,4 +660,54 @@ gmDiffProgram gmGenerateProgram(gmDiffChoices& a_choices)
 {
     Generator generator(a_choices);
     return generator.Program();
+}
+
+void gmMutateProgram(gmDiffProgram& a_program, gmDiffChoices& a_choices)
+{
+    static const char kOperators[] = "+-*/%<>|^&";
+    static const char* const kNumbers[] = {"0",  "1",          "-1",  "3",  "31",
+                                           "32", "2147483647", "0.5", "-8", "65535"};
+    std::string& text = a_program.m_text;
+    // the places that may change: operator characters, and numbers not part of a name
+    std::vector<size_t> places;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char c = (unsigned char)text[i];
+        const unsigned char before = i > 0 ? (unsigned char)text[i - 1] : ' ';
+        const bool afterName = isalnum(before) || before == '_' || before == '.';
+        if (std::string(kOperators).find((char)c) != std::string::npos ||
+            (isdigit(c) && !afterName))
+        {
+            places.push_back(i);
+        }
+    }
+    const int changes = places.empty() ? 0 : 1 + a_choices.Pick(4);
+    for (int n = 0; n < changes; ++n)
+    {
+        // from the end, so that earlier places stay where they were
+        const size_t at = places[places.size() - 1 - (size_t)a_choices.Pick((int)places.size())];
+        if (at >= text.size())
+        {
+            continue;
+        }
+        if (isdigit((unsigned char)text[at]))
+        {
+            size_t end = at;
+            while (end < text.size() && (isdigit((unsigned char)text[end]) || text[end] == '.'))
+            {
+                ++end;
+            }
+            text.replace(at, end - at, kNumbers[a_choices.Pick(10)]);
+        }
+        else
+        {
+            text[at] = kOperators[a_choices.Pick((int)sizeof(kOperators) - 1)];
+        }
+    }
+    // a mutated program may loop long or keep growing: it always has a budget, and its memory
+    // figures are compared only where it had no texts
+    if (a_program.m_budget == 0)
+    {
+        a_program.m_budget = 40000;
+    }
 }

@@ -138,6 +138,10 @@ std::string gmRunProgram(const gmDiffProgram& a_program, bool a_fastPaths)
     gmMachine* m = machine.get();
     m->SetFastPaths(a_fastPaths);
     m->SetThreadInstructionBudget(a_program.m_budget);
+    // The line the code generator last marked is kept for the whole process: both runs start
+    // from the same one, so that they compile the same line instructions.
+    m->SetDebugMode(true);
+    m->CompileStringToFunction("\n\nx = 0;");
     m->SetDebugMode(a_program.m_debug);
     static const gmFunctionEntry natives[] = {{"show", NativeShow, nullptr},
                                               {"pair", NativePair, nullptr}};

@@ -43,6 +43,11 @@ struct gmDiffProgram
 
 gmDiffProgram gmGenerateProgram(gmDiffChoices& a_choices);
 
+// Changes a few operators and numbers of a program's text (it may then fail to compile, or
+// fail at run time: both runs must still agree). Its loops may then run long: it gets a
+// budget when it had none.
+void gmMutateProgram(gmDiffProgram& a_program, gmDiffChoices& a_choices);
+
 // Runs a program on a new machine, frame by frame until no thread is left (or a frame
 // limit), and gives what it did: its printed lines, its log (errors with line and call
 // stack), the state of its threads and collector after each frame, and at the end its
