@@ -209,7 +209,7 @@ void gmMachine::RefreshBuiltInOperators()
     {
         return;
     }
-    for (gmType id : {GM_INT, GM_FLOAT, GM_STRING, GM_TABLE})
+    for (gmType id : {GM_INT, GM_FLOAT, GM_TABLE})
     {
         if (IsValidType(id) && gmHasBasicTypeOperators(id, m_types[id].m_nativeOperators))
         {

@@ -151,8 +151,8 @@ class gmMachine
     {
         return IsValidType(a_type) ? m_types[a_type].m_operators[a_operator] : nullptr;
     }
-    // True while the type (int, float, string or table) has exactly its built-in native
-    // operators and the fast paths are on: the interpreter may then compute them in place
+    // True while the type (int, float or table) has exactly its built-in native operators
+    // and the fast paths are on: the interpreter may then compute them in place
     // instead of calling them.
     bool HasBuiltInOperators(gmType a_type) const { return (m_builtInOperators >> a_type) & 1u; }
     // Off: the interpreter takes every instruction by its general path (the types' operators,

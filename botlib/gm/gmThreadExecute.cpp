@@ -777,9 +777,6 @@ gmThread::State gmThread::Sys_Execute(gmVariable* a_returnValue)
         return m_state;
     }
     const bool debugging = m_debugFlags != 0 && m_machine->GetDebugMode();
-    // calls and returns set up and leave script frames in place unless a debugger listens or
-    // the general paths are asked for
-    const bool quickFrames = !debugging && m_machine->GetFastPaths();
     if (debugging)
     {
         if (m_machine->m_isKilled && m_machine->m_isKilled(this))
@@ -1806,7 +1803,7 @@ dispatch:
             // A script function entered from here: the frame is set up in place, as
             // PushStackFrame does it, while the stack has room and no debugger listens.
             const gmVariable* callee = top - numParams - 1;
-            if (quickFrames && numParams >= 0 && callee - m_stack >= 1 &&
+            if (!debugging && machine->GetFastPaths() && numParams >= 0 && callee - m_stack >= 1 &&
                 callee->m_type == GM_FUNCTION)
             {
                 gmFunctionObject* function = callee->GetFunctionObjectSafe();
@@ -1890,7 +1887,7 @@ dispatch:
             // Back to a script caller while no cycle runs (nothing to gray) and no debugger
             // listens: the frame is left in place, as Sys_PopStackFrame does it.
             gmStackFrame* frame = m_frame;
-            if (quickFrames && frame && frame->m_prev && gc->IsOff())
+            if (!debugging && machine->GetFastPaths() && frame && frame->m_prev && gc->IsOff())
             {
                 ip = frame->m_returnAddress;
                 base[-2] = top[-1];
@@ -2076,7 +2073,8 @@ dispatch:
             // in one go and only its whole text is interned.
             if ((top[-2].m_type == GM_STRING || top[-1].m_type == GM_STRING) &&
                 IsJoinOperand(top[-2].m_type) && IsJoinOperand(top[-1].m_type) &&
-                machine->HasBuiltInOperators(GM_STRING))
+                machine->GetTypeNativeOperator(GM_STRING, O_ADD) == gmStringOpAdd &&
+                machine->GetFastPaths())
             {
                 gmVariable parts[MAX_JOIN_PARTS];
                 int count = 2;
