@@ -5,6 +5,7 @@
 #include "gmByteCode.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -291,6 +292,21 @@ inline int MulWrapped(int a_a, int a_b)
 inline int Remainder(int a_a, int a_b)
 {
     return a_b == 0 ? a_a : (a_b == -1 ? 0 : a_a % a_b);
+}
+// Shifts by the count's low 5 bits; the right shift copies the sign.
+inline int ShiftLeft(int a_a, int a_b)
+{
+    return (int)((gmuint32)a_a << (a_b & 31));
+}
+inline int ShiftRight(int a_a, int a_b)
+{
+    const int count = a_b & 31;
+    gmuint32 bits = (gmuint32)a_a >> count;
+    if (a_a < 0 && count > 0)
+    {
+        bits |= ~(0xffffffffu >> count);
+    }
+    return (int)bits;
 }
 // The hot handlers move a value as its type and its whole payload, each in one piece, and
 // write an int as a whole payload too: a value read right after it was written then reads
@@ -2134,6 +2150,17 @@ dispatch:
         GM_CASE(BC_OP_REM)
         {
             GM_INT_FAST(Remainder(a, b));
+            GM_FLOAT_FAST(SetFloat, fmodf(a, b));
+            goto general_operator;
+        }
+        GM_CASE(BC_BIT_SHL)
+        {
+            GM_INT_FAST(ShiftLeft(a, b));
+            goto general_operator;
+        }
+        GM_CASE(BC_BIT_SHR)
+        {
+            GM_INT_FAST(ShiftRight(a, b));
             goto general_operator;
         }
         GM_CASE(BC_BIT_OR)
@@ -2191,14 +2218,47 @@ dispatch:
 #undef GM_INT_RESULT
 #undef GM_INT_COMPARE_FAST
 #undef GM_FLOAT_FAST
+        // One operand: an int, or a float for neg and not, taken in place as its operator
+        // would (an int keeps its type and gets a whole payload).
+#define GM_INT_UNARY_FAST(EXPR)                                                                    \
+    if (top[-1].m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                          \
+    {                                                                                              \
+        const int a = top[-1].m_value.m_int;                                                       \
+        WriteIntPayload(top[-1], (EXPR));                                                          \
+        ip += 4;                                                                                   \
+        GM_NEXT();                                                                                 \
+    }
+        GM_CASE(BC_BIT_INV)
+        {
+            GM_INT_UNARY_FAST(~a);
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_NEG)
+        {
+            GM_INT_UNARY_FAST(SubWrapped(0, a));
+            if (top[-1].m_type == GM_FLOAT && machine->HasBuiltInOperators(GM_FLOAT))
+            {
+                top[-1].SetFloat(-top[-1].m_value.m_float);
+                ip += 4;
+                GM_NEXT();
+            }
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_NOT)
+        {
+            GM_INT_UNARY_FAST(a == 0 ? 1 : 0);
+            if (top[-1].m_type == GM_FLOAT && machine->HasBuiltInOperators(GM_FLOAT))
+            {
+                top[-1].SetInt(top[-1].m_value.m_float == 0.0f ? 1 : 0);
+                ip += 4;
+                GM_NEXT();
+            }
+            goto general_operator;
+        }
+#undef GM_INT_UNARY_FAST
         GM_CASE(BC_OP_INC)
         GM_CASE(BC_OP_DEC)
-        GM_CASE(BC_BIT_SHL)
-        GM_CASE(BC_BIT_SHR)
-        GM_CASE(BC_BIT_INV)
-        GM_CASE(BC_OP_NEG)
         GM_CASE(BC_OP_POS)
-        GM_CASE(BC_OP_NOT)
         {
         general_operator:
             ip += 4;

@@ -161,7 +161,9 @@ std::string Generator::IntExpression(const Scope& a_scope, int a_depth)
     }
     if (pick == 11)
     {
-        return "~" + IntOperand(a_scope);
+        static const char* const unary[] = {"~", "!", "-"};
+        const char* op = unary[Pick(3)];
+        return op + AnyOperand(a_scope);
     }
     if (pick == 12 && !a_scope.tables.empty())
     {

@@ -53,6 +53,42 @@ TEST(gmDifferentialTest, RejectedShapesLeaveTheScaledStepsResultAlone)
     }
 }
 
+// Shifts, one-operand operators and the float remainder of values held in locals (so that
+// nothing is folded at compile time) give the operators' answers on both paths.
+TEST(gmDifferentialTest, ShiftsAndOneOperandOperatorsGiveTheOperatorsAnswers)
+{
+    const ProgramCase cases[] = {
+        {"shift left by the low 5 bits", "a = 1; b = 33; print(a << b);", "2 "},
+        {"shift right copies the sign", "a = -8; b = 1; c = -7; d = 33; print(a >> b, c >> d);",
+         "-4 -4 "},
+        {"shift left wraps", "a = 3; b = 31; print(a << b);", "-2147483648 "},
+        {"negation wraps", "a = -2147483647; a = a - 1; print(-a);", "-2147483648 "},
+        {"complement", "a = 5; b = -1; print(~a, ~b);", "-6 0 "},
+        {"not", "a = 0; b = 7; f = 0.0; g = -0.0; h = 0.5; print(!a, !b, !f, !g, !h);",
+         "1 0 1 1 0 "},
+        {"float negation", "f = 1.5; print(-f);", "-1.5 "},
+        {"float remainder", "f = 7.5; i = 2; print(f % i, i % f);", "1.5 2 "},
+        {"shift of a float is an error",
+         "f = 1.5; i = 1; x = f << i; print(\"not reached\");\nprint(\"never\");", ""},
+    };
+    for (const ProgramCase& c : cases)
+    {
+        if (c.printed[0] == '\0')
+        {
+            gmDiffProgram program;
+            program.m_text = c.program;
+            std::string run;
+            EXPECT_EQ("", gmCompareRuns(program, &run)) << c.name;
+            EXPECT_NE(std::string::npos,
+                      run.find("operator shiftleft undefined for type float and int"))
+                << c.name << "\n"
+                << run;
+            continue;
+        }
+        ExpectPrintsOnBothPaths(c);
+    }
+}
+
 // Objects made between a full collection and the next root scan, holding the only reference
 // to an older object once their maker has ended (constants of its code), keep that object
 // alive. The thread reads them after more cycles, making objects meanwhile that would reuse
