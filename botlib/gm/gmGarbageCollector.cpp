@@ -309,6 +309,11 @@ bool gmGarbageCollector::Collect()
         {
             m_scanRootsCallback(m_gmMachine, this);
         }
+        // Objects made between the flip and this scan were made black, yet scripts may since
+        // have stored into them references that nothing else holds now (a table literal
+        // given to a new thread whose creator has ended): the snapshot is taken here, so
+        // they are traced like the roots.
+        m_colorSet.GrayAllBlacks();
         m_firstCollectionIncrement = false;
         return false;
     }

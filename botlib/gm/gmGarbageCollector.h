@@ -69,6 +69,8 @@ class gmGCColorSet
     bool HasFrees() const { return m_free != m_white; }
     // Takes the last gray object and makes it the first black one.
     gmGCObjBase* TakeLastGray();
+    // Every black object becomes gray, to be traced in this cycle.
+    void GrayAllBlacks() { m_scan = m_free; }
 
     // Segment boundaries, for tests and debug listings.
     gmGCObjBase* GetGrayHead() const { return m_gray; }

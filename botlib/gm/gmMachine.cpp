@@ -196,9 +196,19 @@ void gmMachine::ResetDefaultTypes()
     RefreshBuiltInOperators();
 }
 
+void gmMachine::SetFastPaths(bool a_on)
+{
+    m_fastPaths = a_on;
+    RefreshBuiltInOperators();
+}
+
 void gmMachine::RefreshBuiltInOperators()
 {
     m_builtInOperators = 0;
+    if (!m_fastPaths)
+    {
+        return;
+    }
     for (gmType id : {GM_INT, GM_FLOAT, GM_TABLE})
     {
         if (IsValidType(id) && gmHasBasicTypeOperators(id, m_types[id].m_nativeOperators))

@@ -153,9 +153,14 @@ class gmMachine
     {
         return IsValidType(a_type) ? m_types[a_type].m_operators[a_operator] : nullptr;
     }
-    // True while the type (int, float or table) has exactly its built-in native operators:
-    // the interpreter may then compute them in place instead of calling them.
+    // True while the type (int, float or table) has exactly its built-in native operators
+    // and the fast paths are on: the interpreter may then compute them in place
+    // instead of calling them.
     bool HasBuiltInOperators(gmType a_type) const { return (m_builtInOperators >> a_type) & 1u; }
+    // Off: the interpreter takes every instruction by its general path (the types' operators,
+    // the tables' Get and Set, the frame operations), the reference its fast paths must match.
+    void SetFastPaths(bool a_on);
+    bool GetFastPaths() const { return m_fastPaths; }
     gmGCDestructCallback GetUserDestructCallback(gmType a_type) const
     {
         return IsValidType(a_type) ? m_types[a_type].m_gcDestruct : nullptr;
@@ -419,6 +424,7 @@ class gmMachine
     std::vector<Type> m_types;
     // bit per type id: see HasBuiltInOperators
     gmuint32 m_builtInOperators;
+    bool m_fastPaths = true;
     std::unordered_set<gmObject*, PtrHash> m_cppOwnedGMObjs;
     bool m_debug;
     int m_threadBudget = 0;

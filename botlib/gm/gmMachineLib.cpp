@@ -42,6 +42,16 @@ struct gmStateUserType
     {
         gmStore<gmptr>(m_bytes + a_which * sizeof(gmptr), gmPtrToRef(a_function));
     }
+    // A store into a live record: the function it drops passes the write barrier, as a
+    // table's overwritten value does (a script may hold it elsewhere by now).
+    void Replace(gmMachine* a_machine, int a_which, gmFunctionObject* a_function)
+    {
+        if (gmFunctionObject* old = Get(a_which))
+        {
+            a_machine->WriteBarrier(gmVariable(old));
+        }
+        Set(a_which, a_function);
+    }
 };
 
 gmLog& Log(gmThread* a_thread)
@@ -571,9 +581,9 @@ void LeaveState(gmMachine* a_machine, gmStateUserType* a_state, const gmVariable
             exitThread->Sys_Execute();
         }
     }
-    a_state->Set(gmStateUserType::LAST, a_state->Get(gmStateUserType::CURRENT));
-    a_state->Set(gmStateUserType::CURRENT, a_next);
-    a_state->Set(gmStateUserType::EXIT, nullptr);
+    a_state->Replace(a_machine, gmStateUserType::LAST, a_state->Get(gmStateUserType::CURRENT));
+    a_state->Replace(a_machine, gmStateUserType::CURRENT, a_next);
+    a_state->Replace(a_machine, gmStateUserType::EXIT, nullptr);
 }
 
 // Resets a thread to start over in a state function: state object, this, function, args.
@@ -693,7 +703,7 @@ int gmfStateSetExitFunction(gmThread* a_thread)
     GM_CHECK_FUNCTION_PARAM(function, 0);
     if (gmStateUserType* state = StateOf(a_thread))
     {
-        state->Set(gmStateUserType::EXIT, function);
+        state->Replace(a_thread->GetMachine(), gmStateUserType::EXIT, function);
     }
     return GM_OK;
 }

@@ -5,6 +5,7 @@
 #include "gmByteCode.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -216,6 +217,21 @@ inline int MulWrapped(int a_a, int a_b)
 inline int Remainder(int a_a, int a_b)
 {
     return a_b == 0 ? a_a : (a_b == -1 ? 0 : a_a % a_b);
+}
+// Shifts by the count's low 5 bits; the right shift copies the sign.
+inline int ShiftLeft(int a_a, int a_b)
+{
+    return (int)((gmuint32)a_a << (a_b & 31));
+}
+inline int ShiftRight(int a_a, int a_b)
+{
+    const int count = a_b & 31;
+    gmuint32 bits = (gmuint32)a_a >> count;
+    if (a_a < 0 && count > 0)
+    {
+        bits |= ~(0xffffffffu >> count);
+    }
+    return (int)bits;
 }
 // The hot handlers move a value as its type and its whole payload, each in one piece, and
 // write an int as a whole payload too: a value read right after it was written then reads
@@ -449,7 +465,8 @@ inline void ReadCountingLoop(const unsigned char* a_step, const unsigned char* a
     a_loop.m_boundIsLocal = bound == BC_GETLOCAL;
     a_loop.m_jumpWhenTrue = branch == BC_BRNZ;
     a_loop.m_testTarget = BranchTarget(a_cp, a_end, gmLoad<gmptr>(a_loop.m_test + 4));
-    a_loop.m_testCost = BranchCost(a_loop.m_test, a_loop.m_testTarget);
+    // a popping branch spends from past itself, as BRZ and BRNZ do
+    a_loop.m_testCost = BranchCost(a_loop.m_test + 12, a_loop.m_testTarget);
 }
 
 // An int stored into a local, as SETLOCAL stores it (the old value's barrier first).
@@ -584,7 +601,8 @@ inline bool IsIntArithmetic(gmuint32 a_op)
     return IntArithmetic(a_op, 0, 1, unused);
 }
 
-// a_ip is the read of b.
+// a_ip is the read of b. The shape is read into a record of its own and copied into a_record
+// only once taken: a_record may hold the run of another address, still in use.
 inline bool ReadScaledLocal(const unsigned char* a_ip, const unsigned char* a_end,
                             ScaledLocal& a_record)
 {
@@ -592,50 +610,55 @@ inline bool ReadScaledLocal(const unsigned char* a_ip, const unsigned char* a_en
     {
         return false;
     }
+    ScaledLocal read;
     const gmuint32 push = gmLoad<gmuint32>(a_ip + 8);
     const unsigned char* op = a_ip + 12;
     if (push == BC_PUSHINT)
     {
-        a_record.m_constant = (int)gmLoad<gmuint32>(a_ip + 12);
+        read.m_constant = (int)gmLoad<gmuint32>(a_ip + 12);
         op = a_ip + 16;
     }
     else if (push == BC_PUSHINT1 || push == BC_PUSHINT0)
     {
-        a_record.m_constant = push == BC_PUSHINT1 ? 1 : 0;
+        read.m_constant = push == BC_PUSHINT1 ? 1 : 0;
     }
     else
     {
         return false;
     }
-    a_record.m_inner = gmLoad<gmuint32>(op);
-    a_record.m_outer = gmLoad<gmuint32>(op + 4);
-    if (!IsIntArithmetic(a_record.m_inner) || !IsIntArithmetic(a_record.m_outer))
+    if (a_end - op < 8)
+    {
+        return false;
+    }
+    read.m_inner = gmLoad<gmuint32>(op);
+    read.m_outer = gmLoad<gmuint32>(op + 4);
+    if (!IsIntArithmetic(read.m_inner) || !IsIntArithmetic(read.m_outer))
     {
         return false;
     }
     // a + b * k - 1: one more "push k, op" is taken too, as the push's fast path would
     // take it, saving its dispatch
     const unsigned char* after = op + 8;
-    a_record.m_next = after;
-    a_record.m_last = 0;
+    read.m_next = after;
     if (a_end - after >= 8)
     {
         const gmuint32 next = gmLoad<gmuint32>(after);
         if ((next == BC_PUSHINT1 || next == BC_PUSHINT0) &&
             IsIntArithmetic(gmLoad<gmuint32>(after + 4)))
         {
-            a_record.m_last = gmLoad<gmuint32>(after + 4);
-            a_record.m_lastConstant = next == BC_PUSHINT1 ? 1 : 0;
-            a_record.m_next = after + 8;
+            read.m_last = gmLoad<gmuint32>(after + 4);
+            read.m_lastConstant = next == BC_PUSHINT1 ? 1 : 0;
+            read.m_next = after + 8;
         }
         else if (next == BC_PUSHINT && a_end - after >= 12 &&
                  IsIntArithmetic(gmLoad<gmuint32>(after + 8)))
         {
-            a_record.m_last = gmLoad<gmuint32>(after + 8);
-            a_record.m_lastConstant = (int)gmLoad<gmuint32>(after + 4);
-            a_record.m_next = after + 12;
+            read.m_last = gmLoad<gmuint32>(after + 8);
+            read.m_lastConstant = (int)gmLoad<gmuint32>(after + 4);
+            read.m_next = after + 12;
         }
     }
+    a_record = read;
     return true;
 }
 
@@ -939,7 +962,10 @@ dispatch:
                 --top;                                                                             \
                 if (result == (next == BC_BRNZ))                                                   \
                 {                                                                                  \
-                    GM_BRANCH(gmLoad<gmptr>(ip + 4));                                              \
+                    /* from past the branch, as BRZ and BRNZ spend the budget */                   \
+                    const gmptr offset_ = gmLoad<gmptr>(ip + 4);                                   \
+                    ip += 12;                                                                      \
+                    GM_BRANCH(offset_);                                                            \
                 }                                                                                  \
                 else                                                                               \
                 {                                                                                  \
@@ -1114,7 +1140,7 @@ dispatch:
                         {
                             if (loop.m_testCost != 0 && (budget -= loop.m_testCost) < 0)
                             {
-                                ip = loop.m_test;
+                                ip = loop.m_test + 12;
                                 goto budget_spent;
                             }
                             ip = loop.m_testTarget;
@@ -1165,8 +1191,8 @@ dispatch:
                                                               CountingLoopBound(branch, base));
                             if (result == (gmLoad<gmuint32>(branch) == BC_BRNZ))
                             {
-                                ip = branch;
-                                GM_BRANCH(gmLoad<gmptr>(ip + 4));
+                                ip = branch + 12;
+                                GM_BRANCH(gmLoad<gmptr>(branch + 4));
                             }
                             else
                             {
@@ -1357,7 +1383,14 @@ dispatch:
             ip += 12;
             // a global name is a string constant: one call straight to the chain walk by
             // reference, which Get would reach after its key dispatch
-            machine->GetGlobals()->CopyRefKeyValue(GM_STRING, name, *top);
+            if (machine->HasBuiltInOperators(GM_TABLE))
+            {
+                machine->GetGlobals()->CopyRefKeyValue(GM_STRING, name, *top);
+            }
+            else
+            {
+                *top = machine->GetGlobals()->Get(gmVariable(GM_STRING, name));
+            }
             ++top;
             GM_NEXT();
         }
@@ -1368,7 +1401,14 @@ dispatch:
             --top;
             // a present global takes its new value in place, as Set would (top-level code
             // writes its globals in every loop); anything else goes to Set
-            SetTableMember(machine, machine->GetGlobals(), gmVariable(GM_STRING, name), *top);
+            if (machine->HasBuiltInOperators(GM_TABLE))
+            {
+                SetTableMember(machine, machine->GetGlobals(), gmVariable(GM_STRING, name), *top);
+            }
+            else
+            {
+                machine->GetGlobals()->Set(machine, gmVariable(GM_STRING, name), *top);
+            }
             GM_NEXT();
         }
         GM_CASE(BC_POP)
@@ -1705,7 +1745,7 @@ dispatch:
             // A script function entered from here: the frame is set up in place, as
             // PushStackFrame does it, while the stack has room and no debugger listens.
             const gmVariable* callee = top - numParams - 1;
-            if (!debugging && numParams >= 0 && callee - m_stack >= 1 &&
+            if (!debugging && machine->GetFastPaths() && numParams >= 0 && callee - m_stack >= 1 &&
                 callee->m_type == GM_FUNCTION)
             {
                 gmFunctionObject* function = callee->GetFunctionObjectSafe();
@@ -1789,7 +1829,7 @@ dispatch:
             // Back to a script caller while no cycle runs (nothing to gray) and no debugger
             // listens: the frame is left in place, as Sys_PopStackFrame does it.
             gmStackFrame* frame = m_frame;
-            if (!debugging && frame && frame->m_prev && gc->IsOff())
+            if (!debugging && machine->GetFastPaths() && frame && frame->m_prev && gc->IsOff())
             {
                 ip = frame->m_returnAddress;
                 base[-2] = top[-1];
@@ -1944,7 +1984,10 @@ dispatch:
                 top -= 2;                                                                          \
                 if (result == (next == BC_BRNZ))                                                   \
                 {                                                                                  \
-                    GM_BRANCH(gmLoad<gmptr>(ip + 4));                                              \
+                    /* from past the branch, as BRZ and BRNZ spend the budget */                   \
+                    const gmptr offset_ = gmLoad<gmptr>(ip + 4);                                   \
+                    ip += 12;                                                                      \
+                    GM_BRANCH(offset_);                                                            \
                 }                                                                                  \
                 else                                                                               \
                 {                                                                                  \
@@ -1976,7 +2019,8 @@ dispatch:
             // in one go and only its whole text is interned.
             if ((top[-2].m_type == GM_STRING || top[-1].m_type == GM_STRING) &&
                 IsJoinOperand(top[-2].m_type) && IsJoinOperand(top[-1].m_type) &&
-                machine->GetTypeNativeOperator(GM_STRING, O_ADD) == gmStringOpAdd)
+                machine->GetTypeNativeOperator(GM_STRING, O_ADD) == gmStringOpAdd &&
+                machine->GetFastPaths())
             {
                 gmVariable parts[MAX_JOIN_PARTS];
                 int count = 2;
@@ -2036,6 +2080,17 @@ dispatch:
         GM_CASE(BC_OP_REM)
         {
             GM_INT_FAST(Remainder(a, b));
+            GM_FLOAT_FAST(SetFloat, fmodf(a, b));
+            goto general_operator;
+        }
+        GM_CASE(BC_BIT_SHL)
+        {
+            GM_INT_FAST(ShiftLeft(a, b));
+            goto general_operator;
+        }
+        GM_CASE(BC_BIT_SHR)
+        {
+            GM_INT_FAST(ShiftRight(a, b));
             goto general_operator;
         }
         GM_CASE(BC_BIT_OR)
@@ -2093,14 +2148,47 @@ dispatch:
 #undef GM_INT_RESULT
 #undef GM_INT_COMPARE_FAST
 #undef GM_FLOAT_FAST
+        // One operand: an int, or a float for neg and not, taken in place as its operator
+        // would (an int keeps its type and gets a whole payload).
+#define GM_INT_UNARY_FAST(EXPR)                                                                    \
+    if (top[-1].m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                          \
+    {                                                                                              \
+        const int a = top[-1].m_value.m_int;                                                       \
+        WriteIntPayload(top[-1], (EXPR));                                                          \
+        ip += 4;                                                                                   \
+        GM_NEXT();                                                                                 \
+    }
+        GM_CASE(BC_BIT_INV)
+        {
+            GM_INT_UNARY_FAST(~a);
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_NEG)
+        {
+            GM_INT_UNARY_FAST(SubWrapped(0, a));
+            if (top[-1].m_type == GM_FLOAT && machine->HasBuiltInOperators(GM_FLOAT))
+            {
+                top[-1].SetFloat(-top[-1].m_value.m_float);
+                ip += 4;
+                GM_NEXT();
+            }
+            goto general_operator;
+        }
+        GM_CASE(BC_OP_NOT)
+        {
+            GM_INT_UNARY_FAST(a == 0 ? 1 : 0);
+            if (top[-1].m_type == GM_FLOAT && machine->HasBuiltInOperators(GM_FLOAT))
+            {
+                top[-1].SetInt(top[-1].m_value.m_float == 0.0f ? 1 : 0);
+                ip += 4;
+                GM_NEXT();
+            }
+            goto general_operator;
+        }
+#undef GM_INT_UNARY_FAST
         GM_CASE(BC_OP_INC)
         GM_CASE(BC_OP_DEC)
-        GM_CASE(BC_BIT_SHL)
-        GM_CASE(BC_BIT_SHR)
-        GM_CASE(BC_BIT_INV)
-        GM_CASE(BC_OP_NEG)
         GM_CASE(BC_OP_POS)
-        GM_CASE(BC_OP_NOT)
         {
         general_operator:
             ip += 4;

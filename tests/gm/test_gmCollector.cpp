@@ -2,6 +2,9 @@
 // adaptation of the memory limits after full collections.
 #include "gmMachineLibs.h"
 #include "gmTestMachine.h"
+#include "gmThread.h"
+
+#include <string>
 
 namespace
 {
@@ -104,6 +107,64 @@ TEST(gmCollector, WriteBarrierKeepsAnOverwrittenWhiteReferentForThisCycle)
     {
     }
     EXPECT_EQ(1, probe.destructed);
+}
+
+// After a full collection the next cycle's root scan waits for the next call. An object made
+// in between (black) may take the only reference to a white object whose other holder then
+// goes without a barrier (a thread's stack): the root scan must trace it all the same.
+TEST(gmCollector, ObjectsMadeBeforeTheRootScanAreTracedWithIt)
+{
+    gmTestMachine machine;
+    machine->SetAutoMemoryUsage(false);
+    gmTestProbe probe;
+    gmThread* thread = machine->CreateThread(nullptr, 0);
+    thread->Push(gmVariable(machine.NewProbe(&probe)));
+    ASSERT_TRUE(machine->CollectGarbage(true));
+    ASSERT_TRUE(machine->GetGC()->IsFirstCollectionIncrement());
+
+    gmTableObject* holder = machine->AllocTableObject();
+    machine->AddCPPOwnedGMObject(holder);
+    holder->Set(machine.get(), 1, thread->GetBottom()[0]);
+    thread->SetTop(thread->GetBottom()); // the probe's other holder goes, without a barrier
+    machine->SetDesiredByteMemoryUsageSoft(0);
+    ASSERT_TRUE(machine.RunIncrementalCycle());
+    ASSERT_TRUE(machine.RunIncrementalCycle());
+    EXPECT_EQ(0, probe.destructed);
+    EXPECT_EQ(machine.m_probeType, holder->Get(gmVariable(1)).m_type);
+
+    machine->RemoveCPPOwnedGMObject(holder);
+    machine->CollectGarbage(true);
+    EXPECT_EQ(1, probe.destructed);
+}
+
+// A thread's exit function is held by its state object alone. A state change starts it on a
+// new thread (whose stack no root scan has seen) and then drops it: the drop passes the write
+// barrier, so the function lives on while that thread runs it.
+TEST(gmCollector, AStateChangeKeepsTheExitFunctionItStartsAlive)
+{
+    gmTestMachine machine;
+    machine->SetAutoMemoryUsage(false);
+    gmMachine* m = machine.get();
+    ASSERT_EQ(0, m->ExecuteString("global E = function() { while (true) { yield(); } };"
+                                  "global F1 = function() { stateSetExitFunction(E);"
+                                  "  while (true) { yield(); } };"
+                                  "global F2 = function() { while (true) { yield(); } };"));
+    int id = 0;
+    ASSERT_EQ(0, m->ExecuteString("stateSet(F1);", &id));
+    gmFunctionObject* exit = m->GetGlobals()->Get(m, "E").GetFunctionObjectSafe();
+    ASSERT_NE(nullptr, exit);
+    m->GetGlobals()->Set(m, "E", gmVariable::s_null); // now held by the state alone
+
+    m->CollectGarbage(true);
+    m->SetDesiredByteMemoryUsageSoft(0);
+    m->CollectGarbage(false); // roots scanned: the state object is gray, E still white
+    ASSERT_TRUE(m->GetGC()->NeedsGraying(exit));
+    const std::string change = "stateSetOnThread(" + std::to_string(id) + ", F2);";
+    ASSERT_EQ(0, m->ExecuteString(change.c_str()));
+    ASSERT_TRUE(machine.RunIncrementalCycle());
+    EXPECT_FALSE(m->GetGC()->NeedsGraying(exit));
+    ASSERT_TRUE(machine.RunIncrementalCycle());
+    EXPECT_EQ(exit, m->CheckReference(exit->GetRef()));
 }
 
 TEST(gmCollector, InterningATextWaitingForDestructionRevivesItsObject)

@@ -1,0 +1,178 @@
+// Whole programs through the machine with the interpreter's fast paths on and forced off:
+// hand-written ones whose output is known, and generated ones whose two runs must agree.
+#include "gmDifferential.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+struct ProgramCase
+{
+    const char* name;
+    const char* program;
+    const char* printed; // a line the program prints
+};
+
+// Both runs print the line, and agree on everything else.
+void ExpectPrintsOnBothPaths(const ProgramCase& a_case)
+{
+    gmDiffProgram program;
+    program.m_text = a_case.program;
+    for (bool fast : {true, false})
+    {
+        const std::string run = gmRunProgram(program, fast);
+        EXPECT_NE(std::string::npos, run.find(std::string("print: ") + a_case.printed + "\n"))
+            << a_case.name << (fast ? " (fast)\n" : " (general)\n") << run;
+    }
+    EXPECT_EQ("", gmCompareRuns(program)) << a_case.name;
+}
+
+// An expression shape the a + b * k step does not take, met between two runs of a statement
+// it takes, leaves that statement's result alone.
+TEST(gmDifferentialTest, RejectedShapesLeaveTheScaledStepsResultAlone)
+{
+    const ProgramCase cases[] = {
+        {"compare", // 106 = 100 + 2 * 3; s grows on i = 1 and 2
+         "a = 100; s = 0; for (i = 0; i < 3; i += 1) { if (s < i * 2) { s = s + 1; } "
+         "x = a + i * 3; } print(x, s);",
+         "106 2 "},
+        {"divide",
+         "a = 100; for (i = 0; i < 3; i += 1) { y = a + i / 2; x = a + i * 3; } print(x);", "106 "},
+        {"constant after", // y = 100 - (10 % 10) on the last round
+         "a = 100; for (i = 0; i < 3; i += 1) { y = a - i * 5 % 10; x = a + i * 3; } print(x, y);",
+         "106 100 "},
+        {"two records", // 3 + 2 * 4 - 1 = 10, 3 - 2 * 2 + 7 = 6
+         "a = 3; for (i = 0; i < 3; i += 1) { x = a + i * 4 - 1; y = a - i * 2 + 7; } print(x, y);",
+         "10 6 "},
+    };
+    for (const ProgramCase& c : cases)
+    {
+        ExpectPrintsOnBothPaths(c);
+    }
+}
+
+// Shifts, one-operand operators and the float remainder of values held in locals (so that
+// nothing is folded at compile time) give the operators' answers on both paths.
+TEST(gmDifferentialTest, ShiftsAndOneOperandOperatorsGiveTheOperatorsAnswers)
+{
+    const ProgramCase cases[] = {
+        {"shift left by the low 5 bits", "a = 1; b = 33; print(a << b);", "2 "},
+        {"shift right copies the sign", "a = -8; b = 1; c = -7; d = 33; print(a >> b, c >> d);",
+         "-4 -4 "},
+        {"shift left wraps", "a = 3; b = 31; print(a << b);", "-2147483648 "},
+        {"negation wraps", "a = -2147483647; a = a - 1; print(-a);", "-2147483648 "},
+        {"complement", "a = 5; b = -1; print(~a, ~b);", "-6 0 "},
+        {"not", "a = 0; b = 7; f = 0.0; g = -0.0; h = 0.5; print(!a, !b, !f, !g, !h);",
+         "1 0 1 1 0 "},
+        {"float negation", "f = 1.5; print(-f);", "-1.5 "},
+        {"float remainder", "f = 7.5; i = 2; print(f % i, i % f);", "1.5 2 "},
+        {"shift of a float is an error",
+         "f = 1.5; i = 1; x = f << i; print(\"not reached\");\nprint(\"never\");", ""},
+    };
+    for (const ProgramCase& c : cases)
+    {
+        if (c.printed[0] == '\0')
+        {
+            gmDiffProgram program;
+            program.m_text = c.program;
+            std::string run;
+            EXPECT_EQ("", gmCompareRuns(program, &run)) << c.name;
+            EXPECT_NE(std::string::npos,
+                      run.find("operator shiftleft undefined for type float and int"))
+                << c.name << "\n"
+                << run;
+            continue;
+        }
+        ExpectPrintsOnBothPaths(c);
+    }
+}
+
+// Objects made between a full collection and the next root scan, holding the only reference
+// to an older object once their maker has ended (constants of its code), keep that object
+// alive. The thread reads them after more cycles, making objects meanwhile that would reuse
+// their memory.
+TEST(gmDifferentialTest, ObjectsHandedToANewThreadBeforeTheRootScanKeepWhatTheyHold)
+{
+    const ProgramCase cases[] = {
+        {"table literal with a function",
+         "thread(function() { for (i = 0; i < 200; i += 1) { r = { a = i }; "
+         "if (i % 64 == 0) { sysCollectGarbage(); } } });\n"
+         "for (i = 0; i < 3000; i += 1) { x = { a = i }; if (i % 1024 == 0) { "
+         "sysCollectGarbage(); } }\n"
+         "thread(function(m) { print(\"M6\"); }, { f = function() {} });\n",
+         "M6 "},
+        {"constants of the ended code in a table literal",
+         "sysCollectGarbage(1); sysSetDesiredMemoryUsageSoft(1);\n"
+         "thread(function(t) { for (i = 0; i < 60; i += 1) { z = { c = \"v\" + i }; "
+         "sysCollectGarbage(); } print(t.s, t.f()); }, "
+         "{ s = \"kept text\", f = function() { return 5; } });\n",
+         "kept text 5 "},
+    };
+    for (const ProgramCase& c : cases)
+    {
+        ExpectPrintsOnBothPaths(c);
+    }
+}
+} // namespace
+
+namespace
+{
+// Generated programs (fixed seeds) run alike with the fast paths on and off: printed values,
+// errors with their lines and call stacks, thread counts and collector figures per frame,
+// globals and the tables' iteration order. Some of them are stopped by the instruction
+// budget, which must stop both runs at the same jump.
+TEST(gmDifferentialTest, GeneratedProgramsRunAlikeOnBothPaths)
+{
+    int stopped = 0;
+    int failed = 0;
+    for (int seed = 1; seed <= 250; ++seed)
+    {
+        gmDiffChoices choices((uint64_t)seed);
+        const gmDiffProgram program = gmGenerateProgram(choices);
+        std::string run;
+        const std::string difference = gmCompareRuns(program, &run);
+        EXPECT_EQ("", difference) << "seed " << seed << "\n" << program.m_text;
+        stopped += run.find("thread stopped: more than") != std::string::npos ? 1 : 0;
+        failed += run.find("log: \r\n") != std::string::npos ? 1 : 0;
+    }
+    // the programs keep reaching the budget's stops and run-time errors
+    EXPECT_GE(stopped, 20);
+    EXPECT_GE(failed, 30);
+}
+
+// Loops of each shape the fast paths take, stopped by every budget up to a few of their
+// rounds: both runs stop at the same jump, with the same globals and the same error.
+TEST(gmDifferentialTest, BudgetStopsFallAtTheSameJumpOnBothPaths)
+{
+    const char* const loops[] = {
+        "for (i = 0; i < 1000; i += 1) { G0 = i; }",
+        "i = 0; while (i < 1000) { G0 = i; i = i + 2; }",
+        "i = 0; dowhile (i < 1000) { G0 = i; i += 1; }",
+        "i = 0; dowhile (G0 + i < 100000) { G0 = G0 + 1; i = i + 1; }",
+        "for (i = 10000; i > 0; i -= 1) { G0 = i; }",
+        "n = 1000; for (i = 0; i < n; i += 1) { for (j = 0; j < 3; j += 1) { G1 = G1 + j; } "
+        "G0 = i; }",
+        "for (i = 0; i <= 1000; i = i + 1) { G0 = F(i, G0); }",
+        "for (i = 0; i < 1000; i += 1) { if (i % 3 == 1) { continue; } G0 = G0 + i * 2 - 1; }",
+        "t = {}; for (i = 0; i < 1000; i += 1) { t[i] = i; v = t[i] + i; t[i] = v; G0 = v; }",
+        "a = 5; for (i = 0; i != 1000; i += 1) { if (a < i * 2) { G1 = a + i * 3; } G0 = i; }",
+    };
+    for (const char* loop : loops)
+    {
+        for (int budget = 1; budget <= 90; ++budget)
+        {
+            gmDiffProgram program;
+            program.m_text = std::string("global G0 = 0; global G1 = 0;\n"
+                                         "global F = function(p, q) { return p + q; };\n") +
+                             loop + "\n";
+            program.m_budget = budget;
+            program.m_debug = budget % 2 == 0;
+            std::string run;
+            EXPECT_EQ("", gmCompareRuns(program, &run)) << loop << "\nbudget " << budget;
+            EXPECT_NE(std::string::npos, run.find("thread stopped: more than")) << loop;
+        }
+    }
+}
+} // namespace
