@@ -78,7 +78,11 @@ TEST_F(EntityModelsTest, ModelFrameLerpsFromTheFrameBeforeDownToTheLowestNumber)
     struct Case
     {
         int frame, oldframe;
-    } cases[] = {{0, 0}, {5, 4}, {-3, -4}, {INT_MAX, INT_MAX - 1}, {INT_MIN + 1, INT_MIN},
+    } cases[] = {{0, 0},
+                 {5, 4},
+                 {-3, -4},
+                 {INT_MAX, INT_MAX - 1},
+                 {INT_MIN + 1, INT_MIN},
                  {INT_MIN, INT_MIN}};
     for (const Case& c : cases)
     {

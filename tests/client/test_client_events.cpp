@@ -451,8 +451,8 @@ TEST_F(EventsTest, TurningMoverTurnsTheViewOfAProneOrMountedPlayerOnly)
     sendSnapshots = false;
     struct Case
     {
-        int selected;  // the weapon selected on the client
-        int carried;   // the weapon of the predicted state
+        int selected; // the weapon selected on the client
+        int carried;  // the weapon of the predicted state
         int eFlags;
         bool turns;
     } cases[] = {

@@ -33,11 +33,11 @@
 #define CG_PMF_LIMBO           0x4000
 #define CG_PMF_TIME_LOCKPLAYER 0x8000
 
-#define MAX_SPAWN_VARS            64
-#define MAX_SPAWN_VARS_CHARS      2048
-#define MAX_STATIC_GAMEMODELS     1024
-#define MAX_STATIC_CLIENTSPRITES  4096
-#define MAX_CC_LAYERS             4
+#define MAX_SPAWN_VARS           64
+#define MAX_SPAWN_VARS_CHARS     2048
+#define MAX_STATIC_GAMEMODELS    1024
+#define MAX_STATIC_CLIENTSPRITES 4096
+#define MAX_CC_LAYERS            4
 
 // a static model placed by the map
 typedef struct
@@ -532,7 +532,7 @@ typedef struct
     // the announcer's round start, two takes for each team (terrorists, specops)
     sfxHandle_t vkrRoundStart[2][2];
     qhandle_t skillPics[SK_NUM_SKILLS]; // the skill icons of the skill popups
-    sfxHandle_t sounds[256]; // the fixed sound lists of start-up, in order
+    sfxHandle_t sounds[256];            // the fixed sound lists of start-up, in order
     int numSounds;
     qhandle_t shaders[512]; // the fixed shader and model lists of start-up, in order
     int numShaders;

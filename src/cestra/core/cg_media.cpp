@@ -107,10 +107,10 @@ const char* const menuSounds[] = {"sound/menu/select.wav",     "sound/menu/focus
 
 const char* const roundStartTeams[2] = {"terrorists", "specops"};
 // in skill order
-const char* const skillIcons[SK_NUM_SKILLS] = {
-    "gfx/limbo/ic_battlesense", "gfx/limbo/ic_engineer",  "gfx/limbo/ic_medic",
-    "gfx/limbo/ic_fieldops",    "gfx/limbo/ic_lightweap", "gfx/limbo/ic_soldier",
-    "gfx/limbo/ic_covertops"};
+const char* const skillIcons[SK_NUM_SKILLS] = {"gfx/limbo/ic_battlesense", "gfx/limbo/ic_engineer",
+                                               "gfx/limbo/ic_medic",       "gfx/limbo/ic_fieldops",
+                                               "gfx/limbo/ic_lightweap",   "gfx/limbo/ic_soldier",
+                                               "gfx/limbo/ic_covertops"};
 
 void registerServerSounds(void)
 {

@@ -109,10 +109,9 @@ void CG_CheckLocalSounds(playerState_t* ps, playerState_t* ops)
         CG_PainEvent(&cg.predictedPlayerEntity, (int)health, kfalse);
         cg.painTime = cg.time;
     }
-    if (health > 0 &&
-        ((long long)ps->holdable[2] - ops->holdable[2] > 60 ||
-         (long long)ps->holdable[3] - ops->holdable[3] > 30 ||
-         (long long)ps->holdable[4] - ops->holdable[4] > 30))
+    if (health > 0 && ((long long)ps->holdable[2] - ops->holdable[2] > 60 ||
+                       (long long)ps->holdable[3] - ops->holdable[3] > 30 ||
+                       (long long)ps->holdable[4] - ops->holdable[4] > 30))
     {
         cg.vkrHeartbeatNext = cg.time;
         cg.vkrHeartbeatUntil = cg.time + 7500;

@@ -13,7 +13,6 @@
 #include "ui_syscalls.h"
 #include "ui_traps.h"
 
-
 namespace
 {
 displayContextDef_t cgDC;

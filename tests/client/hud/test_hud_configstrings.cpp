@@ -192,9 +192,8 @@ TEST_F(ConfigStringTest, ServerSoundsRegisterFilesAndLeaveScriptsToTheScriptServ
         int index;
         const char* name;
         bool registered;
-    } cases[] = {{321, "sound/world/bell.wav", true},
-                 {322, "*falling1", false},
-                 {323, "alarm_loop", false}};
+    } cases[] = {
+        {321, "sound/world/bell.wav", true}, {322, "*falling1", false}, {323, "alarm_loop", false}};
     for (const Case& c : cases)
     {
         cgs.gameSounds[c.index - 320] = 0;
@@ -268,7 +267,8 @@ TEST_F(LocalClientTest, PromotionPlaysTheRankScriptAndPopsUpTheNewRank)
     ASSERT_FALSE(popups.empty());
     EXPECT_EQ(popups.back(), std::string("Promoted to rank ") + rankNames_Axis[3] + "!");
     // the axis rank script is looked up by name: no scripts are loaded here
-    EXPECT_TRUE(printed(std::string("cannot find sound script '") + rankSoundNames_Axis[3], console));
+    EXPECT_TRUE(
+        printed(std::string("cannot find sound script '") + rankSoundNames_Axis[3], console));
     // the same rank again, or a lower one, shows nothing more
     size_t count = bigPopups().size();
     info("\\n\\Me\\t\\1\\c\\2\\r\\3\\s\\0000000");
@@ -284,12 +284,12 @@ TEST_F(LocalClientTest, SkillRisesPopUpRewardAndUpgradeTheSidearmAtLevelFour)
 {
     struct Case
     {
-        const char* before;   // skill digits before
-        const char* after;    // and after
-        int secondWeapon;     // the panel's sidearm number before
-        int expectedWeapon;   // after (unchanged when no upgrade)
-        bool sent;            // a deployment message went out
-        const char* popup;    // the last big popup
+        const char* before; // skill digits before
+        const char* after;  // and after
+        int secondWeapon;   // the panel's sidearm number before
+        int expectedWeapon; // after (unchanged when no upgrade)
+        bool sent;          // a deployment message went out
+        const char* popup;  // the last big popup
     } cases[] = {
         // heavy weapons to 4 with light weapons below 4: sidearm 1
         {"0000000", "0000040", 0, 1, true, "Increased Heavy Weapons skill to level 4!"},
@@ -390,7 +390,8 @@ TEST_F(LocalClientTest, ClassRecordOfAClientAsItsEntityShowsIt)
     } cases[] = {
         {ET_PLAYER, 0, 0, 0, BG_GetPlayerClassInfo(TEAM_AXIS, 2)},
         // disguised as class 4 of the other side
-        {ET_PLAYER, (1 << PW_OPS_DISGUISED) | (4 << 9), 0, 0, BG_GetPlayerClassInfo(TEAM_ALLIES, 4)},
+        {ET_PLAYER, (1 << PW_OPS_DISGUISED) | (4 << 9), 0, 0,
+         BG_GetPlayerClassInfo(TEAM_ALLIES, 4)},
         // a corpse: team and class from its model indexes
         {ET_CORPSE, 0, TEAM_ALLIES, 1, BG_GetPlayerClassInfo(TEAM_ALLIES, 1)},
     };

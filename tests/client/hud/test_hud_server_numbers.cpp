@@ -36,7 +36,7 @@ TEST_F(ServerNumbersTest, LowAmmoWarningCountsAThousandPerRoundWithoutOverflow)
     {
         int count;
         int warning; // 0 none, 1 low, 2 empty
-    } cases[] = {{0, 2},       {1, 1},       {4, 1},      {5, 0},
+    } cases[] = {{0, 2},       {1, 1},       {4, 1},       {5, 0},
                  {2147483, 0}, {2147484, 0}, {INT_MAX, 0}, {INT_MIN, 1}};
     for (const Case& c : cases)
     {
@@ -69,8 +69,8 @@ TEST_F(ServerNumbersTest, PainAndHeartbeatCompareHealthAndBreathWithoutOverflow)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << c.health << " " << c.oldHealth << " " << c.breath
-                                          << " " << c.oldBreath);
+        SCOPED_TRACE(::testing::Message()
+                     << c.health << " " << c.oldHealth << " " << c.breath << " " << c.oldBreath);
         playerState_t ps, ops;
         std::memset(&ps, 0, sizeof(ps));
         std::memset(&ops, 0, sizeof(ops));
