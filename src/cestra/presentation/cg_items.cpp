@@ -1,5 +1,6 @@
 // Items lying in the world and missiles in flight, the burning overlay every model may carry,
 // and the marker flag of a landmine. Item media are registered once per item.
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -229,7 +230,8 @@ void CG_EntBurnTimes(const centity_t* cent, int* start, int* end)
     {
         // the local player's flames come with the player state and last two seconds
         *start = cg.predictedPlayerState.onFireStart;
-        *end = *start ? *start + 2000 : 0;
+        // a start time near the end of an int burns to that end
+        *end = !*start ? 0 : *start > INT_MAX - 2000 ? INT_MAX : *start + 2000;
         return;
     }
     *start = es->onFireStart;
