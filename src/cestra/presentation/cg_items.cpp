@@ -263,7 +263,7 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
         bool own = cg.snap && es->number == cg.snap->ps.clientNum;
         int start = own ? cg.predictedPlayerState.onFireStart : es->onFireStart;
         int end = own ? start + 1500 : es->onFireEnd;
-        float a = (float)(cg.time - start) / 1500.0f;
+        float a = (float)((long long)cg.time - start) / 1500.0f; // a start at an int's end
         if (a > 1)
         {
             a = (float)(end - cg.time) / 1500.0f;
@@ -352,7 +352,7 @@ void missileLoopSound(centity_t* cent, int weapon, const weaponInfo_t& wi)
     int volume = 255;
     if (weapon == 55 || weapon == 56)
     {
-        int flight = cg.time - es->pos.trTime;
+        long long flight = (long long)cg.time - es->pos.trTime; // any start time of the server
         if (es->effect1Time || flight < 301)
             return;
         if (flight < 375)
