@@ -67,7 +67,7 @@ void stanceTimers(const playerState_t* ps, const playerState_t* ops)
 {
     if (ps->viewheight != ops->viewheight && ps->persistant[PERS_TEAM] != kSpectator)
     {
-        cg.duckChange = (float)(ps->viewheight - ops->viewheight);
+        cg.duckChange = (float)((long long)ps->viewheight - ops->viewheight); // any heights
         cg.duckTime = cg.time;
     }
     if ((ps->pm_flags ^ ops->pm_flags) & kDuckedFlag)
