@@ -20,6 +20,21 @@
 
 extern vmCvar_t ui_currentNetCampaign;
 
+// the default team models of the character list, by the character's `female` flag
+#define UI_DEFAULT_MALE_MODEL   "male"
+#define UI_DEFAULT_FEMALE_MODEL "female"
+
+uiCharacterInfo_t uiCharacterList[UI_MAX_CHARACTERS];
+char uiK3HeadNames[UI_MAX_HEADS][64];
+qhandle_t uiK3HeadIcons[UI_MAX_HEADS];
+int uiK3HeadCount;
+
+// a list count held to its table
+static int FeederListCount(int count, int size)
+{
+    return count < 0 ? 0 : count > size ? size : count;
+}
+
 static int FeederGameType(kboolean singlePlayer)
 {
     if (singlePlayer)
@@ -138,9 +153,9 @@ int UI_FeederCount(float feederID)
     switch ((int)feederID)
     {
     case FEEDER_CHARACTERS:
-        return uiInfo.characterCount; // emptied at start, filled by nothing
+        return FeederListCount(uiInfo.characterCount, UI_MAX_CHARACTERS);
     case FEEDER_HEADS:
-        return 0; // no head models are listed in this game
+        return FeederListCount(uiK3HeadCount, UI_MAX_HEADS);
     case FEEDER_MAPS:
         return UI_MapCountByGameType(ktrue);
     case FEEDER_ALLMAPS:
@@ -375,6 +390,10 @@ const char* UI_FeederItemText(float feederID, int index, int column, qhandle_t* 
     }
     switch (feeder)
     {
+    case FEEDER_CHARACTERS:
+        return uiCharacterList[index].name;
+    case FEEDER_HEADS:
+        return uiK3HeadNames[index];
     case FEEDER_MAPS:
     case FEEDER_ALLMAPS:
         return FeederMapName(index, feeder == FEEDER_MAPS ? ktrue : kfalse);
@@ -459,6 +478,19 @@ qhandle_t UI_FeederItemImage(float feederID, int index)
     {
         int c = FeederCampaignRecord(index, feeder == FEEDER_CAMPAIGNS ? ktrue : kfalse);
         return c < uiInfo.campaignCount ? FeederCampaignShot(&uiInfo.campaignList[c]) : 0;
+    }
+    if (feeder == FEEDER_CHARACTERS)
+    {
+        uiCharacterInfo_t* character = &uiCharacterList[index];
+        if (character->headImage == -1)
+        {
+            character->headImage = trap_R_RegisterShaderNoMip(character->imageName);
+        }
+        return character->headImage;
+    }
+    if (feeder == FEEDER_HEADS)
+    {
+        return uiK3HeadIcons[index];
     }
     if (feeder == FEEDER_SAVEGAMES)
     {
@@ -555,11 +587,41 @@ static void FeederSelectFoundServer(int index)
     UI_BuildServerStatus(ktrue);
 }
 
+static void FeederSelectCharacter(int index)
+{
+    if (index < 0 || index >= UI_FeederCount(FEEDER_CHARACTERS))
+    {
+        return;
+    }
+    const uiCharacterInfo_t* character = &uiCharacterList[index];
+    trap_Cvar_Set("team_model",
+                  character->female ? UI_DEFAULT_FEMALE_MODEL : UI_DEFAULT_MALE_MODEL);
+    trap_Cvar_Set("team_headmodel", va("*%s", character->name));
+    UI_PreviewForceUpdate();
+}
+
+static void FeederSelectHead(int index)
+{
+    if (index < 0 || index >= UI_FeederCount(FEEDER_HEADS))
+    {
+        return;
+    }
+    trap_Cvar_Set("model", uiK3HeadNames[index]);
+    trap_Cvar_Set("headmodel", uiK3HeadNames[index]);
+    UI_PreviewForceUpdate();
+}
+
 void UI_FeederSelection(float feederID, int index)
 {
     int feeder = (int)feederID;
     switch (feeder)
     {
+    case FEEDER_CHARACTERS:
+        FeederSelectCharacter(index);
+        break;
+    case FEEDER_HEADS:
+        FeederSelectHead(index);
+        break;
     case FEEDER_MAPS:
     case FEEDER_ALLMAPS:
         FeederSelectMap(feeder, index);

@@ -96,6 +96,21 @@ typedef struct
     char name[36];
 } uiAliasInfo_t;
 extern uiTeamInfo_t uiTeamList[UI_MAX_TEAMS];
+
+// characters and head models of the model menus: empty unless something fills them
+#define UI_MAX_CHARACTERS 64
+#define UI_MAX_HEADS      64
+typedef struct
+{
+    char name[36];
+    char imageName[MAX_QPATH];
+    qhandle_t headImage; // -1 until registered
+    kboolean female;
+} uiCharacterInfo_t;
+extern uiCharacterInfo_t uiCharacterList[UI_MAX_CHARACTERS];
+extern char uiK3HeadNames[UI_MAX_HEADS][64];
+extern qhandle_t uiK3HeadIcons[UI_MAX_HEADS];
+extern int uiK3HeadCount;
 extern uiAliasInfo_t uiAliasList[UI_MAX_ALIASES];
 
 typedef struct

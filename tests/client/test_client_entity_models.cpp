@@ -2,7 +2,10 @@
 // constructibles, rail beams, smoke puffers, speakers and the construction look.
 #include "client_fixture.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,86 @@ TEST_F(EntityModelsTest, PiecesUnderConstructionWearTheConstructionShader)
         added = process(es);
         ASSERT_EQ(added.size(), 1u) << type;
         EXPECT_EQ(added[0].customShader, 0) << type;
+    }
+}
+
+TEST_F(EntityModelsTest, ModelFrameLerpsFromTheFrameBeforeDownToTheLowestNumber)
+{
+    struct Case
+    {
+        int frame, oldframe;
+    } cases[] = {{0, 0},
+                 {5, 4},
+                 {-3, -4},
+                 {INT_MAX, INT_MAX - 1},
+                 {INT_MIN + 1, INT_MIN},
+                 {INT_MIN, INT_MIN}};
+    for (const Case& c : cases)
+    {
+        entityState_t es = piece(ET_GENERAL);
+        es.modelindex = 3;
+        es.frame = c.frame;
+        std::vector<refEntity_t> added = process(es);
+        ASSERT_EQ(added.size(), 1u) << c.frame;
+        EXPECT_EQ(added[0].frame, c.frame);
+        EXPECT_EQ(added[0].oldframe, c.oldframe) << c.frame;
+    }
+}
+
+TEST_F(EntityModelsTest, MoverWhosePlaceNoFloatHoldsIsDrawnAtTheOrigin)
+{
+    const float huge = 1e38f;
+    struct Case
+    {
+        int trType;
+        float base, delta, angle;
+    } cases[] = {
+        {TR_LINEAR, huge, huge, huge},
+        {TR_LINEAR, -huge, -huge, -huge},
+        {TR_LINEAR_STOP, huge, huge, 0},
+        {TR_STATIONARY, std::numeric_limits<float>::infinity(), 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.trType << " " << c.base << " " << c.delta);
+        entityState_t mover = piece(ET_MOVER);
+        mover.number = 30;
+        mover.modelindex = 4;
+        mover.pos.trType = (trType_t)c.trType;
+        mover.pos.trDuration = 1000;
+        VectorSet(mover.pos.trBase, c.base, c.base, c.base);
+        VectorSet(mover.pos.trDelta, c.delta, c.delta, c.delta);
+        mover.apos.trType = TR_LINEAR;
+        VectorSet(mover.apos.trBase, c.angle, c.angle, c.angle);
+        VectorSet(mover.apos.trDelta, c.angle, c.angle, c.angle);
+        snapEntities = {mover};
+        bool drawnMover = false;
+        for (int frame = 0; frame < kSnapshotEvery * 3; frame++)
+        {
+            ASSERT_TRUE(walkFrame(0)) << host.errorText();
+            // the scene of this frame
+            for (const refEntity_t& re : host.sceneEntities())
+            {
+                for (int k = 0; k < 3; k++)
+                {
+                    ASSERT_TRUE(std::isfinite(re.origin[k]));
+                    for (int j = 0; j < 3; j++)
+                        ASSERT_TRUE(std::isfinite(re.axis[j][k]));
+                }
+                if (re.hModel != 9004)
+                    continue;
+                drawnMover = true;
+                // base + delta x time passes every float: read as zero (once the case's
+                // state is the one drawn)
+                bool last = frame == kSnapshotEvery * 3 - 1;
+                if (last && (c.trType == TR_LINEAR || c.trType == TR_STATIONARY))
+                {
+                    EXPECT_EQ(re.origin[0], 0.0f);
+                }
+            }
+        }
+        EXPECT_TRUE(drawnMover);
+        snapEntities.clear();
     }
 }
 

@@ -438,6 +438,51 @@ TEST_F(EventsTest, MoverCarriesWhatStandsOnItByItsMoveAndTurn)
     std::memset(&m->currentState, 0, sizeof(m->currentState));
 }
 
+TEST_F(EventsTest, TurningMoverTurnsTheViewOfAProneOrMountedPlayerOnly)
+{
+    start();
+    const int mover = 40;
+    entityState_t turning = entity(mover, ET_MOVER);
+    turning.apos.trType = TR_LINEAR;
+    turning.apos.trDelta[1] = 90; // yaw 90 degrees a second
+    snapEntities = {other, turning};
+    // a frozen player keeps the mover as his ground through the replayed commands
+    ps.pm_type = PM_FREEZE;
+    sendSnapshots = false;
+    struct Case
+    {
+        int selected; // the weapon selected on the client
+        int carried;  // the weapon of the predicted state
+        int eFlags;
+        bool turns;
+    } cases[] = {
+        {60, 3, 0, true},
+        {3, 60, 0, false}, // the state's weapon is not the selected one
+        {3, 3, CG_EF_PRONE, true},
+        {3, 3, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.selected << " " << c.carried << " " << c.eFlags);
+        ps.weapon = c.carried;
+        ps.eFlags = c.eFlags;
+        bool turned = false;
+        for (int i = 0; i < kSnapshotEvery * 4; i++)
+        {
+            if (frames % kSnapshotEvery == kSnapshotEvery - 1)
+            {
+                ps.groundEntityNum = mover;
+                sendSnapshot();
+            }
+            cg.weaponSelect = c.selected;
+            ASSERT_TRUE(walkFrame(0)) << host.errorText();
+            if (i >= kSnapshotEvery * 2)
+                turned |= cg.predictedPlayerState.delta_angles[1] != cg.snap->ps.delta_angles[1];
+        }
+        EXPECT_EQ(turned, c.turns);
+    }
+}
+
 // --- items and missiles
 
 TEST_F(EventsTest, ItemIndexOutsideTheItemListIsFatal)

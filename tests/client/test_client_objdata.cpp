@@ -61,7 +61,9 @@ TEST_F(ObjectiveDataTest, GameTypeFileFirstThenThePlainOne)
                 << "km_mapdescription axis \"Hold the depot\"\n";
         fresh.setRoots(KVR_DATA_DIR, "", dir);
         ASSERT_TRUE(fresh.loadModule(CESTRA_FILE));
-        fresh.setConfigstring(0, "\\mapname\\KV_Depot\\sv_maxclients\\8\\g_gametype\\5");
+        // the mirror takes the server's game type at start-up
+        fresh.setConfigstring(
+            0, std::string("\\mapname\\KV_Depot\\sv_maxclients\\8\\g_gametype\\") + c.gametype);
         fresh.setConfigstring(10, "VKR2 1.0.4");
         fresh.cvars().registerVar("g_gametype", c.gametype, 0);
         ASSERT_TRUE(fresh.init(0, 0, 0)) << fresh.errorText();

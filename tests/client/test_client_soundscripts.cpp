@@ -163,6 +163,35 @@ TEST_F(SoundScriptTest, QueuedScriptsPlayOneAfterAnotherWithTheirChannels)
               std::string::npos);
 }
 
+TEST_F(SoundScriptTest, ServerSoundThatNamesAScriptReadiesItAgain)
+{
+    write("sound/scripts/filelist.txt", "fixture.sounds\n");
+    write("sound/scripts/fixture.sounds", kScripts);
+    start();
+    auto registrations = [&]
+    {
+        int n = 0;
+        for (const HostClientCall& call : host.callLog())
+            n += call.number == CG_S_REGISTERSOUND && call.text == "sound/fixture/two.wav";
+        return n;
+    };
+    // the script's sound is registered when first played, then kept
+    events({{EV_GLOBAL_SOUND, 3}});
+    run();
+    int first = registrations();
+    EXPECT_GE(first, 1);
+    events({{EV_GLOBAL_SOUND, 3}});
+    run();
+    EXPECT_EQ(registrations(), first);
+    // the server names the script in a sound string: it is readied afresh, no handle stored
+    host.setConfigstring(330, "announce_2");
+    host.addServerCommand("cs 330");
+    run();
+    events({{EV_GLOBAL_SOUND, 3}});
+    run();
+    EXPECT_EQ(registrations(), first + 1);
+}
+
 TEST_F(SoundScriptTest, MissingListOnlyWarns)
 {
     // the bundled data has a list: an empty one in the write folder, read first, gives none

@@ -4,6 +4,7 @@
 // the muzzle flash, firing sounds by distance, the echo and the view kick.
 #include "client_fixture.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -362,6 +363,84 @@ TEST_F(WeaponsTest, AimingMovesTheWeaponToItsSightAndShowsTheTacticalPart)
     expectOnTag(*gun, *hands, weaponTag, "aimed weapon");
     EXPECT_FLOAT_EQ(cg.vkrTacticalScale, 1.0f);
     EXPECT_NE(drawn("models/weapons/ak47/v_scope.md3"), nullptr);
+}
+
+TEST_F(WeaponsTest, BoltWeaponHoldsItsIdleFrameOnlyWhileAimingAnAttack)
+{
+    ps.weapon = kAk47;
+    for (int i = 0; i < kSnapshotEvery * 3; i++)
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    const refEntity_t* drawnHands = drawn("models/weapons/ak47/v_hands.md3");
+    ASSERT_NE(drawnHands, nullptr);
+    const refEntity_t handsAtFrame = *drawnHands; // the scene's list grows below
+    const qhandle_t gunModel = cg_weapons[kAk47].weaponModel[W_FP_MODEL].model;
+    const int idle = vkr_cg_weapons[kAk47].animations[WEAP_IDLE1].firstFrame;
+    const int saved = weaponDef[kAk47].bolt;
+    struct Case
+    {
+        int bolt, aimBits, animation;
+        bool idleFrame; // else the hands' frame
+    } cases[] = {
+        {1, 0x4, WEAP_ATTACK1, true},
+        {1, 0x4, WEAP_ATTACK_LASTSHOT, true},
+        {1, 0x4 | 0x1, WEAP_ATTACK2 | ANIM_TOGGLEBIT, true},
+        {1, 0, WEAP_ATTACK1, false},   // a bolt weapon not aiming follows the hands
+        {1, 0x4, WEAP_RELOAD2, false}, // aiming, but no attack
+        {0, 0x4, WEAP_ATTACK1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.bolt << " " << c.aimBits << " " << c.animation);
+        weaponDef[kAk47].bolt = c.bolt;
+        playerState_t state = cg.predictedPlayerState;
+        state.stats[8] = c.aimBits;
+        state.weapAnim = c.animation;
+        refEntity_t hands = handsAtFrame;
+        hands.frame = 45;
+        hands.oldframe = 44;
+        size_t before = host.sceneEntities().size();
+        CG_AddPlayerWeapon(&hands, &state, &cg.predictedPlayerEntity);
+        const refEntity_t* gun = nullptr;
+        for (size_t i = before; i < host.sceneEntities().size(); i++)
+            if (host.sceneEntities()[i].hModel == gunModel)
+                gun = &host.sceneEntities()[i];
+        ASSERT_NE(gun, nullptr);
+        EXPECT_EQ(gun->frame, c.idleFrame ? idle : 45);
+        EXPECT_EQ(gun->oldframe, c.idleFrame ? idle : 44);
+    }
+    weaponDef[kAk47].bolt = saved;
+}
+
+TEST_F(WeaponsTest, SwayCounterOfTheServerPastItsRangeStartsAgain)
+{
+    ps.weapon = kAk47;
+    for (int i = 0; i < 80; i++)
+    {
+        ps.stats[8] |= 4;
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    }
+    ASSERT_TRUE(cg.vkrAimActive);
+    // the scripted server keeps its own counter; its snapshots carry the case's
+    sendSnapshots = false;
+    const int cases[] = {INT_MAX, INT_MAX - 5, 10001, -1, INT_MIN};
+    for (int counter : cases)
+    {
+        SCOPED_TRACE(counter);
+        for (int i = 0; i < kSnapshotEvery * 4; i++)
+        {
+            ps.stats[8] |= 4;
+            if (frames % kSnapshotEvery == kSnapshotEvery - 1)
+            {
+                int own = ps.stats[14];
+                ps.stats[14] = counter;
+                sendSnapshot();
+                ps.stats[14] = own;
+            }
+            ASSERT_TRUE(walkFrame(0)) << host.errorText();
+            EXPECT_GE(cg.predictedPlayerState.stats[14], 0);
+            EXPECT_LE(cg.predictedPlayerState.stats[14], 10000);
+        }
+    }
 }
 
 TEST_F(WeaponsTest, MuzzleFlashShowsOnlyThirtyMillisecondsAfterTheShot)

@@ -15,6 +15,8 @@
 #include "cg_hud.h"
 #include "cg_items.h"
 #include "cg_world.h"
+#include "startup_probe.h"
+#include "ui_client_calls.h"
 
 namespace clienttest
 {
@@ -63,6 +65,28 @@ class WorldDataTest : public ClientHostTest
         return startClient();
     }
 };
+
+// the host keeps the module loaded from one level to the next
+TEST_F(WorldDataTest, NextLevelStartsTheMenuLayerAndItsStringPoolAfresh)
+{
+    setGameState();
+    ASSERT_TRUE(startClient()) << host.errorText();
+    EXPECT_FALSE(VKR_ModernUIEnabled()); // no switch file: the answer is kept
+    const char* first = StartupProbeString("level one text");
+    StartupProbeString("more level one text");
+    host.shutdown();
+
+    // the modern layer is switched on between the levels
+    mkdir((home + "/vkr2_ui").c_str(), 0755);
+    writeFile(home + "/vkr2_ui/runtime.cfg", "VKR2_MODERN_UI 1\n");
+    ASSERT_TRUE(startClient()) << host.errorText();
+    EXPECT_TRUE(VKR_ModernUIEnabled());
+    // the pool starts where the first level's did
+    EXPECT_EQ(StartupProbeString("level two text"), first);
+    EXPECT_EQ(StartupProbeMenuCount(), 0);
+    host.shutdown();
+    VKR_ModernUIReset();
+}
 
 TEST_F(WorldDataTest, WorldEntityDefaultsOnTheBundledMap)
 {

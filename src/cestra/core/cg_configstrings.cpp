@@ -8,10 +8,12 @@
 #include <cstring>
 
 #include "bg_items.h"
+#include "cg_consolecmds.h"
 #include "cg_fireteams.h"
 #include "cg_players.h"
+#include "cg_soundscript.h"
 
-extern vmCvar_t cg_autoAction;
+extern vmCvar_t cg_autoAction, cg_gameType, cg_antilag, cg_redlimbotime, cg_bluelimbotime;
 
 int vkrSmokeNewBBox;
 
@@ -21,28 +23,70 @@ int infoInt(const char* info, const char* key)
 {
     return std::atoi(Info_ValueForKey(info, key));
 }
+
+// a mirror takes the server's value at once, not at the next cvar refresh
+void setMirror(vmCvar_t* mirror, const char* text)
+{
+    K_strncpyz(mirror->string, text, sizeof(mirror->string));
+    mirror->integer = std::atoi(text);
+    mirror->value = (float)std::atof(text);
+}
+
+// a limbo time goes to the cvar of its name and to its mirror
+void setLimboTime(const char* info, const char* name, vmCvar_t* mirror)
+{
+    char value[MAX_CVAR_VALUE_STRING];
+    K_strncpyz(value, Info_ValueForKey(info, name), sizeof(value));
+    trap_Cvar_Set(name, value);
+    mirror->integer = std::atoi(value);
+}
+
+void setVoteFlags(const char* info)
+{
+    char auth[16];
+    trap_Cvar_VariableStringBuffer("authLevel", auth, sizeof(auth));
+    trap_Cvar_Set("cg_ui_voteFlags", std::atoi(auth) ? "0" : Info_ValueForKey(info, "voteFlags"));
+}
+
+// the announcer opens the round for a player on one of the two teams
+void roundStartSound(void)
+{
+    if (!cg.snap)
+        return;
+    int team = cg.snap->ps.persistant[PERS_TEAM];
+    if (team != TEAM_AXIS && team != TEAM_ALLIES)
+        return;
+    trap_S_StartLocalSound(cgs.media.vkrRoundStart[team - 1][rand() % 2], CHAN_ANNOUNCER_CLIENT);
+}
 } // namespace
 
 void CG_ParseServerinfo(void)
 {
     const char* info = CG_ConfigString(CS_SERVERINFO_INDEX);
     cgs.gametype = infoInt(info, "g_gametype");
+    setMirror(&cg_gameType, va("%i", cgs.gametype));
     cgs.antilag = infoInt(info, "g_antilag");
+    setMirror(&cg_antilag, va("%i", cgs.antilag));
     if (!cgs.localServer)
     {
         trap_Cvar_Set("g_gametype", va("%i", cgs.gametype));
         trap_Cvar_Set("g_antilag", va("%i", cgs.antilag));
+        trap_Cvar_Update(&cg_gameType);
+        trap_Cvar_Update(&cg_antilag);
     }
     cgs.timelimit = (float)std::atof(Info_ValueForKey(info, "timelimit"));
     cgs.maxclients = infoInt(info, "sv_maxclients");
     K_strncpyz(cgs.rawmapname, Info_ValueForKey(info, "mapname"), sizeof(cgs.rawmapname));
     Com_sprintf(cgs.mapname, sizeof(cgs.mapname), "maps/%s.bsp", cgs.rawmapname);
+    setLimboTime(info, "g_redlimbotime", &cg_redlimbotime);
+    setLimboTime(info, "g_bluelimbotime", &cg_bluelimbotime);
     cgs.weaponRestrictions = infoInt(info, "g_heavyWeaponRestriction") * 0.01f;
     cgs.minclients = infoInt(info, "g_minGameClients");
     vkrSmokeNewBBox = infoInt(info, "g_newbbox");
     cgs.vkrLeanMode = infoInt(info, "g_leanmode");
     cgs.vkrKillMessage = infoInt(info, "g_killmessage");
     K_strncpyz(cgs.vkrVersion, Info_ValueForKey(info, "vkr_version"), sizeof(cgs.vkrVersion));
+    setVoteFlags(info);
 }
 
 void CG_ParseKorvinfo(void)
@@ -55,6 +99,8 @@ void CG_ParseKorvinfo(void)
     K_strncpyz(cgs.currentCampaign, Info_ValueForKey(info, "g_currentCampaign"),
                sizeof(cgs.currentCampaign));
     cgs.currentCampaignMap = infoInt(info, "g_currentCampaignMap");
+    if (oldState != GS_PLAYING && cgs.gamestate == GS_PLAYING)
+        roundStartSound();
     if (!cgs.localServer)
         trap_Cvar_Set("gamestate", va("%i", cgs.gamestate));
     if (oldState != GS_WARMUP_COUNTDOWN && cgs.gamestate == GS_WARMUP_COUNTDOWN)
@@ -64,11 +110,17 @@ void CG_ParseKorvinfo(void)
 void CG_ParseWarmup(void)
 {
     int warmup = std::atoi(CG_ConfigString(CS_WARMUP));
-    if (warmup > 0 && cg.warmup <= 0 && cgs.gamestate != GS_WARMUP && cg.warmupCount >= 0)
+    if (warmup > 0 && cg.warmup <= 0 && cgs.gamestate != GS_WARMUP)
     {
-        const char* text = CG_LocalizeServerCommand("^3All players ready!^7\nMatch starting...");
-        CG_Printf("[cgnotify]%s\n", text);
-        CG_CenterPrint(text, 384, 8);
+        if (!cg.demoPlayback && (cg_autoAction.integer & 1))
+            CG_autoRecord_f();
+        if (cg.warmupCount >= 0)
+        {
+            CG_Printf("[cgnotify]%s",
+                      CG_LocalizeServerCommand("^3All players ready!^7\nMatch starting...\n"));
+            CG_CenterPrint(CG_LocalizeServerCommand("^3All players ready!^7\nMatch starting..."),
+                           384, 8);
+        }
     }
     if (!(cgs.gamestate == GS_WARMUP && cg.warmup < 1))
         cg.warmup = warmup;
@@ -305,6 +357,8 @@ static void soundChanged(int num, const char* name)
         return;
     if (std::strstr(name, ".wav"))
         cgs.gameSounds[num] = trap_S_RegisterSound(name, kfalse);
+    else
+        CG_SoundScriptPrecache(name);
 }
 
 static void shaderChanged(int num, const char* name)

@@ -346,11 +346,6 @@ void CG_SetWeaponCrosshair_f(void)
 
 // --- recording, time and demo keys
 
-void CG_autoRecord_f(void)
-{
-    trap_SendConsoleCommand(va("record %s\n", CG_generateFilename()));
-}
-
 void CG_currentTime_f(void)
 {
     ktime_t ct;
@@ -667,6 +662,11 @@ const char* const serverWords[] = {
 };
 
 } // namespace
+
+void CG_autoRecord_f(void)
+{
+    trap_SendConsoleCommand(va("record %s\n", CG_generateFilename()));
+}
 
 // --- operations other services call
 

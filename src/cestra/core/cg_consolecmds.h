@@ -27,6 +27,8 @@ void CG_LimboMenu_f(void);
 void CG_QuickMessage_f(void);
 void CG_QuickFireteamMessage_f(void);
 void CG_autoScreenShot_f(void);
+// starts a demo under a generated name
+void CG_autoRecord_f(void);
 void CG_keyOff_f(void);
 void CG_dumpStats_f(void);
 void CG_ForceTapOut_f(void);

@@ -33,11 +33,11 @@
 #define CG_PMF_LIMBO           0x4000
 #define CG_PMF_TIME_LOCKPLAYER 0x8000
 
-#define MAX_SPAWN_VARS            64
-#define MAX_SPAWN_VARS_CHARS      2048
-#define MAX_STATIC_GAMEMODELS     1024
-#define MAX_STATIC_CLIENTSPRITES  4096
-#define MAX_CC_LAYERS             4
+#define MAX_SPAWN_VARS           64
+#define MAX_SPAWN_VARS_CHARS     2048
+#define MAX_STATIC_GAMEMODELS    1024
+#define MAX_STATIC_CLIENTSPRITES 4096
+#define MAX_CC_LAYERS            4
 
 // a static model placed by the map
 typedef struct
@@ -529,7 +529,10 @@ typedef struct
     qhandle_t vkrEyeAdaptationShader;
     qhandle_t smokeParticleShader;
     sfxHandle_t underWaterSound;
-    sfxHandle_t sounds[256]; // the fixed sound lists of start-up, in order
+    // the announcer's round start, two takes for each team (terrorists, specops)
+    sfxHandle_t vkrRoundStart[2][2];
+    qhandle_t skillPics[SK_NUM_SKILLS]; // the skill icons of the skill popups
+    sfxHandle_t sounds[256];            // the fixed sound lists of start-up, in order
     int numSounds;
     qhandle_t shaders[512]; // the fixed shader and model lists of start-up, in order
     int numShaders;
@@ -772,6 +775,10 @@ void CG_AddPacketEntities(void);
 void CG_DrawActive(stereoFrame_t stereoView);
 void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out,
                                vec3_t outDeltaAngles);
+// a place or turn no float holds (a broken trajectory) reads as zero, axis by axis
+void CG_ZeroNonFinite(vec3_t v);
+// the frame a model lerps from: the one before, or the frame itself at the lowest number
+int CG_PreviousFrame(int frame);
 void CG_EventHandling(int type, kboolean fForced);
 void CG_ObjectivePrint(const char* str, int charWidth);
 void CG_SetupDlightstyles(void);

@@ -27,6 +27,8 @@
 #include "cg_lightgrid.h"
 #include "cg_consolecmds.h"
 #include "cg_world.h"
+#include "cg_display.h"
+#include "ui_client_calls.h"
 
 cg_t cg;
 cgs_t cgs;
@@ -301,6 +303,8 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     std::memset(&cg, 0, sizeof(cg));
     std::memset(cg_entities, 0, sizeof(cg_entities));
     CG_ClearWeaponMedia();
+    // the modern layer keeps its theme between levels when the host keeps the module loaded
+    VKR_ModernUIReset();
 
     cgs.initing = ktrue;
     for (int i = 0; i < MAX_CLIENTS; i++)
@@ -349,6 +353,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
 
     CG_LoadingString("collision map");
     trap_CM_LoadMap(cgs.mapname);
+    CG_MenuStringsInit();
     CG_LoadGearDef();
     CG_LoadVoiceChats();
     CG_SoundInit();

@@ -10,6 +10,7 @@
 #include "cg_consolecmds.h"
 #include "cg_fireteams.h"
 #include "cg_players.h"
+#include "cg_soundscript.h"
 #include "cg_world.h"
 #include "bg_splines.h"
 
@@ -104,6 +105,13 @@ const char* const menuSounds[] = {"sound/menu/select.wav",     "sound/menu/focus
                                   "sound/misc/rank_up.wav",    "sound/misc/skill_up.wav",
                                   "sound/chat/axis/medic.wav", "sound/chat/allies/medic.wav"};
 
+const char* const roundStartTeams[2] = {"terrorists", "specops"};
+// in skill order
+const char* const skillIcons[SK_NUM_SKILLS] = {"gfx/limbo/ic_battlesense", "gfx/limbo/ic_engineer",
+                                               "gfx/limbo/ic_medic",       "gfx/limbo/ic_fieldops",
+                                               "gfx/limbo/ic_lightweap",   "gfx/limbo/ic_soldier",
+                                               "gfx/limbo/ic_covertops"};
+
 void registerServerSounds(void)
 {
     for (int i = 1; i < 256; i++)
@@ -113,10 +121,11 @@ void registerServerSounds(void)
             break;
         if (name[0] == '*')
             continue; // per-client sound
-        // names without ".wav" are sound scripts, which the sound script service precaches
+        // names without ".wav" are sound scripts, readied by the sound script service
         if (!std::strstr(name, ".wav"))
-            continue;
-        cgs.gameSounds[i] = trap_S_RegisterSound(name, kfalse);
+            CG_SoundScriptPrecache(name);
+        else
+            cgs.gameSounds[i] = trap_S_RegisterSound(name, kfalse);
     }
 }
 
@@ -155,6 +164,10 @@ void CG_RegisterSounds(void)
         for (int v = 1; v <= 5; v++)
             addSound(va("sound/weapons/impact/%s%i.wav", kind, v));
     registerSoundList(menuSounds);
+    for (int team = 0; team < 2; team++)
+        for (int take = 0; take < 2; take++)
+            cgs.media.vkrRoundStart[team][take] = trap_S_RegisterSound(
+                va("sound/announcer/%s_roundstart%i.wav", roundStartTeams[team], take + 1), kfalse);
 }
 
 namespace
@@ -379,6 +392,8 @@ void CG_RegisterGraphics(void)
     cgs.media.hMountedMG42 = mounted[2];
     cgs.media.hMountedBrowning = mounted[3];
     addShader(trap_R_RegisterShaderNoMip("sprites/voiceMedic"));
+    for (int i = 0; i < SK_NUM_SKILLS; i++)
+        cgs.media.skillPics[i] = trap_R_RegisterShaderNoMip(skillIcons[i]);
     CG_RegisterPlayerMedia();
     CG_RegisterEntityMedia();
     trap_R_RegisterFont("ariblk", 27, &cgs.limboFont1);

@@ -67,7 +67,7 @@ void stanceTimers(const playerState_t* ps, const playerState_t* ops)
 {
     if (ps->viewheight != ops->viewheight && ps->persistant[PERS_TEAM] != kSpectator)
     {
-        cg.duckChange = (float)(ps->viewheight - ops->viewheight);
+        cg.duckChange = (float)((long long)ps->viewheight - ops->viewheight); // any heights
         cg.duckTime = cg.time;
     }
     if ((ps->pm_flags ^ ops->pm_flags) & kDuckedFlag)
@@ -102,15 +102,16 @@ void stanceTimers(const playerState_t* ps, const playerState_t* ops)
 
 void CG_CheckLocalSounds(playerState_t* ps, playerState_t* ops)
 {
-    int health = ps->stats[STAT_HEALTH];
-    if (health > 0 && health < ops->stats[STAT_HEALTH] - 1)
+    // the server's numbers are compared in 64 bits: any of them may be at the ends of an int
+    long long health = ps->stats[STAT_HEALTH];
+    if (health > 0 && health < (long long)ops->stats[STAT_HEALTH] - 1)
     {
-        CG_PainEvent(&cg.predictedPlayerEntity, health, kfalse);
+        CG_PainEvent(&cg.predictedPlayerEntity, (int)health, kfalse);
         cg.painTime = cg.time;
     }
-    if (health > 0 &&
-        (ps->holdable[2] - ops->holdable[2] > 60 || ps->holdable[3] - ops->holdable[3] > 30 ||
-         ps->holdable[4] - ops->holdable[4] > 30))
+    if (health > 0 && ((long long)ps->holdable[2] - ops->holdable[2] > 60 ||
+                       (long long)ps->holdable[3] - ops->holdable[3] > 30 ||
+                       (long long)ps->holdable[4] - ops->holdable[4] > 30))
     {
         cg.vkrHeartbeatNext = cg.time;
         cg.vkrHeartbeatUntil = cg.time + 7500;
@@ -122,7 +123,7 @@ void CG_CheckAmmo(void)
     const playerState_t& ps = cg.snap->ps;
     if (!ps.weapons[0] && !ps.weapons[1])
         return;
-    int total = 0;
+    long long total = 0; // a thousand times a count from the server may pass an int
     for (int weapon = 0; weapon < 64; weapon++)
     {
         if (!(ps.weapons[weapon / 32] & (1 << (weapon % 32))))
@@ -130,7 +131,7 @@ void CG_CheckAmmo(void)
         int ammo = BG_FindAmmoForWeapon(weapon);
         if (ammo < 0 || ammo >= MAX_WEAPONS)
             continue;
-        total += 1000 * ps.ammo[ammo];
+        total += 1000LL * ps.ammo[ammo];
         if (total > 4999)
         {
             cg.lowAmmoWarning = 0;

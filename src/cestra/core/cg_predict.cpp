@@ -216,6 +216,15 @@ static centity_t* attachedParent(void)
     return (parent >= 0 && parent < MAX_GENTITIES) ? &cg_entities[parent] : nullptr;
 }
 
+// a yaw change as the low 16 bits of its angle units; a turn of many whole circles (a broken
+// mover) keeps only its part of a circle, so the units fit an int
+static int yawUnits(float yaw)
+{
+    if (std::fabs(yaw) >= 360.0f)
+        yaw = std::fmod(yaw, 360.0f);
+    return (int)(yaw * 65536 / 360) & 0xffff;
+}
+
 static void measurePredictionError(const playerState_t* oldPlayerState)
 {
     playerState_t* pps = &cg.predictedPlayerState;
@@ -237,8 +246,8 @@ static void measurePredictionError(const playerState_t* oldPlayerState)
     vec3_t adjusted, deltaAngles;
     CG_AdjustPositionForMover(pps->origin, pps->groundEntityNum, cg.physicsTime, cg.oldTime,
                               adjusted, deltaAngles);
-    if ((pps->eFlags & CG_EF_PRONE) || pps->weapon == 60)
-        pps->delta_angles[1] += (int)(deltaAngles[1] * 65536 / 360) & 0xffff;
+    if ((pps->eFlags & CG_EF_PRONE) || cg.weaponSelect == 60)
+        pps->delta_angles[1] += yawUnits(deltaAngles[1]);
     if (cg_showmiss.integer && !VectorCompare(oldPlayerState->origin, adjusted))
         CG_Printf("prediction error\n");
 
@@ -398,6 +407,10 @@ void CG_PredictPlayerState(void)
 
     cg.predictedPlayerState = cg.snap->ps;
     cg.physicsTime = cg.snap->serverTime;
+    // the sway counter runs from 0 to 10000; one the movement never leaves starts again
+    int& sway = cg.predictedPlayerState.stats[14];
+    if (sway < 0 || sway > 10000)
+        sway = 0;
 
     if (pmove_msec.integer < 8)
         trap_Cvar_Set("pmove_msec", "8");

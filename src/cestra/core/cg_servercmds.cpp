@@ -2,6 +2,8 @@
 // are tested, the small commands handled here, the map restart and the localisation of
 // server texts. Every argument is read through the host's bounded argument buffer; counts
 // and client numbers from the server are checked before anything is stored.
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -604,7 +606,9 @@ void CG_ParsePortalPos(void)
 void CG_ParseScreenFade(void)
 {
     const char* p = CG_ConfigString(CS_SCREENFADE);
-    cgs.fadeAlpha = (float)std::atof(COM_Parse(&p));
+    // an alpha no float holds (inf, nan, 1e39) reads as zero: it would never fade away
+    double alpha = std::atof(COM_Parse(&p));
+    cgs.fadeAlpha = std::fabs(alpha) <= FLT_MAX ? (float)alpha : 0.0f;
     cgs.fadeStartTime = std::atoi(COM_Parse(&p));
     cgs.fadeDuration = std::atoi(COM_Parse(&p));
     if ((long long)cgs.fadeStartTime + cgs.fadeDuration < cg.time)

@@ -1,6 +1,7 @@
 // Statistics commands of the server: the player's counters ("WeaponStats"), weapon and
 // skill texts ("ws", "wws", "gstats"), accuracy lists ("astats", "bstats", "wbstats"),
 // the command map's accuracy ("rws") and the scoreboard text of a dump ("sc").
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -113,7 +114,7 @@ bool lineHasStats(const weaponLine_t& w)
 int readSkills(argReader_t& args, int client, int* mask, int points[SK_NUM_SKILLS])
 {
     *mask = args.take();
-    int xp = 0;
+    long long xp = 0; // summed wide: the server's points may be near the ends of an int
     for (int i = 0; i < SK_NUM_SKILLS; i++)
     {
         points[i] = 0;
@@ -124,7 +125,7 @@ int readSkills(argReader_t& args, int client, int* mask, int points[SK_NUM_SKILL
             cgs.clientinfo[client].skillpoints[i] = points[i];
         xp += points[i];
     }
-    return xp;
+    return xp > INT_MAX ? INT_MAX : xp < INT_MIN ? INT_MIN : (int)xp;
 }
 
 void printWeaponLine(statsPrinter_t print, bool window, const weaponLine_t& w)

@@ -574,15 +574,16 @@ void VKR_CG_DynamiteTrail(centity_t* ent, const void* wi)
     CG_Trace(&trace, cg.refdef.vieworg, NULL, NULL, org, es->number, 0x02000001);
     if (trace.fraction < 1 || es->teamNum > 3)
         return;
-    int phase;
+    // times of the server are taken apart in 64 bits: any of them may be at an int's end
+    long long phase;
     if (es->effect3Time)
     {
-        int rem = es->effect3Time - cg.time;
+        long long rem = (long long)es->effect3Time - cg.time;
         phase = rem > 20000 ? rem / 2 : rem > 5000 ? rem : 2 * rem;
     }
     else
     {
-        int e = cg.time - es->effect1Time;
+        long long e = (long long)cg.time - es->effect1Time;
         phase = e <= 39999 ? e / 2 : e <= 54999 ? e : 2 * e;
     }
     trap_R_AddCoronaToScene(org, 1, 0, 0, 0.2f, es->number, phase % 1000 < 100 ? ktrue : kfalse);

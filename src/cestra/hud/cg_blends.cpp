@@ -142,7 +142,7 @@ void drawFire(void)
         cg.v_noFireTime = cg.time;
         return;
     }
-    float a = (float)(onFireStart - cg.time + 1000) * 0.001f;
+    float a = (float)((long long)onFireStart - cg.time + 1000) * 0.001f; // any server time
     if (a <= 0)
     {
         cg.v_noFireTime = cg.time;

@@ -13,7 +13,6 @@
 #include "ui_syscalls.h"
 #include "ui_traps.h"
 
-
 namespace
 {
 displayContextDef_t cgDC;
@@ -166,6 +165,12 @@ void CG_InitDisplayContext(void)
     cgDC.xscale = (float)(cgDC.glconfig.vidWidth / 640.0);
     cgDC.yscale = (float)(cgDC.glconfig.vidHeight / 480.0);
     Init_Display(&cgDC);
+    Menu_Reset();
+}
+
+void CG_MenuStringsInit(void)
+{
+    String_Init();
 }
 
 void CG_Text_SetActiveFont(int font)

@@ -6,6 +6,8 @@
 
 // ---- the context (cg_display.cpp)
 void CG_InitDisplayContext(void);
+// the framework's string pool and menus emptied for the level
+void CG_MenuStringsInit(void);
 void CG_DisplayContextSetCursor(int x, int y);
 kboolean CG_DisplayContextReady(void);
 void CG_DisplayContextUpdateScreen(void);

@@ -2,6 +2,7 @@
 // most once per client frame (again for the scope picture and for multiview windows), by the
 // handler of its type; players go to the player renderer (cg_player_render.cpp). A type the
 // client does not know is a fatal error, as the host's protocol allows no others.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +89,7 @@ void generalModel(centity_t* cent)
     ent.frame = ent.oldframe = es->frame;
     if (es->frame)
     {
-        ent.oldframe = ent.frame - 1;
+        ent.oldframe = CG_PreviousFrame(ent.frame);
         ent.backlerp = 1.0f - cg.frameInterpolation;
         if (es->time)
         {
@@ -154,6 +155,11 @@ void moverModel(centity_t* cent)
     addAndKeep(cent, &ent);
 }
 } // namespace
+
+int CG_PreviousFrame(int frame)
+{
+    return frame > INT_MIN ? frame - 1 : frame;
+}
 
 kboolean CG_PositionEntityOnFoundTag(refEntity_t* entity, const refEntity_t* parent,
                                      const char* tagName)

@@ -2,6 +2,7 @@
 // spotlights, animated traps, props (carried ones follow the view), and tripwire bombs with
 // their laser. Values that index tables or name files come from the server and are checked.
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,13 @@ const int kTrapAnimRows[9][5] = {
     {20, 211, 211, 66, 66}, {255, 211, 211, 66, 66}, {235, 15, 0, 66, 66},
     {470, 15, 0, 66, 66},   {510, 15, 0, 66, 66},    {530, 15, 0, 66, 66},
 };
+
+// a carried prop's frame: its base plus the frame, held to an int's range
+int frameSum(int base, int frame)
+{
+    long long sum = (long long)base + frame;
+    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : (int)sum;
+}
 
 animation_t* trapAnimation(int row)
 {
@@ -203,14 +211,14 @@ void CG_PropEntity(centity_t* cent)
         carriedPropAngles(cent);
         if (es->density)
         {
-            ent.frame = es->density + es->frame;
-            ent.oldframe = ent.frame - 1;
+            ent.frame = frameSum(es->density, es->frame);
+            ent.oldframe = CG_PreviousFrame(ent.frame);
             ent.renderfx = kRenderfxFirstPerson;
             ent.backlerp = 1.0f - cg.frameInterpolation;
         }
         else if (es->frame)
         {
-            ent.oldframe = ent.frame - 1;
+            ent.oldframe = CG_PreviousFrame(ent.frame);
             ent.backlerp = 1.0f - cg.frameInterpolation;
         }
         else

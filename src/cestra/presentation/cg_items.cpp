@@ -1,5 +1,6 @@
 // Items lying in the world and missiles in flight, the burning overlay every model may carry,
 // and the marker flag of a landmine. Item media are registered once per item.
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -229,7 +230,8 @@ void CG_EntBurnTimes(const centity_t* cent, int* start, int* end)
     {
         // the local player's flames come with the player state and last two seconds
         *start = cg.predictedPlayerState.onFireStart;
-        *end = *start ? *start + 2000 : 0;
+        // a start time near the end of an int burns to that end
+        *end = !*start ? 0 : *start > INT_MAX - 2000 ? INT_MAX : *start + 2000;
         return;
     }
     *start = es->onFireStart;
@@ -261,7 +263,7 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
         bool own = cg.snap && es->number == cg.snap->ps.clientNum;
         int start = own ? cg.predictedPlayerState.onFireStart : es->onFireStart;
         int end = own ? start + 1500 : es->onFireEnd;
-        float a = (float)(cg.time - start) / 1500.0f;
+        float a = (float)((long long)cg.time - start) / 1500.0f; // a start at an int's end
         if (a > 1)
         {
             a = (float)(end - cg.time) / 1500.0f;
@@ -350,7 +352,7 @@ void missileLoopSound(centity_t* cent, int weapon, const weaponInfo_t& wi)
     int volume = 255;
     if (weapon == 55 || weapon == 56)
     {
-        int flight = cg.time - es->pos.trTime;
+        long long flight = (long long)cg.time - es->pos.trTime; // any start time of the server
         if (es->effect1Time || flight < 301)
             return;
         if (flight < 375)

@@ -25,6 +25,8 @@ void moverPlacement(const centity_t* mover, int atTime, vec3_t origin, vec3_t an
     const entityState_t* es = &mover->currentState;
     VKR_BG_EvaluateTrajectory(&es->pos, atTime, origin, kfalse, es->effect2Time, 1.0f);
     VKR_BG_EvaluateTrajectory(&es->apos, atTime, angles, ktrue, es->effect2Time, 1.0f);
+    CG_ZeroNonFinite(origin);
+    CG_ZeroNonFinite(angles);
 }
 
 // a mover following a path: its place on the path at a time
@@ -36,6 +38,13 @@ void linkedPlacement(centity_t* mover, int atTime, vec3_t origin, vec3_t angles)
 }
 
 } // namespace
+
+void CG_ZeroNonFinite(vec3_t v)
+{
+    for (int i = 0; i < 3; i++)
+        if (!std::isfinite(v[i]))
+            v[i] = 0;
+}
 
 void CG_InterpolateEntityPosition(centity_t* cent)
 {
@@ -62,6 +71,9 @@ void CG_InterpolateEntityPosition(centity_t* cent)
         cent->vkrEntityMotion[i] =
             (float)(currentVelocity[i] + f * ((kext_t)nextVelocity[i] - currentVelocity[i]));
     }
+    CG_ZeroNonFinite(cent->lerpOrigin);
+    CG_ZeroNonFinite(cent->lerpAngles);
+    CG_ZeroNonFinite(cent->vkrEntityMotion);
 }
 
 void CG_CalcEntityLerpPositions(centity_t* cent)
@@ -78,7 +90,10 @@ void CG_CalcEntityLerpPositions(centity_t* cent)
     VectorCopy(cent->lerpAngles, cent->lastLerpAngles);
     VKR_BG_EvaluateTrajectory(&es->pos, cg.time, cent->lerpOrigin, kfalse, es->effect2Time, 1.0f);
     VKR_BG_EvaluateTrajectory(&es->apos, cg.time, cent->lerpAngles, ktrue, es->effect2Time, 1.0f);
+    CG_ZeroNonFinite(cent->lerpOrigin);
+    CG_ZeroNonFinite(cent->lerpAngles);
     VectorSubtract(cent->lerpOrigin, cent->lastLerpOrigin, cent->vkrEntityMotion);
+    CG_ZeroNonFinite(cent->vkrEntityMotion);
     // what stands on a mover rides with it; the predicted player has done so already
     if (cent != &cg.predictedPlayerEntity && cg.snap)
         CG_AdjustPositionForMover(cent->lerpOrigin, es->groundEntityNum, cg.snap->serverTime,
@@ -125,6 +140,7 @@ void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int 
     vec3_t result;
     for (int i = 0; i < 3; i++)
         result[i] = in[i] + deltaOrigin[i] + (turned[i] - arm[i]);
+    CG_ZeroNonFinite(result);
     VectorCopy(result, out);
     if (outDeltaAngles)
         VectorCopy(deltaAngles, outDeltaAngles);

@@ -154,7 +154,7 @@ bool firstPersonFrames(const weaponCall_t& c, refEntity_t* gun)
     if (!def->loadoutWeight && !clipOf(c.ps, c.weaponNum) &&
         (gun->frame == idle1 || gun->oldframe == idle1))
         gun->frame = gun->oldframe = anims[WEAP_IDLE2].firstFrame;
-    bool toIdle = def->bolt || ((c.ps->stats[8] & 0x4) && isAttack(animation)) ||
+    bool toIdle = (def->bolt && (c.ps->stats[8] & 0x4) && isAttack(animation)) ||
                   (def->loadoutWeight && def->handling[6] && c.ps->persistant[10] > 0 &&
                    (animation == WEAP_IDLE1 || isAttack(animation))) ||
                   (def->scoped > 1 && cg.vkrAimActive && cg_portalScopes.integer &&

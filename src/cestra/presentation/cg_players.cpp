@@ -5,7 +5,12 @@
 #include <cstring>
 
 #include "bg_items.h"
+#include "cg_consolecmds.h"
+#include "cg_deploy.h"
+#include "cg_fireteams.h"
+#include "cg_hud.h"
 #include "cg_players.h"
+#include "cg_soundscript.h"
 
 #define MAX_ANIMSCRIPT_TEXT 100000
 
@@ -78,7 +83,81 @@ void announceRefereeStatus(int refStatus)
     }
 }
 
-void localClientChanged(const clientInfo_t* oldInfo, clientInfo_t* newInfo)
+// what a new skill level brings, by skill and level 1..4
+const char* const cg_skillRewards[SK_NUM_SKILLS][4] = {
+    {"the first Battle Sense bonus", "the second Battle Sense bonus",
+     "the third Battle Sense bonus", "the fourth Battle Sense bonus"},
+    {"the first Engineering bonus", "the second Engineering bonus", "the third Engineering bonus",
+     "the fourth Engineering bonus"},
+    {"the first First Aid bonus", "the second First Aid bonus", "the third First Aid bonus",
+     "the fourth First Aid bonus"},
+    {"the first Signals bonus", "the second Signals bonus", "the third Signals bonus",
+     "the fourth Signals bonus"},
+    {"the first Light Weapons bonus", "the second Light Weapons bonus",
+     "the third Light Weapons bonus", "an upgraded sidearm"},
+    {"the first Heavy Weapons bonus", "the second Heavy Weapons bonus",
+     "the third Heavy Weapons bonus", "an upgraded sidearm"},
+    {"the first Covert Ops bonus", "the second Covert Ops bonus", "the third Covert Ops bonus",
+     "the fourth Covert Ops bonus"},
+};
+
+const int kSkillLightWeapons = 4;
+const int kSkillHeavyWeapons = 5;
+
+// the deployment panel picks sidearm `number` for the player's class and sends it
+void upgradeSidearm(int cls, int number)
+{
+    int selected = cgs.ccSelectedClass;
+    cgs.ccSelectedClass = cls;
+    CG_LimboPanel_SetSelectedWeaponNumForSlot(1, number);
+    CG_LimboPanel_SendSetupMsg(kfalse);
+    cgs.ccSelectedClass = selected;
+}
+
+void announcePromotion(const clientInfo_t* oldInfo, int rank)
+{
+    if (rank < 0 || rank >= NUM_RANKS)
+        return;
+    const char* const* sounds =
+        oldInfo->team == TEAM_ALLIES ? rankSoundNames_Allies : rankSoundNames_Axis;
+    CG_SoundPlaySoundScript(sounds[rank], nullptr, -1, ktrue);
+    const char* const* names =
+        cgs.clientinfo[cg.clientNum].team == TEAM_AXIS ? rankNames_Axis : rankNames_Allies;
+    CG_AddPMItemBig(PM_RANK, va(CG_TranslateString("Promoted to rank %s!"), names[rank]),
+                    rankicons[rank][0].shader);
+}
+
+// each skill that rose: stored at once in the live record, the level-4 sidearm of the two
+// weapon skills, a popup and the reward line
+void announceSkills(clientInfo_t* live, const clientInfo_t* newInfo)
+{
+    for (int skill = 0; skill < SK_NUM_SKILLS; skill++)
+    {
+        int level = newInfo->skill[skill];
+        if (level <= live->skill[skill])
+            continue;
+        live->skill[skill] = level;
+        if (skill == kSkillHeavyWeapons && level == 4)
+            upgradeSidearm(newInfo->cls, live->skill[kSkillLightWeapons] == 4 ? 2 : 1);
+        else if (skill == kSkillLightWeapons && level == 4)
+        {
+            if (live->skill[kSkillHeavyWeapons] != 4)
+                upgradeSidearm(newInfo->cls, 1);
+            else if (cgs.ccSelectedWeapon2 == 2)
+                upgradeSidearm(newInfo->cls, 3);
+        }
+        CG_AddPMItemBig(PM_SKILL,
+                        va(CG_TranslateString("Increased %s skill to level %i!"),
+                           CG_TranslateString(skillNames[skill]), level),
+                        cgs.media.skillPics[skill]);
+        if (level <= 4)
+            CG_PriorityCenterPrint(va(CG_TranslateString("You have been rewarded with %s"),
+                                      CG_TranslateString(cg_skillRewards[skill][level - 1])),
+                                   384, 8, 99999);
+    }
+}
+
+void localClientChanged(clientInfo_t* oldInfo, clientInfo_t* newInfo)
 {
     if (oldInfo->team != newInfo->team)
     {
@@ -86,6 +165,14 @@ void localClientChanged(const clientInfo_t* oldInfo, clientInfo_t* newInfo)
             cgs.autoFireteamCreateEndTime = 0;
         if (cgs.autoFireteamJoinEndTime != cg.time + 20000)
             cgs.autoFireteamJoinEndTime = 0;
+    }
+    if (newInfo->rank > oldInfo->rank)
+        announcePromotion(oldInfo, newInfo->rank);
+    announceSkills(oldInfo, newInfo);
+    if (oldInfo->team != newInfo->team)
+    {
+        std::memset(cg.artilleryRequestPos, 0, sizeof(cg.artilleryRequestPos));
+        std::memset(cg.artilleryRequestTime, 0, sizeof(cg.artilleryRequestTime));
     }
     trap_Cvar_Set("authLevel", va("%i", newInfo->refStatus));
     if (newInfo->refStatus != oldInfo->refStatus)
@@ -484,6 +571,7 @@ void CG_NewClientInfo(int clientNum)
     if (!newInfo.character)
         newInfo.character = BG_GetCharacter(newInfo.team, newInfo.cls);
     *ci = newInfo;
+    CG_SortClientFireteam();
 }
 
 bg_character_t* CG_CharacterForClientinfo(clientInfo_t* ci, centity_t* cent)
@@ -510,6 +598,16 @@ bg_character_t* CG_CharacterForClientinfo(clientInfo_t* ci, centity_t* cent)
                                (cent->currentState.powerups >> 9) & 7);
     }
     return ci->character ? ci->character : BG_GetCharacter(ci->team, ci->cls);
+}
+
+bg_playerclass_t* CG_PlayerClassForClientinfo(clientInfo_t* ci, centity_t* cent)
+{
+    if (cent && cent->currentState.eType == ET_CORPSE)
+        return BG_GetPlayerClassInfo(cent->currentState.modelindex, cent->currentState.modelindex2);
+    if (cent && (cent->currentState.powerups & (1 << PW_OPS_DISGUISED)))
+        return BG_GetPlayerClassInfo(ci->team == TEAM_AXIS ? TEAM_ALLIES : TEAM_AXIS,
+                                     (cent->currentState.powerups >> 9) & 7);
+    return BG_GetPlayerClassInfo(ci->team, ci->cls);
 }
 
 bg_character_t* CG_CharacterForPlayerstate(playerState_t* ps)

@@ -3,6 +3,7 @@
 // pose presentation.
 #pragma once
 
+#include "bg_items.h"
 #include "cg_local.h"
 
 // configuration string indexes the client acts on
@@ -98,6 +99,8 @@ kboolean CG_RegisterCharacter(const char* characterFile, bg_character_t* charact
 void CG_RegisterPlayerClasses(void);
 bg_character_t* CG_CharacterForClientinfo(clientInfo_t* ci, centity_t* cent);
 bg_character_t* CG_CharacterForPlayerstate(playerState_t* ps);
+// the class record drawn for a client as seen on an entity (a corpse's, a disguise's)
+bg_playerclass_t* CG_PlayerClassForClientinfo(clientInfo_t* ci, centity_t* cent);
 kboolean CG_IsCrouchingAnim(animModelInfo_t* animModelInfo, int animNum);
 
 // --- animation

@@ -115,6 +115,23 @@ TEST_F(FireteamTest, MembersSortLeaderFirstThenRankThenNumber)
     EXPECT_EQ(CG_SortedFireTeamPlayerForPosition(0, 0), nullptr);
 }
 
+TEST_F(FireteamTest, ClientInformationChangeSortsTheMembersAgain)
+{
+    // leader 3, then 0 and 5 by number while their ranks are equal
+    CG_SortClientFireteam();
+    EXPECT_EQ(CG_SortedFireTeamPlayerForPosition(1, 6) - cgs.clientinfo, 0);
+    // client 5 is promoted: its new record comes first after the leader at once
+    host.setConfigstring(689 + 5, "\\n\\Other\\t\\1\\c\\0\\r\\6");
+    serverCommand("cs " + std::to_string(689 + 5));
+    const int expected[] = {3, 5, 0};
+    for (int pos = 0; pos < 3; pos++)
+    {
+        clientInfo_t* ci = CG_SortedFireTeamPlayerForPosition(pos, 6);
+        ASSERT_NE(ci, nullptr);
+        EXPECT_EQ(ci - cgs.clientinfo, expected[pos]) << pos;
+    }
+}
+
 TEST_F(FireteamTest, SelectedStringAddsTheLocalPlayer)
 {
     EXPECT_STREQ(CG_BuildSelectedFirteamString(), "0");

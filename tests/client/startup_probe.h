@@ -1,0 +1,8 @@
+// The menu framework's string pool as the client module's start-up leaves it, seen from a
+// unit that may include the framework's own header.
+#pragma once
+
+// the pool's copy of a text (its place shows how much of the pool is in use)
+const char* StartupProbeString(const char* text);
+// the menus the framework holds
+int StartupProbeMenuCount(void);
