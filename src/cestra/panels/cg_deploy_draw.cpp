@@ -66,21 +66,13 @@ void drawButton(panel_button_t* b, float x, float y, float w, float h, panel_but
     b->onKeyDown = keyDown;
 }
 
-// the short name, description and category of the grenade loadouts and the kit
-const weaponType_t* weaponTypeRow(int weapon)
-{
-    for (const weaponType_t* row = weaponTypes; row->weapindex > 0; row++)
-        if (row->weapindex == weapon)
-            return row;
-    return nullptr;
-}
-
 void weaponTexts(int weap, const char** name, const char** description, const char** category)
 {
     *name = *description = *category = "";
     if (weap == 19 || weap == 20 || weap == 21 || weap == 36)
     {
-        const weaponType_t* row = weaponTypeRow(weap);
+        // the grenade loadouts and the kit take their texts from the weapon-type rows
+        const weaponType_t* row = KM_FindWeaponTypeForWeapon(weap);
         if (!row)
             return;
         *name = row->desc ? row->desc : "";
