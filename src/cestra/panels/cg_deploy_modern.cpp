@@ -375,12 +375,14 @@ void modernRatings(void)
     for (int i = 0; i < 3; i++)
     {
         float y = 315.0f + 30 * i;
-        bool current = !spectator && i == selectedGroup;
+        bool current = i == selectedGroup;
         VKR_ModernText(42, y, 0.2f, 132, current ? vkrModernWhite : vkrModernMuted,
                        modernGroupNames[i], kfalse);
+        // a spectator has no rating: every value is a muted "--"
         const char* value =
             spectator ? "--" : va("%i", (int)((unsigned)CG_LimboPanel_RatingForGroup(i) + 1u));
-        VKR_ModernText(184, y, 0.23f, 34, current ? vkrModernAmber : vkrModernMuted, value, ktrue);
+        VKR_ModernText(184, y, 0.23f, 34, current && !spectator ? vkrModernAmber : vkrModernMuted,
+                       value, ktrue);
     }
 }
 
