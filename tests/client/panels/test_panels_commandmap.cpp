@@ -165,6 +165,20 @@ TEST_F(CommandMapTest, AutomapZoomIsClampedAndMovesTheEntries)
     EXPECT_FLOAT_EQ(automapZoom, 2.4f);
 }
 
+TEST_F(CommandMapTest, ZoomingOutUsesTheDoubleReciprocalOfOnePointTwo)
+{
+    // from the initial zoom, each step is the float of zoom x 0.8333333333333334 (the double
+    // 1 / 1.2) in extended precision; the fourth step is where a long double 1 / 1.2 rounds
+    // the other way
+    const float steps[] = {0x1.13258cp+2f, 0x1.ca93eap+1f, 0x1.7e25eep+1f, 0x1.3e74f2p+1f,
+                           0x1.096174p+1f};
+    for (float expected : steps)
+    {
+        CG_AdjustAutomapZoom(0);
+        EXPECT_EQ(automapZoom, expected);
+    }
+}
+
 TEST_F(CommandMapTest, WorldPositionsLandOnThePanelsMapSquare)
 {
     struct
