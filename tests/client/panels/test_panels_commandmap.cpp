@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cg_commandmap.h"
+#include "cg_deploy.h"
 #include "hud_host.h"
 
 namespace hudtest
@@ -177,6 +178,48 @@ TEST_F(CommandMapTest, ZoomingOutUsesTheDoubleReciprocalOfOnePointTwo)
         CG_AdjustAutomapZoom(0);
         EXPECT_EQ(automapZoom, expected);
     }
+}
+
+TEST_F(CommandMapTest, ArtilleryRequestsFadeAfterTwentyFiveSecondsAndTimesWrap)
+{
+    CG_LimboPanel_Init();
+    setSnapshot();
+    COM_BitSet(cg.snap->ps.weapons, 60);
+    cg.time = 100000;
+    for (int i = 0; i < MAX_CLIENTS; i++)
+        cg.artilleryRequestTime[i] = 0; // 75 s old: gone
+    cg.artilleryRequestTime[0] = cg.time - 27500;
+    cg.artilleryRequestTime[1] = cg.time - 30000;
+    // the difference wraps to a large negative fade: shown in full
+    cg.artilleryRequestTime[2] = INT_MIN;
+    clearDrawing();
+    CG_DrawMortarMarker(0, 0, 352, 352, nullptr);
+    std::vector<float> alphas;
+    float alpha = 1;
+    for (const HostRenderCall& c : drawing())
+    {
+        if (c.op == HOST_RENDER_SET_COLOR)
+            alpha = c.v[3];
+        if (c.op == HOST_RENDER_STRETCH_PIC && c.handle == cgDeployMedia.ccMortarTarget)
+            alphas.push_back(alpha);
+    }
+    ASSERT_EQ(alphas.size(), 2u);
+    EXPECT_FLOAT_EQ(alphas[0], 0.5f);
+    EXPECT_FLOAT_EQ(alphas[1], 1.0f);
+}
+
+TEST_F(CommandMapTest, SwitchingAwayFromTheMortarClearsTheImpact)
+{
+    CG_LimboPanel_Init();
+    setSnapshot();
+    cg.snap->ps.weapon = 8;
+    cg.lastFiredWeapon = 60;
+    cg.mortarImpactTime = 5;
+    clearDrawing();
+    CG_DrawMortarMarker(0, 0, 352, 352, nullptr);
+    EXPECT_EQ(cg.mortarImpactTime, 0);
+    for (const HostRenderCall& c : drawing())
+        EXPECT_NE(c.handle, cgDeployMedia.ccMortarHit);
 }
 
 TEST_F(CommandMapTest, WorldPositionsLandOnThePanelsMapSquare)
