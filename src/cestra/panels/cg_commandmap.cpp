@@ -131,7 +131,8 @@ int CG_CurLayerForZ(int z)
 
 void CG_AdjustAutomapZoom(int zoomIn)
 {
-    long double factor = zoomIn ? 1.2L : 1.0L / 1.2L;
+    // the double constants, widened: a long double 1 / 1.2 rounds some zooms the other way
+    long double factor = zoomIn ? (long double)1.2 : (long double)(1.0 / 1.2);
     automapZoom = (float)((long double)automapZoom * factor);
     if (automapZoom > 7.43f)
         automapZoom = 7.43f;

@@ -66,35 +66,6 @@ void drawButton(panel_button_t* b, float x, float y, float w, float h, panel_but
     b->onKeyDown = keyDown;
 }
 
-// the short name, description and category of the grenade loadouts and the kit
-const weaponType_t* weaponTypeRow(int weapon)
-{
-    for (const weaponType_t* row = weaponTypes; row->weapindex > 0; row++)
-        if (row->weapindex == weapon)
-            return row;
-    return nullptr;
-}
-
-void weaponTexts(int weap, const char** name, const char** description, const char** category)
-{
-    *name = *description = *category = "";
-    if (weap == 19 || weap == 20 || weap == 21 || weap == 36)
-    {
-        const weaponType_t* row = weaponTypeRow(weap);
-        if (!row)
-            return;
-        *name = row->desc ? row->desc : "";
-        *description = row->description ? row->description : "";
-        *category = row->category ? row->category : "";
-        return;
-    }
-    if (weap < 0 || weap >= VKR_WEAPON_CAPACITY)
-        return;
-    *name = vkr_cg_weapons[weap].deployMenuShortName;
-    *description = vkr_cg_weapons[weap].deployMenuDescription;
-    *category = vkr_cg_weapons[weap].deployMenuType;
-}
-
 void registerMedia(void)
 {
     cg_deploy_media_t& m = cgDeployMedia;
@@ -519,7 +490,8 @@ void CG_LimboPanel_WeaponPanel_DrawWeapon(rectDef_t* rect, int weap, kboolean hi
     static const float kBlack[4] = {0, 0, 0, 1};
     static const float kLocked[4] = {0, 0, 0, 0.6f};
     const char *name, *description, *category;
-    weaponTexts(weap, &name, &description, &category);
+    // both looks share the card texts
+    VKR_ModernLimboWeaponInfo(weap, &name, &description, &category);
     CG_DrawPic(rect->x, rect->y, rect->w, rect->h, cgDeployMedia.limboWeaponCard);
     const float* colour = weaponPanelNameFont.colour;
     if (highlight && !disabled && BG_CursorInRect(rect))

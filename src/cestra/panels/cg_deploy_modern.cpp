@@ -7,6 +7,7 @@
 
 #include "cg_deploy.h"
 #include "cg_deploy_modern.h"
+#include "cg_limbohead.h"
 #include "cg_weapons.h"
 #include "k_math.h"
 
@@ -117,15 +118,12 @@ void VKR_ModernLimboWeaponInfo(int weapon, const char** name, const char** descr
     *name = *description = *category = "";
     if (weapon == 19 || weapon == 20 || weapon == 21 || weapon == 36)
     {
-        for (const weaponType_t* row = weaponTypes; row->weapindex > 0; row++)
-        {
-            if (row->weapindex != weapon)
-                continue;
-            *name = row->desc ? row->desc : "";
-            *description = row->description ? row->description : "";
-            *category = row->category ? row->category : "";
+        const weaponType_t* row = KM_FindWeaponTypeForWeapon(weapon);
+        if (!row)
             return;
-        }
+        *name = row->desc ? row->desc : "";
+        *description = row->description ? row->description : "";
+        *category = row->category ? row->category : "";
         return;
     }
     if (weapon < 0 || weapon >= 64 || weapon >= VKR_WEAPON_CAPACITY)
@@ -375,12 +373,14 @@ void modernRatings(void)
     for (int i = 0; i < 3; i++)
     {
         float y = 315.0f + 30 * i;
-        bool current = !spectator && i == selectedGroup;
+        bool current = i == selectedGroup;
         VKR_ModernText(42, y, 0.2f, 132, current ? vkrModernWhite : vkrModernMuted,
                        modernGroupNames[i], kfalse);
+        // a spectator has no rating: every value is a muted "--"
         const char* value =
             spectator ? "--" : va("%i", (int)((unsigned)CG_LimboPanel_RatingForGroup(i) + 1u));
-        VKR_ModernText(184, y, 0.23f, 34, current ? vkrModernAmber : vkrModernMuted, value, ktrue);
+        VKR_ModernText(184, y, 0.23f, 34, current && !spectator ? vkrModernAmber : vkrModernMuted,
+                       value, ktrue);
     }
 }
 

@@ -233,8 +233,6 @@ int VKR_LimboWeaponCount(const vkr_limboLoadout_t* s, int slot)
                                                   24, 48, 49, 47, 51, 46, 23, 32, 25, 6,  13};
     static const int sidearms[kClassListSize] = {2, 39, 52, 14, 40, 7, 38, 37, 54, 53};
     LoadoutRules r = recordRules(s);
-    if (s->team == TEAM_SPECTATOR && slot != LIMBO_SLOT_SPECIAL)
-        return 0;
     switch (slot)
     {
     case LIMBO_SLOT_SPECIAL:
@@ -358,8 +356,6 @@ int CG_LimboPanel_GetWeaponForNumber(int number, int slot, kboolean ignoreDisabl
 
 int CG_LimboPanel_WeaponCount_ForSlot(int number)
 {
-    if (spectatorSelected() && number != LIMBO_SLOT_SPECIAL)
-        return 0;
     LoadoutRules r = panelRules();
     bg_playerclass_t* classInfo = CG_LimboPanel_GetPlayerClass();
     switch (number)

@@ -13,6 +13,12 @@ int mortarAddWrapped(int a, int b)
     return (int)((unsigned)a + (unsigned)b);
 }
 
+// negating the smallest int is not defined; unsigned subtraction wraps
+int mortarSubWrapped(int a, int b)
+{
+    return (int)((unsigned)a - (unsigned)b);
+}
+
 // an out-of-map impact on an unclipped map is pulled 8 units inward from the edge it is near
 void pullInward(float* point, int px, int py, int pw, int ph)
 {
@@ -75,8 +81,8 @@ void drawRequests(int px, int py, int pw, int ph, mapScissor_t* scissor)
         return;
     for (int i = 0; i < MAX_CLIENTS; i++)
     {
-        int fade = mortarAddWrapped(mortarAddWrapped(cg.time, -cg.artilleryRequestTime[i]),
-                                    -kRequestShownMsec);
+        int fade = mortarSubWrapped(mortarSubWrapped(cg.time, cg.artilleryRequestTime[i]),
+                                    kRequestShownMsec);
         if (fade > kRequestFadeMsec)
             continue;
         float colour[4] = {1, 1, 1, 1};

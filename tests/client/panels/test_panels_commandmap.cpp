@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cg_commandmap.h"
+#include "cg_deploy.h"
 #include "hud_host.h"
 
 namespace hudtest
@@ -163,6 +164,62 @@ TEST_F(CommandMapTest, AutomapZoomIsClampedAndMovesTheEntries)
     automapZoom = 2.0f;
     CG_AdjustAutomapZoom(1);
     EXPECT_FLOAT_EQ(automapZoom, 2.4f);
+}
+
+TEST_F(CommandMapTest, ZoomingOutUsesTheDoubleReciprocalOfOnePointTwo)
+{
+    // from the initial zoom, each step is the float of zoom x 0.8333333333333334 (the double
+    // 1 / 1.2) in extended precision; the fourth step is where a long double 1 / 1.2 rounds
+    // the other way
+    const float steps[] = {0x1.13258cp+2f, 0x1.ca93eap+1f, 0x1.7e25eep+1f, 0x1.3e74f2p+1f,
+                           0x1.096174p+1f};
+    for (float expected : steps)
+    {
+        CG_AdjustAutomapZoom(0);
+        EXPECT_EQ(automapZoom, expected);
+    }
+}
+
+TEST_F(CommandMapTest, ArtilleryRequestsFadeAfterTwentyFiveSecondsAndTimesWrap)
+{
+    CG_LimboPanel_Init();
+    setSnapshot();
+    COM_BitSet(cg.snap->ps.weapons, 60);
+    cg.time = 100000;
+    for (int i = 0; i < MAX_CLIENTS; i++)
+        cg.artilleryRequestTime[i] = 0; // 75 s old: gone
+    cg.artilleryRequestTime[0] = cg.time - 27500;
+    cg.artilleryRequestTime[1] = cg.time - 30000;
+    // the difference wraps to a large negative fade: shown in full
+    cg.artilleryRequestTime[2] = INT_MIN;
+    clearDrawing();
+    CG_DrawMortarMarker(0, 0, 352, 352, nullptr);
+    std::vector<float> alphas;
+    float alpha = 1;
+    for (const HostRenderCall& c : drawing())
+    {
+        if (c.op == HOST_RENDER_SET_COLOR)
+            alpha = c.v[3];
+        if (c.op == HOST_RENDER_STRETCH_PIC && c.handle == cgDeployMedia.ccMortarTarget)
+            alphas.push_back(alpha);
+    }
+    ASSERT_EQ(alphas.size(), 2u);
+    EXPECT_FLOAT_EQ(alphas[0], 0.5f);
+    EXPECT_FLOAT_EQ(alphas[1], 1.0f);
+}
+
+TEST_F(CommandMapTest, SwitchingAwayFromTheMortarClearsTheImpact)
+{
+    CG_LimboPanel_Init();
+    setSnapshot();
+    cg.snap->ps.weapon = 8;
+    cg.lastFiredWeapon = 60;
+    cg.mortarImpactTime = 5;
+    clearDrawing();
+    CG_DrawMortarMarker(0, 0, 352, 352, nullptr);
+    EXPECT_EQ(cg.mortarImpactTime, 0);
+    for (const HostRenderCall& c : drawing())
+        EXPECT_NE(c.handle, cgDeployMedia.ccMortarHit);
 }
 
 TEST_F(CommandMapTest, WorldPositionsLandOnThePanelsMapSquare)

@@ -255,6 +255,23 @@ TEST_F(DeployTest, SpectatorSelectionHasNoWeaponsAndEveryWeaponIsLocked)
     EXPECT_EQ(CG_LimboPanel_GetMaxObjectives(), 3);
 }
 
+TEST_F(DeployTest, SpectatorRoundTripKeepsThePrimaryNumber)
+{
+    // the spectator side still counts the weapons both sides may take (rifle, machine pistol),
+    // so the frame clamp leaves a primary number within them alone
+    cgs.ccSelectedTeam = 1;
+    cgs.ccSelectedWeapon = 1;
+    cgs.ccSelectedTeam = 2;
+    EXPECT_EQ(CG_LimboPanel_WeaponCount_ForSlot(LIMBO_SLOT_PRIMARY), 2);
+    CG_LimboPanel_ClampSelection();
+    cgs.ccSelectedTeam = 1;
+    EXPECT_EQ(cgs.ccSelectedWeapon, 1);
+    EXPECT_EQ(CG_LimboPanel_GetSelectedWeaponForSlot(LIMBO_SLOT_PRIMARY), kMachinePistol);
+    vkr_limboLoadout_t s = {TEAM_SPECTATOR, 0, 0, 0, 0, 0, 0, 0, 5};
+    EXPECT_EQ(VKR_LimboWeaponCount(&s, LIMBO_SLOT_PRIMARY), 2);
+    EXPECT_EQ(VKR_LimboWeaponForNumber(&s, 1, LIMBO_SLOT_PRIMARY), 0);
+}
+
 TEST_F(DeployTest, LoadoutRecordGivesThePanelsAnswersAndNothingForNegativeNumbers)
 {
     vkr_limboLoadout_t s = {TEAM_AXIS, 0, 0, 0, 0, 0, 0, kRifle, 5};

@@ -224,6 +224,23 @@ TEST_F(ModernDeployTest, SpectatorSeesNoWeaponsRatingsOrClassChoice)
         EXPECT_NE(shaderName(c.handle), "vkr2_ui/icons/check");
 }
 
+TEST_F(ModernDeployTest, SpectatorRatingsStillMarkTheSelectedClassGroupName)
+{
+    // the values read "--" in muted; the selected class's group name stays white
+    cgs.ccSelectedTeam = 2;
+    cgs.ccSelectedClass = 2;
+    CG_LimboPanel_Draw();
+    auto name = [&](int handle) { return shaderName(handle); };
+    std::vector<float> white = colourOfText(drawing(), name, "DEPLOYMENT MENU");
+    std::vector<float> recon = colourOfText(drawing(), name, "Recon--");
+    std::vector<float> assault = colourOfText(drawing(), name, "Assault--");
+    std::vector<float> value = colourOfText(drawing(), name, "--Sniper");
+    ASSERT_EQ(white.size(), 4u);
+    EXPECT_EQ(recon, white);
+    EXPECT_NE(assault, white);
+    EXPECT_EQ(value, assault);
+}
+
 TEST_F(ModernDeployTest, SelectedClassTileCarriesTheCheck)
 {
     cgs.ccSelectedClass = 3;
