@@ -239,7 +239,8 @@ typedef struct
     int health;
     int powerups;
     void* fireteamData;
-    kboolean selected;
+    kboolean selected;   // chosen in the fireteam menu
+    kboolean ccSelected; // chosen on the command map
     int totalWeapAcc;
     // end-of-match counts of the debriefing
     int kills;

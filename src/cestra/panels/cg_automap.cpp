@@ -190,17 +190,17 @@ void drawPlayer(mapEntityData_t* ent, float x, float y, float w, float h, int fi
         return;
     }
     if (client == cg.clientNum)
-        drawHighlight(cx, cy, e, ci->selected ? kMapRed : kMapYellow);
+        drawHighlight(cx, cy, e, ci->ccSelected ? kMapRed : kMapYellow);
     else if (ent->type == ME_PLAYER_DISGUISED)
         drawHighlight(cx, cy, e, kMapOrange);
     else if (sameTeam && CG_IsOnSameFireteam(cg.clientNum, client))
     {
-        drawHighlight(cx, cy, e, ci->selected ? kMapRed : NULL);
+        drawHighlight(cx, cy, e, ci->ccSelected ? kMapRed : NULL);
         if (!scissor)
             CG_Text_Paint_Ext(px, py + iconSize, 0.2f, 0.2f, kMapWhite, ci->name, 0, 0,
                               ITEM_TEXTSTYLE_SHADOWED, &cgs.limboFont2);
     }
-    else if (sameTeam && ci->selected)
+    else if (sameTeam && ci->ccSelected)
         drawHighlight(cx, cy, e, kMapRed);
     // a speaking player's voice-chat icon beside the arrow
     const centity_t* speaker =
@@ -673,7 +673,7 @@ kboolean CG_PlayerSelected(void)
     int team = cgs.clientinfo[cg.clientNum].team;
     for (int i = 0; i < MAX_CLIENTS; i++)
         if (cgs.clientinfo[i].infoValid && cgs.clientinfo[i].team == team &&
-            cgs.clientinfo[i].selected)
+            cgs.clientinfo[i].ccSelected)
             return ktrue;
     return kfalse;
 }

@@ -434,7 +434,11 @@ TEST_F(AutomapTest, LayerButtonsAndSelectedTeamMates)
     EXPECT_FALSE(CG_PlayerSelected());
     cgs.clientinfo[5].infoValid = ktrue;
     cgs.clientinfo[5].team = TEAM_ALLIES;
-    cgs.clientinfo[5].selected = ktrue;
+    cgs.clientinfo[5].selected = ktrue; // a fireteam-menu choice is not a map selection
+    cgs.clientinfo[5].team = TEAM_AXIS;
+    EXPECT_FALSE(CG_PlayerSelected());
+    cgs.clientinfo[5].team = TEAM_ALLIES;
+    cgs.clientinfo[5].ccSelected = ktrue;
     EXPECT_FALSE(CG_PlayerSelected()); // another team's selection does not count
     cgs.clientinfo[5].team = TEAM_AXIS;
     EXPECT_TRUE(CG_PlayerSelected());
