@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "bg_characters.h"
@@ -109,6 +110,24 @@ TEST_F(Characters, GroupFaults)
         EXPECT_EQ(scriptSource::openSources(), 0);
     }
     EXPECT_FALSE(BG_R_RegisterAnimationGroup("none.aninc", model));
+}
+
+// a fault keeps the values stored before it, also in an entry another group shares
+TEST_F(Characters, AFaultKeepsTheValuesReadBeforeIt)
+{
+    scriptSource::install({{"a.aninc", "animgroup { animfile m.mdx { idle 1 2 3 20 4 5 0 } }"},
+                           {"b.aninc", "animgroup { animfile m.mdx { IDLE 7 8 9"}});
+    ASSERT_TRUE(BG_R_RegisterAnimationGroup("a.aninc", model));
+    const animation_t* idle = model->animations[0];
+    auto other = std::make_unique<animModelInfo_t>();
+    memset(other.get(), 0, sizeof(*other));
+    EXPECT_FALSE(BG_R_RegisterAnimationGroup("b.aninc", other.get()));
+    EXPECT_EQ(lastPrint(), "^1ERROR: b.aninc, line 1: expected fps integer\n");
+    EXPECT_EQ(idle->firstFrame, 7);
+    EXPECT_EQ(idle->numFrames, 8);
+    EXPECT_EQ(idle->loopFrames, 9);
+    EXPECT_EQ(idle->frameLerp, 50); // not reached: the first group's value stays
+    EXPECT_EQ(idle->animBlend, 5);
 }
 
 TEST_F(Characters, AnimationLimits)

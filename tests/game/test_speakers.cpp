@@ -67,6 +67,36 @@ TEST_F(Speakers, UnclosedBlocksAndDefaults)
     EXPECT_STREQ(BG_GetScriptSpeaker(1)->filename, "x");
 }
 
+// a key given twice keeps its last value, the activation of "looped on" included
+TEST_F(Speakers, ARepeatedKeyKeepsItsLastValue)
+{
+    struct
+    {
+        const char* keys;
+        speakerLoopType_t loop;
+        kboolean activated;
+        int volume;
+    } cases[] = {
+        {"looped on looped off", S_LT_LOOPED_OFF, kfalse, 127},
+        {"looped on looped no", S_LT_NOT_LOOPED, kfalse, 127},
+        {"looped off looped on", S_LT_LOOPED_ON, ktrue, 127},
+        {"volume 5 volume 7", S_LT_NOT_LOOPED, kfalse, 7},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        BG_ClearScriptSpeakerPool();
+        scriptSource::install(
+            {{"r.sps", std::string("speakerScript { speakerDef { ") + c.keys + " } }"}});
+        ASSERT_TRUE(BG_LoadSpeakerScript("r.sps"));
+        const bg_speaker_t* s = BG_GetScriptSpeaker(0);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->loop, c.loop);
+        EXPECT_EQ(s->activated, c.activated);
+        EXPECT_EQ(s->volume, c.volume);
+    }
+}
+
 TEST_F(Speakers, FaultsWithTheirLines)
 {
     struct

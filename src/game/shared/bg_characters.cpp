@@ -95,6 +95,17 @@ static const char* const animFieldErrors[7] = {
     "expected fps integer",         "expected move speed integer", "expected transition integer",
     "expected reversed integer"};
 
+// the i-th integer of an animation line; false after a reported fault
+static bool readAnimInt(int handle, int i, int* out)
+{
+    if (PC_Int_Parse(handle, out))
+    {
+        return true;
+    }
+    BG_RAG_ParseError(handle, "%s", animFieldErrors[i]);
+    return false;
+}
+
 static bool readAnimation(int handle, animModelInfo_t* model, animFileKey_t file, const char* name)
 {
     if (model->numAnimations >= MAX_MODEL_ANIMATIONS)
@@ -112,23 +123,20 @@ static bool readAnimation(int handle, animModelInfo_t* model, animFileKey_t file
     K_strlwr(anim->name);
     anim->flags = 0;
 
-    int values[7];
-    for (int i = 0; i < 7; i++)
+    // each value is stored as it is read, so a fault keeps the ones before it
+    int fps, reversed;
+    if (!readAnimInt(handle, 0, &anim->firstFrame) || !readAnimInt(handle, 1, &anim->numFrames) ||
+        !readAnimInt(handle, 2, &anim->loopFrames) || !readAnimInt(handle, 3, &fps))
     {
-        if (!PC_Int_Parse(handle, &values[i]))
-        {
-            BG_RAG_ParseError(handle, "%s", animFieldErrors[i]);
-            return false;
-        }
+        return false;
     }
-    anim->firstFrame = values[0];
-    anim->numFrames = values[1];
-    anim->loopFrames = values[2];
-    int fps = values[3] ? values[3] : 1;
-    anim->frameLerp = anim->initialLerp = (int)(1000.0f / (float)fps);
-    anim->moveSpeed = values[4];
-    anim->animBlend = values[5];
-    if (values[6] == 1)
+    anim->frameLerp = anim->initialLerp = (int)(1000.0f / (float)(fps ? fps : 1));
+    if (!readAnimInt(handle, 4, &anim->moveSpeed) || !readAnimInt(handle, 5, &anim->animBlend) ||
+        !readAnimInt(handle, 6, &reversed))
+    {
+        return false;
+    }
+    if (reversed == 1)
     {
         anim->flags |= ANIMFL_REVERSED;
     }

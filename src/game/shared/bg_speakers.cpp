@@ -136,6 +136,7 @@ static bool parseSpeaker(int handle)
             if (is(&token, "no"))
             {
                 speaker.loop = S_LT_NOT_LOOPED;
+                speaker.activated = kfalse;
             }
             else if (is(&token, "on"))
             {
@@ -145,6 +146,7 @@ static bool parseSpeaker(int handle)
             else if (is(&token, "off"))
             {
                 speaker.loop = S_LT_LOOPED_OFF;
+                speaker.activated = kfalse;
             }
             else
             {
