@@ -571,6 +571,7 @@ void ClientDisconnect(int clientNum)
         if (stats)
             G_LogPrintf("WeaponStats: %s\n", stats);
     }
+    G_ReleaseThrownItems(clientNum);
 
     G_LogPrintf("ClientDisconnect: %i\n", clientNum);
     trap_UnlinkEntity(ent);
