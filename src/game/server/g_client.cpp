@@ -354,7 +354,6 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
 
     if (firstTime)
     {
-        G_resetLoginGuard(clientNum);
         client->pers.initialSpawn = ktrue;
         client->pers.localClient = G_IsLoopback(address);
         G_InitSessionData(client);

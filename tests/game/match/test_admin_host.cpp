@@ -432,17 +432,21 @@ TEST_F(AdminHost, FailedLoginsAreHeldBackLoggedWithoutTheSecretAndLockedOut)
     server.clientCommand(0, "ref guess1");
     EXPECT_TRUE(contains(printedSince(at), "Referee login failed: client 0"));
     EXPECT_FALSE(contains(printedSince(at), "guess1"));
-    // the right password straight after a failure is held back
+    // the right password straight after a failure is held back, and the answer says why
+    size_t seen = mark(0);
     server.clientCommand(0, "ref Secret1");
     EXPECT_EQ(client(0)->sess.referee, 0);
+    EXPECT_EQ(received(0, seen), "cpm \"Wait 2 seconds between referee logins.\n\"\n");
     for (int i = 2; i <= 5; i++)
     {
         frames(50);
         server.clientCommand(0, "ref guess" + std::to_string(i));
     }
     frames(50);
+    seen = mark(0);
     server.clientCommand(0, "ref Secret1");
     EXPECT_EQ(client(0)->sess.referee, 0);
+    EXPECT_EQ(received(0, seen), "cpm \"Too many failed referee logins; try again later.\n\"\n");
 }
 
 TEST_F(AdminHost, ANewPlayerInASlotDoesNotInheritItsLoginLockouts)
@@ -460,13 +464,56 @@ TEST_F(AdminHost, ANewPlayerInASlotDoesNotInheritItsLoginLockouts)
     server.clientCommand(0, "ref Secret1");
     ASSERT_EQ(client(0)->sess.referee, 0);
     server.disconnectClient(0);
-    ASSERT_EQ(join("Bravo", "b"), 0);
+    ASSERT_EQ(join("Bravo", "b", "198.51.100.20:27960"), 0);
     server.clientCommand(0, "ref Secret1");
     EXPECT_EQ(client(0)->sess.referee, 1);
     server.disconnectClient(0);
-    ASSERT_EQ(join("Charlie", "b"), 0);
+    ASSERT_EQ(join("Charlie", "b", "198.51.100.30:27960"), 0);
     server.clientCommand(0, "rconAuth RconPw");
     EXPECT_EQ(client(0)->sess.referee, 2);
+}
+
+// the lockout belongs to the address: a guesser who reconnects, in any slot and from any
+// port, finds both logins still closed until the next match
+TEST_F(AdminHost, LoginLockoutsHoldForTheAddressAcrossReconnects)
+{
+    server.cvars().set("refereePassword", "Secret1", HOST_SET_CONSOLE);
+    server.cvars().set("rconPassword", "RconPw", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r", "203.0.113.5:27960"), 0);
+    for (int i = 1; i <= 5; i++)
+    {
+        server.clientCommand(0, "ref guess" + std::to_string(i));
+        server.clientCommand(0, "rconAuth guess" + std::to_string(i));
+        frames(50);
+    }
+    server.disconnectClient(0);
+    ASSERT_EQ(join("Other", "r", "198.51.100.9:27960"), 0);
+    ASSERT_EQ(join("Alpha", "b", "203.0.113.5:30000"), 1);
+    frames(50);
+    size_t seen = mark(1);
+    server.clientCommand(1, "ref Secret1");
+    server.clientCommand(1, "rconAuth RconPw");
+    EXPECT_EQ(client(1)->sess.referee, 0);
+    EXPECT_EQ(received(1, seen), "cpm \"Too many failed referee logins; try again later.\n\"\n");
+    // the spacing after one failure holds across a reconnect too
+    server.clientCommand(0, "ref guess");
+    server.disconnectClient(0);
+    ASSERT_EQ(join("Other", "r", "198.51.100.9:27961"), 0);
+    server.clientCommand(0, "ref Secret1");
+    EXPECT_EQ(client(0)->sess.referee, 0);
+    frames(50);
+    server.clientCommand(0, "ref Secret1");
+    EXPECT_EQ(client(0)->sess.referee, 1);
+    // the next match opens the logins again
+    server.shutdownLevel();
+    server.disconnectClient(0);
+    server.disconnectClient(1);
+    server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+    start();
+    ASSERT_EQ(join("Alpha", "r", "203.0.113.5:27960"), 0);
+    server.clientCommand(0, "ref Secret1");
+    EXPECT_EQ(client(0)->sess.referee, 1);
 }
 
 TEST_F(AdminHost, ConsoleAnswersEndTheirLine)
