@@ -351,10 +351,16 @@ static kboolean TeamGame(gentity_t* ent, const char* word)
     return ktrue;
 }
 
-static int NamedPlayer(gentity_t* ent)
+// the player named by argument 2; none (after an answer) when it is missing or unknown
+static int NamedPlayer(gentity_t* ent, const char* command)
 {
     char arg[MAX_TOKEN_CHARS];
     trap_Argv(2, arg, sizeof(arg));
+    if (!arg[0])
+    {
+        G_refPrintf(ent, "usage: ref %s <pid>.", command);
+        return -1;
+    }
     return ClientNumberFromString(ent, arg);
 }
 
@@ -366,9 +372,10 @@ static void ReadyCheckDuringWarmup(void)
 
 static void G_refPlayerPut_cmd(gentity_t* ent, int team)
 {
-    if (!TeamGame(ent, team == TEAM_AXIS ? "putaxis" : "putallies"))
+    const char* command = team == TEAM_AXIS ? "putaxis" : "putallies";
+    if (!TeamGame(ent, command))
         return;
-    int pid = NamedPlayer(ent);
+    int pid = NamedPlayer(ent, command);
     if (pid < 0)
         return;
     gentity_t* player = &g_entities[pid];
@@ -394,7 +401,7 @@ static void G_refRemove_cmd(gentity_t* ent)
 {
     if (!TeamGame(ent, "remove"))
         return;
-    int pid = NamedPlayer(ent);
+    int pid = NamedPlayer(ent, "remove");
     if (pid < 0)
         return;
     gentity_t* player = &g_entities[pid];
@@ -449,7 +456,7 @@ static void G_refWarning_cmd(gentity_t* ent)
 
 static void G_refMute_cmd(gentity_t* ent, kboolean mute)
 {
-    int pid = NamedPlayer(ent);
+    int pid = NamedPlayer(ent, mute ? "mute" : "unmute");
     if (pid < 0)
         return;
     gentity_t* player = &g_entities[pid];

@@ -530,6 +530,12 @@ TEST_F(AdminHost, ConsoleAnswersEndTheirLine)
         {"makeReferee", "usage: MakeReferee <clientname>.\n"},
         {"removeReferee", "usage: RemoveReferee <clientname>.\n"},
         {"ref warn", "usage: ref warn <clientname> [reason].\n"},
+        {"ref remove", "usage: ref remove <pid>.\n"},
+        {"ref putaxis", "usage: ref putaxis <pid>.\n"},
+        {"ref putallies", "usage: ref putallies <pid>.\n"},
+        {"ref mute", "usage: ref mute <pid>.\n"},
+        {"ref remove Nobody", "User [lof]Nobody [lon]is not on the server\n"},
+        {"ref remove 9", "Client[lof] 9 [lon]is not active\n"},
     };
     for (const auto& c : cases)
     {
@@ -537,6 +543,9 @@ TEST_F(AdminHost, ConsoleAnswersEndTheirLine)
         console(c.command);
         EXPECT_EQ(printedSince(at).substr(0, strlen(c.answer)), c.answer) << c.command;
     }
+    // none of them took a player: an empty name is nobody, not client 0
+    EXPECT_EQ(client(0)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(client(0)->sess.muted, 0);
 }
 
 TEST_F(AdminHost, RconAuthNeedsTheExactRemoteConsolePassword)
