@@ -258,8 +258,11 @@ TEST_F(AdminHost, NumbersAtTheLimitsOfTheIntRangeAreSurvived)
 {
     start();
     ASSERT_EQ(join("Alpha", "r"), 0);
+    size_t seen = mark(0);
     for (const char* command : {"obj 2147483647", "obj -2147483648", "obj 99999999999", "obj x"})
         server.clientCommand(0, command);
+    EXPECT_FALSE(contains(received(0, seen), "portalcampos")) << "no objective camera here";
+    EXPECT_EQ(client(0)->pers.connected, CON_CONNECTED);
 
     // a thing that never thinks again is shifted by every paused frame
     gentity_t* never = nullptr;
@@ -281,6 +284,48 @@ TEST_F(AdminHost, NumbersAtTheLimitsOfTheIntRangeAreSurvived)
     EXPECT_EQ(cvar("g_warmup"), "25");
     console("ref warmup 3600");
     EXPECT_EQ(cvar("g_warmup"), "3600");
+}
+
+// objective numbers at the ends of the int range pick the camera of exactly that objective:
+// the one past the largest int is none, not the most negative one
+TEST_F(AdminHost, ObjectiveCameraNumbersAtTheLimitsPickNoWrongCamera)
+{
+    // cameras of the objectives -2147483648, -2147483647 and 1, each looking at a point
+    std::string map = match_test::kMatchMap;
+    for (const char* objective : {"-2147483648", "-2147483647", "1"})
+        map += std::string("{\n\"classname\" \"info_limbo_camera\"\n\"spawnflags\" \"2\"\n"
+                           "\"origin\" \"0 0 300\"\n\"target\" \"look\"\n\"objective\" \"") +
+               objective + "\"\n}\n";
+    map += "{\n\"classname\" \"info_notnull\"\n\"targetname\" \"look\"\n"
+           "\"origin\" \"100 0 0\"\n}\n";
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_cams", map.c_str()));
+    ASSERT_TRUE(server.startMap("kv_cams")) << server.consoleText();
+    frames(3);
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    const struct
+    {
+        const char* command;
+        const char* sent; // the camera's objective as sent back, null for none
+    } cases[] = {
+        {"obj 2147483647", nullptr},        // one past the largest int: no wrap to the first camera
+        {"obj 99999999999", nullptr},       // read as the largest int
+        {"obj -2147483648", "-2147483648"}, // the camera of -2147483647, sent one lower
+        {"obj x", "0"},                     // read as 0: the camera of objective 1
+        {"obj 5", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        const size_t seen = mark(0);
+        server.clientCommand(0, c.command);
+        const std::string got = received(0, seen);
+        if (!c.sent)
+        {
+            EXPECT_FALSE(contains(got, "portalcampos")) << got;
+            continue;
+        }
+        EXPECT_EQ(got.rfind(std::string("portalcampos ") + c.sent + " 0 0 268 ", 0), 0u) << got;
+    }
 }
 
 // an operator's warmup beyond the limit counts down the longest warmup
