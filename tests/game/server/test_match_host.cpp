@@ -255,6 +255,47 @@ TEST_F(MatchHost, ARotationThatStartsNoLevelRestartsTheCurrentMap)
     }
 }
 
+// the operator's make-official writes a pak list the official server accepts for exactly the
+// packages it was given
+TEST_F(MatchHost, AnOfficialServerAcceptsThePakListMakeOfficialWrote)
+{
+    const std::string file = home + "/official.dat";
+    ASSERT_EQ(
+        std::system(
+            ("'" MAKE_OFFICIAL_FILE "' '" + file + "' 123456789 -987654321 5 >/dev/null").c_str()),
+        0);
+    const struct
+    {
+        const char* paks; // what the server references
+        bool accepted;
+    } cases[] = {
+        {"123456789 -987654321 ", false},
+        {"123456789 -987654321 6 ", false},
+        {"123456789 -987654321 5 ", true}, // last: a new level clears the refusals' error
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.paks);
+        server.cvars().set("sv_official", "1", HOST_SET_CONSOLE);
+        server.cvars().set("sv_pure", "1", HOST_SET_CONSOLE);
+        server.cvars().set("sv_pakNames", "pak0 pak1 vkr2", HOST_SET_MODULE);
+        server.cvars().set("sv_paks", c.paks, HOST_SET_MODULE);
+        start();
+        frames(3);
+        if (c.accepted)
+        {
+            EXPECT_EQ(server.levelError(), "");
+            EXPECT_EQ(server.cvars().string("sv_official"), "1");
+            server.shutdownLevel();
+            continue;
+        }
+        EXPECT_EQ(server.levelError(),
+                  "Invalid or modified paks referenced, can not run official server.\n");
+        EXPECT_NE(output.find("Referenced paks: pak0 pak1 vkr2\n"), std::string::npos);
+        server.shutdownLevel();
+    }
+}
+
 TEST_F(MatchHost, WarmupWaitsForEnoughPlayersThenCountsDown)
 {
     // match_minplayers 4; every player says he is ready
