@@ -93,6 +93,14 @@ bool ParseClientNumber(const std::string& word, int& number)
     number = static_cast<int>(value);
     return true;
 }
+// a word from the console for an error line: printable bytes only, and not too long
+std::string PrintableWord(const std::string& word)
+{
+    std::string out;
+    for (char c : word.substr(0, 32))
+        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    return out;
+}
 } // namespace
 
 IGame::IGame()
@@ -593,14 +601,16 @@ void IGame::cmdAddbot(const StringVector& words)
     }
     Msg_Addbot msg;
     memset(&msg, 0, sizeof(msg));
-    msg.m_Team = count >= 2 ? atoi(words[1].c_str()) : -1;
-    msg.m_Class = count >= 3 ? atoi(words[2].c_str()) : -1;
-    // -1 and 0 leave the choice to the bot's scripts
-    if (msg.m_Team < -1 || msg.m_Team >= ND_TEAM_MAX)
+    // without a team word the bot's scripts choose; a given one must name team 1 or 2 exactly
+    msg.m_Team = -1;
+    if (count >= 2 && (!ParseClientNumber(words[1], msg.m_Team) || msg.m_Team < ND_TEAM_AXIS ||
+                       msg.m_Team > ND_TEAM_ALLIES))
     {
-        EngineFuncs::ConsoleError(va("addbot: no team %d; teams are 1 and 2", msg.m_Team).c_str());
+        EngineFuncs::ConsoleError(
+            va("addbot: no team %s; teams are 1 and 2", PrintableWord(words[1]).c_str()).c_str());
         return;
     }
+    msg.m_Class = count >= 3 ? atoi(words[2].c_str()) : -1;
     if (count >= 4)
         CopyField(msg.m_Name, words[3], sizeof(msg.m_Name));
     else

@@ -60,9 +60,10 @@ void GibEntity(gentity_t* self, int killer)
         VectorSubtract(self->r.currentOrigin, other->r.currentOrigin, dir);
         VectorNormalize(dir);
     }
-    else if (!VectorCompare(self->s.pos.trDelta, vec3_origin))
+    else if (other && !VectorCompare(other->s.pos.trDelta, vec3_origin))
     {
-        VectorCopy(self->s.pos.trDelta, dir);
+        // a thing that is no player throws the pieces along its own movement
+        VectorCopy(other->s.pos.trDelta, dir);
         VectorNormalize(dir);
     }
     G_AddEvent(self, EV_GIB_PLAYER, DirToByte(dir));
@@ -409,6 +410,7 @@ void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int 
         self->isProp = kfalse;
         BotRecordTeamDeath(self->s.number);
     }
+    G_TeamMapDataPlayerDied(self, inflictor, meansOfDeath);
     if (client->ps.persistant[PERS_HWEAPON_USE])
         G_LeaveTank(self, kfalse);
     if (client->ps.pm_type == PM_DEAD || g_gamestate.integer == GS_INTERMISSION)

@@ -116,13 +116,13 @@ static void Engineer_SetStageModel(gentity_t* ent, int model)
 {
     const int clipmask = ent->clipmask;
     const int contents = ent->r.contents;
-    const int nonSolid = ent->s.eFlags & EFL_STOP_ON_CONTACT;
+    const int nonSolid = ent->s.eFlags & EFL_NONSOLID_BMODEL;
     char name[16];
     snprintf(name, sizeof(name), "*%i", model);
     trap_SetBrushModel(ent, name);
     ent->clipmask = clipmask;
     ent->r.contents = contents;
-    ent->s.eFlags = (ent->s.eFlags & ~EFL_STOP_ON_CONTACT) | nonSolid;
+    ent->s.eFlags = (ent->s.eFlags & ~EFL_NONSOLID_BMODEL) | nonSolid;
 }
 
 static void Engineer_EnterUnderConstruction(gentity_t* ent)
@@ -133,11 +133,11 @@ static void Engineer_EnterUnderConstruction(gentity_t* ent)
         ent->s.powerups = STATE_UNDERCONSTRUCTION;
         ent->realClipmask = ent->clipmask;
         ent->realContents = ent->r.contents;
-        ent->realNonSolidBModel = (ent->s.eFlags & EFL_STOP_ON_CONTACT) ? ktrue : kfalse;
+        ent->realNonSolidBModel = (ent->s.eFlags & EFL_NONSOLID_BMODEL) ? ktrue : kfalse;
     }
     ent->clipmask = 0;
     ent->r.contents = 0;
-    ent->s.eFlags |= EFL_STOP_ON_CONTACT;
+    ent->s.eFlags |= EFL_NONSOLID_BMODEL;
     trap_LinkEntity(ent);
 }
 
@@ -146,7 +146,7 @@ static void Engineer_RestoreSolid(gentity_t* ent)
     ent->clipmask = ent->realClipmask;
     ent->r.contents = ent->realContents;
     if (!ent->realNonSolidBModel)
-        ent->s.eFlags &= ~EFL_STOP_ON_CONTACT;
+        ent->s.eFlags &= ~EFL_NONSOLID_BMODEL;
     trap_LinkEntity(ent);
 }
 

@@ -36,7 +36,6 @@ void Svcmd_ShuffleTeams_f(void);
 
 // referees
 void G_resetLoginGuards(void);
-void G_resetLoginGuard(int clientNum);
 kboolean G_refCommandCheck(gentity_t* ent, const char* cmd);
 void G_refHelp_cmd(gentity_t* ent);
 void G_refAllReady_cmd(gentity_t* ent);

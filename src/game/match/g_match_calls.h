@@ -55,6 +55,8 @@ mapEntityData_t* G_FindMapEntityData(mapEntityData_Team_t* teamList, int entNum)
 mapEntityData_t* G_FindMapEntityDataSingleClient(mapEntityData_Team_t* teamList,
                                                  mapEntityData_t* start, int entNum, int clientNum);
 void G_FreeMapEntityData(mapEntityData_Team_t* teamList, mapEntityData_t* mEnt);
+// a death's command-map clean-up: the mine that killed, the dead player's disguise markers
+void G_TeamMapDataPlayerDied(gentity_t* victim, gentity_t* inflictor, int meansOfDeath);
 kboolean VKR_LuaCommand(int clientNum, kboolean fromConsole);
 kboolean VKR_LuaChat(int fromClient, int toClient, const char* message, char* result,
                      int resultSize);

@@ -7,19 +7,22 @@
 
 #include "g_match.h"
 
-// a failed login holds the next one back, and enough of them close the login
-// for this client slot until the next level or a new player in the slot
+// A failed login holds the next one from the same address back, and enough of them close the
+// login for that address until the next match, whatever slot or connection it comes from.
 #define LOGIN_DEBOUNCE_MSEC 2000
 #define LOGIN_MAX_FAILURES  5
+#define LOGIN_GUARDS        128
 
 typedef struct
 {
+    char address[64]; // the peer address without its port; empty: unused
     int failures;
     int nextAttempt;
+    int lastFailure;
 } loginGuard_t;
 
-static loginGuard_t refLogins[MAX_CLIENTS];
-static loginGuard_t rconLogins[MAX_CLIENTS];
+static loginGuard_t refLogins[LOGIN_GUARDS];
+static loginGuard_t rconLogins[LOGIN_GUARDS];
 
 void G_resetLoginGuards(void)
 {
@@ -27,13 +30,83 @@ void G_resetLoginGuards(void)
     memset(rconLogins, 0, sizeof(rconLogins));
 }
 
-// a new player in a slot starts without its last holder's failures
-void G_resetLoginGuard(int clientNum)
+// "a.b.c.d:port" and "[v6]:port" lose the port; anything else is kept as it is
+static void LoginAddress(int clientNum, char* out, size_t size)
 {
-    if (clientNum < 0 || clientNum >= MAX_CLIENTS)
-        return;
-    memset(&refLogins[clientNum], 0, sizeof(refLogins[clientNum]));
-    memset(&rconLogins[clientNum], 0, sizeof(rconLogins[clientNum]));
+    char userinfo[MAX_INFO_STRING];
+    trap_GetUserinfo(clientNum, userinfo, sizeof(userinfo));
+    K_strncpyz(out, Info_ValueForKey(userinfo, "ip"), (int)size);
+    char* colon = strrchr(out, ':');
+    if (out[0] == '[')
+    {
+        char* close = strchr(out, ']');
+        if (close)
+            close[1] = 0;
+    }
+    else if (colon && colon == strchr(out, ':'))
+        *colon = 0;
+}
+
+static loginGuard_t* FindGuard(loginGuard_t* table, const char* address)
+{
+    for (int i = 0; i < LOGIN_GUARDS; i++)
+        if (table[i].address[0] && !strcmp(table[i].address, address))
+            return &table[i];
+    return nullptr;
+}
+
+// a free entry, else the one whose last failure is oldest
+static loginGuard_t* NewGuard(loginGuard_t* table, const char* address)
+{
+    loginGuard_t* pick = &table[0];
+    for (int i = 0; i < LOGIN_GUARDS; i++)
+    {
+        if (!table[i].address[0])
+        {
+            pick = &table[i];
+            break;
+        }
+        if (table[i].lastFailure < pick->lastFailure)
+            pick = &table[i];
+    }
+    memset(pick, 0, sizeof(*pick));
+    K_strncpyz(pick->address, address, sizeof(pick->address));
+    return pick;
+}
+
+typedef enum
+{
+    LOGIN_OPEN,
+    LOGIN_WAIT, // within the spacing after a failure
+    LOGIN_LOCKED
+} loginState_t;
+
+static loginState_t LoginState(loginGuard_t* table, int clientNum)
+{
+    char address[64];
+    LoginAddress(clientNum, address, sizeof(address));
+    const loginGuard_t* guard = FindGuard(table, address);
+    if (!guard)
+        return LOGIN_OPEN;
+    if (guard->failures >= LOGIN_MAX_FAILURES)
+        return LOGIN_LOCKED;
+    return level.time < guard->nextAttempt ? LOGIN_WAIT : LOGIN_OPEN;
+}
+
+static void LoginFailed(loginGuard_t* table, int clientNum, const char* what)
+{
+    char address[64];
+    LoginAddress(clientNum, address, sizeof(address));
+    loginGuard_t* guard = FindGuard(table, address);
+    if (!guard)
+        guard = NewGuard(table, address);
+    guard->failures++;
+    guard->lastFailure = level.time;
+    guard->nextAttempt = level.time + LOGIN_DEBOUNCE_MSEC;
+    char printable[64];
+    G_PrintableText(address, printable, sizeof(printable));
+    G_LogPrintf("%s login failed: client %d (%s), attempt %d\n", what, clientNum, printable,
+                guard->failures);
 }
 
 void G_refPrintf(gentity_t* ent, const char* fmt, ...)
@@ -74,24 +147,6 @@ static kboolean SecretsEqual(const char* given, const char* secret)
     return diff == 0 ? ktrue : kfalse;
 }
 
-static kboolean LoginAllowed(const loginGuard_t* guard)
-{
-    return guard->failures < LOGIN_MAX_FAILURES && level.time >= guard->nextAttempt ? ktrue
-                                                                                    : kfalse;
-}
-
-static void LoginFailed(loginGuard_t* guard, int clientNum, const char* what)
-{
-    guard->failures++;
-    guard->nextAttempt = level.time + LOGIN_DEBOUNCE_MSEC;
-    char addr[64];
-    char userinfo[MAX_INFO_STRING];
-    trap_GetUserinfo(clientNum, userinfo, sizeof(userinfo));
-    G_PrintableText(Info_ValueForKey(userinfo, "ip"), addr, sizeof(addr));
-    G_LogPrintf("%s login failed: client %d (%s), attempt %d\n", what, clientNum, addr,
-                guard->failures);
-}
-
 static void ClientChanged(gentity_t* ent)
 {
     ClientUserinfoChanged((int)(ent - g_entities));
@@ -102,14 +157,14 @@ void Cmd_AuthRcon_f(gentity_t* ent)
     int num = (int)(ent - g_entities);
     char secret[MAX_CVAR_VALUE_STRING];
     trap_Cvar_VariableStringBuffer("rconPassword", secret, sizeof(secret));
-    if (!LoginSecretSet(secret) || !LoginAllowed(&rconLogins[num]))
+    if (!LoginSecretSet(secret) || LoginState(rconLogins, num) != LOGIN_OPEN)
         return;
     char given[MAX_TOKEN_CHARS];
     trap_Argv(1, given, sizeof(given));
     if (SecretsEqual(given, secret))
         ent->client->sess.referee = 2;
     else
-        LoginFailed(&rconLogins[num], num, "Remote console");
+        LoginFailed(rconLogins, num, "Remote console");
 }
 
 static void RefereeLogin(gentity_t* ent)
@@ -125,16 +180,22 @@ static void RefereeLogin(gentity_t* ent)
         G_SendCpm(ent, "Usage: ref [password]\n");
         return;
     }
-    if (!LoginAllowed(&refLogins[num]))
+    const loginState_t state = LoginState(refLogins, num);
+    if (state == LOGIN_LOCKED)
     {
         G_SendCpm(ent, "Too many failed referee logins; try again later.\n");
+        return;
+    }
+    if (state == LOGIN_WAIT)
+    {
+        G_SendCpm(ent, va("Wait %d seconds between referee logins.\n", LOGIN_DEBOUNCE_MSEC / 1000));
         return;
     }
     char given[MAX_TOKEN_CHARS];
     trap_Argv(1, given, sizeof(given));
     if (!SecretsEqual(given, refereePassword.string))
     {
-        LoginFailed(&refLogins[num], num, "Referee");
+        LoginFailed(refLogins, num, "Referee");
         G_SendCpm(ent, "Invalid referee password!\n");
         return;
     }
@@ -290,10 +351,16 @@ static kboolean TeamGame(gentity_t* ent, const char* word)
     return ktrue;
 }
 
-static int NamedPlayer(gentity_t* ent)
+// the player named by argument 2; none (after an answer) when it is missing or unknown
+static int NamedPlayer(gentity_t* ent, const char* command)
 {
     char arg[MAX_TOKEN_CHARS];
     trap_Argv(2, arg, sizeof(arg));
+    if (!arg[0])
+    {
+        G_refPrintf(ent, "usage: ref %s <pid>.", command);
+        return -1;
+    }
     return ClientNumberFromString(ent, arg);
 }
 
@@ -305,9 +372,10 @@ static void ReadyCheckDuringWarmup(void)
 
 static void G_refPlayerPut_cmd(gentity_t* ent, int team)
 {
-    if (!TeamGame(ent, team == TEAM_AXIS ? "putaxis" : "putallies"))
+    const char* command = team == TEAM_AXIS ? "putaxis" : "putallies";
+    if (!TeamGame(ent, command))
         return;
-    int pid = NamedPlayer(ent);
+    int pid = NamedPlayer(ent, command);
     if (pid < 0)
         return;
     gentity_t* player = &g_entities[pid];
@@ -333,7 +401,7 @@ static void G_refRemove_cmd(gentity_t* ent)
 {
     if (!TeamGame(ent, "remove"))
         return;
-    int pid = NamedPlayer(ent);
+    int pid = NamedPlayer(ent, "remove");
     if (pid < 0)
         return;
     gentity_t* player = &g_entities[pid];
@@ -388,7 +456,7 @@ static void G_refWarning_cmd(gentity_t* ent)
 
 static void G_refMute_cmd(gentity_t* ent, kboolean mute)
 {
-    int pid = NamedPlayer(ent);
+    int pid = NamedPlayer(ent, mute ? "mute" : "unmute");
     if (pid < 0)
         return;
     gentity_t* player = &g_entities[pid];

@@ -144,6 +144,31 @@ mapEntityData_t* G_FindMapEntityDataSingleClient(mapEntityData_Team_t* teamList,
     return nullptr;
 }
 
+// every entry of an entity in a list that passes the filter
+static void FreeEntityEntries(mapEntityData_Team_t* list, int entNum, int type)
+{
+    mapEntityData_t* head = &list->activeMapEntityData;
+    for (mapEntityData_t* e = head->next; e != head;)
+    {
+        mapEntityData_t* next = e->next;
+        if (e->entNum == entNum && (type < 0 || (e->type == type && e->singleClient >= 0)))
+            G_FreeMapEntityData(list, e);
+        e = next;
+    }
+}
+
+void G_TeamMapDataPlayerDied(gentity_t* victim, gentity_t* inflictor, int meansOfDeath)
+{
+    if (!victim || !victim->client)
+        return;
+    if (meansOfDeath == MOD_LANDMINE && inflictor && !inflictor->client)
+        for (mapEntityData_Team_t& list : mapEntityData)
+            FreeEntityEntries(&list, inflictor->s.number, -1);
+    // the enemies who saw through his disguise lose their markers of him at once
+    const int enemies = victim->client->sess.sessionTeam == TEAM_AXIS ? 1 : 0;
+    FreeEntityEntries(&mapEntityData[enemies], victim->s.number, ME_PLAYER_DISGUISED);
+}
+
 // the whole-team entry of an entity, made when missing; null when the list is full,
 // so players cannot end the level by filling it
 static mapEntityData_t* TeamEntry(mapEntityData_Team_t* list, int entNum)

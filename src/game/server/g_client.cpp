@@ -354,7 +354,6 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
 
     if (firstTime)
     {
-        G_resetLoginGuard(clientNum);
         client->pers.initialSpawn = ktrue;
         client->pers.localClient = G_IsLoopback(address);
         G_InitSessionData(client);
@@ -571,6 +570,7 @@ void ClientDisconnect(int clientNum)
         if (stats)
             G_LogPrintf("WeaponStats: %s\n", stats);
     }
+    G_ReleaseThrownItems(clientNum);
 
     G_LogPrintf("ClientDisconnect: %i\n", clientNum);
     trap_UnlinkEntity(ent);

@@ -130,6 +130,20 @@ void SanitizeString(const char* in, char* out, int outSize, kboolean fToLower)
     *out = '\0';
 }
 
+// a client's answer, or the console's when the server console asked: one line there, without
+// the control bytes a typed name may hold
+static void ReplyPrint(gentity_t* to, const char* text)
+{
+    if (to)
+    {
+        G_SendPrint(to, text);
+        return;
+    }
+    char line[MAX_STRING_CHARS];
+    K_StripControlChars(text, line, sizeof(line));
+    G_Printf("%s\n", line);
+}
+
 int ClientNumberFromString(gentity_t* to, char* s)
 {
     kboolean fIsNumber = ktrue;
@@ -164,15 +178,15 @@ int ClientNumberFromString(gentity_t* to, char* s)
         {
             if (level.clients[idnum].pers.connected == CON_CONNECTED)
                 return idnum;
-            G_SendPrint(to, va("Client[lof] %i [lon]is not active\n", idnum));
+            ReplyPrint(to, va("Client[lof] %i [lon]is not active\n", idnum));
         }
         else
         {
-            G_SendPrint(to, va("Bad client slot: [lof]%i\n", idnum));
+            ReplyPrint(to, va("Bad client slot: [lof]%i\n", idnum));
         }
         return -1;
     }
-    G_SendPrint(to, va("User [lof]%s [lon]is not on the server\n", s));
+    ReplyPrint(to, va("User [lof]%s [lon]is not on the server\n", s));
     return -1;
 }
 

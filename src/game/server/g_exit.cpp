@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+// how long a queued map change may take before it counts as failed
+#define MAP_CHANGE_GRACE_MSEC 1000
+
 static void G_ManagerEvent(const char* event)
 {
     if (level.gameManager)
@@ -460,10 +463,28 @@ void BeginIntermission(void)
 static int dumpsDoneForIntermission = -1;
 static int dumpsDone;
 
+// A map change that starts a level ends this one before its next frames; one that is still
+// running a while after the exit failed (a missing map, a broken rotation): play this map again
+// rather than keep everyone in the intermission.
+static void G_CheckFailedMapChange(void)
+{
+    if (level.time - level.exitTime < MAP_CHANGE_GRACE_MSEC)
+        return;
+    char map[MAX_QPATH];
+    trap_Cvar_VariableStringBuffer("mapname", map, sizeof(map));
+    G_Printf("^3The next map did not start; restarting %s.\n", map);
+    G_LogPrintf("ExitLevel: the next map did not start, restarting %s\n", map);
+    level.exitTime = level.time;
+    trap_SendConsoleCommand(EXEC_APPEND, "map_restart 0\n");
+}
+
 void CheckIntermissionExit(void)
 {
     if (level.intermissionExited)
+    {
+        G_CheckFailedMapChange();
         return;
+    }
     int rounds = g_lms_roundlimit.integer > 3 ? g_lms_roundlimit.integer : 3;
     int lastRound = rounds - 1;
     if (dumpsDoneForIntermission != level.intermissiontime)
@@ -565,6 +586,7 @@ void ExitLevel(void)
     else
         trap_SendConsoleCommand(EXEC_APPEND, NextMapCommand());
     level.intermissionExited = ktrue;
+    level.exitTime = level.time;
 
     level.changemap = nullptr;
     level.intermissiontime = 0;

@@ -5,16 +5,7 @@
 #include <cstring>
 
 #include "g_local.h"
-
-#define OFFICIAL_FILE        "official.dat"
-#define OFFICIAL_LINES       32
-#define OFFICIAL_PAKS        16
-#define OFFICIAL_FIELD_WIDTH 16
-#define OFFICIAL_SEED_LINE   22
-// constants of the pak-list masking; the tool that writes official.dat uses the same
-#define OFFICIAL_SEED_SCALE  ((kext_t)0.001)
-#define OFFICIAL_SEED_OFFSET ((kext_t)7919.0)
-#define OFFICIAL_MASK_SCALE  ((kext_t)1000.0)
+#include "g_official.h"
 
 #define SVF_BOT_CLIENT 0x8
 
@@ -45,17 +36,6 @@ static kboolean G_ReadOfficialValues(double values[OFFICIAL_LINES])
     return ktrue;
 }
 
-void G_UnmaskOfficialValues(double values[OFFICIAL_LINES])
-{
-    int seed = VKR_TruncateNativeInteger(
-        (kext_t)values[OFFICIAL_SEED_LINE - 1] * OFFICIAL_SEED_SCALE + OFFICIAL_SEED_OFFSET);
-    for (int i = 0; i < OFFICIAL_PAKS; i++)
-    {
-        kext_t noise = (kext_t)K_crandom(&seed) * OFFICIAL_MASK_SCALE;
-        values[i] = (double)((kext_t)values[i] - (noise + (kext_t)values[OFFICIAL_PAKS + i]));
-    }
-}
-
 static void G_CheckOfficialPaks(void)
 {
     if (sv_official.integer != 1 || level.vkrOfficialChecked)
@@ -84,13 +64,7 @@ static void G_CheckOfficialPaks(void)
     G_UnmaskOfficialValues(values);
 
     char expected[MAX_STRING_CHARS];
-    expected[0] = '\0';
-    for (int i = 0; i < OFFICIAL_PAKS; i++)
-    {
-        if ((int)values[i] == 0)
-            continue;
-        K_strcat(expected, sizeof(expected), va("%.0lf ", floor(values[i] + 0.1)));
-    }
+    G_OfficialPakText(values, expected, sizeof(expected));
 
     if (K_stricmp(expected, paks))
     {

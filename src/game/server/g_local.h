@@ -1088,7 +1088,6 @@ int G_WarmupSeconds(void);
 kboolean G_PositionEntityOnTag(gentity_t* ent, gentity_t* parent, char* tagName);
 void G_TagLinkEntity(gentity_t* ent, int msec);
 void G_TagFollowPoint(gentity_t* ent, vec3_t point, vec3_t origin, vec3_t angles);
-void G_UnmaskOfficialValues(double values[32]);
 kboolean G_IsSafeCommandName(const char* name);
 kboolean G_IsSafeQuotedCommandValue(const char* value);
 

@@ -250,16 +250,15 @@ void Cmd_Voice_f(gentity_t* ent, int mode, kboolean arg0, kboolean voiceonly)
     int start = 1;
     if (mode == CHAT_BUDDY)
     {
+        // every listed number is skipped, however many: the voice text follows the list
         char buffer[32];
         trap_Argv(2, buffer, sizeof(buffer));
-        int count = atoi(buffer);
+        int count = K_atoi(buffer);
         if (count < 0)
             count = 0;
-        if (count > MAX_CLIENTS)
-            count = MAX_CLIENTS;
-        start = 3 + count;
-        if (trap_Argc() < start)
+        if (count > trap_Argc() - 3)
             return;
+        start = 3 + count;
     }
     else if (trap_Argc() < 2)
     {

@@ -7,7 +7,6 @@
 #define FIRST_NORMAL_ENTITY   MAX_CLIENTS
 #define MAX_PICKTARGETS       32
 #define DAMAGE_NO_PROTECTION  0x20
-#define EFL_NONSOLID_BMODEL   0x2
 #define OBJECTIVE_HIDDEN_FLAG 0x100
 
 // A free slot may be reused when it was freed early in the level or a second ago;

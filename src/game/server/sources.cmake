@@ -6,6 +6,7 @@ set(GAME_SOURCES
     g_level.cpp
     g_log_level.cpp
     g_frame.cpp
+    g_official.cpp
     g_cvars.cpp
     g_configstrings.cpp
     g_utils.cpp

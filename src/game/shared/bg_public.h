@@ -723,6 +723,7 @@ typedef enum
 // ---- entity flags (player state and entity state share one bit space) ----
 
 #define EFL_DEAD             0x00000001
+#define EFL_NONSOLID_BMODEL  0x00000002 // a brush entity the movement prediction passes through
 #define EFL_MG42_ACTIVE      0x00000020
 #define EFL_NODRAW           0x00000040
 #define EFL_FIRING           0x00000080

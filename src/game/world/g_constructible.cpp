@@ -185,9 +185,9 @@ static void func_constructible_use(gentity_t* self, gentity_t* other, gentity_t*
         self->clipmask = self->realClipmask;
         self->r.contents = self->realContents;
         if (self->realNonSolidBModel)
-            self->s.eFlags |= EFL_STOP_ON_CONTACT;
+            self->s.eFlags |= EFL_NONSOLID_BMODEL;
         else
-            self->s.eFlags &= ~EFL_STOP_ON_CONTACT;
+            self->s.eFlags &= ~EFL_NONSOLID_BMODEL;
         trap_UnlinkEntity(self);
     }
     else
@@ -292,12 +292,12 @@ void func_constructible_explode(gentity_t* self, gentity_t* inflictor, gentity_t
         const int old = self->grenadeFired--;
         const int clipmask = self->clipmask;
         const int contents = self->r.contents;
-        const int nonSolid = self->s.eFlags & EFL_STOP_ON_CONTACT;
+        const int nonSolid = self->s.eFlags & EFL_NONSOLID_BMODEL;
         if (old - 2 >= 0 && old - 2 < 3)
             Constructible_SetModelNumber(self, self->desbmodels[old - 2]);
         self->clipmask = clipmask;
         self->r.contents = contents;
-        self->s.eFlags = (self->s.eFlags & ~EFL_STOP_ON_CONTACT) | nonSolid;
+        self->s.eFlags = (self->s.eFlags & ~EFL_NONSOLID_BMODEL) | nonSolid;
         trap_LinkEntity(self);
         Constructible_ClearBlockers(self, attacker);
         Constructible_TellNavigation(self, 1);

@@ -25,8 +25,10 @@
 #define ITEM_RESPAWN_CONTS   0x40000000
 #define ACTIVATE_BUTTON      0x40
 #define ITEM_DROP_LIFE_MS    30000
+#define ITEM_SPEEDSCALE_MIN  1
+#define ITEM_SPEEDSCALE_MAX  100
 #define PROP_CLIPMASK        0x6000081
-#define PROP_SKY_SURF_BIT         0x10
+#define PROP_SKY_SURF_BIT    0x10
 #define NODROP_BIT           0x80000000u
 #define WEAPON_ON_BACK_SLOT  10
 #define LOADOUT_WEIGHT_SLOT  9
@@ -52,6 +54,21 @@ static int Item_AlternateWeapon(int weapon)
 
 // ---- spawning ----
 
+// a carrier's speed in per cent of a runner's (0 is the default, 100): a map may slow him down
+// to 1 per cent but neither stop, reverse nor speed him up
+static int Item_CarrierSpeedScale(const gentity_t* ent, int percent)
+{
+    if (percent == 0)
+        return ITEM_SPEEDSCALE_MAX;
+    if (percent >= ITEM_SPEEDSCALE_MIN && percent <= ITEM_SPEEDSCALE_MAX)
+        return percent;
+    const int kept = percent < ITEM_SPEEDSCALE_MIN ? ITEM_SPEEDSCALE_MIN : ITEM_SPEEDSCALE_MAX;
+    G_Printf("^3WARNING: %s at %s: \"speedscale\" %d is outside %d..%d, %d is used\n",
+             ent->classname, vtos(ent->s.origin), percent, ITEM_SPEEDSCALE_MIN, ITEM_SPEEDSCALE_MAX,
+             kept);
+    return kept;
+}
+
 void G_SpawnItem(gentity_t* ent, const gitem_t* item)
 {
     ent->item = item;
@@ -69,8 +86,7 @@ void G_SpawnItem(gentity_t* ent, const gitem_t* item)
     {
         G_SpawnInt("count", "1", &ent->s.density);
         G_SpawnInt("speedscale", "100", &ent->splashDamage);
-        if (!ent->splashDamage)
-            ent->splashDamage = 100;
+        ent->splashDamage = Item_CarrierSpeedScale(ent, ent->splashDamage);
     }
 }
 
@@ -524,6 +540,24 @@ gentity_t* LaunchItem(const gitem_t* item, vec3_t origin, vec3_t velocity, int o
     dropped->flags |= ITEM_FL_DROPPED;
     trap_LinkEntity(dropped);
     return dropped;
+}
+
+void G_ReleaseThrownItems(int clientNum)
+{
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS)
+        return;
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+    {
+        gentity_t* ent = &g_entities[i];
+        if (!ent->inuse || ent->s.eType != ET_ITEM || !(ent->flags & ITEM_FL_DROPPED))
+            continue;
+        // traces pass through what their entity owns
+        if (ent->r.ownerNum == clientNum)
+            ent->r.ownerNum = ENTITYNUM_NONE;
+        // a weapon's own thrower takes no extra clip with it
+        if (ent->item && ent->item->giType != IT_TEAM && ent->s.otherEntityNum == clientNum)
+            ent->s.otherEntityNum = ENTITYNUM_NONE;
+    }
 }
 
 gentity_t* Drop_Item(gentity_t* ent, const gitem_t* item, float angle, kboolean novelocity)

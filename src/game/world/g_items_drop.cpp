@@ -263,15 +263,15 @@ void G_VKRManualDropObjective(gentity_t* ent)
     G_VKRTryManualDropObjective(ent);
 }
 
-// ---- picking up the objectives: -1 took the item, 0 left it ----
+// ---- picking up the objectives: the item is always taken (-1) ----
 
-// false leaves the bomb lying: while another player carries one, taking it would
-// only make it vanish
-static kboolean Pickup_Bomb(gentity_t* other)
+// while another player carries the bomb the touched one is a stale copy: it is used up
+// and changes nothing, so there is only ever one bomb and one carrier
+static void Pickup_Bomb(gentity_t* other)
 {
     gclient_t* client = other->client;
     if (level.vkrBombCarrier != -1)
-        return kfalse;
+        return;
     level.vkrBombCarrier = client->ps.clientNum;
     client->ps.stats[STAT_XP] |= XP_BOMB_BIT;
     level.vkrBombCarrierCount++;
@@ -283,7 +283,6 @@ static kboolean Pickup_Bomb(gentity_t* other)
         if (level.gameManager)
             G_Script_ScriptEvent(level.gameManager, "trigger", "bomb_secured");
     }
-    return ktrue;
 }
 
 static void Pickup_Vip(gentity_t* other)
@@ -301,8 +300,8 @@ int Pickup_Ammo(gentity_t* ent, gentity_t* other)
 {
     const char* name = ent->item->classname;
     if (!strcmp(name, "ammo_dynamite"))
-        return Pickup_Bomb(other) ? -1 : 0;
-    if (!strcmp(name, "ammo_VIP"))
+        Pickup_Bomb(other);
+    else if (!strcmp(name, "ammo_VIP"))
         Pickup_Vip(other);
     return -1;
 }

@@ -683,7 +683,8 @@ void InitMoverRotate(gentity_t* ent)
     VectorSubtract(ent->pos2, ent->pos1, ent->s.pos.trDelta);
     VectorScale(ent->s.pos.trDelta, ent->speed, ent->s.pos.trDelta);
 
-    int duration = (int)ent->speed;
+    // a rotating door's speed is its opening time in ms
+    int duration = G_MoveDuration(ent->speed);
     if (duration < 1)
         duration = 1;
     ent->s.apos.trDuration = duration;

@@ -1,6 +1,7 @@
 // The action table of the map script and the flow actions that steer scripts:
 // waiting, triggering other handlers and the accumulators. The other groups of
 // actions bring their own rows, bound into the table at level start.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,12 @@ static kboolean G_ScriptAction_NotBuilt(gentity_t* ent, char* params)
     return ktrue;
 }
 
+// level time + ms, in a range that cannot overflow for any int of the script
+static int64_t Script_WaitEnd(int since, const char* ms)
+{
+    return (int64_t)since + (int64_t)K_atoi(ms);
+}
+
 static kboolean G_ScriptAction_Wait(gentity_t* ent, char* params)
 {
     const char* p = params;
@@ -30,22 +37,23 @@ static kboolean G_ScriptAction_Wait(gentity_t* ent, char* params)
         token = COM_ParseExt(&p, kfalse);
         if (!token[0])
             G_Error("G_Scripting: wait random must have a min duration\n");
-        int min = atoi(token);
+        const int min = K_atoi(token);
+        const int64_t from = Script_WaitEnd(since, token);
         token = COM_ParseExt(&p, kfalse);
         if (!token[0])
             G_Error("G_Scripting: wait random must have a max duration\n");
-        int max = atoi(token);
-        if (level.time < since + min)
+        const int max = K_atoi(token);
+        if (level.time < from)
             return kfalse;
-        if (level.time > since + max)
+        if (level.time > Script_WaitEnd(since, token))
             return ktrue;
         // a window shorter than 50 ms gives no divisor: the wait ends now
-        int n = (int)((max - min) * 0.02);
+        const int64_t n = (int64_t)(((int64_t)max - min) * 0.02);
         if (n <= 0)
             return ktrue;
         return (rand() % n) == 0 ? ktrue : kfalse;
     }
-    return level.time > since + atoi(token) ? ktrue : kfalse;
+    return level.time > Script_WaitEnd(since, token) ? ktrue : kfalse;
 }
 
 static kboolean Script_IsBotClient(const gentity_t* ent)

@@ -30,6 +30,8 @@ void G_VKRManualDropBomb(gentity_t* ent);
 void G_VKRManualDropObjective(gentity_t* ent);
 kboolean G_CanPickupWeapon(weapon_t weapon, gentity_t* ent);
 void RespawnItem(gentity_t* ent);
+// a leaving client's throws lose their thrower, so the next holder of the slot may take them
+void G_ReleaseThrownItems(int clientNum);
 // explosive brushes, constructibles and invisible users (world/g_destructibles.h)
 void SP_func_debris(gentity_t* ent);
 void SP_func_explosive(gentity_t* ent);

@@ -109,14 +109,45 @@ TEST_F(TimersTest, RandomDelaysStayInRange)
     }
 }
 
+// now + interval past the largest time wraps to the most negative times, as the 32-bit clock
+// itself does: the comparisons then see those times as long past until the clock wraps too
 TEST_F(TimersTest, GameTimeWrapsWithoutFaults)
 {
+    const int32_t start = INT32_MAX - 10;
     Regulator regulator(2000);
-    At(INT32_MAX - 10);
-    EXPECT_TRUE(regulator.IsReady());
     GameTimer timer;
-    timer.Delay(int32_t(100));
-    SUCCEED();
+    At(start);
+    EXPECT_TRUE(regulator.IsReady());
+    timer.Delay(int32_t(100)); // expires at INT32_MIN + 89
+    // before the clock wraps, the wrapped times lie behind it
+    At(start + 5);
+    EXPECT_TRUE(timer.IsExpired());
+    EXPECT_TRUE(regulator.IsReady()); // next at INT32_MIN + 1994
+    // once the clock has wrapped too, they are ahead of it again
+    const struct
+    {
+        int32_t time;
+        bool expired;
+        bool ready;
+    } steps[] = {
+        {INT32_MIN + 88, false, false},
+        {INT32_MIN + 89, true, false},
+        {INT32_MIN + 1993, true, false},
+        {INT32_MIN + 1994, true, true},
+    };
+    for (const auto& step : steps)
+    {
+        At(step.time);
+        EXPECT_EQ(timer.IsExpired(), step.expired) << step.time;
+        EXPECT_EQ(regulator.IsReady(), step.ready) << step.time;
+    }
+    // the longest delays wrap the same way
+    At(start);
+    timer.Delay(int32_t(INT32_MAX)); // (INT32_MAX - 10) + INT32_MAX wraps to -12
+    At(-13);
+    EXPECT_FALSE(timer.IsExpired());
+    At(-12);
+    EXPECT_TRUE(timer.IsExpired());
 }
 
 // a processor-time clock would count next to nothing while the thread sleeps

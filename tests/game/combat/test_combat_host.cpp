@@ -467,4 +467,42 @@ TEST_F(Shots, WeaponStatisticsPageAfterAKill)
     EXPECT_NE(pages[0].find(row), std::string::npos) << pages[0];
 }
 
+// ---- gibbing ----
+
+// a gibbed body's pieces fly away from a killing player; a world or administrative gib gives
+// them no direction, however the victim was moving
+TEST_F(Shots, GibsFlyFromAKillingPlayerAndWithoutDirectionFromTheWorld)
+{
+    ASSERT_NO_FATAL_FAILURE(Duel());
+    const vec3_t fromShooter = {1, 0, 0}; // the shooter stands at -400 on the same line
+    const vec3_t none = {0, 0, 0};
+    const vec3_t alongMovement = {0, 1, 0};
+    const struct
+    {
+        const char* killer;
+        bool byPlayer;
+        const float* dir;
+    } cases[] = {{"the shooter", true, fromShooter}, {"the world", false, none}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.killer);
+        gentity_t* victim = entity(target);
+        gentity_t* killer = c.byPlayer ? entity(shooter) : entity(ENTITYNUM_WORLD);
+        victim->client->ps.pm_type = PM_NORMAL;
+        VectorSet(victim->s.pos.trDelta, 0, 300, 0); // running across the line of fire
+        victim->health = -999;
+        victim->client->ps.stats[STAT_HEALTH] = -999;
+        const int before = victim->client->ps.eventSequence;
+        victim->die(victim, killer, killer, 10000, MOD_UNKNOWN);
+        int parm = -1;
+        for (int seq = before; seq < victim->client->ps.eventSequence; seq++)
+            if (victim->client->ps.events[seq & (MAX_PS_EVENTS - 1)] == EV_GIB_PLAYER)
+                parm = victim->client->ps.eventParms[seq & (MAX_PS_EVENTS - 1)];
+        EXPECT_EQ(parm, DirToByte(c.dir));
+        EXPECT_NE(parm, DirToByte(alongMovement)) << "not along the victim's own movement";
+        EXPECT_EQ(victim->s.eType, ET_INVISIBLE);
+        server.runFrame();
+    }
+}
+
 } // namespace

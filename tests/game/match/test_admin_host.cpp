@@ -258,8 +258,11 @@ TEST_F(AdminHost, NumbersAtTheLimitsOfTheIntRangeAreSurvived)
 {
     start();
     ASSERT_EQ(join("Alpha", "r"), 0);
+    size_t seen = mark(0);
     for (const char* command : {"obj 2147483647", "obj -2147483648", "obj 99999999999", "obj x"})
         server.clientCommand(0, command);
+    EXPECT_FALSE(contains(received(0, seen), "portalcampos")) << "no objective camera here";
+    EXPECT_EQ(client(0)->pers.connected, CON_CONNECTED);
 
     // a thing that never thinks again is shifted by every paused frame
     gentity_t* never = nullptr;
@@ -281,6 +284,48 @@ TEST_F(AdminHost, NumbersAtTheLimitsOfTheIntRangeAreSurvived)
     EXPECT_EQ(cvar("g_warmup"), "25");
     console("ref warmup 3600");
     EXPECT_EQ(cvar("g_warmup"), "3600");
+}
+
+// objective numbers at the ends of the int range pick the camera of exactly that objective:
+// the one past the largest int is none, not the most negative one
+TEST_F(AdminHost, ObjectiveCameraNumbersAtTheLimitsPickNoWrongCamera)
+{
+    // cameras of the objectives -2147483648, -2147483647 and 1, each looking at a point
+    std::string map = match_test::kMatchMap;
+    for (const char* objective : {"-2147483648", "-2147483647", "1"})
+        map += std::string("{\n\"classname\" \"info_limbo_camera\"\n\"spawnflags\" \"2\"\n"
+                           "\"origin\" \"0 0 300\"\n\"target\" \"look\"\n\"objective\" \"") +
+               objective + "\"\n}\n";
+    map += "{\n\"classname\" \"info_notnull\"\n\"targetname\" \"look\"\n"
+           "\"origin\" \"100 0 0\"\n}\n";
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_cams", map.c_str()));
+    ASSERT_TRUE(server.startMap("kv_cams")) << server.consoleText();
+    frames(3);
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    const struct
+    {
+        const char* command;
+        const char* sent; // the camera's objective as sent back, null for none
+    } cases[] = {
+        {"obj 2147483647", nullptr},        // one past the largest int: no wrap to the first camera
+        {"obj 99999999999", nullptr},       // read as the largest int
+        {"obj -2147483648", "-2147483648"}, // the camera of -2147483647, sent one lower
+        {"obj x", "0"},                     // read as 0: the camera of objective 1
+        {"obj 5", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        const size_t seen = mark(0);
+        server.clientCommand(0, c.command);
+        const std::string got = received(0, seen);
+        if (!c.sent)
+        {
+            EXPECT_FALSE(contains(got, "portalcampos")) << got;
+            continue;
+        }
+        EXPECT_EQ(got.rfind(std::string("portalcampos ") + c.sent + " 0 0 268 ", 0), 0u) << got;
+    }
 }
 
 // an operator's warmup beyond the limit counts down the longest warmup
@@ -432,17 +477,21 @@ TEST_F(AdminHost, FailedLoginsAreHeldBackLoggedWithoutTheSecretAndLockedOut)
     server.clientCommand(0, "ref guess1");
     EXPECT_TRUE(contains(printedSince(at), "Referee login failed: client 0"));
     EXPECT_FALSE(contains(printedSince(at), "guess1"));
-    // the right password straight after a failure is held back
+    // the right password straight after a failure is held back, and the answer says why
+    size_t seen = mark(0);
     server.clientCommand(0, "ref Secret1");
     EXPECT_EQ(client(0)->sess.referee, 0);
+    EXPECT_EQ(received(0, seen), "cpm \"Wait 2 seconds between referee logins.\n\"\n");
     for (int i = 2; i <= 5; i++)
     {
         frames(50);
         server.clientCommand(0, "ref guess" + std::to_string(i));
     }
     frames(50);
+    seen = mark(0);
     server.clientCommand(0, "ref Secret1");
     EXPECT_EQ(client(0)->sess.referee, 0);
+    EXPECT_EQ(received(0, seen), "cpm \"Too many failed referee logins; try again later.\n\"\n");
 }
 
 TEST_F(AdminHost, ANewPlayerInASlotDoesNotInheritItsLoginLockouts)
@@ -460,13 +509,56 @@ TEST_F(AdminHost, ANewPlayerInASlotDoesNotInheritItsLoginLockouts)
     server.clientCommand(0, "ref Secret1");
     ASSERT_EQ(client(0)->sess.referee, 0);
     server.disconnectClient(0);
-    ASSERT_EQ(join("Bravo", "b"), 0);
+    ASSERT_EQ(join("Bravo", "b", "198.51.100.20:27960"), 0);
     server.clientCommand(0, "ref Secret1");
     EXPECT_EQ(client(0)->sess.referee, 1);
     server.disconnectClient(0);
-    ASSERT_EQ(join("Charlie", "b"), 0);
+    ASSERT_EQ(join("Charlie", "b", "198.51.100.30:27960"), 0);
     server.clientCommand(0, "rconAuth RconPw");
     EXPECT_EQ(client(0)->sess.referee, 2);
+}
+
+// the lockout belongs to the address: a guesser who reconnects, in any slot and from any
+// port, finds both logins still closed until the next match
+TEST_F(AdminHost, LoginLockoutsHoldForTheAddressAcrossReconnects)
+{
+    server.cvars().set("refereePassword", "Secret1", HOST_SET_CONSOLE);
+    server.cvars().set("rconPassword", "RconPw", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r", "203.0.113.5:27960"), 0);
+    for (int i = 1; i <= 5; i++)
+    {
+        server.clientCommand(0, "ref guess" + std::to_string(i));
+        server.clientCommand(0, "rconAuth guess" + std::to_string(i));
+        frames(50);
+    }
+    server.disconnectClient(0);
+    ASSERT_EQ(join("Other", "r", "198.51.100.9:27960"), 0);
+    ASSERT_EQ(join("Alpha", "b", "203.0.113.5:30000"), 1);
+    frames(50);
+    size_t seen = mark(1);
+    server.clientCommand(1, "ref Secret1");
+    server.clientCommand(1, "rconAuth RconPw");
+    EXPECT_EQ(client(1)->sess.referee, 0);
+    EXPECT_EQ(received(1, seen), "cpm \"Too many failed referee logins; try again later.\n\"\n");
+    // the spacing after one failure holds across a reconnect too
+    server.clientCommand(0, "ref guess");
+    server.disconnectClient(0);
+    ASSERT_EQ(join("Other", "r", "198.51.100.9:27961"), 0);
+    server.clientCommand(0, "ref Secret1");
+    EXPECT_EQ(client(0)->sess.referee, 0);
+    frames(50);
+    server.clientCommand(0, "ref Secret1");
+    EXPECT_EQ(client(0)->sess.referee, 1);
+    // the next match opens the logins again
+    server.shutdownLevel();
+    server.disconnectClient(0);
+    server.disconnectClient(1);
+    server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+    start();
+    ASSERT_EQ(join("Alpha", "r", "203.0.113.5:27960"), 0);
+    server.clientCommand(0, "ref Secret1");
+    EXPECT_EQ(client(0)->sess.referee, 1);
 }
 
 TEST_F(AdminHost, ConsoleAnswersEndTheirLine)
@@ -483,6 +575,12 @@ TEST_F(AdminHost, ConsoleAnswersEndTheirLine)
         {"makeReferee", "usage: MakeReferee <clientname>.\n"},
         {"removeReferee", "usage: RemoveReferee <clientname>.\n"},
         {"ref warn", "usage: ref warn <clientname> [reason].\n"},
+        {"ref remove", "usage: ref remove <pid>.\n"},
+        {"ref putaxis", "usage: ref putaxis <pid>.\n"},
+        {"ref putallies", "usage: ref putallies <pid>.\n"},
+        {"ref mute", "usage: ref mute <pid>.\n"},
+        {"ref remove Nobody", "User [lof]Nobody [lon]is not on the server\n"},
+        {"ref remove 9", "Client[lof] 9 [lon]is not active\n"},
     };
     for (const auto& c : cases)
     {
@@ -490,6 +588,9 @@ TEST_F(AdminHost, ConsoleAnswersEndTheirLine)
         console(c.command);
         EXPECT_EQ(printedSince(at).substr(0, strlen(c.answer)), c.answer) << c.command;
     }
+    // none of them took a player: an empty name is nobody, not client 0
+    EXPECT_EQ(client(0)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(client(0)->sess.muted, 0);
 }
 
 TEST_F(AdminHost, RconAuthNeedsTheExactRemoteConsolePassword)

@@ -1,6 +1,7 @@
 // Command-map data in the real server module: a Covert Ops scout reveals an
 // enemy landmine by looking at it through binoculars for over two seconds, and
 // "entnfo" lists what the team knows.
+#include <cmath>
 #include <cstdio>
 
 #include "match_host_fixture.h"
@@ -132,4 +133,37 @@ TEST_F(CommandMap, SpectatorsSeeNoPlayersAndTeamsTheirOwn)
     EXPECT_EQ(lastEntnfo(1, blueSeen), "entnfo 0 1 0 2 1 90 1");
     EXPECT_EQ(lastEntnfo(spec, specSeen), "entnfo 0 0");
 }
+// a disguised enemy that a Field Ops sees is marked for him alone; when the enemy dies the mark
+// goes with the next list, not when it grows stale five seconds later
+TEST_F(CommandMap, ADeadEnemysDisguiseMarkGoesAtOnce)
+{
+    start();
+    ASSERT_EQ(join("Red", "r"), 0);
+    ASSERT_EQ(join("Blue", "b"), 1);
+    frames(3);
+    // a Field Ops with signals skill 4 looks at Blue through binoculars
+    client(0)->sess.playerType = 3;
+    client(0)->sess.skill[SK_SIGNALS] = 4;
+    const float* from = client(0)->ps.origin;
+    const float* to = client(1)->ps.origin;
+    client(0)->ps.delta_angles[YAW] =
+        ANGLE2SHORT(atan2f(to[1] - from[1], to[0] - from[0]) * 180.0f / (float)M_PI);
+    client(1)->ps.powerups[PW_OPS_DISGUISED] = 1;
+    size_t seen = mark(0);
+    spot(0, 60);
+    // type 2 (disguised), x/128, y/128, yaw, the disguised player
+    const std::string marker = " 2 2 1 90 1";
+    std::string list = lastEntnfo(0, seen);
+    ASSERT_TRUE(contains(list, marker)) << list;
+
+    entity(1)->health = 0;
+    client(1)->ps.stats[STAT_HEALTH] = 0;
+    entity(1)->die(entity(1), entity(1), entity(1), 200, MOD_SUICIDE);
+    seen = mark(0);
+    spot(0, 20); // two lists, well within the five seconds
+    list = lastEntnfo(0, seen);
+    ASSERT_FALSE(list.empty());
+    EXPECT_FALSE(contains(list, marker)) << list;
+}
+
 } // namespace

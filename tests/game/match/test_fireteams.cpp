@@ -1,6 +1,8 @@
 // Fireteams in the real server module: the fireteam client command, its prompts
 // answered through "vote", configuration strings 893 and up, and the
 // once-a-second "vkrftinfo" status lines.
+#include <sstream>
+
 #include "match_host_fixture.h"
 
 namespace
@@ -144,4 +146,52 @@ TEST_F(Fireteams, MembersGetTheStatusLineInTheFormTheyAskFor)
     // without vkrft nothing is sent
     EXPECT_FALSE(contains(received(2, seenC), "vkrftinfo"));
 }
+// the fireteam voice chat lists its receivers first: the voice text starts after the list,
+// however long it is, and a list longer than the command is no chat at all
+TEST_F(Fireteams, BuddyVoiceTextStartsAfterTheWholeList)
+{
+    server.cvars().set("g_voiceChatsAllowed", "1000", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(player("Alpha", "r"), 0);
+    ASSERT_EQ(player("Bravo", "r"), 1);
+    server.cvars().set("gamestate", "0", HOST_SET_MODULE); // voice chats are for play
+    frames(2);
+    say(0, "fireteam create");
+    say(0, "fireteam invite 2");
+    say(1, "vote yes");
+    ASSERT_EQ(cs(0), "\\id\\0\\l\\0\\c\\0000000000000003");
+    const struct
+    {
+        const char* count;
+        int listed;     // numbers written after the count
+        const char* id; // the voice text Bravo hears, null for none
+    } cases[] = {
+        {"1", 1, "Medic"}, {"64", 64, "Medic"}, {"65", 65, "Medic"},        {"200", 200, "Medic"},
+        {"0", 0, "Medic"}, {"5", 1, nullptr},   {"2147483647", 3, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        std::string command = std::string("vsay_buddy -1 ") + c.count;
+        for (int i = 0; i < c.listed; i++)
+            command += " 1";
+        command += " Medic";
+        const size_t seen = mark(1);
+        say(0, command);
+        const std::string got = received(1, seen);
+        if (!c.id)
+        {
+            EXPECT_EQ(got, "");
+            continue;
+        }
+        // "vbchat <voice only> <sender> <colour> <id> <x> <y> <z>"
+        const size_t at = got.find("vbchat 0 0 ");
+        ASSERT_NE(at, std::string::npos) << got;
+        std::istringstream words(got.substr(at + 11));
+        std::string colour, id, x;
+        words >> colour >> id >> x;
+        EXPECT_EQ(id, c.id) << got;
+    }
+}
+
 } // namespace

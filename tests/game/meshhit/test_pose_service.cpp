@@ -631,4 +631,91 @@ TEST_F(PoseService, AnimationAssignedOutsideACommandIsNotEvaluated)
     EXPECT_EQ(G_VKRPoseEvaluate(&q, axis, axis, 1, &anchors), 0);
 }
 
+// ---- ring limits ----
+
+// the sample ring holds the last 64 samples; a capture with the command time and level time
+// of the newest one replaces it
+TEST_F(PoseService, SampleRingKeepsTheLast64AndOneFrameKeepsOneSample)
+{
+    gentity_t* target = Player(1, TEAM_AXIS);
+    playerState_t* ps = &target->client->ps;
+    const g_vkrPoseClient_t* slot = &poseService.clients[1];
+    const struct
+    {
+        int captures;  // at command times 3000, 3001, ...
+        int sameFrame; // more captures at the last command time, in the same frame
+        uint32_t held;
+        uint64_t dropped;
+        int oldestTime; // the earliest command time a query still reaches
+    } cases[] = {
+        {1, 1, 1, 0, 3000},   {2, 3, 2, 0, 3000},   {64, 0, 64, 0, 3000},
+        {65, 0, 64, 1, 3001}, {65, 2, 64, 1, 3001}, {130, 0, 64, 66, 3066},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.captures);
+        ps->commandTime = level.time = 3000;
+        G_VKRPoseResetHistory(target); // empties the ring and takes the first sample
+        g_vkrPoseStats_t before, after;
+        G_VKRPoseStats(&before);
+        for (int i = 1; i < c.captures; i++)
+        {
+            ps->commandTime = level.time = 3000 + i;
+            G_VKRPoseCapture(target);
+        }
+        for (int i = 0; i < c.sameFrame; i++)
+            G_VKRPoseCapture(target);
+        G_VKRPoseStats(&after);
+        EXPECT_EQ(slot->historyCount, c.held);
+        EXPECT_EQ(after.samplesDropped - before.samplesDropped, c.dropped);
+        g_vkrPoseQuery_t q;
+        const int last = 3000 + c.captures - 1;
+        EXPECT_EQ(G_VKRPoseQuery(1, c.oldestTime, last, &q), 1);
+        EXPECT_EQ(q.history.commandTime, (uint32_t)c.oldestTime);
+        EXPECT_EQ(G_VKRPoseQuery(1, c.oldestTime - 1, last, &q), 0) << "dropped";
+        ASSERT_EQ(G_VKRPoseQuery(1, last, last, &q), 1);
+        EXPECT_EQ(q.history.sequence, slot->sequence) << "the newest capture is the sample";
+    }
+}
+
+// the event ring holds the last 128 assignments; the 129th overwrites the oldest, and samples
+// older than the overwritten event can no longer be a query's base
+TEST_F(PoseService, The129thEventDropsTheOldestAndTheSamplesBeforeIt)
+{
+    gentity_t* target = Player(1, TEAM_AXIS);
+    playerState_t* ps = &target->client->ps;
+    animModelInfo_t* model = target->client->pers.character->animModelInfo;
+    const g_vkrPoseClient_t* slot = &poseService.clients[1];
+    ps->commandTime = level.time = 3000;
+    int animation = kAlertIdle;
+    auto assign = [&]()
+    {
+        const int previous = animation;
+        animation = animation == kAlertIdle ? kProneIdle : kAlertIdle;
+        ps->legsAnim = animation;
+        G_VKRPoseAnimationAssigned(ps, model, ANIM_BP_LEGS, previous, animation);
+    };
+    G_VKRPoseBeginCommand(target);
+    for (int i = 0; i < G_VKR_POSE_EVENTS; i++)
+        assign();
+    G_VKRPoseEndCommand(target); // the sample, newer than every event held so far
+    const uint64_t sample = slot->sequence;
+    G_VKRPoseBeginCommand(target);
+    for (int i = 0; i < G_VKR_POSE_EVENTS; i++)
+        assign(); // overwrite only events older than the sample
+    ASSERT_EQ(slot->eventCount, (uint32_t)G_VKR_POSE_EVENTS);
+    g_vkrPoseQuery_t q;
+    ASSERT_EQ(G_VKRPoseQuery(1, 3000, 3000, &q), 1);
+    EXPECT_EQ(q.history.sequence, sample) << "still a base";
+
+    g_vkrPoseStats_t before, after;
+    G_VKRPoseStats(&before);
+    assign(); // overwrites the first event after the sample
+    G_VKRPoseStats(&after);
+    EXPECT_EQ(after.eventsDropped - before.eventsDropped, 1u);
+    EXPECT_EQ(slot->eventCount, (uint32_t)G_VKR_POSE_EVENTS);
+    EXPECT_EQ(G_VKRPoseQuery(1, 3000, 3000, &q), 0) << "no sample left to start from";
+    G_VKRPoseEndCommand(target);
+}
+
 } // namespace

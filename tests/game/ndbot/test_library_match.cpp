@@ -64,6 +64,12 @@ TEST_F(LibraryMatchTest, AddbotWithoutSuchATeamAndKickbotWithoutSuchABotAnswerWi
     } cases[] = {
         {"bot addbot 9", "addbot: no team 9; teams are 1 and 2\n"},
         {"bot addbot -2 1 Dora", "addbot: no team -2; teams are 1 and 2\n"},
+        {"bot addbot x", "addbot: no team x; teams are 1 and 2\n"},
+        {"bot addbot -1", "addbot: no team -1; teams are 1 and 2\n"},
+        {"bot addbot 0 1 Dora", "addbot: no team 0; teams are 1 and 2\n"},
+        {"bot addbot 1x", "addbot: no team 1x; teams are 1 and 2\n"},
+        {"bot addbot 2147483648", "addbot: no team 2147483648; teams are 1 and 2\n"},
+        {"bot addbot 4294967297", "addbot: no team 4294967297; teams are 1 and 2\n"},
         {"bot kickbot NoSuchBot", "kickbot: no bot named NoSuchBot\n"},
         {"bot kickbot 5", "kickbot: no bot in slot 5\n"},
     };

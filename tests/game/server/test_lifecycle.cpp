@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "comma_locale.h"
+#include "g_official.h"
 #include "server_fixture.h"
 
 namespace
@@ -352,25 +353,15 @@ TEST_F(ServerTest, LastManStandingKeepsWinsWithinAMatch)
 }
 
 // Writes official.dat so that the pak list unmasks to the given checksums.
-void WriteOfficialFile(const std::vector<double>& checksums)
+void WriteOfficialFile(const std::vector<int>& checksums)
 {
-    double values[32] = {0};
-    for (int i = 0; i < 16; i++)
-        values[16 + i] = 1000.25 + i * 7;
-    double noise[32];
-    std::copy(values, values + 32, noise);
-    G_UnmaskOfficialValues(noise); // lines 1..16 become -(stream + mask)
-    std::string file;
-    for (int i = 0; i < 32; i++)
-    {
-        double v = values[i];
-        if (i < 16)
-            v = (i < (int)checksums.size() ? checksums[i] : 0) - noise[i];
-        char line[64];
-        snprintf(line, sizeof(line), "%16.2lf\n", v);
-        file += line;
-    }
-    ASSERT_EQ(file.size(), 544u);
+    double masks[OFFICIAL_PAKS];
+    for (int i = 0; i < OFFICIAL_PAKS; i++)
+        masks[i] = 1000.25 + i * 7;
+    char file[OFFICIAL_FILE_SIZE + 1];
+    ASSERT_TRUE(
+        G_WriteOfficialText(checksums.data(), (int)checksums.size(), masks, file, sizeof(file)));
+    ASSERT_EQ(strlen(file), 544u);
     host.files["official.dat"] = file;
 }
 

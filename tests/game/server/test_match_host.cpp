@@ -208,6 +208,94 @@ TEST_F(MatchHost, TheIntermissionEndsOnceWithOrWithoutANextMap)
     }
 }
 
+// a rotation that starts no level (a missing map, a vstr loop) is said on the console and the
+// current map is played again, instead of leaving everyone in the intermission for good
+TEST_F(MatchHost, ARotationThatStartsNoLevelRestartsTheCurrentMap)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> sets; // console lines before the level
+        const char* hostSays;          // the host's refusal of the change
+    } cases[] = {
+        {"missing map", {"set nextmap \"map nosuchmap\""}, "cannot find maps/nosuchmap.map"},
+        {"vstr loop",
+         {"set a \"vstr b\"", "set b \"vstr a\"", "set nextmap \"vstr a\""},
+         "(a vstr loop?)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        server.cvars().set("g_gametype", "7", HOST_SET_CONSOLE);
+        server.cvars().set("timelimit", "1", HOST_SET_CONSOLE);
+        server.cvars().set("dedicated", "1", HOST_SET_CONSOLE);
+        for (const std::string& line : c.sets)
+            server.executeCommand(line);
+        start();
+        const int a = join("Alpha", "r");
+        ASSERT_GE(a, 0);
+        ASSERT_GE(join("Bravo", "b"), 0);
+        startPlay();
+        const size_t at = output.size();
+        // a minute of play, the intermission's 8 seconds, then time for the failed change
+        const int end = server.levelTime() + 60000 + 8000 + 3000;
+        while (server.levelTime() < end)
+            server.runFrame();
+        const std::string text = output.substr(at);
+        EXPECT_EQ(occurrences(text, "ExitLevel: executed\n"), 1u) << text;
+        EXPECT_EQ(occurrences(text, c.hostSays), 1u) << text;
+        EXPECT_EQ(occurrences(text, "The next map did not start; restarting kv_match.\n"), 1u)
+            << text;
+        EXPECT_TRUE(executed("map_restart 0"));
+        EXPECT_EQ(server.cvars().string("mapname"), "kv_match");
+        EXPECT_NE(server.cvars().string("gamestate"), "3") << "out of the intermission";
+        EXPECT_EQ(client(a)->pers.connected, CON_CONNECTED) << "the players are back";
+        server.shutdownLevel();
+        server.executeCommand("set nextmap \"\"");
+    }
+}
+
+// the operator's make-official writes a pak list the official server accepts for exactly the
+// packages it was given
+TEST_F(MatchHost, AnOfficialServerAcceptsThePakListMakeOfficialWrote)
+{
+    const std::string file = home + "/official.dat";
+    ASSERT_EQ(
+        std::system(
+            ("'" MAKE_OFFICIAL_FILE "' '" + file + "' 123456789 -987654321 5 >/dev/null").c_str()),
+        0);
+    const struct
+    {
+        const char* paks; // what the server references
+        bool accepted;
+    } cases[] = {
+        {"123456789 -987654321 ", false},
+        {"123456789 -987654321 6 ", false},
+        {"123456789 -987654321 5 ", true}, // last: a new level clears the refusals' error
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.paks);
+        server.cvars().set("sv_official", "1", HOST_SET_CONSOLE);
+        server.cvars().set("sv_pure", "1", HOST_SET_CONSOLE);
+        server.cvars().set("sv_pakNames", "pak0 pak1 vkr2", HOST_SET_MODULE);
+        server.cvars().set("sv_paks", c.paks, HOST_SET_MODULE);
+        start();
+        frames(3);
+        if (c.accepted)
+        {
+            EXPECT_EQ(server.levelError(), "");
+            EXPECT_EQ(server.cvars().string("sv_official"), "1");
+            server.shutdownLevel();
+            continue;
+        }
+        EXPECT_EQ(server.levelError(),
+                  "Invalid or modified paks referenced, can not run official server.\n");
+        EXPECT_NE(output.find("Referenced paks: pak0 pak1 vkr2\n"), std::string::npos);
+        server.shutdownLevel();
+    }
+}
+
 TEST_F(MatchHost, WarmupWaitsForEnoughPlayersThenCountsDown)
 {
     // match_minplayers 4; every player says he is ready

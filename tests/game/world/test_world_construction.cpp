@@ -319,6 +319,25 @@ TEST_F(WorldConstruction, WithoutChargeTheToolDoesNothing)
     EXPECT_EQ(axisBridge->grenadeFired, 0);
 }
 
+// a stage being built is a non-solid brush for the client's prediction too, and stops being
+// one once it stands; the mover's stop-on-contact bit is not the sign
+TEST_F(WorldConstruction, AStageBeingBuiltIsMarkedAsANonSolidBrush)
+{
+    const int stopOnContact = 0x10000000;
+    EXPECT_EQ(axisBridge->s.eFlags & EFL_NONSOLID_BMODEL, 0) << "nothing started";
+    stand(engineer, 50, 100);
+    ASSERT_TRUE(buildStep(engineer, axisBridge));
+    ASSERT_EQ(axisBridge->entstate, STATE_UNDERCONSTRUCTION);
+    EXPECT_EQ(axisBridge->r.contents, 0);
+    EXPECT_EQ(axisBridge->s.eFlags & EFL_NONSOLID_BMODEL, EFL_NONSOLID_BMODEL);
+    EXPECT_EQ(axisBridge->s.eFlags & stopOnContact, 0);
+    while (axisBridge->grenadeFired < 1 || axisBridge->s.angles2[0] != 0)
+        ASSERT_TRUE(buildStep(engineer, axisBridge));
+    ASSERT_EQ(axisBridge->entstate, STATE_DEFAULT);
+    EXPECT_NE(axisBridge->r.contents, 0);
+    EXPECT_EQ(axisBridge->s.eFlags & (EFL_NONSOLID_BMODEL | stopOnContact), 0) << "standing: solid";
+}
+
 TEST_F(WorldConstruction, AnAbandonedStageDecaysAfterThirtySeconds)
 {
     stand(engineer, 50, 100);

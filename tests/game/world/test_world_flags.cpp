@@ -213,4 +213,91 @@ TEST_F(WorldFlags, DeliveriesScoreAndClearOrReturnTheFlag)
     EXPECT_EQ(ofClass("trigger_flagonly"), nullptr) << "one delivery only";
 }
 
+// the map's percentage slows the carrier, within 1..100: no value stops, reverses or speeds
+// him up, and an odd one is named on the console
+TEST_F(WorldFlags, SpeedscaleOutsideOneToAHundredPerCentIsKeptInside)
+{
+    const struct
+    {
+        const char* key;
+        int percent;
+        bool warned;
+    } cases[] = {
+        {"50", 50, false}, {"1", 1, false},    {"100", 100, false},       {"0", 100, false},
+        {"-50", 1, true},  {"101", 100, true}, {"2147483647", 100, true}, {"-2147483648", 1, true},
+    };
+    const int kRunnerSpeed = 400; // 320 with the larger boxes' 1.25
+    std::string map = kFlagMap;
+    const std::string key = "\"speedscale\" \"50\"";
+    const size_t at = map.find(key);
+    ASSERT_NE(at, std::string::npos);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        std::string text = map;
+        text.replace(at, key.size(), std::string("\"speedscale\" \"") + c.key + "\"");
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_speed", text.c_str()));
+        const size_t printedBefore = server.consoleText().size();
+        server.shutdownLevel();
+        server.cvars().set("gamestate", "0", HOST_SET_MODULE); // in play, as in the set-up
+        ASSERT_NO_FATAL_FAILURE(startLevel("kv_speed"));
+        runUntil(server.levelTime() + 500);
+        int n = thief();
+        ASSERT_GE(n, 0);
+        ASSERT_NE(client(n)->ps.powerups[PW_REDFLAG], 0);
+        EXPECT_EQ(client(n)->speedScale, c.percent);
+        standAt(n, 200, 200);
+        EXPECT_EQ(client(n)->ps.speed, kRunnerSpeed * c.percent / 100);
+        const bool warned =
+            server.consoleText().find("\"speedscale\" " + std::string(c.key) + " is outside 1..100",
+                                      printedBefore) != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << server.consoleText().substr(printedBefore);
+        server.disconnectClient(n);
+    }
+}
+
+// a flag's thrower owns the thrown item only while he is there: whoever takes his slot next
+// picks it up by activation like anyone else (traces pass through what their entity owns)
+TEST_F(WorldFlags, ANewPlayerInTheThrowersSlotTakesTheThrownFlag)
+{
+    // reinforcements every second, so the newcomer is up while the flag still lies
+    server.shutdownLevel();
+    server.executeCommand("set g_bluelimbotime 1000");
+    server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_flags"));
+    runUntil(server.levelTime() + 500);
+    red = ofClass("team_CTF_redflag");
+    ASSERT_NE(red, nullptr);
+
+    int n = thief();
+    ASSERT_GE(n, 0);
+    ASSERT_NE(client(n)->ps.powerups[PW_REDFLAG], 0);
+    server.disconnectClient(n);
+    std::vector<gentity_t*> dropped = droppedCopies("team_CTF_redflag");
+    ASSERT_EQ(dropped.size(), 1u);
+
+    // without automatic pickup: only the activation's trace reaches the flag
+    int next = connect("\\name\\Newcomer\\cg_uinfo\\0 0 30");
+    ASSERT_EQ(next, n) << "the freed slot is taken again";
+    enter(next, TEAM_ALLIES, 0);
+    for (int i = 0; i < 100 && client(next)->ps.stats[STAT_HEALTH] <= 0; i++)
+        standAt(next, 1000, 1000);
+    ASSERT_GT(client(next)->ps.stats[STAT_HEALTH], 0) << "reinforced";
+    runUntil(server.levelTime() + 1000); // the flag comes to rest
+    ASSERT_EQ(droppedCopies("team_CTF_redflag").size(), 1u);
+    const float x = dropped[0]->r.currentOrigin[0], y = dropped[0]->r.currentOrigin[1];
+
+    // 48 units short of it, looking down at it
+    playerState_t* ps = &client(next)->ps;
+    ps->delta_angles[PITCH] = ANGLE2SHORT(48);
+    ps->delta_angles[YAW] = 0;
+    WorldLevelTest::standAt(next, x - 48, y);
+    EXPECT_EQ(ps->powerups[PW_REDFLAG], 0) << "not by touch";
+    WorldLevelTest::standAt(next, x - 48, y, BUTTON_ACTIVATE);
+    EXPECT_NE(ps->powerups[PW_REDFLAG], 0);
+    EXPECT_EQ(client(next)->flagParent, red->s.number);
+    frames(2);
+    EXPECT_TRUE(droppedCopies("team_CTF_redflag").empty()) << "the only copy was taken";
+}
+
 } // namespace

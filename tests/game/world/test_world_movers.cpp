@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bg_pmove_weapon.h"
+#include "g_mover.h"
 #include "world_level.h"
 
 namespace
@@ -415,6 +416,46 @@ box ( 0 0 0 ) ( 16 64 128 )
     writeMap("kv_badkey", map);
     EXPECT_FALSE(server.startMap("kv_badkey"));
     EXPECT_EQ(server.levelError(), "invalid key number: 99 in func_door_rotating\n");
+    start();
+}
+
+// a rotating door's speed is its opening time: any number a map holds gives a duration from
+// 1 ms to the longest move, with no overflow on the way
+TEST_F(WorldMovers, RotatingDoorSpeedsOfAnySizeGiveADurationInRange)
+{
+    const struct
+    {
+        const char* speed;
+        int duration;
+    } cases[] = {
+        {"2500.9", 2500}, {"3e38", MOVER_LONGEST_MOVE}, {"-3e38", 1}, {"0", 1000},
+        {"-7", 1},        {"1e10", MOVER_LONGEST_MOVE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        const std::string map = std::string(R"(
+{
+"classname" "worldspawn"
+box ( -512 -512 -16 ) ( 512 512 0 )
+}
+{
+"classname" "func_door_rotating"
+"targetname" "door"
+"origin" "0 0 0"
+"speed" ")") + c.speed + R"("
+box ( 0 -4 0 ) ( 64 4 96 )
+}
+)";
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_doorspeed", map.c_str()));
+        ASSERT_TRUE(server.startMap("kv_doorspeed")) << server.consoleText();
+        gentity_t* door = named("door");
+        ASSERT_NE(door, nullptr);
+        EXPECT_EQ(door->s.apos.trDuration, c.duration);
+        EXPECT_EQ(door->gDuration, c.duration);
+        EXPECT_EQ(door->gDurationBack, c.duration);
+        server.shutdownLevel();
+    }
     start();
 }
 

@@ -417,13 +417,16 @@ TEST_F(WorldRound, ThrownBombRidesTheLiftFallsOffAndOnlyOneCarrierTakesIt)
     EXPECT_TRUE(logged(mate, "ammo_dynamite"));
     EXPECT_TRUE(hidden(bomb));
 
-    // the former carrier finds the stale bomb: it stays where it lies, nobody else carries
+    // the former carrier finds the stale bomb: there is only ever one carrier, and the
+    // stale copy is used up, so no second bomb stays in play
     standAt(carrier, bx, by + 200, 25, BUTTON_ACTIVATE);
     EXPECT_FALSE(carriesBomb(carrier));
     EXPECT_TRUE(carriesBomb(mate));
-    EXPECT_FALSE(hidden(entity(stale)));
-    EXPECT_TRUE(entity(stale)->inuse);
+    EXPECT_EQ(client(mate)->vkrBombPossessionOrder, 1);
+    EXPECT_TRUE(hidden(entity(stale)));
     EXPECT_TRUE(popups().empty());
+    frames(2);
+    EXPECT_FALSE(entity(stale)->inuse) << "a thrown copy is freed once taken";
 }
 
 TEST_F(WorldRound, BombCarrierAtTheRadarOpensTheVault)

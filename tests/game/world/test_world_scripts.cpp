@@ -94,6 +94,37 @@ TEST_F(WorldScripts, GametypeScriptRunsBlocksEventsWaitsTriggersAndAccumulators)
     EXPECT_EQ(slide->scriptStatus.scriptEventIndex, -1);
 }
 
+// waits at the ends of the int range: the longest never ends within a level, the most
+// negative ends on the next frame like "wait 0"; none overflows the level time
+TEST_F(WorldScripts, WaitsAtTheEndsOfTheIntRangeNeitherOverflowNorEndEarly)
+{
+    const struct
+    {
+        const char* wait;
+        bool ends;
+    } cases[] = {
+        {"2147483647", false},
+        {"random 2147483647 2147483647", false},
+        {"random 2147483000 99999999999", false},
+        {"-2147483648", true},
+        {"random -2147483648 -2147483648", true},
+        {"random -2147483648 2147483647", false}, // min passed: a 1 in 85899345 chance a frame
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.wait);
+        writeFile("maps/kv_movers.script", std::string("slide\n{\n\tspawn\n\t{\n\t\twait ") +
+                                               c.wait + "\n\t\taccum 0 set 1\n\t}\n}\n");
+        start();
+        gentity_t* slide = named("slide");
+        ASSERT_NE(slide, nullptr);
+        runUntil(server.levelTime() + 2000);
+        EXPECT_EQ(slide->scriptAccumBuffer[0], c.ends ? 1 : 0);
+        server.shutdownLevel();
+    }
+    start();
+}
+
 TEST_F(WorldScripts, PlainScriptServesWhenThereIsNoGametypeOne)
 {
     writeFile("maps/kv_movers.script", "slide { spawn {\naccum 0 set 99\n} }\n");
