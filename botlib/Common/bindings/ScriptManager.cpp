@@ -356,8 +356,7 @@ bool ScriptManager::ScriptSysCallback_Machine(gmMachine* machine, gmMachineComma
         LogAnyMachineErrorMessages(machine);
         // a goal whose thread failed holds its map goal back or disables itself
         if (context)
-            NotifyScriptGoalException(machine,
-                                      *static_cast<const gmThread*>(context)->GetThis());
+            NotifyScriptGoalException(machine, *static_cast<const gmThread*>(context)->GetThis());
         break;
     case MC_THREAD_DESTROY:
         if (context)
@@ -489,9 +488,11 @@ void ScriptManager::ShowGMStats()
 
 void ThreadScoper::Kill()
 {
-    if (m_ThreadId != 0 && ScriptManager::m_Instance)
+    // a scoper outliving the machine leaves none behind
+    gmMachine* machine =
+        ScriptManager::m_Instance ? ScriptManager::m_Instance->CurrentMachine() : nullptr;
+    if (m_ThreadId != 0 && machine)
     {
-        gmMachine* machine = ScriptManager::m_Instance->GetMachine();
         if (machine->GetThread(m_ThreadId))
             machine->KillThread(m_ThreadId);
     }
@@ -500,9 +501,11 @@ void ThreadScoper::Kill()
 
 bool ThreadScoper::IsActive() const
 {
-    if (m_ThreadId == 0 || !ScriptManager::m_Instance)
+    gmMachine* machine =
+        ScriptManager::m_Instance ? ScriptManager::m_Instance->CurrentMachine() : nullptr;
+    if (m_ThreadId == 0 || !machine)
         return false;
-    const gmThread* thread = ScriptManager::m_Instance->GetMachine()->GetThread(m_ThreadId);
+    const gmThread* thread = machine->GetThread(m_ThreadId);
     return thread && thread->GetState() != gmThread::KILLED &&
            thread->GetState() != gmThread::EXCEPTION;
 }
