@@ -517,9 +517,11 @@ void ScriptManager::ShowGMStats()
 
 void ThreadScoper::Kill()
 {
-    if (m_ThreadId != 0 && ScriptManager::m_Instance)
+    // a scoper outliving the machine leaves none behind
+    gmMachine* machine =
+        ScriptManager::m_Instance ? ScriptManager::m_Instance->CurrentMachine() : nullptr;
+    if (m_ThreadId != 0 && machine)
     {
-        gmMachine* machine = ScriptManager::m_Instance->GetMachine();
         if (machine->GetThread(m_ThreadId))
             machine->KillThread(m_ThreadId);
     }
@@ -528,9 +530,11 @@ void ThreadScoper::Kill()
 
 bool ThreadScoper::IsActive() const
 {
-    if (m_ThreadId == 0 || !ScriptManager::m_Instance)
+    gmMachine* machine =
+        ScriptManager::m_Instance ? ScriptManager::m_Instance->CurrentMachine() : nullptr;
+    if (m_ThreadId == 0 || !machine)
         return false;
-    const gmThread* thread = ScriptManager::m_Instance->GetMachine()->GetThread(m_ThreadId);
+    const gmThread* thread = machine->GetThread(m_ThreadId);
     return thread && thread->GetState() != gmThread::KILLED &&
            thread->GetState() != gmThread::EXCEPTION;
 }

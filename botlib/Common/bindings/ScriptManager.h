@@ -40,6 +40,8 @@ class ScriptManager
     void Shutdown();
     // the machine; made on first use when asked for before Init
     gmMachine* GetMachine();
+    // the machine when there is one; never makes one
+    gmMachine* CurrentMachine() const { return m_ScriptEngine; }
     // the global "Commands" table, or null when it is missing or not a table
     gmTableObject* GetGlobalCommandsTable();
     bool IsScriptDebugEnabled() const { return m_ScriptDebug; }

@@ -42,8 +42,10 @@ bool UserPath(gmThread* a_thread, const char* a_path, std::string& a_out,
     for (char& c : path)
         if (c == '\\')
             c = '/';
-    const size_t start = path.find_first_not_of('/');
-    bool safe = start != std::string::npos && path.find(':') == std::string::npos;
+    // an empty or slash-only path names the user folder or the root only where
+    // a rooted path may replace the user folder
+    const bool named = path.find_first_not_of('/') != std::string::npos;
+    bool safe = (named || rootReplacesUser) && path.find(':') == std::string::npos;
     for (size_t at = 0; safe && at <= path.size();)
     {
         const size_t end = std::min(path.find('/', at), path.size());

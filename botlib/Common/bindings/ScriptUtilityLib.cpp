@@ -32,7 +32,11 @@ std::string TextOf(gmMachine* a_machine, const gmVariable& a_value, int a_size)
 {
     std::vector<char> buffer(static_cast<size_t>(a_size), '\0');
     const char* text = a_value.AsString(a_machine, buffer.data(), a_size);
-    return text ? text : "";
+    // a string's text comes back whole: cut it to the buffer like any other
+    std::string out = text ? text : "";
+    if (out.size() >= static_cast<size_t>(a_size))
+        out.resize(static_cast<size_t>(a_size) - 1);
+    return out;
 }
 
 class TableWriter
@@ -219,8 +223,11 @@ int gmfEchoTable(gmThread* a_thread)
     gmTableIterator it;
     for (gmTableNode* node = table->GetFirst(it); node; node = table->GetNext(it))
     {
-        const std::string line =
+        std::string line =
             TextOf(machine, node->GetKey(), 512) + " = " + TextOf(machine, node->GetValue(), 512);
+        // the printed line holds at most 1023 characters
+        if (line.size() > 1023)
+            line.resize(1023);
         g_EngineFuncs->PrintMessage(PrintableText(line.c_str()).c_str());
     }
     return GM_OK;

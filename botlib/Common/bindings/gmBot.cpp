@@ -1006,7 +1006,7 @@ gmTableObject* BotObjectTable(gmMachine*, gmUserObject* botObject)
 void ClearBotObject(gmUserObject* botObject)
 {
     ScriptManager* scripts = ScriptManager::m_Instance;
-    gmMachine* machine = scripts ? scripts->GetMachine() : nullptr;
+    gmMachine* machine = scripts ? scripts->CurrentMachine() : nullptr;
     if (!machine || !botObject)
         return;
     machine->RemoveCPPOwnedGMObject(botObject);

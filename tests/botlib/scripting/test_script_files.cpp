@@ -159,6 +159,9 @@ TEST_F(ScriptFiles, ExistsAndDeleteStayInTheUserFolder)
     EXPECT_EQ(EvalInt("System.FileDelete(\"old.txt\")"), 1);
     EXPECT_EQ(EvalInt("System.FileExists(\"old.txt\")"), 0);
     EXPECT_EQ(EvalInt("System.FileDelete(\"old.txt\")"), 0);
+    // the empty path is the user folder itself; a lone slash the file tree's root
+    EXPECT_EQ(EvalInt("System.FileExists(\"\")"), 1);
+    EXPECT_EQ(EvalInt("System.FileExists(\"/\")"), 1);
     EXPECT_EQ(EvalInt("System.CopyToClipboard(\"x\")"), 0);
     EXPECT_FALSE(EvalString("System.Time(\"%Y\")").empty());
 }
@@ -230,5 +233,13 @@ TEST_F(ScriptFiles, EchoTablePrintsEachEntry)
 {
     ASSERT_TRUE(Run("global E = { k = \"v\\n\" }; echoTable(\"E\");"));
     EXPECT_EQ(engine.messages, (std::vector<std::string>{"k = v "}));
+
+    // key and value texts are cut to 511 characters each, the line to 1023
+    engine.messages.clear();
+    ASSERT_TRUE(Run("global s = \"\"; for (i = 0; i < 600; i += 1) { s = s + \"x\"; }"
+                    "global Long = {}; Long[s] = s; echoTable(\"Long\");"));
+    ASSERT_EQ(engine.messages.size(), 1u);
+    EXPECT_EQ(engine.messages[0].size(), 1023u);
+    EXPECT_EQ(engine.messages[0], std::string(511, 'x') + " = " + std::string(509, 'x'));
 }
 } // namespace

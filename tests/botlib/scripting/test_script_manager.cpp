@@ -303,4 +303,17 @@ TEST_F(ScriptManagerTest, ShutdownLogsAndLeavesNoMachine)
     ScriptManager::GetInstance()->ShowGMStats();
     EXPECT_EQ(engine.errors, (std::vector<std::string>{"No Script System!"}));
 }
+
+TEST_F(ScriptManagerTest, ThreadScoperAfterShutdownLeavesNoMachine)
+{
+    ScriptManager::GetInstance()->Shutdown();
+    {
+        ThreadScoper late(7);
+        EXPECT_FALSE(late.IsActive());
+    }
+    EXPECT_EQ(ScriptManager::GetInstance()->CurrentMachine(), nullptr);
+    engine.errors.clear();
+    ScriptManager::GetInstance()->ShowGMStats();
+    EXPECT_EQ(engine.errors, (std::vector<std::string>{"No Script System!"}));
+}
 } // namespace
