@@ -71,13 +71,14 @@ void UI_ParseGLConfig(void)
 
 void UI_InitDisplayGeometry(void)
 {
-    float width = (float)uiInfo.uiDC.glconfig.vidWidth;
-    float height = (float)uiInfo.uiDC.glconfig.vidHeight;
-    uiInfo.uiDC.yscale = height * (1.0f / 480.0f);
-    uiInfo.uiDC.xscale = width * (1.0f / 640.0f);
-    bool wider = (long long)uiInfo.uiDC.glconfig.vidWidth * 480 >
-                 (long long)uiInfo.uiDC.glconfig.vidHeight * 640;
-    uiInfo.uiDC.bias = wider ? 0.5f * (width - height * (640.0f / 480.0f)) : 0.0f;
+    int width = uiInfo.uiDC.glconfig.vidWidth;
+    int height = uiInfo.uiDC.glconfig.vidHeight;
+    // divided, not multiplied by a rounded reciprocal, so the scales are the nearest floats
+    uiInfo.uiDC.yscale = (float)height / 480.0f;
+    uiInfo.uiDC.xscale = (float)width / 640.0f;
+    bool wider = (long long)width * 480 > (long long)height * 640;
+    kext_t bias = ((kext_t)width - (kext_t)height * 640 / 480) / 2;
+    uiInfo.uiDC.bias = wider ? (float)bias : 0.0f;
 }
 
 static void UI_Error(int level, const char* error, ...) PRINTF_LIKE(2, 3);

@@ -119,6 +119,10 @@ TEST_F(MenuInputTest, ANotSelectableListScrollsInsteadOfSelecting)
     EXPECT_EQ(item("input", "list")->cursorPos, 0);
     press(K_MWHEELUP);
     EXPECT_EQ(list()->startPos, 4);
+    // left past the end (the feeder shrank): a step forward takes it back to the maximum
+    list()->startPos = 8;
+    press(K_MWHEELDOWN);
+    EXPECT_EQ(list()->startPos, 5);
 }
 
 TEST_F(MenuInputTest, HoldingAnArrowScrollsAfterHalfASecondThenFaster)

@@ -145,6 +145,15 @@ TEST_F(ModernDrawTest, ParagraphBreaksAtStarsAndStopsAtItsLineCount)
         lines.push_back(d.text);
     std::vector<std::string> expected = {"ab cd", "efghij", "kl"};
     EXPECT_EQ(lines, expected);
+    // a line broken by width at the space before a '*' leaves the '*' to end the next line,
+    // which is empty: the text after it goes on the third row
+    MenuTest_DrawnTexts().clear();
+    host.runGuarded([&]
+                    { VKR_ModernParagraph(10, 50, 0.25f, 40, 14, 5, colorWhite, "abcdef *gh"); });
+    ASSERT_FALSE(MenuTest_DrawnTexts().empty());
+    EXPECT_EQ(MenuTest_DrawnTexts().front().text, "abcdef");
+    EXPECT_EQ(MenuTest_DrawnTexts().back().text, "gh");
+    EXPECT_FLOAT_EQ(MenuTest_DrawnTexts().back().y, 78);
 }
 
 TEST_F(ModernDrawTest, ALabelTooWideIsDrawnSmallerAndTheItemKeepsItsScale)

@@ -1,6 +1,7 @@
 // Painting: menu order, windows, tooltips, timeouts, visibility tests, labels, sliders,
 // list geometry and wrapped text.
 #include <cmath>
+#include <utility>
 
 #include "menu_paint_fixture.h"
 #include "ui_keycodes.h"
@@ -193,7 +194,8 @@ TEST_F(MenuPaintingTest, SliderThumbStaysOnTheBar)
 {
     loadMenus(R"(menuDef { name "m" rect 0 0 640 480 visible 1
   itemDef { name "s" type 10 rect 100 100 200 20 cvarfloat "s_v" 0.5 0 2 visible 1 }
-  itemDef { name "flat" type 10 rect 100 200 200 20 cvarfloat "s_f" 1 1 1 visible 1 } })");
+  itemDef { name "flat" type 10 rect 100 200 200 20 cvarfloat "s_f" 1 1 1 visible 1 }
+  itemDef { name "rev" type 10 rect 100 300 200 20 cvarfloat "s_r" 5 10 0 visible 1 } })");
     const struct
     {
         const char* value;
@@ -211,6 +213,15 @@ TEST_F(MenuPaintingTest, SliderThumbStaysOnTheBar)
     float flat = 0;
     host.runGuarded([&] { flat = VKR_SliderThumbValue(item("m", "flat")); });
     EXPECT_FLOAT_EQ(flat, 100);
+    // a reversed range (10 .. 0) still clamps and scales: below 10 the value becomes 10
+    // (start), above 0 it becomes 0, which lies the whole range away (start + 96)
+    for (const auto& c : {std::pair<const char*, float>{"5", 100}, {"20", 196}})
+    {
+        setCvar("s_r", c.first);
+        float thumb = 0;
+        host.runGuarded([&] { thumb = VKR_SliderThumbValue(item("m", "rev")); });
+        EXPECT_FLOAT_EQ(thumb, c.second) << c.first;
+    }
 }
 
 TEST_F(MenuPaintingTest, ListGeometryAndRowsShown)

@@ -353,6 +353,20 @@ TEST_F(MenuScriptTest, ConditionalScriptTable)
     }
 }
 
+TEST_F(MenuScriptTest, ConditionalScriptInternsEveryWordItReads)
+{
+    set("v", "1");
+    runMenuScript("first", "conditionalscript v 0 ( \"setcvar r 1\" ) ( \"setcvar r 2\" )");
+    ASSERT_EQ(cvar("r"), "1");
+    // the brackets were interned while read, so asking for them again takes no pool room
+    int used = UI_StringPoolUsed();
+    for (const char* word : {"(", ")", "conditionalscript", "v", "0", "setcvar r 2"})
+    {
+        String_Alloc(word);
+        EXPECT_EQ(UI_StringPoolUsed(), used) << word;
+    }
+}
+
 TEST_F(MenuScriptTest, ConditionalProfileAndVideoTests)
 {
     struct Case

@@ -170,10 +170,8 @@ static void List_Step(itemDef_t* item, listBoxDef_t* list, const listMetrics_t* 
             return;
         }
         int limit = (item->window.flags & WINDOW_HORIZONTAL) ? m->count - 1 : m->max;
-        if (list->startPos + 1 <= limit)
-        {
-            list->startPos++;
-        }
+        // at most the limit, so a start left past it comes back; never below 0 (empty list)
+        list->startPos = List_Clamp(list->startPos + 1, 0, limit < 0 ? 0 : limit);
         return;
     }
     if (dir < 0)

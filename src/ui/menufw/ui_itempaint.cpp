@@ -117,9 +117,9 @@ float VKR_SliderThumbValue(itemDef_t* item)
     {
         return start;
     }
-    if (!(edit->maxVal > edit->minVal))
+    if (edit->maxVal == edit->minVal)
     {
-        return start; // an empty or reversed range has no thumb travel
+        return start; // an empty range has no thumb travel (0 / 0)
     }
     float value = DC->getCVarValue(item->cvar);
     if (value < edit->minVal)

@@ -399,6 +399,7 @@ void VKR_ModernParagraph(float x, float y, float scale, float width, float lineH
         int len = 0;
         int lastSpace = -1;
         const char* spaceNext = nullptr;
+        bool brokeByWidth = false;
         line[0] = '\0';
         while (*p && *p != '\n' && *p != '*' && len < MODERN_LINE_BUFFER - 1)
         {
@@ -423,9 +424,11 @@ void VKR_ModernParagraph(float x, float y, float scale, float width, float lineH
                 line[--len] = '\0';
                 p--;
             }
+            brokeByWidth = true;
             break;
         }
-        if (*p == '\n' || *p == '*')
+        // only a '*' or line feed that ended this line is consumed here
+        if (!brokeByWidth && (*p == '\n' || *p == '*'))
         {
             p++;
         }

@@ -410,7 +410,12 @@ static int Script_NamedTest(const char* test)
 static bool Script_TokenStarts(const char** args, char c)
 {
     const char* token = COM_ParseExt(args, kfalse);
-    return token && token[0] == c;
+    if (!token || token[0] == '\0')
+    {
+        return false;
+    }
+    String_Alloc(token); // every word read is interned
+    return token[0] == c;
 }
 
 static void Script_ConditionalScript(itemDef_t* item, kboolean* bAbort, const char** args)

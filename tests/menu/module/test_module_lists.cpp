@@ -228,14 +228,17 @@ TEST_F(ModuleMenuListTest, ScreenGeometryAndBias)
         int width, height;
         float bias;
     };
-    for (Case c : {Case{1280, 1024, 0.0f}, Case{1920, 1080, 240.0f}, Case{640, 480, 0.0f}})
+    // 1920x1000: (1920 - 1333.33...) / 2 = 293.333... rounds to 293.33334350585938, one step
+    // above what a float product of 1000 and 4/3 gives; 1000 / 480 likewise rounds down
+    for (Case c : {Case{1280, 1024, 0.0f}, Case{1920, 1080, 240.0f}, Case{640, 480, 0.0f},
+                   Case{1920, 1000, 293.33334350585938f}})
     {
         uiInfo.uiDC.glconfig.vidWidth = c.width;
         uiInfo.uiDC.glconfig.vidHeight = c.height;
         UI_InitDisplayGeometry();
-        EXPECT_FLOAT_EQ(uiInfo.uiDC.bias, c.bias) << c.width;
-        EXPECT_FLOAT_EQ(uiInfo.uiDC.xscale, c.width / 640.0f);
-        EXPECT_FLOAT_EQ(uiInfo.uiDC.yscale, c.height / 480.0f);
+        EXPECT_EQ(uiInfo.uiDC.bias, c.bias) << c.width;
+        EXPECT_EQ(uiInfo.uiDC.xscale, (float)c.width / 640.0f);
+        EXPECT_EQ(uiInfo.uiDC.yscale, (float)c.height / 480.0f);
     }
 }
 } // namespace
