@@ -55,9 +55,13 @@ bool ParseAim(const std::string& text, Vector3f& aim)
 {
     const char* p = text.c_str();
     float v[3];
-    for (float& f : v)
+    for (int i = 0; i < 3; ++i)
     {
+        // "1-2-3" is one word, not three numbers
+        if (i > 0 && !std::isspace(static_cast<unsigned char>(*p)))
+            return false;
         char* end = nullptr;
+        float& f = v[i];
         f = std::strtof(p, &end);
         if (end == p || !std::isfinite(f))
             return false;

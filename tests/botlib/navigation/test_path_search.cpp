@@ -469,6 +469,8 @@ TEST_F(NavTest, DoorRecipesFromProperties)
         {"four aim numbers", with("vkr_door_aim", "1 2 3 4"), 0, false},
         {"two aim numbers", with("vkr_door_aim", "1 2"), 0, false},
         {"infinite aim", with("vkr_door_aim", "1 2 inf"), 0, false},
+        {"aim numbers not parted by white space", with("vkr_door_aim", "1-2-3"), 0, false},
+        {"aim parted by tabs", with("vkr_door_aim", "\t1\t2\t3"), 3, true},
         {"local with use nav equal to entry", with("vkr_door_use_nav", "8"), 3, false},
         {"entry with target 0", with("vkr_door_target", "0"), 3, false},
         {"exit with target 0", with("vkr_door_role", "exit"), 3, true},
