@@ -189,6 +189,34 @@ TEST_F(ModuleMenuListTest, StartUpReadsBothLoadmenuBlocksInOrderWithTheirAssets)
     EXPECT_EQ(uiInfo.numGlInfoLines, 4); // no extension words
 }
 
+// The frame polls the selected server's status once its time is reached, the very
+// millisecond included.
+TEST_F(ModuleMenuListTest, FramePollsServerStatusWhenItsTimeIsReached)
+{
+    struct Case
+    {
+        int due;
+        int nextAfter;
+    };
+    const Case cases[] = {{1001, 1001}, {1000, 1500}, {999, 1500}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.due);
+        run(
+            [&]
+            {
+                _UI_Init();
+                uiInfo.uiDC.realTime = 900;
+                uiInfo.nextFindPlayerRefresh = 0;
+                uiInfo.serverStatus.currentServer = 0;
+                uiInfo.serverStatus.numDisplayServers = 1;
+                uiInfo.nextServerStatusRefresh = c.due;
+                _UI_Refresh(1000);
+            });
+        EXPECT_EQ(uiInfo.nextServerStatusRefresh, c.nextAfter);
+    }
+}
+
 TEST_F(ModuleMenuListTest, BadFontIndexStopsOnlyItsFile)
 {
     writeGameFile("ui/list.txt", "loadmenu { \"ui/bad.menu\" \"ui/c.menu\" }");
