@@ -237,6 +237,28 @@ TEST_F(ModuleMenuListTest, BadFontIndexStopsOnlyItsFile)
     EXPECT_STREQ(Menu_Get(2)->window.name, "extra");
 }
 
+// Names from list files and settings reach the console without their control characters.
+TEST_F(ModuleMenuListTest, MenuFileNamesArePrintedWithoutControlCharacters)
+{
+    host.cvars().set("developer", "1", HOST_SET_CONSOLE);
+    writeGameFile("ui/list.txt", "loadmenu { \"ui/no\x1bwhere.menu\" }");
+    writeGameFile("ui/menus.txt", "");
+    run(
+        []
+        {
+            UI_InitMemory();
+            Init_Display(&uiInfo.uiDC);
+            String_Init();
+            UI_LoadMenus("ui/list.txt", ktrue);
+            UI_LoadMenus("ui/mis\x07sing.txt", kfalse);
+        });
+    const std::string& console = host.consoleText();
+    EXPECT_NE(console.find("Parsing menu file: ui/nowhere.menu\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("^3menu file not found: ui/missing.txt, using default\n"),
+              std::string::npos)
+        << console;
+}
+
 TEST_F(ModuleMenuListTest, GlInfoKeepsAtMostOneHundredTwentyEightWords)
 {
     std::string words;
