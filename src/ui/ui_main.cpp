@@ -318,7 +318,7 @@ static void UI_ServerBrowserSteps(void)
         UI_DoServerRefresh();
     }
     bool pollDue = !uiInfo.nextFindPlayerRefresh && uiInfo.nextServerStatusRefresh &&
-                   uiInfo.nextServerStatusRefresh < uiInfo.uiDC.realTime;
+                   uiInfo.nextServerStatusRefresh <= uiInfo.uiDC.realTime;
     if (pollDue && UI_ClientConnState() <= CA_CHALLENGING)
     {
         const uiServerStatus_t* s = &uiInfo.serverStatus;
@@ -437,15 +437,15 @@ kboolean UI_CheckExecKey(int key)
     {
         return ktrue;
     }
-    // keys 0..254 have a per-key script slot; any other key is never the module's
-    if (key < 0 || key >= MAX_MENU_KEYS)
+    if (key > 256)
     {
         return kfalse;
     }
     menuDef_t* menu = Menu_GetFocused();
     if (menu)
     {
-        return menu->onKey[key] ? ktrue : kfalse;
+        // keys 0..254 have a per-key script slot; any other key is never the module's
+        return (key >= 0 && key < MAX_MENU_KEYS && menu->onKey[key]) ? ktrue : kfalse;
     }
     if (cl_bypassMouseInput.integer && !trap_Key_GetCatcher())
     {

@@ -59,7 +59,7 @@ void UI_LoadMenus(const char* menuFile, kboolean reset)
     int handle = trap_PC_LoadSource(menuFile);
     if (!handle)
     {
-        trap_Print(va("^3menu file not found: %s, using default\n", menuFile));
+        trap_Print(va("^3menu file not found: %s, using default\n", UI_ConsoleSafe(menuFile)));
         handle = trap_PC_LoadSource("ui/menus.txt");
         if (!handle)
         {
@@ -84,7 +84,7 @@ void UI_LoadMenus(const char* menuFile, kboolean reset)
 
 kboolean UI_ParseMenu(const char* menuFile)
 {
-    Com_DPrintf("Parsing menu file: %s\n", menuFile);
+    Com_DPrintf("Parsing menu file: %s\n", UI_ConsoleSafe(menuFile));
     int handle = trap_PC_LoadSource(menuFile);
     if (!handle)
     {

@@ -1505,7 +1505,7 @@ static void W_ValidateOpenURL(const char**)
             return;
         }
     }
-    trap_OpenURL(url);
+    trap_openURL(url);
 }
 
 static const scriptWord_t kScriptWords[] = {

@@ -566,7 +566,7 @@ int trap_LAN_ServerIsInFavoriteList(int source, int n)
     return (int)UI_CALL(UI_LAN_SERVERISINFAVORITELIST, (intptr_t)source, (intptr_t)n);
 }
 
-void trap_OpenURL(const char* url)
+void trap_openURL(const char* url)
 {
     UI_CALL(UI_OPENURL, P(url));
 }
@@ -592,4 +592,73 @@ int trap_CM_LerpTag(orientation_t* tag, const struct refEntity_s* refent, const 
                     int startIndex)
 {
     return (int)UI_CALL(UI_CM_LERPTAG, P(tag), P(refent), P(tagName), (intptr_t)startIndex);
+}
+
+// ---- calls the menus do not issue today, kept so every host call has its wrapper
+
+void trap_R_AddCoronaToScene(const vec3_t org, float r, float g, float b, float scale, int id,
+                             kboolean visible)
+{
+    UI_CALL(UI_R_ADDCORONATOSCENE, P(org), PASSFLOAT(r), PASSFLOAT(g), PASSFLOAT(b),
+            PASSFLOAT(scale), P(id), P(visible));
+}
+
+void trap_S_FadeBackgroundTrack(float targetvol, int time, int num)
+{
+    UI_CALL(UI_S_FADESTREAMINGSOUND, PASSFLOAT(targetvol), P(time), P(num));
+}
+
+void trap_GetClipboardData(char* buf, int bufsize)
+{
+    UI_CALL(UI_GETCLIPBOARDDATA, P(buf), P(bufsize));
+}
+
+int trap_LAN_GetLocalServerCount(void)
+{
+    return (int)UI_CALL0(UI_LAN_GETLOCALSERVERCOUNT);
+}
+
+void trap_LAN_GetLocalServerAddressString(int n, char* buf, int buflen)
+{
+    UI_CALL(UI_LAN_GETLOCALSERVERADDRESSSTRING, P(n), P(buf), P(buflen));
+}
+
+int trap_LAN_GetGlobalServerCount(void)
+{
+    return (int)UI_CALL0(UI_LAN_GETGLOBALSERVERCOUNT);
+}
+
+void trap_LAN_GetGlobalServerAddressString(int n, char* buf, int buflen)
+{
+    UI_CALL(UI_LAN_GETGLOBALSERVERADDRESSSTRING, P(n), P(buf), P(buflen));
+}
+
+int trap_LAN_GetPingQueueCount(void)
+{
+    return (int)UI_CALL0(UI_LAN_GETPINGQUEUECOUNT);
+}
+
+void trap_LAN_ClearPing(int n)
+{
+    UI_CALL(UI_LAN_CLEARPING, P(n));
+}
+
+void trap_LAN_GetPing(int n, char* buf, int buflen, int* pingtime)
+{
+    UI_CALL(UI_LAN_GETPING, P(n), P(buf), P(buflen), P(pingtime));
+}
+
+void trap_LAN_GetPingInfo(int n, char* buf, int buflen)
+{
+    UI_CALL(UI_LAN_GETPINGINFO, P(n), P(buf), P(buflen));
+}
+
+int trap_MemoryRemaining(void)
+{
+    return (int)UI_CALL0(UI_MEMORY_REMAINING);
+}
+
+kboolean trap_GetLimboString(int index, char* buf)
+{
+    return (kboolean)UI_CALL(UI_CL_GETLIMBOSTRING, P(index), P(buf));
 }

@@ -68,7 +68,21 @@ void trap_LAN_RemoveServer(int source, const char* addr);
 int trap_LAN_ServerStatus(const char* serverAddress, char* serverStatus, int maxLen);
 int trap_LAN_CompareServers(int source, int sortKey, int sortDir, int s1, int s2);
 int trap_LAN_ServerIsInFavoriteList(int source, int n);
-void trap_OpenURL(const char* url);
+void trap_openURL(const char* url);
+void trap_R_AddCoronaToScene(const vec3_t org, float r, float g, float b, float scale, int id,
+                             kboolean visible);
+void trap_S_FadeBackgroundTrack(float targetvol, int time, int num);
+void trap_GetClipboardData(char* buf, int bufsize);
+int trap_LAN_GetLocalServerCount(void);
+void trap_LAN_GetLocalServerAddressString(int n, char* buf, int buflen);
+int trap_LAN_GetGlobalServerCount(void);
+void trap_LAN_GetGlobalServerAddressString(int n, char* buf, int buflen);
+int trap_LAN_GetPingQueueCount(void);
+void trap_LAN_ClearPing(int n);
+void trap_LAN_GetPing(int n, char* buf, int buflen, int* pingtime);
+void trap_LAN_GetPingInfo(int n, char* buf, int buflen);
+int trap_MemoryRemaining(void);
+kboolean trap_GetLimboString(int index, char* buf);
 void trap_SetPbSvStatus(int status);
 void trap_SetPbClStatus(int status);
 void trap_R_AddLightToScene(const vec3_t org, float radius, float intensity, float r, float g,

@@ -119,6 +119,30 @@ TEST_F(ModuleFrameTest, KeysBeyondTheScriptTableAreNeverExecutable)
     EXPECT_EQ(host.callModule(UI_WANTSBINDKEYS), 0);
 }
 
+// Without a focused menu, every key up to 256 releases a stale mouse bypass; a key above
+// 256 is refused before that.
+TEST_F(ModuleFrameTest, ExecKeysWithoutAFocusedMenuReleaseTheMouseBypass)
+{
+    struct Case
+    {
+        int key;
+        const char* bypassAfter;
+    };
+    const Case cases[] = {{-1, "0"}, {'a', "0"}, {255, "0"}, {256, "0"}, {257, "1"}, {100000, "1"}};
+    ASSERT_TRUE(init()) << host.lastError();
+    host.callModule(UI_SET_ACTIVE_MENU, UIMENU_MAIN);
+    host.callModule(UI_SET_ACTIVE_MENU, UIMENU_NONE);
+    ASSERT_EQ(host.catcher(), 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        host.cvars().set("cl_bypassMouseInput", "1", HOST_SET_CONSOLE);
+        frame(100); // the module's copy sees the setting
+        EXPECT_EQ(host.callModule(UI_CHECKEXECKEY, c.key), 0);
+        EXPECT_EQ(cvar("cl_bypassMouseInput"), c.bypassAfter);
+    }
+}
+
 TEST_F(ModuleFrameTest, KeysWithoutAFocusedMenuHandInputBackToTheHost)
 {
     ASSERT_TRUE(init()) << host.lastError();

@@ -1,5 +1,9 @@
 // The menu module's helpers on its compiled copy: size and time texts, video modes, the
-// game-type list, text measuring and painting, the polygon budget and translations.
+// game-type list, text measuring and painting, the polygon budget, translations and the
+// host-call wrappers.
+#include <cstdarg>
+#include <functional>
+
 #include "module_fixture.h"
 
 namespace
@@ -388,5 +392,90 @@ TEST_F(ModuleWrapTest, BotInfoBlocksAndTheirErrors)
     run([&] { name = UI_GetBotNameByNumber(7); });
     EXPECT_STREQ(name, "VexaBot");
     EXPECT_NE(host.consoleText().find("Invalid bot number: 7"), std::string::npos);
+}
+} // namespace
+
+namespace
+{
+// the call number and arguments of every host call, up to the terminator
+struct RecordedCall
+{
+    intptr_t number;
+    std::vector<intptr_t> args;
+};
+std::vector<RecordedCall> recordedCalls;
+
+intptr_t RecordCall(intptr_t number, ...)
+{
+    RecordedCall call{number, {}};
+    va_list args;
+    va_start(args, number);
+    for (int i = 0; i < 16; i++)
+    {
+        intptr_t arg = va_arg(args, intptr_t);
+        if (arg == UI_SYSCALL_TERMINATOR)
+            break;
+        call.args.push_back(arg);
+    }
+    va_end(args);
+    recordedCalls.push_back(call);
+    return 0;
+}
+
+// Wrappers of host calls the menus do not issue today: numbers, argument order, float bit
+// patterns and the argument counts the host expects.
+TEST(ModuleSyscallTest, EveryHostCallHasItsWrapper)
+{
+    static char buf[8];
+    static int ping;
+    static const vec3_t org = {0, 0, 0};
+    const intptr_t b = (intptr_t)buf;
+    const intptr_t o = (intptr_t)org;
+    const intptr_t minusOne = -1082130432, one = 1065353216, two = 1073741824, half = 1056964608;
+    struct Case
+    {
+        std::function<void()> call;
+        int number;
+        std::vector<intptr_t> args;
+    };
+    const Case cases[] = {
+        {[] { trap_R_AddCoronaToScene(org, -1.0f, 1.0f, 2.0f, 0.5f, 7, ktrue); },
+         UI_R_ADDCORONATOSCENE,
+         {o, minusOne, one, two, half, 7, 1}},
+        {[] { trap_S_FadeBackgroundTrack(-1.0f, 300, -2); },
+         UI_S_FADESTREAMINGSOUND,
+         {minusOne, 300, -2}},
+        {[] { trap_GetClipboardData(buf, 8); }, UI_GETCLIPBOARDDATA, {b, 8}},
+        {[] { trap_LAN_GetLocalServerCount(); }, UI_LAN_GETLOCALSERVERCOUNT, {}},
+        {[] { trap_LAN_GetLocalServerAddressString(-3, buf, 8); },
+         UI_LAN_GETLOCALSERVERADDRESSSTRING,
+         {-3, b, 8}},
+        {[] { trap_LAN_GetGlobalServerCount(); }, UI_LAN_GETGLOBALSERVERCOUNT, {}},
+        {[] { trap_LAN_GetGlobalServerAddressString(4, buf, 8); },
+         UI_LAN_GETGLOBALSERVERADDRESSSTRING,
+         {4, b, 8}},
+        {[] { trap_LAN_GetPingQueueCount(); }, UI_LAN_GETPINGQUEUECOUNT, {}},
+        {[] { trap_LAN_ClearPing(5); }, UI_LAN_CLEARPING, {5}},
+        {[] { trap_LAN_GetPing(6, buf, 8, &ping); }, UI_LAN_GETPING, {6, b, 8, (intptr_t)&ping}},
+        {[] { trap_LAN_GetPingInfo(2, buf, 8); }, UI_LAN_GETPINGINFO, {2, b, 8}},
+        {[] { trap_MemoryRemaining(); }, UI_MEMORY_REMAINING, {}},
+        {[] { trap_GetLimboString(9, buf); }, UI_CL_GETLIMBOSTRING, {9, b}},
+        {[] { trap_openURL(buf); }, UI_OPENURL, {b}},
+        {[] { trap_Cvar_SetValue(buf, -1.0f); }, UI_CVAR_SETVALUE, {b, minusOne}},
+    };
+    UI_SetSystemCall(RecordCall);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.number);
+        recordedCalls.clear();
+        c.call();
+        ASSERT_EQ(recordedCalls.size(), 1u);
+        EXPECT_EQ(recordedCalls[0].number, c.number);
+        EXPECT_EQ(recordedCalls[0].args, c.args);
+        const uiSyscallInfo_t* info = UI_SyscallInfo(c.number);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->argCount, (int)c.args.size());
+    }
+    UI_SetSystemCall((uiSyscall_t)HostMenu::systemCall);
 }
 } // namespace

@@ -189,6 +189,34 @@ TEST_F(ModuleMenuListTest, StartUpReadsBothLoadmenuBlocksInOrderWithTheirAssets)
     EXPECT_EQ(uiInfo.numGlInfoLines, 4); // no extension words
 }
 
+// The frame polls the selected server's status once its time is reached, the very
+// millisecond included.
+TEST_F(ModuleMenuListTest, FramePollsServerStatusWhenItsTimeIsReached)
+{
+    struct Case
+    {
+        int due;
+        int nextAfter;
+    };
+    const Case cases[] = {{1001, 1001}, {1000, 1500}, {999, 1500}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.due);
+        run(
+            [&]
+            {
+                _UI_Init();
+                uiInfo.uiDC.realTime = 900;
+                uiInfo.nextFindPlayerRefresh = 0;
+                uiInfo.serverStatus.currentServer = 0;
+                uiInfo.serverStatus.numDisplayServers = 1;
+                uiInfo.nextServerStatusRefresh = c.due;
+                _UI_Refresh(1000);
+            });
+        EXPECT_EQ(uiInfo.nextServerStatusRefresh, c.nextAfter);
+    }
+}
+
 TEST_F(ModuleMenuListTest, BadFontIndexStopsOnlyItsFile)
 {
     writeGameFile("ui/list.txt", "loadmenu { \"ui/bad.menu\" \"ui/c.menu\" }");
@@ -207,6 +235,28 @@ TEST_F(ModuleMenuListTest, BadFontIndexStopsOnlyItsFile)
     EXPECT_STREQ(Menu_Get(0)->window.name, "before");
     EXPECT_STREQ(Menu_Get(1)->window.name, "options");
     EXPECT_STREQ(Menu_Get(2)->window.name, "extra");
+}
+
+// Names from list files and settings reach the console without their control characters.
+TEST_F(ModuleMenuListTest, MenuFileNamesArePrintedWithoutControlCharacters)
+{
+    host.cvars().set("developer", "1", HOST_SET_CONSOLE);
+    writeGameFile("ui/list.txt", "loadmenu { \"ui/no\x1bwhere.menu\" }");
+    writeGameFile("ui/menus.txt", "");
+    run(
+        []
+        {
+            UI_InitMemory();
+            Init_Display(&uiInfo.uiDC);
+            String_Init();
+            UI_LoadMenus("ui/list.txt", ktrue);
+            UI_LoadMenus("ui/mis\x07sing.txt", kfalse);
+        });
+    const std::string& console = host.consoleText();
+    EXPECT_NE(console.find("Parsing menu file: ui/nowhere.menu\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("^3menu file not found: ui/missing.txt, using default\n"),
+              std::string::npos)
+        << console;
 }
 
 TEST_F(ModuleMenuListTest, GlInfoKeepsAtMostOneHundredTwentyEightWords)
