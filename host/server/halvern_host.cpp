@@ -14,6 +14,7 @@
 //                [--seconds <n>] [--clients <n>] [--seed <n>] [--realtime]
 //                [--client] [--client-module <file>] [--input <file>] [+command args]...
 //   e.g. halvern-host +set g_log server.log +map kv_depot
+// --seed sets the run's seed (default 4660): each level start gets a new seed derived from it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdarg>
+#include <cstdint>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -1332,7 +1333,7 @@ bool HostServer::startMap(const std::string& name, bool settle)
     levelRunning_ = true;
     // as an engine's server does while a level runs (kicks and bans ask for it)
     cvars_.set("sv_running", "1", HOST_SET_MODULE);
-    callModule(GAME_INIT, levelTime_, seed_, 0);
+    callModule(GAME_INIT, levelTime_, nextLevelSeed(), 0);
     if (settle || anyClient())
         settleLevel();
     if (!levelRunning_)
@@ -1340,6 +1341,19 @@ bool HostServer::startMap(const std::string& name, bool settle)
     reconnectClients();
     publishServerInfo();
     return levelRunning_;
+}
+
+int HostServer::nextLevelSeed()
+{
+    unsigned n = levelSeeds_++;
+    if (n == 0)
+        return seed_;
+    // splitmix64 step over the run seed and the start count
+    uint64_t z = ((uint64_t)(uint32_t)seed_ << 32 | n) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return (int)(uint32_t)z;
 }
 
 bool HostServer::restartMap()
@@ -1376,7 +1390,7 @@ bool HostServer::restartMap()
         cvars_.set("gamestate", std::to_string(kGameStateWarmup), HOST_SET_MODULE);
     world_.unlinkAll();
     entityTokenPos_ = 0;
-    callModule(GAME_INIT, levelTime_, seed_, 1);
+    callModule(GAME_INIT, levelTime_, nextLevelSeed(), 1);
     settleLevel();
     if (!levelRunning_)
         return false;

@@ -95,7 +95,15 @@ class HostServer
     // Runs a function of the linked module as if the host had called the module: a fatal
     // error leaves it and ends the level, as it would leave a call through vmMain.
     void runInModule(void (*fn)(void* ctx), void* ctx);
-    void setRandomSeed(int seed) { seed_ = seed; }
+    // The run's seed: the first level start gets it, every later start (map change or
+    // restart) a new one derived from it, so runs stay reproducible but rounds differ.
+    void setRandomSeed(int seed)
+    {
+        seed_ = seed;
+        levelSeeds_ = 0;
+    }
+    // The seed the next level start hands the module.
+    int nextLevelSeed();
 
     // --- console
     // "+set name value +map name ..." style arguments; each '+' starts a command.
@@ -310,6 +318,7 @@ class HostServer
     bool inShutdown_ = false;
     int levelTime_ = 0;
     int seed_ = 0x1234;
+    unsigned levelSeeds_ = 0; // level starts seeded so far
     std::string mapName_;
 
     void* gameEntities_ = nullptr;

@@ -174,10 +174,14 @@ vmMain(int command, intptr_t a0, intptr_t a1, intptr_t a2, intptr_t, intptr_t, i
     switch (command)
     {
     case GAME_INIT:
+    {
         frames = 0;
         init((int)a2);
-        (void)a1;
+        char seed[48];
+        std::snprintf(seed, sizeof(seed), "probe: seed %d\n", (int)a1);
+        print(seed);
         return 0;
+    }
     case GAME_SHUTDOWN:
         print(a0 ? "probe: shutdown for restart\n" : "probe: shutdown\n");
         return 0;

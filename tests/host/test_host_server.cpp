@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "host_server.h"
 #include "host_test_support.h"
@@ -255,6 +256,52 @@ TEST_F(HostServerTest, RestartsAndMapChangesKeepCvarsAndClients)
     EXPECT_TRUE(server.levelRunning()) << "a missing map leaves the level running";
     server.executeCommand("map ../secret");
     EXPECT_TRUE(consoleHas("is not a map name"));
+}
+
+// Every level start hands the module a new seed derived from the run's seed, so rounds and
+// levels do not replay; the same run seed gives the same seeds again, and the first start
+// gets the run seed itself.
+TEST_F(HostServerTest, EachLevelStartGetsANewSeedFromTheRunSeed)
+{
+    auto seeds = [&]()
+    {
+        std::vector<int> found;
+        const std::string text = server.consoleText();
+        const std::string key = "probe: seed ";
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+            found.push_back(std::atoi(text.c_str() + at + key.size()));
+        return found;
+    };
+    auto run = [&]()
+    {
+        ASSERT_TRUE(server.startMap("kv_depot")) << server.consoleText();
+        for (const char* command : {"map_restart", "map_restart", "map kv_depot", "map_restart"})
+            server.executeCommand(command);
+    };
+    ASSERT_TRUE(server.loadModule(PROBE_MODULE_FILE));
+    run();
+    const std::vector<int> byDefault = seeds();
+    ASSERT_EQ(byDefault.size(), 5u) << server.consoleText();
+    EXPECT_EQ(byDefault[0], 0x1234);
+    for (size_t i = 0; i < byDefault.size(); i++)
+        for (size_t j = i + 1; j < byDefault.size(); j++)
+            EXPECT_NE(byDefault[i], byDefault[j]) << "starts " << i << " and " << j;
+
+    for (int runSeed : {0x1234, 7})
+    {
+        server.setRandomSeed(runSeed);
+        const size_t before = seeds().size();
+        run();
+        std::vector<int> again = seeds();
+        again.erase(again.begin(), again.begin() + (long)before);
+        ASSERT_EQ(again.size(), 5u);
+        EXPECT_EQ(again[0], runSeed);
+        if (runSeed == 0x1234)
+            EXPECT_EQ(again, byDefault) << "the same run seed replays the same seeds";
+        else
+            for (size_t i = 1; i < again.size(); i++)
+                EXPECT_NE(again[i], byDefault[i]) << "start " << i;
+    }
 }
 
 TEST_F(HostServerTest, MapRestartMovesTheGameStateAsAskedOrByTheStateItLeaves)

@@ -29,6 +29,16 @@ static gclient_t* LibraryBotClient(int client)
     return g_entities[client].client;
 }
 
+// A bot the library has just added enters the game through its first team change; one
+// that reconnects at a level start is begun by the host after its connect, so beginning it
+// here as well would run its begin twice.
+static void BeginAddedBot(int client, kboolean addedNow)
+{
+    gclient_t* cl = LibraryBotClient(client);
+    if (addedNow && cl && cl->pers.connected == CON_CONNECTING)
+        ClientBegin(client);
+}
+
 static kboolean WeaponReloading(int state)
 {
     return state == WEAPON_RAISING_TORELOAD || state == WEAPON_DROPPING_TORELOAD ||
@@ -436,10 +446,11 @@ class NDInterface : public IEngineInterface
         team_t wanted = !strcmp(teamName, "axis") ? TEAM_AXIS : TEAM_ALLIES;
         team_t current = cl->sess.sessionTeam;
         kboolean initialJoin = cl->pers.connected == CON_CONNECTING ? ktrue : kfalse;
+        // only a first connect leaves the begin to the library
+        kboolean addedNow = initialJoin && cl->pers.initialSpawn ? ktrue : kfalse;
         if (wanted == current)
         {
-            if (initialJoin)
-                ClientBegin(client);
+            BeginAddedBot(client, addedNow);
             return Success;
         }
 
@@ -456,8 +467,7 @@ class NDInterface : public IEngineInterface
             SetTeam(bot, teamName, initialJoin, (weapon_t)-1, (weapon_t)-1, -1, kfalse);
             if (cl->sess.sessionTeam == wanted)
             {
-                if (cl->pers.connected == CON_CONNECTING)
-                    ClientBegin(client);
+                BeginAddedBot(client, addedNow);
                 return Success;
             }
         }
@@ -467,8 +477,7 @@ class NDInterface : public IEngineInterface
         cl->sess.latchPlayerWeapon3 = savedWeapons[2];
         if (!initialJoin)
             return InvalidParameter;
-        if (cl->pers.connected == CON_CONNECTING)
-            ClientBegin(client);
+        BeginAddedBot(client, addedNow);
         PrintError(va("Bot %s (%d) could not join %s: %s; current team %d.", cl->pers.netname,
                       client, teamName, chosen ? "team entry rejected" : "no available loadout",
                       (int)cl->sess.sessionTeam));

@@ -230,6 +230,18 @@ void BodySink(gentity_t* ent)
     VectorSet(ent->s.pos.trDelta, 0, 0, -0.8f);
 }
 
+// Clients look the corpse's animation up in the dead player's character: a pose that
+// character lacks would be a bad animation number to them, so the body keeps the player's
+// own (death) animations instead.
+static bool G_CharacterHasAnimation(const gclient_t* client, int number)
+{
+    const bg_character_t* character = client->pers.character;
+    if (!character || !character->animModelInfo)
+        return true;
+    const animModelInfo_t* model = character->animModelInfo;
+    return number >= 0 && number < model->numAnimations && model->animations[number];
+}
+
 static int G_DeathPose(int legsAnim)
 {
     switch (legsAnim & ~ANIM_TOGGLEBIT)
@@ -294,8 +306,11 @@ void CopyToBodyQue(gentity_t* ent)
     body->s.eventSequence = 0;
     memset(body->s.events, 0, sizeof(body->s.events));
     int pose = G_DeathPose(body->s.legsAnim);
-    body->s.legsAnim = pose;
-    body->s.torsoAnim = pose;
+    if (G_CharacterHasAnimation(ent->client, pose))
+    {
+        body->s.legsAnim = pose;
+        body->s.torsoAnim = pose;
+    }
 
     body->r.svFlags = ent->r.svFlags & ~SVF_BOT;
     VectorCopy(ent->r.mins, body->r.mins);

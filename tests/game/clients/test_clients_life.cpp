@@ -271,6 +271,69 @@ INSTANTIATE_TEST_SUITE_P(GameTypes, Corpses,
                                            CorpseCase{"LastManStanding", GT_KORV_LMS, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The corpse takes the death pose of the player's legs animation when the player's
+// character has that pose; a pose it lacks (the bundled characters have ten animations)
+// would be a bad animation number to every client, so the body keeps the player's own.
+// A gibbed player (a knife in the back of a wounded one) never plays its death animation
+// and reaches the corpse with its running legs: that pose is 194.
+struct CorpsePoseCase
+{
+    const char* name;
+    int legsAnim;
+    int torsoAnim;
+    int corpseLegs;
+    int corpseTorso;
+};
+
+void PrintTo(const CorpsePoseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CorpsePoses : public ClientsLife, public ::testing::WithParamInterface<CorpsePoseCase>
+{
+};
+
+TEST_P(CorpsePoses, CorpseShowsOnlyAnimationsOfTheCharacter)
+{
+    const CorpsePoseCase& c = GetParam();
+    start(GT_KORV);
+    int n = join("Alpha", TEAM_AXIS);
+    ASSERT_GE(n, 0);
+    frames(2, {n});
+    const bg_character_t* character = client(n)->pers.character;
+    ASSERT_NE(character, nullptr);
+    ASSERT_NE(character->animModelInfo, nullptr);
+    ASSERT_EQ(character->animModelInfo->numAnimations, 10);
+
+    client(n)->ps.legsAnim = c.legsAnim;
+    client(n)->ps.torsoAnim = c.torsoAnim;
+    entity(n)->s.legsAnim = c.legsAnim;
+    entity(n)->s.torsoAnim = c.torsoAnim;
+    // dead as a gib leaves it: no death animation played
+    entity(n)->health = -180;
+    client(n)->ps.stats[STAT_HEALTH] = 0;
+    client(n)->ps.pm_type = PM_DEAD;
+    client(n)->ps.eFlags |= EFL_DEAD;
+    server.runFrame();
+    ASSERT_FALSE(inLimbo(n));
+    // a gibbed player reaches limbo by tapping out, and leaves a corpse
+    server.clientCommand(n, "forcetapout");
+    ASSERT_TRUE(inLimbo(n));
+    std::vector<gentity_t*> found = corpses();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->s.legsAnim, c.corpseLegs);
+    EXPECT_EQ(found[0]->s.torsoAnim, c.corpseTorso);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Poses, CorpsePoses,
+    ::testing::Values(CorpsePoseCase{"RunningGibbedKeepsItsOwn", 2, 0x200 | 0, 2, 0x200},
+                      CorpsePoseCase{"RunningToggledKeepsItsOwn", 0x200 | 2, 6, 0x202, 6},
+                      CorpsePoseCase{"PoseTheCharacterHas", 5, 5, 6, 6},
+                      CorpsePoseCase{"DeathAnimationLiesInPoseOne", 0x200 | 8, 8, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The no-drop test looks where the player is, not at an older place in its
 // entity state (after a spectator begin: the intermission point, here in a
 // no-drop volume).

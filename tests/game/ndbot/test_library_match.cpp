@@ -91,6 +91,40 @@ TEST_F(LibraryMatchTest, AddbotWithoutSuchATeamAndKickbotWithoutSuchABotAnswerWi
     EXPECT_EQ(output.find("kickbot:", before), std::string::npos) << output.substr(before);
 }
 
+// A library bot enters the game once when the library adds it and once at each level
+// start after that: a restart or a new level reconnects it, and it is begun once.
+TEST_F(LibraryMatchTest, LibraryBotsBeginOncePerLevelStart)
+{
+    startDepot();
+    addBots(2);
+    const std::vector<int> bots = libraryBots();
+    ASSERT_EQ(bots.size(), 2u) << output;
+    auto begins = [&](int n, size_t from)
+    {
+        const std::string line = "ClientBegin: " + std::to_string(n) + "\n";
+        int count = 0;
+        for (size_t at = output.find(line, from); at != std::string::npos;
+             at = output.find(line, at + line.size()))
+            count++;
+        return count;
+    };
+    for (int n : bots)
+        EXPECT_EQ(begins(n, 0), 1) << "added bot in slot " << n << "\n" << output;
+
+    const char* const starts[] = {"map_restart", "map_restart", "map kv_depot"};
+    for (const char* command : starts)
+    {
+        const size_t before = output.size();
+        server.executeCommand(command);
+        for (int f = 0; f < 3; f++)
+            server.runFrame();
+        EXPECT_EQ(libraryBots(), bots) << command;
+        for (int n : bots)
+            EXPECT_EQ(begins(n, before), 1) << command << ": bot in slot " << n << "\n"
+                                            << output.substr(before);
+    }
+}
+
 TEST_F(LibraryMatchPlayTest, BotsMoveShootAndScoreOnBothTeams)
 {
     ASSERT_NO_FATAL_FAILURE(startPlaying());
