@@ -337,10 +337,10 @@ static int TeamPlayers(int team)
     return count;
 }
 
-void G_verifyMatchState(int nTeam)
+kboolean G_verifyMatchState(int nTeam)
 {
     if (!IsPlayingTeam(nTeam))
-        return;
+        return G_checkReady();
     int gs = g_gamestate.integer;
     if (level.time - (int)level.lastRestartTime > 1000 &&
         (gs == GS_PLAYING || gs == GS_WARMUP_COUNTDOWN || gs == GS_INTERMISSION) &&
@@ -359,7 +359,7 @@ void G_verifyMatchState(int nTeam)
         }
         G_teamReset(nTeam, ktrue);
     }
-    G_checkReady();
+    return G_checkReady();
 }
 
 kboolean G_teamJoinCheck(int team_num, gentity_t* ent)

@@ -96,7 +96,7 @@ kboolean G_teamJoinCheck(int team_num, gentity_t* ent);
 void G_smvRemoveInvalidClients(gentity_t* ent, int nTeam);
 void G_smvAllRemoveSingleClient(int pID);
 void G_RemoveClientFromFireteams(int entityNum, kboolean update, kboolean print);
-void G_verifyMatchState(int nTeam);
+kboolean G_verifyMatchState(int nTeam);
 void G_deleteStats(int nClient);
 kboolean G_allowFollow(gentity_t* ent, int nTeam);
 kboolean G_desiredFollow(gentity_t* ent, int nTeam);
