@@ -30,6 +30,12 @@ void moveCursor(int dx, int dy)
     cgs.cursorY = (float)(y < 0 ? 0 : (y > kCursorMaxY ? kCursorMaxY : y));
 }
 
+// the panels hit-test against the display context's cursor
+void mirrorCursor(void)
+{
+    CG_DisplayContextSetCursor((int)cgs.cursorX, (int)cgs.cursorY);
+}
+
 void leaveLimboPanel(kboolean fForced)
 {
     cgInput.showGameView = kfalse;
@@ -152,11 +158,13 @@ void CG_MouseEvent(int x, int y)
         moveCursor(x, y);
         if (cgInput.eventHandling == CESTRA_EVENT_SPEAKEREDITOR)
             CG_SpeakerEditorMouseMove_Handling(x, y);
+        mirrorCursor();
         break;
     case CESTRA_EVENT_DEMO:
         moveCursor(x, y);
         if (x || y)
             cgInput.cursorUpdate = cg.time + 5000;
+        mirrorCursor();
         break;
     case CESTRA_EVENT_SCOREBOARD:
         break;

@@ -187,7 +187,7 @@ void drawColumnHeader(float x, float y, float fade, const vkr_teamScoreboardCont
             c->text(x + col.dx, y + 33, 0.2f, white, c->translate(col.label));
         return;
     }
-    c->smallText(x + 148, y + 33 - 8, c->translate("XP"), fade);
+    c->smallText(x + 148, y + 33, c->translate("XP"), fade);
     c->text(x + 176, y + 33, 0.2f, white, c->translate("AA"));
     c->text(x + 204, y + 33, 0.2f, white, c->translate("Ping"));
 }

@@ -114,3 +114,9 @@ void DisplayContextStretchPic(float x, float y, float w, float h, int shader)
 {
     Display_GetContext()->drawStretchPic(x, y, w, h, 0, 0, 1, 1, shader);
 }
+
+DisplayContextPoint DisplayContextCursor(void)
+{
+    const displayContextDef_t* dc = Display_GetContext();
+    return {dc->cursorx, dc->cursory};
+}

@@ -17,3 +17,9 @@ DisplayContextScreen DisplayContextScreenOf(void);
 float DisplayContextReadableScale(float scale, int capTop, float glyphScale);
 // the context's stretched-picture slot
 void DisplayContextStretchPic(float x, float y, float w, float h, int shader);
+// the context's cursor, where the panels hit-test
+struct DisplayContextPoint
+{
+    int x, y;
+};
+DisplayContextPoint DisplayContextCursor(void);

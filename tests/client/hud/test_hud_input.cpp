@@ -1,5 +1,6 @@
 // Input modes: mode switches with their set-up and tear-down, the key catcher, the cursor
 // and key routing.
+#include "display_context_probe.h"
 #include "hud_host.h"
 
 namespace hudtest
@@ -127,6 +128,39 @@ TEST_F(HudInputTest, CursorIsClampedToTheWideCanvas)
     CG_MouseEvent(2000, -2000);
     EXPECT_EQ(cgs.cursorX, 852);
     EXPECT_EQ(cgs.cursorY, 0);
+}
+
+// panels hit-test against the display context's cursor, so every move reaches it at once
+TEST_F(HudInputTest, EveryCursorMoveReachesTheDisplayContext)
+{
+    CG_InitDisplayContext();
+    struct
+    {
+        int mode, dx, dy, x, y;
+    } cases[] = {
+        {1, 3, 4, 13, 14},
+        {3, -50, 900, 0, 480},
+        {5, 2000, -2000, 852, 0},
+        {4, 7, 0, 17, 10},
+    };
+    for (const auto& c : cases)
+    {
+        cgInput.eventHandling = 0;
+        if (c.mode == 4)
+        {
+            cg.demoPlayback = ktrue;
+            CG_EventHandling(4, ktrue);
+        }
+        else
+            enter(c.mode);
+        cgs.cursorX = 10;
+        cgs.cursorY = 10;
+        CG_MouseEvent(c.dx, c.dy);
+        DisplayContextPoint at = DisplayContextCursor();
+        EXPECT_EQ(at.x, c.x) << "mode " << c.mode;
+        EXPECT_EQ(at.y, c.y) << "mode " << c.mode;
+        cg.demoPlayback = kfalse;
+    }
 }
 
 TEST_F(HudInputTest, DemoControlsStayFiveSecondsAfterTheLastMove)

@@ -131,6 +131,68 @@ TEST_F(ScoreboardDriverTest, ReleasedKeyFadesOver200msThenClearsTheKillerName)
     EXPECT_STREQ(killer, "");
 }
 
+// ---- the column header of a team board, over a recording context
+
+std::vector<std::string> g_labels;
+
+void labelText(float x, float y, float, const float*, const char* text)
+{
+    char line[96];
+    std::snprintf(line, sizeof(line), "%s %g %g", text, x, y);
+    g_labels.push_back(line);
+}
+
+void labelSmall(float x, float y, const char* text, float)
+{
+    labelText(x, y, 0, nullptr, text);
+}
+
+const char* labelTranslate(const char* text)
+{
+    return text;
+}
+
+void labelFill(float, float, float, float, const float*) {}
+void labelBorder(float, float, float, float, int, const float*) {}
+void labelColor(const float*) {}
+void labelTopBottom(float, float, float, float, float) {}
+void labelRow(float, float, int, const float*, float) {}
+
+// every label of the header stands on the line y + 33, the small-string "XP" included
+TEST(ScoreboardHeaderTest, ColumnLabelsShareOneLine)
+{
+    struct
+    {
+        int gametype;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {5,
+         {"Name 20 133", "Kll 160 133", "Dth 188 133", "Sui 216 133", "Tk 244 133", "Score 272 133",
+          "DR 314 133", "AA 354 133", "Ping 382 133"}},
+        {1, {"Name 20 133", "XP 168 133", "AA 196 133", "Ping 224 133"}},
+    };
+    for (const auto& c : cases)
+    {
+        static int teamPlayers[4];
+        vkr_teamScoreboardContext_t ctx;
+        std::memset(&ctx, 0, sizeof(ctx));
+        ctx.gametype = c.gametype;
+        ctx.gameTypeCvar = c.gametype;
+        ctx.teamPlayers = teamPlayers;
+        ctx.translate = labelTranslate;
+        ctx.fill = labelFill;
+        ctx.border = labelBorder;
+        ctx.setColor = labelColor;
+        ctx.topBottom = labelTopBottom;
+        ctx.text = labelText;
+        ctx.smallText = labelSmall;
+        ctx.clientRow = labelRow;
+        g_labels.clear();
+        VKR_TeamScoreboard(20, 100, 0, 1, 20, &ctx, va);
+        EXPECT_EQ(g_labels, c.labels) << "game type " << c.gametype;
+    }
+}
+
 // ---- the classic board in the client, from merged packets
 
 struct Word
