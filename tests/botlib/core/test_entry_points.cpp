@@ -118,6 +118,67 @@ TEST_F(EntryPoints, LegacyGoalAnnouncesItsEntity)
     EXPECT_EQ(Entity(17)->m_EntityClass, ENT_CLASS_GENERIC_GOAL);
 }
 
+struct LegacyGoalCase
+{
+    int goalType;
+    std::vector<std::string> types; // the goals made, in order
+};
+
+TEST_F(EntryPoints, LegacyGoalTypesNameTheGoalsTheyMake)
+{
+    const LegacyGoalCase cases[] = {
+        {8, {"flag"}},       {11, {"flagreturn"}},
+        {1001, {"build"}},   {1002, {"plant"}},
+        {1003, {"defuse"}},  {1004, {"revive"}},
+        {1005, {"mover"}},   {1006, {"mountmg42", "repairmg42"}},
+        {1010, {"plant"}},   {1015, {"healthcab"}},
+        {1016, {"ammocab"}}, {1017, {"checkpoint"}},
+        {1018, {"explode"}}, {1007, {}},
+        {1014, {}},          {9, {}},
+        {1019, {}},
+    };
+    for (const LegacyGoalCase& c : cases)
+        for (const std::string& type : c.types)
+            folder.Write("scripts/mapgoals/mapgoal_" + type + ".gm",
+                         "this.GoalType = \"" + type + "\";");
+    Initialise(ND_VERSION_0_71);
+    int entity = 20;
+    for (const LegacyGoalCase& c : cases)
+    {
+        const std::vector<MapGoalPtr>& goals = GoalManager::GetInstance()->GetGoalList();
+        const size_t before = goals.size();
+        MapGoalDef71 def = MapGoalDef71();
+        def.m_Entity = GameEntity(entity++, 1);
+        def.m_GoalType = c.goalType;
+        def.m_Team = 1;
+        snprintf(def.m_TagName, sizeof(def.m_TagName), "legacy_goal_%d_tagname", c.goalType);
+        BotAddGoal71(def);
+        std::vector<std::string> made;
+        for (size_t i = before; i < goals.size(); ++i)
+        {
+            made.push_back(goals[i]->GetGoalType());
+            EXPECT_EQ(goals[i]->GetEntity(), def.m_Entity) << c.goalType;
+        }
+        EXPECT_EQ(made, c.types) << c.goalType;
+    }
+}
+
+TEST_F(EntryPoints, FlagReturnGoalAnnouncesTheDroppedFlag)
+{
+    folder.Write("scripts/mapgoals/mapgoal_flagreturn.gm", "this.GoalType = \"flagreturn\";");
+    Initialise();
+    RunScript("global Dropped = \"\";"
+              "OnTrigger(\"Flag dropped axis_obj!\", function(t) { global Dropped = t.Action; });");
+    MapGoalDef def;
+    def.Props.SetString("Type", "flagreturn");
+    def.Props.SetEntity("Entity", GameEntity(12, 3));
+    def.Props.SetString("TagName", "axis_obj_dropped"); // 16 characters: 8 kept
+    BotAddGoal(def);
+    Machine()->Execute(0); // the callbacks run as threads
+    EXPECT_STREQ(Machine()->GetGlobals()->Get(Machine(), "Dropped").GetCStringSafe("<none>"),
+                 "dropped");
+}
+
 TEST_F(EntryPoints, UnterminatedTriggerNamesAreReadWithinTheirFields)
 {
     Initialise();
