@@ -3,6 +3,8 @@
 // that sends the game state of the bundled map and snapshots of a player standing on it.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "cg_public.h"
@@ -22,4 +24,30 @@ playerState_t standingPlayer();
 // Sends a snapshot (the server's commands so far included) and runs a client frame at its
 // time; false when the module raised a fatal error.
 bool snapshotFrame(const playerState_t& ps, const entityState_t* entities, int count);
+
+// copies what is left of the input over the record; false when nothing is left
+template <class T> bool overlay(T& record, const uint8_t*& data, size_t& size)
+{
+    if (!size)
+        return false;
+    size_t n = size < sizeof(T) ? size : sizeof(T);
+    memcpy(&record, data, n);
+    data += n;
+    size -= n;
+    return true;
+}
+
+// lays the rest of the input over up to `max` entity states, zeroed first; their count
+inline int overlayEntities(entityState_t* entities, int max, const uint8_t*& data, size_t& size)
+{
+    int count = 0;
+    while (count < max)
+    {
+        memset(&entities[count], 0, sizeof(entities[count]));
+        if (!overlay(entities[count], data, size))
+            break;
+        count++;
+    }
+    return count;
+}
 } // namespace fuzzClient
