@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "bg_gear.h"
@@ -47,6 +49,33 @@ TEST_F(Gear, ReadsTheBundledGameTypeFile)
     EXPECT_EQ(def->startClips[48], 4);
     EXPECT_STREQ(def->weaponFile[47], ""); // no sniper rifle in this gametype
     EXPECT_EQ(scriptSource::openSources(), 0);
+}
+
+// a spawn hands out the frag grenade (G1, 9), or the flash (G3, 4) and smoke (G2, 30)
+// grenades: each needs a weapon file with a model to hold in hand
+TEST_F(Gear, EveryGrenadeASpawnHandsOutHasAModelInHand)
+{
+    const struct
+    {
+        int weapon;
+        const char* file;
+    } grenades[] = {{9, "grenade"}, {4, "flash"}, {30, "smoke"}};
+    for (const char* gear : {"maps/default.gear", "maps/default_gt2.gear", "maps/default_gt5.gear",
+                             "maps/default_gt7.gear"})
+    {
+        memset(def, 0, sizeof(*def));
+        ASSERT_TRUE(BG_ParseGearDef(gear, gear, def)) << gear;
+        for (const auto& g : grenades)
+        {
+            EXPECT_STREQ(def->weaponFile[g.weapon], g.file) << gear;
+            std::string base = std::string(KVR_DATA_DIR) + "/";
+            std::ifstream weap(base + "custom/default/weapons/" + g.file + ".weap");
+            std::string text((std::istreambuf_iterator<char>(weap)), {});
+            std::string model = std::string("models/weapons/") + g.file + "/v_" + g.file + ".md3";
+            EXPECT_NE(text.find("model \"" + model + "\""), std::string::npos) << g.file;
+            EXPECT_TRUE(std::ifstream(base + model).good()) << model;
+        }
+    }
 }
 
 TEST_F(Gear, FallsBackToTheDefaultGear)
