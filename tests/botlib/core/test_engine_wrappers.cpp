@@ -78,8 +78,8 @@ class WrapperTest : public CoreTest
   protected:
     void SetUp() override
     {
-        CoreTest::SetUp();
         IGameManager::GetInstance()->m_Game = std::make_shared<ConvertingGame>();
+        CoreTest::SetUp(); // a new manager starts without an engine
     }
     void TearDown() override
     {
