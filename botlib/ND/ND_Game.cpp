@@ -398,7 +398,6 @@ const char* ND_Game::GetDLLName() const
 void ND_Game::InitWeaponEnum()
 {
     memset(m_Weapons, 0, sizeof(m_Weapons));
-    m_ExtraWeaponNames.clear();
     const IntEnum* base = IsVKR() ? VKR_WeaponEnum : ND_WeaponEnum;
     m_NumWeapons = IsVKR() ? static_cast<int>(sizeof(VKR_WeaponEnum) / sizeof(IntEnum))
                            : static_cast<int>(sizeof(ND_WeaponEnum) / sizeof(IntEnum));
@@ -662,20 +661,12 @@ const char* ND_Game::FindClassName(obint32 classId)
 
 bool ND_Game::AddWeaponId(const char* name, int id)
 {
-    if (!name || !name[0] || m_NumWeapons >= ND_MAX_WEAPONS)
+    if (!name || !name[0])
         return false;
-    const char* pooled = nullptr;
-    for (const std::string& extra : m_ExtraWeaponNames)
-        if (extra == name)
-            pooled = extra.c_str();
-    if (!pooled)
-    {
-        // the pool is full: refuse rather than enter a nameless weapon
-        if (m_ExtraWeaponNames.size() >= ND_MAX_EXTRA_WEAPON_NAMES)
-            return false;
-        m_ExtraWeaponNames.emplace_back(name);
-        pooled = m_ExtraWeaponNames.back().c_str();
-    }
+    const char* pooled = m_ExtraWeaponNames.AddUniqueString(name);
+    // a full pool gives no name: refuse rather than enter a nameless weapon
+    if (m_NumWeapons >= ND_MAX_WEAPONS || !pooled)
+        return false;
     m_Weapons[m_NumWeapons].m_Key = pooled;
     m_Weapons[m_NumWeapons].m_Value = id;
     ++m_NumWeapons;

@@ -6,8 +6,8 @@
 #include "IGame.h"
 #include "ND_Client.h"
 #include "NavBridges.h"
+#include "Utils.h"
 
-#include <deque>
 #include <string>
 
 struct TargetInfo;
@@ -16,6 +16,7 @@ enum
 {
     ND_MAX_WEAPONS = 128,
     ND_MAX_EXTRA_WEAPON_NAMES = 64,
+    ND_EXTRA_WEAPON_NAME_BYTES = 1024,
 };
 
 class ND_Game : public IGame
@@ -94,7 +95,7 @@ class ND_Game : public IGame
     // scripts live and die with the game object
     IntEnum m_Weapons[ND_MAX_WEAPONS];
     int m_NumWeapons = 0;
-    std::deque<std::string> m_ExtraWeaponNames;
+    StringBuffer m_ExtraWeaponNames{ND_MAX_EXTRA_WEAPON_NAMES, ND_EXTRA_WEAPON_NAME_BYTES};
 };
 
 // the base game's factory: the game manager makes its game object with it

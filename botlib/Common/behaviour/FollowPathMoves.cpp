@@ -184,8 +184,9 @@ void FollowPath::CheckForLowJumps(const Vector3f& destination)
     if (dir.Normalize() <= 0.f)
         return;
     const Vector3f end = start + dir * 48.f;
-    const float h = m_Client->m_StepHeight + bounds.m_Mins[2] - m_Client->GetPosition().Z() -
-                    (start.Z() - m_Client->GetPosition().Z());
+    // the box's height is measured from the trace start: the step height over
+    // the bounds' bottom as it lies below the bot's position
+    const float h = m_Client->m_StepHeight + bounds.m_Mins[2] - m_Client->GetPosition().Z();
     AABB box;
     box.m_Mins[0] = box.m_Mins[1] = -9.f;
     box.m_Maxs[0] = box.m_Maxs[1] = 9.f;

@@ -237,7 +237,8 @@ WeaponStatus GetEquippedWeapon(const GameEntity ent)
 {
     WeaponStatus data = {0};
     Send(GEN_MSG_GETEQUIPPEDWEAPON, data, ent);
-    if (IGame* game = IGameManager::GetInstance()->GetGame())
+    // asking makes no manager: a new one would drop the engine
+    if (IGame* game = CurrentGameObject())
         data.m_WeaponId = game->ConvertWeaponId(data.m_WeaponId);
     return data;
 }

@@ -130,7 +130,7 @@ void IGame::EntityDeleted(const Event_EntityDeleted& deleted)
     const int n = static_cast<obuint16>(deleted.m_Entity.GetIndex());
     if (n < MAX_ENTITIES && m_GameEntities[n].m_InUse)
     {
-        m_GameEntities[n].m_InUse = false;
+        m_GameEntities[n] = EntityInstance(); // free: no handle, category, class or time
         if (n + 1 == m_MaxEntity)
         {
             while (m_MaxEntity > 0 && !m_GameEntities[m_MaxEntity - 1].m_InUse)

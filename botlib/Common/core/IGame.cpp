@@ -128,13 +128,8 @@ bool IGame::UnhandledCommand(const StringVector&)
 
 bool IGame::Init()
 {
-    // the library may stay loaded from one level to the next: the clock and
-    // the game state start afresh with every initialisation
-    m_GameMsec = 0;
-    m_DeltaMsec = 0;
-    m_GameFrame = 0;
-    m_GameState = m_LastGameState = GAME_STATE_INVALID;
-
+    // the clock, the frame count and the game states belong to the library's
+    // load, not to one game: Shutdown has already ended a started game
     GetGameVars(m_GameVars);
     m_StartTimeMsec = g_EngineFuncs->GetGameTime();
     memset(m_DeletedThreads, 0, sizeof(m_DeletedThreads));

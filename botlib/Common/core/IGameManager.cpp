@@ -112,7 +112,11 @@ IGame* CurrentGameObject()
     return IGameManager::m_Instance ? IGameManager::m_Instance->GetGame() : nullptr;
 }
 
-IGameManager::IGameManager() {}
+IGameManager::IGameManager()
+{
+    // a new manager talks to no engine until CreateGame names one
+    g_EngineFuncs = nullptr;
+}
 
 IGameManager::~IGameManager()
 {

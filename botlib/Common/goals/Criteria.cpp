@@ -147,10 +147,8 @@ bool Base_CheckCriteria(CheckCriteria& crit, Client* bot)
         return CheckHealth(crit);
     case CheckCriteria::ON_ENTITY_WEAPON:
     {
-        IGame* game = CurrentGameObject();
-        int weapon = InterfaceFuncs::GetEquippedWeapon(SubjectOf(crit)).m_WeaponId;
-        if (game)
-            weapon = game->ConvertWeaponId(weapon);
+        // the query already gives the id through the game's conversion
+        const int weapon = InterfaceFuncs::GetEquippedWeapon(SubjectOf(crit)).m_WeaponId;
         return (weapon == OperandInt(crit.m_Operand[0])) != crit.m_Negated;
     }
     case CheckCriteria::ON_ENTITY_VELOCITY:

@@ -91,6 +91,16 @@ class CoreTest : public ::testing::Test
         engine.botPath = folder.library().string();
         engine.logPath = (folder.path / "home").string();
         g_EngineFuncs = &engine;
+        FreshLoad();
+    }
+
+    // each test stands for a fresh load of the library: the clock, the frame
+    // count and the game states belong to the load, not to one game
+    static void FreshLoad()
+    {
+        IGame::m_GameMsec = IGame::m_DeltaMsec = IGame::m_StartTimeMsec = 0;
+        IGame::m_GameFrame = 0;
+        IGame::m_GameState = IGame::m_LastGameState = GAME_STATE_INVALID;
     }
 
     void TearDown() override

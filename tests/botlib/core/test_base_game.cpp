@@ -247,6 +247,23 @@ TEST_F(BaseGame, AddedWeaponsFillTheEnumerationUpTo128)
     EXPECT_TRUE(Game()->AddWeaponId("RAILGUN", 62));
 }
 
+TEST_F(BaseGame, LongWeaponNamesFillTheNamePoolByItsBytes)
+{
+    engine.modName = "ndmain";
+    Initialise();
+    // 1024 bytes of names: ten names of 100 characters (101 bytes each) fit, the eleventh not
+    int added = 0;
+    while (Game()->AddWeaponId(std::string(100, static_cast<char>('A' + added)).c_str(), 61))
+        ++added;
+    EXPECT_EQ(added, 10);
+    const IntEnum* weapons = nullptr;
+    int count = 0;
+    Game()->GetWeaponEnumeration(weapons, count);
+    EXPECT_EQ(count, 44 + 10);
+    // a short name still fits in the bytes left
+    EXPECT_TRUE(Game()->AddWeaponId("RAILGUN", 62));
+}
+
 TEST_F(BaseGame, AddedWeaponNamesDoNotOutliveTheirGame)
 {
     engine.modName = "ndmain";

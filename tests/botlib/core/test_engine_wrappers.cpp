@@ -2,6 +2,7 @@
 // know the message and when it answers, the requests they send, and the
 // engine-operation wrappers.
 #include "CoreTestSupport.h"
+#include "Criteria.h"
 
 #include "EngineFuncs.h"
 
@@ -78,8 +79,8 @@ class WrapperTest : public CoreTest
   protected:
     void SetUp() override
     {
-        CoreTest::SetUp();
         IGameManager::GetInstance()->m_Game = std::make_shared<ConvertingGame>();
+        CoreTest::SetUp(); // a new manager starts without an engine
     }
     void TearDown() override
     {
@@ -487,6 +488,27 @@ TEST_F(WrapperTest, RequestsCarryTheirInputsAndTargets)
 
     EXPECT_EQ(engine.sent[3].target, GameEntity());
     EXPECT_EQ(engine.sent[4].target, bot.GetGameEntity());
+}
+
+TEST_F(WrapperTest, AnEquippedWeaponCriterionComparesTheIdConvertedOnce)
+{
+    engine.answers[GEN_MSG_GETEQUIPPEDWEAPON] = AnswerWith(WeaponStatus{5});
+    // the game's conversion adds 1000: the server's 5 is the bot's 1005
+    const struct
+    {
+        int operand;
+        bool holds;
+    } cases[] = {{1005, true}, {2005, false}, {5, false}};
+    for (const auto& c : cases)
+    {
+        CheckCriteria crit;
+        crit.m_Criteria = CheckCriteria::ON_ENTITY_WEAPON;
+        crit.m_Subject.m_DataType = obUserData::dtEntity;
+        crit.m_Subject.udata.m_Entity = kTarget.AsInt();
+        crit.m_Operand[0].m_DataType = obUserData::dtInt;
+        crit.m_Operand[0].udata.m_Int = c.operand;
+        EXPECT_EQ(crit.Check(&bot), c.holds) << c.operand;
+    }
 }
 
 TEST_F(WrapperTest, PrimaryWeaponIsConvertedForTheServerSecondaryIsNot)

@@ -209,6 +209,16 @@ TEST_F(EntryPoints, UnterminatedTriggerNamesAreReadWithinTheirFields)
     EXPECT_EQ(static_cast<int>(GoalManager::GetInstance()->GetGoalList().size()), goals);
 }
 
+TEST_F(EntryPoints, ANewGameManagerTalksToNoEngineUntilTheGameIsCreated)
+{
+    ASSERT_EQ(IGameManager::m_Instance, nullptr);
+    ASSERT_EQ(g_EngineFuncs, &engine);
+    g_GameManager = IGameManager::GetInstance(); // the shutdown of the fixture takes it down
+    EXPECT_EQ(g_EngineFuncs, nullptr);
+    EXPECT_EQ(g_GameManager->CreateGame(&engine, ND_VERSION_LATEST), BOT_ERROR_NONE);
+    EXPECT_EQ(g_EngineFuncs, &engine);
+}
+
 TEST_F(EntryPoints, ShutdownDropsTheGameManager)
 {
     Initialise();

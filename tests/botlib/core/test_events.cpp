@@ -207,7 +207,13 @@ TEST_F(GameEvents, DeletingTheOnlyEntityZeroLeavesNone)
     EXPECT_EQ(game.GetMaxEntity(), 1);
     Deleted(0);
     EXPECT_EQ(game.GetMaxEntity(), 0);
-    EXPECT_FALSE(game.GetEntity(0)->m_InUse);
+    const EntityInstance* entry = game.GetEntity(0);
+    EXPECT_FALSE(entry->m_InUse);
+    // a freed entry keeps nothing of the entity
+    EXPECT_EQ(entry->m_Entity.AsInt(), 0xFFFF);
+    EXPECT_EQ(entry->m_EntityClass, 0);
+    EXPECT_EQ(entry->m_EntityCategory.m_Flags, 0);
+    EXPECT_EQ(entry->m_TimeStamp, 0);
 }
 
 TEST_F(GameEvents, HandlesOutsideTheEntityTableAreRefused)

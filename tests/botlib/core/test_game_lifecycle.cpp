@@ -319,23 +319,31 @@ TEST_F(LibraryRun, VersionAndRevisionPrintTheSameLines)
     EXPECT_EQ(version[2], "Interface # : 17");
 }
 
-TEST_F(LibraryRun, ALaterStartBeginsTheClockAfresh)
+TEST_F(LibraryRun, ALaterStartKeepsTheLibrarysClockAndFrameCount)
 {
     Initialise();
     engine.gameTime = 90000;
     Frame();
     EXPECT_EQ(IGame::GetDeltaTime(), 90050);
+    EXPECT_EQ(IGame::GetFrameNumber(), 1);
+    EXPECT_EQ(IGame::GetGameState(), GAME_STATE_PLAYING);
     BotShutdown();
 
-    // the next level's clock starts low again
+    // the clock, the frame count and the game states belong to the library's
+    // load; the shutdown ended the started game
     engine.gameTime = 0;
     Initialise();
+    EXPECT_EQ(IGame::GetTime(), 90050);
+    EXPECT_EQ(IGame::GetFrameNumber(), 1);
+    EXPECT_EQ(IGame::GetGameState(), GAME_STATE_INVALID);
+    // the next level's clock starts low again: that frame has no length
     Frame();
     EXPECT_EQ(IGame::GetTime(), 50);
+    EXPECT_EQ(IGame::GetDeltaTime(), 0);
+    EXPECT_EQ(IGame::GetFrameNumber(), 2);
+    Frame();
     EXPECT_EQ(IGame::GetDeltaTime(), 50);
-    Frame();
-    Frame();
-    // a map restart turns the clock back from 150: the frame has no length
+    // a map restart turns the clock back from 100
     engine.gameTime = 10;
     Frame();
     EXPECT_EQ(IGame::GetDeltaTime(), 0);

@@ -11,6 +11,7 @@
 #include "BuiltinStates.h"
 #include "FollowPath.h"
 #include "IGame.h"
+#include "IGameManager.h"
 #include "SteeringSystem.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,8 @@ class PathWorldTest : public ::testing::Test
   protected:
     void SetUp() override
     {
+        // the follower reaches the game manager; a new one starts without an engine
+        IGameManager::GetInstance();
         g_EngineFuncs = &engine;
         engine.worldBox = kPathHull;
         engine.Box(-2048.f, -2048.f, -64.f, 2048.f, 2048.f, 0.f);
@@ -118,6 +121,7 @@ class PathWorldTest : public ::testing::Test
     {
         delete bot;
         g_EngineFuncs = nullptr;
+        IGameManager::DeleteInstance();
         IGame::m_GameMsec = 0;
         IGame::m_GameFrame = 0;
     }

@@ -356,19 +356,22 @@ TEST_F(FollowPathTest, OnlyAPlainSegmentFailsAfterThreeSecondsOnAnOrdinaryLadder
 
 // ---- climbs and jumps -------------------------------------------------------
 
-TEST_F(FollowPathTest, ALowJumpClearsABarJustAboveTheStepHeight)
+TEST_F(FollowPathTest, ALowJumpLooksForABarAboveTheStepFromTheBoundsCentre)
 {
     engine.modName = "ndmain";
     move = false;
+    // the bot's position is 30.125 above its feet and its bounds run from
+    // 0.125 to 70.125: the sweep starts at their centre (35.125) with its box
+    // from h = 8 + 0.125 - 30.125 = -22 to -6, i.e. 13.125 to 29.125 above the feet
     const struct
     {
         const char* name;
         float bottom, top; // above the feet
         bool jumps;
     } cases[] = {
-        {"stepped over", 2.f, 6.f, false},
-        {"just above the step", 9.f, 12.f, true},
-        {"above the box", 25.f, 28.f, false},
+        {"just above the step height", 9.f, 12.f, false},
+        {"inside the box", 14.f, 18.f, true},
+        {"above the box", 30.f, 34.f, false},
     };
     float y = 0.f;
     for (const auto& c : cases)

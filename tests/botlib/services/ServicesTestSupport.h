@@ -118,8 +118,9 @@ class ServicesTest : public ::testing::Test
         engine.botPath = (base / "vexabot_nd.so").string();
         engine.logPath = home.string();
         game = std::make_shared<StandInGame>();
-        g_EngineFuncs = &engine;
+        // a new manager starts without an engine: name the engine after making it
         IGameManager::GetInstance()->m_Game = game;
+        g_EngineFuncs = &engine;
         IGame::m_GameMsec = 0;
     }
 
