@@ -489,13 +489,17 @@ TEST_F(EffectsTest, NoMarkTimeMeansNoMarks)
 
 TEST_F(EffectsTest, ADecalMarkFadesOverASixteenthOfItsLife)
 {
-    vec3_t org = {0, 0, 0}, down = {0, 0, -8};
+    vec3_t org = {0, 0, 0};
+    vec4_t down = {0, 0, -1, 48}; // direction and depth
     CG_ImpactMark(host.shader("spot"), org, down, 32, 0, 1, 1, 1, 1, 4000);
     CG_ImpactMark(host.shader("spot"), org, down, 32, 0, 1, 1, 1, 1, 0);
     ASSERT_EQ(host.decals.size(), 1u);
     EXPECT_EQ(host.decals[0].numPoints, 4);
     EXPECT_EQ(host.decals[0].lifeTime, 4000);
     EXPECT_EQ(host.decals[0].fadeTime, 250);
+    // the projection reaches the host whole, its depth included
+    EXPECT_FLOAT_EQ(host.decals[0].projection[2], -1);
+    EXPECT_FLOAT_EQ(host.decals[0].projection[3], 48);
 }
 
 TEST_F(EffectsTest, The1025thVertexOpensANewPolyBuffer)
@@ -980,7 +984,8 @@ TEST_F(EffectsTest, OneFrameCarriesEveryKindOfEffect)
 
     frame(1100);
     VKR_CG_DynamiteTrail(dyn, nullptr);
-    CG_ImpactMark(host.shader("spot"), floor, up, 32, 0, 1, 1, 1, 1, 4000);
+    const vec4_t upDeep = {0, 0, 1, 32};
+    CG_ImpactMark(host.shader("spot"), floor, upDeep, 32, 0, 1, 1, 1, 1, 4000);
     EXPECT_EQ(host.entities.size(), 1u);
     EXPECT_EQ(host.lights.size(), 1u);
     EXPECT_EQ(host.coronas.size(), 1u);
