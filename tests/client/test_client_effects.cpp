@@ -886,6 +886,22 @@ TEST_F(FlameTest, SwitchingFiringStartsANewStream)
     EXPECT_EQ(centFlameInfo[3].lastFlameChunk->blueLife, 32); // 0.3 x 108
 }
 
+// the firing value is kept as given: the effect event's 2 is not the weapon's 1
+TEST_F(FlameTest, AnotherFiringValueStartsANewStreamAndTheSameOneContinues)
+{
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 1);
+    flameChunk_t* first = centFlameInfo[3].lastFlameChunk;
+    setTime(1020);
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 2);
+    flameChunk_t* second = centFlameInfo[3].lastFlameChunk;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->nextFlameChunk, nullptr);
+    EXPECT_FALSE(second->ignitionOnly);
+    setTime(1040);
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 2);
+    EXPECT_NE(centFlameInfo[3].lastFlameChunk->nextFlameChunk, nullptr);
+}
+
 TEST_F(FlameTest, AChunkBouncesOffAWallByHowSquarelyItHits)
 {
     struct
