@@ -75,6 +75,30 @@ TEST_F(BrowserTest, DisplayListIsSortedByTheHostsComparison)
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
+// each answering server is placed by bisection among those already listed, whatever order
+// the host holds them in
+TEST_F(BrowserTest, DisplayListIsSortedWhateverOrderTheServersArrive)
+{
+    const std::vector<std::vector<int>> orders = {
+        {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+        {3, 7, 1, 9, 0, 5, 2, 8, 6, 4},
+        {1, 0},
+        {5, 5, 1, 5, 0},
+    };
+    const std::vector<HostLanServer> all = FeatureServers();
+    for (const std::vector<int>& order : orders)
+    {
+        std::vector<HostLanServer> list;
+        for (int i : order)
+            list.push_back(all[(size_t)i]);
+        host.lan().setServers(UI_SOURCE_GLOBAL, list);
+        click("RefreshServers");
+        std::vector<std::string> names = displayNames();
+        ASSERT_EQ(names.size(), order.size());
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << ::testing::PrintToString(names);
+    }
+}
+
 TEST_F(BrowserTest, RefreshAsksTheMasterServerAndStopPrintsTheTotals)
 {
     setCvar("protocol", "84");
