@@ -214,6 +214,17 @@ int UI_ServersQsortCompare(const void* arg1, const void* arg2)
                                    *(const int*)arg2);
 }
 
+void UI_ServersSort(int column, kboolean force)
+{
+    uiServerStatus_t* s = &uiInfo.serverStatus;
+    if (!force && s->sortKey == column)
+    {
+        return;
+    }
+    s->sortKey = column;
+    qsort(s->displayServers, (size_t)s->numDisplayServers, sizeof(int), UI_ServersQsortCompare);
+}
+
 static int BrowserInfoInt(const char* info, const char* key)
 {
     return atoi(Info_ValueForKey(info, key));

@@ -462,6 +462,8 @@ void UI_BuildServerDisplayList(int force);
 void UI_BinaryServerInsertion(int num);
 void UI_RemoveServerFromDisplayList(int num);
 int UI_ServersQsortCompare(const void* arg1, const void* arg2);
+// sorts the display list by column when forced or when the column changes
+void UI_ServersSort(int column, kboolean force);
 kboolean UI_GetServerStatusInfo(const char* serverAddress, serverStatusInfo_t* info);
 int UI_NetSource(void);
 

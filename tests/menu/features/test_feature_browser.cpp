@@ -99,6 +99,28 @@ TEST_F(BrowserTest, DisplayListIsSortedWhateverOrderTheServersArrive)
     }
 }
 
+// a new column sorts at once; the same column sorts again only when forced
+TEST_F(BrowserTest, SortingByAColumnOnlyWhenItChangesOrIsForced)
+{
+    std::vector<HostLanServer> list = FeatureServers();
+    list.resize(4);
+    // pings against the names: srv00 is the slowest
+    for (int i = 0; i < 4; i++)
+        list[(size_t)i].ping = 100 - 10 * i;
+    host.lan().setServers(UI_SOURCE_GLOBAL, list);
+    click("RefreshServers");
+    ASSERT_EQ(displayNames(), (std::vector<std::string>{"srv00", "srv01", "srv02", "srv03"}));
+    const int pingColumn = 4;
+    ASSERT_TRUE(host.runGuarded([&] { UI_ServersSort(pingColumn, kfalse); }));
+    EXPECT_EQ(uiInfo.serverStatus.sortKey, pingColumn);
+    EXPECT_EQ(displayNames(), (std::vector<std::string>{"srv03", "srv02", "srv01", "srv00"}));
+    std::swap(uiInfo.serverStatus.displayServers[0], uiInfo.serverStatus.displayServers[3]);
+    ASSERT_TRUE(host.runGuarded([&] { UI_ServersSort(pingColumn, kfalse); }));
+    EXPECT_EQ(displayNames(), (std::vector<std::string>{"srv00", "srv02", "srv01", "srv03"}));
+    ASSERT_TRUE(host.runGuarded([&] { UI_ServersSort(pingColumn, ktrue); }));
+    EXPECT_EQ(displayNames(), (std::vector<std::string>{"srv03", "srv02", "srv01", "srv00"}));
+}
+
 TEST_F(BrowserTest, RefreshAsksTheMasterServerAndStopPrintsTheTotals)
 {
     setCvar("protocol", "84");
