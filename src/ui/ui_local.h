@@ -215,6 +215,7 @@ typedef struct
     int playerIndex;
     int playerNumber;
     kboolean teamLeader;
+    int playerRefresh; // ms; the player list is read again once it has passed
     char playerNames[MAX_CLIENTS][72];
     char teamNames[MAX_CLIENTS][36];
     int teamClientNums[MAX_CLIENTS];
@@ -527,3 +528,5 @@ void UI_DoServerRefresh(void);
 void UI_BuildServerStatus(kboolean force);
 void UI_BuildFindPlayerList(kboolean force);
 void UI_BuildPlayerList(void);
+// reads the player list again when its refresh time has passed (every 3 s at most)
+void UI_BuildPlayerListWhenDue(void);

@@ -81,6 +81,31 @@ TEST(PreviewFlashTest, TheMuzzleLightStaysFiniteForEveryDraw)
         EXPECT_FLOAT_EQ(UI_PreviewFlashIntensity(c.draw), c.intensity) << c.draw;
 }
 
+// the selected player shows the player's own name unless he leads the team; the draw first
+// reads the player list again once its refresh time has passed
+TEST_F(OwnerDrawTest, SelectedPlayerIsTheOwnNameUnlessTeamLeader)
+{
+    host.setConfigString(0, "\\sv_maxclients\\2");
+    host.setConfigString(689, "\\n\\Me\\t\\1");
+    host.setConfigString(690, "\\n\\Bob\\t\\1");
+    setCvar("name", "Alice");
+    setCvar("cg_selectedPlayer", "1");
+    uiInfo.playerCount = 0;
+    uiInfo.uiDC.realTime = 10000;
+    EXPECT_EQ(textRows(draw(243, 10, 100, 300, 20)), std::vector<std::string>{"Alice"});
+    EXPECT_EQ(uiInfo.playerCount, 2);
+    EXPECT_FALSE(uiInfo.teamLeader);
+    // the leader sees the member he picked; the list is read again 3 s later
+    host.setConfigString(689, "\\n\\Me\\t\\1\\tl\\1");
+    uiInfo.uiDC.realTime = 12000;
+    draw(243, 10, 100, 300, 20);
+    EXPECT_FALSE(uiInfo.teamLeader);
+    uiInfo.uiDC.realTime = 13001;
+    setCvar("cg_selectedPlayer", "1");
+    EXPECT_EQ(textRows(draw(243, 10, 100, 300, 20)), std::vector<std::string>{"Bob"});
+    EXPECT_TRUE(uiInfo.teamLeader);
+}
+
 TEST_F(OwnerDrawTest, HandicapAndEffectsStepAndWrap)
 {
     struct Case
