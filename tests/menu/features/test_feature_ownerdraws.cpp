@@ -455,6 +455,31 @@ TEST_F(PreviewStateTest, FrameModelsShiftTheLowerBodyEntriesAndExtraEntriesAreDr
     EXPECT_EQ(pi.animations[129].firstFrame, 1290 - 580);
 }
 
+// looking straight down the move direction has neither a forward nor a side part: the legs
+// turn by -22 degrees, and the clamp shows it (held 89 degrees short of their destination)
+TEST_F(PreviewStateTest, AMoveWithoutForwardOrSidePartTurnsTheLegsBy22Degrees)
+{
+    load("version 1\n0 10 0 20 0\n");
+    ASSERT_TRUE(pi.legsModel && pi.headModel);
+    const struct
+    {
+        float pitch, legsAfter;
+    } cases[] = {
+        {90, -22 + 89}, // no forward, no side part
+        {0, 0 + 89},    // straight ahead: no turn
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pitch);
+        VectorSet(pi.viewAngles, c.pitch, 0, 0);
+        VectorClear(pi.moveAngles);
+        pi.legs.yawAngle = 150;
+        pi.legs.yawing = kfalse;
+        ASSERT_TRUE(host.runGuarded([&] { UI_DrawPlayer(0, 0, 200, 300, &pi, 1000); }));
+        EXPECT_NEAR(pi.legs.yawAngle, c.legsAfter, 0.01f);
+    }
+}
+
 TEST_F(PreviewStateTest, TheFirstAnimationsFaceTheViewAndAnUnknownWeaponFallsBack)
 {
     setCvar("mp_weapon", "64"); // no row: weapon 3's model
