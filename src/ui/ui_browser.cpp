@@ -159,38 +159,29 @@ void UI_BinaryServerInsertion(int num)
         return;
     }
     int source = UI_NetSource();
-    int len = s->numDisplayServers;
-    int mid = len;
-    int offset = 0;
-    int res = 0;
-    while (mid > 0)
+    // bisection over [low, high): an equal server goes in at once; otherwise the range
+    // closes on the place after the last server that sorts before it
+    int low = 0, high = s->numDisplayServers;
+    while (low < high)
     {
-        mid = len >> 1;
-        res = trap_LAN_CompareServers(source, s->sortKey, s->sortDir, num,
-                                      s->displayServers[offset + mid]);
+        int mid = low + (high - low) / 2;
+        int res =
+            trap_LAN_CompareServers(source, s->sortKey, s->sortDir, num, s->displayServers[mid]);
         if (res == 0)
         {
+            low = mid;
             break;
         }
         if (res == 1)
         {
-            offset += mid;
-            len -= mid;
+            low = mid + 1;
         }
         else
         {
-            len -= mid;
-        }
-        if (len == 1)
-        {
-            break;
+            high = mid;
         }
     }
-    int position = offset + (res == 1 ? 1 : 0);
-    if (res != 0 && s->numDisplayServers == 0)
-    {
-        position = 0;
-    }
+    const int position = low;
     if (position < 0 || position > s->numDisplayServers)
     {
         return;
@@ -221,6 +212,17 @@ int UI_ServersQsortCompare(const void* arg1, const void* arg2)
     return trap_LAN_CompareServers(UI_NetSource(), uiInfo.serverStatus.sortKey,
                                    uiInfo.serverStatus.sortDir, *(const int*)arg1,
                                    *(const int*)arg2);
+}
+
+void UI_ServersSort(int column, kboolean force)
+{
+    uiServerStatus_t* s = &uiInfo.serverStatus;
+    if (!force && s->sortKey == column)
+    {
+        return;
+    }
+    s->sortKey = column;
+    qsort(s->displayServers, (size_t)s->numDisplayServers, sizeof(int), UI_ServersQsortCompare);
 }
 
 static int BrowserInfoInt(const char* info, const char* key)

@@ -138,16 +138,6 @@ static int FeederCampaignRecord(int row, kboolean singlePlayer)
     return 0;
 }
 
-static void FeederRefreshPlayers(void)
-{
-    static int playerRefresh = 0;
-    if (uiInfo.uiDC.realTime > playerRefresh)
-    {
-        playerRefresh = uiInfo.uiDC.realTime + 3000;
-        UI_BuildPlayerList();
-    }
-}
-
 int UI_FeederCount(float feederID)
 {
     switch ((int)feederID)
@@ -163,10 +153,10 @@ int UI_FeederCount(float feederID)
     case FEEDER_SERVERS:
         return uiInfo.serverStatus.numDisplayServers;
     case FEEDER_PLAYERS:
-        FeederRefreshPlayers();
+        UI_BuildPlayerListWhenDue();
         return uiInfo.playerCount;
     case FEEDER_TEAMMEMBERS:
-        FeederRefreshPlayers();
+        UI_BuildPlayerListWhenDue();
         return uiInfo.myTeamCount;
     case FEEDER_MODS:
         return uiInfo.modCount;

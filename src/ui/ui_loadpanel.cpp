@@ -125,7 +125,7 @@ const char* UI_DownloadInfo(const char* downloadName)
     if (count < 4096 || !time)
     {
         Com_sprintf(result, sizeof(result), "%s, %s %s, %s estimating...\n%s, %s copied", kDlText,
-                    name, total, kEtaText, name, copied);
+                    name, total, kEtaText, kXferText, copied);
         return result;
     }
     int elapsed = uiInfo.uiDC.realTime - time;
@@ -153,12 +153,12 @@ const char* UI_DownloadInfo(const char* downloadName)
     else if (size == 0)
     {
         Com_sprintf(result, sizeof(result), "%s, %s, %s estimating...\n%s, %s copied", kDlText,
-                    name, kEtaText, name, copied);
+                    name, kEtaText, kXferText, copied);
     }
     else
     {
         Com_sprintf(result, sizeof(result), "%s, %s %s, %s estimating...\n%s, %s copied", kDlText,
-                    name, total, kEtaText, name, copied);
+                    name, total, kEtaText, kXferText, copied);
     }
     return result;
 }

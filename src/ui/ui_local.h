@@ -215,6 +215,7 @@ typedef struct
     int playerIndex;
     int playerNumber;
     kboolean teamLeader;
+    int playerRefresh; // ms; the player list is read again once it has passed
     char playerNames[MAX_CLIENTS][72];
     char teamNames[MAX_CLIENTS][36];
     int teamClientNums[MAX_CLIENTS];
@@ -462,6 +463,8 @@ void UI_BuildServerDisplayList(int force);
 void UI_BinaryServerInsertion(int num);
 void UI_RemoveServerFromDisplayList(int num);
 int UI_ServersQsortCompare(const void* arg1, const void* arg2);
+// sorts the display list by column when forced or when the column changes
+void UI_ServersSort(int column, kboolean force);
 kboolean UI_GetServerStatusInfo(const char* serverAddress, serverStatusInfo_t* info);
 int UI_NetSource(void);
 
@@ -525,3 +528,5 @@ void UI_DoServerRefresh(void);
 void UI_BuildServerStatus(kboolean force);
 void UI_BuildFindPlayerList(kboolean force);
 void UI_BuildPlayerList(void);
+// reads the player list again when its refresh time has passed (every 3 s at most)
+void UI_BuildPlayerListWhenDue(void);

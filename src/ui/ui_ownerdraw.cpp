@@ -85,6 +85,15 @@ void UI_BuildPlayerList(void)
     }
 }
 
+void UI_BuildPlayerListWhenDue(void)
+{
+    if (uiInfo.uiDC.realTime > uiInfo.playerRefresh)
+    {
+        uiInfo.playerRefresh = uiInfo.uiDC.realTime + 3000;
+        UI_BuildPlayerList();
+    }
+}
+
 // ---- visibility
 
 static int OwnerCurrentCampaign(void)
@@ -467,8 +476,11 @@ void UI_OwnerDraw(float x, float y, float w, float h, float text_x, float text_y
         OwnerPaintText(rx, ry, scale, color, uiInfo.redBlue ? "Blue" : "Red", textStyle);
         break;
     case 243:
-        trap_Cvar_VariableStringBuffer("cg_selectedPlayerName", text, sizeof(text));
-        OwnerPaintText(rx, ry, scale, color, uiInfo.teamLeader ? text : "name", textStyle);
+        // the leader sees the member he picked, anyone else his own name
+        UI_BuildPlayerListWhenDue();
+        trap_Cvar_VariableStringBuffer(uiInfo.teamLeader ? "cg_selectedPlayerName" : "name", text,
+                                       sizeof(text));
+        OwnerPaintText(rx, ry, scale, color, text, textStyle);
         break;
     case 247:
         OwnerDrawRefreshDate(rx, ry, scale, color, textStyle);

@@ -514,9 +514,13 @@ static float PreviewMoveAdjustment(const playerInfo_t* pi)
     AngleVectors(delta, dir, nullptr, nullptr);
     const float f = fabsf(dir[0]) < 0.01f ? 0 : dir[0];
     const float side = fabsf(dir[1]) < 0.01f ? 0 : dir[1];
-    if (side == 0)
+    if (side == 0 && f != 0)
     {
         return 0;
+    }
+    if (side == 0)
+    {
+        return -22; // neither a forward nor a side part
     }
     if (side < 0)
     {

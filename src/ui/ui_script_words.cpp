@@ -1206,16 +1206,15 @@ static void W_VoteLeader(const char**)
     }
 }
 
+// the bot is the character the bot selector points at; the step keys keep botIndex within
+// 0..characterCount + 1, which may run one past the list
 static void W_AddBot(const char**)
 {
-    if (uiInfo.botIndex < 0 || uiInfo.botIndex >= UI_GetNumBots())
-    {
-        return;
-    }
+    const int i = uiInfo.botIndex;
+    const char* character = i >= 0 && i < UI_MAX_CHARACTERS ? uiCharacterList[i].name : "";
     char name[MAX_STRING_CHARS];
-    UI_QuotedArgument(UI_GetBotNameByNumber(uiInfo.botIndex), name, sizeof(name));
-    Append(
-        va("addbot \"%s\" %i %s\n", name, uiInfo.skillIndex + 1, uiInfo.redBlue ? "Blue" : "Red"));
+    UI_QuotedArgument(character, name, sizeof(name));
+    Append(va("addbot %s %i %s\n", name, uiInfo.skillIndex + 1, uiInfo.redBlue ? "Blue" : "Red"));
 }
 
 static void W_RconGame(const char**)

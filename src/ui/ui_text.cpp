@@ -273,10 +273,12 @@ void Text_Paint(float x, float y, float scale, vec4_t color, const char* text, f
     Text_Paint_Ext(x, y, scale, scale, color, text, adjust, limit, style, UI_ActiveFont());
 }
 
-static void Text_PaintCursorGlyph(float x, float y, float s, char cursor, const fontInfo_t* font)
+// the cursor glyph with its own top and size, pitch units into the cell at x
+static void Text_PaintCursorGlyph(float x, float y, float s, char cursor, int pitch,
+                                  const fontInfo_t* font)
 {
     const glyphInfo_t* g = Text_Glyph(font, cursor);
-    Text_GlyphPicture(x + g->pitch * s, y - g->top * s, g->imageWidth * s, g->imageHeight * s, g->s,
+    Text_GlyphPicture(x + pitch * s, y - g->top * s, g->imageWidth * s, g->imageHeight * s, g->s,
                       g->t, g->s2, g->t2, g->glyph);
 }
 
@@ -300,13 +302,14 @@ void Text_PaintWithCursor(float x, float y, float scale, vec4_t color, const cha
         Text_PaintGlyph(x, y, s, s, g, style, current);
         if (i == cursorPos && blinkOn)
         {
-            Text_PaintCursorGlyph(x, y, s, cursor, font);
+            // over a character the cursor stands where that character stands
+            Text_PaintCursorGlyph(x, y, s, cursor, g->pitch, font);
         }
         x += g->xSkip * s;
     }
     if (cursorPos == len && blinkOn)
     {
-        Text_PaintCursorGlyph(x, y, s, cursor, font);
+        Text_PaintCursorGlyph(x, y, s, cursor, Text_Glyph(font, cursor)->pitch, font);
     }
     trap_R_SetColor(nullptr);
 }

@@ -489,13 +489,17 @@ TEST_F(EffectsTest, NoMarkTimeMeansNoMarks)
 
 TEST_F(EffectsTest, ADecalMarkFadesOverASixteenthOfItsLife)
 {
-    vec3_t org = {0, 0, 0}, down = {0, 0, -8};
+    vec3_t org = {0, 0, 0};
+    vec4_t down = {0, 0, -1, 48}; // direction and depth
     CG_ImpactMark(host.shader("spot"), org, down, 32, 0, 1, 1, 1, 1, 4000);
     CG_ImpactMark(host.shader("spot"), org, down, 32, 0, 1, 1, 1, 1, 0);
     ASSERT_EQ(host.decals.size(), 1u);
     EXPECT_EQ(host.decals[0].numPoints, 4);
     EXPECT_EQ(host.decals[0].lifeTime, 4000);
     EXPECT_EQ(host.decals[0].fadeTime, 250);
+    // the projection reaches the host whole, its depth included
+    EXPECT_FLOAT_EQ(host.decals[0].projection[2], -1);
+    EXPECT_FLOAT_EQ(host.decals[0].projection[3], 48);
 }
 
 TEST_F(EffectsTest, The1025thVertexOpensANewPolyBuffer)
@@ -882,6 +886,22 @@ TEST_F(FlameTest, SwitchingFiringStartsANewStream)
     EXPECT_EQ(centFlameInfo[3].lastFlameChunk->blueLife, 32); // 0.3 x 108
 }
 
+// the firing value is kept as given: the effect event's 2 is not the weapon's 1
+TEST_F(FlameTest, AnotherFiringValueStartsANewStreamAndTheSameOneContinues)
+{
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 1);
+    flameChunk_t* first = centFlameInfo[3].lastFlameChunk;
+    setTime(1020);
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 2);
+    flameChunk_t* second = centFlameInfo[3].lastFlameChunk;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->nextFlameChunk, nullptr);
+    EXPECT_FALSE(second->ignitionOnly);
+    setTime(1040);
+    CG_FireFlameChunks(flamer, nozzle, aim, 1, 2);
+    EXPECT_NE(centFlameInfo[3].lastFlameChunk->nextFlameChunk, nullptr);
+}
+
 TEST_F(FlameTest, AChunkBouncesOffAWallByHowSquarelyItHits)
 {
     struct
@@ -980,7 +1000,8 @@ TEST_F(EffectsTest, OneFrameCarriesEveryKindOfEffect)
 
     frame(1100);
     VKR_CG_DynamiteTrail(dyn, nullptr);
-    CG_ImpactMark(host.shader("spot"), floor, up, 32, 0, 1, 1, 1, 1, 4000);
+    const vec4_t upDeep = {0, 0, 1, 32};
+    CG_ImpactMark(host.shader("spot"), floor, upDeep, 32, 0, 1, 1, 1, 1, 4000);
     EXPECT_EQ(host.entities.size(), 1u);
     EXPECT_EQ(host.lights.size(), 1u);
     EXPECT_EQ(host.coronas.size(), 1u);

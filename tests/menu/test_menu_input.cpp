@@ -175,6 +175,14 @@ TEST_F(MenuInputTest, EditFieldInsertAndOverstrikeWithItsCharacterLimit)
         {"overstrike stops at the limit", "012345678", true, {K_END, 'a', 'b'}, "012345678a"},
         {"backspace and delete", "abcd", false, {K_END, 8, home, del}, "bc"},
         {"backspace at the start changes nothing", "ab", false, {home, 8}, "ab"},
+        // a longer value (set elsewhere) is edited within the limit and keeps its tail
+        {"backspace at the limit keeps the tail", "abcdefghijkl", false, {K_END, 8}, "abcdefghikl"},
+        {"overstrike keeps the tail",
+         "abcdefghijkl",
+         true,
+         {home, right, right, 'X'},
+         "abXdefghijkl"},
+        {"delete keeps the tail", "abcdefghijkl", false, {home, del}, "bcdefghijkl"},
     };
     for (const Case& c : cases)
     {

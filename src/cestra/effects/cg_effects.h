@@ -242,7 +242,7 @@ void CG_LinuxMarkRotateAxes(vec3_t axis[3], float orientation);
 void CG_ZenraImpactMark(qhandle_t markShader, const vec3_t origin, const vec3_t dir,
                         float orientation, float red, float green, float blue, float alpha,
                         kboolean alphaFade, float radius, kboolean temporary, int duration);
-void CG_ImpactMark(qhandle_t markShader, const vec3_t origin, const vec3_t projection, float radius,
+void CG_ImpactMark(qhandle_t markShader, const vec3_t origin, const vec4_t projection, float radius,
                    float orientation, float r, float g, float b, float a, int lifeTime);
 void CG_AddMarks(void);
 polyBuffer_t* CG_PB_FindFreePolyBuffer(qhandle_t shader, int numVerts, int numIndicies);

@@ -181,9 +181,10 @@ void CG_FireFlameChunks(centity_t* cent, const vec3_t origin, const vec3_t angle
     vec3_t thisFwd;
     AngleVectors(angles, thisFwd, NULL, NULL);
 
+    // the firing value is compared as given (the effect event passes 2)
     kboolean continuing = info->lastClientFrame == cent->currentState.frame &&
-                          info->lastFlameChunk && info->lastFiring == (firing ? ktrue : kfalse);
-    info->lastFiring = firing ? ktrue : kfalse;
+                          info->lastFlameChunk && info->lastFiring == firing;
+    info->lastFiring = firing;
 
     if (continuing)
     {

@@ -140,7 +140,7 @@ typedef struct
     void (*zenraMark)(qhandle_t shader, const vec3_t origin, const vec3_t dir, float orientation,
                       float red, float green, float blue, float alpha, int alphaFade, float radius,
                       int temporary, int duration);
-    void (*impactMark)(qhandle_t shader, const vec3_t origin, const vec3_t projection, float radius,
+    void (*impactMark)(qhandle_t shader, const vec3_t origin, const vec4_t projection, float radius,
                        float orientation, float r, float g, float b, float a, int lifeTime);
     int (*registerShader)(const char* name);
     void (*sound)(vec3_t origin, int entity, int channel, int sound, int volume);

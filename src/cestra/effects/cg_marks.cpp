@@ -196,7 +196,7 @@ void CG_ZenraImpactMark(qhandle_t markShader, const vec3_t origin, const vec3_t 
     }
 }
 
-void CG_ImpactMark(qhandle_t markShader, const vec3_t origin, const vec3_t projection, float radius,
+void CG_ImpactMark(qhandle_t markShader, const vec3_t origin, const vec4_t projection, float radius,
                    float orientation, float r, float g, float b, float a, int lifeTime)
 {
     if (!lifeTime)
@@ -211,7 +211,8 @@ void CG_ImpactMark(qhandle_t markShader, const vec3_t origin, const vec3_t proje
         for (int j = 0; j < 3; j++)
             points[i][j] =
                 pushed[j] + signs[i][0] * radius * axis[1][j] + signs[i][1] * radius * axis[2][j];
-    vec4_t proj = {projection[0], projection[1], projection[2], 0};
+    // the fourth component is the decal's depth
+    vec4_t proj = {projection[0], projection[1], projection[2], projection[3]};
     vec4_t color = {r, g, b, a};
     trap_R_ProjectDecal(markShader, 4, points, proj, color, lifeTime, lifeTime >> 4);
 }

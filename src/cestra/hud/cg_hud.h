@@ -379,6 +379,9 @@ typedef struct
     int teamChatPos;
     int teamLastChatPos;
     int voiceTime;
+    // when the spectator prompt last read the binding table from the host
+    int bindingsReadTime;
+    kboolean bindingsRead;
     char notifyMsgs[CG_NOTIFY_LINES][CG_TEAMCHAT_WIDTH];
     int notifyMsgTimes[CG_NOTIFY_LINES];
     int notifyPos;

@@ -5,7 +5,9 @@
 
 #include "cg_draw2d.h"
 #include "cg_hud.h"
+#include "cg_display.h"
 #include "cg_players.h"
+#include "ui_client_calls.h"
 
 extern vmCvar_t cg_descriptiveText, cg_redlimbotime, cg_bluelimbotime, cg_teamChatTime,
     cg_teamChatHeight, cg_drawCompass;
@@ -114,12 +116,26 @@ kboolean CG_DrawFollow(void)
     return ktrue;
 }
 
+// the binding table follows the host's keys; read again at most once a second
+static void refreshBindings(void)
+{
+    cg_messages_t* m = &cgMessages;
+    if (m->bindingsRead && cg.time >= m->bindingsReadTime && cg.time - m->bindingsReadTime < 1000)
+        return;
+    if (!CG_DisplayContextReady())
+        return;
+    Controls_GetConfig();
+    m->bindingsReadTime = cg.time;
+    m->bindingsRead = ktrue;
+}
+
 void CG_DrawSpectatorMessage(void)
 {
     if (!cg_descriptiveText.integer || !cg.snap)
         return;
     if (!(cg.snap->ps.pm_flags & CG_PMF_LIMBO) && messageLocalTeam() != TEAM_SPECTATOR)
         return;
+    refreshBindings();
     wideCanvas_t wide;
     float offset = messageOffset();
     CG_Text_Paint_Ext(

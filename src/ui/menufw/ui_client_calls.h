@@ -96,6 +96,8 @@ kboolean VKR_ModernHiddenStats(int gameType, int killMessages, int health, int p
 // ---- key bindings and panel buttons
 
 char* BindingFromName(const char* cvar);
+// reads every row's two keys from the host through the display context
+void Controls_GetConfig(void);
 kboolean BG_RectContainsPoint(float x, float y, float w, float h, float px, float py);
 // closes the open menu of that name
 void Menus_CloseByName(const char* p);

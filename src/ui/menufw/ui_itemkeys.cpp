@@ -448,7 +448,8 @@ kboolean Item_OwnerDraw_HandleKey(itemDef_t* item, int key)
 typedef struct
 {
     char text[EDIT_BUFFER];
-    int len;
+    int len;     // the editable length: the text's, at most maxChars
+    int textLen; // the whole text's: a longer value keeps its tail
     int maxChars;
     int maxPaintChars;
     int* paintOffset;
@@ -469,7 +470,7 @@ static bool Edit_Character(itemDef_t* item, editState_t* e, int c)
         if (item->cursorPos > 0)
         {
             memmove(e->text + item->cursorPos - 1, e->text + item->cursorPos,
-                    (size_t)(e->len - item->cursorPos + 1));
+                    (size_t)(e->textLen - item->cursorPos + 1));
             item->cursorPos--;
             if (item->cursorPos < *e->paintOffset)
             {
@@ -496,13 +497,13 @@ static bool Edit_Character(itemDef_t* item, editState_t* e, int c)
             return true;
         }
         memmove(e->text + item->cursorPos + 1, e->text + item->cursorPos,
-                (size_t)(e->len - item->cursorPos + 1));
+                (size_t)(e->textLen - item->cursorPos + 1));
     }
     else if ((e->maxChars && item->cursorPos >= e->maxChars) || item->cursorPos >= EDIT_BUFFER - 2)
     {
         return true;
     }
-    if (item->cursorPos == e->len && overstrike)
+    if (item->cursorPos == e->textLen && overstrike)
     {
         e->text[item->cursorPos + 1] = '\0';
     }
@@ -525,7 +526,7 @@ static void Edit_RemoveAtCaret(itemDef_t* item, editState_t* e)
     if (item->cursorPos < e->len)
     {
         memmove(e->text + item->cursorPos, e->text + item->cursorPos + 1,
-                (size_t)(e->len - item->cursorPos));
+                (size_t)(e->textLen - item->cursorPos));
         DC->setCVar(item->cvar, e->text);
     }
 }
@@ -632,12 +633,8 @@ kboolean Item_TextField_HandleKey(itemDef_t* item, int key)
     e.maxPaintChars = edit ? edit->maxPaintChars : 0;
     editSpareOffset = 0;
     e.paintOffset = edit ? &edit->paintOffset : &editSpareOffset;
-    e.len = (int)strlen(e.text);
-    if (e.maxChars > 0 && e.len > e.maxChars)
-    {
-        e.len = e.maxChars;
-        e.text[e.len] = '\0';
-    }
+    e.textLen = (int)strlen(e.text);
+    e.len = e.maxChars > 0 && e.textLen > e.maxChars ? e.maxChars : e.textLen;
     if (item->cursorPos < 0 || item->cursorPos > e.len)
     {
         item->cursorPos = 0;

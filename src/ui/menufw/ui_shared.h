@@ -438,7 +438,6 @@ int UI_MemoryPoolUsed(void);
 void Init_Display(displayContextDef_t* dc);
 displayContextDef_t* Display_GetContext(void);
 void LerpColor(const vec4_t a, const vec4_t b, vec4_t c, float t);
-void Controls_GetConfig(void);
 
 // one bindable command with its two keys (-1 for none)
 typedef struct

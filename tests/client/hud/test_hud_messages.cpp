@@ -2,6 +2,7 @@
 // objective description.
 #include <cstdlib>
 
+#include "cg_display.h"
 #include "hud_host.h"
 
 extern vmCvar_t cg_bluelimbotime;
@@ -91,6 +92,37 @@ TEST_F(HudMessageTest, UnboundDeployPromptNamesEscape)
     CG_DrawSpectatorMessage();
     std::string text = paintedText();
     EXPECT_NE(text.find("Press ESCAPE to open Deploy Menu"), std::string::npos) << text;
+}
+
+// the spectator prompt reads the binding table again from the host, at most once a second
+TEST_F(HudMessageTest, SpectatorPromptRefreshesTheBindingsAtMostOnceASecond)
+{
+    CG_InitDisplayContext(); // as the module's start-up does
+    cgs.clientinfo[0].team = TEAM_SPECTATOR;
+    // "+forward" is a row of the table the prompt itself never names
+    auto tableReads = [&]
+    {
+        int n = 0;
+        for (const HostClientCall& c : host.callLog())
+            n += c.number == CG_KEY_BINDINGTOKEYS && c.text == "+forward";
+        return n;
+    };
+    const struct
+    {
+        int time, reads;
+    } frames[] = {{5000, 1}, {5500, 1}, {5999, 1}, {6000, 2}, {6999, 2}, {7000, 3}};
+    host.clearCallLog();
+    for (const auto& f : frames)
+    {
+        cg.time = f.time;
+        CG_DrawSpectatorMessage();
+        EXPECT_EQ(tableReads(), f.reads) << f.time;
+    }
+    // a player in the game is not prompted and nothing is read
+    cgs.clientinfo[0].team = TEAM_AXIS;
+    cg.time = 9000;
+    CG_DrawSpectatorMessage();
+    EXPECT_EQ(tableReads(), 3);
 }
 
 TEST_F(HudMessageTest, LivesCounterShowsHelmetAndClampedCount)

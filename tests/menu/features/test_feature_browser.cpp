@@ -75,6 +75,52 @@ TEST_F(BrowserTest, DisplayListIsSortedByTheHostsComparison)
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
+// each answering server is placed by bisection among those already listed, whatever order
+// the host holds them in
+TEST_F(BrowserTest, DisplayListIsSortedWhateverOrderTheServersArrive)
+{
+    const std::vector<std::vector<int>> orders = {
+        {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+        {3, 7, 1, 9, 0, 5, 2, 8, 6, 4},
+        {1, 0},
+        {5, 5, 1, 5, 0},
+    };
+    const std::vector<HostLanServer> all = FeatureServers();
+    for (const std::vector<int>& order : orders)
+    {
+        std::vector<HostLanServer> list;
+        for (int i : order)
+            list.push_back(all[(size_t)i]);
+        host.lan().setServers(UI_SOURCE_GLOBAL, list);
+        click("RefreshServers");
+        std::vector<std::string> names = displayNames();
+        ASSERT_EQ(names.size(), order.size());
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << ::testing::PrintToString(names);
+    }
+}
+
+// a new column sorts at once; the same column sorts again only when forced
+TEST_F(BrowserTest, SortingByAColumnOnlyWhenItChangesOrIsForced)
+{
+    std::vector<HostLanServer> list = FeatureServers();
+    list.resize(4);
+    // pings against the names: srv00 is the slowest
+    for (int i = 0; i < 4; i++)
+        list[(size_t)i].ping = 100 - 10 * i;
+    host.lan().setServers(UI_SOURCE_GLOBAL, list);
+    click("RefreshServers");
+    ASSERT_EQ(displayNames(), (std::vector<std::string>{"srv00", "srv01", "srv02", "srv03"}));
+    const int pingColumn = 4;
+    ASSERT_TRUE(host.runGuarded([&] { UI_ServersSort(pingColumn, kfalse); }));
+    EXPECT_EQ(uiInfo.serverStatus.sortKey, pingColumn);
+    EXPECT_EQ(displayNames(), (std::vector<std::string>{"srv03", "srv02", "srv01", "srv00"}));
+    std::swap(uiInfo.serverStatus.displayServers[0], uiInfo.serverStatus.displayServers[3]);
+    ASSERT_TRUE(host.runGuarded([&] { UI_ServersSort(pingColumn, kfalse); }));
+    EXPECT_EQ(displayNames(), (std::vector<std::string>{"srv00", "srv02", "srv01", "srv03"}));
+    ASSERT_TRUE(host.runGuarded([&] { UI_ServersSort(pingColumn, ktrue); }));
+    EXPECT_EQ(displayNames(), (std::vector<std::string>{"srv03", "srv02", "srv01", "srv00"}));
+}
+
 TEST_F(BrowserTest, RefreshAsksTheMasterServerAndStopPrintsTheTotals)
 {
     setCvar("protocol", "84");

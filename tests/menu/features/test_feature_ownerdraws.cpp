@@ -81,6 +81,31 @@ TEST(PreviewFlashTest, TheMuzzleLightStaysFiniteForEveryDraw)
         EXPECT_FLOAT_EQ(UI_PreviewFlashIntensity(c.draw), c.intensity) << c.draw;
 }
 
+// the selected player shows the player's own name unless he leads the team; the draw first
+// reads the player list again once its refresh time has passed
+TEST_F(OwnerDrawTest, SelectedPlayerIsTheOwnNameUnlessTeamLeader)
+{
+    host.setConfigString(0, "\\sv_maxclients\\2");
+    host.setConfigString(689, "\\n\\Me\\t\\1");
+    host.setConfigString(690, "\\n\\Bob\\t\\1");
+    setCvar("name", "Alice");
+    setCvar("cg_selectedPlayer", "1");
+    uiInfo.playerCount = 0;
+    uiInfo.uiDC.realTime = 10000;
+    EXPECT_EQ(textRows(draw(243, 10, 100, 300, 20)), std::vector<std::string>{"Alice"});
+    EXPECT_EQ(uiInfo.playerCount, 2);
+    EXPECT_FALSE(uiInfo.teamLeader);
+    // the leader sees the member he picked; the list is read again 3 s later
+    host.setConfigString(689, "\\n\\Me\\t\\1\\tl\\1");
+    uiInfo.uiDC.realTime = 12000;
+    draw(243, 10, 100, 300, 20);
+    EXPECT_FALSE(uiInfo.teamLeader);
+    uiInfo.uiDC.realTime = 13001;
+    setCvar("cg_selectedPlayer", "1");
+    EXPECT_EQ(textRows(draw(243, 10, 100, 300, 20)), std::vector<std::string>{"Bob"});
+    EXPECT_TRUE(uiInfo.teamLeader);
+}
+
 TEST_F(OwnerDrawTest, HandicapAndEffectsStepAndWrap)
 {
     struct Case
@@ -428,6 +453,31 @@ TEST_F(PreviewStateTest, FrameModelsShiftTheLowerBodyEntriesAndExtraEntriesAreDr
     EXPECT_EQ(pi.animations[104].firstFrame, 1040);
     EXPECT_EQ(pi.animations[105].firstFrame, 470);
     EXPECT_EQ(pi.animations[129].firstFrame, 1290 - 580);
+}
+
+// looking straight down the move direction has neither a forward nor a side part: the legs
+// turn by -22 degrees, and the clamp shows it (held 89 degrees short of their destination)
+TEST_F(PreviewStateTest, AMoveWithoutForwardOrSidePartTurnsTheLegsBy22Degrees)
+{
+    load("version 1\n0 10 0 20 0\n");
+    ASSERT_TRUE(pi.legsModel && pi.headModel);
+    const struct
+    {
+        float pitch, legsAfter;
+    } cases[] = {
+        {90, -22 + 89}, // no forward, no side part
+        {0, 0 + 89},    // straight ahead: no turn
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pitch);
+        VectorSet(pi.viewAngles, c.pitch, 0, 0);
+        VectorClear(pi.moveAngles);
+        pi.legs.yawAngle = 150;
+        pi.legs.yawing = kfalse;
+        ASSERT_TRUE(host.runGuarded([&] { UI_DrawPlayer(0, 0, 200, 300, &pi, 1000); }));
+        EXPECT_NEAR(pi.legs.yawAngle, c.legsAfter, 0.01f);
+    }
 }
 
 TEST_F(PreviewStateTest, TheFirstAnimationsFaceTheViewAndAnUnknownWeaponFallsBack)

@@ -150,13 +150,20 @@ TEST_F(PanelTest, DownloadInformationTexts)
     setCvar("cl_downloadSize", "100000");
     setCvar("cl_downloadCount", "10000");
     setCvar("cl_downloadTime", "0");
+    // the three fixed words in order, then the name, the total and the copied size
     EXPECT_EQ(downloadInfo("maps/x.pk3"),
               "Downloading:, maps/x.pk3 (10%) 97 KB, Estimated time left: estimating...\n"
-              "maps/x.pk3 (10%), 9 KB copied");
+              "Transfer rate:, 9 KB copied");
     setCvar("cl_downloadSize", "0");
     setCvar("cl_downloadCount", "100");
-    EXPECT_EQ(downloadInfo("a"),
-              "Downloading:, a 0 bytes, Estimated time left: estimating...\na, 100 bytes copied");
+    EXPECT_EQ(downloadInfo("a"), "Downloading:, a 0 bytes, Estimated time left: estimating...\n"
+                                 "Transfer rate:, 100 bytes copied");
+    // no rate yet (under a second) and no known size: the text without a total
+    setCvar("cl_downloadCount", "8192");
+    setCvar("cl_downloadTime", "19500");
+    uiInfo.uiDC.realTime = 20000;
+    EXPECT_EQ(downloadInfo("a"), "Downloading:, a, Estimated time left: estimating...\n"
+                                 "Transfer rate:, 8 KB copied");
 }
 
 TEST_F(PanelTest, ConnectScreenClearsConnectingButTheFrameDoesNot)

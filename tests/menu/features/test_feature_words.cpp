@@ -259,6 +259,31 @@ TEST_F(WordTest, VoteAndReferenceWords)
     EXPECT_EQ(cvar("cg_ui_novote"), "0");
 }
 
+// the bot comes from the character list, which this module never fills: the name is empty
+TEST_F(WordTest, AddBotNamesTheCharacterSkillAndTeam)
+{
+    start({"addBot"});
+    struct Case
+    {
+        int botIndex, skillIndex;
+        kboolean redBlue;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, 0, kfalse, "addbot  1 Red\n"},
+        {1, 2, ktrue, "addbot  3 Blue\n"},
+    };
+    for (const Case& c : cases)
+    {
+        uiInfo.botIndex = c.botIndex;
+        uiInfo.skillIndex = c.skillIndex;
+        uiInfo.redBlue = c.redBlue;
+        size_t before = host.commandBuffer().size();
+        click("addBot");
+        EXPECT_EQ(host.commandBuffer().substr(before), c.expected);
+    }
+}
+
 TEST_F(WordTest, UnknownWordPrintsOneWarning)
 {
     start({"noSuchWord"});

@@ -184,7 +184,9 @@ TEST_F(ModuleHelperTest, PaintedTextUsesCodeColoursWithTheCallersAlpha)
     EXPECT_EQ(host.renderer().frameCalls().back().op, HOST_RENDER_SET_COLOR);
 }
 
-TEST_F(ModuleHelperTest, TheEditCursorStandsByItsOwnGlyphsPitch)
+// over a character the cursor takes that character's place; past the end it stands by its
+// own glyph's pitch
+TEST_F(ModuleHelperTest, TheEditCursorStandsOnItsCharacterOrPastTheEndByItsOwnPitch)
 {
     fontInfo_t& font = uiInfo.uiDC.Assets.fonts[0];
     run([&] { trap_R_RegisterFont("fixture", 16, &font); });
@@ -204,7 +206,7 @@ TEST_F(ModuleHelperTest, TheEditCursorStandsByItsOwnGlyphsPitch)
     {
         int cursorPos;
         float fromFirstGlyph; // canvas units from the first character's glyph
-    } cases[] = {{0, 4 - 1}, {2, 2 * 8 + 4 - 1}};
+    } cases[] = {{0, 0}, {1, 8}, {2, 2 * 8 + 4 - 1}};
     for (const Case& c : cases)
     {
         host.renderer().beginFrame();
