@@ -882,6 +882,8 @@ TEST_F(WorldScriptUnits, ParseErrorsAreFatalWithTheirExactTexts)
          "G_Script_ScriptParse(), Error (line 197): G_MAX_SCRIPT_STACK_ITEMS reached (196)\n"},
         {"thing { spawn {\n" + Actions(195) + "} }", ""},
         {"thing {\n" + Events(196) + "}", ""},
+        {"thing {\n" + Events(196) + "\tflying { }\n}",
+         "G_Script_ScriptParse(), Error (line 197): unknown event: flying.\n"},
         {"bot thing\n{ spawn { anything at all { } } }\nentity bot x\n{ y }\nTHING { Spawn {\n"
          "SetInitialCamera a\n} }",
          ""},
@@ -1135,6 +1137,20 @@ TEST_F(WorldScriptUnits, ScriptTextReachesTheConsoleWithoutControlCharacters)
     EXPECT_NE(world.printed.find("GScript command: print a[2Jb\n"), std::string::npos);
     for (char c : world.printed)
         EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << (int)c;
+}
+
+TEST_F(WorldScriptUnits, SetWithoutItsBraceIsReportedAndStillReadToTheBrace)
+{
+    Compile("thing { spawn {\n set \"no\x01"
+            "brace\"\n a b }\n wait 5\n} }");
+    EXPECT_NE(
+        world.printed.find("ERROR: G_Script_ScriptParse, line 1: '{' expected, found: nobrace.\n"),
+        std::string::npos)
+        << world.printed;
+    ASSERT_EQ(ent->numScriptEvents, 1);
+    ASSERT_EQ(ent->scriptEvents[0].stack.numItems, 2);
+    EXPECT_STREQ(ent->scriptEvents[0].stack.items[0].params, "a b");
+    EXPECT_STREQ(ent->scriptEvents[0].stack.items[1].params, "5");
 }
 
 TEST_F(WorldScriptUnits, ShortRandomWaitEndsWithoutDividingByZero)
