@@ -1126,6 +1126,56 @@ TEST_F(WorldScriptUnits, AccumulatorCommandsAndTheirFatalTexts)
     }
 }
 
+// "trigger_if_equal" reaches the entities of the name it gives, "global" being a name
+// like any other there; "set_to_dynamitecount" counts the armed dynamite at its target
+TEST_F(WorldScriptUnits, AccumulatorTriggersByNameAndCountsArmedDynamite)
+{
+    gentity_t* other = AddEntity(101, "script_thing", ET_GENERAL);
+    other->scriptName = (char*)"other";
+    other->scriptStatus.scriptEventIndex = -1;
+    gentity_t* global = AddEntity(102, "script_thing", ET_GENERAL);
+    global->scriptName = (char*)"global";
+    global->scriptStatus.scriptEventIndex = -1;
+    script = "other { trigger go {\n accum 1 inc 1\n } }\n"
+             "global { trigger go {\n accum 1 inc 10\n } }\n";
+    level.scriptEntity = &script[0];
+    G_Script_ScriptParse(other);
+    G_Script_ScriptParse(global);
+
+    gentity_t* parent = AddEntity(103, "func_explosive", ET_GENERAL);
+    VectorSet(parent->r.absmin, -10, -10, -10);
+    VectorSet(parent->r.absmax, 10, 10, 10);
+    gentity_t* target = AddEntity(104, "trigger_objective_info", ET_EXPLOSIVE);
+    target->parent = parent;
+    target->targetname = (char*)"bridge";
+    target->targetnamehash = BG_StringHashValue("bridge");
+    const float corners[3][2] = {{5, 15}, {8, 12}, {20, 30}}; // the last one is apart
+    const int teams[3] = {1, 2, 1};
+    for (int i = 0; i < 3; i++)
+    {
+        gentity_t* dynamite = AddEntity(105 + i, "dynamite", ET_MISSILE);
+        dynamite->s.weapon = 15;
+        dynamite->s.teamNum = teams[i];
+        VectorSet(dynamite->r.absmin, corners[i][0], 0, 0);
+        VectorSet(dynamite->r.absmax, corners[i][1], 1, 1);
+    }
+    gentity_t* unarmed = AddEntity(108, "dynamite", ET_MISSILE);
+    unarmed->s.weapon = 15;
+    unarmed->s.teamNum = 5;
+
+    Compile(R"(thing { spawn {
+        accum 0 set 2
+        accum 0 trigger_if_equal 2 global go
+        globalaccum 0 set 2
+        globalaccum 0 trigger_if_equal 2 other go
+        accum 2 set_to_dynamitecount bridge
+    } })");
+    G_Script_ScriptEvent(ent, "spawn", "");
+    EXPECT_EQ(global->scriptAccumBuffer[1], 10);
+    EXPECT_EQ(other->scriptAccumBuffer[1], 1);
+    EXPECT_EQ(ent->scriptAccumBuffer[2], 2);
+}
+
 TEST_F(WorldScriptUnits, ScriptTextReachesTheConsoleWithoutControlCharacters)
 {
     Compile("thing { trigger \"go\x01\" {\n print \"a\x1b[2Jb\"\n } }");
