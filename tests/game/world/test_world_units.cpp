@@ -784,6 +784,46 @@ TEST_F(WorldUnits, RotatingTrainOnAPathLoopingPastItsStartStaysWhereItIs)
     EXPECT_FLOAT_EQ(train->s.apos.trDelta[YAW], 22.5f);
 }
 
+// a corner of wait -1 halts a plain train until it is used; a rotating train goes on
+TEST_F(WorldUnits, HaltingCornerHoldsAPlainTrainButNotARotatingOne)
+{
+    struct Row
+    {
+        const char* classname;
+        void (*reached)(gentity_t*);
+        bool goesOn;
+    } rows[] = {
+        {"func_train", Reached_Train, false},
+        {"func_train_rotating", Reached_Train_rotating, true},
+    };
+    for (const Row& row : rows)
+    {
+        gentity_t* train = AddEntity(85, row.classname, ET_MOVER);
+        gentity_t* a = AddEntity(86, "path_corner", ET_GENERAL);
+        gentity_t* b = AddEntity(87, "path_corner", ET_GENERAL);
+        a->nextTrain = b;
+        b->nextTrain = a;
+        b->wait = -1;
+        b->count = 1; // as its spawn function leaves a corner of wait -1
+        VectorSet(b->s.origin, 100, 0, 0);
+        train->nextTrain = a;
+        train->speed = 100;
+        InitMover(train);
+
+        level.time = 1000;
+        row.reached(train); // the start, at a
+        ASSERT_EQ(train->nextTrain, b) << row.classname;
+        level.time = 2000;
+        row.reached(train); // arriving at b
+        EXPECT_EQ(train->nextTrain, row.goesOn ? a : b) << row.classname;
+        EXPECT_EQ(b->count, 1) << row.classname;
+        if (row.goesOn)
+        {
+            EXPECT_LE(train->nextthink, level.time) << "a wait of -1 has passed already";
+        }
+    }
+}
+
 TEST_F(WorldUnits, TrainLegBetweenTwoCornersAtOnePlaceStaysFinite)
 {
     gentity_t* train = AddEntity(85, "func_train", ET_MOVER);
