@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "g_destructibles.h"
 #include "g_match.h"
 #include "g_mover.h"
 #include "g_script.h"
@@ -822,6 +823,38 @@ TEST_F(WorldUnits, HaltingCornerHoldsAPlainTrainButNotARotatingOne)
             EXPECT_LE(train->nextthink, level.time) << "a wait of -1 has passed already";
         }
     }
+}
+
+// the fatal texts of debris records, word for word
+TEST_F(WorldUnits, DebrisRecordsRefuseBadSetUpsWithTheirTexts)
+{
+    auto error = [](void (*call)()) -> std::string
+    {
+        try
+        {
+            call();
+        }
+        catch (const std::runtime_error& e)
+        {
+            return e.what();
+        }
+        return "";
+    };
+    static gentity_t* debris;
+    debris = AddEntity(90, "func_debris", ET_GENERAL);
+    debris->model = (char*)"*3";
+    debris->targetname = (char*)"rubble";
+    EXPECT_EQ(error([] { SP_func_debris(debris); }), "ERROR: func_debris with no target");
+    debris->target = (char*)"spot";
+    debris->targetname = (char*)"";
+    EXPECT_EQ(error([] { SP_func_debris(debris); }), "ERROR: func_debris with no targetname");
+
+    level.numDebrisChunks = 1;
+    K_strncpyz(level.debrisChunks[0].target, "nowhere", sizeof(level.debrisChunks[0].target));
+    EXPECT_EQ(error([] { G_LinkDebris(); }), "ERROR: func_debris with no target");
+    level.numDebrisChunks = MAX_DEBRISCHUNKS;
+    EXPECT_EQ(error([] { G_AllocDebrisChunk(); }), "ERROR: MAX_DEBRISCHUNKS(256) hit.");
+    level.numDebrisChunks = 0;
 }
 
 TEST_F(WorldUnits, TrainLegBetweenTwoCornersAtOnePlaceStaysFinite)
