@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "g_destructibles.h"
+#include "g_items.h"
 #include "g_match.h"
 #include "g_mover.h"
 #include "g_script.h"
@@ -25,6 +26,7 @@ std::vector<DamageCall> damageCalls;
 struct PushWorld
 {
     int stuckIn = -1;
+    bool allSolid = false;   // a trace stuck in something stays in it all the way
     std::deque<int> answers; // per trace, before `stuckIn`: the entity started in, or -1
     std::vector<int> boxList;
     int traces = 0;
@@ -47,6 +49,7 @@ intptr_t PushHostCall(intptr_t num, const intptr_t* a)
         }
         tr->fraction = in >= 0 ? 0.0f : 1.0f;
         tr->startsolid = in >= 0 ? ktrue : kfalse;
+        tr->allsolid = (in >= 0 && pushWorld.allSolid) ? ktrue : kfalse;
         tr->entityNum = in >= 0 ? in : ENTITYNUM_NONE;
         return 0;
     }
@@ -855,6 +858,66 @@ TEST_F(WorldUnits, DebrisRecordsRefuseBadSetUpsWithTheirTexts)
     level.numDebrisChunks = MAX_DEBRISCHUNKS;
     EXPECT_EQ(error([] { G_AllocDebrisChunk(); }), "ERROR: MAX_DEBRISCHUNKS(256) hit.");
     level.numDebrisChunks = 0;
+}
+
+// an entity pushed by a mover it does not stand on loses its ground: -1, so it may fall
+TEST_F(WorldUnits, PushedEntityOffItsGroundHasNoGround)
+{
+    gentity_t* lift = Door(80, "func_door", level.time);
+    gentity_t* crate = AddEntity(90, "crate", ET_ITEM);
+    crate->s.groundEntityNum = 5;
+    vec3_t move = {8, 0, 0}, amove = {0, 0, 0};
+    EXPECT_TRUE(G_TryPushingEntity(crate, lift, move, amove));
+    EXPECT_EQ(crate->s.groundEntityNum, -1);
+}
+
+// a map item hidden until used knows its model stages as a shown one does
+TEST_F(WorldUnits, HiddenItemsCountTheirModelStagesToo)
+{
+    const char* names[] = {nullptr, "hidden"};
+    for (const char* name : names)
+    {
+        gentity_t* item = AddEntity(90, "item_health", ET_GENERAL);
+        item->item = BG_FindItemForClassName("item_health");
+        ASSERT_NE(item->item, nullptr);
+        item->spawnflags = 1; // suspended: no floor trace
+        item->targetname = (char*)name;
+        item->s.density = 0;
+        FinishSpawningItem(item);
+        EXPECT_EQ(item->s.density, -1) << "no world models: stages minus one";
+        EXPECT_EQ(item->r.contents, name ? 0 : ITEM_CONTENTS);
+    }
+}
+
+// a prop thrown by a player breaks on what it moves through only when the whole move is
+// in solid, not when it merely starts touching something
+TEST_F(WorldUnits, ThrownPropBreaksOnlyWhenItsMoveIsAllInSolid)
+{
+    static int deaths;
+    deaths = 0;
+    struct Row
+    {
+        bool allSolid;
+        int deaths;
+    } rows[] = {{false, 0}, {true, 1}};
+    for (const Row& row : rows)
+    {
+        deaths = 0;
+        gentity_t* prop = AddEntity(90, "props_chair", ET_ITEM);
+        prop->isProp = ktrue;
+        prop->takedamage = ktrue;
+        prop->r.ownerNum = kPlayer;
+        prop->die = [](gentity_t*, gentity_t*, gentity_t*, int, int) { deaths++; };
+        AddEntity(91, "func_static", ET_MOVER);
+        pushWorld.stuckIn = 91;
+        pushWorld.allSolid = row.allSolid;
+        vec3_t end = {0, 0, 0};
+        G_RunItemProp(prop, end);
+        EXPECT_EQ(deaths, row.deaths) << row.allSolid;
+        EXPECT_EQ(prop->takedamage, row.deaths ? kfalse : ktrue) << row.allSolid;
+    }
+    pushWorld.stuckIn = -1;
+    pushWorld.allSolid = false;
 }
 
 TEST_F(WorldUnits, TrainLegBetweenTwoCornersAtOnePlaceStaysFinite)
