@@ -10,6 +10,7 @@
 #include "g_items.h"
 #include "g_match.h"
 #include "g_mover.h"
+#include "g_projectiles.h"
 #include "g_script.h"
 #include "g_script_entities.h"
 #include "game/clients/scripted_world.h"
@@ -918,6 +919,20 @@ TEST_F(WorldUnits, ThrownPropBreaksOnlyWhenItsMoveIsAllInSolid)
     }
     pushWorld.stuckIn = -1;
     pushWorld.allSolid = false;
+}
+
+// a gun whose user walks off takes his heat in that think, then cools by 30
+TEST_F(WorldUnits, GunLetGoTakesItsUsersHeatFirst)
+{
+    gentity_t* gun = AddEntity(95, "misc_mg42", ET_MG42_BARREL);
+    gun->r.ownerNum = kPlayer;
+    gun->s.otherEntityNum = kPlayer;
+    player->active = kfalse; // dismounted
+    player->client->ps.weapHeat[WP_DUMMY_MG42] = 1600;
+    mg42_think(gun);
+    EXPECT_EQ(gun->mg42weapHeat, 1570);
+    EXPECT_EQ(gun->s.eFlags & 0x2800, 0x2800) << "overheat smoke";
+    EXPECT_EQ(gun->r.ownerNum, 95) << "free again";
 }
 
 TEST_F(WorldUnits, TrainLegBetweenTwoCornersAtOnePlaceStaysFinite)
