@@ -935,6 +935,28 @@ TEST_F(WorldUnits, GunLetGoTakesItsUsersHeatFirst)
     EXPECT_EQ(gun->r.ownerNum, 95) << "free again";
 }
 
+// a shooter's spread is the sine of its "random" degrees; 0 or not a number means 1 degree
+TEST_F(WorldUnits, ShooterSpreadIsTheSineOfItsRandomDegrees)
+{
+    struct Row
+    {
+        float random;
+        float spread;
+    } rows[] = {
+        {0, 0.017452406f},
+        {NAN, 0.017452406f},
+        {30, 0.5f},
+        {-30, -0.5f},
+    };
+    for (const Row& row : rows)
+    {
+        gentity_t* shooter = AddEntity(95, "shooter_grenade", ET_GENERAL);
+        shooter->random = row.random;
+        SP_shooter_grenade(shooter);
+        EXPECT_NEAR(shooter->random, row.spread, 1e-6) << row.random;
+    }
+}
+
 TEST_F(WorldUnits, TrainLegBetweenTwoCornersAtOnePlaceStaysFinite)
 {
     gentity_t* train = AddEntity(85, "func_train", ET_MOVER);
