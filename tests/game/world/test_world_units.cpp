@@ -221,6 +221,24 @@ TEST_F(WorldUnits, KillTargetWithFlagOneKillsItsActivatorWithoutTargets)
     EXPECT_EQ(damageCalls[0].mod, MOD_TELEFRAG);
 }
 
+// the entity a kill skips stops thinking like the others but stays in the world
+TEST_F(WorldUnits, KillSkipsItsActivatorButStopsItsThink)
+{
+    gentity_t* skipped = AddEntity(81, "func_static", ET_GENERAL);
+    gentity_t* other = AddEntity(82, "func_static", ET_GENERAL);
+    for (gentity_t* e : {skipped, other})
+    {
+        e->targetname = (char*)"victims";
+        e->targetnamehash = BG_StringHashValue("victims");
+        e->nextthink = level.time + 5000;
+    }
+    G_KillEnts("victims", skipped, nullptr, MOD_UNKNOWN);
+    EXPECT_EQ(skipped->nextthink, 0);
+    EXPECT_TRUE(skipped->inuse);
+    EXPECT_EQ(skipped->think, nullptr) << "not scheduled to be freed";
+    EXPECT_EQ(other->think, (void (*)(gentity_t*))G_FreeEntity);
+}
+
 TEST_F(WorldUnits, KilledEntitiesAreDamagedOrFreedByTheirKind)
 {
     gentity_t* mover = AddEntity(80, "script_mover", ET_MOVER);
