@@ -280,8 +280,9 @@ static void G_GunThink(gentity_t* self)
     const kboolean aa = G_IsAAGun(self);
     gentity_t* owner = &g_entities[self->r.ownerNum];
     const kboolean manned = G_GunKeepsUser(self, owner);
+    // the heat is the user's also in the think that lets him go
     if (!aa)
-        G_GunSmoke(self, manned ? owner : nullptr);
+        G_GunSmoke(self, (owner != self && owner->client) ? owner : nullptr);
 
     if (manned)
     {

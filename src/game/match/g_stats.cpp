@@ -180,16 +180,16 @@ void G_parseStats(char* pszStatsInfo)
     {
         if (!(mask & (1 << i)))
             continue;
+        // in the order written; a cut text keeps the values read before the cut
         weapon_stat_t* w = &s->aWeaponStats[i];
-        int v[5];
-        for (int k = 0; k < 5; k++)
-            if (!(p = NextValue(p, &v[k])))
+        unsigned* fields[5] = {&w->hits, &w->atts, &w->kills, &w->deaths, &w->headshots};
+        for (unsigned* field : fields)
+        {
+            int v = 0;
+            if (!(p = NextValue(p, &v)))
                 return;
-        w->hits = (unsigned)v[0];
-        w->atts = (unsigned)v[1];
-        w->kills = (unsigned)v[2];
-        w->deaths = (unsigned)v[3];
-        w->headshots = (unsigned)v[4];
+            *field = (unsigned)v;
+        }
     }
     if ((p = NextValue(p, &s->damage_given)) && (p = NextValue(p, &s->damage_received)))
         NextValue(p, &s->team_damage);

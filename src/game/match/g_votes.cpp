@@ -447,21 +447,20 @@ static int G_Map_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2,
     }
     char current[MAX_QPATH];
     CurrentMap(current, sizeof(current));
-    if (arg2[0] && strcmp(arg2, "?") && trap_Argc() > 2)
+    // the map is checked first, so a "?" or no name at all is no valid map either;
+    // a name that could not be a file name is shown as "?"
+    const kboolean safe = IsSafeName(arg2);
+    if (!safe || !MapInfoLoadable(arg2))
     {
-        if (!IsSafeName(arg2) || !MapInfoLoadable(arg2))
-        {
-            G_refPrintf(ent, "[lof]^3%s^7 [lon]is not a valid vkr map",
-                        IsSafeName(arg2) ? arg2 : "?");
-            G_voteCurrentSetting(ent, arg, current);
-            return -1;
-        }
-        if (sv_official.integer && !BG_MapIsOfficial(arg2))
-        {
-            G_refPrintf(ent, "[lof]^3%s^7 [lon]is not an official vkr map", arg2);
-            G_voteCurrentSetting(ent, arg, current);
-            return -1;
-        }
+        G_refPrintf(ent, "[lof]^3%s^7 [lon]is not a valid vkr map", safe || !arg2[0] ? arg2 : "?");
+        G_voteCurrentSetting(ent, arg, current);
+        return -1;
+    }
+    if (sv_official.integer && !BG_MapIsOfficial(arg2))
+    {
+        G_refPrintf(ent, "[lof]^3%s^7 [lon]is not an official vkr map", arg2);
+        G_voteCurrentSetting(ent, arg, current);
+        return -1;
     }
     if (VoteDenied(ent, fRefereeCmd, &vote_allow_map))
     {
@@ -469,7 +468,7 @@ static int G_Map_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2,
         G_voteCurrentSetting(ent, arg, current);
         return -1;
     }
-    if (UsageRequest(ent, arg2) || !IsSafeName(arg2))
+    if (UsageRequest(ent, arg2))
     {
         G_voteUsage(ent, arg, dwVoteIndex, fRefereeCmd, ktrue);
         G_voteCurrentSetting(ent, arg, current);

@@ -84,11 +84,11 @@ static int Constructible_ParseStages(const char* list, int* models, int limit, c
         memcpy(name, p, (size_t)len);
         name[len] = '\0';
         p = end + 1;
+        if (count >= limit)
+            G_Error(tooMany, limit - 1);
         gentity_t* stage = G_FindByTargetname(nullptr, name);
         if (!stage)
             continue;
-        if (count >= limit)
-            G_Error(tooMany, limit - 1);
         if (!stage->classname || strcmp(stage->classname, "func_brushmodel"))
             G_Error("%s", wrongClass);
         models[count++] = Brushmodel_Number(stage->model);
@@ -393,18 +393,18 @@ static void func_constructiblespawn(gentity_t* ent)
             "'func_constructible' has more than %i targets in the constages key\n",
             "constages entry doesn't target a 'func_brushmodel'\n");
         ent->conbmodels[ent->count2++] = Brushmodel_Number(ent->model);
-
-        if (ent->desstages)
-        {
-            const int destructions = Constructible_ParseStages(
-                ent->desstages, ent->desbmodels, 2,
-                "'func_constructible' has more than %i targets in the desstages key\n",
-                "desstages entry doesn't target a 'func_brushmodel'\n");
-            if (ent->count2 != destructions + 1)
-                G_Error("'func_constructible' has %i entries in the desstages and %i targets in "
-                        "the constages key\n",
-                        destructions, ent->count2 - 1);
-        }
+    }
+    // destruction stages need one construction stage more than they have models
+    if (ent->desstages)
+    {
+        const int destructions = Constructible_ParseStages(
+            ent->desstages, ent->desbmodels, 2,
+            "'func_constructible' has more than %i targets in the desstages key\n",
+            "desstages entry doesn't target a 'func_brushmodel'\n");
+        if (ent->count2 != destructions + 1)
+            G_Error("'func_constructible' has %i entries in the desstages and %i targets in "
+                    "the constages key\n",
+                    destructions, ent->count2 - 1);
     }
 
     ent->s.angles2[0] = 0;
@@ -493,7 +493,7 @@ void SP_func_brushmodel(gentity_t* ent)
 
 void use_invisible_user(gentity_t* ent, gentity_t* other, gentity_t* activator)
 {
-    if (level.time < ent->wait)
+    if (level.time <= ent->wait)
         return;
     ent->wait = (float)(level.time + ent->delay);
 

@@ -395,7 +395,7 @@ void ThrowDebris(gentity_t* self, char* modelname, float speed, vec3_t origin)
 debrisChunk_t* G_AllocDebrisChunk(void)
 {
     if (level.numDebrisChunks >= MAX_DEBRISCHUNKS)
-        G_Error("ERROR: MAX_DEBRISCHUNKS(%i) hit.\n", MAX_DEBRISCHUNKS);
+        G_Error("ERROR: MAX_DEBRISCHUNKS(%i) hit.", MAX_DEBRISCHUNKS);
     return &level.debrisChunks[level.numDebrisChunks++];
 }
 
@@ -408,9 +408,9 @@ void SP_func_debris(gentity_t* ent)
         return;
     }
     if (!ent->target || !ent->target[0])
-        G_Error("ERROR: func_debris with no target\n");
+        G_Error("ERROR: func_debris with no target");
     if (!ent->targetname || !ent->targetname[0])
-        G_Error("ERROR: func_debris with no targetname\n");
+        G_Error("ERROR: func_debris with no targetname");
 
     debrisChunk_t* chunk = G_AllocDebrisChunk();
     chunk->model = atoi(ent->model[0] == '*' ? ent->model + 1 : ent->model);
@@ -429,7 +429,7 @@ void G_LinkDebris(void)
         debrisChunk_t* chunk = &level.debrisChunks[i];
         gentity_t* target = G_FindByTargetname(nullptr, chunk->target);
         if (!target)
-            G_Error("ERROR: func_debris with no target\n");
+            G_Error("ERROR: func_debris with no target");
         const float speed = chunk->velocity[0];
         VectorSubtract(target->s.origin, chunk->origin, chunk->velocity);
         VectorNormalize(chunk->velocity);

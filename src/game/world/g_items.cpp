@@ -143,14 +143,15 @@ void FinishSpawningItem(gentity_t* ent)
     if (ent->spawnflags & ITEM_SPINNING)
         ent->s.eFlags |= EF_SPINNING;
 
+    // a hidden item shows its stages too once it is used
+    if (item->giType == IT_HEALTH || item->giType == IT_AMMO)
+        ent->s.density = Item_ModelStages(item);
     if ((ent->flags & ITEM_FL_TEAMSLAVE) || ent->targetname)
     {
         ent->r.contents = ITEM_HIDDEN_CONTENTS;
         ent->flags |= FL_NODRAW;
         return;
     }
-    if (item->giType == IT_HEALTH || item->giType == IT_AMMO)
-        ent->s.density = Item_ModelStages(item);
     trap_LinkEntity(ent);
 }
 
@@ -676,7 +677,7 @@ void G_RunItemProp(gentity_t* ent, vec3_t origin)
     gentity_t* hit = &g_entities[tr.entityNum];
     if (hit->takedamage && hit != ent)
         ent->enemy = hit;
-    if (owner && owner->client && tr.startsolid && hit != owner && hit != ent)
+    if (owner && owner->client && tr.allsolid && hit != owner && hit != ent)
     {
         ent->takedamage = kfalse;
         if (ent->die)

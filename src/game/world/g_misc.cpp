@@ -945,7 +945,7 @@ static void InitShooter(gentity_t* ent, int weapon)
     ent->use = Use_Shooter;
     ent->s.weapon = weapon;
     G_SetMovedir(ent->s.angles, ent->movedir);
-    if (!(ent->random > 0)) // zero, negative zero or not a number
+    if (ent->random == 0 || ent->random != ent->random) // zero or not a number
         ent->random = 1;
     ent->random = (float)sin(M_PI * ent->random / 180);
     G_SetOrigin(ent, ent->s.origin);

@@ -248,8 +248,9 @@ kboolean G_TryPushingEntity(gentity_t* check, gentity_t* pusher, vec3_t move, ve
         VectorAdd(check->client->ps.origin, move2, check->client->ps.origin);
     }
 
+    // pushed off an edge, maybe: -1 lets items and props fall
     if (check->s.groundEntityNum != pusher->s.number)
-        check->s.groundEntityNum = ENTITYNUM_NONE;
+        check->s.groundEntityNum = -1;
 
     gentity_t* block = G_TestEntityPosition(check);
     if (!block)
@@ -275,7 +276,7 @@ kboolean G_TryPushingEntity(gentity_t* check, gentity_t* pusher, vec3_t move, ve
     VectorCopy(own->angles, check->s.apos.trBase);
     if (!G_TestEntityPosition(check))
     {
-        check->s.groundEntityNum = ENTITYNUM_NONE;
+        check->s.groundEntityNum = -1;
         if (own == pushed_p - 1)
             pushed_p--;
         return ktrue;

@@ -34,18 +34,19 @@ static void Think_BeginMoving_rotating(gentity_t* ent)
     Think_BeginMoving(ent);
 }
 
-// the leg from the corner reached to the next one; the corner's wait holds the train
-static gentity_t* Train_StartLeg(gentity_t* ent)
+// The leg from the corner reached to the next one. A plain train halts at a corner
+// of wait -1 until it is used; a rotating train only waits there for no time.
+static gentity_t* Train_StartLeg(gentity_t* ent, kboolean halts)
 {
     gentity_t* next = ent->nextTrain;
     if (!next || !next->nextTrain)
         return nullptr;
-    if (next->wait == -1 && next->count)
+    if (halts && next->wait == -1 && next->count)
         return nullptr; // halted until the train is used
 
     G_UseTargets(next, nullptr);
     ent->nextTrain = next->nextTrain;
-    if (next->wait == -1)
+    if (halts && next->wait == -1)
         next->count = 1;
 
     VectorCopy(next->s.origin, ent->pos1);
@@ -66,7 +67,7 @@ static void Train_HoldAtCorner(gentity_t* ent, const gentity_t* corner,
 
 void Reached_Train(gentity_t* ent)
 {
-    gentity_t* corner = Train_StartLeg(ent);
+    gentity_t* corner = Train_StartLeg(ent, ktrue);
     if (!corner)
         return;
 
@@ -124,7 +125,7 @@ void Think_SetupTrainTargets(gentity_t* ent)
 
 void Reached_Train_rotating(gentity_t* ent)
 {
-    gentity_t* corner = Train_StartLeg(ent);
+    gentity_t* corner = Train_StartLeg(ent, kfalse);
     if (!corner)
         return;
 

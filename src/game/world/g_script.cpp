@@ -279,8 +279,9 @@ static void Script_ReadActionParams(const char** pScript, const g_script_stack_a
     if (!strcmp(action->actionString, "set"))
     {
         char* token = Script_Token(pScript, ktrue);
+        char clean[MAX_TOKEN_CHARS];
         if (token[0] != '{')
-            COM_ParseError("'{' expected, found: %s.\n", token);
+            COM_ParseError("'{' expected, found: %s.\n", G_SCRIPT_PRINTABLE(token, clean));
         for (token = Script_Token(pScript, ktrue); token[0] && token[0] != '}';
              token = Script_Token(pScript, ktrue))
             Script_AppendParam(params, G_MAX_SCRIPT_PARAM_CHARS, token);
@@ -301,8 +302,8 @@ static void Script_ReadActionParams(const char** pScript, const g_script_stack_a
 }
 
 // one handler: the event word was read; parameters up to "{", then actions to "}"
-static void Script_ParseHandler(const char** pScript, const char* word, g_script_event_t* event,
-                                int buildScript)
+static void Script_ParseHandler(const char** pScript, const char* word, g_script_event_t* events,
+                                int numEvents, int buildScript)
 {
     char lowered[MAX_TOKEN_CHARS];
     K_strncpyz(lowered, word, sizeof(lowered));
@@ -312,6 +313,11 @@ static void Script_ParseHandler(const char** pScript, const char* word, g_script
     if (eventNum < 0)
         G_Error("G_Script_ScriptParse(), Error (line %d): unknown event: %s.\n",
                 COM_GetCurrentParseLine(), G_SCRIPT_PRINTABLE(lowered, clean));
+    if (numEvents >= G_MAX_SCRIPT_STACK_ITEMS)
+        G_Error("G_Script_ScriptParse(), Error (line %d): G_MAX_SCRIPT_STACK_ITEMS reached "
+                "(%d)\n",
+                COM_GetCurrentParseLine(), G_MAX_SCRIPT_STACK_ITEMS);
+    g_script_event_t* event = &events[numEvents];
     event->eventNum = eventNum;
 
     static char params[G_MAX_SCRIPT_PARAM_CHARS];
@@ -449,11 +455,7 @@ void G_Script_ScriptParse(gentity_t* ent)
             Script_SkipHandler(&pScript);
             continue;
         }
-        if (numEvents >= G_MAX_SCRIPT_STACK_ITEMS)
-            G_Error("G_Script_ScriptParse(), Error (line %d): G_MAX_SCRIPT_STACK_ITEMS reached "
-                    "(%d)\n",
-                    COM_GetCurrentParseLine(), G_MAX_SCRIPT_STACK_ITEMS);
-        Script_ParseHandler(&pScript, token, &events[numEvents], buildScript);
+        Script_ParseHandler(&pScript, token, events, numEvents, buildScript);
         numEvents++;
     }
 

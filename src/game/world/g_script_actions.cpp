@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "g_bot_utils.h"
 #include "g_script.h"
 #include "g_script_entities.h"
 
@@ -61,13 +62,13 @@ static kboolean Script_IsBotClient(const gentity_t* ent)
     return (ent->client && (ent->r.svFlags & SVF_BOT)) ? ktrue : kfalse;
 }
 
-// Raises "trigger" on every entity with the script name (or every scripted one for
-// "global"). False when the caller's own handler was replaced by it.
+// Raises "trigger" on every entity with the script name (or, for the trigger action,
+// every scripted one for "global"). False when the caller's own handler was replaced.
 static kboolean Script_TriggerNamed(gentity_t* ent, const char* name, const char* identifier,
                                     kboolean botsTooAndGlobal)
 {
     int oldId = ent->scriptStatus.scriptId;
-    kboolean global = !K_stricmp(name, "global") ? ktrue : kfalse;
+    kboolean global = (botsTooAndGlobal && !K_stricmp(name, "global")) ? ktrue : kfalse;
     kboolean reached = kfalse;
     kboolean selfReached = kfalse;
     for (int i = 0; i < level.num_entities; i++)
@@ -141,13 +142,6 @@ typedef struct
     kboolean entityBuffers; // "set_to_dynamitecount" exists only for these
 } scriptAccum_t;
 
-// armed dynamites at a target: none while the explosives are not in the game
-static int Script_ArmedDynamiteAt(gentity_t* target)
-{
-    (void)target;
-    return 0;
-}
-
 static int Script_AccumValueWord(const char** p, const char* command)
 {
     char* token = COM_ParseExt(p, kfalse);
@@ -180,7 +174,7 @@ static kboolean Script_AccumCommand(gentity_t* ent, scriptAccum_t accum, const c
         gentity_t* target = G_FindByTargetname(nullptr, name);
         if (!target)
             G_Error("Scripting: accum %s could not find target\n", cleanCommand);
-        *v = Script_ArmedDynamiteAt(target);
+        *v = BotGetTargetDynamite(nullptr, 0, target);
         return ktrue;
     }
 

@@ -388,9 +388,10 @@ void G_KillEnts(const char* target, gentity_t* ignore, gentity_t* killer, meansO
         return;
     for (gentity_t* t = G_FindByTargetname(nullptr, target); t; t = G_FindByTargetname(t, target))
     {
+        // every named entity stops thinking; the skipped one is otherwise left alone
+        t->nextthink = 0;
         if (t == ignore)
             continue;
-        t->nextthink = 0;
         if (t->s.eType == ET_MOVER && t->classname && !strcmp(t->classname, "script_mover") &&
             t->die)
         {

@@ -146,3 +146,33 @@ TEST_F(Rankings, SortIsConsistent)
             EXPECT_EQ(SortStats(&a, &b), -SortStats(&b, &a)) << a << " " << b;
     EXPECT_EQ(SortStats(&order[1], &order[2]), 0); // Alice and Dana, both 25 %
 }
+
+// the statistics text read back at the next level: field by field, in the order written;
+// a text cut short keeps what came before the cut
+TEST_F(Rankings, StatisticsTextIsReadBackFieldByField)
+{
+    weapon_stat_t& knife = g_clients[4].sess.aWeaponStats[WS_KNIFE];
+    AddClient(4, TEAM_AXIS, "Dora");
+    char whole[] = "4 2 1 5 7 3 1 0 120 80 10";
+    G_parseStats(whole);
+    EXPECT_EQ(g_clients[4].sess.rounds, 2);
+    EXPECT_EQ(knife.hits, 5u);
+    EXPECT_EQ(knife.atts, 7u);
+    EXPECT_EQ(knife.kills, 3u);
+    EXPECT_EQ(knife.deaths, 1u);
+    EXPECT_EQ(knife.headshots, 0u);
+    EXPECT_EQ(g_clients[4].sess.damage_given, 120);
+    EXPECT_EQ(g_clients[4].sess.damage_received, 80);
+    EXPECT_EQ(g_clients[4].sess.team_damage, 10);
+
+    AddClient(4, TEAM_AXIS, "Dora");
+    char cut[] = "4 2 1 5 7";
+    G_parseStats(cut);
+    EXPECT_EQ(knife.hits, 5u);
+    EXPECT_EQ(knife.atts, 7u);
+    EXPECT_EQ(knife.kills, 0u);
+
+    char outside[] = "64 9 0 1 2 3";
+    G_parseStats(outside);
+    EXPECT_EQ(g_clients[4].sess.rounds, 2) << "a client number past 63 is ignored";
+}

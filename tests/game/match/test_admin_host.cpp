@@ -701,6 +701,33 @@ TEST_F(AdminHost, UnknownVoteWordPrintsTheFramedHelp)
     EXPECT_TRUE(contains(text, "Valid ^3callvote^7 commands are:"));
 }
 
+// the map vote checks the map before anything else: a "?" or a missing name is no map
+TEST_F(AdminHost, MapVoteChecksTheMapFirst)
+{
+    start();
+    fourPlayers();
+    struct Row
+    {
+        const char* command;
+        const char* answer;
+    } rows[] = {
+        {"callvote map ?", "[lof]^3?^7 [lon]is not a valid vkr map"},
+        {"callvote map", "[lof]^3^7 [lon]is not a valid vkr map"},
+        {"callvote map nowhere", "[lof]^3nowhere^7 [lon]is not a valid vkr map"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.command);
+        size_t seen = mark(0);
+        server.clientCommand(0, row.command);
+        std::string text = received(0, seen);
+        EXPECT_TRUE(contains(text, row.answer)) << text;
+        EXPECT_TRUE(contains(text, "^2map^7 is currently ^3kv_admin")) << text;
+        EXPECT_FALSE(contains(text, "Usage:")) << text;
+        EXPECT_EQ(server.configstring(CS_VOTE_STRING), "");
+    }
+}
+
 TEST_F(AdminHost, TimelimitVotePutsOnlyTheNumberOnTheConsole)
 {
     start();

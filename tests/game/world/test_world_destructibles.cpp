@@ -386,3 +386,96 @@ TEST(ConstructionSteps, EachStepAddsOneHundredMillisecondsOfWork)
 }
 
 } // namespace
+
+namespace
+{
+// a map of stage brush models "a" .. "e" and one constructible with the given stage keys
+std::string StageMap(const std::string& keys)
+{
+    std::string map = "{\n\"classname\" \"worldspawn\"\nbox ( -512 -512 -16 ) ( 512 512 0 )\n}\n"
+                      "{\n\"classname\" \"info_player_deathmatch\"\n\"origin\" \"400 400 25\"\n}\n";
+    const char* names[] = {"a", "b", "c", "d", "e"};
+    for (int i = 0; i < 5; i++)
+        map += std::string("{\n\"classname\" \"func_brushmodel\"\n\"targetname\" \"") + names[i] +
+               "\"\nbox ( 0 0 0 ) ( 16 16 " + std::to_string(8 * (i + 1)) + " )\n}\n";
+    map += "{\n\"classname\" \"func_constructible\"\n\"targetname\" \"bridge\"\n"
+           "\"spawnflags\" \"4\"\n" +
+           keys + "box ( 0 0 0 ) ( 16 16 64 )\n}\n";
+    return map;
+}
+
+using WorldStageKeys = WorldLevelTest;
+
+// the stage lists are read 200 ms after spawn: their limits and counts end the level
+TEST_F(WorldStageKeys, StageListsAreCountedAndLimited)
+{
+    struct Row
+    {
+        const char* keys;
+        const char* error;
+    } rows[] = {
+        {"\"constages\" \"a;b;\"\n\"desstages\" \"d;e;\"\n", ""},
+        {"\"constages\" \"a;b;c;nothing;\"\n",
+         "'func_constructible' has more than 2 targets in the constages key\n"},
+        {"\"constages\" \"a;nothing;\"\n", ""},
+        {"\"desstages\" \"d;\"\n",
+         "'func_constructible' has 1 entries in the desstages and -1 targets in the constages "
+         "key\n"},
+        {"\"constages\" \"a;b;\"\n\"desstages\" \"d;\"\n",
+         "'func_constructible' has 1 entries in the desstages and 2 targets in the constages "
+         "key\n"},
+    };
+    for (const Row& row : rows)
+    {
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_stages", StageMap(row.keys).c_str()));
+        ASSERT_TRUE(server.startMap("kv_stages")) << server.levelError();
+        runUntil(server.levelTime() + 400);
+        EXPECT_EQ(server.levelError(), row.error) << row.keys;
+        EXPECT_EQ(server.levelRunning(), !row.error[0]) << row.keys;
+    }
+    start(); // a level without faults to end the test
+}
+
+// a use within the delay of the last one is ignored, the end of the delay included
+TEST_F(WorldStageKeys, InvisibleUserWaitsItsWholeDelay)
+{
+    const char* map = R"(
+{
+"classname" "worldspawn"
+box ( -512 -512 -16 ) ( 512 512 0 )
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "400 400 25"
+}
+{
+"classname" "func_invisible_user"
+"targetname" "switch"
+"scriptName" "switch"
+"delay" "1"
+box ( 0 0 0 ) ( 16 16 64 )
+}
+)";
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_switch", map));
+    writeFile("maps/kv_switch.script",
+              "switch\n{\n\tactivate allies\n\t{\n\t\taccum 0 inc 1\n\t}\n}\n");
+    ASSERT_TRUE(server.startMap("kv_switch")) << server.levelError();
+    const int n = player(TEAM_ALLIES, "User");
+    ASSERT_GE(n, 0);
+    gentity_t* user = named("switch");
+    ASSERT_NE(user, nullptr);
+    gentity_t* by = entity(n);
+    runUntil(server.levelTime() + 200);
+
+    const int first = server.levelTime();
+    user->use(user, by, by);
+    EXPECT_EQ(user->scriptAccumBuffer[0], 1);
+    runUntil(first + 1000);
+    ASSERT_EQ(server.levelTime(), first + 1000);
+    user->use(user, by, by);
+    EXPECT_EQ(user->scriptAccumBuffer[0], 1) << "the delay has not passed yet";
+    frames(1);
+    user->use(user, by, by);
+    EXPECT_EQ(user->scriptAccumBuffer[0], 2);
+}
+} // namespace

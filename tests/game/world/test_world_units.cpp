@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "g_destructibles.h"
+#include "g_items.h"
 #include "g_match.h"
 #include "g_mover.h"
+#include "g_projectiles.h"
 #include "g_script.h"
 #include "g_script_entities.h"
 #include "game/clients/scripted_world.h"
@@ -24,6 +27,7 @@ std::vector<DamageCall> damageCalls;
 struct PushWorld
 {
     int stuckIn = -1;
+    bool allSolid = false;   // a trace stuck in something stays in it all the way
     std::deque<int> answers; // per trace, before `stuckIn`: the entity started in, or -1
     std::vector<int> boxList;
     int traces = 0;
@@ -46,6 +50,7 @@ intptr_t PushHostCall(intptr_t num, const intptr_t* a)
         }
         tr->fraction = in >= 0 ? 0.0f : 1.0f;
         tr->startsolid = in >= 0 ? ktrue : kfalse;
+        tr->allsolid = (in >= 0 && pushWorld.allSolid) ? ktrue : kfalse;
         tr->entityNum = in >= 0 ? in : ENTITYNUM_NONE;
         return 0;
     }
@@ -214,6 +219,24 @@ TEST_F(WorldUnits, KillTargetWithFlagOneKillsItsActivatorWithoutTargets)
     EXPECT_EQ(damageCalls[0].damage, 100000);
     EXPECT_EQ(damageCalls[0].dflags, 0x20);
     EXPECT_EQ(damageCalls[0].mod, MOD_TELEFRAG);
+}
+
+// the entity a kill skips stops thinking like the others but stays in the world
+TEST_F(WorldUnits, KillSkipsItsActivatorButStopsItsThink)
+{
+    gentity_t* skipped = AddEntity(81, "func_static", ET_GENERAL);
+    gentity_t* other = AddEntity(82, "func_static", ET_GENERAL);
+    for (gentity_t* e : {skipped, other})
+    {
+        e->targetname = (char*)"victims";
+        e->targetnamehash = BG_StringHashValue("victims");
+        e->nextthink = level.time + 5000;
+    }
+    G_KillEnts("victims", skipped, nullptr, MOD_UNKNOWN);
+    EXPECT_EQ(skipped->nextthink, 0);
+    EXPECT_TRUE(skipped->inuse);
+    EXPECT_EQ(skipped->think, nullptr) << "not scheduled to be freed";
+    EXPECT_EQ(other->think, (void (*)(gentity_t*))G_FreeEntity);
 }
 
 TEST_F(WorldUnits, KilledEntitiesAreDamagedOrFreedByTheirKind)
@@ -784,6 +807,174 @@ TEST_F(WorldUnits, RotatingTrainOnAPathLoopingPastItsStartStaysWhereItIs)
     EXPECT_FLOAT_EQ(train->s.apos.trDelta[YAW], 22.5f);
 }
 
+// a corner of wait -1 halts a plain train until it is used; a rotating train goes on
+TEST_F(WorldUnits, HaltingCornerHoldsAPlainTrainButNotARotatingOne)
+{
+    struct Row
+    {
+        const char* classname;
+        void (*reached)(gentity_t*);
+        bool goesOn;
+    } rows[] = {
+        {"func_train", Reached_Train, false},
+        {"func_train_rotating", Reached_Train_rotating, true},
+    };
+    for (const Row& row : rows)
+    {
+        gentity_t* train = AddEntity(85, row.classname, ET_MOVER);
+        gentity_t* a = AddEntity(86, "path_corner", ET_GENERAL);
+        gentity_t* b = AddEntity(87, "path_corner", ET_GENERAL);
+        a->nextTrain = b;
+        b->nextTrain = a;
+        b->wait = -1;
+        b->count = 1; // as its spawn function leaves a corner of wait -1
+        VectorSet(b->s.origin, 100, 0, 0);
+        train->nextTrain = a;
+        train->speed = 100;
+        InitMover(train);
+
+        level.time = 1000;
+        row.reached(train); // the start, at a
+        ASSERT_EQ(train->nextTrain, b) << row.classname;
+        level.time = 2000;
+        row.reached(train); // arriving at b
+        EXPECT_EQ(train->nextTrain, row.goesOn ? a : b) << row.classname;
+        EXPECT_EQ(b->count, 1) << row.classname;
+        if (row.goesOn)
+        {
+            EXPECT_LE(train->nextthink, level.time) << "a wait of -1 has passed already";
+        }
+    }
+}
+
+// the fatal texts of debris records, word for word
+TEST_F(WorldUnits, DebrisRecordsRefuseBadSetUpsWithTheirTexts)
+{
+    auto error = [](void (*call)()) -> std::string
+    {
+        try
+        {
+            call();
+        }
+        catch (const std::runtime_error& e)
+        {
+            return e.what();
+        }
+        return "";
+    };
+    static gentity_t* debris;
+    debris = AddEntity(90, "func_debris", ET_GENERAL);
+    debris->model = (char*)"*3";
+    debris->targetname = (char*)"rubble";
+    EXPECT_EQ(error([] { SP_func_debris(debris); }), "ERROR: func_debris with no target");
+    debris->target = (char*)"spot";
+    debris->targetname = (char*)"";
+    EXPECT_EQ(error([] { SP_func_debris(debris); }), "ERROR: func_debris with no targetname");
+
+    level.numDebrisChunks = 1;
+    K_strncpyz(level.debrisChunks[0].target, "nowhere", sizeof(level.debrisChunks[0].target));
+    EXPECT_EQ(error([] { G_LinkDebris(); }), "ERROR: func_debris with no target");
+    level.numDebrisChunks = MAX_DEBRISCHUNKS;
+    EXPECT_EQ(error([] { G_AllocDebrisChunk(); }), "ERROR: MAX_DEBRISCHUNKS(256) hit.");
+    level.numDebrisChunks = 0;
+}
+
+// an entity pushed by a mover it does not stand on loses its ground: -1, so it may fall
+TEST_F(WorldUnits, PushedEntityOffItsGroundHasNoGround)
+{
+    gentity_t* lift = Door(80, "func_door", level.time);
+    gentity_t* crate = AddEntity(90, "crate", ET_ITEM);
+    crate->s.groundEntityNum = 5;
+    vec3_t move = {8, 0, 0}, amove = {0, 0, 0};
+    EXPECT_TRUE(G_TryPushingEntity(crate, lift, move, amove));
+    EXPECT_EQ(crate->s.groundEntityNum, -1);
+}
+
+// a map item hidden until used knows its model stages as a shown one does
+TEST_F(WorldUnits, HiddenItemsCountTheirModelStagesToo)
+{
+    const char* names[] = {nullptr, "hidden"};
+    for (const char* name : names)
+    {
+        gentity_t* item = AddEntity(90, "item_health", ET_GENERAL);
+        item->item = BG_FindItemForClassName("item_health");
+        ASSERT_NE(item->item, nullptr);
+        item->spawnflags = 1; // suspended: no floor trace
+        item->targetname = (char*)name;
+        item->s.density = 0;
+        FinishSpawningItem(item);
+        EXPECT_EQ(item->s.density, -1) << "no world models: stages minus one";
+        EXPECT_EQ(item->r.contents, name ? 0 : ITEM_CONTENTS);
+    }
+}
+
+// a prop thrown by a player breaks on what it moves through only when the whole move is
+// in solid, not when it merely starts touching something
+TEST_F(WorldUnits, ThrownPropBreaksOnlyWhenItsMoveIsAllInSolid)
+{
+    static int deaths;
+    deaths = 0;
+    struct Row
+    {
+        bool allSolid;
+        int deaths;
+    } rows[] = {{false, 0}, {true, 1}};
+    for (const Row& row : rows)
+    {
+        deaths = 0;
+        gentity_t* prop = AddEntity(90, "props_chair", ET_ITEM);
+        prop->isProp = ktrue;
+        prop->takedamage = ktrue;
+        prop->r.ownerNum = kPlayer;
+        prop->die = [](gentity_t*, gentity_t*, gentity_t*, int, int) { deaths++; };
+        AddEntity(91, "func_static", ET_MOVER);
+        pushWorld.stuckIn = 91;
+        pushWorld.allSolid = row.allSolid;
+        vec3_t end = {0, 0, 0};
+        G_RunItemProp(prop, end);
+        EXPECT_EQ(deaths, row.deaths) << row.allSolid;
+        EXPECT_EQ(prop->takedamage, row.deaths ? kfalse : ktrue) << row.allSolid;
+    }
+    pushWorld.stuckIn = -1;
+    pushWorld.allSolid = false;
+}
+
+// a gun whose user walks off takes his heat in that think, then cools by 30
+TEST_F(WorldUnits, GunLetGoTakesItsUsersHeatFirst)
+{
+    gentity_t* gun = AddEntity(95, "misc_mg42", ET_MG42_BARREL);
+    gun->r.ownerNum = kPlayer;
+    gun->s.otherEntityNum = kPlayer;
+    player->active = kfalse; // dismounted
+    player->client->ps.weapHeat[WP_DUMMY_MG42] = 1600;
+    mg42_think(gun);
+    EXPECT_EQ(gun->mg42weapHeat, 1570);
+    EXPECT_EQ(gun->s.eFlags & 0x2800, 0x2800) << "overheat smoke";
+    EXPECT_EQ(gun->r.ownerNum, 95) << "free again";
+}
+
+// a shooter's spread is the sine of its "random" degrees; 0 or not a number means 1 degree
+TEST_F(WorldUnits, ShooterSpreadIsTheSineOfItsRandomDegrees)
+{
+    struct Row
+    {
+        float random;
+        float spread;
+    } rows[] = {
+        {0, 0.017452406f},
+        {NAN, 0.017452406f},
+        {30, 0.5f},
+        {-30, -0.5f},
+    };
+    for (const Row& row : rows)
+    {
+        gentity_t* shooter = AddEntity(95, "shooter_grenade", ET_GENERAL);
+        shooter->random = row.random;
+        SP_shooter_grenade(shooter);
+        EXPECT_NEAR(shooter->random, row.spread, 1e-6) << row.random;
+    }
+}
+
 TEST_F(WorldUnits, TrainLegBetweenTwoCornersAtOnePlaceStaysFinite)
 {
     gentity_t* train = AddEntity(85, "func_train", ET_MOVER);
@@ -882,6 +1073,8 @@ TEST_F(WorldScriptUnits, ParseErrorsAreFatalWithTheirExactTexts)
          "G_Script_ScriptParse(), Error (line 197): G_MAX_SCRIPT_STACK_ITEMS reached (196)\n"},
         {"thing { spawn {\n" + Actions(195) + "} }", ""},
         {"thing {\n" + Events(196) + "}", ""},
+        {"thing {\n" + Events(196) + "\tflying { }\n}",
+         "G_Script_ScriptParse(), Error (line 197): unknown event: flying.\n"},
         {"bot thing\n{ spawn { anything at all { } } }\nentity bot x\n{ y }\nTHING { Spawn {\n"
          "SetInitialCamera a\n} }",
          ""},
@@ -1124,6 +1317,56 @@ TEST_F(WorldScriptUnits, AccumulatorCommandsAndTheirFatalTexts)
     }
 }
 
+// "trigger_if_equal" reaches the entities of the name it gives, "global" being a name
+// like any other there; "set_to_dynamitecount" counts the armed dynamite at its target
+TEST_F(WorldScriptUnits, AccumulatorTriggersByNameAndCountsArmedDynamite)
+{
+    gentity_t* other = AddEntity(101, "script_thing", ET_GENERAL);
+    other->scriptName = (char*)"other";
+    other->scriptStatus.scriptEventIndex = -1;
+    gentity_t* global = AddEntity(102, "script_thing", ET_GENERAL);
+    global->scriptName = (char*)"global";
+    global->scriptStatus.scriptEventIndex = -1;
+    script = "other { trigger go {\n accum 1 inc 1\n } }\n"
+             "global { trigger go {\n accum 1 inc 10\n } }\n";
+    level.scriptEntity = &script[0];
+    G_Script_ScriptParse(other);
+    G_Script_ScriptParse(global);
+
+    gentity_t* parent = AddEntity(103, "func_explosive", ET_GENERAL);
+    VectorSet(parent->r.absmin, -10, -10, -10);
+    VectorSet(parent->r.absmax, 10, 10, 10);
+    gentity_t* target = AddEntity(104, "trigger_objective_info", ET_EXPLOSIVE);
+    target->parent = parent;
+    target->targetname = (char*)"bridge";
+    target->targetnamehash = BG_StringHashValue("bridge");
+    const float corners[3][2] = {{5, 15}, {8, 12}, {20, 30}}; // the last one is apart
+    const int teams[3] = {1, 2, 1};
+    for (int i = 0; i < 3; i++)
+    {
+        gentity_t* dynamite = AddEntity(105 + i, "dynamite", ET_MISSILE);
+        dynamite->s.weapon = 15;
+        dynamite->s.teamNum = teams[i];
+        VectorSet(dynamite->r.absmin, corners[i][0], 0, 0);
+        VectorSet(dynamite->r.absmax, corners[i][1], 1, 1);
+    }
+    gentity_t* unarmed = AddEntity(108, "dynamite", ET_MISSILE);
+    unarmed->s.weapon = 15;
+    unarmed->s.teamNum = 5;
+
+    Compile(R"(thing { spawn {
+        accum 0 set 2
+        accum 0 trigger_if_equal 2 global go
+        globalaccum 0 set 2
+        globalaccum 0 trigger_if_equal 2 other go
+        accum 2 set_to_dynamitecount bridge
+    } })");
+    G_Script_ScriptEvent(ent, "spawn", "");
+    EXPECT_EQ(global->scriptAccumBuffer[1], 10);
+    EXPECT_EQ(other->scriptAccumBuffer[1], 1);
+    EXPECT_EQ(ent->scriptAccumBuffer[2], 2);
+}
+
 TEST_F(WorldScriptUnits, ScriptTextReachesTheConsoleWithoutControlCharacters)
 {
     Compile("thing { trigger \"go\x01\" {\n print \"a\x1b[2Jb\"\n } }");
@@ -1135,6 +1378,20 @@ TEST_F(WorldScriptUnits, ScriptTextReachesTheConsoleWithoutControlCharacters)
     EXPECT_NE(world.printed.find("GScript command: print a[2Jb\n"), std::string::npos);
     for (char c : world.printed)
         EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << (int)c;
+}
+
+TEST_F(WorldScriptUnits, SetWithoutItsBraceIsReportedAndStillReadToTheBrace)
+{
+    Compile("thing { spawn {\n set \"no\x01"
+            "brace\"\n a b }\n wait 5\n} }");
+    EXPECT_NE(
+        world.printed.find("ERROR: G_Script_ScriptParse, line 1: '{' expected, found: nobrace.\n"),
+        std::string::npos)
+        << world.printed;
+    ASSERT_EQ(ent->numScriptEvents, 1);
+    ASSERT_EQ(ent->scriptEvents[0].stack.numItems, 2);
+    EXPECT_STREQ(ent->scriptEvents[0].stack.items[0].params, "a b");
+    EXPECT_STREQ(ent->scriptEvents[0].stack.items[1].params, "5");
 }
 
 TEST_F(WorldScriptUnits, ShortRandomWaitEndsWithoutDividingByZero)
