@@ -8,6 +8,19 @@
 int BotMP_CheckEmergencyGoals(bot_state_t* bs);
 kboolean BotMP_CheckClassActions(bot_state_t* bs);
 
+// ---- shared by both searches
+kboolean BotGoalInactiveForTeam(const gentity_t* ent, int team);
+int BotGoalPriorityForTeam(const gentity_t* ent, int team);
+kboolean BotTriggerCarriesTeamFlag(const gentity_t* trigger, int team);
+// not reserved for the other team and not full
+kboolean BotMineAreaOpen(const gentity_t* area, int team);
+int BotGoalTravelTime(bot_state_t* bs, int area);
+void BotBoxCentre(const vec3_t mins, const vec3_t maxs, vec3_t centre);
+// the area's centre dropped up to 512 units with the bot's box
+void BotDropAreaCentre(bot_state_t* bs, int area, vec3_t point);
+// a planting point inside the landmine area into the goal; false when four tries missed
+kboolean BotMinePoint(bot_state_t* bs, const gentity_t* area, bot_goal_t* goal);
+
 // ---- the candidate list
 typedef enum
 {

@@ -50,16 +50,6 @@ const ClassGoalTable* GoalTableForClass(int playerType)
     return &kClassGoalTables[playerType];
 }
 
-kboolean InactiveForTeam(const gentity_t* ent, int team)
-{
-    return team >= 0 && team < 32 && (ent->aiInactive & (1 << team)) ? ktrue : kfalse;
-}
-
-int GoalPriorityFor(const gentity_t* ent, int team)
-{
-    return team == TEAM_AXIS || team == TEAM_ALLIES ? ent->goalPriority[team - 1] : 0;
-}
-
 struct GoalListBuilder
 {
     botgoalFind_t* goals;
@@ -80,7 +70,10 @@ struct GoalListBuilder
         g->defaultPriority = priorities ? priorities[type] : -1;
         g->numPlayers = 0;
     }
-    void Add(gentity_t* ent, botgoalFindType_t type) { Add(ent, type, GoalPriorityFor(ent, team)); }
+    void Add(gentity_t* ent, botgoalFindType_t type)
+    {
+        Add(ent, type, BotGoalPriorityForTeam(ent, team));
+    }
 };
 
 gentity_t* NextStatic(gentity_t* from, int kind)
@@ -88,20 +81,12 @@ gentity_t* NextStatic(gentity_t* from, int kind)
     return BotFindNextStaticEntity(from, kind);
 }
 
-kboolean ReservedForOtherTeam(const gentity_t* area, int team)
-{
-    return (team == TEAM_AXIS && (area->spawnflags & 2)) ||
-                   (team == TEAM_ALLIES && (area->spawnflags & 1))
-               ? ktrue
-               : kfalse;
-}
-
 void AddEngineerGoals(bot_state_t* bs, GoalListBuilder* b)
 {
     const int team = b->team;
     for (gentity_t* e = NextStatic(nullptr, BOTSTATICENTITY_OBJECTIVE_INFO); e;
          e = NextStatic(e, BOTSTATICENTITY_OBJECTIVE_INFO))
-        if (!InactiveForTeam(e, team) && G_ConstructionForTeam(e, team) &&
+        if (!BotGoalInactiveForTeam(e, team) && G_ConstructionForTeam(e, team) &&
             BotIsConstructible(team, e->s.number))
             b->Add(e, BFG_CONSTRUCT);
     if (BotWeaponCharged(bs, WP_DYNAMITE))
@@ -115,20 +100,20 @@ void AddEngineerGoals(bot_state_t* bs, GoalListBuilder* b)
                 continue;
             if (e->s.eType == ET_OID_TRIGGER)
                 b->Add(e, BFG_DESTRUCTION_EXPLOSIVE,
-                       GoalPriorityFor(e->target_ent ? e->target_ent : e, team));
+                       BotGoalPriorityForTeam(e->target_ent ? e->target_ent : e, team));
             else
                 b->Add(e, BFG_DESTRUCTION_BUILDING);
         }
     }
     for (gentity_t* gun = NextStatic(nullptr, BOTSTATICENTITY_MG42); gun;
          gun = NextStatic(gun, BOTSTATICENTITY_MG42))
-        if (!InactiveForTeam(gun, team) && gun->health <= 0 && gun->melee &&
+        if (!BotGoalInactiveForTeam(gun, team) && gun->health <= 0 && gun->melee &&
             gun->melee->botIgnoreTime < level.time)
-            b->Add(gun->melee, BFG_MG42_REPAIR, GoalPriorityFor(gun, team));
+            b->Add(gun->melee, BFG_MG42_REPAIR, BotGoalPriorityForTeam(gun, team));
     if (G_CountTeamLandmines((team_t)team) <= 9)
         for (gentity_t* a = NextStatic(nullptr, BOTSTATICENTITY_BOT_LANDMINE_AREA); a;
              a = NextStatic(a, BOTSTATICENTITY_BOT_LANDMINE_AREA))
-            if (!InactiveForTeam(a, team) && !ReservedForOtherTeam(a, team) && a->count2 < a->count)
+            if (!BotGoalInactiveForTeam(a, team) && BotMineAreaOpen(a, team))
                 b->Add(a, BFG_MINE);
 }
 
@@ -150,11 +135,6 @@ int SortByTable(const int* table, const void* a, const void* b)
     return 0;
 }
 
-int TravelTime(bot_state_t* bs, const bot_goal_t* goal)
-{
-    return trap_AAS_AreaTravelTimeToGoalArea(bs->areanum, bs->origin, goal->areanum, bs->tfl);
-}
-
 botMPpg_t NewOrAlready(bot_state_t* bs, const bot_goal_t* goal, botAINode_t node)
 {
     return bs->target_goal.entitynum == goal->entitynum && bs->ainode == node ? BPG_ALREADYDOING
@@ -165,32 +145,6 @@ botMPpg_t Ignore(botgoalFind_t* bg)
 {
     bg->ignore = ktrue;
     return BPG_FAILED;
-}
-
-kboolean TriggerCarriesTeamFlag(const gentity_t* trigger, int team)
-{
-    return (team == TEAM_AXIS && (trigger->spawnflags & 1)) ||
-                   (team == TEAM_ALLIES && (trigger->spawnflags & 2))
-               ? ktrue
-               : kfalse;
-}
-
-void BoxCentre(const vec3_t mins, const vec3_t maxs, vec3_t centre)
-{
-    for (int i = 0; i < 3; i++)
-        centre[i] = (mins[i] + maxs[i]) * 0.5f;
-}
-
-// the area's centre dropped up to 512 units with the bot's box
-void DropAreaCentre(bot_state_t* bs, int area, vec3_t point)
-{
-    vec3_t centre, below;
-    trap_AAS_AreaCenter(area, centre);
-    VectorCopy(centre, below);
-    below[2] -= 512;
-    trace_t tr;
-    trap_Trace(&tr, centre, bs->cur_ps.mins, bs->cur_ps.maxs, below, ENTITYNUM_NONE, 0x10001);
-    VectorCopy(tr.endpos, point);
 }
 
 void FillExplosiveGoal(bot_state_t* bs, gentity_t* ent, const vec3_t point, int area,
@@ -211,13 +165,13 @@ botMPpg_t ProcessObjectiveExplosive(bot_state_t* bs, botgoalFind_t* bg, bot_goal
     int areas[32];
     const int n = trap_AAS_BBoxAreas(ent->r.absmin, ent->r.absmax, areas, 32);
     vec3_t centre;
-    BoxCentre(ent->r.absmin, ent->r.absmax, centre);
+    BotBoxCentre(ent->r.absmin, ent->r.absmax, centre);
     int best = 0, bestDist = 0;
     for (int i = 0; i < n && i < 32; i++)
     {
         if (!trap_AAS_AreaReachability(areas[i]))
             continue;
-        const int t = trap_AAS_AreaTravelTimeToGoalArea(bs->areanum, bs->origin, areas[i], bs->tfl);
+        const int t = BotGoalTravelTime(bs, areas[i]);
         if (t < 1 || t > 399)
             continue;
         vec3_t c;
@@ -233,8 +187,8 @@ botMPpg_t ProcessObjectiveExplosive(bot_state_t* bs, botgoalFind_t* bg, bot_goal
     if (!best)
         return Ignore(bg);
     vec3_t point;
-    DropAreaCentre(bs, best, point);
-    if (!trap_AAS_AreaTravelTimeToGoalArea(bs->areanum, bs->origin, best, bs->tfl))
+    BotDropAreaCentre(bs, best, point);
+    if (!BotGoalTravelTime(bs, best))
         return Ignore(bg);
     FillExplosiveGoal(bs, ent, point, best, goal);
     return NewOrAlready(bs, goal, AINode_MP_DynamiteTarget);
@@ -252,7 +206,7 @@ botMPpg_t ProcessDamageTarget(bot_state_t* bs, botgoalFind_t* bg, bot_goal_t* go
         mins[i] -= 0.2f * damage;
         maxs[i] += 0.2f * damage;
     }
-    BoxCentre(ent->r.absmin, ent->r.absmax, centre);
+    BotBoxCentre(ent->r.absmin, ent->r.absmax, centre);
     int areas[32];
     const int n = trap_AAS_BBoxAreas(mins, maxs, areas, 32);
     int choice = 0;
@@ -262,17 +216,17 @@ botMPpg_t ProcessDamageTarget(bot_state_t* bs, botgoalFind_t* bg, bot_goal_t* go
         if (!trap_AAS_AreaReachability(areas[i]))
             continue;
         vec3_t point, v;
-        DropAreaCentre(bs, areas[i], point);
+        BotDropAreaCentre(bs, areas[i], point);
         VectorSubtract(point, centre, v);
         G_AdjustedDamageVec(ent, point, v);
         if (VectorLengthSquared(v) > damage * damage || !CanDamage(ent, point))
             continue;
-        if (!trap_AAS_AreaTravelTimeToGoalArea(bs->areanum, bs->origin, areas[i], bs->tfl))
+        if (!BotGoalTravelTime(bs, areas[i]))
             continue;
         choice = areas[i];
         VectorCopy(point, chosenPoint);
     }
-    if (!choice || !trap_AAS_AreaTravelTimeToGoalArea(bs->areanum, bs->origin, choice, bs->tfl))
+    if (!choice || !BotGoalTravelTime(bs, choice))
         return Ignore(bg);
     FillExplosiveGoal(bs, ent, chosenPoint, choice, goal);
     if (!BotGoalWithinMovementAutonomy(bs, goal))
@@ -287,20 +241,10 @@ botMPpg_t ProcessMine(bot_state_t* bs, botgoalFind_t* bg, bot_goal_t* goal)
         return Ignore(bg);
     if (bs->target_goal.entitynum == area->s.number && bs->ainode == AINode_MP_PlantMine)
         return BPG_ALREADYDOING;
-    if (!TravelTime(bs, goal))
+    if (!BotGoalTravelTime(bs, goal->areanum))
         return Ignore(bg);
-    const float* base = BotNodeEntityOrigin(area->s.number);
-    for (int attempt = 0; attempt < 5; attempt++)
-    {
-        vec3_t point;
-        VectorAdd(base ? base : area->r.currentOrigin, area->pos3, point);
-        point[0] += (float)(BotNodeCentredRandom() * area->r.absmax[0] * 0.25f);
-        point[1] += (float)(BotNodeCentredRandom() * area->r.absmax[1] * 0.25f);
-        VectorCopy(point, goal->origin);
-        goal->areanum = BotPointAreaNum(bs->client, point);
-        if (attempt < 4 && PointInBounds(point, area->r.absmin, area->r.absmax))
-            return BPG_NEWGOAL;
-    }
+    if (BotMinePoint(bs, area, goal))
+        return BPG_NEWGOAL;
     return Ignore(bg);
 }
 
@@ -329,10 +273,10 @@ botMPpg_t ProcessTrigger(bot_state_t* bs, botgoalFind_t* bg, bot_goal_t* goal)
     vec3_t mins, maxs;
     VectorAdd(goal->origin, bs->cur_ps.mins, mins);
     VectorAdd(goal->origin, bs->cur_ps.maxs, maxs);
-    if (!trap_EntityContactCapsule(mins, maxs, trigger) || !TravelTime(bs, goal))
+    if (!trap_EntityContactCapsule(mins, maxs, trigger) || !BotGoalTravelTime(bs, goal->areanum))
         return Ignore(bg);
     return NewOrAlready(bs, goal,
-                        TriggerCarriesTeamFlag(trigger, bs->sess.sessionTeam)
+                        BotTriggerCarriesTeamFlag(trigger, bs->sess.sessionTeam)
                             ? AINode_MP_TouchTarget
                             : AINode_MP_DefendTarget);
 }
@@ -349,7 +293,7 @@ botMPpg_t ProcessConstruct(bot_state_t* bs, botgoalFind_t* bg, bot_goal_t* goal)
         team == TEAM_AXIS || team == TEAM_ALLIES ? level.engineerChargeTime[team - 1] : 0;
     if ((float)level.time - (float)charge * 0.5f < (float)bs->cur_ps.classWeaponTime)
         return Ignore(bg); // the class weapon is not half recharged
-    return TravelTime(bs, goal) ? BPG_NEWGOAL : Ignore(bg);
+    return BotGoalTravelTime(bs, goal->areanum) ? BPG_NEWGOAL : Ignore(bg);
 }
 
 botMPpg_t ProcessLeader(bot_state_t* bs, botgoalFind_t* bg, bot_goal_t* goal)
@@ -357,7 +301,7 @@ botMPpg_t ProcessLeader(bot_state_t* bs, botgoalFind_t* bg, bot_goal_t* goal)
     if (BotGoalForEntity(bs, bg->ent->s.number, goal, 0))
     {
         goal->flags = 16;
-        const int t = TravelTime(bs, goal);
+        const int t = BotGoalTravelTime(bs, goal->areanum);
         if (t >= 1 && t <= 1000)
         {
             BotFindSparseDefendArea(bs, goal, ktrue);
@@ -413,13 +357,13 @@ int BotMP_FindGoal_BuildGoalList(bot_state_t* bs, botgoalFind_t* pGoals, int max
         b.Add(&g_entities[leader], BFG_FOLLOW_LEADER);
     for (gentity_t* t = NextStatic(nullptr, BOTSTATICENTITY_TRIGGER_MULTIPLE); t;
          t = NextStatic(t, BOTSTATICENTITY_TRIGGER_MULTIPLE))
-        if (!InactiveForTeam(t, team) && t->r.linked && t->nextthink <= level.time + 1000)
+        if (!BotGoalInactiveForTeam(t, team) && t->r.linked && t->nextthink <= level.time + 1000)
             b.Add(t, BFG_TRIGGER);
     if (playerType == 2)
         AddEngineerGoals(bs, &b);
     for (gentity_t* a = NextStatic(nullptr, BOTSTATICENTITY_BOT_ATTRACTOR); a;
          a = NextStatic(a, BOTSTATICENTITY_BOT_ATTRACTOR))
-        if (!InactiveForTeam(a, team))
+        if (!BotGoalInactiveForTeam(a, team))
             b.Add(a, BFG_ATTRACTOR);
     if (BotCanSnipe(&g_entities[bs->client], ktrue))
         AddSpot(&b, BotBestSniperSpot(bs), BFG_SNIPERSPOT);
@@ -454,13 +398,15 @@ botMPpg_t BotMP_FindGoal_ProcessGoal(bot_state_t* bs, botgoalFind_t* bg, bot_goa
     case BFG_DESTRUCTION_SATCHEL:
         return ProcessDamageTarget(bs, bg, goal, WP_SATCHEL);
     case BFG_MG42_REPAIR:
-        if (BotGoalForEntity(bs, bg->ent->s.number, goal, 0) && TravelTime(bs, goal) <= 499)
+        if (BotGoalForEntity(bs, bg->ent->s.number, goal, 0) &&
+            BotGoalTravelTime(bs, goal->areanum) <= 499)
             return NewOrAlready(bs, goal, AINode_MP_FixMG42);
         return Ignore(bg);
     case BFG_MINE:
         return ProcessMine(bs, bg, goal);
     case BFG_ATTRACTOR:
-        if (BotGoalForEntity(bs, bg->ent->s.number, goal, 3) && TravelTime(bs, goal))
+        if (BotGoalForEntity(bs, bg->ent->s.number, goal, 3) &&
+            BotGoalTravelTime(bs, goal->areanum))
         {
             BotFindSparseDefendArea(bs, goal, ktrue);
             return NewOrAlready(bs, goal, AINode_MP_DefendTarget);
@@ -493,7 +439,7 @@ void BotMP_FindGoal_PostProcessGoal(bot_state_t* bs, botgoalFind_t* bg, bot_goal
         AIEnter_MP_ConstructibleTarget(bs);
         break;
     case BFG_TRIGGER:
-        if (TriggerCarriesTeamFlag(bg->ent, bs->sess.sessionTeam))
+        if (BotTriggerCarriesTeamFlag(bg->ent, bs->sess.sessionTeam))
             AIEnter_MP_TouchTarget(bs);
         else
             AIEnter_MP_DefendTarget(bs);

@@ -63,11 +63,6 @@ struct HeldTrigger
     bot_goal_t goal;
 };
 
-int SearchTravelTime(bot_state_t* bs, int area)
-{
-    return trap_AAS_AreaTravelTimeToGoalArea(bs->areanum, bs->origin, area, bs->tfl);
-}
-
 kboolean OrderedAlreadyDoing(const bot_state_t* bs, int entity, botAINode_t node)
 {
     return bs->target_goal.entitynum == entity && bs->ainode == node ? ktrue : kfalse;
@@ -84,33 +79,9 @@ int EnterWithGoal(bot_state_t* bs, const bot_goal_t* goal, botAINode_t node,
     return 1;
 }
 
-kboolean Inactive(const gentity_t* ent, int team)
-{
-    return team >= 0 && team < 32 && (ent->aiInactive & (1 << team)) ? ktrue : kfalse;
-}
-
-int Priority(const gentity_t* ent, int team)
-{
-    return team == TEAM_AXIS || team == TEAM_ALLIES ? ent->goalPriority[team - 1] : 0;
-}
-
 kboolean Urgent(const gentity_t* ent, int team)
 {
-    return Priority(ent, team) >= 9 ? ktrue : kfalse;
-}
-
-kboolean CarriesTeamFlag(const gentity_t* trigger, int team)
-{
-    return (team == TEAM_AXIS && (trigger->spawnflags & 1)) ||
-                   (team == TEAM_ALLIES && (trigger->spawnflags & 2))
-               ? ktrue
-               : kfalse;
-}
-
-void Centre(const vec3_t mins, const vec3_t maxs, vec3_t c)
-{
-    for (int i = 0; i < 3; i++)
-        c[i] = (mins[i] + maxs[i]) * 0.5f;
+    return BotGoalPriorityForTeam(ent, team) >= 9 ? ktrue : kfalse;
 }
 
 int TakeFallback(Search* s)
@@ -145,7 +116,7 @@ void FollowLeader(Search* s)
     if (BotGoalForEntity(bs, bs->leader, &goal, 0) || !leaderIsBot)
     {
         goal.flags = 16;
-        const int t = SearchTravelTime(bs, goal.areanum);
+        const int t = BotGoalTravelTime(bs, goal.areanum);
         if (t >= 1 && t <= 1000)
         {
             SetFallback(&s->fallback, FALLBACK_DEFEND, (float)t, &goal);
@@ -181,7 +152,7 @@ int BuildConstruction(Search* s, kboolean urgentOnly, int maxEngineers, kboolean
     for (gentity_t* toi = BotFindNextStaticEntity(nullptr, BOTSTATICENTITY_OBJECTIVE_INFO); toi;
          toi = BotFindNextStaticEntity(toi, BOTSTATICENTITY_OBJECTIVE_INFO))
     {
-        if ((urgentOnly && !Urgent(toi, s->team)) || Inactive(toi, s->team))
+        if ((urgentOnly && !Urgent(toi, s->team)) || BotGoalInactiveForTeam(toi, s->team))
             continue;
         gentity_t* construction = ConstructionOf(toi, s->team);
         if (!construction || !BotIsConstructible(s->team, toi->s.number))
@@ -195,11 +166,12 @@ int BuildConstruction(Search* s, kboolean urgentOnly, int maxEngineers, kboolean
             return 0;
         if (BotNumTeamMatesWithTargetByClass(bs, toi->s.number, nullptr, 0, 2) >= maxEngineers)
             continue;
-        const int t = SearchTravelTime(bs, goal.areanum);
+        const int t = BotGoalTravelTime(bs, goal.areanum);
         kboolean better = !pick.toi ? ktrue : kfalse;
         if (pick.toi && byPriority)
         {
-            const int p = Priority(toi, s->team), held = Priority(pick.toi, s->team);
+            const int p = BotGoalPriorityForTeam(toi, s->team),
+                      held = BotGoalPriorityForTeam(pick.toi, s->team);
             better = p > held || (p == held && t <= pick.time) ? ktrue : kfalse;
         }
         else if (pick.toi)
@@ -218,7 +190,7 @@ int BuildConstruction(Search* s, kboolean urgentOnly, int maxEngineers, kboolean
 kboolean TriggerUsable(Search* s, gentity_t* t, bot_goal_t* goal, int* time)
 {
     bot_state_t* bs = s->bs;
-    if (Inactive(t, s->team) || !t->r.linked || t->nextthink > level.time + 1000)
+    if (BotGoalInactiveForTeam(t, s->team) || !t->r.linked || t->nextthink > level.time + 1000)
         return kfalse;
     if (!BotGetReachableEntityArea(bs, t->s.number, goal) ||
         !BotGoalWithinMovementAutonomy(bs, goal))
@@ -228,7 +200,7 @@ kboolean TriggerUsable(Search* s, gentity_t* t, bot_goal_t* goal, int* time)
     VectorAdd(goal->origin, bs->cur_ps.maxs, maxs);
     if (!trap_EntityContactCapsule(mins, maxs, t))
         return kfalse;
-    *time = SearchTravelTime(bs, goal->areanum);
+    *time = BotGoalTravelTime(bs, goal->areanum);
     return *time >= 1 ? ktrue : kfalse;
 }
 
@@ -277,17 +249,6 @@ struct ExplosivePick
     vec3_t point;
 };
 
-void DropCentre(bot_state_t* bs, int area, vec3_t point)
-{
-    vec3_t c, below;
-    trap_AAS_AreaCenter(area, c);
-    VectorCopy(c, below);
-    below[2] -= 512;
-    trace_t tr;
-    trap_Trace(&tr, c, bs->cur_ps.mins, bs->cur_ps.maxs, below, ENTITYNUM_NONE, 0x10001);
-    VectorCopy(tr.endpos, point);
-}
-
 kboolean ExplosiveTimeFits(const Search* s, int t)
 {
     return t >= 1 && (s->fallback.kind == FALLBACK_NONE || t < 400) ? ktrue : kfalse;
@@ -308,7 +269,7 @@ int ExplosiveArea(Search* s, gentity_t* target, vec3_t point)
             mins[i] -= 0.25f * damage;
             maxs[i] += 0.25f * damage;
         }
-    Centre(target->r.absmin, target->r.absmax, centre);
+    BotBoxCentre(target->r.absmin, target->r.absmax, centre);
     int areas[32];
     const int n = trap_AAS_BBoxAreas(mins, maxs, areas, 32);
     int best = 0;
@@ -317,7 +278,7 @@ int ExplosiveArea(Search* s, gentity_t* target, vec3_t point)
     {
         if (!objective && !trap_AAS_AreaReachability(areas[i]))
             continue;
-        const int t = SearchTravelTime(bs, areas[i]);
+        const int t = BotGoalTravelTime(bs, areas[i]);
         if (!ExplosiveTimeFits(s, t))
             continue;
         float value;
@@ -331,7 +292,7 @@ int ExplosiveArea(Search* s, gentity_t* target, vec3_t point)
         else
         {
             vec3_t p, v;
-            DropCentre(bs, areas[i], p);
+            BotDropAreaCentre(bs, areas[i], p);
             VectorSubtract(p, centre, v);
             G_AdjustedDamageVec(target, p, v);
             if (VectorLengthSquared(v) > damage * damage || !CanDamage(target, p))
@@ -345,7 +306,7 @@ int ExplosiveArea(Search* s, gentity_t* target, vec3_t point)
         }
     }
     if (best)
-        DropCentre(bs, best, point);
+        BotDropAreaCentre(bs, best, point);
     return best;
 }
 
@@ -365,7 +326,7 @@ int PlantDynamite(Search* s)
         const int area = ExplosiveArea(s, target, point);
         if (!area)
             continue;
-        const int t = SearchTravelTime(bs, area);
+        const int t = BotGoalTravelTime(bs, area);
         if (t && (!pick.ent || t < pick.time))
         {
             pick = {target, area, t, {point[0], point[1], point[2]}};
@@ -393,25 +354,18 @@ int RepairGun(Search* s)
          gun = BotFindNextStaticEntity(gun, BOTSTATICENTITY_MG42))
     {
         gentity_t* body = gun->melee;
-        if (Inactive(gun, s->team) || gun->health >= 1 || !body || body->aiTeam != s->team ||
-            body->botIgnoreTime >= level.time)
+        if (BotGoalInactiveForTeam(gun, s->team) || gun->health >= 1 || !body ||
+            body->aiTeam != s->team || body->botIgnoreTime >= level.time)
             continue;
         if (BotNumTeamMatesWithTargetByClass(bs, gun->s.number, nullptr, 0, 2) != 0)
             continue;
         bot_goal_t goal = {};
         if (!BotGoalForEntity(bs, body->s.number, &goal, 0))
             continue;
-        if (SearchTravelTime(bs, goal.areanum) < limit)
+        if (BotGoalTravelTime(bs, goal.areanum) < limit)
             return EnterWithGoal(bs, &goal, AINode_MP_FixMG42, AIEnter_MP_FixMG42);
     }
     return -1;
-}
-
-kboolean MineAreaOpen(const gentity_t* area, int team)
-{
-    const kboolean reserved = (team == TEAM_AXIS && (area->spawnflags & 2)) ||
-                              (team == TEAM_ALLIES && (area->spawnflags & 1));
-    return !reserved && area->count2 < area->count ? ktrue : kfalse;
 }
 
 int PlantLandmine(Search* s)
@@ -425,7 +379,7 @@ int PlantLandmine(Search* s)
     for (gentity_t* a = BotFindNextStaticEntity(nullptr, BOTSTATICENTITY_BOT_LANDMINE_AREA); a;
          a = BotFindNextStaticEntity(a, BOTSTATICENTITY_BOT_LANDMINE_AREA))
     {
-        if (!MineAreaOpen(a, s->team) ||
+        if (!BotMineAreaOpen(a, s->team) ||
             BotNumTeamMatesWithTargetByClass(bs, a->s.number, nullptr, 0, 2) != 0)
             continue;
         bot_goal_t goal = {};
@@ -433,7 +387,7 @@ int PlantLandmine(Search* s)
             continue;
         if (OrderedAlreadyDoing(bs, a->s.number, AINode_MP_PlantMine))
             return 0;
-        const int t = SearchTravelTime(bs, goal.areanum);
+        const int t = BotGoalTravelTime(bs, goal.areanum);
         if (t && (!best || t < bestTime))
         {
             best = a;
@@ -443,23 +397,11 @@ int PlantLandmine(Search* s)
     }
     if (!best)
         return -1;
-    const float* base = BotNodeEntityOrigin(best->s.number);
-    for (int attempt = 0; attempt < 5; attempt++)
-    {
-        vec3_t point;
-        VectorAdd(base ? base : best->r.currentOrigin, best->pos3, point);
-        point[0] += (float)(BotNodeCentredRandom() * best->r.absmax[0] * 0.25f);
-        point[1] += (float)(BotNodeCentredRandom() * best->r.absmax[1] * 0.25f);
-        VectorCopy(point, bestGoal.origin);
-        bestGoal.areanum = BotPointAreaNum(bs->client, point);
-        if (attempt < 4 && PointInBounds(point, best->r.absmin, best->r.absmax))
-        {
-            bs->target_goal = bestGoal;
-            AIEnter_MP_PlantMine(bs);
-            return 1;
-        }
-    }
-    return -1;
+    if (!BotMinePoint(bs, best, &bestGoal))
+        return -1;
+    bs->target_goal = bestGoal;
+    AIEnter_MP_PlantMine(bs);
+    return 1;
 }
 
 int EngineerWork(Search* s)
@@ -479,7 +421,7 @@ int CheckpointShare(const Search* s)
     int k = 0;
     for (gentity_t* cp = BotFindNextStaticEntity(nullptr, BOTSTATICENTITY_CHECKPOINT); cp;
          cp = BotFindNextStaticEntity(cp, BOTSTATICENTITY_CHECKPOINT))
-        k += !Inactive(cp, s->team);
+        k += !BotGoalInactiveForTeam(cp, s->team);
     return k ? (s->mates + k - 1) / k : 0;
 }
 
@@ -491,7 +433,7 @@ int UnheldCheckpoint(Search* s, gentity_t* cp, int share)
     if (onIt >= share)
         return -1;
     bot_goal_t goal = {};
-    Centre(cp->r.absmin, cp->r.absmax, goal.origin);
+    BotBoxCentre(cp->r.absmin, cp->r.absmax, goal.origin);
     goal.areanum = BotReachableBBoxAreaNum(bs, cp->r.absmin, cp->r.absmax);
     if (!goal.areanum)
         goal.areanum = BotPointAreaNum(-1, goal.origin);
@@ -499,7 +441,7 @@ int UnheldCheckpoint(Search* s, gentity_t* cp, int share)
     VectorCopy(cp->r.mins, goal.mins);
     VectorCopy(cp->r.maxs, goal.maxs);
     goal.entitynum = cp->s.number;
-    const int t = SearchTravelTime(bs, goal.areanum);
+    const int t = BotGoalTravelTime(bs, goal.areanum);
     if (!t || !BeatsFallback(&s->fallback, (float)t))
         return -1;
     SetFallback(&s->fallback, FALLBACK_TOUCH, (float)t, &goal);
@@ -516,7 +458,7 @@ void HeldCheckpoint(Search* s, gentity_t* cp, int halfShare)
         return;
     bot_goal_t goal = {};
     vec3_t centre;
-    Centre(cp->r.absmin, cp->r.absmax, centre);
+    BotBoxCentre(cp->r.absmin, cp->r.absmax, centre);
     VectorCopy(cp->r.currentOrigin, goal.origin);
     goal.areanum = trap_AAS_PointAreaNum(centre);
     if (!goal.areanum)
@@ -525,7 +467,7 @@ void HeldCheckpoint(Search* s, gentity_t* cp, int halfShare)
     VectorCopy(bs->cur_ps.maxs, goal.maxs);
     goal.entitynum = cp->s.number;
     goal.flags = 4;
-    int t = SearchTravelTime(bs, goal.areanum);
+    int t = BotGoalTravelTime(bs, goal.areanum);
     if (!t)
         t = BotFindSparseDefendArea(bs, &goal, kfalse);
     if (!t)
@@ -545,12 +487,12 @@ void Attractors(Search* s)
     for (gentity_t* a = BotFindNextStaticEntity(nullptr, BOTSTATICENTITY_BOT_ATTRACTOR); a;
          a = BotFindNextStaticEntity(a, BOTSTATICENTITY_BOT_ATTRACTOR))
     {
-        if (Inactive(a, s->team))
+        if (BotGoalInactiveForTeam(a, s->team))
             continue;
         bot_goal_t goal = {};
         if (!BotGoalForEntity(bs, a->s.number, &goal, 3))
             continue;
-        int t = SearchTravelTime(bs, goal.areanum);
+        int t = BotGoalTravelTime(bs, goal.areanum);
         if (BotNumTeamMatesWithTarget(bs, a->s.number, nullptr, 0) == 0)
             t /= 2;
         if (s->fallback.kind == FALLBACK_NONE || t < s->fallback.time)
@@ -569,7 +511,7 @@ int Checkpoints(Search* s)
     for (gentity_t* cp = BotFindNextStaticEntity(nullptr, BOTSTATICENTITY_CHECKPOINT); cp;
          cp = BotFindNextStaticEntity(cp, BOTSTATICENTITY_CHECKPOINT))
     {
-        if (Inactive(cp, s->team))
+        if (BotGoalInactiveForTeam(cp, s->team))
             continue;
         if (cp->count == enemyTeam || cp->count < 0)
         {
@@ -691,13 +633,13 @@ CaptureZone FindCaptureZone(bot_state_t* bs)
     int areas[32];
     const int n = trap_AAS_BBoxAreas(zone.trigger->r.absmin, zone.trigger->r.absmax, areas, 32);
     vec3_t centre;
-    Centre(zone.trigger->r.absmin, zone.trigger->r.absmax, centre);
+    BotBoxCentre(zone.trigger->r.absmin, zone.trigger->r.absmax, centre);
     int best = 0;
     float bestDist = 0;
     vec3_t bestCentre = {0, 0, 0};
     for (int i = 0; i < n && i < 32; i++)
     {
-        if (!trap_AAS_AreaReachability(areas[i]) || SearchTravelTime(bs, areas[i]) < 1)
+        if (!trap_AAS_AreaReachability(areas[i]) || BotGoalTravelTime(bs, areas[i]) < 1)
             continue;
         vec3_t c;
         trap_AAS_AreaCenter(areas[i], c);
@@ -719,7 +661,7 @@ CaptureZone FindCaptureZone(bot_state_t* bs)
     VectorCopy(bs->cur_ps.maxs, zone.goal.maxs);
     zone.goal.entitynum = zone.trigger->s.number;
     zone.goal.flags = 4;
-    zone.time = SearchTravelTime(bs, best);
+    zone.time = BotGoalTravelTime(bs, best);
     return zone;
 }
 
@@ -755,7 +697,7 @@ int GuardOwnFlag(Search* s, kboolean guarding)
     bot_goal_t goal;
     if (FlagGoal(s->team, &goal, 0) < 0)
         return TakeFallback(s);
-    const int t = SearchTravelTime(bs, goal.areanum);
+    const int t = BotGoalTravelTime(bs, goal.areanum);
     if (!t)
         return TakeFallback(s);
     if (s->fallback.kind == FALLBACK_TOUCH && s->fallback.time <= t)
@@ -886,7 +828,7 @@ int EscortCarrier(Search* s)
     VectorCopy(ent->r.maxs, goal.maxs);
     goal.entitynum = carrier;
     goal.flags = 4;
-    int t = SearchTravelTime(bs, goal.areanum);
+    int t = BotGoalTravelTime(bs, goal.areanum);
     if (!t)
         t = BotFindSparseDefendArea(bs, &goal, kfalse);
     if (!t || !BeatsFallback(&s->fallback, (float)t) || !BotGoalWithinMovementAutonomy(bs, &goal))
@@ -912,7 +854,7 @@ int ChaseEnemyFlag(Search* s)
     bot_goal_t goal;
     if (FlagGoal(FlagTeamOtherThan(s->team), &goal, 0) < 0)
         return TakeFallback(s);
-    int t = SearchTravelTime(bs, goal.areanum);
+    int t = BotGoalTravelTime(bs, goal.areanum);
     if (!t)
         t = BotFindSparseDefendArea(bs, &goal, kfalse);
     if (!t)
@@ -930,7 +872,7 @@ int TakeEnemyFlag(Search* s)
     bot_goal_t goal;
     if (FlagGoal(FlagTeamOtherThan(s->team), &goal, 30) < 0)
         return TakeFallback(s);
-    const int t = SearchTravelTime(bs, goal.areanum);
+    const int t = BotGoalTravelTime(bs, goal.areanum);
     if (!t)
         return TakeFallback(s);
     if (t >= 500 && s->fallback.kind == FALLBACK_TOUCH && s->fallback.time <= t / 2)
@@ -1000,7 +942,7 @@ int BotMP_FindGoal(bot_state_t* bs)
     HeldTrigger urgent = {};
     if (SearchTriggers(&s, ktrue, 0, &urgent))
     {
-        if (CarriesTeamFlag(urgent.ent, s.team))
+        if (BotTriggerCarriesTeamFlag(urgent.ent, s.team))
             return EnterWithGoal(bs, &urgent.goal, AINode_MP_TouchTarget, AIEnter_MP_TouchTarget);
         if (urgent.rating == 2)
             return EnterWithGoal(bs, &urgent.goal, AINode_MP_DefendTarget, AIEnter_MP_DefendTarget);
@@ -1013,7 +955,7 @@ int BotMP_FindGoal(bot_state_t* bs)
     any.rating = urgent.ent && urgent.rating == 1 ? 1 : 0;
     if (SearchTriggers(&s, kfalse, 5000, &any))
     {
-        const kboolean touch = CarriesTeamFlag(any.ent, s.team);
+        const kboolean touch = BotTriggerCarriesTeamFlag(any.ent, s.team);
         if (any.rating == 2)
             return touch
                        ? EnterWithGoal(bs, &any.goal, AINode_MP_TouchTarget, AIEnter_MP_TouchTarget)

@@ -19,6 +19,7 @@ set(BOTAI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_movement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_nodes_engineer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_goals_emergency.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ai_goals_shared.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_goals_list.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_goals_ordered.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ai_perception.cpp
