@@ -825,7 +825,8 @@ void EditLinks(PathPlannerWaypoint& planner, std::mt19937& random, int teleports
 // for cost, on many random graphs and queries: with and without bots, teams,
 // vetoes, reservations, teleports, several destinations, and graph edits
 // between queries (a moved waypoint, a new teleport, a changed flag, closed or
-// opened links, a removed link).
+// opened links, a removed link, other vetoed flags); each query as a user
+// meets it and again with the goal-directed search on these small graphs.
 TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
 {
     auto veto = std::make_shared<VetoBridge>();
@@ -856,6 +857,8 @@ TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
         for (int q = 0; q < 40; ++q)
         {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " query " << q);
+            if (q == 20) // the vetoed flags change with no edit of the graph
+                PathPlannerWaypoint::m_CallbackFlags ^= F_ND_NAV_DISGUISE;
             if (q % 10 == 9)
             {
                 // an edit the planner must see before its next search
@@ -909,8 +912,21 @@ TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
             }
             if (count == 1 && (goals[0].m_Position - start).Length() <= 0.f)
                 continue; // arrival, no search
-            const int goal = planner->PlanPathToNearestWithEntryPolicy(
-                withBot ? bot.AsClient() : nullptr, start, goals, team, false);
+            // as a user meets it (graphs this small go to the uniform-cost
+            // search), then with the goal-directed search on any size
+            Client* const client = withBot ? bot.AsClient() : nullptr;
+            const int ordinaryGoal =
+                planner->PlanPathToNearestWithEntryPolicy(client, start, goals, team, false);
+            const bool ordinaryFound = planner->FoundGoal();
+            const std::vector<uint32_t> ordinaryRoute = SolutionUids();
+            std::vector<float> ordinaryCosts;
+            for (const Waypoint* wp : planner->GetSolution())
+                ordinaryCosts.push_back(wp->m_FinalCost);
+            const size_t minimum = planner->GetGoalDirectedMinimum();
+            planner->SetGoalDirectedMinimum(0);
+            const int goal =
+                planner->PlanPathToNearestWithEntryPolicy(client, start, goals, team, false);
+            planner->SetGoalDirectedMinimum(minimum);
 
             const Waypoint* from = ModelNearest(list, start, team);
             ASSERT_TRUE(from);
@@ -920,12 +936,16 @@ TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
                     marks[at] = int(g);
             const ModelAnswer expected = ModelSearch(from, marks, team, withBot ? &bot : nullptr,
                                                      PathPlannerWaypoint::m_CallbackFlags);
+            ASSERT_EQ(ordinaryFound, expected.found);
             ASSERT_EQ(planner->FoundGoal(), expected.found);
             if (!expected.found)
                 continue;
             ++answered;
             if (planner->GetClosedCount() < expected.closed)
                 ++examinedFewer;
+            ASSERT_EQ(ordinaryGoal, expected.goalIndex);
+            ASSERT_EQ(ordinaryRoute, expected.route);
+            ASSERT_EQ(ordinaryCosts, expected.costs);
             ASSERT_EQ(goal, expected.goalIndex);
             ASSERT_EQ(SolutionUids(), expected.route);
             const auto& solution = planner->GetSolution();
