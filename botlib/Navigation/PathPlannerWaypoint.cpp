@@ -904,6 +904,7 @@ void PathPlannerWaypoint::RefreshGraphSummary()
     g.callbackFlags = m_CallbackFlags;
     g.usable = true;
     g.teleportEntries.clear();
+    g.teleports.clear();
     g.nodes.clear();
     g.links.clear();
     for (size_t i = 0; i < m_WaypointList.size(); ++i)
@@ -940,12 +941,17 @@ void PathPlannerWaypoint::RefreshGraphSummary()
             copy.ruled = (to & (F_NAV_TEAMONLY | F_NAV_CLOSED | m_CallbackFlags)) ||
                          (copy.flags & F_LNK_CLOSED);
             g.links.push_back(copy);
-            teleport = teleport || (link.m_ConnectionFlags & F_LNK_TELEPORT);
+            if (link.m_ConnectionFlags & F_LNK_TELEPORT)
+            {
+                if (!teleport)
+                    g.teleportEntries.push_back(static_cast<uint32_t>(g.nodes.size()));
+                teleport = true;
+                g.teleports.push_back(std::make_pair(
+                    static_cast<uint32_t>(g.teleportEntries.size() - 1), copy.target));
+            }
         }
         node.endLink = static_cast<uint32_t>(g.links.size());
         g.nodes.push_back(node);
-        if (teleport)
-            g.teleportEntries.push_back(p);
     }
     g.byX.resize(g.nodes.size());
     for (size_t i = 0; i < g.byX.size(); ++i)
@@ -1008,16 +1014,71 @@ Waypoint* PathPlannerWaypoint::NearestForSearch(const Vector3f& pos, NavFlags te
     return best < nodes.size() ? m_WaypointList[best] : nullptr;
 }
 
-// a lower bound of the cost from the position to the nearest goal: the
-// straight-line distance to the nearest goal or teleport entry (a teleport
-// costs nothing, so a route may jump from its entry to anywhere), taken
-// short by more than its own rounding and that of a link's length
-inline float PathPlannerWaypoint::EstimateToGoal(const Vector3f& pos) const
+// the straight-line distance to the nearest goal
+inline float PathPlannerWaypoint::GoalDistance(const Vector3f& pos) const
 {
     float best = std::numeric_limits<float>::max();
-    for (const Vector3f& t : m_EstimateTargets)
+    for (const Vector3f& t : m_EstimateGoals)
         best = std::min(best, (pos - t).SquaredLength());
-    return std::sqrt(best) * kEstimateScale;
+    return std::sqrt(best);
+}
+
+// a lower bound of the cost from the position to the nearest goal: the
+// straight-line distance to the nearest goal, or to a teleport entry plus
+// that entry's bound (a route reaches a goal straight or through its first
+// teleport); taken short by more than its own rounding and that of a link's
+// length. Each term grows by at most the distance moved, and an entry's
+// bound is at most the estimate at each of its targets, so the estimate
+// never drops by more than a link costs.
+inline float PathPlannerWaypoint::EstimateToGoal(const Vector3f& pos) const
+{
+    float best = GoalDistance(pos);
+    for (const EntryBound& e : m_EntryBounds)
+        if (e.toGoal < best)
+            best = std::min(best, std::sqrt((pos - e.position).SquaredLength()) + e.toGoal);
+    return best * kEstimateScale;
+}
+
+// each teleport entry's bound: the least over its targets of the estimate
+// there (unscaled), worked out as EstimateToGoal works it out, relaxed until
+// no bound falls; the sums only grow along a route, so a pass per entry is
+// enough
+void PathPlannerWaypoint::BoundTeleportEntries()
+{
+    const GraphSummary& g = m_GraphSummary;
+    m_EntryBounds.clear();
+    for (uint32_t entry : g.teleportEntries)
+        m_EntryBounds.push_back(
+            EntryBound{g.nodes[entry].position, std::numeric_limits<float>::max()});
+    for (const std::pair<uint32_t, uint32_t>& t : g.teleports)
+    {
+        float& bound = m_EntryBounds[t.first].toGoal;
+        bound = std::min(bound, GoalDistance(g.nodes[t.second].position));
+    }
+    for (size_t pass = 0; pass <= m_EntryBounds.size(); ++pass)
+    {
+        bool fell = false;
+        for (const std::pair<uint32_t, uint32_t>& t : g.teleports)
+        {
+            const Vector3f& at = g.nodes[t.second].position;
+            float& bound = m_EntryBounds[t.first].toGoal;
+            for (const EntryBound& e : m_EntryBounds)
+            {
+                const float via = std::sqrt((at - e.position).SquaredLength()) + e.toGoal;
+                if (via < bound)
+                {
+                    bound = via;
+                    fell = true;
+                }
+            }
+        }
+        if (!fell)
+            return;
+    }
+    // not settled (the sums cannot keep falling): the bare distance to an
+    // entry is a bound too
+    for (EntryBound& e : m_EntryBounds)
+        e.toGoal = 0.f;
 }
 
 // the link rules on the copy: only a link marked as one the rules may
@@ -1101,11 +1162,10 @@ int PathPlannerWaypoint::EstimateHeapPop()
 // at one cost, sums out of range) it returns false, having changed nothing
 // the caller reads, and the uniform-cost search runs in full.
 //
-// The estimate never exceeds what a link costs beyond it (the straight-line
-// distance to the nearest goal or teleport entry shrinks by at most a link's
-// length, and a link costs at least its length or, from a teleport entry,
-// nothing), so every waypoint whose cost plus estimate stays below the
-// smallest key left open was examined at its exact cost, the cost the
+// The estimate never drops by more than what a link costs (see
+// EstimateToGoal: a link costs at least its length, a teleport nothing and
+// its entry's bound is at most the estimate at its target), so every waypoint whose cost plus
+// estimate stays below the smallest key left open was examined at its exact cost, the cost the
 // uniform-cost search gives it: both take the cheapest over the same links
 // with the same float sums, and neither leaves a goal. The search runs on
 // until the smallest open key passes the cheapest goal's cost by more than
@@ -1125,14 +1185,13 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         return false;
     const int start = m_OpenList.front()->m_SearchIndex;
     const int serial = ++m_SearchSerial;
-    m_EstimateTargets.clear();
+    m_EstimateGoals.clear();
     for (const Waypoint* goal : m_SearchGoals)
     {
-        m_EstimateTargets.push_back(goal->GetPosition());
+        m_EstimateGoals.push_back(goal->GetPosition());
         m_GoalSerials[size_t(goal->m_SearchIndex)] = serial;
     }
-    m_EstimateTargets.insert(m_EstimateTargets.end(), g.teleportEntries.begin(),
-                             g.teleportEntries.end());
+    BoundTeleportEntries();
 
     m_EstimateOpen.clear();
     SearchState& first = m_SearchStates[size_t(start)];

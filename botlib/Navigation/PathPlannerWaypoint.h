@@ -183,6 +183,8 @@ class PathPlannerWaypoint : public PathPlannerBase
     void RefreshGraphSummary();
     Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
     float EstimateToGoal(const Vector3f& pos) const;
+    float GoalDistance(const Vector3f& pos) const;
+    void BoundTeleportEntries();
     bool LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team, INavClientBridge& bot,
                     const Waypoint* current, const Waypoint* next) const;
     float LinkCost(float length, NavFlags nextFlags, uint32_t nextUid, uint32_t linkFlags) const;
@@ -228,7 +230,13 @@ class PathPlannerWaypoint : public PathPlannerBase
     };
     std::vector<EstimateEntry> m_EstimateOpen;
     WaypointList m_SearchGoals;
-    std::vector<Vector3f> m_EstimateTargets;
+    std::vector<Vector3f> m_EstimateGoals;
+    struct EntryBound
+    {
+        Vector3f position;
+        float toGoal; // a lower bound of the cost on from this teleport entry
+    };
+    std::vector<EntryBound> m_EntryBounds;
     // what both searches on the copy keep per waypoint, packed for the
     // inner loops; the goal marks and the estimate's own fields beside it
     struct SearchState
@@ -283,7 +291,9 @@ class PathPlannerWaypoint : public PathPlannerBase
         uint64_t edits = ~uint64_t(0); // Waypoint::GraphEdits() when taken
         NavFlags callbackFlags = 0;    // m_CallbackFlags when taken
         bool usable = false;
-        std::vector<Vector3f> teleportEntries;
+        std::vector<uint32_t> teleportEntries; // waypoints with a teleport link out
+        // each teleport link: its entry's place in the list above, its target
+        std::vector<std::pair<uint32_t, uint32_t>> teleports;
         std::vector<SearchNode> nodes;
         std::vector<SearchLink> links;
         std::vector<uint32_t> byX; // the nodes sorted by x
