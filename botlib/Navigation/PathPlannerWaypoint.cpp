@@ -320,6 +320,8 @@ void PathPlannerWaypoint::Unload()
     m_SearchGoals.clear();
     m_GraphSummary = GraphSummary();
     m_SearchStates.clear();
+    m_EstimateStates.clear();
+    m_GoalSerials.clear();
     m_ConnectWp = nullptr;
     // the slots would point at deleted waypoints
     ClearEntityConnections();
@@ -860,6 +862,14 @@ bool PathPlannerWaypoint::LinkPasses(NavFlags nextFlags, uint32_t linkFlags, Nav
 float PathPlannerWaypoint::LinkCost(float length, NavFlags nextFlags, uint32_t nextUid,
                                     uint32_t linkFlags) const
 {
+    const float spread = vkrRouteOwner < 0 ? 1.f : RouteFactor(nextUid);
+    return PostureCost(length, nextFlags, linkFlags) * spread;
+}
+
+// the cost above before the route spreading: (length x posture) x spread
+// rounds as length x posture x spread does
+float PathPlannerWaypoint::PostureCost(float length, NavFlags nextFlags, uint32_t linkFlags)
+{
     if (linkFlags & F_LNK_TELEPORT)
         return 0.f;
     float posture = 1.f;
@@ -869,8 +879,7 @@ float PathPlannerWaypoint::LinkCost(float length, NavFlags nextFlags, uint32_t n
         posture = 3.2f;
     else if (nextFlags & F_NAV_SNEAK)
         posture = 2.f;
-    const float spread = vkrRouteOwner < 0 ? 1.f : RouteFactor(nextUid);
-    return length * posture * spread;
+    return length * posture;
 }
 
 namespace
@@ -889,11 +898,13 @@ const float kEstimateScale = 1.f - 2e-6f;
 void PathPlannerWaypoint::RefreshGraphSummary()
 {
     GraphSummary& g = m_GraphSummary;
-    if (g.edits == Waypoint::GraphEdits())
+    if (g.edits == Waypoint::GraphEdits() && g.callbackFlags == m_CallbackFlags)
         return;
     g.edits = Waypoint::GraphEdits();
+    g.callbackFlags = m_CallbackFlags;
     g.usable = true;
     g.teleportEntries.clear();
+    g.teleports.clear();
     g.nodes.clear();
     g.links.clear();
     for (size_t i = 0; i < m_WaypointList.size(); ++i)
@@ -922,14 +933,25 @@ void PathPlannerWaypoint::RefreshGraphSummary()
             SearchLink copy;
             copy.target = static_cast<uint32_t>(at);
             copy.flags = link.m_ConnectionFlags;
-            copy.length = (next->GetPosition() - wp->GetPosition()).Length();
+            const NavFlags to = next->GetNavigationFlags();
+            // the length as the search works it out; the cost as LinkCost
+            // gives it without route spreading
+            const float length = (next->GetPosition() - wp->GetPosition()).Length();
+            copy.weight = PostureCost(length, to, copy.flags);
+            copy.ruled = (to & (F_NAV_TEAMONLY | F_NAV_CLOSED | m_CallbackFlags)) ||
+                         (copy.flags & F_LNK_CLOSED);
             g.links.push_back(copy);
-            teleport = teleport || (link.m_ConnectionFlags & F_LNK_TELEPORT);
+            if (link.m_ConnectionFlags & F_LNK_TELEPORT)
+            {
+                if (!teleport)
+                    g.teleportEntries.push_back(static_cast<uint32_t>(g.nodes.size()));
+                teleport = true;
+                g.teleports.push_back(std::make_pair(
+                    static_cast<uint32_t>(g.teleportEntries.size() - 1), copy.target));
+            }
         }
         node.endLink = static_cast<uint32_t>(g.links.size());
         g.nodes.push_back(node);
-        if (teleport)
-            g.teleportEntries.push_back(p);
     }
     g.byX.resize(g.nodes.size());
     for (size_t i = 0; i < g.byX.size(); ++i)
@@ -938,6 +960,8 @@ void PathPlannerWaypoint::RefreshGraphSummary()
                      [&g](uint32_t a, uint32_t b)
                      { return g.nodes[a].position.X() < g.nodes[b].position.X(); });
     m_SearchStates.assign(g.nodes.size(), SearchState());
+    m_EstimateStates.assign(g.nodes.size(), EstimateState());
+    m_GoalSerials.assign(g.nodes.size(), 0);
 }
 
 // the nearest-waypoint rule of the searches (SKIP_NO_CONNECTIONS), run on
@@ -990,16 +1014,89 @@ Waypoint* PathPlannerWaypoint::NearestForSearch(const Vector3f& pos, NavFlags te
     return best < nodes.size() ? m_WaypointList[best] : nullptr;
 }
 
-// a lower bound of the cost from the position to the nearest goal: the
-// straight-line distance to the nearest goal or teleport entry (a teleport
-// costs nothing, so a route may jump from its entry to anywhere), taken
-// short by more than its own rounding and that of a link's length
-inline float PathPlannerWaypoint::EstimateToGoal(const Vector3f& pos) const
+// the straight-line distance to the nearest goal
+inline float PathPlannerWaypoint::GoalDistance(const Vector3f& pos) const
 {
     float best = std::numeric_limits<float>::max();
-    for (const Vector3f& t : m_EstimateTargets)
+    for (const Vector3f& t : m_EstimateGoals)
         best = std::min(best, (pos - t).SquaredLength());
-    return std::sqrt(best) * kEstimateScale;
+    return std::sqrt(best);
+}
+
+// a lower bound of the cost from the position to the nearest goal: the
+// straight-line distance to the nearest goal, or to a teleport entry plus
+// that entry's bound (a route reaches a goal straight or through its first
+// teleport); taken short by more than its own rounding and that of a link's
+// length. Each term grows by at most the distance moved, and an entry's
+// bound is at most the estimate at each of its targets, so the estimate
+// never drops by more than a link costs.
+inline float PathPlannerWaypoint::EstimateToGoal(const Vector3f& pos) const
+{
+    float best = GoalDistance(pos);
+    for (const EntryBound& e : m_EntryBounds)
+        if (e.toGoal < best)
+            best = std::min(best, std::sqrt((pos - e.position).SquaredLength()) + e.toGoal);
+    return best * kEstimateScale;
+}
+
+// each teleport entry's bound: the least over its targets of the estimate
+// there (unscaled), worked out as EstimateToGoal works it out, relaxed until
+// no bound falls; the sums only grow along a route, so a pass per entry is
+// enough
+void PathPlannerWaypoint::BoundTeleportEntries()
+{
+    const GraphSummary& g = m_GraphSummary;
+    m_EntryBounds.clear();
+    for (uint32_t entry : g.teleportEntries)
+        m_EntryBounds.push_back(
+            EntryBound{g.nodes[entry].position, std::numeric_limits<float>::max()});
+    for (const std::pair<uint32_t, uint32_t>& t : g.teleports)
+    {
+        float& bound = m_EntryBounds[t.first].toGoal;
+        bound = std::min(bound, GoalDistance(g.nodes[t.second].position));
+    }
+    for (size_t pass = 0; pass <= m_EntryBounds.size(); ++pass)
+    {
+        bool fell = false;
+        for (const std::pair<uint32_t, uint32_t>& t : g.teleports)
+        {
+            const Vector3f& at = g.nodes[t.second].position;
+            float& bound = m_EntryBounds[t.first].toGoal;
+            for (const EntryBound& e : m_EntryBounds)
+            {
+                const float via = std::sqrt((at - e.position).SquaredLength()) + e.toGoal;
+                if (via < bound)
+                {
+                    bound = via;
+                    fell = true;
+                }
+            }
+        }
+        if (!fell)
+            return;
+    }
+    // not settled (the sums cannot keep falling): the bare distance to an
+    // entry is a bound too
+    for (EntryBound& e : m_EntryBounds)
+        e.toGoal = 0.f;
+}
+
+// the link rules on the copy: only a link marked as one the rules may
+// refuse is asked about
+inline bool PathPlannerWaypoint::LinkAllowed(const SearchLink& link, NavFlags team,
+                                             INavClientBridge& bot, int current) const
+{
+    return !link.ruled || LinkPasses(m_GraphSummary.nodes[link.target].flags, link.flags, team, bot,
+                                     m_WaypointList[size_t(current)], m_WaypointList[link.target]);
+}
+
+// LinkCost on the copy: the stored cost times the route factor, which is 1
+// (and leaves the cost as it is) without a route owner
+inline float PathPlannerWaypoint::SpreadCost(const SearchLink& link) const
+{
+    if (vkrRouteOwner < 0)
+        return link.weight;
+    return link.weight * RouteFactor(m_GraphSummary.nodes[link.target].uid);
 }
 
 void PathPlannerWaypoint::EstimateHeapUp(size_t slot, double key, int node)
@@ -1019,7 +1116,8 @@ void PathPlannerWaypoint::EstimateHeapUp(size_t slot, double key, int node)
 
 void PathPlannerWaypoint::EstimateHeapPush(double key, int node)
 {
-    m_EstimateOpen.push_back(EstimateEntry{key, node});
+    // a blank slot: the entry is written once, where it comes to rest
+    m_EstimateOpen.emplace_back();
     EstimateHeapUp(m_EstimateOpen.size() - 1, key, node);
 }
 
@@ -1064,11 +1162,10 @@ int PathPlannerWaypoint::EstimateHeapPop()
 // at one cost, sums out of range) it returns false, having changed nothing
 // the caller reads, and the uniform-cost search runs in full.
 //
-// The estimate never exceeds what a link costs beyond it (the straight-line
-// distance to the nearest goal or teleport entry shrinks by at most a link's
-// length, and a link costs at least its length or, from a teleport entry,
-// nothing), so every waypoint whose cost plus estimate stays below the
-// smallest key left open was examined at its exact cost, the cost the
+// The estimate never drops by more than what a link costs (see
+// EstimateToGoal: a link costs at least its length, a teleport nothing and
+// its entry's bound is at most the estimate at its target), so every waypoint whose cost plus
+// estimate stays below the smallest key left open was examined at its exact cost, the cost the
 // uniform-cost search gives it: both take the cheapest over the same links
 // with the same float sums, and neither leaves a goal. The search runs on
 // until the smallest open key passes the cheapest goal's cost by more than
@@ -1079,7 +1176,8 @@ int PathPlannerWaypoint::EstimateHeapPop()
 // only the heap's order would choose.
 bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
 {
-    if (m_OpenList.size() != 1 || m_SearchGoals.empty())
+    if (m_OpenList.size() != 1 || m_SearchGoals.empty() ||
+        m_WaypointList.size() < m_GoalDirectedMinimum)
         return false;
     RefreshGraphSummary();
     const GraphSummary& g = m_GraphSummary;
@@ -1087,23 +1185,23 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         return false;
     const int start = m_OpenList.front()->m_SearchIndex;
     const int serial = ++m_SearchSerial;
-    m_EstimateTargets.clear();
+    m_EstimateGoals.clear();
     for (const Waypoint* goal : m_SearchGoals)
     {
-        m_EstimateTargets.push_back(goal->GetPosition());
-        m_SearchStates[size_t(goal->m_SearchIndex)].goalSerial = serial;
+        m_EstimateGoals.push_back(goal->GetPosition());
+        m_GoalSerials[size_t(goal->m_SearchIndex)] = serial;
     }
-    m_EstimateTargets.insert(m_EstimateTargets.end(), g.teleportEntries.begin(),
-                             g.teleportEntries.end());
+    BoundTeleportEntries();
 
     m_EstimateOpen.clear();
     SearchState& first = m_SearchStates[size_t(start)];
     first.parent = -1;
     first.cost = 0.f;
     first.serial = serial;
-    first.tied = false;
-    first.estimate = EstimateToGoal(g.nodes[size_t(start)].position);
-    EstimateHeapPush(first.estimate, start);
+    m_EstimateStates[size_t(start)].tied = false;
+    const float startEstimate = EstimateToGoal(g.nodes[size_t(start)].position);
+    m_EstimateStates[size_t(start)].estimate = startEstimate;
+    EstimateHeapPush(startEstimate, start);
 
     // each float sum along a route may round by half a unit in the last place
     // of a cost no larger than the goal's, and a route has fewer links than
@@ -1119,7 +1217,7 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         const int current = EstimateHeapPop();
         ++closed;
         const float currentCost = m_SearchStates[size_t(current)].cost;
-        if (m_SearchStates[size_t(current)].goalSerial == serial)
+        if (m_GoalSerials[size_t(current)] == serial)
         {
             // the uniform-cost search takes its start before anything else
             if (current == start)
@@ -1135,35 +1233,31 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         for (uint32_t l = from.firstLink; l < from.endLink; ++l)
         {
             const SearchLink& link = g.links[l];
-            const SearchNode& to = g.nodes[link.target];
             SearchState& next = m_SearchStates[link.target];
+            EstimateState& guess = m_EstimateStates[link.target];
             const bool seen = next.serial == serial;
             // the other search skips on an equal cost too; here that could hide a tie
             if (seen && next.cost < currentCost)
                 continue;
-            // the rules can refuse only a target or link with one of these flags
-            const bool plain = !(to.flags & (F_NAV_TEAMONLY | F_NAV_CLOSED | m_CallbackFlags)) &&
-                               !(link.flags & F_LNK_CLOSED);
-            if (!plain && !LinkPasses(to.flags, link.flags, team, bot,
-                                      m_WaypointList[size_t(current)], m_WaypointList[link.target]))
+            if (!LinkAllowed(link, team, bot, current))
                 continue;
-            const float cost = currentCost + LinkCost(link.length, to.flags, to.uid, link.flags);
+            const float cost = currentCost + SpreadCost(link);
             if (!seen)
             {
                 next.parent = current;
                 next.cost = cost;
                 next.serial = serial;
-                next.tied = false;
-                next.estimate = EstimateToGoal(to.position);
-                EstimateHeapPush(double(cost) + next.estimate, static_cast<int>(link.target));
+                guess.tied = false;
+                guess.estimate = EstimateToGoal(g.nodes[link.target].position);
+                EstimateHeapPush(double(cost) + guess.estimate, static_cast<int>(link.target));
                 open = std::max(open, static_cast<int>(m_EstimateOpen.size()));
             }
             else if (cost < next.cost)
             {
                 next.parent = current;
                 next.cost = cost;
-                next.tied = false;
-                const double key = double(cost) + next.estimate;
+                guess.tied = false;
+                const double key = double(cost) + guess.estimate;
                 if (next.slot >= 0)
                     EstimateHeapUp(static_cast<size_t>(next.slot), key,
                                    static_cast<int>(link.target));
@@ -1180,10 +1274,10 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                 if (currentCost < parentCost)
                 {
                     next.parent = current;
-                    next.tied = false;
+                    guess.tied = false;
                 }
                 else if (currentCost == parentCost)
-                    next.tied = true;
+                    guess.tied = true;
             }
         }
     }
@@ -1223,7 +1317,7 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         {
             if (at < 0 || ++steps > g.nodes.size())
                 return false;
-            if (m_SearchStates[size_t(at)].tied)
+            if (m_EstimateStates[size_t(at)].tied)
             {
                 tiedAt = at;
                 break;
@@ -1279,6 +1373,13 @@ void PathPlannerWaypoint::CompactHeapUp(size_t slot, float cost, int node)
     m_SearchStates[size_t(node)].slot = static_cast<int>(slot);
 }
 
+void PathPlannerWaypoint::CompactHeapPush(float cost, int node)
+{
+    // a blank slot: the entry is written once, where it comes to rest
+    m_CompactOpen.emplace_back();
+    CompactHeapUp(m_CompactOpen.size() - 1, cost, node);
+}
+
 // the heap rules of the waypoint heap above, move for move
 int PathPlannerWaypoint::CompactHeapPop()
 {
@@ -1321,7 +1422,7 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt)
     ++m_PathSerial;
     const int serial = ++m_SearchSerial;
     for (const Waypoint* goal : m_SearchGoals)
-        m_SearchStates[size_t(goal->m_SearchIndex)].goalSerial = serial;
+        m_GoalSerials[size_t(goal->m_SearchIndex)] = serial;
     m_CompactOpen.clear();
     for (size_t i = 0; i < m_OpenList.size() && i < 2; ++i)
     {
@@ -1332,8 +1433,7 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt)
         state.parent = -1;
         state.cost = 0.f;
         state.serial = serial;
-        m_CompactOpen.push_back(CompactEntry{0.f, start});
-        CompactHeapUp(m_CompactOpen.size() - 1, 0.f, start);
+        CompactHeapPush(0.f, start);
     }
     m_OpenList.clear();
     int open = 0, closed = 0;
@@ -1343,7 +1443,7 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt)
         const int current = CompactHeapPop();
         ++closed;
         const float currentCost = m_SearchStates[size_t(current)].cost;
-        if (m_SearchStates[size_t(current)].goalSerial == serial)
+        if (m_GoalSerials[size_t(current)] == serial)
         {
             m_GoalIndex = static_cast<uint32_t>(m_WaypointList[size_t(current)]->m_GoalIndex);
             m_Solution.clear();
@@ -1365,20 +1465,15 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt)
             const bool seen = next.serial == serial;
             if (seen && next.cost <= currentCost)
                 continue;
-            const SearchNode& to = g.nodes[link.target];
-            const bool plain = !(to.flags & (F_NAV_TEAMONLY | F_NAV_CLOSED | m_CallbackFlags)) &&
-                               !(link.flags & F_LNK_CLOSED);
-            if (!plain && !LinkPasses(to.flags, link.flags, team, bot,
-                                      m_WaypointList[size_t(current)], m_WaypointList[link.target]))
+            if (!LinkAllowed(link, team, bot, current))
                 continue;
-            const float cost = currentCost + LinkCost(link.length, to.flags, to.uid, link.flags);
+            const float cost = currentCost + SpreadCost(link);
             if (!seen)
             {
                 next.parent = current;
                 next.cost = cost;
                 next.serial = serial;
-                m_CompactOpen.push_back(CompactEntry{cost, static_cast<int>(link.target)});
-                CompactHeapUp(m_CompactOpen.size() - 1, cost, static_cast<int>(link.target));
+                CompactHeapPush(cost, static_cast<int>(link.target));
                 open = std::max(open, static_cast<int>(m_CompactOpen.size()));
             }
             else if (cost < next.cost)
@@ -1391,8 +1486,7 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt)
                 else
                 {
                     // already expanded: expand it again at the lower cost
-                    m_CompactOpen.push_back(CompactEntry{cost, static_cast<int>(link.target)});
-                    CompactHeapUp(m_CompactOpen.size() - 1, cost, static_cast<int>(link.target));
+                    CompactHeapPush(cost, static_cast<int>(link.target));
                 }
             }
         }

@@ -147,6 +147,10 @@ class PathPlannerWaypoint : public PathPlannerBase
     // off: every query runs the uniform-cost search on the waypoints
     // themselves (to check and time the faster searches against it)
     void SetGoalDirectedSearch(bool on) { m_GoalDirected = on; }
+    // graphs of fewer waypoints go to the uniform-cost search on the copy:
+    // there the estimate's setup costs more than it saves
+    void SetGoalDirectedMinimum(size_t waypoints) { m_GoalDirectedMinimum = waypoints; }
+    size_t GetGoalDirectedMinimum() const { return m_GoalDirectedMinimum; }
     const BlockableList& GetBlockableList() const { return m_BlockableList; }
     const std::map<std::string, NavFlags>& GetNavFlagNames() const { return m_WaypointFlags; }
     const Waypoint_Header& GetHeader() const { return m_WaypointHeader; }
@@ -170,6 +174,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     void _RunDijkstra(NavFlags team);
     bool _RunCompactDijkstra(NavFlags team, int stopAt = -1);
     void CompactHeapUp(size_t slot, float cost, int node);
+    void CompactHeapPush(float cost, int node);
     int CompactHeapPop();
     // a route was found: the flags and counts of a finished search
     void FinishFound(int open, int closed);
@@ -178,9 +183,16 @@ class PathPlannerWaypoint : public PathPlannerBase
     void RefreshGraphSummary();
     Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
     float EstimateToGoal(const Vector3f& pos) const;
+    float GoalDistance(const Vector3f& pos) const;
+    void BoundTeleportEntries();
     bool LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team, INavClientBridge& bot,
                     const Waypoint* current, const Waypoint* next) const;
     float LinkCost(float length, NavFlags nextFlags, uint32_t nextUid, uint32_t linkFlags) const;
+    static float PostureCost(float length, NavFlags nextFlags, uint32_t linkFlags);
+    struct SearchLink;
+    bool LinkAllowed(const SearchLink& link, NavFlags team, INavClientBridge& bot,
+                     int current) const;
+    float SpreadCost(const SearchLink& link) const;
     void EstimateHeapUp(size_t slot, double key, int node);
     void EstimateHeapPush(double key, int node);
     int EstimateHeapPop();
@@ -218,17 +230,29 @@ class PathPlannerWaypoint : public PathPlannerBase
     };
     std::vector<EstimateEntry> m_EstimateOpen;
     WaypointList m_SearchGoals;
-    std::vector<Vector3f> m_EstimateTargets;
+    std::vector<Vector3f> m_EstimateGoals;
+    struct EntryBound
+    {
+        Vector3f position;
+        float toGoal; // a lower bound of the cost on from this teleport entry
+    };
+    std::vector<EntryBound> m_EntryBounds;
+    // what both searches on the copy keep per waypoint, packed for the
+    // inner loops; the goal marks and the estimate's own fields beside it
     struct SearchState
     {
         float cost = 0.f;
-        float estimate = 0.f;
-        int parent = -1;
         int serial = 0;
         int slot = -1;
-        int goalSerial = 0; // the search for which it is a goal
-        bool tied = false;  // a second waypoint reached it at exactly its cost
+        int parent = -1;
     };
+    struct EstimateState
+    {
+        float estimate = 0.f;
+        bool tied = false; // a second waypoint reached it at exactly its cost
+    };
+    std::vector<EstimateState> m_EstimateStates;
+    std::vector<int> m_GoalSerials; // the search for which it is a goal
     std::vector<SearchState> m_SearchStates;
     int m_SearchSerial = 0;
     // the open heap of the uniform-cost search on the copy: costs and slots
@@ -240,10 +264,11 @@ class PathPlannerWaypoint : public PathPlannerBase
     };
     std::vector<CompactEntry> m_CompactOpen;
     bool m_GoalDirected = true;
+    size_t m_GoalDirectedMinimum = 128;
     // what the searches read of the graph, copied in list order and taken
-    // again after any edit: positions, UIDs, flags, links with their flags
-    // and lengths, the teleport entries, and whether every position is of
-    // moderate size
+    // again after any edit or change of the callback flags: positions, UIDs,
+    // flags, links with their flags and costs, the teleport entries, and
+    // whether every position is of moderate size
     struct SearchNode
     {
         Vector3f position;
@@ -251,17 +276,24 @@ class PathPlannerWaypoint : public PathPlannerBase
         NavFlags flags;
         uint32_t firstLink, endLink;
     };
+    // a link's cost without route spreading (its length raised for the
+    // target's posture, nothing for a teleport) and whether the link rules
+    // may refuse it (the target's or the link's flags)
     struct SearchLink
     {
         uint32_t target;
+        float weight;
         uint32_t flags;
-        float length;
+        uint32_t ruled;
     };
     struct GraphSummary
     {
         uint64_t edits = ~uint64_t(0); // Waypoint::GraphEdits() when taken
+        NavFlags callbackFlags = 0;    // m_CallbackFlags when taken
         bool usable = false;
-        std::vector<Vector3f> teleportEntries;
+        std::vector<uint32_t> teleportEntries; // waypoints with a teleport link out
+        // each teleport link: its entry's place in the list above, its target
+        std::vector<std::pair<uint32_t, uint32_t>> teleports;
         std::vector<SearchNode> nodes;
         std::vector<SearchLink> links;
         std::vector<uint32_t> byX; // the nodes sorted by x

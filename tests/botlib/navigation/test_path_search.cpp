@@ -290,6 +290,46 @@ TEST_F(NavTest, TiedRoutesFollowTheHeapRules)
         }
 }
 
+// Two teleports in a row beat a straight corridor: from A a step back to the
+// first entry, out far to the side beside the second entry, and back in
+// beside the goal (100 + 0 + 100 + 0 + 100 = 300) against the corridor
+// (3 x 1000). The first entry lies farther from the goal than the corridor
+// is long, and so does its own target: only the second teleport shows how
+// near the goal the first one leads. A far chain makes the graph the size
+// the goal-directed search takes.
+TEST_F(NavTest, ChainedTeleportsBeatTheCorridor)
+{
+    const float at[][2] = {{0, 0},    {-100, 0}, {5000, 5000}, {5100, 5000},
+                           {2900, 0}, {3000, 0}, {1000, 0},    {2000, 0}};
+    const uint32_t both[][2] = {{0, 1}, {2, 3}, {4, 5}, {0, 6}, {6, 7}, {7, 5}};
+    std::vector<WpSpec> wps;
+    for (const auto& p : at)
+    {
+        WpSpec s;
+        s.x = p[0], s.y = p[1], s.z = 0.f;
+        s.uid = uint32_t(wps.size() + 1);
+        wps.push_back(s);
+    }
+    for (const auto& l : both)
+        wps[l[0]].links.push_back(l[1]), wps[l[1]].links.push_back(l[0]);
+    for (uint32_t i = 0; i < 130; ++i)
+    {
+        WpSpec s;
+        s.x = float(i) * 100.f, s.y = 100000.f, s.z = 0.f;
+        s.uid = uint32_t(wps.size() + 1);
+        s.links.push_back(uint32_t(wps.size() + (i + 1 < 130 ? 1 : -1)));
+        wps.push_back(s);
+    }
+    ASSERT_TRUE(LoadMap("teleports", 9, wps));
+    const auto& list = planner->GetWaypointList();
+    list[1]->ConnectTo(list[2], F_LNK_TELEPORT);
+    list[3]->ConnectTo(list[4], F_LNK_TELEPORT);
+    planner->PlanPathToGoal(nullptr, Vector3f(0, 0, 0), Vector3f(3000, 0, 0), 0);
+    ASSERT_TRUE(planner->FoundGoal());
+    EXPECT_EQ(SolutionUids(), (std::vector<uint32_t>{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(planner->GetSolution().front()->m_FinalCost, 300.f);
+}
+
 TEST_F(NavTest, ProneLinkOfLengthHundredCostsThreeEighty)
 {
     ASSERT_TRUE(LoadMap("grid", 9, Grid()));
@@ -825,7 +865,8 @@ void EditLinks(PathPlannerWaypoint& planner, std::mt19937& random, int teleports
 // for cost, on many random graphs and queries: with and without bots, teams,
 // vetoes, reservations, teleports, several destinations, and graph edits
 // between queries (a moved waypoint, a new teleport, a changed flag, closed or
-// opened links, a removed link).
+// opened links, a removed link, other vetoed flags); each query as a user
+// meets it and again with the goal-directed search on these small graphs.
 TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
 {
     auto veto = std::make_shared<VetoBridge>();
@@ -856,6 +897,8 @@ TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
         for (int q = 0; q < 40; ++q)
         {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " query " << q);
+            if (q == 20) // the vetoed flags change with no edit of the graph
+                PathPlannerWaypoint::m_CallbackFlags ^= F_ND_NAV_DISGUISE;
             if (q % 10 == 9)
             {
                 // an edit the planner must see before its next search
@@ -909,8 +952,21 @@ TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
             }
             if (count == 1 && (goals[0].m_Position - start).Length() <= 0.f)
                 continue; // arrival, no search
-            const int goal = planner->PlanPathToNearestWithEntryPolicy(
-                withBot ? bot.AsClient() : nullptr, start, goals, team, false);
+            // as a user meets it (graphs this small go to the uniform-cost
+            // search), then with the goal-directed search on any size
+            Client* const client = withBot ? bot.AsClient() : nullptr;
+            const int ordinaryGoal =
+                planner->PlanPathToNearestWithEntryPolicy(client, start, goals, team, false);
+            const bool ordinaryFound = planner->FoundGoal();
+            const std::vector<uint32_t> ordinaryRoute = SolutionUids();
+            std::vector<float> ordinaryCosts;
+            for (const Waypoint* wp : planner->GetSolution())
+                ordinaryCosts.push_back(wp->m_FinalCost);
+            const size_t minimum = planner->GetGoalDirectedMinimum();
+            planner->SetGoalDirectedMinimum(0);
+            const int goal =
+                planner->PlanPathToNearestWithEntryPolicy(client, start, goals, team, false);
+            planner->SetGoalDirectedMinimum(minimum);
 
             const Waypoint* from = ModelNearest(list, start, team);
             ASSERT_TRUE(from);
@@ -920,12 +976,16 @@ TEST_F(NavTest, RandomQueriesGetTheRoutesOfTheRules)
                     marks[at] = int(g);
             const ModelAnswer expected = ModelSearch(from, marks, team, withBot ? &bot : nullptr,
                                                      PathPlannerWaypoint::m_CallbackFlags);
+            ASSERT_EQ(ordinaryFound, expected.found);
             ASSERT_EQ(planner->FoundGoal(), expected.found);
             if (!expected.found)
                 continue;
             ++answered;
             if (planner->GetClosedCount() < expected.closed)
                 ++examinedFewer;
+            ASSERT_EQ(ordinaryGoal, expected.goalIndex);
+            ASSERT_EQ(ordinaryRoute, expected.route);
+            ASSERT_EQ(ordinaryCosts, expected.costs);
             ASSERT_EQ(goal, expected.goalIndex);
             ASSERT_EQ(SolutionUids(), expected.route);
             const auto& solution = planner->GetSolution();
