@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "cg_local.h"
+#include "cg_hud.h"
+#include "cg_overlays.h"
 
 extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t num, ...));
+extern "C" intptr_t vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3,
+                           intptr_t arg4, intptr_t arg5, intptr_t arg6, intptr_t arg7,
+                           intptr_t arg8, intptr_t arg9, intptr_t arg10, intptr_t arg11);
 
 namespace
 {
@@ -210,6 +215,51 @@ TEST_F(CoreTest, ConfigStringReadsTheGameStateAndBadIndexesAreFatal)
     EXPECT_EQ(CG_ConfigStringCopy(0, small, sizeof(small)), 7);
     EXPECT_STREQ(small, "\\mapnam");
     EXPECT_DEATH(CG_ConfigString(1024), "");
+}
+
+intptr_t callModule(int command)
+{
+    return vmMain(command, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+TEST_F(CoreTest, CrosshairPlayerLastsOneSecond)
+{
+    cg.crosshairClientNum = 5;
+    cg.crosshairClientTime = 20000;
+    const struct
+    {
+        int time;
+        intptr_t answer;
+    } cases[] = {{20000, 5}, {21000, 5}, {21001, -1}};
+    for (const auto& c : cases)
+    {
+        cg.time = c.time;
+        EXPECT_EQ(callModule(CG_CROSSHAIR_PLAYER), c.answer) << c.time;
+    }
+}
+
+TEST_F(CoreTest, LastAttackerIsTheSnapshotsOrTheActiveWindowsClient)
+{
+    snapshot_t snap = {};
+    snap.ps.persistant[5] = 9;
+    cg.snap = &snap;
+    EXPECT_EQ(callModule(CG_LAST_ATTACKER), -1); // nobody has hit us yet
+    cg.attackerTime = 4000;
+    EXPECT_EQ(callModule(CG_LAST_ATTACKER), 9);
+
+    // multiview: the client shown in the active window, also after it changes
+    std::memset(&cgMv, 0, sizeof(cgMv));
+    CG_windowInit();
+    ASSERT_NE(CG_mvCreate(7), nullptr);
+    ASSERT_NE(CG_mvCreate(12), nullptr);
+    cg.mvTotalClients = 2;
+    EXPECT_EQ(callModule(CG_LAST_ATTACKER), 7);
+    cgMv.mvCurrentActive = CG_mvClientLocate(12);
+    EXPECT_EQ(callModule(CG_LAST_ATTACKER), 12);
+    CG_mvSwapViews_f(); // the main view now shows 12, the small window 7
+    EXPECT_EQ(callModule(CG_LAST_ATTACKER), 7);
+    cgMv.mvCurrentActive = cgMv.mvCurrentMainview;
+    EXPECT_EQ(callModule(CG_LAST_ATTACKER), 12);
 }
 
 } // namespace

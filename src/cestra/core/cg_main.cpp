@@ -47,7 +47,11 @@ int CG_CrosshairPlayer(void)
 int CG_LastAttacker(void)
 {
     if (cg.mvTotalClients >= 1)
-        return cg.mvActiveClient & 0xff;
+    {
+        // the active window may change by mouse or swap: read its client each time
+        const cg_window_t* w = cgMv.mvCurrentActive;
+        return w ? (w->mvInfo & 0xff) : -1;
+    }
     if (!cg.attackerTime || !cg.snap)
         return -1;
     return cg.snap->ps.persistant[5];
@@ -91,6 +95,7 @@ vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, 
         CG_KeyEvent((int)arg0, arg1 ? ktrue : kfalse);
         return 0;
     case CG_MOUSE_EVENT:
+        CG_DisplayContextSetCursor((int)cgs.cursorX, (int)cgs.cursorY);
         CG_MouseEvent((int)arg0, (int)arg1);
         return 0;
     case CG_EVENT_HANDLING:
