@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cg_local.h"
@@ -83,6 +84,18 @@ class CoreTest : public ::testing::Test
     {
         cgs.gameState.stringOffsets[0] = 1;
         K_strncpyz(cgs.gameState.stringData + 1, info.c_str(), MAX_GAMESTATE_CHARS - 1);
+    }
+    // configuration strings laid one after the other into the game state
+    void setConfigStrings(const std::vector<std::pair<int, std::string>>& strings)
+    {
+        int offset = 1;
+        for (const auto& cs : strings)
+        {
+            cgs.gameState.stringOffsets[cs.first] = offset;
+            K_strncpyz(cgs.gameState.stringData + offset, cs.second.c_str(),
+                       MAX_GAMESTATE_CHARS - offset);
+            offset += (int)cs.second.size() + 1;
+        }
     }
     FakeHost fake;
     polyVert_t verts[8] = {};
@@ -215,6 +228,40 @@ TEST_F(CoreTest, ConfigStringReadsTheGameStateAndBadIndexesAreFatal)
     EXPECT_EQ(CG_ConfigStringCopy(0, small, sizeof(small)), 7);
     EXPECT_STREQ(small, "\\mapnam");
     EXPECT_DEATH(CG_ConfigString(1024), "");
+}
+
+TEST_F(CoreTest, LightStylesTakeTheAttenuationWithinTheLetters)
+{
+    std::memset(cg_entities, 0, sizeof(cg_entities));
+    cg.time = 7000;
+    setConfigStrings({{806, "12 abz 3 0 2"},
+                      {807, "13 aaz 0 0 -5"},
+                      {808, "14 abcd 0 5 0"},
+                      {809, "5000 abc 1 0 0"}, // no such entity: skipped
+                      {810, "15 z 1 0 0"},
+                      {812, "16 z 1 0 0"}}); // after the empty 811: not read
+    CG_SetupDlightstyles();
+    EXPECT_TRUE(cg.lightstylesInited);
+    const struct
+    {
+        int entity;
+        const char* style;
+        int frame, oldframe, sound, atten;
+    } cases[] = {{12, "cdz", 3, 2, 0, 2},
+                 {13, "aau", 0, 3, 0, -5},
+                 {14, "abcd", 0, 4, 5, 0},
+                 {15, "z", 1, 0, 0, 0},
+                 {16, "", 0, 0, 0, 0}};
+    for (const auto& c : cases)
+    {
+        const centity_t& cent = cg_entities[c.entity];
+        EXPECT_STREQ(cent.dl_stylestring, c.style) << c.entity;
+        EXPECT_EQ(cent.dl_frame, c.frame) << c.entity;
+        EXPECT_EQ(cent.dl_oldframe, c.oldframe) << c.entity;
+        EXPECT_EQ(cent.dl_sound, c.sound) << c.entity;
+        EXPECT_EQ(cent.dl_atten, c.atten) << c.entity;
+    }
+    EXPECT_EQ(cg_entities[12].dl_time, 7000);
 }
 
 intptr_t callModule(int command)

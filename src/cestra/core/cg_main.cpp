@@ -273,8 +273,9 @@ static void registerCharacterSets(void)
     cgs.media.charsetPropB = trap_R_RegisterShaderNoMip("menu/art/font2_prop.tga");
 }
 
-// the class characters, the map's characters, then every player already connected
-static void registerCharactersAndClients(void)
+// the class characters, then the map's characters: configuration strings 674 on, up to the
+// first empty one
+void CG_RegisterCharacters(void)
 {
     std::memset(&cgs.animScriptData, 0, sizeof(cgs.animScriptData));
     globalScriptData = &cgs.animScriptData;
@@ -284,11 +285,11 @@ static void registerCharactersAndClients(void)
     std::memset(axisClassCharacters, 0, sizeof(axisClassCharacters));
     std::memset(alliedClassCharacters, 0, sizeof(alliedClassCharacters));
     CG_RegisterPlayerClasses();
-    for (int i = 0; i < MAX_CHARACTERS; i++)
+    for (int i = 1; i < MAX_CHARACTERS; i++)
     {
         const char* name = CG_ConfigString(CS_CHARACTERS + i);
         if (!name[0])
-            continue;
+            break;
         bg_character_t* character = BG_FindCharacter(name);
         if (!character)
         {
@@ -298,8 +299,6 @@ static void registerCharactersAndClients(void)
         }
         cgs.gameCharacters[i] = character;
     }
-    for (int i = 0; i < MAX_CLIENTS; i++)
-        CG_NewClientInfo(i);
 }
 
 void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
@@ -369,21 +368,12 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_RegisterSounds();
     CG_LoadingString("graphics");
     CG_RegisterGraphics();
-    CG_SetupZenraLighting();
+    CG_LoadingString("flamechunks");
     CG_InitEffects();
-    CG_LoadingString("weapons");
-    for (int i = 1; i < VKR_WEAPON_CAPACITY; i++)
-        if (BG_WeaponInKorvMP(i))
-            CG_RegisterWeapon(i, kfalse);
-    CG_RegisterWeaponFxMedia();
-    std::memset(cg_items, 0, sizeof(cg_items));
-    for (int i = 1; i < bg_numItems; i++)
-    {
-        CG_RegisterItemSounds(i);
-        CG_RegisterItemVisuals(i);
-    }
     CG_LoadingString("clients");
-    registerCharactersAndClients();
+    for (int i = 0; i < MAX_CLIENTS; i++)
+        if (CG_ConfigString(CS_PLAYERS + i)[0])
+            CG_NewClientInfo(i);
     cg.loading = kfalse;
     // the paths read with the map's entities join up now that all of them are known
     BG_BuildSplinePaths();
