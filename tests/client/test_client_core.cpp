@@ -52,6 +52,9 @@ intptr_t fakeSyscall(intptr_t num, ...)
     case CG_PRINT:
         g_fake->prints.push_back((const char*)a0);
         return 0;
+    case CG_TRANSLATE_STRING:
+        std::strcpy((char*)a1, (const char*)a0);
+        return 0;
     case CG_REAL_TIME:
     {
         ktime_t* t = (ktime_t*)a0;
@@ -203,7 +206,7 @@ TEST_F(CoreTest, GeneratedFileNameKeepsOnlySafeCharactersOfTheMapName)
     EXPECT_STREQ(CG_generateFilename(), "2026-12-14-140509-kv_depot-MVD");
 }
 
-TEST_F(CoreTest, ClientLookupByNumberOrCleanNameAndEmptyTextNamesNobody)
+TEST_F(CoreTest, ClientLookupByNumberOrCleanNameAndEmptyTextIsNumberZero)
 {
     cgs.maxclients = 8;
     cgs.clientinfo[0].infoValid = ktrue;
@@ -213,10 +216,15 @@ TEST_F(CoreTest, ClientLookupByNumberOrCleanNameAndEmptyTextNamesNobody)
     EXPECT_EQ(CG_findClientNum("3"), 3);
     EXPECT_EQ(CG_findClientNum("bigboss"), 3);
     EXPECT_EQ(CG_findClientNum("^3BIG^2boss"), 3);
-    EXPECT_EQ(CG_findClientNum("5"), -1);
-    EXPECT_EQ(CG_findClientNum(""), -1);
+    EXPECT_EQ(CG_findClientNum(""), 0);
+    // a number of no valid client is tried as a name
+    K_strncpyz(cgs.clientinfo[0].name, "5", sizeof(cgs.clientinfo[0].name));
+    EXPECT_EQ(CG_findClientNum("5"), 0);
+    EXPECT_EQ(CG_findClientNum("6"), -1);
     ASSERT_FALSE(fake.prints.empty());
     EXPECT_NE(fake.prints.back().find("is not on the server"), std::string::npos);
+    cgs.clientinfo[0].infoValid = kfalse;
+    EXPECT_EQ(CG_findClientNum(""), -1);
 }
 
 TEST_F(CoreTest, ConfigStringReadsTheGameStateAndBadIndexesAreFatal)

@@ -26,6 +26,7 @@
 #include "cg_items.h"
 #include "cg_lightgrid.h"
 #include "cg_consolecmds.h"
+#include "cg_core_calls.h"
 #include "cg_world.h"
 #include "cg_display.h"
 #include "ui_client_calls.h"
@@ -203,8 +204,8 @@ int CG_ConfigStringCopy(int index, char* buff, int buffsize)
 
 int CG_findClientNum(const char* s)
 {
-    // an empty text is no number: it names nobody rather than client 0
-    kboolean digits = *s ? ktrue : kfalse;
+    // an empty text counts as the number 0
+    kboolean digits = ktrue;
     for (const char* p = s; *p; p++)
         if (*p < '0' || *p > '9')
             digits = kfalse;
@@ -225,7 +226,8 @@ int CG_findClientNum(const char* s)
         if (!K_stricmp(s2, n2))
             return id;
     }
-    CG_Printf("[cgnotify]%s ^3%s^7 %s.\n", "User", s, "is not on the server");
+    CG_Printf("[cgnotify]%s ^3%s^7 %s.\n", CG_TranslateString("User"), s,
+              CG_TranslateString("is not on the server"));
     return -1;
 }
 
