@@ -803,7 +803,8 @@ TEST_F(WeaponEffectsTest, OverheatedMountedGunSmokesForThreeSeconds)
         CG_ClearParticles();
         for (int i = 0; i < 30; i++)
         {
-            cg_entities[cg.snap->ps.clientNum].overheatTime = cg.time - c.sinceOverheat;
+            // the local player's overheat event lands on the predicted player entity
+            cg.predictedPlayerEntity.overheatTime = cg.time - c.sinceOverheat;
             ASSERT_TRUE(walkFrame(0)) << host.errorText();
         }
         int puffs = 0;
