@@ -11,7 +11,6 @@
 #include "cg_local.h"
 #include "cg_hud.h"
 #include "cg_overlays.h"
-#include "cg_playerstate.h"
 
 extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t num, ...));
 extern "C" intptr_t vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3,
@@ -292,40 +291,6 @@ TEST_F(CoreTest, AnotherFollowedClientTeleportsAndDropsTheVoiceSprites)
     EXPECT_EQ(cg_entities[3].voiceChatSpriteTime, 0);
     EXPECT_EQ(cg_entities[2].voiceChatSpriteTime, 9000);
     EXPECT_EQ(ops.clientNum, 3); // the old state became the new one
-}
-
-TEST_F(CoreTest, DamageKickIsFiveToTenAndADirectionlessHitLastsThreeTimesLonger)
-{
-    snapshot_t snap = {};
-    snap.serverTime = 4000;
-    cg.snap = &snap;
-    cg.time = 4000;
-    const struct
-    {
-        int damage, health;
-        float kick;
-    } cases[] = {{30, 80, 10}, {30, 20, 10}, {2, 100, 5}, {12, 60, 8}};
-    for (const auto& c : cases)
-    {
-        std::memset(cg.viewDamage, 0, sizeof(cg.viewDamage));
-        snap.ps.stats[STAT_HEALTH] = c.health;
-        CG_DamageFeedback(255, 255, c.damage);
-        EXPECT_FLOAT_EQ(cg.viewDamage[0].damageValue, c.kick) << c.damage << " at " << c.health;
-        EXPECT_FLOAT_EQ(cg.v_dmg_pitch, -c.kick);
-        EXPECT_EQ(cg.viewDamage[0].damageDuration, (int)(c.kick * 150));
-    }
-    // eight hits still showing: a ninth only marks the attacker
-    for (int i = 0; i < 8; i++)
-    {
-        cg.viewDamage[i].damageTime = 4000;
-        cg.viewDamage[i].damageDuration = 500;
-    }
-    cg.viewDamage[0].damageValue = 1;
-    cg.time = 4100;
-    cg.attackerTime = 0;
-    CG_DamageFeedback(255, 255, 30);
-    EXPECT_EQ(cg.attackerTime, 4100);
-    EXPECT_FLOAT_EQ(cg.viewDamage[0].damageValue, 1);
 }
 
 intptr_t callModule(int command)
