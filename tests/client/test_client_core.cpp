@@ -5,11 +5,17 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cg_local.h"
+#include "cg_hud.h"
+#include "cg_overlays.h"
 
 extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t num, ...));
+extern "C" intptr_t vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3,
+                           intptr_t arg4, intptr_t arg5, intptr_t arg6, intptr_t arg7,
+                           intptr_t arg8, intptr_t arg9, intptr_t arg10, intptr_t arg11);
 
 namespace
 {
@@ -46,6 +52,9 @@ intptr_t fakeSyscall(intptr_t num, ...)
     case CG_PRINT:
         g_fake->prints.push_back((const char*)a0);
         return 0;
+    case CG_TRANSLATE_STRING:
+        std::strcpy((char*)a1, (const char*)a0);
+        return 0;
     case CG_REAL_TIME:
     {
         ktime_t* t = (ktime_t*)a0;
@@ -78,6 +87,18 @@ class CoreTest : public ::testing::Test
     {
         cgs.gameState.stringOffsets[0] = 1;
         K_strncpyz(cgs.gameState.stringData + 1, info.c_str(), MAX_GAMESTATE_CHARS - 1);
+    }
+    // configuration strings laid one after the other into the game state
+    void setConfigStrings(const std::vector<std::pair<int, std::string>>& strings)
+    {
+        int offset = 1;
+        for (const auto& cs : strings)
+        {
+            cgs.gameState.stringOffsets[cs.first] = offset;
+            K_strncpyz(cgs.gameState.stringData + offset, cs.second.c_str(),
+                       MAX_GAMESTATE_CHARS - offset);
+            offset += (int)cs.second.size() + 1;
+        }
     }
     FakeHost fake;
     polyVert_t verts[8] = {};
@@ -185,7 +206,7 @@ TEST_F(CoreTest, GeneratedFileNameKeepsOnlySafeCharactersOfTheMapName)
     EXPECT_STREQ(CG_generateFilename(), "2026-12-14-140509-kv_depot-MVD");
 }
 
-TEST_F(CoreTest, ClientLookupByNumberOrCleanNameAndEmptyTextNamesNobody)
+TEST_F(CoreTest, ClientLookupByNumberOrCleanNameAndEmptyTextIsNumberZero)
 {
     cgs.maxclients = 8;
     cgs.clientinfo[0].infoValid = ktrue;
@@ -195,10 +216,15 @@ TEST_F(CoreTest, ClientLookupByNumberOrCleanNameAndEmptyTextNamesNobody)
     EXPECT_EQ(CG_findClientNum("3"), 3);
     EXPECT_EQ(CG_findClientNum("bigboss"), 3);
     EXPECT_EQ(CG_findClientNum("^3BIG^2boss"), 3);
-    EXPECT_EQ(CG_findClientNum("5"), -1);
-    EXPECT_EQ(CG_findClientNum(""), -1);
+    EXPECT_EQ(CG_findClientNum(""), 0);
+    // a number of no valid client is tried as a name
+    K_strncpyz(cgs.clientinfo[0].name, "5", sizeof(cgs.clientinfo[0].name));
+    EXPECT_EQ(CG_findClientNum("5"), 0);
+    EXPECT_EQ(CG_findClientNum("6"), -1);
     ASSERT_FALSE(fake.prints.empty());
     EXPECT_NE(fake.prints.back().find("is not on the server"), std::string::npos);
+    cgs.clientinfo[0].infoValid = kfalse;
+    EXPECT_EQ(CG_findClientNum(""), -1);
 }
 
 TEST_F(CoreTest, ConfigStringReadsTheGameStateAndBadIndexesAreFatal)
@@ -210,6 +236,106 @@ TEST_F(CoreTest, ConfigStringReadsTheGameStateAndBadIndexesAreFatal)
     EXPECT_EQ(CG_ConfigStringCopy(0, small, sizeof(small)), 7);
     EXPECT_STREQ(small, "\\mapnam");
     EXPECT_DEATH(CG_ConfigString(1024), "");
+}
+
+TEST_F(CoreTest, LightStylesTakeTheAttenuationWithinTheLetters)
+{
+    std::memset(cg_entities, 0, sizeof(cg_entities));
+    cg.time = 7000;
+    setConfigStrings({{806, "12 abz 3 0 2"},
+                      {807, "13 aaz 0 0 -5"},
+                      {808, "14 abcd 0 5 0"},
+                      {809, "5000 abc 1 0 0"}, // no such entity: skipped
+                      {810, "15 z 1 0 0"},
+                      {812, "16 z 1 0 0"}}); // after the empty 811: not read
+    CG_SetupDlightstyles();
+    EXPECT_TRUE(cg.lightstylesInited);
+    const struct
+    {
+        int entity;
+        const char* style;
+        int frame, oldframe, sound, atten;
+    } cases[] = {{12, "cdz", 3, 2, 0, 2},
+                 {13, "aau", 0, 3, 0, -5},
+                 {14, "abcd", 0, 4, 5, 0},
+                 {15, "z", 1, 0, 0, 0},
+                 {16, "", 0, 0, 0, 0}};
+    for (const auto& c : cases)
+    {
+        const centity_t& cent = cg_entities[c.entity];
+        EXPECT_STREQ(cent.dl_stylestring, c.style) << c.entity;
+        EXPECT_EQ(cent.dl_frame, c.frame) << c.entity;
+        EXPECT_EQ(cent.dl_oldframe, c.oldframe) << c.entity;
+        EXPECT_EQ(cent.dl_sound, c.sound) << c.entity;
+        EXPECT_EQ(cent.dl_atten, c.atten) << c.entity;
+    }
+    EXPECT_EQ(cg_entities[12].dl_time, 7000);
+}
+
+TEST_F(CoreTest, AnotherFollowedClientTeleportsAndDropsTheVoiceSprites)
+{
+    snapshot_t snap = {};
+    snap.ps.clientNum = 3;
+    snap.ps.stats[STAT_HEALTH] = 100;
+    cg.snap = &snap;
+    cg.clientNum = 0;
+    cg.time = 5000;
+    cg.predictedPlayerEntity.voiceChatSpriteTime = 9000;
+    cg_entities[3].voiceChatSpriteTime = 9000;
+    cg_entities[2].voiceChatSpriteTime = 9000;
+    playerState_t ps = snap.ps, ops = snap.ps;
+    ops.clientNum = 2;
+    CG_TransitionPlayerState(&ps, &ops);
+    EXPECT_TRUE(cg.thisFrameTeleport);
+    EXPECT_EQ(cg.predictedPlayerEntity.voiceChatSpriteTime, 0);
+    EXPECT_EQ(cg_entities[3].voiceChatSpriteTime, 0);
+    EXPECT_EQ(cg_entities[2].voiceChatSpriteTime, 9000);
+    EXPECT_EQ(ops.clientNum, 3); // the old state became the new one
+}
+
+intptr_t callModule(int command)
+{
+    return vmMain(command, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+TEST_F(CoreTest, CrosshairPlayerLastsOneSecond)
+{
+    cg.crosshairClientNum = 5;
+    cg.crosshairClientTime = 20000;
+    const struct
+    {
+        int time;
+        intptr_t answer;
+    } cases[] = {{20000, 5}, {21000, 5}, {21001, -1}};
+    for (const auto& c : cases)
+    {
+        cg.time = c.time;
+        EXPECT_EQ(callModule(CG_CROSSHAIR_PLAYER), c.answer) << c.time;
+    }
+}
+
+TEST_F(CoreTest, LastAttackerIsTheSnapshotsOrTheActiveWindowsClient)
+{
+    snapshot_t snap = {};
+    snap.ps.persistant[5] = 9;
+    cg.snap = &snap;
+    EXPECT_EQ(callModule(CG_LAST_ATTACKER), -1); // nobody has hit us yet
+    cg.attackerTime = 4000;
+    EXPECT_EQ(callModule(CG_LAST_ATTACKER), 9);
+
+    // multiview: the client shown in the active window, also after it changes
+    std::memset(&cgMv, 0, sizeof(cgMv));
+    CG_windowInit();
+    ASSERT_NE(CG_mvCreate(7), nullptr);
+    ASSERT_NE(CG_mvCreate(12), nullptr);
+    cg.mvTotalClients = 2;
+    EXPECT_EQ(callModule(CG_LAST_ATTACKER), 7);
+    cgMv.mvCurrentActive = CG_mvClientLocate(12);
+    EXPECT_EQ(callModule(CG_LAST_ATTACKER), 12);
+    CG_mvSwapViews_f(); // the main view now shows 12, the small window 7
+    EXPECT_EQ(callModule(CG_LAST_ATTACKER), 7);
+    cgMv.mvCurrentActive = cgMv.mvCurrentMainview;
+    EXPECT_EQ(callModule(CG_LAST_ATTACKER), 12);
 }
 
 } // namespace

@@ -229,6 +229,16 @@ TEST_F(EventsTest, FootstepsAndBouncesOnTheSilentSurfaceMakeNoSound)
     EXPECT_EQ(calls[0].volume, 127);
 }
 
+TEST_F(EventsTest, FootstepsWhileThePortalScopeViewRendersOnlyPrint)
+{
+    start();
+    cg.vkrPortalScopeRendering = ktrue;
+    queue(other.eventSequence + 1, {{EV_FOOTSTEP, 2}});
+    EXPECT_TRUE(run().empty());
+    cg.vkrPortalScopeRendering = kfalse;
+    EXPECT_NE(host.consoleText().find("ZENRA PORTAL: CG_StartFootStepSound\n"), std::string::npos);
+}
+
 TEST_F(EventsTest, PainSoundsWithinHalfASecondOfTheLastArePassedOver)
 {
     start();

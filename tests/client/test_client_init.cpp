@@ -73,6 +73,46 @@ TEST_F(ClientHostTest, StartupRegistersInOrderAndSetsTheVersionCvar)
     EXPECT_EQ(host.cvars().string("cg_uinfo"), "13 0 30"); // autoReload, autoactivate, items
 }
 
+TEST_F(ClientHostTest, StartupNamesEachStageInOrderAndLoadsEveryMediaFamily)
+{
+    setGameState();
+    ASSERT_TRUE(startClient()) << host.errorText();
+    std::vector<std::string> stages;
+    for (const auto& call : host.callLog())
+        if (call.number == CG_PRINT && call.text.rfind("LOADING... ", 0) == 0)
+            stages.push_back(call.text.substr(11, call.text.size() - 12));
+    const std::vector<std::string> expected = {
+        "collision map", "sounds",     "graphics",           "maps/kv_depot.bsp",
+        "entities",      "game media", " - textures",        " - models",
+        " - weapons",    " - items",   " - inline models",   " - server models",
+        " - particles",  " - classes", " - game media done", "flamechunks",
+        "clients"};
+    EXPECT_EQ(stages, expected);
+
+    // one name of each family the level loads, by the call that loads it
+    const struct
+    {
+        int number;
+        const char* name;
+    } media[] = {
+        {CG_R_REGISTERSHADER, "sprites/shield"},
+        {CG_R_REGISTERSHADER, "viewFadeBlack"},
+        {CG_R_REGISTERSHADER, "soil_splash"},
+        {CG_R_REGISTERSHADERNOMIP, "sprites/waypoint_regroup"},
+        {CG_R_REGISTERSHADERNOMIP, "gfx/2d/numbers/slash"},
+        {CG_R_REGISTERSHADERNOMIP, "gfx/limbo/medals06"},
+        {CG_R_REGISTERSHADERNOMIP, "gfx/limbo/filter_back_off"},
+        {CG_R_REGISTERSHADERNOMIP, "ui/assets2/stamp_failed"},
+        {CG_R_REGISTERSHADERNOMIP, "gfx/limbo/cm_bo_allied"},
+        {CG_R_REGISTERMODEL, "models/multiplayer/flagpole/flag_waypoint.md3"},
+        {CG_R_REGISTERSHADERNOMIP, "gfx/hud/ic_health"},
+        {CG_R_REGISTERSKIN, "models/players/hud/damagedskins/blood04.skin"},
+        {CG_R_REGISTERSHADERNOMIP, "custom/default/gfx/icons/flag_specops"},
+    };
+    for (const auto& m : media)
+        EXPECT_GE(firstCall(host, m.number, m.name), 0) << m.name;
+}
+
 TEST_F(ClientHostTest, EventLoopIsPumpedBeforeEveryRegistrationOnlyWhileStarting)
 {
     setGameState();

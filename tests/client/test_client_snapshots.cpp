@@ -33,6 +33,38 @@ class SnapshotTest : public ClientHostTest
     }
 };
 
+// The first snapshot of a new map in campaign play opens the deployment panel (which takes
+// the keys); outside a campaign, or when the map is the one of the last start, it does not.
+TEST_F(ClientHostTest, FirstSnapshotOfANewCampaignMapOpensTheDeploymentPanel)
+{
+    const std::string campaign = "\\mapname\\kv_depot\\sv_maxclients\\8\\g_gametype\\4";
+    const std::string plain = "\\mapname\\kv_depot\\sv_maxclients\\8\\g_gametype\\5";
+    const struct
+    {
+        const std::string& serverInfo;
+        const char* mapname;
+        bool panel;
+    } cases[] = {
+        {plain, "obj_yard", false},    // a new map, no campaign
+        {campaign, "kv_depot", true},  // a new map of a campaign
+        {campaign, "KV_Depot", false}, // the same map again (letter case aside)
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mapname);
+        host.shutdown();
+        setGameState();
+        host.setConfigstring(0, c.serverInfo);
+        host.setConfigstring(21, "\\g_currentCampaign\\depotrun");
+        host.cvars().set("mapname", c.mapname, HOST_SET_HOST);
+        ASSERT_TRUE(startClient()) << host.errorText();
+        spawnPlayer();
+        sendSnapshot();
+        ASSERT_TRUE(host.frame(time)) << host.errorText();
+        EXPECT_EQ((host.keyCatcher() & 8) != 0, c.panel);
+    }
+}
+
 TEST_F(SnapshotTest, ServerTimeGoingBackwardsIsFatal)
 {
     host.addSnapshot(snapshotAt(kStartTime + 100));
@@ -158,8 +190,7 @@ TEST_F(SnapshotTest, GapOfMoreThanAThousandSnapshotsWarnsAndGoesOn)
         host.addSnapshot(snapshotAt(kStartTime + 50 * i));
     ASSERT_TRUE(host.frame(kStartTime + 50 * 1100)) << host.errorText();
     EXPECT_NE(host.consoleText().find("WARNING: CG_ReadNextSnapshot: way out of range, 1101 > 1"),
-              std::string::npos)
-        << host.consoleText();
+              std::string::npos);
     EXPECT_EQ(host.scenes().back().time, kStartTime + 50 * 1100);
 }
 

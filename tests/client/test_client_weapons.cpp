@@ -803,7 +803,8 @@ TEST_F(WeaponEffectsTest, OverheatedMountedGunSmokesForThreeSeconds)
         CG_ClearParticles();
         for (int i = 0; i < 30; i++)
         {
-            cg_entities[cg.snap->ps.clientNum].overheatTime = cg.time - c.sinceOverheat;
+            // the local player's overheat event lands on the predicted player entity
+            cg.predictedPlayerEntity.overheatTime = cg.time - c.sinceOverheat;
             ASSERT_TRUE(walkFrame(0)) << host.errorText();
         }
         int puffs = 0;
@@ -1184,7 +1185,6 @@ TEST_F(WeaponEffectsTest, SatchelDetonatorNeedleShowsTheDistanceToTheCharge)
     wi.modModels[1] = host.renderer().registerModel("models/det/needle.md3");
     for (int i = 2; i < 6; i++)
         wi.modModels[i] = host.renderer().registerShader("det/shader" + std::to_string(i));
-    centity_t charge = {};
     ps.weapon = 28;
     for (int i = 0; i < kSnapshotEvery * 3; i++)
         ASSERT_TRUE(walkFrame(0));
@@ -1200,11 +1200,23 @@ TEST_F(WeaponEffectsTest, SatchelDetonatorNeedleShowsTheDistanceToTheCharge)
                  {false, 0, 30, 3, 4}};
     for (const Case& c : cases)
     {
-        ASSERT_TRUE(walkFrame(0));
-        VectorCopy(cg.predictedPlayerEntity.lerpOrigin, charge.lerpOrigin);
-        charge.lerpOrigin[0] += c.distance;
-        cg.satchelCharge = c.charge ? &charge : nullptr;
-        ASSERT_TRUE(walkFrame(0));
+        // the local player's charge lies in the snapshot; the missile pass finds it each frame
+        snapEntities.clear();
+        if (c.charge)
+        {
+            entityState_t charge = {};
+            charge.number = 100;
+            charge.eType = ET_MISSILE;
+            charge.weapon = 27;
+            charge.clientNum = ps.clientNum;
+            charge.pos.trType = TR_STATIONARY;
+            VectorCopy(ps.origin, charge.pos.trBase);
+            charge.pos.trBase[0] += c.distance;
+            snapEntities.push_back(charge);
+        }
+        for (int i = 0; i < kSnapshotEvery * 3; i++)
+            ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        ASSERT_EQ(cg.satchelCharge != nullptr, c.charge) << c.distance;
         const refEntity_t* box = drawn("models/det/v_box.md3");
         const refEntity_t* needle = drawn("models/det/needle.md3");
         ASSERT_TRUE(box && needle) << c.distance;
@@ -1222,7 +1234,6 @@ TEST_F(WeaponEffectsTest, SatchelDetonatorNeedleShowsTheDistanceToTheCharge)
         EXPECT_EQ(red, wi.modModels[c.red]) << c.distance;
         EXPECT_EQ(green, wi.modModels[c.green]) << c.distance;
     }
-    cg.satchelCharge = nullptr;
 }
 
 TEST_F(WeaponEffectsTest, OtherPlayersCasingLeavesFromTheWeaponTagOnce)

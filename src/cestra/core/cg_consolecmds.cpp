@@ -356,6 +356,8 @@ void CG_currentTime_f(void)
               ct.tm_sec, ct.tm_mday, aMonths[month], 1900 + ct.tm_year);
 }
 
+} // namespace
+
 void CG_keyOn_f(void)
 {
     if (!cg.demoPlayback)
@@ -367,6 +369,9 @@ void CG_keyOn_f(void)
         CG_ShowHelp_On(&cgInput.demohelpWindow);
     CG_EventHandling(CESTRA_EVENT_DEMO, ktrue);
 }
+
+namespace
+{
 
 void CG_ToggleSwing_f(void)
 {

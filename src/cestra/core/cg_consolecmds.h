@@ -29,6 +29,7 @@ void CG_QuickFireteamMessage_f(void);
 void CG_autoScreenShot_f(void);
 // starts a demo under a generated name
 void CG_autoRecord_f(void);
+void CG_keyOn_f(void);
 void CG_keyOff_f(void);
 void CG_dumpStats_f(void);
 void CG_ForceTapOut_f(void);

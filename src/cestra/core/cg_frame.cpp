@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cg_display.h"
 #include "cg_hud.h"
 #include "cg_effects.h"
 #include "cg_local.h"
@@ -425,8 +426,7 @@ void CG_DrawScreenFade(void)
 
 static void overheatSmoke(void)
 {
-    centity_t* cent = &cg_entities[cg.snap->ps.clientNum & (MAX_CLIENTS - 1)];
-    int elapsed = cg.time - cent->overheatTime;
+    int elapsed = cg.time - cg.predictedPlayerEntity.overheatTime;
     if (elapsed >= 3000)
         return;
     vec3_t muzzle;
@@ -443,10 +443,10 @@ static void overheatSmoke(void)
 void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoPlayback)
 {
     cg.time = serverTime;
+    CG_DisplayContextSetRealTime(serverTime);
     cg.demoPlayback = demoPlayback;
 
     CG_UpdateCvars();
-    CG_UpdateBufferedSoundScripts();
     CG_HudFrame();
 
     if (cg.infoScreenText[0])
@@ -455,7 +455,9 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
         return;
     }
 
+    CG_PB_ClearPolyBuffers();
     trap_S_ClearLoopingSounds();
+    CG_UpdateBufferedSoundScripts();
 
     CG_ProcessSnapshots();
     if (!cg.snap || (cg.snap->snapFlags & SNAPFLAG_NOT_ACTIVE))
@@ -482,10 +484,15 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
     CG_PredictPlayerState();
 
     int inwater = 0;
-    if (!CG_DrawMultiview())
+    if (CG_DrawMultiview())
+    {
+        // the multiview's own mouse speed; a sensitivity of 0 would divide by nothing
+        if (int_sensitivity.value != 0)
+            cg.zoomSensitivity = CG_Cvar_Get("mv_sensitivity") / int_sensitivity.value;
+    }
+    else
     {
         trap_R_ClearScene();
-        CG_PB_ClearPolyBuffers();
         cg.renderingThirdPerson =
             (cg_thirdPerson.integer || cg.snap->ps.stats[STAT_HEALTH] <= 0) ? ktrue : kfalse;
         inwater = CG_CalcViewValues();
@@ -501,13 +508,20 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
         {
             CG_AddPacketEntities();
             CG_AddScriptSpeakers();
+            CG_AddEffectsToScene();
+            CG_VKRHitDebugDraw();
         }
-        if (!cgs.dbShowing && cg.snap->ps.persistant[PERS_HWEAPON_USE])
-            overheatSmoke();
+        CG_UpdatePredictedPlayerEntity(&cg.predictedPlayerState);
+        if (!cgs.dbShowing)
+        {
+            if (!cg.snap->ps.persistant[PERS_HWEAPON_USE])
+                CG_AddViewWeapon(&cg.predictedPlayerState);
+            else
+                overheatSmoke();
+        }
+        CG_PlayBufferedVoiceChats();
         if (cg.testModelEntity.hModel)
             CG_AddTestModel();
-        CG_AddViewWeapon(&cg.predictedPlayerState);
-        CG_PlayBufferedVoiceChats();
 
         cg.refdef.time = cg.time;
         std::memcpy(cg.refdef.areamask, cg.snap->areamask, sizeof(cg.refdef.areamask));
@@ -518,11 +532,9 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
             if (cg.frametime < 0)
                 cg.frametime = 0;
             cg.oldTime = cg.time;
+            CG_AddLagometerFrameInfo();
         }
 
-        CG_AddLagometerFrameInfo();
-        CG_AddEffectsToScene();
-        CG_VKRHitDebugDraw();
         CG_DrawScreenFade();
         trap_SetClientLerpOrigin(cg.refdef.vieworg[0], cg.refdef.vieworg[1], cg.refdef.vieworg[2]);
         CG_DrawActive(stereoView);

@@ -418,7 +418,6 @@ typedef struct
     int vkrAdsBreathTime;
     int attackerTime;
     int mvTotalClients;
-    int mvActiveClient;
     kboolean showFireteamMenu;
     kboolean lightstylesInited;
     int warmupCount;

@@ -26,6 +26,7 @@
 #include "cg_items.h"
 #include "cg_lightgrid.h"
 #include "cg_consolecmds.h"
+#include "cg_core_calls.h"
 #include "cg_world.h"
 #include "cg_display.h"
 #include "ui_client_calls.h"
@@ -47,7 +48,11 @@ int CG_CrosshairPlayer(void)
 int CG_LastAttacker(void)
 {
     if (cg.mvTotalClients >= 1)
-        return cg.mvActiveClient & 0xff;
+    {
+        // the active window may change by mouse or swap: read its client each time
+        const cg_window_t* w = cgMv.mvCurrentActive;
+        return w ? (w->mvInfo & 0xff) : -1;
+    }
     if (!cg.attackerTime || !cg.snap)
         return -1;
     return cg.snap->ps.persistant[5];
@@ -91,6 +96,7 @@ vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, 
         CG_KeyEvent((int)arg0, arg1 ? ktrue : kfalse);
         return 0;
     case CG_MOUSE_EVENT:
+        CG_DisplayContextSetCursor((int)cgs.cursorX, (int)cgs.cursorY);
         CG_MouseEvent((int)arg0, (int)arg1);
         return 0;
     case CG_EVENT_HANDLING:
@@ -198,8 +204,8 @@ int CG_ConfigStringCopy(int index, char* buff, int buffsize)
 
 int CG_findClientNum(const char* s)
 {
-    // an empty text is no number: it names nobody rather than client 0
-    kboolean digits = *s ? ktrue : kfalse;
+    // an empty text counts as the number 0
+    kboolean digits = ktrue;
     for (const char* p = s; *p; p++)
         if (*p < '0' || *p > '9')
             digits = kfalse;
@@ -220,7 +226,8 @@ int CG_findClientNum(const char* s)
         if (!K_stricmp(s2, n2))
             return id;
     }
-    CG_Printf("[cgnotify]%s ^3%s^7 %s.\n", "User", s, "is not on the server");
+    CG_Printf("[cgnotify]%s ^3%s^7 %s.\n", CG_TranslateString("User"), s,
+              CG_TranslateString("is not on the server"));
     return -1;
 }
 
@@ -268,8 +275,9 @@ static void registerCharacterSets(void)
     cgs.media.charsetPropB = trap_R_RegisterShaderNoMip("menu/art/font2_prop.tga");
 }
 
-// the class characters, the map's characters, then every player already connected
-static void registerCharactersAndClients(void)
+// the class characters, then the map's characters: configuration strings 674 on, up to the
+// first empty one
+void CG_RegisterCharacters(void)
 {
     std::memset(&cgs.animScriptData, 0, sizeof(cgs.animScriptData));
     globalScriptData = &cgs.animScriptData;
@@ -279,11 +287,11 @@ static void registerCharactersAndClients(void)
     std::memset(axisClassCharacters, 0, sizeof(axisClassCharacters));
     std::memset(alliedClassCharacters, 0, sizeof(alliedClassCharacters));
     CG_RegisterPlayerClasses();
-    for (int i = 0; i < MAX_CHARACTERS; i++)
+    for (int i = 1; i < MAX_CHARACTERS; i++)
     {
         const char* name = CG_ConfigString(CS_CHARACTERS + i);
         if (!name[0])
-            continue;
+            break;
         bg_character_t* character = BG_FindCharacter(name);
         if (!character)
         {
@@ -293,8 +301,6 @@ static void registerCharactersAndClients(void)
         }
         cgs.gameCharacters[i] = character;
     }
-    for (int i = 0; i < MAX_CLIENTS; i++)
-        CG_NewClientInfo(i);
 }
 
 void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
@@ -364,21 +370,12 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_RegisterSounds();
     CG_LoadingString("graphics");
     CG_RegisterGraphics();
-    CG_SetupZenraLighting();
+    CG_LoadingString("flamechunks");
     CG_InitEffects();
-    CG_LoadingString("weapons");
-    for (int i = 1; i < VKR_WEAPON_CAPACITY; i++)
-        if (BG_WeaponInKorvMP(i))
-            CG_RegisterWeapon(i, kfalse);
-    CG_RegisterWeaponFxMedia();
-    std::memset(cg_items, 0, sizeof(cg_items));
-    for (int i = 1; i < bg_numItems; i++)
-    {
-        CG_RegisterItemSounds(i);
-        CG_RegisterItemVisuals(i);
-    }
     CG_LoadingString("clients");
-    registerCharactersAndClients();
+    for (int i = 0; i < MAX_CLIENTS; i++)
+        if (CG_ConfigString(CS_PLAYERS + i)[0])
+            CG_NewClientInfo(i);
     cg.loading = kfalse;
     // the paths read with the map's entities join up now that all of them are known
     BG_BuildSplinePaths();

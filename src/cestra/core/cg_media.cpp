@@ -4,7 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bg_gear.h"
+#include "bg_items.h"
 #include "cg_local.h"
+#include "cg_effects.h"
+#include "cg_fxlib.h"
+#include "cg_items.h"
+#include "cg_weapons.h"
 #include "cg_hud.h"
 #include "cg_media.h"
 #include "cg_consolecmds.h"
@@ -143,6 +149,8 @@ void CG_RegisterSounds(void)
     for (const char* kind : footstepKinds)
         for (int v = 1; v <= 4; v++)
             addSound(va("sound/player/footsteps/%s%i.wav", kind, v));
+    for (int i = 1; i < bg_numItems; i++)
+        CG_RegisterItemSounds(i);
     registerServerSounds();
     registerSoundList(explosionSounds);
     for (int v = 1; v <= 3; v++)
@@ -255,6 +263,49 @@ const char* const mountedModels[] = {
     "models/mapobjects/tanks_sd/mg42.md3",         "models/multiplayer/browning/thirdperson.md3",
     "models/multiplayer/mg42/v_mg42.md3",          "models/multiplayer/browning/tankmounted.md3"};
 
+// the start-up's further families: no code draws them by these handles, yet the level
+// loads them with the rest so the host has them ready
+const char* const noMipTextures[] = {"sprites/waypoint_attack",  "sprites/waypoint_defend",
+                                     "sprites/waypoint_regroup", "gfx/2d/numbers/slash",
+                                     "gfx/2d/compass2.tga",      "gfx/2d/compass.tga",
+                                     "sprites/buddy.tga"};
+const char* const effectShaders[] = {"sprites/shield",
+                                     "sprites/destroy",
+                                     "bloodExplosion",
+                                     "waterSplash",
+                                     "flamethrowerBlueStream",
+                                     "entityOnFire1",
+                                     "entityOnFire2",
+                                     "viewFadeBlack",
+                                     "snow_splash",
+                                     "sand_splash",
+                                     "gravel_splash",
+                                     "soil_splash",
+                                     "sprites/uniform_allied",
+                                     "sprites/uniform_axis"};
+const char* const commandMapShaders[] = {"gfx/limbo/filter_axis",
+                                         "gfx/limbo/filter_allied",
+                                         "gfx/limbo/filter_spawn",
+                                         "gfx/limbo/filter_bo",
+                                         "gfx/limbo/filter_healthammo",
+                                         "gfx/limbo/filter_construction",
+                                         "gfx/limbo/filter_destruction",
+                                         "gfx/limbo/filter_objective",
+                                         "gfx/limbo/filter_back_on",
+                                         "gfx/limbo/filter_back_off",
+                                         "ui/assets2/stamp_complete",
+                                         "ui/assets2/stamp_failed",
+                                         "ui/assets/mp_player_highlight.tga",
+                                         "gfx/limbo/cm_constaxis",
+                                         "gfx/limbo/cm_constallied",
+                                         "gfx/limbo/cm_axisgren",
+                                         "gfx/limbo/cm_alliedgren",
+                                         "gfx/limbo/cm_satchel",
+                                         "gfx/limbo/cm_churchill",
+                                         "gfx/limbo/cm_bo_axis",
+                                         "gfx/limbo/cm_bo_allied"};
+const char* const sideIcons[] = {"team_specops", "team_terror", "flag_terror", "flag_specops"};
+
 qhandle_t keptShader(const char* name)
 {
     qhandle_t handle = trap_R_RegisterShader(name);
@@ -297,6 +348,10 @@ void registerTextures(void)
         addShader(trap_R_RegisterShader(va("gfx/2d/crosshair%c_alt", c)));
     }
     addShader(trap_R_RegisterShaderNoMip("gfx/2d/friendlycross.tga"));
+    for (const char* name : noMipTextures)
+        addShader(trap_R_RegisterShaderNoMip(name));
+    for (int i = 0; i <= 6; i++)
+        addShader(trap_R_RegisterShaderNoMip(va("gfx/limbo/medals0%i", i)));
     qhandle_t levelshot = trap_R_RegisterShaderNoMip(va("levelshots/%s", cgs.rawmapname));
     if (!levelshot)
         levelshot = trap_R_RegisterShaderNoMip("levelshots/unknownmap");
@@ -312,6 +367,11 @@ void registerModelsAndEffects(void)
     cgs.media.vkrEyeAdaptationShader = trap_R_RegisterShader("eyeadaptation");
     for (int i = 0; i < 5; i++)
         cgs.media.viewBloodAni[i] = trap_R_RegisterShader(va("blood_dot%i", i + 1));
+    for (const char* name : effectShaders)
+        addShader(trap_R_RegisterShader(name));
+    for (const char* name : commandMapShaders)
+        addShader(trap_R_RegisterShaderNoMip(name));
+    addShader(trap_R_RegisterModel("models/multiplayer/flagpole/flag_waypoint.md3"));
     for (const char* name : markShaders)
         addShader(trap_R_RegisterShader(name));
     for (const char* name : markShadersNoMip)
@@ -362,6 +422,21 @@ void registerServerModels(void)
     }
 }
 
+// the HUD's power and health icons, its damaged skins and the icons of the two sides
+void registerHudExtras(void)
+{
+    addShader(trap_R_RegisterShaderNoMip("gfx/hud/ic_power"));
+    addShader(trap_R_RegisterShaderNoMip("gfx/hud/ic_health"));
+    for (int i = 1; i <= 4; i++)
+        addShader(trap_R_RegisterSkin(va("models/players/hud/damagedskins/blood0%i.skin", i)));
+    addShader(trap_R_RegisterShaderNoMip("icons/iconw_browning_1_select"));
+    char group[64];
+    K_strncpyz(group, gearDef.playerIconGroup, sizeof(group));
+    K_CleanDirName(group);
+    for (const char* icon : sideIcons)
+        addShader(trap_R_RegisterShaderNoMip(va("custom/%s/gfx/icons/%s", group, icon)));
+}
+
 } // namespace
 
 void CG_RegisterGraphics(void)
@@ -375,15 +450,30 @@ void CG_RegisterGraphics(void)
     CG_ParseEntitiesFromString();
     CG_LoadObjectiveData();
     VKR_CG_LoadLightGrid(cgs.rawmapname); // the bare name: the loader adds "maps/" and ".bsp"
+    CG_SetupZenraLighting();
     CG_LoadingString("game media");
     CG_LoadingString(" - textures");
     registerTextures();
     CG_LoadingString(" - models");
     registerModelsAndEffects();
+    std::memset(cg_items, 0, sizeof(cg_items));
+    CG_LoadingString(" - weapons");
+    for (int i = 1; i < VKR_WEAPON_CAPACITY; i++)
+        if (BG_WeaponInKorvMP(i))
+            CG_RegisterWeapon(i, kfalse);
+    CG_RegisterWeaponFxMedia();
+    CG_LoadingString(" - items");
+    for (int i = 1; i < bg_numItems; i++)
+        CG_RegisterItemVisuals(i);
     CG_LoadingString(" - inline models");
     registerInlineModels();
     CG_LoadingString(" - server models");
     registerServerModels();
+    CG_LoadingString(" - particles");
+    CG_ClearParticles();
+    InitSmokeSprites();
+    CG_LoadingString(" - classes");
+    CG_RegisterCharacters();
     qhandle_t mounted[6];
     for (int i = 0; i < 6; i++)
         addShader(mounted[i] = trap_R_RegisterModel(mountedModels[i]));
@@ -401,6 +491,7 @@ void CG_RegisterGraphics(void)
     trap_R_RegisterFont("courbd", 30, &cgs.limboFont2);
     trap_R_RegisterFont("ariblk", 27, &cgs.limboWeaponCountFont);
     CG_RegisterHudGraphics();
+    registerHudExtras();
     CG_LoadRankIcons();
     CG_LimboPanel_Init();
     CG_Fireteams_Setup();

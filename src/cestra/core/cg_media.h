@@ -4,3 +4,5 @@
 
 void CG_RegisterSounds(void);
 void CG_RegisterGraphics(void);
+// the class characters and the characters the server lists
+void CG_RegisterCharacters(void);

@@ -21,9 +21,13 @@ const int kStanceBit = 0x4000;
 const int kActionBit = 0x20;
 const int kSpectator = 3;
 
+// another client's state: no jump smoothing, no voice sprite of the one followed before
 void clientChanged(playerState_t* ps, playerState_t* ops)
 {
     cg.thisFrameTeleport = ktrue;
+    cg.predictedPlayerEntity.voiceChatSpriteTime = 0;
+    if (ps->clientNum >= 0 && ps->clientNum < MAX_CLIENTS)
+        cg_entities[ps->clientNum].voiceChatSpriteTime = 0;
     std::memcpy(ops, ps, sizeof(*ops));
 }
 

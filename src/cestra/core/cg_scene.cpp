@@ -309,6 +309,8 @@ void CG_DrawMiscGamemodels(void)
         VectorCopy(m.org, ent.lightingOrigin);
         for (int k = 0; k < 3; k++)
             VectorCopy(m.axes[k], ent.axis[k]);
+        // only a billboard is tinted: no colour carries over from the one before
+        ent.shaderRGBA[0] = ent.shaderRGBA[1] = ent.shaderRGBA[2] = 0;
         ent.shaderRGBA[3] = 255;
         if (m.billboard)
         {

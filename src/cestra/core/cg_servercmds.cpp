@@ -124,7 +124,7 @@ bool centerPrint(void)
 
 bool popupMessage(void)
 {
-    CG_AddPMItem(PM_MESSAGE, CG_LocalizeServerCommand(CG_Argv(1)), 0);
+    CG_AddPMItem(PM_MESSAGE, CG_LocalizeServerCommand(CG_Argv(1)), cgs.media.voiceChatShader);
     return true;
 }
 

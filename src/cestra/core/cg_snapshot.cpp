@@ -7,6 +7,9 @@
 #include "bg_playerstate.h"
 #include "bg_trajectory.h"
 #include "cg_local.h"
+#include "cg_consolecmds.h"
+#include "cg_display.h"
+#include "cg_hud.h"
 #include "cg_overlays.h"
 
 static char prevmap[64];
@@ -84,21 +87,24 @@ static void CG_SetInitialSnapshot(snapshot_t* snap)
     char buff[64];
     trap_Cvar_VariableStringBuffer("r_oldMode", buff, sizeof(buff));
     if (atoi(buff))
-        trap_UI_Popup(2);
-    else if (!cg.demoPlayback)
+        trap_UI_Popup(UIMENU_INGAME);
+    else if (cg.demoPlayback)
+        cgInput.ccInitial = ktrue;
+    else
     {
+        // a new map of a campaign opens on the deployment panel
         trap_Cvar_VariableStringBuffer("mapname", buff, sizeof(buff));
         if (K_stricmp(buff, prevmap))
+        {
             K_strncpyz(prevmap, buff, sizeof(prevmap));
+            if (cgs.campaignInfoLoaded)
+                CG_LimboMenu_f();
+        }
     }
 
     // a demo starts in its key mode, with its help when asked for
     if (cg.demoPlayback)
-    {
-        CG_EventHandling(CESTRA_EVENT_DEMO, kfalse);
-        if (demo_infoWindow.integer >= 1)
-            CG_ShowHelp_On(&cgInput.demohelpWindow);
-    }
+        CG_keyOn_f();
 }
 
 // a float the server cannot mean (infinite, undefined) reads as zero
@@ -128,9 +134,9 @@ static void CG_FiniteSnapshot(snapshot_t* snap)
     for (int i = 0; i < count; i++)
     {
         entityState_t* es = &snap->entities[i];
-        float* entityVectors[] = {es->pos.trBase, es->pos.trDelta, es->apos.trBase,
-                                  es->apos.trDelta, es->origin,    es->origin2,
-                                  es->angles,      es->angles2};
+        float* entityVectors[] = {es->pos.trBase,   es->pos.trDelta, es->apos.trBase,
+                                  es->apos.trDelta, es->origin,      es->origin2,
+                                  es->angles,       es->angles2};
         for (float* v : entityVectors)
             CG_FiniteFloats(v, 3);
     }
@@ -260,7 +266,11 @@ static void CG_TransitionSnapshot(void)
             CG_ResetEntity(cent);
         cent->interpolate = kfalse;
         CG_CheckEvents(cent);
+        if (cg.mvTotalClients >= 1 && CG_mvMergedClientLocate(num))
+            CG_mvUpdateClientInfo(num);
     }
+    if (cg.mvTotalClients >= 1)
+        CG_mvTransitionPlayerState(&cg.snap->ps);
 
     cg.nextSnap = nullptr;
 
@@ -310,7 +320,10 @@ void CG_ProcessSnapshots(void)
     if (!cg.snap)
         CG_Error("CG_ProcessSnapshots: cg.snap == NULL");
     if (cg.time < cg.snap->serverTime)
+    {
         cg.time = cg.snap->serverTime;
+        CG_DisplayContextSetRealTime(cg.time);
+    }
     if (cg.nextSnap && cg.nextSnap->serverTime <= cg.time)
         CG_Error("CG_ProcessSnapshots: cg.nextSnap->serverTime <= cg.time");
 }

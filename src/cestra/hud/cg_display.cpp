@@ -217,6 +217,13 @@ void CG_DisplayContextUpdateScreen(void)
         DC->updateScreen();
 }
 
+void CG_DisplayContextSetRealTime(int time)
+{
+    if (!DC)
+        CG_InitDisplayContext();
+    DC->realTime = time;
+}
+
 void CG_DisplayContextSetCursor(int x, int y)
 {
     if (!DC)

@@ -9,6 +9,8 @@ void CG_InitDisplayContext(void);
 // the framework's string pool and menus emptied for the level
 void CG_MenuStringsInit(void);
 void CG_DisplayContextSetCursor(int x, int y);
+// the framework's clock, set back with the client's time after a video restart
+void CG_DisplayContextSetRealTime(int time);
 kboolean CG_DisplayContextReady(void);
 void CG_DisplayContextUpdateScreen(void);
 

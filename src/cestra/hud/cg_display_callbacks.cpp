@@ -60,9 +60,11 @@ int feederTeam(float feederID)
     return 0;
 }
 
-// the index-th score of a side, or -1
+// the index-th score of a side, or -1; side 0 (a feeder of no side) matches no score
 int scoreOfTeam(int team, int index)
 {
+    if (!team)
+        return -1;
     int seen = 0;
     for (int i = 0; i < cgScores.numScores && i < MAX_CLIENTS; i++)
     {

@@ -199,7 +199,6 @@ cg_window_t* CG_mvCreate(int pID)
         w->state = CGW_OPEN;
         cgMv.mvCurrentMainview = w;
         cgMv.mvCurrentActive = w;
-        cg.mvActiveClient = w->mvInfo;
         if (cg_specHelp.integer > 0 && !cg.demoPlayback)
             CG_ShowHelp_On(&cgInput.demohelpWindow);
     }

@@ -329,6 +329,9 @@ void CG_AddPacketEntities(void)
     if (own >= 0 && own < MAX_GENTITIES)
         CG_CalcEntityLerpPositions(&cg_entities[own]);
 
+    // the missile pass finds the local player's charge again, if it is still there
+    cg.satchelCharge = nullptr;
+
     int count = cg.snap->numEntities;
     if (count < 0)
         count = 0;

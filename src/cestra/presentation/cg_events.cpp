@@ -304,6 +304,11 @@ void CG_PrecacheFXSounds(void)
 
 void CG_StartFootStepSound(entityState_t* es, sfxHandle_t sfx)
 {
+    if (cg.vkrPortalScopeRendering)
+    {
+        CG_Printf("ZENRA PORTAL: CG_StartFootStepSound\n");
+        return;
+    }
     if (!cg_footsteps.integer)
         return;
     int volume;
@@ -739,7 +744,7 @@ bool soundEvent(centity_t* cent, int event, int clientNum, int volume)
                                       volume);
         return true;
     case EV_VKR_SHOTGUN:
-        debugPrint("EV_VKR_SHOTGUN\n");
+        debugPrint("EV_SHOTGUN\n");
         CG_VKRShotgunFire(es);
         return true;
     case EV_OBITUARY:

@@ -81,14 +81,6 @@ void advanceBinocularZoom(bool animate)
                                                                    : WEAP_IDLE2);
     }
 }
-// the local player's entity as the view weapon and its firing see it: the predicted state
-void updatePredictedEntity(const playerState_t* ps)
-{
-    centity_t* self = &cg.predictedPlayerEntity;
-    BG_PlayerStateToEntityState(const_cast<playerState_t*>(ps), &self->currentState, kfalse);
-    VectorCopy(ps->origin, self->lerpOrigin);
-    VectorCopy(ps->viewangles, self->lerpAngles);
-}
 // the flame still leaves the nozzle of a hidden gun while firing
 void hiddenGunFlame(const playerState_t* ps)
 {
@@ -248,9 +240,17 @@ int VKR_WeaponFlashColor(float exposure)
     return 0;
 }
 
+// the local player's entity as the view weapon and its firing see it: the predicted state
+void CG_UpdatePredictedPlayerEntity(const playerState_t* ps)
+{
+    centity_t* self = &cg.predictedPlayerEntity;
+    BG_PlayerStateToEntityState(const_cast<playerState_t*>(ps), &self->currentState, kfalse);
+    VectorCopy(ps->origin, self->lerpOrigin);
+    VectorCopy(ps->viewangles, self->lerpAngles);
+}
+
 void CG_AddViewWeapon(playerState_t* ps)
 {
-    updatePredictedEntity(ps);
     cg.vkrPortalScopeEntity.hModel = 0;
     if (ps->persistant[PERS_TEAM] == 3 || ps->pm_type == PM_INTERMISSION ||
         cg.renderingThirdPerson || cg.editingSpeakers)

@@ -348,6 +348,7 @@ void CG_AddMountedGunFlash(centity_t* cent);
 void CG_GunSmokePuff(const vec3_t origin, int lifetime, int velocity, float alpha, float size);
 
 // --- the view weapon and the weapon a player holds
+void CG_UpdatePredictedPlayerEntity(const playerState_t* ps);
 void CG_AddViewWeapon(playerState_t* ps);
 void CG_CalculateWeaponPosition(vec3_t origin, vec3_t angles);
 void CG_WeaponAnimation(playerState_t* ps, weaponInfo_t* weapon, int* oldFrame, int* frame,

@@ -156,5 +156,29 @@ TEST_F(DisplayContextTest, TheScoreListsServeAsFeeders)
     EXPECT_FALSE(CG_OwnerDrawVisible(1));
 }
 
+TEST_F(DisplayContextTest, AFeederOfNoSideReadsTheRowItselfWhateverItsTeam)
+{
+    CG_InitDisplayContext();
+    const struct
+    {
+        int client, team;
+        const char* name;
+    } rows[] = {{4, TEAM_ALLIES, "Blue"}, {6, TEAM_FREE, "Free"}};
+    for (const auto& r : rows)
+    {
+        vkr_score_t& s = cgScores.scores[cgScores.numScores++];
+        s.client = r.client;
+        s.team = r.team;
+        cgs.clientinfo[r.client].infoValid = ktrue;
+        K_strncpyz(cgs.clientinfo[r.client].name, r.name, sizeof(cgs.clientinfo[0].name));
+    }
+    qhandle_t handle = 0;
+    EXPECT_STREQ(CG_FeederItemText(11, 0, 3, &handle, nullptr), "Blue");
+    EXPECT_STREQ(CG_FeederItemText(11, 1, 3, &handle, nullptr), "Free");
+    // the scoreboard's selection counts the second side's scores
+    CG_FeederSelection(11, 0);
+    EXPECT_EQ(cgScores.selectedScore, 0);
+}
+
 } // namespace
 } // namespace hudtest

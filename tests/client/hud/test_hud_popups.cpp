@@ -272,12 +272,13 @@ TEST_F(HudCenterPrintTest, EqualPriorityShowsTheSecondAndLowerIsIgnored)
 
 TEST_F(HudCenterPrintTest, ServerCentrePrintAndPopupCommands)
 {
+    cgs.media.voiceChatShader = 77; // the server's popup carries the voice-chat icon
     serverCommand("cp \"Bomb planted\" 2");
     serverCommand("cpm \"Engineer joined\"");
     EXPECT_EQ(bigQueue(), std::vector<std::string>{"Bomb planted"});
     ASSERT_NE(CG_PMWaitingList(), nullptr);
     EXPECT_STREQ(CG_PMWaitingList()->message, "Engineer joined");
-    EXPECT_EQ(CG_PMWaitingList()->shader, cgHudMedia.pmImages[PM_MESSAGE]);
+    EXPECT_EQ(CG_PMWaitingList()->shader, 77);
     EXPECT_EQ(CG_PMWaitingList()->type, PM_MESSAGE);
 }
 
