@@ -19,6 +19,7 @@ set(BOTLIB_GM_SOURCES
     gm/gmTableObject.cpp
     gm/gmThread.cpp
     gm/gmThreadExecute.cpp
+    gm/gmThreadFrames.cpp
     gm/gmVariable.cpp
 )
 # Libraries and the native bridge.
