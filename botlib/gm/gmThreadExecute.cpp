@@ -3,6 +3,7 @@
 #include "gmThread.h"
 
 #include "gmByteCode.h"
+#include "gmExecuteKinds.h"
 #include "gmExecuteRecords.h"
 #include "gmExecuteValues.h"
 
@@ -162,38 +163,113 @@ gmThread::State gmThread::Sys_Run(gmVariable* a_returnValue)
     } while (0)
 
 #if GM_COMPUTED_GOTO
-    // Indexed by the opcode's low 6 bits. Well-formed code holds only the 58 known opcodes;
-    // any other code runs with s_checkedHandlers, whose every entry leads to the checked
-    // fetch, which tests the whole instruction against the end before dispatching it.
-    static const void* const s_handlers[64] = {
-        &&L_BC_GETDOT,    &&L_BC_SETDOT,    &&L_BC_GETIND,    &&L_BC_SETIND,    &&L_BC_OP_ADD,
-        &&L_BC_OP_SUB,    &&L_BC_OP_MUL,    &&L_BC_OP_DIV,    &&L_BC_OP_REM,    &&L_BC_OP_INC,
-        &&L_BC_OP_DEC,    &&L_BC_BIT_OR,    &&L_BC_BIT_XOR,   &&L_BC_BIT_AND,   &&L_BC_BIT_SHL,
-        &&L_BC_BIT_SHR,   &&L_BC_BIT_INV,   &&L_BC_OP_LT,     &&L_BC_OP_GT,     &&L_BC_OP_LTE,
-        &&L_BC_OP_GTE,    &&L_BC_OP_EQ,     &&L_BC_OP_NEQ,    &&L_BC_OP_NEG,    &&L_BC_OP_POS,
-        &&L_BC_OP_NOT,    &&L_BC_NOP,       &&L_BC_LINE,      &&L_BC_BRA,       &&L_BC_BRZ,
-        &&L_BC_BRNZ,      &&L_BC_BRZK,      &&L_BC_BRNZK,     &&L_BC_CALL,      &&L_BC_RET,
-        &&L_BC_RETV,      &&L_BC_FOREACH,   &&L_BC_POP,       &&L_BC_POP2,      &&L_BC_DUP,
-        &&L_BC_DUP2,      &&L_BC_SWAP,      &&L_BC_PUSHNULL,  &&L_BC_PUSHINT,   &&L_BC_PUSHINT0,
-        &&L_BC_PUSHINT1,  &&L_BC_PUSHFP,    &&L_BC_PUSHSTR,   &&L_BC_PUSHTBL,   &&L_BC_PUSHFN,
-        &&L_BC_PUSHTHIS,  &&L_BC_GETLOCAL,  &&L_BC_SETLOCAL,  &&L_BC_GETGLOBAL, &&L_BC_SETGLOBAL,
-        &&L_BC_GETTHIS,   &&L_BC_SETTHIS,   &&L_BC_FORK,      &&unknown_opcode, &&unknown_opcode,
-        &&unknown_opcode, &&unknown_opcode, &&unknown_opcode, &&unknown_opcode};
+    // Indexed by kind (gmExecuteKinds.h): the opcodes' own handlers, then the combined ones.
+    // Well-formed code holds only the 58 known opcodes; any other code runs with
+    // s_checkedHandlers, whose every entry leads to the checked fetch, which tests the whole
+    // instruction against the end before dispatching it by its opcode.
+#define GM_KIND_ENTRY(GROUP, INDEX)                 &&L_GM_KIND_##GROUP##_##INDEX,
+#define GM_KIND_ENTRY_LOCAL_OP(INDEX, OPCODE)       GM_KIND_ENTRY(LOCAL_OP, INDEX)
+#define GM_KIND_ENTRY_CONST_OP(INDEX, OPCODE)       GM_KIND_ENTRY(CONST_OP, INDEX)
+#define GM_KIND_ENTRY_ONE_OP(INDEX, OPCODE)         GM_KIND_ENTRY(ONE_OP, INDEX)
+#define GM_KIND_ENTRY_LOCAL_CONST_OP(INDEX, OPCODE) GM_KIND_ENTRY(LOCAL_CONST_OP, INDEX)
+#define GM_KIND_ENTRY_LOCAL_ONE_OP(INDEX, OPCODE)   GM_KIND_ENTRY(LOCAL_ONE_OP, INDEX)
+    static const void* const s_handlers[GM_KIND_COUNT] = {
+        &&L_BC_GETDOT,
+        &&L_BC_SETDOT,
+        &&L_BC_GETIND,
+        &&L_BC_SETIND,
+        &&L_BC_OP_ADD,
+        &&L_BC_OP_SUB,
+        &&L_BC_OP_MUL,
+        &&L_BC_OP_DIV,
+        &&L_BC_OP_REM,
+        &&L_BC_OP_INC,
+        &&L_BC_OP_DEC,
+        &&L_BC_BIT_OR,
+        &&L_BC_BIT_XOR,
+        &&L_BC_BIT_AND,
+        &&L_BC_BIT_SHL,
+        &&L_BC_BIT_SHR,
+        &&L_BC_BIT_INV,
+        &&L_BC_OP_LT,
+        &&L_BC_OP_GT,
+        &&L_BC_OP_LTE,
+        &&L_BC_OP_GTE,
+        &&L_BC_OP_EQ,
+        &&L_BC_OP_NEQ,
+        &&L_BC_OP_NEG,
+        &&L_BC_OP_POS,
+        &&L_BC_OP_NOT,
+        &&L_BC_NOP,
+        &&L_BC_LINE,
+        &&L_BC_BRA,
+        &&L_BC_BRZ,
+        &&L_BC_BRNZ,
+        &&L_BC_BRZK,
+        &&L_BC_BRNZK,
+        &&L_BC_CALL,
+        &&L_BC_RET,
+        &&L_BC_RETV,
+        &&L_BC_FOREACH,
+        &&L_BC_POP,
+        &&L_BC_POP2,
+        &&L_BC_DUP,
+        &&L_BC_DUP2,
+        &&L_BC_SWAP,
+        &&L_BC_PUSHNULL,
+        &&L_BC_PUSHINT,
+        &&L_BC_PUSHINT0,
+        &&L_BC_PUSHINT1,
+        &&L_BC_PUSHFP,
+        &&L_BC_PUSHSTR,
+        &&L_BC_PUSHTBL,
+        &&L_BC_PUSHFN,
+        &&L_BC_PUSHTHIS,
+        &&L_BC_GETLOCAL,
+        &&L_BC_SETLOCAL,
+        &&L_BC_GETGLOBAL,
+        &&L_BC_SETGLOBAL,
+        &&L_BC_GETTHIS,
+        &&L_BC_SETTHIS,
+        &&L_BC_FORK,
+        &&unknown_opcode,
+        &&unknown_opcode,
+        &&unknown_opcode,
+        &&unknown_opcode,
+        &&unknown_opcode,
+        &&unknown_opcode,
+        GM_KIND_OPERATORS(GM_KIND_ENTRY_LOCAL_OP) && unknown_opcode,
+        GM_KIND_OPERATORS(GM_KIND_ENTRY_CONST_OP) && unknown_opcode,
+        GM_KIND_OPERATORS(GM_KIND_ENTRY_ONE_OP) && unknown_opcode,
+        GM_KIND_OPERATORS(GM_KIND_ENTRY_LOCAL_CONST_OP) && unknown_opcode,
+        GM_KIND_OPERATORS(GM_KIND_ENTRY_LOCAL_ONE_OP) && unknown_opcode,
+        &&L_GM_KIND_LOCAL_PUSH};
     static_assert(BC_FORK == 57 && BC_MAX == 58, "one handler per opcode");
-#define GM_CF &&checked_fetch
-    static const void* const s_checkedHandlers[64] = {
-        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
-        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
-        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
-        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
-        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF};
+    static_assert(GM_KIND_LOCAL_OP == 64 && GM_KIND_LOCAL_PUSH == 64 + 5 * GM_KIND_GROUP &&
+                      GM_KIND_COUNT == GM_KIND_LOCAL_PUSH + 1,
+                  "one handler per kind, in this order");
+#undef GM_KIND_ENTRY
+#undef GM_KIND_ENTRY_LOCAL_OP
+#undef GM_KIND_ENTRY_CONST_OP
+#undef GM_KIND_ENTRY_ONE_OP
+#undef GM_KIND_ENTRY_LOCAL_CONST_OP
+#undef GM_KIND_ENTRY_LOCAL_ONE_OP
+#define GM_CF   &&checked_fetch
+#define GM_CF8  GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF
+#define GM_CF64 GM_CF8, GM_CF8, GM_CF8, GM_CF8, GM_CF8, GM_CF8, GM_CF8, GM_CF8
+    static const void* const s_checkedHandlers[GM_KIND_COUNT] = {GM_CF64, GM_CF64, GM_CF8, GM_CF8,
+                                                                 GM_CF};
+    static_assert(GM_KIND_COUNT == 64 + 64 + 8 + 8 + 1, "every kind checked");
 #undef GM_CF
+#undef GM_CF8
+#undef GM_CF64
 #define GM_CASE(OPCODE) L_##OPCODE:
+// The kinds follow the code's last byte, one per 4 bytes: ip's is end[(ip - cp) / 4].
 #define GM_NEXT()                                                                                  \
     do                                                                                             \
     {                                                                                              \
         opcode = gmLoad<gmuint32>(ip);                                                             \
-        goto* handlers[opcode & 63u];                                                              \
+        goto* handlers[end[(ip - cp) >> 2]];                                                       \
     } while (0)
 #else
 #define GM_CASE(OPCODE) case OPCODE:
@@ -669,6 +745,143 @@ dispatch:
             ++top;
             GM_NEXT();
         }
+#if GM_COMPUTED_GOTO
+        // The combined kinds (gmExecuteKinds.h): an int operator with the read or push before
+        // it, as the operator's int fast path takes two ints right after them. Where an operand
+        // is of another type (or the int operators are not the built-in ones), the read or
+        // push alone is done and the next instruction runs by its own kind.
+    local_push:
+    {
+        CopyValue(*top, base[(int)gmLoad<gmuint32>(ip + 4)]);
+        ++top;
+        ip += 8;
+        GM_NEXT();
+    }
+    L_GM_KIND_LOCAL_PUSH:
+        goto local_push;
+#define GM_KIND_APPLY(OPCODE)                                                                      \
+    switch (OPCODE)                                                                                \
+    {                                                                                              \
+    case BC_OP_ADD:                                                                                \
+        GM_CONSTANT_ARITHMETIC(AddWrapped(a, b));                                                  \
+    case BC_OP_SUB:                                                                                \
+        GM_CONSTANT_ARITHMETIC(SubWrapped(a, b));                                                  \
+    case BC_OP_MUL:                                                                                \
+        GM_CONSTANT_ARITHMETIC(MulWrapped(a, b));                                                  \
+    case BC_OP_REM:                                                                                \
+        GM_CONSTANT_ARITHMETIC(Remainder(a, b));                                                   \
+    case BC_BIT_OR:                                                                                \
+        GM_CONSTANT_ARITHMETIC(a | b);                                                             \
+    case BC_BIT_XOR:                                                                               \
+        GM_CONSTANT_ARITHMETIC(a ^ b);                                                             \
+    case BC_BIT_AND:                                                                               \
+        GM_CONSTANT_ARITHMETIC(a& b);                                                              \
+    case BC_BIT_SHL:                                                                               \
+        GM_CONSTANT_ARITHMETIC(ShiftLeft(a, b));                                                   \
+    case BC_BIT_SHR:                                                                               \
+        GM_CONSTANT_ARITHMETIC(ShiftRight(a, b));                                                  \
+    case BC_OP_LT:                                                                                 \
+        GM_CONSTANT_COMPARE(a < b);                                                                \
+    case BC_OP_GT:                                                                                 \
+        GM_CONSTANT_COMPARE(a > b);                                                                \
+    case BC_OP_LTE:                                                                                \
+        GM_CONSTANT_COMPARE(a <= b);                                                               \
+    case BC_OP_GTE:                                                                                \
+        GM_CONSTANT_COMPARE(a >= b);                                                               \
+    case BC_OP_EQ:                                                                                 \
+        GM_CONSTANT_COMPARE(a == b);                                                               \
+    default:                                                                                       \
+        GM_CONSTANT_COMPARE(a != b);                                                               \
+    }
+        // x op local: the local the right operand, x the int on top
+#define GM_KIND_LOCAL_OP_HANDLER(INDEX, OPCODE)                                                    \
+    L_GM_KIND_LOCAL_OP_##INDEX:                                                                    \
+    {                                                                                              \
+        const gmVariable& local_ = base[(int)gmLoad<gmuint32>(ip + 4)];                            \
+        if (local_.m_type == GM_INT && top[-1].m_type == GM_INT &&                                 \
+            machine->HasBuiltInOperators(GM_INT))                                                  \
+        {                                                                                          \
+            const int a = top[-1].m_value.m_int;                                                   \
+            const int b = local_.m_value.m_int;                                                    \
+            ip += 8;                                                                               \
+            GM_KIND_APPLY(OPCODE);                                                                 \
+        }                                                                                          \
+        goto local_push;                                                                           \
+    }
+        // x op k: the constant the right operand, x the int on top
+#define GM_KIND_CONST_OP_HANDLER(INDEX, OPCODE)                                                    \
+    L_GM_KIND_CONST_OP_##INDEX:                                                                    \
+    {                                                                                              \
+        const int b = (int)gmLoad<gmuint32>(ip + 4);                                               \
+        if (top[-1].m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                      \
+        {                                                                                          \
+            const int a = top[-1].m_value.m_int;                                                   \
+            ip += 8;                                                                               \
+            GM_KIND_APPLY(OPCODE);                                                                 \
+        }                                                                                          \
+        ip += 8;                                                                                   \
+        top->m_type = GM_INT;                                                                      \
+        WriteIntPayload(*top++, b);                                                                \
+        GM_NEXT();                                                                                 \
+    }
+#define GM_KIND_ONE_OP_HANDLER(INDEX, OPCODE)                                                      \
+    L_GM_KIND_ONE_OP_##INDEX:                                                                      \
+    {                                                                                              \
+        const int b = 1;                                                                           \
+        if (top[-1].m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                      \
+        {                                                                                          \
+            const int a = top[-1].m_value.m_int;                                                   \
+            ip += 4;                                                                               \
+            GM_KIND_APPLY(OPCODE);                                                                 \
+        }                                                                                          \
+        ip += 4;                                                                                   \
+        top->m_type = GM_INT;                                                                      \
+        WriteIntPayload(*top++, b);                                                                \
+        GM_NEXT();                                                                                 \
+    }
+        // local op k: the local the left operand, its result a new top
+#define GM_KIND_LOCAL_CONST_OP_HANDLER(INDEX, OPCODE)                                              \
+    L_GM_KIND_LOCAL_CONST_OP_##INDEX:                                                              \
+    {                                                                                              \
+        const gmVariable& local_ = base[(int)gmLoad<gmuint32>(ip + 4)];                            \
+        if (local_.m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                       \
+        {                                                                                          \
+            const int a = local_.m_value.m_int;                                                    \
+            const int b = (int)gmLoad<gmuint32>(ip + 12);                                          \
+            top->m_type = GM_INT;                                                                  \
+            ++top;                                                                                 \
+            ip += 16;                                                                              \
+            GM_KIND_APPLY(OPCODE);                                                                 \
+        }                                                                                          \
+        goto local_push;                                                                           \
+    }
+#define GM_KIND_LOCAL_ONE_OP_HANDLER(INDEX, OPCODE)                                                \
+    L_GM_KIND_LOCAL_ONE_OP_##INDEX:                                                                \
+    {                                                                                              \
+        const gmVariable& local_ = base[(int)gmLoad<gmuint32>(ip + 4)];                            \
+        if (local_.m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                       \
+        {                                                                                          \
+            const int a = local_.m_value.m_int;                                                    \
+            const int b = 1;                                                                       \
+            top->m_type = GM_INT;                                                                  \
+            ++top;                                                                                 \
+            ip += 12;                                                                              \
+            GM_KIND_APPLY(OPCODE);                                                                 \
+        }                                                                                          \
+        goto local_push;                                                                           \
+    }
+        GM_KIND_OPERATORS(GM_KIND_LOCAL_OP_HANDLER)
+        GM_KIND_OPERATORS(GM_KIND_CONST_OP_HANDLER)
+        GM_KIND_OPERATORS(GM_KIND_ONE_OP_HANDLER)
+        GM_KIND_OPERATORS(GM_KIND_LOCAL_CONST_OP_HANDLER)
+        GM_KIND_OPERATORS(GM_KIND_LOCAL_ONE_OP_HANDLER)
+#undef GM_KIND_LOCAL_OP_HANDLER
+#undef GM_KIND_CONST_OP_HANDLER
+#undef GM_KIND_ONE_OP_HANDLER
+#undef GM_KIND_LOCAL_CONST_OP_HANDLER
+#undef GM_KIND_LOCAL_ONE_OP_HANDLER
+#undef GM_KIND_APPLY
+#endif
 #undef GM_INT_OPERATOR_AT_IP
 #undef GM_PUSH_INT_CONSTANT
 #undef GM_CONSTANT_ARITHMETIC

@@ -4,6 +4,7 @@ set(BOTLIB_GM_SOURCES
     gm/gmCodeGen.cpp
     gm/gmCodeTree.cpp
     gm/gmCrc32.cpp
+    gm/gmExecuteKinds.cpp
     gm/gmFunctionObject.cpp
     gm/gmGarbageCollector.cpp
     gm/gmLog.cpp
