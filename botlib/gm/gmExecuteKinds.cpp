@@ -41,6 +41,57 @@ bool IsCountingStepAt(const unsigned char* a_code, int a_length, int a_op, int a
            gmLoad<gmuint32>(a_code + a_op + 12) == BC_BRA;
 }
 
+bool IsIntArithmeticOpcode(gmuint32 a_opcode)
+{
+    return a_opcode == BC_OP_ADD || a_opcode == BC_OP_SUB || a_opcode == BC_OP_MUL ||
+           a_opcode == BC_OP_REM || a_opcode == BC_BIT_OR || a_opcode == BC_BIT_XOR ||
+           a_opcode == BC_BIT_AND;
+}
+
+// After a read of a local, a second one at a_second starts a run the first read's own
+// handler may take: t[i], t[i] = v, a op t[i], a op b (an operator its int path takes there)
+// or a + b * k.
+bool IsTwoLocalRun(const unsigned char* a_code, int a_length, int a_second)
+{
+    const int at = a_second + 8;
+    if (a_length - at < 12)
+    {
+        return false;
+    }
+    const gmuint32 after = gmLoad<gmuint32>(a_code + at);
+    switch (after)
+    {
+    case BC_GETIND:
+    case BC_OP_ADD:
+    case BC_OP_SUB:
+    case BC_OP_MUL:
+    case BC_OP_REM:
+    case BC_BIT_AND:
+    case BC_OP_LT:
+    case BC_OP_GT:
+    case BC_OP_LTE:
+    case BC_OP_GTE:
+    case BC_OP_EQ:
+    case BC_OP_NEQ:
+        return true;
+    case BC_GETLOCAL:
+    {
+        const gmuint32 third = gmLoad<gmuint32>(a_code + at + 8);
+        return third == BC_SETIND || third == BC_GETIND;
+    }
+    case BC_PUSHINT:
+    case BC_PUSHINT0:
+    case BC_PUSHINT1:
+    {
+        const int op = at + (after == BC_PUSHINT ? 8 : 4);
+        return a_length - op >= 8 && IsIntArithmeticOpcode(gmLoad<gmuint32>(a_code + op)) &&
+               IsIntArithmeticOpcode(gmLoad<gmuint32>(a_code + op + 4));
+    }
+    default:
+        return false;
+    }
+}
+
 // The kind of a read of a local at a_offset: combined with what follows where that is an int
 // operator (alone or after a constant), its own handler where a longer run may follow (a
 // constant 0, another local, a member call), a plain push otherwise.
@@ -70,7 +121,8 @@ unsigned char LocalKind(const unsigned char* a_code, int a_length, int a_offset)
                                                         : GM_KIND_LOCAL_ONE_OP) +
                                after);
     }
-    if (following == BC_PUSHINT0 || following == BC_GETLOCAL || following == BC_DUP)
+    if (following == BC_PUSHINT0 || following == BC_DUP ||
+        (following == BC_GETLOCAL && IsTwoLocalRun(a_code, a_length, next)))
     {
         return BC_GETLOCAL;
     }
