@@ -155,7 +155,7 @@ void gmTranslateKinds(const unsigned char* a_code, int a_length, bool a_wellForm
                                        op);
             }
         }
-        a_kinds[offset / 4] = kind;
+        a_kinds[offset] = kind;
         offset += 4 + gmByteCodeOperandSize(opcode);
     }
 }

@@ -1,7 +1,8 @@
-// The form of a function's code that the dispatch runs: one kind per 4 bytes of code, chosen
-// once when the function is made (the code itself stays as it is). A kind below BC_MAX runs
-// its opcode's own handler; the others run an instruction together with the int operator
-// that follows it, the operator known here rather than read again at every step.
+// The form of a function's code that the dispatch runs: a kind for each instruction, at the
+// instruction's own offset in a block as long as the code, chosen once when the function is
+// made (the code itself stays as it is). A kind below BC_MAX runs its opcode's own handler;
+// the others run an instruction together with the int operator that follows it, the
+// operator known here rather than read again at every step.
 #ifndef GMEXECUTEKINDS_H
 #define GMEXECUTEKINDS_H
 
@@ -10,9 +11,11 @@
 // The int operators the combined kinds take, by their place in the group of kinds.
 #define GM_KIND_OPERATORS(X)                                                                       \
     X(0, BC_OP_ADD)                                                                                \
-    X(1, BC_OP_SUB) X(2, BC_OP_MUL) X(3, BC_OP_REM) X(4, BC_BIT_OR) X(5, BC_BIT_XOR)               \
-        X(6, BC_BIT_AND) X(7, BC_BIT_SHL) X(8, BC_BIT_SHR) X(9, BC_OP_LT) X(10, BC_OP_GT)          \
-            X(11, BC_OP_LTE) X(12, BC_OP_GTE) X(13, BC_OP_EQ) X(14, BC_OP_NEQ)
+    X(1, BC_OP_SUB)                                                                                \
+    X(2, BC_OP_MUL)                                                                                \
+    X(3, BC_OP_REM) X(4, BC_BIT_OR) X(5, BC_BIT_XOR) X(6, BC_BIT_AND) X(7, BC_BIT_SHL)             \
+        X(8, BC_BIT_SHR) X(9, BC_OP_LT) X(10, BC_OP_GT) X(11, BC_OP_LTE) X(12, BC_OP_GTE)          \
+            X(13, BC_OP_EQ) X(14, BC_OP_NEQ)
 
 enum
 {
@@ -33,10 +36,11 @@ enum
 };
 static_assert(GM_KIND_COUNT <= 256, "a kind is one byte");
 
-// Bytes of kinds for code of a_length bytes: one per 4 bytes, and one for the end.
+// Bytes of kinds for code of a_length bytes: one per byte, so that an instruction's kind lies
+// at a fixed distance from it (one load in the dispatch), and one for the end.
 inline int gmExecuteKindsSize(int a_length)
 {
-    return a_length / 4 + 1;
+    return a_length + 1;
 }
 
 // Fills a_kinds (gmExecuteKindsSize bytes) for the code; code that is not well formed gets

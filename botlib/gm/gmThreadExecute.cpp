@@ -264,12 +264,12 @@ gmThread::State gmThread::Sys_Run(gmVariable* a_returnValue)
 #undef GM_CF8
 #undef GM_CF64
 #define GM_CASE(OPCODE) L_##OPCODE:
-// The kinds follow the code's last byte, one per 4 bytes: ip's is end[(ip - cp) / 4].
+// The kinds follow the code's last byte, each as far from its instruction as the code is long.
 #define GM_NEXT()                                                                                  \
     do                                                                                             \
     {                                                                                              \
         opcode = gmLoad<gmuint32>(ip);                                                             \
-        goto* handlers[end[(ip - cp) >> 2]];                                                       \
+        goto* handlers[ip[end - cp]];                                                              \
     } while (0)
 #else
 #define GM_CASE(OPCODE) case OPCODE:
