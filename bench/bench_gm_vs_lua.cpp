@@ -4,7 +4,8 @@
 // are 32 bits and Lua's 64); both languages must agree on it. Times are the process's CPU
 // time (user and system), so that waiting on a busy machine does not count; after one
 // untimed warm-up round per side, the best of the rounds is kept. The last line says whether
-// every ratio and the geometric mean are within their aims. Run on demand.
+// every ratio and the geometric mean are within their aims; each workload's line says too.
+// Run on demand.
 //   bench_gm_vs_lua [rounds] [name filter] [--script-only | --lua-only]
 #include "gmCall.h"
 #include "gmMachine.h"
@@ -43,7 +44,7 @@ int LuaCounterAdd(lua_State* a_state)
 
 // The aims against Lua 5.4 on everyday script code.
 constexpr double kWorstRatioAim = 1.5;
-constexpr double kMeanRatioAim = 1.2;
+constexpr double kMeanRatioAim = 1.1;
 
 struct Workload
 {
@@ -129,6 +130,61 @@ const Workload s_workloads[] = {
      "bot = { n = 0 } function bot:Bump(d) self.n = self.n + d return self.n end "
      "function bot:Run(k) for i = 0, k - 1 do self:Bump(i & 3) end end "
      "bot:Run(200000) result = bot.n"},
+    // Every operator in nested expressions, ints and floats (the float values stay exact in
+    // both languages' floats); Lua spells xor `~` and gives comparisons as booleans.
+    {"nested operators, top level (3e5)",
+     "s = 0; n = 0; for (i = 0; i < 300000; i = i + 1) { a = i & 1023; b = (i >> 3) & 255;"
+     " s = (s + ((a * 3 + b) ^ ((a << 2) | (b % 7))) - ((~a) & 15) + (-b)) & 16777215;"
+     " x = a * 0.5 + b / 4; y = (b * 0.75 + a * 0.125) % 3.0;"
+     " n = n + (a < b) + (a >= (b << 1)) + (a == b) + (a != 0) + (!b) + (x > y)"
+     " + (x <= y * 4.0) + (-x < -1.0); } global result = s + n;",
+     "local s = 0 local n = 0 for i = 0, 299999 do local a = i & 1023 local b = (i >> 3) & 255"
+     " s = (s + ((a * 3 + b) ~ ((a << 2) | (b % 7))) - ((~a) & 15) + (-b)) & 16777215"
+     " local x = a * 0.5 + b / 4 local y = (b * 0.75 + a * 0.125) % 3.0"
+     " n = n + (a < b and 1 or 0) + (a >= (b << 1) and 1 or 0) + (a == b and 1 or 0)"
+     " + (a ~= 0 and 1 or 0) + (b == 0 and 1 or 0) + (x > y and 1 or 0)"
+     " + (x <= y * 4.0 and 1 or 0) + (-x < -1.0 and 1 or 0) end result = s + n"},
+    {"nested operators in a function (3e5)",
+     "global mix = function(count) { s = 0; n = 0; for (i = 0; i < count; i = i + 1) {"
+     " a = i & 1023; b = (i >> 3) & 255;"
+     " s = (s + ((a * 3 + b) ^ ((a << 2) | (b % 7))) - ((~a) & 15) + (-b)) & 16777215;"
+     " x = a * 0.5 + b / 4; y = (b * 0.75 + a * 0.125) % 3.0;"
+     " n = n + (a < b) + (a >= (b << 1)) + (a == b) + (a != 0) + (!b) + (x > y)"
+     " + (x <= y * 4.0) + (-x < -1.0); } return s + n; }; global result = mix(300000);",
+     "local function mix(count) local s = 0 local n = 0 for i = 0, count - 1 do"
+     " local a = i & 1023 local b = (i >> 3) & 255"
+     " s = (s + ((a * 3 + b) ~ ((a << 2) | (b % 7))) - ((~a) & 15) + (-b)) & 16777215"
+     " local x = a * 0.5 + b / 4 local y = (b * 0.75 + a * 0.125) % 3.0"
+     " n = n + (a < b and 1 or 0) + (a >= (b << 1) and 1 or 0) + (a == b and 1 or 0)"
+     " + (a ~= 0 and 1 or 0) + (b == 0 and 1 or 0) + (x > y and 1 or 0)"
+     " + (x <= y * 4.0 and 1 or 0) + (-x < -1.0 and 1 or 0) end return s + n end"
+     " result = mix(300000)"},
+    // Keys computed by &, * and %, read and written in one statement.
+    {"computed keys in a function (65536 x 4)",
+     "global keys = function(size, passes) { t = {}; for (i = 0; i < size; i = i + 1) {"
+     " t[(i * 7) & (size - 1)] = i; } s = 0; for (r = 0; r < passes; r = r + 1) {"
+     " for (i = 0; i < size; i = i + 1) { t[(i * 5 + r) % size] = (t[(i * 3) & (size - 1)]"
+     " + t[(i * 11) % size] - r) & 1048575; s = (s + t[i ^ r]) & 16777215; } } return s; };"
+     " global result = keys(65536, 4);",
+     "local function keys(size, passes) local t = {} for i = 0, size - 1 do"
+     " t[(i * 7) & (size - 1)] = i end local s = 0 for r = 0, passes - 1 do"
+     " for i = 0, size - 1 do t[(i * 5 + r) % size] = (t[(i * 3) & (size - 1)]"
+     " + t[(i * 11) % size] - r) & 1048575 s = (s + t[i ~ r]) & 16777215 end end return s end"
+     " result = keys(65536, 4)"},
+    {"computed keys, top level (65536 x 4)",
+     "t = {}; for (i = 0; i < 65536; i = i + 1) { t[(i * 7) & 65535] = i; } s = 0;"
+     " for (r = 0; r < 4; r = r + 1) { for (i = 0; i < 65536; i = i + 1) {"
+     " t[(i * 5 + r) % 65536] = (t[(i * 3) & 65535] + t[(i * 11) % 65536] - r) & 1048575;"
+     " s = (s + t[i ^ r]) & 16777215; } } global result = s;",
+     "local t = {} for i = 0, 65535 do t[(i * 7) & 65535] = i end local s = 0"
+     " for r = 0, 3 do for i = 0, 65535 do"
+     " t[(i * 5 + r) % 65536] = (t[(i * 3) & 65535] + t[(i * 11) % 65536] - r) & 1048575"
+     " s = (s + t[i ~ r]) & 16777215 end end result = s"},
+    {"deep recursion (depth 800 x 1000)",
+     "global depth = function(n) { if (n == 0) { return 0; } return depth(n - 1) + (n & 3); };"
+     " s = 0; for (r = 0; r < 1000; r = r + 1) { s = s + depth(800); } global result = s;",
+     "local function depth(n) if n == 0 then return 0 end return depth(n - 1) + (n & 3) end"
+     " local s = 0 for r = 0, 999 do s = s + depth(800) end result = s"},
 };
 
 struct Run
@@ -238,8 +294,8 @@ int main(int a_argc, char** a_argv)
             filter = a_argv[i];
         }
     }
-    std::printf("%-40s %10s %10s %8s %12s\n", "workload", "script ms", "lua ms", "ratio",
-                "checksum");
+    std::printf("%-40s %10s %10s %8s %12s %s\n", "workload", "script ms", "lua ms", "ratio",
+                "checksum", "aim");
     double logSum = 0.0;
     double worst = 0.0;
     int measured = 0;
@@ -281,8 +337,9 @@ int main(int a_argc, char** a_argv)
         }
         bool agree = script.ok && reference.ok && script.checksum == reference.checksum;
         allAgree = allAgree && agree;
-        std::printf("%-40s %10.2f %10.2f %8.2f %12u%s\n", workload.name, gm * 1000.0, lua * 1000.0,
-                    gm / lua, script.checksum,
+        std::printf("%-40s %10.2f %10.2f %8.2f %12u %s%s\n", workload.name, gm * 1000.0,
+                    lua * 1000.0, gm / lua, script.checksum,
+                    gm / lua <= kWorstRatioAim ? "met" : "not met",
                     agree ? "" : "  MISMATCH (lua gave another checksum)");
         if (!agree)
         {
@@ -296,7 +353,8 @@ int main(int a_argc, char** a_argv)
     {
         const double mean = std::exp(logSum / measured);
         const bool met = worst <= kWorstRatioAim && mean <= kMeanRatioAim;
-        std::printf("%-40s %10s %10s %8.2f\n", "geometric mean", "", "", mean);
+        std::printf("%-40s %10s %10s %8.2f %12s %s\n", "geometric mean", "", "", mean, "",
+                    mean <= kMeanRatioAim ? "met" : "not met");
         std::printf("aim: every ratio at most %.1f (worst %.2f), geometric mean at most %.1f: %s\n",
                     kWorstRatioAim, worst, kMeanRatioAim, met ? "met" : "not met");
     }

@@ -1,6 +1,7 @@
 #include "gmFunctionObject.h"
 
 #include "gmByteCode.h"
+#include "gmExecuteKinds.h"
 #include "gmMachine.h"
 
 #include <vector>
@@ -87,7 +88,9 @@ bool gmFunctionObject::Init(gmMachine* a_machine, bool a_debug, gmFunctionInfo& 
     gmMemFixedSet& set = a_machine->GetFixedSet();
     if (a_info.m_byteCodeLength > 0 && a_info.m_byteCode)
     {
-        m_byteCode = static_cast<unsigned char*>(set.Alloc(a_info.m_byteCodeLength));
+        // the dispatch's kinds follow the code in the same block
+        m_byteCode = static_cast<unsigned char*>(
+            set.Alloc(a_info.m_byteCodeLength + gmExecuteKindsSize(a_info.m_byteCodeLength)));
         memcpy(m_byteCode, a_info.m_byteCode, (size_t)a_info.m_byteCodeLength);
         m_byteCodeLength = a_info.m_byteCodeLength;
     }
@@ -123,6 +126,11 @@ bool gmFunctionObject::Init(gmMachine* a_machine, bool a_debug, gmFunctionInfo& 
         offset += 4 + operandSize;
     }
     m_pad[0] = gmByteCodeIsWellFormed(m_byteCode, m_byteCodeLength) ? 1 : 0;
+    if (m_byteCode)
+    {
+        gmTranslateKinds(m_byteCode, m_byteCodeLength, HasWellFormedCode(),
+                         m_byteCode + m_byteCodeLength);
+    }
     if (!references.empty())
     {
         m_numReferences = (int)references.size();

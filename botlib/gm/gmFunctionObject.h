@@ -68,6 +68,7 @@ class gmFunctionObject final : public gmObject
     gmuint32 GetSourceId() const;
     bool IsNative() const { return m_cFunction != nullptr || m_cFunctor != nullptr; }
 
+    // The code; the dispatch's kinds of it (gmExecuteKinds.h) follow its last byte.
     const unsigned char* GetByteCode() const { return m_byteCode; }
     int GetByteCodeLength() const { return m_byteCodeLength; }
     int GetMaxStackSize() const { return m_maxStackSize; }

@@ -3,192 +3,12 @@
 #include "gmThread.h"
 
 #include "gmByteCode.h"
+#include "gmExecuteKinds.h"
+#include "gmExecuteRecords.h"
+#include "gmExecuteValues.h"
 
-#include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
-int gmObjFunctor::operator()(gmThread* a_thread)
-{
-    a_thread->GetMachine()->GetLog().LogEntry("Bad Function Call");
-    return GM_EXCEPTION;
-}
-
-// Copies line a_line (1-based) of a text into the buffer; lines end at CR LF, CR or LF.
-void gmGetLineFromString(const char* a_string, int a_line, char* a_buffer, int a_len)
-{
-    if (a_len <= 0)
-    {
-        return;
-    }
-    a_buffer[0] = '\0';
-    const char* p = a_string;
-    for (int line = 1; line < a_line; ++line)
-    {
-        while (*p && *p != '\n' && *p != '\r')
-        {
-            ++p;
-        }
-        if (*p == '\0')
-        {
-            return;
-        }
-        if (*p == '\r' && p[1] == '\n')
-        {
-            p += 2;
-        }
-        else if (*p == '\n')
-        {
-            ++p;
-            while (*p == '\r')
-            {
-                ++p;
-            }
-        }
-        else
-        {
-            ++p;
-        }
-    }
-    int n = 0;
-    while (p[n] && p[n] != '\n' && p[n] != '\r' && n < a_len - 1)
-    {
-        a_buffer[n] = p[n];
-        ++n;
-    }
-    a_buffer[n] = '\0';
-}
-
-gmThread::State gmThread::PushStackFrame(int a_numParams, const unsigned char** a_ip,
-                                         const unsigned char** a_cp)
-{
-    for (;;)
-    {
-        int base = m_top - a_numParams;
-        if (base == 2 && m_frame == nullptr)
-        {
-            m_base = 2;
-            m_machine->Sys_SignalCreateThread(this);
-        }
-        if (base < 2 || m_stack[base - 1].m_type != GM_FUNCTION)
-        {
-            m_machine->GetLog().LogEntry("attempt to call non function type");
-            return SYS_EXCEPTION;
-        }
-        gmFunctionObject* function = m_stack[base - 1].GetFunctionObjectSafe();
-        if (!function->IsNative())
-        {
-            int needed = m_top + function->GetMaxStackSize() +
-                         (function->GetNumParamsLocals() - a_numParams) + STACK_SPARE;
-            if (needed >= m_size && !GrowStack(needed))
-            {
-                m_machine->GetLog().LogEntry("stack overflow");
-                return SYS_EXCEPTION;
-            }
-            int first =
-                a_numParams < function->GetNumParams() ? a_numParams : function->GetNumParams();
-            for (int i = first; i < function->GetNumParamsLocals(); ++i)
-            {
-                m_stack[base + i].Nullify();
-            }
-            gmStackFrame* frame =
-                static_cast<gmStackFrame*>(m_machine->GetStackFramePool().Alloc());
-            frame->m_prev = m_frame;
-            frame->m_returnBase = m_base;
-            frame->m_returnAddress = a_ip ? *a_ip : nullptr;
-            if (a_ip)
-            {
-                *a_ip = function->GetByteCode();
-                *a_cp = function->GetByteCode();
-            }
-            m_frame = frame;
-            m_base = base;
-            m_top = base + function->GetNumParamsLocals();
-            return RUNNING;
-        }
-
-        m_numParameters = (short)a_numParams;
-        int callerBase = m_base;
-        m_base = base;
-        int result = CallNative(function);
-        if (result == GM_SYS_STATE)
-        {
-            // the thread was reset to start over in a state function: its stack is new
-            m_base = callerBase;
-            --a_numParams;
-            continue;
-        }
-        if (m_top < base)
-        {
-            m_top = base; // a native that dropped its own arguments
-        }
-        GrayRange(base, m_top);
-        gmVariable value = (m_top > base + a_numParams) ? m_stack[m_top - 1] : gmVariable::s_null;
-        m_stack[base - 2] = value;
-        m_top = base - 1;
-        m_base = callerBase;
-        switch (result)
-        {
-        case GM_OK:
-            return m_frame ? RUNNING : KILLED;
-        case GM_SYS_YIELD:
-            m_machine->Sys_RemoveSignals(this);
-            m_instruction = a_ip ? *a_ip : nullptr;
-            return SYS_YIELD;
-        case GM_SYS_BLOCK:
-            m_instruction = a_ip ? *a_ip : nullptr;
-            m_machine->Sys_SwitchState(this, BLOCKED);
-            return BLOCKED;
-        case GM_SYS_SLEEP:
-            m_instruction = a_ip ? *a_ip : nullptr;
-            m_machine->Sys_SwitchState(this, SLEEPING);
-            return SLEEPING;
-        case GM_SYS_KILL:
-            return KILLED;
-        default:
-            return SYS_EXCEPTION;
-        }
-    }
-}
-
-gmThread::State gmThread::Sys_PopStackFrame(const unsigned char*& a_ip, const unsigned char*& a_cp)
-{
-    if (m_frame == nullptr)
-    {
-        m_machine->GetLog().LogEntry("stack underflow");
-        return SYS_EXCEPTION;
-    }
-    GrayRange(m_base, m_top);
-    if (m_frame->m_prev == nullptr)
-    {
-        return KILLED;
-    }
-    a_ip = m_frame->m_returnAddress;
-    m_stack[m_base - 2] = m_stack[m_top - 1];
-    m_top = m_base - 1;
-    m_base = m_frame->m_returnBase;
-    gmStackFrame* frame = m_frame;
-    m_frame = frame->m_prev;
-    m_machine->GetStackFramePool().Free(frame);
-    gmFunctionObject* function = m_stack[m_base - 1].GetFunctionObjectSafe();
-    a_cp = function ? function->GetByteCode() : nullptr;
-    return RUNNING;
-}
-
-// the outermost frame has returned: its value is the thread's result
-gmThread::State gmThread::EndWithValue(const gmVariable* a_top, gmVariable* a_returnValue)
-{
-    if (a_returnValue)
-    {
-        *a_returnValue = a_top[-1];
-    }
-    m_machine->Sys_SwitchState(this, KILLED);
-    return KILLED;
-}
+#include <cstdint>
 
 // Dispatch: with GCC and Clang each handler jumps straight to the next one through a table
 // of label addresses (one indirect branch per handler predicts far better than the single
@@ -199,520 +19,9 @@ gmThread::State gmThread::EndWithValue(const gmVariable* a_top, gmVariable* a_re
 #define GM_COMPUTED_GOTO 0
 #endif
 
-namespace
-{
-// Int arithmetic as the built-in int operators do it: computed unsigned, so it wraps.
-inline int AddWrapped(int a_a, int a_b)
-{
-    return (int)((gmuint32)a_a + (gmuint32)a_b);
-}
-inline int SubWrapped(int a_a, int a_b)
-{
-    return (int)((gmuint32)a_a - (gmuint32)a_b);
-}
-inline int MulWrapped(int a_a, int a_b)
-{
-    return (int)((gmuint32)a_a * (gmuint32)a_b);
-}
-inline int Remainder(int a_a, int a_b)
-{
-    return a_b == 0 ? a_a : (a_b == -1 ? 0 : a_a % a_b);
-}
-// Shifts by the count's low 5 bits; the right shift copies the sign.
-inline int ShiftLeft(int a_a, int a_b)
-{
-    return (int)((gmuint32)a_a << (a_b & 31));
-}
-inline int ShiftRight(int a_a, int a_b)
-{
-    const int count = a_b & 31;
-    gmuint32 bits = (gmuint32)a_a >> count;
-    if (a_a < 0 && count > 0)
-    {
-        bits |= ~(0xffffffffu >> count);
-    }
-    return (int)bits;
-}
-// The hot handlers move a value as its type and its whole payload, each in one piece, and
-// write an int as a whole payload too: a value read right after it was written then reads
-// exactly the pieces the write stored, which the processor forwards without a stall (a
-// wider read across several narrower writes waits for them to reach the cache).
-inline void CopyValue(gmVariable& a_to, const gmVariable& a_from)
-{
-    a_to.m_type = a_from.m_type;
-    std::memcpy(&a_to.m_value, &a_from.m_value, sizeof(a_to.m_value));
-}
-// An int's payload: the int, the rest cleared as SetInt leaves it.
-inline void WriteIntPayload(gmVariable& a_to, int a_value)
-{
-#if defined(__SSE2__) && defined(__x86_64__)
-    // one 16-byte store (a payload built in memory would be copied through the stack)
-    static_assert(sizeof(a_to.m_value) == 16, "the payload is one vector");
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&a_to.m_value), _mm_cvtsi32_si128(a_value));
-#else
-    std::memset(&a_to.m_value, 0, sizeof(a_to.m_value));
-    a_to.m_value.m_int = a_value;
-#endif
-}
-// The float operators read an int operand as its value converted.
-inline float FloatOperand(const gmVariable& a_value)
-{
-    return a_value.m_type == GM_FLOAT ? a_value.m_value.m_float : (float)a_value.m_value.m_int;
-}
-inline bool BothInts(const gmVariable* a_operands)
-{
-    return a_operands[0].m_type == GM_INT && a_operands[1].m_type == GM_INT;
-}
-// Int with float or float with float: the float operators apply.
-inline bool NumbersWithAFloat(const gmVariable* a_operands)
-{
-    gmType a = a_operands[0].m_type;
-    gmType b = a_operands[1].m_type;
-    return (a == GM_FLOAT && (b == GM_FLOAT || b == GM_INT)) || (a == GM_INT && b == GM_FLOAT);
-}
-// Types whose truth needs no conversion operator.
-inline bool HasPlainTruth(gmType a_type)
-{
-    return a_type != GM_VEC3 && a_type < GM_USER;
-}
-
-// A member of a table by name, as Get then the table type's member would give it: the
-// table's own entry, copied straight into its slot, else the type's member (its methods).
-inline void GetTableMember(gmMachine* a_machine, const gmTableObject* a_table,
-                           const gmVariable& a_name, gmVariable& a_to)
-{
-    const gmTableNode* node = a_table->GetRefKeyNode(GM_STRING, a_name.m_value.m_ref);
-    if (node && node->GetValueType() != GM_NULL)
-    {
-        node->CopyValueTo(a_to);
-        return;
-    }
-    a_to = a_machine->GetTypeVariable(GM_TABLE, a_name);
-}
-
-// Sets a member of a table by name: a present one with a value takes it in place (the old
-// value copied out only for a reference's barrier), as Set would; anything else goes to Set.
-inline void SetTableMember(gmMachine* a_machine, gmTableObject* a_table, const gmVariable& a_name,
-                           const gmVariable& a_value)
-{
-    if (!a_value.IsNull())
-    {
-        if (gmTableNode* node = a_table->GetRefKeyNode(GM_STRING, a_name.m_value.m_ref))
-        {
-            if (node->HasReferenceValue())
-            {
-                a_machine->WriteBarrier(node->GetValue());
-            }
-            node->SetValue(a_value);
-            return;
-        }
-    }
-    a_table->Set(a_machine, a_name, a_value);
-}
-
-// The interpreter's table steps are small and hot: inside the big loop function the compiler
-// would otherwise call them, saving and restoring the loop's registers around each call.
-#if defined(__GNUC__) || defined(__clang__)
-#define GM_HOT_INLINE inline __attribute__((always_inline))
-#else
-#define GM_HOT_INLINE inline
-#endif
-
-// t[i] for an int key, as the table's Get gives it: straight from the node into a_to.
-GM_HOT_INLINE void ReadIntKey(const gmTableObject* a_table, int a_key, gmVariable& a_to)
-{
-    if (const gmTableNode* node = a_table->GetIntKeyNode(a_key))
-    {
-        node->CopyValueTo(a_to);
-    }
-    else
-    {
-        a_to = gmVariable::s_null;
-    }
-}
-
-// t[i] = v for an int key and a value that is not null, as Set would do it: a present key
-// takes the value in place (the old value copied out only for a reference's barrier), a new
-// key goes straight in without a second search.
-GM_HOT_INLINE void SetIntKeyValue(gmMachine* a_machine, gmTableObject* a_table,
-                                  const gmVariable& a_key, const gmVariable& a_value)
-{
-    if (gmTableNode* node = a_table->GetIntKeyNode(a_key.m_value.m_int))
-    {
-        if (node->HasReferenceValue())
-        {
-            a_machine->WriteBarrier(node->GetValue());
-        }
-        node->SetValue(a_value);
-        return;
-    }
-    if (!a_table->InsertAbsentIntKeyAtHome(a_key, a_value))
-    {
-        a_table->SetAbsentKey(a_machine, a_key, a_value);
-    }
-}
-
-// After "push k" of a local i: "add (or sub), store to i, branch back" follows, the step of a
-// counting loop. The whole run lies inside the code.
-// The operator word itself lies inside the code (the push was checked), so it is tested
-// first: most pushes are not a loop step.
-inline bool IsCountingStep(const unsigned char* a_ip, const unsigned char* a_end, int a_index)
-{
-    const gmuint32 op = gmLoad<gmuint32>(a_ip);
-    if ((op != BC_OP_ADD && op != BC_OP_SUB) || a_end - a_ip < 4 + 8 + 12)
-    {
-        return false;
-    }
-    return gmLoad<gmuint32>(a_ip + 4) == BC_SETLOCAL &&
-           (int)gmLoad<gmuint32>(a_ip + 8) == a_index && gmLoad<gmuint32>(a_ip + 12) == BC_BRA;
-}
-
-// At a loop's start, the test of its int counter i against an int constant or an int local
-// (i < n), taken by a popping branch: the address of that branch, else null. The operator is
-// the word before the branch, the bound the 8 bytes before that (a constant push or a read of
-// an int local).
-inline const unsigned char* CountingLoopTest(const unsigned char* a_ip, const unsigned char* a_end,
-                                             const gmVariable* a_base, int a_index)
-{
-    if (a_end - a_ip < 8 + 8 + 4 + 12 || gmLoad<gmuint32>(a_ip) != BC_GETLOCAL ||
-        (int)gmLoad<gmuint32>(a_ip + 4) != a_index)
-    {
-        return nullptr;
-    }
-    const gmuint32 bound = gmLoad<gmuint32>(a_ip + 8);
-    const gmuint32 op = gmLoad<gmuint32>(a_ip + 16);
-    const gmuint32 branch = gmLoad<gmuint32>(a_ip + 20);
-    if (op < BC_OP_LT || op > BC_OP_NEQ || (branch != BC_BRZ && branch != BC_BRNZ))
-    {
-        return nullptr;
-    }
-    if (bound == BC_PUSHINT ||
-        (bound == BC_GETLOCAL && a_base[(int)gmLoad<gmuint32>(a_ip + 12)].m_type == GM_INT))
-    {
-        return a_ip + 20;
-    }
-    return nullptr;
-}
-
-// Where a branch with this offset leads, as GM_BRANCH takes it: beyond the end, to the end.
-inline const unsigned char* BranchTarget(const unsigned char* a_cp, const unsigned char* a_end,
-                                         gmptr a_offset)
-{
-    return a_offset <= (gmptr)(a_end - a_cp) ? a_cp + a_offset : a_end;
-}
-
-// The budget a branch from a_from to a_to spends, as GM_BRANCH spends it: a jump back pays
-// for the instructions it repeats, a jump forward nothing.
-inline long long BranchCost(const unsigned char* a_from, const unsigned char* a_to)
-{
-    return a_to < a_from ? (long long)((a_from - a_to) / 4 + 1) : 0;
-}
-
-// The step of a counting loop (see IsCountingStep) and the test at its start (see
-// CountingLoopTest) as read from the code the last time the step ran. The code is never
-// written, so while the same code runs the next step at the same address reads this record
-// instead of its instructions; only the types of the counter and a local bound are checked
-// again, as the step checks them.
-struct CountingLoop
-{
-    const unsigned char* m_step = nullptr; // the read of the counter that starts the step
-    const unsigned char* m_jump = nullptr; // the jump back to the loop's start
-    const unsigned char* m_head = nullptr; // where it leads
-    const unsigned char* m_test = nullptr; // the test's popping branch there, or null
-    const unsigned char* m_testTarget = nullptr;
-    long long m_jumpCost = 0;
-    long long m_testCost = 0;
-    int m_index = 0;
-    int m_delta = 0; // added with wrap: k for i + k, -k for i - k
-    gmuint32 m_compare = 0;
-    int m_bound = 0; // the constant, or the index of the int local
-    bool m_boundIsLocal = false;
-    bool m_jumpWhenTrue = false;
-};
-
-// Reads the record of a counting step: a_step the read of counter a_index, a_op its operator
-// (after the push of a_constant), the code [a_cp, a_end) well enough checked by IsCountingStep.
-inline void ReadCountingLoop(const unsigned char* a_step, const unsigned char* a_op,
-                             const unsigned char* a_cp, const unsigned char* a_end, int a_index,
-                             int a_constant, CountingLoop& a_loop)
-{
-    a_loop.m_step = a_step;
-    a_loop.m_index = a_index;
-    // i - k wraps as i + (-k) does: both are the same sum modulo 2^32
-    a_loop.m_delta =
-        gmLoad<gmuint32>(a_op) == BC_OP_ADD ? a_constant : (int)(0u - (gmuint32)a_constant);
-    a_loop.m_jump = a_op + 12;
-    a_loop.m_head = BranchTarget(a_cp, a_end, gmLoad<gmptr>(a_loop.m_jump + 4));
-    a_loop.m_jumpCost = BranchCost(a_loop.m_jump, a_loop.m_head);
-    a_loop.m_test = nullptr;
-    const unsigned char* head = a_loop.m_head;
-    if (a_end - head < 8 + 8 + 4 + 12 || gmLoad<gmuint32>(head) != BC_GETLOCAL ||
-        (int)gmLoad<gmuint32>(head + 4) != a_index)
-    {
-        return;
-    }
-    const gmuint32 bound = gmLoad<gmuint32>(head + 8);
-    const gmuint32 op = gmLoad<gmuint32>(head + 16);
-    const gmuint32 branch = gmLoad<gmuint32>(head + 20);
-    if (op < BC_OP_LT || op > BC_OP_NEQ || (branch != BC_BRZ && branch != BC_BRNZ) ||
-        (bound != BC_PUSHINT && bound != BC_GETLOCAL))
-    {
-        return;
-    }
-    a_loop.m_test = head + 20;
-    a_loop.m_compare = op;
-    a_loop.m_bound = (int)gmLoad<gmuint32>(head + 12);
-    a_loop.m_boundIsLocal = bound == BC_GETLOCAL;
-    a_loop.m_jumpWhenTrue = branch == BC_BRNZ;
-    a_loop.m_testTarget = BranchTarget(a_cp, a_end, gmLoad<gmptr>(a_loop.m_test + 4));
-    // a popping branch spends from past itself, as BRZ and BRNZ do
-    a_loop.m_testCost = BranchCost(a_loop.m_test + 12, a_loop.m_testTarget);
-}
-
-// An int stored into a local, as SETLOCAL stores it (the old value's barrier first).
-GM_HOT_INLINE void StoreIntLocal(gmGarbageCollector* a_gc, gmVariable& a_local, int a_value)
-{
-    if (a_local.IsReference())
-    {
-        a_gc->WriteBarrier(a_local.GetObject());
-    }
-    a_local.m_type = GM_INT;
-    WriteIntPayload(a_local, a_value);
-}
-
-// After t[i] was read through locals t and i (at a_ip the read of a local r): "op, store to v,
-// then t[i] = v" through the same locals follows, v neither t nor i. Gives v's index, or -1.
-inline int ElementStoredBack(const unsigned char* a_ip, const unsigned char* a_end, int a_table,
-                             int a_key)
-{
-    if (a_end - a_ip < 48 || gmLoad<gmuint32>(a_ip + 12) != BC_SETLOCAL ||
-        gmLoad<gmuint32>(a_ip + 20) != BC_GETLOCAL || gmLoad<gmuint32>(a_ip + 28) != BC_GETLOCAL ||
-        gmLoad<gmuint32>(a_ip + 36) != BC_GETLOCAL || gmLoad<gmuint32>(a_ip + 44) != BC_SETIND)
-    {
-        return -1;
-    }
-    const int v = (int)gmLoad<gmuint32>(a_ip + 16);
-    if ((int)gmLoad<gmuint32>(a_ip + 24) != a_table || (int)gmLoad<gmuint32>(a_ip + 32) != a_key ||
-        (int)gmLoad<gmuint32>(a_ip + 40) != v || v == a_table || v == a_key)
-    {
-        return -1;
-    }
-    return v;
-}
-
-// The bound of such a test: the pushed constant or the int local.
-inline int CountingLoopBound(const unsigned char* a_branch, const gmVariable* a_base)
-{
-    const int operand = (int)gmLoad<gmuint32>(a_branch - 8);
-    return gmLoad<gmuint32>(a_branch - 12) == BC_PUSHINT ? operand : a_base[operand].m_value.m_int;
-}
-
-// An int comparison opcode (BC_OP_LT .. BC_OP_NEQ) applied to two ints. Each opcode's answers
-// for a > b, a == b and a < b are three bits of one constant: the same truth as the
-// comparison itself, without a jump per opcode.
-inline bool IntComparison(gmuint32 a_op, int a_a, int a_b)
-{
-    static_assert(BC_OP_GT == BC_OP_LT + 1 && BC_OP_LTE == BC_OP_LT + 2 &&
-                      BC_OP_GTE == BC_OP_LT + 3 && BC_OP_EQ == BC_OP_LT + 4 &&
-                      BC_OP_NEQ == BC_OP_LT + 5,
-                  "the comparisons are in this order");
-    // bit 0: a > b, bit 1: a == b, bit 2: a < b; LT, GT, LTE, GTE, EQ, NEQ
-    constexpr gmuint32 kAnswers =
-        04u | (01u << 3) | (06u << 6) | (03u << 9) | (02u << 12) | (05u << 15);
-    const gmuint32 outcome = (gmuint32)(a_a < a_b) * 2u + (gmuint32)(a_a == a_b);
-    return ((kAnswers >> ((a_op - BC_OP_LT) * 3u + outcome)) & 1u) != 0;
-}
-
-// An int operator whose int fast path gives an int from two ints, applied as that path does;
-// false for any other opcode.
-GM_HOT_INLINE bool IntArithmetic(gmuint32 a_op, int a_a, int a_b, int& a_result)
-{
-    switch (a_op)
-    {
-    case BC_OP_ADD:
-        a_result = AddWrapped(a_a, a_b);
-        return true;
-    case BC_OP_SUB:
-        a_result = SubWrapped(a_a, a_b);
-        return true;
-    case BC_OP_MUL:
-        a_result = MulWrapped(a_a, a_b);
-        return true;
-    case BC_OP_REM:
-        a_result = Remainder(a_a, a_b);
-        return true;
-    case BC_BIT_OR:
-        a_result = a_a | a_b;
-        return true;
-    case BC_BIT_XOR:
-        a_result = a_a ^ a_b;
-        return true;
-    case BC_BIT_AND:
-        a_result = a_a & a_b;
-        return true;
-    default:
-        return false;
-    }
-}
-
-// d = a op b of two int locals at a_ip (an int operator IntArithmetic takes), taken as the
-// reads, the operator's int fast path and SETLOCAL take it: the instruction after it, or null
-// where the code or the values are otherwise.
-GM_HOT_INLINE const unsigned char* LocalsToLocal(gmGarbageCollector* a_gc, gmVariable* a_base,
-                                                 const unsigned char* a_ip,
-                                                 const unsigned char* a_end)
-{
-    if (a_end - a_ip < 28 || gmLoad<gmuint32>(a_ip) != BC_GETLOCAL ||
-        gmLoad<gmuint32>(a_ip + 8) != BC_GETLOCAL || gmLoad<gmuint32>(a_ip + 20) != BC_SETLOCAL)
-    {
-        return nullptr;
-    }
-    const gmVariable& a = a_base[(int)gmLoad<gmuint32>(a_ip + 4)];
-    const gmVariable& b = a_base[(int)gmLoad<gmuint32>(a_ip + 12)];
-    int result = 0;
-    if (a.m_type != GM_INT || b.m_type != GM_INT ||
-        !IntArithmetic(gmLoad<gmuint32>(a_ip + 16), a.m_value.m_int, b.m_value.m_int, result))
-    {
-        return nullptr;
-    }
-    StoreIntLocal(a_gc, a_base[(int)gmLoad<gmuint32>(a_ip + 24)], result);
-    return a_ip + 28;
-}
-
-// At the read of a second int local b, after an int local a: "push k, op1, op2" follows, as
-// in a + b * k, with int operators op1 and op2, and perhaps "push k2, op3" after them (a + b * k
-// - 1). ReadScaledLocal reads that shape from the code (false where the code is otherwise) and
-// ApplyScaledLocal gives a op2 (b op1 k), then op3 k2, as the operators' fast paths would one
-// after the other. The code is never written: a record read once holds while the same code runs.
-struct ScaledLocal
-{
-    const unsigned char* m_at = nullptr;   // the read of a, where the record holds
-    const unsigned char* m_next = nullptr; // the instruction after what the run takes
-    gmuint32 m_inner = 0;
-    gmuint32 m_outer = 0;
-    gmuint32 m_last = 0; // op3, or 0 where there is none
-    int m_constant = 0;
-    int m_lastConstant = 0;
-};
-
-inline bool IsIntArithmetic(gmuint32 a_op)
-{
-    int unused = 0;
-    return IntArithmetic(a_op, 0, 1, unused);
-}
-
-// a_ip is the read of b. The shape is read into a record of its own and copied into a_record
-// only once taken: a_record may hold the run of another address, still in use.
-inline bool ReadScaledLocal(const unsigned char* a_ip, const unsigned char* a_end,
-                            ScaledLocal& a_record)
-{
-    if (a_end - a_ip < 8 + 8 + 4 + 4)
-    {
-        return false;
-    }
-    ScaledLocal read;
-    const gmuint32 push = gmLoad<gmuint32>(a_ip + 8);
-    const unsigned char* op = a_ip + 12;
-    if (push == BC_PUSHINT)
-    {
-        read.m_constant = (int)gmLoad<gmuint32>(a_ip + 12);
-        op = a_ip + 16;
-    }
-    else if (push == BC_PUSHINT1 || push == BC_PUSHINT0)
-    {
-        read.m_constant = push == BC_PUSHINT1 ? 1 : 0;
-    }
-    else
-    {
-        return false;
-    }
-    if (a_end - op < 8)
-    {
-        return false;
-    }
-    read.m_inner = gmLoad<gmuint32>(op);
-    read.m_outer = gmLoad<gmuint32>(op + 4);
-    if (!IsIntArithmetic(read.m_inner) || !IsIntArithmetic(read.m_outer))
-    {
-        return false;
-    }
-    // a + b * k - 1: one more "push k, op" is taken too, as the push's fast path would
-    // take it, saving its dispatch
-    const unsigned char* after = op + 8;
-    read.m_next = after;
-    if (a_end - after >= 8)
-    {
-        const gmuint32 next = gmLoad<gmuint32>(after);
-        if ((next == BC_PUSHINT1 || next == BC_PUSHINT0) &&
-            IsIntArithmetic(gmLoad<gmuint32>(after + 4)))
-        {
-            read.m_last = gmLoad<gmuint32>(after + 4);
-            read.m_lastConstant = next == BC_PUSHINT1 ? 1 : 0;
-            read.m_next = after + 8;
-        }
-        else if (next == BC_PUSHINT && a_end - after >= 12 &&
-                 IsIntArithmetic(gmLoad<gmuint32>(after + 8)))
-        {
-            read.m_last = gmLoad<gmuint32>(after + 8);
-            read.m_lastConstant = (int)gmLoad<gmuint32>(after + 4);
-            read.m_next = after + 12;
-        }
-    }
-    a_record = read;
-    return true;
-}
-
-GM_HOT_INLINE int ApplyScaledLocal(const ScaledLocal& a_record, int a_a, int a_b)
-{
-    int inner = 0;
-    int result = 0;
-    IntArithmetic(a_record.m_inner, a_b, a_record.m_constant, inner);
-    IntArithmetic(a_record.m_outer, a_a, inner, result);
-    if (a_record.m_last != 0)
-    {
-        IntArithmetic(a_record.m_last, result, a_record.m_lastConstant, result);
-    }
-    return result;
-}
-
-// Values the built-in string addition joins by their text.
-inline bool IsJoinOperand(gmType a_type)
-{
-    return a_type == GM_STRING || a_type == GM_INT || a_type == GM_FLOAT;
-}
-
-enum
-{
-    MAX_JOIN_PARTS = 16
-};
-
-// One more part of a run of string joins: a string constant or a local pushed right before
-// another addition. Returns the instruction after that addition, or null where the run ends.
-inline const unsigned char* NextJoinPart(const unsigned char* a_ip, const unsigned char* a_end,
-                                         const gmVariable* a_base, gmVariable& a_part)
-{
-    if (a_end - a_ip >= 16 && gmLoad<gmuint32>(a_ip) == BC_PUSHSTR &&
-        gmLoad<gmuint32>(a_ip + 12) == BC_OP_ADD)
-    {
-        a_part = gmVariable(GM_STRING, gmLoad<gmptr>(a_ip + 4));
-        return a_ip + 16;
-    }
-    if (a_end - a_ip >= 12 && gmLoad<gmuint32>(a_ip) == BC_GETLOCAL &&
-        gmLoad<gmuint32>(a_ip + 8) == BC_OP_ADD)
-    {
-        const gmVariable& local = a_base[(int)gmLoad<gmuint32>(a_ip + 4)];
-        if (IsJoinOperand(local.m_type))
-        {
-            a_part = local;
-            return a_ip + 12;
-        }
-    }
-    return nullptr;
-}
-} // namespace
-
 gmThread::State gmThread::Sys_Run(gmVariable* a_returnValue)
 {
+    using namespace gmExec;
     if (m_state != RUNNING)
     {
         return m_state;
@@ -854,38 +163,113 @@ gmThread::State gmThread::Sys_Run(gmVariable* a_returnValue)
     } while (0)
 
 #if GM_COMPUTED_GOTO
-    // Indexed by the opcode's low 6 bits. Well-formed code holds only the 58 known opcodes;
-    // any other code runs with s_checkedHandlers, whose every entry leads to the checked
-    // fetch, which tests the whole instruction against the end before dispatching it.
-    static const void* const s_handlers[64] = {
-        &&L_BC_GETDOT,    &&L_BC_SETDOT,    &&L_BC_GETIND,    &&L_BC_SETIND,    &&L_BC_OP_ADD,
-        &&L_BC_OP_SUB,    &&L_BC_OP_MUL,    &&L_BC_OP_DIV,    &&L_BC_OP_REM,    &&L_BC_OP_INC,
-        &&L_BC_OP_DEC,    &&L_BC_BIT_OR,    &&L_BC_BIT_XOR,   &&L_BC_BIT_AND,   &&L_BC_BIT_SHL,
-        &&L_BC_BIT_SHR,   &&L_BC_BIT_INV,   &&L_BC_OP_LT,     &&L_BC_OP_GT,     &&L_BC_OP_LTE,
-        &&L_BC_OP_GTE,    &&L_BC_OP_EQ,     &&L_BC_OP_NEQ,    &&L_BC_OP_NEG,    &&L_BC_OP_POS,
-        &&L_BC_OP_NOT,    &&L_BC_NOP,       &&L_BC_LINE,      &&L_BC_BRA,       &&L_BC_BRZ,
-        &&L_BC_BRNZ,      &&L_BC_BRZK,      &&L_BC_BRNZK,     &&L_BC_CALL,      &&L_BC_RET,
-        &&L_BC_RETV,      &&L_BC_FOREACH,   &&L_BC_POP,       &&L_BC_POP2,      &&L_BC_DUP,
-        &&L_BC_DUP2,      &&L_BC_SWAP,      &&L_BC_PUSHNULL,  &&L_BC_PUSHINT,   &&L_BC_PUSHINT0,
-        &&L_BC_PUSHINT1,  &&L_BC_PUSHFP,    &&L_BC_PUSHSTR,   &&L_BC_PUSHTBL,   &&L_BC_PUSHFN,
-        &&L_BC_PUSHTHIS,  &&L_BC_GETLOCAL,  &&L_BC_SETLOCAL,  &&L_BC_GETGLOBAL, &&L_BC_SETGLOBAL,
-        &&L_BC_GETTHIS,   &&L_BC_SETTHIS,   &&L_BC_FORK,      &&unknown_opcode, &&unknown_opcode,
-        &&unknown_opcode, &&unknown_opcode, &&unknown_opcode, &&unknown_opcode};
+    // Indexed by kind (gmExecuteKinds.h): the opcodes' own handlers, then the combined ones.
+    // Well-formed code holds only the 58 known opcodes; any other code runs with
+    // s_checkedHandlers, whose every entry leads to the checked fetch, which tests the whole
+    // instruction against the end before dispatching it by its opcode.
+#define GM_KIND_ENTRY(GROUP, INDEX)                 &&L_GM_KIND_##GROUP##_##INDEX,
+#define GM_KIND_ENTRY_LOCAL_OP(INDEX, OPCODE)       GM_KIND_ENTRY(LOCAL_OP, INDEX)
+#define GM_KIND_ENTRY_CONST_OP(INDEX, OPCODE)       GM_KIND_ENTRY(CONST_OP, INDEX)
+#define GM_KIND_ENTRY_ONE_OP(INDEX, OPCODE)         GM_KIND_ENTRY(ONE_OP, INDEX)
+#define GM_KIND_ENTRY_LOCAL_CONST_OP(INDEX, OPCODE) GM_KIND_ENTRY(LOCAL_CONST_OP, INDEX)
+#define GM_KIND_ENTRY_LOCAL_ONE_OP(INDEX, OPCODE)   GM_KIND_ENTRY(LOCAL_ONE_OP, INDEX)
+    static const void* const s_handlers[GM_KIND_COUNT] = {
+        &&L_BC_GETDOT,
+        &&L_BC_SETDOT,
+        &&L_BC_GETIND,
+        &&L_BC_SETIND,
+        &&L_BC_OP_ADD,
+        &&L_BC_OP_SUB,
+        &&L_BC_OP_MUL,
+        &&L_BC_OP_DIV,
+        &&L_BC_OP_REM,
+        &&L_BC_OP_INC,
+        &&L_BC_OP_DEC,
+        &&L_BC_BIT_OR,
+        &&L_BC_BIT_XOR,
+        &&L_BC_BIT_AND,
+        &&L_BC_BIT_SHL,
+        &&L_BC_BIT_SHR,
+        &&L_BC_BIT_INV,
+        &&L_BC_OP_LT,
+        &&L_BC_OP_GT,
+        &&L_BC_OP_LTE,
+        &&L_BC_OP_GTE,
+        &&L_BC_OP_EQ,
+        &&L_BC_OP_NEQ,
+        &&L_BC_OP_NEG,
+        &&L_BC_OP_POS,
+        &&L_BC_OP_NOT,
+        &&L_BC_NOP,
+        &&L_BC_LINE,
+        &&L_BC_BRA,
+        &&L_BC_BRZ,
+        &&L_BC_BRNZ,
+        &&L_BC_BRZK,
+        &&L_BC_BRNZK,
+        &&L_BC_CALL,
+        &&L_BC_RET,
+        &&L_BC_RETV,
+        &&L_BC_FOREACH,
+        &&L_BC_POP,
+        &&L_BC_POP2,
+        &&L_BC_DUP,
+        &&L_BC_DUP2,
+        &&L_BC_SWAP,
+        &&L_BC_PUSHNULL,
+        &&L_BC_PUSHINT,
+        &&L_BC_PUSHINT0,
+        &&L_BC_PUSHINT1,
+        &&L_BC_PUSHFP,
+        &&L_BC_PUSHSTR,
+        &&L_BC_PUSHTBL,
+        &&L_BC_PUSHFN,
+        &&L_BC_PUSHTHIS,
+        &&L_BC_GETLOCAL,
+        &&L_BC_SETLOCAL,
+        &&L_BC_GETGLOBAL,
+        &&L_BC_SETGLOBAL,
+        &&L_BC_GETTHIS,
+        &&L_BC_SETTHIS,
+        &&L_BC_FORK,
+        &&unknown_opcode,
+        &&unknown_opcode,
+        &&unknown_opcode,
+        &&unknown_opcode,
+        &&unknown_opcode,
+        &&unknown_opcode,
+        GM_KIND_OPERATORS(GM_KIND_ENTRY_LOCAL_OP) && unknown_opcode,
+        GM_KIND_OPERATORS(GM_KIND_ENTRY_CONST_OP) && unknown_opcode,
+        GM_KIND_OPERATORS(GM_KIND_ENTRY_ONE_OP) && unknown_opcode,
+        GM_KIND_OPERATORS(GM_KIND_ENTRY_LOCAL_CONST_OP) && unknown_opcode,
+        GM_KIND_OPERATORS(GM_KIND_ENTRY_LOCAL_ONE_OP) && unknown_opcode,
+        &&L_GM_KIND_LOCAL_PUSH};
     static_assert(BC_FORK == 57 && BC_MAX == 58, "one handler per opcode");
-#define GM_CF &&checked_fetch
-    static const void* const s_checkedHandlers[64] = {
-        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
-        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
-        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
-        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF,
-        GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF};
+    static_assert(GM_KIND_LOCAL_OP == 64 && GM_KIND_LOCAL_PUSH == 64 + 5 * GM_KIND_GROUP &&
+                      GM_KIND_COUNT == GM_KIND_LOCAL_PUSH + 1,
+                  "one handler per kind, in this order");
+#undef GM_KIND_ENTRY
+#undef GM_KIND_ENTRY_LOCAL_OP
+#undef GM_KIND_ENTRY_CONST_OP
+#undef GM_KIND_ENTRY_ONE_OP
+#undef GM_KIND_ENTRY_LOCAL_CONST_OP
+#undef GM_KIND_ENTRY_LOCAL_ONE_OP
+#define GM_CF   &&checked_fetch
+#define GM_CF8  GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF, GM_CF
+#define GM_CF64 GM_CF8, GM_CF8, GM_CF8, GM_CF8, GM_CF8, GM_CF8, GM_CF8, GM_CF8
+    static const void* const s_checkedHandlers[GM_KIND_COUNT] = {GM_CF64, GM_CF64, GM_CF8, GM_CF8,
+                                                                 GM_CF};
+    static_assert(GM_KIND_COUNT == 64 + 64 + 8 + 8 + 1, "every kind checked");
 #undef GM_CF
+#undef GM_CF8
+#undef GM_CF64
 #define GM_CASE(OPCODE) L_##OPCODE:
+// The kinds follow the code's last byte, each as far from its instruction as the code is long.
 #define GM_NEXT()                                                                                  \
     do                                                                                             \
     {                                                                                              \
         opcode = gmLoad<gmuint32>(ip);                                                             \
-        goto* handlers[opcode & 63u];                                                              \
+        goto* handlers[ip[end - cp]];                                                              \
     } while (0)
 #else
 #define GM_CASE(OPCODE) case OPCODE:
@@ -1361,6 +745,143 @@ dispatch:
             ++top;
             GM_NEXT();
         }
+#if GM_COMPUTED_GOTO
+        // The combined kinds (gmExecuteKinds.h): an int operator with the read or push before
+        // it, as the operator's int fast path takes two ints right after them. Where an operand
+        // is of another type (or the int operators are not the built-in ones), the read or
+        // push alone is done and the next instruction runs by its own kind.
+    local_push:
+    {
+        CopyValue(*top, base[(int)gmLoad<gmuint32>(ip + 4)]);
+        ++top;
+        ip += 8;
+        GM_NEXT();
+    }
+    L_GM_KIND_LOCAL_PUSH:
+        goto local_push;
+#define GM_KIND_APPLY(OPCODE)                                                                      \
+    switch (OPCODE)                                                                                \
+    {                                                                                              \
+    case BC_OP_ADD:                                                                                \
+        GM_CONSTANT_ARITHMETIC(AddWrapped(a, b));                                                  \
+    case BC_OP_SUB:                                                                                \
+        GM_CONSTANT_ARITHMETIC(SubWrapped(a, b));                                                  \
+    case BC_OP_MUL:                                                                                \
+        GM_CONSTANT_ARITHMETIC(MulWrapped(a, b));                                                  \
+    case BC_OP_REM:                                                                                \
+        GM_CONSTANT_ARITHMETIC(Remainder(a, b));                                                   \
+    case BC_BIT_OR:                                                                                \
+        GM_CONSTANT_ARITHMETIC(a | b);                                                             \
+    case BC_BIT_XOR:                                                                               \
+        GM_CONSTANT_ARITHMETIC(a ^ b);                                                             \
+    case BC_BIT_AND:                                                                               \
+        GM_CONSTANT_ARITHMETIC(a& b);                                                              \
+    case BC_BIT_SHL:                                                                               \
+        GM_CONSTANT_ARITHMETIC(ShiftLeft(a, b));                                                   \
+    case BC_BIT_SHR:                                                                               \
+        GM_CONSTANT_ARITHMETIC(ShiftRight(a, b));                                                  \
+    case BC_OP_LT:                                                                                 \
+        GM_CONSTANT_COMPARE(a < b);                                                                \
+    case BC_OP_GT:                                                                                 \
+        GM_CONSTANT_COMPARE(a > b);                                                                \
+    case BC_OP_LTE:                                                                                \
+        GM_CONSTANT_COMPARE(a <= b);                                                               \
+    case BC_OP_GTE:                                                                                \
+        GM_CONSTANT_COMPARE(a >= b);                                                               \
+    case BC_OP_EQ:                                                                                 \
+        GM_CONSTANT_COMPARE(a == b);                                                               \
+    default:                                                                                       \
+        GM_CONSTANT_COMPARE(a != b);                                                               \
+    }
+        // x op local: the local the right operand, x the int on top
+#define GM_KIND_LOCAL_OP_HANDLER(INDEX, OPCODE)                                                    \
+    L_GM_KIND_LOCAL_OP_##INDEX:                                                                    \
+    {                                                                                              \
+        const gmVariable& local_ = base[(int)gmLoad<gmuint32>(ip + 4)];                            \
+        if (local_.m_type == GM_INT && top[-1].m_type == GM_INT &&                                 \
+            machine->HasBuiltInOperators(GM_INT))                                                  \
+        {                                                                                          \
+            const int a = top[-1].m_value.m_int;                                                   \
+            const int b = local_.m_value.m_int;                                                    \
+            ip += 8;                                                                               \
+            GM_KIND_APPLY(OPCODE);                                                                 \
+        }                                                                                          \
+        goto local_push;                                                                           \
+    }
+        // x op k: the constant the right operand, x the int on top
+#define GM_KIND_CONST_OP_HANDLER(INDEX, OPCODE)                                                    \
+    L_GM_KIND_CONST_OP_##INDEX:                                                                    \
+    {                                                                                              \
+        const int b = (int)gmLoad<gmuint32>(ip + 4);                                               \
+        if (top[-1].m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                      \
+        {                                                                                          \
+            const int a = top[-1].m_value.m_int;                                                   \
+            ip += 8;                                                                               \
+            GM_KIND_APPLY(OPCODE);                                                                 \
+        }                                                                                          \
+        ip += 8;                                                                                   \
+        top->m_type = GM_INT;                                                                      \
+        WriteIntPayload(*top++, b);                                                                \
+        GM_NEXT();                                                                                 \
+    }
+#define GM_KIND_ONE_OP_HANDLER(INDEX, OPCODE)                                                      \
+    L_GM_KIND_ONE_OP_##INDEX:                                                                      \
+    {                                                                                              \
+        const int b = 1;                                                                           \
+        if (top[-1].m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                      \
+        {                                                                                          \
+            const int a = top[-1].m_value.m_int;                                                   \
+            ip += 4;                                                                               \
+            GM_KIND_APPLY(OPCODE);                                                                 \
+        }                                                                                          \
+        ip += 4;                                                                                   \
+        top->m_type = GM_INT;                                                                      \
+        WriteIntPayload(*top++, b);                                                                \
+        GM_NEXT();                                                                                 \
+    }
+        // local op k: the local the left operand, its result a new top
+#define GM_KIND_LOCAL_CONST_OP_HANDLER(INDEX, OPCODE)                                              \
+    L_GM_KIND_LOCAL_CONST_OP_##INDEX:                                                              \
+    {                                                                                              \
+        const gmVariable& local_ = base[(int)gmLoad<gmuint32>(ip + 4)];                            \
+        if (local_.m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                       \
+        {                                                                                          \
+            const int a = local_.m_value.m_int;                                                    \
+            const int b = (int)gmLoad<gmuint32>(ip + 12);                                          \
+            top->m_type = GM_INT;                                                                  \
+            ++top;                                                                                 \
+            ip += 16;                                                                              \
+            GM_KIND_APPLY(OPCODE);                                                                 \
+        }                                                                                          \
+        goto local_push;                                                                           \
+    }
+#define GM_KIND_LOCAL_ONE_OP_HANDLER(INDEX, OPCODE)                                                \
+    L_GM_KIND_LOCAL_ONE_OP_##INDEX:                                                                \
+    {                                                                                              \
+        const gmVariable& local_ = base[(int)gmLoad<gmuint32>(ip + 4)];                            \
+        if (local_.m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                       \
+        {                                                                                          \
+            const int a = local_.m_value.m_int;                                                    \
+            const int b = 1;                                                                       \
+            top->m_type = GM_INT;                                                                  \
+            ++top;                                                                                 \
+            ip += 12;                                                                              \
+            GM_KIND_APPLY(OPCODE);                                                                 \
+        }                                                                                          \
+        goto local_push;                                                                           \
+    }
+        GM_KIND_OPERATORS(GM_KIND_LOCAL_OP_HANDLER)
+        GM_KIND_OPERATORS(GM_KIND_CONST_OP_HANDLER)
+        GM_KIND_OPERATORS(GM_KIND_ONE_OP_HANDLER)
+        GM_KIND_OPERATORS(GM_KIND_LOCAL_CONST_OP_HANDLER)
+        GM_KIND_OPERATORS(GM_KIND_LOCAL_ONE_OP_HANDLER)
+#undef GM_KIND_LOCAL_OP_HANDLER
+#undef GM_KIND_CONST_OP_HANDLER
+#undef GM_KIND_ONE_OP_HANDLER
+#undef GM_KIND_LOCAL_CONST_OP_HANDLER
+#undef GM_KIND_LOCAL_ONE_OP_HANDLER
+#undef GM_KIND_APPLY
+#endif
 #undef GM_INT_OPERATOR_AT_IP
 #undef GM_PUSH_INT_CONSTANT
 #undef GM_CONSTANT_ARITHMETIC

@@ -4,6 +4,7 @@ set(BOTLIB_GM_SOURCES
     gm/gmCodeGen.cpp
     gm/gmCodeTree.cpp
     gm/gmCrc32.cpp
+    gm/gmExecuteKinds.cpp
     gm/gmFunctionObject.cpp
     gm/gmGarbageCollector.cpp
     gm/gmLog.cpp
@@ -19,6 +20,7 @@ set(BOTLIB_GM_SOURCES
     gm/gmTableObject.cpp
     gm/gmThread.cpp
     gm/gmThreadExecute.cpp
+    gm/gmThreadFrames.cpp
     gm/gmVariable.cpp
 )
 # Libraries and the native bridge.

@@ -42,6 +42,7 @@ class Generator
     explicit Generator(gmDiffChoices& a_choices) : m_c(a_choices) {}
 
     gmDiffProgram Program();
+    gmDiffProgram OperatorProgram();
 
   private:
     int Pick(int a_count) { return m_c.Pick(a_count); }
@@ -61,6 +62,8 @@ class Generator
     std::string Key(const Scope& a_scope);
     std::string Value(const Scope& a_scope);
     std::string Global() { return "G" + std::to_string(Pick(6)); }
+    std::string OperatorValue();
+    std::string OperatorLeft();
 
     void Line(const std::string& a_text)
     {
@@ -656,12 +659,107 @@ gmDiffProgram Generator::Program()
     program.m_debug = Chance(50);
     return program;
 }
+// Values that meet the constants below on equal values and on overlapping bits, the int
+// limits, and now and then a float, a text or null.
+std::string Generator::OperatorValue()
+{
+    static const char* const values[] = {"-7",
+                                         "-1",
+                                         "0",
+                                         "1",
+                                         "2",
+                                         "3",
+                                         "5",
+                                         "7",
+                                         "12",
+                                         "31",
+                                         "-2147483647",
+                                         "2147483647",
+                                         "-2147483647 - 1",
+                                         "65535"};
+    const int pick = Pick(100);
+    if (pick < 4)
+    {
+        return "0.5";
+    }
+    if (pick < 6)
+    {
+        return pick == 4 ? "\"s\"" : "null";
+    }
+    return values[Pick((int)(sizeof(values) / sizeof(values[0])))];
+}
+
+// The left operand: a local, an int computed right before the operator, or a constant.
+std::string Generator::OperatorLeft()
+{
+    static const char* const locals[] = {"a", "b", "c", "d"};
+    switch (Pick(4))
+    {
+    case 0:
+    case 1:
+        return locals[Pick(4)];
+    case 2:
+        return Cat({"(", locals[Pick(4)], " ^ ", locals[Pick(4)], ")"});
+    default:
+        return OperatorValue();
+    }
+}
+
+// Every int operator right after a local, a computed int, a constant or 1, as a value and as
+// a condition, on locals that change as the program runs.
+gmDiffProgram Generator::OperatorProgram()
+{
+    static const char* const ops[] = {"+",  "-", "*", "%",  "|",  "^",  "&", "<<",
+                                      ">>", "<", ">", "<=", ">=", "==", "!="};
+    static const char* const locals[] = {"a", "b", "c", "d"};
+    static const char* const constants[] = {"1", "1",  "0",  "2",  "3", "5",
+                                            "7", "12", "31", "33", "-1"};
+    gmDiffProgram program;
+    Line(Cat({"a = ", OperatorValue(), "; b = ", OperatorValue(), "; c = ", OperatorValue(),
+              "; d = ", OperatorValue(), "; z = 0;"}));
+    const int count = 20 + Pick(30);
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string left = OperatorLeft();
+        const char* op = ops[Pick(15)];
+        const std::string right =
+            Chance(50) ? std::string(locals[Pick(4)]) : std::string(constants[Pick(11)]);
+        const std::string expression = Cat({left, " ", op, " ", right});
+        if (Chance(25))
+        {
+            Line(Cat({"if (", expression, ") { z = z + 1; } else { z = z - 2; }"}));
+        }
+        else
+        {
+            Line(Cat({locals[Pick(4)], " = ", expression, ";"}));
+        }
+        if (Chance(15))
+        {
+            // a fresh value, so that comparisons' 0 and 1 do not take over
+            Line(Cat({locals[Pick(4)], " = ", OperatorValue(), ";"}));
+        }
+        if (Chance(30))
+        {
+            Line("show(\"at\", a, b, c, d, z);");
+        }
+    }
+    Line("show(\"at\", a, b, c, d, z);");
+    program.m_text = m_out;
+    program.m_debug = Chance(50);
+    return program;
+}
 } // namespace
 
 gmDiffProgram gmGenerateProgram(gmDiffChoices& a_choices)
 {
     Generator generator(a_choices);
     return generator.Program();
+}
+
+gmDiffProgram gmGenerateOperatorProgram(gmDiffChoices& a_choices)
+{
+    Generator generator(a_choices);
+    return generator.OperatorProgram();
 }
 
 void gmMutateProgram(gmDiffProgram& a_program, gmDiffChoices& a_choices)

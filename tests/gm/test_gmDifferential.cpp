@@ -89,6 +89,47 @@ TEST(gmDifferentialTest, ShiftsAndOneOperandOperatorsGiveTheOperatorsAnswers)
     }
 }
 
+// Every int operator right after a local, a constant or the constant 1, on either side: the
+// operators' answers on both paths, and the general operator where an operand is a float or a
+// string. a ^ c (c is 0) is a, computed, so that the next operand meets an int on the stack.
+TEST(gmDifferentialTest, OperatorsNextToALocalOrAConstantGiveTheOperatorsAnswers)
+{
+#define GM_ALL_OPERATORS(X, Y)                                                                     \
+    "print(" X " + " Y ", " X " - " Y ", " X " * " Y ", " X " % " Y ", " X " | " Y ", " X " ^ " Y  \
+    ", " X " & " Y ", " X " << " Y ", " X " >> " Y ", " X " < " Y ", " X " > " Y ", " X " <= " Y   \
+    ", " X " >= " Y ", " X " == " Y ", " X " != " Y ");"
+    const ProgramCase cases[] = {
+        {"int on the stack, then a local",
+         "a = -7; b = 3; c = 0; " GM_ALL_OPERATORS("(a ^ c)", "b"),
+         "-4 -10 -21 -1 -5 -6 1 -56 -1 1 0 1 0 0 1 "},
+        {"int on the stack, then a constant", "a = -7; c = 0; " GM_ALL_OPERATORS("(a ^ c)", "5"),
+         "-2 -12 -35 -2 -3 -4 1 -224 -1 1 0 1 0 0 1 "},
+        {"int on the stack, then 1", "a = -7; c = 0; " GM_ALL_OPERATORS("(a ^ c)", "1"),
+         "-6 -8 -7 0 -7 -8 1 -14 -4 1 0 1 0 0 1 "},
+        {"a local, then a constant", "a = -7; " GM_ALL_OPERATORS("a", "5"),
+         "-2 -12 -35 -2 -3 -4 1 -224 -1 1 0 1 0 0 1 "},
+        {"a local, then 1", "a = -7; " GM_ALL_OPERATORS("a", "1"),
+         "-6 -8 -7 0 -7 -8 1 -14 -4 1 0 1 0 0 1 "},
+        {"wrapping",
+         "a = 2147483647; b = 1; c = 0; print((a ^ c) + b, a + 1, a * 2, (a ^ c) << 1);",
+         "-2147483648 -2147483648 -2 -2 "},
+        {"float operands take the general operator",
+         "a = -7; c = 0; f = 2.5; print((a ^ c) + f, f * 2, f - 1, f < 1, (a ^ c) < f);",
+         "-4.5 5 1.5 0 1 "},
+        {"a string joins", "s = \"x\"; a = 4; c = 0; print(s + 1, s + 42, (a ^ c) + s);",
+         "x1 x42 4x "},
+        {"comparisons taken by a branch",
+         "a = -7; n = 0; if (a < 5) { n = n + 1; } if (a >= 1) { n = n + 10; } "
+         "if (a != -7) { n = n + 100; } for (i = 0; i < 4; i = i + 1) { n = n + 1000; } print(n);",
+         "4001 "},
+    };
+#undef GM_ALL_OPERATORS
+    for (const ProgramCase& c : cases)
+    {
+        ExpectPrintsOnBothPaths(c);
+    }
+}
+
 // Objects made between a full collection and the next root scan, holding the only reference
 // to an older object once their maker has ended (constants of its code), keep that object
 // alive. The thread reads them after more cycles, making objects meanwhile that would reuse
@@ -140,6 +181,18 @@ TEST(gmDifferentialTest, GeneratedProgramsRunAlikeOnBothPaths)
     // the programs keep reaching the budget's stops and run-time errors
     EXPECT_GE(stopped, 20);
     EXPECT_GE(failed, 30);
+}
+
+// Generated runs of every int operator next to locals and constants (fixed seeds) run alike
+// with the fast paths on and off.
+TEST(gmDifferentialTest, GeneratedOperatorProgramsRunAlikeOnBothPaths)
+{
+    for (int seed = 1; seed <= 200; ++seed)
+    {
+        gmDiffChoices choices((uint64_t)seed);
+        const gmDiffProgram program = gmGenerateOperatorProgram(choices);
+        EXPECT_EQ("", gmCompareRuns(program)) << "seed " << seed << "\n" << program.m_text;
+    }
 }
 
 // Loops of each shape the fast paths take, stopped by every budget up to a few of their
