@@ -2,6 +2,7 @@
 // living player's damage into raised head, body and legs counters from which
 // health is derived, tells statistics, bots and scripts, calls pain or die, and
 // tells a bullet how much of it goes on through the target.
+#include "ai_calls.h"
 #include "g_combat.h"
 #include "ai_combat.h"
 #include "g_vexabot.h"

@@ -1,5 +1,6 @@
 // Exit rules, rounds, the warmup state machine, intermission and level exit,
 // vote counting and the bomb and VIP assignment.
+#include "ai_calls.h"
 #include "g_clients.h"
 #include "g_cmds.h"
 
@@ -700,13 +701,13 @@ void G_VKRAssignObjective(int vip)
     gclient_t* cl = &level.clients[chosen];
     if (vip)
     {
-        cl->ps.stats[STAT_VKR_FLAGS] |= VKR_VIP_FLAG;
+        cl->ps.stats[STAT_VKR_FLAGS] |= VKRF_VIP;
         level.vkrVipAssigned = ktrue;
         SetKorvSpawnWeapons(cl);
     }
     else
     {
-        cl->ps.stats[STAT_XP] |= XP_BOMB_CARRIER;
+        cl->ps.stats[STAT_XP] |= VKRXP_BOMB;
         level.vkrBombAssigned = ktrue;
         level.vkrBombCarrierCount++;
         cl->vkrBombPossessionOrder = level.vkrBombCarrierCount;

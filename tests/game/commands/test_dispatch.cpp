@@ -115,7 +115,7 @@ TEST_F(Dispatch, CheatsRefusedWithoutSvCheats)
         ClientSays(0, word);
         EXPECT_EQ(LastCommandTo(0), "print \"Cheats are not enabled on this server.\n\"") << word;
     }
-    EXPECT_EQ(ent->flags & (FL_GODMODE_BIT | FL_NOTARGET_BIT | FL_NOFATIGUE_BIT), 0);
+    EXPECT_EQ(ent->flags & (FL_GODMODE | FL_NOTARGET | FL_NOFATIGUE), 0);
     EXPECT_FALSE(ent->client->noclip);
 }
 
@@ -227,6 +227,6 @@ TEST_F(Dispatch, ImreadyMarksReady)
     gentity_t* ent = AddClient(0, TEAM_AXIS, "Alice");
     ClientSays(0, "imready");
     EXPECT_TRUE(ent->client->pers.ready);
-    EXPECT_TRUE(ent->s.eFlags & EF_READY_BIT);
-    EXPECT_TRUE(ent->client->ps.eFlags & EF_READY_BIT);
+    EXPECT_TRUE(ent->s.eFlags & EFL_READY);
+    EXPECT_TRUE(ent->client->ps.eFlags & EFL_READY);
 }

@@ -387,7 +387,7 @@ TEST_F(Scanners, DefaultModeReportsTheBombCarrierToItsTeamOnly)
     vkr_scannerRecipientPackets.integer = 0;
     gentity_t* carrier = AddClient(4, TEAM_ALLIES, "Carrier");
     AddClient(1, TEAM_AXIS, "Axis");
-    carrier->client->ps.stats[STAT_XP] |= XP_BOMB_CARRIER;
+    carrier->client->ps.stats[STAT_XP] |= VKRXP_BOMB;
     carrier->client->ps.clientNum = 4;
     level.vkrBombCarrier = 4;
     gentity_t* s = G_Spawn();
