@@ -4,6 +4,7 @@
 #include "g_clients.h"
 #include "g_cmds.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -217,7 +218,7 @@ static kboolean G_TimeLimitLMS(void)
 // ktrue when the rules should stop here this frame
 static kboolean G_CheckTimeLimit(void)
 {
-    if (!g_timelimit.value || level.warmupTime)
+    if (!g_timelimit.value || std::isnan(g_timelimit.value) || level.warmupTime)
         return kfalse;
     if (level.vkrTimelimitHitTime)
     {
@@ -241,9 +242,10 @@ static kboolean G_CheckTimeLimit(void)
             return ktrue;
         G_SetMapWinner(level.teamScores[TEAM_AXIS] > level.teamScores[TEAM_ALLIES] ? "0" : "1");
     }
+    // the eliminations are still checked in the frame the limit is reached
     level.vkrTimelimitHitTime = level.time;
     G_ManagerEvent("timelimit_hit");
-    return ktrue;
+    return kfalse;
 }
 
 static void G_CheckEliminationLMS(void)

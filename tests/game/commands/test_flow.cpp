@@ -170,6 +170,44 @@ TEST_F(Flow, TimeLimitInLastManStandingWithEqualSurvivors)
     }
 }
 
+TEST_F(Flow, TheFrameThatReachesTheTimeLimitStillChecksEliminations)
+{
+    Cvar("timelimit", "1");
+    Cvar("gamestate", "2"); // counted in warmup: the last terrorist falls as the limit is reached
+    host.configstrings[CS_MULTI_MAPWINNER] = "\\winner\\1";
+    level.gameManager = &g_entities[MAX_CLIENTS + 10];
+    gentity_t* a = AddClient(0, TEAM_AXIS, "Alice");
+    AddClient(1, TEAM_ALLIES, "Bob");
+    Kill(a);
+    CalculateRanks();
+    Cvar("gamestate", "0");
+    ResetServiceCalls();
+    level.time += 50;
+    level.timeCurrent = level.startTime + 60000;
+    CheckExitRules();
+    EXPECT_EQ(level.vkrTimelimitHitTime, level.time);
+    EXPECT_EQ(level.teamEliminateTime, level.time);
+    EXPECT_EQ(level.lmsWinningTeam, TEAM_ALLIES);
+    EXPECT_EQ(serviceCalls.managerEvents,
+              (std::vector<std::string>{"timelimit_hit", "terrorists_eliminated"}));
+}
+
+TEST_F(Flow, ATimeLimitThatIsNoNumberNeverEndsTheRound)
+{
+    Cvar("timelimit", "nan");
+    Cvar("gamestate", "0");
+    host.configstrings[CS_MULTI_MAPWINNER] = "\\winner\\1";
+    AddClient(0, TEAM_AXIS, "Alice");
+    AddClient(1, TEAM_ALLIES, "Bob");
+    CalculateRanks();
+    level.gameManager = &g_entities[MAX_CLIENTS + 10];
+    ResetServiceCalls();
+    level.timeCurrent = level.startTime + 600000;
+    CheckExitRules();
+    EXPECT_EQ(level.vkrTimelimitHitTime, 0);
+    EXPECT_TRUE(serviceCalls.managerEvents.empty());
+}
+
 TEST_F(Flow, VoteWithTenVoters)
 {
     static int passed;
