@@ -59,6 +59,35 @@ static void G_SetCvarRefresh(vmCvar_t* cv, const char* name, const char* value)
     trap_Cvar_Update(cv);
 }
 
+// The medal of one skill goes to the team's best from its first holder on: every member
+// from there whose points equal the best points' integer part.
+static void G_AwardMedal(team_t team, int skill)
+{
+    float most = 0;
+    int holder = -1;
+    for (int i = 0; i < level.numConnectedClients; i++)
+    {
+        const gclient_t* cl = &level.clients[level.sortedClients[i]];
+        if (cl->sess.sessionTeam == team && cl->sess.skillpoints[skill] > most)
+        {
+            most = cl->sess.skillpoints[skill];
+            holder = i;
+        }
+    }
+    if (holder < 0)
+        return;
+    const int best = VKR_TruncateNativeInteger(most);
+    for (int i = holder; i < level.numConnectedClients; i++)
+    {
+        int num = level.sortedClients[i];
+        gclient_t* cl = &level.clients[num];
+        if (cl->sess.sessionTeam != team || cl->sess.skillpoints[skill] != (float)best)
+            continue;
+        cl->sess.medals[skill]++;
+        ClientUserinfoChanged(num);
+    }
+}
+
 void LogExit(const char* reason)
 {
     if (g_gamestate.integer != GS_PLAYING)
@@ -153,29 +182,7 @@ void LogExit(const char* reason)
         tarsk_storemapxp();
         for (int team = TEAM_AXIS; team <= TEAM_ALLIES; team++)
             for (int skill = 0; skill < SK_NUM_SKILLS; skill++)
-            {
-                int best = 0;
-                int holder = -1;
-                for (int i = 0; i < level.numConnectedClients; i++)
-                {
-                    gclient_t* cl = &level.clients[level.sortedClients[i]];
-                    if (cl->sess.sessionTeam != team || cl->sess.skillpoints[skill] <= best)
-                        continue;
-                    best = VKR_TruncateNativeInteger(cl->sess.skillpoints[skill]);
-                    holder = i;
-                }
-                if (holder < 0)
-                    continue;
-                for (int i = holder; i < level.numConnectedClients; i++)
-                {
-                    int num = level.sortedClients[i];
-                    gclient_t* cl = &level.clients[num];
-                    if (cl->sess.sessionTeam != team || cl->sess.skillpoints[skill] != (float)best)
-                        continue;
-                    cl->sess.medals[skill]++;
-                    ClientUserinfoChanged(num);
-                }
-            }
+                G_AwardMedal((team_t)team, skill);
     }
     G_BuildEndgameStats();
 }

@@ -208,6 +208,32 @@ TEST_F(Flow, ATimeLimitThatIsNoNumberNeverEndsTheRound)
     EXPECT_TRUE(serviceCalls.managerEvents.empty());
 }
 
+TEST_F(Flow, CampaignMedalsGoFromTheFirstHolderOfTheBestPoints)
+{
+    Cvar("gamestate", "0");
+    gentity_t* a = AddClient(0, TEAM_AXIS, "Alice");
+    gentity_t* x = AddClient(1, TEAM_AXIS, "Xavi");
+    gentity_t* b = AddClient(2, TEAM_AXIS, "Bea");
+    gentity_t* s = AddClient(3, TEAM_ALLIES, "Sam");
+    // skill 0: the best is 5.8 (Alice), its integer part 5 is held exactly by Xavi only
+    a->client->sess.skillpoints[0] = 5.8f;
+    x->client->sess.skillpoints[0] = 5.0f;
+    b->client->sess.skillpoints[0] = 5.2f;
+    // skill 1: a tie at 3 rewards both; skill 2: nobody above 0
+    a->client->sess.skillpoints[1] = 3.0f;
+    b->client->sess.skillpoints[1] = 3.0f;
+    s->client->sess.skillpoints[1] = 2.0f;
+    level.currentCampaign = -1;
+    g_gametype.integer = GT_KORV_CAMPAIGN;
+    LogExit("test");
+    g_gametype.integer = GT_KORV_LMS;
+    const int expected[4][3] = {{0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}};
+    for (int c = 0; c < 4; c++)
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(g_clients[c].sess.medals[k], expected[c][k])
+                << "client " << c << " skill " << k;
+}
+
 TEST_F(Flow, VoteWithTenVoters)
 {
     static int passed;
