@@ -62,13 +62,19 @@ typedef enum
 #define SVF_BROADCAST    0x00000020
 #define SVF_SINGLECLIENT 0x00000800
 
+// trace surface flags: a sky surface, a surface that takes no impact
+#define SURF_SKY_BIT      0x00000004
+#define SURF_NOIMPACT_BIT 0x00000010
+
 // entity flag set mirrored into EFL_NODRAW
 #define FL_NODRAW 0x01000000
 
 // entity flags (ent->flags)
-#define FL_GODMODE   0x00000010
-#define FL_NOTARGET  0x00000020
-#define FL_NOFATIGUE 0x00010000
+#define FL_GODMODE      0x00000010
+#define FL_NOTARGET     0x00000020
+#define FL_TEAMSLAVE    0x00000400 // a member of an entity team, not its master
+#define FL_DROPPED_ITEM 0x00001000
+#define FL_NOFATIGUE    0x00010000
 
 // entity-state flags only the server sets
 #define EFL_READY          0x00000008

@@ -143,7 +143,7 @@ void FinishSpawningItem(gentity_t* ent)
     if (ent->spawnflags & ITEM_SPINNING)
         ent->s.eFlags |= EF_SPINNING;
 
-    if ((ent->flags & ITEM_FL_TEAMSLAVE) || ent->targetname)
+    if ((ent->flags & FL_TEAMSLAVE) || ent->targetname)
     {
         ent->r.contents = ITEM_HIDDEN_CONTENTS;
         ent->flags |= FL_NODRAW;
@@ -253,7 +253,7 @@ void Touch_Item(gentity_t* ent, gentity_t* other, trace_t* trace)
     }
 
     G_UseTargets(ent, other);
-    if (ent->flags & ITEM_FL_DROPPED)
+    if (ent->flags & FL_DROPPED_ITEM)
         ent->freeAfterEvent = ktrue;
     Item_Hide(ent);
 }
@@ -537,7 +537,7 @@ gentity_t* LaunchItem(const gitem_t* item, vec3_t origin, vec3_t velocity, int o
         dropped->think = G_FreeEntity;
         dropped->nextthink = Item_NeverExpires(item) ? 2147483647 : level.time + ITEM_DROP_LIFE_MS;
     }
-    dropped->flags |= ITEM_FL_DROPPED;
+    dropped->flags |= FL_DROPPED_ITEM;
     trap_LinkEntity(dropped);
     return dropped;
 }
@@ -549,7 +549,7 @@ void G_ReleaseThrownItems(int clientNum)
     for (int i = MAX_CLIENTS; i < level.num_entities; i++)
     {
         gentity_t* ent = &g_entities[i];
-        if (!ent->inuse || ent->s.eType != ET_ITEM || !(ent->flags & ITEM_FL_DROPPED))
+        if (!ent->inuse || ent->s.eType != ET_ITEM || !(ent->flags & FL_DROPPED_ITEM))
             continue;
         // traces pass through what their entity owns
         if (ent->r.ownerNum == clientNum)
@@ -629,7 +629,7 @@ void G_RunItem(gentity_t* ent)
         if (team)
             Team_ReturnFlag(ent);
         // a returned copy goes too, or the flag would be in play twice
-        if (!team || (ent->flags & ITEM_FL_DROPPED))
+        if (!team || (ent->flags & FL_DROPPED_ITEM))
             G_FreeEntity(ent);
         return;
     }

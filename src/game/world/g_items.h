@@ -5,8 +5,6 @@
 #include "g_local.h"
 
 // item entity flags
-#define ITEM_FL_TEAMSLAVE 0x00000400
-#define ITEM_FL_DROPPED   0x00001000
 
 #define ITEM_CONTENTS     0x40000100 // trigger and item
 #define ITEM_CLIPMASK     0x81

@@ -196,7 +196,7 @@ static gentity_t* Drop_ObjectiveBase(gentity_t* ent, int team)
     if (base < MAX_CLIENTS || base >= MAX_GENTITIES || base >= level.num_entities)
         return nullptr;
     gentity_t* e = &g_entities[base];
-    if (!e->inuse || e->s.eType != ET_ITEM || (e->flags & ITEM_FL_DROPPED) || !e->item ||
+    if (!e->inuse || e->s.eType != ET_ITEM || (e->flags & FL_DROPPED_ITEM) || !e->item ||
         e->item->giType != IT_TEAM || !e->classname)
         return nullptr;
     int tag = team == TEAM_AXIS ? 7 : 6;

@@ -6,7 +6,6 @@
 
 // bits of gentity_t::flags used by movers
 #define FL_SOFTACTIVATE 0x00000040 // quiet use: quiet sounds, rotating doors at half speed
-#define FL_TEAMSLAVE    0x00000400
 #define FL_TOGGLE       0x00020000 // an opened mover waits to be used again
 #define FL_KICKACTIVATE 0x00040000 // fast use: a rotating door opens in half the time
 
