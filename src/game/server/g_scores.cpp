@@ -178,7 +178,7 @@ void Cmd_WeaponStat_f(gentity_t* ent)
     trap_Argv(1, buffer, sizeof(buffer));
     int index = atoi(buffer);
     // the index comes from the client: only the records that exist are answered
-    if (index < 0 || index >= WS_MAX)
+    if (index < 0 || index > WS_MAX)
         return;
     const weapon_stat_t* ws = &ent->client->sess.aWeaponStats[index];
     trap_SendServerCommand((int)(ent - g_entities), va("rws %i %i", ws->atts, ws->hits));

@@ -206,6 +206,11 @@ TEST_F(Dispatch, WeaponStatIndexIsBounded)
     ent->client->sess.aWeaponStats[3].hits = 5;
     ClientSays(0, "ws 3");
     EXPECT_EQ(LastCommandTo(0), "rws 12 5");
+    // the record past the last weapon exists too and is answered
+    ent->client->sess.aWeaponStats[WS_MAX].atts = 7;
+    ent->client->sess.aWeaponStats[WS_MAX].hits = 2;
+    ClientSays(0, "ws 22");
+    EXPECT_EQ(LastCommandTo(0), "rws 7 2");
     host.serverCommands.clear();
     for (const char* bad : {"ws 23", "ws -1", "ws 100000", "ws"})
         ClientSays(0, bad);
