@@ -11,7 +11,6 @@
 // the host writes this "ip" for the local client and for bots
 #define LOOPBACK_ADDRESS "localhost"
 
-#define CONTENTS_TRIGGER 0x40000000
 #define MASK_PLAYERSOLID 0x02010001
 #define MASK_DEADSOLID   0x00010001
 #define CONTENTS_NODROP  0x80000000u

@@ -62,6 +62,9 @@ typedef enum
 #define SVF_BROADCAST    0x00000020
 #define SVF_SINGLECLIENT 0x00000800
 
+// content bit of triggers
+#define CONTENTS_TRIGGER 0x40000000
+
 // trace surface flags: a sky surface, a surface that takes no impact
 #define SURF_SKY_BIT      0x00000004
 #define SURF_NOIMPACT_BIT 0x00000010

@@ -14,8 +14,6 @@
 
 #define MOVER_WAIT_FOREVER -1000.0f // a map wait of -1 after the conversion to ms
 
-#define CONTENTS_TRIGGER_FLAG 0x40000000
-
 // ---- pushing and blocking ----
 kboolean G_TryPushingEntity(gentity_t* check, gentity_t* pusher, vec3_t move, vec3_t amove);
 void G_MoverTeam(gentity_t* ent);
