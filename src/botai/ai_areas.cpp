@@ -8,11 +8,10 @@
 #include "g_bot_utils.h"
 #include "g_clients.h"
 
-#define MAX_NAV_AREAS        65536
-#define LADDER_FLAG          4 // pm_flags of a client on a ladder
-#define CONTENTS_TRIGGER_BIT 0x40000000
-#define NAV_TRACE_MASK       0x10001
-#define MAX_SERVER_ENTITY    1024
+#define MAX_NAV_AREAS     65536
+#define LADDER_FLAG       4 // pm_flags of a client on a ladder
+#define NAV_TRACE_MASK    0x10001
+#define MAX_SERVER_ENTITY 1024
 
 static unsigned char botCheckedAreas[MAX_NAV_AREAS];
 
@@ -296,7 +295,7 @@ int BotGetReachableEntityArea(bot_state_t* bs, int entityNum, bot_goal_t* goal)
     BotClearGoal(goal);
     vec3_t point;
     AreaPoint(area, point);
-    if (ent->r.contents & CONTENTS_TRIGGER_BIT)
+    if (ent->r.contents & CONTENTS_TRIGGER)
     {
         vec3_t contact;
         VectorCopy(point, contact);

@@ -1,6 +1,8 @@
 // What the rest of the server calls of the built-in bot AI.
 #pragma once
 
+#include "g_local.h"
+
 void BotRecordVoiceChat(int client, int destclient, const char* id, int mode, kboolean noResponse);
 void BotMoveToIntermission(int client);
 void BotRecordTeamChange(int client);

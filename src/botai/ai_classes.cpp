@@ -94,8 +94,8 @@ int MemberClass(int clientNum)
             return botstates[clientNum].mpClass;
         return client->sess.playerType;
     }
-    return (client->ps.pm_flags & PMF_BOT_LIMBO) ? client->sess.latchPlayerType
-                                                 : client->sess.playerType;
+    return (client->ps.pm_flags & PMF_LIMBO) ? client->sess.latchPlayerType
+                                             : client->sess.playerType;
 }
 
 bool OtherEngineer(bot_state_t* bs, team_t team)
@@ -392,7 +392,7 @@ kboolean BotClass_MedicCheckRevives(bot_state_t* bs, int maxtravel, bot_goal_t* 
         const gentity_t* ent = &g_entities[mates[i]];
         if (level.time < ent->botIgnoreHealthTime)
             continue;
-        if (ent->client->ps.pm_type != PM_DEAD || (ent->client->ps.pm_flags & PMF_BOT_LIMBO))
+        if (ent->client->ps.pm_type != PM_DEAD || (ent->client->ps.pm_flags & PMF_LIMBO))
             continue;
         const int area = BotGetArea(mates[i]);
         if (!area || NearerColleague(bs, mates[i], area, BOT_CLASS_MEDIC))

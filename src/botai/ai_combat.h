@@ -109,7 +109,6 @@ enum
 
 // movement flags of a player state read by the bots
 #define PMF_BOT_DUCKED 0x1
-#define PMF_BOT_LIMBO  0x4000
 
 // inventory slots kept by the driver
 #define INVENTORY_HEALTH      48

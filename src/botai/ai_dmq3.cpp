@@ -372,7 +372,7 @@ int BotDeathmatchAI(bot_state_t* bs, float thinktime)
     BotCheckSnapshot(bs);
 
     const bool out =
-        (bs->cur_ps.pm_flags & PMF_BOT_LIMBO) || bs->cur_ps.pm_type == PM_DEAD || ent->health <= 0;
+        (bs->cur_ps.pm_flags & PMF_LIMBO) || bs->cur_ps.pm_type == PM_DEAD || ent->health <= 0;
     if ((out || bs->sess.playerType != BOT_CLASS_ENGINEER) &&
         BotCheckNeedEngineer(bs, (team_t)bs->sess.sessionTeam))
     {

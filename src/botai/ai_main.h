@@ -1,6 +1,7 @@
 // The built-in bot AI: one state record per client slot and the module-wide AI state.
 #pragma once
 
+#include "ai_calls.h"
 #include "g_local.h"
 
 #define MAX_BOTSTATES           MAX_CLIENTS

@@ -141,7 +141,7 @@ static kboolean BotDefendGoalStillNeeded(bot_state_t* bs, gentity_t* ent, bot_go
             return (kboolean)BotNodeDefaultReset(bs);
         break;
     case ET_ITEM:
-        if (BotIsFlagClassname(ent->classname, &flagTeam) && !(ent->flags & ITEM_FL_DROPPED))
+        if (BotIsFlagClassname(ent->classname, &flagTeam) && !(ent->flags & FL_DROPPED_ITEM))
         {
             if (flagTeam != bs->sess.sessionTeam &&
                 (BotFlagAtBase(flagTeam, nullptr) == 1 || BotCarryingFlag(bs->client)))

@@ -42,7 +42,7 @@ bool DeadAndNotInLimbo(int num)
     const gentity_t* ent = &g_entities[num];
     if (ent->inuse && ent->health > 0)
         return false;
-    return !(ent->client && (ent->client->ps.pm_flags & PMF_BOT_LIMBO));
+    return !(ent->client && (ent->client->ps.pm_flags & PMF_LIMBO));
 }
 } // namespace
 

@@ -276,7 +276,7 @@ int BotFlagAtBase(int team, gentity_t** returnEnt)
     for (gentity_t* flag = BotFindNextStaticEntity(nullptr, kind); flag;
          flag = BotFindNextStaticEntity(flag, kind))
     {
-        if (flag->flags & ITEM_FL_DROPPED)
+        if (flag->flags & FL_DROPPED_ITEM)
             continue;
         *returnEnt = flag;
         return (flag->r.svFlags & ENTITY_HIDDEN) ? 0 : 1;
@@ -289,7 +289,7 @@ int BotFindDroppedFlag(gentity_t** returnEnt)
     for (int i = level.maxclients; i < level.num_entities; i++)
     {
         gentity_t* ent = &g_entities[i];
-        if (!ent->inuse || !(ent->flags & ITEM_FL_DROPPED) || !ent->classname)
+        if (!ent->inuse || !(ent->flags & FL_DROPPED_ITEM) || !ent->classname)
             continue;
         if (!K_stricmp(ent->classname, "team_CTF_redflag") ||
             !K_stricmp(ent->classname, "team_CTF_blueflag"))

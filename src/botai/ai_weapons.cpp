@@ -156,7 +156,7 @@ int BotTeamMatesNearEnemy(bot_state_t* bs)
         if (ent->client->sess.sessionTeam != bs->sess.sessionTeam)
             continue;
         const bot_state_t* mate = &botstates[i];
-        if ((mate->cur_ps.pm_flags & PMF_BOT_LIMBO) || mate->cur_ps.pm_type == PM_DEAD)
+        if ((mate->cur_ps.pm_flags & PMF_LIMBO) || mate->cur_ps.pm_type == PM_DEAD)
             continue;
         if (g_entities[mate->client].health <= 0)
             continue;

@@ -32,7 +32,7 @@ static void G_ApplyClientMarker(gentity_t* ent, const clientMarker_t* m)
     VectorCopy(m->viewangles, client->ps.viewangles);
     client->ps.pm_flags = (client->ps.pm_flags & ~1) | (m->pm_flags & 1);
     client->ps.stats[STAT_XP] =
-        (client->ps.stats[STAT_XP] & ~AIM_POSE_BIT) | (m->weaponFlags & AIM_POSE_BIT);
+        (client->ps.stats[STAT_XP] & ~VKRXP_MOVE_ANIM) | (m->weaponFlags & VKRXP_MOVE_ANIM);
     client->ps.eFlags = (client->ps.eFlags & ~0x180000) | (m->eFlags & 0x180000);
     client->vkrRewind.lean = m->lean;
     client->vkrRewind.weapon = m->weapon;
@@ -52,7 +52,7 @@ void G_StoreClientPosition(gentity_t* ent)
         m = &client->clientMarkers[client->topMarker];
     }
     int time;
-    if (ent->r.svFlags & SVF_BOT_FLAG)
+    if (ent->r.svFlags & SVF_BOT)
     {
         time = level.time;
     }

@@ -111,8 +111,7 @@ void EndPoint(const vkr_weaponDef_t* def, ShotInputs in, vec3_t end)
 
 kboolean Rewinds(gentity_t* ent)
 {
-    return ((g_antilag.integer & 1) && ent->client && !(ent->r.svFlags & SVF_BOT_FLAG)) ? ktrue
-                                                                                        : kfalse;
+    return ((g_antilag.integer & 1) && ent->client && !(ent->r.svFlags & SVF_BOT)) ? ktrue : kfalse;
 }
 
 } // namespace

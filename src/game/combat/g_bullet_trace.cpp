@@ -135,7 +135,7 @@ void G_VKRTraceBullet(trace_t* result, gentity_t* source, const vec3_t start, co
     {
         policy[i] = POLICY_UNASKED;
         gentity_t* e = &g_entities[i];
-        if (e == source || !e->r.linked || !(e->r.contents & CONTENTS_CORPSE_BIT))
+        if (e == source || !e->r.linked || !(e->r.contents & CONTENTS_CORPSE))
             continue;
         if (context->hit[i])
         {
@@ -165,7 +165,7 @@ void G_VKRTraceBullet(trace_t* result, gentity_t* source, const vec3_t start, co
         gentity_t* e = &g_entities[i];
         if (context->hit[i] || e == source || !e->client || !e->inuse || !e->r.linked)
             continue;
-        if (!(e->r.contents & (CONTENTS_BODY_BIT | CONTENTS_CORPSE_BIT)))
+        if (!(e->r.contents & (CONTENTS_BODY_BIT | CONTENTS_CORPSE)))
             continue;
         if (!BulletTargetCandidate(e))
             continue;
@@ -289,7 +289,7 @@ static void G_NearMiss(gentity_t* target, const vec3_t point, const vec3_t end, 
     VectorSubtract(at, eye, tent->s.origin2);
     VectorNormalize(tent->s.origin2);
     tent->s.eventParm = target->s.number;
-    tent->r.svFlags = SVF_SINGLECLIENT_BIT;
+    tent->r.svFlags = SVF_SINGLECLIENT;
     tent->r.singleClient = target->s.number;
 }
 

@@ -18,21 +18,14 @@ typedef kext_t vkr_damageResult_t;
 #define CONTENTS_BULLET_WORLD 0x4000081 // solid, 0x80 and corpses
 #define CONTENTS_BULLET_CLEAR 0x6000081 // the same with living bodies
 #define CONTENTS_BODY_BIT     0x2000000
-#define CONTENTS_CORPSE_BIT   0x4000000
 
-#define SVF_BOT_FLAG         0x08
-#define SVF_SINGLECLIENT_BIT 0x800
-#define SVF_BROADCAST_BIT    0x20
-#define SVF_ENLARGED_BOX     0x20000
-#define SVF_ENLARGED_PRONE   0x40000
+#define SVF_ENLARGED_BOX   0x20000
+#define SVF_ENLARGED_PRONE 0x40000
 
 #define EF_PRONE_BIT 0x80000
-#define EF_ZOOM_BIT  0x40000
 
 #define AIM_ACTIVE_BIT    4 // ps.stats[8]
 #define AIM_REQUESTED_BIT 8
-#define AIM_POSE_BIT      0x20  // ps.stats[8], read by the three boxes
-#define ENLARGED_BOX_FLAG 0x200 // ps.stats[9]
 
 #define INV_BINOCS_BIT 6
 

@@ -2,6 +2,7 @@
 // living player's damage into raised head, body and legs counters from which
 // health is derived, tells statistics, bots and scripts, calls pain or die, and
 // tells a bullet how much of it goes on through the target.
+#include "ai_calls.h"
 #include "g_combat.h"
 #include "ai_combat.h"
 #include "g_vexabot.h"
@@ -232,7 +233,7 @@ static void G_PainEvents(gentity_t* targ, gentity_t* attacker, int take, int mod
 {
     G_Script_ScriptEvent(targ, "pain", va("%d %d", targ->health, targ->health + take));
     const int n = targ->s.number;
-    if (!targ->client || !(targ->r.svFlags & SVF_BOT_FLAG) || Bot_Interface_IsVexabot(n))
+    if (!targ->client || !(targ->r.svFlags & SVF_BOT) || Bot_Interface_IsVexabot(n))
         return;
     if (n <= 63)
         Bot_ScriptEvent(n, "pain", va("%d %d", targ->health, targ->health + take));
@@ -264,7 +265,7 @@ static void G_KillingBlow(gentity_t* targ, gentity_t* inflictor, gentity_t* atta
     const int n = targ->s.number;
     const kboolean libraryBot = (targ->client && Bot_Interface_IsVexabot(n)) ? ktrue : kfalse;
     const kboolean scriptedBot =
-        (targ->client && (targ->r.svFlags & SVF_BOT_FLAG) && !libraryBot) ? ktrue : kfalse;
+        (targ->client && (targ->r.svFlags & SVF_BOT) && !libraryBot) ? ktrue : kfalse;
     if (targ->health <= 0)
     {
         if (scriptedBot && wasAlive)

@@ -44,8 +44,8 @@ void BuildPose(gentity_t* targ, DamagePose* pose)
     }
     pose->prone = (client->ps.eFlags & EF_PRONE_BIT) != 0;
     pose->ducked = (client->ps.pm_flags & 1) != 0;
-    pose->aiming = (client->ps.stats[STAT_XP] & AIM_POSE_BIT) != 0;
-    pose->enlarged = (client->ps.stats[9] & ENLARGED_BOX_FLAG) != 0;
+    pose->aiming = (client->ps.stats[STAT_XP] & VKRXP_MOVE_ANIM) != 0;
+    pose->enlarged = (client->ps.stats[9] & VKRF_LARGE_BOX) != 0;
 }
 
 bool IsKnife(int weapon)
@@ -513,7 +513,7 @@ int VKR_ApplyBodyDamage(gentity_t* targ, gentity_t* attacker, int mod, vec3_t di
     }
     vkrDamageVolume_t volumes[3];
     G_VKRDamageVolumes(targ, volumes, g_debugDamage.integer ? ktrue : kfalse);
-    const float s = (targ->client->ps.stats[9] & ENLARGED_BOX_FLAG) ? 1.25f : 1.0f;
+    const float s = (targ->client->ps.stats[9] & VKRF_LARGE_BOX) ? 1.25f : 1.0f;
     vec3_t to;
     VectorMA(from, 64 * s, dirNorm, to);
 

@@ -426,7 +426,7 @@ void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int 
         Bot_Event_KilledSomeone(attacker->s.number, self, modName);
     G_AddEvent(self, EV_STOPSTREAMINGSOUND, 0);
     G_KillLogLine(self, attacker, killer, killerName, meansOfDeath);
-    if (attacker && attacker->client && (attacker->r.svFlags & SVF_BOT_FLAG) &&
+    if (attacker && attacker->client && (attacker->r.svFlags & SVF_BOT) &&
         !Bot_Interface_IsVexabot(attacker->s.number))
         BotRecordKill(attacker->s.number, self->s.number);
 
@@ -435,7 +435,7 @@ void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int 
     obituary->s.otherEntityNum = self->s.number;
     obituary->s.otherEntityNum2 = killer;
     obituary->s.modelindex2 = obituary->s.density = client->vkrLastKillingWeapon;
-    obituary->r.svFlags = SVF_BROADCAST_BIT;
+    obituary->r.svFlags = SVF_BROADCAST;
 
     G_DeathVoices(self, attacker);
     self->enemy = attacker;

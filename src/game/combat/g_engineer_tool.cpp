@@ -84,7 +84,7 @@ static void Tool_SnappedBox(gentity_t* e, vec3_t mins, vec3_t maxs)
 
 static kboolean Tool_IsObjectiveTrigger(gentity_t* hit)
 {
-    return ((hit->r.contents & CONTENTS_TRIGGER_BIT) && hit->s.eType == ET_OID_TRIGGER &&
+    return ((hit->r.contents & CONTENTS_TRIGGER) && hit->s.eType == ET_OID_TRIGGER &&
             (hit->spawnflags & 3))
                ? ktrue
                : kfalse;

@@ -90,7 +90,7 @@ static kboolean G_SomeoneOnMine(gentity_t* mine)
 
 void LandMineTrigger(gentity_t* self)
 {
-    self->r.contents = CONTENTS_CORPSE_BIT;
+    self->r.contents = CONTENTS_CORPSE;
     trap_LinkEntity(self);
     self->s.time = level.time;
     self->s.teamNum += 8;
@@ -143,7 +143,7 @@ int G_LandmineSnapshotCallback(int entityNum, int clientNum)
         return 1;
     if (mine->s.teamNum % 4 == viewer->sess.sessionTeam)
         return 1;
-    if (viewer->sess.playerType == 4 && (viewer->ps.eFlags & EF_ZOOM_BIT) &&
+    if (viewer->sess.playerType == 4 && (viewer->ps.eFlags & EFL_ZOOMING) &&
         (viewer->ps.stats[STAT_KEYS] & (1 << INV_BINOCS_BIT)))
         return 1;
     return 0;
@@ -305,7 +305,7 @@ static gentity_t* G_ObjectiveUnderPlacer(gentity_t* placer)
     for (int e = 0; e < count; e++)
     {
         gentity_t* hit = &g_entities[list[e]];
-        if ((hit->r.contents & CONTENTS_TRIGGER_BIT) && hit->classname &&
+        if ((hit->r.contents & CONTENTS_TRIGGER) && hit->classname &&
             !strcmp(hit->classname, "trigger_objective_info") && (hit->spawnflags & 3))
             return hit;
     }

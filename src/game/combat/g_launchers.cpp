@@ -75,7 +75,7 @@ static void G_PlaceExplosive(gentity_t* m, int weapon, int team)
 {
     m->accuracy = 0;
     m->health = 5;
-    m->r.contents = CONTENTS_CORPSE_BIT;
+    m->r.contents = CONTENTS_CORPSE;
     m->damage = 0;
     m->takedamage = weapon == PW_LANDMINE ? ktrue : kfalse;
     vec3_t mins, maxs;
@@ -295,7 +295,7 @@ gentity_t* weapon_mortar_fire(gentity_t* ent, int grenType)
     velocity[0] = dir[0] * 3300;
     velocity[1] = dir[1] * 3300;
     velocity[2] = dir[2] * 1650;
-    if (g_gametype.integer < 2 && (ent->r.svFlags & SVF_BOT_FLAG))
+    if (g_gametype.integer < 2 && (ent->r.svFlags & SVF_BOT))
         VectorCopy(ent->gDelta, velocity);
 
     const vec3_t mins = {-4, -4, 0}, maxs = {4, 4, 6};

@@ -101,7 +101,7 @@ void mg42_spawn(gentity_t* ent)
     gun->classname = (char*)"misc_mg42";
     gun->s.eType = ET_MG42_BARREL;
     G_SetOrigin(gun, origin);
-    gun->r.contents = CONTENTS_TRIGGER_BIT;
+    gun->r.contents = CONTENTS_TRIGGER;
     gun->clipmask = CONTENTS_SOLID;
     gun->s.modelindex = G_ModelIndex("models/multiplayer/mg42/mg42.md3");
     VectorSet(gun->r.mins, -24, -24, -8);
@@ -185,7 +185,7 @@ void flak_spawn(gentity_t* ent)
     gentity_t* gun = G_Spawn();
     gun->classname = (char*)"misc_flak";
     gun->s.eType = ET_GENERAL;
-    gun->r.contents = CONTENTS_TRIGGER_BIT;
+    gun->r.contents = CONTENTS_TRIGGER;
     gun->clipmask = CONTENTS_SOLID;
     gun->touch = mg42_touch;
     gun->s.modelindex = G_ModelIndex("models/mapobjects/weapons/flak_a.md3");
@@ -537,7 +537,7 @@ void mg42_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int da
         {
             VectorCopy(owner->TargetAngles, ps->origin);
             VectorCopy(owner->TargetAngles, owner->r.currentOrigin);
-            owner->r.contents = CONTENTS_CORPSE_BIT;
+            owner->r.contents = CONTENTS_CORPSE;
         }
         owner->s.eFlags &= ~EF_MG_FIRING;
         ps->eFlags &= ~EF_MG_FIRING;

@@ -9,10 +9,6 @@
 #define EF_BOUNCE      0x4000000
 #define EF_BOUNCE_HALF 0x8000000
 
-#define SURF_SKY_BIT      0x4
-#define SURF_NOIMPACT_BIT 0x10
-
-#define CONTENTS_TRIGGER_BIT  0x40000000
 #define CONTENTS_MISSILECLIP_ 0x10000
 
 // weapon numbers of the projectiles

@@ -178,7 +178,7 @@ kboolean ReviveEntity(gentity_t* ent, gentity_t* traceEnt)
                0x2010001);
     if (tr.allsolid)
         ps->pm_flags |= 0x01;
-    traceEnt->r.contents = CONTENTS_CORPSE_BIT;
+    traceEnt->r.contents = CONTENTS_CORPSE;
 
     if (ent->client)
     {
@@ -276,7 +276,7 @@ void G_PlaceTripmine(gentity_t* ent)
     mine->parent = ent;
     VectorSet(mine->r.mins, -12, -12, 0);
     VectorSet(mine->r.maxs, 12, 12, 20);
-    mine->r.contents = CONTENTS_CORPSE_BIT;
+    mine->r.contents = CONTENTS_CORPSE;
     mine->think = G_TripMinePrime;
     mine->nextthink = level.time + 2000;
     vec3_t origin;

@@ -95,7 +95,7 @@ void DebugSample(gentity_t* ent, int layer, int time, int ceiling)
     VectorCopy(high[1], te->s.angles2);
     VectorCopy(low[2], te->s.apos.trBase);
     VectorCopy(high[2], te->s.apos.trDelta);
-    te->r.svFlags |= SVF_BROADCAST_BIT;
+    te->r.svFlags |= SVF_BROADCAST;
 }
 
 void HitDebugRoundRobin(void)

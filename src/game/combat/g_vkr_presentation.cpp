@@ -223,7 +223,7 @@ bool PresentationAllAcknowledged(void)
         gentity_t* e = &g_entities[i];
         if (!e->inuse || !e->client || e->client->pers.connected != CON_CONNECTED)
             continue;
-        if (e->r.svFlags & SVF_BOT_FLAG)
+        if (e->r.svFlags & SVF_BOT)
             continue;
         if (presentationAcknowledged[i] != presentationDigest)
             return false;

@@ -264,7 +264,7 @@ kboolean G_PlayerCanBeSeenByOthers(gentity_t* ent)
             continue;
         if (viewer->client->sess.sessionTeam == ent->client->sess.sessionTeam)
             continue;
-        if (viewer->client->ps.eFlags & EF_ZOOM_BIT)
+        if (viewer->client->ps.eFlags & EFL_ZOOMING)
             G_SetupFrustum_ForBinoculars(viewer);
         else
             G_SetupFrustum(viewer);
@@ -483,7 +483,7 @@ void FireWeapon(gentity_t* ent)
         return;
     CalcMuzzlePoints(ent, weapon);
 
-    if ((client->ps.eFlags & EF_ZOOM_BIT) &&
+    if ((client->ps.eFlags & EFL_ZOOMING) &&
         (client->ps.stats[STAT_KEYS] & (1 << INV_BINOCS_BIT)) && client->sess.playerType == 3)
     {
         if (client->ps.leanf == 0.0f)

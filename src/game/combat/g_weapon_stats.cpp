@@ -275,7 +275,7 @@ int G_VKRWeaponStatsRequest(gentity_t* ent)
     if (trap_Argc() != 4)
         return 1;
     vkr_clientWeaponStats_t* requester = VKR_StatsClient(ent);
-    if (!requester || (ent->r.svFlags & SVF_BOT_FLAG))
+    if (!requester || (ent->r.svFlags & SVF_BOT))
         return 1;
     trap_Argv(1, argClient, sizeof(argClient));
     trap_Argv(3, argSequence, sizeof(argSequence));

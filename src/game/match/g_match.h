@@ -18,7 +18,6 @@ void G_removeSpecInvite(int team);
 void G_swapTeams(void);
 void G_shuffleTeams(void);
 int G_SortPlayersByXP(const void* a, const void* b);
-void G_publishServerSettings(void);
 
 // team rules: kill bonuses for a carrier, the home flag and held checkpoints
 void Team_FragBonuses(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker);

@@ -48,6 +48,8 @@ void CheckTeamStatus(void);
 kboolean G_smvRunCamera(gentity_t* ent);
 kboolean G_checkServerToggle(vmCvar_t* cv);
 void G_voteFlags(void);
+// configuration string 32 from the level's server toggles
+void G_publishServerSettings(void);
 void G_initMatch(void);
 void Team_DroppedFlagThink(gentity_t* ent);
 mapEntityData_Team_t* G_TeamMapDataList(int teamIndex);

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai_calls.h"
 #include "g_clients.h"
 #include "g_match.h"
 
 #define SPAWN_ACTIVE        2
-#define FL_DROPPED_ITEM     0x1000
 #define MAX_TEAM_SPAWNS     256
 #define TINFO_CHARS         1400
 #define SVF_TEAMINFO_HIDDEN 0x10

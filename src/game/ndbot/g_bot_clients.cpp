@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai_calls.h"
 #include "g_bot_clients.h"
 #include "g_bot_utils.h"
 #include "g_clients.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai_calls.h"
 #include "ai_main.h"
 #include "g_bot_clients.h"
 #include "g_bot_utils.h"

@@ -62,7 +62,7 @@ void VKR_ClearBotInfo(int clientNum)
     b->mode = BOTSTATE_DEAD;
     b->previousNode = b->lastNode = b->currentNode = b->nextNode = b->goalNode = -1;
     b->linkFlags = -1;
-    b->followClient = b->giveTarget = b->reviveTarget = VKR_NO_CLIENT;
+    b->followClient = b->giveTarget = b->reviveTarget = ENTITYNUM_NONE;
     for (int16_t& r : b->route)
     {
         r = -1;
@@ -516,7 +516,7 @@ static bool NodeEntityUnset(int entity)
 // the goal choice's test of an action entity not yet found
 static bool CandidateEntityUnset(int entity)
 {
-    return entity == VKR_NO_ENTITY || entity < MAX_CLIENTS;
+    return entity == ENTITYNUM_NONE || entity < MAX_CLIENTS;
 }
 
 static bool BotApproachNodeEntity(gentity_t* ent, gentity_t* target, usercmd_t* cmd,
@@ -1013,7 +1013,7 @@ static void BotFollowPlayer(gentity_t* ent, usercmd_t* cmd)
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (!LivingConnectedClient(b->followClient, false))
     {
-        b->followClient = VKR_NO_CLIENT;
+        b->followClient = ENTITYNUM_NONE;
         b->followTime = 0;
         return;
     }
@@ -1030,7 +1030,7 @@ static void BotRevivePlayer(gentity_t* ent, usercmd_t* cmd)
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (!LivingConnectedClient(b->reviveTarget, true))
     {
-        b->reviveTarget = VKR_NO_CLIENT;
+        b->reviveTarget = ENTITYNUM_NONE;
         return;
     }
     const gentity_t* patient = &g_entities[b->reviveTarget];
@@ -1073,14 +1073,14 @@ static int BotFindFreeDirection(gentity_t* ent)
 static void EndGive(vkrBotInfo_t* b, int* state)
 {
     b->giveSubstep = 0;
-    b->giveTarget = VKR_NO_CLIENT;
+    b->giveTarget = ENTITYNUM_NONE;
     *state = BOTSTATE_IDLE;
 }
 
 static void HandleGiveItemState(gentity_t* ent, int* state, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
-    if (b->giveTarget == VKR_NO_CLIENT)
+    if (b->giveTarget == ENTITYNUM_NONE)
     {
         *state = BOTSTATE_IDLE;
         return;
@@ -1168,7 +1168,7 @@ static void ResetForNewLife(vkrBotInfo_t* b)
     b->linkFlags = -1;
     b->routeCount = 0;
     b->mode = BOTSTATE_DEAD;
-    b->followClient = b->giveTarget = b->reviveTarget = VKR_NO_CLIENT;
+    b->followClient = b->giveTarget = b->reviveTarget = ENTITYNUM_NONE;
     b->giveStep = b->reactionCount = b->giveSubstep = 0;
     b->attackStartTime = b->followTime = b->atNodeEntity = b->wanderUntil = 0;
     b->stallTime = b->nearNodeReached = b->moveDeadline = b->stallCount = b->blockedCount = 0;
@@ -1216,19 +1216,19 @@ void VKR_BotStateActions(gentity_t* ent, int* state, usercmd_t* cmd)
         }
         else
         {
-            b->reviveTarget = VKR_NO_CLIENT;
+            b->reviveTarget = ENTITYNUM_NONE;
             *state = BOTSTATE_IDLE;
         }
     }
     if (*state == BOTSTATE_FOLLOW)
     {
-        if (b->followClient != VKR_NO_CLIENT && t - b->followTime <= 15000)
+        if (b->followClient != ENTITYNUM_NONE && t - b->followTime <= 15000)
         {
             BotFollowPlayer(ent, cmd);
         }
         else
         {
-            b->followClient = VKR_NO_CLIENT;
+            b->followClient = ENTITYNUM_NONE;
             b->followTime = 0;
             *state = BOTSTATE_IDLE;
         }

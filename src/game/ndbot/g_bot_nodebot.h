@@ -4,8 +4,6 @@
 #include "g_bot_nodes.h"
 #include "g_local.h"
 
-#define VKR_NO_CLIENT 1023
-
 // states
 enum
 {

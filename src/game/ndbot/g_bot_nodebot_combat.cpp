@@ -248,7 +248,7 @@ void VKR_HandleDeathState(gentity_t* ent, int* state)
     *state = BOTSTATE_DEAD;
     ent->enemy = nullptr;
     client->ps.persistant[PERS_ATTACKER] = -1;
-    b->followClient = b->giveTarget = b->reviveTarget = VKR_NO_CLIENT;
+    b->followClient = b->giveTarget = b->reviveTarget = ENTITYNUM_NONE;
     b->dodgeDirection = 0;
     b->giveStep = b->reactionCount = b->giveSubstep = 0;
     b->routeCount = 0;

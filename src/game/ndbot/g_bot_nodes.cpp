@@ -21,11 +21,11 @@ void VKR_ClearNodes(void)
         VectorClear(n.origin);
         n.number = -1;
         n.flags = -1;
-        n.entities[0] = n.entities[1] = n.entities[2] = VKR_NO_ENTITY;
+        n.entities[0] = n.entities[1] = n.entities[2] = ENTITYNUM_NONE;
         n.packed = 0;
         n.team = 0;
         n.moverType = 0;
-        n.moverEntity = VKR_NO_ENTITY;
+        n.moverEntity = ENTITYNUM_NONE;
         n.numLinks = 0;
         for (vkrNodeLink_t& l : n.links)
         {
@@ -240,7 +240,7 @@ kboolean VKR_InitNodes(void)
 
 static bool EntityHasNoSpawnflags(int number)
 {
-    return number > 0 && number < VKR_NO_ENTITY && number < MAX_GENTITIES &&
+    return number > 0 && number < ENTITYNUM_NONE && number < MAX_GENTITIES &&
            g_entities[number].spawnflags == 0;
 }
 

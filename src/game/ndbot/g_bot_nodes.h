@@ -10,7 +10,6 @@
 #define VKR_MAX_NODE_LINKS 12
 #define VKR_MAX_ROUTE      256
 #define VKR_NO_NODE        0xffff
-#define VKR_NO_ENTITY      1023
 
 // node flags
 #define NF_ACTION       0x0004

@@ -9,7 +9,6 @@
 #define CONTENTS_ITEM_BIT   256
 #define PW_INVULNERABLE_NUM 1
 #define PW_OPS_DISGUISED    8
-#define GIB_HEALTH_LIMIT    -175
 #define OBF_GIBBING         16
 
 static kboolean Named(const gentity_t* e, const char* name)
@@ -185,7 +184,7 @@ int ND_GetEntityClass(const GameEntity ent)
 static int PlayerCategory(const gentity_t* e)
 {
     const int team = e->client->sess.sessionTeam;
-    if (e->health <= GIB_HEALTH_LIMIT)
+    if (e->health <= GIB_HEALTH)
         return 1 << ENT_CAT_MISC;
     if (e->entstate == STATE_INVISIBLE || e->client->ps.pm_type == PM_SPECTATOR ||
         (team != TEAM_AXIS && team != TEAM_ALLIES))
@@ -311,8 +310,7 @@ obResult ND_GetEntityCategory(const GameEntity ent, BitFlag32& category)
 
 static kboolean Revivable(const gentity_t* e)
 {
-    return e->r.linked && e->s.modelindex <= 3 && e->health >= GIB_HEALTH_LIMIT &&
-                   e->watertype < 250
+    return e->r.linked && e->s.modelindex <= 3 && e->health >= GIB_HEALTH && e->watertype < 250
                ? ktrue
                : kfalse;
 }

@@ -14,7 +14,6 @@
 #define GUN_HEAT_SLOT      34
 #define GUN_MAX_HEALTH     350
 #define PMF_IN_LIMBO       0x4000
-#define GIB_HEALTH_LIMIT   -175
 
 struct MessageContext
 {
@@ -402,7 +401,7 @@ static obResult MsgGoToLimbo(MessageContext& m)
     if (!r)
         return Success;
     gentity_t* e = m.ent;
-    if (IsLibraryBot(e) && e->client->ps.pm_type == PM_DEAD && e->health > GIB_HEALTH_LIMIT &&
+    if (IsLibraryBot(e) && e->client->ps.pm_type == PM_DEAD && e->health > GIB_HEALTH &&
         !(e->client->ps.pm_flags & PMF_IN_LIMBO))
     {
         limbo(e, ktrue);

@@ -7,7 +7,6 @@
 #define MASK_ACTIVATE_RETRY 0x46000081
 #define MASK_UNIFORM        0x06000001
 #define MASK_UNIFORM_RETRY  0x46000001
-#define SURF_NOIMPACT_BIT   16
 
 static kboolean G_UsableHit(const trace_t* tr)
 {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai_calls.h"
 #include "g_clients.h"
 #include "g_trigger.h"
 #include "k_ext.h"

@@ -135,39 +135,39 @@ void Cmd_God_f(gentity_t* ent)
     char* arg = ConcatArgs(1);
     if (g_gametype.integer == 0 && !K_stricmp(arg, "all"))
     {
-        kboolean had = (ent->flags & FL_GODMODE_BIT) ? ktrue : kfalse;
+        kboolean had = (ent->flags & FL_GODMODE) ? ktrue : kfalse;
         for (int i = 0; i < level.maxclients; i++)
         {
             gentity_t* other = &g_entities[i];
             if (!OnSameTeam(ent, other))
                 continue;
             if (had)
-                other->flags &= ~FL_GODMODE_BIT;
+                other->flags &= ~FL_GODMODE;
             else
-                other->flags |= FL_GODMODE_BIT;
+                other->flags |= FL_GODMODE;
         }
         G_SendPrint(ent, had ? "godmode all OFF\n" : "godmode all ON\n");
         return;
     }
-    kboolean on = G_OnOffArgument(arg, (ent->flags & FL_GODMODE_BIT) ? ktrue : kfalse);
+    kboolean on = G_OnOffArgument(arg, (ent->flags & FL_GODMODE) ? ktrue : kfalse);
     if (on)
-        ent->flags |= FL_GODMODE_BIT;
+        ent->flags |= FL_GODMODE;
     else
-        ent->flags &= ~FL_GODMODE_BIT;
+        ent->flags &= ~FL_GODMODE;
     G_SendPrint(ent, on ? "godmode ON\n" : "godmode OFF\n");
 }
 
 void Cmd_Nofatigue_f(gentity_t* ent)
 {
-    G_SwitchFlag(ent, FL_NOFATIGUE_BIT, "nofatigue");
+    G_SwitchFlag(ent, FL_NOFATIGUE, "nofatigue");
 }
 
 void Cmd_Notarget_f(gentity_t* ent)
 {
     if (!CheatsOk(ent))
         return;
-    ent->flags ^= FL_NOTARGET_BIT;
-    G_SendPrint(ent, (ent->flags & FL_NOTARGET_BIT) ? "notarget ON\n" : "notarget OFF\n");
+    ent->flags ^= FL_NOTARGET;
+    G_SendPrint(ent, (ent->flags & FL_NOTARGET) ? "notarget ON\n" : "notarget OFF\n");
 }
 
 void Cmd_Noclip_f(gentity_t* ent)
@@ -182,10 +182,10 @@ void Cmd_Noclip_f(gentity_t* ent)
 void Cmd_Kill_f(gentity_t* ent, int meansOfDeath)
 {
     gclient_t* cl = ent->client;
-    if (cl->sess.sessionTeam == TEAM_SPECTATOR || (cl->ps.pm_flags & PMF_LIMBO_HELD) ||
+    if (cl->sess.sessionTeam == TEAM_SPECTATOR || (cl->ps.pm_flags & PMF_LIMBO) ||
         ent->health <= 0 || level.match_pause)
         return;
-    ent->flags &= ~FL_GODMODE_BIT;
+    ent->flags &= ~FL_GODMODE;
     ent->health = 0;
     cl->ps.stats[STAT_HEALTH] = 0;
     cl->ps.holdable[2] = cl->ps.holdable[3] = cl->ps.holdable[4] = 100;
@@ -245,20 +245,20 @@ void Cmd_StartCamera_f(gentity_t* ent)
     camera->r.svFlags |= SVF_CAMERA_ENT | SVF_SINGLECLIENT;
     camera->r.singleClient = (int)(ent - g_entities);
     cl->cameraPortal = camera;
-    ent->s.eFlags |= EF_VIEWING_CAMERA;
-    cl->ps.eFlags |= EF_VIEWING_CAMERA;
+    ent->s.eFlags |= EFL_FROZEN;
+    cl->ps.eFlags |= EFL_FROZEN;
     VectorCopy(cl->ps.origin, cl->cameraOrigin);
 }
 
 void Cmd_StopCamera_f(gentity_t* ent)
 {
     gclient_t* cl = ent->client;
-    if (!cl->cameraPortal || !(ent->s.eFlags & EF_VIEWING_CAMERA))
+    if (!cl->cameraPortal || !(ent->s.eFlags & EFL_FROZEN))
         return;
     G_FreeEntity(cl->cameraPortal);
     cl->cameraPortal = nullptr;
-    ent->s.eFlags &= ~EF_VIEWING_CAMERA;
-    cl->ps.eFlags &= ~EF_VIEWING_CAMERA;
+    ent->s.eFlags &= ~EFL_FROZEN;
+    cl->ps.eFlags &= ~EFL_FROZEN;
 }
 
 // Moving the camera moves the scene the host sends around it: only with cheats on.

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai_calls.h"
 #include "g_clients.h"
 #include "g_combat.h"
 #include "g_match.h"

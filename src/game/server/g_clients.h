@@ -11,23 +11,9 @@
 // the host writes this "ip" for the local client and for bots
 #define LOOPBACK_ADDRESS "localhost"
 
-// ps.pm_flags bits of following and limbo
-#define PMF_FOLLOW 0x1000
-#define PMF_LIMBO  0x4000
-
-#define CONTENTS_TRIGGER   0x40000000
-#define MASK_PLAYERSOLID   0x02010001
-#define MASK_DEADSOLID     0x00010001
-#define CONTENTS_NODROP    0x80000000u
-#define EFL_VOTED          0x00004000
-#define EFL_FROZEN         0x00200000
-#define EFL_CONNECTION_BAD 0x00000400
-#define FL_GODMODE         0x00000010
-#define FL_NOFATIGUE       0x00010000
-#define VKRF_HOSTAGE       0x0400
-#define VKRF_VIP           0x0100
-#define VKRXP_BOMB         0x0100
-#define GIB_HEALTH         (-175)
+#define MASK_PLAYERSOLID 0x02010001
+#define MASK_DEADSOLID   0x00010001
+#define CONTENTS_NODROP  0x80000000u
 
 extern const vec3_t playerMins, playerMaxs, playerMinsNew, playerMaxsNew;
 

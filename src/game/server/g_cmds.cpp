@@ -255,8 +255,7 @@ void G_commands_cmd(gentity_t* ent, unsigned dwCommand, kboolean fValue)
 
 static kboolean G_IsDeadForChat(const gclient_t* cl)
 {
-    return cl->ps.stats[STAT_HEALTH] < 1 || cl->ps.eFlags == EF_DEAD_BIT ||
-                   cl->ps.pm_type == PM_DEAD
+    return cl->ps.stats[STAT_HEALTH] < 1 || cl->ps.eFlags == EFL_DEAD || cl->ps.pm_type == PM_DEAD
                ? ktrue
                : kfalse;
 }
@@ -284,7 +283,7 @@ static kboolean G_TeamChatAllowed(gentity_t* ent, kboolean voice)
                                "print \"Can't voice chat in intermission\n\"\n");
         return kfalse;
     }
-    if (cl->ps.pm_flags & PMF_FOLLOWING)
+    if (cl->ps.pm_flags & PMF_FOLLOW)
     {
         trap_SendServerCommand((int)(ent - g_entities),
                                va("print \"Can't %s chat when following\n\"\n", kind));

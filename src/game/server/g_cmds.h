@@ -5,20 +5,9 @@
 #include "g_local.h"
 
 // entity flags of the player and entity states used by the commands
-#define EF_DEAD_BIT        0x00000001
-#define EF_READY_BIT       0x00000008
-#define EF_VOTED_BIT       0x00004000
-#define EF_VIEWING_CAMERA  0x00200000
-#define PMF_FOLLOWING      0x1000
-#define PMF_LIMBO_HELD     0x4000
-#define FL_GODMODE_BIT     0x00000010
-#define FL_NOTARGET_BIT    0x00000020
-#define FL_NOFATIGUE_BIT   0x00010000
 #define SVF_PORTAL_VIEW    0x00010000
 #define SVF_CAMERA_ENT     0x00000040
 #define ET_SCANNER         61
-#define XP_BOMB_CARRIER    0x100
-#define VKR_VIP_FLAG       0x100
 #define VKR_VOLUNTEER_FLAG 0x2
 
 #define CHAT_ALL    0
@@ -26,8 +15,7 @@
 #define CHAT_BUDDY  2
 #define CHAT_TEAMNL 3
 
-#define SAY_MESSAGE_CHARS 150
-#define CMD_LINE_CHARS    1024
+#define CMD_LINE_CHARS 1024
 
 typedef struct
 {

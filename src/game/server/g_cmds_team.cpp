@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai_calls.h"
 #include "bg_gear.h"
 #include "bg_items.h"
 #include "g_clients.h"
@@ -275,9 +276,9 @@ kboolean SetTeam(gentity_t* ent, const char* s, kboolean force, weapon_t w1, wea
     if (!((ent->r.svFlags & SVF_BOT) && g_gametype.integer < GT_KORV))
         cl->pers.teamState.state = TEAM_BEGIN;
 
-    if (oldTeam != TEAM_SPECTATOR && !(cl->ps.pm_flags & PMF_LIMBO_HELD))
+    if (oldTeam != TEAM_SPECTATOR && !(cl->ps.pm_flags & PMF_LIMBO))
     {
-        ent->flags &= ~FL_GODMODE_BIT;
+        ent->flags &= ~FL_GODMODE;
         ent->health = 0;
         cl->ps.stats[STAT_HEALTH] = 0;
         player_die(ent, ent, ent, 100000, MOD_SWITCHTEAM);
@@ -426,7 +427,7 @@ void StopFollowing(gentity_t* ent)
 
 static kboolean G_InLimbo(const gclient_t* cl)
 {
-    return (cl->ps.pm_flags & PMF_LIMBO_HELD) ? ktrue : kfalse;
+    return (cl->ps.pm_flags & PMF_LIMBO) ? ktrue : kfalse;
 }
 
 void Cmd_FollowCycle_f(gentity_t* ent, int dir)
@@ -566,13 +567,13 @@ void Cmd_SwapPlacesWithBot_f(gentity_t* ent, int botNum)
     botCopy = *bot;
     G_DPrintf("Swapping places: %s in for %s\n", cl->pers.netname, bot->pers.netname);
 
-    botEnt->flags &= ~FL_GODMODE_BIT;
+    botEnt->flags &= ~FL_GODMODE;
     botEnt->health = 0;
     bot->ps.stats[STAT_HEALTH] = 0;
     player_die(botEnt, ent, ent, 100000, MOD_SWAP_PLACES);
     limbo(botEnt, kfalse);
 
-    cl->ps.pm_flags &= ~PMF_LIMBO_HELD;
+    cl->ps.pm_flags &= ~PMF_LIMBO;
     VectorCopy(botCopy.ps.origin, ent->s.origin);
     VectorCopy(botCopy.ps.viewangles, ent->s.angles);
 

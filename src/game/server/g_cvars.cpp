@@ -264,7 +264,7 @@ void G_RegisterCvars(void)
 
     if (g_gametype.integer >= GT_KORV)
     {
-        trap_SetConfigstring(CS_SERVERTOGGLES, va("%i", level.server_settings));
+        G_publishServerSettings();
         if (match_readypercent.integer < 1)
             trap_Cvar_Set("match_readypercent", "1");
     }
@@ -485,7 +485,7 @@ void G_UpdateCvars(void)
     if (voteFlagsChanged)
         G_voteFlags();
     if (togglesChanged)
-        trap_SetConfigstring(CS_SERVERTOGGLES, va("%i", level.server_settings));
+        G_publishServerSettings();
     if (chargeTimesChanged)
         G_PublishChargeTimes();
 }

@@ -1,8 +1,10 @@
 // Exit rules, rounds, the warmup state machine, intermission and level exit,
 // vote counting and the bomb and VIP assignment.
+#include "ai_calls.h"
 #include "g_clients.h"
 #include "g_cmds.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +57,35 @@ static void G_SetCvarRefresh(vmCvar_t* cv, const char* name, const char* value)
 {
     trap_Cvar_Set(name, value);
     trap_Cvar_Update(cv);
+}
+
+// The medal of one skill goes to the team's best from its first holder on: every member
+// from there whose points equal the best points' integer part.
+static void G_AwardMedal(team_t team, int skill)
+{
+    float most = 0;
+    int holder = -1;
+    for (int i = 0; i < level.numConnectedClients; i++)
+    {
+        const gclient_t* cl = &level.clients[level.sortedClients[i]];
+        if (cl->sess.sessionTeam == team && cl->sess.skillpoints[skill] > most)
+        {
+            most = cl->sess.skillpoints[skill];
+            holder = i;
+        }
+    }
+    if (holder < 0)
+        return;
+    const int best = VKR_TruncateNativeInteger(most);
+    for (int i = holder; i < level.numConnectedClients; i++)
+    {
+        int num = level.sortedClients[i];
+        gclient_t* cl = &level.clients[num];
+        if (cl->sess.sessionTeam != team || cl->sess.skillpoints[skill] != (float)best)
+            continue;
+        cl->sess.medals[skill]++;
+        ClientUserinfoChanged(num);
+    }
 }
 
 void LogExit(const char* reason)
@@ -151,29 +182,7 @@ void LogExit(const char* reason)
         tarsk_storemapxp();
         for (int team = TEAM_AXIS; team <= TEAM_ALLIES; team++)
             for (int skill = 0; skill < SK_NUM_SKILLS; skill++)
-            {
-                int best = 0;
-                int holder = -1;
-                for (int i = 0; i < level.numConnectedClients; i++)
-                {
-                    gclient_t* cl = &level.clients[level.sortedClients[i]];
-                    if (cl->sess.sessionTeam != team || cl->sess.skillpoints[skill] <= best)
-                        continue;
-                    best = VKR_TruncateNativeInteger(cl->sess.skillpoints[skill]);
-                    holder = i;
-                }
-                if (holder < 0)
-                    continue;
-                for (int i = holder; i < level.numConnectedClients; i++)
-                {
-                    int num = level.sortedClients[i];
-                    gclient_t* cl = &level.clients[num];
-                    if (cl->sess.sessionTeam != team || cl->sess.skillpoints[skill] != (float)best)
-                        continue;
-                    cl->sess.medals[skill]++;
-                    ClientUserinfoChanged(num);
-                }
-            }
+                G_AwardMedal((team_t)team, skill);
     }
     G_BuildEndgameStats();
 }
@@ -216,7 +225,7 @@ static kboolean G_TimeLimitLMS(void)
 // ktrue when the rules should stop here this frame
 static kboolean G_CheckTimeLimit(void)
 {
-    if (!g_timelimit.value || level.warmupTime)
+    if (!g_timelimit.value || std::isnan(g_timelimit.value) || level.warmupTime)
         return kfalse;
     if (level.vkrTimelimitHitTime)
     {
@@ -240,9 +249,10 @@ static kboolean G_CheckTimeLimit(void)
             return ktrue;
         G_SetMapWinner(level.teamScores[TEAM_AXIS] > level.teamScores[TEAM_ALLIES] ? "0" : "1");
     }
+    // the eliminations are still checked in the frame the limit is reached
     level.vkrTimelimitHitTime = level.time;
     G_ManagerEvent("timelimit_hit");
-    return ktrue;
+    return kfalse;
 }
 
 static void G_CheckEliminationLMS(void)
@@ -700,13 +710,13 @@ void G_VKRAssignObjective(int vip)
     gclient_t* cl = &level.clients[chosen];
     if (vip)
     {
-        cl->ps.stats[STAT_VKR_FLAGS] |= VKR_VIP_FLAG;
+        cl->ps.stats[STAT_VKR_FLAGS] |= VKRF_VIP;
         level.vkrVipAssigned = ktrue;
         SetKorvSpawnWeapons(cl);
     }
     else
     {
-        cl->ps.stats[STAT_XP] |= XP_BOMB_CARRIER;
+        cl->ps.stats[STAT_XP] |= VKRXP_BOMB;
         level.vkrBombAssigned = ktrue;
         level.vkrBombCarrierCount++;
         cl->vkrBombPossessionOrder = level.vkrBombCarrierCount;

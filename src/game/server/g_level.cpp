@@ -314,8 +314,8 @@ void G_InitGame(int levelTime, int randomSeed, int restart)
 
     G_spawnPrintf(DP_MVSPAWN, level.time + 2000, nullptr);
 
-    // node bots need their graph on dedicated servers as well
-    if (bot_enable.integer)
+    // node bots are a listen-server feature: no graph on a dedicated server
+    if (bot_enable.integer && trap_Cvar_VariableIntegerValue("dedicated") == 0)
     {
         vkrNumBots = trap_Cvar_VariableIntegerValue("numBots");
         VKR_InitNodes();

@@ -62,8 +62,39 @@ typedef enum
 #define SVF_BROADCAST    0x00000020
 #define SVF_SINGLECLIENT 0x00000800
 
+// content bit of triggers
+#define CONTENTS_TRIGGER 0x40000000
+
+// trace surface flags: a sky surface, a surface that takes no impact
+#define SURF_SKY_BIT      0x00000004
+#define SURF_NOIMPACT_BIT 0x00000010
+
 // entity flag set mirrored into EFL_NODRAW
 #define FL_NODRAW 0x01000000
+
+// entity flags (ent->flags)
+#define FL_GODMODE      0x00000010
+#define FL_NOTARGET     0x00000020
+#define FL_TEAMSLAVE    0x00000400 // a member of an entity team, not its master
+#define FL_DROPPED_ITEM 0x00001000
+#define FL_NOFATIGUE    0x00010000
+
+// entity-state flags only the server sets
+#define EFL_READY          0x00000008
+#define EFL_CONNECTION_BAD 0x00000400
+#define EFL_VOTED          0x00004000
+#define EFL_FROZEN         0x00200000 // commands emptied; set while viewing a camera
+
+// ps.pm_flags bits of following and limbo
+#define PMF_FOLLOW 0x1000
+#define PMF_LIMBO  0x4000
+
+// stats[STAT_VKR_FLAGS] roles and stats[STAT_XP] carrier bit
+#define VKRF_VIP     0x0100
+#define VKRF_HOSTAGE 0x0400
+#define VKRXP_BOMB   0x0100
+
+#define GIB_HEALTH (-175)
 
 // host cvar flags
 #define CVAR_ARCHIVE    1
@@ -103,7 +134,6 @@ typedef enum
 #define MAX_SOUNDS            256
 #define MAX_CS_SHADERS        32
 #define MAX_CS_SKINS          64
-#define MAX_CHARACTERS        16
 #define MAX_TAGCONNECTS       64
 #define MAX_CSSTRINGS         32
 #define MAX_SHADER_REMAPS     128
@@ -1092,7 +1122,6 @@ kboolean G_IsSafeCommandName(const char* name);
 kboolean G_IsSafeQuotedCommandValue(const char* value);
 
 // what each folder of the server offers the others
-#include "ai_calls.h"
 #include "g_bot_calls.h"
 #include "g_combat_calls.h"
 #include "g_match_calls.h"

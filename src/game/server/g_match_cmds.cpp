@@ -107,11 +107,6 @@ void G_specinvite_cmd(gentity_t* ent, unsigned dwCommand, kboolean fValue)
     G_printFull(va("*** You've been invited to spectate the %s team!", aTeams[team]), guest);
 }
 
-static void G_PublishServerSettings(void)
-{
-    trap_SetConfigstring(CS_SERVERTOGGLES, va("%d", level.server_settings));
-}
-
 void G_pause_cmd(gentity_t* ent, unsigned dwCommand, kboolean fPause)
 {
     if (!G_TeamControlsAllowed(ent))
@@ -145,7 +140,7 @@ void G_pause_cmd(gentity_t* ent, unsigned dwCommand, kboolean fPause)
         trap_SendServerCommand((int)(ent - g_entities),
                                va("cp \"^3Match is ^1PAUSED^3! (%s^3)\n\"", aTeams[team]));
         level.server_settings |= 16;
-        G_PublishServerSettings();
+        G_publishServerSettings();
         return;
     }
     if (level.match_pause != 128 + team)

@@ -12,7 +12,7 @@ static kboolean G_IsFinallyDead(const gentity_t* ent)
 {
     const gclient_t* cl = ent->client;
     if (g_gametype.integer == GT_KORV_LMS)
-        return (ent->health < 1 || (cl->ps.pm_flags & PMF_LIMBO_HELD)) ? ktrue : kfalse;
+        return (ent->health < 1 || (cl->ps.pm_flags & PMF_LIMBO)) ? ktrue : kfalse;
     return (cl->ps.persistant[PERS_RESPAWNS_LEFT] == 0 && ent->health <= 0) ? ktrue : kfalse;
 }
 

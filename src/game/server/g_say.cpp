@@ -1,4 +1,5 @@
 // Text chat, voice chat and ignore lists.
+#include "ai_calls.h"
 #include "g_cmds.h"
 
 #include <cstdlib>
@@ -58,7 +59,7 @@ void G_SayTo(gentity_t* ent, gentity_t* other, int mode, int color, const char* 
     if (mode == CHAT_BUDDY && ent != other && !G_SameFireteam(ent, other))
         return;
 
-    char text[SAY_MESSAGE_CHARS];
+    char text[MAX_SAY_TEXT];
     if (!VKR_LuaChat((int)(ent - g_entities), (int)(other - g_entities), message, text,
                      sizeof(text)))
         return;
@@ -75,7 +76,7 @@ void G_Say(gentity_t* ent, gentity_t* target, int mode, const char* rawText)
     K_StripControlChars(rawText, chatText, sizeof(chatText));
     char cleanName[64];
     char name[64];
-    char text[SAY_MESSAGE_CHARS];
+    char text[MAX_SAY_TEXT];
     char location[64];
     kboolean localize = kfalse;
 

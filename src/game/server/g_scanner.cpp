@@ -81,8 +81,7 @@ static kboolean G_BombCarrierQualifies(gentity_t* self, int slot, kboolean* loud
     const gentity_t* ent = &g_entities[slot];
     const gclient_t* cl = ent->client;
     return ent->inuse && cl && cl->sess.sessionTeam == G_ScannerTeam(self) &&
-                   cl->pers.connected == CON_CONNECTED &&
-                   (cl->ps.stats[STAT_XP] & XP_BOMB_CARRIER) &&
+                   cl->pers.connected == CON_CONNECTED && (cl->ps.stats[STAT_XP] & VKRXP_BOMB) &&
                    cl->ps.clientNum == level.vkrBombCarrier && cl->ps.stats[STAT_HEALTH] > 0
                ? ktrue
                : kfalse;
@@ -109,7 +108,7 @@ static kboolean G_RecipientQualifies(gentity_t* self, int slot, kboolean* loud)
     const gclient_t* cl = ent->client;
     if (!ent->inuse || !cl || cl->sess.sessionTeam != G_ScannerTeam(self) ||
         cl->pers.connected != CON_CONNECTED || cl->ps.pm_type != PM_NORMAL ||
-        (cl->ps.pm_flags & PMF_LIMBO_HELD) || cl->ps.stats[STAT_HEALTH] <= 0)
+        (cl->ps.pm_flags & PMF_LIMBO) || cl->ps.stats[STAT_HEALTH] <= 0)
         return kfalse;
     *loud = G_ClientIsLoud(cl);
     const gclient_t* viewer = &level.clients[self->r.singleClient];

@@ -16,7 +16,7 @@ static int G_RespawnsLeft(const gentity_t* ent)
     kboolean onTeam =
         (cl->sess.sessionTeam == TEAM_AXIS || cl->sess.sessionTeam == TEAM_ALLIES) ? ktrue : kfalse;
     kboolean deadState = cl->ps.pm_type == PM_DEAD ? ktrue : kfalse;
-    kboolean inLimbo = (cl->ps.pm_flags & PMF_LIMBO_HELD) ? ktrue : kfalse;
+    kboolean inLimbo = (cl->ps.pm_flags & PMF_LIMBO) ? ktrue : kfalse;
 
     if (g_gametype.integer == GT_KORV_LMS)
     {
@@ -178,7 +178,7 @@ void Cmd_WeaponStat_f(gentity_t* ent)
     trap_Argv(1, buffer, sizeof(buffer));
     int index = atoi(buffer);
     // the index comes from the client: only the records that exist are answered
-    if (index < 0 || index >= WS_MAX)
+    if (index < 0 || index > WS_MAX)
         return;
     const weapon_stat_t* ws = &ent->client->sess.aWeaponStats[index];
     trap_SendServerCommand((int)(ent - g_entities), va("rws %i %i", ws->atts, ws->hits));
@@ -254,15 +254,15 @@ void Cmd_IntermissionWeaponAccuracies_f(gentity_t* ent)
 
 void G_MakeReady(gentity_t* ent)
 {
-    ent->client->ps.eFlags |= EF_READY_BIT;
-    ent->s.eFlags |= EF_READY_BIT;
+    ent->client->ps.eFlags |= EFL_READY;
+    ent->s.eFlags |= EFL_READY;
     ent->client->pers.ready = ktrue;
 }
 
 void G_MakeUnready(gentity_t* ent)
 {
-    ent->client->ps.eFlags &= ~EF_READY_BIT;
-    ent->s.eFlags &= ~EF_READY_BIT;
+    ent->client->ps.eFlags &= ~EFL_READY;
+    ent->s.eFlags &= ~EFL_READY;
     ent->client->pers.ready = kfalse;
 }
 

@@ -11,7 +11,6 @@ typedef struct
     char next[256];
     int typeBits;
 } g_campaignInfo_t;
-#define MAX_CAMPAIGNS 512
 // g_skills.cpp
 void G_SetPlayerScore(gclient_t* client);
 void G_SetPlayerSkill(gclient_t* client, int skill);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai_calls.h"
 #include "bg_gear.h"
 #include "bg_items.h"
 #include "bg_playerstate.h"

@@ -4,7 +4,6 @@
 
 #include "g_clients.h"
 
-#define FL_TEAMSLAVE       0x400
 #define TRAMCAR_TEAMMASTER 8
 
 void G_SetTargetName(gentity_t* ent, char* name)

@@ -110,9 +110,9 @@ kboolean Cmd_CallVote_f(gentity_t* ent, unsigned dwCommand, kboolean fRefCommand
     level.voteInfo.voteTime = level.time;
     level.voteInfo.voteNo = 0;
     for (int i = 0; i < level.numConnectedClients; i++)
-        level.clients[level.sortedClients[i]].ps.eFlags &= ~EF_VOTED_BIT;
+        level.clients[level.sortedClients[i]].ps.eFlags &= ~EFL_VOTED;
     cl->pers.voteCount++;
-    cl->ps.eFlags |= EF_VOTED_BIT;
+    cl->ps.eFlags |= EFL_VOTED;
     trap_SetConfigstring(CS_VOTE_YES, va("%i", level.voteInfo.voteYes));
     trap_SetConfigstring(CS_VOTE_NO, va("%i", level.voteInfo.voteNo));
     trap_SetConfigstring(CS_VOTE_STRING, level.voteInfo.voteString);
@@ -313,7 +313,7 @@ void Cmd_Vote_f(gentity_t* ent)
         G_SendPrint(ent, "No vote in progress.\n");
         return;
     }
-    if (cl->ps.eFlags & EF_VOTED_BIT)
+    if (cl->ps.eFlags & EFL_VOTED)
     {
         G_SendPrint(ent, "Vote already cast.\n");
         return;
@@ -336,7 +336,7 @@ void Cmd_Vote_f(gentity_t* ent)
         }
     }
     G_SendPrint(ent, "Vote cast.\n");
-    cl->ps.eFlags |= EF_VOTED_BIT;
+    cl->ps.eFlags |= EFL_VOTED;
     if (yes)
     {
         level.voteInfo.voteYes++;

@@ -527,7 +527,7 @@ void SP_func_invisible_user(gentity_t* ent)
     trap_LinkEntity(ent);
     ent->s.pos.trType = TR_STATIONARY;
     VectorCopy(ent->pos1, ent->s.pos.trBase);
-    ent->r.contents = CONTENTS_TRIGGER_FLAG;
+    ent->r.contents = CONTENTS_TRIGGER;
     ent->r.svFlags = SVF_NOCLIENT;
     ent->use = use_invisible_user;
     ent->delay *= 1000;

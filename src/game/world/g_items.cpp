@@ -146,7 +146,7 @@ void FinishSpawningItem(gentity_t* ent)
     // a hidden item shows its stages too once it is used
     if (item->giType == IT_HEALTH || item->giType == IT_AMMO)
         ent->s.density = Item_ModelStages(item);
-    if ((ent->flags & ITEM_FL_TEAMSLAVE) || ent->targetname)
+    if ((ent->flags & FL_TEAMSLAVE) || ent->targetname)
     {
         ent->r.contents = ITEM_HIDDEN_CONTENTS;
         ent->flags |= FL_NODRAW;
@@ -254,7 +254,7 @@ void Touch_Item(gentity_t* ent, gentity_t* other, trace_t* trace)
     }
 
     G_UseTargets(ent, other);
-    if (ent->flags & ITEM_FL_DROPPED)
+    if (ent->flags & FL_DROPPED_ITEM)
         ent->freeAfterEvent = ktrue;
     Item_Hide(ent);
 }
@@ -538,7 +538,7 @@ gentity_t* LaunchItem(const gitem_t* item, vec3_t origin, vec3_t velocity, int o
         dropped->think = G_FreeEntity;
         dropped->nextthink = Item_NeverExpires(item) ? 2147483647 : level.time + ITEM_DROP_LIFE_MS;
     }
-    dropped->flags |= ITEM_FL_DROPPED;
+    dropped->flags |= FL_DROPPED_ITEM;
     trap_LinkEntity(dropped);
     return dropped;
 }
@@ -550,7 +550,7 @@ void G_ReleaseThrownItems(int clientNum)
     for (int i = MAX_CLIENTS; i < level.num_entities; i++)
     {
         gentity_t* ent = &g_entities[i];
-        if (!ent->inuse || ent->s.eType != ET_ITEM || !(ent->flags & ITEM_FL_DROPPED))
+        if (!ent->inuse || ent->s.eType != ET_ITEM || !(ent->flags & FL_DROPPED_ITEM))
             continue;
         // traces pass through what their entity owns
         if (ent->r.ownerNum == clientNum)
@@ -630,7 +630,7 @@ void G_RunItem(gentity_t* ent)
         if (team)
             Team_ReturnFlag(ent);
         // a returned copy goes too, or the flag would be in play twice
-        if (!team || (ent->flags & ITEM_FL_DROPPED))
+        if (!team || (ent->flags & FL_DROPPED_ITEM))
             G_FreeEntity(ent);
         return;
     }

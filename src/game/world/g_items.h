@@ -5,14 +5,9 @@
 #include "g_local.h"
 
 // item entity flags
-#define ITEM_FL_TEAMSLAVE 0x00000400
-#define ITEM_FL_DROPPED   0x00001000
 
 #define ITEM_CONTENTS     0x40000100 // trigger and item
 #define ITEM_CLIPMASK     0x81
-#define XP_BOMB_BIT       0x100 // stats[STAT_XP]: carries the bomb
-#define VKR_VIP_BIT       0x100 // stats[STAT_VKR_FLAGS]: the VIP
-#define VKR_HOSTAGE_BIT   0x400 // stats[STAT_VKR_FLAGS]: a hostage
 #define DROPPED_BOMB_MARK 253
 #define DROPPED_VIP_MARK  254
 

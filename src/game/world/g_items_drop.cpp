@@ -117,7 +117,7 @@ void G_VKRDropHealth(gentity_t* ent)
 static void Release_Bomb(gentity_t* ent, int disconnect)
 {
     gclient_t* client = ent->client;
-    if (!(client->ps.stats[STAT_XP] & XP_BOMB_BIT) || !level.vkrBombAssigned ||
+    if (!(client->ps.stats[STAT_XP] & VKRXP_BOMB) || !level.vkrBombAssigned ||
         level.vkrBombPlanted || level.vkrBombCarrier != client->ps.clientNum)
         return;
     if (disconnect)
@@ -130,7 +130,7 @@ static void Release_Bomb(gentity_t* ent, int disconnect)
     }
     else
         G_VKRLaunchObjective(ent, kfalse);
-    client->ps.stats[STAT_XP] &= ~XP_BOMB_BIT;
+    client->ps.stats[STAT_XP] &= ~VKRXP_BOMB;
     level.vkrBombCarrier = -1;
     client->vkrBombPossessionOrder = 0;
     level.vkrBombCarrierCount--;
@@ -140,7 +140,7 @@ static void Release_Bomb(gentity_t* ent, int disconnect)
 static void Release_Vip(gentity_t* ent, int disconnect)
 {
     gclient_t* client = ent->client;
-    if (!(client->ps.stats[STAT_VKR_FLAGS] & VKR_VIP_BIT) || !level.vkrVipAssigned ||
+    if (!(client->ps.stats[STAT_VKR_FLAGS] & VKRF_VIP) || !level.vkrVipAssigned ||
         level.vkrVipCarrier != client->ps.clientNum)
         return;
     if (disconnect)
@@ -154,7 +154,7 @@ static void Release_Vip(gentity_t* ent, int disconnect)
     }
     else
         G_VKRLaunchObjective(ent, ktrue);
-    client->ps.stats[STAT_VKR_FLAGS] &= ~VKR_VIP_BIT;
+    client->ps.stats[STAT_VKR_FLAGS] &= ~VKRF_VIP;
     level.vkrVipCarrier = -1;
     Drop_Popup(ent, 4);
 }
@@ -177,11 +177,11 @@ kboolean G_VKRTryManualDropBomb(gentity_t* ent)
     const playerState_t* ps = &client->ps;
     if (client->sess.sessionTeam == TEAM_SPECTATOR || ps->stats[STAT_HEALTH] < 1 ||
         ps->pm_type != PM_NORMAL || (ps->pm_flags & PMF_NO_BOMB_DROP) ||
-        !(ps->stats[STAT_XP] & XP_BOMB_BIT) || !level.vkrBombAssigned || level.vkrBombPlanted ||
+        !(ps->stats[STAT_XP] & VKRXP_BOMB) || !level.vkrBombAssigned || level.vkrBombPlanted ||
         level.vkrBombCarrier != ps->clientNum)
         return kfalse;
     G_VKRReleaseObjectives(ent, 0, 0);
-    return (client->ps.stats[STAT_XP] & XP_BOMB_BIT) ? kfalse : ktrue;
+    return (client->ps.stats[STAT_XP] & VKRXP_BOMB) ? kfalse : ktrue;
 }
 
 void G_VKRManualDropBomb(gentity_t* ent)
@@ -196,7 +196,7 @@ static gentity_t* Drop_ObjectiveBase(gentity_t* ent, int team)
     if (base < MAX_CLIENTS || base >= MAX_GENTITIES || base >= level.num_entities)
         return nullptr;
     gentity_t* e = &g_entities[base];
-    if (!e->inuse || e->s.eType != ET_ITEM || (e->flags & ITEM_FL_DROPPED) || !e->item ||
+    if (!e->inuse || e->s.eType != ET_ITEM || (e->flags & FL_DROPPED_ITEM) || !e->item ||
         e->item->giType != IT_TEAM || !e->classname)
         return nullptr;
     int tag = team == TEAM_AXIS ? 7 : 6;
@@ -273,7 +273,7 @@ static void Pickup_Bomb(gentity_t* other)
     if (level.vkrBombCarrier != -1)
         return;
     level.vkrBombCarrier = client->ps.clientNum;
-    client->ps.stats[STAT_XP] |= XP_BOMB_BIT;
+    client->ps.stats[STAT_XP] |= VKRXP_BOMB;
     level.vkrBombCarrierCount++;
     client->vkrBombPossessionOrder = level.vkrBombCarrierCount;
     Drop_Popup(other, 2);
@@ -291,7 +291,7 @@ static void Pickup_Vip(gentity_t* other)
     if (level.vkrVipCarrier != -1)
         return;
     level.vkrVipCarrier = client->ps.clientNum;
-    client->ps.stats[STAT_VKR_FLAGS] |= VKR_VIP_BIT;
+    client->ps.stats[STAT_VKR_FLAGS] |= VKRF_VIP;
     SetKorvSpawnWeapons(client);
     Drop_Popup(other, 3);
 }

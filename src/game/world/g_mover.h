@@ -6,7 +6,6 @@
 
 // bits of gentity_t::flags used by movers
 #define FL_SOFTACTIVATE 0x00000040 // quiet use: quiet sounds, rotating doors at half speed
-#define FL_TEAMSLAVE    0x00000400
 #define FL_TOGGLE       0x00020000 // an opened mover waits to be used again
 #define FL_KICKACTIVATE 0x00040000 // fast use: a rotating door opens in half the time
 
@@ -14,8 +13,6 @@
 #define EFL_STOP_ON_CONTACT 0x10000000
 
 #define MOVER_WAIT_FOREVER -1000.0f // a map wait of -1 after the conversion to ms
-
-#define CONTENTS_TRIGGER_FLAG 0x40000000
 
 // ---- pushing and blocking ----
 kboolean G_TryPushingEntity(gentity_t* check, gentity_t* pusher, vec3_t move, vec3_t amove);

@@ -157,7 +157,7 @@ static void Think_SpawnNewDoorTrigger(gentity_t* ent)
     VectorCopy(mins, other->r.mins);
     VectorCopy(maxs, other->r.maxs);
     other->parent = ent;
-    other->r.contents = CONTENTS_TRIGGER_FLAG;
+    other->r.contents = CONTENTS_TRIGGER;
     other->count = best;
     other->touch = Touch_DoorTrigger;
     trap_LinkEntity(other);
@@ -406,7 +406,7 @@ static void SpawnPlatTrigger(gentity_t* ent)
     gentity_t* trigger = G_Spawn();
     trigger->classname = (char*)"plat_trigger";
     trigger->touch = Touch_PlatCenterTrigger;
-    trigger->r.contents = CONTENTS_TRIGGER_FLAG;
+    trigger->r.contents = CONTENTS_TRIGGER;
     trigger->parent = ent;
 
     vec3_t tmin, tmax;

@@ -480,7 +480,7 @@ kboolean G_AllInTrigger(gentity_t* self)
         if (inPlace)
             continue;
         int team = client->sess.sessionTeam;
-        if (((self->spawnflags & 8) && (client->ps.stats[STAT_VKR_FLAGS] & VKR_HOSTAGE_BIT)) ||
+        if (((self->spawnflags & 8) && (client->ps.stats[STAT_VKR_FLAGS] & VKRF_HOSTAGE)) ||
             ((self->spawnflags & 1) && team == TEAM_AXIS) ||
             ((self->spawnflags & 2) && team == TEAM_ALLIES))
             return kfalse;
@@ -493,11 +493,11 @@ static kboolean ObjTouch_Accepts(gentity_t* self, gentity_t* other)
     const playerState_t* ps = &other->client->ps;
     int flags = self->spawnflags;
     int team = other->client->sess.sessionTeam;
-    if ((flags & 16) && !(ps->stats[STAT_XP] & XP_BOMB_BIT))
+    if ((flags & 16) && !(ps->stats[STAT_XP] & VKRXP_BOMB))
         return kfalse;
-    if ((flags & 8) && !(ps->stats[STAT_VKR_FLAGS] & VKR_HOSTAGE_BIT))
+    if ((flags & 8) && !(ps->stats[STAT_VKR_FLAGS] & VKRF_HOSTAGE))
         return kfalse;
-    if ((flags & 4) && !(ps->stats[STAT_VKR_FLAGS] & VKR_VIP_BIT))
+    if ((flags & 4) && !(ps->stats[STAT_VKR_FLAGS] & VKRF_VIP))
         return kfalse;
     if ((flags & 1) && team != TEAM_AXIS)
         return kfalse;

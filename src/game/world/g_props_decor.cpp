@@ -462,7 +462,7 @@ void SP_props_snowGenerator(gentity_t* ent)
     }
     VectorSubtract(target->s.origin, ent->s.origin, ent->movedir);
     VectorNormalize(ent->movedir);
-    ent->r.contents = CONTENTS_TRIGGER_BIT;
+    ent->r.contents = CONTENTS_TRIGGER;
     ent->r.svFlags = SVF_NOCLIENT;
     if (ent->spawnflags & SNOW_CONTINUOUS)
         ent->spawnflags |= SNOW_ON;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai_calls.h"
 #include "g_bot_utils.h"
 #include "g_script.h"
 #include "g_script_entities.h"

@@ -292,7 +292,7 @@ TEST_F(BotObjectiveAiTest, ADroppedFlagInReachBecomesATouchEmergencyOnceAndIsNot
     g_gametype.integer = 4;
     bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, 300, 300);
     gentity_t* flag = Box("team_CTF_redflag", 420, 300);
-    flag->flags |= ITEM_FL_DROPPED;
+    flag->flags |= FL_DROPPED_ITEM;
     flag->r.ownerNum = 5;
 
     EXPECT_EQ(BotMP_CheckEmergencyGoals(&bs), 1);
@@ -315,7 +315,7 @@ TEST_F(BotObjectiveAiTest, AFlagTheBotDroppedItselfWaitsForItsIgnoreTime)
     g_gametype.integer = 4;
     bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, 300, 300);
     gentity_t* flag = Box("team_CTF_redflag", 420, 300);
-    flag->flags |= ITEM_FL_DROPPED;
+    flag->flags |= FL_DROPPED_ITEM;
     flag->r.ownerNum = 1;
     flag->botIgnoreTime = level.time + 5000;
     bs.ignore_specialgoal_time = 1234;

@@ -547,7 +547,7 @@ TEST_F(ProjectileRules, HiddenMinesFollowBattleSenseTeamAndBinoculars)
 
     enemy->sess.skill[SK_BATTLE_SENSE] = 0;
     enemy->sess.playerType = 4;
-    enemy->ps.eFlags |= EF_ZOOM_BIT;
+    enemy->ps.eFlags |= EFL_ZOOMING;
     enemy->ps.stats[STAT_KEYS] |= 1 << INV_BINOCS_BIT;
     EXPECT_EQ(G_LandmineSnapshotCallback(100, kEnemy), 1);
     enemy->ps.eFlags = 0;
@@ -1213,7 +1213,7 @@ TEST_F(SupportRules, AGrenadeThrownAgainstAWallStartsWhereTheEyeTraceIsBlocked)
 TEST_F(SupportRules, DynamiteAtAnEnemyObjectivePlaysTheSoundAndScoresThePlanter)
 {
     gentity_t* objective = AddEntity(100, "trigger_objective_info", ET_OID_TRIGGER);
-    objective->r.contents = CONTENTS_TRIGGER_BIT;
+    objective->r.contents = CONTENTS_TRIGGER;
     objective->spawnflags = 1; // team 1's objective
     gentity_t* target = AddEntity(101, "func_explosive", ET_EXPLOSIVE);
     target->vkrObjectiveScore = 5;

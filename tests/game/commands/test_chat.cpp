@@ -82,7 +82,7 @@ TEST_F(Chat, TeamChatRefusals)
     gentity_t* follower = AddClient(2, TEAM_AXIS, "Follower");
     AddClient(3, TEAM_AXIS, "Alive");
     Kill(dead);
-    follower->client->ps.pm_flags |= PMF_FOLLOWING;
+    follower->client->ps.pm_flags |= PMF_FOLLOW;
     ClientSays(0, "say_team x");
     EXPECT_EQ(LastCommandTo(0), "print \"Can't team chat as spectator\n\"\n");
     ClientSays(1, "say_buddy x");

@@ -115,7 +115,7 @@ TEST_F(Dispatch, CheatsRefusedWithoutSvCheats)
         ClientSays(0, word);
         EXPECT_EQ(LastCommandTo(0), "print \"Cheats are not enabled on this server.\n\"") << word;
     }
-    EXPECT_EQ(ent->flags & (FL_GODMODE_BIT | FL_NOTARGET_BIT | FL_NOFATIGUE_BIT), 0);
+    EXPECT_EQ(ent->flags & (FL_GODMODE | FL_NOTARGET | FL_NOFATIGUE), 0);
     EXPECT_FALSE(ent->client->noclip);
 }
 
@@ -206,6 +206,11 @@ TEST_F(Dispatch, WeaponStatIndexIsBounded)
     ent->client->sess.aWeaponStats[3].hits = 5;
     ClientSays(0, "ws 3");
     EXPECT_EQ(LastCommandTo(0), "rws 12 5");
+    // the record past the last weapon exists too and is answered
+    ent->client->sess.aWeaponStats[WS_MAX].atts = 7;
+    ent->client->sess.aWeaponStats[WS_MAX].hits = 2;
+    ClientSays(0, "ws 22");
+    EXPECT_EQ(LastCommandTo(0), "rws 7 2");
     host.serverCommands.clear();
     for (const char* bad : {"ws 23", "ws -1", "ws 100000", "ws"})
         ClientSays(0, bad);
@@ -227,6 +232,6 @@ TEST_F(Dispatch, ImreadyMarksReady)
     gentity_t* ent = AddClient(0, TEAM_AXIS, "Alice");
     ClientSays(0, "imready");
     EXPECT_TRUE(ent->client->pers.ready);
-    EXPECT_TRUE(ent->s.eFlags & EF_READY_BIT);
-    EXPECT_TRUE(ent->client->ps.eFlags & EF_READY_BIT);
+    EXPECT_TRUE(ent->s.eFlags & EFL_READY);
+    EXPECT_TRUE(ent->client->ps.eFlags & EFL_READY);
 }

@@ -170,6 +170,70 @@ TEST_F(Flow, TimeLimitInLastManStandingWithEqualSurvivors)
     }
 }
 
+TEST_F(Flow, TheFrameThatReachesTheTimeLimitStillChecksEliminations)
+{
+    Cvar("timelimit", "1");
+    Cvar("gamestate", "2"); // counted in warmup: the last terrorist falls as the limit is reached
+    host.configstrings[CS_MULTI_MAPWINNER] = "\\winner\\1";
+    level.gameManager = &g_entities[MAX_CLIENTS + 10];
+    gentity_t* a = AddClient(0, TEAM_AXIS, "Alice");
+    AddClient(1, TEAM_ALLIES, "Bob");
+    Kill(a);
+    CalculateRanks();
+    Cvar("gamestate", "0");
+    ResetServiceCalls();
+    level.time += 50;
+    level.timeCurrent = level.startTime + 60000;
+    CheckExitRules();
+    EXPECT_EQ(level.vkrTimelimitHitTime, level.time);
+    EXPECT_EQ(level.teamEliminateTime, level.time);
+    EXPECT_EQ(level.lmsWinningTeam, TEAM_ALLIES);
+    EXPECT_EQ(serviceCalls.managerEvents,
+              (std::vector<std::string>{"timelimit_hit", "terrorists_eliminated"}));
+}
+
+TEST_F(Flow, ATimeLimitThatIsNoNumberNeverEndsTheRound)
+{
+    Cvar("timelimit", "nan");
+    Cvar("gamestate", "0");
+    host.configstrings[CS_MULTI_MAPWINNER] = "\\winner\\1";
+    AddClient(0, TEAM_AXIS, "Alice");
+    AddClient(1, TEAM_ALLIES, "Bob");
+    CalculateRanks();
+    level.gameManager = &g_entities[MAX_CLIENTS + 10];
+    ResetServiceCalls();
+    level.timeCurrent = level.startTime + 600000;
+    CheckExitRules();
+    EXPECT_EQ(level.vkrTimelimitHitTime, 0);
+    EXPECT_TRUE(serviceCalls.managerEvents.empty());
+}
+
+TEST_F(Flow, CampaignMedalsGoFromTheFirstHolderOfTheBestPoints)
+{
+    Cvar("gamestate", "0");
+    gentity_t* a = AddClient(0, TEAM_AXIS, "Alice");
+    gentity_t* x = AddClient(1, TEAM_AXIS, "Xavi");
+    gentity_t* b = AddClient(2, TEAM_AXIS, "Bea");
+    gentity_t* s = AddClient(3, TEAM_ALLIES, "Sam");
+    // skill 0: the best is 5.8 (Alice), its integer part 5 is held exactly by Xavi only
+    a->client->sess.skillpoints[0] = 5.8f;
+    x->client->sess.skillpoints[0] = 5.0f;
+    b->client->sess.skillpoints[0] = 5.2f;
+    // skill 1: a tie at 3 rewards both; skill 2: nobody above 0
+    a->client->sess.skillpoints[1] = 3.0f;
+    b->client->sess.skillpoints[1] = 3.0f;
+    s->client->sess.skillpoints[1] = 2.0f;
+    level.currentCampaign = -1;
+    g_gametype.integer = GT_KORV_CAMPAIGN;
+    LogExit("test");
+    g_gametype.integer = GT_KORV_LMS;
+    const int expected[4][3] = {{0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}};
+    for (int c = 0; c < 4; c++)
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(g_clients[c].sess.medals[k], expected[c][k])
+                << "client " << c << " skill " << k;
+}
+
 TEST_F(Flow, VoteWithTenVoters)
 {
     static int passed;
@@ -387,7 +451,7 @@ TEST_F(Scanners, DefaultModeReportsTheBombCarrierToItsTeamOnly)
     vkr_scannerRecipientPackets.integer = 0;
     gentity_t* carrier = AddClient(4, TEAM_ALLIES, "Carrier");
     AddClient(1, TEAM_AXIS, "Axis");
-    carrier->client->ps.stats[STAT_XP] |= XP_BOMB_CARRIER;
+    carrier->client->ps.stats[STAT_XP] |= VKRXP_BOMB;
     carrier->client->ps.clientNum = 4;
     level.vkrBombCarrier = 4;
     gentity_t* s = G_Spawn();

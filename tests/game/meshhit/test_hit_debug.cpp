@@ -286,10 +286,10 @@ TEST_F(HitDebug, RememberedBoxesEqualBoxesBuiltAfreshAfterEveryPoseChange)
             c->ps.pm_flags ^= 1;
             break;
         case 8:
-            c->ps.stats[STAT_XP] ^= AIM_POSE_BIT;
+            c->ps.stats[STAT_XP] ^= VKRXP_MOVE_ANIM;
             break;
         case 9:
-            c->ps.stats[9] ^= ENLARGED_BOX_FLAG;
+            c->ps.stats[9] ^= VKRF_LARGE_BOX;
             break;
         default: // unchanged: the memo answers
             break;

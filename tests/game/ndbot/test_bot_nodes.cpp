@@ -37,19 +37,24 @@ class BotNodes : public ServerTest
     short route[VKR_MAX_ROUTE];
 };
 
-TEST_F(BotNodes, ALevelLoadsTheGraphOnDedicatedAndListenServersAlike)
+TEST_F(BotNodes, ALevelLoadsTheGraphOnAListenServerOnly)
 {
-    for (const char* dedicated : {"0", "1", "2"})
+    const struct
     {
-        SCOPED_TRACE(dedicated);
+        const char* dedicated;
+        int nodes;
+    } cases[] = {{"0", 3}, {"1", 0}, {"2", 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dedicated);
         VKR_ClearNodes();
-        host.SetCvar("dedicated", dedicated);
+        host.SetCvar("dedicated", c.dedicated);
         host.SetCvar("bot_enable", "1");
         host.SetCvar("mapname", "nodemap");
         host.files["botroutes/nodemap.wps"] = Wps().file(Chain(3));
         host.SetEntityText(kTestMapEntities);
         StartLevel();
-        EXPECT_EQ(vkrNumNodes, 3);
+        EXPECT_EQ(vkrNumNodes, c.nodes);
     }
 }
 
