@@ -159,7 +159,7 @@ int G_VKRWallExitSearch(const trace_t* entry, const vec3_t start, const vec3_t e
     VectorNormalize(dir);
     vec3_t probe;
     for (int i = 0; i < 3; i++)
-        probe[i] = entry->endpos[i] - entry->plane.normal[i] + dir[i];
+        probe[i] = (float)(E(entry->endpos[i]) - E(entry->plane.normal[i]) + E(dir[i]));
     trace_t out;
     traceFn(&out, probe, nullptr, nullptr, end, passEntity, CONTENTS_SOLID);
     if (out.allsolid)
