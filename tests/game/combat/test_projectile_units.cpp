@@ -842,6 +842,43 @@ TEST_F(FlameRules, APlayerBehindAWallIsSparedButACrateIsNot)
     EXPECT_EQ(crate->health, 48);
 }
 
+// a blast that cannot reach a prop behind a wall still hurts it with a tenth when
+// the prop's centre lies nearer than a fifth of the radius (0.2 in single
+// precision, the comparison in double: 250 x 0.2 is 50.00000075, 200 x 0.2 is 40.0000006)
+TEST_F(FlameRules, APropBehindAWallWithinAFifthOfTheRadiusTakesATenth)
+{
+    const struct
+    {
+        int newBox;
+        float centre; // along x from the blast
+        int health;   // after the blast, from 50
+    } rows[] = {
+        {1, 50, 42}, // radius 250: 100 x (1 - 50/250) = 80, a tenth 8
+        {1, 49, 42}, // 100 x (1 - 49/250) = 80.4, a tenth 8
+        {1, 51, 50}, // beyond a fifth: nothing
+        {0, 40, 42}, // radius 200: 100 x (1 - 40/200) = 80, a tenth 8
+        {0, 41, 50},
+    };
+    const int savedBox = g_newbbox.integer;
+    for (const auto& r : rows)
+    {
+        g_newbbox.integer = r.newBox;
+        gentity_t* crate = AddEntity(100, "props_crate", ET_GENERAL);
+        crate->takedamage = ktrue;
+        crate->health = 50;
+        VectorSet(crate->r.currentOrigin, r.centre, 0, 0);
+        VectorSet(crate->r.absmin, r.centre - 10, -10, -10);
+        VectorSet(crate->r.absmax, r.centre + 10, 10, 10);
+        inBox = {100};
+        const vec3_t wall = {5, 0, 0};
+        HitNext(ENTITYNUM_WORLD, 0.1f, -1, 0, wall); // every trace stops at the wall
+        vec3_t origin = {0, 0, 0};
+        G_RadiusDamage(origin, nullptr, player, 100, 200, nullptr, MOD_GRENADE);
+        EXPECT_EQ(crate->health, r.health) << r.newBox << " " << r.centre;
+    }
+    g_newbbox.integer = savedBox;
+}
+
 // ---- mounted guns ----
 
 class GunRules : public FlameRules
