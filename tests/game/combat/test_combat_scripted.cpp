@@ -270,3 +270,79 @@ TEST_F(CombatPaths, RewindEnlargesTheBoxOnceAndRestoresItExactly)
 }
 
 } // namespace
+
+// scores of a death by game type: in the team-scoring types (2, 5, 7) the killer's
+// score, team score and game points move together; elsewhere only the world's victim pays
+TEST_F(CombatPaths, DeathScoresFollowTheGameType)
+{
+    G_ResetTeamMapData();
+    level.clients = g_clients;
+    gentity_t* world = &g_entities[ENTITYNUM_WORLD];
+    const struct
+    {
+        const char* what;
+        int gametype;
+        int attacker; // -1: the world
+        int mod;
+        int killerPoints, victimPoints; // game points; in types 2, 5, 7 also score and team
+    } rows[] = {
+        {"enemy kill", GT_KORV_LMS, kEnemy, MOD_MP40, 1, -1},
+        {"team kill", GT_KORV_LMS, kMate, MOD_MP40, -3, 0},
+        {"suicide", GT_KORV_LMS, kPlayer, MOD_SUICIDE, -1, -1},
+        {"reflected hit", GT_KORV_LMS, kPlayer, MOD_NUM_MODS, -3, -3},
+        {"fall", GT_KORV_LMS, -1, MOD_FALLING, 0, -1},
+        {"enemy kill, stopwatch", GT_KORV_STOPWATCH, kEnemy, MOD_MP40, 0, 0},
+        {"fall, stopwatch", GT_KORV_STOPWATCH, -1, MOD_FALLING, 0, -1},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        g_gametype.integer = r.gametype;
+        memset(level.teamScores, 0, sizeof(level.teamScores));
+        for (int n : {kPlayer, kMate, kEnemy})
+        {
+            gclient_t* c = g_entities[n].client;
+            c->sess.game_points = 0;
+            c->ps.persistant[PERS_SCORE] = 0;
+            c->ps.persistant[PERS_TEAM] = c->sess.sessionTeam;
+            c->ps.pm_type = PM_NORMAL;
+        }
+        player->health = 0;
+        gentity_t* attacker = r.attacker < 0 ? world : &g_entities[r.attacker];
+        player_die(player, attacker, attacker, 100, r.mod);
+        const bool teamScoring = r.gametype == GT_KORV_LMS;
+        EXPECT_EQ(player->client->ps.pm_type, PM_DEAD);
+        if (r.attacker >= 0 && r.attacker != kPlayer)
+        {
+            gclient_t* k = attacker->client;
+            EXPECT_EQ(k->sess.game_points, r.killerPoints);
+            EXPECT_EQ(k->ps.persistant[PERS_SCORE], teamScoring ? r.killerPoints : 0);
+            EXPECT_EQ(level.teamScores[k->sess.sessionTeam],
+                      teamScoring
+                          ? r.killerPoints + (k->sess.sessionTeam == TEAM_AXIS ? r.victimPoints : 0)
+                          : 0);
+        }
+        EXPECT_EQ(player->client->sess.game_points, r.victimPoints);
+        EXPECT_EQ(player->client->ps.persistant[PERS_SCORE], teamScoring ? r.victimPoints : 0);
+    }
+    // the offender of a reflected hit waits 1300 ms to respawn
+    EXPECT_EQ(player->client->respawnTime, level.timeCurrent + 800);
+    g_gametype.integer = GT_KORV_LMS;
+    player->client->ps.pm_type = PM_NORMAL;
+    player_die(player, player, player, 1000, MOD_NUM_MODS);
+    EXPECT_EQ(player->client->vkrRespawnNotBefore, level.timeCurrent + 1300);
+}
+
+// a dead VIP holds the exit rules back for a second, also on a map without a game manager
+TEST_F(CombatPaths, ADeadVipHoldsTheExitRulesBackASecond)
+{
+    G_ResetTeamMapData();
+    level.clients = g_clients;
+    g_gametype.integer = GT_KORV_LMS;
+    level.vkrVipAssigned = ktrue;
+    level.vkrVipCarrier = kPlayer;
+    player->client->ps.stats[STAT_VKR_FLAGS] |= 0x100;
+    player->health = 0;
+    player_die(player, &g_entities[kEnemy], &g_entities[kEnemy], 100, MOD_MP40);
+    EXPECT_EQ(level.vkrExitRulesNotBefore, level.time + 1000);
+}
