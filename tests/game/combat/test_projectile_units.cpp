@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bg_tracemap.h"
+#include "g_destructibles.h"
 #include "g_projectiles.h"
 #include "game/clients/scripted_world.h"
 
@@ -312,6 +313,39 @@ TEST_F(ProjectileRules, RocketEndingAtAWallShakesWithFourTimesItsSplash)
     EXPECT_EQ(shakes[0]->s.onFireStart, 1600);
     EXPECT_TRUE(shakes[0]->r.svFlags & SVF_BROADCAST);
     EXPECT_EQ(shakes[0]->s.pos.trBase[0], 200);
+}
+
+// a rocket passes through an explosive brush only while the brush is blowing up; one that
+// nothing can hurt (health 0) stops it like a wall
+TEST_F(ProjectileRules, ARocketPassesAnExplosiveBrushOnlyWhileItBlowsUp)
+{
+    const struct
+    {
+        const char* what;
+        void (*think)(gentity_t*);
+        bool flies;
+    } rows[] = {{"blowing up", BecomeExplosion, true}, {"never hurt", G_BlockThink, false}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        gentity_t* brush = AddEntity(100, "func_explosive", ET_EXPLOSIVE);
+        brush->takedamage = kfalse;
+        brush->health = 0;
+        brush->think = row.think;
+        brush->nextthink = level.time + 100;
+        vec3_t start = {0, 0, 40}, dir = {1, 0, 0};
+        gentity_t* rocket = fire_rocket(player, start, dir);
+        const size_t misses = TempEvents(EV_MISSILE_MISS).size();
+        NextFrame();
+        const vec3_t face = {100, 0, 40};
+        HitNext(100, 0.5f, -1, 0, face);
+        G_RunMissile(rocket);
+        traceSet = false;
+        EXPECT_EQ(rocket->inuse != 0, row.flies);
+        EXPECT_EQ(TempEvents(EV_MISSILE_MISS).size(), misses + (row.flies ? 0 : 1));
+        if (rocket->inuse)
+            G_FreeEntity(rocket);
+    }
 }
 
 TEST_F(ProjectileRules, ALeadShotMarksTheWallWithItsReflectionOrNothingOnNoImpact)
