@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "g_combat.h"
+#include "g_destructibles.h"
 #include "game/clients/scripted_world.h"
 
 namespace
@@ -24,6 +25,8 @@ intptr_t CombatHostCall(intptr_t num, const intptr_t* a)
         K_strncpyz((char*)a[1], std::string((const char*)a[0]) == "sv_fps" ? svFps.c_str() : "",
                    (int)a[2]);
         return 0;
+    case G_TRACECAPSULE: // the same answers as a trace
+        return ScriptedHostCall(G_TRACE, a);
     case G_ENTITIES_IN_BOX:
     {
         int* list = (int*)a[2];
@@ -345,4 +348,32 @@ TEST_F(CombatPaths, ADeadVipHoldsTheExitRulesBackASecond)
     player->health = 0;
     player_die(player, &g_entities[kEnemy], &g_entities[kEnemy], 100, MOD_MP40);
     EXPECT_EQ(level.vkrExitRulesNotBefore, level.time + 1000);
+}
+
+// a stage being built warns the players stuck in it; one lying dead there is not stuck
+TEST_F(CombatPaths, OnlyAPlayerStuckInAStageIsWarnedToLeave)
+{
+    gentity_t* stage = AddEntity(200, "func_constructible", ET_CONSTRUCTIBLE);
+    stage->s.modelindex2 = 1;
+    gentity_t* enemy = &g_entities[kEnemy];
+    boxList = {kEnemy};
+    const struct
+    {
+        const char* what;
+        bool dead, stuck, warned;
+    } rows[] = {{"standing in it", false, true, true},
+                {"lying dead in it", true, false, false},
+                {"lying dead and stuck", true, true, true}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        enemy->client->lastConstructibleBlockingWarnTime = 0;
+        enemy->health = r.dead ? 0 : 100;
+        enemy->r.contents = r.dead ? CONTENTS_CORPSE : CONTENTS_BODY;
+        world.hits.clear();
+        if (r.stuck)
+            world.hits.push_back({ENTITYNUM_WORLD, 0, 0, CONTENTS_SOLID, 0, true});
+        HandleEntsThatBlockConstructible(player, stage, kfalse, ktrue);
+        EXPECT_EQ(enemy->client->lastConstructibleBlockingWarnTime == level.time, r.warned);
+    }
 }
