@@ -473,6 +473,7 @@ void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int 
         gentity_t* spec = &g_entities[i];
         if (spec->inuse && spec->client && spec->client->pers.connected == CON_CONNECTED &&
             spec->client->sess.sessionTeam == TEAM_SPECTATOR &&
+            spec->client->sess.spectatorState == SPECTATOR_FOLLOW &&
             spec->client->sess.spectatorClient == self->s.number)
             Cmd_Score_f(spec);
     }

@@ -377,3 +377,25 @@ TEST_F(CombatPaths, OnlyAPlayerStuckInAStageIsWarnedToLeave)
         EXPECT_EQ(enemy->client->lastConstructibleBlockingWarnTime == level.time, r.warned);
     }
 }
+
+// the scoreboard goes to the victim and to the spectators following him, not to a free
+// spectator whose last followed player he was
+TEST_F(CombatPaths, ADeathUpdatesTheScoreboardOfTheVictimAndHisFollowers)
+{
+    G_ResetTeamMapData();
+    level.clients = g_clients;
+    level.maxclients = 5;
+    const int kFollower = 3, kFree = 4;
+    for (int n : {kFollower, kFree})
+    {
+        gentity_t* spec = AddClient(n, TEAM_SPECTATOR);
+        spec->client->pers.connected = CON_CONNECTED;
+        spec->client->sess.spectatorClient = kPlayer;
+        spec->client->sess.spectatorState = n == kFollower ? SPECTATOR_FOLLOW : SPECTATOR_FREE;
+    }
+    player->health = 0;
+    player_die(player, &g_entities[kEnemy], &g_entities[kEnemy], 100, MOD_MP40);
+    EXPECT_TRUE(player->client->wantsscore);
+    EXPECT_TRUE(g_entities[kFollower].client->wantsscore);
+    EXPECT_FALSE(g_entities[kFree].client->wantsscore);
+}
