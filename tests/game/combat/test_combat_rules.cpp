@@ -205,6 +205,10 @@ TEST(Walls, ExitSearchProbesBehindTheSurfaceAndTracesBack)
         // stopped 2.15 from the entry: once more from -3 + 0.6 + 4 = 1.6
         {Stop(0.01f, -1, 0.8f, 0), Stop(0.5f, 7.5f, 0.8f, 0), Stop(0.5f, 6.2f, 0.4f, 0), 3, -1.4f,
          1.6f, 1, 7, 0},
+        // stopped just inside 4 units (16 - 5.5e-7 squared), which single precision rounds
+        // up to 4: retried all the same
+        {Stop(0.01f, -0x1.5f64cp-3f, 0x1.6a0a18p+1f, 0), Stop(0.5f, 7.5f, 0.8f, 0),
+         Stop(0.5f, 6.2f, 0.4f, 0), 3, -1.4f, 1.6f, 1, 7, 0},
         // solid all the way, also on the retry: no exit
         {Stop(0, -1.4f, 0.8f, 0, true), {}, {}, 1, -1.4f, 0, 0, 0, 0},
         {Stop(0.01f, -1, 0.8f, 0), Stop(0, 1.6f, 0.8f, 0, true), {}, 2, -1.4f, 1.6f, 0, 0, 0},
