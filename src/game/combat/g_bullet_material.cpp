@@ -159,12 +159,12 @@ int G_VKRWallExitSearch(const trace_t* entry, const vec3_t start, const vec3_t e
     VectorNormalize(dir);
     vec3_t probe;
     for (int i = 0; i < 3; i++)
-        probe[i] = entry->endpos[i] - entry->plane.normal[i] + dir[i];
+        probe[i] = (float)(E(entry->endpos[i]) - E(entry->plane.normal[i]) + E(dir[i]));
     trace_t out;
     traceFn(&out, probe, nullptr, nullptr, end, passEntity, CONTENTS_SOLID);
     if (out.allsolid)
         return -1;
-    if (out.fraction < 1.0f && Distance(out.endpos, entry->endpos) < 4)
+    if (out.fraction < 1.0f && VKR_DistanceSquaredValue(out.endpos, entry->endpos) < 16)
     {
         for (int i = 0; i < 3; i++)
             probe[i] = (float)((double)entry->endpos[i] - entry->plane.normal[i] + 4.0 * dir[i]);
@@ -177,7 +177,10 @@ int G_VKRWallExitSearch(const trace_t* entry, const vec3_t start, const vec3_t e
     SnapVectorTowards(from, probe);
     traceFn(exitTrace, from, nullptr, nullptr, start, passEntity, CONTENTS_SOLID);
     SnapVectorTowards(exitTrace->endpos, from);
-    return Distance(exitTrace->endpos, start) > Distance(entry->endpos, start) ? 1 : 0;
+    return VKR_DistanceSquaredValue(exitTrace->endpos, start) >
+                   VKR_DistanceSquaredValue(entry->endpos, start)
+               ? 1
+               : 0;
 }
 
 void VKR_BulletDeflect(const vec3_t start, vec3_t end, float retained, unsigned seed,

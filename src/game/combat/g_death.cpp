@@ -444,7 +444,7 @@ void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int 
     G_DeathScores(self, attacker, meansOfDeath);
 
     G_DropCarriedFlags(self);
-    if (g_gametype.integer == GT_KORV_LMS && level.gameManager)
+    if (g_gametype.integer == GT_KORV_LMS)
     {
         const bool vip = (client->ps.stats[STAT_VKR_FLAGS] & VIP_FLAG) && level.vkrVipAssigned &&
                          level.vkrVipCarrier == self->s.number;
@@ -452,8 +452,10 @@ void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int 
         if (vip || hostage)
         {
             level.vkrExitRulesNotBefore = level.time + 1000;
-            G_Script_ScriptEvent(level.gameManager, "trigger",
-                                 vip ? "vip_eliminated" : "hostage_eliminated");
+            // a map without a script_multiplayer has no game manager to tell
+            if (level.gameManager)
+                G_Script_ScriptEvent(level.gameManager, "trigger",
+                                     vip ? "vip_eliminated" : "hostage_eliminated");
         }
     }
     if (client->ps.pm_flags & OBJECTIVE_MOVE)
@@ -471,6 +473,7 @@ void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int 
         gentity_t* spec = &g_entities[i];
         if (spec->inuse && spec->client && spec->client->pers.connected == CON_CONNECTED &&
             spec->client->sess.sessionTeam == TEAM_SPECTATOR &&
+            spec->client->sess.spectatorState == SPECTATOR_FOLLOW &&
             spec->client->sess.spectatorClient == self->s.number)
             Cmd_Score_f(spec);
     }

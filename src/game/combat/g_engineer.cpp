@@ -231,10 +231,12 @@ void HandleEntsThatBlockConstructible(gentity_t* constructor, gentity_t* constru
             (check->s.eType >= ET_PLAYER && check->s.eType <= ET_MISSILE) || check->physicsObject;
         if (!candidate)
             continue;
-        if (!(check->r.contents & CONTENTS_CORPSE_FLAG) && !G_TestEntityPosition(check))
+        const kboolean stuck = G_TestEntityPosition(check) ? ktrue : kfalse;
+        if (!(check->r.contents & CONTENTS_CORPSE_FLAG) && !stuck)
             continue;
         blockers[numBlockers++] = list[i];
-        if (check->client && warnBlockingPlayers &&
+        // only a player stuck in the stage is told to leave; one lying dead there is not
+        if (check->client && stuck && warnBlockingPlayers &&
             level.time - check->client->lastConstructibleBlockingWarnTime >= CONSTRUCT_WARN_MS)
         {
             trap_SendServerCommand(list[i], "cp \"Warning, leave the construction area...\" 1");

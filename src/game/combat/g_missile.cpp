@@ -7,6 +7,7 @@
 
 #include "bg_tracemap.h"
 #include "bg_trajectory.h"
+#include "g_destructibles.h"
 #include "g_match.h"
 #include "g_trigger.h"
 
@@ -185,9 +186,10 @@ void G_MissileImpact(gentity_t* ent, trace_t* trace, int impactDamage)
     gentity_t* other = &g_entities[trace->entityNum];
     if (other->classname && !strcmp(other->classname, "func_explosive"))
     {
-        if (!other->takedamage)
+        // a brush already blowing up lets the projectile through
+        if (!other->takedamage && other->think == BecomeExplosion)
             return;
-        if (other->health <= impactDamage)
+        if (other->takedamage && other->health <= impactDamage)
         {
             vec3_t velocity;
             BG_EvaluateTrajectoryDelta(&ent->s.pos, level.time, velocity);

@@ -62,6 +62,14 @@ void G_AdjustedDamageVec(gentity_t* ent, vec3_t origin, vec3_t v)
     }
 }
 
+// a fifth of the radius (0.2 in single precision), measured and compared in double
+static kboolean G_CentreWithinFifth(const vec3_t origin, const vec3_t centre, float radius)
+{
+    vec3_t delta;
+    VectorSubtract(centre, origin, delta);
+    return (double)VKR_VectorLengthValue(delta) < (double)radius * (double)0.2f ? ktrue : kfalse;
+}
+
 // filter: -1 everything (the ordinary blast), 1 clients only, 0 everything but clients
 static void G_BlastHit(gentity_t* ent, vec3_t origin, gentity_t* inflictor, gentity_t* attacker,
                        int points, int dflags, int mod, int filter, kboolean* hitClient)
@@ -126,7 +134,7 @@ static kboolean G_Blast(vec3_t origin, gentity_t* inflictor, gentity_t* attacker
         VectorScale(centre, 0.5f, centre);
         trace_t tr;
         trap_Trace(&tr, origin, nullptr, nullptr, centre, ENTITYNUM_NONE, CONTENTS_SOLID);
-        if (tr.fraction < 1.0f && (double)Distance(origin, centre) < (double)(radius * 0.2f))
+        if (tr.fraction < 1.0f && G_CentreWithinFifth(origin, centre, radius))
             G_BlastHit(ent, origin, inflictor, attacker, G_TruncInt(E(points) * E(0.1)), dflags,
                        mod, filter, &hitClient);
     }

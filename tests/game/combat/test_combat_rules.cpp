@@ -149,6 +149,107 @@ TEST(Walls, CostOfAWallByTheStrongerMaterialAndThickness)
     }
 }
 
+// a scripted world for the wall exit search: each trace call takes the next answer
+struct ScriptedTrace
+{
+    vec3_t start, end;
+    int mask, pass;
+};
+ScriptedTrace g_traceCalls[4];
+trace_t g_traceAnswers[4];
+int g_traceCount;
+
+void ScriptedTraceFn(trace_t* results, const vec3_t start, const vec3_t, const vec3_t,
+                     const vec3_t end, int passEntityNum, int contentmask)
+{
+    const int n = g_traceCount++;
+    ASSERT_LT(n, 4);
+    VectorCopy(start, g_traceCalls[n].start);
+    VectorCopy(end, g_traceCalls[n].end);
+    g_traceCalls[n].mask = contentmask;
+    g_traceCalls[n].pass = passEntityNum;
+    *results = g_traceAnswers[n];
+}
+
+trace_t Stop(float fraction, float x, float y, float z, bool allsolid = false, int flags = 0)
+{
+    trace_t tr;
+    memset(&tr, 0, sizeof(tr));
+    tr.fraction = fraction;
+    tr.endpos[0] = x;
+    tr.endpos[1] = y;
+    tr.endpos[2] = z;
+    tr.allsolid = allsolid ? ktrue : kfalse;
+    tr.surfaceFlags = flags;
+    return tr;
+}
+
+TEST(Walls, ExitSearchProbesBehindTheSurfaceAndTracesBack)
+{
+    // a slanted face at x = -3 struck by a shot along +x
+    const vec3_t start = {-100, 0, 0}, end = {100, 0, 0};
+    trace_t entry = Stop(0.485f, -3, 0, 0);
+    entry.plane.normal[0] = -0.6f;
+    entry.plane.normal[1] = -0.8f;
+    struct
+    {
+        trace_t forwardRun, retry, back;
+        int traces;
+        float probeX, retryX; // x of the first and the retried probe
+        int found;
+        float exitX, exitY;
+    } rows[] = {
+        // probe -3 + 0.6 + 1 = -1.4 rounded once; out at (5.3, 0.8) snapped toward the probe
+        // to (5, 0); back to (4.5, 0.25, 0.75) snapped toward (5, 0, 0): exit (5, 0, 0)
+        {Stop(0.5f, 5.3f, 0.8f, 0), {}, Stop(0.5f, 4.5f, 0.25f, 0.75f), 2, -1.4f, 0, 1, 5, 0},
+        // stopped 2.15 from the entry: once more from -3 + 0.6 + 4 = 1.6
+        {Stop(0.01f, -1, 0.8f, 0), Stop(0.5f, 7.5f, 0.8f, 0), Stop(0.5f, 6.2f, 0.4f, 0), 3, -1.4f,
+         1.6f, 1, 7, 0},
+        // stopped just inside 4 units (16 - 5.5e-7 squared), which single precision rounds
+        // up to 4: retried all the same
+        {Stop(0.01f, -0x1.5f64cp-3f, 0x1.6a0a18p+1f, 0), Stop(0.5f, 7.5f, 0.8f, 0),
+         Stop(0.5f, 6.2f, 0.4f, 0), 3, -1.4f, 1.6f, 1, 7, 0},
+        // solid all the way, also on the retry: no exit
+        {Stop(0, -1.4f, 0.8f, 0, true), {}, {}, 1, -1.4f, 0, 0, 0, 0},
+        {Stop(0.01f, -1, 0.8f, 0), Stop(0, 1.6f, 0.8f, 0, true), {}, 2, -1.4f, 1.6f, 0, 0, 0},
+        // the way back ends before the entry: not an exit beyond it
+        {Stop(0.5f, 5.3f, 0.8f, 0), {}, Stop(0.9f, -6, 0, 0), 2, -1.4f, 0, 0, -6, 0},
+    };
+    for (const auto& r : rows)
+    {
+        g_traceCount = 0;
+        g_traceAnswers[0] = r.forwardRun;
+        int next = 1;
+        if (r.retryX != 0)
+            g_traceAnswers[next++] = r.retry;
+        g_traceAnswers[next] = r.back;
+        trace_t exitTrace;
+        memset(&exitTrace, 0, sizeof(exitTrace));
+        EXPECT_EQ(VKR_BulletWallExit(&entry, start, end, 7, ScriptedTraceFn, &exitTrace), r.found)
+            << r.exitX;
+        ASSERT_EQ(g_traceCount, r.traces);
+        EXPECT_EQ(g_traceCalls[0].start[0], r.probeX);
+        EXPECT_EQ(g_traceCalls[0].start[1], 0.8f);
+        for (int i = 0; i < g_traceCount; i++)
+        {
+            EXPECT_EQ(g_traceCalls[i].mask, CONTENTS_SOLID);
+            EXPECT_EQ(g_traceCalls[i].pass, 7);
+        }
+        if (r.retryX != 0)
+        {
+            EXPECT_EQ(g_traceCalls[1].start[0], r.retryX);
+        }
+        if (r.traces == next + 1)
+        {
+            // the way back starts at the snapped stop point and runs to the segment start
+            EXPECT_TRUE(VectorCompare(g_traceCalls[next].end, start));
+            EXPECT_EQ(exitTrace.endpos[0], r.exitX);
+            EXPECT_EQ(exitTrace.endpos[1], r.exitY);
+            EXPECT_EQ(exitTrace.endpos[2], 0.0f);
+        }
+    }
+}
+
 TEST(Bodies, ABodyCostsByTheShareItTook)
 {
     const vkr_weaponDef_t rifle = Rifle(40, 100, 1000);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "g_combat.h"
+#include "g_destructibles.h"
 #include "game/clients/scripted_world.h"
 
 namespace
@@ -24,6 +25,8 @@ intptr_t CombatHostCall(intptr_t num, const intptr_t* a)
         K_strncpyz((char*)a[1], std::string((const char*)a[0]) == "sv_fps" ? svFps.c_str() : "",
                    (int)a[2]);
         return 0;
+    case G_TRACECAPSULE: // the same answers as a trace
+        return ScriptedHostCall(G_TRACE, a);
     case G_ENTITIES_IN_BOX:
     {
         int* list = (int*)a[2];
@@ -270,3 +273,129 @@ TEST_F(CombatPaths, RewindEnlargesTheBoxOnceAndRestoresItExactly)
 }
 
 } // namespace
+
+// scores of a death by game type: in the team-scoring types (2, 5, 7) the killer's
+// score, team score and game points move together; elsewhere only the world's victim pays
+TEST_F(CombatPaths, DeathScoresFollowTheGameType)
+{
+    G_ResetTeamMapData();
+    level.clients = g_clients;
+    gentity_t* world = &g_entities[ENTITYNUM_WORLD];
+    const struct
+    {
+        const char* what;
+        int gametype;
+        int attacker; // -1: the world
+        int mod;
+        int killerPoints, victimPoints; // game points; in types 2, 5, 7 also score and team
+    } rows[] = {
+        {"enemy kill", GT_KORV_LMS, kEnemy, MOD_MP40, 1, -1},
+        {"team kill", GT_KORV_LMS, kMate, MOD_MP40, -3, 0},
+        {"suicide", GT_KORV_LMS, kPlayer, MOD_SUICIDE, -1, -1},
+        {"reflected hit", GT_KORV_LMS, kPlayer, MOD_NUM_MODS, -3, -3},
+        {"fall", GT_KORV_LMS, -1, MOD_FALLING, 0, -1},
+        {"enemy kill, stopwatch", GT_KORV_STOPWATCH, kEnemy, MOD_MP40, 0, 0},
+        {"fall, stopwatch", GT_KORV_STOPWATCH, -1, MOD_FALLING, 0, -1},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        g_gametype.integer = r.gametype;
+        memset(level.teamScores, 0, sizeof(level.teamScores));
+        for (int n : {kPlayer, kMate, kEnemy})
+        {
+            gclient_t* c = g_entities[n].client;
+            c->sess.game_points = 0;
+            c->ps.persistant[PERS_SCORE] = 0;
+            c->ps.persistant[PERS_TEAM] = c->sess.sessionTeam;
+            c->ps.pm_type = PM_NORMAL;
+        }
+        player->health = 0;
+        gentity_t* attacker = r.attacker < 0 ? world : &g_entities[r.attacker];
+        player_die(player, attacker, attacker, 100, r.mod);
+        const bool teamScoring = r.gametype == GT_KORV_LMS;
+        EXPECT_EQ(player->client->ps.pm_type, PM_DEAD);
+        if (r.attacker >= 0 && r.attacker != kPlayer)
+        {
+            gclient_t* k = attacker->client;
+            EXPECT_EQ(k->sess.game_points, r.killerPoints);
+            EXPECT_EQ(k->ps.persistant[PERS_SCORE], teamScoring ? r.killerPoints : 0);
+            EXPECT_EQ(level.teamScores[k->sess.sessionTeam],
+                      teamScoring
+                          ? r.killerPoints + (k->sess.sessionTeam == TEAM_AXIS ? r.victimPoints : 0)
+                          : 0);
+        }
+        EXPECT_EQ(player->client->sess.game_points, r.victimPoints);
+        EXPECT_EQ(player->client->ps.persistant[PERS_SCORE], teamScoring ? r.victimPoints : 0);
+    }
+    // the offender of a reflected hit waits 1300 ms to respawn
+    EXPECT_EQ(player->client->respawnTime, level.timeCurrent + 800);
+    g_gametype.integer = GT_KORV_LMS;
+    player->client->ps.pm_type = PM_NORMAL;
+    player_die(player, player, player, 1000, MOD_NUM_MODS);
+    EXPECT_EQ(player->client->vkrRespawnNotBefore, level.timeCurrent + 1300);
+}
+
+// a dead VIP holds the exit rules back for a second, also on a map without a game manager
+TEST_F(CombatPaths, ADeadVipHoldsTheExitRulesBackASecond)
+{
+    G_ResetTeamMapData();
+    level.clients = g_clients;
+    g_gametype.integer = GT_KORV_LMS;
+    level.vkrVipAssigned = ktrue;
+    level.vkrVipCarrier = kPlayer;
+    player->client->ps.stats[STAT_VKR_FLAGS] |= 0x100;
+    player->health = 0;
+    player_die(player, &g_entities[kEnemy], &g_entities[kEnemy], 100, MOD_MP40);
+    EXPECT_EQ(level.vkrExitRulesNotBefore, level.time + 1000);
+}
+
+// a stage being built warns the players stuck in it; one lying dead there is not stuck
+TEST_F(CombatPaths, OnlyAPlayerStuckInAStageIsWarnedToLeave)
+{
+    gentity_t* stage = AddEntity(200, "func_constructible", ET_CONSTRUCTIBLE);
+    stage->s.modelindex2 = 1;
+    gentity_t* enemy = &g_entities[kEnemy];
+    boxList = {kEnemy};
+    const struct
+    {
+        const char* what;
+        bool dead, stuck, warned;
+    } rows[] = {{"standing in it", false, true, true},
+                {"lying dead in it", true, false, false},
+                {"lying dead and stuck", true, true, true}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        enemy->client->lastConstructibleBlockingWarnTime = 0;
+        enemy->health = r.dead ? 0 : 100;
+        enemy->r.contents = r.dead ? CONTENTS_CORPSE : CONTENTS_BODY;
+        world.hits.clear();
+        if (r.stuck)
+            world.hits.push_back({ENTITYNUM_WORLD, 0, 0, CONTENTS_SOLID, 0, true});
+        HandleEntsThatBlockConstructible(player, stage, kfalse, ktrue);
+        EXPECT_EQ(enemy->client->lastConstructibleBlockingWarnTime == level.time, r.warned);
+    }
+}
+
+// the scoreboard goes to the victim and to the spectators following him, not to a free
+// spectator whose last followed player he was
+TEST_F(CombatPaths, ADeathUpdatesTheScoreboardOfTheVictimAndHisFollowers)
+{
+    G_ResetTeamMapData();
+    level.clients = g_clients;
+    level.maxclients = 5;
+    const int kFollower = 3, kFree = 4;
+    for (int n : {kFollower, kFree})
+    {
+        gentity_t* spec = AddClient(n, TEAM_SPECTATOR);
+        spec->client->pers.connected = CON_CONNECTED;
+        spec->client->sess.spectatorClient = kPlayer;
+        spec->client->sess.spectatorState = n == kFollower ? SPECTATOR_FOLLOW : SPECTATOR_FREE;
+    }
+    player->health = 0;
+    player_die(player, &g_entities[kEnemy], &g_entities[kEnemy], 100, MOD_MP40);
+    EXPECT_TRUE(player->client->wantsscore);
+    EXPECT_TRUE(g_entities[kFollower].client->wantsscore);
+    EXPECT_FALSE(g_entities[kFree].client->wantsscore);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bg_tracemap.h"
+#include "g_destructibles.h"
 #include "g_projectiles.h"
 #include "game/clients/scripted_world.h"
 
@@ -312,6 +313,39 @@ TEST_F(ProjectileRules, RocketEndingAtAWallShakesWithFourTimesItsSplash)
     EXPECT_EQ(shakes[0]->s.onFireStart, 1600);
     EXPECT_TRUE(shakes[0]->r.svFlags & SVF_BROADCAST);
     EXPECT_EQ(shakes[0]->s.pos.trBase[0], 200);
+}
+
+// a rocket passes through an explosive brush only while the brush is blowing up; one that
+// nothing can hurt (health 0) stops it like a wall
+TEST_F(ProjectileRules, ARocketPassesAnExplosiveBrushOnlyWhileItBlowsUp)
+{
+    const struct
+    {
+        const char* what;
+        void (*think)(gentity_t*);
+        bool flies;
+    } rows[] = {{"blowing up", BecomeExplosion, true}, {"never hurt", G_BlockThink, false}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        gentity_t* brush = AddEntity(100, "func_explosive", ET_EXPLOSIVE);
+        brush->takedamage = kfalse;
+        brush->health = 0;
+        brush->think = row.think;
+        brush->nextthink = level.time + 100;
+        vec3_t start = {0, 0, 40}, dir = {1, 0, 0};
+        gentity_t* rocket = fire_rocket(player, start, dir);
+        const size_t misses = TempEvents(EV_MISSILE_MISS).size();
+        NextFrame();
+        const vec3_t face = {100, 0, 40};
+        HitNext(100, 0.5f, -1, 0, face);
+        G_RunMissile(rocket);
+        traceSet = false;
+        EXPECT_EQ(rocket->inuse != 0, row.flies);
+        EXPECT_EQ(TempEvents(EV_MISSILE_MISS).size(), misses + (row.flies ? 0 : 1));
+        if (rocket->inuse)
+            G_FreeEntity(rocket);
+    }
 }
 
 TEST_F(ProjectileRules, ALeadShotMarksTheWallWithItsReflectionOrNothingOnNoImpact)
@@ -840,6 +874,43 @@ TEST_F(FlameRules, APlayerBehindAWallIsSparedButACrateIsNot)
     EXPECT_EQ(enemy->health, health);
     EXPECT_EQ(enemy->flameQuota, 0);
     EXPECT_EQ(crate->health, 48);
+}
+
+// a blast that cannot reach a prop behind a wall still hurts it with a tenth when
+// the prop's centre lies nearer than a fifth of the radius (0.2 in single
+// precision, the comparison in double: 250 x 0.2 is 50.00000075, 200 x 0.2 is 40.0000006)
+TEST_F(FlameRules, APropBehindAWallWithinAFifthOfTheRadiusTakesATenth)
+{
+    const struct
+    {
+        int newBox;
+        float centre; // along x from the blast
+        int health;   // after the blast, from 50
+    } rows[] = {
+        {1, 50, 42}, // radius 250: 100 x (1 - 50/250) = 80, a tenth 8
+        {1, 49, 42}, // 100 x (1 - 49/250) = 80.4, a tenth 8
+        {1, 51, 50}, // beyond a fifth: nothing
+        {0, 40, 42}, // radius 200: 100 x (1 - 40/200) = 80, a tenth 8
+        {0, 41, 50},
+    };
+    const int savedBox = g_newbbox.integer;
+    for (const auto& r : rows)
+    {
+        g_newbbox.integer = r.newBox;
+        gentity_t* crate = AddEntity(100, "props_crate", ET_GENERAL);
+        crate->takedamage = ktrue;
+        crate->health = 50;
+        VectorSet(crate->r.currentOrigin, r.centre, 0, 0);
+        VectorSet(crate->r.absmin, r.centre - 10, -10, -10);
+        VectorSet(crate->r.absmax, r.centre + 10, 10, 10);
+        inBox = {100};
+        const vec3_t wall = {5, 0, 0};
+        HitNext(ENTITYNUM_WORLD, 0.1f, -1, 0, wall); // every trace stops at the wall
+        vec3_t origin = {0, 0, 0};
+        G_RadiusDamage(origin, nullptr, player, 100, 200, nullptr, MOD_GRENADE);
+        EXPECT_EQ(crate->health, r.health) << r.newBox << " " << r.centre;
+    }
+    g_newbbox.integer = savedBox;
 }
 
 // ---- mounted guns ----
