@@ -469,6 +469,38 @@ TEST_F(BotNodeTest, AReviveEndsWhenTheFallenHasGoneToLimbo)
     EXPECT_EQ(medic->ignore_specialgoal_time, 0);
 }
 
+// a medic within 72 units of a receiver who needs nothing more is thanked, from the health and
+// the revive node alike; 72 units still counts as within
+TEST_F(BotNodeTest, AMedicWithin72UnitsOfAHealthyReceiverIsThanked)
+{
+    struct Case
+    {
+        bool revive;
+        float distance;
+        bool thanked;
+    };
+    const Case cases[] = {{false, 71, true}, {false, 72, true}, {false, 73, false},
+                          {true, 71, true},  {true, 72, true},  {true, 73, false}};
+    StartLevel();
+    bot_state_t* medic = Bot(1, TEAM_ALLIES, 400, 400, BOT_CLASS_MEDIC);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.revive ? "revive " : "health ") << c.distance);
+        Bot(2, TEAM_ALLIES, 400 + c.distance, 400);
+        BotClearGoal(&medic->target_goal);
+        medic->target_goal.entitynum = 2;
+        medic->last_helped_client = -1;
+        medic->last_helped_time = 0;
+        if (c.revive)
+            AIEnter_MP_MedicRevive(medic);
+        else
+            AIEnter_MP_MedicGiveHealth(medic);
+        Think(medic);
+        EXPECT_EQ(medic->last_helped_client, c.thanked ? 2 : -1);
+        EXPECT_EQ(medic->last_helped_time, c.thanked ? level.time : 0);
+    }
+}
+
 class BotEscortTest : public BotNodeTest
 {
   protected:
