@@ -356,7 +356,9 @@ static void BotDefendWatchView(bot_state_t* bs, bot_goal_t* goal)
     }
     vec3_t dir;
     VectorSubtract(bs->aimtarget, bs->origin, dir);
-    if (VectorNormalize(dir) != 0 && fabsf(dir[2]) < 0.8f)
+    if (VectorNormalize(dir) == 0)
+        return; // no direction to watch along: the view stays
+    if (fabsf(dir[2]) < 0.8f)
         vectoangles(dir, bs->ideal_viewangles);
     bs->ideal_viewangles[PITCH] = 0;
 }

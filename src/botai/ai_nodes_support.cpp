@@ -168,7 +168,7 @@ int AINode_MP_MedicGiveHealth(bot_state_t* bs)
     const kext_t d2 = BotDistanceSquaredValue(bs->origin, receiver->r.currentOrigin);
     if (BotHealthScaleValue(receiver->s.number) >= 1)
     {
-        if (d2 < 72 * 72)
+        if (d2 <= 72 * 72)
             BotSupportThanks(bs, receiver, 3000);
         receiver->awaitingHelpTime = 0;
         return BotSupportGiveUp(bs, kfalse);

@@ -469,6 +469,38 @@ TEST_F(BotNodeTest, AReviveEndsWhenTheFallenHasGoneToLimbo)
     EXPECT_EQ(medic->ignore_specialgoal_time, 0);
 }
 
+// a medic within 72 units of a receiver who needs nothing more is thanked, from the health and
+// the revive node alike; 72 units still counts as within
+TEST_F(BotNodeTest, AMedicWithin72UnitsOfAHealthyReceiverIsThanked)
+{
+    struct Case
+    {
+        bool revive;
+        float distance;
+        bool thanked;
+    };
+    const Case cases[] = {{false, 71, true}, {false, 72, true}, {false, 73, false},
+                          {true, 71, true},  {true, 72, true},  {true, 73, false}};
+    StartLevel();
+    bot_state_t* medic = Bot(1, TEAM_ALLIES, 400, 400, BOT_CLASS_MEDIC);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.revive ? "revive " : "health ") << c.distance);
+        Bot(2, TEAM_ALLIES, 400 + c.distance, 400);
+        BotClearGoal(&medic->target_goal);
+        medic->target_goal.entitynum = 2;
+        medic->last_helped_client = -1;
+        medic->last_helped_time = 0;
+        if (c.revive)
+            AIEnter_MP_MedicRevive(medic);
+        else
+            AIEnter_MP_MedicGiveHealth(medic);
+        Think(medic);
+        EXPECT_EQ(medic->last_helped_client, c.thanked ? 2 : -1);
+        EXPECT_EQ(medic->last_helped_time, c.thanked ? level.time : 0);
+    }
+}
+
 class BotEscortTest : public BotNodeTest
 {
   protected:
@@ -524,6 +556,47 @@ TEST_F(BotEscortTest, ThreeEscortsAreNotTooManyEvenForTheFarthest)
     bot_state_t* bs = Escorts({400, 420, 440}, 300);
     Think(bs);
     EXPECT_STREQ(bs->ainodeText, "AINode_MP_DefendTarget");
+}
+
+// a defender holding near its goal with nobody about watches along its aim target, level; with
+// the aim target at its own origin there is no direction and the view is left as it was
+TEST_F(BotNodeTest, AHoldingDefenderWatchesAlongItsAimTargetLevelOrLeavesTheViewWithoutOne)
+{
+    struct Case
+    {
+        float aim[3]; // the aim target, from the bot's origin
+        float yaw, pitch;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 45, 30},   // no direction: nothing changes
+        {{100, 0, 0}, 0, 0},   // along it, level
+        {{0, 100, 10}, 90, 0}, // along it, level
+        {{10, 0, 100}, 45, 0}, // steeply up: the yaw stays, the pitch is levelled
+    };
+    StartLevel();
+    bot_state_t* bs = Bot(1, TEAM_ALLIES, 400, 400);
+    gentity_t* post = G_Spawn();
+    post->s.eType = ET_GENERAL;
+    VectorSet(post->r.currentOrigin, 450, 400, 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "aim " << c.aim[0] << " " << c.aim[1] << " " << c.aim[2]);
+        BotClearGoal(&bs->target_goal);
+        bs->target_goal.entitynum = post->s.number;
+        VectorCopy(post->r.currentOrigin, bs->target_goal.origin);
+        bs->target_goal.areanum = BotSystemDouble::GridArea(bs->target_goal.origin);
+        AIEnter_MP_DefendTarget(bs);
+        bs->viewtype = 0;
+        bs->viewchangetime = level.time + 100000;
+        VectorAdd(bs->origin, c.aim, bs->aimtarget);
+        VectorSet(bs->ideal_viewangles, 30, 45, 0);
+        Think(bs);
+        EXPECT_STREQ(bs->ainodeText, "AINode_MP_DefendTarget");
+        EXPECT_TRUE(bs->flags & BFL_NODE_SCRATCH) << "holds its spot";
+        EXPECT_NEAR(bs->ideal_viewangles[YAW], c.yaw, 0.01);
+        EXPECT_NEAR(bs->ideal_viewangles[PITCH], c.pitch, 0.01);
+    }
 }
 
 class BotTouchTest : public BotNodeTest

@@ -203,6 +203,49 @@ TEST_F(BotObjectiveAiTest, OnlyEngineersStayInTheDynamiteNodeAndANearerEngineerT
     EXPECT_EQ(target->lastHintCheckTime, level.time + 5000);
 }
 
+// an engineer at a construction site builds with the pliers once a quarter of its charge time
+// (30 s here: 7.5 s) has passed since it last used its charge; before that it crouches, looks
+// level and fights
+TEST_F(BotObjectiveAiTest,
+       AnEngineerAtTheSiteBuildsOnlyWithAQuarterOfItsChargeElseCrouchesAndFights)
+{
+    struct Case
+    {
+        int sinceCharge; // ms since the class weapon was last used
+        bool builds;
+    };
+    const Case cases[] = {{0, false}, {7499, false}, {7500, true}, {30000, true}};
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 540, 544);
+    gentity_t* site = Box("trigger_objective_info", 544, 544, 32);
+    site->s.eType = ET_OID_TRIGGER;
+    gentity_t* bridge = Box("func_constructible", 600, 544, 32);
+    bridge->s.eType = ET_CONSTRUCTIBLE;
+    bridge->constructibleStats.duration = 5000;
+    bridge->constructibleStats.chargebarreq = 1;
+    site->target_ent = bridge;
+    g_entities[1].client->touchingTOI = site;
+    level.engineerChargeTime[TEAM_ALLIES - 1] = 30000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.sinceCharge << " ms since the last charge");
+        Aim(bs, site);
+        AIEnter_MP_ConstructibleTarget(&bs);
+        bs.cur_ps.classWeaponTime = level.time - c.sinceCharge;
+        g_entities[1].client->ps.classWeaponTime = bs.cur_ps.classWeaponTime;
+        bs.cur_ps.weapon = WP_PLIERS;
+        bs.ideal_viewangles[PITCH] = 30;
+        botSystem.calls.clear();
+        botSystem.selectedWeapons.clear();
+        EXPECT_EQ(AINode_MP_ConstructibleTarget(&bs), ktrue);
+        EXPECT_EQ(bs.ainode, AINode_MP_ConstructibleTarget);
+        EXPECT_EQ(Actions(BOTLIB_EA_CROUCH), c.builds ? 0u : 1u);
+        EXPECT_FLOAT_EQ(bs.ideal_viewangles[PITCH], c.builds ? 70 : 0);
+        EXPECT_EQ(Selected(WP_PLIERS), c.builds);
+        EXPECT_EQ(Actions(BOTLIB_EA_ATTACK), c.builds ? 1u : 0u);
+        EXPECT_EQ((bs.flags & 0x40) != 0, c.builds);
+    }
+}
+
 TEST_F(BotObjectiveAiTest, TheDisarmNodeUsesPliersOnArmedEnemyDynamiteAndDropsUnarmedCharges)
 {
     bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 540, 544);
