@@ -24,8 +24,8 @@ bool KeyVals::SetString(const char* key, const char* value)
     {
         if (m_String[i][0])
             continue;
-        // an empty text keeps the slot looking free, as the server's copy does
-        strncpy(m_String[i], value ? value : "", MaxStringLength - 2);
+        // an empty text keeps the slot looking free
+        strncpy(m_String[i], value ? value : "", MaxStringLength - 1);
         m_String[i][MaxStringLength - 1] = 0;
         obUserData data;
         data.m_DataType = obUserData::dtString;
@@ -64,7 +64,7 @@ bool KeyVals::SetKeyVal(const char* key, const obUserData& value)
                 freeSlot = i;
             continue;
         }
-        if (!strncasecmp(m_Key[i], key, MaxArgLength - 1))
+        if (!strcasecmp(m_Key[i], key))
         {
             m_Value[i] = value;
             return true;
@@ -84,13 +84,100 @@ bool KeyVals::GetKeyVal(const char* key, obUserData& value) const
         return false;
     for (int i = 0; i < MaxArgs; ++i)
     {
-        if (m_Key[i][0] && !strncasecmp(m_Key[i], key, MaxArgLength - 1))
+        // the whole key: a longer one never finds its cut copy
+        if (m_Key[i][0] && !strcasecmp(m_Key[i], key))
         {
             value = m_Value[i];
             return true;
         }
     }
     return false;
+}
+
+bool KeyVals::Set(const char* key, const obUserData& value)
+{
+    return SetKeyVal(key, value);
+}
+
+bool KeyVals::SetFloat(const char* key, float value)
+{
+    obUserData data;
+    data.m_DataType = obUserData::dtFloat;
+    data.udata.m_Float = value;
+    return SetKeyVal(key, data);
+}
+
+bool KeyVals::SetVector(const char* key, float x, float y, float z)
+{
+    obUserData data;
+    data.m_DataType = obUserData::dtVector;
+    data.udata.m_Vector[0] = x;
+    data.udata.m_Vector[1] = y;
+    data.udata.m_Vector[2] = z;
+    return SetKeyVal(key, data);
+}
+
+bool KeyVals::SetVector(const char* key, const float v[3])
+{
+    return SetVector(key, v[0], v[1], v[2]);
+}
+
+bool KeyVals::GetInt(const char* key, int& value) const
+{
+    obUserData data;
+    if (!GetKeyVal(key, data))
+        return false;
+    value = data.udata.m_Int;
+    return true;
+}
+
+bool KeyVals::GetFloat(const char* key, float& value) const
+{
+    obUserData data;
+    if (!GetKeyVal(key, data))
+        return false;
+    value = data.udata.m_Float;
+    return true;
+}
+
+bool KeyVals::GetEntity(const char* key, GameEntity& value) const
+{
+    obUserData data;
+    if (!GetKeyVal(key, data))
+        return false;
+    value.FromInt(data.udata.m_Entity);
+    return true;
+}
+
+bool KeyVals::GetVector(const char* key, float& x, float& y, float& z) const
+{
+    obUserData data;
+    if (!GetKeyVal(key, data))
+        return false;
+    x = data.udata.m_Vector[0];
+    y = data.udata.m_Vector[1];
+    z = data.udata.m_Vector[2];
+    return true;
+}
+
+bool KeyVals::GetVector(const char* key, float v[3]) const
+{
+    return GetVector(key, v[0], v[1], v[2]);
+}
+
+bool KeyVals::GetString(const char* key, const char*& value) const
+{
+    obUserData data;
+    if (!GetKeyVal(key, data))
+        return false;
+    value = data.udata.m_String;
+    return true;
+}
+
+void KeyVals::GetKV(int index, const char*& key, obUserData& value) const
+{
+    key = m_Key[index];
+    value = m_Value[index];
 }
 
 bool IEngineInterface::DebugLine(const float*, const float*, const obColor&, float)

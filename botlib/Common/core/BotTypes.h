@@ -651,7 +651,19 @@ class KeyVals
     bool SetInt(const char* key, int value);
     bool SetEntity(const char* key, GameEntity value);
     bool SetKeyVal(const char* key, const obUserData& value);
+    bool Set(const char* key, const obUserData& value);
+    bool SetFloat(const char* key, float value);
+    bool SetVector(const char* key, float x, float y, float z);
+    bool SetVector(const char* key, const float v[3]);
     bool GetKeyVal(const char* key, obUserData& value) const;
+    // the typed getters read the value as the asked type, whatever was stored
+    bool GetInt(const char* key, int& value) const;
+    bool GetFloat(const char* key, float& value) const;
+    bool GetEntity(const char* key, GameEntity& value) const;
+    bool GetVector(const char* key, float& x, float& y, float& z) const;
+    bool GetVector(const char* key, float v[3]) const;
+    bool GetString(const char* key, const char*& value) const;
+    void GetKV(int index, const char*& key, obUserData& value) const;
     // slot i's key (empty when the slot is free) and value, i in 0..MaxArgs-1
     const char* GetKey(int i) const { return m_Key[i]; }
     const obUserData& GetValue(int i) const { return m_Value[i]; }

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "ai_calls.h"
+#include "ai_combat.h"
+#include "ai_main.h"
 #include "g_bot_clients.h"
 #include "g_bot_utils.h"
 #include "g_clients.h"
@@ -598,6 +600,35 @@ void G_CheckBotSpawn(void)
     }
 }
 
+// ---- set-up kept with the module (no caller)
+
+kboolean G_BotConnect(int clientNum)
+{
+    char userinfo[MAX_INFO_STRING];
+    trap_GetUserinfo(clientNum, userinfo, sizeof(userinfo));
+    bot_settings_t settings;
+    memset(&settings, 0, sizeof(settings));
+    K_strncpyz(settings.characterfile, Info_ValueForKey(userinfo, "characterfile"),
+               sizeof(settings.characterfile));
+    settings.skill = (float)atof(Info_ValueForKey(userinfo, "skill"));
+    K_strncpyz(settings.team, Info_ValueForKey(userinfo, "team"), sizeof(settings.team));
+    if (!BotAISetupClient(clientNum, &settings))
+    {
+        trap_DropClient(clientNum, "BotAISetupClient failed", 0);
+        return kfalse;
+    }
+    return ktrue;
+}
+
+void G_BotDelayedInit(gentity_t* ent)
+{
+    G_FreeEntity(ent);
+    BotBuildStaticEntityCache();
+    level.explosiveTargets[0] = GetTargetExplosives(TEAM_AXIS, ktrue);
+    level.explosiveTargets[1] = GetTargetExplosives(TEAM_ALLIES, ktrue);
+    BotCalculateMg42Spots();
+}
+
 // ---- counts kept with the module (no caller)
 
 int G_CountHumanPlayers(int team)
@@ -634,4 +665,25 @@ int G_CountBotPlayers(int team)
         }
     }
     return count;
+}
+
+void G_AddRandomBot(int team)
+{
+    const char* word = team == TEAM_AXIS ? "red" : (team == TEAM_ALLIES ? "blue" : "");
+    trap_SendConsoleCommand(
+        EXEC_INSERT,
+        va("addbot %i %s %i\n", trap_Cvar_VariableIntegerValue("bot_defaultskill"), word, 0));
+}
+
+kboolean G_RemoveRandomBot(int team)
+{
+    for (int n = 0; n < level.maxclients && n < MAX_CLIENTS; n++)
+    {
+        if (IsConnectedBot(n) && (team < 0 || (int)g_entities[n].client->sess.sessionTeam == team))
+        {
+            KickBotClient(n);
+            return ktrue;
+        }
+    }
+    return kfalse;
 }

@@ -24,3 +24,7 @@ void G_QueueBotBegin(int clientNum);
 void G_CheckBotSpawn(void);
 int G_CountHumanPlayers(int team);
 int G_CountBotPlayers(int team);
+kboolean G_BotConnect(int clientNum);
+void G_BotDelayedInit(gentity_t* ent);
+void G_AddRandomBot(int team);
+kboolean G_RemoveRandomBot(int team);

@@ -121,7 +121,9 @@ kboolean VKR_LocateEnemy(gentity_t* ent)
         {
             p = 1.1;
         }
-        if (!(VKR_BotRandom() <= p))
+        // no chance is never: a draw of exactly 0 must not beat it
+        const double r = VKR_BotRandom();
+        if (p <= 0 || !(r <= p))
         {
             continue;
         }

@@ -3,6 +3,8 @@
 // missile finders and the constructible predicates.
 #include "g_bot_utils.h"
 
+#include "ai_main.h"
+
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
@@ -27,7 +29,11 @@ void BotAI_Print(int type, const char* fmt, ...)
     switch (type)
     {
     case 1:
-        break; // messages only for a verbose bot log, which this server has not
+        if (bot_verbose.handle)
+            trap_Cvar_Update(&bot_verbose);
+        if (bot_verbose.integer == 1)
+            G_Printf("%s", text);
+        break;
     case 2:
         G_Printf("^3Warning: %s", text);
         break;
@@ -301,7 +307,8 @@ void BotBuildStaticEntityCache(void)
 
 gentity_t* BotFindNextStaticEntity(gentity_t* start, int kind)
 {
-    if (level.time < 500 || kind < 0 || kind >= NUM_BOTSTATICENTITY)
+    // the level's own entities settle in its first half second
+    if (level.time - level.startTime < 500 || kind < 0 || kind >= NUM_BOTSTATICENTITY)
         return nullptr;
     if (!level.initStaticEnts)
         BuildStaticEntityLists();

@@ -287,7 +287,7 @@ TEST(GoalRecord, KeysIgnoreCaseAndStringsAreCut)
     obUserData value;
     ASSERT_TRUE(def.Props.GetKeyVal("tagname", value));
     EXPECT_EQ(value.m_DataType, obUserData::dtString);
-    EXPECT_EQ(strlen(value.udata.m_String), 62u);
+    EXPECT_EQ(strlen(value.udata.m_String), 63u);
 
     EXPECT_TRUE(def.Props.SetInt("TAGNAME", 5));
     ASSERT_TRUE(def.Props.GetKeyVal("TagName", value));
@@ -295,6 +295,67 @@ TEST(GoalRecord, KeysIgnoreCaseAndStringsAreCut)
     EXPECT_FALSE(def.Props.GetKeyVal("Missing", value));
     EXPECT_FALSE(def.Props.SetInt(nullptr, 1));
     EXPECT_FALSE(def.Props.GetKeyVal(nullptr, value));
+}
+
+TEST(GoalRecord, KeysMatchWholeAndTheTypedGettersReadTheUnion)
+{
+    MapGoalDef def;
+    EXPECT_TRUE(def.Props.SetInt("Team", 2));
+    EXPECT_TRUE(def.Props.SetInt("team", 4));
+    const char* key = nullptr;
+    obUserData value;
+    def.Props.GetKV(0, key, value);
+    EXPECT_STREQ(key, "Team");
+    EXPECT_EQ(value.udata.m_Int, 4);
+    def.Props.GetKV(1, key, value);
+    EXPECT_STREQ(key, "");
+
+    const std::string longKey(40, 'k');
+    EXPECT_TRUE(def.Props.SetInt(longKey.c_str(), 7));
+    int number = 0;
+    EXPECT_FALSE(def.Props.GetInt(longKey.c_str(), number));
+    EXPECT_TRUE(def.Props.GetInt(std::string(31, 'K').c_str(), number));
+    EXPECT_EQ(number, 7);
+
+    EXPECT_TRUE(def.Props.SetFloat("Scale", 1.0f));
+    EXPECT_TRUE(def.Props.GetInt("scale", number));
+    EXPECT_EQ(number, 1065353216);
+    float f = 0;
+    EXPECT_TRUE(def.Props.GetFloat("Scale", f));
+    EXPECT_EQ(f, 1.0f);
+    const float where[3] = {1, 2, 3};
+    EXPECT_TRUE(def.Props.SetVector("Position", where));
+    float v[3] = {};
+    EXPECT_TRUE(def.Props.GetVector("position", v));
+    EXPECT_EQ(v[2], 3.0f);
+    EXPECT_TRUE(def.Props.SetEntity("Entity", GameEntity(5, 9)));
+    GameEntity entity;
+    EXPECT_TRUE(def.Props.GetEntity("Entity", entity));
+    EXPECT_EQ(entity.AsInt(), GameEntity(5, 9).AsInt());
+
+    def.Props.Reset();
+    const char* text = nullptr;
+    EXPECT_FALSE(def.Props.GetInt("Team", number));
+    EXPECT_FALSE(def.Props.GetFloat("Scale", f));
+    EXPECT_FALSE(def.Props.GetVector("Position", v));
+    EXPECT_FALSE(def.Props.GetEntity("Entity", entity));
+    EXPECT_FALSE(def.Props.GetString("Team", text));
+    EXPECT_EQ(number, 1065353216) << "a missed lookup leaves the output alone";
+}
+
+TEST(GoalRecord, EveryTextTakesItsOwnSlot)
+{
+    MapGoalDef def;
+    EXPECT_TRUE(def.Props.SetString("Name", "first"));
+    EXPECT_TRUE(def.Props.SetString("Name", "second"));
+    const char* text = nullptr;
+    ASSERT_TRUE(def.Props.GetString("name", text));
+    EXPECT_STREQ(text, "second");
+    for (int i = 2; i < KeyVals::MaxArgs; ++i)
+        EXPECT_TRUE(def.Props.SetString(("k" + std::to_string(i)).c_str(), "x")) << i;
+    EXPECT_FALSE(def.Props.SetString("Name", "third")) << "all 32 text slots are taken";
+    ASSERT_TRUE(def.Props.GetString("Name", text));
+    EXPECT_STREQ(text, "second");
 }
 
 TEST(GoalRecord, HoldsThirtyTwoKeys)

@@ -59,6 +59,7 @@ TEST_F(BotTeamTest, SortingByDistanceReturnsTheSquaredDistancesInOrder)
 TEST_F(BotTeamTest, AFlagIsAtBaseWhileVisibleAndTakenWhileHidden)
 {
     StartLevel();
+    level.time += 500; // the static entity lists exist from half a second into the level
     gentity_t* unused = nullptr;
     level.initStaticEnts = kfalse;
     EXPECT_EQ(BotFlagAtBase(TEAM_AXIS, &unused), -1);
@@ -128,6 +129,7 @@ TEST_F(BotTeamTest, ADefendSpotKeepsAwayFromNoMoreThan128DoorCentres)
         TearDown();
         SetUp();
         StartLevel();
+        level.time += 500; // the static entity lists exist from half a second into the level
         botSystem.gridNavigation = true;
         TeamBot(1, TEAM_ALLIES);
         TeamBot(2, TEAM_ALLIES);
@@ -191,6 +193,7 @@ TEST_F(BotTeamTest, ABotEntityFileBelow8192BytesSpawnsItsEntities)
 TEST_F(BotTeamTest, ASniperSpotGivenOutWithinAMinuteIsPassedOverUnlessItIsTheTarget)
 {
     StartLevel();
+    level.time += 500; // the static entity lists exist from half a second into the level
     botSystem.gridNavigation = true;
     TeamBot(1, TEAM_ALLIES);
     bot_state_t& bs = botstates[1];

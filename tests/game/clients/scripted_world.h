@@ -44,6 +44,8 @@ struct ScriptedWorld
     std::vector<TraceCall> traces;
     std::map<int, std::string> configstrings;
     std::string printed;
+    std::string commands;                             // console commands sent, in order
+    std::vector<std::pair<int, std::string>> dropped; // client and reason
 };
 
 inline ScriptedWorld world;
@@ -54,6 +56,12 @@ inline intptr_t ScriptedHostCall(intptr_t num, const intptr_t* a)
     {
     case G_PRINT:
         world.printed += (const char*)a[0];
+        return 0;
+    case G_SEND_CONSOLE_COMMAND:
+        world.commands += (const char*)a[1];
+        return 0;
+    case G_DROP_CLIENT:
+        world.dropped.push_back({(int)a[0], (const char*)a[1]});
         return 0;
     case G_ERROR:
         throw std::runtime_error((const char*)a[0]);

@@ -1,5 +1,6 @@
 // Node bots added with a class and weapon and carried over a level change through
 // "botinfo%i" cvars, and the heap route search over a graph built in the test.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -179,6 +180,53 @@ TEST_F(BotRecords, ASentCommandStoresTheStateAndRunsTheClient)
     EXPECT_EQ(bot->client->pers.cmd.forwardmove, 127);
     EXPECT_EQ(bot->client->pers.cmd.serverTime, level.time);
     EXPECT_EQ(bot->client->pers.cmd.angles[YAW], 16384);
+}
+
+// Seed 120632 makes glibc's first rand() a multiple of 0x8000, so the first draw is 0.
+TEST_F(BotRecords, WithoutSightChanceAnEnemyIsNeverNoticedBySight)
+{
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "3", kSoldier, WP_MP40, kfalse));
+    ASSERT_TRUE(VKR_AddBot("Hans", "blue", "3", kSoldier, WP_THOMPSON, kfalse));
+    gentity_t* bot = &g_entities[5];
+    gentity_t* other = &g_entities[6];
+    ASSERT_EQ(other->client->sess.sessionTeam, TEAM_ALLIES);
+    for (gentity_t* e : {bot, other})
+    {
+        e->health = 100;
+        e->client->vkrDamageSpawnTime = level.time - 10000;
+        e->client->ps.persistant[PERS_ATTACKER] = ENTITYNUM_NONE;
+        VectorClear(e->s.angles);
+    }
+    VectorSet(bot->r.currentOrigin, 0, 0, 0);
+    VectorSet(other->r.currentOrigin, 100, 0, 0); // straight ahead: view factor 1
+    auto previous = host.extraCalls;
+    host.extraCalls = [previous](int number, const intptr_t* a, intptr_t& result)
+    {
+        if (number == G_TRACE)
+        {
+            trace_t* tr = (trace_t*)a[0];
+            memset(tr, 0, sizeof(*tr));
+            tr->fraction = 0.5f;
+            tr->entityNum = 6;
+            return true;
+        }
+        return previous(number, a, result);
+    };
+    const float botvar = g_botvar.value;
+    const struct
+    {
+        float botvar;
+        gentity_t* enemy;
+    } cases[] = {{0.0f, nullptr}, {1.0f, other}};
+    for (const auto& c : cases)
+    {
+        bot->enemy = nullptr;
+        g_botvar.value = c.botvar;
+        srand(120632);
+        EXPECT_EQ(VKR_LocateEnemy(bot) != kfalse, c.enemy != nullptr) << c.botvar;
+        EXPECT_EQ(bot->enemy, c.enemy) << c.botvar;
+    }
+    g_botvar.value = botvar;
 }
 
 } // namespace

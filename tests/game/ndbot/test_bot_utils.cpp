@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ai_main.h"
 #include "g_bot_utils.h"
 #include "game/clients/scripted_world.h"
 
@@ -155,6 +156,44 @@ TEST_F(BotUtils, StaticListsBuiltFromHalfASecond)
     EXPECT_EQ(BotFindNextStaticEntity(nullptr, BOTSTATICENTITY_BOT_ATTRACTOR), nullptr);
     EXPECT_EQ(BotFindNextStaticEntity(nullptr, NUM_BOTSTATICENTITY), nullptr);
     EXPECT_EQ(BotFindNextStaticEntity(nullptr, -1), nullptr);
+}
+
+TEST_F(BotUtils, StaticListsWaitForHalfASecondOfTheLevelsOwnTime)
+{
+    // a later level starts at a server time far from zero
+    AddEntity(40, "misc_mg42", ET_MG42_BARREL);
+    level.startTime = 300000;
+    level.time = 300499;
+    EXPECT_EQ(BotFindNextStaticEntity(nullptr, BOTSTATICENTITY_MG42), nullptr);
+    EXPECT_FALSE(level.initStaticEnts);
+    level.time = 300500;
+    EXPECT_EQ(BotFindNextStaticEntity(nullptr, BOTSTATICENTITY_MG42), &g_entities[40]);
+}
+
+TEST_F(BotUtils, PrintTypesAndTheVerboseMessage)
+{
+    const struct
+    {
+        int type;
+        int verbose;
+        const char* printed;
+    } cases[] = {
+        {1, 0, ""},
+        {1, 1, "seen 7\n"},
+        {1, 2, ""},
+        {2, 0, "^3Warning: seen 7\n"},
+        {3, 0, "^1Error: seen 7\n"},
+        {4, 0, "^1Fatal: seen 7\n"},
+        {9, 0, "unknown print type\n"},
+    };
+    for (const auto& c : cases)
+    {
+        world.printed.clear();
+        bot_verbose.integer = c.verbose;
+        BotAI_Print(c.type, "seen %d\n", 7);
+        EXPECT_EQ(world.printed, c.printed) << c.type << " " << c.verbose;
+    }
+    bot_verbose.integer = 0;
 }
 
 TEST_F(BotUtils, MissileFindersWalkInEntityOrder)
