@@ -808,37 +808,27 @@ dispatch:
         }                                                                                          \
         goto local_push;                                                                           \
     }
-        // x op k: the constant the right operand, x the int on top
+        // x op k and x op 1: the code's constant the right operand, x the int on top (WIDTH
+        // bytes of code: the push and its operand, if any)
+#define GM_KIND_INT_OPERAND_OP(LABEL, OPCODE, B, WIDTH)                                            \
+    LABEL:                                                                                         \
+    {                                                                                              \
+        const int b = (B);                                                                         \
+        if (top[-1].m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                      \
+        {                                                                                          \
+            const int a = top[-1].m_value.m_int;                                                   \
+            ip += (WIDTH);                                                                         \
+            GM_KIND_APPLY(OPCODE);                                                                 \
+        }                                                                                          \
+        ip += (WIDTH);                                                                             \
+        top->m_type = GM_INT;                                                                      \
+        WriteIntPayload(*top++, b);                                                                \
+        GM_NEXT();                                                                                 \
+    }
 #define GM_KIND_CONST_OP_HANDLER(INDEX, OPCODE)                                                    \
-    L_GM_KIND_CONST_OP_##INDEX:                                                                    \
-    {                                                                                              \
-        const int b = (int)gmLoad<gmuint32>(ip + 4);                                               \
-        if (top[-1].m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                      \
-        {                                                                                          \
-            const int a = top[-1].m_value.m_int;                                                   \
-            ip += 8;                                                                               \
-            GM_KIND_APPLY(OPCODE);                                                                 \
-        }                                                                                          \
-        ip += 8;                                                                                   \
-        top->m_type = GM_INT;                                                                      \
-        WriteIntPayload(*top++, b);                                                                \
-        GM_NEXT();                                                                                 \
-    }
+    GM_KIND_INT_OPERAND_OP(L_GM_KIND_CONST_OP_##INDEX, OPCODE, (int)gmLoad<gmuint32>(ip + 4), 8)
 #define GM_KIND_ONE_OP_HANDLER(INDEX, OPCODE)                                                      \
-    L_GM_KIND_ONE_OP_##INDEX:                                                                      \
-    {                                                                                              \
-        const int b = 1;                                                                           \
-        if (top[-1].m_type == GM_INT && machine->HasBuiltInOperators(GM_INT))                      \
-        {                                                                                          \
-            const int a = top[-1].m_value.m_int;                                                   \
-            ip += 4;                                                                               \
-            GM_KIND_APPLY(OPCODE);                                                                 \
-        }                                                                                          \
-        ip += 4;                                                                                   \
-        top->m_type = GM_INT;                                                                      \
-        WriteIntPayload(*top++, b);                                                                \
-        GM_NEXT();                                                                                 \
-    }
+    GM_KIND_INT_OPERAND_OP(L_GM_KIND_ONE_OP_##INDEX, OPCODE, 1, 4)
         // local op k: the local the left operand, its result a new top
 #define GM_KIND_LOCAL_CONST_OP_HANDLER(INDEX, OPCODE)                                              \
     L_GM_KIND_LOCAL_CONST_OP_##INDEX:                                                              \
@@ -878,6 +868,7 @@ dispatch:
 #undef GM_KIND_LOCAL_OP_HANDLER
 #undef GM_KIND_CONST_OP_HANDLER
 #undef GM_KIND_ONE_OP_HANDLER
+#undef GM_KIND_INT_OPERAND_OP
 #undef GM_KIND_LOCAL_CONST_OP_HANDLER
 #undef GM_KIND_LOCAL_ONE_OP_HANDLER
 #undef GM_KIND_APPLY
