@@ -179,6 +179,18 @@ TEST_F(TracemapTest, PreconditionsStopWithTheirMessages)
     }
 }
 
+// a target the file system cannot open (a folder of that name) is reported, not written
+TEST_F(TracemapTest, AnUnwritableTargetIsReported)
+{
+    ASSERT_TRUE(startOn("yard", kYardMap)) << host.errorText();
+    writeText(home + "/maps/yard_tracemap.tga/keep", "");
+    size_t before = host.consoleText().size();
+    EXPECT_TRUE(host.consoleCommand("generateTracemap")) << host.errorText();
+    EXPECT_NE(lastLines(before).find("could not open maps/yard_tracemap.tga for writing.\n"),
+              std::string::npos)
+        << lastLines(before);
+}
+
 TEST_F(TracemapTest, OutsideDeveloperModeNothingIsGenerated)
 {
     ASSERT_TRUE(startOn("yard", kYardMap, false)) << host.errorText();

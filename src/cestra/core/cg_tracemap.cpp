@@ -21,7 +21,7 @@ const int kTgaHeaderBytes = 18;
 const int kTgaImageBytes = kTgaHeaderBytes + TRACEMAP_SIZE * TRACEMAP_SIZE * 4 + 8 + 18;
 
 int traceCount;
-int lastProgressTime;
+int lastProgressTime; // kept between runs: the time of the last print
 
 struct HeightRange
 {
@@ -274,7 +274,6 @@ void CG_GenerateTracemap(void)
 
     std::memset(&tracemap, 0, sizeof(tracemap));
     traceCount = 0;
-    lastProgressTime = trap_Milliseconds();
     HeightRange ground, sky, skyground;
     groundPass(&ground);
     skyPass(&sky);

@@ -176,20 +176,17 @@ static int PM_FallEvent(kext_t d2)
     {
         return EV_FALL_DMG_50;
     }
-    // the three light damage bands are silent for a dead player
-    if (d2 > 38 && !alive)
-    {
-        return EV_NONE;
-    }
-    if (d2 > 44)
+    // the three light damage bands are for the living; a dead player's
+    // landing there falls through to the short-fall rule
+    if (alive && d2 > 44)
     {
         return EV_FALL_DMG_25;
     }
-    if (d2 > 40)
+    if (alive && d2 > 40)
     {
         return EV_FALL_DMG_15;
     }
-    if (d2 > 38)
+    if (alive && d2 > 38)
     {
         return EV_FALL_DMG_10;
     }

@@ -1,5 +1,6 @@
 // The one move of a step: walk (with the jump), air, water (with the water
 // jump) and ladder (with the free climb onto ledges). Each ends in a slide move.
+#include <cmath>
 #include <cstdint>
 
 #include "bg_pmove.h"
@@ -436,7 +437,7 @@ void PM_WaterMove(void)
     const float scale = (float)PM_CmdScale(&pm->cmd);
 
     vec3_t wishvel;
-    if (!(scale != 0))
+    if (scale == 0 || std::isnan(scale))
     {
         VectorSet(wishvel, 0, 0, -60); // sink
     }

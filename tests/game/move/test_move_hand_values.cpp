@@ -117,7 +117,8 @@ TEST_F(MOVE_SUITE(MoveHandValues), AJumpLeavesAtTheRulesSpeed)
 // step. The landing speed as if gravity alone had acted over the step's drop d
 // gives delta = (v^2 + 2 x 800 x d) x 0.0001 and d2 = 2 x delta; the event
 // bands are > 75, > 56, > 48, > 44, > 40, > 38 (the last three only while
-// alive), then > 13 a short fall on flat ground.
+// alive), then > 13 a short fall on flat ground (also for a dead player in
+// the three living-only bands).
 struct Landing
 {
     float speed;
@@ -132,9 +133,9 @@ TEST_F(MOVE_SUITE(MoveHandValues), TheLandingEventFollowsTheFallSpeed)
         // d2 = 2e-4 x (v^2 + 1600 x 2)
         {300, EV_FALL_SHORT, EV_FALL_SHORT},           // 18.6
         {420, EV_FALL_SHORT, EV_FALL_SHORT},           // 35.9
-        {440, EV_FALL_DMG_10, EV_NONE},                // 39.4
-        {460, EV_FALL_DMG_15, EV_NONE},                // 43.0
-        {480, EV_FALL_DMG_25, EV_NONE},                // 46.7
+        {440, EV_FALL_DMG_10, EV_FALL_SHORT},          // 39.4
+        {460, EV_FALL_DMG_15, EV_FALL_SHORT},          // 43.0
+        {480, EV_FALL_DMG_25, EV_FALL_SHORT},          // 46.7
         {500, EV_FALL_DMG_50, EV_FALL_DMG_50},         // 50.6
         {560, EV_VKR_FALL_DMG_75, EV_VKR_FALL_DMG_75}, // 63.4
         {640, EV_FALL_NDIE, EV_FALL_NDIE},             // 82.6

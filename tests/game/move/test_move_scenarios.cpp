@@ -5,6 +5,8 @@
 // double and is held to the behavioural checks only.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "move_rig.h"
 
 #include "k_shared.h"
@@ -19,7 +21,6 @@ namespace
 #else
 #define EXPECT_GOLDEN(name, rig) (void)(rig)
 #endif
-
 
 // the weapon step finishes a change to the set-up weapon in the next command
 void SetUpWeapon(MoveRig* rig, int weapon)
@@ -251,6 +252,23 @@ TEST(MOVE_SUITE(MoveScenario), WaistDeepBeforeALowWallJumpsOutOfTheWater)
     EXPECT_GT(rig.ps.origin[0], 5);
     EXPECT_TRUE(rig.Saw(EV_STEP_16));
     EXPECT_GOLDEN("water_jump", rig);
+}
+
+// A command scale that is not a number sinks the swimmer like no input:
+// wish (0, 0, -60), accelerated by 4 x 0.016 x 60 = 3.84 in one 16 ms command,
+// snapped to -4 at the end of the command.
+TEST(MOVE_SUITE(MoveScenario), AnUnusableCommandScaleUnderWaterSinks)
+{
+    BrushWorld w;
+    w.AddBox(-512, -512, -512, 512, 512, 512, CONTENTS_WATER);
+    MoveRig rig(&w);
+    rig.Spawn(0, 0, 0, 0);
+    rig.ps.runSpeedScale = std::numeric_limits<float>::quiet_NaN();
+    rig.Command(Forward(0));
+    ASSERT_EQ(rig.pmv.waterlevel, 3);
+    EXPECT_EQ(rig.ps.velocity[0], 0.0f);
+    EXPECT_EQ(rig.ps.velocity[1], 0.0f);
+    EXPECT_EQ(rig.ps.velocity[2], -4.0f);
 }
 
 TEST(MOVE_SUITE(MoveScenario), LiquidsAndRestrictedGroundCapTheSpeed)
