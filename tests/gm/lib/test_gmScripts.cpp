@@ -148,3 +148,50 @@ TEST_F(gmScriptTest, SchemaDefaultsFillBoundObjects)
     EXPECT_NE(Log().find("int out of range 11, expected (0..10)"), std::string::npos) << Log();
 }
 } // namespace
+
+namespace
+{
+int FailingTruth(gmThread*, gmVariable*)
+{
+    return GM_EXCEPTION;
+}
+
+// Each run-time error logs its own text and ends the thread: the line after it never prints.
+TEST_F(gmScriptTest, RunTimeErrorsLogTheirMessageAndEndTheThread)
+{
+    gmType failingType = M()->CreateUserType("Failing");
+    M()->RegisterTypeOperator(failingType, O_BOOL, nullptr, FailingTruth);
+    M()->GetGlobals()->Set(M(), "u", gmVariable(M()->AllocUserObject(nullptr, failingType)));
+    struct Case
+    {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"x = Vec3(1, 1, 1) + 1;", "operator add bad operands vector3 and int"},
+        {"x = 1 - \"a\";", "operator sub undefined for type int and string"},
+        {"x = +Vec3(1, 1, 1);", "unary operator pos for type vector3 error"},
+        {"x = -null;", "unary operator neg undefined for type null"},
+        {"x = \"abc\"[5];", "operator getind bad operand int for string"},
+        {"x = 5; y = x[1];", "operator getind undefined for type int and int"},
+        {"x = 5; x[1] = 2;", "setind failed."},
+        {"x = Vec3(1, 1, 1).foo;", "getdot failed on 'vector3.foo'"},
+        {"n = null; x = n.b;", "getdot failed."},
+        {"n = null; n.b = 1;", "setdot failed."},
+        {"f = function() { return .q; }; f();", "getthis failed. this is null"},
+        {"f = function() { .q = 1; }; f();", "setthis failed."},
+        {"if (u) { x = 1; }", "operator bool failed"},
+        {"foreach (c in \"abc\") { }", "foreach expression has no iterator function"},
+        {"x = 5; x();", "attempt to call non function type"},
+    };
+    for (const Case& c : cases)
+    {
+        ClearLog();
+        s_printed.clear();
+        std::string text = std::string(c.script) + "\nprint(\"ran on\");";
+        EXPECT_EQ(M()->ExecuteString(text.c_str()), 0) << c.script;
+        EXPECT_NE(Log().find(std::string(c.message) + "\n"), std::string::npos) << c.script << "\n"
+                                                                                << Log();
+        EXPECT_TRUE(s_printed.empty()) << c.script;
+    }
+}
+} // namespace
