@@ -411,6 +411,48 @@ TEST_F(WeaponsTest, BoltWeaponHoldsItsIdleFrameOnlyWhileAimingAnAttack)
     weaponDef[kAk47].bolt = saved;
 }
 
+TEST_F(WeaponsTest, BoltCycleDipStartsWhenTheBoltFramesBegin)
+{
+    ps.weapon = kAk47;
+    for (int i = 0; i < kSnapshotEvery * 3; i++)
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    const refEntity_t* drawnHands = drawn("models/weapons/ak47/v_hands.md3");
+    ASSERT_NE(drawnHands, nullptr);
+    const refEntity_t handsAtFrame = *drawnHands;
+    const qhandle_t gunModel = cg_weapons[kAk47].weaponModel[W_FP_MODEL].model;
+    const int saved = weaponDef[kAk47].bolt;
+    weaponDef[kAk47].bolt = 1;
+    auto gunAt = [&](int frame)
+    {
+        refEntity_t hands = handsAtFrame;
+        hands.frame = hands.oldframe = frame;
+        playerState_t state = cg.predictedPlayerState;
+        state.weapAnim = WEAP_RELOAD1;
+        size_t before = host.sceneEntities().size();
+        CG_AddPlayerWeapon(&hands, &state, &cg.predictedPlayerEntity);
+        for (size_t i = host.sceneEntities().size(); i-- > before;)
+            if (host.sceneEntities()[i].hModel == gunModel)
+                return host.sceneEntities()[i];
+        ADD_FAILURE() << "no gun drawn at frame " << frame;
+        return refEntity_t{};
+    };
+    const int start = cg.time;
+    cg.weaponAnimationTime = start - 700; // the bolt reload began 700 ms ago
+    // frames before the bolt is worked keep the dip's clock at the present frame
+    refEntity_t before = gunAt(5);
+    refEntity_t first = gunAt(9);
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(first.origin[k], before.origin[k], 1e-3f) << "no dip on the first bolt frame";
+    // 700 ms into the bolt frames: half a cycle, the deepest dip of 25 along the view's up axis
+    cg.time = start + 700;
+    refEntity_t deep = gunAt(12);
+    refEntity_t level = gunAt(5);
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(deep.origin[k], level.origin[k] - 25 * cg.refdef.viewaxis[2][k], 1e-2f) << k;
+    cg.time = start;
+    weaponDef[kAk47].bolt = saved;
+}
+
 TEST_F(WeaponsTest, SwayCounterOfTheServerPastItsRangeStartsAgain)
 {
     ps.weapon = kAk47;
@@ -866,6 +908,34 @@ TEST_F(WeaponEffectsTest, TeamMatesFragGrenadeIsAnnouncedAndAThrowUpwardsMakesNo
         size_t fireSounds = sounds.size() - (warned ? 1 : 0);
         EXPECT_EQ(fireSounds, c.pitch > 0 ? 0u : 1u) << c.info << " " << c.pitch;
     }
+}
+
+TEST_F(WeaponEffectsTest, ReadyLoopComesBackOnceTheFiringLoopStops)
+{
+    weaponInfo_t* wi = &cg_weapons[kAk47];
+    const sfxHandle_t savedFiring = wi->firingSound, savedReady = wi->readySound;
+    wi->firingSound = 7001;
+    wi->readySound = 7002;
+    centity_t* cent = otherPlayer(kAk47);
+    refEntity_t body = bodyOf(cent);
+    struct Step
+    {
+        int eFlags;
+        int loop; // the one looping sound of the call
+    } steps[] = {{0, 7002}, {CG_EF_FIRING, 7001}, {0, 7002}, {CG_EF_FIRING, 7001}, {0, 7002}};
+    for (const Step& step : steps)
+    {
+        cent->currentState.eFlags = step.eFlags;
+        mark();
+        CG_AddPlayerWeapon(&body, nullptr, cent);
+        std::vector<int> loops;
+        for (const HostSoundCall& call : newSounds())
+            if (call.number == CG_S_ADDLOOPINGSOUND)
+                loops.push_back(call.sfx);
+        EXPECT_EQ(loops, std::vector<int>{step.loop}) << "firing " << step.eFlags;
+    }
+    wi->firingSound = savedFiring;
+    wi->readySound = savedReady;
 }
 
 TEST_F(WeaponEffectsTest, MountedGunFlashOfAnotherPlayerLastsTwentyNineMillisecondsAndLights)
