@@ -345,6 +345,49 @@ TEST_F(WeaponsTest, ViewWeaponHangsOnTheHandsAndItsPartsOnTheWeapon)
     EXPECT_EQ(drawn("models/weapons/ak47/v_scope.md3"), nullptr);
 }
 
+TEST_F(WeaponsTest, WeaponBeyondTheMediaTablesTakesTheFixedPlacement)
+{
+    const int time = 1571; // the idle drift near its top: 0.8 sin(1.571)
+    const float d = 0.8f * std::sin(1.571f);
+    struct Case
+    {
+        const char* what;
+        int eFlags, proneMovingTime;
+        float leanf, pitch;
+        float origin[3], angles[3];
+    } cases[] = {
+        {"still", 0, 0, 0, 0, {100, 200, 300}, {d, d, d}},
+        {"half way down", 0x100000, time - 100, 0, 0, {87.5f, 202.5f, 297.5f}, {d, 30 + d, d}},
+        {"prone", 0x100000, time - 1000, 0, 0, {75, 205, 295}, {d, 60 + d, d}},
+        {"getting up", 0, -(time - 50), 0, 0, {81.25f, 203.75f, 296.25f}, {d, 45 + d, d}},
+        // roll -5; 5 units back along the rolled right and up axes, then 2.5 to the view's left
+        {"leaning", 0, 0, 10, 0, {100, 207.045195f, 294.583248f}, {d, d, -5 + d}},
+        {"tank gun", 0x8000, 0, 0, 12, {100, 200, 300}, {10, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cg.time = time;
+        cg.predictedPlayerState.weapon = 66;
+        cg.predictedPlayerState.eFlags = c.eFlags;
+        cg.predictedPlayerState.leanf = c.leanf;
+        cg.proneMovingTime = c.proneMovingTime;
+        cg.xyspeed = 0;
+        cg.bobfracsin = 0;
+        cg.landChange = 0;
+        VectorClear(cg.kickAngles);
+        VectorSet(cg.refdef_current->vieworg, 100, 200, 300);
+        VectorSet(cg.refdefViewAngles, c.pitch, 0, 0);
+        vec3_t origin, angles;
+        CG_CalculateWeaponPosition(origin, angles);
+        for (int i = 0; i < 3; i++)
+        {
+            EXPECT_NEAR(origin[i], c.origin[i], 1e-3f) << i;
+            EXPECT_NEAR(angles[i], c.angles[i], 1e-3f) << i;
+        }
+    }
+}
+
 TEST_F(WeaponsTest, AimingMovesTheWeaponToItsSightAndShowsTheTacticalPart)
 {
     ps.weapon = kAk47;
