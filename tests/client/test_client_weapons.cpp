@@ -267,6 +267,22 @@ TEST_F(WeaponsTest, BadPartIndexIsReportedWithFileAndLineAndTheDefaultFolderIsTr
     EXPECT_EQ(vkr_cg_weapons[kAk47 + 1].weaponModel[W_TP_MODEL].model, 0);
 }
 
+TEST_F(WeaponsTest, ParseErrorLineIsCutToTheDiagnosticBuffer)
+{
+    const std::string word(1000, 'a');
+    write("custom/fixture/weapons/long.weap",
+          "weaponDef\n{\n\tclient\n\t{\n\t\t" + word + " \"x\"\n\t}\n}\n");
+    const std::string head = "^1ERROR: custom/fixture/weapons/long.weap, line 5: unknown token '";
+    vkr_weaponInfo_t info = {};
+    size_t start = host.consoleText().size();
+    EXPECT_EQ(VKR_CG_RegisterWeaponFromWeaponFile("custom/fixture/weapons/long.weap", &info), 0);
+    std::string printed = host.consoleText().substr(start);
+    // 1023 characters of the line are kept; the token's tail and the line end are cut
+    ASSERT_EQ(printed.size(), 1023u) << printed.substr(0, 120);
+    EXPECT_EQ(printed.substr(0, head.size()), head);
+    EXPECT_EQ(printed.substr(head.size()), word.substr(0, 1023 - head.size()));
+}
+
 TEST_F(WeaponsTest, OldFormatConfigurationLeavesThePartBitsEmpty)
 {
     write("models/old.cfg", "// old\n0 20 0 20\n20 20 20 30\n");
