@@ -969,6 +969,31 @@ TEST_F(WeaponEffectsTest, TeamMatesFragGrenadeIsAnnouncedAndAThrowUpwardsMakesNo
     }
 }
 
+TEST_F(WeaponEffectsTest, ResetRestartsTheAnimationOfALivingPlayerOnly)
+{
+    struct Case
+    {
+        int eFlags;
+        bool restarted;
+    } cases[] = {{0, true}, {CG_EF_DEAD, false}};
+    for (const Case& c : cases)
+    {
+        centity_t* cent = otherPlayer(kAk47);
+        cent->currentState.eFlags = c.eFlags;
+        VectorSet(cent->currentState.pos.trBase, -400, 0, 24);
+        cent->pe.legs.frame = 77;
+        cent->pe.torso.frame = 88;
+        cent->pe.painAnimLegs = cent->pe.painAnimTorso = 3;
+        CG_ResetPlayerEntity(cent);
+        EXPECT_EQ(cent->pe.legs.frame, c.restarted ? 0 : 77) << c.eFlags;
+        EXPECT_EQ(cent->pe.torso.frame, c.restarted ? 0 : 88) << c.eFlags;
+        // every player's place and pain animations start again
+        EXPECT_EQ(cent->pe.painAnimLegs, -1) << c.eFlags;
+        EXPECT_EQ(cent->pe.painAnimTorso, -1) << c.eFlags;
+        EXPECT_FLOAT_EQ(cent->rawOrigin[0], -400) << c.eFlags;
+    }
+}
+
 TEST_F(WeaponEffectsTest, ReadyLoopComesBackOnceTheFiringLoopStops)
 {
     weaponInfo_t* wi = &cg_weapons[kAk47];
