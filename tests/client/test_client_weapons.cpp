@@ -994,6 +994,35 @@ TEST_F(WeaponEffectsTest, ResetRestartsTheAnimationOfALivingPlayerOnly)
     }
 }
 
+TEST_F(WeaponEffectsTest, LegsLeanIntoTheirMotion)
+{
+    struct Case
+    {
+        float velocity[3];
+        float pitch, roll; // of the legs
+    } cases[] = {
+        {{100, 0, 0}, 5, 0},   // ahead: pitched forward by 100 x 0.05
+        {{0, -100, 0}, 0, -5}, // to the right: the roll falls by 5
+        {{0, 100, 0}, 0, 5},   // to the left
+        {{0, 0, 0}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        centity_t* cent = otherPlayer(kAk47);
+        cent->currentState.eFlags = CG_EF_DEAD; // legs face the view's yaw at once
+        VectorCopy(c.velocity, cent->currentState.pos.trDelta);
+        vec3_t legs[3], torso[3], head[3];
+        CG_PlayerAngles(cent, legs, torso, head);
+        const vec3_t angles = {c.pitch, 0, c.roll};
+        vec3_t expected[3];
+        AnglesToAxis(angles, expected);
+        for (int i = 0; i < 3; i++)
+            for (int k = 0; k < 3; k++)
+                EXPECT_NEAR(legs[i][k], expected[i][k], 1e-4f)
+                    << c.velocity[0] << " " << c.velocity[1] << " " << i;
+    }
+}
+
 TEST_F(WeaponEffectsTest, ReadyLoopComesBackOnceTheFiringLoopStops)
 {
     weaponInfo_t* wi = &cg_weapons[kAk47];
