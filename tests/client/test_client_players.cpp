@@ -601,6 +601,23 @@ TEST_F(PresentedPoseTest, ProneSoldierIsDrawnFromThePresentedClocks)
     }
 }
 
+TEST_F(PresentedPoseTest, DisguisedSoldierIsPresentedAsTheClassHeWears)
+{
+    // an axis soldier disguised as an allied medic: drawn and presented as the medic
+    other.powerups = (1 << PW_OPS_DISGUISED) | (1 << 9);
+    presentClocks(true);
+    for (int i = 0; i < kSnapshotEvery * 4; i++)
+    {
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+        if (i < kSnapshotEvery * 2)
+            continue;
+        const refEntity_t* body = lastModel("models/players/temperate/allied/medic/body.mdm");
+        ASSERT_NE(body, nullptr) << i;
+        EXPECT_EQ(body->frame, 152) << i; // held on the presented loop's first frame
+        EXPECT_EQ(body->torsoFrame, 152) << i;
+    }
+}
+
 TEST_F(PresentedPoseTest, PlayersAreAnimatedByTheClientWithoutAValidPresentation)
 {
     struct Case

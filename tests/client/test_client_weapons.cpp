@@ -267,6 +267,22 @@ TEST_F(WeaponsTest, BadPartIndexIsReportedWithFileAndLineAndTheDefaultFolderIsTr
     EXPECT_EQ(vkr_cg_weapons[kAk47 + 1].weaponModel[W_TP_MODEL].model, 0);
 }
 
+TEST_F(WeaponsTest, ParseErrorLineIsCutToTheDiagnosticBuffer)
+{
+    const std::string word(1000, 'a');
+    write("custom/fixture/weapons/long.weap",
+          "weaponDef\n{\n\tclient\n\t{\n\t\t" + word + " \"x\"\n\t}\n}\n");
+    const std::string head = "^1ERROR: custom/fixture/weapons/long.weap, line 5: unknown token '";
+    vkr_weaponInfo_t info = {};
+    size_t start = host.consoleText().size();
+    EXPECT_EQ(VKR_CG_RegisterWeaponFromWeaponFile("custom/fixture/weapons/long.weap", &info), 0);
+    std::string printed = host.consoleText().substr(start);
+    // 1023 characters of the line are kept; the token's tail and the line end are cut
+    ASSERT_EQ(printed.size(), 1023u) << printed.substr(0, 120);
+    EXPECT_EQ(printed.substr(0, head.size()), head);
+    EXPECT_EQ(printed.substr(head.size()), word.substr(0, 1023 - head.size()));
+}
+
 TEST_F(WeaponsTest, OldFormatConfigurationLeavesThePartBitsEmpty)
 {
     write("models/old.cfg", "// old\n0 20 0 20\n20 20 20 30\n");
@@ -345,6 +361,49 @@ TEST_F(WeaponsTest, ViewWeaponHangsOnTheHandsAndItsPartsOnTheWeapon)
     EXPECT_EQ(drawn("models/weapons/ak47/v_scope.md3"), nullptr);
 }
 
+TEST_F(WeaponsTest, WeaponBeyondTheMediaTablesTakesTheFixedPlacement)
+{
+    const int time = 1571; // the idle drift near its top: 0.8 sin(1.571)
+    const float d = 0.8f * std::sin(1.571f);
+    struct Case
+    {
+        const char* what;
+        int eFlags, proneMovingTime;
+        float leanf, pitch;
+        float origin[3], angles[3];
+    } cases[] = {
+        {"still", 0, 0, 0, 0, {100, 200, 300}, {d, d, d}},
+        {"half way down", 0x100000, time - 100, 0, 0, {87.5f, 202.5f, 297.5f}, {d, 30 + d, d}},
+        {"prone", 0x100000, time - 1000, 0, 0, {75, 205, 295}, {d, 60 + d, d}},
+        {"getting up", 0, -(time - 50), 0, 0, {81.25f, 203.75f, 296.25f}, {d, 45 + d, d}},
+        // roll -5; 5 units back along the rolled right and up axes, then 2.5 to the view's left
+        {"leaning", 0, 0, 10, 0, {100, 207.045195f, 294.583248f}, {d, d, -5 + d}},
+        {"tank gun", 0x8000, 0, 0, 12, {100, 200, 300}, {10, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cg.time = time;
+        cg.predictedPlayerState.weapon = 66;
+        cg.predictedPlayerState.eFlags = c.eFlags;
+        cg.predictedPlayerState.leanf = c.leanf;
+        cg.proneMovingTime = c.proneMovingTime;
+        cg.xyspeed = 0;
+        cg.bobfracsin = 0;
+        cg.landChange = 0;
+        VectorClear(cg.kickAngles);
+        VectorSet(cg.refdef_current->vieworg, 100, 200, 300);
+        VectorSet(cg.refdefViewAngles, c.pitch, 0, 0);
+        vec3_t origin, angles;
+        CG_CalculateWeaponPosition(origin, angles);
+        for (int i = 0; i < 3; i++)
+        {
+            EXPECT_NEAR(origin[i], c.origin[i], 1e-3f) << i;
+            EXPECT_NEAR(angles[i], c.angles[i], 1e-3f) << i;
+        }
+    }
+}
+
 TEST_F(WeaponsTest, AimingMovesTheWeaponToItsSightAndShowsTheTacticalPart)
 {
     ps.weapon = kAk47;
@@ -408,6 +467,48 @@ TEST_F(WeaponsTest, BoltWeaponHoldsItsIdleFrameOnlyWhileAimingAnAttack)
         EXPECT_EQ(gun->frame, c.idleFrame ? idle : 45);
         EXPECT_EQ(gun->oldframe, c.idleFrame ? idle : 44);
     }
+    weaponDef[kAk47].bolt = saved;
+}
+
+TEST_F(WeaponsTest, BoltCycleDipStartsWhenTheBoltFramesBegin)
+{
+    ps.weapon = kAk47;
+    for (int i = 0; i < kSnapshotEvery * 3; i++)
+        ASSERT_TRUE(walkFrame(0)) << host.errorText();
+    const refEntity_t* drawnHands = drawn("models/weapons/ak47/v_hands.md3");
+    ASSERT_NE(drawnHands, nullptr);
+    const refEntity_t handsAtFrame = *drawnHands;
+    const qhandle_t gunModel = cg_weapons[kAk47].weaponModel[W_FP_MODEL].model;
+    const int saved = weaponDef[kAk47].bolt;
+    weaponDef[kAk47].bolt = 1;
+    auto gunAt = [&](int frame)
+    {
+        refEntity_t hands = handsAtFrame;
+        hands.frame = hands.oldframe = frame;
+        playerState_t state = cg.predictedPlayerState;
+        state.weapAnim = WEAP_RELOAD1;
+        size_t before = host.sceneEntities().size();
+        CG_AddPlayerWeapon(&hands, &state, &cg.predictedPlayerEntity);
+        for (size_t i = host.sceneEntities().size(); i-- > before;)
+            if (host.sceneEntities()[i].hModel == gunModel)
+                return host.sceneEntities()[i];
+        ADD_FAILURE() << "no gun drawn at frame " << frame;
+        return refEntity_t{};
+    };
+    const int start = cg.time;
+    cg.weaponAnimationTime = start - 700; // the bolt reload began 700 ms ago
+    // frames before the bolt is worked keep the dip's clock at the present frame
+    refEntity_t before = gunAt(5);
+    refEntity_t first = gunAt(9);
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(first.origin[k], before.origin[k], 1e-3f) << "no dip on the first bolt frame";
+    // 700 ms into the bolt frames: half a cycle, the deepest dip of 25 along the view's up axis
+    cg.time = start + 700;
+    refEntity_t deep = gunAt(12);
+    refEntity_t level = gunAt(5);
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(deep.origin[k], level.origin[k] - 25 * cg.refdef.viewaxis[2][k], 1e-2f) << k;
+    cg.time = start;
     weaponDef[kAk47].bolt = saved;
 }
 
@@ -867,6 +968,88 @@ TEST_F(WeaponEffectsTest, TeamMatesFragGrenadeIsAnnouncedAndAThrowUpwardsMakesNo
         size_t fireSounds = sounds.size() - (warned ? 1 : 0);
         EXPECT_EQ(fireSounds, c.pitch > 0 ? 0u : 1u) << c.info << " " << c.pitch;
     }
+}
+
+TEST_F(WeaponEffectsTest, ResetRestartsTheAnimationOfALivingPlayerOnly)
+{
+    struct Case
+    {
+        int eFlags;
+        bool restarted;
+    } cases[] = {{0, true}, {CG_EF_DEAD, false}};
+    for (const Case& c : cases)
+    {
+        centity_t* cent = otherPlayer(kAk47);
+        cent->currentState.eFlags = c.eFlags;
+        VectorSet(cent->currentState.pos.trBase, -400, 0, 24);
+        cent->pe.legs.frame = 77;
+        cent->pe.torso.frame = 88;
+        cent->pe.painAnimLegs = cent->pe.painAnimTorso = 3;
+        CG_ResetPlayerEntity(cent);
+        EXPECT_EQ(cent->pe.legs.frame, c.restarted ? 0 : 77) << c.eFlags;
+        EXPECT_EQ(cent->pe.torso.frame, c.restarted ? 0 : 88) << c.eFlags;
+        // every player's place and pain animations start again
+        EXPECT_EQ(cent->pe.painAnimLegs, -1) << c.eFlags;
+        EXPECT_EQ(cent->pe.painAnimTorso, -1) << c.eFlags;
+        EXPECT_FLOAT_EQ(cent->rawOrigin[0], -400) << c.eFlags;
+    }
+}
+
+TEST_F(WeaponEffectsTest, LegsLeanIntoTheirMotion)
+{
+    struct Case
+    {
+        float velocity[3];
+        float pitch, roll; // of the legs
+    } cases[] = {
+        {{100, 0, 0}, 5, 0},   // ahead: pitched forward by 100 x 0.05
+        {{0, -100, 0}, 0, -5}, // to the right: the roll falls by 5
+        {{0, 100, 0}, 0, 5},   // to the left
+        {{0, 0, 0}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        centity_t* cent = otherPlayer(kAk47);
+        cent->currentState.eFlags = CG_EF_DEAD; // legs face the view's yaw at once
+        VectorCopy(c.velocity, cent->currentState.pos.trDelta);
+        vec3_t legs[3], torso[3], head[3];
+        CG_PlayerAngles(cent, legs, torso, head);
+        const vec3_t angles = {c.pitch, 0, c.roll};
+        vec3_t expected[3];
+        AnglesToAxis(angles, expected);
+        for (int i = 0; i < 3; i++)
+            for (int k = 0; k < 3; k++)
+                EXPECT_NEAR(legs[i][k], expected[i][k], 1e-4f)
+                    << c.velocity[0] << " " << c.velocity[1] << " " << i;
+    }
+}
+
+TEST_F(WeaponEffectsTest, ReadyLoopComesBackOnceTheFiringLoopStops)
+{
+    weaponInfo_t* wi = &cg_weapons[kAk47];
+    const sfxHandle_t savedFiring = wi->firingSound, savedReady = wi->readySound;
+    wi->firingSound = 7001;
+    wi->readySound = 7002;
+    centity_t* cent = otherPlayer(kAk47);
+    refEntity_t body = bodyOf(cent);
+    struct Step
+    {
+        int eFlags;
+        int loop; // the one looping sound of the call
+    } steps[] = {{0, 7002}, {CG_EF_FIRING, 7001}, {0, 7002}, {CG_EF_FIRING, 7001}, {0, 7002}};
+    for (const Step& step : steps)
+    {
+        cent->currentState.eFlags = step.eFlags;
+        mark();
+        CG_AddPlayerWeapon(&body, nullptr, cent);
+        std::vector<int> loops;
+        for (const HostSoundCall& call : newSounds())
+            if (call.number == CG_S_ADDLOOPINGSOUND)
+                loops.push_back(call.sfx);
+        EXPECT_EQ(loops, std::vector<int>{step.loop}) << "firing " << step.eFlags;
+    }
+    wi->firingSound = savedFiring;
+    wi->readySound = savedReady;
 }
 
 TEST_F(WeaponEffectsTest, MountedGunFlashOfAnotherPlayerLastsTwentyNineMillisecondsAndLights)

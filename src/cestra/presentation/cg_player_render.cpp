@@ -138,7 +138,8 @@ void CG_CalcEntityVisibility(centity_t* cent)
 void CG_ResetPlayerEntity(centity_t* cent)
 {
     entityState_t* es = &cent->currentState;
-    if (!(es->eFlags & CG_EF_DEAD) && es->clientNum >= 0 && es->clientNum < MAX_CLIENTS)
+    const bool living = !(es->eFlags & CG_EF_DEAD);
+    if (living && es->clientNum >= 0 && es->clientNum < MAX_CLIENTS)
     {
         clientInfo_t* ci = &cgs.clientinfo[es->clientNum];
         bg_character_t* character = ci->infoValid ? CG_CharacterForClientinfo(ci, cent) : nullptr;
@@ -152,15 +153,19 @@ void CG_ResetPlayerEntity(centity_t* cent)
                 CG_Error("CG_ResetPlayerEntity: Bad animation number: %i", torso);
         }
     }
-    std::memset(&cent->pe.legs, 0, sizeof(cent->pe.legs));
-    std::memset(&cent->pe.torso, 0, sizeof(cent->pe.torso));
     BG_EvaluateTrajectory(&es->pos, cg.time, cent->lerpOrigin, kfalse, es->effect2Time);
     BG_EvaluateTrajectory(&es->apos, cg.time, cent->lerpAngles, ktrue, es->effect2Time);
     VectorCopy(cent->lerpOrigin, cent->rawOrigin);
     VectorCopy(cent->lerpAngles, cent->rawAngles);
-    cent->pe.legs.yawAngle = cent->rawAngles[YAW];
-    cent->pe.torso.yawAngle = cent->rawAngles[YAW];
-    cent->pe.torso.pitchAngle = cent->rawAngles[PITCH];
+    // a dead player keeps the frames of his fall; a living one starts over facing his way
+    if (living)
+    {
+        std::memset(&cent->pe.legs, 0, sizeof(cent->pe.legs));
+        std::memset(&cent->pe.torso, 0, sizeof(cent->pe.torso));
+        cent->pe.legs.yawAngle = cent->rawAngles[YAW];
+        cent->pe.torso.yawAngle = cent->rawAngles[YAW];
+        cent->pe.torso.pitchAngle = cent->rawAngles[PITCH];
+    }
     if (cg_debugPosition.integer)
         CG_Printf("%i ResetPlayerEntity yaw=%i\n", es->number, (int)cent->pe.torso.yawAngle);
     cent->pe.painAnimTorso = cent->pe.painAnimLegs = -1;

@@ -106,8 +106,10 @@ void loopSounds(const weaponCall_t& c)
     {
         trap_S_AddLoopingSound(cent->lerpOrigin, vec3_origin, c.wi->firingSound, 255, 0);
         cent->pe.lightningFiring = ktrue;
+        return;
     }
-    else if (c.wi->readySound && !cent->pe.lightningFiring)
+    cent->pe.lightningFiring = kfalse;
+    if (c.wi->readySound)
         trap_S_AddLoopingSound(cent->lerpOrigin, vec3_origin, c.wi->readySound, 255, 0);
 }
 
@@ -134,15 +136,13 @@ bool firstPersonFrames(const weaponCall_t& c, refEntity_t* gun)
     gun->frame = c.parent->frame;
     gun->oldframe = c.parent->oldframe;
     gun->backlerp = c.parent->backlerp;
-    if (def->bolt && animation == WEAP_RELOAD1)
+    if (def->bolt && animation == WEAP_RELOAD1 && gun->frame >= 9 && gun->frame <= 23)
     {
-        // the bolt is worked: the weapon dips once over the cycle
-        if (gun->frame >= 9 && gun->frame <= 23)
-        {
-            float t = (float)(cg.time - cg.weaponAnimationTime) * 0.01f / 14;
-            float dip = -12.5f * (1 - std::cos(2 * (float)M_PI * t));
-            VectorMA(gun->origin, dip, cg.refdef.viewaxis[2], gun->origin);
-        }
+        // the bolt is worked: the weapon dips once over the cycle, timed from the last frame
+        // before the bolt frames
+        float t = (float)(cg.time - cg.weaponAnimationTime) * 0.01f / 14;
+        float dip = -12.5f * (1 - std::cos(2 * (float)M_PI * t));
+        VectorMA(gun->origin, dip, cg.refdef.viewaxis[2], gun->origin);
     }
     else
     {

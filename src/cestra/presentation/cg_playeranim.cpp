@@ -516,11 +516,11 @@ void CG_PlayerAngles(centity_t* cent, vec3_t legs[3], vec3_t torso[3], vec3_t he
     float speed = VectorNormalize(velocity);
     if (speed != 0.0f)
     {
-        vec3_t axis[3];
-        AnglesToAxis(legsAngles, axis);
+        vec3_t forward, right, up;
+        AngleVectors(legsAngles, forward, right, up);
         float scale = speed * 0.05f;
-        legsAngles[ROLL] -= DotProduct(velocity, axis[1]) * scale;
-        legsAngles[PITCH] += DotProduct(velocity, axis[0]) * scale;
+        legsAngles[ROLL] -= DotProduct(velocity, right) * scale;
+        legsAngles[PITCH] += DotProduct(velocity, forward) * scale;
     }
 
     bool dead = (es->eFlags & CG_EF_DEAD) != 0;

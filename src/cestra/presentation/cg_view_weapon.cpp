@@ -15,9 +15,28 @@ extern vmCvar_t cg_drawGun, cg_gun_frame, cg_gun_foreshorten, cg_gunPitch, cg_gu
     cg_animSpeed, cg_noPlayerAnims, cg_portalScopes, cg_zoomDefaultSniper;
 
 #define RF_VIEW_WEAPON 13
+#define PRONE_FLAG     0x100000
 
 namespace
 {
+// how far the weapon is turned away by going prone or getting up, 0 when it is not
+bool proneTurnFactor(const playerState_t* ps, float* f)
+{
+    if (ps->eFlags & PRONE_FLAG)
+    {
+        int since = cg.time - cg.proneMovingTime;
+        if (since < 1)
+            return false;
+        *f = since > 200 ? 1.0f : (float)since / 200.0f;
+        return true;
+    }
+    int sum = cg.time + cg.proneMovingTime;
+    if (sum > 199)
+        return false;
+    *f = 1.0f - (float)sum / 200.0f;
+    return true;
+}
+
 // the placement kept for weapon numbers outside the media tables
 void fixedWeaponPosition(vec3_t origin, vec3_t angles)
 {
@@ -26,13 +45,25 @@ void fixedWeaponPosition(vec3_t origin, vec3_t angles)
     VectorCopy(cg.refdefViewAngles, angles);
     if (ps->eFlags & CG_EF_MOUNTEDTANK)
         angles[PITCH] /= 1.2f;
+    const bool setUp = ps->weapon == 60 || ps->weapon == 62;
+    if (setUp && !cg.renderingThirdPerson && ps->weaponstate != WEAPON_RAISING)
+        angles[PITCH] = cg.pmext.mountedWeaponAngles[PITCH];
     vec3_t forward, right, up;
-    AngleVectors(angles, forward, right, up);
+    float f;
+    if (proneTurnFactor(ps, &f))
+    {
+        AngleVectors(angles, forward, right, up);
+        VectorMA(origin, -25 * f, forward, origin);
+        VectorMA(origin, -5 * f, right, origin); // 5 f to the left
+        VectorMA(origin, -5 * f, up, origin);
+        angles[YAW] += 60 * f;
+    }
     if (ps->leanf != 0)
     {
         angles[ROLL] += -0.5f * ps->leanf;
         AngleVectors(angles, forward, right, up);
         VectorMA(origin, angles[ROLL], right, origin);
+        VectorMA(origin, angles[ROLL], up, origin);
         AngleVectors(cg.refdefViewAngles, forward, right, up);
         VectorMA(origin, -0.25f * ps->leanf, right, origin);
     }
@@ -45,6 +76,12 @@ void fixedWeaponPosition(vec3_t origin, vec3_t angles)
         origin[2] += cg.landChange * (float)d / 600.0f;
     else if (d >= 150 && d < 450)
         origin[2] += cg.landChange * (float)(450 - d) / 1200.0f;
+    if (!setUp && !(ps->eFlags & CG_EF_MOUNTEDTANK))
+    {
+        float drift = 0.01f * 80 * std::sin((float)cg.time * 0.001f);
+        for (int i = 0; i < 3; i++)
+            angles[i] += drift;
+    }
     for (int i = 0; i < 3; i++)
         angles[i] -= cg.kickAngles[i];
 }

@@ -290,8 +290,10 @@ int smallNumber(const char* text)
 // the character whose animations a client shows on this state
 bg_character_t* animationCharacterOf(clientInfo_t* ci, const entityState_t* es)
 {
+    // a disguised player shows the other team's character of the class he wears
     if (es->eType == ET_PLAYER && (es->powerups & (1 << PW_OPS_DISGUISED)))
-        return BG_GetCharacter(ci->team == TEAM_AXIS ? TEAM_ALLIES : TEAM_AXIS, ci->cls);
+        return BG_GetCharacter(ci->team == TEAM_AXIS ? TEAM_ALLIES : TEAM_AXIS,
+                               (es->powerups >> 9) & 7);
     return ci->character ? ci->character : BG_GetCharacter(ci->team, ci->cls);
 }
 

@@ -122,10 +122,20 @@ char weaponConfigText[WEAPON_CONFIG_MAX + 1];
 int VKR_CG_RW_ParseError(int handle, const char* format, ...) PRINTF_LIKE(2, 3);
 int VKR_CG_RW_ParseError(int handle, const char* format, ...)
 {
+    static char message[4096];
     va_list args;
     va_start(args, format);
-    PC_ReportSourceError(handle, format, args);
+    K_vsnprintf(message, sizeof(message), format, args);
     va_end(args);
+    char filename[128];
+    int line = 0;
+    filename[0] = 0;
+    trap_PC_SourceFileAndLine(handle, filename, &line);
+    filename[sizeof(filename) - 1] = 0;
+    char text[DIAGNOSTIC_SIZE];
+    FormatDiagnostic(text, "^1ERROR: %s, line %d: %s\n", filename, line, message);
+    CG_Printf("%s", text);
+    trap_PC_FreeSource(handle);
     return 0;
 }
 
@@ -486,6 +496,14 @@ void cleanName(const char* in, char* out, int size)
     K_CleanDirName(out);
 }
 } // namespace
+
+void FormatDiagnostic(char* destination, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    K_vsnprintf(destination, DIAGNOSTIC_SIZE, format, args);
+    va_end(args);
+}
 
 int VKR_CG_ParseWeaponConfig(const char* filename, vkr_weaponInfo_t* info)
 {

@@ -152,6 +152,9 @@ void CG_LoadGearDef(void);
 void VKR_CG_RegisterWeapon(int weaponNum, int force);
 int VKR_CG_RegisterWeaponFromWeaponFile(const char* filename, vkr_weaponInfo_t* info);
 int VKR_CG_ParseWeaponConfig(const char* filename, vkr_weaponInfo_t* info);
+// a diagnostic line, cut to DIAGNOSTIC_SIZE - 1 characters
+#define DIAGNOSTIC_SIZE 1024
+void FormatDiagnostic(char* destination, const char* format, ...) PRINTF_LIKE(2, 3);
 
 // --- registration and banks
 void CG_RegisterWeapon(int weaponNum, kboolean force);
