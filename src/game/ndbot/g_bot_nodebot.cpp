@@ -486,8 +486,14 @@ static void BotRouteStall(gentity_t* ent, int* state, bool fromMoveState)
 
 // ---- node entities
 
+static bool HasClass(const gentity_t* e, const char* classname)
+{
+    return classname && e->classname && !strcmp(e->classname, classname);
+}
+
+// the first entity in the box of either class (the second may be null)
 static gentity_t* FindNear(const vec3_t center, float side, float height, const char* classname,
-                           int limit)
+                           const char* otherClass, int limit)
 {
     vec3_t mins = {center[0] - side, center[1] - side, center[2] - height};
     vec3_t maxs = {center[0] + side, center[1] + side, center[2] + height};
@@ -500,7 +506,7 @@ static gentity_t* FindNear(const vec3_t center, float side, float height, const 
             continue;
         }
         gentity_t* e = &g_entities[list[i]];
-        if (e->inuse && e->classname && !strcmp(e->classname, classname))
+        if (e->inuse && (HasClass(e, classname) || HasClass(e, otherClass)))
         {
             return e;
         }
@@ -563,8 +569,8 @@ static bool BotDoStealObjective(gentity_t* ent, usercmd_t* cmd)
     vkrNode_t* node = &vkrNodes[b->nextNode];
     if (NodeEntityUnset(node->moverEntity))
     {
-        gentity_t* flag =
-            FindNear(ent->r.currentOrigin, 300, 20, EnemyFlagClass(BotTeam(ent)), MAX_GENTITIES);
+        gentity_t* flag = FindNear(ent->r.currentOrigin, 300, 20, EnemyFlagClass(BotTeam(ent)),
+                                   nullptr, MAX_GENTITIES);
         if (!flag)
         {
             G_Printf("Error: objective not found at node %d\n", b->nextNode);
@@ -596,7 +602,7 @@ static bool BotDoFlag(gentity_t* ent, usercmd_t* cmd)
     if (NodeEntityUnset(node->moverEntity))
     {
         gentity_t* checkpoint =
-            FindNear(ent->r.currentOrigin, 300, 20, "team_KORV_checkpoint", MAX_GENTITIES);
+            FindNear(ent->r.currentOrigin, 300, 20, "team_KORV_checkpoint", nullptr, MAX_GENTITIES);
         if (!checkpoint)
         {
             G_Printf("Error: flag not found at node %d\n", b->nextNode);
@@ -633,9 +639,14 @@ static bool PerformNodeAction(gentity_t* ent, usercmd_t* cmd)
 
 // ---- goals
 
-static gentity_t* FindGoalEntity(vkrNode_t* node, const char* classname)
+// near an action node: either team's flag, or a checkpoint
+static gentity_t* FindGoalEntity(vkrNode_t* node, bool checkpoint)
 {
-    return FindNear(node->origin, 300, 20, classname, 40);
+    if (checkpoint)
+    {
+        return FindNear(node->origin, 300, 20, "team_KORV_checkpoint", nullptr, 40);
+    }
+    return FindNear(node->origin, 300, 20, "team_CTF_blueflag", "team_CTF_redflag", 40);
 }
 
 static bool IsGoalCandidate(gentity_t* ent, vkrNode_t* node, int team)
@@ -648,11 +659,7 @@ static bool IsGoalCandidate(gentity_t* ent, vkrNode_t* node, int team)
         {
             return false;
         }
-        gentity_t* flag = FindGoalEntity(node, "team_CTF_blueflag");
-        if (!flag)
-        {
-            flag = FindGoalEntity(node, "team_CTF_redflag");
-        }
+        gentity_t* flag = FindGoalEntity(node, false);
         if (!flag)
         {
             return false;
@@ -666,7 +673,7 @@ static bool IsGoalCandidate(gentity_t* ent, vkrNode_t* node, int team)
     {
         if (CandidateEntityUnset(node->moverEntity))
         {
-            gentity_t* checkpoint = FindGoalEntity(node, "team_KORV_checkpoint");
+            gentity_t* checkpoint = FindGoalEntity(node, true);
             if (!checkpoint)
             {
                 return false;

@@ -229,4 +229,57 @@ TEST_F(BotRecords, WithoutSightChanceAnEnemyIsNeverNoticedBySight)
     g_botvar.value = botvar;
 }
 
+// One search of the box around an enemy-objective node takes the first flag of either
+// team in the host's list, whichever its colour.
+TEST_F(BotRecords, TheGoalChoiceTakesTheFirstFlagOfEitherColourNearAnObjectiveNode)
+{
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
+    gentity_t* bot = &g_entities[5];
+    ASSERT_EQ(bot->client->sess.sessionTeam, TEAM_AXIS);
+    bot->health = 100;
+    bot->client->ps.pm_type = PM_NORMAL;
+    bot->client->respawnTime = level.time - 5000;
+    gentity_t* red = G_Spawn();
+    red->classname = (char*)"team_CTF_redflag";
+    gentity_t* blue = G_Spawn();
+    blue->classname = (char*)"team_CTF_blueflag";
+    VKR_ClearNodes();
+    vkrNodes[0].number = 0;
+    vkrNodes[0].flags = 0x0004; // action node
+    vkrNodes[0].team = TEAM_AXIS;
+    vkrNodes[0].moverType = 1; // take the enemy's objective
+    vkrNodes[0].moverEntity = ENTITYNUM_NONE;
+    vkrNumNodes = 1;
+    const struct
+    {
+        gentity_t* first;
+        gentity_t* second;
+    } cases[] = {{red, blue}, {blue, red}};
+    auto previous = host.extraCalls;
+    for (const auto& c : cases)
+    {
+        host.extraCalls = [previous, c](int number, const intptr_t* a, intptr_t& result)
+        {
+            if (number == G_ENTITIES_IN_BOX)
+            {
+                int* list = (int*)a[2];
+                list[0] = c.first->s.number;
+                list[1] = c.second->s.number;
+                result = 2;
+                return true;
+            }
+            return previous(number, a, result);
+        };
+        vkrNodes[0].moverEntity = ENTITYNUM_NONE;
+        vkrBotInfo[5].goalNode = vkrBotInfo[5].currentNode = vkrBotInfo[5].nextNode = -1;
+        int state = 0;
+        usercmd_t cmd = {};
+        srand(7);
+        VKR_BotStateActions(bot, &state, &cmd);
+        EXPECT_EQ(vkrNodes[0].moverEntity, c.first->s.number) << c.first->classname;
+        EXPECT_EQ(vkrBotInfo[5].goalNode, 0) << c.first->classname;
+    }
+    host.extraCalls = previous;
+}
+
 } // namespace
