@@ -480,6 +480,8 @@ static void BotRouteStall(gentity_t* ent, int* state, bool fromMoveState)
     b->lastNode = (int16_t)oldNext;
     b->currentNode = (int16_t)(fromMoveState ? oldNext : oldLast);
     b->blockedCount = 0;
+    // the stall clock starts again: the wander step of this same frame would undo the turn
+    b->stallTime = 0;
     *state = BOTSTATE_WANDER;
     b->stallCount = 0;
 }

@@ -282,4 +282,92 @@ TEST_F(BotRecords, TheGoalChoiceTakesTheFirstFlagOfEitherColourNearAnObjectiveNo
     host.extraCalls = previous;
 }
 
+// A bot that stood still past its stall time turns back the way it came and wanders:
+// 5 s from the move state, 10 s from the wander state.
+TEST_F(BotRecords, AStalledBotTurnsBackAndWanders)
+{
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
+    gentity_t* bot = &g_entities[5];
+    bot->health = 100;
+    bot->client->ps.pm_type = PM_NORMAL;
+    bot->client->respawnTime = level.time - 5000;
+    VKR_ClearNodes();
+    for (int i = 0; i < 4; i++)
+    {
+        vkrNodes[i].number = (int16_t)i;
+        vkrNodes[i].flags = 0;
+        VectorSet(vkrNodes[i].origin, 500.0f * (float)i, 0, 0);
+    }
+    vkrNumNodes = 4;
+    const struct
+    {
+        int state;
+        int wander; // ms of wandering after the turn
+        int previous, last, current, next;
+    } cases[] = {
+        {BOTSTATE_MOVE, 5000, 2, 2, 2, 1},
+        {BOTSTATE_WANDER, 10000, 2, 2, 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        vkrBotInfo_t* b = &vkrBotInfo[5];
+        VectorSet(bot->r.currentOrigin, 750, 0, 0);
+        VectorClear(bot->client->ps.velocity);
+        b->previousNode = -1;
+        b->lastNode = 0;
+        b->currentNode = 1;
+        b->nextNode = 2;
+        b->goalNode = 3;
+        b->route[0] = 3;
+        b->routeCount = 1;
+        b->wanderUntil = level.time + 60000;
+        b->stallTime = level.time - 1;
+        b->stallCount = 0;
+        b->blockedCount = 0;
+        b->atNodeEntity = kfalse;
+        int state = c.state;
+        usercmd_t cmd = {};
+        srand(7);
+        VKR_BotStateActions(bot, &state, &cmd);
+        EXPECT_EQ(state, BOTSTATE_WANDER) << c.state;
+        EXPECT_EQ(b->wanderUntil, level.time + c.wander) << c.state;
+        EXPECT_EQ(b->previousNode, c.previous) << c.state;
+        EXPECT_EQ(b->lastNode, c.last) << c.state;
+        EXPECT_EQ(b->currentNode, c.current) << c.state;
+        EXPECT_EQ(b->nextNode, c.next) << c.state;
+        EXPECT_EQ(b->stallCount, 0) << c.state;
+    }
+}
+
+// In the first second of a life the bot gives no input and forgets its attacker; in the
+// first 100 ms its record starts afresh.
+TEST_F(BotRecords, TheFirstSecondAfterARespawnIsQuiet)
+{
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
+    gentity_t* bot = &g_entities[5];
+    bot->health = 100;
+    bot->client->ps.pm_type = PM_NORMAL;
+    const struct
+    {
+        int sinceRespawn;
+        int state, goal;
+    } cases[] = {{50, BOTSTATE_IDLE, -1}, {500, BOTSTATE_MOVE, 3}, {999, BOTSTATE_MOVE, 3}};
+    for (const auto& c : cases)
+    {
+        bot->client->respawnTime = level.time - c.sinceRespawn;
+        bot->client->ps.persistant[PERS_ATTACKER] = 6;
+        vkrBotInfo[5].goalNode = 3;
+        int state = BOTSTATE_MOVE;
+        usercmd_t cmd = {};
+        VKR_BotStateActions(bot, &state, &cmd);
+        EXPECT_EQ(state, c.state) << c.sinceRespawn;
+        EXPECT_EQ(vkrBotInfo[5].goalNode, c.goal) << c.sinceRespawn;
+        EXPECT_EQ(bot->client->ps.persistant[PERS_ATTACKER], -1) << c.sinceRespawn;
+        EXPECT_EQ(cmd.forwardmove, 0) << c.sinceRespawn;
+        EXPECT_EQ(cmd.rightmove, 0) << c.sinceRespawn;
+        EXPECT_EQ(cmd.upmove, 0) << c.sinceRespawn;
+        EXPECT_EQ(cmd.buttons, 0) << c.sinceRespawn;
+    }
+}
+
 } // namespace
