@@ -370,4 +370,51 @@ TEST_F(BotRecords, TheFirstSecondAfterARespawnIsQuiet)
     }
 }
 
+// A flag carrier that moved and then stood still past its 6 s stall time kills itself;
+// moving keeps pushing the stall time on, and one that never moved waits.
+TEST_F(BotRecords, AStalledCarrierKillsItself)
+{
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
+    gentity_t* bot = &g_entities[5];
+    bot->client->respawnTime = level.time - 5000;
+    VKR_ClearNodes();
+    vkrNodes[0].number = 0;
+    vkrNodes[0].flags = 0x0080; // the axis capture node
+    vkrNumNodes = 1;
+    const struct
+    {
+        float speed;
+        int stallTime; // from now; 0 for none
+        bool dies;
+        int stallAfter; // from now; 0 for none
+    } cases[] = {
+        {0, 0, false, 0},
+        {0, 100, false, 100},
+        {100, -1, false, 6000},
+        {0, -1, true, -1},
+    };
+    for (const auto& c : cases)
+    {
+        bot->health = 100;
+        bot->client->ps.stats[STAT_HEALTH] = 100;
+        bot->client->ps.pm_type = PM_NORMAL;
+        bot->client->ps.powerups[PW_REDFLAG] = level.time + 100000;
+        VectorSet(bot->r.currentOrigin, 500, 0, 0);
+        VectorSet(bot->client->ps.velocity, c.speed, 0, 0);
+        vkrBotInfo_t* b = &vkrBotInfo[5];
+        b->goalNode = 0;
+        b->currentNode = b->lastNode = b->previousNode = -1;
+        b->nextNode = 0;
+        b->linkFlags = -1;
+        b->stallTime = c.stallTime ? level.time + c.stallTime : 0;
+        int state = BOTSTATE_CARRY;
+        usercmd_t cmd = {};
+        srand(7);
+        VKR_BotStateActions(bot, &state, &cmd);
+        EXPECT_EQ(bot->health <= 0, c.dies) << c.speed << " " << c.stallTime;
+        EXPECT_EQ(b->stallTime, c.stallAfter ? level.time + c.stallAfter : 0)
+            << c.speed << " " << c.stallTime;
+    }
+}
+
 } // namespace
