@@ -235,6 +235,7 @@ TEST_F(BotRecords, TheGoalChoiceTakesTheFirstFlagOfEitherColourNearAnObjectiveNo
 {
     ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
     gentity_t* bot = &g_entities[5];
+    VKR_ClearBotInfo(5); // nothing left from an earlier test
     ASSERT_EQ(bot->client->sess.sessionTeam, TEAM_AXIS);
     bot->health = 100;
     bot->client->ps.pm_type = PM_NORMAL;
@@ -288,6 +289,7 @@ TEST_F(BotRecords, AStalledBotTurnsBackAndWanders)
 {
     ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
     gentity_t* bot = &g_entities[5];
+    VKR_ClearBotInfo(5); // nothing left from an earlier test
     bot->health = 100;
     bot->client->ps.pm_type = PM_NORMAL;
     bot->client->respawnTime = level.time - 5000;
@@ -345,6 +347,7 @@ TEST_F(BotRecords, TheFirstSecondAfterARespawnIsQuiet)
 {
     ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
     gentity_t* bot = &g_entities[5];
+    VKR_ClearBotInfo(5); // nothing left from an earlier test
     bot->health = 100;
     bot->client->ps.pm_type = PM_NORMAL;
     const struct
@@ -376,6 +379,7 @@ TEST_F(BotRecords, AStalledCarrierKillsItself)
 {
     ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
     gentity_t* bot = &g_entities[5];
+    VKR_ClearBotInfo(5); // nothing left from an earlier test
     bot->client->respawnTime = level.time - 5000;
     VKR_ClearNodes();
     vkrNodes[0].number = 0;
