@@ -244,7 +244,7 @@ int VKR_CanMove(gentity_t* ent, int direction)
     return answer;
 }
 
-static int BotSpecialMove(gentity_t* ent, usercmd_t* cmd)
+static int VKR_BotSpecialMove(gentity_t* ent, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     playerState_t* ps = &ent->client->ps;
@@ -297,7 +297,7 @@ static int BotSpecialMove(gentity_t* ent, usercmd_t* cmd)
 }
 
 // near the node just reached but not on it: walk onto it crouching; true when that is the move
-static bool BotMoveNearerNode(gentity_t* ent, usercmd_t* cmd)
+static bool VKR_BotMoveNearerNode(gentity_t* ent, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (!ValidNode(b->currentNode) || b->nearNodeReached)
@@ -323,7 +323,7 @@ static bool BotMoveNearerNode(gentity_t* ent, usercmd_t* cmd)
 }
 
 // another node bot is on or heading up this ladder
-static bool LadderNodeOccupied(const gentity_t* ent, int node)
+static bool VKR_LadderNodeOccupied(const gentity_t* ent, int node)
 {
     for (int i = 0; i < MAX_CLIENTS; i++)
     {
@@ -341,7 +341,7 @@ static bool LadderNodeOccupied(const gentity_t* ent, int node)
     return false;
 }
 
-static void BotTravelLink(gentity_t* ent, usercmd_t* cmd)
+static void VKR_BotTravelLink(gentity_t* ent, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (!ValidNode(b->nextNode))
@@ -360,7 +360,7 @@ static void BotTravelLink(gentity_t* ent, usercmd_t* cmd)
             }
         }
         if (!(from->flags & NF_LADDER) && (vkrNodes[b->nextNode].flags & NF_LADDER) &&
-            LadderNodeOccupied(ent, b->nextNode))
+            VKR_LadderNodeOccupied(ent, b->nextNode))
         {
             return; // wait for the ladder
         }
@@ -379,11 +379,11 @@ static void BotTravelLink(gentity_t* ent, usercmd_t* cmd)
         }
         return;
     }
-    if (BotMoveNearerNode(ent, cmd))
+    if (VKR_BotMoveNearerNode(ent, cmd))
     {
         return;
     }
-    if (!BotSpecialMove(ent, cmd))
+    if (!VKR_BotSpecialMove(ent, cmd))
     {
         VKR_BotMove(ent, cmd, BOTDIR_FORWARD, b->linkFlags);
     }
@@ -391,7 +391,7 @@ static void BotTravelLink(gentity_t* ent, usercmd_t* cmd)
 
 // ---- routes
 
-static int BotGetNextNode(gentity_t* ent, int* state)
+static int VKR_BotGetNextNode(gentity_t* ent, int* state)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (*state != BOTSTATE_WANDER)
@@ -441,19 +441,19 @@ static int BotGetNextNode(gentity_t* ent, int* state)
     return choices[(int)((float)count * VKR_BotRandom() * 0.99f)];
 }
 
-static void BotAdvanceRoute(gentity_t* ent, int* state)
+static void VKR_BotAdvanceRoute(gentity_t* ent, int* state)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     b->previousNode = b->lastNode;
     b->lastNode = b->currentNode;
     b->currentNode = b->nextNode;
-    b->nextNode = (int16_t)BotGetNextNode(ent, state);
+    b->nextNode = (int16_t)VKR_BotGetNextNode(ent, state);
     b->atNodeEntity = kfalse;
     b->nodeVisits = 0;
     b->nearNodeReached = kfalse;
 }
 
-static void BotRouteStall(gentity_t* ent, int* state, bool fromMoveState)
+static void VKR_BotRouteStall(gentity_t* ent, int* state, bool fromMoveState)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (b->atNodeEntity || HorizontalSpeed(ent) >= STALL_SPEED)
@@ -480,14 +480,22 @@ static void BotRouteStall(gentity_t* ent, int* state, bool fromMoveState)
     b->lastNode = (int16_t)oldNext;
     b->currentNode = (int16_t)(fromMoveState ? oldNext : oldLast);
     b->blockedCount = 0;
+    // the stall clock starts again: the wander step of this same frame would undo the turn
+    b->stallTime = 0;
     *state = BOTSTATE_WANDER;
     b->stallCount = 0;
 }
 
 // ---- node entities
 
+static bool HasClass(const gentity_t* e, const char* classname)
+{
+    return classname && e->classname && !strcmp(e->classname, classname);
+}
+
+// the first entity in the box of either class (the second may be null)
 static gentity_t* FindNear(const vec3_t center, float side, float height, const char* classname,
-                           int limit)
+                           const char* otherClass, int limit)
 {
     vec3_t mins = {center[0] - side, center[1] - side, center[2] - height};
     vec3_t maxs = {center[0] + side, center[1] + side, center[2] + height};
@@ -500,7 +508,7 @@ static gentity_t* FindNear(const vec3_t center, float side, float height, const 
             continue;
         }
         gentity_t* e = &g_entities[list[i]];
-        if (e->inuse && e->classname && !strcmp(e->classname, classname))
+        if (e->inuse && (HasClass(e, classname) || HasClass(e, otherClass)))
         {
             return e;
         }
@@ -519,8 +527,8 @@ static bool CandidateEntityUnset(int entity)
     return entity == ENTITYNUM_NONE || entity < MAX_CLIENTS;
 }
 
-static bool BotApproachNodeEntity(gentity_t* ent, gentity_t* target, usercmd_t* cmd,
-                                  const char* kind)
+static bool VKR_BotApproachNodeEntity(gentity_t* ent, gentity_t* target, usercmd_t* cmd,
+                                      const char* kind)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     const float* point = target->r.currentOrigin;
@@ -553,7 +561,7 @@ static bool HoldsFlag(const gentity_t* ent)
     return ent->client->ps.powerups[PW_REDFLAG] || ent->client->ps.powerups[PW_BLUEFLAG];
 }
 
-static bool BotDoStealObjective(gentity_t* ent, usercmd_t* cmd)
+static bool VKR_BotDoStealObjective(gentity_t* ent, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (HoldsFlag(ent) || !ValidNode(b->nextNode))
@@ -563,8 +571,8 @@ static bool BotDoStealObjective(gentity_t* ent, usercmd_t* cmd)
     vkrNode_t* node = &vkrNodes[b->nextNode];
     if (NodeEntityUnset(node->moverEntity))
     {
-        gentity_t* flag =
-            FindNear(ent->r.currentOrigin, 300, 20, EnemyFlagClass(BotTeam(ent)), MAX_GENTITIES);
+        gentity_t* flag = FindNear(ent->r.currentOrigin, 300, 20, EnemyFlagClass(BotTeam(ent)),
+                                   nullptr, MAX_GENTITIES);
         if (!flag)
         {
             G_Printf("Error: objective not found at node %d\n", b->nextNode);
@@ -572,7 +580,7 @@ static bool BotDoStealObjective(gentity_t* ent, usercmd_t* cmd)
         }
         node->moverEntity = (int16_t)flag->s.number;
     }
-    return BotApproachNodeEntity(ent, &g_entities[node->moverEntity], cmd, "objective");
+    return VKR_BotApproachNodeEntity(ent, &g_entities[node->moverEntity], cmd, "objective");
 }
 
 // whether a checkpoint at this node is worth taking for the team
@@ -585,7 +593,7 @@ static bool CheckpointWanted(const vkrNode_t* node, const gentity_t* checkpoint,
     return checkpoint->count != 0 && checkpoint->count != team;
 }
 
-static bool BotDoFlag(gentity_t* ent, usercmd_t* cmd)
+static bool VKR_BotDoFlag(gentity_t* ent, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (!ValidNode(b->nextNode))
@@ -596,7 +604,7 @@ static bool BotDoFlag(gentity_t* ent, usercmd_t* cmd)
     if (NodeEntityUnset(node->moverEntity))
     {
         gentity_t* checkpoint =
-            FindNear(ent->r.currentOrigin, 300, 20, "team_KORV_checkpoint", MAX_GENTITIES);
+            FindNear(ent->r.currentOrigin, 300, 20, "team_KORV_checkpoint", nullptr, MAX_GENTITIES);
         if (!checkpoint)
         {
             G_Printf("Error: flag not found at node %d\n", b->nextNode);
@@ -609,13 +617,14 @@ static bool BotDoFlag(gentity_t* ent, usercmd_t* cmd)
     {
         return true;
     }
-    return BotApproachNodeEntity(ent, checkpoint, cmd, "flag");
+    return VKR_BotApproachNodeEntity(ent, checkpoint, cmd, "flag");
 }
 
-// true when the action of the node ahead is done (or there is none)
-static bool PerformNodeAction(gentity_t* ent, usercmd_t* cmd)
+// one more frame at the node ahead; true when its action is done (or there is none)
+static bool VKR_PerformNodeActions(gentity_t* ent, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
+    b->nodeVisits++;
     if (!ValidNode(b->nextNode) || !(vkrNodes[b->nextNode].flags & NF_ACTION))
     {
         return true;
@@ -623,9 +632,9 @@ static bool PerformNodeAction(gentity_t* ent, usercmd_t* cmd)
     switch (vkrNodes[b->nextNode].moverType)
     {
     case 2:
-        return BotDoFlag(ent, cmd);
+        return VKR_BotDoFlag(ent, cmd);
     case 1:
-        return BotDoStealObjective(ent, cmd);
+        return VKR_BotDoStealObjective(ent, cmd);
     default:
         return true;
     }
@@ -633,9 +642,14 @@ static bool PerformNodeAction(gentity_t* ent, usercmd_t* cmd)
 
 // ---- goals
 
-static gentity_t* FindGoalEntity(vkrNode_t* node, const char* classname)
+// near an action node: either team's flag, or a checkpoint
+static gentity_t* VKR_BotFindGoalEntity(vkrNode_t* node, bool checkpoint)
 {
-    return FindNear(node->origin, 300, 20, classname, 40);
+    if (checkpoint)
+    {
+        return FindNear(node->origin, 300, 20, "team_KORV_checkpoint", nullptr, 40);
+    }
+    return FindNear(node->origin, 300, 20, "team_CTF_blueflag", "team_CTF_redflag", 40);
 }
 
 static bool IsGoalCandidate(gentity_t* ent, vkrNode_t* node, int team)
@@ -648,11 +662,7 @@ static bool IsGoalCandidate(gentity_t* ent, vkrNode_t* node, int team)
         {
             return false;
         }
-        gentity_t* flag = FindGoalEntity(node, "team_CTF_blueflag");
-        if (!flag)
-        {
-            flag = FindGoalEntity(node, "team_CTF_redflag");
-        }
+        gentity_t* flag = VKR_BotFindGoalEntity(node, false);
         if (!flag)
         {
             return false;
@@ -666,7 +676,7 @@ static bool IsGoalCandidate(gentity_t* ent, vkrNode_t* node, int team)
     {
         if (CandidateEntityUnset(node->moverEntity))
         {
-            gentity_t* checkpoint = FindGoalEntity(node, "team_KORV_checkpoint");
+            gentity_t* checkpoint = VKR_BotFindGoalEntity(node, true);
             if (!checkpoint)
             {
                 return false;
@@ -739,7 +749,7 @@ static void GoalFromEnemy(gentity_t* ent)
     }
 }
 
-static void BotFindLongTermGoal(gentity_t* ent)
+static void VKR_BotFindLongTermGoal(gentity_t* ent)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     const int team = BotTeam(ent);
@@ -813,12 +823,12 @@ static void BotPlanRoute(gentity_t* ent)
 
 // ---- states
 
-static void HandleIdleState(gentity_t* ent, int* state)
+static void VKR_HandleIdleState(gentity_t* ent, int* state)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (b->goalNode == -1)
     {
-        BotFindLongTermGoal(ent);
+        VKR_BotFindLongTermGoal(ent);
     }
     b->currentNode = b->nextNode = -1;
     b->stallTime = 0;
@@ -836,10 +846,10 @@ static void StartWander(gentity_t* ent, int* state)
     *state = BOTSTATE_WANDER;
     b->wanderUntil = level.time + 15000;
     b->nextNode = -1;
-    BotRouteStall(ent, state, true);
+    VKR_BotRouteStall(ent, state, true);
 }
 
-static void HandleMoveState(gentity_t* ent, int* state, usercmd_t* cmd)
+static void VKR_HandleMoveState(gentity_t* ent, int* state, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (b->moveDeadline && level.time > b->moveDeadline)
@@ -862,7 +872,7 @@ static void HandleMoveState(gentity_t* ent, int* state, usercmd_t* cmd)
             StartWander(ent, state);
             return;
         }
-        b->nextNode = (int16_t)BotGetNextNode(ent, state);
+        b->nextNode = (int16_t)VKR_BotGetNextNode(ent, state);
     }
     if (ValidNode(b->nextNode))
     {
@@ -870,17 +880,16 @@ static void HandleMoveState(gentity_t* ent, int* state, usercmd_t* cmd)
         VKR_BotFaceTowards(ent, node, false);
         if (Distance(ent->r.currentOrigin, node) > NODE_REACH && !b->atNodeEntity)
         {
-            BotTravelLink(ent, cmd);
+            VKR_BotTravelLink(ent, cmd);
         }
         else
         {
-            b->nodeVisits++;
-            if (!PerformNodeAction(ent, cmd))
+            if (!VKR_PerformNodeActions(ent, cmd))
             {
-                BotRouteStall(ent, state, true);
+                VKR_BotRouteStall(ent, state, true);
                 return;
             }
-            BotAdvanceRoute(ent, state);
+            VKR_BotAdvanceRoute(ent, state);
             if (b->currentNode == b->goalNode)
             {
                 b->goalNode = -1;
@@ -889,10 +898,10 @@ static void HandleMoveState(gentity_t* ent, int* state, usercmd_t* cmd)
             }
         }
     }
-    BotRouteStall(ent, state, true);
+    VKR_BotRouteStall(ent, state, true);
 }
 
-static void HandleWanderState(gentity_t* ent, int* state, usercmd_t* cmd)
+static void VKR_HandleWanderState(gentity_t* ent, int* state, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (level.time >= b->wanderUntil)
@@ -902,7 +911,7 @@ static void HandleWanderState(gentity_t* ent, int* state, usercmd_t* cmd)
     }
     if (b->nextNode == -1)
     {
-        b->nextNode = (int16_t)BotGetNextNode(ent, state);
+        b->nextNode = (int16_t)VKR_BotGetNextNode(ent, state);
     }
     if (ValidNode(b->nextNode))
     {
@@ -910,21 +919,20 @@ static void HandleWanderState(gentity_t* ent, int* state, usercmd_t* cmd)
         VKR_BotFaceTowards(ent, node, false);
         if (Distance(ent->r.currentOrigin, node) <= NODE_REACH || b->atNodeEntity)
         {
-            b->nodeVisits++;
-            if (PerformNodeAction(ent, cmd))
+            if (VKR_PerformNodeActions(ent, cmd))
             {
-                BotAdvanceRoute(ent, state);
+                VKR_BotAdvanceRoute(ent, state);
             }
         }
         else
         {
-            BotTravelLink(ent, cmd);
+            VKR_BotTravelLink(ent, cmd);
         }
     }
-    BotRouteStall(ent, state, false);
+    VKR_BotRouteStall(ent, state, false);
 }
 
-static void HandleCarryObjectiveState(gentity_t* ent, int* state, usercmd_t* cmd)
+static void VKR_HandleCarryObjectiveState(gentity_t* ent, int* state, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (!HoldsFlag(ent))
@@ -936,12 +944,12 @@ static void HandleCarryObjectiveState(gentity_t* ent, int* state, usercmd_t* cmd
     const int capture = BotTeam(ent) == TEAM_AXIS ? NF_CAPTURE_AXIS : NF_CAPTURE_ALLY;
     if (!ValidNode(b->goalNode) || !(vkrNodes[b->goalNode].flags & capture))
     {
-        BotFindLongTermGoal(ent);
+        VKR_BotFindLongTermGoal(ent);
         BotPlanRoute(ent);
     }
     if (b->nextNode == -1)
     {
-        b->nextNode = (int16_t)BotGetNextNode(ent, state);
+        b->nextNode = (int16_t)VKR_BotGetNextNode(ent, state);
     }
     if (ValidNode(b->nextNode))
     {
@@ -952,7 +960,7 @@ static void HandleCarryObjectiveState(gentity_t* ent, int* state, usercmd_t* cmd
             b->previousNode = b->lastNode;
             b->lastNode = b->currentNode;
             b->currentNode = b->nextNode;
-            b->nextNode = (int16_t)BotGetNextNode(ent, state);
+            b->nextNode = (int16_t)VKR_BotGetNextNode(ent, state);
             b->linkFlags = -1;
         }
         else
@@ -978,7 +986,7 @@ static void HandleCarryObjectiveState(gentity_t* ent, int* state, usercmd_t* cmd
                 VKR_BotMove(ent, cmd, BOTDIR_FORWARD, b->linkFlags);
                 b->nearNodeReached = kfalse;
             }
-            else if (!BotMoveNearerNode(ent, cmd) && !BotSpecialMove(ent, cmd))
+            else if (!VKR_BotMoveNearerNode(ent, cmd) && !VKR_BotSpecialMove(ent, cmd))
             {
                 VKR_BotMove(ent, cmd, BOTDIR_FORWARD, b->linkFlags);
             }
@@ -1008,7 +1016,7 @@ static bool LivingConnectedClient(int n, bool dead)
     return (e->client->ps.pm_type == PM_DEAD) == dead;
 }
 
-static void BotFollowPlayer(gentity_t* ent, usercmd_t* cmd)
+static void VKR_BotFollowPlayer(gentity_t* ent, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (!LivingConnectedClient(b->followClient, false))
@@ -1025,7 +1033,7 @@ static void BotFollowPlayer(gentity_t* ent, usercmd_t* cmd)
     }
 }
 
-static void BotRevivePlayer(gentity_t* ent, usercmd_t* cmd)
+static void VKR_BotRevivePlayer(gentity_t* ent, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (!LivingConnectedClient(b->reviveTarget, true))
@@ -1052,7 +1060,32 @@ static void BotRevivePlayer(gentity_t* ent, usercmd_t* cmd)
     }
 }
 
-static int BotFindFreeDirection(gentity_t* ent)
+static void VKR_HandleFollowState(gentity_t* ent, int* state, usercmd_t* cmd)
+{
+    vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
+    if (b->followClient != ENTITYNUM_NONE && level.time - b->followTime <= 15000)
+    {
+        VKR_BotFollowPlayer(ent, cmd);
+        return;
+    }
+    b->followClient = ENTITYNUM_NONE;
+    b->followTime = 0;
+    *state = BOTSTATE_IDLE;
+}
+
+static void VKR_HandleReviveState(gentity_t* ent, int* state, usercmd_t* cmd)
+{
+    vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
+    if (LivingConnectedClient(b->reviveTarget, true))
+    {
+        VKR_BotRevivePlayer(ent, cmd);
+        return;
+    }
+    b->reviveTarget = ENTITYNUM_NONE;
+    *state = BOTSTATE_IDLE;
+}
+
+static int VKR_BotFindFreeDirection(gentity_t* ent)
 {
     static const int order[4] = {BOTDIR_FORWARD, BOTDIR_RIGHT, BOTDIR_LEFT, BOTDIR_BACK};
     for (int direction : order)
@@ -1077,7 +1110,34 @@ static void EndGive(vkrBotInfo_t* b, int* state)
     *state = BOTSTATE_IDLE;
 }
 
-static void HandleGiveItemState(gentity_t* ent, int* state, usercmd_t* cmd)
+// walk up to the target client and hand the item over
+static void VKR_BotGiveItemToPlayer(gentity_t* ent, int* state, usercmd_t* cmd)
+{
+    vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
+    if (b->giveSubstep >= 1 && b->giveSubstep <= 3)
+    {
+        b->giveSubstep++;
+        return;
+    }
+    if (b->giveSubstep >= 4 || !LivingConnectedClient(b->giveTarget, false))
+    {
+        EndGive(b, state);
+        return;
+    }
+    const gentity_t* target = &g_entities[b->giveTarget];
+    VKR_BotFaceTowards(ent, target->r.currentOrigin, false);
+    if (Distance(ent->r.currentOrigin, target->r.currentOrigin) >= 120)
+    {
+        cmd->forwardmove = 127;
+    }
+    else
+    {
+        cmd->buttons |= BUTTON_ATTACK;
+        b->giveSubstep = 1;
+    }
+}
+
+static void VKR_HandleGiveItemState(gentity_t* ent, int* state, usercmd_t* cmd)
 {
     vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
     if (b->giveTarget == ENTITYNUM_NONE)
@@ -1087,33 +1147,13 @@ static void HandleGiveItemState(gentity_t* ent, int* state, usercmd_t* cmd)
     }
     if (b->giveTarget != ent->s.number)
     {
-        if (b->giveSubstep >= 1 && b->giveSubstep <= 3)
-        {
-            b->giveSubstep++;
-            return;
-        }
-        if (b->giveSubstep >= 4 || !LivingConnectedClient(b->giveTarget, false))
-        {
-            EndGive(b, state);
-            return;
-        }
-        const gentity_t* target = &g_entities[b->giveTarget];
-        VKR_BotFaceTowards(ent, target->r.currentOrigin, false);
-        if (Distance(ent->r.currentOrigin, target->r.currentOrigin) >= 120)
-        {
-            cmd->forwardmove = 127;
-        }
-        else
-        {
-            cmd->buttons |= BUTTON_ATTACK;
-            b->giveSubstep = 1;
-        }
+        VKR_BotGiveItemToPlayer(ent, state, cmd);
         return;
     }
     // drop it ahead: turn to a free side, then throw
     if (b->giveStep == 0)
     {
-        const int direction = BotFindFreeDirection(ent);
+        const int direction = VKR_BotFindFreeDirection(ent);
         if (direction != BOTDIR_NONE)
         {
             ent->s.angles[YAW] += DirectionYaw(direction);
@@ -1161,6 +1201,17 @@ kboolean VKR_BotNeedAmmo(gentity_t* ent)
     return ps->ammoclip[BG_FindClipForWeapon(pistol)] < 1 ? ktrue : kfalse;
 }
 
+// stocked up again: stop dropping items ahead
+static void VKR_BotCheckAmmoState(gentity_t* ent, int* state)
+{
+    vkrBotInfo_t* b = &vkrBotInfo[ent->s.number];
+    if (!VKR_BotNeedAmmo(ent) && b->giveStep)
+    {
+        b->giveStep = 0;
+        *state = BOTSTATE_IDLE;
+    }
+}
+
 // a fresh life: every route and target forgotten
 static void ResetForNewLife(vkrBotInfo_t* b)
 {
@@ -1206,36 +1257,19 @@ void VKR_BotStateActions(gentity_t* ent, int* state, usercmd_t* cmd)
     }
     if (*state == BOTSTATE_CARRY)
     {
-        HandleCarryObjectiveState(ent, state, cmd);
+        VKR_HandleCarryObjectiveState(ent, state, cmd);
     }
     if (*state == BOTSTATE_REVIVE)
     {
-        if (LivingConnectedClient(b->reviveTarget, true))
-        {
-            BotRevivePlayer(ent, cmd);
-        }
-        else
-        {
-            b->reviveTarget = ENTITYNUM_NONE;
-            *state = BOTSTATE_IDLE;
-        }
+        VKR_HandleReviveState(ent, state, cmd);
     }
     if (*state == BOTSTATE_FOLLOW)
     {
-        if (b->followClient != ENTITYNUM_NONE && t - b->followTime <= 15000)
-        {
-            BotFollowPlayer(ent, cmd);
-        }
-        else
-        {
-            b->followClient = ENTITYNUM_NONE;
-            b->followTime = 0;
-            *state = BOTSTATE_IDLE;
-        }
+        VKR_HandleFollowState(ent, state, cmd);
     }
     if (*state == BOTSTATE_GIVE || b->giveTarget == ent->s.number)
     {
-        HandleGiveItemState(ent, state, cmd);
+        VKR_HandleGiveItemState(ent, state, cmd);
     }
     if (*state == BOTSTATE_ATTACK && b->giveStep == 0)
     {
@@ -1243,21 +1277,17 @@ void VKR_BotStateActions(gentity_t* ent, int* state, usercmd_t* cmd)
     }
     if (*state == BOTSTATE_MOVE)
     {
-        HandleMoveState(ent, state, cmd);
+        VKR_HandleMoveState(ent, state, cmd);
     }
     if (*state == BOTSTATE_WANDER)
     {
-        HandleWanderState(ent, state, cmd);
+        VKR_HandleWanderState(ent, state, cmd);
     }
     if (*state == BOTSTATE_GIVE || *state == BOTSTATE_REVIVE || *state == BOTSTATE_CARRY)
     {
         return;
     }
-    if (!VKR_BotNeedAmmo(ent) && b->giveStep)
-    {
-        b->giveStep = 0;
-        *state = BOTSTATE_IDLE;
-    }
+    VKR_BotCheckAmmoState(ent, state);
     if (VKR_LocateEnemy(ent))
     {
         *state = BOTSTATE_ATTACK;
@@ -1266,7 +1296,7 @@ void VKR_BotStateActions(gentity_t* ent, int* state, usercmd_t* cmd)
     client->ps.stats[8] &= ~16;
     if (*state == BOTSTATE_IDLE)
     {
-        HandleIdleState(ent, state);
+        VKR_HandleIdleState(ent, state);
     }
 }
 

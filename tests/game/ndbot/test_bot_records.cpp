@@ -229,4 +229,196 @@ TEST_F(BotRecords, WithoutSightChanceAnEnemyIsNeverNoticedBySight)
     g_botvar.value = botvar;
 }
 
+// One search of the box around an enemy-objective node takes the first flag of either
+// team in the host's list, whichever its colour.
+TEST_F(BotRecords, TheGoalChoiceTakesTheFirstFlagOfEitherColourNearAnObjectiveNode)
+{
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
+    gentity_t* bot = &g_entities[5];
+    VKR_ClearBotInfo(5); // nothing left from an earlier test
+    ASSERT_EQ(bot->client->sess.sessionTeam, TEAM_AXIS);
+    bot->health = 100;
+    bot->client->ps.pm_type = PM_NORMAL;
+    bot->client->respawnTime = level.time - 5000;
+    gentity_t* red = G_Spawn();
+    red->classname = (char*)"team_CTF_redflag";
+    gentity_t* blue = G_Spawn();
+    blue->classname = (char*)"team_CTF_blueflag";
+    VKR_ClearNodes();
+    vkrNodes[0].number = 0;
+    vkrNodes[0].flags = 0x0004; // action node
+    vkrNodes[0].team = TEAM_AXIS;
+    vkrNodes[0].moverType = 1; // take the enemy's objective
+    vkrNodes[0].moverEntity = ENTITYNUM_NONE;
+    vkrNumNodes = 1;
+    const struct
+    {
+        gentity_t* first;
+        gentity_t* second;
+    } cases[] = {{red, blue}, {blue, red}};
+    auto previous = host.extraCalls;
+    for (const auto& c : cases)
+    {
+        host.extraCalls = [previous, c](int number, const intptr_t* a, intptr_t& result)
+        {
+            if (number == G_ENTITIES_IN_BOX)
+            {
+                int* list = (int*)a[2];
+                list[0] = c.first->s.number;
+                list[1] = c.second->s.number;
+                result = 2;
+                return true;
+            }
+            return previous(number, a, result);
+        };
+        vkrNodes[0].moverEntity = ENTITYNUM_NONE;
+        vkrBotInfo[5].goalNode = vkrBotInfo[5].currentNode = vkrBotInfo[5].nextNode = -1;
+        int state = 0;
+        usercmd_t cmd = {};
+        srand(7);
+        VKR_BotStateActions(bot, &state, &cmd);
+        EXPECT_EQ(vkrNodes[0].moverEntity, c.first->s.number) << c.first->classname;
+        EXPECT_EQ(vkrBotInfo[5].goalNode, 0) << c.first->classname;
+    }
+    host.extraCalls = previous;
+}
+
+// A bot that stood still past its stall time turns back the way it came and wanders:
+// 5 s from the move state, 10 s from the wander state.
+TEST_F(BotRecords, AStalledBotTurnsBackAndWanders)
+{
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
+    gentity_t* bot = &g_entities[5];
+    VKR_ClearBotInfo(5); // nothing left from an earlier test
+    bot->health = 100;
+    bot->client->ps.pm_type = PM_NORMAL;
+    bot->client->respawnTime = level.time - 5000;
+    VKR_ClearNodes();
+    for (int i = 0; i < 4; i++)
+    {
+        vkrNodes[i].number = (int16_t)i;
+        vkrNodes[i].flags = 0;
+        VectorSet(vkrNodes[i].origin, 500.0f * (float)i, 0, 0);
+    }
+    vkrNumNodes = 4;
+    const struct
+    {
+        int state;
+        int wander; // ms of wandering after the turn
+        int previous, last, current, next;
+    } cases[] = {
+        {BOTSTATE_MOVE, 5000, 2, 2, 2, 1},
+        {BOTSTATE_WANDER, 10000, 2, 2, 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        vkrBotInfo_t* b = &vkrBotInfo[5];
+        VectorSet(bot->r.currentOrigin, 750, 0, 0);
+        VectorClear(bot->client->ps.velocity);
+        b->previousNode = -1;
+        b->lastNode = 0;
+        b->currentNode = 1;
+        b->nextNode = 2;
+        b->goalNode = 3;
+        b->route[0] = 3;
+        b->routeCount = 1;
+        b->wanderUntil = level.time + 60000;
+        b->stallTime = level.time - 1;
+        b->stallCount = 0;
+        b->blockedCount = 0;
+        b->atNodeEntity = kfalse;
+        int state = c.state;
+        usercmd_t cmd = {};
+        srand(7);
+        VKR_BotStateActions(bot, &state, &cmd);
+        EXPECT_EQ(state, BOTSTATE_WANDER) << c.state;
+        EXPECT_EQ(b->wanderUntil, level.time + c.wander) << c.state;
+        EXPECT_EQ(b->previousNode, c.previous) << c.state;
+        EXPECT_EQ(b->lastNode, c.last) << c.state;
+        EXPECT_EQ(b->currentNode, c.current) << c.state;
+        EXPECT_EQ(b->nextNode, c.next) << c.state;
+        EXPECT_EQ(b->stallCount, 0) << c.state;
+    }
+}
+
+// In the first second of a life the bot gives no input and forgets its attacker; in the
+// first 100 ms its record starts afresh.
+TEST_F(BotRecords, TheFirstSecondAfterARespawnIsQuiet)
+{
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
+    gentity_t* bot = &g_entities[5];
+    VKR_ClearBotInfo(5); // nothing left from an earlier test
+    bot->health = 100;
+    bot->client->ps.pm_type = PM_NORMAL;
+    const struct
+    {
+        int sinceRespawn;
+        int state, goal;
+    } cases[] = {{50, BOTSTATE_IDLE, -1}, {500, BOTSTATE_MOVE, 3}, {999, BOTSTATE_MOVE, 3}};
+    for (const auto& c : cases)
+    {
+        bot->client->respawnTime = level.time - c.sinceRespawn;
+        bot->client->ps.persistant[PERS_ATTACKER] = 6;
+        vkrBotInfo[5].goalNode = 3;
+        int state = BOTSTATE_MOVE;
+        usercmd_t cmd = {};
+        VKR_BotStateActions(bot, &state, &cmd);
+        EXPECT_EQ(state, c.state) << c.sinceRespawn;
+        EXPECT_EQ(vkrBotInfo[5].goalNode, c.goal) << c.sinceRespawn;
+        EXPECT_EQ(bot->client->ps.persistant[PERS_ATTACKER], -1) << c.sinceRespawn;
+        EXPECT_EQ(cmd.forwardmove, 0) << c.sinceRespawn;
+        EXPECT_EQ(cmd.rightmove, 0) << c.sinceRespawn;
+        EXPECT_EQ(cmd.upmove, 0) << c.sinceRespawn;
+        EXPECT_EQ(cmd.buttons, 0) << c.sinceRespawn;
+    }
+}
+
+// A flag carrier that moved and then stood still past its 6 s stall time kills itself;
+// moving keeps pushing the stall time on, and one that never moved waits.
+TEST_F(BotRecords, AStalledCarrierKillsItself)
+{
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
+    gentity_t* bot = &g_entities[5];
+    VKR_ClearBotInfo(5); // nothing left from an earlier test
+    bot->client->respawnTime = level.time - 5000;
+    VKR_ClearNodes();
+    vkrNodes[0].number = 0;
+    vkrNodes[0].flags = 0x0080; // the axis capture node
+    vkrNumNodes = 1;
+    const struct
+    {
+        float speed;
+        int stallTime; // from now; 0 for none
+        bool dies;
+        int stallAfter; // from now; 0 for none
+    } cases[] = {
+        {0, 0, false, 0},
+        {0, 100, false, 100},
+        {100, -1, false, 6000},
+        {0, -1, true, -1},
+    };
+    for (const auto& c : cases)
+    {
+        bot->health = 100;
+        bot->client->ps.stats[STAT_HEALTH] = 100;
+        bot->client->ps.pm_type = PM_NORMAL;
+        bot->client->ps.powerups[PW_REDFLAG] = level.time + 100000;
+        VectorSet(bot->r.currentOrigin, 500, 0, 0);
+        VectorSet(bot->client->ps.velocity, c.speed, 0, 0);
+        vkrBotInfo_t* b = &vkrBotInfo[5];
+        b->goalNode = 0;
+        b->currentNode = b->lastNode = b->previousNode = -1;
+        b->nextNode = 0;
+        b->linkFlags = -1;
+        b->stallTime = c.stallTime ? level.time + c.stallTime : 0;
+        int state = BOTSTATE_CARRY;
+        usercmd_t cmd = {};
+        srand(7);
+        VKR_BotStateActions(bot, &state, &cmd);
+        EXPECT_EQ(bot->health <= 0, c.dies) << c.speed << " " << c.stallTime;
+        EXPECT_EQ(b->stallTime, c.stallAfter ? level.time + c.stallAfter : 0)
+            << c.speed << " " << c.stallTime;
+    }
+}
+
 } // namespace
