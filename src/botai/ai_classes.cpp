@@ -144,11 +144,18 @@ int TeamMates(bot_state_t* bs, int* list)
     return count;
 }
 
-// another bot of the class already has this target and is nearer
-bool NearerColleague(bot_state_t* bs, int target, int area, int playerClass)
+// another living bot of the class already has this target and is nearer to it by travel time
+// than the bot's own `travelTime`
+bool NearerColleague(bot_state_t* bs, int target, int area, int playerClass, int travelTime)
 {
     int list[32];
-    return BotNumTeamMatesWithTargetAndCloser(bs, target, area, list, 32, playerClass) > 0;
+    int count = BotNumTeamMatesWithTargetByClass(bs, target, list, 32, playerClass);
+    int living = 0;
+    for (int i = 0; i < count; i++)
+        if (g_entities[list[i]].health > 0)
+            list[living++] = list[i];
+    return BotReduceListByTravelTime(list, living, g_entities[target].r.currentOrigin, area,
+                                     travelTime) > 0;
 }
 } // namespace
 
@@ -395,10 +402,10 @@ kboolean BotClass_MedicCheckRevives(bot_state_t* bs, int maxtravel, bot_goal_t* 
         if (ent->client->ps.pm_type != PM_DEAD || (ent->client->ps.pm_flags & PMF_LIMBO))
             continue;
         const int area = BotGetArea(mates[i]);
-        if (!area || NearerColleague(bs, mates[i], area, BOT_CLASS_MEDIC))
+        if (!area)
             continue;
         const int t = trap_AAS_AreaTravelTimeToGoalArea(bs->areanum, bs->origin, area, bs->tfl);
-        if (!t || t >= bestTime)
+        if (!t || NearerColleague(bs, mates[i], area, BOT_CLASS_MEDIC, t) || t >= bestTime)
             continue;
         bot_goal_t candidate;
         if (!BotGoalForEntity(bs, mates[i], &candidate, 0) ||
@@ -434,10 +441,10 @@ kboolean BotClass_MedicCheckGiveHealth(bot_state_t* bs, int maxTravelTime, bot_g
             level.time < ent->botIgnoreHealthTime)
             continue;
         const int area = BotGetArea(num);
-        if (!area || NearerColleague(bs, num, area, BOT_CLASS_MEDIC))
+        if (!area)
             continue;
         const int t = trap_AAS_AreaTravelTimeToGoalArea(bs->areanum, bs->origin, area, bs->tfl);
-        if (!t)
+        if (!t || NearerColleague(bs, num, area, BOT_CLASS_MEDIC, t))
             continue;
         float time;
         if (G_RequestedHealth(bs, num, kfalse))
@@ -482,10 +489,10 @@ kboolean BotClass_LtCheckGiveAmmo(bot_state_t* bs, int maxTravelTime, bot_goal_t
             ent->client->ps.pm_type != PM_NORMAL)
             continue;
         const int area = BotGetArea(num);
-        if (!area || NearerColleague(bs, num, area, BOT_CLASS_FIELDOPS))
+        if (!area)
             continue;
         const int t = trap_AAS_AreaTravelTimeToGoalArea(bs->areanum, bs->origin, area, bs->tfl);
-        if (!t || !ClientNeedsAmmo(num))
+        if (!t || NearerColleague(bs, num, area, BOT_CLASS_FIELDOPS, t) || !ClientNeedsAmmo(num))
             continue;
         int time;
         if (G_RequestedAmmo(bs, num))
@@ -530,10 +537,10 @@ kboolean BotClass_CovertOpsCheckDisguises(bot_state_t* bs, int maxTravel, bot_go
         VectorCopy(corpse->r.currentOrigin, spot);
         spot[2] += 30;
         const int area = trap_AAS_PointAreaNum(spot);
-        if (!area || NearerColleague(bs, i, area, BOT_CLASS_COVERTOPS))
+        if (!area)
             continue;
         const int t = trap_AAS_AreaTravelTimeToGoalArea(bs->areanum, bs->origin, area, bs->tfl);
-        if (!t || t >= bestTime)
+        if (!t || NearerColleague(bs, i, area, BOT_CLASS_COVERTOPS, t) || t >= bestTime)
             continue;
         bot_goal_t candidate = {};
         candidate.entitynum = i;

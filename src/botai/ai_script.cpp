@@ -135,7 +135,7 @@ static void ParseEventActions(const char** text, const char* begin, bot_script_e
         char* token = COM_Parse(text);
         if (!token[0])
             ParseEndOfScript();
-        if (token[0] == '}')
+        if (!strcmp(token, "}"))
             return;
         const bot_script_stack_action_t* action = Bot_ActionForString(token);
         if (!action)
@@ -177,7 +177,7 @@ static void ParseEvent(const char** text, const char* begin, const char* name)
     event->text = TokenStart(*text, name, begin);
 
     char params[BOT_MAX_SCRIPT_PARAM_CHARS] = "";
-    for (char* token = COM_Parse(text); token[0] != '{'; token = COM_Parse(text))
+    for (char* token = COM_Parse(text); strcmp(token, "{"); token = COM_Parse(text))
     {
         if (!token[0])
             ParseEndOfScript();

@@ -548,13 +548,13 @@ static void ParseBotEntity(const char** text, const char* path)
         const char* token = BotEntityFileToken(text);
         if (!token[0])
             G_Error("BotSpawnSpecialEntities: (%s) EOF without closing brace", path);
-        if (token[0] == '}')
+        if (!strcmp(token, "}"))
             break;
         K_strncpyz(key, token, sizeof(key));
         token = BotEntityFileToken(text);
         if (!token[0])
             G_Error("BotSpawnSpecialEntities: (%s) EOF without closing brace", path);
-        if (token[0] == '}')
+        if (!strcmp(token, "}"))
             G_Error("BotSpawnSpecialEntities: (%s) closing brace without data", path);
         if (level.numSpawnVars == MAX_SPAWN_VARS)
             G_Error("BotSpawnSpecialEntities: (%s) MAX_SPAWN_VARS", path);
@@ -592,7 +592,7 @@ void BotSpawnSpecialEntities(void)
     char clean[MAX_TOKEN_CHARS];
     for (const char* token = BotEntityFileToken(&text); token[0]; token = BotEntityFileToken(&text))
     {
-        if (token[0] != '{')
+        if (strcmp(token, "{"))
             G_Error("BotSpawnSpecialEntities: (%s) found %s when expecting {", path,
                     G_SCRIPT_PRINTABLE(token, clean));
         ParseBotEntity(&text, path);

@@ -309,7 +309,7 @@ kboolean G_RequestedFollow(bot_state_t* bs, int client)
 
 // ---- leaders
 
-// whether enough followers are nearer the candidate than the bot already
+// whether enough team bots heading for the candidate are nearer to it than the bot already
 static kboolean FollowersAreNearer(bot_state_t* bs, int candidate, int allowed)
 {
     float distances[MAX_BOTSTATES];
@@ -318,8 +318,8 @@ static kboolean FollowersAreNearer(bot_state_t* bs, int candidate, int allowed)
     for (int i = 0; i < level.maxclients && i < MAX_BOTSTATES; i++)
     {
         bot_state_t* other = &botstates[i];
-        if (!other->inuse || other == bs || other->leader != candidate || BotIsDead(other) ||
-            SessionTeam(i) != SessionTeam(bs->client))
+        if (!other->inuse || other == bs || other->target_goal.entitynum != candidate ||
+            BotIsDead(other) || SessionTeam(i) != SessionTeam(bs->client))
             continue;
         distances[count++] = DistanceSquared(g_entities[i].r.currentOrigin, target);
     }

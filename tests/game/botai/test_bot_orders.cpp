@@ -70,6 +70,49 @@ TEST_F(BotClassChoiceTest, AnEightPlayerTeamWithATargetWantsThreeEngineersAndOne
     }
 }
 
+struct ReviveRow
+{
+    const char* what;
+    float otherMedicX; // the other medic heading for the casualty, on the row y = 32
+    int otherMedicTravel;
+    kboolean revives;
+};
+
+TEST_F(BotClassChoiceTest, AMedicLeavesACasualtyOnlyToAColleagueStrictlyNearerByTravelTime)
+{
+    // grid cells of 64 units, 10 per cell: the casualty lies 4 cells (41) from the medic
+    const ReviveRow rows[] = {
+        {"the colleague is as far", 544, 41, ktrue},
+        {"the colleague is nearer", 416, 21, kfalse},
+    };
+    for (const ReviveRow& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        FreshLevel();
+        botSystem.gridNavigation = true;
+        bot_state_t* medic = Fighter(1, TEAM_AXIS, 32, 32);
+        bot_state_t* colleague = Fighter(2, TEAM_AXIS, row.otherMedicX, 32);
+        Fighter(3, TEAM_AXIS, 288, 32);
+        for (int c = 1; c <= 2; c++)
+        {
+            Plays(c, BOT_CLASS_MEDIC);
+            Give(c, WP_MEDIC_SYRINGE);
+            Sync(&botstates[c]);
+            botstates[c].areanum = BotSystemDouble::GridArea(botstates[c].origin);
+        }
+        botstates[3].areanum = BotSystemDouble::GridArea(botstates[3].origin);
+        g_entities[3].health = 0;
+        g_entities[3].client->ps.pm_type = PM_DEAD;
+        colleague->target_goal.entitynum = 3;
+        // the colleague's own count of its travel time to its goal, as its last think left it
+        colleague->inventory[204] = row.otherMedicTravel;
+
+        bot_goal_t goal = {};
+        EXPECT_EQ(BotClass_MedicCheckRevives(medic, 1000, &goal, kfalse), row.revives);
+        EXPECT_EQ(goal.entitynum, row.revives ? 3 : 0);
+    }
+}
+
 TEST_F(BotClassChoiceTest, WithoutATargetNoEngineerIsWanted)
 {
     StartLevel();

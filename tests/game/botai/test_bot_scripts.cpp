@@ -112,6 +112,9 @@ TEST_F(BotScriptTest, MalformedBotEntriesEndTheLevelWithTheirExactText)
         {"string pool",
          "BOT a\n{\n\tspawn\n\t{\n" + Repeat("\t\tprint " + longText + "\n", 33) + "\t}\n}\n",
          "Bot_ScriptParse(), Error (line 38): string pool size exceeded (MAX = 16384)\n"},
+        {"a word that starts with a brace is an action name",
+         "BOT a\n{\n\tspawn\n\t{\n\t\t}x\n\t}\n}\n",
+         "Bot_ScriptParse(), Error (line 5): unknown action: }x.\n"},
     };
     for (const MalformedScript& row : rows)
     {
@@ -122,6 +125,14 @@ TEST_F(BotScriptTest, MalformedBotEntriesEndTheLevelWithTheirExactText)
         host.SetCvar("bot_enable", "1");
         EXPECT_EQ(FatalOfScript(row.script), row.fatal);
     }
+}
+
+TEST_F(BotScriptTest, OnlyABraceOnItsOwnEndsTheEventParameters)
+{
+    StartWithScript("BOT a\n{\n\ttrigger {x go\n\t{\n\t}\n}\n");
+    ASSERT_EQ(numScriptCharacters, 1);
+    ASSERT_EQ(botCharacterScriptData[0].data->numEvents, 1);
+    EXPECT_STREQ(botCharacterScriptData[0].data->events[0].params, "{x go");
 }
 
 TEST_F(BotScriptTest, ABraceWhereAnEntryShouldStartIsFatal)

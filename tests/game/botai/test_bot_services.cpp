@@ -158,6 +158,54 @@ TEST_F(BotServicesTest, AmmoRequestsAreForgottenAfter8SecondsAndFollowRequestsAf
     EXPECT_FALSE(G_RequestedFollow(&bs, 2)) << "a follow request is used up once found";
 }
 
+struct FollowerRow
+{
+    const char* what;
+    int followerTarget; // target_goal.entitynum of the four team mates near the candidate
+    int followerLeader;
+    int leader; // BotGetLeader's answer
+};
+
+TEST_F(BotServicesTest, ACandidateIsPassedOverWhenEnoughBotsTargetingItAreNearer)
+{
+    const FollowerRow rows[] = {
+        {"four nearer mates target the candidate", 2, -1, -1},
+        {"four nearer mates follow it but target something else", 99, 2, 2},
+    };
+    for (const FollowerRow& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        host.Reset();
+        dllEntry(FakeSyscall);
+        botSystem.Install();
+        host.SetCvar("bot_enable", "1");
+        StartLevel();
+        botSystem.gridNavigation = true;
+        botSystem.inView = true;
+        for (int c = 1; c <= 6; c++)
+        {
+            AddBot(c, "allies");
+            PutOnTeam(c, TEAM_ALLIES);
+            g_entities[c].client->sess.playerType = 0; // soldiers: no class duty to follow
+            botstates[c].leader = -1;
+        }
+        bot_state_t& bs = botstates[1];
+        VectorSet(g_entities[1].r.currentOrigin, 32, 32, 0);
+        VectorCopy(g_entities[1].r.currentOrigin, bs.origin);
+        bs.areanum = BotSystemDouble::GridArea(bs.origin);
+        VectorSet(g_entities[2].r.currentOrigin, 160, 32, 0);
+        for (int c = 3; c <= 6; c++)
+        {
+            VectorSet(g_entities[c].r.currentOrigin, 170, 32, 0);
+            botstates[c].target_goal.entitynum = row.followerTarget;
+            botstates[c].leader = row.followerLeader;
+        }
+        // the candidate asked to be followed: important, so up to four followers are allowed
+        bs.vchats[0] = {level.time, VCHAT_FOLLOWME, 2, 1};
+        EXPECT_EQ(BotGetLeader(&bs, kfalse), row.leader);
+    }
+}
+
 TEST_F(BotServicesTest, AnAreaAskedTwiceForOneEntityAndPointComesFromTheCache)
 {
     StartLevel();

@@ -250,6 +250,9 @@ TEST_F(BotTeamTest, MalformedBotEntityFilesAreFatal)
          "BotSpawnSpecialEntities: (maps/testmap.botents) EOF without closing brace"},
         {"{\n\"classname\"\n}\n",
          "BotSpawnSpecialEntities: (maps/testmap.botents) closing brace without data"},
+        {"{x\n}\n", "BotSpawnSpecialEntities: (maps/testmap.botents) found {x when expecting {"},
+        {"{\n}x \"y\"\n",
+         "BotSpawnSpecialEntities: (maps/testmap.botents) EOF without closing brace"},
     };
     for (const BotEntityFileRow& row : rows)
     {
