@@ -687,6 +687,31 @@ TEST_F(BotObjectiveAiTest, AQuickEnemyCheckpointIsTouchedAtOnce)
     EXPECT_EQ(BotMP_FindGoal(&bs), 0) << "already touching it";
 }
 
+// the ordered search sends an engineer to the objective's own site, not to where the
+// construction stands
+TEST_F(BotObjectiveAiTest, TheOrderedSearchSendsAnEngineerToTheSiteOfAnUrgentConstruction)
+{
+    host.SetCvar("bot_findgoal", "1");
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 100, 100);
+    gentity_t* site = Box("trigger_objective_info", 288, 288, 32);
+    site->s.eType = ET_OID_TRIGGER;
+    site->goalPriority[TEAM_ALLIES - 1] = 9; // urgent
+    gentity_t* bridge = Box("func_constructible", 800, 800, 32);
+    bridge->s.eType = ET_CONSTRUCTIBLE;
+    site->target_ent = bridge;
+    bot_goal_t atSite = {}, atBridge = {};
+    ASSERT_TRUE(BotGetReachableEntityArea(&bs, site->s.number, &atSite));
+    ASSERT_TRUE(BotGetReachableEntityArea(&bs, bridge->s.number, &atBridge));
+    ASSERT_NE(atSite.areanum, atBridge.areanum);
+
+    EXPECT_EQ(BotMP_FindGoal(&bs), 1);
+    EXPECT_EQ(bs.ainode, AINode_MP_ConstructibleTarget);
+    EXPECT_EQ(bs.target_goal.entitynum, site->s.number);
+    EXPECT_EQ(bs.target_goal.areanum, atSite.areanum);
+    bs.last_findspecialgoals = 0;
+    EXPECT_EQ(BotMP_FindGoal(&bs), 0) << "already building it";
+}
+
 TEST_F(BotObjectiveAiTest, AChaseEndsWhenTheChaserReachesTheEnemysLastArea)
 {
     bot_state_t& bs = Bot(1, TEAM_ALLIES, 0, 300, 300);
