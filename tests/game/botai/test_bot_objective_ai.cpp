@@ -605,6 +605,75 @@ TEST_F(BotGoalListTest, AListWithoutRoomOrWithoutCandidatesIsEmpty)
     EXPECT_EQ(BotMP_FindGoal_ClassForGoalType(BFG_NUMBOTGOALTYPES), -1);
 }
 
+TEST_F(BotGoalListTest, ATeamWithTenLandminesListsNoLandmineAreas)
+{
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 100, 100);
+    Box("bot_landmine_area", 600, 200)->count = 2;
+    for (int armed : {9, 10})
+    {
+        SCOPED_TRACE(testing::Message() << armed << " armed mines");
+        for (int i = G_CountTeamLandmines(TEAM_ALLIES); i < armed; i++)
+        {
+            gentity_t* mine = Box("landmine", 900, 100.0f + 40 * i, 4);
+            mine->s.eType = ET_MISSILE;
+            mine->methodOfDeath = MOD_LANDMINE;
+            mine->s.teamNum = TEAM_ALLIES;
+        }
+        ASSERT_EQ(G_CountTeamLandmines(TEAM_ALLIES), armed);
+        bool listed = false;
+        for (const ListedGoal& g : SortedGoals(bs))
+            listed = listed || g.type == BFG_MINE;
+        EXPECT_EQ(listed, armed <= 9);
+    }
+}
+
+// a construction needs the class weapon half recharged: 15 s of a 30 s charge time
+TEST_F(BotObjectiveAiTest, AConstructionCandidateNeedsTheClassWeaponHalfRecharged)
+{
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 100, 100);
+    gentity_t* site = Box("trigger_objective_info", 288, 288, 32);
+    site->s.eType = ET_OID_TRIGGER;
+    level.engineerChargeTime[TEAM_ALLIES - 1] = 30000;
+    const struct
+    {
+        int sinceCharge;
+        botMPpg_t result;
+    } cases[] = {{0, BPG_FAILED}, {14999, BPG_FAILED}, {15000, BPG_NEWGOAL}, {30000, BPG_NEWGOAL}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.sinceCharge << " ms since the last charge");
+        bs.cur_ps.classWeaponTime = level.time - c.sinceCharge;
+        botgoalFind_t bg = {site, BFG_CONSTRUCT, kfalse, 0, 5, 0};
+        bot_goal_t goal = {};
+        EXPECT_EQ(BotMP_FindGoal_ProcessGoal(&bs, &bg, &goal), c.result);
+        EXPECT_EQ(bg.ignore, c.result == BPG_FAILED ? ktrue : kfalse);
+    }
+}
+
+// a broken gun is repaired from a travel time of at most 499, none at all included
+TEST_F(BotObjectiveAiTest, ARepairCandidateNeedsATravelTimeOfAtMost499)
+{
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 100, 100);
+    gentity_t* body = Box("misc_mg42base", 288, 288);
+    body->s.eType = ET_MG42_BARREL; // its goal is at its origin, whatever the travel time
+    bot_goal_t probe = {};
+    ASSERT_TRUE(BotGoalForEntity(&bs, body->s.number, &probe, 0));
+    const struct
+    {
+        int travelTime;
+        botMPpg_t result;
+    } cases[] = {{0, BPG_NEWGOAL}, {499, BPG_NEWGOAL}, {500, BPG_FAILED}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "travel time " << c.travelTime);
+        botSystem.travelTimeToArea[probe.areanum] = c.travelTime;
+        botgoalFind_t bg = {body, BFG_MG42_REPAIR, kfalse, 0, 4, 0};
+        bot_goal_t goal = {};
+        EXPECT_EQ(BotMP_FindGoal_ProcessGoal(&bs, &bg, &goal), c.result);
+        EXPECT_EQ(bg.ignore, c.result == BPG_FAILED ? ktrue : kfalse);
+    }
+}
+
 TEST_F(BotObjectiveAiTest, TheOrderedSearchScoresAHeldCheckpointByClientNumberAndTravelTime)
 {
     host.SetCvar("bot_findgoal", "1");
