@@ -8,6 +8,7 @@
 #include "ai_areas.h"
 #include "ai_goals.h"
 #include "ai_nodes.h"
+#include "ai_script.h"
 #include "bot_level.h"
 #include "g_local.h"
 #include "g_bot_utils.h"
@@ -671,6 +672,39 @@ TEST_F(BotObjectiveAiTest, ARepairCandidateNeedsATravelTimeOfAtMost499)
         bot_goal_t goal = {};
         EXPECT_EQ(BotMP_FindGoal_ProcessGoal(&bs, &bg, &goal), c.result);
         EXPECT_EQ(bg.ignore, c.result == BPG_FAILED ? ktrue : kfalse);
+    }
+}
+
+// a leader is followed from a travel time of 1 to 1000; otherwise the bot drops its leader
+TEST_F(BotObjectiveAiTest, TheOrderedSearchFollowsALeaderUpToATravelTimeOf1000)
+{
+    host.SetCvar("bot_findgoal", "1");
+    const struct
+    {
+        int travelTime;
+        bool follows;
+    } cases[] = {{0, false}, {1, true}, {1000, true}, {1001, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "travel time " << c.travelTime);
+        TearDown();
+        SetUp();
+        Bot(2, TEAM_ALLIES, 0, 600, 600);
+        bot_state_t& bs = Bot(1, TEAM_ALLIES, 1, 100, 100);
+        bs.leader = 2; // ordered by its script to follow client 2
+        bs.script.entityNum = 2;
+        bs.script.frameFlags |= BSFFL_FOLLOW_LEADER;
+        bot_goal_t probe = {};
+        ASSERT_TRUE(BotGoalForEntity(&bs, 2, &probe, 0));
+        botSystem.travelTimeToArea[probe.areanum] = c.travelTime;
+
+        EXPECT_EQ(BotMP_FindGoal(&bs), c.follows ? 1 : 0);
+        EXPECT_EQ(bs.leader, c.follows ? 2 : -1);
+        if (c.follows)
+        {
+            EXPECT_EQ(bs.ainode, AINode_MP_DefendTarget);
+            EXPECT_EQ(bs.target_goal.entitynum, 2);
+        }
     }
 }
 
