@@ -331,6 +331,41 @@ TEST_F(BotObjectiveAiTest, ArmedEnemyDynamiteAtAnObjectiveIsDisarmedByEngineersA
     EXPECT_EQ(BotMP_CheckEmergencyGoals(&engineer), 0);
 }
 
+// an engineer's reach for enemy dynamite is the autonomy range of an urgent goal: 700 units
+// widen to 700 * 1.5 + 512 = 1562
+TEST_F(BotObjectiveAiTest, AnEngineerDisarmsDynamiteWithinTheUrgentAutonomyRange)
+{
+    const int savedGametype = g_gametype.integer;
+    const struct
+    {
+        float at; // the dynamite lies at (at, at), the anchor at (-300, -300)
+        bool disarms;
+    } cases[] = {{150, true}, {600, true}, {800, true}, {1000, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "dynamite at " << c.at);
+        TearDown();
+        SetUp();
+        g_gametype.integer = 0;
+        bot_state_t& engineer = Bot(1, TEAM_ALLIES, 2, 100, 100);
+        engineer.movementAutonomy = -1;
+        engineer.script.movementAutonomy = 1;
+        VectorSet(engineer.script.movementAutonomyPos, -300, -300, 0);
+        gentity_t* objective = Box("trigger_objective_info", c.at + 10, c.at, 32);
+        objective->r.linked = ktrue;
+        gentity_t* wall = Box("func_explosive", c.at + 10, c.at, 32);
+        wall->s.eType = ET_EXPLOSIVE;
+        wall->spawnflags = 0x40;
+        wall->parent = objective;
+        objective->target_ent = wall;
+        Dynamite(&g_entities[0], c.at, c.at, TEAM_AXIS, true);
+
+        EXPECT_EQ(BotMP_CheckEmergencyGoals(&engineer), c.disarms ? 1 : 0);
+        EXPECT_EQ(engineer.ainode == AINode_MP_DisarmDynamite, c.disarms);
+        g_gametype.integer = savedGametype;
+    }
+}
+
 TEST_F(BotObjectiveAiTest, ADroppedFlagInReachBecomesATouchEmergencyOnceAndIsNotRepeated)
 {
     g_gametype.integer = 4;
