@@ -743,6 +743,54 @@ TEST_F(BotObjectiveAiTest, TheOrderedSearchFollowsALeaderUpToATravelTimeOf1000)
     }
 }
 
+// a broken gun is repaired from a travel time below 500, below 100 while the bot already has a
+// weaker goal (here its leader) to fall back on
+TEST_F(BotObjectiveAiTest, TheOrderedSearchRepairsANearerGunWhileItHasAFallback)
+{
+    host.SetCvar("bot_findgoal", "1");
+    const struct
+    {
+        bool leader;
+        int travelTime;
+        bool repairs;
+    } cases[] = {{true, 99, true}, {true, 100, false}, {false, 499, true}, {false, 500, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << (c.leader ? "with" : "without") << " a leader, travel " << c.travelTime);
+        TearDown();
+        SetUp();
+        Bot(2, TEAM_ALLIES, 0, 800, 800);
+        bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 100, 100);
+        if (c.leader)
+        {
+            bs.leader = 2;
+            bs.script.entityNum = 2;
+            bs.script.frameFlags |= BSFFL_FOLLOW_LEADER;
+        }
+        gentity_t* gun = Box("misc_mg42", 600, 100);
+        gun->health = 0;
+        gentity_t* body = Box("bot_mg42_spot", 560, 100);
+        body->aiTeam = TEAM_ALLIES;
+        gun->melee = body;
+        bot_goal_t probe = {};
+        ASSERT_TRUE(BotGoalForEntity(&bs, body->s.number, &probe, 0));
+        botSystem.travelTimeToArea[probe.areanum] = c.travelTime;
+
+        EXPECT_EQ(BotMP_FindGoal(&bs), c.repairs || c.leader ? 1 : 0);
+        if (c.repairs)
+        {
+            EXPECT_EQ(bs.ainode, AINode_MP_FixMG42);
+            EXPECT_EQ(bs.target_goal.entitynum, body->s.number);
+        }
+        else if (c.leader)
+        {
+            EXPECT_EQ(bs.ainode, AINode_MP_DefendTarget);
+            EXPECT_EQ(bs.target_goal.entitynum, 2);
+        }
+    }
+}
+
 TEST_F(BotObjectiveAiTest, TheOrderedSearchScoresAHeldCheckpointByClientNumberAndTravelTime)
 {
     host.SetCvar("bot_findgoal", "1");
