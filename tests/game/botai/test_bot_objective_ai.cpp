@@ -791,6 +791,54 @@ TEST_F(BotObjectiveAiTest, TheOrderedSearchRepairsANearerGunWhileItHasAFallback)
     }
 }
 
+// a flag carrier heads for the capture zone at the centre of the area nearest the zone's
+// centre; it stands when that area centre is the zone's own centre, and without any zone it
+// goes on like an attacker without a flag
+TEST_F(BotObjectiveAiTest, TheOrderedSearchTakesACarriedFlagToTheCentreOfTheCaptureZonesArea)
+{
+    host.SetCvar("bot_findgoal", "1");
+    const int savedGametype = g_gametype.integer;
+    enum Zone
+    {
+        NONE,
+        CENTRED,
+        OFF_CENTRE
+    };
+    for (Zone zone : {NONE, CENTRED, OFF_CENTRE})
+    {
+        SCOPED_TRACE(zone);
+        TearDown();
+        SetUp();
+        g_gametype.integer = 4;
+        level.captureFlagMode = 1;
+        level.attackingTeam = TEAM_ALLIES;
+        bot_state_t& bs = Bot(1, TEAM_ALLIES, 1, 100, 100);
+        g_entities[1].client->ps.powerups[PW_REDFLAG] = 1;
+        gentity_t* flag = Box("team_CTF_redflag", 800, 300);
+        gentity_t* trigger = nullptr;
+        if (zone != NONE) // the area of cell (5, 5) has its centre at (352, 352)
+            trigger = Box("trigger_flagonly", zone == CENTRED ? 352 : 360, 352);
+
+        const int result = BotMP_FindGoal(&bs);
+        g_gametype.integer = savedGametype;
+        if (zone == CENTRED)
+        {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(bs.ainode, AINode_MP_Stand);
+            continue;
+        }
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(bs.ainode, AINode_MP_TouchTarget);
+        EXPECT_EQ(bs.target_goal.entitynum, (trigger ? trigger : flag)->s.number);
+        if (trigger)
+        {
+            EXPECT_EQ(bs.target_goal.areanum, 1 + 5 + 16 * 5);
+            EXPECT_FLOAT_EQ(bs.target_goal.origin[0], 352);
+            EXPECT_FLOAT_EQ(bs.target_goal.origin[1], 352);
+        }
+    }
+}
+
 TEST_F(BotObjectiveAiTest, TheOrderedSearchScoresAHeldCheckpointByClientNumberAndTravelTime)
 {
     host.SetCvar("bot_findgoal", "1");
