@@ -40,6 +40,14 @@ int TravelTimeTo(bot_state_t* bs, const bot_goal_t* goal)
     return trap_AAS_AreaTravelTimeToGoalArea(bs->areanum, bs->origin, goal->areanum, bs->tfl);
 }
 
+// the autonomy test of a goal as urgent as given; the goal itself keeps its urgency
+kboolean WithinAutonomyAtUrgency(bot_state_t* bs, const bot_goal_t* goal, int urgency)
+{
+    bot_goal_t tested = *goal;
+    tested.urgency = urgency;
+    return BotGoalWithinMovementAutonomy(bs, &tested);
+}
+
 void BoundsCentre(const gentity_t* ent, vec3_t centre)
 {
     for (int i = 0; i < 3; i++)
@@ -158,7 +166,7 @@ int CheckFlagAttack(bot_state_t* bs)
         t = t / 2 - 300;
     if (t < 1)
         t = 1;
-    if (t > 699 || !BotGoalWithinMovementAutonomy(bs, &botGoalScratch))
+    if (t > 699 || !WithinAutonomyAtUrgency(bs, &botGoalScratch, 1))
         return -1;
     if (AlreadyDoing(bs, flag->s.number, AINode_MP_TouchTarget))
         return 0;
@@ -221,7 +229,7 @@ int DefendCaptureZone(bot_state_t* bs, int mates)
     VectorCopy(bs->cur_ps.maxs, goal.maxs);
     goal.entitynum = trigger->s.number;
     goal.flags = kGoalFlagCapture;
-    if (!BotGoalWithinMovementAutonomy(bs, &goal))
+    if (!WithinAutonomyAtUrgency(bs, &goal, 2))
         return -1;
     if (bs->target_goal.entitynum != 0 && bs->target_goal.entitynum == trigger->s.number)
         return 0;
@@ -326,7 +334,7 @@ int CheckRocketsAtGuns(bot_state_t* bs)
     VectorCopy(gun->r.currentOrigin, botGoalScratch.origin);
     botGoalScratch.origin[2] += 12;
     botGoalScratch.entitynum = gun->s.number;
-    if (!BotGoalWithinMovementAutonomy(bs, &botGoalScratch))
+    if (!WithinAutonomyAtUrgency(bs, &botGoalScratch, 2))
         return -1;
     TakeScratchGoal(bs, AIEnter_MP_PanzerTarget);
     return 1;
@@ -383,7 +391,7 @@ int CheckDynamite(bot_state_t* bs, int mates)
             AIEnter_MP_DefendTarget(bs);
             return 1;
         }
-        if (!BotGoalWithinMovementAutonomy(bs, &goal))
+        if (!WithinAutonomyAtUrgency(bs, &goal, 2))
             continue;
         if (AlreadyDoing(bs, dyn->s.number, AINode_MP_DisarmDynamite))
             return 0;

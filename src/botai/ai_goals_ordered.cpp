@@ -157,11 +157,10 @@ int BuildConstruction(Search* s, kboolean urgentOnly, int maxEngineers, kboolean
         gentity_t* construction = ConstructionOf(toi, s->team);
         if (!construction || !BotIsConstructible(s->team, toi->s.number))
             continue;
+        // the goal is the objective's site, the entity the construct node works on
         bot_goal_t goal = {};
-        if (!BotGetReachableEntityArea(bs, construction->s.number, &goal))
+        if (!BotGetReachableEntityArea(bs, toi->s.number, &goal))
             continue;
-        // the construct node works on the objective the construction belongs to
-        goal.entitynum = toi->s.number;
         if (OrderedAlreadyDoing(bs, toi->s.number, AINode_MP_ConstructibleTarget))
             return 0;
         if (BotNumTeamMatesWithTargetByClass(bs, toi->s.number, nullptr, 0, 2) >= maxEngineers)

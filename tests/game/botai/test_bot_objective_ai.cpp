@@ -8,6 +8,7 @@
 #include "ai_areas.h"
 #include "ai_goals.h"
 #include "ai_nodes.h"
+#include "ai_script.h"
 #include "bot_level.h"
 #include "g_local.h"
 #include "g_bot_utils.h"
@@ -330,6 +331,41 @@ TEST_F(BotObjectiveAiTest, ArmedEnemyDynamiteAtAnObjectiveIsDisarmedByEngineersA
     EXPECT_EQ(BotMP_CheckEmergencyGoals(&engineer), 0);
 }
 
+// an engineer's reach for enemy dynamite is the autonomy range of an urgent goal: 700 units
+// widen to 700 * 1.5 + 512 = 1562
+TEST_F(BotObjectiveAiTest, AnEngineerDisarmsDynamiteWithinTheUrgentAutonomyRange)
+{
+    const int savedGametype = g_gametype.integer;
+    const struct
+    {
+        float at; // the dynamite lies at (at, at), the anchor at (-300, -300)
+        bool disarms;
+    } cases[] = {{150, true}, {600, true}, {800, true}, {1000, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "dynamite at " << c.at);
+        TearDown();
+        SetUp();
+        g_gametype.integer = 0;
+        bot_state_t& engineer = Bot(1, TEAM_ALLIES, 2, 100, 100);
+        engineer.movementAutonomy = -1;
+        engineer.script.movementAutonomy = 1;
+        VectorSet(engineer.script.movementAutonomyPos, -300, -300, 0);
+        gentity_t* objective = Box("trigger_objective_info", c.at + 10, c.at, 32);
+        objective->r.linked = ktrue;
+        gentity_t* wall = Box("func_explosive", c.at + 10, c.at, 32);
+        wall->s.eType = ET_EXPLOSIVE;
+        wall->spawnflags = 0x40;
+        wall->parent = objective;
+        objective->target_ent = wall;
+        Dynamite(&g_entities[0], c.at, c.at, TEAM_AXIS, true);
+
+        EXPECT_EQ(BotMP_CheckEmergencyGoals(&engineer), c.disarms ? 1 : 0);
+        EXPECT_EQ(engineer.ainode == AINode_MP_DisarmDynamite, c.disarms);
+        g_gametype.integer = savedGametype;
+    }
+}
+
 TEST_F(BotObjectiveAiTest, ADroppedFlagInReachBecomesATouchEmergencyOnceAndIsNotRepeated)
 {
     g_gametype.integer = 4;
@@ -605,6 +641,204 @@ TEST_F(BotGoalListTest, AListWithoutRoomOrWithoutCandidatesIsEmpty)
     EXPECT_EQ(BotMP_FindGoal_ClassForGoalType(BFG_NUMBOTGOALTYPES), -1);
 }
 
+TEST_F(BotGoalListTest, ATeamWithTenLandminesListsNoLandmineAreas)
+{
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 100, 100);
+    Box("bot_landmine_area", 600, 200)->count = 2;
+    for (int armed : {9, 10})
+    {
+        SCOPED_TRACE(testing::Message() << armed << " armed mines");
+        for (int i = G_CountTeamLandmines(TEAM_ALLIES); i < armed; i++)
+        {
+            gentity_t* mine = Box("landmine", 900, 100.0f + 40 * i, 4);
+            mine->s.eType = ET_MISSILE;
+            mine->methodOfDeath = MOD_LANDMINE;
+            mine->s.teamNum = TEAM_ALLIES;
+        }
+        ASSERT_EQ(G_CountTeamLandmines(TEAM_ALLIES), armed);
+        bool listed = false;
+        for (const ListedGoal& g : SortedGoals(bs))
+            listed = listed || g.type == BFG_MINE;
+        EXPECT_EQ(listed, armed <= 9);
+    }
+}
+
+// a construction needs the class weapon half recharged: 15 s of a 30 s charge time
+TEST_F(BotObjectiveAiTest, AConstructionCandidateNeedsTheClassWeaponHalfRecharged)
+{
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 100, 100);
+    gentity_t* site = Box("trigger_objective_info", 288, 288, 32);
+    site->s.eType = ET_OID_TRIGGER;
+    level.engineerChargeTime[TEAM_ALLIES - 1] = 30000;
+    const struct
+    {
+        int sinceCharge;
+        botMPpg_t result;
+    } cases[] = {{0, BPG_FAILED}, {14999, BPG_FAILED}, {15000, BPG_NEWGOAL}, {30000, BPG_NEWGOAL}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.sinceCharge << " ms since the last charge");
+        bs.cur_ps.classWeaponTime = level.time - c.sinceCharge;
+        botgoalFind_t bg = {site, BFG_CONSTRUCT, kfalse, 0, 5, 0};
+        bot_goal_t goal = {};
+        EXPECT_EQ(BotMP_FindGoal_ProcessGoal(&bs, &bg, &goal), c.result);
+        EXPECT_EQ(bg.ignore, c.result == BPG_FAILED ? ktrue : kfalse);
+    }
+}
+
+// a broken gun is repaired from a travel time of at most 499, none at all included
+TEST_F(BotObjectiveAiTest, ARepairCandidateNeedsATravelTimeOfAtMost499)
+{
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 100, 100);
+    gentity_t* body = Box("misc_mg42base", 288, 288);
+    body->s.eType = ET_MG42_BARREL; // its goal is at its origin, whatever the travel time
+    bot_goal_t probe = {};
+    ASSERT_TRUE(BotGoalForEntity(&bs, body->s.number, &probe, 0));
+    const struct
+    {
+        int travelTime;
+        botMPpg_t result;
+    } cases[] = {{0, BPG_NEWGOAL}, {499, BPG_NEWGOAL}, {500, BPG_FAILED}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "travel time " << c.travelTime);
+        botSystem.travelTimeToArea[probe.areanum] = c.travelTime;
+        botgoalFind_t bg = {body, BFG_MG42_REPAIR, kfalse, 0, 4, 0};
+        bot_goal_t goal = {};
+        EXPECT_EQ(BotMP_FindGoal_ProcessGoal(&bs, &bg, &goal), c.result);
+        EXPECT_EQ(bg.ignore, c.result == BPG_FAILED ? ktrue : kfalse);
+    }
+}
+
+// a leader is followed from a travel time of 1 to 1000; otherwise the bot drops its leader
+TEST_F(BotObjectiveAiTest, TheOrderedSearchFollowsALeaderUpToATravelTimeOf1000)
+{
+    host.SetCvar("bot_findgoal", "1");
+    const struct
+    {
+        int travelTime;
+        bool follows;
+    } cases[] = {{0, false}, {1, true}, {1000, true}, {1001, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "travel time " << c.travelTime);
+        TearDown();
+        SetUp();
+        Bot(2, TEAM_ALLIES, 0, 600, 600);
+        bot_state_t& bs = Bot(1, TEAM_ALLIES, 1, 100, 100);
+        bs.leader = 2; // ordered by its script to follow client 2
+        bs.script.entityNum = 2;
+        bs.script.frameFlags |= BSFFL_FOLLOW_LEADER;
+        bot_goal_t probe = {};
+        ASSERT_TRUE(BotGoalForEntity(&bs, 2, &probe, 0));
+        botSystem.travelTimeToArea[probe.areanum] = c.travelTime;
+
+        EXPECT_EQ(BotMP_FindGoal(&bs), c.follows ? 1 : 0);
+        EXPECT_EQ(bs.leader, c.follows ? 2 : -1);
+        if (c.follows)
+        {
+            EXPECT_EQ(bs.ainode, AINode_MP_DefendTarget);
+            EXPECT_EQ(bs.target_goal.entitynum, 2);
+        }
+    }
+}
+
+// a broken gun is repaired from a travel time below 500, below 100 while the bot already has a
+// weaker goal (here its leader) to fall back on
+TEST_F(BotObjectiveAiTest, TheOrderedSearchRepairsANearerGunWhileItHasAFallback)
+{
+    host.SetCvar("bot_findgoal", "1");
+    const struct
+    {
+        bool leader;
+        int travelTime;
+        bool repairs;
+    } cases[] = {{true, 99, true}, {true, 100, false}, {false, 499, true}, {false, 500, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << (c.leader ? "with" : "without") << " a leader, travel " << c.travelTime);
+        TearDown();
+        SetUp();
+        Bot(2, TEAM_ALLIES, 0, 800, 800);
+        bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 100, 100);
+        if (c.leader)
+        {
+            bs.leader = 2;
+            bs.script.entityNum = 2;
+            bs.script.frameFlags |= BSFFL_FOLLOW_LEADER;
+        }
+        gentity_t* gun = Box("misc_mg42", 600, 100);
+        gun->health = 0;
+        gentity_t* body = Box("bot_mg42_spot", 560, 100);
+        body->aiTeam = TEAM_ALLIES;
+        gun->melee = body;
+        bot_goal_t probe = {};
+        ASSERT_TRUE(BotGoalForEntity(&bs, body->s.number, &probe, 0));
+        botSystem.travelTimeToArea[probe.areanum] = c.travelTime;
+
+        EXPECT_EQ(BotMP_FindGoal(&bs), c.repairs || c.leader ? 1 : 0);
+        if (c.repairs)
+        {
+            EXPECT_EQ(bs.ainode, AINode_MP_FixMG42);
+            EXPECT_EQ(bs.target_goal.entitynum, body->s.number);
+        }
+        else if (c.leader)
+        {
+            EXPECT_EQ(bs.ainode, AINode_MP_DefendTarget);
+            EXPECT_EQ(bs.target_goal.entitynum, 2);
+        }
+    }
+}
+
+// a flag carrier heads for the capture zone at the centre of the area nearest the zone's
+// centre; it stands when that area centre is the zone's own centre, and without any zone it
+// goes on like an attacker without a flag
+TEST_F(BotObjectiveAiTest, TheOrderedSearchTakesACarriedFlagToTheCentreOfTheCaptureZonesArea)
+{
+    host.SetCvar("bot_findgoal", "1");
+    const int savedGametype = g_gametype.integer;
+    enum Zone
+    {
+        NONE,
+        CENTRED,
+        OFF_CENTRE
+    };
+    for (Zone zone : {NONE, CENTRED, OFF_CENTRE})
+    {
+        SCOPED_TRACE(zone);
+        TearDown();
+        SetUp();
+        g_gametype.integer = 4;
+        level.captureFlagMode = 1;
+        level.attackingTeam = TEAM_ALLIES;
+        bot_state_t& bs = Bot(1, TEAM_ALLIES, 1, 100, 100);
+        g_entities[1].client->ps.powerups[PW_REDFLAG] = 1;
+        gentity_t* flag = Box("team_CTF_redflag", 800, 300);
+        gentity_t* trigger = nullptr;
+        if (zone != NONE) // the area of cell (5, 5) has its centre at (352, 352)
+            trigger = Box("trigger_flagonly", zone == CENTRED ? 352 : 360, 352);
+
+        const int result = BotMP_FindGoal(&bs);
+        g_gametype.integer = savedGametype;
+        if (zone == CENTRED)
+        {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(bs.ainode, AINode_MP_Stand);
+            continue;
+        }
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(bs.ainode, AINode_MP_TouchTarget);
+        EXPECT_EQ(bs.target_goal.entitynum, (trigger ? trigger : flag)->s.number);
+        if (trigger)
+        {
+            EXPECT_EQ(bs.target_goal.areanum, 1 + 5 + 16 * 5);
+            EXPECT_FLOAT_EQ(bs.target_goal.origin[0], 352);
+            EXPECT_FLOAT_EQ(bs.target_goal.origin[1], 352);
+        }
+    }
+}
+
 TEST_F(BotObjectiveAiTest, TheOrderedSearchScoresAHeldCheckpointByClientNumberAndTravelTime)
 {
     host.SetCvar("bot_findgoal", "1");
@@ -685,6 +919,31 @@ TEST_F(BotObjectiveAiTest, AQuickEnemyCheckpointIsTouchedAtOnce)
     EXPECT_EQ(bs.target_goal.flags, 4);
     bs.last_findspecialgoals = 0;
     EXPECT_EQ(BotMP_FindGoal(&bs), 0) << "already touching it";
+}
+
+// the ordered search sends an engineer to the objective's own site, not to where the
+// construction stands
+TEST_F(BotObjectiveAiTest, TheOrderedSearchSendsAnEngineerToTheSiteOfAnUrgentConstruction)
+{
+    host.SetCvar("bot_findgoal", "1");
+    bot_state_t& bs = Bot(1, TEAM_ALLIES, 2, 100, 100);
+    gentity_t* site = Box("trigger_objective_info", 288, 288, 32);
+    site->s.eType = ET_OID_TRIGGER;
+    site->goalPriority[TEAM_ALLIES - 1] = 9; // urgent
+    gentity_t* bridge = Box("func_constructible", 800, 800, 32);
+    bridge->s.eType = ET_CONSTRUCTIBLE;
+    site->target_ent = bridge;
+    bot_goal_t atSite = {}, atBridge = {};
+    ASSERT_TRUE(BotGetReachableEntityArea(&bs, site->s.number, &atSite));
+    ASSERT_TRUE(BotGetReachableEntityArea(&bs, bridge->s.number, &atBridge));
+    ASSERT_NE(atSite.areanum, atBridge.areanum);
+
+    EXPECT_EQ(BotMP_FindGoal(&bs), 1);
+    EXPECT_EQ(bs.ainode, AINode_MP_ConstructibleTarget);
+    EXPECT_EQ(bs.target_goal.entitynum, site->s.number);
+    EXPECT_EQ(bs.target_goal.areanum, atSite.areanum);
+    bs.last_findspecialgoals = 0;
+    EXPECT_EQ(BotMP_FindGoal(&bs), 0) << "already building it";
 }
 
 TEST_F(BotObjectiveAiTest, AChaseEndsWhenTheChaserReachesTheEnemysLastArea)
