@@ -507,8 +507,8 @@ class gmParser
             }
             Expect(')');
             gmCodeTreeNode* body = CompoundStatement();
-            gmCodeTreeNode* node = gmCodeTreeNode::Create(CTNT_STATEMENT, CTNST_FOR,
-                                                          initial ? initial->m_lineNumber : m_lastLine);
+            gmCodeTreeNode* node = gmCodeTreeNode::Create(
+                CTNT_STATEMENT, CTNST_FOR, initial ? initial->m_lineNumber : m_lastLine);
             node->SetChild(0, initial);
             node->SetChild(1, condition);
             node->SetChild(2, step);
@@ -569,9 +569,8 @@ class gmParser
     gmCodeTreeNode* Operation(int a_operator, gmCodeTreeNode* a_left, gmCodeTreeNode* a_right,
                               int a_line = -1)
     {
-        gmCodeTreeNode* node = gmCodeTreeNode::Create(CTNT_EXPRESSION, CTNET_OPERATION,
-                                                      a_line < 0 ? m_tokenLine : a_line,
-                                                      a_operator);
+        gmCodeTreeNode* node = gmCodeTreeNode::Create(
+            CTNT_EXPRESSION, CTNET_OPERATION, a_line < 0 ? m_tokenLine : a_line, a_operator);
         node->SetChild(0, a_left);
         node->SetChild(1, a_right);
         return node;
@@ -1355,7 +1354,7 @@ void PrintNode(FILE* a_file, const gmCodeTreeNode* a_node, int a_depth)
             }
             break;
         case CTNT_STATEMENT:
-            if (a_node->m_subType > CTNST_INVALID && a_node->m_subType <= CTNST_DEFAULT)
+            if (a_node->m_subType >= CTNST_INVALID && a_node->m_subType <= CTNST_DEFAULT)
             {
                 fprintf(a_file, "%s:%04d\r\n", s_statements[a_node->m_subType], line);
             }

@@ -312,4 +312,33 @@ TEST_F(gmCodeTreeTest, DumpListsEachNodeIndentedByDepth)
     gmCodeTree::Get().Unlock();
     EXPECT_EQ("", Dump());
 }
+TEST_F(gmCodeTreeTest, DumpNamesKindsOutsideTheEnumerations)
+{
+    ASSERT_EQ(0, Parse("x;\n"));
+    struct Case
+    {
+        gmCodeTreeNodeType type;
+        int subType;
+        int subTypeType;
+        const char* line;
+    };
+    const Case cases[] = {
+        {CTNT_STATEMENT, CTNST_INVALID, 0, "  CTNST_INVALID:0007\r\n"},
+        {CTNT_STATEMENT, CTNST_DEFAULT + 1, 0, "  UNKNOWN STATEMENT:\r\n"},
+        {CTNT_EXPRESSION, CTNET_INVALID, 0, "  UNKNOWN EXPRESSION:\r\n"},
+        {CTNT_EXPRESSION, CTNET_CONSTANT, CTNCT_INVALID, "  UNKNOWN CTNET_CONSTANT\r\n"},
+        {CTNT_EXPRESSION, CTNET_OPERATION, CTNOT_MAX, "  UNKNOWN CTNET_OPERATION\r\n"},
+        {CTNT_DECLARATION, CTNDT_VARIABLE + 1, 0, "  UNKNOWN DECLARATION:\r\n"},
+        {CTNT_INVALID, 0, 0, "  UNKNOWN NODE TYPE\r\n"},
+    };
+    std::string expected = "  CTNET_IDENTIFIER:0001 : x\r\n";
+    gmCodeTreeNode* last = g_codeTree;
+    for (const Case& c : cases)
+    {
+        last->m_sibling = gmCodeTreeNode::Create(c.type, c.subType, 7, c.subTypeType);
+        last = last->m_sibling;
+        expected += c.line;
+    }
+    EXPECT_EQ(expected, Dump());
+}
 } // namespace
