@@ -341,4 +341,21 @@ TEST_F(gmCodeTreeTest, DumpNamesKindsOutsideTheEnumerations)
     }
     EXPECT_EQ(expected, Dump());
 }
+TEST_F(gmCodeTreeTest, NodesEndingInANameOrNeedingTheNextTokenTakeTheirLines)
+{
+    ASSERT_EQ(0, Parse("f = function(a\n, b\n) { };\nt = { k\n= 1 };\nreturn\n;\n"));
+    const gmCodeTreeNode* function = Root()->m_children[1];
+    ASSERT_EQ(CTNET_FUNCTION, function->m_subType);
+    const gmCodeTreeNode* a = function->m_children[0];
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, a->m_sibling);
+    EXPECT_EQ(2, a->m_lineNumber);            // the comma after it
+    EXPECT_EQ(3, a->m_sibling->m_lineNumber); // the closing parenthesis after it
+    const gmCodeTreeNode* field = Root()->m_sibling->m_children[1]->m_children[0];
+    ASSERT_EQ(CTNOT_ASSIGN_FIELD, field->m_subTypeType);
+    EXPECT_EQ(4, field->m_children[0]->m_lineNumber); // its own line, not the '=' read ahead
+    const gmCodeTreeNode* ret = Root()->m_sibling->m_sibling;
+    ASSERT_EQ(CTNST_RETURN, ret->m_subType);
+    EXPECT_EQ(7, ret->m_lineNumber);
+}
 } // namespace
