@@ -146,12 +146,16 @@ class gmParser
         {
             Token next = m_ahead.front();
             m_ahead.erase(m_ahead.begin());
+            m_lastLine = m_tokenLine;
             m_token = next.m_kind;
             m_text = next.m_text;
+            m_tokenLine = next.m_line;
             return;
         }
+        m_lastLine = m_tokenLine;
         m_token = gmlex();
         m_text.assign(gmtext ? gmtext : "", (size_t)gmleng);
+        m_tokenLine = gmlineno;
     }
 
     int PeekNext()
@@ -205,9 +209,16 @@ class gmParser
         gmParser& m_parser;
     };
 
+    // A node whose end is known only from the token after it: the line of that token.
     gmCodeTreeNode* Node(gmCodeTreeNodeType a_type, int a_subType, int a_subTypeType = 0)
     {
-        return gmCodeTreeNode::Create(a_type, a_subType, gmlineno, a_subTypeType);
+        return gmCodeTreeNode::Create(a_type, a_subType, m_tokenLine, a_subTypeType);
+    }
+
+    // A node complete with its last token: the line of that token.
+    gmCodeTreeNode* EndNode(gmCodeTreeNodeType a_type, int a_subType, int a_subTypeType = 0)
+    {
+        return gmCodeTreeNode::Create(a_type, a_subType, m_lastLine, a_subTypeType);
     }
 
     gmCodeTreeNode* Statement()
@@ -273,6 +284,7 @@ class gmParser
         if (m_token == ';')
         {
             Advance();
+            declaration->m_lineNumber = m_lastLine;
             return declaration;
         }
         if (m_token != '=')
@@ -282,7 +294,8 @@ class gmParser
         Advance();
         gmCodeTreeNode* value = ConstantExpression();
         Expect(';');
-        gmCodeTreeNode* assign = Node(CTNT_EXPRESSION, CTNET_OPERATION, CTNOT_ASSIGN);
+        declaration->m_lineNumber = m_lastLine;
+        gmCodeTreeNode* assign = EndNode(CTNT_EXPRESSION, CTNET_OPERATION, CTNOT_ASSIGN);
         assign->SetChild(0, identifier);
         assign->SetChild(1, value);
         return Attach(declaration, assign);
@@ -302,7 +315,7 @@ class gmParser
             list.Append(Statement());
         }
         Advance();
-        gmCodeTreeNode* node = Node(CTNT_STATEMENT, CTNST_COMPOUND);
+        gmCodeTreeNode* node = EndNode(CTNT_STATEMENT, CTNST_COMPOUND);
         node->SetChild(0, list.m_head);
         return node;
     }
@@ -430,7 +443,7 @@ class gmParser
         else if (m_token == KEYWORD_THIS)
         {
             Advance();
-            node = Node(CTNT_EXPRESSION, CTNET_THIS);
+            node = EndNode(CTNT_EXPRESSION, CTNET_THIS);
         }
         else
         {
@@ -443,12 +456,13 @@ class gmParser
                 Advance();
                 gmCodeTreeNode* index = ConstantExpression();
                 Expect(']');
-                node = Operation(CTNOT_ARRAY_INDEX, node, index);
+                node = Operation(CTNOT_ARRAY_INDEX, node, index, m_lastLine);
             }
             else if (m_token == '.')
             {
                 Advance();
-                node = Operation(CTNOT_DOT, node, Identifier());
+                gmCodeTreeNode* member = Identifier();
+                node = Operation(CTNOT_DOT, node, member, m_lastLine);
             }
             else
             {
@@ -475,7 +489,6 @@ class gmParser
         if (kind == KEYWORD_FOR)
         {
             Expect('(');
-            int line = gmlineno;
             gmCodeTreeNode* initial = ExpressionStatement();
             gmCodeTreeNode* condition = nullptr;
             if (m_token == ';')
@@ -494,8 +507,8 @@ class gmParser
             }
             Expect(')');
             gmCodeTreeNode* body = CompoundStatement();
-            gmCodeTreeNode* node = gmCodeTreeNode::Create(CTNT_STATEMENT, CTNST_FOR,
-                                                          initial ? initial->m_lineNumber : line);
+            gmCodeTreeNode* node = gmCodeTreeNode::Create(
+                CTNT_STATEMENT, CTNST_FOR, initial ? initial->m_lineNumber : m_lastLine);
             node->SetChild(0, initial);
             node->SetChild(1, condition);
             node->SetChild(2, step);
@@ -536,7 +549,7 @@ class gmParser
         if (kind == KEYWORD_CONTINUE || kind == KEYWORD_BREAK)
         {
             Expect(';');
-            return Node(CTNT_STATEMENT, kind == KEYWORD_BREAK ? CTNST_BREAK : CTNST_CONTINUE);
+            return EndNode(CTNT_STATEMENT, kind == KEYWORD_BREAK ? CTNST_BREAK : CTNST_CONTINUE);
         }
         gmCodeTreeNode* value = nullptr;
         if (m_token != ';')
@@ -548,14 +561,16 @@ class gmParser
             value = ConstantExpression();
         }
         Expect(';');
-        gmCodeTreeNode* node = Node(CTNT_STATEMENT, CTNST_RETURN);
+        gmCodeTreeNode* node = EndNode(CTNT_STATEMENT, CTNST_RETURN);
         node->SetChild(0, value);
         return node;
     }
 
-    gmCodeTreeNode* Operation(int a_operator, gmCodeTreeNode* a_left, gmCodeTreeNode* a_right)
+    gmCodeTreeNode* Operation(int a_operator, gmCodeTreeNode* a_left, gmCodeTreeNode* a_right,
+                              int a_line = -1)
     {
-        gmCodeTreeNode* node = Node(CTNT_EXPRESSION, CTNET_OPERATION, a_operator);
+        gmCodeTreeNode* node = gmCodeTreeNode::Create(
+            CTNT_EXPRESSION, CTNET_OPERATION, a_line < 0 ? m_tokenLine : a_line, a_operator);
         node->SetChild(0, a_left);
         node->SetChild(1, a_right);
         return node;
@@ -744,13 +759,13 @@ class gmParser
                 Advance();
                 gmCodeTreeNode* index = ConstantExpression();
                 Expect(']');
-                node = Operation(CTNOT_ARRAY_INDEX, node, index);
+                node = Operation(CTNOT_ARRAY_INDEX, node, index, m_lastLine);
             }
             else if (m_token == '(')
             {
                 Advance();
                 gmCodeTreeNode* arguments = ArgumentList(')');
-                gmCodeTreeNode* call = Node(CTNT_EXPRESSION, CTNET_CALL);
+                gmCodeTreeNode* call = EndNode(CTNT_EXPRESSION, CTNET_CALL);
                 call->SetChild(0, node);
                 call->SetChild(1, arguments);
                 node = call;
@@ -761,7 +776,7 @@ class gmParser
                 gmCodeTreeNode* callee = Identifier();
                 Expect('(');
                 gmCodeTreeNode* arguments = ArgumentList(')');
-                gmCodeTreeNode* call = Node(CTNT_EXPRESSION, CTNET_CALL);
+                gmCodeTreeNode* call = EndNode(CTNT_EXPRESSION, CTNET_CALL);
                 call->SetChild(0, callee);
                 call->SetChild(1, arguments);
                 call->SetChild(2, node);
@@ -770,7 +785,8 @@ class gmParser
             else if (m_token == '.')
             {
                 Advance();
-                node = Operation(CTNOT_DOT, node, Identifier());
+                gmCodeTreeNode* member = Identifier();
+                node = Operation(CTNOT_DOT, node, member, m_lastLine);
             }
             else
             {
@@ -915,13 +931,13 @@ class gmParser
         }
         case KEYWORD_THIS:
             Advance();
-            return Node(CTNT_EXPRESSION, CTNET_THIS);
+            return EndNode(CTNT_EXPRESSION, CTNET_THIS);
         case KEYWORD_TABLE:
         {
             Advance();
             Expect('(');
             gmCodeTreeNode* fields = FieldList(')', false);
-            gmCodeTreeNode* node = Node(CTNT_EXPRESSION, CTNET_TABLE);
+            gmCodeTreeNode* node = EndNode(CTNT_EXPRESSION, CTNET_TABLE);
             node->SetChild(0, fields);
             return node;
         }
@@ -929,7 +945,7 @@ class gmParser
         {
             Advance();
             gmCodeTreeNode* fields = FieldList('}', true);
-            gmCodeTreeNode* node = Node(CTNT_EXPRESSION, CTNET_TABLE);
+            gmCodeTreeNode* node = EndNode(CTNT_EXPRESSION, CTNET_TABLE);
             node->SetChild(0, fields);
             return node;
         }
@@ -942,13 +958,16 @@ class gmParser
             {
                 for (;;)
                 {
-                    gmCodeTreeNode* parameter = Node(CTNT_DECLARATION, CTNDT_PARAMETER);
-                    parameter->SetChild(0, Identifier());
+                    gmCodeTreeNode* name = Identifier();
+                    gmCodeTreeNode* value = nullptr;
                     if (m_token == '=')
                     {
                         Advance();
-                        parameter->SetChild(1, ConstantExpression());
+                        value = ConstantExpression();
                     }
+                    gmCodeTreeNode* parameter = Node(CTNT_DECLARATION, CTNDT_PARAMETER);
+                    parameter->SetChild(0, name);
+                    parameter->SetChild(1, value);
                     parameters.Append(parameter);
                     if (m_token != ',')
                     {
@@ -963,7 +982,7 @@ class gmParser
             }
             Advance();
             gmCodeTreeNode* body = CompoundStatement();
-            gmCodeTreeNode* node = Node(CTNT_EXPRESSION, CTNET_FUNCTION);
+            gmCodeTreeNode* node = EndNode(CTNT_EXPRESSION, CTNET_FUNCTION);
             node->SetChild(0, parameters.m_head);
             node->SetChild(1, body);
             return node;
@@ -986,6 +1005,8 @@ class gmParser
     std::vector<Token> m_ahead;
     gmCodeTreeNode* m_lastPostfix = nullptr;
     int m_depth = 0;
+    int m_tokenLine = 1; // line of the current token
+    int m_lastLine = 1;  // line of the token consumed before it
 };
 
 bool IsNumber(const gmCodeTreeNode* a_node)
@@ -1333,7 +1354,7 @@ void PrintNode(FILE* a_file, const gmCodeTreeNode* a_node, int a_depth)
             }
             break;
         case CTNT_STATEMENT:
-            if (a_node->m_subType > CTNST_INVALID && a_node->m_subType <= CTNST_DEFAULT)
+            if (a_node->m_subType >= CTNST_INVALID && a_node->m_subType <= CTNST_DEFAULT)
             {
                 fprintf(a_file, "%s:%04d\r\n", s_statements[a_node->m_subType], line);
             }

@@ -1,6 +1,7 @@
 #include "gmVariable.h"
 
 #include "gmFunctionObject.h"
+#include "gmGCRoot.h"
 #include "gmMachine.h"
 #include "gmTableObject.h"
 
@@ -44,6 +45,40 @@ void gmVariable::SetUser(gmUserObject* a_user)
 void gmVariable::SetUser(gmMachine* a_machine, void* a_pointer, int a_userType)
 {
     SetUser(a_machine->AllocUserObject(a_pointer, a_userType));
+}
+
+void gmVariable::Set(gmMachine*, const gmGCRoot<gmFunctionObject>& a_root)
+{
+    if (gmFunctionObject* function = a_root.Resolve())
+    {
+        SetFunction(function);
+    }
+    else
+    {
+        Nullify();
+    }
+}
+
+void gmVariable::Set(gmMachine*, const gmGCRoot<gmTableObject>& a_root)
+{
+    if (gmTableObject* table = a_root.Resolve())
+    {
+        SetTable(table);
+    }
+    else
+    {
+        Nullify();
+    }
+}
+
+void gmVariable::Get(gmMachine* a_machine, gmGCRoot<gmFunctionObject>& a_root) const
+{
+    a_root.Set(GetFunctionObjectSafe(), a_machine);
+}
+
+void gmVariable::Get(gmMachine* a_machine, gmGCRoot<gmTableObject>& a_root) const
+{
+    a_root.Set(GetTableObjectSafe(), a_machine);
 }
 
 int gmVariable::GetIntSafe(int a_default) const

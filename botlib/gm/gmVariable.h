@@ -12,6 +12,7 @@ class gmStringObject;
 class gmTableObject;
 class gmFunctionObject;
 class gmUserObject;
+template <class T> class gmGCRoot;
 
 struct gmVec3Data
 {
@@ -106,6 +107,12 @@ class gmVariable
     void SetFunction(gmFunctionObject* a_function);
     void SetUser(gmUserObject* a_user);
     void SetUser(gmMachine* a_machine, void* a_pointer, int a_userType);
+    // The rooted object, or null when the root is empty.
+    void Set(gmMachine* a_machine, const gmGCRoot<gmFunctionObject>& a_root);
+    void Set(gmMachine* a_machine, const gmGCRoot<gmTableObject>& a_root);
+    // The root takes this value's object when it is of the root's kind; else it is emptied.
+    void Get(gmMachine* a_machine, gmGCRoot<gmFunctionObject>& a_root) const;
+    void Get(gmMachine* a_machine, gmGCRoot<gmTableObject>& a_root) const;
 
     bool IsNull() const { return m_type == GM_NULL; }
     bool IsInt() const { return m_type == GM_INT; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -223,5 +224,138 @@ TEST_F(gmCodeTreeTest, LockIsExclusiveAndLinesAreCounted)
     EXPECT_EQ(2, statement->m_lineNumber);
     EXPECT_STREQ("CTNOT_ADD", gmGetOperatorTypeName(CTNOT_ADD));
     EXPECT_STREQ("UNKNOWN OPERATOR TYPE", gmGetOperatorTypeName(CTNOT_ASSIGN_INDEX));
+}
+std::string Dump()
+{
+    FILE* file = tmpfile();
+    gmCodeTree::Get().Print(file);
+    std::string text;
+    rewind(file);
+    for (int c = fgetc(file); c != EOF; c = fgetc(file))
+    {
+        text += (char)c;
+    }
+    fclose(file);
+    return text;
+}
+
+TEST_F(gmCodeTreeTest, StatementsTakeTheLineOfTheirConditionOrBody)
+{
+    ASSERT_EQ(0, Parse("while (a)\n{\n}\n"
+                       "for (i = 0; i < 3;\n i = i + 1)\n{\n}\n"
+                       "switch (s)\n{\ncase k:\n{\n}\ndefault:\n{\n}\n}\n"
+                       "fork\n{\n}\n"
+                       "fork t\n{\n}\n"
+                       "foreach (v in\n c) { }\n"
+                       "if (b)\n{\n} else\n{\n}\n"
+                       "dowhile (d)\n{ }\n"));
+    struct Case
+    {
+        int kind;
+        int line;
+    };
+    const Case cases[] = {{CTNST_WHILE, 1}, {CTNST_FOR, 4},     {CTNST_SWITCH, 8},
+                          {CTNST_FORK, 19}, {CTNST_FORK, 20},   {CTNST_FOREACH, 24},
+                          {CTNST_IF, 25},   {CTNST_DOWHILE, 30}};
+    const gmCodeTreeNode* node = Root();
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(c.kind, node->m_subType);
+        EXPECT_EQ(c.line, node->m_lineNumber) << "statement of kind " << c.kind;
+        if (node->m_subType == CTNST_SWITCH)
+        {
+            const gmCodeTreeNode* first = node->m_children[1];
+            ASSERT_NE(nullptr, first);
+            EXPECT_EQ(CTNST_CASE, first->m_subType);
+            EXPECT_EQ(10, first->m_lineNumber);
+            ASSERT_NE(nullptr, first->m_sibling);
+            EXPECT_EQ(CTNST_DEFAULT, first->m_sibling->m_subType);
+            EXPECT_EQ(15, first->m_sibling->m_lineNumber);
+        }
+        node = node->m_sibling;
+    }
+    EXPECT_EQ(nullptr, node);
+}
+
+TEST_F(gmCodeTreeTest, DumpListsEachNodeIndentedByDepth)
+{
+    ASSERT_EQ(0, Parse("local f = function(p) { return this; };\n"
+                       "f(2.5, \"s\", null, {});\n"
+                       "g = {[3] = 4, k = 5};\n"));
+    EXPECT_EQ("  CTNDT_VARIABLE:0001, type 0\r\n"
+              "    CTNET_IDENTIFIER:0001 : f\r\n"
+              "  CTNET_OPERATION:0001 : CTNOT_ASSIGN\r\n"
+              "    CTNET_IDENTIFIER:0001 : f\r\n"
+              "    CTNET_FUNCTION:0001\r\n"
+              "      CTNDT_PARAMETER:0001\r\n"
+              "        CTNET_IDENTIFIER:0001 : p\r\n"
+              "      CTNST_COMPOUND:0001\r\n"
+              "        CTNST_RETURN:0001\r\n"
+              "          CTNET_THIS:0001\r\n"
+              "  CTNET_CALL:0002\r\n"
+              "    CTNET_IDENTIFIER:0002 : f\r\n"
+              "    CTNCT_FLOAT:0002 : 2.500000\r\n"
+              "    CTNCT_STRING:0002 : s\r\n"
+              "    CTNCT_NULL:0002\r\n"
+              "    CTNET_TABLE:0002\r\n"
+              "  CTNET_OPERATION:0003 : CTNOT_ASSIGN\r\n"
+              "    CTNET_IDENTIFIER:0003 : g\r\n"
+              "    CTNET_TABLE:0003\r\n"
+              "      CTNET_OPERATION:0003 : UNKNOWN OPERATOR TYPE\r\n"
+              "        CTNCT_INT:0003 : 3\r\n"
+              "        CTNCT_INT:0003 : 4\r\n"
+              "      CTNET_OPERATION:0003 : CTNOT_ASSIGN_FIELD\r\n"
+              "        CTNET_IDENTIFIER:0003 : k\r\n"
+              "        CTNCT_INT:0003 : 5\r\n",
+              Dump());
+    gmCodeTree::Get().Unlock();
+    EXPECT_EQ("", Dump());
+}
+TEST_F(gmCodeTreeTest, DumpNamesKindsOutsideTheEnumerations)
+{
+    ASSERT_EQ(0, Parse("x;\n"));
+    struct Case
+    {
+        gmCodeTreeNodeType type;
+        int subType;
+        int subTypeType;
+        const char* line;
+    };
+    const Case cases[] = {
+        {CTNT_STATEMENT, CTNST_INVALID, 0, "  CTNST_INVALID:0007\r\n"},
+        {CTNT_STATEMENT, CTNST_DEFAULT + 1, 0, "  UNKNOWN STATEMENT:\r\n"},
+        {CTNT_EXPRESSION, CTNET_INVALID, 0, "  UNKNOWN EXPRESSION:\r\n"},
+        {CTNT_EXPRESSION, CTNET_CONSTANT, CTNCT_INVALID, "  UNKNOWN CTNET_CONSTANT\r\n"},
+        {CTNT_EXPRESSION, CTNET_OPERATION, CTNOT_MAX, "  UNKNOWN CTNET_OPERATION\r\n"},
+        {CTNT_DECLARATION, CTNDT_VARIABLE + 1, 0, "  UNKNOWN DECLARATION:\r\n"},
+        {CTNT_INVALID, 0, 0, "  UNKNOWN NODE TYPE\r\n"},
+    };
+    std::string expected = "  CTNET_IDENTIFIER:0001 : x\r\n";
+    gmCodeTreeNode* last = g_codeTree;
+    for (const Case& c : cases)
+    {
+        last->m_sibling = gmCodeTreeNode::Create(c.type, c.subType, 7, c.subTypeType);
+        last = last->m_sibling;
+        expected += c.line;
+    }
+    EXPECT_EQ(expected, Dump());
+}
+TEST_F(gmCodeTreeTest, NodesEndingInANameOrNeedingTheNextTokenTakeTheirLines)
+{
+    ASSERT_EQ(0, Parse("f = function(a\n, b\n) { };\nt = { k\n= 1 };\nreturn\n;\n"));
+    const gmCodeTreeNode* function = Root()->m_children[1];
+    ASSERT_EQ(CTNET_FUNCTION, function->m_subType);
+    const gmCodeTreeNode* a = function->m_children[0];
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, a->m_sibling);
+    EXPECT_EQ(2, a->m_lineNumber);            // the comma after it
+    EXPECT_EQ(3, a->m_sibling->m_lineNumber); // the closing parenthesis after it
+    const gmCodeTreeNode* field = Root()->m_sibling->m_children[1]->m_children[0];
+    ASSERT_EQ(CTNOT_ASSIGN_FIELD, field->m_subTypeType);
+    EXPECT_EQ(4, field->m_children[0]->m_lineNumber); // its own line, not the '=' read ahead
+    const gmCodeTreeNode* ret = Root()->m_sibling->m_sibling;
+    ASSERT_EQ(CTNST_RETURN, ret->m_subType);
+    EXPECT_EQ(7, ret->m_lineNumber);
 }
 } // namespace

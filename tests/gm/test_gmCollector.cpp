@@ -346,4 +346,90 @@ TEST(gmCollector, HugeUsageSaturatesTheLimitsInsteadOfOverflowing)
     EXPECT_GT(machine->GetDesiredByteMemoryUsageSoft(), 1900000000);
     machine->AdjustKnownMemoryUsed(-2000000000);
 }
+// A bare collector object that records its destruction.
+struct Probe : gmGCObjBase
+{
+    explicit Probe(char a_name, std::string* a_log) : m_name(a_name), m_log(a_log) {}
+    void Destruct(gmMachine*) override { *m_log += m_name; }
+    char m_name;
+    std::string* m_log;
+};
+
+std::string Names(gmGCObjBase* a_first, gmGCObjBase* a_end)
+{
+    std::string names;
+    for (gmGCObjBase* o = a_first; o != a_end; o = o->m_next)
+    {
+        names += static_cast<Probe*>(o)->m_name;
+    }
+    return names;
+}
+
+// The four segments from head to tail, then the persistent list.
+std::string Layout(gmGCColorSet& a_set)
+{
+    return Names(a_set.GetGrayHead()->m_next, a_set.GetScan()) + "|" +
+           Names(a_set.GetScan(), a_set.GetFree()) + "|" +
+           Names(a_set.GetFree(), a_set.GetWhite()) + "|" +
+           Names(a_set.GetWhite()->m_next, a_set.GetTail()) + "|" +
+           Names(a_set.GetPersistList()->m_next, a_set.GetPersistList());
+}
+
+TEST(gmCollector, ColourSetMovesObjectsBetweenSegmentsAndDestructsInOrder)
+{
+    std::string log;
+    Probe a('A', &log), b('B', &log), c('C', &log), d('D', &log), e('E', &log);
+    Probe g('G', &log), h('H', &log);
+    gmGarbageCollector gc;
+    gc.Init(nullptr, nullptr);
+    gmGCColorSet& set = gc.GetColorSet();
+    for (Probe* p : {&a, &b, &c, &d})
+    {
+        set.Allocate(p);
+    }
+    EXPECT_EQ("|ABCD|||", Layout(set));
+
+    gc.Flip();
+    EXPECT_EQ("|||ABCD|", Layout(set));
+    EXPECT_FALSE(gc.Collect()); // the root scan
+    set.GrayThisObject(&a);
+    set.Allocate(&e);
+    EXPECT_EQ(1, e.GetColor());
+    EXPECT_EQ("A|E||BCD|", Layout(set));
+    EXPECT_TRUE(gc.Collect());
+    EXPECT_TRUE(gc.IsOff());
+    EXPECT_EQ("|AE||BCD|", Layout(set));
+
+    gc.Flip();
+    EXPECT_EQ("||BCD|AE|", Layout(set));
+    EXPECT_EQ(nullptr, set.CheckReference(&b));
+    EXPECT_EQ(&a, set.CheckReference(&a));
+    EXPECT_EQ(1, set.DestructSomeFreeObjects(0));
+    EXPECT_EQ("B", log);
+    EXPECT_EQ(&c, set.GetScan());
+    EXPECT_EQ("||CD|AE|", Layout(set));
+
+    set.Revive(&c);
+    EXPECT_EQ(0, c.GetColor());
+    EXPECT_EQ("|C|D|AE|", Layout(set));
+    set.MakePersistant(&d);
+    EXPECT_TRUE(d.GetPersist());
+    EXPECT_EQ("|C||AE|D", Layout(set));
+    EXPECT_EQ(&d, set.CheckReference(&d));
+    EXPECT_EQ(0, set.DestructSomeFreeObjects(200));
+
+    gc.Flip();
+    set.Allocate(&g);
+    set.Allocate(&h);
+    set.GrayThisObject(&h);
+    EXPECT_EQ("H|G|AE|C|D", Layout(set));
+    gc.DestructAll();
+    EXPECT_EQ("BDHGCAE", log);
+    EXPECT_EQ("||||", Layout(set));
+    EXPECT_EQ(0, gc.GetCurShadeColor());
+    EXPECT_EQ(100, gc.GetWorkPerIncrement());
+    EXPECT_EQ(100, gc.GetMaxObjsToDestructPerIncrement());
+    EXPECT_TRUE(gc.IsFirstCollectionIncrement());
+    EXPECT_FALSE(gc.IsOff());
+}
 } // namespace

@@ -1,6 +1,7 @@
 // Values and objects: text forms, safe getters, keys, references of function objects, gmItoa.
 #include "gmByteCode.h"
 #include "gmCall.h"
+#include "gmGCRoot.h"
 #include "gmTestMachine.h"
 
 #include <string>
@@ -387,5 +388,37 @@ TEST(gmValues, DebugInfoReportsTableEntriesInIterationOrder)
     gmVariable(1.0f, 2.0f, 3.0f).DebugInfo(m, CollectDebugLine);
     gmVariable(m->AllocStringObject("s")).DebugInfo(m, CollectDebugLine);
     EXPECT_TRUE(g_debugLines.empty());
+}
+TEST(gmValues, RootsTakeAndGiveTheirObjectsOfTheirKindOnly)
+{
+    gmTestMachine machine;
+    gmMachine* m = machine.get();
+    gmTableObject* table = m->AllocTableObject();
+    gmFunctionObject* function = m->AllocFunctionObject();
+    gmGCRoot<gmTableObject> tableRoot;
+    gmGCRoot<gmFunctionObject> functionRoot;
+
+    gmVariable(table).Get(m, tableRoot);
+    gmVariable(table).Get(m, functionRoot);
+    EXPECT_EQ(table, tableRoot.Resolve());
+    EXPECT_EQ(nullptr, functionRoot.Resolve());
+    EXPECT_TRUE(m->IsCPPOwnedGMObject(table));
+    gmVariable(function).Get(m, functionRoot);
+    EXPECT_EQ(function, functionRoot.Resolve());
+
+    gmVariable value(5);
+    value.Set(m, tableRoot);
+    EXPECT_EQ(table, value.GetTableObjectSafe());
+    value.Set(m, functionRoot);
+    EXPECT_EQ(function, value.GetFunctionObjectSafe());
+
+    // a value of another kind empties the root, and its holder goes with its last user
+    gmVariable(5).Get(m, tableRoot);
+    EXPECT_EQ(nullptr, tableRoot.Resolve());
+    EXPECT_FALSE(m->IsCPPOwnedGMObject(table));
+    value.Set(m, tableRoot);
+    EXPECT_TRUE(value.IsNull());
+    EXPECT_EQ(0, value.m_value.m_int);
+    functionRoot.Set(nullptr, m);
 }
 } // namespace
