@@ -225,10 +225,6 @@ void BotAimAtEnemy(bot_state_t* bs)
     BotEntityInfo(bs->enemy, &info);
     vec3_t velocity;
     EnemyVelocity(info, velocity);
-    // the previous measure, for the change of direction below
-    vec3_t oldVelocity, oldOrigin;
-    VectorCopy(bs->enemyvelocity, oldVelocity);
-    VectorCopy(bs->enemyorigin, oldOrigin);
     if (bs->enemyposition_time < now)
     {
         VectorCopy(velocity, bs->enemyvelocity);
@@ -239,8 +235,9 @@ void BotAimAtEnemy(bot_state_t* bs)
     float acc = accuracy > 0 ? accuracy : 0.0001f;
     acc = Min(1, Min(now - bs->enemysight_time, 2) * 0.2f * 0.5f + acc);
     acc = (0.5f - Min(VectorLength(bs->enemyvelocity), 200) / 200) * 0.2f + acc;
-    if (skill < 0.96f && VectorDistanceSquared(info.origin, oldOrigin) > 2304 &&
-        DotProduct(oldVelocity, velocity) < 0)
+    // a turn against the kept measure; a measure just taken shows none
+    if (skill < 0.96f && VectorDistanceSquared(info.origin, bs->enemyorigin) > 2304 &&
+        DotProduct(bs->enemyvelocity, velocity) < 0)
         acc *= 0.45f;
     acc = Min(acc, 1);
 

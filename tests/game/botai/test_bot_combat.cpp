@@ -314,6 +314,47 @@ TEST_F(BotAttackTest, APlayerOnTheLineOfSightOrATeamMateOnTheLineOfFireHoldsTheS
     }
 }
 
+TEST_F(BotAttackTest, AnEnemyTurningAgainstTheKeptMeasureSpoilsTheAim)
+{
+    // the enemy 400 ahead runs on at 100 units/s: with accuracy 1, seen long ago, the accuracy
+    // stays 1 and the view snaps onto it unless the 0.45 penalty for a turn applies; a measure
+    // taken this think is the enemy's own, so it shows no turn
+    struct Row
+    {
+        const char* what;
+        float measureDue;     // enemyposition_time
+        float keptX, keptVel; // enemyorigin and enemyvelocity along x
+        bool snaps;
+    } rows[] = {
+        {"a measure due is taken first", -1, 300, -100, true},
+        {"a kept measure of a turn 100 units back", 1, 300, -100, false},
+        {"a kept measure running the same way", 1, 300, 100, true},
+        {"a kept measure of a turn 40 units back", 1, 360, -100, true},
+    };
+    for (const Row& row : rows)
+    {
+        Facing(kRifle);
+        botSystem.characteristics[CHARACTERISTIC_AIM_SKILL] = 0.9f;
+        botSystem.characteristics[CHARACTERISTIC_AIM_ACCURACY] = 1;
+        velocities[2] = {100, 0, 0};
+        bot->enemyposition_time = row.measureDue;
+        VectorSet(bot->enemyorigin, row.keptX, 0, 0);
+        VectorSet(bot->enemyvelocity, row.keptVel, 0, 0);
+        bot->viewangles[YAW] = 10;
+        BotAimAtEnemy(bot);
+        EXPECT_NEAR(AngleNormalize180(bot->viewangles[YAW]), row.snaps ? 0 : 10, 0.01f) << row.what;
+    }
+    // the measure taken
+    EXPECT_FLOAT_EQ(bot->enemyorigin[0], 360) << "the last row keeps its measure";
+    Facing(kRifle);
+    velocities[2] = {100, 0, 0};
+    bot->enemyposition_time = -1;
+    BotAimAtEnemy(bot);
+    EXPECT_FLOAT_EQ(bot->enemyorigin[0], 400);
+    EXPECT_FLOAT_EQ(bot->enemyvelocity[0], 100);
+    EXPECT_FLOAT_EQ(bot->enemyposition_time, trap_AAS_Time() + 0.5f);
+}
+
 class BotKillStreakTest : public CombatArenaTest
 {
   protected:
