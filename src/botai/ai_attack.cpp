@@ -72,14 +72,14 @@ void LeadTarget(bot_state_t* bs, const aas_entityinfo_t& info, const vec3_t velo
         VectorCopy(move.endpos, aim);
         return;
     }
-    if (skill > 0.4f)
+    if (skill > 0.4f && info.update_time > 0)
     {
+        // the horizontal travel between the sightings over their time is the speed to lead by
         vec3_t dir;
-        VectorCopy(velocity, dir);
+        VectorSubtract(info.origin, info.lastvisorigin, dir);
         dir[2] = 0;
-        const float horizontal = VectorNormalize(dir);
-        if (info.update_time > 0)
-            VectorMA(info.origin, horizontal / info.update_time * (dist / speed), dir, aim);
+        const float travel = VectorNormalize(dir);
+        VectorMA(info.origin, travel / info.update_time * (dist / speed), dir, aim);
     }
 }
 

@@ -355,6 +355,39 @@ TEST_F(BotAttackTest, AnEnemyTurningAgainstTheKeptMeasureSpoilsTheAim)
     EXPECT_FLOAT_EQ(bot->enemyposition_time, trap_AAS_Time() + 0.5f);
 }
 
+TEST_F(BotAttackTest, AProjectileLeadsAMovingEnemyByItsTravelInTheShotsFlight)
+{
+    // a 1000 units/s projectile at an enemy about 401 units off: it flies 0.401 s, so a
+    // 100 units/s runner is led by 40 units along its horizontal travel
+    struct Row
+    {
+        const char* what;
+        float skill;
+        float keptX; // where the kept measure saw the enemy
+        float vx, vy, vz;
+        float aimX, aimY;
+    } rows[] = {
+        {"running away", 0.6f, 300, 100, 0, 0, 440.1f, 0},
+        {"running sideways and up", 0.6f, 300, 0, 100, 50, 400, 40.1f},
+        {"an unskilled bot aims at the enemy", 0.3f, 300, 100, 0, 0, 400, 0},
+        {"hardly moved since the kept measure", 0.6f, 390, 100, 0, 0, 400, 0},
+    };
+    for (const Row& row : rows)
+    {
+        Facing(kRifle);
+        weaponInfo[kRifle].speed = 1000;
+        botSystem.characteristics[CHARACTERISTIC_AIM_SKILL] = row.skill;
+        botSystem.characteristics[CHARACTERISTIC_AIM_ACCURACY] = 1;
+        velocities[2] = {row.vx, row.vy, row.vz};
+        bot->enemyposition_time = 1;
+        VectorSet(bot->enemyorigin, row.keptX, 0, 0);
+        VectorSet(bot->enemyvelocity, row.vx, row.vy, row.vz);
+        BotAimAtEnemy(bot);
+        EXPECT_NEAR(bot->aimtarget[0], row.aimX, 0.3f) << row.what;
+        EXPECT_NEAR(bot->aimtarget[1], row.aimY, 0.3f) << row.what;
+    }
+}
+
 class BotKillStreakTest : public CombatArenaTest
 {
   protected:
