@@ -180,6 +180,31 @@ TEST_F(BotFightWeaponTest, AWeaponWithoutAmmunitionIsPassedOver)
     EXPECT_EQ(BotBestFightWeapon(bs), kPistol);
 }
 
+TEST_F(BotFightWeaponTest, AWeaponIsWantedOnlyWithSomeRoundsInItsClipOrReserve)
+{
+    // the knife uses no rounds a blow, the pistol one a shot
+    struct Row
+    {
+        const char* what;
+        int weapon;
+        int clip, reserve;
+        float want;
+    } rows[] = {
+        {"knife with neither", 1, 0, 0, 0},
+        {"knife with a clip", 1, 1, 0, 0.2f},
+        {"knife with a reserve", 1, 0, 1, 0.2f},
+        {"pistol with neither", kPistol, 0, 0, 0},
+        {"pistol with a reserve", kPistol, 0, 1, 0.4f},
+    };
+    for (const Row& row : rows)
+    {
+        bot_state_t* bs = Armed(900, {row.weapon});
+        bs->cur_ps.ammoclip[BG_FindClipForWeapon(row.weapon)] = row.clip;
+        bs->cur_ps.ammo[BG_FindAmmoForWeapon(row.weapon)] = row.reserve;
+        EXPECT_FLOAT_EQ(BotWeaponWantScale(bs, row.weapon), row.want) << row.what;
+    }
+}
+
 class BotAttackTest : public CombatArenaTest
 {
   protected:
