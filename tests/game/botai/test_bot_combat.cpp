@@ -518,6 +518,22 @@ TEST_F(BotMoveTest, AStrafeThatFailsTriesTheOtherSide)
     EXPECT_EQ(bot->flags & 1, side) << "toggled for each failed side";
 }
 
+TEST_F(BotMoveTest, AStrafeStoppedByTheHostsPredictionTurnsRoundWithoutMoving)
+{
+    // the stop events that rule a side out
+    for (int stop : {2, 64, 4096})
+    {
+        Standing(600);
+        predictedStop = stop;
+        const int side = bot->flags & 1;
+        BotAttackMove(bot, 0);
+        EXPECT_TRUE(sideMoves.empty()) << stop;
+        EXPECT_EQ(botSystem.Count(BOTLIB_AAS_PREDICT_CLIENT_MOVEMENT), 1u) << "one side: " << stop;
+        EXPECT_NE(bot->flags & 1, side) << "turned round: " << stop;
+        EXPECT_EQ(bot->attackstrafe_time, 0) << stop;
+    }
+}
+
 TEST_F(BotMoveTest, ADirectMoveSlowsNearTheGoal)
 {
     struct Row
