@@ -72,14 +72,14 @@ void LeadTarget(bot_state_t* bs, const aas_entityinfo_t& info, const vec3_t velo
         VectorCopy(move.endpos, aim);
         return;
     }
-    if (skill > 0.4f)
+    if (skill > 0.4f && info.update_time > 0)
     {
+        // the horizontal travel between the sightings over their time is the speed to lead by
         vec3_t dir;
-        VectorCopy(velocity, dir);
+        VectorSubtract(info.origin, info.lastvisorigin, dir);
         dir[2] = 0;
-        const float horizontal = VectorNormalize(dir);
-        if (info.update_time > 0)
-            VectorMA(info.origin, horizontal / info.update_time * (dist / speed), dir, aim);
+        const float travel = VectorNormalize(dir);
+        VectorMA(info.origin, travel / info.update_time * (dist / speed), dir, aim);
     }
 }
 
@@ -225,10 +225,6 @@ void BotAimAtEnemy(bot_state_t* bs)
     BotEntityInfo(bs->enemy, &info);
     vec3_t velocity;
     EnemyVelocity(info, velocity);
-    // the previous measure, for the change of direction below
-    vec3_t oldVelocity, oldOrigin;
-    VectorCopy(bs->enemyvelocity, oldVelocity);
-    VectorCopy(bs->enemyorigin, oldOrigin);
     if (bs->enemyposition_time < now)
     {
         VectorCopy(velocity, bs->enemyvelocity);
@@ -239,8 +235,9 @@ void BotAimAtEnemy(bot_state_t* bs)
     float acc = accuracy > 0 ? accuracy : 0.0001f;
     acc = Min(1, Min(now - bs->enemysight_time, 2) * 0.2f * 0.5f + acc);
     acc = (0.5f - Min(VectorLength(bs->enemyvelocity), 200) / 200) * 0.2f + acc;
-    if (skill < 0.96f && VectorDistanceSquared(info.origin, oldOrigin) > 2304 &&
-        DotProduct(oldVelocity, velocity) < 0)
+    // a turn against the kept measure; a measure just taken shows none
+    if (skill < 0.96f && VectorDistanceSquared(info.origin, bs->enemyorigin) > 2304 &&
+        DotProduct(bs->enemyvelocity, velocity) < 0)
         acc *= 0.45f;
     acc = Min(acc, 1);
 

@@ -126,10 +126,12 @@ kboolean BotAddressedToBot(bot_state_t* bs, bot_match_t* match)
             if (part.type == 101)
                 return ktrue;
             ChatVar name = MatchVar(&part, 4);
-            const bool mentioned =
-                name.text[0] && (stristr(botName, name.text) || stristr(bs->subteam, name.text));
-            if (part.type != 102 || mentioned)
+            const bool mentioned = stristr(botName, name.text) || stristr(bs->subteam, name.text);
+            // a name list goes on past an empty or foreign name; any other addressee decides
+            if (part.type != 102)
                 return mentioned ? ktrue : kfalse;
+            if (name.text[0] && mentioned)
+                return ktrue;
             addressee = MatchVar(&part, 6);
         }
         return kfalse;

@@ -20,8 +20,16 @@ bool PredictionCancels(const aas_clientmove_t& move)
     return move.stopevent == 2 || move.stopevent == 64 || move.stopevent == 4096;
 }
 
-// the strafe to one side: 1 moved, 0 failed or cancelled
-bool TryStrafe(bot_state_t* bs, const vec3_t side, int moveType)
+// how a strafe to one side went
+enum class Strafe
+{
+    Moved,
+    Failed,    // the host could not move that way: the other side may be tried
+    Cancelled, // a hurt trigger or a bad stop that way: turn round and stay
+    Ended,     // no prediction at all: nothing more this think
+};
+
+Strafe TryStrafe(bot_state_t* bs, const vec3_t side, int moveType)
 {
     vec3_t end;
     VectorMA(bs->origin, 80, side, end);
@@ -30,19 +38,19 @@ bool TryStrafe(bot_state_t* bs, const vec3_t side, int moveType)
     if (tr.entityNum >= 0 && tr.entityNum < MAX_GENTITIES && tr.entityNum != ENTITYNUM_NONE &&
         tr.entityNum != ENTITYNUM_WORLD && g_entities[tr.entityNum].classname &&
         !K_stricmp(g_entities[tr.entityNum].classname, "trigger_hurt"))
-        return false;
+        return Strafe::Cancelled;
     aas_clientmove_t move = {};
     vec3_t origin, velocity, cmdmove = {0, 0, 0};
     VectorCopy(bs->origin, origin);
     VectorCopy(side, velocity);
     if (!trap_AAS_PredictClientMovement(&move, bs->client, origin, -1, ktrue, velocity, cmdmove, 10,
                                         0, 0.1f, 0x1042, 0, kfalse))
-        return false;
+        return Strafe::Ended;
     if (PredictionCancels(move))
-        return false;
+        return Strafe::Cancelled;
     vec3_t dir;
     VectorCopy(side, dir);
-    return trap_BotMoveInDirection(bs->ms, dir, 190, moveType) != 0;
+    return trap_BotMoveInDirection(bs->ms, dir, 190, moveType) ? Strafe::Moved : Strafe::Failed;
 }
 
 // a roam point's offset on one axis: -650 to 750, the side drawn first
@@ -200,10 +208,13 @@ bot_moveresult_t BotAttackMove(bot_state_t* bs, int tfl)
         VectorCopy(side, dir);
         if (bs->flags & 1)
             VectorNegate(dir, dir);
-        if (TryStrafe(bs, dir, moveType))
+        const Strafe outcome = TryStrafe(bs, dir, moveType);
+        if (outcome == Strafe::Moved || outcome == Strafe::Ended)
             return result;
         bs->attackstrafe_time = 0;
         bs->flags ^= 1;
+        if (outcome == Strafe::Cancelled)
+            return result;
     }
     return result;
 }

@@ -79,7 +79,7 @@ int TimedGoalFinder(bot_state_t* bs)
 }
 } // namespace
 
-void BotSetupDeathmatchAI(void)
+int BotSetupDeathmatchAI(void)
 {
     gametype = trap_Cvar_VariableIntegerValue("g_gametype");
     trap_Cvar_Register(&bot_rocketjump, "bot_rocketjump", "0", 0);
@@ -101,6 +101,7 @@ void BotSetupDeathmatchAI(void)
         }
     }
     BotInitWaypoints();
+    return 0;
 }
 
 int BotShutdownDeathmatchAI(void)

@@ -508,7 +508,7 @@ void GetBotAmmo(int clientNum, int* weapon, int* ammo, int* ammoclip);
 int BotSuggestClass(bot_state_t* bs, int team);
 int BotSuggestWeapon(bot_state_t* bs, int team);
 int BotDeathmatchAI(bot_state_t* bs, float thinktime);
-void BotSetupDeathmatchAI(void);
+int BotSetupDeathmatchAI(void);
 // ---- other parts of the AI that the records call
 void BotSpawnSpecialEntities(void);
 int BotPointAreaNum(int entnum, vec3_t origin);

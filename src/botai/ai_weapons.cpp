@@ -33,6 +33,17 @@ float EnemyDistanceSlot(const bot_state_t* bs)
     return bs->enemy >= 0 ? (float)bs->inventory[ENEMY_HORIZONTAL_DIST] : -1.0f;
 }
 
+// any rounds at all in the clip or the reserve, whatever a shot uses
+bool HasAnyAmmo(const bot_state_t* bs, int weapon)
+{
+    if (weapon < 0 || weapon >= MAX_WEAPONS)
+        return false;
+    const int clip = BG_FindClipForWeapon(weapon);
+    const int ammo = BG_FindAmmoForWeapon(weapon);
+    return (clip >= 0 && clip < MAX_WEAPONS && bs->cur_ps.ammoclip[clip] > 0) ||
+           (ammo >= 0 && ammo < MAX_WEAPONS && bs->cur_ps.ammo[ammo] > 0);
+}
+
 float AirSupportWant(bot_state_t* bs)
 {
     if (bs->enemy < 0 || bs->inventory[ENEMY_HORIZONTAL_DIST] >= 400)
@@ -168,7 +179,7 @@ int BotTeamMatesNearEnemy(bot_state_t* bs)
 
 float BotWeaponWantScale(bot_state_t* bs, int weapon)
 {
-    if (!BotGotEnoughAmmoForWeapon(bs, weapon) || !BotWeaponCharged(bs, weapon))
+    if (!HasAnyAmmo(bs, weapon) || !BotWeaponCharged(bs, weapon))
         return 0;
     const bool moving = BotIsMoving(bs);
     const float dist = EnemyDistanceSlot(bs);

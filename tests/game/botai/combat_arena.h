@@ -36,6 +36,8 @@ class CombatArenaTest : public BotLevelTest
     std::vector<float> moveSpeeds; // speeds of the elementary moves
     std::vector<int> sideMoves;    // move types of the moves in a direction
     bool movesInDirection = true;  // whether the host manages them
+    // players seen moving: their velocity, measured over 0.1 s
+    std::map<int, std::vector<float>> velocities;
 
     void SetUp() override
     {
@@ -147,6 +149,12 @@ class CombatArenaTest : public BotLevelTest
         info->number = num;
         VectorCopy(cl->ps.origin, info->origin);
         VectorCopy(cl->ps.origin, info->lastvisorigin);
+        auto moving = velocities.find(num);
+        if (moving != velocities.end())
+        {
+            info->update_time = 0.1f;
+            VectorMA(cl->ps.origin, -info->update_time, moving->second.data(), info->lastvisorigin);
+        }
         VectorSet(info->mins, -15, -15, -24);
         VectorSet(info->maxs, 15, 15, 32);
     }

@@ -180,6 +180,31 @@ TEST_F(BotFightWeaponTest, AWeaponWithoutAmmunitionIsPassedOver)
     EXPECT_EQ(BotBestFightWeapon(bs), kPistol);
 }
 
+TEST_F(BotFightWeaponTest, AWeaponIsWantedOnlyWithSomeRoundsInItsClipOrReserve)
+{
+    // the knife uses no rounds a blow, the pistol one a shot
+    struct Row
+    {
+        const char* what;
+        int weapon;
+        int clip, reserve;
+        float want;
+    } rows[] = {
+        {"knife with neither", 1, 0, 0, 0},
+        {"knife with a clip", 1, 1, 0, 0.2f},
+        {"knife with a reserve", 1, 0, 1, 0.2f},
+        {"pistol with neither", kPistol, 0, 0, 0},
+        {"pistol with a reserve", kPistol, 0, 1, 0.4f},
+    };
+    for (const Row& row : rows)
+    {
+        bot_state_t* bs = Armed(900, {row.weapon});
+        bs->cur_ps.ammoclip[BG_FindClipForWeapon(row.weapon)] = row.clip;
+        bs->cur_ps.ammo[BG_FindAmmoForWeapon(row.weapon)] = row.reserve;
+        EXPECT_FLOAT_EQ(BotWeaponWantScale(bs, row.weapon), row.want) << row.what;
+    }
+}
+
 class BotAttackTest : public CombatArenaTest
 {
   protected:
@@ -314,6 +339,80 @@ TEST_F(BotAttackTest, APlayerOnTheLineOfSightOrATeamMateOnTheLineOfFireHoldsTheS
     }
 }
 
+TEST_F(BotAttackTest, AnEnemyTurningAgainstTheKeptMeasureSpoilsTheAim)
+{
+    // the enemy 400 ahead runs on at 100 units/s: with accuracy 1, seen long ago, the accuracy
+    // stays 1 and the view snaps onto it unless the 0.45 penalty for a turn applies; a measure
+    // taken this think is the enemy's own, so it shows no turn
+    struct Row
+    {
+        const char* what;
+        float measureDue;     // enemyposition_time
+        float keptX, keptVel; // enemyorigin and enemyvelocity along x
+        bool snaps;
+    } rows[] = {
+        {"a measure due is taken first", -1, 300, -100, true},
+        {"a kept measure of a turn 100 units back", 1, 300, -100, false},
+        {"a kept measure running the same way", 1, 300, 100, true},
+        {"a kept measure of a turn 40 units back", 1, 360, -100, true},
+    };
+    for (const Row& row : rows)
+    {
+        Facing(kRifle);
+        botSystem.characteristics[CHARACTERISTIC_AIM_SKILL] = 0.9f;
+        botSystem.characteristics[CHARACTERISTIC_AIM_ACCURACY] = 1;
+        velocities[2] = {100, 0, 0};
+        bot->enemyposition_time = row.measureDue;
+        VectorSet(bot->enemyorigin, row.keptX, 0, 0);
+        VectorSet(bot->enemyvelocity, row.keptVel, 0, 0);
+        bot->viewangles[YAW] = 10;
+        BotAimAtEnemy(bot);
+        EXPECT_NEAR(AngleNormalize180(bot->viewangles[YAW]), row.snaps ? 0 : 10, 0.01f) << row.what;
+    }
+    // the measure taken
+    EXPECT_FLOAT_EQ(bot->enemyorigin[0], 360) << "the last row keeps its measure";
+    Facing(kRifle);
+    velocities[2] = {100, 0, 0};
+    bot->enemyposition_time = -1;
+    BotAimAtEnemy(bot);
+    EXPECT_FLOAT_EQ(bot->enemyorigin[0], 400);
+    EXPECT_FLOAT_EQ(bot->enemyvelocity[0], 100);
+    EXPECT_FLOAT_EQ(bot->enemyposition_time, trap_AAS_Time() + 0.5f);
+}
+
+TEST_F(BotAttackTest, AProjectileLeadsAMovingEnemyByItsTravelInTheShotsFlight)
+{
+    // a 1000 units/s projectile at an enemy about 401 units off: it flies 0.401 s, so a
+    // 100 units/s runner is led by 40 units along its horizontal travel
+    struct Row
+    {
+        const char* what;
+        float skill;
+        float keptX; // where the kept measure saw the enemy
+        float vx, vy, vz;
+        float aimX, aimY;
+    } rows[] = {
+        {"running away", 0.6f, 300, 100, 0, 0, 440.1f, 0},
+        {"running sideways and up", 0.6f, 300, 0, 100, 50, 400, 40.1f},
+        {"an unskilled bot aims at the enemy", 0.3f, 300, 100, 0, 0, 400, 0},
+        {"hardly moved since the kept measure", 0.6f, 390, 100, 0, 0, 400, 0},
+    };
+    for (const Row& row : rows)
+    {
+        Facing(kRifle);
+        weaponInfo[kRifle].speed = 1000;
+        botSystem.characteristics[CHARACTERISTIC_AIM_SKILL] = row.skill;
+        botSystem.characteristics[CHARACTERISTIC_AIM_ACCURACY] = 1;
+        velocities[2] = {row.vx, row.vy, row.vz};
+        bot->enemyposition_time = 1;
+        VectorSet(bot->enemyorigin, row.keptX, 0, 0);
+        VectorSet(bot->enemyvelocity, row.vx, row.vy, row.vz);
+        BotAimAtEnemy(bot);
+        EXPECT_NEAR(bot->aimtarget[0], row.aimX, 0.3f) << row.what;
+        EXPECT_NEAR(bot->aimtarget[1], row.aimY, 0.3f) << row.what;
+    }
+}
+
 class BotKillStreakTest : public CombatArenaTest
 {
   protected:
@@ -417,6 +516,22 @@ TEST_F(BotMoveTest, AStrafeThatFailsTriesTheOtherSide)
     BotAttackMove(bot, 0);
     EXPECT_EQ(sideMoves.size(), 2u);
     EXPECT_EQ(bot->flags & 1, side) << "toggled for each failed side";
+}
+
+TEST_F(BotMoveTest, AStrafeStoppedByTheHostsPredictionTurnsRoundWithoutMoving)
+{
+    // the stop events that rule a side out
+    for (int stop : {2, 64, 4096})
+    {
+        Standing(600);
+        predictedStop = stop;
+        const int side = bot->flags & 1;
+        BotAttackMove(bot, 0);
+        EXPECT_TRUE(sideMoves.empty()) << stop;
+        EXPECT_EQ(botSystem.Count(BOTLIB_AAS_PREDICT_CLIENT_MOVEMENT), 1u) << "one side: " << stop;
+        EXPECT_NE(bot->flags & 1, side) << "turned round: " << stop;
+        EXPECT_EQ(bot->attackstrafe_time, 0) << stop;
+    }
 }
 
 TEST_F(BotMoveTest, ADirectMoveSlowsNearTheGoal)

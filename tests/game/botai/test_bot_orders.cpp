@@ -1,5 +1,6 @@
 // Class choice for a team of built-in bots on a map with something to blow up, and team orders
 // given in chat through a stand-in of the host's chat matcher.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -433,6 +434,39 @@ TEST_F(BotChatOrderTest, ATeamLeaderAnswersWhoLeads)
     stop.vars[0] = "Bot1";
     Say("I quit leading", stop);
     EXPECT_STREQ(bot->teamleader, "");
+}
+
+TEST_F(BotChatOrderTest, TheAddresseeNamesTheBotOrItsSubTeam)
+{
+    struct Row
+    {
+        const char* what;
+        const char* to;
+        bool addressed;
+    } rows[] = {
+        {"its name in other letters", "bot1", true},
+        {"its sub-team", "red", true},
+        {"another name", "smith", false},
+        {"an empty name occurs in every name", "nameless", true},
+        {"a list with an empty name goes on to the rest", "list of none", false},
+        {"a list naming it", "list of bot1", true},
+    };
+    Squad();
+    std::strcpy(bot->subteam, "Red");
+    matches[{32, "bot1"}] = {103, 0, {{4, "BOT1"}}};
+    matches[{32, "red"}] = {103, 0, {{4, "red"}}};
+    matches[{32, "smith"}] = {103, 0, {{4, "Smith"}}};
+    matches[{32, "nameless"}] = {103, 0, {}};
+    matches[{32, "list of none"}] = {102, 0, {{6, "smith"}}};
+    matches[{32, "list of bot1"}] = {102, 0, {{4, "Bot1"}, {6, "smith"}}};
+    for (const Row& row : rows)
+    {
+        bot->ltgtype = LTG_KILL;
+        ArenaMatch dismiss = Order(19, {});
+        dismiss.vars[2] = row.to;
+        Say("dismissed", dismiss);
+        EXPECT_EQ(bot->ltgtype, row.addressed ? LTG_NONE : LTG_KILL) << row.what;
+    }
 }
 
 TEST_F(BotChatOrderTest, AnOrderWithoutAddresseeReachesEveryBotWhenItIsAlone)
