@@ -4,6 +4,7 @@
 // of an unknown event.
 #include "client_fixture.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -237,6 +238,61 @@ TEST_F(EventsTest, FootstepsWhileThePortalScopeViewRendersOnlyPrint)
     EXPECT_TRUE(run().empty());
     cg.vkrPortalScopeRendering = kfalse;
     EXPECT_NE(host.consoleText().find("ZENRA PORTAL: CG_StartFootStepSound\n"), std::string::npos);
+}
+
+TEST_F(EventsTest, SoundEventsAreNotHeardWhileThePortalScopeViewRenders)
+{
+    struct Case
+    {
+        int event, parm;
+        bool heardOtherwise;
+    } cases[] = {
+        {EV_GENERAL_SOUND, 1, true}, {EV_GENERAL_SOUND_VOLUME, 2, true},
+        {EV_GLOBAL_SOUND, 3, true},  {EV_FX_SOUND, 0, true},
+        {EV_WATER_TOUCH, 0, true},   {EV_VKR_FENCE_TOUCH, 0, true},
+        {EV_DEATH1, 0, false},       {EV_STOPSTREAMINGSOUND, 0, false},
+    };
+    start();
+    other.onFireStart = 200;
+    for (const Case& c : cases)
+    {
+        for (bool scope : {true, false})
+        {
+            cg.vkrPortalScopeRendering = scope ? ktrue : kfalse;
+            queue(other.eventSequence + 1, {{c.event, c.parm}});
+            std::vector<HostSoundCall> calls = run();
+            cg.vkrPortalScopeRendering = kfalse;
+            if (scope)
+            {
+                EXPECT_TRUE(calls.empty()) << "event " << c.event;
+            }
+            else if (c.heardOtherwise)
+            {
+                EXPECT_FALSE(calls.empty()) << "event " << c.event;
+            }
+        }
+    }
+}
+
+TEST_F(EventsTest, MountedGunFarAwayEchoesWithTheEchoOfItsOwnGun)
+{
+    start();
+    const int tank = 30, gunMover = 31;
+    cg_entities[kOther].tagParent = tank;
+    cg_entities[tank].tankparent = gunMover;
+    other.pos.trBase[0] = ps.origin[0] + 1000; // between 512 and 4096 units away
+    for (int density : {0, 8})
+    {
+        cg_entities[gunMover].currentState.density = density;
+        queue(other.eventSequence + 1, {{EV_FIRE_WEAPON_MOUNTEDMG42, 0}});
+        std::vector<std::string> played = names(run());
+        const char* expected = density ? "sound/weapons/browning/browning_echo.wav"
+                                       : "sound/weapons/mg42/mg42_echo.wav";
+        EXPECT_NE(std::find(played.begin(), played.end(), expected), played.end()) << density;
+    }
+    cg_entities[kOther].tagParent = 0;
+    cg_entities[tank].tankparent = 0;
+    cg_entities[gunMover].currentState.density = 0;
 }
 
 TEST_F(EventsTest, PainSoundsWithinHalfASecondOfTheLastArePassedOver)
