@@ -5,6 +5,7 @@
 #include "client_fixture.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -214,6 +215,31 @@ TEST_F(EventsTest, EventEntityPlaysItsEventOnceWhileItStays)
     EXPECT_EQ(calls[0].entityNum, kEventEnt);
     EXPECT_EQ(calls[0].channel, kChanVoice);
     EXPECT_EQ(calls[0].volume, 127); // 40 units away: the full amount
+}
+
+TEST_F(EventsTest, EventOfABrushModelSoundsFromTheModelsMiddle)
+{
+    start();
+    VectorSet(cgs.inlineModelMidpoints[3], 16, -32, 64);
+    struct Case
+    {
+        int solid;
+        float offset[3];
+    } cases[] = {{0xffffff, {16, -32, 64}}, {0, {0, 0, 0}}};
+    int number = kEventEnt;
+    for (const Case& c : cases)
+    {
+        entityState_t ev = entity(++number, ET_EVENTS + EV_GENERAL_SOUND);
+        ev.eventParm = 1;
+        ev.solid = c.solid;
+        ev.modelindex = 3;
+        snapEntities = {other, ev};
+        run();
+        std::array<float, 3> at = host.soundPosition(number);
+        for (int i = 0; i < 3; i++)
+            EXPECT_FLOAT_EQ(at[i], ev.pos.trBase[i] + c.offset[i]) << c.solid << " axis " << i;
+    }
+    VectorClear(cgs.inlineModelMidpoints[3]);
 }
 
 TEST_F(EventsTest, FootstepsAndBouncesOnTheSilentSurfaceMakeNoSound)

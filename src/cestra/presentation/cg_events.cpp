@@ -809,7 +809,7 @@ void CG_CheckEvents(centity_t* cent)
 {
     entityState_t* es = &cent->currentState;
     BG_EvaluateTrajectory(&es->pos, cg.snap->serverTime, cent->lerpOrigin, kfalse, es->effect2Time);
-    trap_S_UpdateEntityPosition(es->number, cent->lerpOrigin);
+    CG_SetEntitySoundPosition(cent);
 
     if (es->eType >= ET_EVENTS + 1)
     {
