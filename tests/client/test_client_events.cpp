@@ -716,6 +716,27 @@ TEST_F(EventsTest, PredictedEventsFireOncePerSequenceAndOnlyTheLastFour)
     }
 }
 
+TEST_F(EventsTest, OverheatPutsTheLocalWeaponIntoItsOwnIdleWithTheToggleFlipped)
+{
+    start();
+    struct Case
+    {
+        int weapon, idle;
+    } cases[] = {{3, WEAP_IDLE1}, {60, WEAP_IDLE2}, {28, WEAP_IDLE2}, {55, WEAP_IDLE2}};
+    centity_t* self = &cg_entities[cg.snap->ps.clientNum];
+    for (const Case& c : cases)
+    {
+        cg.snap->ps.weapon = c.weapon;
+        int toggle = cg.predictedPlayerState.weapAnim & ANIM_TOGGLEBIT;
+        self->currentState.number = cg.snap->ps.clientNum;
+        self->currentState.event = EV_WEAP_OVERHEAT;
+        self->currentState.weapon = c.weapon;
+        CG_EntityEvent(self, self->lerpOrigin);
+        EXPECT_EQ(cg.predictedPlayerState.weapAnim, c.idle | (toggle ^ ANIM_TOGGLEBIT)) << c.weapon;
+        EXPECT_EQ(self->overheatTime, cg.time);
+    }
+}
+
 TEST_F(EventsTest, LosingHealthPlaysThePainSoundOfTheNewHealth)
 {
     start();

@@ -11,6 +11,7 @@
 #include "cg_players.h"
 #include "cg_soundscript.h"
 #include "bg_trajectory.h"
+#include "bg_weapon_anims.h"
 #include "cg_weapons.h"
 
 extern vmCvar_t cg_debugEvents, cg_footsteps, cg_noAmmoAutoSwitch;
@@ -494,7 +495,7 @@ void overheat(centity_t* cent, bool own, int volume)
     if (own)
     {
         int toggled = (cg.predictedPlayerState.weapAnim & ANIM_TOGGLEBIT) ^ ANIM_TOGGLEBIT;
-        cg.predictedPlayerState.weapAnim = WEAP_IDLE1 | toggled;
+        cg.predictedPlayerState.weapAnim = PM_IdleAnimForWeapon(cg.snap->ps.weapon) | toggled;
         cent->overheatTime = cg.time;
     }
     if (!volume)
