@@ -321,6 +321,44 @@ TEST_F(EventsTest, MountedGunFarAwayEchoesWithTheEchoOfItsOwnGun)
     cg_entities[gunMover].currentState.density = 0;
 }
 
+TEST_F(EventsTest, MountedGunMannedByTheLocalPlayerFollowsHisPredictedAim)
+{
+    struct Case
+    {
+        int type, gunner;
+        int viewlocked;
+        bool followsAim;
+    } cases[] = {
+        {ET_MG42_BARREL, 0, 1, true},  {ET_AAGUN, 0, 1, true},    {ET_MG42_BARREL, 0, 0, false},
+        {ET_MG42_BARREL, 1, 1, false}, {ET_GENERAL, 0, 1, false},
+    };
+    start();
+    for (const Case& c : cases)
+    {
+        entityState_t gun = entity(12, c.type);
+        gun.modelindex = 1;
+        gun.pos.trBase[2] += 321; // picked out of the scene by its height
+        gun.apos.trType = TR_STATIONARY;
+        VectorSet(gun.apos.trBase, 30, 135, 0);
+        gun.otherEntityNum = c.gunner == 0 ? ps.clientNum : kOther;
+        ps.viewlocked = c.viewlocked;
+        snapEntities = {other, gun};
+        run();
+        const refEntity_t* drawn = nullptr;
+        for (const refEntity_t& re : host.sceneEntities())
+            if (re.origin[2] == gun.pos.trBase[2])
+                drawn = &re;
+        ASSERT_NE(drawn, nullptr) << c.type;
+        vec3_t axis[3];
+        AnglesToAxis(c.followsAim ? cg.predictedPlayerState.viewangles : gun.apos.trBase, axis);
+        for (int i = 0; i < 3; i++)
+            for (int k = 0; k < 3; k++)
+                EXPECT_NEAR(drawn->axis[i][k], axis[i][k], 1e-5)
+                    << c.type << " " << c.gunner << " " << c.viewlocked;
+    }
+    ps.viewlocked = 0;
+}
+
 TEST_F(EventsTest, PainSoundsWithinHalfASecondOfTheLastArePassedOver)
 {
     start();
