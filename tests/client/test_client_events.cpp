@@ -359,6 +359,22 @@ TEST_F(EventsTest, MountedGunMannedByTheLocalPlayerFollowsHisPredictedAim)
     ps.viewlocked = 0;
 }
 
+TEST_F(EventsTest, SmokePufferStampsItsTrailTimeEveryFrameAndPuffsByItsInterval)
+{
+    start();
+    entityState_t smoker = entity(13, ET_SMOKER);
+    smoker.constantLight = 1000000; // no puff within the test
+    snapEntities = {other, smoker};
+    run();
+    EXPECT_EQ(cg_entities[13].lastTrailTime, cg.time);
+    EXPECT_EQ(cg_entities[13].highlightTime, 0);
+    smoker.constantLight = 0; // a puff on every frame
+    snapEntities = {other, smoker};
+    run();
+    EXPECT_EQ(cg_entities[13].lastTrailTime, cg.time);
+    EXPECT_EQ(cg_entities[13].highlightTime, cg.time);
+}
+
 TEST_F(EventsTest, PainSoundsWithinHalfASecondOfTheLastArePassedOver)
 {
     start();
