@@ -227,6 +227,24 @@ TEST_F(PlayerPartsTest, CorpsesAndDisguisedPlayersWearTheCharacterTheirEntitySay
     }
 }
 
+TEST_F(PlayerPartsTest, PlayerStateCharacterIsThatOfItsTeamAndClassOrOfItsDisguise)
+{
+    clientInfo_t* ci = &cgs.clientinfo[kPartsMate];
+    const clientInfo_t saved = *ci;
+    ci->team = TEAM_AXIS;
+    ci->cls = 2;
+    ci->character = BG_GetCharacter(TEAM_ALLIES, 4); // a character of its own, not asked for
+    playerState_t state;
+    std::memset(&state, 0, sizeof(state));
+    state.clientNum = kPartsMate;
+    EXPECT_EQ(CG_CharacterForPlayerstate(&state), BG_GetCharacter(TEAM_AXIS, 2));
+    state.powerups[PW_OPS_DISGUISED] = 1;
+    state.powerups[PW_OPS_CLASS_1] = 1;
+    state.powerups[PW_OPS_CLASS_2] = 1; // class 3
+    EXPECT_EQ(CG_CharacterForPlayerstate(&state), BG_GetCharacter(TEAM_ALLIES, 3));
+    *ci = saved;
+}
+
 // prediction moves the local player with his character, so its animation script picks the
 // legs' animation as the server's movement does
 TEST_F(PlayerPartsTest, SkinComesFromTheGearFolderThenTheCharactersFolder)

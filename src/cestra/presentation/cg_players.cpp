@@ -634,7 +634,7 @@ bg_character_t* CG_CharacterForPlayerstate(playerState_t* ps)
                   (ps->powerups[PW_OPS_CLASS_3] ? 4 : 0);
         return BG_GetCharacter(ci->team == TEAM_AXIS ? TEAM_ALLIES : TEAM_AXIS, cls);
     }
-    return ci->character ? ci->character : BG_GetCharacterForPlayerstate(ps);
+    return BG_GetCharacter(ci->team, ci->cls);
 }
 
 kboolean CG_IsCrouchingAnim(animModelInfo_t* animModelInfo, int animNum)
