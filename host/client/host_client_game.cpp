@@ -565,6 +565,10 @@ intptr_t HostClientGame::dispatchSound(int number, const intptr_t* a)
     case CG_S_ADDREALLOOPINGSOUND:
         call = {number, (int)a[3], "", -1, 0, (int)a[4], (int)a[2], originOf(a[0])};
         break;
+    case CG_S_UPDATEENTITYPOSITION:
+        record(number, std::string());
+        soundPositions_[(int)a[0]] = originOf(a[1]);
+        return 0;
     case CG_S_RESPATIALIZE:
         record(number, std::string());
         if (logging_)

@@ -146,6 +146,12 @@ class HostClientGame
     const std::vector<std::array<float, 3>>& lerpOrigins() const { return lerpOrigins_; }
     const std::vector<HostUserCmdValue>& userCmdValues() const { return cmdValues_; }
     const std::vector<HostRespatialize>& respatializations() const { return respatial_; }
+    // where the module last placed an entity's sounds; {0,0,0} before it did
+    std::array<float, 3> soundPosition(int entity) const
+    {
+        auto it = soundPositions_.find(entity);
+        return it == soundPositions_.end() ? std::array<float, 3>{0, 0, 0} : it->second;
+    }
     const std::vector<std::string>& clientCommands() const { return clientCommands_; }
     const std::vector<std::string>& consoleCommands() const { return consoleCommands_; }
     const std::vector<refdef_t>& scenes() const { return scenes_; }
@@ -220,6 +226,7 @@ class HostClientGame
     std::vector<std::array<float, 3>> lerpOrigins_;
     std::vector<HostUserCmdValue> cmdValues_;
     std::vector<HostRespatialize> respatial_;
+    std::map<int, std::array<float, 3>> soundPositions_;
     std::vector<std::string> clientCommands_;
     std::vector<std::string> consoleCommands_;
     std::vector<refdef_t> scenes_;

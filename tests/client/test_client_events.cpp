@@ -4,6 +4,8 @@
 // of an unknown event.
 #include "client_fixture.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -215,6 +217,31 @@ TEST_F(EventsTest, EventEntityPlaysItsEventOnceWhileItStays)
     EXPECT_EQ(calls[0].volume, 127); // 40 units away: the full amount
 }
 
+TEST_F(EventsTest, EventOfABrushModelSoundsFromTheModelsMiddle)
+{
+    start();
+    VectorSet(cgs.inlineModelMidpoints[3], 16, -32, 64);
+    struct Case
+    {
+        int solid;
+        float offset[3];
+    } cases[] = {{0xffffff, {16, -32, 64}}, {0, {0, 0, 0}}};
+    int number = kEventEnt;
+    for (const Case& c : cases)
+    {
+        entityState_t ev = entity(++number, ET_EVENTS + EV_GENERAL_SOUND);
+        ev.eventParm = 1;
+        ev.solid = c.solid;
+        ev.modelindex = 3;
+        snapEntities = {other, ev};
+        run();
+        std::array<float, 3> at = host.soundPosition(number);
+        for (int i = 0; i < 3; i++)
+            EXPECT_FLOAT_EQ(at[i], ev.pos.trBase[i] + c.offset[i]) << c.solid << " axis " << i;
+    }
+    VectorClear(cgs.inlineModelMidpoints[3]);
+}
+
 TEST_F(EventsTest, FootstepsAndBouncesOnTheSilentSurfaceMakeNoSound)
 {
     start();
@@ -237,6 +264,115 @@ TEST_F(EventsTest, FootstepsWhileThePortalScopeViewRendersOnlyPrint)
     EXPECT_TRUE(run().empty());
     cg.vkrPortalScopeRendering = kfalse;
     EXPECT_NE(host.consoleText().find("ZENRA PORTAL: CG_StartFootStepSound\n"), std::string::npos);
+}
+
+TEST_F(EventsTest, SoundEventsAreNotHeardWhileThePortalScopeViewRenders)
+{
+    struct Case
+    {
+        int event, parm;
+        bool heardOtherwise;
+    } cases[] = {
+        {EV_GENERAL_SOUND, 1, true}, {EV_GENERAL_SOUND_VOLUME, 2, true},
+        {EV_GLOBAL_SOUND, 3, true},  {EV_FX_SOUND, 0, true},
+        {EV_WATER_TOUCH, 0, true},   {EV_VKR_FENCE_TOUCH, 0, true},
+        {EV_DEATH1, 0, false},       {EV_STOPSTREAMINGSOUND, 0, false},
+    };
+    start();
+    other.onFireStart = 200;
+    for (const Case& c : cases)
+    {
+        for (bool scope : {true, false})
+        {
+            cg.vkrPortalScopeRendering = scope ? ktrue : kfalse;
+            queue(other.eventSequence + 1, {{c.event, c.parm}});
+            std::vector<HostSoundCall> calls = run();
+            cg.vkrPortalScopeRendering = kfalse;
+            if (scope)
+            {
+                EXPECT_TRUE(calls.empty()) << "event " << c.event;
+            }
+            else if (c.heardOtherwise)
+            {
+                EXPECT_FALSE(calls.empty()) << "event " << c.event;
+            }
+        }
+    }
+}
+
+TEST_F(EventsTest, MountedGunFarAwayEchoesWithTheEchoOfItsOwnGun)
+{
+    start();
+    const int tank = 30, gunMover = 31;
+    cg_entities[kOther].tagParent = tank;
+    cg_entities[tank].tankparent = gunMover;
+    other.pos.trBase[0] = ps.origin[0] + 1000; // between 512 and 4096 units away
+    for (int density : {0, 8})
+    {
+        cg_entities[gunMover].currentState.density = density;
+        queue(other.eventSequence + 1, {{EV_FIRE_WEAPON_MOUNTEDMG42, 0}});
+        std::vector<std::string> played = names(run());
+        const char* expected = density ? "sound/weapons/browning/browning_echo.wav"
+                                       : "sound/weapons/mg42/mg42_echo.wav";
+        EXPECT_NE(std::find(played.begin(), played.end(), expected), played.end()) << density;
+    }
+    cg_entities[kOther].tagParent = 0;
+    cg_entities[tank].tankparent = 0;
+    cg_entities[gunMover].currentState.density = 0;
+}
+
+TEST_F(EventsTest, MountedGunMannedByTheLocalPlayerFollowsHisPredictedAim)
+{
+    struct Case
+    {
+        int type, gunner;
+        int viewlocked;
+        bool followsAim;
+    } cases[] = {
+        {ET_MG42_BARREL, 0, 1, true},  {ET_AAGUN, 0, 1, true},    {ET_MG42_BARREL, 0, 0, false},
+        {ET_MG42_BARREL, 1, 1, false}, {ET_GENERAL, 0, 1, false},
+    };
+    start();
+    for (const Case& c : cases)
+    {
+        entityState_t gun = entity(12, c.type);
+        gun.modelindex = 1;
+        gun.pos.trBase[2] += 321; // picked out of the scene by its height
+        gun.apos.trType = TR_STATIONARY;
+        VectorSet(gun.apos.trBase, 30, 135, 0);
+        gun.otherEntityNum = c.gunner == 0 ? ps.clientNum : kOther;
+        ps.viewlocked = c.viewlocked;
+        snapEntities = {other, gun};
+        run();
+        const refEntity_t* drawn = nullptr;
+        for (const refEntity_t& re : host.sceneEntities())
+            if (re.origin[2] == gun.pos.trBase[2])
+                drawn = &re;
+        ASSERT_NE(drawn, nullptr) << c.type;
+        vec3_t axis[3];
+        AnglesToAxis(c.followsAim ? cg.predictedPlayerState.viewangles : gun.apos.trBase, axis);
+        for (int i = 0; i < 3; i++)
+            for (int k = 0; k < 3; k++)
+                EXPECT_NEAR(drawn->axis[i][k], axis[i][k], 1e-5)
+                    << c.type << " " << c.gunner << " " << c.viewlocked;
+    }
+    ps.viewlocked = 0;
+}
+
+TEST_F(EventsTest, SmokePufferStampsItsTrailTimeEveryFrameAndPuffsByItsInterval)
+{
+    start();
+    entityState_t smoker = entity(13, ET_SMOKER);
+    smoker.constantLight = 1000000; // no puff within the test
+    snapEntities = {other, smoker};
+    run();
+    EXPECT_EQ(cg_entities[13].lastTrailTime, cg.time);
+    EXPECT_EQ(cg_entities[13].highlightTime, 0);
+    smoker.constantLight = 0; // a puff on every frame
+    snapEntities = {other, smoker};
+    run();
+    EXPECT_EQ(cg_entities[13].lastTrailTime, cg.time);
+    EXPECT_EQ(cg_entities[13].highlightTime, cg.time);
 }
 
 TEST_F(EventsTest, PainSoundsWithinHalfASecondOfTheLastArePassedOver)
@@ -631,6 +767,27 @@ TEST_F(EventsTest, PredictedEventsFireOncePerSequenceAndOnlyTheLastFour)
         for (const HostSoundCall& call : run(kSnapshotEvery * 4))
             heard += call.name == "sound/player/water_in.wav";
         EXPECT_EQ(heard, c.heard) << c.added << " events added";
+    }
+}
+
+TEST_F(EventsTest, OverheatPutsTheLocalWeaponIntoItsOwnIdleWithTheToggleFlipped)
+{
+    start();
+    struct Case
+    {
+        int weapon, idle;
+    } cases[] = {{3, WEAP_IDLE1}, {60, WEAP_IDLE2}, {28, WEAP_IDLE2}, {55, WEAP_IDLE2}};
+    centity_t* self = &cg_entities[cg.snap->ps.clientNum];
+    for (const Case& c : cases)
+    {
+        cg.snap->ps.weapon = c.weapon;
+        int toggle = cg.predictedPlayerState.weapAnim & ANIM_TOGGLEBIT;
+        self->currentState.number = cg.snap->ps.clientNum;
+        self->currentState.event = EV_WEAP_OVERHEAT;
+        self->currentState.weapon = c.weapon;
+        CG_EntityEvent(self, self->lerpOrigin);
+        EXPECT_EQ(cg.predictedPlayerState.weapAnim, c.idle | (toggle ^ ANIM_TOGGLEBIT)) << c.weapon;
+        EXPECT_EQ(self->overheatTime, cg.time);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bg_characters.h"
+#include "bg_gear.h"
 #include "cg_players.h"
 
 namespace
@@ -225,8 +227,62 @@ TEST_F(PlayerPartsTest, CorpsesAndDisguisedPlayersWearTheCharacterTheirEntitySay
     }
 }
 
+TEST_F(PlayerPartsTest, PlayerStateCharacterIsThatOfItsTeamAndClassOrOfItsDisguise)
+{
+    clientInfo_t* ci = &cgs.clientinfo[kPartsMate];
+    const clientInfo_t saved = *ci;
+    ci->team = TEAM_AXIS;
+    ci->cls = 2;
+    ci->character = BG_GetCharacter(TEAM_ALLIES, 4); // a character of its own, not asked for
+    playerState_t state;
+    std::memset(&state, 0, sizeof(state));
+    state.clientNum = kPartsMate;
+    EXPECT_EQ(CG_CharacterForPlayerstate(&state), BG_GetCharacter(TEAM_AXIS, 2));
+    state.powerups[PW_OPS_DISGUISED] = 1;
+    state.powerups[PW_OPS_CLASS_1] = 1;
+    state.powerups[PW_OPS_CLASS_2] = 1; // class 3
+    EXPECT_EQ(CG_CharacterForPlayerstate(&state), BG_GetCharacter(TEAM_ALLIES, 3));
+    *ci = saved;
+}
+
 // prediction moves the local player with his character, so its animation script picks the
 // legs' animation as the server's movement does
+TEST_F(PlayerPartsTest, SkinComesFromTheGearFolderThenTheCharactersFolder)
+{
+    const char* file = "characters/temperate/axis/medic.char";
+    bg_characterDef_t def;
+    std::memset(&def, 0, sizeof(def));
+    ASSERT_TRUE(BG_ParseCharacterFile(file, &def));
+    auto skinIn = [&](const std::string& folder)
+    { return "models/players/" + folder + "/" + def.skinRoot + "_" + def.skin; };
+    struct Case
+    {
+        const char* gearFolder;
+        bool gearSkinMissing;
+        std::string base;
+    } cases[] = {
+        {"desert", false, skinIn("desert")},
+        {"desert", true, skinIn(def.skinGroup)},
+        {"", false, skinIn(def.skinGroup)},
+    };
+    char saved[64];
+    K_strncpyz(saved, gearDef.playerSkinGroup, sizeof(saved));
+    for (const Case& c : cases)
+    {
+        K_strncpyz(gearDef.playerSkinGroup, c.gearFolder, sizeof(gearDef.playerSkinGroup));
+        if (c.gearSkinMissing)
+            host.renderer().markMissing(skinIn(c.gearFolder) + ".skin");
+        static bg_character_t character;
+        std::memset(&character, 0, sizeof(character));
+        EXPECT_TRUE(CG_RegisterCharacter(file, &character));
+        EXPECT_EQ(host.renderer().skinName(character.skin), c.base + ".skin") << c.gearFolder;
+        // the damage skins are looked up on the base that was found
+        EXPECT_EQ(host.renderer().skinName(character.bodyDamageSkins[3]), c.base + "_p11.skin")
+            << c.gearFolder;
+    }
+    K_strncpyz(gearDef.playerSkinGroup, saved, sizeof(gearDef.playerSkinGroup));
+}
+
 TEST_F(PlayerPartsTest, PredictionAnimatesTheLegsWithTheCharactersScript)
 {
     spawnPlayer();

@@ -16,6 +16,7 @@
 #include "cg_hud.h"
 #include "cg_overlays.h"
 #include "cg_effects.h"
+#include "cg_events.h"
 #include "cg_soundscript.h"
 #include "cg_speakers.h"
 #include "cg_media.h"
@@ -309,6 +310,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     std::memset(&cg, 0, sizeof(cg));
     std::memset(cg_entities, 0, sizeof(cg_entities));
     CG_ClearWeaponMedia();
+    CG_ForgetFXSounds();
     // the modern layer keeps its theme between levels when the host keeps the module loaded
     VKR_ModernUIReset();
 

@@ -79,6 +79,13 @@ void frameAnimation(centity_t* cent, refEntity_t* ent, bool holdAndUntil)
     cent->trailTime = cent->nextState.animMovetype != cent->currentState.animMovetype;
 }
 
+// a mounted gun the local player mans follows his predicted aim, not the snapshots
+bool mannedByLocalPlayer(const entityState_t* es)
+{
+    return (es->eType == ET_AAGUN || es->eType == ET_MG42_BARREL) && cg.snap &&
+           es->otherEntityNum == cg.snap->ps.clientNum && cg.predictedPlayerState.viewlocked;
+}
+
 void generalModel(centity_t* cent)
 {
     entityState_t* es = &cent->currentState;
@@ -102,7 +109,8 @@ void generalModel(centity_t* cent)
     ent.hModel = cgs.gameModels[es->modelindex & 255];
     if (cg.snap && es->number == cg.snap->ps.clientNum)
         ent.renderfx = 2;
-    AnglesToAxis(cent->lerpAngles, ent.axis);
+    AnglesToAxis(mannedByLocalPlayer(es) ? cg.predictedPlayerState.viewangles : cent->lerpAngles,
+                 ent.axis);
     if (es->eType == ET_GAMEMODEL)
     {
         for (int i = 0; i < 3; i++)

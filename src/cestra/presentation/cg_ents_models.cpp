@@ -108,7 +108,9 @@ void CG_RailBeam(centity_t* cent)
 void CG_SmokePuffer(centity_t* cent)
 {
     const entityState_t* es = &cent->currentState;
-    if (cg.time - cent->highlightTime <= es->constantLight)
+    const bool puff = cg.time - cent->highlightTime > es->constantLight;
+    cent->lastTrailTime = cg.time;
+    if (!puff)
         return;
     cent->highlightTime = cg.time;
     qhandle_t shader = cg_fxMedia.smokePuffShader;

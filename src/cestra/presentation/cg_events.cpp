@@ -11,6 +11,7 @@
 #include "cg_players.h"
 #include "cg_soundscript.h"
 #include "bg_trajectory.h"
+#include "bg_weapon_anims.h"
 #include "cg_weapons.h"
 
 extern vmCvar_t cg_debugEvents, cg_footsteps, cg_noAmmoAutoSwitch;
@@ -77,9 +78,11 @@ int redraw(int old)
     return r;
 }
 
-// V: the distance volume of the entity's position
+// V: the distance volume of the entity's position; the scope picture hears nothing
 int eventVolume(centity_t* cent)
 {
+    if (cg.vkrPortalScopeRendering)
+        return 0;
     return CG_SoundVolume(cent->currentState.pos.trBase, 0, 127, 1200);
 }
 
@@ -206,6 +209,8 @@ sfxHandle_t configSound(centity_t* cent, int index, int scriptEntity, kboolean b
 
 void generalSound(centity_t* cent, int volume)
 {
+    if (cg.vkrPortalScopeRendering)
+        return;
     bool scripted;
     sfxHandle_t sfx = configSound(cent, cent->currentState.eventParm, cent->currentState.number,
                                   kfalse, &scripted);
@@ -215,6 +220,8 @@ void generalSound(centity_t* cent, int volume)
 
 void globalSound(centity_t* cent, kboolean buffer)
 {
+    if (cg.vkrPortalScopeRendering)
+        return;
     bool scripted;
     sfxHandle_t sfx = configSound(cent, cent->currentState.eventParm, -1, buffer, &scripted);
     int volume = CG_EventGlobalSoundVolume();
@@ -300,6 +307,13 @@ void CG_PrecacheFXSounds(void)
     for (FxSoundRow& fx : fxSounds)
         for (int i = 0; i < fx.max; i++)
             fx.sound[i] = trap_S_RegisterSound(fx.soundfile[i], kfalse);
+}
+
+void CG_ForgetFXSounds(void)
+{
+    for (FxSoundRow& fx : fxSounds)
+        for (sfxHandle_t& h : fx.sound)
+            h = -1;
 }
 
 void CG_StartFootStepSound(entityState_t* es, sfxHandle_t sfx)
@@ -457,8 +471,10 @@ void mountedGunEcho(centity_t* cent)
         return;
     vec3_t at;
     VectorMA(cg.refdef.vieworg, 64, toGun, at);
-    trap_S_StartSoundEx(at, cent->currentState.number, CG_CHAN_WEAPON,
-                        media("sound/weapons/mg42/mg42_echo.wav"), 16);
+    // the tank's browning has an echo of its own
+    const char* echo = CG_MountedGunIsBrowning(cent) ? "sound/weapons/browning/browning_echo.wav"
+                                                     : "sound/weapons/mg42/mg42_echo.wav";
+    trap_S_StartSoundEx(at, cent->currentState.number, CG_CHAN_WEAPON, media(echo), 16);
 }
 
 void fillClip(centity_t* cent, int volume)
@@ -479,7 +495,7 @@ void overheat(centity_t* cent, bool own, int volume)
     if (own)
     {
         int toggled = (cg.predictedPlayerState.weapAnim & ANIM_TOGGLEBIT) ^ ANIM_TOGGLEBIT;
-        cg.predictedPlayerState.weapAnim = WEAP_IDLE1 | toggled;
+        cg.predictedPlayerState.weapAnim = PM_IdleAnimForWeapon(cg.snap->ps.weapon) | toggled;
         cent->overheatTime = cg.time;
     }
     if (!volume)
@@ -663,6 +679,8 @@ bool soundEvent(centity_t* cent, int event, int clientNum, int volume)
         generalSound(cent, volume);
         return true;
     case EV_GENERAL_SOUND_VOLUME:
+        if (cg.vkrPortalScopeRendering)
+            return true;
         debugPrint("EV_GENERAL_SOUND_VOLUME\n");
         generalSound(cent, CG_EventSoundVolumeForAmount(es->onFireStart));
         return true;
@@ -681,13 +699,16 @@ bool soundEvent(centity_t* cent, int event, int clientNum, int volume)
             globalSound(cent, ktrue);
         return true;
     case EV_FX_SOUND:
+        if (cg.vkrPortalScopeRendering)
+            return true;
         debugPrint("EV_FX_SOUND\n");
         fxSound(cent);
         return true;
     case EV_STOPSTREAMINGSOUND:
         debugPrint("EV_STOPLOOPINGSOUND\n");
-        trap_S_StartSoundExVControl(nullptr, es->number, CG_CHAN_WEAPON, 0, 8,
-                                    CG_EventGlobalSoundVolume());
+        if (!cg.vkrPortalScopeRendering)
+            trap_S_StartSoundExVControl(nullptr, es->number, CG_CHAN_WEAPON, 0, 8,
+                                        CG_EventGlobalSoundVolume());
         return true;
     case EV_STOPLOOPINGSOUND:
         debugPrint("EV_STOPLOOPINGSOUND\n");
@@ -711,7 +732,7 @@ bool soundEvent(centity_t* cent, int event, int clientNum, int volume)
     {
         debugPrint("EV_DEATHx\n");
         int global = CG_EventGlobalSoundVolume();
-        if (global)
+        if (global && !cg.vkrPortalScopeRendering)
             trap_S_StartSoundVControl(
                 nullptr, es->number, CG_CHAN_VOICE,
                 CG_CustomSound(clientNum, va("*death%i.wav", event - EV_DEATH1 + 1)), global);
@@ -789,7 +810,7 @@ void CG_CheckEvents(centity_t* cent)
 {
     entityState_t* es = &cent->currentState;
     BG_EvaluateTrajectory(&es->pos, cg.snap->serverTime, cent->lerpOrigin, kfalse, es->effect2Time);
-    trap_S_UpdateEntityPosition(es->number, cent->lerpOrigin);
+    CG_SetEntitySoundPosition(cent);
 
     if (es->eType >= ET_EVENTS + 1)
     {

@@ -17,6 +17,8 @@ void CG_ItemPickup(int itemNum);
 int CG_EventSoundVolumeForAmount(int amount);
 int CG_EventGlobalSoundVolume(void);
 void CG_PrecacheFXSounds(void);
+// a new level's host knows none of the break sounds registered with the last one
+void CG_ForgetFXSounds(void);
 // one of the break sounds of a material row (0..5), registered on first use; 0 for others
 sfxHandle_t CG_FxBreakSound(int row);
 sfxHandle_t CG_CustomSound(int clientNum, const char* soundName);

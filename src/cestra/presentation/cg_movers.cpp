@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "bg_shared_misc.h"
 #include "bg_trajectory.h"
 #include "cg_attachments.h"
 #include "cg_effects.h"
@@ -129,14 +130,15 @@ void CG_AdjustPositionForMover(const vec3_t in, int moverNum, int fromTime, int 
     VectorSubtract(newAngles, oldAngles, deltaAngles);
 
     // the turn carries the local player's position around the mover's origin
-    vec3_t turn[3];
-    AnglesToAxis(deltaAngles, turn);
+    vec3_t turn[3], transpose[3];
+    BG_CreateRotationMatrix(deltaAngles, turn);
+    BG_TransposeMatrix(turn, transpose);
     vec3_t arm = {0, 0, 0};
     if (cg.snap)
         VectorSubtract(cg.snap->ps.origin, mover->lerpOrigin, arm);
     vec3_t turned;
-    for (int i = 0; i < 3; i++)
-        turned[i] = turn[0][i] * arm[0] + turn[1][i] * arm[1] + turn[2][i] * arm[2];
+    VectorCopy(arm, turned);
+    BG_RotatePoint(turned, transpose);
     vec3_t result;
     for (int i = 0; i < 3; i++)
         result[i] = in[i] + deltaOrigin[i] + (turned[i] - arm[i]);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bg_gear.h"
 #include "bg_items.h"
 #include "cg_consolecmds.h"
 #include "cg_deploy.h"
@@ -193,13 +194,24 @@ void stripExtension(const char* in, char* out, int size)
         *dot = 0;
 }
 
-// the skin base of the first attempt that registers; "" when none does
+// the skin base of the first attempt that registers: the map's gear folder, the character's
+// own folder, then its folder without the camouflage word
 bool registerSkin(bg_character_t* character, const bg_characterDef_t* def, const char* camo,
                   char* base, int size)
 {
-    Com_sprintf(base, size, "models/players/%s/%s_%s%s", def->skinGroup, def->skinRoot, def->skin,
-                camo);
+    // the gear folder comes from a map's file: it stays a plain folder name
+    char gearFolder[64];
+    K_strncpyz(gearFolder, gearDef.playerSkinGroup, sizeof(gearFolder));
+    K_CleanDirName(gearFolder);
+    const char* folder = gearFolder[0] ? gearFolder : def->skinGroup;
+    Com_sprintf(base, size, "models/players/%s/%s_%s%s", folder, def->skinRoot, def->skin, camo);
     character->skin = trap_R_RegisterSkin(va("%s.skin", base));
+    if (!character->skin)
+    {
+        Com_sprintf(base, size, "models/players/%s/%s_%s%s", def->skinGroup, def->skinRoot,
+                    def->skin, camo);
+        character->skin = trap_R_RegisterSkin(va("%s.skin", base));
+    }
     if (!character->skin)
     {
         Com_sprintf(base, size, "models/players/%s/%s_%s", def->skinGroup, def->skinRoot,
@@ -622,7 +634,7 @@ bg_character_t* CG_CharacterForPlayerstate(playerState_t* ps)
                   (ps->powerups[PW_OPS_CLASS_3] ? 4 : 0);
         return BG_GetCharacter(ci->team == TEAM_AXIS ? TEAM_ALLIES : TEAM_AXIS, cls);
     }
-    return ci->character ? ci->character : BG_GetCharacterForPlayerstate(ps);
+    return BG_GetCharacter(ci->team, ci->cls);
 }
 
 kboolean CG_IsCrouchingAnim(animModelInfo_t* animModelInfo, int animNum)
