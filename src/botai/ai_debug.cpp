@@ -1,6 +1,7 @@
 // Debug views of the built-in AI: its state published in cvars, and the first client made
 // to spectate a bot.
 #include "ai_main.h"
+#include "ai_autonomy.h"
 #include "bg_characters.h"
 #include "g_local.h"
 

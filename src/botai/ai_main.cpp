@@ -1,6 +1,10 @@
 // The built-in bot AI's records: set-up over the host bot system, reset, shutdown, one think,
 // the view smoothing and the user command built from the host's elementary actions.
 #include "ai_main.h"
+#include "ai_areas.h"
+#include "ai_autonomy.h"
+#include "ai_names.h"
+#include "ai_team.h"
 
 #include <cctype>
 #include <cmath>

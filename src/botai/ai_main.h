@@ -504,13 +504,8 @@ void BotDebugViewClient(int client);
 void GetBotAutonomies(int clientNum, int* weapAutonomy, int* moveAutonomy);
 void GetBotAmmo(int clientNum, int* weapon, int* ammo, int* ammoclip);
 
-// ---- later parts of the AI, reached through their stand-ins until they land
+// ---- class and weapon choice (ai_classes.cpp), the deathmatch think (ai_dmq3.cpp)
 int BotSuggestClass(bot_state_t* bs, int team);
 int BotSuggestWeapon(bot_state_t* bs, int team);
 int BotDeathmatchAI(bot_state_t* bs, float thinktime);
 int BotSetupDeathmatchAI(void);
-// ---- other parts of the AI that the records call
-void BotSpawnSpecialEntities(void);
-int BotPointAreaNum(int entnum, vec3_t origin);
-void BotFreeWaypoints(bot_waypoint_t* wp);
-int BotGetMovementAutonomyLevel(bot_state_t* bs);
