@@ -196,6 +196,7 @@ class gmTableObject final : public gmObject
     gmTableNode* MainPosition(const gmVariable& a_key) const;
     void NewArray(gmMachine* a_machine, int a_nodes);
     void AllocArray(gmMachine* a_machine, int a_nodes);
+    bool DoubleStayingLow(gmMachine* a_machine);
     int DoubleInOrder(const gmTableNode* a_old, int a_size);
     void WriteBarrier(gmMachine* a_machine, const gmVariable& a_old) const;
     void Insert(gmMachine* a_machine, gmTableNode* a_main, const gmVariable& a_key,
