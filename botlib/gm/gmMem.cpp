@@ -1,6 +1,7 @@
 #include "gmMem.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #if defined(__linux__)
@@ -334,7 +335,11 @@ void* gmMemFixedSet::Alloc(int a_size)
     // node array from the space freed by earlier ones. Only the whole 2 MB spans inside a
     // big block ask for huge pages.
     unsigned char* block =
-        static_cast<unsigned char*>(::operator new((size_t)a_size + BIG_HEADER_SIZE));
+        static_cast<unsigned char*>(std::malloc((size_t)a_size + BIG_HEADER_SIZE));
+    if (block == nullptr)
+    {
+        throw std::bad_alloc();
+    }
     if (IsHugeBlock(a_size))
     {
         AdviseHugePages(block, (size_t)a_size + BIG_HEADER_SIZE);
@@ -374,9 +379,45 @@ void gmMemFixedSet::Free(void* a_ptr)
     DeleteBigBlock(block);
 }
 
+void* gmMemFixedSet::GrowBig(void* a_ptr, int a_size)
+{
+    unsigned char* address = static_cast<unsigned char*>(a_ptr);
+    const gmint32 tag = gmLoad<gmint32>(address - TAG_SIZE);
+    if (tag <= 512 || a_size < tag)
+    {
+        return nullptr;
+    }
+    // the same limit as an Alloc of the new size made while the old block is still held
+    if (a_size > m_memLimit - m_memUsed)
+    {
+        throw gmMemoryLimitError((long long)m_memUsed + a_size);
+    }
+    unsigned char* block = address - BIG_HEADER_SIZE;
+    void* next = BigNext(block);
+    void* prev = BigPrev(block);
+    unsigned char* grown =
+        static_cast<unsigned char*>(std::realloc(block, (size_t)a_size + BIG_HEADER_SIZE));
+    if (grown == nullptr)
+    {
+        throw std::bad_alloc();
+    }
+    if (grown != block)
+    {
+        SetBigNext(prev, grown);
+        SetBigPrev(next, grown);
+    }
+    if (IsHugeBlock(a_size))
+    {
+        AdviseHugePages(grown, (size_t)a_size + BIG_HEADER_SIZE);
+    }
+    gmStore<gmint32>(grown + 20, a_size);
+    m_memUsed += a_size - tag;
+    return grown + BIG_HEADER_SIZE;
+}
+
 void gmMemFixedSet::DeleteBigBlock(void* a_block)
 {
-    ::operator delete(a_block);
+    std::free(a_block);
 }
 
 void gmMemFixedSet::FreeBigAllocs()

@@ -125,6 +125,10 @@ class gmMemFixedSet
 
     void* Alloc(int a_size);
     void Free(void* a_ptr);
+    // A big block (one above the largest class) grown to a_size bytes, its bytes kept, in
+    // place where the heap allows; null, with nothing done, for a block of a class. Fails as
+    // Alloc of a_size would while the block is held.
+    void* GrowBig(void* a_ptr, int a_size);
     void Reset();
     void ResetAndFreeMemory();
     void FreeBigAllocs();

@@ -429,6 +429,10 @@ void gmTableObject::Resize(gmMachine* a_machine)
             }
         }
     }
+    if (newSize == size * 2 && DoubleStayingLow(a_machine))
+    {
+        return;
+    }
     gmTableNode* oldNodes = m_nodes;
     int first = 0;
     if (newSize == size * 2)
@@ -584,6 +588,43 @@ bool BlockStaysLow(const gmTableNode* a_block, int a_first, gmuint32 a_newMask, 
     return true;
 }
 } // namespace
+
+// Doubling a node array in which every key stays at its own index (keys 0..n-1 in order, with
+// or without gaps): every old node is free or holds an int key whose main position in the
+// doubled array is its own index (then none is linked: a chained key lies away from its main
+// position). The general loop of Resize would then put each key at its old index
+// and leave the upper half free, the cursor on the last node: the old array with a free upper
+// half. So a big block grows where it lies when the heap allows, and only the upper half is
+// written. False, with nothing done, for any other array or one of a class's blocks.
+bool gmTableObject::DoubleStayingLow(gmMachine* a_machine)
+{
+    const int size = m_tableSize;
+    if (size * (int)sizeof(gmTableNode) <= 512 || size > INT_MAX / 2 / (int)sizeof(gmTableNode))
+    {
+        return false;
+    }
+    const gmuint32 newMask = (gmuint32)(size * 2 - 1);
+    for (int i = 0; i < size; ++i)
+    {
+        const gmTableNode& node = m_nodes[i];
+        if (!node.IsFree() &&
+            (node.GetKeyType() != GM_INT || ((gmuint32)node.GetKeyInt() & newMask) != (gmuint32)i))
+        {
+            return false;
+        }
+    }
+    void* grown = a_machine->GetFixedSet().GrowBig(m_nodes, size * 2 * (int)sizeof(gmTableNode));
+    if (grown == nullptr)
+    {
+        return false;
+    }
+    m_nodes = static_cast<gmTableNode*>(grown);
+    // a free node is all zero bits where it counts: null key, null link
+    std::memset(static_cast<void*>(m_nodes + size), 0, sizeof(gmTableNode) * (size_t)size);
+    m_tableSize = size * 2;
+    m_firstFree = m_nodes + (size * 2 - 1);
+    return true;
+}
 
 // Doubling the node array: while the old nodes hold ints at their own main positions (as keys
 // 0..n-1 do), old node i moves to new node i or i + size and the other one of the pair stays

@@ -23,7 +23,8 @@ class gmTableNode
         KEY_OFFSET = 8,
         VALUE_OFFSET = 32,
         NODE_SIZE = 56,
-        KEY_PAYLOAD_OFFSET = KEY_OFFSET + 8
+        KEY_PAYLOAD_OFFSET = KEY_OFFSET + 8,
+        VALUE_PAYLOAD_OFFSET = VALUE_OFFSET + 8
     };
 
     gmTableNode* GetNextInHashTable() const
@@ -37,15 +38,20 @@ class gmTableNode
     gmVariable GetKey() const { return gmLoad<gmVariable>(m_bytes + KEY_OFFSET); }
     void SetKey(const gmVariable& a_key) { gmStore<gmVariable>(m_bytes + KEY_OFFSET, a_key); }
     gmVariable GetValue() const { return gmLoad<gmVariable>(m_bytes + VALUE_OFFSET); }
+    // A value is moved as its type and its payload, each in one piece (the padding between
+    // them means nothing): a value is read right after it was written, and a read that spans
+    // two writes waits for them to reach the cache, where one within a write is forwarded.
     void SetValue(const gmVariable& a_value)
     {
-        gmStore<gmVariable>(m_bytes + VALUE_OFFSET, a_value);
+        gmStore<gmType>(m_bytes + VALUE_OFFSET, a_value.m_type);
+        std::memcpy(m_bytes + VALUE_PAYLOAD_OFFSET, &a_value.m_value, sizeof(a_value.m_value));
     }
     // The value straight into a variable, without a copy in between: the interpreter reads
     // it into a stack slot that the next instruction reads again.
     void CopyValueTo(gmVariable& a_to) const
     {
-        std::memcpy(static_cast<void*>(&a_to), m_bytes + VALUE_OFFSET, sizeof(gmVariable));
+        a_to.m_type = GetValueType();
+        std::memcpy(&a_to.m_value, m_bytes + VALUE_PAYLOAD_OFFSET, sizeof(a_to.m_value));
     }
     // gmVariable::IsReference of the value, read without copying the value out.
     bool HasReferenceValue() const { return GetValueType() > GM_ENTITY; }
@@ -196,6 +202,7 @@ class gmTableObject final : public gmObject
     gmTableNode* MainPosition(const gmVariable& a_key) const;
     void NewArray(gmMachine* a_machine, int a_nodes);
     void AllocArray(gmMachine* a_machine, int a_nodes);
+    bool DoubleStayingLow(gmMachine* a_machine);
     int DoubleInOrder(const gmTableNode* a_old, int a_size);
     void WriteBarrier(gmMachine* a_machine, const gmVariable& a_old) const;
     void Insert(gmMachine* a_machine, gmTableNode* a_main, const gmVariable& a_key,

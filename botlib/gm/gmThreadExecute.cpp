@@ -362,23 +362,39 @@ dispatch:
         GM_NEXT();                                                                                 \
     }
 // An int result that would be stored at once (i = i + 1, s = s + v) goes straight into
-// the local: what SETLOCAL would copy from the stack, without the trip through it.
-// Otherwise it is the new top value. ip is past the operator.
+// the local: what SETLOCAL would copy from the stack, without the trip through it. One that
+// a table read takes at once as its key (t[i * 3 & m]), or a table write as its value
+// (t[k] = x & m), goes to that step, which takes it from there. Otherwise it is the new top
+// value. ip is past the operator.
 #define GM_INT_RESULT(RESULT)                                                                      \
     {                                                                                              \
         const int result_ = (RESULT);                                                              \
-        if (end - ip >= 8 && gmLoad<gmuint32>(ip) == BC_SETLOCAL)                                  \
+        if (end - ip >= 8)                                                                         \
         {                                                                                          \
-            gmVariable& local_ = base[(int)gmLoad<gmuint32>(ip + 4)];                              \
-            if (local_.IsReference())                                                              \
+            const gmuint32 next_ = gmLoad<gmuint32>(ip);                                           \
+            if (next_ == BC_SETLOCAL)                                                              \
             {                                                                                      \
-                gc->WriteBarrier(local_.GetObject());                                              \
+                gmVariable& local_ = base[(int)gmLoad<gmuint32>(ip + 4)];                          \
+                if (local_.IsReference())                                                          \
+                {                                                                                  \
+                    gc->WriteBarrier(local_.GetObject());                                          \
+                }                                                                                  \
+                local_.m_type = GM_INT;                                                            \
+                WriteIntPayload(local_, result_);                                                  \
+                --top;                                                                             \
+                ip += 8;                                                                           \
+                GM_NEXT();                                                                         \
             }                                                                                      \
-            local_.m_type = GM_INT;                                                                \
-            WriteIntPayload(local_, result_);                                                      \
-            --top;                                                                                 \
-            ip += 8;                                                                               \
-            GM_NEXT();                                                                             \
+            /* the result goes along in opcode, which the next dispatch loads afresh */            \
+            opcode = (gmuint32)result_;                                                            \
+            if (next_ == BC_GETIND)                                                                \
+            {                                                                                      \
+                goto int_key_read;                                                                 \
+            }                                                                                      \
+            if (next_ == BC_SETIND)                                                                \
+            {                                                                                      \
+                goto int_value_write;                                                              \
+            }                                                                                      \
         }                                                                                          \
         WriteIntPayload(top[-1], result_);                                                         \
         GM_NEXT();                                                                                 \
@@ -1698,6 +1714,37 @@ dispatch:
             goto general_operator;
         }
 #undef GM_INT_UNARY_FAST
+        // An int result (in opcode, its slot top[-1] typed int) with ip at the GETIND that
+        // takes it as its key: read as GETIND's int key path reads it where the object is a
+        // table with the built-in operators; otherwise the result is pushed and GETIND runs.
+    int_key_read:
+    {
+        if (top[-2].m_type == GM_TABLE && machine->HasBuiltInOperators(GM_TABLE))
+        {
+            ReadIntKey(top[-2].GetTableObjectSafe(), (int)opcode, top[-2]);
+            --top;
+            ip += 4;
+            GM_NEXT();
+        }
+        WriteIntPayload(top[-1], (int)opcode);
+        GM_NEXT();
+    }
+        // The same with ip at the SETIND that takes the result as its value: written as
+        // SETIND's int key path writes it where the object is such a table and the key an int.
+    int_value_write:
+    {
+        WriteIntPayload(top[-1], (int)opcode);
+        if (top[-3].m_type == GM_TABLE && top[-2].m_type == GM_INT &&
+            machine->HasBuiltInOperators(GM_TABLE))
+        {
+            ip += 4;
+            m_at = ip; // as in BC_SETIND
+            SetIntKeyValue(machine, top[-3].GetTableObjectSafe(), top[-2], top[-1]);
+            top -= 3;
+            GM_NEXT();
+        }
+        GM_NEXT();
+    }
         GM_CASE(BC_OP_INC)
         GM_CASE(BC_OP_DEC)
         GM_CASE(BC_OP_POS)

@@ -302,6 +302,37 @@ void Generator::ElementStatement(const Scope& a_scope)
     }
     const std::string t = OneOf(a_scope.tables);
     const std::string v = OneOf(a_scope.ints);
+    if (Chance(12))
+    {
+        // an operator's int result that a table read or write takes next: keys filled and
+        // read back by computed keys, and keys of another type or an object that is not a
+        // table (an error on both paths)
+        switch (Pick(6))
+        {
+        case 0:
+            Line(Cat({t, "[", AnyOperand(a_scope), "] = ", IntOperand(a_scope), " & ",
+                      IntConstant(), ";"}));
+            break;
+        case 1:
+            Line(Cat({t, "[\"k\"] = ", IntOperand(a_scope), " ^ ", IntOperand(a_scope), "; ", v,
+                      " = ", t, "[\"k\"] + 1;"}));
+            break;
+        case 2:
+            Line(Cat({v, " = ", OneOf(a_scope.others), "[", IntOperand(a_scope), " + ",
+                      IntConstant(), "];"}));
+            break;
+        case 3:
+            Line(Cat({OneOf(a_scope.others), "[", IntOperand(a_scope), "] = ", IntOperand(a_scope),
+                      " * ", IntConstant(), ";"}));
+            break;
+        default:
+            Line(Cat({"for (kf = 0; kf < 12; kf += 1) { ", t, "[(kf * 5) % 12] = kf & 3; } ", v,
+                      " = ", t, "[(", OneOf(a_scope.ints), " * 7) & 7] + ", t, "[(",
+                      OneOf(a_scope.ints), " + 3) & 7]; show(\"read\", ", v, ");"}));
+            break;
+        }
+        return;
+    }
     switch (Pick(7))
     {
     case 0:

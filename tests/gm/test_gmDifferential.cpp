@@ -130,6 +130,35 @@ TEST(gmDifferentialTest, OperatorsNextToALocalOrAConstantGiveTheOperatorsAnswers
     }
 }
 
+// An operator's int result that a table read takes as its key, or a table write as its
+// value, gives the table's answer on both paths; so do keys of other types, a table that
+// grows under such writes, and an object that is not a table (an error on both).
+TEST(gmDifferentialTest, IntResultsTakenAsKeysAndValuesGiveTheTablesAnswers)
+{
+    const ProgramCase cases[] = {
+        {"computed keys read",
+         "t = {}; t[0] = 10; t[1] = 11; t[2] = 12; t[3] = 13; a = 1; "
+         "print(t[a * 2], t[a + 1], t[(a + 2) % 4], t[a ^ 1], t[a - 9]);",
+         "12 12 13 10 null "},
+        {"computed values written",
+         "t = {}; a = 6; t[a] = a & 3; t[a + 1] = a * 2; print(t[6], t[7]);", "2 12 "},
+        {"keys of other types",
+         "t = {}; a = 5; f = 1.5; t[f] = a & 3; t[\"k\"] = a ^ 1; "
+         "n = null; t[n] = a | 8; print(t[f], t[\"k\"], tableCount(t));",
+         "1 4 2 "},
+        {"growth under computed writes",
+         "t = {}; for (i = 0; i < 100; i += 1) { t[i * 3 % 100] = i & 7; } s = 0; "
+         "foreach (k and v in t) { s = s + v; } print(tableCount(t), s, t[99], t[1]);",
+         "100 342 1 3 "},
+        {"not a table", "print(\"before\"); n = null; a = 1; x = n[a + 1]; print(\"after\");",
+         "before "},
+    };
+    for (const ProgramCase& c : cases)
+    {
+        ExpectPrintsOnBothPaths(c);
+    }
+}
+
 // Objects made between a full collection and the next root scan, holding the only reference
 // to an older object once their maker has ended (constants of its code), keep that object
 // alive. The thread reads them after more cycles, making objects meanwhile that would reuse

@@ -129,4 +129,63 @@ TEST(gmMemFixed, FreedElementsAreReusedAndChunksKept)
     EXPECT_EQ(a, pool.Alloc());
     EXPECT_EQ(96u, pool.GetSystemMemUsed());
 }
+// Growing a big block keeps its bytes and counts the new size; the list of big blocks follows
+// it wherever it lands. A block of a class is not grown.
+TEST(gmMemFixedSet, GrownBigBlocksKeepTheirBytesAndCountTheirNewSize)
+{
+    gmMemFixedSet set;
+    void* small = set.Alloc(100);
+    EXPECT_EQ(nullptr, set.GrowBig(small, 200));
+    const gmuint32 pooled = set.GetSystemMemUsed();
+    unsigned char* big = static_cast<unsigned char*>(set.Alloc(1000));
+    void* other = set.Alloc(3000);
+    for (int i = 0; i < 1000; ++i)
+    {
+        big[i] = (unsigned char)(i * 7);
+    }
+    const int sizes[] = {2000, 64 * 1024, 3 * 1000 * 1000};
+    for (int size : sizes)
+    {
+        big = static_cast<unsigned char*>(set.GrowBig(big, size));
+        ASSERT_NE(nullptr, big);
+        for (int i = 0; i < 1000; ++i)
+        {
+            ASSERT_EQ((unsigned char)(i * 7), big[i]) << "size " << size;
+        }
+        memset(big + 1000, 0x5a, (size_t)(size - 1000));
+        EXPECT_EQ(128 + 3000 + size, set.m_memUsed);
+        EXPECT_EQ(pooled + (gmuint32)(3000 + size), set.GetSystemMemUsed());
+    }
+    set.Free(other);
+    set.Free(big);
+    EXPECT_EQ(pooled, set.GetSystemMemUsed());
+    set.Free(small);
+    EXPECT_EQ(0, set.m_memUsed);
+}
+
+// Over the limit, growth fails as an allocation of the new size would while the block is held,
+// and the block stays as it was.
+TEST(gmMemFixedSet, GrowthPastTheLimitFailsAsTheAllocationWouldAndKeepsTheBlock)
+{
+    gmMemFixedSet set;
+    unsigned char* big = static_cast<unsigned char*>(set.Alloc(1000));
+    big[999] = 42;
+    set.m_memLimit = 2999;
+    try
+    {
+        set.GrowBig(big, 2000);
+        FAIL() << "grown past the limit";
+    }
+    catch (const gmMemoryLimitError& error)
+    {
+        EXPECT_EQ(3000, error.m_wanted);
+    }
+    EXPECT_EQ(1000, set.m_memUsed);
+    EXPECT_EQ(42, big[999]);
+    set.m_memLimit = 3000;
+    big = static_cast<unsigned char*>(set.GrowBig(big, 2000));
+    EXPECT_EQ(2000, set.m_memUsed);
+    EXPECT_EQ(42, big[999]);
+    set.Free(big);
+}
 } // namespace

@@ -1,6 +1,7 @@
 // Tables: node growth and shrinking, chains, iteration order, lookups and copies.
 #include "gmTestMachine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -601,6 +602,157 @@ TEST_F(gmTableTest, GrowthLeavesEveryKeyWhereOneByOneReinsertionPutsIt)
             EXPECT_EQ(reference.IndexOf(key) < 0, table->GetTableNode(gmVariable(key)) == nullptr)
                 << "seed " << seed << " key " << key;
         }
+    }
+}
+// Tables whose keys stay in their own nodes when the array doubles: every node index below the
+// array size filled in a random order, each by its own index or now and then by that plus a
+// multiple of 2^20 (which stays in its node too), with removals (some from the nodes the cursor
+// has passed, refilled only after the array doubled), overwrites and refills on the way; for the
+// later seeds now and then a key that leaves its own node (negative, or sharing a main position),
+// which ends the shortcut. After every step the table has the size, count and cursor of the model;
+// at the end every key sits in the model's node and iteration gives the keys in the model's node
+// order.
+TEST_F(gmTableTest, DoublingWithEveryKeyInItsOwnNodeMatchesTheModel)
+{
+    for (int seed : {11, 12, 13, 14, 15, 16, 17, 18})
+    {
+        std::mt19937 random((unsigned)seed);
+        gmTableObject* table = NewTable();
+        ReferenceIntTable reference;
+        std::vector<int> keys;
+        std::vector<int> present;
+        std::vector<int> empty;
+        int roundSize = 0;
+        for (int step = 0; step < 6000 && reference.Size() < 4096; ++step)
+        {
+            const int size = reference.Size() > 0 ? reference.Size() : 4;
+            if (size != roundSize)
+            {
+                // a new array: the indices not yet holding a key, in a random order
+                roundSize = size;
+                std::vector<bool> held((size_t)size, false);
+                for (int key : present)
+                {
+                    held[(size_t)((unsigned)key & (unsigned)(size - 1))] = true;
+                }
+                empty.clear();
+                for (int i = 0; i < size; ++i)
+                {
+                    if (!held[(size_t)i])
+                    {
+                        empty.push_back(i);
+                    }
+                }
+                std::shuffle(empty.begin(), empty.end(), random);
+            }
+            const unsigned pick = random() % 1000;
+            int key = 0;
+            bool remove = false;
+            if (pick < 50 && !present.empty())
+            {
+                // half of the removals from above the cursor, whose nodes it has passed
+                size_t at = random() % present.size();
+                for (int tries = 0; pick < 25 && tries < 8; ++tries)
+                {
+                    const size_t other = random() % present.size();
+                    if ((int)((unsigned)present[other] & (unsigned)(size - 1)) >
+                        reference.FirstFree())
+                    {
+                        at = other;
+                        break;
+                    }
+                }
+                key = present[at];
+                present.erase(present.begin() + (long)at);
+                // refilled at some later step, or (half the time) only after all the others,
+                // which may leave it free when the array doubles
+                const size_t slot = (random() % 2) ? 0 : random() % (empty.size() + 1);
+                empty.insert(empty.begin() + (long)slot,
+                             (int)((unsigned)key & (unsigned)(size - 1)));
+                remove = true;
+            }
+            else if (pick < 150 && !present.empty())
+            {
+                key = present[random() % present.size()]; // overwrite
+            }
+            else if (pick < 150 + (unsigned)(seed - 12) * 2)
+            {
+                key = (random() % 2) ? -1 - (int)(random() % 64) : size + (int)(random() % 64);
+                if (reference.IndexOf(key) < 0)
+                {
+                    present.push_back(key);
+                }
+            }
+            else if (!empty.empty())
+            {
+                key = empty.back();
+                empty.pop_back();
+                if (pick % 16 == 0)
+                {
+                    key += (1 << 20) * (1 + (int)(random() % 3));
+                }
+                present.push_back(key);
+            }
+            else
+            {
+                continue;
+            }
+            if (remove)
+            {
+                Remove(table, key);
+                reference.Remove(key);
+            }
+            else
+            {
+                const int value = (int)(random() % 1000);
+                SetInt(table, key, value);
+                reference.Set(key, value);
+                keys.push_back(key);
+            }
+            ASSERT_EQ(reference.Size(), table->GetTableSize())
+                << "seed " << seed << " step " << step;
+            ASSERT_EQ(reference.Used(), table->Count()) << "seed " << seed << " step " << step;
+            ASSERT_EQ(reference.FirstFree(), table->GetFirstFreeIndex())
+                << "seed " << seed << " step " << step;
+        }
+        std::vector<int> modelOrder;
+        const std::vector<ReferenceIntTable::Node>& nodes = reference.Nodes();
+        for (int i = 0; i < (int)nodes.size(); ++i)
+        {
+            if (!nodes[i].used)
+            {
+                continue;
+            }
+            modelOrder.push_back(nodes[i].key);
+            gmTableNode* node = table->GetTableNode(gmVariable(nodes[i].key));
+            ASSERT_NE(nullptr, node) << "seed " << seed << " key " << nodes[i].key;
+            EXPECT_EQ(i, table->GetNodeIndex(node)) << "seed " << seed << " key " << nodes[i].key;
+            EXPECT_EQ(nodes[i].value, node->GetValue().GetInt());
+        }
+        EXPECT_EQ(modelOrder, KeysInIterationOrder(table)) << "seed " << seed;
+    }
+}
+
+// A big node array grows in place where the heap allows; its memory is counted as the node
+// count times the node size all the same, at every doubling past the classes' blocks.
+TEST_F(gmTableTest, GrownNodeArraysCountTheirNodes)
+{
+    gmMachine* machine = m_machine.get();
+    const int before = machine->GetFixedSet().m_memUsed;
+    gmTableObject* table = NewTable();
+    for (int key = 0; key < 5000; ++key)
+    {
+        SetInt(table, key, -key);
+        if (table->GetTableSize() >= 16) // below, a class's block
+        {
+            ASSERT_EQ(table->GetTableSize() * 56, machine->GetFixedSet().m_memUsed - before)
+                << "key " << key;
+        }
+    }
+    EXPECT_EQ(8192, table->GetTableSize());
+    for (int key = 0; key < 5000; ++key)
+    {
+        ASSERT_EQ(-key, table->Get(key).GetInt());
     }
 }
 } // namespace
