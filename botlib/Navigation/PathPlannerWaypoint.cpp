@@ -320,7 +320,7 @@ void PathPlannerWaypoint::Unload()
     m_SearchGoals.clear();
     m_GraphSummary = GraphSummary();
     m_SearchStates.clear();
-    m_EstimateStates.clear();
+    m_TieMarks.clear();
     m_GoalSerials.clear();
     m_ConnectWp = nullptr;
     // the slots would point at deleted waypoints
@@ -906,6 +906,7 @@ void PathPlannerWaypoint::RefreshGraphSummary()
     g.teleportEntries.clear();
     g.teleports.clear();
     g.nodes.clear();
+    g.positions.clear();
     g.links.clear();
     for (size_t i = 0; i < m_WaypointList.size(); ++i)
         m_WaypointList[i]->m_SearchIndex = static_cast<int>(i);
@@ -952,6 +953,7 @@ void PathPlannerWaypoint::RefreshGraphSummary()
         }
         node.endLink = static_cast<uint32_t>(g.links.size());
         g.nodes.push_back(node);
+        g.positions.push_back(p);
     }
     g.byX.resize(g.nodes.size());
     for (size_t i = 0; i < g.byX.size(); ++i)
@@ -960,7 +962,7 @@ void PathPlannerWaypoint::RefreshGraphSummary()
                      [&g](uint32_t a, uint32_t b)
                      { return g.nodes[a].position.X() < g.nodes[b].position.X(); });
     m_SearchStates.assign(g.nodes.size(), SearchState());
-    m_EstimateStates.assign(g.nodes.size(), EstimateState());
+    m_TieMarks.assign(g.nodes.size(), TieMark());
     m_GoalSerials.assign(g.nodes.size(), 0);
 }
 
@@ -1099,26 +1101,26 @@ inline float PathPlannerWaypoint::SpreadCost(const SearchLink& link) const
     return link.weight * RouteFactor(m_GraphSummary.nodes[link.target].uid);
 }
 
-void PathPlannerWaypoint::EstimateHeapUp(size_t slot, double key, int node)
+void PathPlannerWaypoint::EstimateHeapUp(size_t slot, const EstimateEntry& entry)
 {
     while (slot > 0)
     {
         const size_t parent = (slot - 1) / 4;
-        if (!(key < m_EstimateOpen[parent].key))
+        if (!(entry.key < m_EstimateOpen[parent].key))
             break;
         m_EstimateOpen[slot] = m_EstimateOpen[parent];
         m_SearchStates[size_t(m_EstimateOpen[slot].node)].slot = static_cast<int>(slot);
         slot = parent;
     }
-    m_EstimateOpen[slot] = EstimateEntry{key, node};
-    m_SearchStates[size_t(node)].slot = static_cast<int>(slot);
+    m_EstimateOpen[slot] = entry;
+    m_SearchStates[size_t(entry.node)].slot = static_cast<int>(slot);
 }
 
-void PathPlannerWaypoint::EstimateHeapPush(double key, int node)
+void PathPlannerWaypoint::EstimateHeapPush(const EstimateEntry& entry)
 {
     // a blank slot: the entry is written once, where it comes to rest
     m_EstimateOpen.emplace_back();
-    EstimateHeapUp(m_EstimateOpen.size() - 1, key, node);
+    EstimateHeapUp(m_EstimateOpen.size() - 1, entry);
 }
 
 int PathPlannerWaypoint::EstimateHeapPop()
@@ -1198,10 +1200,8 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
     first.parent = -1;
     first.cost = 0.f;
     first.serial = serial;
-    m_EstimateStates[size_t(start)].tied = false;
-    const float startEstimate = EstimateToGoal(g.nodes[size_t(start)].position);
-    m_EstimateStates[size_t(start)].estimate = startEstimate;
-    EstimateHeapPush(startEstimate, start);
+    const float startEstimate = EstimateToGoal(g.positions[size_t(start)]);
+    EstimateHeapPush(EstimateEntry{startEstimate, start, startEstimate});
 
     // each float sum along a route may round by half a unit in the last place
     // of a cost no larger than the goal's, and a route has fewer links than
@@ -1234,7 +1234,6 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         {
             const SearchLink& link = g.links[l];
             SearchState& next = m_SearchStates[link.target];
-            EstimateState& guess = m_EstimateStates[link.target];
             const bool seen = next.serial == serial;
             // the other search skips on an equal cost too; here that could hide a tie
             if (seen && next.cost < currentCost)
@@ -1247,22 +1246,27 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                 next.parent = current;
                 next.cost = cost;
                 next.serial = serial;
-                guess.tied = false;
-                guess.estimate = EstimateToGoal(g.nodes[link.target].position);
-                EstimateHeapPush(double(cost) + guess.estimate, static_cast<int>(link.target));
+                const float estimate = EstimateToGoal(g.positions[link.target]);
+                EstimateHeapPush(EstimateEntry{double(cost) + estimate,
+                                               static_cast<int>(link.target), estimate});
                 open = std::max(open, static_cast<int>(m_EstimateOpen.size()));
             }
             else if (cost < next.cost)
             {
                 next.parent = current;
                 next.cost = cost;
-                guess.tied = false;
-                const double key = double(cost) + guess.estimate;
                 if (next.slot >= 0)
-                    EstimateHeapUp(static_cast<size_t>(next.slot), key,
-                                   static_cast<int>(link.target));
+                {
+                    EstimateEntry entry = m_EstimateOpen[size_t(next.slot)];
+                    entry.key = double(cost) + entry.estimate;
+                    EstimateHeapUp(static_cast<size_t>(next.slot), entry);
+                }
                 else // examined too early: again at the lower cost
-                    EstimateHeapPush(key, static_cast<int>(link.target));
+                {
+                    const float estimate = EstimateToGoal(g.positions[link.target]);
+                    EstimateHeapPush(EstimateEntry{double(cost) + estimate,
+                                                   static_cast<int>(link.target), estimate});
+                }
             }
             else if (cost == next.cost && next.parent != current)
             {
@@ -1272,12 +1276,9 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                 const float parentCost =
                     next.parent >= 0 ? m_SearchStates[size_t(next.parent)].cost : currentCost;
                 if (currentCost < parentCost)
-                {
                     next.parent = current;
-                    guess.tied = false;
-                }
                 else if (currentCost == parentCost)
-                    guess.tied = true;
+                    m_TieMarks[link.target] = TieMark{serial, next.parent, cost};
             }
         }
     }
@@ -1317,7 +1318,9 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         {
             if (at < 0 || ++steps > g.nodes.size())
                 return false;
-            if (m_EstimateStates[size_t(at)].tied)
+            const SearchState& state = m_SearchStates[size_t(at)];
+            const TieMark& tie = m_TieMarks[size_t(at)];
+            if (tie.serial == serial && tie.cost == state.cost && tie.parent == state.parent)
             {
                 tiedAt = at;
                 break;

@@ -193,8 +193,9 @@ class PathPlannerWaypoint : public PathPlannerBase
     bool LinkAllowed(const SearchLink& link, NavFlags team, INavClientBridge& bot,
                      int current) const;
     float SpreadCost(const SearchLink& link) const;
-    void EstimateHeapUp(size_t slot, double key, int node);
-    void EstimateHeapPush(double key, int node);
+    struct EstimateEntry;
+    void EstimateHeapUp(size_t slot, const EstimateEntry& entry);
+    void EstimateHeapPush(const EstimateEntry& entry);
     int EstimateHeapPop();
     bool PassesTeam(const Waypoint* next, NavFlags team) const;
     float RouteFactor(uint32_t uid) const;
@@ -227,6 +228,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     {
         double key;
         int node;
+        float estimate; // kept with the entry: a cheaper route needs no other load
     };
     std::vector<EstimateEntry> m_EstimateOpen;
     WaypointList m_SearchGoals;
@@ -246,12 +248,16 @@ class PathPlannerWaypoint : public PathPlannerBase
         int slot = -1;
         int parent = -1;
     };
-    struct EstimateState
+    // a second waypoint reached it at exactly its cost from a parent of
+    // exactly its parent's cost: written only then, and it holds while the
+    // waypoint keeps the serial, cost and parent it was written under
+    struct TieMark
     {
-        float estimate = 0.f;
-        bool tied = false; // a second waypoint reached it at exactly its cost
+        int serial = 0;
+        int parent = -1;
+        float cost = 0.f;
     };
-    std::vector<EstimateState> m_EstimateStates;
+    std::vector<TieMark> m_TieMarks;
     std::vector<int> m_GoalSerials; // the search for which it is a goal
     std::vector<SearchState> m_SearchStates;
     int m_SearchSerial = 0;
@@ -295,6 +301,7 @@ class PathPlannerWaypoint : public PathPlannerBase
         // each teleport link: its entry's place in the list above, its target
         std::vector<std::pair<uint32_t, uint32_t>> teleports;
         std::vector<SearchNode> nodes;
+        std::vector<Vector3f> positions; // the nodes' positions, dense for the estimate
         std::vector<SearchLink> links;
         std::vector<uint32_t> byX; // the nodes sorted by x
     };
