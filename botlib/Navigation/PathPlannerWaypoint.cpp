@@ -1333,7 +1333,7 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
     // the route from the tie back to the start is the one the uniform-cost
     // search has when it takes the tied waypoint off its heap
     if (tiedAt >= 0)
-        return _RunCompactDijkstra(team, tiedAt);
+        return _RunCompactDijkstra(team, tiedAt, m_SearchStates[size_t(tiedAt)].cost);
     FinishFound(open, closed);
     return true;
 }
@@ -1413,10 +1413,13 @@ int PathPlannerWaypoint::CompactHeapPop()
 // The uniform-cost search below, step for step and with the same heap
 // moves, run on the planner's compact copy of the graph: the same route,
 // goal and counts. False, having changed nothing, when the copy is not usable.
-// With a waypoint to stop at, the solution holds the route from the goal down
-// to it, and the search ends when it takes that waypoint off its heap, its
-// route to the start then final, unless it reaches a goal before.
-bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt)
+// With a waypoint to stop at and its final cost, the solution holds the route
+// from the goal down to it, and the search ends when it gives that waypoint
+// that cost, or else takes it off its heap, unless it reaches a goal before.
+// From then its route to the start is final: its parent changes only for a
+// strictly lower cost, and the parent and everything below it were taken off
+// the heap already, at costs no later route can lower.
+bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt, float stopCost)
 {
     RefreshGraphSummary();
     const GraphSummary& g = m_GraphSummary;
@@ -1491,6 +1494,14 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt)
                     // already expanded: expand it again at the lower cost
                     CompactHeapPush(cost, static_cast<int>(link.target));
                 }
+            }
+            else
+                continue;
+            if (static_cast<int>(link.target) == stopAt && cost == stopCost)
+            {
+                AppendRoute(stopAt, -1);
+                FinishFound(open, closed);
+                return true;
             }
         }
     }

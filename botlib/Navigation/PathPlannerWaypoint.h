@@ -172,7 +172,7 @@ class PathPlannerWaypoint : public PathPlannerBase
 
   private:
     void _RunDijkstra(NavFlags team);
-    bool _RunCompactDijkstra(NavFlags team, int stopAt = -1);
+    bool _RunCompactDijkstra(NavFlags team, int stopAt = -1, float stopCost = 0.f);
     void CompactHeapUp(size_t slot, float cost, int node);
     void CompactHeapPush(float cost, int node);
     int CompactHeapPop();
