@@ -319,6 +319,7 @@ void PathPlannerWaypoint::Unload()
     m_CompactOpen.clear();
     m_SearchGoals.clear();
     m_GraphSummary = GraphSummary();
+    m_Landmarks = LandmarkTable();
     m_SearchStates.clear();
     m_TieMarks.clear();
     m_GoalSerials.clear();
@@ -891,6 +892,58 @@ const size_t kMaxEstimateTargets = 16;
 // the estimate stays this much below the straight-line distance: more than
 // the rounding of its own float sums and root and of a link's length
 const float kEstimateScale = 1.f - 2e-6f;
+// landmarks per graph: more cost more per waypoint reached than they save
+const size_t kLandmarks = 8;
+const double kNoRoute = std::numeric_limits<double>::infinity();
+
+// a graph's links as first link per node (one more at the end), targets
+// and weights
+struct Adjacency
+{
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> target;
+    std::vector<float> weight;
+};
+
+// the least sums of weights from the source to each node, in double
+void ShortestDistances(const Adjacency& a, uint32_t source, std::vector<double>& dist)
+{
+    dist.assign(a.first.size() - 1, kNoRoute);
+    typedef std::pair<double, uint32_t> Entry;
+    std::vector<Entry> heap;
+    const auto later = [](const Entry& x, const Entry& y) { return x.first > y.first; };
+    dist[source] = 0.0;
+    heap.push_back(Entry(0.0, source));
+    while (!heap.empty())
+    {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const Entry top = heap.back();
+        heap.pop_back();
+        if (top.first > dist[top.second])
+            continue; // a stale entry
+        for (uint32_t l = a.first[top.second]; l < a.first[top.second + 1]; ++l)
+        {
+            const double d = top.first + double(a.weight[l]);
+            if (d < dist[a.target[l]])
+            {
+                dist[a.target[l]] = d;
+                heap.push_back(Entry(d, a.target[l]));
+                std::push_heap(heap.begin(), heap.end(), later);
+            }
+        }
+    }
+}
+
+// the node whose least distance is the greatest finite one
+uint32_t Farthest(const std::vector<double>& nearest, uint32_t fallback)
+{
+    uint32_t best = fallback;
+    double far = -1.0;
+    for (size_t i = 0; i < nearest.size(); ++i)
+        if (nearest[i] != kNoRoute && nearest[i] > far)
+            far = nearest[i], best = static_cast<uint32_t>(i);
+    return best;
+}
 } // namespace
 
 // the copy holds what the searches read of each waypoint, in list order,
@@ -903,6 +956,7 @@ void PathPlannerWaypoint::RefreshGraphSummary()
     g.edits = Waypoint::GraphEdits();
     g.callbackFlags = m_CallbackFlags;
     g.usable = true;
+    g.landmarksChecked = false;
     g.teleportEntries.clear();
     g.teleports.clear();
     g.nodes.clear();
@@ -1032,13 +1086,132 @@ inline float PathPlannerWaypoint::GoalDistance(const Vector3f& pos) const
 // length. Each term grows by at most the distance moved, and an entry's
 // bound is at most the estimate at each of its targets, so the estimate
 // never drops by more than a link costs.
-inline float PathPlannerWaypoint::EstimateToGoal(const Vector3f& pos) const
+inline float PathPlannerWaypoint::EstimateToGoal(size_t node) const
 {
+    const Vector3f& pos = m_GraphSummary.positions[node];
     float best = GoalDistance(pos);
     for (const EntryBound& e : m_EntryBounds)
         if (e.toGoal < best)
             best = std::min(best, std::sqrt((pos - e.position).SquaredLength()) + e.toGoal);
-    return best * kEstimateScale;
+    best *= kEstimateScale;
+    if (m_FromTerms.empty() && m_ToTerms.empty())
+        return best;
+    // the landmarks' bounds: along a link u -> v each term drops by at most
+    // the link's weight (plus the double rounding the search's bound allows
+    // for), and by nothing along a teleport, the sums and differences being
+    // exact there; taken to the float at or below it
+    const double* d = &m_Landmarks.distances[node * m_Landmarks.count * 2];
+    double bound = 0.0;
+    for (const LandmarkTerm& t : m_FromTerms)
+        bound = std::max(bound, t.goals - d[t.offset]);
+    for (const LandmarkTerm& t : m_ToTerms)
+        bound = std::max(bound, d[t.offset] - t.goals);
+    float low = static_cast<float>(bound);
+    if (double(low) > bound)
+        low = std::nextafter(low, 0.f);
+    return std::max(best, low);
+}
+
+// the landmark table for the copy as it is: kept while the links and their
+// weights stay the same (closing a link or a waypoint changes neither).
+// Landmarks are chosen farthest first: each the waypoint farthest from the
+// nearest landmark before it, among those they reach.
+void PathPlannerWaypoint::RefreshLandmarks()
+{
+    GraphSummary& g = m_GraphSummary;
+    if (g.landmarksChecked)
+        return;
+    g.landmarksChecked = true;
+    LandmarkTable& t = m_Landmarks;
+    const size_t n = g.nodes.size();
+    Adjacency forward;
+    forward.first.reserve(n + 1);
+    for (const SearchNode& node : g.nodes)
+        forward.first.push_back(node.firstLink);
+    forward.first.push_back(static_cast<uint32_t>(g.links.size()));
+    forward.target.reserve(g.links.size());
+    forward.weight.reserve(g.links.size());
+    for (const SearchLink& link : g.links)
+    {
+        forward.target.push_back(link.target);
+        forward.weight.push_back(link.weight);
+    }
+    if (t.first == forward.first && t.target == forward.target && t.weight == forward.weight)
+        return;
+    t.first = forward.first;
+    t.target = forward.target;
+    t.weight = forward.weight;
+    t.count = 0;
+    t.distances.clear();
+    t.longest = 0.0;
+    size_t seed = 0;
+    while (seed < n && g.nodes[seed].firstLink == g.nodes[seed].endLink)
+        ++seed;
+    if (seed == n)
+        return;
+    // the links turned round, for the distances to a landmark
+    Adjacency backward;
+    backward.first.assign(n + 1, 0);
+    for (uint32_t target : forward.target)
+        ++backward.first[target + 1];
+    for (size_t i = 0; i < n; ++i)
+        backward.first[i + 1] += backward.first[i];
+    backward.target.resize(forward.target.size());
+    backward.weight.resize(forward.weight.size());
+    std::vector<uint32_t> fill(backward.first.begin(), backward.first.end() - 1);
+    for (uint32_t from = 0; from < n; ++from)
+        for (uint32_t l = forward.first[from]; l < forward.first[from + 1]; ++l)
+        {
+            const uint32_t at = fill[forward.target[l]]++;
+            backward.target[at] = from;
+            backward.weight[at] = forward.weight[l];
+        }
+
+    t.count = kLandmarks;
+    t.distances.assign(n * t.count * 2, kNoRoute);
+    std::vector<double> dist, nearest;
+    ShortestDistances(forward, static_cast<uint32_t>(seed), dist);
+    uint32_t landmark = Farthest(dist, static_cast<uint32_t>(seed));
+    nearest.assign(n, kNoRoute);
+    for (size_t l = 0; l < t.count; ++l)
+    {
+        for (int way = 0; way < 2; ++way)
+        {
+            ShortestDistances(way == 0 ? forward : backward, landmark, dist);
+            for (size_t i = 0; i < n; ++i)
+            {
+                t.distances[(i * t.count + l) * 2 + size_t(way)] = dist[i];
+                if (dist[i] != kNoRoute)
+                    t.longest = std::max(t.longest, dist[i]);
+                if (way == 0)
+                    nearest[i] = std::min(nearest[i], dist[i]);
+            }
+        }
+        landmark = Farthest(nearest, landmark);
+    }
+}
+
+// the landmark terms of this query's goals: a term whose goal side has no
+// route is left out (it would bound nothing)
+void PathPlannerWaypoint::ChooseLandmarkTerms()
+{
+    m_FromTerms.clear();
+    m_ToTerms.clear();
+    const LandmarkTable& t = m_Landmarks;
+    for (size_t l = 0; l < t.count; ++l)
+    {
+        double least = kNoRoute, greatest = 0.0;
+        for (const Waypoint* goal : m_SearchGoals)
+        {
+            const double* d = &t.distances[(size_t(goal->m_SearchIndex) * t.count + l) * 2];
+            least = std::min(least, d[0]);
+            greatest = std::max(greatest, d[1]);
+        }
+        if (least != kNoRoute)
+            m_FromTerms.push_back(LandmarkTerm{l * 2, least});
+        if (greatest != kNoRoute)
+            m_ToTerms.push_back(LandmarkTerm{l * 2 + 1, greatest});
+    }
 }
 
 // each teleport entry's bound: the least over its targets of the estimate
@@ -1194,20 +1367,26 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         m_GoalSerials[size_t(goal->m_SearchIndex)] = serial;
     }
     BoundTeleportEntries();
+    RefreshLandmarks();
+    ChooseLandmarkTerms();
 
     m_EstimateOpen.clear();
     SearchState& first = m_SearchStates[size_t(start)];
     first.parent = -1;
     first.cost = 0.f;
     first.serial = serial;
-    const float startEstimate = EstimateToGoal(g.positions[size_t(start)]);
+    const float startEstimate = EstimateToGoal(size_t(start));
     EstimateHeapPush(EstimateEntry{startEstimate, start, startEstimate});
 
     // each float sum along a route may round by half a unit in the last place
     // of a cost no larger than the goal's, and a route has fewer links than
     // the graph has waypoints; the estimates' own rounding is smaller than
-    // the eight spare links
+    // the eight spare links, and the landmarks' double sums and differences
+    // round by far less than the last term allows per link
     const double hops = double(g.nodes.size()) + 8.0;
+    const double landmarkSlack = m_FromTerms.empty() && m_ToTerms.empty()
+                                     ? 0.0
+                                     : hops * m_Landmarks.longest * std::ldexp(1.0, -46);
     double bound = std::numeric_limits<double>::infinity();
     bool startIsGoal = false;
     int open = 0, closed = 0;
@@ -1226,7 +1405,8 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                 break;
             }
             const double cost = currentCost;
-            bound = std::min(bound, cost + 2.0 * hops * (cost + 1.0) * std::ldexp(1.0, -23));
+            bound = std::min(bound, cost + 2.0 * hops * (cost + 1.0) * std::ldexp(1.0, -23) +
+                                        landmarkSlack);
             continue; // a goal ends the other search: it leads nowhere
         }
         const SearchNode& from = g.nodes[size_t(current)];
@@ -1246,7 +1426,7 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                 next.parent = current;
                 next.cost = cost;
                 next.serial = serial;
-                const float estimate = EstimateToGoal(g.positions[link.target]);
+                const float estimate = EstimateToGoal(link.target);
                 EstimateHeapPush(EstimateEntry{double(cost) + estimate,
                                                static_cast<int>(link.target), estimate});
                 open = std::max(open, static_cast<int>(m_EstimateOpen.size()));
@@ -1263,7 +1443,7 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                 }
                 else // examined too early: again at the lower cost
                 {
-                    const float estimate = EstimateToGoal(g.positions[link.target]);
+                    const float estimate = EstimateToGoal(link.target);
                     EstimateHeapPush(EstimateEntry{double(cost) + estimate,
                                                    static_cast<int>(link.target), estimate});
                 }

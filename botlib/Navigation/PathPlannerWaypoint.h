@@ -182,7 +182,9 @@ class PathPlannerWaypoint : public PathPlannerBase
     bool _RunGoalDirected(NavFlags team);
     void RefreshGraphSummary();
     Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
-    float EstimateToGoal(const Vector3f& pos) const;
+    float EstimateToGoal(size_t node) const;
+    void RefreshLandmarks();
+    void ChooseLandmarkTerms();
     float GoalDistance(const Vector3f& pos) const;
     void BoundTeleportEntries();
     bool LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team, INavClientBridge& bot,
@@ -297,6 +299,7 @@ class PathPlannerWaypoint : public PathPlannerBase
         uint64_t edits = ~uint64_t(0); // Waypoint::GraphEdits() when taken
         NavFlags callbackFlags = 0;    // m_CallbackFlags when taken
         bool usable = false;
+        bool landmarksChecked = false;         // the landmark table was checked against it
         std::vector<uint32_t> teleportEntries; // waypoints with a teleport link out
         // each teleport link: its entry's place in the list above, its target
         std::vector<std::pair<uint32_t, uint32_t>> teleports;
@@ -306,6 +309,32 @@ class PathPlannerWaypoint : public PathPlannerBase
         std::vector<uint32_t> byX; // the nodes sorted by x
     };
     GraphSummary m_GraphSummary;
+    // lower bounds through a few landmarks: each waypoint's distance from and
+    // to each landmark over every link of the copy, open or closed, at the
+    // links' weights (a teleport's is 0); closings, team rules, vetoes and
+    // route spreading only raise costs. Taken again when the links or their
+    // weights change.
+    struct LandmarkTable
+    {
+        // the copy's links when taken: each node's first link, targets, weights
+        std::vector<uint32_t> first, target;
+        std::vector<float> weight;
+        size_t count = 0;
+        // [(node * count + landmark) * 2]: from the landmark, then to it;
+        // infinite where there is no route
+        std::vector<double> distances;
+        double longest = 0.0; // the longest finite distance
+    };
+    LandmarkTable m_Landmarks;
+    // the query's terms: a goal's least distance from a landmark less the
+    // waypoint's, and the waypoint's distance to a landmark less the goals'
+    // greatest; offsets into a waypoint's distances
+    struct LandmarkTerm
+    {
+        size_t offset;
+        double goals;
+    };
+    std::vector<LandmarkTerm> m_FromTerms, m_ToTerms;
     int m_OpenCount;
     int m_ClosedCount;
     Client* m_Client;
