@@ -894,6 +894,9 @@ const size_t kMaxEstimateTargets = 16;
 const float kEstimateScale = 1.f - 2e-6f;
 // landmarks per graph: more cost more per waypoint reached than they save
 const size_t kLandmarks = 8;
+// a query uses the landmark terms that bound most at its start, no more
+// than this: the rest seldom bound more elsewhere and cost a load each
+const size_t kLandmarkTerms = 4;
 const double kNoRoute = std::numeric_limits<double>::infinity();
 
 // a graph's links as first link per node (one more at the end), targets
@@ -1192,12 +1195,17 @@ void PathPlannerWaypoint::RefreshLandmarks()
 }
 
 // the landmark terms of this query's goals: a term whose goal side has no
-// route is left out (it would bound nothing)
-void PathPlannerWaypoint::ChooseLandmarkTerms()
+// route is left out (it would bound nothing), as is one that bounds nothing
+// at the start
+void PathPlannerWaypoint::ChooseLandmarkTerms(size_t start)
 {
     m_FromTerms.clear();
     m_ToTerms.clear();
     const LandmarkTable& t = m_Landmarks;
+    const double* at = t.count ? &t.distances[start * t.count * 2] : nullptr;
+    // each term with what it bounds at the start
+    std::vector<std::pair<double, LandmarkTerm>>& terms = m_TermChoice;
+    terms.clear();
     for (size_t l = 0; l < t.count; ++l)
     {
         double least = kNoRoute, greatest = 0.0;
@@ -1207,11 +1215,20 @@ void PathPlannerWaypoint::ChooseLandmarkTerms()
             least = std::min(least, d[0]);
             greatest = std::max(greatest, d[1]);
         }
-        if (least != kNoRoute)
-            m_FromTerms.push_back(LandmarkTerm{l * 2, least});
-        if (greatest != kNoRoute)
-            m_ToTerms.push_back(LandmarkTerm{l * 2 + 1, greatest});
+        if (least != kNoRoute && least - at[l * 2] > 0.0)
+            terms.push_back(std::make_pair(least - at[l * 2], LandmarkTerm{l * 2, least}));
+        if (greatest != kNoRoute && at[l * 2 + 1] - greatest > 0.0)
+            terms.push_back(
+                std::make_pair(at[l * 2 + 1] - greatest, LandmarkTerm{l * 2 + 1, greatest}));
     }
+    // the strongest few there, in a fixed order on equal bounds
+    std::stable_sort(terms.begin(), terms.end(),
+                     [](const std::pair<double, LandmarkTerm>& a,
+                        const std::pair<double, LandmarkTerm>& b) { return a.first > b.first; });
+    if (terms.size() > kLandmarkTerms)
+        terms.resize(kLandmarkTerms);
+    for (const std::pair<double, LandmarkTerm>& term : terms)
+        (term.second.offset % 2 ? m_ToTerms : m_FromTerms).push_back(term.second);
 }
 
 // each teleport entry's bound: the least over its targets of the estimate
@@ -1368,7 +1385,7 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
     }
     BoundTeleportEntries();
     RefreshLandmarks();
-    ChooseLandmarkTerms();
+    ChooseLandmarkTerms(size_t(start));
 
     m_EstimateOpen.clear();
     SearchState& first = m_SearchStates[size_t(start)];

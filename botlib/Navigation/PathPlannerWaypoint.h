@@ -184,7 +184,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
     float EstimateToGoal(size_t node) const;
     void RefreshLandmarks();
-    void ChooseLandmarkTerms();
+    void ChooseLandmarkTerms(size_t start);
     float GoalDistance(const Vector3f& pos) const;
     void BoundTeleportEntries();
     bool LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team, INavClientBridge& bot,
@@ -335,6 +335,7 @@ class PathPlannerWaypoint : public PathPlannerBase
         double goals;
     };
     std::vector<LandmarkTerm> m_FromTerms, m_ToTerms;
+    std::vector<std::pair<double, LandmarkTerm>> m_TermChoice;
     int m_OpenCount;
     int m_ClosedCount;
     Client* m_Client;
