@@ -1177,3 +1177,107 @@ TEST_F(NavTest, GeneratedGraphsOfEveryKindGetTheRoutesOfTheRules)
     std::printf("%d routes found, %d of them by examining fewer waypoints\n", answered,
                 examinedFewer);
 }
+
+// The goal-directed search's lower bounds are worked out once per shape of
+// the graph, with every link open. On a generated grid, between batches of
+// queries: links and waypoints closed after the bounds were taken, then
+// opened again while others close; waypoints made prone and then not; a
+// teleport pair added and removed. Every route, goal and cost stays the
+// rules' own (the model above), with one goal and with five, with and
+// without a bot's route spreading.
+TEST_F(NavTest, RoutesStayTheRulesWhileLinksCloseAndPosturesAndTeleportsChange)
+{
+    for (uint32_t seed = 1; seed <= 3; ++seed)
+    {
+        std::mt19937 random(seed + 200);
+        ASSERT_TRUE(LoadMap("reshaped", 9, GeneratedGraph(random, 0)));
+        const auto& list = planner->GetWaypointList();
+        ASSERT_GE(list.size(), planner->GetGoalDirectedMinimum());
+        std::vector<Waypoint*> prone;
+        Waypoint* teleport[2] = {nullptr, nullptr};
+        const auto closeSome = [&](bool close)
+        {
+            for (Waypoint* wp : list)
+            {
+                for (auto& link : wp->EditConnections())
+                    if (!close)
+                        link.m_ConnectionFlags &= ~F_LNK_CLOSED;
+                    else if (random() % 100 < 25)
+                        link.m_ConnectionFlags |= F_LNK_CLOSED;
+                if (!close)
+                    wp->RemoveFlag(F_NAV_CLOSED);
+                else if (random() % 100 < 4)
+                    wp->AddFlag(F_NAV_CLOSED);
+            }
+        };
+        for (int phase = 0; phase < 6; ++phase)
+        {
+            switch (phase)
+            {
+            case 0: // the bounds are taken here
+                break;
+            case 1: // closed after that
+                closeSome(true);
+                break;
+            case 2: // heavier links, the bounds taken again while some are closed
+                for (Waypoint* wp : list)
+                    if (random() % 100 < 15)
+                        wp->AddFlag(F_NAV_PRONE), prone.push_back(wp);
+                break;
+            case 3: // what was closed opens, other links close
+                closeSome(false);
+                closeSome(true);
+                break;
+            case 4: // lighter links again, and a teleport pair across the grid
+                for (Waypoint* wp : prone)
+                    wp->RemoveFlag(F_NAV_PRONE);
+                teleport[0] = list[random() % (list.size() / 4)];
+                teleport[1] = list[list.size() - 1 - random() % (list.size() / 4)];
+                teleport[0]->ConnectTo(teleport[1], F_LNK_TELEPORT);
+                teleport[1]->ConnectTo(teleport[0], F_LNK_TELEPORT);
+                break;
+            default: // the teleport gone, everything open
+                teleport[0]->DisconnectFrom(teleport[1]);
+                teleport[1]->DisconnectFrom(teleport[0]);
+                closeSome(false);
+                break;
+            }
+            for (int q = 0; q < 24; ++q)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << " phase " << phase << " query " << q);
+                const Vector3f start = list[random() % list.size()]->GetPosition();
+                std::vector<Destination> goals;
+                const int count = q % 2 ? 5 : 1;
+                for (int g = 0; g < count; ++g)
+                    goals.push_back(Destination(list[random() % list.size()]->GetPosition(), 0.f));
+                if (count == 1 && (goals[0].m_Position - start).Length() <= 0.f)
+                    continue;
+                FakeBot bot;
+                bot.validated = true;
+                bot.onGround = false;
+                bot.gameId = 1 + q % 3;
+                const bool withBot = q % 4 >= 2;
+                const int goal = planner->PlanPathToNearestWithEntryPolicy(
+                    withBot ? bot.AsClient() : nullptr, start, goals, 0, false);
+
+                const Waypoint* from = ModelNearest(list, start, 0);
+                ASSERT_TRUE(from);
+                std::map<const Waypoint*, int> marks;
+                for (size_t g = 0; g < goals.size(); ++g)
+                    if (const Waypoint* at = ModelNearest(list, goals[g].m_Position, 0))
+                        marks[at] = int(g);
+                const ModelAnswer expected =
+                    ModelSearch(from, marks, 0, withBot ? &bot : nullptr, 0);
+                ASSERT_EQ(planner->FoundGoal(), expected.found);
+                if (!expected.found)
+                    continue;
+                ASSERT_EQ(goal, expected.goalIndex);
+                ASSERT_EQ(SolutionUids(), expected.route);
+                const auto& solution = planner->GetSolution();
+                for (size_t i = 0; i < solution.size(); ++i)
+                    ASSERT_EQ(solution[i]->m_FinalCost, expected.costs[i]) << "waypoint " << i;
+            }
+        }
+    }
+}
