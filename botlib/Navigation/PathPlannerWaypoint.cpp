@@ -1106,9 +1106,9 @@ inline float PathPlannerWaypoint::EstimateToGoal(size_t node) const
     const double* d = &m_Landmarks.distances[node * m_Landmarks.count * 2];
     double bound = 0.0;
     for (const LandmarkTerm& t : m_FromTerms)
-        bound = std::max(bound, t.goals - d[t.offset]);
+        bound = std::max(bound, t.goal - d[t.offset]);
     for (const LandmarkTerm& t : m_ToTerms)
-        bound = std::max(bound, d[t.offset] - t.goals);
+        bound = std::max(bound, d[t.offset] - t.goal);
     float low = static_cast<float>(bound);
     if (double(low) > bound)
         low = std::nextafter(low, 0.f);
@@ -1194,32 +1194,34 @@ void PathPlannerWaypoint::RefreshLandmarks()
     }
 }
 
-// the landmark terms of this query's goals: a term whose goal side has no
+// the landmark terms of a query with one goal: a term whose goal side has no
 // route is left out (it would bound nothing), as is one that bounds nothing
 // at the start
 void PathPlannerWaypoint::ChooseLandmarkTerms(size_t start)
 {
     m_FromTerms.clear();
     m_ToTerms.clear();
+    // with several goals a term could bound only the cost to the nearest of
+    // them all: too weak to pay for its loads
+    if (m_SearchGoals.size() != 1)
+        return;
+    RefreshLandmarks();
     const LandmarkTable& t = m_Landmarks;
-    const double* at = t.count ? &t.distances[start * t.count * 2] : nullptr;
+    if (t.count == 0)
+        return;
+    const double* at = &t.distances[start * t.count * 2];
+    const double* goal = &t.distances[size_t(m_SearchGoals.front()->m_SearchIndex) * t.count * 2];
     // each term with what it bounds at the start
     std::vector<std::pair<double, LandmarkTerm>>& terms = m_TermChoice;
     terms.clear();
     for (size_t l = 0; l < t.count; ++l)
     {
-        double least = kNoRoute, greatest = 0.0;
-        for (const Waypoint* goal : m_SearchGoals)
-        {
-            const double* d = &t.distances[(size_t(goal->m_SearchIndex) * t.count + l) * 2];
-            least = std::min(least, d[0]);
-            greatest = std::max(greatest, d[1]);
-        }
-        if (least != kNoRoute && least - at[l * 2] > 0.0)
-            terms.push_back(std::make_pair(least - at[l * 2], LandmarkTerm{l * 2, least}));
-        if (greatest != kNoRoute && at[l * 2 + 1] - greatest > 0.0)
+        if (goal[l * 2] != kNoRoute && goal[l * 2] - at[l * 2] > 0.0)
             terms.push_back(
-                std::make_pair(at[l * 2 + 1] - greatest, LandmarkTerm{l * 2 + 1, greatest}));
+                std::make_pair(goal[l * 2] - at[l * 2], LandmarkTerm{l * 2, goal[l * 2]}));
+        if (goal[l * 2 + 1] != kNoRoute && at[l * 2 + 1] - goal[l * 2 + 1] > 0.0)
+            terms.push_back(std::make_pair(at[l * 2 + 1] - goal[l * 2 + 1],
+                                           LandmarkTerm{l * 2 + 1, goal[l * 2 + 1]}));
     }
     // the strongest few there, in a fixed order on equal bounds
     std::stable_sort(terms.begin(), terms.end(),
@@ -1384,7 +1386,6 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         m_GoalSerials[size_t(goal->m_SearchIndex)] = serial;
     }
     BoundTeleportEntries();
-    RefreshLandmarks();
     ChooseLandmarkTerms(size_t(start));
 
     m_EstimateOpen.clear();

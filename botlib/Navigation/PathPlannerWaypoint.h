@@ -326,13 +326,13 @@ class PathPlannerWaypoint : public PathPlannerBase
         double longest = 0.0; // the longest finite distance
     };
     LandmarkTable m_Landmarks;
-    // the query's terms: a goal's least distance from a landmark less the
-    // waypoint's, and the waypoint's distance to a landmark less the goals'
-    // greatest; offsets into a waypoint's distances
+    // the query's terms: the goal's distance from a landmark less the
+    // waypoint's, and the waypoint's distance to a landmark less the goal's;
+    // offsets into a waypoint's distances
     struct LandmarkTerm
     {
         size_t offset;
-        double goals;
+        double goal;
     };
     std::vector<LandmarkTerm> m_FromTerms, m_ToTerms;
     std::vector<std::pair<double, LandmarkTerm>> m_TermChoice;
