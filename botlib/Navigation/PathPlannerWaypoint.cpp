@@ -1194,6 +1194,14 @@ void PathPlannerWaypoint::RefreshLandmarks()
     }
 }
 
+// what the landmark terms' double sums and differences may round by along a
+// route, all links together: far more than they can
+double PathPlannerWaypoint::LandmarkSlack() const
+{
+    const double hops = double(m_GraphSummary.nodes.size()) + 8.0;
+    return hops * m_Landmarks.longest * std::ldexp(1.0, -46);
+}
+
 // the landmark terms of a query with one goal: a term whose goal side has no
 // route is left out (it would bound nothing), as is one that bounds nothing
 // at the start
@@ -1207,7 +1215,9 @@ void PathPlannerWaypoint::ChooseLandmarkTerms(size_t start)
         return;
     RefreshLandmarks();
     const LandmarkTable& t = m_Landmarks;
-    if (t.count == 0)
+    // distances so long that their double rounding would need more room
+    // than the search's bound leaves past the goal's cost: none
+    if (t.count == 0 || LandmarkSlack() > 1.0)
         return;
     const double* at = &t.distances[start * t.count * 2];
     const double* goal = &t.distances[size_t(m_SearchGoals.front()->m_SearchIndex) * t.count * 2];
@@ -1352,15 +1362,16 @@ int PathPlannerWaypoint::EstimateHeapPop()
 // taken only where it must be the uniform-cost search's own. Where only the
 // heap's order could choose a waypoint's parent on the route, the route from
 // the goal down to the tied waypoint nearest it stands and the uniform-cost
-// search runs until it takes that waypoint off its heap. Otherwise (two goals
+// search runs until it gives that waypoint its cost found here. Otherwise (two goals
 // at one cost, sums out of range) it returns false, having changed nothing
 // the caller reads, and the uniform-cost search runs in full.
 //
 // The estimate never drops by more than what a link costs (see
-// EstimateToGoal: a link costs at least its length, a teleport nothing and
-// its entry's bound is at most the estimate at its target), so every waypoint whose cost plus
-// estimate stays below the smallest key left open was examined at its exact cost, the cost the
-// uniform-cost search gives it: both take the cheapest over the same links
+// EstimateToGoal: a link costs at least its length and at least its weight
+// in the landmark table, a teleport nothing, and its entry's bound is at most
+// the estimate at its target), so every waypoint whose cost plus estimate
+// stays below the smallest key left open was examined at its exact cost, the
+// cost the uniform-cost search gives it: both take the cheapest over the same links
 // with the same float sums, and neither leaves a goal. The search runs on
 // until the smallest open key passes the cheapest goal's cost by more than
 // the rounding of the float sums along a route can account for. Then the
@@ -1402,9 +1413,7 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
     // the eight spare links, and the landmarks' double sums and differences
     // round by far less than the last term allows per link
     const double hops = double(g.nodes.size()) + 8.0;
-    const double landmarkSlack = m_FromTerms.empty() && m_ToTerms.empty()
-                                     ? 0.0
-                                     : hops * m_Landmarks.longest * std::ldexp(1.0, -46);
+    const double landmarkSlack = m_FromTerms.empty() && m_ToTerms.empty() ? 0.0 : LandmarkSlack();
     double bound = std::numeric_limits<double>::infinity();
     bool startIsGoal = false;
     int open = 0, closed = 0;

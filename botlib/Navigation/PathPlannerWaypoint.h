@@ -185,6 +185,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     float EstimateToGoal(size_t node) const;
     void RefreshLandmarks();
     void ChooseLandmarkTerms(size_t start);
+    double LandmarkSlack() const;
     float GoalDistance(const Vector3f& pos) const;
     void BoundTeleportEntries();
     bool LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team, INavClientBridge& bot,
