@@ -1281,3 +1281,85 @@ TEST_F(NavTest, RoutesStayTheRulesWhileLinksCloseAndPosturesAndTeleportsChange)
         }
     }
 }
+
+// The start and goal waypoints a query takes are those of the nearest-waypoint
+// rule on the waypoints themselves, on layouts of every shape: a thin line,
+// one spot shared by all, a narrow strip with one far waypoint, a grid with
+// waypoints equally near, some closed or team-only or unlinked; for points
+// among the waypoints, between them and far outside.
+TEST_F(NavTest, QueriesStartAndEndAtTheNearestWaypointsOnLayoutsOfEveryShape)
+{
+    for (uint32_t seed = 1; seed <= 8; ++seed)
+    {
+        std::mt19937 random(seed + 300);
+        const int shape = static_cast<int>(seed % 4);
+        std::vector<WpSpec> wps(150);
+        for (size_t i = 0; i < wps.size(); ++i)
+        {
+            WpSpec& s = wps[i];
+            s.uid = uint32_t(i + 1);
+            const float t = float(i);
+            switch (shape)
+            {
+            case 0: // a line
+                s.x = t * 37.f, s.y = 0.f, s.z = 0.f;
+                break;
+            case 1: // one spot
+                s.x = 500.f, s.y = -200.f, s.z = 10.f;
+                break;
+            case 2: // a narrow strip, the last one far off
+                s.x = float(random() % 5000), s.y = float(random() % 3), s.z = 0.f;
+                if (i + 1 == wps.size())
+                    s.x = 4e6f, s.y = -3e6f;
+                break;
+            default: // a grid
+                s.x = float(i % 12) * 100.f, s.y = float(i / 12) * 100.f, s.z = 0.f;
+            }
+            const int roll = static_cast<int>(random() % 100);
+            if (roll < 8)
+                s.flags |= F_NAV_CLOSED;
+            else if (roll < 16)
+                s.flags |= F_NAV_TEAMONLY | F_NAV_TEAM2;
+            if (i > 0 && roll % 10 != 9) // the rest unlinked
+                s.links.push_back(uint32_t(i - 1)), wps[i - 1].links.push_back(uint32_t(i));
+        }
+        ASSERT_TRUE(LoadMap("shapes", 9, wps));
+        const auto& list = planner->GetWaypointList();
+        ASSERT_GE(list.size(), planner->GetGoalDirectedMinimum());
+        std::uniform_real_distribution<float> near(-300.f, 5500.f), far(-1e7f, 1e7f);
+        for (int q = 0; q < 60; ++q)
+        {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " query " << q);
+            const auto point = [&]()
+            {
+                const int kind = static_cast<int>(random() % 4);
+                if (kind == 0)
+                    return list[random() % list.size()]->GetPosition();
+                if (kind == 1) // between two, often equally near both
+                    return (list[random() % list.size()]->GetPosition() +
+                            list[random() % list.size()]->GetPosition()) *
+                           0.5f;
+                if (kind == 2)
+                {
+                    const float x = near(random);
+                    return Vector3f(x, near(random), 0.f);
+                }
+                const float x = far(random);
+                return Vector3f(x, far(random), far(random));
+            };
+            const Vector3f start = point(), end = point();
+            const NavFlags team = q % 3 == 0 ? F_NAV_TEAM1 : 0;
+            planner->PlanPathToNearestWithEntryPolicy(nullptr, start, {Destination(end, 0.f)}, team,
+                                                      true);
+            const Waypoint* from = ModelNearest(list, start, team);
+            const Waypoint* to = ModelNearest(list, end, team);
+            ASSERT_EQ(from, planner->_GetClosestWaypoint(start, team,
+                                                         PathPlannerWaypoint::SKIP_NO_CONNECTIONS));
+            if (!from || !to || !planner->FoundGoal())
+                continue;
+            ASSERT_FALSE(planner->GetSolution().empty());
+            EXPECT_EQ(planner->GetSolution().back(), from);
+            EXPECT_EQ(planner->GetSolution().front(), to);
+        }
+    }
+}
