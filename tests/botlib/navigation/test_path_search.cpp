@@ -1282,8 +1282,8 @@ TEST_F(NavTest, RoutesStayTheRulesWhileLinksCloseAndPosturesAndTeleportsChange)
     }
 }
 
-// The start and goal waypoints a query takes are those of the nearest-waypoint
-// rule on the waypoints themselves, on layouts of every shape: a thin line,
+// A query starts and ends at the waypoints of the nearest-waypoint rule and
+// takes the rules' route between them, on layouts of every shape: a thin line,
 // one spot shared by all, a narrow strip with one far waypoint, a grid with
 // waypoints equally near, some closed or team-only or unlinked; for points
 // among the waypoints, between them and far outside.
@@ -1353,13 +1353,14 @@ TEST_F(NavTest, QueriesStartAndEndAtTheNearestWaypointsOnLayoutsOfEveryShape)
                                                       true);
             const Waypoint* from = ModelNearest(list, start, team);
             const Waypoint* to = ModelNearest(list, end, team);
-            ASSERT_EQ(from, planner->_GetClosestWaypoint(start, team,
-                                                         PathPlannerWaypoint::SKIP_NO_CONNECTIONS));
-            if (!from || !to || !planner->FoundGoal())
+            ASSERT_TRUE(from && to);
+            std::map<const Waypoint*, int> marks;
+            marks[to] = 0;
+            const ModelAnswer expected = ModelSearch(from, marks, team, nullptr, 0);
+            ASSERT_EQ(planner->FoundGoal(), expected.found);
+            if (!expected.found)
                 continue;
-            ASSERT_FALSE(planner->GetSolution().empty());
-            EXPECT_EQ(planner->GetSolution().back(), from);
-            EXPECT_EQ(planner->GetSolution().front(), to);
+            ASSERT_EQ(SolutionUids(), expected.route);
         }
     }
 }
