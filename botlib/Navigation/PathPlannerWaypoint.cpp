@@ -949,66 +949,6 @@ uint32_t Farthest(const std::vector<double>& nearest, uint32_t fallback)
 }
 } // namespace
 
-// the cell of a coordinate (its offset from the cells' low corner) along an
-// axis of the given number of cells
-inline int PathPlannerWaypoint::CellOf(double offset, int cells) const
-{
-    const double at = offset / m_GraphSummary.cellSize;
-    if (!(at >= 0.0))
-        return 0;
-    if (at >= double(cells - 1))
-        return cells - 1;
-    return static_cast<int>(at);
-}
-
-// the copy's waypoints in square cells over x and y, about one a cell, each
-// cell's in list order
-void PathPlannerWaypoint::BucketNodes()
-{
-    GraphSummary& g = m_GraphSummary;
-    const size_t n = g.nodes.size();
-    float lowX = 0.f, lowY = 0.f, highX = 0.f, highY = 0.f;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const Vector3f& p = g.nodes[i].position;
-        if (i == 0 || p.X() < lowX)
-            lowX = p.X();
-        if (i == 0 || p.Y() < lowY)
-            lowY = p.Y();
-        if (i == 0 || p.X() > highX)
-            highX = p.X();
-        if (i == 0 || p.Y() > highY)
-            highY = p.Y();
-    }
-    const double w = double(highX) - double(lowX), h = double(highY) - double(lowY);
-    const double count = double(std::max<size_t>(n, 1));
-    // at most about three cells a waypoint, however long and thin the area
-    double side = std::max(std::sqrt(w * h / count), std::max(w, h) / count);
-    if (!(side > 0.0))
-        side = 1.0;
-    g.cellMinX = lowX;
-    g.cellMinY = lowY;
-    g.cellSize = side;
-    g.cellsX = static_cast<int>(std::min(w / side, count)) + 1;
-    g.cellsY = static_cast<int>(std::min(h / side, count)) + 1;
-    const size_t cells = size_t(g.cellsX) * size_t(g.cellsY);
-    std::vector<uint32_t> cellOf(n);
-    g.cellFirst.assign(cells + 1, 0);
-    for (size_t i = 0; i < n; ++i)
-    {
-        const Vector3f& p = g.nodes[i].position;
-        cellOf[i] = static_cast<uint32_t>(CellOf(double(p.Y()) - g.cellMinY, g.cellsY) * g.cellsX +
-                                          CellOf(double(p.X()) - g.cellMinX, g.cellsX));
-        ++g.cellFirst[cellOf[i] + 1];
-    }
-    for (size_t c = 0; c < cells; ++c)
-        g.cellFirst[c + 1] += g.cellFirst[c];
-    g.cellNodes.resize(n);
-    std::vector<uint32_t> fill(g.cellFirst.begin(), g.cellFirst.end() - 1);
-    for (size_t i = 0; i < n; ++i)
-        g.cellNodes[fill[cellOf[i]]++] = static_cast<uint32_t>(i);
-}
-
 // the copy holds what the searches read of each waypoint, in list order,
 // with the links' lengths worked out as the search works them out
 void PathPlannerWaypoint::RefreshGraphSummary()
@@ -1072,7 +1012,12 @@ void PathPlannerWaypoint::RefreshGraphSummary()
         g.nodes.push_back(node);
         g.positions.push_back(p);
     }
-    BucketNodes();
+    g.byX.resize(g.nodes.size());
+    for (size_t i = 0; i < g.byX.size(); ++i)
+        g.byX[i] = static_cast<uint32_t>(i);
+    std::stable_sort(g.byX.begin(), g.byX.end(),
+                     [&g](uint32_t a, uint32_t b)
+                     { return g.nodes[a].position.X() < g.nodes[b].position.X(); });
     m_SearchStates.assign(g.nodes.size(), SearchState());
     m_TieMarks.assign(g.nodes.size(), TieMark());
     m_GoalSerials.assign(g.nodes.size(), 0);
@@ -1085,63 +1030,44 @@ Waypoint* PathPlannerWaypoint::NearestForSearch(const Vector3f& pos, NavFlags te
     RefreshGraphSummary();
     if (!m_GraphSummary.usable)
         return _GetClosestWaypoint(pos, team, SKIP_NO_CONNECTIONS);
-    // ring after ring of cells outwards from the position's cell, until no
-    // waypoint beyond the rings seen can be as near as the best; equal
-    // distances keep the earlier waypoint in list order
-    const GraphSummary& g = m_GraphSummary;
-    const std::vector<SearchNode>& nodes = g.nodes;
+    // outwards from the position along the waypoints sorted by x, the nearer
+    // side in x first, until the x difference alone passes the best squared
+    // distance; equal distances keep the earlier waypoint in list order
+    const std::vector<SearchNode>& nodes = m_GraphSummary.nodes;
+    const std::vector<uint32_t>& byX = m_GraphSummary.byX;
+    size_t up = static_cast<size_t>(std::lower_bound(byX.begin(), byX.end(), pos.X(),
+                                                     [&nodes](uint32_t i, float x)
+                                                     { return nodes[i].position.X() < x; }) -
+                                    byX.begin());
+    size_t down = up; // the next one below is byX[down - 1]
     size_t best = nodes.size();
     float bestSq = std::numeric_limits<float>::max();
-    if (nodes.empty())
-        return nullptr;
-    const int cx = CellOf(double(pos.X()) - g.cellMinX, g.cellsX);
-    const int cy = CellOf(double(pos.Y()) - g.cellMinY, g.cellsY);
-    const auto scan = [&](int x, int y)
+    for (;;)
     {
-        if (x < 0 || y < 0 || x >= g.cellsX || y >= g.cellsY)
-            return;
-        const size_t cell = size_t(y) * size_t(g.cellsX) + size_t(x);
-        for (uint32_t k = g.cellFirst[cell]; k < g.cellFirst[cell + 1]; ++k)
+        float dxUp = 0.f, dxDown = 0.f;
+        const bool canUp = up < byX.size();
+        const bool canDown = down > 0;
+        if (canUp)
+            dxUp = nodes[byX[up]].position.X() - pos.X();
+        if (canDown)
+            dxDown = nodes[byX[down - 1]].position.X() - pos.X();
+        const bool goUp = canUp && (!canDown || dxUp * dxUp <= dxDown * dxDown);
+        if (!goUp && !canDown)
+            break;
+        const float dx = goUp ? dxUp : dxDown;
+        if (dx * dx > bestSq)
+            break; // the other side is farther still
+        const size_t i = goUp ? byX[up++] : byX[--down];
+        const SearchNode& node = nodes[i];
+        if ((node.flags & F_NAV_CLOSED) || node.firstLink == node.endLink)
+            continue;
+        if ((node.flags & F_NAV_TEAMONLY) && team != 0 && (node.flags & team) == 0)
+            continue;
+        const float d = (node.position - pos).SquaredLength();
+        if (d < bestSq || (d == bestSq && best < nodes.size() && i < best))
         {
-            const uint32_t i = g.cellNodes[k];
-            const SearchNode& node = nodes[i];
-            const float dx = node.position.X() - pos.X();
-            if (dx * dx > bestSq)
-                continue; // the x difference alone is farther
-            if ((node.flags & F_NAV_CLOSED) || node.firstLink == node.endLink)
-                continue;
-            if ((node.flags & F_NAV_TEAMONLY) && team != 0 && (node.flags & team) == 0)
-                continue;
-            const float d = (node.position - pos).SquaredLength();
-            if (d < bestSq || (d == bestSq && best < nodes.size() && i < best))
-            {
-                bestSq = d;
-                best = i;
-            }
-        }
-    };
-    const int rings = std::max(g.cellsX, g.cellsY);
-    for (int r = 0; r <= rings; ++r)
-    {
-        if (r > 0)
-        {
-            // a waypoint r or more cells away in x or y lies more than r - 1
-            // cell sides away; kept short of that for the rounding of the
-            // cells and of the float distances
-            const double reach = (double(r) - 1.01) * g.cellSize;
-            if (reach > 0.0 && double(bestSq) < reach * reach * 0.999)
-                break;
-        }
-        for (int y = cy - r; y <= cy + r; ++y)
-        {
-            if (y == cy - r || y == cy + r)
-                for (int x = cx - r; x <= cx + r; ++x)
-                    scan(x, y);
-            else
-            {
-                scan(cx - r, y);
-                scan(cx + r, y);
-            }
+            bestSq = d;
+            best = i;
         }
     }
     return best < nodes.size() ? m_WaypointList[best] : nullptr;

@@ -181,8 +181,6 @@ class PathPlannerWaypoint : public PathPlannerBase
     void AppendRoute(int from, int end);
     bool _RunGoalDirected(NavFlags team);
     void RefreshGraphSummary();
-    void BucketNodes();
-    int CellOf(double offset, int cells) const;
     Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
     float EstimateToGoal(size_t node) const;
     void RefreshLandmarks();
@@ -309,11 +307,7 @@ class PathPlannerWaypoint : public PathPlannerBase
         std::vector<SearchNode> nodes;
         std::vector<Vector3f> positions; // the nodes' positions, dense for the estimate
         std::vector<SearchLink> links;
-        // the nodes in square cells over x and y: cell (x, y) holds
-        // cellNodes[cellFirst[y * cellsX + x] .. cellFirst[y * cellsX + x + 1])
-        double cellMinX = 0.0, cellMinY = 0.0, cellSize = 1.0;
-        int cellsX = 0, cellsY = 0;
-        std::vector<uint32_t> cellFirst, cellNodes;
+        std::vector<uint32_t> byX; // the nodes sorted by x
     };
     GraphSummary m_GraphSummary;
     // lower bounds through a few landmarks: each waypoint's distance from and
