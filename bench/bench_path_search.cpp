@@ -7,7 +7,7 @@
 // plain search's own, and prints the ratios side by side, "met" where the
 // planner is at least as fast. Times are the process's CPU time, best of
 // rounds.
-//   bench_path_search [rounds]
+//   bench_path_search [rounds] [graph kind filter]
 #include "FileSystem.h"
 #include "NavigationManager.h"
 #include "PathPlannerWaypoint.h"
@@ -464,6 +464,9 @@ Row RunKind(const std::string& kind, PathPlannerWaypoint& planner, int count, in
 int main(int argc, char** argv)
 {
     const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 3);
+    const std::string filter = argc > 2 ? argv[2] : "";
+    const auto wanted = [&](const std::string& kind)
+    { return filter.empty() || kind.find(filter) != std::string::npos; };
     NavigationManager::GetInstance()->CreatePathPlanner(NAVID_WP);
     PathPlannerWaypoint& planner = *static_cast<PathPlannerWaypoint*>(
         NavigationManager::GetInstance()->GetCurrentPathPlanner());
@@ -477,11 +480,16 @@ int main(int argc, char** argv)
                  {"random geometric, 20000", RandomGeometric}};
     for (const auto& k : kinds)
     {
+        if (!wanted(k.kind))
+            continue;
         LoadLayout(planner, k.make());
         rows.push_back(RunKind(k.kind, planner, kQueries, rounds));
     }
-    if (FileSystem::InitRawFileSystem(KVR_DATA_DIR "/vexa-bot/nd") &&
-        FileSystem::Mount(KVR_DATA_DIR "/vexa-bot/nd") && planner.LoadFromFile(KVR_MAP_WAYPOINTS))
+    if (!wanted("map " KVR_MAP_WAYPOINTS))
+        std::printf("map %s: skipped\n", KVR_MAP_WAYPOINTS);
+    else if (FileSystem::InitRawFileSystem(KVR_DATA_DIR "/vexa-bot/nd") &&
+             FileSystem::Mount(KVR_DATA_DIR "/vexa-bot/nd") &&
+             planner.LoadFromFile(KVR_MAP_WAYPOINTS))
         rows.push_back(RunKind("map " KVR_MAP_WAYPOINTS, planner, kMapQueries, rounds));
     else
         std::printf("map %s: not loaded\n", KVR_MAP_WAYPOINTS);
@@ -492,6 +500,7 @@ int main(int argc, char** argv)
         std::printf("%-38s %9.2f %9.2f  %s\n", r.kind.c_str(), r.one, r.five,
                     r.one >= 1.0 && r.five >= 1.0 ? "met" : "not met");
     NavigationManager::DeleteInstance();
-    FileSystem::ShutdownFileSystem();
+    if (FileSystem::IsStarted())
+        FileSystem::ShutdownFileSystem();
     return 0;
 }

@@ -319,8 +319,9 @@ void PathPlannerWaypoint::Unload()
     m_CompactOpen.clear();
     m_SearchGoals.clear();
     m_GraphSummary = GraphSummary();
+    m_Landmarks = LandmarkTable();
     m_SearchStates.clear();
-    m_EstimateStates.clear();
+    m_TieMarks.clear();
     m_GoalSerials.clear();
     m_ConnectWp = nullptr;
     // the slots would point at deleted waypoints
@@ -891,6 +892,61 @@ const size_t kMaxEstimateTargets = 16;
 // the estimate stays this much below the straight-line distance: more than
 // the rounding of its own float sums and root and of a link's length
 const float kEstimateScale = 1.f - 2e-6f;
+// landmarks per graph: more cost more per waypoint reached than they save
+const size_t kLandmarks = 8;
+// a query uses the landmark terms that bound most at its start, no more
+// than this: the rest seldom bound more elsewhere and cost a load each
+const size_t kLandmarkTerms = 4;
+const double kNoRoute = std::numeric_limits<double>::infinity();
+
+// a graph's links as first link per node (one more at the end), targets
+// and weights
+struct Adjacency
+{
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> target;
+    std::vector<float> weight;
+};
+
+// the least sums of weights from the source to each node, in double
+void ShortestDistances(const Adjacency& a, uint32_t source, std::vector<double>& dist)
+{
+    dist.assign(a.first.size() - 1, kNoRoute);
+    typedef std::pair<double, uint32_t> Entry;
+    std::vector<Entry> heap;
+    const auto later = [](const Entry& x, const Entry& y) { return x.first > y.first; };
+    dist[source] = 0.0;
+    heap.push_back(Entry(0.0, source));
+    while (!heap.empty())
+    {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const Entry top = heap.back();
+        heap.pop_back();
+        if (top.first > dist[top.second])
+            continue; // a stale entry
+        for (uint32_t l = a.first[top.second]; l < a.first[top.second + 1]; ++l)
+        {
+            const double d = top.first + double(a.weight[l]);
+            if (d < dist[a.target[l]])
+            {
+                dist[a.target[l]] = d;
+                heap.push_back(Entry(d, a.target[l]));
+                std::push_heap(heap.begin(), heap.end(), later);
+            }
+        }
+    }
+}
+
+// the node whose least distance is the greatest finite one
+uint32_t Farthest(const std::vector<double>& nearest, uint32_t fallback)
+{
+    uint32_t best = fallback;
+    double far = -1.0;
+    for (size_t i = 0; i < nearest.size(); ++i)
+        if (nearest[i] != kNoRoute && nearest[i] > far)
+            far = nearest[i], best = static_cast<uint32_t>(i);
+    return best;
+}
 } // namespace
 
 // the copy holds what the searches read of each waypoint, in list order,
@@ -903,9 +959,11 @@ void PathPlannerWaypoint::RefreshGraphSummary()
     g.edits = Waypoint::GraphEdits();
     g.callbackFlags = m_CallbackFlags;
     g.usable = true;
+    g.landmarksChecked = false;
     g.teleportEntries.clear();
     g.teleports.clear();
     g.nodes.clear();
+    g.positions.clear();
     g.links.clear();
     for (size_t i = 0; i < m_WaypointList.size(); ++i)
         m_WaypointList[i]->m_SearchIndex = static_cast<int>(i);
@@ -952,6 +1010,7 @@ void PathPlannerWaypoint::RefreshGraphSummary()
         }
         node.endLink = static_cast<uint32_t>(g.links.size());
         g.nodes.push_back(node);
+        g.positions.push_back(p);
     }
     g.byX.resize(g.nodes.size());
     for (size_t i = 0; i < g.byX.size(); ++i)
@@ -960,7 +1019,7 @@ void PathPlannerWaypoint::RefreshGraphSummary()
                      [&g](uint32_t a, uint32_t b)
                      { return g.nodes[a].position.X() < g.nodes[b].position.X(); });
     m_SearchStates.assign(g.nodes.size(), SearchState());
-    m_EstimateStates.assign(g.nodes.size(), EstimateState());
+    m_TieMarks.assign(g.nodes.size(), TieMark());
     m_GoalSerials.assign(g.nodes.size(), 0);
 }
 
@@ -1030,13 +1089,158 @@ inline float PathPlannerWaypoint::GoalDistance(const Vector3f& pos) const
 // length. Each term grows by at most the distance moved, and an entry's
 // bound is at most the estimate at each of its targets, so the estimate
 // never drops by more than a link costs.
-inline float PathPlannerWaypoint::EstimateToGoal(const Vector3f& pos) const
+inline float PathPlannerWaypoint::EstimateToGoal(size_t node) const
 {
+    const Vector3f& pos = m_GraphSummary.positions[node];
     float best = GoalDistance(pos);
     for (const EntryBound& e : m_EntryBounds)
         if (e.toGoal < best)
             best = std::min(best, std::sqrt((pos - e.position).SquaredLength()) + e.toGoal);
-    return best * kEstimateScale;
+    best *= kEstimateScale;
+    if (m_FromTerms.empty() && m_ToTerms.empty())
+        return best;
+    // the landmarks' bounds: along a link u -> v each term drops by at most
+    // the link's weight (plus the double rounding the search's bound allows
+    // for), and by nothing along a teleport, the sums and differences being
+    // exact there; taken to the float at or below it
+    const double* d = &m_Landmarks.distances[node * m_Landmarks.count * 2];
+    double bound = 0.0;
+    for (const LandmarkTerm& t : m_FromTerms)
+        bound = std::max(bound, t.goal - d[t.offset]);
+    for (const LandmarkTerm& t : m_ToTerms)
+        bound = std::max(bound, d[t.offset] - t.goal);
+    float low = static_cast<float>(bound);
+    if (double(low) > bound)
+        low = std::nextafter(low, 0.f);
+    return std::max(best, low);
+}
+
+// the landmark table for the copy as it is: kept while the links and their
+// weights stay the same (closing a link or a waypoint changes neither).
+// Landmarks are chosen farthest first: each the waypoint farthest from the
+// nearest landmark before it, among those they reach.
+void PathPlannerWaypoint::RefreshLandmarks()
+{
+    GraphSummary& g = m_GraphSummary;
+    if (g.landmarksChecked)
+        return;
+    g.landmarksChecked = true;
+    LandmarkTable& t = m_Landmarks;
+    const size_t n = g.nodes.size();
+    Adjacency forward;
+    forward.first.reserve(n + 1);
+    for (const SearchNode& node : g.nodes)
+        forward.first.push_back(node.firstLink);
+    forward.first.push_back(static_cast<uint32_t>(g.links.size()));
+    forward.target.reserve(g.links.size());
+    forward.weight.reserve(g.links.size());
+    for (const SearchLink& link : g.links)
+    {
+        forward.target.push_back(link.target);
+        forward.weight.push_back(link.weight);
+    }
+    if (t.first == forward.first && t.target == forward.target && t.weight == forward.weight)
+        return;
+    t.first = forward.first;
+    t.target = forward.target;
+    t.weight = forward.weight;
+    t.count = 0;
+    t.distances.clear();
+    t.longest = 0.0;
+    size_t seed = 0;
+    while (seed < n && g.nodes[seed].firstLink == g.nodes[seed].endLink)
+        ++seed;
+    if (seed == n)
+        return;
+    // the links turned round, for the distances to a landmark
+    Adjacency backward;
+    backward.first.assign(n + 1, 0);
+    for (uint32_t target : forward.target)
+        ++backward.first[target + 1];
+    for (size_t i = 0; i < n; ++i)
+        backward.first[i + 1] += backward.first[i];
+    backward.target.resize(forward.target.size());
+    backward.weight.resize(forward.weight.size());
+    std::vector<uint32_t> fill(backward.first.begin(), backward.first.end() - 1);
+    for (uint32_t from = 0; from < n; ++from)
+        for (uint32_t l = forward.first[from]; l < forward.first[from + 1]; ++l)
+        {
+            const uint32_t at = fill[forward.target[l]]++;
+            backward.target[at] = from;
+            backward.weight[at] = forward.weight[l];
+        }
+
+    t.count = kLandmarks;
+    t.distances.assign(n * t.count * 2, kNoRoute);
+    std::vector<double> dist, nearest;
+    ShortestDistances(forward, static_cast<uint32_t>(seed), dist);
+    uint32_t landmark = Farthest(dist, static_cast<uint32_t>(seed));
+    nearest.assign(n, kNoRoute);
+    for (size_t l = 0; l < t.count; ++l)
+    {
+        for (int way = 0; way < 2; ++way)
+        {
+            ShortestDistances(way == 0 ? forward : backward, landmark, dist);
+            for (size_t i = 0; i < n; ++i)
+            {
+                t.distances[(i * t.count + l) * 2 + size_t(way)] = dist[i];
+                if (dist[i] != kNoRoute)
+                    t.longest = std::max(t.longest, dist[i]);
+                if (way == 0)
+                    nearest[i] = std::min(nearest[i], dist[i]);
+            }
+        }
+        landmark = Farthest(nearest, landmark);
+    }
+}
+
+// what the landmark terms' double sums and differences may round by along a
+// route, all links together: far more than they can
+double PathPlannerWaypoint::LandmarkSlack() const
+{
+    const double hops = double(m_GraphSummary.nodes.size()) + 8.0;
+    return hops * m_Landmarks.longest * std::ldexp(1.0, -46);
+}
+
+// the landmark terms of a query with one goal: a term whose goal side has no
+// route is left out (it would bound nothing), as is one that bounds nothing
+// at the start
+void PathPlannerWaypoint::ChooseLandmarkTerms(size_t start)
+{
+    m_FromTerms.clear();
+    m_ToTerms.clear();
+    // with several goals a term could bound only the cost to the nearest of
+    // them all: too weak to pay for its loads
+    if (m_SearchGoals.size() != 1)
+        return;
+    RefreshLandmarks();
+    const LandmarkTable& t = m_Landmarks;
+    // distances so long that their double rounding would need more room
+    // than the search's bound leaves past the goal's cost: none
+    if (t.count == 0 || LandmarkSlack() > 1.0)
+        return;
+    const double* at = &t.distances[start * t.count * 2];
+    const double* goal = &t.distances[size_t(m_SearchGoals.front()->m_SearchIndex) * t.count * 2];
+    // each term with what it bounds at the start
+    std::vector<std::pair<double, LandmarkTerm>>& terms = m_TermChoice;
+    terms.clear();
+    for (size_t l = 0; l < t.count; ++l)
+    {
+        if (goal[l * 2] != kNoRoute && goal[l * 2] - at[l * 2] > 0.0)
+            terms.push_back(
+                std::make_pair(goal[l * 2] - at[l * 2], LandmarkTerm{l * 2, goal[l * 2]}));
+        if (goal[l * 2 + 1] != kNoRoute && at[l * 2 + 1] - goal[l * 2 + 1] > 0.0)
+            terms.push_back(std::make_pair(at[l * 2 + 1] - goal[l * 2 + 1],
+                                           LandmarkTerm{l * 2 + 1, goal[l * 2 + 1]}));
+    }
+    // the strongest few there, in a fixed order on equal bounds
+    std::stable_sort(terms.begin(), terms.end(),
+                     [](const std::pair<double, LandmarkTerm>& a,
+                        const std::pair<double, LandmarkTerm>& b) { return a.first > b.first; });
+    if (terms.size() > kLandmarkTerms)
+        terms.resize(kLandmarkTerms);
+    for (const std::pair<double, LandmarkTerm>& term : terms)
+        (term.second.offset % 2 ? m_ToTerms : m_FromTerms).push_back(term.second);
 }
 
 // each teleport entry's bound: the least over its targets of the estimate
@@ -1099,26 +1303,26 @@ inline float PathPlannerWaypoint::SpreadCost(const SearchLink& link) const
     return link.weight * RouteFactor(m_GraphSummary.nodes[link.target].uid);
 }
 
-void PathPlannerWaypoint::EstimateHeapUp(size_t slot, double key, int node)
+void PathPlannerWaypoint::EstimateHeapUp(size_t slot, const EstimateEntry& entry)
 {
     while (slot > 0)
     {
         const size_t parent = (slot - 1) / 4;
-        if (!(key < m_EstimateOpen[parent].key))
+        if (!(entry.key < m_EstimateOpen[parent].key))
             break;
         m_EstimateOpen[slot] = m_EstimateOpen[parent];
         m_SearchStates[size_t(m_EstimateOpen[slot].node)].slot = static_cast<int>(slot);
         slot = parent;
     }
-    m_EstimateOpen[slot] = EstimateEntry{key, node};
-    m_SearchStates[size_t(node)].slot = static_cast<int>(slot);
+    m_EstimateOpen[slot] = entry;
+    m_SearchStates[size_t(entry.node)].slot = static_cast<int>(slot);
 }
 
-void PathPlannerWaypoint::EstimateHeapPush(double key, int node)
+void PathPlannerWaypoint::EstimateHeapPush(const EstimateEntry& entry)
 {
     // a blank slot: the entry is written once, where it comes to rest
     m_EstimateOpen.emplace_back();
-    EstimateHeapUp(m_EstimateOpen.size() - 1, key, node);
+    EstimateHeapUp(m_EstimateOpen.size() - 1, entry);
 }
 
 int PathPlannerWaypoint::EstimateHeapPop()
@@ -1158,15 +1362,16 @@ int PathPlannerWaypoint::EstimateHeapPop()
 // taken only where it must be the uniform-cost search's own. Where only the
 // heap's order could choose a waypoint's parent on the route, the route from
 // the goal down to the tied waypoint nearest it stands and the uniform-cost
-// search runs until it takes that waypoint off its heap. Otherwise (two goals
+// search runs until it gives that waypoint its cost found here. Otherwise (two goals
 // at one cost, sums out of range) it returns false, having changed nothing
 // the caller reads, and the uniform-cost search runs in full.
 //
 // The estimate never drops by more than what a link costs (see
-// EstimateToGoal: a link costs at least its length, a teleport nothing and
-// its entry's bound is at most the estimate at its target), so every waypoint whose cost plus
-// estimate stays below the smallest key left open was examined at its exact cost, the cost the
-// uniform-cost search gives it: both take the cheapest over the same links
+// EstimateToGoal: a link costs at least its length and at least its weight
+// in the landmark table, a teleport nothing, and its entry's bound is at most
+// the estimate at its target), so every waypoint whose cost plus estimate
+// stays below the smallest key left open was examined at its exact cost, the
+// cost the uniform-cost search gives it: both take the cheapest over the same links
 // with the same float sums, and neither leaves a goal. The search runs on
 // until the smallest open key passes the cheapest goal's cost by more than
 // the rounding of the float sums along a route can account for. Then the
@@ -1192,22 +1397,23 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         m_GoalSerials[size_t(goal->m_SearchIndex)] = serial;
     }
     BoundTeleportEntries();
+    ChooseLandmarkTerms(size_t(start));
 
     m_EstimateOpen.clear();
     SearchState& first = m_SearchStates[size_t(start)];
     first.parent = -1;
     first.cost = 0.f;
     first.serial = serial;
-    m_EstimateStates[size_t(start)].tied = false;
-    const float startEstimate = EstimateToGoal(g.nodes[size_t(start)].position);
-    m_EstimateStates[size_t(start)].estimate = startEstimate;
-    EstimateHeapPush(startEstimate, start);
+    const float startEstimate = EstimateToGoal(size_t(start));
+    EstimateHeapPush(EstimateEntry{startEstimate, start, startEstimate});
 
     // each float sum along a route may round by half a unit in the last place
     // of a cost no larger than the goal's, and a route has fewer links than
     // the graph has waypoints; the estimates' own rounding is smaller than
-    // the eight spare links
+    // the eight spare links, and the landmarks' double sums and differences
+    // round by far less than the last term allows per link
     const double hops = double(g.nodes.size()) + 8.0;
+    const double landmarkSlack = m_FromTerms.empty() && m_ToTerms.empty() ? 0.0 : LandmarkSlack();
     double bound = std::numeric_limits<double>::infinity();
     bool startIsGoal = false;
     int open = 0, closed = 0;
@@ -1226,7 +1432,8 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                 break;
             }
             const double cost = currentCost;
-            bound = std::min(bound, cost + 2.0 * hops * (cost + 1.0) * std::ldexp(1.0, -23));
+            bound = std::min(bound, cost + 2.0 * hops * (cost + 1.0) * std::ldexp(1.0, -23) +
+                                        landmarkSlack);
             continue; // a goal ends the other search: it leads nowhere
         }
         const SearchNode& from = g.nodes[size_t(current)];
@@ -1234,7 +1441,6 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         {
             const SearchLink& link = g.links[l];
             SearchState& next = m_SearchStates[link.target];
-            EstimateState& guess = m_EstimateStates[link.target];
             const bool seen = next.serial == serial;
             // the other search skips on an equal cost too; here that could hide a tie
             if (seen && next.cost < currentCost)
@@ -1247,22 +1453,27 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                 next.parent = current;
                 next.cost = cost;
                 next.serial = serial;
-                guess.tied = false;
-                guess.estimate = EstimateToGoal(g.nodes[link.target].position);
-                EstimateHeapPush(double(cost) + guess.estimate, static_cast<int>(link.target));
+                const float estimate = EstimateToGoal(link.target);
+                EstimateHeapPush(EstimateEntry{double(cost) + estimate,
+                                               static_cast<int>(link.target), estimate});
                 open = std::max(open, static_cast<int>(m_EstimateOpen.size()));
             }
             else if (cost < next.cost)
             {
                 next.parent = current;
                 next.cost = cost;
-                guess.tied = false;
-                const double key = double(cost) + guess.estimate;
                 if (next.slot >= 0)
-                    EstimateHeapUp(static_cast<size_t>(next.slot), key,
-                                   static_cast<int>(link.target));
+                {
+                    EstimateEntry entry = m_EstimateOpen[size_t(next.slot)];
+                    entry.key = double(cost) + entry.estimate;
+                    EstimateHeapUp(static_cast<size_t>(next.slot), entry);
+                }
                 else // examined too early: again at the lower cost
-                    EstimateHeapPush(key, static_cast<int>(link.target));
+                {
+                    const float estimate = EstimateToGoal(link.target);
+                    EstimateHeapPush(EstimateEntry{double(cost) + estimate,
+                                                   static_cast<int>(link.target), estimate});
+                }
             }
             else if (cost == next.cost && next.parent != current)
             {
@@ -1272,12 +1483,9 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                 const float parentCost =
                     next.parent >= 0 ? m_SearchStates[size_t(next.parent)].cost : currentCost;
                 if (currentCost < parentCost)
-                {
                     next.parent = current;
-                    guess.tied = false;
-                }
                 else if (currentCost == parentCost)
-                    guess.tied = true;
+                    m_TieMarks[link.target] = TieMark{serial, next.parent, cost};
             }
         }
     }
@@ -1317,7 +1525,9 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
         {
             if (at < 0 || ++steps > g.nodes.size())
                 return false;
-            if (m_EstimateStates[size_t(at)].tied)
+            const SearchState& state = m_SearchStates[size_t(at)];
+            const TieMark& tie = m_TieMarks[size_t(at)];
+            if (tie.serial == serial && tie.cost == state.cost && tie.parent == state.parent)
             {
                 tiedAt = at;
                 break;
@@ -1330,7 +1540,7 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
     // the route from the tie back to the start is the one the uniform-cost
     // search has when it takes the tied waypoint off its heap
     if (tiedAt >= 0)
-        return _RunCompactDijkstra(team, tiedAt);
+        return _RunCompactDijkstra(team, tiedAt, m_SearchStates[size_t(tiedAt)].cost);
     FinishFound(open, closed);
     return true;
 }
@@ -1410,10 +1620,13 @@ int PathPlannerWaypoint::CompactHeapPop()
 // The uniform-cost search below, step for step and with the same heap
 // moves, run on the planner's compact copy of the graph: the same route,
 // goal and counts. False, having changed nothing, when the copy is not usable.
-// With a waypoint to stop at, the solution holds the route from the goal down
-// to it, and the search ends when it takes that waypoint off its heap, its
-// route to the start then final, unless it reaches a goal before.
-bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt)
+// With a waypoint to stop at and its final cost, the solution holds the route
+// from the goal down to it, and the search ends when it gives that waypoint
+// that cost, or else takes it off its heap, unless it reaches a goal before.
+// From then its route to the start is final: its parent changes only for a
+// strictly lower cost, and the parent and everything below it were taken off
+// the heap already, at costs no later route can lower.
+bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt, float stopCost)
 {
     RefreshGraphSummary();
     const GraphSummary& g = m_GraphSummary;
@@ -1488,6 +1701,14 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt)
                     // already expanded: expand it again at the lower cost
                     CompactHeapPush(cost, static_cast<int>(link.target));
                 }
+            }
+            else
+                continue;
+            if (static_cast<int>(link.target) == stopAt && cost == stopCost)
+            {
+                AppendRoute(stopAt, -1);
+                FinishFound(open, closed);
+                return true;
             }
         }
     }

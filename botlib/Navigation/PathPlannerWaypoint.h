@@ -172,7 +172,7 @@ class PathPlannerWaypoint : public PathPlannerBase
 
   private:
     void _RunDijkstra(NavFlags team);
-    bool _RunCompactDijkstra(NavFlags team, int stopAt = -1);
+    bool _RunCompactDijkstra(NavFlags team, int stopAt = -1, float stopCost = 0.f);
     void CompactHeapUp(size_t slot, float cost, int node);
     void CompactHeapPush(float cost, int node);
     int CompactHeapPop();
@@ -182,7 +182,10 @@ class PathPlannerWaypoint : public PathPlannerBase
     bool _RunGoalDirected(NavFlags team);
     void RefreshGraphSummary();
     Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
-    float EstimateToGoal(const Vector3f& pos) const;
+    float EstimateToGoal(size_t node) const;
+    void RefreshLandmarks();
+    void ChooseLandmarkTerms(size_t start);
+    double LandmarkSlack() const;
     float GoalDistance(const Vector3f& pos) const;
     void BoundTeleportEntries();
     bool LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team, INavClientBridge& bot,
@@ -193,8 +196,9 @@ class PathPlannerWaypoint : public PathPlannerBase
     bool LinkAllowed(const SearchLink& link, NavFlags team, INavClientBridge& bot,
                      int current) const;
     float SpreadCost(const SearchLink& link) const;
-    void EstimateHeapUp(size_t slot, double key, int node);
-    void EstimateHeapPush(double key, int node);
+    struct EstimateEntry;
+    void EstimateHeapUp(size_t slot, const EstimateEntry& entry);
+    void EstimateHeapPush(const EstimateEntry& entry);
     int EstimateHeapPop();
     bool PassesTeam(const Waypoint* next, NavFlags team) const;
     float RouteFactor(uint32_t uid) const;
@@ -227,6 +231,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     {
         double key;
         int node;
+        float estimate; // kept with the entry: a cheaper route needs no other load
     };
     std::vector<EstimateEntry> m_EstimateOpen;
     WaypointList m_SearchGoals;
@@ -246,12 +251,16 @@ class PathPlannerWaypoint : public PathPlannerBase
         int slot = -1;
         int parent = -1;
     };
-    struct EstimateState
+    // a second waypoint reached it at exactly its cost from a parent of
+    // exactly its parent's cost: written only then, and it holds while the
+    // waypoint keeps the serial, cost and parent it was written under
+    struct TieMark
     {
-        float estimate = 0.f;
-        bool tied = false; // a second waypoint reached it at exactly its cost
+        int serial = 0;
+        int parent = -1;
+        float cost = 0.f;
     };
-    std::vector<EstimateState> m_EstimateStates;
+    std::vector<TieMark> m_TieMarks;
     std::vector<int> m_GoalSerials; // the search for which it is a goal
     std::vector<SearchState> m_SearchStates;
     int m_SearchSerial = 0;
@@ -291,14 +300,43 @@ class PathPlannerWaypoint : public PathPlannerBase
         uint64_t edits = ~uint64_t(0); // Waypoint::GraphEdits() when taken
         NavFlags callbackFlags = 0;    // m_CallbackFlags when taken
         bool usable = false;
+        bool landmarksChecked = false;         // the landmark table was checked against it
         std::vector<uint32_t> teleportEntries; // waypoints with a teleport link out
         // each teleport link: its entry's place in the list above, its target
         std::vector<std::pair<uint32_t, uint32_t>> teleports;
         std::vector<SearchNode> nodes;
+        std::vector<Vector3f> positions; // the nodes' positions, dense for the estimate
         std::vector<SearchLink> links;
         std::vector<uint32_t> byX; // the nodes sorted by x
     };
     GraphSummary m_GraphSummary;
+    // lower bounds through a few landmarks: each waypoint's distance from and
+    // to each landmark over every link of the copy, open or closed, at the
+    // links' weights (a teleport's is 0); closings, team rules, vetoes and
+    // route spreading only raise costs. Taken again when the links or their
+    // weights change.
+    struct LandmarkTable
+    {
+        // the copy's links when taken: each node's first link, targets, weights
+        std::vector<uint32_t> first, target;
+        std::vector<float> weight;
+        size_t count = 0;
+        // [(node * count + landmark) * 2]: from the landmark, then to it;
+        // infinite where there is no route
+        std::vector<double> distances;
+        double longest = 0.0; // the longest finite distance
+    };
+    LandmarkTable m_Landmarks;
+    // the query's terms: the goal's distance from a landmark less the
+    // waypoint's, and the waypoint's distance to a landmark less the goal's;
+    // offsets into a waypoint's distances
+    struct LandmarkTerm
+    {
+        size_t offset;
+        double goal;
+    };
+    std::vector<LandmarkTerm> m_FromTerms, m_ToTerms;
+    std::vector<std::pair<double, LandmarkTerm>> m_TermChoice;
     int m_OpenCount;
     int m_ClosedCount;
     Client* m_Client;

@@ -1177,3 +1177,190 @@ TEST_F(NavTest, GeneratedGraphsOfEveryKindGetTheRoutesOfTheRules)
     std::printf("%d routes found, %d of them by examining fewer waypoints\n", answered,
                 examinedFewer);
 }
+
+// The goal-directed search's lower bounds are worked out once per shape of
+// the graph, with every link open. On a generated grid, between batches of
+// queries: links and waypoints closed after the bounds were taken, then
+// opened again while others close; waypoints made prone and then not; a
+// teleport pair added and removed. Every route, goal and cost stays the
+// rules' own (the model above), with one goal and with five, with and
+// without a bot's route spreading.
+TEST_F(NavTest, RoutesStayTheRulesWhileLinksCloseAndPosturesAndTeleportsChange)
+{
+    for (uint32_t seed = 1; seed <= 3; ++seed)
+    {
+        std::mt19937 random(seed + 200);
+        ASSERT_TRUE(LoadMap("reshaped", 9, GeneratedGraph(random, 0)));
+        const auto& list = planner->GetWaypointList();
+        ASSERT_GE(list.size(), planner->GetGoalDirectedMinimum());
+        std::vector<Waypoint*> prone;
+        Waypoint* teleport[2] = {nullptr, nullptr};
+        const auto closeSome = [&](bool close)
+        {
+            for (Waypoint* wp : list)
+            {
+                for (auto& link : wp->EditConnections())
+                    if (!close)
+                        link.m_ConnectionFlags &= ~F_LNK_CLOSED;
+                    else if (random() % 100 < 25)
+                        link.m_ConnectionFlags |= F_LNK_CLOSED;
+                if (!close)
+                    wp->RemoveFlag(F_NAV_CLOSED);
+                else if (random() % 100 < 4)
+                    wp->AddFlag(F_NAV_CLOSED);
+            }
+        };
+        for (int phase = 0; phase < 6; ++phase)
+        {
+            switch (phase)
+            {
+            case 0: // the bounds are taken here
+                break;
+            case 1: // closed after that
+                closeSome(true);
+                break;
+            case 2: // heavier links, the bounds taken again while some are closed
+                for (Waypoint* wp : list)
+                    if (random() % 100 < 15)
+                        wp->AddFlag(F_NAV_PRONE), prone.push_back(wp);
+                break;
+            case 3: // what was closed opens, other links close
+                closeSome(false);
+                closeSome(true);
+                break;
+            case 4: // lighter links again, and a teleport pair across the grid
+                for (Waypoint* wp : prone)
+                    wp->RemoveFlag(F_NAV_PRONE);
+                teleport[0] = list[random() % (list.size() / 4)];
+                teleport[1] = list[list.size() - 1 - random() % (list.size() / 4)];
+                teleport[0]->ConnectTo(teleport[1], F_LNK_TELEPORT);
+                teleport[1]->ConnectTo(teleport[0], F_LNK_TELEPORT);
+                break;
+            default: // the teleport gone, everything open
+                teleport[0]->DisconnectFrom(teleport[1]);
+                teleport[1]->DisconnectFrom(teleport[0]);
+                closeSome(false);
+                break;
+            }
+            for (int q = 0; q < 24; ++q)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << " phase " << phase << " query " << q);
+                const Vector3f start = list[random() % list.size()]->GetPosition();
+                std::vector<Destination> goals;
+                const int count = q % 2 ? 5 : 1;
+                for (int g = 0; g < count; ++g)
+                    goals.push_back(Destination(list[random() % list.size()]->GetPosition(), 0.f));
+                if (count == 1 && (goals[0].m_Position - start).Length() <= 0.f)
+                    continue;
+                FakeBot bot;
+                bot.validated = true;
+                bot.onGround = false;
+                bot.gameId = 1 + q % 3;
+                const bool withBot = q % 4 >= 2;
+                const int goal = planner->PlanPathToNearestWithEntryPolicy(
+                    withBot ? bot.AsClient() : nullptr, start, goals, 0, false);
+
+                const Waypoint* from = ModelNearest(list, start, 0);
+                ASSERT_TRUE(from);
+                std::map<const Waypoint*, int> marks;
+                for (size_t g = 0; g < goals.size(); ++g)
+                    if (const Waypoint* at = ModelNearest(list, goals[g].m_Position, 0))
+                        marks[at] = int(g);
+                const ModelAnswer expected =
+                    ModelSearch(from, marks, 0, withBot ? &bot : nullptr, 0);
+                ASSERT_EQ(planner->FoundGoal(), expected.found);
+                if (!expected.found)
+                    continue;
+                ASSERT_EQ(goal, expected.goalIndex);
+                ASSERT_EQ(SolutionUids(), expected.route);
+                const auto& solution = planner->GetSolution();
+                for (size_t i = 0; i < solution.size(); ++i)
+                    ASSERT_EQ(solution[i]->m_FinalCost, expected.costs[i]) << "waypoint " << i;
+            }
+        }
+    }
+}
+
+// A query starts and ends at the waypoints of the nearest-waypoint rule and
+// takes the rules' route between them, on layouts of every shape: a thin line,
+// one spot shared by all, a narrow strip with one far waypoint, a grid with
+// waypoints equally near, some closed or team-only or unlinked; for points
+// among the waypoints, between them and far outside.
+TEST_F(NavTest, QueriesStartAndEndAtTheNearestWaypointsOnLayoutsOfEveryShape)
+{
+    for (uint32_t seed = 1; seed <= 8; ++seed)
+    {
+        std::mt19937 random(seed + 300);
+        const int shape = static_cast<int>(seed % 4);
+        std::vector<WpSpec> wps(150);
+        for (size_t i = 0; i < wps.size(); ++i)
+        {
+            WpSpec& s = wps[i];
+            s.uid = uint32_t(i + 1);
+            const float t = float(i);
+            switch (shape)
+            {
+            case 0: // a line
+                s.x = t * 37.f, s.y = 0.f, s.z = 0.f;
+                break;
+            case 1: // one spot
+                s.x = 500.f, s.y = -200.f, s.z = 10.f;
+                break;
+            case 2: // a narrow strip, the last one far off
+                s.x = float(random() % 5000), s.y = float(random() % 3), s.z = 0.f;
+                if (i + 1 == wps.size())
+                    s.x = 4e6f, s.y = -3e6f;
+                break;
+            default: // a grid
+                s.x = float(i % 12) * 100.f, s.y = float(i / 12) * 100.f, s.z = 0.f;
+            }
+            const int roll = static_cast<int>(random() % 100);
+            if (roll < 8)
+                s.flags |= F_NAV_CLOSED;
+            else if (roll < 16)
+                s.flags |= F_NAV_TEAMONLY | F_NAV_TEAM2;
+            if (i > 0 && roll % 10 != 9) // the rest unlinked
+                s.links.push_back(uint32_t(i - 1)), wps[i - 1].links.push_back(uint32_t(i));
+        }
+        ASSERT_TRUE(LoadMap("shapes", 9, wps));
+        const auto& list = planner->GetWaypointList();
+        ASSERT_GE(list.size(), planner->GetGoalDirectedMinimum());
+        std::uniform_real_distribution<float> near(-300.f, 5500.f), far(-1e7f, 1e7f);
+        for (int q = 0; q < 60; ++q)
+        {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " query " << q);
+            const auto point = [&]()
+            {
+                const int kind = static_cast<int>(random() % 4);
+                if (kind == 0)
+                    return list[random() % list.size()]->GetPosition();
+                if (kind == 1) // between two, often equally near both
+                    return (list[random() % list.size()]->GetPosition() +
+                            list[random() % list.size()]->GetPosition()) *
+                           0.5f;
+                if (kind == 2)
+                {
+                    const float x = near(random);
+                    return Vector3f(x, near(random), 0.f);
+                }
+                const float x = far(random);
+                return Vector3f(x, far(random), far(random));
+            };
+            const Vector3f start = point(), end = point();
+            const NavFlags team = q % 3 == 0 ? F_NAV_TEAM1 : 0;
+            planner->PlanPathToNearestWithEntryPolicy(nullptr, start, {Destination(end, 0.f)}, team,
+                                                      true);
+            const Waypoint* from = ModelNearest(list, start, team);
+            const Waypoint* to = ModelNearest(list, end, team);
+            ASSERT_TRUE(from && to);
+            std::map<const Waypoint*, int> marks;
+            marks[to] = 0;
+            const ModelAnswer expected = ModelSearch(from, marks, team, nullptr, 0);
+            ASSERT_EQ(planner->FoundGoal(), expected.found);
+            if (!expected.found)
+                continue;
+            ASSERT_EQ(SolutionUids(), expected.route);
+        }
+    }
+}
