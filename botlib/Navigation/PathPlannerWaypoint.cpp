@@ -1568,7 +1568,7 @@ void PathPlannerWaypoint::FinishFound(int open, int closed)
     SetPlannerFlag(WAYPOINT_ISDONE, true);
 }
 
-void PathPlannerWaypoint::CompactHeapUp(size_t slot, float cost, int node)
+inline void PathPlannerWaypoint::CompactHeapUp(size_t slot, float cost, int node)
 {
     while (slot > 0)
     {
@@ -1583,7 +1583,7 @@ void PathPlannerWaypoint::CompactHeapUp(size_t slot, float cost, int node)
     m_SearchStates[size_t(node)].slot = static_cast<int>(slot);
 }
 
-void PathPlannerWaypoint::CompactHeapPush(float cost, int node)
+inline void PathPlannerWaypoint::CompactHeapPush(float cost, int node)
 {
     // a blank slot: the entry is written once, where it comes to rest
     m_CompactOpen.emplace_back();
@@ -1591,7 +1591,7 @@ void PathPlannerWaypoint::CompactHeapPush(float cost, int node)
 }
 
 // the heap rules of the waypoint heap above, move for move
-int PathPlannerWaypoint::CompactHeapPop()
+inline int PathPlannerWaypoint::CompactHeapPop()
 {
     const int top = m_CompactOpen.front().node;
     m_SearchStates[size_t(top)].slot = -1;
