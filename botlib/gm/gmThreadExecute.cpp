@@ -361,6 +361,10 @@ dispatch:
         WriteIntPayload(top[-1], result ? 1 : 0);                                                  \
         GM_NEXT();                                                                                 \
     }
+// An int key read inline (GM_OWN_KEY_READ 1) gives the step that computed the key a load of
+// its own, so the hardware follows each step's run of keys apart; elsewhere (0) the read is
+// the shared one at int_key_read.
+#define GM_OWN_KEY_READ 0
 // An int result that would be stored at once (i = i + 1, s = s + v) goes straight into
 // the local: what SETLOCAL would copy from the stack, without the trip through it. One that
 // a table read takes at once as its key (t[i * 3 & m]), or a table write as its value
@@ -389,6 +393,15 @@ dispatch:
             opcode = (gmuint32)result_;                                                            \
             if (next_ == BC_GETIND)                                                                \
             {                                                                                      \
+                /* read where GM_OWN_KEY_READ: a load of its own per step */                       \
+                if (GM_OWN_KEY_READ && top[-2].m_type == GM_TABLE &&                               \
+                    machine->HasBuiltInOperators(GM_TABLE))                                        \
+                {                                                                                  \
+                    ReadIntKey(top[-2].GetTableObjectSafe(), result_, top[-2]);                    \
+                    --top;                                                                         \
+                    ip += 4;                                                                       \
+                    GM_NEXT();                                                                     \
+                }                                                                                  \
                 goto int_key_read;                                                                 \
             }                                                                                      \
             if (next_ == BC_SETIND)                                                                \
@@ -762,6 +775,8 @@ dispatch:
             GM_NEXT();
         }
 #if GM_COMPUTED_GOTO
+#undef GM_OWN_KEY_READ
+#define GM_OWN_KEY_READ 1
         // The combined kinds (gmExecuteKinds.h): an int operator with the read or push before
         // it, as the operator's int fast path takes two ints right after them. Where an operand
         // is of another type (or the int operators are not the built-in ones), the read or
@@ -888,6 +903,8 @@ dispatch:
 #undef GM_KIND_LOCAL_CONST_OP_HANDLER
 #undef GM_KIND_LOCAL_ONE_OP_HANDLER
 #undef GM_KIND_APPLY
+#undef GM_OWN_KEY_READ
+#define GM_OWN_KEY_READ 0
 #endif
 #undef GM_INT_OPERATOR_AT_IP
 #undef GM_PUSH_INT_CONSTANT
@@ -1605,6 +1622,10 @@ dispatch:
             GM_FLOAT_FAST(SetFloat, a / b);
             goto general_operator;
         }
+        // The operators that bring a key into a range read it in place (see GM_OWN_KEY_READ);
+        // + - * keep the shared read, which leaves the string join in + as it was.
+#undef GM_OWN_KEY_READ
+#define GM_OWN_KEY_READ 1
         GM_CASE(BC_OP_REM)
         {
             GM_INT_FAST(Remainder(a, b));
@@ -1674,6 +1695,7 @@ dispatch:
         }
 #undef GM_INT_FAST
 #undef GM_INT_RESULT
+#undef GM_OWN_KEY_READ
 #undef GM_INT_COMPARE_FAST
 #undef GM_FLOAT_FAST
         // One operand: an int, or a float for neg and not, taken in place as its operator

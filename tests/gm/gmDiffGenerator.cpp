@@ -325,6 +325,20 @@ void Generator::ElementStatement(const Scope& a_scope)
             Line(Cat({OneOf(a_scope.others), "[", IntOperand(a_scope), "] = ", IntOperand(a_scope),
                       " * ", IntConstant(), ";"}));
             break;
+        case 5:
+        {
+            // keys brought into range by an operator on two computed ints, written and read
+            // back by the same key
+            static const char* const ranges[] = {"%", "&", "|", "^", "<<", ">>"};
+            const std::string key = Cat({"(", IntOperand(a_scope), " * 3) ", ranges[Pick(6)], " (",
+                                         IntOperand(a_scope), " - 1)"});
+            Line(Cat({t, "[", key, "] = ", IntOperand(a_scope), ";"}));
+            const std::string other =
+                Cat({"(", IntOperand(a_scope), " + 1) ", ranges[Pick(6)], " 7"});
+            Line(
+                Cat({v, " = ", t, "[", key, "] + ", t, "[", other, "]; show(\"read\", ", v, ");"}));
+            break;
+        }
         default:
             Line(Cat({"for (kf = 0; kf < 12; kf += 1) { ", t, "[(kf * 5) % 12] = kf & 3; } ", v,
                       " = ", t, "[(", OneOf(a_scope.ints), " * 7) & 7] + ", t, "[(",
