@@ -1623,7 +1623,7 @@ dispatch:
             goto general_operator;
         }
         // The operators that bring a key into a range read it in place (see GM_OWN_KEY_READ);
-        // + - * keep the shared read, which leaves the string join in + as it was.
+        // + - * keep the shared read (i + k and i * k as keys are taken by the kinds).
 #undef GM_OWN_KEY_READ
 #define GM_OWN_KEY_READ 1
         GM_CASE(BC_OP_REM)
