@@ -508,6 +508,19 @@ class ReferenceIntTable
     int m_firstFree = -1;
 };
 
+// size, count and free cursor of the table against the model's
+testing::AssertionResult SameShape(const ReferenceIntTable& a_reference,
+                                   const gmTableObject* a_table)
+{
+    if (a_reference.Size() != a_table->GetTableSize() || a_reference.Used() != a_table->Count() ||
+        a_reference.FirstFree() != a_table->GetFirstFreeIndex())
+        return testing::AssertionFailure()
+               << "size " << a_table->GetTableSize() << " count " << a_table->Count() << " cursor "
+               << a_table->GetFirstFreeIndex() << ", the model's " << a_reference.Size() << " "
+               << a_reference.Used() << " " << a_reference.FirstFree();
+    return testing::AssertionSuccess();
+}
+
 // Runs of counting keys, which the growth copies block by block; gaps and removals, and keys
 // that sit in such a free node of the 1024-node array but move to its upper half when the
 // array doubles (the first seeds fill the gaps before the count passes the array, so that the
@@ -578,11 +591,7 @@ TEST_F(gmTableTest, GrowthLeavesEveryKeyWhereOneByOneReinsertionPutsIt)
                 reference.Set(key, value);
                 keys.push_back(key);
             }
-            ASSERT_EQ(reference.Size(), table->GetTableSize())
-                << "seed " << seed << " step " << step;
-            ASSERT_EQ(reference.Used(), table->Count()) << "seed " << seed << " step " << step;
-            ASSERT_EQ(reference.FirstFree(), table->GetFirstFreeIndex())
-                << "seed " << seed << " step " << step;
+            ASSERT_TRUE(SameShape(reference, table)) << "seed " << seed << " step " << step;
         }
         // every node of the model against the table's
         const std::vector<ReferenceIntTable::Node>& nodes = reference.Nodes();
@@ -709,11 +718,7 @@ TEST_F(gmTableTest, DoublingWithEveryKeyInItsOwnNodeMatchesTheModel)
                 reference.Set(key, value);
                 keys.push_back(key);
             }
-            ASSERT_EQ(reference.Size(), table->GetTableSize())
-                << "seed " << seed << " step " << step;
-            ASSERT_EQ(reference.Used(), table->Count()) << "seed " << seed << " step " << step;
-            ASSERT_EQ(reference.FirstFree(), table->GetFirstFreeIndex())
-                << "seed " << seed << " step " << step;
+            ASSERT_TRUE(SameShape(reference, table)) << "seed " << seed << " step " << step;
         }
         std::vector<int> modelOrder;
         const std::vector<ReferenceIntTable::Node>& nodes = reference.Nodes();

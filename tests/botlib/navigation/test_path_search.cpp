@@ -1103,6 +1103,39 @@ std::vector<WpSpec> GeneratedGraph(std::mt19937& random, int kind)
     }
     return wps;
 }
+
+// query q: a start and one goal (even q) or five (odd q) at waypoints picked at
+// random; false for one goal on the start itself (the arrival rule answers it)
+bool RandomQuery(std::mt19937& random, const std::vector<Waypoint*>& list, int q, Vector3f& start,
+                 std::vector<Destination>& goals)
+{
+    start = list[random() % list.size()]->GetPosition();
+    const int count = q % 2 ? 5 : 1;
+    goals.clear();
+    for (int g = 0; g < count; ++g)
+        goals.push_back(Destination(list[random() % list.size()]->GetPosition(), 0.f));
+    return count != 1 || (goals[0].m_Position - start).Length() > 0.f;
+}
+
+// query q's bot: on validated walk entries, in the air (so the plain nearest
+// start), one of three ids
+void SetUpQueryBot(FakeBot& bot, int q)
+{
+    bot.validated = true;
+    bot.onGround = false;
+    bot.gameId = 1 + q % 3;
+}
+
+// the model's answer for a query from the waypoint nearest the start
+ModelAnswer ModelAnswerFrom(const std::vector<Waypoint*>& list, const Waypoint* from,
+                            const std::vector<Destination>& goals, const FakeBot* bot)
+{
+    std::map<const Waypoint*, int> marks;
+    for (size_t g = 0; g < goals.size(); ++g)
+        if (const Waypoint* at = ModelNearest(list, goals[g].m_Position, 0))
+            marks[at] = int(g);
+    return ModelSearch(from, marks, 0, bot, 0);
+}
 } // namespace
 
 // On generated graphs of every kind, with one goal and with five, with and
@@ -1128,17 +1161,12 @@ TEST_F(NavTest, GeneratedGraphsOfEveryKindGetTheRoutesOfTheRules)
         for (int q = 0; q < 50; ++q)
         {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " query " << q);
-            const Vector3f start = list[random() % list.size()]->GetPosition();
+            Vector3f start;
             std::vector<Destination> goals;
-            const int count = q % 2 ? 5 : 1;
-            for (int g = 0; g < count; ++g)
-                goals.push_back(Destination(list[random() % list.size()]->GetPosition(), 0.f));
-            if (count == 1 && (goals[0].m_Position - start).Length() <= 0.f)
+            if (!RandomQuery(random, list, q, start, goals))
                 continue;
             FakeBot bot;
-            bot.validated = true;
-            bot.onGround = false;
-            bot.gameId = 1 + q % 3;
+            SetUpQueryBot(bot, q);
             const bool withBot = q % 4 >= 2;
             Client* client = withBot ? bot.AsClient() : nullptr;
 
@@ -1153,11 +1181,8 @@ TEST_F(NavTest, GeneratedGraphsOfEveryKindGetTheRoutesOfTheRules)
 
             const Waypoint* from = ModelNearest(list, start, 0);
             ASSERT_TRUE(from);
-            std::map<const Waypoint*, int> marks;
-            for (size_t g = 0; g < goals.size(); ++g)
-                if (const Waypoint* at = ModelNearest(list, goals[g].m_Position, 0))
-                    marks[at] = int(g);
-            const ModelAnswer expected = ModelSearch(from, marks, 0, withBot ? &bot : nullptr, 0);
+            const ModelAnswer expected =
+                ModelAnswerFrom(list, from, goals, withBot ? &bot : nullptr);
             ASSERT_EQ(plainFound, expected.found);
             ASSERT_EQ(planner->FoundGoal(), expected.found);
             if (!expected.found)
@@ -1246,29 +1271,20 @@ TEST_F(NavTest, RoutesStayTheRulesWhileLinksCloseAndPosturesAndTeleportsChange)
             {
                 SCOPED_TRACE(testing::Message()
                              << "seed " << seed << " phase " << phase << " query " << q);
-                const Vector3f start = list[random() % list.size()]->GetPosition();
+                Vector3f start;
                 std::vector<Destination> goals;
-                const int count = q % 2 ? 5 : 1;
-                for (int g = 0; g < count; ++g)
-                    goals.push_back(Destination(list[random() % list.size()]->GetPosition(), 0.f));
-                if (count == 1 && (goals[0].m_Position - start).Length() <= 0.f)
+                if (!RandomQuery(random, list, q, start, goals))
                     continue;
                 FakeBot bot;
-                bot.validated = true;
-                bot.onGround = false;
-                bot.gameId = 1 + q % 3;
+                SetUpQueryBot(bot, q);
                 const bool withBot = q % 4 >= 2;
                 const int goal = planner->PlanPathToNearestWithEntryPolicy(
                     withBot ? bot.AsClient() : nullptr, start, goals, 0, false);
 
                 const Waypoint* from = ModelNearest(list, start, 0);
                 ASSERT_TRUE(from);
-                std::map<const Waypoint*, int> marks;
-                for (size_t g = 0; g < goals.size(); ++g)
-                    if (const Waypoint* at = ModelNearest(list, goals[g].m_Position, 0))
-                        marks[at] = int(g);
                 const ModelAnswer expected =
-                    ModelSearch(from, marks, 0, withBot ? &bot : nullptr, 0);
+                    ModelAnswerFrom(list, from, goals, withBot ? &bot : nullptr);
                 ASSERT_EQ(planner->FoundGoal(), expected.found);
                 if (!expected.found)
                     continue;
