@@ -965,6 +965,7 @@ void PathPlannerWaypoint::RefreshGraphSummary()
     g.nodes.clear();
     g.positions.clear();
     g.links.clear();
+    g.linkFlags.clear();
     for (size_t i = 0; i < m_WaypointList.size(); ++i)
         m_WaypointList[i]->m_SearchIndex = static_cast<int>(i);
     for (const Waypoint* wp : m_WaypointList)
@@ -990,22 +991,24 @@ void PathPlannerWaypoint::RefreshGraphSummary()
             }
             SearchLink copy;
             copy.target = static_cast<uint32_t>(at);
-            copy.flags = link.m_ConnectionFlags;
+            const uint32_t flags = link.m_ConnectionFlags;
             const NavFlags to = next->GetNavigationFlags();
             // the length as the search works it out; the cost as LinkCost
             // gives it without route spreading
             const float length = (next->GetPosition() - wp->GetPosition()).Length();
-            copy.weight = PostureCost(length, to, copy.flags);
-            copy.ruled = (to & (F_NAV_TEAMONLY | F_NAV_CLOSED | m_CallbackFlags)) ||
-                         (copy.flags & F_LNK_CLOSED);
+            copy.weight = PostureCost(length, to, flags);
+            copy.ruled =
+                (to & (F_NAV_TEAMONLY | F_NAV_CLOSED | m_CallbackFlags)) || (flags & F_LNK_CLOSED);
             g.links.push_back(copy);
+            g.linkFlags.push_back(flags);
             if (link.m_ConnectionFlags & F_LNK_TELEPORT)
             {
                 if (!teleport)
                     g.teleportEntries.push_back(static_cast<uint32_t>(g.nodes.size()));
                 teleport = true;
-                g.teleports.push_back(std::make_pair(
-                    static_cast<uint32_t>(g.teleportEntries.size() - 1), copy.target));
+                g.teleports.push_back(
+                    std::make_pair(static_cast<uint32_t>(g.teleportEntries.size() - 1),
+                                   static_cast<uint32_t>(at)));
             }
         }
         node.endLink = static_cast<uint32_t>(g.links.size());
@@ -1287,10 +1290,12 @@ void PathPlannerWaypoint::BoundTeleportEntries()
 
 // the link rules on the copy: only a link marked as one the rules may
 // refuse is asked about
-inline bool PathPlannerWaypoint::LinkAllowed(const SearchLink& link, NavFlags team,
-                                             INavClientBridge& bot, int current) const
+inline bool PathPlannerWaypoint::LinkAllowed(uint32_t l, NavFlags team, INavClientBridge& bot,
+                                             int current) const
 {
-    return !link.ruled || LinkPasses(m_GraphSummary.nodes[link.target].flags, link.flags, team, bot,
+    const GraphSummary& g = m_GraphSummary;
+    const SearchLink& link = g.links[l];
+    return !link.ruled || LinkPasses(g.nodes[link.target].flags, g.linkFlags[l], team, bot,
                                      m_WaypointList[size_t(current)], m_WaypointList[link.target]);
 }
 
@@ -1445,7 +1450,7 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
             // the other search skips on an equal cost too; here that could hide a tie
             if (seen && next.cost < currentCost)
                 continue;
-            if (!LinkAllowed(link, team, bot, current))
+            if (!LinkAllowed(l, team, bot, current))
                 continue;
             const float cost = currentCost + SpreadCost(link);
             if (!seen)
@@ -1678,7 +1683,7 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt, float s
             const bool seen = next.serial == serial;
             if (seen && next.cost <= currentCost)
                 continue;
-            if (!LinkAllowed(link, team, bot, current))
+            if (!LinkAllowed(l, team, bot, current))
                 continue;
             const float cost = currentCost + SpreadCost(link);
             if (!seen)

@@ -193,8 +193,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     float LinkCost(float length, NavFlags nextFlags, uint32_t nextUid, uint32_t linkFlags) const;
     static float PostureCost(float length, NavFlags nextFlags, uint32_t linkFlags);
     struct SearchLink;
-    bool LinkAllowed(const SearchLink& link, NavFlags team, INavClientBridge& bot,
-                     int current) const;
+    bool LinkAllowed(uint32_t l, NavFlags team, INavClientBridge& bot, int current) const;
     float SpreadCost(const SearchLink& link) const;
     struct EstimateEntry;
     void EstimateHeapUp(size_t slot, const EstimateEntry& entry);
@@ -287,13 +286,13 @@ class PathPlannerWaypoint : public PathPlannerBase
     };
     // a link's cost without route spreading (its length raised for the
     // target's posture, nothing for a teleport) and whether the link rules
-    // may refuse it (the target's or the link's flags)
+    // may refuse it (the target's or the link's flags); eight bytes, so that
+    // a waypoint's links share a cache line
     struct SearchLink
     {
-        uint32_t target;
+        uint32_t target : 31;
+        uint32_t ruled : 1;
         float weight;
-        uint32_t flags;
-        uint32_t ruled;
     };
     struct GraphSummary
     {
@@ -307,7 +306,8 @@ class PathPlannerWaypoint : public PathPlannerBase
         std::vector<SearchNode> nodes;
         std::vector<Vector3f> positions; // the nodes' positions, dense for the estimate
         std::vector<SearchLink> links;
-        std::vector<uint32_t> byX; // the nodes sorted by x
+        std::vector<uint32_t> linkFlags; // each link's flags, read only for a ruled link
+        std::vector<uint32_t> byX;       // the nodes sorted by x
     };
     GraphSummary m_GraphSummary;
     // lower bounds through a few landmarks: each waypoint's distance from and
