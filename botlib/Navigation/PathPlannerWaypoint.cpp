@@ -1678,37 +1678,30 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt, float s
         const SearchNode& from = g.nodes[size_t(current)];
         for (uint32_t l = from.firstLink; l < from.endLink; ++l)
         {
-            const SearchLink& link = g.links[l];
+            const SearchLink link = g.links[l];
             SearchState& next = m_SearchStates[link.target];
             const bool seen = next.serial == serial;
-            if (seen && next.cost <= currentCost)
-                continue;
-            if (!LinkAllowed(l, team, bot, current))
+            // the rules ask about a link only past the skip of a waypoint
+            // already as cheap; for the others that skip is the test below,
+            // a link adding nothing negative: one branch, mostly not taken
+            if (link.ruled &&
+                ((seen && next.cost <= currentCost) || !LinkAllowed(l, team, bot, current)))
                 continue;
             const float cost = currentCost + SpreadCost(link);
+            if (!(!seen | (cost < next.cost)))
+                continue;
+            next.parent = current;
+            next.cost = cost;
             if (!seen)
             {
-                next.parent = current;
-                next.cost = cost;
                 next.serial = serial;
                 CompactHeapPush(cost, static_cast<int>(link.target));
                 open = std::max(open, static_cast<int>(m_CompactOpen.size()));
             }
-            else if (cost < next.cost)
-            {
-                next.parent = current;
-                next.cost = cost;
-                if (next.slot >= 0)
-                    CompactHeapUp(static_cast<size_t>(next.slot), cost,
-                                  static_cast<int>(link.target));
-                else
-                {
-                    // already expanded: expand it again at the lower cost
-                    CompactHeapPush(cost, static_cast<int>(link.target));
-                }
-            }
-            else
-                continue;
+            else if (next.slot >= 0)
+                CompactHeapUp(static_cast<size_t>(next.slot), cost, static_cast<int>(link.target));
+            else // already expanded: expand it again at the lower cost
+                CompactHeapPush(cost, static_cast<int>(link.target));
             if (static_cast<int>(link.target) == stopAt && cost == stopCost)
             {
                 AppendRoute(stopAt, -1);
