@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <type_traits>
 
 NavFlags PathPlannerWaypoint::m_BlockableMask = 0;
 NavFlags PathPlannerWaypoint::m_CallbackFlags = 0;
@@ -1622,6 +1623,60 @@ inline int PathPlannerWaypoint::CompactHeapPop()
     return top;
 }
 
+// One step of the uniform-cost search on the copy: the links of the waypoint
+// just taken off the heap, in link order. True when it gives the waypoint to
+// stop at its cost. The rules skip a link to a waypoint already as cheap
+// before anything else and ask about a link only past that skip; a link adds
+// nothing negative, so for a link not asked about that skip is also the test
+// for a lower cost. On a small graph the branch predictor learns which links
+// lead back and the early skip saves the sum; on a large one it cannot, and
+// one branch per link, mostly not taken, is cheaper.
+template <typename SkipFirst>
+inline bool PathPlannerWaypoint::RelaxCompact(SkipFirst, const SearchNode& from, int current,
+                                              NavFlags team, INavClientBridge& bot, int& open)
+{
+    const GraphSummary& g = m_GraphSummary;
+    const int serial = m_SearchSerial;
+    const float currentCost = m_SearchStates[size_t(current)].cost;
+    for (uint32_t l = from.firstLink; l < from.endLink; ++l)
+    {
+        const SearchLink& link = g.links[l];
+        SearchState& next = m_SearchStates[link.target];
+        const bool seen = next.serial == serial;
+        if constexpr (SkipFirst::value)
+        {
+            if ((seen && next.cost <= currentCost) || !LinkAllowed(l, team, bot, current))
+                continue;
+        }
+        else if (link.ruled &&
+                 ((seen && next.cost <= currentCost) || !LinkAllowed(l, team, bot, current)))
+            continue;
+        const float cost = currentCost + SpreadCost(link);
+        if constexpr (SkipFirst::value)
+        {
+            if (seen && !(cost < next.cost))
+                continue;
+        }
+        else if (!(!seen | (cost < next.cost)))
+            continue;
+        next.parent = current;
+        next.cost = cost;
+        if (!seen)
+        {
+            next.serial = serial;
+            CompactHeapPush(cost, static_cast<int>(link.target));
+            open = std::max(open, static_cast<int>(m_CompactOpen.size()));
+        }
+        else if (next.slot >= 0)
+            CompactHeapUp(static_cast<size_t>(next.slot), cost, static_cast<int>(link.target));
+        else // already expanded: expand it again at the lower cost
+            CompactHeapPush(cost, static_cast<int>(link.target));
+        if (static_cast<int>(link.target) == m_CompactStopAt && cost == m_CompactStopCost)
+            return true;
+    }
+    return false;
+}
+
 // The uniform-cost search below, step for step and with the same heap
 // moves, run on the planner's compact copy of the graph: the same route,
 // goal and counts. False, having changed nothing, when the copy is not usable.
@@ -1654,13 +1709,15 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt, float s
         CompactHeapPush(0.f, start);
     }
     m_OpenList.clear();
+    m_CompactStopAt = stopAt;
+    m_CompactStopCost = stopCost;
     int open = 0, closed = 0;
     INavClientBridge& bot = NavBot();
+    const bool small = g.nodes.size() < m_GoalDirectedMinimum;
     while (!m_CompactOpen.empty())
     {
         const int current = CompactHeapPop();
         ++closed;
-        const float currentCost = m_SearchStates[size_t(current)].cost;
         if (m_GoalSerials[size_t(current)] == serial)
         {
             m_GoalIndex = static_cast<uint32_t>(m_WaypointList[size_t(current)]->m_GoalIndex);
@@ -1676,38 +1733,13 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt, float s
             return true;
         }
         const SearchNode& from = g.nodes[size_t(current)];
-        for (uint32_t l = from.firstLink; l < from.endLink; ++l)
+        const bool stop = small ? RelaxCompact(std::true_type(), from, current, team, bot, open)
+                                : RelaxCompact(std::false_type(), from, current, team, bot, open);
+        if (stop)
         {
-            const SearchLink link = g.links[l];
-            SearchState& next = m_SearchStates[link.target];
-            const bool seen = next.serial == serial;
-            // the rules ask about a link only past the skip of a waypoint
-            // already as cheap; for the others that skip is the test below,
-            // a link adding nothing negative: one branch, mostly not taken
-            if (link.ruled &&
-                ((seen && next.cost <= currentCost) || !LinkAllowed(l, team, bot, current)))
-                continue;
-            const float cost = currentCost + SpreadCost(link);
-            if (!(!seen | (cost < next.cost)))
-                continue;
-            next.parent = current;
-            next.cost = cost;
-            if (!seen)
-            {
-                next.serial = serial;
-                CompactHeapPush(cost, static_cast<int>(link.target));
-                open = std::max(open, static_cast<int>(m_CompactOpen.size()));
-            }
-            else if (next.slot >= 0)
-                CompactHeapUp(static_cast<size_t>(next.slot), cost, static_cast<int>(link.target));
-            else // already expanded: expand it again at the lower cost
-                CompactHeapPush(cost, static_cast<int>(link.target));
-            if (static_cast<int>(link.target) == stopAt && cost == stopCost)
-            {
-                AppendRoute(stopAt, -1);
-                FinishFound(open, closed);
-                return true;
-            }
+            AppendRoute(stopAt, -1);
+            FinishFound(open, closed);
+            return true;
         }
     }
     if (FoundGoal())

@@ -176,6 +176,10 @@ class PathPlannerWaypoint : public PathPlannerBase
     void CompactHeapUp(size_t slot, float cost, int node);
     void CompactHeapPush(float cost, int node);
     int CompactHeapPop();
+    struct SearchNode;
+    template <typename SkipFirst>
+    bool RelaxCompact(SkipFirst, const SearchNode& from, int current, NavFlags team,
+                      INavClientBridge& bot, int& open);
     // a route was found: the flags and counts of a finished search
     void FinishFound(int open, int closed);
     void AppendRoute(int from, int end);
@@ -271,6 +275,8 @@ class PathPlannerWaypoint : public PathPlannerBase
         int node;
     };
     std::vector<CompactEntry> m_CompactOpen;
+    int m_CompactStopAt = -1;      // the waypoint the search on the copy stops at, or -1
+    float m_CompactStopCost = 0.f; // and the cost at which it stops there
     bool m_GoalDirected = true;
     size_t m_GoalDirectedMinimum = 128;
     // what the searches read of the graph, copied in list order and taken
