@@ -1574,19 +1574,22 @@ void PathPlannerWaypoint::FinishFound(int open, int closed)
     SetPlannerFlag(WAYPOINT_ISDONE, true);
 }
 
+// The heap of the uniform-cost search on the copy keeps no waypoint's slot:
+// a cost falls for a few waypoints in a hundred, and finding it then costs
+// less than writing every slot at every move. A waypoint's slot field only
+// says whether it is queued (0) or was taken off (-1).
 inline void PathPlannerWaypoint::CompactHeapUp(size_t slot, float cost, int node)
 {
+    CompactEntry* heap = m_CompactOpen.data();
     while (slot > 0)
     {
         const size_t parent = (slot - 1) / 2;
-        if (!(cost < m_CompactOpen[parent].cost))
+        if (!(cost < heap[parent].cost))
             break;
-        m_CompactOpen[slot] = m_CompactOpen[parent];
-        m_SearchStates[size_t(m_CompactOpen[slot].node)].slot = static_cast<int>(slot);
+        heap[slot] = heap[parent];
         slot = parent;
     }
-    m_CompactOpen[slot] = CompactEntry{cost, node};
-    m_SearchStates[size_t(node)].slot = static_cast<int>(slot);
+    heap[slot] = CompactEntry{cost, node};
 }
 
 inline void PathPlannerWaypoint::CompactHeapPush(float cost, int node)
@@ -1594,12 +1597,28 @@ inline void PathPlannerWaypoint::CompactHeapPush(float cost, int node)
     // a blank slot: the entry is written once, where it comes to rest
     m_CompactOpen.emplace_back();
     CompactHeapUp(m_CompactOpen.size() - 1, cost, node);
+    m_SearchStates[size_t(node)].slot = 0;
+}
+
+// a queued waypoint's cost fell: it moves up from where it is, found by a
+// scan of the heap as the waypoint heap finds it
+inline void PathPlannerWaypoint::CompactHeapLower(float cost, int node)
+{
+    const size_t size = m_CompactOpen.size();
+    size_t slot = 0;
+    while (slot < size && m_CompactOpen[slot].node != node)
+        ++slot;
+    if (slot < size)
+        CompactHeapUp(slot, cost, node);
+    else
+        CompactHeapPush(cost, node); // not queued after all: queued again
 }
 
 // the heap rules of the waypoint heap above, move for move
 inline int PathPlannerWaypoint::CompactHeapPop()
 {
-    const int top = m_CompactOpen.front().node;
+    CompactEntry* heap = m_CompactOpen.data();
+    const int top = heap[0].node;
     m_SearchStates[size_t(top)].slot = -1;
     const size_t size = m_CompactOpen.size();
     size_t hole = 0;
@@ -1608,15 +1627,12 @@ inline int PathPlannerWaypoint::CompactHeapPop()
         const size_t left = 2 * hole + 1;
         if (left >= size)
             break;
-        const size_t right = left + 1;
-        size_t child = left;
-        if (right < size && m_CompactOpen[right].cost < m_CompactOpen[left].cost)
-            child = right;
-        m_CompactOpen[hole] = m_CompactOpen[child];
-        m_SearchStates[size_t(m_CompactOpen[hole].node)].slot = static_cast<int>(hole);
+        const size_t child =
+            left + size_t(left + 1 < size && heap[left + 1].cost < heap[left].cost);
+        heap[hole] = heap[child];
         hole = child;
     }
-    const CompactEntry last = m_CompactOpen.back();
+    const CompactEntry last = heap[size - 1];
     m_CompactOpen.pop_back();
     if (hole != size - 1)
         CompactHeapUp(hole, last.cost, last.node);
@@ -1668,7 +1684,7 @@ inline bool PathPlannerWaypoint::RelaxCompact(SkipFirst, const SearchNode& from,
             open = std::max(open, static_cast<int>(m_CompactOpen.size()));
         }
         else if (next.slot >= 0)
-            CompactHeapUp(static_cast<size_t>(next.slot), cost, static_cast<int>(link.target));
+            CompactHeapLower(cost, static_cast<int>(link.target));
         else // already expanded: expand it again at the lower cost
             CompactHeapPush(cost, static_cast<int>(link.target));
         if (static_cast<int>(link.target) == m_CompactStopAt && cost == m_CompactStopCost)

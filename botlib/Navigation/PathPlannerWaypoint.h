@@ -175,6 +175,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     bool _RunCompactDijkstra(NavFlags team, int stopAt = -1, float stopCost = 0.f);
     void CompactHeapUp(size_t slot, float cost, int node);
     void CompactHeapPush(float cost, int node);
+    void CompactHeapLower(float cost, int node);
     int CompactHeapPop();
     struct SearchNode;
     template <typename SkipFirst>
