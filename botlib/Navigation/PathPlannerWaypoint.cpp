@@ -1448,12 +1448,17 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
             const SearchLink& link = g.links[l];
             SearchState& next = m_SearchStates[link.target];
             const bool seen = next.serial == serial;
-            // the other search skips on an equal cost too; here that could hide a tie
-            if (seen && next.cost < currentCost)
-                continue;
-            if (!LinkAllowed(l, team, bot, current))
+            // a waypoint reached already for less leads nowhere (the other
+            // search skips on an equal cost too; here that could hide a tie).
+            // The veto is asked only past that skip; for a link it is not
+            // asked about, the skip is the test on the sum, a link adding
+            // nothing negative: one branch, mostly taken
+            if (link.ruled &&
+                ((seen && next.cost < currentCost) || !LinkAllowed(l, team, bot, current)))
                 continue;
             const float cost = currentCost + SpreadCost(link);
+            if (seen & (cost > next.cost))
+                continue;
             if (!seen)
             {
                 next.parent = current;
@@ -1481,7 +1486,7 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                                                    static_cast<int>(link.target), estimate});
                 }
             }
-            else if (cost == next.cost && next.parent != current)
+            else if (next.parent != current) // the same cost
             {
                 // the other search keeps the first of these it takes off its
                 // heap: the cheaper one; of two that cost the same, the heap's
