@@ -182,6 +182,9 @@ class PathPlannerWaypoint : public PathPlannerBase
     bool _RunGoalDirected(NavFlags team);
     void RefreshGraphSummary();
     Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
+    void BuildNearestCells();
+    bool NearestCandidate(size_t i, const Vector3f& pos, NavFlags team, size_t& best,
+                          float& bestSq) const;
     float EstimateToGoal(size_t node) const;
     void RefreshLandmarks();
     void ChooseLandmarkTerms(size_t start);
@@ -307,7 +310,17 @@ class PathPlannerWaypoint : public PathPlannerBase
         std::vector<Vector3f> positions; // the nodes' positions, dense for the estimate
         std::vector<SearchLink> links;
         std::vector<uint32_t> linkFlags; // each link's flags, read only for a ruled link
-        std::vector<uint32_t> byX;       // the nodes sorted by x
+        // the nodes by cells of a grid over x and y, for the nearest-waypoint rule
+        struct Cells
+        {
+            float minX = 0.f, minY = 0.f, scaleX = 0.f, scaleY = 0.f;
+            int columns = 1, rows = 1;
+            std::vector<uint32_t> start; // each cell's first entry, one more at the end
+            std::vector<uint32_t> nodes; // cell after cell, in list order within one
+            // the least x of the nodes in this column or after it, the
+            // greatest in it or before it; the same for rows and y
+            std::vector<float> columnLow, columnHigh, rowLow, rowHigh;
+        } cells;
     };
     GraphSummary m_GraphSummary;
     // lower bounds through a few landmarks: each waypoint's distance from and
