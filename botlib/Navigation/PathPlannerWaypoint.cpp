@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -1221,21 +1222,64 @@ inline float PathPlannerWaypoint::EstimateToGoal(size_t node) const
     best *= kEstimateScale;
     if (m_FromTerms.empty() && m_ToTerms.empty())
         return best;
-    // the landmarks' bounds: along a link u -> v each term drops by at most
-    // the link's weight (plus the double rounding the search's bound allows
-    // for), and by nothing along a teleport, the sums and differences being
-    // exact there; taken to the float at or below it
-    const double* d = &m_Landmarks.distances[node * m_Landmarks.count * 2];
+    // the landmarks' bounds, on the float table: the waypoint's distance
+    // from a landmark taken no shorter, its distance to one no longer, so
+    // that each term stays a lower bound of the cost to the goal. Along a
+    // route from u to v each term of the exact table drops by at most the
+    // route's weights (plus the double rounding the search's bound allows
+    // for); the float table's rounding adds at most one float unit of the
+    // longest distance at v, once for the whole route and not per link (u's
+    // side only lowers the term at u), and the search's bound allows for
+    // that once (LandmarkRounding). Taken to the float at or below it.
+    const float* d = &m_Landmarks.rounded[m_Landmarks.base + node * m_Landmarks.count * 2];
     double bound = 0.0;
     for (const LandmarkTerm& t : m_FromTerms)
-        bound = std::max(bound, t.goal - d[t.offset]);
+        bound = std::max(bound, t.goal - double(d[t.offset]));
     for (const LandmarkTerm& t : m_ToTerms)
-        bound = std::max(bound, d[t.offset] - t.goal);
+        bound = std::max(bound, double(d[t.offset]) - t.goal);
     float low = static_cast<float>(bound);
     if (double(low) > bound)
         low = std::nextafter(low, 0.f);
     return std::max(best, low);
 }
+
+namespace
+{
+// the float at or above the distance, and the one at or below it (a
+// distance past the floats' range: infinity above, the greatest float below)
+float FloatAbove(double d)
+{
+    if (!(d <= double(std::numeric_limits<float>::max())))
+        return std::numeric_limits<float>::infinity();
+    const float f = static_cast<float>(d);
+    return double(f) < d ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+
+float FloatBelow(double d)
+{
+    if (d == kNoRoute)
+        return std::numeric_limits<float>::infinity();
+    if (d > double(std::numeric_limits<float>::max()))
+        return std::numeric_limits<float>::max();
+    const float f = static_cast<float>(d);
+    return double(f) > d ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+// the float table of the distances (from a landmark then to it, in pairs),
+// its first row on a cache line
+void RoundLandmarks(const std::vector<double>& distances, std::vector<float>& rounded, size_t& base)
+{
+    const size_t line = 64 / sizeof(float);
+    rounded.assign(distances.size() + line, 0.f);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(rounded.data()) / sizeof(float);
+    base = (line - at % line) % line;
+    for (size_t i = 0; i < distances.size(); i += 2)
+    {
+        rounded[base + i] = FloatAbove(distances[i]);
+        rounded[base + i + 1] = FloatBelow(distances[i + 1]);
+    }
+}
+} // namespace
 
 // the landmark table for the copy as it is: kept while the links and their
 // weights stay the same (closing a link or a waypoint changes neither).
@@ -1268,6 +1312,7 @@ void PathPlannerWaypoint::RefreshLandmarks()
     t.weight = forward.weight;
     t.count = 0;
     t.distances.clear();
+    t.rounded.clear();
     t.longest = 0.0;
     size_t seed = 0;
     while (seed < n && g.nodes[seed].firstLink == g.nodes[seed].endLink)
@@ -1314,6 +1359,7 @@ void PathPlannerWaypoint::RefreshLandmarks()
         }
         landmark = Farthest(nearest, landmark);
     }
+    RoundLandmarks(t.distances, t.rounded, t.base);
 }
 
 // what the landmark terms' double sums and differences may round by along a
@@ -1322,6 +1368,15 @@ double PathPlannerWaypoint::LandmarkSlack() const
 {
     const double hops = double(m_GraphSummary.nodes.size()) + 8.0;
     return hops * m_Landmarks.longest * std::ldexp(1.0, -46);
+}
+
+// what the float table's rounding may add to a landmark term's drop along a
+// route: less than one float unit of the longest distance (or the least
+// float step, for distances that small)
+double PathPlannerWaypoint::LandmarkRounding() const
+{
+    return m_Landmarks.longest * std::ldexp(1.0, -23) +
+           double(std::numeric_limits<float>::denorm_min());
 }
 
 // the landmark terms of a query with one goal: a term whose goal side has no
@@ -1534,10 +1589,12 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
     // each float sum along a route may round by half a unit in the last place
     // of a cost no larger than the goal's, and a route has fewer links than
     // the graph has waypoints; the estimates' own rounding is smaller than
-    // the eight spare links, and the landmarks' double sums and differences
-    // round by far less than the last term allows per link
+    // the eight spare links, the landmarks' double sums and differences
+    // round by far less than the last term allows per link, and their float
+    // table by one rounding for the whole route
     const double hops = double(g.nodes.size()) + 8.0;
-    const double landmarkSlack = m_FromTerms.empty() && m_ToTerms.empty() ? 0.0 : LandmarkSlack();
+    const double landmarkSlack =
+        m_FromTerms.empty() && m_ToTerms.empty() ? 0.0 : LandmarkSlack() + LandmarkRounding();
     double bound = std::numeric_limits<double>::infinity();
     bool startIsGoal = false;
     int open = 0, closed = 0;

@@ -189,6 +189,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     void RefreshLandmarks();
     void ChooseLandmarkTerms(size_t start);
     double LandmarkSlack() const;
+    double LandmarkRounding() const;
     float GoalDistance(const Vector3f& pos) const;
     void BoundTeleportEntries();
     bool LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team, INavClientBridge& bot,
@@ -338,6 +339,11 @@ class PathPlannerWaypoint : public PathPlannerBase
         // infinite where there is no route
         std::vector<double> distances;
         double longest = 0.0; // the longest finite distance
+        // the same in float for the search's estimate, from the landmark
+        // rounded up and to it rounded down, each waypoint's row starting
+        // on a cache line: at rounded[base + ...]
+        std::vector<float> rounded;
+        size_t base = 0;
     };
     LandmarkTable m_Landmarks;
     // the query's terms: the goal's distance from a landmark less the
