@@ -1520,10 +1520,18 @@ int PathPlannerWaypoint::EstimateHeapPop()
         if (first >= size)
             break;
         size_t child = first;
-        const size_t end = std::min(first + 4, size);
-        for (size_t c = first + 1; c < end; ++c)
-            if (m_EstimateOpen[c].key < m_EstimateOpen[child].key)
-                child = c;
+        if (first + 4 <= size)
+        {
+            // the first least of four as two pairs, without a branch
+            const EstimateEntry* c = &m_EstimateOpen[first];
+            const size_t low = c[1].key < c[0].key ? 1 : 0;
+            const size_t high = c[3].key < c[2].key ? 3 : 2;
+            child = first + (c[high].key < c[low].key ? high : low);
+        }
+        else
+            for (size_t c = first + 1; c < size; ++c)
+                if (m_EstimateOpen[c].key < m_EstimateOpen[child].key)
+                    child = c;
         if (!(m_EstimateOpen[child].key < last.key))
             break;
         m_EstimateOpen[hole] = m_EstimateOpen[child];
