@@ -1224,13 +1224,13 @@ inline float PathPlannerWaypoint::EstimateToGoal(size_t node) const
         return best;
     // the landmarks' bounds, on the float table: the waypoint's distance
     // from a landmark taken no shorter, its distance to one no longer, so
-    // that each term stays a lower bound of the cost to the goal. Along a
-    // route from u to v each term of the exact table drops by at most the
-    // route's weights (plus the double rounding the search's bound allows
-    // for); the float table's rounding adds at most one float unit of the
-    // longest distance at v, once for the whole route and not per link (u's
-    // side only lowers the term at u), and the search's bound allows for
-    // that once (LandmarkRounding). Taken to the float at or below it.
+    // that each term stays at or below its term on the exact table, a lower
+    // bound of the cost to the goal (plus the double rounding the search's
+    // bound allows for). Along a link a term may then drop by a float unit
+    // more than the link costs; the search needs no allowance for that: it
+    // stops on the goal's cost, which bounds the key of every waypoint on a
+    // cheapest route to it, and it examines again a waypoint it took off too
+    // early. Taken to the float at or below it.
     const float* d = &m_Landmarks.rounded[m_Landmarks.base + node * m_Landmarks.count * 2];
     double bound = 0.0;
     for (const LandmarkTerm& t : m_FromTerms)
@@ -1368,15 +1368,6 @@ double PathPlannerWaypoint::LandmarkSlack() const
 {
     const double hops = double(m_GraphSummary.nodes.size()) + 8.0;
     return hops * m_Landmarks.longest * std::ldexp(1.0, -46);
-}
-
-// what the float table's rounding may add to a landmark term's drop along a
-// route: less than one float unit of the longest distance (or the least
-// float step, for distances that small)
-double PathPlannerWaypoint::LandmarkRounding() const
-{
-    return m_Landmarks.longest * std::ldexp(1.0, -23) +
-           double(std::numeric_limits<float>::denorm_min());
 }
 
 // the landmark terms of a query with one goal: a term whose goal side has no
@@ -1597,12 +1588,10 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
     // each float sum along a route may round by half a unit in the last place
     // of a cost no larger than the goal's, and a route has fewer links than
     // the graph has waypoints; the estimates' own rounding is smaller than
-    // the eight spare links, the landmarks' double sums and differences
-    // round by far less than the last term allows per link, and their float
-    // table by one rounding for the whole route
+    // the eight spare links, and the landmarks' double sums and differences
+    // round by far less than the last term allows per link
     const double hops = double(g.nodes.size()) + 8.0;
-    const double landmarkSlack =
-        m_FromTerms.empty() && m_ToTerms.empty() ? 0.0 : LandmarkSlack() + LandmarkRounding();
+    const double landmarkSlack = m_FromTerms.empty() && m_ToTerms.empty() ? 0.0 : LandmarkSlack();
     double bound = std::numeric_limits<double>::infinity();
     bool startIsGoal = false;
     int open = 0, closed = 0;

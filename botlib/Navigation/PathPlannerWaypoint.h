@@ -189,7 +189,6 @@ class PathPlannerWaypoint : public PathPlannerBase
     void RefreshLandmarks();
     void ChooseLandmarkTerms(size_t start);
     double LandmarkSlack() const;
-    double LandmarkRounding() const;
     float GoalDistance(const Vector3f& pos) const;
     void BoundTeleportEntries();
     bool LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team, INavClientBridge& bot,
