@@ -893,11 +893,13 @@ const size_t kMaxEstimateTargets = 16;
 // the estimate stays this much below the straight-line distance: more than
 // the rounding of its own float sums and root and of a link's length
 const float kEstimateScale = 1.f - 2e-6f;
-// landmarks per graph: more cost more per waypoint reached than they save
-const size_t kLandmarks = 8;
+// landmarks per graph (a float row of two cache lines a waypoint): fewer
+// leave more waypoints to examine on grids and rooms, more cost more to take
+// than they save
+const size_t kLandmarks = 16;
 // a query uses the landmark terms that bound most at its start, no more
 // than this: the rest seldom bound more elsewhere and cost a load each
-const size_t kLandmarkTerms = 4;
+const size_t kLandmarkTerms = 6;
 const double kNoRoute = std::numeric_limits<double>::infinity();
 
 // a graph's links as first link per node (one more at the end), targets
