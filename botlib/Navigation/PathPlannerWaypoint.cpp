@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -893,11 +894,13 @@ const size_t kMaxEstimateTargets = 16;
 // the estimate stays this much below the straight-line distance: more than
 // the rounding of its own float sums and root and of a link's length
 const float kEstimateScale = 1.f - 2e-6f;
-// landmarks per graph: more cost more per waypoint reached than they save
-const size_t kLandmarks = 8;
+// landmarks per graph (a float row of two cache lines a waypoint): fewer
+// leave more waypoints to examine on grids and rooms, more cost more to take
+// than they save
+const size_t kLandmarks = 16;
 // a query uses the landmark terms that bound most at its start, no more
 // than this: the rest seldom bound more elsewhere and cost a load each
-const size_t kLandmarkTerms = 4;
+const size_t kLandmarkTerms = 6;
 const double kNoRoute = std::numeric_limits<double>::infinity();
 
 // a graph's links as first link per node (one more at the end), targets
@@ -1016,63 +1019,182 @@ void PathPlannerWaypoint::RefreshGraphSummary()
         g.nodes.push_back(node);
         g.positions.push_back(p);
     }
-    g.byX.resize(g.nodes.size());
-    for (size_t i = 0; i < g.byX.size(); ++i)
-        g.byX[i] = static_cast<uint32_t>(i);
-    std::stable_sort(g.byX.begin(), g.byX.end(),
-                     [&g](uint32_t a, uint32_t b)
-                     { return g.nodes[a].position.X() < g.nodes[b].position.X(); });
+    BuildNearestCells();
     m_SearchStates.assign(g.nodes.size(), SearchState());
     m_TieMarks.assign(g.nodes.size(), TieMark());
     m_GoalSerials.assign(g.nodes.size(), 0);
 }
 
+namespace
+{
+// the cell of a coordinate along one axis: never lower for a greater
+// coordinate (each step rounds monotonically), so a node in a cell past the
+// query's lies past the query on that axis
+int CellOf(float v, float min, float scale, int count)
+{
+    const float f = (v - min) * scale;
+    if (!(f > 0.f))
+        return 0;
+    if (f >= float(count - 1))
+        return count - 1;
+    return static_cast<int>(f);
+}
+
+// the least squared difference on one axis between the coordinate and a
+// node of the given cell or of any cell farther from the coordinate's own
+// (low: the least coordinate from that cell on, high: the greatest up to
+// it), as the squared length rounds it: a float difference and square never
+// exceed those of a coordinate farther off
+float AxisGap(int cell, int own, int count, float v, const std::vector<float>& low,
+              const std::vector<float>& high)
+{
+    if (cell < 0 || cell >= count)
+        return std::numeric_limits<float>::infinity();
+    if (cell == own)
+        return 0.f;
+    const float d = cell > own ? low[size_t(cell)] - v : v - high[size_t(cell)];
+    return d * d;
+}
+} // namespace
+
+// about two waypoints a cell over the copy's extent in x and y
+void PathPlannerWaypoint::BuildNearestCells()
+{
+    GraphSummary& g = m_GraphSummary;
+    GraphSummary::Cells& c = g.cells;
+    const size_t n = g.nodes.size();
+    float minX = 0.f, maxX = 0.f, minY = 0.f, maxY = 0.f;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Vector3f& p = g.nodes[i].position;
+        minX = i ? std::min(minX, p.X()) : p.X(), maxX = i ? std::max(maxX, p.X()) : p.X();
+        minY = i ? std::min(minY, p.Y()) : p.Y(), maxY = i ? std::max(maxY, p.Y()) : p.Y();
+    }
+    c.minX = minX, c.minY = minY;
+    c.columns = c.rows = 1;
+    c.scaleX = c.scaleY = 0.f;
+    const double spanX = double(maxX) - minX, spanY = double(maxY) - minY;
+    const double cells = std::max(1.0, double(n) / 2.0);
+    const double side = spanX > 0.0 && spanY > 0.0 ? std::sqrt(spanX * spanY / cells)
+                                                   : std::max(spanX, spanY) / cells;
+    if (g.usable && side > 0.0)
+    {
+        c.columns = static_cast<int>(std::min(spanX / side + 1.0, 2.0 * cells + 1.0));
+        c.rows = static_cast<int>(std::min(spanY / side + 1.0, 2.0 * cells + 1.0));
+        if (spanX > 0.0)
+            c.scaleX = float(double(c.columns) / spanX);
+        if (spanY > 0.0)
+            c.scaleY = float(double(c.rows) / spanY);
+    }
+    const size_t count = size_t(c.columns) * size_t(c.rows);
+    std::vector<uint32_t> cellOf(n);
+    c.start.assign(count + 1, 0);
+    const float inf = std::numeric_limits<float>::infinity();
+    c.columnLow.assign(size_t(c.columns), inf);
+    c.columnHigh.assign(size_t(c.columns), -inf);
+    c.rowLow.assign(size_t(c.rows), inf);
+    c.rowHigh.assign(size_t(c.rows), -inf);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Vector3f& p = g.nodes[i].position;
+        const int col = CellOf(p.X(), c.minX, c.scaleX, c.columns);
+        const int row = CellOf(p.Y(), c.minY, c.scaleY, c.rows);
+        cellOf[i] = static_cast<uint32_t>(row * c.columns + col);
+        ++c.start[cellOf[i] + 1];
+        c.columnLow[size_t(col)] = std::min(c.columnLow[size_t(col)], p.X());
+        c.columnHigh[size_t(col)] = std::max(c.columnHigh[size_t(col)], p.X());
+        c.rowLow[size_t(row)] = std::min(c.rowLow[size_t(row)], p.Y());
+        c.rowHigh[size_t(row)] = std::max(c.rowHigh[size_t(row)], p.Y());
+    }
+    for (size_t k = 1; k < c.columnHigh.size(); ++k)
+        c.columnHigh[k] = std::max(c.columnHigh[k], c.columnHigh[k - 1]);
+    for (size_t k = c.columnLow.size() - 1; k-- > 0;)
+        c.columnLow[k] = std::min(c.columnLow[k], c.columnLow[k + 1]);
+    for (size_t k = 1; k < c.rowHigh.size(); ++k)
+        c.rowHigh[k] = std::max(c.rowHigh[k], c.rowHigh[k - 1]);
+    for (size_t k = c.rowLow.size() - 1; k-- > 0;)
+        c.rowLow[k] = std::min(c.rowLow[k], c.rowLow[k + 1]);
+    for (size_t k = 0; k < count; ++k)
+        c.start[k + 1] += c.start[k];
+    c.nodes.resize(n);
+    std::vector<uint32_t> fill(c.start.begin(), c.start.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+        c.nodes[fill[cellOf[i]]++] = static_cast<uint32_t>(i);
+}
+
+// the waypoint as a candidate of the nearest-waypoint rule: kept when nearer,
+// or as near and earlier in list order
+inline bool PathPlannerWaypoint::NearestCandidate(size_t i, const Vector3f& pos, NavFlags team,
+                                                  size_t& best, float& bestSq) const
+{
+    const std::vector<SearchNode>& nodes = m_GraphSummary.nodes;
+    const SearchNode& node = nodes[i];
+    if ((node.flags & F_NAV_CLOSED) || node.firstLink == node.endLink)
+        return false;
+    if ((node.flags & F_NAV_TEAMONLY) && team != 0 && (node.flags & team) == 0)
+        return false;
+    const float d = (node.position - pos).SquaredLength();
+    if (d < bestSq || (d == bestSq && best < nodes.size() && i < best))
+    {
+        bestSq = d;
+        best = i;
+        return true;
+    }
+    return false;
+}
+
 // the nearest-waypoint rule of the searches (SKIP_NO_CONNECTIONS), run on
-// the copy of the graph while it is usable
+// the copy of the graph while it is usable: cell rings outwards from the
+// position's cell, until a ring's least possible squared distance (on x or
+// on y alone) passes the best one; a cell that cannot hold one as near is
+// skipped. A squared length is at least each of its rounded terms.
 Waypoint* PathPlannerWaypoint::NearestForSearch(const Vector3f& pos, NavFlags team)
 {
     RefreshGraphSummary();
     if (!m_GraphSummary.usable)
         return _GetClosestWaypoint(pos, team, SKIP_NO_CONNECTIONS);
-    // outwards from the position along the waypoints sorted by x, the nearer
-    // side in x first, until the x difference alone passes the best squared
-    // distance; equal distances keep the earlier waypoint in list order
     const std::vector<SearchNode>& nodes = m_GraphSummary.nodes;
-    const std::vector<uint32_t>& byX = m_GraphSummary.byX;
-    size_t up = static_cast<size_t>(std::lower_bound(byX.begin(), byX.end(), pos.X(),
-                                                     [&nodes](uint32_t i, float x)
-                                                     { return nodes[i].position.X() < x; }) -
-                                    byX.begin());
-    size_t down = up; // the next one below is byX[down - 1]
+    const GraphSummary::Cells& c = m_GraphSummary.cells;
     size_t best = nodes.size();
     float bestSq = std::numeric_limits<float>::max();
-    for (;;)
+    bool moderate = true;
+    for (int i = 0; i < 3; ++i)
+        moderate = moderate && std::fabs(pos[i]) <= kModerateCoordinate;
+    if (!moderate) // every waypoint, by the same rule
     {
-        float dxUp = 0.f, dxDown = 0.f;
-        const bool canUp = up < byX.size();
-        const bool canDown = down > 0;
-        if (canUp)
-            dxUp = nodes[byX[up]].position.X() - pos.X();
-        if (canDown)
-            dxDown = nodes[byX[down - 1]].position.X() - pos.X();
-        const bool goUp = canUp && (!canDown || dxUp * dxUp <= dxDown * dxDown);
-        if (!goUp && !canDown)
-            break;
-        const float dx = goUp ? dxUp : dxDown;
-        if (dx * dx > bestSq)
-            break; // the other side is farther still
-        const size_t i = goUp ? byX[up++] : byX[--down];
-        const SearchNode& node = nodes[i];
-        if ((node.flags & F_NAV_CLOSED) || node.firstLink == node.endLink)
-            continue;
-        if ((node.flags & F_NAV_TEAMONLY) && team != 0 && (node.flags & team) == 0)
-            continue;
-        const float d = (node.position - pos).SquaredLength();
-        if (d < bestSq || (d == bestSq && best < nodes.size() && i < best))
+        for (size_t i = 0; i < nodes.size(); ++i)
+            NearestCandidate(i, pos, team, best, bestSq);
+        return best < nodes.size() ? m_WaypointList[best] : nullptr;
+    }
+    const int col = CellOf(pos.X(), c.minX, c.scaleX, c.columns);
+    const int row = CellOf(pos.Y(), c.minY, c.scaleY, c.rows);
+    const auto gapX = [&](int at)
+    { return AxisGap(at, col, c.columns, pos.X(), c.columnLow, c.columnHigh); };
+    const auto gapY = [&](int at)
+    { return AxisGap(at, row, c.rows, pos.Y(), c.rowLow, c.rowHigh); };
+    const auto visit = [&](int x, int y)
+    {
+        if (x < 0 || x >= c.columns || y < 0 || y >= c.rows || gapX(x) > bestSq || gapY(y) > bestSq)
+            return;
+        const size_t cell = size_t(y) * size_t(c.columns) + size_t(x);
+        for (uint32_t k = c.start[cell]; k < c.start[cell + 1]; ++k)
+            NearestCandidate(c.nodes[k], pos, team, best, bestSq);
+    };
+    for (int r = 0;; ++r)
+    {
+        const float least = std::min(std::min(gapX(col - r), gapX(col + r)),
+                                     std::min(gapY(row - r), gapY(row + r)));
+        if (least > bestSq)
+            break; // every ring from here on is farther
+        if (r == 0)
         {
-            bestSq = d;
-            best = i;
+            visit(col, row);
+            continue;
         }
+        for (int x = std::max(col - r, 0); x <= std::min(col + r, c.columns - 1); ++x)
+            visit(x, row - r), visit(x, row + r);
+        for (int y = std::max(row - r + 1, 0); y <= std::min(row + r - 1, c.rows - 1); ++y)
+            visit(col - r, y), visit(col + r, y);
     }
     return best < nodes.size() ? m_WaypointList[best] : nullptr;
 }
@@ -1103,21 +1225,64 @@ inline float PathPlannerWaypoint::EstimateToGoal(size_t node) const
     best *= kEstimateScale;
     if (m_FromTerms.empty() && m_ToTerms.empty())
         return best;
-    // the landmarks' bounds: along a link u -> v each term drops by at most
-    // the link's weight (plus the double rounding the search's bound allows
-    // for), and by nothing along a teleport, the sums and differences being
-    // exact there; taken to the float at or below it
-    const double* d = &m_Landmarks.distances[node * m_Landmarks.count * 2];
+    // the landmarks' bounds, on the float table: the waypoint's distance
+    // from a landmark taken no shorter, its distance to one no longer, so
+    // that each term stays at or below its term on the exact table, a lower
+    // bound of the cost to the goal (plus the double rounding the search's
+    // bound allows for). Along a link a term may then drop by a float unit
+    // more than the link costs; the search needs no allowance for that: it
+    // stops on the goal's cost, which bounds the key of every waypoint on a
+    // cheapest route to it, and it examines again a waypoint it took off too
+    // early. Taken to the float at or below it.
+    const float* d = &m_Landmarks.rounded[m_Landmarks.base + node * m_Landmarks.count * 2];
     double bound = 0.0;
     for (const LandmarkTerm& t : m_FromTerms)
-        bound = std::max(bound, t.goal - d[t.offset]);
+        bound = std::max(bound, t.goal - double(d[t.offset]));
     for (const LandmarkTerm& t : m_ToTerms)
-        bound = std::max(bound, d[t.offset] - t.goal);
+        bound = std::max(bound, double(d[t.offset]) - t.goal);
     float low = static_cast<float>(bound);
     if (double(low) > bound)
         low = std::nextafter(low, 0.f);
     return std::max(best, low);
 }
+
+namespace
+{
+// the float at or above the distance, and the one at or below it (a
+// distance past the floats' range: infinity above, the greatest float below)
+float FloatAbove(double d)
+{
+    if (!(d <= double(std::numeric_limits<float>::max())))
+        return std::numeric_limits<float>::infinity();
+    const float f = static_cast<float>(d);
+    return double(f) < d ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+
+float FloatBelow(double d)
+{
+    if (d == kNoRoute)
+        return std::numeric_limits<float>::infinity();
+    if (d > double(std::numeric_limits<float>::max()))
+        return std::numeric_limits<float>::max();
+    const float f = static_cast<float>(d);
+    return double(f) > d ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+// the float table of the distances (from a landmark then to it, in pairs),
+// its first row on a cache line
+void RoundLandmarks(const std::vector<double>& distances, std::vector<float>& rounded, size_t& base)
+{
+    const size_t line = 64 / sizeof(float);
+    rounded.assign(distances.size() + line, 0.f);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(rounded.data()) / sizeof(float);
+    base = (line - at % line) % line;
+    for (size_t i = 0; i < distances.size(); i += 2)
+    {
+        rounded[base + i] = FloatAbove(distances[i]);
+        rounded[base + i + 1] = FloatBelow(distances[i + 1]);
+    }
+}
+} // namespace
 
 // the landmark table for the copy as it is: kept while the links and their
 // weights stay the same (closing a link or a waypoint changes neither).
@@ -1150,6 +1315,7 @@ void PathPlannerWaypoint::RefreshLandmarks()
     t.weight = forward.weight;
     t.count = 0;
     t.distances.clear();
+    t.rounded.clear();
     t.longest = 0.0;
     size_t seed = 0;
     while (seed < n && g.nodes[seed].firstLink == g.nodes[seed].endLink)
@@ -1196,6 +1362,7 @@ void PathPlannerWaypoint::RefreshLandmarks()
         }
         landmark = Farthest(nearest, landmark);
     }
+    RoundLandmarks(t.distances, t.rounded, t.base);
 }
 
 // what the landmark terms' double sums and differences may round by along a
@@ -1347,10 +1514,18 @@ int PathPlannerWaypoint::EstimateHeapPop()
         if (first >= size)
             break;
         size_t child = first;
-        const size_t end = std::min(first + 4, size);
-        for (size_t c = first + 1; c < end; ++c)
-            if (m_EstimateOpen[c].key < m_EstimateOpen[child].key)
-                child = c;
+        if (first + 4 <= size)
+        {
+            // the first least of four as two pairs, without a branch
+            const EstimateEntry* c = &m_EstimateOpen[first];
+            const size_t low = c[1].key < c[0].key ? 1 : 0;
+            const size_t high = c[3].key < c[2].key ? 3 : 2;
+            child = first + (c[high].key < c[low].key ? high : low);
+        }
+        else
+            for (size_t c = first + 1; c < size; ++c)
+                if (m_EstimateOpen[c].key < m_EstimateOpen[child].key)
+                    child = c;
         if (!(m_EstimateOpen[child].key < last.key))
             break;
         m_EstimateOpen[hole] = m_EstimateOpen[child];

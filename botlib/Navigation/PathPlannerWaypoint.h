@@ -187,6 +187,9 @@ class PathPlannerWaypoint : public PathPlannerBase
     bool _RunGoalDirected(NavFlags team);
     void RefreshGraphSummary();
     Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
+    void BuildNearestCells();
+    bool NearestCandidate(size_t i, const Vector3f& pos, NavFlags team, size_t& best,
+                          float& bestSq) const;
     float EstimateToGoal(size_t node) const;
     void RefreshLandmarks();
     void ChooseLandmarkTerms(size_t start);
@@ -314,7 +317,17 @@ class PathPlannerWaypoint : public PathPlannerBase
         std::vector<Vector3f> positions; // the nodes' positions, dense for the estimate
         std::vector<SearchLink> links;
         std::vector<uint32_t> linkFlags; // each link's flags, read only for a ruled link
-        std::vector<uint32_t> byX;       // the nodes sorted by x
+        // the nodes by cells of a grid over x and y, for the nearest-waypoint rule
+        struct Cells
+        {
+            float minX = 0.f, minY = 0.f, scaleX = 0.f, scaleY = 0.f;
+            int columns = 1, rows = 1;
+            std::vector<uint32_t> start; // each cell's first entry, one more at the end
+            std::vector<uint32_t> nodes; // cell after cell, in list order within one
+            // the least x of the nodes in this column or after it, the
+            // greatest in it or before it; the same for rows and y
+            std::vector<float> columnLow, columnHigh, rowLow, rowHigh;
+        } cells;
     };
     GraphSummary m_GraphSummary;
     // lower bounds through a few landmarks: each waypoint's distance from and
@@ -332,6 +345,11 @@ class PathPlannerWaypoint : public PathPlannerBase
         // infinite where there is no route
         std::vector<double> distances;
         double longest = 0.0; // the longest finite distance
+        // the same in float for the search's estimate, from the landmark
+        // rounded up and to it rounded down, each waypoint's row starting
+        // on a cache line: at rounded[base + ...]
+        std::vector<float> rounded;
+        size_t base = 0;
     };
     LandmarkTable m_Landmarks;
     // the query's terms: the goal's distance from a landmark less the

@@ -1380,3 +1380,58 @@ TEST_F(NavTest, QueriesStartAndEndAtTheNearestWaypointsOnLayoutsOfEveryShape)
         }
     }
 }
+
+// Two near routes to the goal a twentieth of a unit apart; a chain of long
+// links runs off from the start (so that the distances from the far landmarks
+// bound) or from the goal (the distances to them) past ten million units, so
+// the landmarks lie far out and their distances there are too long for a
+// float to hold to the unit. The estimate's landmark terms must still never
+// exceed the cost left, or the dearer route would be taken. Several chain
+// lengths, so that the distances' lost fractions differ.
+TEST_F(NavTest, FarLandmarksNeverHideTheCheaperOfTwoNearRoutes)
+{
+    for (int variant = 0; variant < 16; ++variant)
+    {
+        SCOPED_TRACE(testing::Message() << "variant " << variant);
+        std::vector<WpSpec> wps;
+        const auto add = [&](float x, float y)
+        {
+            WpSpec s;
+            s.uid = uint32_t(wps.size() + 1);
+            s.x = x, s.y = y, s.z = 0.f;
+            wps.push_back(s);
+            return uint32_t(wps.size() - 1);
+        };
+        const auto both = [&](uint32_t a, uint32_t b)
+        { wps[a].links.push_back(b), wps[b].links.push_back(a); };
+        // via a: 111.803 + 111.803 = 223.607; via b: 111.303 + 112.358 = 223.661,
+        // b half a unit nearer the start than a
+        const uint32_t start = add(0.f, 0.f), a = add(100.f, 50.f), b = add(99.41f, -50.06f),
+                       goal = add(200.f, 0.f);
+        both(start, a), both(a, goal), both(start, b), both(b, goal);
+        const bool offGoal = variant % 2 != 0;
+        uint32_t previous = offGoal ? goal : start;
+        float x = offGoal ? 200.f : 0.f;
+        for (int i = 0; i < 130; ++i)
+        {
+            const float step = 80000.f + 0.37f * float(variant / 2 + 1) + float(i % 7) * 0.113f;
+            x += offGoal ? step : -step;
+            const uint32_t at = add(x, float(i % 3) * 17.3f);
+            both(previous, at);
+            previous = at;
+        }
+        ASSERT_TRUE(LoadMap("far", 9, wps));
+        const auto& list = planner->GetWaypointList();
+        ASSERT_GE(list.size(), planner->GetGoalDirectedMinimum());
+        planner->PlanPathToNearestWithEntryPolicy(nullptr, list[start]->GetPosition(),
+                                                  {Destination(list[goal]->GetPosition(), 0.f)}, 0,
+                                                  false);
+        std::map<const Waypoint*, int> marks;
+        marks[list[goal]] = 0;
+        const ModelAnswer expected = ModelSearch(list[start], marks, 0, nullptr, 0);
+        ASSERT_TRUE(expected.found);
+        ASSERT_EQ(expected.route, (std::vector<uint32_t>{goal + 1, a + 1, start + 1}));
+        ASSERT_TRUE(planner->FoundGoal());
+        ASSERT_EQ(SolutionUids(), expected.route);
+    }
+}
