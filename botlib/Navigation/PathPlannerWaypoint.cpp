@@ -319,6 +319,7 @@ void PathPlannerWaypoint::Unload()
     m_OpenCosts.clear();
     m_EstimateOpen.clear();
     m_CompactOpen.clear();
+    m_CompactCount = 0;
     m_SearchGoals.clear();
     m_GraphSummary = GraphSummary();
     m_Landmarks = LandmarkTable();
@@ -1775,8 +1776,9 @@ inline void PathPlannerWaypoint::CompactHeapUp(size_t slot, float cost, int node
 inline void PathPlannerWaypoint::CompactHeapPush(float cost, int node)
 {
     // a blank slot: the entry is written once, where it comes to rest
-    m_CompactOpen.emplace_back();
-    CompactHeapUp(m_CompactOpen.size() - 1, cost, node);
+    if (m_CompactCount == m_CompactOpen.size())
+        m_CompactOpen.resize(std::max<size_t>(64, 2 * m_CompactOpen.size()));
+    CompactHeapUp(m_CompactCount++, cost, node);
     m_SearchStates[size_t(node)].slot = 0;
 }
 
@@ -1784,7 +1786,7 @@ inline void PathPlannerWaypoint::CompactHeapPush(float cost, int node)
 // scan of the heap as the waypoint heap finds it
 inline void PathPlannerWaypoint::CompactHeapLower(float cost, int node)
 {
-    const size_t size = m_CompactOpen.size();
+    const size_t size = m_CompactCount;
     size_t slot = 0;
     while (slot < size && m_CompactOpen[slot].node != node)
         ++slot;
@@ -1800,7 +1802,7 @@ inline int PathPlannerWaypoint::CompactHeapPop()
     CompactEntry* heap = m_CompactOpen.data();
     const int top = heap[0].node;
     m_SearchStates[size_t(top)].slot = -1;
-    const size_t size = m_CompactOpen.size();
+    const size_t size = m_CompactCount--;
     size_t hole = 0;
     for (;;)
     {
@@ -1813,7 +1815,6 @@ inline int PathPlannerWaypoint::CompactHeapPop()
         hole = child;
     }
     const CompactEntry last = heap[size - 1];
-    m_CompactOpen.pop_back();
     if (hole != size - 1)
         CompactHeapUp(hole, last.cost, last.node);
     return top;
@@ -1861,7 +1862,7 @@ inline bool PathPlannerWaypoint::RelaxCompact(SkipFirst, const SearchNode& from,
         {
             next.serial = serial;
             CompactHeapPush(cost, static_cast<int>(link.target));
-            open = std::max(open, static_cast<int>(m_CompactOpen.size()));
+            open = std::max(open, static_cast<int>(m_CompactCount));
         }
         else if (next.slot >= 0)
             CompactHeapLower(cost, static_cast<int>(link.target));
@@ -1892,7 +1893,7 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt, float s
     const int serial = ++m_SearchSerial;
     for (const Waypoint* goal : m_SearchGoals)
         m_GoalSerials[size_t(goal->m_SearchIndex)] = serial;
-    m_CompactOpen.clear();
+    m_CompactCount = 0;
     for (size_t i = 0; i < m_OpenList.size() && i < 2; ++i)
     {
         const int start = m_OpenList[i]->m_SearchIndex;
@@ -1910,7 +1911,7 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt, float s
     int open = 0, closed = 0;
     INavClientBridge& bot = NavBot();
     const bool small = g.nodes.size() < m_GoalDirectedMinimum;
-    while (!m_CompactOpen.empty())
+    while (m_CompactCount > 0)
     {
         const int current = CompactHeapPop();
         ++closed;

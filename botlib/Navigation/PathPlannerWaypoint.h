@@ -278,7 +278,8 @@ class PathPlannerWaypoint : public PathPlannerBase
         float cost;
         int node;
     };
-    std::vector<CompactEntry> m_CompactOpen;
+    std::vector<CompactEntry> m_CompactOpen; // its first m_CompactCount entries
+    size_t m_CompactCount = 0;
     int m_CompactStopAt = -1;      // the waypoint the search on the copy stops at, or -1
     float m_CompactStopCost = 0.f; // and the cost at which it stops there
     bool m_GoalDirected = true;
