@@ -1835,6 +1835,7 @@ inline bool PathPlannerWaypoint::RelaxCompact(SkipFirst, const SearchNode& from,
     const GraphSummary& g = m_GraphSummary;
     const int serial = m_SearchSerial;
     const float currentCost = m_SearchStates[size_t(current)].cost;
+    const bool spread = vkrRouteOwner >= 0; // read once: the stores below could be it
     for (uint32_t l = from.firstLink; l < from.endLink; ++l)
     {
         const SearchLink& link = g.links[l];
@@ -1848,13 +1849,13 @@ inline bool PathPlannerWaypoint::RelaxCompact(SkipFirst, const SearchNode& from,
         else if (link.ruled &&
                  ((seen && next.cost <= currentCost) || !LinkAllowed(l, team, bot, current)))
             continue;
-        const float cost = currentCost + SpreadCost(link);
+        const float cost = currentCost + (spread ? SpreadCost(link) : link.weight);
         if constexpr (SkipFirst::value)
         {
             if (seen && !(cost < next.cost))
                 continue;
         }
-        else if (!(!seen | (cost < next.cost)))
+        else if (!(cost < (seen ? next.cost : std::numeric_limits<float>::infinity())))
             continue;
         next.parent = current;
         next.cost = cost;
