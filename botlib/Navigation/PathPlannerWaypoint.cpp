@@ -1209,6 +1209,18 @@ inline float PathPlannerWaypoint::GoalDistance(const Vector3f& pos) const
     return std::sqrt(best);
 }
 
+// the float next below a positive one (infinity: the greatest float), as
+// std::nextafter towards 0 gives it, without a call: a positive float's bits
+// count up with its value
+float PathPlannerWaypoint::NextFloatDown(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    --bits;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
 // a lower bound of the cost from the position to the nearest goal: the
 // straight-line distance to the nearest goal, or to a teleport entry plus
 // that entry's bound (a route reaches a goal straight or through its first
@@ -1243,7 +1255,7 @@ inline float PathPlannerWaypoint::EstimateToGoal(size_t node) const
         bound = std::max(bound, double(d[t.offset]) - t.goal);
     float low = static_cast<float>(bound);
     if (double(low) > bound)
-        low = std::nextafter(low, 0.f);
+        low = NextFloatDown(low);
     return std::max(best, low);
 }
 

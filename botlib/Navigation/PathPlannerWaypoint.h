@@ -140,6 +140,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     void _FindAllReachable(Client* client, const Vector3f& pos, NavFlags team, WaypointList& out);
 
     static Path::VkrDoorRecipe ReadDoorRecipe(const Waypoint* wp);
+    static float NextFloatDown(float f);
     bool BuildDoorRoute(Client* client, int fromUid, int toUid, Path& path);
 
     const WaypointList& GetWaypointList() const { return m_WaypointList; }

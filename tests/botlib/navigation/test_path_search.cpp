@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -269,6 +271,34 @@ std::vector<uint32_t> ReferenceRoute(const Waypoint* start, const Waypoint* goal
 
 // the grid's even spacing gives many routes of equal cost: every pair of
 // waypoints must get the route the heap rules pick among them
+// the estimate's rounding below a landmark bound: the next float towards 0,
+// bit for bit, on floats of every exponent, the extremes and infinity
+TEST(NavFloat, NextFloatDownIsTheNextFloatTowardsZero)
+{
+    std::vector<float> cases = {std::numeric_limits<float>::denorm_min(),
+                                std::numeric_limits<float>::min(),
+                                std::numeric_limits<float>::max(),
+                                std::numeric_limits<float>::infinity(),
+                                1.f,
+                                100.f,
+                                141.42136f,
+                                1e7f};
+    std::mt19937 random(93);
+    for (int i = 0; i < 100000; ++i)
+    {
+        const uint32_t bits = 1u + random() % 0x7f7fffffu; // positive and finite
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        cases.push_back(f);
+    }
+    for (float f : cases)
+    {
+        const float expected = std::nextafter(f, 0.f);
+        const float got = PathPlannerWaypoint::NextFloatDown(f);
+        ASSERT_EQ(0, std::memcmp(&expected, &got, sizeof got)) << f;
+    }
+}
+
 TEST_F(NavTest, TiedRoutesFollowTheHeapRules)
 {
     ASSERT_TRUE(LoadMap("grid", 9, Grid()));
