@@ -1221,6 +1221,30 @@ float PathPlannerWaypoint::NextFloatDown(float f)
     return f;
 }
 
+namespace
+{
+// the float at or above the distance, and the one at or below it (a
+// distance, never negative, past the floats' range: infinity above, the
+// greatest float below)
+float FloatAbove(double d)
+{
+    if (!(d <= double(std::numeric_limits<float>::max())))
+        return std::numeric_limits<float>::infinity();
+    const float f = static_cast<float>(d);
+    return double(f) < d ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+
+float FloatBelow(double d)
+{
+    if (d == kNoRoute)
+        return std::numeric_limits<float>::infinity();
+    if (d > double(std::numeric_limits<float>::max()))
+        return std::numeric_limits<float>::max();
+    const float f = static_cast<float>(d);
+    return double(f) > d ? PathPlannerWaypoint::NextFloatDown(f) : f;
+}
+} // namespace
+
 // a lower bound of the cost from the position to the nearest goal: the
 // straight-line distance to the nearest goal, or to a teleport entry plus
 // that entry's bound (a route reaches a goal straight or through its first
@@ -1253,34 +1277,11 @@ inline float PathPlannerWaypoint::EstimateToGoal(size_t node) const
         bound = std::max(bound, t.goal - double(d[t.offset]));
     for (const LandmarkTerm& t : m_ToTerms)
         bound = std::max(bound, double(d[t.offset]) - t.goal);
-    float low = static_cast<float>(bound);
-    if (double(low) > bound)
-        low = NextFloatDown(low);
-    return std::max(best, low);
+    return std::max(best, FloatBelow(bound));
 }
 
 namespace
 {
-// the float at or above the distance, and the one at or below it (a
-// distance past the floats' range: infinity above, the greatest float below)
-float FloatAbove(double d)
-{
-    if (!(d <= double(std::numeric_limits<float>::max())))
-        return std::numeric_limits<float>::infinity();
-    const float f = static_cast<float>(d);
-    return double(f) < d ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
-}
-
-float FloatBelow(double d)
-{
-    if (d == kNoRoute)
-        return std::numeric_limits<float>::infinity();
-    if (d > double(std::numeric_limits<float>::max()))
-        return std::numeric_limits<float>::max();
-    const float f = static_cast<float>(d);
-    return double(f) > d ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
-}
-
 // the float table of the distances (from a landmark then to it, in pairs),
 // its first row on a cache line
 void RoundLandmarks(const std::vector<double>& distances, std::vector<float>& rounded, size_t& base)
