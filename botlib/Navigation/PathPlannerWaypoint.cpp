@@ -1209,14 +1209,15 @@ inline float PathPlannerWaypoint::GoalDistance(const Vector3f& pos) const
     return std::sqrt(best);
 }
 
-// the float next below a positive one (infinity: the greatest float), as
-// std::nextafter towards 0 gives it, without a call: a positive float's bits
-// count up with its value
-float PathPlannerWaypoint::NextFloatDown(float f)
+// where asked, the float next below a positive one (infinity: the greatest
+// float), as std::nextafter towards 0 gives it, else the float itself; by its
+// bits, without a call or a branch: a positive float's bits count up with
+// its value, and which way a conversion rounded has no pattern to predict
+float PathPlannerWaypoint::NextFloatDownIf(float f, bool down)
 {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    --bits;
+    bits -= uint32_t(down);
     std::memcpy(&f, &bits, sizeof f);
     return f;
 }
@@ -1241,7 +1242,7 @@ float FloatBelow(double d)
     if (d > double(std::numeric_limits<float>::max()))
         return std::numeric_limits<float>::max();
     const float f = static_cast<float>(d);
-    return double(f) > d ? PathPlannerWaypoint::NextFloatDown(f) : f;
+    return PathPlannerWaypoint::NextFloatDownIf(f, double(f) > d);
 }
 } // namespace
 
@@ -1551,6 +1552,26 @@ int PathPlannerWaypoint::EstimateHeapPop()
     return top;
 }
 
+// of up to 64 links from the one given, those the goal-directed search must
+// look at: a link it may refuse, or one that reaches its target first or at
+// no more than its cost; found without a branch. Within a step a target's
+// cost only falls, so a link left out here would be skipped there too.
+inline uint64_t PathPlannerWaypoint::GoalDirectedCandidates(uint32_t base, uint32_t end,
+                                                            float currentCost, int serial) const
+{
+    const GraphSummary& g = m_GraphSummary;
+    const uint32_t count = std::min<uint32_t>(64, end - base);
+    uint64_t candidates = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const SearchLink& link = g.links[base + i];
+        const SearchState& next = m_SearchStates[link.target];
+        const float cost = currentCost + SpreadCost(link);
+        candidates |= uint64_t(link.ruled | (next.serial != serial) | (cost <= next.cost)) << i;
+    }
+    return candidates;
+}
+
 // The search above, led by an estimate of the cost left to a goal (A*) and
 // run on the planner's compact copy of the graph, so that it examines the
 // waypoints towards the goals first and far fewer of them. Its answer is
@@ -1632,62 +1653,78 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
             continue; // a goal ends the other search: it leads nowhere
         }
         const SearchNode& from = g.nodes[size_t(current)];
-        for (uint32_t l = from.firstLink; l < from.endLink; ++l)
+        for (uint32_t base = from.firstLink; base < from.endLink; base += 64)
         {
-            const SearchLink& link = g.links[l];
-            SearchState& next = m_SearchStates[link.target];
-            const bool seen = next.serial == serial;
-            // a waypoint reached already for less leads nowhere (the other
-            // search skips on an equal cost too; here that could hide a tie).
-            // The veto is asked only past that skip; for a link it is not
-            // asked about, the skip is the test on the sum, a link adding
-            // nothing negative: one branch, mostly taken
-            if (link.ruled &&
-                ((seen && next.cost < currentCost) || !LinkAllowed(l, team, bot, current)))
-                continue;
-            const float cost = currentCost + SpreadCost(link);
-            if (seen & (cost > next.cost))
-                continue;
-            if (!seen)
+            const uint64_t candidates =
+                GoalDirectedCandidates(base, from.endLink, currentCost, serial);
+            for (uint64_t left = candidates; left != 0; left &= left - 1)
             {
-                next.parent = current;
-                next.cost = cost;
-                next.serial = serial;
-                const float estimate = EstimateToGoal(link.target);
-                EstimateHeapPush(EstimateEntry{double(cost) + estimate,
-                                               static_cast<int>(link.target), estimate});
-                open = std::max(open, static_cast<int>(m_EstimateOpen.size()));
-            }
-            else if (cost < next.cost)
-            {
-                next.parent = current;
-                next.cost = cost;
-                if (next.slot >= 0)
+                const uint32_t l = base + uint32_t(__builtin_ctzll(left));
+                const SearchLink& link = g.links[l];
+                SearchState& next = m_SearchStates[link.target];
+                const bool seen = next.serial == serial;
+                // a waypoint reached already for less leads nowhere (the other
+                // search skips on an equal cost too; here that could hide a tie).
+                // The veto is asked only past that skip; for a link it is not
+                // asked about, the skip is the test on the sum, a link adding
+                // nothing negative
+                if (link.ruled &&
+                    ((seen && next.cost < currentCost) || !LinkAllowed(l, team, bot, current)))
+                    continue;
+                const float cost = currentCost + SpreadCost(link);
+                if (seen & (cost > next.cost))
+                    continue;
+                if (!seen)
                 {
-                    EstimateEntry entry = m_EstimateOpen[size_t(next.slot)];
-                    entry.key = double(cost) + entry.estimate;
-                    EstimateHeapUp(static_cast<size_t>(next.slot), entry);
-                }
-                else // examined too early: again at the lower cost
-                {
-                    const float estimate = EstimateToGoal(link.target);
-                    EstimateHeapPush(EstimateEntry{double(cost) + estimate,
-                                                   static_cast<int>(link.target), estimate});
-                }
-            }
-            else if (next.parent != current) // the same cost
-            {
-                // the other search keeps the first of these it takes off its
-                // heap: the cheaper one; of two that cost the same, the heap's
-                // order chooses
-                const float parentCost =
-                    next.parent >= 0 ? m_SearchStates[size_t(next.parent)].cost : currentCost;
-                if (currentCost < parentCost)
+                    // queued once the links are done: the estimates' table
+                    // reads of the step go out together
                     next.parent = current;
-                else if (currentCost == parentCost)
-                    m_TieMarks[link.target] = TieMark{serial, next.parent, cost};
+                    next.cost = cost;
+                    next.serial = serial;
+                    next.slot = kSlotPending;
+                    m_FreshTargets.push_back(static_cast<int>(link.target));
+                }
+                else if (cost < next.cost)
+                {
+                    next.parent = current;
+                    next.cost = cost;
+                    // one first reached in this step is queued at its end, at
+                    // its cost then
+                    if (next.slot >= 0)
+                    {
+                        EstimateEntry entry = m_EstimateOpen[size_t(next.slot)];
+                        entry.key = double(cost) + entry.estimate;
+                        EstimateHeapUp(static_cast<size_t>(next.slot), entry);
+                    }
+                    else if (next.slot != kSlotPending) // examined too early: again
+                    {
+                        const float estimate = EstimateToGoal(link.target);
+                        EstimateHeapPush(EstimateEntry{double(cost) + estimate,
+                                                       static_cast<int>(link.target), estimate});
+                    }
+                }
+                else if (next.parent != current) // the same cost
+                {
+                    // the other search keeps the first of these it takes off its
+                    // heap: the cheaper one; of two that cost the same, the heap's
+                    // order chooses
+                    const float parentCost =
+                        next.parent >= 0 ? m_SearchStates[size_t(next.parent)].cost : currentCost;
+                    if (currentCost < parentCost)
+                        next.parent = current;
+                    else if (currentCost == parentCost)
+                        m_TieMarks[link.target] = TieMark{serial, next.parent, cost};
+                }
             }
         }
+        for (const int fresh : m_FreshTargets)
+        {
+            const float estimate = EstimateToGoal(size_t(fresh));
+            EstimateHeapPush(EstimateEntry{double(m_SearchStates[size_t(fresh)].cost) + estimate,
+                                           fresh, estimate});
+        }
+        m_FreshTargets.clear();
+        open = std::max(open, static_cast<int>(m_EstimateOpen.size()));
     }
     // the waypoints left queued keep a slot: the next search gives every
     // waypoint a new slot when it first reaches it
@@ -1817,6 +1854,23 @@ inline int PathPlannerWaypoint::CompactHeapPop()
     m_SearchStates[size_t(top)].slot = -1;
     const size_t size = m_CompactCount--;
     size_t hole = 0;
+    // two levels a step while the four grandchildren are all there: children
+    // and grandchildren are loaded together and the pick is arithmetic, so a
+    // step waits for one round of loads, not two
+    while (4 * hole + 6 < size)
+    {
+        const size_t left = 2 * hole + 1;
+        const size_t grand = 2 * left + 1;
+        const size_t right = size_t(heap[left + 1].cost < heap[left].cost);
+        const size_t underLeft = size_t(heap[grand + 1].cost < heap[grand].cost);
+        const size_t underRight = size_t(heap[grand + 3].cost < heap[grand + 2].cost);
+        const size_t child = left + right;
+        const size_t grandchild =
+            grand + 2 * right + (underLeft ^ ((underLeft ^ underRight) & (0 - right)));
+        heap[hole] = heap[child];
+        heap[child] = heap[grandchild];
+        hole = grandchild;
+    }
     for (;;)
     {
         const size_t left = 2 * hole + 1;
@@ -1833,14 +1887,58 @@ inline int PathPlannerWaypoint::CompactHeapPop()
     return top;
 }
 
+// One link of a step of the uniform-cost search on the copy; true when it
+// gives the waypoint to stop at its cost. The rules skip a link to a waypoint
+// already as cheap before anything else and ask about a link only past that
+// skip; a link adds nothing negative, so for a link not asked about that skip
+// is also the test for a lower cost. On a small graph the branch predictor
+// learns which links lead back and the early skip saves the sum.
+template <typename SkipFirst>
+inline bool PathPlannerWaypoint::RelaxCompactLink(SkipFirst, uint32_t l, int current,
+                                                  float currentCost, bool spread, NavFlags team,
+                                                  INavClientBridge& bot, int& open)
+{
+    const SearchLink& link = m_GraphSummary.links[l];
+    SearchState& next = m_SearchStates[link.target];
+    const int serial = m_SearchSerial;
+    const bool seen = next.serial == serial;
+    if constexpr (SkipFirst::value)
+    {
+        if ((seen && next.cost <= currentCost) || !LinkAllowed(l, team, bot, current))
+            return false;
+    }
+    else if (link.ruled &&
+             ((seen && next.cost <= currentCost) || !LinkAllowed(l, team, bot, current)))
+        return false;
+    const float cost = currentCost + (spread ? SpreadCost(link) : link.weight);
+    if constexpr (SkipFirst::value)
+    {
+        if (seen && !(cost < next.cost))
+            return false;
+    }
+    else if (!(cost < (seen ? next.cost : std::numeric_limits<float>::infinity())))
+        return false;
+    next.parent = current;
+    next.cost = cost;
+    if (!seen)
+    {
+        next.serial = serial;
+        CompactHeapPush(cost, static_cast<int>(link.target));
+        open = std::max(open, static_cast<int>(m_CompactCount));
+    }
+    else if (next.slot >= 0)
+        CompactHeapLower(cost, static_cast<int>(link.target));
+    else // already expanded: expand it again at the lower cost
+        CompactHeapPush(cost, static_cast<int>(link.target));
+    return static_cast<int>(link.target) == m_CompactStopAt && cost == m_CompactStopCost;
+}
+
 // One step of the uniform-cost search on the copy: the links of the waypoint
-// just taken off the heap, in link order. True when it gives the waypoint to
-// stop at its cost. The rules skip a link to a waypoint already as cheap
-// before anything else and ask about a link only past that skip; a link adds
-// nothing negative, so for a link not asked about that skip is also the test
-// for a lower cost. On a small graph the branch predictor learns which links
-// lead back and the early skip saves the sum; on a large one it cannot, and
-// one branch per link, mostly not taken, is cheaper.
+// just taken off the heap, in link order; true when one gives the waypoint to
+// stop at its cost. On a large graph whether a link lowers a cost has no
+// pattern the branch predictor learns: the links that may are found first
+// without a branch (only stores of the links before can change a test, and
+// only to fail it), and only those are looked at.
 template <typename SkipFirst>
 inline bool PathPlannerWaypoint::RelaxCompact(SkipFirst, const SearchNode& from, int current,
                                               NavFlags team, INavClientBridge& bot, int& open)
@@ -1849,41 +1947,28 @@ inline bool PathPlannerWaypoint::RelaxCompact(SkipFirst, const SearchNode& from,
     const int serial = m_SearchSerial;
     const float currentCost = m_SearchStates[size_t(current)].cost;
     const bool spread = vkrRouteOwner >= 0; // read once: the stores below could be it
-    for (uint32_t l = from.firstLink; l < from.endLink; ++l)
+    if constexpr (SkipFirst::value)
     {
-        const SearchLink& link = g.links[l];
-        SearchState& next = m_SearchStates[link.target];
-        const bool seen = next.serial == serial;
-        if constexpr (SkipFirst::value)
+        for (uint32_t l = from.firstLink; l < from.endLink; ++l)
+            if (RelaxCompactLink(SkipFirst(), l, current, currentCost, spread, team, bot, open))
+                return true;
+        return false;
+    }
+    for (uint32_t base = from.firstLink; base < from.endLink; base += 64)
+    {
+        const uint32_t count = std::min<uint32_t>(64, from.endLink - base);
+        uint64_t candidates = 0;
+        for (uint32_t i = 0; i < count; ++i)
         {
-            if ((seen && next.cost <= currentCost) || !LinkAllowed(l, team, bot, current))
-                continue;
+            const SearchLink& link = g.links[base + i];
+            const SearchState& next = m_SearchStates[link.target];
+            const float cost = currentCost + (spread ? SpreadCost(link) : link.weight);
+            candidates |= uint64_t(link.ruled | (next.serial != serial) | (cost < next.cost)) << i;
         }
-        else if (link.ruled &&
-                 ((seen && next.cost <= currentCost) || !LinkAllowed(l, team, bot, current)))
-            continue;
-        const float cost = currentCost + (spread ? SpreadCost(link) : link.weight);
-        if constexpr (SkipFirst::value)
-        {
-            if (seen && !(cost < next.cost))
-                continue;
-        }
-        else if (!(cost < (seen ? next.cost : std::numeric_limits<float>::infinity())))
-            continue;
-        next.parent = current;
-        next.cost = cost;
-        if (!seen)
-        {
-            next.serial = serial;
-            CompactHeapPush(cost, static_cast<int>(link.target));
-            open = std::max(open, static_cast<int>(m_CompactCount));
-        }
-        else if (next.slot >= 0)
-            CompactHeapLower(cost, static_cast<int>(link.target));
-        else // already expanded: expand it again at the lower cost
-            CompactHeapPush(cost, static_cast<int>(link.target));
-        if (static_cast<int>(link.target) == m_CompactStopAt && cost == m_CompactStopCost)
-            return true;
+        for (; candidates != 0; candidates &= candidates - 1)
+            if (RelaxCompactLink(SkipFirst(), base + uint32_t(__builtin_ctzll(candidates)), current,
+                                 currentCost, spread, team, bot, open))
+                return true;
     }
     return false;
 }

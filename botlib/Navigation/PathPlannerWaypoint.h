@@ -140,7 +140,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     void _FindAllReachable(Client* client, const Vector3f& pos, NavFlags team, WaypointList& out);
 
     static Path::VkrDoorRecipe ReadDoorRecipe(const Waypoint* wp);
-    static float NextFloatDown(float f);
+    static float NextFloatDownIf(float f, bool down);
     bool BuildDoorRoute(Client* client, int fromUid, int toUid, Path& path);
 
     const WaypointList& GetWaypointList() const { return m_WaypointList; }
@@ -182,9 +182,14 @@ class PathPlannerWaypoint : public PathPlannerBase
     template <typename SkipFirst>
     bool RelaxCompact(SkipFirst, const SearchNode& from, int current, NavFlags team,
                       INavClientBridge& bot, int& open);
+    template <typename SkipFirst>
+    bool RelaxCompactLink(SkipFirst, uint32_t l, int current, float currentCost, bool spread,
+                          NavFlags team, INavClientBridge& bot, int& open);
     // a route was found: the flags and counts of a finished search
     void FinishFound(int open, int closed);
     void AppendRoute(int from, int end);
+    uint64_t GoalDirectedCandidates(uint32_t base, uint32_t end, float currentCost,
+                                    int serial) const;
     bool _RunGoalDirected(NavFlags team);
     void RefreshGraphSummary();
     Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
@@ -269,7 +274,9 @@ class PathPlannerWaypoint : public PathPlannerBase
         float cost = 0.f;
     };
     std::vector<TieMark> m_TieMarks;
-    std::vector<int> m_GoalSerials; // the search for which it is a goal
+    std::vector<int> m_GoalSerials;  // the search for which it is a goal
+    std::vector<int> m_FreshTargets; // reached first in a step, queued at its end
+    static const int kSlotPending = -2;
     std::vector<SearchState> m_SearchStates;
     int m_SearchSerial = 0;
     // the open heap of the uniform-cost search on the copy: costs and slots

@@ -294,8 +294,10 @@ TEST(NavFloat, NextFloatDownIsTheNextFloatTowardsZero)
     for (float f : cases)
     {
         const float expected = std::nextafter(f, 0.f);
-        const float got = PathPlannerWaypoint::NextFloatDown(f);
+        const float got = PathPlannerWaypoint::NextFloatDownIf(f, true);
         ASSERT_EQ(0, std::memcmp(&expected, &got, sizeof got)) << f;
+        const float kept = PathPlannerWaypoint::NextFloatDownIf(f, false);
+        ASSERT_EQ(0, std::memcmp(&f, &kept, sizeof kept)) << f;
     }
 }
 
