@@ -1224,17 +1224,8 @@ float PathPlannerWaypoint::NextFloatDownIf(float f, bool down)
 
 namespace
 {
-// the float at or above the distance, and the one at or below it (a
-// distance, never negative, past the floats' range: infinity above, the
-// greatest float below)
-float FloatAbove(double d)
-{
-    if (!(d <= double(std::numeric_limits<float>::max())))
-        return std::numeric_limits<float>::infinity();
-    const float f = static_cast<float>(d);
-    return double(f) < d ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
-}
-
+// the float at or below a distance (never negative; past the floats'
+// range: infinity for no route, else the greatest float)
 float FloatBelow(double d)
 {
     if (d == kNoRoute)
@@ -1263,38 +1254,50 @@ inline float PathPlannerWaypoint::EstimateToGoal(size_t node) const
     best *= kEstimateScale;
     if (m_FromTerms.empty() && m_ToTerms.empty())
         return best;
-    // the landmarks' bounds, on the float table: the waypoint's distance
-    // from a landmark taken no shorter, its distance to one no longer, so
-    // that each term stays at or below its term on the exact table, a lower
-    // bound of the cost to the goal (plus the double rounding the search's
-    // bound allows for). Along a link a term may then drop by a float unit
-    // more than the link costs; the search needs no allowance for that: it
-    // stops on the goal's cost, which bounds the key of every waypoint on a
-    // cheapest route to it, and it examines again a waypoint it took off too
-    // early. Taken to the float at or below it.
-    const float* d = &m_Landmarks.rounded[m_Landmarks.base + node * m_Landmarks.count * 2];
+    // the landmarks' bounds, on the table in whole steps: the waypoint's
+    // distance from a landmark taken no shorter, its distance to one no
+    // longer, so that each term stays at or below its term on the exact
+    // table, a lower bound of the cost to the goal (plus the double rounding
+    // the search's bound allows for; a waypoint with no route to a landmark
+    // the goal reaches has none to the goal: any bound holds). Along a link a
+    // term may then drop by a step more than the link costs; the search needs
+    // no allowance for that: it stops on the goal's cost, which bounds the
+    // key of every waypoint on a cheapest route to it, and it examines again
+    // a waypoint it took off too early. Taken to the float at or below it.
+    const LandmarkTable& table = m_Landmarks;
+    const uint16_t* d = &table.steps[table.base + node * table.count * 2];
     double bound = 0.0;
     for (const LandmarkTerm& t : m_FromTerms)
-        bound = std::max(bound, t.goal - double(d[t.offset]));
+        bound = std::max(bound, t.goal - double(d[t.offset]) * table.step);
     for (const LandmarkTerm& t : m_ToTerms)
-        bound = std::max(bound, double(d[t.offset]) - t.goal);
+        bound = std::max(bound, double(d[t.offset]) * table.step - t.goal);
     return std::max(best, FloatBelow(bound));
 }
 
 namespace
 {
-// the float table of the distances (from a landmark then to it, in pairs),
-// its first row on a cache line
-void RoundLandmarks(const std::vector<double>& distances, std::vector<float>& rounded, size_t& base)
+// the table of the distances (from a landmark then to it, in pairs) in whole
+// steps of a power of two, so that a step count times the step is exact:
+// from a landmark rounded up, to it rounded down, the last count for no
+// route; a waypoint's row of 16 landmarks is one cache line. The step is
+// the least power of two that counts the longest distance below the last.
+void StepLandmarks(const std::vector<double>& distances, double longest,
+                   std::vector<uint16_t>& steps, size_t& base, double& step)
 {
-    const size_t line = 64 / sizeof(float);
-    rounded.assign(distances.size() + line, 0.f);
-    const uintptr_t at = reinterpret_cast<uintptr_t>(rounded.data()) / sizeof(float);
+    const uint16_t none = std::numeric_limits<uint16_t>::max();
+    int exponent = 0;
+    std::frexp(longest / double(none - 1), &exponent);
+    step = std::ldexp(1.0, exponent);
+    const size_t line = 64 / sizeof(uint16_t);
+    steps.assign(distances.size() + line, none);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(steps.data()) / sizeof(uint16_t);
     base = (line - at % line) % line;
-    for (size_t i = 0; i < distances.size(); i += 2)
+    for (size_t i = 0; i < distances.size(); ++i)
     {
-        rounded[base + i] = FloatAbove(distances[i]);
-        rounded[base + i + 1] = FloatBelow(distances[i + 1]);
+        if (distances[i] == kNoRoute)
+            continue;
+        const double count = distances[i] / step;
+        steps[base + i] = static_cast<uint16_t>(i % 2 == 0 ? std::ceil(count) : std::floor(count));
     }
 }
 } // namespace
@@ -1330,7 +1333,7 @@ void PathPlannerWaypoint::RefreshLandmarks()
     t.weight = forward.weight;
     t.count = 0;
     t.distances.clear();
-    t.rounded.clear();
+    t.steps.clear();
     t.longest = 0.0;
     size_t seed = 0;
     while (seed < n && g.nodes[seed].firstLink == g.nodes[seed].endLink)
@@ -1377,7 +1380,7 @@ void PathPlannerWaypoint::RefreshLandmarks()
         }
         landmark = Farthest(nearest, landmark);
     }
-    RoundLandmarks(t.distances, t.rounded, t.base);
+    StepLandmarks(t.distances, t.longest, t.steps, t.base, t.step);
 }
 
 // what the landmark terms' double sums and differences may round by along a

@@ -354,10 +354,11 @@ class PathPlannerWaypoint : public PathPlannerBase
         // infinite where there is no route
         std::vector<double> distances;
         double longest = 0.0; // the longest finite distance
-        // the same in float for the search's estimate, from the landmark
-        // rounded up and to it rounded down, each waypoint's row starting
-        // on a cache line: at rounded[base + ...]
-        std::vector<float> rounded;
+        // the same for the search's estimate, in whole steps (from the
+        // landmark rounded up, to it rounded down), each waypoint's row
+        // starting on a cache line: at steps[base + ...]
+        std::vector<uint16_t> steps;
+        double step = 1.0;
         size_t base = 0;
     };
     LandmarkTable m_Landmarks;
