@@ -1024,6 +1024,10 @@ void PathPlannerWaypoint::RefreshGraphSummary()
     m_SearchStates.assign(g.nodes.size(), SearchState());
     m_TieMarks.assign(g.nodes.size(), TieMark());
     m_GoalSerials.assign(g.nodes.size(), 0);
+    m_CompactCosts.assign(g.nodes.size(), std::numeric_limits<float>::infinity());
+    m_CompactParents.assign(g.nodes.size(), -1);
+    m_CompactQueued.assign(g.nodes.size(), 0);
+    m_CompactReached.clear();
 }
 
 namespace
@@ -1810,8 +1814,8 @@ void PathPlannerWaypoint::FinishFound(int open, int closed)
 
 // The heap of the uniform-cost search on the copy keeps no waypoint's slot:
 // a cost falls for a few waypoints in a hundred, and finding it then costs
-// less than writing every slot at every move. A waypoint's slot field only
-// says whether it is queued (0) or was taken off (-1).
+// less than writing every slot at every move; a flag per waypoint says
+// whether it is queued.
 inline void PathPlannerWaypoint::CompactHeapUp(size_t slot, float cost, int node)
 {
     CompactEntry* heap = m_CompactOpen.data();
@@ -1832,7 +1836,7 @@ inline void PathPlannerWaypoint::CompactHeapPush(float cost, int node)
     if (m_CompactCount == m_CompactOpen.size())
         m_CompactOpen.resize(std::max<size_t>(64, 2 * m_CompactOpen.size()));
     CompactHeapUp(m_CompactCount++, cost, node);
-    m_SearchStates[size_t(node)].slot = 0;
+    m_CompactQueued[size_t(node)] = 1;
 }
 
 // a queued waypoint's cost fell: it moves up from where it is, found by a
@@ -1854,7 +1858,7 @@ inline int PathPlannerWaypoint::CompactHeapPop()
 {
     CompactEntry* heap = m_CompactOpen.data();
     const int top = heap[0].node;
-    m_SearchStates[size_t(top)].slot = -1;
+    m_CompactQueued[size_t(top)] = 0;
     const size_t size = m_CompactCount--;
     size_t hole = 0;
     // two levels a step while the four grandchildren are all there: children
@@ -1902,34 +1906,30 @@ inline bool PathPlannerWaypoint::RelaxCompactLink(SkipFirst, uint32_t l, int cur
                                                   INavClientBridge& bot, int& open)
 {
     const SearchLink& link = m_GraphSummary.links[l];
-    SearchState& next = m_SearchStates[link.target];
-    const int serial = m_SearchSerial;
-    const bool seen = next.serial == serial;
+    // infinite where the search has not reached it: the sums stay finite on
+    // a usable copy
+    float& nextCost = m_CompactCosts[link.target];
+    const float before = nextCost;
     if constexpr (SkipFirst::value)
     {
-        if ((seen && next.cost <= currentCost) || !LinkAllowed(l, team, bot, current))
+        if (before <= currentCost || !LinkAllowed(l, team, bot, current))
             return false;
     }
-    else if (link.ruled &&
-             ((seen && next.cost <= currentCost) || !LinkAllowed(l, team, bot, current)))
+    else if (link.ruled && (before <= currentCost || !LinkAllowed(l, team, bot, current)))
         return false;
     const float cost = currentCost + (spread ? SpreadCost(link) : link.weight);
-    if constexpr (SkipFirst::value)
-    {
-        if (seen && !(cost < next.cost))
-            return false;
-    }
-    else if (!(cost < (seen ? next.cost : std::numeric_limits<float>::infinity())))
+    if (!(cost < before))
         return false;
-    next.parent = current;
-    next.cost = cost;
-    if (!seen)
+    nextCost = cost;
+    m_CompactParents[link.target] = current;
+    if (before == std::numeric_limits<float>::infinity())
     {
-        next.serial = serial;
+        if constexpr (!SkipFirst::value)
+            m_CompactReached.push_back(static_cast<int>(link.target));
         CompactHeapPush(cost, static_cast<int>(link.target));
         open = std::max(open, static_cast<int>(m_CompactCount));
     }
-    else if (next.slot >= 0)
+    else if (m_CompactQueued[link.target])
         CompactHeapLower(cost, static_cast<int>(link.target));
     else // already expanded: expand it again at the lower cost
         CompactHeapPush(cost, static_cast<int>(link.target));
@@ -1947,8 +1947,8 @@ inline bool PathPlannerWaypoint::RelaxCompact(SkipFirst, const SearchNode& from,
                                               NavFlags team, INavClientBridge& bot, int& open)
 {
     const GraphSummary& g = m_GraphSummary;
-    const int serial = m_SearchSerial;
-    const float currentCost = m_SearchStates[size_t(current)].cost;
+    const float* const costs = m_CompactCosts.data();
+    const float currentCost = costs[current];
     const bool spread = vkrRouteOwner >= 0; // read once: the stores below could be it
     if constexpr (SkipFirst::value)
     {
@@ -1964,9 +1964,8 @@ inline bool PathPlannerWaypoint::RelaxCompact(SkipFirst, const SearchNode& from,
         for (uint32_t i = 0; i < count; ++i)
         {
             const SearchLink& link = g.links[base + i];
-            const SearchState& next = m_SearchStates[link.target];
             const float cost = currentCost + (spread ? SpreadCost(link) : link.weight);
-            candidates |= uint64_t(link.ruled | (next.serial != serial) | (cost < next.cost)) << i;
+            candidates |= uint64_t(link.ruled | (cost < costs[link.target])) << i;
         }
         for (; candidates != 0; candidates &= candidates - 1)
             if (RelaxCompactLink(SkipFirst(), base + uint32_t(__builtin_ctzll(candidates)), current,
@@ -1974,6 +1973,30 @@ inline bool PathPlannerWaypoint::RelaxCompact(SkipFirst, const SearchNode& from,
                 return true;
     }
     return false;
+}
+
+// appends the route of the search on the copy from the waypoint given (none:
+// -1) down to the start, and leaves its arrays as the next search needs them:
+// on a small graph set back whole, on a large one where it reached
+void PathPlannerWaypoint::EndCompactSearch(int from, bool small)
+{
+    for (int at = from; at >= 0; at = m_CompactParents[size_t(at)])
+    {
+        Waypoint* wp = m_WaypointList[size_t(at)];
+        wp->m_FinalCost = m_CompactCosts[size_t(at)];
+        const int parent = m_CompactParents[size_t(at)];
+        wp->m_Parent = parent >= 0 ? m_WaypointList[size_t(parent)] : nullptr;
+        m_Solution.push_back(wp);
+    }
+    // (the queued flags are read only where the search reached, which
+    // writes them first)
+    if (small)
+        std::fill(m_CompactCosts.begin(), m_CompactCosts.end(),
+                  std::numeric_limits<float>::infinity());
+    else
+        for (const int node : m_CompactReached)
+            m_CompactCosts[size_t(node)] = std::numeric_limits<float>::infinity();
+    m_CompactReached.clear();
 }
 
 // The uniform-cost search below, step for step and with the same heap
@@ -1996,15 +2019,15 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt, float s
     for (const Waypoint* goal : m_SearchGoals)
         m_GoalSerials[size_t(goal->m_SearchIndex)] = serial;
     m_CompactCount = 0;
+    const bool small = g.nodes.size() < m_GoalDirectedMinimum;
     for (size_t i = 0; i < m_OpenList.size() && i < 2; ++i)
     {
         const int start = m_OpenList[i]->m_SearchIndex;
-        SearchState& state = m_SearchStates[size_t(start)];
-        if (state.serial == serial)
+        if (m_CompactCosts[size_t(start)] == 0.f)
             continue; // the start slots may repeat one waypoint
-        state.parent = -1;
-        state.cost = 0.f;
-        state.serial = serial;
+        m_CompactCosts[size_t(start)] = 0.f;
+        m_CompactParents[size_t(start)] = -1;
+        m_CompactReached.push_back(start);
         CompactHeapPush(0.f, start);
     }
     m_OpenList.clear();
@@ -2012,7 +2035,6 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt, float s
     m_CompactStopCost = stopCost;
     int open = 0, closed = 0;
     INavClientBridge& bot = NavBot();
-    const bool small = g.nodes.size() < m_GoalDirectedMinimum;
     while (m_CompactCount > 0)
     {
         const int current = CompactHeapPop();
@@ -2021,13 +2043,13 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt, float s
         {
             m_GoalIndex = static_cast<uint32_t>(m_WaypointList[size_t(current)]->m_GoalIndex);
             m_Solution.clear();
-            AppendRoute(current, -1);
+            EndCompactSearch(current, small);
             FinishFound(open, closed);
             return true;
         }
         if (current == stopAt)
         {
-            AppendRoute(current, -1);
+            EndCompactSearch(current, small);
             FinishFound(open, closed);
             return true;
         }
@@ -2036,11 +2058,12 @@ bool PathPlannerWaypoint::_RunCompactDijkstra(NavFlags team, int stopAt, float s
                                 : RelaxCompact(std::false_type(), from, current, team, bot, open);
         if (stop)
         {
-            AppendRoute(stopAt, -1);
+            EndCompactSearch(stopAt, small);
             FinishFound(open, closed);
             return true;
         }
     }
+    EndCompactSearch(-1, small);
     if (FoundGoal())
         ++m_GoodPathQueries;
     else

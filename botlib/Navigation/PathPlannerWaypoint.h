@@ -188,6 +188,7 @@ class PathPlannerWaypoint : public PathPlannerBase
     // a route was found: the flags and counts of a finished search
     void FinishFound(int open, int closed);
     void AppendRoute(int from, int end);
+    void EndCompactSearch(int from, bool small);
     uint64_t GoalDirectedCandidates(uint32_t base, uint32_t end, float currentCost,
                                     int serial) const;
     bool _RunGoalDirected(NavFlags team);
@@ -288,6 +289,13 @@ class PathPlannerWaypoint : public PathPlannerBase
     };
     std::vector<CompactEntry> m_CompactOpen; // its first m_CompactCount entries
     size_t m_CompactCount = 0;
+    // the uniform-cost search on the copy, per waypoint: its cost (infinity
+    // where it has not reached it), parent and whether it is queued; on a
+    // large graph also the waypoints it reached, to set back when it ends
+    std::vector<float> m_CompactCosts;
+    std::vector<int> m_CompactParents;
+    std::vector<uint8_t> m_CompactQueued;
+    std::vector<int> m_CompactReached;
     int m_CompactStopAt = -1;      // the waypoint the search on the copy stops at, or -1
     float m_CompactStopCost = 0.f; // and the cost at which it stops there
     bool m_GoalDirected = true;

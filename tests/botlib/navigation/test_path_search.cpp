@@ -1037,7 +1037,9 @@ namespace
 // with 30% blocked and links to all eight neighbours (many routes of equal
 // cost), rooms joined by corridors with three teleport pairs (added after
 // loading), and points scattered on a 10-unit lattice linked to all within
-// 200. Some waypoints crouched.
+// 200. Some waypoints crouched. Kind 3 is the grid with every waypoint moved
+// by up to a tenth of a unit: routes that differ by slivers, so a waypoint's
+// cost often falls by a sliver after it was first reached.
 std::vector<WpSpec> GeneratedGraph(std::mt19937& random, int kind)
 {
     std::vector<WpSpec> wps;
@@ -1056,13 +1058,16 @@ std::vector<WpSpec> GeneratedGraph(std::mt19937& random, int kind)
         wps[a].links.push_back(b);
         wps[b].links.push_back(a);
     };
-    if (kind == 0)
+    if (kind == 0 || kind == 3)
     {
         const int side = 22;
         std::vector<bool> open;
+        std::uniform_real_distribution<float> sliver(-0.1f, 0.1f);
         for (int i = 0; i < side * side; ++i)
         {
-            add(float(i % side) * 100.f, float(i / side) * 100.f);
+            const float jitterX = kind == 3 ? sliver(random) : 0.f;
+            const float jitterY = kind == 3 ? sliver(random) : 0.f;
+            add(float(i % side) * 100.f + jitterX, float(i / side) * 100.f + jitterY);
             open.push_back(random() % 100 >= 30);
         }
         for (int y = 0; y < side; ++y)
@@ -1176,10 +1181,10 @@ ModelAnswer ModelAnswerFrom(const std::vector<Waypoint*>& list, const Waypoint* 
 TEST_F(NavTest, GeneratedGraphsOfEveryKindGetTheRoutesOfTheRules)
 {
     int answered = 0, examinedFewer = 0;
-    for (uint32_t seed = 1; seed <= 6; ++seed)
+    for (uint32_t seed = 1; seed <= 8; ++seed)
     {
         std::mt19937 random(seed + 100);
-        const int kind = static_cast<int>(seed % 3);
+        const int kind = static_cast<int>(seed % 4);
         ASSERT_TRUE(LoadMap("generated", 9, GeneratedGraph(random, kind)));
         const auto& list = planner->GetWaypointList();
         if (kind == 1)
