@@ -1039,7 +1039,9 @@ namespace
 // loading), and points scattered on a 10-unit lattice linked to all within
 // 200. Some waypoints crouched. Kind 3 is the grid with every waypoint moved
 // by up to a tenth of a unit: routes that differ by slivers, so a waypoint's
-// cost often falls by a sliver after it was first reached.
+// cost often falls by a sliver after it was first reached. Kind 4 scatters
+// the points of kind 2 but links all within 500: most waypoints have more
+// than 64 links.
 std::vector<WpSpec> GeneratedGraph(std::mt19937& random, int kind)
 {
     std::vector<WpSpec> wps;
@@ -1134,20 +1136,24 @@ std::vector<WpSpec> GeneratedGraph(std::mt19937& random, int kind)
             for (uint32_t j = i + 1; j < wps.size(); ++j)
             {
                 const float dx = wps[i].x - wps[j].x, dy = wps[i].y - wps[j].y;
-                if (dx * dx + dy * dy <= 200.f * 200.f)
+                const float reach = kind == 4 ? 500.f : 200.f;
+                if (dx * dx + dy * dy <= reach * reach)
                     both(i, j);
             }
     }
     return wps;
 }
 
-// query q: a start and one goal (even q) or five (odd q) at waypoints picked at
-// random; false for one goal on the start itself (the arrival rule answers it)
+// query q: a start and one goal (even q) or five (odd q), twenty for every
+// fifth, at waypoints picked at random; false for one goal on the start
+// itself (the arrival rule answers it)
 bool RandomQuery(std::mt19937& random, const std::vector<Waypoint*>& list, int q, Vector3f& start,
                  std::vector<Destination>& goals)
 {
     start = list[random() % list.size()]->GetPosition();
-    const int count = q % 2 ? 5 : 1;
+    // twenty goals are more than the estimate measures to: the search on the
+    // copy without one answers alone
+    const int count = q % 5 == 4 ? 20 : q % 2 ? 5 : 1;
     goals.clear();
     for (int g = 0; g < count; ++g)
         goals.push_back(Destination(list[random() % list.size()]->GetPosition(), 0.f));
@@ -1181,10 +1187,10 @@ ModelAnswer ModelAnswerFrom(const std::vector<Waypoint*>& list, const Waypoint* 
 TEST_F(NavTest, GeneratedGraphsOfEveryKindGetTheRoutesOfTheRules)
 {
     int answered = 0, examinedFewer = 0;
-    for (uint32_t seed = 1; seed <= 8; ++seed)
+    for (uint32_t seed = 1; seed <= 10; ++seed)
     {
         std::mt19937 random(seed + 100);
-        const int kind = static_cast<int>(seed % 4);
+        const int kind = static_cast<int>(seed % 5);
         ASSERT_TRUE(LoadMap("generated", 9, GeneratedGraph(random, kind)));
         const auto& list = planner->GetWaypointList();
         if (kind == 1)
