@@ -895,7 +895,7 @@ const size_t kMaxEstimateTargets = 16;
 // the estimate stays this much below the straight-line distance: more than
 // the rounding of its own float sums and root and of a link's length
 const float kEstimateScale = 1.f - 2e-6f;
-// landmarks per graph (a float row of two cache lines a waypoint): fewer
+// landmarks per graph (a row of one cache line a waypoint): fewer
 // leave more waypoints to examine on grids and rooms, more cost more to take
 // than they save
 const size_t kLandmarks = 16;
@@ -1579,6 +1579,92 @@ inline uint64_t PathPlannerWaypoint::GoalDirectedCandidates(uint32_t base, uint3
     return candidates;
 }
 
+// one link of a step of the goal-directed search, from the waypoint taken off
+// its heap at the cost given
+inline void PathPlannerWaypoint::ExamineGoalDirectedLink(uint32_t l, int current, float currentCost,
+                                                         int serial, NavFlags team,
+                                                         INavClientBridge& bot)
+{
+    const GraphSummary& g = m_GraphSummary;
+    const SearchLink& link = g.links[l];
+    SearchState& next = m_SearchStates[link.target];
+    const bool seen = next.serial == serial;
+    // a waypoint reached already for less leads nowhere (the other
+    // search skips on an equal cost too; here that could hide a tie).
+    // The veto is asked only past that skip; for a link it is not
+    // asked about, the skip is the test on the sum, a link adding
+    // nothing negative
+    if (link.ruled && ((seen && next.cost < currentCost) || !LinkAllowed(l, team, bot, current)))
+        return;
+    const float cost = currentCost + SpreadCost(link);
+    if (seen & (cost > next.cost))
+        return;
+    if (!seen)
+    {
+        // queued once the links are done: the estimates' table
+        // reads of the step go out together
+        next.parent = current;
+        next.cost = cost;
+        next.serial = serial;
+        next.slot = kSlotPending;
+        m_FreshTargets.push_back(static_cast<int>(link.target));
+    }
+    else if (cost < next.cost)
+    {
+        next.parent = current;
+        next.cost = cost;
+        // one first reached in this step is queued at its end, at
+        // its cost then
+        if (next.slot >= 0)
+        {
+            EstimateEntry entry = m_EstimateOpen[size_t(next.slot)];
+            entry.key = double(cost) + entry.estimate;
+            EstimateHeapUp(static_cast<size_t>(next.slot), entry);
+        }
+        else if (next.slot != kSlotPending) // examined too early: again
+        {
+            const float estimate = EstimateToGoal(link.target);
+            EstimateHeapPush(
+                EstimateEntry{double(cost) + estimate, static_cast<int>(link.target), estimate});
+        }
+    }
+    else if (next.parent != current) // the same cost
+    {
+        // the other search keeps the first of these it takes off its
+        // heap: the cheaper one; of two that cost the same, the heap's
+        // order chooses
+        const float parentCost =
+            next.parent >= 0 ? m_SearchStates[size_t(next.parent)].cost : currentCost;
+        if (currentCost < parentCost)
+            next.parent = current;
+        else if (currentCost == parentCost)
+            m_TieMarks[link.target] = TieMark{serial, next.parent, cost};
+    }
+}
+
+// a step of the goal-directed search: the links of the waypoint taken off its
+// heap, those it must look at in link order, then the waypoints they reached
+// first queued with their estimates
+inline void PathPlannerWaypoint::ExpandGoalDirected(int current, float currentCost, int serial,
+                                                    NavFlags team, INavClientBridge& bot)
+{
+    const SearchNode& from = m_GraphSummary.nodes[size_t(current)];
+    for (uint32_t base = from.firstLink; base < from.endLink; base += 64)
+    {
+        const uint64_t candidates = GoalDirectedCandidates(base, from.endLink, currentCost, serial);
+        for (uint64_t left = candidates; left != 0; left &= left - 1)
+            ExamineGoalDirectedLink(base + uint32_t(__builtin_ctzll(left)), current, currentCost,
+                                    serial, team, bot);
+    }
+    for (const int fresh : m_FreshTargets)
+    {
+        const float estimate = EstimateToGoal(size_t(fresh));
+        EstimateHeapPush(
+            EstimateEntry{double(m_SearchStates[size_t(fresh)].cost) + estimate, fresh, estimate});
+    }
+    m_FreshTargets.clear();
+}
+
 // The search above, led by an estimate of the cost left to a goal (A*) and
 // run on the planner's compact copy of the graph, so that it examines the
 // waypoints towards the goals first and far fewer of them. Its answer is
@@ -1659,78 +1745,7 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
                                         landmarkSlack);
             continue; // a goal ends the other search: it leads nowhere
         }
-        const SearchNode& from = g.nodes[size_t(current)];
-        for (uint32_t base = from.firstLink; base < from.endLink; base += 64)
-        {
-            const uint64_t candidates =
-                GoalDirectedCandidates(base, from.endLink, currentCost, serial);
-            for (uint64_t left = candidates; left != 0; left &= left - 1)
-            {
-                const uint32_t l = base + uint32_t(__builtin_ctzll(left));
-                const SearchLink& link = g.links[l];
-                SearchState& next = m_SearchStates[link.target];
-                const bool seen = next.serial == serial;
-                // a waypoint reached already for less leads nowhere (the other
-                // search skips on an equal cost too; here that could hide a tie).
-                // The veto is asked only past that skip; for a link it is not
-                // asked about, the skip is the test on the sum, a link adding
-                // nothing negative
-                if (link.ruled &&
-                    ((seen && next.cost < currentCost) || !LinkAllowed(l, team, bot, current)))
-                    continue;
-                const float cost = currentCost + SpreadCost(link);
-                if (seen & (cost > next.cost))
-                    continue;
-                if (!seen)
-                {
-                    // queued once the links are done: the estimates' table
-                    // reads of the step go out together
-                    next.parent = current;
-                    next.cost = cost;
-                    next.serial = serial;
-                    next.slot = kSlotPending;
-                    m_FreshTargets.push_back(static_cast<int>(link.target));
-                }
-                else if (cost < next.cost)
-                {
-                    next.parent = current;
-                    next.cost = cost;
-                    // one first reached in this step is queued at its end, at
-                    // its cost then
-                    if (next.slot >= 0)
-                    {
-                        EstimateEntry entry = m_EstimateOpen[size_t(next.slot)];
-                        entry.key = double(cost) + entry.estimate;
-                        EstimateHeapUp(static_cast<size_t>(next.slot), entry);
-                    }
-                    else if (next.slot != kSlotPending) // examined too early: again
-                    {
-                        const float estimate = EstimateToGoal(link.target);
-                        EstimateHeapPush(EstimateEntry{double(cost) + estimate,
-                                                       static_cast<int>(link.target), estimate});
-                    }
-                }
-                else if (next.parent != current) // the same cost
-                {
-                    // the other search keeps the first of these it takes off its
-                    // heap: the cheaper one; of two that cost the same, the heap's
-                    // order chooses
-                    const float parentCost =
-                        next.parent >= 0 ? m_SearchStates[size_t(next.parent)].cost : currentCost;
-                    if (currentCost < parentCost)
-                        next.parent = current;
-                    else if (currentCost == parentCost)
-                        m_TieMarks[link.target] = TieMark{serial, next.parent, cost};
-                }
-            }
-        }
-        for (const int fresh : m_FreshTargets)
-        {
-            const float estimate = EstimateToGoal(size_t(fresh));
-            EstimateHeapPush(EstimateEntry{double(m_SearchStates[size_t(fresh)].cost) + estimate,
-                                           fresh, estimate});
-        }
-        m_FreshTargets.clear();
+        ExpandGoalDirected(current, currentCost, serial, team, bot);
         open = std::max(open, static_cast<int>(m_EstimateOpen.size()));
     }
     // the waypoints left queued keep a slot: the next search gives every
@@ -1789,18 +1804,22 @@ bool PathPlannerWaypoint::_RunGoalDirected(NavFlags team)
     return true;
 }
 
+// appends a waypoint of the route with its cost and parent (none: -1)
+void PathPlannerWaypoint::AppendRouteWaypoint(int at, float cost, int parent)
+{
+    Waypoint* wp = m_WaypointList[size_t(at)];
+    wp->m_FinalCost = cost;
+    wp->m_Parent = parent >= 0 ? m_WaypointList[size_t(parent)] : nullptr;
+    m_Solution.push_back(wp);
+}
+
 // appends the waypoints from the one given, parent after parent, up to the
-// start or the end given, with their costs and parents of the search on the copy
+// start or the end given, with their costs and parents of the goal-directed
+// search
 void PathPlannerWaypoint::AppendRoute(int from, int end)
 {
     for (int at = from; at >= 0 && at != end; at = m_SearchStates[size_t(at)].parent)
-    {
-        Waypoint* wp = m_WaypointList[size_t(at)];
-        const SearchState& state = m_SearchStates[size_t(at)];
-        wp->m_FinalCost = state.cost;
-        wp->m_Parent = state.parent >= 0 ? m_WaypointList[size_t(state.parent)] : nullptr;
-        m_Solution.push_back(wp);
-    }
+        AppendRouteWaypoint(at, m_SearchStates[size_t(at)].cost, m_SearchStates[size_t(at)].parent);
 }
 
 void PathPlannerWaypoint::FinishFound(int open, int closed)
@@ -1981,13 +2000,7 @@ inline bool PathPlannerWaypoint::RelaxCompact(SkipFirst, const SearchNode& from,
 void PathPlannerWaypoint::EndCompactSearch(int from, bool small)
 {
     for (int at = from; at >= 0; at = m_CompactParents[size_t(at)])
-    {
-        Waypoint* wp = m_WaypointList[size_t(at)];
-        wp->m_FinalCost = m_CompactCosts[size_t(at)];
-        const int parent = m_CompactParents[size_t(at)];
-        wp->m_Parent = parent >= 0 ? m_WaypointList[size_t(parent)] : nullptr;
-        m_Solution.push_back(wp);
-    }
+        AppendRouteWaypoint(at, m_CompactCosts[size_t(at)], m_CompactParents[size_t(at)]);
     // (the queued flags are read only where the search reached, which
     // writes them first)
     if (small)

@@ -187,10 +187,15 @@ class PathPlannerWaypoint : public PathPlannerBase
                           NavFlags team, INavClientBridge& bot, int& open);
     // a route was found: the flags and counts of a finished search
     void FinishFound(int open, int closed);
+    void AppendRouteWaypoint(int at, float cost, int parent);
     void AppendRoute(int from, int end);
     void EndCompactSearch(int from, bool small);
     uint64_t GoalDirectedCandidates(uint32_t base, uint32_t end, float currentCost,
                                     int serial) const;
+    void ExamineGoalDirectedLink(uint32_t l, int current, float currentCost, int serial,
+                                 NavFlags team, INavClientBridge& bot);
+    void ExpandGoalDirected(int current, float currentCost, int serial, NavFlags team,
+                            INavClientBridge& bot);
     bool _RunGoalDirected(NavFlags team);
     void RefreshGraphSummary();
     Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
@@ -256,8 +261,8 @@ class PathPlannerWaypoint : public PathPlannerBase
         float toGoal; // a lower bound of the cost on from this teleport entry
     };
     std::vector<EntryBound> m_EntryBounds;
-    // what both searches on the copy keep per waypoint, packed for the
-    // inner loops; the goal marks and the estimate's own fields beside it
+    // what the goal-directed search keeps per waypoint, packed for its inner
+    // loop; the goal marks and the estimate's own fields beside it
     struct SearchState
     {
         float cost = 0.f;
