@@ -1026,7 +1026,6 @@ void PathPlannerWaypoint::RefreshGraphSummary()
     m_GoalSerials.assign(g.nodes.size(), 0);
     m_CompactCosts.assign(g.nodes.size(), std::numeric_limits<float>::infinity());
     m_CompactParents.assign(g.nodes.size(), -1);
-    m_CompactQueued.assign(g.nodes.size(), 0);
     m_CompactReached.clear();
 }
 
@@ -1833,8 +1832,8 @@ void PathPlannerWaypoint::FinishFound(int open, int closed)
 
 // The heap of the uniform-cost search on the copy keeps no waypoint's slot:
 // a cost falls for a few waypoints in a hundred, and finding it then costs
-// less than writing every slot at every move; a flag per waypoint says
-// whether it is queued.
+// less than writing every slot at every move. One the scan does not find was
+// taken off already and is queued again.
 inline void PathPlannerWaypoint::CompactHeapUp(size_t slot, float cost, int node)
 {
     CompactEntry* heap = m_CompactOpen.data();
@@ -1855,10 +1854,9 @@ inline void PathPlannerWaypoint::CompactHeapPush(float cost, int node)
     if (m_CompactCount == m_CompactOpen.size())
         m_CompactOpen.resize(std::max<size_t>(64, 2 * m_CompactOpen.size()));
     CompactHeapUp(m_CompactCount++, cost, node);
-    m_CompactQueued[size_t(node)] = 1;
 }
 
-// a queued waypoint's cost fell: it moves up from where it is, found by a
+// a reached waypoint's cost fell: it moves up from where it is, found by a
 // scan of the heap as the waypoint heap finds it
 inline void PathPlannerWaypoint::CompactHeapLower(float cost, int node)
 {
@@ -1869,7 +1867,7 @@ inline void PathPlannerWaypoint::CompactHeapLower(float cost, int node)
     if (slot < size)
         CompactHeapUp(slot, cost, node);
     else
-        CompactHeapPush(cost, node); // not queued after all: queued again
+        CompactHeapPush(cost, node); // taken off already: queued again
 }
 
 // the heap rules of the waypoint heap above, move for move
@@ -1877,7 +1875,6 @@ inline int PathPlannerWaypoint::CompactHeapPop()
 {
     CompactEntry* heap = m_CompactOpen.data();
     const int top = heap[0].node;
-    m_CompactQueued[size_t(top)] = 0;
     const size_t size = m_CompactCount--;
     size_t hole = 0;
     // two levels a step while the four grandchildren are all there: children
@@ -1948,10 +1945,8 @@ inline bool PathPlannerWaypoint::RelaxCompactLink(SkipFirst, uint32_t l, int cur
         CompactHeapPush(cost, static_cast<int>(link.target));
         open = std::max(open, static_cast<int>(m_CompactCount));
     }
-    else if (m_CompactQueued[link.target])
+    else // queued, or expanded already and then queued again at the lower cost
         CompactHeapLower(cost, static_cast<int>(link.target));
-    else // already expanded: expand it again at the lower cost
-        CompactHeapPush(cost, static_cast<int>(link.target));
     return static_cast<int>(link.target) == m_CompactStopAt && cost == m_CompactStopCost;
 }
 
@@ -2001,8 +1996,6 @@ void PathPlannerWaypoint::EndCompactSearch(int from, bool small)
 {
     for (int at = from; at >= 0; at = m_CompactParents[size_t(at)])
         AppendRouteWaypoint(at, m_CompactCosts[size_t(at)], m_CompactParents[size_t(at)]);
-    // (the queued flags are read only where the search reached, which
-    // writes them first)
     if (small)
         std::fill(m_CompactCosts.begin(), m_CompactCosts.end(),
                   std::numeric_limits<float>::infinity());

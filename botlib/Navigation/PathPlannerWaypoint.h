@@ -295,11 +295,10 @@ class PathPlannerWaypoint : public PathPlannerBase
     std::vector<CompactEntry> m_CompactOpen; // its first m_CompactCount entries
     size_t m_CompactCount = 0;
     // the uniform-cost search on the copy, per waypoint: its cost (infinity
-    // where it has not reached it), parent and whether it is queued; on a
-    // large graph also the waypoints it reached, to set back when it ends
+    // where it has not reached it) and parent; on a large graph also the
+    // waypoints it reached, to set back when it ends
     std::vector<float> m_CompactCosts;
     std::vector<int> m_CompactParents;
-    std::vector<uint8_t> m_CompactQueued;
     std::vector<int> m_CompactReached;
     int m_CompactStopAt = -1;      // the waypoint the search on the copy stops at, or -1
     float m_CompactStopCost = 0.f; // and the cost at which it stops there
