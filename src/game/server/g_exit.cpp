@@ -618,6 +618,13 @@ void ExitLevel(void)
     G_LogPrintf("ExitLevel: executed\n");
 }
 
+// a vote voted down ends like one that ran out of time
+static void G_AnnounceVoteFailed(const voteInfo_t* vote)
+{
+    trap_SendServerCommand(-1, va("cpm \"^2Vote FAILED! ^3(%s)\n\"", vote->voteString));
+    G_LogPrintf("Vote Failed: %s\n", vote->voteString);
+}
+
 void CheckVote(void)
 {
     voteInfo_t* vote = &level.voteInfo;
@@ -625,8 +632,7 @@ void CheckVote(void)
         return;
     if (level.time - vote->voteTime >= 30000)
     {
-        trap_SendServerCommand(-1, va("cpm \"^2Vote FAILED! ^3(%s)\n\"", vote->voteString));
-        G_LogPrintf("Vote Failed: %s\n", vote->voteString);
+        G_AnnounceVoteFailed(vote);
     }
     else
     {
@@ -666,7 +672,11 @@ void CheckVote(void)
             }
             vote->vote_fn(nullptr, 0, nullptr, nullptr, kfalse);
         }
-        else if (!(vote->voteNo > 0 && vote->voteNo >= voters * (100 - required) / 100))
+        else if (vote->voteNo > 0 && vote->voteNo >= voters * (100 - required) / 100)
+        {
+            G_AnnounceVoteFailed(vote);
+        }
+        else
         {
             return;
         }

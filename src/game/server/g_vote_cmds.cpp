@@ -196,7 +196,9 @@ static kboolean G_AnswerComplaint(gentity_t* ent, kboolean yes)
                 cl->pers.netname));
     G_SendTo(self, "complaint -1");
     AddScore(&g_entities[accusedNum], -3);
-    G_LoseKillSkillPoints(&g_entities[accusedNum], ent->deathType, 0, kfalse);
+    // the killing blow left its means of death, hit region and splash flag on the victim
+    G_LoseKillSkillPoints(&g_entities[accusedNum], (meansOfDeath_t)ent->sound2to1, ent->sound1to2,
+                          ent->sound2to3 ? ktrue : kfalse);
     cl->pers.complaintEndTime = -1;
     cl->pers.complaintClient = -1;
     return ktrue;

@@ -52,6 +52,18 @@ std::vector<std::pair<int, int>> CommandMapEntries(int team)
 
 extern "C"
 {
+    void __real__Z21G_LoseKillSkillPointsP9gentity_s14meansOfDeath_tii(gentity_t* tker,
+                                                                       meansOfDeath_t mod, int hr,
+                                                                       kboolean splash);
+    void __wrap__Z21G_LoseKillSkillPointsP9gentity_s14meansOfDeath_tii(gentity_t* tker,
+                                                                       meansOfDeath_t mod, int hr,
+                                                                       kboolean splash)
+    {
+        serviceCalls.skillLosses.push_back(
+            SkillLoss{tker ? (int)(tker - g_entities) : -1, (int)mod, hr, (int)splash});
+        __real__Z21G_LoseKillSkillPointsP9gentity_s14meansOfDeath_tii(tker, mod, hr, splash);
+    }
+
     void __real__Z15G_matchInfoDumpj(unsigned type);
     void __wrap__Z15G_matchInfoDumpj(unsigned type)
     {

@@ -14,6 +14,15 @@ struct MatchInfoDump
     int levelTime;
 };
 
+// the skill points a team-kill complaint takes: the kill's means of death, hit region and splash
+struct SkillLoss
+{
+    int teamKiller;
+    int mod;
+    int region;
+    int splash;
+};
+
 struct ServiceCalls
 {
     std::vector<MatchInfoDump> matchInfoDumps;
@@ -21,6 +30,7 @@ struct ServiceCalls
         managerEvents; // the parameters of "trigger" events of the game manager
     std::vector<int> botAIShutdowns;
     bool fakeCommandMap = false;
+    std::vector<SkillLoss> skillLosses;
 };
 
 extern ServiceCalls serviceCalls;
