@@ -829,7 +829,8 @@ static int G_Warmupfire_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char*
     int value = -1;
     if (!ParseNumber(arg2, &value) || value < 0 || value > 2)
     {
-        G_refPrintf(ent, "\n^3Invalid Warmup Damage type: ^7%d", value < 0 ? atoi(arg2) : value);
+        // name what was given: a word read as a number would show a valid type
+        G_refPrintf(ent, "\n^3Invalid Warmup Damage type: ^7%s", arg2);
         WarmupTypes(ent);
         return -1;
     }

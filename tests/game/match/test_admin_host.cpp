@@ -667,11 +667,19 @@ TEST_F(AdminHost, WarmupDamageVoteOutOfRangeListsTheTypes)
     start();
     fourPlayers();
     frames(1);
-    server.clientCommand(0, "callvote warmupdamage 3");
-    std::string text = received(0);
-    EXPECT_TRUE(contains(text, "\n^3Invalid Warmup Damage type: ^7"
-                               "3"));
-    EXPECT_TRUE(contains(text, "  2 ^3(Everyone)"));
+    // the refusal names what was given, also when it is no number at all
+    for (const char* given : {"3", "abc", "-1", "1x"})
+    {
+        SCOPED_TRACE(given);
+        size_t seen = mark(0);
+        server.clientCommand(0, std::string("callvote warmupdamage ") + given);
+        std::string text = received(0, seen);
+        EXPECT_TRUE(
+            contains(text, std::string("\n^3Invalid Warmup Damage type: ^7") + given + "\n\""))
+            << text;
+        EXPECT_TRUE(contains(text, "  2 ^3(Everyone)"));
+        EXPECT_EQ(server.configstring(CS_VOTE_STRING), "");
+    }
 }
 
 TEST_F(AdminHost, WithEveryToggleOffNonRefereesCannotVote)
