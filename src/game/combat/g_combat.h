@@ -37,6 +37,9 @@ enum
     HR_NUM_HITREGIONS = 3
 };
 
+// the kill points number regions head 0, arms 1, body 2, legs 3; a killing blow names none
+#define KILL_REGION_NONE 4
+
 enum
 {
     COMBATSTATE_DAMAGEDEALT = 0,

@@ -245,10 +245,10 @@ static void G_KillingBlow(gentity_t* targ, gentity_t* inflictor, gentity_t* atta
                           int dflags, int mod, kboolean wasAlive, int* outcome)
 {
     targ->sound2to1 = mod;
-    targ->sound1to2 = 4;
+    targ->sound1to2 = KILL_REGION_NONE;
     targ->sound2to3 = dflags & DAMAGE_RADIUS;
     if (targ->client && G_GetTeamFromEntity(targ) != G_GetTeamFromEntity(inflictor))
-        G_AddKillSkillPoints(attacker, mod, HR_NUM_HITREGIONS, dflags & DAMAGE_RADIUS);
+        G_AddKillSkillPoints(attacker, mod, KILL_REGION_NONE, dflags & DAMAGE_RADIUS);
     targ->enemy = attacker;
     targ->deathType = (meansOfDeath_t)mod;
     if (targ->die)
@@ -332,6 +332,10 @@ vkr_damageResult_t VKR_DamageController(gentity_t* targ, gentity_t* inflictor, g
             wasAlive = targ->health > 0 ? ktrue : kfalse;
             reflected = ktrue;
         }
+        // with friendly fire off team mates cannot hurt each other
+        if (!reflected && !g_friendlyFire.integer && attacker->client && attacker != targ &&
+            OnSameTeam(targ, attacker))
+            return 0;
     }
     if (targ->flags & FL_GODMODE)
         return 0;

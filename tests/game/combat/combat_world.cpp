@@ -23,7 +23,17 @@ void CombatWorld::TearDown()
     HostLevelTest::TearDown();
 }
 
-void CombatWorld::StartMap(const std::string& extraBrushes, const char* gametype)
+void CombatWorld::StartOfficialMap(const char* gametype)
+{
+    server.cvars().set("sv_official", "1", HOST_SET_CONSOLE);
+    server.cvars().set("sv_pure", "1", HOST_SET_CONSOLE);
+    ASSERT_NO_FATAL_FAILURE(StartMap("", gametype, "obj_village"));
+    ASSERT_EQ(server.cvars().integer("sv_official"), 1) << Console();
+    ASSERT_EQ(server.cvars().integer("g_friendlyFire"), 1) << Console();
+}
+
+void CombatWorld::StartMap(const std::string& extraBrushes, const char* gametype,
+                           const char* mapName)
 {
     // players kept from an earlier map would come back on its spawn spots: start empty
     for (int i = 0; i < MAX_CLIENTS; i++)
@@ -34,9 +44,9 @@ void CombatWorld::StartMap(const std::string& extraBrushes, const char* gametype
     std::string text = kCombatMap;
     const std::string marker = "surface sky\n";
     text.insert(text.find(marker) + marker.size(), extraBrushes);
-    ASSERT_NO_FATAL_FAILURE(writeMap("kv_combat", text.c_str()));
+    ASSERT_NO_FATAL_FAILURE(writeMap(mapName, text.c_str()));
     server.executeCommand(std::string("set g_gametype ") + gametype);
-    startLevel("kv_combat");
+    startLevel(mapName);
     ASSERT_EQ(server.cvars().integer("g_gametype"), atoi(gametype)) << Console();
     // in play: damage is refused in warmup
     server.cvars().set("gamestate", "0", HOST_SET_MODULE);

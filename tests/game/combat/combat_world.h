@@ -69,7 +69,10 @@ class CombatWorld : public HostLevelTest
     void TearDown() override;
 
     // writes the map with extra world brushes (lines of the map format) and starts it
-    void StartMap(const std::string& extraBrushes = "", const char* gametype = "2");
+    void StartMap(const std::string& extraBrushes = "", const char* gametype = "2",
+                  const char* mapName = "kv_combat");
+    // an official server (friendly fire on) on the map under an official name
+    void StartOfficialMap(const char* gametype);
     // enters the team, then stands on the floor at a spot of his own far from the spawns
     int Join(const std::string& name, team_t team);
     // puts a player at a free spot, view along the angles, standing still on the floor

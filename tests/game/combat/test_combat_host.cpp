@@ -4,6 +4,7 @@
 // statistics they leave, and a lagged shooter against a moving target.
 #include "combat_world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -329,7 +330,8 @@ class KnifeScores : public Shots, public ::testing::WithParamInterface<const cha
 
 TEST_P(KnifeScores, EnemyKillCountsOneTeamKillCostsThree)
 {
-    ASSERT_NO_FATAL_FAILURE(StartMap("", GetParam()));
+    // team mates hurt each other only with friendly fire on
+    ASSERT_NO_FATAL_FAILURE(StartOfficialMap(GetParam()));
     shooter = Join("Shooter", TEAM_AXIS);
     target = Join("Target", TEAM_ALLIES);
     int mate = Join("Mate", TEAM_AXIS);
@@ -366,6 +368,92 @@ TEST_P(KnifeScores, EnemyKillCountsOneTeamKillCostsThree)
 }
 
 INSTANTIATE_TEST_SUITE_P(GameTypes, KnifeScores, ::testing::Values("2", "5", "7"));
+
+// the killing blow names no hit region: the kill points count a plain kill
+TEST_F(Shots, ABulletKillIsWorthAPlainKillsPoints)
+{
+    server.cvars().set("g_debugSkills", "1", HOST_SET_CONSOLE);
+    ASSERT_NO_FATAL_FAILURE(Duel());
+    Arm(shooter, kAk47, true);
+    Fire(shooter);
+    server.cvars().set("g_debugSkills", "0", HOST_SET_CONSOLE);
+    ASSERT_EQ(Health(target), -1);
+    EXPECT_EQ(entity(target)->sound1to2, 4);
+    std::vector<std::string> lines;
+    for (const std::string& sent : SentTo(shooter))
+        if (sent.rfind("sdbg", 0) == 0)
+            lines.push_back(sent);
+    // no points change in the round games, the line still goes out
+    EXPECT_EQ(lines, std::vector<std::string>{"sdbg \"^5(SK:  0 XP:   0.00) Light Weapons: You "
+                                              "gained 3.00XP, reason: kill.\"\n"});
+}
+
+// ---- friendly fire ----
+
+TEST_F(Shots, WithFriendlyFireOffTeamMatesCannotHurtEachOther)
+{
+    // a server that is not official keeps friendly fire off whatever it is set to
+    server.cvars().set("g_friendlyFire", "1", HOST_SET_CONSOLE);
+    ASSERT_NO_FATAL_FAILURE(StartMap("", "5"));
+    shooter = Join("Shooter", TEAM_AXIS);
+    int mate = Join("Mate", TEAM_AXIS);
+    target = Join("Target", TEAM_ALLIES);
+    WaitOutSpawnProtection();
+    EXPECT_EQ(server.cvars().integer("g_friendlyFire"), 0);
+    EXPECT_EQ(std::stoi(server.configstring(CS_SERVERTOGGLES)) & 2, 0);
+    Place(target, 1000, 1000, 0);
+    Place(shooter, -40, 0, 0);
+    Place(mate, 0, 0, 0); // his back to the knife
+    Arm(shooter, kKnife, false);
+    const std::vector<SeenEvent> events = Fire(shooter);
+    EXPECT_EQ(Count(events, EV_MISSILE_HIT), 1); // the blade reached him
+    EXPECT_EQ(Health(mate), 100);
+    EXPECT_EQ(Counter(mate, HR_HEAD) + Counter(mate, HR_BODY) + Counter(mate, HR_LEGS), 0);
+    EXPECT_EQ(Score(shooter), 0);
+    EXPECT_EQ(client(shooter)->sess.team_damage, 0);
+    EXPECT_FALSE(Logged("killed Mate")) << Console();
+    for (const std::string& sent : SentTo(mate))
+        EXPECT_EQ(sent.rfind("complaint", 0), std::string::npos) << sent;
+
+    // the same blade still hurts an enemy
+    Place(mate, 0, 300, 0);
+    Place(target, 0, 0, 0);
+    for (int i = 0; i < 10; i++)
+        server.runFrame();
+    Arm(shooter, kKnife, false);
+    Fire(shooter);
+    EXPECT_LT(Health(target), 1);
+}
+
+TEST_F(Shots, ATeamKillWithFriendlyFireOnBringsAComplaintThatCostsTheKiller)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOfficialMap("5"));
+    shooter = Join("Shooter", TEAM_AXIS);
+    int mate = Join("Mate", TEAM_AXIS);
+    target = Join("Target", TEAM_ALLIES);
+    WaitOutSpawnProtection();
+    Place(target, 1000, 1000, 0);
+    Place(shooter, -40, 0, 0);
+    Place(mate, 0, 0, 0);
+    Arm(shooter, kKnife, false);
+    Fire(shooter);
+    EXPECT_LT(Health(mate), 1);
+    EXPECT_EQ(Score(shooter), -3);
+    const std::vector<std::string> toMate = SentTo(mate);
+    EXPECT_NE(std::find(toMate.begin(), toMate.end(), "complaint " + std::to_string(shooter)),
+              toMate.end());
+    // the killing blow kept what the complaint takes the points for
+    EXPECT_EQ(entity(mate)->sound2to1, MOD_KNIFE);
+    EXPECT_EQ(entity(mate)->sound1to2, 4);
+    EXPECT_EQ(entity(mate)->sound2to3, 0);
+    server.clientCommand(mate, "vote yes");
+    const std::vector<std::string> toShooter = SentTo(shooter);
+    ASSERT_FALSE(toShooter.empty());
+    EXPECT_EQ(toShooter.back(),
+              "cpm \"^1Warning^7: Complaint filed against you by Mate^* You have Lost XP.\n\"");
+    EXPECT_EQ(client(shooter)->pers.complaints, 1);
+    EXPECT_EQ(SentTo(mate).back(), "complaint -1");
+}
 
 // ---- spawn protection ----
 

@@ -399,3 +399,29 @@ TEST_F(CombatPaths, ADeathUpdatesTheScoreboardOfTheVictimAndHisFollowers)
     EXPECT_TRUE(g_entities[kFollower].client->wantsscore);
     EXPECT_FALSE(g_entities[kFree].client->wantsscore);
 }
+
+// with friendly fire off a team mate's damage is refused, with it on it is taken
+TEST_F(CombatPaths, FriendlyFireDecidesWhetherTeamMatesHurtEachOther)
+{
+    level.time = 100000;
+    gentity_t* mate = &g_entities[kMate];
+    for (int on : {0, 1})
+    {
+        SCOPED_TRACE(on);
+        g_friendlyFire.integer = on;
+        mate->health = 100;
+        mate->client->ps.stats[STAT_HEALTH] = 100;
+        for (int region = 2; region <= 4; region++)
+            mate->client->ps.holdable[region] = 0;
+        G_Damage(mate, player, player, nullptr, nullptr, 10, 0, MOD_FALLING);
+        EXPECT_EQ(mate->client->ps.holdable[4], on ? 10 : 0);
+        EXPECT_EQ(mate->health < 100, on == 1);
+        // his own damage and an enemy's are never held back
+        G_Damage(player, player, player, nullptr, nullptr, 1, 0, MOD_FALLING);
+        G_Damage(mate, &g_entities[kEnemy], &g_entities[kEnemy], nullptr, nullptr, 1, 0,
+                 MOD_FALLING);
+        EXPECT_EQ(mate->client->ps.holdable[4], on ? 11 : 1);
+    }
+    g_friendlyFire.integer = 0;
+    EXPECT_GT(player->client->ps.holdable[4], 0);
+}
