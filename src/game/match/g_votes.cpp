@@ -135,6 +135,25 @@ static kboolean ParseNumber(const char* s, int* out)
     return ktrue;
 }
 
+// a decimal number ("20", "7.5", "-1"): nothing else may reach the console
+static kboolean IsDecimalNumber(const char* s)
+{
+    const char* p = s;
+    if (*p == '-')
+        p++;
+    int digits = 0, points = 0;
+    for (; *p; p++)
+    {
+        if (*p >= '0' && *p <= '9')
+            digits++;
+        else if (*p == '.' && !points)
+            points++;
+        else
+            return kfalse;
+    }
+    return digits > 0 && strlen(s) <= 16 ? ktrue : kfalse;
+}
+
 // map names: letters, digits, '_' and '-' only
 static kboolean IsSafeName(const char* s)
 {
@@ -757,11 +776,13 @@ static int G_Timelimit_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* 
 {
     if (!arg)
     {
-        int minutes = VoteValueNumber();
-        trap_SendServerCommand(-1, va("print \"^3%s set to: ^5%d\n\"",
+        const char* minutes = level.voteInfo.vote_value;
+        if (!IsDecimalNumber(minutes))
+            return 0;
+        trap_SendServerCommand(-1, va("print \"^3%s set to: ^5%s\n\"",
                                       aVoteInfo[VOTE_TIMELIMIT].pszVoteMessage, minutes));
         trap_SendConsoleCommand(EXEC_APPEND,
-                                va("%s %d\n", aVoteInfo[VOTE_TIMELIMIT].pszVoteMessage, minutes));
+                                va("%s %s\n", aVoteInfo[VOTE_TIMELIMIT].pszVoteMessage, minutes));
         return 0;
     }
     if (VoteDenied(ent, fRefereeCmd, &vote_allow_timelimit))
@@ -770,20 +791,19 @@ static int G_Timelimit_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* 
         G_voteCurrentSetting(ent, arg, g_timelimit.string);
         return -1;
     }
-    int value = 0;
-    if (UsageRequest(ent, arg2) || !ParseNumber(arg2, &value))
+    // minutes may have a fraction, as the time limit itself
+    if (UsageRequest(ent, arg2) || !IsDecimalNumber(arg2))
     {
         G_voteUsage(ent, arg, dwVoteIndex, fRefereeCmd, ktrue);
         G_voteCurrentSetting(ent, arg, g_timelimit.string);
         return -1;
     }
-    if (value < 0)
+    if (atof(arg2) < 0)
     {
         G_refPrintf(ent, "Sorry, can't specify a timelimit < 0!");
         return -1;
     }
-    SetVoteValue(va("%d", value));
-    Com_sprintf(arg2, 256, "%d", value);
+    SetVoteValue(arg2);
     return 0;
 }
 

@@ -745,6 +745,41 @@ TEST_F(AdminHost, TimelimitVotePutsOnlyTheNumberOnTheConsole)
     EXPECT_TRUE(queued("Timelimit 20\n"));
 }
 
+// a time limit in minutes may have a fraction; a negative one or a word is refused
+TEST_F(AdminHost, TimelimitVoteTakesMinutesWithAFraction)
+{
+    start();
+    fourPlayers();
+    client(0)->sess.referee = 1;
+    const struct
+    {
+        const char* given;
+        const char* queuedLine; // nullptr: refused
+        const char* reply;
+    } cases[] = {
+        {"7.5", "Timelimit 7.5\n", "print \"^3Timelimit set to: ^57.5\n\""},
+        {"0.25", "Timelimit 0.25\n", "print \"^3Timelimit set to: ^50.25\n\""},
+        {"-1.5", nullptr, "cpm \"Sorry, can't specify a timelimit < 0!\n\""},
+        {"abc", nullptr, "Usage: ^3\\ref timelimit <value>"},
+        {"1.2.3", nullptr, "Usage: ^3\\ref timelimit <value>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.given);
+        size_t seen = mark(0);
+        server.clientCommand(0, std::string("ref timelimit ") + c.given);
+        EXPECT_TRUE(contains(received(0, seen), c.reply)) << received(0, seen);
+        if (c.queuedLine)
+        {
+            EXPECT_TRUE(queued(c.queuedLine));
+        }
+        else
+        {
+            EXPECT_FALSE(anyQueuedContains(std::string("Timelimit ") + c.given));
+        }
+    }
+}
+
 // every vote and referee argument that could end or start a console command
 struct InjectionCase
 {
