@@ -293,7 +293,8 @@ int G_voteProcessOnOff(gentity_t* ent, char* arg, char* arg2, kboolean fRefereeC
         G_refPrintf(ent, "^3%s^5 is already %s!", arg, ENABLED[on]);
         return -1;
     }
-    SetVoteValue(va("%d", value));
+    // any other number than 0 means on: the setting becomes what the vote announces
+    SetVoteValue(value ? "1" : "0");
     Com_sprintf(arg2, 256, "%s", ACTIVATED[value ? 1 : 0]);
     return 0;
 }

@@ -662,6 +662,41 @@ TEST_F(AdminHost, AntilagVoteForTheCurrentValueIsAlreadySet)
     EXPECT_EQ(server.configstring(CS_VOTE_STRING), "");
 }
 
+// any number but 0 switches a setting on, and on is what the setting then reads
+TEST_F(AdminHost, OnOffVotesSetWhatTheyAnnounce)
+{
+    for (const char* name :
+         {"g_antilag", "match_mutespecs", "g_balancedteams", "g_lms_teamForceBalance"})
+        server.cvars().set(name, "0", HOST_SET_CONSOLE);
+    start();
+    fourPlayers();
+    frames(1);
+    client(0)->sess.referee = 1;
+    const struct
+    {
+        const char* command;
+        const char* announced;
+        std::vector<const char*> cvars;
+    } cases[] = {
+        {"ref antilag 2", "cpm \"^3Anti-Lag is: ^5ENABLED\n\"", {"g_antilag"}},
+        {"ref mutespecs -1", "cpm \"^3Spectator Muting is: ^5ENABLED\n\"", {"match_mutespecs"}},
+        {"ref balancedteams 7",
+         "cpm \"^3Balanced Teams is: ^5ENABLED\n\"",
+         {"g_balancedteams", "g_teamForceBalance", "g_lms_teamForceBalance"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        size_t seen = mark(1);
+        server.clientCommand(0, c.command);
+        EXPECT_TRUE(contains(received(1, seen), c.announced)) << received(1, seen);
+        for (const char* name : c.cvars)
+            EXPECT_EQ(cvar(name), "1") << name;
+    }
+    // rewinding follows bit 1: the vote switched it on
+    EXPECT_EQ(server.cvars().integer("g_antilag") & 1, 1);
+}
+
 TEST_F(AdminHost, WarmupDamageVoteOutOfRangeListsTheTypes)
 {
     start();
