@@ -161,6 +161,8 @@ void PathPlannerWaypoint::PlanPathToGoal(Client* client, const Vector3f& start,
     // kept between queries: a re-plan allocates nothing
     m_SingleGoal.assign(1, Destination(goal, 0.f));
     PlanPathToNearestWithEntryPolicy(client, start, m_SingleGoal, team, false);
+    if (!FoundGoal() && IsPlannerFlag(NAV_SAVEFAILEDPATHS))
+        m_FailedPathList.push_back(FailedPath{start, goal, 0, false});
 }
 
 int PathPlannerWaypoint::PlanPathToNearest(Client* client, const Vector3f& start,
