@@ -510,7 +510,8 @@ void FollowPath::WriteFailedPath(FollowPathUser::FailType how)
         return;
     const Vector3f& pos = m_Client->GetPosition();
     file.Printf("{\r\n");
-    file.Printf("\tType = \"%s\",\r\n", how == FollowPathUser::Blocked ? "Blocked" : "NoPath");
+    // the file's word for a path not found is "Interrupted"
+    file.Printf("\tType = \"%s\",\r\n", how == FollowPathUser::Blocked ? "Blocked" : "Interrupted");
     file.Printf("\tP = Vector3(%f,%f,%f),\r\n", pos.X(), pos.Y(), pos.Z());
     if (how == FollowPathUser::Blocked)
     {
