@@ -11,6 +11,7 @@
 #include "IGame.h"
 #include "IGameManager.h"
 #include "MapGoal.h"
+#include "ScriptManager.h"
 #include "ScriptTypes.h"
 #include "SteeringSystem.h"
 #include "Utils.h"
@@ -389,8 +390,8 @@ bool FollowPath::Repath()
         char line[512];
         snprintf(line, sizeof(line),
                  "Path planner: time %.2f, position (%.0f,%.0f,%.0f), %s, %s %s",
-                 IGame::GetTimeSecs(), pos.X(), pos.Y(), pos.Z(), name ? name : "", active.c_str(),
-                 m_PassThroughState ? "- paththrough" : "");
+                 IGame::GetTimeSecs(), pos.X(), pos.Y(), pos.Z(), PrintableText(name).c_str(),
+                 PrintableText(active.c_str()).c_str(), m_PassThroughState ? "- paththrough" : "");
         g_EngineFuncs->PrintMessage(line);
     }
 
