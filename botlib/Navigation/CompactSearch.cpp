@@ -1,9 +1,9 @@
 // The uniform-cost search on the compact copy, with its binary heap of costs
-// and slots. It makes the heap moves of the rules' own search move for move
-// (the same strict comparisons, the same sift order, a fallen cost found by a
-// scan of the heap), so it takes waypoints off in the same order, keeps the
-// same first parent among equal costs, and returns the same route, goal and
-// counts.
+// and waypoints of the copy. It makes the heap moves of the rules' own search
+// move for move (the same strict comparisons and sift order; a waypoint whose
+// cost falls moves up from the slot it holds, found here by a scan), so it
+// takes waypoints off in the same order, keeps the same first parent among
+// equal costs, and returns the same route, goal and counts.
 #include "PathPlannerWaypoint.h"
 
 #include "PlannerShared.h"

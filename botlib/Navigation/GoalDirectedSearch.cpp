@@ -1,8 +1,9 @@
 // The goal-directed search (A*) on the compact copy, with its estimate and
-// its four-way heap. It keeps the uniform-cost search's tie rule: a
-// waypoint's parent changes only for a strictly cheaper route, and where a
-// second parent reaches a waypoint at exactly its cost only the heap's order
-// could choose, so that part of the route is left to the uniform-cost search.
+// its four-way heap. It keeps the uniform-cost search's tie rule: that search
+// keeps the first parent it takes off its heap among those that reach a
+// waypoint at its lowest cost, so of two such parents the cheaper one is
+// kept here; where both cost exactly the same only that heap's order could
+// choose, and the route from there down is left to the uniform-cost search.
 // The estimate never drops by more than a link costs, so every waypoint it
 // settles below the goal's cost has the cost that search gives it: the
 // route it returns is that search's own.
