@@ -1,5 +1,7 @@
 // The waypoint planner: owns the map's waypoint graph, loads it, keeps the
-// blockable links checked, searches routes and spreads bots over them.
+// blockable links checked, searches routes and spreads bots over them. The
+// class is the one face of navigation the library talks to; its parts are
+// implemented in a file each (named beside their declarations below).
 #pragma once
 
 #include "Path.h"
@@ -172,66 +174,88 @@ class PathPlannerWaypoint : public PathPlannerBase
     static NavFlags m_CallbackFlags;
 
   private:
-    void _RunDijkstra(NavFlags team);
-    bool _RunCompactDijkstra(NavFlags team, int stopAt = -1, float stopCost = 0.f);
-    void CompactHeapUp(size_t slot, float cost, int node);
-    void CompactHeapPush(float cost, int node);
-    void CompactHeapLower(float cost, int node);
-    int CompactHeapPop();
     struct SearchNode;
-    template <typename SkipFirst>
-    bool RelaxCompact(SkipFirst, const SearchNode& from, int current, NavFlags team,
-                      INavClientBridge& bot, int& open);
-    template <typename SkipFirst>
-    bool RelaxCompactLink(SkipFirst, uint32_t l, int current, float currentCost, bool spread,
-                          NavFlags team, INavClientBridge& bot, int& open);
+    struct SearchLink;
+    struct EstimateEntry;
+
+    // the queries (PathPlannerWaypoint.cpp)
+    bool FindValidatedStart(Client* client, const Vector3f& start, NavFlags team,
+                            bool ordinaryEntry);
     // a route was found: the flags and counts of a finished search
     void FinishFound(int open, int closed);
     void AppendRouteWaypoint(int at, float cost, int parent);
-    void AppendRoute(int from, int end);
-    void EndCompactSearch(int from, bool small);
+
+    // the script object of the waypoint class (WpScriptClass.cpp)
+    void ReleaseScriptObject();
+
+    // the waypoint store (WaypointStore.cpp)
+    void BuildSpatialDatabase();
+
+    // the link rules every search applies (PlannerShared.h)
+    bool LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team, INavClientBridge& bot,
+                    const Waypoint* current, const Waypoint* next) const;
+    float LinkCost(float length, NavFlags nextFlags, uint32_t nextUid, uint32_t linkFlags) const;
+    static float PostureCost(float length, NavFlags nextFlags, uint32_t linkFlags);
+    float RouteFactor(uint32_t uid) const;
+    bool LinkAllowed(uint32_t l, NavFlags team, INavClientBridge& bot, int current) const;
+    float SpreadCost(const SearchLink& link) const;
+    float GoalDistance(const Vector3f& pos) const;
+
+    // the nearest-waypoint lookup (NearestWaypoint.cpp)
+    bool PassesTeam(const Waypoint* next, NavFlags team) const;
+    Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
+    void BuildNearestCells();
+    bool NearestCandidate(size_t i, const Vector3f& pos, NavFlags team, size_t& best,
+                          float& bestSq) const;
+
+    // the compact copy, its landmarks and teleport bounds (SearchGraph.cpp)
+    void RefreshGraphSummary();
+    void RefreshLandmarks();
+    void ChooseLandmarkTerms(size_t start);
+    double LandmarkSlack() const;
+    void BoundTeleportEntries();
+
+    // the goal-directed search and its heap (GoalDirectedSearch.cpp)
+    bool _RunGoalDirected(NavFlags team);
+    float EstimateToGoal(size_t node) const;
+    void EstimateHeapUp(size_t slot, const EstimateEntry& entry);
+    void EstimateHeapPush(const EstimateEntry& entry);
+    int EstimateHeapPop();
     uint64_t GoalDirectedCandidates(uint32_t base, uint32_t end, float currentCost,
                                     int serial) const;
     void ExamineGoalDirectedLink(uint32_t l, int current, float currentCost, int serial,
                                  NavFlags team, INavClientBridge& bot);
     void ExpandGoalDirected(int current, float currentCost, int serial, NavFlags team,
                             INavClientBridge& bot);
-    bool _RunGoalDirected(NavFlags team);
-    void RefreshGraphSummary();
-    Waypoint* NearestForSearch(const Vector3f& pos, NavFlags team);
-    void BuildNearestCells();
-    bool NearestCandidate(size_t i, const Vector3f& pos, NavFlags team, size_t& best,
-                          float& bestSq) const;
-    float EstimateToGoal(size_t node) const;
-    void RefreshLandmarks();
-    void ChooseLandmarkTerms(size_t start);
-    double LandmarkSlack() const;
-    float GoalDistance(const Vector3f& pos) const;
-    void BoundTeleportEntries();
-    bool LinkPasses(NavFlags nextFlags, uint32_t linkFlags, NavFlags team, INavClientBridge& bot,
-                    const Waypoint* current, const Waypoint* next) const;
-    float LinkCost(float length, NavFlags nextFlags, uint32_t nextUid, uint32_t linkFlags) const;
-    static float PostureCost(float length, NavFlags nextFlags, uint32_t linkFlags);
-    struct SearchLink;
-    bool LinkAllowed(uint32_t l, NavFlags team, INavClientBridge& bot, int current) const;
-    float SpreadCost(const SearchLink& link) const;
-    struct EstimateEntry;
-    void EstimateHeapUp(size_t slot, const EstimateEntry& entry);
-    void EstimateHeapPush(const EstimateEntry& entry);
-    int EstimateHeapPop();
-    bool PassesTeam(const Waypoint* next, NavFlags team) const;
-    float RouteFactor(uint32_t uid) const;
-    void PrepareRouteCosts(Client* client);
-    bool FindValidatedStart(Client* client, const Vector3f& start, NavFlags team,
-                            bool ordinaryEntry);
-    void ReserveRoute();
-    void BuildSpatialDatabase();
+    void AppendRoute(int from, int end);
+
+    // the uniform-cost search on the copy and its heap (CompactSearch.cpp)
+    bool _RunCompactDijkstra(NavFlags team, int stopAt = -1, float stopCost = 0.f);
+    void CompactHeapUp(size_t slot, float cost, int node);
+    void CompactHeapPush(float cost, int node);
+    void CompactHeapLower(float cost, int node);
+    int CompactHeapPop();
+    template <typename SkipFirst>
+    bool RelaxCompact(SkipFirst, const SearchNode& from, int current, NavFlags team,
+                      INavClientBridge& bot, int& open);
+    template <typename SkipFirst>
+    bool RelaxCompactLink(SkipFirst, uint32_t l, int current, float currentCost, bool spread,
+                          NavFlags team, INavClientBridge& bot, int& open);
+    void EndCompactSearch(int from, bool small);
+
+    // the rules' own search on the waypoints and its heap (WaypointSearch.cpp)
+    void _RunDijkstra(NavFlags team);
     void HeapPush(Waypoint* wp);
     Waypoint* HeapPop();
     void HeapUp(size_t slot, float cost, Waypoint* wp);
     void HeapPlace(size_t slot, float cost, Waypoint* wp);
+
+    // routes and their spreading (RouteBuilding.cpp)
+    void PrepareRouteCosts(Client* client);
+    void ReserveRoute();
+
+    // entity connections (EntityConnections.cpp)
     void ClearEntityConnections();
-    void ReleaseScriptObject();
     static void AddConnectionLink(Waypoint* from, Waypoint* to, uint32_t flags);
 
     WaypointList m_WaypointList;

@@ -342,6 +342,7 @@ class StandInEngine : public IEngineInterface
     void GetMapExtents(AABB& aabb) override { aabb = worldBox; }
     GameEntity EntityFromID(const int id) override
     {
+        entityLookups.push_back(id);
         return GameEntity(static_cast<obint16>(id), 0);
     }
     GameEntity EntityByName(const char*) override { return GameEntity(); }
@@ -354,6 +355,7 @@ class StandInEngine : public IEngineInterface
     const char* GetBotPath() override { return botPath.c_str(); }
     const char* GetLogPath() override { return logPath.c_str(); }
 
+    std::vector<int> entityLookups; // the ids EntityFromID was asked for
     int entityClass = 0;
     int entityTeam = 0;
     int gameTime = 0;

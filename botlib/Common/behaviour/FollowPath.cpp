@@ -11,6 +11,7 @@
 #include "IGame.h"
 #include "IGameManager.h"
 #include "MapGoal.h"
+#include "ScriptManager.h"
 #include "ScriptTypes.h"
 #include "SteeringSystem.h"
 #include "Utils.h"
@@ -389,8 +390,8 @@ bool FollowPath::Repath()
         char line[512];
         snprintf(line, sizeof(line),
                  "Path planner: time %.2f, position (%.0f,%.0f,%.0f), %s, %s %s",
-                 IGame::GetTimeSecs(), pos.X(), pos.Y(), pos.Z(), name ? name : "", active.c_str(),
-                 m_PassThroughState ? "- paththrough" : "");
+                 IGame::GetTimeSecs(), pos.X(), pos.Y(), pos.Z(), PrintableText(name).c_str(),
+                 PrintableText(active.c_str()).c_str(), m_PassThroughState ? "- paththrough" : "");
         g_EngineFuncs->PrintMessage(line);
     }
 
@@ -510,7 +511,8 @@ void FollowPath::WriteFailedPath(FollowPathUser::FailType how)
         return;
     const Vector3f& pos = m_Client->GetPosition();
     file.Printf("{\r\n");
-    file.Printf("\tType = \"%s\",\r\n", how == FollowPathUser::Blocked ? "Blocked" : "NoPath");
+    // the file's word for a path not found is "Interrupted"
+    file.Printf("\tType = \"%s\",\r\n", how == FollowPathUser::Blocked ? "Blocked" : "Interrupted");
     file.Printf("\tP = Vector3(%f,%f,%f),\r\n", pos.X(), pos.Y(), pos.Z());
     if (how == FollowPathUser::Blocked)
     {

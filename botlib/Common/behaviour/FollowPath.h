@@ -219,6 +219,9 @@ class FollowPath : public StateChild, public AimerUser, public FollowedPathSourc
     void ResetVkrFreeClimb();
     void ResetVkrDropTrafficLease();
     void ResetVkrOrdinaryLadderContact() { m_VkrOrdinaryLadderStart = 0; }
+    // debugging: while the door crossed last is watched, its entity is looked
+    // up once per game time step
+    void TraceDoorMotion();
 
     // ---- door facts, exposed for the game's and the tests' use ----
     // the integer answer of the game to a named fact of an entity, -1 when none

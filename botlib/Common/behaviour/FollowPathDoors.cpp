@@ -954,4 +954,17 @@ int FollowPath::VkrDoorCross(const Path::PathPoint& point, GameEntity door, int 
         return VkrDoorRoute(recipe.entry, recipe.useNav, 1) ? 1 : -1;
     return VkrDoorRoute(recipe.useNav, recipe.useNav, 1) ? 1 : -1;
 }
+
+void FollowPath::TraceDoorMotion()
+{
+    if (!m_Client || !m_Client->m_DebugFlags.CheckFlag(Client::BOT_DEBUG_FPINFO) ||
+        m_VkrDoorTraceEntity < 0)
+        return;
+    const int32_t now = IGame::GetTime();
+    if (now > m_VkrDoorTraceUntil || now == m_VkrDoorTraceTime)
+        return;
+    m_VkrDoorTraceTime = now;
+    g_EngineFuncs->EntityFromID(m_VkrDoorTraceEntity);
+}
+
 } // namespace AiState

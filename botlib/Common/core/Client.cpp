@@ -190,6 +190,9 @@ void Client::Update()
             }
         }
     }
+    if (UseValidatedWalkEntries())
+        if (AiState::FollowPath* follower = dynamic_cast<AiState::FollowPath*>(m_FollowPath))
+            follower->TraceDoorMotion();
 
     for (int i = 0; i < 3; ++i)
     {

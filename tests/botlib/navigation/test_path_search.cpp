@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <list>
 #include <map>
 #include <memory>
 #include <random>
@@ -383,11 +384,12 @@ TEST_F(NavTest, ArrivalWithinRadiusRunsNoSearch)
     EXPECT_EQ(SolutionUids(), (std::vector<uint32_t>{1}));
 }
 
-TEST_F(NavTest, UnreachableGoalAndEmptyGraphAreNotFound)
+namespace
 {
-    planner->PlanPathToGoal(nullptr, Vector3f(0, 0, 0), Vector3f(10, 0, 0), 0);
-    EXPECT_FALSE(planner->FoundGoal());
-    EXPECT_TRUE(planner->IsDone());
+// the grid cut in two along x = 250: the three columns on each side linked
+// only among themselves
+std::vector<WpSpec> Islands()
+{
     std::vector<WpSpec> islands = Grid();
     for (WpSpec& s : islands)
         s.links.erase(
@@ -398,10 +400,75 @@ TEST_F(NavTest, UnreachableGoalAndEmptyGraphAreNotFound)
             islands[i].links.erase(
                 std::remove(islands[i].links.begin(), islands[i].links.end(), uint32_t(i + 1)),
                 islands[i].links.end());
-    ASSERT_TRUE(LoadMap("islands", 9, islands));
+    return islands;
+}
+
+// a planner whose failed-path list and its switch a test can reach
+class FailedPathPlanner : public PathPlannerWaypoint
+{
+  public:
+    void SaveFailedPaths(bool on) { SetPlannerFlag(NAV_SAVEFAILEDPATHS, on); }
+    const std::list<FailedPath>& FailedPaths() const { return m_FailedPathList; }
+};
+} // namespace
+
+TEST_F(NavTest, UnreachableGoalAndEmptyGraphAreNotFound)
+{
+    planner->PlanPathToGoal(nullptr, Vector3f(0, 0, 0), Vector3f(10, 0, 0), 0);
+    EXPECT_FALSE(planner->FoundGoal());
+    EXPECT_TRUE(planner->IsDone());
+    ASSERT_TRUE(LoadMap("islands", 9, Islands()));
     planner->PlanPathToGoal(nullptr, Vector3f(0, 0, 0), Vector3f(400, 400, 0), 0);
     EXPECT_FALSE(planner->FoundGoal());
     EXPECT_EQ(planner->GetBadPathQueries(), 1);
+}
+
+TEST_F(NavTest, FailedQueriesAreKeptOnlyWhileFailedPathsAreSaved)
+{
+    FailedPathPlanner own;
+    ASSERT_TRUE(own.Init());
+    // no waypoint at all: no start, a failed query
+    own.SaveFailedPaths(true);
+    own.PlanPathToGoal(nullptr, Vector3f(1, 2, 3), Vector3f(4, 5, 6), 0);
+    ASSERT_EQ(own.FailedPaths().size(), 1u);
+    EXPECT_EQ(own.FailedPaths().back().m_Start, Vector3f(1, 2, 3));
+    EXPECT_EQ(own.FailedPaths().back().m_End, Vector3f(4, 5, 6));
+
+    WriteMap("islands", WriteWayFile(9, Islands()));
+    ASSERT_TRUE(own.Load("islands", true));
+    const struct
+    {
+        const char* what;
+        bool save;
+        Vector3f start, goal;
+        bool found;
+        size_t kept; // failed paths held after the query
+    } cases[] = {
+        {"failed, not saving", false, Vector3f(0, 0, 0), Vector3f(400, 400, 0), false, 1},
+        {"found, saving", true, Vector3f(0, 0, 0), Vector3f(200, 100, 0), true, 1},
+        {"failed, saving", true, Vector3f(10, 0, 0), Vector3f(400, 400, 0), false, 2},
+        {"failed again, saving", true, Vector3f(0, 90, 0), Vector3f(500, 0, 0), false, 3},
+        {"failed, saving switched off", false, Vector3f(0, 0, 0), Vector3f(500, 0, 0), false, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        own.SaveFailedPaths(c.save);
+        own.PlanPathToGoal(nullptr, c.start, c.goal, 0);
+        EXPECT_EQ(own.FoundGoal(), c.found);
+        ASSERT_EQ(own.FailedPaths().size(), c.kept);
+        if (c.save && !c.found)
+        {
+            EXPECT_EQ(own.FailedPaths().back().m_Start, c.start);
+            EXPECT_EQ(own.FailedPaths().back().m_End, c.goal);
+        }
+    }
+    // the queries for the nearest of several goals keep nothing
+    own.SaveFailedPaths(true);
+    own.PlanPathToNearest(nullptr, Vector3f(0, 0, 0), std::vector<Vector3f>{Vector3f(500, 0, 0)},
+                          0);
+    EXPECT_FALSE(own.FoundGoal());
+    EXPECT_EQ(own.FailedPaths().size(), 3u);
 }
 
 TEST_F(NavTest, ReservationDivertsASecondBotOfTheSameTeam)

@@ -36,6 +36,8 @@ class PathBot : public ND_Client
         m_StateRoot->FixRoot();
         m_StateRoot->SetClient(this);
         m_StateRoot->InitializeStates();
+        // cached as the client's own tree setup caches it
+        m_FollowPath = m_StateRoot->FindStateRecurse(Utils::MakeHash32("FollowPath"));
     }
     ~PathBot() override { delete m_StateRoot; }
 

@@ -175,7 +175,7 @@ std::string ReadFailedPaths(const std::filesystem::path& folder)
     return std::string();
 }
 
-TEST_F(BuiltinTree, FailedPathsAreRecordedWithTheirOwnTypeWord)
+TEST_F(BuiltinTree, FailedPathsAreRecordedWithTheFilesTypeWord)
 {
     Start(false);
     Frame();
@@ -192,8 +192,9 @@ TEST_F(BuiltinTree, FailedPathsAreRecordedWithTheirOwnTypeWord)
     follower->Stop(true);
     EXPECT_EQ(user.GetFailType(), AiState::FollowPathUser::Interrupted);
 
+    // the file names a path not found "Interrupted"
     EXPECT_EQ(ReadFailedPaths(folder.path), "{\r\n"
-                                            "\tType = \"NoPath\",\r\n"
+                                            "\tType = \"Interrupted\",\r\n"
                                             "\tP = Vector3(10.000000,0.000000,0.000000),\r\n"
                                             "\tDest = {\r\n"
                                             "\t\tVector3(5000.000000,5000.000000,0.000000),\r\n"

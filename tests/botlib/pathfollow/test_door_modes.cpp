@@ -403,3 +403,50 @@ TEST_F(DoorModes, ALocalDoorIsCrossedOnlyWhenItStaysOpenLongEnoughByTheBotsSpeed
     }
 }
 } // namespace
+
+TEST_F(DoorModes, ACrossedDoorIsLookedUpOncePerStepOfItsWatchOnlyWhileDebugging)
+{
+    MarkDoor("direct");
+    // the engine answers the bot's own team and class to its frames
+    engine.entityTeam = bot->GetTeam();
+    engine.entityClass = bot->GetClass();
+    for (const bool debugging : {true, false})
+    {
+        SCOPED_TRACE(debugging ? "debugging" : "not debugging");
+        StartCase(2);
+        if (debugging)
+            bot->m_DebugFlags.SetFlag(Client::BOT_DEBUG_FPINFO);
+        else
+            bot->m_DebugFlags.ClearFlag(Client::BOT_DEBUG_FPINFO);
+        ASSERT_TRUE(follower->Goto(&user, Through()));
+        // the game time of the frame that ends the crossing
+        int crossed = -1;
+        bool crossing = false;
+        const State::StateStatus status = Run(
+            [&](int phase)
+            {
+                if (phase == 4)
+                    crossing = true;
+                else if (crossing && crossed < 0)
+                    crossed = IGame::GetTime();
+            });
+        ASSERT_EQ(status, State::State_Finished);
+        ASSERT_GT(crossed, 0);
+        ASSERT_LT(IGame::GetTime(), crossed + 1500);
+        // the bot's frames from here on: the door (40) is watched until 1500 ms
+        // after the crossing, looked up once in a game time step
+        int watched = 0;
+        engine.entityLookups.clear();
+        while (IGame::GetTime() <= crossed + 2000)
+        {
+            IGame::m_GameMsec += 50;
+            if (IGame::GetTime() <= crossed + 1500)
+                ++watched;
+            bot->Update();
+            bot->Update();
+        }
+        EXPECT_GT(watched, 5);
+        EXPECT_EQ(std::count(engine.entityLookups.begin(), engine.entityLookups.end(), 40),
+                  debugging ? watched : 0);
+    }
+}

@@ -915,3 +915,34 @@ TEST_F(DoorCrossing, EntityNumbersOutOfRangeNeverReachTheServer)
     EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
 }
 } // namespace
+
+TEST_F(FollowPathTest, ThePlannerDebugLineShowsTheBotsNameWithoutItsControlCharacters)
+{
+    RecordingUser user;
+    const char name[] = "Bot\nOne\x1b[2J";
+    engine.entityName = name;
+    const struct
+    {
+        bool debugging;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {false, {}},
+        // game time 10.05 s, feet at the origin (the bot's position 30.125 up),
+        // no high-level state, no path-through state
+        {true, {"Path planner: time 10.05, position (0,0,30), Bot One [2J, not active "}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.debugging ? "debugging" : "not debugging");
+        if (c.debugging)
+            bot->m_DebugFlags.SetFlag(Client::BOT_DEBUG_PLANNER);
+        engine.messages.clear();
+        IGame::m_GameMsec = 10050;
+        follower->Goto(&user, Vector3f(256.f, 0.f, 0.f));
+        std::vector<std::string> printed;
+        for (const std::string& line : engine.messages)
+            if (line.compare(0, 13, "Path planner:") == 0)
+                printed.push_back(line);
+        EXPECT_EQ(printed, c.printed);
+    }
+}
