@@ -55,17 +55,18 @@ run: configure-test
 		+set sv_official 0 +set vexabot_enable 1 +set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot \
 		+map kv_depot $(RUN_BOTS)
 
-# no warmup: the match starts after its 11 s countdown; objective play with reinforcements
-# every 5 s, so the player comes back in the run; six bots of the bot library fight the
-# local player, who plays the script (INPUT=<file> for another)
+# no warmup: the match starts after its 11 s countdown; objective play, whose game type sets
+# reinforcement waves every 30 s (a g_redlimbotime/g_bluelimbotime of one's own is replaced,
+# and the server says so), so the player who gives up his life at 22 s comes back with the
+# wave at about 35 s; six bots of the bot library fight the local player, who plays the
+# script (INPUT=<file> for another)
 INPUT ?= data/scripts/client.input
 CLIENT_BOTS := $(foreach team,1 2 1 2 1 2,+bot addbot $(team))
 run-client: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host vexabot_folder
 	$(TEST_DIR)/host/halvern-host --seconds 40 --writedir $(TEST_DIR)/client-home --client \
 		--input $(INPUT) \
-		+set sv_official 0 +set g_warmup 0 +set g_gametype 2 +set g_redlimbotime 5000 \
-		+set g_bluelimbotime 5000 +set vexabot_enable 1 \
+		+set sv_official 0 +set g_warmup 0 +set g_gametype 2 +set vexabot_enable 1 \
 		+set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot +map kv_depot $(CLIENT_BOTS)
 
 # the main menu and each of its sub-menus, visited by the menu input script
