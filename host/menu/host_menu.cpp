@@ -1,5 +1,6 @@
 #include "host_menu.h"
 #include "host_call.h"
+#include "host_keys.h"
 #include "host_menu_settings.h"
 #include "menufw/ui_scene.h"
 
@@ -517,7 +518,7 @@ intptr_t HostMenu::keyCall(int number, const intptr_t* a)
     switch (number)
     {
     case UI_KEY_KEYNUMTOSTRINGBUF:
-        menuCopyOut(a[1], a[2], HostMenuKeyName((int)a[0]));
+        menuCopyOut(a[1], a[2], HostBindKeyName((int)a[0]));
         return 0;
     case UI_KEY_GETBINDINGBUF:
     {

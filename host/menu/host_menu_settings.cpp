@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 
 #include "host_args.h"
+#include "host_keys.h"
 #include "host_menu.h"
 
 namespace
@@ -12,23 +12,6 @@ namespace
 const char* const kSettingsName = "ndconfig.cfg";
 const char* const kDefaultProfileFile = "profiles/defaultprofile.dat";
 const size_t kProfileNameLimit = 64;
-const int kFirstFunctionKey = 145, kLastFunctionKey = 156;
-
-struct KeyName
-{
-    int key;
-    const char* name;
-};
-
-const KeyName kKeyNames[] = {
-    {9, "TAB"},         {13, "ENTER"},       {27, "ESCAPE"},      {32, "SPACE"},
-    {127, "BACKSPACE"}, {129, "CAPSLOCK"},   {132, "UPARROW"},    {133, "DOWNARROW"},
-    {134, "LEFTARROW"}, {135, "RIGHTARROW"}, {136, "ALT"},        {137, "CTRL"},
-    {138, "SHIFT"},     {139, "INS"},        {140, "DEL"},        {141, "PGDN"},
-    {142, "PGUP"},      {143, "HOME"},       {144, "END"},        {178, "MOUSE1"},
-    {179, "MOUSE2"},    {180, "MOUSE3"},     {183, "MWHEELDOWN"}, {184, "MWHEELUP"},
-};
-
 // outside text on the console without its control characters
 std::string shownText(const std::string& text)
 {
@@ -71,53 +54,11 @@ std::string bindingLines(HostMenu& host)
         for (unsigned char c : b.second)
             if (c >= ' ' && c != 127 && c != '"')
                 command += (char)c;
-        out += "bind " + HostMenuKeyName(b.first) + " \"" + command + "\"\n";
+        out += "bind " + HostBindKeyName(b.first) + " \"" + command + "\"\n";
     }
     return out;
 }
 } // namespace
-
-std::string HostMenuKeyName(int key)
-{
-    for (const KeyName& k : kKeyNames)
-        if (k.key == key)
-            return k.name;
-    if (key >= kFirstFunctionKey && key <= kLastFunctionKey)
-        return "F" + std::to_string(key - kFirstFunctionKey + 1);
-    if (key > 32 && key < 127 && key != '"' && key != ';')
-        return std::string(1, (char)key);
-    char buf[16];
-    std::snprintf(buf, sizeof(buf), "0x%02x", key & 0xff);
-    return buf;
-}
-
-int HostMenuKeyNumber(const std::string& name)
-{
-    if (name.size() == 1)
-    {
-        unsigned char c = (unsigned char)name[0];
-        if (c <= 32 || c >= 127)
-            return -1;
-        return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-    }
-    for (const KeyName& k : kKeyNames)
-        if (!strcasecmp(k.name, name.c_str()))
-            return k.key;
-    if (name.size() == 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X'))
-    {
-        char* end = nullptr;
-        long n = std::strtol(name.c_str() + 2, &end, 16);
-        return end && *end == 0 && n > 0 && n < 256 ? (int)n : -1;
-    }
-    if ((name[0] == 'F' || name[0] == 'f') && name.size() <= 3)
-    {
-        char* end = nullptr;
-        long n = std::strtol(name.c_str() + 1, &end, 10);
-        if (end && *end == 0 && n >= 1 && n <= kLastFunctionKey - kFirstFunctionKey + 1)
-            return kFirstFunctionKey + (int)n - 1;
-    }
-    return -1;
-}
 
 std::string HostMenuSettingsPath(HostMenu& host)
 {
@@ -202,7 +143,7 @@ bool HostMenuSettingsCommand(HostMenu& host, const HostArgs& args)
     }
     if (cmd == "bind" && args.argc() >= 3)
     {
-        int key = HostMenuKeyNumber(args.argv(1));
+        int key = HostBindKeyNumber(args.argv(1));
         if (key < 0)
             host.say("\"" + shownText(args.argv(1)) + "\" isn't a valid key\n");
         else
@@ -211,7 +152,7 @@ bool HostMenuSettingsCommand(HostMenu& host, const HostArgs& args)
     }
     if (cmd == "unbind" && args.argc() == 2)
     {
-        int key = HostMenuKeyNumber(args.argv(1));
+        int key = HostBindKeyNumber(args.argv(1));
         if (key >= 0)
             host.bindKey(key, "");
         return true;

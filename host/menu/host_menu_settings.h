@@ -10,11 +10,6 @@
 class HostArgs;
 class HostMenu;
 
-// The name a key has in bind commands and on screen ("TAB", "F1", "g"), and back (-1 when
-// the name is no key's).
-std::string HostMenuKeyName(int key);
-int HostMenuKeyNumber(const std::string& name);
-
 // The settings file of the profile in `cl_profile`; "ndconfig.cfg" without a usable one.
 std::string HostMenuSettingsPath(HostMenu& host);
 

@@ -15,6 +15,7 @@
 #include "host_local_server.h"
 #include "host_menu.h"
 #include "host_menu_run.h"
+#include "host_keys.h"
 #include "host_menu_settings.h"
 #include "host_png.h"
 
@@ -279,12 +280,12 @@ TEST(MenuSettings, BadSettingsFilesAreSurvived)
     {
         if (key < 'A' || key > 'Z')
         {
-            EXPECT_EQ(HostMenuKeyNumber(HostMenuKeyName(key)), key) << HostMenuKeyName(key);
+            EXPECT_EQ(HostBindKeyNumber(HostBindKeyName(key)), key) << HostBindKeyName(key);
         }
     }
-    EXPECT_EQ(HostMenuKeyNumber("G"), 'g');
+    EXPECT_EQ(HostBindKeyNumber("G"), 'g');
     for (const char* bad : {"", "F13", "0x", "0x100", "\x01", "nosuchkey"})
-        EXPECT_EQ(HostMenuKeyNumber(bad), -1) << bad;
+        EXPECT_EQ(HostBindKeyNumber(bad), -1) << bad;
     EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
 }
 
