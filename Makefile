@@ -78,7 +78,9 @@ run-client: configure-test
 		+set vkr_poseChallengeCounter $(BOT_SEED) \
 		+set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot +map kv_depot $(CLIENT_BOTS)
 
-# the main menu and each of its sub-menus, visited by the menu input script
+# the main menu and each of its sub-menus, visited by the menu input script; the settings and
+# keys the menus change are written at the end of the run to the settings file of the profile
+# in use (build/test/ui-home/profiles/<profile>/ndconfig.cfg) and read at the next start
 MENU_INPUT ?= data/ui/menus.input
 run-menu: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target ui-host
