@@ -55,20 +55,32 @@ run: configure-test
 		+set sv_official 0 +set vexabot_enable 1 +set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot \
 		+map kv_depot $(RUN_BOTS)
 
-# no warmup: the match starts after its 11 s countdown; objective play with reinforcements
-# every 5 s, so the player comes back in the run; six bots of the bot library fight the
-# local player, who plays the script (INPUT=<file> for another)
+# no warmup: the match starts after its 11 s countdown; objective play, whose game type sets
+# reinforcement waves every 30 s (a g_redlimbotime/g_bluelimbotime of one's own is replaced,
+# and the server says so), so the player who gives up his life at 22 s comes back with the
+# wave at about 35 s; six bots of the bot library fight the local player, who plays the
+# script (INPUT=<file> for another). The host's seed (--seed, 4660 by default) fixes the
+# server's random numbers; the bot library takes its own from its options file in the
+# engine's log path (build/test/vexa-bot.cfg, which `make run` reads too); the write folder
+# starts empty (no settings saved by the last run) and the presentation challenges count on
+# from a fixed number instead of the clock, so the same command gives the same pictures and
+# call log, byte for byte
 INPUT ?= data/scripts/client.input
+BOT_SEED ?= 4660
 CLIENT_BOTS := $(foreach team,1 2 1 2 1 2,+bot addbot $(team))
 run-client: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host vexabot_folder
+	@printf '[Random]\nSeed = %s\n' $(BOT_SEED) > $(TEST_DIR)/vexa-bot.cfg
+	@rm -rf $(TEST_DIR)/client-home
 	$(TEST_DIR)/host/halvern-host --seconds 40 --writedir $(TEST_DIR)/client-home --client \
 		--input $(INPUT) \
-		+set sv_official 0 +set g_warmup 0 +set g_gametype 2 +set g_redlimbotime 5000 \
-		+set g_bluelimbotime 5000 +set vexabot_enable 1 \
+		+set sv_official 0 +set g_warmup 0 +set g_gametype 2 +set vexabot_enable 1 \
+		+set vkr_poseChallengeCounter $(BOT_SEED) \
 		+set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot +map kv_depot $(CLIENT_BOTS)
 
-# the main menu and each of its sub-menus, visited by the menu input script
+# the main menu and each of its sub-menus, visited by the menu input script; the settings and
+# keys the menus change are written at the end of the run to the settings file of the profile
+# in use (build/test/ui-home/profiles/<profile>/ndconfig.cfg) and read at the next start
 MENU_INPUT ?= data/ui/menus.input
 run-menu: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target ui-host

@@ -31,20 +31,6 @@ const int kRespawnSnapDelay = 500; // the player stands in the world, the spawn 
 const int kButtonAttack = 0x01, kButtonWalking = 0x10, kButtonSprint = 0x20, kButtonActivate = 0x40;
 const int kWbuttonAim = 0x02, kWbuttonReload = 0x08;
 
-// the stand-in's key bindings, used while the module does not take the keys
-struct Binding
-{
-    const char* key;
-    const char* command;
-};
-const Binding kBindings[] = {
-    {"w", "+forward"},     {"s", "+back"},         {"a", "+moveleft"},    {"d", "+moveright"},
-    {"space", "+moveup"},  {"c", "+movedown"},     {"mouse1", "+attack"}, {"r", "+reload"},
-    {"tab", "+scores"},    {"l", "openlimbomenu"}, {"t", "messagemode"},  {"y", "messagemode2"},
-    {"1", "weaponbank 1"}, {"2", "weaponbank 2"},  {"3", "weaponbank 3"}, {"4", "weaponbank 4"},
-    {"5", "weaponbank 5"}, {"f1", "vote yes"},     {"f2", "vote no"},
-};
-
 // the buttons held, by the input script's button numbers
 struct Buttons
 {
@@ -65,7 +51,7 @@ class Player
         switch (s.kind)
         {
         case HOST_STEP_KEY:
-            key(s.name, s.key, s.down);
+            key(s.key, s.down);
             break;
         case HOST_STEP_BUTTON:
             if (s.key >= 0 && s.key < HOST_BUTTON_COUNT)
@@ -138,23 +124,21 @@ class Player
   private:
     bool moduleTakesKeys() const { return (client_.keyCatcher() & kKeyCatchCgame) != 0; }
 
-    void key(const std::string& name, int number, bool down)
+    void key(int number, bool down)
     {
         if (moduleTakesKeys())
         {
             client_.callModule(CG_KEY_EVENT, number, down ? 1 : 0);
             return;
         }
-        for (const Binding& b : kBindings)
-        {
-            if (name != b.key)
-                continue;
-            if (b.command[0] == '+')
-                console(down ? b.command : "-" + std::string(b.command + 1));
-            else if (down)
-                console(b.command);
+        // a key bound to a "+" command sends the "-" command when it comes up
+        std::string command = client_.binding(number);
+        if (command.empty())
             return;
-        }
+        if (command[0] == '+')
+            console(down ? command : "-" + command.substr(1));
+        else if (down)
+            console(command);
     }
 
     void mouse(int dx, int dy)
@@ -281,6 +265,7 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
         return false;
     std::printf("halvern-host: client module %s\n", run.module.c_str());
     HostLoopback loop(server, client);
+    client.setRunClock(server.levelTime());
     std::string error;
     if (!loop.connect("\\name\\LocalPlayer\\rate\\25000\\snaps\\20", error))
     {
@@ -317,6 +302,8 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
                 player.step(steps[next]);
         }
         size_t from = client.callLog().size();
+        // the run's own clock: the same pictures from run to run
+        client.setRunClock(loop.time() + kFrameMsec);
         ok = loop.frame(kFrameMsec, player.command());
         player.runModuleCommands();
         if (i == frames - 1)

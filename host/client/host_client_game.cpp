@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <strings.h>
 
 #include "host_client_calls.h"
 #include "host_call.h"
+#include "host_keys.h"
 #include "host_world.h"
 
 namespace
@@ -94,7 +96,53 @@ const float kCgZero[3] = {0, 0, 0};
 const int kTempBoxModel = 255;
 const int kTempCapsuleModel = 254;
 
+// the keys a player finds bound at first: each command's first default key
+struct DefaultBinding
+{
+    int key;
+    const char* command;
+};
+const DefaultBinding kDefaultBindings[] = {
+    {'w', "+forward"},        {'s', "+back"},          {'a', "+moveleft"},
+    {'d', "+moveright"},      {32, "+moveup"},         {'c', "+movedown"},
+    {'e', "+leanright"},      {'q', "+leanleft"},      {'x', "+prone"},
+    {178, "+attack"},         {179, "weapalt"},        {183, "weapprev"},
+    {184, "weapnext"},        {'0', "weaponbank 10"},  {'1', "weaponbank 1"},
+    {'2', "weaponbank 2"},    {'3', "weaponbank 3"},   {'4', "weaponbank 4"},
+    {'5', "weaponbank 5"},    {'6', "weaponbank 6"},   {'7', "weaponbank 7"},
+    {'8', "weaponbank 8"},    {'9', "weaponbank 9"},   {138, "+sprint"},
+    {129, "+speed"},          {'f', "+activate"},      {'b', "+zoom"},
+    {'r', "+reload"},         {9, "+scores"},          {136, "+stats"},
+    {137, "+topshots"},       {'`', "toggleconsole"},  {27, "togglemenu"},
+    {'l', "openlimbomenu"},   {'m', "mvactivate"},     {',', "mapzoomout"},
+    {'.', "mapzoomin"},       {'=', "zoomin"},         {'-', "zoomout"},
+    {'t', "messagemode"},     {'y', "messagemode2"},   {'u', "messagemode3"},
+    {'v', "mp_quickmessage"}, {'z', "mp_fireteammsg"}, {145, "vote yes"},
+    {146, "vote no"},         {147, "ready"},          {148, "notready"},
+    {155, "autoscreenshot"},  {156, "autoRecord"},     {149, "toggleobjectivedesc"},
+    {'g', "+firemode"},
+};
+
 } // namespace
+
+void HostClientGame::bindKey(int key, const std::string& command)
+{
+    if (command.empty())
+        bindings_.erase(key);
+    else
+        bindings_[key] = command;
+}
+
+int HostClientGame::hostMilliseconds() const
+{
+    return runClock_ >= 0 ? runClock_ : (int)(cgNowMsec() - startMsec_);
+}
+
+std::string HostClientGame::binding(int key) const
+{
+    auto it = bindings_.find(key);
+    return it == bindings_.end() ? std::string() : it->second;
+}
 
 HostClientGame::HostClientGame() : parser_(files_)
 {
@@ -104,6 +152,8 @@ HostClientGame::HostClientGame() : parser_(files_)
     reliable_.assign(kMaxReliableCommands, std::string());
     cmds_.assign(kCommandBackup, usercmd_t());
     startMsec_ = cgNowMsec();
+    for (const DefaultBinding& b : kDefaultBindings)
+        bindings_[b.key] = b.command;
     registerHostCvars(ownCvars_);
     ownCvars_.setPrinter([](void* ctx, const std::string& text)
                          { static_cast<HostClientGame*>(ctx)->print(text); },
@@ -593,7 +643,7 @@ intptr_t HostClientGame::dispatchSound(int number, const intptr_t* a)
         return 0;
     case CG_S_GETCURRENTSOUNDTIME:
         record(number, std::string());
-        return (intptr_t)(int)(cgNowMsec() - startMsec_);
+        return (intptr_t)hostMilliseconds();
     default:
         record(number, std::string());
         return 0;
@@ -944,7 +994,7 @@ intptr_t HostClientGame::dispatch(int number, const intptr_t* a)
         throw HostClientError{cgStr(a[0])};
     case CG_MILLISECONDS:
         record(number, std::string());
-        return (intptr_t)(int)(cgNowMsec() - startMsec_);
+        return (intptr_t)hostMilliseconds();
     case CG_CVAR_REGISTER:
     case CG_CVAR_UPDATE:
     {
@@ -1201,19 +1251,30 @@ intptr_t HostClientGame::dispatch(int number, const intptr_t* a)
         catcher_ = (int)a[0];
         return 0;
     case CG_KEY_GETKEY:
-        record(number, cgStr(a[0]));
-        return -1;
     case CG_KEY_BINDINGTOKEYS:
+    {
         record(number, cgStr(a[0]));
+        // the first two keys bound to the command, in key order
+        int keys[2] = {-1, -1};
+        int found = 0;
+        for (const auto& b : bindings_)
+            if (found < 2 && !strcasecmp(b.second.c_str(), cgStr(a[0])))
+                keys[found++] = b.first;
+        if (number == CG_KEY_GETKEY)
+            return keys[0];
         if (int* k1 = (int*)a[1])
-            *k1 = -1;
+            *k1 = keys[0];
         if (int* k2 = (int*)a[2])
-            *k2 = -1;
+            *k2 = keys[1];
         return 0;
+    }
     case CG_KEY_GETBINDINGBUF:
+        record(number, std::string());
+        cgCopyOut(a[1], a[2], binding((int)a[0]));
+        return 0;
     case CG_KEY_KEYNUMTOSTRINGBUF:
         record(number, std::string());
-        cgCopyOut(a[1], a[2], std::string());
+        cgCopyOut(a[1], a[2], HostBindKeyName((int)a[0]));
         return 0;
 
     case CG_PC_ADD_GLOBAL_DEFINE:

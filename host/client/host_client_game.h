@@ -142,6 +142,15 @@ class HostClientGame
     void setPosedTags(bool on) { posedTags_ = on; }
     // the key catcher bits the module last set
     int keyCatcher() const { return catcher_; }
+    // The key bindings, the defaults a player starts with until changed; an empty command
+    // unbinds. The command of a key, empty for none.
+    const std::map<int, std::string>& bindings() const { return bindings_; }
+    // The clock the module reads: the run's own (the same from run to run) once set, else
+    // the milliseconds since the host started.
+    void setRunClock(int milliseconds) { runClock_ = milliseconds; }
+    int hostMilliseconds() const;
+    void bindKey(int key, const std::string& command);
+    std::string binding(int key) const;
     const std::vector<HostSoundCall>& sounds() const { return sounds_; }
     const std::vector<std::array<float, 3>>& lerpOrigins() const { return lerpOrigins_; }
     const std::vector<HostUserCmdValue>& userCmdValues() const { return cmdValues_; }
@@ -213,7 +222,9 @@ class HostClientGame
     std::vector<std::string> soundNames_;
     int catcher_ = 0;
     bool overstrike_ = false;
+    std::map<int, std::string> bindings_;
     long long startMsec_ = 0;
+    int runClock_ = -1;
 
     bool logging_ = true;
     bool posedTags_ = false;

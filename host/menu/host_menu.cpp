@@ -1,5 +1,7 @@
 #include "host_menu.h"
 #include "host_call.h"
+#include "host_keys.h"
+#include "host_menu_settings.h"
 #include "menufw/ui_scene.h"
 
 #include <cctype>
@@ -40,32 +42,6 @@ intptr_t menuFloatResult(float f)
     return (intptr_t)bits;
 }
 
-struct KeyName
-{
-    int key;
-    const char* name;
-};
-
-const KeyName kKeyNames[] = {
-    {9, "TAB"},        {13, "ENTER"},       {27, "ESCAPE"},     {32, "SPACE"},   {127, "BACKSPACE"},
-    {129, "CAPSLOCK"}, {132, "UPARROW"},    {133, "DOWNARROW"}, {136, "ALT"},    {137, "CTRL"},
-    {138, "SHIFT"},    {139, "INS"},        {140, "DEL"},       {178, "MOUSE1"}, {179, "MOUSE2"},
-    {180, "MOUSE3"},   {183, "MWHEELDOWN"}, {184, "MWHEELUP"},
-};
-
-std::string keyName(int key)
-{
-    for (const KeyName& k : kKeyNames)
-        if (k.key == key)
-            return k.name;
-    if (key >= 145 && key <= 156)
-        return "F" + std::to_string(key - 144);
-    if (key > 32 && key < 127)
-        return std::string(1, (char)key);
-    char buf[16];
-    std::snprintf(buf, sizeof(buf), "0x%02x", key & 0xff);
-    return buf;
-}
 } // namespace
 
 HostMenu::HostMenu() : parser_(files_)
@@ -542,7 +518,7 @@ intptr_t HostMenu::keyCall(int number, const intptr_t* a)
     switch (number)
     {
     case UI_KEY_KEYNUMTOSTRINGBUF:
-        menuCopyOut(a[1], a[2], keyName((int)a[0]));
+        menuCopyOut(a[1], a[2], HostBindKeyName((int)a[0]));
         return 0;
     case UI_KEY_GETBINDINGBUF:
     {

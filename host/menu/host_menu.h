@@ -124,6 +124,8 @@ class HostMenu
     int scenesRendered() const { return scenesRendered_; }
     // tags of every model: "tag_head" 40 up, "tag_weapon" 10 forward, any other 1 2 3
     static void tagOffset(const std::string& tag, float out[3]);
+    // text on the host's console
+    void say(const std::string& text) { print(text); }
 
     // The system-call function handed to the module.
     static intptr_t systemCall(intptr_t number, ...);

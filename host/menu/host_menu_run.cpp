@@ -6,6 +6,7 @@
 
 #include "host_args.h"
 #include "host_menu.h"
+#include "host_menu_settings.h"
 
 namespace
 {
@@ -15,6 +16,7 @@ const int kCursorFar = 10000;
 const int kCharFlag = 1024;
 const int kBackspaceKey = 127;
 const int kBackspaceChar = 8;
+const int kExecDepthLimit = 8; // a settings file that runs itself stops here
 
 void printConsole(void*, const std::string& text)
 {
@@ -61,9 +63,14 @@ class MenuRun
     {
     }
     bool run(std::string& error);
+    // the host closes as at quit: the settings are kept for the next start
     void finish()
     {
+        HostMenuWriteSettings(host_, HostMenuSettingsPath(host_));
         result_.console = host_.consoleText();
+        for (const HostCvar* var : host_.cvars().sorted())
+            result_.cvars[var->name] = var->string;
+        result_.bindings = host_.bindings();
         result_.serverInfo = server_.lanEntry().info;
     }
 
@@ -72,6 +79,7 @@ class MenuRun
     void key(int number, bool down);
     void runCommands();
     void runCommand(const std::string& text);
+    void execFile(const std::string& name);
     void answerLocalSearch();
     void endConnection();
     bool snap(const std::string& name, std::string& error);
@@ -82,6 +90,7 @@ class MenuRun
     HostLocalServer server_;
     size_t commandsSeen_ = 0;
     int time_ = 0;
+    int execDepth_ = 0;
 };
 
 bool MenuRun::run(std::string& error)
@@ -91,6 +100,8 @@ bool MenuRun::run(std::string& error)
     host_.setVideoSize(setup_.width, setup_.height);
     host_.renderer().setRealFonts(true);
     HostMenuEngineDefaults(host_);
+    for (const std::string& command : HostMenuLoadSettings(host_))
+        std::printf("ui-host: not run by the stand-in menu host: %s\n", printable(command).c_str());
     if (setup_.withServer)
     {
         std::string serverError;
@@ -269,6 +280,13 @@ void MenuRun::runCommand(const std::string& text)
         endConnection();
         return;
     }
+    if (HostMenuSettingsCommand(host_, args))
+        return;
+    if (cmd == "exec" && args.argc() == 2)
+    {
+        execFile(args.argv(1));
+        return;
+    }
     if (cmd == "quit")
     {
         std::printf("ui-host: quit\n");
@@ -283,6 +301,26 @@ void MenuRun::runCommand(const std::string& text)
         std::printf("ui-host: not run by the stand-in menu host: %s\n",
                     printable(args.argsFrom(0)).c_str());
     host_.setArgs({});
+}
+
+// a command file of the write or data folders, its commands run in order
+void MenuRun::execFile(const std::string& name)
+{
+    std::string path = name;
+    size_t slash = path.rfind('/');
+    if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+        path += ".cfg";
+    std::string text;
+    if (execDepth_ >= kExecDepthLimit || !host_.files().readAll(path, text))
+    {
+        std::printf("couldn't exec %s\n", printable(name).c_str());
+        return;
+    }
+    execDepth_++;
+    std::string command;
+    while (!result_.quit && HostNextCommand(text, command))
+        runCommand(command);
+    execDepth_--;
 }
 
 bool MenuRun::snap(const std::string& name, std::string& error)

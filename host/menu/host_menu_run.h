@@ -2,9 +2,12 @@
 // an input script played against it (keys with their typed characters, mouse, clicks,
 // pictures), and the commands the menus give run as the stand-in host does them: a search
 // of the local network answered by the stand-in server, "map" started on it, "connect" ended
-// at once (back to the main menu), "quit" ending the run, other commands handed to the module.
+// at once (back to the main menu), "quit" ending the run, settings commands and "exec" run by
+// the host, other commands handed to the module. The player's settings are read at the start
+// and written when the run ends.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,11 +29,13 @@ struct HostMenuRunSetup
 
 struct HostMenuRunResult
 {
-    std::vector<std::string> pictures; // the paths written, in order
-    std::vector<std::string> commands; // the commands the menus gave, one each
-    bool quit = false;                 // the menus asked the host to quit
-    std::string console;               // what the menu module printed
-    std::string serverInfo;            // the stand-in server's info at the end of the run
+    std::vector<std::string> pictures;        // the paths written, in order
+    std::vector<std::string> commands;        // the commands the menus gave, one each
+    bool quit = false;                        // the menus asked the host to quit
+    std::string console;                      // what the menu module printed
+    std::string serverInfo;                   // the stand-in server's info at the end of the run
+    std::map<std::string, std::string> cvars; // every cvar's value at the end of the run
+    std::map<int, std::string> bindings;      // the key bindings at the end of the run
 };
 
 class HostMenu;

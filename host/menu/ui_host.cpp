@@ -19,6 +19,7 @@
 #include "host_input_script.h"
 #include "host_menu.h"
 #include "host_menu_run.h"
+#include "host_menu_settings.h"
 
 #ifndef UI_MODULE_PATH
 #define UI_MODULE_PATH ""
@@ -72,6 +73,7 @@ bool renderMainMenu(const std::string& module, const std::string& baseDir,
     host.setVideoSize(size.width, size.height);
     host.renderer().setRealFonts(true);
     HostMenuEngineDefaults(host);
+    HostMenuLoadSettings(host);
     if (!host.loadModule(module))
         return false;
     host.callModule(UI_INIT);

@@ -1,6 +1,7 @@
 // Renderer recorder of the stand-in host (see host_renderer.h).
 #include "host_renderer.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -514,6 +515,75 @@ void HostRenderer::setGlyph(int shader, int character)
         }
 }
 
+namespace
+{
+// a picture file by its name as given, then with each picture extension in place of its own
+bool loadPictureFile(const HostFiles& files, const std::string& name, HostImage& image)
+{
+    std::string stem = name;
+    if (endsWith(stem, ".tga") || endsWith(stem, ".png") || endsWith(stem, ".jpg"))
+        stem.resize(stem.size() - 4);
+    const std::string tries[] = {name, stem + ".tga", stem + ".png", stem + ".jpg"};
+    for (const std::string& path : tries)
+    {
+        std::string bytes, error;
+        if (files.exists(path) && files.readAll(path, bytes) &&
+            HostDecodeImage(bytes, image, error))
+            return true;
+    }
+    return false;
+}
+
+std::string trimmedLower(const std::string& text)
+{
+    size_t from = text.find_first_not_of(" \t\r\"");
+    size_t to = text.find_last_not_of(" \t\r\"");
+    std::string out = from == std::string::npos ? std::string() : text.substr(from, to - from + 1);
+    for (char& c : out)
+        c = (char)std::tolower((unsigned char)c);
+    return out;
+}
+} // namespace
+
+const HostRenderer::SkinColors& HostRenderer::skinColors(int skin) const
+{
+    auto cached = skinColors_.find(skin);
+    if (cached != skinColors_.end())
+        return cached->second;
+    SkinColors colors;
+    std::string text;
+    std::string name = skinName(skin);
+    if (files_ && !name.empty() && files_->exists(name) && files_->readAll(name, text))
+    {
+        // "surface,picture" lines; models and tags of accessories and comments are not colours
+        size_t from = 0;
+        while (from < text.size())
+        {
+            size_t end = text.find('\n', from);
+            std::string line = text.substr(from, end == std::string::npos ? end : end - from);
+            from = end == std::string::npos ? text.size() : end + 1;
+            size_t comma = line.find(',');
+            if (comma == std::string::npos)
+                continue;
+            std::string surface = trimmedLower(line.substr(0, comma));
+            std::string picture = trimmedLower(line.substr(comma + 1));
+            HostImage image;
+            if (surface.empty() || surface.compare(0, 2, "//") == 0 ||
+                surface.compare(0, 4, "md3_") == 0 || surface.compare(0, 4, "tag_") == 0 ||
+                !files_->pathIsSafe(picture) || !loadPictureFile(*files_, picture, image) ||
+                image.rgba.empty())
+                continue;
+            double sum[4] = {0, 0, 0, 0};
+            for (size_t i = 0; i < image.rgba.size(); i++)
+                sum[i % 4] += image.rgba[i];
+            double pixels = (double)(image.rgba.size() / 4);
+            colors[surface] = {(float)(sum[0] / pixels / 255.0), (float)(sum[1] / pixels / 255.0),
+                               (float)(sum[2] / pixels / 255.0), 1.0f};
+        }
+    }
+    return skinColors_.emplace(skin, colors).first->second;
+}
+
 const HostRenderer::Picture& HostRenderer::pictureFor(int shader) const
 {
     auto cached = pictures_.find(shader);
@@ -528,23 +598,7 @@ const HostRenderer::Picture& HostRenderer::pictureFor(int shader) const
         picture.missing = false;
     }
     else if (files_ && !name.empty())
-    {
-        // the name as given, then with each picture extension in place of its own
-        std::string stem = name;
-        if (endsWith(stem, ".tga") || endsWith(stem, ".png") || endsWith(stem, ".jpg"))
-            stem.resize(stem.size() - 4);
-        const std::string tries[] = {name, stem + ".tga", stem + ".png", stem + ".jpg"};
-        for (const std::string& path : tries)
-        {
-            std::string bytes, error;
-            if (files_->exists(path) && files_->readAll(path, bytes) &&
-                HostDecodeImage(bytes, picture.image, error))
-            {
-                picture.missing = false;
-                break;
-            }
-        }
-    }
+        picture.missing = !loadPictureFile(*files_, name, picture.image);
     return pictures_.emplace(shader, picture).first->second;
 }
 
@@ -929,11 +983,22 @@ void HostRenderer::paintEntity(HostSceneRaster& raster, const HostSceneEntity& e
                              torso ? torso->skeleton.get() : legs->skeleton.get(), e, points))
         {
             const vkrPoseSkinMesh_t& body = *model->body;
-            for (uint32_t t = 0; t < body.triangleCount; t++)
+            // each surface in its skin's colour, the plain body colour without one
+            const SkinColors& skin = skinColors(e.skin);
+            for (uint32_t s = 0; s < body.surfaceCount; s++)
             {
-                const HostPoint tri[3] = {points[body.triangle[t][0]], points[body.triangle[t][1]],
-                                          points[body.triangle[t][2]]};
-                raster.polygon(tri, 3, kBodyColor, false, true, false);
+                const vkrPoseSurface_t& surface = body.surfaces[s];
+                auto colored = skin.find(trimmedLower(surface.name));
+                const float* color = colored == skin.end() ? kBodyColor : colored->second.data();
+                for (uint32_t t = surface.firstTriangle;
+                     t < surface.firstTriangle + surface.triangleCount && t < body.triangleCount;
+                     t++)
+                {
+                    const HostPoint tri[3] = {points[body.triangle[t][0]],
+                                              points[body.triangle[t][1]],
+                                              points[body.triangle[t][2]]};
+                    raster.polygon(tri, 3, color, false, true, false);
+                }
             }
             return;
         }

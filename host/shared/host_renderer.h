@@ -8,6 +8,7 @@
 // picture without a file is a checker. Fonts and the host's own text are DejaVu glyphs.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -152,6 +153,9 @@ class HostRenderer
         bool missing = true;
     };
     const Picture& pictureFor(int shader) const;
+    // a skin file's surfaces, by lower-case name, each in the mean colour of its picture
+    typedef std::map<std::string, std::array<float, 4>> SkinColors;
+    const SkinColors& skinColors(int skin) const;
     void push(const HostRenderCall& call);
     void paintPicture(HostImage& image, const HostRenderCall& call, const float color[4]) const;
     void paintText(HostImage& image, const HostRenderCall& call, const float color[4]) const;
@@ -174,7 +178,8 @@ class HostRenderer
     std::vector<HostScenePoly> polys_;
     std::vector<HostSceneView> views_;
     size_t frameStart_ = 0;
-    mutable std::map<int, Picture> pictures_; // by shader: loaded files and font glyphs
+    mutable std::map<int, Picture> pictures_;      // by shader: loaded files and font glyphs
+    mutable std::map<int, SkinColors> skinColors_; // by skin handle
     // by model and skeleton handle: loaded meshes, null when the model has none
     mutable std::map<std::pair<int, int>, std::shared_ptr<HostSceneModel>> models3d_;
     mutable std::map<int, std::shared_ptr<HostSceneModel>> skeletons_; // by animation handle

@@ -278,7 +278,7 @@ class HostKnownScene : public ::testing::Test
             .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
     }
 
-    HostImage paint(bool body, bool text)
+    HostImage paint(bool body, bool text, const std::string& skin = std::string())
     {
         HostRenderer renderer;
         renderer.setFiles(&files_);
@@ -293,6 +293,7 @@ class HostKnownScene : public ::testing::Test
             e.frameModel = e.oldframeModel = e.torsoFrameModel = e.oldTorsoFrameModel =
                 renderer.registerModel("models/body.mdx");
             e.origin[0] = 128;
+            e.skin = skin.empty() ? 0 : renderer.registerSkin(skin);
             renderer.addEntity(e);
         }
         HostSceneView view;
@@ -350,6 +351,34 @@ TEST_F(HostKnownScene, WallsFloorCeilingBodyAndTextLandOnTheirPixels)
     EXPECT_EQ(strays, 0);
     expectColour(image, 10, 208, 255, 255, 255); // the H's left stem
     expectColour(image, 22, 208, 255, 255, 255); // the I's stem
+}
+
+// A body with a skin wears the colours of the skin's pictures, surface by surface; the
+// bundled characters' skins tell the teams and the classes apart. A skin without a file, or
+// a line without a usable picture, leaves the plain body colour.
+TEST_F(HostKnownScene, BodiesWearTheirSkinsColours)
+{
+    files_.setRoots(KVR_DATA_DIR, "", home_);
+    struct Case
+    {
+        const char* skin;
+        int r, g, b; // the torso's colour times 0.8 (it faces the viewer along x)
+    };
+    const Case cases[] = {
+        {"models/players/temperate/allied/soldier/soldier_body.skin", 48, 67, 112},
+        {"models/players/temperate/axis/soldier/soldier_body.skin", 142, 120, 77},
+        {"models/players/temperate/allied/medic/medic_body.skin", 101, 114, 143},
+        {"models/players/temperate/axis/soldier/soldier_body_p11.skin", 142, 120, 77},
+        {"models/nosuch.skin", 86, 102, 67},
+        {"models/bad.skin", 86, 102, 67},
+    };
+    std::ofstream(home_ + "/models/bad.skin")
+        << "u_body,../../etc/passwd\nu_body\n,\nl_legs,models/nosuch.tga\n\x01,\x02\n";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.skin);
+        expectColour(paint(true, false, c.skin), 160, 122, c.r, c.g, c.b);
+    }
 }
 
 // A sprite and a polygon 128 units ahead, 32 units square, painted with a picture whose

@@ -13,7 +13,10 @@
 
 #include "host_cvars.h"
 #include "host_local_server.h"
+#include "host_menu.h"
 #include "host_menu_run.h"
+#include "host_keys.h"
+#include "host_menu_settings.h"
 #include "host_png.h"
 
 namespace
@@ -58,6 +61,16 @@ class BundledMenus : public ::testing::Test
         setup.server.players = {"Ash", "Birch", "Cedar"};
         ran_ = HostRunMenuScript(setup, result_, error);
         error_ = error;
+        // the next start in the same write folder: the main menu, then the options
+        setup.withServer = false;
+        ASSERT_TRUE(HostParseInputScript("again.input",
+                                         "at 200: snap again-main\n"
+                                         "at 300: menu-click 200 315\n"
+                                         "at 700: snap again-options\n",
+                                         setup.steps, error))
+            << error;
+        againRan_ = HostRunMenuScript(setup, again_, error);
+        error_ += error;
     }
 
     static void TearDownTestSuite()
@@ -100,12 +113,16 @@ class BundledMenus : public ::testing::Test
     static std::string root_;
     static HostMenuRunResult result_;
     static bool ran_;
+    static HostMenuRunResult again_;
+    static bool againRan_;
     static std::string error_;
 };
 
 std::string BundledMenus::root_;
 HostMenuRunResult BundledMenus::result_;
 bool BundledMenus::ran_ = false;
+HostMenuRunResult BundledMenus::again_;
+bool BundledMenus::againRan_ = false;
 std::string BundledMenus::error_;
 
 TEST_F(BundledMenus, EveryScreenIsVisitedCleanlyAndQuitEndsTheRun)
@@ -181,6 +198,97 @@ TEST_F(BundledMenus, TheSliderThumbMovesToTheClick)
     EXPECT_GT(at(options, 255, 203.5f)[0], 150);
     EXPECT_LT(at(options, 213, 203.5f)[0], 40);
 }
+TEST_F(BundledMenus, TheQuitWindowOpensWithNoFocused)
+{
+    ASSERT_TRUE(ran_) << error_;
+    HostImage quit = picture("menu-quit-confirm");
+    // the window at 226 170; NO at 220 85 and YES at 60 85, 120 x 30 each
+    const uint8_t* no = at(quit, 455, 258);
+    EXPECT_GT(no[0], 90);
+    EXPECT_GT(no[0], no[2] + 40); // amber
+    EXPECT_LT(at(quit, 295, 258)[0], 60);
+}
+
+// What the menus changed in one run is there at the next start: the settings file of the
+// profile in use, named by the default profile file, read back.
+TEST_F(BundledMenus, TheNextStartKeepsTheSettingsAndTheProfile)
+{
+    ASSERT_TRUE(ran_) << error_;
+    ASSERT_TRUE(againRan_) << error_;
+    EXPECT_EQ(readText(root_ + "/home/profiles/defaultprofile.dat"), "\"rook\"");
+    std::string saved = readText(root_ + "/home/profiles/rook/ndconfig.cfg");
+    EXPECT_NE(saved.find("seta name \"rook\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("bind g \"+reload\"\n"), std::string::npos) << saved;
+    struct Kept
+    {
+        const char* name;
+        const char* before; // the engine's default
+    };
+    for (const Kept& k : {Kept{"name", "Player"}, Kept{"sensitivity", "5"}, Kept{"m_filter", "0"},
+                          Kept{"com_maxfps", "85"}, Kept{"cl_profile", ""}})
+    {
+        EXPECT_NE(result_.cvars[k.name], k.before) << k.name;
+        EXPECT_EQ(again_.cvars[k.name], result_.cvars[k.name]) << k.name;
+    }
+    EXPECT_EQ(again_.cvars["name"], "rook");
+    EXPECT_EQ(again_.cvars["m_filter"], "1");
+    EXPECT_EQ(again_.cvars["com_maxfps"], "125");
+    EXPECT_EQ(again_.bindings['g'], "+reload");
+    EXPECT_EQ(again_.bindings['r'], "+reload");
+    // the main menu shows the profile in use (empty at the first start), the options the
+    // slider where the click put it
+    EXPECT_EQ(brightPixels(picture("menu-main"), 420, 250, 780, 274), 0);
+    EXPECT_GT(brightPixels(picture("again-main"), 420, 250, 780, 274), 20);
+    HostImage options = picture("again-options");
+    EXPECT_GT(at(options, 255, 203.5f)[0], 150);
+    EXPECT_LT(at(options, 213, 203.5f)[0], 40);
+}
+
+// Settings files from the write folder are outside input: bad lines are told and skipped,
+// a profile name that leaves its folder is not used.
+TEST(MenuSettings, BadSettingsFilesAreSurvived)
+{
+    char folder[] = "/tmp/menu-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string home = folder;
+    mkdir((home + "/profiles").c_str(), 0755);
+    {
+        std::ofstream(home + "/profiles/defaultprofile.dat") << "\"../outside\"";
+        std::ofstream(home + "/ndconfig.cfg")
+            << "bind nosuchkey \"+attack\"\nbind F3 \"vote yes\"\nseta ui_kept \"a\x01b\"\n"
+               "unbind w\nexec other.cfg\nseta\n";
+        HostMenu host;
+        host.setRoots(DATA_DIR, "", home);
+        HostMenuEngineDefaults(host);
+        std::vector<std::string> notRun = HostMenuLoadSettings(host);
+        EXPECT_EQ(host.cvars().string("cl_profile"), "");
+        EXPECT_EQ(HostMenuSettingsPath(host), "ndconfig.cfg");
+        EXPECT_EQ(notRun, (std::vector<std::string>{"exec other.cfg", "seta"}));
+        EXPECT_NE(host.consoleText().find("\"nosuchkey\" isn't a valid key"), std::string::npos);
+        EXPECT_EQ(host.bindings().at(147), "vote yes");
+        EXPECT_EQ(host.bindings().count('w'), 0u);
+        // written back without the control character
+        ASSERT_TRUE(HostMenuWriteSettings(host, HostMenuSettingsPath(host)));
+        std::string saved = readText(home + "/ndconfig.cfg");
+        EXPECT_NE(saved.find("seta ui_kept \"a"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find('\x01'), std::string::npos);
+        EXPECT_NE(saved.find("bind F3 \"vote yes\"\n"), std::string::npos) << saved;
+        EXPECT_FALSE(HostMenuWriteSettings(host, "../escape.cfg"));
+    }
+    // every key's name names that key again
+    for (int key = 1; key < 256; key++)
+    {
+        if (key < 'A' || key > 'Z')
+        {
+            EXPECT_EQ(HostBindKeyNumber(HostBindKeyName(key)), key) << HostBindKeyName(key);
+        }
+    }
+    EXPECT_EQ(HostBindKeyNumber("G"), 'g');
+    for (const char* bad : {"", "F13", "0x", "0x100", "\x01", "nosuchkey"})
+        EXPECT_EQ(HostBindKeyNumber(bad), -1) << bad;
+    EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
+}
+
 // The stand-in server takes map names into a console line: a name that would add a command
 // is refused and the running map goes on.
 TEST(StandInServer, RefusesAMapNameThatWouldAddACommand)

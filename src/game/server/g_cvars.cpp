@@ -256,6 +256,11 @@ void G_RegisterCvars(void)
     if (g_gametype.integer == GT_KORV || g_gametype.integer == GT_VKR_BODYCOUNT)
     {
         const char* limbo = g_gametype.integer == GT_KORV ? "30000" : "5000";
+        // an operator's own reinforcement times do not hold in this game type: say so
+        if (g_redlimbotime.integer != atoi(limbo) || g_bluelimbotime.integer != atoi(limbo))
+            G_Printf("g_redlimbotime %i and g_bluelimbotime %i replaced by %s: the game type "
+                     "sets the reinforcement time\n",
+                     g_redlimbotime.integer, g_bluelimbotime.integer, limbo);
         trap_Cvar_Set("g_redlimbotime", limbo);
         trap_Cvar_Set("g_bluelimbotime", limbo);
         trap_Cvar_Update(&g_redlimbotime);

@@ -43,6 +43,9 @@ void HudTest::SetUp()
     g_host = &host;
     g_hostMsec = 100000;
     host.setOutput(quietOutput, nullptr);
+    // the HUD's tests start from a host without key bindings (not a player's defaults)
+    while (!host.bindings().empty())
+        host.bindKey(host.bindings().begin()->first, "");
     dllEntry(hudSyscall);
     std::memset(&cg, 0, sizeof(cg));
     std::memset(&cgs, 0, sizeof(cgs));

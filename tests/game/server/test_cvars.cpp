@@ -103,6 +103,36 @@ TEST_F(ServerTest, BodyCountShortensLimboTimes)
     EXPECT_EQ(host.Cvar("g_bluelimbotime"), "5000");
 }
 
+// the game type's reinforcement times replace an operator's, and the console says so
+TEST_F(ServerTest, OverriddenLimboTimesAreTold)
+{
+    struct Case
+    {
+        const char* gametype;
+        const char* red;
+        const char* blue;
+        const char* limbo;
+        bool told;
+    };
+    for (const Case& c :
+         {Case{"2", "5000", "5000", "30000", true}, Case{"2", "30000", "20000", "30000", true},
+          Case{"2", "30000", "30000", "30000", false}, Case{"7", "30000", "30000", "5000", true},
+          Case{"7", "5000", "5000", "5000", false}})
+    {
+        host.Reset();
+        host.SetCvar("g_gametype", c.gametype);
+        host.SetCvar("g_redlimbotime", c.red);
+        host.SetCvar("g_bluelimbotime", c.blue);
+        StartLevel();
+        EXPECT_EQ(host.Cvar("g_redlimbotime"), c.limbo) << c.gametype << " " << c.red;
+        EXPECT_EQ(host.Cvar("g_bluelimbotime"), c.limbo) << c.gametype << " " << c.blue;
+        std::string told = std::string("g_redlimbotime ") + c.red + " and g_bluelimbotime " +
+                           c.blue + " replaced by " + c.limbo +
+                           ": the game type sets the reinforcement time\n";
+        EXPECT_EQ(host.Printed(told), c.told) << host.printed;
+    }
+}
+
 TEST_F(ServerTest, PmoveMsecIsClamped)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -1,0 +1,182 @@
+#include "host_menu_settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host_args.h"
+#include "host_keys.h"
+#include "host_menu.h"
+
+namespace
+{
+const char* const kSettingsName = "ndconfig.cfg";
+const char* const kDefaultProfileFile = "profiles/defaultprofile.dat";
+const size_t kProfileNameLimit = 64;
+// outside text on the console without its control characters
+std::string shownText(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text)
+        out += c < ' ' || c == 127 ? '?' : (char)c;
+    return out;
+}
+
+// a profile folder name an engine accepts: short, one folder, no quote or control character
+bool profileNameIsUsable(const std::string& name)
+{
+    if (name.empty() || name.size() >= kProfileNameLimit || name == "." || name == "..")
+        return false;
+    for (unsigned char c : name)
+        if (c < ' ' || c == 127 || c == '/' || c == '\\' || c == ':' || c == '"')
+            return false;
+    return true;
+}
+
+// the text between the first pair of quotes, else the first word
+std::string quotedName(const std::string& text)
+{
+    size_t open = text.find('"');
+    if (open != std::string::npos)
+    {
+        size_t close = text.find('"', open + 1);
+        return close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
+    }
+    HostArgs args(text);
+    return args.argc() > 0 ? args.argv(0) : std::string();
+}
+
+std::string bindingLines(HostMenu& host)
+{
+    std::string out = "unbindall\n";
+    for (const auto& b : host.bindings())
+    {
+        std::string command;
+        for (unsigned char c : b.second)
+            if (c >= ' ' && c != 127 && c != '"')
+                command += (char)c;
+        out += "bind " + HostBindKeyName(b.first) + " \"" + command + "\"\n";
+    }
+    return out;
+}
+} // namespace
+
+std::string HostMenuSettingsPath(HostMenu& host)
+{
+    std::string profile = host.cvars().string("cl_profile");
+    return profileNameIsUsable(profile) ? "profiles/" + profile + "/" + kSettingsName
+                                        : kSettingsName;
+}
+
+std::vector<std::string> HostMenuLoadSettings(HostMenu& host)
+{
+    std::vector<std::string> notRun;
+    std::string text;
+    if (host.files().readAll(kDefaultProfileFile, text))
+    {
+        std::string profile = quotedName(text);
+        if (profileNameIsUsable(profile))
+        {
+            host.cvars().set("cl_defaultProfile", profile, HOST_SET_HOST);
+            host.cvars().set("cl_profile", profile, HOST_SET_HOST);
+        }
+        else
+            host.say(std::string("^3") + kDefaultProfileFile + " names no usable profile\n");
+    }
+    std::string path = HostMenuSettingsPath(host);
+    if (!host.files().readAll(path, text))
+        return notRun;
+    host.say("execing " + path + "\n");
+    std::string line, command;
+    size_t from = 0;
+    while (from <= text.size())
+    {
+        size_t end = text.find('\n', from);
+        line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        from = end == std::string::npos ? text.size() + 1 : end + 1;
+        while (HostNextCommand(line, command))
+        {
+            HostArgs args(command);
+            if (args.argc() > 0 && !HostMenuSettingsCommand(host, args))
+                notRun.push_back(args.argsFrom(0));
+        }
+    }
+    return notRun;
+}
+
+bool HostMenuWriteSettings(HostMenu& host, const std::string& path)
+{
+    HostFiles& files = host.files();
+    if (!files.pathIsSafe(path) || files.writeDir().empty())
+    {
+        host.say("^1cannot write the settings file " + path + "\n");
+        return false;
+    }
+    const std::string temp = path + ".tmp";
+    const std::string text = "// written by the stand-in host at quit and by writeconfig\n" +
+                             bindingLines(host) + host.cvars().archiveText();
+    int handle = 0;
+    bool ok = files.open(temp, HOST_FS_WRITE, handle) == 0 && handle != 0;
+    if (ok)
+    {
+        ok = files.write(text.data(), (int)text.size(), handle) == (int)text.size();
+        files.close(handle);
+    }
+    // the old settings stay whole until the new ones are written out
+    if (ok)
+        ok = files.rename(temp, path);
+    if (!ok)
+        host.say("^1cannot write the settings file " + path + "\n");
+    return ok;
+}
+
+bool HostMenuSettingsCommand(HostMenu& host, const HostArgs& args)
+{
+    const std::string& cmd = args.argv(0);
+    if ((cmd == "set" || cmd == "seta") && args.argc() >= 3)
+    {
+        if (cmd == "seta")
+            host.cvars().setWithFlags(args.argv(1), args.argsFrom(2), HOST_CVAR_ARCHIVE,
+                                      HOST_SET_CONSOLE);
+        else
+            host.cvars().set(args.argv(1), args.argsFrom(2), HOST_SET_CONSOLE);
+        return true;
+    }
+    if (cmd == "bind" && args.argc() >= 3)
+    {
+        int key = HostBindKeyNumber(args.argv(1));
+        if (key < 0)
+            host.say("\"" + shownText(args.argv(1)) + "\" isn't a valid key\n");
+        else
+            host.bindKey(key, args.argsFrom(2));
+        return true;
+    }
+    if (cmd == "unbind" && args.argc() == 2)
+    {
+        int key = HostBindKeyNumber(args.argv(1));
+        if (key >= 0)
+            host.bindKey(key, "");
+        return true;
+    }
+    if (cmd == "unbindall")
+    {
+        while (!host.bindings().empty())
+            host.bindKey(host.bindings().begin()->first, "");
+        return true;
+    }
+    if (cmd == "writeconfig")
+    {
+        if (args.argc() != 2)
+        {
+            host.say("Usage: writeconfig <filename>\n");
+            return true;
+        }
+        std::string path = args.argv(1);
+        size_t slash = path.rfind('/');
+        if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+            path += ".cfg";
+        if (HostMenuWriteSettings(host, path))
+            host.say("Writing " + path + ".\n");
+        return true;
+    }
+    return false;
+}

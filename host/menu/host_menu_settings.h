@@ -1,0 +1,26 @@
+// The player's saved settings in the stand-in menu host, kept as an engine keeps them:
+// "profiles/defaultprofile.dat" names the profile started with, and the settings file of the
+// profile in use ("profiles/<profile>/ndconfig.cfg", "ndconfig.cfg" without one) holds the
+// key bindings and the archived cvars. Read at start, written at quit and by "writeconfig".
+#pragma once
+
+#include <string>
+#include <vector>
+
+class HostArgs;
+class HostMenu;
+
+// The settings file of the profile in `cl_profile`; "ndconfig.cfg" without a usable one.
+std::string HostMenuSettingsPath(HostMenu& host);
+
+// The profile of "profiles/defaultprofile.dat" becomes the one in use, then its settings
+// file runs. Returns the commands of the file that are not settings (not run).
+std::vector<std::string> HostMenuLoadSettings(HostMenu& host);
+
+// Writes the key bindings and archived cvars to `path` in the write folder; false (and the
+// file as it was) when it cannot be written.
+bool HostMenuWriteSettings(HostMenu& host, const std::string& path);
+
+// Runs a settings command: set, seta, bind, unbind, unbindall, writeconfig. False when the
+// command is none of them.
+bool HostMenuSettingsCommand(HostMenu& host, const HostArgs& args);

@@ -1,0 +1,10 @@
+// The host's key numbers and the names bind commands, settings files and the screen give
+// them (the input script has names of its own).
+#pragma once
+
+#include <string>
+
+// The name a key has in bind commands and on screen ("TAB", "F1", "g").
+std::string HostBindKeyName(int key);
+// The key of a name, letters in either case; -1 when the name is no key's.
+int HostBindKeyNumber(const std::string& name);
