@@ -29,7 +29,8 @@ static kboolean G_WaveDue(gclient_t* client)
     int offset = red ? level.dwRedReinfOffset : level.dwBlueReinfOffset;
     // the level clock wraps without fault
     int elapsed = (int)((uint32_t)offset + (uint32_t)level.timeCurrent - (uint32_t)level.startTime);
-    int phase = limbotime > 0 ? elapsed % limbotime : elapsed;
+    // the remainder of truncating division: a negative limbo time waves as its size does
+    int phase = limbotime ? (int)((long long)elapsed % limbotime) : elapsed;
     kboolean due = phase < client->pers.lastReinforceTime ? ktrue : kfalse;
     client->pers.lastReinforceTime = phase;
     return due;

@@ -234,8 +234,9 @@ void G_CalcClientAccuracies(void)
             shots += cl->sess.aWeaponStats[w].atts;
             hits += cl->sess.aWeaponStats[w].hits;
         }
+        // in single precision throughout: hits x 100 as an integer would wrap
         if (shots)
-            cl->acc = (float)(hits * 100) / (float)shots;
+            cl->acc = (float)hits * 100.0f / (float)shots;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bg_weapondefs.h"
+#include "g_clients.h"
 
 extern vmCvar_t vkr_scannerRecipientPackets;
 
@@ -365,6 +366,31 @@ TEST_F(Campaigns, BundledCampaignFileParses)
     EXPECT_STREQ(g_campaigns[0].mapnames[0], "kv_depot");
 }
 
+using Waves = CommandsTest;
+
+// the wave phase of a waiting player: the time since the level start modulo the
+// team's limbo time, as truncating division leaves it; 0 brings no wave at all
+TEST_F(Waves, PhaseIsTheRemainderOfTheLimboTime)
+{
+    struct Case
+    {
+        int limbotime;
+        int phase;
+    } cases[] = {{30000, 15000}, {-30000, 15000}, {0, 45000}, {7000, 3000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.limbotime);
+        gentity_t* ent = AddClient(0, TEAM_AXIS, "Waiting");
+        ent->client->ps.pm_flags |= PMF_LIMBO;
+        ent->client->respawnTime = level.timeCurrent + 100000;
+        level.dwRedReinfOffset = 0;
+        level.startTime = level.timeCurrent - 45000;
+        g_redlimbotime.integer = c.limbotime;
+        SpectatorClientEndFrame(ent);
+        EXPECT_EQ(ent->client->pers.lastReinforceTime, c.phase);
+    }
+}
+
 using Scanners = CommandsTest;
 
 TEST_F(Scanners, RecipientScannerForAnEmptySlotIsNotSent)
@@ -374,7 +400,9 @@ TEST_F(Scanners, RecipientScannerForAnEmptySlotIsNotSent)
     scanner->r.singleClient = 5;
     SP_info_scanner(scanner);
     ASSERT_TRUE(scanner->inuse);
-    EXPECT_FALSE(scanner->r.svFlags & SVF_BROADCAST);
+    // broadcast: not left out by where the viewer stands; still sent to the viewer alone
+    EXPECT_TRUE(scanner->r.svFlags & SVF_BROADCAST);
+    EXPECT_TRUE(scanner->r.svFlags & SVF_SINGLECLIENT);
     EXPECT_FALSE(scanner->r.snapshotCallback);
     VKR_ThinkRecipientScanner(scanner);
     EXPECT_TRUE(scanner->r.svFlags & SVF_NOCLIENT);

@@ -147,6 +147,20 @@ TEST_F(Rankings, SortIsConsistent)
     EXPECT_EQ(SortStats(&order[1], &order[2]), 0); // Alice and Dana, both 25 %
 }
 
+// "imwa": each slot's hits x 100 over its shots, all weapons together, in single
+// precision and truncated; 0 for an empty slot
+TEST_F(Rankings, IntermissionAccuracies)
+{
+    // Dana: 50 000 000 of 100 000 000, where hits x 100 no longer fits 32 bits
+    AddClient(4, TEAM_AXIS, "Dana");
+    Stat(4, WS_MP40, 100000000u, 50000000u, 0, 0);
+    ClientSays(0, "imwa");
+    std::string expected = "imwa 25 56 61 100 50 ";
+    for (int i = 5; i < MAX_CLIENTS; i++)
+        expected += "0 ";
+    EXPECT_EQ(LastCommandTo(0), expected);
+}
+
 // the statistics text read back at the next level: field by field, in the order written;
 // a text cut short keeps what came before the cut
 TEST_F(Rankings, StatisticsTextIsReadBackFieldByField)
