@@ -251,8 +251,7 @@ void drawActionProgress(void)
 // whole minutes and seconds of the time left, the lowest value when out of range
 int roundTimeLeftMs(void)
 {
-    kext_t left = (kext_t)cgs.timelimit * 60000 -
-                  (kext_t)(int)((unsigned)cg.time - (unsigned)cgs.levelStartTime);
+    kext_t left = (kext_t)cgs.timelimit * 60000 - ((kext_t)cg.time - (kext_t)cgs.levelStartTime);
     return VKR_TruncateNativeInteger(left);
 }
 
@@ -317,7 +316,7 @@ bool upperRightShown(void)
     const playerState_t* ps = cg.snap ? &cg.snap->ps : &cg.predictedPlayerState;
     if ((ps->pm_flags & kStatusPmfLimbo) || ps->persistant[PERS_TEAM] == TEAM_SPECTATOR)
         return true;
-    return !cgs.autoMapExpanded && cg.time - cgs.autoMapExpandTime >= 250;
+    return !cgs.autoMapExpanded && (long long)cg.time - cgs.autoMapExpandTime >= 250;
 }
 } // namespace
 
