@@ -405,19 +405,20 @@ void VKR_DrawStaminaBar(const rectDef_t* r, int sprintTime, qhandle_t icon, qhan
 
 int VKR_FrameRateSample(vkr_frameRateRing_t* ring, int now)
 {
-    ring->samples[ring->index] = now - ring->previous;
+    // the host's clock is a wrapping counter
+    ring->samples[ring->index] = (int)((unsigned)now - (unsigned)ring->previous);
     ring->previous = now;
     ring->index = (ring->index + 1) % VKR_FPS_FRAMES;
     if (ring->count < VKR_FPS_FRAMES)
         ring->count++;
     if (ring->count < VKR_FPS_FRAMES)
         return -1;
-    int total = 0;
+    long long total = 0;
     for (int i = 0; i < VKR_FPS_FRAMES; i++)
         total += ring->samples[i];
     if (total < 1)
         total = 1;
-    return 4000 / total;
+    return (int)(4000 / total);
 }
 
 void CG_DrawPlayerStatus(void)

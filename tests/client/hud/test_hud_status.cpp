@@ -393,6 +393,19 @@ TEST_F(UpperRightTest, HiddenWhileTheAutomapIsExpandedUnlessInLimbo)
     EXPECT_EQ(upperRight(), "");
 }
 
+TEST(FrameRateRingTest, TheHostClockWrapsWithoutFault)
+{
+    vkr_frameRateRing_t ring;
+    std::memset(&ring, 0, sizeof(ring));
+    const int top = 2147483647;
+    EXPECT_EQ(VKR_FrameRateSample(&ring, top - 20), -1);
+    EXPECT_EQ(VKR_FrameRateSample(&ring, top - 10), -1);
+    EXPECT_EQ(VKR_FrameRateSample(&ring, top), -1);
+    // 10 ms later the clock has wrapped; the first sample is still the time since 0
+    EXPECT_EQ(VKR_FrameRateSample(&ring, -top - 1 + 9), 0);
+    EXPECT_EQ(VKR_FrameRateSample(&ring, -top - 1 + 19), 4000 / 40);
+}
+
 TEST(FrameRateRingTest, NothingForThreeCallsThenTheLastFour)
 {
     vkr_frameRateRing_t ring;
