@@ -29,6 +29,16 @@ char uiK3HeadNames[UI_MAX_HEADS][64];
 qhandle_t uiK3HeadIcons[UI_MAX_HEADS];
 int uiK3HeadCount;
 
+// the feeder a list box names: its number must be whole, 4.5 is no feeder at all
+static int FeederNumber(float feederID)
+{
+    if (!(feederID >= 0 && feederID <= 1024) || feederID != (float)(int)feederID)
+    {
+        return -1;
+    }
+    return (int)feederID;
+}
+
 // a list count held to its table
 static int FeederListCount(int count, int size)
 {
@@ -140,7 +150,7 @@ static int FeederCampaignRecord(int row, kboolean singlePlayer)
 
 int UI_FeederCount(float feederID)
 {
-    switch ((int)feederID)
+    switch (FeederNumber(feederID))
     {
     case FEEDER_CHARACTERS:
         return FeederListCount(uiInfo.characterCount, UI_MAX_CHARACTERS);
@@ -373,7 +383,7 @@ const char* UI_FeederItemText(float feederID, int index, int column, qhandle_t* 
     {
         *numhandles = 0;
     }
-    int feeder = (int)feederID;
+    int feeder = FeederNumber(feederID);
     if (index < 0 || index >= UI_FeederCount(feederID))
     {
         return "";
@@ -448,7 +458,7 @@ static qhandle_t FeederCampaignShot(campaignInfo_t* campaign)
 
 qhandle_t UI_FeederItemImage(float feederID, int index)
 {
-    int feeder = (int)feederID;
+    int feeder = FeederNumber(feederID);
     if (index < 0 || index >= UI_FeederCount(feederID))
     {
         return 0;
@@ -603,7 +613,7 @@ static void FeederSelectHead(int index)
 
 void UI_FeederSelection(float feederID, int index)
 {
-    int feeder = (int)feederID;
+    int feeder = FeederNumber(feederID);
     switch (feeder)
     {
     case FEEDER_CHARACTERS:

@@ -567,6 +567,17 @@ int UI_PlayCinematic(const char* name, float x, float y, float w, float h)
     return trap_CIN_PlayCinematic(name, (int)x, (int)y, (int)w, (int)h, 10);
 }
 
+// a running cinematic is stopped; a failed start (-2) is forgotten too, so the next draw tries
+// again
+static void StopStoredCinematic(int* handle)
+{
+    if (*handle >= 0)
+    {
+        trap_CIN_StopCinematic(*handle);
+    }
+    *handle = -1;
+}
+
 void UI_StopCinematic(int handle)
 {
     if (handle >= 0)
@@ -578,18 +589,16 @@ void UI_StopCinematic(int handle)
     {
         UI_StopTeamCinematic();
     }
-    else if (handle == -246 && uiInfo.serverStatus.currentServerCinematic >= 0)
+    else if (handle == -246)
     {
-        trap_CIN_StopCinematic(uiInfo.serverStatus.currentServerCinematic);
-        uiInfo.serverStatus.currentServerCinematic = -1;
+        StopStoredCinematic(&uiInfo.serverStatus.currentServerCinematic);
     }
     else if (handle == -244)
     {
         int m = ui_currentMap.integer;
-        if (m >= 0 && m < uiInfo.mapCount && uiInfo.mapList[m].cinematic >= 0)
+        if (m >= 0 && m < uiInfo.mapCount)
         {
-            trap_CIN_StopCinematic(uiInfo.mapList[m].cinematic);
-            uiInfo.mapList[m].cinematic = -1;
+            StopStoredCinematic(&uiInfo.mapList[m].cinematic);
         }
     }
 }

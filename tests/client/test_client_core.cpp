@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "cg_local.h"
 #include "cg_hud.h"
 #include "cg_overlays.h"
+#include "cg_players.h"
 
 extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t num, ...));
 extern "C" intptr_t vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3,
@@ -336,6 +339,71 @@ TEST_F(CoreTest, LastAttackerIsTheSnapshotsOrTheActiveWindowsClient)
     EXPECT_EQ(callModule(CG_LAST_ATTACKER), 7);
     cgMv.mvCurrentActive = cgMv.mvCurrentMainview;
     EXPECT_EQ(callModule(CG_LAST_ATTACKER), 12);
+}
+
+TEST_F(CoreTest, VectorsPrintWithSixDecimalsInEightRotatingBuffers)
+{
+    const vec3_t v = {1.9f, -1.9f, 0};
+    EXPECT_STREQ(vtosf(v), "(1.900000 -1.900000 0.000000)");
+    const char* texts[9];
+    for (int i = 0; i < 9; i++)
+    {
+        const vec3_t w = {(float)i, 0.5f, -0.25f};
+        texts[i] = vtosf(w);
+    }
+    // eight results stay valid at once; the ninth call takes the first buffer again
+    for (int i = 1; i < 8; i++)
+    {
+        std::string expected = std::to_string(i) + ".000000 0.500000 -0.250000)";
+        EXPECT_EQ(std::string(texts[i]), "(" + expected) << i;
+    }
+    EXPECT_EQ(texts[8], texts[0]);
+    EXPECT_STREQ(texts[0], "(8.000000 0.500000 -0.250000)");
+    // the largest floats do not fit in 64 characters: the text is cut, nothing written past it
+    const vec3_t huge = {-3.4e38f, 3.4e38f, 3.4e38f};
+    const char* cut = vtosf(huge);
+    EXPECT_EQ(std::strlen(cut), 63u);
+    EXPECT_EQ(std::string(cut, 6), "(-3399");
+}
+
+TEST_F(CoreTest, FreeLookSlotsTurnTheViewButNotTheWeaponView)
+{
+    static snapshot_t snap;
+    std::memset(&snap, 0, sizeof(snap));
+    cg.snap = &snap;
+    cg.refdef_current = &cg.refdef;
+    playerState_t* ps = &cg.predictedPlayerState;
+    struct Case
+    {
+        int pitchSlot, yawSlot;
+        float pitch, yaw; // degrees added to the view
+    } cases[] = {
+        {9000, 7000, 10, -10},
+        {8000, 15500, 0, 75},
+        {0, 9000, 0, 0}, // one slot empty: no free look
+        // a server may send anything: the difference is taken without overflow
+        {INT_MIN, INT_MAX, (float)((long long)INT_MIN - 8000) * 0.01f,
+         (float)((long long)INT_MAX - 8000) * 0.01f},
+        {INT_MAX, INT_MIN, (float)((long long)INT_MAX - 8000) * 0.01f,
+         (float)((long long)INT_MIN - 8000) * 0.01f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pitchSlot << " " << c.yawSlot);
+        std::memset(ps, 0, sizeof(*ps));
+        ps->pm_type = PM_NORMAL;
+        ps->stats[STAT_HEALTH] = 100;
+        VectorSet(ps->viewangles, 10, 20, 0);
+        ps->holdable[14] = c.pitchSlot;
+        ps->holdable[15] = c.yawSlot;
+        CG_CalcViewValues();
+        ASSERT_TRUE(cg.vkrWeaponViewValid);
+        EXPECT_FLOAT_EQ(cg.refdefViewAngles[PITCH], cg.vkrWeaponViewAngles[PITCH] + c.pitch);
+        EXPECT_FLOAT_EQ(cg.refdefViewAngles[YAW], cg.vkrWeaponViewAngles[YAW] + c.yaw);
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                EXPECT_TRUE(std::isfinite(cg.refdef.viewaxis[i][j]));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // buffers, lights, coronas, decals).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -401,6 +402,310 @@ TEST_F(EffectsTest, DustPuffsFollowTheDirectionsLengthWithinThePool)
     }
 }
 
+// --- smoke emitters and oil
+
+// every draw of the random function gives the same number
+int g_fixedRand;
+int fixedRand(void)
+{
+    return g_fixedRand;
+}
+
+class SpawnerTest : public EffectsTest
+{
+  protected:
+    void SetUp() override
+    {
+        EffectsTest::SetUp();
+        CG_SetEffectRandom(fixedRand);
+    }
+    // random and crandom of a fixed draw
+    static float randomOf(int r) { return (float)(r & 0x7fff) / 32767.0f; }
+    static float crandomOf(int r) { return 2.0f * (randomOf(r) - 0.5f); }
+};
+
+TEST_F(SpawnerTest, SmokeEmittersFollowTheirDensity)
+{
+    centity_t* cent = &cg_entities[40];
+    std::memset(cent, 0, sizeof(*cent));
+    entityState_t* s = &cent->currentState;
+    s->time = 4000;
+    s->time2 = 2500;
+    s->effect3Time = 300;
+    VectorSet(s->origin, 0, 0, 10);
+    VectorSet(s->origin2, 0.5f, -0.25f, 90);
+    VectorSet(s->angles2, 12, 40, 7);
+    s->effect1Time = 0x00332211;
+    s->otherEntityNum = 128;
+    VectorSet(cent->lerpOrigin, 100, 200, 300);
+    const qhandle_t own = host.shader("emitter");
+    const int draw = 26214; // random 0.8, crandom 0.6, remainder 0 of 6
+    const float c = crandomOf(draw);
+    const double ch = (double)c * 12 * 0.5; // the start height's share of the drift
+    struct Case
+    {
+        int density, modelindex2, frame;
+        bool rotate;
+        float from, to;
+        int colour;
+        float alpha;
+        const char* shader; // nullptr: the emitter's own
+        float vel[3];
+    } cases[] = {
+        {1, 0, 0, false, 8, 32, 0, 1, nullptr, {0, 0, 5}},
+        {1, 0, 1, false, 8, 32, 0, 1, nullptr, {0, 0, -5}}, // frame 1 sinks
+        {2, 0, 0, true, 4, 8, 0, 1, nullptr, {0, 0, 5}},
+        {3,
+         0,
+         0,
+         false,
+         40 + c * 8,
+         80 + c * 8,
+         0,
+         1,
+         nullptr,
+         {(float)(64 + (double)c * 64), (float)(-32 + (double)c * 64),
+          (float)(15 + (double)c * 16)}},
+        {4, 0, 0, true, 12, 40, 4, 1, nullptr, {(float)(0.5 + ch), (float)(-0.25 + ch), 7}},
+        {5,
+         0,
+         0,
+         true,
+         12,
+         40,
+         1,
+         0.75f,
+         nullptr,
+         {(float)(16 + (double)c * 16), (float)(-8 + (double)c * 16), (float)(4 + (double)c * 2)}},
+        {6,
+         0,
+         0,
+         true,
+         12,
+         40,
+         7,
+         128 / 255.0f,
+         "smokePuffblack5",
+         {(float)(0.5 + ch), (float)(-0.25 + ch), 7}},
+        {9, 3, 0, true, 12, 40, 0, 1, nullptr, {(float)(0.5 + ch), (float)(-0.25 + ch), 7}},
+        {9,
+         0,
+         0,
+         true,
+         12,
+         40,
+         8,
+         1,
+         "smokePuffblack5",
+         {(float)(0.5 + ch), (float)(-0.25 + ch), 7}},
+        {9,
+         0,
+         1,
+         true,
+         12,
+         40,
+         8,
+         1,
+         "smokePuffblack5",
+         {(float)(0.5 + ch), (float)(-0.25 + ch), -7}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "density " << k.density << " model " << k.modelindex2
+                                        << " frame " << k.frame);
+        CG_ClearParticles();
+        g_fixedRand = draw;
+        s->density = k.density;
+        s->modelindex2 = k.modelindex2;
+        s->frame = k.frame;
+        CG_ParticleSmoke(own, cent);
+        ASSERT_EQ(activeParticles(), 1);
+        const cparticle_t* p = active_particles;
+        EXPECT_EQ(p->type, P_SMOKE);
+        EXPECT_FLOAT_EQ(p->time, 1000);
+        EXPECT_FLOAT_EQ(p->endtime, 5000);
+        EXPECT_FLOAT_EQ(p->startfade, 3500);
+        EXPECT_FLOAT_EQ(p->vkrFadeInEnd, 1300);
+        EXPECT_FLOAT_EQ(p->start, 10);
+        EXPECT_FLOAT_EQ(p->end, 90);
+        EXPECT_EQ(p->rotate != kfalse, k.rotate);
+        EXPECT_FLOAT_EQ(p->height, k.from);
+        EXPECT_FLOAT_EQ(p->width, k.from);
+        EXPECT_FLOAT_EQ(p->endheight, k.to);
+        EXPECT_FLOAT_EQ(p->endwidth, k.to);
+        EXPECT_EQ(p->color, k.colour);
+        EXPECT_FLOAT_EQ(p->alpha, k.alpha);
+        EXPECT_FLOAT_EQ(p->alphavel, 0);
+        if (k.shader)
+            EXPECT_EQ(host.shaderName(p->pshader), k.shader);
+        else
+            EXPECT_EQ(p->pshader, own);
+        if (k.colour == 7)
+        {
+            EXPECT_FLOAT_EQ(p->vkrColor[0], 0x11 / 255.0f);
+            EXPECT_FLOAT_EQ(p->vkrColor[1], 0x22 / 255.0f);
+            EXPECT_FLOAT_EQ(p->vkrColor[2], 0x33 / 255.0f);
+        }
+        for (int i = 0; i < 3; i++)
+        {
+            EXPECT_NEAR(p->vel[i], k.vel[i], 1e-4f) << i;
+            EXPECT_FLOAT_EQ(p->accel[i], 0) << i;
+        }
+        EXPECT_FLOAT_EQ(p->org[0], 100);
+        EXPECT_FLOAT_EQ(p->org[1], 200);
+        EXPECT_FLOAT_EQ(p->org[2], 300);
+        EXPECT_EQ(p->roll, 5); // 4 + 2 x 0.6, truncated
+    }
+}
+
+TEST_F(SpawnerTest, SmokePuffShadersAndRollFollowTheDraw)
+{
+    centity_t* cent = &cg_entities[40];
+    std::memset(cent, 0, sizeof(*cent));
+    cent->currentState.density = 6;
+    struct Case
+    {
+        int draw;
+        const char* shader;
+        int roll;
+    } cases[] = {
+        {6, "smokePuffblack5", 2}, // remainder 0; crandom about -1: 4 - 2
+        {1 + 6 * 100, "smokePuffblack1", 2},
+        {2 + 6 * 2000, "smokePuffblack2", 3}, // crandom about -0.27: 3.46
+        {3 + 6 * 3000, "smokePuffblack3", 4}, // crandom about 0.1: 4.2
+        {4 + 6 * 5000, "smokePuffblack4", 5}, // crandom about 0.83: 5.66
+        {32767, "smokePuffblack1", 6},        // crandom 1: 6
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.draw);
+        CG_ClearParticles();
+        g_fixedRand = k.draw;
+        CG_ParticleSmoke(host.shader("emitter"), cent);
+        ASSERT_EQ(activeParticles(), 1);
+        EXPECT_EQ(host.shaderName(active_particles->pshader), k.shader);
+        EXPECT_EQ(active_particles->roll, (int)(4 + 2 * (double)crandomOf(k.draw)));
+        EXPECT_EQ(active_particles->roll, k.roll);
+    }
+}
+
+TEST_F(SpawnerTest, OilSlicksTakeTheirSizeAndLifeFromTheEntity)
+{
+    centity_t* cent = &cg_entities[41];
+    std::memset(cent, 0, sizeof(*cent));
+    entityState_t* s = &cent->currentState;
+    VectorSet(s->origin, 10, 20, 30);
+    s->density = 7;
+    const int draw = 8191; // crandom about -0.5
+    const float c = crandomOf(draw);
+    struct Case
+    {
+        float angles2[3];
+        float from, to, life;
+    } cases[] = {
+        {{0, 0, 0}, 8, 16, 60000},
+        {{0, 20, 5000}, 0, 20, 5000},
+        {{6, 0, -500}, 6, 0, -500},
+        {{24, 48, 0}, 24, 48, 60000},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.angles2[2]);
+        CG_ClearParticles();
+        g_fixedRand = draw;
+        VectorCopy(k.angles2, s->angles2);
+        CG_Particle_OilSlick(host.shader("slick"), cent);
+        ASSERT_EQ(activeParticles(), 1);
+        const cparticle_t* p = active_particles;
+        EXPECT_EQ(p->type, P_FLAT_SCALEUP);
+        EXPECT_FLOAT_EQ(p->time, 1000);
+        EXPECT_FLOAT_EQ(p->alpha, 0.75f);
+        EXPECT_FLOAT_EQ(p->endtime, 1000 + k.life);
+        EXPECT_FLOAT_EQ(p->startfade, 1000 + k.life);
+        EXPECT_FLOAT_EQ(p->height, k.from);
+        EXPECT_FLOAT_EQ(p->width, k.from);
+        EXPECT_FLOAT_EQ(p->endheight, k.to);
+        EXPECT_FLOAT_EQ(p->endwidth, k.to);
+        EXPECT_EQ(p->snum, 7);
+        EXPECT_FLOAT_EQ(p->org[0], 10);
+        EXPECT_FLOAT_EQ(p->org[1], 20);
+        EXPECT_FLOAT_EQ(p->org[2], (float)(30 + 0.55 + (double)c * 0.5)); // about 30.3
+        for (int i = 0; i < 3; i++)
+        {
+            EXPECT_FLOAT_EQ(p->vel[i], 0);
+            EXPECT_FLOAT_EQ(p->accel[i], 0);
+        }
+        EXPECT_FALSE(p->rotate);
+        EXPECT_EQ(p->roll, draw % 179);
+        EXPECT_EQ(host.shaderName(p->pshader), "slick");
+    }
+}
+
+TEST_F(SpawnerTest, RemovingASlickFadesOnlyTheSlicksOfItsNumber)
+{
+    centity_t* slick = &cg_entities[41];
+    std::memset(slick, 0, sizeof(*slick));
+    VectorSet(slick->currentState.origin, 500, 0, 0);
+    g_fixedRand = 100;
+    for (int id : {7, 7, 8})
+    {
+        slick->currentState.density = id;
+        CG_Particle_OilSlick(host.shader("slick"), slick);
+    }
+    // an oil drop of the same number is no slick
+    vec3_t org = {500, 0, 64}, dir = {0, 0, 1};
+    CG_Particle_OilParticle(host.shader("oil"), org, dir, 15000, 7);
+    ASSERT_EQ(activeParticles(), 4);
+    setTime(2000);
+    slick->currentState.density = 7;
+    CG_OilSlickRemove(slick);
+    int faded = 0;
+    for (const cparticle_t* p = active_particles; p; p = p->next)
+    {
+        if (p->type == P_FLAT_SCALEUP_FADE)
+        {
+            faded++;
+            EXPECT_EQ(p->snum, 7);
+            EXPECT_FLOAT_EQ(p->endtime, 2100);
+            EXPECT_FLOAT_EQ(p->startfade, 2100);
+        }
+        else if (p->type == P_FLAT_SCALEUP)
+        {
+            EXPECT_EQ(p->snum, 8);
+            EXPECT_FLOAT_EQ(p->endtime, 61000);
+        }
+        else
+        {
+            EXPECT_EQ(p->type, P_SMOKE);
+        }
+    }
+    EXPECT_EQ(faded, 2);
+}
+
+TEST_F(SpawnerTest, OilDropsSlowWithTheirAge)
+{
+    g_fixedRand = 1000;
+    vec3_t org = {500, 0, 64}, dir = {0, 0.6f, 0.8f};
+    CG_Particle_OilParticle(host.shader("oil"), org, dir, 15000, 3);
+    ASSERT_EQ(activeParticles(), 1);
+    const cparticle_t* p = active_particles;
+    EXPECT_EQ(p->type, P_SMOKE);
+    // (1 - 1000 / 16000) x 16 = 15 units a second along dir
+    EXPECT_FLOAT_EQ(p->vel[0], 0);
+    EXPECT_FLOAT_EQ(p->vel[1], 9);
+    EXPECT_FLOAT_EQ(p->vel[2], 12);
+    EXPECT_FLOAT_EQ(p->accel[2], -20);
+    EXPECT_FLOAT_EQ(p->height, 2);
+    EXPECT_FLOAT_EQ(p->endheight, 1);
+    EXPECT_FLOAT_EQ(p->endtime, 3000);
+    EXPECT_FLOAT_EQ(p->startfade, 3000);
+    EXPECT_FLOAT_EQ(p->alpha, 0.5f);
+    EXPECT_EQ(p->color, 2);
+    EXPECT_EQ(p->snum, 3);
+    EXPECT_EQ(p->roll, 1000 % 179);
+    EXPECT_FALSE(p->rotate);
+}
+
 // --- marks and polygon buffers
 
 TEST_F(EffectsTest, AFullMarkPoolFreesEveryMarkOfTheOldestImpact)
@@ -649,22 +954,50 @@ TEST_F(WeatherTest, SnowFallsAsTrianglesInPolyBuffers)
     EXPECT_EQ(cg_atmFx.dropsActive, 400);
 }
 
-TEST_F(WeatherTest, TheWeatherSettingTurnsRainOff)
+TEST_F(WeatherTest, TheWeatherSettingTurnsRainOffOnlyInDeveloperMode)
+{
+    struct Case
+    {
+        int developer, setting;
+        bool drawn;
+    } cases[] = {{0, 0, true},   {0, -1, true}, {0, 1, true}, {1, 0, false},
+                 {1, -1, false}, {1, 1, true},  {2, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.developer << " " << c.setting);
+        host.buffers.clear();
+        setTime(1000);
+        CG_EffectParse("T=RAIN");
+        developer.integer = c.developer;
+        cg_atmosphericEffects.integer = c.setting;
+        frame(3000);
+        EXPECT_EQ(!host.buffers.empty(), c.drawn);
+    }
+}
+
+TEST_F(WeatherTest, RainStreaksAreDark)
 {
     CG_EffectParse("T=RAIN");
-    cg_atmosphericEffects.integer = 0;
     frame(3000);
-    EXPECT_TRUE(host.buffers.empty());
-    cg_atmosphericEffects.integer = 1;
-    frame(3100);
-    EXPECT_FALSE(host.buffers.empty());
+    ASSERT_FALSE(host.buffers.empty());
+    int active = 0;
+    float lowest = 255, highest = 0;
     for (int i = 0; i < cg_atmFx.numDrops; i++)
         if (cg_atmFx.particles[i].active)
         {
-            // a light grey streak
-            EXPECT_GE(cg_atmFx.particles[i].colour[0], 0.6f * 255 - 0.01f);
-            EXPECT_LE(cg_atmFx.particles[i].colour[0], 0.8f * 255 + 0.01f);
+            active++;
+            for (int k = 0; k < 3; k++)
+            {
+                // 0.6 + 0.2 x random x 255: 0.6..51.6 a channel
+                EXPECT_GE(cg_atmFx.particles[i].colour[k], 0.6f - 1e-4f);
+                EXPECT_LE(cg_atmFx.particles[i].colour[k], 51.6f + 1e-3f);
+                lowest = std::min(lowest, cg_atmFx.particles[i].colour[k]);
+                highest = std::max(highest, cg_atmFx.particles[i].colour[k]);
+            }
         }
+    ASSERT_GT(active, 50);
+    EXPECT_LT(lowest, 10);
+    EXPECT_GT(highest, 40);
 }
 
 // --- trails

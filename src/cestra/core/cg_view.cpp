@@ -412,6 +412,13 @@ static void lockedViewPlacement(void)
     }
 }
 
+// degrees of a free-look slot (hundredths of a degree above 8000); the difference is taken
+// wide, so a slot near the int limits sent by a server cannot overflow
+static float freeLookOffset(int slot)
+{
+    return (float)((long long)slot - 8000) * 0.01f;
+}
+
 int CG_CalcViewValues(void)
 {
     playerState_t* ps = &cg.predictedPlayerState;
@@ -471,8 +478,8 @@ int CG_CalcViewValues(void)
         cg.vkrWeaponViewValid = ktrue;
         if (ps->holdable[14] && ps->holdable[15])
         {
-            cg.refdefViewAngles[PITCH] += (ps->holdable[14] - 8000) * 0.01f;
-            cg.refdefViewAngles[YAW] += (ps->holdable[15] - 8000) * 0.01f;
+            cg.refdefViewAngles[PITCH] += freeLookOffset(ps->holdable[14]);
+            cg.refdefViewAngles[YAW] += freeLookOffset(ps->holdable[15]);
         }
     }
 

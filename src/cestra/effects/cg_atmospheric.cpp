@@ -102,9 +102,9 @@ static kboolean CG_RainParticleGenerate(cg_atmosphericParticle_t* particle, vec3
     if (cg_atmFx.oldDropsActive > n * 0.5 + n * 0.001 * (10000 - (cg.time % 10000)))
         return kfalse;
     particle->active = ACT_FALLING;
-    // a light grey streak: 0.6..0.8 of full brightness
+    // a dark streak: 0.6..51.6 a channel
     for (int i = 0; i < 3; i++)
-        particle->colour[i] = (0.6f + 0.2f * CG_FxRandom()) * 255;
+        particle->colour[i] = 0.6f + 0.2f * CG_FxRandom() * 255;
     VectorCopy(currvec, particle->delta);
     particle->delta[2] += CG_FxCrandom() * 100;
     VectorCopy(particle->delta, particle->deltaNormalized);
@@ -457,8 +457,8 @@ void CG_AddAtmosphericEffects(void)
 {
     if (cg_atmFx.numDrops <= 0 || !cg_atmFx.numEffectShaders)
         return;
-    // the player's setting is honoured whatever the developer flag says
-    if (cg_atmosphericEffects.integer <= 0)
+    // the setting only switches the weather off in developer mode
+    if (cg_atmosphericEffects.integer <= 0 && developer.integer)
         return;
     if (!cg.refdef_current)
         cg.refdef_current = &cg.refdef;

@@ -343,6 +343,9 @@ void CG_DrawRadarIcon(float x, float y, float w, float h, const vec3_t target, q
         return;
     vec3_t angles;
     vectoangles(delta, angles);
+    // view yaw minus the bearing, not the other way round: yaw turns anticlockwise while screen
+    // angles (y downwards) turn clockwise, so this keeps a target on the player's left on the
+    // left of the compass. Swapping the operands mirrors every icon left for right.
     double turn = (AngleSubtract(ps->viewangles[YAW], angles[YAW]) + 180.0) * 0.0027777778 - 0.25;
     float angle = (float)(turn * 6.2831855);
     double fraction = VectorLength(delta) / CG_CompassRange();

@@ -65,10 +65,8 @@ int deploySeconds(int team)
     int offset = team >= 0 && team < 4 ? cgs.aReinfOffset[team] : 0;
     long long since = (long long)offset + cg.time - cgs.levelStartTime;
     int phase = (int)(((since % limbo) + limbo) % limbo);
-    // at the wave itself the count would read one more than the whole interval
-    int seconds = (int)(1 + 0.001 * (limbo - phase));
-    int most = limbo / 1000 > 0 ? limbo / 1000 : 1;
-    return seconds < most ? seconds : most;
+    // one more than the whole seconds left, like the other wave counters
+    return (int)(1 + 0.001 * (limbo - phase));
 }
 } // namespace
 

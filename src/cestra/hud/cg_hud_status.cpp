@@ -251,8 +251,7 @@ void drawActionProgress(void)
 // whole minutes and seconds of the time left, the lowest value when out of range
 int roundTimeLeftMs(void)
 {
-    kext_t left = (kext_t)cgs.timelimit * 60000 -
-                  (kext_t)(int)((unsigned)cg.time - (unsigned)cgs.levelStartTime);
+    kext_t left = (kext_t)cgs.timelimit * 60000 - ((kext_t)cg.time - (kext_t)cgs.levelStartTime);
     return VKR_TruncateNativeInteger(left);
 }
 
@@ -317,7 +316,7 @@ bool upperRightShown(void)
     const playerState_t* ps = cg.snap ? &cg.snap->ps : &cg.predictedPlayerState;
     if ((ps->pm_flags & kStatusPmfLimbo) || ps->persistant[PERS_TEAM] == TEAM_SPECTATOR)
         return true;
-    return !cgs.autoMapExpanded && cg.time - cgs.autoMapExpandTime >= 250;
+    return !cgs.autoMapExpanded && (long long)cg.time - cgs.autoMapExpandTime >= 250;
 }
 } // namespace
 
@@ -406,19 +405,20 @@ void VKR_DrawStaminaBar(const rectDef_t* r, int sprintTime, qhandle_t icon, qhan
 
 int VKR_FrameRateSample(vkr_frameRateRing_t* ring, int now)
 {
-    ring->samples[ring->index] = now - ring->previous;
+    // the host's clock is a wrapping counter
+    ring->samples[ring->index] = (int)((unsigned)now - (unsigned)ring->previous);
     ring->previous = now;
     ring->index = (ring->index + 1) % VKR_FPS_FRAMES;
     if (ring->count < VKR_FPS_FRAMES)
         ring->count++;
     if (ring->count < VKR_FPS_FRAMES)
         return -1;
-    int total = 0;
+    long long total = 0;
     for (int i = 0; i < VKR_FPS_FRAMES; i++)
         total += ring->samples[i];
     if (total < 1)
         total = 1;
-    return 4000 / total;
+    return (int)(4000 / total);
 }
 
 void CG_DrawPlayerStatus(void)

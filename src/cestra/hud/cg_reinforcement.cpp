@@ -28,8 +28,9 @@ float CG_CalculateReinfTime_Float(kboolean menu)
         return 0;
     int offset = team >= 0 && team < 4 ? cgs.aReinfOffset[team] : 0;
     int t = (int)((unsigned)cg.time + (unsigned)offset - (unsigned)cgs.levelStartTime);
-    int value = interval - t % interval;
-    return value * 0.001f + 1;
+    // up to twice the interval, which the server may send as large as an int holds
+    long long value = (long long)interval - t % interval;
+    return (float)value * 0.001f + 1;
 }
 
 int CG_CalculateReinfTime(kboolean menu)

@@ -2,6 +2,8 @@
 // the stopwatch info line, the two team boards and the client rows, with the country flags
 // and the snapshot states of team-mates.
 #include <initializer_list>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,7 +74,23 @@ void scoreSetColor(const float* color)
     trap_R_SetColor(color);
 }
 
+// whole milliseconds held to the int range; server numbers can lie far outside it
+int heldMs(double ms)
+{
+    ms = std::trunc(ms);
+    if (!(ms > (double)INT_MIN))
+        return INT_MIN;
+    return ms >= (double)INT_MAX ? INT_MAX : (int)ms;
+}
+
+// the time limit less the time since the start, worked out wide
+int remainingMs(float limitMs, int now, int start)
+{
+    return heldMs(std::trunc((double)limitMs) - ((double)now - start));
+}
+
 // minutes, tens and units of seconds, as the clocks of the header print them
+
 void clockParts(int msec, float* minutes, int* tens, int* units)
 {
     int seconds = msec / 1000;
@@ -103,7 +121,7 @@ const char* missionTime(const vkr_objectivesContext_t* c)
     int remaining = 0;
     if (c->timelimit > 0)
     {
-        remaining = (int)(c->timelimit * 60000.0f) - (c->time - c->startTime);
+        remaining = remainingMs(c->timelimit * 60000.0f, c->time, c->startTime);
         if (remaining < 0)
             return va("%s %s", label, c->translate("SUDDEN DEATH"));
     }
@@ -570,7 +588,7 @@ float KM_DrawInfoLine(float x, float y, float fade)
     {
         float minutes;
         int tens, units;
-        clockParts((int)(cgs.nextTimeLimit * 60000.0f), &minutes, &tens, &units);
+        clockParts(heldMs(cgs.nextTimeLimit * 60000.0f), &minutes, &tens, &units);
         text = va(CG_TranslateString("CLOCK IS NOW SET TO %s!"),
                   va("%i:%i%i", (int)minutes, tens, units));
     }

@@ -42,15 +42,15 @@ void drawReadyHint(void)
 
 void drawCountdown(void)
 {
-    // the warmup end is the server's word: worked out wide, kept to what a line shows
-    long long wide = ((long long)cg.warmup - cg.time) / 1000;
-    int sec = wide < 0 ? 0 : (wide > 99999 ? 99999 : (int)wide);
+    // times are wrapping counters: the difference is taken modulo 2^32
+    int left = (int)((unsigned)cg.warmup - (unsigned)cg.time);
+    int sec = left < 0 ? 0 : left / 1000;
     CG_WarmupLineLinux(va("%s %i", CG_TranslateString("(WARMUP) Match begins in:"), sec + 1), 120);
     if (sec == cg.warmupCount)
         return;
     cg.warmupCount = sec;
     // the beeps at 3, 2 and 1, unless the display is late
-    if (sec <= 2 && (long long)cg.warmup - sec * 1000 - cg.time >= -99)
+    if (sec <= 2 && left - sec * 1000 >= -99)
         trap_S_StartLocalSound(cgDeployMedia.vkrCountBeep, kChanAnnouncer);
 }
 

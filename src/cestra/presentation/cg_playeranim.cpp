@@ -565,3 +565,13 @@ void CG_PlayerAngles(centity_t* cent, vec3_t legs[3], vec3_t torso[3], vec3_t he
     AnglesToAxis(torsoAngles, torso);
     AnglesToAxis(headAngles, head);
 }
+
+const char* vtosf(const vec3_t v)
+{
+    static char buffers[8][64];
+    static int next;
+    char* text = buffers[next];
+    next = (next + 1) & 7;
+    Com_sprintf(text, sizeof(buffers[0]), "(%f %f %f)", (double)v[0], (double)v[1], (double)v[2]);
+    return text;
+}

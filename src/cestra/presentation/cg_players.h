@@ -114,6 +114,8 @@ void CG_PlayerAnimation(centity_t* cent, refEntity_t* body);
 void CG_PlayerAngles(centity_t* cent, vec3_t legs[3], vec3_t torso[3], vec3_t head[3]);
 void CG_SwingAngles(float destination, float swingTolerance, float clampTolerance, float speed,
                     float* angle, int* swinging);
+// a vector as "(x y z)" with six decimals, in one of eight rotating buffers
+const char* vtosf(const vec3_t v);
 
 // --- player rendering and the entity pass
 void CG_Player(centity_t* cent);

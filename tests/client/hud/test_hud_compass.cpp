@@ -222,6 +222,37 @@ TEST_F(CompassTest, RadarIconIsPlacedByBearingAndShrinksWithDistance)
     EXPECT_TRUE(pictures("gfx/misc/radarobjective").empty());
 }
 
+TEST_F(CompassTest, RadarIconsKeepTheirSideWhenThePlayerTurns)
+{
+    qhandle_t level = trap_R_RegisterShaderNoMip("gfx/misc/radarobjective");
+    float half = CG_CompassRange() / 2;
+    // r = 25 on a 100-unit compass; centres of the 12-unit icon
+    struct Case
+    {
+        float yaw, x, y;
+        float cx, cy;
+    } cases[] = {
+        {90, half, 0, 75, 50},  // facing north, a target to the east: right
+        {90, -half, 0, 25, 50}, // to the west: left
+        {90, 0, half, 50, 25},  // ahead: top
+        {0, 0, half, 25, 50},   // facing east, a target to the north: left
+        {180, 0, half, 75, 50}, // facing west, the same target: right
+        {-90, half, 0, 25, 50}, // facing south, a target to the east: left
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.yaw << " " << c.x << " " << c.y);
+        cg.predictedPlayerState.viewangles[YAW] = c.yaw;
+        clearDrawing();
+        vec3_t target = {c.x, c.y, 0};
+        CG_DrawRadarIcon(0, 0, 100, 100, target, level, 0, 0);
+        std::vector<HostRenderCall> icon = pictures("gfx/misc/radarobjective");
+        ASSERT_EQ(icon.size(), 1u);
+        EXPECT_NEAR(icon[0].v[0] + 6, c.cx, 1.01f);
+        EXPECT_NEAR(icon[0].v[1] + 6, c.cy, 1.01f);
+    }
+}
+
 TEST_F(CompassTest, CarrierContactsShowWithTheRegisteredCarrierPicture)
 {
     ASSERT_EQ(shaderName(cgs.media.vkrRadarCarrier), "gfx/misc/radarcarrier");

@@ -5,7 +5,7 @@
 #include "cg_display.h"
 #include "hud_host.h"
 
-extern vmCvar_t cg_bluelimbotime;
+extern vmCvar_t cg_redlimbotime, cg_bluelimbotime;
 
 namespace hudtest
 {
@@ -44,23 +44,27 @@ class HudMessageTest : public HudTest
     }
 };
 
-TEST_F(HudMessageTest, DeploymentCountNeverPassesTheLimboTime)
+TEST_F(HudMessageTest, DeploymentCountIsOneMoreThanTheWholeSecondsToTheWave)
 {
     cg.snap->ps.pm_flags = CG_PMF_FOLLOW | CG_PMF_LIMBO;
     cg.snap->ps.clientNum = 4;
     cg.snap->ps.persistant[PERS_TEAM] = TEAM_AXIS;
     cg.snap->ps.persistant[PERS_RESPAWNS_LEFT] = 3;
     cgs.levelStartTime = 1000;
-    for (int t : {1000, 1001, 15999, 30999, 31000, 45678})
+    ASSERT_EQ(cg_redlimbotime.integer, 30000);
+    // 1 + 0.001 x (30000 - time since the start mod 30000), truncated
+    struct
     {
-        cg.time = t;
+        int time, seconds;
+    } cases[] = {{1000, 31}, {1001, 30}, {15999, 16}, {30999, 1}, {31000, 31}, {45678, 16}};
+    for (const auto& c : cases)
+    {
+        cg.time = c.time;
         clearDrawing();
         ASSERT_TRUE(CG_DrawFollow());
         std::string text = paintedText();
-        int seconds = std::atoi(text.c_str() + std::string("Deploying in ").size());
-        EXPECT_EQ(text.rfind("Deploying in ", 0), 0u) << text;
-        EXPECT_GE(seconds, 1) << t;
-        EXPECT_LE(seconds, 30) << t;
+        EXPECT_EQ(text.rfind("Deploying in " + std::to_string(c.seconds) + " seconds", 0), 0u)
+            << c.time << ": " << text;
         EXPECT_NE(text.find("(Following Medic)"), std::string::npos);
     }
 }

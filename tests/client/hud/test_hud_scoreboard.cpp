@@ -193,6 +193,60 @@ TEST(ScoreboardHeaderTest, ColumnLabelsShareOneLine)
     }
 }
 
+// ---- the mission clock of the objectives header
+
+const char* clockConfig(int)
+{
+    return "";
+}
+const char* clockInfoValue(const char*, const char*)
+{
+    return "";
+}
+float clockWidth(const char*, float)
+{
+    return 10;
+}
+
+TEST(ScoreboardHeaderTest, MissionClockCountsDownAndSurvivesFarTimes)
+{
+    struct
+    {
+        float timelimit;
+        int time, startTime;
+        const char* clock;
+    } cases[] = {
+        {10, 66000, 1000, "MISSION TIME:    8:55"},
+        {10, 602000, 1000, "MISSION TIME: SUDDEN DEATH"},
+        // a start far from now: the time since it is past the int range, time is up
+        {10, 2000000000, -2000000000, "MISSION TIME: SUDDEN DEATH"},
+        // a start far ahead: more time left than an int holds, held to it
+        {10, -2000000000, 2000000000, "MISSION TIME:   35791:23"},
+        {1e30f, 1000, 1000, "MISSION TIME:   35791:23"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.clock);
+        vkr_objectivesContext_t ctx;
+        std::memset(&ctx, 0, sizeof(ctx));
+        ctx.gameType = 5;
+        ctx.timelimit = c.timelimit;
+        ctx.time = c.time;
+        ctx.startTime = c.startTime;
+        ctx.config = clockConfig;
+        ctx.infoValue = clockInfoValue;
+        ctx.translate = labelTranslate;
+        ctx.width = clockWidth;
+        ctx.fill = labelFill;
+        ctx.border = labelBorder;
+        ctx.text = labelText;
+        g_labels.clear();
+        VKR_KM_DrawObjectives(20, 10, 817, 1, &ctx);
+        ASSERT_FALSE(g_labels.empty());
+        EXPECT_EQ(g_labels[0], std::string(c.clock) + " 20 23");
+    }
+}
+
 // ---- the classic board in the client, from merged packets
 
 struct Word

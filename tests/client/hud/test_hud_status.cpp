@@ -345,6 +345,35 @@ TEST_F(UpperRightTest, RoundTimerShowsTheTimeLeft)
     EXPECT_NE(upperRight().find("WARMUP"), std::string::npos);
 }
 
+TEST_F(UpperRightTest, RoundTimerPastTheIntRangeBlinksZero)
+{
+    cgs.gamestate = GS_PLAYING;
+    cgs.timelimit = 10;
+    // 600000 - (2e9 + 2e9) lies below the int range: the lowest int, time up
+    cg.time = 2000000000;
+    cgs.levelStartTime = -2000000000;
+    std::string text = upperRight();
+    EXPECT_NE(text.find("0:00"), std::string::npos) << text;
+    EXPECT_EQ(text.find("4926"), std::string::npos) << text;
+    float blink = (float)std::fabs(std::sin(cg.time * 0.002));
+    bool blinking = false;
+    for (const HostRenderCall& c : drawing())
+        if (c.op == HOST_RENDER_SET_COLOR && c.v[0] == 0.75f)
+            blinking = std::fabs(c.v[3] - blink) < 1e-4f;
+    EXPECT_TRUE(blinking);
+    // the same gap the other way round is past the top of the range: the lowest int as well
+    cg.time = -2000000000;
+    cgs.levelStartTime = 2000000000;
+    cgs.autoMapExpandTime = cg.time - 1000;
+    text = upperRight();
+    EXPECT_NE(text.find("0:00"), std::string::npos) << text;
+    // a large but representable gap still counts down; the automap was closed at a time far
+    // from now, which must not overflow either
+    cg.time = 2000000000;
+    cgs.levelStartTime = 2000000000 - 65000;
+    EXPECT_NE(upperRight().find("8:55"), std::string::npos);
+}
+
 TEST_F(UpperRightTest, HiddenWhileTheAutomapIsExpandedUnlessInLimbo)
 {
     cgs.gamestate = 1;
@@ -362,6 +391,19 @@ TEST_F(UpperRightTest, HiddenWhileTheAutomapIsExpandedUnlessInLimbo)
     setCvar("cg_drawFireteamOverlay", "0");
     trap_Cvar_Update(&cg_drawFireteamOverlay);
     EXPECT_EQ(upperRight(), "");
+}
+
+TEST(FrameRateRingTest, TheHostClockWrapsWithoutFault)
+{
+    vkr_frameRateRing_t ring;
+    std::memset(&ring, 0, sizeof(ring));
+    const int top = 2147483647;
+    EXPECT_EQ(VKR_FrameRateSample(&ring, top - 20), -1);
+    EXPECT_EQ(VKR_FrameRateSample(&ring, top - 10), -1);
+    EXPECT_EQ(VKR_FrameRateSample(&ring, top), -1);
+    // 10 ms later the clock has wrapped; the first sample is still the time since 0
+    EXPECT_EQ(VKR_FrameRateSample(&ring, -top - 1 + 9), 0);
+    EXPECT_EQ(VKR_FrameRateSample(&ring, -top - 1 + 19), 4000 / 40);
 }
 
 TEST(FrameRateRingTest, NothingForThreeCallsThenTheLastFour)

@@ -73,5 +73,14 @@ TEST_F(ReinforcementTest, SideWithoutIntervalReadsZero)
     EXPECT_EQ(CG_CalculateReinfTime(kfalse), 0);
 }
 
+TEST_F(ReinforcementTest, TheLongestIntervalBeforeTheLevelStartDoesNotOverflow)
+{
+    cg.snap->ps.persistant[PERS_TEAM] = TEAM_AXIS;
+    cg_redlimbotime.integer = 2147483647;
+    cg.time = 0; // 1000 ms before the level start: the wave is 2147483647 + 1000 ms away
+    EXPECT_FLOAT_EQ(CG_CalculateReinfTime_Float(kfalse), 2147484647.0f * 0.001f + 1);
+    EXPECT_EQ(CG_CalculateReinfTime(kfalse), 2147485);
+}
+
 } // namespace
 } // namespace hudtest

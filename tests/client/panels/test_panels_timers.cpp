@@ -95,6 +95,28 @@ TEST_F(TimersTest, CountdownShowsTheSecondsLeftPlusOne)
     EXPECT_EQ(vkr_uiCoordinates, 0);
 }
 
+TEST_F(TimersTest, CountdownCountsFarEndsAndAcrossTheWrapOfTheClock)
+{
+    struct
+    {
+        int time, warmup;
+        const char* text;
+    } cases[] = {
+        {50000, 50000 + 200000000, "(WARMUP) Match begins in: 200001"},
+        // the clock is about to wrap; the match starts 5001 ms later, past the wrap
+        {2147483647 - 1000, -2147483647 - 1 + 4000, "(WARMUP) Match begins in: 6"},
+        {50000, 49000, "(WARMUP) Match begins in: 1"},
+    };
+    for (const auto& c : cases)
+    {
+        clearDrawing();
+        cg.time = c.time;
+        cg.warmup = c.warmup;
+        CG_DrawWarmup();
+        EXPECT_EQ(paintedText(), c.text);
+    }
+}
+
 TEST_F(TimersTest, CountdownBeepsAtThreeTwoAndOne)
 {
     cg.warmup = cg.time + 5000;

@@ -123,4 +123,40 @@ TEST_F(ModelFeederTest, HeadModelRowsGiveNameIconAndModelCvars)
     EXPECT_EQ(count(12), 0);
 }
 
+TEST_F(ModelFeederTest, AFeederNumberMustMatchExactly)
+{
+    K_strncpyz(uiK3HeadNames[0], "heads/alpha", sizeof(uiK3HeadNames[0]));
+    uiK3HeadIcons[0] = 41;
+    uiK3HeadCount = 1;
+    uiInfo.demoCount = 2;
+    uiInfo.demoIndex = 0;
+    // 12.5 and 11.999 are no feeder: no rows, no text, no picture, and selecting does nothing
+    for (float feeder : {12.5f, 11.999f, 12.001f})
+    {
+        SCOPED_TRACE(feeder);
+        int rows = -1;
+        const char* cell = nullptr;
+        qhandle_t picture = -1;
+        int handles = 5;
+        setCvar("model", "kept");
+        EXPECT_TRUE(host.runGuarded(
+            [&]
+            {
+                rows = UI_FeederCount(feeder);
+                cell = UI_FeederItemText(feeder, 0, 0, nullptr, &handles);
+                picture = UI_FeederItemImage(feeder, 0);
+                UI_FeederSelection(feeder, 0);
+            }));
+        EXPECT_EQ(rows, 0);
+        EXPECT_STREQ(cell, "");
+        EXPECT_EQ(handles, 0);
+        EXPECT_EQ(picture, 0);
+        EXPECT_EQ(cvar("model"), "kept");
+    }
+    EXPECT_TRUE(host.runGuarded([&] { UI_FeederSelection(10.5f, 1); }));
+    EXPECT_EQ(uiInfo.demoIndex, 0);
+    EXPECT_EQ(count(12), 1);
+    uiInfo.demoCount = 0;
+}
+
 } // namespace

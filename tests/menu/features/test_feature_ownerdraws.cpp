@@ -160,6 +160,41 @@ TEST_F(OwnerDrawTest, CrosshairSizeIsClampedBetween24And96)
     EXPECT_EQ(uiInfo.currentCrosshair, 0);
 }
 
+TEST_F(OwnerDrawTest, StoppingACinematicForgetsItsHandleEvenAfterAFailedStart)
+{
+    mapInfo& map = uiInfo.mapList[0];
+    memset(&map, 0, sizeof(map));
+    map.mapName = "Harbour";
+    map.mapLoadName = "kv_harbour";
+    uiInfo.mapCount = 1;
+    setCvar("ui_currentMap", "0");
+    frame(100);
+    struct Case
+    {
+        int stored, handle, left; // left: the stored value after the stop
+    } cases[] = {
+        {-2, -244, -1}, // a failed start is tried again on the next draw
+        {-3, -244, -1}, {-1, -244, -1},
+        {-2, -246, -1}, {-2, -245, -2}, // no cinematic of that number
+        {-2, -1, -2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.handle);
+        SCOPED_TRACE(c.stored);
+        map.cinematic = c.stored;
+        uiInfo.serverStatus.currentServerCinematic = c.stored;
+        EXPECT_TRUE(host.runGuarded([&] { UI_StopCinematic(c.handle); }));
+        int* kept = c.handle == -246 ? &uiInfo.serverStatus.currentServerCinematic : &map.cinematic;
+        EXPECT_EQ(*kept, c.left);
+        int* other =
+            c.handle == -246 ? &map.cinematic : &uiInfo.serverStatus.currentServerCinematic;
+        EXPECT_EQ(*other, c.stored);
+    }
+    uiInfo.serverStatus.currentServerCinematic = -1;
+    map.cinematic = -1;
+}
+
 TEST_F(OwnerDrawTest, MapPreviewWindowStopsAtTheCommandMapEdge)
 {
     mapInfo& map = uiInfo.mapList[0];
