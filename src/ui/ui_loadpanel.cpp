@@ -394,51 +394,14 @@ static void UI_LoadPanel_RenderHeaderText(panel_button_t* button)
 
 static char loadProjectText[] = "vkr2 Unofficial community Project";
 
-static panel_button_t loadScreenBack = {"gfx/loading/camp_side",
-                                        nullptr,
-                                        {-5, -110, 862, 700},
-                                        {0, 0, 0, 0, 0, 0, 0, 0},
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        BG_PanelButtonsRender_Img,
-                                        nullptr,
-                                        0};
-static panel_button_t loadScreenMap = {"levelshots/unknownmap",
-                                       nullptr,
-                                       {0, 58, 854, 364},
-                                       {0, 0, 0, 0, 0, 0, 0, 0},
-                                       nullptr,
-                                       nullptr,
-                                       nullptr,
-                                       BG_PanelButtonsRender_Img,
-                                       nullptr,
-                                       0};
-static panel_button_t projectHeader = {nullptr,           loadProjectText,
-                                       {20, 42, 812, 16}, {0, 0, 0, 0, 0, 0, 0, 0},
-                                       &projectHeaderTxt, nullptr,
-                                       nullptr,           BG_PanelButtonsRender_Text,
-                                       nullptr,           0};
-static panel_button_t loadingPanelText = {nullptr,
-                                          nullptr,
-                                          {20, 300, 160, 244},
-                                          {0, 0, 0, 0, 0, 0, 0, 0},
-                                          &campaignpTxt,
-                                          nullptr,
-                                          nullptr,
-                                          UI_LoadPanel_RenderLoadingText,
-                                          nullptr,
-                                          0};
-static panel_button_t campaignPanelText = {nullptr,
-                                           nullptr,
-                                           {20, 402, 140, 32},
-                                           {0, 0, 0, 0, 0, 0, 0, 0},
-                                           &campaignpTxt,
-                                           nullptr,
-                                           nullptr,
-                                           UI_LoadPanel_RenderHeaderText,
-                                           nullptr,
-                                           0};
+// one row a button: picture, text, rectangle, data, font, key down, key up, draw, finish, shader
+// clang-format off
+static panel_button_t loadScreenBack    = {"gfx/loading/camp_side", nullptr,         {-5, -110, 862, 700}, {}, nullptr,           nullptr, nullptr, BG_PanelButtonsRender_Img,      nullptr, 0};
+static panel_button_t loadScreenMap     = {"levelshots/unknownmap", nullptr,         {0, 58, 854, 364},    {}, nullptr,           nullptr, nullptr, BG_PanelButtonsRender_Img,      nullptr, 0};
+static panel_button_t projectHeader     = {nullptr,                 loadProjectText, {20, 42, 812, 16},    {}, &projectHeaderTxt, nullptr, nullptr, BG_PanelButtonsRender_Text,     nullptr, 0};
+static panel_button_t loadingPanelText  = {nullptr,                 nullptr,         {20, 300, 160, 244},  {}, &campaignpTxt,     nullptr, nullptr, UI_LoadPanel_RenderLoadingText, nullptr, 0};
+static panel_button_t campaignPanelText = {nullptr,                 nullptr,         {20, 402, 140, 32},   {}, &campaignpTxt,     nullptr, nullptr, UI_LoadPanel_RenderHeaderText,  nullptr, 0};
+// clang-format on
 
 static panel_button_t* loadpanelButtons[] = {&loadScreenBack,   &loadScreenMap,     &projectHeader,
                                              &loadingPanelText, &campaignPanelText, nullptr};

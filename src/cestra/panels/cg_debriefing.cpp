@@ -13,7 +13,7 @@ cg_debriefing_t cgDebrief;
 
 namespace
 {
-kboolean deployMenuButtonKeyDown(panel_button_t* button, int key)
+kboolean CG_Debriefing_DeployMenuButton_KeyDown(panel_button_t* button, int key)
 {
     (void)button;
     if (key != K_MOUSE1)
@@ -22,7 +22,7 @@ kboolean deployMenuButtonKeyDown(panel_button_t* button, int key)
     return ktrue;
 }
 
-kboolean quickChatButtonKeyDown(panel_button_t* button, int key)
+kboolean CG_Debriefing_QCButton_KeyDown(panel_button_t* button, int key)
 {
     (void)button;
     if (key != K_MOUSE1)
@@ -31,7 +31,7 @@ kboolean quickChatButtonKeyDown(panel_button_t* button, int key)
     return ktrue;
 }
 
-kboolean chatModeButtonKeyDown(panel_button_t* button, int key)
+kboolean CG_Debriefing_ChatButton_KeyDown(panel_button_t* button, int key)
 {
     (void)button;
     if (key != K_MOUSE1)
@@ -45,7 +45,7 @@ kboolean chatModeButtonKeyDown(panel_button_t* button, int key)
     return ktrue;
 }
 
-kboolean readyButtonKeyDown(panel_button_t* button, int key)
+kboolean CG_Debriefing_ReadyButton_KeyDown(panel_button_t* button, int key)
 {
     (void)button;
     if (key != K_MOUSE1)
@@ -56,7 +56,7 @@ kboolean readyButtonKeyDown(panel_button_t* button, int key)
     return ktrue;
 }
 
-void chatEditFinish(panel_button_t* button)
+void CG_Debriefing_ChatEditFinish(panel_button_t* button)
 {
     (void)button;
     char text[DB_CHAT_SIZE];
@@ -70,74 +70,17 @@ void chatEditFinish(panel_button_t* button)
     trap_Cvar_Set("chattext", "");
 }
 
-panel_button_t chatPanelWindow = {nullptr,
-                                  (char*)"CHAT",
-                                  {10, 360, 620, 110},
-                                  {0, 0, 0, 0, 0, 0, 0, 0},
-                                  nullptr,
-                                  nullptr,
-                                  nullptr,
-                                  nullptr,
-                                  nullptr,
-                                  0};
-panel_button_t chatPanelText = {nullptr, nullptr, {18, 446, 604, 8}, {0, 0, 0, 0, 0, 0, 0, 0},
-                                nullptr, nullptr, nullptr,           nullptr,
-                                nullptr, 0};
-panel_button_t chatPanelDeployMenuButton = {nullptr,
-                                            (char*)"DEPLOY MENU",
-                                            {536, 450, 90, 16},
-                                            {0, 0, 0, 0, 0, 0, 0, 0},
-                                            nullptr,
-                                            deployMenuButtonKeyDown,
-                                            nullptr,
-                                            nullptr,
-                                            nullptr,
-                                            0};
-panel_button_t chatPanelQCButton = {nullptr,
-                                    (char*)"QUICK CHAT",
-                                    {418, 450, 80, 16},
-                                    {0, 0, 0, 0, 0, 0, 0, 0},
-                                    nullptr,
-                                    quickChatButtonKeyDown,
-                                    nullptr,
-                                    nullptr,
-                                    nullptr,
-                                    0};
-panel_button_t chatTypeButton = {nullptr,           nullptr,
-                                 {14, 450, 80, 16}, {0, 0, 0, 0, 0, 0, 0, 0},
-                                 nullptr,           chatModeButtonKeyDown,
-                                 nullptr,           nullptr,
-                                 nullptr,           0};
-panel_button_t chatPanelReadyButton = {nullptr,
-                                       (char*)"READY",
-                                       {354, 450, 60, 16},
-                                       {0, 0, 0, 0, 0, 0, 0, 0},
-                                       nullptr,
-                                       readyButtonKeyDown,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr,
-                                       0};
-panel_button_t charPanelEditSurround = {nullptr,
-                                        nullptr,
-                                        {98, 450, 252, 16},
-                                        {0, 0, 0, 0, 0, 0, 0, 0},
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        0};
-panel_button_t charPanelEdit = {nullptr,
-                                (char*)"chattext",
-                                {106, 446, 236, 16},
-                                {0, 0, 0, 0, 0, 0, 0, 0},
-                                nullptr,
-                                nullptr,
-                                nullptr,
-                                nullptr,
-                                chatEditFinish,
-                                0};
+// one row a button: picture, text, rectangle, data, font, key down, key up, draw, finish, shader
+// clang-format off
+panel_button_t chatPanelWindow           = {nullptr, (char*)"CHAT",        {10, 360, 620, 110}, {}, nullptr, nullptr,                                nullptr, nullptr, nullptr,                      0};
+panel_button_t chatPanelText             = {nullptr, nullptr,              {18, 446, 604, 8},   {}, nullptr, nullptr,                                nullptr, nullptr, nullptr,                      0};
+panel_button_t chatPanelDeployMenuButton = {nullptr, (char*)"DEPLOY MENU", {536, 450, 90, 16},  {}, nullptr, CG_Debriefing_DeployMenuButton_KeyDown, nullptr, nullptr, nullptr,                      0};
+panel_button_t chatPanelQCButton         = {nullptr, (char*)"QUICK CHAT",  {418, 450, 80, 16},  {}, nullptr, CG_Debriefing_QCButton_KeyDown,         nullptr, nullptr, nullptr,                      0};
+panel_button_t chatTypeButton            = {nullptr, nullptr,              {14, 450, 80, 16},   {}, nullptr, CG_Debriefing_ChatButton_KeyDown,       nullptr, nullptr, nullptr,                      0};
+panel_button_t chatPanelReadyButton      = {nullptr, (char*)"READY",       {354, 450, 60, 16},  {}, nullptr, CG_Debriefing_ReadyButton_KeyDown,      nullptr, nullptr, nullptr,                      0};
+panel_button_t charPanelEditSurround     = {nullptr, nullptr,              {98, 450, 252, 16},  {}, nullptr, nullptr,                                nullptr, nullptr, nullptr,                      0};
+panel_button_t charPanelEdit             = {nullptr, (char*)"chattext",    {106, 446, 236, 16}, {}, nullptr, nullptr,                                nullptr, nullptr, CG_Debriefing_ChatEditFinish, 0};
+// clang-format on
 
 panel_button_t* chatPanelButtons[] = {
     &chatPanelWindow,       &chatPanelText,  &chatPanelDeployMenuButton,

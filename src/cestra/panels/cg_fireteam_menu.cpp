@@ -604,56 +604,14 @@ panel_button_text_t fireteamTitleFont = {0.19f, 0.19f, {0.6f, 0.6f, 0.6f, 1}, 0,
 panel_button_text_t fireteamFont = {0.2f, 0.2f, {0.6f, 0.6f, 0.6f, 1}, 3, 0, nullptr};
 
 // data: tint on, colour (0..255), outline
-panel_button_t fireteamTopBorderBack = {"white",
-                                        nullptr,
-                                        {11, 130, 202, 134},
-                                        {1, 0, 0, 0, 191, 0, 0, 0},
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        BG_PanelButtonsRender_Img,
-                                        nullptr,
-                                        0};
-panel_button_t fireteamTopBorder = {nullptr,
-                                    nullptr,
-                                    {10, 129, 204, 136},
-                                    {1, 127, 127, 127, 127, 1, 0, 0},
-                                    nullptr,
-                                    nullptr,
-                                    nullptr,
-                                    BG_PanelButtonsRender_Img,
-                                    nullptr,
-                                    0};
-panel_button_t fireteamTopBorderInner = {"white",
-                                         nullptr,
-                                         {12, 131, 200, 12},
-                                         {1, 41, 51, 43, 204, 0, 0, 0},
-                                         nullptr,
-                                         nullptr,
-                                         nullptr,
-                                         BG_PanelButtonsRender_Img,
-                                         nullptr,
-                                         0};
-panel_button_t fireteamTopBorderInnerText = {nullptr,
-                                             nullptr,
-                                             {15, 141, 200, 12},
-                                             {0, 0, 0, 0, 0, 0, 0, 0},
-                                             &fireteamTitleFont,
-                                             nullptr,
-                                             nullptr,
-                                             CG_Fireteams_MenuTitleText_Draw,
-                                             nullptr,
-                                             0};
-panel_button_t fireteamMenuItemText = {nullptr,
-                                       nullptr,
-                                       {16, 153, 128, 12},
-                                       {0, 0, 0, 0, 0, 0, 0, 0},
-                                       &fireteamFont,
-                                       nullptr,
-                                       nullptr,
-                                       CG_Fireteams_MenuText_Draw,
-                                       nullptr,
-                                       0};
+// one row a button: picture, text, rectangle, data, font, key down, key up, draw, finish, shader
+// clang-format off
+panel_button_t fireteamTopBorderBack      = {"white", nullptr, {11, 130, 202, 134}, {1, 0, 0, 0, 191, 0, 0, 0},       nullptr,            nullptr, nullptr, BG_PanelButtonsRender_Img,       nullptr, 0};
+panel_button_t fireteamTopBorder          = {nullptr, nullptr, {10, 129, 204, 136}, {1, 127, 127, 127, 127, 1, 0, 0}, nullptr,            nullptr, nullptr, BG_PanelButtonsRender_Img,       nullptr, 0};
+panel_button_t fireteamTopBorderInner     = {"white", nullptr, {12, 131, 200, 12},  {1, 41, 51, 43, 204, 0, 0, 0},    nullptr,            nullptr, nullptr, BG_PanelButtonsRender_Img,       nullptr, 0};
+panel_button_t fireteamTopBorderInnerText = {nullptr, nullptr, {15, 141, 200, 12},  {},                               &fireteamTitleFont, nullptr, nullptr, CG_Fireteams_MenuTitleText_Draw, nullptr, 0};
+panel_button_t fireteamMenuItemText       = {nullptr, nullptr, {16, 153, 128, 12},  {},                               &fireteamFont,      nullptr, nullptr, CG_Fireteams_MenuText_Draw,      nullptr, 0};
+// clang-format on
 
 panel_button_t* fireteamButtons[] = {&fireteamTopBorderBack,  &fireteamTopBorder,
                                      &fireteamTopBorderInner, &fireteamTopBorderInnerText,

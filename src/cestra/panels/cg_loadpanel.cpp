@@ -26,56 +26,14 @@ void renderLoadingBar(panel_button_t* button)
 panel_button_text_t campaignpheaderTxt = {0.2f, 0.2f, {1, 1, 1, 0.6f}, 0, 0, &bg_loadscreenfont2};
 panel_button_text_t campaignpTxt = {0.2f, 0.2f, {1, 1, 1, 0.6f}, 0, 0, &bg_loadscreenfont2};
 
-panel_button_t loadScreenBack = {"gfx/loading/camp_side",
-                                 nullptr,
-                                 {-5, -110, 862, 700},
-                                 {0, 0, 0, 0, 0, 0, 0, 0},
-                                 nullptr,
-                                 nullptr,
-                                 nullptr,
-                                 BG_PanelButtonsRender_Img,
-                                 nullptr,
-                                 0};
-panel_button_t loadScreenMeterBack = {"gfx/loading/progressbar_back",
-                                      nullptr,
-                                      {326, 460, 200, 6},
-                                      {0, 0, 0, 0, 0, 0, 0, 0},
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      BG_PanelButtonsRender_Img,
-                                      nullptr,
-                                      0};
-panel_button_t loadScreenMeterBack2 = {"gfx/loading/progressbar",
-                                       nullptr,
-                                       {327, 461, 198, 4},
-                                       {0, 0, 0, 0, 0, 0, 0, 0},
-                                       nullptr,
-                                       nullptr,
-                                       nullptr,
-                                       renderLoadingBar,
-                                       nullptr,
-                                       0};
-panel_button_t campaignheaderPanelText = {nullptr,
-                                          nullptr,
-                                          {20, 412, 152, 32},
-                                          {0, 0, 0, 0, 0, 0, 0, 0},
-                                          &campaignpheaderTxt,
-                                          nullptr,
-                                          nullptr,
-                                          CG_LoadPanel_RenderCampaignTypeText,
-                                          nullptr,
-                                          0};
-panel_button_t campaignPanelText = {nullptr,
-                                    nullptr,
-                                    {20, 402, 152, 32},
-                                    {0, 0, 0, 0, 0, 0, 0, 0},
-                                    &campaignpTxt,
-                                    nullptr,
-                                    nullptr,
-                                    CG_LoadPanel_RenderCampaignNameText,
-                                    nullptr,
-                                    0};
+// one row a button: picture, text, rectangle, data, font, key down, key up, draw, finish, shader
+// clang-format off
+panel_button_t loadScreenBack          = {"gfx/loading/camp_side",        nullptr, {-5, -110, 862, 700}, {}, nullptr,             nullptr, nullptr, BG_PanelButtonsRender_Img,           nullptr, 0};
+panel_button_t loadScreenMeterBack     = {"gfx/loading/progressbar_back", nullptr, {326, 460, 200, 6},   {}, nullptr,             nullptr, nullptr, BG_PanelButtonsRender_Img,           nullptr, 0};
+panel_button_t loadScreenMeterBack2    = {"gfx/loading/progressbar",      nullptr, {327, 461, 198, 4},   {}, nullptr,             nullptr, nullptr, renderLoadingBar,                    nullptr, 0};
+panel_button_t campaignheaderPanelText = {nullptr,                        nullptr, {20, 412, 152, 32},   {}, &campaignpheaderTxt, nullptr, nullptr, CG_LoadPanel_RenderCampaignTypeText, nullptr, 0};
+panel_button_t campaignPanelText       = {nullptr,                        nullptr, {20, 402, 152, 32},   {}, &campaignpTxt,       nullptr, nullptr, CG_LoadPanel_RenderCampaignNameText, nullptr, 0};
+// clang-format on
 
 panel_button_t* loadpanelButtons[] = {&loadScreenBack, &loadScreenMeterBack, &loadScreenMeterBack2,
                                       nullptr};
