@@ -149,13 +149,12 @@ void SP_info_scanner(gentity_t* ent)
     ent->s.eType = ET_SCANNER;
     trap_LinkEntity(ent);
     G_SetOrigin(ent, ent->s.origin);
-    // a scanner meant for one client is never broadcast as well; a broadcast one
-    // asks the module for each client so that only its team receives it
+    // every scanner is sent whatever the view; the single-client flag still keeps one
+    // meant for a viewer off the others, and one without it asks the module for each
+    // client so that only its team receives it
+    ent->r.svFlags |= SVF_BROADCAST;
     if (!(ent->r.svFlags & SVF_SINGLECLIENT))
-    {
-        ent->r.svFlags |= SVF_BROADCAST;
         ent->r.snapshotCallback = ktrue;
-    }
     ent->nextthink = level.time + 1000;
     ent->think = recipient ? VKR_ThinkRecipientScanner : Think_UpdateScanner;
 }

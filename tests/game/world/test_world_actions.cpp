@@ -2,8 +2,10 @@
 // and alarm boxes through the real server module on a map of their own.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "comma_locale.h"
+#include "g_script.h"
 #include "world_level.h"
 
 namespace
@@ -690,6 +692,130 @@ TEST_F(WorldActionEdges, PrintLevelsAndAccumulatorPrints)
     EXPECT_FALSE(printed("hidden text"));
     EXPECT_TRUE(printed("(G_Script) lift-> shown text\n"));
     EXPECT_TRUE(printed("(G_Script) lift: Accum[4] = 9\n"));
+}
+
+// the frame a playanim shows a given time after it became the head, while its handler
+// still waits; numbers of any size neither overflow nor end the animation early
+TEST_F(WorldActionEdges, PlayanimFramesAndEndTimesForNumbersOfAnySize)
+{
+    const struct
+    {
+        const char* params;
+        int at;
+        int frame;
+    } cases[] = {
+        // a loop whose end is below its start counts up from the start: 3 mod -6 is 3
+        {"10 4 looping 1000", 150, 13}, {"10 4 looping 1000", 350, 11},
+        {"0 999999999 x", 150, 3},      {"0 10 looping 99999999999", 600, 2},
+        {"0 10 rate 1e30", 150, 10},    {"-2000000000 2000000000 looping 100", 50, -1999999999},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.params);
+        ASSERT_NO_FATAL_FAILURE(run(std::string("playanim ") + c.params + "\naccum 0 set 1"));
+        const int head = lift->scriptStatus.scriptStackChangeTime;
+        ASSERT_LT(server.levelTime(), head + c.at);
+        runUntil(head + c.at);
+        EXPECT_EQ(lift->s.frame, c.frame);
+        EXPECT_EQ(lift->scriptAccumBuffer[0], 0) << "still playing";
+        server.shutdownLevel();
+    }
+    ASSERT_NO_FATAL_FAILURE(run("wait 1"));
+}
+
+// of two brush models of one name the first is taken
+TEST_F(WorldActionEdges, SetModelFromBrushmodelTakesTheFirstOfTwoOfOneName)
+{
+    // the lift, the tank and the two alarm boxes are *1 to *4
+    const std::string map = std::string(kActionMap) + R"(
+{
+"classname" "func_brushmodel"
+"targetname" "stage"
+box ( 0 0 0 ) ( 8 8 8 )
+}
+{
+"classname" "func_brushmodel"
+"targetname" "STAGE"
+box ( 0 0 0 ) ( 16 16 16 )
+}
+)";
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_actions", map.c_str()));
+    ASSERT_NO_FATAL_FAILURE(writeFile("maps/kv_actions_gt5.script",
+                                      "lift\n{\n\tspawn\n\t{\n\t\twait 50\n"
+                                      "\t\tsetmodelfrombrushmodel Stage\n\t}\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_actions"));
+    lift = named("lift");
+    ASSERT_NE(lift, nullptr);
+    frames(3); // the brush models are listed after the lift spawned
+    EXPECT_EQ(lift->s.modelindex, 5);
+}
+
+// a handler that finishes at once keeps the animation and the move its actions
+// started, and the handler that waited goes on waiting to its planned time
+TEST_F(WorldActionEdges, AHandlerThatEndsAtOnceKeepsItsAnimationAndItsMove)
+{
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_actions", kActionMap));
+    ASSERT_NO_FATAL_FAILURE(writeFile("maps/kv_actions_gt5.script", R"(
+lift
+{
+	spawn
+	{
+		trigger lift anim
+		wait 5000
+		accum 0 set 1
+	}
+	trigger anim
+	{
+		playanim 0 6 forever
+	}
+}
+med
+{
+	spawn
+	{
+		trigger med go
+		wait 5000
+		accum 0 set 1
+	}
+	trigger go
+	{
+		gotomarker m100 50
+	}
+}
+)"));
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_actions"));
+    lift = named("lift");
+    gentity_t* med = ofClass("script_model_med");
+    ASSERT_NE(lift, nullptr);
+    ASSERT_NE(med, nullptr);
+    const int head = lift->scriptStatus.scriptStackChangeTime;
+
+    // 20 frames a second at 50 ms a frame: six frames in a row show 0 to 5 each once
+    std::set<int> shown;
+    for (int i = 0; i < 6; i++)
+    {
+        server.runFrame();
+        shown.insert(lift->s.frame);
+    }
+    EXPECT_EQ(shown, (std::set<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(lift->scriptStatus.scriptFlags & SCRIPTFLAG_ANIMATING);
+
+    // the model's server position follows the move its clients see: 321.9 units to m100
+    runUntil(head + 1000);
+    vec3_t seen;
+    BG_EvaluateTrajectory(&med->s.pos, server.levelTime(), seen, kfalse, med->s.effect2Time);
+    for (int i = 0; i < 3; i++)
+        EXPECT_NEAR(med->r.currentOrigin[i], seen[i], 0.01f) << i;
+    const vec3_t spawned = {0, 300, 40};
+    EXPECT_GT(Distance(med->r.currentOrigin, spawned), 40.0f) << "50 u/s for a second";
+
+    // a wait of 5000 ends on the first frame after head + 5000
+    runUntil(head + 5000);
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 0);
+    EXPECT_EQ(med->scriptAccumBuffer[0], 0);
+    runUntil(head + 5050);
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 1) << "the wait ends at its planned time";
+    EXPECT_EQ(med->scriptAccumBuffer[0], 1);
 }
 
 // the remaining rows in one handler of the script mover: each leaves its mark
