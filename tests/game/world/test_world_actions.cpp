@@ -818,6 +818,19 @@ med
     EXPECT_EQ(med->scriptAccumBuffer[0], 1);
 }
 
+// a charge time scaled from the largest cvar value a server may set stays the largest
+TEST_F(WorldActionEdges, ChargeTimeFactorOfTheLargestChargeTimeStaysInRange)
+{
+    server.cvars().set("g_soldierChargeTime", "2147483647", HOST_SET_CONSOLE);
+    // as a float the cvar is 2147483648: whole, it ends at the largest int; half of it
+    // is 1073741824
+    ASSERT_NO_FATAL_FAILURE(
+        run("setchargetimefactor 0 soldier 1\nsetchargetimefactor 1 soldier 0.5"));
+    const std::string& cs = server.configstring(CS_CHARGETIMES);
+    EXPECT_NE(cs.find("\\axs_sld\\2147483647\\"), std::string::npos) << cs;
+    EXPECT_NE(cs.find("\\ald_sld\\1073741824\\"), std::string::npos) << cs;
+}
+
 // the remaining rows in one handler of the script mover: each leaves its mark
 TEST_F(WorldActionEdges, EveryOtherRowRunsOnTheScriptMover)
 {
