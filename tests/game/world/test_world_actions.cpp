@@ -5,6 +5,7 @@
 #include <set>
 
 #include "comma_locale.h"
+#include "g_mover.h"
 #include "g_script.h"
 #include "world_level.h"
 
@@ -646,6 +647,17 @@ TEST_F(WorldActionEdges, ATinySpeedGivesTheLongestMoveAndNoJump)
     EXPECT_EQ(med->scriptAccumBuffer[0], 1);
     EXPECT_NEAR(med->r.currentOrigin[0], 0.0f, 0.01f);
     EXPECT_NEAR(med->r.currentOrigin[1], 300.0f, 0.01f);
+}
+
+// a turn longer than any time the level can hold lasts the longest a move may and waits
+TEST_F(WorldActionEdges, FaceanglesOfTheLargestDurationTurnsForTheLongestMove)
+{
+    ASSERT_NO_FATAL_FAILURE(run("wait 50\nfaceangles 0 90 0 2147483647\naccum 0 set 1"));
+    frames(20);
+    EXPECT_EQ(lift->s.apos.trDuration, MOVER_LONGEST_MOVE);
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 0) << "still turning";
+    EXPECT_GT(lift->r.currentAngles[YAW], 0.0f);
+    EXPECT_LT(lift->r.currentAngles[YAW], 0.001f);
 }
 
 TEST_F(WorldActionEdges, AccumulatorAbortEndsTheHandlerThere)
