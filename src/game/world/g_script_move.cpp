@@ -312,7 +312,7 @@ typedef struct
 
 static int Spline_Damped(int start, int damping)
 {
-    return start < 0 ? start - damping : start + damping;
+    return G_ClampToInt(start < 0 ? (double)start - damping : (double)start + damping);
 }
 
 static void Spline_ReadOptions(const char** p, splineOptions_t* opt, kboolean rollToo)

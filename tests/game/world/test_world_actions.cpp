@@ -1,6 +1,7 @@
 // Map-script actions, script movers and models, the game manager, target chains
 // and alarm boxes through the real server module on a map of their own.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -658,6 +659,17 @@ TEST_F(WorldActionEdges, FaceanglesOfTheLargestDurationTurnsForTheLongestMove)
     EXPECT_EQ(lift->scriptAccumBuffer[0], 0) << "still turning";
     EXPECT_GT(lift->r.currentAngles[YAW], 0.0f);
     EXPECT_LT(lift->r.currentAngles[YAW], 0.001f);
+}
+
+// sums of script numbers at the ends of the int range end there
+TEST_F(WorldActionEdges, TankAmmoAndRollDampingSumsEndAtTheIntRange)
+{
+    ASSERT_NO_FATAL_FAILURE(run("wait 50\nsettankammo lift 2147483647\naddtankammo lift 10\n"
+                                "followspline 0 s1 100 roll -2147483647 0 dampout\naccum 0 set 1"));
+    frames(2); // the splines are built after the lift spawned
+    EXPECT_EQ(lift->s.effect1Time, INT_MAX);
+    EXPECT_EQ(lift->s.apos.trBase[1], (float)INT_MIN) << "-2147483647 - 10000, lowered";
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 1);
 }
 
 TEST_F(WorldActionEdges, AccumulatorAbortEndsTheHandlerThere)
