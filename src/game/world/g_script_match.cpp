@@ -114,7 +114,7 @@ static void Match_RespawnTime(const char* params, const char* cvar, int userValu
     char word[MAX_TOKEN_CHARS];
     Match_Number(params, missing, word, sizeof(word));
     if (userValue)
-        trap_Cvar_Set(cvar, va("%i", userValue * 1000));
+        trap_Cvar_Set(cvar, va("%i", G_ClampToInt((double)userValue * 1000)));
     else
         trap_Cvar_Set(cvar, va("%s000", word));
 }

@@ -672,6 +672,16 @@ TEST_F(WorldActionEdges, TankAmmoAndRollDampingSumsEndAtTheIntRange)
     EXPECT_EQ(lift->scriptAccumBuffer[0], 1);
 }
 
+// a user respawn time in seconds too large for milliseconds gives the largest time
+TEST_F(WorldActionEdges, UserRespawnTimeBeyondTheIntRangeInMillisecondsEndsThere)
+{
+    server.cvars().set("g_userAxisRespawnTime", "3000000", HOST_SET_CONSOLE);
+    server.cvars().set("g_userAlliedRespawnTime", "-3000000", HOST_SET_CONSOLE);
+    ASSERT_NO_FATAL_FAILURE(run("km_axis_respawntime 30\nkm_allied_respawntime 25"));
+    EXPECT_EQ(server.cvars().string("g_redlimbotime"), "2147483647");
+    EXPECT_EQ(server.cvars().string("g_bluelimbotime"), "-2147483648");
+}
+
 TEST_F(WorldActionEdges, AccumulatorAbortEndsTheHandlerThere)
 {
     run("accum 0 abort_if_not_equal 1\naccum 1 set 5");
