@@ -38,7 +38,7 @@ static kboolean G_ScriptAction_StartAnimation(gentity_t* ent, char* params)
 
     ent->s.legsAnim = start;
     ent->s.torsoAnim = count;
-    ent->s.weapon = fps > 0 ? 1000 / fps : 0; // no frame rate: no frame time
+    ent->s.weapon = fps ? 1000 / fps : 0; // no frame rate: no frame time
     kboolean random = ktrue;
     ent->s.clientNum = 0;
     for (token = Anim_Word(&p); token[0]; token = Anim_Word(&p))

@@ -682,6 +682,25 @@ TEST_F(WorldActionEdges, UserRespawnTimeBeyondTheIntRangeInMillisecondsEndsThere
     EXPECT_EQ(server.cvars().string("g_bluelimbotime"), "-2147483648");
 }
 
+// the frame time is 1000 / fps in whole milliseconds for any rate but 0
+TEST_F(WorldActionEdges, StartanimationFrameTimeForEveryRate)
+{
+    const struct
+    {
+        const char* fps;
+        int msec;
+    } cases[] = {{"20", 50}, {"3", 333}, {"-20", -50}, {"2000", 0}, {"0", 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fps);
+        ASSERT_NO_FATAL_FAILURE(run(std::string("startanimation 4 8 ") + c.fps + " norandom"));
+        EXPECT_EQ(lift->s.weapon, c.msec);
+        EXPECT_EQ(lift->s.frame, 0);
+        server.shutdownLevel();
+    }
+    ASSERT_NO_FATAL_FAILURE(run("wait 1"));
+}
+
 TEST_F(WorldActionEdges, AccumulatorAbortEndsTheHandlerThere)
 {
     run("accum 0 abort_if_not_equal 1\naccum 1 set 5");
