@@ -370,5 +370,43 @@ TEST_F(Trajectories, CircularChainWalkEnds)
     EXPECT_EQ(point[0], 0.0f);
     t = -3; // a parameter before the path
     BG_LinearPathOrigin2(&path, &t, point, kfalse, 10);
+
+    // once around and no more: forward, a's segments 1 to 15, b's 16 and a's first
+    // again; backward, b's 16 from its end, then a's down to its first
+    path = &splinePaths[0];
+    t = 0;
+    VectorClear(point);
+    EXPECT_EQ(BG_LinearPathSearch(&path, &t, point, 1000), 15 + 16 + 1);
+    EXPECT_EQ(BG_LinearPathSearch(&path, &t, point, -1000), 16 + 16);
+    // from the middle of a: its later half, b, and its first half up to where it began
+    t = 0.5f;
+    EXPECT_EQ(BG_LinearPathSearch(&path, &t, point, 1000), 7 + 16 + 9);
+    EXPECT_EQ(path, &splinePaths[0]);
+    EXPECT_EQ(point[0], 0.0f);
+}
+
+// a chain that loops back to a later path ends where it would enter a walked path
+TEST_F(Trajectories, ChainLoopingBackToALaterPathIsWalkedOnce)
+{
+    // p leads into the square q, r, s that closes back on q
+    vec3_t p = {0, -100, 0}, q = {100, 0, 0}, r = {100, 100, 0}, s = {0, 100, 0};
+    BG_AddSplinePath("p", "q", p);
+    BG_AddSplinePath("q", "r", q);
+    BG_AddSplinePath("r", "s", r);
+    BG_AddSplinePath("s", "q", s);
+    BG_BuildSplinePaths();
+    splinePath_t* path = &splinePaths[0];
+    float t = 0;
+    vec3_t point = {0, 0, 0};
+    // p's segments 1 to 15, then q, r and s: entering q again ends the walk
+    EXPECT_EQ(BG_LinearPathSearch(&path, &t, point, 1000), 15 + 16 * 3);
+    EXPECT_EQ(path, &splinePaths[0]);
+    // a sphere on the diagonal from s back to q is still found on it: 70.71 units along
+    // s's 141.42, less the radius of 10, is 60.71: segment 6
+    VectorSet(point, 50, 50, 0);
+    EXPECT_EQ(BG_LinearPathSearch(&path, &t, point, 10), 15 + 16 * 2 + 7);
+    EXPECT_EQ(path, &splinePaths[3]);
+    EXPECT_NEAR(point[0], 42.93f, 0.01f);
+    EXPECT_NEAR(point[1], 57.07f, 0.01f);
 }
 } // namespace

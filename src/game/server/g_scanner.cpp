@@ -149,9 +149,9 @@ void SP_info_scanner(gentity_t* ent)
     ent->s.eType = ET_SCANNER;
     trap_LinkEntity(ent);
     G_SetOrigin(ent, ent->s.origin);
-    // sent wherever the viewer stands; the single-client flag still picks the viewer,
-    // and a scanner for everybody asks the module for each client so that only its
-    // team receives it
+    // every scanner is sent whatever the view; the single-client flag still keeps one
+    // meant for a viewer off the others, and one without it asks the module for each
+    // client so that only its team receives it
     ent->r.svFlags |= SVF_BROADCAST;
     if (!(ent->r.svFlags & SVF_SINGLECLIENT))
         ent->r.snapshotCallback = ktrue;

@@ -1,5 +1,6 @@
 // Path corners and spline paths. The menu module computes the sphere test and
 // the distance walk in single precision; the server and client in extended.
+#include <cstdint>
 #include <cstring>
 
 #include "bg_pmove_math.h"
@@ -318,13 +319,19 @@ static inline bool inUnit(walkReal_t f)
     return f >= 0 && f <= 1;
 }
 
-// Where the chain, walked from the parameter on, meets the sphere of |radius|
-// around result. A circular chain that never meets the sphere is walked once
-// around at most.
-void BG_LinearPathOrigin2(splinePath_t** pSpline, float* deltaTime, vec3_t result,
-                          kboolean backwards, float radius)
+// The table slot of a path of the chain, or -1 for one outside the table.
+static int tableSlot(const splinePath_t* path)
 {
-    (void)backwards; // the sign of the radius sets the direction
+    return path >= splinePaths && path < splinePaths + MAX_SPLINE_PATHS ? (int)(path - splinePaths)
+                                                                        : -1;
+}
+
+// Where the chain, walked from the parameter on, meets the sphere of |radius|
+// around result. A chain that comes back on itself is walked once around at most:
+// the walk ends on the segment it started from, or on entering a path it has
+// walked already. Returns the number of segments looked at after the first.
+int BG_LinearPathSearch(splinePath_t** pSpline, float* deltaTime, vec3_t result, float radius)
+{
     const bool forward = radius >= 0;
     const walkReal_t r = (walkReal_t)(radius < 0 ? -radius : radius);
 
@@ -375,32 +382,49 @@ void BG_LinearPathOrigin2(splinePath_t** pSpline, float* deltaTime, vec3_t resul
         found = inUnit(taken);
     }
 
-    for (int steps = 0; !found && steps < MAX_SPLINE_PATHS * MAX_SPLINE_SEGMENTS; steps++)
+    // paths entered so far, by table slot; the first is entered at its segment s
+    uint64_t entered[MAX_SPLINE_PATHS / 64] = {};
+    splinePath_t* const first = path;
+    const int firstSegment = s;
+    const int firstSlot = tableSlot(first);
+    if (firstSlot >= 0)
     {
-        if (forward)
+        entered[firstSlot / 64] |= (uint64_t)1 << (firstSlot % 64);
+    }
+    bool lastLap = false; // back on the first path: up to its first segment
+    int steps = 0;
+    // paths outside the table are not marked: a cap ends a walk on a loop of them
+    while (!found && steps < MAX_SPLINE_PATHS * MAX_SPLINE_SEGMENTS)
+    {
+        if (lastLap && s == firstSegment)
         {
-            if (++s >= MAX_SPLINE_SEGMENTS)
+            return steps;
+        }
+        if (forward ? ++s >= MAX_SPLINE_SEGMENTS : --s < 0)
+        {
+            splinePath_t* following = forward ? path->next : path->prev;
+            if (!following)
             {
-                if (!path->next)
+                return steps;
+            }
+            path = following;
+            s = forward ? 0 : MAX_SPLINE_SEGMENTS - 1;
+            const int slot = tableSlot(path);
+            if (path == first)
+            {
+                lastLap = true;
+            }
+            else if (slot >= 0)
+            {
+                uint64_t bit = (uint64_t)1 << (slot % 64);
+                if (entered[slot / 64] & bit)
                 {
-                    return;
+                    return steps;
                 }
-                path = path->next;
-                s = 0;
+                entered[slot / 64] |= bit;
             }
         }
-        else
-        {
-            if (--s < 0)
-            {
-                if (!path->prev)
-                {
-                    return;
-                }
-                path = path->prev;
-                s = MAX_SPLINE_SEGMENTS - 1;
-            }
-        }
+        steps++;
         seg = &path->segments[s];
         if (!raySphere(r, result, seg, &t0, &t1))
         {
@@ -421,7 +445,7 @@ void BG_LinearPathOrigin2(splinePath_t** pSpline, float* deltaTime, vec3_t resul
     }
     if (!found)
     {
-        return;
+        return steps;
     }
 
     *deltaTime = (float)(((walkReal_t)s + taken) / MAX_SPLINE_SEGMENTS);
@@ -431,4 +455,12 @@ void BG_LinearPathOrigin2(splinePath_t** pSpline, float* deltaTime, vec3_t resul
                             (walkReal_t)seg->v_norm[i] * (taken * (walkReal_t)seg->length));
     }
     *pSpline = path;
+    return steps;
+}
+
+void BG_LinearPathOrigin2(splinePath_t** pSpline, float* deltaTime, vec3_t result,
+                          kboolean backwards, float radius)
+{
+    (void)backwards; // the sign of the radius sets the direction
+    BG_LinearPathSearch(pSpline, deltaTime, result, radius);
 }

@@ -63,6 +63,9 @@ kboolean BG_RaySphereIntersection(const vec3_t origin, const splineSegment_t* pa
                                   float* t1, float radius);
 void BG_LinearPathOrigin2(splinePath_t** pSpline, float* deltaTime, vec3_t result,
                           kboolean backwards, float radius);
+// the walk of BG_LinearPathOrigin2; returns the number of segments it looked at
+// after the first
+int BG_LinearPathSearch(splinePath_t** pSpline, float* deltaTime, vec3_t result, float radius);
 
 // a + (b - a) x t, kept in extended precision or converted to float
 void VKR_SplineHeldPosition(const vec3_t a, const vec3_t b, kext_t out[3], float t);

@@ -1,5 +1,6 @@
 // The binary and trinary mover state machine: trajectories per state, sounds per
 // transition, returns, teams kept in step, uses and blocked reversals.
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -593,6 +594,17 @@ int G_MoveDuration(double milliseconds)
     if (!(milliseconds > 0))
         return 0;
     return milliseconds >= MOVER_LONGEST_MOVE ? MOVER_LONGEST_MOVE : (int)milliseconds;
+}
+
+int G_ClampToInt(double value)
+{
+    if (value != value)
+        return 0;
+    if (value <= (double)INT_MIN)
+        return INT_MIN;
+    if (value >= (double)INT_MAX)
+        return INT_MAX;
+    return (int)value;
 }
 
 void InitMover(gentity_t* ent)

@@ -159,7 +159,11 @@ static void Brush_SetSwing(trajectory_t* tr, float period, float phase)
     }
     tr->trType = TR_SINE;
     tr->trDuration = (int)period;
-    tr->trTime = (int)(tr->trDuration * phase);
+    float start = tr->trDuration * phase;
+    // the swing repeats every period: a phase beyond the int range keeps its fraction
+    if (!(std::fabs(start) < 2147483647.0f))
+        start = tr->trDuration * (float)std::fmod((double)phase, 1.0);
+    tr->trTime = G_ClampToInt(start);
 }
 
 void SP_func_bobbing(gentity_t* ent)

@@ -1,5 +1,6 @@
 // Trains running from path corner to path corner, rotating trains, the stored
 // path corners and spline paths, and limbo cameras.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,7 +60,8 @@ static gentity_t* Train_StartLeg(gentity_t* ent, kboolean halts)
 static void Train_HoldAtCorner(gentity_t* ent, const gentity_t* corner,
                                void (*beginMoving)(gentity_t* self))
 {
-    int at = level.time + (int)(corner->wait * 1000);
+    // a wait beyond the level's clock holds the train for as long as the level runs
+    int at = G_ClampToInt((double)level.time + std::trunc((double)(corner->wait * 1000)));
     ent->nextthink = at > 0 ? at : 1;
     ent->think = beginMoving;
     ent->s.pos.trType = TR_STATIONARY;

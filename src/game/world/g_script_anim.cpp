@@ -1,15 +1,23 @@
 // Script actions that animate the entity running the script and change its
 // model, its brush model or the shaders of the map.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "g_mover.h"
 #include "g_script.h"
 #include "g_script_entities.h"
 
 static const char* Anim_Word(const char** p)
 {
     return COM_ParseExt(p, kfalse);
+}
+
+// a whole number of the script; beyond the int range it ends at the nearest int
+static int Anim_Int(const char* token)
+{
+    return G_ClampToInt((double)strtoll(token, nullptr, 10));
 }
 
 static kboolean G_ScriptAction_StartAnimation(gentity_t* ent, char* params)
@@ -30,7 +38,7 @@ static kboolean G_ScriptAction_StartAnimation(gentity_t* ent, char* params)
 
     ent->s.legsAnim = start;
     ent->s.torsoAnim = count;
-    ent->s.weapon = fps > 0 ? 1000 / fps : 0; // no frame rate: no frame time
+    ent->s.weapon = fps ? 1000 / fps : 0; // no frame rate: no frame time
     kboolean random = ktrue;
     ent->s.clientNum = 0;
     for (token = Anim_Word(&p); token[0]; token = Anim_Word(&p))
@@ -76,14 +84,15 @@ static kboolean G_ScriptAction_PlayAnim(gentity_t* ent, char* params)
         G_Printf("%s", syntax);
         return ktrue;
     }
-    int start = atoi(token);
+    int start = Anim_Int(token);
     token = Anim_Word(&p);
     if (!token[0])
     {
         G_Printf("%s", syntax);
         return ktrue;
     }
-    int end = atoi(token);
+    int end = Anim_Int(token);
+    int64_t span = (int64_t)end - start;
 
     kboolean looping = kfalse, forever = kfalse, thirdWord = kfalse;
     int endTime = 0;
@@ -100,7 +109,7 @@ static kboolean G_ScriptAction_PlayAnim(gentity_t* ent, char* params)
                 return ktrue;
             }
             looping = ktrue;
-            endTime = headTime + atoi(token);
+            endTime = G_ClampToInt((double)headTime + (double)strtoll(token, nullptr, 10));
         }
         else if (!K_stricmp(token, "untilreachmarker"))
         {
@@ -124,16 +133,17 @@ static kboolean G_ScriptAction_PlayAnim(gentity_t* ent, char* params)
         }
     }
     if (!looping && thirdWord)
-        endTime = headTime + (end - start) * 50;
+        endTime = G_ClampToInt((double)headTime + (double)span * 50);
 
-    int n = (int)floor((level.time - headTime) * 0.001 * rate);
+    int64_t n = G_ClampToInt(floor(((double)level.time - headTime) * 0.001 * rate));
+    int64_t frame;
     if (!looping)
-        ent->s.frame = start + n < end ? start + n : end;
-    else if (end != start) // equal frames loop on the one frame
-        ent->s.frame =
-            start + (int)((unsigned)n % (unsigned)abs(end - start)) * (end > start ? 1 : -1);
-    else
-        ent->s.frame = start;
+        frame = start + n < end ? start + n : end;
+    else if (span) // a loop whose end is below its start still counts up from it
+        frame = start + n % span;
+    else // equal frames loop on the one frame
+        frame = start;
+    ent->s.frame = G_ClampToInt((double)frame);
 
     if (forever || level.time >= endTime)
         return ktrue;
@@ -172,7 +182,7 @@ static kboolean G_ScriptAction_SetModelFromBrushmodel(gentity_t* ent, char* para
             nonsolid = ktrue;
     }
     int found = -1;
-    for (int i = 0; i < level.numBrushModels && i < MAX_BRUSHMODELS; i++)
+    for (int i = 0; i < level.numBrushModels && i < MAX_BRUSHMODELS && found < 0; i++)
         if (!K_stricmp(level.brushModelInfo[i].modelname, name))
             found = i;
     if (found < 0)

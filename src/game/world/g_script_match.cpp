@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "g_cmds.h"
+#include "g_mover.h"
 #include "g_script.h"
 #include "g_script_entities.h"
 
@@ -113,7 +114,7 @@ static void Match_RespawnTime(const char* params, const char* cvar, int userValu
     char word[MAX_TOKEN_CHARS];
     Match_Number(params, missing, word, sizeof(word));
     if (userValue)
-        trap_Cvar_Set(cvar, va("%i", userValue * 1000));
+        trap_Cvar_Set(cvar, va("%i", G_ClampToInt((double)userValue * 1000)));
     else
         trap_Cvar_Set(cvar, va("%s000", word));
 }
@@ -416,7 +417,7 @@ static kboolean G_ScriptAction_SetChargeTimeFactor(gentity_t* ent, char* params)
         if (!K_stricmp(cls, row.word))
         {
             row.modifier[team] = factor;
-            row.time[team] = (int)(factor * row.cvar->integer);
+            row.time[team] = G_ClampToInt(factor * row.cvar->integer);
         }
     Charge_Publish();
     return ktrue;

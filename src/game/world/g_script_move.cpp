@@ -312,7 +312,7 @@ typedef struct
 
 static int Spline_Damped(int start, int damping)
 {
-    return start < 0 ? start - damping : start + damping;
+    return G_ClampToInt(start < 0 ? (double)start - damping : (double)start + damping);
 }
 
 static void Spline_ReadOptions(const char** p, splineOptions_t* opt, kboolean rollToo)
@@ -545,7 +545,9 @@ static kboolean G_ScriptAction_FaceAngles(gentity_t* ent, char* params)
         if (!token[0])
             G_Error("G_Scripting: faceangles requires a <pitch> <yaw> <roll> "
                     "<duration/GOTOTIME>\n");
-        int duration = !K_stricmp(token, "gototime") ? ent->s.pos.trDuration : atoi(token);
+        int duration = !K_stricmp(token, "gototime") ? ent->s.pos.trDuration : K_atoi(token);
+        if (duration > MOVER_LONGEST_MOVE) // its end stays a level time
+            duration = MOVER_LONGEST_MOVE;
         trType_t type = TR_LINEAR_STOP;
         for (token = Move_Word(&p); token[0]; token = Move_Word(&p))
         {

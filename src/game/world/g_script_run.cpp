@@ -101,7 +101,8 @@ static void Script_PrintHead(gentity_t* ent)
 }
 
 // Starts a handler and runs it; a handler that finishes at once leaves a handler
-// that was waiting on the entity where it was.
+// that was waiting on the entity where it was, with the moves and animations
+// its own actions set.
 int G_Script_ScriptChange(gentity_t* ent, int newScriptNum)
 {
     if (scriptEventNesting >= G_MAX_SCRIPT_EVENT_NESTING)
@@ -122,6 +123,9 @@ int G_Script_ScriptChange(gentity_t* ent, int newScriptNum)
 
     if (finished && ent->scriptStatus.scriptId == startedId)
     {
+        // the moves and animations its actions started or ended stay as they are
+        saved.scriptFlags = ent->scriptStatus.scriptFlags;
+        saved.animatingParams = ent->scriptStatus.animatingParams;
         ent->scriptStatus = saved;
         return 1;
     }

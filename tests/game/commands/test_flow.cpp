@@ -400,9 +400,8 @@ TEST_F(Scanners, RecipientScannerForAnEmptySlotIsNotSent)
     scanner->r.singleClient = 5;
     SP_info_scanner(scanner);
     ASSERT_TRUE(scanner->inuse);
-    // broadcast: not left out by where the viewer stands; still sent to the viewer alone
-    EXPECT_TRUE(scanner->r.svFlags & SVF_BROADCAST);
-    EXPECT_TRUE(scanner->r.svFlags & SVF_SINGLECLIENT);
+    EXPECT_TRUE(scanner->r.svFlags & SVF_BROADCAST) << "sent whatever the view";
+    EXPECT_TRUE(scanner->r.svFlags & SVF_SINGLECLIENT) << "but only to its viewer";
     EXPECT_FALSE(scanner->r.snapshotCallback);
     VKR_ThinkRecipientScanner(scanner);
     EXPECT_TRUE(scanner->r.svFlags & SVF_NOCLIENT);

@@ -367,6 +367,18 @@ TEST_F(MatchHost, ScannersReachOnlyTheirTeam)
         EXPECT_EQ(scannersSentTo(a), c.axis);
         EXPECT_EQ(scannersSentTo(b), c.allies);
         EXPECT_EQ(scannersSentTo(s), c.spectator);
+        // every scanner is broadcast: the single-client flag alone keeps a viewer's
+        // scanners off the other clients
+        int scanners = 0;
+        for (int e = MAX_CLIENTS; e < server.numGameEntities(); e++)
+            if (entity(e)->inuse && entity(e)->s.eType == kScannerType)
+            {
+                scanners++;
+                EXPECT_TRUE(entity(e)->r.svFlags & SVF_BROADCAST) << e;
+                EXPECT_EQ(!!(entity(e)->r.svFlags & SVF_SINGLECLIENT), c.recipientMode[0] == '1')
+                    << e;
+            }
+        EXPECT_GT(scanners, 0);
         // a player who changes team gets the other team's scanner instead
         server.clientCommand(a, "team b 0 0 0 0 0");
         frames(2);

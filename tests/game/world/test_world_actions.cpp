@@ -1,9 +1,13 @@
 // Map-script actions, script movers and models, the game manager, target chains
 // and alarm boxes through the real server module on a map of their own.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <set>
 
 #include "comma_locale.h"
+#include "g_mover.h"
+#include "g_script.h"
 #include "world_level.h"
 
 namespace
@@ -646,6 +650,57 @@ TEST_F(WorldActionEdges, ATinySpeedGivesTheLongestMoveAndNoJump)
     EXPECT_NEAR(med->r.currentOrigin[1], 300.0f, 0.01f);
 }
 
+// a turn longer than any time the level can hold lasts the longest a move may and waits
+TEST_F(WorldActionEdges, FaceanglesOfTheLargestDurationTurnsForTheLongestMove)
+{
+    ASSERT_NO_FATAL_FAILURE(run("wait 50\nfaceangles 0 90 0 2147483647\naccum 0 set 1"));
+    frames(20);
+    EXPECT_EQ(lift->s.apos.trDuration, MOVER_LONGEST_MOVE);
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 0) << "still turning";
+    EXPECT_GT(lift->r.currentAngles[YAW], 0.0f);
+    EXPECT_LT(lift->r.currentAngles[YAW], 0.001f);
+}
+
+// sums of script numbers at the ends of the int range end there
+TEST_F(WorldActionEdges, TankAmmoAndRollDampingSumsEndAtTheIntRange)
+{
+    ASSERT_NO_FATAL_FAILURE(run("wait 50\nsettankammo lift 2147483647\naddtankammo lift 10\n"
+                                "followspline 0 s1 100 roll -2147483647 0 dampout\naccum 0 set 1"));
+    frames(2); // the splines are built after the lift spawned
+    EXPECT_EQ(lift->s.effect1Time, INT_MAX);
+    EXPECT_EQ(lift->s.apos.trBase[1], (float)INT_MIN) << "-2147483647 - 10000, lowered";
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 1);
+}
+
+// a user respawn time in seconds too large for milliseconds gives the largest time
+TEST_F(WorldActionEdges, UserRespawnTimeBeyondTheIntRangeInMillisecondsEndsThere)
+{
+    server.cvars().set("g_userAxisRespawnTime", "3000000", HOST_SET_CONSOLE);
+    server.cvars().set("g_userAlliedRespawnTime", "-3000000", HOST_SET_CONSOLE);
+    ASSERT_NO_FATAL_FAILURE(run("km_axis_respawntime 30\nkm_allied_respawntime 25"));
+    EXPECT_EQ(server.cvars().string("g_redlimbotime"), "2147483647");
+    EXPECT_EQ(server.cvars().string("g_bluelimbotime"), "-2147483648");
+}
+
+// the frame time is 1000 / fps in whole milliseconds for any rate but 0
+TEST_F(WorldActionEdges, StartanimationFrameTimeForEveryRate)
+{
+    const struct
+    {
+        const char* fps;
+        int msec;
+    } cases[] = {{"20", 50}, {"3", 333}, {"-20", -50}, {"2000", 0}, {"0", 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fps);
+        ASSERT_NO_FATAL_FAILURE(run(std::string("startanimation 4 8 ") + c.fps + " norandom"));
+        EXPECT_EQ(lift->s.weapon, c.msec);
+        EXPECT_EQ(lift->s.frame, 0);
+        server.shutdownLevel();
+    }
+    ASSERT_NO_FATAL_FAILURE(run("wait 1"));
+}
+
 TEST_F(WorldActionEdges, AccumulatorAbortEndsTheHandlerThere)
 {
     run("accum 0 abort_if_not_equal 1\naccum 1 set 5");
@@ -690,6 +745,143 @@ TEST_F(WorldActionEdges, PrintLevelsAndAccumulatorPrints)
     EXPECT_FALSE(printed("hidden text"));
     EXPECT_TRUE(printed("(G_Script) lift-> shown text\n"));
     EXPECT_TRUE(printed("(G_Script) lift: Accum[4] = 9\n"));
+}
+
+// the frame a playanim shows a given time after it became the head, while its handler
+// still waits; numbers of any size neither overflow nor end the animation early
+TEST_F(WorldActionEdges, PlayanimFramesAndEndTimesForNumbersOfAnySize)
+{
+    const struct
+    {
+        const char* params;
+        int at;
+        int frame;
+    } cases[] = {
+        // a loop whose end is below its start counts up from the start: 3 mod -6 is 3
+        {"10 4 looping 1000", 150, 13}, {"10 4 looping 1000", 350, 11},
+        {"0 999999999 x", 150, 3},      {"0 10 looping 99999999999", 600, 2},
+        {"0 10 rate 1e30", 150, 10},    {"-2000000000 2000000000 looping 100", 50, -1999999999},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.params);
+        ASSERT_NO_FATAL_FAILURE(run(std::string("playanim ") + c.params + "\naccum 0 set 1"));
+        const int head = lift->scriptStatus.scriptStackChangeTime;
+        ASSERT_LT(server.levelTime(), head + c.at);
+        runUntil(head + c.at);
+        EXPECT_EQ(lift->s.frame, c.frame);
+        EXPECT_EQ(lift->scriptAccumBuffer[0], 0) << "still playing";
+        server.shutdownLevel();
+    }
+    ASSERT_NO_FATAL_FAILURE(run("wait 1"));
+}
+
+// of two brush models of one name the first is taken
+TEST_F(WorldActionEdges, SetModelFromBrushmodelTakesTheFirstOfTwoOfOneName)
+{
+    // the lift, the tank and the two alarm boxes are *1 to *4
+    const std::string map = std::string(kActionMap) + R"(
+{
+"classname" "func_brushmodel"
+"targetname" "stage"
+box ( 0 0 0 ) ( 8 8 8 )
+}
+{
+"classname" "func_brushmodel"
+"targetname" "STAGE"
+box ( 0 0 0 ) ( 16 16 16 )
+}
+)";
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_actions", map.c_str()));
+    ASSERT_NO_FATAL_FAILURE(writeFile("maps/kv_actions_gt5.script",
+                                      "lift\n{\n\tspawn\n\t{\n\t\twait 50\n"
+                                      "\t\tsetmodelfrombrushmodel Stage\n\t}\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_actions"));
+    lift = named("lift");
+    ASSERT_NE(lift, nullptr);
+    frames(3); // the brush models are listed after the lift spawned
+    EXPECT_EQ(lift->s.modelindex, 5);
+}
+
+// a handler that finishes at once keeps the animation and the move its actions
+// started, and the handler that waited goes on waiting to its planned time
+TEST_F(WorldActionEdges, AHandlerThatEndsAtOnceKeepsItsAnimationAndItsMove)
+{
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_actions", kActionMap));
+    ASSERT_NO_FATAL_FAILURE(writeFile("maps/kv_actions_gt5.script", R"(
+lift
+{
+	spawn
+	{
+		trigger lift anim
+		wait 5000
+		accum 0 set 1
+	}
+	trigger anim
+	{
+		playanim 0 6 forever
+	}
+}
+med
+{
+	spawn
+	{
+		trigger med go
+		wait 5000
+		accum 0 set 1
+	}
+	trigger go
+	{
+		gotomarker m100 50
+	}
+}
+)"));
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_actions"));
+    lift = named("lift");
+    gentity_t* med = ofClass("script_model_med");
+    ASSERT_NE(lift, nullptr);
+    ASSERT_NE(med, nullptr);
+    const int head = lift->scriptStatus.scriptStackChangeTime;
+
+    // 20 frames a second at 50 ms a frame: six frames in a row show 0 to 5 each once
+    std::set<int> shown;
+    for (int i = 0; i < 6; i++)
+    {
+        server.runFrame();
+        shown.insert(lift->s.frame);
+    }
+    EXPECT_EQ(shown, (std::set<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(lift->scriptStatus.scriptFlags & SCRIPTFLAG_ANIMATING);
+
+    // the model's server position follows the move its clients see: 321.9 units to m100
+    runUntil(head + 1000);
+    vec3_t seen;
+    BG_EvaluateTrajectory(&med->s.pos, server.levelTime(), seen, kfalse, med->s.effect2Time);
+    for (int i = 0; i < 3; i++)
+        EXPECT_NEAR(med->r.currentOrigin[i], seen[i], 0.01f) << i;
+    const vec3_t spawned = {0, 300, 40};
+    EXPECT_GT(Distance(med->r.currentOrigin, spawned), 40.0f) << "50 u/s for a second";
+
+    // a wait of 5000 ends on the first frame after head + 5000
+    runUntil(head + 5000);
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 0);
+    EXPECT_EQ(med->scriptAccumBuffer[0], 0);
+    runUntil(head + 5050);
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 1) << "the wait ends at its planned time";
+    EXPECT_EQ(med->scriptAccumBuffer[0], 1);
+}
+
+// a charge time scaled from the largest cvar value a server may set stays the largest
+TEST_F(WorldActionEdges, ChargeTimeFactorOfTheLargestChargeTimeStaysInRange)
+{
+    server.cvars().set("g_soldierChargeTime", "2147483647", HOST_SET_CONSOLE);
+    // as a float the cvar is 2147483648: whole, it ends at the largest int; half of it
+    // is 1073741824
+    ASSERT_NO_FATAL_FAILURE(
+        run("setchargetimefactor 0 soldier 1\nsetchargetimefactor 1 soldier 0.5"));
+    const std::string& cs = server.configstring(CS_CHARGETIMES);
+    EXPECT_NE(cs.find("\\axs_sld\\2147483647\\"), std::string::npos) << cs;
+    EXPECT_NE(cs.find("\\ald_sld\\1073741824\\"), std::string::npos) << cs;
 }
 
 // the remaining rows in one handler of the script mover: each leaves its mark

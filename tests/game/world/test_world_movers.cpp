@@ -1,5 +1,7 @@
 // Movers of a stand-in map driven frame by frame through the real server module:
 // doors, a plat, a button, a train on corners, rotating, bobbing and pendulum brushes.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "bg_pmove_weapon.h"
@@ -454,6 +456,102 @@ box ( 0 -4 0 ) ( 64 4 96 )
         EXPECT_EQ(door->s.apos.trDuration, c.duration);
         EXPECT_EQ(door->gDuration, c.duration);
         EXPECT_EQ(door->gDurationBack, c.duration);
+        server.shutdownLevel();
+    }
+    start();
+}
+
+// phases and corner waits of any size a map holds (1e39, infinite as a float, reads as 0):
+// a swing keeps the fraction of its phase, and a wait longer than the level's clock holds
+// the train as long as the level runs
+TEST_F(WorldMovers, HugePhasesAndCornerWaitsGiveTimesInRange)
+{
+    const struct
+    {
+        const char* value;
+        int bobStart;   // period 4000 ms x the phase
+        int swingStart; // period 4353 ms x the phase
+        int hold;       // 0: the train comes back at once, 1: it waits, 2: it waits for ever
+    } cases[] = {
+        {"0.25", 1000, 1088, 0}, {"2.5", 10000, 10882, 1}, {"1e30", 0, 0, 2},
+        {"-1e30", 0, 0, 0},      {"3e38", 0, 0, 2},        {"1e39", 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const std::string map = std::string(R"(
+{
+"classname" "worldspawn"
+box ( -512 -512 -16 ) ( 512 512 0 )
+}
+{
+"classname" "func_bobbing"
+"targetname" "bob"
+"origin" "0 0 100"
+"phase" ")") + c.value + R"("
+box ( -8 -8 -8 ) ( 8 8 8 )
+}
+{
+"classname" "func_pendulum"
+"targetname" "swing"
+"origin" "0 100 300"
+"phase" ")" + c.value + R"("
+box ( -8 -8 -128 ) ( 8 8 0 )
+}
+{
+"classname" "func_train"
+"targetname" "train"
+"target" "c1"
+"speed" "1000"
+box ( -8 -8 -8 ) ( 8 8 8 )
+}
+{
+"classname" "path_corner"
+"targetname" "c1"
+"target" "c2"
+"origin" "0 300 100"
+}
+{
+"classname" "path_corner"
+"targetname" "c2"
+"target" "c1"
+"wait" ")" + c.value + R"("
+"origin" "100 300 100"
+}
+)";
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_huge", map.c_str()));
+        ASSERT_TRUE(server.startMap("kv_huge")) << server.consoleText();
+        gentity_t* bob = named("bob");
+        gentity_t* swing = named("swing");
+        gentity_t* train = named("train");
+        ASSERT_NE(bob, nullptr);
+        ASSERT_NE(swing, nullptr);
+        ASSERT_NE(train, nullptr);
+        EXPECT_EQ(bob->s.pos.trDuration, 4000);
+        EXPECT_EQ(bob->s.pos.trTime, c.bobStart);
+        EXPECT_EQ(swing->s.apos.trDuration, 4353);
+        EXPECT_EQ(swing->s.apos.trTime, c.swingStart);
+
+        // 100 units at 1000 u/s a leg: a train that does not hold comes back to c1
+        float nearest = 100;
+        for (int i = 0; i < 20; i++)
+        {
+            server.runFrame();
+            if (i > 6)
+                nearest = std::min(nearest, train->r.currentOrigin[0]);
+        }
+        if (c.hold)
+        {
+            EXPECT_FLOAT_EQ(nearest, 100.0f);
+            if (c.hold == 2)
+                EXPECT_EQ(train->nextthink, INT_MAX);
+            else
+                EXPECT_LT(train->nextthink, server.levelTime() + 2500);
+        }
+        else
+        {
+            EXPECT_LT(nearest, 50.0f);
+        }
         server.shutdownLevel();
     }
     start();
