@@ -691,6 +691,125 @@ INSTANTIATE_TEST_SUITE_P(Enemies, BotGunArcTest,
                                            GunCase{200, 600, false},   // 400 away: too near
                                            GunCase{900, 260, false})); // outside the yaw arc
 
+// the portable gun: the bot turns first while the yaw is more than 5 degrees off (either
+// way), then goes prone; once prone it stays down whatever the turn
+// a field ops bot hands out ammunition within 72 units and only then stamps the ignore time;
+// within 100 units the receiver already waits; the hand-out ends 8 seconds after it began
+TEST_F(BotNodeTest, AFieldOpsHandsOutAmmoWithin72UnitsUntilTheDeadline)
+{
+    struct Case
+    {
+        float distance;
+        bool handsOut;
+        bool receiverWaits;
+    };
+    const Case cases[] = {
+        {72, true, true}, {73, false, true}, {100, false, true}, {101, false, false}};
+    StartLevel();
+    bot_state_t* ops = Bot(1, TEAM_ALLIES, 400, 400, BOT_CLASS_FIELDOPS);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.distance);
+        Bot(2, TEAM_ALLIES, 400 + c.distance, 400);
+        gentity_t* receiver = &g_entities[2];
+        COM_BitSet(receiver->client->ps.weapons, WP_THOMPSON);
+        receiver->client->ps.ammoclip[BG_FindClipForWeapon(WP_THOMPSON)] = 0;
+        receiver->client->ps.ammo[BG_FindAmmoForWeapon(WP_THOMPSON)] = 0;
+        ASSERT_TRUE(ClientNeedsAmmo(2));
+        receiver->awaitingHelpTime = 0;
+        receiver->botIgnoreAmmoTime = 0;
+        BotClearGoal(&ops->target_goal);
+        ops->target_goal.entitynum = 2;
+        AIEnter_MP_GiveAmmo(ops);
+        Think(ops);
+        EXPECT_STREQ(ops->ainodeText, "AINode_MP_GiveAmmo");
+        EXPECT_EQ(receiver->awaitingHelpTime, c.receiverWaits ? level.time + 1500 : 0);
+        EXPECT_EQ(receiver->botIgnoreAmmoTime, c.handsOut ? level.time + 1000 : 0);
+        EXPECT_EQ(ops->give_health_time, c.handsOut ? level.time + 8000 : 0);
+        if (c.handsOut)
+        {
+            EXPECT_EQ(ops->weaponnum, WP_AMMO);
+            // the deadline passes while the receiver still needs ammunition
+            ops->give_health_time = level.time;
+            Think(ops);
+            EXPECT_STREQ(ops->ainodeText, "AINode_MP_Stand");
+        }
+    }
+}
+
+// the rocket is fired when the signed yaw and pitch differences, ideal less current, are
+// below 0.5 degrees: a large negative difference fires too; without ammunition the bot gives up
+TEST_F(BotNodeTest, APanzerTargetFiresOnSignedAngleDifferencesBelowHalfADegree)
+{
+    struct Case
+    {
+        float yawDiff, pitchDiff;
+        bool fires;
+    };
+    const Case cases[] = {{0.4f, 0.f, true},  {0.5f, 0.f, false},    {0.f, 0.6f, false},
+                          {-0.6f, 0.f, true}, {-100.f, -30.f, true}, {0.f, -45.f, true}};
+    StartLevel();
+    bot_state_t* bs = Bot(1, TEAM_AXIS, 300, 300);
+    gclient_t* client = g_entities[1].client;
+    client->ps.weapon = VKR_LEGACY_PANZER_WEAPON;
+    client->ps.ammoclip[BG_FindClipForWeapon(VKR_LEGACY_PANZER_WEAPON)] = 1;
+    client->ps.classWeaponTime = level.time - 1000000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.yawDiff << " " << c.pitchDiff);
+        BotClearGoal(&bs->target_goal);
+        VectorSet(bs->target_goal.origin, 800, 300, 0); // straight ahead: yaw 0, pitch 0
+        AIEnter_MP_PanzerTarget(bs);
+        bs->viewangles[YAW] = -c.yawDiff;
+        bs->viewangles[PITCH] = -c.pitchDiff;
+        const size_t mark = botSystem.calls.size();
+        Think(bs);
+        EXPECT_STREQ(bs->ainodeText, "AINode_MP_PanzerTarget");
+        EXPECT_NEAR(bs->ideal_viewangles[YAW], 0.f, 1e-4f);
+        EXPECT_NEAR(bs->ideal_viewangles[PITCH], 0.f, 1e-4f);
+        EXPECT_EQ(CallsSince(mark, BOTLIB_EA_ATTACK), c.fires ? 1u : 0u);
+    }
+    client->ps.ammoclip[BG_FindClipForWeapon(VKR_LEGACY_PANZER_WEAPON)] = 0;
+    bs->ignore_specialgoal_time = level.time + 9000;
+    AIEnter_MP_PanzerTarget(bs);
+    Think(bs);
+    EXPECT_STREQ(bs->ainodeText, "AINode_MP_Stand");
+    EXPECT_EQ(bs->enemy, -1);
+    EXPECT_EQ(bs->ignore_specialgoal_time, 0);
+}
+
+TEST_F(BotNodeTest, TheMobileGunnerTurnsBeforeGoingProneOnlyBeyondFiveDegrees)
+{
+    struct Case
+    {
+        float yawOff;
+        bool prone; // already lying
+        bool goesProne;
+    };
+    const Case cases[] = {{4.f, false, true},   {5.f, false, true},    {-5.f, false, true},
+                          {5.5f, false, false}, {-5.5f, false, false}, {-170.f, false, false},
+                          {30.f, true, true}};
+    StartLevel();
+    bot_state_t* bs = Bot(1, TEAM_AXIS, 300, 300);
+    gclient_t* client = g_entities[1].client;
+    COM_BitSet(client->ps.weapons, WP_MOBILE_MG42);
+    client->ps.ammoclip[BG_FindClipForWeapon(WP_MOBILE_MG42)] = 150;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.yawOff << (c.prone ? " prone" : ""));
+        client->ps.eFlags = c.prone ? EFL_PRONE : 0;
+        bs->enemy = -1;
+        AIEnter_MP_Battle_MobileMG42(bs);
+        bs->viewangles[YAW] = 10.f;
+        bs->ideal_viewangles[YAW] = 10.f + c.yawOff;
+        const size_t mark = botSystem.calls.size();
+        Think(bs);
+        EXPECT_STREQ(bs->ainodeText, "AINode_MP_Battle_MobileMG42");
+        EXPECT_EQ(CallsSince(mark, BOTLIB_EA_PRONE), c.goesProne ? 1u : 0u);
+        EXPECT_EQ(bs->mobileMG42ProneTime, level.time);
+    }
+}
+
 TEST_F(BotNodeTest, TheLandmineSweepTurnsUpThenDownThenUpAndLeavesAfterThreePoints)
 {
     StartLevel();
