@@ -452,6 +452,34 @@ TEST_P(BotReviveTest, AMedicUsesTheSyringeWithinFortyTwoUnitsAndWalksFarther)
 INSTANTIATE_TEST_SUITE_P(Distances, BotReviveTest,
                          ::testing::Values(ReviveCase{41, true}, ReviveCase{43, false}));
 
+// the syringe comes out early only for a travel time of 199 or less: 200 is not near
+TEST_F(BotNodeTest, AMedicTakesTheSyringeEarlyBelowATravelTimeOf200)
+{
+    const int times[] = {199, 200, 201};
+    StartLevel();
+    bot_state_t* medic = Bot(1, TEAM_ALLIES, 400, 400, BOT_CLASS_MEDIC);
+    for (int travel : times)
+    {
+        SCOPED_TRACE(travel);
+        Bot(2, TEAM_ALLIES, 600, 400);
+        gentity_t* fallen = &g_entities[2];
+        fallen->health = 0;
+        fallen->client->ps.pm_type = PM_DEAD;
+        fallen->botIgnoreHealthTime = 0;
+        const float at[3] = {600, 400, 0};
+        botSystem.travelTimeToArea[BotSystemDouble::GridArea(at)] = travel;
+        medic->weaponnum = 0;
+        BotClearGoal(&medic->target_goal);
+        medic->target_goal.entitynum = 2;
+        AIEnter_MP_MedicRevive(medic);
+        Think(medic);
+        EXPECT_STREQ(medic->ainodeText, "AINode_MP_MedicRevive");
+        EXPECT_EQ(fallen->botIgnoreHealthTime, travel <= 199 ? level.time + 500 : 0);
+        if (travel <= 199)
+            EXPECT_EQ(medic->weaponnum, WP_MEDIC_SYRINGE);
+    }
+}
+
 TEST_F(BotNodeTest, AReviveEndsWhenTheFallenHasGoneToLimbo)
 {
     StartLevel();
@@ -776,6 +804,53 @@ TEST_F(BotNodeTest, APanzerTargetFiresOnSignedAngleDifferencesBelowHalfADegree)
     EXPECT_STREQ(bs->ainodeText, "AINode_MP_Stand");
     EXPECT_EQ(bs->enemy, -1);
     EXPECT_EQ(bs->ignore_specialgoal_time, 0);
+}
+
+// the repairer is at the gun when within 16 units, a height difference below 100 units not
+// counted; there it works with the pliers, and other bots keep away for 5 seconds; a gun
+// whose body takes damage again is repaired: the node ends
+TEST_F(BotNodeTest, TheGunRepairerIgnoresHeightBelow100UnitsAtTheGun)
+{
+    struct Case
+    {
+        float dx, dz;
+        bool atTheGun;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {6, 99, true}, {0, -99, true}, {0, 100, false}, {20, 0, false}};
+    StartLevel();
+    gentity_t* gun = G_Spawn();
+    gentity_t* body = G_Spawn();
+    VectorSet(gun->s.origin, 300, 300, 0);
+    VectorCopy(gun->s.origin, gun->r.currentOrigin);
+    VectorSet(body->r.currentOrigin, 300, 300, 20);
+    body->takedamage = kfalse;
+    gun->melee = body;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dx << " " << c.dz);
+        bot_state_t* bs = Bot(1, TEAM_ALLIES, 300 + c.dx, 300, BOT_CLASS_ENGINEER);
+        g_entities[1].client->ps.origin[2] = c.dz;
+        g_entities[1].r.currentOrigin[2] = c.dz;
+        BotClearGoal(&bs->target_goal);
+        bs->target_goal.entitynum = gun->s.number;
+        VectorCopy(gun->s.origin, bs->target_goal.origin);
+        bs->target_goal.areanum = BotSystemDouble::GridArea(gun->s.origin);
+        AIEnter_MP_FixMG42(bs);
+        const size_t mark = botSystem.calls.size();
+        Think(bs);
+        EXPECT_STREQ(bs->ainodeText, "AINode_MP_FixMG42");
+        EXPECT_EQ(gun->botIgnoreTime, level.time + 5000);
+        EXPECT_EQ(CallsSince(mark, BOTLIB_EA_ATTACK), c.atTheGun ? 1u : 0u);
+        EXPECT_EQ(CallsSince(mark, BOTLIB_AI_MOVE_TO_GOAL), c.atTheGun ? 0u : 1u);
+        if (c.atTheGun)
+            EXPECT_EQ(bs->weaponnum, WP_PLIERS);
+    }
+    body->takedamage = ktrue;
+    bot_state_t* bs = &botstates[1];
+    Think(bs);
+    EXPECT_EQ(bs->ainode, nullptr);
+    EXPECT_EQ(gun->botIgnoreTime, 0);
 }
 
 TEST_F(BotNodeTest, TheMobileGunnerTurnsBeforeGoingProneOnlyBeyondFiveDegrees)
