@@ -853,6 +853,53 @@ TEST_F(BotNodeTest, TheGunRepairerIgnoresHeightBelow100UnitsAtTheGun)
     EXPECT_EQ(gun->botIgnoreTime, 0);
 }
 
+// a damageable mover in view is shot at when the signed angle differences are below 0.5
+// degrees, a large negative one included
+TEST_F(BotNodeTest, AnAttackTargetIsShotOnSignedAngleDifferencesBelowHalfADegree)
+{
+    struct Case
+    {
+        float yawDiff;
+        bool fires;
+    };
+    const Case cases[] = {{0.4f, true}, {0.5f, false}, {-0.6f, true}, {-120.f, true}};
+    StartLevel();
+    gentity_t* mover = G_Spawn();
+    mover->s.eType = ET_MOVER;
+    mover->aiInactive = 0;
+    mover->health = 100;
+    VectorSet(mover->r.currentOrigin, 500, 300, 0);
+    VectorCopy(mover->r.currentOrigin, mover->s.origin);
+    bot_state_t* bs = Bot(1, TEAM_AXIS, 300, 300);
+    gclient_t* client = g_entities[1].client;
+    const int weapon = 3;
+    COM_BitSet(client->ps.weapons, weapon);
+    client->ps.weapon = weapon;
+    client->ps.ammoclip[BG_FindClipForWeapon(weapon)] = 30;
+    client->ps.ammo[BG_FindAmmoForWeapon(weapon)] = 90;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.yawDiff);
+        BotClearGoal(&bs->target_goal);
+        bs->target_goal.entitynum = mover->s.number;
+        VectorCopy(mover->r.currentOrigin, bs->target_goal.origin);
+        AIEnter_MP_AttackTarget(bs);
+        EXPECT_EQ(bs->enemy, mover->s.number);
+        bs->viewangles[YAW] = -c.yawDiff;
+        bs->viewangles[PITCH] = 0;
+        const size_t mark = botSystem.calls.size();
+        Think(bs);
+        EXPECT_STREQ(bs->ainodeText, "AINode_MP_AttackTarget");
+        EXPECT_EQ(bs->weaponnum, weapon);
+        EXPECT_EQ(CallsSince(mark, BOTLIB_EA_ATTACK), c.fires ? 1u : 0u);
+    }
+    // destroyed: no longer a target
+    mover->health = 0;
+    Think(bs);
+    EXPECT_STREQ(bs->ainodeText, "AINode_MP_Stand");
+    EXPECT_EQ(bs->enemy, -1);
+}
+
 TEST_F(BotNodeTest, TheMobileGunnerTurnsBeforeGoingProneOnlyBeyondFiveDegrees)
 {
     struct Case
