@@ -88,9 +88,9 @@ bool gmFunctionObject::Init(gmMachine* a_machine, bool a_debug, gmFunctionInfo& 
     gmMemFixedSet& set = a_machine->GetFixedSet();
     if (a_info.m_byteCodeLength > 0 && a_info.m_byteCode)
     {
-        // the dispatch's kinds follow the code in the same block
-        m_byteCode = static_cast<unsigned char*>(
-            set.Alloc(a_info.m_byteCodeLength + gmExecuteKindsSize(a_info.m_byteCodeLength)));
+        // the dispatch's kinds follow the code in the same block; only the code is counted
+        m_byteCode = static_cast<unsigned char*>(set.AllocWithTail(
+            a_info.m_byteCodeLength, gmExecuteKindsSize(a_info.m_byteCodeLength)));
         memcpy(m_byteCode, a_info.m_byteCode, (size_t)a_info.m_byteCodeLength);
         m_byteCodeLength = a_info.m_byteCodeLength;
     }
@@ -197,7 +197,7 @@ void gmFunctionObject::Destruct(gmMachine* a_machine)
     }
     if (m_byteCode)
     {
-        set.Free(m_byteCode);
+        set.FreeWithTail(m_byteCode, m_byteCodeLength);
     }
     if (m_debugInfo)
     {

@@ -1086,12 +1086,15 @@ gmVariable gmMachine::Lookup(const char* a_path, gmTableObject* a_table)
 
 const char* gmMachine::ReverseLookup(const char* a_path, const gmVariable& a_value)
 {
+    char path[LOOKUP_PATH_MAX];
+    strncpy(path, a_path ? a_path : "", LOOKUP_PATH_MAX - 1);
+    path[LOOKUP_PATH_MAX - 1] = '\0';
     gmTableObject* current = m_global;
     if (current == nullptr)
     {
         return nullptr;
     }
-    const char* s = a_path ? a_path : "";
+    const char* s = path;
     while (*s)
     {
         size_t nameLength = strcspn(s, ".");

@@ -314,22 +314,27 @@ gmMemFixed* gmMemFixedSet::PoolForClass(int a_classSize)
     }
 }
 
-void* gmMemFixedSet::Alloc(int a_size)
+int gmMemFixedSet::ChargeFor(int a_size)
 {
     static const int s_classes[] = {8, 16, 24, 32, 64, 128, 256, 512};
-    if (a_size > m_memLimit - m_memUsed)
-    {
-        throw gmMemoryLimitError((long long)m_memUsed + a_size);
-    }
     for (int classSize : s_classes)
     {
         if (a_size <= classSize)
         {
-            unsigned char* element = static_cast<unsigned char*>(PoolForClass(classSize)->Alloc());
-            gmStore<gmint32>(element, classSize);
-            m_memUsed += classSize;
-            return element + TAG_SIZE;
+            return classSize;
         }
+    }
+    return a_size;
+}
+
+void* gmMemFixedSet::AllocBlock(int a_size)
+{
+    const int charge = ChargeFor(a_size);
+    if (gmMemFixed* pool = PoolForClass(charge))
+    {
+        unsigned char* element = static_cast<unsigned char*>(pool->Alloc());
+        gmStore<gmint32>(element, charge);
+        return element + TAG_SIZE;
     }
     // A plain heap block, not one aligned to a huge page: the heap can then serve a later
     // node array from the space freed by earlier ones. Only the whole 2 MB spans inside a
@@ -351,8 +356,31 @@ void* gmMemFixedSet::Alloc(int a_size)
     SetBigNext(m_bigAllocs, block);
     gmStore<gmint32>(block + 16, 0);
     gmStore<gmint32>(block + 20, a_size);
-    m_memUsed += a_size;
     return block + BIG_HEADER_SIZE;
+}
+
+void* gmMemFixedSet::Alloc(int a_size)
+{
+    return AllocWithTail(a_size, 0);
+}
+
+void* gmMemFixedSet::AllocWithTail(int a_counted, int a_tail)
+{
+    if (a_counted > m_memLimit - m_memUsed)
+    {
+        throw gmMemoryLimitError((long long)m_memUsed + a_counted);
+    }
+    void* block = AllocBlock(a_counted + a_tail);
+    m_memUsed += ChargeFor(a_counted);
+    return block;
+}
+
+void gmMemFixedSet::FreeWithTail(void* a_ptr, int a_counted)
+{
+    // Free lowers the count by the whole block's charge
+    const int whole = ChargeFor(gmLoad<gmint32>(static_cast<unsigned char*>(a_ptr) - TAG_SIZE));
+    m_memUsed += whole - ChargeFor(a_counted);
+    Free(a_ptr);
 }
 
 void gmMemFixedSet::Free(void* a_ptr)

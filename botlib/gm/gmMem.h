@@ -125,6 +125,11 @@ class gmMemFixedSet
 
     void* Alloc(int a_size);
     void Free(void* a_ptr);
+    // A block of a_counted bytes followed by a_tail bytes of the owner's own bookkeeping:
+    // the count and the limit see only what Alloc(a_counted) would. Give it back with
+    // FreeWithTail and the same a_counted.
+    void* AllocWithTail(int a_counted, int a_tail);
+    void FreeWithTail(void* a_ptr, int a_counted);
     // A big block (one above the largest class) grown to a_size bytes, its bytes kept, in
     // place where the heap allows; null, with nothing done, for a block of a class. Fails as
     // Alloc of a_size would while the block is held.
@@ -150,6 +155,10 @@ class gmMemFixedSet
     void SetBigPrev(void* a_node, void* a_prev);
 
     gmMemFixed* PoolForClass(int a_classSize);
+    // what a block of a_size bytes adds to the count: its class, or its size when big
+    static int ChargeFor(int a_size);
+    // a block of a_size bytes, neither checked against the limit nor counted
+    void* AllocBlock(int a_size);
     static void DeleteBigBlock(void* a_block);
 
     gmMemFixed m_mem8, m_mem16, m_mem24, m_mem32, m_mem64, m_mem128, m_mem256, m_mem512;

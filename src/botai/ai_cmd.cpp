@@ -467,7 +467,7 @@ void BotMatch_StopTeamLeaderShip(bot_state_t* bs, bot_match_t* match)
         return;
     char clientName[64];
     ClientName(client, clientName, sizeof(clientName));
-    if (!K_stricmp(bs->teamleader, clientName))
+    if (!strcmp(bs->teamleader, clientName))
         bs->teamleader[0] = 0;
 }
 
@@ -478,7 +478,7 @@ void BotMatch_WhoIsTeamLeader(bot_state_t* bs, bot_match_t* match)
         return;
     char name[64];
     ClientName(bs->client, name, sizeof(name));
-    if (!K_stricmp(name, bs->teamleader))
+    if (!strcmp(name, bs->teamleader))
         SayTeam(bs, "I'm the team leader\n");
 }
 

@@ -34,10 +34,9 @@ float EnemyDistanceSlot(const bot_state_t* bs)
 }
 
 // any rounds at all in the clip or the reserve, whatever a shot uses
+// weapons above the player state's 64 (the panzerfaust 65) read the slots the table gives them
 bool HasAnyAmmo(const bot_state_t* bs, int weapon)
 {
-    if (weapon < 0 || weapon >= MAX_WEAPONS)
-        return false;
     const int clip = BG_FindClipForWeapon(weapon);
     const int ammo = BG_FindAmmoForWeapon(weapon);
     return (clip >= 0 && clip < MAX_WEAPONS && bs->cur_ps.ammoclip[clip] > 0) ||

@@ -296,6 +296,22 @@ TEST_F(gmLookupTest, ReverseLookupNamesTheFirstKeyHoldingTheValue)
     EXPECT_EQ(nullptr, m->ReverseLookup("a", gmVariable(31)));
 }
 
+// a path is read to its first 2047 characters, as Lookup reads it: nothing is written
+// beyond the path buffer, however long a segment
+TEST_F(gmLookupTest, ReverseLookupReadsAtMost2047CharactersOfThePath)
+{
+    gmMachine* m = machine.get();
+    const std::string longName(2047, 'q');
+    gmTableObject* table = m->AllocTableObject();
+    m->GetGlobals()->Set(m, longName.c_str(), gmVariable(table));
+    table->Set(m, "k", gmVariable(9));
+    EXPECT_STREQ("k", m->ReverseLookup(longName.c_str(), gmVariable(9)));
+    EXPECT_STREQ("k", m->ReverseLookup((longName + "q.more").c_str(), gmVariable(9)));
+    EXPECT_EQ(table, m->Lookup((longName + "q.more").c_str()).GetTableObjectSafe());
+    EXPECT_EQ(nullptr, m->ReverseLookup(std::string(100000, 'z').c_str(), gmVariable(9)));
+    EXPECT_EQ(nullptr, m->ReverseLookup((std::string(5000, 'z') + ".a").c_str(), gmVariable(9)));
+}
+
 TEST(gmMachine, SourcesAreStoredOnlyInDebugModeOncePerText)
 {
     gmTestMachine machine;

@@ -208,6 +208,34 @@ TEST(gmFunctionObjects, ConstantsAreReferencedOnceEachAlsoAfterAFork)
     EXPECT_EQ(0, function->GetLine(4));
 }
 
+// the fixed set counts a function's byte code by its block class, nothing more, on the way
+// in and out
+TEST(gmFunctionObjects, ByteCodeIsCountedByItsLengthAlone)
+{
+    struct Case
+    {
+        int nops;    // BC_NOP before the BC_RET
+        int counted; // the block class of the code's length
+    } const cases[] = {{0, 8}, {6, 32}, {7, 32}, {15, 64}, {63, 256}, {200, 804}};
+    for (const Case& c : cases)
+    {
+        gmTestMachine machine;
+        machine->SetAutoMemoryUsage(false);
+        CodeWriter code;
+        for (int i = 0; i < c.nops; ++i)
+        {
+            code.Op(BC_NOP);
+        }
+        code.Op(BC_RET);
+        machine->CollectGarbage(true);
+        const int before = machine->GetFixedSet().m_memUsed;
+        MakeFunction(machine.get(), code, false);
+        EXPECT_EQ(c.counted, machine->GetFixedSet().m_memUsed - before) << c.nops;
+        machine->CollectGarbage(true);
+        EXPECT_EQ(before, machine->GetFixedSet().m_memUsed) << c.nops;
+    }
+}
+
 TEST(gmFunctionObjects, ReferencesKeepTheirConstantsAlive)
 {
     gmTestMachine machine;

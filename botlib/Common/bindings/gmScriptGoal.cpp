@@ -52,12 +52,6 @@ int GoalSecondsToMs(float seconds)
     return gmFloatToIntSaturate(seconds * 1000.f);
 }
 
-int GoalEventValue(int eventId, int id)
-{
-    return static_cast<int>((static_cast<uint32_t>(eventId) << 16) |
-                            (static_cast<uint32_t>(id) & 0xFFFFu));
-}
-
 // ---- map goal arguments ------------------------------------------------------------------
 
 enum MapGoalArg
@@ -641,7 +635,7 @@ struct gmScriptGoal
     {
         GOAL_THIS(goal);
         GM_CHECK_INT_PARAM(weaponId, 0);
-        const gmVariable value(GoalEventValue(ACTION_WEAPON_CHANGE, weaponId));
+        const gmVariable value(EventSignalValue(ACTION_WEAPON_CHANGE, weaponId));
         AiState::WeaponSystem* weapons = WeaponsOf(goal);
         const int current = weapons ? weapons->GetCurrentWeaponID() : 0;
         if (current != 0 && current == weaponId)
@@ -655,7 +649,8 @@ struct gmScriptGoal
     {
         GOAL_THIS(goal);
         GM_CHECK_INT_PARAM(weaponId, 0);
-        return WaitForEvents(a_thread, {gmVariable(GoalEventValue(ACTION_WEAPON_FIRE, weaponId))});
+        return WaitForEvents(a_thread,
+                             {gmVariable(EventSignalValue(ACTION_WEAPON_FIRE, weaponId))});
     }
     static int gmfBlockForVoiceMacro(gmThread* a_thread)
     {
@@ -664,7 +659,7 @@ struct gmScriptGoal
         for (int i = 0; i < a_thread->GetNumParams(); ++i)
         {
             GM_CHECK_INT_PARAM(macroId, i);
-            values.push_back(gmVariable(GoalEventValue(PERCEPT_HEAR_VOICEMACRO, macroId)));
+            values.push_back(gmVariable(EventSignalValue(PERCEPT_HEAR_VOICEMACRO, macroId)));
         }
         if (values.empty())
             a_thread->GetMachine()->Sys_RemoveSignals(a_thread);

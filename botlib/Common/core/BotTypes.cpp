@@ -18,13 +18,25 @@ void KeyVals::Reset()
         value = obUserData();
 }
 
+// A text slot is taken while it holds text or a text value points at it: an
+// empty text keeps its slot too.
+bool KeyVals::StringSlotTaken(int slot) const
+{
+    if (m_String[slot][0])
+        return true;
+    for (int i = 0; i < MaxArgs; ++i)
+        if (m_Key[i][0] && m_Value[i].m_DataType == obUserData::dtString &&
+            m_Value[i].udata.m_String == m_String[slot])
+            return true;
+    return false;
+}
+
 bool KeyVals::SetString(const char* key, const char* value)
 {
     for (int i = 0; i < MaxArgs; ++i)
     {
-        if (m_String[i][0])
+        if (StringSlotTaken(i))
             continue;
-        // an empty text keeps the slot looking free
         strncpy(m_String[i], value ? value : "", MaxStringLength - 1);
         m_String[i][MaxStringLength - 1] = 0;
         obUserData data;

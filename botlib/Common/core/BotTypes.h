@@ -669,6 +669,8 @@ class KeyVals
     const obUserData& GetValue(int i) const { return m_Value[i]; }
 
   private:
+    bool StringSlotTaken(int slot) const;
+
     char m_Key[MaxArgs][MaxArgLength];
     char m_String[MaxArgs][MaxStringLength];
     obUserData m_Value[MaxArgs];

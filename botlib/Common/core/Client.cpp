@@ -53,12 +53,13 @@ bool Inside(const AABB& box, const Wm5::Vector3f& at)
             return false;
     return true;
 }
-
-uint32_t EventSignal(int eventId, int value)
-{
-    return Utils::MakeId32(static_cast<uint16_t>(eventId), static_cast<uint16_t>(value));
-}
 } // namespace
+
+int EventSignalValue(int eventId, int value)
+{
+    const int32_t low = static_cast<int16_t>(static_cast<uint16_t>(value));
+    return static_cast<int>((static_cast<uint32_t>(eventId) << 16) | static_cast<uint32_t>(low));
+}
 
 Client::Client()
 {
@@ -340,8 +341,8 @@ void Client::ProcessEvent(const MessageHelper& message, CallbackParameters& para
             if (m_WeaponSystem)
                 m_WeaponSystem->OnWeaponFired(fire->m_WeaponId, fire->m_FireMode);
             if (m_StateRoot)
-                m_StateRoot->SignalThreads(gmVariable(
-                    static_cast<int>(EventSignal(ACTION_WEAPON_FIRE, fire->m_WeaponId))));
+                m_StateRoot->SignalThreads(
+                    gmVariable(EventSignalValue(ACTION_WEAPON_FIRE, fire->m_WeaponId)));
         }
         break;
     case ACTION_WEAPON_CHANGE:
@@ -353,8 +354,8 @@ void Client::ProcessEvent(const MessageHelper& message, CallbackParameters& para
                 params.CallScript();
                 params.AddInt("weaponId", changed->m_WeaponId);
                 if (m_StateRoot)
-                    m_StateRoot->SignalThreads(gmVariable(
-                        static_cast<int>(EventSignal(ACTION_WEAPON_CHANGE, changed->m_WeaponId))));
+                    m_StateRoot->SignalThreads(
+                        gmVariable(EventSignalValue(ACTION_WEAPON_CHANGE, changed->m_WeaponId)));
             }
         }
         break;
@@ -560,7 +561,7 @@ void Client::ProcessEvent(const MessageHelper& message, CallbackParameters& para
             params.AddInt("macro", macroId);
             if (m_StateRoot)
                 m_StateRoot->SignalThreads(
-                    gmVariable(static_cast<int>(EventSignal(PERCEPT_HEAR_VOICEMACRO, macroId))));
+                    gmVariable(EventSignalValue(PERCEPT_HEAR_VOICEMACRO, macroId)));
         }
         break;
     case PERCEPT_HEAR_GLOBALCHATMSG:

@@ -35,6 +35,11 @@ namespace AiState
 class WeaponSystem;
 }
 
+// The value an event signals to the threads of a bot's states: the event id in
+// the high 16 bits, the value as a signed 16-bit number in the low 16 bits (a
+// negative value fills the high half with ones). Waiters compute the same.
+int EventSignalValue(int eventId, int value);
+
 class Client : public EventReciever
 {
     // the script type reads and steers the bot's members directly

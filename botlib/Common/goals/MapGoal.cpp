@@ -36,6 +36,12 @@ bool ValidTeam(int team)
     return team >= 1 && team <= MapGoal::MaxTeams;
 }
 
+// a saved int field; any other value (a float included) reads as 0
+int IntElseZero(const gmVariable& value)
+{
+    return value.IsInt() ? value.GetInt() : 0;
+}
+
 gmMachine* GoalMachine()
 {
     return ScriptManager::m_Instance ? ScriptManager::m_Instance->GetMachine() : nullptr;
@@ -194,7 +200,7 @@ bool MapGoal::LoadFromTable(gmMachine* machine, gmTableObject* saved, ErrorObj& 
 
     m_GroupName = props->Get(machine, "GroupName").GetCStringSafe("");
 
-    m_Version = props->Get(machine, "Version").GetIntSafe(0);
+    m_Version = IntElseZero(props->Get(machine, "Version"));
     if (m_Version == 0)
     {
         m_Version = 1;
@@ -250,8 +256,8 @@ bool MapGoal::LoadFromTable(gmMachine* machine, gmTableObject* saved, ErrorObj& 
     m_CreateOnLoad = create.IsNumber() ? create.GetFloatSafe() != 0.f : true;
     if (create.IsInt())
         m_CreateOnLoad = create.GetInt() != 0;
-    m_RandomUsePoint = props->Get(machine, "RandomUsePoint").GetIntSafe(0);
-    m_Range = props->Get(machine, "Range").GetIntSafe(0);
+    m_RandomUsePoint = IntElseZero(props->Get(machine, "RandomUsePoint"));
+    m_Range = IntElseZero(props->Get(machine, "Range"));
 
     static const char* const s_Common[] = {
         "Name",      "TagName",  "GroupName",   "Position",         "Radius", "MinRadius",

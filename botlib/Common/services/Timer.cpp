@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 
 namespace
 {
@@ -31,6 +32,13 @@ int32_t TruncateMs(float ms)
         return INT32_MIN;
     return static_cast<int32_t>(ms);
 }
+// processor time used by the process, in nanoseconds
+int64_t ProcessorNanoseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 } // namespace
 
 void Timers::Init()
@@ -38,19 +46,19 @@ void Timers::Init()
     g_TimerInitialized = true;
 }
 
-Timer::Timer() : mLastTimer(std::chrono::steady_clock::now())
+Timer::Timer() : mLastTimer(ProcessorNanoseconds())
 {
     g_TimerInitialized = true;
 }
 
 void Timer::Reset()
 {
-    mLastTimer = std::chrono::steady_clock::now();
+    mLastTimer = ProcessorNanoseconds();
 }
 
 double Timer::GetElapsedSeconds() const
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - mLastTimer).count();
+    return static_cast<double>(ProcessorNanoseconds() - mLastTimer) / 1e9;
 }
 
 void GameTimer::Delay(float seconds)

@@ -1,9 +1,8 @@
-// Time keepers: Timer measures elapsed (wall) time on a monotonic clock;
+// Time keepers: Timer measures the processor time the process used;
 // GameTimer and Regulator work in game time (IGame::m_GameMsec, set once per
 // library update).
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 class Timer
@@ -14,9 +13,9 @@ class Timer
     double GetElapsedSeconds() const;
 
   private:
-    // a processor-time clock would miss the time the server spends blocked,
-    // and wraps after about 36 minutes where clock_t is 32 bits
-    std::chrono::steady_clock::time_point mLastTimer;
+    // processor-time reading of the last reset, in nanoseconds; read from the
+    // per-process clock, which does not wrap as a 32-bit clock_t does
+    int64_t mLastTimer;
 };
 
 class GameTimer

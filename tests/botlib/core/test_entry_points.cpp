@@ -358,6 +358,26 @@ TEST(GoalRecord, EveryTextTakesItsOwnSlot)
     EXPECT_STREQ(text, "second");
 }
 
+// an empty text keeps its slot: a later text of another key never shows under the first
+TEST(GoalRecord, EmptyTextKeepsItsSlot)
+{
+    MapGoalDef def;
+    ASSERT_TRUE(def.Props.SetString("Group", ""));
+    ASSERT_TRUE(def.Props.SetString("Name", "bridge"));
+    const char* group = nullptr;
+    const char* name = nullptr;
+    ASSERT_TRUE(def.Props.GetString("Group", group));
+    ASSERT_TRUE(def.Props.GetString("Name", name));
+    EXPECT_STREQ(group, "");
+    EXPECT_STREQ(name, "bridge");
+    // empty texts count against the 32 slots like any other
+    for (int i = 2; i < KeyVals::MaxArgs; ++i)
+        EXPECT_TRUE(def.Props.SetString(("k" + std::to_string(i)).c_str(), "")) << i;
+    EXPECT_FALSE(def.Props.SetString("Tag", "x")) << "all 32 text slots are taken";
+    ASSERT_TRUE(def.Props.GetString("k2", name));
+    EXPECT_STREQ(name, "");
+}
+
 TEST(GoalRecord, HoldsThirtyTwoKeys)
 {
     MapGoalDef def;

@@ -382,3 +382,32 @@ TEST_F(GoalManagerTest, RoutesBetweenGoalsDoNotKeepThemAlive)
     EXPECT_TRUE(weakA.expired());
     EXPECT_TRUE(weakB.expired());
 }
+
+// saved Version, RandomUsePoint and Range are ints: any other value reads as 0 (and a
+// Version of 0 as 1)
+TEST_F(GoalManagerTest, SavedIntFieldsReadFloatsAsZero)
+{
+    StandardTypes();
+    GoalFile(
+        "global _MG = { Version = 1,\n"
+        "  FLAG_f = { Position = Vector3(0,0,0), RandomUsePoint = 1.0, Range = 300.5,"
+        " Version = 2.5 },\n"
+        "  FLAG_i = { Position = Vector3(0,0,0), RandomUsePoint = 1, Range = 300,"
+        " Version = 3 },\n"
+        "  FLAG_s = { Position = Vector3(0,0,0), RandomUsePoint = \"1\", Range = \"300\" } };");
+    Initialise();
+    StartMap();
+    const struct
+    {
+        const char* name;
+        int randomUsePoint, range, version;
+    } cases[] = {{"FLAG_f", 0, 0, 1}, {"FLAG_i", 1, 300, 3}, {"FLAG_s", 0, 0, 1}};
+    for (const auto& c : cases)
+    {
+        MapGoalPtr goal = Goal(c.name);
+        ASSERT_TRUE(goal) << c.name;
+        EXPECT_EQ(goal->m_RandomUsePoint, c.randomUsePoint) << c.name;
+        EXPECT_EQ(goal->GetRange(), c.range) << c.name;
+        EXPECT_EQ(goal->m_Version, c.version) << c.name;
+    }
+}

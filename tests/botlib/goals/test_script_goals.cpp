@@ -307,3 +307,55 @@ TEST_F(RunawayGoal, TheBudgetIsGenerousByDefault)
     Start();
     EXPECT_EQ(Machine()->GetThreadInstructionBudget(), 10000000);
 }
+
+namespace
+{
+// a goal that waits for the fire of weapon -1, then of weapon 7
+const char* const kWaitFireGoal = "this.Name = \"waitfire\";\n"
+                                  "this.Parent = \"HighLevel\";\n"
+                                  "this.GetPriority = function() { this.Priority = 0.9; };\n"
+                                  "this.Update = function()\n"
+                                  "{\n"
+                                  "  Note(this, \"Negative\", this.BlockForWeaponFire(-1));\n"
+                                  "  Note(this, \"Seven\", this.BlockForWeaponFire(7));\n"
+                                  "  while (1) { yield(); }\n"
+                                  "};\n";
+} // namespace
+
+class EventSignals : public ScriptGoalWorld
+{
+};
+
+// the event value carries the id as a signed 16-bit number: a negative id fills the
+// high half with ones; waiter and signal agree
+TEST_F(EventSignals, WeaponFireValueCarriesTheIdAsSigned16Bits)
+{
+    struct Case
+    {
+        int eventId;
+        int value;
+        uint32_t expected;
+    } const cases[] = {
+        {ACTION_WEAPON_FIRE, 3, 0x00170003u},       {ACTION_WEAPON_FIRE, -1, 0xFFFFFFFFu},
+        {ACTION_WEAPON_CHANGE, 32767, 0x00187FFFu}, {ACTION_WEAPON_CHANGE, -2, 0xFFFFFFFEu},
+        {PERCEPT_HEAR_VOICEMACRO, 0, 0x003E0000u},  {PERCEPT_HEAR_VOICEMACRO, 32768, 0xFFFF8000u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(static_cast<uint32_t>(EventSignalValue(c.eventId, c.value)), c.expected)
+            << c.eventId << " " << c.value;
+
+    GoalScript("goal_waitfire.gm", kWaitFireGoal);
+    Start();
+    ClientPtr bot = AddBot(1, 1, 0.f);
+    ASSERT_TRUE(bot);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    Event_WeaponFire fire = {-1, Primary, GameEntity()};
+    BotSendEvent(1, MessageHelper(ACTION_WEAPON_FIRE, &fire, sizeof(fire)));
+    Frame();
+    EXPECT_EQ(Seen("Negative", 1).GetIntSafe(0), -1);
+    fire.m_WeaponId = 7;
+    BotSendEvent(1, MessageHelper(ACTION_WEAPON_FIRE, &fire, sizeof(fire)));
+    Frame();
+    EXPECT_EQ(Seen("Seven", 1).GetIntSafe(0), (ACTION_WEAPON_FIRE << 16) | 7);
+}

@@ -150,12 +150,18 @@ TEST_F(TimersTest, GameTimeWrapsWithoutFaults)
     EXPECT_TRUE(timer.IsExpired());
 }
 
-// a processor-time clock would count next to nothing while the thread sleeps
-TEST(Timer, CountsTimeSpentWaiting)
+// the processor time of the process: sleeping is not counted, work is
+TEST(Timer, CountsProcessorTimeNotTimeSpentWaiting)
 {
     Timer timer;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_GE(timer.GetElapsedSeconds(), 0.03);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(timer.GetElapsedSeconds(), 0.15);
+    // work until the processor clock moves: it does, and the reading never goes back
+    volatile double sink = 0.0;
+    double first = 0.0;
+    while ((first = timer.GetElapsedSeconds()) <= 0.0)
+        sink = sink + 1.0;
+    EXPECT_GE(timer.GetElapsedSeconds(), first);
     // a reset after a later start measures no more than that start
     Timer later;
     timer.Reset();

@@ -452,6 +452,34 @@ TEST_P(BotReviveTest, AMedicUsesTheSyringeWithinFortyTwoUnitsAndWalksFarther)
 INSTANTIATE_TEST_SUITE_P(Distances, BotReviveTest,
                          ::testing::Values(ReviveCase{41, true}, ReviveCase{43, false}));
 
+// the syringe comes out early only for a travel time of 199 or less: 200 is not near
+TEST_F(BotNodeTest, AMedicTakesTheSyringeEarlyBelowATravelTimeOf200)
+{
+    const int times[] = {199, 200, 201};
+    StartLevel();
+    bot_state_t* medic = Bot(1, TEAM_ALLIES, 400, 400, BOT_CLASS_MEDIC);
+    for (int travel : times)
+    {
+        SCOPED_TRACE(travel);
+        Bot(2, TEAM_ALLIES, 600, 400);
+        gentity_t* fallen = &g_entities[2];
+        fallen->health = 0;
+        fallen->client->ps.pm_type = PM_DEAD;
+        fallen->botIgnoreHealthTime = 0;
+        const float at[3] = {600, 400, 0};
+        botSystem.travelTimeToArea[BotSystemDouble::GridArea(at)] = travel;
+        medic->weaponnum = 0;
+        BotClearGoal(&medic->target_goal);
+        medic->target_goal.entitynum = 2;
+        AIEnter_MP_MedicRevive(medic);
+        Think(medic);
+        EXPECT_STREQ(medic->ainodeText, "AINode_MP_MedicRevive");
+        EXPECT_EQ(fallen->botIgnoreHealthTime, travel <= 199 ? level.time + 500 : 0);
+        if (travel <= 199)
+            EXPECT_EQ(medic->weaponnum, WP_MEDIC_SYRINGE);
+    }
+}
+
 TEST_F(BotNodeTest, AReviveEndsWhenTheFallenHasGoneToLimbo)
 {
     StartLevel();
@@ -690,6 +718,219 @@ INSTANTIATE_TEST_SUITE_P(Enemies, BotGunArcTest,
                          ::testing::Values(GunCase{200, 900, true},    // 700 away, in the arcs
                                            GunCase{200, 600, false},   // 400 away: too near
                                            GunCase{900, 260, false})); // outside the yaw arc
+
+// the portable gun: the bot turns first while the yaw is more than 5 degrees off (either
+// way), then goes prone; once prone it stays down whatever the turn
+// a field ops bot hands out ammunition within 72 units and only then stamps the ignore time;
+// within 100 units the receiver already waits; the hand-out ends 8 seconds after it began
+TEST_F(BotNodeTest, AFieldOpsHandsOutAmmoWithin72UnitsUntilTheDeadline)
+{
+    struct Case
+    {
+        float distance;
+        bool handsOut;
+        bool receiverWaits;
+    };
+    const Case cases[] = {
+        {72, true, true}, {73, false, true}, {100, false, true}, {101, false, false}};
+    StartLevel();
+    bot_state_t* ops = Bot(1, TEAM_ALLIES, 400, 400, BOT_CLASS_FIELDOPS);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.distance);
+        Bot(2, TEAM_ALLIES, 400 + c.distance, 400);
+        gentity_t* receiver = &g_entities[2];
+        COM_BitSet(receiver->client->ps.weapons, WP_THOMPSON);
+        receiver->client->ps.ammoclip[BG_FindClipForWeapon(WP_THOMPSON)] = 0;
+        receiver->client->ps.ammo[BG_FindAmmoForWeapon(WP_THOMPSON)] = 0;
+        ASSERT_TRUE(ClientNeedsAmmo(2));
+        receiver->awaitingHelpTime = 0;
+        receiver->botIgnoreAmmoTime = 0;
+        BotClearGoal(&ops->target_goal);
+        ops->target_goal.entitynum = 2;
+        AIEnter_MP_GiveAmmo(ops);
+        Think(ops);
+        EXPECT_STREQ(ops->ainodeText, "AINode_MP_GiveAmmo");
+        EXPECT_EQ(receiver->awaitingHelpTime, c.receiverWaits ? level.time + 1500 : 0);
+        EXPECT_EQ(receiver->botIgnoreAmmoTime, c.handsOut ? level.time + 1000 : 0);
+        EXPECT_EQ(ops->give_health_time, c.handsOut ? level.time + 8000 : 0);
+        if (c.handsOut)
+        {
+            EXPECT_EQ(ops->weaponnum, WP_AMMO);
+            // the deadline passes while the receiver still needs ammunition
+            ops->give_health_time = level.time;
+            Think(ops);
+            EXPECT_STREQ(ops->ainodeText, "AINode_MP_Stand");
+        }
+    }
+}
+
+// the rocket is fired when the signed yaw and pitch differences, ideal less current, are
+// below 0.5 degrees: a large negative difference fires too; without ammunition the bot gives up
+TEST_F(BotNodeTest, APanzerTargetFiresOnSignedAngleDifferencesBelowHalfADegree)
+{
+    struct Case
+    {
+        float yawDiff, pitchDiff;
+        bool fires;
+    };
+    const Case cases[] = {{0.4f, 0.f, true},  {0.5f, 0.f, false},    {0.f, 0.6f, false},
+                          {-0.6f, 0.f, true}, {-100.f, -30.f, true}, {0.f, -45.f, true}};
+    StartLevel();
+    bot_state_t* bs = Bot(1, TEAM_AXIS, 300, 300);
+    gclient_t* client = g_entities[1].client;
+    client->ps.weapon = VKR_LEGACY_PANZER_WEAPON;
+    client->ps.ammoclip[BG_FindClipForWeapon(VKR_LEGACY_PANZER_WEAPON)] = 1;
+    client->ps.classWeaponTime = level.time - 1000000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.yawDiff << " " << c.pitchDiff);
+        BotClearGoal(&bs->target_goal);
+        VectorSet(bs->target_goal.origin, 800, 300, 0); // straight ahead: yaw 0, pitch 0
+        AIEnter_MP_PanzerTarget(bs);
+        bs->viewangles[YAW] = -c.yawDiff;
+        bs->viewangles[PITCH] = -c.pitchDiff;
+        const size_t mark = botSystem.calls.size();
+        Think(bs);
+        EXPECT_STREQ(bs->ainodeText, "AINode_MP_PanzerTarget");
+        EXPECT_NEAR(bs->ideal_viewangles[YAW], 0.f, 1e-4f);
+        EXPECT_NEAR(bs->ideal_viewangles[PITCH], 0.f, 1e-4f);
+        EXPECT_EQ(CallsSince(mark, BOTLIB_EA_ATTACK), c.fires ? 1u : 0u);
+    }
+    client->ps.ammoclip[BG_FindClipForWeapon(VKR_LEGACY_PANZER_WEAPON)] = 0;
+    bs->ignore_specialgoal_time = level.time + 9000;
+    AIEnter_MP_PanzerTarget(bs);
+    Think(bs);
+    EXPECT_STREQ(bs->ainodeText, "AINode_MP_Stand");
+    EXPECT_EQ(bs->enemy, -1);
+    EXPECT_EQ(bs->ignore_specialgoal_time, 0);
+}
+
+// the repairer is at the gun when within 16 units, a height difference below 100 units not
+// counted; there it works with the pliers, and other bots keep away for 5 seconds; a gun
+// whose body takes damage again is repaired: the node ends
+TEST_F(BotNodeTest, TheGunRepairerIgnoresHeightBelow100UnitsAtTheGun)
+{
+    struct Case
+    {
+        float dx, dz;
+        bool atTheGun;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {6, 99, true}, {0, -99, true}, {0, 100, false}, {20, 0, false}};
+    StartLevel();
+    gentity_t* gun = G_Spawn();
+    gentity_t* body = G_Spawn();
+    VectorSet(gun->s.origin, 300, 300, 0);
+    VectorCopy(gun->s.origin, gun->r.currentOrigin);
+    VectorSet(body->r.currentOrigin, 300, 300, 20);
+    body->takedamage = kfalse;
+    gun->melee = body;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dx << " " << c.dz);
+        bot_state_t* bs = Bot(1, TEAM_ALLIES, 300 + c.dx, 300, BOT_CLASS_ENGINEER);
+        g_entities[1].client->ps.origin[2] = c.dz;
+        g_entities[1].r.currentOrigin[2] = c.dz;
+        BotClearGoal(&bs->target_goal);
+        bs->target_goal.entitynum = gun->s.number;
+        VectorCopy(gun->s.origin, bs->target_goal.origin);
+        bs->target_goal.areanum = BotSystemDouble::GridArea(gun->s.origin);
+        AIEnter_MP_FixMG42(bs);
+        const size_t mark = botSystem.calls.size();
+        Think(bs);
+        EXPECT_STREQ(bs->ainodeText, "AINode_MP_FixMG42");
+        EXPECT_EQ(gun->botIgnoreTime, level.time + 5000);
+        EXPECT_EQ(CallsSince(mark, BOTLIB_EA_ATTACK), c.atTheGun ? 1u : 0u);
+        EXPECT_EQ(CallsSince(mark, BOTLIB_AI_MOVE_TO_GOAL), c.atTheGun ? 0u : 1u);
+        if (c.atTheGun)
+            EXPECT_EQ(bs->weaponnum, WP_PLIERS);
+    }
+    body->takedamage = ktrue;
+    bot_state_t* bs = &botstates[1];
+    Think(bs);
+    EXPECT_EQ(bs->ainode, nullptr);
+    EXPECT_EQ(gun->botIgnoreTime, 0);
+}
+
+// a damageable mover in view is shot at when the signed angle differences are below 0.5
+// degrees, a large negative one included
+TEST_F(BotNodeTest, AnAttackTargetIsShotOnSignedAngleDifferencesBelowHalfADegree)
+{
+    struct Case
+    {
+        float yawDiff;
+        bool fires;
+    };
+    const Case cases[] = {{0.4f, true}, {0.5f, false}, {-0.6f, true}, {-120.f, true}};
+    StartLevel();
+    gentity_t* mover = G_Spawn();
+    mover->s.eType = ET_MOVER;
+    mover->aiInactive = 0;
+    mover->health = 100;
+    VectorSet(mover->r.currentOrigin, 500, 300, 0);
+    VectorCopy(mover->r.currentOrigin, mover->s.origin);
+    bot_state_t* bs = Bot(1, TEAM_AXIS, 300, 300);
+    gclient_t* client = g_entities[1].client;
+    const int weapon = 3;
+    COM_BitSet(client->ps.weapons, weapon);
+    client->ps.weapon = weapon;
+    client->ps.ammoclip[BG_FindClipForWeapon(weapon)] = 30;
+    client->ps.ammo[BG_FindAmmoForWeapon(weapon)] = 90;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.yawDiff);
+        BotClearGoal(&bs->target_goal);
+        bs->target_goal.entitynum = mover->s.number;
+        VectorCopy(mover->r.currentOrigin, bs->target_goal.origin);
+        AIEnter_MP_AttackTarget(bs);
+        EXPECT_EQ(bs->enemy, mover->s.number);
+        bs->viewangles[YAW] = -c.yawDiff;
+        bs->viewangles[PITCH] = 0;
+        const size_t mark = botSystem.calls.size();
+        Think(bs);
+        EXPECT_STREQ(bs->ainodeText, "AINode_MP_AttackTarget");
+        EXPECT_EQ(bs->weaponnum, weapon);
+        EXPECT_EQ(CallsSince(mark, BOTLIB_EA_ATTACK), c.fires ? 1u : 0u);
+    }
+    // destroyed: no longer a target
+    mover->health = 0;
+    Think(bs);
+    EXPECT_STREQ(bs->ainodeText, "AINode_MP_Stand");
+    EXPECT_EQ(bs->enemy, -1);
+}
+
+TEST_F(BotNodeTest, TheMobileGunnerTurnsBeforeGoingProneOnlyBeyondFiveDegrees)
+{
+    struct Case
+    {
+        float yawOff;
+        bool prone; // already lying
+        bool goesProne;
+    };
+    const Case cases[] = {{4.f, false, true},   {5.f, false, true},    {-5.f, false, true},
+                          {5.5f, false, false}, {-5.5f, false, false}, {-170.f, false, false},
+                          {30.f, true, true}};
+    StartLevel();
+    bot_state_t* bs = Bot(1, TEAM_AXIS, 300, 300);
+    gclient_t* client = g_entities[1].client;
+    COM_BitSet(client->ps.weapons, WP_MOBILE_MG42);
+    client->ps.ammoclip[BG_FindClipForWeapon(WP_MOBILE_MG42)] = 150;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.yawOff << (c.prone ? " prone" : ""));
+        client->ps.eFlags = c.prone ? EFL_PRONE : 0;
+        bs->enemy = -1;
+        AIEnter_MP_Battle_MobileMG42(bs);
+        bs->viewangles[YAW] = 10.f;
+        bs->ideal_viewangles[YAW] = 10.f + c.yawOff;
+        const size_t mark = botSystem.calls.size();
+        Think(bs);
+        EXPECT_STREQ(bs->ainodeText, "AINode_MP_Battle_MobileMG42");
+        EXPECT_EQ(CallsSince(mark, BOTLIB_EA_PRONE), c.goesProne ? 1u : 0u);
+        EXPECT_EQ(bs->mobileMG42ProneTime, level.time);
+    }
+}
 
 TEST_F(BotNodeTest, TheLandmineSweepTurnsUpThenDownThenUpAndLeavesAfterThreePoints)
 {

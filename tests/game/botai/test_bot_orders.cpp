@@ -436,6 +436,22 @@ TEST_F(BotChatOrderTest, ATeamLeaderAnswersWhoLeads)
     EXPECT_STREQ(bot->teamleader, "");
 }
 
+// the leader's name is compared exactly: a name that differs in case is someone else
+TEST_F(BotChatOrderTest, TheLeaderNameMatchesOnlyWithTheSameCase)
+{
+    Squad();
+    ArenaMatch lead = Order(8, {}, 0x80);
+    lead.vars[0] = "bot1";
+    Say("I will lead", lead);
+    EXPECT_STREQ(bot->teamleader, "bot1");
+    Say("who leads", Order(10, {}));
+    EXPECT_TRUE(teamSayings.empty()) << "Bot1 is not bot1";
+    ArenaMatch stop = Order(9, {}, 0x80);
+    stop.vars[0] = "Bot1";
+    Say("I quit leading", stop);
+    EXPECT_STREQ(bot->teamleader, "bot1") << "Bot1 stopping does not end bot1's leadership";
+}
+
 TEST_F(BotChatOrderTest, TheAddresseeNamesTheBotOrItsSubTeam)
 {
     struct Row
