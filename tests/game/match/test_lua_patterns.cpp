@@ -179,7 +179,8 @@ TEST(LuaPatterns, TheCountFollowsTheMatchersSteps)
                                   c.init,
                                   c.plain ? ktrue : kfalse,
                                   c.lastMatch,
-                                  1000};
+                                  1000,
+                                  0};
         vkrLuaPatternRun run = VKR_LuaPatternSteps(&args, c.limit);
         EXPECT_EQ(run.end, c.end) << c.pattern << " on " << c.subject;
         if (c.end == LUA_PATTERN_OVER)
@@ -226,6 +227,7 @@ TEST(LuaPatterns, TheCountFindsWhatTheLibraryFinds)
                                   init,
                                   kfalse,
                                   -1,
+                                  0,
                                   0};
         vkrLuaPatternRun run = VKR_LuaPatternSteps(&args, 1u << 30);
         lua_getglobal(L, "string");
@@ -369,6 +371,14 @@ TEST(LuaLoops, RepeatAndMoveGiveWhatTheLibraryGives)
         "local t = {} for i = 1, 100 do t[i] = i % 7 end "
         "table.sort(t, function() return true end)",
         "local t = setmetatable({}, {__len = function() return 0 end}) table.sort(t) return 'ok'",
+        // repeats built by copying the filled part after itself
+        "return ('abc'):rep(1000, '-')",
+        "return ('abc'):rep(1001)",
+        "return string.rep('', 7, 'xy')",
+        "return string.rep('q', 1, ';;')",
+        "return #string.rep('x', 1000000) .. string.rep('x', 1000000):sub(-3)",
+        "return #string.rep('ab', 300000, 'c')",
+        "return string.rep(12, 3, 0)",
     };
     for (const char* chunk : chunks)
         EXPECT_EQ(Outcome(guarded, chunk), Outcome(plain, chunk)) << chunk;
