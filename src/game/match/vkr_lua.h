@@ -117,6 +117,9 @@ void VKR_LuaChargeWrite(lua_State* L, long long bytes);
 // false when the module may not set the cvar: the folder cvars, the host's read-only
 // ones, those that name files or modules
 kboolean VKR_LuaCvarSettable(const char* name);
+// a console line of a module: no exec, vstr or writeconfig, which would run or write
+// files, and no set of a cvar the module may not set
+kboolean VKR_LuaConsoleCommandAllowed(const char* line);
 // whether a path under the write folder passes through a symbolic link (or cannot be
 // looked at); rel is relative to root
 kboolean VKR_LuaPathHasLink(const char* root, const char* rel);

@@ -147,6 +147,8 @@ static int Lua_SendConsoleCommand(lua_State* L)
         luaL_argerror(L, 2, "invalid console command length");
     if (HasCommandBreak(text))
         luaL_argerror(L, 2, "console command must be one line without ';'");
+    if (!VKR_LuaConsoleCommandAllowed(text))
+        luaL_argerror(L, 2, "console command may not run files or change protected cvars");
     char line[MAX_STRING_CHARS + 1];
     Com_sprintf(line, sizeof(line), "%s\n", text);
     trap_SendConsoleCommand(EXEC_APPEND, line);

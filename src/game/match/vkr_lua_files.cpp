@@ -66,7 +66,7 @@ kboolean VKR_LuaWritePathHasLink(const char* path)
 {
     char root[512];
     return GameRoot(roots.home, root, sizeof(root)) && VKR_LuaPathHasLink(root, path) ? ktrue
-                                                                                        : kfalse;
+                                                                                      : kfalse;
 }
 
 static FILE* OpenUnder(const char* root, const char* game, const char* path)

@@ -118,8 +118,9 @@ static int GuardedRange(lua_State* L)
     int first = concat ? 3 : 2;
     lua_Integer length = 0, i = 0, j = 0;
     bool lengthKnown = lua_isnoneornil(L, first + 1) ? TableLength(L, &length) : true;
-    if (lengthKnown && OptionalInteger(L, first, 1, &i) && OptionalInteger(L, first + 1, length, &j) &&
-        i <= j && (lua_Unsigned)j - (lua_Unsigned)i >= LUA_MAX_ELEMENTS)
+    if (lengthKnown && OptionalInteger(L, first, 1, &i) &&
+        OptionalInteger(L, first + 1, length, &j) && i <= j &&
+        (lua_Unsigned)j - (lua_Unsigned)i >= LUA_MAX_ELEMENTS)
         return TooMany(L, concat ? "concat" : "unpack", j - i + 1);
     return VKR_LuaCallLibrary(L, BASE_LIBRARY, BASE_HANDLER);
 }
@@ -127,7 +128,7 @@ static int GuardedRange(lua_State* L)
 // replaces library.name by the guard, with the library function and its error handler as
 // upvalues, then the extra ones on the stack
 static void WrapBase(lua_State* L, const char* library, const char* name, lua_CFunction guard,
-                 int extra)
+                     int extra)
 {
     if (library)
         lua_getglobal(L, library);
@@ -195,10 +196,25 @@ void VKR_LuaChargeLine(lua_State* L, kboolean log)
 // cvars that name files, folders or modules, the Lua host's deadline, and the host's
 // read-only ones
 static const char* const protectedCvars[] = {
-    "g_log",         "g_scriptName", "g_mapScriptDirectory", "g_botsFile", "vexabot_path",
-    "version",       "protocol",     "dedicated",            "sv_running", "mapname",
-    "gamestate",     "sv_punkbuster", "sv_pakNames",         "sv_paks",    "sv_referencedPakNames",
-    "sv_referencedPaks", "savegame_loading", "logfile",           "lua_modules",
+    "g_log",
+    "g_scriptName",
+    "g_mapScriptDirectory",
+    "g_botsFile",
+    "vexabot_path",
+    "version",
+    "protocol",
+    "dedicated",
+    "sv_running",
+    "mapname",
+    "gamestate",
+    "sv_punkbuster",
+    "sv_pakNames",
+    "sv_paks",
+    "sv_referencedPakNames",
+    "sv_referencedPaks",
+    "savegame_loading",
+    "logfile",
+    "lua_modules",
     "lua_callbackMsec",
 };
 
@@ -215,6 +231,48 @@ kboolean VKR_LuaCvarSettable(const char* name)
             !K_stricmp(name, gameCvarTable[i].cvarName))
             return kfalse;
     return ktrue;
+}
+
+// the next word of a console line, as the console splits it (a quoted word whole)
+static const char* NextWord(const char* p, char* word, size_t size)
+{
+    while (*p == ' ' || *p == '\t')
+        p++;
+    size_t n = 0;
+    if (*p == '"')
+    {
+        for (p++; *p && *p != '"'; p++)
+            if (n + 1 < size)
+                word[n++] = *p;
+        if (*p == '"')
+            p++;
+    }
+    else
+        for (; *p && *p != ' ' && *p != '\t'; p++)
+            if (n + 1 < size)
+                word[n++] = *p;
+    word[n] = '\0';
+    return p;
+}
+
+kboolean VKR_LuaConsoleCommandAllowed(const char* line)
+{
+    static const char* const files[] = {"exec", "vstr", "writeconfig"};
+    static const char* const setters[] = {"set",   "seta",  "sets",  "setu",
+                                          "reset", "unset", "toggle"};
+    char word[MAX_STRING_CHARS];
+    const char* rest = NextWord(line, word, sizeof(word));
+    for (const char* command : files)
+        if (!K_stricmp(word, command))
+            return kfalse;
+    for (const char* command : setters)
+        if (!K_stricmp(word, command))
+        {
+            NextWord(rest, word, sizeof(word));
+            break;
+        }
+    // the cvar a setter names, or the first word, which sets a cvar of that name
+    return VKR_LuaCvarSettable(word);
 }
 
 // ---- symbolic links ----

@@ -545,7 +545,8 @@ vkrLuaPatternRun VKR_LuaPatternSteps(const vkrLuaPatternArgs* a, unsigned long l
         c.pEnd = pEnd;
         // a start past the end tries nothing
         size_t tries = a->init <= a->length ? a->length - a->init + 1 : 0;
-        for (const unsigned char* src = c.srcInit + (tries ? a->init : 0); tries > 0; src++, tries--)
+        for (const unsigned char* src = c.srcInit + (tries ? a->init : 0); tries > 0;
+             src++, tries--)
         {
             const unsigned char* e = MatchFrom(&c, src, p);
             if (c.end != LUA_PATTERN_DONE)

@@ -269,12 +269,16 @@ static void BoundedMatch(sqlite3_context* ctx, int argc, sqlite3_value** argv, i
 {
     if (PastDeadline(ctx))
         return;
-    const unsigned char* pattern = sqlite3_value_text(argv[0]);
-    long long patternLength = sqlite3_value_bytes(argv[0]);
-    sqlite3_value_text(argv[1]);
+    // the library matches a blob otherwise than a text: the arguments stay as they are,
+    // the pattern is read from a copy
+    sqlite3_value* copy = sqlite3_value_dup(argv[0]);
+    const unsigned char* pattern = copy ? sqlite3_value_text(copy) : nullptr;
+    long long patternLength = copy ? sqlite3_value_bytes(copy) : 0;
     long long textLength = sqlite3_value_bytes(argv[1]);
-    if (pattern && memchr(pattern, anyRun, (size_t)patternLength) &&
-        textLength * patternLength > SQL_LIKE_WORK)
+    bool tooLong = pattern && memchr(pattern, anyRun, (size_t)patternLength) &&
+                   textLength * patternLength > SQL_LIKE_WORK;
+    sqlite3_value_free(copy);
+    if (tooLong)
     {
         sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex for a text this long", -1);
         return;
@@ -290,6 +294,30 @@ static void SqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 static void SqlGlob(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     BoundedMatch(ctx, argc, argv, CALL_GLOB, '*');
+}
+
+// the first place of a needle in a haystack: a short needle by its first byte and a compare
+// (at most its length at each place), a long one by the library's linear search, which
+// costs more to start than a short needle's compare
+#define SQL_SHORT_NEEDLE 32
+
+static const unsigned char* FindBytes(const unsigned char* haystack, size_t length,
+                                      const unsigned char* needle, size_t needleLength)
+{
+    if (needleLength > length)
+        return nullptr;
+    if (needleLength > SQL_SHORT_NEEDLE)
+        return (const unsigned char*)memmem(haystack, length, needle, needleLength);
+    const unsigned char* end = haystack + (length - needleLength) + 1;
+    for (const unsigned char* p = haystack; p < end; p++)
+    {
+        p = (const unsigned char*)memchr(p, needle[0], (size_t)(end - p));
+        if (!p)
+            return nullptr;
+        if (memcmp(p + 1, needle + 1, needleLength - 1) == 0)
+            return p;
+    }
+    return nullptr;
 }
 
 static bool IsContinuation(unsigned char c)
@@ -308,11 +336,11 @@ static void SqlInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (haystackType == SQLITE_NULL || needleType == SQLITE_NULL)
         return;
     bool text = !(haystackType == SQLITE_BLOB && needleType == SQLITE_BLOB);
-    const unsigned char* haystack = text ? sqlite3_value_text(argv[0])
-                                         : (const unsigned char*)sqlite3_value_blob(argv[0]);
+    const unsigned char* haystack =
+        text ? sqlite3_value_text(argv[0]) : (const unsigned char*)sqlite3_value_blob(argv[0]);
     size_t haystackLength = (size_t)sqlite3_value_bytes(argv[0]);
-    const unsigned char* needle = text ? sqlite3_value_text(argv[1])
-                                       : (const unsigned char*)sqlite3_value_blob(argv[1]);
+    const unsigned char* needle =
+        text ? sqlite3_value_text(argv[1]) : (const unsigned char*)sqlite3_value_blob(argv[1]);
     size_t needleLength = (size_t)sqlite3_value_bytes(argv[1]);
     if (needleLength == 0)
     {
@@ -332,8 +360,8 @@ static void SqlInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             at = memcmp(haystack, needle, needleLength) == 0 ? 0 : -1;
         else
         {
-            const void* hit = memmem(haystack, haystackLength, needle, needleLength);
-            at = hit ? (const unsigned char*)hit - haystack : -1;
+            const unsigned char* hit = FindBytes(haystack, haystackLength, needle, needleLength);
+            at = hit ? hit - haystack : -1;
         }
     }
     long long position = 0;
@@ -369,6 +397,7 @@ static void SqlReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (!rep)
         return;
     long long repLength = sqlite3_value_bytes(argv[2]);
+
     long long limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
     long long outLength = strLength + 1;
     if (outLength > limit)
@@ -380,10 +409,8 @@ static void SqlReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     long long pos = 0;
     for (;;)
     {
-        const void* hit = pos + patternLength <= strLength
-                              ? memmem(str + pos, (size_t)(strLength - pos), pattern,
-                                       (size_t)patternLength)
-                              : nullptr;
+        const unsigned char* hit =
+            FindBytes(str + pos, (size_t)(strLength - pos), pattern, (size_t)patternLength);
         if (!hit)
             break;
         if (repLength > patternLength)
@@ -397,7 +424,7 @@ static void SqlReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         }
         else
             outLength -= patternLength - repLength;
-        pos = (const unsigned char*)hit - str + patternLength;
+        pos = hit - str + patternLength;
     }
     unsigned char* out = (unsigned char*)sqlite3_malloc64((sqlite3_uint64)outLength);
     if (!out)
@@ -409,11 +436,9 @@ static void SqlReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     pos = 0;
     for (;;)
     {
-        const void* hit = pos + patternLength <= strLength
-                              ? memmem(str + pos, (size_t)(strLength - pos), pattern,
-                                       (size_t)patternLength)
-                              : nullptr;
-        long long stop = hit ? (const unsigned char*)hit - str : strLength;
+        const unsigned char* hit =
+            FindBytes(str + pos, (size_t)(strLength - pos), pattern, (size_t)patternLength);
+        long long stop = hit ? hit - str : strLength;
         memcpy(out + j, str + pos, (size_t)(stop - pos));
         j += stop - pos;
         if (!hit)
@@ -434,8 +459,7 @@ static void AddBoundedFunctions(sqlite3* db, vkrLuaVM* vm)
     sqlite3_create_function_v2(db, "like", 3, flags, vm, SqlLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "glob", 2, flags, vm, SqlGlob, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "instr", 2, flags, vm, SqlInstr, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "replace", 3, flags, vm, SqlReplace, nullptr, nullptr,
-                               nullptr);
+    sqlite3_create_function_v2(db, "replace", 3, flags, vm, SqlReplace, nullptr, nullptr, nullptr);
 }
 
 void VKR_LuaSqlShutdown(void)
