@@ -319,9 +319,11 @@ TEST_F(LuaFiles, TheFoldersAreFixedWhenTheHostStartsAndProtectedCvarsAreRefused)
     run("leave " + home + "/elsewhere");
     frames(2);
     std::string said = printedSince(at);
-    EXPECT_TRUE(contains(said, "fs_homepath is write protected.\n")) << said;
-    EXPECT_TRUE(contains(said, "fs_game is write protected.\n")) << said;
-    EXPECT_TRUE(contains(said, "fs_basepath is write protected.\n")) << said;
+    // the module's lines are refused before they reach the console
+    for (const char* name : {"fs_homepath", "fs_game", "fs_basepath"})
+        EXPECT_EQ(line(said, std::string("leave ") + name),
+                  "console command may not run files or change protected cvars")
+            << said;
     EXPECT_EQ(server.cvars().string("fs_homepath"), home);
     EXPECT_EQ(server.cvars().string("fs_game"), "mod");
     EXPECT_EQ(server.cvars().string("fs_basepath"), KVR_DATA_DIR);
