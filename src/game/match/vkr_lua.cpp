@@ -98,10 +98,12 @@ kboolean VKR_LuaBudgetSpent(lua_State* L)
 
 // ---- deadline ----
 
+// the coarse clock: a few nanoseconds to read, where the fine one takes tens, and a tick of
+// a few milliseconds, fine enough for deadlines of tens
 long long VKR_LuaNow(void)
 {
     struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 

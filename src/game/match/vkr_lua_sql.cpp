@@ -405,10 +405,13 @@ static void SqlReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_error_toobig(ctx);
         return;
     }
-    // the length first, then the copy
-    long long pos = 0;
+    // the length first, then the copy; the deadline is looked at every few thousand places
+    vkrLuaVM* vm = (vkrLuaVM*)sqlite3_user_data(ctx);
+    long long pos = 0, hits = 0;
     for (;;)
     {
+        if ((++hits & 4095) == 0 && PastDeadline(ctx))
+            return;
         const unsigned char* hit =
             FindBytes(str + pos, (size_t)(strLength - pos), pattern, (size_t)patternLength);
         if (!hit)
@@ -436,6 +439,12 @@ static void SqlReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     pos = 0;
     for (;;)
     {
+        if ((++hits & 4095) == 0 && VKR_LuaPastDeadline(vm))
+        {
+            sqlite3_free(out);
+            PastDeadline(ctx);
+            return;
+        }
         const unsigned char* hit =
             FindBytes(str + pos, (size_t)(strLength - pos), pattern, (size_t)patternLength);
         long long stop = hit ? hit - str : strLength;
@@ -558,8 +567,9 @@ static void SqlPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 // a statement spends the budget of the callback that runs it, one tick for as many
 // SQLite steps as the Lua hook counts instructions, and is interrupted once the budget is
-// spent or the callback's deadline passed, which the handler looks at every few steps
-#define SQL_PROGRESS_STEPS 10
+// spent or the callback's deadline passed, which the handler looks at every step: one step
+// on values of a megabyte may take milliseconds
+#define SQL_PROGRESS_STEPS 1
 
 static int SqlProgress(void* user)
 {

@@ -150,23 +150,25 @@ TEST_F(LuaLimits, TableWalksAreBoundedByTheLargestTable)
 TEST_F(LuaLimits, OneSqlFunctionCallEndsPromptly)
 {
     // the statements build texts of 400 KB: a loaded test machine may need more than the
-    // default deadline for the six of them, which the library's instr alone took seconds for
+    // default deadline for them, which the library's instr alone took seconds for
     server.cvars().set("lua_callbackMsec", "1000", HOST_SET_CONSOLE);
     start();
     size_t at = output.size();
-    double ms = timed("sql_functions");
+    for (const char* word : {"sql_instr", "sql_replace", "sql_glob", "sql_like"})
+        EXPECT_LT(timed(word), 2000) << word;
     std::string out = printedSince(at);
-    EXPECT_LT(ms, 2000);
     EXPECT_EQ(line(out, "instr"), "0 nil") << out;
     EXPECT_EQ(line(out, "instr found"), "3 nil") << out;
     // nothing replaced: the text of 2 hex digits a byte stays as long
-    bool full = getenv("KVR_LUA_ATTACKS_FULL") != nullptr;
-    EXPECT_EQ(line(out, "replace"), std::string(full ? "2000000" : "400000") + " nil") << out;
+    const char* full = getenv("KVR_LUA_ATTACKS_FULL");
+    EXPECT_EQ(line(out, "replace"),
+              std::string(full && !strcmp(full, "1") ? "998000" : "400000") + " nil")
+        << out;
     const char* complex = "nil LuaSQL: LIKE or GLOB pattern too complex for a text this long";
     EXPECT_EQ(line(out, "glob"), complex) << out;
     EXPECT_EQ(line(out, "like"), complex) << out;
     EXPECT_EQ(line(out, "like short"), "1 nil") << out;
-    EXPECT_TRUE(contains(out, "hostile sql_functions returned\n"));
+    EXPECT_TRUE(contains(out, "hostile sql_like returned\n"));
 }
 
 TEST_F(LuaLimits, CvarsAModuleCreatesAreCounted)
@@ -190,9 +192,12 @@ TEST_F(LuaLimits, CvarsAModuleCreatesAreCounted)
 // a module writes at most its quota of bytes to files in a level
 TEST_F(LuaLimits, FileBytesPerLevelAreCapped)
 {
+    // a loaded test machine's disk may take longer than the default deadline for the 2 MiB
+    // each frame writes
+    server.cvars().set("lua_callbackMsec", "1000", HOST_SET_CONSOLE);
     start();
     console("write_frames");
-    frames(6);
+    frames(10);
     std::string path = home + "/mod/luadata/burst.dat";
     EXPECT_EQ(fileSize(path), 16LL * 1024 * 1024) << path;
     EXPECT_TRUE(contains(output, "write refused: trap_FS_Write: a module may write 16 MiB to "

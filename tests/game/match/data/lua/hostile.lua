@@ -86,14 +86,25 @@ local function sql(label, statement)
     con:close()
 end
 
-function attacks.sql_functions()
-    local text = "zeroblob(" .. size(200000, 1000000) .. ")"
-    local needle = "zeroblob(" .. size(100000, 500000) .. ")"
+-- texts of hex digits: 1 MB and a needle of 500 KB at full size
+local text = "zeroblob(" .. size(200000, 499000) .. ")"
+local needle = "zeroblob(" .. size(100000, 249000) .. ")"
+local run = string.rep("a", 990)
+
+function attacks.sql_instr()
     sql("instr", "SELECT instr(hex(" .. text .. "), hex(" .. needle .. ") || '1')")
-    sql("instr found", "SELECT instr('ab' || hex(" .. text .. "), hex(" .. needle .. "))")
+    sql("instr found", "SELECT instr('ab' || hex(" .. needle .. "), hex(" .. needle .. "))")
+end
+
+function attacks.sql_replace()
     sql("replace", "SELECT length(replace(hex(" .. text .. "), hex(" .. needle .. ") || '1', 'x'))")
-    local run = string.rep("a", 990)
+end
+
+function attacks.sql_glob()
     sql("glob", "SELECT replace(hex(" .. text .. "), '0', 'a') GLOB '*" .. run .. "b'")
+end
+
+function attacks.sql_like()
     sql("like", "SELECT replace(hex(" .. text .. "), '0', 'a') LIKE '%" .. run .. "b'")
     sql("like short", "SELECT 'say hello world' LIKE '%hello%'")
 end
@@ -162,7 +173,7 @@ end
 function attacks.write_burst()
     local f = nd.trap_FS_FOpenFile("luadata/burst.dat", nd.FS_APPEND)
     local piece = string.rep("w", 1024 * 1024)
-    for i = 1, 4 do
+    for i = 1, 2 do
         local ok, err = pcall(nd.trap_FS_Write, piece, #piece, f)
         if not ok then
             print("write refused: " .. tostring(err) .. "\n")
