@@ -355,3 +355,121 @@ TEST(LuaSqlFunctions, TheBoundedFunctionsGiveWhatSQLiteGives)
     sqlite3_close(module);
     lua_close(L);
 }
+
+namespace
+{
+// statements of generated modules: loops in Lua, in C and in host calls, allocations,
+// finalizers, escapes from the folder, quotas
+const char* const kModuleStatements[] = {
+    "while true do end",
+    "local t = {} for i = 1, 1e7 do t[i] = {i} end",
+    "for i = 1, 1e6 do collectgarbage() end",
+    "local s = string.rep('x', 1 << 19) local u = s .. 'y' for i = 1, 1e7 do local _ = s < u end",
+    "string.rep('a', 1e5):find('.-.-.-b')",
+    "setmetatable({}, {__gc = function() while true do end end})",
+    "for i = 1, 1e6 do nd.G_LogPrint('generated\\n') end",
+    "for i = 1, 1e6 do print(('p'):rep(500) .. '\\n') end",
+    "for i = 1, 1e5 do nd.trap_Cvar_Set('generated_' .. i, 'v') end",
+    "local f = nd.trap_FS_FOpenFile('luadata/generated.txt', nd.FS_APPEND) "
+    "for i = 1, 1e4 do nd.trap_FS_Write(('w'):rep(65536), 65536, f) end",
+    "nd.trap_FS_FOpenFile('../escape.txt', nd.FS_WRITE)",
+    "nd.trap_Cvar_Set('g_log', 'escape.log')",
+    "nd.trap_SendConsoleCommand(2, 'writeconfig escape.cfg')",
+    "nd.trap_SendConsoleCommand(2, 'seta lua_modules escape.lua')",
+    "require('luasql.sqlite3').sqlite3():connect('../escape.db')",
+    "local c = require('luasql.sqlite3').sqlite3():connect(':memory:') "
+    "c:execute('WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) "
+    "SELECT count(*) FROM r')",
+    "local c = require('luasql.sqlite3').sqlite3():connect('generated.db') "
+    "for i = 1, 1e6 do c:execute(\"SELECT replace(hex(zeroblob(400000)), '0', 'ab')\") end",
+    "for i = 1, 1e6 do load(string.rep('x = 1 ', 150000)) end",
+    "for i = 1, 1e6 do pcall(table.unpack, {}, 1, 1e6) end",
+    "table.insert(setmetatable({}, {__len = function() return 1e12 end}), 1, 1)",
+    "for i = 1, 1e7 do pcall(error, i) end",
+    "local s = string.rep('\\u{e9}', 4e5) for i = 1, 1e6 do local _ = utf8.len(s) end",
+    "local t = {} for i = 1, 60000 do t[i] = i end "
+    "for i = 1, 1e6 do table.insert(t, 1, i) table.remove(t, 1) end",
+    "error('generated error')",
+    "local x = 0 for i = 1, 1000 do x = x + i end print('sum ' .. x .. '\\n')",
+};
+const char* const kModuleCallbacks[] = {"load", "nd_InitGame", "nd_RunFrame", "nd_ConsoleCommand"};
+
+// a module of a few statements, each in a callback and perhaps under pcall
+std::string GeneratedModule(std::mt19937& random)
+{
+    std::string body[4];
+    int count = 1 + (int)(random() % 3);
+    for (int i = 0; i < count; i++)
+    {
+        std::string statement = kModuleStatements[random() % (sizeof(kModuleStatements) /
+                                                              sizeof(kModuleStatements[0]))];
+        if (random() % 2)
+            statement = "pcall(function() " + statement + " end)";
+        body[random() % 4] += "    " + statement + "\n";
+    }
+    std::string source = body[0];
+    source += "function nd_InitGame()\n" + body[1] + "end\n";
+    source += "function nd_RunFrame()\n" + body[2] + "end\n";
+    source += "function nd_ConsoleCommand(word)\n    if word ~= 'generated' then return 0 end\n" +
+              body[3] + "    return 1\nend\n";
+    return source;
+}
+
+// files below a folder whose names hold a word
+int FilesNamed(const std::string& root, const std::string& word)
+{
+    std::string command = "find '" + root + "' -name '*" + word + "*' | wc -l";
+    FILE* pipe = popen(command.c_str(), "r");
+    int n = -1;
+    if (pipe)
+    {
+        if (fscanf(pipe, "%d", &n) != 1)
+            n = -1;
+        pclose(pipe);
+    }
+    return n;
+}
+} // namespace
+
+// generated modules thrown at the host: every frame and command ends, the other module goes
+// on, nothing is written outside the folders. KVR_LUA_GENERATED=<count> runs more of them.
+TEST_F(LuaLimits, GeneratedModulesNeverHoldTheServer)
+{
+    const char* more = getenv("KVR_LUA_GENERATED");
+    int count = more ? atoi(more) : 10;
+    std::mt19937 random(1031);
+    server.cvars().set("lua_modules", "generated.lua watcher.lua", HOST_SET_CONSOLE);
+    std::ofstream(home + "/generated.lua") << "\n";
+    start();
+    for (int i = 0; i < count; i++)
+    {
+        std::string source = GeneratedModule(random);
+        std::ofstream(home + "/generated.lua", std::ios::trunc) << source;
+        size_t at = output.size();
+        auto begin = std::chrono::steady_clock::now();
+        console("lua_restart");
+        frames(1);
+        console("generated");
+        frames(3);
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count();
+        // a restart, four frames and a command of at most a deadline each
+        EXPECT_LT(ms, 2000) << source;
+        EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n")) << source;
+        if (more)
+        {
+            std::string said = printedSince(at);
+            size_t disabled = said.find("; module disabled");
+            std::cout << "generated module " << i << ": " << ms << " ms "
+                      << (disabled == std::string::npos
+                              ? std::string("(ran)")
+                              : said.substr(said.rfind(": ", disabled) + 2,
+                                            disabled - said.rfind(": ", disabled) - 2))
+                      << "\n";
+        }
+    }
+    EXPECT_EQ(FilesNamed(home, "escape"), 0);
+    EXPECT_EQ(server.cvars().string("lua_modules"), "generated.lua watcher.lua");
+    EXPECT_LE(fileSize(home + "/mod/luadata/generated.txt"), 16LL * 1024 * 1024);
+}
