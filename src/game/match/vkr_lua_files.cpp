@@ -396,8 +396,15 @@ static void ListLocal(lua_State* L, int table, const char* root, const char* fol
     DIR* d = opendir(dir);
     if (!d)
         return;
+    int seen = 0;
     for (struct dirent* e = readdir(d); e; e = readdir(d))
     {
+        // each name is compared with those listed: a folder of thousands takes long
+        if ((++seen & 63) == 0 && VKR_LuaPastDeadline(VKR_LuaVM(L)))
+        {
+            closedir(d);
+            VKR_LuaStop(L);
+        }
         int len = (int)strlen(e->d_name);
         if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") ||
             !NameMatches(dir, e->d_name, ext) || *used + len >= LUA_LIST_BUFFER ||

@@ -37,8 +37,12 @@ class LuaLimits : public MatchHostTest
         const char* full = getenv("KVR_LUA_ATTACKS_FULL");
         if (full && !strcmp(full, "1"))
             server.cvars().set("hostile_full", "1", HOST_SET_CONSOLE);
-        defaultDeadline();
     }
+
+    // the deadline of the attacks: the server's default; loading the modules and the frames
+    // around an attack keep the fixture's generous one, which a stalled test machine does
+    // not reach with the modules' everyday work
+    std::string attackDeadline = "50";
 
     // the modules loaded again, and one frame
     void restartModules()
@@ -50,8 +54,10 @@ class LuaLimits : public MatchHostTest
     // the wall time of a console word and the frame after it, in milliseconds
     double timed(const std::string& word)
     {
+        server.cvars().set("lua_callbackMsec", attackDeadline, HOST_SET_CONSOLE);
         auto begin = std::chrono::steady_clock::now();
         console(word);
+        server.cvars().set("lua_callbackMsec", "1000", HOST_SET_CONSOLE);
         frames(1);
         double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
@@ -151,7 +157,7 @@ TEST_F(LuaLimits, OneSqlFunctionCallEndsPromptly)
 {
     // the statements build texts of 400 KB: a loaded test machine may need more than the
     // default deadline for them, which the library's instr alone took seconds for
-    server.cvars().set("lua_callbackMsec", "1000", HOST_SET_CONSOLE);
+    attackDeadline = "1000";
     start();
     size_t at = output.size();
     for (const char* word : {"sql_instr", "sql_replace", "sql_glob", "sql_like"})
@@ -192,9 +198,8 @@ TEST_F(LuaLimits, CvarsAModuleCreatesAreCounted)
 // a module writes at most its quota of bytes to files in a level
 TEST_F(LuaLimits, FileBytesPerLevelAreCapped)
 {
-    // a loaded test machine's disk may take longer than the default deadline for the 2 MiB
-    // each frame writes
-    server.cvars().set("lua_callbackMsec", "1000", HOST_SET_CONSOLE);
+    // the frames keep the fixture's deadline: a loaded test machine's disk may take longer
+    // than the default one for the 2 MiB each frame writes
     start();
     console("write_frames");
     frames(10);
@@ -233,7 +238,7 @@ TEST_F(LuaLimits, FileAndModuleCvarsCannotBeChanged)
     EXPECT_EQ(line(out, "console say still allowed"), "true nil");
     EXPECT_EQ(server.cvars().string("g_log"), logBefore);
     EXPECT_EQ(server.cvars().string("lua_modules"), modulesBefore);
-    EXPECT_EQ(server.cvars().string("lua_callbackMsec"), "50");
+    EXPECT_EQ(server.cvars().string("lua_callbackMsec"), "1000");
 }
 
 // links already standing in the write folder are not followed by files or databases
@@ -438,6 +443,7 @@ TEST_F(LuaLimits, GeneratedModulesNeverHoldTheServer)
     const char* more = getenv("KVR_LUA_GENERATED");
     int count = more ? atoi(more) : 10;
     std::mt19937 random(1031);
+    defaultDeadline();
     server.cvars().set("lua_modules", "generated.lua watcher.lua", HOST_SET_CONSOLE);
     std::ofstream(home + "/generated.lua") << "\n";
     start();

@@ -100,12 +100,15 @@ function attacks.sql_replace()
     sql("replace", "SELECT length(replace(hex(" .. text .. "), hex(" .. needle .. ") || '1', 'x'))")
 end
 
+-- a text of as many a's as the hex digits above
+local letters = "printf('%.*c', 2 * " .. size(200000, 499000) .. ", 'a')"
+
 function attacks.sql_glob()
-    sql("glob", "SELECT replace(hex(" .. text .. "), '0', 'a') GLOB '*" .. run .. "b'")
+    sql("glob", "SELECT " .. letters .. " GLOB '*" .. run .. "b'")
 end
 
 function attacks.sql_like()
-    sql("like", "SELECT replace(hex(" .. text .. "), '0', 'a') LIKE '%" .. run .. "b'")
+    sql("like", "SELECT " .. letters .. " LIKE '%" .. run .. "b'")
     sql("like short", "SELECT 'say hello world' LIKE '%hello%'")
 end
 
