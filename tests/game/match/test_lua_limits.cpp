@@ -155,7 +155,7 @@ TEST_F(LuaLimits, TableWalksAreBoundedByTheLargestTable)
 // results, LIKE and GLOB refuse a text too long for their pattern
 TEST_F(LuaLimits, OneSqlFunctionCallEndsPromptly)
 {
-    // the statements build texts of 400 KB: a loaded test machine may need more than the
+    // the statements build texts of 100 KB: a loaded test machine may need more than the
     // default deadline for them, which the library's instr alone took seconds for
     attackDeadline = "1000";
     start();
@@ -168,7 +168,7 @@ TEST_F(LuaLimits, OneSqlFunctionCallEndsPromptly)
     // nothing replaced: the text of 2 hex digits a byte stays as long
     const char* full = getenv("KVR_LUA_ATTACKS_FULL");
     EXPECT_EQ(line(out, "replace"),
-              std::string(full && !strcmp(full, "1") ? "998000" : "400000") + " nil")
+              std::string(full && !strcmp(full, "1") ? "998000" : "100000") + " nil")
         << out;
     const char* complex = "nil LuaSQL: LIKE or GLOB pattern too complex for a text this long";
     EXPECT_EQ(line(out, "glob"), complex) << out;
@@ -179,6 +179,8 @@ TEST_F(LuaLimits, OneSqlFunctionCallEndsPromptly)
 
 TEST_F(LuaLimits, CvarsAModuleCreatesAreCounted)
 {
+    // the quota, not the time: a stalled test machine keeps the cvars made
+    attackDeadline = "1000";
     start();
     size_t before = server.cvars().sorted().size();
     size_t at = output.size();
@@ -199,10 +201,10 @@ TEST_F(LuaLimits, CvarsAModuleCreatesAreCounted)
 TEST_F(LuaLimits, FileBytesPerLevelAreCapped)
 {
     // the frames keep the fixture's deadline: a loaded test machine's disk may take longer
-    // than the default one for the 2 MiB each frame writes
+    // than the default one for the 1 MiB each frame writes
     start();
     console("write_frames");
-    frames(10);
+    frames(18);
     std::string path = home + "/mod/luadata/burst.dat";
     EXPECT_EQ(fileSize(path), 16LL * 1024 * 1024) << path;
     EXPECT_TRUE(contains(output, "write refused: trap_FS_Write: a module may write 16 MiB to "

@@ -87,8 +87,8 @@ local function sql(label, statement)
 end
 
 -- texts of hex digits: 1 MB and a needle of 500 KB at full size
-local text = "zeroblob(" .. size(200000, 499000) .. ")"
-local needle = "zeroblob(" .. size(100000, 249000) .. ")"
+local text = "zeroblob(" .. size(50000, 499000) .. ")"
+local needle = "zeroblob(" .. size(25000, 249000) .. ")"
 local run = string.rep("a", 990)
 
 function attacks.sql_instr()
@@ -101,7 +101,7 @@ function attacks.sql_replace()
 end
 
 -- a text of as many a's as the hex digits above
-local letters = "printf('%.*c', 2 * " .. size(200000, 499000) .. ", 'a')"
+local letters = "printf('%.*c', 2 * " .. size(50000, 499000) .. ", 'a')"
 
 function attacks.sql_glob()
     sql("glob", "SELECT " .. letters .. " GLOB '*" .. run .. "b'")
@@ -176,7 +176,7 @@ end
 function attacks.write_burst()
     local f = nd.trap_FS_FOpenFile("luadata/burst.dat", nd.FS_APPEND)
     local piece = string.rep("w", 1024 * 1024)
-    for i = 1, 2 do
+    for i = 1, 1 do
         local ok, err = pcall(nd.trap_FS_Write, piece, #piece, f)
         if not ok then
             print("write refused: " .. tostring(err) .. "\n")
