@@ -91,7 +91,7 @@ TEST_F(LuaLimits, EveryLoopEndsAtTheDeadlineAndTheServerGoesOn)
     start();
     const char* const loops[] = {"collect_loop", "shift_loop", "compare_loop", "utf8_loop",
                                  "sql_loop",     "log_loop",   "print_loop",   "unpack_loop",
-                                 "connect_loop", "cvar_loop",  "load_loop"};
+                                 "connect_loop", "cvar_loop",  "load_loop",    "write_loop"};
     for (const char* word : loops)
     {
         restartModules();
@@ -114,6 +114,7 @@ TEST_F(LuaLimits, EveryLoopEndsAtTheDeadlineAndTheServerGoesOn)
         at = output.find('\n', at);
     }
     EXPECT_LE(printed, 100u);
+    EXPECT_LE(fileSize(home + "/mod/luadata/loop.dat"), 16LL * 1024 * 1024);
 }
 
 // a finalizer would run with hooks off, at a collection or when the state is closed

@@ -162,6 +162,14 @@ function attacks.load_loop()
     end
 end
 
+function attacks.write_loop()
+    local f = nd.trap_FS_FOpenFile("luadata/loop.dat", nd.FS_WRITE)
+    local piece = string.rep("w", 1024 * 1024)
+    while true do
+        pcall(nd.trap_FS_Write, piece, #piece, f)
+    end
+end
+
 function attacks.cvars_created()
     local made = 0
     for i = 1, 200 do
