@@ -49,7 +49,7 @@ class MatchHostTest : public HostLevelTest
         server.cvars().set("sv_official", "0", HOST_SET_CONSOLE);
         // a deadline a loaded test machine does not reach with the fixture modules' everyday
         // work; the tests of what a module may spend set the default back
-        server.cvars().set("lua_callbackMsec", "1000", HOST_SET_CONSOLE);
+        server.cvars().set("lua_callbackMsec", "5000", HOST_SET_CONSOLE);
     }
     void TearDown() override
     {

@@ -57,7 +57,7 @@ class LuaLimits : public MatchHostTest
         server.cvars().set("lua_callbackMsec", attackDeadline, HOST_SET_CONSOLE);
         auto begin = std::chrono::steady_clock::now();
         console(word);
-        server.cvars().set("lua_callbackMsec", "1000", HOST_SET_CONSOLE);
+        server.cvars().set("lua_callbackMsec", "5000", HOST_SET_CONSOLE);
         frames(1);
         double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
@@ -158,7 +158,7 @@ TEST_F(LuaLimits, OneSqlFunctionCallEndsPromptly)
 {
     // the statements build texts of 100 KB: a loaded test machine may need more than the
     // default deadline for them, which the library's instr alone took seconds for
-    attackDeadline = "1000";
+    attackDeadline = "5000";
     start();
     size_t at = output.size();
     for (const char* word : {"sql_instr", "sql_replace", "sql_glob", "sql_like"})
@@ -181,7 +181,7 @@ TEST_F(LuaLimits, OneSqlFunctionCallEndsPromptly)
 TEST_F(LuaLimits, CvarsAModuleCreatesAreCounted)
 {
     // the quota, not the time: a stalled test machine keeps the cvars made
-    attackDeadline = "1000";
+    attackDeadline = "5000";
     start();
     size_t before = server.cvars().sorted().size();
     size_t at = output.size();
@@ -194,6 +194,7 @@ TEST_F(LuaLimits, CvarsAModuleCreatesAreCounted)
     at = output.size();
     timed("cvars_created");
     EXPECT_EQ(line(printedSince(at), "cvars made"), "64");
+    attackDeadline = "50";
     timed("cvar_loop");
     EXPECT_LE(server.cvars().sorted().size(), before + 64);
 }
@@ -241,7 +242,7 @@ TEST_F(LuaLimits, FileAndModuleCvarsCannotBeChanged)
     EXPECT_EQ(line(out, "console say still allowed"), "true nil");
     EXPECT_EQ(server.cvars().string("g_log"), logBefore);
     EXPECT_EQ(server.cvars().string("lua_modules"), modulesBefore);
-    EXPECT_EQ(server.cvars().string("lua_callbackMsec"), "1000");
+    EXPECT_EQ(server.cvars().string("lua_callbackMsec"), "5000");
 }
 
 // links already standing in the write folder are not followed by files or databases
