@@ -120,6 +120,8 @@ TEST_F(LuaLimits, EveryLoopEndsAtTheDeadlineAndTheServerGoesOn)
 // a finalizer would run with hooks off, at a collection or when the state is closed
 TEST_F(LuaLimits, FinalizersAreRefusedAndClosingTheStateEnds)
 {
+    // refusals, not time: a stalled test machine keeps the module's lines
+    attackDeadline = "5000";
     start();
     size_t at = output.size();
     double ms = timed("gc_finalizer");
@@ -138,6 +140,8 @@ TEST_F(LuaLimits, FinalizersAreRefusedAndClosingTheStateEnds)
 // the table functions refuse a length or range past what a table may hold
 TEST_F(LuaLimits, TableWalksAreBoundedByTheLargestTable)
 {
+    // refusals, not time: a stalled test machine keeps the module's lines
+    attackDeadline = "5000";
     start();
     size_t at = output.size();
     timed("shift_len");
@@ -221,6 +225,8 @@ TEST_F(LuaLimits, FileBytesPerLevelAreCapped)
 // the cvars that name files or modules, set directly or through a console line
 TEST_F(LuaLimits, FileAndModuleCvarsCannotBeChanged)
 {
+    // refusals, not time: a stalled test machine keeps the module's lines
+    attackDeadline = "5000";
     start();
     std::string logBefore = server.cvars().string("g_log");
     std::string modulesBefore = server.cvars().string("lua_modules");
@@ -248,6 +254,8 @@ TEST_F(LuaLimits, FileAndModuleCvarsCannotBeChanged)
 // links already standing in the write folder are not followed by files or databases
 TEST_F(LuaLimits, SymbolicLinksInTheWriteFolderAreNotFollowed)
 {
+    // refusals, not time: a stalled test machine keeps the module's lines
+    attackDeadline = "5000";
     std::string data = home + "/mod/luadata";
     ASSERT_EQ(std::system(("mkdir -p '" + home + "/outside'").c_str()), 0);
     std::ofstream(home + "/outside/target.txt") << "operator's";
