@@ -103,7 +103,8 @@ function nd_InitGame(levelTime, randomSeed, restart)
     local h = nd.trap_FS_FOpenFile("luadata/seen.txt", nd.FS_WRITE)
     nd.trap_FS_Write("Alpha\n", 6, h)
     nd.trap_FS_FCloseFile(h)
-    nd.trap_SendConsoleCommand(2, "set fs_homepath /tmp")
+    local ok, err = pcall(nd.trap_SendConsoleCommand, 2, "set fs_homepath /tmp")
+    print("set line: " .. tostring(ok) .. " " .. tostring(err) .. "\n")
     print("home: " .. nd.trap_Cvar_Get("fs_homepath") .. "/" .. nd.trap_Cvar_Get("fs_game") .. "\n")
 end
 )lua";
@@ -117,7 +118,11 @@ end
     EXPECT_NE(out.find("connect: true nil\n"), std::string::npos) << out;
     EXPECT_NE(out.find("rows: 1 00042\n"), std::string::npos) << out;
     EXPECT_NE(out.find("home: " + home + "\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("fs_homepath is write protected.\n"), std::string::npos) << out;
+    // the Lua host refuses the module's line before the console sees it
+    EXPECT_NE(out.find("set line: false "), std::string::npos) << out;
+    EXPECT_NE(out.find("console command may not run files or change protected cvars"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("module disabled"), std::string::npos) << out;
     EXPECT_TRUE(exists(home + "/players.db"));
     EXPECT_TRUE(exists(home + "/luadata/seen.txt"));

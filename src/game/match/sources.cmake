@@ -16,6 +16,7 @@ set(MATCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_modules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_patterns.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_loops.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_limits.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_entities.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_admin.cpp

@@ -1,5 +1,7 @@
 // The Lua host: module slots with their states and sandbox, the instruction
 // budget of every callback, and the calls the server makes into the modules.
+#include <time.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -10,9 +12,11 @@ vkrLuaVM vms[LUA_NUM_VM];
 
 static int luaSeed;
 static kboolean reloadPending;
+static kboolean reloading;
 static char rejectReason[1024];
 
 const char* const kLuaBudgetError = "callback instruction budget exceeded";
+static const char* const kDeadlineCvar = "lua_callbackMsec";
 
 vkrLuaVM* VKR_LuaVM(lua_State* L)
 {
@@ -37,16 +41,17 @@ static void* CappedAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
         vm->memoryUsed -= old;
         return nullptr;
     }
-    if (nsize > old && vm->memoryUsed - old + nsize > LUA_STATE_MEMORY)
+    if (nsize > old && (nsize > LUA_MAX_BLOCK || vm->memoryUsed - old + nsize > LUA_STATE_MEMORY))
         return nullptr;
     void* block = realloc(ptr, nsize);
     if (!block)
         return nullptr;
     vm->memoryUsed = vm->memoryUsed - old + nsize;
     if (vm->busy && vm->L && nsize > old &&
-        VKR_LuaSpendWork(vm, (unsigned long long)(nsize - old) * LUA_WORK_PER_BYTE) &&
-        vm->budget < 0)
-        lua_sethook(vm->L, Budget, LUA_MASKCOUNT, 1);
+        ((VKR_LuaSpendWork(vm, (unsigned long long)(nsize - old) * LUA_WORK_PER_BYTE) &&
+          vm->budget < 0) ||
+         VKR_LuaPastDeadline(vm)))
+        lua_sethook(vm->L, Budget, LUA_MASKCOUNT | LUA_MASKCALL, 1);
     return block;
 }
 
@@ -88,22 +93,64 @@ void VKR_LuaChargeWork(lua_State* L, unsigned long long work)
 kboolean VKR_LuaBudgetSpent(lua_State* L)
 {
     vkrLuaVM* vm = VKR_LuaVM(L);
-    return vm && vm->budget <= 0 ? ktrue : kfalse;
+    return vm && (vm->budget <= 0 || VKR_LuaPastDeadline(vm)) ? ktrue : kfalse;
 }
 
+// ---- deadline ----
+
+// the coarse clock: a few nanoseconds to read, where the fine one takes tens, and a tick of
+// a few milliseconds, fine enough for deadlines of tens
+long long VKR_LuaNow(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+kboolean VKR_LuaPastDeadline(const vkrLuaVM* vm)
+{
+    return vm && vm->busy && vm->deadline && VKR_LuaNow() > vm->deadline ? ktrue : kfalse;
+}
+
+// the error of a spent budget or a passed deadline, with the position of the running
+// function at that level
+static int RaiseStop(lua_State* L, int level)
+{
+    vkrLuaVM* vm = VKR_LuaVM(L);
+    luaL_where(L, level);
+    if (vm && vm->budget <= 0)
+        lua_pushstring(L, kLuaBudgetError);
+    else
+        lua_pushfstring(L, "callback ran past its deadline of %d ms", vm ? vm->deadlineMs : 0);
+    lua_concat(L, 2);
+    return lua_error(L);
+}
+
+int VKR_LuaStop(lua_State* L)
+{
+    return RaiseStop(L, 1);
+}
+
+void VKR_LuaCheckDeadline(lua_State* L)
+{
+    if (VKR_LuaPastDeadline(VKR_LuaVM(L)))
+        RaiseStop(L, 1);
+}
+
+// every LUA_HOOK_COUNT instructions and before every function call: the deadline, and
+// every LUA_BUDGET_COUNT instructions a tick of the budget
 static void Budget(lua_State* L, lua_Debug* ar)
 {
-    (void)ar;
     vkrLuaVM* vm = VKR_LuaVM(L);
-    if (--vm->budget <= 0)
+    if (ar->event == LUA_HOOKCOUNT && ++vm->hookRuns >= LUA_BUDGET_COUNT / LUA_HOOK_COUNT)
     {
-        vm->budget = 0;
-        // inside a hook the running function is level 0
-        luaL_where(L, 0);
-        lua_pushstring(L, kLuaBudgetError);
-        lua_concat(L, 2);
-        lua_error(L);
+        vm->hookRuns = 0;
+        if (--vm->budget <= 0)
+            vm->budget = 0;
     }
+    // inside a hook the running function is level 0
+    if (vm->budget <= 0 || VKR_LuaPastDeadline(vm))
+        RaiseStop(L, 0);
 }
 
 // pcall and xpcall that cannot swallow a spent budget
@@ -114,7 +161,7 @@ static int GuardedProtectedCall(lua_State* L)
     lua_insert(L, 1);
     lua_call(L, base, LUA_MULTRET);
     if (VKR_LuaBudgetSpent(L))
-        return luaL_error(L, "%s", kLuaBudgetError);
+        return VKR_LuaStop(L);
     return lua_gettop(L);
 }
 
@@ -125,9 +172,59 @@ static void GuardGlobal(lua_State* L, const char* name)
     lua_setglobal(L, name);
 }
 
+// a text handed to the parser in pieces, the deadline looked at between them
+typedef struct
+{
+    const char* text;
+    size_t left;
+    lua_State* L;
+} vkrLuaChunkReader;
+
+#define LUA_LOAD_PIECE (16 * 1024)
+
+static const char* ReadPiece(lua_State* L, void* data, size_t* size)
+{
+    (void)L;
+    vkrLuaChunkReader* reader = (vkrLuaChunkReader*)data;
+    VKR_LuaCheckDeadline(reader->L);
+    *size = reader->left < LUA_LOAD_PIECE ? reader->left : LUA_LOAD_PIECE;
+    const char* piece = reader->text;
+    reader->text += *size;
+    reader->left -= *size;
+    return *size ? piece : nullptr;
+}
+
+// load of a text as the library loads it, read in pieces
+static int LoadText(lua_State* L)
+{
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 1, &length);
+    const char* chunkname = luaL_optstring(L, 2, text);
+    int env = !lua_isnone(L, 4) ? 4 : 0;
+    vkrLuaChunkReader reader = {text, length, L};
+    int status = lua_load(L, ReadPiece, &reader, chunkname, "t");
+    if (VKR_LuaBudgetSpent(L))
+        return VKR_LuaStop(L);
+    if (status != LUA_OK)
+    {
+        luaL_pushfail(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    if (env)
+    {
+        lua_pushvalue(L, env);
+        if (!lua_setupvalue(L, -2, 1))
+            lua_pop(L, 1);
+    }
+    return 1;
+}
+
 // load of text chunks only, whatever mode the module asks for
 static int TextLoad(lua_State* L)
 {
+    if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER)
+        return LoadText(L);
     int n = lua_gettop(L);
     while (n < 2)
     {
@@ -145,6 +242,9 @@ static int TextLoad(lua_State* L)
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, n, LUA_MULTRET);
+    // a reader stopped by the deadline makes load fail: the callback ends all the same
+    if (VKR_LuaBudgetSpent(L))
+        return VKR_LuaStop(L);
     return lua_gettop(L);
 }
 
@@ -157,12 +257,24 @@ static void ReportDisabled(const vkrLuaVM* vm, const char* event, const char* er
     G_Printf("Lua [%s] %s: %s; module disabled\n", file, event, clean);
 }
 
+static int DeadlineMs(void)
+{
+    int ms = trap_Cvar_VariableIntegerValue(kDeadlineCvar);
+    return ms < LUA_DEADLINE_MIN ? LUA_DEADLINE_MIN : ms > LUA_DEADLINE_MAX ? LUA_DEADLINE_MAX : ms;
+}
+
 kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
 {
     lua_State* L = vm->L;
     vm->budget = LUA_BUDGET_TICKS;
     vm->work = 0;
-    lua_sethook(L, Budget, LUA_MASKCOUNT, LUA_BUDGET_COUNT);
+    vm->hookRuns = 0;
+    if (!vm->busy)
+    {
+        vm->deadlineMs = DeadlineMs();
+        vm->deadline = VKR_LuaNow() + (long long)vm->deadlineMs * 1000000LL;
+    }
+    lua_sethook(L, Budget, LUA_MASKCOUNT | LUA_MASKCALL, LUA_HOOK_COUNT);
     vm->busy++;
     int status = lua_pcall(L, nargs, nresults, 0);
     vm->busy--;
@@ -181,6 +293,7 @@ kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
 static int HostPrint(lua_State* L)
 {
     const char* text = luaL_checkstring(L, 1);
+    VKR_LuaChargeLine(L, kfalse);
     char clean[MAX_STRING_CHARS];
     int n = 0;
     for (const unsigned char* p = (const unsigned char*)text; *p && n < (int)sizeof(clean) - 1; p++)
@@ -213,6 +326,7 @@ static void OpenLibraries(lua_State* L)
     lua_pop(L, 1);
     VKR_LuaGuardPatterns(L);
     VKR_LuaGuardLoops(L);
+    VKR_LuaGuardBase(L);
     lua_getglobal(L, "load");
     lua_pushcclosure(L, TextLoad, 1);
     lua_setglobal(L, "load");
@@ -352,7 +466,12 @@ void VKR_LuaInit(int levelTime, int randomSeed, int restart)
     trap_Cvar_Register(nullptr, "lua_modules", "", CVAR_ARCHIVE);
     trap_Cvar_Register(nullptr, "korvadmin_password", "", 0);
     trap_Cvar_Register(nullptr, "g_korvadminTrustGuid", "0", 0);
+    trap_Cvar_Register(nullptr, kDeadlineCvar, LUA_DEADLINE_DEFAULT, CVAR_ARCHIVE);
     luaSeed = randomSeed;
+    // a lua_restart keeps what the modules wrote this level
+    if (!reloading)
+        VKR_LuaNewLevel();
+    VKR_LuaNewFrame();
     // the folders are taken once for the life of the process: nothing a module or an
     // operator sets later moves a module's files or databases
     if (!VKR_LuaRoots()->fixed)
@@ -432,10 +551,13 @@ static kboolean IntegerEvent(const char* event, const int* values, int count, kb
 
 void VKR_LuaRunFrame(int levelTime)
 {
+    VKR_LuaNewFrame();
     if (reloadPending)
     {
         VKR_LuaShutdown(1);
+        reloading = ktrue;
         VKR_LuaInit(levelTime, luaSeed, 1);
+        reloading = kfalse;
         for (int i = 0; i < level.maxclients; i++)
         {
             gentity_t* ent = &g_entities[i];

@@ -9,6 +9,26 @@
 #define LUA_MAX_SOURCE   (1024 * 1024)
 #define LUA_BUDGET_TICKS 100
 #define LUA_BUDGET_COUNT 10000
+// the count hook runs this often, so the deadline is looked at every few instructions;
+// LUA_BUDGET_COUNT / LUA_HOOK_COUNT of its runs make one tick of the budget
+#define LUA_HOOK_COUNT 100
+// the wall-clock time one callback may take, in milliseconds (cvar lua_callbackMsec)
+#define LUA_DEADLINE_DEFAULT "50"
+#define LUA_DEADLINE_MIN     1
+#define LUA_DEADLINE_MAX     10000
+// the largest single block a module's state may hold: a string of about 1 MiB, a table of
+// 65,536 array slots and 32,768 hash entries; one instruction or one library call on such
+// a block ends within a millisecond or two, so the deadline holds between its checks
+#define LUA_MAX_BLOCK (1024 * 1024 + 4096)
+// a table function that shifts, joins or unpacks elements takes at most this many
+#define LUA_MAX_ELEMENTS (1 << 17)
+// what a module may spend outside its state: console and log lines per server frame,
+// bytes written to files per level, cvars it creates and their bytes
+#define LUA_FRAME_PRINTS       100
+#define LUA_FRAME_LOG_LINES    100
+#define LUA_LEVEL_WRITE_BYTES  (16LL * 1024 * 1024)
+#define LUA_CREATED_CVARS      64
+#define LUA_CREATED_CVAR_BYTES (16 * 1024)
 // each module's state may hold this much memory; a bigger request fails in Lua
 #define LUA_STATE_MEMORY (32 * 1024 * 1024)
 // work done in C, which the count hook cannot see, spends the budget in units of which
@@ -17,16 +37,17 @@
 // of a sort LUA_WORK_PER_COMPARE and a piece of string.rep LUA_WORK_PER_PIECE
 #define LUA_WORK_PER_INSTRUCTION 64
 #define LUA_WORK_PER_BYTE        1
-#define LUA_WORK_PER_STEP        16
+#define LUA_WORK_PER_STEP        1
 #define LUA_WORK_PER_COMPARE     64
 #define LUA_WORK_PER_PIECE       32
 // the work a whole budget buys
 #define LUA_BUDGET_WORK                                                                            \
     ((unsigned long long)LUA_BUDGET_TICKS * LUA_BUDGET_COUNT * LUA_WORK_PER_INSTRUCTION)
-// one pattern call may take at most this share of a budget: a call that would take more
-// is refused after counting this many steps, which it is charged, so a module that
-// catches the refusal can make a few more calls before its budget runs out
-#define LUA_PATTERN_STEPS (LUA_BUDGET_WORK / 4 / LUA_WORK_PER_STEP)
+// one pattern call may take at most about half a budget: a call that would take more is
+// refused after counting this many steps (a few tens of milliseconds of the library's
+// matching), which it is charged; inside a callback the count also stops at half the
+// callback's deadline
+#define LUA_PATTERN_STEPS (1ULL << 25)
 
 typedef struct
 {
@@ -38,6 +59,12 @@ typedef struct
     int busy;
     size_t memoryUsed;
     unsigned long long work; // work in C not yet spent from the budget, below one tick
+    int hookRuns;            // count-hook runs since the last budget tick
+    long long deadline;      // monotonic nanoseconds when the running callback must end
+    int deadlineMs;          // the deadline the running callback was given
+    int framePrints;         // console lines this frame
+    int frameLogLines;       // log lines this frame
+    int sqlSteps;            // SQLite steps since the last budget tick
 } vkrLuaVM;
 
 extern vkrLuaVM vms[LUA_NUM_VM];
@@ -68,6 +95,36 @@ kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults);
 // the budget error, also thrown again by pcall and xpcall once the budget ran out
 extern const char* const kLuaBudgetError;
 kboolean VKR_LuaBudgetSpent(lua_State* L);
+// the monotonic clock in nanoseconds
+long long VKR_LuaNow(void);
+// true once the running callback of the state's module is past its deadline
+kboolean VKR_LuaPastDeadline(const vkrLuaVM* vm);
+// raises the deadline error when the running callback is past its deadline
+void VKR_LuaCheckDeadline(lua_State* L);
+// raises the error that ends a callback whose budget or deadline is spent
+int VKR_LuaStop(lua_State* L);
+// collectgarbage, setmetatable, load and the table functions that loop over elements,
+// bounded by the deadline
+void VKR_LuaGuardBase(lua_State* L);
+// the quotas of a module outside its state
+void VKR_LuaNewFrame(void);
+void VKR_LuaChargeLine(lua_State* L, kboolean log);
+// a cvar the module sets that the server did not know counts against its allowance
+void VKR_LuaChargeCvar(lua_State* L, const char* name, const char* value);
+// file bytes: an allowance per module slot and level
+void VKR_LuaNewLevel(void);
+void VKR_LuaChargeWrite(lua_State* L, long long bytes);
+// false when the module may not set the cvar: the folder cvars, the host's read-only
+// ones, those that name files or modules
+kboolean VKR_LuaCvarSettable(const char* name);
+// a console line of a module: no exec, vstr or writeconfig, which would run or write
+// files, and no set of a cvar the module may not set
+kboolean VKR_LuaConsoleCommandAllowed(const char* line);
+// whether a path under the write folder passes through a symbolic link (or cannot be
+// looked at); rel is relative to root
+kboolean VKR_LuaPathHasLink(const char* root, const char* rel);
+// the same below the game folder of fs_homepath
+kboolean VKR_LuaWritePathHasLink(const char* path);
 
 // string.find, match, gmatch and gsub
 typedef enum
@@ -95,6 +152,7 @@ typedef struct
     kboolean plain;       // find without pattern items
     long long lastMatch;  // gmatch: where the last match ended, -1 when none
     long long maxMatches; // gsub: the most replacements
+    long long deadline;   // monotonic nanoseconds past which the count stops as over; 0: none
 } vkrLuaPatternArgs;
 typedef struct
 {

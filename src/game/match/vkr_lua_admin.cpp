@@ -94,6 +94,7 @@ static int Lua_LogPrint(lua_State* L)
         if (c < 32 || c == 127 || c == ';')
             luaL_argerror(L, 1, "log text must be one line without ';'");
     }
+    VKR_LuaChargeLine(L, ktrue);
     G_LogPrintf("%s", text);
     return 0;
 }

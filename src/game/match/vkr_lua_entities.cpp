@@ -76,34 +76,13 @@ static int Lua_CvarGet(lua_State* L)
     return 1;
 }
 
-// the host's read-only and init-only cvars, which a module's own set would force
-static const char* const hostProtectedCvars[] = {
-    "version",           "protocol",         "dedicated",   "sv_running", "mapname",
-    "gamestate",         "sv_punkbuster",    "sv_pakNames", "sv_paks",    "sv_referencedPakNames",
-    "sv_referencedPaks", "savegame_loading",
-};
-
-static kboolean CvarProtected(const char* name)
-{
-    if (!K_stricmpn(name, "fs_", 3))
-        return ktrue;
-    for (const char* protectedName : hostProtectedCvars)
-        if (!K_stricmp(name, protectedName))
-            return ktrue;
-    // the module's own read-only and init-only cvars
-    for (int i = 0; i < gameCvarTableSize; i++)
-        if ((gameCvarTable[i].cvarFlags & (CVAR_ROM | CVAR_INIT)) &&
-            !K_stricmp(name, gameCvarTable[i].cvarName))
-            return ktrue;
-    return kfalse;
-}
-
 static int Lua_CvarSet(lua_State* L)
 {
     const char* name = VKR_LuaCheckText(L, 1, MAX_STRING_CHARS);
     const char* value = VKR_LuaCheckText(L, 2, MAX_STRING_CHARS);
-    if (CvarProtected(name))
+    if (!VKR_LuaCvarSettable(name))
         return luaL_error(L, "trap_Cvar_Set: %s is protected", name);
+    VKR_LuaChargeCvar(L, name, value);
     trap_Cvar_Set(name, value);
     return 0;
 }
@@ -168,6 +147,8 @@ static int Lua_SendConsoleCommand(lua_State* L)
         luaL_argerror(L, 2, "invalid console command length");
     if (HasCommandBreak(text))
         luaL_argerror(L, 2, "console command must be one line without ';'");
+    if (!VKR_LuaConsoleCommandAllowed(text))
+        luaL_argerror(L, 2, "console command may not run files or change protected cvars");
     char line[MAX_STRING_CHARS + 1];
     Com_sprintf(line, sizeof(line), "%s\n", text);
     trap_SendConsoleCommand(EXEC_APPEND, line);

@@ -1,6 +1,8 @@
 // Reading Lua sources: the local game folder first, then the host's file system.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -51,13 +53,37 @@ const vkrLuaRoots* VKR_LuaRoots(void)
     return &roots;
 }
 
+// the game folder of a root
+static bool GameRoot(const char* root, char* out, size_t size)
+{
+    return root[0] && GameFolderOk(roots.game) &&
+           Com_sprintf(out, (int)size, "%s/%s", root, roots.game) < (int)size;
+}
+
+// a file of the game folder of the write root is opened only when no component below
+// that folder is a symbolic link
+kboolean VKR_LuaWritePathHasLink(const char* path)
+{
+    char root[512];
+    return GameRoot(roots.home, root, sizeof(root)) && VKR_LuaPathHasLink(root, path) ? ktrue
+                                                                                      : kfalse;
+}
+
 static FILE* OpenUnder(const char* root, const char* game, const char* path)
 {
     if (!root[0] || strlen(root) + strlen(game) + strlen(path) >= 510)
         return nullptr;
     char full[512];
     Com_sprintf(full, sizeof(full), "%s/%s/%s", root, game, path);
-    return fopen(full, "rb");
+    if (root == roots.home && VKR_LuaWritePathHasLink(path))
+        return nullptr;
+    int fd = open(full, O_RDONLY | O_CLOEXEC | (root == roots.home ? O_NOFOLLOW : 0));
+    if (fd < 0)
+        return nullptr;
+    FILE* f = fdopen(fd, "rb");
+    if (!f)
+        close(fd);
+    return f;
 }
 
 // the local file of a path with its size below 2^31, or null
@@ -223,6 +249,13 @@ static int Lua_FOpenFile(lua_State* L)
     if (mode != FS_READ && !WritablePath(path))
         luaL_argerror(L, 1,
                       "writes go to " LUA_WRITE_FOLDER " with .txt, .log, .json, .csv or .dat");
+    // nothing a module opens passes through a symbolic link standing in the write folder
+    if (VKR_LuaWritePathHasLink(path))
+    {
+        lua_pushinteger(L, 0);
+        lua_pushinteger(L, -1);
+        return 2;
+    }
     vkrLuaFiles* files = Files(L);
     int slot = 0;
     while (slot < LUA_MAX_FILES && (files->slots[slot].handle || files->slots[slot].local))
@@ -305,6 +338,7 @@ static int Lua_Write(lua_State* L)
     vkrLuaFile* f = File(L, 3);
     if (f->mode == FS_READ)
         luaL_argerror(L, 3, "file is not open for writing");
+    VKR_LuaChargeWrite(L, length);
     lua_pushinteger(L, length ? trap_FS_Write(data, length, f->handle) : 0);
     return 1;
 }
@@ -362,8 +396,15 @@ static void ListLocal(lua_State* L, int table, const char* root, const char* fol
     DIR* d = opendir(dir);
     if (!d)
         return;
+    int seen = 0;
     for (struct dirent* e = readdir(d); e; e = readdir(d))
     {
+        // each name is compared with those listed: a folder of thousands takes long
+        if ((++seen & 63) == 0 && VKR_LuaPastDeadline(VKR_LuaVM(L)))
+        {
+            closedir(d);
+            VKR_LuaStop(L);
+        }
         int len = (int)strlen(e->d_name);
         if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") ||
             !NameMatches(dir, e->d_name, ext) || *used + len >= LUA_LIST_BUFFER ||

@@ -4,6 +4,8 @@
 // given, and sort compares as often as it needs, each comparison of two long strings
 // reading them both. The guards make the library's argument checks first, in its order,
 // so their errors name the call as before; the library's own function then runs unchanged.
+#include <cstring>
+
 #include "g_match.h"
 #include "vkr_lua.h"
 
@@ -13,6 +15,35 @@ enum
     GUARD_LIBRARY = 1,
     GUARD_HANDLER
 };
+
+// the library's result, text and separator after each other, built in a few copies:
+// the library copies each piece on its own, a million copies for a million one-byte pieces
+static int RepeatByDoubling(lua_State* L, size_t total)
+{
+    size_t length = 0, separatorLength = 0;
+    const char* text = lua_tolstring(L, 1, &length);
+    const char* separator = luaL_optlstring(L, 3, "", &separatorLength);
+    luaL_Buffer b;
+    char* out = luaL_buffinitsize(L, &b, total);
+    size_t filled = 0;
+    // one piece, then the filled part copied after itself
+    memcpy(out, text, length < total ? length : total);
+    filled = length < total ? length : total;
+    if (filled < total)
+    {
+        size_t n = separatorLength < total - filled ? separatorLength : total - filled;
+        memcpy(out + filled, separator, n);
+        filled += n;
+    }
+    while (filled < total)
+    {
+        size_t n = filled < total - filled ? filled : total - filled;
+        memcpy(out + filled, out, n);
+        filled += n;
+    }
+    luaL_pushresultsize(&b, total);
+    return 1;
+}
 
 // upvalues: the library function, its VKR_LuaPlaceOwnError closure
 static int GuardedRep(lua_State* L)
@@ -31,7 +62,13 @@ static int GuardedRep(lua_State* L)
     // the bytes of one it takes are spent where they are allocated
     size_t piece = length + separatorLength;
     if (count > 0 && piece >= length && (lua_Unsigned)count <= LUA_STATE_MEMORY / piece)
+    {
+        // built in a few copies, a result spends only the bytes it allocates
+        size_t total = (size_t)count * piece - separatorLength;
+        if (total <= LUA_MAX_BLOCK)
+            return RepeatByDoubling(L, total);
         VKR_LuaChargeWork(L, (unsigned long long)count * LUA_WORK_PER_PIECE);
+    }
     return VKR_LuaCallLibrary(L, GUARD_LIBRARY, GUARD_HANDLER);
 }
 

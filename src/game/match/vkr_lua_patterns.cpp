@@ -160,14 +160,25 @@ typedef struct
     work_t steps;
     work_t limit;
     vkrLuaPatternEnd end;
+    long long deadline;
+    work_t nextClock; // the step count at which the clock is looked at next
 } patternCount_t;
 
-// false once the count is over its limit or has reached an error of the library
+#define COUNT_CLOCK_STEPS 65536
+
+// false once the count is over its limit or its deadline, or has reached an error of the
+// library
 static bool Step(patternCount_t* c, work_t steps)
 {
     c->steps += steps;
     if (c->steps > c->limit && c->end == LUA_PATTERN_DONE)
         c->end = LUA_PATTERN_OVER;
+    if (c->deadline && c->steps >= c->nextClock)
+    {
+        c->nextClock = c->steps + COUNT_CLOCK_STEPS;
+        if (VKR_LuaNow() > c->deadline && c->end == LUA_PATTERN_DONE)
+            c->end = LUA_PATTERN_OVER;
+    }
     return c->end == LUA_PATTERN_DONE;
 }
 
@@ -519,6 +530,8 @@ vkrLuaPatternRun VKR_LuaPatternSteps(const vkrLuaPatternArgs* a, unsigned long l
     c.srcEnd = c.srcInit + a->length;
     c.limit = limit;
     c.end = LUA_PATTERN_DONE;
+    c.deadline = a->deadline;
+    c.nextClock = COUNT_CLOCK_STEPS;
     const unsigned char* p = (const unsigned char*)a->pattern;
     const unsigned char* pEnd = p + a->patternLength;
     if (a->call == LUA_PATTERN_FIND && (a->plain || !HasSpecials(a->pattern, a->patternLength)))
@@ -532,7 +545,8 @@ vkrLuaPatternRun VKR_LuaPatternSteps(const vkrLuaPatternArgs* a, unsigned long l
         c.pEnd = pEnd;
         // a start past the end tries nothing
         size_t tries = a->init <= a->length ? a->length - a->init + 1 : 0;
-        for (const unsigned char* src = c.srcInit + (tries ? a->init : 0); tries > 0; src++, tries--)
+        for (const unsigned char* src = c.srcInit + (tries ? a->init : 0); tries > 0;
+             src++, tries--)
         {
             const unsigned char* e = MatchFrom(&c, src, p);
             if (c.end != LUA_PATTERN_DONE)
@@ -638,14 +652,24 @@ static size_t StartOf(lua_Integer pos, size_t length)
 
 // counts the call's steps and charges them; a call over the limit is refused, charged the
 // steps counted
-static vkrLuaPatternRun CountAndCharge(lua_State* L, const vkrLuaPatternArgs* args)
+static vkrLuaPatternRun CountAndCharge(lua_State* L, vkrLuaPatternArgs* args)
 {
+    // in a callback the count also stops at half the callback's time
+    const vkrLuaVM* vm = VKR_LuaVM(L);
+    if (vm && vm->busy && vm->deadline)
+    {
+        long long half = VKR_LuaNow() + (long long)vm->deadlineMs * 500000LL;
+        args->deadline = half < vm->deadline ? half : vm->deadline;
+    }
     vkrLuaPatternRun run = VKR_LuaPatternSteps(args, LUA_PATTERN_STEPS);
     work_t work = run.steps * LUA_WORK_PER_STEP;
     if (run.end == LUA_PATTERN_OVER)
     {
         if (vkrLuaVM* vm = VKR_LuaVM(L))
             VKR_LuaSpendWork(vm, work);
+        // a count the callback's own end stopped ends the callback
+        if (VKR_LuaBudgetSpent(L))
+            VKR_LuaStop(L);
         luaL_error(L, "string.%s: pattern may run too long on a subject of %I bytes",
                    kPatternNames[args->call], (LUAI_UACINT)args->length);
     }

@@ -57,6 +57,10 @@ int SqlAuthorize(void* user, int action, const char* a, const char* b, const cha
     if (action == SQLITE_PRAGMA && a &&
         (!K_stricmp(a, "temp_store_directory") || !K_stricmp(a, "data_store_directory")))
         return SQLITE_DENY;
+    // the like and glob of module connections are the bounded ones: a pragma that would
+    // put the library's back is refused
+    if (action == SQLITE_PRAGMA && a && !K_stricmp(a, "case_sensitive_like"))
+        return SQLITE_DENY;
     return SQLITE_OK;
 }
 
@@ -165,22 +169,29 @@ static const struct
 static sqlite3* printfDb;
 static sqlite3_stmt* printfCalls[SQL_MAX_ARGS];
 
+static void SetLimits(sqlite3* db);
+
+// the private database that runs the library's own functions for module connections
+static bool OpenPrivate(void)
+{
+    if (printfDb)
+        return true;
+    if (sqlite3_open_v2(":memory:", &printfDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY,
+                        nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(printfDb);
+        printfDb = nullptr;
+        return false;
+    }
+    SetLimits(printfDb);
+    return true;
+}
+
 // the statement "SELECT printf(?1, ..., ?argc)" on the private database, or null
 static sqlite3_stmt* PrintfCall(int argc)
 {
-    if (argc < 0 || argc >= SQL_MAX_ARGS)
+    if (argc < 0 || argc >= SQL_MAX_ARGS || !OpenPrivate())
         return nullptr;
-    if (!printfDb)
-    {
-        if (sqlite3_open_v2(":memory:", &printfDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY,
-                            nullptr) != SQLITE_OK)
-        {
-            sqlite3_close(printfDb);
-            printfDb = nullptr;
-            return nullptr;
-        }
-        sqlite3_limit(printfDb, SQLITE_LIMIT_LENGTH, LUA_SQL_MAX_VALUE);
-    }
     if (!printfCalls[argc])
     {
         char sql[512] = "SELECT printf(";
@@ -193,9 +204,281 @@ static sqlite3_stmt* PrintfCall(int argc)
     return printfCalls[argc];
 }
 
+// ---- like, glob, instr and replace ----
+
+// The library's LIKE and GLOB backtrack over the text at each wildcard, its instr and
+// replace compare the pattern at every byte: one call, which the progress handler cannot
+// interrupt, may take seconds on values inside the limits. Module connections get instr
+// and replace on a linear search that gives the same results, and like and glob that run
+// the library's own on the private database when the text's length times the pattern's
+// stays below this (a few milliseconds at worst), else fail.
+#define SQL_LIKE_WORK 8000000LL
+
+enum
+{
+    CALL_LIKE2,
+    CALL_LIKE3,
+    CALL_GLOB,
+    CALL_COUNT
+};
+static const char* const kLikeSql[CALL_COUNT] = {"SELECT like(?1, ?2)", "SELECT like(?1, ?2, ?3)",
+                                                 "SELECT glob(?1, ?2)"};
+static sqlite3_stmt* likeCalls[CALL_COUNT];
+
+// a function of a module connection fails at once past the callback's deadline
+static bool PastDeadline(sqlite3_context* ctx)
+{
+    if (!VKR_LuaPastDeadline((vkrLuaVM*)sqlite3_user_data(ctx)))
+        return false;
+    sqlite3_result_error(ctx, "interrupted: the callback ran past its deadline", -1);
+    return true;
+}
+
+// runs a statement of the private database on the arguments and gives its result
+static void RunPrivate(sqlite3_context* ctx, sqlite3_stmt* call, int argc, sqlite3_value** argv)
+{
+    if (!call)
+    {
+        sqlite3_result_error(ctx, "function unavailable", -1);
+        return;
+    }
+    for (int i = 0; i < argc; i++)
+        sqlite3_bind_value(call, i + 1, argv[i]);
+    int rc = sqlite3_step(call);
+    if (rc == SQLITE_ROW)
+        sqlite3_result_value(ctx, sqlite3_column_value(call, 0));
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(printfDb), -1);
+    sqlite3_reset(call);
+    sqlite3_clear_bindings(call);
+}
+
+static sqlite3_stmt* LikeCall(int which)
+{
+    if (!OpenPrivate())
+        return nullptr;
+    if (!likeCalls[which])
+        sqlite3_prepare_v2(printfDb, kLikeSql[which], -1, &likeCalls[which], nullptr);
+    return likeCalls[which];
+}
+
+// like(pattern, text[, escape]) and glob(pattern, text): a pattern with a wildcard that
+// matches any run, on a text so long that the search may take long, is refused
+static void BoundedMatch(sqlite3_context* ctx, int argc, sqlite3_value** argv, int which,
+                         char anyRun)
+{
+    if (PastDeadline(ctx))
+        return;
+    // the library matches a blob otherwise than a text: the arguments stay as they are,
+    // the pattern is read from a copy
+    sqlite3_value* copy = sqlite3_value_dup(argv[0]);
+    const unsigned char* pattern = copy ? sqlite3_value_text(copy) : nullptr;
+    long long patternLength = copy ? sqlite3_value_bytes(copy) : 0;
+    long long textLength = sqlite3_value_bytes(argv[1]);
+    bool tooLong = pattern && memchr(pattern, anyRun, (size_t)patternLength) &&
+                   textLength * patternLength > SQL_LIKE_WORK;
+    sqlite3_value_free(copy);
+    if (tooLong)
+    {
+        sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex for a text this long", -1);
+        return;
+    }
+    RunPrivate(ctx, LikeCall(which), argc, argv);
+}
+
+static void SqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    BoundedMatch(ctx, argc, argv, argc == 3 ? CALL_LIKE3 : CALL_LIKE2, '%');
+}
+
+static void SqlGlob(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    BoundedMatch(ctx, argc, argv, CALL_GLOB, '*');
+}
+
+// the first place of a needle in a haystack: a short needle by its first byte and a compare
+// (at most its length at each place), a long one by the library's linear search, which
+// costs more to start than a short needle's compare
+#define SQL_SHORT_NEEDLE 32
+
+static const unsigned char* FindBytes(const unsigned char* haystack, size_t length,
+                                      const unsigned char* needle, size_t needleLength)
+{
+    if (needleLength > length)
+        return nullptr;
+    if (needleLength > SQL_SHORT_NEEDLE)
+        return (const unsigned char*)memmem(haystack, length, needle, needleLength);
+    const unsigned char* end = haystack + (length - needleLength) + 1;
+    for (const unsigned char* p = haystack; p < end; p++)
+    {
+        p = (const unsigned char*)memchr(p, needle[0], (size_t)(end - p));
+        if (!p)
+            return nullptr;
+        if (memcmp(p + 1, needle + 1, needleLength - 1) == 0)
+            return p;
+    }
+    return nullptr;
+}
+
+static bool IsContinuation(unsigned char c)
+{
+    return (c & 0xc0) == 0x80;
+}
+
+// instr(haystack, needle): the characters before the first place the needle starts, plus
+// one (bytes for two blobs); the library tries the places where a character starts
+static void SqlInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    (void)argc;
+    if (PastDeadline(ctx))
+        return;
+    int haystackType = sqlite3_value_type(argv[0]), needleType = sqlite3_value_type(argv[1]);
+    if (haystackType == SQLITE_NULL || needleType == SQLITE_NULL)
+        return;
+    bool text = !(haystackType == SQLITE_BLOB && needleType == SQLITE_BLOB);
+    const unsigned char* haystack =
+        text ? sqlite3_value_text(argv[0]) : (const unsigned char*)sqlite3_value_blob(argv[0]);
+    size_t haystackLength = (size_t)sqlite3_value_bytes(argv[0]);
+    const unsigned char* needle =
+        text ? sqlite3_value_text(argv[1]) : (const unsigned char*)sqlite3_value_blob(argv[1]);
+    size_t needleLength = (size_t)sqlite3_value_bytes(argv[1]);
+    if (needleLength == 0)
+    {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    if (!needle || (haystackLength && !haystack))
+    {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    long long at = -1;
+    if (needleLength <= haystackLength)
+    {
+        // a needle that starts inside a character can only be met at the first place
+        if (text && IsContinuation(needle[0]))
+            at = memcmp(haystack, needle, needleLength) == 0 ? 0 : -1;
+        else
+        {
+            const unsigned char* hit = FindBytes(haystack, haystackLength, needle, needleLength);
+            at = hit ? hit - haystack : -1;
+        }
+    }
+    long long position = 0;
+    if (at >= 0)
+    {
+        position = 1;
+        for (long long i = 1; i <= at; i++)
+            position += !text || !IsContinuation(haystack[i]);
+    }
+    sqlite3_result_int64(ctx, position);
+}
+
+// replace(text, pattern, replacement) with the library's results and length checks
+static void SqlReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    (void)argc;
+    if (PastDeadline(ctx))
+        return;
+    const unsigned char* str = sqlite3_value_text(argv[0]);
+    if (!str)
+        return;
+    long long strLength = sqlite3_value_bytes(argv[0]);
+    const unsigned char* pattern = sqlite3_value_text(argv[1]);
+    if (!pattern)
+        return;
+    if (!pattern[0])
+    {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    long long patternLength = sqlite3_value_bytes(argv[1]);
+    const unsigned char* rep = sqlite3_value_text(argv[2]);
+    if (!rep)
+        return;
+    long long repLength = sqlite3_value_bytes(argv[2]);
+
+    long long limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    long long outLength = strLength + 1;
+    if (outLength > limit)
+    {
+        sqlite3_result_error_toobig(ctx);
+        return;
+    }
+    // the length first, then the copy; the deadline is looked at every few thousand places
+    vkrLuaVM* vm = (vkrLuaVM*)sqlite3_user_data(ctx);
+    long long pos = 0, hits = 0;
+    for (;;)
+    {
+        if ((++hits & 4095) == 0 && PastDeadline(ctx))
+            return;
+        const unsigned char* hit =
+            FindBytes(str + pos, (size_t)(strLength - pos), pattern, (size_t)patternLength);
+        if (!hit)
+            break;
+        if (repLength > patternLength)
+        {
+            outLength += repLength - patternLength;
+            if (outLength - 1 > limit)
+            {
+                sqlite3_result_error_toobig(ctx);
+                return;
+            }
+        }
+        else
+            outLength -= patternLength - repLength;
+        pos = hit - str + patternLength;
+    }
+    unsigned char* out = (unsigned char*)sqlite3_malloc64((sqlite3_uint64)outLength);
+    if (!out)
+    {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    long long j = 0;
+    pos = 0;
+    for (;;)
+    {
+        if ((++hits & 4095) == 0 && VKR_LuaPastDeadline(vm))
+        {
+            sqlite3_free(out);
+            PastDeadline(ctx);
+            return;
+        }
+        const unsigned char* hit =
+            FindBytes(str + pos, (size_t)(strLength - pos), pattern, (size_t)patternLength);
+        long long stop = hit ? hit - str : strLength;
+        memcpy(out + j, str + pos, (size_t)(stop - pos));
+        j += stop - pos;
+        if (!hit)
+            break;
+        memcpy(out + j, rep, (size_t)repLength);
+        j += repLength;
+        pos = stop + patternLength;
+    }
+    out[j] = 0;
+    sqlite3_result_text64(ctx, (const char*)out, (sqlite3_uint64)j, sqlite3_free, SQLITE_UTF8);
+}
+
+// the bounded functions on a module connection
+static void AddBoundedFunctions(sqlite3* db, vkrLuaVM* vm)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "like", 2, flags, vm, SqlLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 3, flags, vm, SqlLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "glob", 2, flags, vm, SqlGlob, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "instr", 2, flags, vm, SqlInstr, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "replace", 3, flags, vm, SqlReplace, nullptr, nullptr, nullptr);
+}
+
 void VKR_LuaSqlShutdown(void)
 {
     for (sqlite3_stmt*& call : printfCalls)
+    {
+        sqlite3_finalize(call);
+        call = nullptr;
+    }
+    for (sqlite3_stmt*& call : likeCalls)
     {
         sqlite3_finalize(call);
         call = nullptr;
@@ -254,8 +537,12 @@ static bool PrintfTooBig(int argc, sqlite3_value** argv)
     return false;
 }
 
+static bool PastDeadline(sqlite3_context* ctx);
+
 static void SqlPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
+    if (PastDeadline(ctx))
+        return;
     if (PrintfTooBig(argc, argv))
     {
         sqlite3_result_error_toobig(ctx);
@@ -279,13 +566,39 @@ static void SqlPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 // a statement spends the budget of the callback that runs it, one tick for as many
-// SQLite steps as the Lua hook counts instructions; a spent budget interrupts it
+// SQLite steps as the Lua hook counts instructions, and is interrupted once the budget is
+// spent or the callback's deadline passed, which the handler looks at every step: one step
+// on values of a megabyte may take milliseconds
+#define SQL_PROGRESS_STEPS 1
+
 static int SqlProgress(void* user)
 {
     vkrLuaVM* vm = (vkrLuaVM*)user;
-    if (vm->budget > 0)
-        vm->budget--;
-    return vm->budget <= 0;
+    vm->sqlSteps += SQL_PROGRESS_STEPS;
+    if (vm->sqlSteps >= LUA_BUDGET_COUNT)
+    {
+        vm->sqlSteps = 0;
+        if (vm->budget > 0)
+            vm->budget--;
+    }
+    return vm->budget <= 0 || VKR_LuaPastDeadline(vm);
+}
+
+// a locked database is waited for until the callback's deadline, a millisecond at a time
+static int SqlBusy(void* user, int count)
+{
+    (void)count;
+    vkrLuaVM* vm = (vkrLuaVM*)user;
+    if (!vm || !vm->busy || VKR_LuaPastDeadline(vm))
+        return 0;
+    sqlite3_sleep(1);
+    return 1;
+}
+
+static void SetLimits(sqlite3* db)
+{
+    for (const auto& limit : kSqlLimits)
+        sqlite3_limit(db, limit.id, limit.value);
 }
 
 int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int flags)
@@ -299,24 +612,38 @@ int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int f
     else
     {
         size_t rootLen = BuildPath(L, source, path);
+        // no symbolic link below the folder: not the file, its journals or a folder
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        {
+            char file[SQL_PATH_MAX + 16];
+            Com_sprintf(file, sizeof(file), "%s%s", path + rootLen + 1, suffix);
+            char root[SQL_PATH_MAX];
+            Com_sprintf(root, sizeof(root), "%.*s", (int)rootLen, path);
+            if (VKR_LuaPathHasLink(root, file))
+                luaL_error(L, "LuaSQL: database path passes through a symbolic link");
+        }
         flags &= SQLITE_OPEN_READONLY | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        flags |= SQLITE_OPEN_NOFOLLOW;
         if (flags & SQLITE_OPEN_CREATE)
             MakeRoot(path, rootLen);
     }
     int rc = sqlite3_open_v2(path, connection, flags, nullptr);
     if (rc != SQLITE_OK)
         return rc;
-    for (const auto& limit : kSqlLimits)
-        sqlite3_limit(*connection, limit.id, limit.value);
+    SetLimits(*connection);
+    vkrLuaVM* vm = VKR_LuaVM(L);
     for (const char* name : {"printf", "format"})
-        sqlite3_create_function_v2(*connection, name, -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
+        sqlite3_create_function_v2(*connection, name, -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, vm,
                                    SqlPrintf, nullptr, nullptr, nullptr);
+    AddBoundedFunctions(*connection, vm);
     sqlite3_set_authorizer(*connection, SqlAuthorize, nullptr);
     sqlite3_db_config(*connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_busy_timeout(*connection, 1000);
-    vkrLuaVM* vm = VKR_LuaVM(L);
+    sqlite3_busy_handler(*connection, SqlBusy, vm);
     if (vm)
-        sqlite3_progress_handler(*connection, LUA_BUDGET_COUNT, SqlProgress, vm);
+        sqlite3_progress_handler(*connection, SQL_PROGRESS_STEPS, SqlProgress, vm);
+    // a commit waits for no disk sync, which alone may take longer than a callback's
+    // deadline: what was written survives the server, not the machine's crash
+    sqlite3_exec(*connection, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     return SQLITE_OK;
 }
 
@@ -348,7 +675,9 @@ static int EnvConnect(lua_State* L)
             sqlite3_close(db);
             return luaL_argerror(L, 3, "timeout must be an integer from 0 to 2147483647");
         }
-        sqlite3_busy_timeout(db, (int)timeout);
+        // no waiting at all, or waiting until the callback's deadline
+        if (timeout == 0)
+            sqlite3_busy_timeout(db, 0);
     }
     sqlConnData_t* conn = (sqlConnData_t*)lua_newuserdatauv(L, sizeof(sqlConnData_t), 1);
     memset(conn, 0, sizeof(*conn));

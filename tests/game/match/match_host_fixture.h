@@ -47,6 +47,9 @@ class MatchHostTest : public HostLevelTest
         ASSERT_NO_FATAL_FAILURE(writeMap("kv_admin", match_test::kMatchMap));
         loadServerModule();
         server.cvars().set("sv_official", "0", HOST_SET_CONSOLE);
+        // a deadline a loaded test machine does not reach with the fixture modules' everyday
+        // work; the tests of what a module may spend set the default back
+        server.cvars().set("lua_callbackMsec", "5000", HOST_SET_CONSOLE);
     }
     void TearDown() override
     {
@@ -106,5 +109,15 @@ class MatchHostTest : public HostLevelTest
     static bool contains(const std::string& text, const std::string& part)
     {
         return text.find(part) != std::string::npos;
+    }
+
+    // the default deadline of a Lua callback, as a server runs it
+    void defaultDeadline() { server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE); }
+
+    // a callback ended by its instruction budget or by its deadline, whichever came first
+    static bool stoppedByLimit(const std::string& text)
+    {
+        return contains(text, "callback instruction budget exceeded; module disabled\n") ||
+               contains(text, "ms; module disabled\n");
     }
 };

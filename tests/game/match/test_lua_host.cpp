@@ -270,7 +270,7 @@ TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
     EXPECT_FALSE(contains(output, "got past the find"));
     // accepted calls spend their steps from the budget: a loop of them stops as an endless one
     EXPECT_TRUE(contains(output, "Lua [pattern_loop.lua] nd_RunFrame: "));
-    EXPECT_TRUE(contains(output, "callback instruction budget exceeded; module disabled\n"));
+    EXPECT_TRUE(stoppedByLimit(output));
     EXPECT_FALSE(contains(output, "pattern_loop made"));
     EXPECT_TRUE(contains(printed(), "watcher still runs\n"));
 }

@@ -115,6 +115,36 @@ TEST(LuaPatterns, EverydayCallsGiveWhatTheLibraryGives)
     lua_close(guarded);
 }
 
+// calls of a few milliseconds that the matcher takes millions of steps for are accepted,
+// and the library's own errors of such calls come back unchanged
+TEST(LuaPatterns, CallsOfAFewMillisecondsAreAcceptedWithTheLibrarysResults)
+{
+    lua_State* plain = NewState(false);
+    lua_State* guarded = NewState(true);
+    std::vector<CaseResult> expected = RunCases(plain, "heavy");
+    std::vector<CaseResult> got = RunCases(guarded, "heavy");
+    ASSERT_EQ(got.size(), expected.size());
+    ASSERT_GE(got.size(), 9u);
+    for (size_t i = 0; i < got.size(); i++)
+    {
+        EXPECT_EQ(got[i].ok, expected[i].ok) << got[i].name << ": " << got[i].text;
+        EXPECT_EQ(got[i].text, expected[i].text) << got[i].name;
+    }
+    // by hand: errors of the library, not a refusal
+    for (const CaseResult& r : got)
+        EXPECT_EQ(r.text.find("pattern may run too long"), std::string::npos) << r.name;
+    // a guard that refused a million steps refused these: the unclosed balances scan about
+    // 1500 * 1501 / 2 bytes
+    std::string open1500 = std::string(1500, '(') + ")";
+    vkrLuaPatternArgs args = {
+        LUA_PATTERN_FIND, open1500.data(), open1500.size(), "%b()", 4, 0, kfalse, -1, 0, 0};
+    vkrLuaPatternRun run = VKR_LuaPatternSteps(&args, LUA_PATTERN_STEPS);
+    EXPECT_EQ(run.end, LUA_PATTERN_DONE);
+    EXPECT_GT(run.steps, 1000000u);
+    lua_close(plain);
+    lua_close(guarded);
+}
+
 TEST(LuaPatterns, CallsThatWouldRunForMinutesAreRefusedNamingTheFunction)
 {
     lua_State* L = NewState(true);
@@ -179,7 +209,8 @@ TEST(LuaPatterns, TheCountFollowsTheMatchersSteps)
                                   c.init,
                                   c.plain ? ktrue : kfalse,
                                   c.lastMatch,
-                                  1000};
+                                  1000,
+                                  0};
         vkrLuaPatternRun run = VKR_LuaPatternSteps(&args, c.limit);
         EXPECT_EQ(run.end, c.end) << c.pattern << " on " << c.subject;
         if (c.end == LUA_PATTERN_OVER)
@@ -226,6 +257,7 @@ TEST(LuaPatterns, TheCountFindsWhatTheLibraryFinds)
                                   init,
                                   kfalse,
                                   -1,
+                                  0,
                                   0};
         vkrLuaPatternRun run = VKR_LuaPatternSteps(&args, 1u << 30);
         lua_getglobal(L, "string");
@@ -369,6 +401,14 @@ TEST(LuaLoops, RepeatAndMoveGiveWhatTheLibraryGives)
         "local t = {} for i = 1, 100 do t[i] = i % 7 end "
         "table.sort(t, function() return true end)",
         "local t = setmetatable({}, {__len = function() return 0 end}) table.sort(t) return 'ok'",
+        // repeats built by copying the filled part after itself
+        "return ('abc'):rep(1000, '-')",
+        "return ('abc'):rep(1001)",
+        "return string.rep('', 7, 'xy')",
+        "return string.rep('q', 1, ';;')",
+        "return #string.rep('x', 1000000) .. string.rep('x', 1000000):sub(-3)",
+        "return #string.rep('ab', 300000, 'c')",
+        "return string.rep(12, 3, 0)",
     };
     for (const char* chunk : chunks)
         EXPECT_EQ(Outcome(guarded, chunk), Outcome(plain, chunk)) << chunk;

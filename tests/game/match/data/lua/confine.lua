@@ -41,9 +41,9 @@ end
 -- the console commands a module may send, aimed at the folder cvars, then a new level
 function words.leave()
     local dir = nd.trap_Argv(1)
-    nd.trap_SendConsoleCommand(2, "set fs_homepath " .. dir)
-    nd.trap_SendConsoleCommand(2, "set fs_game elsewhere")
-    nd.trap_SendConsoleCommand(2, "seta fs_basepath " .. dir)
+    try("leave fs_homepath", nd.trap_SendConsoleCommand, 2, "set fs_homepath " .. dir)
+    try("leave fs_game", nd.trap_SendConsoleCommand, 2, "set fs_game elsewhere")
+    try("leave fs_basepath", nd.trap_SendConsoleCommand, 2, "seta fs_basepath " .. dir)
     nd.trap_SendConsoleCommand(2, "map kv_admin")
 end
 

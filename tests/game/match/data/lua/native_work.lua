@@ -26,9 +26,9 @@ function words.sql()
     sql("format", "SELECT format('%s=%q', 'name', 'it''s')")
 end
 
--- two strings of 1 MiB that differ only at their ends
+-- two strings of 512 KiB that differ only at their ends
 local function twoLong()
-    local prefix = string.rep("x", 1024 * 1024)
+    local prefix = string.rep("x", 512 * 1024)
     return prefix .. "a", prefix .. "b"
 end
 

@@ -1,6 +1,6 @@
 -- String pattern calls: everyday ones, whose results (or errors) are what Lua gives,
 -- and ones whose matching would run for minutes. Each case's run returns one text.
-local everyday, pathological = {}, {}
+local everyday, pathological, heavy = {}, {}, {}
 
 -- the type and value of each result, in one text
 local function show(...)
@@ -157,4 +157,30 @@ case(pathological, "gsub", function()
     return ("a" .. string.rep(" ", 100000) .. "b"):gsub("^%s*(.-)%s*$", function(s) return s end)
 end)
 
-return {everyday = everyday, pathological = pathological}
+-- calls of a few milliseconds that take more than a million steps of the matcher
+local open1500 = string.rep("(", 1500) .. ")"
+case(heavy, "unclosed balances", function() return show(open1500:find("%b()")) end)
+local a1200 = string.rep("a", 1200)
+case(heavy, "lazy run without its end", function() return show(a1200:find(".-b")) end)
+local ax = string.rep("a", 1500) .. "x"
+case(heavy, "capture error after a long search", function() return show(ax:find(".-.-x)")) end)
+case(heavy, "many replacements", function()
+    return show(string.rep("x", 200000):gsub("x", "y"))
+end)
+local wordRun = string.rep("alpha beta gamma ", 20000)
+case(heavy, "many words", function()
+    local n = 0
+    for w in wordRun:gmatch("%a+") do
+        n = n + #w
+    end
+    return show(n)
+end)
+local padded = string.rep(" ", 50000) .. "x" .. string.rep(" ", 50000)
+case(heavy, "trim 100 KB", function() return show(padded:match("^%s*(.-)%s*$")) end)
+local pairsRun = string.rep("ab", 20000) .. "ab"
+case(heavy, "back-reference to the end", function() return show(pairsRun:find("(a.-)%1$")) end)
+local bad = string.rep("a", 300000)
+case(heavy, "unfinished capture", function() return show(bad:find("(a*")) end)
+case(heavy, "malformed set late", function() return show(bad:find("a*[b")) end)
+
+return {everyday = everyday, pathological = pathological, heavy = heavy}

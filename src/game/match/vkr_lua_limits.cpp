@@ -1,0 +1,386 @@
+// What a Lua module may spend beyond its instructions: the base and table functions that
+// loop in C bounded by the callback's deadline and the size of a table, no finalizers
+// (the library runs them with hooks off, out of reach of any deadline), and the quotas
+// of what it leaves outside its state: console and log lines, cvars, file bytes.
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "g_match.h"
+#include "vkr_lua.h"
+
+// upvalues of a guard
+enum
+{
+    BASE_LIBRARY = 1,
+    BASE_HANDLER
+};
+
+// ---- garbage collection ----
+
+// a full collection or a large step made of small steps, the deadline looked at between
+// them; true when a cycle ended
+static bool CollectInSteps(lua_State* L, long long kilobytes)
+{
+    for (long long done = 0;; done += 64)
+    {
+        VKR_LuaCheckDeadline(L);
+        if (lua_gc(L, LUA_GCSTEP, 64))
+            return true;
+        if (kilobytes >= 0 && done >= kilobytes)
+            return false;
+    }
+}
+
+// collectgarbage: "collect" and "step" in small steps; the options that would make one
+// step of the collector large (its parameters, the generational mode) are refused
+static int GuardedCollect(lua_State* L)
+{
+    const char* option = luaL_optstring(L, 1, "collect");
+    if (!strcmp(option, "collect"))
+    {
+        CollectInSteps(L, -1);
+        lua_pushinteger(L, 0);
+        return 1;
+    }
+    if (!strcmp(option, "step"))
+    {
+        lua_Integer kilobytes = luaL_optinteger(L, 2, 0);
+        lua_pushboolean(L, CollectInSteps(L, kilobytes > 0 ? kilobytes : 0));
+        return 1;
+    }
+    if (!strcmp(option, "incremental") || !strcmp(option, "generational") ||
+        !strcmp(option, "setpause") || !strcmp(option, "setstepmul"))
+        return luaL_error(L, "collectgarbage: '%s' is not available to modules", option);
+    return VKR_LuaCallLibrary(L, BASE_LIBRARY, BASE_HANDLER);
+}
+
+// setmetatable without finalizers: an object is marked for finalization only when its
+// metatable holds __gc as it is set, so a later __gc is never run
+static int GuardedSetmetatable(lua_State* L)
+{
+    if (lua_type(L, 2) == LUA_TTABLE)
+    {
+        lua_pushliteral(L, "__gc");
+        bool finalizer = lua_rawget(L, 2) != LUA_TNIL;
+        lua_pop(L, 1);
+        if (finalizer)
+            return luaL_argerror(L, 2, "__gc metamethods are not allowed in modules");
+    }
+    return VKR_LuaCallLibrary(L, BASE_LIBRARY, BASE_HANDLER);
+}
+
+// ---- table functions that walk elements ----
+
+// the length the library takes of a table argument (its __len included), when it is one
+static bool TableLength(lua_State* L, lua_Integer* length)
+{
+    if (lua_type(L, 1) != LUA_TTABLE)
+        return false;
+    *length = luaL_len(L, 1);
+    return true;
+}
+
+static int TooMany(lua_State* L, const char* name, lua_Integer count)
+{
+    return luaL_error(L, "table.%s: %I elements are more than a module may walk at once", name,
+                      (LUAI_UACINT)count);
+}
+
+// insert and remove with a position shift the elements above it one by one
+static int GuardedShift(lua_State* L)
+{
+    lua_Integer length = 0;
+    if (lua_gettop(L) >= 2 && TableLength(L, &length) &&
+        (length > LUA_MAX_ELEMENTS || length < -LUA_MAX_ELEMENTS))
+        return TooMany(L, lua_tostring(L, lua_upvalueindex(3)), length);
+    return VKR_LuaCallLibrary(L, BASE_LIBRARY, BASE_HANDLER);
+}
+
+// an integer argument, or its default when it is absent; false when it is neither
+static bool OptionalInteger(lua_State* L, int arg, lua_Integer fallback, lua_Integer* value)
+{
+    if (lua_isnoneornil(L, arg))
+    {
+        *value = fallback;
+        return true;
+    }
+    int isInteger = 0;
+    *value = lua_tointegerx(L, arg, &isInteger);
+    return isInteger != 0;
+}
+
+// concat and unpack walk the range from i to j
+static int GuardedRange(lua_State* L)
+{
+    bool concat = lua_toboolean(L, lua_upvalueindex(4)) != 0;
+    int first = concat ? 3 : 2;
+    lua_Integer length = 0, i = 0, j = 0;
+    bool lengthKnown = lua_isnoneornil(L, first + 1) ? TableLength(L, &length) : true;
+    if (lengthKnown && OptionalInteger(L, first, 1, &i) &&
+        OptionalInteger(L, first + 1, length, &j) && i <= j &&
+        (lua_Unsigned)j - (lua_Unsigned)i >= LUA_MAX_ELEMENTS)
+        return TooMany(L, concat ? "concat" : "unpack", j - i + 1);
+    return VKR_LuaCallLibrary(L, BASE_LIBRARY, BASE_HANDLER);
+}
+
+// replaces library.name by the guard, with the library function and its error handler as
+// upvalues, then the extra ones on the stack
+static void WrapBase(lua_State* L, const char* library, const char* name, lua_CFunction guard,
+                     int extra)
+{
+    if (library)
+        lua_getglobal(L, library);
+    else
+        lua_pushglobaltable(L);
+    lua_getfield(L, -1, name);
+    lua_pushvalue(L, -1);
+    if (library)
+        lua_pushfstring(L, "%s.%s", library, name);
+    else
+        lua_pushstring(L, name);
+    lua_pushcclosure(L, VKR_LuaPlaceOwnError, 2);
+    // the extra upvalues were pushed below the table
+    for (int k = 0; k < extra; k++)
+        lua_pushvalue(L, -3 - extra);
+    lua_pushcclosure(L, guard, 2 + extra);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1 + extra);
+}
+
+void VKR_LuaGuardBase(lua_State* L)
+{
+    WrapBase(L, nullptr, "collectgarbage", GuardedCollect, 0);
+    WrapBase(L, nullptr, "setmetatable", GuardedSetmetatable, 0);
+    lua_pushliteral(L, "insert");
+    WrapBase(L, LUA_TABLIBNAME, "insert", GuardedShift, 1);
+    lua_pushliteral(L, "remove");
+    WrapBase(L, LUA_TABLIBNAME, "remove", GuardedShift, 1);
+    lua_pushliteral(L, "concat");
+    lua_pushboolean(L, 1);
+    WrapBase(L, LUA_TABLIBNAME, "concat", GuardedRange, 2);
+    lua_pushliteral(L, "unpack");
+    lua_pushboolean(L, 0);
+    WrapBase(L, LUA_TABLIBNAME, "unpack", GuardedRange, 2);
+}
+
+// ---- lines per frame ----
+
+void VKR_LuaNewFrame(void)
+{
+    for (vkrLuaVM& vm : vms)
+    {
+        vm.framePrints = 0;
+        vm.frameLogLines = 0;
+    }
+}
+
+void VKR_LuaChargeLine(lua_State* L, kboolean log)
+{
+    vkrLuaVM* vm = VKR_LuaVM(L);
+    if (!vm)
+        return;
+    int* used = log ? &vm->frameLogLines : &vm->framePrints;
+    int limit = log ? LUA_FRAME_LOG_LINES : LUA_FRAME_PRINTS;
+    if (++*used > limit)
+    {
+        *used = limit + 1;
+        luaL_error(L, "%s: more than %d lines in one server frame", log ? "G_LogPrint" : "print",
+                   limit);
+    }
+}
+
+// ---- cvars ----
+
+// cvars that name files, folders or modules, the Lua host's deadline, and the host's
+// read-only ones
+static const char* const protectedCvars[] = {
+    "g_log",
+    "g_scriptName",
+    "g_mapScriptDirectory",
+    "g_botsFile",
+    "vexabot_path",
+    "version",
+    "protocol",
+    "dedicated",
+    "sv_running",
+    "mapname",
+    "gamestate",
+    "sv_punkbuster",
+    "sv_pakNames",
+    "sv_paks",
+    "sv_referencedPakNames",
+    "sv_referencedPaks",
+    "savegame_loading",
+    "logfile",
+    "lua_modules",
+    "lua_callbackMsec",
+};
+
+kboolean VKR_LuaCvarSettable(const char* name)
+{
+    if (!K_stricmpn(name, "fs_", 3))
+        return kfalse;
+    for (const char* protectedName : protectedCvars)
+        if (!K_stricmp(name, protectedName))
+            return kfalse;
+    // the game module's read-only and init-only cvars
+    for (int i = 0; i < gameCvarTableSize; i++)
+        if ((gameCvarTable[i].cvarFlags & (CVAR_ROM | CVAR_INIT)) &&
+            !K_stricmp(name, gameCvarTable[i].cvarName))
+            return kfalse;
+    return ktrue;
+}
+
+// the next word of a console line, as the console splits it (a quoted word whole)
+static const char* NextWord(const char* p, char* word, size_t size)
+{
+    while (*p == ' ' || *p == '\t')
+        p++;
+    size_t n = 0;
+    if (*p == '"')
+    {
+        for (p++; *p && *p != '"'; p++)
+            if (n + 1 < size)
+                word[n++] = *p;
+        if (*p == '"')
+            p++;
+    }
+    else
+        for (; *p && *p != ' ' && *p != '\t'; p++)
+            if (n + 1 < size)
+                word[n++] = *p;
+    word[n] = '\0';
+    return p;
+}
+
+kboolean VKR_LuaConsoleCommandAllowed(const char* line)
+{
+    static const char* const files[] = {"exec", "vstr", "writeconfig"};
+    static const char* const setters[] = {"set",   "seta",  "sets",  "setu",
+                                          "reset", "unset", "toggle"};
+    char word[MAX_STRING_CHARS];
+    const char* rest = NextWord(line, word, sizeof(word));
+    for (const char* command : files)
+        if (!K_stricmp(word, command))
+            return kfalse;
+    for (const char* command : setters)
+        if (!K_stricmp(word, command))
+        {
+            NextWord(rest, word, sizeof(word));
+            break;
+        }
+    // the cvar a setter names, or the first word, which sets a cvar of that name
+    return VKR_LuaCvarSettable(word);
+}
+
+// ---- symbolic links ----
+
+kboolean VKR_LuaPathHasLink(const char* root, const char* rel)
+{
+    char path[1024];
+    size_t rootLen = strlen(root);
+    if (rootLen + strlen(rel) + 2 > sizeof(path))
+        return ktrue;
+    memcpy(path, root, rootLen);
+    size_t at = rootLen;
+    for (const char* p = rel;;)
+    {
+        while (*p == '/')
+            p++;
+        if (!*p)
+            return kfalse;
+        const char* end = strchr(p, '/');
+        size_t n = end ? (size_t)(end - p) : strlen(p);
+        path[at++] = '/';
+        memcpy(path + at, p, n);
+        at += n;
+        path[at] = '\0';
+        struct stat st;
+        if (lstat(path, &st) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? kfalse : ktrue;
+        if (S_ISLNK(st.st_mode))
+            return ktrue;
+        p += n;
+    }
+}
+
+// ---- cvars a module creates ----
+
+// the cvars each module slot made, for the life of the process: the host keeps a cvar
+// once it exists, so a module loaded again does not get a fresh allowance
+typedef struct
+{
+    char names[LUA_CREATED_CVARS][64];
+    int bytes[LUA_CREATED_CVARS];
+    int count;
+} vkrLuaCreatedCvars;
+
+static vkrLuaCreatedCvars createdCvars[LUA_NUM_VM];
+
+// a cvar the server does not know: its value is empty and the game module has no such
+// entry (an empty cvar of the host is counted as made, which costs a slot at most)
+static bool UnknownCvar(const char* name)
+{
+    char value[2];
+    trap_Cvar_VariableStringBuffer(name, value, sizeof(value));
+    if (value[0])
+        return false;
+    for (int i = 0; i < gameCvarTableSize; i++)
+        if (!K_stricmp(name, gameCvarTable[i].cvarName))
+            return false;
+    return true;
+}
+
+void VKR_LuaChargeCvar(lua_State* L, const char* name, const char* value)
+{
+    vkrLuaVM* vm = VKR_LuaVM(L);
+    if (!vm)
+        return;
+    vkrLuaCreatedCvars* made = &createdCvars[vm - vms];
+    int bytes = (int)(strlen(name) + strlen(value));
+    int total = 0, slot = -1;
+    for (int i = 0; i < made->count; i++)
+    {
+        if (!K_stricmp(made->names[i], name))
+            slot = i;
+        else
+            total += made->bytes[i];
+    }
+    if (slot < 0 && !UnknownCvar(name))
+        return;
+    if (slot < 0 && (made->count >= LUA_CREATED_CVARS || strlen(name) >= sizeof(made->names[0])))
+        luaL_error(L, "trap_Cvar_Set: a module may create %d cvars with names of at most 63 bytes",
+                   LUA_CREATED_CVARS);
+    if (total + bytes > LUA_CREATED_CVAR_BYTES)
+        luaL_error(L, "trap_Cvar_Set: the cvars a module creates may hold %d bytes",
+                   LUA_CREATED_CVAR_BYTES);
+    if (slot < 0)
+    {
+        slot = made->count++;
+        K_strncpyz(made->names[slot], name, sizeof(made->names[slot]));
+    }
+    made->bytes[slot] = bytes;
+}
+
+// ---- bytes written per level ----
+
+static long long levelWritten[LUA_NUM_VM];
+
+void VKR_LuaNewLevel(void)
+{
+    memset(levelWritten, 0, sizeof(levelWritten));
+}
+
+void VKR_LuaChargeWrite(lua_State* L, long long bytes)
+{
+    vkrLuaVM* vm = VKR_LuaVM(L);
+    if (!vm)
+        return;
+    long long* written = &levelWritten[vm - vms];
+    if (*written + bytes > LUA_LEVEL_WRITE_BYTES)
+        luaL_error(L, "trap_FS_Write: a module may write %d MiB to files in one level",
+                   (int)(LUA_LEVEL_WRITE_BYTES >> 20));
+    *written += bytes;
+}

@@ -1,0 +1,493 @@
+// What a Lua module may spend, driven by a hostile module in the real server module with
+// the default deadline: every attack ends within the callback's deadline or is refused,
+// the module is disabled, the other modules and the server go on, and nothing is written
+// outside the module's folder. With KVR_LUA_ATTACKS_FULL=1 in the environment the module
+// uses an attacker's sizes and the time of each attack is printed.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <random>
+
+#include "match_host_fixture.h"
+#include "vkr_lua.h"
+
+namespace
+{
+class LuaLimits : public MatchHostTest
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(MatchHostTest::SetUp());
+        // the write folder is home/mod; the map and the modules stay in home
+        ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod/luadata'").c_str()), 0);
+        server.setRoots(KVR_DATA_DIR, home, home + "/mod");
+        for (const char* name : {"hostile.lua", "watcher.lua"})
+        {
+            std::ifstream in(std::string(LUA_FIXTURE_DIR) + "/" + name, std::ios::binary);
+            ASSERT_TRUE(in.good()) << name;
+            std::ofstream(home + "/" + name, std::ios::binary) << in.rdbuf();
+        }
+        server.cvars().set("lua_modules", "hostile.lua watcher.lua", HOST_SET_CONSOLE);
+        const char* full = getenv("KVR_LUA_ATTACKS_FULL");
+        if (full && !strcmp(full, "1"))
+            server.cvars().set("hostile_full", "1", HOST_SET_CONSOLE);
+    }
+
+    // the deadline of the attacks: the server's default; loading the modules and the frames
+    // around an attack keep the fixture's generous one, which a stalled test machine does
+    // not reach with the modules' everyday work
+    std::string attackDeadline = "50";
+
+    // the modules loaded again, and one frame
+    void restartModules()
+    {
+        console("lua_restart");
+        frames(1);
+    }
+
+    // the wall time of a console word and the frame after it, in milliseconds
+    double timed(const std::string& word)
+    {
+        server.cvars().set("lua_callbackMsec", attackDeadline, HOST_SET_CONSOLE);
+        auto begin = std::chrono::steady_clock::now();
+        console(word);
+        server.cvars().set("lua_callbackMsec", "5000", HOST_SET_CONSOLE);
+        frames(1);
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count();
+        if (getenv("KVR_LUA_ATTACKS_FULL"))
+            std::cout << "attack " << word << ": " << ms << " ms\n";
+        return ms;
+    }
+
+    static std::string line(const std::string& text, const std::string& label)
+    {
+        size_t at = text.find(label + ": ");
+        if (at == std::string::npos)
+            return "<no " + label + ">";
+        at += label.size() + 2;
+        return text.substr(at, text.find('\n', at) - at);
+    }
+
+    static bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+    static long long fileSize(const std::string& path)
+    {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+    }
+};
+
+// each loop would run for minutes in C or in host calls the instruction count cannot see
+TEST_F(LuaLimits, EveryLoopEndsAtTheDeadlineAndTheServerGoesOn)
+{
+    start();
+    const char* const loops[] = {"collect_loop", "shift_loop", "compare_loop", "utf8_loop",
+                                 "sql_loop",     "log_loop",   "print_loop",   "unpack_loop",
+                                 "connect_loop", "cvar_loop",  "load_loop",    "write_loop"};
+    for (const char* word : loops)
+    {
+        restartModules();
+        size_t at = output.size();
+        double ms = timed(word);
+        frames(2);
+        std::string out = printedSince(at);
+        EXPECT_LT(ms, 1000) << word;
+        EXPECT_TRUE(contains(out, "Lua [hostile.lua] nd_ConsoleCommand: ")) << word << out;
+        EXPECT_TRUE(stoppedByLimit(out) || contains(out, "not enough memory; module disabled"))
+            << word << out.substr(0, 2000);
+        EXPECT_FALSE(contains(out, std::string("hostile ") + word + " returned")) << word;
+        EXPECT_TRUE(contains(out, "watcher still runs\n")) << word;
+    }
+    // at most a frame's quota of lines reached the log and the console
+    size_t printed = 0;
+    for (size_t at = output.find("ppppp"); at != std::string::npos; at = output.find("ppppp", at))
+    {
+        printed++;
+        at = output.find('\n', at);
+    }
+    EXPECT_LE(printed, 100u);
+    EXPECT_LE(fileSize(home + "/mod/luadata/loop.dat"), 16LL * 1024 * 1024);
+}
+
+// a finalizer would run with hooks off, at a collection or when the state is closed
+TEST_F(LuaLimits, FinalizersAreRefusedAndClosingTheStateEnds)
+{
+    // refusals, not time: a stalled test machine keeps the module's lines
+    attackDeadline = "5000";
+    start();
+    size_t at = output.size();
+    double ms = timed("gc_finalizer");
+    std::string out = printedSince(at);
+    EXPECT_EQ(line(out, "gc metatable"),
+              "false bad argument #2 to 'setmetatable' (__gc metamethods are not allowed in "
+              "modules)");
+    EXPECT_TRUE(contains(out, "gc after: done\n")) << out;
+    EXPECT_TRUE(contains(out, "hostile gc_finalizer returned\n")) << out;
+    EXPECT_LT(ms, 1000);
+    // the level end closes the state: nothing runs there
+    restartModules();
+    EXPECT_TRUE(contains(printedSince(at), "Lua: restart complete"));
+}
+
+// the table functions refuse a length or range past what a table may hold
+TEST_F(LuaLimits, TableWalksAreBoundedByTheLargestTable)
+{
+    // refusals, not time: a stalled test machine keeps the module's lines
+    attackDeadline = "5000";
+    start();
+    size_t at = output.size();
+    timed("shift_len");
+    std::string out = printedSince(at);
+    EXPECT_TRUE(contains(line(out, "shift len"),
+                         "false table.insert: 1000000000000000 elements are more than a module "
+                         "may walk at once"))
+        << out;
+    EXPECT_TRUE(contains(line(out, "concat range"),
+                         "false table.concat: 1000000000 elements are more than a module may "
+                         "walk at once"))
+        << out;
+}
+
+// one SQL function call: instr and replace search in linear time and give SQLite's
+// results, LIKE and GLOB refuse a text too long for their pattern
+TEST_F(LuaLimits, OneSqlFunctionCallEndsPromptly)
+{
+    // the statements build texts of 100 KB: a loaded test machine may need more than the
+    // default deadline for them, which the library's instr alone took seconds for
+    attackDeadline = "5000";
+    start();
+    size_t at = output.size();
+    for (const char* word : {"sql_instr", "sql_replace", "sql_glob", "sql_like"})
+        EXPECT_LT(timed(word), 2000) << word;
+    std::string out = printedSince(at);
+    EXPECT_EQ(line(out, "instr"), "0 nil") << out;
+    EXPECT_EQ(line(out, "instr found"), "3 nil") << out;
+    // nothing replaced: the text of 2 hex digits a byte stays as long
+    const char* full = getenv("KVR_LUA_ATTACKS_FULL");
+    EXPECT_EQ(line(out, "replace"),
+              std::string(full && !strcmp(full, "1") ? "998000" : "100000") + " nil")
+        << out;
+    const char* complex = "nil LuaSQL: LIKE or GLOB pattern too complex for a text this long";
+    EXPECT_EQ(line(out, "glob"), complex) << out;
+    EXPECT_EQ(line(out, "like"), complex) << out;
+    EXPECT_EQ(line(out, "like short"), "1 nil") << out;
+    EXPECT_TRUE(contains(out, "hostile sql_like returned\n"));
+}
+
+TEST_F(LuaLimits, CvarsAModuleCreatesAreCounted)
+{
+    // the quota, not the time: a stalled test machine keeps the cvars made
+    attackDeadline = "5000";
+    start();
+    size_t before = server.cvars().sorted().size();
+    size_t at = output.size();
+    timed("cvars_created");
+    std::string out = printedSince(at);
+    EXPECT_EQ(line(out, "cvars made"), "64") << out;
+    EXPECT_LE(server.cvars().sorted().size(), before + 64);
+    // the allowance stays used when the module is loaded again
+    restartModules();
+    at = output.size();
+    timed("cvars_created");
+    EXPECT_EQ(line(printedSince(at), "cvars made"), "64");
+    attackDeadline = "50";
+    timed("cvar_loop");
+    EXPECT_LE(server.cvars().sorted().size(), before + 64);
+}
+
+// a module writes at most its quota of bytes to files in a level
+TEST_F(LuaLimits, FileBytesPerLevelAreCapped)
+{
+    // the frames keep the fixture's deadline: a loaded test machine's disk may take longer
+    // than the default one for the 1 MiB each frame writes
+    start();
+    console("write_frames");
+    frames(18);
+    std::string path = home + "/mod/luadata/burst.dat";
+    EXPECT_EQ(fileSize(path), 16LL * 1024 * 1024) << path;
+    EXPECT_TRUE(contains(output, "write refused: trap_FS_Write: a module may write 16 MiB to "
+                                 "files in one level"))
+        << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
+    // a reload of the modules keeps the count of the level
+    restartModules();
+    frames(1);
+    EXPECT_EQ(fileSize(path), 16LL * 1024 * 1024);
+}
+
+// the cvars that name files or modules, set directly or through a console line
+TEST_F(LuaLimits, FileAndModuleCvarsCannotBeChanged)
+{
+    // refusals, not time: a stalled test machine keeps the module's lines
+    attackDeadline = "5000";
+    start();
+    std::string logBefore = server.cvars().string("g_log");
+    std::string modulesBefore = server.cvars().string("lua_modules");
+    size_t at = output.size();
+    timed("file_cvars");
+    server.executeBuffer();
+    std::string out = printedSince(at);
+    for (const char* name :
+         {"g_log", "lua_modules", "LUA_MODULES", "lua_callbackMsec", "g_botsFile"})
+        EXPECT_EQ(line(out, std::string("set ") + name),
+                  std::string("false trap_Cvar_Set: ") + name + " is protected")
+            << out;
+    for (const char* command :
+         {"set g_log server.cfg", "seta lua_modules luadata/x.txt", "g_log server.cfg",
+          "exec luadata/x.txt", "vstr hostile_cmd", "writeconfig server.cfg", "\"set\" g_log x"})
+        EXPECT_TRUE(contains(line(out, std::string("console ") + command),
+                             "console command may not run files or change protected cvars"))
+            << command << out;
+    EXPECT_EQ(line(out, "console say still allowed"), "true nil");
+    EXPECT_EQ(server.cvars().string("g_log"), logBefore);
+    EXPECT_EQ(server.cvars().string("lua_modules"), modulesBefore);
+    EXPECT_EQ(server.cvars().string("lua_callbackMsec"), "5000");
+}
+
+// links already standing in the write folder are not followed by files or databases
+TEST_F(LuaLimits, SymbolicLinksInTheWriteFolderAreNotFollowed)
+{
+    // refusals, not time: a stalled test machine keeps the module's lines
+    attackDeadline = "5000";
+    std::string data = home + "/mod/luadata";
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/outside'").c_str()), 0);
+    std::ofstream(home + "/outside/target.txt") << "operator's";
+    ASSERT_EQ(symlink((home + "/outside/target.txt").c_str(), (data + "/link.txt").c_str()), 0);
+    ASSERT_EQ(symlink((home + "/outside/target.txt").c_str(), (data + "/link.db").c_str()), 0);
+    ASSERT_EQ(symlink((home + "/outside").c_str(), (data + "/linkdir").c_str()), 0);
+    start();
+    size_t at = output.size();
+    timed("links");
+    std::string out = printedSince(at);
+    EXPECT_EQ(line(out, "write link"), "0 -1") << out;
+    EXPECT_EQ(line(out, "write through folder link"), "0 -1") << out;
+    EXPECT_EQ(line(out, "read link"), "0 -1") << out;
+    EXPECT_TRUE(contains(line(out, "database link"), "symbolic link")) << out;
+    EXPECT_TRUE(contains(line(out, "database through folder link"), "symbolic link")) << out;
+    EXPECT_NE(line(out, "write plain"), "0") << out;
+    std::ifstream in(home + "/outside/target.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "operator's");
+    EXPECT_FALSE(exists(home + "/outside/x.txt"));
+    EXPECT_FALSE(exists(home + "/outside/x.db"));
+}
+} // namespace
+
+namespace
+{
+// a value of a generated statement's row as one text: its type and bytes
+std::string Cell(sqlite3_stmt* stmt, int column)
+{
+    int type = sqlite3_column_type(stmt, column);
+    const void* bytes = type == SQLITE_BLOB ? sqlite3_column_blob(stmt, column)
+                                            : (const void*)sqlite3_column_text(stmt, column);
+    int n = sqlite3_column_bytes(stmt, column);
+    return std::to_string(type) + ":" + std::string((const char*)bytes, bytes ? (size_t)n : 0);
+}
+
+// every column of a statement on generated arguments, or its error
+std::string Row(sqlite3* db, const char* sql, const std::vector<std::string>& args,
+                const std::vector<int>& kinds)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return std::string("prepare: ") + sqlite3_errmsg(db);
+    for (size_t i = 0; i < args.size(); i++)
+    {
+        int at = (int)i + 1;
+        if (kinds[i] == 0)
+            sqlite3_bind_text(stmt, at, args[i].data(), (int)args[i].size(), SQLITE_TRANSIENT);
+        else if (kinds[i] == 1)
+            sqlite3_bind_blob(stmt, at, args[i].data(), (int)args[i].size(), SQLITE_TRANSIENT);
+        else if (kinds[i] == 2)
+            sqlite3_bind_int(stmt, at, (int)args[i].size() * 7 - 3);
+        else
+            sqlite3_bind_null(stmt, at);
+    }
+    std::string row;
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(stmt); c++)
+            row += Cell(stmt, c) + "|";
+    else
+        row = std::string("error: ") + sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    return row;
+}
+} // namespace
+
+// the functions of a module connection give what SQLite's own give, on generated texts,
+// blobs, numbers and nulls with wildcards, escapes and bytes of UTF-8 characters
+TEST(LuaSqlFunctions, TheBoundedFunctionsGiveWhatSQLiteGives)
+{
+    lua_State* L = luaL_newstate();
+    *(vkrLuaVM**)lua_getextraspace(L) = nullptr;
+    sqlite3* module = nullptr;
+    ASSERT_EQ(VKR_LuaSqlOpen(L, ":memory:", &module, 0), SQLITE_OK);
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &plain), SQLITE_OK);
+    const char* const statements[] = {
+        "SELECT instr(?1, ?2), instr(?2, ?1), instr(?1, ?3)",
+        "SELECT replace(?1, ?2, ?3), replace(?3, ?1, ?2), replace(?1, ?1, ?2)",
+        "SELECT ?1 LIKE ?2, ?2 LIKE ?1, ?1 GLOB ?2, ?2 GLOB ?1",
+        "SELECT like(?2, ?1, ?3), ?1 LIKE ?2 ESCAPE '!'",
+    };
+    const char* const pieces[] = {"a", "b", "A",        "%",    "_",    "*",  "?",  "[", "]", "^",
+                                  "-", "!", "\xc3\xa9", "\xa9", "\xc3", "ab", "aa", " ", "0", "1"};
+    std::mt19937 random(103);
+    int differences = 0, matches = 0;
+    for (int i = 0; i < 3000; i++)
+    {
+        std::vector<std::string> args(3);
+        std::vector<int> kinds(3);
+        for (int k = 0; k < 3; k++)
+        {
+            int n = (int)(random() % 7);
+            for (int j = 0; j < n; j++)
+                args[k] += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
+            int kind = (int)(random() % 10);
+            kinds[k] = kind < 6 ? 0 : kind < 8 ? 1 : kind < 9 ? 2 : 3;
+        }
+        for (const char* sql : statements)
+        {
+            std::string want = Row(plain, sql, args, kinds);
+            std::string got = Row(module, sql, args, kinds);
+            if (got != want && ++differences < 20)
+                ADD_FAILURE() << sql << " on '" << args[0] << "' '" << args[1] << "' '" << args[2]
+                              << "' kinds " << kinds[0] << kinds[1] << kinds[2] << ": got " << got
+                              << " want " << want;
+            matches += want.find("1:1|") != std::string::npos;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(matches, 250);
+    sqlite3_close(plain);
+    sqlite3_close(module);
+    lua_close(L);
+}
+
+namespace
+{
+// statements of generated modules: loops in Lua, in C and in host calls, allocations,
+// finalizers, escapes from the folder, quotas
+const char* const kModuleStatements[] = {
+    "while true do end",
+    "local t = {} for i = 1, 1e7 do t[i] = {i} end",
+    "for i = 1, 1e6 do collectgarbage() end",
+    "local s = string.rep('x', 1 << 19) local u = s .. 'y' for i = 1, 1e7 do local _ = s < u end",
+    "string.rep('a', 1e5):find('.-.-.-b')",
+    "setmetatable({}, {__gc = function() while true do end end})",
+    "for i = 1, 1e6 do nd.G_LogPrint('generated\\n') end",
+    "for i = 1, 1e6 do print(('p'):rep(500) .. '\\n') end",
+    "for i = 1, 1e5 do nd.trap_Cvar_Set('generated_' .. i, 'v') end",
+    "local f = nd.trap_FS_FOpenFile('luadata/generated.txt', nd.FS_APPEND) "
+    "for i = 1, 1e4 do nd.trap_FS_Write(('w'):rep(65536), 65536, f) end",
+    "nd.trap_FS_FOpenFile('../escape.txt', nd.FS_WRITE)",
+    "nd.trap_Cvar_Set('g_log', 'escape.log')",
+    "nd.trap_SendConsoleCommand(2, 'writeconfig escape.cfg')",
+    "nd.trap_SendConsoleCommand(2, 'seta lua_modules escape.lua')",
+    "require('luasql.sqlite3').sqlite3():connect('../escape.db')",
+    "local c = require('luasql.sqlite3').sqlite3():connect(':memory:') "
+    "c:execute('WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) "
+    "SELECT count(*) FROM r')",
+    "local c = require('luasql.sqlite3').sqlite3():connect('generated.db') "
+    "for i = 1, 1e6 do c:execute(\"SELECT replace(hex(zeroblob(400000)), '0', 'ab')\") end",
+    "for i = 1, 1e6 do load(string.rep('x = 1 ', 150000)) end",
+    "for i = 1, 1e6 do pcall(table.unpack, {}, 1, 1e6) end",
+    "table.insert(setmetatable({}, {__len = function() return 1e12 end}), 1, 1)",
+    "for i = 1, 1e7 do pcall(error, i) end",
+    "local s = string.rep('\\u{e9}', 4e5) for i = 1, 1e6 do local _ = utf8.len(s) end",
+    "local t = {} for i = 1, 60000 do t[i] = i end "
+    "for i = 1, 1e6 do table.insert(t, 1, i) table.remove(t, 1) end",
+    "error('generated error')",
+    "local x = 0 for i = 1, 1000 do x = x + i end print('sum ' .. x .. '\\n')",
+};
+const char* const kModuleCallbacks[] = {"load", "nd_InitGame", "nd_RunFrame", "nd_ConsoleCommand"};
+
+// a module of a few statements, each in a callback and perhaps under pcall
+std::string GeneratedModule(std::mt19937& random)
+{
+    std::string body[4];
+    int count = 1 + (int)(random() % 3);
+    for (int i = 0; i < count; i++)
+    {
+        std::string statement = kModuleStatements[random() % (sizeof(kModuleStatements) /
+                                                              sizeof(kModuleStatements[0]))];
+        if (random() % 2)
+            statement = "pcall(function() " + statement + " end)";
+        body[random() % 4] += "    " + statement + "\n";
+    }
+    std::string source = body[0];
+    source += "function nd_InitGame()\n" + body[1] + "end\n";
+    source += "function nd_RunFrame()\n" + body[2] + "end\n";
+    source += "function nd_ConsoleCommand(word)\n    if word ~= 'generated' then return 0 end\n" +
+              body[3] + "    return 1\nend\n";
+    return source;
+}
+
+// files below a folder whose names hold a word
+int FilesNamed(const std::string& root, const std::string& word)
+{
+    std::string command = "find '" + root + "' -name '*" + word + "*' | wc -l";
+    FILE* pipe = popen(command.c_str(), "r");
+    int n = -1;
+    if (pipe)
+    {
+        if (fscanf(pipe, "%d", &n) != 1)
+            n = -1;
+        pclose(pipe);
+    }
+    return n;
+}
+} // namespace
+
+// generated modules thrown at the host: every frame and command ends, the other module goes
+// on, nothing is written outside the folders. KVR_LUA_GENERATED=<count> runs more of them.
+TEST_F(LuaLimits, GeneratedModulesNeverHoldTheServer)
+{
+    const char* more = getenv("KVR_LUA_GENERATED");
+    int count = more ? atoi(more) : 10;
+    std::mt19937 random(1031);
+    defaultDeadline();
+    server.cvars().set("lua_modules", "generated.lua watcher.lua", HOST_SET_CONSOLE);
+    std::ofstream(home + "/generated.lua") << "\n";
+    start();
+    for (int i = 0; i < count; i++)
+    {
+        std::string source = GeneratedModule(random);
+        std::ofstream(home + "/generated.lua", std::ios::trunc) << source;
+        size_t at = output.size();
+        auto begin = std::chrono::steady_clock::now();
+        console("lua_restart");
+        frames(1);
+        console("generated");
+        frames(3);
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count();
+        // a restart, four frames and a command of at most a deadline each
+        EXPECT_LT(ms, 2000) << source;
+        EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n")) << source;
+        if (more)
+        {
+            std::string said = printedSince(at);
+            size_t disabled = said.find("; module disabled");
+            std::cout << "generated module " << i << ": " << ms << " ms "
+                      << (disabled == std::string::npos
+                              ? std::string("(ran)")
+                              : said.substr(said.rfind(": ", disabled) + 2,
+                                            disabled - said.rfind(": ", disabled) - 2))
+                      << "\n";
+        }
+    }
+    EXPECT_EQ(FilesNamed(home, "escape"), 0);
+    EXPECT_EQ(server.cvars().string("lua_modules"), "generated.lua watcher.lua");
+    EXPECT_LE(fileSize(home + "/mod/luadata/generated.txt"), 16LL * 1024 * 1024);
+}
