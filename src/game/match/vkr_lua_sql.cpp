@@ -642,8 +642,11 @@ int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int f
     if (vm)
         sqlite3_progress_handler(*connection, SQL_PROGRESS_STEPS, SqlProgress, vm);
     // a commit waits for no disk sync, which alone may take longer than a callback's
-    // deadline: what was written survives the server, not the machine's crash
-    sqlite3_exec(*connection, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    // deadline; with a write-ahead log the file stays whole through a machine's crash
+    // (only the last commits may be lost), and commits survive the server's crash
+    if (!(flags & SQLITE_OPEN_READONLY))
+        sqlite3_exec(*connection, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(*connection, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     return SQLITE_OK;
 }
 

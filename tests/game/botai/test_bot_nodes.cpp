@@ -476,7 +476,9 @@ TEST_F(BotNodeTest, AMedicTakesTheSyringeEarlyBelowATravelTimeOf200)
         EXPECT_STREQ(medic->ainodeText, "AINode_MP_MedicRevive");
         EXPECT_EQ(fallen->botIgnoreHealthTime, travel <= 199 ? level.time + 500 : 0);
         if (travel <= 199)
+        {
             EXPECT_EQ(medic->weaponnum, WP_MEDIC_SYRINGE);
+        }
     }
 }
 
@@ -844,7 +846,9 @@ TEST_F(BotNodeTest, TheGunRepairerIgnoresHeightBelow100UnitsAtTheGun)
         EXPECT_EQ(CallsSince(mark, BOTLIB_EA_ATTACK), c.atTheGun ? 1u : 0u);
         EXPECT_EQ(CallsSince(mark, BOTLIB_AI_MOVE_TO_GOAL), c.atTheGun ? 0u : 1u);
         if (c.atTheGun)
+        {
             EXPECT_EQ(bs->weaponnum, WP_PLIERS);
+        }
     }
     body->takedamage = ktrue;
     bot_state_t* bs = &botstates[1];
