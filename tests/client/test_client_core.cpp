@@ -14,6 +14,7 @@
 #include "cg_hud.h"
 #include "cg_overlays.h"
 #include "cg_players.h"
+#include "bg_weapondefs.h"
 
 extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t num, ...));
 extern "C" intptr_t vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3,
@@ -404,6 +405,129 @@ TEST_F(CoreTest, FreeLookSlotsTurnTheViewButNotTheWeaponView)
             for (int j = 0; j < 3; j++)
                 EXPECT_TRUE(std::isfinite(cg.refdef.viewaxis[i][j]));
     }
+}
+
+// the view's field of view, zoom and frustum, computed on a snapshot of the test's making
+class FovTest : public CoreTest
+{
+  protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        snap.ps.stats[STAT_HEALTH] = 100;
+        cg.snap = &snap;
+        cg.predictedPlayerState = snap.ps;
+        cg.refdef_current = &cg.refdef;
+        cg.refdef.width = 640;
+        cg.refdef.height = 480;
+        developer.integer = 0;
+        cg_fov.value = 120;
+        cg_aspectFovMode.integer = 0; // no aspect correction: the fields of view as computed
+        cg_portalScopes.integer = 0;
+        std::memset(&weaponDef[5], 0, sizeof(weaponDef[5]));
+    }
+    void TearDown() override
+    {
+        std::memset(&weaponDef[5], 0, sizeof(weaponDef[5]));
+        cg_aspectFovMode.integer = 1;
+        developer.integer = 0;
+    }
+    float fovAt(int time)
+    {
+        cg.time = time;
+        CG_CalcFov();
+        return cg.refdef.fov_x;
+    }
+    snapshot_t snap = {};
+};
+
+TEST_F(FovTest, DeveloperAloneLetsTheFovSettingThrough)
+{
+    EXPECT_FLOAT_EQ(fovAt(5000), 90);
+    developer.integer = 1;
+    EXPECT_FLOAT_EQ(fovAt(5000), 120);
+}
+
+TEST_F(FovTest, ZoomValueIsHeldWithinOneAnd160)
+{
+    struct Case
+    {
+        float zoomval, fov;
+    } cases[] = {{0.5f, 1}, {200, 160}, {40, 40}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.zoomval);
+        cg.vkrAimRequested = cg.vkrAimActive = ktrue;
+        cg.vkrAimSyncTime = 5000;
+        cg.zoomTime = 0; // the transition ended long ago
+        cg.zoomval = c.zoomval;
+        EXPECT_FLOAT_EQ(fovAt(5000), c.fov);
+        EXPECT_TRUE(cg.vkrAimComplete);
+    }
+}
+
+TEST_F(FovTest, AimToggledDuringTheZoomInReversesFromWhereItIs)
+{
+    weaponDef[5].aimFov = 50;
+    cg.predictedPlayerState.weapon = 5;
+    cg.time = 1000;
+    CG_ToggleAiming();
+    EXPECT_EQ(cg.zoomTime, 1000);
+    EXPECT_FLOAT_EQ(fovAt(1050), 80); // a quarter of the way from 90 to 50
+    CG_ToggleAiming();
+    EXPECT_EQ(cg.zoomTime, 900); // the zoom-out starts 150 ms along
+    EXPECT_FLOAT_EQ(fovAt(1050), 87.5f);
+    EXPECT_FLOAT_EQ(fovAt(1100), 90);
+}
+
+TEST_F(FovTest, AimRetryReArmsOnlyWhenAimingWasActive)
+{
+    struct Case
+    {
+        kboolean active;
+        int retryTime;
+    } cases[] = {{ktrue, 2300 + 1000}, {kfalse, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.active);
+        cg.vkrAimRequested = ktrue;
+        cg.vkrAimActive = c.active;
+        cg.vkrAimRetryTime = 2000;
+        fovAt(2000);
+        EXPECT_EQ(cg.vkrAimRetryTime, c.retryTime);
+        EXPECT_EQ(cg.vkrAimActive, !c.active);
+        EXPECT_EQ(cg.zoomTime, 2000);
+    }
+}
+
+TEST_F(FovTest, BinocularsStepWithinTheScopedRifleLimits)
+{
+    cg_zoomStepSniper.value = 20;
+    cg.zoomedBinoc = ktrue;
+    cg.zoomval = 70;
+    CG_ZoomIn_f();
+    EXPECT_FLOAT_EQ(cg.zoomval, 60);
+    CG_ZoomOut_f();
+    CG_ZoomOut_f();
+    EXPECT_FLOAT_EQ(cg.zoomval, 90);
+    cg.zoomedBinoc = kfalse; // no scope, no binoculars: no step
+    CG_ZoomIn_f();
+    EXPECT_FLOAT_EQ(cg.zoomval, 90);
+}
+
+TEST_F(FovTest, PointOnAFrustumPlaneIsNotCulled)
+{
+    cg.refdef.fov_x = cg.refdef.fov_y = 90;
+    VectorSet(cg.refdef.vieworg, 10, 20, 30);
+    for (int i = 0; i < 3; i++)
+        cg.refdef.viewaxis[i][i] = 1;
+    CG_SetupFrustum();
+    vec3_t on = {10, 20, 30}, ahead = {110, 20, 30}, behind = {9, 20, 30};
+    EXPECT_FALSE(CG_CullPoint(on));
+    EXPECT_FALSE(CG_CullPoint(ahead));
+    EXPECT_TRUE(CG_CullPoint(behind));
+    EXPECT_FALSE(CG_CullPointAndRadius(behind, 1.5f));
+    EXPECT_TRUE(CG_CullPointAndRadius(behind, 0.5f));
 }
 
 } // namespace
