@@ -530,4 +530,98 @@ TEST_F(FovTest, PointOnAFrustumPlaneIsNotCulled)
     EXPECT_TRUE(CG_CullPointAndRadius(behind, 0.5f));
 }
 
+// the view's kicks, death tilt and crouch on a snapshot of the test's making
+class ViewTest : public FovTest
+{
+  protected:
+    void SetUp() override
+    {
+        FovTest::SetUp();
+        cg.time = 10000;
+        cg.landTime = cg.stepTime = cg.duckTime = 0; // long over
+        cg.predictedPlayerState.stats[STAT_HEALTH] = 100;
+        cg.predictedPlayerState.viewheight = 40;
+        cg.predictedPlayerState.viewlocked_entNum = -1;
+    }
+};
+
+TEST_F(ViewTest, KickStopsAtZeroWhenItWouldCrossAndIsHeldAtTenDegrees)
+{
+    struct Case
+    {
+        float angle, speed, angleAfter, speedAfter;
+    } cases[] = {
+        // toward centre: -1000 - 48 over 20 ms, cut to 6%, would cross zero
+        {0.1f, -1000, 0, 0},
+        {-0.1f, 1000, 0, 0},
+        // away from centre: 9.9 + (1000 - 48) x 0.02 passes 10
+        {9.9f, 1000, 10, 0},
+        {-9.9f, -1000, -10, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.angle);
+        VectorClear(cg.kickAngles);
+        VectorClear(cg.kickAVel);
+        cg.kickAngles[PITCH] = c.angle;
+        cg.kickAVel[PITCH] = c.speed;
+        cg.frametime = 20;
+        CG_KickAngles();
+        EXPECT_EQ(cg.kickAngles[PITCH], c.angleAfter);
+        EXPECT_EQ(cg.kickAVel[PITCH], c.speedAfter);
+        EXPECT_EQ(cg.kickAngles[YAW], 0);
+    }
+}
+
+TEST_F(ViewTest, DeathTiltTakesTheDeadYawUnlessTheViewIsLockedSeven)
+{
+    struct Case
+    {
+        int viewlocked;
+        float yaw;
+    } cases[] = {{0, 90}, {7, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.viewlocked);
+        snap.ps.stats[STAT_HEALTH] = 0;
+        cg.predictedPlayerState.stats[STAT_HEALTH] = 0;
+        cg.predictedPlayerState.stats[STAT_DEAD_YAW] = 16384;
+        cg.predictedPlayerState.viewlocked = c.viewlocked;
+        CG_CalcViewValues();
+        EXPECT_FLOAT_EQ(cg.refdefViewAngles[ROLL], 40);
+        EXPECT_FLOAT_EQ(cg.refdefViewAngles[PITCH], -15);
+        EXPECT_FLOAT_EQ(cg.refdefViewAngles[YAW], c.yaw);
+    }
+}
+
+// 300 ms into a crouch of 10 units: 6 lower with the 750 ms transition, done with 250 ms
+TEST_F(ViewTest, CrouchTakes750MsWhileProneOrSoonAfterLeavingIt)
+{
+    struct Case
+    {
+        int eFlags, proneTime;
+        float drop;
+    } cases[] = {
+        {0, -(10000 - 500), 6},  // left prone 500 ms ago
+        {0, -(10000 - 1000), 0}, // left prone a second ago
+        {CG_EF_PRONE, 9000, 6},
+        {0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.proneTime);
+        cg.predictedPlayerState.eFlags = c.eFlags;
+        cg.vkrProneTime = c.proneTime;
+        float z[2];
+        for (int ducked = 0; ducked < 2; ducked++)
+        {
+            cg.duckChange = ducked ? 10.0f : 0.0f;
+            cg.duckTime = cg.time - 300;
+            CG_CalcViewValues();
+            z[ducked] = cg.refdef.vieworg[2];
+        }
+        EXPECT_NEAR(z[0] - z[1], c.drop, 1e-4f);
+    }
+}
+
 } // namespace
