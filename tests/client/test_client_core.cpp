@@ -14,6 +14,7 @@
 #include "cg_hud.h"
 #include "cg_overlays.h"
 #include "cg_players.h"
+#include "bg_weapondefs.h"
 
 extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t num, ...));
 extern "C" intptr_t vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3,
@@ -403,6 +404,223 @@ TEST_F(CoreTest, FreeLookSlotsTurnTheViewButNotTheWeaponView)
         for (int i = 0; i < 3; i++)
             for (int j = 0; j < 3; j++)
                 EXPECT_TRUE(std::isfinite(cg.refdef.viewaxis[i][j]));
+    }
+}
+
+// the view's field of view, zoom and frustum, computed on a snapshot of the test's making
+class FovTest : public CoreTest
+{
+  protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        snap.ps.stats[STAT_HEALTH] = 100;
+        cg.snap = &snap;
+        cg.predictedPlayerState = snap.ps;
+        cg.refdef_current = &cg.refdef;
+        cg.refdef.width = 640;
+        cg.refdef.height = 480;
+        developer.integer = 0;
+        cg_fov.value = 120;
+        cg_aspectFovMode.integer = 0; // no aspect correction: the fields of view as computed
+        cg_portalScopes.integer = 0;
+        std::memset(&weaponDef[5], 0, sizeof(weaponDef[5]));
+    }
+    void TearDown() override
+    {
+        std::memset(&weaponDef[5], 0, sizeof(weaponDef[5]));
+        cg_aspectFovMode.integer = 1;
+        developer.integer = 0;
+    }
+    float fovAt(int time)
+    {
+        cg.time = time;
+        CG_CalcFov();
+        return cg.refdef.fov_x;
+    }
+    snapshot_t snap = {};
+};
+
+TEST_F(FovTest, DeveloperAloneLetsTheFovSettingThrough)
+{
+    EXPECT_FLOAT_EQ(fovAt(5000), 90);
+    developer.integer = 1;
+    EXPECT_FLOAT_EQ(fovAt(5000), 120);
+}
+
+TEST_F(FovTest, ZoomValueIsHeldWithinOneAnd160)
+{
+    struct Case
+    {
+        float zoomval, fov;
+    } cases[] = {{0.5f, 1}, {200, 160}, {40, 40}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.zoomval);
+        cg.vkrAimRequested = cg.vkrAimActive = ktrue;
+        cg.vkrAimSyncTime = 5000;
+        cg.zoomTime = 0; // the transition ended long ago
+        cg.zoomval = c.zoomval;
+        EXPECT_FLOAT_EQ(fovAt(5000), c.fov);
+        EXPECT_TRUE(cg.vkrAimComplete);
+    }
+}
+
+TEST_F(FovTest, AimToggledDuringTheZoomInReversesFromWhereItIs)
+{
+    weaponDef[5].aimFov = 50;
+    cg.predictedPlayerState.weapon = 5;
+    cg.time = 1000;
+    CG_ToggleAiming();
+    EXPECT_EQ(cg.zoomTime, 1000);
+    EXPECT_FLOAT_EQ(fovAt(1050), 80); // a quarter of the way from 90 to 50
+    CG_ToggleAiming();
+    EXPECT_EQ(cg.zoomTime, 900); // the zoom-out starts 150 ms along
+    EXPECT_FLOAT_EQ(fovAt(1050), 87.5f);
+    EXPECT_FLOAT_EQ(fovAt(1100), 90);
+}
+
+TEST_F(FovTest, AimRetryReArmsOnlyWhenAimingWasActive)
+{
+    struct Case
+    {
+        kboolean active;
+        int retryTime;
+    } cases[] = {{ktrue, 2300 + 1000}, {kfalse, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.active);
+        cg.vkrAimRequested = ktrue;
+        cg.vkrAimActive = c.active;
+        cg.vkrAimRetryTime = 2000;
+        fovAt(2000);
+        EXPECT_EQ(cg.vkrAimRetryTime, c.retryTime);
+        EXPECT_EQ(cg.vkrAimActive, !c.active);
+        EXPECT_EQ(cg.zoomTime, 2000);
+    }
+}
+
+TEST_F(FovTest, BinocularsStepWithinTheScopedRifleLimits)
+{
+    cg_zoomStepSniper.value = 20;
+    cg.zoomedBinoc = ktrue;
+    cg.zoomval = 70;
+    CG_ZoomIn_f();
+    EXPECT_FLOAT_EQ(cg.zoomval, 60);
+    CG_ZoomOut_f();
+    CG_ZoomOut_f();
+    EXPECT_FLOAT_EQ(cg.zoomval, 90);
+    cg.zoomedBinoc = kfalse; // no scope, no binoculars: no step
+    CG_ZoomIn_f();
+    EXPECT_FLOAT_EQ(cg.zoomval, 90);
+}
+
+TEST_F(FovTest, PointOnAFrustumPlaneIsNotCulled)
+{
+    cg.refdef.fov_x = cg.refdef.fov_y = 90;
+    VectorSet(cg.refdef.vieworg, 10, 20, 30);
+    for (int i = 0; i < 3; i++)
+        cg.refdef.viewaxis[i][i] = 1;
+    CG_SetupFrustum();
+    vec3_t on = {10, 20, 30}, ahead = {110, 20, 30}, behind = {9, 20, 30};
+    EXPECT_FALSE(CG_CullPoint(on));
+    EXPECT_FALSE(CG_CullPoint(ahead));
+    EXPECT_TRUE(CG_CullPoint(behind));
+    EXPECT_FALSE(CG_CullPointAndRadius(behind, 1.5f));
+    EXPECT_TRUE(CG_CullPointAndRadius(behind, 0.5f));
+}
+
+// the view's kicks, death tilt and crouch on a snapshot of the test's making
+class ViewTest : public FovTest
+{
+  protected:
+    void SetUp() override
+    {
+        FovTest::SetUp();
+        cg.time = 10000;
+        cg.landTime = cg.stepTime = cg.duckTime = 0; // long over
+        cg.predictedPlayerState.stats[STAT_HEALTH] = 100;
+        cg.predictedPlayerState.viewheight = 40;
+        cg.predictedPlayerState.viewlocked_entNum = -1;
+    }
+};
+
+TEST_F(ViewTest, KickStopsAtZeroWhenItWouldCrossAndIsHeldAtTenDegrees)
+{
+    struct Case
+    {
+        float angle, speed, angleAfter, speedAfter;
+    } cases[] = {
+        // toward centre: -1000 - 48 over 20 ms, cut to 6%, would cross zero
+        {0.1f, -1000, 0, 0},
+        {-0.1f, 1000, 0, 0},
+        // away from centre: 9.9 + (1000 - 48) x 0.02 passes 10
+        {9.9f, 1000, 10, 0},
+        {-9.9f, -1000, -10, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.angle);
+        VectorClear(cg.kickAngles);
+        VectorClear(cg.kickAVel);
+        cg.kickAngles[PITCH] = c.angle;
+        cg.kickAVel[PITCH] = c.speed;
+        cg.frametime = 20;
+        CG_KickAngles();
+        EXPECT_EQ(cg.kickAngles[PITCH], c.angleAfter);
+        EXPECT_EQ(cg.kickAVel[PITCH], c.speedAfter);
+        EXPECT_EQ(cg.kickAngles[YAW], 0);
+    }
+}
+
+TEST_F(ViewTest, DeathTiltTakesTheDeadYawUnlessTheViewIsLockedSeven)
+{
+    struct Case
+    {
+        int viewlocked;
+        float yaw;
+    } cases[] = {{0, 90}, {7, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.viewlocked);
+        snap.ps.stats[STAT_HEALTH] = 0;
+        cg.predictedPlayerState.stats[STAT_HEALTH] = 0;
+        cg.predictedPlayerState.stats[STAT_DEAD_YAW] = 16384;
+        cg.predictedPlayerState.viewlocked = c.viewlocked;
+        CG_CalcViewValues();
+        EXPECT_FLOAT_EQ(cg.refdefViewAngles[ROLL], 40);
+        EXPECT_FLOAT_EQ(cg.refdefViewAngles[PITCH], -15);
+        EXPECT_FLOAT_EQ(cg.refdefViewAngles[YAW], c.yaw);
+    }
+}
+
+// 300 ms into a crouch of 10 units: 6 lower with the 750 ms transition, done with 250 ms
+TEST_F(ViewTest, CrouchTakes750MsWhileProneOrSoonAfterLeavingIt)
+{
+    struct Case
+    {
+        int eFlags, proneTime;
+        float drop;
+    } cases[] = {
+        {0, -(10000 - 500), 6},  // left prone 500 ms ago
+        {0, -(10000 - 1000), 0}, // left prone a second ago
+        {CG_EF_PRONE, 9000, 6},
+        {0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.proneTime);
+        cg.predictedPlayerState.eFlags = c.eFlags;
+        cg.vkrProneTime = c.proneTime;
+        float z[2];
+        for (int ducked = 0; ducked < 2; ducked++)
+        {
+            cg.duckChange = ducked ? 10.0f : 0.0f;
+            cg.duckTime = cg.time - 300;
+            CG_CalcViewValues();
+            z[ducked] = cg.refdef.vieworg[2];
+        }
+        EXPECT_NEAR(z[0] - z[1], c.drop, 1e-4f);
     }
 }
 

@@ -237,24 +237,25 @@ void CG_parseWeaponStats_cmd(statsPrinter_t print)
     else
         print("Weapon     Acrcy Hits/Atts Kills Deaths Headshots\n"
               "-------------------------------------------------\n");
+    bool hasStats = false;
     if (!mask)
         print(window ? "^3No weapon info available.\n\n\n\n" : "^3No weapon info available.\n");
-    else
+    for (int row = 0; row < WS_MAX && mask; row++)
     {
-        bool hasStats = false;
-        for (int row = 0; row < WS_MAX; row++)
-        {
-            if (!(mask & (1 << row)))
-                continue;
-            const weaponLine_t w = readWeaponLine(args, row);
-            hasStats = hasStats || lineHasStats(w);
-            printWeaponLine(print, window, w);
-        }
+        if (!(mask & (1 << row)))
+            continue;
+        const weaponLine_t w = readWeaponLine(args, row);
+        hasStats = hasStats || lineHasStats(w);
+        printWeaponLine(print, window, w);
+    }
+    // the server sends the damage figures whatever the weapon mask; shown with weapon numbers
+    const int given = args.take();
+    const int received = args.take();
+    const int team = args.take();
+    if (mask)
+    {
         if (hasStats)
         {
-            const int given = args.take();
-            const int received = args.take();
-            const int team = args.take();
             if (window)
             {
                 print("\n\n");
@@ -329,11 +330,12 @@ void CG_parseWeaponStatsGS_cmd(void)
         Com_sprintf(gs.strWS[gs.cWeapons++], CG_STAT_LINE, "%-12s  %s%5d %6d%s",
                     aWeaponInfo[row].pszName, acc, w.kills, w.deaths, headshots);
     }
+    // the damage figures follow the weapon lines whatever the mask
+    const int given = args.take();
+    const int received = args.take();
+    const int team = args.take();
     if (gs.fHasStats)
     {
-        const int given = args.take();
-        const int received = args.take();
-        const int team = args.take();
         Com_sprintf(gs.strExtra[0], CG_STAT_LINE, "Damage Given: %-6d  Team Damage: %d", given,
                     team);
         Com_sprintf(gs.strExtra[1], CG_STAT_LINE, "Damage Recvd: %d", received);

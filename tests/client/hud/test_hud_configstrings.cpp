@@ -206,6 +206,35 @@ TEST_F(ConfigStringTest, ServerSoundsRegisterFilesAndLeaveScriptsToTheScriptServ
     }
 }
 
+// string 31: "A X v0 .. v7"; the allies' row is A >> 3, the axis's X / 4 (toward zero), each
+// offset v / divisor seconds; the values here are (row + 1) times the row's divisor
+TEST_F(ConfigStringTest, ReinforcementOffsetsTakeTheirRowsValueOverItsDivisor)
+{
+    const std::string values = " 11 6 39 28 10 30 7 136";
+    struct Case
+    {
+        std::string text;
+        int axis, allies;
+    } cases[] = {
+        {"40 13" + values, 4000, 6000},
+        {"47 3" + values, 1000, 6000},  // the low bits of both numbers are noise
+        {"64 13" + values, 4000, 222},  // an allies' row of 8 keeps the old offset
+        {"-1 -3" + values, 1000, 222},  // -3 / 4 is row 0; -1 >> 3 is no row
+        {"63 31" + values, 8000, 8000}, // the last row of each
+        {"40 1 11 6", 1000, 222},       // the allies' row 5 is not in the text
+        {"", 111, 222},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        cgs.aReinfOffset[TEAM_AXIS] = 111;
+        cgs.aReinfOffset[TEAM_ALLIES] = 222;
+        change(31, c.text);
+        EXPECT_EQ(cgs.aReinfOffset[TEAM_AXIS], c.axis);
+        EXPECT_EQ(cgs.aReinfOffset[TEAM_ALLIES], c.allies);
+    }
+}
+
 TEST_F(ConfigStringTest, FadeAlphaNoFloatHoldsReadsAsZeroAndAFiniteFadeTakesOver)
 {
     const char* const bad[] = {"inf", "1e39", "-1e39", "nan", "-inf"};

@@ -60,17 +60,42 @@ TEST_F(StatCommandsTest, WeaponStatsTextIsWorkedOutByHand)
     EXPECT_EQ(cgs.clientinfo[3].skillpoints[1], 60);
 }
 
+// The server's statistics text always carries the three damage figures after the weapon
+// lines, whatever the weapon mask; they are shown only when a weapon line has numbers.
 TEST_F(StatCommandsTest, EmptyMasksAndZeroWeaponLinesSkipTheirParts)
 {
-    // no weapons: the skill mask is argument 4
-    serverCommand("ws 3 1 0 1 20");
-    EXPECT_TRUE(printed("(^21^7 Round)\n\n"));
-    EXPECT_TRUE(printed("^3No weapon info available.\n"));
-    EXPECT_TRUE(printed("Battle Sense   ^31 (20/50)   \n"));
-    // an all-zero weapon line: no damage figures, the skill mask follows at once
-    serverCommand("ws 3 1 1 0 0 0 0 0 0");
-    EXPECT_FALSE(printed("Damage Given"));
-    EXPECT_TRUE(printed("^3No skills acquired!\n"));
+    struct Case
+    {
+        const char* command;
+        const char* skills;
+        bool noWeapons;
+    } cases[] = {
+        // no weapons: the damage figures come before the skill mask all the same
+        {"ws 3 1 0 120 80 5 1 20", "Battle Sense   ^31 (20/50)   \n", true},
+        {"ws 3 1 0 0 0 0 1 20", "Battle Sense   ^31 (20/50)   \n", true},
+        // an all-zero weapon line: its damage figures are read but not shown
+        {"ws 3 1 1 0 0 0 0 0 120 80 5 0", "^3No skills acquired!\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        size_t before = host.consoleText().size();
+        serverCommand(c.command);
+        const std::string text = host.consoleText().substr(before);
+        EXPECT_NE(text.find("(^21^7 Round)\n\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("^3No weapon info available.\n") != std::string::npos, c.noWeapons)
+            << text;
+        EXPECT_NE(text.find(c.skills), std::string::npos) << text;
+        EXPECT_EQ(text.find("Damage Given"), std::string::npos) << text;
+    }
+
+    serverCommand("gstats 3 1 0 120 80 5 1 20");
+    const gameStats_t& gs = cgStats.gamestats;
+    EXPECT_EQ(gs.cWeapons, 0);
+    EXPECT_FALSE(gs.fHasStats);
+    EXPECT_STREQ(gs.strRank, "Gefreiter     20");
+    ASSERT_EQ(gs.cSkills, 1);
+    EXPECT_STREQ(gs.strSkillz[0], "Battle Sense      1   20/50  ");
 }
 
 TEST_F(StatCommandsTest, AccuracyListsNameTheWeaponAndHighlightTheLeaders)
@@ -147,7 +172,7 @@ TEST_F(StatCommandsTest, ADumpWritesTheStatisticsAndScoresWithoutColours)
     host.setConfigstring(0, "\\mapname\\kv_depot");
     trap_GetGameState(&cgs.gameState);
     cgs.dumpStatsTime = cg.time + 5000;
-    serverCommand("ws 3 1 0 0");
+    serverCommand("ws 3 1 0 0 0 0 0");
     EXPECT_NE(cgs.dumpStatsFile, 0);
     EXPECT_EQ(host.clientCommands().back(), "scores");
     serverCommand("sc \"^1red line\n\"");
