@@ -254,6 +254,7 @@ int main(int argc, char** argv)
     int frames = withClient ? 0 : seconds * 1000 / server.frameMsec();
     HostConsoleInput console(0);
     bool withConsole = !withClient && (realtime || HostConsoleInput::wanted(0));
+    bool consoleEndSaid = false;
     int run = 0;
     for (; (endless || run < frames) && !server.quitRequested(); run++)
     {
@@ -271,6 +272,13 @@ int main(int argc, char** argv)
                 std::printf("halvern-host: %d console line(s) longer than %d characters "
                             "dropped\n",
                             dropped, (int)HostConsoleInput::kMaxLine);
+            if (console.ended() && !consoleEndSaid)
+            {
+                consoleEndSaid = true;
+                std::printf("halvern-host: standard input ended; the server runs on without a "
+                            "console (SIGINT or SIGTERM quits)\n");
+                std::fflush(stdout);
+            }
         }
         driveTestClients(server, clients);
         server.runFrame();
