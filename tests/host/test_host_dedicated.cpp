@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "host_server.h"
 #include "host_test_support.h"
 #include "server_process.h"
@@ -102,6 +104,54 @@ TEST_F(DedicatedServerTest, StartUpRunsSavedSettingsThenServerCfgAndTheCommandLi
     EXPECT_FALSE(consoleHas("plus command\n"));
     server.executeBuffer();
     EXPECT_LT(server.consoleText().find("cfg done\n"), server.consoleText().find("plus command\n"));
+}
+
+// Every start-up file's bad line is named by file and line, as in a file run by exec; a
+// command line that execs server.cfg runs it once, where it stands.
+TEST_F(DedicatedServerTest, StartUpFilesNameTheirBadLinesAndServerCfgRunsOnce)
+{
+    writeHomeFile(HostServer::kSettingsFile, "seta g_a saved\nseta\n");
+    writeHomeFile(HostServer::kServerConfigFile, "echo cfg ran\n"
+                                                 "set\n"
+                                                 "set g_lonely\n"
+                                                 "fly away\n"
+                                                 "vstr\n"
+                                                 "map\n"
+                                                 "exec\n"
+                                                 "exec nosuch\n"
+                                                 "set \"bad;name\" 1\n");
+    const char* argv[] = {"+set", "g_c", "1", "+exec", "server.cfg", "+echo", "after"};
+    server.startUp(7, argv);
+    server.executeBuffer();
+    const std::string& out = server.consoleText();
+    EXPECT_EQ(countOf(out, "cfg ran\n"), 1u) << out;
+    EXPECT_EQ(countOf(out, "execing server.cfg\n"), 1u) << out;
+    EXPECT_LT(out.find("cfg ran\n"), out.find("after\n")) << out;
+    const char* const expected[] = {
+        "ndconfig.cfg, line 2: usage: seta <variable> <value>\n",
+        "server.cfg, line 2: usage: set <variable> <value>\n",
+        "server.cfg, line 3: usage: set <variable> <value>\n",
+        "server.cfg, line 4: Unknown command \"fly\"\n",
+        "server.cfg, line 5: usage: vstr <variablename>\n",
+        "server.cfg, line 6: usage: map <mapname>\n",
+        "server.cfg, line 7: exec <filename> : execute a command file\n",
+        "server.cfg, line 8: couldn't exec nosuch\n",
+        "server.cfg, line 9: ",
+    };
+    for (const char* line : expected)
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(server.cvars().string("g_a"), "saved");
+
+    // without the exec on the command line the host runs server.cfg by itself, once
+    HostServer next;
+    next.setOutput(quiet, nullptr);
+    next.setRoots(KVR_DATA_DIR, "", home);
+    const char* plain[] = {"+echo", "after"};
+    next.startUp(2, plain);
+    next.executeBuffer();
+    EXPECT_EQ(countOf(next.consoleText(), "cfg ran\n"), 1u) << next.consoleText();
+    EXPECT_NE(next.consoleText().find("server.cfg, line 4: Unknown command \"fly\"\n"),
+              std::string::npos);
 }
 
 TEST_F(DedicatedServerTest, ArchivedCvarsAreSavedAndReadBackByTheNextServer)
@@ -320,6 +370,108 @@ TEST_F(DedicatedProcessTest, TheReadmeConsoleLineRunsOnlyWhatItNames)
     EXPECT_NE(out.find("---- match summary ----\nlevels: 1 (kv_depot)\nrounds finished: 0\n"),
               std::string::npos)
         << out;
+}
+
+// The operator's commands of a host: server and user info, a private line to one player, the
+// console's say kept in the server log, and a referee made with one confirmation.
+TEST_F(DedicatedProcessTest, TheOperatorsCommandsAnswerThroughTheRealHost)
+{
+    std::vector<std::string> commands = withBots();
+    for (const char* c :
+         {"+set", "sv_hostname", "Yard Nights", "+map", "kv_depot", "+bot", "addbot", "1"})
+        commands.push_back(c);
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(hostArgs({"--realtime"}, commands)));
+    auto bots = statusBots(sv.command("status"));
+    ASSERT_EQ(bots.size(), 1u) << sv.output();
+    const std::string bot = bots[0].second;
+    const std::string slot = std::to_string(bots[0].first);
+
+    const std::string info = sv.command("serverinfo");
+    EXPECT_EQ(info.find("Unknown command"), std::string::npos) << info;
+    EXPECT_NE(info.find("Server info settings:\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\nmapname             kv_depot\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\nsv_hostname         Yard Nights\n"), std::string::npos) << info;
+
+    for (const std::string& handle : {slot, bot})
+    {
+        const std::string user = sv.command("dumpuser " + handle);
+        EXPECT_NE(user.find("userinfo\n--------\n"), std::string::npos) << user;
+        EXPECT_NE(user.find("\nname                " + bot + "\n"), std::string::npos) << user;
+    }
+    struct Refused
+    {
+        std::string command;
+        std::string answer;
+    };
+    const Refused refused[] = {
+        {"dumpuser", "usage: dumpuser <player name or number>\n"},
+        {"dumpuser nobody", "Player nobody is not on the server\n"},
+        {"dumpuser 5", "Player 5 is not on the server\n"},
+        {"tell " + slot, "usage: tell <player name or number> <text>\n"},
+        {"tell nobody hello", "Player nobody is not on the server\n"},
+    };
+    for (const Refused& r : refused)
+        EXPECT_EQ(sv.command(r.command), r.answer) << r.command;
+    EXPECT_EQ(sv.command("tell " + slot + " meet at the gate"),
+              "tell " + bot + ": meet at the gate\n");
+
+    // the console's chat on the console once, and in the server log
+    EXPECT_EQ(sv.command("say Hello all"), "say: server: Hello all\n");
+    EXPECT_EQ(sv.command("makeReferee " + bot), bot + " has been made a referee.\n");
+    sv.send("quit");
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+    EXPECT_NE(readFile(home + "/server.log").find("say: server: Hello all\n"), std::string::npos);
+}
+
+// A console whose standard input ends says so once; the server runs on until told to stop.
+TEST_F(DedicatedProcessTest, TheEndOfStandardInputIsSaidOnce)
+{
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(hostArgs({"--realtime"}, {"+map", "kv_depot"})));
+    sv.command("status");
+    sv.closeInput();
+    const std::string said = "halvern-host: standard input ended; the server runs on without a "
+                             "console (SIGINT or SIGTERM quits)\n";
+    ASSERT_TRUE(sv.waitFor(said)) << sv.output();
+    sv.signal(SIGTERM);
+    EXPECT_EQ(sv.finish(), 0);
+    EXPECT_EQ(countOf(sv.output(), said), 1u) << sv.output();
+}
+
+// The loader refuses the bot folder, or any folder or file in it, that its group or others may
+// write, and names what it refused; the bots' scripts are among them.
+TEST_F(DedicatedProcessTest, TheBotLoaderRefusesWhatOthersMayWriteAndNamesIt)
+{
+    const std::string dir = home + "/vexa-bot";
+    const std::string goal = dir + "/nd/scripts/goals/goal_takeobjective.gm";
+    struct Case
+    {
+        std::string writable; // made group-writable
+        std::string named;    // what the refusal names
+    };
+    const Case cases[] = {
+        {goal, goal},
+        {dir + "/nd/scripts", dir + "/nd/scripts"},
+        {dir, dir},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.writable);
+        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+        std::vector<std::string> commands = withBots();
+        ASSERT_EQ(chmod(c.writable.c_str(), 0775), 0);
+        for (const char* a : {"+map", "kv_depot", "+bot", "addbot", "1"})
+            commands.push_back(a);
+        ServerProcess sv;
+        ASSERT_TRUE(sv.start(hostArgs({"--seconds", "1"}, commands)));
+        sv.finish();
+        const std::string& out = sv.output();
+        EXPECT_NE(out.find("Vexa-bot: Refusing " + c.named + ": writable by group or others\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("Looking for"), std::string::npos) << out;
+    }
 }
 
 // The levels of a run as the console showed them: the text from one level's start to the next.
