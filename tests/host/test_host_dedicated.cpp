@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "host_console_view.h"
 #include "host_server.h"
 #include "host_test_support.h"
 #include "server_process.h"
@@ -411,17 +412,80 @@ TEST_F(DedicatedProcessTest, TheOperatorsCommandsAnswerThroughTheRealHost)
         {"tell " + slot, "usage: tell <player name or number> <text>\n"},
         {"tell nobody hello", "Player nobody is not on the server\n"},
     };
+    // (the bots' notes may come in between: the answers are looked for in what was printed)
     for (const Refused& r : refused)
-        EXPECT_EQ(sv.command(r.command), r.answer) << r.command;
-    EXPECT_EQ(sv.command("tell " + slot + " meet at the gate"),
-              "tell " + bot + ": meet at the gate\n");
+    {
+        const std::string answer = sv.command(r.command);
+        EXPECT_NE(answer.find(r.answer), std::string::npos) << r.command << "\n" << answer;
+    }
+    const std::string told = sv.command("tell " + slot + " meet at the gate");
+    EXPECT_NE(told.find("tell " + bot + ": meet at the gate\n"), std::string::npos) << told;
 
-    // the console's chat on the console once, and in the server log
-    EXPECT_EQ(sv.command("say Hello all"), "say: server: Hello all\n");
-    EXPECT_EQ(sv.command("makeReferee " + bot), bot + " has been made a referee.\n");
+    // the console's chat on the console once, and in the server log; a referee made once
+    const std::string said = sv.command("say Hello all");
+    EXPECT_NE(said.find("say: server: Hello all\n"), std::string::npos) << said;
+    EXPECT_EQ(countOf(said, "Hello all"), 1u) << said;
+    const std::string made = sv.command("makeReferee " + bot);
+    EXPECT_NE(made.find(bot + " has been made a referee.\n"), std::string::npos) << made;
+    EXPECT_EQ(countOf(made, "has been made a referee"), 1u) << made;
     sv.send("quit");
     EXPECT_EQ(sv.finish(), 0) << sv.output();
     EXPECT_NE(readFile(home + "/server.log").find("say: server: Hello all\n"), std::string::npos);
+}
+
+// The terminal shows what the operator follows; the user info and session records, printed
+// for the log, are in the console log of the write folder with everything else.
+TEST_F(DedicatedProcessTest, RecordsForTheLogStayOffTheTerminal)
+{
+    std::vector<std::string> commands = withBots();
+    for (const char* c : {"+map", "kv_depot", "+bot", "addbot", "1", "+bot", "addbot", "2"})
+        commands.push_back(c);
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(hostArgs({"--seconds", "2"}, commands)));
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+    const std::string& out = sv.output();
+    const std::string log = readFile(home + "/console.log");
+    for (const char* record :
+         {"Userinfo: ", "ClientUserinfoChanged: ", "ClientConnect: ", "ClientBegin: ",
+          "write session data client ", "Vexa-bot: VKR compatibility weapon categories enabled",
+          "0 teams with 0 entities\n"})
+    {
+        EXPECT_EQ(out.find(record), std::string::npos) << record << "\n" << out;
+        EXPECT_NE(log.find(record), std::string::npos) << record << "\n" << log;
+    }
+    for (const char* kept : {"] connected\n", "] entered the game\n",
+                             "InitGame: ", "Loaded Waypoints.\n", "---- match summary ----\n"})
+        EXPECT_NE(out.find(kept), std::string::npos) << kept << "\n" << out;
+    EXPECT_NE(out.find("goes to " + home + "/console.log\n"), std::string::npos) << out;
+}
+
+TEST(HostConsoleViewTest, LinesInPiecesAreJudgedWhole)
+{
+    struct Case
+    {
+        std::vector<std::string> pieces;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{"Userin", "fo: \\name\\x\n", "kept\n"}, "kept\n"},
+        {{"ClientBegin: 3\nVexaBot[3] entered", " the game\n"}, "VexaBot[3] entered the game\n"},
+        {{"U", "s", "e", "r", "\n"}, "User\n"},
+        {{"1 teams with 2 entities\n0 teams with 0 entities\n"}, "1 teams with 2 entities\n"},
+        {{"say: someone: Userinfo: \n"}, "say: someone: Userinfo: \n"},
+    };
+    for (const Case& c : cases)
+    {
+        HostConsoleView view;
+        std::string shown;
+        for (const std::string& piece : c.pieces)
+            shown += view.take(piece);
+        shown += view.finish();
+        EXPECT_EQ(shown, c.shown) << c.pieces[0];
+    }
+    // a last line that never ended is shown at the finish
+    HostConsoleView view;
+    EXPECT_EQ(view.take("short"), "");
+    EXPECT_EQ(view.finish(), "short");
 }
 
 // A console whose standard input ends says so once; the server runs on until told to stop.
