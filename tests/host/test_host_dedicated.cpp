@@ -488,6 +488,43 @@ TEST(HostConsoleViewTest, LinesInPiecesAreJudgedWhole)
     EXPECT_EQ(view.finish(), "short");
 }
 
+// Both bundled maps give the bots their waypoints, map script and goals: in objective play
+// they find their way and fight on either; on obj_yard a side that reaches the other side's
+// gate wins the round.
+TEST_F(DedicatedProcessTest, BotsPlayObjectivesOnBothBundledMaps)
+{
+    struct Case
+    {
+        const char* map;
+        const char* seconds;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"kv_depot", "90", {"Kill: "}},
+        {"obj_yard",
+         "120",
+         {"Kill: ", "Loading map script: maps/obj_yard.script\n", "Exit: Korv EndRound.\n"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.map);
+        ASSERT_EQ(std::system(("rm -rf '" + home + "/vexa-bot'").c_str()), 0);
+        std::vector<std::string> commands = withBots();
+        for (const char* a : {"+set", "g_gametype", "2", "+map", c.map, "+bot", "addbot", "1",
+                              "+bot", "addbot", "2", "+bot", "addbot", "1", "+bot", "addbot", "2"})
+            commands.push_back(a);
+        ServerProcess sv;
+        ASSERT_TRUE(sv.start(hostArgs({"--seconds", c.seconds}, commands)));
+        EXPECT_EQ(sv.finish(), 0) << sv.output();
+        const std::string& out = sv.output();
+        EXPECT_NE(out.find("Loaded Waypoints.\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("2 Goals Loaded, 0 Goals Deferred."), std::string::npos) << out;
+        EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+        for (const std::string& text : c.shown)
+            EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    }
+}
+
 // A console whose standard input ends says so once; the server runs on until told to stop.
 TEST_F(DedicatedProcessTest, TheEndOfStandardInputIsSaidOnce)
 {
