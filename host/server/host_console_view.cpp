@@ -13,6 +13,10 @@ const char* const kLogOnlyStarts[] = {
     "write session data client ",
     "Vexa-bot: VKR compatibility weapon categories enabled",
     "0 teams with 0 entities\n",
+    // chat records for the log; the chat line itself follows them
+    "say: ",
+    "sayteam: ",
+    "sayteamnl: ",
 };
 
 size_t longestStart()

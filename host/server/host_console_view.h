@@ -1,7 +1,7 @@
 // What the operator's terminal shows of a dedicated server's console: every line goes to the
 // console log of the write folder; the per-client records a server prints for its log (user
-// info, connects, saved session data) and the bot library's start-up notes stay off the
-// terminal.
+// info, connects, saved session data, chat records before the chat line) and the bot
+// library's start-up notes stay off the terminal.
 #pragma once
 
 #include <cstdio>

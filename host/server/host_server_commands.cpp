@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host_console_text.h"
+#include "host_console_view.h"
 #include "host_info.h"
 
 const char* const HostServer::kSettingsFile = "ndconfig.cfg";
@@ -312,8 +313,13 @@ void HostServer::echoBroadcasts(size_t from)
 {
     if (!broadcastEcho_ || !cvars_.integer("dedicated"))
         return;
-    // a text the module printed on the console itself is not shown a second time
-    const std::string printed = shownWords(commandPrinted_);
+    // a text the module printed on the terminal itself is not shown a second time
+    std::string shownLines;
+    std::istringstream lines(HostConsoleShown(commandPrinted_));
+    for (std::string line; std::getline(lines, line);)
+        if (!HostConsoleView::logOnly(line))
+            shownLines += line + "\n";
+    const std::string printed = shownWords(shownLines);
     for (size_t i = from; i < broadcast_.size(); i++)
     {
         HostArgs args(broadcast_[i]);

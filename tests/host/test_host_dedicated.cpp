@@ -423,7 +423,7 @@ TEST_F(DedicatedProcessTest, TheOperatorsCommandsAnswerThroughTheRealHost)
 
     // the console's chat on the console once, and in the server log; a referee made once
     const std::string said = sv.command("say Hello all");
-    EXPECT_NE(said.find("say: server: Hello all\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("server: Hello all\n"), std::string::npos) << said;
     EXPECT_EQ(countOf(said, "Hello all"), 1u) << said;
     const std::string made = sv.command("makeReferee " + bot);
     EXPECT_NE(made.find(bot + " has been made a referee.\n"), std::string::npos) << made;
@@ -471,7 +471,8 @@ TEST(HostConsoleViewTest, LinesInPiecesAreJudgedWhole)
         {{"ClientBegin: 3\nVexaBot[3] entered", " the game\n"}, "VexaBot[3] entered the game\n"},
         {{"U", "s", "e", "r", "\n"}, "User\n"},
         {{"1 teams with 2 entities\n0 teams with 0 entities\n"}, "1 teams with 2 entities\n"},
-        {{"say: someone: Userinfo: \n"}, "say: someone: Userinfo: \n"},
+        {{"say: Someone: hi\nSomeone: hi\n"}, "Someone: hi\n"},
+        {{"Someone: Userinfo: \n"}, "Someone: Userinfo: \n"},
     };
     for (const Case& c : cases)
     {
