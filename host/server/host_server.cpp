@@ -1310,21 +1310,22 @@ bool HostServer::startMap(const std::string& name, bool settle)
 {
     if (!mapNameIsSafe(name))
     {
-        print("^1map: \"" + name + "\" is not a map name (letters, digits, '_' and '-' only)\n");
+        printWhere("^1map: \"" + name +
+                   "\" is not a map name (letters, digits, '_' and '-' only)\n");
         return false;
     }
     std::string path = "maps/" + name + ".map";
     std::string text;
     if (!files_.readAll(path, text))
     {
-        print("^1map: cannot find " + path + "\n");
+        printWhere("^1map: cannot find " + path + "\n");
         return false;
     }
     HostMapData loaded;
     std::string error;
     if (!HostParseMap(path, text, loaded, error))
     {
-        print("^1map: " + error + "\n");
+        printWhere("^1map: " + error + "\n");
         return false;
     }
     bool levelWasRunning = levelRunning_;

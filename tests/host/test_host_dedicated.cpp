@@ -120,7 +120,8 @@ TEST_F(DedicatedServerTest, StartUpFilesNameTheirBadLinesAndServerCfgRunsOnce)
                                                  "map\n"
                                                  "exec\n"
                                                  "exec nosuch\n"
-                                                 "set \"bad;name\" 1\n");
+                                                 "set \"bad;name\" 1\n"
+                                                 "map nosuch\n");
     const char* argv[] = {"+set", "g_c", "1", "+exec", "server.cfg", "+echo", "after"};
     server.startUp(7, argv);
     server.executeBuffer();
@@ -138,6 +139,7 @@ TEST_F(DedicatedServerTest, StartUpFilesNameTheirBadLinesAndServerCfgRunsOnce)
         "server.cfg, line 7: exec <filename> : execute a command file\n",
         "server.cfg, line 8: couldn't exec nosuch\n",
         "server.cfg, line 9: ",
+        "server.cfg, line 10: ^1map: cannot find maps/nosuch.map\n",
     };
     for (const char* line : expected)
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
