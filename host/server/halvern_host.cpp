@@ -27,6 +27,7 @@
 #include "host_client_driver.h"
 #include "host_console_input.h"
 #include "host_console_text.h"
+#include "host_console_view.h"
 #include "host_match_summary.h"
 #include "host_server.h"
 
@@ -48,12 +49,30 @@
 
 namespace
 {
-// console text as a console shows it, also gathered for the run's summary
-void printPlain(void* summary, const std::string& text)
+const char* const kConsoleLogFile = "console.log";
+
+// the folder and the folders above it, where missing
+void makeFolders(const std::string& dir)
 {
+    for (size_t i = 1; i <= dir.size(); i++)
+        if (i == dir.size() || dir[i] == '/')
+            mkdir(dir.substr(0, i).c_str(), 0755);
+}
+
+struct ConsoleOutput
+{
+    HostMatchSummary summary;
+    HostConsoleView view;
+};
+
+// console text as a console shows it, also gathered for the run's summary; the console log
+// has all of it
+void printPlain(void* ctx, const std::string& text)
+{
+    auto* output = static_cast<ConsoleOutput*>(ctx);
     std::string out = HostConsoleShown(text);
-    static_cast<HostMatchSummary*>(summary)->feed(out);
-    std::fputs(out.c_str(), stdout);
+    output->summary.feed(out);
+    std::fputs(output->view.take(out).c_str(), stdout);
     std::fflush(stdout);
 }
 
@@ -211,9 +230,12 @@ int main(int argc, char** argv)
         std::fclose(fp);
     }
 
-    HostMatchSummary summary;
+    ConsoleOutput output;
+    const std::string consoleLog = writeDir + "/" + kConsoleLogFile;
+    makeFolders(writeDir);
+    bool consoleLogged = output.view.openLog(consoleLog);
     HostServer server;
-    server.setOutput(printPlain, &summary);
+    server.setOutput(printPlain, &output);
     server.setRoots(baseDir, gameDir, writeDir);
     // the system's country database (Debian's geoip-database), read as a pack would give it
     server.files().addSystemFile("GeoIP.dat", HALVERN_GEOIP_FILE);
@@ -226,6 +248,14 @@ int main(int argc, char** argv)
     if (!server.loadModule(module))
         return 1;
     std::printf("halvern-host: server module %s\n", module.c_str());
+    if (consoleLogged)
+        std::printf("halvern-host: the whole console, with the user info and session records "
+                    "not shown here, goes to %s\n",
+                    consoleLog.c_str());
+    else
+        std::printf("halvern-host: cannot write %s; the user info and session records are not "
+                    "shown\n",
+                    consoleLog.c_str());
     server.startUp(argc - i, argv + i);
     server.executeBuffer();
     if (!server.levelRunning())
@@ -254,6 +284,7 @@ int main(int argc, char** argv)
     int frames = withClient ? 0 : seconds * 1000 / server.frameMsec();
     HostConsoleInput console(0);
     bool withConsole = !withClient && (realtime || HostConsoleInput::wanted(0));
+    bool consoleEndSaid = false;
     int run = 0;
     for (; (endless || run < frames) && !server.quitRequested(); run++)
     {
@@ -271,6 +302,13 @@ int main(int argc, char** argv)
                 std::printf("halvern-host: %d console line(s) longer than %d characters "
                             "dropped\n",
                             dropped, (int)HostConsoleInput::kMaxLine);
+            if (console.ended() && !consoleEndSaid)
+            {
+                consoleEndSaid = true;
+                std::printf("halvern-host: standard input ended; the server runs on without a "
+                            "console (SIGINT or SIGTERM quits)\n");
+                std::fflush(stdout);
+            }
         }
         driveTestClients(server, clients);
         server.runFrame();
@@ -300,6 +338,7 @@ int main(int argc, char** argv)
     if (failed)
         std::printf("halvern-host: the level ended with an error: %s\n",
                     server.levelError().c_str());
-    std::fputs(summary.report(server.faults()).c_str(), stdout);
+    std::fputs(output.view.finish().c_str(), stdout);
+    std::fputs(output.summary.report(server.faults()).c_str(), stdout);
     return failed || clientFailed || !server.faults().empty() ? 1 : 0;
 }

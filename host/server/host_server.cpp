@@ -241,13 +241,20 @@ void HostServer::print(const std::string& text)
 {
     if (console_.size() < kMaxConsoleText)
         console_ += text;
+    if (collectPrinted_ && commandPrinted_.size() < kMaxConsoleText)
+        commandPrinted_ += text;
     if (output_)
         output_(outputCtx_, text);
 }
 
 void HostServer::cvarPrint(void* ctx, const std::string& text)
 {
-    ((HostServer*)ctx)->print(text);
+    // a refused set of a command file's line names that line; the module's own are its own
+    HostServer* server = (HostServer*)ctx;
+    if (server->moduleDepth_ == 0)
+        server->printWhere(text);
+    else
+        server->print(text);
 }
 
 void HostServer::fault(const std::string& text)
@@ -1189,7 +1196,10 @@ void HostServer::executeCommand(const std::string& text)
     {
         args_ = args;
         size_t broadcasts = broadcast_.size();
+        commandPrinted_.clear();
+        collectPrinted_ = true;
         intptr_t handled = callModule(GAME_CONSOLE_COMMAND);
+        collectPrinted_ = false;
         processDrops();
         if (handled == 1)
         {
@@ -1206,10 +1216,19 @@ void HostServer::executeCommand(const std::string& text)
             cvars_.set(var->name, args.argsFrom(1), HOST_SET_CONSOLE);
         return;
     }
-    std::string where;
-    if (!source_.file.empty())
-        where = source_.file + ", line " + std::to_string(source_.line) + ": ";
-    print(where + "Unknown command \"" + args.argv(0) + "\"\n");
+    printWhere("Unknown command \"" + args.argv(0) + "\"\n");
+}
+
+std::string HostServer::commandSource() const
+{
+    if (source_.file.empty())
+        return std::string();
+    return source_.file + ", line " + std::to_string(source_.line) + ": ";
+}
+
+void HostServer::printWhere(const std::string& text)
+{
+    print(commandSource() + text);
 }
 
 bool HostServer::consoleBuiltin(const HostArgs& args)
@@ -1221,7 +1240,7 @@ bool HostServer::consoleBuiltin(const HostArgs& args)
     {
         if (args.argc() < 3)
         {
-            print("usage: " + cmd + " <variable> <value>\n");
+            printWhere("usage: " + cmd + " <variable> <value>\n");
             return true;
         }
         int flags = cmd == "seta"   ? HOST_CVAR_ARCHIVE
@@ -1235,7 +1254,7 @@ bool HostServer::consoleBuiltin(const HostArgs& args)
     {
         if (args.argc() != 2)
         {
-            print("usage: vstr <variablename>\n");
+            printWhere("usage: vstr <variablename>\n");
             return true;
         }
         buffer_ = cvars_.string(args.argv(1)) + "\n" + buffer_;
@@ -1256,7 +1275,7 @@ bool HostServer::consoleBuiltin(const HostArgs& args)
     {
         if (args.argc() != 2)
         {
-            print("usage: " + cmd + " <mapname>\n");
+            printWhere("usage: " + cmd + " <mapname>\n");
             return true;
         }
         if (cmd == "devmap")
@@ -1291,21 +1310,22 @@ bool HostServer::startMap(const std::string& name, bool settle)
 {
     if (!mapNameIsSafe(name))
     {
-        print("^1map: \"" + name + "\" is not a map name (letters, digits, '_' and '-' only)\n");
+        printWhere("^1map: \"" + name +
+                   "\" is not a map name (letters, digits, '_' and '-' only)\n");
         return false;
     }
     std::string path = "maps/" + name + ".map";
     std::string text;
     if (!files_.readAll(path, text))
     {
-        print("^1map: cannot find " + path + "\n");
+        printWhere("^1map: cannot find " + path + "\n");
         return false;
     }
     HostMapData loaded;
     std::string error;
     if (!HostParseMap(path, text, loaded, error))
     {
-        print("^1map: " + error + "\n");
+        printWhere("^1map: " + error + "\n");
         return false;
     }
     bool levelWasRunning = levelRunning_;

@@ -241,6 +241,10 @@ class HostServer
     intptr_t callModule(int command, intptr_t a0 = 0, intptr_t a1 = 0, intptr_t a2 = 0);
     void endLevelAfterError(const std::string& message);
     void print(const std::string& text);
+    // "FILE, line N: " while a command of a command file runs, else empty
+    std::string commandSource() const;
+    // A message about the command being run, after the file and line it came from.
+    void printWhere(const std::string& text);
     void fault(const std::string& text);
     void recordCall(int number, const std::string& text);
     EntityHead* entity(int entityNum) const;
@@ -259,6 +263,14 @@ class HostServer
     bool operatorCommand(const HostArgs& args);
     void printStatus();
     void printCvarList(const std::string& filter);
+    // An info string's pairs, one a line.
+    void printInfo(const std::string& info);
+    // The client a console command names by number or by name (any letter case, with or
+    // without colours); -1 with "Player NAME is not on the server".
+    int playerByHandle(const std::string& handle);
+    void dumpUser(const HostArgs& args);
+    // Sends the text to one client's chat area and shows it on the console.
+    void tellPlayer(const HostArgs& args);
     void printCvar(const HostCvar& var);
     // Puts a command file's commands at the front of the buffer, one a line, each remembered
     // with its file and line for the messages about it.
@@ -270,6 +282,10 @@ class HostServer
     void applyCommandLineSets(const std::vector<std::string>& commands);
     // "set name value" from the command line is applied at once, not buffered
     static bool isCommandLineSet(const std::string& command);
+    // a command file's name with ".cfg" added when it has no extension
+    static std::string configPath(const std::string& name);
+    // the file an "exec" command runs, empty for any other command
+    static std::string execTarget(const std::string& command);
     // Files being written reach the disk at least once a second of real time.
     void flushFilesOncePerSecond();
     // A new level starts from a fresh game state: pending latched values taken, the game
@@ -345,6 +361,9 @@ class HostServer
     std::map<int, int> otherCallCounts_;
     std::vector<std::string> faults_;
     std::string console_;
+    // what the module printed while it ran the console command being run
+    std::string commandPrinted_;
+    bool collectPrinted_ = false;
     std::string levelError_;
     std::vector<HostConsoleCommand> queued_;
     std::vector<std::string> executed_;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host_console_text.h"
+#include "host_console_view.h"
 #include "host_info.h"
 
 const char* const HostServer::kSettingsFile = "ndconfig.cfg";
@@ -69,6 +71,19 @@ std::string cvarFlagLetters(int flags)
     out += flags & HOST_CVAR_CHEAT ? 'C' : ' ';
     return out;
 }
+// the words of a text as a console shows them, one space between them, no control characters
+std::string shownWords(const std::string& text)
+{
+    std::string shown = HostConsoleShown(text);
+    for (char& c : shown)
+        if ((unsigned char)c < ' ' || c == 127)
+            c = ' ';
+    std::istringstream in(shown);
+    std::string word, out;
+    while (in >> word)
+        out += (out.empty() ? "" : " ") + word;
+    return out;
+}
 } // namespace
 
 bool HostServer::operatorCommand(const HostArgs& args)
@@ -87,9 +102,25 @@ bool HostServer::operatorCommand(const HostArgs& args)
     if (cmd == "exec")
     {
         if (args.argc() != 2)
-            print("exec <filename> : execute a command file\n");
+            printWhere("exec <filename> : execute a command file\n");
         else
             execFile(args.argv(1));
+        return true;
+    }
+    if (cmd == "serverinfo")
+    {
+        print("Server info settings:\n");
+        printInfo(serverInfo());
+        return true;
+    }
+    if (cmd == "dumpuser")
+    {
+        dumpUser(args);
+        return true;
+    }
+    if (cmd == "tell")
+    {
+        tellPlayer(args);
         return true;
     }
     if (cmd == "gameCompleteStatus")
@@ -126,6 +157,92 @@ void HostServer::printStatus()
     }
 }
 
+void HostServer::printInfo(const std::string& info)
+{
+    // "\key\value..." one pair a line, the keys in a column of 20
+    std::vector<std::string> parts;
+    size_t at = info.empty() || info[0] != '\\' ? 0 : 1;
+    while (at <= info.size() && !info.empty())
+    {
+        size_t end = info.find('\\', at);
+        parts.push_back(info.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+        print(padded(withoutControls(parts[i]), std::max<size_t>(parts[i].size(), 19)) + " " +
+              withoutControls(parts[i + 1]) + "\n");
+}
+
+int HostServer::playerByHandle(const std::string& handle)
+{
+    bool number = !handle.empty() && handle.size() < 4 &&
+                  std::all_of(handle.begin(), handle.end(),
+                              [](unsigned char c) { return std::isdigit(c) != 0; });
+    if (number)
+    {
+        int n = std::atoi(handle.c_str());
+        if (n < MAX_CLIENTS && clients_[n].state != HOST_CLIENT_FREE)
+            return n;
+    }
+    for (int pass = 0; pass < 2; pass++)
+        for (int i = 0; i < MAX_CLIENTS; i++)
+        {
+            if (clients_[i].state == HOST_CLIENT_FREE)
+                continue;
+            std::string name = HostInfoValue(clients_[i].userinfo, "name");
+            if (pass == 1)
+                name = HostConsoleShown(name);
+            if (lowerCase(name) == lowerCase(handle))
+                return i;
+        }
+    printWhere("Player " + withoutControls(handle) + " is not on the server\n");
+    return -1;
+}
+
+void HostServer::dumpUser(const HostArgs& args)
+{
+    if (args.argc() != 2)
+    {
+        printWhere("usage: dumpuser <player name or number>\n");
+        return;
+    }
+    if (!levelRunning_)
+    {
+        printWhere("Server is not running.\n");
+        return;
+    }
+    int n = playerByHandle(args.argv(1));
+    if (n < 0)
+        return;
+    print("userinfo\n--------\n");
+    printInfo(clients_[n].userinfo);
+}
+
+void HostServer::tellPlayer(const HostArgs& args)
+{
+    if (args.argc() < 3)
+    {
+        printWhere("usage: tell <player name or number> <text>\n");
+        return;
+    }
+    if (!levelRunning_)
+    {
+        printWhere("Server is not running.\n");
+        return;
+    }
+    int n = playerByHandle(args.argv(1));
+    if (n < 0)
+        return;
+    // the text goes inside a quoted argument: its quotes become apostrophes
+    std::string text = withoutControls(args.argsFrom(2));
+    std::replace(text.begin(), text.end(), '"', '\'');
+    addServerCommand(n, "chat \"console (private): " + text + "\"");
+    print("tell " + withoutControls(HostConsoleShown(HostInfoValue(clients_[n].userinfo, "name"))) +
+          ": " + text + "\n");
+}
+
 void HostServer::printCvarList(const std::string& filter)
 {
     // a filter matches the start of the name; a trailing '*' is allowed
@@ -156,14 +273,11 @@ void HostServer::printCvar(const HostCvar& var)
 
 bool HostServer::execFile(const std::string& name)
 {
-    std::string path = name;
-    size_t slash = path.rfind('/');
-    if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
-        path += ".cfg";
+    std::string path = configPath(name);
     std::string text;
     if (!files_.readAll(path, text))
     {
-        print("couldn't exec " + withoutControls(name) + "\n");
+        printWhere("couldn't exec " + withoutControls(name) + "\n");
         return false;
     }
     print("execing " + withoutControls(path) + "\n");
@@ -199,14 +313,21 @@ void HostServer::echoBroadcasts(size_t from)
 {
     if (!broadcastEcho_ || !cvars_.integer("dedicated"))
         return;
+    // a text the module printed on the terminal itself is not shown a second time
+    std::string shownLines;
+    std::istringstream lines(HostConsoleShown(commandPrinted_));
+    for (std::string line; std::getline(lines, line);)
+        if (!HostConsoleView::logOnly(line))
+            shownLines += line + "\n";
+    const std::string printed = shownWords(shownLines);
     for (size_t i = from; i < broadcast_.size(); i++)
     {
         HostArgs args(broadcast_[i]);
         const std::string& word = args.argv(0);
         if (word != "print" && word != "cpm" && word != "chat" && word != "cp" && word != "bp")
             continue;
-        std::string text = withoutControls(args.argv(1));
-        if (!text.empty())
+        std::string text = shownWords(args.argv(1));
+        if (!text.empty() && printed.find(text) == std::string::npos)
             print(text + "\n");
     }
 }
@@ -270,21 +391,46 @@ bool HostServer::isCommandLineSet(const std::string& command)
     return args.argv(0) == "set" && args.argc() >= 3;
 }
 
+std::string HostServer::configPath(const std::string& name)
+{
+    std::string path = name;
+    size_t slash = path.rfind('/');
+    if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+        path += ".cfg";
+    return path;
+}
+
+// the file an exec command names, ".cfg" added as exec adds it; empty for other commands
+std::string HostServer::execTarget(const std::string& command)
+{
+    HostArgs args(command);
+    if (args.argv(0) != "exec" || args.argc() != 2)
+        return std::string();
+    return configPath(args.argv(1));
+}
+
 void HostServer::startUp(int argc, const char* const* argv)
 {
     std::vector<std::string> commands = splitCommandLine(argc, argv);
     applyCommandLineSets(commands);
+    bool serverConfigGiven = false;
+    for (const std::string& command : commands)
+        if (execTarget(command) == kServerConfigFile)
+            serverConfigGiven = true;
     // both files are the write folder's own (a client's settings elsewhere are not ours);
-    // each goes in front of the buffer, so the saved settings run first
+    // each goes in front of the buffer, so the saved settings run first; a command line that
+    // execs server.cfg itself runs it once, where it stands
     for (const char* name : {kServerConfigFile, kSettingsFile})
     {
+        if (name == kServerConfigFile && serverConfigGiven)
+            continue;
         std::ifstream in(files_.writeDir() + "/" + name, std::ios::binary);
         if (files_.writeDir().empty() || !in)
             continue;
         std::ostringstream text;
         text << in.rdbuf();
         print("execing " + std::string(name) + "\n");
-        buffer_ = text.str() + "\n" + buffer_;
+        insertCommandFile(name, text.str());
     }
     executeBuffer();
     applyCommandLineSets(commands);

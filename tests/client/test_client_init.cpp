@@ -57,6 +57,12 @@ TEST_F(ClientHostTest, StartupRegistersInOrderAndSetsTheVersionCvar)
     int font = firstCall(host, CG_R_REGISTERSHADERNOMIP, "menu/art/font1_prop.tga");
     int cmap = firstCall(host, CG_CM_LOADMAP, "maps/kv_depot.bsp");
     int firstSound = firstCall(host, CG_S_REGISTERSOUND);
+    // the voice chats' sounds come first, then the media's
+    int firstMediaSound = firstSound;
+    while (firstMediaSound >= 0 && firstMediaSound < (int)host.callLog().size() &&
+           (host.callLog()[(size_t)firstMediaSound].number != CG_S_REGISTERSOUND ||
+            host.callLog()[(size_t)firstMediaSound].text.rfind("sound/chat/", 0) == 0))
+        firstMediaSound++;
     int world = firstCall(host, CG_R_LOADWORLDMAP, "maps/kv_depot.bsp");
     int inlineModel = firstCall(host, CG_R_REGISTERMODEL, "*1");
     ASSERT_GE(bigchars, 0);
@@ -64,8 +70,9 @@ TEST_F(ClientHostTest, StartupRegistersInOrderAndSetsTheVersionCvar)
     EXPECT_LT(white, font);
     EXPECT_LT(font, cmap);
     EXPECT_LT(cmap, firstSound);
-    EXPECT_EQ(host.callLog()[(size_t)firstSound].text, "sound/weapons/misc/fire_dry.wav");
-    EXPECT_LT(firstSound, world);
+    ASSERT_LT(firstMediaSound, (int)host.callLog().size());
+    EXPECT_EQ(host.callLog()[(size_t)firstMediaSound].text, "sound/weapons/misc/fire_dry.wav");
+    EXPECT_LT(firstMediaSound, world);
     EXPECT_LT(world, inlineModel);
     EXPECT_EQ(firstCall(host, CG_CVAR_REGISTER, "cg_errordecay") > font, true);
 

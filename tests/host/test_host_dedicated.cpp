@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "host_console_view.h"
 #include "host_server.h"
 #include "host_test_support.h"
 #include "server_process.h"
@@ -102,6 +105,56 @@ TEST_F(DedicatedServerTest, StartUpRunsSavedSettingsThenServerCfgAndTheCommandLi
     EXPECT_FALSE(consoleHas("plus command\n"));
     server.executeBuffer();
     EXPECT_LT(server.consoleText().find("cfg done\n"), server.consoleText().find("plus command\n"));
+}
+
+// Every start-up file's bad line is named by file and line, as in a file run by exec; a
+// command line that execs server.cfg runs it once, where it stands.
+TEST_F(DedicatedServerTest, StartUpFilesNameTheirBadLinesAndServerCfgRunsOnce)
+{
+    writeHomeFile(HostServer::kSettingsFile, "seta g_a saved\nseta\n");
+    writeHomeFile(HostServer::kServerConfigFile, "echo cfg ran\n"
+                                                 "set\n"
+                                                 "set g_lonely\n"
+                                                 "fly away\n"
+                                                 "vstr\n"
+                                                 "map\n"
+                                                 "exec\n"
+                                                 "exec nosuch\n"
+                                                 "set \"bad;name\" 1\n"
+                                                 "map nosuch\n");
+    const char* argv[] = {"+set", "g_c", "1", "+exec", "server.cfg", "+echo", "after"};
+    server.startUp(7, argv);
+    server.executeBuffer();
+    const std::string& out = server.consoleText();
+    EXPECT_EQ(countOf(out, "cfg ran\n"), 1u) << out;
+    EXPECT_EQ(countOf(out, "execing server.cfg\n"), 1u) << out;
+    EXPECT_LT(out.find("cfg ran\n"), out.find("after\n")) << out;
+    const char* const expected[] = {
+        "ndconfig.cfg, line 2: usage: seta <variable> <value>\n",
+        "server.cfg, line 2: usage: set <variable> <value>\n",
+        "server.cfg, line 3: usage: set <variable> <value>\n",
+        "server.cfg, line 4: Unknown command \"fly\"\n",
+        "server.cfg, line 5: usage: vstr <variablename>\n",
+        "server.cfg, line 6: usage: map <mapname>\n",
+        "server.cfg, line 7: exec <filename> : execute a command file\n",
+        "server.cfg, line 8: couldn't exec nosuch\n",
+        "server.cfg, line 9: ",
+        "server.cfg, line 10: ^1map: cannot find maps/nosuch.map\n",
+    };
+    for (const char* line : expected)
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(server.cvars().string("g_a"), "saved");
+
+    // without the exec on the command line the host runs server.cfg by itself, once
+    HostServer next;
+    next.setOutput(quiet, nullptr);
+    next.setRoots(KVR_DATA_DIR, "", home);
+    const char* plain[] = {"+echo", "after"};
+    next.startUp(2, plain);
+    next.executeBuffer();
+    EXPECT_EQ(countOf(next.consoleText(), "cfg ran\n"), 1u) << next.consoleText();
+    EXPECT_NE(next.consoleText().find("server.cfg, line 4: Unknown command \"fly\"\n"),
+              std::string::npos);
 }
 
 TEST_F(DedicatedServerTest, ArchivedCvarsAreSavedAndReadBackByTheNextServer)
@@ -320,6 +373,209 @@ TEST_F(DedicatedProcessTest, TheReadmeConsoleLineRunsOnlyWhatItNames)
     EXPECT_NE(out.find("---- match summary ----\nlevels: 1 (kv_depot)\nrounds finished: 0\n"),
               std::string::npos)
         << out;
+}
+
+// The operator's commands of a host: server and user info, a private line to one player, the
+// console's say kept in the server log, and a referee made with one confirmation.
+TEST_F(DedicatedProcessTest, TheOperatorsCommandsAnswerThroughTheRealHost)
+{
+    std::vector<std::string> commands = withBots();
+    for (const char* c :
+         {"+set", "sv_hostname", "Yard Nights", "+map", "kv_depot", "+bot", "addbot", "1"})
+        commands.push_back(c);
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(hostArgs({"--realtime"}, commands)));
+    auto bots = statusBots(sv.command("status"));
+    ASSERT_EQ(bots.size(), 1u) << sv.output();
+    const std::string bot = bots[0].second;
+    const std::string slot = std::to_string(bots[0].first);
+
+    const std::string info = sv.command("serverinfo");
+    EXPECT_EQ(info.find("Unknown command"), std::string::npos) << info;
+    EXPECT_NE(info.find("Server info settings:\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\nmapname             kv_depot\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\nsv_hostname         Yard Nights\n"), std::string::npos) << info;
+
+    for (const std::string& handle : {slot, bot})
+    {
+        const std::string user = sv.command("dumpuser " + handle);
+        EXPECT_NE(user.find("userinfo\n--------\n"), std::string::npos) << user;
+        EXPECT_NE(user.find("\nname                " + bot + "\n"), std::string::npos) << user;
+    }
+    struct Refused
+    {
+        std::string command;
+        std::string answer;
+    };
+    const Refused refused[] = {
+        {"dumpuser", "usage: dumpuser <player name or number>\n"},
+        {"dumpuser nobody", "Player nobody is not on the server\n"},
+        {"dumpuser 5", "Player 5 is not on the server\n"},
+        {"tell " + slot, "usage: tell <player name or number> <text>\n"},
+        {"tell nobody hello", "Player nobody is not on the server\n"},
+    };
+    // (the bots' notes may come in between: the answers are looked for in what was printed)
+    for (const Refused& r : refused)
+    {
+        const std::string answer = sv.command(r.command);
+        EXPECT_NE(answer.find(r.answer), std::string::npos) << r.command << "\n" << answer;
+    }
+    const std::string told = sv.command("tell " + slot + " meet at the gate");
+    EXPECT_NE(told.find("tell " + bot + ": meet at the gate\n"), std::string::npos) << told;
+
+    // the console's chat on the console once, and in the server log; a referee made once
+    const std::string said = sv.command("say Hello all");
+    EXPECT_NE(said.find("server: Hello all\n"), std::string::npos) << said;
+    EXPECT_EQ(countOf(said, "Hello all"), 1u) << said;
+    const std::string made = sv.command("makeReferee " + bot);
+    EXPECT_NE(made.find(bot + " has been made a referee.\n"), std::string::npos) << made;
+    EXPECT_EQ(countOf(made, "has been made a referee"), 1u) << made;
+    sv.send("quit");
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+    EXPECT_NE(readFile(home + "/server.log").find("say: server: Hello all\n"), std::string::npos);
+}
+
+// The terminal shows what the operator follows; the user info and session records, printed
+// for the log, are in the console log of the write folder with everything else.
+TEST_F(DedicatedProcessTest, RecordsForTheLogStayOffTheTerminal)
+{
+    std::vector<std::string> commands = withBots();
+    for (const char* c : {"+map", "kv_depot", "+bot", "addbot", "1", "+bot", "addbot", "2"})
+        commands.push_back(c);
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(hostArgs({"--seconds", "2"}, commands)));
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+    const std::string& out = sv.output();
+    const std::string log = readFile(home + "/console.log");
+    for (const char* record :
+         {"Userinfo: ", "ClientUserinfoChanged: ", "ClientConnect: ", "ClientBegin: ",
+          "write session data client ", "Vexa-bot: VKR compatibility weapon categories enabled",
+          "0 teams with 0 entities\n"})
+    {
+        EXPECT_EQ(out.find(record), std::string::npos) << record << "\n" << out;
+        EXPECT_NE(log.find(record), std::string::npos) << record << "\n" << log;
+    }
+    for (const char* kept : {"] connected\n", "] entered the game\n",
+                             "InitGame: ", "Loaded Waypoints.\n", "---- match summary ----\n"})
+        EXPECT_NE(out.find(kept), std::string::npos) << kept << "\n" << out;
+    EXPECT_NE(out.find("goes to " + home + "/console.log\n"), std::string::npos) << out;
+}
+
+TEST(HostConsoleViewTest, LinesInPiecesAreJudgedWhole)
+{
+    struct Case
+    {
+        std::vector<std::string> pieces;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{"Userin", "fo: \\name\\x\n", "kept\n"}, "kept\n"},
+        {{"ClientBegin: 3\nVexaBot[3] entered", " the game\n"}, "VexaBot[3] entered the game\n"},
+        {{"U", "s", "e", "r", "\n"}, "User\n"},
+        {{"1 teams with 2 entities\n0 teams with 0 entities\n"}, "1 teams with 2 entities\n"},
+        {{"say: Someone: hi\nSomeone: hi\n"}, "Someone: hi\n"},
+        {{"Someone: Userinfo: \n"}, "Someone: Userinfo: \n"},
+    };
+    for (const Case& c : cases)
+    {
+        HostConsoleView view;
+        std::string shown;
+        for (const std::string& piece : c.pieces)
+            shown += view.take(piece);
+        shown += view.finish();
+        EXPECT_EQ(shown, c.shown) << c.pieces[0];
+    }
+    // a last line that never ended is shown at the finish
+    HostConsoleView view;
+    EXPECT_EQ(view.take("short"), "");
+    EXPECT_EQ(view.finish(), "short");
+}
+
+// Both bundled maps give the bots their waypoints, map script and goals: in objective play
+// they find their way and fight on either; on obj_yard a side that reaches the other side's
+// gate wins the round.
+TEST_F(DedicatedProcessTest, BotsPlayObjectivesOnBothBundledMaps)
+{
+    struct Case
+    {
+        const char* map;
+        const char* seconds;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"kv_depot", "90", {"Kill: "}},
+        {"obj_yard",
+         "120",
+         {"Kill: ", "Loading map script: maps/obj_yard.script\n", "Exit: Korv EndRound.\n"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.map);
+        ASSERT_EQ(std::system(("rm -rf '" + home + "/vexa-bot'").c_str()), 0);
+        std::vector<std::string> commands = withBots();
+        for (const char* a : {"+set", "g_gametype", "2", "+map", c.map, "+bot", "addbot", "1",
+                              "+bot", "addbot", "2", "+bot", "addbot", "1", "+bot", "addbot", "2"})
+            commands.push_back(a);
+        ServerProcess sv;
+        ASSERT_TRUE(sv.start(hostArgs({"--seconds", c.seconds}, commands)));
+        EXPECT_EQ(sv.finish(), 0) << sv.output();
+        const std::string& out = sv.output();
+        EXPECT_NE(out.find("Loaded Waypoints.\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("2 Goals Loaded, 0 Goals Deferred."), std::string::npos) << out;
+        EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+        for (const std::string& text : c.shown)
+            EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    }
+}
+
+// A console whose standard input ends says so once; the server runs on until told to stop.
+TEST_F(DedicatedProcessTest, TheEndOfStandardInputIsSaidOnce)
+{
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(hostArgs({"--realtime"}, {"+map", "kv_depot"})));
+    sv.command("status");
+    sv.closeInput();
+    const std::string said = "halvern-host: standard input ended; the server runs on without a "
+                             "console (SIGINT or SIGTERM quits)\n";
+    ASSERT_TRUE(sv.waitFor(said)) << sv.output();
+    sv.signal(SIGTERM);
+    EXPECT_EQ(sv.finish(), 0);
+    EXPECT_EQ(countOf(sv.output(), said), 1u) << sv.output();
+}
+
+// The loader refuses the bot folder, or any folder or file in it, that its group or others may
+// write, and names what it refused; the bots' scripts are among them.
+TEST_F(DedicatedProcessTest, TheBotLoaderRefusesWhatOthersMayWriteAndNamesIt)
+{
+    const std::string dir = home + "/vexa-bot";
+    const std::string goal = dir + "/nd/scripts/goals/goal_takeobjective.gm";
+    struct Case
+    {
+        std::string writable; // made group-writable
+        std::string named;    // what the refusal names
+    };
+    const Case cases[] = {
+        {goal, goal},
+        {dir + "/nd/scripts", dir + "/nd/scripts"},
+        {dir, dir},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.writable);
+        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+        std::vector<std::string> commands = withBots();
+        ASSERT_EQ(chmod(c.writable.c_str(), 0775), 0);
+        for (const char* a : {"+map", "kv_depot", "+bot", "addbot", "1"})
+            commands.push_back(a);
+        ServerProcess sv;
+        ASSERT_TRUE(sv.start(hostArgs({"--seconds", "1"}, commands)));
+        sv.finish();
+        const std::string& out = sv.output();
+        EXPECT_NE(out.find("Vexa-bot: Refusing " + c.named + ": writable by group or others\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("Looking for"), std::string::npos) << out;
+    }
 }
 
 // The levels of a run as the console showed them: the text from one level's start to the next.

@@ -367,6 +367,7 @@ static void Svcmd_Say_f(void)
         if (*p == '"')
             *p = '\'';
     trap_SendServerCommand(-1, va("cpm \"server: %s\n\"", text));
+    G_LogPrintf("say: server: %s\n", text);
 }
 
 typedef struct

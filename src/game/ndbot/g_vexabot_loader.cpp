@@ -2,6 +2,7 @@
 // marker, takes its function table and starts it.
 #include "g_vexabot.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -102,6 +103,55 @@ static kboolean WritableByOthers(const char* path)
     return stat(path, &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) ? ktrue : kfalse;
 }
 
+static const int kMaxFolderDepth = 16;
+static const int kMaxFolderEntries = 20000;
+
+// The first folder or file below `folder` that its group or others may write, copied into
+// `found`; links are judged by what they point at and not followed into.
+static kboolean FindWritableBelow(const char* folder, int depth, int& entries, char* found,
+                                  size_t size)
+{
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return kfalse;
+    kboolean hit = kfalse;
+    char path[MAX_QPATH * 8];
+    for (struct dirent* e = readdir(dir); e && !hit && ++entries < kMaxFolderEntries;
+         e = readdir(dir))
+    {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
+            continue;
+        if ((size_t)snprintf(path, sizeof(path), "%s/%s", folder, e->d_name) >= sizeof(path))
+            continue;
+        if (WritableByOthers(path))
+        {
+            K_strncpyz(found, path, (int)size);
+            hit = ktrue;
+            break;
+        }
+        struct stat own;
+        if (depth < kMaxFolderDepth && lstat(path, &own) == 0 && S_ISDIR(own.st_mode))
+            hit = FindWritableBelow(path, depth + 1, entries, found, size);
+    }
+    closedir(dir);
+    return hit;
+}
+
+// The folder itself, the library file, then every folder and script below.
+static kboolean FindWritable(const char* folder, const char* library, char* found, size_t size)
+{
+    const char* first = WritableByOthers(folder)    ? folder
+                        : WritableByOthers(library) ? library
+                                                    : nullptr;
+    if (first)
+    {
+        K_strncpyz(found, first, (int)size);
+        return ktrue;
+    }
+    int entries = 0;
+    return FindWritableBelow(folder, 0, entries, found, size);
+}
+
 static void* Vexabot_LL(const char* file)
 {
     K_strncpyz(g_VexabotLibPath, file, sizeof(g_VexabotLibPath));
@@ -152,10 +202,11 @@ static void* OpenFromFolder(const char* folder, const char* file)
         return nullptr;
     }
     const char* path = OB_VA("%s/%s", folder, file);
-    if (WritableByOthers(folder) || WritableByOthers(path))
+    char refused[MAX_QPATH * 8];
+    if (FindWritable(folder, path, refused, sizeof(refused)))
     {
         K_strncpyz(g_VexabotLibPath, path, sizeof(g_VexabotLibPath));
-        Vexabot_Load_PrintErr(OB_VA("Refusing %s: writable by group or others", path));
+        Vexabot_Load_PrintErr(OB_VA("Refusing %s: writable by group or others", refused));
         return nullptr;
     }
     return Vexabot_LL(path);
