@@ -228,6 +228,11 @@ TEST_F(Animation, ParseFaults)
          "BG_AnimParseAnimScript: expected '=', found 'y': (test.script, line 1)"},
         {"events pain { default { legs walk",
          "BG_AnimParseAnimScript: unexpected end of file: test.script: (test.script, line 1)"},
+        // the script's control bytes do not reach the error
+        {"animations state \"BO\x1b[2JRED\r\" {",
+         "BG_IndexForString: unknown token 'BO[2JRED': (test.script, line 1)"},
+        {"set weapons x \"\x07y\x7f\"",
+         "BG_AnimParseAnimScript: expected '=', found 'y': (test.script, line 1)"},
     };
     strcpy(model->animationGroup, "animations/human/base_body.aninc");
     for (const auto& c : cases)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bg_gear.h"
+#include "bg_weapondefs.h"
 #include "script_source.h"
 #include "syscall_recorder.h"
 
@@ -184,5 +185,44 @@ TEST_F(Gear, WeaponSpecPathStaysInsideTheGameTree)
     EXPECT_EQ(std::string(path).find("../"), std::string::npos);
     BG_GearWeaponSpecPath("..", "/abs", path, sizeof(path));
     EXPECT_STREQ(path, "custom//weapons/abs.specs");
+}
+// a file's words reach the console without their control bytes
+TEST_F(Gear, ErrorsShowNoControlBytesOfTheFile)
+{
+    struct
+    {
+        const char* text;
+        bool gear;
+        const char* message;
+    } cases[] = {
+        {"gear_manager {\n \"\x1b[2Jcolour\r\" red }", true,
+         "^1ERROR: bad, line 2: unknown token '[2Jcolour'\n"},
+        {"weaponDef {\n \"col\x07our\x7f\" red }", false,
+         "^1ERROR: bad, line 2: unknown token 'colour'\n"},
+        {"gear_manager {\n gm_weapon { startClips \"\x1b]0;x\x07\" }", true,
+         "^1ERROR: bad, line 2: expected integer but found ]0;x\n\n"},
+        {"weaponDef {\n scoped \"\tsix\x1b\" }", false,
+         "^1ERROR: bad, line 2: expected float but found six\n\n"},
+    };
+    for (const auto& c : cases)
+    {
+        recorder::clear();
+        use({{"bad", c.text}});
+        memset(def, 0, sizeof(*def));
+        vkr_weaponDef_t weapon;
+        memset(&weapon, 0, sizeof(weapon));
+        std::string message;
+        try
+        {
+            EXPECT_FALSE(c.gear ? BG_ParseGearDef("bad", "", def)
+                                : BG_ParseWeaponDef("bad", &weapon));
+            message = lastPrint();
+        }
+        catch (const HostError& e)
+        {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message) << c.text;
+    }
 }
 } // namespace

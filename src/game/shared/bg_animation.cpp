@@ -147,16 +147,20 @@ static int parseEvent;
 static int parseMode;
 static const char* globalFilename;
 
+// the script's words and file name reach the error without their control bytes
 void BG_AnimParseError(const char* msg, ...)
 {
+    char raw[1024];
     char text[1024];
     va_list args;
     va_start(args, msg);
-    K_vsnprintf(text, sizeof(text), msg, args);
+    K_vsnprintf(raw, sizeof(raw), msg, args);
     va_end(args);
+    K_StripControlChars(raw, text, sizeof(text));
     if (globalFilename)
     {
-        const char* filename = globalFilename;
+        char filename[1024];
+        K_StripControlChars(globalFilename, filename, sizeof(filename));
         globalFilename = nullptr; // a new parse starts clean
         Com_Error(ERR_DROP, "%s: (%s, line %i)", text, filename, COM_GetCurrentParseLine() + 1);
     }

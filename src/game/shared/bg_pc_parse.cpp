@@ -117,18 +117,38 @@ const char* PC_String_Parse(int handle)
 #endif
 }
 
+// The message without the control bytes a file's words may carry; a line end
+// closing the message stays.
+static void PC_CleanMessage(char* message)
+{
+    int len = K_strlenInt(message);
+    bool lineEnd = len > 0 && message[len - 1] == '\n';
+    static char clean[4096];
+    K_StripControlChars(message, clean, sizeof(clean));
+    int n = K_strlenInt(clean);
+    if (lineEnd && n < (int)sizeof(clean) - 1)
+    {
+        clean[n++] = '\n';
+        clean[n] = '\0';
+    }
+    memcpy(message, clean, (size_t)n + 1);
+}
+
 // "<file>, line <n>: <message>" for the source's current position
 static void PC_FormatSourceError(int handle, char* out, int size, const char* format, va_list args)
 {
     static char string[4096];
     K_vsnprintf(string, sizeof(string), format, args);
+    PC_CleanMessage(string);
 
     char filename[MAX_STRING_CHARS];
+    char cleanName[MAX_STRING_CHARS];
     int line = 0;
     filename[0] = '\0';
     trap_PC_SourceFileAndLine(handle, filename, &line);
     filename[sizeof(filename) - 1] = '\0';
-    Com_sprintf(out, size, "^1ERROR: %s, line %d: %s\n", filename, line, string);
+    K_StripControlChars(filename, cleanName, sizeof(cleanName));
+    Com_sprintf(out, size, "^1ERROR: %s, line %d: %s\n", cleanName, line, string);
 }
 
 void PC_ReportSourceError(int handle, const char* format, va_list args)

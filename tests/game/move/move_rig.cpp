@@ -54,6 +54,7 @@ std::vector<int> MoveRig::Command(const MoveInput& in, int msec)
     pmv.trace = WorldTrace;
     pmv.pointcontents = WorldPointContents;
     pmv.gametype = 5;
+    pmv.debugLevel = debugLevel;
 
     SetActiveWorld(world_);
     const int before = ps.eventSequence;

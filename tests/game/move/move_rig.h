@@ -54,6 +54,7 @@ class MoveRig
     pmove_t pmv;
     int skill[SK_NUM_SKILLS];
     int time = 100000;
+    int debugLevel = 0; // the movement's debug lines
 
   private:
     void DumpLine(const std::vector<int>& events);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "g_public.h"
 #if defined(BUILD_SERVER)
@@ -17,8 +19,18 @@
 #if defined(BUILD_SERVER)
 extern "C" void dllEntry(intptr_t (*syscallptr)(intptr_t num, ...));
 
+static std::vector<std::string> hostPrints;
+
 static intptr_t SnapSyscall(intptr_t num, ...)
 {
+    if (num == G_PRINT)
+    {
+        va_list ap;
+        va_start(ap, num);
+        hostPrints.push_back(reinterpret_cast<const char*>(va_arg(ap, intptr_t)));
+        va_end(ap);
+        return 0;
+    }
     if (num == G_SNAPVECTOR)
     {
         va_list ap;
@@ -43,6 +55,13 @@ void InstallSnapHost()
     dllEntry(SnapSyscall);
 #endif
 }
+
+#if defined(BUILD_SERVER)
+std::vector<std::string>& HostPrints()
+{
+    return hostPrints;
+}
+#endif
 
 void SetModuleSettings(int gametype, int movespeed)
 {

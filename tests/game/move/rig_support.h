@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace movetest
 {
 
 // the server copy snaps vectors through the host: answer that call alone
 void InstallSnapHost();
+
+#if defined(BUILD_SERVER)
+// what the server copy printed through the host
+std::vector<std::string>& HostPrints();
+#endif
 
 // the game type and movement speed the module gives the movement: the server's
 // g_gametype and g_movespeed mirrors, or the client's copies of them

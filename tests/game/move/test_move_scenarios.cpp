@@ -5,9 +5,13 @@
 // double and is held to the behavioural checks only.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "move_rig.h"
+#include "rig_support.h"
 
 #include "k_shared.h"
 
@@ -209,6 +213,39 @@ TEST(MOVE_SUITE(MoveScenario), A400UnitFallLandsWithTheDeadlyEvent)
     EXPECT_TRUE(rig.ps.pm_flags & PMF_LAND_TIMER);
     EXPECT_GOLDEN("fall_400", rig);
 }
+
+#if defined(BUILD_SERVER)
+// with the debug level set the ground check names the landing, numbered by the
+// movement step, and the fall it measured; without it nothing is printed
+TEST(MOVE_SUITE(MoveScenario), DebugLinesNameTheLandingStep)
+{
+    for (int level : {0, 1})
+    {
+        BrushWorld w;
+        AddFloor(&w);
+        MoveRig rig(&w);
+        rig.Spawn(0, 0, 400 + kStandZ, 0);
+        rig.debugLevel = level;
+        HostPrints().clear();
+        for (int i = 0; i < 200 && rig.ps.groundEntityNum == ENTITYNUM_NONE; i++)
+        {
+            rig.Command(MoveInput());
+        }
+        const std::vector<std::string>& lines = HostPrints();
+        if (!level)
+        {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], std::to_string(c_pmove) + ":Land\n");
+        float fall = 0;
+        ASSERT_EQ(std::sscanf(lines.back().c_str(), "delta: %f", &fall), 1) << lines.back();
+        EXPECT_GT(fall, 75.0f); // the deadly fall's event
+        EXPECT_EQ(lines.back().back(), '\n');
+    }
+}
+#endif
 
 TEST(MOVE_SUITE(MoveScenario), TheSameFallIntoShallowWaterHurtsLess)
 {
