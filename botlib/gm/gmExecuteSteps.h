@@ -173,51 +173,28 @@
         ip += 4;                                                                                   \
         GM_INT_RESULT(EXPR);                                                                       \
     }
-// The one switch over the int operators: a op b of the ints a and b in scope (the left
-// operand's slot top[-1], typed int), with ip at the operator or past what a combined kind
-// takes; OTHERWISE for any other opcode.
-#define GM_INT_OPERATOR(OPCODE, OTHERWISE)                                                         \
-    switch (OPCODE)                                                                                \
+// An int operator on the ints a and b in scope (the left operand's slot top[-1], typed int),
+// with ip at the operator or past what a combined kind takes, through the one switch over the
+// int operators (IntOperator); any other opcode falls out.
+#define GM_INT_OPERATOR(OPCODE)                                                                    \
     {                                                                                              \
-    case BC_OP_ADD:                                                                                \
-        GM_CONSTANT_ARITHMETIC(AddWrapped(a, b));                                                  \
-    case BC_OP_SUB:                                                                                \
-        GM_CONSTANT_ARITHMETIC(SubWrapped(a, b));                                                  \
-    case BC_OP_MUL:                                                                                \
-        GM_CONSTANT_ARITHMETIC(MulWrapped(a, b));                                                  \
-    case BC_OP_REM:                                                                                \
-        GM_CONSTANT_ARITHMETIC(Remainder(a, b));                                                   \
-    case BC_BIT_OR:                                                                                \
-        GM_CONSTANT_ARITHMETIC(a | b);                                                             \
-    case BC_BIT_XOR:                                                                               \
-        GM_CONSTANT_ARITHMETIC(a ^ b);                                                             \
-    case BC_BIT_AND:                                                                               \
-        GM_CONSTANT_ARITHMETIC(a& b);                                                              \
-    case BC_BIT_SHL:                                                                               \
-        GM_CONSTANT_ARITHMETIC(ShiftLeft(a, b));                                                   \
-    case BC_BIT_SHR:                                                                               \
-        GM_CONSTANT_ARITHMETIC(ShiftRight(a, b));                                                  \
-    case BC_OP_LT:                                                                                 \
-        GM_CONSTANT_COMPARE(a < b);                                                                \
-    case BC_OP_GT:                                                                                 \
-        GM_CONSTANT_COMPARE(a > b);                                                                \
-    case BC_OP_LTE:                                                                                \
-        GM_CONSTANT_COMPARE(a <= b);                                                               \
-    case BC_OP_GTE:                                                                                \
-        GM_CONSTANT_COMPARE(a >= b);                                                               \
-    case BC_OP_EQ:                                                                                 \
-        GM_CONSTANT_COMPARE(a == b);                                                               \
-    case BC_OP_NEQ:                                                                                \
-        GM_CONSTANT_COMPARE(a != b);                                                               \
-    default:                                                                                       \
-        OTHERWISE;                                                                                 \
+        const gmuint32 op_ = (OPCODE);                                                             \
+        int value_ = 0;                                                                            \
+        if (IntOperator(op_, a, b, value_))                                                        \
+        {                                                                                          \
+            if (IsIntComparison(op_))                                                              \
+            {                                                                                      \
+                GM_CONSTANT_COMPARE(value_ != 0);                                                  \
+            }                                                                                      \
+            GM_CONSTANT_ARITHMETIC(value_);                                                        \
+        }                                                                                          \
     }
-// The same for the operator at ip, on the ints A and B; any other instruction there falls out.
+// The same for the operator at ip, on the ints A and B.
 #define GM_INT_OPERATOR_AT_IP(A, B)                                                                \
     {                                                                                              \
         const int a = (A);                                                                         \
         const int b = (B);                                                                         \
-        GM_INT_OPERATOR(gmLoad<gmuint32>(ip), break)                                               \
+        GM_INT_OPERATOR(gmLoad<gmuint32>(ip));                                                     \
     }
 #define GM_PUSH_INT_CONSTANT(VALUE)                                                                \
     {                                                                                              \
@@ -242,7 +219,7 @@
             const int a = top[-1].m_value.m_int;                                                   \
             const int b = local_.m_value.m_int;                                                    \
             ip += 8;                                                                               \
-            GM_INT_OPERATOR(OPCODE, break);                                                        \
+            GM_INT_OPERATOR(OPCODE);                                                               \
         }                                                                                          \
         goto local_push;                                                                           \
     }
@@ -256,7 +233,7 @@
         {                                                                                          \
             const int a = top[-1].m_value.m_int;                                                   \
             ip += (WIDTH);                                                                         \
-            GM_INT_OPERATOR(OPCODE, break);                                                        \
+            GM_INT_OPERATOR(OPCODE);                                                               \
         }                                                                                          \
         ip += (WIDTH);                                                                             \
         top->m_type = GM_INT;                                                                      \
@@ -279,7 +256,7 @@
             top->m_type = GM_INT;                                                                  \
             ++top;                                                                                 \
             ip += 16;                                                                              \
-            GM_INT_OPERATOR(OPCODE, break);                                                        \
+            GM_INT_OPERATOR(OPCODE);                                                               \
         }                                                                                          \
         goto local_push;                                                                           \
     }
@@ -294,7 +271,7 @@
             top->m_type = GM_INT;                                                                  \
             ++top;                                                                                 \
             ip += 12;                                                                              \
-            GM_INT_OPERATOR(OPCODE, break);                                                        \
+            GM_INT_OPERATOR(OPCODE);                                                               \
         }                                                                                          \
         goto local_push;                                                                           \
     }
