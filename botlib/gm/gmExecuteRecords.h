@@ -257,11 +257,12 @@ GM_HOT_INLINE int ApplyScaledLocal(const ScaledLocal& a_record, int a_a, int a_b
 {
     int inner = 0;
     int result = 0;
-    IntArithmetic(a_record.m_inner, a_b, a_record.m_constant, inner);
-    IntArithmetic(a_record.m_outer, a_a, inner, result);
+    // the operators were read as int arithmetic (IsIntArithmetic)
+    IntOperator(a_record.m_inner, a_b, a_record.m_constant, inner);
+    IntOperator(a_record.m_outer, a_a, inner, result);
     if (a_record.m_last != 0)
     {
-        IntArithmetic(a_record.m_last, result, a_record.m_lastConstant, result);
+        IntOperator(a_record.m_last, result, a_record.m_lastConstant, result);
     }
     return result;
 }

@@ -191,9 +191,14 @@ inline bool IntComparison(gmuint32 a_op, int a_a, int a_b)
     return ((kAnswers >> ((a_op - BC_OP_LT) * 3u + outcome)) & 1u) != 0;
 }
 
-// An int operator whose int fast path gives an int from two ints, applied as that path does;
-// false for any other opcode.
-GM_HOT_INLINE bool IntArithmetic(gmuint32 a_op, int a_a, int a_b, int& a_result)
+inline bool IsIntComparison(gmuint32 a_op)
+{
+    return a_op >= BC_OP_LT && a_op <= BC_OP_NEQ;
+}
+
+// The one switch over the int operators: a_op applied to two ints as its int fast path does
+// (a comparison gives 0 or 1); false for any other opcode.
+GM_HOT_INLINE bool IntOperator(gmuint32 a_op, int a_a, int a_b, int& a_result)
 {
     switch (a_op)
     {
@@ -218,9 +223,40 @@ GM_HOT_INLINE bool IntArithmetic(gmuint32 a_op, int a_a, int a_b, int& a_result)
     case BC_BIT_AND:
         a_result = a_a & a_b;
         return true;
+    case BC_BIT_SHL:
+        a_result = ShiftLeft(a_a, a_b);
+        return true;
+    case BC_BIT_SHR:
+        a_result = ShiftRight(a_a, a_b);
+        return true;
+    case BC_OP_LT:
+        a_result = a_a < a_b ? 1 : 0;
+        return true;
+    case BC_OP_GT:
+        a_result = a_a > a_b ? 1 : 0;
+        return true;
+    case BC_OP_LTE:
+        a_result = a_a <= a_b ? 1 : 0;
+        return true;
+    case BC_OP_GTE:
+        a_result = a_a >= a_b ? 1 : 0;
+        return true;
+    case BC_OP_EQ:
+        a_result = a_a == a_b ? 1 : 0;
+        return true;
+    case BC_OP_NEQ:
+        a_result = a_a != a_b ? 1 : 0;
+        return true;
     default:
         return false;
     }
+}
+
+// An int operator that gives an int from two ints (not a comparison), applied as IntOperator
+// applies it; false for any other opcode.
+GM_HOT_INLINE bool IntArithmetic(gmuint32 a_op, int a_a, int a_b, int& a_result)
+{
+    return !IsIntComparison(a_op) && IntOperator(a_op, a_a, a_b, a_result);
 }
 
 inline bool IsIntArithmetic(gmuint32 a_op)
