@@ -21,8 +21,8 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
     StartLevel();
     constexpr size_t rows = sizeof(kRows) / sizeof(kRows[0]);
     static_assert(rows == 164, "one expectation per table row");
-    // then the map script load's two, the scanner switch and the three cvars of the Lua host
-    ASSERT_EQ(host.registrations.size(), rows + 6);
+    // then the map script load's two, the scanner switch and the four cvars of the Lua host
+    ASSERT_EQ(host.registrations.size(), rows + 7);
     for (size_t i = 0; i < rows; i++)
     {
         const Registration& r = host.registrations[i];
@@ -46,6 +46,9 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
     EXPECT_EQ(host.registrations[rows + 3].flags, CVAR_ARCHIVE);
     EXPECT_EQ(host.registrations[rows + 4].name, "korvadmin_password");
     EXPECT_EQ(host.registrations[rows + 5].name, "g_korvadminTrustGuid");
+    EXPECT_EQ(host.registrations[rows + 6].name, "lua_callbackMsec");
+    EXPECT_EQ(host.registrations[rows + 6].defaultValue, "50");
+    EXPECT_EQ(host.registrations[rows + 6].flags, CVAR_ARCHIVE);
 }
 
 TEST_F(ServerTest, TableRowsCarryTheirAnnounceAndResetMarks)
