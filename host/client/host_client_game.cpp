@@ -1,17 +1,16 @@
 // The stand-in host's client side (see host_client_game.h).
 #include "host_client_game.h"
 
-#include <chrono>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <strings.h>
 
 #include "host_client_calls.h"
 #include "host_call.h"
 #include "host_keys.h"
+#include "host_services.h"
 #include "host_world.h"
 
 namespace
@@ -25,33 +24,12 @@ struct HostClientError
     std::string message;
 };
 
-const char* cgStr(intptr_t arg)
-{
-    return arg ? (const char*)arg : "";
-}
-
 float argFloat(intptr_t arg)
 {
     int32_t bits = (int32_t)arg;
     float f;
     std::memcpy(&f, &bits, sizeof(f));
     return f;
-}
-
-void cgCopyOut(intptr_t buffer, intptr_t size, const std::string& text)
-{
-    char* buf = (char*)buffer;
-    if (!buf || size <= 0)
-        return;
-    size_t n = text.size() < (size_t)size - 1 ? text.size() : (size_t)size - 1;
-    std::memcpy(buf, text.data(), n);
-    buf[n] = 0;
-}
-
-long long cgNowMsec()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // control characters from a module never reach the host's console raw
@@ -62,6 +40,17 @@ std::string cgPrintable(const std::string& text)
         if (c >= 32 || c == '\n' || c == '\t')
             out += (char)c;
     return out;
+}
+
+// a mirror bound to no host cvar: it holds the row's default
+void cgUnnamedCvarMirror(vmCvar_t* mirror, const char* value)
+{
+    if (!mirror)
+        return;
+    std::memset(mirror, 0, sizeof(*mirror));
+    HostCopyOut((intptr_t)mirror->string, sizeof(mirror->string), value);
+    mirror->value = (float)std::atof(value);
+    mirror->integer = std::atoi(value);
 }
 
 // "{ "key" "value" ... }" blocks as the module's entity tokens
@@ -135,7 +124,7 @@ void HostClientGame::bindKey(int key, const std::string& command)
 
 int HostClientGame::hostMilliseconds() const
 {
-    return runClock_ >= 0 ? runClock_ : (int)(cgNowMsec() - startMsec_);
+    return runClock_ >= 0 ? runClock_ : (int)(HostNowMsec() - startMsec_);
 }
 
 std::string HostClientGame::binding(int key) const
@@ -151,7 +140,7 @@ HostClientGame::HostClientGame() : parser_(files_)
     snapshotDropped_.assign(kPacketBackup, false);
     reliable_.assign(kMaxReliableCommands, std::string());
     cmds_.assign(kCommandBackup, usercmd_t());
-    startMsec_ = cgNowMsec();
+    startMsec_ = HostNowMsec();
     for (const DefaultBinding& b : kDefaultBindings)
         bindings_[b.key] = b.command;
     registerHostCvars(ownCvars_);
@@ -499,8 +488,8 @@ intptr_t HostClientGame::dispatchCollision(int number, const intptr_t* a)
     switch (number)
     {
     case CG_CM_LOADMAP:
-        record(number, cgStr(a[0]));
-        loadCollisionMap(cgStr(a[0]));
+        record(number, HostCallText(a[0]));
+        loadCollisionMap(HostCallText(a[0]));
         return 0;
     case CG_CM_NUMINLINEMODELS:
         return map_.world.numModels();
@@ -555,10 +544,10 @@ intptr_t HostClientGame::dispatchCollision(int number, const intptr_t* a)
         {
             // the end is reported once; the next read starts over (a map restart)
             entityTokenPos_ = 0;
-            cgCopyOut(a[0], a[1], std::string());
+            HostCopyOut(a[0], a[1], std::string());
             return kfalse;
         }
-        cgCopyOut(a[0], a[1], entityTokens_[entityTokenPos_++]);
+        HostCopyOut(a[0], a[1], entityTokens_[entityTokenPos_++]);
         return ktrue;
     default:
         return 0;
@@ -597,10 +586,10 @@ intptr_t HostClientGame::dispatchSound(int number, const intptr_t* a)
     {
     case CG_S_REGISTERSOUND:
     {
-        record(number, cgStr(a[0]));
+        record(number, HostCallText(a[0]));
         if (a[1] != 0)
             fault("trap_S_RegisterSound: asked for a compressed sound");
-        return registerSound(cgStr(a[0]));
+        return registerSound(HostCallText(a[0]));
     }
     case CG_S_STARTSOUND:
         call = {number, (int)a[3], "", (int)a[1], (int)a[2], (int)a[4], 0, originOf(a[0])};
@@ -630,16 +619,17 @@ intptr_t HostClientGame::dispatchSound(int number, const intptr_t* a)
         record(number, std::string());
         return 0;
     case CG_S_STARTBACKGROUNDTRACK:
-        record(number, cgStr(a[0]));
+        record(number, HostCallText(a[0]));
         if (logging_)
-            sounds_.push_back(HostSoundCall{number,
-                                            0,
-                                            std::string(cgStr(a[0])) + " " + cgStr(a[1]),
-                                            -1,
-                                            0,
-                                            (int)a[2],
-                                            0,
-                                            {0, 0, 0}});
+            sounds_.push_back(
+                HostSoundCall{number,
+                              0,
+                              std::string(HostCallText(a[0])) + " " + HostCallText(a[1]),
+                              -1,
+                              0,
+                              (int)a[2],
+                              0,
+                              {0, 0, 0}});
         return 0;
     case CG_S_GETCURRENTSOUNDTIME:
         record(number, std::string());
@@ -687,10 +677,10 @@ void HostClientGame::registerFont(const std::string& name, int pointSize, fontIn
         std::snprintf(shader, sizeof(shader), "fonts/%.12s_%d_%d", name.c_str(), pointSize, c);
         g->glyph = renderer_.registerShader(shader);
         renderer_.setGlyph(g->glyph, c);
-        cgCopyOut((intptr_t)g->shaderName, sizeof(g->shaderName), shader);
+        HostCopyOut((intptr_t)g->shaderName, sizeof(g->shaderName), shader);
     }
     font->glyphScale = 1.0f;
-    cgCopyOut((intptr_t)font->name, sizeof(font->name), name);
+    HostCopyOut((intptr_t)font->name, sizeof(font->name), name);
 }
 
 // The host loads no models, so it answers the tags the presentation asks for with fixed
@@ -793,21 +783,21 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
     switch (number)
     {
     case CG_R_LOADWORLDMAP:
-        record(number, cgStr(a[0]));
+        record(number, HostCallText(a[0]));
         return 0;
     case CG_R_REGISTERMODEL:
-        record(number, cgStr(a[0]));
-        return renderer_.registerModel(cgStr(a[0]));
+        record(number, HostCallText(a[0]));
+        return renderer_.registerModel(HostCallText(a[0]));
     case CG_R_REGISTERSKIN:
-        record(number, cgStr(a[0]));
-        return renderer_.registerSkin(cgStr(a[0]));
+        record(number, HostCallText(a[0]));
+        return renderer_.registerSkin(HostCallText(a[0]));
     case CG_R_REGISTERSHADER:
     case CG_R_REGISTERSHADERNOMIP:
-        record(number, cgStr(a[0]));
-        return renderer_.registerShader(cgStr(a[0]));
+        record(number, HostCallText(a[0]));
+        return renderer_.registerShader(HostCallText(a[0]));
     case CG_R_REGISTERFONT:
-        record(number, cgStr(a[0]));
-        registerFont(cgStr(a[0]), (int)a[1], (fontInfo_t*)a[2]);
+        record(number, HostCallText(a[0]));
+        registerFont(HostCallText(a[0]), (int)a[1], (fontInfo_t*)a[2]);
         return 0;
     case CG_R_CLEARSCENE:
         record(number, std::string());
@@ -914,7 +904,7 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
     }
     case CG_R_LERPTAG:
     {
-        record(number, cgStr(a[2]));
+        record(number, HostCallText(a[2]));
         orientation_t* tag = (orientation_t*)a[0];
         const refEntity_t* ent = (const refEntity_t*)a[1];
         if (tag)
@@ -928,7 +918,7 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
             return -1;
         if (posedTags_ && ent && tag)
         {
-            if (renderer_.bodyTag(sceneEntityOf(*ent), cgStr(a[2]), tag->origin, tag->axis))
+            if (renderer_.bodyTag(sceneEntityOf(*ent), HostCallText(a[2]), tag->origin, tag->axis))
                 return 0;
             // a model of ours has no tags: what hangs on it sits at its origin
             std::string model = renderer_.modelName(ent->hModel);
@@ -936,16 +926,16 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
                 model.compare(model.size() < 4 ? 0 : model.size() - 4, 4, ".mdm") != 0)
                 return 0;
         }
-        return HostSyntheticTag(cgStr(a[2]), ent ? ent->frame : 0, tag) ? 0 : -1;
+        return HostSyntheticTag(HostCallText(a[2]), ent ? ent->frame : 0, tag) ? 0 : -1;
     }
     case CG_GETGLCONFIG:
         record(number, std::string());
         if (glconfig_t* gl = (glconfig_t*)a[0])
         {
             std::memset(gl, 0, sizeof(*gl));
-            cgCopyOut((intptr_t)gl->renderer_string, sizeof(gl->renderer_string), "stand-in");
-            cgCopyOut((intptr_t)gl->vendor_string, sizeof(gl->vendor_string), "stand-in");
-            cgCopyOut((intptr_t)gl->version_string, sizeof(gl->version_string), "0");
+            HostCopyOut((intptr_t)gl->renderer_string, sizeof(gl->renderer_string), "stand-in");
+            HostCopyOut((intptr_t)gl->vendor_string, sizeof(gl->vendor_string), "stand-in");
+            HostCopyOut((intptr_t)gl->version_string, sizeof(gl->version_string), "0");
             gl->maxTextureSize = 2048;
             gl->maxActiveTextures = 2;
             gl->colorBits = 32;
@@ -981,93 +971,66 @@ intptr_t HostClientGame::dispatch(int number, const intptr_t* a)
     switch (number)
     {
     case CG_PRINT:
-        record(number, cgStr(a[0]));
-        print(cgStr(a[0]));
+        record(number, HostCallText(a[0]));
+        print(HostCallText(a[0]));
         return 0;
     case CG_ERROR:
-        record(number, cgStr(a[0]));
+        record(number, HostCallText(a[0]));
         if (moduleDepth_ == 0)
         {
-            error_ = cgStr(a[0]);
+            error_ = HostCallText(a[0]);
             return 0;
         }
-        throw HostClientError{cgStr(a[0])};
+        throw HostClientError{HostCallText(a[0])};
     case CG_MILLISECONDS:
         record(number, std::string());
         return (intptr_t)hostMilliseconds();
     case CG_CVAR_REGISTER:
     case CG_CVAR_UPDATE:
     {
-        record(number, number == CG_CVAR_REGISTER ? cgStr(a[1]) : std::string());
+        record(number, number == CG_CVAR_REGISTER ? HostCallText(a[1]) : std::string());
         vmCvar_t* mirror = (vmCvar_t*)a[0];
-        const HostCvar* var = nullptr;
-        if (number == CG_CVAR_REGISTER)
-        {
-            // a row without a name binds a mirror the host keeps no cvar for
-            if (!cgStr(a[1])[0])
-            {
-                if (mirror)
-                {
-                    std::memset(mirror, 0, sizeof(*mirror));
-                    cgCopyOut((intptr_t)mirror->string, sizeof(mirror->string), cgStr(a[2]));
-                    mirror->value = (float)std::atof(cgStr(a[2]));
-                    mirror->integer = std::atoi(cgStr(a[2]));
-                }
-                return 0;
-            }
-            var = cvars_->byHandle(cvars_->registerVar(cgStr(a[1]), cgStr(a[2]), (int)a[3]));
-        }
-        else if (mirror)
-            var = cvars_->byHandle(mirror->handle);
-        if (!var || !mirror)
-            return 0;
-        if (number == CG_CVAR_UPDATE && mirror->modificationCount == var->modificationCount)
-            return 0;
-        mirror->handle = var->handle;
-        mirror->modificationCount = var->modificationCount;
-        mirror->value = var->value;
-        mirror->integer = var->integer;
-        cgCopyOut((intptr_t)mirror->string, sizeof(mirror->string), var->string);
+        if (number == CG_CVAR_UPDATE)
+            HostCvarUpdateMirror(*cvars_, mirror);
+        // a row without a name binds a mirror the host keeps no cvar for
+        else if (!HostCallText(a[1])[0])
+            cgUnnamedCvarMirror(mirror, HostCallText(a[2]));
+        else
+            HostCvarRegisterMirror(*cvars_, mirror, HostCallText(a[1]), HostCallText(a[2]),
+                                   (int)a[3]);
         return 0;
     }
     case CG_CVAR_SET:
-        record(number, std::string(cgStr(a[0])) + " " + cgStr(a[1]));
-        cvars_->set(cgStr(a[0]), cgStr(a[1]), HOST_SET_MODULE);
+        record(number, std::string(HostCallText(a[0])) + " " + HostCallText(a[1]));
+        cvars_->set(HostCallText(a[0]), HostCallText(a[1]), HOST_SET_MODULE);
         return 0;
     case CG_CVAR_VARIABLESTRINGBUFFER:
-        record(number, cgStr(a[0]));
-        cgCopyOut(a[1], a[2], cvars_->string(cgStr(a[0])));
+        record(number, HostCallText(a[0]));
+        HostCopyOut(a[1], a[2], cvars_->string(HostCallText(a[0])));
         return 0;
     case CG_CVAR_LATCHEDVARIABLESTRINGBUFFER:
-        record(number, cgStr(a[0]));
-        cgCopyOut(a[1], a[2], cvars_->latchedString(cgStr(a[0])));
+        record(number, HostCallText(a[0]));
+        HostCopyOut(a[1], a[2], cvars_->latchedString(HostCallText(a[0])));
         return 0;
     case CG_ARGC:
         record(number, std::string());
         return args_.argc();
     case CG_ARGV:
         record(number, std::string());
-        cgCopyOut(a[1], a[2], args_.argv((int)a[0]));
+        HostCopyOut(a[1], a[2], args_.argv((int)a[0]));
         return 0;
     case CG_ARGS:
         record(number, std::string());
-        cgCopyOut(a[0], a[1], args_.argsFrom(1));
+        HostCopyOut(a[0], a[1], args_.argsFrom(1));
         return 0;
 
     case CG_FS_FOPENFILE:
     {
-        record(number, cgStr(a[0]));
-        fileHandle_t* f = (fileHandle_t*)a[1];
-        if (!f)
-        {
-            std::string text;
-            return files_.readAll(cgStr(a[0]), text) ? (intptr_t)text.size() : -1;
-        }
-        int handle = 0;
-        int len = files_.open(cgStr(a[0]), (int)a[2], handle);
-        *f = handle;
-        if (!handle && files_.lastError().find("refused") == 0)
-            print("^3WARNING: " + files_.lastError() + "\n");
+        record(number, HostCallText(a[0]));
+        std::string warning;
+        int len = HostFileOpen(files_, HostCallText(a[0]), (fileHandle_t*)a[1], (int)a[2], warning);
+        if (!warning.empty())
+            print(warning);
         return len;
     }
     case CG_FS_READ:
@@ -1083,86 +1046,53 @@ intptr_t HostClientGame::dispatch(int number, const intptr_t* a)
         return 0;
     case CG_FS_GETFILELIST:
     {
-        record(number, cgStr(a[0]));
-        char* buf = (char*)a[2];
-        int size = (int)a[3];
-        int count = 0, used = 0;
-        for (const std::string& name : files_.list(cgStr(a[0]), cgStr(a[1])))
-        {
-            if (!buf || used + (int)name.size() + 1 > size)
-                break;
-            std::memcpy(buf + used, name.c_str(), name.size() + 1);
-            used += (int)name.size() + 1;
-            count++;
-        }
-        return count;
+        record(number, HostCallText(a[0]));
+        return HostFileList(files_, HostCallText(a[0]), HostCallText(a[1]), (char*)a[2], (int)a[3]);
     }
     case CG_FS_DELETEFILE:
-        record(number, cgStr(a[0]));
+        record(number, HostCallText(a[0]));
         return 0; // the stand-in deletes nothing
 
     case CG_SENDCONSOLECOMMAND:
-        record(number, cgStr(a[0]));
-        consoleCommands_.push_back(cgStr(a[0]));
+        record(number, HostCallText(a[0]));
+        consoleCommands_.push_back(HostCallText(a[0]));
         return 0;
     case CG_ADDCOMMAND:
-        record(number, cgStr(a[0]));
+        record(number, HostCallText(a[0]));
         return 0;
     case CG_SENDCLIENTCOMMAND:
-        record(number, cgStr(a[0]));
-        clientCommands_.push_back(cgStr(a[0]));
+        record(number, HostCallText(a[0]));
+        clientCommands_.push_back(HostCallText(a[0]));
         return 0;
     case CG_UPDATESCREEN:
     case CG_PUMPEVENTLOOP:
         record(number, std::string());
         return 0;
     case CG_REAL_TIME:
-    {
         record(number, std::string());
-        std::time_t now = std::time(nullptr);
-        std::tm tmv;
-        localtime_r(&now, &tmv);
-        if (ktime_t* t = (ktime_t*)a[0])
-        {
-            t->tm_sec = tmv.tm_sec;
-            t->tm_min = tmv.tm_min;
-            t->tm_hour = tmv.tm_hour;
-            t->tm_mday = tmv.tm_mday;
-            t->tm_mon = tmv.tm_mon;
-            t->tm_year = tmv.tm_year;
-            t->tm_wday = tmv.tm_wday;
-            t->tm_yday = tmv.tm_yday;
-            t->tm_isdst = tmv.tm_isdst;
-        }
-        return (intptr_t)(int)now;
-    }
+        return HostRealTime((ktime_t*)a[0]);
     case CG_SNAPVECTOR:
         record(number, std::string());
-        if (float* v = (float*)a[0])
-            for (int i = 0; i < 3; i++)
-                v[i] = std::nearbyint(v[i]);
+        HostSnapVector((float*)a[0]);
         return 0;
     case CG_MEMORY_REMAINING:
         record(number, std::string());
         return 8 << 20;
     case CG_GETHUNKDATA:
         record(number, std::string());
-        if (int* used = (int*)a[0])
-            *used = hunkUsed_;
-        if (int* expected = (int*)a[1])
-            *expected = hunkExpected_;
+        HostHunkData((int*)a[0], (int*)a[1], hunkUsed_, hunkExpected_);
         return 0;
     case CG_TRANSLATE_STRING:
     {
         record(number, std::string());
-        auto found = translations_.find(cgStr(a[0]));
-        cgCopyOut(a[1], MAX_STRING_CHARS,
-                  found != translations_.end() ? found->second : cgStr(a[0]));
+        auto found = translations_.find(HostCallText(a[0]));
+        HostCopyOut(a[1], MAX_STRING_CHARS,
+                    found != translations_.end() ? found->second : HostCallText(a[0]));
         return 0;
     }
     case CG_TESTPRINTINT:
     case CG_TESTPRINTFLOAT:
-        record(number, cgStr(a[0]));
+        record(number, HostCallText(a[0]));
         return 0;
 
     case CG_GETGAMESTATE:
@@ -1253,12 +1183,12 @@ intptr_t HostClientGame::dispatch(int number, const intptr_t* a)
     case CG_KEY_GETKEY:
     case CG_KEY_BINDINGTOKEYS:
     {
-        record(number, cgStr(a[0]));
+        record(number, HostCallText(a[0]));
         // the first two keys bound to the command, in key order
         int keys[2] = {-1, -1};
         int found = 0;
         for (const auto& b : bindings_)
-            if (found < 2 && !strcasecmp(b.second.c_str(), cgStr(a[0])))
+            if (found < 2 && !strcasecmp(b.second.c_str(), HostCallText(a[0])))
                 keys[found++] = b.first;
         if (number == CG_KEY_GETKEY)
             return keys[0];
@@ -1270,55 +1200,28 @@ intptr_t HostClientGame::dispatch(int number, const intptr_t* a)
     }
     case CG_KEY_GETBINDINGBUF:
         record(number, std::string());
-        cgCopyOut(a[1], a[2], binding((int)a[0]));
+        HostCopyOut(a[1], a[2], binding((int)a[0]));
         return 0;
     case CG_KEY_KEYNUMTOSTRINGBUF:
         record(number, std::string());
-        cgCopyOut(a[1], a[2], HostBindKeyName((int)a[0]));
+        HostCopyOut(a[1], a[2], HostBindKeyName((int)a[0]));
         return 0;
 
     case CG_PC_ADD_GLOBAL_DEFINE:
-        record(number, cgStr(a[0]));
+        record(number, HostCallText(a[0]));
         return 0;
     case CG_PC_LOAD_SOURCE:
-        record(number, cgStr(a[0]));
-        return parser_.load(cgStr(a[0]));
+        record(number, HostCallText(a[0]));
+        return parser_.load(HostCallText(a[0]));
     case CG_PC_FREE_SOURCE:
         record(number, std::string());
         return parser_.free((int)a[0]) ? 1 : 0;
     case CG_PC_READ_TOKEN:
-    {
         record(number, std::string());
-        pc_token_t* out = (pc_token_t*)a[1];
-        HostToken tok;
-        if (out)
-            std::memset(out, 0, sizeof(*out));
-        if (!parser_.read((int)a[0], tok))
-            return 0;
-        if (out)
-        {
-            out->type = tok.type;
-            out->subtype = tok.subtype;
-            out->intvalue = tok.intvalue;
-            out->floatvalue = tok.floatvalue;
-            cgCopyOut((intptr_t)out->string, sizeof(out->string), tok.string);
-            out->line = tok.line;
-            out->linescrossed = tok.linescrossed;
-        }
-        return 1;
-    }
+        return HostParserReadToken(parser_, (int)a[0], (pc_token_t*)a[1]);
     case CG_PC_SOURCE_FILE_AND_LINE:
-    {
         record(number, std::string());
-        std::string file;
-        int line = 0;
-        if (!parser_.fileAndLine((int)a[0], file, line))
-            return 0;
-        cgCopyOut(a[1], MAX_QPATH, file);
-        if (int* l = (int*)a[2])
-            *l = line;
-        return 1;
-    }
+        return HostParserFileAndLine(parser_, (int)a[0], a[1], (int*)a[2]);
     case CG_PC_UNREAD_TOKEN:
         record(number, std::string());
         return parser_.unread((int)a[0]) ? 1 : 0;
@@ -1328,8 +1231,8 @@ intptr_t HostClientGame::dispatch(int number, const intptr_t* a)
         return kfalse; // no camera paths are played
     case CG_LOADCAMERA:
         // a camera path "loads" when its file exists
-        record(number, cgStr(a[1]));
-        return files_.exists(cgStr(a[1])) ? ktrue : kfalse;
+        record(number, HostCallText(a[1]));
+        return files_.exists(HostCallText(a[1])) ? ktrue : kfalse;
     case CG_MESSAGESTATUS:
         record(number, std::string());
         return 0; // MESSAGE_EMPTY

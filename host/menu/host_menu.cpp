@@ -2,6 +2,7 @@
 #include "host_call.h"
 #include "host_keys.h"
 #include "host_menu_settings.h"
+#include "host_services.h"
 #include "menufw/ui_scene.h"
 
 #include <cctype>
@@ -19,21 +20,6 @@ struct HostMenuError
 {
     std::string message;
 };
-
-const char* menuStr(intptr_t arg)
-{
-    return arg ? (const char*)arg : "";
-}
-
-void menuCopyOut(intptr_t buffer, intptr_t size, const std::string& text)
-{
-    char* buf = (char*)buffer;
-    if (!buf || size <= 0)
-        return;
-    size_t n = text.size() < (size_t)size - 1 ? text.size() : (size_t)size - 1;
-    std::memcpy(buf, text.data(), n);
-    buf[n] = 0;
-}
 
 intptr_t menuFloatResult(float f)
 {
@@ -225,7 +211,8 @@ void HostMenu::executeText(int when, const std::string& text)
 intptr_t HostMenu::dispatch(int number, const intptr_t* a)
 {
     callCounts_[number]++;
-    callLog_.push_back({number, number == UI_PRINT || number == UI_ERROR ? menuStr(a[0]) : ""});
+    callLog_.push_back(
+        {number, number == UI_PRINT || number == UI_ERROR ? HostCallText(a[0]) : ""});
 
     intptr_t lanResult = 0;
     if (lan_.answer(number, a, &lanResult))
@@ -235,12 +222,12 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
     case UI_ERROR:
         if (moduleDepth_ == 0)
         {
-            fault(std::string("UI_ERROR outside a module call: ") + menuStr(a[0]));
+            fault(std::string("UI_ERROR outside a module call: ") + HostCallText(a[0]));
             return 0;
         }
-        throw HostMenuError{menuStr(a[0])};
+        throw HostMenuError{HostCallText(a[0])};
     case UI_PRINT:
-        print(menuStr(a[0]));
+        print(HostCallText(a[0]));
         return 0;
     case UI_MILLISECONDS:
         return milliseconds_;
@@ -249,11 +236,11 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
     case UI_ARGV:
     {
         int n = (int)a[0];
-        menuCopyOut(a[1], a[2], n >= 0 && n < (int)args_.size() ? args_[(size_t)n] : "");
+        HostCopyOut(a[1], a[2], n >= 0 && n < (int)args_.size() ? args_[(size_t)n] : "");
         return 0;
     }
     case UI_CMD_EXECUTETEXT:
-        executeText((int)a[0], menuStr(a[1]));
+        executeText((int)a[0], HostCallText(a[1]));
         return 0;
     case UI_ADDCOMMAND:
         return 0;
@@ -265,7 +252,7 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
         if (glconfig_t* out = (glconfig_t*)a[0])
         {
             std::memset(out, 0, sizeof(*out));
-            menuCopyOut((intptr_t)out->renderer_string, sizeof(out->renderer_string), "stand-in");
+            HostCopyOut((intptr_t)out->renderer_string, sizeof(out->renderer_string), "stand-in");
             out->vidWidth = vidWidth_;
             out->vidHeight = vidHeight_;
             out->windowAspect = (float)vidWidth_ / (float)vidHeight_;
@@ -278,11 +265,11 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
         int index = (int)a[0];
         if (index < 0 || index >= MAX_CONFIGSTRINGS)
         {
-            menuCopyOut(a[1], a[2], "");
+            HostCopyOut(a[1], a[2], "");
             return 0;
         }
         auto it = configStrings_.find(index);
-        menuCopyOut(a[1], a[2], it == configStrings_.end() ? "" : it->second);
+        HostCopyOut(a[1], a[2], it == configStrings_.end() ? "" : it->second);
         return 1;
     }
     case UI_GETCLIENTSTATE:
@@ -290,15 +277,15 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
         {
             std::memset(out, 0, sizeof(*out));
             out->connState = connState_;
-            menuCopyOut((intptr_t)out->servername, sizeof(out->servername), serverName_);
-            menuCopyOut((intptr_t)out->messageString, sizeof(out->messageString), connectMessage_);
-            menuCopyOut((intptr_t)out->updateInfoString, sizeof(out->updateInfoString),
+            HostCopyOut((intptr_t)out->servername, sizeof(out->servername), serverName_);
+            HostCopyOut((intptr_t)out->messageString, sizeof(out->messageString), connectMessage_);
+            HostCopyOut((intptr_t)out->updateInfoString, sizeof(out->updateInfoString),
                         updateInfo_);
             out->connectPacketCount = connectPackets_;
         }
         return 0;
     case UI_GETCLIPBOARDDATA:
-        menuCopyOut(a[0], a[1], "");
+        HostCopyOut(a[0], a[1], "");
         return 0;
     case UI_MEMORY_REMAINING:
         return 32 * 1024 * 1024;
@@ -306,18 +293,15 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
     case UI_LAN_GETLOCALSERVERADDRESSSTRING:
     case UI_LAN_GETGLOBALSERVERADDRESSSTRING:
     case UI_LAN_GETPINGINFO:
-        menuCopyOut(a[1], a[2], "");
+        HostCopyOut(a[1], a[2], "");
         return 0;
     case UI_LAN_GETPING:
-        menuCopyOut(a[1], a[2], "");
+        HostCopyOut(a[1], a[2], "");
         if (int* pingTime = (int*)a[3])
             *pingTime = 0;
         return 0;
     case UI_GETHUNKDATA:
-        if (int* used = (int*)a[0])
-            *used = 0;
-        if (int* expected = (int*)a[1])
-            *expected = -1;
+        HostHunkData((int*)a[0], (int*)a[1], 0, -1);
         return 0;
     default:
         break;
@@ -343,11 +327,11 @@ intptr_t HostMenu::cvarCall(int number, const intptr_t* a)
         // a null value resets the cvar to its default
         if (!a[1])
         {
-            if (const HostCvar* var = cvars_.find(menuStr(a[0])))
+            if (const HostCvar* var = cvars_.find(HostCallText(a[0])))
                 cvars_.set(var->name, var->resetString, HOST_SET_MODULE);
             return 0;
         }
-        cvars_.set(menuStr(a[0]), menuStr(a[1]), HOST_SET_MODULE);
+        cvars_.set(HostCallText(a[0]), HostCallText(a[1]), HOST_SET_MODULE);
         return 0;
     case UI_CVAR_SETVALUE:
     {
@@ -357,52 +341,43 @@ intptr_t HostMenu::cvarCall(int number, const intptr_t* a)
             std::snprintf(buf, sizeof(buf), "%i", (int)f);
         else
             std::snprintf(buf, sizeof(buf), "%f", (double)f);
-        cvars_.set(menuStr(a[0]), buf, HOST_SET_MODULE);
+        cvars_.set(HostCallText(a[0]), buf, HOST_SET_MODULE);
         return 0;
     }
     case UI_CVAR_VARIABLEVALUE:
-        return menuFloatResult(cvars_.value(menuStr(a[0])));
+        return menuFloatResult(cvars_.value(HostCallText(a[0])));
     case UI_CVAR_VARIABLESTRINGBUFFER:
-        menuCopyOut(a[1], a[2], cvars_.string(menuStr(a[0])));
+        HostCopyOut(a[1], a[2], cvars_.string(HostCallText(a[0])));
         return 0;
     case UI_CVAR_LATCHEDVARIABLESTRINGBUFFER:
-        menuCopyOut(a[1], a[2], cvars_.latchedString(menuStr(a[0])));
+        HostCopyOut(a[1], a[2], cvars_.latchedString(HostCallText(a[0])));
         return 0;
     case UI_CVAR_RESET:
-        if (const HostCvar* var = cvars_.find(menuStr(a[0])))
+        if (const HostCvar* var = cvars_.find(HostCallText(a[0])))
             cvars_.set(var->name, var->resetString, HOST_SET_MODULE);
         return 0;
     case UI_CVAR_CREATE:
-        cvars_.registerVar(menuStr(a[0]), menuStr(a[1]), (int)a[2]);
+        cvars_.registerVar(HostCallText(a[0]), HostCallText(a[1]), (int)a[2]);
         return 0;
     case UI_CVAR_INFOSTRINGBUFFER:
-        menuCopyOut(a[1], a[2], cvars_.infoString((int)a[0]));
+        HostCopyOut(a[1], a[2], cvars_.infoString((int)a[0]));
         return 0;
     case UI_CVAR_REGISTER:
     {
-        int handle = cvars_.registerVar(menuStr(a[1]), menuStr(a[2]), (int)a[3]);
-        if (vmCvar_t* mirror = (vmCvar_t*)a[0])
-        {
-            const HostCvar* var = cvars_.byHandle(handle);
-            mirror->handle = handle;
-            mirror->modificationCount = var ? var->modificationCount : 0;
-            mirror->value = var ? var->value : 0.0f;
-            mirror->integer = var ? var->integer : 0;
-            menuCopyOut((intptr_t)mirror->string, sizeof(mirror->string),
-                        var ? var->string : std::string());
-        }
+        vmCvar_t* mirror = (vmCvar_t*)a[0];
+        // a refused name leaves the mirror blank, bound to no cvar
+        if (!HostCvarRegisterMirror(cvars_, mirror, HostCallText(a[1]), HostCallText(a[2]),
+                                    (int)a[3]) &&
+            mirror)
+            std::memset(mirror, 0, sizeof(*mirror));
         return 0;
     }
     case UI_CVAR_UPDATE:
     {
+        // the menu module writes its mirrors itself: every update refills them
         vmCvar_t* mirror = (vmCvar_t*)a[0];
-        const HostCvar* var = mirror ? cvars_.byHandle(mirror->handle) : nullptr;
-        if (!var)
-            return 0;
-        mirror->modificationCount = var->modificationCount;
-        mirror->value = var->value;
-        mirror->integer = var->integer;
-        menuCopyOut((intptr_t)mirror->string, sizeof(mirror->string), var->string);
+        if (const HostCvar* var = mirror ? cvars_.byHandle(mirror->handle) : nullptr)
+            HostCvarFillMirror(mirror, *var);
         return 0;
     }
     default:
@@ -416,11 +391,8 @@ intptr_t HostMenu::fileCall(int number, const intptr_t* a)
     {
     case UI_FS_FOPENFILE:
     {
-        int handle = 0;
-        int len = files_.open(menuStr(a[0]), (int)a[2], handle);
-        if (int* out = (int*)a[1])
-            *out = handle;
-        return len;
+        std::string warning; // the menu host prints no file warnings
+        return HostFileOpen(files_, HostCallText(a[0]), (fileHandle_t*)a[1], (int)a[2], warning);
     }
     case UI_FS_READ:
         files_.read((void*)a[0], (int)a[1], (int)a[2]);
@@ -432,26 +404,11 @@ intptr_t HostMenu::fileCall(int number, const intptr_t* a)
         files_.close((int)a[0]);
         return 0;
     case UI_FS_GETFILELIST:
-    {
-        // names of the folder's files with the extension, each with its zero byte
-        std::vector<std::string> names = files_.list(menuStr(a[0]), menuStr(a[1]));
-        char* out = (char*)a[2];
-        int size = (int)a[3];
-        int used = 0, count = 0;
-        for (const std::string& n : names)
-        {
-            if (!out || used + (int)n.size() + 1 > size)
-                break;
-            std::memcpy(out + used, n.c_str(), n.size() + 1);
-            used += (int)n.size() + 1;
-            count++;
-        }
-        return count;
-    }
+        return HostFileList(files_, HostCallText(a[0]), HostCallText(a[1]), (char*)a[2], (int)a[3]);
     case UI_FS_DELETEFILE:
     {
         // deletes only inside the write folder
-        std::string path = menuStr(a[0]);
+        std::string path = HostCallText(a[0]);
         if (!files_.pathIsSafe(path) || files_.writeDir().empty())
             return 0;
         // a folder goes with everything in it
@@ -471,41 +428,13 @@ intptr_t HostMenu::parserCall(int number, const intptr_t* a)
     switch (number)
     {
     case UI_PC_LOAD_SOURCE:
-        return parser_.load(menuStr(a[0]));
+        return parser_.load(HostCallText(a[0]));
     case UI_PC_FREE_SOURCE:
         return parser_.free((int)a[0]) ? 1 : 0;
     case UI_PC_READ_TOKEN:
-    {
-        pc_token_t* out = (pc_token_t*)a[1];
-        HostToken tok;
-        bool ok = parser_.read((int)a[0], tok);
-        if (out)
-            std::memset(out, 0, sizeof(*out));
-        if (!ok)
-            return 0;
-        if (out)
-        {
-            out->type = tok.type;
-            out->subtype = tok.subtype;
-            out->intvalue = tok.intvalue;
-            out->floatvalue = tok.floatvalue;
-            menuCopyOut((intptr_t)out->string, sizeof(out->string), tok.string);
-            out->line = tok.line;
-            out->linescrossed = tok.linescrossed;
-        }
-        return 1;
-    }
+        return HostParserReadToken(parser_, (int)a[0], (pc_token_t*)a[1]);
     case UI_PC_SOURCE_FILE_AND_LINE:
-    {
-        std::string file;
-        int line = 0;
-        if (!parser_.fileAndLine((int)a[0], file, line))
-            return 0;
-        menuCopyOut(a[1], MAX_QPATH, file);
-        if (int* l = (int*)a[2])
-            *l = line;
-        return 1;
-    }
+        return HostParserFileAndLine(parser_, (int)a[0], a[1], (int*)a[2]);
     case UI_PC_UNREAD_TOKEN:
         return parser_.unread((int)a[0]) ? 1 : 0;
     default: // global defines are not offered
@@ -518,23 +447,23 @@ intptr_t HostMenu::keyCall(int number, const intptr_t* a)
     switch (number)
     {
     case UI_KEY_KEYNUMTOSTRINGBUF:
-        menuCopyOut(a[1], a[2], HostBindKeyName((int)a[0]));
+        HostCopyOut(a[1], a[2], HostBindKeyName((int)a[0]));
         return 0;
     case UI_KEY_GETBINDINGBUF:
     {
         auto it = bindings_.find((int)a[0]);
-        menuCopyOut(a[1], a[2], it == bindings_.end() ? "" : it->second);
+        HostCopyOut(a[1], a[2], it == bindings_.end() ? "" : it->second);
         return 0;
     }
     case UI_KEY_SETBINDING:
-        bindKey((int)a[0], menuStr(a[1]));
+        bindKey((int)a[0], HostCallText(a[1]));
         return 0;
     case UI_KEY_BINDINGTOKEYS:
     {
         int keys[2] = {-1, -1};
         int found = 0;
         for (const auto& b : bindings_)
-            if (found < 2 && !strcasecmp(b.second.c_str(), menuStr(a[0])))
+            if (found < 2 && !strcasecmp(b.second.c_str(), HostCallText(a[0])))
                 keys[found++] = b.first;
         if (int* k1 = (int*)a[1])
             *k1 = keys[0];
@@ -595,10 +524,10 @@ void HostMenu::fillFont(const std::string& name, int pointSize, fontInfo_t* font
         g.s2 = g.s + 1.0f / 16.0f;
         g.t2 = g.t + 1.0f / 16.0f;
         g.glyph = glyph;
-        menuCopyOut((intptr_t)g.shaderName, sizeof(g.shaderName), "fonts/" + name);
+        HostCopyOut((intptr_t)g.shaderName, sizeof(g.shaderName), "fonts/" + name);
     }
     font->glyphScale = 48.0f / (float)pointSize;
-    menuCopyOut((intptr_t)font->name, sizeof(font->name), name);
+    HostCopyOut((intptr_t)font->name, sizeof(font->name), name);
 }
 
 void HostMenu::tagOffset(const std::string& tag, float out[3])
@@ -613,18 +542,18 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
     switch (number)
     {
     case UI_R_REGISTERSHADERNOMIP:
-        return renderer_.registerShader(menuStr(a[0]));
+        return renderer_.registerShader(HostCallText(a[0]));
     case UI_R_REGISTERMODEL:
-        return renderer_.registerModel(menuStr(a[0]));
+        return renderer_.registerModel(HostCallText(a[0]));
     case UI_R_REGISTERSKIN:
-        return renderer_.registerSkin(menuStr(a[0]));
+        return renderer_.registerSkin(HostCallText(a[0]));
     case UI_R_REMAP_SHADER:
-        remaps_.push_back({menuStr(a[0]), menuStr(a[1])});
+        remaps_.push_back({HostCallText(a[0]), HostCallText(a[1])});
         renderer_.note("RemapShader");
         return 0;
     case UI_R_REGISTERFONT:
         if (a[2])
-            fillFont(menuStr(a[0]), (int)a[1], (fontInfo_t*)a[2]);
+            fillFont(HostCallText(a[0]), (int)a[1], (fontInfo_t*)a[2]);
         return 0;
     case UI_R_SETCOLOR:
         renderer_.setColor((const float*)a[0]);
@@ -672,7 +601,7 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
         if (orientation_t* tag = (orientation_t*)a[0])
         {
             std::memset(tag, 0, sizeof(*tag));
-            tagOffset(menuStr(a[2]), tag->origin);
+            tagOffset(HostCallText(a[2]), tag->origin);
             tag->axis[0][0] = tag->axis[1][1] = tag->axis[2][2] = 1.0f;
         }
         return 0;
@@ -684,7 +613,7 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
         return 0;
     case UI_S_REGISTERSOUND:
     {
-        std::string name = menuStr(a[0]);
+        std::string name = HostCallText(a[0]);
         if (name.empty())
             return 0;
         if (int known = nameHandle(sounds_, name))
@@ -696,7 +625,7 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
         localSounds_.push_back({(int)a[0], (int)a[1]});
         return 0;
     case UI_S_STARTBACKGROUNDTRACK:
-        backgroundTracks_.push_back(menuStr(a[0]));
+        backgroundTracks_.push_back(HostCallText(a[0]));
         return 0;
     case UI_S_STOPBACKGROUNDTRACK:
         backgroundTracks_.push_back("");

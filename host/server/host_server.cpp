@@ -20,6 +20,7 @@
 
 #include "host_info.h"
 #include "host_call.h"
+#include "host_services.h"
 
 namespace
 {
@@ -698,25 +699,11 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         return (intptr_t)(int)(nowMsec() - startMsec_);
 
     case G_CVAR_REGISTER:
-    case G_CVAR_UPDATE:
-    {
-        vmCvar_t* mirror = (vmCvar_t*)a[0];
-        const HostCvar* var = nullptr;
-        if (number == G_CVAR_REGISTER)
-            var = cvars_.byHandle(cvars_.registerVar(str(a[1]), str(a[2]), (int)a[3]));
-        else if (mirror)
-            var = cvars_.byHandle(mirror->handle);
-        if (!var || !mirror)
-            return 0;
-        if (number == G_CVAR_UPDATE && mirror->modificationCount == var->modificationCount)
-            return 0;
-        mirror->handle = var->handle;
-        mirror->modificationCount = var->modificationCount;
-        mirror->value = var->value;
-        mirror->integer = var->integer;
-        copyOut((intptr_t)mirror->string, sizeof(mirror->string), var->string);
+        HostCvarRegisterMirror(cvars_, (vmCvar_t*)a[0], str(a[1]), str(a[2]), (int)a[3]);
         return 0;
-    }
+    case G_CVAR_UPDATE:
+        HostCvarUpdateMirror(cvars_, (vmCvar_t*)a[0]);
+        return 0;
     case G_CVAR_SET:
         cvars_.set(str(a[0]), str(a[1]), HOST_SET_MODULE);
         return 0;
@@ -736,17 +723,10 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
 
     case G_FS_FOPEN_FILE:
     {
-        fileHandle_t* f = (fileHandle_t*)a[1];
-        if (!f)
-        {
-            std::string text;
-            return files_.readAll(str(a[0]), text) ? (intptr_t)text.size() : -1;
-        }
-        int handle = 0;
-        int len = files_.open(str(a[0]), (int)a[2], handle);
-        *f = handle;
-        if (!handle && !files_.lastError().empty() && files_.lastError().find("refused") == 0)
-            print("^3WARNING: " + files_.lastError() + "\n");
+        std::string warning;
+        int len = HostFileOpen(files_, str(a[0]), (fileHandle_t*)a[1], (int)a[2], warning);
+        if (!warning.empty())
+            print(warning);
         return len;
     }
     case G_FS_READ:
@@ -762,21 +742,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         files_.close((int)a[0]);
         return 0;
     case G_FS_GETFILELIST:
-    {
-        char* buf = (char*)a[2];
-        int size = (int)a[3];
-        int count = 0;
-        int used = 0;
-        for (const std::string& name : files_.list(str(a[0]), str(a[1])))
-        {
-            if (!buf || used + (int)name.size() + 1 > size)
-                break;
-            std::memcpy(buf + used, name.c_str(), name.size() + 1);
-            used += (int)name.size() + 1;
-            count++;
-        }
-        return count;
-    }
+        return HostFileList(files_, str(a[0]), str(a[1]), (char*)a[2], (int)a[3]);
 
     case G_SEND_CONSOLE_COMMAND:
     {
@@ -1035,29 +1001,9 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
     case G_DEBUG_POLYGON_DELETE:
         return 0; // nothing is drawn
     case G_REAL_TIME:
-    {
-        std::time_t now = std::time(nullptr);
-        std::tm tmv;
-        localtime_r(&now, &tmv);
-        if (ktime_t* t = (ktime_t*)a[0])
-        {
-            t->tm_sec = tmv.tm_sec;
-            t->tm_min = tmv.tm_min;
-            t->tm_hour = tmv.tm_hour;
-            t->tm_mday = tmv.tm_mday;
-            t->tm_mon = tmv.tm_mon;
-            t->tm_year = tmv.tm_year;
-            t->tm_wday = tmv.tm_wday;
-            t->tm_yday = tmv.tm_yday;
-            t->tm_isdst = tmv.tm_isdst;
-        }
-        return (intptr_t)(int)now;
-    }
+        return HostRealTime((ktime_t*)a[0]);
     case G_SNAPVECTOR:
-        // to the nearest whole number, halves to even
-        if (float* v = (float*)a[0])
-            for (int i = 0; i < 3; i++)
-                v[i] = std::nearbyint(v[i]);
+        HostSnapVector((float*)a[0]);
         return 0;
     case G_GETTAG:
     case G_REGISTERTAG:
@@ -1080,39 +1026,9 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
     case BOTLIB_PC_FREE_SOURCE:
         return parser_.free((int)a[0]) ? 1 : 0;
     case BOTLIB_PC_READ_TOKEN:
-    {
-        pc_token_t* out = (pc_token_t*)a[1];
-        HostToken tok;
-        if (!parser_.read((int)a[0], tok))
-        {
-            if (out)
-                std::memset(out, 0, sizeof(*out));
-            return 0;
-        }
-        if (out)
-        {
-            std::memset(out, 0, sizeof(*out));
-            out->type = tok.type;
-            out->subtype = tok.subtype;
-            out->intvalue = tok.intvalue;
-            out->floatvalue = tok.floatvalue;
-            copyOut((intptr_t)out->string, sizeof(out->string), tok.string);
-            out->line = tok.line;
-            out->linescrossed = tok.linescrossed;
-        }
-        return 1;
-    }
+        return HostParserReadToken(parser_, (int)a[0], (pc_token_t*)a[1]);
     case BOTLIB_PC_SOURCE_FILE_AND_LINE:
-    {
-        std::string file;
-        int line = 0;
-        if (!parser_.fileAndLine((int)a[0], file, line))
-            return 0;
-        copyOut(a[1], MAX_QPATH, file);
-        if (int* l = (int*)a[2])
-            *l = line;
-        return 1;
-    }
+        return HostParserFileAndLine(parser_, (int)a[0], a[1], (int*)a[2]);
     case BOTLIB_PC_UNREAD_TOKEN:
         return parser_.unread((int)a[0]) ? 1 : 0;
     case G_MESSAGESTATUS:
