@@ -399,3 +399,13 @@ TEST_F(GoalQueryTest, CreatingATypeTwiceGivesAnObjectWithoutGoal)
     ASSERT_TRUE(camp);
     EXPECT_FLOAT_EQ(camp->m_Radius, 3.f);
 }
+
+// a type is found by the hash of its name, the empty name included
+TEST_F(GoalQueryTest, ATypeCreatedWithTheEmptyNameMakesGoals)
+{
+    EXPECT_FALSE(g_MapGoalDatabase.GetNewMapGoal(""));
+    Run("global T = CreateMapGoal(\"\"); T.Radius = 7;");
+    MapGoalPtr unnamed = g_MapGoalDatabase.GetNewMapGoal("");
+    ASSERT_TRUE(unnamed);
+    EXPECT_FLOAT_EQ(unnamed->m_Radius, 7.f);
+}
