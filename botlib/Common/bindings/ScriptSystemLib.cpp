@@ -357,11 +357,9 @@ int gmfFileEnumerate(gmThread* a_thread)
     GM_CHECK_NUM_PARAMS(2);
     GM_CHECK_STRING_PARAM(folder, 0);
     GM_CHECK_FUNCTION_PARAM(callback, 1);
-    std::string path = "user";
-    if (*folder && !UserPath(a_thread, folder, path, true))
+    std::string path;
+    if (!UserPath(a_thread, folder, path, true))
         return GM_EXCEPTION;
-    while (path.size() > 4 && path.back() == '/')
-        path.pop_back();
     ScriptEnumerateCallback(a_thread->GetMachine(), callback, path);
     a_thread->PushInt(0);
     return GM_OK;

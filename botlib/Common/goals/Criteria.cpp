@@ -47,7 +47,17 @@ int OperandInt(const obUserData& operand)
     if (operand.m_DataType == obUserData::dtInt)
         return operand.udata.m_Int;
     if (operand.m_DataType == obUserData::dtFloat)
-        return static_cast<int>(operand.udata.m_Float);
+    {
+        // cut toward zero; past the int range the nearest int, NaN 0
+        const float value = operand.udata.m_Float;
+        if (!(value == value))
+            return 0;
+        if (value >= 2147483648.0f)
+            return 2147483647;
+        if (value <= -2147483648.0f)
+            return -2147483647 - 1;
+        return static_cast<int>(value);
+    }
     return 0;
 }
 

@@ -43,7 +43,7 @@ bool MapGoalDatabase::RegisterMapGoal(const std::string& name, const MapGoalPtr&
 MapGoalPtr MapGoalDatabase::GetNewMapGoal(const std::string& type)
 {
     auto it = m_MapGoalMap.find(Utils::MakeHash32(type, false));
-    if (it == m_MapGoalMap.end() || type.empty())
+    if (it == m_MapGoalMap.end())
         return MapGoalPtr();
     MapGoalPtr goal = std::make_shared<MapGoal>(type.c_str());
     goal->CopyFrom(it->second.get());

@@ -230,6 +230,16 @@ TEST_F(GoalQueryTest, CriteriaTruthTable)
         data.udata.m_Int = value;
         return data;
     };
+    auto real = [](float value)
+    {
+        obUserData data;
+        data.m_DataType = obUserData::dtFloat;
+        data.udata.m_Float = value;
+        return data;
+    };
+    obUserData text;
+    text.m_DataType = obUserData::dtString;
+    text.udata.m_String = "50";
     struct Case
     {
         const char* name;
@@ -258,6 +268,18 @@ TEST_F(GoalQueryTest, CriteriaTruthTable)
          CheckCriteria::OP_GREATERTHAN, false, false},
         {"health 40 == 40, negated", CheckCriteria::ON_ENTITY_HEALTH, entity(40), integer(40),
          CheckCriteria::OP_EQUALS, true, false},
+        // a float operand is cut toward zero, past the int range to its ends;
+        // any other kind counts as 0
+        {"health 40 == 40.9", CheckCriteria::ON_ENTITY_HEALTH, entity(40), real(40.9f),
+         CheckCriteria::OP_EQUALS, false, true},
+        {"health 40 > -39.9", CheckCriteria::ON_ENTITY_HEALTH, entity(40), real(-39.9f),
+         CheckCriteria::OP_GREATERTHAN, false, true},
+        {"health 40 < 3e9", CheckCriteria::ON_ENTITY_HEALTH, entity(40), real(3e9f),
+         CheckCriteria::OP_LESSTHAN, false, true},
+        {"health 40 > -3e9", CheckCriteria::ON_ENTITY_HEALTH, entity(40), real(-3e9f),
+         CheckCriteria::OP_GREATERTHAN, false, true},
+        {"health 40 > a text", CheckCriteria::ON_ENTITY_HEALTH, entity(40), text,
+         CheckCriteria::OP_GREATERTHAN, false, true},
         {"health without operator: negation bit", CheckCriteria::ON_ENTITY_HEALTH, entity(40),
          integer(40), CheckCriteria::OP_NONE, true, true},
         {"ammo of a weapon not carried", CheckCriteria::ON_ENTITY_WEAPONHASAMMO, entity(40),
@@ -376,4 +398,14 @@ TEST_F(GoalQueryTest, CreatingATypeTwiceGivesAnObjectWithoutGoal)
     MapGoalPtr camp = g_MapGoalDatabase.GetNewMapGoal("Camp");
     ASSERT_TRUE(camp);
     EXPECT_FLOAT_EQ(camp->m_Radius, 3.f);
+}
+
+// a type is found by the hash of its name, the empty name included
+TEST_F(GoalQueryTest, ATypeCreatedWithTheEmptyNameMakesGoals)
+{
+    EXPECT_FALSE(g_MapGoalDatabase.GetNewMapGoal(""));
+    Run("global T = CreateMapGoal(\"\"); T.Radius = 7;");
+    MapGoalPtr unnamed = g_MapGoalDatabase.GetNewMapGoal("");
+    ASSERT_TRUE(unnamed);
+    EXPECT_FLOAT_EQ(unnamed->m_Radius, 7.f);
 }

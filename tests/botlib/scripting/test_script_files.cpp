@@ -152,6 +152,36 @@ TEST_F(ScriptFiles, EnumerateCallsBackForFilesOnlyWithTheirVirtualPaths)
     EXPECT_EQ(seen, (std::vector<std::string>{"user/logs/a.txt", "user/logs/b.txt"}));
 }
 
+// the name handed back is the folder as composed, a slash and the entry name,
+// whatever slashes the folder already ends with
+TEST_F(ScriptFiles, EnumerateNamesKeepTheComposedFolderAsGiven)
+{
+    Put("user/top.txt", "t");
+    Put("user/logs/a.txt", "a");
+    const struct
+    {
+        const char* folder;
+        const char* seen;
+    } cases[] = {
+        {"", "user//top.txt"},
+        {"logs/", "user/logs//a.txt"},
+        {"logs", "user/logs/a.txt"},
+        {"/user/logs", "/user/logs/a.txt"},
+        {"missing", ""},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(Run(std::string("global seen = {}; global result = System.FileEnumerate(\"") +
+                        c.folder + "\", function(path) { seen[tableCount(seen)] = path; });"))
+            << c.folder;
+        std::string seen;
+        for (int i = 0; i < EvalInt("tableCount(seen)"); ++i)
+            seen += EvalString("seen[" + std::to_string(i) + "]");
+        EXPECT_EQ(seen, c.seen) << c.folder;
+        EXPECT_EQ(EvalInt("result"), 0) << c.folder;
+    }
+}
+
 TEST_F(ScriptFiles, ExistsAndDeleteStayInTheUserFolder)
 {
     Put("user/old.txt", "x");

@@ -108,6 +108,37 @@ TEST_F(ScriptMath, RandomDrawsStayInTheirRanges)
     }
 }
 
+// NaN counts as below the range of ASin and ACos, as zero for Sign, and loses
+// every comparison, so Min and Max give their second value and Clamp lets it through
+TEST_F(ScriptMath, NotANumberTakesTheSidesTheRulesGiveIt)
+{
+    ASSERT_TRUE(Run("global nan = Sqrt(-1.0);"));
+    const struct
+    {
+        const char* expression;
+        float value;
+    } cases[] = {
+        {"ASin(nan)", -kPi / 2},
+        {"ACos(nan)", kPi},
+        {"Sign(nan)", 0.0f},
+        {"Min(nan, 2)", 2.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EvalFloat(c.expression), c.value) << c.expression;
+    EXPECT_TRUE(std::isnan(EvalFloat("Max(2, nan)")));
+    EXPECT_TRUE(std::isnan(EvalFloat("Clamp(nan, 0, 1)")));
+}
+
+// an empty span gives the low end without drawing from the shared random source
+TEST_F(ScriptMath, RandIntOfAnEmptySpanLeavesTheRandomSourceAlone)
+{
+    srand(7);
+    const int expected = rand();
+    srand(7);
+    EXPECT_EQ(EvalInt("RandInt(5, 4)"), 5);
+    EXPECT_EQ(rand(), expected);
+}
+
 TEST_F(ScriptMath, NullAndUnknownTruthTextsGiveNull)
 {
     EXPECT_TRUE(Eval("ToBool(\"TRUE\")").IsNull());
