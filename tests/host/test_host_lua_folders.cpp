@@ -82,6 +82,44 @@ TEST_F(HostFolderCvars, NothingButTheHostChangesThem)
 
 // a user's run: a module in the game folder, listed in the write folder's server.cfg; no
 // folder cvar is set
+// the level start may take ten deadlines (databases opened and set up there); a frame that
+// takes as long is stopped at the deadline and the module disabled
+TEST(HostLuaModules, TheLevelStartHasTenDeadlinesAFrameOne)
+{
+    std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    std::string game = dir + "/game", home = dir + "/home";
+    ASSERT_EQ(std::system(("mkdir -p '" + game + "' '" + home + "'").c_str()), 0);
+    std::ofstream(home + "/server.cfg") << "set sv_official 0\nset lua_modules slow.lua\n";
+    std::ofstream(game + "/slow.lua") << R"lua(local function spin(seconds)
+    local start = os.clock()
+    while os.clock() - start < seconds do end
+end
+function nd_InitGame(levelTime, randomSeed, restart)
+    spin(0.12)
+    print("started\n")
+end
+function nd_RunFrame(levelTime)
+    spin(0.12)
+    print("frame done\n")
+end
+)lua";
+    ServerProcess server;
+    ASSERT_TRUE(server.start({HALVERN_HOST_FILE, "--module", HALVERN_FILE, "--basedir",
+                              KVR_DATA_DIR, "--gamedir", game, "--writedir", home, "--clients", "0",
+                              "--seconds", "1", "+map", "kv_depot"}));
+    server.closeInput();
+    EXPECT_EQ(server.finish(), 0) << server.output();
+    const std::string& out = server.output();
+    EXPECT_NE(out.find("started\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("frame done\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Lua [slow.lua] nd_RunFrame: "), std::string::npos) << out;
+    EXPECT_NE(out.find("callback ran past its deadline of 50 ms; module disabled"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
 TEST(HostLuaModules, AModuleKeepsItsDatabaseAndFilesInTheWriteFolder)
 {
     std::string dir = makeTempDir();

@@ -257,10 +257,21 @@ static void ReportDisabled(const vkrLuaVM* vm, const char* event, const char* er
     G_Printf("Lua [%s] %s: %s; module disabled\n", file, event, clean);
 }
 
-static int DeadlineMs(void)
+// the file's first run, nd_InitGame and nd_ShutdownGame run while a level loads or ends, when
+// no frame is played: they may take LUA_LEVEL_EDGE_FACTOR deadlines (opening databases, say)
+static kboolean AtLevelEdge(const char* event)
+{
+    return !strcmp(event, "load") || !strcmp(event, "nd_InitGame") ||
+                   !strcmp(event, "nd_ShutdownGame")
+               ? ktrue
+               : kfalse;
+}
+
+static int DeadlineMs(const char* event)
 {
     int ms = trap_Cvar_VariableIntegerValue(kDeadlineCvar);
-    return ms < LUA_DEADLINE_MIN ? LUA_DEADLINE_MIN : ms > LUA_DEADLINE_MAX ? LUA_DEADLINE_MAX : ms;
+    ms = ms < LUA_DEADLINE_MIN ? LUA_DEADLINE_MIN : ms > LUA_DEADLINE_MAX ? LUA_DEADLINE_MAX : ms;
+    return AtLevelEdge(event) ? ms * LUA_LEVEL_EDGE_FACTOR : ms;
 }
 
 kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
@@ -271,7 +282,7 @@ kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
     vm->hookRuns = 0;
     if (!vm->busy)
     {
-        vm->deadlineMs = DeadlineMs();
+        vm->deadlineMs = DeadlineMs(event);
         vm->deadline = VKR_LuaNow() + (long long)vm->deadlineMs * 1000000LL;
     }
     lua_sethook(L, Budget, LUA_MASKCOUNT | LUA_MASKCALL, LUA_HOOK_COUNT);

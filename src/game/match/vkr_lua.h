@@ -16,6 +16,7 @@
 #define LUA_DEADLINE_DEFAULT "50"
 #define LUA_DEADLINE_MIN     1
 #define LUA_DEADLINE_MAX     10000
+#define LUA_LEVEL_EDGE_FACTOR 10
 // the largest single block a module's state may hold: a string of about 1 MiB, a table of
 // 65,536 array slots and 32,768 hash entries; one instruction or one library call on such
 // a block ends within a millisecond or two, so the deadline holds between its checks

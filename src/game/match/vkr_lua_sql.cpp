@@ -644,9 +644,9 @@ int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int f
     // a commit waits for no disk sync, which alone may take longer than a callback's
     // deadline; with a write-ahead log the file stays whole through a machine's crash
     // (only the last commits may be lost), and commits survive the server's crash
+    sqlite3_exec(*connection, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     if (!(flags & SQLITE_OPEN_READONLY))
         sqlite3_exec(*connection, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(*connection, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     return SQLITE_OK;
 }
 
