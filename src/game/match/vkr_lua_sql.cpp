@@ -554,15 +554,7 @@ static void SqlPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_error(ctx, "printf: too many arguments", -1);
         return;
     }
-    for (int i = 0; i < argc; i++)
-        sqlite3_bind_value(call, i + 1, argv[i]);
-    int rc = sqlite3_step(call);
-    if (rc == SQLITE_ROW)
-        sqlite3_result_value(ctx, sqlite3_column_value(call, 0));
-    else
-        sqlite3_result_error(ctx, sqlite3_errmsg(printfDb), -1);
-    sqlite3_reset(call);
-    sqlite3_clear_bindings(call);
+    RunPrivate(ctx, call, argc, argv);
 }
 
 // a statement spends the budget of the callback that runs it, one tick for as many
