@@ -7,20 +7,13 @@
 #include "cg_display.h"
 #include "cg_drawtools.h"
 #include "cg_local.h"
+#include "ui_panel_records.h"
 
 #define PM_IMAGE_COUNT  8
 #define CG_CVAR_ARCHIVE 1
 
 extern vmCvar_t cg_centertime;
 
-// a rectangle of the canvas, laid out as the menu framework's
-typedef struct
-{
-    float x;
-    float y;
-    float w;
-    float h;
-} rectDef_t;
 
 extern int vkr_uiCoordinates;
 

@@ -13,6 +13,7 @@
 #include "k_math.h"
 #include "k_shared.h"
 #include "ui_client_calls.h"
+#include "ui_panel_records.h"
 #include "ui_public.h"
 
 #define MAX_MENUS           256
@@ -106,13 +107,6 @@ enum itemDataKind_t
     ITEM_DATA_MODEL,
 };
 
-typedef struct
-{
-    float x;
-    float y;
-    float w;
-    float h;
-} rectDef_t;
 typedef rectDef_t Rectangle;
 
 typedef struct
@@ -671,35 +665,6 @@ int Item_Multi_FindCvarByValue(itemDef_t* item);
 
 // ---- panel buttons
 
-typedef struct panel_button_text_s
-{
-    float scalex;
-    float scaley;
-    vec4_t colour;
-    int style;
-    int align;
-    fontInfo_t* font;
-} panel_button_text_t;
-
-struct panel_button_s;
-typedef kboolean (*panel_button_key_down)(struct panel_button_s* button, int key);
-typedef kboolean (*panel_button_key_up)(struct panel_button_s* button, int key);
-typedef void (*panel_button_render)(struct panel_button_s* button);
-typedef void (*panel_button_postprocess)(struct panel_button_s* button);
-
-typedef struct panel_button_s
-{
-    const char* shaderNormal;
-    char* text;
-    rectDef_t rect;
-    int data[8];
-    panel_button_text_t* font;
-    panel_button_key_down onKeyDown;
-    panel_button_key_up onKeyUp;
-    panel_button_render onDraw;
-    panel_button_postprocess onFinish;
-    qhandle_t hShaderNormal;
-} panel_button_t;
 
 // the extended real the edit button's width test uses
 typedef kext_t panelEditWidth_t;
