@@ -24,14 +24,6 @@ struct HostClientError
     std::string message;
 };
 
-float argFloat(intptr_t arg)
-{
-    int32_t bits = (int32_t)arg;
-    float f;
-    std::memcpy(&f, &bits, sizeof(f));
-    return f;
-}
-
 // control characters from a module never reach the host's console raw
 std::string cgPrintable(const std::string& text)
 {
@@ -230,7 +222,7 @@ void HostClientGame::record(int number, const std::string& text)
     if (number >= 0 && number < 256)
         callCounts_[number]++;
     if (logging_)
-        callLog_.push_back(HostClientCall{number, text});
+        callLog_.push_back(HostCallRecord{number, text});
 }
 
 int HostClientGame::callCount(int number) const
@@ -827,14 +819,14 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
     case CG_R_ADDLIGHTTOSCENE:
         record(number, std::string());
         if (a[0])
-            renderer_.addLight((const float*)a[0], argFloat(a[1]), argFloat(a[2]), argFloat(a[3]),
-                               argFloat(a[4]), argFloat(a[5]));
+            renderer_.addLight((const float*)a[0], HostArgFloat(a[1]), HostArgFloat(a[2]),
+                               HostArgFloat(a[3]), HostArgFloat(a[4]), HostArgFloat(a[5]));
         return 0;
     case CG_R_ADDCORONATOSCENE:
         record(number, std::string());
         if (a[0])
-            renderer_.addCorona((const float*)a[0], argFloat(a[1]), argFloat(a[2]), argFloat(a[3]),
-                                argFloat(a[4]));
+            renderer_.addCorona((const float*)a[0], HostArgFloat(a[1]), HostArgFloat(a[2]),
+                                HostArgFloat(a[3]), HostArgFloat(a[4]));
         return 0;
     case CG_R_RENDERSCENE:
         record(number, std::string());
@@ -858,21 +850,23 @@ intptr_t HostClientGame::dispatchRender(int number, const intptr_t* a)
         return 0;
     case CG_R_DRAWSTRETCHPIC:
         record(number, std::string());
-        renderer_.drawStretchPic(argFloat(a[0]), argFloat(a[1]), argFloat(a[2]), argFloat(a[3]),
-                                 argFloat(a[4]), argFloat(a[5]), argFloat(a[6]), argFloat(a[7]),
-                                 (int)a[8]);
+        renderer_.drawStretchPic(HostArgFloat(a[0]), HostArgFloat(a[1]), HostArgFloat(a[2]),
+                                 HostArgFloat(a[3]), HostArgFloat(a[4]), HostArgFloat(a[5]),
+                                 HostArgFloat(a[6]), HostArgFloat(a[7]), (int)a[8]);
         return 0;
     case CG_R_DRAWROTATEDPIC:
         record(number, std::string());
-        renderer_.drawRotatedPic(argFloat(a[0]), argFloat(a[1]), argFloat(a[2]), argFloat(a[3]),
-                                 argFloat(a[4]), argFloat(a[5]), argFloat(a[6]), argFloat(a[7]),
-                                 (int)a[8], argFloat(a[9]));
+        renderer_.drawRotatedPic(HostArgFloat(a[0]), HostArgFloat(a[1]), HostArgFloat(a[2]),
+                                 HostArgFloat(a[3]), HostArgFloat(a[4]), HostArgFloat(a[5]),
+                                 HostArgFloat(a[6]), HostArgFloat(a[7]), (int)a[8],
+                                 HostArgFloat(a[9]));
         return 0;
     case CG_R_DRAWSTRETCHPIC_GRADIENT:
         record(number, std::string());
-        renderer_.drawGradientPic(argFloat(a[0]), argFloat(a[1]), argFloat(a[2]), argFloat(a[3]),
-                                  argFloat(a[4]), argFloat(a[5]), argFloat(a[6]), argFloat(a[7]),
-                                  (int)a[8], (const float*)a[9], (int)a[10]);
+        renderer_.drawGradientPic(HostArgFloat(a[0]), HostArgFloat(a[1]), HostArgFloat(a[2]),
+                                  HostArgFloat(a[3]), HostArgFloat(a[4]), HostArgFloat(a[5]),
+                                  HostArgFloat(a[6]), HostArgFloat(a[7]), (int)a[8],
+                                  (const float*)a[9], (int)a[10]);
         return 0;
     case CG_R_MODELBOUNDS:
     {
@@ -1155,14 +1149,14 @@ intptr_t HostClientGame::dispatch(int number, const intptr_t* a)
     }
     case CG_SETUSERCMDVALUE:
         record(number, std::string());
-        lastCmdValue_ = HostUserCmdValue{(int)a[0], (int)a[1], argFloat(a[2]), (int)a[3]};
+        lastCmdValue_ = HostUserCmdValue{(int)a[0], (int)a[1], HostArgFloat(a[2]), (int)a[3]};
         if (logging_)
             cmdValues_.push_back(lastCmdValue_);
         return 0;
     case CG_SETCLIENTLERPORIGIN:
         record(number, std::string());
         if (logging_)
-            lerpOrigins_.push_back({argFloat(a[0]), argFloat(a[1]), argFloat(a[2])});
+            lerpOrigins_.push_back({HostArgFloat(a[0]), HostArgFloat(a[1]), HostArgFloat(a[2])});
         return 0;
 
     case CG_KEY_ISDOWN:

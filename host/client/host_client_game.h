@@ -15,19 +15,13 @@
 
 #include "cg_public.h"
 #include "host_args.h"
+#include "host_call.h"
 #include "host_cvars.h"
 #include "host_files.h"
 #include "host_map.h"
 #include "host_module.h"
 #include "host_parser.h"
 #include "host_renderer.h"
-
-struct HostClientCall
-{
-    int number;
-    std::string
-        text; // message of prints and errors, name of registrations, a fog's numbers, else empty
-};
 
 // one sound call: start, local start, looping sound; a background track keeps its intro and
 // loop names in `name` and its fade-up time in `volume`
@@ -132,7 +126,7 @@ class HostClientGame
     HostRenderer& renderer() { return renderer_; }
     const HostMapData& map() const { return map_; }
     void setCallLogging(bool on) { logging_ = on; }
-    const std::vector<HostClientCall>& callLog() const { return callLog_; }
+    const std::vector<HostCallRecord>& callLog() const { return callLog_; }
     void clearCallLog() { callLog_.clear(); }
     int callCount(int number) const;
     const std::vector<std::string>& faults() const { return faults_; }
@@ -228,7 +222,7 @@ class HostClientGame
 
     bool logging_ = true;
     bool posedTags_ = false;
-    std::vector<HostClientCall> callLog_;
+    std::vector<HostCallRecord> callLog_;
     int callCounts_[256] = {};
     std::vector<std::string> faults_;
     std::string console_;

@@ -21,13 +21,6 @@ struct HostMenuError
     std::string message;
 };
 
-intptr_t menuFloatResult(float f)
-{
-    int32_t bits;
-    std::memcpy(&bits, &f, sizeof(bits));
-    return (intptr_t)bits;
-}
-
 } // namespace
 
 HostMenu::HostMenu() : parser_(files_)
@@ -336,7 +329,7 @@ intptr_t HostMenu::cvarCall(int number, const intptr_t* a)
     case UI_CVAR_SETVALUE:
     {
         char buf[64];
-        float f = HostMenuArgFloat(a[1]);
+        float f = HostArgFloat(a[1]);
         if (f == (float)(int)f)
             std::snprintf(buf, sizeof(buf), "%i", (int)f);
         else
@@ -345,7 +338,7 @@ intptr_t HostMenu::cvarCall(int number, const intptr_t* a)
         return 0;
     }
     case UI_CVAR_VARIABLEVALUE:
-        return menuFloatResult(cvars_.value(HostCallText(a[0])));
+        return HostFloatResult(cvars_.value(HostCallText(a[0])));
     case UI_CVAR_VARIABLESTRINGBUFFER:
         HostCopyOut(a[1], a[2], cvars_.string(HostCallText(a[0])));
         return 0;
@@ -563,12 +556,12 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
     {
         float f[8];
         for (int i = 0; i < 8; i++)
-            f[i] = HostMenuArgFloat(a[i]);
+            f[i] = HostArgFloat(a[i]);
         if (number == UI_R_DRAWSTRETCHPIC)
             renderer_.drawStretchPic(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], (int)a[8]);
         else
             renderer_.drawRotatedPic(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], (int)a[8],
-                                     HostMenuArgFloat(a[9]));
+                                     HostArgFloat(a[9]));
         return 0;
     }
     case UI_R_CLEARSCENE:

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host_call.h"
 #include "host_cvars.h"
 #include "host_files.h"
 #include "host_lan.h"
@@ -20,18 +21,6 @@
 #include "host_parser.h"
 #include "host_renderer.h"
 #include "ui_public.h"
-
-struct HostMenuCall
-{
-    int number;
-    std::string text; // the message of prints and errors, else empty
-};
-
-struct HostMenuCommand
-{
-    int when; // EXEC_NOW, EXEC_INSERT or EXEC_APPEND
-    std::string text;
-};
 
 // a model the module added to its 3D scene
 struct HostMenuEntity
@@ -98,13 +87,13 @@ class HostMenu
     HostLan& lan() { return lan_; }
     HostScriptParser& parser() { return parser_; }
     HostModule& module() { return module_; }
-    const std::vector<HostMenuCall>& callLog() const { return callLog_; }
+    const std::vector<HostCallRecord>& callLog() const { return callLog_; }
     void clearCallLog() { callLog_.clear(); }
     int callCount(int number) const;
     const std::vector<std::string>& faults() const { return faults_; }
     const std::string& consoleText() const { return console_; }
     const std::string& lastError() const { return lastError_; }
-    const std::vector<HostMenuCommand>& commands() const { return commands_; }
+    const std::vector<HostConsoleCommand>& commands() const { return commands_; }
     // the command buffer as the module filled it (inserts first, appends last)
     const std::string& commandBuffer() const { return buffer_; }
     // every renderer call the module made, in order
@@ -154,12 +143,12 @@ class HostMenu
     void* outputCtx_ = nullptr;
     int moduleDepth_ = 0;
 
-    std::vector<HostMenuCall> callLog_;
+    std::vector<HostCallRecord> callLog_;
     std::map<int, int> callCounts_;
     std::vector<std::string> faults_;
     std::string console_;
     std::string lastError_;
-    std::vector<HostMenuCommand> commands_;
+    std::vector<HostConsoleCommand> commands_;
     std::string buffer_;
     std::vector<std::string> args_;
 
@@ -191,12 +180,3 @@ class HostMenu
     int connectPackets_ = 0;
     HostLan lan_;
 };
-
-// Floats cross the call boundary as their 32-bit pattern read as a signed integer.
-inline float HostMenuArgFloat(intptr_t arg)
-{
-    int32_t bits = (int32_t)arg;
-    float f;
-    std::memcpy(&f, &bits, sizeof(f));
-    return f;
-}

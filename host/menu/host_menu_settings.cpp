@@ -111,19 +111,9 @@ bool HostMenuWriteSettings(HostMenu& host, const std::string& path)
         host.say("^1cannot write the settings file " + path + "\n");
         return false;
     }
-    const std::string temp = path + ".tmp";
     const std::string text = "// written by the stand-in host at quit and by writeconfig\n" +
                              bindingLines(host) + host.cvars().archiveText();
-    int handle = 0;
-    bool ok = files.open(temp, HOST_FS_WRITE, handle) == 0 && handle != 0;
-    if (ok)
-    {
-        ok = files.write(text.data(), (int)text.size(), handle) == (int)text.size();
-        files.close(handle);
-    }
-    // the old settings stay whole until the new ones are written out
-    if (ok)
-        ok = files.rename(temp, path);
+    bool ok = HostFileReplace(files, path, text);
     if (!ok)
         host.say("^1cannot write the settings file " + path + "\n");
     return ok;

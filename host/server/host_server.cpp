@@ -48,21 +48,6 @@ struct HostLevelError
     std::string message;
 };
 
-const char* str(intptr_t arg)
-{
-    return arg ? (const char*)arg : "";
-}
-
-void copyOut(intptr_t buffer, intptr_t size, const std::string& text)
-{
-    char* buf = (char*)buffer;
-    if (!buf || size <= 0)
-        return;
-    size_t n = text.size() < (size_t)size - 1 ? text.size() : (size_t)size - 1;
-    std::memcpy(buf, text.data(), n);
-    buf[n] = 0;
-}
-
 const char* const kUserinfoTooLong = "User info too long.";
 
 // The user info as the module reads it: every letter-case form of "ip" removed and the host's
@@ -77,12 +62,6 @@ bool userinfoWithAddress(const std::string& userinfo, const std::string& address
         return false;
     out = info;
     return true;
-}
-
-long long nowMsec()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 bool mapNameIsSafe(const std::string& name)
@@ -137,7 +116,7 @@ HostServer::HostServer() : parser_(files_), configstrings_(MAX_CONFIGSTRINGS)
     if (g_activeServer == nullptr)
         g_activeServer = this;
     output_ = defaultOutput;
-    startMsec_ = nowMsec();
+    startMsec_ = HostNowMsec();
     cvars_.setPrinter(cvarPrint, this);
     parser_.setPrinter(cvarPrint, this);
     world_.setEntityView(entityView, this);
@@ -671,7 +650,7 @@ void HostServer::addServerCommand(int clientNum, const std::string& text)
 intptr_t HostServer::dispatch(int number, const intptr_t* a)
 {
     if (number == G_PRINT || number == G_ERROR)
-        recordCall(number, str(a[0]));
+        recordCall(number, HostCallText(a[0]));
     else
         recordCall(number, std::string());
     auto validClient = [&](intptr_t n, const char* call)
@@ -685,46 +664,47 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
     switch (number)
     {
     case G_PRINT:
-        print(str(a[0]));
+        print(HostCallText(a[0]));
         return 0;
     case G_ERROR:
         if (moduleDepth_ == 0)
         {
             // not inside a module call: there is no module frame to leave
-            endLevelAfterError(str(a[0]));
+            endLevelAfterError(HostCallText(a[0]));
             return 0;
         }
-        throw HostLevelError{str(a[0])};
+        throw HostLevelError{HostCallText(a[0])};
     case G_MILLISECONDS:
-        return (intptr_t)(int)(nowMsec() - startMsec_);
+        return (intptr_t)(int)(HostNowMsec() - startMsec_);
 
     case G_CVAR_REGISTER:
-        HostCvarRegisterMirror(cvars_, (vmCvar_t*)a[0], str(a[1]), str(a[2]), (int)a[3]);
+        HostCvarRegisterMirror(cvars_, (vmCvar_t*)a[0], HostCallText(a[1]), HostCallText(a[2]),
+                               (int)a[3]);
         return 0;
     case G_CVAR_UPDATE:
         HostCvarUpdateMirror(cvars_, (vmCvar_t*)a[0]);
         return 0;
     case G_CVAR_SET:
-        cvars_.set(str(a[0]), str(a[1]), HOST_SET_MODULE);
+        cvars_.set(HostCallText(a[0]), HostCallText(a[1]), HOST_SET_MODULE);
         return 0;
     case G_CVAR_VARIABLE_INTEGER_VALUE:
-        return cvars_.integer(str(a[0]));
+        return cvars_.integer(HostCallText(a[0]));
     case G_CVAR_VARIABLE_STRING_BUFFER:
-        copyOut(a[1], a[2], cvars_.string(str(a[0])));
+        HostCopyOut(a[1], a[2], cvars_.string(HostCallText(a[0])));
         return 0;
     case G_CVAR_LATCHEDVARIABLESTRINGBUFFER:
-        copyOut(a[1], a[2], cvars_.latchedString(str(a[0])));
+        HostCopyOut(a[1], a[2], cvars_.latchedString(HostCallText(a[0])));
         return 0;
     case G_ARGC:
         return args_.argc();
     case G_ARGV:
-        copyOut(a[1], a[2], args_.argv((int)a[0]));
+        HostCopyOut(a[1], a[2], args_.argv((int)a[0]));
         return 0;
 
     case G_FS_FOPEN_FILE:
     {
         std::string warning;
-        int len = HostFileOpen(files_, str(a[0]), (fileHandle_t*)a[1], (int)a[2], warning);
+        int len = HostFileOpen(files_, HostCallText(a[0]), (fileHandle_t*)a[1], (int)a[2], warning);
         if (!warning.empty())
             print(warning);
         return len;
@@ -735,18 +715,18 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
     case G_FS_WRITE:
         return files_.write((const void*)a[0], (int)a[1], (int)a[2]);
     case G_FS_RENAME:
-        if (!files_.rename(str(a[0]), str(a[1])) && !files_.lastError().empty())
+        if (!files_.rename(HostCallText(a[0]), HostCallText(a[1])) && !files_.lastError().empty())
             print("^3WARNING: " + files_.lastError() + "\n");
         return 0;
     case G_FS_FCLOSE_FILE:
         files_.close((int)a[0]);
         return 0;
     case G_FS_GETFILELIST:
-        return HostFileList(files_, str(a[0]), str(a[1]), (char*)a[2], (int)a[3]);
+        return HostFileList(files_, HostCallText(a[0]), HostCallText(a[1]), (char*)a[2], (int)a[3]);
 
     case G_SEND_CONSOLE_COMMAND:
     {
-        std::string text = str(a[1]);
+        std::string text = HostCallText(a[1]);
         queued_.push_back(HostConsoleCommand{(int)a[0], text});
         // run between module calls, never inside one: now and insert go first
         if (a[0] == EXEC_APPEND)
@@ -779,12 +759,12 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         return 0;
     case G_DROP_CLIENT:
         if (validClient(a[0], "trap_DropClient"))
-            pendingDrops_.push_back({(int)a[0], str(a[1])});
+            pendingDrops_.push_back({(int)a[0], HostCallText(a[1])});
         return 0;
     case G_SEND_SERVER_COMMAND:
     {
         int n = (int)a[0];
-        std::string text = str(a[1]);
+        std::string text = HostCallText(a[1]);
         if (n == -1)
         {
             broadcast_.push_back(text);
@@ -801,7 +781,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
             fault("trap_SetConfigstring: index " + std::to_string((long)a[0]) + " out of range");
         else
         {
-            configstrings_[(size_t)a[0]] = str(a[1]);
+            configstrings_[(size_t)a[0]] = HostCallText(a[1]);
             // the info strings are the host's: built again at the end of the frame
             if (a[0] <= 1)
                 publishedCvarChanges_ = -1;
@@ -811,13 +791,14 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         if (a[0] < 0 || a[0] >= MAX_CONFIGSTRINGS)
         {
             fault("trap_GetConfigstring: index " + std::to_string((long)a[0]) + " out of range");
-            copyOut(a[1], a[2], std::string());
+            HostCopyOut(a[1], a[2], std::string());
         }
         else
-            copyOut(a[1], a[2], configstrings_[(size_t)a[0]]);
+            HostCopyOut(a[1], a[2], configstrings_[(size_t)a[0]]);
         return 0;
     case G_GET_USERINFO:
-        copyOut(a[1], a[2], validClient(a[0], "trap_GetUserinfo") ? clients_[a[0]].userinfo : "");
+        HostCopyOut(a[1], a[2],
+                    validClient(a[0], "trap_GetUserinfo") ? clients_[a[0]].userinfo : "");
         return 0;
     case G_SET_USERINFO:
         // the address stays the host's; a text that cannot hold it leaves the user info as it was
@@ -825,7 +806,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         {
             HostClient& cl = clients_[a[0]];
             std::string info;
-            if (userinfoWithAddress(str(a[1]), cl.address, info))
+            if (userinfoWithAddress(HostCallText(a[1]), cl.address, info))
                 cl.userinfo = info;
             else
                 print("trap_SetUserinfo: user info of client " + std::to_string((long)a[0]) +
@@ -833,13 +814,13 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         }
         return 0;
     case G_GET_SERVERINFO:
-        copyOut(a[0], a[1], serverInfo());
+        HostCopyOut(a[0], a[1], serverInfo());
         return 0;
 
     case G_SET_BRUSH_MODEL:
     {
         int n = entityNumberOf((const void*)a[0], "trap_SetBrushModel");
-        const char* name = str(a[1]);
+        const char* name = HostCallText(a[1]);
         if (n < 0)
             return 0;
         // "*0" is the world's own model, as the real host has it; "*" and digits only
@@ -964,7 +945,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
             clients_[a[0]].state != HOST_CLIENT_FREE)
         {
             HostArgs saved = args_;
-            args_.tokenize(str(a[1]));
+            args_.tokenize(HostCallText(a[1]));
             callModule(GAME_CLIENT_COMMAND, (int)a[0]);
             args_ = saved;
         }
@@ -982,7 +963,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
             return 0;
         const std::string& text = c.serverCommands[c.botCommandsRead++ - c.serverCommandsTrimmed];
         if (a[1] && a[2] > 0)
-            copyOut(a[1], a[2], text);
+            HostCopyOut(a[1], a[2], text);
         return 1;
     }
     case G_GET_USERCMD:
@@ -992,10 +973,10 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
     case G_GET_ENTITY_TOKEN:
         if (entityTokenPos_ >= entityTokens_.size())
         {
-            copyOut(a[0], a[1], std::string());
+            HostCopyOut(a[0], a[1], std::string());
             return kfalse;
         }
-        copyOut(a[0], a[1], entityTokens_[entityTokenPos_++]);
+        HostCopyOut(a[0], a[1], entityTokens_[entityTokenPos_++]);
         return ktrue;
     case G_DEBUG_POLYGON_CREATE:
     case G_DEBUG_POLYGON_DELETE:
@@ -1010,7 +991,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         return kfalse; // the host loads no models
     case G_REGISTERSOUND:
     {
-        std::string name = str(a[0]);
+        std::string name = HostCallText(a[0]);
         auto it = sounds_.find(name);
         if (it != sounds_.end())
             return it->second;
@@ -1022,7 +1003,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         return 0;
 
     case BOTLIB_PC_LOAD_SOURCE:
-        return parser_.load(str(a[0]));
+        return parser_.load(HostCallText(a[0]));
     case BOTLIB_PC_FREE_SOURCE:
         return parser_.free((int)a[0]) ? 1 : 0;
     case BOTLIB_PC_READ_TOKEN:
@@ -1035,7 +1016,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         return MESSAGE_EMPTY;
     case BOTLIB_LIBVAR_SET:
         if (a[0])
-            botLibVars_[str(a[0])] = str(a[1]);
+            botLibVars_[HostCallText(a[0])] = HostCallText(a[1]);
         return 0;
     case BOTLIB_UPDATENTITY:
         botEntityUpdates_.push_back((int)a[0]);
@@ -1272,11 +1253,7 @@ bool HostServer::startMap(const std::string& name, bool settle)
     callModule(GAME_INIT, levelTime_, nextLevelSeed(), 0);
     if (settle || anyClient())
         settleLevel();
-    if (!levelRunning_)
-        return false;
-    reconnectClients();
-    publishServerInfo();
-    return levelRunning_;
+    return reconnectAfterStart();
 }
 
 int HostServer::nextLevelSeed()
@@ -1328,11 +1305,7 @@ bool HostServer::restartMap()
     entityTokenPos_ = 0;
     callModule(GAME_INIT, levelTime_, nextLevelSeed(), 1);
     settleLevel();
-    if (!levelRunning_)
-        return false;
-    reconnectClients();
-    publishServerInfo();
-    return levelRunning_;
+    return reconnectAfterStart();
 }
 
 // As an engine's server does after a level's init: a few frames of 100 ms let the level settle
@@ -1390,6 +1363,15 @@ bool HostServer::refusalText(int command, intptr_t result, std::string& text)
     }
     text = (const char*)result;
     return true;
+}
+
+bool HostServer::reconnectAfterStart()
+{
+    if (!levelRunning_)
+        return false;
+    reconnectClients();
+    publishServerInfo();
+    return levelRunning_;
 }
 
 void HostServer::reconnectClients()

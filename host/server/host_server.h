@@ -16,40 +16,13 @@
 
 #include "g_public.h"
 #include "host_args.h"
+#include "host_call.h"
 #include "host_cvars.h"
 #include "host_files.h"
 #include "host_map.h"
 #include "host_module.h"
 #include "host_parser.h"
 #include "host_world.h"
-
-// Floats cross the call boundary as their 32-bit pattern read as a signed integer.
-inline float HostArgFloat(intptr_t arg)
-{
-    int32_t bits = (int32_t)arg;
-    float f;
-    std::memcpy(&f, &bits, sizeof(f));
-    return f;
-}
-
-inline intptr_t HostFloatResult(float f)
-{
-    int32_t bits;
-    std::memcpy(&bits, &f, sizeof(bits));
-    return (intptr_t)bits;
-}
-
-struct HostCallRecord
-{
-    int number;
-    std::string text; // the message of prints and errors, else empty
-};
-
-struct HostConsoleCommand
-{
-    int when; // EXEC_NOW, EXEC_INSERT or EXEC_APPEND
-    std::string text;
-};
 
 enum hostClientState_t
 {
@@ -256,6 +229,9 @@ class HostServer
     bool anyClient() const;
     void settleLevel();
     void reconnectClients();
+    // After a level's start or restart: the clients come back and the server info goes out;
+    // false when the level ended meanwhile.
+    bool reconnectAfterStart();
     // The refusal text of a connect answer; false when the client was accepted.
     bool refusalText(int command, intptr_t result, std::string& text);
     bool consoleBuiltin(const HostArgs& args);
@@ -268,6 +244,8 @@ class HostServer
     // The client a console command names by number or by name (any letter case, with or
     // without colours); -1 with "Player NAME is not on the server".
     int playerByHandle(const std::string& handle);
+    // The same while a level runs; -1 with "Server is not running." when none does.
+    int runningPlayerByHandle(const std::string& handle);
     void dumpUser(const HostArgs& args);
     // Sends the text to one client's chat area and shows it on the console.
     void tellPlayer(const HostArgs& args);

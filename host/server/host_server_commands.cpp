@@ -201,6 +201,16 @@ int HostServer::playerByHandle(const std::string& handle)
     return -1;
 }
 
+int HostServer::runningPlayerByHandle(const std::string& handle)
+{
+    if (!levelRunning_)
+    {
+        printWhere("Server is not running.\n");
+        return -1;
+    }
+    return playerByHandle(handle);
+}
+
 void HostServer::dumpUser(const HostArgs& args)
 {
     if (args.argc() != 2)
@@ -208,12 +218,7 @@ void HostServer::dumpUser(const HostArgs& args)
         printWhere("usage: dumpuser <player name or number>\n");
         return;
     }
-    if (!levelRunning_)
-    {
-        printWhere("Server is not running.\n");
-        return;
-    }
-    int n = playerByHandle(args.argv(1));
+    int n = runningPlayerByHandle(args.argv(1));
     if (n < 0)
         return;
     print("userinfo\n--------\n");
@@ -227,12 +232,7 @@ void HostServer::tellPlayer(const HostArgs& args)
         printWhere("usage: tell <player name or number> <text>\n");
         return;
     }
-    if (!levelRunning_)
-    {
-        printWhere("Server is not running.\n");
-        return;
-    }
-    int n = playerByHandle(args.argv(1));
+    int n = runningPlayerByHandle(args.argv(1));
     if (n < 0)
         return;
     // the text goes inside a quoted argument: its quotes become apostrophes
@@ -334,19 +334,9 @@ void HostServer::echoBroadcasts(size_t from)
 
 bool HostServer::saveSettings()
 {
-    const std::string temp = std::string(kSettingsFile) + ".tmp";
     const std::string text =
         "// written by the server at shutdown; read back at its start\n" + cvars_.archiveText();
-    int handle = 0;
-    bool ok = files_.open(temp, HOST_FS_WRITE, handle) == 0 && handle != 0;
-    if (ok)
-    {
-        ok = files_.write(text.data(), (int)text.size(), handle) == (int)text.size();
-        files_.close(handle);
-    }
-    // the old settings stay whole until the new ones are written out
-    if (ok)
-        ok = files_.rename(temp, kSettingsFile);
+    bool ok = HostFileReplace(files_, kSettingsFile, text);
     if (!ok)
         print("^1cannot write the settings file " + std::string(kSettingsFile) + "\n");
     return ok;

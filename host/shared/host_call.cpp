@@ -1,6 +1,7 @@
 #include "host_call.h"
 
 #include <cstdio>
+#include <cstring>
 
 bool HostReadCallArgs(va_list ap, int argCount, intptr_t terminator, intptr_t* args)
 {
@@ -24,4 +25,19 @@ std::string HostBadArgCountText(int number, const char* name, int argCount)
                   "the call is not carried out",
                   number, name, argCount);
     return buf;
+}
+
+float HostArgFloat(intptr_t arg)
+{
+    int32_t bits = (int32_t)arg;
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+intptr_t HostFloatResult(float f)
+{
+    int32_t bits;
+    std::memcpy(&bits, &f, sizeof(bits));
+    return (intptr_t)bits;
 }

@@ -8,6 +8,21 @@
 
 #define HOST_CALL_MAX_ARGS 16
 
+// One call of the module in a host's call log.
+struct HostCallRecord
+{
+    int number;
+    // the message of prints and errors, the name of registrations, a fog's numbers, else empty
+    std::string text;
+};
+
+// A console command the module queued.
+struct HostConsoleCommand
+{
+    int when; // EXEC_NOW, EXEC_INSERT or EXEC_APPEND
+    std::string text;
+};
+
 // Copies argCount arguments into args (at most HOST_CALL_MAX_ARGS) and reads the
 // value after them; false when that value is not the terminator.
 bool HostReadCallArgs(va_list ap, int argCount, intptr_t terminator, intptr_t* args);
@@ -17,3 +32,7 @@ std::string HostUnknownCallText(intptr_t number);
 
 // Fault text for a call whose arguments the terminator does not follow.
 std::string HostBadArgCountText(int number, const char* name, int argCount);
+
+// Floats cross the call boundary as their 32-bit pattern read as a signed integer.
+float HostArgFloat(intptr_t arg);
+intptr_t HostFloatResult(float f);

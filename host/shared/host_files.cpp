@@ -18,6 +18,22 @@ std::string joined(const std::string& root, const std::string& path)
     return root.back() == '/' ? root + path : root + "/" + path;
 }
 
+// The parts between the path's slashes, empty ones included.
+std::vector<std::string> slashParts(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
 bool makeFolders(const std::string& fullPath)
 {
     // creates every folder of the path below its last '/'
@@ -63,18 +79,23 @@ std::string HostPathProblem(const std::string& path)
     for (unsigned char c : path)
         if (c < ' ')
             return "control character in path";
-    size_t start = 0;
-    while (start <= path.size())
-    {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        std::string part = path.substr(start, end - start);
+    for (const std::string& part : slashParts(path))
         if (part == "..")
             return "'..' in path";
-        start = end + 1;
-    }
     return std::string();
+}
+
+bool HostFileReplace(HostFiles& files, const std::string& path, const std::string& text)
+{
+    const std::string temp = path + ".tmp";
+    int handle = 0;
+    bool ok = files.open(temp, HOST_FS_WRITE, handle) == 0 && handle != 0;
+    if (ok)
+    {
+        ok = files.write(text.data(), (int)text.size(), handle) == (int)text.size();
+        files.close(handle);
+    }
+    return ok && files.rename(temp, path);
 }
 
 std::string HostAbsolutePath(const std::string& folder)
@@ -87,13 +108,8 @@ std::string HostAbsolutePath(const std::string& folder)
         full = here + "/" + full;
     }
     std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= full.size())
+    for (const std::string& part : slashParts(full))
     {
-        size_t end = full.find('/', start);
-        if (end == std::string::npos)
-            end = full.size();
-        std::string part = full.substr(start, end - start);
         if (part == "..")
         {
             if (!parts.empty())
@@ -101,7 +117,6 @@ std::string HostAbsolutePath(const std::string& folder)
         }
         else if (!part.empty() && part != ".")
             parts.push_back(part);
-        start = end + 1;
     }
     std::string out;
     for (const std::string& part : parts)

@@ -75,6 +75,9 @@ class HostFiles
     mutable std::string lastError_;
 };
 
+// Writes the text as the whole file through a temporary one beside it, so the old file stays
+// whole until the new one is written out; false when either step fails.
+bool HostFileReplace(HostFiles& files, const std::string& path, const std::string& text);
 // Reason a module path is refused, empty when it is fine.
 std::string HostPathProblem(const std::string& path);
 // The folder as an absolute path without "." or ".." parts or a trailing slash; a relative

@@ -123,7 +123,7 @@ TEST_F(SpecialEntityTest, SpotlightLoadsItsCameraOnceThenRestartsItWhenStopped)
     EXPECT_LT(light.overheatTime, 64);
     EXPECT_EQ(host.callCount(kStartCamera), starts + 1);
     bool loadedPath = false;
-    for (const HostClientCall& call : host.callLog())
+    for (const HostCallRecord& call : host.callLog())
         if (call.number == kLoadCamera && call.text == "cameras/search1.camera")
             loadedPath = true;
     EXPECT_TRUE(loadedPath);

@@ -134,7 +134,7 @@ TEST_F(LoopbackTest, ChangedConfigurationStringsAndServerCommandsReachTheClient)
     int index = 689 + loop.clientNum();
     EXPECT_EQ(client.configstring(index), server.configstring(index));
     bool sent = false;
-    for (const HostClientCall& call : client.callLog())
+    for (const HostCallRecord& call : client.callLog())
         if (call.number == CG_GETSERVERCOMMAND &&
             call.text.rfind("cs " + std::to_string(index), 0) == 0)
             sent = true;
@@ -156,7 +156,7 @@ TEST_F(LoopbackTest, EveryServerCommandReachesTheClientOnceOverALongSession)
     for (int i = 0; i < 10; i++) // the last answers are read with the next snapshots
         ASSERT_TRUE(loop.frame(kFrameMsec, still)) << client.errorText();
     int scores = 0;
-    for (const HostClientCall& call : client.callLog())
+    for (const HostCallRecord& call : client.callLog())
         if (call.number == CG_GETSERVERCOMMAND && call.text.rfind("sc0 ", 0) == 0)
             scores++;
     EXPECT_EQ(scores, asked);

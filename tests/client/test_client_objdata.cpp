@@ -30,7 +30,7 @@ class ObjectiveDataTest : public ClientHostTest
     std::vector<std::string> sourcesOpened() const
     {
         std::vector<std::string> names;
-        for (const HostClientCall& call : host.callLog())
+        for (const HostCallRecord& call : host.callLog())
             if (call.number == CG_PC_LOAD_SOURCE && isMapFile(call.text))
                 names.push_back(call.text);
         return names;
@@ -68,7 +68,7 @@ TEST_F(ObjectiveDataTest, GameTypeFileFirstThenThePlainOne)
         fresh.cvars().registerVar("g_gametype", c.gametype, 0);
         ASSERT_TRUE(fresh.init(0, 0, 0)) << fresh.errorText();
         std::vector<std::string> opened;
-        for (const HostClientCall& call : fresh.callLog())
+        for (const HostCallRecord& call : fresh.callLog())
             if (call.number == CG_PC_LOAD_SOURCE && isMapFile(call.text))
                 opened.push_back(call.text);
         EXPECT_EQ(opened, c.opened) << "game type " << c.gametype;

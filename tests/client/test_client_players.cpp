@@ -87,7 +87,7 @@ class PlayersTest : public ClientHostTest
 
     bool opened(const std::string& name) const
     {
-        for (const HostClientCall& call : host.callLog())
+        for (const HostCallRecord& call : host.callLog())
             if (call.number == CG_FS_FOPENFILE && call.text == name)
                 return true;
         return false;
@@ -364,7 +364,7 @@ TEST_F(PlayersTest, ShaderRemapsNeedTheirDelimitersAndKnownShaders)
         size_t before = host.consoleText().size();
         ASSERT_TRUE(command("cs 608")) << host.errorText();
         int remaps = 0;
-        for (const HostClientCall& call : host.callLog())
+        for (const HostCallRecord& call : host.callLog())
             remaps += call.number == CG_R_REMAP_SHADER;
         EXPECT_EQ(remaps, c.remaps) << c.text;
         EXPECT_EQ(host.consoleText().find("shader remap", before) != std::string::npos, c.warned)

@@ -171,7 +171,7 @@ TEST_F(SoundScriptTest, ServerSoundThatNamesAScriptReadiesItAgain)
     auto registrations = [&]
     {
         int n = 0;
-        for (const HostClientCall& call : host.callLog())
+        for (const HostCallRecord& call : host.callLog())
             n += call.number == CG_S_REGISTERSOUND && call.text == "sound/fixture/two.wav";
         return n;
     };

@@ -457,7 +457,7 @@ TEST_F(WorldDataTest, StartUpCachesTheMenuAssetsAndNamesAMissingCharacterFile)
     host.setCallLogging(true);
     ASSERT_TRUE(startOnMap({})) << host.errorText();
     std::vector<std::string> pictures;
-    for (const HostClientCall& call : host.callLog())
+    for (const HostCallRecord& call : host.callLog())
         if (call.number == CG_R_REGISTERSHADERNOMIP)
             pictures.push_back(call.text);
     host.setCallLogging(false);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host_call.h"
 #include "host_server.h"
 #include "host_test_support.h"
 

@@ -264,7 +264,7 @@ TEST_F(MenuScriptTest, HidingAnItemUnderTheMouseRunsItsExitScriptsOnce)
     EXPECT_EQ(cvar("text_exits"), "1");
     EXPECT_EQ(item("hover")->window.flags & (WINDOW_VISIBLE | WINDOW_MOUSEOVER), 0);
     int exits = 0;
-    for (const HostMenuCall& c : host.callLog())
+    for (const HostCallRecord& c : host.callLog())
         exits += c.number == UI_CVAR_SET;
     EXPECT_EQ(exits, 2);
 }

@@ -51,7 +51,7 @@ class ConsoleWordsTest : public ClientHostTest
     std::vector<std::string> loggedNames(int number) const
     {
         std::vector<std::string> names;
-        for (const HostClientCall& call : host.callLog())
+        for (const HostCallRecord& call : host.callLog())
             if (call.number == number)
                 names.push_back(call.text);
         return names;

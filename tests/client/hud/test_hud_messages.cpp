@@ -107,7 +107,7 @@ TEST_F(HudMessageTest, SpectatorPromptRefreshesTheBindingsAtMostOnceASecond)
     auto tableReads = [&]
     {
         int n = 0;
-        for (const HostClientCall& c : host.callLog())
+        for (const HostCallRecord& c : host.callLog())
             n += c.number == CG_KEY_BINDINGTOKEYS && c.text == "+forward";
         return n;
     };

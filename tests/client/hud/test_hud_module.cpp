@@ -248,7 +248,7 @@ TEST_F(HudModuleTest, DeploymentPanelHeadIsDrawnBetweenSavedViewSettings)
     // save, a cleared scene, the head (and what hangs on its tags), the render, restore
     std::vector<int> portrait;
     bool inside = false;
-    for (const HostClientCall& call : host.callLog())
+    for (const HostCallRecord& call : host.callLog())
     {
         inside = inside || call.number == CG_R_SAVEVIEWPARMS;
         if (inside && call.number != CG_R_LERPTAG)

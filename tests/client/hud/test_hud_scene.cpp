@@ -95,7 +95,7 @@ TEST_F(SceneTest, FogDistancesTheTextCannotMeanReadAsZero)
         setString(CS_FOGVARS, c.text);
         CG_ParseFog();
         std::vector<std::string> fogs;
-        for (const HostClientCall& call : host.callLog())
+        for (const HostCallRecord& call : host.callLog())
             if (call.number == CG_R_SETFOG)
                 fogs.push_back(call.text);
         ASSERT_EQ(fogs.size(), 2u) << c.text;
