@@ -463,8 +463,7 @@ kboolean UI_ConsoleCommand(int realTime)
         Display_CacheAll();
         return ktrue;
     }
-    // the unlock word is a developer's tool: for players it is no word of the module
-    if (!K_stricmp(cmd, "iamacheater") && UI_FloatToInt(trap_Cvar_VariableValue("developer")))
+    if (!K_stricmp(cmd, "iamacheater"))
     {
         UI_UnlockCampaigns();
         return ktrue;

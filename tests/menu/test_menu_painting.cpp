@@ -362,4 +362,41 @@ TEST_F(MenuPaintingTest, AFailedCinematicIsNotStartedAgain)
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(menu("m")->window.cinematic, -2);
 }
+TEST_F(MenuPaintingTest, DebugModeOutlinesAndAddsTheFrameRateAndMouseLines)
+{
+    loadMenus(R"(menuDef { name "m" rect 100 50 200 100 visible 1
+  itemDef { type 0 rect 10 10 50 20 text "A" visible 1 } })");
+    dc.FPS = 59.5f;
+    moveTo(123, 45);
+    frame();
+    const std::string green = "SetColor 0.000 1.000 0.000 1.000";
+    const std::string magenta = "SetColor 1.000 0.000 1.000 1.000";
+    EXPECT_EQ(drawn("fps: 59.50"), nullptr);
+    EXPECT_EQ(MenuTest_FrameTrace(host).find(magenta), std::string::npos);
+    host.runGuarded([] { debugMode = ktrue; });
+    frame();
+    // the item's text rectangle in green, then the menu's outline in magenta
+    const std::string trace = MenuTest_FrameTrace(host);
+    ASSERT_NE(trace.find(green), std::string::npos) << trace;
+    EXPECT_LT(trace.find(green), trace.find(magenta)) << trace;
+    const struct
+    {
+        const char* text;
+        float y;
+    } lines[] = {{"fps: 59.50", 10.0f}, {"mouse: 123 45", 20.0f}};
+    for (const auto& line : lines)
+    {
+        SCOPED_TRACE(line.text);
+        const DrawnText* d = drawn(line.text);
+        ASSERT_NE(d, nullptr);
+        EXPECT_FLOAT_EQ(d->x, 5.0f);
+        EXPECT_FLOAT_EQ(d->y, line.y);
+        EXPECT_FLOAT_EQ(d->scale, 0.2f);
+        for (float c : d->color)
+            EXPECT_FLOAT_EQ(c, 1.0f);
+    }
+    // drawn after the menus
+    EXPECT_EQ(texts().back(), "mouse: 123 45");
+}
+
 } // namespace

@@ -166,6 +166,26 @@ TEST_F(PanelTest, DownloadInformationTexts)
                                  "Transfer rate:, 8 KB copied");
 }
 
+// the time left is the mean of the last 80 estimates, so it moves a little per refresh
+TEST_F(PanelTest, DownloadTimeLeftIsTheMeanOfTheLastEightyEstimates)
+{
+    setCvar("cl_downloadSize", "1024000");
+    setCvar("cl_downloadCount", "102400");
+    setCvar("cl_downloadTime", "1000");
+    uiInfo.uiDC.realTime = 11000;
+    // 10240 bytes a second: 100 s in all, 10 of them done, 90 left
+    std::string text;
+    for (int i = 0; i < 80; i++)
+        text = downloadInfo("a");
+    EXPECT_EQ(text, "Downloading:, a (10%) 1000 KB, Estimated time left:, 1 min 30 sec, "
+                    "Transfer rate:\n 10 KB/sec, 100 KB copied");
+    // one estimate of 10 s among 79 of 90: 7120 / 80 = 89
+    setCvar("cl_downloadCount", "512000");
+    EXPECT_EQ(downloadInfo("a"),
+              "Downloading:, a (50%) 1000 KB, Estimated time left:, 1 min 29 sec, "
+              "Transfer rate:\n 50 KB/sec, 500 KB copied");
+}
+
 TEST_F(PanelTest, ConnectScreenClearsConnectingButTheFrameDoesNot)
 {
     setCvar("ui_connecting", "1");

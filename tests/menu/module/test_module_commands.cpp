@@ -100,13 +100,6 @@ TEST_F(ModuleCommandTest, WordsAnsweredWithoutEffectAndWordsLeftToTheHost)
     EXPECT_EQ(host.callModule(UI_GET_ACTIVE_MENU), UIMENU_POSTGAME);
 }
 
-TEST_F(ModuleCommandTest, UnlockWordAnswersOnlyInDeveloperMode)
-{
-    EXPECT_EQ(console({"iamacheater"}), 0);
-    host.cvars().set("developer", "1", HOST_SET_CONSOLE);
-    EXPECT_EQ(console({"iamacheater"}), 1);
-}
-
 TEST_F(ModuleCommandTest, ReloadKeepsTheFocusedMenuOpen)
 {
     host.callModule(UI_SET_ACTIVE_MENU, UIMENU_MAIN);

@@ -185,6 +185,61 @@ TEST_F(ModuleHelperTest, PaintedTextUsesCodeColoursWithTheCallersAlpha)
 }
 
 // over a character the cursor takes that character's place; past the end it stands by its
+// the helpers no menu calls: the text box, the cursor test, the clamp and the cvar buffers
+TEST_F(ModuleHelperTest, UncalledHelpersKeepTheirGeometryAndBuffers)
+{
+    uiInfo.uiDC.glconfig.vidWidth = 640;
+    uiInfo.uiDC.glconfig.vidHeight = 480;
+    uiInfo.uiDC.xscale = 1;
+    uiInfo.uiDC.yscale = 1;
+    host.cvars().set("cg_wideScreen", "0", HOST_SET_CONSOLE);
+    host.renderer().beginFrame();
+    run([] { UI_DrawTextBox(0, 0, 2, 1); });
+    // classic path on 640 x 480: 0.75 pixels per unit, 60 pixels down
+    const float expected[5][4] = {
+        {6, 66, 36, 24}, {6, 66, 36, 1}, {6, 89, 36, 1}, {6, 66, 1, 24}, {41, 66, 1, 24}};
+    std::vector<HostRenderCall> pics;
+    for (const HostRenderCall& c : host.renderer().frameCalls())
+        if (c.op == HOST_RENDER_STRETCH_PIC)
+            pics.push_back(c);
+    ASSERT_EQ(pics.size(), 5u);
+    for (int i = 0; i < 5; i++)
+        for (int k = 0; k < 4; k++)
+            EXPECT_NEAR(pics[i].v[k], expected[i][k], 0.001f) << i << " " << k;
+
+    uiInfo.uiDC.cursorx = 10;
+    uiInfo.uiDC.cursory = 20;
+    const struct
+    {
+        int x, y, w, h;
+        kboolean inside;
+    } rects[] = {{10, 20, 0, 0, ktrue}, {5, 15, 5, 5, ktrue},   {5, 15, 4, 5, kfalse},
+                 {5, 15, 5, 4, kfalse}, {11, 20, 5, 5, kfalse}, {10, 21, 5, 5, kfalse}};
+    for (const auto& r : rects)
+    {
+        kboolean inside = kfalse;
+        run([&] { inside = UI_CursorInRect(r.x, r.y, r.w, r.h); });
+        EXPECT_EQ(inside, r.inside) << r.x << " " << r.y << " " << r.w << " " << r.h;
+    }
+
+    EXPECT_EQ(UI_ClampCvar(0, 1, -0.5f), 0.0f);
+    EXPECT_EQ(UI_ClampCvar(0, 1, 1.5f), 1.0f);
+    EXPECT_EQ(UI_ClampCvar(0, 1, 0.25f), 0.25f);
+
+    host.cvars().set("ui_a", "first", HOST_SET_CONSOLE);
+    host.cvars().set("ui_b", "second", HOST_SET_CONSOLE);
+    host.cvars().set("ui_c", "third", HOST_SET_CONSOLE);
+    const char *a = nullptr, *b = nullptr, *c = nullptr;
+    run([&] { a = UI_Cvar_VariableString("ui_a"); });
+    run([&] { b = UI_Cvar_VariableString("ui_b"); });
+    // two texts stay valid together; the third call reuses the first buffer
+    EXPECT_STREQ(a, "first");
+    EXPECT_STREQ(b, "second");
+    run([&] { c = UI_Cvar_VariableString("ui_c"); });
+    EXPECT_STREQ(b, "second");
+    EXPECT_EQ(c, a);
+}
+
 // own glyph's pitch
 TEST_F(ModuleHelperTest, TheEditCursorStandsOnItsCharacterOrPastTheEndByItsOwnPitch)
 {

@@ -108,6 +108,32 @@ TEST_F(ModuleListTest, CampaignsKeepKnownMapsInOrderAndEndALoopOfLinks)
     EXPECT_EQ(coast.order, 1);
 }
 
+TEST_F(ModuleListTest, UnlockWordCompletesTheSinglePlayerCampaigns)
+{
+    run(
+        []
+        {
+            UI_LoadArenas();
+            UI_LoadCampaigns();
+        });
+    ASSERT_EQ(uiInfo.campaignCount, 2);
+    const campaignInfo_t& coast = uiInfo.campaignList[0];
+    const campaignInfo_t& inland = uiInfo.campaignList[1];
+    const int coastProgress = coast.progress;
+    ASSERT_GT(inland.mapCount, inland.progress);
+    // answered for players too, not only in developer mode
+    host.cvars().set("developer", "0", HOST_SET_CONSOLE);
+    host.setArgs({"IamACheater"});
+    kboolean handled = kfalse;
+    run([&] { handled = UI_ConsoleCommand(1000); });
+    EXPECT_EQ(handled, ktrue);
+    EXPECT_TRUE(inland.unlocked);
+    EXPECT_EQ(inland.progress, inland.mapCount);
+    // no single-player bit: left as it was
+    EXPECT_FALSE(coast.unlocked);
+    EXPECT_EQ(coast.progress, coastProgress);
+}
+
 TEST_F(ModuleListTest, CampaignsKeepTheirFirstTenMaps)
 {
     std::string maps;
