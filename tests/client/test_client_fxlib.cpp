@@ -524,16 +524,21 @@ TEST_F(FxLibTest, AConcussionBlastNeverBlindsAndCutsDeafnessTo8s)
     EXPECT_EQ(vkrFlash.blindUntil, blindBefore);
 }
 
-TEST_F(FxLibTest, AnUnseenBlastOutsideTheNearRangeDoesNotShortenDeafness)
+// unseen at 450 units: hearing 16000 x (300 - 450) / 300 = -8000 ms
+TEST_F(FxLibTest, AnUnseenBlastOutsideTheFullDeafnessRangeShortensDeafness)
 {
     const vec3_t near = {0, 98, 62};
     VKR_CG_FlashBang(near, 0);
     ASSERT_EQ(vkrFlash.deafUntil, cg.time + 16000);
     setTime(2000);
     lookFrom(0, 0, 64, 0, 1);
-    const vec3_t hidden = {450, 0, 62}; // behind the wall, 450 units away
+    const vec3_t hidden = {450, 0, 62}; // behind the wall
     VKR_CG_FlashBang(hidden, 0);
-    EXPECT_EQ(vkrFlash.deafUntil, 1000 + 16000);
+    EXPECT_EQ(vkrFlash.deafUntil, 2000 + 15000 - 8000);
+    VKR_CG_FlashBang(hidden, 0); // 7000 left: cancelled
+    EXPECT_EQ(vkrFlash.deafUntil, 2000 - 1000);
+    VKR_CG_UpdateFlashRinging();
+    EXPECT_EQ(vkrFlash.deafness, 0.0f);
 }
 
 TEST_F(FxLibTest, NothingHappensToAnInvulnerableLastManStanding)
