@@ -960,16 +960,22 @@ TEST_F(PuffTest, AMissileSmokeTrailPuffsEvery30MsTintedByTeam)
     EXPECT_EQ(oldest->endTime - oldest->startTime, 16383 % 2800 + 4800);
 }
 
-TEST_F(PuffTest, AStaleTrailCatchesUpWithAFewPuffsOnly)
+TEST_F(PuffTest, ALongFrameEmitsEveryStepItsPuffsCouldStillBeSeenFrom)
 {
     mine->currentState.weapon = 10;
     mine->trailTime = 0;
+    CG_PyroSmokeTrail(mine, nullptr);
+    EXPECT_EQ(localEntCount, 33); // 30, 60 .. 990
+    EXPECT_EQ(cg_activeLocalEntities.prev->startTime, 30);
+
+    // 100 s on: a puff lives 7599 ms at most, so steps 92430 .. 99990
+    CG_InitLocalEntities();
+    mine->trailTime = 1000;
     setTime(100000);
     CG_PyroSmokeTrail(mine, nullptr);
-    EXPECT_LE(localEntCount, 10);
-    EXPECT_GE(localEntCount, 1);
-    EXPECT_EQ(cg_activeLocalEntities.next->startTime / 30 * 30,
-              cg_activeLocalEntities.next->startTime);
+    EXPECT_EQ(localEntCount, 253);
+    EXPECT_EQ(cg_activeLocalEntities.prev->startTime, 92430);
+    EXPECT_EQ(cg_activeLocalEntities.next->startTime, 99990);
 }
 
 TEST_F(PuffTest, ALandmineSmokesForOneSecondAfterPriming)
