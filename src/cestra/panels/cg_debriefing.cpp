@@ -67,7 +67,7 @@ void CG_Debriefing_ChatEditFinish(panel_button_t* button)
     CG_Debriefing_CleanChat(text, clean, sizeof(clean));
     static const char* const commands[3] = {"say", "say_team", "say_buddy"};
     if (cgDebrief.dbChatMode >= 0 && cgDebrief.dbChatMode <= 2)
-        trap_SendClientCommand(va("%s \"%s\"\n", commands[cgDebrief.dbChatMode], clean));
+        trap_SendClientCommand(va("%s %s\n", commands[cgDebrief.dbChatMode], clean));
     trap_Cvar_Set("chattext", "");
 }
 
@@ -159,8 +159,8 @@ void CG_Debriefing_CleanChat(const char* in, char* out, int size)
     for (; *in && n < size - 1; in++)
     {
         unsigned char c = (unsigned char)*in;
-        if (c < 32 || c == 127 || c == '"' || c == ';')
-            continue;
+        if (c < 32 || c == 127)
+            continue; // no control characters on the server's command line
         out[n++] = (char)c;
     }
     out[n] = '\0';
