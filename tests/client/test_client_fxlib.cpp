@@ -524,16 +524,21 @@ TEST_F(FxLibTest, AConcussionBlastNeverBlindsAndCutsDeafnessTo8s)
     EXPECT_EQ(vkrFlash.blindUntil, blindBefore);
 }
 
-TEST_F(FxLibTest, AnUnseenBlastOutsideTheNearRangeDoesNotShortenDeafness)
+// unseen at 450 units: hearing 16000 x (300 - 450) / 300 = -8000 ms
+TEST_F(FxLibTest, AnUnseenBlastOutsideTheFullDeafnessRangeShortensDeafness)
 {
     const vec3_t near = {0, 98, 62};
     VKR_CG_FlashBang(near, 0);
     ASSERT_EQ(vkrFlash.deafUntil, cg.time + 16000);
     setTime(2000);
     lookFrom(0, 0, 64, 0, 1);
-    const vec3_t hidden = {450, 0, 62}; // behind the wall, 450 units away
+    const vec3_t hidden = {450, 0, 62}; // behind the wall
     VKR_CG_FlashBang(hidden, 0);
-    EXPECT_EQ(vkrFlash.deafUntil, 1000 + 16000);
+    EXPECT_EQ(vkrFlash.deafUntil, 2000 + 15000 - 8000);
+    VKR_CG_FlashBang(hidden, 0); // 7000 left: cancelled
+    EXPECT_EQ(vkrFlash.deafUntil, 2000 - 1000);
+    VKR_CG_UpdateFlashRinging();
+    EXPECT_EQ(vkrFlash.deafness, 0.0f);
 }
 
 TEST_F(FxLibTest, NothingHappensToAnInvulnerableLastManStanding)
@@ -955,16 +960,22 @@ TEST_F(PuffTest, AMissileSmokeTrailPuffsEvery30MsTintedByTeam)
     EXPECT_EQ(oldest->endTime - oldest->startTime, 16383 % 2800 + 4800);
 }
 
-TEST_F(PuffTest, AStaleTrailCatchesUpWithAFewPuffsOnly)
+TEST_F(PuffTest, ALongFrameEmitsEveryStepItsPuffsCouldStillBeSeenFrom)
 {
     mine->currentState.weapon = 10;
     mine->trailTime = 0;
+    CG_PyroSmokeTrail(mine, nullptr);
+    EXPECT_EQ(localEntCount, 33); // 30, 60 .. 990
+    EXPECT_EQ(cg_activeLocalEntities.prev->startTime, 30);
+
+    // 100 s on: a puff lives 7599 ms at most, so steps 92430 .. 99990
+    CG_InitLocalEntities();
+    mine->trailTime = 1000;
     setTime(100000);
     CG_PyroSmokeTrail(mine, nullptr);
-    EXPECT_LE(localEntCount, 10);
-    EXPECT_GE(localEntCount, 1);
-    EXPECT_EQ(cg_activeLocalEntities.next->startTime / 30 * 30,
-              cg_activeLocalEntities.next->startTime);
+    EXPECT_EQ(localEntCount, 253);
+    EXPECT_EQ(cg_activeLocalEntities.prev->startTime, 92430);
+    EXPECT_EQ(cg_activeLocalEntities.next->startTime, 99990);
 }
 
 TEST_F(PuffTest, ALandmineSmokesForOneSecondAfterPriming)

@@ -108,11 +108,9 @@ void VKR_CG_FlashBang(const vec3_t origin, int concussionOnly)
                 strength = 1;
             blind = strength * 5000;
         }
+        // negative beyond the full-deafness range when barely seen: shortens a running deafness
         double near = (300 * scale - distance) / (300 * scale) + strength;
         hearing = deafCap * (near < 1 ? near : 1);
-        // a blast never makes the player hear better: no negative deaf time
-        if (hearing < 0)
-            hearing = 0;
     }
     if (!concussionOnly && DotProduct(cg.refdef.viewaxis[0], delta) > 0 &&
         reachesTarget(cg.refdef.vieworg, target))

@@ -95,9 +95,9 @@ void CG_GetWindVector(vec3_t direction)
     VectorNormalize(direction);
 }
 
-// a long pause (or a trail never started) emits no more than this many steps at once
-#define SMOKE_TRAIL_MAX_STEPS 10
-#define SMOKE_TRAIL_STEP      30
+#define SMOKE_TRAIL_STEP 30
+// the longest life of a trail puff: after a long pause, older steps would be gone already
+#define SMOKE_TRAIL_PUFF_LIFE (2800 - 1 + 4800)
 
 // landmines smoke for one second after priming; false: no smoke this frame
 static kboolean landmineSmokes(centity_t* ent, kboolean* tint)
@@ -162,7 +162,7 @@ void CG_PyroSmokeTrail(centity_t* ent, const weaponInfo_t* wi)
     ent->trailTime = cg.time;
     if (firstStep > cg.time)
         return;
-    int earliest = cg.time - (SMOKE_TRAIL_MAX_STEPS - 1) * SMOKE_TRAIL_STEP;
+    int earliest = cg.time - SMOKE_TRAIL_PUFF_LIFE;
     if (firstStep < earliest)
         firstStep +=
             SMOKE_TRAIL_STEP * ((earliest - firstStep + SMOKE_TRAIL_STEP - 1) / SMOKE_TRAIL_STEP);

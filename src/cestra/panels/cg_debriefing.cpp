@@ -1,5 +1,6 @@
 // The end-of-match debriefing: the scoreboard under a cursor, the end-of-match statistics
 // asked of the server once a second, and a chat line that every unclaimed key types into.
+#include <cstdlib>
 #include <cstring>
 
 #include "cg_overlays.h"
@@ -66,7 +67,7 @@ void CG_Debriefing_ChatEditFinish(panel_button_t* button)
     CG_Debriefing_CleanChat(text, clean, sizeof(clean));
     static const char* const commands[3] = {"say", "say_team", "say_buddy"};
     if (cgDebrief.dbChatMode >= 0 && cgDebrief.dbChatMode <= 2)
-        trap_SendClientCommand(va("%s \"%s\"\n", commands[cgDebrief.dbChatMode], clean));
+        trap_SendClientCommand(va("%s %s\n", commands[cgDebrief.dbChatMode], clean));
     trap_Cvar_Set("chattext", "");
 }
 
@@ -93,9 +94,6 @@ void startDebriefing(void)
     cgDebrief.dbAccuraciesRecieved = kfalse;
     cgDebrief.dbPlayerKillsDeathsRecieved = kfalse;
     cgDebrief.dbWeaponStatsRecieved = kfalse;
-    cgDebrief.dbAccuraciesPending = kfalse;
-    cgDebrief.dbPlayerKillsDeathsPending = kfalse;
-    cgDebrief.dbWeaponStatsPending = kfalse;
     cgDebrief.dbLastRequestTime = 0;
     cgDebrief.dbSelectedClient = cg.clientNum;
     trap_Cvar_Set("chattext", "");
@@ -108,20 +106,11 @@ void sendDueRequest(void)
         return;
     cgDebrief.dbLastRequestTime = cg.time;
     if (!cgDebrief.dbPlayerKillsDeathsRecieved)
-    {
-        cgDebrief.dbPlayerKillsDeathsPending = ktrue;
         trap_SendClientCommand("impkd");
-    }
     else if (!cgDebrief.dbAccuraciesRecieved)
-    {
-        cgDebrief.dbAccuraciesPending = ktrue;
         trap_SendClientCommand("imwa");
-    }
     else if (!cgDebrief.dbWeaponStatsRecieved)
-    {
-        cgDebrief.dbWeaponStatsPending = ktrue;
         trap_SendClientCommand(va("imws %i", cgDebrief.dbSelectedClient));
-    }
     else if (!cgDebrief.dbLastScoreRequest || cg.time - cgDebrief.dbLastScoreRequest > 1000)
     {
         cgDebrief.dbLastScoreRequest = cg.time;
@@ -129,54 +118,37 @@ void sendDueRequest(void)
     }
 }
 
-// all numbers of a reply, strictly read; false when the count or any number is wrong
-bool readReply(int count, int* values)
+// argument n of the reply as a number; a missing one reads as 0
+int replyNumber(int n)
 {
-    if (trap_Argc() != count + 1)
-        return false;
-    for (int i = 0; i < count; i++)
-        if (!VKR_ScoreInteger(CG_Argv(i + 1), &values[i]))
-            return false;
-    return true;
+    return std::atoi(CG_Argv(n));
 }
 
 void readKillsDeaths(void)
 {
-    int values[2 * MAX_CLIENTS];
-    if (!cgDebrief.dbPlayerKillsDeathsPending || !readReply(2 * MAX_CLIENTS, values))
-        return;
     for (int i = 0; i < MAX_CLIENTS; i++)
     {
-        cgs.clientinfo[i].kills = values[2 * i];
-        cgs.clientinfo[i].deaths = values[2 * i + 1];
+        cgs.clientinfo[i].kills = replyNumber(2 * i + 1);
+        cgs.clientinfo[i].deaths = replyNumber(2 * i + 2);
     }
-    cgDebrief.dbPlayerKillsDeathsPending = kfalse;
     cgDebrief.dbPlayerKillsDeathsRecieved = ktrue;
 }
 
 void readAccuracies(void)
 {
-    int values[MAX_CLIENTS];
-    if (!cgDebrief.dbAccuraciesPending || !readReply(MAX_CLIENTS, values))
-        return;
     for (int i = 0; i < MAX_CLIENTS; i++)
-        cgs.clientinfo[i].totalWeapAcc = values[i];
-    cgDebrief.dbAccuraciesPending = kfalse;
+        cgs.clientinfo[i].totalWeapAcc = replyNumber(i + 1);
     cgDebrief.dbAccuraciesRecieved = ktrue;
 }
 
 void readWeaponStats(void)
 {
-    int values[3 * DB_WEAPON_ROWS];
-    if (!cgDebrief.dbWeaponStatsPending || !readReply(3 * DB_WEAPON_ROWS, values))
-        return;
     for (int r = 0; r < DB_WEAPON_ROWS; r++)
     {
-        cgDebrief.dbWeaponStats[r].numShots = values[3 * r];
-        cgDebrief.dbWeaponStats[r].numHits = values[3 * r + 1];
-        cgDebrief.dbWeaponStats[r].numKills = values[3 * r + 2];
+        cgDebrief.dbWeaponStats[r].numShots = replyNumber(3 * r + 1);
+        cgDebrief.dbWeaponStats[r].numHits = replyNumber(3 * r + 2);
+        cgDebrief.dbWeaponStats[r].numKills = replyNumber(3 * r + 3);
     }
-    cgDebrief.dbWeaponStatsPending = kfalse;
     cgDebrief.dbWeaponStatsRecieved = ktrue;
 }
 } // namespace
@@ -187,8 +159,8 @@ void CG_Debriefing_CleanChat(const char* in, char* out, int size)
     for (; *in && n < size - 1; in++)
     {
         unsigned char c = (unsigned char)*in;
-        if (c < 32 || c == 127 || c == '"' || c == ';')
-            continue;
+        if (c < 32 || c == 127)
+            continue; // no control characters on the server's command line
         out[n++] = (char)c;
     }
     out[n] = '\0';

@@ -101,7 +101,6 @@ const squadEntry ftLeaderMenuList[] = {{"Disband", 'D', FT_DISBAND},
 const vec4_t menuBack = {0, 0, 0, 191 / 255.0f};
 const vec4_t menuBorder = {127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 127 / 255.0f};
 const vec4_t menuInner = {41 / 255.0f, 51 / 255.0f, 43 / 255.0f, 204 / 255.0f};
-const vec4_t menuText = {0.6f, 0.6f, 0.6f, 1};
 
 int ftListLength(const menuEntry* list)
 {
@@ -399,42 +398,46 @@ void ftEntryLabel(char* out, int size, char letter, int number, const char* text
         std::snprintf(out, size, "%c. %s", letter, text);
 }
 
-void ftMenuLine(float* y, const char* text)
+// one entry in the item button's font, each a button's height below the last
+void ftMenuLine(const panel_button_t* button, float* y, const char* text)
 {
-    CG_Text_Paint_Ext(16, *y, 0.2f, 0.2f, menuText, text, 0, 0, ITEM_TEXTSTYLE_SHADOWED,
-                      &cgs.limboFont2);
-    *y += 12;
+    const panel_button_text_t* font = button->font;
+    CG_Text_Paint_Ext(button->rect.x, *y, font->scalex, font->scaley, font->colour, text, 0, 0,
+                      font->style, font->font);
+    *y += button->rect.h;
 }
 
-void drawEntries(float* y, const menuEntry* list, bool root)
+void drawEntries(const panel_button_t* button, const menuEntry* list, bool root)
 {
+    float y = button->rect.y;
     for (int i = 0; list[i].text; i++)
     {
         if (root && !rootEntryVisible(i))
             continue;
         char label[64];
         ftEntryLabel(label, sizeof(label), list[i].letter, i + 1, list[i].text);
-        ftMenuLine(y, label);
+        ftMenuLine(button, &y, label);
     }
 }
 
-void drawSquadRoot(float* y)
+void drawSquadRoot(const panel_button_t* button)
 {
     int count = 0;
     const squadEntry* list = rootList(&count);
+    float y = button->rect.y;
     for (int i = 0; i < count; i++)
     {
         if (!squadEntryVisible(list[i]))
             continue;
         char label[64];
         ftEntryLabel(label, sizeof(label), list[i].letter, i + 1, list[i].text);
-        ftMenuLine(y, label);
+        ftMenuLine(button, &y, label);
     }
 }
 
-void drawPlayerPage(float* y, bool sameSquad)
+void drawPlayerPage(const panel_button_t* button, int* page, bool sameSquad)
 {
-    int* page = &cgInput.ftMenuModeEx;
+    float y = button->rect.y;
     for (int pos = 0; pos < kFtPageSize; pos++)
     {
         int client = playerFromPos(sameSquad, pos, page);
@@ -442,7 +445,7 @@ void drawPlayerPage(float* y, bool sameSquad)
             break;
         char label[96];
         ftEntryLabel(label, sizeof(label), (char)('A' + pos), pos + 1, cgs.clientinfo[client].name);
-        ftMenuLine(y, label);
+        ftMenuLine(button, &y, label);
     }
     int clients[MAX_CLIENTS];
     int n = ftPlayerList(sameSquad, clients);
@@ -450,57 +453,43 @@ void drawPlayerPage(float* y, bool sameSquad)
     if (*page > 0)
     {
         ftEntryLabel(label, sizeof(label), 'P', 9, "Previous");
-        ftMenuLine(y, label);
+        ftMenuLine(button, &y, label);
     }
     if ((*page + 1) * kFtPageSize < n)
     {
         ftEntryLabel(label, sizeof(label), 'N', 10, "Next");
-        ftMenuLine(y, label);
-    }
-}
-
-void drawSquads(float* y)
-{
-    for (int slot = 0; slot < 12; slot++)
-    {
-        if (!squadOfTeam(slot, ftOwnTeam()))
-            continue;
-        int ident = cg.fireTeams[slot].ident;
-        char label[64];
-        ftEntryLabel(label, sizeof(label), (char)('A' + ident), ident + 1, bg_fireteamNames[ident]);
-        ftMenuLine(y, label);
+        ftMenuLine(button, &y, label);
     }
 }
 
 // a page whose list is empty falls back to the fireteam root
-void ftDrawItems(void)
+void ftDrawItems(panel_button_t* button)
 {
-    float y = 153;
     switch (cgInput.ftMenuMode)
     {
     case 0:
         if (cgInput.ftMenuPos < 0)
-            drawEntries(&y, ftMenuRootStrings, true);
+            drawEntries(button, ftMenuRootStrings, true);
         else if (cgInput.ftMenuPos <= 4)
-            drawEntries(&y, ftMenuClassStrings[cgInput.ftMenuPos], false);
+            drawEntries(button, ftMenuClassStrings[cgInput.ftMenuPos], false);
         return;
     case 2:
         if (!ftOwnSquad() && CG_CountFireteamsByTeam((team_t)ftOwnTeam()) > 0)
-            drawSquads(&y);
+            CG_DrawFireteamsByTeam(button, (team_t)ftOwnTeam());
         else
             cgInput.ftMenuMode = 1;
         break;
     case 3:
         if (CG_CountPlayersNF() > 0)
-            drawPlayerPage(&y, false);
+            CG_DrawPlayerNF(button, &cgInput.ftMenuModeEx);
         else
             cgInput.ftMenuMode = 1;
         break;
     case 4:
         if (cgInput.ftMenuPos == 2 && CG_CountPlayersNF() > 0)
-            drawPlayerPage(&y, false);
+            CG_DrawPlayerNF(button, &cgInput.ftMenuModeEx);
         else if ((cgInput.ftMenuPos == 3 || cgInput.ftMenuPos == 4) && CG_CountPlayersSF() > 0)
-            drawPlayerPage(&y, true);
+            CG_DrawPlayerSF(button, &cgInput.ftMenuModeEx);
         else if (cgInput.ftMenuPos >= 2 && cgInput.ftMenuPos <= 4)
             cgInput.ftMenuMode = 1;
         break;
@@ -508,7 +497,7 @@ void ftDrawItems(void)
         break;
     }
     if (cgInput.ftMenuMode == 1)
-        drawSquadRoot(&y);
+        drawSquadRoot(button);
 }
 
 const char* ftMenuTitle(void)
@@ -593,15 +582,42 @@ void CG_Fireteams_MenuTitleText_Draw(panel_button_t* button)
                           button->font->style, button->font->font);
 }
 
-void CG_Fireteams_MenuText_Draw(panel_button_t*)
+void CG_Fireteams_MenuText_Draw(panel_button_t* button)
 {
-    ftDrawItems();
+    ftDrawItems(button);
+}
+
+void CG_DrawFireteamsByTeam(panel_button_t* button, team_t t)
+{
+    if (t != TEAM_AXIS && t != TEAM_ALLIES)
+        return;
+    float y = button->rect.y;
+    for (int slot = 0; slot < 12; slot++)
+    {
+        if (!squadOfTeam(slot, t))
+            continue;
+        int ident = cg.fireTeams[slot].ident;
+        char label[64];
+        ftEntryLabel(label, sizeof(label), (char)('A' + ident), ident + 1, bg_fireteamNames[ident]);
+        ftMenuLine(button, &y, label);
+    }
+}
+
+void CG_DrawPlayerSF(panel_button_t* button, int* pageofs)
+{
+    drawPlayerPage(button, pageofs, true);
+}
+
+void CG_DrawPlayerNF(panel_button_t* button, int* pageofs)
+{
+    drawPlayerPage(button, pageofs, false);
 }
 
 namespace
 {
-panel_button_text_t fireteamTitleFont = {0.19f, 0.19f, {0.6f, 0.6f, 0.6f, 1}, 0, 0, nullptr};
-panel_button_text_t fireteamFont = {0.2f, 0.2f, {0.6f, 0.6f, 0.6f, 1}, 3, 0, nullptr};
+panel_button_text_t fireteamTitleFont = {0.19f, 0.19f, {0.6f, 0.6f, 0.6f, 1},
+                                         0,     0,     &cgs.limboFont1_lo};
+panel_button_text_t fireteamFont = {0.2f, 0.2f, {0.6f, 0.6f, 0.6f, 1}, 3, 0, &cgs.limboFont2};
 
 // data: tint on, colour (0..255), outline
 // one row a button: picture, text, rectangle, data, font, key down, key up, draw, finish, shader

@@ -54,5 +54,10 @@ void CG_Fireteams_Setup(void);
 // the two text buttons of the menu: the page title and the page's entries
 void CG_Fireteams_MenuTitleText_Draw(struct panel_button_s* button);
 void CG_Fireteams_MenuText_Draw(struct panel_button_s* button);
+// the item lists: the squads of a side (nothing for other teams), a page of squad-mates or of
+// team mates without a squad
+void CG_DrawFireteamsByTeam(struct panel_button_s* button, team_t t);
+void CG_DrawPlayerSF(struct panel_button_s* button, int* pageofs);
+void CG_DrawPlayerNF(struct panel_button_s* button, int* pageofs);
 // a member's name as the overlay lists it
 void CG_VKRFireteamName(const char* name, char* out, int size);

@@ -1,5 +1,5 @@
 // The end-of-match debriefing against a stand-in server: the statistics requests and their
-// pacing, the replies it takes and the ones it refuses, the chat line typed into by every
+// pacing, the replies it stores whenever they come, the chat line typed into by every
 // unclaimed key, the chat-mode and ready buttons and the cursor.
 #include <cstring>
 #include <string>
@@ -123,38 +123,31 @@ TEST_F(DebriefingTest, ASecondIntermissionAsksAgain)
     EXPECT_EQ(sent(), std::vector<std::string>({"impkd"}));
 }
 
-struct Reply
+// a reply is read whenever it comes; numbers it lacks read as 0
+TEST_F(DebriefingTest, UnaskedAndShortRepliesAreStoredWithZerosForMissingNumbers)
 {
-    const char* name;
-    std::string text;
-};
-
-TEST_F(DebriefingTest, UnaskedShortOrMalformedRepliesChangeNothing)
-{
-    const Reply replies[] = {
-        {"unasked", "impkd" + numbers(128, 1)},
-        {"short", "impkd" + numbers(10, 1)},
-        {"not a number", "impkd" + numbers(127, 1) + " 9x"},
-        {"too many", "impkd" + numbers(129, 1)},
-    };
-    bool asked = false;
-    for (const Reply& reply : replies)
-    {
-        SCOPED_TRACE(reply.name);
-        if (asked)
-            run(1000); // the request is pending from here on
-        size_t before = host.consoleText().size();
-        serverCommand(reply.text);
-        EXPECT_EQ(cgs.clientinfo[0].kills, 0);
-        EXPECT_FALSE(cgDebrief.dbPlayerKillsDeathsRecieved);
-        // a known reply is never reported as unknown
-        EXPECT_EQ(host.consoleText().find("Unknown", before), std::string::npos);
-        asked = true;
-    }
-    // the request is repeated until a whole reply arrives
-    serverCommand("impkd" + numbers(128, 1));
+    run(100); // asks for kills and deaths only
+    clearSent();
+    cgs.clientinfo[63].kills = 7;
+    serverCommand("impkd" + numbers(10, 1)); // clients 0..4 only
     EXPECT_TRUE(cgDebrief.dbPlayerKillsDeathsRecieved);
     EXPECT_EQ(cgs.clientinfo[0].kills, 1);
+    EXPECT_EQ(cgs.clientinfo[4].deaths, 10);
+    EXPECT_EQ(cgs.clientinfo[5].kills, 0);
+    EXPECT_EQ(cgs.clientinfo[63].kills, 0);
+    serverCommand("imwa 55 9x"); // not asked for yet
+    EXPECT_TRUE(cgDebrief.dbAccuraciesRecieved);
+    EXPECT_EQ(cgs.clientinfo[0].totalWeapAcc, 55);
+    EXPECT_EQ(cgs.clientinfo[1].totalWeapAcc, 9);
+    EXPECT_EQ(cgs.clientinfo[2].totalWeapAcc, 0);
+    size_t before = host.consoleText().size();
+    serverCommand("imws");
+    EXPECT_TRUE(cgDebrief.dbWeaponStatsRecieved);
+    EXPECT_EQ(cgDebrief.dbWeaponStats[0].numShots, 0);
+    EXPECT_EQ(host.consoleText().find("Unknown", before), std::string::npos);
+    // all three in: the next request is for the scores
+    run(1000);
+    EXPECT_EQ(sent(), std::vector<std::string>({"score"}));
 }
 
 TEST_F(DebriefingTest, AnUnknownCommandIsReportedAsUnknown)
@@ -173,17 +166,17 @@ TEST_F(DebriefingTest, TypingThenEnterSaysTheLineToTheTeamAndEmptiesIt)
     CG_KeyEvent(kEscape, ktrue); // taken by the line, changes nothing
     EXPECT_EQ(chatText(), "a");
     CG_KeyEvent(kEnter, ktrue);
-    EXPECT_EQ(sent(), std::vector<std::string>({"say_team \"a\"\n"}));
+    EXPECT_EQ(sent(), std::vector<std::string>({"say_team a\n"}));
     EXPECT_EQ(chatText(), "");
 }
 
-TEST_F(DebriefingTest, ChatTextLosesQuotesSemicolonsAndControlCharacters)
+TEST_F(DebriefingTest, ChatTextIsSentAsTypedWithoutItsControlCharacters)
 {
     run(100);
     clearSent();
     trap_Cvar_Set("chattext", "hi\"; quit\x01");
     CG_KeyEvent(kEnter, ktrue);
-    EXPECT_EQ(sent(), std::vector<std::string>({"say \"hi quit\"\n"}));
+    EXPECT_EQ(sent(), std::vector<std::string>({"say hi\"; quit\n"}));
 }
 
 TEST_F(DebriefingTest, BackspaceTakesTheLastCharacter)

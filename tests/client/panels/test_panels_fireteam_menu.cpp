@@ -214,6 +214,38 @@ TEST_F(FireteamMenuTest, EmptyPageFallsBackToTheRootWhenDrawn)
     EXPECT_FALSE(drawing().empty());
 }
 
+// the list drawers draw in the font and from the place of the button they are given
+TEST_F(FireteamMenuTest, ListDrawersFollowTheirButtonAndSide)
+{
+    for (int c : {1, 2})
+        addPlayer(c, TEAM_AXIS);
+    setSquad(1, 1u << 1);
+    panel_button_text_t font = {0.2f, 0.2f, {1, 1, 1, 1}, 0, 0, &cgs.limboFont2};
+    panel_button_t button = {};
+    button.rect = {300, 200, 100, 20};
+    button.font = &font;
+    clearDrawing();
+    CG_DrawFireteamsByTeam(&button, TEAM_SPECTATOR);
+    EXPECT_TRUE(drawing().empty());
+    CG_DrawFireteamsByTeam(&button, TEAM_AXIS);
+    EXPECT_FALSE(drawing().empty());
+    for (const HostRenderCall& c : drawing())
+    {
+        if (c.op == HOST_RENDER_STRETCH_PIC)
+        {
+            EXPECT_GE(c.v[0], 299.0f);
+        }
+    }
+
+    int page = 3; // past the list: back to the first page
+    CG_DrawPlayerNF(&button, &page);
+    EXPECT_EQ(page, 0);
+    page = 0;
+    clearDrawing();
+    CG_DrawPlayerSF(&button, &page); // no squad: nothing
+    EXPECT_TRUE(drawing().empty());
+}
+
 TEST_F(FireteamMenuTest, TheMenuIsDrawnFromItsPanelButtons)
 {
     CG_InitDisplayContext();
