@@ -173,3 +173,37 @@ TEST(NavGround, WorldIsStaticGroundAndClientsAreNot)
     EXPECT_EQ(VKR_NavGroundKind(ENTITYNUM_WORLD), 1);
     EXPECT_EQ(VKR_NavGroundKind(3), 0);
 }
+
+TEST_F(SpawnCheckTest, LargerHullStandsHigherAndTaller)
+{
+    struct Row
+    {
+        const char* what;
+        int newbbox;
+        const char* ceiling;
+        float originHeight;
+        const char* reason;
+    } rows[] = {
+        {"large hull origin 30 above the floor", 1, "box ( -256 -256 90 ) ( 256 256 120 )", 30,
+         nullptr},
+        {"large hull under a ceiling at 80", 1, "box ( -256 -256 80 ) ( 256 256 120 )", 30,
+         "blocked_clearance"},
+        {"small hull fits under a ceiling at 80", 0, "box ( -256 -256 80 ) ( 256 256 120 )", 24,
+         nullptr},
+        {"small hull origin 30 above the floor", 0, "box ( -256 -256 90 ) ( 256 256 120 )", 30,
+         "spawn_not_on_selected_floor"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        space = SpawnWorld();
+        g_newbbox.integer = row.newbbox;
+        const float origin[3] = {0, 0, row.originHeight};
+        const char* reason = validate(std::string(kFlat) + "\n" + row.ceiling, origin, false);
+        g_newbbox.integer = 0;
+        if (row.reason)
+            EXPECT_STREQ(reason, row.reason);
+        else
+            EXPECT_EQ(reason, nullptr) << reason;
+    }
+}
