@@ -174,18 +174,6 @@ int gmfSign(gmThread* a_thread)
     return GM_EXCEPTION;
 }
 
-// truncation toward zero that stays defined outside the int range
-int TruncatedInt(float a_value)
-{
-    if (std::isnan(a_value))
-        return 0;
-    if (a_value >= 2147483648.0f)
-        return 2147483647;
-    if (a_value <= -2147483648.0f)
-        return -2147483647 - 1;
-    return static_cast<int>(a_value);
-}
-
 int gmfToBool(gmThread* a_thread)
 {
     GM_CHECK_NUM_PARAMS(1);
@@ -193,7 +181,7 @@ int gmfToBool(gmThread* a_thread)
     if (value.IsInt())
         a_thread->PushInt(value.m_value.m_int != 0 ? 1 : 0);
     else if (value.IsFloat())
-        a_thread->PushInt(TruncatedInt(value.m_value.m_float) != 0 ? 1 : 0);
+        a_thread->PushInt(gmFloatToIntSaturate(value.m_value.m_float) != 0 ? 1 : 0);
     else if (value.IsString())
     {
         const char* text = value.GetCStringSafe("");
@@ -234,7 +222,7 @@ int gmfSqrt(gmThread* a_thread)
     if (value.IsInt())
     {
         const int v = value.m_value.m_int;
-        a_thread->PushInt(v < 0 ? 0 : TruncatedInt(std::sqrt(static_cast<float>(v))));
+        a_thread->PushInt(v < 0 ? 0 : gmFloatToIntSaturate(std::sqrt(static_cast<float>(v))));
         return GM_OK;
     }
     if (value.IsFloat())

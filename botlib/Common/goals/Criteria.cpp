@@ -9,6 +9,7 @@
 #include "IGameManager.h"
 #include "Weapon.h"
 #include "WeaponSystem.h"
+#include "gmLibHelpers.h"
 
 CheckCriteria::pfnCheckCriteria CheckCriteria::m_pfnCheckCriteria = Base_CheckCriteria;
 
@@ -47,17 +48,7 @@ int OperandInt(const obUserData& operand)
     if (operand.m_DataType == obUserData::dtInt)
         return operand.udata.m_Int;
     if (operand.m_DataType == obUserData::dtFloat)
-    {
-        // cut toward zero; past the int range the nearest int, NaN 0
-        const float value = operand.udata.m_Float;
-        if (!(value == value))
-            return 0;
-        if (value >= 2147483648.0f)
-            return 2147483647;
-        if (value <= -2147483648.0f)
-            return -2147483647 - 1;
-        return static_cast<int>(value);
-    }
+        return gmFloatToIntSaturate(operand.udata.m_Float);
     return 0;
 }
 
