@@ -1,6 +1,8 @@
 // The menu user's run in the stand-in menu host.
 #include "host_menu_run.h"
 
+#include "host_console_text.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -22,15 +24,6 @@ void printConsole(void*, const std::string& text)
 {
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
-}
-
-// text from the menus shown on the console without its control characters
-std::string printable(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        out += (unsigned char)c < 32 || c == 127 ? '?' : c;
-    return out;
 }
 
 // what the engine holds before the menus start: the player's settings at their defaults and
@@ -101,17 +94,17 @@ bool MenuRun::run(std::string& error)
     host_.renderer().setRealFonts(true);
     HostMenuEngineDefaults(host_);
     for (const std::string& command : HostMenuLoadSettings(host_))
-        std::printf("ui-host: not run by the stand-in menu host: %s\n", printable(command).c_str());
+        std::printf("ui-host: not run by the stand-in menu host: %s\n", HostControlsMarked(command).c_str());
     if (setup_.withServer)
     {
         std::string serverError;
         if (server_.start(setup_.server, serverError))
             std::printf("ui-host: stand-in server \"%s\" on %s at %s\n",
-                        printable(setup_.server.hostName).c_str(), setup_.server.map.c_str(),
+                        HostControlsMarked(setup_.server.hostName).c_str(), setup_.server.map.c_str(),
                         setup_.server.address.c_str());
         else
             std::printf("ui-host: %s; the local network is empty\n",
-                        printable(serverError).c_str());
+                        HostControlsMarked(serverError).c_str());
     }
     if (!host_.loadModule(setup_.module))
     {
@@ -241,7 +234,7 @@ void MenuRun::runCommand(const std::string& text)
     if (args.argc() == 0)
         return;
     const std::string& cmd = args.argv(0);
-    result_.commands.push_back(printable(args.argsFrom(0)));
+    result_.commands.push_back(HostControlsMarked(args.argsFrom(0)));
     if (cmd == "wait")
         return;
     if (cmd == "localservers")
@@ -262,11 +255,11 @@ void MenuRun::runCommand(const std::string& text)
             HostLanServer entry = server_.lanEntry();
             std::printf("ui-host: the stand-in server runs %s (%s); the stand-in menu host "
                         "joins no game: back to the main menu\n",
-                        printable(args.argv(1)).c_str(), printable(entry.info).c_str());
+                        HostControlsMarked(args.argv(1)).c_str(), HostControlsMarked(entry.info).c_str());
         }
         else
         {
-            std::printf("ui-host: map %s: %s\n", printable(args.argv(1)).c_str(),
+            std::printf("ui-host: map %s: %s\n", HostControlsMarked(args.argv(1)).c_str(),
                         server_.running() ? error.c_str() : "no stand-in server");
         }
         endConnection();
@@ -276,7 +269,7 @@ void MenuRun::runCommand(const std::string& text)
     {
         std::printf("ui-host: connect %s: the stand-in menu host joins no game: back to the "
                     "main menu\n",
-                    printable(args.argsFrom(1)).c_str());
+                    HostControlsMarked(args.argsFrom(1)).c_str());
         endConnection();
         return;
     }
@@ -299,7 +292,7 @@ void MenuRun::runCommand(const std::string& text)
     host_.setArgs(words);
     if (!host_.callModule(UI_CONSOLE_COMMAND, time_))
         std::printf("ui-host: not run by the stand-in menu host: %s\n",
-                    printable(args.argsFrom(0)).c_str());
+                    HostControlsMarked(args.argsFrom(0)).c_str());
     host_.setArgs({});
 }
 
@@ -313,7 +306,7 @@ void MenuRun::execFile(const std::string& name)
     std::string text;
     if (execDepth_ >= kExecDepthLimit || !host_.files().readAll(path, text))
     {
-        std::printf("couldn't exec %s\n", printable(name).c_str());
+        std::printf("couldn't exec %s\n", HostControlsMarked(name).c_str());
         return;
     }
     execDepth_++;

@@ -1,5 +1,7 @@
 #include "host_menu_settings.h"
 
+#include "host_console_text.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,15 +14,6 @@ namespace
 const char* const kSettingsName = "ndconfig.cfg";
 const char* const kDefaultProfileFile = "profiles/defaultprofile.dat";
 const size_t kProfileNameLimit = 64;
-// outside text on the console without its control characters
-std::string shownText(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text)
-        out += c < ' ' || c == 127 ? '?' : (char)c;
-    return out;
-}
-
 // a profile folder name an engine accepts: short, one folder, no quote or control character
 bool profileNameIsUsable(const std::string& name)
 {
@@ -135,7 +128,7 @@ bool HostMenuSettingsCommand(HostMenu& host, const HostArgs& args)
     {
         int key = HostBindKeyNumber(args.argv(1));
         if (key < 0)
-            host.say("\"" + shownText(args.argv(1)) + "\" isn't a valid key\n");
+            host.say("\"" + HostControlsMarked(args.argv(1)) + "\" isn't a valid key\n");
         else
             host.bindKey(key, args.argsFrom(2));
         return true;

@@ -28,16 +28,6 @@ long long steadyMsec()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// text from outside (names, file names) without its control characters
-std::string withoutControls(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text)
-        if (c >= ' ' && c != 127)
-            out += (char)c;
-    return out;
-}
-
 std::string lowerCase(const std::string& text)
 {
     std::string out = text;
@@ -149,10 +139,10 @@ void HostServer::printStatus()
         const playerState_t* ps = playerState(i);
         std::string score = ps ? std::to_string(ps->persistant[kPersScore]) : "0";
         std::string ping = ps ? std::to_string(ps->ping) : "0";
-        std::string name = withoutControls(HostInfoValue(cl.userinfo, "name"));
+        std::string name = HostWithoutControls(HostInfoValue(cl.userinfo, "name"));
         print(alignedRight(std::to_string(i), 3) + " " + alignedRight(score, 5) + " " +
               alignedRight(ping, 4) + " " + padded(name, 16) + " " +
-              padded(withoutControls(cl.address), 21) + " " +
+              padded(HostWithoutControls(cl.address), 21) + " " +
               (cl.state == HOST_CLIENT_ACTIVE ? "active" : "connected") + "\n");
     }
 }
@@ -171,8 +161,8 @@ void HostServer::printInfo(const std::string& info)
         at = end + 1;
     }
     for (size_t i = 0; i + 1 < parts.size(); i += 2)
-        print(padded(withoutControls(parts[i]), std::max<size_t>(parts[i].size(), 19)) + " " +
-              withoutControls(parts[i + 1]) + "\n");
+        print(padded(HostWithoutControls(parts[i]), std::max<size_t>(parts[i].size(), 19)) + " " +
+              HostWithoutControls(parts[i + 1]) + "\n");
 }
 
 int HostServer::playerByHandle(const std::string& handle)
@@ -197,7 +187,7 @@ int HostServer::playerByHandle(const std::string& handle)
             if (lowerCase(name) == lowerCase(handle))
                 return i;
         }
-    printWhere("Player " + withoutControls(handle) + " is not on the server\n");
+    printWhere("Player " + HostWithoutControls(handle) + " is not on the server\n");
     return -1;
 }
 
@@ -236,10 +226,10 @@ void HostServer::tellPlayer(const HostArgs& args)
     if (n < 0)
         return;
     // the text goes inside a quoted argument: its quotes become apostrophes
-    std::string text = withoutControls(args.argsFrom(2));
+    std::string text = HostWithoutControls(args.argsFrom(2));
     std::replace(text.begin(), text.end(), '"', '\'');
     addServerCommand(n, "chat \"console (private): " + text + "\"");
-    print("tell " + withoutControls(HostConsoleShown(HostInfoValue(clients_[n].userinfo, "name"))) +
+    print("tell " + HostWithoutControls(HostConsoleShown(HostInfoValue(clients_[n].userinfo, "name"))) +
           ": " + text + "\n");
 }
 
@@ -277,12 +267,12 @@ bool HostServer::execFile(const std::string& name)
     std::string text;
     if (!files_.readAll(path, text))
     {
-        printWhere("couldn't exec " + withoutControls(name) + "\n");
+        printWhere("couldn't exec " + HostWithoutControls(name) + "\n");
         return false;
     }
-    print("execing " + withoutControls(path) + "\n");
+    print("execing " + HostWithoutControls(path) + "\n");
     // the file's commands run before whatever was buffered after the exec
-    insertCommandFile(withoutControls(path), text);
+    insertCommandFile(HostWithoutControls(path), text);
     return true;
 }
 

@@ -41,3 +41,20 @@ std::string HostConsoleShown(const std::string& text)
     }
     return out;
 }
+
+std::string HostWithoutControls(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text)
+        if (c >= ' ' && c != 127)
+            out += (char)c;
+    return out;
+}
+
+std::string HostControlsMarked(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text)
+        out += c < ' ' || c == 127 ? '?' : (char)c;
+    return out;
+}

@@ -7,3 +7,8 @@
 #include <string>
 
 std::string HostConsoleShown(const std::string& text);
+
+// Text from outside (names, paths, module text) without its control characters, dropped or
+// shown as '?' where their place matters.
+std::string HostWithoutControls(const std::string& text);
+std::string HostControlsMarked(const std::string& text);

@@ -1,5 +1,7 @@
 #include "host_files.h"
 
+#include "host_console_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -137,21 +139,12 @@ void HostFiles::setRoots(const std::string& baseDir, const std::string& gameDir,
     writeDir_ = writeDir;
 }
 
-// a refused path comes from outside: its control characters are not printed
-static std::string PrintablePath(const std::string& path)
-{
-    std::string shown;
-    for (char c : path)
-        shown += (unsigned char)c < 32 || c == 127 ? '?' : c;
-    return shown;
-}
-
 bool HostFiles::checkPath(const std::string& path) const
 {
     lastError_ = HostPathProblem(path);
     if (lastError_.empty())
         return true;
-    lastError_ = "refused path \"" + PrintablePath(path) + "\": " + lastError_;
+    lastError_ = "refused path \"" + HostControlsMarked(path) + "\": " + lastError_;
     return false;
 }
 

@@ -1,6 +1,8 @@
 // Renderer recorder of the stand-in host (see host_renderer.h).
 #include "host_renderer.h"
 
+#include "host_console_text.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -46,15 +48,6 @@ void pixelSpan(float from, float size, int limit, int& first, int& end)
         b = limit;
     first = static_cast<int>(a);
     end = b > a ? static_cast<int>(b) : first;
-}
-
-std::string printable(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text)
-        if (c >= 32 && c != 127)
-            out += static_cast<char>(c);
-    return out;
 }
 
 const char* opName(hostRenderOp_t op)
@@ -1124,16 +1117,16 @@ std::string HostRenderer::callLine(const HostRenderCall& call) const
     {
     case HOST_RENDER_ADD_ENTITY:
         std::snprintf(numbers, sizeof numbers, " model=%d (%s) origin=%.1f %.1f %.1f entity=%d",
-                      call.handle, printable(modelName(call.handle)).c_str(), call.v[0], call.v[1],
+                      call.handle, HostWithoutControls(modelName(call.handle)).c_str(), call.v[0], call.v[1],
                       call.v[2], call.ints[3]);
         line += numbers;
         if (call.ints[1] > 0)
             line += " shader=" + std::to_string(call.ints[1]) + " (" +
-                    printable(shaderName(call.ints[1])) + ")";
+                    HostWithoutControls(shaderName(call.ints[1])) + ")";
         break;
     case HOST_RENDER_ADD_POLY:
         std::snprintf(numbers, sizeof numbers, " shader=%d (%s) verts=%d polys=%d", call.handle,
-                      printable(shaderName(call.handle)).c_str(), call.ints[0], call.ints[1]);
+                      HostWithoutControls(shaderName(call.handle)).c_str(), call.ints[0], call.ints[1]);
         line += numbers;
         break;
     case HOST_RENDER_SCENE:
@@ -1154,12 +1147,12 @@ std::string HostRenderer::callLine(const HostRenderCall& call) const
     case HOST_RENDER_GRADIENT_PIC:
         std::snprintf(numbers, sizeof numbers, " %.1f %.1f %.1f %.1f shader=%d (%s)", call.v[0],
                       call.v[1], call.v[2], call.v[3], call.handle,
-                      printable(shaderName(call.handle)).c_str());
+                      HostWithoutControls(shaderName(call.handle)).c_str());
         line += numbers;
         break;
     case HOST_RENDER_TEXT:
     case HOST_RENDER_OTHER:
-        line += " " + printable(call.text);
+        line += " " + HostWithoutControls(call.text);
         break;
     default:
         break;
