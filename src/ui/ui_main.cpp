@@ -266,7 +266,8 @@ void _UI_Init(void)
     Menus_CloseAll();
     trap_LAN_LoadCachedServers();
 
-    int color = UI_FloatToInt(trap_Cvar_VariableValue("color")) - 1;
+    // "color" 1..7; any other value, the smallest int for one out of range included, is 1
+    long long color = (long long)UI_FloatToInt(trap_Cvar_VariableValue("color")) - 1;
     uiInfo.effectsColor = gamecodetoui[(color >= 0 && color < 7) ? color : 0];
     uiInfo.currentCrosshair = UI_FloatToInt(trap_Cvar_VariableValue("cg_drawCrosshair"));
     trap_Cvar_Set("ui_mousePitch", trap_Cvar_VariableValue("m_pitch") < 0 ? "1" : "0");
@@ -298,7 +299,7 @@ static void UI_UpdateFrameRate(void)
     refreshIndex++;
     if (refreshIndex > 4)
     {
-        int total = 0;
+        long long total = 0; // frame times are any ints: the sum is taken wide
         for (int i = 0; i < 4; i++)
         {
             total += previousTimes[i];
@@ -351,7 +352,8 @@ static void UI_DrawCursor(void)
 
 void _UI_Refresh(int realtime)
 {
-    uiInfo.uiDC.frameTime = realtime - uiInfo.uiDC.realTime;
+    // the host's clock wraps after 24 days: the difference wraps with it
+    uiInfo.uiDC.frameTime = (int)((unsigned)realtime - (unsigned)uiInfo.uiDC.realTime);
     uiInfo.uiDC.realTime = realtime;
     UI_UpdateFrameRate();
     UI_UpdateCvars();

@@ -337,8 +337,10 @@ static void OwnerPaintText(float x, float y, float scale, vec4_t color, const ch
     Text_Paint_Ext(x, y, scale, scale, color, text, 0, 0, textStyle, UI_ActiveFont());
 }
 
-static void OwnerDrawRefreshDate(float x, float y, float scale, vec4_t color, int textStyle)
+static void UI_DrawServerRefreshDate(const rectDef_t* rect, float scale, vec4_t color,
+                                     int textStyle)
 {
+    const float x = rect->x, y = rect->y;
     int source = UI_NetSource();
     char text[64];
     if (uiInfo.serverStatus.refreshActive)
@@ -367,8 +369,9 @@ static void OwnerDrawRefreshDate(float x, float y, float scale, vec4_t color, in
 }
 
 // the message of the day, scrolling left and wrapping around inside the rectangle
-static void OwnerDrawServerMOTD(float x, float y, float w, float scale, vec4_t color)
+static void UI_DrawServerMOTD(const rectDef_t* rect, float scale, vec4_t color)
 {
+    const float x = rect->x, y = rect->y, w = rect->w;
     uiServerStatus_t* s = &uiInfo.serverStatus;
     if (s->motdLen <= 0 || s->motdLen >= MAX_STRING_CHARS)
     {
@@ -433,6 +436,12 @@ static void OwnerDrawServerMOTD(float x, float y, float w, float scale, vec4_t c
     }
 }
 
+// "All" is the only server filter
+static void UI_DrawNetFilter(const rectDef_t* rect, float scale, vec4_t color, int textStyle)
+{
+    OwnerPaintText(rect->x, rect->y, scale, color, va("Filter: %s", "All"), textStyle);
+}
+
 void UI_OwnerDraw(float x, float y, float w, float h, float text_x, float text_y, int ownerDraw,
                   int ownerDrawFlags, int align, float special, float scale, vec4_t color,
                   qhandle_t shader, int textStyle)
@@ -447,6 +456,7 @@ void UI_OwnerDraw(float x, float y, float w, float h, float text_x, float text_y
         return;
     }
     char text[MAX_STRING_CHARS];
+    const rectDef_t textRect = {rx, ry, w, h};
     switch (ownerDraw)
     {
     case 202:
@@ -466,7 +476,7 @@ void UI_OwnerDraw(float x, float y, float w, float h, float text_x, float text_y
         break;
     }
     case 222:
-        OwnerPaintText(rx, ry, scale, color, "Filter: All", textStyle);
+        UI_DrawNetFilter(&textRect, scale, color, textStyle);
         break;
     case 237:
         trap_Cvar_VariableStringBuffer("ui_opponentName", text, sizeof(text));
@@ -483,10 +493,10 @@ void UI_OwnerDraw(float x, float y, float w, float h, float text_x, float text_y
         OwnerPaintText(rx, ry, scale, color, text, textStyle);
         break;
     case 247:
-        OwnerDrawRefreshDate(rx, ry, scale, color, textStyle);
+        UI_DrawServerRefreshDate(&textRect, scale, color, textStyle);
         break;
     case 248:
-        OwnerDrawServerMOTD(rx, ry, w, scale, color);
+        UI_DrawServerMOTD(&textRect, scale, color);
         break;
     case 257:
         UI_DrawLoadPanel(kfalse, ktrue, kfalse);

@@ -1,5 +1,6 @@
 // The smoke grenade's cloud, a gibbed player's pieces and decals, the lost hat and the
 // spotlight, in the recording host. Every random draw answers 24576 (r = 0.750023).
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -245,6 +246,25 @@ TEST_F(GibTest, PiecesUpToTheFirstMissingTagFourFloorDecalsAndTheHat)
         EXPECT_EQ(120000 >> 4, d.fadeTime);
         EXPECT_FLOAT_EQ(30, d.projection[3]);
     }
+}
+
+TEST_F(GibTest, LateInALongMatchPiecesKeepTheirMillisecondsAndDecalsTheirBloodTime)
+{
+    cg.time = 33554433; // past the whole milliseconds of a float
+    cg_bloodTime.integer = 3000000;
+    CG_GibPlayer(cent, playerOrigin, gdir);
+    int gibs = 0;
+    for (localEntity_t* le = cg_activeLocalEntities.next; le != &cg_activeLocalEntities;
+         le = le->next)
+        if (le->refEntity.hModel != 80)
+        {
+            gibs++;
+            EXPECT_EQ(33554433 + 22500, le->endTime);
+        }
+    EXPECT_EQ(2, gibs);
+    ASSERT_EQ(4u, host.decals.size());
+    for (const FxDecal& d : host.decals)
+        EXPECT_EQ(INT_MAX, d.lifeTime); // 3,000,000 s do not fit an int of ms
 }
 
 TEST_F(GibTest, APlayerBurningAsHeBreaksUpLeavesBurningPieces)

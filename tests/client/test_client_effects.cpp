@@ -1,6 +1,7 @@
 // The client effects against a recording host and a box world: spawns are scripted, the
 // client time is stepped, and each frame's scene is read back (entities, polygons, polygon
 // buffers, lights, coronas, decals).
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -368,6 +369,45 @@ TEST_F(EffectsTest, AParticleAreaOfBubblesSpreadsOverItsRange)
     EXPECT_FALSE(CG_NewParticleArea(901));
 }
 
+TEST_F(EffectsTest, SnowOfABadAreaOrFallenFarWrapsWithoutLooping)
+{
+    // an area string whose top is not above its bottom: the flakes start again at the top
+    const char* area = "0 100 0 10 100 0 10 3 0 7";
+    cgs.gameState.stringOffsets[900] = 1;
+    std::strcpy(cgs.gameState.stringData + 1, area);
+    ASSERT_TRUE(CG_NewParticleArea(900));
+    ASSERT_EQ(activeParticles(), 3);
+    frame(1100);
+    for (cparticle_t* p = active_particles; p; p = p->next)
+        EXPECT_FLOAT_EQ(p->org[2], 10);
+
+    // a flake ten million units below a half-unit area comes back inside it in one step
+    CG_ClearParticles();
+    vec3_t top = {0, 0, 0.5f}, bottom = {0, 0, 0};
+    CG_ParticleSnow(host.shader("snow"), top, bottom, 0, 0, 1);
+    ASSERT_EQ(activeParticles(), 1);
+    cparticle_t* p = active_particles;
+    VectorSet(p->org, 0, 0, -1.0e7f);
+    VectorClear(p->vel);
+    frame(1200);
+    EXPECT_GE(p->org[2], 0.0f);
+    EXPECT_LE(p->org[2], 0.5f);
+    // the usual wrap of a flake just below the bottom: one area height up
+    VectorSet(p->org, 0, 0, -0.125f);
+    frame(1300);
+    EXPECT_FLOAT_EQ(p->org[2], 0.375f);
+}
+
+TEST_F(EffectsTest, AnAnimatedSpriteWithNoLifeShowsItsFirstFrame)
+{
+    vec3_t org = {500, 0, 64};
+    CG_ParticleExplosion("explode1", org, vec3_origin, 0, 10, 20, kfalse);
+    ASSERT_EQ(activeParticles(), 1);
+    frame(1000); // its spawn time is its end time: 0 / 0
+    ASSERT_EQ(host.polys.size(), 1u);
+    EXPECT_EQ(host.shaderName(host.polys[0].shader), "explode11");
+}
+
 TEST_F(EffectsTest, DustAgainstAZeroDirectionIsOneSmallPuff)
 {
     vec3_t org = {500, 0, 64}, dir = {0, 0, 0};
@@ -641,6 +681,16 @@ TEST_F(SpawnerTest, OilSlicksTakeTheirSizeAndLifeFromTheEntity)
     }
 }
 
+TEST_F(SpawnerTest, ABubbleLateInALongMatchKeepsItsMilliseconds)
+{
+    g_fixedRand = 0;   // first offset 0, a bubble lasting exactly 1000 ms
+    setTime(33554433); // past the whole milliseconds of a float
+    vec3_t start = {0, 0, 0}, end = {4, 0, 0};
+    CG_BubbleTrail(start, end, 0.5f, 8);
+    ASSERT_EQ(localEntCount, 1);
+    EXPECT_EQ(cg_activeLocalEntities.next->endTime, 33554433 + 1000);
+}
+
 TEST_F(SpawnerTest, RemovingASlickFadesOnlyTheSlicksOfItsNumber)
 {
     centity_t* slick = &cg_entities[41];
@@ -749,6 +799,19 @@ TEST_F(EffectsTest, AMarkFadesOverTheSecondHalfOfItsLife)
     frame(2001);
     EXPECT_TRUE(host.polys.empty());
     EXPECT_EQ(activeMarks(), 0);
+}
+
+TEST_F(EffectsTest, AMarkOfTheLongestMarkTimeStays)
+{
+    cg_markTime.integer = INT_MAX;
+    setTime(5000);
+    vec3_t org = {0, 0, 0}, up = {0, 0, 1};
+    CG_ZenraImpactMark(host.shader("mark"), org, up, 0, 1, 1, 1, 1, ktrue, 8, kfalse, -1);
+    ASSERT_EQ(activeMarks(), 1);
+    frame(60000);
+    ASSERT_EQ(host.polys.size(), 1u);
+    EXPECT_EQ(host.polys[0].verts[0].modulate[3], 255); // far from its second half
+    EXPECT_EQ(activeMarks(), 1);
 }
 
 TEST_F(EffectsTest, MarkFragmentsAreCutToTenVerticesAndTemporaryMarksAreNotKept)
@@ -1383,19 +1446,25 @@ TEST_F(EffectsTest, AFragmentSpawningIntoAFullPoolKeepsItsOwnRecord)
     EXPECT_EQ(localEntCount, MAX_LOCAL_ENTITIES - 1);
 }
 
-TEST_F(EffectsTest, AShrinkWidenSpriteKeepsTheConsoleQuietOutsideDeveloperMode)
+TEST_F(EffectsTest, AShrinkWidenSpritePrintsItsLinesEveryFrame)
 {
     localEntity_t* le = spriteAt(LE_VKR_SHRINK_WIDEN, 1000, 2000, 4, 300);
     le->leFlags = LEF_FACE_VIEW;
     le->refEntity.reType = RT_MODEL;
+    cg.predictedPlayerState.viewangles[0] = 12;
     host.prints.clear();
     frame(1100);
-    EXPECT_TRUE(host.prints.empty());
-    EXPECT_EQ(host.entities.size(), 1u);
-    developer.integer = 1;
-    frame(1200);
     ASSERT_EQ(host.prints.size(), 2u);
     EXPECT_EQ(host.prints[0], "here we are reType 0\n");
+    EXPECT_EQ(host.prints[1], "here we are oriented, pitch 12.000000\n");
+    EXPECT_EQ(host.entities.size(), 1u);
+    // without the face-view flag only the render-type line, again each frame
+    le->leFlags = 0;
+    host.prints.clear();
+    frame(1200);
+    frame(1300);
+    ASSERT_EQ(host.prints.size(), 2u);
+    EXPECT_EQ(host.prints[1], "here we are reType 0\n");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The effect library in the recording host's box world (a floor under z = 0 and a wall whose
 // face is the plane x = 140): fragments that fall, bounce, sound, mark and break; the volume
 // rule of world sounds; flashbang blindness, deafness, white-out and ringing.
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -415,6 +416,15 @@ TEST_F(FxLibTest, ABloodMarkIsOneProjectedDotForTheBloodTime)
     EXPECT_EQ(host.decals[0].numPoints, 1);
     EXPECT_EQ(host.decals[0].lifeTime, 120000);
     EXPECT_EQ(host.decals[0].fadeTime, 7500);
+
+    // a blood time of more seconds than an int holds milliseconds lasts as long as it can
+    cg_bloodTime.integer = 3000000;
+    le.leMarkType = LEMT_BLOOD;
+    cg.time += 1000;
+    VKR_CG_FragmentBounceMark(&le, &tr, &lastMark);
+    ASSERT_EQ(host.decals.size(), 2u);
+    EXPECT_EQ(host.decals[1].lifeTime, INT_MAX);
+    EXPECT_EQ(host.decals[1].fadeTime, INT_MAX >> 4);
 }
 
 TEST_F(FxLibTest, TwoBloodFragmentsLandingTogetherLeaveOneDecal)

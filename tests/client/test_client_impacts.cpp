@@ -4,6 +4,7 @@
 // patterns, bullet events and missile impacts are driven through the module's own renderers;
 // what reaches the host (sounds, far sounds, decals), the marks and the spawns of the entity
 // presentation's small spawners are recorded.
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -562,6 +563,15 @@ TEST_F(ImpactTest, ExplosionSoundsScorchAndCloudsByGroupAndDistance)
         EXPECT_FLOAT_EQ(c.radius, scorch.projection[3]);
         EXPECT_EQ(c.explosions, g_explosions.size());
     }
+}
+
+TEST_F(ImpactTest, AScorchOfAVeryLongMarkTimeLastsAsLongAsAnIntAllows)
+{
+    cg_markTime.integer = 1000000000; // three of them pass the int range
+    explodeOnFloor(9, 1000);
+    ASSERT_EQ(1u, host.decals.size());
+    EXPECT_EQ(INT_MAX, host.decals[0].lifeTime);
+    EXPECT_EQ(INT_MAX >> 4, host.decals[0].fadeTime);
 }
 
 TEST_F(ImpactTest, AGrenadeThrowsDirtOffTheFloorSparksAndTwoFlashes)

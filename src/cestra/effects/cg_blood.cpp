@@ -128,7 +128,8 @@ bg_character_t* GibCharacter(centity_t* cent)
 
 int GibEndTime(void)
 {
-    return (int)((float)cg.time + 20000 + CG_FxCrandom() * 5000);
+    // worked out wide: a float time loses milliseconds late in a long match
+    return (int)((double)cg.time + 20000 + CG_FxCrandom() * 5000.0);
 }
 
 // a fragment of the gib kind at the origin, ending when gibs do
@@ -236,7 +237,7 @@ void GibDecals(const vec3_t playerOrigin)
 {
     static const float probes[5][3] = {
         {1, -1, 40}, {-1, 1, 40}, {1, 1, -40}, {-1, -1, -40}, {1, -1, -40}};
-    const int life = cg_bloodTime.integer * 1000;
+    const int life = CG_BloodDecalLife();
     int made = 0;
     for (int n = 0; n < 6 && made < kMaxBloodDecals; n++)
     {

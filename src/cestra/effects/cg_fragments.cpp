@@ -1,5 +1,6 @@
 // Fragments: models that fall, tumble, bounce once audibly, leave one blood mark, burn,
 // smoke and break into smaller pieces.
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -134,11 +135,17 @@ void VKR_CG_FragmentBounceMark(localEntity_t* le, trace_t* trace, int* lastBlood
         VectorCopy(trace->endpos, point[0]);
         vec4_t projection = {0, 0, -1, (float)radius};
         vec4_t color = {1, 1, 1, 1};
-        int life = cg_bloodTime.integer * 1000;
+        int life = CG_BloodDecalLife();
         trap_R_ProjectDecal(shader, 1, point, projection, color, life, life >> 4);
         *lastBloodMark = cg.time;
     }
     le->leMarkType = LEMT_NONE; // one attempt per fragment
+}
+
+int CG_BloodDecalLife(void)
+{
+    long long ms = (long long)cg_bloodTime.integer * 1000;
+    return ms > INT_MAX ? INT_MAX : (ms < INT_MIN ? INT_MIN : (int)ms);
 }
 
 void CG_FragmentBounceMark(localEntity_t* le, trace_t* trace)

@@ -70,6 +70,8 @@ void VKR_CG_AddFragment(localEntity_t* le, const vkr_fragmentContext_t* context)
 void CG_BloodTrail(localEntity_t* le);
 void CG_FragmentBounceMark(localEntity_t* le, trace_t* trace);
 void VKR_CG_FragmentBounceMark(localEntity_t* le, trace_t* trace, int* lastBloodMark);
+// life of a blood decal in ms: cg_bloodTime seconds, held to the int range
+int CG_BloodDecalLife(void);
 void CG_FragmentBounceSound(localEntity_t* le, trace_t* trace);
 int VKR_CG_SoundVolume(const vec3_t origin, int volume, float range, int linear,
                        const vkr_fragmentSoundContext_t* context);

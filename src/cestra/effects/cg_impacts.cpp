@@ -1,6 +1,7 @@
 // The impact renderer: knife strikes, bullet impacts by surface material, water splashes and
 // the explosions of grenades, charges and large missiles. It reads the client only through
 // its context; CG_VKRMissileHitWall builds one from the module's globals for every impact.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -561,7 +562,9 @@ void WallRenderer::explosive(WallResult& out)
     WallGroupSounds(m, weapon_, out);
     out.mark = WallHandle(m.burn);
     out.radius = g.radius;
-    out.life = g.lifeMarkTimes ? g.lifeMarkTimes * *ctx_->markTime : 60000;
+    // three mark times, held to the int range for a very long mark setting
+    long long life = (long long)g.lifeMarkTimes * *ctx_->markTime;
+    out.life = !g.lifeMarkTimes ? 60000 : (life > INT_MAX ? INT_MAX : (int)life);
     if (g.volume)
         out.volume = g.volume;
     out.farRange = g.farRange;

@@ -407,16 +407,13 @@ static void addGravityFadeRGB(localEntity_t* le)
 static void addShrinkWiden(localEntity_t* le)
 {
     float c = fadeInOrLife(le);
-    // debugging aid, kept off the console unless asked for
-    if (developer.integer)
-        CG_Printf("here we are reType %i\n", le->refEntity.reType);
+    CG_Printf("here we are reType %i\n", le->refEntity.reType);
     if ((le->leFlags & LEF_FACE_VIEW) && le->refEntity.reType == RT_MODEL && c > 0)
     {
         kext_t k = 1 - (kext_t)c;
         float s = (float)(1 - k * k);
         const float* viewAngles = cg.predictedPlayerState.viewangles;
-        if (developer.integer)
-            CG_Printf("here we are oriented, pitch %f\n", viewAngles[0]);
+        CG_Printf("here we are oriented, pitch %f\n", viewAngles[0]);
         vec3_t angles = {viewAngles[0] * 0.33f, viewAngles[1], viewAngles[2]};
         AnglesToAxis(angles, le->refEntity.axis);
         VectorScale(le->refEntity.axis[2], s * le->radius, le->refEntity.axis[2]);

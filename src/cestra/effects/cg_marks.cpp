@@ -182,7 +182,7 @@ void CG_ZenraImpactMark(qhandle_t markShader, const vec3_t origin, const vec3_t 
             trap_R_AddPolyToScene(markShader, n, verts);
             continue;
         }
-        markPoly_t* mark = CG_AllocMark(cg.time + life);
+        markPoly_t* mark = CG_AllocMark((int)((unsigned)cg.time + (unsigned)life));
         mark->time = cg.time;
         mark->markShader = markShader;
         mark->alphaFade = alphaFade;
@@ -225,14 +225,15 @@ void CG_AddMarks(void)
     while (mp != &cg_activeMarkPolys)
     {
         markPoly_t* next = mp->nextMark;
-        int end = mp->time + mp->duration;
+        // any mark time the setting allows: the end is worked out wide
+        long long end = (long long)mp->time + mp->duration;
         if (end < cg.time)
         {
             CG_FreeMarkPoly(mp);
             mp = next;
             continue;
         }
-        int t = end - cg.time;
+        long long t = end - cg.time;
         double half = (double)(float)mp->duration * 0.5;
         if (half > t)
         {

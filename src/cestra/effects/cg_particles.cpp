@@ -215,7 +215,7 @@ static int buildAnim(cparticle_t* p, const vec3_t org, polyVert_t* verts)
     float ratio = (now - p->time) / (p->endtime - p->time);
     if (ratio >= 1)
         ratio = 0.9999f;
-    else if (ratio < 0)
+    else if (!(ratio >= 0)) // negative, or no life at all (0 / 0): the first frame
         ratio = 0.0001f;
     float w = interpolate(p->width, p->endwidth, ratio);
     float h = interpolate(p->height, p->endheight, ratio);
@@ -292,6 +292,22 @@ static int buildFlat(cparticle_t* p, const vec3_t org, polyVert_t* verts)
     return 4;
 }
 
+// A flake below the bottom of its area goes up by whole heights of the area until it is no
+// longer below it, in one step: a far fall or a thin area must not take a long loop, and an
+// area whose top is not above its bottom (a bad area string) has no height to wrap by, so
+// its flakes start again at its top.
+static float wrappedHeight(float z, float start, float end)
+{
+    float height = start - end;
+    if (!(height > 0))
+        return start;
+    double turns = std::ceil(((double)end - z) / height);
+    float wrapped = (float)(z + turns * height);
+    if (turns == 1)
+        wrapped = z + height; // the usual single wrap, as a float sum
+    return wrapped < end ? end : wrapped;
+}
+
 static int buildWeather(cparticle_t* p, const vec3_t org, polyVert_t* verts)
 {
     if (p->type != P_WEATHER_FLURRY)
@@ -300,8 +316,7 @@ static int buildWeather(cparticle_t* p, const vec3_t org, polyVert_t* verts)
         {
             p->time = (float)cg.time;
             VectorCopy(org, p->org);
-            while (p->org[2] < p->end)
-                p->org[2] += p->start - p->end;
+            p->org[2] = wrappedHeight(p->org[2], p->start, p->end);
             if (p->type == P_WEATHER_TURBULENT)
             {
                 p->vel[0] = CG_FxCrandom() * 16;

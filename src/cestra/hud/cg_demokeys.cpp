@@ -282,7 +282,8 @@ void CG_DemoClick(int key, kboolean down)
             CG_ScoresUp_f();
         return;
     case KEY_ESCAPE:
-        if (cgInput.demohelpWindow)
+        // a slide-out already running goes on from where it is
+        if (cgInput.demohelpWindow == 2)
             CG_ShowHelp_Off(&cgInput.demohelpWindow);
         CG_keyOff_f();
         return;

@@ -234,7 +234,7 @@ void UI_DrawBannerString2(int x, int y, const char* str, const float* color)
     float ax = x * cgs.screenXScale, ay = y * cgs.screenYScale;
     for (const char* s = str; *s; s++)
     {
-        unsigned char c = (unsigned char)*s & 127;
+        unsigned char c = (unsigned char)*s;
         if (c == ' ')
             ax += kBannerSpaceWidth * cgs.screenXScale;
         else if (c >= 'A' && c <= 'Z')

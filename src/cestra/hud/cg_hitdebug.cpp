@@ -120,7 +120,8 @@ int CG_VKRHitDebugEvent(const entityState_t* event)
     if (client < 0 || client >= MAX_CLIENTS || layer < 0 || layer >= VKR_HIT_DEBUG_LAYERS ||
         kind < 0 || kind > 1)
         return 1;
-    if (time > cg.time + HIT_DEBUG_FUTURE || cg.time - time > VKR_HIT_DEBUG_LIFETIME)
+    long long ahead = (long long)time - cg.time; // any server time, without wrapping
+    if (ahead > HIT_DEBUG_FUTURE || -ahead > VKR_HIT_DEBUG_LIFETIME)
         return 1;
     const float* low[3] = {event->pos.trBase, event->angles, event->apos.trBase};
     const float* high[3] = {event->origin2, event->angles2, event->apos.trDelta};

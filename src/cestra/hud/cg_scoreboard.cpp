@@ -491,7 +491,8 @@ void VKR_DrawClientScore(float x, float y, const vkr_score_t* row, const float* 
     c->text(statX + 154, y, 0.2f, color,
             hidden ? "n/a" : format("%4.2f", (double)row->damageRating * 0.01));
     float ratingX = statX + 154 + (extended ? 40 : 36);
-    c->text(ratingX, y, 0.2f, color, format("%2i", row->classRating + 1));
+    // the server's rating is any int: shown plus one, wrapping like the deployment panel
+    c->text(ratingX, y, 0.2f, color, format("%2i", (int)((unsigned)row->classRating + 1u)));
     c->text(ratingX + 28, y, 0.2f, color, format("%4i", row->ping));
 }
 

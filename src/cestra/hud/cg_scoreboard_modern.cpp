@@ -261,7 +261,7 @@ void drawRow(const modernRow_t* r, int index, int k)
     cell(r, COLUMN_TK, baseline, va("%d", row.teamKills));
     cell(r, COLUMN_SCORE, baseline, hidden ? "n/a" : va("%d", row.score));
     cell(r, COLUMN_DR, baseline, hidden ? "n/a" : va("%.2f", (double)row.damageRating * 0.01));
-    cell(r, COLUMN_AA, baseline, va("%d", row.classRating + 1));
+    cell(r, COLUMN_AA, baseline, va("%d", (int)((unsigned)row.classRating + 1u))); // wraps
 }
 } // namespace
 

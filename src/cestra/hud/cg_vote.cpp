@@ -128,9 +128,9 @@ void drawRunningVote(void)
         voteLine(VOTE_LINE_2, line);
         return;
     }
-    // the vote time is the server's word: worked out wide, then kept to what a line shows
+    // the vote time is the server's word: worked out wide; any int time gives an int here
     long long wide = ((long long)cgs.voteTime - cg.time + 30000) / 1000;
-    int left = wide < 0 ? 0 : (wide > 99999 ? 99999 : (int)wide);
+    int left = wide < 0 ? 0 : (int)wide;
     Com_sprintf(line, sizeof(line), CG_TranslateString("VOTE(%i): %s"), left, cgs.voteString);
     voteLine(VOTE_LINE_1, line);
     int team = cgs.clientinfo[cg.clientNum].team;

@@ -206,6 +206,23 @@ TEST_F(DemoKeysTest, BackspaceTwiceReversesTheSlideFromWhereItIs)
     EXPECT_TRUE(drawing().empty());
 }
 
+TEST_F(DemoKeysTest, EscapeSlidesOutOnlyAShownHelpPanel)
+{
+    const int kDemoEscape = 27;
+    press(kDemoBackspace);
+    g_hostMsec += 300; // at rest
+    press(kDemoEscape);
+    EXPECT_EQ(cgInput.demohelpWindow, 1);
+    int slideEnd = cgDemo.fadeTime;
+    EXPECT_EQ(slideEnd, g_hostMsec - 1 + 200);
+    // a second Escape while it slides out leaves the slide where it is
+    g_hostMsec += 50;
+    press(kDemoEscape);
+    EXPECT_EQ(cgInput.demohelpWindow, 1);
+    EXPECT_EQ(cgDemo.fadeTime, slideEnd);
+    EXPECT_EQ(cgInput.eventHandling, CESTRA_EVENT_DEMO);
+}
+
 TEST_F(DemoKeysTest, TheRestingHelpPanelListsTheKeys)
 {
     CG_ShowHelp_On(&cgInput.demohelpWindow);

@@ -1,5 +1,6 @@
 // The diagnostic displays: lagometer columns from known samples, the skill-debug ring, the
 // recording line, and the hit-box view's samples, polygons and legend.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -232,7 +233,7 @@ entityState_t boxEvent(int client, int layer, int kind, int time)
     es.effect1Time = layer;
     es.effect2Time = kind;
     es.time = time;
-    es.time2 = time - 50;
+    es.time2 = (int)((unsigned)time - 50u); // a source time a little earlier, wrapping
     float* lows[3] = {es.pos.trBase, es.angles, es.apos.trBase};
     float* highs[3] = {es.origin2, es.angles2, es.apos.trDelta};
     for (int region = 0; region < 3; region++)
@@ -278,6 +279,9 @@ TEST_F(HitDebugTest, ValidSamplesAreKeptAndInvalidOnesSwallowed)
         {"kind 2", boxEvent(5, 0, 2, cg.time), false},
         {"from the future", boxEvent(5, 1, 0, cg.time + 201), false},
         {"too old", boxEvent(5, 1, 0, cg.time - 1101), false},
+        // times at the ends of the int range are judged without wrapping
+        {"oldest time", boxEvent(5, 1, 0, INT_MIN), false},
+        {"latest time", boxEvent(5, 1, 0, INT_MAX), false},
     };
     for (auto& c : cases)
     {

@@ -327,6 +327,20 @@ TEST_F(HudBitmapFontTest, BannerDrawsOnlyCapitalsAndSpaces)
     EXPECT_FLOAT_EQ(pics[1].v[0], 10 + 33 + 4 + 16);
 }
 
+TEST_F(HudBitmapFontTest, BannerSkipsHighBytesAsItMeasuresThem)
+{
+    const float white[4] = {1, 1, 1, 1};
+    // 0xC1 and 0xA0 are neither capitals nor spaces, whatever their low seven bits say
+    UI_DrawBannerString2(10, 10,
+                         "\xc1\xa0"
+                         "B",
+                         white);
+    std::vector<HostRenderCall> pics = pictures();
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_FLOAT_EQ(pics[0].v[0], 10);
+    EXPECT_FLOAT_EQ(pics[0].v[4], 49 / 256.0f);
+}
+
 TEST_F(HudBitmapFontTest, TileFillsAroundAReducedView)
 {
     cgHudMedia.backTileShader = trap_R_RegisterShader("gfx/2d/backtile");

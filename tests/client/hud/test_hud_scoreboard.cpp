@@ -384,6 +384,16 @@ TEST_F(ScoreboardTest, DeadViewerSeesEveryStatisticOfTheLongRow)
     EXPECT_FALSE(drawn("n/a"));
 }
 
+TEST_F(ScoreboardTest, TheHighestRatingIsShownPlusOneWrapping)
+{
+    player(0, TEAM_AXIS, "Alpha");
+    cg.snap->ps.stats[STAT_HEALTH] = 0;
+    serverCommand("sc0 0 0 1 0 42 50 7 0 1 -1 2147483647 10 1234 5 6 1 0");
+    clearDrawing();
+    ASSERT_EQ(CG_DrawScoreboard(), 1);
+    EXPECT_TRUE(drawn("-2147483648"));
+}
+
 TEST_F(ScoreboardTest, NameWiderThanItsColumnIsCutAndNeverEndsInACaret)
 {
     player(0, TEAM_AXIS, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW^");

@@ -99,6 +99,15 @@ TEST_F(ModernScoreboardTest, AShortRowShowsOnlyScoreAndPing)
     EXPECT_TRUE(has(text, "Short50------42")) << text;
 }
 
+TEST_F(ModernScoreboardTest, TheHighestRatingIsShownPlusOneWrapping)
+{
+    player("Top", TEAM_AXIS, 5, 40, true);
+    cgScores.scores[0].classRating = 2147483647;
+    std::string text = board();
+    EXPECT_TRUE(has(text, "Top")) << text;
+    EXPECT_TRUE(has(text, "-21")) << text; // the rating cell, however much of it fits
+}
+
 TEST_F(ModernScoreboardTest, BotsAreMarkedAndConnectingPlayersHaveNoPing)
 {
     player("Robo", TEAM_ALLIES, 1, -1, true);

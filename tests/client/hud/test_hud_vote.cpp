@@ -1,5 +1,6 @@
 // The vote lines: which question, running vote or result a player sees, with the texts as
 // painted.
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -106,6 +107,17 @@ TEST_F(VoteTest, AVoterSeesTheCountsAndASpectatorCannotVote)
     cg.snap->ps.eFlags = 0;
     cg.clientNum = 3;
     EXPECT_EQ(shown(), lines("VOTE(30): nextmap", "Cannot vote as Spectator"));
+}
+
+TEST_F(VoteTest, TheTimeLeftIsWhatTheVoteTimeGivesWithoutACap)
+{
+    K_strncpyz(cgs.voteString, "nextmap", sizeof(cgs.voteString));
+    cg.clientNum = 3;
+    cgs.voteTime = cg.time + 200000000; // (200000000 + 30000) / 1000 seconds
+    EXPECT_EQ(shown(), lines("VOTE(200030): nextmap", "Cannot vote as Spectator"));
+    cgs.voteTime = INT_MAX;
+    cg.time = 0;
+    EXPECT_EQ(shown(), lines("VOTE(2147513): nextmap", "Cannot vote as Spectator"));
 }
 
 TEST_F(VoteTest, AKickVoteIsHiddenOnlyFromTheTargetsOpponents)

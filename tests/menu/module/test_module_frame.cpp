@@ -78,6 +78,20 @@ TEST_F(ModuleFrameTest, CursorStaysOnTheCanvas)
     }
 }
 
+TEST_F(ModuleFrameTest, AWrappingHostClockAndAColourOutOfRangeKeepTheModuleRunning)
+{
+    host.cvars().set("color", "nan", HOST_SET_COMMAND_LINE); // the smallest int, less one
+    openMain();
+    const int times[] = {2147483647 - 20,  2147483647 - 4,   -2147483647 + 10,
+                         -2147483647 + 26, -2147483647 + 42, -2147483647 + 58};
+    for (int t : times)
+    {
+        SCOPED_TRACE(t);
+        frame(t);
+        EXPECT_EQ(picturesOf("ui/assets/3_cursor3").size(), 1u);
+    }
+}
+
 TEST_F(ModuleFrameTest, ConnectingFrameDrawsNoMenuAndKeepsTheFlag)
 {
     openMain();
