@@ -373,7 +373,9 @@ void UI_BuildServerDisplayList(int force)
         {
             continue;
         }
-        s->numPlayersOnServers += BrowserInfoInt(info, "clients");
+        // a server's word: the total wraps like any 32-bit counter
+        s->numPlayersOnServers =
+            (int)((unsigned)s->numPlayersOnServers + (unsigned)BrowserInfoInt(info, "clients"));
         if (!BrowserServerPasses(info))
         {
             trap_LAN_MarkServerVisible(source, i, kfalse);

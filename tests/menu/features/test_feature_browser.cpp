@@ -132,6 +132,27 @@ TEST_F(BrowserTest, RefreshAsksTheMasterServerAndStopPrintsTheTotals)
     EXPECT_EQ(countOf("3 servers not listed (filtered out by game browser settings)\n"), 1);
 }
 
+TEST_F(BrowserTest, PlayerTotalsOfHugeClientCountsWrap)
+{
+    std::vector<HostLanServer> servers;
+    for (int i = 0; i < 2; i++)
+    {
+        HostLanServer server;
+        server.address = "10.0.1." + std::to_string(i + 1) + ":27960";
+        server.ping = 30;
+        server.info = FeatureServerInfo("huge" + std::to_string(i), "") + "\\addr\\" +
+                      server.address + "\\ping\\30";
+        const std::string three = "\\clients\\3\\";
+        server.info.replace(server.info.find(three), three.size(), "\\clients\\2147483647\\");
+        servers.push_back(server);
+    }
+    host.lan().setServers(UI_SOURCE_GLOBAL, servers);
+    click("RefreshServers");
+    click("StopRefresh");
+    // 2 x 2147483647 in 32 bits
+    EXPECT_EQ(countOf("2 servers listed in browser with -2 players.\n"), 1);
+}
+
 TEST_F(BrowserTest, FavouriteAddAndRemove)
 {
     click("RefreshServers");
