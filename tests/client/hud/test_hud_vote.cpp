@@ -18,6 +18,7 @@ class VoteTest : public HudTest
     void SetUp() override
     {
         HudTest::SetUp();
+        CG_InitDisplayContext(); // the key names come through it, whatever ran before
         setSnapshot(PM_NORMAL);
         cg.clientNum = 0;
         name(0, "Me", TEAM_AXIS);
