@@ -1232,6 +1232,29 @@ TEST_F(EffectsTest, ARocketTrailCatchesUpAtMostAFewHundredSteps)
     EXPECT_GT(activeParticles(), 0);
 }
 
+TEST_F(EffectsTest, AFireColumnWithHugeServerAnglesSpawnsHeldTimes)
+{
+    centity_t* column = &cg_entities[42];
+    column->currentState.number = 42;
+    column->currentState.eType = ET_FIRE_COLUMN;
+    column->currentState.pos.trType = TR_LINEAR;
+    VectorSet(column->currentState.pos.trBase, 500, 0, 100);
+    // the duration and the end size would pass the int range; the size start is the smallest int
+    VectorSet(column->currentState.angles, 2147483520.0f, -1.0e20f, 2147483520.0f);
+    column->trailTime = 990;
+    setTime(1000);
+    CG_RocketTrail(column, nullptr);
+    ASSERT_EQ(activeParticles(), 1);
+    EXPECT_FLOAT_EQ(active_particles->endtime, (float)(1000.0 + 2147483520.0));
+    EXPECT_FLOAT_EQ(active_particles->width, (float)INT_MIN);
+
+    // a duration of the smallest int: no roll, its length taken wide
+    vec3_t org = {500, 0, 64};
+    CG_ParticleExplosion("explode1", org, vec3_origin, INT_MIN, 10, 20, kfalse);
+    EXPECT_EQ(active_particles->roll, 0);
+    EXPECT_FLOAT_EQ(active_particles->endtime, (float)(1000.0 + 2147483648.0));
+}
+
 // --- flames
 
 class FlameTest : public EffectsTest

@@ -362,10 +362,12 @@ void CG_ParticleExplosion(const char* animStr, const vec3_t origin, const vec3_t
     p->time = (float)cg.time;
     p->alpha = 1.0f;
     p->alphavel = 0;
+    // a negative duration asks for no roll; the length is taken wide (any int may come)
+    long long length = duration;
     if (duration < 0)
     {
         p->roll = 0;
-        duration = -duration;
+        length = -length;
     }
     else
         p->roll = (int)((double)CG_FxCrandom() * 179);
@@ -376,7 +378,7 @@ void CG_ParticleExplosion(const char* animStr, const vec3_t origin, const vec3_t
     p->endheight = (float)sizeEnd;
     p->endwidth = sizeEnd * ratio;
     p->type = dlight ? P_DLIGHT_ANIM : P_ANIM;
-    p->endtime = (float)(cg.time + duration);
+    p->endtime = (float)((double)cg.time + (double)length);
     VectorCopy(origin, p->org);
     VectorCopy(vel, p->vel);
     VectorClear(p->accel);

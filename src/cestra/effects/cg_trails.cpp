@@ -1,10 +1,12 @@
 // Trails: strips of quads through chains of junctions (newest first) that fade and narrow
 // from start to end values; owners hold a trail by the handle (index + 1) of its head and
 // the same usedby. Also the per-frame missile trails (rocket smoke, dynamite corona).
+#include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "cg_effects.h"
+#include "k_math.h"
 
 trailJunc_t trailJuncs[MAX_TRAILJUNCS];
 static trailJunc_t *freeTrails, *activeTrails, *headTrails;
@@ -483,6 +485,11 @@ void CG_AddTrails(void)
 // steps of one frame at most back to the last trail time; a stale time would spawn thousands
 static const int maxTrailSteps = 200;
 
+static int trailHeldInt(long long v)
+{
+    return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : (int)v);
+}
+
 void CG_RocketTrail(centity_t* ent, const void* wi)
 {
     (void)wi;
@@ -534,9 +541,13 @@ void CG_RocketTrail(centity_t* ent, const void* wi)
                 AngleVectors(angles, NULL, right, NULL);
                 VectorMA(lastPos, (float)es->density, right, lastPos);
             }
-            int u = (int)es->angles[0], v = (int)es->angles[1], w = (int)es->angles[2];
-            CG_ParticleExplosion("twiltb2", lastPos, still, (int)(r * 400.0) + (u ? u : 100),
-                                 v ? v : 5, (int)(r * 10.0) + (w ? w : 7), kfalse);
+            // the server's angles, truncated; the sums are held to the int range
+            int u = VKR_TruncateNativeInteger(es->angles[0]);
+            int v = VKR_TruncateNativeInteger(es->angles[1]);
+            int w = VKR_TruncateNativeInteger(es->angles[2]);
+            CG_ParticleExplosion("twiltb2", lastPos, still,
+                                 trailHeldInt((long long)(r * 400.0) + (u ? u : 100)), v ? v : 5,
+                                 trailHeldInt((long long)(r * 10.0) + (w ? w : 7)), kfalse);
             blackSmoke = es->eType == ET_FIRE_COLUMN_SMOKE && CG_FxRand() % 100 >= 51;
             break;
         }
