@@ -12,6 +12,7 @@
 #include "SensoryMemory.h"
 #include "StateMachine.h"
 #include "Utils.h"
+#include "ValueConversions.h"
 #include "WeaponSystem.h"
 #include "gmBotArgs.h"
 #include "NavTypes.h"
@@ -578,30 +579,7 @@ int gmBot::gmfGetStat(gmThread* a_thread)
     const char* name = nullptr;
     GM_BOT_CHECK(gmBotArgs::String(a_thread, 0, name));
     const obUserData result = InterfaceFuncs::GetEntityStat(client->m_GameEntity, name);
-    gmMachine* machine = a_thread->GetMachine();
-    gmVariable value;
-    switch (result.m_DataType)
-    {
-    case obUserData::dtVector:
-        value.SetVector(result.udata.m_Vector[0], result.udata.m_Vector[1],
-                        result.udata.m_Vector[2]);
-        break;
-    case obUserData::dtString:
-        if (result.udata.m_String)
-            value.SetString(machine->AllocStringObject(result.udata.m_String));
-        break;
-    case obUserData::dtInt:
-        value.SetInt(result.udata.m_Int);
-        break;
-    case obUserData::dtFloat:
-        value.SetFloat(result.udata.m_Float);
-        break;
-    case obUserData::dtEntity:
-        value.SetEntity(result.udata.m_Entity);
-        break;
-    default:
-        break;
-    }
+    const gmVariable value = Utils::UserDataToGmVar(a_thread->GetMachine(), result);
     a_thread->Push(value);
     return GM_OK;
 }

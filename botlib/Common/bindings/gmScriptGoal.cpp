@@ -708,7 +708,8 @@ struct gmScriptGoal
             centre = g_EngineFuncs->EntityFromID(entity.GetInt());
         else
         {
-            GOAL_LOG("expecting param %d as %s, got %s", 0, "entity", GoalTypeName(a_thread, 0));
+            GOAL_LOG("expecting param %d gameentity or int param. got %s", 0,
+                     GoalTypeName(a_thread, 0));
             return GM_EXCEPTION;
         }
         float radius = 0.f;

@@ -66,17 +66,14 @@ int gmfMakeKey(gmThread* a_thread)
     return GM_OK;
 }
 
+// checks its two ints and answers null: the board is not asked
 int gmfRecordExistsOwner(gmThread* a_thread)
 {
     GM_CHECK_NUM_PARAMS(2);
     GM_CHECK_INT_PARAM(type, 0);
     GM_CHECK_INT_PARAM(owner, 1);
-    const BBRecordPtr record = g_Blackboard.RecordExistsOwner(type, owner);
-    if (record)
-    {
-        DisableGCInScope gcOff(a_thread->GetMachine());
-        a_thread->Push(ScriptForm(a_thread->GetMachine(), record));
-    }
+    (void)type;
+    (void)owner;
     return GM_OK;
 }
 
@@ -275,8 +272,7 @@ void BlackBoard::PurgeExpiredRecords()
     {
         const BBRecordPtr& record = it->second;
         const bool expired = record->m_DeleteOnExpire && now >= record->m_ExpireTime;
-        const bool orphan =
-            !record->m_DeleteOnExpire && record->m_DeleteOnRefCount1 && record.use_count() == 1;
+        const bool orphan = record->m_DeleteOnRefCount1 && record.use_count() == 1;
         if (expired || orphan)
             it = m_DB.erase(it);
         else

@@ -75,14 +75,20 @@ bool TriggerShape::FromTable(gmMachine* machine, gmTableObject* table)
     }
     else if (gmTableObject* list = classes.GetTableObjectSafe())
     {
-        int used = 0;
+        // each class goes into the first free slot (0 is free)
         gmTableIterator it;
         for (gmTableNode* node = list->GetFirst(it); node; node = list->GetNext(it))
-            if (node->GetValue().IsInt() && used < MaxTriggerClasses)
-            {
-                m_TriggerOnClass[used++] = node->GetValue().GetInt();
-                condition = true;
-            }
+        {
+            if (!node->GetValue().IsInt())
+                continue;
+            for (int& slot : m_TriggerOnClass)
+                if (slot == 0)
+                {
+                    slot = node->GetValue().GetInt();
+                    condition = true;
+                    break;
+                }
+        }
     }
 
     const gmVariable categories = table->Get(machine, "TriggerOnCategory");
@@ -110,14 +116,20 @@ bool TriggerShape::FromTable(gmMachine* machine, gmTableObject* table)
     }
     else if (gmTableObject* list = entities.GetTableObjectSafe())
     {
-        int used = 0;
+        // each entity goes into the first free slot (an invalid handle is free)
         gmTableIterator it;
         for (gmTableNode* node = list->GetFirst(it); node; node = list->GetNext(it))
-            if (node->GetValue().IsEntity() && used < MaxTriggerEntities)
-            {
-                m_TriggerOnEntity[used++] = GameEntity(node->GetValue().GetEntity());
-                condition = true;
-            }
+        {
+            if (!node->GetValue().IsEntity())
+                continue;
+            for (GameEntity& slot : m_TriggerOnEntity)
+                if (!slot.IsValid())
+                {
+                    slot = GameEntity(node->GetValue().GetEntity());
+                    condition = true;
+                    break;
+                }
+        }
     }
 
     const bool hasFunction = m_OnEnterFunction.Resolve() || m_OnExitFunction.Resolve();

@@ -332,8 +332,7 @@ void FileSystem::MountLibraryFolders()
     MountArchives("scripts");
     MountArchives("scripts/weapons");
     MountArchives("scripts/goals");
-    // archives in "user/download" come from servers: scripts would run from
-    // them unchecked, so they are not mounted automatically
+    MountArchives("user/download", "nav");
     MountArchives("nav");
     MountArchives("global_scripts");
     MountArchives("user");

@@ -344,6 +344,35 @@ TEST_F(BotScript, IdentityReachesScriptsFromTheBot)
     EXPECT_EQ(z, engine.position[2]);
 }
 
+// a statistic reaches the script in every kind the server may answer with
+TEST_F(BotScript, StatisticsKeepTheKindOfTheServersAnswer)
+{
+    Msg_EntityStat stat = Msg_EntityStat();
+    stat.m_Result.m_DataType = obUserData::dt3_4byteFlags;
+    stat.m_Result.udata.m_4ByteFlags[0] = 7;
+    stat.m_Result.udata.m_4ByteFlags[1] = -2;
+    stat.m_Result.udata.m_4ByteFlags[2] = 40000;
+    engine.answers[GEN_MSG_ENTITYSTAT] = AnswerWith(stat);
+    ASSERT_TRUE(Run("global flags = BotTable[1].GetStat(\"kills\");"));
+    gmTableObject* flags = Global("flags").GetTableObjectSafe();
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(flags->Get(gmVariable(0)).GetIntSafe(0), 7);
+    EXPECT_EQ(flags->Get(gmVariable(1)).GetIntSafe(0), -2);
+    EXPECT_EQ(flags->Get(gmVariable(2)).GetIntSafe(0), 40000);
+
+    // a string answer without text is the empty text, not null
+    stat = Msg_EntityStat();
+    stat.m_Result.m_DataType = obUserData::dtString;
+    engine.answers[GEN_MSG_ENTITYSTAT] = AnswerWith(stat);
+    ASSERT_TRUE(Run("global text = BotTable[1].GetStat(\"name\");"));
+    ASSERT_TRUE(Global("text").IsString());
+    EXPECT_STREQ(Global("text").GetCStringSafe("x"), "");
+
+    engine.answers.erase(GEN_MSG_ENTITYSTAT);
+    ASSERT_TRUE(Run("global none = 5; none = BotTable[1].GetStat(\"name\");"));
+    EXPECT_TRUE(Global("none").IsNull());
+}
+
 TEST_F(BotScript, HealthPercentOfABotWithoutMaximumIsWhole)
 {
     bots[0]->m_HealthArmor.m_MaxHealth = 0;

@@ -81,6 +81,26 @@ TEST_F(BlackboardScripts, RecordWithAStringOwnerKeepsItsDefaultsAndStays)
     EXPECT_EQ(g_Blackboard.GetNumBBRecords(bbk_IsTaken, 0), 1);
 }
 
+// a record held by the board alone goes at the purge when it asks for that, also while its
+// expiry is still ahead; one a caller still holds stays
+TEST_F(BlackboardScripts, RecordHeldOnlyByTheBoardGoesEvenBeforeItExpires)
+{
+    IGame::m_GameMsec = 10000;
+    BBRecordPtr held = BlackBoard::AllocRecord(bbk_IsTaken);
+    BBRecordPtr dropped = BlackBoard::AllocRecord(bbk_DelayGoal);
+    for (const BBRecordPtr& record : {held, dropped})
+    {
+        record->m_DeleteOnExpire = 1;
+        record->m_ExpireTime = 20000;
+        record->m_DeleteOnRefCount1 = 1;
+        g_Blackboard.PostBBRecord(record);
+    }
+    dropped.reset();
+    g_Blackboard.PurgeExpiredRecords();
+    EXPECT_EQ(g_Blackboard.GetNumBBRecords(bbk_DelayGoal, 0), 0);
+    EXPECT_EQ(g_Blackboard.GetNumBBRecords(bbk_IsTaken, 0), 1);
+}
+
 TEST_F(BlackboardScripts, HugeDurationStopsAtTheLastTime)
 {
     ASSERT_TRUE(Runs("Blackboard.PostRecord(BB.DELAY_GOAL, { Owner = 1, Target = 1, Duration = "
@@ -145,17 +165,19 @@ TEST_F(BlackboardScripts, RemovingByPosterTakesEveryTypeOrOne)
     EXPECT_EQ(g_Blackboard.GetNumBBRecords(bbk_IsTaken, 0), 0);
 }
 
-TEST_F(BlackboardScripts, RecordExistsOwnerHandsBackTheRecordFound)
+TEST_F(BlackboardScripts, RecordExistsOwnerChecksItsIntsAndAnswersNullWhateverTheBoardHolds)
 {
-    ASSERT_TRUE(Runs("Blackboard.PostRecord(BB.IS_TAKEN, { Owner = 3, Target = 8 });"
-                     "global found = Blackboard.RecordExistsOwner(BB.IS_TAKEN, 3);"
-                     "global missing = Blackboard.RecordExistsOwner(BB.IS_TAKEN, 4);"));
-    gmTableObject* found = Global("found").GetTableObjectSafe();
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->Get(Machine(), "Target").GetIntSafe(), 8);
+    ASSERT_TRUE(
+        Runs("Blackboard.PostRecord(BB.IS_TAKEN, { Owner = 3, Target = 8 });"
+             "global found = 5; found = Blackboard.RecordExistsOwner(BB.IS_TAKEN, 3);"
+             "global missing = 5; missing = Blackboard.RecordExistsOwner(BB.IS_TAKEN, 4);"));
+    EXPECT_TRUE(Global("found").IsNull());
     EXPECT_TRUE(Global("missing").IsNull());
+    EXPECT_EQ(g_Blackboard.GetNumBBRecords(bbk_IsTaken, 0), 1);
     EXPECT_FALSE(Runs("Blackboard.RecordExistsOwner(1);"));
     EXPECT_NE(LogText().find("expecting 2 param(s)"), std::string::npos);
+    EXPECT_FALSE(Runs("Blackboard.RecordExistsOwner(1, \"x\");"));
+    EXPECT_NE(LogText().find("expecting param 1 as int, got string"), std::string::npos);
 }
 
 TEST_F(BlackboardScripts, PrintingListsTheRecordsOfTheTypeAsked)

@@ -211,6 +211,21 @@ TEST_F(Triggers, EveryEntityOfATableTriggersAndClassZeroMatchesNothing)
     EXPECT_EQ(Global("Enters"), 3);
 }
 
+// a 0 in a class table leaves its slot free: the next class takes it
+TEST_F(Triggers, ClassTableFillsTheFirstFreeSlot)
+{
+    Run("global ZeroFirst = { OnEnter = CountEnter };");
+    gmMachine* machine = Machine();
+    gmTableObject* classes = machine->AllocTableObject();
+    classes->Set(machine, 0, gmVariable(0));
+    classes->Set(machine, 1, gmVariable(kThingClass));
+    Table("ZeroFirst")->Set(machine, "TriggerOnClass", gmVariable(classes));
+    ASSERT_NE(Manager().AddTrigger(Vector3f(0.f, 0.f, 0.f), 100.f, machine, Table("ZeroFirst")), 0);
+    Created(80, kThingClass, 0, BoxAround(0.f, 0.f, 0.f));
+    Frame();
+    EXPECT_EQ(Global("Enters"), 1);
+}
+
 TEST_F(Triggers, EntityBeyondTheSlotsWaitsForAFreeOne)
 {
     Run("global T = { OnEnter = CountEnter, OnExit = CountExit, TriggerOnCategory = 3 };");

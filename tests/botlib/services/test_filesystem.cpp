@@ -38,7 +38,6 @@ class FileSystemTest : public ServicesTest
         CopyFile(TestData("b.zip"), mod / "scripts/b.zip");
         CopyFile(TestData("c.7z"), mod / "scripts/c.7z");
         CopyFile(TestData("a.zip"), mod / "scripts/UPPER.ZIP");
-        // what a server sent: never mounted by itself
         CopyFile(TestData("b.zip"), mod / "user/download/sent.zip");
         WriteFile(home / "homefile.txt", "home");
     }
@@ -82,14 +81,17 @@ TEST_F(FileSystemTest, EachVirtualPathIsAnsweredByTheRightElement)
     EXPECT_EQ(FileSystem::GetRealDir("no/such.file"), "");
 }
 
-TEST_F(FileSystemTest, ArchivesByExtensionOnlyAndDownloadsStayUnmounted)
+TEST_F(FileSystemTest, ArchivesByExtensionOnlyAndDownloadsUnderNav)
 {
     BuildTree();
     StartUp();
+    // the download folder's archives answer for "nav", before the nav folder
+    EXPECT_EQ(FileSystem::GetRealDir("nav/only_b.txt"), (mod / "user/download/sent.zip").string());
+    EXPECT_EQ(ReadVirtual("nav/deep/inner.txt"), "deep in b\n");
     EXPECT_TRUE(FileSystem::UnMount(mod / "scripts/UPPER.ZIP"));
     EXPECT_FALSE(FileSystem::UnMount(mod / "scripts/notes.zip.txt"));
     EXPECT_FALSE(FileSystem::UnMount(mod / "scripts/folder.zip"));
-    EXPECT_FALSE(FileSystem::UnMount(mod / "user/download/sent.zip"));
+    EXPECT_TRUE(FileSystem::UnMount(mod / "user/download/sent.zip"));
     EXPECT_FALSE(FileSystem::FileExists("nav/only_b.txt"));
     // the search path holds nothing but folders, zip and 7z archives
     EXPECT_EQ(FileSystem::GetRealDir("scripts/only_a.txt"), (mod / "scripts/a.zip").string());
