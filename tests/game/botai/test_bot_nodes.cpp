@@ -676,6 +676,25 @@ TEST_F(BotTouchTest, ABotOutsideTheTriggerWalksIn)
     EXPECT_EQ(CallsSince(mark, BOTLIB_AI_MOVE_TO_GOAL), 1u);
 }
 
+// walking straight at a goal 40 units above it, the bot looks at the goal itself (up), not at
+// the level look point used for the view target and the roam point
+TEST_F(BotTouchTest, ADirectMoveLooksAtTheGoalItselfNotAtTheLevelLookPoint)
+{
+    bot_state_t* bs = Toucher(200); // farther than 512 from the trigger: no look at it
+    bs->target_goal.origin[2] = 40;
+    botSystem.predictMovement = [](const float*, void* out)
+    {
+        ((aas_clientmove_t*)out)->stopevent = 1024; // the straight walk arrives
+        return 1;
+    };
+    Think(bs);
+    EXPECT_STREQ(bs->ainodeText, "AINode_MP_TouchTarget");
+    // 40 up over a flat distance of 450 * sqrt(2)
+    const double pitch = atan2(40.0, 450.0 * sqrt(2.0)) * 180.0 / M_PI;
+    EXPECT_NEAR(AngleNormalize180(bs->ideal_viewangles[PITCH]), -pitch, 0.01);
+    EXPECT_NEAR(bs->ideal_viewangles[YAW], 45, 0.01);
+}
+
 TEST_F(BotTouchTest, ATriggerThatDoesNotThinkSoonIsLeft)
 {
     bot_state_t* bs = Toucher(300);
