@@ -220,26 +220,20 @@ TEST_F(BotNodeTest, AStandingBotKillsItselfOnlyAfterTwentySecondsThenWaitsToResp
         << "the entry and 401 thinks";
 }
 
-TEST_F(BotNodeTest, TheStandDebugLineIsNotPrintedEveryThink)
+TEST_F(BotNodeTest, TheStandDebugLineIsPrintedOnEveryThinkOfTheStandNode)
 {
     StartLevel();
     bot_state_t* bs = Bot(1, TEAM_ALLIES, 100, 100);
     AIEnter_MP_Stand(bs);
-    for (int i = 0; i < 40; i++)
-        Think(bs);
-    EXPECT_FALSE(host.Printed("ZENRA")) << "not for players";
-
-    host.SetCvar("developer", "1");
-    host.printed.clear();
-    trap_Cvar_Update(&g_developer);
-    AIEnter_MP_Stand(bs);
+    EXPECT_FALSE(host.Printed("ZENRA")) << "entering prints nothing";
     for (int i = 0; i < 40; i++)
         Think(bs);
     size_t lines = 0;
-    for (size_t at = host.printed.find("ZENRA"); at != std::string::npos;
-         at = host.printed.find("ZENRA", at + 1))
+    for (size_t at = host.printed.find("ZENRA DEBUG: AINODEMP\n"); at != std::string::npos;
+         at = host.printed.find("ZENRA DEBUG: AINODEMP\n", at + 1))
         lines++;
-    EXPECT_EQ(lines, 1u) << "one line for one entry, not one per think";
+    ASSERT_EQ(std::count(nodes.begin(), nodes.end(), "AINode_MP_Stand"), 41) << "it stood";
+    EXPECT_EQ(lines, 40u) << "one line for each think of the stand node";
 }
 
 struct RespawnCase
