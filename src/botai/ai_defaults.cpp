@@ -113,8 +113,13 @@ void ReadDefaultValue(int key, const char** text, BotDefaultAttributes_t* rec)
 void CloseDefaultRecord(const char* fileName, int fields)
 {
     if (fields < COMPLETE_DEFAULTS_FIELDS)
-        G_Printf("File %s has bot %s without enough fields\n", fileName,
-                 g_botDefaultValues[g_botDefaultValueCount].m_botName);
+    {
+        // the name comes from the file: no control characters reach the console
+        char name[sizeof(g_botDefaultValues[0].m_botName)];
+        K_StripControlChars(g_botDefaultValues[g_botDefaultValueCount].m_botName, name,
+                            sizeof(name));
+        G_Printf("File %s has bot %s without enough fields\n", fileName, name);
+    }
     g_botDefaultValueCount++;
 }
 

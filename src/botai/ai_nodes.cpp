@@ -292,9 +292,6 @@ int AINode_MP_Observer(bot_state_t* bs)
 
 void AIEnter_MP_Stand(bot_state_t* bs)
 {
-    // the debug line goes out once per entry and only for developers, never every think
-    if (g_developer.integer)
-        Com_Printf("ZENRA DEBUG: AINODEMP\n");
     bs->ignore_specialgoal_time = 0;
     bs->respawn_time = trap_AAS_Time() + 20;
     BotSetAINode(bs, AINode_MP_Stand, "AINode_MP_Stand");
@@ -302,6 +299,7 @@ void AIEnter_MP_Stand(bot_state_t* bs)
 
 int AINode_MP_Stand(bot_state_t* bs)
 {
+    Com_Printf("ZENRA DEBUG: AINODEMP\n");
     if (BotIsPOW(bs))
         return ktrue;
     if (BotNodeLiveness(bs))

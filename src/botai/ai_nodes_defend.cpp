@@ -639,7 +639,7 @@ static void BotTouchView(bot_state_t* bs, gentity_t* ent, bot_goal_t* goal,
         trap_InPVS(bs->origin, ent->r.currentOrigin))
         BotNodeLookAt(bs, bs->origin, ent->r.currentOrigin);
     else if ((moveresult->flags & MOVERESULT_DIRECTMOVE))
-        BotNodeLookAt(bs, bs->origin, look);
+        BotNodeLookAt(bs, bs->origin, goal->origin); // the goal itself, not the level look target
     else if (trap_BotMovementViewTarget(bs->ms, goal, bs->tfl, 300, look))
         BotNodeLookAt(bs, bs->origin, look);
     else if (VKR_VectorLengthSquaredValue(moveresult->movedir) > 0)

@@ -75,6 +75,16 @@ TEST_F(BotDefaults, AShortRecordIsKeptAndReportedAndAnUnclosedLastOneIsLost)
     EXPECT_STREQ(g_botDefaultValues[1].m_botName, "Full");
 }
 
+TEST_F(BotDefaults, AShortRecordsNameIsReportedWithoutItsControlCharacters)
+{
+    host.files[kDefaultsPath] = Record("\"Sh\x1b[2Jort\x7f\"", 0.4f, "SETFIRERATE") + "DONE\n";
+    StartLevel();
+    ParseBotDefaultAttributes(kDefaultsPath);
+    EXPECT_TRUE(host.Printed("has bot Sh[2Jort without enough fields\n"));
+    EXPECT_EQ(host.printed.find('\x1b'), std::string::npos);
+    EXPECT_EQ(host.printed.find('\x7f'), std::string::npos);
+}
+
 TEST_F(BotDefaults, AnOverlongFileIsRefusedAndReadAgainLater)
 {
     host.files[kDefaultsPath] = Record("Big", 0.1f) + std::string(49999, ' ') + "DONE\n";

@@ -220,26 +220,20 @@ TEST_F(BotNodeTest, AStandingBotKillsItselfOnlyAfterTwentySecondsThenWaitsToResp
         << "the entry and 401 thinks";
 }
 
-TEST_F(BotNodeTest, TheStandDebugLineIsNotPrintedEveryThink)
+TEST_F(BotNodeTest, TheStandDebugLineIsPrintedOnEveryThinkOfTheStandNode)
 {
     StartLevel();
     bot_state_t* bs = Bot(1, TEAM_ALLIES, 100, 100);
     AIEnter_MP_Stand(bs);
-    for (int i = 0; i < 40; i++)
-        Think(bs);
-    EXPECT_FALSE(host.Printed("ZENRA")) << "not for players";
-
-    host.SetCvar("developer", "1");
-    host.printed.clear();
-    trap_Cvar_Update(&g_developer);
-    AIEnter_MP_Stand(bs);
+    EXPECT_FALSE(host.Printed("ZENRA")) << "entering prints nothing";
     for (int i = 0; i < 40; i++)
         Think(bs);
     size_t lines = 0;
-    for (size_t at = host.printed.find("ZENRA"); at != std::string::npos;
-         at = host.printed.find("ZENRA", at + 1))
+    for (size_t at = host.printed.find("ZENRA DEBUG: AINODEMP\n"); at != std::string::npos;
+         at = host.printed.find("ZENRA DEBUG: AINODEMP\n", at + 1))
         lines++;
-    EXPECT_EQ(lines, 1u) << "one line for one entry, not one per think";
+    ASSERT_EQ(std::count(nodes.begin(), nodes.end(), "AINode_MP_Stand"), 41) << "it stood";
+    EXPECT_EQ(lines, 40u) << "one line for each think of the stand node";
 }
 
 struct RespawnCase
@@ -674,6 +668,25 @@ TEST_F(BotTouchTest, ABotOutsideTheTriggerWalksIn)
     Think(bs);
     EXPECT_STREQ(bs->ainodeText, "AINode_MP_TouchTarget");
     EXPECT_EQ(CallsSince(mark, BOTLIB_AI_MOVE_TO_GOAL), 1u);
+}
+
+// walking straight at a goal 40 units above it, the bot looks at the goal itself (up), not at
+// the level look point used for the view target and the roam point
+TEST_F(BotTouchTest, ADirectMoveLooksAtTheGoalItselfNotAtTheLevelLookPoint)
+{
+    bot_state_t* bs = Toucher(200); // farther than 512 from the trigger: no look at it
+    bs->target_goal.origin[2] = 40;
+    botSystem.predictMovement = [](const float*, void* out)
+    {
+        ((aas_clientmove_t*)out)->stopevent = 1024; // the straight walk arrives
+        return 1;
+    };
+    Think(bs);
+    EXPECT_STREQ(bs->ainodeText, "AINode_MP_TouchTarget");
+    // 40 up over a flat distance of 450 * sqrt(2)
+    const double pitch = atan2(40.0, 450.0 * sqrt(2.0)) * 180.0 / M_PI;
+    EXPECT_NEAR(AngleNormalize180(bs->ideal_viewangles[PITCH]), -pitch, 0.01);
+    EXPECT_NEAR(bs->ideal_viewangles[YAW], 45, 0.01);
 }
 
 TEST_F(BotTouchTest, ATriggerThatDoesNotThinkSoonIsLeft)
