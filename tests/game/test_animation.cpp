@@ -218,14 +218,12 @@ TEST_F(Animation, ParseFaults)
          "BG_ParseCommands: wav files not supported, only sound scripts: (test.script, line 1)"},
         {"events pain { default { legs walk volume 3 } }",
          "BG_ParseCommands: unknown parameter 'volume': (test.script, line 1)"},
-        {"events pain { default { } }",
-         "BG_AnimParseAnimScript: empty command block: (test.script, line 1)"},
-        {"events pain { default\n }",
-         "BG_AnimParseAnimScript: empty command block: (test.script, line 2)"},
         {"set weapons x\n",
          "BG_AnimParseAnimScript: expected '=', found end of line: (test.script, line 2)"},
         {"set weapons x y",
          "BG_AnimParseAnimScript: expected '=', found 'y': (test.script, line 1)"},
+        // a plain-value condition has no names to list
+        {"set underwater x = y", "BG_IndexForString: unknown token 'y': (test.script, line 1)"},
         {"events pain { default { legs walk",
          "BG_AnimParseAnimScript: unexpected end of file: test.script: (test.script, line 1)"},
         // the script's control bytes do not reach the error
@@ -246,6 +244,27 @@ TEST_F(Animation, ParseFaults)
         {
             EXPECT_STREQ(e.what(), c.message) << c.text;
         }
+    }
+}
+
+// An item without commands is part of the grammar: it loads, and playing it
+// sets nothing, whether its block is empty or missing.
+TEST_F(Animation, AnItemWithoutCommandsLoadsAndPlaysNothing)
+{
+    for (const char* text : {"events pain { default { } }", "events pain { default\n }",
+                             "animations state RELAXED { idle { default { } } }"})
+    {
+        parse(text);
+        memset(&ps, 0, sizeof(ps));
+        ps.clientNum = 3;
+        ps.legsAnim = 7;
+        ps.torsoAnim = 9;
+        EXPECT_EQ(BG_AnimScriptEvent(&ps, model, ANIM_ET_PAIN, kfalse, ktrue), -1) << text;
+        EXPECT_EQ(BG_AnimScriptAnimation(&ps, model, ANIM_MT_IDLE, kfalse), -1) << text;
+        EXPECT_EQ(BG_GetAnimScriptAnimation(3, model, AISTATE_RELAXED, ANIM_MT_IDLE), -1) << text;
+        EXPECT_EQ(ps.legsAnim, 7) << text;
+        EXPECT_EQ(ps.torsoAnim, 9) << text;
+        EXPECT_EQ(ps.legsTimer, 0) << text;
     }
 }
 

@@ -135,6 +135,9 @@ kboolean IsSilencedWeapon(int weapon);
 kboolean AccuracyHit(gentity_t* target, gentity_t* attacker);
 kboolean G_PlayerCanBeSeenByOthers(gentity_t* ent);
 void RubbleFlagCheck(gentity_t* ent, trace_t tr);
+// The class-weapon clock holds at most one full charge: a clock further back is
+// set to now - charge. Differences wrap like the level clock.
+void G_CapClassWeaponCharge(playerState_t* ps, int charge);
 const vkr_weaponDef_t* G_WeaponDefinition(int weapon);
 
 // ---- hitscan bullets (g_bullet.cpp) ----

@@ -327,8 +327,7 @@ static void G_ArtilleryCharge(gentity_t* ent)
     if (team < 0 || team > 1)
         team = 0;
     const int charge = level.lieutenantChargeTime[team];
-    if (level.time - client->ps.classWeaponTime > charge)
-        client->ps.classWeaponTime = level.time - charge;
+    G_CapClassWeaponCharge(&client->ps, charge);
     client->ps.classWeaponTime = G_TruncInt(E(client->ps.classWeaponTime) + E(0.66) * E(charge));
 }
 

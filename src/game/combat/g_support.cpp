@@ -44,8 +44,7 @@ static int G_TeamSlot(gentity_t* ent)
 static void G_SpendPackCharge(gentity_t* ent, int charge, kboolean skilled)
 {
     playerState_t* ps = &ent->client->ps;
-    if (level.time - ps->classWeaponTime > charge)
-        ps->classWeaponTime = level.time - charge;
+    G_CapClassWeaponCharge(ps, charge);
     const double share = skilled ? 0.15 : 0.25;
     ps->classWeaponTime = G_TruncInt(E((double)ps->classWeaponTime + (double)charge * share));
 }

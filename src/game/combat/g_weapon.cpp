@@ -4,6 +4,7 @@
 #include "g_vexabot.h"
 
 #include <cmath>
+#include <cstdint>
 
 vec3_t forward, right, up;
 vec3_t muzzleTrace, muzzleEffect;
@@ -277,6 +278,13 @@ kboolean G_PlayerCanBeSeenByOthers(gentity_t* ent)
 
 // ---- dispatch ----
 
+void G_CapClassWeaponCharge(playerState_t* ps, int charge)
+{
+    const int elapsed = (int)((uint32_t)level.time - (uint32_t)ps->classWeaponTime);
+    if (elapsed > charge)
+        ps->classWeaponTime = (int)((uint32_t)level.time - (uint32_t)charge);
+}
+
 // moves the class-weapon clock: a full bar first, then the fraction of the charge
 static void G_ChargeRule(gentity_t* ent, const int* chargeTimes, float fraction)
 {
@@ -285,8 +293,7 @@ static void G_ChargeRule(gentity_t* ent, const int* chargeTimes, float fraction)
     if (team < 0 || team > 1)
         team = 0;
     const int charge = chargeTimes[team];
-    if (level.time - client->ps.classWeaponTime > charge)
-        client->ps.classWeaponTime = level.time - charge;
+    G_CapClassWeaponCharge(&client->ps, charge);
     client->ps.classWeaponTime =
         G_TruncInt(E(client->ps.classWeaponTime) + E(fraction) * E(charge));
 }

@@ -115,8 +115,10 @@ bool TrainPathPoint(const vkrPoseMoverState_t* train, int32_t time, const spline
         return false;
     const trajectory_t* tr = &train->position;
     float r = 0;
+    // times wrap like the level clock
+    const int32_t elapsed = (int32_t)((uint32_t)time - (uint32_t)tr->trTime);
     if (tr->trDuration != 0)
-        r = (float)(time - tr->trTime) / (float)tr->trDuration;
+        r = (float)elapsed / (float)tr->trDuration;
     if (tr->trDuration == 0 || r < 0)
         r = 0;
     if (r > 1)

@@ -170,7 +170,8 @@ void BG_AnimParseError(const char* msg, ...)
 int BG_IndexForString(const char* token, animStringItem_t* strings, kboolean allowFail)
 {
     int hash = (int)BG_StringHashValue(token);
-    for (int i = 0; strings[i].string; i++)
+    // a condition without names (a plain value) has no list: every name is unknown
+    for (int i = 0; strings && strings[i].string; i++)
     {
         if (strings[i].hash == -1)
         {
@@ -544,15 +545,6 @@ static void stepBackToLineStart(const char** text_p, const char* token)
     *text_p = start;
 }
 
-// An item left without commands could not be played.
-static void requireCommands(const animScriptItem_t* item)
-{
-    if (item && item->numCommands == 0)
-    {
-        BG_AnimParseError("BG_AnimParseAnimScript: empty command block");
-    }
-}
-
 static void clearDefines(void)
 {
     memset(defineStr, 0, sizeof(defineStr));
@@ -640,7 +632,6 @@ void BG_AnimParseAnimScript(animModelInfo_t* animModelInfo, animScriptData_t* sc
             {
                 BG_AnimParseError("BG_AnimParseAnimScript: unexpected '%s'", token);
             }
-            requireCommands(currentItem);
             currentItem = nullptr;
             parseMode = newMode;
             parseMovetype = 0;
@@ -679,10 +670,6 @@ void BG_AnimParseAnimScript(animModelInfo_t* animModelInfo, animScriptData_t* sc
             if (!indentLevel)
             {
                 BG_AnimParseError("BG_AnimParseAnimScript: unexpected '%s'", token);
-            }
-            if (indentLevel == commandLevel || indentLevel == conditionLevel)
-            {
-                requireCommands(currentItem);
             }
             if (indentLevel == conditionLevel)
             {
@@ -739,7 +726,6 @@ void BG_AnimParseAnimScript(animModelInfo_t* animModelInfo, animScriptData_t* sc
         }
         if (indentLevel == conditionLevel && currentScript)
         {
-            requireCommands(currentItem);
             stepBackToLineStart(&text_p, token);
             animScriptItem_t item;
             memset(&item, 0, sizeof(item));
@@ -768,7 +754,6 @@ void BG_AnimParseAnimScript(animModelInfo_t* animModelInfo, animScriptData_t* sc
         }
         BG_AnimParseError("BG_AnimParseAnimScript: unexpected '%s'", token);
     }
-    requireCommands(currentItem);
     globalFilename = nullptr;
 }
 

@@ -4,6 +4,8 @@
 // visibility and the fire-support counters.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -1168,6 +1170,29 @@ TEST_F(SupportRules, APackTakesAQuarterOfAFullChargeOrLessWithSkill)
     player->client->sess.skill[SK_FIRST_AID] = 2;
     Weapon_Medic(player);
     EXPECT_EQ(player->client->ps.classWeaponTime, level.time - 34000);
+}
+
+// The class-weapon clock wraps like the level clock: a clock at the far end of
+// the int range is not a full bar, and a bar filled across the wrap is capped.
+TEST_F(SupportRules, TheClassWeaponClockWrapsLikeTheLevelClock)
+{
+    level.medicChargeTime[0] = 40000;
+    player->client->ps.classWeaponTime = INT_MIN;
+    Weapon_Medic(player);
+    EXPECT_EQ(player->client->ps.classWeaponTime, INT_MIN + 10000);
+
+    // 101000 ms since the clock, across the wrap: a full bar, then a quarter of it
+    level.time = INT_MIN + 1000;
+    player->client->ps.classWeaponTime = INT_MAX - 99999;
+    Weapon_Medic(player);
+    EXPECT_EQ(player->client->ps.classWeaponTime, 2147444648 + 10000);
+
+    // the same for a landmine through the firing dispatch: half a bar
+    level.engineerChargeTime[0] = 30000;
+    player->client->ps.classWeaponTime = INT_MIN;
+    player->s.weapon = 26;
+    FireWeapon(player);
+    EXPECT_EQ(player->client->ps.classWeaponTime, INT_MIN + 15000);
 }
 
 TEST_F(SupportRules, ASyringeIntoTheAirOrAtAnEnemyGivesTheShotBack)

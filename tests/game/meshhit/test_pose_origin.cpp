@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -242,6 +243,28 @@ TEST(PoseOrigin, CarWithALengthLooksAlongThePathBetweenItsEnds)
     ASSERT_EQ(BG_VKRPoseMoverEvaluate(21, 1500, ReadStore, &store, origin, angles), 1);
     EXPECT_NEAR(origin[0], 80, 1e-3);
     EXPECT_NEAR(angles[YAW], 180, 1e-3);
+    numSplinePaths = 0;
+}
+
+// The clock wraps: a train that left 500 ms before the wrap is half way along
+// its 1000 ms path 500 ms after it.
+TEST(PoseOrigin, TrainTimeWrapsLikeTheLevelClock)
+{
+    StraightSpline();
+    MoverStore store;
+    vkrPoseMoverState_t train = Mover(20);
+    train.position.trType = VKR_TAG_LINEAR_PATH;
+    train.position.trTime = INT32_MAX - 499;
+    train.position.trDuration = 2000;
+    train.spline = 1;
+    vkrPoseMoverState_t car = Mover(21);
+    car.flags = VKR_POSE_MOVER_ATTACHED;
+    car.parent = 20;
+    store.states[20] = train;
+    store.states[21] = car;
+    float origin[3], angles[3];
+    ASSERT_EQ(BG_VKRPoseMoverEvaluate(21, INT32_MIN + 500, ReadStore, &store, origin, angles), 1);
+    EXPECT_NEAR(origin[0], 80, 1e-3);
     numSplinePaths = 0;
 }
 
