@@ -9,8 +9,9 @@
 
 namespace
 {
-// The line of the last BC_LINE emitted, shared by the functions of one compilation and
-// reset for each, so the same source always compiles to the same byte code.
+// The line of the last BC_LINE emitted: one value for the whole process, shared by every
+// function and compilation and never reset, so a script whose first line is the line last
+// marked starts without a BC_LINE.
 int s_lastLineEmitted = 0;
 
 struct Variable
@@ -257,7 +258,6 @@ int gmCodeGenPrivate::Lock(const gmCodeTreeNode* a_codeTree, gmCodeGenHooks* a_h
     m_log = a_log;
     m_hooks = a_hooks;
     m_debug = a_debug;
-    s_lastLineEmitted = 0;
     m_currentLoop = -1;
     m_currentFunction = nullptr;
     m_functionDepth = -1;

@@ -126,6 +126,8 @@ gmThread* gmMachine::CreateThread(int* a_threadId, int a_priority)
         before = before->m_listNext;
     }
     m_runningThreads.InsertBefore(thread, before);
+    // a pass at its last thread runs a thread appended behind it; one placed ahead of
+    // threads already run waits for the next pass, so none of those runs twice
     if (m_nextThreadValid && m_nextThread == nullptr && before == nullptr)
     {
         m_nextThread = thread;

@@ -30,7 +30,11 @@ unsigned int gmStreamBufferDynamic::Read(void* a_buffer, unsigned int a_n)
         m_flags |= F_EOS;
         a_n = left;
     }
-    memcpy(a_buffer, m_elem + m_cursor, a_n);
+    // a stream nothing was written to holds no memory
+    if (a_n)
+    {
+        memcpy(a_buffer, m_elem + m_cursor, a_n);
+    }
     m_cursor += a_n;
     return a_n;
 }

@@ -139,9 +139,13 @@ std::string gmRunProgram(const gmDiffProgram& a_program, bool a_fastPaths)
     m->SetFastPaths(a_fastPaths);
     m->SetThreadInstructionBudget(a_program.m_budget);
     // The line the code generator last marked is kept for the whole process: both runs start
-    // from the same one, so that they compile the same line instructions.
-    m->SetDebugMode(true);
-    m->CompileStringToFunction("\n\nx = 0;");
+    // from the same one, so that they compile the same line instructions. It is set in a
+    // machine of its own, so the run's machine holds the same objects on both paths.
+    {
+        gmMachine marker;
+        marker.SetDebugMode(true);
+        marker.CompileStringToFunction("\n\nx = 0;");
+    }
     m->SetDebugMode(a_program.m_debug);
     static const gmFunctionEntry natives[] = {{"show", NativeShow, nullptr},
                                               {"pair", NativePair, nullptr}};

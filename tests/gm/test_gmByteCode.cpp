@@ -91,6 +91,17 @@ TEST(gmStreamBufferDynamic, CapacityDoublesAndSeekStaysInside)
     EXPECT_TRUE(stream.m_flags & gmStream::F_EOS);
 }
 
+// A stream nothing was written to holds no memory: a read gives 0 bytes and the end mark.
+TEST(gmStreamBufferDynamic, ReadOfANeverWrittenStreamIsAShortReadOfNothing)
+{
+    gmStreamBufferDynamic stream;
+    unsigned char buffer[4] = {7, 7, 7, 7};
+    EXPECT_EQ(0u, stream.Read(buffer, 4));
+    EXPECT_TRUE(stream.m_flags & gmStream::F_EOS);
+    EXPECT_EQ(0u, stream.Tell());
+    EXPECT_EQ(7, buffer[0]);
+}
+
 TEST(gmStreamBufferStatic, ReadsAndRefusesWrites)
 {
     const char data[] = "abcdef";

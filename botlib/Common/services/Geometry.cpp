@@ -184,6 +184,21 @@ void DrawLine(const Vector3List& points, obColor color, float duration, float ti
         DrawLine(points.back(), points.front(), color, duration);
 }
 
+void DrawLine(const Vector3List& vertices, const std::vector<int>& indices, obColor color,
+              float duration, float tickHeight, obColor tickColor, bool closed)
+{
+    if (indices.size() < 2)
+        return;
+    Vector3List points;
+    for (int index : indices)
+    {
+        if (index < 0 || static_cast<size_t>(index) >= vertices.size())
+            return;
+        points.push_back(vertices[static_cast<size_t>(index)]);
+    }
+    DrawLine(points, color, duration, tickHeight, tickColor, closed);
+}
+
 void OutlineAABB(const AABB& box, obColor color, float duration, BoxDirection direction)
 {
     if (!g_EngineFuncs)

@@ -47,6 +47,10 @@ void PrintTextArgs(const Vector3f& position, obColor color, float duration, cons
 // joins the points in order; a tick of tickHeight rises from each point
 void DrawLine(const Vector3List& points, obColor color, float duration, float tickHeight,
               obColor tickColor, bool closed);
+// the same over the vertices the index list picks; an index outside the
+// vertices draws nothing
+void DrawLine(const Vector3List& vertices, const std::vector<int>& indices, obColor color,
+              float duration, float tickHeight, obColor tickColor, bool closed);
 void OutlineAABB(const AABB& box, obColor color, float duration, BoxDirection direction);
 void OutlineOBB(const OrientedBox& box, obColor color, float duration, BoxDirection direction);
 

@@ -51,13 +51,18 @@ std::tm LocalNow()
     return t;
 }
 
-// the 24-character calendar text, without its line feed
+// the 24-character calendar text, without its line feed; English names
+// whatever the process's time locale
 std::string DateText()
 {
-    std::tm t = LocalNow();
+    const std::tm t = LocalNow();
     char buf[64];
-    std::strftime(buf, sizeof(buf), "%a %b %e %H:%M:%S %Y", &t);
-    return buf;
+    if (!asctime_r(&t, buf))
+        return std::string();
+    std::string text = buf;
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 } // namespace
 

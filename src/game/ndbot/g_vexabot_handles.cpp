@@ -4,6 +4,7 @@
 #include "g_vexabot.h"
 
 #include "g_destructibles.h"
+#include "g_script_entities.h"
 
 #include <string.h>
 
@@ -103,11 +104,14 @@ void Bot_MarkEntitiesNew(void)
             m_EntityHandles[i].isNew = 1;
 }
 
+// A script mover still waiting for its deferred spawn keeps its bit and is
+// announced on a later frame, once it has finished spawning.
 void Bot_AnnounceNewEntities(void)
 {
     for (int i = 0; i < BOT_ENTITY_SLOTS; i++)
     {
-        if (!m_EntityHandles[i].isNew || !g_entities[i].inuse)
+        if (!m_EntityHandles[i].isNew || !g_entities[i].inuse ||
+            g_entities[i].think == script_mover_spawn)
             continue;
         m_EntityHandles[i].isNew = 0;
         Bot_Event_EntityCreated(&g_entities[i]);

@@ -297,8 +297,14 @@ static obResult MsgGameState(MessageContext& m)
         r->m_GameState = GAME_STATE_INVALID;
         return Success;
     }
-    const int end = level.startTime + (int)(g_timelimit.value * 60000.0f);
-    r->m_TimeLeft = (float)(end - level.time) / 1000.0f;
+    // the limit's milliseconds cut to a whole number in 64 bits: a long limit stays long
+    const double limit = (double)(g_timelimit.value * 60000.0f);
+    const long long limitMs = limit >= 9.0e18    ? 9000000000000000000LL
+                              : limit <= -9.0e18 ? -9000000000000000000LL
+                              : limit == limit   ? (long long)limit
+                                                 : 0;
+    const long long end = (long long)level.startTime + limitMs;
+    r->m_TimeLeft = (float)((double)(end - level.time) / 1000.0);
     r->m_GameState = BotGameState(g_gamestate.integer);
     return Success;
 }

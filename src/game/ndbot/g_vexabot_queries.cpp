@@ -60,20 +60,19 @@ int ND_GameTraceMask(int mask)
 
 // ---- traces ----
 
-// the smoke grenade of the cache whose cloud crosses the segment, or null; of several the
-// lowest-numbered one
+// the first smoke grenade of the cache, in cache order, whose cloud crosses the segment,
+// or null
 gentity_t* Bot_EntInvisibleBySmokeBomb(const vec3_t start, const vec3_t end)
 {
     if (VectorDistanceSquared(start, end) < 10000.0f)
         return nullptr;
     gentity_t* cached[BOT_SMOKE_CACHE_SIZE];
     const int count = Bot_CachedSmokes(cached, BOT_SMOKE_CACHE_SIZE);
-    gentity_t* found = nullptr;
     for (int i = 0; i < count; i++)
     {
         gentity_t* smoke = cached[i];
-        if ((found && smoke >= found) || !smoke->inuse || smoke->s.eType != ET_MISSILE ||
-            smoke->s.weapon != WP_SMOKE_BOMB || smoke->s.effect1Time == SMOKE_NOT_YET)
+        if (!smoke->inuse || smoke->s.eType != ET_MISSILE || smoke->s.weapon != WP_SMOKE_BOMB ||
+            smoke->s.effect1Time == SMOKE_NOT_YET)
             continue;
         float radius = 320.0f * (float)(level.time - smoke->s.effect1Time) / 10000.0f;
         if (radius > 320.0f)
@@ -82,9 +81,9 @@ gentity_t* Bot_EntInvisibleBySmokeBomb(const vec3_t start, const vec3_t end)
         VectorCopy(smoke->s.pos.trBase, centre);
         centre[2] += 32;
         if (DistanceFromLineSquared(centre, start, end) < radius * radius)
-            found = smoke;
+            return smoke;
     }
-    return found;
+    return nullptr;
 }
 
 static bool Finite3(const float* v)

@@ -192,6 +192,35 @@ TEST_F(EngineInPlace, PathLineWithTicksAndClosingEdge)
     ExpectNear(a, engine.lines[3].end);
 }
 
+// The indexed form walks the vertices in the order the indices give.
+TEST_F(EngineInPlace, IndexedPathLineFollowsTheIndexOrder)
+{
+    const obColor red = COLOR::RED, blue = COLOR::BLUE;
+    const Vector3List vertices = {Vector3f(0, 0, 0), Vector3f(10, 0, 0), Vector3f(10, 10, 0)};
+    Utils::DrawLine(vertices, std::vector<int>{2}, red, 1.f, 0.f, blue, true);
+    Utils::DrawLine(vertices, std::vector<int>{0, 3}, red, 1.f, 0.f, blue, true);
+    Utils::DrawLine(vertices, std::vector<int>{-1, 0}, red, 1.f, 0.f, blue, true);
+    EXPECT_TRUE(engine.lines.empty());
+
+    Utils::DrawLine(vertices, std::vector<int>{2, 0, 1}, red, 1.f, 0.f, blue, true);
+    ASSERT_EQ(engine.lines.size(), 3u);
+    ExpectNear(vertices[2], engine.lines[0].start);
+    ExpectNear(vertices[0], engine.lines[0].end);
+    ExpectNear(vertices[0], engine.lines[1].start);
+    ExpectNear(vertices[1], engine.lines[1].end);
+    ExpectNear(vertices[1], engine.lines[2].start);
+    ExpectNear(vertices[2], engine.lines[2].end);
+
+    engine.lines.clear();
+    Utils::DrawLine(vertices, std::vector<int>{1, 2}, red, 1.f, 4.f, blue, false);
+    ASSERT_EQ(engine.lines.size(), 3u);
+    ExpectNear(Vector3f(10, 0, 4), engine.lines[0].end);
+    EXPECT_EQ(engine.lines[0].color, blue.m_RGBAi);
+    ExpectNear(vertices[2], engine.lines[1].end);
+    EXPECT_EQ(engine.lines[1].color, red.m_RGBAi);
+    ExpectNear(Vector3f(10, 10, 4), engine.lines[2].end);
+}
+
 struct CrossingCase
 {
     const char* name;

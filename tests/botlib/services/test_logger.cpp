@@ -6,6 +6,7 @@
 #include "ServicesTestSupport.h"
 #include "Utils.h"
 
+#include <clocale>
 #include <regex>
 
 namespace
@@ -57,6 +58,30 @@ TEST_F(LoggerTest, BannersTagsAndIndentBars)
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_TRUE(Matches(lines[i], patterns[i])) << "line " << i << ": '" << lines[i] << "'";
     EXPECT_EQ(g_Logger.GetIndentCount(), 0);
+}
+
+// The banners' date is the C library's calendar text, English whatever the
+// process's time locale says.
+TEST_F(LoggerTest, BannerDatesKeepTheCalendarTextUnderAnotherTimeLocale)
+{
+    struct TimeLocale
+    {
+        bool set = setlocale(LC_TIME, "de_DE.UTF-8") != nullptr;
+        ~TimeLocale() { setlocale(LC_TIME, "C"); }
+    } timeLocale;
+    if (!timeLocale.set)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+    OpenLog();
+    g_Logger.Stop();
+    const std::string days = "(Mon|Tue|Wed|Thu|Fri|Sat|Sun)";
+    const std::string months = "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)";
+    const std::string date = days + " " + months + " [ 1-3]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}";
+    const std::vector<std::string> lines = ReadLines(logFile);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(Matches(lines[0], "---------------- Log begins on " + date + " ---------------"))
+        << lines[0];
+    EXPECT_TRUE(Matches(lines[1], "---------------- Log ends on " + date + " -----------------"))
+        << lines[1];
 }
 
 TEST_F(LoggerTest, DisabledLevelsWriteNothingAndKeepIndent)

@@ -6,6 +6,7 @@
 
 #include "bot_double.h"
 #include "g_vexabot.h"
+#include "g_script_entities.h"
 #include "game/syscall_recorder.h"
 #include "host/host_test_support.h"
 
@@ -138,6 +139,39 @@ TEST_F(HandleTest, SmokeCacheHoldsThirtyTwoAndForgetsFreedGrenades)
     // a new level starts with an empty cache
     Bot_Interface_InitHandles();
     EXPECT_FALSE(Bot_IsSmokeCached(smokes[5]));
+}
+
+// A script mover that has not finished its deferred spawn is announced only once its
+// think function has changed; other new entities go out in the same frame step.
+TEST_F(HandleTest, ADeferredScriptMoverIsAnnouncedOnceItHasSpawned)
+{
+    gentity_t* mover = G_Spawn();
+    mover->classname = (char*)"script_mover";
+    mover->s.eType = ET_MOVER;
+    mover->count = 1;
+    mover->think = script_mover_spawn;
+    gentity_t* player = &g_entities[3];
+    player->inuse = ktrue;
+    player->client = &g_clients[3];
+    player->client->sess.sessionTeam = TEAM_AXIS;
+    Bot_Queue_EntityCreated(player);
+
+    Bot_AnnounceNewEntities();
+    const int moverHandle = HandleFromEntity(mover).AsInt();
+    EXPECT_EQ(entityEvents(),
+              (std::vector<std::pair<int, int>>{{GAME_ENTITYCREATED, (1 << 16) | 3}}));
+
+    state->calls.clear();
+    Bot_AnnounceNewEntities(); // still spawning: nothing
+    EXPECT_TRUE(entityEvents().empty());
+
+    mover->think = nullptr;
+    Bot_AnnounceNewEntities();
+    EXPECT_EQ(entityEvents(),
+              (std::vector<std::pair<int, int>>{{GAME_ENTITYCREATED, moverHandle}}));
+    state->calls.clear();
+    Bot_AnnounceNewEntities(); // announced once
+    EXPECT_TRUE(entityEvents().empty());
 }
 
 TEST(EntityNames, CleanedForGoalsAndPlayersUnchanged)

@@ -122,6 +122,10 @@ TEST_F(Messages, GameStateEarlyInTheLevelIsInvalidWithTheTimeUntouched)
     g_gamestate.integer = GS_PLAYING;
     Send(GEN_MSG_GAMESTATE, r, -1);
     EXPECT_EQ(r.m_GameState, GAME_STATE_PLAYING);
+    // a limit whose milliseconds pass the int range still leaves its time
+    g_timelimit.value = 50000;
+    Send(GEN_MSG_GAMESTATE, r, -1);
+    EXPECT_FLOAT_EQ(r.m_TimeLeft, 50000.0f * 60.0f - 60.0f);
     g_timelimit.value = 0;
 }
 
