@@ -258,6 +258,29 @@ TEST_F(EntityModelsTest, SpeakerPlaysAtItsVolumeThenWaitsItsTime)
     EXPECT_EQ(host.sounds().size(), before + 1);
 }
 
+TEST_F(EntityModelsTest, SpeakerWaitsBeyondTheIntRangeHoldAtItsEnd)
+{
+    static centity_t speaker;
+    struct Case
+    {
+        int wait, spread, next;
+    } cases[] = {
+        {INT_MAX, 1, INT_MAX},  // a map's wait of years in tenths of a second
+        {INT_MIN, 1, INT_MIN},  // and a negative one
+        {40000000, 1, INT_MAX}, // 4e9 ms: past the int range by the wait alone
+    };
+    for (const Case& c : cases)
+    {
+        std::memset(&speaker, 0, sizeof(speaker));
+        speaker.currentState = piece(7);
+        speaker.currentState.frame = c.wait;
+        speaker.currentState.clientNum = c.spread;
+        speaker.currentState.eventParm = 5;
+        CG_ProcessEntity(&speaker);
+        EXPECT_EQ(speaker.miscTime, c.next) << c.wait;
+    }
+}
+
 TEST_F(EntityModelsTest, SmokePufferPuffsOncePerInterval)
 {
     static centity_t puffer;

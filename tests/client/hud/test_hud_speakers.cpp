@@ -256,6 +256,24 @@ TEST_F(SpeakerEditorTest, LoopedSpeakersSoundEveryFrameAndOneShotsOnlyWhenActiva
     EXPECT_TRUE(BG_GetScriptSpeaker(0)->activated);
 }
 
+TEST_F(SpeakerEditorTest, AWaitAtTheEndOfTheIntRangeSoundsOnceAndWaitsToTheEndOfTime)
+{
+    start(false);
+    bg_speaker_t once = speakerAt(0, 0, 0);
+    once.noise = trap_S_RegisterSound("sound/world/bell.wav", kfalse);
+    once.broadcast = S_BT_GLOBAL;
+    once.wait = 2147483647; // the largest wait a speaker script may give
+    ASSERT_TRUE(BG_SS_StoreSpeaker(&once));
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(walkFrame(0));
+    int played = 0;
+    for (const HostSoundCall& call : host.sounds())
+        if (call.sfx == once.noise && call.number == CG_S_STARTLOCALSOUND)
+            played++;
+    EXPECT_EQ(played, 1);
+    EXPECT_EQ(BG_GetScriptSpeaker(0)->nextActivateTime, 2147483647);
+}
+
 TEST_F(SpeakerEditorTest, SavingRefusesAMapNameOutsideTheSpeakerFolder)
 {
     start();
