@@ -470,7 +470,9 @@ void numberFinish(char* box, int size, int* field, int emptyValue)
         setBox(box, size, emptyValue);
         return;
     }
-    int value = std::atoi(box);
+    // a number past the int range (the box holds eleven digits) is held to it
+    long long wide = std::strtoll(box, nullptr, 10);
+    int value = wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : (int)wide;
     if (value < 0)
     {
         *field = 0;

@@ -183,6 +183,11 @@ TEST_F(SpeakerEditorTest, EditBoxesApplyTheirLimitsWhenLeft)
         {448, cgSpeakerEditor.rangeEditBuffer, "", &bg_speaker_t::range, 1250, "1250"},
         {448, cgSpeakerEditor.rangeEditBuffer, "300", &bg_speaker_t::range, 300, "300"},
         {406, cgSpeakerEditor.waitEditBuffer, nullptr, &bg_speaker_t::wait, 0, "0"},
+        // past the int range: the longest wait and range there are
+        {406, cgSpeakerEditor.waitEditBuffer, "4294967297", &bg_speaker_t::wait, 2147483647,
+         "4294967297"},
+        {448, cgSpeakerEditor.rangeEditBuffer, "99999999999", &bg_speaker_t::range, 2147483647,
+         "99999999999"},
     };
     for (const Case& c : cases)
     {
