@@ -18,6 +18,7 @@
 #include "cg_playerstate.h"
 #include "cg_effects.h"
 #include "cg_items.h"
+#include "cg_players.h"
 
 #include <cmath>
 
@@ -247,6 +248,22 @@ TEST_F(EventsTest, ClientFrameCounterWrapsPastTheIntRange)
     }
     EXPECT_EQ(fresh[1], fresh[0]);
     EXPECT_FALSE(fresh[2]); // two frames old
+}
+
+TEST_F(EventsTest, FrameInterpolationBetweenSnapshotsFarApartIsHalfWay)
+{
+    start();
+    ASSERT_NE(cg.nextSnap, nullptr);
+    const int snapTime = cg.snap->serverTime, nextTime = cg.nextSnap->serverTime;
+    cg.snap->serverTime = INT_MIN + 10;
+    cg.nextSnap->serverTime = INT_MAX - 10;
+    const int time = cg.time;
+    cg.time = 0;
+    CG_AddPacketEntities();
+    EXPECT_NEAR(cg.frameInterpolation, 0.5f, 1e-6f);
+    cg.snap->serverTime = snapTime;
+    cg.nextSnap->serverTime = nextTime;
+    cg.time = time;
 }
 
 TEST_F(EventsTest, EventEntityPlaysItsEventOnceWhileItStays)

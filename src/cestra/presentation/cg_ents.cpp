@@ -336,9 +336,10 @@ void CG_AddPacketEntities(void)
     if (!cg.snap)
         return;
     cg.frameInterpolation = 0;
+    // the server's times are taken wide: their differences do not fit an int at the ends
     if (cg.nextSnap && cg.nextSnap->serverTime != cg.snap->serverTime)
-        cg.frameInterpolation = (float)(cg.time - cg.snap->serverTime) /
-                                (float)(cg.nextSnap->serverTime - cg.snap->serverTime);
+        cg.frameInterpolation = (float)(((double)cg.time - cg.snap->serverTime) /
+                                        ((double)cg.nextSnap->serverTime - cg.snap->serverTime));
 
     autoRotation();
 
