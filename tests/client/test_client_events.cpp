@@ -266,6 +266,38 @@ TEST_F(EventsTest, FrameInterpolationBetweenSnapshotsFarApartIsHalfWay)
     cg.time = time;
 }
 
+TEST_F(EventsTest, ObjectiveTriggerNamesItsObjectiveAndIgnoresNumbersOutOfRange)
+{
+    host.setConfigstring(769 + 2, "the yard gate");
+    start();
+    cgs.inlineDrawModel[2] = 8002;
+    struct Case
+    {
+        int number;
+        const char* printed;
+    } cases[] = {
+        {2, "You are near the yard gate\n"},
+        {INT_MAX, ""},
+        {INT_MIN, ""},
+        {1024 - 769, ""},
+    };
+    int number = 40; // each case its own entity: the one before leaves the snapshot
+    for (const Case& c : cases)
+    {
+        entityState_t trigger = entity(number++, ET_OID_TRIGGER);
+        trigger.solid = 0xffffff;
+        trigger.modelindex = 2;
+        VectorCopy(ps.origin, trigger.pos.trBase);
+        trigger.teamNum = c.number;
+        snapEntities = {other};
+        run();
+        snapEntities = {other, trigger};
+        cgMessages.oidPrint[0] = 0;
+        run();
+        EXPECT_STREQ(cgMessages.oidPrint, c.printed) << c.number;
+    }
+}
+
 TEST_F(EventsTest, EventEntityPlaysItsEventOnceWhileItStays)
 {
     start();

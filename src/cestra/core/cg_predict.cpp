@@ -295,13 +295,18 @@ static void objectiveProximity(void)
         if (ent->solid != CG_SOLID_BMODEL || ent->modelindex < 1 ||
             ent->modelindex >= CG_MAX_INLINE || !cgs.inlineDrawModel[ent->modelindex])
             continue;
-        int index;
+        // the server's number is checked before it is added: 769 + a number near INT_MAX
+        // would overflow
+        int number;
         if (ent->eType == ET_CONSTRUCTIBLE && !ent->aiState)
-            index = 769 + ent->otherEntityNum2;
+            number = ent->otherEntityNum2;
         else if (ent->eType == ET_OID_TRIGGER)
-            index = 769 + ent->teamNum;
+            number = ent->teamNum;
         else
             continue;
+        if (number < -769 || number >= MAX_CONFIGSTRINGS - 769)
+            continue;
+        const int index = 769 + number;
         vec3_t mins, maxs;
         trap_R_ModelBounds(cgs.inlineDrawModel[ent->modelindex], mins, maxs);
         for (int k = 0; k < 3; k++)
