@@ -302,6 +302,41 @@ intptr_t callModule(int command)
     return vmMain(command, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
+TEST_F(CoreTest, PlayerStateBetweenSnapshotsFarApartInterpolatesWithoutOverflow)
+{
+    snapshot_t* prev = &cg.activeSnapshots[0];
+    snapshot_t* next = &cg.activeSnapshots[1];
+    cg.snap = prev;
+    cg.nextSnap = next;
+    struct Case
+    {
+        int prevTime, nextTime, time;
+        int prevCycle, nextCycle, cycle;
+        float x;
+    } cases[] = {
+        {1000, 1100, 1050, 10, 20, 15, 50},
+        {1000, 1100, 1025, 250, 2, 252, 25}, // the cycle wrapped: 250 to 258, a quarter on
+        // times and cycles at the ends of the int range: half way is half way
+        {INT_MIN, INT_MAX, 0, INT_MIN, INT_MAX, 0, 50},
+        // past the next snapshot the cycle is held to the int range
+        {0, 10, 2000000000, 0, INT_MAX, INT_MAX, 2e10f},
+    };
+    for (const Case& c : cases)
+    {
+        std::memset(prev, 0, sizeof(*prev));
+        std::memset(next, 0, sizeof(*next));
+        prev->serverTime = c.prevTime;
+        next->serverTime = c.nextTime;
+        prev->ps.bobCycle = c.prevCycle;
+        next->ps.bobCycle = c.nextCycle;
+        next->ps.origin[0] = 100;
+        cg.time = c.time;
+        CG_InterpolatePlayerState(kfalse);
+        EXPECT_EQ(cg.predictedPlayerState.bobCycle, c.cycle) << c.prevTime;
+        EXPECT_NEAR(cg.predictedPlayerState.origin[0], c.x, std::fabs(c.x) * 1e-6f) << c.prevTime;
+    }
+}
+
 TEST_F(CoreTest, CrosshairPlayerLastsOneSecond)
 {
     cg.crosshairClientNum = 5;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cg_items.h"
 #include "cg_players.h"
 
 namespace clienttest
@@ -256,6 +257,98 @@ TEST_F(EntityModelsTest, SpeakerPlaysAtItsVolumeThenWaitsItsTime)
     speaker.currentState.clientNum = 0;
     CG_ProcessEntity(&speaker);
     EXPECT_EQ(host.sounds().size(), before + 1);
+}
+
+TEST_F(EntityModelsTest, GameModelFramesAtTheEndsOfTheIntRangeHoldThere)
+{
+    static centity_t model;
+    struct Case
+    {
+        int offset, msec, frame, oldframe, frameTime;
+    } cases[] = {
+        // lerp frames 3 -> 4 of 10, moved by the map's offset and back by the count
+        {INT_MAX, 50, INT_MAX - 6, INT_MAX - 7, -1},
+        {INT_MIN, 50, INT_MIN + 4, INT_MIN + 3, -1},
+        // a frame time of the int's length: the next frame waits to the end of time
+        {0, INT_MAX, 4, 3, INT_MAX},
+    };
+    for (const Case& c : cases)
+    {
+        std::memset(&model, 0, sizeof(model));
+        entityState_t es = piece(ET_GAMEMODEL);
+        es.modelindex = 3;
+        es.legsAnim = 0;   // first frame
+        es.torsoAnim = 10; // frame count
+        es.weapon = c.msec;
+        es.frame = c.offset;
+        VectorSet(es.angles2, 1, 1, 1);
+        model.currentState = model.nextState = es;
+        model.lerpFrame.frame = 3;
+        model.lerpFrame.frameTime = cg.time - 10;
+        size_t before = host.sceneEntities().size();
+        CG_ProcessEntity(&model);
+        ASSERT_EQ(host.sceneEntities().size(), before + 1) << c.offset;
+        const refEntity_t& drawn = host.sceneEntities().back();
+        EXPECT_EQ(drawn.frame, c.frame) << c.offset;
+        EXPECT_EQ(drawn.oldframe, c.oldframe) << c.offset;
+        if (c.frameTime != -1)
+        {
+            EXPECT_EQ(model.lerpFrame.frameTime, c.frameTime);
+        }
+    }
+}
+
+TEST_F(EntityModelsTest, MineMarkerFlagFrameOffsetsHoldToTheIntRange)
+{
+    static centity_t mine;
+    const int models[2] = {11, 12};
+    struct Case
+    {
+        int offset, frame, oldframe;
+    } cases[] = {
+        // the flag's lerp frames 3 -> 4 of its 20, moved by the entity's frame
+        {5, 9, 8},
+        {17, 1, 0},
+        {INT_MAX, INT_MAX - 16, INT_MAX - 17},
+        {INT_MIN, INT_MIN + 4, INT_MIN + 3},
+    };
+    for (const Case& c : cases)
+    {
+        std::memset(&mine, 0, sizeof(mine));
+        mine.currentState = piece(ET_MISSILE);
+        mine.currentState.frame = c.offset;
+        mine.lerpFrame.frame = 3;
+        mine.lerpFrame.frameTime = cg.time - 10;
+        refEntity_t ent;
+        std::memset(&ent, 0, sizeof(ent));
+        CG_DrawMineMarkerFlag(&mine, &ent, models);
+        EXPECT_EQ(ent.hModel, 11);
+        EXPECT_EQ(ent.frame, c.frame) << c.offset;
+        EXPECT_EQ(ent.oldframe, c.oldframe) << c.offset;
+    }
+}
+
+TEST_F(EntityModelsTest, SpeakerWaitsBeyondTheIntRangeHoldAtItsEnd)
+{
+    static centity_t speaker;
+    struct Case
+    {
+        int wait, spread, next;
+    } cases[] = {
+        {INT_MAX, 1, INT_MAX},  // a map's wait of years in tenths of a second
+        {INT_MIN, 1, INT_MIN},  // and a negative one
+        {40000000, 1, INT_MAX}, // 4e9 ms: past the int range by the wait alone
+    };
+    for (const Case& c : cases)
+    {
+        std::memset(&speaker, 0, sizeof(speaker));
+        speaker.currentState = piece(7);
+        speaker.currentState.frame = c.wait;
+        speaker.currentState.clientNum = c.spread;
+        speaker.currentState.eventParm = 5;
+        CG_ProcessEntity(&speaker);
+        EXPECT_EQ(speaker.miscTime, c.next) << c.wait;
+    }
 }
 
 TEST_F(EntityModelsTest, SmokePufferPuffsOncePerInterval)

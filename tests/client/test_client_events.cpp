@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "cg_events.h"
+#include "cg_explosions.h"
 #include "bg_items.h"
 #include "cg_hud.h"
 #include "cg_playerstate.h"
 #include "cg_effects.h"
 #include "cg_items.h"
+#include "cg_players.h"
 
 #include <cmath>
 
@@ -200,6 +202,99 @@ TEST_F(EventsTest, SequenceWrappingPast255GoesOnWithoutLoss)
         other.eventSequence = c.to; // the sequence as the 8-bit field carries it
         snapEntities = {other};
         EXPECT_EQ(names(run()), c.expected) << c.from << " to " << c.to;
+    }
+}
+
+TEST_F(EventsTest, EntitySequencesAtTheEndsOfTheIntRangeReplayTheLastFour)
+{
+    start();
+    other.eventSequence = -10; // a sequence below the last one seen: taken as wrapped
+    snapEntities = {other};
+    run();
+    queue(INT_MAX, {{EV_GENERAL_SOUND, 1},
+                    {EV_GENERAL_SOUND, 2},
+                    {EV_GENERAL_SOUND, 3},
+                    {EV_GENERAL_SOUND, 4},
+                    {EV_GENERAL_SOUND, 5}});
+    std::vector<std::string> expected = {"sound/fixture/s2.wav", "sound/fixture/s3.wav",
+                                         "sound/fixture/s4.wav", "sound/fixture/s5.wav"};
+    EXPECT_EQ(names(run()), expected);
+    queue(INT_MIN, {});
+    EXPECT_TRUE(names(run()).empty());
+}
+
+TEST_F(EventsTest, ClientFrameCounterWrapsPastTheIntRange)
+{
+    start();
+    cg.clientFrame = INT_MAX;
+    run(1);
+    EXPECT_EQ(cg.clientFrame, INT_MIN);
+    run(1);
+    EXPECT_EQ(cg.clientFrame, INT_MIN + 1);
+
+    // a weapon drawn in the frame before the wrap is still current after it
+    orientation_t tag;
+    centity_t* gunner = &cg_entities[kOther];
+    struct Case
+    {
+        int gunFrame, clientFrame;
+    } pairs[] = {{5, 6}, {INT_MAX, INT_MIN}, {INT_MAX - 1, INT_MIN}};
+    kboolean fresh[3];
+    for (int i = 0; i < 3; i++)
+    {
+        gunner->pe.gunRefEntFrame = pairs[i].gunFrame;
+        cg.clientFrame = pairs[i].clientFrame;
+        fresh[i] = CG_GetWeaponTag(kOther, "tag_flash", &tag);
+    }
+    EXPECT_EQ(fresh[1], fresh[0]);
+    EXPECT_FALSE(fresh[2]); // two frames old
+}
+
+TEST_F(EventsTest, FrameInterpolationBetweenSnapshotsFarApartIsHalfWay)
+{
+    start();
+    ASSERT_NE(cg.nextSnap, nullptr);
+    const int snapTime = cg.snap->serverTime, nextTime = cg.nextSnap->serverTime;
+    cg.snap->serverTime = INT_MIN + 10;
+    cg.nextSnap->serverTime = INT_MAX - 10;
+    const int time = cg.time;
+    cg.time = 0;
+    CG_AddPacketEntities();
+    EXPECT_NEAR(cg.frameInterpolation, 0.5f, 1e-6f);
+    cg.snap->serverTime = snapTime;
+    cg.nextSnap->serverTime = nextTime;
+    cg.time = time;
+}
+
+TEST_F(EventsTest, ObjectiveTriggerNamesItsObjectiveAndIgnoresNumbersOutOfRange)
+{
+    host.setConfigstring(769 + 2, "the yard gate");
+    start();
+    cgs.inlineDrawModel[2] = 8002;
+    struct Case
+    {
+        int number;
+        const char* printed;
+    } cases[] = {
+        {2, "You are near the yard gate\n"},
+        {INT_MAX, ""},
+        {INT_MIN, ""},
+        {1024 - 769, ""},
+    };
+    int number = 40; // each case its own entity: the one before leaves the snapshot
+    for (const Case& c : cases)
+    {
+        entityState_t trigger = entity(number++, ET_OID_TRIGGER);
+        trigger.solid = 0xffffff;
+        trigger.modelindex = 2;
+        VectorCopy(ps.origin, trigger.pos.trBase);
+        trigger.teamNum = c.number;
+        snapEntities = {other};
+        run();
+        snapEntities = {other, trigger};
+        cgMessages.oidPrint[0] = 0;
+        run();
+        EXPECT_STREQ(cgMessages.oidPrint, c.printed) << c.number;
     }
 }
 
@@ -529,6 +624,38 @@ TEST_F(EventsTest, ExplosionEventThrowsTheFragmentsOfItsMassAndMaterial)
     snapEntities = {other, ev};
     run(kSnapshotEvery * 2);
     EXPECT_EQ(localEntCount, 29);
+}
+
+TEST_F(EventsTest, BurstBeyondTheLocalEntityPoolKeepsItsLastFragments)
+{
+    start();
+    ASSERT_NE(cgExplosionMedia.debRock[1], cgExplosionMedia.debRock[2]);
+    struct Case
+    {
+        int mass;
+        int rock1, rock2; // fragments left of the class 3 model and of the class 4 and 5 model
+    } cases[] = {
+        // stone 30000: 20, 15, 10, 810, 394, 120; the pool keeps the last 768
+        {30000, 254, 514},
+        // the largest mass: the last 768 are all of class 5
+        {INT_MAX, 0, MAX_LOCAL_ENTITIES},
+    };
+    for (const Case& c : cases)
+    {
+        CG_InitLocalEntities();
+        vec3_t origin = {0, 0, 64}, dir = {0, 0, 1};
+        CG_Explodef(origin, dir, c.mass, 5, 0, 0, 0);
+        EXPECT_EQ(localEntCount, MAX_LOCAL_ENTITIES) << c.mass;
+        int rock1 = 0, rock2 = 0;
+        for (const localEntity_t& le : cg_localEntities)
+        {
+            rock1 += le.refEntity.hModel == cgExplosionMedia.debRock[1];
+            rock2 += le.refEntity.hModel == cgExplosionMedia.debRock[2];
+            EXPECT_TRUE(std::isfinite(le.pos.trDelta[2]));
+        }
+        EXPECT_EQ(rock1, c.rock1) << c.mass;
+        EXPECT_EQ(rock2, c.rock2) << c.mass;
+    }
 }
 
 TEST_F(EventsTest, BreakSoundOfAnExplosionIsOneOfItsMaterialsRow)

@@ -5,6 +5,7 @@
 #include "client_fixture.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -596,6 +597,21 @@ TEST_F(RadarTest, EnemyReportsNeedTheirBitAndAreHeldAhead)
     feed(record(1, cg.time, 70, 70, 70));
     EXPECT_EQ(cg.vkrRadarTimes[1][6], 0);
     EXPECT_EQ(cg.vkrRadarViewerTeam, 2);
+}
+
+TEST_F(RadarTest, EnemyReportsNearTheEndOfTheIntRangeAreHeldAtItsEnd)
+{
+    recipientMode(true);
+    setClient(6, 2);
+    entityState_t es = record(1, INT_MAX - 100, 70, 6, 70);
+    es.modelindex = 0x2;
+    feed(es);
+    EXPECT_EQ(cg.vkrRadarTimes[1][6], INT_MAX);
+    EXPECT_FLOAT_EQ(cg.vkrRadarPositions[1][6][1], 21);
+    // a later packet of the same moment still replaces it
+    es.origin[1] = 25;
+    feed(es);
+    EXPECT_FLOAT_EQ(cg.vkrRadarPositions[1][6][1], 25);
 }
 
 TEST_F(RadarTest, ScannerKeepsFreshPositionsAndFollowsPlayersInTheSnapshot)

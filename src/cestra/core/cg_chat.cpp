@@ -104,8 +104,9 @@ void CG_AddToNotify(const char* text)
     cg_messages_t& m = cgMessages;
     char seconds[32];
     trap_Cvar_VariableStringBuffer("con_notifytime", seconds, sizeof(seconds));
-    const int notifyTime = (int)(std::atof(seconds) * 1000);
-    if (notifyTime <= 0)
+    // only the sign counts: a time past the int range is still a time
+    const double notifyTime = std::atof(seconds) * 1000;
+    if (!(notifyTime > 0))
     {
         m.notifyPos = 0;
         m.notifyLastPos = 0;

@@ -480,7 +480,7 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
     if (cg_norender.integer)
         return;
 
-    cg.clientFrame++;
+    cg.clientFrame = (int)((unsigned)cg.clientFrame + 1u); // wraps, as a frame counter may
     CG_PredictPlayerState();
 
     int inwater = 0;

@@ -2,6 +2,7 @@
 // shared movement from the last confirmed player state, traces against the world and the
 // snapshot's solid entities, prediction-error smoothing, and player-state interpolation
 // while nothing can be predicted.
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -180,20 +181,25 @@ void CG_InterpolatePlayerState(kboolean grabAngles)
     if (cg.nextFrameTeleport || !next || next->serverTime <= prev->serverTime)
         return;
 
-    kext_t f = (kext_t)(cg.time - prev->serverTime) / (kext_t)(next->serverTime - prev->serverTime);
-    int i = next->ps.bobCycle;
-    if (i < prev->ps.bobCycle)
-        i += 256;
-    out->bobCycle = (int)(prev->ps.bobCycle + f * (kext_t)(i - prev->ps.bobCycle));
-    for (i = 0; i < 3; i++)
+    // the server's times and cycles are taken in extended precision: none of their
+    // differences overflows
+    kext_t f = ((kext_t)cg.time - prev->serverTime) / ((kext_t)next->serverTime - prev->serverTime);
+    kext_t nextCycle = next->ps.bobCycle;
+    if (next->ps.bobCycle < prev->ps.bobCycle)
+        nextCycle += 256;
+    const kext_t cycle = prev->ps.bobCycle + f * (nextCycle - prev->ps.bobCycle);
+    out->bobCycle = cycle >= (kext_t)INT_MAX   ? INT_MAX
+                    : cycle <= (kext_t)INT_MIN ? INT_MIN
+                                               : (int)cycle;
+    for (int i = 0; i < 3; i++)
     {
         out->origin[i] =
-            (float)(prev->ps.origin[i] + f * (kext_t)(next->ps.origin[i] - prev->ps.origin[i]));
+            (float)(prev->ps.origin[i] + f * ((kext_t)next->ps.origin[i] - prev->ps.origin[i]));
         if (!grabAngles)
             out->viewangles[i] =
                 LerpAngle(prev->ps.viewangles[i], next->ps.viewangles[i], (float)f);
         out->velocity[i] = (float)(prev->ps.velocity[i] +
-                                   f * (kext_t)(next->ps.velocity[i] - prev->ps.velocity[i]));
+                                   f * ((kext_t)next->ps.velocity[i] - prev->ps.velocity[i]));
     }
 }
 
@@ -289,13 +295,18 @@ static void objectiveProximity(void)
         if (ent->solid != CG_SOLID_BMODEL || ent->modelindex < 1 ||
             ent->modelindex >= CG_MAX_INLINE || !cgs.inlineDrawModel[ent->modelindex])
             continue;
-        int index;
+        // the server's number is checked before it is added: 769 + a number near INT_MAX
+        // would overflow
+        int number;
         if (ent->eType == ET_CONSTRUCTIBLE && !ent->aiState)
-            index = 769 + ent->otherEntityNum2;
+            number = ent->otherEntityNum2;
         else if (ent->eType == ET_OID_TRIGGER)
-            index = 769 + ent->teamNum;
+            number = ent->teamNum;
         else
             continue;
+        if (number < -769 || number >= MAX_CONFIGSTRINGS - 769)
+            continue;
+        const int index = 769 + number;
         vec3_t mins, maxs;
         trap_R_ModelBounds(cgs.inlineDrawModel[ent->modelindex], mins, maxs);
         for (int k = 0; k < 3; k++)

@@ -3,6 +3,7 @@
 // reader are the shared code's; the editor writes the script back after every completed
 // change.
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,6 +272,18 @@ void playScriptSpeaker(bg_speaker_t* speaker, bool global)
                                   speaker->volume);
 }
 
+// time + wait + random x r, truncated; a script's intervals reach the ends of an int, so the
+// sum is taken wide and held to the int range
+int nextActivation(const bg_speaker_t* speaker, float r)
+{
+    double next = (double)cg.time + speaker->wait + speaker->random * (double)r;
+    if (next >= (double)INT_MAX)
+        return INT_MAX;
+    if (next <= (double)INT_MIN)
+        return INT_MIN;
+    return (int)next;
+}
+
 void playSpeakers(void)
 {
     for (int i = 0; i < BG_NumScriptSpeakers(); i++)
@@ -283,7 +296,7 @@ void playSpeakers(void)
         {
             speaker->activated = ktrue;
             float r = 2.0f * ((float)(std::rand() & 32767) / 32767.0f - 0.5f);
-            speaker->nextActivateTime = (int)(cg.time + speaker->wait + speaker->random * r);
+            speaker->nextActivateTime = nextActivation(speaker, r);
         }
         if (!speaker->activated)
         {
@@ -457,7 +470,9 @@ void numberFinish(char* box, int size, int* field, int emptyValue)
         setBox(box, size, emptyValue);
         return;
     }
-    int value = std::atoi(box);
+    // a number past the int range (the box holds eleven digits) is held to it
+    long long wide = std::strtoll(box, nullptr, 10);
+    int value = wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : (int)wide;
     if (value < 0)
     {
         *field = 0;

@@ -4,6 +4,7 @@
 // everything and the client keeps what is fresh. Client numbers from the server are checked
 // before they index the tables.
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 
 #include "cg_players.h"
@@ -71,12 +72,15 @@ void storeReports(const entityState_t* es, int slot, int team, int packetTime)
         if (!radarClient(r.client))
             continue;
         int& stored = cg.vkrRadarTimes[slot][r.client];
+        // the packet time is the server's: held ahead without passing the int range
         if (own ? packetTime < stored
-                : (!(es->modelindex & (1 << k)) || packetTime < stored - kEnemyAhead))
+                : (!(es->modelindex & (1 << k)) ||
+                   (long long)packetTime < (long long)stored - kEnemyAhead))
             continue;
         VectorCopy(r.position, cg.vkrRadarPositions[slot][r.client]);
         cg.vkrRadarYaw[slot][r.client] = r.yaw;
-        stored = own ? packetTime : packetTime + kEnemyAhead;
+        const long long ahead = (long long)packetTime + kEnemyAhead;
+        stored = own ? packetTime : (ahead > INT_MAX ? INT_MAX : (int)ahead);
     }
 }
 

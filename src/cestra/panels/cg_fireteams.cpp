@@ -127,7 +127,8 @@ bool strictArgInt(int arg, int* value)
 {
     if (arg >= trap_Argc())
         return false;
-    char text[64];
+    // as long as the host's arguments: a cut-off argument would read as another number
+    char text[MAX_STRING_CHARS];
     trap_Argv(arg, text, sizeof(text));
     if (!text[0])
         return false;

@@ -25,12 +25,28 @@ void addAndKeep(centity_t* cent, refEntity_t* ent)
     std::memcpy(&cent->refEnt, ent, sizeof(*ent));
 }
 
+int clampToInt(long long v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+}
+
+// a lerp frame moved by the entity's frame offset, less the count when it reaches the end;
+// the server's numbers are added wide and held to the int range
+int offsetFrame(int frame, int offset, long long end, int count)
+{
+    long long v = (long long)frame + offset;
+    if (v >= end)
+        v -= count;
+    return clampToInt(v);
+}
+
 // frame animation of game models and second mover models
 void frameAnimation(centity_t* cent, refEntity_t* ent, bool holdAndUntil)
 {
     entityState_t* es = &cent->currentState;
     lerpFrame_t* lf = &cent->lerpFrame;
     int first = es->legsAnim, count = es->torsoAnim, msec = es->weapon;
+    const long long end = (long long)first + count;
     bool hold = holdAndUntil && es->clientNum;
     bool until = holdAndUntil && es->teamNum == 1;
     if (cg.time >= lf->frameTime)
@@ -40,32 +56,29 @@ void frameAnimation(centity_t* cent, refEntity_t* ent, bool holdAndUntil)
         int guard = 0;
         while (cg.time >= lf->frameTime && msec > 0 && guard++ < 4096)
         {
-            if (until && lf->frame + es->frame == first + count)
+            if (until && (long long)lf->frame + es->frame == end)
                 break;
-            lf->frameTime += msec;
-            lf->frame++;
-            if (lf->frame >= first + count)
+            lf->frameTime = clampToInt((long long)lf->frameTime + msec);
+            if ((long long)lf->frame + 1 >= end)
             {
                 if (hold)
                 {
-                    lf->frame = first + count - 1;
+                    lf->frame = clampToInt(end - 1);
                     lf->oldFrame = lf->frame;
                 }
                 else
                     lf->frame = first;
             }
+            else
+                lf->frame++;
         }
     }
     ent->backlerp = lf->frameTime == lf->oldFrameTime
                         ? 0.0f
                         : 1.0f - (float)(cg.time - lf->oldFrameTime) /
                                      (float)(lf->frameTime - lf->oldFrameTime);
-    ent->frame = lf->frame + es->frame;
-    if (ent->frame >= first + count)
-        ent->frame -= count;
-    ent->oldframe = lf->oldFrame + es->frame;
-    if (ent->oldframe >= first + count)
-        ent->oldframe -= count;
+    ent->frame = offsetFrame(lf->frame, es->frame, end, count);
+    ent->oldframe = offsetFrame(lf->oldFrame, es->frame, end, count);
     if (cent->trailTime && !until)
     {
         lf->oldFrame = lf->frame;
@@ -323,9 +336,10 @@ void CG_AddPacketEntities(void)
     if (!cg.snap)
         return;
     cg.frameInterpolation = 0;
+    // the server's times are taken wide: their differences do not fit an int at the ends
     if (cg.nextSnap && cg.nextSnap->serverTime != cg.snap->serverTime)
-        cg.frameInterpolation = (float)(cg.time - cg.snap->serverTime) /
-                                (float)(cg.nextSnap->serverTime - cg.snap->serverTime);
+        cg.frameInterpolation = (float)(((double)cg.time - cg.snap->serverTime) /
+                                        ((double)cg.nextSnap->serverTime - cg.snap->serverTime));
 
     autoRotation();
 

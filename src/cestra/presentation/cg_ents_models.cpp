@@ -1,6 +1,7 @@
 // Entity handlers of the pass for world pieces: explosive models, constructibles, rail
 // beams, smoke puffers and speakers, and the construction look of pieces still being built.
 // Table indexes that come from the server are checked before use.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -134,5 +135,9 @@ void CG_SpeakerEntity(centity_t* cent)
                                   volume);
     }
     float r = 2.0f * ((float)(std::rand() & 0x7fff) / 32767.0f) - 1.0f;
-    cent->miscTime = cg.time + es->frame * 100 + (int)((float)es->clientNum * 100 * r);
+    // wait and spread come from the map in tenths of a second: taken wide, held to the ints
+    double next = (double)cg.time + es->frame * 100.0 + (double)es->clientNum * 100.0 * r;
+    cent->miscTime = next >= (double)INT_MAX   ? INT_MAX
+                     : next <= (double)INT_MIN ? INT_MIN
+                                               : (int)next;
 }

@@ -822,11 +822,15 @@ void CG_CheckEvents(centity_t* cent)
         return;
     }
 
-    if (es->eventSequence < cent->previousEventSequence)
-        cent->previousEventSequence -= 256; // the sequence wrapped
-    if (es->eventSequence - cent->previousEventSequence >= 5)
-        cent->previousEventSequence = es->eventSequence - 4;
-    for (int i = cent->previousEventSequence; i < es->eventSequence; i++)
+    // the sequences come from the server: counted wide, so none at the ends of the int range
+    // overflows
+    const long long sequence = es->eventSequence;
+    long long from = cent->previousEventSequence;
+    if (sequence < from)
+        from -= 256; // the sequence wrapped
+    if (sequence - from >= 5)
+        from = sequence - 4;
+    for (long long i = from; i < sequence; i++)
     {
         es->event = es->events[i & (MAX_EVENTS - 1)];
         es->eventParm = es->eventParms[i & (MAX_EVENTS - 1)];

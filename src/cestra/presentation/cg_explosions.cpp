@@ -164,6 +164,30 @@ int fragmentCounts(int mass, int type, int counts[kClasses])
     return total;
 }
 
+// Fragments of one burst that the local-entity pool would recycle before the burst ends: the
+// pool keeps the newest, so a burst of more than it holds shows only its last ones. A class
+// skips what falls before them.
+int recycledInClass(int spawning, int before, int count)
+{
+    int recycled = spawning - MAX_LOCAL_ENTITIES - before;
+    return recycled <= 0 ? 0 : recycled < count ? recycled : count;
+}
+
+// how many fragments a burst spawns: the classes its material leaves empty spawn none
+int spawningTotal(const int counts[kClasses], int type, bool rubble)
+{
+    int spawning = 0;
+    for (int c = 0; c < kClasses; c++)
+    {
+        float scale;
+        bool skip;
+        classModel(type, c, rubble, &scale, &skip);
+        if (!skip && counts[c] > 0)
+            spawning += counts[c];
+    }
+    return spawning;
+}
+
 // a fragment of the common kind: tumbling, timed, at the origin
 localEntity_t* newFragment(const vec3_t origin, qhandle_t hModel, qhandle_t shader, int endTime,
                            int fadeLength)
@@ -261,11 +285,12 @@ void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound,
 {
     int counts[kClasses];
     const int total = fragmentCounts(mass, type, counts);
+    const int spawning = spawningTotal(counts, type, false);
     breakSound(origin, sound);
     vec3_t unit;
     VectorNormalize2(dir, unit);
     float spin = type == kFabric ? 0.3f : 1.0f;
-    int spawned = 0;
+    int spawned = 0, before = 0;
     for (int c = 0; c < kClasses; c++)
     {
         if (counts[c] <= 0)
@@ -276,7 +301,10 @@ void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound,
         fragmentModelAndType(type, c, false, &hModel, &scale, &skip);
         if (skip)
             continue;
-        for (int n = 0; n < counts[c]; n++, spawned++)
+        const int recycled = recycledInClass(spawning, before, counts[c]);
+        before += counts[c];
+        spawned += recycled;
+        for (int n = recycled; n < counts[c]; n++, spawned++)
         {
             int end = cg.time + 5000 + (int)(CG_FxRandom() * 5000) + lifetimeOffset(type, c, false);
             localEntity_t* le = newFragment(origin, hModel, shader, end, type == kGlass ? 0 : 4000);
@@ -284,7 +312,7 @@ void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound,
             if (total <= 5 || spawned < kMaxSounded)
                 le->leBounceSoundType = fragmentBounceSound(type, false);
             tumble(le, spin);
-            float speed = speedFactor(type) * (float)(mass + 200);
+            float speed = speedFactor(type) * ((float)mass + 200);
             for (int i = 0; i < 3; i++)
                 le->pos.trDelta[i] = (unit[i] + CG_FxCrandom()) * speed;
             fallKind(le, type, c, forceLowGrav);
@@ -297,9 +325,10 @@ void CG_RubbleFx(vec3_t origin, vec3_t dir, int mass, int type, sfxHandle_t soun
 {
     int counts[kClasses];
     const int total = fragmentCounts(mass, type, counts);
+    const int spawning = spawningTotal(counts, type, true);
     breakSound(origin, sound);
     float spin = type == kFabric ? 0.3f : 1.0f;
-    int sounded = 0;
+    int sounded = 0, before = 0;
     for (int c = 0; c < kClasses; c++)
     {
         if (counts[c] <= 0)
@@ -310,7 +339,12 @@ void CG_RubbleFx(vec3_t origin, vec3_t dir, int mass, int type, sfxHandle_t soun
         fragmentModelAndType(type, c, true, &hModel, &scale, &skip);
         if (skip)
             continue;
-        for (int n = 0; n < counts[c]; n++)
+        const int recycled = recycledInClass(spawning, before, counts[c]);
+        before += counts[c];
+        // the recycled ones took their bounce sounds with them
+        int soundedRecycled = (recycled + 7) / 8;
+        sounded = sounded + soundedRecycled < kMaxSounded ? sounded + soundedRecycled : kMaxSounded;
+        for (int n = recycled; n < counts[c]; n++)
         {
             int end = cg.time + 5000 + (int)(CG_FxRandom() * 5000) + lifetimeOffset(type, c, true);
             localEntity_t* le = newFragment(origin, hModel, shader, end, type == kGlass ? 0 : 4000);
@@ -333,7 +367,7 @@ void CG_RubbleFx(vec3_t origin, vec3_t dir, int mass, int type, sfxHandle_t soun
                 continue;
             }
             for (int i = 0; i < 2; i++)
-                le->pos.trDelta[i] = (float)(mass + 200) * dir[i] + CG_FxRandom() * 200 - 100;
+                le->pos.trDelta[i] = ((float)mass + 200) * dir[i] + CG_FxRandom() * 200 - 100;
             le->pos.trDelta[2] = dir[2] == 0 ? 20 * CG_FxRandom() : spin * 200 * CG_FxRandom();
             // splinter kinds have no rubble of their own: they fall as plain fragments
             fallKind(le, (type == kSplinters || type == kLightSplinters) ? kBrick : type, c,

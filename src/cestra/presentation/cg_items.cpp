@@ -308,12 +308,16 @@ void CG_DrawMineMarkerFlag(centity_t* cent, refEntity_t* ent, const int* models)
                         ? 0.0f
                         : 1.0f - (float)(cg.time - lf->oldFrameTime) /
                                      (float)(lf->frameTime - lf->oldFrameTime);
-    ent->frame = lf->frame + es->frame;
-    if (ent->frame >= frames)
-        ent->frame -= frames;
-    ent->oldframe = lf->oldFrame + es->frame;
-    if (ent->oldframe >= frames)
-        ent->oldframe -= frames;
+    // the server's frame offset is added wide and the sum held to the int range
+    auto offset = [es, frames](int frame)
+    {
+        long long v = (long long)frame + es->frame;
+        if (v >= frames)
+            v -= frames;
+        return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+    };
+    ent->frame = offset(lf->frame);
+    ent->oldframe = offset(lf->oldFrame);
 }
 
 namespace

@@ -808,7 +808,10 @@ kboolean CG_GetTag(int clientNum, const char* tagname, orientation_t* orientatio
 kboolean CG_GetWeaponTag(int clientNum, const char* tagname, orientation_t* orientation)
 {
     centity_t* cent = taggedEntity(clientNum);
-    if (!cent || cent->pe.gunRefEntFrame < cg.clientFrame - 1)
+    // frames counted with wrap-around: the weapon must be of this frame or the one before
+    const int age =
+        (int)((unsigned)cg.clientFrame - (unsigned)(cent ? cent->pe.gunRefEntFrame : 0));
+    if (!cent || age > 1)
         return kfalse;
     return tagInWorld(&cent->pe.gunRefEnt, tagname, orientation);
 }

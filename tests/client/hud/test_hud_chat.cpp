@@ -125,6 +125,20 @@ TEST_F(ChatTest, NotifyLineFeedsEndLinesOnlyBeforeMoreText)
     CG_AddToNotify("gone");
     EXPECT_EQ(cgMessages.notifyPos, 0);
     EXPECT_EQ(cgMessages.notifyLastPos, 0);
+
+    // any time above 0 keeps the lines, however long; one that is not a number does not
+    const struct
+    {
+        const char* seconds;
+        int pos;
+    } times[] = {{"1e30", 1}, {"3000000", 1}, {"nan", 0}, {"-1e30", 0}};
+    for (const auto& t : times)
+    {
+        set("con_notifytime", t.seconds);
+        cgMessages.notifyPos = cgMessages.notifyLastPos = 0;
+        CG_AddToNotify("kept");
+        EXPECT_EQ(cgMessages.notifyPos, t.pos) << t.seconds;
+    }
 }
 
 TEST_F(ChatTest, ChatLinesUseAtMostEightLinesAndRememberTheTeam)

@@ -183,6 +183,11 @@ TEST_F(SpeakerEditorTest, EditBoxesApplyTheirLimitsWhenLeft)
         {448, cgSpeakerEditor.rangeEditBuffer, "", &bg_speaker_t::range, 1250, "1250"},
         {448, cgSpeakerEditor.rangeEditBuffer, "300", &bg_speaker_t::range, 300, "300"},
         {406, cgSpeakerEditor.waitEditBuffer, nullptr, &bg_speaker_t::wait, 0, "0"},
+        // past the int range: the longest wait and range there are
+        {406, cgSpeakerEditor.waitEditBuffer, "4294967297", &bg_speaker_t::wait, 2147483647,
+         "4294967297"},
+        {448, cgSpeakerEditor.rangeEditBuffer, "99999999999", &bg_speaker_t::range, 2147483647,
+         "99999999999"},
     };
     for (const Case& c : cases)
     {
@@ -254,6 +259,24 @@ TEST_F(SpeakerEditorTest, LoopedSpeakersSoundEveryFrameAndOneShotsOnlyWhenActiva
     // an index that names no speaker changes nothing
     CG_ToggleActiveOnScriptSpeaker(7);
     EXPECT_TRUE(BG_GetScriptSpeaker(0)->activated);
+}
+
+TEST_F(SpeakerEditorTest, AWaitAtTheEndOfTheIntRangeSoundsOnceAndWaitsToTheEndOfTime)
+{
+    start(false);
+    bg_speaker_t once = speakerAt(0, 0, 0);
+    once.noise = trap_S_RegisterSound("sound/world/bell.wav", kfalse);
+    once.broadcast = S_BT_GLOBAL;
+    once.wait = 2147483647; // the largest wait a speaker script may give
+    ASSERT_TRUE(BG_SS_StoreSpeaker(&once));
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(walkFrame(0));
+    int played = 0;
+    for (const HostSoundCall& call : host.sounds())
+        if (call.sfx == once.noise && call.number == CG_S_STARTLOCALSOUND)
+            played++;
+    EXPECT_EQ(played, 1);
+    EXPECT_EQ(BG_GetScriptSpeaker(0)->nextActivateTime, 2147483647);
 }
 
 TEST_F(SpeakerEditorTest, SavingRefusesAMapNameOutsideTheSpeakerFolder)

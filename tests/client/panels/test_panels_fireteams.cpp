@@ -179,6 +179,19 @@ TEST_F(FireteamTest, StatusPacketFieldCountFollowsTheArgumentCount)
     }
 }
 
+TEST_F(FireteamTest, StatusNumbersAreReadFromTheWholeArgument)
+{
+    // leading zeros past the first 64 characters still belong to the number
+    const std::string zeros(80, '0');
+    serverCommand("vkrftinfo 3 1 0 " + zeros + "5 1 0 0 0 0 7 1");
+    ASSERT_TRUE(known(0));
+    EXPECT_EQ(CG_VKRFireteamInfo(0)->health, 5);
+    // an area of 81 the same way is out of range: the packet is dropped
+    serverCommand("vkrftinfo 3 1 5 50 " + zeros + "81 0 0 0 0 7 1");
+    EXPECT_FALSE(known(5));
+    EXPECT_TRUE(known(0));
+}
+
 TEST_F(FireteamTest, BadStatusPacketsAreDroppedWhole)
 {
     serverCommand("vkrftinfo 3 1 5 80 2 0 0 0 0 7 1");
