@@ -195,6 +195,7 @@ class State
     void SetStateFlag(int bit, bool on);
     bool CheckStateFlag(int bit) const { return m_StateFlags.CheckFlag(bit); }
     float GetStateTime() const { return m_StateTime; }
+    int GetNextUpdate() const { return m_NextUpdate; }
     float GetLastPriority() const { return m_LastPriority; }
 
     // ---- limits ----
