@@ -286,7 +286,7 @@ class State
     float m_StateTime = 0.f;
     float m_StateTimeUser = 0.f;
     float m_LastPriority = 0.f;
-    int m_LastPriorityTime = -1;
+    int m_LastPriorityTime = 0;
     float m_UpdateRate = 0.f;
     uint32_t m_NameHash = 0;
     std::string m_Name;

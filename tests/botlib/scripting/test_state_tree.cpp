@@ -160,6 +160,17 @@ TEST_F(StateTree, SecondsBecomeMillisecondsOfTheSinglePrecisionProduct)
     }
 }
 
+// a new state's priority time starts at 0 like every timer: at game time 0
+// the cached 0 stands, the first later millisecond evaluates it
+TEST_F(StateTree, ANewStateEvaluatesItsPriorityFromTheFirstMillisecondOn)
+{
+    TraceState state("fresh", trace, Fixed(0.7f));
+    IGame::m_GameMsec = 0;
+    EXPECT_EQ(state.InternalGetPriority(), 0.f);
+    IGame::m_GameMsec = 1;
+    EXPECT_FLOAT_EQ(state.InternalGetPriority(), 0.7f);
+}
+
 TEST_F(StateTree, FinishedChildIsExitedAndTheParentReportsByItsOwnPriority)
 {
     BuildTree();
