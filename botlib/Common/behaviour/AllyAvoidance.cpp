@@ -62,7 +62,7 @@ bool IsSpecialPoint(const Path::PathPoint& point)
 
 bool IsAliveAlly(GameEntity bot, GameEntity other)
 {
-    return AnsweredAsAllied(bot, other) && InterfaceFuncs::IsAlive(other);
+    return InterfaceFuncs::IsAllied(bot, other) && InterfaceFuncs::IsAlive(other);
 }
 
 void EmptyPressure(VkrTrafficPressure& entry)
@@ -159,8 +159,7 @@ SteeringSystem::AllyScan SteeringSystem::FindAllyInTheWay(const obPlayerInfo& pl
         BitFlag64 flags;
         Vector3f at, velocity;
         if (!InterfaceFuncs::GetEntityCategory(entity, category) ||
-            !category.CheckFlag(ENT_CAT_PLAYER) ||
-            !AnsweredAsAllied(bot->GetGameEntity(), entity) ||
+            !category.CheckFlag(ENT_CAT_PLAYER) || !bot->IsAllied(entity) ||
             !InterfaceFuncs::GetEntityFlags(entity, flags) || flags.CheckFlag(ENT_FLAG_DEAD) ||
             flags.CheckFlag(ENT_FLAG_DISABLED) || !InterfaceFuncs::IsAlive(entity) ||
             !EngineFuncs::EntityPosition(entity, at) || std::fabs(at.Z() - here.Z()) > kSameHeight)

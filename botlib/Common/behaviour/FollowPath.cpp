@@ -219,7 +219,6 @@ bool FollowPath::Goto(FollowPathUser* user, const Path& path, Client::MoveMode m
     if (m_Client)
         m_Client->ResetStuckTime();
     m_CurrentPath = path;
-    m_RayDistance = -1.f;
     m_PathStatus = PathInProgress;
     return true;
 }
@@ -407,8 +406,6 @@ bool FollowPath::Repath()
     {
         m_CurrentPath.Clear();
         planner->GetPath(m_CurrentPath, 3);
-        // a new path: the gap check must not compare with the old ground
-        m_RayDistance = -1.f;
         if (!m_Query.m_SkipLastPt || m_CurrentPath.GetNumPts() == 0)
         {
             if (index >= 0 && index < static_cast<int>(m_Query.m_Destination.size()))
@@ -503,7 +500,7 @@ void FollowPath::NotifyUserFailed(FollowPathUser::FailType how)
         WriteFailedPath(how);
 }
 
-// One record per failure; a missing path is written as "NoPath".
+// One record per failure, for a blocked path or one not found.
 void FollowPath::WriteFailedPath(FollowPathUser::FailType how)
 {
     File file;

@@ -51,15 +51,6 @@ bool MemoryRecord::IsMovingTowards(const Vector3f& point) const
     return m_TargetInfo.m_LastVelocity.Dot(point - m_TargetInfo.m_LastPosition) > 0.f;
 }
 
-bool AnsweredAsAllied(GameEntity entity, GameEntity other)
-{
-    Msg_IsAllied data = {other, False};
-    MessageHelper message(GEN_MSG_ISALLIED, &data, sizeof(data));
-    if (g_EngineFuncs->InterfaceSendMessage(message, entity) != Success)
-        return false;
-    return data.m_IsAllied == True;
-}
-
 namespace AiState
 {
 SensoryMemory::pfnGetEntityOffset SensoryMemory::m_pfnGetTraceOffset = nullptr;
@@ -268,7 +259,7 @@ void SensoryMemory::MarkSensed(MemoryRecord& record, const Vector3f& position, b
     const int now = IGame::GetTime();
     record.m_TimeLastSensed = record.m_TimeLastVisible = now;
     record.m_IsShootable = true;
-    record.m_IsAllied = AnsweredAsAllied(bot->GetGameEntity(), record.m_Entity);
+    record.m_IsAllied = bot->IsAllied(record.m_Entity);
     info.m_CurrentWeapon = InterfaceFuncs::GetEquippedWeapon(record.m_Entity).m_WeaponId;
     info.m_LastPosition = position;
     info.m_LastPosition.Z() += OffsetFor(m_pfnGetAimOffset, info);
@@ -487,7 +478,7 @@ void SensoryMemory::UpdateWithTouchSource(GameEntity entity)
     record->m_IsShootable = trace.m_Fraction == 1.f || trace.m_HitEntity == entity;
     const int now = IGame::GetTime();
     record->m_TimeLastSensed = now;
-    record->m_IsAllied = AnsweredAsAllied(bot->GetGameEntity(), entity);
+    record->m_IsAllied = bot->IsAllied(entity);
     info.m_LastPosition = position;
     if (record->m_IsShootable)
         record->m_TimeLastVisible = now;

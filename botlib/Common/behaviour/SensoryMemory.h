@@ -99,10 +99,6 @@ class MemoryRecord
     bool m_IsAllied = false;
 };
 
-// Whether the game names the two entities allies. A silent engine counts as
-// "not allied" so that a bot does not ignore the one shooting at it.
-bool AnsweredAsAllied(GameEntity entity, GameEntity other);
-
 namespace AiState
 {
 class SensoryMemory : public StateChild

@@ -35,9 +35,10 @@ int LaterTime(int now, long long spanMs)
     return later > INT_MAX ? INT_MAX : later < INT_MIN ? INT_MIN : static_cast<int>(later);
 }
 
+// whole milliseconds of the single-precision product (0.7 s is 700 ms)
 long long SecondsToMs(float seconds)
 {
-    const double ms = static_cast<double>(seconds) * 1000.0;
+    const double ms = static_cast<float>(seconds * 1000.f);
     if (!(ms == ms))
         return 0;
     return ms > 4e18    ? static_cast<long long>(4e18)

@@ -195,6 +195,7 @@ class State
     void SetStateFlag(int bit, bool on);
     bool CheckStateFlag(int bit) const { return m_StateFlags.CheckFlag(bit); }
     float GetStateTime() const { return m_StateTime; }
+    int GetNextUpdate() const { return m_NextUpdate; }
     float GetLastPriority() const { return m_LastPriority; }
 
     // ---- limits ----
@@ -285,7 +286,7 @@ class State
     float m_StateTime = 0.f;
     float m_StateTimeUser = 0.f;
     float m_LastPriority = 0.f;
-    int m_LastPriorityTime = -1;
+    int m_LastPriorityTime = 0;
     float m_UpdateRate = 0.f;
     uint32_t m_NameHash = 0;
     std::string m_Name;

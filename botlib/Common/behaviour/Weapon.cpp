@@ -64,7 +64,8 @@ bool CurrentRecord(Client& bot, WeaponTarget& out)
 
 int WeaponTimeAfter(int now, float seconds)
 {
-    const double ms = std::trunc(static_cast<double>(seconds) * 1000.0);
+    // the single-precision product, as every script time (0.7 s is 700 ms)
+    const double ms = std::trunc(static_cast<double>(static_cast<float>(seconds * 1000.f)));
     const double span = std::isnan(ms)              ? 0.0
                         : ms > MaxScriptMs          ? MaxScriptMs
                         : ms < -double(MaxScriptMs) ? -double(MaxScriptMs)

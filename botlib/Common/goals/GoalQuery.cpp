@@ -19,11 +19,6 @@
 
 namespace
 {
-bool ValidQueryTeam(int team)
-{
-    return team >= 1 && team <= MapGoal::MaxTeams;
-}
-
 // a run of equal keys, shuffled from the back with the system's rand
 template <typename It> void ShuffleRun(It first, It last)
 {
@@ -265,12 +260,12 @@ bool GoalManager::Query::CheckForMatch(MapGoalPtr& goal)
         return false;
     if (m_Entity.IsValid() && goal->GetEntity() != m_Entity)
         return false;
-    // teams outside 1..4 have no user counts: the slot tests pass them
-    if (m_SkipNoInProgressSlots && ValidQueryTeam(m_Team) &&
+    // teams outside 1..4 have no user counts of their own: they read 0 users
+    if (m_SkipNoInProgressSlots && m_Team != 0 &&
         goal->GetCurrentUsers(MapGoal::TRACK_INPROGRESS, m_Team) >=
             goal->GetMaxUsers(MapGoal::TRACK_INPROGRESS))
         return false;
-    if (m_SkipNoInUseSlots && ValidQueryTeam(m_Team) &&
+    if (m_SkipNoInUseSlots && m_Team != 0 &&
         goal->GetCurrentUsers(MapGoal::TRACK_INUSE, m_Team) >=
             goal->GetMaxUsers(MapGoal::TRACK_INUSE))
         return false;

@@ -38,10 +38,6 @@ int GoalTimeAfter(int now, int ms)
         std::max<long long>(std::min<long long>(later, 2147483647LL), -2147483647LL - 1));
 }
 
-bool ValidGoalTeam(int team)
-{
-    return team >= 1 && team <= 4;
-}
 } // namespace
 
 namespace AiState
@@ -344,10 +340,8 @@ bool ScriptGoal::MarkTracker(TrackablePtr& tracker, int category, const MapGoalP
     tracker.Reset();
     if (!goal)
         return false;
-    // a bot without a team of 1..4 has no user slots to count in
+    // a team outside 1..4 has no count of its own: it reads 0 users
     const int team = m_Client ? m_Client->GetTeam() : 0;
-    if (!ValidGoalTeam(team))
-        return false;
     if (goal->GetCurrentUsers(category, team) >= goal->GetMaxUsers(category))
         return false;
     tracker.Set(goal, team);

@@ -240,8 +240,13 @@ kboolean VKR_InitNodes(void)
 
 static bool EntityHasNoSpawnflags(int number)
 {
-    return number > 0 && number < ENTITYNUM_NONE && number < MAX_GENTITIES &&
-           g_entities[number].spawnflags == 0;
+    return number >= 0 && number < MAX_GENTITIES && g_entities[number].spawnflags == 0;
+}
+
+// a closure entity: 0 and 1023 stand for none
+static bool ClosureEntityHasNoSpawnflags(int number)
+{
+    return number != 0 && number != ENTITYNUM_NONE && EntityHasNoSpawnflags(number);
 }
 
 void VKR_UpdateNodes(void)
@@ -253,7 +258,7 @@ void VKR_UpdateNodes(void)
         {
             for (int e = 0; e < 3; e++)
             {
-                if (EntityHasNoSpawnflags(n->entities[e]))
+                if (ClosureEntityHasNoSpawnflags(n->entities[e]))
                 {
                     n->flags &= ~(NF_CLOSED_AXIS | NF_CLOSED_ALLY);
                 }

@@ -223,6 +223,29 @@ kboolean InFieldOfVision(vec3_t viewangles, float fov, vec3_t angles)
 
 // ---- weapons ----
 
+// the weapons whose use waits for a class charge
+static bool WeaponHasClassCharge(int weapon)
+{
+    switch (weapon)
+    {
+    case 12:
+    case 15:
+    case 19:
+    case 22:
+    case 26:
+    case 27:
+    case 30:
+    case 55:
+    case 56:
+    case 60:
+    case 61:
+    case 65:
+        return true;
+    default:
+        return false;
+    }
+}
+
 static kboolean ElapsedReaches(const playerState_t* ps, float needed)
 {
     return (level.time - ps->classWeaponTime) >= needed ? ktrue : kfalse;
@@ -230,7 +253,14 @@ static kboolean ElapsedReaches(const playerState_t* ps, float needed)
 
 kboolean G_WeaponCharged(playerState_t* ps, int team, int weapon, int* skills)
 {
-    if (!ps || !skills || team < 1 || team > 2)
+    if (!ps || !skills)
+        return kfalse;
+    if (weapon == 20)
+        return kfalse;
+    if (!WeaponHasClassCharge(weapon))
+        return ktrue;
+    // the charge times exist for the two playing teams only
+    if (team < 1 || team > 2)
         return kfalse;
     const int t = team - 1;
     const float soldier = level.soldierChargeTime[t];

@@ -257,14 +257,15 @@ TEST_F(Avoidance, NoAvoidanceWhereStepsAsideAreUnsafeOrUnwanted)
     }
 }
 
-TEST_F(Avoidance, ASilentEngineMakesNoTeammateToAvoid)
+// an unanswered alliance question counts as allied: the teammate is avoided
+TEST_F(Avoidance, AnUnansweredAllianceQuestionStillMakesWayForATeammate)
 {
     Bot(1, Vector3f::ZERO);
     Human(5, Vector3f(40.f, 0.f, 0.f), Vector3f(-100.f, 0.f, 0.f));
     engine.answersAllied = false;
     Frame();
-    ExpectMove(MoveOf(1), Vector3f::ZERO);
-    EXPECT_FALSE(steerings[1]->GetAvoidEntity().IsValid());
+    ExpectMove(MoveOf(1), Vector3f(0.f, 0.65f, 0.f));
+    EXPECT_EQ(steerings[1]->GetAvoidEntity(), WorldEngine::Handle(5));
 }
 
 TEST_F(Avoidance, APassAfterTheClockWentBackEmptiesThePressureTable)

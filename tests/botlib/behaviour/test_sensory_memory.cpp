@@ -207,23 +207,28 @@ TEST_F(Memory, HandlesOutliveNoResetAndRecordListsLeaveRoom)
     EXPECT_EQ(memory->FindEntityByCategoryInRadius(400.f, players, found, 0), 0);
 }
 
-TEST_F(Memory, ASilentEngineMakesNobodyAnAlly)
+// the question starts answered "allied": an engine that leaves it unanswered
+// makes every sensed or felt entity an ally
+TEST_F(Memory, AnUnansweredAllianceQuestionCountsAsAllied)
 {
     WorldEntity friendly = Enemy(Vector3f(300.f, 0.f, 0.f));
     friendly.team = 1;
     AddEntity(5, friendly);
+    AddEntity(8, Enemy(Vector3f(300.f, -50.f, 0.f)));
     Sense();
     EXPECT_TRUE(RecordOf(5)->m_IsAllied);
+    EXPECT_FALSE(RecordOf(8)->m_IsAllied);
     engine.answersAllied = false;
     AddEntity(6, Enemy(Vector3f(300.f, 50.f, 0.f)));
     Sense();
-    EXPECT_FALSE(RecordOf(5)->m_IsAllied);
-    EXPECT_FALSE(RecordOf(6)->m_IsAllied);
+    EXPECT_TRUE(RecordOf(5)->m_IsAllied);
+    EXPECT_TRUE(RecordOf(6)->m_IsAllied);
+    EXPECT_TRUE(RecordOf(8)->m_IsAllied);
     // the one that hurt the bot, felt from behind
     AddEntity(7, Enemy(Vector3f(-300.f, 0.f, 0.f)));
     memory->UpdateWithTouchSource(WorldEngine::Handle(7));
     ASSERT_TRUE(RecordOf(7));
-    EXPECT_FALSE(RecordOf(7)->m_IsAllied);
+    EXPECT_TRUE(RecordOf(7)->m_IsAllied);
     EXPECT_TRUE(RecordOf(7)->m_IsShootable);
     EXPECT_EQ(RecordOf(7)->m_TimeLastSensed, engine.gameTime);
 }

@@ -147,6 +147,27 @@ TEST_F(GoalQueryTest, BotQueriesUsePrioritySlotsAndOwnership)
     (void)d;
 }
 
+// a query team outside 1..4 has no user counts: it reads 0 users, so only a
+// goal whose maximum is 0 has no free slot for it
+TEST_F(GoalQueryTest, SlotTestsOfATeamOutsideTheFourReadNoUsers)
+{
+    MapGoalPtr c = Goal("FLAG_c");
+    c->SetAvailable(5, true);
+    GoalManager::Query query(Utils::MakeHash32("flag", false));
+    query.Team(5);
+    Goals().GetGoals(query);
+    ASSERT_EQ(query.m_List.size(), 1u);
+    EXPECT_EQ(query.m_List[0], c);
+    for (int category : {MapGoal::TRACK_INPROGRESS, MapGoal::TRACK_INUSE})
+    {
+        c->m_MaxUsers[MapGoal::TRACK_INPROGRESS] = 10000;
+        c->m_MaxUsers[MapGoal::TRACK_INUSE] = 10000;
+        c->m_MaxUsers[category] = 0;
+        Goals().GetGoals(query);
+        EXPECT_TRUE(query.m_List.empty()) << category;
+    }
+}
+
 TEST_F(GoalQueryTest, TrackersCountUsersOnlyForRealTeams)
 {
     MapGoalPtr a = Goal("DEFEND_a");

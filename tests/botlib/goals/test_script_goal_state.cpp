@@ -129,6 +129,28 @@ TEST_F(GoalState, AGoalWithoutFreeSlotsEndsTheStateUnlessItHoldsOne)
     EXPECT_EQ(goal->Update(0.05f), State::State_Busy);
 }
 
+// a team without a count of its own reads 0 users: a goal with room takes
+// the mark, one whose maximum is 0 does not
+TEST_F(GoalState, ABotOutsideTheFourTeamsMarksAGoalThatHasRoom)
+{
+    MapGoalPtr east = Goal("CAMP_east");
+    for (int team : {0, -1, 5})
+    {
+        SCOPED_TRACE(team);
+        bot->m_Team = team;
+        east->m_MaxUsers[MapGoal::TRACK_INPROGRESS] = 1;
+        east->m_MaxUsers[MapGoal::TRACK_INUSE] = 1;
+        EXPECT_TRUE(goal->MarkInProgress(east));
+        EXPECT_TRUE(goal->MarkInUse(east));
+        east->m_MaxUsers[MapGoal::TRACK_INPROGRESS] = 0;
+        east->m_MaxUsers[MapGoal::TRACK_INUSE] = 0;
+        EXPECT_FALSE(goal->MarkInProgress(east));
+        EXPECT_FALSE(goal->MarkInUse(east));
+        for (int t = 1; t <= 4; ++t)
+            EXPECT_EQ(east->GetCurrentUsers(MapGoal::TRACK_INPROGRESS, t), 0);
+    }
+}
+
 TEST_F(GoalState, APathThroughTakesOverWithPriorityOneUntilItEnds)
 {
     EXPECT_TRUE(goal->OnPathThrough("gate"));

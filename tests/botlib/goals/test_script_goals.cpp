@@ -239,7 +239,9 @@ TEST_F(CampGoal, AnExceptionInTheGoalsThreadHoldsItsSpotBackForTwentyToFiftySeco
     EXPECT_FALSE(BotGoal(first, "camp")->IsUserDisabled());
 }
 
-TEST_F(CampGoal, ABotWithoutATeamMarksNoSpot)
+// a team outside 1..4 reads 0 users of a spot with room: the bot takes it,
+// and no team's count changes
+TEST_F(CampGoal, ABotWithoutATeamTakesASpotWithoutCountingIt)
 {
     ClientPtr bot = AddBot(3, 0, 0.f);
     ASSERT_TRUE(bot);
@@ -250,7 +252,7 @@ TEST_F(CampGoal, ABotWithoutATeamMarksNoSpot)
         EXPECT_EQ(InProgress(Goal("CAMP_east"), team), 0) << team;
         EXPECT_EQ(InProgress(Goal("CAMP_west"), team), 0) << team;
     }
-    EXPECT_TRUE(Seen("Entered", 3).IsNull());
+    EXPECT_FALSE(Seen("Entered", 3).IsNull());
 }
 
 namespace

@@ -261,7 +261,7 @@ TEST_F(FollowPathTest, OnALadderTheBotClimbsAndLooksAlongIt)
     }
 }
 
-TEST_F(FollowPathTest, GapCheckStartsAfreshOnEachNewPath)
+TEST_F(FollowPathTest, GapCheckKeepsItsGroundAcrossPaths)
 {
     engine.modName = "ndmain";
     move = false;
@@ -281,10 +281,15 @@ TEST_F(FollowPathTest, GapCheckStartsAfreshOnEachNewPath)
     Frame();
     EXPECT_TRUE(bot->Pressed(BOT_BUTTON_JUMP));
 
-    // a new path does not compare against the old path's ground
+    // the stored ground is kept for the follower's life: a new path, also
+    // after a stop, still finds the ground gone
     ASSERT_TRUE(follower->Goto(&user, path));
     Frame();
-    EXPECT_FALSE(bot->Pressed(BOT_BUTTON_JUMP));
+    EXPECT_TRUE(bot->Pressed(BOT_BUTTON_JUMP));
+    follower->Stop(true);
+    ASSERT_TRUE(follower->Goto(&user, path));
+    Frame();
+    EXPECT_TRUE(bot->Pressed(BOT_BUTTON_JUMP));
 }
 
 TEST_F(FollowPathTest, BlockedNextPointFirstCentresSlowlyThenGivesUp)

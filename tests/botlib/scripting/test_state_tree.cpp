@@ -132,6 +132,45 @@ TEST_F(StateTree, FramesEnterUpdateAndExitWithTheirTimeSteps)
     EXPECT_FLOAT_EQ(Leaf("roam")->GetStateTime(), 0.4f);
 }
 
+// update delays and blackboard delays in seconds become whole milliseconds
+// of the single-precision product: 0.7 s is 700 ms, not 699
+TEST_F(StateTree, SecondsBecomeMillisecondsOfTheSinglePrecisionProduct)
+{
+    struct Case
+    {
+        float seconds;
+        int ms;
+    };
+    for (const Case& c : {Case{0.7f, 700}, Case{0.1f, 100}, Case{2.5f, 2500}, Case{0.3f, 300}})
+    {
+        SCOPED_TRACE(c.seconds);
+        IGame::m_GameMsec = 1000;
+        StateChild timed("timed", c.seconds);
+        timed.RootUpdate();
+        EXPECT_EQ(timed.GetNextUpdate(), 1000 + c.ms);
+
+        TestBot bot;
+        TraceState state("waiting", trace, Fixed(1));
+        state.SetClient(&bot);
+        state.BlackboardDelay(c.seconds, 7);
+        state.BlackboardDelay(c.seconds, 7);
+        BBRecordPtr records[4];
+        ASSERT_EQ(bot.GetBB().GetBBRecords(bbk_DelayGoal, records, 4), 1);
+        EXPECT_EQ(records[0]->m_ExpireTime, 1000 + c.ms);
+    }
+}
+
+// a new state's priority time starts at 0 like every timer: at game time 0
+// the cached 0 stands, the first later millisecond evaluates it
+TEST_F(StateTree, ANewStateEvaluatesItsPriorityFromTheFirstMillisecondOn)
+{
+    TraceState state("fresh", trace, Fixed(0.7f));
+    IGame::m_GameMsec = 0;
+    EXPECT_EQ(state.InternalGetPriority(), 0.f);
+    IGame::m_GameMsec = 1;
+    EXPECT_FLOAT_EQ(state.InternalGetPriority(), 0.7f);
+}
+
 TEST_F(StateTree, FinishedChildIsExitedAndTheParentReportsByItsOwnPriority)
 {
     BuildTree();

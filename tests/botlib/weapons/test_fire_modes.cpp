@@ -285,6 +285,22 @@ TEST_F(FireModeTest, HugeScriptDelaysSaturateTheClock)
     EXPECT_EQ(WeaponTimeAfter(1000, 0.0019f), 1001);
 }
 
+// script seconds become whole milliseconds of the single-precision product:
+// 0.7 s is 700 ms (its double product is 699.99998)
+TEST_F(FireModeTest, ScriptSecondsBecomeMillisecondsOfTheSinglePrecisionProduct)
+{
+    WeaponPtr gun = Plain();
+    WeaponFireMode& fire = gun->GetFireMode(Primary);
+    fire.m_DelayAfterFiring = 0.7f;
+    gun->ShotFired(Primary);
+    EXPECT_EQ(fire.m_DelayChooseTime, engine.gameTime + 700);
+    gun->m_MinUseTime = 0.7f;
+    gun->Select();
+    EXPECT_EQ(gun->m_WeaponLockTime, engine.gameTime + 700);
+    for (float seconds : {0.7f, 0.3f, 1.1f, 2.3f})
+        EXPECT_EQ(WeaponTimeAfter(0, seconds), static_cast<int>(seconds * 1000.f)) << seconds;
+}
+
 TEST_F(FireModeTest, MoveModeWhileAimingFollowsTheZoomFlags)
 {
     WeaponPtr gun = Plain();

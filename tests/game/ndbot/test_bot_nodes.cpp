@@ -153,4 +153,31 @@ TEST_F(BotNodes, BlockedLinksWaitForAClearLine)
     EXPECT_EQ(VKR_WPCalcPath(nullptr, 0, 2, route), 3);
 }
 
+// an engineer's action node loses its action once its entity has no spawn
+// flags; every entity number counts, the first one included
+TEST_F(BotNodes, AnActionNodeLosesItsActionWhenItsEntityHasNoSpawnflags)
+{
+    const struct
+    {
+        int entity;
+        int spawnflags;
+        bool keepsAction;
+    } cases[] = {{0, 0, false}, {5, 0, false}, {5, 1, true}, {511, 0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.entity);
+        VKR_ClearNodes();
+        std::vector<WpsNode> nodes = Chain(2);
+        nodes[0].flags = NF_ACTION;
+        nodes[0].packed = c.entity << 7; // action kind 0: an engineer's task
+        ASSERT_TRUE(load(Wps().file(nodes)));
+        ASSERT_EQ(vkrNodes[0].moverEntity, c.entity);
+        ASSERT_EQ(vkrNodes[0].moverType, 0);
+        g_entities[c.entity].spawnflags = c.spawnflags;
+        VKR_UpdateNodes();
+        EXPECT_EQ((vkrNodes[0].flags & NF_ACTION) != 0, c.keepsAction);
+        g_entities[c.entity].spawnflags = 0;
+    }
+}
+
 } // namespace

@@ -340,6 +340,24 @@ TEST_F(BotUtils, WeaponChargedTable)
     EXPECT_FALSE(G_WeaponCharged(&ps, 1, 65, skills));
 }
 
+// outside the two playing teams there are no charge times: a weapon that
+// waits for a charge is not charged, the others answer as for any team
+TEST_F(BotUtils, WeaponChargedOutsideThePlayingTeams)
+{
+    playerState_t ps = {};
+    ps.classWeaponTime = level.time - 1000000;
+    int skills[SK_NUM_SKILLS] = {};
+    for (int team : {0, 3, -1, 64})
+    {
+        SCOPED_TRACE(team);
+        EXPECT_TRUE(G_WeaponCharged(&ps, team, 3, skills));
+        EXPECT_TRUE(G_WeaponCharged(&ps, team, 2, skills));
+        EXPECT_FALSE(G_WeaponCharged(&ps, team, 20, skills));
+        for (int weapon : {12, 15, 19, 22, 26, 27, 30, 55, 56, 60, 61, 65})
+            EXPECT_FALSE(G_WeaponCharged(&ps, team, weapon, skills)) << weapon;
+    }
+}
+
 TEST(AngleDifferenceTable, BringsIntoHalfTurn)
 {
     EXPECT_FLOAT_EQ(AngleDifference(10, 350), 20);
