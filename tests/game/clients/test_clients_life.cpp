@@ -553,6 +553,35 @@ TEST_F(ClientsLife, IdentifiedClientHealthIsReported)
     EXPECT_EQ(client(a)->ps.identifyClientHealth, 0);
 }
 
+// "cg_uinfo" holds three integers read as "%i" would: decimal, 0x hexadecimal or 0 octal
+TEST_F(ClientsLife, UserInfoFlagsAreReadAsIntegersOfAnyBase)
+{
+    const struct
+    {
+        const char* uinfo;
+        unsigned flags, nudge, packets;
+    } cases[] = {
+        {"13 0 30", 13, 0, 30},
+        {"0x5 010 0x1e", 5, 8, 30},
+        {"9 -20 30", 9, (unsigned)-20, 30},
+        {"4", 4, 0, 0},
+    };
+    start();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uinfo);
+        int n = connect(std::string("\\name\\Alpha\\cg_uinfo\\") + c.uinfo);
+        ASSERT_GE(n, 0);
+        EXPECT_EQ(client(n)->pers.clientFlags, c.flags);
+        EXPECT_EQ(client(n)->pers.clientTimeNudge, c.nudge);
+        EXPECT_EQ(client(n)->pers.clientMaxPackets, c.packets);
+        EXPECT_EQ(client(n)->pers.bAutoReloadAux, (c.flags & 1) ? ktrue : kfalse);
+        EXPECT_EQ(client(n)->pers.autoActivate, (c.flags & 4) ? 1 : 0);
+        EXPECT_EQ(client(n)->pers.predictItemPickup, (c.flags & 8) ? ktrue : kfalse);
+        server.disconnectClient(n);
+    }
+}
+
 // A tank gun placed into the module (the map format cannot spawn one yet):
 // activation mounts it, activation again leaves it, and a player who leaves the
 // server leaves the gun free.
