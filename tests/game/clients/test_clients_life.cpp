@@ -582,6 +582,50 @@ TEST_F(ClientsLife, UserInfoFlagsAreReadAsIntegersOfAnyBase)
     }
 }
 
+// The inactivity deadline is the level time plus g_inactivity seconds; one past the int range
+// is held at the largest time, so a very long limit never warns or drops the player.
+TEST_F(ClientsLife, InactivityDeadlinesFollowTheLimitAndStayInRange)
+{
+    const struct
+    {
+        const char* limit;
+        long long seconds;
+        bool held; // past the int range: held at the largest time
+        bool warnedWhenIdle;
+    } cases[] = {
+        {"15", 15, false, false},
+        {"3000000", 3000000, true, false},
+        {"2147483647", 2147483647, true, false},
+        {"-5", -5, false, true}, // a negative limit lies in the past: the warning comes at once
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.limit);
+        server.cvars().set("g_inactivity", c.limit, HOST_SET_CONSOLE);
+        start();
+        int n = join("Alpha", TEAM_AXIS);
+        ASSERT_GE(n, 0);
+        const long long spawnedAt = server.levelTime();
+        const long long expected = c.held ? 2147483647LL : spawnedAt + c.seconds * 1000;
+        EXPECT_EQ(client(n)->inactivityTime, expected) << "set at the spawn";
+
+        server.runFrame();
+        usercmd_t moving = {};
+        moving.serverTime = server.levelTime();
+        moving.forwardmove = 127;
+        server.clientThink(n, moving);
+        const long long movedAt = server.levelTime();
+        const long long renewed = c.held ? 2147483647LL : movedAt + c.seconds * 1000;
+        EXPECT_EQ(client(n)->inactivityTime, renewed) << "renewed by a moving command";
+        EXPECT_FALSE(client(n)->inactivityWarning);
+
+        server.runFrame();
+        think(n);
+        EXPECT_EQ(client(n)->inactivityWarning ? true : false, c.warnedWhenIdle);
+        server.disconnectClient(n);
+    }
+}
+
 // A tank gun placed into the module (the map format cannot spawn one yet):
 // activation mounts it, activation again leaves it, and a player who leaves the
 // server leaves the gun free.
