@@ -564,8 +564,9 @@ static void G_DeadThink(gentity_t* ent, const usercmd_t* ucmd)
         else
             limbo(ent, ent->health > GIB_HEALTH ? ktrue : kfalse);
     }
-    if (g_forcerespawn.integer > 0 &&
-        level.timeCurrent - client->respawnTime > g_forcerespawn.integer * 1000)
+    // both sides wide: a limit of more than 2147483 s is longer than any level
+    if (g_forcerespawn.integer > 0 && (long long)level.timeCurrent - client->respawnTime >
+                                          (long long)g_forcerespawn.integer * 1000)
     {
         limbo(ent, ent->health > GIB_HEALTH ? ktrue : kfalse);
         return;

@@ -626,6 +626,35 @@ TEST_F(ClientsLife, InactivityDeadlinesFollowTheLimitAndStayInRange)
     }
 }
 
+// A dead player whose body may leave goes to limbo once more than g_forcerespawn seconds have
+// passed since; a limit beyond the int range in milliseconds never runs out.
+TEST_F(ClientsLife, ForcedRespawnWaitsItsSecondsWhateverTheirNumber)
+{
+    const struct
+    {
+        const char* limit;
+        bool limbo; // 5 s after the body could leave
+    } cases[] = {{"3", true}, {"10", false}, {"3000000", false}, {"2147483647", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.limit);
+        server.cvars().set("g_forcerespawn", c.limit, HOST_SET_CONSOLE);
+        start();
+        int n = join("Alpha", TEAM_AXIS);
+        ASSERT_GE(n, 0);
+        frames(2, {n});
+        entity(n)->health = 0;
+        client(n)->ps.stats[STAT_HEALTH] = 0;
+        client(n)->ps.pm_time = 100000; // still in its death animation: no limbo at frame end
+        client(n)->respawnTime = server.levelTime() - 5000;
+        server.runFrame();
+        think(n);
+        EXPECT_EQ(inLimbo(n), c.limbo);
+        server.disconnectClient(n);
+    }
+    server.cvars().set("g_forcerespawn", "0", HOST_SET_CONSOLE);
+}
+
 // A tank gun placed into the module (the map format cannot spawn one yet):
 // activation mounts it, activation again leaves it, and a player who leaves the
 // server leaves the gun free.
