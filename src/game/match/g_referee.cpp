@@ -424,7 +424,7 @@ static void G_refWarmup_cmd(gentity_t* ent)
     char arg[MAX_TOKEN_CHARS];
     trap_Argv(2, arg, sizeof(arg));
     const int seconds = K_atoi(arg);
-    if (arg[0] && seconds >= 0 && seconds <= G_WARMUP_MAX_SECONDS)
+    if (arg[0] && seconds >= 0)
         trap_Cvar_Set("g_warmup", va("%d", seconds));
     else
         G_refPrintf(ent, "Warmup Time: %d\n", g_warmup.integer);

@@ -1,5 +1,6 @@
 // Client think: one user command of one client, and the per-command and
 // per-frame operations around it.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,14 @@
 static kboolean G_CommandMoves(const usercmd_t* cmd)
 {
     return (cmd->forwardmove || cmd->rightmove || cmd->upmove) ? ktrue : kfalse;
+}
+
+int G_InactivityDeadline(int seconds)
+{
+    const long long deadline = (long long)level.time + (long long)seconds * 1000;
+    if (deadline > INT_MAX)
+        return INT_MAX;
+    return deadline < INT_MIN ? INT_MIN : (int)deadline;
 }
 
 kboolean ClientInactivityTimer(gclient_t* client)
@@ -30,7 +39,7 @@ kboolean ClientInactivityTimer(gclient_t* client)
         client->ps.pm_type == PM_DEAD)
     {
         client->inactivityWarning = kfalse;
-        client->inactivityTime = level.time + limit * 1000;
+        client->inactivityTime = G_InactivityDeadline(limit);
         return ktrue;
     }
     if (client->pers.localClient)
@@ -42,7 +51,7 @@ kboolean ClientInactivityTimer(gclient_t* client)
         trap_DropClient((int)(client - level.clients), "Dropped due to inactivity", 0);
         return kfalse;
     }
-    if (!client->inactivityWarning && level.time > client->inactivityTime - 10000)
+    if (!client->inactivityWarning && level.time > (long long)client->inactivityTime - 10000)
     {
         int num = (int)(client - level.clients);
         trap_SendServerCommand(num, "cp \"^310 seconds until inactivity drop!\n\"");
@@ -555,8 +564,9 @@ static void G_DeadThink(gentity_t* ent, const usercmd_t* ucmd)
         else
             limbo(ent, ent->health > GIB_HEALTH ? ktrue : kfalse);
     }
-    if (g_forcerespawn.integer > 0 &&
-        level.timeCurrent - client->respawnTime > g_forcerespawn.integer * 1000)
+    // both sides wide: a limit of more than 2147483 s is longer than any level
+    if (g_forcerespawn.integer > 0 && (long long)level.timeCurrent - client->respawnTime >
+                                          (long long)g_forcerespawn.integer * 1000)
     {
         limbo(ent, ent->health > GIB_HEALTH ? ktrue : kfalse);
         return;

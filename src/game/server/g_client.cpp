@@ -216,9 +216,10 @@ void ClientUserinfoChanged(int clientNum)
         unsigned flags = 0, nudge = 0, packets = 0;
         const char* s = Info_ValueForKey(userinfo, "cg_uinfo");
         char* end;
-        flags = (unsigned)strtol(s, &end, 10);
-        nudge = (unsigned)strtol(end, &end, 10);
-        packets = (unsigned)strtol(end, &end, 10);
+        // read as "%i": a leading 0x is hexadecimal, a leading 0 octal
+        flags = (unsigned)strtol(s, &end, 0);
+        nudge = (unsigned)strtol(end, &end, 0);
+        packets = (unsigned)strtol(end, &end, 0);
         client->pers.clientFlags = flags;
         client->pers.clientTimeNudge = nudge;
         client->pers.clientMaxPackets = packets;

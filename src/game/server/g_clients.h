@@ -57,6 +57,8 @@ void ClientThink_real(gentity_t* ent);
 void SpectatorThink(gentity_t* ent, usercmd_t* ucmd);
 void ClientEvents(gentity_t* ent, int oldEventSequence);
 kboolean ClientInactivityTimer(gclient_t* client);
+// level time plus a number of seconds, held to the int range
+int G_InactivityDeadline(int seconds);
 void ClientTimerActions(gentity_t* ent, int msec);
 void G_TouchTriggers(gentity_t* ent);
 void ClientImpacts(gentity_t* ent, pmove_t* pm);

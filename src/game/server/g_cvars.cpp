@@ -1,5 +1,6 @@
 // The server cvar table, its registration and the per-frame change handling.
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 
 #include "bg_pmove_calls.h"
@@ -193,6 +194,12 @@ static kboolean G_IsAcceptedGametype(int gametype)
 int G_WarmupSeconds(void)
 {
     return g_warmup.integer > G_WARMUP_MAX_SECONDS ? G_WARMUP_MAX_SECONDS : g_warmup.integer;
+}
+
+int G_WarmupEndTime(int countdownMs)
+{
+    const long long end = (long long)level.time + countdownMs;
+    return end > INT_MAX ? INT_MAX : (int)end;
 }
 
 static void G_SetCvarInt(const char* name, int value, vmCvar_t* mirror)
@@ -457,7 +464,7 @@ void G_UpdateCvars(void)
             {
                 const int seconds = G_WarmupSeconds();
                 int countdown = seconds < 10 ? 11000 : seconds * 1000 + 1000;
-                level.warmupTime = level.time + countdown;
+                level.warmupTime = G_WarmupEndTime(countdown);
                 trap_SetConfigstring(CS_WARMUP, va("%i", level.warmupTime));
             }
         }

@@ -378,7 +378,7 @@ void CheckKorvMP(void)
             seconds = seconds < 11 ? seconds : 11;
         else
             seconds = seconds > 11 ? seconds : 11;
-        level.warmupTime = level.time + seconds * 1000;
+        level.warmupTime = G_WarmupEndTime(seconds * 1000);
         G_SetCvarRefresh(&g_gamestate, "gamestate", va("%i", GS_WARMUP_COUNTDOWN));
         trap_SetConfigstring(CS_WARMUP, va("%i", level.warmupTime));
     }

@@ -1112,9 +1112,11 @@ float G_InstantVelocityAxisExtended(float current, float old, int msec);
 void G_RunThink(gentity_t* ent);
 // a time plus an offset, wrapping like the host's 32-bit clock does
 int G_WrapTime(int time, int offset);
-// the longest warmup a referee or the cvar can ask for, in seconds
-#define G_WARMUP_MAX_SECONDS 3600
+// the longest warmup whose countdown (seconds + 1, in ms) an int holds
+#define G_WARMUP_MAX_SECONDS 2147482
 int G_WarmupSeconds(void);
+// the level time a countdown of countdownMs ends at, held to the largest int
+int G_WarmupEndTime(int countdownMs);
 kboolean G_PositionEntityOnTag(gentity_t* ent, gentity_t* parent, char* tagName);
 void G_TagLinkEntity(gentity_t* ent, int msec);
 void G_TagFollowPoint(gentity_t* ent, vec3_t point, vec3_t origin, vec3_t angles);

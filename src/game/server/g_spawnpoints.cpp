@@ -880,7 +880,7 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
     client->vkrDamageSpawnTime = level.time;
     client->respawnTime = level.timeCurrent;
     client->vkrRespawnNotBefore = level.timeCurrent;
-    client->inactivityTime = level.time + g_inactivity.integer * 1000;
+    client->inactivityTime = G_InactivityDeadline(g_inactivity.integer);
     client->latched_buttons = 0;
     client->latched_wbuttons = 0;
     client->deathTime = 0;

@@ -553,6 +553,108 @@ TEST_F(ClientsLife, IdentifiedClientHealthIsReported)
     EXPECT_EQ(client(a)->ps.identifyClientHealth, 0);
 }
 
+// "cg_uinfo" holds three integers read as "%i" would: decimal, 0x hexadecimal or 0 octal
+TEST_F(ClientsLife, UserInfoFlagsAreReadAsIntegersOfAnyBase)
+{
+    const struct
+    {
+        const char* uinfo;
+        unsigned flags, nudge, packets;
+    } cases[] = {
+        {"13 0 30", 13, 0, 30},
+        {"0x5 010 0x1e", 5, 8, 30},
+        {"9 -20 30", 9, (unsigned)-20, 30},
+        {"4", 4, 0, 0},
+    };
+    start();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uinfo);
+        int n = connect(std::string("\\name\\Alpha\\cg_uinfo\\") + c.uinfo);
+        ASSERT_GE(n, 0);
+        EXPECT_EQ(client(n)->pers.clientFlags, c.flags);
+        EXPECT_EQ(client(n)->pers.clientTimeNudge, c.nudge);
+        EXPECT_EQ(client(n)->pers.clientMaxPackets, c.packets);
+        EXPECT_EQ(client(n)->pers.bAutoReloadAux, (c.flags & 1) ? ktrue : kfalse);
+        EXPECT_EQ(client(n)->pers.autoActivate, (c.flags & 4) ? 1 : 0);
+        EXPECT_EQ(client(n)->pers.predictItemPickup, (c.flags & 8) ? ktrue : kfalse);
+        server.disconnectClient(n);
+    }
+}
+
+// The inactivity deadline is the level time plus g_inactivity seconds; one past the int range
+// is held at the largest time, so a very long limit never warns or drops the player.
+TEST_F(ClientsLife, InactivityDeadlinesFollowTheLimitAndStayInRange)
+{
+    const struct
+    {
+        const char* limit;
+        long long seconds;
+        bool held; // past the int range: held at the largest time
+        bool warnedWhenIdle;
+    } cases[] = {
+        {"15", 15, false, false},
+        {"3000000", 3000000, true, false},
+        {"2147483647", 2147483647, true, false},
+        {"-5", -5, false, true}, // a negative limit lies in the past: the warning comes at once
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.limit);
+        server.cvars().set("g_inactivity", c.limit, HOST_SET_CONSOLE);
+        start();
+        int n = join("Alpha", TEAM_AXIS);
+        ASSERT_GE(n, 0);
+        const long long spawnedAt = server.levelTime();
+        const long long expected = c.held ? 2147483647LL : spawnedAt + c.seconds * 1000;
+        EXPECT_EQ(client(n)->inactivityTime, expected) << "set at the spawn";
+
+        server.runFrame();
+        usercmd_t moving = {};
+        moving.serverTime = server.levelTime();
+        moving.forwardmove = 127;
+        server.clientThink(n, moving);
+        const long long movedAt = server.levelTime();
+        const long long renewed = c.held ? 2147483647LL : movedAt + c.seconds * 1000;
+        EXPECT_EQ(client(n)->inactivityTime, renewed) << "renewed by a moving command";
+        EXPECT_FALSE(client(n)->inactivityWarning);
+
+        server.runFrame();
+        think(n);
+        EXPECT_EQ(client(n)->inactivityWarning ? true : false, c.warnedWhenIdle);
+        server.disconnectClient(n);
+    }
+}
+
+// A dead player whose body may leave goes to limbo once more than g_forcerespawn seconds have
+// passed since; a limit beyond the int range in milliseconds never runs out.
+TEST_F(ClientsLife, ForcedRespawnWaitsItsSecondsWhateverTheirNumber)
+{
+    const struct
+    {
+        const char* limit;
+        bool limbo; // 5 s after the body could leave
+    } cases[] = {{"3", true}, {"10", false}, {"3000000", false}, {"2147483647", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.limit);
+        server.cvars().set("g_forcerespawn", c.limit, HOST_SET_CONSOLE);
+        start();
+        int n = join("Alpha", TEAM_AXIS);
+        ASSERT_GE(n, 0);
+        frames(2, {n});
+        entity(n)->health = 0;
+        client(n)->ps.stats[STAT_HEALTH] = 0;
+        client(n)->ps.pm_time = 100000; // still in its death animation: no limbo at frame end
+        client(n)->respawnTime = server.levelTime() - 5000;
+        server.runFrame();
+        think(n);
+        EXPECT_EQ(inLimbo(n), c.limbo);
+        server.disconnectClient(n);
+    }
+    server.cvars().set("g_forcerespawn", "0", HOST_SET_CONSOLE);
+}
+
 // A tank gun placed into the module (the map format cannot spawn one yet):
 // activation mounts it, activation again leaves it, and a player who leaves the
 // server leaves the gun free.

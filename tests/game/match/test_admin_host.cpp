@@ -276,12 +276,15 @@ TEST_F(AdminHost, NumbersAtTheLimitsOfTheIntRangeAreSurvived)
     EXPECT_LE(never->nextthink, 0) << "wraps like the host clock: it still never thinks";
     console("ref unpause");
 
+    // any warmup that is not negative is taken; a number past the int range reads as the largest
     size_t at = output.size();
-    console("ref warmup 3000000");
-    EXPECT_EQ(cvar("g_warmup"), "25") << "out of range: refused";
-    EXPECT_TRUE(contains(printedSince(at), "Warmup Time: 25\n"));
-    console("ref warmup 99999999999");
+    console("ref warmup -5");
     EXPECT_EQ(cvar("g_warmup"), "25");
+    EXPECT_TRUE(contains(printedSince(at), "Warmup Time: 25\n"));
+    console("ref warmup 3000000");
+    EXPECT_EQ(cvar("g_warmup"), "3000000");
+    console("ref warmup 99999999999");
+    EXPECT_EQ(cvar("g_warmup"), "2147483647");
     console("ref warmup 3600");
     EXPECT_EQ(cvar("g_warmup"), "3600");
 }
@@ -328,9 +331,21 @@ TEST_F(AdminHost, ObjectiveCameraNumbersAtTheLimitsPickNoWrongCamera)
     }
 }
 
-// an operator's warmup beyond the limit counts down the longest warmup
-TEST_F(AdminHost, HugeWarmupCountsDownTheLongestWarmup)
+// a long warmup counts down g_warmup + 1 seconds; one whose end an int cannot hold ends at the
+// largest level time
+struct WarmupCase
 {
+    const char* warmup;
+    long long seconds; // countdown length, -1: ends at the largest int
+};
+
+class LongWarmup : public AdminHost, public ::testing::WithParamInterface<WarmupCase>
+{
+};
+
+TEST_P(LongWarmup, CountsDownItsSecondsOrEndsAtTheLargestTime)
+{
+    const WarmupCase& c = GetParam();
     server.cvars().set("g_gametype", "2", HOST_SET_CONSOLE);
     server.cvars().set("g_doWarmup", "1", HOST_SET_CONSOLE);
     server.cvars().set("match_minplayers", "2", HOST_SET_CONSOLE);
@@ -338,16 +353,30 @@ TEST_F(AdminHost, HugeWarmupCountsDownTheLongestWarmup)
     ASSERT_EQ(join("Alpha", "r"), 0);
     ASSERT_EQ(join("Bravo", "b"), 1);
     frames(2);
-    console("set g_warmup 3000000");
+    console(std::string("set g_warmup ") + c.warmup);
     frames(2);
     server.clientCommand(0, "ready");
     server.clientCommand(1, "ready");
-    frames(25);
-    ASSERT_EQ(cvar("gamestate"), "1");
-    const int countdownEnd = std::stoi(server.configstring(CS_WARMUP));
-    EXPECT_GT(countdownEnd, server.levelTime() + 3590 * 1000);
-    EXPECT_LE(countdownEnd, server.levelTime() + 3601 * 1000);
+    int started = -1;
+    for (int i = 0; i < 25 && started < 0; i++)
+    {
+        frames(1);
+        if (cvar("gamestate") == "1")
+            started = server.levelTime();
+    }
+    ASSERT_GE(started, 0);
+    const long long countdownEnd = std::stoll(server.configstring(CS_WARMUP));
+    if (c.seconds < 0)
+        EXPECT_EQ(countdownEnd, 2147483647LL);
+    else
+        EXPECT_EQ(countdownEnd, started + c.seconds * 1000);
+    frames(3);
+    EXPECT_EQ(cvar("gamestate"), "1") << "the countdown goes on";
 }
+
+INSTANTIATE_TEST_SUITE_P(Warmups, LongWarmup,
+                         ::testing::Values(WarmupCase{"5000", 5001}, WarmupCase{"3000000", -1},
+                                           WarmupCase{"2147483647", -1}));
 
 TEST_F(AdminHost, ConsolePauseAndResume)
 {
