@@ -32,6 +32,8 @@ struct PushWorld
     std::deque<int> answers; // per trace, before `stuckIn`: the entity started in, or -1
     std::vector<int> boxList;
     int traces = 0;
+    // start, mins, maxs and end of every trace, in order
+    std::vector<std::vector<float>> traced;
 };
 PushWorld pushWorld;
 
@@ -40,6 +42,11 @@ intptr_t PushHostCall(intptr_t num, const intptr_t* a)
     if (num == G_TRACE || num == G_TRACECAPSULE)
     {
         pushWorld.traces++;
+        std::vector<float> shape;
+        for (int arg = 1; arg <= 4; arg++)
+            for (int i = 0; i < 3; i++)
+                shape.push_back(a[arg] ? ((const float*)a[arg])[i] : 0.0f);
+        pushWorld.traced.push_back(shape);
         trace_t* tr = (trace_t*)a[0];
         memset(tr, 0, sizeof(*tr));
         VectorCopy((const float*)a[4], tr->endpos);
@@ -771,6 +778,41 @@ TEST_F(WorldUnits, ProneLegsAreStuckInWallsButNotInOtherPlayers)
         EXPECT_EQ(in ? in->s.number : -1, row.stuckIn) << row.answers.size();
         EXPECT_TRUE(pushWorld.answers.empty());
     }
+}
+
+// a prone player's legs are traced down from 24 above, behind him along his view, then up
+// again; with g_newbbox the box is 25 % larger and its centre 40 behind instead of 32
+TEST_F(WorldUnits, ProneLegsBoxAndOffsetFollowTheNewBoxSetting)
+{
+    player->client->ps.eFlags |= EFL_PRONE;
+    VectorSet(player->client->ps.origin, 100, 50, 10);
+    VectorSet(player->client->ps.viewangles, 0, 90, 0); // facing +y
+    struct Row
+    {
+        int newbbox;
+        float behind, scale;
+    } rows[] = {{0, 32, 1.0f}, {1, 40, 1.25f}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.newbbox);
+        g_newbbox.integer = row.newbbox;
+        pushWorld.traced.clear();
+        EXPECT_EQ(G_TestEntityPosition(player), nullptr);
+        ASSERT_EQ(pushWorld.traced.size(), 3u) << "body, legs down, legs up";
+        const std::vector<float>& down = pushWorld.traced[1];
+        const std::vector<float>& up = pushWorld.traced[2];
+        EXPECT_NEAR(down[0], 100.0f, 0.001f);
+        // the flat forward is normalised the fast way (within 0.2 %)
+        EXPECT_NEAR(50.0f - down[1], row.behind, row.behind * 0.002f);
+        EXPECT_FLOAT_EQ(down[2], 34.0f);
+        EXPECT_FLOAT_EQ(down[3], -13.5f * row.scale);
+        EXPECT_FLOAT_EQ(down[5], -24.0f * row.scale);
+        EXPECT_FLOAT_EQ(down[8], -14.4f * row.scale);
+        EXPECT_FLOAT_EQ(down[11], (float)(34.0 - (double)21.6f - 24.0)) << "end 45.6 lower";
+        EXPECT_FLOAT_EQ(up[2], down[11]) << "from the end of the first";
+        EXPECT_FLOAT_EQ(up[11], down[11] + 21.6f);
+    }
+    g_newbbox.integer = 0;
 }
 
 TEST_F(WorldUnits, RotatingTrainOnAPathLoopingPastItsStartStaysWhereItIs)
