@@ -234,7 +234,8 @@ static kboolean G_ScriptAction_SpawnRubble(gentity_t* ent, char* params)
 {
     (void)ent;
     const char* name = params ? params : "";
-    for (int i = 0; i < MAX_DEBRISCHUNKS; i++)
+    // only the records the map filled are chunks: an empty name matches no unused one
+    for (int i = 0; i < level.numDebrisChunks && i < MAX_DEBRISCHUNKS; i++)
     {
         debrisChunk_t* chunk = &level.debrisChunks[i];
         if (K_stricmp(chunk->targetname, name))

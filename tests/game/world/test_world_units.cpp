@@ -1050,6 +1050,28 @@ TEST_F(WorldUnits, SmokerSetsItsFieldsAndPacksItsColour)
     }
 }
 
+// rubble comes only from the debris records the map filled, never from unused ones
+TEST_F(WorldUnits, SpawnRubbleUsesOnlyTheFilledDebrisRecords)
+{
+    kboolean (*spawnRubble)(gentity_t*, char*) = nullptr;
+    for (const scriptActionRow_t* row = g_scriptEntityActions; row->word; row++)
+        if (!strcmp(row->word, "spawnrubble"))
+            spawnRubble = row->fn;
+    ASSERT_NE(spawnRubble, nullptr);
+    level.numDebrisChunks = 2;
+    K_strncpyz(level.debrisChunks[0].targetname, "gate", 32);
+    K_strncpyz(level.debrisChunks[1].targetname, "wall", 32);
+    level.debrisChunks[1].model = 7;
+    VectorSet(level.debrisChunks[1].velocity, 0, 0, 800);
+    gentity_t* script = AddEntity(89, "script_mover", ET_MOVER);
+    char empty[] = "";
+    EXPECT_TRUE(spawnRubble(script, empty));
+    EXPECT_EQ(TempEventCount(EV_DEBRIS), 0) << "an empty name names no chunk";
+    char wall[] = "WALL";
+    EXPECT_TRUE(spawnRubble(script, wall));
+    EXPECT_EQ(TempEventCount(EV_DEBRIS), 1);
+}
+
 // a leg's speed is the distance times 1000 over the duration, in that order
 TEST_F(WorldUnits, LinearLegSpeedIsDistanceTimesAThousandOverItsDuration)
 {
