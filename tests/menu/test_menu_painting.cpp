@@ -347,6 +347,24 @@ TEST_F(MenuPaintingTest, TransitionClearsItsFlagOnTheFrameItArrives)
     EXPECT_FLOAT_EQ(t->window.rect.x, 30);
 }
 
+// a transition over no steps arrives on its first step; a field that does not move stays
+TEST_F(MenuPaintingTest, TransitionOfNoStepsArrivesOnItsFirstStep)
+{
+    loadMenus(R"(menuDef { name "m" rect 0 0 640 480 visible 1
+  itemDef { name "t" type 0 rect 0 0 10 10 } })");
+    rectDef_t from = {0, 0, 10, 10};
+    rectDef_t to = {30, 0, 10.5f, 10};
+    host.runGuarded([&] { Menu_TransitionItemByName(menu("m"), "t", from, to, 10, 0); });
+    itemDef_t* t = item("m", "t");
+    EXPECT_TRUE(t->window.flags & WINDOW_VISIBLE);
+    EXPECT_TRUE(t->window.flags & WINDOW_INTRANSITION);
+    setTime(now + 11);
+    frame();
+    EXPECT_FLOAT_EQ(t->window.rect.x, 30);
+    EXPECT_FLOAT_EQ(t->window.rectClient.y, 0);
+    EXPECT_FALSE(std::isnan(t->window.rectClient.w)) << "half a unit: no step, no NaN";
+}
+
 TEST_F(MenuPaintingTest, AFailedCinematicIsNotStartedAgain)
 {
     static int starts;

@@ -269,7 +269,7 @@ TEST_F(MenuScriptTest, HidingAnItemUnderTheMouseRunsItsExitScriptsOnce)
     EXPECT_EQ(exits, 2);
 }
 
-TEST_F(MenuScriptTest, TransitionStepsArePositiveAndAZeroAmountIsRefused)
+TEST_F(MenuScriptTest, TransitionStepsArePositiveAndANegativeAmountIsRefused)
 {
     struct Case
     {
@@ -280,7 +280,7 @@ TEST_F(MenuScriptTest, TransitionStepsArePositiveAndAZeroAmountIsRefused)
     const Case cases[] = {
         {"transition btn 0 0 10 10 100 0 10 10 20 10", 10.0f, true},
         {"transition btn 100 0 10 10 0 0 10 10 20 10", 10.0f, true},
-        {"transition btn 0 0 10 10 100 0 10 10 20 0", 0.0f, false},
+        {"transition btn 0 0 10 10 100 0 10 10 20 0", INFINITY, true}, // arrives at once
         {"transition btn 0 0 10 10 100 0 10 10 20 -4", 0.0f, false},
     };
     for (const Case& c : cases)
@@ -466,7 +466,7 @@ TEST_F(MenuScriptTest, ProfileConfigurationWritesTheLockAndAStaleLockStopsIt)
     // no lock yet: the profile's configuration runs and the lock names this game
     runMenuScript("first", "execkorvconfig 1");
     ASSERT_EQ(host.commands().size(), 1u);
-    EXPECT_EQ(host.commands()[0].text, "exec \"profiles/Alpha/ndconfig.cfg\"\n");
+    EXPECT_EQ(host.commands()[0].text, "exec profiles/Alpha/ndconfig.cfg\n");
     EXPECT_EQ(readHomeFile("profiles/Alpha/profile.pid"), "4242");
 
     // the same game again: the lock is rewritten

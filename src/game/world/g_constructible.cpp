@@ -132,8 +132,8 @@ static void Constructible_SpawnIndicator(gentity_t* ent)
         ent->parent = objective;
         e->parent = objective;
     }
-    if (e->parent)
-        e->s.modelindex2 = e->parent->s.teamNum;
+    // the constructible's parent, also when the indicator itself was given none
+    e->s.modelindex2 = ent->parent->s.teamNum;
     e->r.ownerNum = ent->s.number;
     e->think = explosive_indicator_think;
     e->nextthink = level.time + 100;

@@ -25,7 +25,10 @@ static void Mover_SetLinearLeg(trajectory_t* tr, const vec3_t from, const vec3_t
     vec3_t delta;
     VectorSubtract(to, from, delta);
     if (duration > 0)
-        VectorScale(delta, 1000.0f / duration, tr->trDelta);
+    {
+        for (int i = 0; i < 3; i++)
+            tr->trDelta[i] = delta[i] * 1000.0f / duration;
+    }
     else
         VectorClear(tr->trDelta);
 }
@@ -526,7 +529,9 @@ void Blocked_Door(gentity_t* ent, gentity_t* other)
 
     for (gentity_t* slave = ent; slave; slave = slave->teamchain)
     {
-        int start = 2 * level.time - slave->s.pos.trTime - slave->s.pos.trDuration;
+        // level times wrap: the start is taken modulo 2^32
+        int start = (int)(2u * (unsigned)level.time - (unsigned)slave->s.pos.trTime -
+                          (unsigned)slave->s.pos.trDuration);
         SetMoverState(slave, slave->moverState == MOVER_1TO2 ? MOVER_2TO1 : MOVER_1TO2, start);
         trap_LinkEntity(slave);
     }
@@ -656,10 +661,12 @@ void InitMover(gentity_t* ent)
     }
 }
 
+// a light byte: capped at 255, and a negative value from the map is 0
 static int Mover_ColourByte(float value)
 {
-    int b = (int)value;
-    return b > 255 ? 255 : b;
+    if (!(value > 0))
+        return 0;
+    return value >= 255 ? 255 : (int)value;
 }
 
 void InitMoverRotate(gentity_t* ent)

@@ -225,9 +225,10 @@ kboolean G_TryPushingEntity(gentity_t* check, gentity_t* pusher, vec3_t move, ve
     if (check->client && ((check->client->ps.eFlags & EFL_PRONE) ||
                           check->s.weapon == MOVER_WEAPON_TURNS_WITH_PUSHER))
     {
+        // the turn as an unsigned 16-bit angle added to the whole value, which wraps
         int yaw = (int)(amove[YAW] * 65536.0f / 360.0f);
         check->client->ps.delta_angles[YAW] =
-            (int)(unsigned short)(check->client->ps.delta_angles[YAW] + (unsigned short)yaw);
+            (int)((unsigned)check->client->ps.delta_angles[YAW] + (unsigned short)yaw);
     }
 
     vec3_t rotation[3], transpose[3];

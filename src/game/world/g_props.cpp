@@ -28,9 +28,12 @@ float Props_YawFromTo(const gentity_t* from, const gentity_t* to)
 
 // ---- shared set-up ----
 
-static int Props_Clamp255(int v)
+// a light byte: at most 255; a negative value from the map is 0
+static int Props_Clamp255(float v)
 {
-    return v > 255 ? 255 : v;
+    if (!(v > 0))
+        return 0;
+    return v >= 255 ? 255 : (int)v;
 }
 
 void Props_ConstantLight(gentity_t* ent)
@@ -41,10 +44,10 @@ void Props_ConstantLight(gentity_t* ent)
     const kboolean colorSet = G_SpawnVector("color", "1 1 1", color);
     if (!lightSet && !colorSet)
         return;
-    const int r = Props_Clamp255((int)(color[0] * 255));
-    const int g = Props_Clamp255((int)(color[1] * 255));
-    const int b = Props_Clamp255((int)(color[2] * 255));
-    const int i = Props_Clamp255((int)(light * 0.25f));
+    const int r = Props_Clamp255(color[0] * 255);
+    const int g = Props_Clamp255(color[1] * 255);
+    const int b = Props_Clamp255(color[2] * 255);
+    const int i = Props_Clamp255(light * 0.25f);
     ent->s.constantLight = r | (g << 8) | (b << 16) | (i << 24);
 }
 
@@ -472,8 +475,9 @@ void Props_Chair_Animate(gentity_t* ent)
     if (!last)
     {
         // not a chair (a barrel that fell): one step, then it stays as it is
-        if (ent->s.frame == 0)
-            ent->s.frame++;
+        ent->s.frame++;
+        if (ent->enemy)
+            moveit(ent, Props_YawFromTo(ent->enemy, ent), ent->delay * 0.25f);
         ent->think = nullptr;
         ent->nextthink = 0;
         return;

@@ -416,8 +416,9 @@ void props_snowGenerator_think(gentity_t* ent)
         flurry->s.time = 2000;
         flurry->s.time2 = 1000;
     }
-    // without the continuous flag it snows for its duration after being switched on
-    if ((ent->spawnflags & SNOW_CONTINUOUS) || level.time < ent->wait)
+    // without the continuous flag: switched on at spawn (no time set) it snows until
+    // used; switched on by a use it snows for its duration
+    if ((ent->spawnflags & SNOW_CONTINUOUS) || !ent->wait || level.time < ent->wait)
         ent->nextthink = level.time + 100;
     else
     {
@@ -470,11 +471,9 @@ void SP_props_snowGenerator(gentity_t* ent)
         ent->count = 32;
     ent->count = Decor_TempCount(ent, ent->count);
     ent->duration = ent->duration ? ent->duration * 1000 : 1000;
+    ent->wait = 0;
     if (ent->spawnflags & SNOW_ON)
-    {
         Decor_ThinkIn(ent, props_snowGenerator_think, 100);
-        ent->wait = level.time + ent->duration;
-    }
     ent->use = props_snowGenerator_use;
     trap_LinkEntity(ent);
 }

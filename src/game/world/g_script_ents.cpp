@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 #include "g_cmds.h"
 #include "g_mover.h"
@@ -233,7 +234,8 @@ static kboolean G_ScriptAction_SpawnRubble(gentity_t* ent, char* params)
 {
     (void)ent;
     const char* name = params ? params : "";
-    for (int i = 0; i < MAX_DEBRISCHUNKS; i++)
+    // only the records the map filled are chunks: an empty name matches no unused one
+    for (int i = 0; i < level.numDebrisChunks && i < MAX_DEBRISCHUNKS; i++)
     {
         debrisChunk_t* chunk = &level.debrisChunks[i];
         if (K_stricmp(chunk->targetname, name))
@@ -630,35 +632,21 @@ static kboolean G_ScriptAction_VKRDMSpawns(gentity_t* ent, char* params)
     return ktrue;
 }
 
-// a whole word of a sign, digits with at most one point and an exponent
-static kboolean DMSpawn_IsNumber(const char* p)
+// numbers are read as in the "C" locale, whatever the process locale
+static locale_t DMSpawn_CLocale(void)
 {
-    if (*p == '-' || *p == '+')
-        p++;
-    int digits = 0, points = 0;
-    for (; (*p >= '0' && *p <= '9') || *p == '.'; p++)
-        (*p == '.' ? points : digits)++;
-    if (!digits || points > 1)
-        return kfalse;
-    if (*p == 'e' || *p == 'E')
-    {
-        p++;
-        if (*p == '-' || *p == '+')
-            p++;
-        if (!(*p >= '0' && *p <= '9'))
-            return kfalse;
-        while (*p >= '0' && *p <= '9')
-            p++;
-    }
-    return *p ? kfalse : ktrue;
+    static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return c;
 }
 
-// read by the shared reader, which ignores the process locale
+// a number that uses the whole word and lies within the world's range
 static kboolean DMSpawn_Number(const char* word, float* out)
 {
-    if (!DMSpawn_IsNumber(word))
+    char* end = nullptr;
+    locale_t c = DMSpawn_CLocale();
+    double v = c ? strtod_l(word, &end, c) : strtod(word, &end);
+    if (end == word || *end)
         return kfalse;
-    double v = K_atof(word);
     if (!(v >= -131072.0 && v <= 131072.0))
         return kfalse;
     *out = (float)v;

@@ -553,9 +553,12 @@ static void Smoke_ReadLooks(gentity_t* ent)
     char* shader;
     if (G_SpawnString("shader", "", &shader))
         ent->s.modelindex2 = G_ShaderIndex(shader);
+    // red + 256 x green + 65536 x blue, wrapping as unsigned: a negative part stays defined
     if (ent->dl_color[0] > 0 || ent->dl_color[1] > 0 || ent->dl_color[2] > 0)
-        ent->s.effect1Time = (int)(ent->dl_color[0] * 255) + ((int)(ent->dl_color[1] * 255) << 8) +
-                             ((int)(ent->dl_color[2] * 255) << 16);
+        ent->s.effect1Time =
+            (int)((unsigned)VKR_TruncateNativeInteger((kext_t)ent->dl_color[0] * 255) +
+                  256u * (unsigned)VKR_TruncateNativeInteger((kext_t)ent->dl_color[1] * 255) +
+                  65536u * (unsigned)VKR_TruncateNativeInteger((kext_t)ent->dl_color[2] * 255));
     float alpha;
     G_SpawnFloat("alpha", "1", &alpha);
     ent->s.otherEntityNum = (int)(alpha * 255);

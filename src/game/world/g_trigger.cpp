@@ -409,9 +409,9 @@ static void ammo_touch(gentity_t* self, gentity_t* other, trace_t* trace)
 
 static void Pool_Regenerate(gentity_t* self, int period)
 {
-    self->health += self->damage;
-    if (self->health > self->count)
-        self->health = self->count;
+    // taken wide: a pool near the int range plus its rate stays within its total
+    long long pool = (long long)self->health + self->damage;
+    self->health = pool > self->count ? self->count : (int)pool;
     self->nextthink = level.time + period;
 }
 

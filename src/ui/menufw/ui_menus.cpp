@@ -346,18 +346,24 @@ void Menu_FadeMenuByName(const char* p, kboolean fadeOut)
     }
 }
 
-// |to - from| truncated to an integer, times the reciprocal of the step count
+// |to - from| truncated to an integer, times the reciprocal of the step count. No steps
+// (an infinite reciprocal) arrive at once; a field with no distance has no step.
 static float Transition_Step(float from, float to, kext_t reciprocal)
 {
     kext_t distance = kext_fabs(kext_trunc((kext_t)to - (kext_t)from));
+    if (distance == 0)
+    {
+        return 0.0f;
+    }
     return (float)(distance * reciprocal);
 }
 
 void Menu_TransitionItemByName(menuDef_t* menu, const char* p, rectDef_t rectFrom, rectDef_t rectTo,
                                int time, float amt)
 {
-    // a step count that is not above 0 would never arrive (0 gives infinite steps)
-    if (!(amt > 0.0f) || std::isinf(amt))
+    // steps are never negative: a negative step count (or none that is a number) would
+    // carry the item away from its target for ever
+    if (!(amt >= 0.0f))
     {
         return;
     }

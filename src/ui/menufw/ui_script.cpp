@@ -849,7 +849,8 @@ static void Script_ExecKorvConfig(itemDef_t*, kboolean*, const char** args)
                 return;
             }
         }
-        DC->executeText(EXEC_NOW, va("exec \"profiles/%s/%s\"\n", profile, PROFILE_CONFIG_NAME));
+        // the checked name holds no blank, quote or separator: the line needs no quotes
+        DC->executeText(EXEC_NOW, va("exec profiles/%s/%s\n", profile, PROFILE_CONFIG_NAME));
         if (!Script_WriteProfile(va("profiles/%s/profile.pid", profile)))
         {
             Com_Printf("^3WARNING: couldn't write profiles/%s/profile.pid\n", profile);

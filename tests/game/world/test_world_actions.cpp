@@ -591,6 +591,8 @@ INSTANTIATE_TEST_SUITE_P(
         FatalRow{"vkr_dmspawn 131073 0 0 0", "Invalid vkr_dmspawn coordinate\n"},
         FatalRow{"vkr_dmspawn 1.2.3 0 0 0", "Invalid vkr_dmspawn coordinate\n"},
         FatalRow{"vkr_dmspawn 10x 0 0 0", "Invalid vkr_dmspawn coordinate\n"},
+        FatalRow{"vkr_dmspawn 0x 0 0 0", "Invalid vkr_dmspawn coordinate\n"},
+        FatalRow{"vkr_dmspawn 0x20001 0 0 0", "Invalid vkr_dmspawn coordinate\n"},
         FatalRow{"setstate lift broken", "G_Scripting: setstate with invalid state 'broken'\n"},
         FatalRow{"km_announce_icon 8 hello",
                  "G_ScriptAction_Announce_Icon: icon index parameter out of range 8\n"},
@@ -620,6 +622,14 @@ TEST_F(WorldActionEdges, SpawnCoordinatesReadTheSameUnderACommaLocale)
     if (!comma.set)
         KVR_COMMA_LOCALE_MISSING();
     ASSERT_NO_FATAL_FAILURE(run("vkr_dmspawns 1\nvkr_dmspawn 10.5 -2e1 30 90"));
+}
+
+// every whole-word number the C library reads is a coordinate, hexadecimal ones too
+TEST_F(WorldActionEdges, HexadecimalSpawnCoordinatesAreNumbers)
+{
+    CommaLocale comma;
+    ASSERT_NO_FATAL_FAILURE(run("vkr_dmspawn 0x10 -0x1.8p1 0X20000 90\naccum 0 set 1"));
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 1);
 }
 
 // 100 units at 1e-38 units a second would take longer than any time the level can hold:

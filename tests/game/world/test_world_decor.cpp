@@ -460,7 +460,8 @@ TEST_F(WorldDecor, ContinuousSnowBurstsEveryTenthOfASecondUntilUsed)
     for (int i = 0; i < 6; i++)
     {
         tick();
-        after += (int)freshEvents(EV_SNOWFLURRY).size();
+        for (gentity_t* f : freshEvents(EV_SNOWFLURRY))
+            after += f->s.pos.trBase[0] < 550; // the other generators snow on
     }
     EXPECT_EQ(after, 0) << "switched off";
 }
@@ -480,25 +481,32 @@ TEST_F(WorldDecor, SnowBurstHasItsCountOfFlakes)
     }
 }
 
-TEST_F(WorldDecor, SnowSwitchedOnFallsForItsDurationAndAUseStartsItAgain)
+// switched on at spawn it snows until used; switched on by a use, for its duration
+TEST_F(WorldDecor, SnowSwitchedOnAtSpawnFallsUntilUsedAndAUseSnowsForItsDuration)
 {
     load("kv_decor", kDecorMap);
     gentity_t* flurry = named("flurry");
     ASSERT_NE(flurry, nullptr);
     EXPECT_FLOAT_EQ(flurry->duration, 300);
-    runUntil(server.levelTime() + 500);
-    EXPECT_EQ(flurry->spawnflags & 1, 0) << "stopped after its duration";
+    runUntil(server.levelTime() + 1000);
+    EXPECT_EQ(flurry->spawnflags & 1, 1) << "still snowing long past its duration";
+    EXPECT_NE(flurry->nextthink, 0);
+    flurry->use(flurry, nullptr, nullptr);
+    EXPECT_EQ(flurry->spawnflags & 1, 0) << "a use switches it off";
+    runUntil(server.levelTime() + 300);
     EXPECT_EQ(flurry->nextthink, 0);
     flurry->use(flurry, nullptr, nullptr);
     EXPECT_EQ(flurry->spawnflags & 1, 1);
     int flakes = 0;
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < 12; i++)
     {
         tick();
         for (gentity_t* f : freshEvents(EV_SNOWFLURRY))
             flakes += f->s.pos.trBase[0] > 550 && f->s.pos.trBase[0] < 700;
     }
-    EXPECT_EQ(flakes, 4) << "two bursts of two";
+    EXPECT_EQ(flakes, 6) << "bursts 100, 200 and 300 ms after the use, two flakes each";
+    EXPECT_EQ(flurry->spawnflags & 1, 0) << "stopped after its duration";
+    EXPECT_EQ(flurry->nextthink, 0);
 }
 
 TEST_F(WorldDecor, SnowGeneratorWithoutItsTargetSaysSoAndStaysInert)

@@ -10,6 +10,7 @@
 #include "g_items.h"
 #include "g_match.h"
 #include "g_mover.h"
+#include "g_props.h"
 #include "g_projectiles.h"
 #include "g_script.h"
 #include "g_script_entities.h"
@@ -31,6 +32,8 @@ struct PushWorld
     std::deque<int> answers; // per trace, before `stuckIn`: the entity started in, or -1
     std::vector<int> boxList;
     int traces = 0;
+    // start, mins, maxs and end of every trace, in order
+    std::vector<std::vector<float>> traced;
 };
 PushWorld pushWorld;
 
@@ -39,6 +42,11 @@ intptr_t PushHostCall(intptr_t num, const intptr_t* a)
     if (num == G_TRACE || num == G_TRACECAPSULE)
     {
         pushWorld.traces++;
+        std::vector<float> shape;
+        for (int arg = 1; arg <= 4; arg++)
+            for (int i = 0; i < 3; i++)
+                shape.push_back(a[arg] ? ((const float*)a[arg])[i] : 0.0f);
+        pushWorld.traced.push_back(shape);
         trace_t* tr = (trace_t*)a[0];
         memset(tr, 0, sizeof(*tr));
         VectorCopy((const float*)a[4], tr->endpos);
@@ -772,6 +780,41 @@ TEST_F(WorldUnits, ProneLegsAreStuckInWallsButNotInOtherPlayers)
     }
 }
 
+// a prone player's legs are traced down from 24 above, behind him along his view, then up
+// again; with g_newbbox the box is 25 % larger and its centre 40 behind instead of 32
+TEST_F(WorldUnits, ProneLegsBoxAndOffsetFollowTheNewBoxSetting)
+{
+    player->client->ps.eFlags |= EFL_PRONE;
+    VectorSet(player->client->ps.origin, 100, 50, 10);
+    VectorSet(player->client->ps.viewangles, 0, 90, 0); // facing +y
+    struct Row
+    {
+        int newbbox;
+        float behind, scale;
+    } rows[] = {{0, 32, 1.0f}, {1, 40, 1.25f}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.newbbox);
+        g_newbbox.integer = row.newbbox;
+        pushWorld.traced.clear();
+        EXPECT_EQ(G_TestEntityPosition(player), nullptr);
+        ASSERT_EQ(pushWorld.traced.size(), 3u) << "body, legs down, legs up";
+        const std::vector<float>& down = pushWorld.traced[1];
+        const std::vector<float>& up = pushWorld.traced[2];
+        EXPECT_NEAR(down[0], 100.0f, 0.001f);
+        // the flat forward is normalised the fast way (within 0.2 %)
+        EXPECT_NEAR(50.0f - down[1], row.behind, row.behind * 0.002f);
+        EXPECT_FLOAT_EQ(down[2], 34.0f);
+        EXPECT_FLOAT_EQ(down[3], -13.5f * row.scale);
+        EXPECT_FLOAT_EQ(down[5], -24.0f * row.scale);
+        EXPECT_FLOAT_EQ(down[8], -14.4f * row.scale);
+        EXPECT_FLOAT_EQ(down[11], (float)(34.0 - (double)21.6f - 24.0)) << "end 45.6 lower";
+        EXPECT_FLOAT_EQ(up[2], down[11]) << "from the end of the first";
+        EXPECT_FLOAT_EQ(up[11], down[11] + 21.6f);
+    }
+    g_newbbox.integer = 0;
+}
+
 TEST_F(WorldUnits, RotatingTrainOnAPathLoopingPastItsStartStaysWhereItIs)
 {
     gentity_t* train = AddEntity(85, "func_train_rotating", ET_MOVER);
@@ -877,6 +920,231 @@ TEST_F(WorldUnits, DebrisRecordsRefuseBadSetUpsWithTheirTexts)
     level.numDebrisChunks = MAX_DEBRISCHUNKS;
     EXPECT_EQ(error([] { G_AllocDebrisChunk(); }), "ERROR: MAX_DEBRISCHUNKS(256) hit.");
     level.numDebrisChunks = 0;
+}
+
+// a built constructible that already has its objective gives its indicator no parent,
+// but the indicator still carries the objective's team
+TEST_F(WorldUnits, IndicatorOfAConstructibleWithAParentCarriesTheParentsTeam)
+{
+    gentity_t* objective = AddEntity(70, "trigger_objective_info", ET_OID_TRIGGER);
+    objective->s.teamNum = 2;
+    gentity_t* bridge = AddEntity(71, "func_constructible", 0);
+    bridge->spawnflags = 1 | 4;
+    bridge->model = (char*)"*3";
+    bridge->targetname = (char*)"bridge";
+    bridge->parent = objective;
+    level.spawning = ktrue;
+    SP_func_constructible(bridge);
+    level.spawning = kfalse;
+    ASSERT_NE(bridge->think, nullptr);
+    bridge->think(bridge);
+    gentity_t* indicator = nullptr;
+    for (int i = MAX_CLIENTS; i < level.num_entities; i++)
+        if (g_entities[i].inuse && g_entities[i].classname &&
+            !strcmp(g_entities[i].classname, "explosive_indicator"))
+            indicator = &g_entities[i];
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->parent, nullptr);
+    EXPECT_EQ(bridge->parent, objective);
+    EXPECT_EQ(indicator->s.modelindex2, 2);
+    EXPECT_EQ(indicator->r.ownerNum, 71);
+}
+
+// a prop's light: colour bytes and the intensity held to 0..255
+TEST_F(WorldUnits, PropLightBytesStayWithinAByte)
+{
+    gentity_t* radio = AddEntity(86, "props_radio", ET_GENERAL);
+    level.spawning = ktrue;
+    level.numSpawnVars = 2;
+    level.spawnVars[0][0] = (char*)"color";
+    level.spawnVars[0][1] = (char*)"-1 0.5 2";
+    level.spawnVars[1][0] = (char*)"light";
+    level.spawnVars[1][1] = (char*)"2000";
+    InitProp(radio);
+    level.spawning = kfalse;
+    level.numSpawnVars = 0;
+    EXPECT_EQ((unsigned)radio->s.constantLight, 0u | 127u << 8 | 255u << 16 | 255u << 24)
+        << "red -255 is 0, green 127, blue 510 is 255, light 2000 x 0.25 is 255";
+}
+
+// a prop that is no chair (a flame barrel that fell) takes one animation step,
+// sliding away from what broke it, and then keeps its frame and place
+TEST_F(WorldUnits, NonChairPropTakesOneBreakStepAndStays)
+{
+    gentity_t* barrel = AddEntity(91, "props_flamebarrel", ET_GENERAL);
+    barrel->s.frame = 3;
+    barrel->enemy = player;
+    barrel->delay = 40;
+    VectorSet(barrel->r.currentOrigin, 100, 0, 0);
+    VectorSet(player->r.currentOrigin, 0, 0, 0);
+    barrel->think = Props_Chair_Animate;
+    Props_Chair_Animate(barrel);
+    EXPECT_EQ(barrel->s.frame, 4);
+    EXPECT_FLOAT_EQ(barrel->r.currentOrigin[0], 110.0f) << "40 x 0.25 along yaw 0";
+    EXPECT_EQ(barrel->think, nullptr);
+    EXPECT_EQ(barrel->nextthink, 0);
+}
+
+// a pool as large as an int regenerates up to its total without overflowing
+TEST_F(WorldUnits, HealPoolNearTheIntRangeRegeneratesToItsTotal)
+{
+    gentity_t* heal = AddEntity(87, "trigger_heal", ET_GENERAL);
+    level.spawning = ktrue;
+    level.numSpawnVars = 2;
+    level.spawnVars[0][0] = (char*)"healtotal";
+    level.spawnVars[0][1] = (char*)"2147483647";
+    level.spawnVars[1][0] = (char*)"healrate";
+    level.spawnVars[1][1] = (char*)"20";
+    SP_trigger_heal(heal);
+    level.spawning = kfalse;
+    level.numSpawnVars = 0;
+    ASSERT_NE(heal->think, nullptr);
+    EXPECT_EQ(heal->nextthink, level.time + 10000);
+    heal->health = 2147483647 - 5;
+    heal->think(heal);
+    EXPECT_EQ(heal->health, 2147483647);
+    heal->health = 100;
+    heal->think(heal);
+    EXPECT_EQ(heal->health, 120);
+}
+
+// a smoker's fields, and its colour packed as red + 256 x green + 65536 x blue
+TEST_F(WorldUnits, SmokerSetsItsFieldsAndPacksItsColour)
+{
+    struct Row
+    {
+        float color[3];
+        int spawnflags;
+        float duration, speed;
+        int packed, density, time;
+    };
+    const Row rows[] = {
+        {{1, -1, 0.5f}, 0, 0, 0, 255 - 256 * 255 + 65536 * 127, 6, 5000},
+        {{0, 0, 0}, 1, 6000, 0, 0, 0, 6100}, // black; speed raised to duration + 100
+        {{0.2f, 0, 0}, 2 | 1, 0, 7000, 51, 4, 7000},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.spawnflags);
+        gentity_t* smoker = AddEntity(88, "target_smoke", ET_GENERAL);
+        memset(&smoker->s, 0, sizeof(smoker->s));
+        smoker->s.number = 88;
+        VectorCopy(row.color, smoker->dl_color);
+        smoker->spawnflags = row.spawnflags;
+        smoker->duration = row.duration;
+        smoker->speed = row.speed;
+        smoker->delay = 0;
+        level.spawning = ktrue;
+        SP_target_smoke(smoker);
+        level.spawning = kfalse;
+        EXPECT_EQ(smoker->s.eType, ET_SMOKER);
+        EXPECT_EQ(smoker->s.effect1Time, row.packed);
+        EXPECT_EQ(smoker->s.density, row.density);
+        EXPECT_EQ(smoker->s.time, row.time);
+        EXPECT_EQ(smoker->s.constantLight, 100) << "100 ms between puffs";
+        EXPECT_FLOAT_EQ(smoker->s.angles2[0], 24);
+        EXPECT_FLOAT_EQ(smoker->s.angles2[1], 96);
+        EXPECT_FLOAT_EQ(smoker->s.angles2[2], 50);
+        EXPECT_EQ(smoker->s.otherEntityNum, 255) << "alpha 1";
+        EXPECT_EQ(smoker->s.effect3Time, 250);
+    }
+}
+
+// rubble comes only from the debris records the map filled, never from unused ones
+TEST_F(WorldUnits, SpawnRubbleUsesOnlyTheFilledDebrisRecords)
+{
+    kboolean (*spawnRubble)(gentity_t*, char*) = nullptr;
+    for (const scriptActionRow_t* row = g_scriptEntityActions; row->word; row++)
+        if (!strcmp(row->word, "spawnrubble"))
+            spawnRubble = row->fn;
+    ASSERT_NE(spawnRubble, nullptr);
+    level.numDebrisChunks = 2;
+    K_strncpyz(level.debrisChunks[0].targetname, "gate", 32);
+    K_strncpyz(level.debrisChunks[1].targetname, "wall", 32);
+    level.debrisChunks[1].model = 7;
+    VectorSet(level.debrisChunks[1].velocity, 0, 0, 800);
+    gentity_t* script = AddEntity(89, "script_mover", ET_MOVER);
+    char empty[] = "";
+    EXPECT_TRUE(spawnRubble(script, empty));
+    EXPECT_EQ(TempEventCount(EV_DEBRIS), 0) << "an empty name names no chunk";
+    char wall[] = "WALL";
+    EXPECT_TRUE(spawnRubble(script, wall));
+    EXPECT_EQ(TempEventCount(EV_DEBRIS), 1);
+}
+
+// a leg's speed is the distance times 1000 over the duration, in that order
+TEST_F(WorldUnits, LinearLegSpeedIsDistanceTimesAThousandOverItsDuration)
+{
+    gentity_t* door = AddEntity(84, "func_door", ET_MOVER);
+    VectorSet(door->pos2, 3, 0, 0);
+    VectorSet(door->pos3, 3, 0, 0.3f);
+    door->gDuration = door->gDurationBack = 57;
+    SetMoverState(door, MOVER_1TO2, level.time);
+    EXPECT_EQ(door->s.pos.trDelta[0], 52.6315804f) << "3000 / 57, not 3 x (1000 / 57)";
+    SetMoverState(door, MOVER_2TO1, level.time);
+    EXPECT_EQ(door->s.pos.trDelta[0], -52.6315804f);
+    door->gDuration = 99;
+    SetMoverState(door, MOVER_1TO2, level.time);
+    EXPECT_EQ(door->s.pos.trDelta[0], 30.3030300f) << "3000 / 99";
+}
+
+// a door blocked late in a long level still reverses through the point it reached
+TEST_F(WorldUnits, BlockedDoorReversesLateInALongLevel)
+{
+    level.time = 1200000000;
+    level.previousTime = level.time - 50;
+    gentity_t* door = Door(80, "func_door", level.time - 300);
+    Blocked_Door(door, nullptr);
+    EXPECT_EQ(door->moverState, MOVER_2TO1);
+    EXPECT_EQ(door->s.pos.trTime, level.time - 700) << "2 x time - (time - 300) - 1000";
+}
+
+// a rotating door's light: colour bytes capped at 255, a negative colour is dark
+TEST_F(WorldUnits, RotatingDoorLightBytesStayWithinAByte)
+{
+    gentity_t* door = AddEntity(85, "func_door_rotating", ET_MOVER);
+    door->speed = 1000;
+    door->angle = 90;
+    door->rotate[YAW] = 1;
+    level.spawning = ktrue;
+    level.numSpawnVars = 1;
+    level.spawnVars[0][0] = (char*)"color";
+    level.spawnVars[0][1] = (char*)"-1 0.5 2";
+    InitMoverRotate(door);
+    level.spawning = kfalse;
+    level.numSpawnVars = 0;
+    EXPECT_EQ(door->s.constantLight, 0 | 127 << 8 | 255 << 16 | 25 << 24)
+        << "red -255 is 0, green 127.5 is 127, blue 510 is 255, light 100 / 4";
+}
+
+// a prone rider's view turns with the mover: the turn as an unsigned 16-bit angle is
+// added to the whole delta yaw, which keeps its sign and wraps at the int range
+TEST_F(WorldUnits, ProneRiderTurnsByTheMoversYawAddedAsAnUnsignedShortAngle)
+{
+    struct Row
+    {
+        int delta;
+        float yaw;
+        int expected;
+    };
+    const Row rows[] = {
+        {-5000, 10.0f, -5000 + 1820},                      // 10 * 65536 / 360 = 1820.44
+        {-5000, -1.0f, -5000 + 65536 - 182},               // -182 as unsigned 16 bits
+        {100, 0.0f, 100},                                  // no turn, no change
+        {2147483647 - 100, 10.0f, -2147483647 - 1 + 1719}, // wraps
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.delta);
+        gentity_t* lift = Door(80, "func_door", level.time);
+        player->client->ps.eFlags |= EFL_PRONE;
+        player->r.maxs[0] = 4;
+        player->s.groundEntityNum = 80;
+        player->client->ps.delta_angles[YAW] = row.delta;
+        vec3_t move = {0, 0, 0}, amove = {0, row.yaw, 0};
+        EXPECT_TRUE(G_TryPushingEntity(player, lift, move, amove));
+        EXPECT_EQ(player->client->ps.delta_angles[YAW], row.expected);
+    }
 }
 
 // an entity pushed by a mover it does not stand on loses its ground: -1, so it may fall
