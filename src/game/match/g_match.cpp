@@ -1,5 +1,6 @@
 // Per-team match state, readiness and the countdown, the timed pause messages,
 // the server toggles word and the swap and shuffle of teams.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -158,11 +159,14 @@ static void PauseInfo(gentity_t* dpent)
 {
     if (level.match_pause > 1)
     {
-        int left = dpent->timestamp + match_timeoutlength.integer * 1000 - level.time;
+        // a long timeout setting leaves the int range in milliseconds
+        const long long left =
+            (long long)dpent->timestamp + match_timeoutlength.integer * 1000LL - level.time;
         if (left > 1000)
         {
-            trap_SendServerCommand(-1,
-                                   va("cp \"^3Match resuming in ^1%d^3 seconds!\n\"", left / 1000));
+            const long long seconds = left / 1000 > INT_MAX ? INT_MAX : left / 1000;
+            trap_SendServerCommand(
+                -1, va("cp \"^3Match resuming in ^1%d^3 seconds!\n\"", (int)seconds));
             dpent->nextthink = level.time + 15000;
             return;
         }

@@ -78,7 +78,8 @@ kboolean ReadyToCallArtillery(gentity_t* ent)
     int team = client->sess.sessionTeam - 1;
     if (team < 0 || team > 1)
         team = 0;
-    const int elapsed = level.time - client->ps.classWeaponTime;
+    // the clock wraps like the level clock
+    const int elapsed = (int)((uint32_t)level.time - (uint32_t)client->ps.classWeaponTime);
     const int charge = level.lieutenantChargeTime[team];
     if (client->sess.skill[SK_SIGNALS] >= 2)
         return elapsed > 0.66f * charge ? ktrue : kfalse;

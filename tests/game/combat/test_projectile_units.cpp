@@ -1195,6 +1195,16 @@ TEST_F(SupportRules, TheClassWeaponClockWrapsLikeTheLevelClock)
     EXPECT_EQ(player->client->ps.classWeaponTime, INT_MIN + 15000);
 }
 
+TEST_F(SupportRules, ArtilleryReadinessCountsTheClassWeaponClockAcrossTheWrap)
+{
+    level.lieutenantChargeTime[0] = level.lieutenantChargeTime[1] = 40000;
+    level.time = INT_MIN + 1000;
+    player->client->ps.classWeaponTime = INT_MAX - 39000; // 40001 ms ago, across the wrap
+    EXPECT_TRUE(ReadyToCallArtillery(player));
+    player->client->ps.classWeaponTime = INT_MAX - 38000; // 39001 ms ago
+    EXPECT_FALSE(ReadyToCallArtillery(player));
+}
+
 TEST_F(SupportRules, ASyringeIntoTheAirOrAtAnEnemyGivesTheShotBack)
 {
     const int clip = VKR_BG_FindClipForWeapon(WP_MEDIC_SYRINGE);

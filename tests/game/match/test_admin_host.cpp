@@ -402,6 +402,21 @@ TEST_F(AdminHost, ConsolePauseAndResume)
     EXPECT_EQ(std::stoi(server.configstring(CS_SERVERTOGGLES)) & 16, 0);
 }
 
+// a timeout length whose milliseconds leave the int range still counts down its seconds
+TEST_F(AdminHost, APauseOfAVeryLongTimeoutLengthTellsItsSeconds)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    console("set match_timeoutlength 3000000");
+    frames(1);
+    size_t seen = mark(0);
+    console("ref pause");
+    for (int i = 0; i < 400 && !contains(received(0, seen), "Match resuming in"); i++)
+        server.runFrame();
+    // the first reminder comes 15 s after the pause: 3000000 - 15 seconds are left
+    EXPECT_TRUE(contains(received(0, seen), "cp \"^3Match resuming in ^12999985^3 seconds!\n\""));
+}
+
 // a player removed to the spectators leaves a think time of never (the largest time), which a
 // pause must not push past the largest time
 TEST_F(AdminHost, PauseLeavesAThinkTimeOfNeverAlone)
