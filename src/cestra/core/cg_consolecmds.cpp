@@ -202,7 +202,8 @@ void CG_Fade_f(void)
     int b = std::atoi(CG_Argv(3));
     int a = std::atoi(CG_Argv(4));
     float seconds = (float)std::atof(CG_Argv(5));
-    CG_Fade(r, g, b, a, cg.time, (int)(seconds * 1000));
+    // truncated as every float becomes an int here: out of range gives the smallest int
+    CG_Fade(r, g, b, a, cg.time, VKR_TruncateNativeInteger((kext_t)(seconds * 1000)));
 }
 
 void CG_IgnoredConsoleCommand(void) {}

@@ -142,6 +142,6 @@ void CG_Fade(int r, int g, int b, int a, int time, int duration)
     cgs.fadeStartTime = time;
     cgs.fadeAlpha = (float)a / 255.0f;
     cgs.fadeDuration = duration;
-    if (time + duration <= cg.time)
+    if ((long long)time + duration <= cg.time)
         cgs.fadeAlphaCurrent = cgs.fadeAlpha;
 }

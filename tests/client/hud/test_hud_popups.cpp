@@ -338,6 +338,17 @@ TEST_F(HudCenterPrintTest, FadeRequestInThePastAppliesAtOnce)
     EXPECT_FLOAT_EQ(cgs.fadeAlphaCurrent, 1.0f);
 }
 
+// a fade whose end lies past the int range is still a fade in the future
+TEST_F(HudCenterPrintTest, AFadeEndingPastTheIntRangeIsNotAppliedAtOnce)
+{
+    cgs.fadeAlphaCurrent = 0;
+    cg.time = 2000000000;
+    CG_Fade(0, 0, 0, 255, cg.time, 2000000000);
+    EXPECT_EQ(cgs.fadeDuration, 2000000000);
+    EXPECT_FLOAT_EQ(cgs.fadeAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(cgs.fadeAlphaCurrent, 0.0f);
+}
+
 } // namespace
 } // namespace hudtest
 
