@@ -658,6 +658,25 @@ TEST_F(EventsTest, BurstBeyondTheLocalEntityPoolKeepsItsLastFragments)
     }
 }
 
+// a server's shard count beyond the pool spawns only the shards the pool keeps, however many
+TEST_F(EventsTest, ShardsBeyondTheLocalEntityPoolSpawnOnlyThoseThePoolKeeps)
+{
+    start();
+    for (int count : {MAX_LOCAL_ENTITIES + 5, INT_MAX})
+    {
+        CG_InitLocalEntities();
+        centity_t cent = {};
+        cent.currentState.frame = count;
+        cent.currentState.density = 1; // glass
+        vec3_t origin = {0, 0, 64}, dir = {0, 0, 1};
+        CG_Shard(&cent, origin, dir);
+        EXPECT_EQ(localEntCount, MAX_LOCAL_ENTITIES) << count;
+        for (const localEntity_t& le : cg_localEntities)
+            EXPECT_TRUE(le.refEntity.hModel == cgExplosionMedia.shardGlass1 ||
+                        le.refEntity.hModel == cgExplosionMedia.shardGlass2);
+    }
+}
+
 TEST_F(EventsTest, BreakSoundOfAnExplosionIsOneOfItsMaterialsRow)
 {
     start();

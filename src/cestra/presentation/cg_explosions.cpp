@@ -467,7 +467,9 @@ void CG_Shard(centity_t* cent, vec3_t origin, vec3_t dir)
         (material >= 0 && material <= 2) || material == 4 || material == 5 || material == 999;
     if (!known)
         CG_Printf("CG_Debris has an unknown type\n");
-    for (int n = 0; n < count; n++)
+    // the pool keeps the newest: shards it would recycle before the burst ends are skipped
+    const int first = count > MAX_LOCAL_ENTITIES ? count - MAX_LOCAL_ENTITIES : 0;
+    for (int n = first; n < count; n++)
     {
         qhandle_t hModel = 0;
         if (material >= 0 && material <= 2)
