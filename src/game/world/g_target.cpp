@@ -79,7 +79,10 @@ static void Use_Target_Delay(gentity_t* ent, gentity_t* other, gentity_t* activa
     (void)other;
     ent->activator = activator;
     ent->think = Think_Target_Delay;
-    ent->nextthink = level.time + (int)((ent->wait + ent->random * Target_Crandom()) * 1000);
+    const float delay = (ent->wait + ent->random * Target_Crandom()) * 1000;
+    // out of the int range the time reads as the smallest int: no think
+    ent->nextthink =
+        VKR_TruncateNativeInteger((kext_t)level.time + (kext_t)VKR_TruncateNativeInteger(delay));
 }
 
 void SP_target_delay(gentity_t* ent)

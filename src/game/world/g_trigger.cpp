@@ -64,7 +64,8 @@ static void multi_trigger(gentity_t* ent, gentity_t* activator)
     {
         ent->think = multi_wait;
         double delay = ((double)ent->wait + (double)ent->random * Trigger_Crandom()) * 1000.0;
-        ent->nextthink = (int)(level.time + delay);
+        // out of the int range the time reads as the smallest int: no further think
+        ent->nextthink = VKR_TruncateNativeInteger((kext_t)level.time + delay);
     }
     else
         Trigger_FreeLater(ent);

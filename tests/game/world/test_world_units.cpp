@@ -1,5 +1,6 @@
 // Movers and map scripts linked in, against a small scripted host: crush damage,
 // reversals, bounded searches and walks, script compiling and running rules.
+#include <climits>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -290,6 +291,23 @@ TEST_F(WorldUnits, DelayFiresBetweenWaitMinusAndPlusRandom)
     EXPECT_LT(earliest, 1500) << "spread over the window";
     EXPECT_GT(latest, 2500);
     EXPECT_EQ(delay->activator, player);
+}
+
+// a delay whose milliseconds leave the int range reads as the smallest int, as every float
+// read as an int does: the delay never fires
+TEST_F(WorldUnits, ADelayBeyondTheIntRangeNeverFires)
+{
+    gentity_t* delay = AddEntity(80, "target_delay", ET_GENERAL);
+    level.spawning = ktrue;
+    SP_target_delay(delay);
+    level.spawning = kfalse;
+    for (float wait : {3e9f, 1e30f})
+    {
+        delay->wait = wait;
+        delay->random = 0;
+        delay->use(delay, nullptr, player);
+        EXPECT_EQ(delay->nextthink, level.time + INT_MIN) << wait;
+    }
 }
 
 TEST_F(WorldUnits, RumbleSendsEventsDuringItsRampsAndStopsAfterItsDuration)
