@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "g_destructibles.h"
@@ -142,6 +144,24 @@ class WorldUnits : public WorldTest
         teleports.clear();
         level.previousTime = level.time - 50;
         g_scriptDebug.integer = 0;
+    }
+
+    // runs a spawn function with the given spawn keys, as the level's spawning does
+    template <typename Spawn>
+    static void SpawnWithKeys(gentity_t* ent, Spawn spawn,
+                              std::initializer_list<std::pair<const char*, const char*>> keys)
+    {
+        level.spawning = ktrue;
+        level.numSpawnVars = 0;
+        for (const auto& key : keys)
+        {
+            level.spawnVars[level.numSpawnVars][0] = (char*)key.first;
+            level.spawnVars[level.numSpawnVars][1] = (char*)key.second;
+            level.numSpawnVars++;
+        }
+        spawn(ent);
+        level.spawning = kfalse;
+        level.numSpawnVars = 0;
     }
 
     // a door moving along x from 0 to 100 in 1000 ms, used at `start`
@@ -972,15 +992,7 @@ TEST_F(WorldUnits, IndicatorOfAConstructibleWithAParentCarriesTheParentsTeam)
 TEST_F(WorldUnits, PropLightBytesStayWithinAByte)
 {
     gentity_t* radio = AddEntity(86, "props_radio", ET_GENERAL);
-    level.spawning = ktrue;
-    level.numSpawnVars = 2;
-    level.spawnVars[0][0] = (char*)"color";
-    level.spawnVars[0][1] = (char*)"-1 0.5 2";
-    level.spawnVars[1][0] = (char*)"light";
-    level.spawnVars[1][1] = (char*)"2000";
-    InitProp(radio);
-    level.spawning = kfalse;
-    level.numSpawnVars = 0;
+    SpawnWithKeys(radio, InitProp, {{"color", "-1 0.5 2"}, {"light", "2000"}});
     EXPECT_EQ((unsigned)radio->s.constantLight, 0u | 127u << 8 | 255u << 16 | 255u << 24)
         << "red -255 is 0, green 127, blue 510 is 255, light 2000 x 0.25 is 255";
 }
@@ -1007,15 +1019,7 @@ TEST_F(WorldUnits, NonChairPropTakesOneBreakStepAndStays)
 TEST_F(WorldUnits, HealPoolNearTheIntRangeRegeneratesToItsTotal)
 {
     gentity_t* heal = AddEntity(87, "trigger_heal", ET_GENERAL);
-    level.spawning = ktrue;
-    level.numSpawnVars = 2;
-    level.spawnVars[0][0] = (char*)"healtotal";
-    level.spawnVars[0][1] = (char*)"2147483647";
-    level.spawnVars[1][0] = (char*)"healrate";
-    level.spawnVars[1][1] = (char*)"20";
-    SP_trigger_heal(heal);
-    level.spawning = kfalse;
-    level.numSpawnVars = 0;
+    SpawnWithKeys(heal, SP_trigger_heal, {{"healtotal", "2147483647"}, {"healrate", "20"}});
     ASSERT_NE(heal->think, nullptr);
     EXPECT_EQ(heal->nextthink, level.time + 10000);
     heal->health = 2147483647 - 5;
@@ -1124,13 +1128,7 @@ TEST_F(WorldUnits, RotatingDoorLightBytesStayWithinAByte)
     door->speed = 1000;
     door->angle = 90;
     door->rotate[YAW] = 1;
-    level.spawning = ktrue;
-    level.numSpawnVars = 1;
-    level.spawnVars[0][0] = (char*)"color";
-    level.spawnVars[0][1] = (char*)"-1 0.5 2";
-    InitMoverRotate(door);
-    level.spawning = kfalse;
-    level.numSpawnVars = 0;
+    SpawnWithKeys(door, InitMoverRotate, {{"color", "-1 0.5 2"}});
     EXPECT_EQ(door->s.constantLight, 0 | 127 << 8 | 255 << 16 | 25 << 24)
         << "red -255 is 0, green 127.5 is 127, blue 510 is 255, light 100 / 4";
 }
