@@ -1030,27 +1030,21 @@ gmVariable gmMachine::Lookup(const char* a_path, gmTableObject* a_table)
         {
             return gmVariable::s_null;
         }
-        if (nameLength > 0 || separator != '[')
+        // the text before a '.' or '[' is a name, the empty one included
+        gmVariable named = LookupName(current, s, nameLength);
+        if (separator == '\0')
         {
-            gmVariable value = LookupName(current, s, nameLength);
-            if (separator == '\0')
-            {
-                return value;
-            }
-            if (!value.IsTable())
-            {
-                return gmVariable::s_null;
-            }
-            current = value.GetTableObjectSafe();
-            s += nameLength + 1;
-            if (separator == '.')
-            {
-                continue;
-            }
+            return named;
         }
-        else
+        if (!named.IsTable())
         {
-            s += 1;
+            return gmVariable::s_null;
+        }
+        current = named.GetTableObjectSafe();
+        s += nameLength + 1;
+        if (separator == '.')
+        {
+            continue;
         }
         // one or more indices, each read from its own brackets ("a[1][2]")
         for (;;)

@@ -243,7 +243,8 @@ int gmfSysIsGCRunning(gmThread* a_thread)
 
 int gmfSysTime(gmThread* a_thread)
 {
-    a_thread->PushInt(gmSaturateToInt((long long)a_thread->GetMachine()->GetTime()));
+    // the 32-bit clock read as an int wraps: differences of two readings stay right
+    a_thread->PushInt((int)a_thread->GetMachine()->GetTime());
     return GM_OK;
 }
 
@@ -279,7 +280,7 @@ int gmfGlobals(gmThread* a_thread)
 
 int gmfThreadTime(gmThread* a_thread)
 {
-    a_thread->PushInt(gmSaturateToInt((long long)a_thread->GetThreadTime()));
+    a_thread->PushInt((int)a_thread->GetThreadTime());
     return GM_OK;
 }
 
@@ -960,7 +961,11 @@ int gmfFormat(gmThread* a_thread)
             }
             if (letter == 'c')
             {
-                out += (char)value.GetInt();
+                // a NUL character is an empty piece: the text goes on after it
+                if ((char)value.GetInt() != '\0')
+                {
+                    out += (char)value.GetInt();
+                }
                 continue;
             }
             std::snprintf(buffer, sizeof(buffer),

@@ -276,7 +276,14 @@ TEST_F(gmLookupTest, PathsOfNamesAndIndices)
         }
     }
     EXPECT_EQ(m_row, m->Lookup("a[1]").GetTableObjectSafe());
-    EXPECT_EQ(102, m->Lookup("[2]", m_row).GetInt());
+    // the text before a '[' is a name even when empty: "[2]" is element 2 of the table
+    // under the empty name, not element 2 of the table the walk starts at
+    EXPECT_TRUE(m->Lookup("[2]", m_row).IsNull());
+    EXPECT_TRUE(m->Lookup("a.[1]").IsNull());
+    gmTableObject* unnamed = m->AllocTableObject();
+    unnamed->Set(m, 2, gmVariable(7002));
+    m_row->Set(m, "", gmVariable(unnamed));
+    EXPECT_EQ(7002, m->Lookup("[2]", m_row).GetIntSafe(-1));
 }
 
 TEST_F(gmLookupTest, LookupOfUnknownNamesCreatesNoStrings)

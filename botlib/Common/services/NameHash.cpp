@@ -34,11 +34,9 @@ uint32_t Hash32(const char* text)
 
 uint32_t MakeHash32(const std::string& text, bool registerText)
 {
-    if (text.empty())
-        return 0;
     if (registerText)
         AddHashedString(text);
-    return Hash32(text.c_str());
+    return text.empty() ? 0 : Hash32(text.c_str());
 }
 
 uint64_t Hash64(const char* text)
@@ -87,7 +85,11 @@ uint32_t MakeId32(char a, char b, char c, char d)
 
 uint32_t MakeId32(const char* text)
 {
-    return MakeId32(text[0], text[1], text[2], text[3]);
+    // a shorter text gives zeros for the bytes past its end
+    char bytes[4] = {};
+    for (int i = 0; i < 4 && text && text[i]; ++i)
+        bytes[i] = text[i];
+    return MakeId32(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
 void SplitId32(uint32_t id, uint16_t& hi, uint16_t& lo)

@@ -96,9 +96,8 @@ void StringCopy(char* dest, const char* src, int size)
 {
     if (!dest || size <= 0)
         return;
+    // a source of size characters or more leaves dest unterminated: readers bound it
     std::strncpy(dest, src ? src : "", static_cast<size_t>(size));
-    // a source as long as the buffer would leave it unterminated
-    dest[size - 1] = '\0';
 }
 
 char* VarArgs(char* buffer, int size, const char* format, ...)

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -31,11 +32,20 @@ TEST(NameHash, RegistryKeepsFirstTextAndPrintsUnknownAsHex)
     EXPECT_EQ(Utils::HashToString(0x00000ABCu), "abc");
 }
 
+TEST(NameHash, EmptyNameIsRegisteredButHashesToZero)
+{
+    EXPECT_EQ(Utils::MakeHash32(""), 0u);
+    EXPECT_EQ(Utils::HashToString(0x811C9DC5u), "");
+}
+
 TEST(NameHash, Ids)
 {
     EXPECT_EQ(Utils::MakeId32(uint16_t(0x1234), uint16_t(0xABCD)), 0x1234ABCDu);
     EXPECT_EQ(Utils::MakeId32('a', 'b', 'c', 'd'), 0x64636261u);
     EXPECT_EQ(Utils::MakeId32("abcd"), 0x64636261u);
+    // a text shorter than four bytes is not read past its end
+    const std::unique_ptr<char[]> shortText(new char[3]{'a', 'b', '\0'});
+    EXPECT_EQ(Utils::MakeId32(shortText.get()), 0x00006261u);
     uint16_t hi = 0, lo = 0;
     Utils::SplitId32(0x1234ABCDu, hi, lo);
     EXPECT_EQ(hi, 0x1234);
@@ -218,9 +228,14 @@ TEST(Formatting, BuffersCutAndTerminate)
     EXPECT_STREQ(path.FileName(), "file.gm");
     EXPECT_STREQ(filePath("plain").FileName(), "plain");
 
+    // the standard bounded copy: a long source fills the buffer unterminated,
+    // a short one is padded with NULs
     char dest[4];
     Utils::StringCopy(dest, "abcdef", sizeof(dest));
-    EXPECT_STREQ(dest, "abc");
+    EXPECT_EQ(std::string(dest, sizeof(dest)), std::string("abcd"));
+    char padded[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
+    Utils::StringCopy(padded, "ab", sizeof(padded));
+    EXPECT_EQ(std::string(padded, sizeof(padded)), std::string("ab\0\0\0\0", 6));
     char small[8];
     EXPECT_STREQ(Utils::VarArgs(small, sizeof(small), "%d", 123456789), "1234567");
     EXPECT_EQ(Utils::CleanFileName("../maps/x:y\\z"), ".._maps_x_y_z");

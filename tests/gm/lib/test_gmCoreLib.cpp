@@ -53,6 +53,7 @@ TEST_F(gmCoreLibTest, FormatDirectives)
         {"%b", Int(0), "0"},    {"%u", Int(-1), "4294967295"}, {"%n", Flt(1.5f), "1.5"},
         {"%n", Int(7), "7"},    {"%s!", Str("hi"), "hi!"},     {"a%qb", Int(1), "ab"},
         {"x%", Int(1), "x"},    {"%c", Int(65), "A"},          {"%.f", Int(1), "f"},
+        {"a%cb", Int(0), "ab"}, {"%c", Int(256 + 66), "B"},
     };
     for (const Case& c : cases)
     {
@@ -61,6 +62,8 @@ TEST_F(gmCoreLibTest, FormatDirectives)
     }
     EXPECT_TRUE(Call("format", {Str("")}).IsNull());
     EXPECT_TRUE(Call("format", {Str("%q")}).IsNull());
+    // the NUL character adds nothing, so the output stays empty
+    EXPECT_TRUE(Call("format", {Str("%c"), Int(0)}).IsNull());
 }
 
 TEST_F(gmCoreLibTest, FormatTypeMismatchRaises)
@@ -196,10 +199,21 @@ TEST_F(gmCoreLibTest, HugeSleepSaturatesInsteadOfWrapping)
     EXPECT_EQ(M()->GetThread(call.GetThreadId())->GetTimeStamp(), 0xffffffffu);
 }
 
-TEST_F(gmCoreLibTest, MillisecondTimesSaturate)
+// Past 2^31 ms the times read negative, as every 32-bit counter wraps: a script's difference
+// of two readings stays the time between them instead of freezing at the largest int.
+TEST_F(gmCoreLibTest, MillisecondTimesWrapPastTheIntRange)
 {
-    M()->Execute(0x90000000u);
-    EXPECT_EQ(Call("sysTime", {}).GetInt(), 2147483647);
+    ASSERT_EQ(0, M()->ExecuteString(
+                     "global T = 0; global D = 0;"
+                     "thread(function() { while (true) { global T = threadTime(); yield(); } });"
+                     "thread(function() { a = sysTime(); yield(); global D = sysTime() - a;"
+                     "  while (true) { yield(); } });"));
+    M()->Execute(0x7FFFFFF0u);
+    EXPECT_EQ(Call("sysTime", {}).GetInt(), 0x7FFFFFF0);
+    M()->Execute(0x20u);
+    EXPECT_EQ(Call("sysTime", {}).GetInt(), -2147483647 - 1 + 0x10);
+    EXPECT_EQ(M()->GetGlobals()->Get(M(), "T").GetIntSafe(0), -2147483647 - 1 + 0x10);
+    EXPECT_EQ(M()->GetGlobals()->Get(M(), "D").GetIntSafe(0), 0x20);
     EXPECT_EQ(Call("threadTime", {}).GetInt(), 0);
 }
 
