@@ -389,6 +389,39 @@ TEST_F(WeaponWordsTest, AltWithBinocularsStartsAndEndsTheZoomTransition)
     cg.binocZoomTime = 0;
 }
 
+TEST_F(WeaponWordsTest, AltSetUpIsRefusedOnlyWithTheHeadUnderWater)
+{
+    const int kSetUp = 35;
+    startCarrying({kSetUp, kKnife}, kSetUp);
+    // the depot's water basin: x -192..192, y 320..512, z 0..28
+    struct Case
+    {
+        const char* what;
+        float z, minsZ;
+        int viewheight;
+        bool accepted;
+    } cases[] = {
+        {"dry beside the basin", 52, -24, 40, true},
+        {"feet, waist and head in the water", 4, -4, 20, false},
+        // movement samples from the feet up: no water at the feet is no water at all
+        {"head in the water, feet below it", 4, -24, 20, true},
+    };
+    for (const Case& c : cases)
+    {
+        playerState_t* pps = &cg.predictedPlayerState;
+        ASSERT_EQ(cg.weaponSelect, kSetUp);
+        pps->ammoclip[BG_FindClipForWeapon(kSetUp)] = 5;
+        pps->groundEntityNum = ENTITYNUM_WORLD;
+        pps->eFlags = 0;
+        VectorSet(pps->origin, 0, 400, c.z);
+        pps->mins[2] = c.minsZ;
+        pps->viewheight = c.viewheight;
+        cg.weaponSelectTime = cg.time - 1000;
+        ASSERT_TRUE(host.consoleCommand("weapalt"));
+        EXPECT_EQ(cg.weaponSelectTime == cg.time, c.accepted) << c.what;
+    }
+}
+
 // the bar's services recorded: what is picked, widths, borders, texts and the change
 struct BarRecord
 {

@@ -1457,6 +1457,76 @@ TEST_F(WeaponEffectsTest, AimedScopedRifleWithoutPortalScopesIsHiddenButStillEje
     EXPECT_EQ(drawn("models/weapons/ak47/v_ak47.md3"), nullptr);
 }
 
+TEST_F(WeaponEffectsTest, ScopedRiflesGrenadesAndDisguiseDecideWhatIsDrawnAndItsSkin)
+{
+    // two more weapons drawn with the rifle's media; the third-person model gets team skins
+    const int kScoped = 57, kGrenade = 4;
+    const weaponInfo_t savedInfo[2] = {cg_weapons[kScoped], cg_weapons[kGrenade]};
+    const vkr_weaponInfo_t savedMedia[2] = {vkr_cg_weapons[kScoped], vkr_cg_weapons[kGrenade]};
+    for (int weapon : {kScoped, kGrenade})
+    {
+        cg_weapons[weapon] = cg_weapons[kAk47];
+        vkr_cg_weapons[weapon] = vkr_cg_weapons[kAk47];
+        cg_weapons[weapon].weaponModel[W_TP_MODEL].skin[1] = 701;
+        cg_weapons[weapon].weaponModel[W_TP_MODEL].skin[2] = 702;
+    }
+    const qhandle_t fpModel = cg_weapons[kAk47].weaponModel[W_FP_MODEL].model;
+    const qhandle_t tpModel = cg_weapons[kAk47].weaponModel[W_TP_MODEL].model;
+    ASSERT_TRUE(fpModel && tpModel);
+    const int grenadeClip = BG_FindClipForWeapon(kGrenade);
+    ASSERT_GE(grenadeClip, 0);
+
+    struct Case
+    {
+        const char* what;
+        int weapon;
+        bool local, firstPerson;
+        int clip, animation, powerups;
+        qhandle_t model;  // the weapon model drawn, 0 for none
+        qhandle_t tpSkin; // the third-person skin, when drawn from outside
+    } cases[] = {
+        {"scoped rifle, own view", kScoped, true, true, 5, WEAP_IDLE1, 0, 0, 0},
+        {"scoped rifle, own body in third person", kScoped, true, false, 5, WEAP_IDLE1, 0, tpModel,
+         0},
+        {"empty grenade", kGrenade, true, true, 0, WEAP_IDLE1, 0, 0, 0},
+        {"empty grenade being thrown", kGrenade, true, true, 0, WEAP_ATTACK2, 0, fpModel, 0},
+        {"loaded grenade", kGrenade, true, true, 1, WEAP_IDLE1, 0, fpModel, 0},
+        // the other player is a Specop (team 2): its own skin, the Terrorists' when disguised
+        {"other player", kScoped, false, false, 5, WEAP_IDLE1, 0, tpModel, 702},
+        {"disguised other player", kScoped, false, false, 5, WEAP_IDLE1, 0x100, tpModel, 701},
+    };
+    for (const Case& c : cases)
+    {
+        cg.renderingThirdPerson = c.local && !c.firstPerson;
+        centity_t* cent = c.local ? &cg.predictedPlayerEntity : otherPlayer(c.weapon);
+        cent->currentState.weapon = c.weapon;
+        cent->currentState.powerups = c.powerups;
+        if (c.local)
+            cent->currentState.clientNum = cg.snap->ps.clientNum;
+        playerState_t* pps = &cg.predictedPlayerState;
+        pps->ammoclip[grenadeClip] = c.clip;
+        pps->weapAnim = c.animation;
+        refEntity_t parent = bodyOf(cent);
+        mark();
+        CG_AddPlayerWeapon(&parent, c.firstPerson ? pps : nullptr, cent);
+        const std::vector<refEntity_t> added = newEntities();
+        const refEntity_t* gun = nullptr;
+        for (const refEntity_t& re : added)
+            if (re.hModel == fpModel || re.hModel == tpModel)
+                gun = &re;
+        EXPECT_EQ(gun ? gun->hModel : 0, c.model) << c.what;
+        if (gun && c.tpSkin)
+        {
+            EXPECT_EQ(gun->customSkin, c.tpSkin) << c.what;
+        }
+    }
+    cg.renderingThirdPerson = kfalse;
+    cg_weapons[kScoped] = savedInfo[0];
+    cg_weapons[kGrenade] = savedInfo[1];
+    vkr_cg_weapons[kScoped] = savedMedia[0];
+    vkr_cg_weapons[kGrenade] = savedMedia[1];
+}
+
 TEST_F(WeaponEffectsTest, TankMuzzlePointIsTheTanksFlashTag)
 {
     const int tank = 200;

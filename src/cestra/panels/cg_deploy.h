@@ -123,6 +123,33 @@ void VKR_LimboDrawBorder(float x, float y, float w, float h, kboolean fill, kboo
                          kboolean (*inside)(const vkr_limboRect_t*),
                          void (*fill_)(float, float, float, float, const float*));
 
+// the panel's widgets drawn from plain records: the same pictures, texts and borders as the
+// panel's own draw functions, reaching no module global
+typedef struct
+{
+    float x, y, w, h;
+    int data[8];
+} vkr_limboButton_t;
+
+typedef struct
+{
+    int classOff, classOn, weaponOff, weaponOn; // pictures
+    int selectedSlot;
+    int (*team)(void);        // the selected team
+    int (*playerClass)(void); // the selected class
+    int (*counter)(const vkr_limboButton_t* button);
+    const team_t* teamOrder; // three teams
+    void (*pic)(int shader, float x, float y, float w, float h);
+    void (*border)(float x, float y, float w, float h, int fill, int hover);
+    void (*text)(const float* colour, const char* text, float x, float y, float xscale,
+                 float yscale);
+} vkr_limboWidgets_t;
+
+void VKR_LimboClass(const vkr_limboWidgets_t* widgets, const vkr_limboButton_t* button);
+void VKR_LimboCounter(const vkr_limboWidgets_t* widgets, const vkr_limboButton_t* button);
+void VKR_LimboWeaponLight(const vkr_limboWidgets_t* widgets, const vkr_limboButton_t* button);
+void VKR_LimboBorder(const vkr_limboWidgets_t* widgets, const vkr_limboButton_t* button);
+
 // ---- warmup, intermission and connection lines
 void CG_WarmupLineLinux(const char* text, int y);
 void CG_DrawWarmup(void);

@@ -325,20 +325,35 @@ void CG_LimboPanel_RenderTeamButton(panel_button_t* button)
     CG_DrawPic(r.x, r.y, r.w, r.h, sides[index]);
 }
 
+namespace
+{
+const float kCounterSelected[4] = {0.99f, 0.99f, 0.99f, 1};
+const float kCounterOther[4] = {0.5f, 0.5f, 0.5f, 1};
+
+const char* counterText(int n)
+{
+    return n < 10 ? va("[0%i]", n) : va("[%i]", n);
+}
+
+// the counter's entry of the team order (the last one for a bad index)
+int counterIndex(int data1)
+{
+    return data1 < 0 || data1 > 2 ? 2 : data1;
+}
+} // namespace
+
 void CG_LimboPanel_RenderTeamCounter(panel_button_t* button)
 {
-    static const float kSelected[4] = {0.99f, 0.99f, 0.99f, 1};
-    static const float kOther[4] = {0.5f, 0.5f, 0.5f, 1};
-    int index = button->data[1] < 0 || button->data[1] > 2 ? 2 : button->data[1];
+    int index = counterIndex(button->data[1]);
     int n = 0;
     for (int i = 0; i < MAX_CLIENTS; i++)
         if (cgs.clientinfo[i].infoValid && cgs.clientinfo[i].team == teamOrder[index])
             n++;
-    const char* text = n < 10 ? va("[0%i]", n) : va("[%i]", n);
     bool selected = teamOrder[index] == CG_LimboPanel_GetTeam();
     const rectDef_t& r = button->rect;
-    CG_Text_Paint_Ext(r.x + 3, r.y + r.h - 6, 0.16f, 0.2f, selected ? kSelected : kOther, text, 0,
-                      0, 0, &cgs.limboFont1);
+    CG_Text_Paint_Ext(r.x + 3, r.y + r.h - 6, 0.16f, 0.2f,
+                      selected ? kCounterSelected : kCounterOther, counterText(n), 0, 0, 0,
+                      &cgs.limboFont1);
 }
 
 void CG_LimboPanel_RenderClassButton(panel_button_t* button)
@@ -355,6 +370,38 @@ void CG_LimboPanel_WeaponLights(panel_button_t* button)
     bool on = !drawSpectatorSelected() && button->data[0] == cgs.ccSelectedWeaponNumber;
     CG_DrawPic(r.x, r.y, r.w, r.h,
                on ? cgDeployMedia.limboWeaponNumber_on : cgDeployMedia.limboWeaponNumber_off);
+}
+
+// ---- the same widgets from plain records
+
+void VKR_LimboClass(const vkr_limboWidgets_t* widgets, const vkr_limboButton_t* button)
+{
+    const vkr_limboButton_t& b = *button;
+    widgets->pic(widgets->classOff, b.x, b.y, b.w, b.h);
+    if (widgets->team() != TEAM_SPECTATOR && b.data[1] == widgets->playerClass())
+        widgets->pic(widgets->classOn, b.x, b.y, b.w, b.h);
+}
+
+void VKR_LimboCounter(const vkr_limboWidgets_t* widgets, const vkr_limboButton_t* button)
+{
+    const vkr_limboButton_t& b = *button;
+    bool selected = widgets->teamOrder[counterIndex(b.data[1])] == widgets->team();
+    widgets->text(selected ? kCounterSelected : kCounterOther,
+                  counterText(widgets->counter(button)), b.x + 3, b.y + b.h - 6, 0.16f, 0.2f);
+}
+
+void VKR_LimboWeaponLight(const vkr_limboWidgets_t* widgets, const vkr_limboButton_t* button)
+{
+    const vkr_limboButton_t& b = *button;
+    bool on = widgets->team() != TEAM_SPECTATOR && b.data[0] == widgets->selectedSlot;
+    widgets->pic(on ? widgets->weaponOn : widgets->weaponOff, b.x, b.y, b.w, b.h);
+    widgets->border(b.x, b.y, b.w, b.h, 0, 0); // no fill: draws nothing
+}
+
+void VKR_LimboBorder(const vkr_limboWidgets_t* widgets, const vkr_limboButton_t* button)
+{
+    const vkr_limboButton_t& b = *button;
+    widgets->border(b.x, b.y, b.w, b.h, 1, 1);
 }
 
 // ---- the player's head

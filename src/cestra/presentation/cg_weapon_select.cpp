@@ -436,6 +436,24 @@ int prevInOtherBanks(int startBank, int startSlot)
 const int kLiquidContents = 0x38;
 const int kNoGround = 1023;
 
+// how deep a player stands in liquid, sampled as movement does: 0 dry, 1 feet, 2 waist,
+// 3 head under
+int waterLevel(const playerState_t* ps)
+{
+    const kext_t feet = (kext_t)ps->origin[2] + (kext_t)ps->mins[2];
+    const int deep = VKR_TruncateNativeInteger((kext_t)ps->viewheight - (kext_t)ps->mins[2]);
+    const kext_t heights[3] = {feet + 1, feet + deep / 2, feet + deep};
+    int level = 0;
+    for (kext_t height : heights)
+    {
+        vec3_t point = {ps->origin[0], ps->origin[1], (float)height};
+        if (!(CG_PointContents(point, ps->clientNum) & kLiquidContents))
+            break;
+        level++;
+    }
+    return level;
+}
+
 // the set-up of weapon 35 needs a still player standing on dry ground
 bool canSetUp35(void)
 {
@@ -443,13 +461,7 @@ bool canSetUp35(void)
     const playerState_t* sps = &cg.snap->ps;
     int clip = BG_FindClipForWeapon(35);
     if (pps->groundEntityNum == kNoGround || clip < 0 || clip >= MAX_WEAPONS ||
-        !pps->ammoclip[clip] || (pps->eFlags & CG_EF_PRONE))
-        return false;
-    // fully under water: the eyes are in liquid
-    vec3_t eyes;
-    VectorCopy(pps->origin, eyes);
-    eyes[2] += pps->viewheight;
-    if (CG_PointContents(eyes, pps->clientNum) & kLiquidContents)
+        !pps->ammoclip[clip] || (pps->eFlags & CG_EF_PRONE) || waterLevel(pps) == 3)
         return false;
     if (sps->velocity[0] || sps->velocity[1] || sps->velocity[2])
         return false;

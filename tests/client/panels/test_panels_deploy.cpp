@@ -1,6 +1,7 @@
 // The deployment panel: loadout rules over a small gear definition, the clicks on team, class,
 // slot, weapon list, OK and Cancel with the exact client commands they send, the popup, the
 // objective pacing, and what the classic panel draws.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -646,6 +647,127 @@ TEST_F(DeployDrawTest, PlayerHeadRunsTheHeadAnimationAndAddsPainSkinHatAndRankBa
     EXPECT_EQ(lf.frame, 26);
     EXPECT_EQ(host.sceneEntities()[0].frame, 0);
     rankicons[3][1].shader = savedBadge;
+}
+
+// the widget records' callbacks, written to one log
+std::vector<std::string> g_widgetLog;
+int g_widgetTeam = TEAM_AXIS;
+int g_widgetClass = 0;
+int g_widgetCount = 0;
+
+int widgetTeam(void)
+{
+    return g_widgetTeam;
+}
+int widgetClass(void)
+{
+    return g_widgetClass;
+}
+int widgetCounter(const vkr_limboButton_t*)
+{
+    return g_widgetCount;
+}
+void widgetPic(int shader, float x, float y, float w, float h)
+{
+    char line[128];
+    std::snprintf(line, sizeof(line), "pic %d %g %g %g %g", shader, x, y, w, h);
+    g_widgetLog.push_back(line);
+}
+void widgetBorder(float x, float y, float w, float h, int fill, int hover)
+{
+    char line[128];
+    std::snprintf(line, sizeof(line), "border %g %g %g %g %d %d", x, y, w, h, fill, hover);
+    g_widgetLog.push_back(line);
+}
+void widgetText(const float* colour, const char* text, float x, float y, float xscale, float yscale)
+{
+    char line[160];
+    std::snprintf(line, sizeof(line), "text %s %g %g %g %g %g %g %g %g", text, x, y, xscale, yscale,
+                  colour[0], colour[1], colour[2], colour[3]);
+    g_widgetLog.push_back(line);
+}
+
+TEST(DeployWidgets, RecordsDrawTheClassCounterSlotAndBorderWidgets)
+{
+    static const team_t order[3] = {TEAM_ALLIES, TEAM_AXIS, TEAM_SPECTATOR};
+    const vkr_limboWidgets_t widgets = {11,
+                                        12,
+                                        21,
+                                        22,
+                                        LIMBO_SLOT_PRIMARY,
+                                        widgetTeam,
+                                        widgetClass,
+                                        widgetCounter,
+                                        order,
+                                        widgetPic,
+                                        widgetBorder,
+                                        widgetText};
+    vkr_limboButton_t classButton = {668, 274, 32, 22, {0, 1}};
+    vkr_limboButton_t counter = {742, 182, 20, 14, {1, 1}};
+    vkr_limboButton_t light = {642, 320, 55, 18, {LIMBO_SLOT_PRIMARY}};
+    vkr_limboButton_t ok = {642, 388, 86, 18, {}};
+    struct Case
+    {
+        const char* what;
+        int team, playerClass, count;
+        void (*draw)(const vkr_limboWidgets_t*, const vkr_limboButton_t*);
+        const vkr_limboButton_t* button;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"selected class",
+         TEAM_AXIS,
+         1,
+         0,
+         VKR_LimboClass,
+         &classButton,
+         {"pic 11 668 274 32 22", "pic 12 668 274 32 22"}},
+        {"other class", TEAM_AXIS, 2, 0, VKR_LimboClass, &classButton, {"pic 11 668 274 32 22"}},
+        {"class of a spectator",
+         TEAM_SPECTATOR,
+         1,
+         0,
+         VKR_LimboClass,
+         &classButton,
+         {"pic 11 668 274 32 22"}},
+        {"counter of the selected team",
+         TEAM_AXIS,
+         0,
+         7,
+         VKR_LimboCounter,
+         &counter,
+         {"text [07] 745 190 0.16 0.2 0.99 0.99 0.99 1"}},
+        {"counter of another team",
+         TEAM_ALLIES,
+         0,
+         12,
+         VKR_LimboCounter,
+         &counter,
+         {"text [12] 745 190 0.16 0.2 0.5 0.5 0.5 1"}},
+        {"slot being edited",
+         TEAM_AXIS,
+         0,
+         0,
+         VKR_LimboWeaponLight,
+         &light,
+         {"pic 22 642 320 55 18", "border 642 320 55 18 0 0"}},
+        {"slot of a spectator",
+         TEAM_SPECTATOR,
+         0,
+         0,
+         VKR_LimboWeaponLight,
+         &light,
+         {"pic 21 642 320 55 18", "border 642 320 55 18 0 0"}},
+        {"bordered button", TEAM_AXIS, 0, 0, VKR_LimboBorder, &ok, {"border 642 388 86 18 1 1"}},
+    };
+    for (const Case& c : cases)
+    {
+        g_widgetLog.clear();
+        g_widgetTeam = c.team;
+        g_widgetClass = c.playerClass;
+        g_widgetCount = c.count;
+        c.draw(&widgets, c.button);
+        EXPECT_EQ(g_widgetLog, c.log) << c.what;
+    }
 }
 
 } // namespace
