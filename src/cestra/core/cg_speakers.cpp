@@ -472,7 +472,7 @@ void numberFinish(char* box, int size, int* field, int emptyValue)
     }
     // a number past the int range (the box holds eleven digits) is held to it
     long long wide = std::strtoll(box, nullptr, 10);
-    int value = wide > INT_MAX ? INT_MAX : wide < INT_MIN ? INT_MIN : (int)wide;
+    int value = VKR_HoldToInt(wide);
     if (value < 0)
     {
         *field = 0;

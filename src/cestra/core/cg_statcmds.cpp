@@ -125,7 +125,7 @@ int readSkills(argReader_t& args, int client, int* mask, int points[SK_NUM_SKILL
             cgs.clientinfo[client].skillpoints[i] = points[i];
         xp += points[i];
     }
-    return xp > INT_MAX ? INT_MAX : xp < INT_MIN ? INT_MIN : (int)xp;
+    return VKR_HoldToInt(xp);
 }
 
 void printWeaponLine(statsPrinter_t print, bool window, const weaponLine_t& w)

@@ -144,8 +144,7 @@ void VKR_CG_FragmentBounceMark(localEntity_t* le, trace_t* trace, int* lastBlood
 
 int CG_BloodDecalLife(void)
 {
-    long long ms = (long long)cg_bloodTime.integer * 1000;
-    return ms > INT_MAX ? INT_MAX : (ms < INT_MIN ? INT_MIN : (int)ms);
+    return VKR_HoldToInt((long long)cg_bloodTime.integer * 1000);
 }
 
 void CG_FragmentBounceMark(localEntity_t* le, trace_t* trace)

@@ -485,11 +485,6 @@ void CG_AddTrails(void)
 // steps of one frame at most back to the last trail time; a stale time would spawn thousands
 static const int maxTrailSteps = 200;
 
-static int trailHeldInt(long long v)
-{
-    return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : (int)v);
-}
-
 void CG_RocketTrail(centity_t* ent, const void* wi)
 {
     (void)wi;
@@ -546,8 +541,8 @@ void CG_RocketTrail(centity_t* ent, const void* wi)
             int v = VKR_TruncateNativeInteger(es->angles[1]);
             int w = VKR_TruncateNativeInteger(es->angles[2]);
             CG_ParticleExplosion("twiltb2", lastPos, still,
-                                 trailHeldInt((long long)(r * 400.0) + (u ? u : 100)), v ? v : 5,
-                                 trailHeldInt((long long)(r * 10.0) + (w ? w : 7)), kfalse);
+                                 VKR_HoldToInt((long long)(r * 400.0) + (u ? u : 100)), v ? v : 5,
+                                 VKR_HoldToInt((long long)(r * 10.0) + (w ? w : 7)), kfalse);
             blackSmoke = es->eType == ET_FIRE_COLUMN_SMOKE && CG_FxRand() % 100 >= 51;
             break;
         }

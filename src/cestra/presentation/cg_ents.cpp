@@ -25,11 +25,6 @@ void addAndKeep(centity_t* cent, refEntity_t* ent)
     std::memcpy(&cent->refEnt, ent, sizeof(*ent));
 }
 
-int clampToInt(long long v)
-{
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
-}
-
 // a lerp frame moved by the entity's frame offset, less the count when it reaches the end;
 // the server's numbers are added wide and held to the int range
 int offsetFrame(int frame, int offset, long long end, int count)
@@ -37,7 +32,7 @@ int offsetFrame(int frame, int offset, long long end, int count)
     long long v = (long long)frame + offset;
     if (v >= end)
         v -= count;
-    return clampToInt(v);
+    return VKR_HoldToInt(v);
 }
 
 // frame animation of game models and second mover models
@@ -58,12 +53,12 @@ void frameAnimation(centity_t* cent, refEntity_t* ent, bool holdAndUntil)
         {
             if (until && (long long)lf->frame + es->frame == end)
                 break;
-            lf->frameTime = clampToInt((long long)lf->frameTime + msec);
+            lf->frameTime = VKR_HoldToInt((long long)lf->frameTime + msec);
             if ((long long)lf->frame + 1 >= end)
             {
                 if (hold)
                 {
-                    lf->frame = clampToInt(end - 1);
+                    lf->frame = VKR_HoldToInt(end - 1);
                     lf->oldFrame = lf->frame;
                 }
                 else

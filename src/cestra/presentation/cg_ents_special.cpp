@@ -37,8 +37,7 @@ const int kTrapAnimRows[9][5] = {
 // a carried prop's frame: its base plus the frame, held to an int's range
 int frameSum(int base, int frame)
 {
-    long long sum = (long long)base + frame;
-    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : (int)sum;
+    return VKR_HoldToInt((long long)base + frame);
 }
 
 animation_t* trapAnimation(int row)

@@ -314,7 +314,7 @@ void CG_DrawMineMarkerFlag(centity_t* cent, refEntity_t* ent, const int* models)
         long long v = (long long)frame + es->frame;
         if (v >= frames)
             v -= frames;
-        return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+        return VKR_HoldToInt(v);
     };
     ent->frame = offset(lf->frame);
     ent->oldframe = offset(lf->oldFrame);

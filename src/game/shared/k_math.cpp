@@ -302,6 +302,13 @@ int VKR_TruncateNativeInteger(kext_t value)
     return (int)value;
 }
 
+int VKR_HoldToInt(long long value)
+{
+    return value > 2147483647LL        ? 2147483647
+           : value < -2147483647LL - 1 ? -2147483647 - 1
+                                       : (int)value;
+}
+
 int K_rand(int* seed)
 {
     unsigned next = (unsigned)*seed * 69069u + 1u;

@@ -67,6 +67,8 @@ void _VectorMA(const vec3_t veca, float scale, const vec3_t vecb, vec3_t vecc);
 
 // Truncation toward zero; -2147483648 for NaN or a value outside the 32-bit range.
 int VKR_TruncateNativeInteger(kext_t value);
+// A wide integer held to the 32-bit range.
+int VKR_HoldToInt(long long value);
 
 int K_rand(int* seed);
 float K_random(int* seed);
