@@ -31,8 +31,7 @@ uint32_t LookupHash(const char* name)
 // game time plus a span, kept inside the int range
 int LaterTime(int now, long long spanMs)
 {
-    const long long later = static_cast<long long>(now) + spanMs;
-    return later > INT_MAX ? INT_MAX : later < INT_MIN ? INT_MIN : static_cast<int>(later);
+    return Utils::HoldToInt(static_cast<long long>(now) + spanMs);
 }
 
 // whole milliseconds of the single-precision product (0.7 s is 700 ms)

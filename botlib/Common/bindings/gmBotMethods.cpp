@@ -47,8 +47,7 @@ void BotPushEntityOrNull(gmThread* thread, GameEntity entity)
 // game time plus a span, kept inside the int range
 int BotGameTimePlus(int ms)
 {
-    const long long sum = static_cast<long long>(IGame::GetTime()) + ms;
-    return sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
+    return Utils::HoldToInt(static_cast<long long>(IGame::GetTime()) + ms);
 }
 
 // the buttons named by the parameters first..last-1; false after logging when

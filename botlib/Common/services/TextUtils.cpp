@@ -5,6 +5,7 @@
 #include "Logger.h"
 
 #include <cerrno>
+#include <climits>
 #include <cfloat>
 #include <cstdarg>
 #include <cstdio>
@@ -90,6 +91,11 @@ int StringCompareNoCase(const std::string& a, const std::string& b)
 bool IsWhiteSpace(char ch)
 {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+}
+
+int HoldToInt(long long value)
+{
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
 
 void StringCopy(char* dest, const char* src, int size)

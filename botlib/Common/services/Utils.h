@@ -76,6 +76,8 @@ int StringCompareNoCase(const char* a, const char* b);
 int StringCompareNoCase(const std::string& a, const std::string& b);
 bool IsWhiteSpace(char ch);
 void StringCopy(char* dest, const char* src, int size);
+// a wide integer held to the 32-bit range
+int HoldToInt(long long value);
 char* VarArgs(char* buffer, int size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void StringTrimCharacters(std::string& text, const std::string& set);
