@@ -997,6 +997,36 @@ TEST_F(EventsTest, NinthHitWhileEightAreShowingOnlyMarksTheAttacker)
     EXPECT_EQ(cg.damageIndex, MAX_VIEW_DAMAGE - 1);
 }
 
+TEST_F(EventsTest, TheFirstSnapshotFreesAMessageOfTheDayWindow)
+{
+    ASSERT_TRUE(startClient()) << host.errorText();
+    cg_window_t* motd = CG_windowAlloc(0, 0);
+    ASSERT_NE(motd, nullptr);
+    cgWindows.motdWindow = motd;
+    run();
+    EXPECT_EQ(cgWindows.motdWindow, nullptr);
+    EXPECT_FALSE(motd->inuse);
+}
+
+TEST_F(EventsTest, SecondHitNearTheClockEndTakesTheNextRecord)
+{
+    start();
+    std::memset(cg.viewDamage, 0, sizeof(cg.viewDamage));
+    cg.snap->ps.stats[STAT_HEALTH] = 100;
+    const int savedTime = cg.time, savedServerTime = cg.snap->serverTime;
+    cg.time = cg.snap->serverTime = INT_MAX - 100;
+    CG_DamageFeedback(255, 255, 30); // 10 kick, shown 1500 ms
+    EXPECT_EQ(cg.damageIndex, 0);
+    EXPECT_EQ(cg.v_dmg_time, INT_MAX);
+    cg.time += 50;
+    CG_DamageFeedback(255, 255, 30);
+    EXPECT_EQ(cg.damageIndex, 1);
+    cg.time = savedTime;
+    cg.snap->serverTime = savedServerTime;
+    std::memset(cg.viewDamage, 0, sizeof(cg.viewDamage));
+    cg.v_dmg_time = 0;
+}
+
 TEST_F(EventsTest, LowAmmoWarningFromTheAmmunitionOfTheWeaponsHeld)
 {
     const int weapon = 8;
