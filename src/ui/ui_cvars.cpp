@@ -396,15 +396,17 @@ static int UI_ConnectionState(void)
     return cstate.connState;
 }
 
-// "vkr_mode <3..22>": the whole argument must be the number
+// "vkr_mode <3..22>": the whole argument must be plain decimal digits (no blanks, no sign)
 static void UI_VideoModeCommand(void)
 {
     char arg[32];
     trap_Argv(1, arg, sizeof(arg));
-    char* end = nullptr;
+    bool whole = arg[0] != '\0';
+    for (const char* c = arg; *c; c++)
+        whole = whole && *c >= '0' && *c <= '9';
     errno = 0;
-    long mode = arg[0] ? strtol(arg, &end, 10) : 0;
-    bool whole = arg[0] && end && *end == '\0' && errno == 0;
+    long mode = whole ? strtol(arg, nullptr, 10) : 0;
+    whole = whole && errno == 0;
     if (trap_Argc() != 2 || !whole || mode < 3 || mode > 22)
     {
         trap_Print("Usage: vkr_mode <3..22> (VK resolution, then vid_restart)\n");
@@ -430,7 +432,8 @@ static void UI_UnlockCampaigns(void)
 
 kboolean UI_ConsoleCommand(int realTime)
 {
-    uiInfo.uiDC.frameTime = realTime - uiInfo.uiDC.realTime;
+    // as a frame does: the host's clock wraps and the difference with it
+    uiInfo.uiDC.frameTime = (int)((unsigned)realTime - (unsigned)uiInfo.uiDC.realTime);
     uiInfo.uiDC.realTime = realTime;
 
     char cmd[MAX_STRING_CHARS];

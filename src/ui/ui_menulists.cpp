@@ -238,22 +238,11 @@ static bool UI_ParseTextString(const char** p, const char** out)
     return *out != nullptr;
 }
 
-static bool UI_ParseTextInt(const char** p, int* out)
-{
-    const char* token = COM_ParseExt(p, kfalse);
-    if (!token || !token[0])
-    {
-        return false;
-    }
-    *out = atoi(token);
-    return true;
-}
-
 // one `{ gtEnum gameType gameTypeShort gameTypeDescription }` entry
 static bool GameType_Parse(const char** p)
 {
     gameTypeInfo entry;
-    if (!UI_ParseTextInt(p, &entry.gtEnum) || !UI_ParseTextString(p, &entry.gameType) ||
+    if (!Int_Parse(p, &entry.gtEnum) || !UI_ParseTextString(p, &entry.gameType) ||
         !UI_ParseTextString(p, &entry.gameTypeShort) ||
         !UI_ParseTextString(p, &entry.gameTypeDescription))
     {

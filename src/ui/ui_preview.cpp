@@ -249,7 +249,9 @@ static bool PreviewParseHeader(playerInfo_t* pi, const char** p, const char** to
 static void PreviewFinishAnimation(animation_t* a, int fps)
 {
     a->frameLerp = a->initialLerp = 1000 / (fps ? fps : 1);
-    a->duration = a->animBlend + a->initialLerp + a->numFrames * a->frameLerp;
+    // numbers of the file: the sum wraps as the shared animation reader's does
+    a->duration = (int)((unsigned)a->animBlend + (unsigned)a->initialLerp +
+                        (unsigned)a->numFrames * (unsigned)a->frameLerp);
     a->nameHash = PreviewNameHash(a->name);
     if (!K_strncmp(a->name, "climb", 5))
     {
@@ -316,11 +318,11 @@ static bool PreviewParseAnimations(playerInfo_t* pi, const char* text)
     // models of frames, not bones: the lower-body walk entries follow the gestures
     if (!pi->isSkeletal && pi->numAnimations > PREVIEW_LEGS_WALKCR)
     {
-        const int skip = pi->animations[PREVIEW_LEGS_WALKCR].firstFrame -
-                         pi->animations[PREVIEW_TORSO_GESTURE].firstFrame;
+        const unsigned skip = (unsigned)pi->animations[PREVIEW_LEGS_WALKCR].firstFrame -
+                              (unsigned)pi->animations[PREVIEW_TORSO_GESTURE].firstFrame;
         for (int j = PREVIEW_LEGS_WALKCR; j < pi->numAnimations; j++)
         {
-            pi->animations[j].firstFrame -= skip;
+            pi->animations[j].firstFrame = (int)((unsigned)pi->animations[j].firstFrame - skip);
         }
     }
     return true;

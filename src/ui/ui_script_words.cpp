@@ -30,17 +30,6 @@ static bool WordText(const char** args, const char** out)
     return *out != nullptr;
 }
 
-static bool WordInt(const char** args, int* out)
-{
-    const char* token = COM_ParseExt(args, kfalse);
-    if (!token || !token[0])
-    {
-        return false;
-    }
-    *out = atoi(token);
-    return true;
-}
-
 static int CvarInt(const char* name)
 {
     return UI_FloatToInt(trap_Cvar_VariableValue(name));
@@ -376,7 +365,7 @@ static void W_TogglePbSvStatus(const char**)
 static void W_SetPbClStatus(const char** args)
 {
     int s;
-    if (WordInt(args, &s))
+    if (Int_Parse(args, &s))
     {
         trap_SetPbClStatus(s);
     }
@@ -603,7 +592,7 @@ static void SortDisplayList(void)
 static void W_ServerSort(const char** args)
 {
     int key;
-    if (!WordInt(args, &key))
+    if (!Int_Parse(args, &key))
     {
         return;
     }
@@ -619,7 +608,7 @@ static void W_ServerSort(const char** args)
 static void W_ServerSortDown(const char** args)
 {
     int key;
-    if (!WordInt(args, &key))
+    if (!Int_Parse(args, &key))
     {
         return;
     }

@@ -3,6 +3,7 @@
 // table of the test's making, so every place below is worked out by hand.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -132,6 +133,13 @@ TEST_F(AttachmentsTest, FollowerStandsOnThePathWhereItsMoverIs)
         EXPECT_TRUE(follower->moving);
         EXPECT_EQ(follower->processedFrame, cg.clientFrame);
     }
+    // a mover that started further back than an int difference holds: long past the end
+    centity_t* follower = pathFollower(1, 0);
+    cg_entities[200].currentState.pos.trTime = INT_MIN + 10;
+    cg.time = 1500;
+    cg.clientFrame++;
+    ASSERT_TRUE(CG_AddCEntity_Filter(follower));
+    expectAt(follower->lerpOrigin, 160, 0, 0, "a start past the int range");
 }
 
 TEST_F(AttachmentsTest, FollowerWithARadiusLooksAtAPointThatFarAlongThePath)

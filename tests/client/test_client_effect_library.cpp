@@ -133,6 +133,11 @@ TEST_F(SmokeCloudTest, TheFirstLobesCoreWorkedOutByHand)
     // 30 s: t = 6 leaves half the opacity; after 35.5 s nothing is left
     EXPECT_EQ(127, cloudAt(30000)[0].shaderRGBA[3]);
     EXPECT_TRUE(cloudAt(36000).empty());
+    // a start further back than an int difference holds is long gone, too
+    host.clearScene();
+    VKR_CG_SmokeGrenadeExtended(nullptr, 1000000000, INT_MIN, kfalse, origin, forward, cached,
+                                shaders);
+    EXPECT_TRUE(host.entities.empty());
 }
 
 TEST_F(SmokeCloudTest, PointsInsideWallsTakeTheCloudsOwnColourAndDoNotCount)
@@ -303,6 +308,31 @@ TEST_F(GibTest, APlayerBurningAsHeBreaksUpLeavesBurningPieces)
         EXPECT_EQ(pieces, 3);
     }
     cg.predictedPlayerState.onFireStart = 0;
+}
+
+TEST_F(GibTest, NearTheClockEndTheHatBurnsToTheIntEndAndGibsTakeTheOutOfRangeTime)
+{
+    cg.time = INT_MAX - 1200;
+    snap.ps.clientNum = 0;
+    cent->currentState.onFireStart = INT_MAX - 1500;
+    cent->currentState.onFireEnd = INT_MAX - 1000;
+    CG_GibPlayer(cent, playerOrigin, gdir);
+    int hats = 0, gibs = 0;
+    for (localEntity_t* le = cg_activeLocalEntities.next; le != &cg_activeLocalEntities;
+         le = le->next)
+    {
+        if (le->refEntity.hModel == 80)
+        {
+            hats++;
+            EXPECT_EQ(le->onFireEnd, INT_MAX); // 4 s past the sent end, held
+            continue;
+        }
+        gibs++;
+        // cg.time + 20 s and more is past the int range: the smallest int
+        EXPECT_EQ(le->endTime, INT_MIN);
+    }
+    EXPECT_EQ(hats, 1);
+    EXPECT_EQ(gibs, 2);
 }
 
 TEST_F(GibTest, WithoutBloodOnlyTheHatFliesAndTheHatFlagKeepsIt)

@@ -15,6 +15,8 @@
 #include "cg_fxlib.h"
 #include "effects_host.h"
 
+extern vmCvar_t cg_blood;
+
 namespace
 {
 
@@ -227,6 +229,35 @@ TEST_F(EffectsTest, ASparkHittingTheWallLeavesATrailAndIsFreed)
     frame(1100);
     EXPECT_EQ(localEntCount, 0);
     EXPECT_NEAR(le->refEntity.origin[0], 140, 0.2f);
+}
+
+TEST_F(EffectsTest, ABloodTrailStepsByItsSpeedAndANearlyStillOneLeavesNone)
+{
+    struct Case
+    {
+        float speed;
+        int time;
+        bool trail;
+    } cases[] = {
+        {300, 1000, true},           // every 10 ms: 990 and 1000 in this frame
+        {1.5e-6f, 200000000, false}, // a step of 1999999872 ms: no point in this frame
+        {1.2e-7f, 1000, false},      // 3000 / speed is past the int range
+    };
+    const int savedBlood = cg_blood.integer;
+    cg_blood.integer = 1;
+    for (const Case& c : cases)
+    {
+        localEntity_t* le = CG_AllocLocalEntity();
+        le->pos.trType = TR_LINEAR;
+        le->pos.trTime = c.time;
+        VectorSet(le->pos.trDelta, c.speed, 0, 0);
+        cg.time = c.time;
+        cg.frametime = 16;
+        CG_BloodTrail(le);
+        EXPECT_EQ(le->headJuncIndex != 0, c.trail) << c.speed;
+        CG_FreeLocalEntity(le);
+    }
+    cg_blood.integer = savedBlood;
 }
 
 TEST_F(EffectsTest, ABadLocalEntityTypeIsFatal)

@@ -19,6 +19,7 @@
 #include "cg_effects.h"
 #include "cg_items.h"
 #include "cg_players.h"
+#include "cg_scene.h"
 
 #include <cmath>
 
@@ -995,6 +996,78 @@ TEST_F(EventsTest, NinthHitWhileEightAreShowingOnlyMarksTheAttacker)
     EXPECT_EQ(cg.attackerTime, cg.time);
     EXPECT_EQ(std::memcmp(before, cg.viewDamage, sizeof(before)), 0);
     EXPECT_EQ(cg.damageIndex, MAX_VIEW_DAMAGE - 1);
+}
+
+TEST_F(EventsTest, TheFirstSnapshotFreesAMessageOfTheDayWindow)
+{
+    ASSERT_TRUE(startClient()) << host.errorText();
+    cg_window_t* motd = CG_windowAlloc(0, 0);
+    ASSERT_NE(motd, nullptr);
+    cgWindows.motdWindow = motd;
+    run();
+    EXPECT_EQ(cgWindows.motdWindow, nullptr);
+    EXPECT_FALSE(motd->inuse);
+}
+
+TEST_F(EventsTest, SecondHitNearTheClockEndTakesTheNextRecord)
+{
+    start();
+    std::memset(cg.viewDamage, 0, sizeof(cg.viewDamage));
+    cg.snap->ps.stats[STAT_HEALTH] = 100;
+    const int savedTime = cg.time, savedServerTime = cg.snap->serverTime;
+    cg.time = cg.snap->serverTime = INT_MAX - 100;
+    CG_DamageFeedback(255, 255, 30); // 10 kick, shown 1500 ms
+    EXPECT_EQ(cg.damageIndex, 0);
+    EXPECT_EQ(cg.v_dmg_time, INT_MAX);
+    cg.time += 50;
+    CG_DamageFeedback(255, 255, 30);
+    EXPECT_EQ(cg.damageIndex, 1);
+    cg.time = savedTime;
+    cg.snap->serverTime = savedServerTime;
+    std::memset(cg.viewDamage, 0, sizeof(cg.viewDamage));
+    cg.v_dmg_time = 0;
+}
+
+TEST_F(EventsTest, OwnFlamesStartedNearTheClockEndFadeInFromTheirStart)
+{
+    start();
+    const int own = cg.snap->ps.clientNum;
+    const int savedTime = cg.time;
+    cg.time = INT_MAX - 50;
+    cg.predictedPlayerState.onFireStart = INT_MAX - 100;
+    entityState_t es = cg_entities[own].currentState;
+    es.number = own;
+    refEntity_t re;
+    std::memset(&re, 0, sizeof(re));
+    size_t before = host.sceneEntities().size();
+    CG_AddRefEntityWithPowerups(&re, 0, 0, &es, nullptr);
+    // the model and its two flame passes; 50 of the 1500 ms of the fade-in: alpha 8
+    ASSERT_EQ(host.sceneEntities().size(), before + 3);
+    EXPECT_EQ(host.sceneEntities().back().shaderRGBA[3], 8);
+    cg.time = savedTime;
+    cg.predictedPlayerState.onFireStart = 0;
+}
+
+TEST_F(EventsTest, EyeAdaptationStepsByTheFrameAcrossTheClockWrap)
+{
+    start();
+    const float savedEye = cg_dynamicEye.value, savedScale = cg.vkrEyeScale;
+    const int savedTime = cg.time;
+    cg_dynamicEye.value = 1;
+    cg.vkrEyeScale = 1;
+    cg.vkrEyeLinear = 0.5f;
+    cg.vkrEyeSurfaceSamples = 0;
+    cg.vkrEyeSkySamples = 0;
+    cg.vkrEyeFlare = 0;
+    cg.vkrEyeTime = INT_MAX - 10;
+    cg.time = INT_MIN + 5; // 16 ms later on the wrapping level clock
+    CG_DrawScreenFade();
+    // nothing lit: the linear level falls 0.000125 a millisecond
+    EXPECT_NEAR(cg.vkrEyeLinear, 0.5f - 0.000125f * 16, 1e-6f);
+    EXPECT_EQ(cg.vkrEyeTime, INT_MIN + 5);
+    cg.time = savedTime;
+    cg_dynamicEye.value = savedEye;
+    cg.vkrEyeScale = savedScale;
 }
 
 TEST_F(EventsTest, LowAmmoWarningFromTheAmmunitionOfTheWeaponsHeld)

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cg_effects.h"
+#include "cg_events.h"
 #include "cg_explosions.h"
 #include "cg_tracers.h"
 #include "effects_host.h"
@@ -135,6 +137,38 @@ TEST_F(ImpactsTest, DebugTrailIsOneLineOrTheTwelveEdgesOfABox)
         }
         EXPECT_EQ(along, 1);
     }
+}
+
+TEST_F(ImpactsTest, DebugTrailOfAHugeSettingEndsAtTheIntEndNotBeforeItStarts)
+{
+    const vec3_t start = {0, 0, 0}, end = {10, 20, 30};
+    cg_railTrailTime.value = 2147483520.0f;
+    CG_RailTrail(nullptr, start, end, 0, 1);
+    std::vector<localEntity_t*> les = localEntities();
+    ASSERT_EQ(les.size(), 1u);
+    EXPECT_EQ(les[0]->endTime, INT_MAX);
+    EXPECT_GT(les[0]->endTime, les[0]->startTime);
+}
+
+TEST_F(ImpactsTest, ElectricSparksOfANegativeDensityTakeTheRemainderOfTheRandomValue)
+{
+    struct Case
+    {
+        int density, random, tracers;
+    } cases[] = {{-5, 3, 3}, {-5, 7, 2}, {-1, 3, 1}, {4, 3, 3}};
+    for (const Case& c : cases)
+    {
+        host.polys.clear();
+        centity_t cent;
+        std::memset(&cent, 0, sizeof(cent));
+        cent.currentState.density = c.density;
+        VectorSet(cent.currentState.origin, 100, 0, 0);
+        g_fixedRand = c.random;
+        vec3_t position = {100, 0, 0};
+        EXPECT_TRUE(CG_EffectEvent(&cent, EV_SPARKS_ELECTRIC, position, 255));
+        EXPECT_EQ(host.polys.size(), (size_t)c.tracers) << c.density << " " << c.random;
+    }
+    g_fixedRand = 0;
 }
 
 TEST_F(ImpactsTest, DirtParticlesOfAOneMillisecondPuffDoNotDivideByZero)

@@ -16,6 +16,8 @@
 #include "cg_players.h"
 #include "cg_weapons.h"
 
+extern vmCvar_t cg_drawGun;
+
 namespace clienttest
 {
 namespace
@@ -359,6 +361,28 @@ TEST_F(WeaponsTest, ViewWeaponHangsOnTheHandsAndItsPartsOnTheWeapon)
     EXPECT_EQ(skin.substr(skin.size() - 10), "_arms.skin") << skin;
     // the scope is a tactical-view part: not drawn while not aiming
     EXPECT_EQ(drawn("models/weapons/ak47/v_scope.md3"), nullptr);
+}
+
+TEST_F(WeaponsTest, BinocularZoomNearTheClockEndWaitsItsHalfSecond)
+{
+    // the hidden gun of a developer still runs the zoom steps, with no model to draw
+    const int savedDrawGun = cg_drawGun.integer, savedDeveloper = developer.integer;
+    cg_drawGun.integer = 0;
+    developer.integer = 1;
+    size_t before = host.consoleCommands().size();
+    cg.time = INT_MAX - 10;
+    cg.binocZoomTime = cg.time;
+    cg.time = INT_MAX - 5;
+    CG_AddViewWeapon(&ps);
+    EXPECT_EQ(cg.binocZoomTime, INT_MAX - 10);
+    EXPECT_EQ(host.consoleCommands().size(), before);
+    // the zoom-out likewise lasts its 700 ms
+    cg.binocZoomTime = -(INT_MAX - 10);
+    CG_AddViewWeapon(&ps);
+    EXPECT_EQ(cg.binocZoomTime, -(INT_MAX - 10));
+    cg.binocZoomTime = 0;
+    cg_drawGun.integer = savedDrawGun;
+    developer.integer = savedDeveloper;
 }
 
 TEST_F(WeaponsTest, WeaponBeyondTheMediaTablesTakesTheFixedPlacement)

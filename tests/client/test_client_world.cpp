@@ -18,6 +18,22 @@
 #include "startup_probe.h"
 #include "ui_client_calls.h"
 
+// entity tokens a test hands the entity reader in place of the host's
+static std::vector<std::string> g_entityTokens;
+static bool g_scriptedTokens = false;
+
+extern "C" kboolean __real__Z19trap_GetEntityTokenPci(char* buffer, int size);
+extern "C" kboolean __wrap__Z19trap_GetEntityTokenPci(char* buffer, int size)
+{
+    if (!g_scriptedTokens)
+        return __real__Z19trap_GetEntityTokenPci(buffer, size);
+    if (g_entityTokens.empty())
+        return kfalse;
+    K_strncpyz(buffer, g_entityTokens.front().c_str(), size);
+    g_entityTokens.erase(g_entityTokens.begin());
+    return ktrue;
+}
+
 namespace clienttest
 {
 
@@ -183,6 +199,16 @@ TEST_F(WorldDataTest, MapCoordinatesNeedTheirMinimumKey)
     EXPECT_FALSE(cg.mapcoordsValid);
     EXPECT_FLOAT_EQ(cg.mapcoordsMaxs[0], 128);
     EXPECT_FLOAT_EQ(cg.mapcoordsMaxs[1], -128);
+}
+
+TEST_F(WorldDataTest, AnEntityOpenedByATokenThatOnlyStartsWithABraceIsFatal)
+{
+    g_entityTokens = {"{", "classname", "worldspawn", "}", "{x", "classname", "path_corner_2", "}"};
+    g_scriptedTokens = true;
+    bool started = startOnMap({});
+    g_scriptedTokens = false;
+    EXPECT_FALSE(started);
+    EXPECT_EQ(host.errorText(), "CG_ParseSpawnVars: found {x when expecting {");
 }
 
 TEST_F(WorldDataTest, SixtyFourKeyPairsLoadAndOneMoreIsFatal)

@@ -1,5 +1,6 @@
 // Outside data that must not break painting or input: long texts, long cvar values, odd
 // model records, out-of-table keys; and the feeder scroll of the registry.
+#include <climits>
 #include <cstring>
 
 #include "menu_paint_fixture.h"
@@ -74,6 +75,40 @@ TEST_F(MenuHazardTest, ModelWithFramesPerSecondButNoFramesDoesNotDivide)
     EXPECT_EQ(g_entities, 1);
     EXPECT_EQ(model->frame, 0);
     EXPECT_LT(model->backlerp, 1.0f);
+}
+
+TEST_F(MenuHazardTest, ModelTurnsOnceAPeriodAcrossTheClockEnd)
+{
+    dc.addRefEntityToScene = countEntity;
+    dc.renderScene = noScene;
+    loadMenus("menuDef { name \"m\" rect 0 0 640 480 visible 1 itemDef { name \"model\" type 7 "
+              "rect 10 10 100 100 asset_model \"models/box.md3\" model_rotation 10 visible 1 } }");
+    modelDef_t* model = (modelDef_t*)item("m", "model")->typeData;
+    // one degree now, the next once 10 ms have passed, though that is past the int range
+    const int times[] = {INT_MAX - 5, INT_MAX - 4, INT_MAX, INT_MIN + 4, INT_MIN + 5};
+    const int angles[] = {1, 1, 1, 1, 2};
+    for (int i = 0; i < 5; i++)
+    {
+        setTime(times[i]);
+        frame();
+        EXPECT_EQ(model->angle, angles[i]) << times[i];
+    }
+}
+
+TEST_F(MenuHazardTest, TinyElementsGiveTheHeldScrollLimitAndAClickStaysInRange)
+{
+    MenuTest_FeederRows(9).assign(3, "r");
+    loadMenus("menuDef { name \"m\" rect 0 0 640 480 visible 1 itemDef { name \"l\" type 6 rect "
+              "10 10 100 40 feeder 9 elementheight 0.00000001 visible 1 } }");
+    itemDef_t* it = item("m", "l");
+    // 3 rows less a view of the smallest int (40 / 1e-8 is past the range): held to INT_MAX
+    EXPECT_EQ(Item_ListBox_MaxScroll(it), INT_MAX);
+    frame();
+    ((listBoxDef_t*)it->typeData)->startPos = INT_MAX;
+    // a click 3 units into the first row reads 3e8 rows past the start: held, no wrap
+    moveTo(20, 15);
+    press(K_MOUSE1);
+    EXPECT_GE(((listBoxDef_t*)it->typeData)->cursorPos, 0);
 }
 
 TEST_F(MenuHazardTest, KeysOutsideTheMenuKeyTableRunNoMenuScript)

@@ -1,5 +1,7 @@
 // Keys and the mouse through the menu module's route: lists, edit fields, sliders, check
 // boxes, focus movement and the fixed keys.
+#include <climits>
+
 #include "menu_paint_fixture.h"
 #include "ui_keycodes.h"
 
@@ -127,29 +129,37 @@ TEST_F(MenuInputTest, ANotSelectableListScrollsInsteadOfSelecting)
 
 TEST_F(MenuInputTest, HoldingAnArrowScrollsAfterHalfASecondThenFaster)
 {
-    moveTo(212, 112);
-    keyDown(K_MOUSE1); // one step at once, then the capture
-    EXPECT_EQ(list()->startPos, 1);
-    EXPECT_TRUE(Menus_CaptureFuncActive());
-    std::vector<int> stepTimes;
-    int last = list()->startPos;
-    for (int t = 1; t <= 1500; t++)
+    // the same timing when the hold starts just before the real-time clock wraps
+    for (int start : {1000, INT_MAX - 100})
     {
-        setTime(1000 + t);
+        SCOPED_TRACE(start);
+        list()->startPos = 0;
+        setTime(start);
         frame();
-        if (list()->startPos != last)
+        moveTo(212, 112);
+        keyDown(K_MOUSE1); // one step at once, then the capture
+        EXPECT_EQ(list()->startPos, 1);
+        EXPECT_TRUE(Menus_CaptureFuncActive());
+        std::vector<int> stepTimes;
+        int last = list()->startPos;
+        for (int t = 1; t <= 1500; t++)
         {
-            stepTimes.push_back(t);
-            last = list()->startPos;
+            setTime((int)((unsigned)start + (unsigned)t));
+            frame();
+            if (list()->startPos != last)
+            {
+                stepTimes.push_back(t);
+                last = list()->startPos;
+            }
+            if (last == 5)
+                break;
         }
-        if (last == 5)
-            break;
+        ASSERT_GE(stepTimes.size(), 2u);
+        EXPECT_EQ(stepTimes[0], 501); // past the first 500 ms
+        EXPECT_LT(stepTimes[1] - stepTimes[0], 500);
+        keyUp(K_MOUSE1);
+        EXPECT_FALSE(Menus_CaptureFuncActive());
     }
-    ASSERT_GE(stepTimes.size(), 2u);
-    EXPECT_EQ(stepTimes[0], 501); // past the first 500 ms
-    EXPECT_LT(stepTimes[1] - stepTimes[0], 500);
-    keyUp(K_MOUSE1);
-    EXPECT_FALSE(Menus_CaptureFuncActive());
 }
 
 TEST_F(MenuInputTest, EditFieldInsertAndOverstrikeWithItsCharacterLimit)

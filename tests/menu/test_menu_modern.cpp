@@ -1,5 +1,7 @@
 // The modern layer: switch files, backdrop choice and preferences, theme colours and the
 // themed pictures, read through the stand-in host's files and cvars.
+#include <climits>
+
 #include "menu_test_support.h"
 
 namespace
@@ -90,6 +92,7 @@ TEST(MenuModernBackdrop, PhaseTable)
         {1390, 420, 1400, false, VKR_BACKGROUND_PHASE_NIGHT}, // sunset 1400 ignored
         {300, 300, 1000, false, VKR_BACKGROUND_PHASE_MORNING},
         {950, 300, 1000, false, VKR_BACKGROUND_PHASE_TWILIGHT},
+        {400, INT_MAX, 1000, false, VKR_BACKGROUND_PHASE_MORNING}, // defaults, not a wrap
     };
     for (const Case& c : cases)
         EXPECT_EQ(VKR_ModernBackgroundPhase(c.minute, c.sunrise, c.sunset, c.snow), c.phase)

@@ -2,6 +2,7 @@
 // and the few changes the module acts on (user-info flags, crosshair colours, the prediction
 // error decay's range). The remote-console and referee log-in texts are registered but never
 // sent on their own: a log-in goes out only when the user asks for it.
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 
@@ -389,5 +390,7 @@ float CG_Cvar_Get(const char* name)
     char buff[128];
     std::memset(buff, 0, sizeof(buff));
     trap_Cvar_VariableStringBuffer(name, buff, sizeof(buff));
-    return (float)std::atof(buff);
+    // decimal only: no hexadecimal, "inf" or "nan"; held to the float range
+    double value = K_atof(buff);
+    return value > FLT_MAX ? FLT_MAX : value < -FLT_MAX ? -FLT_MAX : (float)value;
 }

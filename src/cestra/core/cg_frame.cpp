@@ -267,9 +267,10 @@ void CG_SampleEyeLighting(void)
 
 void CG_ZenraSndEffects(void)
 {
-    if (cg.vkrSoundSampleTime - cg.time > 0)
+    // the level clock may pass the int range: differences and the next time wrap with it
+    if (VKR_CG_WeaponTimeDelta(cg.vkrSoundSampleTime, cg.time) > 0)
         return;
-    cg.vkrSoundSampleTime = cg.time + ROOM_PROBE_MSEC;
+    cg.vkrSoundSampleTime = (int)((unsigned)cg.time + ROOM_PROBE_MSEC);
     VectorCopy(cg.snap->ps.origin, cg.vkrSoundLastOrigin);
     probeRoom(cg.snap->ps.origin);
     chooseEnvironment(cg.snap->ps.origin);
@@ -311,7 +312,7 @@ void CG_ZenraSndEnvironment(void)
     int active = cg.vkrSoundZoneActive, other = active ^ 1;
     if (!cg.vkrSoundZoneSounds[0][0] && !cg.vkrSoundZoneSounds[1][0])
         return;
-    int elapsed = cg.time - cg.vkrSoundZoneTransitionTime;
+    int elapsed = VKR_CG_WeaponTimeDelta(cg.time, cg.vkrSoundZoneTransitionTime);
     float blend = elapsed >= 1000 ? 1.0f : elapsed * 0.001f;
     if (cg.vkrSoundZoneSounds[active][0])
         playBank(active, blend);
@@ -336,7 +337,7 @@ void CG_DamageBlendBlob(void)
         viewDamage_t* vd = &cg.viewDamage[i];
         if (!vd->damageValue)
             continue;
-        int elapsed = cg.time - vd->damageTime;
+        int elapsed = VKR_CG_WeaponTimeDelta(cg.time, vd->damageTime);
         if (elapsed <= 0 || elapsed >= vd->damageDuration)
         {
             vd->damageValue = 0;
@@ -379,7 +380,7 @@ void CG_DrawScreenFade(void)
     if (target > 1)
         target = 1;
 
-    int elapsed = cg.time - cg.vkrEyeTime;
+    int elapsed = VKR_CG_WeaponTimeDelta(cg.time, cg.vkrEyeTime);
     cg.vkrEyeTime = cg.time;
     if (cg.vkrEyeLinear < target)
     {
@@ -426,7 +427,7 @@ void CG_DrawScreenFade(void)
 
 static void overheatSmoke(void)
 {
-    int elapsed = cg.time - cg.predictedPlayerEntity.overheatTime;
+    int elapsed = VKR_CG_WeaponTimeDelta(cg.time, cg.predictedPlayerEntity.overheatTime);
     if (elapsed >= 3000)
         return;
     vec3_t muzzle;

@@ -361,6 +361,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
 
     CG_LoadingString("collision map");
     trap_CM_LoadMap(cgs.mapname);
+    // the client loads no menu files; the framework's string pool is still set up here
     CG_MenuStringsInit();
     CG_LoadGearDef();
     CG_LoadVoiceChats();

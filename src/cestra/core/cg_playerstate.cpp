@@ -155,7 +155,8 @@ void CG_DamageFeedback(int yawByte, int pitchByte, int damage)
     viewDamage_t* vd = nullptr;
     int index = 0;
     for (; index < MAX_VIEW_DAMAGE; index++)
-        if (cg.viewDamage[index].damageTime + cg.viewDamage[index].damageDuration < cg.time)
+        if ((long long)cg.viewDamage[index].damageTime + cg.viewDamage[index].damageDuration <
+            cg.time) // a hit near the clock's end still holds its record
         {
             vd = &cg.viewDamage[index];
             break;
@@ -192,7 +193,7 @@ void CG_DamageFeedback(int yawByte, int pitchByte, int damage)
     vd->damageX = clampUnit(vd->damageX);
     vd->damageY = clampUnit(vd->damageY);
     vd->damageValue = kick;
-    cg.v_dmg_time = cg.time + 500;
+    cg.v_dmg_time = VKR_HoldToInt((long long)cg.time + 500);
     vd->damageTime = cg.snap->serverTime;
     float duration = kick * 50;
     if (vd->damageX == 0 && vd->damageY == 0)

@@ -157,20 +157,18 @@ void CG_ParseSkyBox(void)
     }
     static const char* const kError = "CG_ParseSkyBox: error parsing skybox configstring\n";
     float values[5];
-    for (float& value : values)
+    for (int i = 0; i < 5; i++)
     {
         const char* token = CG_MustParse(&text, kError);
         if (!token)
             return;
-        value = (float)std::atof(token);
+        // the origin is real numbers; scale and angle are read as integers
+        values[i] = i < 3 ? (float)std::atof(token) : (float)K_atoi(token);
         // a number the text cannot mean (infinite, undefined) reads as zero
-        if (!std::isfinite(value))
-            value = 0;
+        if (!std::isfinite(values[i]))
+            values[i] = 0;
     }
     VectorCopy(values, cgScene.skyboxViewOrg);
-    // scale and angle are whole numbers; one past the whole numbers reads as zero
-    for (int i = 3; i < 5; i++)
-        values[i] = std::fabs(values[i]) < 2147483520.0f ? (float)(int)values[i] : 0;
     cgScene.skyboxViewFov = values[3];
     cgScene.vkrSkyboxAngle = values[4];
     if (cgScene.skyboxViewFov == 0)

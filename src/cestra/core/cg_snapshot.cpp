@@ -102,6 +102,12 @@ static void CG_SetInitialSnapshot(snapshot_t* snap)
         }
     }
 
+    if (cgWindows.motdWindow)
+    {
+        CG_windowFree(cgWindows.motdWindow);
+        cgWindows.motdWindow = nullptr;
+    }
+
     // a demo starts in its key mode, with its help when asked for
     if (cg.demoPlayback)
         CG_keyOn_f();

@@ -50,7 +50,7 @@ kboolean parseSpawnVars(void)
     cg.numSpawnVarChars = 0;
     if (!trap_GetEntityToken(com_token, sizeof(com_token)))
         return kfalse;
-    if (com_token[0] != '{')
+    if (std::strcmp(com_token, "{") != 0) // the whole token, not its first character
         CG_Error("CG_ParseSpawnVars: found %s when expecting {", com_token);
     for (;;)
     {

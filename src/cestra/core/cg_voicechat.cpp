@@ -32,14 +32,15 @@ const char* printable(const char* text)
     return clean;
 }
 
-// the whole file, or a message and false; at most 32767 bytes
-bool readVoiceFile(const char* filename, char* buffer)
+// the whole file, or a message and false; at most 32767 bytes. The message of a missing
+// file takes the file name (the team files' form is red).
+bool readVoiceFile(const char* filename, char* buffer, const char* notFound)
 {
     fileHandle_t f = 0;
     const int len = trap_FS_FOpenFile(filename, &f, FS_READ);
     if (!f)
     {
-        trap_Print(va("^1voice chat file not found: %s\n", printable(filename)));
+        trap_Print(va(notFound, printable(filename)));
         return false;
     }
     if (len >= kVoiceFileLimit)
@@ -206,7 +207,7 @@ bool prepareReceived(bufferedVoiceChat_t& chat, int mode, int voiceOnly, int* cl
 kboolean CG_ParseVoiceChats(const char* filename, voiceChatList_t* voiceChatList, int maxVoiceChats)
 {
     static char buffer[kVoiceFileLimit];
-    if (!readVoiceFile(filename, buffer))
+    if (!readVoiceFile(filename, buffer, "^1voice chat file not found: %s\n"))
         return kfalse;
     K_strncpyz(voiceChatList->name, filename, sizeof(voiceChatList->name));
     for (int i = 0; i < MAX_VOICECHATS; i++)
@@ -268,7 +269,7 @@ void CG_LoadVoiceChats(void)
 int CG_HeadModelVoiceChats(const char* filename)
 {
     static char buffer[kVoiceFileLimit];
-    if (!readVoiceFile(filename, buffer))
+    if (!readVoiceFile(filename, buffer, "voice chat file not found: %s\n"))
         return -1;
     const char* p = buffer;
     COM_BeginParseSession(filename);

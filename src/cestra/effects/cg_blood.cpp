@@ -129,7 +129,7 @@ bg_character_t* GibCharacter(centity_t* cent)
 int GibEndTime(void)
 {
     // worked out wide: a float time loses milliseconds late in a long match
-    return (int)((double)cg.time + 20000 + CG_FxCrandom() * 5000.0);
+    return CG_TimeFromReal((kext_t)cg.time + 20000 + CG_FxCrandom() * (kext_t)5000);
 }
 
 // a fragment of the gib kind at the origin, ending when gibs do
@@ -162,7 +162,7 @@ void GibPiece(centity_t* cent, qhandle_t model, const vec3_t origin, vec3_t axis
     VectorCopy(angles, le->angles.trBase);
     AnglesToAxis(angles, le->refEntity.axis);
     le->refEntity.hModel = model;
-    le->refEntity.fadeStartTime = le->endTime - 1000;
+    le->refEntity.fadeStartTime = VKR_HoldToInt((long long)le->endTime - 1000);
     le->refEntity.fadeEndTime = le->endTime;
     le->leMarkType = LEMT_BLOOD;
     le->leBounceSoundType = LEBS_BLOOD;
@@ -303,7 +303,7 @@ void CG_LoseHat(centity_t* cent, const vec3_t dir)
     AxisClear(le->refEntity.axis);
     le->refEntity.hModel = character->accModels[kHatSlot];
     le->refEntity.customSkin = character->accSkins[kHatSlot];
-    le->refEntity.fadeStartTime = le->endTime - 1000;
+    le->refEntity.fadeStartTime = VKR_HoldToInt((long long)le->endTime - 1000);
     le->refEntity.fadeEndTime = le->endTime;
     le->pos.trType = TR_GRAVITY;
     VectorCopy(origin, le->pos.trBase);
@@ -321,6 +321,7 @@ void CG_LoseHat(centity_t* cent, const vec3_t dir)
     if (CG_EntOnFire(cent))
     {
         CG_EntBurnTimes(cent, &le->onFireStart, &le->onFireEnd);
-        le->onFireEnd += 4000;
+        // the local player's end may already be held at the int's end
+        le->onFireEnd = VKR_HoldToInt((long long)le->onFireEnd + 4000);
     }
 }

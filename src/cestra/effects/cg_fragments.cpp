@@ -159,18 +159,20 @@ void CG_BloodTrail(localEntity_t* le)
     float speed = VectorLength(le->pos.trDelta);
     if (!(speed >= 1.1920929e-07f))
         return;
-    int step = (int)(3000 / speed);
+    int step = CG_TimeFromReal(3000 / speed); // out of range: the smallest int, no trail
     if (step < 1)
         return;
     static const vec3_t white = {1, 1, 1};
-    int first = step * ((cg.time - cg.frametime + step) / step);
-    int last = step * (cg.time / step);
-    for (int t = first; t <= last; t += step)
+    // the grid points of this frame, worked out wide late in a level
+    long long first = step * (((long long)cg.time - cg.frametime + step) / step);
+    long long last = step * ((long long)cg.time / step);
+    for (long long t = first; t <= last; t += step)
     {
         vec3_t point;
-        VKR_BG_EvaluateTrajectory(&le->pos, t, point, kfalse, -1, 1.0f);
-        le->headJuncIndex = CG_AddTrailJunc(le->headJuncIndex, le, cg_fxMedia.bloodTrailShader, t,
-                                            0, point, 180, 1, 0, 12, 12, 4, white, white, 0, 0);
+        VKR_BG_EvaluateTrajectory(&le->pos, (int)t, point, kfalse, -1, 1.0f);
+        le->headJuncIndex =
+            CG_AddTrailJunc(le->headJuncIndex, le, cg_fxMedia.bloodTrailShader, (int)t, 0, point,
+                            180, 1, 0, 12, 12, 4, white, white, 0, 0);
     }
 }
 

@@ -66,7 +66,7 @@ void CG_BubbleTrail(const vec3_t start, const vec3_t end, float size, float spac
         le->leType = LE_MOVE_SCALE_FADE;
         le->leFlags = LEF_PUFF_DONT_SCALE;
         le->startTime = cg.time;
-        le->endTime = (int)((double)cg.time + 1000 + CG_FxRandom() * 250.0);
+        le->endTime = CG_TimeFromReal((kext_t)cg.time + 1000 + CG_FxRandom() * (kext_t)250);
         le->lifeRate = 1.0f / (float)(le->endTime - le->startTime);
         refEntity_t* re = &le->refEntity;
         re->shaderTime = (float)cg.time * 0.001f;

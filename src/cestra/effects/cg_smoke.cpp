@@ -96,7 +96,7 @@ void VKR_CG_SmokeGrenadeExtended(const vkr_lightGrid_t* grid, int now, int start
                                  const vec3_t origin, const vec3_t forward, vec3_t cachedColor,
                                  const qhandle_t shaders[4])
 {
-    const int age = now - start;
+    const int age = VKR_HoldToInt((long long)now - start); // a start from long ago
     const float R = large ? 137.5f : 110.0f;
     const float spread = R * sqrtf((float)age * kSmokeClock) * 0.5f;
     vec3_t sum = {0, 0, 0}, light;

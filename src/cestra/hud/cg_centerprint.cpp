@@ -13,17 +13,17 @@ const int kCenterPopupType = 4;
 const int kObjectiveWrap = 36;
 const int kObjectiveLineChars = 56;
 
-void centerPopup(int type, const char* text, qhandle_t shader)
-{
-    CG_AddPMItemBig(type, text, shader);
-}
-
 void postCenterPrint(const char* text, qhandle_t shader, vkr_centerPopup_t popup)
 {
     if (popup)
         popup(kCenterPopupType, text, shader);
 }
 } // namespace
+
+void CG_CenterPopup(int type, const char* text, qhandle_t shader)
+{
+    CG_AddPMItemBig(type, text, shader);
+}
 
 void VKR_CenterPrint(const char* text, int time, int* printTime, int* priority, qhandle_t shader,
                      vkr_centerPopup_t popup)
@@ -49,7 +49,7 @@ void CG_CenterPrint(const char* str, int y, int charWidth)
 {
     (void)y, (void)charWidth;
     VKR_CenterPrint(str, cg.time, &cg.centerPrintTime, &cgMessages.centerPrintPriority,
-                    cgHudMedia.pmImages[kCenterPopupType], centerPopup);
+                    cgHudMedia.pmImages[kCenterPopupType], CG_CenterPopup);
 }
 
 void CG_PriorityCenterPrint(const char* str, int y, int charWidth, int priority)
@@ -57,7 +57,7 @@ void CG_PriorityCenterPrint(const char* str, int y, int charWidth, int priority)
     (void)y, (void)charWidth;
     VKR_PriorityCenterPrint(str, cg.time, priority, &cg.centerPrintTime,
                             &cgMessages.centerPrintPriority, cgHudMedia.pmImages[kCenterPopupType],
-                            centerPopup);
+                            CG_CenterPopup);
 }
 
 void CG_DrawCenterString(void)

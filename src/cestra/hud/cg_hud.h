@@ -14,7 +14,6 @@
 
 extern vmCvar_t cg_centertime;
 
-
 extern int vkr_uiCoordinates;
 
 // draws on the wide canvas and restores the caller's canvas
@@ -186,6 +185,7 @@ typedef struct
     int ftMenuModeEx; // page of a fireteam menu player list
     kboolean ccInitial;
     int demohelpWindow;
+    int spechelpWindow; // the spectator help of multiview, apart from the demo help
 } cg_input_t;
 extern cg_input_t cgInput;
 
@@ -291,6 +291,8 @@ const vkr_popup_draw_item_t* CG_PMWaitingListBig(void);
 // ---- centre prints and HUD messages (cg_centerprint.cpp)
 
 typedef void (*vkr_centerPopup_t)(int type, const char* text, qhandle_t shader);
+// the client module's popup for centre prints: a big popup
+void CG_CenterPopup(int type, const char* text, qhandle_t shader);
 void VKR_CenterPrint(const char* text, int time, int* printTime, int* priority, qhandle_t shader,
                      vkr_centerPopup_t popup);
 void VKR_PriorityCenterPrint(const char* text, int time, int requested, int* printTime,
@@ -319,25 +321,25 @@ void CG_DrawObjectiveDesc(void);
 // fixed positions (no shift below the fireteam overlay) (cg_hud_message_variants.cpp).
 typedef struct
 {
-    // the viewed player
+    // the viewed player and the match
     int health;
     int pmFlags;
     int localTeam;
-    int viewedTeam;
-    int viewedClient;
+    int descriptive; // cg_descriptiveText
+    int gameType;
+    int respawns; // respawns left
+    int penalty;  // respawn penalty
+    int client;   // the followed client
     int localClient;
-    const char* viewedName;
-    int respawnsLeft;
-    int respawnsPenalty;
-    int limboSeconds; // the viewed team's limbo time in whole seconds
-    int deploySeconds;
-    int gametype;
-    int descriptiveText;
+    int followTeam;
+    int redTime; // limbo times of the two teams, ms
+    int blueTime;
+    const char* name; // the followed player's name
     // the objective print
-    const char* oidPrint;
-    int oidPrintTime;
-    int oidPrintLines;
-    int oidPrintCharWidth;
+    int objectiveTime;
+    int objectiveLines;
+    int objectiveCharWidth;
+    const char* objective;
 } vkr_hud_messages_t;
 
 typedef struct
@@ -523,6 +525,7 @@ typedef struct
     cg_window_t* topshotsWindow;
     cg_window_t* msgWstatsWindow;
     cg_window_t* msgWtopshotsWindow;
+    cg_window_t* motdWindow; // the message of the day, freed at the first snapshot
     kboolean showStats;
     int statsRequestTime;
 } cg_windows_t;
@@ -538,6 +541,22 @@ void CG_printWindow(const char* text);
 cg_window_t* CG_createStatsWindow(void);
 void CG_windowNormalizeOnText(cg_window_t* w);
 int CG_StatsColumns(const cg_window_t* w, int widths[6]);
+// the statistics window's table: pen width, ascent and descent of a text in its scaled font
+// (tabs and colour codes have none), one tab-separated cell (at most 127 characters), one row
+// (column 0 left-aligned, the others right-aligned in their widths, 8 apart), its size and
+// scale fitted to the screen, and the whole window
+typedef struct
+{
+    int width;
+    float ascent;
+    float descent;
+} cg_statsTextMetrics_t;
+cg_statsTextMetrics_t CG_StatsTextMetrics(const char* text, float sx, float sy);
+void CG_StatsCell(const char* line, int index, char* out, int size);
+void CG_DrawStatsRow(const cg_window_t* w, int x, int y, float* color, const char* text,
+                     const int widths[6]);
+void CG_StatsNormalize(cg_window_t* w);
+void CG_DrawStatsWindow(const cg_window_t* w, float drawY, float* color, float fade);
 void CG_windowDraw(void);
 void CG_demoTimescaleDraw(void);
 // the AVI capture rate while F1..F5 is held in demo playback

@@ -15,9 +15,9 @@ void VKR_DrawLimboMessage(const vkr_hud_messages_t* s, const vkr_hud_messages_ap
     if (!s || !api)
         return;
     if (s->health > 0 || (s->pmFlags & CG_PMF_LIMBO) || s->localTeam == TEAM_SPECTATOR ||
-        !s->descriptiveText || s->gametype == kVariantLmsGametype)
+        !s->descriptive || s->gameType == kVariantLmsGametype)
         return;
-    if (s->gametype == 2 || s->gametype == 7)
+    if (s->gameType == 2 || s->gameType == 7)
     {
         api->paint(8, 154, 0.2f, kVariantWhite,
                    va(api->translate("Press %s to open Deploment Menu"),
@@ -27,10 +27,9 @@ void VKR_DrawLimboMessage(const vkr_hud_messages_t* s, const vkr_hud_messages_ap
                       api->keyBinding("+moveup")));
         return;
     }
-    const char* line =
-        s->respawnsLeft == 0
-            ? api->translate("No more reinforcements this round.")
-            : va(api->translate("Reinforcements deploy in %d seconds."), api->reinforceTime());
+    const char* line = s->respawns == 0 ? api->translate("No more reinforcements this round.")
+                                        : va(api->translate("Reinforcements deploy in %d seconds."),
+                                             api->reinforceTime());
     api->smallText(8, 118, line, kVariantWhite);
 }
 
@@ -42,21 +41,24 @@ kboolean VKR_DrawFollow(const vkr_hud_messages_t* s, const vkr_hud_messages_api_
         return ktrue;
     if (!(s->pmFlags & CG_PMF_FOLLOW))
         return kfalse;
-    const char* name = s->viewedName ? s->viewedName : "";
+    const char* name = s->name ? s->name : "";
     if (s->pmFlags & CG_PMF_LIMBO)
     {
-        if (s->gametype == kVariantLmsGametype)
+        if (s->gameType == kVariantLmsGametype)
             return ktrue;
         const char* line;
-        if (s->respawnsLeft != 0)
-            line = va(api->translate("Deploying in %d seconds"), s->deploySeconds);
-        else if (s->respawnsPenalty < 0)
+        // the wave count comes from the reinforcement callback, the penalty lives from the
+        // followed team's limbo time
+        int limbo = s->followTeam == TEAM_AXIS ? s->redTime : s->blueTime;
+        if (s->respawns != 0)
+            line = va(api->translate("Deploying in %d seconds"), api->reinforceTime());
+        else if (s->penalty < 0)
             line = api->translate("No more deployments this round");
         else
             line = va(api->translate("Bonus Life! Deploying in %d seconds"),
-                      s->respawnsPenalty * s->limboSeconds + api->reinforceTime());
+                      VKR_HoldToInt((long long)s->penalty * (limbo / 1000) + api->reinforceTime()));
         api->paint(8, 118, 0.25f, kVariantWhite, line);
-        if (s->viewedClient != s->localClient)
+        if (s->client != s->localClient)
             api->paint(8, 136, 0.25f, kVariantWhite,
                        va("(%s %s)", api->translate("Following"), name));
         return ktrue;
@@ -68,13 +70,13 @@ kboolean VKR_DrawFollow(const vkr_hud_messages_t* s, const vkr_hud_messages_api_
 
 kboolean VKR_DrawObjectiveInfo(const vkr_hud_messages_t* s, const vkr_hud_messages_api_t* api)
 {
-    if (!s || !api || !s->oidPrintTime || !s->oidPrint)
+    if (!s || !api || !s->objectiveTime || !s->objective)
         return kfalse;
-    const float* fade = api->fade(s->oidPrintTime, 250);
+    const float* fade = api->fade(s->objectiveTime, 250);
     if (!fade)
         return kfalse;
-    int y = 410 - 8 * s->oidPrintLines;
-    for (const char* start = s->oidPrint; *start;)
+    int y = 410 - 8 * s->objectiveLines;
+    for (const char* start = s->objective; *start;)
     {
         char line[kVariantObjectiveLineChars + 1];
         int n = 0;
@@ -86,7 +88,7 @@ kboolean VKR_DrawObjectiveInfo(const vkr_hud_messages_t* s, const vkr_hud_messag
         line[n] = 0;
         int width = api->width(line, 0.2f);
         api->paint((float)(426 - width / 2), (float)y, 0.2f, fade, line);
-        y += (int)(s->oidPrintCharWidth * 1.5f);
+        y += (int)(s->objectiveCharWidth * 1.5f);
         start += n;
         if (*start == '\n')
             start++;

@@ -162,7 +162,11 @@ void CG_mvTransitionPlayerState(playerState_t* ps)
     int team = cgs.clientinfo[c].team;
     int m = chargeTime(cls, team);
     ps->curWeapHeat = (int)((float)ci->weapHeat * 2.55f);
-    ps->classWeaponTime = ci->chargeTime < 0 ? -1 : cg.time - m * ci->chargeTime / 100;
+    // the server's class charge time can be any int: worked out wide, held to the range
+    ps->classWeaponTime =
+        ci->chargeTime < 0
+            ? -1
+            : VKR_HoldToInt((long long)cg.time - (long long)m * ci->chargeTime / 100);
     ps->serverCursorHintVal = ci->hintTime < 0 ? 0 : ci->hintTime * 255 / 100;
     ps->serverCursorHint = BG_simpleHintsExpand(ci->cursorHint, cls == 2 ? ci->hintTime : -1);
 
@@ -200,7 +204,7 @@ cg_window_t* CG_mvCreate(int pID)
         cgMv.mvCurrentMainview = w;
         cgMv.mvCurrentActive = w;
         if (cg_specHelp.integer > 0 && !cg.demoPlayback)
-            CG_ShowHelp_On(&cgInput.demohelpWindow);
+            CG_ShowHelp_On(&cgInput.spechelpWindow);
     }
     else
     {

@@ -72,8 +72,8 @@ bool mvFinishClose(cg_window_t* sw)
         cgMv.mv_cnt = 0;
         cgMv.mvCurrentMainview = nullptr;
         cgMv.mvCurrentActive = nullptr;
-        if (cgInput.demohelpWindow)
-            CG_ShowHelp_Off(&cgInput.demohelpWindow);
+        if (cgInput.spechelpWindow)
+            CG_ShowHelp_Off(&cgInput.spechelpWindow);
     }
     CG_mvOverlayUpdate();
     return false;

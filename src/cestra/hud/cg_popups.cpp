@@ -101,7 +101,7 @@ void apiPaint(float x, float y, float scale, const float* color, const char* tex
 
 float popupAlpha(int time, int start, int hold, float rate)
 {
-    int fadeStart = start + hold;
+    long long fadeStart = (long long)start + hold; // a start near the clock's end
     if (time <= fadeStart)
         return 1.0f;
     float alpha = 1.0f - rate * (float)(time - fadeStart);
@@ -199,10 +199,11 @@ void CG_AddPMItemBig(int type, const char* message, qhandle_t shader)
     }
 }
 
+// the head times are summed wide: a popup started near the clock's end keeps its second
 void CG_UpdatePMLists(void)
 {
     vkr_popup_draw_item_t* head = waitingList;
-    if (head && cg.time > head->time + kSmallStep)
+    if (head && cg.time > (long long)head->time + kSmallStep)
     {
         if (head->next)
         {
@@ -211,7 +212,7 @@ void CG_UpdatePMLists(void)
             head->next = oldList;
             oldList = head;
         }
-        else if (cg.time > head->time + kSmallLife)
+        else if (cg.time > (long long)head->time + kSmallLife)
         {
             waitingList = nullptr;
             freeItem(head);
@@ -220,7 +221,7 @@ void CG_UpdatePMLists(void)
 
     for (vkr_popup_draw_item_t** link = &oldList; *link; link = &(*link)->next)
     {
-        if (cg.time > (*link)->time + kSmallLife)
+        if (cg.time > (long long)(*link)->time + kSmallLife)
         {
             vkr_popup_draw_item_t* item = *link;
             *link = nullptr;
@@ -235,7 +236,7 @@ void CG_UpdatePMLists(void)
     }
 
     vkr_popup_draw_item_t* big = waitingListBig;
-    if (big && cg.time > big->time + kBigStep)
+    if (big && cg.time > (long long)big->time + kBigStep)
     {
         if (big->next)
         {
@@ -244,7 +245,7 @@ void CG_UpdatePMLists(void)
             playBigPopupSound(waitingListBig);
             freeItem(big);
         }
-        else if (cg.time > big->time + kBigLife)
+        else if (cg.time > (long long)big->time + kBigLife)
         {
             waitingListBig = nullptr;
             freeItem(big);

@@ -64,11 +64,6 @@ const char* scoreTranslate(const char* text)
     return CG_TranslateString(text);
 }
 
-void scorePic(float x, float y, float w, float h, qhandle_t shader)
-{
-    CG_DrawPic(x, y, w, h, shader);
-}
-
 void scoreSetColor(const float* color)
 {
     trap_R_SetColor(color);
@@ -210,7 +205,9 @@ void drawColumnHeader(float x, float y, float fade, const vkr_teamScoreboardCont
     c->text(x + 204, y + 33, 0.2f, white, c->translate("Ping"));
 }
 
-float flagPrefix(float x, float y, int client, float fade)
+} // namespace
+
+float VKR_ScoreCountryFlag(float x, float y, int client, float fade)
 {
     int index = VKR_ScoreCountry(client);
     if (index < 0)
@@ -223,7 +220,18 @@ float flagPrefix(float x, float y, int client, float fade)
     return x + 18;
 }
 
-void drawLegacyRow(float x, float y, const vkr_score_t* row, const float* color, float fade)
+void VKR_ScorePic(float x, float y, float w, float h, qhandle_t shader)
+{
+    CG_DrawPic(x, y, w, h, shader);
+}
+
+int VKR_ScoreLocateMerged(int client)
+{
+    return CG_mvMergedClientLocate(client);
+}
+
+void VKR_ScoreLegacyClientRow(float x, float y, const vkr_score_t* row, const float* color,
+                              float fade)
 {
     const clientInfo_t* ci = &cgs.clientinfo[row->client];
     const float highlight[4] = {0.75f, 0.5f, 0, 0.3f * fade};
@@ -231,7 +239,7 @@ void drawLegacyRow(float x, float y, const vkr_score_t* row, const float* color,
         CG_FillRect(x, y - 13, 394, 15, highlight);
     float nameX = x;
     if (VKR_ScoreCountry(row->client) >= 0)
-        nameX = flagPrefix(x, y, row->client, fade);
+        nameX = VKR_ScoreCountryFlag(x, y, row->client, fade);
     VKR_ScoreName(nameX, y, x + 132 - nameX, color, ci->name);
     if (ci->team == TEAM_SPECTATOR)
     {
@@ -251,6 +259,8 @@ void drawLegacyRow(float x, float y, const vkr_score_t* row, const float* color,
     scoreText(x + 204, y, 0.2f, color, va("%d", row->ping));
 }
 
+namespace
+{
 void drawOwnRowHighlight(float x, float y, const vkr_score_t* row, float fade,
                          const vkr_clientScoreContext_t* c)
 {
@@ -496,6 +506,18 @@ void VKR_DrawClientScore(float x, float y, const vkr_score_t* row, const float* 
     c->text(ratingX + 28, y, 0.2f, color, format("%4i", row->ping));
 }
 
+float VKR_KM_TeamScoreboardWithFormat(float x, float y, int team, float fade, int maxrows,
+                                      const vkr_teamScoreboardContext_t* ctx)
+{
+    return VKR_TeamScoreboard(x, y, team, fade, maxrows, ctx, va);
+}
+
+void VKR_KM_DrawClientScoreWithFormat(float x, float y, const vkr_score_t* row, const float* color,
+                                      float fade, const vkr_clientScoreContext_t* ctx)
+{
+    VKR_DrawClientScore(x, y, row, color, fade, ctx, va);
+}
+
 void VKR_ScoreClientRow(float x, float y, int index, const float* color, float fade)
 {
     if (y > 453 || index < 0 || index >= cgScores.numScores || index >= MAX_CLIENTS)
@@ -505,7 +527,7 @@ void VKR_ScoreClientRow(float x, float y, int index, const float* color, float f
         return;
     if (!vkr_scoreExtended[index])
     {
-        drawLegacyRow(x, y, &row, color, fade);
+        VKR_ScoreLegacyClientRow(x, y, &row, color, fade);
         return;
     }
     const clientInfo_t* ci = &cgs.clientinfo[row.client];
@@ -536,15 +558,15 @@ void VKR_ScoreClientRow(float x, float y, int index, const float* color, float f
     c.eliminatedShader = cgHudMedia.scoreEliminatedShader;
     c.medicShader = cgHudMedia.medicIcon;
     c.fill = scoreFill;
-    c.pic = scorePic;
+    c.pic = VKR_ScorePic;
     c.text = scoreText;
     c.drawStrlen = CG_DrawStrlen;
     c.translate = scoreTranslate;
-    c.locateMergedClient = CG_mvMergedClientLocate;
+    c.locateMergedClient = VKR_ScoreLocateMerged;
     bool flag = row.ping != -1 && row.ping != 999 && VKR_ScoreCountry(row.client) >= 0;
-    c.namePrefix = flag ? flagPrefix : NULL;
+    c.namePrefix = flag ? VKR_ScoreCountryFlag : NULL;
     c.nameText = VKR_ScoreName;
-    VKR_DrawClientScore(x, y, &row, color, fade, &c, va);
+    VKR_KM_DrawClientScoreWithFormat(x, y, &row, color, fade, &c);
 }
 
 float VKR_ScoreObjectives(float x, float y, float width, float fade)
@@ -637,7 +659,7 @@ float VKR_ScoreTeam(float x, float y, int team, float fade, int rows)
     c.text = scoreText;
     c.smallText = scoreSmallText;
     c.clientRow = VKR_ScoreClientRow;
-    return VKR_TeamScoreboard(x, y, team, fade, rows, &c, va);
+    return VKR_KM_TeamScoreboardWithFormat(x, y, team, fade, rows, &c);
 }
 
 int CG_DrawScoreboard(void)

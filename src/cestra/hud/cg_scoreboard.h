@@ -114,6 +114,18 @@ float VKR_ScoreObjectives(float x, float y, float width, float fade);
 float KM_DrawInfoLine(float x, float y, float fade);
 float VKR_ScoreTeam(float x, float y, int team, float fade, int rows);
 void VKR_ScoreClientRow(float x, float y, int index, const float* color, float fade);
+// the team board and the long-form row with `va` as their text formatter
+float VKR_KM_TeamScoreboardWithFormat(float x, float y, int team, float fade, int maxrows,
+                                      const vkr_teamScoreboardContext_t* ctx);
+void VKR_KM_DrawClientScoreWithFormat(float x, float y, const vkr_score_t* row, const float* color,
+                                      float fade, const vkr_clientScoreContext_t* ctx);
+// the short-form row: no status icons, dashes for the statistics it does not have
+void VKR_ScoreLegacyClientRow(float x, float y, const vkr_score_t* row, const float* color,
+                              float fade);
+// the client's country flag before the name; the next x (unchanged without a flag)
+float VKR_ScoreCountryFlag(float x, float y, int client, float fade);
+void VKR_ScorePic(float x, float y, float w, float h, qhandle_t shader);
+int VKR_ScoreLocateMerged(int client);
 int VKR_ScoreSnapshotState(int client);
 int VKR_ScoreCountry(int client);
 int VKR_CountryFlagAtlasIndex(int code);

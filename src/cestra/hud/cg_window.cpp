@@ -90,15 +90,9 @@ const fontInfo_t* scaledFont(void)
     return &cgs.limboFont2;
 }
 
-// pen advance, ink width, ascent and descent of a text in the scaled font
-struct textMetrics_t
-{
-    int width;
-    float ascent;
-    float descent;
-};
+} // namespace
 
-textMetrics_t statsTextMetrics(const char* text, float sx, float sy)
+cg_statsTextMetrics_t CG_StatsTextMetrics(const char* text, float sx, float sy)
 {
     const fontInfo_t* font = scaledFont();
     float pen = 0, right = 0, ascent = 0, descent = 0;
@@ -127,12 +121,11 @@ textMetrics_t statsTextMetrics(const char* text, float sx, float sy)
         }
         pen += g->xSkip * gsx;
     }
-    textMetrics_t m = {(int)std::ceil(pen > right ? pen : right), ascent, descent};
+    cg_statsTextMetrics_t m = {(int)std::ceil(pen > right ? pen : right), ascent, descent};
     return m;
 }
 
-// the cell `index` of a tab-separated line (at most 127 characters)
-void statsCell(const char* line, int index, char* out, int size)
+void CG_StatsCell(const char* line, int index, char* out, int size)
 {
     const char* s = line;
     for (int c = 0; c < index && s; c++)
@@ -153,15 +146,18 @@ void statsCell(const char* line, int index, char* out, int size)
     out[n] = 0;
 }
 
+namespace
+{
 int lineWidth(const cg_window_t* w, int line, int tableWidth)
 {
     const char* text = w->lineText[line];
     if (isStatsWindow(w) && std::strchr(text, '\t'))
         return tableWidth;
-    return statsTextMetrics(text, w->fontScaleX, w->fontScaleY).width;
+    return CG_StatsTextMetrics(text, w->fontScaleX, w->fontScaleY).width;
 }
+} // namespace
 
-void normalizeStats(cg_window_t* w)
+void CG_StatsNormalize(cg_window_t* w)
 {
     float scale = cf_wstats.value > 0 ? cf_wstats.value : 1.2f;
     scale = scale < 0.5f ? 0.5f : (scale > 2.0f ? 2.0f : scale);
@@ -178,7 +174,8 @@ void normalizeStats(cg_window_t* w)
             int lw = lineWidth(w, i, table);
             if (lw > widest)
                 widest = lw;
-            textMetrics_t m = statsTextMetrics(w->lineText[i], w->fontScaleX, w->fontScaleY);
+            cg_statsTextMetrics_t m =
+                CG_StatsTextMetrics(w->lineText[i], w->fontScaleX, w->fontScaleY);
             int lh = (int)(std::ceil(m.ascent) + std::ceil(m.descent));
             w->lineHeight[i] = lh < 1 ? 1 : lh;
             h += w->lineHeight[i] + 2;
@@ -193,6 +190,8 @@ void normalizeStats(cg_window_t* w)
     w->y = bottom - w->h;
 }
 
+namespace
+{
 float windowFade(cg_window_t* w, int now, float* drawY, bool* off)
 {
     float fade = 1;
@@ -233,28 +232,32 @@ float windowFade(cg_window_t* w, int now, float* drawY, bool* off)
     return fade;
 }
 
-void drawStatsRow(const cg_window_t* w, float x, float y, const float* color, const char* text,
-                  const int widths[kCells])
-{
-    char cell[MAX_STRING_POOL_LENGTH];
-    for (int c = 0; c < kCells; c++)
-    {
-        statsCell(text, c, cell, sizeof(cell));
-        float cx = x;
-        if (c > 0)
-            cx += widths[c] - statsTextMetrics(cell, w->fontScaleX, w->fontScaleY).width;
-        CG_Text_Paint_Ext(cx, y, w->fontScaleX, w->fontScaleY, color, cell, 0, 0, 0, scaledFont());
-        x += widths[c] + kCellGap;
-    }
-}
-
 void drawHeaderBand(float x, float top, float w, int lineHeight, float fade)
 {
     float band[4] = {0.18f, 0.22f, 0.17f, 0.95f * fade};
     CG_FillRect(x + 1, top - 1, w - 2, (float)lineHeight + 2, band);
 }
+} // namespace
 
-void drawStatsWindow(const cg_window_t* w, float drawY, const float* color, float fade)
+void CG_DrawStatsRow(const cg_window_t* w, int x, int y, float* color, const char* text,
+                     const int widths[6])
+{
+    char cell[MAX_STRING_POOL_LENGTH];
+    float cx = (float)x;
+    for (int c = 0; c < kCells; c++)
+    {
+        CG_StatsCell(text, c, cell, sizeof(cell));
+        float at = cx;
+        if (c > 0)
+            at += widths[c] - CG_StatsTextMetrics(cell, w->fontScaleX, w->fontScaleY).width;
+        CG_Text_Paint_Ext(at, (float)y, w->fontScaleX, w->fontScaleY, color, cell, 0, 0, 0,
+                          scaledFont());
+        cx += widths[c] + kCellGap;
+    }
+}
+
+// the statistics window's place and scale are whole units, so its rows are drawn at them
+void CG_DrawStatsWindow(const cg_window_t* w, float drawY, float* color, float fade)
 {
     int widths[kCells];
     CG_StatsColumns(w, widths);
@@ -262,12 +265,12 @@ void drawStatsWindow(const cg_window_t* w, float drawY, const float* color, floa
     for (int i = 0; i < w->lineCount; i++)
     {
         const char* text = w->lineText[i];
-        textMetrics_t m = statsTextMetrics(text, w->fontScaleX, w->fontScaleY);
+        cg_statsTextMetrics_t m = CG_StatsTextMetrics(text, w->fontScaleX, w->fontScaleY);
         float baseline = top + std::ceil(m.ascent);
         if (i < 2)
             drawHeaderBand(w->x, top, w->w, w->lineHeight[i], fade);
         if (std::strchr(text, '\t'))
-            drawStatsRow(w, w->x + 5, baseline, color, text, widths);
+            CG_DrawStatsRow(w, (int)(w->x + 5), (int)baseline, color, text, widths);
         else
             CG_Text_Paint_Ext(w->x + 5, baseline, w->fontScaleX, w->fontScaleY, color, text, 0, 0,
                               0, scaledFont());
@@ -275,7 +278,10 @@ void drawStatsWindow(const cg_window_t* w, float drawY, const float* color, floa
     }
 }
 
-// lines bottom-up; the scaled statistics window is drawn by drawStatsWindow
+namespace
+{
+
+// lines bottom-up; the scaled statistics window is drawn by CG_DrawStatsWindow
 void drawWindowLines(const cg_window_t* w, float drawY, const float* color)
 {
     bool scaled = (w->effects & CGW_SCALED_FONT) != 0;
@@ -331,7 +337,7 @@ void drawWindow(cg_window_t* w, int now, bool* cleanup)
         text[2] = 0.88f;
     }
     if (isStatsWindow(w) && (w->effects & CGW_SCALED_FONT))
-        drawStatsWindow(w, drawY, text, fade);
+        CG_DrawStatsWindow(w, drawY, text, fade);
     else
         drawWindowLines(w, drawY, text);
 }
@@ -478,8 +484,8 @@ int CG_StatsColumns(const cg_window_t* w, int widths[6])
         char cell[MAX_STRING_POOL_LENGTH];
         for (int c = 0; c < kCells; c++)
         {
-            statsCell(w->lineText[i], c, cell, sizeof(cell));
-            int width = statsTextMetrics(cell, w->fontScaleX, w->fontScaleY).width;
+            CG_StatsCell(w->lineText[i], c, cell, sizeof(cell));
+            int width = CG_StatsTextMetrics(cell, w->fontScaleX, w->fontScaleY).width;
             if (width > widths[c])
                 widths[c] = width;
         }
@@ -496,7 +502,7 @@ void CG_windowNormalizeOnText(cg_window_t* w)
         return;
     if (isStatsWindow(w) && (w->effects & CGW_SCALED_FONT))
     {
-        normalizeStats(w);
+        CG_StatsNormalize(w);
         return;
     }
     bool scaled = (w->effects & CGW_SCALED_FONT) != 0;

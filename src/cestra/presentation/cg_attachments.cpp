@@ -89,7 +89,7 @@ bool followParentPath(centity_t* cent, const centity_t* parent, int atTime)
         return false;
     float fraction = 0;
     if (ps->pos.trDuration)
-        fraction = (float)(atTime - ps->pos.trTime) / (float)ps->pos.trDuration;
+        fraction = (float)((long long)atTime - ps->pos.trTime) / (float)ps->pos.trDuration;
     fraction = fraction < 0 ? 0 : fraction > 1 ? 1 : fraction;
     cent->backdelta = cent->back ? 1 - fraction : fraction;
     pointOnSegments(cent->backspline, cent->backdelta, cent->lerpOrigin);

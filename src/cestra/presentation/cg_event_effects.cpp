@@ -110,7 +110,8 @@ void sparks(centity_t* cent, bool electric)
     entityState_t* es = &cent->currentState;
     if (!es->density)
         es->density = 1;
-    int n = es->density == -1 ? 0 : (es->density > 0 ? CG_FxRand() % es->density : 0);
+    // any other negative density takes the remainder too: 0 up to its size less one
+    int n = es->density == -1 ? 0 : CG_FxRand() % es->density;
     int count = n > 1 ? n : 1;
     for (int i = 0; i < count; i++)
     {

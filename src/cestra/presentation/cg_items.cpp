@@ -262,7 +262,7 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
     {
         bool own = cg.snap && es->number == cg.snap->ps.clientNum;
         int start = own ? cg.predictedPlayerState.onFireStart : es->onFireStart;
-        int end = own ? start + 1500 : es->onFireEnd;
+        int end = own ? VKR_HoldToInt((long long)start + 1500) : es->onFireEnd;
         float a = (float)((long long)cg.time - start) / 1500.0f; // a start at an int's end
         if (a > 1)
         {

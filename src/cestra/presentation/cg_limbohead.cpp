@@ -340,6 +340,7 @@ void CG_DrawPlayer_Limbo(float x, float y, float w, float h, playerInfo_t* pi, i
     refEntity_t head;
     std::memset(&head, 0, sizeof(head));
     head.hModel = character->hudhead;
+    // nothing on the client fills the head skin: the head model's default skin is drawn
     head.customSkin = character->headSkin;
     VectorCopy(origin, head.lightingOrigin);
     for (int i = 0; i < 3; i++)

@@ -16,20 +16,13 @@ extern vmCvar_t cg_tracerWidth, cg_railTrailTime;
 namespace
 {
 
-// an integer time from a real number; out of range becomes the most negative int
-int timeFromReal(double value)
-{
-    if (!(value >= -2147483648.0 && value < 2147483648.0))
-        return INT32_MIN;
-    return (int)value;
-}
-
 void lineLocalEntity(const vec3_t start, const vec3_t end, int highlighted)
 {
     localEntity_t* le = CG_AllocLocalEntity();
     le->leType = LE_FADE_RGB;
     le->startTime = cg.time;
-    le->endTime = cg.time + timeFromReal(cg_railTrailTime.value);
+    // a setting near the int's end holds the end there rather than wrapping before the start
+    le->endTime = VKR_HoldToInt((long long)cg.time + CG_TimeFromReal(cg_railTrailTime.value));
     int life = le->endTime - le->startTime;
     le->lifeRate = life ? 1.0f / (float)life : 0.0f;
     refEntity_t* re = &le->refEntity;
@@ -149,8 +142,8 @@ void CG_RailTrail(clientInfo_t* ci, const vec3_t start, const vec3_t end, int ty
     }
 }
 
-void CG_VKRAddLocalBulletSparks(const vec3_t origin, const vec3_t dir, int speed, int duration, int count,
-                                float randScale)
+void CG_VKRAddLocalBulletSparks(const vec3_t origin, const vec3_t dir, int speed, int duration,
+                                int count, float randScale)
 {
     for (int n = 0; n < count; n++)
     {
@@ -173,8 +166,8 @@ void CG_VKRAddLocalBulletSparks(const vec3_t origin, const vec3_t dir, int speed
     }
 }
 
-void CG_AddBulletParticles(const vec3_t origin, const vec3_t dir, int speed, int duration, int count,
-                           float randScale)
+void CG_AddBulletParticles(const vec3_t origin, const vec3_t dir, int speed, int duration,
+                           int count, float randScale)
 {
     (void)duration;
     for (int n = 0; n < count; n++)
@@ -186,8 +179,8 @@ void CG_AddBulletParticles(const vec3_t origin, const vec3_t dir, int speed, int
     }
 }
 
-void CG_ZenraAddBulletParticles(const vec3_t origin, const vec3_t dir, int speed, int duration, int count,
-                                float randScale)
+void CG_ZenraAddBulletParticles(const vec3_t origin, const vec3_t dir, int speed, int duration,
+                                int count, float randScale)
 {
     for (int n = 0; n < count; n++)
     {
@@ -199,9 +192,9 @@ void CG_ZenraAddBulletParticles(const vec3_t origin, const vec3_t dir, int speed
     }
 }
 
-void CG_AddDirtBulletParticles(const vec3_t origin, const vec3_t dir, int speed, int duration, int count,
-                               qhandle_t shader, float randScale, float width, float height,
-                               float alpha)
+void CG_AddDirtBulletParticles(const vec3_t origin, const vec3_t dir, int speed, int duration,
+                               int count, qhandle_t shader, float randScale, float width,
+                               float height, float alpha)
 {
     vec3_t color;
     VKR_CG_LightForParticleSimple(VKR_CG_MapLightGrid(), origin, color);
@@ -246,7 +239,8 @@ void CG_AddDebris(const vec3_t origin, const vec3_t dir, int speed, int duration
     }
 }
 
-void CG_WaterRipple(qhandle_t shader, const vec3_t location, const vec3_t dir, int size, int lifetime)
+void CG_WaterRipple(qhandle_t shader, const vec3_t location, const vec3_t dir, int size,
+                    int lifetime)
 {
     (void)dir;
     localEntity_t* le = CG_AllocLocalEntity();

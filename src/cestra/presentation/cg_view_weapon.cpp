@@ -94,12 +94,13 @@ float foreShortening(int weapon)
     return (std::isfinite(f) && f != 0) ? f : 1.0f;
 }
 
-// the binocular zoom-in sends "+zoom" half a second after it began
+// the binocular zoom-in sends "+zoom" half a second after it began; the sums are wide, as
+// the start is the clock's own time
 void advanceBinocularZoom(bool animate)
 {
     if (cg.binocZoomTime > 0)
     {
-        if (cg.binocZoomTime + 500 < cg.time)
+        if ((long long)cg.binocZoomTime + 500 < cg.time)
         {
             trap_SendConsoleCommand("+zoom\n");
             cg.binocZoomTime = 0;
@@ -111,11 +112,11 @@ void advanceBinocularZoom(bool animate)
     }
     else if (cg.binocZoomTime < 0)
     {
-        if (700 - cg.binocZoomTime < cg.time)
+        if (700LL - cg.binocZoomTime < cg.time)
             cg.binocZoomTime = 0;
         else if (animate)
-            CG_ContinueWeaponAnim(200 - cg.binocZoomTime < cg.time ? WEAP_ALTSWITCHFROM
-                                                                   : WEAP_IDLE2);
+            CG_ContinueWeaponAnim(200LL - cg.binocZoomTime < cg.time ? WEAP_ALTSWITCHFROM
+                                                                     : WEAP_IDLE2);
     }
 }
 // the flame still leaves the nozzle of a hidden gun while firing

@@ -327,15 +327,17 @@ void Item_ListBox_MouseEnter(itemDef_t* item, float x, float y, kboolean click)
         if (x > r->x && x < r->x + r->w - SCROLL_SIZE && y > r->y &&
             y < r->y + r->h - (float)list->drawPadding && list->elementHeight > 0.0f)
         {
-            index = list->startPos +
-                    Item_TruncInt(((kext_t)y - 2 - (kext_t)r->y) / (kext_t)list->elementHeight);
+            index = VKR_HoldToInt(
+                (long long)list->startPos +
+                Item_TruncInt(((kext_t)y - 2 - (kext_t)r->y) / (kext_t)list->elementHeight));
         }
     }
     else if (list->elementStyle == 1 && x > r->x && x < r->x + r->w - (float)list->drawPadding &&
              y > r->y && y < r->y + r->h - SCROLL_SIZE && list->elementWidth > 0.0f)
     {
         index =
-            list->startPos + Item_TruncInt(((kext_t)x - (kext_t)r->x) / (kext_t)list->elementWidth);
+            VKR_HoldToInt((long long)list->startPos +
+                          Item_TruncInt(((kext_t)x - (kext_t)r->x) / (kext_t)list->elementWidth));
     }
     if (index != -1)
     {
@@ -533,8 +535,8 @@ void Item_StartCapture(itemDef_t* item, int key)
         int zone = Item_ListBox_OverLB(item, x, y);
         if (zone & (WINDOW_LB_LEFTARROW | WINDOW_LB_RIGHTARROW))
         {
-            scrollInfo.nextScrollTime = DC->realTime + SCROLL_FIRST_DELAY;
-            scrollInfo.nextAdjustTime = DC->realTime + SCROLL_ADJUST_STEP;
+            scrollInfo.nextScrollTime = Item_ClockAfter(DC->realTime, SCROLL_FIRST_DELAY);
+            scrollInfo.nextAdjustTime = Item_ClockAfter(DC->realTime, SCROLL_ADJUST_STEP);
             scrollInfo.adjustValue = SCROLL_FIRST_DELAY;
             scrollInfo.scrollKey = key;
             scrollInfo.scrollDir = (zone & WINDOW_LB_LEFTARROW) ? ktrue : kfalse;
@@ -577,12 +579,22 @@ void Item_StopCapture(itemDef_t* item)
     (void)item;
 }
 
+int Item_ClockAfter(int now, int delay)
+{
+    return (int)((unsigned)now + (unsigned)delay);
+}
+
+kboolean Item_ClockPassed(int now, int deadline)
+{
+    return (int)((unsigned)now - (unsigned)deadline) > 0 ? ktrue : kfalse;
+}
+
 // the repeat speeds up every 150 ms, from 500 ms down to 20 ms
 static void Scroll_AdjustTiming(scrollInfo_t* si)
 {
-    if (DC->realTime > si->nextAdjustTime)
+    if (Item_ClockPassed(DC->realTime, si->nextAdjustTime))
     {
-        si->nextAdjustTime = DC->realTime + SCROLL_ADJUST_STEP;
+        si->nextAdjustTime = Item_ClockAfter(DC->realTime, SCROLL_ADJUST_STEP);
         if (si->adjustValue > SCROLL_FASTEST)
         {
             si->adjustValue -= SCROLL_SPEEDUP;
@@ -593,10 +605,10 @@ static void Scroll_AdjustTiming(scrollInfo_t* si)
 void Scroll_ListBox_AutoFunc(void* p)
 {
     scrollInfo_t* si = (scrollInfo_t*)p;
-    if (DC->realTime > si->nextScrollTime)
+    if (Item_ClockPassed(DC->realTime, si->nextScrollTime))
     {
         Item_ListBox_HandleKey(si->item, si->scrollKey, ktrue, kfalse);
-        si->nextScrollTime = DC->realTime + si->adjustValue;
+        si->nextScrollTime = Item_ClockAfter(DC->realTime, si->adjustValue);
     }
     Scroll_AdjustTiming(si);
 }
@@ -620,11 +632,11 @@ void Scroll_ListBox_ThumbFunc(void* p)
         list->startPos = pos < 0 ? 0 : (pos > max ? max : pos);
         *last = cursor;
     }
-    if (DC->realTime > si->nextScrollTime)
+    if (Item_ClockPassed(DC->realTime, si->nextScrollTime))
     {
         lastListBoxClickTime = 0;
         Item_ListBox_HandleKey(item, si->scrollKey, ktrue, kfalse);
-        si->nextScrollTime = DC->realTime + si->adjustValue;
+        si->nextScrollTime = Item_ClockAfter(DC->realTime, si->adjustValue);
     }
     Scroll_AdjustTiming(si);
 }

@@ -36,7 +36,7 @@ static listMetrics_t List_Metrics(itemDef_t* item, listBoxDef_t* list)
     kext_t element = horizontal ? (kext_t)list->elementWidth : (kext_t)list->elementHeight;
     m.count = DC->feederCount ? DC->feederCount(item->special) : 0;
     m.view = element > 0 ? Item_TruncInt(size / element) : 0;
-    m.max = m.count - m.view;
+    m.max = VKR_HoldToInt((long long)m.count - m.view); // a tiny element: view is INT_MIN
     if (m.max < 0)
     {
         m.max = 0;
@@ -126,7 +126,7 @@ static void List_Click(itemDef_t* item, listBoxDef_t* list, const listMetrics_t*
     }
     else if (flags & WINDOW_LB_RIGHTARROW)
     {
-        list->startPos = list->startPos + 1 > m->max ? m->max : list->startPos + 1;
+        list->startPos = list->startPos >= m->max ? m->max : list->startPos + 1;
     }
     else if (flags & WINDOW_LB_PGUP)
     {
@@ -171,7 +171,8 @@ static void List_Step(itemDef_t* item, listBoxDef_t* list, const listMetrics_t* 
         }
         int limit = (item->window.flags & WINDOW_HORIZONTAL) ? m->count - 1 : m->max;
         // at most the limit, so a start left past it comes back; never below 0 (empty list)
-        list->startPos = List_Clamp(list->startPos + 1, 0, limit < 0 ? 0 : limit);
+        list->startPos =
+            List_Clamp(VKR_HoldToInt((long long)list->startPos + 1), 0, limit < 0 ? 0 : limit);
         return;
     }
     if (dir < 0)

@@ -64,9 +64,16 @@ static int List_View(itemDef_t* item)
     return Item_TruncInt(List_Size(item) / element);
 }
 
+// elements past the view; a tiny element size makes the view the smallest int, so the
+// difference is taken wide and held to the int range
+static int List_Excess(itemDef_t* item)
+{
+    return VKR_HoldToInt((long long)List_Count(item) - List_View(item));
+}
+
 int Item_ListBox_MaxScroll(itemDef_t* item)
 {
-    int max = List_Count(item) - List_View(item);
+    int max = List_Excess(item);
     return max < 0 ? 0 : max;
 }
 
@@ -77,7 +84,7 @@ int Item_ListBox_ThumbPosition(itemDef_t* item)
     {
         return 0;
     }
-    int max = List_Count(item) - List_View(item);
+    int max = List_Excess(item);
     kext_t track = List_Size(item) - 32 - 2;
     kext_t step = max > 0 ? (track - 16) / (kext_t)max : 0;
     return Item_TruncInt((kext_t)list->startPos * step + List_Start(item) + 1 + 16);
@@ -325,7 +332,9 @@ static void Model_Animate(modelDef_t* model)
 {
     if (model->frameTime)
     {
-        model->backlerp += (float)(DC->realTime - model->frameTime) / 1000.0f * (float)model->fps;
+        // the real-time clock wraps: so does the time since the last frame
+        int elapsed = (int)((unsigned)DC->realTime - (unsigned)model->frameTime);
+        model->backlerp += (float)elapsed / 1000.0f * (float)model->fps;
     }
     if (model->backlerp > 1.0f)
     {
@@ -379,9 +388,9 @@ void Item_Model_Paint(itemDef_t* item)
     origin[0] = (0.5f * (maxs[2] - mins[2])) / MODEL_VIEW_TANGENT;
 
     DC->clearScene();
-    if (model->rotationSpeed && DC->realTime > item->window.nextTime)
+    if (model->rotationSpeed && Item_ClockPassed(DC->realTime, item->window.nextTime))
     {
-        item->window.nextTime = DC->realTime + model->rotationSpeed;
+        item->window.nextTime = Item_ClockAfter(DC->realTime, model->rotationSpeed);
         model->angle = (model->angle + 1) % 360;
     }
     vec3_t angles = {0.0f, (float)model->angle, 0.0f};

@@ -127,7 +127,7 @@ int VKR_ModernBackgroundPhase(int minute, int sunrise, int sunset, kboolean snow
     {
         minute = 720;
     }
-    if (!(sunset <= 1380 && sunrise + 120 < sunset && sunrise >= 60))
+    if (!(sunset <= 1380 && (long long)sunrise + 120 < sunset && sunrise >= 60)) // any setting
     {
         sunrise = DEFAULT_SUNRISE;
         sunset = DEFAULT_SUNSET;

@@ -43,7 +43,7 @@ static kboolean String_Parse(const char** p, const char** out)
     return kfalse;
 }
 
-static kboolean Int_Parse(const char** p, int* i)
+kboolean Int_Parse(const char** p, int* i)
 {
     const char* token = COM_ParseExt(p, kfalse);
     if (token && token[0] != '\0')

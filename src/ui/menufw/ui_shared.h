@@ -482,6 +482,8 @@ const char* PC_String_Parse_Trans(int handle);
 // ---- menu scripts
 
 void Item_RunScript(itemDef_t* item, kboolean* bAbort, const char* s);
+// the next script argument as an integer, held at the int ends; false at the end of the text
+kboolean Int_Parse(const char** p, int* i);
 int Menu_ItemsMatchingGroup(menuDef_t* menu, const char* name);
 itemDef_t* Menu_GetMatchingItemByNumber(menuDef_t* menu, int index, const char* name);
 kboolean Script_WriteProfile(const char* profile_path);
@@ -664,7 +666,6 @@ int Item_Multi_CountSettings(itemDef_t* item);
 int Item_Multi_FindCvarByValue(itemDef_t* item);
 
 // ---- panel buttons
-
 
 // the extended real the edit button's width test uses
 typedef kext_t panelEditWidth_t;

@@ -194,6 +194,10 @@ TEST_F(ChatTest, VoiceChatFilesGiveLinesIconsAndAGender)
     // the allies' file is missing
     EXPECT_TRUE(printed("^1voice chat file not found: custom/test/voice/km_specops_chat.voice\n"));
     EXPECT_EQ(CG_HeadModelVoiceChats("custom/test/voice/km_terror_chat.voice"), -1);
+    // a missing head model file is told in the plain form
+    EXPECT_EQ(CG_HeadModelVoiceChats("custom/test/voice/head.voice"), -1);
+    EXPECT_TRUE(printed("voice chat file not found: custom/test/voice/head.voice\n"));
+    EXPECT_FALSE(printed("^1voice chat file not found: custom/test/voice/head.voice\n"));
 }
 
 TEST_F(ChatTest, BrokenVoiceChatFilesStopWithTheirMessages)

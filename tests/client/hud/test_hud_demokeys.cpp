@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "cg_core_calls.h"
 #include "cg_overlays.h"
 #include "hud_trace.h"
+
+extern vmCvar_t cg_specHelp;
 
 namespace hudtest
 {
@@ -47,6 +50,21 @@ class DemoKeysTest : public HudTest
 TEST_F(DemoKeysTest, TheDemoIsInItsKeyMode)
 {
     EXPECT_EQ(cgInput.eventHandling, CESTRA_EVENT_DEMO);
+}
+
+TEST_F(DemoKeysTest, CvarNumbersAreReadAsDecimalOnly)
+{
+    const struct
+    {
+        const char* text;
+        float value;
+    } cases[] = {{"0x10", 0},   {"0x1p4", 0}, {"inf", 0},      {"nan", 0},
+                 {"2.5", 2.5f}, {"", 0},      {"1e10", 1e10f}, {"-3", -3}};
+    for (const auto& c : cases)
+    {
+        set("cg_thirdPersonRange", c.text);
+        EXPECT_FLOAT_EQ(CG_Cvar_Get("cg_thirdPersonRange"), c.value) << c.text;
+    }
 }
 
 TEST_F(DemoKeysTest, CameraKeysStepRangeAndAngleWithinTheirLimits)
@@ -296,6 +314,36 @@ TEST_F(MultiviewTest, AFollowedClientsStatusIsUnpackedFromTheAmmunitionWords)
     EXPECT_EQ(cgMv.clients[5].hintTime, -1);
     EXPECT_EQ(cgMv.clients[5].chargeTime, -1);
     EXPECT_EQ(cgMv.clients[5].sprintTime, -1);
+}
+
+TEST_F(MultiviewTest, AHugeServerChargeTimeGivesTheWideWeaponTime)
+{
+    cg.snap->ps.powerups[PW_MVCLIENTLIST] = 1 << 5;
+    CG_mvProcessClientList();
+    pack(5, 87, 0, 0, 0, 0, 0, 0, 0, 15, 0); // charge 93 %
+    CG_mvUpdateClientInfo(5);
+    cg_entities[5].currentState.teamNum = 1; // a medic
+    cgs.clientinfo[5].team = TEAM_AXIS;
+    const int saved = cg.medicChargeTime[0];
+    cg.medicChargeTime[0] = 100000000;
+    playerState_t ps;
+    std::memset(&ps, 0, sizeof(ps));
+    CG_mvTransitionPlayerState(&ps);
+    // 93 x 100000000 / 100 worked out wide
+    EXPECT_EQ(ps.classWeaponTime, cg.time - 93000000);
+    cg.medicChargeTime[0] = saved;
+}
+
+TEST_F(MultiviewTest, TheSpectatorHelpIsNotTheDemoHelp)
+{
+    const int saved = cg_specHelp.integer;
+    cg_specHelp.integer = 1;
+    cg.snap->ps.powerups[PW_MVCLIENTLIST] = 1 << 1;
+    CG_mvProcessClientList();
+    EXPECT_NE(cgInput.spechelpWindow, 0);
+    EXPECT_EQ(cgInput.demohelpWindow, 0);
+    cg_specHelp.integer = saved;
+    cgInput.spechelpWindow = 0;
 }
 
 TEST_F(MultiviewTest, AClientNotFollowedIsLeftAlone)

@@ -64,10 +64,12 @@ class MessageVariantsTest : public ::testing::Test
         g_viewing = false;
         g_faded = false;
         std::memset(&s, 0, sizeof(s));
-        s.viewedName = "Anna";
+        s.name = "Anna";
         s.localTeam = TEAM_AXIS;
-        s.descriptiveText = 1;
-        s.gametype = 4;
+        s.descriptive = 1;
+        s.gameType = 4;
+        s.redTime = 30000;
+        s.blueTime = 20000;
         api = {fakeFade,      fakeSetColor, fakePaint,     fakeWidth,  fakeSmallText,
                fakeTranslate, fakeKey,      fakeReinforce, fakeViewing};
     }
@@ -79,23 +81,39 @@ TEST_F(MessageVariantsTest, FollowTextsByLimboStateAtTheirFixedPlaces)
 {
     struct Case
     {
-        int flags, respawns, penalty, viewed;
+        int flags, respawns, penalty, viewed, team;
         std::vector<std::string> lines;
         float secondY;
     } cases[] = {
-        {CG_PMF_FOLLOW, 1, 0, 3, {"Following", "Anna"}, 118},
+        {CG_PMF_FOLLOW, 1, 0, 3, TEAM_AXIS, {"Following", "Anna"}, 118},
+        // the wave count is the reinforcement callback's
         {CG_PMF_FOLLOW | CG_PMF_LIMBO,
          2,
          0,
          3,
-         {"Deploying in 7 seconds", "(Following Anna)"},
+         TEAM_AXIS,
+         {"Deploying in 5 seconds", "(Following Anna)"},
          136},
-        // 2 penalty lives x 30 s + the 5 s to the next wave
-        {CG_PMF_FOLLOW | CG_PMF_LIMBO, 0, 2, 0, {"Bonus Life! Deploying in 65 seconds"}, 0},
+        // 2 penalty lives x the followed team's limbo time + the 5 s to the next wave
+        {CG_PMF_FOLLOW | CG_PMF_LIMBO,
+         0,
+         2,
+         0,
+         TEAM_AXIS,
+         {"Bonus Life! Deploying in 65 seconds"},
+         0},
+        {CG_PMF_FOLLOW | CG_PMF_LIMBO,
+         0,
+         2,
+         0,
+         TEAM_ALLIES,
+         {"Bonus Life! Deploying in 45 seconds"},
+         0},
         {CG_PMF_FOLLOW | CG_PMF_LIMBO,
          0,
          -1,
          3,
+         TEAM_AXIS,
          {"No more deployments this round", "(Following Anna)"},
          136},
     };
@@ -103,12 +121,11 @@ TEST_F(MessageVariantsTest, FollowTextsByLimboStateAtTheirFixedPlaces)
     {
         g_painted.clear();
         s.pmFlags = c.flags;
-        s.respawnsLeft = c.respawns;
-        s.respawnsPenalty = c.penalty;
-        s.viewedClient = c.viewed;
+        s.respawns = c.respawns;
+        s.penalty = c.penalty;
+        s.client = c.viewed;
         s.localClient = 0;
-        s.deploySeconds = 7;
-        s.limboSeconds = 30;
+        s.followTeam = c.team;
         EXPECT_TRUE(VKR_DrawFollow(&s, &api));
         ASSERT_EQ(g_painted.size(), c.lines.size()) << c.lines[0];
         for (size_t i = 0; i < c.lines.size(); i++)
@@ -130,7 +147,7 @@ TEST_F(MessageVariantsTest, FollowTextsByLimboStateAtTheirFixedPlaces)
 TEST_F(MessageVariantsTest, LimboMessageOnlyForTheDeadOfATeam)
 {
     s.health = 0;
-    s.gametype = 2;
+    s.gameType = 2;
     VKR_DrawLimboMessage(&s, &api);
     ASSERT_EQ(g_painted.size(), 2u);
     EXPECT_EQ(g_painted[0].text, "Press L to open Deploment Menu");
@@ -139,8 +156,8 @@ TEST_F(MessageVariantsTest, LimboMessageOnlyForTheDeadOfATeam)
     EXPECT_EQ(g_painted[1].y, 168);
 
     g_painted.clear();
-    s.gametype = 4;
-    s.respawnsLeft = 0;
+    s.gameType = 4;
+    s.respawns = 0;
     VKR_DrawLimboMessage(&s, &api);
     ASSERT_EQ(g_painted.size(), 1u);
     EXPECT_EQ(g_painted[0].text, "No more reinforcements this round.");
@@ -154,7 +171,7 @@ TEST_F(MessageVariantsTest, LimboMessageOnlyForTheDeadOfATeam)
         if (variant == 1)
             quiet.localTeam = TEAM_SPECTATOR;
         if (variant == 2)
-            quiet.gametype = 5;
+            quiet.gameType = 5;
         g_painted.clear();
         VKR_DrawLimboMessage(&quiet, &api);
         EXPECT_TRUE(g_painted.empty()) << variant;
@@ -163,10 +180,10 @@ TEST_F(MessageVariantsTest, LimboMessageOnlyForTheDeadOfATeam)
 
 TEST_F(MessageVariantsTest, ObjectiveLinesCentredFromTheirCountAndGoneOnceFaded)
 {
-    s.oidPrint = "You are near\nthe Radar";
-    s.oidPrintTime = 1000;
-    s.oidPrintLines = 2;
-    s.oidPrintCharWidth = 8;
+    s.objective = "You are near\nthe Radar";
+    s.objectiveTime = 1000;
+    s.objectiveLines = 2;
+    s.objectiveCharWidth = 8;
     EXPECT_TRUE(VKR_DrawObjectiveInfo(&s, &api));
     ASSERT_EQ(g_painted.size(), 2u);
     EXPECT_EQ(g_painted[0].text, "You are near");

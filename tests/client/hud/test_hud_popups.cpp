@@ -1,4 +1,5 @@
 // Popup queues and centre prints: what shows when, and what is dropped.
+#include <climits>
 #include <cstring>
 
 #include "hud_host.h"
@@ -98,6 +99,27 @@ TEST_F(HudPopupTest, ThreePopupsInOneFrameShowOneSecondApartAndFadeOut)
     EXPECT_EQ(shownLines(), (std::vector<std::string>{"three", "two"}));
 }
 
+TEST_F(HudPopupTest, PopupsStartedNearTheClockEndKeepTheirTimes)
+{
+    const int t0 = INT_MAX - 3000;
+    cg.time = t0;
+    CG_AddPMItem(PM_MESSAGE, "one", 0);
+    CG_AddPMItem(PM_MESSAGE, "two", 0);
+    CG_AddPMItemBig(4, "big0", 0);
+    CG_AddPMItemBig(4, "big1", 0);
+    runUntil(t0 + 1000);
+    EXPECT_EQ(shownLines(), std::vector<std::string>{"one"});
+    EXPECT_FLOAT_EQ(smallAlphas()[0], 1.0f);
+    runUntil(t0 + 1016);
+    EXPECT_EQ(shownLines(), (std::vector<std::string>{"two", "one"}));
+    runUntil(t0 + 2500);
+    EXPECT_STREQ(CG_PMWaitingListBig()->message, "big0");
+    runUntil(t0 + 2516);
+    EXPECT_STREQ(CG_PMWaitingListBig()->message, "big1");
+    // "two" reached the head at t0 + 1016: fully shown for its three seconds, past the end
+    EXPECT_FLOAT_EQ(smallAlphas()[0], 1.0f);
+}
+
 TEST_F(HudPopupTest, LonePopupStaysOnTopUntilItIsGone)
 {
     const int t0 = cg.time;
@@ -161,6 +183,15 @@ TEST_F(HudPopupTest, FullPoolRecyclesTheOldestShownItem)
     ASSERT_NE(last, nullptr);
     EXPECT_STREQ(last->message, "newest");
     EXPECT_EQ(waiting, 32);
+}
+
+TEST_F(HudPopupTest, TheCentrePopupQueuesABigPopup)
+{
+    CG_CenterPopup(4, "centre", 0);
+    const vkr_popup_draw_item_t* head = CG_PMWaitingListBig();
+    ASSERT_NE(head, nullptr);
+    EXPECT_STREQ(head->message, "centre");
+    EXPECT_EQ(head->type, 4);
 }
 
 TEST_F(HudPopupTest, NinthBigPopupIsDropped)

@@ -63,7 +63,8 @@ TEST_F(SceneTest, TheSkyPortalRendersAtItsScaleAndAZeroScaleMeans25)
     EXPECT_EQ(host.scenes().size(), scenes);
 }
 
-// from a fuzzed configuration string: numbers past the whole numbers or past the float range
+// from a fuzzed configuration string: origin numbers past the float range read as zero; scale
+// and angle are integers, held at the int ends
 TEST_F(SceneTest, SkyNumbersTheTextCannotMeanReadAsZero)
 {
     setString(CS_SKYBOXORG, "1e40 nan 300 15000030000 -1e20 0");
@@ -72,8 +73,25 @@ TEST_F(SceneTest, SkyNumbersTheTextCannotMeanReadAsZero)
     EXPECT_FLOAT_EQ(cgScene.skyboxViewOrg[0], 0.0f);
     EXPECT_FLOAT_EQ(cgScene.skyboxViewOrg[1], 0.0f);
     EXPECT_FLOAT_EQ(cgScene.skyboxViewOrg[2], 300.0f);
-    EXPECT_FLOAT_EQ(cgScene.skyboxViewFov, 25.0f); // zero means 25
-    EXPECT_FLOAT_EQ(cgScene.vkrSkyboxAngle, 0.0f);
+    EXPECT_FLOAT_EQ(cgScene.skyboxViewFov, 2147483647.0f);
+    EXPECT_FLOAT_EQ(cgScene.vkrSkyboxAngle, -1.0f); // the integer "-1" of "-1e20"
+}
+
+TEST_F(SceneTest, SkyScaleAndAngleAreReadAsIntegers)
+{
+    const struct
+    {
+        const char* text;
+        float scale, angle;
+    } cases[] = {
+        {"0 0 0 1e2 40 0", 1, 40}, {"0 0 0 0x10 0x10 0", 25, 0}, {"0 0 0 40 7.9 0", 40, 7}};
+    for (const auto& c : cases)
+    {
+        setString(CS_SKYBOXORG, c.text);
+        CG_ParseSkyBox();
+        EXPECT_FLOAT_EQ(cgScene.skyboxViewFov, c.scale) << c.text;
+        EXPECT_FLOAT_EQ(cgScene.vkrSkyboxAngle, c.angle) << c.text;
+    }
 }
 
 // from a fuzzed configuration string: fog distances no int holds read as zero

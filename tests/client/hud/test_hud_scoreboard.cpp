@@ -431,6 +431,39 @@ TEST_F(ScoreboardTest, CountryCodesPickAFlagCellOrNone)
     EXPECT_EQ(VKR_ScoreCountry(64), -1);
 }
 
+TEST_F(ScoreboardTest, TheNamedRowPiecesDrawTheFlagTheShortRowAndFindMergedViews)
+{
+    setCvar("cg_countryflags", "1");
+    trap_Cvar_Update(&cg_countryflags);
+    cgs.gameState.stringOffsets[689 + 5] = 100;
+    K_strncpyz(cgs.gameState.stringData + 100, "n\\x\\u\\7", 200);
+    clearDrawing();
+    // flag 7: atlas cell (7, 0), the only picture; the name moves 18 on
+    EXPECT_FLOAT_EQ(VKR_ScoreCountryFlag(100, 200, 5, 1), 118);
+    int pictures = 0;
+    for (const HostRenderCall& c : drawing())
+        if (c.op == HOST_RENDER_STRETCH_PIC)
+        {
+            pictures++;
+            EXPECT_FLOAT_EQ(c.v[4], 7 * 0.0625f);
+            EXPECT_FLOAT_EQ(c.v[5], 0);
+            EXPECT_FLOAT_EQ(c.v[6], 8 * 0.0625f);
+        }
+    EXPECT_EQ(pictures, 1);
+    EXPECT_FLOAT_EQ(VKR_ScoreCountryFlag(100, 200, 6, 1), 100); // no flag: no move
+
+    player(6, TEAM_SPECTATOR, "Watcher");
+    vkr_score_t row;
+    std::memset(&row, 0, sizeof(row));
+    row.client = 6;
+    const float white[4] = {1, 1, 1, 1};
+    clearDrawing();
+    VKR_ScoreLegacyClientRow(20, 100, &row, white, 1);
+    EXPECT_TRUE(drawn("Watcher"));
+    EXPECT_TRUE(drawn("Spectator"));
+    EXPECT_EQ(VKR_ScoreLocateMerged(6), CG_mvMergedClientLocate(6));
+}
+
 TEST_F(ScoreboardTest, PausedGameDrawsNoBoard)
 {
     host.cvars().set("cl_paused", "1", HOST_SET_MODULE);

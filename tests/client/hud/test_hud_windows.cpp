@@ -205,6 +205,26 @@ TEST_F(HudWindowDrawTest, WindowIsFilledAtItsFittedPlaceWithLinesFromTheBottomUp
     EXPECT_GT(firstLineY, lastCharY);
 }
 
+TEST_F(HudWindowDrawTest, StatisticsRowPutsTheFirstCellLeftAndTheOthersRightAligned)
+{
+    cg_window_t* w = CG_createStatsWindow();
+    ASSERT_NE(w, nullptr);
+    w->fontScaleX = w->fontScaleY = 1;
+    // host glyphs: 23 advance, the last one 22 + 22 wide
+    EXPECT_EQ(CG_StatsTextMetrics("ab", 1, 1).width, 2 * 23 + 21);
+    char cell[16];
+    CG_StatsCell("ab\tc\tdd", 2, cell, sizeof(cell));
+    EXPECT_STREQ(cell, "dd");
+    const int widths[6] = {67, 100, 0, 0, 0, 0};
+    float color[4] = {1, 1, 1, 1};
+    clearDrawing();
+    CG_DrawStatsRow(w, 10, 50, color, "ab\tc", widths);
+    std::vector<HostRenderCall> pics = pictures();
+    ASSERT_EQ(pics.size(), 3u);
+    // "c" ends at the right of column 1: 67 + 8 on, then 100 less its 44 wide
+    EXPECT_FLOAT_EQ(pics[2].v[0] - pics[0].v[0], 67 + 8 + (100 - 44));
+}
+
 TEST_F(HudWindowDrawTest, TimeScaleWidgetDuringDemoPlayback)
 {
     cg.demoPlayback = ktrue;

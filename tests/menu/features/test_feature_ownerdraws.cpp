@@ -475,6 +475,9 @@ TEST_F(PreviewStateTest, NamedAnimationsGetTheirHashFlagsAndTimes)
     EXPECT_EQ(pi.currentWeapon, 8);
     EXPECT_EQ(pi.realWeapon, 8);
     EXPECT_TRUE(pi.newModel);
+    // three million frames of a second each, no blend: the sum wraps as the shared reader's
+    load("version 2\nSTARTANIMS\nx 0 3000000 0 1 0\nENDANIMS\n");
+    EXPECT_EQ(pi.animations[0].duration, (int)(0u + 1000u + 3000000u * 1000u));
 }
 
 TEST_F(PreviewStateTest, FrameModelsShiftTheLowerBodyEntriesAndExtraEntriesAreDropped)

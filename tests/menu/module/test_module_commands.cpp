@@ -1,5 +1,7 @@
 // Console commands of the real menu module: the video mode word, the campaign words and
 // the words that are answered without effect.
+#include <climits>
+
 #include "module_fixture.h"
 
 namespace
@@ -41,6 +43,9 @@ TEST_F(ModuleCommandTest, BadVideoModeArgumentsPrintTheUsage)
         {"vkr_mode", "-5"},
         {"vkr_mode", "13", "1"},
         {"vkr_mode", "99999999999999999999"},
+        {"vkr_mode", " 13"},
+        {"vkr_mode", "\t13"},
+        {"vkr_mode", "+13"},
     };
     host.cvars().set("r_mode", "4", HOST_SET_CONSOLE);
     for (const auto& words : calls)
@@ -51,6 +56,14 @@ TEST_F(ModuleCommandTest, BadVideoModeArgumentsPrintTheUsage)
     EXPECT_EQ(countOf(kUsage), (int)calls.size());
     EXPECT_EQ(cvar("r_mode"), "4");
     EXPECT_TRUE(host.commandBuffer().empty());
+}
+
+TEST_F(ModuleCommandTest, CommandsAcrossTheHostClockWrapAdvanceTheClockAsAFrameDoes)
+{
+    host.cvars().set("r_mode", "4", HOST_SET_CONSOLE);
+    EXPECT_EQ(console({"vkr_mode", "13"}, INT_MAX - 2), 1);
+    EXPECT_EQ(console({"vkr_mode", "14"}, INT_MIN + 5), 1);
+    EXPECT_EQ(cvar("r_mode"), "-1");
 }
 
 TEST_F(ModuleCommandTest, ListCampaignsNamesTheObjectiveCampaignsInOrder)

@@ -110,6 +110,16 @@ TEST_F(ModuleHelperTest, GameTypeListKeepsSixteenAndTheLastEntry)
     EXPECT_STREQ(uiInfo.gameTypes[15].gameTypeDescription, "Description of type 19");
 }
 
+TEST_F(ModuleHelperTest, GameTypeNumbersPastTheIntRangeAreHeldAtItsEnds)
+{
+    writeGameFile("gameinfo.txt", "gametypes { { 3000000000 \"Big\" \"b\" \"d\" }\n"
+                                  "{ -3000000000 \"Small\" \"s\" \"d\" } }");
+    run([] { UI_ParseGameInfo("gameinfo.txt"); });
+    ASSERT_EQ(uiInfo.numGameTypes, 2);
+    EXPECT_EQ(uiInfo.gameTypes[0].gtEnum, 2147483647);
+    EXPECT_EQ(uiInfo.gameTypes[1].gtEnum, -2147483647 - 1);
+}
+
 TEST_F(ModuleHelperTest, OversizedOrBrokenGameInfoKeepsTheList)
 {
     run([] { UI_ParseGameInfo("gameinfo.txt"); });
