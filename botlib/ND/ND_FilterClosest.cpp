@@ -6,6 +6,7 @@
 #include "EngineFuncs.h"
 #include "IGame.h"
 #include "ND_Client.h"
+#include "Utils.h"
 #include "WeaponSystem.h"
 
 namespace
@@ -90,7 +91,7 @@ GameEntity ND_FilterClosest::GetMountedPlayerOnTank(const MemoryRecord& record)
 
     lastVehicle = record.m_Entity;
     lastRider = GameEntity();
-    nextScanTime = now + kRiderCacheMs;
+    nextScanTime = Utils::HoldToInt(static_cast<long long>(now) + kRiderCacheMs);
     for (int i = 0; i < kRiderScanPlayers; ++i)
     {
         const GameEntity player = g_EngineFuncs->EntityFromID(i);

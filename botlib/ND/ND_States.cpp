@@ -6,6 +6,7 @@
 #include "EngineFuncs.h"
 #include "IGame.h"
 #include "ND_Game.h"
+#include "Utils.h"
 
 namespace AiState
 {
@@ -47,12 +48,14 @@ float Incapacitated::GetPriority()
         return 0.f;
     if (!InterfaceFuncs::IsAlive(m_Client->GetGameEntity()))
         return 1.f;
-    return IGame::GetTime() - m_Client->m_RevivedTime < kReviveSettleMs ? 1.f : 0.f;
+    const long long sinceRevive =
+        static_cast<long long>(IGame::GetTime()) - m_Client->m_RevivedTime;
+    return sinceRevive < kReviveSettleMs ? 1.f : 0.f;
 }
 
 void Incapacitated::Enter()
 {
-    m_Timeout = IGame::GetTime() + kMedicWaitMs;
+    m_Timeout = Utils::HoldToInt(static_cast<long long>(IGame::GetTime()) + kMedicWaitMs);
 }
 
 State::StateStatus Incapacitated::Update(float)

@@ -6,6 +6,7 @@
 #include "PathPlannerWaypoint.h"
 
 #include "PlannerShared.h"
+#include "Utils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,7 +79,7 @@ void PathPlannerWaypoint::ReserveRoute()
     reservation.owner = bot.GetGameId(m_Client);
     reservation.team = bot.GetTeam(m_Client);
     reservation.created = NavGame().GetGameMsec();
-    reservation.expires = reservation.created + 8000;
+    reservation.expires = Utils::HoldToInt(static_cast<long long>(reservation.created) + 8000);
     float length = 0.f;
     for (size_t i = m_Solution.size(); i-- > 0;)
     {

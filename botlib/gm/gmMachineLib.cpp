@@ -458,9 +458,12 @@ int gmfUnitTest(gmThread* a_thread)
     return GM_OK;
 }
 
-// Wake time in milliseconds from now, saturated: huge or negative times never wrap.
+// Wake time: machine time plus the sleep, wrapping with the 32-bit clock. A sleep is held to
+// 2^31 - 1 ms, the longest a wake time can lie ahead of the clock and still be told from a
+// past one; negative and non-numeric times are 0.
 int gmfSleep(gmThread* a_thread)
 {
+    const long long longest = 0x7fffffffLL;
     long long ms = 0;
     const gmVariable& seconds = a_thread->Param(0);
     if (seconds.IsInt())
@@ -469,20 +472,11 @@ int gmfSleep(gmThread* a_thread)
     }
     else if (seconds.IsFloat())
     {
-        double scaled = std::floor((double)seconds.GetFloat() * 1000.0);
-        if (scaled != scaled)
-        {
-            scaled = 0.0;
-        }
-        ms = scaled > 4294967295.0 ? 4294967295LL : (long long)(scaled < 0.0 ? 0.0 : scaled);
+        const double scaled = std::floor((double)seconds.GetFloat() * 1000.0);
+        ms = !(scaled > 0.0) ? 0 : scaled > (double)longest ? longest : (long long)scaled;
     }
-    if (ms < 0)
-    {
-        ms = 0;
-    }
-    gmuint32 now = a_thread->GetMachine()->GetTime();
-    unsigned long long wake = (unsigned long long)now + (unsigned long long)ms;
-    a_thread->Sys_SetTimeStamp(wake > 0xffffffffULL ? 0xffffffffu : (gmuint32)wake);
+    ms = ms < 0 ? 0 : ms > longest ? longest : ms;
+    a_thread->Sys_SetTimeStamp(a_thread->GetMachine()->GetTime() + (gmuint32)ms);
     return GM_SYS_SLEEP;
 }
 
@@ -1022,7 +1016,14 @@ int gmfLookup(gmThread* a_thread)
 {
     GM_CHECK_NUM_PARAMS(1);
     GM_CHECK_STRING_PARAM(path, 0);
-    a_thread->Push(a_thread->GetMachine()->Lookup(path));
+    const gmVariable found = a_thread->GetMachine()->Lookup(path);
+    // a path that names nothing is a mistake of the script, told where it is made
+    if (found.IsNull())
+    {
+        Log(a_thread).LogEntry("lookup failed");
+        return GM_EXCEPTION;
+    }
+    a_thread->Push(found);
     return GM_OK;
 }
 

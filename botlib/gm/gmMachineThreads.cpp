@@ -6,6 +6,15 @@
 #include <new>
 #include <vector>
 
+namespace
+{
+// milliseconds from the clock to a wake time, read across the wrap of the 32-bit clock
+gmint32 TimeLeft(gmuint32 a_wake, gmuint32 a_time)
+{
+    return (gmint32)(a_wake - a_time);
+}
+} // namespace
+
 void gmThreadList::PushBack(gmThread* a_thread)
 {
     InsertBefore(a_thread, nullptr);
@@ -315,8 +324,10 @@ void gmMachine::Sys_SwitchState(gmThread* a_thread, int a_state)
         break;
     case gmThread::SLEEPING:
     {
+        // ordered by the time left, which stays right when the clock wraps
+        const gmint32 left = TimeLeft(a_thread->m_timeStamp, m_time);
         gmThread* before = m_sleepingThreads.m_first;
-        while (before && before->m_timeStamp <= a_thread->m_timeStamp)
+        while (before && TimeLeft(before->m_timeStamp, m_time) <= left)
         {
             before = before->m_listNext;
         }
@@ -567,7 +578,7 @@ int gmMachine::Execute(gmuint32 a_delta)
     ++m_frameCount;
     while (gmThread* sleeper = m_sleepingThreads.m_first)
     {
-        if (sleeper->m_timeStamp > m_time)
+        if (TimeLeft(sleeper->m_timeStamp, m_time) > 0)
         {
             break;
         }

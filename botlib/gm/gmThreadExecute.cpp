@@ -1384,7 +1384,12 @@ dispatch:
             const int numOperands = unary ? 1 : 2;
             const gmType typeA = top[-numOperands].m_type;
             const gmType typeB = unary ? typeA : top[-1].m_type;
-            const gmType type = typeA > typeB ? typeA : typeB;
+            const gmType higher = typeA > typeB ? typeA : typeB;
+            // an entity's own equality judges every other operand, also of a higher type
+            const bool entityEquality = (op == O_EQ || op == O_NEQ) &&
+                                        (typeA == GM_ENTITY || typeB == GM_ENTITY) &&
+                                        machine->GetTypeNativeOperator(GM_ENTITY, op);
+            const gmType type = entityEquality ? GM_ENTITY : higher;
             if (gmOperatorFunction native = machine->GetTypeNativeOperator(type, op))
             {
                 GM_SAVE_TOP();
@@ -1401,7 +1406,7 @@ dispatch:
                     {
                         gmType smaller = typeA > typeB ? typeB : typeA;
                         log.LogEntry("operator %s bad operands %s and %s", gmGetOperatorName(op),
-                                     machine->GetTypeName(type), machine->GetTypeName(smaller));
+                                     machine->GetTypeName(higher), machine->GetTypeName(smaller));
                     }
                     GM_ERROR();
                 }

@@ -6,14 +6,10 @@
 #include "EngineFuncs.h"
 #include "IGame.h"
 #include "ProximityWatcher.h"
-#include "ScriptManager.h"
 #include "SensoryMemory.h"
 #include "SteeringSystem.h"
 #include "TargetingSystem.h"
 #include "WeaponSystem.h"
-
-#include "gmMachine.h"
-#include "gmTableObject.h"
 
 #include <cstdlib>
 
@@ -25,7 +21,8 @@ namespace
 int32_t RandomLookDelay()
 {
     const float r = static_cast<float>(rand()) / 2147483647.f;
-    return IGame::GetTime() + static_cast<int32_t>((r * 10.f + 5.f) * 1000.f);
+    const int32_t delay = static_cast<int32_t>((r * 10.f + 5.f) * 1000.f);
+    return Utils::HoldToInt(static_cast<long long>(IGame::GetTime()) + delay);
 }
 
 FollowPath* PathFollowerOf(Client* bot)
@@ -40,21 +37,6 @@ Root::Root() : StateFirstAvailable("Root")
 {
     AppendState(new Dead);
     AppendState(new Main);
-}
-
-void Root::ProcessEvent(const MessageHelper& message, CallbackParameters& params)
-{
-    if (!params.ShouldCallScript() || !m_Client || !params.GetMachine())
-        return;
-    gmMachine* machine = params.GetMachine();
-    gmTableObject* botTable =
-        ScriptManager::GetInstance()->GetBotTable(m_Client->GetScriptObject());
-    gmTableObject* events =
-        botTable ? botTable->Get(machine, "Events").GetTableObjectSafe() : nullptr;
-    gmFunctionObject* function =
-        events ? events->Get(gmVariable(message.GetMessageId())).GetFunctionObjectSafe() : nullptr;
-    if (function)
-        params.CallFunction(function, m_Client->GetScriptVariable(), !params.CallImmediate());
 }
 
 Dead::Dead() : StateChild("Dead") {}

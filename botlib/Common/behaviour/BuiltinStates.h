@@ -14,8 +14,6 @@ class Root : public StateFirstAvailable
 {
   public:
     Root();
-    // also runs the callbacks a bot's profile keeps in its "Events" table
-    void ProcessEvent(const MessageHelper& message, CallbackParameters& params) override;
 };
 
 class Dead : public StateChild

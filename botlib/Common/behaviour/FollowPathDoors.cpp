@@ -660,8 +660,11 @@ int FollowPath::VkrDoorPhaseLogic(const Path::PathPoint& point)
                 if (remaining > kDoorEpisodeMs ||
                     remaining >= kDoorEpisodeMs - (now - m_VkrDoorStart))
                     return -1;
-                m_VkrDoorSweepWaitUntil = std::min(m_VkrDoorStart + kDoorEpisodeMs,
-                                                   now + std::max(remaining, 0) + kEgressMs);
+                const long long episodeEnd =
+                    static_cast<long long>(m_VkrDoorStart) + kDoorEpisodeMs;
+                const long long settled =
+                    static_cast<long long>(now) + std::max(remaining, 0) + kEgressMs;
+                m_VkrDoorSweepWaitUntil = Utils::HoldToInt(std::min(episodeEnd, settled));
             }
             bot->ResetStuckTime();
             StopInPlace();
@@ -681,7 +684,7 @@ int FollowPath::VkrDoorPhaseLogic(const Path::PathPoint& point)
                        : 1;
         }
         m_VkrDoorTraceEntity = recipe.entity;
-        m_VkrDoorTraceUntil = now + 1500;
+        m_VkrDoorTraceUntil = Utils::HoldToInt(static_cast<long long>(now) + 1500);
         m_VkrDoorTraceTime = now;
         if (hasNext)
         {

@@ -261,8 +261,7 @@ State* State::ReplaceState(const char* name, State* state)
 State* State::RemoveState(const char* name)
 {
     State* found = FindState(name);
-    // the built-in states stay: bots keep pointers to them
-    if (!found || !found->m_Parent || !found->IsScriptGoal())
+    if (!found || !found->m_Parent)
         return nullptr;
     found->InternalExit();
     found->m_Parent->Unlink(found);

@@ -318,9 +318,14 @@ bool IsRealFile(const std::string& a_virtualPath)
     const char* realDir = PHYSFS_getRealDir(a_virtualPath.c_str());
     if (!realDir)
         return false;
+    // a rooted virtual path lies below the source's folder too
+    const size_t relative = a_virtualPath.find_first_not_of('/');
+    if (relative == std::string::npos)
+        return false;
     try
     {
-        return !std::filesystem::is_directory(std::filesystem::path(realDir) / a_virtualPath);
+        return !std::filesystem::is_directory(std::filesystem::path(realDir) /
+                                              a_virtualPath.substr(relative));
     }
     catch (const std::exception& e)
     {

@@ -181,19 +181,12 @@ std::string CommandSafeText(const std::string& text, size_t maxLength)
     {
         if (safe.size() >= maxLength)
             break;
-        if (c < 0x20 || c == 0x7f || c == '"' || c == ';')
+        if (c < 0x20 || c == 0x7f || c == '"')
             continue;
         safe += static_cast<char>(c);
     }
     return safe;
 }
-
-namespace
-{
-// client commands a bot script may run for its bot
-const char* const kBotCommandWords[] = {"kill", "team",      "class", "say",      "say_team",
-                                        "vsay", "vsay_team", "ready", "notready", "fireteam"};
-} // namespace
 
 bool IsAllowedBotCommand(const char* command)
 {
@@ -202,13 +195,7 @@ bool IsAllowedBotCommand(const char* command)
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(command); *c; ++c)
         if (*c < 0x20 || *c == 0x7f || *c == ';')
             return false;
-    std::string word;
-    for (const char* c = command; *c && *c != ' '; ++c)
-        word += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    for (const char* allowed : kBotCommandWords)
-        if (word == allowed)
-            return true;
-    return false;
+    return true;
 }
 
 // ---- the type ---------------------------------------------------------------------------
@@ -477,7 +464,7 @@ void gmBot::registerFunctions(gmMachine* machine)
 
 void gmBot::AsString(Client* client, char* buffer, int length)
 {
-    snprintf(buffer, static_cast<size_t>(length), "Bot(%d)", client->GetGameID());
+    gmBotType::AddressText(client, buffer, length);
 }
 
 void gmBot::DebugInfo(gmObject* object, gmMachine*, gmDebugChildInfoCallback callback)
@@ -909,7 +896,14 @@ int gmBot::gmfRemoveState(gmThread* a_thread)
     GM_BOT_THIS(client);
     const char* name = nullptr;
     GM_BOT_CHECK(gmBotArgs::String(a_thread, 0, name));
-    // only script goals come out: the bot keeps pointers to its built-in states
+    State* found = BotStateNamed(client, name);
+    // the bot keeps pointers to some states: they and the states above them stay
+    if (found && client->HoldsState(found))
+    {
+        a_thread->GetMachine()->GetLog().LogEntry("RemoveState: the bot keeps state %s",
+                                                  PrintableText(found->GetName().c_str()).c_str());
+        return GM_OK;
+    }
     if (State* root = client->GetStateRoot())
         delete root->RemoveState(name);
     return GM_OK;

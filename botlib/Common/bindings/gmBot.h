@@ -143,7 +143,8 @@ gmTableObject* BotObjectTable(gmMachine* machine, gmUserObject* botObject);
 void ClearBotObject(gmUserObject* botObject);
 
 // Text from scripts made safe to stand between the quotes of a bot command:
-// quotes, ';' and control characters dropped, cut to `maxLength` bytes.
+// quotes and control characters dropped, cut to `maxLength` bytes.
 std::string CommandSafeText(const std::string& text, size_t maxLength);
-// whether a script may run the text as the bot's own client command
+// whether a script may run the text as the bot's own client command: one command,
+// without control characters
 bool IsAllowedBotCommand(const char* command);

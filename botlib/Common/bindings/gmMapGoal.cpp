@@ -50,18 +50,16 @@ int gmfSetBaseGoalType(gmThread* a_thread)
     GM_CHECK_NUM_PARAMS(1);
     GM_CHECK_STRING_PARAM(file, 0);
     const std::string name = file;
-    // only a plain file name of the goal-type folder
-    bool safe = !name.empty() && name.find("..") == std::string::npos;
-    for (char c : name)
-        safe = safe && (Utils::IsWordChar(c) || c == '.' || c == '-');
-    if (!safe)
+    // a name of the goal-type folder: it may not climb out of it
+    if (name.find("..") != std::string::npos)
     {
         GOAL_ERROR("Unable to set base goal type: %s", PrintableText(name.c_str()).c_str());
         return GM_EXCEPTION;
     }
     if (goal->m_BaseTypeDepth >= MapGoal::MaxBaseTypeDepth)
     {
-        GOAL_ERROR("Unable to set base goal type: %s (base types nested too deep)", name.c_str());
+        GOAL_ERROR("Unable to set base goal type: %s (base types nested too deep)",
+                   PrintableText(name.c_str()).c_str());
         return GM_EXCEPTION;
     }
     ++goal->m_BaseTypeDepth;
@@ -69,7 +67,7 @@ int gmfSetBaseGoalType(gmThread* a_thread)
     --goal->m_BaseTypeDepth;
     if (!ran)
     {
-        GOAL_ERROR("Unable to set base goal type: %s", name.c_str());
+        GOAL_ERROR("Unable to set base goal type: %s", PrintableText(name.c_str()).c_str());
         return GM_EXCEPTION;
     }
     return GM_OK;

@@ -294,10 +294,10 @@ int gmfConfigGet(gmThread* a_thread)
         a_thread->PushNull();
         return GM_OK;
     }
+    // a default that cannot be stored is still the answer
     const std::string value = gmBotValueText(a_thread->GetMachine(), fallback);
-    if (!ConfigTextAllowed(a_thread, section, key, value))
-        return GM_EXCEPTION;
-    Options::SetValue(section, key, value.c_str(), true);
+    if (ConfigTextAllowed(a_thread, section, key, value))
+        Options::SetValue(section, key, value.c_str(), true);
     a_thread->Push(fallback);
     return GM_OK;
 }

@@ -137,6 +137,18 @@ void Client::ResolveBuiltInStates()
     m_Aimer = m_StateRoot->FindStateRecurse(Utils::MakeHash32("Aimer"));
 }
 
+bool Client::HoldsState(const State* state) const
+{
+    const State* held[] = {m_StateRoot,    m_SensoryMemory,   m_SteeringSystem,
+                           m_WeaponSystem, m_TargetingSystem, m_HighLevel,
+                           m_LowLevel,     m_FollowPath,      m_Aimer};
+    for (const State* kept : held)
+        for (const State* s = kept; s; s = s->GetParent())
+            if (s == state)
+                return true;
+    return false;
+}
+
 void Client::Update()
 {
     m_InternalFlags.SetFlag(FL_DIRTYEYEPOS);

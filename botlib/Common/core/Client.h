@@ -200,6 +200,8 @@ class Client : public EventReciever
 
     BlackBoard& GetBB() { return m_Blackboard; }
     State* GetStateRoot() const { return m_StateRoot; }
+    // whether the bot keeps a pointer to the state or to a state below it
+    bool HoldsState(const State* state) const;
     ProfileType GetProfileType() const { return m_ProfileType; }
     AiState::WeaponSystem* GetWeaponSystem() const { return m_WeaponSystem; }
     State* GetHighLevel() const { return m_HighLevel; }

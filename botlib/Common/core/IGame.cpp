@@ -93,13 +93,11 @@ bool ParseClientNumber(const std::string& word, int& number)
     number = static_cast<int>(value);
     return true;
 }
-// a word from the console for an error line: printable bytes only, and not too long
-std::string PrintableWord(const std::string& word)
+
+// the number a word begins with, read as atoi reads it (0 without one), held to the int range
+int LeadingNumber(const std::string& word)
 {
-    std::string out;
-    for (char c : word.substr(0, 32))
-        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    return out;
+    return Utils::HoldToInt(strtoll(word.c_str(), nullptr, 10));
 }
 } // namespace
 
@@ -181,7 +179,8 @@ void IGame::UpdateTime()
         Regulator& limiter = *m_SettingLimiter;
         if (now >= limiter.GetNextUpdateTime())
         {
-            limiter.SetNextUpdateTime(now + limiter.GetInterval());
+            limiter.SetNextUpdateTime(
+                Utils::HoldToInt(static_cast<int64_t>(now) + limiter.GetInterval()));
             limiter.SetMsInterval(2000);
             m_PlayersChanged = false;
             CheckServerSettings(true);
@@ -596,16 +595,9 @@ void IGame::cmdAddbot(const StringVector& words)
     }
     Msg_Addbot msg;
     memset(&msg, 0, sizeof(msg));
-    // without a team word the bot's scripts choose; a given one must name team 1 or 2 exactly
-    msg.m_Team = -1;
-    if (count >= 2 && (!ParseClientNumber(words[1], msg.m_Team) || msg.m_Team < ND_TEAM_AXIS ||
-                       msg.m_Team > ND_TEAM_ALLIES))
-    {
-        EngineFuncs::ConsoleError(
-            va("addbot: no team %s; teams are 1 and 2", PrintableWord(words[1]).c_str()).c_str());
-        return;
-    }
-    msg.m_Class = count >= 3 ? atoi(words[2].c_str()) : -1;
+    // without a word the bot's scripts choose; the server picks a team for any other number
+    msg.m_Team = count >= 2 ? LeadingNumber(words[1]) : -1;
+    msg.m_Class = count >= 3 ? LeadingNumber(words[2]) : -1;
     if (count >= 4)
         CopyField(msg.m_Name, words[3], sizeof(msg.m_Name));
     else

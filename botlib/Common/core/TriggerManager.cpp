@@ -406,5 +406,5 @@ void TriggerManager::Update()
 
     const int now = IGame::GetTime();
     if (m_NextDrawTime < now)
-        m_NextDrawTime = now + 2000;
+        m_NextDrawTime = Utils::HoldToInt(static_cast<long long>(now) + 2000);
 }

@@ -34,16 +34,10 @@ gmMachine* ManagerMachine()
     return ScriptManager::m_Instance ? ScriptManager::m_Instance->GetMachine() : nullptr;
 }
 
-// map names reach file names: letters, digits and "_-." only, no ".."
+// map names reach file names: a stem may not climb out of the folder
 bool IsSafeStem(const std::string& stem)
 {
-    if (stem.empty() || stem.find("..") != std::string::npos || stem[0] == '.')
-        return false;
-    for (char c : stem)
-        if (!Utils::IsWordChar(c) || static_cast<unsigned char>(c) >= 0x80)
-            if (c != '-' && c != '.')
-                return false;
-    return true;
+    return stem.find("..") == std::string::npos;
 }
 
 // "name_12" and "name_1" strip to "name"; a three-digit suffix is kept

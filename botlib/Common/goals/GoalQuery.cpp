@@ -311,7 +311,8 @@ void GoalManager::Query::OnQueryFinish()
                 key = goal->GetPriorityForClient(m_Client);
                 if (m_Client->m_PreviousGoal == goal.get())
                 {
-                    if (m_Client->m_PreviousGoalTime + 15000 >= IGame::GetTime())
+                    if (static_cast<long long>(m_Client->m_PreviousGoalTime) + 15000 >=
+                        IGame::GetTime())
                         key += 0.00001f;
                     else
                         m_Client->m_PreviousGoal = nullptr;

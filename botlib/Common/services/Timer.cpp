@@ -2,6 +2,7 @@
 #include "Timer.h"
 
 #include "BotSubsystems.h"
+#include "Utils.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -92,6 +93,13 @@ void GameTimer::DelayRandom(int32_t minMs, int32_t maxMs)
 bool GameTimer::IsExpired() const
 {
     return Now() >= m_TriggerTime;
+}
+
+void Regulator::SetMsInterval(int32_t interval)
+{
+    m_NextUpdateTime =
+        Utils::HoldToInt(static_cast<int64_t>(m_NextUpdateTime) + interval - m_UpdateInterval);
+    m_UpdateInterval = interval;
 }
 
 bool Regulator::IsReady()

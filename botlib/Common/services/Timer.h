@@ -38,12 +38,8 @@ class Regulator
   public:
     explicit Regulator(int32_t interval) : m_UpdateInterval(interval), m_NextUpdateTime(0) {}
     bool IsReady();
-    // a new interval moves the next update by the difference
-    void SetMsInterval(int32_t interval)
-    {
-        m_NextUpdateTime += interval - m_UpdateInterval;
-        m_UpdateInterval = interval;
-    }
+    // a new interval moves the next update by the difference, within the int range
+    void SetMsInterval(int32_t interval);
     int32_t GetInterval() const { return m_UpdateInterval; }
     int32_t GetNextUpdateTime() const { return m_NextUpdateTime; }
     void SetNextUpdateTime(int32_t time) { m_NextUpdateTime = time; }

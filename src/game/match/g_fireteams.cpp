@@ -228,7 +228,6 @@ void G_AddClientToFireteam(int entityNum, int leaderNum)
         return;
     }
     ft->joinOrder[count] = (signed char)entityNum;
-    Bot_Event_JoinedFireTeam(entityNum, &g_entities[leaderNum]);
     G_UpdateFireteamConfigString(ft);
 }
 

@@ -1293,7 +1293,7 @@ void VKR_BotStateActions(gentity_t* ent, int* state, usercmd_t* cmd)
         *state = BOTSTATE_ATTACK;
         return;
     }
-    client->ps.stats[8] &= ~16;
+    client->ps.stats[STAT_XP] &= ~vkrAimActive;
     if (*state == BOTSTATE_IDLE)
     {
         VKR_HandleIdleState(ent, state);

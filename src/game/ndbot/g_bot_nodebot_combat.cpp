@@ -11,7 +11,6 @@
 
 #define EYE_TRACE_MASK      0x6000081
 #define FOLLOW_REQUEST_DIST 600
-#define FACING_ENEMY_BIT    16
 #define EV_OBITUARY_NUMBER  70
 #define EV_GLOBAL_SOUND_NUM 53
 #define MOD_SELF_KILL       37
@@ -170,7 +169,7 @@ void VKR_FaceEnemy(gentity_t* ent)
     vec3_t dir;
     VectorSubtract(aim, ent->r.currentOrigin, dir);
     vectoangles(dir, ent->s.angles);
-    ent->client->ps.stats[8] |= FACING_ENEMY_BIT;
+    ent->client->ps.stats[STAT_XP] |= vkrAimActive;
 }
 
 void VKR_AttackEnemy(gentity_t* ent, usercmd_t* cmd)

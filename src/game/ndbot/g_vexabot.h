@@ -142,6 +142,8 @@ int VkrFlagCarrier(const gentity_t* flag);
 
 // ---- engine interface: entity classification ----
 int ND_GetEntityClass(const GameEntity ent);
+// the player manning a mounted gun: its owner, active, with a client and the mount mark; or null
+gentity_t* ND_GunGunner(const gentity_t* gun);
 obResult ND_GetEntityCategory(const GameEntity ent, BitFlag32& category);
 obResult ND_GetEntityFlags(const GameEntity ent, BitFlag64& flags);
 GameEntity ND_FindEntityInSphere(const float* pos, float radius, GameEntity start, int classId);

@@ -315,13 +315,14 @@ static kboolean Revivable(const gentity_t* e)
                : kfalse;
 }
 
-static kboolean GunManned(const gentity_t* gun)
+gentity_t* ND_GunGunner(const gentity_t* gun)
 {
     const int owner = gun->r.ownerNum;
     if (owner == ENTINDEX(gun) || owner < 0 || owner >= MAX_GENTITIES)
-        return kfalse;
-    const gentity_t* gunner = &g_entities[owner];
-    return gunner->inuse && gunner->client && (gunner->s.eFlags & 0x20) ? ktrue : kfalse;
+        return nullptr;
+    gentity_t* gunner = &g_entities[owner];
+    // active while he uses the gun; the mount mark alone may be left over
+    return gunner->active && gunner->client && (gunner->s.eFlags & 0x20) ? gunner : nullptr;
 }
 
 static void MountFlags(const gentity_t* e, BitFlag64& flags)
@@ -385,7 +386,7 @@ static void GunFlags(const gentity_t* e, BitFlag64& flags)
         flags.ClearFlag(ENT_FLAG_DEAD);
     if (Simple_EmplacedGunIsMountable(e))
         flags.SetFlag(ND_ENT_FLAG_ISMOUNTABLE);
-    if (GunManned(e))
+    if (ND_GunGunner(e))
         flags.SetFlag(ND_ENT_FLAG_MOUNTED);
 }
 

@@ -473,13 +473,8 @@ GameEntity ND_GetEntityOwner(const GameEntity ent)
         return none;
     if (e->s.eType == ET_GENERAL || e->s.eType == ET_MG42_BARREL)
     {
-        const int owner = e->r.ownerNum;
-        if (!IsMg42(e) || owner == ENTINDEX(e) || owner < 0 || owner >= MAX_GENTITIES)
-            return none;
-        gentity_t* gunner = &g_entities[owner];
-        if (!gunner->inuse || !gunner->client || !(gunner->s.eFlags & 0x20))
-            return none;
-        return HandleFromEntity(gunner);
+        gentity_t* gunner = IsMg42(e) ? ND_GunGunner(e) : nullptr;
+        return gunner ? HandleFromEntity(gunner) : none;
     }
     if (IsFlagItem(e))
     {

@@ -430,8 +430,21 @@ TEST_F(BotScript, SayJoinsTheTextsAndKeepsTheCommandClosed)
 {
     ASSERT_TRUE(Run("BotTable[1].Say(\"a\", 5, \"b\");"));
     ASSERT_TRUE(Run("BotTable[1].SayTeam(\"go \\\"now\\\"; kill\\n\", 1);"));
-    EXPECT_EQ(BotCommands(),
-              (std::vector<std::string>{"say \"a5b\"", "say_team \"go now kill1\""}));
+    ASSERT_TRUE(Run("BotTable[1].Say(\"hold; go\", 5);"));
+    // the bot's command is one command: a semicolon in the text stays text
+    EXPECT_EQ(BotCommands(), (std::vector<std::string>{"say \"a5b\"", "say_team \"go now; kill1\"",
+                                                       "say \"hold; go5\""}));
+}
+
+// like every bound type, a bot's text form is its native object's address
+TEST_F(BotScript, ABotsTextFormIsItsNativeAddress)
+{
+    ASSERT_TRUE(Run("global B = BotTable[1];"));
+    char expected[64];
+    snprintf(expected, sizeof(expected), "%p", static_cast<void*>(bots[0].get()));
+    char buffer[256] = "";
+    const char* text = Global("B").AsString(Machine(), buffer, sizeof(buffer));
+    EXPECT_STREQ(text ? text : "", expected);
 }
 
 TEST_F(BotScript, OverlongSayIsCutInsideItsQuotes)
@@ -445,11 +458,14 @@ TEST_F(BotScript, OverlongSayIsCutInsideItsQuotes)
     EXPECT_EQ(commands[0].back(), '"');
 }
 
-TEST_F(BotScript, ExecCommandRunsOnlyBotCommandsOfTheList)
+TEST_F(BotScript, ExecCommandRunsAnyClientCommandOfTheBotButNoChainOrControlCharacter)
 {
-    ASSERT_TRUE(Run("b = BotTable[1]; b.ExecCommand(\"kill\"); b.ExecCommand(\"rcon quit\");"
-                    " b.ExecCommand(\"team b; quit\"); b.ExecCommand(\"vsay_team Hi\");"));
-    EXPECT_EQ(BotCommands(), (std::vector<std::string>{"kill", "vsay_team Hi"}));
+    ASSERT_TRUE(Run("b = BotTable[1]; b.ExecCommand(\"kill\"); b.ExecCommand(\"setspawnpt 2\");"
+                    " b.ExecCommand(\"vote yes\"); b.ExecCommand(\"dropobj\");"
+                    " b.ExecCommand(\"say_buddy hi\"); b.ExecCommand(\"team b; quit\");"
+                    " b.ExecCommand(\"kill\\nquit\");"));
+    EXPECT_EQ(BotCommands(), (std::vector<std::string>{"kill", "setspawnpt 2", "vote yes",
+                                                       "dropobj", "say_buddy hi"}));
     EXPECT_TRUE(HasLine(LogLines(), "ExecCommand: command refused"));
 }
 
@@ -478,6 +494,33 @@ TEST_F(BotScript, StatesAreFoundAndDisabledByName)
     // built-in states stay in the tree: the bot holds on to them
     ASSERT_TRUE(Run("BotTable[1].RemoveState(\"FollowPath\");"));
     EXPECT_EQ(bots[0]->GetStateRoot()->FindStateRecurse(Utils::MakeHash32("FollowPath")), follow);
+}
+
+// a state the bot holds on to, or one above such a state, stays; any other state comes out
+// of the tree, and the bot runs on without it
+TEST_F(BotScript, RemoveStateTakesOutEveryStateTheBotDoesNotHoldOnTo)
+{
+    State* root = bots[0]->GetStateRoot();
+    const struct
+    {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"LookAround", true}, {"Roam", true},  {"FollowPath", false},      {"MotorControl", false},
+        {"LowLevel", false},  {"Main", false}, {"ProximityWatcher", true}, {"NoSuchState", false},
+    };
+    for (const auto& c : cases)
+    {
+        State* before = root->FindStateRecurse(Utils::MakeHash32(c.name));
+        ASSERT_TRUE(Run(std::string("global had = BotTable[1].FindState(\"") + c.name +
+                        "\"); BotTable[1].RemoveState(\"" + c.name +
+                        "\"); global has = BotTable[1].FindState(\"" + c.name + "\");"));
+        EXPECT_EQ(Global("had").GetIntSafe(-1), before ? 1 : 0) << c.name;
+        EXPECT_EQ(Global("has").GetIntSafe(-1), before && !c.removed ? 1 : 0) << c.name;
+    }
+    Frame();
+    Frame();
+    EXPECT_TRUE(root->FindStateRecurse(Utils::MakeHash32("FollowPath")));
 }
 
 TEST_F(BotScript, LocalAndWorldSpaceAreInverses)

@@ -184,6 +184,30 @@ TEST_F(BaseBot, AWoundedBotGivesUpOnlyWhenNoMedicCanComeBeforeTheReinforcement)
     }
 }
 
+// In the last minute of the int clock a bot never revived is not held down, and a wounded bot
+// with a medic near keeps waiting instead of giving up at once.
+TEST_F(BaseBot, LateInTheIntClockTheWoundedStateKeepsItsTimes)
+{
+    Start();
+    SetAlive(true);
+    bot->m_RevivedTime = -9999;
+    engine.gameTime = 2147480697 - 50;
+    Frame();
+    EXPECT_TRUE(Active("Main"));
+    EXPECT_FALSE(Active("Incapacitated"));
+
+    SetAlive(false);
+    ND_ReinforceTime reinforce = {999};
+    engine.answers[ND_MSG_REINFORCETIME] = AnswerWith(reinforce);
+    ND_MedicNear medic = {True};
+    engine.answers[ND_MSG_ISMEDICNEAR] = AnswerWith(medic);
+    engine.sent.clear();
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_TRUE(Active("Incapacitated"));
+    EXPECT_TRUE(engine.SentWithId(ND_MSG_GOTOLIMBO).empty());
+}
+
 // ---- targeting filter ------------------------------------------------------------------
 
 class BaseFilter : public BaseBot
@@ -294,6 +318,21 @@ TEST_F(BaseFilter, TheRiderOfAVehicleIsLookedUpOnceASecond)
     Frame();
     EXPECT_FALSE(ND_FilterClosest::GetMountedPlayerOnTank(tank).IsValid())
         << "a second later the players are asked again";
+}
+
+TEST_F(BaseFilter, InTheLastSecondOfTheIntClockTheRiderIsStillKept)
+{
+    MemoryRecord tank = Record(64, ND_CLASSEX_VEHICLE_HVY);
+    tank.m_TargetInfo.m_EntityFlags.SetFlag(ND_ENT_FLAG_MOUNTED);
+    tank.m_TargetInfo.m_LastPosition =
+        Vector3f(engine.position[0], engine.position[1], engine.position[2]);
+    engine.flagBits = obint64(1) << ND_ENT_FLAG_MNT_TANK;
+    IGame::m_GameMsec = 2147483647 - 500;
+    const GameEntity rider = ND_FilterClosest::GetMountedPlayerOnTank(tank);
+    ASSERT_TRUE(rider.IsValid());
+    engine.flagBits = 0;
+    IGame::m_GameMsec += 400;
+    EXPECT_EQ(ND_FilterClosest::GetMountedPlayerOnTank(tank), rider);
 }
 
 // ---- the game's sensing answers in place --------------------------------------------------

@@ -26,9 +26,19 @@ const char* const kNavScript =
     "global PostMapLoad = function() { global Trace = Trace + "
     "\"PostMapLoad;\"; };";
 
-// the profile of the bot named Alice: its class choice and its event callbacks
+// the profile of the bot named Alice: its class choice, and a table "Events" of its own
+// that is no event table of the library
 const char* const kAliceProfile =
     "this.SelectClass = function() { global Asked = \"SelectClass\"; return 3; };"
+    "this.Events = {};"
+    "this.Events[EVENT.DEATH] = function() { global FromProfile = 1; };"
+    "this.Events[EVENT.SPAWNED] = function() { global FromProfile = 1; };"
+    "this.Events[EVENT.WEAPON_FIRE] = function() { global FromProfile = 1; };";
+
+// a goal that hears events while it is not running, through its event callbacks
+const char* const kListenGoal =
+    "this.Name = \"listen\"; this.Parent = \"HighLevel\"; this.AlwaysRecieveEvents = 1;"
+    "this.GetPriority = function() { this.Priority = 0; };"
     "this.Events = {};"
     "this.Events[EVENT.DEATH] = function(killer, means) { global Killer = killer; global Means = "
     "means; };"
@@ -186,6 +196,31 @@ TEST_F(LibraryRun, PlayerCountsReachTheServerTable)
     EXPECT_EQ(allies->Get(Machine(), "NumPlayers").GetIntSafe(-1), 1);
 }
 
+// the full check of the server's settings runs every 2000 ms, also where its next time would
+// lie past the int range
+TEST_F(LibraryRun, TheServerSettingsAreCheckedOncePerIntervalLateInTheIntClock)
+{
+    Initialise();
+    Frame();
+    Frame();
+    ASSERT_EQ(Machine()->ExecuteString(
+                  "global Managed = 0;"
+                  "global ManagePlayers = function() { global Managed = Managed + 1; };"),
+              0);
+    const int starts[] = {100000, 2147483647 - 1550};
+    for (int start : starts)
+    {
+        engine.gameTime = start - 50;
+        Frame();
+        EXPECT_EQ(Global("Managed").GetIntSafe(-1), 1) << start;
+        // the next 1000 ms hold none
+        for (int i = 0; i < 20; ++i)
+            Frame();
+        EXPECT_EQ(Global("Managed").GetIntSafe(-1), 1) << start;
+        ASSERT_EQ(Machine()->ExecuteString("global Managed = 0;"), 0);
+    }
+}
+
 TEST_F(LibraryRun, AddbotReentersWithTheConnectEventAndAsksTheBotsClass)
 {
     Initialise();
@@ -231,6 +266,7 @@ TEST_F(LibraryRun, WithoutWaypointsNoBotIsAsked)
 
 TEST_F(LibraryRun, EventsReachTheBotsCallbacksWithTheirValues)
 {
+    folder.Write("scripts/goals/goal_listen.gm", kListenGoal);
     Initialise();
     Frame();
     AddAlice();
@@ -258,6 +294,8 @@ TEST_F(LibraryRun, EventsReachTheBotsCallbacksWithTheirValues)
     EXPECT_EQ(GlobalText("Said"), std::string(sizeof(chat.m_Message), 'a'));
     EXPECT_EQ(Global("Fired").GetIntSafe(-1), 12);
     EXPECT_EQ(Global("Shot").m_value.m_enthndl, GameEntity(9, 2).AsInt());
+    // the profile's own table is left alone, spawn included
+    EXPECT_TRUE(Global("FromProfile").IsNull());
 }
 
 TEST_F(LibraryRun, ChatOfTheBotItselfRaisesNoCallback)

@@ -131,6 +131,23 @@ TEST_F(Triggers, PlayerEntersStaysAndLeavesASphere)
     EXPECT_EQ(Global("Exits"), 2);
 }
 
+// the shapes work on up to the end of the int clock
+TEST_F(Triggers, ShapesTriggerLateInTheIntClock)
+{
+    Run("global T = { OnEnter = CountEnter, OnExit = CountExit, TriggerOnClass = CLASS.ANYPLAYER "
+        "};");
+    ASSERT_NE(Manager().AddTrigger(Vector3f(0.f, 0.f, 0.f), 100.f, Machine(), Table("T")), 0);
+    engine.gameTime = 2147483647 - 2000;
+    Created(5, kPlayerClass, 1, BoxAround(0.f, 0.f, 0.f));
+    for (int i = 0; i < 20; ++i)
+    {
+        engine.boxes[5] = BoxAround(i % 2 ? 200.f : 0.f, 0.f, 0.f);
+        Frame();
+    }
+    EXPECT_EQ(Global("Enters"), 10);
+    EXPECT_EQ(Global("Exits"), 10);
+}
+
 TEST_F(Triggers, DisabledPlayerCountsAsOutside)
 {
     Run("global T = { OnEnter = CountEnter, OnExit = CountExit, TriggerOnClass = CLASS.ANYPLAYER "

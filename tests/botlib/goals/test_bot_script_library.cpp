@@ -304,14 +304,19 @@ TEST_F(BotLibraryTest, EntityKillReportsTheServersAnswer)
 
 TEST_F(BotLibraryTest, ConfigurationKeepsItsLinesWhole)
 {
-    // each call is refused with a script error
+    // each setting is refused with a script error
     Script("ConfigSet(\"Case\", \"a[b\", 1);");
     Script("ConfigSet(\"Ca]se\", \"k\", 1);");
     Script("ConfigSet(\"Case\", \"k\", \"1\\r\\n[Other]\");");
-    Script("ConfigGet(\"Case\", \"k\\n\", 5);");
     EXPECT_EQ(Options::GetRawValue("Case", "a[b"), nullptr);
     EXPECT_EQ(Options::GetRawValue("Case", "k"), nullptr);
+    // a missing option's default that cannot be stored is still the answer
+    ASSERT_TRUE(Script("global K = ConfigGet(\"Case\", \"k\\n\", 5);"
+                       "global L = ConfigGet(\"Case\", \"missing\", \"a\\nb\");"));
+    EXPECT_EQ(Global("K").GetIntSafe(-1), 5);
+    EXPECT_STREQ(Global("L").GetCStringSafe("<not text>"), "a\nb");
     EXPECT_EQ(Options::GetRawValue("Case", "k\n"), nullptr);
+    EXPECT_EQ(Options::GetRawValue("Case", "missing"), nullptr);
 
     ASSERT_TRUE(Script("ConfigSet(\"Case\", \"f\", 2.5); global G = ConfigGet(\"Case\", \"f\", 1);"
                        "global H = ConfigGet(\"Case\", \"none\"); global W = ConfigGet(\"Case\", "

@@ -130,6 +130,28 @@ TEST_F(GoalManagerTest, GoalFileWithWrongVersionLoadsNothing)
     EXPECT_FALSE(Goals().GetLoadedMapGoals());
 }
 
+// every file the loader takes for a goal type can serve as a base type
+TEST_F(GoalManagerTest, BaseTypesOfAnyFileNameOfTheFolderAreRead)
+{
+    const char* const bases[] = {"mapgoal_base v2.gm", "mapgoal_base+.gm", "mapgoal_base(old).gm"};
+    int n = 0;
+    for (const char* base : bases)
+    {
+        TypeScript(base, kBaseType);
+        const std::string type = "child" + std::to_string(n++);
+        TypeScript("mapgoal_" + type + ".gm", std::string("this.SetBaseGoalType(\"") + base +
+                                                  "\");\nthis.GoalType = \"" + type + "\";\n");
+    }
+    Initialise();
+    for (int i = 0; i < n; ++i)
+    {
+        const std::string type = "child" + std::to_string(i);
+        MapGoalPtr child = g_MapGoalDatabase.GetNewMapGoal(type);
+        ASSERT_TRUE(child) << bases[i];
+        EXPECT_FLOAT_EQ(child->m_Radius, 30.f) << bases[i];
+    }
+}
+
 TEST_F(GoalManagerTest, UnsafeMapNameDoesNotReachTheFileName)
 {
     StandardTypes();
@@ -139,6 +161,25 @@ TEST_F(GoalManagerTest, UnsafeMapNameDoesNotReachTheFileName)
     EXPECT_FALSE(Goals().Load("../../x", err));
     ASSERT_EQ(err.mErrors.size(), 1u);
     EXPECT_EQ(err.mErrors[0], "Refused goal file name: ../../x");
+}
+
+// any map name whose map script runs has its goal file run too
+TEST_F(GoalManagerTest, GoalFilesOfMapNamesWithUnusualCharactersLoad)
+{
+    StandardTypes();
+    Initialise();
+    for (const char* map : {"oasis+b2", "fuel(dump)", "radar!", ".hidden"})
+    {
+        engine.mapName = map;
+        folder.Write(std::string("nav/") + map + ".gm", "");
+        folder.Write(std::string("nav/") + map + "_goals.gm",
+                     "global _MG = { Version = 1, DEFEND_gate = { Position = Vector3(1,2,3) } };");
+        ErrorObj err;
+        EXPECT_TRUE(Goals().Load(map, err)) << map;
+        EXPECT_TRUE(err.mErrors.empty()) << map << ": " << err.mErrors[0];
+        EXPECT_TRUE(Goal("DEFEND_gate")) << map;
+        Goals().Reset();
+    }
 }
 
 TEST_F(GoalManagerTest, UpgradeThatNeverSettlesDisablesTheGoal)

@@ -147,6 +147,28 @@ TEST_F(GoalQueryTest, BotQueriesUsePrioritySlotsAndOwnership)
     (void)d;
 }
 
+// the bot's previous goal keeps its tie bonus for 15 s after it was chosen, however late the
+// game clock
+TEST_F(GoalQueryTest, ThePreviousGoalStaysPreviousForFifteenSecondsAtAnyGameTime)
+{
+    ClientPtr bot = ConnectBot(2, 3);
+    MapGoalPtr b = Goal("DEFEND_b");
+    bot->m_RoleMask.ClearAll();
+    for (int now : {100050, 2147478697})
+    {
+        for (int ago : {1000, 15000, 15001})
+        {
+            IGame::m_GameMsec = now;
+            bot->m_PreviousGoal = b.get();
+            bot->m_PreviousGoalTime = now - ago;
+            GoalManager::Query query(0, bot.get());
+            Goals().GetGoals(query);
+            ASSERT_EQ(query.m_List.size(), 2u);
+            EXPECT_EQ(bot->m_PreviousGoal, ago <= 15000 ? b.get() : nullptr) << now << " " << ago;
+        }
+    }
+}
+
 // a query team outside 1..4 has no user counts: it reads 0 users, so only a
 // goal whose maximum is 0 has no free slot for it
 TEST_F(GoalQueryTest, SlotTestsOfATeamOutsideTheFourReadNoUsers)

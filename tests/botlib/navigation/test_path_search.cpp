@@ -516,6 +516,36 @@ TEST_F(NavTest, ReservationDivertsASecondBotOfTheSameTeam)
     EXPECT_TRUE(vkrRoutes.empty()) << "expired reservations are erased";
 }
 
+// late in the int clock a reservation lasts to the clock's end and still diverts a team mate
+TEST_F(NavTest, ReservationMadeLateInTheIntClockStillDiverts)
+{
+    std::vector<WpSpec> wps(6);
+    const float pts[6][2] = {{0, 0}, {100, 100}, {200, 100}, {100, -100}, {200, -100}, {300, 0}};
+    for (int i = 0; i < 6; ++i)
+        wps[i].x = pts[i][0], wps[i].y = pts[i][1], wps[i].z = 0, wps[i].uid = uint32_t(i + 1);
+    wps[0].links = {1, 3};
+    wps[1].links = {2};
+    wps[2].links = {5};
+    wps[3].links = {4};
+    wps[4].links = {5};
+    wps[5].links = {2, 4};
+    ASSERT_TRUE(LoadMap("lanes", 9, wps));
+    FakeBot first, second;
+    first.validated = second.validated = true;
+    first.gameId = 1, second.gameId = 2;
+    game->now = 2147483647 - 5000;
+    planner->PlanPathToGoal(first.AsClient(), Vector3f(0, 0, 0), Vector3f(300, 0, 0), 0);
+    const std::vector<uint32_t> firstRoute = SolutionUids();
+    Path path;
+    planner->GetPath(path, 3);
+    ASSERT_EQ(vkrRoutes.size(), 1u);
+    EXPECT_EQ(vkrRoutes.front().expires, 2147483647);
+    game->now += 100;
+    planner->PlanPathToGoal(second.AsClient(), Vector3f(0, 0, 0), Vector3f(300, 0, 0), 0);
+    EXPECT_EQ(vkrRoutes.size(), 1u);
+    EXPECT_NE(firstRoute[1], SolutionUids()[1]) << "the second bot takes the other lane";
+}
+
 TEST_F(NavTest, RandomDestinationIsAWaypointsOwnPosition)
 {
     // the grid stands at height 30, where a standing player's origin is

@@ -258,3 +258,23 @@ TEST_F(BuiltinTree, AGoalOutOfReachIsReportedToTheMapDebugPrinter)
     EXPECT_STREQ(Machine()->GetGlobals()->Get(Machine(), "printed").GetCStringSafe("?"), "");
 }
 } // namespace
+
+// a spawned bot looks behind it no sooner than 5 s later, however late the game clock
+TEST(LookAroundDelay, TheFirstLookIsFiveToFifteenSecondsAwayAtAnyGameTime)
+{
+    const int saved = IGame::m_GameMsec;
+    for (int now : {100000, 2147483647 - 1000})
+    {
+        IGame::m_GameMsec = now;
+        AiState::LookAround look;
+        srand(3);
+        look.OnSpawn();
+        EXPECT_EQ(look.GetPriority(), 0.f) << now;
+        if (now < 2147483647 - 15000)
+        {
+            IGame::m_GameMsec = now + 15001;
+            EXPECT_EQ(look.GetPriority(), 1.f) << now;
+        }
+    }
+    IGame::m_GameMsec = saved;
+}

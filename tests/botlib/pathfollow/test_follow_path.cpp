@@ -883,6 +883,29 @@ TEST_F(DoorCrossing, AtTheExitTheBotWaitsUntilTheDoorSettlesAndTheWayOnIsClear)
     }
 }
 
+// late in the int clock the wait at the exit still ends at the closing plus 8000 ms
+TEST_F(DoorCrossing, LateInTheIntClockTheWaitAtTheExitKeepsItsLength)
+{
+    IGame::m_GameMsec = 2147483647 - 30000;
+    DirectDoor();
+    facts["vkr_door_state"] = 2;
+    Stand(Vector3f(0.f, 0.f, 0.f));
+    ASSERT_TRUE(follower->Goto(&user, DoorPath()));
+    for (int i = 0; i < 100 && std::fabs(Feet().X() - 160.f) > 2.f; ++i)
+        Frame(8.f);
+    ASSERT_NEAR(Feet().X(), 160.f, 2.f);
+    ASSERT_EQ(follower->GetDoorPhase(), 4);
+    facts["vkr_door_open_remaining"] = 3000;
+    const int arrival = IGame::GetTime() + 50;
+    State::StateStatus status = Frame(8.f);
+    EXPECT_EQ(status, State::State_Busy);
+    while (status == State::State_Busy && IGame::GetTime() < arrival + 20000)
+        status = Frame(8.f);
+    EXPECT_EQ(IGame::GetTime() - arrival, 3000 + 8050);
+    ASSERT_EQ(user.failures.size(), 1u);
+    EXPECT_EQ(user.failures[0], FollowPathUser::Blocked);
+}
+
 TEST_F(DoorCrossing, ADoorForAnotherTeamFailsThePathBlocked)
 {
     DirectDoor();

@@ -150,6 +150,15 @@ TEST_F(ScriptFiles, EnumerateCallsBackForFilesOnlyWithTheirVirtualPaths)
         seen.push_back(EvalString("seen[" + std::to_string(i) + "]"));
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::string>{"user/logs/a.txt", "user/logs/b.txt"}));
+
+    // a rooted folder's sub-folder is told from a file the same way
+    ASSERT_TRUE(Run("global seen = {}; System.FileEnumerate(\"/user/logs\","
+                    " function(path) { seen[tableCount(seen)] = path; });"));
+    seen.clear();
+    for (int i = 0; i < EvalInt("tableCount(seen)"); ++i)
+        seen.push_back(EvalString("seen[" + std::to_string(i) + "]"));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"/user/logs/a.txt", "/user/logs/b.txt"}));
 }
 
 // the name handed back is the folder as composed, a slash and the entry name,

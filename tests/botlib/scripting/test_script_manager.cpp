@@ -263,7 +263,14 @@ TEST_F(ScriptManagerTest, EntitiesCompareWithGameIdsEntitiesAndNull)
     };
     for (const auto& c : cases)
         EXPECT_EQ(EvalInt(c.expression), c.value) << c.expression;
-    EXPECT_FALSE(Run("global bad = e5 == 1.5;"));
+    // any other operand is a mistake, on either side
+    for (const char* bad : {"e5 == 1.5", "\"a\" == e5", "e5 == \"a\"", "{} == e5", "e5 != {}",
+                            "e5 == Vector3(1, 2, 3)", "e5 != function() {}", "Names == e5"})
+        EXPECT_FALSE(Run(std::string("global bad = ") + bad + ";")) << bad;
+    // without an entity the operands compare as before
+    EXPECT_EQ(EvalInt("\"a\" == \"a\""), 1);
+    EXPECT_EQ(EvalInt("{} != {}"), 1);
+    EXPECT_EQ(EvalInt("\"a\" == null"), 0);
 }
 
 TEST_F(ScriptManagerTest, MapDebugPrintGoesThroughTheScriptsOwnPrinter)

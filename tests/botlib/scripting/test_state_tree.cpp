@@ -239,14 +239,15 @@ TEST_F(StateTree, TreeEditsFindTheirAnchorOrDeleteTheNewState)
     EXPECT_EQ(root->FindState("ROAM")->GetParent()->GetName(), "high");
 }
 
-TEST_F(StateTree, RemovalRefusesBuiltInStatesAndClearsTheCurrentChild)
+// any state below the root comes out, script goal or not; which states a bot keeps is the
+// bot's own refusal
+TEST_F(StateTree, RemovalExitsUnlinksAndClearsTheCurrentChild)
 {
     BuildTree();
     Frame(100);
-    EXPECT_EQ(root->RemoveState("low"), nullptr);
+    EXPECT_EQ(root->RemoveState("root"), nullptr);
     EXPECT_EQ(root->RemoveState("nowhere"), nullptr);
     TraceState* roam = Leaf("roam");
-    roam->m_ScriptGoal = true;
     trace.clear();
     State* removed = root->RemoveState("roam");
     ASSERT_EQ(removed, roam);

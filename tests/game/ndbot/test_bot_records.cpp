@@ -421,4 +421,38 @@ TEST_F(BotRecords, AStalledCarrierKillsItself)
     }
 }
 
+// Facing an enemy sets the aim-state mark of the movement code's stat word; a frame without
+// an enemy clears it again. The word's other bits, such as the crouch latch, stay as they were.
+TEST_F(BotRecords, FacingAnEnemySetsTheAimMarkAndAFrameWithoutOneClearsIt)
+{
+    const int kCrouchLatch = 0x10;
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "3", kSoldier, WP_MP40, kfalse));
+    ASSERT_TRUE(VKR_AddBot("Hans", "blue", "3", kSoldier, WP_THOMPSON, kfalse));
+    gentity_t* bot = &g_entities[5];
+    gentity_t* other = &g_entities[6];
+    VKR_ClearBotInfo(5);
+    bot->health = other->health = 100;
+    VectorSet(bot->r.currentOrigin, 0, 0, 0);
+    VectorSet(other->r.currentOrigin, 300, 0, 0);
+    int& word = bot->client->ps.stats[STAT_XP];
+    word = kCrouchLatch;
+    bot->enemy = other;
+    int state = BOTSTATE_ATTACK;
+    usercmd_t cmd = {};
+    VKR_HandleAttackState(bot, &state, &cmd);
+    EXPECT_EQ(word, kCrouchLatch | vkrAimActive);
+
+    // the enemy gone and none in sight
+    const float botvar = g_botvar.value;
+    g_botvar.value = 0;
+    other->health = 0;
+    bot->enemy = nullptr;
+    state = BOTSTATE_IDLE;
+    cmd = usercmd_t{};
+    srand(7);
+    VKR_BotStateActions(bot, &state, &cmd);
+    g_botvar.value = botvar;
+    EXPECT_EQ(word, kCrouchLatch);
+}
+
 } // namespace

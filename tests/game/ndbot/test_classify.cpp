@@ -348,6 +348,9 @@ TEST_F(Classify, FlagsOfGunsConstructiblesCabinetsAndItems)
     gentity_t* gun = Entity(100, "misc_mg42", ET_GENERAL);
     gun->r.ownerNum = kMate;
     g_entities[kMate].s.eFlags = 0x20;
+    // the gunner's mark alone does not man the gun: he must be using it
+    EXPECT_EQ(FlagsOf(100), Flags({ENT_FLAG_VISTEST, ND_ENT_FLAG_ISMOUNTABLE}));
+    g_entities[kMate].active = ktrue;
     EXPECT_EQ(FlagsOf(100),
               Flags({ENT_FLAG_VISTEST, ND_ENT_FLAG_ISMOUNTABLE, ND_ENT_FLAG_MOUNTED}));
     gun->s.frame = 1; // broken

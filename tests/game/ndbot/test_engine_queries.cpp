@@ -384,6 +384,9 @@ TEST_F(EngineQueries, GunOwnerIsItsGunnerWhileHeMans)
     gun->r.ownerNum = kMate;
     EXPECT_EQ(ND_GetEntityOwner(Handle(100)).AsInt(), GameEntity(BOT_HANDLE_NONE).AsInt());
     g_entities[kMate].s.eFlags |= 0x20;
+    EXPECT_EQ(ND_GetEntityOwner(Handle(100)).AsInt(), GameEntity(BOT_HANDLE_NONE).AsInt())
+        << "marked but not using the gun";
+    g_entities[kMate].active = ktrue;
     EXPECT_EQ(ND_GetEntityOwner(Handle(100)).AsInt(), Handle(kMate).AsInt());
     // other plain entities have no owner; a missile names its own
     gentity_t* crate = AddEntity(101, "misc_crate", ET_GENERAL);

@@ -246,6 +246,29 @@ TEST_F(LoadedDouble, GuardsKeepEventsFromHumansAndFlaglessBots)
     EXPECT_EQ(EventIds(), (std::vector<int>{MESSAGE_DEATH, PERCEPT_HEAR_TEAMCHATMSG}));
 }
 
+// A bot that founds a fireteam hears it was created and that it joined it; a bot taken into
+// another's fireteam by application or invitation hears of no joining from the server.
+TEST_F(LoadedDouble, OnlyTheFoundingBotHearsItJoinedItsFireteam)
+{
+    level.clients = g_clients;
+    for (int n : {kPlayer, kMate})
+    {
+        g_entities[n].client->pers.connected = CON_CONNECTED;
+        g_entities[n].r.svFlags |= SVF_BOT;
+        Bot_SetVexabotMark(n, ktrue);
+    }
+    for (fireteamData_t& ft : level.fireTeams)
+        memset(ft.joinOrder, -1, sizeof(ft.joinOrder));
+    G_RegisterFireteam(kPlayer);
+    EXPECT_EQ(EventIds(), (std::vector<int>{ND_EVENT_FIRETEAM_CREATED, ND_EVENT_FIRETEAM_JOINED}));
+    state->calls.clear();
+    G_AddClientToFireteam(kMate, kPlayer);
+    fireteamData_t* ft = nullptr;
+    ASSERT_TRUE(G_IsOnFireteam(kMate, &ft));
+    EXPECT_EQ(ft->joinOrder[1], kMate);
+    EXPECT_TRUE(EventIds().empty());
+}
+
 TEST_F(LoadedDouble, AnnouncementTagIsCutTo71Characters)
 {
     const std::string longTag(100, 't');

@@ -53,7 +53,10 @@ TEST_F(LibraryMatchTest, EightBotsJoinBothTeamsOnTheBundledWaypoints)
         ADD_FAILURE() << "server log: " << line;
 }
 
-TEST_F(LibraryMatchTest, AddbotWithoutSuchATeamAndKickbotWithoutSuchABotAnswerWithAnError)
+// The team and class words of addbot are read as numbers the way atoi reads them: a word
+// that is no number is 0, -1 leaves the choice to the bot's script, and the server puts a
+// bot of any team number but 1 and 2 on a team of its own choosing.
+TEST_F(LibraryMatchTest, AddbotTakesAnyTeamWordAndKickbotWithoutSuchABotAnswersWithAnError)
 {
     startDepot();
     const size_t at = output.size();
@@ -61,19 +64,12 @@ TEST_F(LibraryMatchTest, AddbotWithoutSuchATeamAndKickbotWithoutSuchABotAnswerWi
     {
         const char* command;
         const char* error;
-    } cases[] = {
-        {"bot addbot 9", "addbot: no team 9; teams are 1 and 2\n"},
-        {"bot addbot -2 1 Dora", "addbot: no team -2; teams are 1 and 2\n"},
-        {"bot addbot x", "addbot: no team x; teams are 1 and 2\n"},
-        {"bot addbot -1", "addbot: no team -1; teams are 1 and 2\n"},
-        {"bot addbot 0 1 Dora", "addbot: no team 0; teams are 1 and 2\n"},
-        {"bot addbot 1x", "addbot: no team 1x; teams are 1 and 2\n"},
-        {"bot addbot 2147483648", "addbot: no team 2147483648; teams are 1 and 2\n"},
-        {"bot addbot 4294967297", "addbot: no team 4294967297; teams are 1 and 2\n"},
+    } refusals[] = {
+        {"bot addbot 1 1 Dora x y", "addbot team[1-2] class[1-5] name[string]\n"},
         {"bot kickbot NoSuchBot", "kickbot: no bot named NoSuchBot\n"},
         {"bot kickbot 5", "kickbot: no bot in slot 5\n"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : refusals)
     {
         const size_t before = output.size();
         server.executeCommand(c.command);
@@ -81,13 +77,26 @@ TEST_F(LibraryMatchTest, AddbotWithoutSuchATeamAndKickbotWithoutSuchABotAnswerWi
                                                                    << output.substr(at);
     }
     EXPECT_TRUE(libraryBots().empty());
-    // a bot that is there is kicked by name without a word
-    server.executeCommand("bot addbot 1 1 Axel");
-    ASSERT_EQ(libraryBots().size(), 1u);
-    const size_t before = output.size();
-    server.executeCommand("bot kickbot Axel");
+
+    const char* const adds[] = {"bot addbot -1 3 Dora", "bot addbot x 1 Emil",
+                                "bot addbot 9 1 Finn", "bot addbot 0 1 Gero",
+                                "bot addbot 2147483648 1 Hugo"};
+    for (const char* add : adds)
+        server.executeCommand(add);
     server.runFrame();
-    EXPECT_TRUE(libraryBots().empty());
+    const std::vector<int> added = libraryBots();
+    EXPECT_EQ(added.size(), std::size(adds)) << output.substr(at);
+    for (int n : added)
+        EXPECT_TRUE(client(n)->sess.sessionTeam == TEAM_AXIS ||
+                    client(n)->sess.sessionTeam == TEAM_ALLIES)
+            << "slot " << n;
+    EXPECT_EQ(output.find("addbot:", at), std::string::npos) << output.substr(at);
+
+    // a bot that is there is kicked by name without a word
+    const size_t before = output.size();
+    server.executeCommand("bot kickbot Dora");
+    server.runFrame();
+    EXPECT_EQ(libraryBots().size(), added.size() - 1);
     EXPECT_EQ(output.find("kickbot:", before), std::string::npos) << output.substr(before);
 }
 

@@ -184,19 +184,87 @@ TEST_F(gmCoreLibTest, SleepAcrossExecuteCalls)
     }
 }
 
-TEST_F(gmCoreLibTest, HugeSleepSaturatesInsteadOfWrapping)
+// The longest sleep is the longest a wake time can lie ahead of the wrapping clock: 2^31 - 1 ms.
+TEST_F(gmCoreLibTest, HugeSleepLastsTheLongestWaitTheClockCanTell)
 {
     gmTestCode code(M());
-    // 5000000 s in 32-bit milliseconds would wrap to 705032704 ms.
     Emit(code, "sleep", 1, [](gmTestCode& t) { t.Op(BC_PUSHINT, 5000000); });
     Print(code, "woke");
     code.Op(BC_RET);
     gmCall call;
     ASSERT_TRUE(call.BeginFunction(M(), code.Build("sleeper")));
     EXPECT_EQ(call.End(), gmThread::SLEEPING);
-    M()->Execute(705032705u);
+    EXPECT_EQ(M()->GetThread(call.GetThreadId())->GetTimeStamp(), 0x7fffffffu);
+    M()->Execute(0x7ffffffeu);
     EXPECT_TRUE(s_printed.empty());
-    EXPECT_EQ(M()->GetThread(call.GetThreadId())->GetTimeStamp(), 0xffffffffu);
+    M()->Execute(1);
+    EXPECT_EQ(s_printed, (std::vector<std::string>{"woke "}));
+}
+
+// The wake time is machine time plus the sleep in 32 bits, and a sleeper wakes once the clock
+// has reached it, also when the clock wraps past 2^32 in between.
+TEST_F(gmCoreLibTest, SleepsAcrossTheClockWrapWakeOnTime)
+{
+    const struct
+    {
+        gmuint32 start; // machine time of the sleep
+        float seconds;
+        gmuint32 frame; // length of each frame after it
+        gmuint32 wake;  // wake time
+        int frames;     // frames until it wakes
+    } cases[] = {
+        {0xffffff00u, 1.0f, 50, 744, 20},
+        {0xffffff9cu, 0.05f, 200, 0xffffffceu, 1},
+        {0x7fffff00u, 1.0f, 50, 0x800002e8u, 20},
+    };
+    for (const auto& c : cases)
+    {
+        s_printed.clear();
+        M()->Execute(c.start - M()->GetTime());
+        gmTestCode code(M());
+        Emit(code, "sleep", 1, [&](gmTestCode& t) { t.Float(c.seconds); });
+        Print(code, "woke");
+        code.Op(BC_RET);
+        gmCall call;
+        ASSERT_TRUE(call.BeginFunction(M(), code.Build("sleeper")));
+        ASSERT_EQ(call.End(), gmThread::SLEEPING);
+        EXPECT_EQ(M()->GetThread(call.GetThreadId())->GetTimeStamp(), c.wake) << c.start;
+        int frames = 0;
+        while (s_printed.empty() && frames < 2000)
+        {
+            M()->Execute(c.frame);
+            frames++;
+        }
+        EXPECT_EQ(frames, c.frames) << c.start;
+    }
+}
+
+// Sleepers wake in the order of their wake times as the clock runs, whichever side of the
+// wrap the times lie on.
+TEST_F(gmCoreLibTest, SleepersOnBothSidesOfTheWrapWakeInTimeOrder)
+{
+    M()->Execute(0xffffff9cu); // 100 ms before the wrap
+    const struct
+    {
+        const char* name;
+        float seconds;
+    } sleepers[] = {{"late", 0.2f}, {"soon", 0.05f}, {"middle", 0.15f}, {"first", 0.01f}};
+    for (const auto& sleeper : sleepers)
+    {
+        gmTestCode code(M());
+        Emit(code, "sleep", 1, [&](gmTestCode& t) { t.Float(sleeper.seconds); });
+        Print(code, sleeper.name);
+        code.Op(BC_RET);
+        gmCall call;
+        ASSERT_TRUE(call.BeginFunction(M(), code.Build(sleeper.name)));
+        ASSERT_EQ(call.End(), gmThread::SLEEPING);
+    }
+    M()->Execute(60);
+    EXPECT_EQ(s_printed, (std::vector<std::string>{"first ", "soon "}));
+    M()->Execute(100);
+    EXPECT_EQ(s_printed, (std::vector<std::string>{"first ", "soon ", "middle "}));
+    M()->Execute(40);
+    EXPECT_EQ(s_printed, (std::vector<std::string>{"first ", "soon ", "middle ", "late "}));
 }
 
 // Past 2^31 ms the times read negative, as every 32-bit counter wraps: a script's difference
@@ -312,6 +380,17 @@ TEST_F(gmCoreLibTest, ThreadFunctions)
     Call("threadKill", {}, &state);
     EXPECT_EQ(state, gmThread::KILLED);
     EXPECT_EQ(Log(), "");
+}
+
+// a path that names nothing is a mistake of the script: logged, and the thread stops
+TEST_F(gmCoreLibTest, LookupOfAPathThatResolvesToNothingFails)
+{
+    M()->GetGlobals()->Set(M(), "known", Int(7));
+    gmThread::State state;
+    EXPECT_EQ(Call("lookup", {Str("known")}, &state).GetIntSafe(-1), 7);
+    EXPECT_EQ(Log(), "");
+    EXPECT_TRUE(Call("lookup", {Str("no.such.path")}, &state).IsNull());
+    EXPECT_NE(Log().find("lookup failed"), std::string::npos);
 }
 
 TEST_F(gmCoreLibTest, TypesVersionAndArgumentChecks)
