@@ -4,6 +4,7 @@
 #include "BotSubsystems.h"
 #include "EngineFuncs.h"
 #include "ND_Game.h"
+#include "Utils.h"
 
 #include "gmLibHelpers.h"
 #include "gmMachine.h"
@@ -461,7 +462,7 @@ int gmfNDTeamLandminesAvailable(gmThread* a_thread)
     ND_BOT_OR_FAIL(bot);
     int current = 0, most = 0;
     InterfaceFuncs::NumTeamMines(bot, current, most);
-    a_thread->PushInt(most - current);
+    a_thread->PushInt(Utils::HoldToInt(static_cast<long long>(most) - current));
     return GM_OK;
 }
 

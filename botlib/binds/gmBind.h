@@ -349,6 +349,16 @@ template <class T, class B> class gmBind
         DebugTableInfo(a_object, a_machine, a_callback);
     }
 
+    // at most 255 characters of a text into a 256-byte buffer, which may hold it already
+    static void CopyCut(char (&a_buffer)[256], const char* a_text)
+    {
+        if (a_text != a_buffer)
+        {
+            snprintf(a_buffer, sizeof(a_buffer), "%s", a_text ? a_text : "");
+        }
+        a_buffer[sizeof(a_buffer) - 1] = '\0';
+    }
+
   public:
     // the object's own table entries, one callback each
     static void DebugTableInfo(gmObject* a_object, gmMachine* a_machine,
@@ -368,8 +378,9 @@ template <class T, class B> class gmBind
             char key[256], value[256];
             const gmVariable keyVar = node->GetKey();
             const gmVariable valueVar = node->GetValue();
-            keyVar.AsString(a_machine, key, sizeof(key));
-            valueVar.AsString(a_machine, value, sizeof(value));
+            // a string answers with its own text, not in the buffer: cut a copy of it
+            CopyCut(key, keyVar.AsString(a_machine, key, sizeof(key)));
+            CopyCut(value, valueVar.AsString(a_machine, value, sizeof(value)));
             const int id =
                 valueVar.m_type > GM_ENTITY ? static_cast<int>(valueVar.m_value.m_ref) : 0;
             a_callback(key, value, a_machine->GetTypeName(valueVar.m_type), id);

@@ -183,9 +183,10 @@ template <class T> class ClassBase
         {
             return Handled(found->second.m_Getter(bound->m_NativeObj, a_thread, a_operands) != 0);
         }
+        // an accessor's answer is its truth value, never an exception
         if (found->second.m_GetterRaw)
         {
-            return Handled(found->second.m_GetterRaw(bound->m_NativeObj, a_thread, a_operands));
+            return found->second.m_GetterRaw(bound->m_NativeObj, a_thread, a_operands) ? 1 : 0;
         }
         a_operands[0].Nullify();
         return GM_EXCEPTION;
@@ -222,7 +223,7 @@ template <class T> class ClassBase
         }
         if (found->second.m_SetterRaw)
         {
-            return Handled(found->second.m_SetterRaw(bound->m_NativeObj, a_thread, a_operands));
+            return found->second.m_SetterRaw(bound->m_NativeObj, a_thread, a_operands) ? 1 : 0;
         }
         a_operands[0].Nullify();
         return GM_EXCEPTION;

@@ -142,6 +142,10 @@ class gmCodeGenPrivate : public gmCodeGen
     bool GenerateStatement(const gmCodeTreeNode* a_node);
     bool GenerateExpression(const gmCodeTreeNode* a_node);
     bool GenerateOperation(const gmCodeTreeNode* a_node);
+    bool EmitArithmetic(int a_op, int a_line);
+    bool EmitShift(int a_op, int a_line);
+    bool EmitComparison(int a_op, int a_line);
+    bool EmitBitwise(int a_op, int a_line);
     bool GenerateFunction(const gmCodeTreeNode* a_node);
     bool GenerateCall(const gmCodeTreeNode* a_node);
     bool GenerateSwitch(const gmCodeTreeNode* a_node);
@@ -926,6 +930,10 @@ bool gmCodeGenPrivate::GenerateFunction(const gmCodeTreeNode* a_node)
 bool gmCodeGenPrivate::GenerateIncDec(const gmCodeTreeNode* a_node)
 {
     gmByteCodeGen& code = Code();
+    if (a_node->m_subTypeType != CTNOT_PRE_INC && a_node->m_subTypeType != CTNOT_PRE_DEC)
+    {
+        return Fail("unkown operator");
+    }
     gmByteCode op = a_node->m_subTypeType == CTNOT_PRE_INC ? BC_OP_INC : BC_OP_DEC;
     const gmCodeTreeNode* target = a_node->m_children[0];
     if (target->m_subType == CTNET_IDENTIFIER)
@@ -1066,46 +1074,102 @@ bool gmCodeGenPrivate::GenerateOperation(const gmCodeTreeNode* a_node)
     default:
         break;
     }
+    // a node of one operand carries an operator none of the four above
+    if (right == nullptr)
+    {
+        return Fail(Format("error (%d) unkown operator", line));
+    }
     if (!Generate(left, false) || !Generate(right, false))
     {
         return false;
     }
     switch (op)
     {
-    case CTNOT_TIMES:
-        return code.Emit(BC_OP_MUL);
-    case CTNOT_DIVIDE:
-        return code.Emit(BC_OP_DIV);
-    case CTNOT_REM:
-        return code.Emit(BC_OP_REM);
-    case CTNOT_ADD:
-        return code.Emit(BC_OP_ADD);
-    case CTNOT_MINUS:
-        return code.Emit(BC_OP_SUB);
     case CTNOT_SHIFT_LEFT:
-        return code.Emit(BC_BIT_SHL);
     case CTNOT_SHIFT_RIGHT:
-        return code.Emit(BC_BIT_SHR);
+        return EmitShift(op, line);
     case CTNOT_LT:
-        return code.Emit(BC_OP_LT);
     case CTNOT_GT:
-        return code.Emit(BC_OP_GT);
     case CTNOT_LTE:
-        return code.Emit(BC_OP_LTE);
     case CTNOT_GTE:
-        return code.Emit(BC_OP_GTE);
     case CTNOT_EQ:
-        return code.Emit(BC_OP_EQ);
     case CTNOT_NEQ:
-        return code.Emit(BC_OP_NEQ);
+        return EmitComparison(op, line);
     case CTNOT_BIT_OR:
-        return code.Emit(BC_BIT_OR);
     case CTNOT_BIT_XOR:
-        return code.Emit(BC_BIT_XOR);
     case CTNOT_BIT_AND:
-        return code.Emit(BC_BIT_AND);
+        return EmitBitwise(op, line);
     default:
-        return Fail(Format("error (%d) unkown arithmatic operator", line));
+        return EmitArithmetic(op, line);
+    }
+}
+
+// The two-operand groups, each with its own failure text.
+bool gmCodeGenPrivate::EmitArithmetic(int a_op, int a_line)
+{
+    switch (a_op)
+    {
+    case CTNOT_TIMES:
+        return Code().Emit(BC_OP_MUL);
+    case CTNOT_DIVIDE:
+        return Code().Emit(BC_OP_DIV);
+    case CTNOT_REM:
+        return Code().Emit(BC_OP_REM);
+    case CTNOT_ADD:
+        return Code().Emit(BC_OP_ADD);
+    case CTNOT_MINUS:
+        return Code().Emit(BC_OP_SUB);
+    default:
+        return Fail(Format("error (%d) unkown arithmatic operator", a_line));
+    }
+}
+
+bool gmCodeGenPrivate::EmitShift(int a_op, int a_line)
+{
+    switch (a_op)
+    {
+    case CTNOT_SHIFT_LEFT:
+        return Code().Emit(BC_BIT_SHL);
+    case CTNOT_SHIFT_RIGHT:
+        return Code().Emit(BC_BIT_SHR);
+    default:
+        return Fail(Format("error (%d) unkown shift operator", a_line));
+    }
+}
+
+bool gmCodeGenPrivate::EmitComparison(int a_op, int a_line)
+{
+    switch (a_op)
+    {
+    case CTNOT_LT:
+        return Code().Emit(BC_OP_LT);
+    case CTNOT_GT:
+        return Code().Emit(BC_OP_GT);
+    case CTNOT_LTE:
+        return Code().Emit(BC_OP_LTE);
+    case CTNOT_GTE:
+        return Code().Emit(BC_OP_GTE);
+    case CTNOT_EQ:
+        return Code().Emit(BC_OP_EQ);
+    case CTNOT_NEQ:
+        return Code().Emit(BC_OP_NEQ);
+    default:
+        return Fail(Format("error (%d) unkown comparison operator", a_line));
+    }
+}
+
+bool gmCodeGenPrivate::EmitBitwise(int a_op, int a_line)
+{
+    switch (a_op)
+    {
+    case CTNOT_BIT_OR:
+        return Code().Emit(BC_BIT_OR);
+    case CTNOT_BIT_XOR:
+        return Code().Emit(BC_BIT_XOR);
+    case CTNOT_BIT_AND:
+        return Code().Emit(BC_BIT_AND);
+    default:
+        return Fail(Format("error (%d) unkown bitwise operator", a_line));
     }
 }
 } // namespace

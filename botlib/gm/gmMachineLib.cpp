@@ -833,8 +833,7 @@ int gmfTableSort(gmThread* a_thread)
 {
     GM_CHECK_NUM_PARAMS(1);
     GM_CHECK_TABLE_PARAM(table, 0);
-    if (!gmCheckOptionalParam(a_thread, 1, GM_STRING) ||
-        !gmCheckOptionalParam(a_thread, 2, GM_FUNCTION))
+    if (!gmCheckOptionalParam(a_thread, 1, GM_STRING))
     {
         return GM_EXCEPTION;
     }
@@ -843,6 +842,10 @@ int gmfTableSort(gmThread* a_thread)
     if (!byKey && strcasecmp(by, "value") != 0)
     {
         Log(a_thread).LogEntry("expected 'key' or 'value' as param 1");
+        return GM_EXCEPTION;
+    }
+    if (!gmCheckOptionalParam(a_thread, 2, GM_FUNCTION))
+    {
         return GM_EXCEPTION;
     }
     gmMachine* machine = a_thread->GetMachine();

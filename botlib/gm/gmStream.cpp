@@ -62,7 +62,11 @@ unsigned int gmStreamBufferDynamic::Write(const void* a_buffer, unsigned int a_n
         }
         m_count = newSize;
     }
-    memcpy(m_elem + m_cursor, a_buffer, a_n);
+    // nothing to copy on a stream that may hold no memory yet
+    if (a_n)
+    {
+        memcpy(m_elem + m_cursor, a_buffer, a_n);
+    }
     m_cursor += a_n;
     return a_n;
 }

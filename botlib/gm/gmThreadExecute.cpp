@@ -27,7 +27,10 @@ gmThread::State gmThread::Sys_Run(gmVariable* a_returnValue)
     {
         return m_state;
     }
-    const bool debugging = m_debugFlags != 0 && m_machine->GetDebugMode();
+    // the line and return hooks listen in debug mode; entry and calls also need the
+    // thread's own debug flags
+    const bool debugMode = m_machine->GetDebugMode();
+    const bool debugging = m_debugFlags != 0 && debugMode;
     if (debugging)
     {
         if (m_machine->m_isKilled && m_machine->m_isKilled(this))
@@ -234,7 +237,7 @@ dispatch:
         GM_CASE(BC_LINE)
         {
             ip += 4;
-            if (debugging && machine->m_line)
+            if (debugMode && machine->m_line)
             {
                 m_instruction = ip;
                 GM_SAVE_TOP();
@@ -709,9 +712,11 @@ dispatch:
                     GM_NEXT();
                 }
             }
-            // the payload's first 32 bits decide; a reference is true by its object
+            // the payload's first 32 bits decide; a reference is true by its object, and an
+            // entity is true whatever its handle, as its truth operator answers
             const gmVariable& value = top[-1];
             const bool truth = value.IsReference() ? value.m_value.m_ref != 0
+                               : value.IsEntity()  ? true
                                                    : gmLoad<gmuint32>(&value.m_value) != 0;
             if (opcode == BC_BRZ || opcode == BC_BRNZ)
             {
@@ -743,7 +748,8 @@ dispatch:
                 GM_SAVE_TOP();
                 result = getDot(this, top - 1);
                 GM_LOAD_STACK();
-                if (result == GM_OK && !top[-1].IsNull())
+                // a value read goes on, whatever code came with it
+                if (!top[-1].IsNull())
                 {
                     GM_NEXT();
                 }
@@ -1019,6 +1025,7 @@ dispatch:
                 {
                     GM_LOAD_CODE();
                 }
+                // every debugger hook takes the thread alone; the top value is read from it
                 if (debugging && machine->m_callEnd)
                 {
                     machine->m_callEnd(this);
@@ -1052,7 +1059,8 @@ dispatch:
             // Back to a script caller while no cycle runs (nothing to gray) and no debugger
             // listens: the frame is left in place, as Sys_PopStackFrame does it.
             gmStackFrame* frame = m_frame;
-            if (!debugging && machine->GetFastPaths() && frame && frame->m_prev && gc->IsOff())
+            if (!(debugMode && machine->m_return) && machine->GetFastPaths() && frame &&
+                frame->m_prev && gc->IsOff())
             {
                 ip = frame->m_returnAddress;
                 base[-2] = top[-1];
@@ -1081,7 +1089,7 @@ dispatch:
             if (state == RUNNING)
             {
                 GM_LOAD_CODE();
-                if (debugging && machine->m_return && machine->m_return(this))
+                if (debugMode && machine->m_return && machine->m_return(this))
                 {
                     m_instruction = ip;
                     return RUNNING;

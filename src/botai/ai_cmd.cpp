@@ -237,7 +237,7 @@ float BotNearestVisibleItem(bot_state_t* bs, char* itemname, bot_goal_t* goal)
 {
     float best = 999999;
     bot_goal_t tmp;
-    for (int i = trap_BotGetLevelItemGoal(-1, itemname, &tmp); i > 0;
+    for (int i = trap_BotGetLevelItemGoal(-1, itemname, &tmp); i >= 0;
          i = trap_BotGetLevelItemGoal(i, itemname, &tmp))
     {
         bsp_trace_t trace;

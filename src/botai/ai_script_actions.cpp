@@ -88,7 +88,8 @@ static kboolean WordIsOnOff(const char* word, kboolean* on)
 
 static kboolean StartedMoreThanAgo(bot_state_t* bs, int duration)
 {
-    return bs->script.status.stackChangeTime < level.time - duration ? ktrue : kfalse;
+    // wide: a duration from map text may lie anywhere in the int range
+    return bs->script.status.stackChangeTime < (long long)level.time - duration ? ktrue : kfalse;
 }
 
 // ---- printing
@@ -925,18 +926,6 @@ static kboolean Action_SetCivilian(bot_state_t* bs, char* params)
 
 // ---- cvars
 
-// the cvars a map's bot script may change
-static const char* const scriptWritableCvars[] = {"bot_debug", "g_scriptDebug",
-                                                  "g_scriptDebugLevel"};
-
-static kboolean ScriptMayChangeCvar(const char* name)
-{
-    for (const char* allowed : scriptWritableCvars)
-        if (!K_stricmp(name, allowed))
-            return ktrue;
-    return kfalse;
-}
-
 static kboolean CvarTriggerIfEqual(bot_state_t* bs, const char** text)
 {
     WORD(target);
@@ -998,12 +987,13 @@ static kboolean Action_Cvar(bot_state_t* bs, char* params)
 
     if (!K_stricmp(command, "inc"))
     {
-        if (ScriptMayChangeCvar(name))
+        // the map script's own rule: only protected cvars are left alone
+        if (!G_Script_CvarIsProtected(name))
             trap_Cvar_Set(name, va("%i", (int)((unsigned)current + 1u)));
         else
         {
             char clean[BOT_SCRIPT_WORD_CHARS];
-            G_Printf("^3BotScript: cvar %s may not be changed by a map script\n",
+            G_Printf("^3BotScript: cvar %s is protected; not changed\n",
                      G_SCRIPT_PRINTABLE(name, clean));
         }
     }

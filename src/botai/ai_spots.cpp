@@ -439,7 +439,8 @@ void BotDontAvoid(bot_state_t* bs, const char* itemname)
     char name[MAX_QPATH];
     K_strncpyz(name, itemname, sizeof(name));
     bot_goal_t goal;
-    for (int index = trap_BotGetLevelItemGoal(-1, name, &goal); index > 0;
+    // the host answers a negative index when there is no further goal; 0 is a goal
+    for (int index = trap_BotGetLevelItemGoal(-1, name, &goal); index >= 0;
          index = trap_BotGetLevelItemGoal(index, name, &goal))
         trap_BotRemoveFromAvoidGoals(bs->gs, goal.number);
 }

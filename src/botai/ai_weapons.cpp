@@ -27,10 +27,11 @@ bool BotIsMoving(const bot_state_t* bs)
     return VectorLengthSquared(bs->cur_ps.velocity) > 100.0f;
 }
 
-// the enemy's distance as the driver keeps it, or -1 without an enemy
+// the enemy's distance as the driver keeps it; without an enemy the slot still holds
+// the last one's
 float EnemyDistanceSlot(const bot_state_t* bs)
 {
-    return bs->enemy >= 0 ? (float)bs->inventory[ENEMY_HORIZONTAL_DIST] : -1.0f;
+    return (float)bs->inventory[ENEMY_HORIZONTAL_DIST];
 }
 
 // any rounds at all in the clip or the reserve, whatever a shot uses

@@ -102,6 +102,18 @@ TEST(gmStreamBufferDynamic, ReadOfANeverWrittenStreamIsAShortReadOfNothing)
     EXPECT_EQ(7, buffer[0]);
 }
 
+// Writing nothing to a stream that holds no memory writes nothing and takes none.
+TEST(gmStreamBufferDynamic, EmptyWriteToANeverWrittenStreamIsNothing)
+{
+    gmStreamBufferDynamic stream;
+    const unsigned char byte = 5;
+    EXPECT_EQ(0u, stream.Write(&byte, 0));
+    EXPECT_EQ(0u, stream.GetSize());
+    EXPECT_EQ(0u, stream.Tell());
+    EXPECT_EQ(1u, stream.Write(&byte, 1));
+    EXPECT_EQ((std::vector<unsigned char>{5}), Bytes(stream));
+}
+
 TEST(gmStreamBufferStatic, ReadsAndRefusesWrites)
 {
     const char data[] = "abcdef";

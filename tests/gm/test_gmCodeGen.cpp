@@ -1,6 +1,7 @@
 // Code generator and compilation in a machine: byte dumps, scripts run end to end,
 // generator errors, and a short fuzz run over mutated texts.
 #include "gmByteCode.h"
+#include "gmCodeGen.h"
 #include "gmCodeTree.h"
 #include "gmTestCode.h"
 #include "gmTestMachine.h"
@@ -293,6 +294,57 @@ TEST_F(gmCodeGenTest, GeneratorErrorsAreLoggedWithTheirLines)
         int id = 7;
         EXPECT_EQ(1, M()->ExecuteString(c.text, &id)) << c.text;
         EXPECT_EQ(0, id);
+        EXPECT_EQ(std::string(c.message) + "\n", gmTestLogText(M())) << c.text;
+    }
+}
+
+// The first node of a tree whose operation is a_op, depth first.
+gmCodeTreeNode* FindOperation(const gmCodeTreeNode* a_node, int a_op)
+{
+    for (; a_node; a_node = a_node->m_sibling)
+    {
+        if (a_node->m_type == CTNT_EXPRESSION && a_node->m_subType == CTNET_OPERATION &&
+            a_node->m_subTypeType == a_op)
+        {
+            return const_cast<gmCodeTreeNode*>(a_node);
+        }
+        for (const gmCodeTreeNode* child : a_node->m_children)
+        {
+            if (gmCodeTreeNode* found = FindOperation(child, a_op))
+            {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Trees the parser never builds: an operator that is not one of its node's kind.
+TEST_F(gmCodeGenTest, OperatorsOutsideTheirKindAreRefusedByName)
+{
+    struct Case
+    {
+        const char* text;
+        int found, changed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"x = -a;", CTNOT_UNARY_MINUS, CTNOT_TIMES, "error (1) unkown operator"},
+        {"x = a + b;", CTNOT_ADD, CTNOT_ASSIGN_FIELD, "error (1) unkown arithmatic operator"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(0, gmCodeTree::Get().Lock(c.text, &M()->GetLog()));
+        gmCodeTreeNode* node = FindOperation(gmCodeTree::Get().GetCodeTree(), c.found);
+        ASSERT_NE(nullptr, node) << c.text;
+        node->m_subTypeType = c.changed;
+        M()->GetLog().Reset();
+        gmCodeGenHooksNull hooks;
+        EXPECT_EQ(1, gmCodeGen::Get().Lock(gmCodeTree::Get().GetCodeTree(), &hooks, false,
+                                           &M()->GetLog()))
+            << c.text;
+        gmCodeGen::Get().Unlock();
+        gmCodeTree::Get().Unlock();
         EXPECT_EQ(std::string(c.message) + "\n", gmTestLogText(M())) << c.text;
     }
 }

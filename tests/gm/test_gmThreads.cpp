@@ -329,7 +329,7 @@ TEST_F(gmThreadTest, BranchTruthFollowsThePayload)
                           {gmVariable(M()->AllocStringObject("")), 1},
                           {gmVariable(), 0},
                           {gmVariable(0), 0},
-                          {gmVariable::Entity(0), 0},
+                          {gmVariable::Entity(0), 1}, // an entity is true whatever its handle
                           {gmVariable(M()->AllocTableObject()), 1}};
     for (const Case& c : cases)
     {
@@ -540,6 +540,47 @@ TEST_F(gmThreadTest, ThreadsStartedOnNativesEndAtOnceAndAllListsAreVisited)
     M()->ForEachThread(CountThreads, &count);
     EXPECT_EQ(1, count); // the empty one finished, the sleeper sleeps
     EXPECT_EQ(gmThread::SLEEPING, thread->GetState());
+}
+
+int g_lineHooks = 0;
+int g_returnHooks = 0;
+
+int CountLine(gmThread*)
+{
+    ++g_lineHooks;
+    return 0;
+}
+
+int CountReturn(gmThread*)
+{
+    ++g_returnHooks;
+    return 0;
+}
+
+// The line and return hooks listen in debug mode whatever the thread's debug flags.
+TEST_F(gmThreadTest, LineAndReturnHooksNeedOnlyTheDebugMode)
+{
+    gmTestCode callee(M());
+    callee.Op(BC_LINE).Op(BC_PUSHINT, 7).Op(BC_RETV);
+    gmFunctionObject* seven = callee.Build("seven");
+    gmTestCode main(M());
+    main.Op(BC_LINE).Op(BC_PUSHNULL).Function(seven).Op(BC_CALL, 0).Op(BC_RETV);
+    gmFunctionObject* root = main.Build();
+    M()->m_line = CountLine;
+    M()->m_return = CountReturn;
+    for (bool debug : {false, true})
+    {
+        M()->SetDebugMode(debug);
+        g_lineHooks = g_returnHooks = 0;
+        gmThread::State state;
+        EXPECT_EQ(7, gmTestRun(M(), root, &state).GetIntSafe());
+        EXPECT_EQ(debug ? 2 : 0, g_lineHooks) << debug;
+        // the callee's return to its script caller
+        EXPECT_EQ(debug ? 1 : 0, g_returnHooks) << debug;
+    }
+    M()->m_line = nullptr;
+    M()->m_return = nullptr;
+    M()->SetDebugMode(false);
 }
 
 TEST_F(gmThreadTest, DebuggerKeepsFailedThreadsUntilKilled)

@@ -159,7 +159,10 @@ void State::PrependState(State* state)
 
 bool State::AddToChildren(uint32_t nameHash, State* state, bool append)
 {
-    State* found = nameHash ? FindStateRecurse(nameHash) : nullptr;
+    // no state is named by hash 0: refuse without taking the new state
+    if (nameHash == 0)
+        return false;
+    State* found = FindStateRecurse(nameHash);
     if (!found)
     {
         delete state;
@@ -175,7 +178,9 @@ bool State::AddToChildren(uint32_t nameHash, State* state, bool append)
 
 bool State::InsertNextTo(uint32_t nameHash, State* state, bool before)
 {
-    State* found = nameHash ? FindStateRecurse(nameHash) : nullptr;
+    if (nameHash == 0)
+        return false;
+    State* found = FindStateRecurse(nameHash);
     State* parent = found ? found->m_Parent : nullptr;
     if (!parent)
     {

@@ -762,7 +762,9 @@ int gmBot::gmfGetMostDesiredAmmo(gmThread* a_thread)
             {
                 bestDesire = desire;
                 bestId = weapon->GetWeaponID();
-                bestAmount = std::max(fire.m_LowAmmoThreshold + 1, fire.m_LowAmmoGetAmmoAmount);
+                bestAmount =
+                    std::max(Utils::HoldToInt(static_cast<long long>(fire.m_LowAmmoThreshold) + 1),
+                             fire.m_LowAmmoGetAmmoAmount);
             }
         }
     gmMachine* machine = a_thread->GetMachine();

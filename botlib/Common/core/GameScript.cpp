@@ -403,7 +403,9 @@ void IGame::InitScriptWeaponClasses(gmMachine* machine, gmTableObject* table, in
     int count = 0;
     GetWeaponEnumeration(rows, count);
     for (int i = 0; i < count; ++i)
-        table->Set(machine, rows[i].m_Key, gmVariable(weaponClassId + rows[i].m_Value));
+        table->Set(
+            machine, rows[i].m_Key,
+            gmVariable(Utils::HoldToInt(static_cast<long long>(weaponClassId) + rows[i].m_Value)));
 }
 
 void IGame::InitScriptEvents(gmMachine* machine, gmTableObject* table)
@@ -472,7 +474,7 @@ const char* IGame::FindClassName(obint32 classId)
     int count = 0;
     GetWeaponEnumeration(rows, count);
     for (int i = 0; i < count; ++i)
-        if (m_WeaponClassIdStart + rows[i].m_Value == classId)
+        if (static_cast<long long>(m_WeaponClassIdStart) + rows[i].m_Value == classId)
             return rows[i].m_Key;
     return nullptr;
 }

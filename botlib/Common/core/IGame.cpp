@@ -139,6 +139,7 @@ bool IGame::Init()
     InitScriptSupport();
     g_WeaponDatabase.LoadWeaponDefinitions(true);
     g_MapGoalDatabase.LoadMapGoalDefinitions(true);
+    // a new game starts with an empty global blackboard
     g_Blackboard.RemoveAllBBRecords(bbk_All);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "Logger.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cfloat>
@@ -257,13 +258,25 @@ bool ConvertString(const std::string& text, int& value)
     return true;
 }
 
+// a hexadecimal float ("0x1p3"), which the standard parser also takes
+static bool IsHexNumber(const char* text)
+{
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    if (*text == '+' || *text == '-')
+        ++text;
+    return text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
 bool ConvertString(const std::string& text, float& value)
 {
     const char* begin = text.c_str();
+    if (IsHexNumber(begin))
+        return false;
     char* end = nullptr;
-    errno = 0;
+    // a value too small for a double reads as 0 or a denormal; only a huge one is refused
     const double v = std::strtod(begin, &end);
-    if (end == begin || *end != '\0' || errno == ERANGE || !(v >= -3.4028234663852886e38) ||
+    if (end == begin || *end != '\0' || !(v >= -3.4028234663852886e38) ||
         !(v <= 3.4028234663852886e38))
         return false;
     value = static_cast<float>(v);

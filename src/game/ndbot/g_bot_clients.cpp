@@ -14,6 +14,7 @@
 
 #define MAX_BOTS         64
 #define MAX_BOTS_TEXT    8192
+#define MAX_ARENAS       1024
 #define BOT_BEGIN_QUEUE  16
 #define BOT_NAMES_FILE   "botfiles/botnames.txt"
 #define BOT_NAMES_MAX    1024
@@ -23,6 +24,9 @@
 
 static char g_botInfos[MAX_BOTS][MAX_INFO_STRING];
 static int g_numBots;
+// arena infos; the server reads no arena files (the menu module does), so none are held
+static char* g_arenaInfos[MAX_ARENAS];
+static int g_numArenas;
 static vmCvar_t g_botsFile;
 static vmCvar_t bot_debug;
 
@@ -95,6 +99,18 @@ char* G_GetBotInfoByName(const char* name)
         if (!K_stricmp(Info_ValueForKey(g_botInfos[n], "name"), name))
         {
             return g_botInfos[n];
+        }
+    }
+    return nullptr;
+}
+
+char* G_GetArenaInfoByMap(const char* map)
+{
+    for (int n = 0; n < g_numArenas; n++)
+    {
+        if (!K_stricmp(Info_ValueForKey(g_arenaInfos[n], "map"), map))
+        {
+            return g_arenaInfos[n];
         }
     }
     return nullptr;

@@ -10,6 +10,7 @@ int G_InitBots(int restart);
 int G_NumBotInfos(void);
 char* G_GetBotInfoByNumber(int num);
 char* G_GetBotInfoByName(const char* name);
+char* G_GetArenaInfoByMap(const char* map);
 int G_BotParseCharacterParms(const char* characterFile, int* characterIndex);
 int G_ClassForString(const char* word);
 int Bot_GetWeaponForClassAndTeam(int classNum, int teamNum, const char* word);

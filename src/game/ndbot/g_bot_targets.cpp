@@ -76,13 +76,13 @@ static gentity_t* BlowableTargetFor(gentity_t* toi, int team)
     {
         gentity_t* c = G_ConstructionForTeam(toi, team);
         if (!c || !(c->spawnflags & 0x20) || !G_ConstructionIsPartlyBuilt(c) ||
-            c->s.angles2[0] != 0 || InactiveFor(toi, team))
+            c->s.angles2[0] != 0 || InactiveFor(c, team))
             return nullptr;
         return c;
     }
     if (target->s.eType == ET_EXPLOSIVE)
     {
-        if (!(target->spawnflags & 0x40) || !target->parent || InactiveFor(toi, team))
+        if (!(target->spawnflags & 0x40) || !target->parent || InactiveFor(target, team))
             return nullptr;
         if ((target->parent->spawnflags & 1) && team == 1)
             return nullptr;

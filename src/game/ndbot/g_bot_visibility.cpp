@@ -3,6 +3,8 @@
 // entry commands for visibility and attack checks.
 #include "g_bot_utils.h"
 
+#include "ai_main.h"
+
 #include <cstring>
 
 #define VIS_MASK      0x2000081 // solid, opaque player clip and bodies
@@ -129,13 +131,14 @@ static kboolean CarriesFlag(const gentity_t* target)
     return (ps.powerups[PW_REDFLAG] || ps.powerups[PW_BLUEFLAG]) ? ktrue : kfalse;
 }
 
-// no client's built-in AI state is ever set up, so no viewer snipes from one
+// a sniping built-in bot looks at one point of a far target
 static kboolean ViewerSnipesFar(int viewer, const vec3_t eye, const vec3_t middle)
 {
-    (void)viewer;
-    (void)eye;
-    (void)middle;
-    return kfalse;
+    if (viewer < 0 || viewer >= MAX_BOTSTATES || !botstates[viewer].inuse)
+        return kfalse;
+    if (!BotCanSnipe(&g_entities[viewer], ktrue))
+        return kfalse;
+    return DistanceSquared(eye, middle) > 1024.0f * 1024.0f ? ktrue : kfalse;
 }
 
 float BotEntityVisible(int viewer, vec3_t eye, vec3_t viewangles, float fov, int ent,

@@ -469,14 +469,13 @@ static int DoorSpeedStat(const char* args, gentity_t* ent)
     return VkrNavDoorForwardSpeed(ent, crouched, walking);
 }
 
-// "vkr_use_door:<door>:<model>" asked about the use entity
-static kboolean UseDoorStat(const char* args, gentity_t* ent, int* value)
+// "vkr_use_door:<door>:<model>" asked about the use entity; 0 for anything else
+static int UseDoorStat(const char* args, gentity_t* ent)
 {
     int door, model, used = -1;
     if (sscanf(args, "%d:%d%n", &door, &model, &used) != 2 || used < 0 || args[used] || !ent)
-        return kfalse;
-    *value = VKR_NavDoorUseMatches(ENTINDEX(ent), door, model);
-    return ktrue;
+        return 0;
+    return VKR_NavDoorUseMatches(ENTINDEX(ent), door, model);
 }
 
 void ND_EntityStat(Msg_EntityStat& stat, gentity_t* ent)
@@ -500,9 +499,7 @@ void ND_EntityStat(Msg_EntityStat& stat, gentity_t* ent)
     }
     if (!strncmp(name, useDoor, sizeof(useDoor) - 1))
     {
-        int value = 0;
-        if (UseDoorStat(name + sizeof(useDoor) - 1, ent, &value))
-            SetIntResult(stat, value);
+        SetIntResult(stat, UseDoorStat(name + sizeof(useDoor) - 1, ent));
         return;
     }
     int observed = 0;

@@ -70,3 +70,6 @@ const char* G_Script_Printable(const char* text, char* buffer, int size);
 
 // moves the running handler's head past its last action
 void G_Script_AbortHandler(gentity_t* ent);
+
+// cvars a map script may not change: read-only, init, latched and cheat-protected ones
+kboolean G_Script_CvarIsProtected(const char* name);

@@ -271,7 +271,7 @@ static kboolean G_ScriptAction_GlobalAccum(gentity_t* ent, char* params)
 }
 
 // cvars a map may not change: read-only, init, latched and cheat-protected ones
-static kboolean Script_CvarIsProtected(const char* name)
+kboolean G_Script_CvarIsProtected(const char* name)
 {
     const int protectedFlags = 16 | 32 | 64 | 512;
     if (!K_stricmp(name, "sv_cheats")) // the host keeps it read-only
@@ -327,7 +327,7 @@ static kboolean G_ScriptAction_Cvar(gentity_t* ent, char* params)
     if (!K_stricmp(command, "inc"))
     {
         char cleanName[MAX_QPATH];
-        if (Script_CvarIsProtected(name))
+        if (G_Script_CvarIsProtected(name))
             G_Printf("G_Scripting: cvar %s is protected; not changed\n",
                      G_SCRIPT_PRINTABLE(name, cleanName));
         else

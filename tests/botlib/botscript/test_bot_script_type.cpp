@@ -11,6 +11,7 @@
 
 #include <zlib.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -772,6 +773,10 @@ TEST_F(BotWeaponScript, TheMostDesiredAmmoIsTheLowWeaponsOwn)
     EXPECT_FLOAT_EQ(Global("desire").GetFloatSafe(), 0.7f);
     EXPECT_EQ(Global("type").GetIntSafe(-1), 3);
     EXPECT_EQ(Global("fetch").GetIntSafe(-1), 20);
+    // a threshold at the top of the int range asks for that many, not a wrapped sum
+    weapons->GetWeapon(3)->GetFireMode(Primary).m_LowAmmoThreshold = INT_MAX;
+    ASSERT_TRUE(Run("d = {}; BotTable[1].GetMostDesiredAmmo(d); global fetch = d.GetAmmo;"));
+    EXPECT_EQ(Global("fetch").GetIntSafe(-1), INT_MAX);
 }
 
 TEST_F(BotWeaponScript, RandomWeaponIsOneCarried)

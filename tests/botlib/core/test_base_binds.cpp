@@ -5,6 +5,7 @@
 #include "IGame.h"
 #include "gmNDBinds.h"
 
+#include <climits>
 #include <algorithm>
 
 namespace
@@ -116,6 +117,13 @@ TEST_F(BaseBinds, LandminesAvailableIsTheMaximumLessThoseLaid)
     engine.answers[ND_MSG_GNUMTEAMMINES] = AnswerWith(ND_TeamMines{3, 10});
     RunScript("global Mines = Bot.TeamLandminesAvailable();");
     EXPECT_EQ(Global("Mines").GetIntSafe(-1), 7);
+    // numbers from the server at the ends of the int range: the difference is held to it
+    engine.answers[ND_MSG_GNUMTEAMMINES] = AnswerWith(ND_TeamMines{-2, INT_MAX});
+    RunScript("global Mines = Bot.TeamLandminesAvailable();");
+    EXPECT_EQ(Global("Mines").GetIntSafe(-1), INT_MAX);
+    engine.answers[ND_MSG_GNUMTEAMMINES] = AnswerWith(ND_TeamMines{INT_MAX, INT_MIN});
+    RunScript("global Mines = Bot.TeamLandminesAvailable();");
+    EXPECT_EQ(Global("Mines").GetIntSafe(-1), INT_MIN);
 }
 
 TEST_F(BaseBinds, MethodsOfABotThatLeftRaiseAnError)

@@ -8,6 +8,7 @@
 #include "gmMachine.h"
 #include "gmTableObject.h"
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -245,6 +246,18 @@ TEST_F(BaseGame, AddedWeaponsFillTheEnumerationUpTo128)
     EXPECT_EQ(added, 64);
     // a name already pooled takes no new room
     EXPECT_TRUE(Game()->AddWeaponId("RAILGUN", 62));
+}
+
+TEST_F(BaseGame, WeaponClassesOfHugeIdsDoNotWrap)
+{
+    engine.modName = "ndmain";
+    Initialise();
+    ASSERT_TRUE(Game()->AddWeaponId("HUGE_GUN", INT_MAX - 10));
+    // the class number would lie past the int range: no class of the int range names it
+    const long long wrapped =
+        static_cast<long long>(ND_CLASSEX_WEAPON) + INT_MAX - 10 - 4294967296LL;
+    EXPECT_EQ(Game()->FindClassName(static_cast<obint32>(wrapped)), nullptr);
+    EXPECT_EQ(Game()->FindClassName(INT_MAX), nullptr);
 }
 
 TEST_F(BaseGame, LongWeaponNamesFillTheNamePoolByItsBytes)

@@ -3,7 +3,10 @@
 // checked against values worked out by hand.
 #include "ScriptTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -97,6 +100,28 @@ TEST_F(ScriptValues, ExtensibleTypesKeepOtherMembersClosedOnesRefuseThem)
     EXPECT_TRUE(Eval("probe.missing").IsNull());
     EXPECT_FALSE(Run("global box = AABB(); box.note = 1;"));
     EXPECT_TRUE(Eval("AABB().note").IsNull());
+}
+
+// the texts the table walk hands its callback, "name=value" each
+std::vector<std::string> walked;
+
+void RecordChild(const char* name, const char* value, const char*, int)
+{
+    walked.push_back(std::string(name) + "=" + value);
+}
+
+TEST_F(ScriptValues, TableWalkGivesTextsOfStringsCutTo255Characters)
+{
+    ASSERT_TRUE(Run("probe.note = \"text\"; probe.n = 5;"));
+    ASSERT_TRUE(Run("t = \"\"; for (i = 0; i < 300; i += 1) { t = t + \"x\"; } probe.long = t;"));
+    walked.clear();
+    gmVariable object = Eval("probe");
+    ProbeType::DebugTableInfo(object.GetUserObjectSafe(object.m_type), Machine(), RecordChild);
+    std::sort(walked.begin(), walked.end());
+    ASSERT_EQ(walked.size(), 3u);
+    EXPECT_EQ(walked[0], "long=" + std::string(255, 'x'));
+    EXPECT_EQ(walked[1], "n=5");
+    EXPECT_EQ(walked[2], "note=text");
 }
 
 TEST_F(ScriptValues, CollectedObjectsGiveBackTheirMemoryAndRecords)

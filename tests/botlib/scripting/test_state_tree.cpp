@@ -227,6 +227,15 @@ TEST_F(StateTree, TreeEditsFindTheirAnchorOrDeleteTheNewState)
     EXPECT_TRUE(root->PrependTo("main", new TraceState("front", trace, Fixed(0))));
     EXPECT_FALSE(root->AppendTo("nowhere", new TraceState("lost", trace, Fixed(0))));
     EXPECT_FALSE(root->InsertBefore("root", new TraceState("above", trace, Fixed(0))));
+    // hash 0 names no state: refused at once, the new state stays the caller's
+    const uint32_t noHash = 0;
+    State* kept = new TraceState("kept", trace, Fixed(0));
+    EXPECT_FALSE(root->AppendTo(noHash, kept));
+    EXPECT_FALSE(root->PrependTo(noHash, kept));
+    EXPECT_FALSE(root->InsertBefore(noHash, kept));
+    EXPECT_FALSE(root->InsertAfter(noHash, kept));
+    EXPECT_TRUE(root->AppendTo("main", kept));
+    EXPECT_EQ(root->FindState("kept"), kept);
     std::vector<std::string> names;
     for (const State* state : root->FindState("high")->GetChildren())
         names.push_back(state->GetName());

@@ -120,6 +120,27 @@ TEST_F(OptionsTest, SetValueWithoutOverwriteKeepsExistingKeys)
               "[Log]\r\n" + PairLine("loginfo", "false") + PairLine("LogInfo", "true") + "\r\n");
 }
 
+TEST_F(OptionsTest, FloatOptionsAreDecimalOrExponentNumbers)
+{
+    StartUp();
+    const struct
+    {
+        const char* text;
+        bool ok;
+        float value;
+    } cases[] = {
+        {"0x10", false, 0.f},  {"0x1p3", false, 0.f},  {" -0X2", false, 0.f},
+        {"1e-320", true, 0.f}, {"-1e-400", true, 0.f}, {"  2.5e1", true, 25.f},
+    };
+    for (const auto& c : cases)
+    {
+        Options::SetValue("F", "v", c.text, true);
+        float f = 9.f;
+        EXPECT_EQ(Options::GetValue("F", "v", f), c.ok) << c.text;
+        EXPECT_EQ(f, c.ok ? c.value : 9.f) << c.text;
+    }
+}
+
 TEST_F(OptionsTest, TypedQueries)
 {
     WriteFile(mod / "user/vexa-bot.cfg", "[T]\n"

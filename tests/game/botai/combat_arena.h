@@ -27,6 +27,9 @@ class CombatArenaTest : public BotLevelTest
   protected:
     std::map<int, weaponinfo_t> weaponInfo;
     std::map<std::string, bot_goal_t> levelItems;
+    // names whose level item goals sit at these indices (goal number 100 + index)
+    std::map<std::string, std::vector<int>> indexedItems;
+    std::vector<int> avoidRemovals; // goal numbers taken off the avoid goals
     // answers of the chat matcher by context and text
     std::map<std::pair<unsigned long, std::string>, ArenaMatch> matches;
     std::vector<std::string> teamSayings;
@@ -88,6 +91,20 @@ class CombatArenaTest : public BotLevelTest
         }
         case BOTLIB_AI_GET_LEVEL_ITEM_GOAL:
         {
+            auto indexed = indexedItems.find((const char*)a[1]);
+            if (indexed != indexedItems.end())
+            {
+                result = -1;
+                for (int index : indexed->second)
+                    if (index > (int)a[0])
+                    {
+                        result = index;
+                        *(bot_goal_t*)a[2] = bot_goal_t{};
+                        ((bot_goal_t*)a[2])->number = 100 + index;
+                        break;
+                    }
+                return true;
+            }
             // one goal per name: index 1, none after it
             auto it = levelItems.find((const char*)a[1]);
             result = (int)a[0] < 1 && it != levelItems.end() ? 1 : -1;
@@ -129,6 +146,10 @@ class CombatArenaTest : public BotLevelTest
         case BOTLIB_AI_MOVE_IN_DIRECTION:
             sideMoves.push_back((int)a[3]);
             result = movesInDirection ? 1 : 0;
+            return true;
+        case BOTLIB_AI_REMOVE_FROM_AVOID_GOALS:
+            avoidRemovals.push_back((int)a[1]);
+            result = 0;
             return true;
         case BOTLIB_EA_SELECT_WEAPON:
             selectedWeapons.push_back((int)a[1]);

@@ -205,6 +205,23 @@ TEST_F(BotFightWeaponTest, AWeaponIsWantedOnlyWithSomeRoundsInItsClipOrReserve)
     }
 }
 
+TEST_F(BotFightWeaponTest, WithoutAnEnemyTheWantsReadTheLastEnemysDistance)
+{
+    // after a fight at 600 units the driver's slot still holds 600
+    struct Row
+    {
+        int weapon;
+        float want;
+    } rows[] = {{55, 1.0f}, {31, 3.0f}};
+    for (const Row& row : rows)
+    {
+        bot_state_t* bs = Armed(600, {row.weapon});
+        bs->enemy = -1;
+        bs->cur_ps.classWeaponTime = level.time - 100000; // charged
+        EXPECT_FLOAT_EQ(BotWeaponWantScale(bs, row.weapon), row.want) << row.weapon;
+    }
+}
+
 class BotAttackTest : public CombatArenaTest
 {
   protected:

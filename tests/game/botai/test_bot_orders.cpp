@@ -388,6 +388,20 @@ TEST_F(BotChatOrderTest, ALeadOrderFollowsTheSpeakerOrANamedTeamMateInAReachable
     botSystem.wall = false;
 }
 
+TEST_F(BotChatOrderTest, LevelItemGoalsFromIndexZeroOnAreAllWalked)
+{
+    Squad();
+    // the host numbers goals from 0: a goal at index 0 is a goal
+    indexedItems["Quad Damage"] = {0, 3};
+    avoidRemovals.clear();
+    BotDontAvoid(bot, "Quad Damage");
+    EXPECT_EQ(avoidRemovals, (std::vector<int>{100, 103}));
+    indexedItems["Armor"] = {0};
+    bot_goal_t goal = {};
+    EXPECT_FLOAT_EQ(BotNearestVisibleItem(bot, (char*)"Armor", &goal), VectorLength(bot->origin));
+    EXPECT_EQ(goal.number, 100);
+}
+
 TEST_F(BotChatOrderTest, WhereAreYouLooksForTheNearestItemInViewOfTheEye)
 {
     Squad();

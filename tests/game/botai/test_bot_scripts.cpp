@@ -324,16 +324,32 @@ TEST_F(BotScriptTest, TheLogFileNameKeepsOnlyLettersDigitsUnderscoresAndDashes)
     EXPECT_LE(name.size(), 63u);
 }
 
-TEST_F(BotScriptTest, ACvarOutsideTheScriptListIsNeverChanged)
+TEST_F(BotScriptTest, CvarIncAdvancesAnyCvarButTheProtectedOnes)
 {
-    StartWithScript("BOT a\n{\n\tspawn\n\t{\n\t\tcvar g_friendlyfire inc 0\n"
-                    "\t\tcvar bot_debug inc 0\n\t}\n}\n");
-    host.SetCvar("g_friendlyfire", "4");
+    StartWithScript("BOT a\n{\n\tspawn\n\t{\n\t\tcvar mycounter inc 0\n"
+                    "\t\tcvar othercounter inc 0\n\t\tcvar bot_debug inc 0\n"
+                    "\t\tcvar sv_maxclients inc 0\n\t}\n}\n");
+    host.SetCvar("mycounter", "2147483647");
+    host.SetCvar("othercounter", "4");
     host.SetCvar("bot_debug", "0");
+    const std::string maxClients = host.Cvar("sv_maxclients");
     ScriptedBot(1, "a");
     Spawn(1);
-    EXPECT_EQ(host.Cvar("g_friendlyfire"), "4");
+    EXPECT_EQ(host.Cvar("mycounter"), "-2147483648");
+    EXPECT_EQ(host.Cvar("othercounter"), "5");
     EXPECT_EQ(host.Cvar("bot_debug"), "1");
+    EXPECT_EQ(host.Cvar("sv_maxclients"), maxClients) << "latched: protected";
+}
+
+TEST_F(BotScriptTest, WaitOfANegativeDurationCompletesAtOnceWhateverItsSize)
+{
+    StartWithScript("BOT a\n{\n\tspawn\n\t{\n\t\twait -2000000000\n"
+                    "\t\twait -2147483648\n\t\twait 1000\n\t}\n}\n");
+    bot_state_t& bs = ScriptedBot(1, "a");
+    level.time = 200000000; // some 55 hours into the level
+    Spawn(1);
+    RunScriptUntil(bs, level.time + 50);
+    EXPECT_EQ(bs.script.status.stackHead, 2);
 }
 
 struct ActionErrorRow

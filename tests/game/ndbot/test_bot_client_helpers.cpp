@@ -80,4 +80,11 @@ TEST_F(BotClientHelpers, ABotWhoseAICannotBeSetUpIsDropped)
     EXPECT_EQ(world.dropped[0].second, "BotAISetupClient failed");
 }
 
+TEST_F(BotClientHelpers, NoArenaInfoIsHeldForAnyMap)
+{
+    // the server reads no arena files: every map lookup finds none
+    EXPECT_EQ(G_GetArenaInfoByMap("oasis"), nullptr);
+    EXPECT_EQ(G_GetArenaInfoByMap(""), nullptr);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "ai_main.h"
 #include "g_bot_utils.h"
 #include "sight_host.h"
 
@@ -231,6 +232,32 @@ TEST_F(BotSight, CanSnipeOnlyAsCovertOpsWithAScopedWeaponAndAShot)
     }
 }
 
+TEST_F(BotSight, ASnipingBotTestsOnePointOfAFarTarget)
+{
+    gclient_t* c = player->client;
+    c->sess.playerType = 4;
+    COM_BitSet(c->ps.weapons, 58);
+    c->ps.ammoclip[BG_FindClipForWeapon(58)] = 5;
+    struct Case
+    {
+        kboolean botInUse;
+        float targetX;
+        size_t points;
+    } cases[] = {{ktrue, 2000, 1}, {ktrue, 1000, 3}, {kfalse, 2000, 3}};
+    for (const Case& k : cases)
+    {
+        botstates[kPlayer].inuse = k.botInUse;
+        SetInfo(kTarget, k.targetX, 0, 0);
+        world.traces.clear();
+        world.hits.clear();
+        for (int i = 0; i < 3; i++)
+            Hit(ENTITYNUM_WORLD, 200);
+        EXPECT_FLOAT_EQ(Visible(), 0.0f);
+        EXPECT_EQ(world.traces.size(), k.points) << k.targetX;
+    }
+    botstates[kPlayer].inuse = kfalse;
+}
+
 // ---- dynamite ----
 
 class BotDynamite : public BotSight
@@ -297,9 +324,13 @@ TEST_F(BotDynamite, WithoutTargetOnlyObjectivesATeamMayBlowUpCount)
     parent->spawnflags = 3;
     EXPECT_EQ(BotGetTargetDynamite(nullptr, 0, nullptr), 0);
     parent->spawnflags = 1;
-    toi->aiInactive = 1 << 2;
-    EXPECT_EQ(BotGetTargetDynamite(nullptr, 0, nullptr), 0);
+    // the target's own marks count, not the objective trigger's
+    toi->aiInactive = (1 << 1) | (1 << 2);
+    EXPECT_EQ(BotGetTargetDynamite(nullptr, 0, nullptr), 1);
     toi->aiInactive = 0;
+    wall->aiInactive = 1 << 2;
+    EXPECT_EQ(BotGetTargetDynamite(nullptr, 0, nullptr), 0);
+    wall->aiInactive = 0;
     toi->r.linked = kfalse;
     EXPECT_EQ(BotGetTargetDynamite(nullptr, 0, nullptr), 0);
 }

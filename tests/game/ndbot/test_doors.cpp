@@ -328,7 +328,7 @@ TEST_F(DoorSweep, StatisticTextsAreParsedWhole)
         K_strncpyz(s.m_StatName, text, sizeof(s.m_StatName));
         s.m_Result.udata.m_Int = -99;
         ND_SendMessage(MessageHelper(GEN_MSG_ENTITYSTAT, &s, sizeof(s)),
-                       HandleFromEntity(&g_entities[about]));
+                       HandleFromEntity(about >= 0 ? &g_entities[about] : nullptr));
         return s.m_Result.udata.m_Int;
     };
     EXPECT_EQ(stat("vkr_door_sweep:100:5:0,300,0:15:60", kPlayer), 1);
@@ -337,7 +337,10 @@ TEST_F(DoorSweep, StatisticTextsAreParsedWhole)
     EXPECT_EQ(stat("vkr_door_sweep:100:5:0,300:15:60", kPlayer), 0);
     EXPECT_EQ(stat("vkr_use_door:100:5", kButton), 1);
     EXPECT_EQ(stat("vkr_use_door:100:6", kButton), 0);
-    EXPECT_EQ(stat("vkr_use_door:100:5 ", kButton), -99);
+    // malformed texts, text after the two values and no use entity all answer 0
+    EXPECT_EQ(stat("vkr_use_door:100:5 ", kButton), 0);
+    EXPECT_EQ(stat("vkr_use_door:100", kButton), 0);
+    EXPECT_EQ(stat("vkr_use_door:100:5", -1), 0);
 }
 
 } // namespace

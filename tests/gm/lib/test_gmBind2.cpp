@@ -26,6 +26,23 @@ struct Turret
 
 typedef gmBind2::Class<Turret> TurretClass;
 
+// accessors: "Heat" reads and writes the range, "Jammed" answers false both ways
+bool GetHeat(Turret* a_turret, gmThread*, gmVariable* a_operands)
+{
+    a_operands[0].SetFloat(a_turret->m_range);
+    return true;
+}
+bool SetHeat(Turret* a_turret, gmThread*, gmVariable* a_operands)
+{
+    a_turret->m_range = a_operands[1].GetFloatSafe();
+    return true;
+}
+bool Refuse(Turret*, gmThread*, gmVariable* a_operands)
+{
+    a_operands[0].Nullify();
+    return false;
+}
+
 class gmBind2Test : public gmLibTest
 {
   protected:
@@ -44,7 +61,9 @@ class gmBind2Test : public gmLibTest
             .var_readonly(&Turret::m_serial, "Serial", "int readonly")
             .var(&Turret::m_label, "Label", "string")
             .var(&Turret::m_callback, "Callback", "Callback")
-            .var(&Turret::m_ammo, "Ammo", "float"); // a second registration keeps the first
+            .var(&Turret::m_ammo, "Ammo", "float") // a second registration keeps the first
+            .var(GetHeat, SetHeat, "Heat")
+            .var(Refuse, Refuse, "Jammed");
         m_root = TurretClass::WrapObject(M(), &m_turret, true);
         m_object = gmVariable(m_root.Resolve());
     }
@@ -167,6 +186,28 @@ TEST_F(gmBind2Test, NullifiedObjectAnswersWithFailures)
     gmVariable operands[1] = {m_object};
     M()->GetTypeNativeOperator(m_object.m_type, O_BOOL)(Thread(), operands);
     EXPECT_EQ(operands[0].GetInt(), 1);
+}
+
+TEST_F(gmBind2Test, AccessorsAnswerTheirTruthValueAndNeverRaise)
+{
+    int result = -5;
+    EXPECT_FLOAT_EQ(GetDot("Heat", &result).GetFloatSafe(), 1.5f);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(SetDot("Heat", Flt(2.5f)), 1);
+    EXPECT_FLOAT_EQ(m_turret.m_range, 2.5f);
+    EXPECT_TRUE(GetDot("Jammed", &result).IsNull());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(SetDot("Jammed", Int(1)), 0);
+    // through the interpreter: the read value is kept, a refusing accessor is no error
+    M()->GetGlobals()->Set(M(), "turret", m_object);
+    EXPECT_EQ(M()->ExecuteString("global heat = turret.Heat; global jam = turret.Jammed;"
+                                 " turret.Jammed = 3; turret.Heat = 4.0;"),
+              0);
+    M()->Execute(0);
+    EXPECT_FLOAT_EQ(M()->GetGlobals()->Get(M(), "heat").GetFloatSafe(), 2.5f);
+    EXPECT_TRUE(M()->GetGlobals()->Get(M(), "jam").IsNull());
+    EXPECT_FLOAT_EQ(m_turret.m_range, 4.0f);
+    EXPECT_EQ(Log(), "");
 }
 
 TEST_F(gmBind2Test, CloneTableDuplicates)

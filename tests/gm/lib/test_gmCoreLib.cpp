@@ -31,7 +31,21 @@ class gmCoreLibTest : public gmLibTest
     {
         M()->GetGlobals()->Set(M(), a_name, gmVariable(a_function));
     }
+    // Compiles and runs a script at once; its threads then run with Execute.
+    void Run(const char* a_text) { ASSERT_EQ(0, M()->ExecuteString(a_text)) << Log(); }
+    void Frames(int a_count, gmuint32 a_delta = 0)
+    {
+        for (int i = 0; i < a_count; ++i)
+        {
+            M()->Execute(a_delta);
+        }
+    }
 };
+
+bool KeepFailedThreads(gmMachine*, gmMachineCommand a_command, const void*)
+{
+    return a_command == MC_THREAD_EXCEPTION;
+}
 
 TEST_F(gmCoreLibTest, PrintJoinsTextsWithTrailingSpace)
 {
@@ -106,6 +120,11 @@ TEST_F(gmCoreLibTest, TableSortTextualAndWithComparator)
 
     Call("tableSort", {gmVariable(named), Str("name")});
     EXPECT_NE(Log().find("expected 'key' or 'value' as param 1"), std::string::npos);
+    // the word is checked before the comparator
+    ClearLog();
+    Call("tableSort", {gmVariable(named), Str("name"), Int(5)});
+    EXPECT_NE(Log().find("expected 'key' or 'value' as param 1"), std::string::npos);
+    EXPECT_EQ(Log().find("param 2"), std::string::npos) << Log();
 }
 
 TEST_F(gmCoreLibTest, TableRandom)
@@ -408,5 +427,94 @@ TEST_F(gmCoreLibTest, TypesVersionAndArgumentChecks)
     ClearLog();
     Call("threadKill", {Str("x")}, &state);
     EXPECT_NE(Log().find("expecting param 0 as int, got string"), std::string::npos);
+}
+TEST_F(gmCoreLibTest, EndonKillsTheThreadWhenItsValueIsSignalled)
+{
+    Run("global w = function() { endon(\"stop\", \"quit\"); print(\"a\"); block(\"go\");"
+        " print(\"b\"); }; global id = thread(w);");
+    const int id = M()->GetGlobals()->Get(M(), "id").GetInt();
+    Frames(1);
+    EXPECT_EQ(M()->GetNumThreads(), 1);
+    Call("signal", {Str("quit")});
+    Frames(1);
+    Call("signal", {Str("go")});
+    Frames(2);
+    EXPECT_EQ(s_printed, (std::vector<std::string>{"a "}));
+    EXPECT_EQ(M()->GetNumThreads(), 0);
+    gmThread* thread = M()->GetThread(id);
+    EXPECT_TRUE(thread == nullptr || thread->GetState() == gmThread::KILLED);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(gmCoreLibTest, ThreadSyncWaitsForTheOtherThreadToEnd)
+{
+    Run("global a = function() { yield(); yield(); print(\"a\"); };"
+        " global b = function(other) { threadSync(other); print(\"b\"); };"
+        " global c = function(other) { print(\"c\"); };"
+        " global ida = thread(a); thread(b, ida); thread(c, ida);");
+    Frames(5);
+    // c does not wait; b goes on only after a has ended
+    EXPECT_EQ(s_printed, (std::vector<std::string>{"c ", "a ", "b "}));
+    EXPECT_EQ(M()->GetNumThreads(), 0);
+}
+
+TEST_F(gmCoreLibTest, ThreadKillAllEndsEveryOtherLiveThread)
+{
+    Run("global s = function() { sleep(1); print(\"s\"); };"
+        " global k = function() { block(\"never\"); print(\"k\"); };"
+        " global r = function() { while (true) { yield(); } };"
+        " thread(s); thread(k); thread(r);");
+    Frames(1);
+    EXPECT_EQ(M()->GetNumThreads(), 3);
+    Run("threadKillAll(); print(\"caller\");");
+    EXPECT_EQ(M()->GetNumThreads(), 0);
+    Frames(3, 1000);
+    EXPECT_EQ(s_printed, (std::vector<std::string>{"caller "}));
+    // with killCurrent the caller ends too
+    Run("thread(r); threadKillAll(1); print(\"never\");");
+    EXPECT_EQ(M()->GetNumThreads(), 0);
+    EXPECT_EQ(s_printed, (std::vector<std::string>{"caller "}));
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(gmCoreLibTest, UnitTestRunsTheFunctionAndReportsAKeptFailure)
+{
+    Run("global ok = function(t) { print(t.x); }; unitTest(ok, {x = 5});"
+        " global bad = function() { assert(0, \"broken\"); };"
+        " unitTest(bad); print(\"after\");");
+    // the failed test is killed and logged by the machine; the caller goes on
+    EXPECT_EQ(s_printed, (std::vector<std::string>{"5 ", "after "}));
+    EXPECT_NE(Log().find("broken"), std::string::npos);
+    EXPECT_EQ(Log().find("Unit Test"), std::string::npos);
+
+    // kept for a debugger, the failure is the caller's exception too
+    ClearLog();
+    s_printed.clear();
+    gmMachine::s_machineCallback = KeepFailedThreads;
+    M()->SetDebugMode(true);
+    int user = 1;
+    M()->m_debugUser = &user;
+    EXPECT_EQ(0, M()->ExecuteString("unitTest(bad); print(\"after\");"));
+    gmMachine::s_machineCallback = nullptr;
+    M()->m_debugUser = nullptr;
+    EXPECT_TRUE(s_printed.empty());
+    // outside debug compilation the function has no name of its own
+    EXPECT_NE(Log().find("Unit Test __unknown failed"), std::string::npos) << Log();
+    M()->KillExceptionThreads();
+}
+
+TEST_F(gmCoreLibTest, BlockOrEndonTwiceOnOneValueKillsTheThread)
+{
+    Run("global d = function() { endon(\"x\"); block(\"x\"); print(\"d\"); };"
+        " global e = function() { endon(\"y\"); endon(\"y\"); print(\"e\"); };"
+        " thread(d); thread(e);");
+    Frames(2);
+    EXPECT_TRUE(s_printed.empty());
+    EXPECT_EQ(M()->GetNumThreads(), 0);
+    const std::string log = Log();
+    const std::string line = "block or endon already set for thread";
+    const size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(line, first + 1), std::string::npos) << log;
 }
 } // namespace
