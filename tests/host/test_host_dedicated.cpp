@@ -197,6 +197,12 @@ TEST_F(DedicatedServerTest, HostCommandsTheModuleQueuesAreKnown)
     EXPECT_EQ(list.substr(0, list.find('\n')), "        g_listme \"12\"");
     EXPECT_NE(list.find("1 cvars shown"), std::string::npos);
     EXPECT_NE(run("cvarlist").find("S   A   sv_hostname \"halvern stand-in\""), std::string::npos);
+    // a dedicated server has no "addbot": the operator is told where it is and what to use
+    const std::string addbot = run("addbot 3 r");
+    EXPECT_NE(addbot.find("Unknown command \"addbot\"\naddbot adds built-in bots only on a server "
+                          "that is not dedicated"),
+              std::string::npos)
+        << addbot;
 }
 
 TEST_F(DedicatedServerTest, ANewMapStartsAFreshGameStateWithTheLatchedGameType)
