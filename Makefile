@@ -6,7 +6,8 @@
 #   make test   build with sanitizers and run the tests
 #   make cross  build the deliverables for 64-bit and 32-bit ARM
 #   make cross-test  also run the tests of both ARM builds under qemu
-#   make bench  build and run the benchmarks (ratios against a reference run)
+#   make bench  build and run the benchmarks (ratios against a reference run; SAVED=<figures>
+#               prints each figure beside an earlier run's)
 #   make soak   64 bots for an hour of game time, memory and log checked (not in CI)
 #   make fuzz   the fuzz targets with clang and libFuzzer, FUZZ_SECONDS each (not in CI)
 SHELL := /bin/bash
@@ -108,12 +109,18 @@ configure-bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DKVR_BUILD_BENCH=ON -DKVR_BUILD_TESTS=OFF >/dev/null
 
+# the figures of the run land in $(BENCH_DIR)/figures.txt; SAVED=<a copy of an earlier one>
+# prints each figure beside the saved one
+SAVED ?=
 bench: configure-bench
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	@rm -f $(BENCH_DIR)/figures.txt
 	@for b in $(BENCH_DIR)/bench/bench_*; do \
 		echo "== $$b"; \
+		export BENCH_FIGURES=$(CURDIR)/$(BENCH_DIR)/figures.txt; \
 		if $$b --help 2>&1 | grep -q benchmark_filter; then bench/ratios $$b; else $$b; fi; \
 	done
+	@bench/compare-figures $(BENCH_DIR)/figures.txt $(SAVED)
 
 # the optimised build as fast as it runs; SOAK_ARGS="--seconds 300" for a shorter soak
 SOAK_ARGS ?=

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "bot_match.h"
 
 namespace
@@ -50,6 +51,19 @@ struct FrameFigures
 };
 
 void quietHost(void*, const std::string&) {}
+
+// the figures `make bench` keeps, per bot count: the three medians, the p99 and the ratio
+void recordFigures(const FrameFigures& f, double reference)
+{
+    const std::string bots = f.bots ? "bots" + std::to_string(f.bots) : "bots_off";
+    BenchFigure("bench_bot_frame", bots + ".whole_median_ms", f.whole.medianMsec);
+    BenchFigure("bench_bot_frame", bots + ".whole_p99_ms", f.whole.p99Msec);
+    BenchFigure("bench_bot_frame", bots + ".host_median_ms", f.host.medianMsec);
+    BenchFigure("bench_bot_frame", bots + ".module_median_ms", f.module.medianMsec);
+    if (reference > 0)
+        BenchFigure("bench_bot_frame", bots + ".whole_median_vs_bots_off_x",
+                    f.whole.medianMsec / reference);
+}
 
 bool matchOn(HostServer& server)
 {
@@ -209,6 +223,7 @@ int main(int argc, char** argv)
                     bots ? std::to_string(bots).c_str() : "off", f.inGame, f.whole.medianMsec,
                     f.whole.p99Msec, f.host.medianMsec, f.host.p99Msec, f.module.medianMsec,
                     f.module.p99Msec, ratio, f.ok ? "" : "  (run failed)");
+        recordFigures(f, reference);
     }
     printAim("36 bots, whole frame median", full.whole.medianMsec, kAimMedianMsec);
     printAim("36 bots, whole frame p99", full.whole.p99Msec, kAimP99Msec);

@@ -26,6 +26,8 @@
 #include <malloc.h>
 #endif
 
+#include "bench_figures.h"
+
 namespace
 {
 struct Counter
@@ -345,6 +347,8 @@ int main(int a_argc, char** a_argv)
         {
             std::printf("%-40s %10s %10s %8s %12u\n", "", "", "", "", reference.checksum);
         }
+        BenchFigure("bench_gm_vs_lua", std::string(workload.name) + "_x", gm / lua);
+        BenchFigure("bench_gm_vs_lua", std::string(workload.name) + ".script_ms", gm * 1000.0);
         logSum += std::log(gm / lua);
         worst = gm / lua > worst ? gm / lua : worst;
         ++measured;
@@ -353,6 +357,7 @@ int main(int a_argc, char** a_argv)
     {
         const double mean = std::exp(logSum / measured);
         const bool met = worst <= kWorstRatioAim && mean <= kMeanRatioAim;
+        BenchFigure("bench_gm_vs_lua", "geometric_mean_x", mean);
         std::printf("%-40s %10s %10s %8.2f %12s %s\n", "geometric mean", "", "", mean, "",
                     mean <= kMeanRatioAim ? "met" : "not met");
         std::printf("aim: every ratio at most %.1f (worst %.2f), geometric mean at most %.1f: %s\n",

@@ -24,6 +24,7 @@
 #include <time.h>
 #include <unordered_map>
 #include <vector>
+#include "bench_figures.h"
 
 namespace
 {
@@ -416,6 +417,8 @@ double Compare(const char* name, PathPlannerWaypoint& planner, const Bench& b,
                 plannerRate / plainRate);
     std::printf("  Boost.Graph A*     %10.0f searches/s  (cost sum %.1f)%s\n", boostRate, boostSum,
                 agree ? "" : "  COST SUMS DIFFER");
+    BenchFigure("bench_path_search", std::string(name) + ".planner_per_s", plannerRate);
+    BenchFigure("bench_path_search", std::string(name) + ".planner_vs_boost_per_s", ratio);
     if (differ)
         std::printf("  ROUTES DIFFER from the plain search's in %zu queries\n", differ);
     return agree && differ == 0 ? ratio : 0.0;

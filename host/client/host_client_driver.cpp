@@ -172,6 +172,8 @@ class Player
             server_.clientCommand(loop_.clientNum(), line.substr(4));
             return;
         }
+        if (client_.engineOnlyCommand(line))
+            return;
         // the module's own commands first; the rest is the server's, as a host forwards it
         if (!client_.consoleCommand(line))
             server_.clientCommand(loop_.clientNum(), line);

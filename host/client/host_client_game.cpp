@@ -211,6 +211,26 @@ void HostClientGame::print(const std::string& text)
         output_(outputCtx_, clean);
 }
 
+bool HostClientGame::engineOnlyCommand(const std::string& line)
+{
+    static const struct
+    {
+        const char* command;
+        const char* answer;
+    } kEngineOnly[] = {
+        {"togglemenu", "togglemenu: the stand-in client has no menus (make run-menu shows them)\n"},
+        {"toggleconsole", "toggleconsole: the stand-in client's console is its standard output\n"},
+    };
+    const std::string word = line.substr(0, line.find(' '));
+    for (const auto& row : kEngineOnly)
+        if (word == row.command)
+        {
+            print(row.answer);
+            return true;
+        }
+    return false;
+}
+
 void HostClientGame::fault(const std::string& text)
 {
     faults_.push_back(text);

@@ -161,6 +161,10 @@ class HostClientGame
     const std::vector<refEntity_t>& sceneEntities() const { return sceneEntities_; }
     std::string soundName(int sfx) const;
 
+    // A command of the engine's own that the stand-in has no use for (its menus, its
+    // console): says so and answers true; false for every other line.
+    bool engineOnlyCommand(const std::string& line);
+
     static intptr_t systemCall(intptr_t number, ...);
     // The call with its arguments already read (the -1337 check done); public for tests.
     intptr_t dispatch(int number, const intptr_t* args);

@@ -1,6 +1,7 @@
 // Headless stand-in host for the menu module: starts the module, opens the main menu, runs
-// a few frames and writes each screen size's picture as a PNG; with --input it plays an
-// input script instead (mouse, keys, clicks) and writes the pictures the script asks for.
+// a few frames and writes each screen size's picture as a PNG (into the write folder, or the
+// folder --out names); with --input it plays an input script instead (mouse, keys, clicks)
+// and writes the pictures the script asks for.
 // With --lan-server <map> a stand-in game server runs that map on the local network the
 // menus search (its own settings in <writedir>/lan-server).
 //
@@ -101,7 +102,7 @@ bool renderMainMenu(const std::string& module, const std::string& baseDir,
 int main(int argc, char** argv)
 {
     std::string module = UI_MODULE_PATH, baseDir = UI_DATA_DIR, writeDir = UI_HOME_DIR;
-    std::string outDir = UI_HOME_DIR;
+    std::string outDir; // the write folder unless --out names another
     std::vector<ScreenSize> sizes;
     std::string input, lanMap, serverModule = HALVERN_MODULE_PATH;
     for (int i = 1; i < argc; i++)
@@ -137,6 +138,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    if (outDir.empty())
+        outDir = writeDir;
     std::vector<HostInputStep> steps;
     if (!input.empty())
     {

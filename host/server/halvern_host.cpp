@@ -3,10 +3,10 @@
 // clients (none by default) that connect, join the two teams and walk about, and prints the
 // server's console.
 // With --realtime, or when standard input is a terminal or a pipe, lines typed there run as
-// console commands between frames; --realtime without --seconds runs until "quit", SIGINT or
-// SIGTERM. The saved settings (ndconfig.cfg) and server.cfg of the write folder run at start.
-// A dedicated run ends with a summary of the match (levels, rounds, best players, faults).
-// With --client it also runs the client module for a local player through loopback: the
+// console commands between frames (with --client as well); --realtime without --seconds runs until
+// "quit", SIGINT or SIGTERM. The saved settings (ndconfig.cfg) and server.cfg of the write folder
+// run at start. A dedicated run ends with a summary of the match (levels, rounds, best players,
+// faults). With --client it also runs the client module for a local player through loopback: the
 // player plays the input script of --input (else walks and turns), and pictures of the
 // screen (PNG) and the client's host calls (client-calls.log) are written to the write folder.
 //
@@ -88,7 +88,8 @@ void usage(const char* self)
                  "usage: %s [--module <file>] [--basedir <dir>] [--gamedir <dir>] "
                  "[--writedir <dir>] [--seconds <n>] [--clients <n>] [--seed <n>] [--realtime] "
                  "[--client] [--client-module <file>] [--input <file>] [+command args]...\n"
-                 "  --realtime without --seconds runs until quit; standard input is the console\n",
+                 "  --realtime without --seconds runs until quit; standard input is the console,\n"
+                 "  with --client too\n",
                  self);
 }
 
@@ -145,16 +146,45 @@ void driveTestClients(HostServer& server, const std::vector<TestClient>& clients
         server.clientThink(tc.clientNum, cmd);
     }
 }
-// the host's test clients, driven before each frame of the local player
+// the operator's console on standard input, read between frames, with or without a local
+// client (one console serves both, as a listen server's does)
+struct ConsoleFeed
+{
+    HostConsoleInput input{0};
+    bool wanted = false;
+    bool endSaid = false;
+};
+
+void feedConsole(HostServer& server, ConsoleFeed& feed)
+{
+    if (!feed.wanted)
+        return;
+    for (const std::string& line : feed.input.poll())
+        server.appendCommand(line);
+    if (int dropped = feed.input.takeDroppedLines())
+        std::printf("halvern-host: %d console line(s) longer than %d characters dropped\n", dropped,
+                    (int)HostConsoleInput::kMaxLine);
+    if (feed.input.ended() && !feed.endSaid)
+    {
+        feed.endSaid = true;
+        std::printf("halvern-host: standard input ended; the server runs on without a console "
+                    "(SIGINT or SIGTERM quits)\n");
+        std::fflush(stdout);
+    }
+}
+
+// the host's test clients and the console, served before each frame of the local player
 struct TestClientsDrive
 {
     HostServer* server;
     const std::vector<TestClient>* clients;
+    ConsoleFeed* console;
 };
 
 void driveBeforeClientFrame(void* ctx)
 {
     auto* drive = static_cast<TestClientsDrive*>(ctx);
+    feedConsole(*drive->server, *drive->console);
     driveTestClients(*drive->server, *drive->clients);
 }
 
@@ -267,10 +297,12 @@ int main(int argc, char** argv)
 
     std::vector<TestClient> clients;
     connectTestClients(server, numClients, clients);
+    ConsoleFeed console;
+    console.wanted = realtime || HostConsoleInput::wanted(0);
     bool clientFailed = false;
     if (withClient)
     {
-        TestClientsDrive drive{&server, &clients};
+        TestClientsDrive drive{&server, &clients, &console};
         clientRun.module = clientModule;
         clientRun.baseDir = baseDir;
         clientRun.gameDir = gameDir;
@@ -282,9 +314,6 @@ int main(int argc, char** argv)
     }
     bool endless = !withClient && realtime && !secondsGiven;
     int frames = withClient ? 0 : seconds * 1000 / server.frameMsec();
-    HostConsoleInput console(0);
-    bool withConsole = !withClient && (realtime || HostConsoleInput::wanted(0));
-    bool consoleEndSaid = false;
     int run = 0;
     for (; (endless || run < frames) && !server.quitRequested(); run++)
     {
@@ -294,22 +323,7 @@ int main(int argc, char** argv)
             std::printf("halvern-host: signal %d, quitting\n", HostQuitSignal());
             break;
         }
-        if (withConsole)
-        {
-            for (const std::string& line : console.poll())
-                server.appendCommand(line);
-            if (int dropped = console.takeDroppedLines())
-                std::printf("halvern-host: %d console line(s) longer than %d characters "
-                            "dropped\n",
-                            dropped, (int)HostConsoleInput::kMaxLine);
-            if (console.ended() && !consoleEndSaid)
-            {
-                consoleEndSaid = true;
-                std::printf("halvern-host: standard input ended; the server runs on without a "
-                            "console (SIGINT or SIGTERM quits)\n");
-                std::fflush(stdout);
-            }
-        }
+        feedConsole(server, console);
         driveTestClients(server, clients);
         server.runFrame();
         if (!server.levelRunning())

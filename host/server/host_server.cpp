@@ -1114,6 +1114,10 @@ void HostServer::executeCommand(const std::string& text)
         return;
     }
     printWhere("Unknown command \"" + args.argv(0) + "\"\n");
+    // the server module takes "addbot" only off a dedicated server with bot_enable set
+    if (args.argv(0) == "addbot")
+        print("addbot adds built-in bots only on a server that is not dedicated (+set dedicated 0) "
+              "with bot_enable 1; the bot library's bots come with \"bot addbot\"\n");
 }
 
 std::string HostServer::commandSource() const

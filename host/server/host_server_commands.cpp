@@ -229,7 +229,8 @@ void HostServer::tellPlayer(const HostArgs& args)
     std::string text = HostWithoutControls(args.argsFrom(2));
     std::replace(text.begin(), text.end(), '"', '\'');
     addServerCommand(n, "chat \"console (private): " + text + "\"");
-    print("tell " + HostWithoutControls(HostConsoleShown(HostInfoValue(clients_[n].userinfo, "name"))) +
+    print("tell " +
+          HostWithoutControls(HostConsoleShown(HostInfoValue(clients_[n].userinfo, "name"))) +
           ": " + text + "\n");
 }
 
@@ -397,10 +398,11 @@ void HostServer::startUp(int argc, const char* const* argv)
     for (const std::string& command : commands)
         if (execTarget(command) == kServerConfigFile)
             serverConfigGiven = true;
-    // both files are the write folder's own (a client's settings elsewhere are not ours);
-    // each goes in front of the buffer, so the saved settings run first; a command line that
-    // execs server.cfg itself runs it once, where it stands
-    for (const char* name : {kServerConfigFile, kSettingsFile})
+    // both files are the write folder's own (a client's settings elsewhere are not ours); the
+    // saved settings run first, then server.cfg, and they are announced in that order; a
+    // command line that execs server.cfg itself runs it once, where it stands
+    std::vector<std::pair<const char*, std::string>> files;
+    for (const char* name : {kSettingsFile, kServerConfigFile})
     {
         if (name == kServerConfigFile && serverConfigGiven)
             continue;
@@ -410,8 +412,11 @@ void HostServer::startUp(int argc, const char* const* argv)
         std::ostringstream text;
         text << in.rdbuf();
         print("execing " + std::string(name) + "\n");
-        insertCommandFile(name, text.str());
+        files.emplace_back(name, text.str());
     }
+    // each goes in front of the buffer: the last to run goes in first
+    for (auto file = files.rbegin(); file != files.rend(); ++file)
+        insertCommandFile(file->first, file->second);
     executeBuffer();
     applyCommandLineSets(commands);
     for (const std::string& command : commands)

@@ -58,6 +58,9 @@ const HostCvar* HostCvars::byHandle(int handle) const
 void HostCvars::assign(HostCvar& var, const std::string& value)
 {
     var.string = value.size() < 256 ? value : value.substr(0, 255);
+    if (value.size() >= 256)
+        say("^3" + var.name + ": a value of " + std::to_string(value.size()) +
+            " characters is cut to its first 255\n");
     var.value = (float)std::strtod(var.string.c_str(), nullptr);
     long n = std::strtol(var.string.c_str(), nullptr, 10);
     var.integer = (int)(n > 2147483647L        ? 2147483647L

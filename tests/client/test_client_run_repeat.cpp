@@ -22,6 +22,23 @@ std::string readBytes(const std::string& path)
     return bytes.str();
 }
 
+// Escape and the console key run commands of the engine's own: the stand-in client answers
+// them itself, in words, instead of passing them to the server ("unknown cmd togglemenu")
+TEST(ClientKeys, TheEnginesOwnKeysAreAnsweredByTheStandInClient)
+{
+    HostClientGame client;
+    for (int key : {27, (int)'`'})
+    {
+        SCOPED_TRACE(key);
+        const std::string command = client.binding(key);
+        EXPECT_TRUE(client.engineOnlyCommand(command));
+        EXPECT_NE(client.consoleText().find(command + ": the stand-in client"), std::string::npos)
+            << client.consoleText();
+    }
+    EXPECT_FALSE(client.engineOnlyCommand("kill"));
+    EXPECT_FALSE(client.engineOnlyCommand("togglemenus"));
+}
+
 // one run in a folder of its own; its write folder is <folder>/home, the engine's log path
 // (where the bot library finds its options) <folder>
 bool runClient(const std::string& folder)

@@ -103,6 +103,9 @@ TEST_F(DedicatedServerTest, StartUpRunsSavedSettingsThenServerCfgAndTheCommandLi
     // the files ran, the command line's other commands wait in the buffer
     EXPECT_TRUE(consoleHas("cfg done\n"));
     EXPECT_FALSE(consoleHas("plus command\n"));
+    // announced in the order they run
+    EXPECT_LT(server.consoleText().find("execing ndconfig.cfg\n"),
+              server.consoleText().find("execing server.cfg\n"));
     server.executeBuffer();
     EXPECT_LT(server.consoleText().find("cfg done\n"), server.consoleText().find("plus command\n"));
 }
@@ -121,7 +124,9 @@ TEST_F(DedicatedServerTest, StartUpFilesNameTheirBadLinesAndServerCfgRunsOnce)
                                                  "exec\n"
                                                  "exec nosuch\n"
                                                  "set \"bad;name\" 1\n"
-                                                 "map nosuch\n");
+                                                 "map nosuch\n"
+                                                 "set g_long " +
+                                                     std::string(300, 'x') + "\n");
     const char* argv[] = {"+set", "g_c", "1", "+exec", "server.cfg", "+echo", "after"};
     server.startUp(7, argv);
     server.executeBuffer();
@@ -140,6 +145,7 @@ TEST_F(DedicatedServerTest, StartUpFilesNameTheirBadLinesAndServerCfgRunsOnce)
         "server.cfg, line 8: couldn't exec nosuch\n",
         "server.cfg, line 9: ",
         "server.cfg, line 10: ^1map: cannot find maps/nosuch.map\n",
+        "server.cfg, line 11: ^3g_long: a value of 300 characters is cut to its first 255\n",
     };
     for (const char* line : expected)
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
@@ -191,6 +197,12 @@ TEST_F(DedicatedServerTest, HostCommandsTheModuleQueuesAreKnown)
     EXPECT_EQ(list.substr(0, list.find('\n')), "        g_listme \"12\"");
     EXPECT_NE(list.find("1 cvars shown"), std::string::npos);
     EXPECT_NE(run("cvarlist").find("S   A   sv_hostname \"halvern stand-in\""), std::string::npos);
+    // a dedicated server has no "addbot": the operator is told where it is and what to use
+    const std::string addbot = run("addbot 3 r");
+    EXPECT_NE(addbot.find("Unknown command \"addbot\"\naddbot adds built-in bots only on a server "
+                          "that is not dedicated"),
+              std::string::npos)
+        << addbot;
 }
 
 TEST_F(DedicatedServerTest, ANewMapStartsAFreshGameStateWithTheLatchedGameType)
@@ -331,6 +343,40 @@ TEST_F(DedicatedProcessTest, AnOperatorDrivesTheServerThroughStandardInput)
     sv.signal(SIGTERM);
     EXPECT_EQ(sv.finish(), 0);
     EXPECT_EQ(countOf(sv.output(), "Unknown command"), 0u) << sv.output();
+}
+
+// A server with a local client keeps the operator's console: a line typed on standard input
+// runs between the client's frames, as on a dedicated server.
+TEST_F(DedicatedProcessTest, AServerWithALocalClientHasTheConsoleToo)
+{
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(
+        hostArgs({"--client", "--seconds", "3"}, {"+set", "g_warmup", "0", "+map", "kv_depot"})));
+    sv.send("echo typed at the console");
+    sv.send("serverinfo");
+    sv.closeInput();
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+    EXPECT_NE(sv.output().find("typed at the console\n"), std::string::npos) << sv.output();
+    EXPECT_NE(sv.output().find("mapname"), std::string::npos) << sv.output();
+    EXPECT_EQ(sv.output().find("Unknown command"), std::string::npos) << sv.output();
+}
+
+// The menu host writes its pictures into the write folder it is given, unless --out names
+// another folder.
+TEST_F(DedicatedProcessTest, TheMenuHostsPicturesGoToItsWriteFolder)
+{
+    const std::string picture = "/menu-main-640x480.png";
+    const std::string own = home + "/own", out = home + "/out";
+    ServerProcess plain;
+    ASSERT_TRUE(plain.start({UI_HOST_FILE, "--writedir", own, "--size", "640x480"}));
+    EXPECT_EQ(plain.finish(), 0) << plain.output();
+    EXPECT_TRUE(std::ifstream(own + picture).good()) << plain.output();
+    ServerProcess elsewhere;
+    ASSERT_TRUE(elsewhere.start(
+        {UI_HOST_FILE, "--writedir", own + "2", "--out", out, "--size", "640x480"}));
+    EXPECT_EQ(elsewhere.finish(), 0) << elsewhere.output();
+    EXPECT_TRUE(std::ifstream(out + picture).good()) << elsewhere.output();
+    EXPECT_FALSE(std::ifstream(own + "2" + picture).good());
 }
 
 // The README's console line as written: only the map it names, no test clients, the system's
@@ -491,6 +537,23 @@ TEST(HostConsoleViewTest, LinesInPiecesAreJudgedWhole)
     EXPECT_EQ(view.finish(), "short");
 }
 
+// Every round of obj_yard that ends by its objective was taken once, by the first side at
+// a gate: one line saying so before each round's end, none after it in the same round.
+void expectOneGateTakenARound(const std::string& out)
+{
+    const std::string taken = " have taken the ", end = "Exit: Korv EndRound.\n";
+    size_t from = 0;
+    for (size_t exit = out.find(end); exit != std::string::npos; exit = out.find(end, from))
+    {
+        const std::string round = out.substr(from, exit - from);
+        int lines = 0;
+        for (size_t at = round.find(taken); at != std::string::npos; at = round.find(taken, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1) << round.substr(round.size() > 2000 ? round.size() - 2000 : 0);
+        from = exit + end.size();
+    }
+}
+
 // Both bundled maps give the bots their waypoints, map script and goals: in objective play
 // they find their way and fight on either; on obj_yard a side that reaches the other side's
 // gate wins the round.
@@ -525,6 +588,8 @@ TEST_F(DedicatedProcessTest, BotsPlayObjectivesOnBothBundledMaps)
         EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
         for (const std::string& text : c.shown)
             EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+        if (std::string(c.map) == "obj_yard")
+            expectOneGateTakenARound(out);
     }
 }
 
@@ -571,7 +636,9 @@ TEST_F(DedicatedProcessTest, TheBotLoaderRefusesWhatOthersMayWriteAndNamesIt)
         ASSERT_TRUE(sv.start(hostArgs({"--seconds", "1"}, commands)));
         sv.finish();
         const std::string& out = sv.output();
-        EXPECT_NE(out.find("Vexa-bot: Refusing " + c.named + ": writable by group or others\n"),
+        EXPECT_NE(out.find("Vexa-bot: Refusing " + c.named +
+                           ": writable by group or others; the bot library loads only what no "
+                           "one else may write (chmod go-w)\n"),
                   std::string::npos)
             << out;
         EXPECT_EQ(out.find("Looking for"), std::string::npos) << out;

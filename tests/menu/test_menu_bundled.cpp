@@ -135,7 +135,8 @@ TEST_F(BundledMenus, EveryScreenIsVisitedCleanlyAndQuitEndsTheRun)
                          "menu-main.png", "menu-main-focus.png", "menu-create-server.png",
                          "menu-create-server-set.png", "menu-join-server.png",
                          "menu-join-server-selected.png", "menu-options.png", "menu-profile.png",
-                         "menu-campaigns.png", "menu-quit-confirm.png", "menu-back-to-main.png"}));
+                         "menu-campaigns.png", "menu-quit-confirm.png", "menu-quit-left.png",
+                         "menu-back-to-main.png"}));
     EXPECT_TRUE(result_.quit);
     EXPECT_EQ(result_.commands.back(), "quit");
     // every menu file and every word of their scripts was understood
@@ -207,6 +208,11 @@ TEST_F(BundledMenus, TheQuitWindowOpensWithNoFocused)
     EXPECT_GT(no[0], 90);
     EXPECT_GT(no[0], no[2] + 40); // amber
     EXPECT_LT(at(quit, 295, 258)[0], 60);
+    // the left arrow moves the focus to YES, as the main menu's hint promises
+    HostImage left = picture("menu-quit-left");
+    EXPECT_GT(at(left, 295, 258)[0], 90);
+    EXPECT_GT(at(left, 295, 258)[0], at(left, 295, 258)[2] + 40);
+    EXPECT_LT(at(left, 455, 258)[0], 60);
 }
 
 // What the menus changed in one run is there at the next start: the settings file of the

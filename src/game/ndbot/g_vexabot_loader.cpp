@@ -206,7 +206,9 @@ static void* OpenFromFolder(const char* folder, const char* file)
     if (FindWritable(folder, path, refused, sizeof(refused)))
     {
         K_strncpyz(g_VexabotLibPath, path, sizeof(g_VexabotLibPath));
-        Vexabot_Load_PrintErr(OB_VA("Refusing %s: writable by group or others", refused));
+        Vexabot_Load_PrintErr(OB_VA("Refusing %s: writable by group or others; the bot library "
+                                    "loads only what no one else may write (chmod go-w)",
+                                    refused));
         return nullptr;
     }
     return Vexabot_LL(path);
