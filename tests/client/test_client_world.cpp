@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "bg_animation.h"
 #include "bg_splines.h"
 #include "bg_trajectory.h"
 #include "cg_deploy.h"
@@ -86,6 +87,39 @@ TEST_F(WorldDataTest, NextLevelStartsTheMenuLayerAndItsStringPoolAfresh)
     EXPECT_EQ(StartupProbeMenuCount(), 0);
     host.shutdown();
     VKR_ModernUIReset();
+}
+
+// the characters' animation scripts name sound scripts: the parse keeps their numbers and
+// playing a command plays the script at the player
+TEST_F(WorldDataTest, AnimationScriptSoundsAreNumberedAndPlayedAfterStartUp)
+{
+    setGameState();
+    ASSERT_TRUE(startClient()) << host.errorText();
+    ASSERT_NE(cgs.animScriptData.soundIndex, nullptr);
+    ASSERT_NE(cgs.animScriptData.playSound, nullptr);
+    EXPECT_GT(cgs.animScriptData.soundIndex("rifleShot"), 0);
+
+    const animScriptCommand_t* withSound = nullptr;
+    animModelInfo_t* model = nullptr;
+    for (animModelInfo_t& info : cgs.animScriptData.modelInfo)
+        for (int i = 0; i < info.numScriptItems && !withSound; i++)
+            for (int c = 0; c < info.scriptItems[i].numCommands && !withSound; c++)
+                if (info.scriptItems[i].commands[c].soundIndex)
+                {
+                    withSound = &info.scriptItems[i].commands[c];
+                    model = &info;
+                }
+    ASSERT_NE(withSound, nullptr) << "no script command kept its sound";
+
+    playerState_t player{};
+    player.clientNum = 3;
+    player.origin[0] = 120;
+    size_t before = host.sounds().size();
+    BG_ExecuteCommand(&player, model, withSound, kfalse, kfalse, kfalse);
+    ASSERT_EQ(host.sounds().size(), before + 1);
+    EXPECT_EQ(host.sounds().back().entityNum, 3);
+    EXPECT_FLOAT_EQ(host.sounds().back().origin[0], 120);
+    host.shutdown();
 }
 
 TEST_F(WorldDataTest, WorldEntityDefaultsOnTheBundledMap)
@@ -379,6 +413,8 @@ TEST_F(WorldDataTest, MapRestartResetsTheRoundsStateAndRebuildsThePaths)
          [] { return cg.vkrCoronaBlendAlpha == 0; }},
         {"speaker editing", [] { cg.editingSpeakers = ktrue; }, [] { return !cg.editingSpeakers; }},
         {"damage time", [] { cg.v_dmg_time = cg.time + 5000; }, [] { return cg.v_dmg_time == 0; }},
+        {"scoreboard rows", [] { cgScores.numScores = 12; },
+         [] { return cgScores.numScores == 0; }},
         {"spline joins", [] { splinePaths[0].next = nullptr; },
          [] { return splinePaths[0].next == &splinePaths[1]; }},
     };

@@ -276,11 +276,28 @@ static void registerCharacterSets(void)
     cgs.media.charsetPropB = trap_R_RegisterShaderNoMip("menu/art/font2_prop.tga");
 }
 
+// the animation scripts' playSound callback returns nothing; the sound script player answers
+// whether it played
+static void playAnimationScriptSound(int soundIndex, const vec3_t org, int clientNum)
+{
+    vec3_t origin;
+    VectorCopy(org, origin);
+    CG_SoundPlayIndexedScript(soundIndex, origin, clientNum);
+}
+
+// the sound callbacks of the animation scripts: a "sound" command names a sound script
+static void installAnimationSoundCallbacks(void)
+{
+    cgs.animScriptData.soundIndex = CG_SoundScriptPrecache;
+    cgs.animScriptData.playSound = playAnimationScriptSound;
+}
+
 // the class characters, then the map's characters: configuration strings 674 on, up to the
 // first empty one
 void CG_RegisterCharacters(void)
 {
     std::memset(&cgs.animScriptData, 0, sizeof(cgs.animScriptData));
+    installAnimationSoundCallbacks();
     globalScriptData = &cgs.animScriptData;
     BG_InitWeaponStrings();
     BG_ClearAnimationPool();
@@ -327,6 +344,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_InitDisplayContext();
     CG_AssetCache();
 
+    installAnimationSoundCallbacks();
     cgs.processedSnapshotNum = serverMessageNum;
     cgs.serverCommandSequence = serverCommandSequence;
     cg.clientNum = clientNum;
