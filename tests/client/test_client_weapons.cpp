@@ -1293,6 +1293,34 @@ TEST_F(WeaponEffectsTest, ManningATankGunDrawsItsFirstPersonModelAndAShortFlash)
     EXPECT_EQ(drawn("models/weapons/ak47/v_hands.md3"), nullptr);
 }
 
+// the gunner looks from the tank's seat for the gun's player, not from the tank's origin:
+// the view follows the seat and not the tank
+TEST_F(WeaponEffectsTest, TankGunnerSeesFromTheGunnersSeat)
+{
+    const int tank = 200;
+    cg_entities[0].tagParent = tank;
+    struct Case
+    {
+        float tankX, seatX;
+    } cases[] = {{1000, 1010}, {0, 1010}, {1000, 1110}};
+    std::vector<float> viewX;
+    for (const Case& c : cases)
+    {
+        VectorSet(cg_entities[tank].lerpOrigin, c.tankX, 2000, 0);
+        VectorSet(cg_entities[tank].mountedMG42Player.origin, c.seatX, 2020, 96);
+        for (int i = 0; i < kSnapshotEvery * 2; i++)
+        {
+            ps.eFlags |= CG_EF_MOUNTEDTANK;
+            ASSERT_TRUE(walkFrame(0));
+        }
+        ASSERT_TRUE(cg.predictedPlayerState.eFlags & CG_EF_MOUNTEDTANK);
+        viewX.push_back(cg.refdef.vieworg[0]);
+        EXPECT_NEAR(cg.refdef.vieworg[1], 2020, 1e-3f) << c.tankX << " " << c.seatX;
+    }
+    EXPECT_NEAR(viewX[1], viewX[0], 1e-3f);
+    EXPECT_NEAR(viewX[2], viewX[0] + 100, 1e-3f);
+}
+
 TEST_F(WeaponEffectsTest, MuzzleBlastByViewAndCalibreNeverInWaterOrIntermission)
 {
     // another player's rifle: type 37 at 0.6 alpha, 18 units ahead of the flash
