@@ -297,6 +297,28 @@ TEST_F(CoreTest, AnotherFollowedClientTeleportsAndDropsTheVoiceSprites)
     EXPECT_EQ(ops.clientNum, 3); // the old state became the new one
 }
 
+// the weapon's duck dip starts on crouching, not on getting on a ladder
+TEST_F(CoreTest, CrouchingStartsTheWeaponDuckTimerAndALadderDoesNot)
+{
+    snapshot_t snap = {};
+    snap.ps.stats[STAT_HEALTH] = 100;
+    cg.snap = &snap;
+    cg.time = 5000;
+    const struct
+    {
+        int flags;
+        int duckTime;
+    } cases[] = {{PMF_CROUCHED, 5050}, {PMF_ON_LADDER, -777}};
+    for (const auto& c : cases)
+    {
+        cg.vkrWeaponDuckTime = -777;
+        playerState_t ps = snap.ps, ops = snap.ps;
+        ps.pm_flags = c.flags;
+        CG_TransitionPlayerState(&ps, &ops);
+        EXPECT_EQ(cg.vkrWeaponDuckTime, c.duckTime) << c.flags;
+    }
+}
+
 intptr_t callModule(int command)
 {
     return vmMain(command, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
