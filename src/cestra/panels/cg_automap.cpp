@@ -517,7 +517,7 @@ void CG_DrawGrid(float x, float y, float w, float h, mapScissor_t* scissor)
         trap_R_SetColor(line);
         float l[4] = {gx + x, y, 0, h};
         CG_DrawGridLine(l, x, y, w, h, ktrue);
-        label[0] = label[0] < 'Z' ? (char)(label[0] + 1) : 'Z';
+        label[0] = (char)(unsigned char)(label[0] + 1);
     }
     int number = -1;
     for (float gy = yscale * grid.start[1]; gy < h; gy += rowStep)
