@@ -122,6 +122,27 @@ TEST_F(WorldDataTest, AnimationScriptSoundsAreNumberedAndPlayedAfterStartUp)
     host.shutdown();
 }
 
+// a run that builds a package registers the break sounds at start-up; a plain run on first use
+TEST_F(WorldDataTest, BuildScriptRunsRegisterTheBreakSoundsAtStartUp)
+{
+    for (const char* build : {"0", "1"})
+    {
+        host.cvars().set("com_buildScript", build, HOST_SET_COMMAND_LINE);
+        setGameState();
+        host.clearCallLog();
+        ASSERT_TRUE(startClient()) << host.errorText();
+        std::vector<std::string> registered;
+        for (const HostCallRecord& call : host.callLog())
+            if (call.number == CG_S_REGISTERSOUND)
+                registered.push_back(call.text);
+        for (const char* name : {"sound/world/boardbreak.wav", "sound/world/glassbreak3.wav",
+                                 "sound/world/metalbreak.wav", "sound/world/stonefall.wav"})
+            EXPECT_EQ(std::count(registered.begin(), registered.end(), name), *build - '0')
+                << name << " " << build;
+        host.shutdown();
+    }
+}
+
 TEST_F(WorldDataTest, WorldEntityDefaultsOnTheBundledMap)
 {
     setGameState();
