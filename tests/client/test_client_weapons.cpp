@@ -775,6 +775,8 @@ struct ParticleCall
     vkr_impactParticleMedia_t media;
 };
 std::vector<ParticleCall> g_particles;
+// the scene steps of the frames, in order
+std::vector<std::string> g_sceneSteps;
 
 class WeaponEffectsTest : public WeaponsTest
 {
@@ -1321,6 +1323,18 @@ TEST_F(WeaponEffectsTest, TankGunnerSeesFromTheGunnersSeat)
     EXPECT_NEAR(viewX[2], viewX[0] + 100, 1e-3f);
 }
 
+// one frame adds the world's effects, then the view weapon, then flame chunks and trails:
+// under the renderer's polygon budget the order decides what is refused first
+TEST_F(WeaponEffectsTest, TheViewWeaponComesBetweenTheWorldEffectsAndTheFlames)
+{
+    ASSERT_TRUE(walkFrame(0));
+    g_sceneSteps.clear();
+    ASSERT_TRUE(walkFrame(0));
+    EXPECT_EQ(g_sceneSteps, (std::vector<std::string>{
+                                "marks", "speakers", "particles", "local entities", "hit debug",
+                                "smoke", "weather", "view weapon", "flame chunks", "trails"}));
+}
+
 TEST_F(WeaponEffectsTest, MuzzleBlastByViewAndCalibreNeverInWaterOrIntermission)
 {
     // another player's rifle: type 37 at 0.6 alpha, 18 units ahead of the flash
@@ -1588,4 +1602,30 @@ extern "C" void __wrap__Z19VKR_CG_ParticleTestPfS_iifPK25vkr_impactParticleMedia
     call.alpha = alpha;
     call.media = *media;
     clienttest::g_particles.push_back(call);
+}
+
+// the steps of the frame's scene, recorded and passed on
+#define SCENE_STEP(name, mangled)                                                                  \
+    extern "C" void __real_##mangled(void);                                                        \
+    extern "C" void __wrap_##mangled(void)                                                         \
+    {                                                                                              \
+        clienttest::g_sceneSteps.push_back(name);                                                  \
+        __real_##mangled();                                                                        \
+    }
+
+SCENE_STEP("marks", _Z11CG_AddMarksv)
+SCENE_STEP("speakers", _Z20CG_AddScriptSpeakersv)
+SCENE_STEP("particles", _Z15CG_AddParticlesv)
+SCENE_STEP("local entities", _Z19CG_AddLocalEntitiesv)
+SCENE_STEP("hit debug", _Z18CG_VKRHitDebugDrawv)
+SCENE_STEP("smoke", _Z18CG_AddSmokeSpritesv)
+SCENE_STEP("weather", _Z24CG_AddAtmosphericEffectsv)
+SCENE_STEP("flame chunks", _Z17CG_AddFlameChunksv)
+SCENE_STEP("trails", _Z12CG_AddTrailsv)
+
+extern "C" void __real__Z16CG_AddViewWeaponP13playerState_s(playerState_t* ps);
+extern "C" void __wrap__Z16CG_AddViewWeaponP13playerState_s(playerState_t* ps)
+{
+    clienttest::g_sceneSteps.push_back("view weapon");
+    __real__Z16CG_AddViewWeaponP13playerState_s(ps);
 }

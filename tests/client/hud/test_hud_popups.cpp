@@ -98,6 +98,18 @@ TEST_F(HudPopupTest, ThreePopupsInOneFrameShowOneSecondApartAndFadeOut)
     EXPECT_EQ(shownLines(), (std::vector<std::string>{"three", "two"}));
 }
 
+// frames that only draw the loading screen leave the popups where they are
+TEST_F(HudPopupTest, LoadingFramesLeaveThePopupsAlone)
+{
+    const int t0 = cg.time;
+    CG_AddPMItem(PM_MESSAGE, "one", 0);
+    CG_AddPMItem(PM_MESSAGE, "two", 0);
+    K_strncpyz(cg.infoScreenText, "sounds", sizeof(cg.infoScreenText));
+    CG_DrawActiveFrame(t0 + 1100, STEREO_CENTER, kfalse);
+    EXPECT_EQ(shownLines(), std::vector<std::string>{"one"});
+    cg.infoScreenText[0] = 0;
+}
+
 TEST_F(HudPopupTest, LonePopupStaysOnTopUntilItIsGone)
 {
     const int t0 = cg.time;
