@@ -335,6 +335,11 @@ static bool PreviewLoadAnimations(playerInfo_t* pi, const char* model)
     int len = trap_FS_FOpenFile(path, &f, FS_READ);
     if (len <= 0 || !f)
     {
+        // an empty file still holds a handle
+        if (f)
+        {
+            trap_FS_FCloseFile(f);
+        }
         Com_Printf("Failed to load animation file %s\n", UI_ConsoleSafe(path));
         return false;
     }

@@ -530,6 +530,16 @@ TEST_F(PreviewStateTest, TheFieldOfViewFollowsTheWholePixelWidth)
     EXPECT_NEAR(host.sceneEntities()[before].origin[0], expected, 0.01f);
 }
 
+// an empty animation file is closed again: many preview rebuilds leave files to open
+TEST_F(PreviewStateTest, EmptyAnimationFilesAreClosed)
+{
+    for (int i = 0; i < 70; i++)
+        load("");
+    EXPECT_EQ(pi.numAnimations, 0);
+    load("version 1\n0 10 0 20 0\n");
+    EXPECT_EQ(pi.numAnimations, 1);
+}
+
 TEST_F(PreviewStateTest, TheFirstAnimationsFaceTheViewAndAnUnknownWeaponFallsBack)
 {
     setCvar("mp_weapon", "64"); // no row: weapon 3's model
