@@ -29,6 +29,7 @@ struct FakeHost
     std::string version = "ND 2.60";
     int polyCalls = 0;
     std::vector<std::string> prints;
+    std::vector<std::string> errors;
 };
 FakeHost* g_fake = nullptr;
 
@@ -55,6 +56,9 @@ intptr_t fakeSyscall(intptr_t num, ...)
         return 0;
     case CG_PRINT:
         g_fake->prints.push_back((const char*)a0);
+        return 0;
+    case CG_ERROR: // this host's error call returns
+        g_fake->errors.push_back((const char*)a0);
         return 0;
     case CG_TRANSLATE_STRING:
         std::strcpy((char*)a1, (const char*)a0);
@@ -322,6 +326,13 @@ TEST_F(CoreTest, CrouchingStartsTheWeaponDuckTimerAndALadderDoesNot)
 intptr_t callModule(int command)
 {
     return vmMain(command, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// an unknown command is fatal; should the host's error call return, the answer is -1
+TEST_F(CoreTest, UnknownCommandRaisesTheErrorAndAnswersMinusOne)
+{
+    EXPECT_EQ(callModule(13), -1);
+    EXPECT_EQ(fake.errors, std::vector<std::string>{"vmMain: unknown command 13"});
 }
 
 TEST_F(CoreTest, PlayerStateBetweenSnapshotsFarApartInterpolatesWithoutOverflow)

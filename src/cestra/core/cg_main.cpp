@@ -67,6 +67,15 @@ int CG_CheckExecKey(int key)
     return CG_FireteamCheckExecKey(key, kfalse) ? 1 : 0;
 }
 
+// a command the module does not know is fatal; a host whose error call returns gets -1
+static intptr_t unknownCommand(int command)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "vmMain: unknown command %i", command);
+    trap_ErrorCall(text);
+    return -1;
+}
+
 extern "C" __attribute__((visibility("default"))) intptr_t
 vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, intptr_t arg4,
        intptr_t arg5, intptr_t arg6, intptr_t arg7, intptr_t arg8, intptr_t arg9, intptr_t arg10,
@@ -112,7 +121,7 @@ vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, 
     case CG_MESSAGERECEIVED:
         return -1;
     default:
-        CG_Error("vmMain: unknown command %i", command);
+        return unknownCommand(command);
     }
 }
 
