@@ -725,6 +725,8 @@ void CG_RegisterAutomapGraphics(void)
 {
     cg_hud_media_t* m = &cgHudMedia;
     std::memset(&mapPicture, 0, sizeof(mapPicture));
+    // the grid's steps belong to this level's map
+    std::memset(&grid, 0, sizeof(grid));
     m->ccConstructIcon[0] = m->ccConstructIcon[1] =
         trap_R_RegisterShaderNoMip("sprites/construct.tga");
     for (int i = 0; i < 3; i++)
