@@ -262,6 +262,25 @@ TEST_F(DemoKeysTest, HelpOpenedAtTheEndOfTheClockIsDrawnAtRest)
     EXPECT_FLOAT_EQ(firstPictureY(), resting);
 }
 
+// the demo controls and the time-scale widget stay up near the clock's end
+TEST_F(DemoKeysTest, DemoControlsNearTheClocksEndStayUp)
+{
+    cg.time = INT_MAX - 100;
+    CG_EventHandling(CESTRA_EVENT_DEMO, kfalse);
+    EXPECT_EQ(cgInput.cursorUpdate, INT_MAX);
+    EXPECT_EQ(cgInput.timescaleUpdate, INT_MAX);
+    cgInput.cursorUpdate = 0;
+    CG_MouseEvent(3, 4);
+    EXPECT_EQ(cgInput.cursorUpdate, INT_MAX);
+    // an ordinary time: 10 s, 4 s and 5 s on
+    cg.time = 70000;
+    CG_EventHandling(CESTRA_EVENT_DEMO, kfalse);
+    EXPECT_EQ(cgInput.cursorUpdate, 80000);
+    EXPECT_EQ(cgInput.timescaleUpdate, 74000);
+    CG_MouseEvent(3, 4);
+    EXPECT_EQ(cgInput.cursorUpdate, 75000);
+}
+
 TEST_F(DemoKeysTest, TheHelpFollowsItsSwitch)
 {
     set("demo_infoWindow", "0");
