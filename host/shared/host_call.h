@@ -12,7 +12,8 @@
 struct HostCallRecord
 {
     int number;
-    // the message of prints and errors, the name of registrations, a fog's numbers, else empty
+    // the message of prints and errors, the name of registrations, a fog's numbers, a popup's
+    // menu number, else empty
     std::string text;
 };
 

@@ -460,9 +460,10 @@ kboolean UI_FeederSelectionClick(itemDef_t* item)
     K_strncpyz(addr, Info_ValueForKey(info, "addr"), sizeof(addr));
     if (!favourite)
     {
+        // the cell adds quietly, unlike the menu's favourite words
         if (name[0] && addr[0])
         {
-            UI_AddFavorite(name, addr);
+            trap_LAN_AddServer(UI_SOURCE_FAVORITES, name, addr);
         }
         return ktrue;
     }

@@ -279,8 +279,8 @@ static cvarTable_t cvarTable[] = {
     {nullptr, "g_doWarmup", "0", 0x1, 0},
     {nullptr, "g_inactivity", "0", 0x1, 0},
     {nullptr, "g_maxLives", "0", 0x1, 0},
-    // no built-in referee password: empty means disabled; kept out of the config file
-    {nullptr, "refereePassword", "", 0, 0},
+    // "none" disables it; a password the player sets is kept for the next start
+    {nullptr, "refereePassword", "none", 0x1, 0},
     {nullptr, "g_teamForceBalance", "0", 0x1, 0},
     {nullptr, "sv_maxRate", "0", 0x1, 0},
     {nullptr, "g_spectatorInactivity", "0", 0x1, 0},
@@ -503,12 +503,11 @@ bool UI_LoadNameIsSafe(const char* name)
     {
         return false;
     }
+    // a name placed into a command line may not end it, open a quote or start a new command
     for (const char* p = name; *p; p++)
     {
         unsigned char c = (unsigned char)*p;
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '_' || c == '.' || c == '-';
-        if (!ok)
+        if (c < 0x20 || c == 0x7f || c == ';' || c == '"')
         {
             return false;
         }

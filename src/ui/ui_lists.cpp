@@ -40,7 +40,8 @@ void UI_LoadDemos(void)
     const char* cursor = list;
     for (int i = 0; i < uiInfo.demoCount; i++)
     {
-        char name[MAX_QPATH];
+        // a listed name is kept whole, however long
+        static char name[sizeof(list)];
         K_strncpyz(name, UI_NextListName(&cursor, &count), sizeof(name));
         UI_CutExtension(name, dotExt);
         uiInfo.demoList[i] = String_Alloc(name);
@@ -55,7 +56,8 @@ void UI_LoadMovies(void)
     const char* cursor = list;
     for (int i = 0; i < uiInfo.movieCount; i++)
     {
-        char name[MAX_QPATH];
+        // a listed name is kept whole, however long
+        static char name[sizeof(list)];
         K_strncpyz(name, UI_NextListName(&cursor, &count), sizeof(name));
         UI_CutExtension(name, ".roq");
         K_strupr(name);
@@ -72,7 +74,8 @@ void UI_LoadSavegames(void)
     const char* cursor = list;
     for (int i = 0; i < listed; i++)
     {
-        char name[MAX_QPATH];
+        // a listed name is kept whole, however long
+        static char name[sizeof(list)];
         K_strncpyz(name, UI_NextListName(&cursor, &count), sizeof(name));
         if (!strncmp(name, "current", 7))
         {

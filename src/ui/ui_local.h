@@ -440,7 +440,7 @@ void UI_LoadMods(void);
 void UI_LoadProfiles(void);
 
 // ---- safe texts for commands
-// a load name that may go into a command: letters, digits, '_', '.' and '-'
+// a load name that may go into a command: not empty, no control character, ';' or '"'
 bool UI_LoadNameIsSafe(const char* name);
 // a server address: host[:port] characters only
 bool UI_AddressIsSafe(const char* address);

@@ -337,6 +337,11 @@ static bool PreviewLoadAnimations(playerInfo_t* pi, const char* model)
     int len = trap_FS_FOpenFile(path, &f, FS_READ);
     if (len <= 0 || !f)
     {
+        // an empty file still holds a handle
+        if (f)
+        {
+            trap_FS_FCloseFile(f);
+        }
         Com_Printf("Failed to load animation file %s\n", UI_ConsoleSafe(path));
         return false;
     }
@@ -598,9 +603,10 @@ void UI_DrawPlayer(float x, float y, float w, float h, playerInfo_t* pi, int tim
     refdef.y = (int)y;
     refdef.width = (int)w;
     refdef.height = (int)h;
-    refdef.fov_x = (float)(int)(w / 640.0f * 90.0f);
-    float xx = w / tanf(refdef.fov_x / 360.0f * (float)M_PI);
-    refdef.fov_y = atan2f(h, xx) * 360.0f / (float)M_PI;
+    // the field of view follows the whole pixels of the rectangle
+    refdef.fov_x = (float)(int)((float)refdef.width / 640.0f * 90.0f);
+    float xx = (float)refdef.width / tanf(refdef.fov_x / 360.0f * (float)M_PI);
+    refdef.fov_y = atan2f((float)refdef.height, xx) * 360.0f / (float)M_PI;
     refdef.time = time;
     vec3_t origin = {56.56f / tanf(refdef.fov_x / 2.0f * (float)M_PI / 180.0f), 0.0f, -4.0f};
     trap_R_ClearScene();

@@ -1,5 +1,6 @@
 // The module's menu script words: the script commands the framework does not know itself,
 // looked up by name (case-insensitive) and run with the rest of the script text.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -983,7 +984,7 @@ static void W_ShowSpecScores(const char**)
     }
 }
 
-// A format from a menu file with exactly one %s, %d or %i; the argument goes in as text.
+// A format from a menu file with at most one %s, %d or %i; the argument goes in as text.
 static bool FormatWithOne(const char* format, const char* argument, char* out, int size)
 {
     int n = 0;
@@ -1017,7 +1018,7 @@ static bool FormatWithOne(const char* format, const char* argument, char* out, i
         }
     }
     out[n] = '\0';
-    return conversions == 1;
+    return conversions <= 1;
 }
 
 static void AppendOrder(const char* format, const char* argument)
@@ -1475,16 +1476,25 @@ static void W_OpenServerURL(const char**)
     trap_Cvar_Set("ui_finalURL", url);
 }
 
+// "name:" at the start of a link names its scheme, unless a port number follows the colon
+static bool LinkHasScheme(const char* url)
+{
+    const char* p = url;
+    if (!std::isalpha((unsigned char)*p))
+    {
+        return false;
+    }
+    while (std::isalnum((unsigned char)*p) || *p == '+' || *p == '-')
+    {
+        p++;
+    }
+    return *p == ':' && !std::isdigit((unsigned char)p[1]);
+}
+
 static void W_ValidateOpenURL(const char**)
 {
     char url[MAX_STRING_CHARS];
     CvarText("ui_finalURL", url, sizeof(url));
-    // a server's reply names the link: only web pages are opened
-    if (K_stricmpn(url, "http://", 7) && K_stricmpn(url, "https://", 8))
-    {
-        RefuseText("link");
-        return;
-    }
     for (const char* p = url; *p; p++)
     {
         if ((unsigned char)*p <= ' ' || *p == 127)
@@ -1493,7 +1503,20 @@ static void W_ValidateOpenURL(const char**)
             return;
         }
     }
-    trap_openURL(url);
+    // a server's reply names the link: only web pages are opened, and a link without a
+    // scheme is one
+    if (!K_stricmpn(url, "http://", 7) || !K_stricmpn(url, "https://", 8))
+    {
+        trap_openURL(url);
+    }
+    else if (url[0] && !LinkHasScheme(url) && !std::strstr(url, "://"))
+    {
+        trap_openURL(va("http://%s", url));
+    }
+    else
+    {
+        RefuseText("link");
+    }
 }
 
 static const scriptWord_t kScriptWords[] = {

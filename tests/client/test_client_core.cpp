@@ -29,6 +29,7 @@ struct FakeHost
     std::string version = "ND 2.60";
     int polyCalls = 0;
     std::vector<std::string> prints;
+    std::vector<std::string> errors;
 };
 FakeHost* g_fake = nullptr;
 
@@ -55,6 +56,9 @@ intptr_t fakeSyscall(intptr_t num, ...)
         return 0;
     case CG_PRINT:
         g_fake->prints.push_back((const char*)a0);
+        return 0;
+    case CG_ERROR: // this host's error call returns
+        g_fake->errors.push_back((const char*)a0);
         return 0;
     case CG_TRANSLATE_STRING:
         std::strcpy((char*)a1, (const char*)a0);
@@ -297,9 +301,38 @@ TEST_F(CoreTest, AnotherFollowedClientTeleportsAndDropsTheVoiceSprites)
     EXPECT_EQ(ops.clientNum, 3); // the old state became the new one
 }
 
+// the weapon's duck dip starts on crouching, not on getting on a ladder
+TEST_F(CoreTest, CrouchingStartsTheWeaponDuckTimerAndALadderDoesNot)
+{
+    snapshot_t snap = {};
+    snap.ps.stats[STAT_HEALTH] = 100;
+    cg.snap = &snap;
+    cg.time = 5000;
+    const struct
+    {
+        int flags;
+        int duckTime;
+    } cases[] = {{PMF_CROUCHED, 5050}, {PMF_ON_LADDER, -777}};
+    for (const auto& c : cases)
+    {
+        cg.vkrWeaponDuckTime = -777;
+        playerState_t ps = snap.ps, ops = snap.ps;
+        ps.pm_flags = c.flags;
+        CG_TransitionPlayerState(&ps, &ops);
+        EXPECT_EQ(cg.vkrWeaponDuckTime, c.duckTime) << c.flags;
+    }
+}
+
 intptr_t callModule(int command)
 {
     return vmMain(command, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// an unknown command is fatal; should the host's error call return, the answer is -1
+TEST_F(CoreTest, UnknownCommandRaisesTheErrorAndAnswersMinusOne)
+{
+    EXPECT_EQ(callModule(13), -1);
+    EXPECT_EQ(fake.errors, std::vector<std::string>{"vmMain: unknown command 13"});
 }
 
 TEST_F(CoreTest, PlayerStateBetweenSnapshotsFarApartInterpolatesWithoutOverflow)

@@ -207,6 +207,28 @@ TEST_F(CoronaTest, LightConeHangsUnderTheCoronaAndOnlyAViewFromBelowSeesItsFlare
     EXPECT_EQ(host.polys[1].shader, 70);
 }
 
+// the cone's shader comes from the server's 31 shaders, else from the cone table
+TEST_F(CoronaTest, ConeShaderNumbersPastTheServersShadersTakeTheConeTable)
+{
+    corona->currentState.effect2Time = 32;
+    corona->currentState.effect1Time = 2;
+    corona->currentState.frame = 64;
+    cgs.gameShaders[31] = 531;
+    cgs.numInlineModels = 4242; // what lies after the table
+    const struct
+    {
+        int modelindex;
+        int shader;
+    } cases[] = {{31, 531}, {32, 82}, {255, 82}};
+    for (const auto& c : cases)
+    {
+        corona->currentState.modelindex = c.modelindex;
+        drawAt(1500);
+        ASSERT_EQ(host.polys.size(), 1u) << c.modelindex;
+        EXPECT_EQ(host.polys[0].shader, c.shader) << c.modelindex;
+    }
+}
+
 class SunTest : public CoronaTest
 {
   protected:

@@ -283,6 +283,19 @@ TEST_F(EffectsTest, DebrisBouncesOffTheFloorInFixedSteps)
     EXPECT_GT(le->pos.trDelta[2], 0); // going up after the bounce
 }
 
+// debris and fuse sparks step through the last milliseconds of the clock and stop there
+TEST_F(EffectsTest, TrailStepsEndAtTheEndOfTheClock)
+{
+    localEntity_t* debris = spriteAt(LE_DEBRIS, INT_MAX - 1000, INT_MAX, 0, 0);
+    debris->lastTrailTime = INT_MAX - 60;
+    localEntity_t* sparks = spriteAt(LE_FUSE_SPARK, INT_MAX - 1000, INT_MAX, 0, 0);
+    sparks->lastTrailTime = INT_MAX - 25;
+    frame(INT_MAX - 1);
+    // debris: one step, at INT_MAX - 10; sparks: -25, -15, -5, and the next would be past
+    EXPECT_EQ(debris->lastTrailTime, INT_MAX - 10);
+    EXPECT_EQ(sparks->lastTrailTime, INT_MAX);
+}
+
 // --- particles
 
 TEST_F(EffectsTest, The8193rdParticleIsDroppedAndAFreedOneMakesRoom)

@@ -298,6 +298,53 @@ TEST_F(EntityModelsTest, GameModelFramesAtTheEndsOfTheIntRangeHoldThere)
     }
 }
 
+// a model first seen an hour into the level catches up in one frame: every 50 ms frame step
+// up to now is taken, wrapping, holding the last frame or stopping at the chosen one
+TEST_F(EntityModelsTest, GameModelFirstSeenLateCatchesUpAtOnce)
+{
+    static centity_t model;
+    const int now = 3600000;
+    struct Case
+    {
+        int hold, until, offset;
+        int frame, oldframe, frameTime;
+    } cases[] = {
+        // 72001 steps of 10 frames from frame 0: frame 1, the next step due at 3600050
+        {0, 0, 0, 1, 0, 3600050},
+        // held on the last frame, old frame with it
+        {1, 0, 0, 9, 9, 3600050},
+        // played until frame 10 - 4 = 6: six steps; frame 6 moved by 4 wraps to 0
+        {0, 1, 4, 0, 0 + 4, 300},
+    };
+    for (const Case& c : cases)
+    {
+        std::memset(&model, 0, sizeof(model));
+        entityState_t es = piece(ET_GAMEMODEL);
+        es.modelindex = 3;
+        es.legsAnim = 0;
+        es.torsoAnim = 10;
+        es.weapon = 50;
+        es.clientNum = c.hold;
+        es.teamNum = c.until;
+        es.frame = c.offset;
+        VectorSet(es.angles2, 1, 1, 1);
+        model.currentState = model.nextState = es;
+        cg.time = now;
+        size_t before = host.sceneEntities().size();
+        CG_ProcessEntity(&model);
+        ASSERT_EQ(host.sceneEntities().size(), before + 1) << c.hold << c.until;
+        const refEntity_t& drawn = host.sceneEntities().back();
+        EXPECT_EQ(drawn.frame, c.frame) << c.hold << c.until;
+        EXPECT_EQ(drawn.oldframe, c.oldframe) << c.hold << c.until;
+        EXPECT_EQ(model.lerpFrame.frameTime, c.frameTime) << c.hold << c.until;
+        if (!c.until)
+        {
+            EXPECT_GE(drawn.backlerp, 0.0f) << c.hold;
+            EXPECT_LE(drawn.backlerp, 1.0f) << c.hold;
+        }
+    }
+}
+
 TEST_F(EntityModelsTest, MineMarkerFlagFrameOffsetsHoldToTheIntRange)
 {
     static centity_t mine;

@@ -764,6 +764,24 @@ TEST_F(BrassTest, NoBrassTimeSuppressesCasingsButNotTheLauncherTube)
     EXPECT_NEAR(tube->pos.trDelta[1], -200, 0.01f); // thrown to the right
 }
 
+// a brass time near the end of the int range keeps casings and the tube to the clock's end
+TEST_F(BrassTest, LongBrassTimesHoldTheEndAtTheIntRange)
+{
+    cg.time = 1000;
+    cg_brassTime.integer = INT_MAX - 10;
+    localEntity_t* casing = eject(1);
+    ASSERT_NE(casing, nullptr);
+    EXPECT_EQ(casing->endTime, INT_MAX);
+    cg_brassTime.integer = 300000000;
+    CG_PanzerFaustEjectBrass(shooter);
+    localEntity_t* tube = cg_activeLocalEntities.next;
+    EXPECT_EQ(tube->refEntity.hModel, 64);
+    EXPECT_EQ(tube->endTime, INT_MAX);
+    // an ordinary setting: 1000 + 2500 + 625 x 0.5
+    cg_brassTime.integer = 2500;
+    EXPECT_EQ(eject(1)->endTime, 1000 + 2500 + 312);
+}
+
 TEST_F(BrassTest, TheLocalPlayersMountedGunTakesTheMountedPath)
 {
     shooter->currentState.clientNum = 0; // the local player

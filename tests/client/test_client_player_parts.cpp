@@ -691,4 +691,38 @@ TEST(PlayerAnimationTest, APartThatLaggedStepsOneFrameAndCatchesUpWithTheClock)
     cg.time = 0;
 }
 
+// a switch to a stationary animation that should have started 300 ms ago shows its first
+// frame at once, not the second one blended
+TEST(PlayerAnimationTest, ASwitchWhoseStartHasPassedShowsTheFirstFrame)
+{
+    animation_t anim;
+    std::memset(&anim, 0, sizeof(anim));
+    anim.firstFrame = 40;
+    anim.numFrames = 20;
+    anim.loopFrames = 20;
+    anim.frameLerp = 50;
+    const int savedSpeed = cg_animSpeed.integer;
+    cg_animSpeed.integer = 1;
+    centity_t cent;
+    std::memset(&cent, 0, sizeof(cent));
+    cent.pe.animSpeed = 1;
+    lerpFrame_t* lf = &cent.pe.torso;
+    lf->animation = &anim;
+    lf->animationNumber = 3;
+    lf->oldAnimationNumber = 2;
+    lf->animationTime = 1000;
+    lf->frame = 7;
+    lf->frameTime = 1000;
+    lf->oldFrameSnapshotTime = 1;
+    cg.time = 1300;
+    CG_RunLerpFrameRate(nullptr, lf, 3, &cent, 0);
+    EXPECT_EQ(lf->frame, 40);
+    EXPECT_EQ(lf->oldFrame, 40);
+    EXPECT_EQ(lf->frameTime, 1300);
+    EXPECT_NEAR(lf->backlerp, 0.0f, 1e-5);
+    EXPECT_EQ(lf->oldAnimationNumber, 3);
+    cg_animSpeed.integer = savedSpeed;
+    cg.time = 0;
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bg_items.h"
+#include "bg_pmove.h"
 #include "cg_weapons.h"
 
 namespace
@@ -62,6 +63,29 @@ TEST_F(WeaponMathTest, LandingCrawlAndFiremodeMoveTheWeaponByTheirCurves)
     EXPECT_NEAR(angles[PITCH], -4.0f, 1e-4f);
     EXPECT_NEAR(angles[YAW], -4.0f, 1e-4f);
     EXPECT_NEAR(angles[ROLL], 4.0f, 1e-4f);
+}
+
+// the crouch posture follows the crouched movement flag; the ladder flag moves nothing
+TEST_F(WeaponMathTest, CrouchPostureFollowsTheCrouchedFlag)
+{
+    const struct
+    {
+        int flags;
+        int duckTime;
+        float forward, up;
+        int modified;
+    } cases[] = {{PMF_CROUCHED, -300, -5, -20, 1}, {PMF_ON_LADDER, 100000, 0, 0, 0}};
+    for (const auto& c : cases)
+    {
+        vec3_t origin, angles;
+        vkr_weaponPosition_t s = still(50);
+        s.pmFlags = c.flags;
+        s.duckTime = c.duckTime;
+        VKR_CG_CalculateWeaponPosition(&s, origin, angles);
+        EXPECT_NEAR(origin[0], c.forward, 1e-4f) << c.flags;
+        EXPECT_NEAR(origin[2], c.up, 1e-4f) << c.flags;
+        EXPECT_EQ(s.postureModified, c.modified) << c.flags;
+    }
 }
 
 TEST_F(WeaponMathTest, SwayStepUsesAtLeastFiveMillisecondsAndStopsWhileScoped)

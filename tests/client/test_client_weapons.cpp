@@ -799,6 +799,8 @@ struct ParticleCall
     vkr_impactParticleMedia_t media;
 };
 std::vector<ParticleCall> g_particles;
+// the scene steps of the frames, in order
+std::vector<std::string> g_sceneSteps;
 
 class WeaponEffectsTest : public WeaponsTest
 {
@@ -1317,6 +1319,46 @@ TEST_F(WeaponEffectsTest, ManningATankGunDrawsItsFirstPersonModelAndAShortFlash)
     EXPECT_EQ(drawn("models/weapons/ak47/v_hands.md3"), nullptr);
 }
 
+// the gunner looks from the tank's seat for the gun's player, not from the tank's origin:
+// the view follows the seat and not the tank
+TEST_F(WeaponEffectsTest, TankGunnerSeesFromTheGunnersSeat)
+{
+    const int tank = 200;
+    cg_entities[0].tagParent = tank;
+    struct Case
+    {
+        float tankX, seatX;
+    } cases[] = {{1000, 1010}, {0, 1010}, {1000, 1110}};
+    std::vector<float> viewX;
+    for (const Case& c : cases)
+    {
+        VectorSet(cg_entities[tank].lerpOrigin, c.tankX, 2000, 0);
+        VectorSet(cg_entities[tank].mountedMG42Player.origin, c.seatX, 2020, 96);
+        for (int i = 0; i < kSnapshotEvery * 2; i++)
+        {
+            ps.eFlags |= CG_EF_MOUNTEDTANK;
+            ASSERT_TRUE(walkFrame(0));
+        }
+        ASSERT_TRUE(cg.predictedPlayerState.eFlags & CG_EF_MOUNTEDTANK);
+        viewX.push_back(cg.refdef.vieworg[0]);
+        EXPECT_NEAR(cg.refdef.vieworg[1], 2020, 1e-3f) << c.tankX << " " << c.seatX;
+    }
+    EXPECT_NEAR(viewX[1], viewX[0], 1e-3f);
+    EXPECT_NEAR(viewX[2], viewX[0] + 100, 1e-3f);
+}
+
+// one frame adds the world's effects, then the view weapon, then flame chunks and trails:
+// under the renderer's polygon budget the order decides what is refused first
+TEST_F(WeaponEffectsTest, TheViewWeaponComesBetweenTheWorldEffectsAndTheFlames)
+{
+    ASSERT_TRUE(walkFrame(0));
+    g_sceneSteps.clear();
+    ASSERT_TRUE(walkFrame(0));
+    EXPECT_EQ(g_sceneSteps, (std::vector<std::string>{
+                                "marks", "speakers", "particles", "local entities", "hit debug",
+                                "smoke", "weather", "view weapon", "flame chunks", "trails"}));
+}
+
 TEST_F(WeaponEffectsTest, MuzzleBlastByViewAndCalibreNeverInWaterOrIntermission)
 {
     // another player's rifle: type 37 at 0.6 alpha, 18 units ahead of the flash
@@ -1584,4 +1626,30 @@ extern "C" void __wrap__Z19VKR_CG_ParticleTestPfS_iifPK25vkr_impactParticleMedia
     call.alpha = alpha;
     call.media = *media;
     clienttest::g_particles.push_back(call);
+}
+
+// the steps of the frame's scene, recorded and passed on
+#define SCENE_STEP(name, mangled)                                                                  \
+    extern "C" void __real_##mangled(void);                                                        \
+    extern "C" void __wrap_##mangled(void)                                                         \
+    {                                                                                              \
+        clienttest::g_sceneSteps.push_back(name);                                                  \
+        __real_##mangled();                                                                        \
+    }
+
+SCENE_STEP("marks", _Z11CG_AddMarksv)
+SCENE_STEP("speakers", _Z20CG_AddScriptSpeakersv)
+SCENE_STEP("particles", _Z15CG_AddParticlesv)
+SCENE_STEP("local entities", _Z19CG_AddLocalEntitiesv)
+SCENE_STEP("hit debug", _Z18CG_VKRHitDebugDrawv)
+SCENE_STEP("smoke", _Z18CG_AddSmokeSpritesv)
+SCENE_STEP("weather", _Z24CG_AddAtmosphericEffectsv)
+SCENE_STEP("flame chunks", _Z17CG_AddFlameChunksv)
+SCENE_STEP("trails", _Z12CG_AddTrailsv)
+
+extern "C" void __real__Z16CG_AddViewWeaponP13playerState_s(playerState_t* ps);
+extern "C" void __wrap__Z16CG_AddViewWeaponP13playerState_s(playerState_t* ps)
+{
+    clienttest::g_sceneSteps.push_back("view weapon");
+    __real__Z16CG_AddViewWeaponP13playerState_s(ps);
 }

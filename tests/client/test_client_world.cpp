@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "bg_animation.h"
 #include "bg_splines.h"
 #include "bg_trajectory.h"
 #include "cg_deploy.h"
@@ -102,6 +103,60 @@ TEST_F(WorldDataTest, NextLevelStartsTheMenuLayerAndItsStringPoolAfresh)
     EXPECT_EQ(StartupProbeMenuCount(), 0);
     host.shutdown();
     VKR_ModernUIReset();
+}
+
+// the characters' animation scripts name sound scripts: the parse keeps their numbers and
+// playing a command plays the script at the player
+TEST_F(WorldDataTest, AnimationScriptSoundsAreNumberedAndPlayedAfterStartUp)
+{
+    setGameState();
+    ASSERT_TRUE(startClient()) << host.errorText();
+    ASSERT_NE(cgs.animScriptData.soundIndex, nullptr);
+    ASSERT_NE(cgs.animScriptData.playSound, nullptr);
+    EXPECT_GT(cgs.animScriptData.soundIndex("rifleShot"), 0);
+
+    const animScriptCommand_t* withSound = nullptr;
+    animModelInfo_t* model = nullptr;
+    for (animModelInfo_t& info : cgs.animScriptData.modelInfo)
+        for (int i = 0; i < info.numScriptItems && !withSound; i++)
+            for (int c = 0; c < info.scriptItems[i].numCommands && !withSound; c++)
+                if (info.scriptItems[i].commands[c].soundIndex)
+                {
+                    withSound = &info.scriptItems[i].commands[c];
+                    model = &info;
+                }
+    ASSERT_NE(withSound, nullptr) << "no script command kept its sound";
+
+    playerState_t player{};
+    player.clientNum = 3;
+    player.origin[0] = 120;
+    size_t before = host.sounds().size();
+    BG_ExecuteCommand(&player, model, withSound, kfalse, kfalse, kfalse);
+    ASSERT_EQ(host.sounds().size(), before + 1);
+    EXPECT_EQ(host.sounds().back().entityNum, 3);
+    EXPECT_FLOAT_EQ(host.sounds().back().origin[0], 120);
+    host.shutdown();
+}
+
+// a run that builds a package registers the break sounds at start-up; a plain run on first use
+TEST_F(WorldDataTest, BuildScriptRunsRegisterTheBreakSoundsAtStartUp)
+{
+    for (const char* build : {"0", "1"})
+    {
+        host.cvars().set("com_buildScript", build, HOST_SET_COMMAND_LINE);
+        setGameState();
+        host.clearCallLog();
+        ASSERT_TRUE(startClient()) << host.errorText();
+        std::vector<std::string> registered;
+        for (const HostCallRecord& call : host.callLog())
+            if (call.number == CG_S_REGISTERSOUND)
+                registered.push_back(call.text);
+        for (const char* name : {"sound/world/boardbreak.wav", "sound/world/glassbreak3.wav",
+                                 "sound/world/metalbreak.wav", "sound/world/stonefall.wav"})
+            EXPECT_EQ(std::count(registered.begin(), registered.end(), name), *build - '0')
+                << name << " " << build;
+        host.shutdown();
+    }
 }
 
 TEST_F(WorldDataTest, WorldEntityDefaultsOnTheBundledMap)
@@ -405,6 +460,8 @@ TEST_F(WorldDataTest, MapRestartResetsTheRoundsStateAndRebuildsThePaths)
          [] { return cg.vkrCoronaBlendAlpha == 0; }},
         {"speaker editing", [] { cg.editingSpeakers = ktrue; }, [] { return !cg.editingSpeakers; }},
         {"damage time", [] { cg.v_dmg_time = cg.time + 5000; }, [] { return cg.v_dmg_time == 0; }},
+        {"scoreboard rows", [] { cgScores.numScores = 12; },
+         [] { return cgScores.numScores == 0; }},
         {"spline joins", [] { splinePaths[0].next = nullptr; },
          [] { return splinePaths[0].next == &splinePaths[1]; }},
     };

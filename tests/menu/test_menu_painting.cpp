@@ -127,6 +127,44 @@ TEST_F(MenuPaintingTest, TimeoutStartsOnTheFirstPaintAndRepeatsEveryFrameAfter)
     EXPECT_EQ(MenuTest_ModuleScripts().size(), 2u);
 }
 
+// timeouts and fade cycles as long as the int range wait to its end instead of wrapping
+TEST_F(MenuPaintingTest, TimeoutsAndFadeCyclesAtTheEndOfTheIntRangeWait)
+{
+    loadMenus(
+        R"(menuDef { name "m" rect 0 0 640 480 visible 1 onTimeout 2147483647 { uiScript late }
+  itemDef { name "c" type 15 rect 10 10 100 20 text "in %d s" visible 1 }
+  itemDef { name "f" type 0 rect 10 40 100 20 text "fading" visible 1 } })");
+    menuDef_t* m = menu("m");
+    m->openTime = 0;
+    setTime(5000);
+    frame();
+    setTime(5016);
+    frame();
+    setTime(5032);
+    frame();
+    EXPECT_TRUE(MenuTest_ModuleScripts().empty());
+
+    // the counter: (100000 + 2147483000 - 100000 + 999) / 1000 seconds
+    m->timeout = 2147483000;
+    m->openTime = 100000;
+    m->fadeCycle = 2147483000;
+    m->fadeAmount = 0.1f;
+    itemDef_t* fading = item("m", "f");
+    fading->window.flags |= WINDOW_FADINGOUT;
+    fading->window.foreColor[3] = 1.0f;
+    fading->window.nextTime = 0;
+    setTime(100000);
+    frame();
+    ASSERT_NE(drawn("in 2147483 s"), nullptr);
+    ASSERT_NE(drawn("fading"), nullptr);
+    EXPECT_NEAR(drawn("fading")->color[3], 0.9f, 1e-6f);
+    // the next step of the fade is a cycle away
+    setTime(100016);
+    frame();
+    ASSERT_NE(drawn("fading"), nullptr);
+    EXPECT_NEAR(drawn("fading")->color[3], 0.9f, 1e-6f);
+}
+
 TEST_F(MenuPaintingTest, VisibilityTestsByVoteFlagsSettingsAndCvars)
 {
     loadMenus(R"(menuDef { name "m" rect 0 0 640 480 visible 1

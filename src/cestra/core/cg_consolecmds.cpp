@@ -603,7 +603,7 @@ const consoleCommand_t commands[] = {
     {"loadhud", CG_IgnoredConsoleCommand},
     {"loadweapons", CG_LoadWeapons_f},
     {"mp_QuickMessage", CG_QuickMessage_f},
-    {"mp_fireteammsg", CG_QuickFireteamMessage_f},
+    {"mp_fireteammsg", CG_FireteamMessageMenu_f},
     {"mp_fireteamadmin", CG_QuickFireteamAdmin_f},
     {"VoiceChat", CG_VoiceChat_f},
     {"VoiceTeamChat", CG_TeamVoiceChat_f},
@@ -725,6 +725,15 @@ void CG_QuickMessage_f(void)
 }
 
 void CG_QuickFireteamMessage_f(void)
+{
+    if (consoleLocalTeam() == TEAM_SPECTATOR)
+        return;
+    CG_EventHandling(CESTRA_EVENT_NONE, kfalse);
+    trap_UI_Popup(cg_quickMessageAlt.integer ? UIMENU_KM_FTQUICKMESSAGEALT
+                                             : UIMENU_KM_FTQUICKMESSAGE);
+}
+
+void CG_FireteamMessageMenu_f(void)
 {
     fireteamMenu(0);
 }

@@ -4,10 +4,12 @@
 
 #include "cg_local.h"
 
-#define UIMENU_NONE               0
-#define UIMENU_KM_QUICKMESSAGE    8
-#define UIMENU_KM_QUICKMESSAGEALT 9
-#define UIMENU_INGAME_MESSAGEMODE 15
+#define UIMENU_NONE                 0
+#define UIMENU_KM_QUICKMESSAGE      8
+#define UIMENU_KM_QUICKMESSAGEALT   9
+#define UIMENU_KM_FTQUICKMESSAGE    10
+#define UIMENU_KM_FTQUICKMESSAGEALT 11
+#define UIMENU_INGAME_MESSAGEMODE   15
 
 // the pseudo weapon that asks the server for the next fire mode
 #define VKR_FIREMODE_WEAPON 55
@@ -25,7 +27,10 @@ void CG_ScoresUp_f(void);
 void CG_ClosePinnedScoreboard(void);
 void CG_LimboMenu_f(void);
 void CG_QuickMessage_f(void);
+// the menu module's quick fireteam message popup
 void CG_QuickFireteamMessage_f(void);
+// "mp_fireteammsg": the fireteam menu on its message root
+void CG_FireteamMessageMenu_f(void);
 void CG_autoScreenShot_f(void);
 // starts a demo under a generated name
 void CG_autoRecord_f(void);

@@ -8,6 +8,7 @@
 #include "cg_display.h"
 #include "cg_hud.h"
 #include "cg_effects.h"
+#include "cg_fxlib.h"
 #include "cg_local.h"
 #include "cg_overlays.h"
 #include "cg_scene.h"
@@ -457,6 +458,8 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
     }
 
     CG_PB_ClearPolyBuffers();
+    // the popups move on only in frames past the loading screen
+    CG_UpdatePMLists();
     trap_S_ClearLoopingSounds();
     CG_UpdateBufferedSoundScripts();
 
@@ -505,12 +508,17 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
             CG_UnderwaterSounds();
         if (!cg.renderingThirdPerson)
             CG_DamageBlendBlob();
+        // the order decides which polygons the renderer's budget refuses first
         if (!cg.hyperspace)
         {
             CG_AddPacketEntities();
+            CG_AddMarks();
             CG_AddScriptSpeakers();
-            CG_AddEffectsToScene();
+            CG_AddParticles();
+            CG_AddLocalEntities();
             CG_VKRHitDebugDraw();
+            CG_AddSmokeSprites();
+            CG_AddAtmosphericEffects();
         }
         CG_UpdatePredictedPlayerEntity(&cg.predictedPlayerState);
         if (!cgs.dbShowing)
@@ -521,6 +529,11 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
                 overheatSmoke();
         }
         CG_PlayBufferedVoiceChats();
+        if (!cg.hyperspace)
+        {
+            CG_AddFlameChunks();
+            CG_AddTrails();
+        }
         if (cg.testModelEntity.hModel)
             CG_AddTestModel();
 

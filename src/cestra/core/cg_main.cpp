@@ -67,6 +67,15 @@ int CG_CheckExecKey(int key)
     return CG_FireteamCheckExecKey(key, kfalse) ? 1 : 0;
 }
 
+// a command the module does not know is fatal; a host whose error call returns gets -1
+static intptr_t unknownCommand(int command)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "vmMain: unknown command %i", command);
+    trap_ErrorCall(text);
+    return -1;
+}
+
 extern "C" __attribute__((visibility("default"))) intptr_t
 vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, intptr_t arg4,
        intptr_t arg5, intptr_t arg6, intptr_t arg7, intptr_t arg8, intptr_t arg9, intptr_t arg10,
@@ -112,7 +121,7 @@ vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3, 
     case CG_MESSAGERECEIVED:
         return -1;
     default:
-        CG_Error("vmMain: unknown command %i", command);
+        return unknownCommand(command);
     }
 }
 
@@ -276,11 +285,28 @@ static void registerCharacterSets(void)
     cgs.media.charsetPropB = trap_R_RegisterShaderNoMip("menu/art/font2_prop.tga");
 }
 
+// the animation scripts' playSound callback returns nothing; the sound script player answers
+// whether it played
+static void playAnimationScriptSound(int soundIndex, const vec3_t org, int clientNum)
+{
+    vec3_t origin;
+    VectorCopy(org, origin);
+    CG_SoundPlayIndexedScript(soundIndex, origin, clientNum);
+}
+
+// the sound callbacks of the animation scripts: a "sound" command names a sound script
+static void installAnimationSoundCallbacks(void)
+{
+    cgs.animScriptData.soundIndex = CG_SoundScriptPrecache;
+    cgs.animScriptData.playSound = playAnimationScriptSound;
+}
+
 // the class characters, then the map's characters: configuration strings 674 on, up to the
 // first empty one
 void CG_RegisterCharacters(void)
 {
     std::memset(&cgs.animScriptData, 0, sizeof(cgs.animScriptData));
+    installAnimationSoundCallbacks();
     globalScriptData = &cgs.animScriptData;
     BG_InitWeaponStrings();
     BG_ClearAnimationPool();
@@ -327,6 +353,7 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     CG_InitDisplayContext();
     CG_AssetCache();
 
+    installAnimationSoundCallbacks();
     cgs.processedSnapshotNum = serverMessageNum;
     cgs.serverCommandSequence = serverCommandSequence;
     cg.clientNum = clientNum;

@@ -8,6 +8,7 @@
 #include "bg_items.h"
 #include "cg_local.h"
 #include "cg_effects.h"
+#include "cg_events.h"
 #include "cg_fxlib.h"
 #include "cg_items.h"
 #include "cg_weapons.h"
@@ -176,6 +177,11 @@ void CG_RegisterSounds(void)
         for (int take = 0; take < 2; take++)
             cgs.media.vkrRoundStart[team][take] = trap_S_RegisterSound(
                 va("sound/announcer/%s_roundstart%i.wav", roundStartTeams[team], take + 1), kfalse);
+    // a run that builds a package registers the break sounds too, so that they are packed
+    char buildScript[MAX_CVAR_VALUE_STRING];
+    trap_Cvar_VariableStringBuffer("com_buildScript", buildScript, sizeof(buildScript));
+    if (std::atoi(buildScript))
+        CG_PrecacheFXSounds();
 }
 
 namespace

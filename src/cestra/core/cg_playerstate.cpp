@@ -16,7 +16,8 @@ const int kFiringFlag = 0x80;
 const int kProneMovingFlag = 0x100000;
 const int kZoomingFlag = 0x40000;
 const int kProneFlag = 0x80000;
-const int kDuckedFlag = 0x4;
+// the shared movement flags' crouched bit (0x4 is the ladder flag)
+const int kDuckedFlag = PMF_CROUCHED;
 const int kStanceBit = 0x4000;
 const int kActionBit = 0x20;
 const int kSpectator = 3;

@@ -641,6 +641,8 @@ void CG_MapRestart(void)
     cgs.statsRequestTime = 0;
     CG_VKRPresentationRestart();
     cgs.scoresRequestTime = 0;
+    // the rows the scoreboard draws wait for the next score packet
+    cgScores.numScores = 0;
     cgs.numScores = 0;
     for (int i = 0; i < MAX_CLIENTS; i++)
     {

@@ -94,9 +94,14 @@ void trap_Print(const char* text)
     host::syscall(CG_PRINT, P(text), END);
 }
 
-void trap_Error(const char* text)
+void trap_ErrorCall(const char* text)
 {
     host::syscall(CG_ERROR, P(text), END);
+}
+
+void trap_Error(const char* text)
+{
+    trap_ErrorCall(text);
     // the host never returns from an error; should it, the module cannot go on
     __builtin_trap();
 }

@@ -39,6 +39,8 @@ void VKR_RendererBeginFrame(int frameTime);
 // console, time, cvars, commands
 void trap_Print(const char* text);
 [[noreturn]] void trap_Error(const char* text);
+// the host's error call alone, for a caller that has an answer should the host return
+void trap_ErrorCall(const char* text);
 int trap_Milliseconds(void);
 void trap_Cvar_Register(vmCvar_t* vmCvar, const char* varName, const char* defaultValue, int flags);
 void trap_Cvar_Update(vmCvar_t* vmCvar);

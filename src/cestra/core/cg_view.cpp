@@ -357,7 +357,7 @@ static void viewSource(void)
     {
         int parent = cg_entities[cg.snap->ps.clientNum & (MAX_CLIENTS - 1)].tagParent;
         if (parent >= 0 && parent < MAX_GENTITIES)
-            VectorCopy(cg_entities[parent].lerpOrigin, cg.refdef_current->vieworg);
+            VectorCopy(cg_entities[parent].mountedMG42Player.origin, cg.refdef_current->vieworg);
         VectorCopy(ps->viewangles, cg.refdefViewAngles);
     }
     else if (!(ps->eFlags & CG_EF_HOVER))

@@ -5,7 +5,6 @@
 #include "cg_players.h"
 #include "cg_weapons.h"
 
-
 vec3_t ejectBrassCasingOrigin;
 
 static const int mountedGunFlags = 0x20 | 0x400000;
@@ -43,10 +42,11 @@ static localEntity_t* newCasing(void)
     return le;
 }
 
+// a casing's end; an archived setting near the int's end holds it there rather than wrapping
 static int brassLife(void)
 {
-    return cg.time + cg_brassTime.integer +
-           (int)((float)(cg_brassTime.integer / 4) * brassRandom());
+    return VKR_HoldToInt((long long)cg.time + cg_brassTime.integer +
+                         (long long)((float)(cg_brassTime.integer / 4) * brassRandom()));
 }
 
 static int weaponCategoryOf(int weapon)
@@ -244,8 +244,8 @@ void CG_MachineGunEjectBrass(centity_t* cent)
 void CG_PanzerFaustEjectBrass(centity_t* cent)
 {
     localEntity_t* le = newCasing();
-    le->endTime =
-        cg.time + 8 * cg_brassTime.integer + (int)((float)cg_brassTime.integer * brassRandom());
+    le->endTime = VKR_HoldToInt((long long)cg.time + 8LL * cg_brassTime.integer +
+                                (long long)((float)cg_brassTime.integer * brassRandom()));
     vec3_t axes[3];
     AnglesToAxis(cent->lerpAngles, axes);
     const vec3_t offset = {-24, -4, 24};

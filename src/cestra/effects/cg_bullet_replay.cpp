@@ -161,7 +161,8 @@ void VKR_CG_ShotgunPattern(const vkr_shotgunPrediction_t* ctx, const vec3_t star
     const int energy = ctx->weapons[kPelletWeapon].penetration;
     for (int pellet = 0; pellet < kPellets; pellet++)
     {
-        // the server's own pellet rule, so the holes land where its pellets hit
+        // the server's own pellet rule (a disc of 115, not 200), so the holes land where its
+        // pellets hit: a wider disc would draw holes where no pellet went
         vec3_t end;
         BG_ShotgunPelletEnd(start, forward, right, up, &seed, end);
         VKR_CG_BulletFireExtended(ctx, source, kPelletWeapon, start, end, energy, 1, seed);

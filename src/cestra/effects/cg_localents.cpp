@@ -278,8 +278,10 @@ void CG_AddSparkElements(localEntity_t* le)
 
 void CG_AddDebrisElements(localEntity_t* le)
 {
-    for (int t = le->lastTrailTime + 50; t < cg.time; t += 50)
+    // the steps count wide: the last one before the clock's end would wrap an int
+    for (long long step = (long long)le->lastTrailTime + 50; step < cg.time; step += 50)
     {
+        const int t = (int)step; // before the clock, so inside the int range
         vec3_t newOrigin;
         trace_t trace;
         evaluatePos(le, t, 1.0f, newOrigin);
@@ -336,18 +338,19 @@ void CG_AddBloodElements(localEntity_t* le)
 void CG_AddFuseSparkElements(localEntity_t* le)
 {
     static const vec3_t white = {1, 1, 1};
-    int time = le->lastTrailTime;
+    long long time = le->lastTrailTime;
     while (time < cg.time)
     {
-        evaluatePos(le, time, 1.0f, le->refEntity.origin);
-        float lifeFrac = lifeFraction(le, time);
+        const int now = (int)time; // before the clock, so inside the int range
+        evaluatePos(le, now, 1.0f, le->refEntity.origin);
+        float lifeFrac = lifeFraction(le, now);
         int life = (int)((kext_t)lifeFrac * (le->endTime - le->startTime) * 0.5L);
         le->headJuncIndex =
-            CG_AddTrailJunc(le->headJuncIndex, le, cg_fxMedia.sparkParticleShader, time,
+            CG_AddTrailJunc(le->headJuncIndex, le, cg_fxMedia.sparkParticleShader, now,
                             STYPE_STRETCH, le->refEntity.origin, life, 1, 0, 1 - lifeFrac,
                             1 - lifeFrac, TJFL_SPARKHEADFLARE, white, white, 0, 0);
         time += 10;
-        le->lastTrailTime = time;
+        le->lastTrailTime = VKR_HoldToInt(time);
     }
 }
 

@@ -156,7 +156,8 @@ int CG_AddTrailJunc(int headJuncIndex, const void* usedby, qhandle_t shader, int
     VectorCopy(pos, j->pos);
     j->flags = flags;
     j->spawnTime = spawnTime;
-    j->endTime = spawnTime + trailLife;
+    // held at the clock's end rather than wrapped past it
+    j->endTime = VKR_HoldToInt((long long)spawnTime + trailLife);
     VectorCopy(colorStart, j->colorStart);
     VectorCopy(colorEnd, j->colorEnd);
     j->alphaStart = alphaStart < 0 ? 0 : alphaStart > 1 ? 1 : alphaStart;
@@ -189,7 +190,7 @@ int CG_AddSparkJunc(int headJuncIndex, const void* usedby, qhandle_t shader, con
     VectorCopy(pos, j->pos);
     j->flags = TJFL_NOCULL;
     j->spawnTime = cg.time;
-    j->endTime = cg.time + trailLife;
+    j->endTime = VKR_HoldToInt((long long)cg.time + trailLife);
     VectorSet(j->colorStart, 1.0f, 0.8f + 0.2f * alphaStart, 0.4f + 0.4f * alphaStart);
     VectorSet(j->colorEnd, 1.0f, 0.8f + 0.2f * alphaEnd, 0.4f + 0.4f * alphaEnd);
     j->alphaStart = alphaStart * 2;
@@ -214,7 +215,7 @@ int CG_AddSmokeJunc(int headJuncIndex, const void* usedby, qhandle_t shader, con
     VectorCopy(pos, j->pos);
     j->flags = TJFL_FADEIN;
     j->spawnTime = cg.time;
-    j->endTime = cg.time + trailLife;
+    j->endTime = VKR_HoldToInt((long long)cg.time + trailLife);
     j->alphaStart = alpha;
     j->alphaEnd = 0;
     VectorSet(j->colorStart, 0.7f, 0.7f, 0.7f);
@@ -445,7 +446,8 @@ void CG_AddTrails(void)
     for (trailJunc_t* j = activeTrails; j; j = j->nextGlobal)
     {
         // double, not the wide type: this runs for every junction of every view
-        double f = (double)(cg.time - j->spawnTime) / (double)(j->endTime - j->spawnTime);
+        double f = (double)((long long)cg.time - j->spawnTime) /
+                   (double)((long long)j->endTime - j->spawnTime);
         if (!(f < 1))
         {
             j->inuse = kfalse;

@@ -1,5 +1,6 @@
 // Centre prints (shown as big popups, with a priority that holds off lesser prints for a
 // while), the objective print near an objective, and the screen-fade request.
+#include <climits>
 #include <cstring>
 
 #include "cg_hud.h"
@@ -41,7 +42,7 @@ void VKR_PriorityCenterPrint(const char* text, int time, int requested, int* pri
     if (*printTime && requested < *priority)
         return;
     postCenterPrint(text, shader, popup);
-    *printTime = time + 2000;
+    *printTime = VKR_HoldToInt((long long)time + 2000);
     *priority = requested;
 }
 
@@ -60,11 +61,24 @@ void CG_PriorityCenterPrint(const char* str, int y, int charWidth, int priority)
                             CG_CenterPopup);
 }
 
+// the centre-print time in milliseconds, a setting too long for an int held at its end
+static int centerPrintMsec(void)
+{
+    kext_t msec = (kext_t)cg_centertime.value * 1000;
+    if (kext_isnan(msec))
+        return 0;
+    if (msec >= (kext_t)2147483647.0)
+        return INT_MAX;
+    if (msec <= (kext_t)-2147483648.0)
+        return INT_MIN;
+    return (int)msec;
+}
+
 void CG_DrawCenterString(void)
 {
     if (!cg.centerPrintTime)
         return;
-    if (!CG_FadeColor(cg.centerPrintTime, (int)(cg_centertime.value * 1000)))
+    if (!CG_FadeColor(cg.centerPrintTime, centerPrintMsec()))
     {
         cg.centerPrintTime = 0;
         cgMessages.centerPrintPriority = 0;

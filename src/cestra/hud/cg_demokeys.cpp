@@ -323,7 +323,8 @@ void CG_DemoHelpDraw(void)
     float w = large ? 160 : 148;
     float h = large ? 216 : 153;
     int top = large ? 204 : 267;
-    int diff = cgDemo.fadeTime - trap_Milliseconds();
+    // wide: a slide end held at the int's end lies far from a clock near the other end
+    long long diff = (long long)cgDemo.fadeTime - trap_Milliseconds();
     float t = 1;
     if (diff < 1)
     {

@@ -230,7 +230,6 @@ void CG_DisplayContextSetCursor(int x, int y)
         CG_InitDisplayContext();
     DC->cursorx = x;
     DC->cursory = y;
-    DC->realTime = trap_Milliseconds();
 }
 
 // whether a menu of the framework copy waits for the key to bind

@@ -611,11 +611,13 @@ const float* CG_FadeColor(int startMsec, int totalMsec)
     static vec4_t color;
     if (startMsec == 0)
         return nullptr;
-    int t = cg.time - startMsec;
+    // wide: a start ahead of the clock and a long total reach past the int range
+    long long t = (long long)cg.time - startMsec;
     if (t >= totalMsec)
         return nullptr;
+    long long left = totalMsec - t;
     color[0] = color[1] = color[2] = 1;
-    color[3] = totalMsec - t < 200 ? (totalMsec - t) / 200.0f : 1.0f;
+    color[3] = left < 200 ? (float)left / 200.0f : 1.0f;
     return color;
 }
 

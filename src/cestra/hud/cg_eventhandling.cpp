@@ -107,8 +107,9 @@ void CG_EventHandling(int type, kboolean fForced)
     {
         cgInput.fResize = kfalse;
         cgInput.fSelect = kfalse;
-        cgInput.cursorUpdate = cg.time + 10000;
-        cgInput.timescaleUpdate = cg.time + 4000;
+        // shown for 10 s and 4 s, held at the clock's end rather than wrapped into the past
+        cgInput.cursorUpdate = VKR_HoldToInt((long long)cg.time + 10000);
+        cgInput.timescaleUpdate = VKR_HoldToInt((long long)cg.time + 4000);
         closeScoreboard();
         cgInput.eventHandling = CESTRA_EVENT_DEMO;
         trap_Key_SetCatcher(CG_KEYCATCH_CGAME);
@@ -163,7 +164,7 @@ void CG_MouseEvent(int x, int y)
     case CESTRA_EVENT_DEMO:
         moveCursor(x, y);
         if (x || y)
-            cgInput.cursorUpdate = cg.time + 5000;
+            cgInput.cursorUpdate = VKR_HoldToInt((long long)cg.time + 5000);
         mirrorCursor();
         break;
     case CESTRA_EVENT_SCOREBOARD:

@@ -50,7 +50,6 @@ void CG_RegisterHudGraphics(void)
 void CG_HudFrame(void)
 {
     CG_HudViewportUpdate();
-    CG_UpdatePMLists();
 }
 
 void CG_HudMapRestart(void)

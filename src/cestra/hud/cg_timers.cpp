@@ -59,12 +59,13 @@ void runAutoActions(void)
     if (!cg.latchAutoActions)
     {
         cg.latchAutoActions = ktrue;
+        // near the clock's end the deadlines hold there instead of wrapping into the past
         if (cg_autoAction.integer & kAutoActionScreenshot)
-            pendingScreenshotTime = cg.time + 1000;
+            pendingScreenshotTime = VKR_HoldToInt((long long)cg.time + 1000);
         if (cg_autoAction.integer & kAutoActionStatsDump)
             CG_dumpStats_f();
         if (cg_autoAction.integer & kAutoActionDemoStop)
-            pendingDemoStopTime = cg.time + 5000;
+            pendingDemoStopTime = VKR_HoldToInt((long long)cg.time + 5000);
     }
     if (pendingScreenshotTime && pendingScreenshotTime < cg.time)
     {

@@ -517,7 +517,7 @@ void CG_DrawGrid(float x, float y, float w, float h, mapScissor_t* scissor)
         trap_R_SetColor(line);
         float l[4] = {gx + x, y, 0, h};
         CG_DrawGridLine(l, x, y, w, h, ktrue);
-        label[0] = label[0] < 'Z' ? (char)(label[0] + 1) : 'Z';
+        label[0] = (char)(unsigned char)(label[0] + 1);
     }
     int number = -1;
     for (float gy = yscale * grid.start[1]; gy < h; gy += rowStep)
@@ -725,6 +725,8 @@ void CG_RegisterAutomapGraphics(void)
 {
     cg_hud_media_t* m = &cgHudMedia;
     std::memset(&mapPicture, 0, sizeof(mapPicture));
+    // the grid's steps belong to this level's map
+    std::memset(&grid, 0, sizeof(grid));
     m->ccConstructIcon[0] = m->ccConstructIcon[1] =
         trap_R_RegisterShaderNoMip("sprites/construct.tga");
     for (int i = 0; i < 3; i++)

@@ -156,7 +156,7 @@ int fieldsPerMember(int args, int members)
 }
 
 // one member's fields from *arg on into the pending records; false refuses the packet
-bool readMember(int* arg, int fields, int leader, const bool* seen, vkr_fireteamInfo_t* pending)
+bool readMember(int* arg, int fields, int leader, bool* seen, vkr_fireteamInfo_t* pending)
 {
     int v[9] = {0, 0, 0, 0, 0, 0, 0, -1, -1};
     for (int f = 0; f < fields; f++)
@@ -168,6 +168,7 @@ bool readMember(int* arg, int fields, int leader, const bool* seen, vkr_fireteam
         playerClass = v[8];
     if (!ftInRange(client, 0, MAX_CLIENTS - 1) || seen[client])
         return false;
+    seen[client] = true;
     const clientInfo_t* ci = &cgs.clientinfo[client];
     if (!ci->infoValid || ci->fireteamData != localFireteam())
         return false;
@@ -326,12 +327,8 @@ void CG_ParseVKRFireteamInfo(void)
     int arg = 3;
     for (int m = 0; m < members; m++)
     {
-        int first = arg;
         if (!readMember(&arg, fields, leader, seen, pending))
             return;
-        char text[16];
-        trap_Argv(first, text, sizeof(text));
-        seen[std::atoi(text)] = true;
     }
     std::memcpy(fireteamInfo, pending, sizeof(fireteamInfo));
 }

@@ -71,7 +71,9 @@ bool sunSeen(centity_t* cent, const CoronaView& view)
 void lightCone(const entityState_t* es, const vec3_t point, const CoronaView& view,
                const vec3_t color, float nearScale, float c)
 {
-    qhandle_t shader = (es->modelindex > 0 && es->modelindex < 256)
+    // the server's shader table holds 32 entries; other numbers take the cone table
+    const int shaderCount = (int)(sizeof(cgs.gameShaders) / sizeof(cgs.gameShaders[0]));
+    qhandle_t shader = (es->modelindex > 0 && es->modelindex < shaderCount)
                            ? cgs.gameShaders[es->modelindex]
                            : cgs.media.vkrCoronaCone[tableIndex(es->effect1Time)];
     float radius = (float)es->effect2Time;

@@ -35,6 +35,40 @@ int offsetFrame(int frame, int offset, long long end, int count)
     return VKR_HoldToInt(v);
 }
 
+// The frames a game model's animation passes, one per step: up by one from the start, then at
+// the end back to the first frame (or held on the last), so that many steps are taken at once.
+struct frameWalk
+{
+    long long start, first, end;
+    bool hold;
+
+    // steps that only count up before the end is reached
+    long long rising() const { return start < end - 1 ? end - 1 - start : 0; }
+    long long frameAfter(long long steps) const
+    {
+        long long up = rising();
+        if (steps <= up)
+            return start + steps;
+        if (hold)
+            return end - 1;
+        long long period = end - first > 1 ? end - first : 1;
+        return first + (steps - up - 1) % period;
+    }
+    // the fewest steps after which the frame is the target; -1 when it never is
+    long long stepsTo(long long target) const
+    {
+        long long up = rising();
+        if (target >= start && target <= start + up)
+            return target - start;
+        if (hold)
+            return target == end - 1 ? up + 1 : -1;
+        long long period = end - first > 1 ? end - first : 1;
+        if (target >= first && target < first + period)
+            return up + 1 + (target - first);
+        return -1;
+    }
+};
+
 // frame animation of game models and second mover models
 void frameAnimation(centity_t* cent, refEntity_t* ent, bool holdAndUntil)
 {
@@ -48,24 +82,22 @@ void frameAnimation(centity_t* cent, refEntity_t* ent, bool holdAndUntil)
     {
         lf->oldFrame = lf->frame;
         lf->oldFrameTime = lf->frameTime;
-        int guard = 0;
-        while (cg.time >= lf->frameTime && msec > 0 && guard++ < 4096)
+        // a frame time of 0 or less never moves on
+        if (msec > 0)
         {
-            if (until && (long long)lf->frame + es->frame == end)
-                break;
-            lf->frameTime = VKR_HoldToInt((long long)lf->frameTime + msec);
-            if ((long long)lf->frame + 1 >= end)
+            // every step whose frame time has come, however long the model went unseen
+            long long steps = ((long long)cg.time - lf->frameTime) / msec + 1;
+            frameWalk walk = {lf->frame, first, end, hold};
+            if (until)
             {
-                if (hold)
-                {
-                    lf->frame = VKR_HoldToInt(end - 1);
-                    lf->oldFrame = lf->frame;
-                }
-                else
-                    lf->frame = first;
+                long long stop = walk.stepsTo(end - es->frame);
+                if (stop >= 0 && stop < steps)
+                    steps = stop;
             }
-            else
-                lf->frame++;
+            lf->frameTime = VKR_HoldToInt((long long)lf->frameTime + steps * msec);
+            lf->frame = VKR_HoldToInt(walk.frameAfter(steps));
+            if (hold && steps > walk.rising())
+                lf->oldFrame = lf->frame;
         }
     }
     ent->backlerp = lf->frameTime == lf->oldFrameTime

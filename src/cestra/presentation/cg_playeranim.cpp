@@ -300,7 +300,8 @@ void CG_RunLerpFrameRate(clientInfo_t* ci, lerpFrame_t* lf, int newAnimation, ce
         else
             lf->frame = anim->firstFrame + f;
         lf->frameModel = anim->mdxFile;
-        lf->oldAnimationNumber = lf->animationNumber;
+        // a switch whose start has passed is stepped again as a switch: the new animation's
+        // first frame, its time the clock's
         if (cg.time > lf->frameTime)
         {
             if (recursion < 5)
@@ -312,6 +313,7 @@ void CG_RunLerpFrameRate(clientInfo_t* ci, lerpFrame_t* lf, int newAnimation, ce
             if (cg_debugAnim.integer >= 4)
                 CG_Printf("Clamp lf->frameTime\n");
         }
+        lf->oldAnimationNumber = lf->animationNumber;
     }
     if (lf->frameTime > cg.time + 5000)
         lf->frameTime = cg.time;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "bg_items.h"
+#include "bg_pmove.h"
 #include "cg_weapons.h"
 #include "k_ext.h"
 
@@ -232,7 +233,7 @@ void VKR_CG_CalculateWeaponPosition(vkr_weaponPosition_t* s, vec3_t origin, vec3
     s->postureModified = 0;
     posture(s, &w, (s->eFlags & 0x100000) != 0, s->proneMovingTime, 0);
     posture(s, &w, (s->flags_3407dfb0 & 0x4000) != 0, s->stanceTime, 1);
-    posture(s, &w, (s->pmFlags & 4) != 0, s->duckTime, 2);
+    posture(s, &w, (s->pmFlags & PMF_CROUCHED) != 0, s->duckTime, 2);
     lean(s, &w);
     shotKick(s, def, scoped, &w);
     firemodeTilt(s, scoped, &w);

@@ -225,7 +225,8 @@ void Fade(int* flags, float* f, float clamp, int* nextTime, int offsetTime, kboo
     {
         return;
     }
-    *nextTime = DC->realTime + offsetTime;
+    // a cycle from a menu file as long as the clock's range waits to its end
+    *nextTime = VKR_HoldToInt((long long)DC->realTime + offsetTime);
     if (*flags & WINDOW_FADINGOUT)
     {
         *f = (float)((kext_t)*f - (kext_t)fadeAmount);
@@ -854,7 +855,7 @@ static void Menu_RunTimeout(menuDef_t* menu)
         return;
     }
     if ((menu->window.flags & WINDOW_VISIBLE) && menu->timeout > 0 && menu->onTimeout &&
-        DC->realTime >= menu->openTime + menu->timeout)
+        DC->realTime >= (long long)menu->openTime + menu->timeout)
     {
         itemDef_t stand;
         Item_Init(&stand);

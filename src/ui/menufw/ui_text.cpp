@@ -176,7 +176,7 @@ static void Text_FadeForeAlpha(itemDef_t* item)
     int cycle = menu ? menu->fadeCycle : 0;
     kext_t amount = menu ? (kext_t)menu->fadeAmount : 0;
     kext_t clamp = menu ? (kext_t)menu->fadeClamp : 1;
-    w->nextTime = DC->realTime + cycle;
+    w->nextTime = VKR_HoldToInt((long long)DC->realTime + cycle);
     if (w->flags & WINDOW_FADINGOUT)
     {
         w->foreColor[3] = (float)((kext_t)w->foreColor[3] - amount);
@@ -289,9 +289,11 @@ void Item_Text_Paint(itemDef_t* item)
     menuDef_t* menu = Item_Menu(item);
     if (item->type == ITEM_TYPE_TIMEOUT_COUNTER && menu && menu->openTime > 0 && item->text)
     {
-        int left = menu->openTime + menu->timeout - DC->realTime + 999;
+        // the menu file's timeout may reach the end of the int range
+        long long left = (long long)menu->openTime + menu->timeout - DC->realTime + 999;
         char number[32];
-        Com_sprintf(number, sizeof(number), left < 3000 ? "^1%d^*" : "%d", left / 1000);
+        Com_sprintf(number, sizeof(number), left < 3000 ? "^1%d^*" : "%d",
+                    VKR_HoldToInt(left / 1000));
         const char* mark = Text_CounterPlaceholder(item->text);
         if (mark)
         {

@@ -120,3 +120,8 @@ DisplayContextPoint DisplayContextCursor(void)
     const displayContextDef_t* dc = Display_GetContext();
     return {dc->cursorx, dc->cursory};
 }
+
+int DisplayContextRealTime(void)
+{
+    return Display_GetContext()->realTime;
+}

@@ -23,3 +23,5 @@ struct DisplayContextPoint
     int x, y;
 };
 DisplayContextPoint DisplayContextCursor(void);
+// the context's real time, which the menu framework's fades and blinks read
+int DisplayContextRealTime(void);

@@ -298,6 +298,19 @@ TEST_F(AutomapTest, ObjectiveIconsStandAtTheirObjectiveNotAtTheSlotsLastPlace)
     std::memset(&cgs.oidInfo[2], 0, sizeof(cgs.oidInfo[2]));
 }
 
+// a map 36000 units wide has 30 column lines: the letters count on past Z
+TEST_F(AutomapTest, ColumnLettersCountOnPastZ)
+{
+    cg.mapcoordsMaxs[0] = 36000;
+    cg.mapcoordsScale[0] = 1.0f / 36000;
+    CG_DrawMap(0, 0, 352, 352, 0, NULL, kfalse, 0.7f, kfalse);
+    std::string letters;
+    for (const auto& l : labels())
+        if (l.first >= 'A')
+            letters += l.first;
+    EXPECT_EQ(letters, "ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]");
+}
+
 TEST_F(AutomapTest, MissingCoordinatesSayWhyAndDrawNoGrid)
 {
     cg.mapcoordsValid = kfalse;

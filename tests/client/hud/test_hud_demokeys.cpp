@@ -1,6 +1,7 @@
 // Demo playback keys in the demo input mode: the cvars they write, the capture and
 // screenshot commands, the help panel's slide, and the multiview status unpacked from a
 // snapshot whose client mask a test sets.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -252,6 +253,50 @@ TEST_F(DemoKeysTest, TheRestingHelpPanelListsTheKeys)
     EXPECT_NE(text.find(Shadowed("SPACE     normal speed")), std::string::npos) << text;
     EXPECT_NE(text.find(Shadowed("BACKSPACE help on/off")), std::string::npos) << text;
     EXPECT_EQ(text.find(Shadowed("MOUSE1")), std::string::npos);
+}
+
+// a help panel opened in the last 200 ms of the clock's range has its slide end stored as
+// -2147483648: it is drawn at rest, where a panel opened long ago is
+TEST_F(DemoKeysTest, HelpOpenedAtTheEndOfTheClockIsDrawnAtRest)
+{
+    auto firstPictureY = [&]
+    {
+        clearDrawing();
+        CG_DemoHelpDraw();
+        for (const HostRenderCall& c : drawing())
+            if (c.op == HOST_RENDER_STRETCH_PIC)
+                return c.v[1];
+        return -1.0f;
+    };
+    CG_ShowHelp_On(&cgInput.demohelpWindow);
+    g_hostMsec += 500;
+    const float resting = firstPictureY();
+    ASSERT_GE(resting, 0.0f);
+
+    cgInput.demohelpWindow = 0;
+    g_hostMsec = INT_MAX - 100;
+    CG_ShowHelp_On(&cgInput.demohelpWindow);
+    EXPECT_EQ(cgDemo.fadeTime, INT_MIN);
+    EXPECT_FLOAT_EQ(firstPictureY(), resting);
+}
+
+// the demo controls and the time-scale widget stay up near the clock's end
+TEST_F(DemoKeysTest, DemoControlsNearTheClocksEndStayUp)
+{
+    cg.time = INT_MAX - 100;
+    CG_EventHandling(CESTRA_EVENT_DEMO, kfalse);
+    EXPECT_EQ(cgInput.cursorUpdate, INT_MAX);
+    EXPECT_EQ(cgInput.timescaleUpdate, INT_MAX);
+    cgInput.cursorUpdate = 0;
+    CG_MouseEvent(3, 4);
+    EXPECT_EQ(cgInput.cursorUpdate, INT_MAX);
+    // an ordinary time: 10 s, 4 s and 5 s on
+    cg.time = 70000;
+    CG_EventHandling(CESTRA_EVENT_DEMO, kfalse);
+    EXPECT_EQ(cgInput.cursorUpdate, 80000);
+    EXPECT_EQ(cgInput.timescaleUpdate, 74000);
+    CG_MouseEvent(3, 4);
+    EXPECT_EQ(cgInput.cursorUpdate, 75000);
 }
 
 TEST_F(DemoKeysTest, TheHelpFollowsItsSwitch)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "cg_display.h"
 #include "cg_draw2d.h"
 #include "display_context_probe.h"
 #include "hud_host.h"
@@ -50,6 +51,18 @@ TEST_F(DisplayContextTest, OnlyTheTenSlotsWithoutMenuFilesStayEmpty)
                                          "getAutoUpdate",      "keyIsDown",
                                          "executeText",        "Pause"};
     EXPECT_EQ(DisplayContextEmptySlots(), expected);
+}
+
+// a mouse move hands the context the cursor; its real time stays the frame's server time
+TEST_F(DisplayContextTest, TheCursorMovesWithoutChangingTheRealTime)
+{
+    CG_InitDisplayContext();
+    CG_DisplayContextSetRealTime(9968);
+    g_hostMsec = 30;
+    CG_DisplayContextSetCursor(10, 20);
+    EXPECT_EQ(DisplayContextCursor().x, 10);
+    EXPECT_EQ(DisplayContextCursor().y, 20);
+    EXPECT_EQ(DisplayContextRealTime(), 9968);
 }
 
 TEST_F(DisplayContextTest, TheScreenSizeAndScalesAreTheClients)

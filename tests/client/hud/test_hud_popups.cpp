@@ -120,6 +120,18 @@ TEST_F(HudPopupTest, PopupsStartedNearTheClockEndKeepTheirTimes)
     EXPECT_FLOAT_EQ(smallAlphas()[0], 1.0f);
 }
 
+// frames that only draw the loading screen leave the popups where they are
+TEST_F(HudPopupTest, LoadingFramesLeaveThePopupsAlone)
+{
+    const int t0 = cg.time;
+    CG_AddPMItem(PM_MESSAGE, "one", 0);
+    CG_AddPMItem(PM_MESSAGE, "two", 0);
+    K_strncpyz(cg.infoScreenText, "sounds", sizeof(cg.infoScreenText));
+    CG_DrawActiveFrame(t0 + 1100, STEREO_CENTER, kfalse);
+    EXPECT_EQ(shownLines(), std::vector<std::string>{"one"});
+    cg.infoScreenText[0] = 0;
+}
+
 TEST_F(HudPopupTest, LonePopupStaysOnTopUntilItIsGone)
 {
     const int t0 = cg.time;
@@ -291,6 +303,26 @@ TEST_F(HudCenterPrintTest, PriorityPrintHoldsOffPlainPrintsForCentreTimePlusTwoS
     frameAt(t0 + 7000);
     CG_CenterPrint("later", 0, 8);
     EXPECT_EQ(bigQueue(), (std::vector<std::string>{"urgent", "later"}));
+}
+
+// a centre time too long for an int in milliseconds lasts to the clock's end; a priority print
+// near that end holds off lesser prints to it
+TEST_F(HudCenterPrintTest, CentreTimesBeyondTheIntRangeHoldAtItsEnd)
+{
+    setCvar("cg_centertime", "3000000");
+    const int t0 = cg.time;
+    CG_PriorityCenterPrint("urgent", 0, 8, 100);
+    frameAt(t0 + 16);
+    frameAt(t0 + 1000);
+    CG_CenterPrint("plain", 0, 8);
+    EXPECT_EQ(bigQueue(), std::vector<std::string>{"urgent"});
+    EXPECT_NE(cg.centerPrintTime, 0);
+
+    cg.centerPrintTime = 0;
+    frameAt(INT_MAX - 1000);
+    CG_PriorityCenterPrint("late", 0, 8, 100);
+    EXPECT_EQ(cg.centerPrintTime, INT_MAX);
+    setCvar("cg_centertime", "5");
 }
 
 TEST_F(HudCenterPrintTest, EqualPriorityShowsTheSecondAndLowerIsIgnored)

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "cg_consolecmds.h"
 #include "cg_fireteams.h"
 #include "cg_panelbuttons.h"
 #include "hud_host.h"
@@ -185,6 +187,38 @@ TEST_F(FireteamMenuTest, ClassListSendsItsVoiceMessage)
     EXPECT_FALSE(handles('c'));
     ASSERT_TRUE(press('r'));
     EXPECT_EQ(lastClient(), "vsay_buddy 1 2 3 5  FTReviveTeamMate");
+}
+
+// General leaves the menu for the menu module's quick fireteam message popup (10, or 11 with
+// the digit keys); the "mp_fireteammsg" word still opens and closes the menu itself
+TEST_F(FireteamMenuTest, GeneralOpensTheQuickFireteamMessagePopup)
+{
+    setSquad(5, 1u << 5);
+    struct Case
+    {
+        const char* alt;
+        int key;
+        const char* menu;
+    } cases[] = {{"0", 'g', "10"}, {"1", '6', "11"}};
+    for (const Case& c : cases)
+    {
+        setQuickAlt(c.alt);
+        open(0);
+        host.clearCallLog();
+        ASSERT_TRUE(press(c.key)) << c.alt;
+        EXPECT_FALSE(cg.showFireteamMenu) << c.alt;
+        std::vector<std::string> popups;
+        for (const HostCallRecord& call : host.callLog())
+            if (call.number == CG_INGAME_POPUP)
+                popups.push_back(call.text);
+        EXPECT_EQ(popups, std::vector<std::string>{c.menu}) << c.alt;
+    }
+
+    CG_FireteamMessageMenu_f();
+    EXPECT_TRUE(cg.showFireteamMenu);
+    EXPECT_EQ(cgInput.ftMenuMode, 0);
+    CG_FireteamMessageMenu_f();
+    EXPECT_FALSE(cg.showFireteamMenu);
 }
 
 TEST_F(FireteamMenuTest, NothingSelectedSendsZero)

@@ -192,6 +192,20 @@ TEST_F(FireteamTest, StatusNumbersAreReadFromTheWholeArgument)
     EXPECT_TRUE(known(0));
 }
 
+// a client named twice drops the packet, however its number is written; leading zeros name
+// the same client and no other
+TEST_F(FireteamTest, AClientTwiceInOnePacketIsCaughtByItsNumber)
+{
+    const std::string five = std::string(16, '0') + "5";
+    serverCommand("vkrftinfo 3 2 " + five + " 50 1 0 0 0 0 7 1 5 60 1 0 0 0 0 7 1");
+    EXPECT_FALSE(known(5));
+    serverCommand("vkrftinfo 3 2 " + five + " 50 1 0 0 0 0 7 1 0 60 1 0 0 0 0 7 1");
+    ASSERT_TRUE(known(5));
+    ASSERT_TRUE(known(0));
+    EXPECT_EQ(CG_VKRFireteamInfo(5)->health, 50);
+    EXPECT_EQ(CG_VKRFireteamInfo(0)->health, 60);
+}
+
 TEST_F(FireteamTest, BadStatusPacketsAreDroppedWhole)
 {
     serverCommand("vkrftinfo 3 1 5 80 2 0 0 0 0 7 1");

@@ -1,6 +1,7 @@
 // The lines around a round (warmup countdown and beeps, waiting line and ready hint), the
 // intermission's automatic demo stop, the level-shot fade, the connection warning, and the
 // mortar's command-map markers.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -164,6 +165,20 @@ TEST_F(TimersTest, IntermissionStopsTheDemoOnceAfterFiveSeconds)
         EXPECT_EQ(stops(), t > 5000 ? 1 : 0) << t;
     }
     EXPECT_TRUE(cg.latchAutoActions);
+}
+
+// an intermission in the last seconds of the clock's range waits for its deadlines
+TEST_F(TimersTest, IntermissionAtTheEndOfTheClockSendsNothingAtOnce)
+{
+    setCvar("cg_autoAction", "3"); // demo stop and screenshot
+    trap_Cvar_Update(&cg_autoAction);
+    size_t before = host.consoleCommands().size();
+    for (int t : {INT_MAX - 4000, INT_MAX - 3984})
+    {
+        cg.time = t;
+        CG_DrawIntermission();
+    }
+    EXPECT_EQ(host.consoleCommands().size(), before);
 }
 
 TEST_F(TimersTest, LevelshotFadesOutOverTwoSecondsForASpectator)

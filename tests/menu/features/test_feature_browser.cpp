@@ -190,6 +190,8 @@ TEST_F(BrowserTest, FavouriteCellTogglesTheServer)
     clickAt(444, 8 + 2);
     ASSERT_EQ(host.lan().favoriteLog().size(), 1u);
     EXPECT_EQ(host.lan().favoriteLog()[0], "add srv01 10.0.0.2:27960");
+    // the cell prints nothing
+    EXPECT_EQ(countOf("Added favorite server 10.0.0.2:27960\n"), 0);
     clickAt(444, 8 + 2);
     ASSERT_EQ(host.lan().favoriteLog().size(), 2u);
     EXPECT_EQ(host.lan().favoriteLog()[1], "remove 10.0.0.2:27960");

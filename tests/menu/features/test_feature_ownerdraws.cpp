@@ -2,6 +2,7 @@
 // the command-map window of a map preview, campaign map crosses, the wrapped description
 // texts read back from the painted glyphs, the ticker, team slot keys, the menu utilities,
 // and the player preview's swing, animation file and first animations.
+#include <cmath>
 #include <map>
 
 #include "feature_fixture.h"
@@ -516,6 +517,30 @@ TEST_F(PreviewStateTest, AMoveWithoutForwardOrSidePartTurnsTheLegsBy22Degrees)
         ASSERT_TRUE(host.runGuarded([&] { UI_DrawPlayer(0, 0, 200, 300, &pi, 1000); }));
         EXPECT_NEAR(pi.legs.yawAngle, c.legsAfter, 0.01f);
     }
+}
+
+// the field of view comes from the whole pixels of the width: 209 units in the classic fit
+// (0.75 pixels a unit at 640 x 480) are 156.75 pixels, 156 whole: 21 degrees (not 22), and the
+// body stands 56.56 / tan(10.5 degrees) ahead
+TEST_F(PreviewStateTest, TheFieldOfViewFollowsTheWholePixelWidth)
+{
+    load("version 1\n0 10 0 20 0\n");
+    setCvar("cg_wideScreen", "0");
+    size_t before = host.sceneEntities().size();
+    ASSERT_TRUE(host.runGuarded([&] { UI_DrawPlayer(0, 0, 209, 300, &pi, 1000); }));
+    ASSERT_GT(host.sceneEntities().size(), before);
+    const float expected = 56.56f / std::tan(10.5f * (float)M_PI / 180.0f);
+    EXPECT_NEAR(host.sceneEntities()[before].origin[0], expected, 0.01f);
+}
+
+// an empty animation file is closed again: many preview rebuilds leave files to open
+TEST_F(PreviewStateTest, EmptyAnimationFilesAreClosed)
+{
+    for (int i = 0; i < 70; i++)
+        load("");
+    EXPECT_EQ(pi.numAnimations, 0);
+    load("version 1\n0 10 0 20 0\n");
+    EXPECT_EQ(pi.numAnimations, 1);
 }
 
 TEST_F(PreviewStateTest, TheFirstAnimationsFaceTheViewAndAnUnknownWeaponFallsBack)

@@ -142,6 +142,23 @@ TEST_F(WordTest, StartServerRefusesAMapNameThatAddsACommand)
     EXPECT_EQ(host.commandBuffer().find("quit"), std::string::npos) << host.commandBuffer();
 }
 
+// any save name goes out as the player typed it, unless it would end the command line
+TEST_F(WordTest, SavegameNamesOnlyRefuseWhatEndsTheCommand)
+{
+    start({"Savegame"});
+    for (const char* name : {"save(2)", "d'Artagnan",
+                             "\xc3\x9c"
+                             "bung",
+                             "a;quit", "a\"b", "a\nquit", "a\rquit", "a\x01"})
+    {
+        setCvar("ui_savegame", name);
+        reopen();
+        click("Savegame");
+    }
+    EXPECT_EQ(host.commandBuffer(), "savegame save(2)\nsavegame d'Artagnan\nsavegame \xc3\x9c"
+                                    "bung\n");
+}
+
 TEST_F(WordTest, MapWordsNameTheNetMapOrCampaign)
 {
     start({"voteMap", "refMap", "rconMap"});
@@ -208,6 +225,18 @@ TEST_F(WordTest, OrdersAcceptOneConversionOnly)
     setCvar("cg_selectedPlayer", "2");
     click("voiceOrdersTeam \"vsay_team Attack\"");
     EXPECT_EQ(host.commandBuffer(), "vsay_buddy 1\nvsay_team Attack\n");
+}
+
+// an order without a conversion is sent as it stands
+TEST_F(WordTest, OrdersWithoutAConversionAreSentAsWritten)
+{
+    start({"voiceOrders \"vsay_team FTAttack\"", "orders \"vsay_team FTFallBack\""});
+    setPlayers({"Ann", "Bob"});
+    setCvar("cg_selectedPlayer", "0");
+    click("voiceOrders \"vsay_team FTAttack\"");
+    reopen();
+    click("orders \"vsay_team FTFallBack\"");
+    EXPECT_EQ(host.commandBuffer(), "vsay_team FTAttack\nvsay_team FTFallBack\n");
 }
 
 TEST_F(WordTest, OrdersToTheWholeTeamLeaveOutTheLocalPlayer)
@@ -372,20 +401,22 @@ TEST_F(WordTest, DeletingTheCurrentProfileChangesNothing)
     EXPECT_TRUE(exists("profiles/Cur/profile.dat"));
 }
 
+// a link without a scheme, as server admins write them, is a web page
 TEST_F(WordTest, OpenUrlOnlyOpensWebLinks)
 {
     start({"openServerURL", "validate_openURL"});
-    for (const char* url : {"file:///etc/passwd", "javascript:x", "http://a b"})
+    for (const char* url : {"file:///etc/passwd", "javascript:x", "JavaScript:x", "mailto:a@b",
+                            "ftp://a", "http://a b", "www.a\x01", "", "https://example.org/x",
+                            "www.example.org", "example.org:8080/news"})
     {
         setCvar("ui_URL", url);
+        reopen();
         click("openServerURL");
         click("validate_openURL");
     }
-    setCvar("ui_URL", "https://example.org/x");
-    click("openServerURL");
-    click("validate_openURL");
-    ASSERT_EQ(host.lan().openedUrls().size(), 1u);
-    EXPECT_EQ(host.lan().openedUrls()[0], "https://example.org/x");
+    EXPECT_EQ(host.lan().openedUrls(),
+              (std::vector<std::string>{"https://example.org/x", "http://www.example.org",
+                                        "http://example.org:8080/news"}));
 }
 } // namespace
 

@@ -39,6 +39,29 @@ TEST_F(ModuleListTest, MoviesAndSavegamesAreUpperCaseWithoutExtension)
     EXPECT_NE(host.pictureHandle("save/images/MISSION2.tga"), 0);
 }
 
+// long file names are listed whole, their extension cut off
+TEST_F(ModuleListTest, LongFileNamesAreListedWhole)
+{
+    host.cvars().set("protocol", "84", HOST_SET_COMMAND_LINE);
+    const std::string base60(60, 'a'), base70(70, 'b');
+    writeGameFile("demos/" + base60 + ".dm_84", "x");
+    writeGameFile("video/" + base70 + ".roq", "x");
+    writeGameFile("save/" + base60 + ".svg", "x");
+    run(
+        []
+        {
+            UI_LoadDemos();
+            UI_LoadMovies();
+            UI_LoadSavegames();
+        });
+    ASSERT_EQ(uiInfo.demoCount, 1);
+    EXPECT_EQ(std::string(uiInfo.demoList[0]), base60);
+    ASSERT_EQ(uiInfo.movieCount, 1);
+    EXPECT_EQ(std::string(uiInfo.movieList[0]), std::string(70, 'B'));
+    ASSERT_EQ(uiInfo.savegameCount, 1);
+    EXPECT_EQ(std::string(uiInfo.savegameList[0].name), std::string(60, 'A'));
+}
+
 TEST_F(ModuleListTest, ProfilesWithTheirNamesAndTheProfileInUseSelected)
 {
     writeGameFile("profiles/alpha/profile.dat", "\"Alpha\"");

@@ -90,8 +90,8 @@ TEST_F(ModuleStartupTest, CvarsAreRegisteredWithTheirDefaultsAndFlags)
         {"ui_autoredirect", "0", 0x1},
         // the hosting password never goes out as user info nor into the config file
         {"g_password", "none", 0x0},
-        // no built-in referee password, and none stored
-        {"refereePassword", "", 0x0},
+        // "none" disables it; a password set is kept in the config file
+        {"refereePassword", "none", 0x1},
     };
     for (const Row& row : rows)
     {
