@@ -255,7 +255,9 @@ TEST_F(CoreTest, LightStylesTakeTheAttenuationWithinTheLetters)
                       {808, "14 abcd 0 5 0"},
                       {809, "5000 abc 1 0 0"}, // no such entity: skipped
                       {810, "15 z 1 0 0"},
-                      {812, "16 z 1 0 0"}}); // after the empty 811: not read
+                      {811, "17 abz 0 0 2147483647"}, // the sum past the int range: all "z"
+                      {812, "18 abz 0 0 -2147483648"},
+                      {814, "16 z 1 0 0"}}); // after the empty 813: not read
     CG_SetupDlightstyles();
     EXPECT_TRUE(cg.lightstylesInited);
     const struct
@@ -267,6 +269,8 @@ TEST_F(CoreTest, LightStylesTakeTheAttenuationWithinTheLetters)
                  {13, "aau", 0, 3, 0, -5},
                  {14, "abcd", 0, 4, 5, 0},
                  {15, "z", 1, 0, 0, 0},
+                 {17, "zzz", 0, 3, 0, 2147483647},
+                 {18, "aaa", 0, 3, 0, -2147483647 - 1},
                  {16, "", 0, 0, 0, 0}};
     for (const auto& c : cases)
     {

@@ -473,7 +473,8 @@ void CG_SetupDlightstyles(void)
         cent->dl_atten = atten;
         for (char* c = cent->dl_stylestring; *c; c++)
         {
-            int v = (unsigned char)*c + atten;
+            // a server's attenuation may be any int: the sum is taken wide
+            long long v = (long long)(unsigned char)*c + atten;
             *c = (char)(v < 'a' ? 'a' : (v > 'z' ? 'z' : v));
         }
         cent->dl_backlerp = 0;
