@@ -771,6 +771,15 @@ TEST_F(WorldActionEdges, PrintLevelsAndAccumulatorPrints)
     EXPECT_TRUE(printed("(G_Script) lift: Accum[4] = 9\n"));
 }
 
+// the level set by "setdebuglevel" holds for the very next print of the same handler
+TEST_F(WorldActionEdges, SetdebuglevelCountsForTheNextPrintAtOnce)
+{
+    run("setdebuglevel 2\nprint /2 raised text\nsetdebuglevel 0\nprint /1 lowered text");
+    EXPECT_TRUE(printed("(G_Script) lift-> raised text\n"));
+    EXPECT_FALSE(printed("lowered text"));
+    EXPECT_EQ(server.cvars().string("g_scriptDebugLevel"), "0");
+}
+
 // the frame a playanim shows a given time after it became the head, while its handler
 // still waits; numbers of any size neither overflow nor end the animation early
 TEST_F(WorldActionEdges, PlayanimFramesAndEndTimesForNumbersOfAnySize)
