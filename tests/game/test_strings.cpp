@@ -1,6 +1,7 @@
 // Strings, colour codes, paths, bit sets, the temporary formatters and info strings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -235,10 +236,22 @@ void expectNumbersReadInTheCLocaleWay()
     EXPECT_EQ(K_atof("1,5"), 1.0);
     EXPECT_EQ(K_atof("-2.25e2x"), -225.0);
     EXPECT_EQ(K_atof("   12345.67"), 12345.67); // a right-aligned field
-    EXPECT_EQ(K_atof("0x10"), 0.0);
+    EXPECT_EQ(K_atof("0x10"), 16.0);            // hexadecimal forms are numbers, as atof reads them
+    EXPECT_EQ(K_atof(" -0x1.8p1z"), -3.0);
+    EXPECT_EQ(K_atof("0x"), 0.0);
     EXPECT_EQ(K_atof("abc"), 0.0);
-    EXPECT_EQ(K_atof("inf"), 0.0);
+    EXPECT_EQ(K_atof("inf"), 0.0); // not finite: no number here
+    EXPECT_EQ(K_atof("-nan"), 0.0);
+    EXPECT_EQ(K_atof("1e999"), 0.0);
     EXPECT_EQ(K_atof(".5"), 0.5);
+    const char* text = "1-2.5e1 x";
+    const char* end = nullptr;
+    EXPECT_EQ(K_ReadNumber(text, &end), 1.0);
+    EXPECT_EQ(K_ReadFloat(end, &end), -25.0f);
+    EXPECT_STREQ(end, " x");
+    EXPECT_EQ(K_ReadNumber(end, &end), 0.0);
+    EXPECT_STREQ(end, " x") << "no number: the end stays at the text";
+    EXPECT_TRUE(std::isinf(K_ReadNumber("infinity", nullptr)));
     EXPECT_EQ(K_atoi("42abc"), 42);
     EXPECT_EQ(K_atoi("99999999999"), 2147483647);
 }

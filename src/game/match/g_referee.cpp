@@ -206,14 +206,20 @@ static void RefereeLogin(gentity_t* ent)
     ClientChanged(ent);
 }
 
+// A quote or a control byte would break the text an argument is put into; a semicolon
+// would end a console command, and only the command word and its first argument reach one
+// (a warning's reason only goes inside a quoted chat text).
 static kboolean ArgumentsSafe(void)
 {
     char arg[MAX_TOKEN_CHARS];
     for (int i = 1; i < trap_Argc(); i++)
     {
         trap_Argv(i, arg, sizeof(arg));
-        if (!G_IsSafeVoteArgument(arg))
+        if (i <= 2 && !G_IsSafeVoteArgument(arg))
             return kfalse;
+        for (const unsigned char* p = (const unsigned char*)arg; *p; p++)
+            if (*p == '"' || *p < 0x20 || *p == 0x7f)
+                return kfalse;
     }
     return ktrue;
 }

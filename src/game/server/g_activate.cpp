@@ -97,8 +97,9 @@ kboolean Do_Activate_f(gentity_t* ent, gentity_t* traceEnt, float fraction)
     {
         if (spectator)
             return kfalse;
+        // the player is the user (the switch sounds), still without an activator
         if (traceEnt->use)
-            G_UseEntity(traceEnt, nullptr, nullptr);
+            G_UseEntity(traceEnt, ent, nullptr);
         return ktrue;
     }
     if (traceEnt->s.eType == ET_MOVER && G_TankIsMountable(traceEnt, ent))

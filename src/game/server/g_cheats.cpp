@@ -261,14 +261,10 @@ void Cmd_StopCamera_f(gentity_t* ent)
     cl->ps.eFlags &= ~EFL_FROZEN;
 }
 
-// Moving the camera moves the scene the host sends around it: only with cheats on.
+// The client sends its map-script camera's position every frame: only a player a camera
+// was started for moves one.
 void Cmd_SetCameraOrigin_f(gentity_t* ent)
 {
-    if (!g_cheats.integer)
-    {
-        G_SendPrint(ent, "Cheats are not enabled on this server.\n");
-        return;
-    }
     gclient_t* cl = ent->client;
     if (trap_Argc() != 4 || !cl->cameraPortal)
         return;

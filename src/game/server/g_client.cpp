@@ -309,13 +309,12 @@ const char* ClientConnect(int clientNum, kboolean firstTime, kboolean isBot)
     if (g_gametype.integer != GT_KORV_LMS && g_enforcemaxlives.integer &&
         (g_maxlives.integer > 0 || g_axismaxlives.integer > 0 || g_alliedmaxlives.integer > 0))
     {
-        // the identifier is the client's own choice: the address list always counts
-        kboolean banned =
-            !botClient && (G_FilterMaxLivesIPPacket(address) ||
-                           (trap_Cvar_VariableIntegerValue("sv_punkbuster") &&
-                            G_FilterMaxLivesPacket(Info_ValueForKey(userinfo, "cl_guid"))))
-                ? ktrue
-                : kfalse;
+        // by identity where the host checks identities, else by address; bots are never held
+        kboolean banned = kfalse;
+        if (!botClient)
+            banned = trap_Cvar_VariableIntegerValue("sv_punkbuster")
+                         ? G_FilterMaxLivesPacket(Info_ValueForKey(userinfo, "cl_guid"))
+                         : G_FilterMaxLivesIPPacket(address);
         if (banned)
             return "Max Lives Enforcement Temp Ban. You will be able to reconnect when the next "
                    "round starts. This ban is enforced to ensure you don't reconnect to get "
@@ -448,7 +447,8 @@ void ClientBegin(int clientNum)
     memset(&client->ps, 0, sizeof(client->ps));
     client->ps.eFlags = eFlags;
     client->ps.persistant[PERS_SPAWN_COUNT] = spawnCount;
-    client->ps.persistant[PERS_RESPAWNS_LEFT] = respawnsLeft - 1;
+    // wide: the unlimited count is the most negative int and must stay negative
+    client->ps.persistant[PERS_RESPAWNS_LEFT] = VKR_HoldToInt((long long)respawnsLeft - 1);
     client->pers.complaintClient = -1;
     client->pers.complaintEndTime = -1;
 
@@ -493,7 +493,8 @@ void ClientBegin(int clientNum)
             client->ps.pm_type = PM_DEAD;
             client->ps.stats[STAT_HEALTH] = 0;
             if (g_gametype.integer != GT_KORV_LMS && g_maxlives.integer >= 1)
-                client->ps.persistant[PERS_RESPAWNS_LEFT]++;
+                client->ps.persistant[PERS_RESPAWNS_LEFT] =
+                    VKR_HoldToInt((long long)client->ps.persistant[PERS_RESPAWNS_LEFT] + 1);
             limbo(ent, kfalse);
             if (client->sess.sessionTeam != TEAM_SPECTATOR)
                 trap_SendServerCommand(

@@ -353,13 +353,13 @@ kboolean SetTeam(gentity_t* ent, const char* s, kboolean force, weapon_t w1, wea
     return ktrue;
 }
 
-// a weapon number of the client's command; one the game does not know is no choice
+// a weapon number of the client's command; one past the weapon capacity is no choice
 static weapon_t G_ClientWeaponArg(int n)
 {
     char word[4];
     trap_Argv(n, word, sizeof(word));
     int weapon = atoi(word);
-    return weapon > WP_NONE && weapon < WP_NUM_WEAPONS ? (weapon_t)weapon : WP_NONE;
+    return weapon > WP_NONE && weapon < VKR_WEAPON_CAPACITY ? (weapon_t)weapon : WP_NONE;
 }
 
 void Cmd_Team_f(gentity_t* ent, unsigned dwCommand, kboolean fValue)

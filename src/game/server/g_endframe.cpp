@@ -350,7 +350,8 @@ static void G_PauseTimers(gentity_t* ent)
     gclient_t* client = ent->client;
     int delta = level.time - level.previousTime;
     client->airOutTime += delta;
-    client->inactivityTime += delta;
+    // wide and held: a deadline beyond the clock is kept at the largest time
+    client->inactivityTime = VKR_HoldToInt((long long)client->inactivityTime + delta);
     client->lastBurnTime += delta;
     client->pers.enterTime += delta;
     client->pers.connectTime += delta;

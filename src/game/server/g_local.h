@@ -1069,9 +1069,9 @@ kboolean G_SpawnVector2DExt(const char* key, const char* defaultString, float* o
 #define G_SpawnVector(key, def, out)   G_SpawnVectorExt(key, def, out, __FILE__, __LINE__)
 #define G_SpawnVector2D(key, def, out) G_SpawnVector2DExt(key, def, out, __FILE__, __LINE__)
 
-// up to `count` blank-separated numbers (also "nan" and "inf", as scanf takes them)
-// read the same under any locale; stops at the first word that is not a number and
-// returns how many were read
+// up to `count` numbers of a map text as "%f %f %f" reads them (also "nan" and "inf"),
+// the same under any locale; stops at the first text that is no number and returns how
+// many were read
 int G_ParseFloats(const char* text, float* out, int count);
 
 void G_SpawnEntitiesFromString(void);

@@ -77,9 +77,10 @@ static void G_CalculateSkillLevels(void)
     int round = g_currentRound.integer;
     if (g_gametype.integer != GT_KORV_LMS && g_aabasetime.integer >= 1)
     {
-        round = (level.timeCurrent - level.startTime) / (g_aabasetime.integer * 60000);
-        if (round < 0)
-            round = 0;
+        // wide: a map script may set any base time
+        long long matchTime = (long long)level.timeCurrent - level.startTime;
+        long long rounds = matchTime / (g_aabasetime.integer * 60000LL);
+        round = rounds < 0 ? 0 : VKR_HoldToInt(rounds);
     }
     kboolean warmup =
         (g_gamestate.integer == GS_WARMUP || g_gamestate.integer == GS_WARMUP_COUNTDOWN) ? ktrue

@@ -270,32 +270,20 @@ kboolean G_SpawnStringExt(const char* key, const char* defaultString, char** out
     return present;
 }
 
-static kboolean G_StartsNumber(const char* p)
-{
-    if (*p == '-' || *p == '+')
-        p++;
-    if (*p == '.')
-        p++;
-    return *p >= '0' && *p <= '9' ? ktrue : kfalse;
-}
-
+// up to `count` numbers as "%f %f %f" reads them: each after optional blanks, straight after
+// the one before; the first text that is no number ends the reading
 int G_ParseFloats(const char* text, float* out, int count)
 {
     const char* p = text;
     int read = 0;
     while (read < count)
     {
-        while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-            p++;
-        const char* word = (*p == '-' || *p == '+') ? p + 1 : p;
-        if (!K_stricmpn(word, "nan", 3) || !K_stricmpn(word, "inf", 3))
-            out[read++] = !K_stricmpn(word, "nan", 3) ? NAN : *p == '-' ? -INFINITY : INFINITY;
-        else if (G_StartsNumber(p))
-            out[read++] = (float)K_atof(p);
-        else
+        const char* end = p;
+        float v = K_ReadFloat(p, &end);
+        if (end == p)
             break;
-        while (*p && *p != ' ' && !(*p >= '\t' && *p <= '\r'))
-            p++;
+        out[read++] = v;
+        p = end;
     }
     return read;
 }

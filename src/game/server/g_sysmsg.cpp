@@ -16,8 +16,6 @@ typedef struct
     const char* cvar_value;
 } modeCvarTable_t;
 
-// The host's flood protection and download switches are the operator's
-// business: the sets leave them as they are.
 static const modeCvarTable_t aPubSettings[] = {
     {511, "g_altStopwatchMode", "0"},
     {511, "g_complaintlimit", "6"},
@@ -34,6 +32,8 @@ static const modeCvarTable_t aPubSettings[] = {
     {511, "match_warmupDamage", "0"},
     {511, "team_maxplayers", "0"},
     {511, "team_nocontrols", "1"},
+    {511, "sv_allowDownload", "1"},
+    {511, "sv_floodProtect", "0"},
     {511, "sv_fps", "20"},
     {511, "vote_limit", "5"},
     {0, nullptr, nullptr},
@@ -56,6 +56,8 @@ static const modeCvarTable_t aCompSettings[] = {
     {511, "match_warmupDamage", "0"},
     {511, "team_maxplayers", "10"},
     {511, "team_nocontrols", "0"},
+    {511, "sv_allowDownload", "1"},
+    {511, "sv_floodProtect", "0"},
     {511, "sv_fps", "20"},
     {511, "vote_limit", "10"},
     {0, nullptr, nullptr},

@@ -191,7 +191,8 @@ void PM_CheckForReload(int weapon)
     bool room = ps->ammoclip[clipIndex] < capacity;
     if (IsScopedRifle(weapon))
     {
-        // scoped rifles reload once they are empty
+        // scoped rifles reload only once they are empty; without this reload a scoped
+        // rifle emptied in hand could never fire again
         room = ps->ammoclip[clipIndex] == 0 && capacity > 0;
     }
     else if (VKR_BG_IsAkimboWeapon(weapon))

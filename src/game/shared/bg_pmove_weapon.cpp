@@ -780,6 +780,18 @@ void StopFiring(void)
     ps->weaponstate = WEAPON_READY;
 }
 
+// Binoculars held up with the aim button (the client holds it down for the binocular zoom)
+// zoom the player for this step; the step start cleared the flag.
+void UpdateBinocularZoom(void)
+{
+    playerState_t* ps = pm->ps;
+    bool inHand = ps->weaponstate == WEAPON_READY || ps->weaponstate == WEAPON_FIRING;
+    if (ps->weapon == VKR_ITEM_WEAPON_BINOCULARS && inHand && (pm->cmd.wbuttons & WBUTTON_AIM))
+    {
+        ps->eFlags |= EFL_ZOOMING;
+    }
+}
+
 void Fire(kboolean delayedFire, kboolean akimboFire)
 {
     playerState_t* ps = pm->ps;
@@ -949,6 +961,7 @@ void PM_Weapon(void)
         UpdateMountedWeapon();
         return;
     }
+    UpdateBinocularZoom();
     pm->watertype = 0;
 
     if (VKR_BG_IsAkimboWeapon(ps->weapon))

@@ -109,8 +109,13 @@ int16_t K_ReadLE16(const unsigned char* p);
 
 float Com_Clamp(float min, float max, float value);
 
-// locale-independent decimal number of a text (leading blanks skipped): 0 when
-// it does not begin with one
+// the number at the start of a text as the C library's strtod and strtof read it in the
+// "C" locale (blanks skipped; decimal or hexadecimal, "inf", "nan"), whatever the process
+// locale; *end (when given) is set past it, or to the text when none begins there
+double K_ReadNumber(const char* text, const char** end);
+float K_ReadFloat(const char* text, const char** end);
+// atof in the "C" locale: 0 when the text begins with no number or with one that is not
+// finite
 double K_atof(const char* text);
 int K_atoi(const char* text);
 

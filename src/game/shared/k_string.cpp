@@ -4,6 +4,7 @@
 // before ASCII.
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -513,76 +514,44 @@ float Com_Clamp(float min, float max, float value)
     return value > max ? max : value;
 }
 
-// Reads the decimal number at the start of a text (leading blanks skipped as atof
-// does, then sign, digits, fraction, exponent) into buf with the current locale's
-// decimal point, so the same text reads the same under any locale the host has
-// set. Hexadecimal forms, "inf" and "nan" are not numbers here.
+// Map and script number text reads as the C library reads it in the "C" locale (blanks,
+// a sign, then a decimal or hexadecimal form, "inf"/"infinity" or "nan"), whatever locale
+// the host process has set.
+static locale_t K_CLocale(void)
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return c;
+}
+
+double K_ReadNumber(const char* text, const char** end)
+{
+    char* stop = nullptr;
+    locale_t c = K_CLocale();
+    double v = c ? strtod_l(text, &stop, c) : strtod(text, &stop);
+    if (end)
+    {
+        *end = stop;
+    }
+    return v;
+}
+
+float K_ReadFloat(const char* text, const char** end)
+{
+    char* stop = nullptr;
+    locale_t c = K_CLocale();
+    float v = c ? strtof_l(text, &stop, c) : strtof(text, &stop);
+    if (end)
+    {
+        *end = stop;
+    }
+    return v;
+}
+
 double K_atof(const char* text)
 {
-    char buf[160];
-    const char* point = localeconv()->decimal_point;
-    size_t pointLen = strlen(point);
-    size_t n = 0;
-    const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-    {
-        p++;
-    }
-    auto put = [&](char c)
-    {
-        if (n < sizeof(buf) - 1)
-        {
-            buf[n++] = c;
-        }
-    };
-    if (*p == '-' || *p == '+')
-    {
-        put(*p++);
-    }
-    int digits = 0;
-    while (*p >= '0' && *p <= '9')
-    {
-        put(*p++);
-        digits++;
-    }
-    if (*p == '.')
-    {
-        p++;
-        for (size_t i = 0; i < pointLen; i++)
-        {
-            put(point[i]);
-        }
-        while (*p >= '0' && *p <= '9')
-        {
-            put(*p++);
-            digits++;
-        }
-    }
-    if (!digits)
-    {
-        return 0;
-    }
-    if (*p == 'e' || *p == 'E')
-    {
-        const char* q = p + 1;
-        if (*q == '-' || *q == '+')
-        {
-            q++;
-        }
-        if (*q >= '0' && *q <= '9')
-        {
-            while (p < q)
-            {
-                put(*p++);
-            }
-            while (*p >= '0' && *p <= '9')
-            {
-                put(*p++);
-            }
-        }
-    }
-    buf[n] = '\0';
-    return strtod(buf, nullptr);
+    double v = K_ReadNumber(text, nullptr);
+    // nothing computed from a map number may be infinite or undefined
+    return std::isfinite(v) ? v : 0.0;
 }
 
 int K_atoi(const char* text)

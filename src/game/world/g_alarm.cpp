@@ -50,11 +50,13 @@ static void alarmbox_updateparts(gentity_t* ent, kboolean matestoo)
 
 static void alarmbox_use(gentity_t* ent, gentity_t* other, gentity_t* foo)
 {
+    (void)foo;
     if (!ent->active)
         return;
     ent->s.frame = ent->s.frame ? 0 : 1;
     alarmbox_updateparts(ent, ktrue);
-    if ((other && other->client) || (foo && foo->client))
+    // a player's own switch sounds; a map event relaying a touch switches silently
+    if (other && other->client)
         G_AddEvent(ent, EV_GENERAL_SOUND, ent->soundPos3);
 }
 

@@ -214,8 +214,8 @@ void func_explosive_explode(gentity_t* self, gentity_t* inflictor, gentity_t* at
 
     for (int i = 0; i < 3; i++)
     {
-        const long double lo = self->r.absmin[i];
-        self->s.pos.trBase[i] = (float)(lo + ((long double)self->r.absmax[i] - lo) * 0.5L);
+        const kext_t lo = (kext_t)self->r.absmin[i];
+        self->s.pos.trBase[i] = (float)(lo + ((kext_t)self->r.absmax[i] - lo) * (kext_t)0.5);
     }
     vec3_t origin;
     VectorCopy(self->s.pos.trBase, origin);

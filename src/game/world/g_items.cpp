@@ -26,7 +26,7 @@
 #define ACTIVATE_BUTTON      0x40
 #define ITEM_DROP_LIFE_MS    30000
 #define ITEM_SPEEDSCALE_MIN  1
-#define ITEM_SPEEDSCALE_MAX  100
+#define ITEM_SPEEDSCALE_FULL 100
 #define PROP_CLIPMASK        0x6000081
 #define PROP_SKY_SURF_BIT    0x10
 #define NODROP_BIT           0x80000000u
@@ -55,18 +55,16 @@ static int Item_AlternateWeapon(int weapon)
 // ---- spawning ----
 
 // a carrier's speed in per cent of a runner's (0 is the default, 100): a map may slow him down
-// to 1 per cent but neither stop, reverse nor speed him up
+// to 1 per cent or speed him up, but neither stop nor reverse him
 static int Item_CarrierSpeedScale(const gentity_t* ent, int percent)
 {
     if (percent == 0)
-        return ITEM_SPEEDSCALE_MAX;
-    if (percent >= ITEM_SPEEDSCALE_MIN && percent <= ITEM_SPEEDSCALE_MAX)
+        return ITEM_SPEEDSCALE_FULL;
+    if (percent >= ITEM_SPEEDSCALE_MIN)
         return percent;
-    const int kept = percent < ITEM_SPEEDSCALE_MIN ? ITEM_SPEEDSCALE_MIN : ITEM_SPEEDSCALE_MAX;
-    G_Printf("^3WARNING: %s at %s: \"speedscale\" %d is outside %d..%d, %d is used\n",
-             ent->classname, vtos(ent->s.origin), percent, ITEM_SPEEDSCALE_MIN, ITEM_SPEEDSCALE_MAX,
-             kept);
-    return kept;
+    G_Printf("^3WARNING: %s at %s: \"speedscale\" %d is below %d, %d is used\n", ent->classname,
+             vtos(ent->s.origin), percent, ITEM_SPEEDSCALE_MIN, ITEM_SPEEDSCALE_MIN);
+    return ITEM_SPEEDSCALE_MIN;
 }
 
 void G_SpawnItem(gentity_t* ent, const gitem_t* item)

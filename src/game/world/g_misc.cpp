@@ -706,9 +706,11 @@ static int Charge_Team(const gentity_t* ent, const char* error)
     G_Error("%s", error);
 }
 
-// the charge tells every objective it lies in that it was dynamited
+// the charge tells every objective it lies in that it was dynamited; it is linked first,
+// since the host searches the box the link sets
 static void Dynamite_AlertObjectives(gentity_t* ent)
 {
+    trap_LinkEntity(ent);
     static int list[MAX_GENTITIES];
     int count = trap_EntitiesInBox(ent->r.absmin, ent->r.absmax, list, MAX_GENTITIES);
     for (int i = 0; i < count; i++)
@@ -783,7 +785,6 @@ void dynamite_setup(gentity_t* ent)
     ent->nextthink = level.time + fuse;
     ent->s.effect3Time = ent->nextthink;
     Dynamite_AlertObjectives(ent);
-    trap_LinkEntity(ent);
 }
 
 void SP_misc_dynamite(gentity_t* ent)

@@ -518,7 +518,10 @@ static void Props_SpawnChair(gentity_t* ent, const propsChairKind_t* kind)
     ent->delay = 0;
     int mass;
     ent->wait = G_SpawnInt("mass", "0", &mass) ? (float)mass : (float)kind->shards;
-    ent->count = kind->material;
+    // the material is a default: the map's "count" or "shard" (read into count) wins
+    char* given;
+    if (!G_SpawnString("count", "", &given) && !G_SpawnString("shard", "", &given))
+        ent->count = kind->material;
     if (kind->chairHint)
         ent->s.dmgFlags = HINT_CHAIR;
     ent->s.eType = ET_MOVER;

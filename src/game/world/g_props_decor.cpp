@@ -151,21 +151,27 @@ void props_decoration_animate(gentity_t* ent)
         ent->takedamage = kfalse;
 }
 
+// destroyed once: a wreck kept solid is not destroyed again by every touch
+static void Decor_DestroyDecoration(gentity_t* ent, gentity_t* inflictor)
+{
+    ent->touch = nullptr;
+    Decor_Destroy(ent, inflictor, props_decoration_animate);
+}
+
 void props_decoration_death(gentity_t* ent, gentity_t* inflictor, gentity_t* attacker, int damage,
                             int mod)
 {
     (void)attacker;
     (void)damage;
     (void)mod;
-    Decor_Destroy(ent, inflictor, props_decoration_animate);
+    Decor_DestroyDecoration(ent, inflictor);
 }
 
 void props_touch(gentity_t* ent, gentity_t* other, trace_t* trace)
 {
     (void)trace;
-    // a wreck kept solid is not destroyed again by every touch
-    if ((ent->spawnflags & DECOR_TOUCH) && ent->takedamage)
-        Decor_Destroy(ent, other, props_decoration_animate);
+    if (ent->spawnflags & DECOR_TOUCH)
+        Decor_DestroyDecoration(ent, other);
 }
 
 void Use_props_decoration(gentity_t* ent, gentity_t* other, gentity_t* activator)

@@ -270,10 +270,11 @@ static kboolean G_ScriptAction_GlobalAccum(gentity_t* ent, char* params)
     return Script_AccumCommand(ent, accum, &p, params ? params : "");
 }
 
-// cvars a map may not change: read-only, init, latched and cheat-protected ones
+// cvars a map may not change: read-only, init and cheat-protected ones (latched ones are
+// the map's to change, for the next level)
 kboolean G_Script_CvarIsProtected(const char* name)
 {
-    const int protectedFlags = 16 | 32 | 64 | 512;
+    const int protectedFlags = 16 | 64 | 512;
     if (!K_stricmp(name, "sv_cheats")) // the host keeps it read-only
         return ktrue;
     for (int i = 0; i < gameCvarTableSize; i++)

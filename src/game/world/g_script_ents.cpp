@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 #include "g_cmds.h"
 #include "g_mover.h"
@@ -632,19 +631,11 @@ static kboolean G_ScriptAction_VKRDMSpawns(gentity_t* ent, char* params)
     return ktrue;
 }
 
-// numbers are read as in the "C" locale, whatever the process locale
-static locale_t DMSpawn_CLocale(void)
-{
-    static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-    return c;
-}
-
 // a number that uses the whole word and lies within the world's range
 static kboolean DMSpawn_Number(const char* word, float* out)
 {
-    char* end = nullptr;
-    locale_t c = DMSpawn_CLocale();
-    double v = c ? strtod_l(word, &end, c) : strtod(word, &end);
+    const char* end = word;
+    double v = K_ReadNumber(word, &end);
     if (end == word || *end)
         return kfalse;
     if (!(v >= -131072.0 && v <= 131072.0))

@@ -266,7 +266,8 @@ static kboolean G_ScriptAction_Print(gentity_t* ent, char* params)
             p++;
         text = p;
     }
-    if (g_scriptDebugLevel.integer >= level)
+    // the live value: a "setdebuglevel" earlier in the same handler counts at once
+    if (trap_Cvar_VariableIntegerValue("g_scriptDebugLevel") >= level)
     {
         char cleanName[MAX_QPATH], clean[G_MAX_SCRIPT_PARAM_CHARS];
         G_Printf("(G_Script) %s-> %s\n",

@@ -216,10 +216,9 @@ static void target_laser_think(gentity_t* self)
     {
         vec3_t point;
         for (int i = 0; i < 3; i++)
-            point[i] = (float)((long double)self->enemy->s.origin[i] +
-                               ((long double)self->enemy->r.mins[i] +
-                                (long double)self->enemy->r.maxs[i]) /
-                                   2);
+            point[i] = (float)((kext_t)self->enemy->s.origin[i] +
+                               ((kext_t)self->enemy->r.mins[i] + (kext_t)self->enemy->r.maxs[i]) /
+                                   (kext_t)2);
         VectorSubtract(point, self->s.origin, self->movedir);
         VectorNormalize(self->movedir);
     }

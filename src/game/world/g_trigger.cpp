@@ -383,10 +383,10 @@ static int Ammo_Servings(const gentity_t* self, int collected)
         return collected;
     if (self->damage == 0)
         return 0;
-    long double quotient = (1.0L / self->damage) * self->health;
-    if (!(quotient >= INT_MIN && quotient <= INT_MAX))
+    kext_t quotient = ((kext_t)1 / (kext_t)self->damage) * (kext_t)self->health;
+    if (!(quotient >= (kext_t)INT_MIN && quotient <= (kext_t)INT_MAX))
         return 0;
-    int servings = (int)quotient;
+    int servings = VKR_TruncateNativeInteger(quotient);
     return servings < collected ? servings : collected;
 }
 
@@ -516,10 +516,11 @@ void SP_misc_cabinet_supply(gentity_t* self)
 static void func_timer_think(gentity_t* self)
 {
     G_UseTargets(self, self->activator);
-    long double r = (rand() & 0x7fff) * (1.0L / 32767);
-    long double delay = ((long double)self->wait + self->random * (2.0L * (r - 0.5L))) * 1000;
-    long double next = level.time + delay;
-    self->nextthink = (next >= INT_MIN && next <= INT_MAX) ? (int)next : INT_MIN;
+    kext_t r = (kext_t)(rand() & 0x7fff) * ((kext_t)1 / (kext_t)32767);
+    kext_t delay = ((kext_t)self->wait + (kext_t)self->random * ((kext_t)2 * (r - (kext_t)0.5))) *
+                   (kext_t)1000;
+    // past the int range: the most negative time, as every truncation gives it
+    self->nextthink = VKR_TruncateNativeInteger((kext_t)level.time + delay);
 }
 
 static void func_timer_use(gentity_t* self, gentity_t* other, gentity_t* activator)

@@ -328,17 +328,17 @@ TEST_F(BotScriptTest, CvarIncAdvancesAnyCvarButTheProtectedOnes)
 {
     StartWithScript("BOT a\n{\n\tspawn\n\t{\n\t\tcvar mycounter inc 0\n"
                     "\t\tcvar othercounter inc 0\n\t\tcvar bot_debug inc 0\n"
-                    "\t\tcvar sv_maxclients inc 0\n\t}\n}\n");
+                    "\t\tcvar g_debugDamage inc 0\n\t}\n}\n");
     host.SetCvar("mycounter", "2147483647");
     host.SetCvar("othercounter", "4");
     host.SetCvar("bot_debug", "0");
-    const std::string maxClients = host.Cvar("sv_maxclients");
+    host.SetCvar("g_debugDamage", "0");
     ScriptedBot(1, "a");
     Spawn(1);
     EXPECT_EQ(host.Cvar("mycounter"), "-2147483648");
     EXPECT_EQ(host.Cvar("othercounter"), "5");
     EXPECT_EQ(host.Cvar("bot_debug"), "1");
-    EXPECT_EQ(host.Cvar("sv_maxclients"), maxClients) << "latched: protected";
+    EXPECT_EQ(host.Cvar("g_debugDamage"), "0") << "cheat-protected";
 }
 
 TEST_F(BotScriptTest, WaitOfANegativeDurationCompletesAtOnceWhateverItsSize)

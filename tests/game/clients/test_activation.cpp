@@ -14,12 +14,13 @@ constexpr int kLocker = 75;
 constexpr int kRelay = 76;
 
 gentity_t* lastUsed;
+gentity_t* lastOther;
 gentity_t* lastActivator;
 
 void RecordUse(gentity_t* self, gentity_t* other, gentity_t* activator)
 {
-    (void)other;
     lastUsed = self;
+    lastOther = other;
     lastActivator = activator;
 }
 
@@ -33,6 +34,7 @@ class ActivationTest : public WorldTest
         WorldTest::SetUp();
         ps = &player->client->ps;
         lastUsed = nullptr;
+        lastOther = nullptr;
         lastActivator = nullptr;
     }
 
@@ -318,6 +320,17 @@ TEST_F(ActivationTest, MovingButtonLetsTheActivationGoOnToTheSecondTrace)
     EXPECT_TRUE(Do_Activate_f(player, button, 0.3f));
     EXPECT_TRUE(button->active);
     EXPECT_FALSE(Do_Activate_f(player, button, 0.3f)) << "already active";
+}
+
+// the player switches the box himself (so its switch sounds), with no activator
+TEST_F(ActivationTest, APlayerUsesAnAlarmBoxAsItsUser)
+{
+    gentity_t* box = AddEntity(kDoor, "alarm_box", ET_ALARMBOX);
+    box->use = RecordUse;
+    EXPECT_TRUE(Do_Activate_f(player, box, 0.1f));
+    EXPECT_EQ(lastUsed, box);
+    EXPECT_EQ(lastOther, player);
+    EXPECT_EQ(lastActivator, nullptr);
 }
 
 TEST_F(ActivationTest, HiddenTargetsDeadPlayersAndSpectatorsDoNothing)

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -624,6 +625,25 @@ TEST_F(ClientsLife, InactivityDeadlinesFollowTheLimitAndStayInRange)
         EXPECT_EQ(client(n)->inactivityWarning ? true : false, c.warnedWhenIdle);
         server.disconnectClient(n);
     }
+}
+
+// a pause holds the inactivity deadline back by every paused frame; one held at the largest
+// time stays there, so the idle player is neither warned nor dropped
+TEST_F(ClientsLife, APauseKeepsAnInactivityDeadlineBeyondTheClock)
+{
+    server.cvars().set("g_inactivity", "9999999", HOST_SET_CONSOLE);
+    start(GT_KORV);
+    int n = join("Alpha", TEAM_AXIS);
+    ASSERT_GE(n, 0);
+    ASSERT_EQ(client(n)->inactivityTime, INT_MAX);
+    server.executeCommand("ref pause");
+    frames(3, {n});
+    EXPECT_EQ(client(n)->inactivityTime, INT_MAX);
+    server.executeCommand("ref unpause");
+    frames(20, {n});
+    EXPECT_EQ(client(n)->inactivityTime, INT_MAX);
+    EXPECT_FALSE(client(n)->inactivityWarning);
+    EXPECT_EQ(client(n)->pers.connected, CON_CONNECTED);
 }
 
 // A dead player whose body may leave goes to limbo once more than g_forcerespawn seconds have

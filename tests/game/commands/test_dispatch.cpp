@@ -108,8 +108,8 @@ TEST_F(Dispatch, ClientNumberFromStringNamesBeforeNumbers)
 TEST_F(Dispatch, CheatsRefusedWithoutSvCheats)
 {
     gentity_t* ent = AddClient(0, TEAM_AXIS, "Alice");
-    for (const char* word : {"give all", "god", "notarget", "noclip", "nofatigue on",
-                             "setviewpos 1 2 3 4", "setCameraOrigin 1 2 3"})
+    for (const char* word :
+         {"give all", "god", "notarget", "noclip", "nofatigue on", "setviewpos 1 2 3 4"})
     {
         host.serverCommands.clear();
         ClientSays(0, word);
@@ -117,6 +117,25 @@ TEST_F(Dispatch, CheatsRefusedWithoutSvCheats)
     }
     EXPECT_EQ(ent->flags & (FL_GODMODE | FL_NOTARGET | FL_NOFATIGUE), 0);
     EXPECT_FALSE(ent->client->noclip);
+}
+
+// the client moves its map-script camera every frame: no cheat, but only with a camera
+TEST_F(Dispatch, CameraOriginFollowsTheClientWithoutSvCheats)
+{
+    gentity_t* ent = AddClient(0, TEAM_AXIS, "Alice");
+    host.serverCommands.clear();
+    ClientSays(0, "setCameraOrigin 1 2 3");
+    EXPECT_TRUE(CommandsTo(0).empty()) << "no camera: nothing, and no reply";
+    Cmd_StartCamera_f(ent);
+    ASSERT_NE(ent->client->cameraPortal, nullptr);
+    ClientSays(0, "setCameraOrigin 100 -200 300");
+    const float* origin = ent->client->cameraPortal->s.origin2;
+    EXPECT_EQ(origin[0], 100.0f);
+    EXPECT_EQ(origin[1], -200.0f);
+    EXPECT_EQ(origin[2], 300.0f);
+    ClientSays(0, "setCameraOrigin 1 2");
+    EXPECT_EQ(origin[0], 100.0f) << "exactly three numbers";
+    EXPECT_TRUE(CommandsTo(0).empty());
 }
 
 // "setviewpos" reads its numbers with the same helper; its teleport is not built yet

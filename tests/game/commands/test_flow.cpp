@@ -79,6 +79,32 @@ TEST_F(Flow, RanksFollowTeamScores)
     EXPECT_EQ(host.Cvar("P"), "12");
 }
 
+// the round number of the skill levels is the match time over the base time, whatever
+// base time a map script sets
+TEST_F(Flow, SkillRoundIsTheMatchTimeOverAnyBaseTime)
+{
+    static const struct
+    {
+        int baseMinutes;
+        int expected; // the leading axis player's skill: round + 1
+    } rows[] = {
+        {5, 4},         // 15 minutes: round 3
+        {35792, 1},     // the base time in ms passes the int range: round 0
+        {134217728, 1}, // the base time in ms is 2^32 times 1875
+    };
+    g_gametype.integer = GT_KORV;
+    gentity_t* alice = AddClient(0, TEAM_AXIS, "Alice");
+    AddClient(1, TEAM_ALLIES, "Bob");
+    for (const auto& row : rows)
+    {
+        g_aabasetime.integer = row.baseMinutes;
+        level.startTime = 10000;
+        level.time = level.timeCurrent = 10000 + 15 * 60000;
+        CalculateRanks();
+        EXPECT_FLOAT_EQ(alice->client->sess.skillpoints[0], (float)row.expected) << row.baseMinutes;
+    }
+}
+
 TEST_F(Flow, SortOrderIsTheSameWhateverTheInputOrder)
 {
     AddClient(0, TEAM_SPECTATOR, "S1");

@@ -22,7 +22,7 @@ TEST_F(Team, DeploymentCommandJoinsAndLatchesTheLoadout)
     EXPECT_EQ(ent->client->sess.latchPlayerWeapon2, 40);
 }
 
-TEST_F(Team, WeaponNumbersTheGameDoesNotKnowAreNoChoice)
+TEST_F(Team, WeaponNumbersPastTheWeaponCapacityAreNoChoice)
 {
     Cvar("gamestate", "2");
     gentity_t* ent = AddClient(0, TEAM_SPECTATOR, "Alice");
@@ -30,9 +30,13 @@ TEST_F(Team, WeaponNumbersTheGameDoesNotKnowAreNoChoice)
     EXPECT_EQ(ent->client->sess.sessionTeam, TEAM_AXIS);
     EXPECT_EQ(ent->client->sess.latchPlayerWeapon, WP_NONE);
     EXPECT_EQ(ent->client->sess.latchPlayerWeapon2, WP_NONE);
-    ClientSays(0, "team r 1 50 49 0 0");
-    EXPECT_EQ(ent->client->sess.latchPlayerWeapon, WP_NONE);
-    EXPECT_EQ(ent->client->sess.latchPlayerWeapon2, 49);
+    // every number of the 64 weapon slots is a choice, also past the classic list
+    ClientSays(0, "team r 1 50 53 0 0");
+    EXPECT_EQ(ent->client->sess.latchPlayerWeapon, 50);
+    EXPECT_EQ(ent->client->sess.latchPlayerWeapon2, 53);
+    ClientSays(0, "team r 1 63 64 0 0");
+    EXPECT_EQ(ent->client->sess.latchPlayerWeapon, 63);
+    EXPECT_EQ(ent->client->sess.latchPlayerWeapon2, WP_NONE);
 }
 
 TEST_F(Team, TeamWordAloneNamesTheTeam)

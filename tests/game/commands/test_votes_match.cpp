@@ -238,17 +238,27 @@ TEST_F(SystemMessages, OnePerTeamEveryFifteenSeconds)
     EXPECT_EQ(CommandsTo(1).size(), 1u);
 }
 
-TEST_F(SystemMessages, ConfigSetsLeaveHostSwitchesAlone)
+// both sets turn downloads on and the host's flood protection off
+TEST_F(SystemMessages, ConfigSetsAllowDownloadsAndDropFloodProtection)
 {
-    host.SetCvar("sv_floodProtect", "1");
-    host.SetCvar("sv_allowDownload", "0");
+    for (kboolean competition : {kfalse, ktrue})
+    {
+        host.SetCvar("sv_floodProtect", "1");
+        host.SetCvar("sv_allowDownload", "0");
+        G_configSet(5, competition);
+        EXPECT_EQ(host.Cvar("sv_floodProtect"), "0") << competition;
+        EXPECT_EQ(host.Cvar("sv_allowDownload"), "1") << competition;
+        EXPECT_TRUE(host.Printed("set sv_allowDownload 1\n"));
+    }
+}
+
+TEST_F(SystemMessages, CompetitionSetRestartsTheMap)
+{
     host.consoleCommands.clear();
     G_configSet(8, ktrue);
     EXPECT_TRUE(host.consoleCommands.empty());
     G_configSet(5, ktrue);
     EXPECT_EQ(host.Cvar("team_maxplayers"), "10");
-    EXPECT_EQ(host.Cvar("sv_floodProtect"), "1");
-    EXPECT_EQ(host.Cvar("sv_allowDownload"), "0");
     ASSERT_EQ(host.consoleCommands.size(), 1u);
     EXPECT_EQ(host.consoleCommands[0], "map_restart 0 2\n");
     EXPECT_TRUE(host.Printed(">> Competition settings loaded!\n"));

@@ -110,24 +110,55 @@ TEST_F(AdminHost, ConsoleBanAddsThePlayersAddressWithoutKicking)
     EXPECT_TRUE(refused("203.0.113.9:1"));
 }
 
-TEST_F(AdminHost, MaxLivesBansRestOnTheAddressNotOnTheChosenIdentifier)
+// a player who leaves with max lives enforced is held back until the next round: by his
+// identifier where the host checks identifiers, else by his address
+TEST_F(AdminHost, MaxLivesBansRestOnTheIdentifierUnderPunkbusterElseOnTheAddress)
 {
     server.cvars().set("g_gametype", "2", HOST_SET_CONSOLE);
     server.cvars().set("g_enforcemaxlives", "1", HOST_SET_CONSOLE);
     server.cvars().set("g_maxlives", "3", HOST_SET_CONSOLE);
-    server.cvars().set("sv_punkbuster", "1", HOST_SET_CONSOLE);
+    server.cvars().set("sv_punkbuster", "1", HOST_SET_HOST); // read-only for the console
     start();
     std::string refusal;
-    int n = server.connectClient("\\name\\Alpha\\cl_guid\\AAAA1111", false, refusal,
-                                 "198.51.100.7:27960");
+    const std::string address = "198.51.100.7:27960";
+    int n = server.connectClient("\\name\\Alpha\\cl_guid\\AAAA1111", false, refusal, address);
     ASSERT_EQ(n, 0) << refusal;
     server.beginClient(n);
     server.disconnectClient(n);
-    // a fresh identifier from the same address is still held back
-    EXPECT_LT(server.connectClient("\\name\\Alpha\\cl_guid\\BBBB2222", false, refusal,
-                                   "198.51.100.7:27960"),
+    // the same identifier from elsewhere is held back
+    EXPECT_LT(server.connectClient("\\name\\Alpha\\cl_guid\\AAAA1111", false, refusal,
+                                   "203.0.113.50:27960"),
               0);
     EXPECT_EQ(refusal.rfind("Max Lives Enforcement Temp Ban.", 0), 0u);
+    // another player behind the same address joins
+    n = server.connectClient("\\name\\Bravo\\cl_guid\\BBBB2222", false, refusal, address);
+    EXPECT_GE(n, 0) << refusal;
+    server.disconnectClient(n);
+
+    // without identity checks the address is held back, whatever identifier it sends
+    server.cvars().set("sv_punkbuster", "0", HOST_SET_HOST);
+    EXPECT_LT(server.connectClient("\\name\\Carol\\cl_guid\\CCCC3333", false, refusal, address), 0);
+    EXPECT_EQ(refusal.rfind("Max Lives Enforcement Temp Ban.", 0), 0u);
+}
+
+// without a time limit the computed lives are unlimited (the most negative count); joining
+// and changing teams keeps them negative, that is unlimited
+TEST_F(AdminHost, UnlimitedLivesStayUnlimitedThroughTeamChanges)
+{
+    server.cvars().set("g_gametype", "2", HOST_SET_CONSOLE);
+    server.cvars().set("g_maxlives", "3", HOST_SET_CONSOLE);
+    server.cvars().set("timelimit", "0", HOST_SET_CONSOLE);
+    start();
+    int n = join("Alpha", "r");
+    ASSERT_EQ(n, 0);
+    EXPECT_EQ(client(n)->ps.persistant[PERS_RESPAWNS_LEFT], INT_MIN);
+    frames(20); // past the first 600 ms: a late joiner
+    server.clientCommand(n, "team b 0 0 0 0 0");
+    ASSERT_EQ(client(n)->sess.sessionTeam, TEAM_ALLIES);
+    EXPECT_LT(client(n)->ps.persistant[PERS_RESPAWNS_LEFT], 0);
+    server.clientCommand(n, "team r 0 0 0 0 0");
+    ASSERT_EQ(client(n)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_LT(client(n)->ps.persistant[PERS_RESPAWNS_LEFT], 0);
 }
 
 // ---- console commands ----
@@ -859,6 +890,27 @@ TEST_F(AdminHost, TimelimitVoteTakesMinutesWithAFraction)
     }
 }
 
+// a warning's reason only goes inside the quoted chat text: a semicolon is part of it, while a
+// quote or a line break in any word still refuses the line
+TEST_F(AdminHost, AWarningsReasonMayHoldASemicolon)
+{
+    start();
+    fourPlayers();
+    client(2)->sess.referee = 1;
+    frames(1);
+    size_t seen = mark(1);
+    server.clientCommand(2, "ref warn Delta \"spawn camping; again\"");
+    EXPECT_TRUE(contains(received(1, seen),
+                         "cpm \"Delta^7 was issued a ^1Warning^7 (spawn camping; again)\n\""))
+        << received(1, seen);
+    EXPECT_FALSE(anyQueuedContains("again"));
+    seen = mark(1);
+    server.clientCommand(2, "ref warn Delta \"spawn\ncamping\"");
+    server.clientCommand(2, "ref \"warn;quit\" Delta");
+    EXPECT_FALSE(contains(received(1, seen), "Warning")) << received(1, seen);
+    EXPECT_TRUE(contains(received(2), "Invalid ref command string."));
+}
+
 // every vote and referee argument that could end or start a console command
 struct InjectionCase
 {
@@ -891,7 +943,6 @@ TEST_F(AdminHost, InjectionAttemptsInVoteAndRefArgumentsAreRefused)
         {"ref warmupdamage \"2\rquit\""},
         {"ref kick \"1;quit\""},
         {"ref warn Delta \"bad\nquit\""},
-        {"ref warn Delta \"bad;quit\""},
         {"ref putaxis \"1;quit\""},
         {"ref mute \"3\nquit\""},
         {"ref \"pause\nquit\""},

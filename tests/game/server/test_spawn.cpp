@@ -156,6 +156,36 @@ TEST_F(ServerTest, NumbersThatAreNotFiniteReadAsZero)
     EXPECT_EQ(e->s.angles[1], 0.0f);
 }
 
+// a float key reads as atof and a vector as "%f %f %f" read them: hexadecimal forms are
+// numbers, and each number follows the one before wherever it ends
+TEST_F(ServerTest, MapNumbersReadAsTheCLibraryReadsThem)
+{
+    host.SetEntityText(
+        "{ \"classname\" \"worldspawn\" \"enableFog\" \"1\" \"fogNear\" \"0x100\" }");
+    StartLevel();
+    EXPECT_EQ(host.Configstring(18).rfind("256.000000 ", 0), 0u) << host.Configstring(18);
+    gentity_t* e = G_Spawn();
+    G_ParseField("wait", "0x10", e);
+    EXPECT_EQ(e->wait, 16.0f);
+    static const struct
+    {
+        const char* text;
+        float x, y, z;
+    } rows[] = {
+        {"0x10 0x20 8", 16, 32, 8},
+        {"1-2 3", 1, -2, 3},
+        {"  .5e1,7 9", 5, 0, 0}, // the comma is no number: the reading ends there
+        {"0x1p4 -0x.8 0X2", 16, -0.5f, 2},
+    };
+    for (const auto& row : rows)
+    {
+        G_ParseField("origin", row.text, e);
+        EXPECT_EQ(e->s.origin[0], row.x) << row.text;
+        EXPECT_EQ(e->s.origin[1], row.y) << row.text;
+        EXPECT_EQ(e->s.origin[2], row.z) << row.text;
+    }
+}
+
 TEST_F(ServerTest, ADoorAtAnInfiniteOriginMovesFromAFiniteOne)
 {
     host.SetEntityText("{ \"classname\" \"worldspawn\" }\n"

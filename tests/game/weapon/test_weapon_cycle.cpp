@@ -332,6 +332,40 @@ TEST(WEAPON_SUITE(WeaponCycle), AnEmptyScopedRifleReloads)
     EXPECT_EQ(loaded.Count(EV_FILL_CLIP), 0);
 }
 
+// raised binoculars with the aim button held zoom the player; zoomed, the attack button of a
+// field officer calls artillery and adds 500 ms, and nobody fires a shot
+TEST(WEAPON_SUITE(WeaponCycle), RaisedBinocularsZoomAndTheFieldOfficerCallsArtillery)
+{
+    WeaponInput look = Buttons(WBUTTON_AIM);
+    WeaponInput call = look;
+    call.buttons = BUTTON_ATTACK;
+    for (int playerClass : {3, 1})
+    {
+        SCOPED_TRACE(playerClass);
+        WeaponRig rig;
+        rig.Hold(VKR_ITEM_WEAPON_BINOCULARS, 0, 0);
+        rig.ps.stats[STAT_PLAYER_CLASS] = playerClass;
+        rig.Repeat(look, 10);
+        EXPECT_NE(rig.ps.eFlags & EFL_ZOOMING, 0);
+        const int weaponTime = rig.ps.weaponTime;
+        std::vector<Event> calls = rig.Command(call);
+        int artillery = 0;
+        for (const Event& e : calls)
+            artillery += e.first == EV_FIRE_WEAPON;
+        EXPECT_EQ(artillery, playerClass == 3 ? 1 : 0);
+        EXPECT_EQ(rig.ps.weaponTime, playerClass == 3 ? weaponTime + 500 : weaponTime);
+        EXPECT_NE(rig.ps.eFlags & EFL_ZOOMING, 0);
+        // lowered: the next step clears the zoom
+        rig.Command(WeaponInput());
+        EXPECT_EQ(rig.ps.eFlags & EFL_ZOOMING, 0);
+    }
+    // another weapon with the aim button is no zoom
+    WeaponRig rifle;
+    rifle.Hold(43, 30, 90);
+    rifle.Repeat(look, 10);
+    EXPECT_EQ(rifle.ps.eFlags & EFL_ZOOMING, 0);
+}
+
 TEST(WEAPON_SUITE(WeaponCycle), FireModeRequestsStepThroughTheWeaponsModes)
 {
     struct Case

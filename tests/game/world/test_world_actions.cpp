@@ -181,7 +181,8 @@ game_manager
 		setchargetimefactor 1 medic 2
 		cvar g_scriptcount inc 5
 		cvar sv_cheats inc 1
-		cvar g_gametype inc 1
+		cvar g_axismaxlives inc 1
+		cvar g_debugDamage inc 1
 		cvar g_scriptcount abort_if_not_equal 1
 		accum 2 set 1
 		remapshader textures/a textures/b
@@ -347,9 +348,11 @@ TEST_F(WorldActions, CvarIncAddsOneAndLeavesProtectedCvarsAlone)
 {
     EXPECT_EQ(server.cvars().string("g_scriptcount"), "1") << "inc 5 adds 1";
     EXPECT_EQ(server.cvars().string("sv_cheats"), "0");
-    EXPECT_EQ(server.cvars().string("g_gametype"), "5") << "latched: not changed";
+    EXPECT_EQ(server.cvars().latchedString("g_axismaxlives"), "1") << "latched: changed";
+    EXPECT_EQ(server.cvars().string("g_debugDamage"), "0") << "cheat-protected";
     EXPECT_TRUE(printed("G_Scripting: cvar sv_cheats is protected; not changed\n"));
-    EXPECT_TRUE(printed("G_Scripting: cvar g_gametype is protected; not changed\n"));
+    EXPECT_TRUE(printed("G_Scripting: cvar g_debugDamage is protected; not changed\n"));
+    EXPECT_FALSE(printed("G_Scripting: cvar g_axismaxlives is protected"));
     EXPECT_EQ(manager->scriptAccumBuffer[2], 1) << "the test on the new value passed";
 }
 
@@ -540,6 +543,17 @@ TEST_F(WorldActions, AlarmBoxesOfOneTeamSwitchTogetherUntilOneIsDestroyed)
     use(two);
     EXPECT_EQ(two->s.frame, 1);
     EXPECT_EQ(one->s.frame, 2);
+
+    // a player's own switch sounds; a trigger relaying a player's touch does not
+    int n = player(TEAM_AXIS, "Switcher");
+    ASSERT_GE(n, 0);
+    sequence = two->s.eventSequence;
+    use(two, trig, entity(n));
+    EXPECT_EQ(two->s.frame, 0);
+    EXPECT_EQ(two->s.eventSequence, sequence) << "relayed: silent";
+    use(two, entity(n));
+    EXPECT_EQ(two->s.frame, 1);
+    EXPECT_EQ(soundsSince(two, sequence), std::vector<std::string>{"sound/world/alarmswitch.wav"});
 }
 } // namespace
 
@@ -755,6 +769,15 @@ TEST_F(WorldActionEdges, PrintLevelsAndAccumulatorPrints)
     EXPECT_FALSE(printed("hidden text"));
     EXPECT_TRUE(printed("(G_Script) lift-> shown text\n"));
     EXPECT_TRUE(printed("(G_Script) lift: Accum[4] = 9\n"));
+}
+
+// the level set by "setdebuglevel" holds for the very next print of the same handler
+TEST_F(WorldActionEdges, SetdebuglevelCountsForTheNextPrintAtOnce)
+{
+    run("setdebuglevel 2\nprint /2 raised text\nsetdebuglevel 0\nprint /1 lowered text");
+    EXPECT_TRUE(printed("(G_Script) lift-> raised text\n"));
+    EXPECT_FALSE(printed("lowered text"));
+    EXPECT_EQ(server.cvars().string("g_scriptDebugLevel"), "0");
 }
 
 // the frame a playanim shows a given time after it became the head, while its handler

@@ -55,6 +55,23 @@ box ( -2048 -2048 -16 ) ( 2048 2048 0 )
 }
 {
 "classname" "props_decoration"
+"targetname" "dancer"
+"health" "5"
+"spawnflags" "22"
+"frames" "2"
+"count" "2"
+"origin" "-300 500 0"
+}
+{
+"classname" "props_decoration"
+"targetname" "keeper"
+"health" "5"
+"spawnflags" "30"
+"count" "2"
+"origin" "-300 600 0"
+}
+{
+"classname" "props_decoration"
 "targetname" "fan"
 "spawnflags" "36"
 "frames" "4"
@@ -224,6 +241,16 @@ class WorldDecor : public WorldLevelTest
         }
         return nullptr;
     }
+    int shards()
+    {
+        int n = 0;
+        for (int i = MAX_CLIENTS; i < server.numGameEntities(); i++)
+        {
+            gentity_t* e = entity(i);
+            n += e->inuse && e->classname && !strcmp(e->classname, "shard");
+        }
+        return n;
+    }
     // a player standing at (x, y) on the floor, linked there
     int playerAt(float x, float y)
     {
@@ -313,6 +340,33 @@ TEST_F(WorldDecor, TouchDestroysOnceAndTheSolidFlagKeepsTheWreckSolid)
     const int number = wreck->s.number;
     wreck->touch(wreck, wreck, nullptr);
     EXPECT_FALSE(entity(number)->inuse) << "no animation flag: freed";
+
+    // a solid wreck that animates throws its shards once, however often it is touched
+    gentity_t* keeper = named("keeper");
+    ASSERT_NE(keeper, nullptr);
+    keeper->touch(keeper, keeper, nullptr);
+    EXPECT_EQ(keeper->r.contents, CONTENTS_SOLID);
+    EXPECT_EQ(shards(), 1);
+    if (keeper->touch)
+        keeper->touch(keeper, keeper, nullptr);
+    EXPECT_EQ(shards(), 1);
+}
+
+// a use plays the animation to its end, which ends damage-taking; a touch still destroys
+TEST_F(WorldDecor, TouchDestroysADecorationItsUseHasAnimated)
+{
+    load("kv_decor", kDecorMap);
+    gentity_t* dancer = named("dancer");
+    ASSERT_NE(dancer, nullptr);
+    dancer->use(dancer, nullptr, nullptr);
+    runUntil(server.levelTime() + 10 * 50);
+    ASSERT_EQ(dancer->s.frame, 2);
+    ASSERT_FALSE(dancer->takedamage);
+    ASSERT_NE(dancer->touch, nullptr);
+    dancer->touch(dancer, dancer, nullptr);
+    EXPECT_EQ(dancer->r.contents, 0);
+    EXPECT_EQ(dancer->s.eType, ET_GENERAL);
+    EXPECT_EQ(shards(), 1);
 }
 
 TEST_F(WorldDecor, LoopingDecorationReturnsToItsLoopFrame)

@@ -2,6 +2,7 @@
 // manager: stealing slows the carrier by the map's percentage, a carrier who dies
 // or leaves throws the flag, his own team returns a dropped flag once, a dropped
 // flag goes home after thirty seconds, and the flag triggers score deliveries.
+#include <climits>
 #include <cstring>
 
 #include "world_level.h"
@@ -213,9 +214,10 @@ TEST_F(WorldFlags, DeliveriesScoreAndClearOrReturnTheFlag)
     EXPECT_EQ(ofClass("trigger_flagonly"), nullptr) << "one delivery only";
 }
 
-// the map's percentage slows the carrier, within 1..100: no value stops, reverses or speeds
-// him up, and an odd one is named on the console
-TEST_F(WorldFlags, SpeedscaleOutsideOneToAHundredPerCentIsKeptInside)
+// the map's percentage scales the carrier's speed: a negative one would reverse him and is
+// held at 1 per cent with a line on the console; any other is his, faster ones too, and a
+// product past the int range is the most negative int as every speed truncation gives it
+TEST_F(WorldFlags, SpeedscaleBelowOnePerCentIsHeldAtOneAndAnyOtherIsKept)
 {
     const struct
     {
@@ -223,8 +225,15 @@ TEST_F(WorldFlags, SpeedscaleOutsideOneToAHundredPerCentIsKeptInside)
         int percent;
         bool warned;
     } cases[] = {
-        {"50", 50, false}, {"1", 1, false},    {"100", 100, false},       {"0", 100, false},
-        {"-50", 1, true},  {"101", 100, true}, {"2147483647", 100, true}, {"-2147483648", 1, true},
+        {"50", 50, false},
+        {"1", 1, false},
+        {"100", 100, false},
+        {"0", 100, false},
+        {"101", 101, false},
+        {"150", 150, false},
+        {"2147483647", 2147483647, false},
+        {"-50", 1, true},
+        {"-2147483648", 1, true},
     };
     const int kRunnerSpeed = 400; // 320 with the larger boxes' 1.25
     std::string map = kFlagMap;
@@ -247,9 +256,10 @@ TEST_F(WorldFlags, SpeedscaleOutsideOneToAHundredPerCentIsKeptInside)
         ASSERT_NE(client(n)->ps.powerups[PW_REDFLAG], 0);
         EXPECT_EQ(client(n)->speedScale, c.percent);
         standAt(n, 200, 200);
-        EXPECT_EQ(client(n)->ps.speed, kRunnerSpeed * c.percent / 100);
+        const long long speed = (long long)kRunnerSpeed * c.percent / 100;
+        EXPECT_EQ(client(n)->ps.speed, speed > INT_MAX ? INT_MIN : (int)speed);
         const bool warned =
-            server.consoleText().find("\"speedscale\" " + std::string(c.key) + " is outside 1..100",
+            server.consoleText().find("\"speedscale\" " + std::string(c.key) + " is below 1",
                                       printedBefore) != std::string::npos;
         EXPECT_EQ(warned, c.warned) << server.consoleText().substr(printedBefore);
         server.disconnectClient(n);

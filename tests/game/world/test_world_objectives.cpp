@@ -171,6 +171,78 @@ TEST_F(WorldObjectives, ObjectiveBrushFiresForItsTeamAtMostOnceASecond)
     EXPECT_GT(brush->eventTime, first);
 }
 
+// a preplaced allied charge inside the allied objective, and a terrorist objective at the
+// world's origin that the charge does not touch
+const char* const kChargeMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 )
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "1000 1000 25"
+}
+{
+"classname" "trigger_objective_info"
+"track" "Terrorist depot"
+"scriptname" "axisdepot"
+"spawnflags" "1"
+box ( -32 -32 -32 ) ( 32 32 32 )
+}
+{
+"classname" "trigger_objective_info"
+"track" "Allied depot"
+"scriptname" "alliesdepot"
+"spawnflags" "2"
+box ( 499 -100 0 ) ( 701 100 64 )
+}
+{
+"classname" "misc_dynamite"
+"spawnflags" "2"
+"origin" "600 0 10"
+}
+)";
+
+const char* const kChargeScript = R"(
+axisdepot
+{
+    dynamited
+    {
+        accum 0 inc 1
+    }
+}
+alliesdepot
+{
+    dynamited
+    {
+        accum 0 inc 1
+    }
+}
+)";
+
+class WorldObjectiveCharges : public WorldLevelTest
+{
+};
+
+TEST_F(WorldObjectiveCharges, APreplacedChargeAlertsTheObjectiveItLiesIn)
+{
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_charge", kChargeMap));
+    writeFile("maps/kv_charge.script", kChargeScript);
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_charge"));
+    gentity_t* axis = ofClass("trigger_objective_info", 0);
+    gentity_t* allies = ofClass("trigger_objective_info", 1);
+    ASSERT_TRUE(axis && allies);
+    runUntil(550); // the charge settles 500 ms after the spawn
+    gentity_t* popup = ofClass("messageent");
+    ASSERT_NE(ofClass("dynamite"), nullptr);
+    EXPECT_EQ(allies->scriptAccumBuffer[0], 1);
+    EXPECT_EQ(axis->scriptAccumBuffer[0], 0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->s.effect3Time, 2) << "the allied objective's side";
+    EXPECT_EQ(popup->s.teamNum, 2);
+    EXPECT_EQ(ofClass("messageent", 1), nullptr);
+}
+
 // 19 objective infos: the level ends at the 19th before it writes anything
 class WorldObjectiveLimit : public HostLevelTest
 {

@@ -28,6 +28,7 @@ box ( -200 -300 0 ) ( -190 300 128 )
 {
 "classname" "props_chair_side"
 "targetname" "walled"
+"shard" "2"
 "origin" "-176 100 0"
 }
 {
@@ -35,6 +36,7 @@ box ( -200 -300 0 ) ( -190 300 128 )
 "targetname" "flying"
 "origin" "100 -150 0"
 "mass" "7"
+"count" "3"
 }
 {
 "classname" "props_desklamp"
@@ -170,6 +172,11 @@ TEST_F(WorldProps, ChairsSetUpFromTheirTable)
     EXPECT_EQ(chair->count, 0) << "glass";
     EXPECT_FLOAT_EQ(chair->r.maxs[2], 48);
     EXPECT_EQ(flying->wait, 7.0f) << "\"mass\"";
+    // the table's material is a default the map's "count" or "shard" replaces
+    gentity_t* walled = named("walled");
+    ASSERT_NE(walled, nullptr);
+    EXPECT_EQ(walled->count, 2) << "\"shard\": metal";
+    EXPECT_EQ(flying->count, 3) << "\"count\": rubble";
     EXPECT_EQ(lamp->s.dmgFlags, 0);
     EXPECT_EQ(lamp->wait, 2.0f);
     EXPECT_EQ(lamp->count, 2) << "metal";

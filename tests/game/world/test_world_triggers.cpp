@@ -255,6 +255,29 @@ TEST_F(WorldTriggers, AmmoPoolSmallerThanItsRateServesNobody)
     EXPECT_EQ(client(n)->ps.eventSequence, sequence);
 }
 
+// a pool of exactly its rate serves one player: the quotient 1 / rate × pool is worked out
+// in extended precision, where it comes to 1 for these rates
+TEST_F(WorldTriggers, AmmoPoolOfExactlyItsRateServesOnePlayer)
+{
+    int n = player(TEAM_AXIS, "Alpha");
+    ASSERT_GE(n, 0);
+    runUntil(500);
+    gentity_t* pool = named("dry");
+    ASSERT_NE(pool, nullptr);
+    for (int rate : {10, 41})
+    {
+        SCOPED_TRACE(rate);
+        pool->health = pool->damage = pool->count = rate;
+        memset(client(n)->ps.ammo, 0, sizeof(client(n)->ps.ammo)); // every weapon takes more
+        int sequence = client(n)->ps.eventSequence;
+        standAt(n, 632, 0);
+        EXPECT_EQ(pool->health, 0);
+        EXPECT_EQ(client(n)->ps.eventSequence, sequence + 1);
+        standAt(n, 0, 0);
+        runUntil(server.levelTime() + 1100);
+    }
+}
+
 TEST_F(WorldTriggers, HurtOnceHurtsItsFirstToucherThenWaitsForItsUse)
 {
     int n = player(TEAM_AXIS, "Alpha");
