@@ -254,6 +254,17 @@ void expectNumbersReadInTheCLocaleWay()
     EXPECT_TRUE(std::isinf(K_ReadNumber("infinity", nullptr)));
     EXPECT_EQ(K_atoi("42abc"), 42);
     EXPECT_EQ(K_atoi("99999999999"), 2147483647);
+    // the decimal reader of settings: the same decimal forms, nothing else
+    const struct
+    {
+        const char* text;
+        double value;
+    } decimals[] = {{"1.5", 1.5},    {"1,5", 1.0}, {"-2.25e2x", -225.0}, {"  .5", 0.5},
+                    {"0x10", 0.0},   {"inf", 0.0}, {"nan", 0.0},         {"1e", 1.0},
+                    {"+7e+1", 70.0}, {"abc", 0.0}, {"-.e1", 0.0}};
+    for (const auto& d : decimals)
+        EXPECT_EQ(K_DecimalNumber(d.text), d.value) << d.text;
+    EXPECT_TRUE(std::isinf(K_DecimalNumber("1e999")));
 }
 
 TEST_F(Strings, NumbersReadTheSameUnderAnyLocale)

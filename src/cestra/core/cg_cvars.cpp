@@ -391,6 +391,6 @@ float CG_Cvar_Get(const char* name)
     std::memset(buff, 0, sizeof(buff));
     trap_Cvar_VariableStringBuffer(name, buff, sizeof(buff));
     // decimal only: no hexadecimal, "inf" or "nan"; held to the float range
-    double value = K_atof(buff);
+    double value = K_DecimalNumber(buff);
     return value > FLT_MAX ? FLT_MAX : value < -FLT_MAX ? -FLT_MAX : (float)value;
 }

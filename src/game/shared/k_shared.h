@@ -117,6 +117,10 @@ float K_ReadFloat(const char* text, const char** end);
 // atof in the "C" locale: 0 when the text begins with no number or with one that is not
 // finite
 double K_atof(const char* text);
+// the decimal number at the start of a text (blanks skipped, then sign, digits, fraction,
+// exponent), whatever the process locale: hexadecimal forms, "inf" and "nan" are no numbers
+// here; 0 when the text begins with none
+double K_DecimalNumber(const char* text);
 int K_atoi(const char* text);
 
 // ---- info strings ----

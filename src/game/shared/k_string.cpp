@@ -554,6 +554,67 @@ double K_atof(const char* text)
     return std::isfinite(v) ? v : 0.0;
 }
 
+double K_DecimalNumber(const char* text)
+{
+    // the decimal form's span is copied and read in the "C" locale
+    char buf[160];
+    size_t n = 0;
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    {
+        p++;
+    }
+    auto put = [&](char c)
+    {
+        if (n < sizeof(buf) - 1)
+        {
+            buf[n++] = c;
+        }
+    };
+    if (*p == '-' || *p == '+')
+    {
+        put(*p++);
+    }
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; digits++)
+    {
+        put(*p++);
+    }
+    if (*p == '.')
+    {
+        put(*p++);
+        for (; *p >= '0' && *p <= '9'; digits++)
+        {
+            put(*p++);
+        }
+    }
+    if (!digits)
+    {
+        return 0;
+    }
+    if (*p == 'e' || *p == 'E')
+    {
+        const char* q = p + 1;
+        if (*q == '-' || *q == '+')
+        {
+            q++;
+        }
+        if (*q >= '0' && *q <= '9')
+        {
+            while (p < q)
+            {
+                put(*p++);
+            }
+            while (*p >= '0' && *p <= '9')
+            {
+                put(*p++);
+            }
+        }
+    }
+    buf[n] = '\0';
+    return K_ReadNumber(buf, nullptr);
+}
+
 int K_atoi(const char* text)
 {
     long v = strtol(text, nullptr, 10);
