@@ -213,6 +213,19 @@ TEST_F(WorldFlags, DeliveriesScoreAndClearOrReturnTheFlag)
     EXPECT_EQ(ofClass("trigger_flagonly"), nullptr) << "one delivery only";
 }
 
+// a "score" past the int range is truncated as a float outside it is: to the lowest int
+TEST_F(WorldFlags, DeliveryScorePastTheIntRangeCountsAsTheLowestInt)
+{
+    gentity_t* returning = ofClass("trigger_flagonly_multiple");
+    ASSERT_NE(returning, nullptr);
+    returning->accuracy = 3000000000.0f; // "score" "3000000000"
+    int n = thief();
+    ASSERT_GE(n, 0);
+    standAt(n, 632, 0);
+    EXPECT_EQ(client(n)->ps.powerups[PW_REDFLAG], 0) << "delivered";
+    EXPECT_EQ(client(n)->ps.persistant[PERS_SCORE], -2147483647 - 1);
+}
+
 // the map's percentage slows the carrier, within 1..100: no value stops, reverses or speeds
 // him up, and an odd one is named on the console
 TEST_F(WorldFlags, SpeedscaleOutsideOneToAHundredPerCentIsKeptInside)
