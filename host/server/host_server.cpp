@@ -211,20 +211,30 @@ void HostServer::runInModule(void (*fn)(void* ctx), void* ctx)
     catch (const HostLevelError& e)
     {
         moduleDepth_--;
+        endOpenLine();
         endLevelAfterError(e.message);
         return;
     }
     moduleDepth_--;
+    endOpenLine();
 }
 
 void HostServer::print(const std::string& text)
 {
+    if (!text.empty())
+        lineOpen_ = text.back() != '\n';
     if (console_.size() < kMaxConsoleText)
         console_ += text;
     if (collectPrinted_ && commandPrinted_.size() < kMaxConsoleText)
         commandPrinted_ += text;
     if (output_)
         output_(outputCtx_, text);
+}
+
+void HostServer::endOpenLine()
+{
+    if (moduleDepth_ == 0 && lineOpen_)
+        print("\n");
 }
 
 void HostServer::cvarPrint(void* ctx, const std::string& text)
@@ -447,10 +457,12 @@ intptr_t HostServer::callModule(int command, intptr_t a0, intptr_t a1, intptr_t 
     catch (const HostLevelError& e)
     {
         moduleDepth_--;
+        endOpenLine();
         endLevelAfterError(e.message);
         return 0;
     }
     moduleDepth_--;
+    endOpenLine();
     return result;
 }
 
@@ -553,6 +565,7 @@ int HostServer::entityNumberOf(const void* ent, const char* call)
 void HostServer::viewOfHead(const EntityHead* e, HostEntityView& view)
 {
     view.contents = e->r.contents;
+    view.linked = e->r.linked != 0;
     view.bmodel = e->r.bmodel != 0;
     view.model = e->s.modelindex;
     view.ownerNum = e->r.ownerNum;
@@ -597,6 +610,9 @@ bool HostServer::entityTable(void* ctx, HostEntityTable& table)
     table.count = MAX_GENTITIES;
     const size_t shared = offsetof(EntityHead, r);
     table.contentsOffset = shared + offsetof(entityShared_t, contents);
+    // the module hides players and bodies from a trace by clearing this flag alone
+    table.linkedOffset = shared + offsetof(entityShared_t, linked);
+    table.linkedSize = sizeof(((entityShared_t*)nullptr)->linked);
     table.absminOffset = shared + offsetof(entityShared_t, absmin);
     table.absmaxOffset = shared + offsetof(entityShared_t, absmax);
     table.bmodelOffset = shared + offsetof(entityShared_t, bmodel);
@@ -1559,6 +1575,9 @@ void HostServer::clientThink(int clientNum, const usercmd_t& cmd)
         clients_[clientNum].state != HOST_CLIENT_ACTIVE)
         return;
     clients_[clientNum].cmd = cmd;
+    // a client's command carries its view angles in 16 bits
+    for (int& angle : clients_[clientNum].cmd.angles)
+        angle &= 0xffff;
     if (clients_[clientNum].cmd.serverTime == 0)
         clients_[clientNum].cmd.serverTime = levelTime_;
     callModule(GAME_CLIENT_THINK, clientNum);

@@ -214,6 +214,8 @@ class HostServer
     intptr_t callModule(int command, intptr_t a0 = 0, intptr_t a1 = 0, intptr_t a2 = 0);
     void endLevelAfterError(const std::string& message);
     void print(const std::string& text);
+    // ends the console line a module's text left open, once the module call is over
+    void endOpenLine();
     // "FILE, line N: " while a command of a command file runs, else empty
     std::string commandSource() const;
     // A message about the command being run, after the file and line it came from.
@@ -339,6 +341,8 @@ class HostServer
     std::map<int, int> otherCallCounts_;
     std::vector<std::string> faults_;
     std::string console_;
+    // the last text printed left its line open (no line end yet)
+    bool lineOpen_ = false;
     // what the module printed while it ran the console command being run
     std::string commandPrinted_;
     bool collectPrinted_ = false;

@@ -10,10 +10,22 @@ namespace
 {
 const float kZero[3] = {0, 0, 0};
 
-// false when the record's live contents miss the mask (0: any) or its bounds the box
+// Whether a flag of `size` bytes in the record has any byte set.
+bool recordFlagSet(const char* record, size_t offset, size_t size)
+{
+    for (size_t i = 0; i < size; i++)
+        if (record[offset + i])
+            return true;
+    return false;
+}
+
+// false when the module hides the record, or its live contents miss the mask (0: any) or its
+// bounds the box
 bool recordInTheWay(const char* record, const HostEntityTable& table, int contentMask,
                     const float* mins, const float* maxs)
 {
+    if (table.linkedSize && !recordFlagSet(record, table.linkedOffset, table.linkedSize))
+        return false;
     int contents;
     std::memcpy(&contents, record + table.contentsOffset, sizeof(contents));
     if (contentMask && !(contents & contentMask))
@@ -24,15 +36,10 @@ bool recordInTheWay(const char* record, const HostEntityTable& table, int conten
     return HostBoxesTouch(mins, maxs, absmin, absmax);
 }
 
-// Whether the record is of a box, not a brush model (a bmodel flag of 1 to 8 bytes all zero).
+// Whether the record is of a box, not a brush model (its bmodel flag all zero).
 bool recordIsBox(const char* record, const HostEntityTable& table)
 {
-    unsigned char flag[8];
-    std::memcpy(flag, record + table.bmodelOffset, table.bmodelSize);
-    for (size_t i = 0; i < table.bmodelSize; i++)
-        if (flag[i])
-            return false;
-    return true;
+    return !recordFlagSet(record, table.bmodelOffset, table.bmodelSize);
 }
 } // namespace
 
@@ -52,7 +59,7 @@ bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
 {
     if (!view_ || !linked(entityNum))
         return false;
-    return view_(viewCtx_, entityNum, view);
+    return view_(viewCtx_, entityNum, view) && view.linked;
 }
 
 int HostWorld::candidates(int contentMask, const float* mins, const float* maxs, int skip, int* out,

@@ -31,6 +31,8 @@ struct HostEntityView
     hvec3_t absmin = {0, 0, 0};
     hvec3_t absmax = {0, 0, 0};
     int ownerNum = HOST_ENTITYNUM_NONE;
+    // false while the module hides the entity from queries by clearing its own link flag
+    bool linked = true;
 };
 
 // Where the live contents and bounds of entity n lie: base + n * stride + offset.
@@ -42,6 +44,10 @@ struct HostEntityTable
     size_t contentsOffset = 0;
     size_t absminOffset = 0;
     size_t absmaxOffset = 0;
+    // the module's own link flag (linkedSize bytes, all zero: hidden from queries), or a
+    // linkedSize of 0: no such flag
+    size_t linkedOffset = 0;
+    size_t linkedSize = 0;
     // the live shape and owner (a flag of bmodelSize bytes, float vectors, an int), the same
     // fields the view gives, or a bmodelSize of 0: traces then read the full view of each box
     size_t bmodelOffset = 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "bg_animation.h"
 #include "bg_weapon_anims.h"
@@ -172,6 +173,61 @@ TEST_F(Animation, PlayAnimTimersAndForce)
     ps.persistant[PERS_TEAM] = TEAM_AXIS;
     EXPECT_EQ(BG_GetAnimScriptEvent(&ps, ANIM_ET_DEATH), anim(model, "death_forward"));
     BG_GetCharacter(TEAM_AXIS, 0)->animModelInfo = nullptr;
+}
+
+namespace
+{
+struct Assignment
+{
+    int part, previous, animation;
+};
+std::vector<Assignment> assignments;
+
+void recordAssignment(playerState_t* ps, animModelInfo_t* model, animBodyPart_t part, int previous,
+                      int animation)
+{
+    (void)ps;
+    (void)model;
+    assignments.push_back({(int)part, previous, animation});
+}
+} // namespace
+
+// the listener hears the numbers the player state holds, toggle bit included
+TEST_F(Animation, PlayAnimTellsTheListenerTheNumbersAsStored)
+{
+    parseBundled();
+    const int walk = anim(model, "walk");
+    const int run = anim(model, "run");
+    assignments.clear();
+    scriptData->animationAssigned = recordAssignment;
+    ps.legsAnim = 5;
+    ps.torsoAnim = 6 | ANIM_TOGGLEBIT;
+    BG_PlayAnim(&ps, model, walk, ANIM_BP_BOTH, 0, ktrue, kfalse, ktrue);
+    BG_PlayAnim(&ps, model, run, ANIM_BP_LEGS, 0, ktrue, kfalse, ktrue);
+    scriptData->animationAssigned = nullptr;
+    ASSERT_EQ(assignments.size(), 3u);
+    EXPECT_EQ(assignments[0].part, ANIM_BP_LEGS);
+    EXPECT_EQ(assignments[0].previous, 5);
+    EXPECT_EQ(assignments[0].animation, walk | ANIM_TOGGLEBIT);
+    EXPECT_EQ(assignments[1].part, ANIM_BP_TORSO);
+    EXPECT_EQ(assignments[1].previous, 6 | ANIM_TOGGLEBIT);
+    EXPECT_EQ(assignments[1].animation, walk);
+    EXPECT_EQ(assignments[2].previous, walk | ANIM_TOGGLEBIT);
+    EXPECT_EQ(assignments[2].animation, run);
+    EXPECT_EQ(ps.legsAnim, run);
+    EXPECT_EQ(ps.torsoAnim, walk);
+}
+
+// a duration from the file near the int range: the added 50 ms hold at its top
+TEST_F(Animation, PlayAnimDurationIsHeldToTheIntRange)
+{
+    parseBundled();
+    const int walk = anim(model, "walk");
+    const int kept = model->animations[walk]->duration;
+    model->animations[walk]->duration = 2147483647 - 10;
+    EXPECT_EQ(BG_PlayAnim(&ps, model, walk, ANIM_BP_LEGS, 0, ktrue, kfalse, ktrue), 2147483647);
+    EXPECT_EQ(ps.legsTimer, 2147483647);
+    model->animations[walk]->duration = kept;
 }
 
 TEST_F(Animation, ConditionTable)

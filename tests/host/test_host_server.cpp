@@ -548,4 +548,29 @@ TEST_F(HostServerTest, CollisionCallsFillTheModuleRecords)
     EXPECT_EQ(v[2], 2.0f);
     EXPECT_EQ(HostServer::systemCall(G_IN_PVS, (intptr_t)start, (intptr_t)water, T), ktrue);
 }
+
+// the module hides an entity from its traces by clearing its link flag alone (no unlink) and
+// shows it again by setting the flag back
+TEST_F(HostServerTest, TracesSkipAnEntityWhoseLinkFlagTheModuleCleared)
+{
+    startProbe();
+    const intptr_t T = G_SYSCALL_TERMINATOR;
+    trace_t tr;
+    vec3_t across = {-100, 0, 250}, beyond = {100, 0, 250};
+    vec3_t mins = {-8, -8, -8}, maxs = {8, 8, 8};
+    auto traceAcross = [&]
+    {
+        HostServer::systemCall(G_TRACE, (intptr_t)&tr, (intptr_t)across, (intptr_t)mins,
+                               (intptr_t)maxs, (intptr_t)beyond, (intptr_t)5, (intptr_t)1, T);
+    };
+    entityShared_t* box = server.entityShared(100);
+    box->linked = kfalse;
+    traceAcross();
+    EXPECT_EQ(tr.entityNum, ENTITYNUM_NONE);
+    EXPECT_EQ(tr.fraction, 1.0f);
+    box->linked = ktrue;
+    traceAcross();
+    EXPECT_EQ(tr.entityNum, 100);
+    EXPECT_NEAR(tr.endpos[0], -24.125f, 1e-3);
+}
 } // namespace

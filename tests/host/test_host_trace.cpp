@@ -515,6 +515,8 @@ struct LiveTable : EntityTable
         table.contentsOffset = offsetof(HostEntityView, contents);
         table.absminOffset = offsetof(HostEntityView, absmin);
         table.absmaxOffset = offsetof(HostEntityView, absmax);
+        table.linkedOffset = offsetof(HostEntityView, linked);
+        table.linkedSize = sizeof(bool);
         return true;
     }
     // also the live shape, read before the full view
@@ -605,6 +607,32 @@ TEST_P(HostWorldLinkedSet, TraceStopsAtTheNearestEntityAndReadsContentsLive)
     world.unlink(300);
     world.trace(tr, start, kPoint, kPoint, end, 7, 0x2000001);
     EXPECT_EQ(tr.entityNum, 5);
+}
+
+// hidden by its own flag, without an unlink: every query passes it until it is shown again
+TEST_P(HostWorldLinkedSet, AnEntityItsRecordHidesIsSkippedUntilShownAgain)
+{
+    placeBox(300, 80, 0x2000000);
+    placeBox(5, 120, 0x2000000);
+    HostTraceResult tr;
+    float start[3] = {0, 0, 50}, end[3] = {200, 0, 50};
+    float inside[3] = {80, 0, 50};
+    float lo[3] = {70, -10, 40}, hi[3] = {90, 10, 60};
+    int list[4];
+    table.views[300].linked = false;
+    world.trace(tr, start, kPoint, kPoint, end, 7, 0x2000001);
+    EXPECT_EQ(tr.entityNum, 5);
+    EXPECT_NEAR(tr.endpos[0], 111.875f, 1e-3);
+    EXPECT_EQ(world.pointContents(inside, -1), 0);
+    EXPECT_EQ(world.entitiesInBox(lo, hi, list, 4), 0);
+    EXPECT_TRUE(world.linked(300)) << "still in the world's sectors";
+
+    table.views[300].linked = true;
+    world.trace(tr, start, kPoint, kPoint, end, 7, 0x2000001);
+    EXPECT_EQ(tr.entityNum, 300);
+    EXPECT_NEAR(tr.endpos[0], 71.875f, 1e-3);
+    EXPECT_EQ(world.pointContents(inside, -1), 0x2000000);
+    EXPECT_EQ(world.entitiesInBox(lo, hi, list, 4), 1);
 }
 
 TEST_P(HostWorldLinkedSet, ABrushModelGivesItsContentsToPointsWhateverTheEntitySays)

@@ -288,7 +288,9 @@ int G_VKRWeaponStatsRequest(gentity_t* ent)
     vkr_clientWeaponStats_t* target = VKR_StatsClient(targetEnt);
     if (!target || !G_StatsMayWatch(ent, targetNum))
         return 1;
-    if (requester->requested && level.time - requester->requestTime < 500)
+    // the level clock wraps: the time since the last request wraps with it
+    if (requester->requested &&
+        (int)((uint32_t)level.time - (uint32_t)requester->requestTime) < 500)
         return 1;
     requester->requested = 1;
     requester->requestTime = level.time;

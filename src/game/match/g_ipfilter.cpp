@@ -95,30 +95,30 @@ kboolean StringToFilter(const char* s, ipFilter_t* f)
     return ktrue;
 }
 
-// a client address "a.b.c.d[:port]"; false when an octet is above 255
-static bool AddressToNumber(const char* from, unsigned* out)
+// a client address "a.b.c.d[:port]": each octet the run of digits at its place, modulo 256
+// (none: 0), one separator between them; missing octets are 0
+static unsigned AddressToNumber(const char* from)
 {
     unsigned char m[4] = {0, 0, 0, 0};
     const char* p = from;
     for (int i = 0; i < 4 && *p && *p != ':'; i++)
     {
         unsigned octet = 0;
-        if (IsDigit(*p) && !ReadOctet(&p, &octet))
-            return false;
+        for (; IsDigit(*p); p++)
+            octet = (octet * 10 + (unsigned)(*p - '0')) & 0xff;
         m[i] = (unsigned char)octet;
         if (!*p || *p == ':')
             break;
         p++;
     }
-    *out = (unsigned)m[0] | (unsigned)m[1] << 8 | (unsigned)m[2] << 16 | (unsigned)m[3] << 24;
-    return true;
+    return (unsigned)m[0] | (unsigned)m[1] << 8 | (unsigned)m[2] << 16 | (unsigned)m[3] << 24;
 }
 
 static kboolean FilterPacket(const ipFilterList_t* list, const char* from)
 {
-    unsigned in;
-    if (!from || !AddressToNumber(from, &in))
+    if (!from)
         return kfalse;
+    const unsigned in = AddressToNumber(from);
     for (int i = 0; i < list->numIPFilters; i++)
     {
         const ipFilter_t* f = &list->ipFilters[i];

@@ -312,7 +312,8 @@ kboolean G_readyMatchState(void)
 {
     kboolean lmsLock =
         g_gametype.integer == GT_KORV_LMS && g_lms_lockTeams.integer ? ktrue : kfalse;
-    if ((g_doWarmup.integer || lmsLock || level.warmupTime > level.time + 10000) &&
+    // the warmup end lies more than 10 s ahead, worked out wide late in the level too
+    if ((g_doWarmup.integer || lmsLock || (long long)level.warmupTime - level.time > 10000) &&
         g_gamestate.integer == GS_WARMUP && G_checkReady())
     {
         level.ref_allready = kfalse;

@@ -195,7 +195,8 @@ static void PackStatus(gclient_t* watcher, gentity_t* target, int f)
         return;
     }
     int chargeTime = ChargeTime(ps->stats[STAT_PLAYER_CLASS]);
-    int elapsed = level.time - ps->classWeaponTime;
+    // worked out wide: a fresh spawn's -999999 is long past, late in the level too
+    int elapsed = VKR_HoldToInt((long long)level.time - ps->classWeaponTime);
     int charge = elapsed < chargeTime
                      ? G_VKRCameraQuantize(elapsed, FloatBits(15.0f), chargeTime, ktrue, ktrue)
                      : 0;

@@ -119,11 +119,7 @@ void G_refPrintf(gentity_t* ent, const char* fmt, ...)
     if (ent)
         trap_SendServerCommand((int)(ent - g_entities), va("cpm \"%s\n\"", text));
     else
-    {
-        // a console text ends its line so the next message starts on its own
-        size_t n = strlen(text);
-        G_Printf("%s%s", text, n && text[n - 1] == '\n' ? "" : "\n");
-    }
+        G_Printf("%s", text);
 }
 
 // a login secret that is unset or "none" keeps its login closed
@@ -587,7 +583,7 @@ static int ConsoleNamedClient(const char* name)
         if (!K_stricmp(clean, name))
             return num;
     }
-    G_Printf("Client not on server.\n");
+    G_Printf("Client not on server.");
     return -1;
 }
 
@@ -597,7 +593,7 @@ void G_PlayerBan(void)
     trap_Argv(1, name, sizeof(name));
     if (!name[0])
     {
-        G_Printf("usage: ban <clientname>.\n");
+        G_Printf("usage: ban <clientname>.");
         return;
     }
     int num = ConsoleNamedClient(name);
@@ -614,7 +610,7 @@ void G_MakeReferee(void)
     trap_Argv(1, name, sizeof(name));
     if (!name[0])
     {
-        G_Printf("usage: MakeReferee <clientname>.\n");
+        G_Printf("usage: MakeReferee <clientname>.");
         return;
     }
     int num = ConsoleNamedClient(name);
@@ -639,7 +635,7 @@ void G_RemoveReferee(void)
     trap_Argv(1, name, sizeof(name));
     if (!name[0])
     {
-        G_Printf("usage: RemoveReferee <clientname>.\n");
+        G_Printf("usage: RemoveReferee <clientname>.");
         return;
     }
     int num = ConsoleNamedClient(name);

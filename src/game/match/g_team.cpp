@@ -451,7 +451,10 @@ void TeamplayInfoMessage(team_t team)
         int n = Com_sprintf(entry, sizeof(entry), " %i %i %i %i %i", num,
                             cl->pers.teamState.location[0], cl->pers.teamState.location[1], health,
                             player->s.powerups);
-        if (len + n >= TINFO_CHARS)
+        // the whole message, count included, fits the copy kept to spot an unchanged one
+        char head[16];
+        int headLen = Com_sprintf(head, sizeof(head), "tinfo %i", count + 1);
+        if (headLen + len + n >= TINFO_CHARS)
             break;
         memcpy(list + len, entry, (size_t)n + 1);
         len += n;

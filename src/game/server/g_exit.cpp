@@ -118,10 +118,13 @@ void LogExit(const char* reason)
             G_ManagerEvent("terrorists_win");
         else
             G_ManagerEvent("specops_win");
-        G_SetCvarRefresh(&g_axiswins, "g_axiswins",
-                         va("%i", g_axiswins.integer + level.teamScores[TEAM_AXIS]));
+        // a map script may put any number in a team score: the wins are held to the int range
+        G_SetCvarRefresh(
+            &g_axiswins, "g_axiswins",
+            va("%i", VKR_HoldToInt((long long)g_axiswins.integer + level.teamScores[TEAM_AXIS])));
         G_SetCvarRefresh(&g_alliedwins, "g_alliedwins",
-                         va("%i", g_alliedwins.integer + level.teamScores[TEAM_ALLIES]));
+                         va("%i", VKR_HoldToInt((long long)g_alliedwins.integer +
+                                                level.teamScores[TEAM_ALLIES])));
         trap_SetConfigstring(CS_AXIS_WINS, va("%i", g_axiswins.integer));
         trap_SetConfigstring(CS_ALLIED_WINS, va("%i", g_alliedwins.integer));
         int lastRound = gt == GT_KORV_LMS ? rounds - 1 : 0;

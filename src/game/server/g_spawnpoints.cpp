@@ -152,7 +152,9 @@ void SetClientViewAngle(gentity_t* ent, const vec3_t angle)
         kext_t scaled = (kext_t)angle[i] * (kext_t)(65536.0f / 360.0f);
         int cmdAngle = VKR_TruncateNativeInteger(scaled);
         cmdAngle = cmdAngle == (int)0x80000000 ? 0 : (cmdAngle & 0xFFFF);
-        ent->client->ps.delta_angles[i] = cmdAngle - ent->client->pers.cmd.angles[i];
+        // angle units wrap in 16 bits: the difference wraps, whatever a command held
+        ent->client->ps.delta_angles[i] =
+            (int)((uint32_t)cmdAngle - (uint32_t)ent->client->pers.cmd.angles[i]);
     }
     VectorCopy(angle, ent->s.angles);
     VectorCopy(ent->s.angles, ent->client->ps.viewangles);
@@ -856,7 +858,7 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
 
     if (revived)
     {
-        client->ps.delta_angles[PITCH] = -client->pers.cmd.angles[PITCH];
+        client->ps.delta_angles[PITCH] = (int)(0u - (uint32_t)client->pers.cmd.angles[PITCH]);
         ent->s.angles[PITCH] = 0;
         client->ps.viewangles[PITCH] = 0;
     }

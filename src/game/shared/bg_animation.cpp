@@ -974,7 +974,8 @@ static bool playPart(playerState_t* ps, animModelInfo_t* model, int animNum, int
         }
         return false;
     }
-    int previous = *anim & ~ANIM_TOGGLEBIT;
+    // the listener gets the numbers as the player state holds them, toggle bit included
+    const int previous = *anim;
     *anim = ((*anim & ANIM_TOGGLEBIT) ^ ANIM_TOGGLEBIT) | animNum;
     if (setTimer)
     {
@@ -983,7 +984,7 @@ static bool playPart(playerState_t* ps, animModelInfo_t* model, int animNum, int
     if (globalScriptData && globalScriptData->animationAssigned)
     {
         globalScriptData->animationAssigned(ps, model, legs ? ANIM_BP_LEGS : ANIM_BP_TORSO,
-                                            previous, animNum);
+                                            previous, *anim);
     }
     return true;
 }
@@ -996,8 +997,10 @@ int BG_PlayAnim(playerState_t* ps, animModelInfo_t* animModelInfo, int animNum,
     {
         return -1;
     }
+    // a file's duration may be any int: the sum is held to the int range
     int duration =
-        forceDuration ? forceDuration : animModelInfo->animations[animNum]->duration + 50;
+        forceDuration ? forceDuration
+                      : VKR_HoldToInt((long long)animModelInfo->animations[animNum]->duration + 50);
     bool legsSet = false;
     if (bodyPart == ANIM_BP_LEGS || bodyPart == ANIM_BP_BOTH)
     {

@@ -303,7 +303,9 @@ void PM_WalkMove(void)
         PM_ClipVelocity(ps->velocity, pml.groundTrace.plane.normal, ps->velocity, OVERCLIP);
     }
 
-    if (!(ps->velocity[0] != 0) && !(ps->velocity[1] != 0))
+    // zero or not a number on both axes: nothing to move along
+    if (!(ps->velocity[0] < 0 || ps->velocity[0] > 0) &&
+        !(ps->velocity[1] < 0 || ps->velocity[1] > 0))
     {
         if (PM_IsProne())
         {

@@ -84,6 +84,12 @@ int G_TruncateToInt(float value)
     return (int)value;
 }
 
+// the splash reaches 40 units past the damage, summed wide so that any "dmg" has one
+static float Explosive_Radius(const gentity_t* self)
+{
+    return (float)((long long)self->damage + 40);
+}
+
 // "type": a debris material; an unknown word leaves the key alone
 static void Explosive_ReadMaterial(gentity_t* ent)
 {
@@ -227,7 +233,7 @@ void func_explosive_explode(gentity_t* self, gentity_t* inflictor, gentity_t* at
     self->s.weapon = G_TruncateToInt(self->duration);
 
     if (self->damage)
-        G_RadiusDamage(origin, nullptr, self, (float)self->damage, (float)(self->damage + 40), self,
+        G_RadiusDamage(origin, nullptr, self, (float)self->damage, Explosive_Radius(self), self,
                        MOD_EXPLOSIVE);
 
     vec3_t dir;
@@ -339,7 +345,7 @@ static void target_explosion_use(gentity_t* self, gentity_t* other, gentity_t* a
     tent->s.angles2[1] = self->s.angles2[1];
     if (self->damage)
         G_RadiusDamage(self->s.pos.trBase, nullptr, self, (float)self->damage,
-                       (float)(self->damage + 40), self, MOD_EXPLOSIVE);
+                       Explosive_Radius(self), self, MOD_EXPLOSIVE);
     const vec3_t up = {0, 0, 1};
     tent->s.eventParm = DirToByte(up);
 }

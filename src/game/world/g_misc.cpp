@@ -2,6 +2,7 @@
 // models, visibility dummies, portals, coronas, dynamic lights, the item
 // spawner, constructible and command-map markers and preplaced charges. Most only
 // fill networked fields that the clients draw.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "bg_playerstate.h"
 #include "g_clients.h"
 #include "g_combat.h"
+#include "g_mover.h"
 #include "g_script.h"
 #include "g_trigger.h"
 #include "g_projectiles.h"
@@ -731,8 +733,9 @@ static void Dynamite_AlertObjectives(gentity_t* ent)
     }
 }
 
-// the fuse from "wait", held inside the match's time limit when there is one
-static int Dynamite_Fuse(const gentity_t* ent)
+// when the charge goes off: now plus the fuse from "wait", held inside the match's time limit
+// when there is one; a time past the int range holds at its end
+static int Dynamite_ExplodeTime(const gentity_t* ent)
 {
     kext_t fuse = (kext_t)ent->wait * 1000;
     if (g_timelimit.value > 0)
@@ -741,7 +744,7 @@ static int Dynamite_Fuse(const gentity_t* ent)
         if (ent->wait == 0 || fuse > cap)
             fuse = cap;
     }
-    return VKR_TruncateNativeInteger(fuse);
+    return G_ClampToInt((double)level.time + std::trunc((double)fuse));
 }
 
 void dynamite_setup(gentity_t* ent)
@@ -780,9 +783,8 @@ void dynamite_setup(gentity_t* ent)
     ent->s.effect1Time = level.time;
     ent->timestamp = level.time + 1000;
     ent->awaitingHelpTime = level.time;
-    int fuse = Dynamite_Fuse(ent);
     ent->think = G_ExplodeMissile;
-    ent->nextthink = level.time + fuse;
+    ent->nextthink = Dynamite_ExplodeTime(ent);
     ent->s.effect3Time = ent->nextthink;
     Dynamite_AlertObjectives(ent);
 }

@@ -4,6 +4,8 @@
 
 #include "g_mover.h"
 
+#include "g_destructibles.h"
+
 typedef struct
 {
     gentity_t* ent;
@@ -323,7 +325,7 @@ static void Mover_RestorePushed(void)
         VectorCopy(p->angles, p->ent->s.apos.trBase);
         if (p->ent->client)
         {
-            p->ent->client->ps.delta_angles[YAW] = (int)p->deltayaw;
+            p->ent->client->ps.delta_angles[YAW] = G_TruncateToInt(p->deltayaw);
             VectorCopy(p->origin, p->ent->client->ps.origin);
         }
     }

@@ -319,8 +319,8 @@ void props_statue_animate(gentity_t* ent)
         ent->s.frame++;
     if (ent->s.frame >= ent->count2)
         ent->takedamage = kfalse;
-    // the crush starts after the delay and checks every sixth step
-    if (level.time > ent->timestamp + (int)(ent->delay * 1000))
+    // the crush starts after the delay and checks every sixth step; any delay is compared wide
+    if ((kext_t)level.time > (kext_t)ent->timestamp + (kext_t)ent->delay * 1000)
     {
         if (ent->count == 5)
         {

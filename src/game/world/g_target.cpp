@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "g_destructibles.h"
+#include "g_mover.h"
 #include "g_script.h"
 #include "g_script_entities.h"
 
@@ -505,9 +507,15 @@ void SP_target_alarm(gentity_t* ent)
 
 // ---- smoke ----
 
+// "delay" ms from now, held to the int range
+static int Smoke_NextPuff(const gentity_t* ent)
+{
+    return G_ClampToInt((double)level.time + ent->delay);
+}
+
 static void smoke_think(gentity_t* ent)
 {
-    ent->nextthink = level.time + ent->delay;
+    ent->nextthink = Smoke_NextPuff(ent);
     if (!(ent->spawnflags & 4) || !ent->health)
         return;
     ent->health--;
@@ -547,7 +555,7 @@ static void smoke_init(gentity_t* ent)
     if (ent->spawnflags & 4)
         trap_LinkEntity(ent);
     ent->think = smoke_think;
-    ent->nextthink = level.time + ent->delay;
+    ent->nextthink = Smoke_NextPuff(ent);
 }
 
 static void Smoke_ReadLooks(gentity_t* ent)
@@ -563,7 +571,7 @@ static void Smoke_ReadLooks(gentity_t* ent)
                   65536u * (unsigned)VKR_TruncateNativeInteger((kext_t)ent->dl_color[2] * 255));
     float alpha;
     G_SpawnFloat("alpha", "1", &alpha);
-    ent->s.otherEntityNum = (int)(alpha * 255);
+    ent->s.otherEntityNum = G_TruncateToInt(alpha * 255);
     G_SpawnInt("fadeintime", "250", &ent->s.effect3Time);
 }
 
@@ -574,7 +582,7 @@ void SP_target_smoke(gentity_t* ent)
     G_SetOrigin(ent, ent->s.origin);
     if (!ent->delay)
         ent->delay = 100;
-    ent->s.constantLight = (int)ent->delay;
+    ent->s.constantLight = G_TruncateToInt(ent->delay);
     ent->s.dl_intensity = ent->health;
     Smoke_ReadLooks(ent);
     if (!ent->duration)
@@ -583,8 +591,8 @@ void SP_target_smoke(gentity_t* ent)
         ent->speed = 5000;
     if (ent->speed < ent->duration + 100)
         ent->speed = ent->duration + 100;
-    ent->s.time = (int)ent->speed;
-    ent->s.time2 = (int)ent->duration;
+    ent->s.time = G_TruncateToInt(ent->speed);
+    ent->s.time2 = G_TruncateToInt(ent->duration);
     ent->s.angles2[0] = ent->start_size ? (float)ent->start_size : 24;
     ent->s.angles2[1] = ent->end_size ? (float)ent->end_size : 96;
     ent->s.angles2[2] = ent->wait ? ent->wait : 50;

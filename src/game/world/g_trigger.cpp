@@ -7,6 +7,7 @@
 #include "g_trigger.h"
 
 #include "g_combat.h"
+#include "g_destructibles.h"
 #include "g_script.h"
 
 #define TRIGGER_SVF_NOCLIENT   1
@@ -594,7 +595,7 @@ static void Flag_TellBots(const gentity_t* self, const gentity_t* carrier)
 // scores the delivery and tells the map script, with the carrier as the trigger's parent
 static void Flag_Delivered(gentity_t* self, gentity_t* carrier)
 {
-    int score = (int)self->accuracy;
+    int score = G_TruncateToInt(self->accuracy);
     AddScore(carrier, score);
     AddKillScore(carrier, score);
     gentity_t* saved = self->parent;

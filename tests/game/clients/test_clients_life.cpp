@@ -585,6 +585,30 @@ TEST_F(ClientsLife, UserInfoFlagsAreReadAsIntegersOfAnyBase)
 
 // The inactivity deadline is the level time plus g_inactivity seconds; one past the int range
 // is held at the largest time, so a very long limit never warns or drops the player.
+// a client's command carries its angles in 16 bits, whatever it sent; the spawn of a team change
+// then looks along the spawn spot as usual
+TEST_F(ClientsLife, CommandAnglesKeepSixteenBitsAndATeamChangeSpawnsLookingAhead)
+{
+    start();
+    int n = join("Alpha", TEAM_AXIS);
+    ASSERT_GE(n, 0);
+    usercmd_t cmd = {};
+    cmd.serverTime = server.levelTime();
+    cmd.angles[0] = -2147473647;
+    cmd.angles[1] = 0x12345678;
+    cmd.angles[2] = 70000;
+    server.clientThink(n, cmd);
+    EXPECT_EQ(client(n)->pers.cmd.angles[0], 0x2711); // -2147473647 = 0x80002711
+    EXPECT_EQ(client(n)->pers.cmd.angles[1], 0x5678);
+    EXPECT_EQ(client(n)->pers.cmd.angles[2], 70000 - 65536);
+    server.clientCommand(n, "team b");
+    server.runFrame();
+    ASSERT_EQ(client(n)->sess.sessionTeam, TEAM_ALLIES);
+    const float yaw = client(n)->ps.viewangles[YAW];
+    const int units = (client(n)->ps.delta_angles[YAW] + 0x5678) & 0xffff;
+    EXPECT_EQ(units, ANGLE2SHORT(yaw));
+}
+
 TEST_F(ClientsLife, InactivityDeadlinesFollowTheLimitAndStayInRange)
 {
     const struct

@@ -117,4 +117,24 @@ TEST(Session, SwapExchangesTeamsAndTeamBits)
     G_ClientSwap(&cl);
     EXPECT_EQ(cl.sess.sessionTeam, TEAM_SPECTATOR);
 }
+// the view's delta is the spawn angle in 16-bit units minus the command's angle, wrapping in
+// 32 bits whatever the command held
+TEST(ClientViewAngle, DeltaWrapsWhateverTheCommandHeld)
+{
+    static gentity_t ent;
+    static gclient_t client;
+    memset(&ent, 0, sizeof(ent));
+    memset(&client, 0, sizeof(client));
+    ent.client = &client;
+    client.pers.cmd.angles[0] = -2147483647 - 1;
+    client.pers.cmd.angles[1] = -2147473647;
+    client.pers.cmd.angles[2] = 100;
+    const vec3_t view = {0, 180, 90};
+    SetClientViewAngle(&ent, view);
+    EXPECT_EQ(client.ps.delta_angles[0], -2147483647 - 1);
+    EXPECT_EQ(client.ps.delta_angles[1], -2147460881); // 32768 + 2147473647 - 2^32
+    EXPECT_EQ(client.ps.delta_angles[2], 16384 - 100);
+    EXPECT_EQ(client.ps.viewangles[1], 180.0f);
+}
+
 } // namespace

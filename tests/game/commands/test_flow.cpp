@@ -1,6 +1,8 @@
 #include "commands_fixture.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "bg_weapondefs.h"
 #include "g_clients.h"
@@ -233,6 +235,46 @@ TEST_F(Flow, ATimeLimitThatIsNoNumberNeverEndsTheRound)
     CheckExitRules();
     EXPECT_EQ(level.vkrTimelimitHitTime, 0);
     EXPECT_TRUE(serviceCalls.managerEvents.empty());
+}
+
+// a map script may set any team score: the wins add it and hold at the ends of the int range
+TEST_F(Flow, RoundWinsAddTheTeamScoresHeldToTheIntRange)
+{
+    Cvar("gamestate", "0");
+    Cvar("g_axiswins", "3");
+    Cvar("g_alliedwins", "-5");
+    level.teamScores[TEAM_AXIS] = 2147483646;
+    level.teamScores[TEAM_ALLIES] = -2147483647;
+    LogExit("test");
+    EXPECT_EQ(host.Cvar("g_axiswins"), "2147483647");
+    EXPECT_EQ(host.Cvar("g_alliedwins"), "-2147483648");
+    EXPECT_EQ(host.Configstring(CS_AXIS_WINS), "2147483647");
+    EXPECT_EQ(host.Configstring(CS_ALLIED_WINS), "-2147483648");
+}
+
+// a full team with long entries: the whole message, count included, stays within the
+// 1400-character copy the server keeps, so an unchanged one is recognised as unchanged
+TEST_F(Flow, TeamInformationOfAFullTeamFitsItsCopy)
+{
+    // 36 entries of " n -1000000000 y health 0": 40 characters each from client 10 on, 39
+    // before; three with y 0 and one with a 7-digit health make the list 1397 characters,
+    // which with "tinfo 36" in front would pass the copy
+    const int kPlayers = 36;
+    level.maxclients = 64;
+    for (int i = 0; i < kPlayers; i++)
+    {
+        gentity_t* ent = AddClient(i, TEAM_AXIS, ("P" + std::to_string(i)).c_str());
+        VectorSet(ent->r.currentOrigin, -1000000000.0f, i < 3 ? 0.0f : -1000000000.0f, 0);
+        ent->client->ps.stats[STAT_HEALTH] = i == 3 ? 2000000 : 2000000000;
+        ent->s.powerups = 0;
+    }
+    level.time += 1001;
+    CheckTeamStatus();
+    const std::string kept = level.tinfoAxis;
+    EXPECT_LE(kept.size(), 1399u);
+    EXPECT_EQ(kept.rfind("tinfo 35 ", 0), 0u) << "the 36th entry would pass the copy";
+    const std::string last = " 34 -1000000000 -1000000000 2000000000 0";
+    EXPECT_EQ(kept.substr(kept.size() - last.size()), last) << "the whole message is kept";
 }
 
 TEST_F(Flow, CampaignMedalsGoFromTheFirstHolderOfTheBestPoints)

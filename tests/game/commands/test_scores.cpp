@@ -190,3 +190,18 @@ TEST_F(Rankings, StatisticsTextIsReadBackFieldByField)
     G_parseStats(outside);
     EXPECT_EQ(g_clients[4].sess.rounds, 2) << "a client number past 63 is ignored";
 }
+
+// the half second between two pages of "wstats" counts across the wrap of the level clock
+TEST_F(Rankings, WeaponStatisticsPagesKeepTheirHalfSecondAcrossTheClockWrap)
+{
+    g_entities[0].s.number = 0;
+    level.time = 2147483647 - 100;
+    ClientSays(0, "wstats 0 vkr1 7");
+    EXPECT_EQ(LastCommandTo(0).compare(0, 7, "tws1 7 "), 0) << LastCommandTo(0);
+    level.time = -2147483647 - 1 + 100; // 201 ms later
+    ClientSays(0, "wstats 0 vkr1 8");
+    EXPECT_EQ(LastCommandTo(0).compare(0, 7, "tws1 7 "), 0) << "within 500 ms: nothing";
+    level.time += 400; // 601 ms after the first
+    ClientSays(0, "wstats 0 vkr1 9");
+    EXPECT_EQ(LastCommandTo(0).compare(0, 7, "tws1 9 "), 0) << LastCommandTo(0);
+}

@@ -129,6 +129,24 @@ TEST_F(Match, ReadyIsRateLimitedAndAnnounced)
     EXPECT_EQ(LastCommandTo(-1), "cp \"\nAlice\n^3is NOT ready!\n\"");
 }
 
+// the warmup end must lie more than 10 s ahead of the level time, also in the level's last 10 s
+// of the int range
+TEST_F(Match, ReadyStateComparesTheWarmupEndLateInTheLevelToo)
+{
+    Cvar("gamestate", "2");
+    Cvar("g_doWarmup", "0");
+    Cvar("g_lms_lockTeams", "0");
+    AddClient(0, TEAM_AXIS, "Alice");
+    level.time = 2147483647 - 5000;
+    level.warmupTime = 0;
+    EXPECT_FALSE(G_readyMatchState());
+    level.warmupTime = 2147483647; // 5 s ahead
+    EXPECT_FALSE(G_readyMatchState());
+    level.time = 1000;
+    level.warmupTime = 11001;
+    EXPECT_TRUE(G_readyMatchState());
+}
+
 TEST_F(Match, ReadyRefusals)
 {
     Cvar("gamestate", "2");

@@ -100,6 +100,16 @@ TEST_F(AdminHost, OctetsAboveTwoHundredFiftyFiveAreRefused)
     EXPECT_FALSE(refused("44.1.1.1"));
 }
 
+// a client's address is read octet by octet modulo 256, so one above 255 still meets the masks
+TEST_F(AdminHost, ClientAddressOctetsAreTakenModulo256)
+{
+    start();
+    console("addip 44.1.1.1");
+    EXPECT_TRUE(refused("300.1.1.1:27960"));
+    EXPECT_TRUE(refused("44.257.1.1"));
+    EXPECT_FALSE(refused("300.1.1.2"));
+}
+
 TEST_F(AdminHost, ConsoleBanAddsThePlayersAddressWithoutKicking)
 {
     start();
@@ -636,32 +646,44 @@ TEST_F(AdminHost, LoginLockoutsHoldForTheAddressAcrossReconnects)
     EXPECT_EQ(client(0)->sess.referee, 1);
 }
 
-TEST_F(AdminHost, ConsoleAnswersEndTheirLine)
+// the module prints these answers as they are, most without a line end; the console ends the
+// line once the command is over, so the next message starts on its own
+TEST_F(AdminHost, ConsoleAnswersAreTheModulesTextAndTheConsoleEndsTheirLine)
 {
     start();
     ASSERT_EQ(join("Alpha", "r"), 0);
     const struct
     {
         const char* command;
-        const char* answer;
+        const char* printed; // the module's whole text
     } cases[] = {
-        {"ban", "usage: ban <clientname>.\n"},
-        {"ban Nobody", "Client not on server.\n"},
-        {"makeReferee", "usage: MakeReferee <clientname>.\n"},
-        {"removeReferee", "usage: RemoveReferee <clientname>.\n"},
-        {"ref warn", "usage: ref warn <clientname> [reason].\n"},
-        {"ref remove", "usage: ref remove <pid>.\n"},
-        {"ref putaxis", "usage: ref putaxis <pid>.\n"},
-        {"ref putallies", "usage: ref putallies <pid>.\n"},
-        {"ref mute", "usage: ref mute <pid>.\n"},
+        {"ban", "usage: ban <clientname>."},
+        {"ban Nobody", "Client not on server."},
+        {"makeReferee", "usage: MakeReferee <clientname>."},
+        {"makeReferee Nobody", "Client not on server."},
+        {"removeReferee", "usage: RemoveReferee <clientname>."},
+        {"ref warn", "usage: ref warn <clientname> [reason]."},
+        {"ref warn Nobody", "Client not on server."},
+        {"ref remove", "usage: ref remove <pid>."},
+        {"ref putaxis", "usage: ref putaxis <pid>."},
+        {"ref putallies", "usage: ref putallies <pid>."},
+        {"ref mute", "usage: ref mute <pid>."},
         {"ref remove Nobody", "User [lof]Nobody [lon]is not on the server\n"},
         {"ref remove 9", "Client[lof] 9 [lon]is not active\n"},
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.command);
+        server.clearRecords();
         size_t at = output.size();
         console(c.command);
-        EXPECT_EQ(printedSince(at).substr(0, strlen(c.answer)), c.answer) << c.command;
+        std::string printed;
+        for (const HostCallRecord& call : server.callLog())
+            if (call.number == G_PRINT)
+                printed += call.text;
+        EXPECT_EQ(printed, c.printed);
+        const std::string shown = printed.back() == '\n' ? printed : printed + "\n";
+        EXPECT_EQ(printedSince(at), shown);
     }
     // none of them took a player: an empty name is nobody, not client 0
     EXPECT_EQ(client(0)->sess.sessionTeam, TEAM_AXIS);

@@ -157,6 +157,20 @@ TEST_F(Multiview, ScoreRowsShowTheClassOfWatchedPlayers)
     EXPECT_EQ(classOf.at(other), 0) << "not watched, not his team";
 }
 
+// the charge step counts the time since the class weapon was used; a use further back than an
+// int reaches is long over: no step
+TEST_F(Multiview, ChargeStepOfAUseLongAgoIsZero)
+{
+    ASSERT_NO_FATAL_FAILURE(WatchBothAfterRestart());
+    auto chargeStep = [&] { return (client(watcher)->ps.ammoclip[62 - 2 * alpha] >> 9) & 15; };
+    client(alpha)->ps.classWeaponTime = server.levelTime();
+    frames(1);
+    EXPECT_GE(chargeStep(), 1) << "just used: charging";
+    client(alpha)->ps.classWeaponTime = -2147483647 - 1;
+    frames(1);
+    EXPECT_EQ(chargeStep(), 0);
+}
+
 TEST_F(Multiview, LeavingOrSpectatingRemovesTheViewAndItsCamera)
 {
     ASSERT_NO_FATAL_FAILURE(WatchBothAfterRestart());

@@ -564,6 +564,29 @@ TEST_F(PoseService, PastPoseIsTheNewestSampleBroughtForwardByLaterAssignments)
     EXPECT_EQ(G_VKRPoseQuery(1, 3050, 3050, &q), 0);
 }
 
+// the shared animation code flips the toggle bit of every new assignment: the clocks follow the
+// numbers the player state holds, so the capture at the end of the command keeps them
+TEST_F(PoseService, AnAnimationPlayedWithItsToggleBitKeepsItsClocks)
+{
+    gentity_t* target = Player(1, TEAM_AXIS);
+    ASSERT_EQ(level.animScriptData.animationAssigned, G_VKRPoseAnimationAssigned);
+    globalScriptData = &level.animScriptData;
+    playerState_t* ps = &target->client->ps;
+    animModelInfo_t* model = target->client->pers.character->animModelInfo;
+    level.time = 3000;
+    ps->commandTime = 3000;
+    ps->legsAnim = ps->torsoAnim = 0;
+    G_VKRPoseBeginCommand(target);
+    BG_PlayAnim(ps, model, kProneIdle, ANIM_BP_BOTH, 0, ktrue, kfalse, ktrue);
+    G_VKRPoseEndCommand(target);
+    ASSERT_EQ(ps->legsAnim, kProneIdle | ANIM_TOGGLEBIT);
+    g_vkrPoseQuery_t q;
+    ASSERT_EQ(G_VKRPoseQuery(1, 3000, 3000, &q), 1);
+    EXPECT_EQ(q.commandPhaseMask, 3u);
+    EXPECT_EQ(q.history.animation[0], kProneIdle | ANIM_TOGGLEBIT);
+    EXPECT_EQ(q.history.animation[1], kProneIdle | ANIM_TOGGLEBIT);
+}
+
 TEST_F(PoseService, EveryAssignmentCountsAsSeenAndOneDuringARewindIsRejected)
 {
     gentity_t* target = Player(1, TEAM_AXIS);

@@ -308,6 +308,25 @@ TEST(MOVE_SUITE(MoveScenario), AnUnusableCommandScaleUnderWaterSinks)
     EXPECT_EQ(rig.ps.velocity[2], -4.0f);
 }
 
+// A grounded player whose velocity is not a number: the clip to the ground spreads it to every
+// axis, and a horizontal velocity that is not a number ends the walk move as a zero one does,
+// before any slide: he stays where he stands.
+TEST(MOVE_SUITE(MoveScenario), AVelocityThatIsNotANumberEndsTheWalkMoveInPlace)
+{
+    BrushWorld w;
+    AddFloor(&w);
+    MoveRig rig(&w);
+    rig.Spawn(0, 0, kStandZ, 0);
+    rig.Command(MoveInput());
+    ASSERT_EQ(rig.ps.groundEntityNum, ENTITYNUM_WORLD);
+    const float x = rig.ps.origin[0], y = rig.ps.origin[1], z = rig.ps.origin[2];
+    rig.ps.velocity[2] = std::numeric_limits<float>::quiet_NaN();
+    rig.Command(MoveInput());
+    EXPECT_EQ(rig.ps.origin[0], x);
+    EXPECT_EQ(rig.ps.origin[1], y);
+    EXPECT_EQ(rig.ps.origin[2], z);
+}
+
 TEST(MOVE_SUITE(MoveScenario), LiquidsAndRestrictedGroundCapTheSpeed)
 {
     BrushWorld w;

@@ -474,6 +474,25 @@ TEST_F(WorldDecor, StatueDoesNotCrushBeforeItsDelay)
     EXPECT_LT(entity(n)->health, health);
 }
 
+// a delay of more seconds than an int holds as milliseconds: the statue falls but never crushes
+TEST_F(WorldDecor, StatueWithADelayPastTheIntRangeNeverCrushes)
+{
+    load("kv_decor", kDecorMap);
+    gentity_t* slow = named("slow");
+    ASSERT_NE(slow, nullptr);
+    slow->delay = 3000000; // the map's "delay" "3000000"
+    const int n = playerAt(40, -600);
+    ASSERT_GE(n, 0);
+    slow->r.ownerNum = slow->s.number;
+    const int health = entity(n)->health;
+    slow->die(slow, slow, slow, 10, MOD_GRENADE);
+    const int fell = server.levelTime();
+    runUntil(fell + 1400);
+    EXPECT_GT(slow->s.frame, 6) << "it falls";
+    EXPECT_EQ(entity(n)->health, health);
+    EXPECT_EQ(slow->count, 0);
+}
+
 TEST_F(WorldDecor, ContinuousSnowBurstsEveryTenthOfASecondUntilUsed)
 {
     load("kv_decor", kDecorMap);

@@ -275,6 +275,27 @@ TEST_F(WorldDestructibles, ExplodingBrushThrowsDebrisDownAndDamagesWithinItsRadi
     EXPECT_FALSE(entity(number)->inuse) << "freed after its event";
 }
 
+// the largest "dmg": the splash still reaches dmg + 40 units, as far as the map goes, from an
+// exploding brush and from an explosion target alike
+class LargestSplash : public WorldDestructibles, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(LargestSplash, ReachesAsFarAsItsRadius)
+{
+    gentity_t* source = named(GetParam());
+    ASSERT_NE(source, nullptr);
+    const int n = player("\\name\\Far", TEAM_ALLIES);
+    runUntil(server.levelTime() + 200);
+    standAt(n, -284, 1500);
+    const int health = entity(n)->health;
+    source->damage = 2147483647;
+    source->use(source, source, source);
+    EXPECT_LT(entity(n)->health, health) << "about 1500 units away";
+}
+
+INSTANTIATE_TEST_SUITE_P(BrushAndTarget, LargestSplash, ::testing::Values("wall", "boom"));
+
 TEST_F(WorldDestructibles, TargetedInfoNotnullSetsTheDebrisDirection)
 {
     gentity_t* crate = named("crate");

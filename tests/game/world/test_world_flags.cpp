@@ -214,6 +214,19 @@ TEST_F(WorldFlags, DeliveriesScoreAndClearOrReturnTheFlag)
     EXPECT_EQ(ofClass("trigger_flagonly"), nullptr) << "one delivery only";
 }
 
+// a "score" past the int range is truncated as a float outside it is: to the lowest int
+TEST_F(WorldFlags, DeliveryScorePastTheIntRangeCountsAsTheLowestInt)
+{
+    gentity_t* returning = ofClass("trigger_flagonly_multiple");
+    ASSERT_NE(returning, nullptr);
+    returning->accuracy = 3000000000.0f; // "score" "3000000000"
+    int n = thief();
+    ASSERT_GE(n, 0);
+    standAt(n, 632, 0);
+    EXPECT_EQ(client(n)->ps.powerups[PW_REDFLAG], 0) << "delivered";
+    EXPECT_EQ(client(n)->ps.persistant[PERS_SCORE], -2147483647 - 1);
+}
+
 // the map's percentage scales the carrier's speed: a negative one would reverse him and is
 // held at 1 per cent with a line on the console; any other is his, faster ones too, and a
 // product past the int range is the most negative int as every speed truncation gives it

@@ -232,6 +232,24 @@ TEST_F(WorldMisc, PreplacedDynamiteFuseIsHeldInsideTheTimeLimit)
         << server.consoleText();
 }
 
+// without a time limit the fuse is the map's own, however long: the time it goes off holds at
+// the end of the int range, so the charge never goes off rather than at once
+TEST_F(WorldMisc, PreplacedDynamiteFusePastTheClockRangeNeverGoesOff)
+{
+    server.executeCommand("set timelimit 0");
+    gentity_t* placed = ofClass("misc_dynamite");
+    ASSERT_NE(placed, nullptr);
+    placed->wait = 3000000; // "wait" "3000000"
+    runUntil(600);
+    gentity_t* charge = ofClass("dynamite");
+    ASSERT_NE(charge, nullptr);
+    EXPECT_EQ(charge->nextthink, 2147483647);
+    EXPECT_EQ(charge->s.effect3Time, 2147483647);
+    frames(5);
+    EXPECT_TRUE(charge->inuse);
+    EXPECT_EQ(charge->s.eType, ET_MISSILE);
+}
+
 TEST_F(WorldMisc, MarkersDummiesAndPortals)
 {
     gentity_t* marker = ofClass("misc_constructiblemarker");

@@ -602,6 +602,24 @@ TEST_F(WorldBlocking, BlockedDoorReversesAndClosesAfterItsOwnTravelTime)
     EXPECT_FLOAT_EQ(door->r.currentOrigin[2], 0.0f);
 }
 
+// the yaw delta kept for the restore is a float: one the int range cannot hold again comes back
+// as the lowest int
+TEST_F(WorldBlocking, BlockedPushRestoresTheYawDeltaFromItsFloatCopy)
+{
+    int n = joinUnderTheDoors();
+    ASSERT_GE(n, 0);
+    gentity_t* door = named("press");
+    ASSERT_NE(door, nullptr);
+    runUntil(5000);
+    client(n)->ps.delta_angles[YAW] = 2147483647; // stored as 2147483648.0f
+    use(door);
+    const int used = server.levelTime();
+    while (door->moverState != MOVER_2TO1 && server.levelTime() < used + 1500)
+        frames(1);
+    ASSERT_EQ(door->moverState, MOVER_2TO1) << "the player under the door blocks it";
+    EXPECT_EQ(client(n)->ps.delta_angles[YAW], -2147483647 - 1);
+}
+
 TEST_F(WorldBlocking, CrusherStaysBlockedOnThePlayer)
 {
     int n = joinUnderTheDoors();

@@ -1,7 +1,7 @@
 // Movers and map scripts linked in, against a small scripted host: crush damage,
 // reversals, bounded searches and walks, script compiling and running rules.
-#include <climits>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <deque>
 #include <initializer_list>
@@ -1070,6 +1070,30 @@ TEST_F(WorldUnits, SmokerSetsItsFieldsAndPacksItsColour)
         EXPECT_EQ(smoker->s.otherEntityNum, 255) << "alpha 1";
         EXPECT_EQ(smoker->s.effect3Time, 250);
     }
+}
+
+// times no int holds: the network fields take the lowest int, as any float outside the range
+// does, and the puffs wait until the end of the clock's range in their direction
+TEST_F(WorldUnits, SmokerTimesPastTheIntRangeTakeItsEnds)
+{
+    gentity_t* smoker = AddEntity(88, "target_smoke", ET_GENERAL);
+    memset(&smoker->s, 0, sizeof(smoker->s));
+    smoker->s.number = 88;
+    smoker->duration = -3e38f;
+    smoker->speed = -3e38f; // not below duration + 100: kept
+    smoker->delay = -3e38f;
+    level.spawning = ktrue;
+    SP_target_smoke(smoker);
+    level.spawning = kfalse;
+    EXPECT_EQ(smoker->s.time, INT_MIN);
+    EXPECT_EQ(smoker->s.time2, INT_MIN);
+    EXPECT_EQ(smoker->s.constantLight, INT_MIN);
+    ASSERT_NE(smoker->think, nullptr);
+    smoker->think(smoker); // the first think points it and starts the puffs
+    EXPECT_EQ(smoker->nextthink, INT_MIN);
+    smoker->delay = 3e38f;
+    smoker->think(smoker);
+    EXPECT_EQ(smoker->nextthink, INT_MAX);
 }
 
 // rubble comes only from the debris records the map filled, never from unused ones
