@@ -169,11 +169,13 @@ void VKR_LuaGuardBase(lua_State* L)
 
 void VKR_LuaNewFrame(void)
 {
-    for (vkrLuaVM& vm : vms)
-    {
-        vm.framePrints = 0;
-        vm.frameLogLines = 0;
-    }
+    for (vkrLuaVM* vm : vms)
+        if (vm)
+        {
+            vm->framePrints = 0;
+            vm->frameLogLines = 0;
+            vm->frameCpuUs = 0;
+        }
 }
 
 void VKR_LuaChargeLine(lua_State* L, kboolean log)
@@ -216,11 +218,16 @@ static const char* const protectedCvars[] = {
     "logfile",
     "lua_modules",
     "lua_callbackMsec",
+    "lua_frameMsec",
+    "lua_waitFactor",
 };
+
+// the cvars the server runs as console text ("vstr nextmap" at a level's end)
+static const char* const runCvars[] = {"nextmap", "nextcampaign"};
 
 kboolean VKR_LuaCvarSettable(const char* name)
 {
-    if (!K_stricmpn(name, "fs_", 3))
+    if (!K_stricmpn(name, "fs_", 3) || VKR_LuaCvarRunnable(name))
         return kfalse;
     for (const char* protectedName : protectedCvars)
         if (!K_stricmp(name, protectedName))
@@ -231,6 +238,58 @@ kboolean VKR_LuaCvarSettable(const char* name)
             !K_stricmp(name, gameCvarTable[i].cvarName))
             return kfalse;
     return ktrue;
+}
+
+// the names that "vstr" commands of a text run, added to a list of names each ended by a
+// zero byte (commands end at ';' or a line end)
+static void AddVstrTargets(const char* text, char* list, size_t size, size_t* used)
+{
+    const char* p = text;
+    while (*p)
+    {
+        while (*p == ' ' || *p == '\t' || *p == ';' || *p == '\n' || *p == '\r')
+            p++;
+        const char* word = p;
+        while (*p && *p != ' ' && *p != '\t' && *p != ';' && *p != '\n' && *p != '\r')
+            p++;
+        bool vstr = p - word == 4 && !K_stricmpn(word, "vstr", 4);
+        while (*p == ' ' || *p == '\t')
+            p++;
+        const char* name = p;
+        while (*p && *p != ' ' && *p != '\t' && *p != ';' && *p != '\n' && *p != '\r')
+            p++;
+        size_t n = (size_t)(p - name);
+        if (vstr && n > 0 && *used + n + 1 < size)
+        {
+            memcpy(list + *used, name, n);
+            list[*used + n] = '\0';
+            *used += n + 1;
+        }
+        while (*p && *p != ';' && *p != '\n' && *p != '\r')
+            p++;
+    }
+}
+
+kboolean VKR_LuaCvarRunnable(const char* name)
+{
+    // the run cvars, then each cvar a vstr in a listed one names, in the order found
+    char list[4096];
+    size_t used = 0;
+    for (const char* run : runCvars)
+    {
+        size_t n = strlen(run);
+        memcpy(list + used, run, n + 1);
+        used += n + 1;
+    }
+    for (size_t at = 0; at < used; at += strlen(list + at) + 1)
+    {
+        if (!K_stricmp(list + at, name))
+            return ktrue;
+        char value[MAX_CVAR_VALUE_STRING];
+        trap_Cvar_VariableStringBuffer(list + at, value, sizeof(value));
+        AddVstrTargets(value, list, sizeof(list), &used);
+    }
+    return kfalse;
 }
 
 // the next word of a console line, as the console splits it (a quoted word whole)
@@ -273,6 +332,27 @@ kboolean VKR_LuaConsoleCommandAllowed(const char* line)
         }
     // the cvar a setter names, or the first word, which sets a cvar of that name
     return VKR_LuaCvarSettable(word);
+}
+
+kboolean VKR_LuaIsRestartLine(const char* line)
+{
+    char word[MAX_STRING_CHARS];
+    NextWord(line, word, sizeof(word));
+    return !K_stricmp(word, "lua_restart") ? ktrue : kfalse;
+}
+
+// ---- a module's own lua_restart ----
+
+static int levelRestarts[LUA_NUM_VM];
+
+void VKR_LuaChargeRestart(lua_State* L)
+{
+    vkrLuaVM* vm = VKR_LuaVM(L);
+    if (!vm)
+        return;
+    if (levelRestarts[vm->slot] >= 1)
+        luaL_argerror(L, 2, "a module may send lua_restart once a level");
+    levelRestarts[vm->slot]++;
 }
 
 // ---- symbolic links ----
@@ -338,7 +418,7 @@ void VKR_LuaChargeCvar(lua_State* L, const char* name, const char* value)
     vkrLuaVM* vm = VKR_LuaVM(L);
     if (!vm)
         return;
-    vkrLuaCreatedCvars* made = &createdCvars[vm - vms];
+    vkrLuaCreatedCvars* made = &createdCvars[vm->slot];
     int bytes = (int)(strlen(name) + strlen(value));
     int total = 0, slot = -1;
     for (int i = 0; i < made->count; i++)
@@ -371,6 +451,7 @@ static long long levelWritten[LUA_NUM_VM];
 void VKR_LuaNewLevel(void)
 {
     memset(levelWritten, 0, sizeof(levelWritten));
+    memset(levelRestarts, 0, sizeof(levelRestarts));
 }
 
 void VKR_LuaChargeWrite(lua_State* L, long long bytes)
@@ -378,7 +459,7 @@ void VKR_LuaChargeWrite(lua_State* L, long long bytes)
     vkrLuaVM* vm = VKR_LuaVM(L);
     if (!vm)
         return;
-    long long* written = &levelWritten[vm - vms];
+    long long* written = &levelWritten[vm->slot];
     if (*written + bytes > LUA_LEVEL_WRITE_BYTES)
         luaL_error(L, "trap_FS_Write: a module may write %d MiB to files in one level",
                    (int)(LUA_LEVEL_WRITE_BYTES >> 20));

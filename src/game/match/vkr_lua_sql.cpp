@@ -6,11 +6,14 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 
 #include "g_match.h"
 #include "vkr_lua.h"
 
 #define SQL_PATH_MAX 1024
+// databases live with the module's other files
+#define SQL_DATA_FOLDER "luadata/"
 
 // the installed driver's records (LuaSQL 2.6, SQLite 3 driver); another version may lay
 // them out differently, so the driver is refused unless its _VERSION names this one
@@ -118,6 +121,9 @@ static size_t BuildPath(lua_State* L, const char* source, char* path)
     }
     if (strpbrk(path + rootLen + 1, ":?*<>|\""))
         luaL_error(L, "LuaSQL: invalid database filename");
+    if (!VKR_LuaDataPath(path + rootLen + 1))
+        luaL_error(L, "LuaSQL: databases go to " SQL_DATA_FOLDER
+                      " with .txt, .log, .json, .csv or .dat");
     return rootLen;
 }
 
@@ -168,6 +174,8 @@ static const struct
 
 static sqlite3* printfDb;
 static sqlite3_stmt* printfCalls[SQL_MAX_ARGS];
+// the private database serves every module's thread, one call at a time
+static std::mutex privateLock;
 
 static void SetLimits(sqlite3* db);
 
@@ -283,6 +291,7 @@ static void BoundedMatch(sqlite3_context* ctx, int argc, sqlite3_value** argv, i
         sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex for a text this long", -1);
         return;
     }
+    std::lock_guard<std::mutex> lock(privateLock);
     RunPrivate(ctx, LikeCall(which), argc, argv);
 }
 
@@ -548,6 +557,7 @@ static void SqlPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_error_toobig(ctx);
         return;
     }
+    std::lock_guard<std::mutex> lock(privateLock);
     sqlite3_stmt* call = PrintfCall(argc);
     if (!call)
     {
@@ -557,31 +567,21 @@ static void SqlPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     RunPrivate(ctx, call, argc, argv);
 }
 
-// a statement spends the budget of the callback that runs it, one tick for as many
-// SQLite steps as the Lua hook counts instructions, and is interrupted once the budget is
-// spent or the callback's deadline passed, which the handler looks at every step: one step
-// on values of a megabyte may take milliseconds
+// a statement is interrupted once the callback's CPU time is spent, which the handler looks
+// at every step: one step on values of a megabyte may take milliseconds
 #define SQL_PROGRESS_STEPS 1
 
 static int SqlProgress(void* user)
 {
-    vkrLuaVM* vm = (vkrLuaVM*)user;
-    vm->sqlSteps += SQL_PROGRESS_STEPS;
-    if (vm->sqlSteps >= LUA_BUDGET_COUNT)
-    {
-        vm->sqlSteps = 0;
-        if (vm->budget > 0)
-            vm->budget--;
-    }
-    return vm->budget <= 0 || VKR_LuaPastDeadline(vm);
+    return VKR_LuaPastDeadline((vkrLuaVM*)user);
 }
 
-// a locked database is waited for until the callback's deadline, a millisecond at a time
+// a locked database is waited for a millisecond at a time, as many times as the callback
+// may take milliseconds of CPU time (a wait spends almost none of it)
 static int SqlBusy(void* user, int count)
 {
-    (void)count;
     vkrLuaVM* vm = (vkrLuaVM*)user;
-    if (!vm || !vm->busy || VKR_LuaPastDeadline(vm))
+    if (!vm || !vm->timing || VKR_LuaPastDeadline(vm) || count >= vm->limitMs)
         return 0;
     sqlite3_sleep(1);
     return 1;
@@ -616,8 +616,9 @@ int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int f
         }
         flags &= SQLITE_OPEN_READONLY | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         flags |= SQLITE_OPEN_NOFOLLOW;
+        // the game folder and its data folder
         if (flags & SQLITE_OPEN_CREATE)
-            MakeRoot(path, rootLen);
+            MakeRoot(path, rootLen + strlen(SQL_DATA_FOLDER));
     }
     int rc = sqlite3_open_v2(path, connection, flags, nullptr);
     if (rc != SQLITE_OK)

@@ -262,15 +262,19 @@ TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
     console("split");
     EXPECT_TRUE(contains(printed(), "split 1000 lines: 68893\n")) << printed();
     markOutput();
+    defaultDeadline();
     frames(3);
     EXPECT_TRUE(contains(output, "pattern_guard runs on\n"));
     EXPECT_TRUE(contains(output, "Lua [pattern_guard.lua] nd_RunFrame: "));
     EXPECT_TRUE(contains(output, "string.find: pattern may run too long on a subject of 200000 "
                                  "bytes; module disabled\n"));
     EXPECT_FALSE(contains(output, "got past the find"));
-    // accepted calls spend their steps from the budget: a loop of them stops as an endless one
+    // a loop of accepted calls ends with the callback's CPU time, or at a call refused when
+    // too little of it is left
     EXPECT_TRUE(contains(output, "Lua [pattern_loop.lua] nd_RunFrame: "));
-    EXPECT_TRUE(stoppedByLimit(output));
+    EXPECT_TRUE(stoppedByLimit(output) ||
+                contains(output, "pattern_loop.lua\"]:9: string.find: pattern may run too long"))
+        << output;
     EXPECT_FALSE(contains(output, "pattern_loop made"));
     EXPECT_TRUE(contains(printed(), "watcher still runs\n"));
 }

@@ -260,7 +260,7 @@ TEST_F(LuaLimits, SymbolicLinksInTheWriteFolderAreNotFollowed)
     ASSERT_EQ(std::system(("mkdir -p '" + home + "/outside'").c_str()), 0);
     std::ofstream(home + "/outside/target.txt") << "operator's";
     ASSERT_EQ(symlink((home + "/outside/target.txt").c_str(), (data + "/link.txt").c_str()), 0);
-    ASSERT_EQ(symlink((home + "/outside/target.txt").c_str(), (data + "/link.db").c_str()), 0);
+    ASSERT_EQ(symlink((home + "/outside/target.txt").c_str(), (data + "/link.dat").c_str()), 0);
     ASSERT_EQ(symlink((home + "/outside").c_str(), (data + "/linkdir").c_str()), 0);
     start();
     size_t at = output.size();
@@ -276,7 +276,7 @@ TEST_F(LuaLimits, SymbolicLinksInTheWriteFolderAreNotFollowed)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "operator's");
     EXPECT_FALSE(exists(home + "/outside/x.txt"));
-    EXPECT_FALSE(exists(home + "/outside/x.db"));
+    EXPECT_FALSE(exists(home + "/outside/x.dat"));
 }
 } // namespace
 
@@ -397,7 +397,7 @@ const char* const kModuleStatements[] = {
     "local c = require('luasql.sqlite3').sqlite3():connect(':memory:') "
     "c:execute('WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) "
     "SELECT count(*) FROM r')",
-    "local c = require('luasql.sqlite3').sqlite3():connect('generated.db') "
+    "local c = require('luasql.sqlite3').sqlite3():connect('luadata/generated.dat') "
     "for i = 1, 1e6 do c:execute(\"SELECT replace(hex(zeroblob(400000)), '0', 'ab')\") end",
     "for i = 1, 1e6 do load(string.rep('x = 1 ', 150000)) end",
     "for i = 1, 1e6 do pcall(table.unpack, {}, 1, 1e6) end",

@@ -142,7 +142,7 @@ end
 function attacks.connect_loop()
     local n = 0
     while true do
-        local con = env:connect("luadata/h" .. (n % 4) .. ".db")
+        local con = env:connect("luadata/h" .. (n % 4) .. ".dat")
         n = n + 1
     end
 end
@@ -214,9 +214,9 @@ function attacks.links()
     print("write through folder link: " .. f .. " " .. n .. "\n")
     f, n = nd.trap_FS_FOpenFile("luadata/link.txt", nd.FS_READ)
     print("read link: " .. f .. " " .. n .. "\n")
-    local ok, con = pcall(env.connect, env, "luadata/link.db")
+    local ok, con = pcall(env.connect, env, "luadata/link.dat")
     print("database link: " .. tostring(ok) .. " " .. tostring(con) .. "\n")
-    ok, con = pcall(env.connect, env, "luadata/linkdir/x.db")
+    ok, con = pcall(env.connect, env, "luadata/linkdir/x.dat")
     print("database through folder link: " .. tostring(ok) .. " " .. tostring(con) .. "\n")
     f, n = nd.trap_FS_FOpenFile("luadata/plain.txt", nd.FS_WRITE)
     print("write plain: " .. f .. "\n")
