@@ -88,14 +88,60 @@ static int TooMany(lua_State* L, const char* name, lua_Integer count)
                       (LUAI_UACINT)count);
 }
 
-// insert and remove with a position shift the elements above it one by one
+// the CPU time is looked at every this many elements a shift moves
+#define SHIFT_CHECK_EVERY 64
+
+// table.insert(t, pos, value) as the library does it, on the length read once
+static int ShiftInsert(lua_State* L, lua_Integer length)
+{
+    lua_Integer end = length + 1;
+    lua_Integer pos = luaL_checkinteger(L, 2);
+    luaL_argcheck(L, (lua_Unsigned)pos - 1u < (lua_Unsigned)end, 2, "position out of bounds");
+    for (lua_Integer i = end; i > pos; i--)
+    {
+        if ((i & (SHIFT_CHECK_EVERY - 1)) == 0)
+            VKR_LuaCheckDeadline(L);
+        lua_geti(L, 1, i - 1);
+        lua_seti(L, 1, i);
+    }
+    lua_seti(L, 1, pos);
+    return 0;
+}
+
+// table.remove(t, pos) as the library does it, on the length read once
+static int ShiftRemove(lua_State* L, lua_Integer length)
+{
+    lua_Integer pos = luaL_optinteger(L, 2, length);
+    if (pos != length)
+        luaL_argcheck(L, (lua_Unsigned)pos - 1u <= (lua_Unsigned)length, 2,
+                      "position out of bounds");
+    lua_geti(L, 1, pos);
+    for (; pos < length; pos++)
+    {
+        if ((pos & (SHIFT_CHECK_EVERY - 1)) == 0)
+            VKR_LuaCheckDeadline(L);
+        lua_geti(L, 1, pos + 1);
+        lua_seti(L, 1, pos);
+    }
+    lua_pushnil(L);
+    lua_seti(L, 1, pos);
+    return 1;
+}
+
+// insert and remove with a position shift the elements above it one by one: on a table
+// they are done here, on the length read once (a __len may answer otherwise the next time),
+// the CPU time looked at as they go
 static int GuardedShift(lua_State* L)
 {
     lua_Integer length = 0;
-    if (lua_gettop(L) >= 2 && TableLength(L, &length) &&
-        (length > LUA_MAX_ELEMENTS || length < -LUA_MAX_ELEMENTS))
-        return TooMany(L, lua_tostring(L, lua_upvalueindex(3)), length);
-    return VKR_LuaCallLibrary(L, BASE_LIBRARY, BASE_HANDLER);
+    bool insert = !strcmp(lua_tostring(L, lua_upvalueindex(3)), "insert");
+    if (lua_type(L, 1) != LUA_TTABLE || (insert && lua_gettop(L) != 3) ||
+        (!insert && lua_gettop(L) < 2))
+        return VKR_LuaCallLibrary(L, BASE_LIBRARY, BASE_HANDLER);
+    TableLength(L, &length);
+    if (length > LUA_MAX_ELEMENTS || length < -LUA_MAX_ELEMENTS)
+        return TooMany(L, insert ? "insert" : "remove", length);
+    return insert ? ShiftInsert(L, length) : ShiftRemove(L, length);
 }
 
 // an integer argument, or its default when it is absent; false when it is neither
@@ -117,11 +163,19 @@ static int GuardedRange(lua_State* L)
     bool concat = lua_toboolean(L, lua_upvalueindex(4)) != 0;
     int first = concat ? 3 : 2;
     lua_Integer length = 0, i = 0, j = 0;
-    bool lengthKnown = lua_isnoneornil(L, first + 1) ? TableLength(L, &length) : true;
+    bool lengthRead = lua_isnoneornil(L, first + 1) && TableLength(L, &length);
+    bool lengthKnown = lengthRead || !lua_isnoneornil(L, first + 1);
     if (lengthKnown && OptionalInteger(L, first, 1, &i) &&
         OptionalInteger(L, first + 1, length, &j) && i <= j &&
         (lua_Unsigned)j - (lua_Unsigned)i >= LUA_MAX_ELEMENTS)
         return TooMany(L, concat ? "concat" : "unpack", j - i + 1);
+    // the library gets the length read here, not one a __len answers the next time
+    if (lengthRead)
+    {
+        lua_settop(L, first + 1);
+        lua_pushinteger(L, length);
+        lua_replace(L, first + 1);
+    }
     return VKR_LuaCallLibrary(L, BASE_LIBRARY, BASE_HANDLER);
 }
 
@@ -240,33 +294,33 @@ kboolean VKR_LuaCvarSettable(const char* name)
     return ktrue;
 }
 
-// the names that "vstr" commands of a text run, added to a list of names each ended by a
-// zero byte (commands end at ';' or a line end)
+static bool IsCommandSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == ';' || c == '\n' || c == '\r' || c == '"';
+}
+
+// the names a "vstr" anywhere in a text names (also one a "set" puts into a cvar that is
+// run later), added to a list of names each ended by a zero byte
 static void AddVstrTargets(const char* text, char* list, size_t size, size_t* used)
 {
-    const char* p = text;
-    while (*p)
+    bool afterVstr = false;
+    for (const char* p = text; *p;)
     {
-        while (*p == ' ' || *p == '\t' || *p == ';' || *p == '\n' || *p == '\r')
+        while (*p && IsCommandSeparator(*p))
             p++;
         const char* word = p;
-        while (*p && *p != ' ' && *p != '\t' && *p != ';' && *p != '\n' && *p != '\r')
+        while (*p && !IsCommandSeparator(*p))
             p++;
-        bool vstr = p - word == 4 && !K_stricmpn(word, "vstr", 4);
-        while (*p == ' ' || *p == '\t')
-            p++;
-        const char* name = p;
-        while (*p && *p != ' ' && *p != '\t' && *p != ';' && *p != '\n' && *p != '\r')
-            p++;
-        size_t n = (size_t)(p - name);
-        if (vstr && n > 0 && *used + n + 1 < size)
+        size_t n = (size_t)(p - word);
+        if (n == 0)
+            break;
+        if (afterVstr && *used + n + 1 < size)
         {
-            memcpy(list + *used, name, n);
+            memcpy(list + *used, word, n);
             list[*used + n] = '\0';
             *used += n + 1;
         }
-        while (*p && *p != ';' && *p != '\n' && *p != '\r')
-            p++;
+        afterVstr = n == 4 && !K_stricmpn(word, "vstr", 4);
     }
 }
 

@@ -305,6 +305,47 @@ static void SqlGlob(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     BoundedMatch(ctx, argc, argv, CALL_GLOB, '*');
 }
 
+// trim, ltrim and rtrim with a set of characters compare each of them at every place they
+// trim: the library's own run on the private database while the text's length times the
+// set's stays below the bound of like and glob
+static const char* const kTrimSql[3] = {"SELECT trim(?1, ?2)", "SELECT ltrim(?1, ?2)",
+                                        "SELECT rtrim(?1, ?2)"};
+static sqlite3_stmt* trimCalls[3];
+
+static void BoundedTrim(sqlite3_context* ctx, sqlite3_value** argv, int which)
+{
+    if (PastDeadline(ctx))
+        return;
+    long long work = (long long)sqlite3_value_bytes(argv[0]) * sqlite3_value_bytes(argv[1]);
+    if (work > SQL_LIKE_WORK)
+    {
+        sqlite3_result_error(ctx, "TRIM character set too long for a text this long", -1);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(privateLock);
+    if (OpenPrivate() && !trimCalls[which])
+        sqlite3_prepare_v2(printfDb, kTrimSql[which], -1, &trimCalls[which], nullptr);
+    RunPrivate(ctx, trimCalls[which], 2, argv);
+}
+
+static void SqlTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    (void)argc;
+    BoundedTrim(ctx, argv, 0);
+}
+
+static void SqlLtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    (void)argc;
+    BoundedTrim(ctx, argv, 1);
+}
+
+static void SqlRtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    (void)argc;
+    BoundedTrim(ctx, argv, 2);
+}
+
 // the first place of a needle in a haystack: a short needle by its first byte and a compare
 // (at most its length at each place), a long one by the library's linear search, which
 // costs more to start than a short needle's compare
@@ -478,6 +519,9 @@ static void AddBoundedFunctions(sqlite3* db, vkrLuaVM* vm)
     sqlite3_create_function_v2(db, "glob", 2, flags, vm, SqlGlob, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "instr", 2, flags, vm, SqlInstr, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "replace", 3, flags, vm, SqlReplace, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "trim", 2, flags, vm, SqlTrim, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ltrim", 2, flags, vm, SqlLtrim, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "rtrim", 2, flags, vm, SqlRtrim, nullptr, nullptr, nullptr);
 }
 
 void VKR_LuaSqlShutdown(void)
@@ -488,6 +532,11 @@ void VKR_LuaSqlShutdown(void)
         call = nullptr;
     }
     for (sqlite3_stmt*& call : likeCalls)
+    {
+        sqlite3_finalize(call);
+        call = nullptr;
+    }
+    for (sqlite3_stmt*& call : trimCalls)
     {
         sqlite3_finalize(call);
         call = nullptr;

@@ -300,6 +300,56 @@ TEST_F(LuaHost, LoopsInsideTheLibraryEndOrAreRefusedAndTheModuleGoesOn)
     EXPECT_TRUE(contains(output, "native_loops runs on\n")) << output;
 }
 
+// work inside the documented limits runs: frames of 30 ms of CPU time and a string of
+// 600 KiB under the default CPU times, a table past the block limit is an error the module
+// catches, and a text built by 12,000 concatenations (about 50,000 instructions) is not
+// charged for the bytes it allocates
+TEST_F(LuaHost, EverydayWorkRunsWithinTheLimits)
+{
+    modules({"honest.lua"});
+    start();
+    markOutput();
+    // the text's bytes cost the sanitizer build's allocator more than 50 ms: its own CPU
+    // time stays the fixture's
+    console("text");
+    defaultDeadline();
+    frames(4);
+    console("big");
+    EXPECT_TRUE(contains(printed(), "honest frames run\n")) << printed();
+    EXPECT_TRUE(contains(printed(), "text: 12000\n")) << printed();
+    EXPECT_TRUE(contains(printed(), "big table: false not enough memory\n")) << printed();
+    EXPECT_TRUE(contains(printed(), "rep: 614400\n")) << printed();
+    EXPECT_FALSE(contains(printed(), "module disabled")) << printed();
+}
+
+// the commands of a disabled module answer why, on the console and to a client
+TEST_F(LuaHost, ADisabledModulesCommandsSayItIsDisabledAndWhy)
+{
+    modules({"honest.lua"});
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    markOutput();
+    console("alive");
+    EXPECT_TRUE(contains(printed(), "honest is alive\n"));
+    console("fail");
+    markOutput();
+    console("alive");
+    EXPECT_TRUE(contains(printed(), "Lua: alive was not handled: module honest.lua, which answers "
+                                    "commands, is disabled ([string \"honest.lua\"]:44: honest "
+                                    "gave up)\n"))
+        << printed();
+    EXPECT_FALSE(contains(printed(), "Unknown command"));
+    size_t seen = mark(0);
+    server.clientCommand(0, "alive");
+    EXPECT_TRUE(contains(received(0, seen), "Lua: alive was not handled: module honest.lua"))
+        << received(0, seen);
+    EXPECT_FALSE(contains(received(0, seen), "unknown cmd"));
+    // a command the server knows is not taken
+    seen = mark(0);
+    server.clientCommand(0, "score");
+    EXPECT_FALSE(contains(received(0, seen), "was not handled"));
+}
+
 TEST_F(LuaHost, KorvauthHasAFallbackAnswerForClients)
 {
     start();
