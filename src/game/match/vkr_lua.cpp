@@ -485,7 +485,7 @@ static kboolean PushCallback(vkrLuaVM* vm, const char* name)
 // whether the module answers commands, kept for the answer once it is disabled
 static void NoteCommands(vkrLuaVM* vm)
 {
-    if (!vm->L || vm->abandoned)
+    if (!vm->L || __atomic_load_n(&vm->abandoned, __ATOMIC_ACQUIRE))
         return;
     lua_State* L = vm->L;
     int top = lua_gettop(L);

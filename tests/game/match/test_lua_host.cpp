@@ -359,3 +359,12 @@ TEST_F(LuaHost, KorvauthHasAFallbackAnswerForClients)
     EXPECT_TRUE(contains(received(0, seen), "KorvAdmin is not active on this server."));
 }
 } // namespace
+
+// no room for a rewritten line: every receiver gets the text as it is, no module is asked
+TEST(LuaChat, ASizeOfZeroKeepsTheLineForItsReceiver)
+{
+    char buffer[1] = {'x'};
+    EXPECT_TRUE(VKR_LuaChat(0, 1, "hello", buffer, 0));
+    EXPECT_TRUE(VKR_LuaChat(0, 1, "hello", buffer, -5));
+    EXPECT_EQ(buffer[0], 'x');
+}
