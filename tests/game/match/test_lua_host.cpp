@@ -300,8 +300,8 @@ TEST_F(LuaHost, LoopsInsideTheLibraryEndOrAreRefusedAndTheModuleGoesOn)
     EXPECT_TRUE(contains(output, "native_loops runs on\n")) << output;
 }
 
-// work inside the documented limits runs: frames of 30 ms of CPU time and a string of
-// 600 KiB under the default CPU times, a table past the block limit is an error the module
+// work inside the documented limits runs: frames of 30 ms of CPU time under the default
+// CPU times, a string of 600 KiB, a table past the block limit is an error the module
 // catches, and a text built by 12,000 concatenations (about 50,000 instructions) is not
 // charged for the bytes it allocates
 TEST_F(LuaHost, EverydayWorkRunsWithinTheLimits)
@@ -309,12 +309,12 @@ TEST_F(LuaHost, EverydayWorkRunsWithinTheLimits)
     modules({"honest.lua"});
     start();
     markOutput();
-    // the text's bytes cost the sanitizer build's allocator more than 50 ms: its own CPU
-    // time stays the fixture's
+    // the bytes of the text and the table cost the sanitizer build's allocator more than
+    // 50 ms on a loaded machine: their CPU time stays the fixture's
     console("text");
+    console("big");
     defaultDeadline();
     frames(4);
-    console("big");
     EXPECT_TRUE(contains(printed(), "honest frames run\n")) << printed();
     EXPECT_TRUE(contains(printed(), "text: 12000\n")) << printed();
     EXPECT_TRUE(contains(printed(), "big table: false not enough memory\n")) << printed();

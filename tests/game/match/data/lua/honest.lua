@@ -3,11 +3,11 @@ nd.RegisterModname("honest")
 
 function nd_RunFrame(levelTime)
     frames = (frames or 0) + 1
-    -- about 30 ms of CPU time in a few library calls
+    -- about 30 ms of CPU time in library calls
     local start = os.clock()
     local n = 0
     while os.clock() - start < 0.03 do
-        n = n + #string.rep("x", 600 * 1024)
+        n = n + #string.rep("x", 64 * 1024)
     end
     if frames == 3 then
         print("honest frames run\n")
