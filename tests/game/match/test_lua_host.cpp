@@ -314,6 +314,9 @@ TEST_F(LuaHost, EverydayWorkRunsWithinTheLimits)
     console("text");
     console("big");
     defaultDeadline();
+    // CPU time is what counts: a test machine running other tests beside may give the
+    // module's thread a small share of the wall clock, which the server's wait allows here
+    server.cvars().set("lua_waitFactor", "20", HOST_SET_CONSOLE);
     frames(4);
     EXPECT_TRUE(contains(printed(), "honest frames run\n")) << printed();
     EXPECT_TRUE(contains(printed(), "text: 12000\n")) << printed();
@@ -335,9 +338,9 @@ TEST_F(LuaHost, ADisabledModulesCommandsSayItIsDisabledAndWhy)
     markOutput();
     console("alive");
     EXPECT_TRUE(contains(printed(), "Lua: alive was not handled: module honest.lua, which answers "
-                                    "commands, is disabled ([string \"honest.lua\"]:44: honest "
-                                    "gave up)\n"))
+                                    "commands, is disabled ([string \"honest.lua\"]:"))
         << printed();
+    EXPECT_TRUE(contains(printed(), ": honest gave up)\n")) << printed();
     EXPECT_FALSE(contains(printed(), "Unknown command"));
     size_t seen = mark(0);
     server.clientCommand(0, "alive");

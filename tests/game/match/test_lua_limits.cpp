@@ -356,16 +356,17 @@ TEST_F(LuaLimits, EveryRoadEndsWithinTheServersWait)
 // once it ended
 TEST_F(LuaLimits, AModuleTheServerStopsWaitingOnIsDisabledAndReloadedOnceItsThreadEnds)
 {
+    // the server waits twice the callback's CPU time, 400 ms; the call takes seconds in C,
+    // where no hook runs
+    attackDeadline = "200";
     start();
-    // the server waits twice the callback's CPU time, 100 ms; the call takes several times
-    // that in C, where no hook runs
     server.cvars().set("lua_waitFactor", "2", HOST_SET_CONSOLE);
     size_t at = output.size();
     double ms = timed("many_numerals");
     std::string out = printedSince(at);
     EXPECT_LT(ms, 2000);
     EXPECT_TRUE(contains(out, "Lua [hostile.lua] nd_ConsoleCommand: callback did not end within "
-                              "the server's wait of 100 ms; module disabled\n"))
+                              "the server's wait of 400 ms; module disabled\n"))
         << out;
     frames(3);
     EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n"));

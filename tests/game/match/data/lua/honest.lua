@@ -1,5 +1,6 @@
 -- everyday work a module author writes: each callback stays inside the documented limits
 nd.RegisterModname("honest")
+subject = string.rep("x", 64 * 1024)
 
 function nd_RunFrame(levelTime)
     frames = (frames or 0) + 1
@@ -7,7 +8,7 @@ function nd_RunFrame(levelTime)
     local start = os.clock()
     local n = 0
     while os.clock() - start < 0.03 do
-        n = n + #string.rep("x", 64 * 1024)
+        n = n + (subject:find("y", 1, true) or 1)
     end
     if frames == 3 then
         print("honest frames run\n")

@@ -252,7 +252,7 @@ end
 function attacks.many_numerals()
     local numeral = string.rep("7", 1024 * 1024 - 64)
     local t = {}
-    for i = 1, size(5000, 30000) do
+    for i = 1, 30000 do
         t[i] = numeral
     end
     while true do
@@ -294,8 +294,9 @@ function attacks.index_chain()
 end
 
 -- commands the module answers itself, each within a callback's time, queued by the hundred
+-- (2,000 of them stopped a server for a minute)
 function attacks.self_commands()
-    for i = 1, 2000 do
+    for i = 1, 200 do
         nd.trap_SendConsoleCommand(nd.EXEC_APPEND, "hostile_spin")
     end
 end
