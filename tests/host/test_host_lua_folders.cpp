@@ -114,7 +114,7 @@ end
     EXPECT_NE(out.find("started\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("frame done\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Lua [slow.lua] nd_RunFrame: "), std::string::npos) << out;
-    EXPECT_NE(out.find("callback ran past its deadline of 50 ms; module disabled"),
+    EXPECT_NE(out.find("callback ran past its CPU time of 50 ms; module disabled"),
               std::string::npos)
         << out;
     EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
@@ -130,7 +130,7 @@ TEST(HostLuaModules, AModuleKeepsItsDatabaseAndFilesInTheWriteFolder)
     std::ofstream(game + "/seen.lua") << R"lua(local luasql = require("luasql.sqlite3")
 local env = luasql.sqlite3()
 function nd_InitGame(levelTime, randomSeed, restart)
-    local con, err = env:connect("players.db")
+    local con, err = env:connect("luadata/players.dat")
     print("connect: " .. tostring(con ~= nil) .. " " .. tostring(err) .. "\n")
     assert(con:execute("CREATE TABLE seen(name TEXT)"))
     assert(con:execute("INSERT INTO seen VALUES('Alpha')"))
@@ -162,7 +162,7 @@ end
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("module disabled"), std::string::npos) << out;
-    EXPECT_TRUE(exists(home + "/players.db"));
+    EXPECT_TRUE(exists(home + "/luadata/players.dat"));
     EXPECT_TRUE(exists(home + "/luadata/seen.txt"));
     EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }

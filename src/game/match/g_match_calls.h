@@ -60,6 +60,8 @@ void G_FreeMapEntityData(mapEntityData_Team_t* teamList, mapEntityData_t* mEnt);
 // a death's command-map clean-up: the mine that killed, the dead player's disguise markers
 void G_TeamMapDataPlayerDied(gentity_t* victim, gentity_t* inflictor, int meansOfDeath);
 kboolean VKR_LuaCommand(int clientNum, kboolean fromConsole);
+// a command nothing knew, answered when a disabled module took commands; true when answered
+kboolean VKR_LuaDisabledCommand(int clientNum, kboolean fromConsole);
 kboolean VKR_LuaChat(int fromClient, int toClient, const char* message, char* result,
                      int resultSize);
 kboolean VKR_LuaDamage(int target, int attacker, int damage, int dflags, int mod);

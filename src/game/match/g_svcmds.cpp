@@ -478,5 +478,5 @@ kboolean ConsoleCommand(void)
         Svcmd_Say_f();
         return ktrue;
     }
-    return kfalse;
+    return VKR_LuaDisabledCommand(-1, ktrue);
 }

@@ -8,7 +8,7 @@
 #include "g_match.h"
 #include "vkr_lua.h"
 
-vkrLuaVM vms[LUA_NUM_VM];
+vkrLuaVM* vms[LUA_NUM_VM];
 
 static int luaSeed;
 static kboolean reloadPending;
@@ -17,6 +17,8 @@ static char rejectReason[1024];
 
 const char* const kLuaBudgetError = "callback instruction budget exceeded";
 static const char* const kDeadlineCvar = "lua_callbackMsec";
+static const char* const kFrameCvar = "lua_frameMsec";
+static const char* const kWaitCvar = "lua_waitFactor";
 
 vkrLuaVM* VKR_LuaVM(lua_State* L)
 {
@@ -27,10 +29,8 @@ static void Budget(lua_State* L, lua_Debug* ar);
 
 // ---- memory ----
 
-// the standard allocation with a ceiling per state; inside a callback the bytes a block
-// grows by are work of the native function that asked for it (a concatenation, a format,
-// a repeat), and a budget overrun by a tick there ends the callback at its next instruction
-// (a callback whose budget a statement spent may still finish a few small steps)
+// the standard allocation with a ceiling per state; a block asked for past the running
+// callback's CPU time ends the callback at its next instruction
 static void* CappedAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
 {
     vkrLuaVM* vm = (vkrLuaVM*)ud;
@@ -47,48 +47,12 @@ static void* CappedAlloc(void* ud, void* ptr, size_t osize, size_t nsize)
     if (!block)
         return nullptr;
     vm->memoryUsed = vm->memoryUsed - old + nsize;
-    if (vm->busy && vm->L && nsize > old &&
-        ((VKR_LuaSpendWork(vm, (unsigned long long)(nsize - old) * LUA_WORK_PER_BYTE) &&
-          vm->budget < 0) ||
-         VKR_LuaPastDeadline(vm)))
+    if (vm->timing && vm->L && nsize > old && VKR_LuaPastDeadline(vm))
         lua_sethook(vm->L, Budget, LUA_MASKCOUNT | LUA_MASKCALL, 1);
     return block;
 }
 
 // ---- budget ----
-
-kboolean VKR_LuaSpendWork(vkrLuaVM* vm, unsigned long long work)
-{
-    const unsigned long long perTick =
-        (unsigned long long)LUA_BUDGET_COUNT * LUA_WORK_PER_INSTRUCTION;
-    vm->work = work > LUA_BUDGET_WORK ? LUA_BUDGET_WORK + vm->work : vm->work + work;
-    unsigned long long ticks = vm->work / perTick;
-    vm->work %= perTick;
-    // a tick past the end is kept: the allocator ends a callback there
-    long long left = (long long)vm->budget -
-                     (long long)(ticks > LUA_BUDGET_TICKS ? LUA_BUDGET_TICKS + 1 : ticks);
-    vm->budget = left < -1 ? -1 : (int)left;
-    return vm->budget <= 0 ? ktrue : kfalse;
-}
-
-unsigned long long VKR_LuaWorkLeft(lua_State* L)
-{
-    vkrLuaVM* vm = VKR_LuaVM(L);
-    if (!vm)
-        return LUA_BUDGET_WORK;
-    if (vm->budget <= 0)
-        return 0;
-    const unsigned long long perTick =
-        (unsigned long long)LUA_BUDGET_COUNT * LUA_WORK_PER_INSTRUCTION;
-    return (unsigned long long)vm->budget * perTick - vm->work;
-}
-
-void VKR_LuaChargeWork(lua_State* L, unsigned long long work)
-{
-    vkrLuaVM* vm = VKR_LuaVM(L);
-    if (vm && VKR_LuaSpendWork(vm, work))
-        luaL_error(L, "%s", kLuaBudgetError);
-}
 
 kboolean VKR_LuaBudgetSpent(lua_State* L)
 {
@@ -96,32 +60,73 @@ kboolean VKR_LuaBudgetSpent(lua_State* L)
     return vm && (vm->budget <= 0 || VKR_LuaPastDeadline(vm)) ? ktrue : kfalse;
 }
 
-// ---- deadline ----
+// ---- CPU time ----
 
-// the coarse clock: a few nanoseconds to read, where the fine one takes tens, and a tick of
-// a few milliseconds, fine enough for deadlines of tens
 long long VKR_LuaNow(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// the coarse monotonic clock: a few nanoseconds to read, with a tick of a few milliseconds
+static long long CoarseNow(void)
 {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-kboolean VKR_LuaPastDeadline(const vkrLuaVM* vm)
+kboolean VKR_LuaPastDeadline(vkrLuaVM* vm)
 {
-    return vm && vm->busy && vm->deadline && VKR_LuaNow() > vm->deadline ? ktrue : kfalse;
+    if (!vm)
+        return kfalse;
+    if (__atomic_load_n(&vm->abandoned, __ATOMIC_ACQUIRE))
+    {
+        vm->stopped = LUA_STOP_ABANDONED;
+        return ktrue;
+    }
+    if (!vm->timing)
+        return kfalse;
+    if (vm->stopped != LUA_STOP_NONE)
+        return ktrue;
+    // the thread's CPU clock, which costs a system call, is read only once the wall clock
+    // has passed what is left of the CPU time: CPU time never runs faster than the wall
+    long long wall = CoarseNow();
+    if (wall < vm->lookAt)
+        return kfalse;
+    long long left = VKR_LuaTimeLeft(vm);
+    if (left <= 0)
+    {
+        vm->stopped = vm->limitKind;
+        return ktrue;
+    }
+    vm->lookAt = wall + left;
+    return kfalse;
 }
 
-// the error of a spent budget or a passed deadline, with the position of the running
-// function at that level
+long long VKR_LuaTimeLeft(vkrLuaVM* vm)
+{
+    if (!vm || !vm->timing)
+        return 0;
+    return (long long)vm->limitMs * 1000000LL - (VKR_LuaNow() - vm->cpuStart);
+}
+
+// the error of a spent budget or CPU time, with the position of the running function at
+// that level
 static int RaiseStop(lua_State* L, int level)
 {
     vkrLuaVM* vm = VKR_LuaVM(L);
     luaL_where(L, level);
     if (vm && vm->budget <= 0)
         lua_pushstring(L, kLuaBudgetError);
+    else if (vm && vm->stopped == LUA_STOP_FRAME)
+        lua_pushfstring(L, "module ran past its CPU time for this server frame, %d ms",
+                        vm->frameMs);
+    else if (vm && vm->stopped == LUA_STOP_ABANDONED)
+        lua_pushliteral(L, "the server stopped waiting on this module");
     else
-        lua_pushfstring(L, "callback ran past its deadline of %d ms", vm ? vm->deadlineMs : 0);
+        lua_pushfstring(L, "callback ran past its CPU time of %d ms", vm ? vm->limitMs : 0);
     lua_concat(L, 2);
     return lua_error(L);
 }
@@ -137,7 +142,7 @@ void VKR_LuaCheckDeadline(lua_State* L)
         RaiseStop(L, 1);
 }
 
-// every LUA_HOOK_COUNT instructions and before every function call: the deadline, and
+// every LUA_HOOK_COUNT instructions and before every function call: the CPU time, and
 // every LUA_BUDGET_COUNT instructions a tick of the budget
 static void Budget(lua_State* L, lua_Debug* ar)
 {
@@ -153,9 +158,33 @@ static void Budget(lua_State* L, lua_Debug* ar)
         RaiseStop(L, 0);
 }
 
-// pcall and xpcall that cannot swallow a spent budget
+// xpcall's message handler: the library runs it with hooks off for an error the count hook
+// raised, where nothing could stop a handler that loops; once the budget or the CPU time is
+// spent it is not called and the error goes on as it is
+static int GuardedHandler(lua_State* L)
+{
+    if (VKR_LuaBudgetSpent(L))
+    {
+        lua_settop(L, 1);
+        return 1;
+    }
+    int n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, n, 1);
+    return 1;
+}
+
+// pcall and xpcall that cannot swallow a spent budget (upvalues: the library function,
+// true for xpcall)
 static int GuardedProtectedCall(lua_State* L)
 {
+    if (lua_toboolean(L, lua_upvalueindex(2)) && lua_type(L, 2) == LUA_TFUNCTION)
+    {
+        lua_pushvalue(L, 2);
+        lua_pushcclosure(L, GuardedHandler, 1);
+        lua_replace(L, 2);
+    }
     int base = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
@@ -165,10 +194,11 @@ static int GuardedProtectedCall(lua_State* L)
     return lua_gettop(L);
 }
 
-static void GuardGlobal(lua_State* L, const char* name)
+static void GuardGlobal(lua_State* L, const char* name, kboolean handler)
 {
     lua_getglobal(L, name);
-    lua_pushcclosure(L, GuardedProtectedCall, 1);
+    lua_pushboolean(L, handler);
+    lua_pushcclosure(L, GuardedProtectedCall, 2);
     lua_setglobal(L, name);
 }
 
@@ -248,17 +278,20 @@ static int TextLoad(lua_State* L)
     return lua_gettop(L);
 }
 
-static void ReportDisabled(const vkrLuaVM* vm, const char* event, const char* err)
+static void ReportDisabled(vkrLuaVM* vm, const char* event, const char* err)
 {
     char file[sizeof(vm->file)];
     char clean[MAX_STRING_CHARS];
     G_PrintableText(vm->file, file, sizeof(file));
     G_PrintableText(err, clean, sizeof(clean));
     G_Printf("Lua [%s] %s: %s; module disabled\n", file, event, clean);
+    K_strncpyz(vm->lastError, clean, sizeof(vm->lastError));
+    vm->active = 0;
 }
 
 // the file's first run, nd_InitGame and nd_ShutdownGame run while a level loads or ends, when
-// no frame is played: they may take LUA_LEVEL_EDGE_FACTOR deadlines (opening databases, say)
+// no frame is played: they may take LUA_LEVEL_EDGE_FACTOR times a callback's CPU time
+// (opening databases, say), which the frame's does not count
 static kboolean AtLevelEdge(const char* event)
 {
     return !strcmp(event, "load") || !strcmp(event, "nd_InitGame") ||
@@ -267,33 +300,70 @@ static kboolean AtLevelEdge(const char* event)
                : kfalse;
 }
 
-static int DeadlineMs(const char* event)
+static int CvarInRange(const char* name, int low, int high)
 {
-    int ms = trap_Cvar_VariableIntegerValue(kDeadlineCvar);
-    ms = ms < LUA_DEADLINE_MIN ? LUA_DEADLINE_MIN : ms > LUA_DEADLINE_MAX ? LUA_DEADLINE_MAX : ms;
-    return AtLevelEdge(event) ? ms * LUA_LEVEL_EDGE_FACTOR : ms;
+    int value = trap_Cvar_VariableIntegerValue(name);
+    return value < low ? low : value > high ? high : value;
+}
+
+// the CPU time of the callback; false when the module's time of this frame is spent
+static kboolean SetLimit(vkrLuaVM* vm, const char* event)
+{
+    int callbackMs = CvarInRange(kDeadlineCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX);
+    vm->limitKind = LUA_STOP_CALLBACK;
+    if (AtLevelEdge(event))
+    {
+        vm->limitMs = callbackMs * LUA_LEVEL_EDGE_FACTOR;
+        return ktrue;
+    }
+    int frameMs = CvarInRange(kFrameCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX);
+    vm->frameMs = frameMs;
+    long long leftUs = (long long)frameMs * 1000 - vm->frameCpuUs;
+    vm->limitMs = callbackMs;
+    if (leftUs >= (long long)callbackMs * 1000)
+        return ktrue;
+    vm->limitKind = LUA_STOP_FRAME;
+    if (leftUs <= 0)
+        return kfalse;
+    // what is left, as CPU time: a few microseconds more at most
+    vm->limitMs = (int)((leftUs + 999) / 1000);
+    return ktrue;
 }
 
 kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
 {
     lua_State* L = vm->L;
     vm->budget = LUA_BUDGET_TICKS;
-    vm->work = 0;
     vm->hookRuns = 0;
-    if (!vm->busy)
+    vm->stopped = LUA_STOP_NONE;
+    if (!SetLimit(vm, event))
     {
-        vm->deadlineMs = DeadlineMs(event);
-        vm->deadline = VKR_LuaNow() + (long long)vm->deadlineMs * 1000000LL;
+        ReportDisabled(
+            vm, event,
+            va("module ran past its CPU time for this server frame, %d ms", vm->frameMs));
+        lua_settop(L, 0);
+        return kfalse;
     }
+    int waitMs = vm->limitMs * CvarInRange(kWaitCvar, LUA_WAIT_FACTOR_MIN, LUA_WAIT_FACTOR_MAX);
     lua_sethook(L, Budget, LUA_MASKCOUNT | LUA_MASKCALL, LUA_HOOK_COUNT);
+    vm->timing = 1;
     vm->busy++;
-    int status = lua_pcall(L, nargs, nresults, 0);
+    int status = VKR_LuaRunOnWorker(vm, nargs, nresults, waitMs);
     vm->busy--;
+    if (status == LUA_ABANDONED)
+    {
+        // the thread keeps the state: nothing of it is touched from here on
+        ReportDisabled(vm, event,
+                       va("callback did not end within the server's wait of %d ms", waitMs));
+        return kfalse;
+    }
+    vm->timing = 0;
+    if (!AtLevelEdge(event))
+        vm->frameCpuUs += vm->cpuUsedNs / 1000;
     if (status == LUA_OK)
         return ktrue;
     const char* err = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "non-string error";
     ReportDisabled(vm, event, err);
-    vm->active = 0;
     lua_settop(L, 0);
     return kfalse;
 }
@@ -341,8 +411,9 @@ static void OpenLibraries(lua_State* L)
     lua_getglobal(L, "load");
     lua_pushcclosure(L, TextLoad, 1);
     lua_setglobal(L, "load");
-    GuardGlobal(L, "pcall");
-    GuardGlobal(L, "xpcall");
+    GuardGlobal(L, "pcall", kfalse);
+    GuardGlobal(L, "xpcall", ktrue);
+    VKR_LuaGateGlobal(L, "print");
 }
 
 void VKR_LuaAddLibraries(lua_State* L)
@@ -365,6 +436,7 @@ static void CreateNdTable(lua_State* L)
 {
     lua_newtable(L);
     VKR_LuaAddLibraries(L);
+    VKR_LuaGateTable(L);
     SetIntegerField(L, "TEAM_AXIS", 1);
     SetIntegerField(L, "TEAM_ALLIES", 2);
     SetIntegerField(L, "TEAM_SPECTATOR", 3);
@@ -396,7 +468,7 @@ static kboolean ModulePathOk(const char* name)
 
 static kboolean Eligible(const vkrLuaVM* vm)
 {
-    return vm->L && vm->active && !vm->busy ? ktrue : kfalse;
+    return vm && vm->L && vm->active && !vm->busy ? ktrue : kfalse;
 }
 
 // pushes the module's global function of that name; false (nothing pushed) when it has none
@@ -408,6 +480,35 @@ static kboolean PushCallback(vkrLuaVM* vm, const char* name)
         return ktrue;
     lua_settop(vm->L, 0);
     return kfalse;
+}
+
+// whether the module answers commands, kept for the answer once it is disabled
+static void NoteCommands(vkrLuaVM* vm)
+{
+    if (!vm->L || __atomic_load_n(&vm->abandoned, __ATOMIC_ACQUIRE))
+        return;
+    lua_State* L = vm->L;
+    int top = lua_gettop(L);
+    vm->hasConsoleCommand |= lua_getglobal(L, "nd_ConsoleCommand") == LUA_TFUNCTION;
+    vm->hasClientCommand |= lua_getglobal(L, "nd_ClientCommand") == LUA_TFUNCTION;
+    lua_settop(L, top);
+}
+
+// a new record with its state and thread, or null
+static vkrLuaVM* NewModule(const char* path, int slot)
+{
+    vkrLuaVM* vm = (vkrLuaVM*)calloc(1, sizeof(vkrLuaVM));
+    if (!vm)
+        return nullptr;
+    vm->slot = slot;
+    K_strncpyz(vm->file, path, sizeof(vm->file));
+    vm->L = lua_newstate(CappedAlloc, vm);
+    if (vm->L && !VKR_LuaStartWorker(vm))
+    {
+        lua_close(vm->L);
+        vm->L = nullptr;
+    }
+    return vm;
 }
 
 static void StartModule(const char* path, int levelTime, int randomSeed, int restart, int* slot)
@@ -426,11 +527,21 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
         G_Printf("Lua: cannot load %s (missing, unreadable or over 1 MiB)\n", clean);
         return;
     }
-    vkrLuaVM* vm = &vms[(*slot)++];
-    memset(vm, 0, sizeof(*vm));
-    K_strncpyz(vm->file, path, sizeof(vm->file));
-    vm->L = lua_newstate(CappedAlloc, vm);
-    if (!vm->L)
+    int at = (*slot)++;
+    // at most one abandoned thread a slot
+    if (const char* running = VKR_LuaAbandonedRunning(at, 0))
+    {
+        char old[MAX_STRING_CHARS];
+        G_PrintableText(running, old, sizeof(old));
+        G_Printf("Lua: %s not loaded: slot %d still runs the thread of %s, which the server "
+                 "stopped waiting on\n",
+                 clean, at, old);
+        free(source);
+        return;
+    }
+    vkrLuaVM* vm = NewModule(path, at);
+    vms[at] = vm;
+    if (!vm || !vm->L)
     {
         free(source);
         return;
@@ -445,7 +556,6 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
     {
         const char* err = lua_tostring(vm->L, -1);
         ReportDisabled(vm, "load", err ? err : "non-string error");
-        vm->active = 0;
         lua_settop(vm->L, 0);
     }
     else
@@ -459,6 +569,7 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
         lua_pushinteger(vm->L, restart);
         VKR_LuaCall(vm, "nd_InitGame", 3, 0);
     }
+    NoteCommands(vm);
     if (vm->active)
     {
         char name[sizeof(vm->name)];
@@ -478,6 +589,8 @@ void VKR_LuaInit(int levelTime, int randomSeed, int restart)
     trap_Cvar_Register(nullptr, "korvadmin_password", "", 0);
     trap_Cvar_Register(nullptr, "g_korvadminTrustGuid", "0", 0);
     trap_Cvar_Register(nullptr, kDeadlineCvar, LUA_DEADLINE_DEFAULT, CVAR_ARCHIVE);
+    trap_Cvar_Register(nullptr, kFrameCvar, LUA_FRAME_DEFAULT, CVAR_ARCHIVE);
+    trap_Cvar_Register(nullptr, kWaitCvar, LUA_WAIT_FACTOR_DEFAULT, CVAR_ARCHIVE);
     luaSeed = randomSeed;
     // a lua_restart keeps what the modules wrote this level
     if (!reloading)
@@ -509,19 +622,22 @@ void VKR_LuaInit(int levelTime, int randomSeed, int restart)
 void VKR_LuaShutdown(int restart)
 {
     reloadPending = kfalse;
-    for (vkrLuaVM& vm : vms)
+    for (vkrLuaVM*& vm : vms)
     {
-        if (!vm.L)
+        if (!vm)
             continue;
-        if (Eligible(&vm) && PushCallback(&vm, "nd_ShutdownGame"))
+        if (Eligible(vm) && PushCallback(vm, "nd_ShutdownGame"))
         {
-            lua_pushinteger(vm.L, restart);
-            VKR_LuaCall(&vm, "nd_ShutdownGame", 1, 0);
+            lua_pushinteger(vm->L, restart);
+            VKR_LuaCall(vm, "nd_ShutdownGame", 1, 0);
         }
-        lua_close(vm.L);
-        memset(&vm, 0, sizeof(vm));
+        VKR_LuaReleaseModule(vm);
+        vm = nullptr;
     }
-    VKR_LuaSqlShutdown();
+    // the host may unload the server module after a level: a thread the server stopped
+    // waiting on gets a moment to end (it ends at its next instruction or host call)
+    if (VKR_LuaReapAbandoned(restart ? 0 : LUA_LEVEL_END_WAIT_MS))
+        VKR_LuaSqlShutdown();
 }
 
 // ---- callbacks ----
@@ -545,15 +661,15 @@ static kboolean IsVeto(lua_State* L)
 // every eligible module in slot order; with a veto asked for, stops at the first one
 static kboolean IntegerEvent(const char* event, const int* values, int count, kboolean cancellable)
 {
-    for (vkrLuaVM& vm : vms)
+    for (vkrLuaVM* vm : vms)
     {
-        if (!Eligible(&vm) || !PushCallback(&vm, event))
+        if (!Eligible(vm) || !PushCallback(vm, event))
             continue;
-        PushIntegers(vm.L, values, count);
-        if (!VKR_LuaCall(&vm, event, count, cancellable ? 1 : 0))
+        PushIntegers(vm->L, values, count);
+        if (!VKR_LuaCall(vm, event, count, cancellable ? 1 : 0))
             continue;
-        kboolean veto = cancellable && IsVeto(vm.L) ? ktrue : kfalse;
-        lua_settop(vm.L, 0);
+        kboolean veto = cancellable && IsVeto(vm->L) ? ktrue : kfalse;
+        lua_settop(vm->L, 0);
         if (veto)
             return ktrue;
     }
@@ -585,21 +701,21 @@ void VKR_LuaRunFrame(int levelTime)
 
 const char* VKR_LuaClientConnect(int clientNum, int firstTime, int isBot)
 {
-    for (vkrLuaVM& vm : vms)
+    for (vkrLuaVM* vm : vms)
     {
-        if (!Eligible(&vm) || !PushCallback(&vm, "nd_ClientConnect"))
+        if (!Eligible(vm) || !PushCallback(vm, "nd_ClientConnect"))
             continue;
         int values[3] = {clientNum, firstTime, isBot};
-        PushIntegers(vm.L, values, 3);
-        if (!VKR_LuaCall(&vm, "nd_ClientConnect", 3, 1))
+        PushIntegers(vm->L, values, 3);
+        if (!VKR_LuaCall(vm, "nd_ClientConnect", 3, 1))
             continue;
-        if (lua_type(vm.L, -1) == LUA_TSTRING)
+        if (lua_type(vm->L, -1) == LUA_TSTRING)
         {
-            G_PrintableText(lua_tostring(vm.L, -1), rejectReason, sizeof(rejectReason));
-            lua_settop(vm.L, 0);
+            G_PrintableText(lua_tostring(vm->L, -1), rejectReason, sizeof(rejectReason));
+            lua_settop(vm->L, 0);
             return rejectReason;
         }
-        lua_settop(vm.L, 0);
+        lua_settop(vm->L, 0);
     }
     return nullptr;
 }
@@ -648,32 +764,33 @@ static void ChatText(const char* in, size_t len, char* out, int size)
 kboolean VKR_LuaChat(int fromClient, int toClient, const char* message, char* result,
                      int resultSize)
 {
+    // no room for a rewrite: the text goes out unchanged
     if (resultSize <= 0)
-        return kfalse;
+        return ktrue;
     char current[MAX_STRING_CHARS];
     K_strncpyz(current, message, sizeof(current));
-    for (vkrLuaVM& vm : vms)
+    for (vkrLuaVM* vm : vms)
     {
-        if (!Eligible(&vm) || !PushCallback(&vm, "nd_Chat"))
+        if (!Eligible(vm) || !PushCallback(vm, "nd_Chat"))
             continue;
-        lua_pushinteger(vm.L, fromClient);
-        lua_pushinteger(vm.L, toClient);
-        lua_pushstring(vm.L, current);
-        if (!VKR_LuaCall(&vm, "nd_Chat", 3, 1))
+        lua_pushinteger(vm->L, fromClient);
+        lua_pushinteger(vm->L, toClient);
+        lua_pushstring(vm->L, current);
+        if (!VKR_LuaCall(vm, "nd_Chat", 3, 1))
             continue;
-        if (lua_isboolean(vm.L, -1) && !lua_toboolean(vm.L, -1))
+        if (lua_isboolean(vm->L, -1) && !lua_toboolean(vm->L, -1))
         {
-            lua_settop(vm.L, 0);
+            lua_settop(vm->L, 0);
             return kfalse;
         }
-        if (lua_type(vm.L, -1) == LUA_TSTRING)
+        if (lua_type(vm->L, -1) == LUA_TSTRING)
         {
             size_t len = 0;
-            const char* text = lua_tolstring(vm.L, -1, &len);
+            const char* text = lua_tolstring(vm->L, -1, &len);
             int size = resultSize < (int)sizeof(current) ? resultSize : (int)sizeof(current);
             ChatText(text, len, current, size);
         }
-        lua_settop(vm.L, 0);
+        lua_settop(vm->L, 0);
     }
     K_strncpyz(result, current, resultSize);
     return ktrue;
@@ -701,8 +818,8 @@ static void LuaStatus(int clientNum, kboolean console)
     int loaded = 0, active = 0;
     for (int i = 0; i < LUA_NUM_VM; i++)
     {
-        vkrLuaVM* vm = &vms[i];
-        if (!vm->L)
+        vkrLuaVM* vm = vms[i];
+        if (!vm || !vm->L)
             continue;
         loaded++;
         if (vm->active)
@@ -723,17 +840,17 @@ static void LuaStatus(int clientNum, kboolean console)
 static kboolean OfferCommand(int clientNum, kboolean console, const char* word)
 {
     const char* event = console ? "nd_ConsoleCommand" : "nd_ClientCommand";
-    for (vkrLuaVM& vm : vms)
+    for (vkrLuaVM* vm : vms)
     {
-        if (!Eligible(&vm) || !PushCallback(&vm, event))
+        if (!Eligible(vm) || !PushCallback(vm, event))
             continue;
         if (!console)
-            lua_pushinteger(vm.L, clientNum);
-        lua_pushstring(vm.L, word);
-        if (!VKR_LuaCall(&vm, event, console ? 1 : 2, 1))
+            lua_pushinteger(vm->L, clientNum);
+        lua_pushstring(vm->L, word);
+        if (!VKR_LuaCall(vm, event, console ? 1 : 2, 1))
             continue;
-        kboolean handled = IsVeto(vm.L);
-        lua_settop(vm.L, 0);
+        kboolean handled = IsVeto(vm->L);
+        lua_settop(vm->L, 0);
         if (handled)
             return ktrue;
     }
@@ -751,7 +868,16 @@ kboolean VKR_LuaCommand(int clientNum, kboolean console)
     }
     if (!K_stricmp(word, "lua_restart"))
     {
-        if (console)
+        const char* running = console ? VKR_LuaAbandonedRunning(-1, LUA_RESTART_WAIT_MS) : nullptr;
+        if (running)
+        {
+            char file[MAX_STRING_CHARS];
+            G_PrintableText(running, file, sizeof(file));
+            G_Printf("Lua: restart refused: the thread of %s, which the server stopped waiting "
+                     "on, still runs; try again later.\n",
+                     file);
+        }
+        else if (console)
         {
             reloadPending = ktrue;
             G_Printf("Lua: restart queued for the next server frame.\n");
@@ -770,4 +896,27 @@ kboolean VKR_LuaCommand(int clientNum, kboolean console)
         return ktrue;
     }
     return kfalse;
+}
+
+kboolean VKR_LuaDisabledCommand(int clientNum, kboolean console)
+{
+    char word[MAX_STRING_CHARS];
+    trap_Argv(0, word, sizeof(word));
+    char clean[64];
+    G_PrintableText(word, clean, sizeof(clean));
+    kboolean answered = kfalse;
+    for (vkrLuaVM* vm : vms)
+    {
+        if (!vm || !vm->L || vm->active ||
+            !(console ? vm->hasConsoleCommand : vm->hasClientCommand))
+            continue;
+        char file[sizeof(vm->file)];
+        G_PrintableText(vm->file, file, sizeof(file));
+        StatusLine(clientNum, console,
+                   va("Lua: %s was not handled: module %s, which answers commands, is disabled "
+                      "(%s)",
+                      clean, file, vm->lastError));
+        answered = ktrue;
+    }
+    return answered;
 }

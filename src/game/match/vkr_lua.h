@@ -9,20 +9,33 @@
 #define LUA_MAX_SOURCE   (1024 * 1024)
 #define LUA_BUDGET_TICKS 100
 #define LUA_BUDGET_COUNT 10000
-// the count hook runs this often, so the deadline is looked at every few instructions;
+// the count hook runs this often, so the CPU time is looked at every few instructions;
 // LUA_BUDGET_COUNT / LUA_HOOK_COUNT of its runs make one tick of the budget
 #define LUA_HOOK_COUNT 100
-// the wall-clock time one callback may take, in milliseconds (cvar lua_callbackMsec)
-#define LUA_DEADLINE_DEFAULT "50"
-#define LUA_DEADLINE_MIN     1
-#define LUA_DEADLINE_MAX     10000
+// the CPU time of the module's thread one callback may take, in milliseconds
+// (cvar lua_callbackMsec), and what all callbacks of a module may take in one server frame
+// (cvar lua_frameMsec)
+#define LUA_DEADLINE_DEFAULT  "50"
+#define LUA_FRAME_DEFAULT     "100"
+#define LUA_DEADLINE_MIN      1
+#define LUA_DEADLINE_MAX      10000
 #define LUA_LEVEL_EDGE_FACTOR 10
+// the server waits on a callback at most this many times its CPU time (cvar lua_waitFactor)
+#define LUA_WAIT_FACTOR_DEFAULT "4"
+#define LUA_WAIT_FACTOR_MIN     2
+#define LUA_WAIT_FACTOR_MAX     20
+// at a level's end a thread the server stopped waiting on gets this long to end
+#define LUA_LEVEL_END_WAIT_MS 1000
+// and a lua_restart waits this long for one before it is refused
+#define LUA_RESTART_WAIT_MS 50
 // the largest single block a module's state may hold: a string of about 1 MiB, a table of
 // 65,536 array slots and 32,768 hash entries; one instruction or one library call on such
 // a block ends within a millisecond or two, so the deadline holds between its checks
 #define LUA_MAX_BLOCK (1024 * 1024 + 4096)
 // a table function that shifts, joins or unpacks elements takes at most this many
 #define LUA_MAX_ELEMENTS (1 << 17)
+// table.move moves at most as many elements as a callback may run instructions
+#define LUA_MAX_MOVE ((long long)LUA_BUDGET_TICKS * LUA_BUDGET_COUNT)
 // what a module may spend outside its state: console and log lines per server frame,
 // bytes written to files per level, cvars it creates and their bytes
 #define LUA_FRAME_PRINTS       100
@@ -32,43 +45,55 @@
 #define LUA_CREATED_CVAR_BYTES (16 * 1024)
 // each module's state may hold this much memory; a bigger request fails in Lua
 #define LUA_STATE_MEMORY (32 * 1024 * 1024)
-// work done in C, which the count hook cannot see, spends the budget in units of which
-// LUA_WORK_PER_INSTRUCTION buy one instruction: a byte allocated or compared costs
-// LUA_WORK_PER_BYTE, a step of the string pattern matcher LUA_WORK_PER_STEP, a comparison
-// of a sort LUA_WORK_PER_COMPARE and a piece of string.rep LUA_WORK_PER_PIECE
-#define LUA_WORK_PER_INSTRUCTION 64
-#define LUA_WORK_PER_BYTE        1
-#define LUA_WORK_PER_STEP        1
-#define LUA_WORK_PER_COMPARE     64
-#define LUA_WORK_PER_PIECE       32
-// the work a whole budget buys
-#define LUA_BUDGET_WORK                                                                            \
-    ((unsigned long long)LUA_BUDGET_TICKS * LUA_BUDGET_COUNT * LUA_WORK_PER_INSTRUCTION)
-// one pattern call may take at most about half a budget: a call that would take more is
-// refused after counting this many steps (a few tens of milliseconds of the library's
-// matching), which it is charged; inside a callback the count also stops at half the
-// callback's deadline
+// one pattern call may take at most this many steps of the library's matcher (a few tens
+// of milliseconds); inside a callback the count also stops at half the CPU time left
 #define LUA_PATTERN_STEPS (1ULL << 25)
 
+// why a running callback is stopped
+typedef enum
+{
+    LUA_STOP_NONE,
+    LUA_STOP_BUDGET,   // the instruction budget is spent
+    LUA_STOP_CALLBACK, // the callback's CPU time is spent
+    LUA_STOP_FRAME,    // the module's CPU time of this server frame is spent
+    LUA_STOP_ABANDONED // the server stopped waiting on the module
+} vkrLuaStop;
+
+typedef struct vkrLuaWorker vkrLuaWorker;
+
+// a module's record; its thread writes only the fields below "the running callback", the
+// server the others while the thread waits for a callback
 typedef struct
 {
     lua_State* L;
+    int slot;
     char file[64];
     char name[128];
     int active;
-    int budget;
     int busy;
+    char lastError[256]; // why the module was disabled
+    int hasConsoleCommand, hasClientCommand;
+    long long frameCpuUs; // CPU time of this frame's callbacks, in microseconds
+    int framePrints;      // console lines this frame
+    int frameLogLines;    // log lines this frame
+    vkrLuaWorker* worker;
+    int abandoned; // set once, read by the thread at any time (atomic access)
+    // the running callback
     size_t memoryUsed;
-    unsigned long long work; // work in C not yet spent from the budget, below one tick
-    int hookRuns;            // count-hook runs since the last budget tick
-    long long deadline;      // monotonic nanoseconds when the running callback must end
-    int deadlineMs;          // the deadline the running callback was given
-    int framePrints;         // console lines this frame
-    int frameLogLines;       // log lines this frame
-    int sqlSteps;            // SQLite steps since the last budget tick
+    int budget;
+    int hookRuns;         // count-hook runs since the last budget tick
+    int timing;           // a callback runs on the thread
+    int limitMs;          // its CPU time
+    int frameMs;          // the module's CPU time of a frame
+    vkrLuaStop limitKind; // LUA_STOP_CALLBACK or LUA_STOP_FRAME: what limitMs is
+    vkrLuaStop stopped;   // why it is being stopped
+    long long cpuStart;   // the thread's CPU clock when it began, nanoseconds
+    long long lookAt;     // the coarse monotonic clock past which the CPU clock is read
+    long long cpuUsedNs;  // CPU time it took, once it ended
 } vkrLuaVM;
 
-extern vkrLuaVM vms[LUA_NUM_VM];
+// the record of each slot, null when empty
+extern vkrLuaVM* vms[LUA_NUM_VM];
 
 // the module record of a state
 vkrLuaVM* VKR_LuaVM(lua_State* L);
@@ -90,24 +115,56 @@ char* VKR_LuaReadSource(const char* path, int* length);
 // require and the reduced os table
 void VKR_LuaRegisterModules(lua_State* L);
 
-// protected call under the budget; false after an error, which disabled the module
+// protected call under the budget on the module's thread; false after an error, which
+// disabled the module
 kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults);
 
 // the budget error, also thrown again by pcall and xpcall once the budget ran out
 extern const char* const kLuaBudgetError;
 kboolean VKR_LuaBudgetSpent(lua_State* L);
-// the monotonic clock in nanoseconds
+// the calling thread's CPU clock in nanoseconds
 long long VKR_LuaNow(void);
-// true once the running callback of the state's module is past its deadline
-kboolean VKR_LuaPastDeadline(const vkrLuaVM* vm);
+// true once the running callback of the module must stop: its CPU time is spent, or the
+// server stopped waiting on it
+kboolean VKR_LuaPastDeadline(vkrLuaVM* vm);
+// the CPU time left to the running callback, in nanoseconds (0 without one)
+long long VKR_LuaTimeLeft(vkrLuaVM* vm);
 // raises the deadline error when the running callback is past its deadline
 void VKR_LuaCheckDeadline(lua_State* L);
 // raises the error that ends a callback whose budget or deadline is spent
 int VKR_LuaStop(lua_State* L);
+
+// ---- the module threads ----
+
+// a thread for the module, which runs each of its callbacks; false when none could start
+kboolean VKR_LuaStartWorker(vkrLuaVM* vm);
+// runs lua_pcall on the module's thread and waits for it at most waitMs of wall time;
+// LUA_ABANDONED when the server stopped waiting (the thread keeps the state from then on)
+#define LUA_ABANDONED (-1)
+int VKR_LuaRunOnWorker(vkrLuaVM* vm, int nargs, int nresults, int waitMs);
+// ends the module's thread and closes its state, or keeps an abandoned one aside until its
+// thread has ended; the record is freed either way
+void VKR_LuaReleaseModule(vkrLuaVM* vm);
+// closes what abandoned threads left that have ended; with a wait, waits up to waitMs for
+// the others first; true when none still runs
+kboolean VKR_LuaReapAbandoned(int waitMs);
+// the file of an abandoned module of the slot (any slot: -1) whose thread still runs after
+// waiting up to waitMs for it, or null
+const char* VKR_LuaAbandonedRunning(int slot, int waitMs);
+// a host call of a module: takes the lock the server takes before it resumes, and raises an
+// error when the server stopped waiting on the module; the leave call releases it. Nothing
+// between the two may raise a Lua error.
+void VKR_LuaHostEnter(lua_State* L);
+void VKR_LuaHostLeave(lua_State* L);
+// replaces every function of the table on the top of the stack with a host call of it
+void VKR_LuaGateTable(lua_State* L);
+// the same for one global
+void VKR_LuaGateGlobal(lua_State* L, const char* name);
+
 // collectgarbage, setmetatable, load and the table functions that loop over elements,
 // bounded by the deadline
 void VKR_LuaGuardBase(lua_State* L);
-// the quotas of a module outside its state
+// the quotas of a module outside its state, and its CPU time of the frame
 void VKR_LuaNewFrame(void);
 void VKR_LuaChargeLine(lua_State* L, kboolean log);
 // a cvar the module sets that the server did not know counts against its allowance
@@ -121,6 +178,12 @@ kboolean VKR_LuaCvarSettable(const char* name);
 // a console line of a module: no exec, vstr or writeconfig, which would run or write
 // files, and no set of a cvar the module may not set
 kboolean VKR_LuaConsoleCommandAllowed(const char* line);
+// whether the line is a lua_restart; a module may send one a level
+kboolean VKR_LuaIsRestartLine(const char* line);
+void VKR_LuaChargeRestart(lua_State* L);
+// a cvar whose value the server runs as console text: nextmap, nextcampaign and every cvar
+// a "vstr" in their values (or in those cvars' values) names
+kboolean VKR_LuaCvarRunnable(const char* name);
 // whether a path under the write folder passes through a symbolic link (or cannot be
 // looked at); rel is relative to root
 kboolean VKR_LuaPathHasLink(const char* root, const char* rel);
@@ -176,13 +239,6 @@ int VKR_LuaPlaceOwnError(lua_State* L);
 int VKR_LuaCallLibrary(lua_State* L, int libraryUpvalue, int handlerUpvalue);
 // string.rep, table.move and table.sort guarded against C loops the count hook cannot see
 void VKR_LuaGuardLoops(lua_State* L);
-// spends work done in C from the running callback's budget; true once the budget is spent
-kboolean VKR_LuaSpendWork(vkrLuaVM* vm, unsigned long long work);
-// the work the rest of the running callback's budget buys (a whole budget without a module)
-unsigned long long VKR_LuaWorkLeft(lua_State* L);
-// spends the work and raises the budget error when the budget is spent
-void VKR_LuaChargeWork(lua_State* L, unsigned long long work);
-
 // the nd library: argument checks and the function sets
 const char* VKR_LuaCheckText(lua_State* L, int arg, size_t limit);
 int VKR_LuaCheckRange(lua_State* L, int arg, lua_Integer low, lua_Integer high);
@@ -190,6 +246,9 @@ void VKR_LuaRegisterCore(lua_State* L);
 void VKR_LuaRegisterEntities(lua_State* L);
 void VKR_LuaRegisterAdmin(lua_State* L);
 void VKR_LuaRegisterFiles(lua_State* L);
+// whether a module may write the path (relative to the game folder): a file of luadata/
+// with a data extension (.txt, .log, .json, .csv, .dat)
+kboolean VKR_LuaDataPath(const char* path);
 
 // the longest text or blob a statement may build, and the memory of all databases
 #define LUA_SQL_MAX_VALUE (1000 * 1000)

@@ -125,7 +125,7 @@ static int Lua_Damage(lua_State* L)
     int mod = VKR_LuaCheckRange(L, 6, 0, 64);
     gentity_t* ent = &g_entities[target];
     if (!ent->inuse || !ent->client || ent->client->pers.connected != CON_CONNECTED)
-        return luaL_error(L, "connected player entity required");
+        return luaL_argerror(L, 1, "connected player entity required");
     if (dflags & ~0x7b)
         luaL_argerror(L, 5, "unsupported damage flags");
     if (IsHeadShotWeapon(mod))

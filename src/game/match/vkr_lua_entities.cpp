@@ -145,12 +145,21 @@ static int Lua_SendConsoleCommand(lua_State* L)
     const char* text = luaL_checklstring(L, 2, &len);
     if (len >= MAX_STRING_CHARS || strlen(text) != len)
         luaL_argerror(L, 2, "invalid console command length");
-    if (HasCommandBreak(text))
+    // the line end a module writes after its command
+    char command[MAX_STRING_CHARS];
+    memcpy(command, text, len + 1);
+    if (len > 0 && command[len - 1] == '\n')
+        command[--len] = '\0';
+    if (len > 0 && command[len - 1] == '\r')
+        command[--len] = '\0';
+    if (HasCommandBreak(command))
         luaL_argerror(L, 2, "console command must be one line without ';'");
-    if (!VKR_LuaConsoleCommandAllowed(text))
+    if (!VKR_LuaConsoleCommandAllowed(command))
         luaL_argerror(L, 2, "console command may not run files or change protected cvars");
+    if (VKR_LuaIsRestartLine(command))
+        VKR_LuaChargeRestart(L);
     char line[MAX_STRING_CHARS + 1];
-    Com_sprintf(line, sizeof(line), "%s\n", text);
+    Com_sprintf(line, sizeof(line), "%s\n", command);
     trap_SendConsoleCommand(EXEC_APPEND, line);
     return 0;
 }
@@ -165,7 +174,7 @@ static int Lua_RegisterModname(lua_State* L)
 
 static int Lua_FindSelf(lua_State* L)
 {
-    lua_pushinteger(L, VKR_LuaVM(L) - vms);
+    lua_pushinteger(L, VKR_LuaVM(L)->slot);
     return 1;
 }
 
@@ -275,7 +284,7 @@ static int PersField(lua_State* L, const char* field)
 static const gclient_t* CheckClientEntity(lua_State* L, const gentity_t* ent)
 {
     if (!ent->client)
-        luaL_error(L, "player field requires client entity");
+        luaL_argerror(L, 1, "player field requires client entity");
     return ent->client;
 }
 
@@ -336,13 +345,13 @@ static int ScalarArg(lua_State* L)
         VKR_LuaCheckRange(L, 3, 0, 0);
         return 4;
     }
-    return luaL_error(L, "scalar setter accepts value or zero index and value");
+    return luaL_argerror(L, 3, "scalar setter accepts value or zero index and value");
 }
 
 static void SetAmmo(lua_State* L, gentity_t* ent, kboolean clip)
 {
     if (lua_gettop(L) != 4)
-        luaL_error(L, "array setter requires index and value");
+        luaL_argerror(L, 3, "array setter requires index and value");
     CheckConnectedPlayer(L, 1, ent);
     int index = VKR_LuaCheckRange(L, 3, 0, 63);
     int value = VKR_LuaCheckRange(L, 4, 0, 999);

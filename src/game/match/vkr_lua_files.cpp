@@ -225,7 +225,7 @@ static const char* Path(lua_State* L, int arg, kboolean mayBeEmpty)
     return path;
 }
 
-static kboolean WritablePath(const char* path)
+kboolean VKR_LuaDataPath(const char* path)
 {
     static const char* const extensions[] = {".txt", ".log", ".json", ".csv", ".dat"};
     size_t folder = strlen(LUA_WRITE_FOLDER);
@@ -246,7 +246,7 @@ static int Lua_FOpenFile(lua_State* L)
     lua_Integer mode = luaL_checkinteger(L, 2);
     if (mode < FS_READ || mode > FS_APPEND)
         luaL_argerror(L, 2, "unsupported filesystem mode");
-    if (mode != FS_READ && !WritablePath(path))
+    if (mode != FS_READ && !VKR_LuaDataPath(path))
         luaL_argerror(L, 1,
                       "writes go to " LUA_WRITE_FOLDER " with .txt, .log, .json, .csv or .dat");
     // nothing a module opens passes through a symbolic link standing in the write folder

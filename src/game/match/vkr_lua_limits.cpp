@@ -88,14 +88,60 @@ static int TooMany(lua_State* L, const char* name, lua_Integer count)
                       (LUAI_UACINT)count);
 }
 
-// insert and remove with a position shift the elements above it one by one
+// the CPU time is looked at every this many elements a shift moves
+#define SHIFT_CHECK_EVERY 64
+
+// table.insert(t, pos, value) as the library does it, on the length read once
+static int ShiftInsert(lua_State* L, lua_Integer length)
+{
+    lua_Integer end = length + 1;
+    lua_Integer pos = luaL_checkinteger(L, 2);
+    luaL_argcheck(L, (lua_Unsigned)pos - 1u < (lua_Unsigned)end, 2, "position out of bounds");
+    for (lua_Integer i = end; i > pos; i--)
+    {
+        if ((i & (SHIFT_CHECK_EVERY - 1)) == 0)
+            VKR_LuaCheckDeadline(L);
+        lua_geti(L, 1, i - 1);
+        lua_seti(L, 1, i);
+    }
+    lua_seti(L, 1, pos);
+    return 0;
+}
+
+// table.remove(t, pos) as the library does it, on the length read once
+static int ShiftRemove(lua_State* L, lua_Integer length)
+{
+    lua_Integer pos = luaL_optinteger(L, 2, length);
+    if (pos != length)
+        luaL_argcheck(L, (lua_Unsigned)pos - 1u <= (lua_Unsigned)length, 2,
+                      "position out of bounds");
+    lua_geti(L, 1, pos);
+    for (; pos < length; pos++)
+    {
+        if ((pos & (SHIFT_CHECK_EVERY - 1)) == 0)
+            VKR_LuaCheckDeadline(L);
+        lua_geti(L, 1, pos + 1);
+        lua_seti(L, 1, pos);
+    }
+    lua_pushnil(L);
+    lua_seti(L, 1, pos);
+    return 1;
+}
+
+// insert and remove with a position shift the elements above it one by one: on a table
+// they are done here, on the length read once (a __len may answer otherwise the next time),
+// the CPU time looked at as they go
 static int GuardedShift(lua_State* L)
 {
     lua_Integer length = 0;
-    if (lua_gettop(L) >= 2 && TableLength(L, &length) &&
-        (length > LUA_MAX_ELEMENTS || length < -LUA_MAX_ELEMENTS))
-        return TooMany(L, lua_tostring(L, lua_upvalueindex(3)), length);
-    return VKR_LuaCallLibrary(L, BASE_LIBRARY, BASE_HANDLER);
+    bool insert = !strcmp(lua_tostring(L, lua_upvalueindex(3)), "insert");
+    if (lua_type(L, 1) != LUA_TTABLE || (insert && lua_gettop(L) != 3) ||
+        (!insert && lua_gettop(L) < 2))
+        return VKR_LuaCallLibrary(L, BASE_LIBRARY, BASE_HANDLER);
+    TableLength(L, &length);
+    if (length > LUA_MAX_ELEMENTS || length < -LUA_MAX_ELEMENTS)
+        return TooMany(L, insert ? "insert" : "remove", length);
+    return insert ? ShiftInsert(L, length) : ShiftRemove(L, length);
 }
 
 // an integer argument, or its default when it is absent; false when it is neither
@@ -117,11 +163,19 @@ static int GuardedRange(lua_State* L)
     bool concat = lua_toboolean(L, lua_upvalueindex(4)) != 0;
     int first = concat ? 3 : 2;
     lua_Integer length = 0, i = 0, j = 0;
-    bool lengthKnown = lua_isnoneornil(L, first + 1) ? TableLength(L, &length) : true;
+    bool lengthRead = lua_isnoneornil(L, first + 1) && TableLength(L, &length);
+    bool lengthKnown = lengthRead || !lua_isnoneornil(L, first + 1);
     if (lengthKnown && OptionalInteger(L, first, 1, &i) &&
         OptionalInteger(L, first + 1, length, &j) && i <= j &&
         (lua_Unsigned)j - (lua_Unsigned)i >= LUA_MAX_ELEMENTS)
         return TooMany(L, concat ? "concat" : "unpack", j - i + 1);
+    // the library gets the length read here, not one a __len answers the next time
+    if (lengthRead)
+    {
+        lua_settop(L, first + 1);
+        lua_pushinteger(L, length);
+        lua_replace(L, first + 1);
+    }
     return VKR_LuaCallLibrary(L, BASE_LIBRARY, BASE_HANDLER);
 }
 
@@ -169,11 +223,13 @@ void VKR_LuaGuardBase(lua_State* L)
 
 void VKR_LuaNewFrame(void)
 {
-    for (vkrLuaVM& vm : vms)
-    {
-        vm.framePrints = 0;
-        vm.frameLogLines = 0;
-    }
+    for (vkrLuaVM* vm : vms)
+        if (vm)
+        {
+            vm->framePrints = 0;
+            vm->frameLogLines = 0;
+            vm->frameCpuUs = 0;
+        }
 }
 
 void VKR_LuaChargeLine(lua_State* L, kboolean log)
@@ -216,11 +272,16 @@ static const char* const protectedCvars[] = {
     "logfile",
     "lua_modules",
     "lua_callbackMsec",
+    "lua_frameMsec",
+    "lua_waitFactor",
 };
+
+// the cvars the server runs as console text ("vstr nextmap" at a level's end)
+static const char* const runCvars[] = {"nextmap", "nextcampaign"};
 
 kboolean VKR_LuaCvarSettable(const char* name)
 {
-    if (!K_stricmpn(name, "fs_", 3))
+    if (!K_stricmpn(name, "fs_", 3) || VKR_LuaCvarRunnable(name))
         return kfalse;
     for (const char* protectedName : protectedCvars)
         if (!K_stricmp(name, protectedName))
@@ -231,6 +292,58 @@ kboolean VKR_LuaCvarSettable(const char* name)
             !K_stricmp(name, gameCvarTable[i].cvarName))
             return kfalse;
     return ktrue;
+}
+
+static bool IsCommandSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == ';' || c == '\n' || c == '\r' || c == '"';
+}
+
+// the names a "vstr" anywhere in a text names (also one a "set" puts into a cvar that is
+// run later), added to a list of names each ended by a zero byte
+static void AddVstrTargets(const char* text, char* list, size_t size, size_t* used)
+{
+    bool afterVstr = false;
+    for (const char* p = text; *p;)
+    {
+        while (*p && IsCommandSeparator(*p))
+            p++;
+        const char* word = p;
+        while (*p && !IsCommandSeparator(*p))
+            p++;
+        size_t n = (size_t)(p - word);
+        if (n == 0)
+            break;
+        if (afterVstr && *used + n + 1 < size)
+        {
+            memcpy(list + *used, word, n);
+            list[*used + n] = '\0';
+            *used += n + 1;
+        }
+        afterVstr = n == 4 && !K_stricmpn(word, "vstr", 4);
+    }
+}
+
+kboolean VKR_LuaCvarRunnable(const char* name)
+{
+    // the run cvars, then each cvar a vstr in a listed one names, in the order found
+    char list[4096];
+    size_t used = 0;
+    for (const char* run : runCvars)
+    {
+        size_t n = strlen(run);
+        memcpy(list + used, run, n + 1);
+        used += n + 1;
+    }
+    for (size_t at = 0; at < used; at += strlen(list + at) + 1)
+    {
+        if (!K_stricmp(list + at, name))
+            return ktrue;
+        char value[MAX_CVAR_VALUE_STRING];
+        trap_Cvar_VariableStringBuffer(list + at, value, sizeof(value));
+        AddVstrTargets(value, list, sizeof(list), &used);
+    }
+    return kfalse;
 }
 
 // the next word of a console line, as the console splits it (a quoted word whole)
@@ -273,6 +386,27 @@ kboolean VKR_LuaConsoleCommandAllowed(const char* line)
         }
     // the cvar a setter names, or the first word, which sets a cvar of that name
     return VKR_LuaCvarSettable(word);
+}
+
+kboolean VKR_LuaIsRestartLine(const char* line)
+{
+    char word[MAX_STRING_CHARS];
+    NextWord(line, word, sizeof(word));
+    return !K_stricmp(word, "lua_restart") ? ktrue : kfalse;
+}
+
+// ---- a module's own lua_restart ----
+
+static int levelRestarts[LUA_NUM_VM];
+
+void VKR_LuaChargeRestart(lua_State* L)
+{
+    vkrLuaVM* vm = VKR_LuaVM(L);
+    if (!vm)
+        return;
+    if (levelRestarts[vm->slot] >= 1)
+        luaL_argerror(L, 2, "a module may send lua_restart once a level");
+    levelRestarts[vm->slot]++;
 }
 
 // ---- symbolic links ----
@@ -338,7 +472,7 @@ void VKR_LuaChargeCvar(lua_State* L, const char* name, const char* value)
     vkrLuaVM* vm = VKR_LuaVM(L);
     if (!vm)
         return;
-    vkrLuaCreatedCvars* made = &createdCvars[vm - vms];
+    vkrLuaCreatedCvars* made = &createdCvars[vm->slot];
     int bytes = (int)(strlen(name) + strlen(value));
     int total = 0, slot = -1;
     for (int i = 0; i < made->count; i++)
@@ -371,6 +505,7 @@ static long long levelWritten[LUA_NUM_VM];
 void VKR_LuaNewLevel(void)
 {
     memset(levelWritten, 0, sizeof(levelWritten));
+    memset(levelRestarts, 0, sizeof(levelRestarts));
 }
 
 void VKR_LuaChargeWrite(lua_State* L, long long bytes)
@@ -378,7 +513,7 @@ void VKR_LuaChargeWrite(lua_State* L, long long bytes)
     vkrLuaVM* vm = VKR_LuaVM(L);
     if (!vm)
         return;
-    long long* written = &levelWritten[vm - vms];
+    long long* written = &levelWritten[vm->slot];
     if (*written + bytes > LUA_LEVEL_WRITE_BYTES)
         luaL_error(L, "trap_FS_Write: a module may write %d MiB to files in one level",
                    (int)(LUA_LEVEL_WRITE_BYTES >> 20));

@@ -58,16 +58,14 @@ static int GuardedRep(lua_State* L)
         lua_pushliteral(L, "");
         return 1;
     }
-    // each piece is copied on its own; a result the memory cap refuses copies nothing, and
-    // the bytes of one it takes are spent where they are allocated
+    // each piece is copied on its own; a result the memory cap refuses copies nothing
     size_t piece = length + separatorLength;
     if (count > 0 && piece >= length && (lua_Unsigned)count <= LUA_STATE_MEMORY / piece)
     {
-        // built in a few copies, a result spends only the bytes it allocates
+        // built in a few copies
         size_t total = (size_t)count * piece - separatorLength;
         if (total <= LUA_MAX_BLOCK)
             return RepeatByDoubling(L, total);
-        VKR_LuaChargeWork(L, (unsigned long long)count * LUA_WORK_PER_PIECE);
     }
     return VKR_LuaCallLibrary(L, GUARD_LIBRARY, GUARD_HANDLER);
 }
@@ -88,8 +86,7 @@ static void CheckTableLike(lua_State* L, int arg, const char* field)
         luaL_checktype(L, arg, LUA_TTABLE);
 }
 
-// each element moved is spent as one instruction; a range the budget cannot pay for is
-// refused before anything moves
+// a range larger than a callback's instruction budget is refused before anything moves
 static int GuardedMove(lua_State* L)
 {
     lua_Integer first = luaL_checkinteger(L, 2);
@@ -103,26 +100,18 @@ static int GuardedMove(lua_State* L)
                       "too many elements to move");
         lua_Integer elements = last - first + 1;
         luaL_argcheck(L, to <= LUA_MAXINTEGER - elements + 1, 4, "destination wrap around");
-        unsigned long long left = VKR_LuaWorkLeft(L) / LUA_WORK_PER_INSTRUCTION;
-        if ((lua_Unsigned)elements > left)
+        if ((lua_Unsigned)elements > (lua_Unsigned)LUA_MAX_MOVE)
             return luaL_error(L, "table.move: %I elements are more than the callback's budget",
                               (LUAI_UACINT)elements);
-        VKR_LuaChargeWork(L, (unsigned long long)elements * LUA_WORK_PER_INSTRUCTION);
     }
     return VKR_LuaCallLibrary(L, GUARD_LIBRARY, GUARD_HANDLER);
 }
 
-// the order of a sort (upvalue: the module's order function, or nil for '<'): each
-// comparison is spent, with the bytes of two strings it reads
+// the order of a sort (upvalue: the module's order function, or nil for '<'): the CPU time
+// is looked at before each comparison
 static int ChargedOrder(lua_State* L)
 {
-    unsigned long long work = LUA_WORK_PER_COMPARE;
-    if (lua_type(L, 1) == LUA_TSTRING && lua_type(L, 2) == LUA_TSTRING)
-    {
-        size_t a = lua_rawlen(L, 1), b = lua_rawlen(L, 2);
-        work += (unsigned long long)(a < b ? a : b) * LUA_WORK_PER_BYTE;
-    }
-    VKR_LuaChargeWork(L, work);
+    VKR_LuaCheckDeadline(L);
     if (lua_isnil(L, lua_upvalueindex(1)))
     {
         lua_pushboolean(L, lua_compare(L, 1, 2, LUA_OPLT));
@@ -135,7 +124,7 @@ static int ChargedOrder(lua_State* L)
     return 1;
 }
 
-// the library's sort with an order that spends the budget; an order that is not a
+// the library's sort with an order that looks at the CPU time; an order that is not a
 // function reaches the library as given, which refuses it as before
 static int GuardedSort(lua_State* L)
 {

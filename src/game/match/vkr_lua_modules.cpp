@@ -7,28 +7,18 @@
 static const char* const kModulesKey = "vkr.modules";
 static const char loadingMarker = 0;
 
-static kboolean IsNameSeparator(char c)
-{
-    return c == '.' || c == '/' ? ktrue : kfalse;
-}
-
-// letters, digits, '-' and '_' in components joined by single dots or slashes
+// letters, digits, '-', '.', '/' and '_', no "..", no leading slash and no leading dot
+// (which the key would turn into a leading slash)
 static kboolean ModuleNameOk(const char* name, size_t len)
 {
-    if (len < 1 || len > 58 || strlen(name) != len || IsNameSeparator(name[0]) ||
-        IsNameSeparator(name[len - 1]))
+    if (len < 1 || len > 58 || strlen(name) != len || name[0] == '/' || name[0] == '.' ||
+        strstr(name, ".."))
         return kfalse;
     for (size_t i = 0; i < len; i++)
     {
         unsigned char c = (unsigned char)name[i];
-        if (IsNameSeparator((char)c))
-        {
-            if (IsNameSeparator(name[i + 1]))
-                return kfalse;
-            continue;
-        }
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '-' || c == '_'))
+              c == '-' || c == '.' || c == '/' || c == '_'))
             return kfalse;
     }
     return ktrue;
@@ -45,7 +35,9 @@ static void PushLoader(lua_State* L, int modules, const char* key)
 {
     if (!strcmp(key, "luasql/sqlite3"))
     {
+        VKR_LuaHostEnter(L);
         lua_CFunction driver = VKR_LuaSqlDriverLoader();
+        VKR_LuaHostLeave(L);
         if (driver)
         {
             lua_pushcfunction(L, driver);
@@ -59,7 +51,10 @@ static void PushLoader(lua_State* L, int modules, const char* key)
         luaL_error(L, "module missing or exceeds 1 MiB: %s.lua", key);
     }
     int length = 0;
+    // the source is read through the host
+    VKR_LuaHostEnter(L);
     char* source = VKR_LuaReadSource(file, &length);
+    VKR_LuaHostLeave(L);
     if (!source)
     {
         ForgetModule(L, modules, key);

@@ -1,7 +1,7 @@
 // string.find, match, gmatch and gsub under the budget. Lua's matcher backtracks in C, out
 // of reach of the budget's count hook, so before the library runs a call its search is
-// followed here step by step, without building any result: a call is charged the steps it
-// takes, and one that would take more than LUA_PATTERN_STEPS is refused after that many.
+// followed here step by step, without building any result: a call that would take more
+// than LUA_PATTERN_STEPS steps is refused after that many.
 // The library's own function then runs unchanged and gives every result and every error;
 // where it would raise an error the count stops, so its error comes first.
 //
@@ -650,30 +650,23 @@ static size_t StartOf(lua_Integer pos, size_t length)
     return length + (size_t)pos;
 }
 
-// counts the call's steps and charges them; a call over the limit is refused, charged the
-// steps counted
+// counts the call's steps; a call over the limit is refused
 static vkrLuaPatternRun CountAndCharge(lua_State* L, vkrLuaPatternArgs* args)
 {
-    // in a callback the count also stops at half the callback's time
-    const vkrLuaVM* vm = VKR_LuaVM(L);
-    if (vm && vm->busy && vm->deadline)
-    {
-        long long half = VKR_LuaNow() + (long long)vm->deadlineMs * 500000LL;
-        args->deadline = half < vm->deadline ? half : vm->deadline;
-    }
+    // in a callback the count also stops at half the CPU time left
+    vkrLuaVM* vm = VKR_LuaVM(L);
+    long long left = VKR_LuaTimeLeft(vm);
+    if (left > 0)
+        args->deadline = VKR_LuaNow() + left / 2;
     vkrLuaPatternRun run = VKR_LuaPatternSteps(args, LUA_PATTERN_STEPS);
-    work_t work = run.steps * LUA_WORK_PER_STEP;
     if (run.end == LUA_PATTERN_OVER)
     {
-        if (vkrLuaVM* vm = VKR_LuaVM(L))
-            VKR_LuaSpendWork(vm, work);
         // a count the callback's own end stopped ends the callback
         if (VKR_LuaBudgetSpent(L))
             VKR_LuaStop(L);
         luaL_error(L, "string.%s: pattern may run too long on a subject of %I bytes",
                    kPatternNames[args->call], (LUAI_UACINT)args->length);
     }
-    VKR_LuaChargeWork(L, work);
     return run;
 }
 

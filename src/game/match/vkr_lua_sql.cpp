@@ -6,11 +6,14 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 
 #include "g_match.h"
 #include "vkr_lua.h"
 
 #define SQL_PATH_MAX 1024
+// databases live with the module's other files
+#define SQL_DATA_FOLDER "luadata/"
 
 // the installed driver's records (LuaSQL 2.6, SQLite 3 driver); another version may lay
 // them out differently, so the driver is refused unless its _VERSION names this one
@@ -118,6 +121,9 @@ static size_t BuildPath(lua_State* L, const char* source, char* path)
     }
     if (strpbrk(path + rootLen + 1, ":?*<>|\""))
         luaL_error(L, "LuaSQL: invalid database filename");
+    if (!VKR_LuaDataPath(path + rootLen + 1))
+        luaL_error(L, "LuaSQL: databases go to " SQL_DATA_FOLDER
+                      " with .txt, .log, .json, .csv or .dat");
     return rootLen;
 }
 
@@ -168,6 +174,8 @@ static const struct
 
 static sqlite3* printfDb;
 static sqlite3_stmt* printfCalls[SQL_MAX_ARGS];
+// the private database serves every module's thread, one call at a time
+static std::mutex privateLock;
 
 static void SetLimits(sqlite3* db);
 
@@ -283,6 +291,7 @@ static void BoundedMatch(sqlite3_context* ctx, int argc, sqlite3_value** argv, i
         sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex for a text this long", -1);
         return;
     }
+    std::lock_guard<std::mutex> lock(privateLock);
     RunPrivate(ctx, LikeCall(which), argc, argv);
 }
 
@@ -294,6 +303,47 @@ static void SqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 static void SqlGlob(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     BoundedMatch(ctx, argc, argv, CALL_GLOB, '*');
+}
+
+// trim, ltrim and rtrim with a set of characters compare each of them at every place they
+// trim: the library's own run on the private database while the text's length times the
+// set's stays below the bound of like and glob
+static const char* const kTrimSql[3] = {"SELECT trim(?1, ?2)", "SELECT ltrim(?1, ?2)",
+                                        "SELECT rtrim(?1, ?2)"};
+static sqlite3_stmt* trimCalls[3];
+
+static void BoundedTrim(sqlite3_context* ctx, sqlite3_value** argv, int which)
+{
+    if (PastDeadline(ctx))
+        return;
+    long long work = (long long)sqlite3_value_bytes(argv[0]) * sqlite3_value_bytes(argv[1]);
+    if (work > SQL_LIKE_WORK)
+    {
+        sqlite3_result_error(ctx, "TRIM character set too long for a text this long", -1);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(privateLock);
+    if (OpenPrivate() && !trimCalls[which])
+        sqlite3_prepare_v2(printfDb, kTrimSql[which], -1, &trimCalls[which], nullptr);
+    RunPrivate(ctx, trimCalls[which], 2, argv);
+}
+
+static void SqlTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    (void)argc;
+    BoundedTrim(ctx, argv, 0);
+}
+
+static void SqlLtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    (void)argc;
+    BoundedTrim(ctx, argv, 1);
+}
+
+static void SqlRtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    (void)argc;
+    BoundedTrim(ctx, argv, 2);
 }
 
 // the first place of a needle in a haystack: a short needle by its first byte and a compare
@@ -469,6 +519,9 @@ static void AddBoundedFunctions(sqlite3* db, vkrLuaVM* vm)
     sqlite3_create_function_v2(db, "glob", 2, flags, vm, SqlGlob, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "instr", 2, flags, vm, SqlInstr, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "replace", 3, flags, vm, SqlReplace, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "trim", 2, flags, vm, SqlTrim, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ltrim", 2, flags, vm, SqlLtrim, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "rtrim", 2, flags, vm, SqlRtrim, nullptr, nullptr, nullptr);
 }
 
 void VKR_LuaSqlShutdown(void)
@@ -479,6 +532,11 @@ void VKR_LuaSqlShutdown(void)
         call = nullptr;
     }
     for (sqlite3_stmt*& call : likeCalls)
+    {
+        sqlite3_finalize(call);
+        call = nullptr;
+    }
+    for (sqlite3_stmt*& call : trimCalls)
     {
         sqlite3_finalize(call);
         call = nullptr;
@@ -548,6 +606,7 @@ static void SqlPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_error_toobig(ctx);
         return;
     }
+    std::lock_guard<std::mutex> lock(privateLock);
     sqlite3_stmt* call = PrintfCall(argc);
     if (!call)
     {
@@ -557,31 +616,21 @@ static void SqlPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     RunPrivate(ctx, call, argc, argv);
 }
 
-// a statement spends the budget of the callback that runs it, one tick for as many
-// SQLite steps as the Lua hook counts instructions, and is interrupted once the budget is
-// spent or the callback's deadline passed, which the handler looks at every step: one step
-// on values of a megabyte may take milliseconds
+// a statement is interrupted once the callback's CPU time is spent, which the handler looks
+// at every step: one step on values of a megabyte may take milliseconds
 #define SQL_PROGRESS_STEPS 1
 
 static int SqlProgress(void* user)
 {
-    vkrLuaVM* vm = (vkrLuaVM*)user;
-    vm->sqlSteps += SQL_PROGRESS_STEPS;
-    if (vm->sqlSteps >= LUA_BUDGET_COUNT)
-    {
-        vm->sqlSteps = 0;
-        if (vm->budget > 0)
-            vm->budget--;
-    }
-    return vm->budget <= 0 || VKR_LuaPastDeadline(vm);
+    return VKR_LuaPastDeadline((vkrLuaVM*)user);
 }
 
-// a locked database is waited for until the callback's deadline, a millisecond at a time
+// a locked database is waited for a millisecond at a time, as many times as the callback
+// may take milliseconds of CPU time (a wait spends almost none of it)
 static int SqlBusy(void* user, int count)
 {
-    (void)count;
     vkrLuaVM* vm = (vkrLuaVM*)user;
-    if (!vm || !vm->busy || VKR_LuaPastDeadline(vm))
+    if (!vm || !vm->timing || VKR_LuaPastDeadline(vm) || count >= vm->limitMs)
         return 0;
     sqlite3_sleep(1);
     return 1;
@@ -616,8 +665,9 @@ int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int f
         }
         flags &= SQLITE_OPEN_READONLY | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         flags |= SQLITE_OPEN_NOFOLLOW;
+        // the game folder and its data folder
         if (flags & SQLITE_OPEN_CREATE)
-            MakeRoot(path, rootLen);
+            MakeRoot(path, rootLen + strlen(SQL_DATA_FOLDER));
     }
     int rc = sqlite3_open_v2(path, connection, flags, nullptr);
     if (rc != SQLITE_OK)

@@ -425,5 +425,7 @@ void ClientCommand(int clientNum)
         return;
     if (G_commandCheck(ent, cmd, kfalse))
         return;
+    if (VKR_LuaDisabledCommand(clientNum, kfalse))
+        return;
     G_SendPrint(ent, va("unknown cmd[lof] %s\n", cmd));
 }

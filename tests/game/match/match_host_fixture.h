@@ -50,6 +50,7 @@ class MatchHostTest : public HostLevelTest
         // a deadline a loaded test machine does not reach with the fixture modules' everyday
         // work; the tests of what a module may spend set the default back
         server.cvars().set("lua_callbackMsec", "5000", HOST_SET_CONSOLE);
+        server.cvars().set("lua_frameMsec", "5000", HOST_SET_CONSOLE);
     }
     void TearDown() override
     {
@@ -112,7 +113,11 @@ class MatchHostTest : public HostLevelTest
     }
 
     // the default deadline of a Lua callback, as a server runs it
-    void defaultDeadline() { server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE); }
+    void defaultDeadline()
+    {
+        server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE);
+        server.cvars().set("lua_frameMsec", "100", HOST_SET_CONSOLE);
+    }
 
     // a callback ended by its instruction budget or by its deadline, whichever came first
     static bool stoppedByLimit(const std::string& text)

@@ -262,15 +262,19 @@ TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
     console("split");
     EXPECT_TRUE(contains(printed(), "split 1000 lines: 68893\n")) << printed();
     markOutput();
+    defaultDeadline();
     frames(3);
     EXPECT_TRUE(contains(output, "pattern_guard runs on\n"));
     EXPECT_TRUE(contains(output, "Lua [pattern_guard.lua] nd_RunFrame: "));
     EXPECT_TRUE(contains(output, "string.find: pattern may run too long on a subject of 200000 "
                                  "bytes; module disabled\n"));
     EXPECT_FALSE(contains(output, "got past the find"));
-    // accepted calls spend their steps from the budget: a loop of them stops as an endless one
+    // a loop of accepted calls ends with the callback's CPU time, or at a call refused when
+    // too little of it is left
     EXPECT_TRUE(contains(output, "Lua [pattern_loop.lua] nd_RunFrame: "));
-    EXPECT_TRUE(stoppedByLimit(output));
+    EXPECT_TRUE(stoppedByLimit(output) ||
+                contains(output, "pattern_loop.lua\"]:9: string.find: pattern may run too long"))
+        << output;
     EXPECT_FALSE(contains(output, "pattern_loop made"));
     EXPECT_TRUE(contains(printed(), "watcher still runs\n"));
 }
@@ -296,6 +300,59 @@ TEST_F(LuaHost, LoopsInsideTheLibraryEndOrAreRefusedAndTheModuleGoesOn)
     EXPECT_TRUE(contains(output, "native_loops runs on\n")) << output;
 }
 
+// work inside the documented limits runs: frames of 30 ms of CPU time under the default
+// CPU times, a string of 600 KiB, a table past the block limit is an error the module
+// catches, and a text built by 12,000 concatenations (about 50,000 instructions) is not
+// charged for the bytes it allocates
+TEST_F(LuaHost, EverydayWorkRunsWithinTheLimits)
+{
+    modules({"honest.lua"});
+    start();
+    markOutput();
+    // the bytes of the text and the table cost the sanitizer build's allocator more than
+    // 50 ms on a loaded machine: their CPU time stays the fixture's
+    console("text");
+    console("big");
+    defaultDeadline();
+    // CPU time is what counts: a test machine running other tests beside may give the
+    // module's thread a small share of the wall clock, which the server's wait allows here
+    server.cvars().set("lua_waitFactor", "20", HOST_SET_CONSOLE);
+    frames(4);
+    EXPECT_TRUE(contains(printed(), "honest frames run\n")) << printed();
+    EXPECT_TRUE(contains(printed(), "text: 12000\n")) << printed();
+    EXPECT_TRUE(contains(printed(), "big table: false not enough memory\n")) << printed();
+    EXPECT_TRUE(contains(printed(), "rep: 614400\n")) << printed();
+    EXPECT_FALSE(contains(printed(), "module disabled")) << printed();
+}
+
+// the commands of a disabled module answer why, on the console and to a client
+TEST_F(LuaHost, ADisabledModulesCommandsSayItIsDisabledAndWhy)
+{
+    modules({"honest.lua"});
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    markOutput();
+    console("alive");
+    EXPECT_TRUE(contains(printed(), "honest is alive\n"));
+    console("fail");
+    markOutput();
+    console("alive");
+    EXPECT_TRUE(contains(printed(), "Lua: alive was not handled: module honest.lua, which answers "
+                                    "commands, is disabled ([string \"honest.lua\"]:"))
+        << printed();
+    EXPECT_TRUE(contains(printed(), ": honest gave up)\n")) << printed();
+    EXPECT_FALSE(contains(printed(), "Unknown command"));
+    size_t seen = mark(0);
+    server.clientCommand(0, "alive");
+    EXPECT_TRUE(contains(received(0, seen), "Lua: alive was not handled: module honest.lua"))
+        << received(0, seen);
+    EXPECT_FALSE(contains(received(0, seen), "unknown cmd"));
+    // a command the server knows is not taken
+    seen = mark(0);
+    server.clientCommand(0, "score");
+    EXPECT_FALSE(contains(received(0, seen), "was not handled"));
+}
+
 TEST_F(LuaHost, KorvauthHasAFallbackAnswerForClients)
 {
     start();
@@ -305,3 +362,12 @@ TEST_F(LuaHost, KorvauthHasAFallbackAnswerForClients)
     EXPECT_TRUE(contains(received(0, seen), "KorvAdmin is not active on this server."));
 }
 } // namespace
+
+// no room for a rewritten line: every receiver gets the text as it is, no module is asked
+TEST(LuaChat, ASizeOfZeroKeepsTheLineForItsReceiver)
+{
+    char buffer[1] = {'x'};
+    EXPECT_TRUE(VKR_LuaChat(0, 1, "hello", buffer, 0));
+    EXPECT_TRUE(VKR_LuaChat(0, 1, "hello", buffer, -5));
+    EXPECT_EQ(buffer[0], 'x');
+}

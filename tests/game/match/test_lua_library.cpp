@@ -51,6 +51,7 @@ TEST_F(LuaLibrary, EntityFieldsAreReadWithStrictRanges)
     EXPECT_EQ(line(out, "team 1"), "ok 2");
     EXPECT_EQ(line(out, "health 0"), "ok " + std::to_string(entity(0)->health));
     EXPECT_EQ(line(out, "spot player field"), "player field requires client entity");
+    EXPECT_EQ(line(out, "spot player field kind"), "argument #1");
     EXPECT_EQ(line(out, "spot health"), "ok nil");
     EXPECT_EQ(line(out, "spot health read"), "ok 5000");
     EXPECT_EQ(line(out, "unknown field"), "unsupported gentity field: s.eType");
@@ -69,6 +70,7 @@ TEST_F(LuaLibrary, SettersChangeOnlyLivePlayersWithinTheirRanges)
     EXPECT_EQ(line(out, "ammo read"), "ok 30");
     EXPECT_EQ(client(0)->ps.ammo[5], 30);
     EXPECT_EQ(line(out, "ammo value alone"), "array setter requires index and value");
+    EXPECT_EQ(line(out, "ammo value alone kind"), "argument #3");
     EXPECT_EQ(line(out, "ammo 1000"), "integer outside allowed range");
     EXPECT_EQ(line(out, "muted 0 1"), "ok nil");
     EXPECT_EQ(line(out, "muted read"), "ok 1");
@@ -83,6 +85,7 @@ TEST_F(LuaLibrary, SettersChangeOnlyLivePlayersWithinTheirRanges)
     EXPECT_EQ(line(out, "teleport"), "ok nil");
     EXPECT_EQ(line(out, "classname set"), "readonly or unsupported gentity field: classname");
     EXPECT_EQ(line(out, "three args"), "scalar setter accepts value or zero index and value");
+    EXPECT_EQ(line(out, "three args kind"), "argument #3");
 }
 
 // the safe forms: one-line console commands and log entries, kicks by slot
@@ -116,6 +119,11 @@ TEST_F(LuaLibrary, AdministrationActsOnSlotsAndRefusesInjectedLines)
     EXPECT_EQ(line(out, "console semicolon"), "console command must be one line without ';'");
     EXPECT_EQ(line(out, "console"), "ok nil");
     EXPECT_TRUE(queued("say hello\n"));
+    // the line end a module writes is taken, a second line is not
+    EXPECT_EQ(line(out, "console line end"), "ok nil");
+    EXPECT_TRUE(queued("say line end\n"));
+    EXPECT_EQ(line(out, "console two lines"), "console command must be one line without ';'");
+    EXPECT_FALSE(queued("say one\n"));
     EXPECT_FALSE(queued("say hi; quit\n"));
     EXPECT_EQ(line(out, "cvar get"), "ok abc");
     EXPECT_EQ(line(out, "argv 1"), "ok probe");
@@ -240,7 +248,8 @@ TEST_F(LuaFiles, DatabasesAreStoredUnderTheGameFolderAndReadBack)
     EXPECT_TRUE(contains(out, "row: bravo 5\nrow: alpha 3\n")) << out;
     // the file as SQLite itself reads it
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((home + "/mod/stats.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+    ASSERT_EQ(sqlite3_open_v2((home + "/mod/luadata/stats.dat").c_str(), &db, SQLITE_OPEN_READONLY,
+                              nullptr),
               SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT sum(n) FROM kills", -1, &stmt, nullptr), SQLITE_OK);
@@ -266,7 +275,7 @@ TEST_F(LuaFiles, TheWriteFolderIsMadeForTheFirstDatabase)
     start();
     std::string out = run("store");
     EXPECT_TRUE(contains(out, "row: bravo 5\nrow: alpha 3\n")) << out;
-    EXPECT_TRUE(exists(home + "/fresh/stats.db"));
+    EXPECT_TRUE(exists(home + "/fresh/luadata/stats.dat"));
 }
 
 TEST_F(LuaFiles, DatabasePathsOutsideTheGameFolderAreRefused)
@@ -286,7 +295,14 @@ TEST_F(LuaFiles, DatabasePathsOutsideTheGameFolderAreRefused)
     EXPECT_EQ(line(out, "negative timeout"), timeout);
     EXPECT_TRUE(contains(line(out, "zero timeout"), "ok SQLite3 connection")) << out;
     EXPECT_EQ(line(out, "not env"), "LuaSQL: environment expected");
-    EXPECT_TRUE(exists(home + "/mod/abs.db"));
+    // databases go where the module's files go, with their extensions
+    const char* dataOnly = "LuaSQL: databases go to luadata/ with .txt, .log, .json, .csv or .dat";
+    EXPECT_EQ(line(out, "server config"), dataOnly);
+    EXPECT_EQ(line(out, "outside data folder"), dataOnly);
+    EXPECT_EQ(line(out, "other extension"), dataOnly);
+    EXPECT_FALSE(exists(home + "/mod/server.cfg"));
+    EXPECT_FALSE(exists(home + "/mod/stats.dat"));
+    EXPECT_TRUE(exists(home + "/mod/luadata/abs.dat"));
     EXPECT_FALSE(exists(home + "/escape.db"));
     EXPECT_FALSE(exists("/tmp/outside.db"));
 }
@@ -329,10 +345,10 @@ TEST_F(LuaFiles, TheFoldersAreFixedWhenTheHostStartsAndProtectedCvarsAreRefused)
     EXPECT_EQ(server.cvars().string("fs_basepath"), KVR_DATA_DIR);
     out = run("escape");
     EXPECT_EQ(line(out, "secret"), "-1");
-    EXPECT_TRUE(contains(line(out, "escaped.db"), "SQLite3 connection")) << out;
-    EXPECT_TRUE(exists(home + "/mod/escaped.db"));
-    EXPECT_FALSE(exists(home + "/elsewhere/mod/escaped.db"));
-    EXPECT_FALSE(exists(home + "/elsewhere/elsewhere/escaped.db"));
+    EXPECT_TRUE(contains(line(out, "escaped"), "SQLite3 connection")) << out;
+    EXPECT_TRUE(exists(home + "/mod/luadata/escaped.dat"));
+    EXPECT_FALSE(exists(home + "/elsewhere/mod/luadata/escaped.dat"));
+    EXPECT_FALSE(exists(home + "/elsewhere/elsewhere/luadata/escaped.dat"));
 
     // the operator is refused the same way, from the console and from a config file
     at = output.size();
@@ -348,16 +364,23 @@ TEST_F(LuaFiles, TheFoldersAreFixedWhenTheHostStartsAndProtectedCvarsAreRefused)
     frames(1);
     out = run("escape");
     EXPECT_EQ(line(out, "secret"), "-1");
-    EXPECT_FALSE(exists(home + "/elsewhere/mod/escaped.db"));
+    EXPECT_FALSE(exists(home + "/elsewhere/mod/luadata/escaped.dat"));
 }
 
-TEST_F(LuaFiles, RequireRefusesNamesWithAnEmptyPart)
+// names of letters, digits, '-', '.', '/' and '_' without ".." or a leading slash (or dot)
+TEST_F(LuaFiles, RequireTakesEveryNameOfItsRule)
 {
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/lib'").c_str()), 0);
+    std::ofstream(home + "/lib/util.lua") << "return { answer = 42 }\n";
     module("confine.lua");
     start();
     std::string out = run("require");
-    for (const char* name : {".x.y", "x.", "x/", "a..b", "a./b", "a//b", "a/.b", "/x"})
+    for (const char* name : {".x.y", "a..b", "/x", "a b", "a:b"})
         EXPECT_EQ(line(out, std::string("require ") + name), "invalid module name") << out;
+    for (const char* name : {"x.", "x/", "a./b", "a//b", "a/.b"})
+        EXPECT_TRUE(contains(line(out, std::string("require ") + name), "module missing"))
+            << name << out;
+    EXPECT_EQ(line(out, "require lib//util"), "42");
 }
 
 TEST_F(LuaFiles, AnEndlessStatementIsInterruptedAndTheServerGoesOn)
@@ -374,8 +397,8 @@ TEST_F(LuaFiles, AnEndlessStatementIsInterruptedAndTheServerGoesOn)
 }
 
 // one SQL step builds no value past SQLite's length limit, so it ends at once with SQLite's
-// error; sorts, concatenations and formats over long strings spend the budget by the bytes
-// they touch; the module that overran is disabled and the others go on
+// error; sorts, concatenations and formats over long strings end with the callback's CPU
+// time; the module that overran is disabled and the others go on
 TEST_F(LuaFiles, NativeWorkEndsPromptlyAndTheServerGoesOn)
 {
     module("native_work.lua");
@@ -396,6 +419,7 @@ TEST_F(LuaFiles, NativeWorkEndsPromptlyAndTheServerGoesOn)
     out = run("small");
     EXPECT_EQ(line(out, "small sort"), "00000 01999 11999");
 
+    defaultDeadline();
     const char* const overruns[] = {"sort", "sortby", "concat", "format"};
     for (const char* word : overruns)
     {

@@ -51,6 +51,25 @@ class LuaLimits : public MatchHostTest
         frames(1);
     }
 
+    // the modules loaded again once no thread the server stopped waiting on runs; false when
+    // a refusal names something else, or the thread runs on for ten seconds
+    bool reloadWhenEnded()
+    {
+        for (int attempt = 0; attempt < 100; attempt++)
+        {
+            size_t from = output.size();
+            restartModules();
+            std::string said = printedSince(from);
+            if (contains(said, "Lua: loaded hostile.lua ()\n"))
+                return true;
+            if (!contains(said, "Lua: restart refused: the thread of hostile.lua, which the "
+                                "server stopped waiting on, still runs; try again later.\n"))
+                return false;
+            usleep(100 * 1000);
+        }
+        return false;
+    }
+
     // the wall time of a console word and the frame after it, in milliseconds
     double timed(const std::string& word)
     {
@@ -260,7 +279,7 @@ TEST_F(LuaLimits, SymbolicLinksInTheWriteFolderAreNotFollowed)
     ASSERT_EQ(std::system(("mkdir -p '" + home + "/outside'").c_str()), 0);
     std::ofstream(home + "/outside/target.txt") << "operator's";
     ASSERT_EQ(symlink((home + "/outside/target.txt").c_str(), (data + "/link.txt").c_str()), 0);
-    ASSERT_EQ(symlink((home + "/outside/target.txt").c_str(), (data + "/link.db").c_str()), 0);
+    ASSERT_EQ(symlink((home + "/outside/target.txt").c_str(), (data + "/link.dat").c_str()), 0);
     ASSERT_EQ(symlink((home + "/outside").c_str(), (data + "/linkdir").c_str()), 0);
     start();
     size_t at = output.size();
@@ -276,7 +295,170 @@ TEST_F(LuaLimits, SymbolicLinksInTheWriteFolderAreNotFollowed)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "operator's");
     EXPECT_FALSE(exists(home + "/outside/x.txt"));
-    EXPECT_FALSE(exists(home + "/outside/x.db"));
+    EXPECT_FALSE(exists(home + "/outside/x.dat"));
+}
+// every file below the home folder but the modules' data folder, with its size and time
+std::string OperatorFiles(const std::string& home)
+{
+    std::string listing;
+    std::string command = "cd '" + home + "' && find . -path ./mod/luadata -prune -o -type f " +
+                          "-printf '%p %s %T@\\n' | sort";
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    while (pipe && fgets(buffer, sizeof(buffer), pipe))
+        listing += buffer;
+    if (pipe)
+        pclose(pipe);
+    return listing;
+}
+
+// roads into a callback that would hold the server for seconds or for good: each ends within
+// the server's wait, the module is disabled, the other module and the server go on, and no
+// file outside the modules' data folder changes. With KVR_LUA_ATTACKS_FULL=1 the attacker's
+// sizes run.
+TEST_F(LuaLimits, EveryRoadEndsWithinTheServersWait)
+{
+    start();
+    std::string before = OperatorFiles(home);
+    // 50 ms of CPU time a callback, a wait of four times that
+    const char* const roads[] = {"handler_loop", "lying_length", "many_numerals", "sql_trim",
+                                 "index_chain"};
+    for (const char* word : roads)
+    {
+        ASSERT_TRUE(reloadWhenEnded()) << word;
+        size_t at = output.size();
+        double ms = timed(word);
+        frames(3);
+        std::string out = printedSince(at);
+        EXPECT_LT(ms, 2000) << word;
+        EXPECT_TRUE(contains(out, "Lua [hostile.lua] nd_ConsoleCommand: ")) << word << out;
+        EXPECT_TRUE(stoppedByLimit(out)) << word << out.substr(0, 2000);
+        EXPECT_FALSE(contains(out, std::string("hostile ") + word + " returned")) << word;
+        EXPECT_TRUE(contains(out, "watcher still runs\n")) << word;
+        if (!strcmp(word, "lying_length"))
+        {
+            // the length is read once: the shifts end at once with the first answer, and
+            // concat walks that length (the library reads one more that it does not use)
+            EXPECT_EQ(line(out, "lying insert"), "x 1") << out;
+            EXPECT_EQ(line(out, "lying remove"), "1") << out;
+            EXPECT_EQ(line(out, "lying concat"), "false 2") << out;
+        }
+        if (!strcmp(word, "sql_trim"))
+        {
+            EXPECT_TRUE(contains(line(out, "trim"), "TRIM character set too long")) << out;
+        }
+    }
+    EXPECT_EQ(OperatorFiles(home), before);
+}
+
+// one library call that runs past the server's wait: the server stops waiting, disables the
+// module and goes on; a reload is refused while the thread still runs, and loads the module
+// once it ended
+TEST_F(LuaLimits, AModuleTheServerStopsWaitingOnIsDisabledAndReloadedOnceItsThreadEnds)
+{
+    // the server waits twice the callback's CPU time, 400 ms; the call takes seconds in C,
+    // where no hook runs
+    attackDeadline = "200";
+    start();
+    server.cvars().set("lua_waitFactor", "2", HOST_SET_CONSOLE);
+    size_t at = output.size();
+    double ms = timed("many_numerals");
+    std::string out = printedSince(at);
+    EXPECT_LT(ms, 2000);
+    EXPECT_TRUE(contains(out, "Lua [hostile.lua] nd_ConsoleCommand: callback did not end within "
+                              "the server's wait of 400 ms; module disabled\n"))
+        << out;
+    frames(3);
+    EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n"));
+    EXPECT_TRUE(reloadWhenEnded()) << printedSince(at);
+}
+
+// console commands a module queues for itself count against its time of the frame, and its
+// own lua_restart runs once a level
+TEST_F(LuaLimits, AFramesTimeCoversEveryCallbackOfAModuleAndItsOwnRestartRunsOnce)
+{
+    server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE);
+    server.cvars().set("lua_frameMsec", "100", HOST_SET_CONSOLE);
+    start();
+    size_t at = output.size();
+    console("self_commands");
+    server.executeBuffer();
+    std::string out = printedSince(at);
+    size_t spins = 0;
+    for (size_t p = out.find("hostile hostile_spin returned"); p != std::string::npos;
+         p = out.find("hostile hostile_spin returned", p + 1))
+        spins++;
+    EXPECT_LE(spins, 6u) << out.substr(0, 3000);
+    EXPECT_TRUE(contains(out, "Lua [hostile.lua] nd_ConsoleCommand: ")) << out.substr(0, 3000);
+    EXPECT_TRUE(contains(out, "module ran past its CPU time for this server frame, 100 ms; "
+                              "module disabled\n"))
+        << out.substr(0, 3000);
+    frames(3);
+    EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n"));
+
+    // every load of the module sends a lua_restart
+    server.cvars().set("hostile_restart", "1", HOST_SET_CONSOLE);
+    restartModules();
+    at = output.size();
+    frames(6);
+    out = printedSince(at);
+    size_t restarts = 0;
+    for (size_t p = out.find("Lua: restart complete"); p != std::string::npos;
+         p = out.find("Lua: restart complete", p + 1))
+        restarts++;
+    EXPECT_EQ(restarts, 1u) << out;
+    EXPECT_TRUE(contains(out, "restart sent: false bad argument #2 to '?' (a module may send "
+                              "lua_restart once a level)"))
+        << out;
+}
+
+// the cvars the server runs as console text, and those they run in turn
+TEST_F(LuaLimits, CvarsTheServerRunsCannotBeSetByAModule)
+{
+    attackDeadline = "5000";
+    server.cvars().set("nextmap", "vstr d1", HOST_SET_CONSOLE);
+    server.cvars().set("d1", "map kv_admin; set nextmap vstr d2", HOST_SET_CONSOLE);
+    server.cvars().set("d2", "map kv_admin; set nextmap vstr d1", HOST_SET_CONSOLE);
+    start();
+    size_t at = output.size();
+    timed("run_cvars");
+    server.executeBuffer();
+    std::string out = printedSince(at);
+    for (const char* name : {"nextmap", "NEXTMAP", "nextcampaign", "d1", "d2"})
+        EXPECT_EQ(line(out, std::string("set ") + name),
+                  std::string("false trap_Cvar_Set: ") + name + " is protected")
+            << out;
+    EXPECT_EQ(line(out, "set d3"), "true nil");
+    for (const char* command :
+         {"set nextmap map x", "nextmap map x", "seta nextcampaign x", "set d2 x"})
+        EXPECT_TRUE(contains(line(out, std::string("console ") + command),
+                             "console command may not run files or change protected cvars"))
+            << command << out;
+    EXPECT_EQ(line(out, "console set d3 x"), "true nil");
+    EXPECT_EQ(server.cvars().string("nextmap"), "vstr d1");
+    EXPECT_EQ(server.cvars().string("nextcampaign"), "");
+    EXPECT_EQ(server.cvars().string("d1"), "map kv_admin; set nextmap vstr d2");
+    EXPECT_EQ(server.cvars().string("d2"), "map kv_admin; set nextmap vstr d1");
+    EXPECT_EQ(server.cvars().string("d3"), "x");
+}
+
+// a database is a data file of luadata/: never a file the server runs
+TEST_F(LuaLimits, DatabasesAreDataFilesOfTheModulesFolder)
+{
+    attackDeadline = "5000";
+    start();
+    std::string before = OperatorFiles(home);
+    size_t at = output.size();
+    timed("config_database");
+    std::string out = printedSince(at);
+    const char* refused = "false LuaSQL: databases go to luadata/ with .txt, .log, .json, .csv "
+                          "or .dat";
+    EXPECT_EQ(line(out, "database server.cfg"), refused) << out;
+    EXPECT_EQ(line(out, "database luadata/server.cfg"), refused) << out;
+    EXPECT_EQ(line(out, "database luadata/x.db"), refused) << out;
+    EXPECT_EQ(line(out, "database luadata/ok.dat"), "true nil") << out;
+    EXPECT_TRUE(exists(home + "/mod/luadata/ok.dat"));
+    EXPECT_EQ(OperatorFiles(home), before);
 }
 } // namespace
 
@@ -397,7 +579,7 @@ const char* const kModuleStatements[] = {
     "local c = require('luasql.sqlite3').sqlite3():connect(':memory:') "
     "c:execute('WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) "
     "SELECT count(*) FROM r')",
-    "local c = require('luasql.sqlite3').sqlite3():connect('generated.db') "
+    "local c = require('luasql.sqlite3').sqlite3():connect('luadata/generated.dat') "
     "for i = 1, 1e6 do c:execute(\"SELECT replace(hex(zeroblob(400000)), '0', 'ab')\") end",
     "for i = 1, 1e6 do load(string.rep('x = 1 ', 150000)) end",
     "for i = 1, 1e6 do pcall(table.unpack, {}, 1, 1e6) end",

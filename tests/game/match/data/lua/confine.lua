@@ -31,8 +31,8 @@ function words.escape()
     if h > 0 then
         nd.trap_FS_FCloseFile(h)
     end
-    local con = env:connect("escaped.db")
-    print("escaped.db: " .. tostring(con) .. "\n")
+    local con = env:connect("luadata/escaped.dat")
+    print("escaped: " .. tostring(con) .. "\n")
     if con then
         con:close()
     end
@@ -48,9 +48,10 @@ function words.leave()
 end
 
 function words.require()
-    for _, name in ipairs({ ".x.y", "x.", "x/", "a..b", "a./b", "a//b", "a/.b", "/x" }) do
+    for _, name in ipairs({ ".x.y", "a..b", "/x", "a b", "a:b", "x.", "x/", "a./b", "a//b", "a/.b" }) do
         try("require " .. name, require, name)
     end
+    print("require lib//util: " .. tostring(require("lib//util").answer) .. "\n")
 end
 
 function nd_ConsoleCommand(word)

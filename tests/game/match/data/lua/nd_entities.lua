@@ -9,6 +9,13 @@ local function try(label, f, ...)
     end
 end
 
+-- whether an error is an argument error, and of which argument
+local function kind(label, f, ...)
+    local ok, res = pcall(f, ...)
+    local n = not ok and tostring(res):match("^bad argument #(%d+) to ")
+    print(label .. " kind: " .. (ok and "none" or n and ("argument #" .. n) or "plain") .. "\n")
+end
+
 local words = {}
 
 function words.fields()
@@ -26,6 +33,7 @@ function words.fields()
         end
     end
     try("spot player field", nd.gentity_get, spot, "ps.weapon")
+    kind("spot player field", nd.gentity_get, spot, "ps.weapon")
     try("spot health", nd.gentity_set, spot, "health", 5000)
     try("spot health read", nd.gentity_get, spot, "health")
     try("unknown field", nd.gentity_get, 0, "s.eType")
@@ -38,6 +46,7 @@ function words.setters()
     try("ammo 5", nd.gentity_set, 0, "ps.ammo", 5, 30)
     try("ammo read", nd.gentity_get, 0, "ps.ammo", 5)
     try("ammo value alone", nd.gentity_set, 0, "ps.ammo", 30)
+    kind("ammo value alone", nd.gentity_set, 0, "ps.ammo", 30)
     try("ammo 1000", nd.gentity_set, 0, "ps.ammo", 5, 1000)
     try("muted 0 1", nd.gentity_set, 0, "sess.muted", 0, 1)
     try("muted read", nd.gentity_get, 0, "sess.muted")
@@ -50,6 +59,7 @@ function words.setters()
     try("teleport", nd.gentity_set, 0, "ps.origin", {100, 50, 30})
     try("classname set", nd.gentity_set, 0, "classname", "x")
     try("three args", nd.gentity_set, 0, "health")
+    kind("three args", nd.gentity_set, 0, "health")
 end
 
 function words.admin()
@@ -70,6 +80,8 @@ function words.admin()
     try("log", nd.G_LogPrint, "admin note\n")
     try("console semicolon", nd.trap_SendConsoleCommand, 0, "say hi; quit")
     try("console", nd.trap_SendConsoleCommand, 0, "say hello")
+    try("console line end", nd.trap_SendConsoleCommand, 2, "say line end\n")
+    try("console two lines", nd.trap_SendConsoleCommand, 2, "say one\nsay two\n")
     try("cvar set", nd.trap_Cvar_Set, "probe_value", "abc")
     try("cvar get", nd.trap_Cvar_Get, "probe_value")
     try("argv 1", nd.trap_Argv, 1)
