@@ -528,7 +528,7 @@ static void G_BattleSenseBonus(gentity_t* ent)
 {
     gclient_t* client = ent->client;
     if (client->ps.pm_type == PM_DEAD ||
-        level.timeCurrent - client->pers.lastBattleSenseBonusTime <= 45000)
+        G_WrapTimeSince(level.timeCurrent, client->pers.lastBattleSenseBonusTime) <= 45000)
         return;
     int cs = client->combatState;
     if (cs)
@@ -588,7 +588,7 @@ static void G_MineReport(gentity_t* ent)
 {
     gclient_t* client = ent->client;
     gentity_t* gm = level.gameManager;
-    if (!gm || level.timeCurrent - client->pers.lastHQMineReportTime <= 20000)
+    if (!gm || G_WrapTimeSince(level.timeCurrent, client->pers.lastHQMineReportTime) <= 20000)
         return;
     team_t team = client->sess.sessionTeam;
     if (!((team == TEAM_AXIS && gm->s.modelindex) || (team == TEAM_ALLIES && gm->s.modelindex2)))
@@ -620,7 +620,7 @@ void ClientThink_real(gentity_t* ent)
     if ((long long)ucmd->serverTime < (long long)level.time - 1000)
         ucmd->serverTime = level.time - 1000;
 
-    int msec = ucmd->serverTime - client->ps.commandTime;
+    int msec = G_WrapTimeSince(ucmd->serverTime, client->ps.commandTime);
     if (msec <= 0 && client->sess.spectatorState != SPECTATOR_FOLLOW)
         return;
     if (msec > 200)
@@ -629,7 +629,8 @@ void ClientThink_real(gentity_t* ent)
     if (pmove_fixed.integer || client->pers.pmoveFixed)
     {
         int step = pmove_msec.integer > 0 ? pmove_msec.integer : 8;
-        ucmd->serverTime = ((ucmd->serverTime + step - 1) / step) * step;
+        ucmd->serverTime =
+            (int)(uint32_t)((((long long)ucmd->serverTime + step - 1) / step) * step);
     }
 
     if (client->wantsscore)

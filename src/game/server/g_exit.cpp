@@ -158,7 +158,7 @@ void LogExit(const char* reason)
             trap_GetConfigstring(CS_MULTI_INFO, cs, sizeof(cs));
             float next = winner == atoi(Info_ValueForKey(cs, "defender"))
                              ? g_timelimit.value
-                             : (float)((level.timeCurrent - level.startTime) / 60000);
+                             : (float)(G_WrapTimeSince(level.timeCurrent, level.startTime) / 60000);
             trap_Cvar_Set("g_nextTimeLimit", va("%f", next));
         }
         else
@@ -236,7 +236,7 @@ static kboolean G_CheckTimeLimit(void)
         }
         return ktrue;
     }
-    if (level.timeCurrent - level.startTime < g_timelimit.value * 60000)
+    if (G_WrapTimeSince(level.timeCurrent, level.startTime) < g_timelimit.value * 60000)
         return kfalse;
     int gt = g_gametype.integer;
     if (gt == GT_KORV_LMS && level.vkrBombPlanted)
