@@ -284,7 +284,8 @@ void CG_RunLerpFrameRate(clientInfo_t* ci, lerpFrame_t* lf, int newAnimation, ce
         else
         {
             // one frame on, and a part that lagged behind catches up at once
-            lf->frameTime += (int)(1.0f / lf->animSpeedScale * (float)anim->frameLerp);
+            int step = (int)(1.0f / lf->animSpeedScale * (float)anim->frameLerp);
+            lf->frameTime = (int)((unsigned)lf->frameTime + (unsigned)step);
             if (lf->frameTime < cg.time)
                 lf->frameTime = cg.time;
             if (anim->flags & ANIMFL_REVERSED)
@@ -313,7 +314,7 @@ void CG_RunLerpFrameRate(clientInfo_t* ci, lerpFrame_t* lf, int newAnimation, ce
                 CG_Printf("Clamp lf->frameTime\n");
         }
     }
-    if (lf->frameTime > cg.time + 5000)
+    if (lf->frameTime > (long long)cg.time + 5000)
         lf->frameTime = cg.time;
     if (lf->oldFrameTime > cg.time)
         lf->oldFrameTime = cg.time;

@@ -386,7 +386,7 @@ void CheckKorvMP(void)
     case GS_WARMUP_COUNTDOWN:
         if (level.time > level.warmupTime)
         {
-            level.warmupTime += 10000;
+            level.warmupTime = G_WrapTime(level.warmupTime, 10000);
             trap_Cvar_Set("g_restarted", "1");
             trap_SendConsoleCommand(EXEC_APPEND, "map_restart 0\n");
             level.restarted = ktrue;
