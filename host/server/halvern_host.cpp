@@ -11,7 +11,8 @@
 // screen (PNG) and the client's host calls (client-calls.log) are written to the write folder.
 //
 //   halvern-host [--module <file>] [--basedir <dir>] [--gamedir <dir>] [--writedir <dir>]
-//                [--seconds <n>] [--clients <n>] [--seed <n>] [--clock <ms>] [--realtime]
+//                [--seconds <n>] [--clients <n>] [--seed <n>] [--clock <ms>]
+//                [--host-clock <ms>] [--realtime]
 //                [--client] [--client-module <file>] [--input <file>] [+command args]...
 //                [--sweep <kind> [--sweep-all] [--sweep-from <n>] [--sweep-count <n>]
 //                 [--sweep-frames <n>]]
@@ -19,6 +20,8 @@
 // --seed sets the run's seed (default 4660): each level start gets a new seed derived from it.
 // --clock starts the level clock and the host's millisecond clock there (default 0), e.g. just
 // before the 32-bit wrap, as on a server that has run for weeks; both wrap as they run on.
+// --host-clock starts the host's millisecond clock elsewhere (a run faster than real time
+// takes longer to bring it to the wrap than the level clock).
 // --sweep runs the cases of extreme values of one kind (host_sweep.h) instead of --seconds:
 // the quick values, or every one with --sweep-all; scripts/extremes runs them all.
 #include <chrono>
@@ -96,7 +99,7 @@ void usage(const char* self)
     std::fprintf(stderr,
                  "usage: %s [--module <file>] [--basedir <dir>] [--gamedir <dir>] "
                  "[--writedir <dir>] [--seconds <n>] [--clients <n>] [--seed <n>] [--clock <ms>] "
-                 "[--realtime] "
+                 "[--host-clock <ms>] [--realtime] "
                  "[--client] [--client-module <file>] [--input <file>] "
                  "[--sweep <kind> [--sweep-all] [--sweep-from <n>] [--sweep-count <n>] "
                  "[--sweep-frames <n>]] [+command args]...\n"
@@ -217,6 +220,8 @@ int main(int argc, char** argv)
     int numClients = 0;
     int seed = 0x1234;
     int clockStart = 0;
+    int hostClockStart = 0;
+    bool hostClockGiven = false;
     bool realtime = false;
     bool withClient = false;
     std::string clientModule = CESTRA_MODULE_PATH;
@@ -243,6 +248,8 @@ int main(int argc, char** argv)
             ok = numberArg(argc, argv, i, -2147483647, 2147483647, seed);
         else if (a == "--clock")
             ok = numberArg(argc, argv, i, INT_MIN, INT_MAX, clockStart);
+        else if (a == "--host-clock")
+            ok = hostClockGiven = numberArg(argc, argv, i, INT_MIN, INT_MAX, hostClockStart);
         else if (a == "--realtime")
             realtime = true;
         else if (a == "--client")
@@ -304,6 +311,8 @@ int main(int argc, char** argv)
     server.cvars().set("sv_official", "0", HOST_SET_COMMAND_LINE);
     server.setRandomSeed(seed);
     server.setClockStart(clockStart);
+    if (hostClockGiven)
+        server.setHostClockStart(hostClockStart);
     server.setBroadcastEcho(true);
     HostInstallQuitSignals();
     if (!server.loadModule(module))

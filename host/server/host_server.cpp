@@ -676,7 +676,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         }
         throw HostLevelError{HostCallText(a[0])};
     case G_MILLISECONDS:
-        return (intptr_t)HostClockAdd(clockStart_, HostNowMsec() - startMsec_);
+        return (intptr_t)HostClockAdd(hostClockStart_, HostNowMsec() - startMsec_);
 
     case G_CVAR_REGISTER:
         HostCvarRegisterMirror(cvars_, (vmCvar_t*)a[0], HostCallText(a[1]), HostCallText(a[2]),

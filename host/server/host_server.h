@@ -118,9 +118,12 @@ class HostServer
     void setClockStart(int milliseconds)
     {
         clockStart_ = milliseconds;
+        hostClockStart_ = milliseconds;
         levelTime_ = milliseconds;
     }
     int clockStart() const { return clockStart_; }
+    // The host's millisecond clock alone (a fast run's level clock outruns it).
+    void setHostClockStart(int milliseconds) { hostClockStart_ = milliseconds; }
     int frameMsec() const;
     const std::string& mapName() const { return mapName_; }
 
@@ -359,5 +362,6 @@ class HostServer
     void* outputCtx_ = nullptr;
     long long startMsec_ = 0;
     int clockStart_ = 0;
+    int hostClockStart_ = 0;
     long long lastFlushMsec_ = 0;
 };
