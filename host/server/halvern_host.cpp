@@ -15,7 +15,7 @@
 //                [--host-clock <ms>] [--realtime]
 //                [--client] [--client-module <file>] [--input <file>] [+command args]...
 //                [--sweep <kind> [--sweep-all] [--sweep-from <n>] [--sweep-count <n>]
-//                 [--sweep-frames <n>]]
+//                 [--sweep-frames <n>] [--sweep-live]]
 //   e.g. halvern-host +set g_log server.log +map kv_depot
 // --seed sets the run's seed (default 4660): each level start gets a new seed derived from it.
 // --clock starts the level clock and the host's millisecond clock there (default 0), e.g. just
@@ -102,7 +102,7 @@ void usage(const char* self)
                  "[--host-clock <ms>] [--realtime] "
                  "[--client] [--client-module <file>] [--input <file>] "
                  "[--sweep <kind> [--sweep-all] [--sweep-from <n>] [--sweep-count <n>] "
-                 "[--sweep-frames <n>]] [+command args]...\n"
+                 "[--sweep-frames <n>] [--sweep-live]] [+command args]...\n"
                  "  --realtime without --seconds runs until quit; standard input is the console\n",
                  self);
 }
@@ -262,6 +262,8 @@ int main(int argc, char** argv)
             sweepSetup.kind = argv[++i];
         else if (a == "--sweep-all")
             sweepSetup.all = true;
+        else if (a == "--sweep-live")
+            sweepSetup.liveOnly = true;
         else if (a == "--sweep-from")
             ok = numberArg(argc, argv, i, 0, INT_MAX, sweepSetup.from);
         else if (a == "--sweep-count")

@@ -296,7 +296,7 @@ void HostSweep::buildCvarCases()
             if (!var->moduleRegistered || (var->flags & (HOST_CVAR_ROM | HOST_CVAR_PROTECTED)))
                 continue;
             bool newLevel = (var->flags & (HOST_CVAR_LATCH | HOST_CVAR_INIT)) != 0;
-            if (newLevel != (pass == 1) || (newLevel && withClient_))
+            if (newLevel != (pass == 1) || (newLevel && (withClient_ || setup_.liveOnly)))
                 continue;
             for (const std::string& value : HostExtremeTexts(setup_.all))
             {

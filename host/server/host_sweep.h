@@ -20,10 +20,11 @@
 struct HostSweepSetup
 {
     std::string kind;
-    bool all = false;    // every extreme value, else the few of the quick run
-    int from = 0;        // the first case to run
-    int count = -1;      // how many cases at most (-1: all)
-    int caseFrames = 10; // frames each case runs
+    bool all = false;      // every extreme value, else the few of the quick run
+    int from = 0;          // the first case to run
+    int count = -1;        // how many cases at most (-1: all)
+    int caseFrames = 10;   // frames each case runs
+    bool liveOnly = false; // leave out the cvars that take a new level
 };
 
 class HostSweep

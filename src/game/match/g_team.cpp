@@ -8,6 +8,7 @@
 
 #include "ai_calls.h"
 #include "g_clients.h"
+#include "g_destructibles.h"
 #include "g_match.h"
 
 #define SPAWN_ACTIVE        2
@@ -608,10 +609,10 @@ static void SetObjectiveString(gentity_t* ent)
     char cs[MAX_STRING_CHARS];
     trap_GetConfigstring(ent->count, cs, sizeof(cs));
     Info_SetValueForKey(cs, "spawn_targ", ent->message);
-    Info_SetValueForKey(cs, "x", va("%i", (int)ent->s.origin[0]));
-    Info_SetValueForKey(cs, "y", va("%i", (int)ent->s.origin[1]));
+    Info_SetValueForKey(cs, "x", va("%i", G_TruncateToInt(ent->s.origin[0])));
+    Info_SetValueForKey(cs, "y", va("%i", G_TruncateToInt(ent->s.origin[1])));
     if (level.ccLayers)
-        Info_SetValueForKey(cs, "z", va("%i", (int)ent->s.origin[2]));
+        Info_SetValueForKey(cs, "z", va("%i", G_TruncateToInt(ent->s.origin[2])));
     Info_SetValueForKey(cs, "t", va("%i", ent->count2));
     trap_SetConfigstring(ent->count, cs);
 }
