@@ -3,9 +3,7 @@
 #include "client_fixture.h"
 
 #include "cg_local.h"
-#include "ui_shared.h"
-
-#include "display_slots.h"
+#include "startup_probe.h"
 
 namespace clienttest
 {
@@ -21,13 +19,12 @@ TEST_F(ClientHostTest, StartUpFillsTheAnimationCallbacksAndTheDisplaySlots)
     EXPECT_NE(cgs.animScriptData.playSound, nullptr);
     // the pose notification is the server's alone
     EXPECT_EQ(cgs.animScriptData.animationAssigned, nullptr);
-    ASSERT_NE(DC, nullptr);
     const std::vector<std::string> empty = {"multiLineTextWidth", "multiLineTextHeight",
                                             "fileText",           "feederSelectionClick",
                                             "feederAddItem",      "checkAutoUpdate",
                                             "getAutoUpdate",      "keyIsDown",
                                             "executeText",        "Pause"};
-    EXPECT_EQ(DisplaySlotsLeftEmpty(*DC), empty);
+    EXPECT_EQ(StartupProbeEmptyDisplaySlots(), empty);
 }
 
 } // namespace
