@@ -157,6 +157,10 @@ float clampScale(float scale, const animation_t* anim, bool wasLadder)
 float angleSubtract(float a1, float a2)
 {
     float a = a1 - a2;
+    // whole turns first: a huge or infinite difference from the server's angles would never
+    // come down one turn at a time (an infinite one becomes NaN and is left as it is)
+    if (!(a > -360 && a < 360))
+        a = std::fmod(a, 360.0f);
     while (a > 180)
         a -= 360;
     while (a < -180)
