@@ -10,6 +10,8 @@
 #               prints each figure beside an earlier run's)
 #   make soak   64 bots for an hour of game time, memory and log checked (not in CI)
 #   make fuzz   the fuzz targets with clang and libFuzzer, FUZZ_SECONDS each (not in CI)
+#   make extremes  every sweep of extreme values through the modules (not in CI; make test
+#               runs a quick one)
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 NATIVE_DIR := build/native
@@ -20,7 +22,7 @@ debarch_aarch64 := arm64
 debarch_armhf := armhf
 
 .PHONY: deps deps-cross build configure-test test run run-client run-menu cross cross-test \
-	configure-bench bench soak fuzz deps-fuzz clean
+	configure-bench bench soak fuzz deps-fuzz extremes clean
 
 deps:
 	@scripts/install-deps
@@ -134,6 +136,14 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
 fuzz: deps-fuzz
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" scripts/fuzz
+
+# every number the modules read (cvars, map keys and script, what the server sends the
+# client) set in turn to the ends of the int range and to huge and non-finite floats, in the
+# sanitizer build; each case that stops a run is listed, the whole output in
+# build/test/extremes-home/extremes.log
+extremes: configure-test
+	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host ui-host vexabot_folder
+	@scripts/extremes --build $(TEST_DIR)
 
 clean:
 	rm -rf build

@@ -15,10 +15,13 @@ add_compile_options(-Wall -Wextra
     -ffp-contract=off
     -fvisibility=hidden -fvisibility-inlines-hidden)
 
+# every undefined-behaviour report is fatal; a float converted to an integer it cannot hold
+# is not part of gcc's "undefined" group and is named on its own
 if(KVR_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+                        -fno-sanitize-recover=undefined,float-cast-overflow
                         -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # the fuzz build (make fuzz, clang): every object carries libFuzzer's coverage counters

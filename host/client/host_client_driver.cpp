@@ -12,6 +12,7 @@
 #include "host_console_text.h"
 #include "host_loopback.h"
 #include "host_server.h"
+#include "host_services.h"
 
 namespace
 {
@@ -274,6 +275,9 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
         std::fprintf(stderr, "halvern-host: %s\n", error.c_str());
         return false;
     }
+    loop.setFilter(run.filter);
+    if (run.withLoop)
+        run.withLoop(run.ctx, &loop);
     std::vector<HostInputStep> steps = run.steps.empty() ? defaultWalk(run.seconds) : run.steps;
     if (run.steps.empty())
         server.clientCommand(loop.clientNum(), "team r");
@@ -291,12 +295,15 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
     size_t next = 0;
     int shots = 0;
     bool ok = true;
-    for (int i = 0; i < frames && ok && server.levelRunning(); i++)
+    for (int i = 0;
+         (run.keepGoing ? run.keepGoing(run.ctx) : i < frames) && ok && server.levelRunning(); i++)
     {
         if (run.beforeFrame)
             run.beforeFrame(run.ctx);
         std::vector<std::string> snaps;
-        for (; next < steps.size() && steps[next].at <= loop.time(); next++)
+        // the script's times count from where the server's clock started
+        int at = HostClockSince(loop.time(), server.clockStart());
+        for (; next < steps.size() && steps[next].at <= at; next++)
         {
             if (steps[next].kind == HOST_STEP_SNAP)
                 snaps.push_back(steps[next].name);
@@ -305,9 +312,10 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
         }
         size_t from = client.callLog().size();
         // the run's own clock: the same pictures from run to run
-        client.setRunClock(loop.time() + kFrameMsec);
+        client.setRunClock(HostClockAdd(loop.time(), kFrameMsec));
         ok = loop.frame(kFrameMsec, player.command());
         player.runModuleCommands();
+        at = HostClockSince(loop.time(), server.clockStart());
         if (i == frames - 1)
             snaps.push_back("client-last");
         // a picture of each death of the local player, with its popup, and of his return
@@ -321,22 +329,22 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
             bool dead = playing && (ps->pm_type == kPmDead || ps->stats[kStatHealth] <= 0);
             if (wasAlive && dead)
             {
-                deathSnapAt = loop.time() + kDeathSnapDelay;
+                deathSnapAt = at + kDeathSnapDelay;
                 awaitingRespawn = true;
             }
             if (awaitingRespawn && alive)
             {
-                respawnSnapAt = loop.time() + kRespawnSnapDelay;
+                respawnSnapAt = at + kRespawnSnapDelay;
                 awaitingRespawn = false;
             }
             wasAlive = alive;
         }
-        if (deathSnapAt >= 0 && loop.time() >= deathSnapAt)
+        if (deathSnapAt >= 0 && at >= deathSnapAt)
         {
             snaps.push_back("killed-" + std::to_string(++deaths));
             deathSnapAt = -1;
         }
-        if (respawnSnapAt >= 0 && loop.time() >= respawnSnapAt)
+        if (respawnSnapAt >= 0 && at >= respawnSnapAt)
         {
             snaps.push_back("respawned-" + std::to_string(++respawns));
             respawnSnapAt = -1;
@@ -347,12 +355,11 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
             if (client.renderer().writeFrame2DPng(path))
             {
                 shots++;
-                std::printf("halvern-host: picture %s at %d ms\n", path.c_str(), loop.time());
+                std::printf("halvern-host: picture %s at %d ms\n", path.c_str(), at);
             }
             if (log)
             {
-                writeCallLog(log, client, from,
-                             name + " at " + std::to_string(loop.time()) + " ms");
+                writeCallLog(log, client, from, name + " at " + std::to_string(at) + " ms");
                 for (const HostRenderCall& call : client.renderer().frameCalls())
                     std::fprintf(log, "  renderer: %s\n", client.renderer().callLine(call).c_str());
             }
@@ -362,6 +369,8 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
     }
     if (log)
         std::fclose(log);
+    if (run.withLoop)
+        run.withLoop(run.ctx, nullptr);
     if (!client.errorText().empty())
         std::printf("halvern-host: the client ended with an error: %s\n",
                     client.errorText().c_str());

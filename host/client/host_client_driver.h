@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host_input_script.h"
+#include "host_loopback.h"
 
 class HostServer;
 
@@ -22,6 +23,12 @@ struct HostClientRun
     // run before each client frame (the host's other test clients)
     void (*beforeFrame)(void* ctx) = nullptr;
     void* ctx = nullptr;
+    // what the server sends, seen (and changed) on its way to the client
+    HostLoopbackFilter filter;
+    // given the loopback once the player is connected, and null before it ends
+    void (*withLoop)(void* ctx, HostLoopback* loop) = nullptr;
+    // when given, the run lasts while it answers true instead of for `seconds`
+    bool (*keepGoing)(void* ctx) = nullptr;
 };
 
 // Runs the local player; false when the client failed.

@@ -116,7 +116,7 @@ void HostClientGame::bindKey(int key, const std::string& command)
 
 int HostClientGame::hostMilliseconds() const
 {
-    return runClock_ >= 0 ? runClock_ : (int)(HostNowMsec() - startMsec_);
+    return runClockSet_ ? runClock_ : HostClockAdd(0, HostNowMsec() - startMsec_);
 }
 
 std::string HostClientGame::binding(int key) const

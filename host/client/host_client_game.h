@@ -141,7 +141,11 @@ class HostClientGame
     const std::map<int, std::string>& bindings() const { return bindings_; }
     // The clock the module reads: the run's own (the same from run to run) once set, else
     // the milliseconds since the host started.
-    void setRunClock(int milliseconds) { runClock_ = milliseconds; }
+    void setRunClock(int milliseconds)
+    {
+        runClock_ = milliseconds;
+        runClockSet_ = true;
+    }
     int hostMilliseconds() const;
     void bindKey(int key, const std::string& command);
     std::string binding(int key) const;
@@ -222,7 +226,8 @@ class HostClientGame
     bool overstrike_ = false;
     std::map<int, std::string> bindings_;
     long long startMsec_ = 0;
-    int runClock_ = -1;
+    int runClock_ = 0;
+    bool runClockSet_ = false;
 
     bool logging_ = true;
     bool posedTags_ = false;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host_info.h"
+#include "host_services.h"
 
 bool HostLoopback::connect(const std::string& userinfo, std::string& error)
 {
@@ -75,7 +76,12 @@ void HostLoopback::forwardServerCommands()
     if (serverCommandsSeen_ > end)
         serverCommandsSeen_ = first; // a fresh log (the client slot was reused)
     for (size_t seq = std::max(serverCommandsSeen_, first); seq < end; seq++)
-        client_.addServerCommand(mine.serverCommands[seq - first]);
+    {
+        std::string text = mine.serverCommands[seq - first];
+        if (filter_.command)
+            filter_.command(filter_.ctx, text);
+        client_.addServerCommand(text);
+    }
     serverCommandsSeen_ = end;
 }
 
@@ -83,13 +89,22 @@ void HostLoopback::forwardConfigstrings()
 {
     for (int i = 0; i < MAX_CONFIGSTRINGS; i++)
     {
-        const std::string& now = server_.configstring(i);
-        if (now == sentConfigstrings_[(size_t)i])
+        std::string now = server_.configstring(i);
+        if (now == sentConfigstrings_[(size_t)i] && !resend_[(size_t)i])
             continue;
         sentConfigstrings_[(size_t)i] = now;
+        resend_[(size_t)i] = false;
+        if (filter_.configstring)
+            filter_.configstring(filter_.ctx, i, now);
         client_.setConfigstring(i, now);
         client_.addServerCommand("cs " + std::to_string(i) + " \"" + now + "\"");
     }
+}
+
+void HostLoopback::resendConfigstring(int index)
+{
+    if (index >= 0 && index < MAX_CONFIGSTRINGS)
+        resend_[(size_t)index] = true;
 }
 
 void HostLoopback::forwardClientCommands()
@@ -124,15 +139,17 @@ void HostLoopback::forwardUserinfo()
 void HostLoopback::runServerFrames()
 {
     int step = server_.frameMsec();
-    while (server_.levelRunning() && server_.levelTime() + step <= time_)
+    while (server_.levelRunning() && HostClockSince(time_, server_.levelTime()) >= step)
     {
         server_.runFrame();
-        if (server_.levelTime() < lastLevelTime_)
+        if (HostClockSince(server_.levelTime(), lastLevelTime_) < 0)
             serverCount_++; // a restarted level
         lastLevelTime_ = server_.levelTime();
         forwardConfigstrings();
         forwardServerCommands();
         snapshot_t snap = buildSnapshot();
+        if (filter_.snapshot)
+            filter_.snapshot(filter_.ctx, snap);
         if (delayNext_ > 0)
         {
             held_.push_back(Held{snap, delayNext_});
@@ -146,9 +163,9 @@ void HostLoopback::runServerFrames()
 
 bool HostLoopback::frame(int msec, const usercmd_t& input)
 {
-    time_ += msec;
+    time_ = HostClockAdd(time_, msec);
     // the client draws one server frame behind the newest snapshot, so it can interpolate
-    clientTime_ = time_ - server_.frameMsec();
+    clientTime_ = HostClockAdd(time_, -server_.frameMsec());
 
     usercmd_t cmd = input;
     cmd.serverTime = time_;

@@ -14,6 +14,16 @@
 #include "host_client_game.h"
 #include "host_server.h"
 
+// Sees what the server sends before the client does, and may change it (the host's runs of
+// extreme values); a null function passes its kind unchanged.
+struct HostLoopbackFilter
+{
+    void (*snapshot)(void* ctx, snapshot_t& snap) = nullptr;
+    void (*command)(void* ctx, std::string& text) = nullptr;
+    void (*configstring)(void* ctx, int index, std::string& text) = nullptr;
+    void* ctx = nullptr;
+};
+
 class HostLoopback
 {
   public:
@@ -34,6 +44,10 @@ class HostLoopback
 
     int time() const { return time_; }
     int clientTime() const { return clientTime_; }
+
+    void setFilter(const HostLoopbackFilter& filter) { filter_ = filter; }
+    // The configuration string goes to the client again with the next server frame.
+    void resendConfigstring(int index);
 
   private:
     snapshot_t buildSnapshot();
@@ -58,7 +72,9 @@ class HostLoopback
         int framesLeft;
     };
     std::vector<Held> held_;
+    HostLoopbackFilter filter_;
     std::vector<std::string> sentConfigstrings_;
+    std::vector<bool> resend_ = std::vector<bool>(MAX_CONFIGSTRINGS, false);
     std::string userinfo_; // as the server last had it
     int serverCount_ = 0;
     int lastLevelTime_ = -1;

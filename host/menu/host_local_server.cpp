@@ -75,6 +75,7 @@ bool HostLocalServer::start(const HostLocalServerSetup& setup, std::string& erro
     server_.reset(new HostServer());
     server_->setOutput(keepOutput, &output_);
     server_->setRoots(setup.baseDir, "", setup.writeDir);
+    server_->setClockStart(setup.clockStart);
     if (!server_->loadModule(setup.module))
     {
         error = "cannot load the server module " + setup.module;

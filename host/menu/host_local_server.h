@@ -21,7 +21,8 @@ struct HostLocalServerSetup
     std::string hostName;
     std::vector<std::string> players; // connected at the start, half on each team
     std::string address = "127.0.0.1:27960";
-    int ping = 12; // milliseconds, a server on the same network
+    int ping = 12;      // milliseconds, a server on the same network
+    int clockStart = 0; // where the server's clocks start (HostServer::setClockStart)
 };
 
 class HostLocalServer

@@ -9,6 +9,7 @@
 #include "host_args.h"
 #include "host_menu.h"
 #include "host_menu_settings.h"
+#include "host_services.h"
 
 namespace
 {
@@ -91,17 +92,19 @@ bool MenuRun::run(std::string& error)
     host_.setOutput(printConsole, nullptr);
     host_.setRoots(setup_.baseDir, "", setup_.writeDir);
     host_.setVideoSize(setup_.width, setup_.height);
+    host_.setMilliseconds(setup_.clockStart);
     host_.renderer().setRealFonts(true);
     HostMenuEngineDefaults(host_);
     for (const std::string& command : HostMenuLoadSettings(host_))
-        std::printf("ui-host: not run by the stand-in menu host: %s\n", HostControlsMarked(command).c_str());
+        std::printf("ui-host: not run by the stand-in menu host: %s\n",
+                    HostControlsMarked(command).c_str());
     if (setup_.withServer)
     {
         std::string serverError;
         if (server_.start(setup_.server, serverError))
             std::printf("ui-host: stand-in server \"%s\" on %s at %s\n",
-                        HostControlsMarked(setup_.server.hostName).c_str(), setup_.server.map.c_str(),
-                        setup_.server.address.c_str());
+                        HostControlsMarked(setup_.server.hostName).c_str(),
+                        setup_.server.map.c_str(), setup_.server.address.c_str());
         else
             std::printf("ui-host: %s; the local network is empty\n",
                         HostControlsMarked(serverError).c_str());
@@ -121,12 +124,13 @@ bool MenuRun::run(std::string& error)
     const std::vector<HostInputStep>& steps = setup_.steps;
     int end = steps.empty() ? 0 : steps.back().at + kFrameMsec;
     size_t next = 0;
-    for (int time = kFrameMsec; time <= end + kFrameMsec && !result_.quit; time += kFrameMsec)
+    for (int at = kFrameMsec; at <= end + kFrameMsec && !result_.quit; at += kFrameMsec)
     {
         std::vector<std::string> snaps;
+        int time = HostClockAdd(setup_.clockStart, at);
         time_ = time;
         host_.setMilliseconds(time);
-        for (; next < steps.size() && steps[next].at <= time && !result_.quit; next++)
+        for (; next < steps.size() && steps[next].at <= at && !result_.quit; next++)
         {
             if (steps[next].kind == HOST_STEP_SNAP)
                 snaps.push_back(steps[next].name);
@@ -255,7 +259,8 @@ void MenuRun::runCommand(const std::string& text)
             HostLanServer entry = server_.lanEntry();
             std::printf("ui-host: the stand-in server runs %s (%s); the stand-in menu host "
                         "joins no game: back to the main menu\n",
-                        HostControlsMarked(args.argv(1)).c_str(), HostControlsMarked(entry.info).c_str());
+                        HostControlsMarked(args.argv(1)).c_str(),
+                        HostControlsMarked(entry.info).c_str());
         }
         else
         {

@@ -22,6 +22,7 @@ struct HostMenuRunSetup
     std::string outDir; // where the pictures go, "<name>.png"
     int width = 1280;
     int height = 960;
+    int clockStart = 0; // the host's clock at the start; the script's times count from there
     std::vector<HostInputStep> steps;
     bool withServer = false; // a stand-in server on the local network
     HostLocalServerSetup server;

@@ -7,7 +7,13 @@
 //
 //   ui-host [--module <file>] [--basedir <dir>] [--writedir <dir>] [--out <dir>]
 //           [--size <width>x<height>]... [--input <file>]
-//           [--lan-server <map>] [--server-module <file>]
+//           [--lan-server <map>] [--server-module <file>] [--clock <ms>]
+// --clock starts the clock the menus see (and the stand-in server's clocks) there, default 0.
+//   ui-host --sweep cvars [--sweep-all] [--sweep-from <n>]: every cvar the menu module
+// registers set in turn to extreme values over a few frames of the main menu, each case
+// announced first ("sweep case N/M: cvar NAME = VALUE"); scripts/extremes runs it.
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +27,8 @@
 #include "host_menu.h"
 #include "host_menu_run.h"
 #include "host_menu_settings.h"
+#include "host_extremes.h"
+#include "host_services.h"
 
 #ifndef UI_MODULE_PATH
 #define UI_MODULE_PATH ""
@@ -54,8 +62,21 @@ void usage(const char* self)
     std::fprintf(stderr,
                  "usage: %s [--module <file>] [--basedir <dir>] [--writedir <dir>] "
                  "[--out <dir>] [--size <width>x<height>]... [--input <file>] "
-                 "[--lan-server <map>] [--server-module <file>]\n",
+                 "[--lan-server <map>] [--server-module <file>] [--clock <ms>] "
+                 "[--sweep cvars [--sweep-all] [--sweep-from <n>]]\n",
                  self);
+}
+
+// a whole number of the int range
+bool parseInt(const char* text, int& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (!*text || *end || errno || v < INT_MIN || v > INT_MAX)
+        return false;
+    out = (int)v;
+    return true;
 }
 
 bool parseSize(const char* text, ScreenSize& size)
@@ -66,12 +87,14 @@ bool parseSize(const char* text, ScreenSize& size)
 
 // one module run at one screen size; false when the module could not start
 bool renderMainMenu(const std::string& module, const std::string& baseDir,
-                    const std::string& writeDir, const std::string& outDir, ScreenSize size)
+                    const std::string& writeDir, const std::string& outDir, ScreenSize size,
+                    int clockStart)
 {
     HostMenu host;
     host.setOutput(printConsole, nullptr);
     host.setRoots(baseDir, "", writeDir);
     host.setVideoSize(size.width, size.height);
+    host.setMilliseconds(clockStart);
     host.renderer().setRealFonts(true);
     HostMenuEngineDefaults(host);
     HostMenuLoadSettings(host);
@@ -82,8 +105,10 @@ bool renderMainMenu(const std::string& module, const std::string& baseDir,
         return false;
     host.callModule(UI_SET_ACTIVE_MENU, UIMENU_MAIN);
     host.callModule(UI_MOUSE_EVENT, 640, 300); // the cursor over the menu
-    for (int time = 16; time <= 160; time += 16)
+    for (int at = 16; at <= 160; at += 16)
     {
+        int time = HostClockAdd(clockStart, at);
+        host.setMilliseconds(time);
         host.renderer().beginFrame();
         host.callModule(UI_REFRESH, time);
     }
@@ -97,6 +122,57 @@ bool renderMainMenu(const std::string& module, const std::string& baseDir,
     std::printf("wrote %s\n", path.c_str());
     return true;
 }
+struct CvarCase
+{
+    std::string name;
+    std::string value;
+};
+
+// the module's cvars in turn at each extreme value, a few frames each, then put back
+bool sweepCvars(const std::string& module, const std::string& baseDir, const std::string& writeDir,
+                bool all, int from, int clockStart)
+{
+    HostMenu host;
+    host.setOutput(printConsole, nullptr);
+    host.setRoots(baseDir, "", writeDir);
+    host.setVideoSize(1280, 960);
+    host.setMilliseconds(clockStart);
+    HostMenuEngineDefaults(host);
+    if (!host.loadModule(module))
+        return false;
+    host.callModule(UI_INIT);
+    if (!host.lastError().empty())
+        return false;
+    host.callModule(UI_SET_ACTIVE_MENU, UIMENU_MAIN);
+    std::vector<CvarCase> cases;
+    for (const HostCvar* var : host.cvars().sorted())
+        if (var->moduleRegistered && !(var->flags & (HOST_CVAR_ROM | HOST_CVAR_PROTECTED)))
+            for (const std::string& value : HostExtremeTexts(all))
+                cases.push_back({var->name, value});
+    std::printf("sweep cvars: %d cases\n", (int)cases.size());
+    const int kCaseFrames = 4;
+    int at = 0;
+    for (int n = from; n < (int)cases.size(); n++)
+    {
+        const CvarCase& c = cases[(size_t)n];
+        std::printf("sweep case %d/%d: cvar %s = %s\n", n, (int)cases.size(), c.name.c_str(),
+                    c.value.c_str());
+        std::fflush(stdout);
+        std::string old = host.cvars().string(c.name);
+        host.cvars().set(c.name, c.value, HOST_SET_MODULE);
+        for (int f = 0; f < kCaseFrames; f++)
+        {
+            at += 16;
+            int time = HostClockAdd(clockStart, at);
+            host.setMilliseconds(time);
+            host.renderer().beginFrame();
+            host.callModule(UI_REFRESH, time);
+        }
+        host.cvars().set(c.name, old, HOST_SET_MODULE);
+    }
+    std::printf("sweep cvars: done\n");
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,6 +181,10 @@ int main(int argc, char** argv)
     std::string outDir; // the write folder unless --out names another
     std::vector<ScreenSize> sizes;
     std::string input, lanMap, serverModule = HALVERN_MODULE_PATH;
+    int clockStart = 0;
+    std::string sweepKind;
+    bool sweepAll = false;
+    int sweepFrom = 0;
     for (int i = 1; i < argc; i++)
     {
         bool hasValue = i + 1 < argc;
@@ -122,6 +202,26 @@ int main(int argc, char** argv)
             lanMap = argv[++i];
         else if (!strcmp(argv[i], "--server-module") && hasValue)
             serverModule = argv[++i];
+        else if (!strcmp(argv[i], "--sweep") && hasValue)
+            sweepKind = argv[++i];
+        else if (!strcmp(argv[i], "--sweep-all"))
+            sweepAll = true;
+        else if (!strcmp(argv[i], "--sweep-from") && hasValue)
+        {
+            if (!parseInt(argv[++i], sweepFrom) || sweepFrom < 0)
+            {
+                usage(argv[0]);
+                return 2;
+            }
+        }
+        else if (!strcmp(argv[i], "--clock") && hasValue)
+        {
+            if (!parseInt(argv[++i], clockStart))
+            {
+                usage(argv[0]);
+                return 2;
+            }
+        }
         else if (!strcmp(argv[i], "--size") && hasValue)
         {
             ScreenSize size;
@@ -159,6 +259,15 @@ int main(int argc, char** argv)
                               : std::vector<ScreenSize>{{1280, 960}};
     mkdir(writeDir.c_str(), 0755);
     mkdir(outDir.c_str(), 0755);
+    if (!sweepKind.empty())
+    {
+        if (sweepKind != "cvars")
+        {
+            std::fprintf(stderr, "ui-host: the menu host sweeps only \"cvars\"\n");
+            return 2;
+        }
+        return sweepCvars(module, baseDir, writeDir, sweepAll, sweepFrom, clockStart) ? 0 : 1;
+    }
     if (!input.empty())
     {
         for (ScreenSize size : sizes)
@@ -171,6 +280,8 @@ int main(int argc, char** argv)
             setup.width = size.width;
             setup.height = size.height;
             setup.steps = steps;
+            setup.clockStart = clockStart;
+            setup.server.clockStart = clockStart;
             setup.withServer = !lanMap.empty();
             setup.server.module = serverModule;
             setup.server.baseDir = baseDir;
@@ -192,7 +303,7 @@ int main(int argc, char** argv)
     }
     for (ScreenSize size : sizes)
     {
-        if (!renderMainMenu(module, baseDir, writeDir, outDir, size))
+        if (!renderMainMenu(module, baseDir, writeDir, outDir, size, clockStart))
             return 1;
     }
     return 0;

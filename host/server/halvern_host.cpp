@@ -11,11 +11,21 @@
 // screen (PNG) and the client's host calls (client-calls.log) are written to the write folder.
 //
 //   halvern-host [--module <file>] [--basedir <dir>] [--gamedir <dir>] [--writedir <dir>]
-//                [--seconds <n>] [--clients <n>] [--seed <n>] [--realtime]
+//                [--seconds <n>] [--clients <n>] [--seed <n>] [--clock <ms>]
+//                [--host-clock <ms>] [--realtime]
 //                [--client] [--client-module <file>] [--input <file>] [+command args]...
+//                [--sweep <kind> [--sweep-all] [--sweep-from <n>] [--sweep-count <n>]
+//                 [--sweep-frames <n>] [--sweep-live]]
 //   e.g. halvern-host +set g_log server.log +map kv_depot
 // --seed sets the run's seed (default 4660): each level start gets a new seed derived from it.
+// --clock starts the level clock and the host's millisecond clock there (default 0), e.g. just
+// before the 32-bit wrap, as on a server that has run for weeks; both wrap as they run on.
+// --host-clock starts the host's millisecond clock elsewhere (a run faster than real time
+// takes longer to bring it to the wrap than the level clock).
+// --sweep runs the cases of extreme values of one kind (host_sweep.h) instead of --seconds:
+// the quick values, or every one with --sweep-all; scripts/extremes runs them all.
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +40,8 @@
 #include "host_console_view.h"
 #include "host_match_summary.h"
 #include "host_server.h"
+#include "host_services.h"
+#include "host_sweep.h"
 
 #ifndef HALVERN_MODULE_PATH
 #define HALVERN_MODULE_PATH ""
@@ -86,8 +98,11 @@ void usage(const char* self)
 {
     std::fprintf(stderr,
                  "usage: %s [--module <file>] [--basedir <dir>] [--gamedir <dir>] "
-                 "[--writedir <dir>] [--seconds <n>] [--clients <n>] [--seed <n>] [--realtime] "
-                 "[--client] [--client-module <file>] [--input <file>] [+command args]...\n"
+                 "[--writedir <dir>] [--seconds <n>] [--clients <n>] [--seed <n>] [--clock <ms>] "
+                 "[--host-clock <ms>] [--realtime] "
+                 "[--client] [--client-module <file>] [--input <file>] "
+                 "[--sweep <kind> [--sweep-all] [--sweep-from <n>] [--sweep-count <n>] "
+                 "[--sweep-frames <n>] [--sweep-live]] [+command args]...\n"
                  "  --realtime without --seconds runs until quit; standard input is the console,\n"
                  "  with --client too\n",
                  self);
@@ -137,8 +152,9 @@ void driveTestClients(HostServer& server, const std::vector<TestClient>& clients
         if (server.client(tc.clientNum).state != HOST_CLIENT_ACTIVE)
             continue;
         usercmd_t cmd = {};
-        int t = server.levelTime() + server.frameMsec();
+        int t = HostClockAdd(server.levelTime(), server.frameMsec());
         cmd.serverTime = t;
+        t = HostClockSince(t, server.clockStart()); // the run's own time for the moves
         float yaw = (float)((t / 2000 + tc.clientNum) % 4) * 90.0f + (tc.team ? 180.0f : 0.0f);
         cmd.angles[1] = ANGLE2SHORT(yaw);
         cmd.forwardmove = 127;
@@ -188,6 +204,39 @@ void driveBeforeClientFrame(void* ctx)
     driveTestClients(*drive->server, *drive->clients);
 }
 
+// a sweep of extreme values beside the local player: its cases start once he is in
+struct ClientSweep
+{
+    TestClientsDrive drive;
+    HostSweep* sweep;
+    bool failed;
+};
+
+void sweepBeforeClientFrame(void* ctx)
+{
+    auto* run = static_cast<ClientSweep*>(ctx);
+    driveBeforeClientFrame(&run->drive);
+    run->sweep->beforeFrame();
+}
+
+void sweepWithLoop(void* ctx, HostLoopback* loop)
+{
+    auto* run = static_cast<ClientSweep*>(ctx);
+    run->sweep->setLoop(loop);
+    std::string error;
+    if (loop && !run->sweep->setUp(*run->drive.server, true, error))
+    {
+        std::fprintf(stderr, "halvern-host: %s\n", error.c_str());
+        run->failed = true;
+    }
+}
+
+bool sweepGoesOn(void* ctx)
+{
+    auto* run = static_cast<ClientSweep*>(ctx);
+    return !run->failed && !run->sweep->done();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -200,10 +249,14 @@ int main(int argc, char** argv)
     bool secondsGiven = false;
     int numClients = 0;
     int seed = 0x1234;
+    int clockStart = 0;
+    int hostClockStart = 0;
+    bool hostClockGiven = false;
     bool realtime = false;
     bool withClient = false;
     std::string clientModule = CESTRA_MODULE_PATH;
     std::string inputScript;
+    HostSweepSetup sweepSetup;
     int i = 1;
     for (; i < argc && argv[i][0] != '+'; i++)
     {
@@ -223,6 +276,10 @@ int main(int argc, char** argv)
             ok = numberArg(argc, argv, i, 0, MAX_CLIENTS, numClients);
         else if (a == "--seed")
             ok = numberArg(argc, argv, i, -2147483647, 2147483647, seed);
+        else if (a == "--clock")
+            ok = numberArg(argc, argv, i, INT_MIN, INT_MAX, clockStart);
+        else if (a == "--host-clock")
+            ok = hostClockGiven = numberArg(argc, argv, i, INT_MIN, INT_MAX, hostClockStart);
         else if (a == "--realtime")
             realtime = true;
         else if (a == "--client")
@@ -231,6 +288,18 @@ int main(int argc, char** argv)
             clientModule = argv[++i];
         else if (a == "--input" && i + 1 < argc)
             inputScript = argv[++i];
+        else if (a == "--sweep" && i + 1 < argc)
+            sweepSetup.kind = argv[++i];
+        else if (a == "--sweep-all")
+            sweepSetup.all = true;
+        else if (a == "--sweep-live")
+            sweepSetup.liveOnly = true;
+        else if (a == "--sweep-from")
+            ok = numberArg(argc, argv, i, 0, INT_MAX, sweepSetup.from);
+        else if (a == "--sweep-count")
+            ok = numberArg(argc, argv, i, 0, INT_MAX, sweepSetup.count);
+        else if (a == "--sweep-frames")
+            ok = numberArg(argc, argv, i, 1, 100000, sweepSetup.caseFrames);
         else
             ok = false;
         if (!ok)
@@ -273,6 +342,9 @@ int main(int argc, char** argv)
     // given for one that is not (the command line may still set it)
     server.cvars().set("sv_official", "0", HOST_SET_COMMAND_LINE);
     server.setRandomSeed(seed);
+    server.setClockStart(clockStart);
+    if (hostClockGiven)
+        server.setHostClockStart(hostClockStart);
     server.setBroadcastEcho(true);
     HostInstallQuitSignals();
     if (!server.loadModule(module))
@@ -299,21 +371,43 @@ int main(int argc, char** argv)
     connectTestClients(server, numClients, clients);
     ConsoleFeed console;
     console.wanted = realtime || HostConsoleInput::wanted(0);
+    bool sweeping = !sweepSetup.kind.empty();
+    HostSweep sweep(sweepSetup);
+    if (sweeping && !withClient)
+    {
+        std::string error;
+        if (!sweep.setUp(server, false, error))
+        {
+            std::fprintf(stderr, "halvern-host: %s\n", error.c_str());
+            return 2;
+        }
+    }
     bool clientFailed = false;
     if (withClient)
     {
-        TestClientsDrive drive{&server, &clients, &console};
+        ClientSweep run{{&server, &clients, &console}, &sweep, false};
         clientRun.module = clientModule;
         clientRun.baseDir = baseDir;
         clientRun.gameDir = gameDir;
         clientRun.writeDir = writeDir;
         clientRun.seconds = seconds;
         clientRun.beforeFrame = driveBeforeClientFrame;
-        clientRun.ctx = &drive;
-        clientFailed = !HostRunLocalClient(server, clientRun);
+        clientRun.ctx = &run.drive;
+        if (sweeping)
+        {
+            clientRun.beforeFrame = sweepBeforeClientFrame;
+            clientRun.ctx = &run;
+            clientRun.filter = sweep.filter();
+            clientRun.withLoop = sweepWithLoop;
+            clientRun.keepGoing = sweepGoesOn;
+        }
+        clientFailed = !HostRunLocalClient(server, clientRun) || run.failed;
+        sweep.finish();
     }
-    bool endless = !withClient && realtime && !secondsGiven;
-    int frames = withClient ? 0 : seconds * 1000 / server.frameMsec();
+    bool endless = !withClient && realtime && !secondsGiven && !sweeping;
+    int frames = withClient ? 0
+                 : sweeping ? sweep.framesNeeded()
+                            : seconds * 1000 / server.frameMsec();
     int run = 0;
     for (; (endless || run < frames) && !server.quitRequested(); run++)
     {
@@ -325,14 +419,19 @@ int main(int argc, char** argv)
         }
         feedConsole(server, console);
         driveTestClients(server, clients);
+        if (sweeping)
+            sweep.beforeFrame();
         server.runFrame();
-        if (!server.levelRunning())
+        // a sweep's next case starts a new level when a value kept this one from starting
+        if (!server.levelRunning() && !sweeping)
             break;
         if (realtime)
             std::this_thread::sleep_until(frameStart +
                                           std::chrono::milliseconds(server.frameMsec()));
     }
-    bool failed = !server.levelError().empty();
+    if (sweeping && !withClient)
+        sweep.finish();
+    bool failed = !server.levelError().empty() && !sweeping;
     for (const TestClient& tc : clients)
         server.disconnectClient(tc.clientNum);
     server.shutdownLevel();

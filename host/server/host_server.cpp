@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdarg>
+#include <climits>
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
@@ -691,7 +692,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         }
         throw HostLevelError{HostCallText(a[0])};
     case G_MILLISECONDS:
-        return (intptr_t)(int)(HostNowMsec() - startMsec_);
+        return (intptr_t)HostClockAdd(hostClockStart_, HostNowMsec() - startMsec_);
 
     case G_CVAR_REGISTER:
         HostCvarRegisterMirror(cvars_, (vmCvar_t*)a[0], HostCallText(a[1]), HostCallText(a[2]),
@@ -1208,7 +1209,12 @@ bool HostServer::consoleBuiltin(const HostArgs& args)
         // the game state to restart into, when given
         restartState_ = args.argc() > 2 ? std::atoi(args.argv(2).c_str()) : kNoRestartState;
         if (delay > 0 && levelRunning_)
-            restartAt_ = levelTime_ + delay * 1000;
+        {
+            // a delay past the clock's reach waits as long as the clock can tell
+            long long wait = (long long)delay * 1000;
+            restartAt_ = HostClockAdd(levelTime_, wait < INT_MAX ? wait : INT_MAX);
+            restartPending_ = true;
+        }
         else
             restartMap();
         return true;
@@ -1258,7 +1264,7 @@ bool HostServer::startMap(const std::string& name, bool settle)
     gameEntities_ = nullptr;
     gameClients_ = nullptr;
     numEntities_ = 0;
-    restartAt_ = -1;
+    restartPending_ = false;
     restartState_ = kNoRestartState;
     mapName_ = name;
     cvars_.set("mapname", name, HOST_SET_MODULE);
@@ -1296,7 +1302,7 @@ bool HostServer::restartMap()
         print("map_restart: no level is running\n");
         return false;
     }
-    restartAt_ = -1;
+    restartPending_ = false;
     int wanted = restartState_;
     restartState_ = kNoRestartState;
     // a new game type needs a new level: the module keeps the running one across restarts
@@ -1335,7 +1341,7 @@ void HostServer::settleLevel()
 {
     for (int i = 0; i < 3 && levelRunning_; i++)
     {
-        levelTime_ += 100;
+        levelTime_ = HostClockAdd(levelTime_, 100);
         callModule(GAME_RUN_FRAME, levelTime_);
     }
 }
@@ -1444,12 +1450,12 @@ void HostServer::runFrame()
     executeBuffer();
     if (!levelRunning_)
         return;
-    if (restartAt_ >= 0 && levelTime_ >= restartAt_)
+    if (restartPending_ && HostClockSince(levelTime_, restartAt_) >= 0)
     {
         if (!restartMap())
             return;
     }
-    levelTime_ += frameMsec();
+    levelTime_ = HostClockAdd(levelTime_, frameMsec());
     // the host's bot frame comes first, as long as the bots are on
     if (cvars_.integer("bot_enable"))
         callModule(BOTAI_START_FRAME, levelTime_);

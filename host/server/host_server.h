@@ -113,6 +113,17 @@ class HostServer
     // One server frame: buffered commands, then the module's frame at the next level time.
     void runFrame();
     int levelTime() const { return levelTime_; }
+    // Where the level clock and the host's millisecond clock start (0 by default); both run
+    // on from there and wrap at 32 bits, as a long-running engine's clocks do.
+    void setClockStart(int milliseconds)
+    {
+        clockStart_ = milliseconds;
+        hostClockStart_ = milliseconds;
+        levelTime_ = milliseconds;
+    }
+    int clockStart() const { return clockStart_; }
+    // The host's millisecond clock alone (a fast run's level clock outruns it).
+    void setHostClockStart(int milliseconds) { hostClockStart_ = milliseconds; }
     int frameMsec() const;
     const std::string& mapName() const { return mapName_; }
 
@@ -304,7 +315,8 @@ class HostServer
     int waitFrames_ = 0;
     bool quit_ = false;
     bool broadcastEcho_ = false;
-    int restartAt_ = -1; // level time of a delayed map_restart
+    bool restartPending_ = false; // a delayed map_restart waits for restartAt_
+    int restartAt_ = 0;           // level time of a delayed map_restart
     static const int kNoRestartState = -100;
     int restartState_ = kNoRestartState; // the game state map_restart asked for
 
@@ -353,5 +365,7 @@ class HostServer
     outputFn_t output_ = nullptr;
     void* outputCtx_ = nullptr;
     long long startMsec_ = 0;
+    int clockStart_ = 0;
+    int hostClockStart_ = 0;
     long long lastFlushMsec_ = 0;
 };

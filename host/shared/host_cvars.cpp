@@ -70,6 +70,12 @@ void HostCvars::assign(HostCvar& var, const std::string& value)
     changes_++;
 }
 
+void HostCvars::noteModuleRegistered(int handle)
+{
+    if (handle >= 1 && handle <= (int)vars_.size())
+        vars_[(size_t)handle - 1].moduleRegistered = true;
+}
+
 HostCvar* HostCvars::create(const std::string& name, const std::string& value, int flags)
 {
     HostCvar var;

@@ -42,6 +42,7 @@ struct HostCvar
     int handle = 0;
     float value = 0.0f;
     int integer = 0;
+    bool moduleRegistered = false; // a module registered it (with a mirror or without)
 };
 
 class HostCvars
@@ -59,6 +60,8 @@ class HostCvars
     // Creates the cvar or merges the flags into an existing one; applies a pending latched
     // value. Returns the cvar's handle.
     int registerVar(const std::string& name, const std::string& defaultValue, int flags);
+    // Marks the cvar of the handle as one a module registered.
+    void noteModuleRegistered(int handle);
     // False when the rules refused the change (a message is printed).
     bool set(const std::string& name, const std::string& value, hostCvarSource_t source);
     // Sets and adds flags in one step (the console's "seta", "sets", "setu").

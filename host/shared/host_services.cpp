@@ -26,6 +26,16 @@ long long HostNowMsec()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+int HostClockAdd(int time, long long msec)
+{
+    return (int)(uint32_t)((uint64_t)(uint32_t)time + (uint64_t)msec);
+}
+
+int HostClockSince(int later, int earlier)
+{
+    return (int)((uint32_t)later - (uint32_t)earlier);
+}
+
 int HostRealTime(ktime_t* out)
 {
     std::time_t now = std::time(nullptr);
@@ -65,7 +75,9 @@ void HostCvarFillMirror(vmCvar_t* mirror, const HostCvar& var)
 const HostCvar* HostCvarRegisterMirror(HostCvars& cvars, vmCvar_t* mirror, const char* name,
                                        const char* defaultValue, int flags)
 {
-    const HostCvar* var = cvars.byHandle(cvars.registerVar(name, defaultValue, flags));
+    int handle = cvars.registerVar(name, defaultValue, flags);
+    cvars.noteModuleRegistered(handle);
+    const HostCvar* var = cvars.byHandle(handle);
     if (var && mirror)
         HostCvarFillMirror(mirror, *var);
     return var;

@@ -19,6 +19,10 @@ void HostCopyOut(intptr_t buffer, intptr_t size, const std::string& text);
 
 // Milliseconds of the steady clock (only differences mean anything).
 long long HostNowMsec();
+// The 32-bit clocks the modules see wrap: `time` moved on by `msec`, and the span from
+// `earlier` to `later` (negative when `later` comes first), both taken modulo 2^32.
+int HostClockAdd(int time, long long msec);
+int HostClockSince(int later, int earlier);
 // Fills `out` (when given) with the local calendar time; returns the seconds since 1970.
 int HostRealTime(ktime_t* out);
 // Rounds each of the three components to the nearest whole number, halves to even.

@@ -2,6 +2,8 @@
 
 #include "ui_shared.h"
 
+#include "display_slots.h"
+
 const char* StartupProbeString(const char* text)
 {
     return String_Alloc(text);
@@ -10,4 +12,9 @@ const char* StartupProbeString(const char* text)
 int StartupProbeMenuCount(void)
 {
     return Menu_Count();
+}
+
+std::vector<std::string> StartupProbeEmptyDisplaySlots(void)
+{
+    return DC ? DisplaySlotsLeftEmpty(*DC) : std::vector<std::string>{"(no display context)"};
 }

@@ -20,10 +20,10 @@ localEntity_t* CG_SmokePuff(const vec3_t origin, const vec3_t velocity, float ra
     le->refEntity.shaderTime = (float)startTime * 0.001f;
     le->leType = LE_MOVE_SCALE_FADE;
     le->startTime = startTime;
-    le->endTime = startTime + (int)duration;
+    le->endTime = (int)((unsigned)startTime + (unsigned)(int)duration);
     le->fadeInTime = fadeInTime;
     int fadeFrom = fadeInTime > startTime ? fadeInTime : startTime;
-    le->lifeRate = 1.0f / (float)(le->endTime - fadeFrom);
+    le->lifeRate = 1.0f / (float)(int)((unsigned)le->endTime - (unsigned)fadeFrom);
     Vector4Set(le->color, red, green, blue, alpha);
     le->pos.trType = TR_LINEAR;
     le->pos.trTime = startTime;

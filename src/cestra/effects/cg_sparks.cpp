@@ -39,8 +39,8 @@ void VKR_CG_FlatSparks(const vec3_t origin, const vec3_t direction, int count, f
         localEntity_t* le = CG_AllocLocalEntity();
         le->leType = LE_VKR_FLAT_SPARK;
         le->startTime = cg.time;
-        le->endTime = cg.time + (int)((sparkRandom() + 1) * 100 * 0.5f);
-        le->fadeInTime = le->endTime - 50;
+        le->endTime = (int)((unsigned)cg.time + (unsigned)(int)((sparkRandom() + 1) * 100 * 0.5f));
+        le->fadeInTime = (int)((unsigned)le->endTime - 50u);
         sparkColor(le);
         VectorCopy(origin, le->refEntity.origin);
         vec3_t v;
@@ -65,11 +65,12 @@ void VKR_CG_GlowSparks(const vec3_t origin, const vec3_t direction, int count, f
         le->leType = LE_VKR_GLOW_SPARK;
         le->leFlags = LEF_SPARK_COOLING;
         le->startTime = cg.time;
-        le->endTime = cg.time + (int)((sparkRandom() + 1) * 2000 * 0.5f);
-        le->fadeInTime = le->endTime - 1000;
+        int life = (int)((sparkRandom() + 1) * 2000 * 0.5f);
+        le->endTime = (int)((unsigned)cg.time + (unsigned)life);
+        le->fadeInTime = (int)((unsigned)le->endTime - 1000u);
         sparkColor(le);
         le->pos.trType = TR_GRAVITY_LOW;
-        le->pos.trTime = cg.time - (CG_FxRand() & 15);
+        le->pos.trTime = (int)((unsigned)cg.time - (unsigned)(CG_FxRand() & 15));
         le->bounceFactor = 0.3f + 0.2f * sparkRandom();
         VectorCopy(origin, le->refEntity.origin);
         VectorCopy(origin, le->pos.trBase);
@@ -101,7 +102,7 @@ static float sparkFade(localEntity_t* le)
     if (!(cg.time > le->fadeInTime))
         return 1;
     le->lifeRate = 1.0f / (float)(le->endTime - le->fadeInTime);
-    float fade = 1 - (float)(cg.time - le->fadeInTime) * le->lifeRate;
+    float fade = 1 - (float)(int)((unsigned)cg.time - (unsigned)le->fadeInTime) * le->lifeRate;
     return fade < 0 ? 0 : fade;
 }
 
@@ -131,7 +132,8 @@ static void sparkQuad(polyVert_t* verts, const localEntity_t* le, float fade, kb
 void VKR_CG_AddFlatSpark(localEntity_t* le)
 {
     float fade = sparkFade(le);
-    float s = std::sqrt((float)(cg.time - le->startTime) / (float)(le->endTime - le->startTime));
+    float s = std::sqrt((float)(int)((unsigned)cg.time - (unsigned)le->startTime) /
+                        (float)(int)((unsigned)le->endTime - (unsigned)le->startTime));
     const float* base = le->refEntity.origin;
     vec3_t d, tail, head;
     VectorSubtract(le->refEntity.oldorigin, base, d);

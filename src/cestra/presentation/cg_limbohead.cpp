@@ -125,9 +125,11 @@ void CG_RunHudHeadLerpFrame(bg_character_t* ch, lerpFrame_t* lf, int newAnimatio
         lf->oldFrameModel = lf->frameModel;
         if (!anim->frameLerp)
             return;
-        lf->frameTime =
-            cg.time < lf->animationTime ? lf->animationTime : lf->frameTime + anim->frameLerp;
-        int f = (int)((float)((lf->frameTime - lf->animationTime) / anim->frameLerp) * speedScale);
+        lf->frameTime = cg.time < lf->animationTime
+                            ? lf->animationTime
+                            : (int)((unsigned)lf->frameTime + (unsigned)anim->frameLerp);
+        int played = (int)((unsigned)lf->frameTime - (unsigned)lf->animationTime);
+        int f = (int)((float)(played / anim->frameLerp) * speedScale);
         if (f >= anim->numFrames)
         {
             if (anim->loopFrames)
@@ -143,7 +145,7 @@ void CG_RunHudHeadLerpFrame(bg_character_t* ch, lerpFrame_t* lf, int newAnimatio
         if (lf->frameTime < cg.time)
             lf->frameTime = cg.time;
     }
-    if (lf->frameTime > cg.time + 200)
+    if (lf->frameTime > (long long)cg.time + 200)
         lf->frameTime = cg.time;
     if (lf->oldFrameTime > cg.time)
         lf->oldFrameTime = cg.time;

@@ -91,7 +91,7 @@ void CG_CalcEntityVisibility(centity_t* cent)
     if (cent->vkrVisible && cent->vkrVisibilityUntil > cg.time)
         return;
     cent->vkrVisible = 1;
-    cent->vkrVisibilityUntil = cg.time + 1000;
+    cent->vkrVisibilityUntil = (int)((unsigned)cg.time + 1000u);
     const entityState_t* es = &cent->currentState;
     if (es->eType != ET_PLAYER || es->clientNum == renderViewedClient() ||
         (es->eFlags & CG_EF_DEAD))

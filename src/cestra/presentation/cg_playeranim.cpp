@@ -157,6 +157,10 @@ float clampScale(float scale, const animation_t* anim, bool wasLadder)
 float angleSubtract(float a1, float a2)
 {
     float a = a1 - a2;
+    // whole turns first: a huge or infinite difference from the server's angles would never
+    // come down one turn at a time (an infinite one becomes NaN and is left as it is)
+    if (!(a > -360 && a < 360))
+        a = std::fmod(a, 360.0f);
     while (a > 180)
         a -= 360;
     while (a < -180)
@@ -284,7 +288,8 @@ void CG_RunLerpFrameRate(clientInfo_t* ci, lerpFrame_t* lf, int newAnimation, ce
         else
         {
             // one frame on, and a part that lagged behind catches up at once
-            lf->frameTime += (int)(1.0f / lf->animSpeedScale * (float)anim->frameLerp);
+            int step = (int)(1.0f / lf->animSpeedScale * (float)anim->frameLerp);
+            lf->frameTime = (int)((unsigned)lf->frameTime + (unsigned)step);
             if (lf->frameTime < cg.time)
                 lf->frameTime = cg.time;
             if (anim->flags & ANIMFL_REVERSED)
@@ -315,7 +320,7 @@ void CG_RunLerpFrameRate(clientInfo_t* ci, lerpFrame_t* lf, int newAnimation, ce
         }
         lf->oldAnimationNumber = lf->animationNumber;
     }
-    if (lf->frameTime > cg.time + 5000)
+    if (lf->frameTime > (long long)cg.time + 5000)
         lf->frameTime = cg.time;
     if (lf->oldFrameTime > cg.time)
         lf->oldFrameTime = cg.time;

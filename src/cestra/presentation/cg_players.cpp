@@ -162,9 +162,9 @@ void localClientChanged(clientInfo_t* oldInfo, clientInfo_t* newInfo)
 {
     if (oldInfo->team != newInfo->team)
     {
-        if (cgs.autoFireteamCreateEndTime != cg.time + 20000)
+        if (cgs.autoFireteamCreateEndTime != (int)((unsigned)cg.time + 20000u))
             cgs.autoFireteamCreateEndTime = 0;
-        if (cgs.autoFireteamJoinEndTime != cg.time + 20000)
+        if (cgs.autoFireteamJoinEndTime != (int)((unsigned)cg.time + 20000u))
             cgs.autoFireteamJoinEndTime = 0;
     }
     if (newInfo->rank > oldInfo->rank)

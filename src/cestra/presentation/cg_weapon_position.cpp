@@ -138,7 +138,7 @@ void shotKick(const vkr_weaponPosition_t* s, const vkr_weaponDef_t* def, bool sc
 
 void firemodeTilt(const vkr_weaponPosition_t* s, bool scoped, weaponFrame_t* w)
 {
-    int d = s->time - s->firemodeTime;
+    int d = (int)((unsigned)s->time - (unsigned)s->firemodeTime);
     if (!BG_FiremodeWeapon(s->weapon) || scoped || d < 0 || d > 749)
         return;
     real t = (1 - std::cos(2 * M_PI * d / 750.0)) / 2;

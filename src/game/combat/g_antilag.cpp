@@ -58,13 +58,14 @@ void G_StoreClientPosition(gentity_t* ent)
     }
     else
     {
-        const int t = level.previousTime + (trap_Milliseconds() - level.frameTime);
+        const int t =
+            G_WrapTime(level.previousTime, G_WrapTimeSince(trap_Milliseconds(), level.frameTime));
         if (t > level.time)
             time = level.time;
         else if (t > level.previousTime)
             time = t;
         else
-            time = level.previousTime + 1;
+            time = G_WrapTime(level.previousTime, 1);
     }
     G_CaptureMarker(ent, m, time, level.time);
     G_VKRPoseCapture(ent);
@@ -78,7 +79,7 @@ void G_ResetMarkers(gentity_t* ent)
     client->topMarker = NUM_CLIENT_MARKERS - 1;
     for (int k = 0; k < NUM_CLIENT_MARKERS; k++)
     {
-        const int t = level.time - 50 * k;
+        const int t = G_WrapTime(level.time, -50 * k);
         G_CaptureMarker(ent, &client->clientMarkers[NUM_CLIENT_MARKERS - 1 - k], t, t);
     }
     G_VKRPoseResetHistory(ent);

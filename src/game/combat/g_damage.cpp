@@ -189,12 +189,12 @@ static void G_DamageVoices(gentity_t* targ, gentity_t* attacker)
     if (attacker->client->vkrDamageVoiceTime < level.time)
     {
         G_Voice(attacker, nullptr, 1, "Contact", kfalse);
-        attacker->client->vkrDamageVoiceTime = level.time + 20000;
+        attacker->client->vkrDamageVoiceTime = G_WrapTime(level.time, 20000);
     }
     if (targ->client->vkrDamageVoiceTime < level.time)
     {
         G_Voice(targ, nullptr, 1, "TakingFire", kfalse);
-        targ->client->vkrDamageVoiceTime = level.time + 20000;
+        targ->client->vkrDamageVoiceTime = G_WrapTime(level.time, 20000);
     }
 }
 

@@ -491,9 +491,9 @@ void player_die(gentity_t* self, gentity_t* inflictor, gentity_t* attacker, int 
     client->ps.maxs[2] = client->ps.crouchMaxZ;
     trap_LinkEntity(self);
 
-    client->respawnTime = level.timeCurrent + 800;
+    client->respawnTime = G_WrapTime(level.timeCurrent, 800);
     if (meansOfDeath == MOD_NUM_MODS)
-        client->vkrRespawnNotBefore = level.timeCurrent + 1300;
+        client->vkrRespawnNotBefore = G_WrapTime(level.timeCurrent, 1300);
     memset(client->ps.powerups, 0, sizeof(client->ps.powerups));
 
     G_DeathAnimation(self, killer);

@@ -361,7 +361,7 @@ void G_ExplodeMissile(gentity_t* ent)
     {
         ent->s.eType = ET_MISSILE;
         ent->think = G_FreeEntity;
-        ent->nextthink = level.time + 40000;
+        ent->nextthink = G_WrapTime(level.time, 40000);
         ent->s.otherEntityNum = 17;
         ent->s.time = level.time;
     }

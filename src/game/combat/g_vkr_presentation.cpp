@@ -118,7 +118,7 @@ void PresentationResetSlot(int slot)
 // level-time difference to the previous frame as published to clients
 int PresentationWireStep(void)
 {
-    const int step = level.time - level.previousTime;
+    const int step = G_WrapTimeSince(level.time, level.previousTime);
     return (step >= 1 && step <= PRESENT_STEP_MAX) ? step : PRESENT_STEP_DEFAULT;
 }
 

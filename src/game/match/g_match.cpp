@@ -458,7 +458,8 @@ kboolean G_allowFollow(gentity_t* ent, int nTeam)
         if (own != TEAM_SPECTATOR && own != nTeam)
             return kfalse;
     }
-    if (IsPlayingTeam(nTeam) && level.time - level.startTime > 2500 && TeamPlayers(nTeam) == 0)
+    if (IsPlayingTeam(nTeam) && G_WrapTimeSince(level.time, level.startTime) > 2500 &&
+        TeamPlayers(nTeam) == 0)
         teamInfo[nTeam].spec_lock = kfalse;
     if (IsPlayingTeam(nTeam) && teamInfo[nTeam].spec_lock &&
         !(ent->client->sess.spec_invite & nTeam))

@@ -361,8 +361,9 @@ static void ClockLine(gentity_t* ent)
                                       (int)((limit - minutes) * 60.0f)));
         return;
     }
-    float elapsed =
-        (level.intermissiontime + level.timeCurrent - level.time - level.startTime) / 60000.0f;
+    int played = G_WrapTimeSince(G_WrapTime(level.intermissiontime, level.timeCurrent),
+                                 G_WrapTime(level.time, level.startTime));
+    float elapsed = played / 60000.0f;
     float limit = g_timelimit.value;
     int lm = (int)limit, ls = (int)((limit - lm) * 60.0f);
     if (limit > elapsed)

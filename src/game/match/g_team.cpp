@@ -8,6 +8,7 @@
 
 #include "ai_calls.h"
 #include "g_clients.h"
+#include "g_destructibles.h"
 #include "g_match.h"
 
 #define SPAWN_ACTIVE        2
@@ -477,7 +478,7 @@ void TeamplayInfoMessage(team_t team)
 
 void CheckTeamStatus(void)
 {
-    if (level.time - level.lastTeamLocationTime <= 1000)
+    if (G_WrapTimeSince(level.time, level.lastTeamLocationTime) <= 1000)
         return;
     level.lastTeamLocationTime = level.time;
     for (int i = 0; i < level.maxclients; i++)
@@ -553,7 +554,7 @@ static void SetupTeamSpawn(gentity_t* ent)
     VectorSet(ent->r.maxs, 16, 16, 32);
     FaceTarget(ent);
     ent->think = DropSpotToFloor;
-    ent->nextthink = level.time + FRAMETIME;
+    ent->nextthink = G_WrapTime(level.time, FRAMETIME);
 }
 
 void SP_team_CTF_redspawn(gentity_t* ent)
@@ -611,10 +612,10 @@ static void SetObjectiveString(gentity_t* ent)
     char cs[MAX_STRING_CHARS];
     trap_GetConfigstring(ent->count, cs, sizeof(cs));
     Info_SetValueForKey(cs, "spawn_targ", ent->message);
-    Info_SetValueForKey(cs, "x", va("%i", (int)ent->s.origin[0]));
-    Info_SetValueForKey(cs, "y", va("%i", (int)ent->s.origin[1]));
+    Info_SetValueForKey(cs, "x", va("%i", G_TruncateToInt(ent->s.origin[0])));
+    Info_SetValueForKey(cs, "y", va("%i", G_TruncateToInt(ent->s.origin[1])));
     if (level.ccLayers)
-        Info_SetValueForKey(cs, "z", va("%i", (int)ent->s.origin[2]));
+        Info_SetValueForKey(cs, "z", va("%i", G_TruncateToInt(ent->s.origin[2])));
     Info_SetValueForKey(cs, "t", va("%i", ent->count2));
     trap_SetConfigstring(ent->count, cs);
 }
@@ -657,7 +658,7 @@ void SP_team_KORV_objective(gentity_t* ent)
     else if (ent->spawnflags & 2)
         ent->count2 = 2;
     ent->think = objective_Register;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 // ---- checkpoints ----
@@ -691,7 +692,7 @@ static void CaptureDone(gentity_t* self, gentity_t* other)
     self->touch = nullptr;
     self->use = nullptr;
     self->think = checkpoint_think;
-    self->nextthink = level.time + 1000;
+    self->nextthink = G_WrapTime(level.time, 1000);
 }
 
 static void checkpoint_touch(gentity_t* self, gentity_t* other, trace_t* trace)
@@ -785,7 +786,7 @@ static void checkpoint_use(gentity_t* ent, gentity_t* other, gentity_t* activato
     trap_SendServerCommand((int)(activator - g_entities),
                            va("cp \"Flag will be held in %i seconds!\n\"", left / 2 + 1));
     ent->think = checkpoint_hold_think;
-    ent->nextthink = level.time + 2000;
+    ent->nextthink = G_WrapTime(level.time, 2000);
 }
 
 void SP_team_KORV_checkpoint(gentity_t* ent)

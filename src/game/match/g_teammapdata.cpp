@@ -498,7 +498,7 @@ static void RefreshEntity(gentity_t* ent)
 
 void G_UpdateTeamMapData(void)
 {
-    if (level.time - level.lastMapEntityUpdate < MAP_DATA_REFRESH)
+    if (G_WrapTimeSince(level.time, level.lastMapEntityUpdate) < MAP_DATA_REFRESH)
         return;
     level.lastMapEntityUpdate = level.time;
     for (int i = 0; i < level.num_entities; i++)
@@ -608,7 +608,7 @@ void G_SendMapEntityInfo(gentity_t* e)
     for (mapEntityData_t* m = head->next; m != head;)
     {
         mapEntityData_t* next = m->next;
-        if (level.time - m->startTime <= MAP_DATA_STALE)
+        if (G_WrapTimeSince(level.time, m->startTime) <= MAP_DATA_STALE)
             m->status = 2;
         else
         {

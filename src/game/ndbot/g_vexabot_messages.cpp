@@ -460,9 +460,9 @@ static obResult MsgReinforceTime(MessageContext& m)
         return Success;
     const int limbo = team == TEAM_ALLIES ? g_bluelimbotime.integer : g_redlimbotime.integer;
     const int offset = team == TEAM_ALLIES ? level.dwBlueReinfOffset : level.dwRedReinfOffset;
-    const int passed = offset + level.time - level.startTime;
+    const int passed = G_WrapTime(offset, G_WrapTimeSince(level.time, level.startTime));
     if (limbo == 0)
-        r->m_ReinforceTime = -passed;
+        r->m_ReinforceTime = G_WrapTimeSince(0, passed);
     else if (limbo == -1)
         r->m_ReinforceTime = -1;
     else

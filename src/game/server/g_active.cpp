@@ -30,7 +30,7 @@ kboolean ClientInactivityTimer(gclient_t* client)
     int limit = spectator ? g_spectatorInactivity.integer : g_inactivity.integer;
     if (!limit)
     {
-        client->inactivityTime = level.time + 60000;
+        client->inactivityTime = G_InactivityDeadline(60);
         client->inactivityWarning = kfalse;
         return ktrue;
     }
@@ -47,7 +47,7 @@ kboolean ClientInactivityTimer(gclient_t* client)
     if (level.time > client->inactivityTime && client->inactivityWarning)
     {
         client->inactivityWarning = kfalse;
-        client->inactivityTime = level.time + 60000;
+        client->inactivityTime = G_InactivityDeadline(60);
         trap_DropClient((int)(client - level.clients), "Dropped due to inactivity", 0);
         return kfalse;
     }
@@ -58,7 +58,7 @@ kboolean ClientInactivityTimer(gclient_t* client)
         trap_SendServerCommand(num, "print \"^310 seconds until inactivity drop!\n\"");
         G_Printf("10s inactivity warning issued to: %s\n", client->pers.netname);
         client->inactivityWarning = ktrue;
-        client->inactivityTime = level.time + 10000;
+        client->inactivityTime = G_InactivityDeadline(10);
     }
     return ktrue;
 }
@@ -213,7 +213,7 @@ void PushBot(gentity_t* ent, gentity_t* other)
     right[2] = 0;
 
     // the sideways push changes direction every two seconds
-    float side = (level.time + ent->s.number * 1000) % 4000 >= 2000 ? -100.0f : 100.0f;
+    float side = G_WrapTime(level.time, ent->s.number * 1000) % 4000 >= 2000 ? -100.0f : 100.0f;
     velocity[0] += forward[0] * 200;
     velocity[1] += forward[1] * 200;
     velocity[0] += right[0] * side;
@@ -267,7 +267,7 @@ static void G_FallingDamage(gentity_t* ent, int damage)
 {
     if (ent->s.eType != ET_PLAYER)
         return;
-    ent->pain_debounce_time = level.time + 200;
+    ent->pain_debounce_time = G_WrapTime(level.time, 200);
     G_Damage(ent, nullptr, nullptr, nullptr, nullptr, damage, 0, MOD_FALLING);
 }
 
@@ -472,10 +472,10 @@ static void G_ObjectiveActivity(gclient_t* client)
     {
         if (G_CommandMoves(cmd) || (cmd->wbuttons & 0x31) || (cmd->buttons & BUTTON_ATTACK) ||
             client->ps.pm_type == PM_DEAD || client->ps.stats[11] >= 1)
-            client->vkrObjectiveActivityUntil = level.time + 20000;
+            client->vkrObjectiveActivityUntil = G_WrapTime(level.time, 20000);
         return;
     }
-    client->vkrObjectiveActivityUntil = level.time + 60000;
+    client->vkrObjectiveActivityUntil = G_WrapTime(level.time, 60000);
 }
 
 static void G_SetMovementType(gentity_t* ent, usercmd_t* ucmd)
@@ -528,7 +528,7 @@ static void G_BattleSenseBonus(gentity_t* ent)
 {
     gclient_t* client = ent->client;
     if (client->ps.pm_type == PM_DEAD ||
-        level.timeCurrent - client->pers.lastBattleSenseBonusTime <= 45000)
+        G_WrapTimeSince(level.timeCurrent, client->pers.lastBattleSenseBonusTime) <= 45000)
         return;
     int cs = client->combatState;
     if (cs)
@@ -588,7 +588,7 @@ static void G_MineReport(gentity_t* ent)
 {
     gclient_t* client = ent->client;
     gentity_t* gm = level.gameManager;
-    if (!gm || level.timeCurrent - client->pers.lastHQMineReportTime <= 20000)
+    if (!gm || G_WrapTimeSince(level.timeCurrent, client->pers.lastHQMineReportTime) <= 20000)
         return;
     team_t team = client->sess.sessionTeam;
     if (!((team == TEAM_AXIS && gm->s.modelindex) || (team == TEAM_ALLIES && gm->s.modelindex2)))
@@ -615,12 +615,12 @@ void ClientThink_real(gentity_t* ent)
     }
     client->ps.identifyClient = ucmd->identClient;
 
-    if (ucmd->serverTime > level.time + 200)
+    if ((long long)ucmd->serverTime > (long long)level.time + 200)
         ucmd->serverTime = level.time + 200;
-    if (ucmd->serverTime < level.time - 1000)
+    if ((long long)ucmd->serverTime < (long long)level.time - 1000)
         ucmd->serverTime = level.time - 1000;
 
-    int msec = ucmd->serverTime - client->ps.commandTime;
+    int msec = G_WrapTimeSince(ucmd->serverTime, client->ps.commandTime);
     if (msec <= 0 && client->sess.spectatorState != SPECTATOR_FOLLOW)
         return;
     if (msec > 200)
@@ -629,7 +629,8 @@ void ClientThink_real(gentity_t* ent)
     if (pmove_fixed.integer || client->pers.pmoveFixed)
     {
         int step = pmove_msec.integer > 0 ? pmove_msec.integer : 8;
-        ucmd->serverTime = ((ucmd->serverTime + step - 1) / step) * step;
+        ucmd->serverTime =
+            (int)(uint32_t)((((long long)ucmd->serverTime + step - 1) / step) * step);
     }
 
     if (client->wantsscore)
@@ -651,7 +652,8 @@ void ClientThink_real(gentity_t* ent)
     G_ObjectiveActivity(client);
     client->sess.vkrSessionValues[0] = client->ps.persistant[10];
 
-    if (!(ent->r.svFlags & SVF_BOT) && level.time - client->pers.lastCCPulseTime > 2000)
+    if (!(ent->r.svFlags & SVF_BOT) &&
+        G_WrapTimeSince(level.time, client->pers.lastCCPulseTime) > 2000)
     {
         G_SendMapEntityInfo(ent);
         client->pers.lastCCPulseTime = level.time;
@@ -724,11 +726,11 @@ void ClientThink_real(gentity_t* ent)
     }
     pm.skill = client->sess.skill;
     client->ps.holdable[12] = VKR_TruncateNativeInteger((kext_t)client->sess.skillpoints[0]);
-    client->pmext.airleft = client->airOutTime - level.time;
+    client->pmext.airleft = G_WrapTimeSince(client->airOutTime, level.time);
 
     G_BattleSenseBonus(ent);
     pm.leadership = kfalse;
-    if (level.time - client->pers.lastSpawnTime <= 999)
+    if (G_WrapTimeSince(level.time, client->pers.lastSpawnTime) <= 999)
         pm.cmd.weapon = (byte)client->ps.weapon;
 
     G_VKRPoseBeginCommand(ent);
@@ -742,7 +744,7 @@ void ClientThink_real(gentity_t* ent)
         ent->lastHintCheckTime < level.time)
     {
         G_CheckForCursorHints(ent);
-        ent->lastHintCheckTime = level.time + 100;
+        ent->lastHintCheckTime = G_WrapTime(level.time, 100);
     }
 
     ent->s.animMovetype = client->ps.pm_flags & PMF_CROUCHED;
@@ -845,7 +847,7 @@ void P_WorldEffects(gentity_t* ent)
     gclient_t* client = ent->client;
     if (client->noclip)
     {
-        client->airOutTime = level.time + 12000;
+        client->airOutTime = G_WrapTime(level.time, 12000);
         return;
     }
     if (ent->waterlevel == 3)
@@ -854,12 +856,14 @@ void P_WorldEffects(gentity_t* ent)
         {
             if (client->ps.powerups[PW_BREATHER])
             {
-                client->ps.powerups[PW_BREATHER] += client->airOutTime - level.time;
-                client->airOutTime = 2 * level.time - client->airOutTime;
+                int overdue = G_WrapTimeSince(client->airOutTime, level.time);
+                client->ps.powerups[PW_BREATHER] =
+                    G_WrapTime(client->ps.powerups[PW_BREATHER], overdue);
+                client->airOutTime = G_WrapTimeSince(level.time, overdue);
             }
             else
             {
-                client->airOutTime += 1000;
+                client->airOutTime = G_WrapTime(client->airOutTime, 1000);
                 if (ent->health > 0)
                 {
                     ent->damage += 2;
@@ -870,7 +874,7 @@ void P_WorldEffects(gentity_t* ent)
                     else
                         G_Sound(ent, G_SoundIndex((rand() & 1) ? "sound/player/gurp1.wav"
                                                                : "sound/player/gurp2.wav"));
-                    ent->pain_debounce_time = level.time + 200;
+                    ent->pain_debounce_time = G_WrapTime(level.time, 200);
                     G_Damage(ent, nullptr, nullptr, nullptr, nullptr, ent->damage, 0, MOD_WATER);
                 }
             }
@@ -878,14 +882,14 @@ void P_WorldEffects(gentity_t* ent)
     }
     else
     {
-        client->airOutTime = level.time + 12000;
+        client->airOutTime = G_WrapTime(level.time, 12000);
         ent->damage = 2;
     }
     if (ent->waterlevel > 0 && (ent->watertype & CONTENTS_LAVA) && ent->health > 0 &&
         ent->pain_debounce_time <= level.time)
         G_Damage(ent, nullptr, nullptr, nullptr, nullptr, 30 * ent->waterlevel, 0, MOD_LAVA);
 
-    if (ent->s.onFireEnd && level.time - client->lastBurnTime >= 399)
+    if (ent->s.onFireEnd && G_WrapTimeSince(level.time, client->lastBurnTime) >= 399)
     {
         client->lastBurnTime = level.time;
         if (ent->s.onFireEnd > level.time && ent->health > 0)
@@ -921,7 +925,7 @@ void P_DamageFeedback(gentity_t* player)
     if (level.time > player->pain_debounce_time && !(player->flags & FL_GODMODE) &&
         !(player->s.powerups & 1))
     {
-        player->pain_debounce_time = level.time + 700;
+        player->pain_debounce_time = G_WrapTime(level.time, 700);
         G_AddEvent(player, EV_PAIN, player->health);
     }
     client->ps.damageEvent++;

@@ -81,7 +81,7 @@ static kboolean G_LmsReinforcement(gentity_t* ent, kboolean wave)
         }
         if (level.numFinalDead[team - 1] == 0)
         {
-            level.vkrExitRulesNotBefore = level.time + 1000;
+            level.vkrExitRulesNotBefore = G_WrapTime(level.time, 1000);
             if (level.gameManager)
                 G_Script_ScriptEvent(level.gameManager, "trigger", "hostage_area_secured");
             level.vkrHostageSecured = ktrue;
@@ -108,7 +108,7 @@ void SpectatorClientEndFrame(gentity_t* ent)
     gclient_t* client = ent->client;
     if (client->pers.mvScoreUpdate < level.time)
     {
-        client->pers.mvScoreUpdate = level.time + 5000;
+        client->pers.mvScoreUpdate = G_WrapTime(level.time, 5000);
         client->wantsscore = ktrue;
     }
 
@@ -292,7 +292,7 @@ void G_VKRStoreFramePosition(gentity_t* ent)
 static kboolean G_CarrierIdle(gentity_t* ent)
 {
     gclient_t* client = ent->client;
-    return (level.time - client->lastCmdTime > 5000 ||
+    return (G_WrapTimeSince(level.time, client->lastCmdTime) > 5000 ||
             client->vkrObjectiveActivityUntil < level.time)
                ? ktrue
                : kfalse;
@@ -411,7 +411,7 @@ void ClientEndFrame(gentity_t* ent)
     P_WorldEffects(ent);
     P_DamageFeedback(ent);
 
-    if (level.time - client->lastCmdTime > 1000)
+    if (G_WrapTimeSince(level.time, client->lastCmdTime) > 1000)
         ent->s.eFlags |= EFL_CONNECTION_BAD;
     else
         ent->s.eFlags &= ~EFL_CONNECTION_BAD;
@@ -425,7 +425,7 @@ void ClientEndFrame(gentity_t* ent)
     else
         BG_PlayerStateToEntityState(&client->ps, &ent->s, kfalse);
 
-    if (ent->props_frame_state >= 0 && level.time - ent->s.effect3Time > 100)
+    if (ent->props_frame_state >= 0 && G_WrapTimeSince(level.time, ent->s.effect3Time) > 100)
         ent->props_frame_state = -1;
 
     if (ent->health > 0)

@@ -161,7 +161,7 @@ void LogExit(const char* reason)
             trap_GetConfigstring(CS_MULTI_INFO, cs, sizeof(cs));
             float next = winner == atoi(Info_ValueForKey(cs, "defender"))
                              ? g_timelimit.value
-                             : (float)((level.timeCurrent - level.startTime) / 60000);
+                             : (float)(G_WrapTimeSince(level.timeCurrent, level.startTime) / 60000);
             trap_Cvar_Set("g_nextTimeLimit", va("%f", next));
         }
         else
@@ -239,7 +239,7 @@ static kboolean G_CheckTimeLimit(void)
         }
         return ktrue;
     }
-    if (level.timeCurrent - level.startTime < g_timelimit.value * 60000)
+    if (G_WrapTimeSince(level.timeCurrent, level.startTime) < g_timelimit.value * 60000)
         return kfalse;
     int gt = g_gametype.integer;
     if (gt == GT_KORV_LMS && level.vkrBombPlanted)
@@ -389,7 +389,7 @@ void CheckKorvMP(void)
     case GS_WARMUP_COUNTDOWN:
         if (level.time > level.warmupTime)
         {
-            level.warmupTime += 10000;
+            level.warmupTime = G_WrapTime(level.warmupTime, 10000);
             trap_Cvar_Set("g_restarted", "1");
             trap_SendConsoleCommand(EXEC_APPEND, "map_restart 0\n");
             level.restarted = ktrue;

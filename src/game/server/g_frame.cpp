@@ -103,7 +103,7 @@ static void G_UpdateSpawnPhase(void)
         return;
     if (g_gametype.integer != GT_KORV && g_gametype.integer != GT_VKR_BODYCOUNT)
         return;
-    if (level.timeCurrent - level.startTime <= level.vkrSpawnPhaseTime + 5000)
+    if (G_WrapTimeSince(level.timeCurrent, level.startTime) <= level.vkrSpawnPhaseTime + 5000)
         return;
     level.vkrSpawnPhaseTime += g_redlimbotime.integer;
     double r = (double)(rand() & 0x7fff) / (double)0x7fff;
@@ -118,20 +118,21 @@ void G_RunFrame(int levelTime)
 
     if (level.match_pause)
     {
-        level.timeDelta = levelTime - level.timeCurrent;
+        level.timeDelta = G_WrapTimeSince(levelTime, level.timeCurrent);
         if ((level.time % 500) == 0)
-            trap_SetConfigstring(CS_LEVEL_START_TIME, va("%i", level.startTime + level.timeDelta));
+            trap_SetConfigstring(CS_LEVEL_START_TIME,
+                                 va("%i", G_WrapTime(level.startTime, level.timeDelta)));
     }
     else
     {
-        level.timeCurrent = levelTime - level.timeDelta;
+        level.timeCurrent = G_WrapTimeSince(levelTime, level.timeDelta);
     }
 
     level.frameTime = trap_Milliseconds();
     level.framenum++;
     level.previousTime = level.time;
     level.time = levelTime;
-    int msec = level.time - level.previousTime;
+    int msec = G_WrapTimeSince(level.time, level.previousTime);
 
     level.axisBombCounter -= msec;
     level.alliedBombCounter -= msec;
@@ -302,7 +303,7 @@ void G_RunEntity(gentity_t* ent, int msec)
             ent->s.eFlags &= ~EFL_NODRAW;
     }
 
-    if (level.time - ent->eventTime > 300)
+    if (G_WrapTimeSince(level.time, ent->eventTime) > 300)
     {
         ent->s.event = 0;
         if (ent->freeAfterEvent)
@@ -338,10 +339,10 @@ void G_RunEntity(gentity_t* ent, int msec)
         }
         else
         {
-            int shift = level.time - level.previousTime;
-            ent->s.pos.trTime += shift;
+            int shift = G_WrapTimeSince(level.time, level.previousTime);
+            ent->s.pos.trTime = G_WrapTime(ent->s.pos.trTime, shift);
             if (ent->methodOfDeath == MOD_DYNAMITE)
-                ent->s.effect1Time += shift;
+                ent->s.effect1Time = G_WrapTime(ent->s.effect1Time, shift);
             G_RunThink(ent);
         }
         return;
@@ -356,7 +357,8 @@ void G_RunThink(gentity_t* ent)
     // (the largest time) wraps to one at or below zero, which never thinks either
     if (level.match_pause && ent->s.number >= g_maxclients.integer && ent->nextthink > level.time &&
         !(ent->classname && strstr(ent->classname, "DPRINTF_")))
-        ent->nextthink = G_WrapTime(ent->nextthink, level.time - level.previousTime);
+        ent->nextthink =
+            G_WrapTime(ent->nextthink, G_WrapTimeSince(level.time, level.previousTime));
 
     if (ent->s.number >= MAX_CLIENTS)
         G_Script_ScriptRun(ent);
@@ -477,7 +479,7 @@ void G_TagLinkEntity(gentity_t* ent, int msec)
         float fraction = 0;
         if (parent->s.pos.trDuration != 0)
         {
-            fraction = (float)((kext_t)(level.time - parent->s.pos.trTime) /
+            fraction = (float)((kext_t)G_WrapTimeSince(level.time, parent->s.pos.trTime) /
                                (kext_t)parent->s.pos.trDuration);
             if (fraction < 0)
                 fraction = 0;

@@ -312,7 +312,7 @@ void G_InitGame(int levelTime, int randomSeed, int restart)
     G_RegisterPlayerClasses();
     G_loadMatchGame();
 
-    G_spawnPrintf(DP_MVSPAWN, level.time + 2000, nullptr);
+    G_spawnPrintf(DP_MVSPAWN, G_WrapTime(level.time, 2000), nullptr);
 
     // node bots are a listen-server feature: no graph on a dedicated server
     if (bot_enable.integer && trap_Cvar_VariableIntegerValue("dedicated") == 0)

@@ -1112,6 +1112,8 @@ float G_InstantVelocityAxisExtended(float current, float old, int msec);
 void G_RunThink(gentity_t* ent);
 // a time plus an offset, wrapping like the host's 32-bit clock does
 int G_WrapTime(int time, int offset);
+// The span from `earlier` to `later` on the wrapping level clock.
+int G_WrapTimeSince(int later, int earlier);
 // the longest warmup whose countdown (seconds + 1, in ms) an int holds
 #define G_WARMUP_MAX_SECONDS 2147482
 int G_WarmupSeconds(void);

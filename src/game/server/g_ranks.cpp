@@ -85,7 +85,8 @@ static void G_CalculateSkillLevels(void)
     kboolean warmup =
         (g_gamestate.integer == GS_WARMUP || g_gamestate.integer == GS_WARMUP_COUNTDOWN) ? ktrue
                                                                                          : kfalse;
-    kboolean early = (warmup || level.time - level.startTime <= 1000) ? ktrue : kfalse;
+    kboolean early =
+        (warmup || G_WrapTimeSince(level.time, level.startTime) <= 1000) ? ktrue : kfalse;
 
     if (g_currentRound.integer < 1 || !early)
     {

@@ -30,10 +30,10 @@ static int* G_ScannerReportNumber(gentity_t* self, int k)
 
 static kboolean G_ClientIsLoud(const gclient_t* cl)
 {
-    if (cl->vkrRadarHitTime && level.time - cl->vkrRadarHitTime < LOUD_MSEC)
+    if (cl->vkrRadarHitTime && G_WrapTimeSince(level.time, cl->vkrRadarHitTime) < LOUD_MSEC)
         return ktrue;
     int w = cl->ps.weapon;
-    if (!cl->ps.lastFireTime || level.time - cl->ps.lastFireTime > LOUD_MSEC - 1)
+    if (!cl->ps.lastFireTime || G_WrapTimeSince(level.time, cl->ps.lastFireTime) > LOUD_MSEC - 1)
         return kfalse;
     if (w < 1 || w >= MAX_WEAPONS || w >= VKR_WEAPON_CAPACITY || w == 1 || w == 4 || w == 9 ||
         w == 30)
@@ -99,7 +99,7 @@ void Think_UpdateScanner(gentity_t* self)
 {
     G_ScannerReports(
         self, g_gametype.integer == GT_KORV_LMS ? G_BombCarrierQualifies : G_NoneQualifies, kfalse);
-    self->nextthink = level.time + SCANNER_THINK_MSEC;
+    self->nextthink = G_WrapTime(level.time, SCANNER_THINK_MSEC);
 }
 
 static kboolean G_RecipientQualifies(gentity_t* self, int slot, kboolean* loud)
@@ -134,7 +134,7 @@ void VKR_ThinkRecipientScanner(gentity_t* self)
         self->r.svFlags &= ~SVF_NOCLIENT;
         G_ScannerReports(self, G_RecipientQualifies, ktrue);
     }
-    self->nextthink = level.time + SCANNER_THINK_MSEC;
+    self->nextthink = G_WrapTime(level.time, SCANNER_THINK_MSEC);
 }
 
 void SP_info_scanner(gentity_t* ent)
@@ -155,7 +155,7 @@ void SP_info_scanner(gentity_t* ent)
     ent->r.svFlags |= SVF_BROADCAST;
     if (!(ent->r.svFlags & SVF_SINGLECLIENT))
         ent->r.snapshotCallback = ktrue;
-    ent->nextthink = level.time + 1000;
+    ent->nextthink = G_WrapTime(level.time, 1000);
     ent->think = recipient ? VKR_ThinkRecipientScanner : Think_UpdateScanner;
 }
 

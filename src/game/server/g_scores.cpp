@@ -87,7 +87,7 @@ static void G_ScoreRow(gentity_t* requester, int clientNum, char* row, int size)
     gentity_t* ent = &g_entities[clientNum];
     gclient_t* cl = &level.clients[clientNum];
     int ping = cl->pers.connected == CON_CONNECTING ? -1 : (cl->ps.ping < 999 ? cl->ps.ping : 999);
-    int minutes = (level.time - cl->pers.enterTime) / 60000;
+    int minutes = G_WrapTimeSince(level.time, cl->pers.enterTime) / 60000;
     int playerClass = 0;
     if (cl->ps.persistant[PERS_TEAM] == requester->client->ps.persistant[PERS_TEAM] ||
         G_smvLocateEntityInMVList(requester, clientNum, kfalse))

@@ -217,7 +217,7 @@ void BodySink(gentity_t* ent)
     if (ent->activator && ent->activator->client &&
         ent->activator->client->ps.powerups[PW_OPS_DISGUISED])
     {
-        ent->nextthink = level.time + 100;
+        ent->nextthink = G_WrapTime(level.time, 100);
         return;
     }
     ent->activator = nullptr;
@@ -225,7 +225,7 @@ void BodySink(gentity_t* ent)
     int delay = 11500;
     if (g_gametype.integer == GT_SINGLE_PLAYER)
         delay = ent->s.modelindex == TEAM_AXIS ? 21500 : 31500;
-    ent->nextthink = level.time + delay;
+    ent->nextthink = G_WrapTime(level.time, delay);
     ent->think = BodyUnlink;
     ent->s.pos.trType = TR_LINEAR;
     ent->s.pos.trTime = level.time;
@@ -269,6 +269,11 @@ static int G_DeathPose(int legsAnim)
 int G_WrapTime(int time, int offset)
 {
     return (int)(uint32_t)((uint32_t)time + (uint32_t)offset);
+}
+
+int G_WrapTimeSince(int later, int earlier)
+{
+    return (int)(uint32_t)((uint32_t)later - (uint32_t)earlier);
 }
 
 void CopyToBodyQue(gentity_t* ent)
@@ -334,9 +339,10 @@ void CopyToBodyQue(gentity_t* ent)
     if (g_gametype.integer == GT_KORV_LMS || g_maxlives.integer == 1)
         body->nextthink = G_WrapTime(level.time, 2147483647);
     else if (g_gametype.integer == GT_SINGLE_PLAYER)
-        body->nextthink = level.time + (ent->client->sess.sessionTeam == TEAM_AXIS ? 20000 : 30000);
+        body->nextthink =
+            G_WrapTime(level.time, (ent->client->sess.sessionTeam == TEAM_AXIS ? 20000 : 30000));
     else
-        body->nextthink = level.time + 10000;
+        body->nextthink = G_WrapTime(level.time, 10000);
     body->think = BodySink;
     body->die = body_die;
     body->takedamage = ent->health > GIB_HEALTH ? ktrue : kfalse;
@@ -770,7 +776,7 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
         client->ps.persistant[PERS_REVIVE_COUNT]++;
     client->ps.persistant[PERS_HWEAPON_USE] = 0;
     client->ps.persistant[PERS_TEAM] = client->sess.sessionTeam;
-    client->airOutTime = level.time + 12000;
+    client->airOutTime = G_WrapTime(level.time, 12000);
     client->ps.stats[STAT_MAX_HEALTH] = client->pers.maxHealth;
     client->ps.eFlags = flags;
 
@@ -830,7 +836,7 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
         G_TakeOverLatchedChoices(ent);
     if (client->sess.sessionTeam != TEAM_SPECTATOR)
         client->ps.powerups[PW_INVULNERABLE] =
-            level.time + (revived && g_fastres.integer == 1 ? 1000 : 3000);
+            G_WrapTime(level.time, revived && g_fastres.integer == 1 ? 1000 : 3000);
 
     G_UpdateCharacter(client);
     if (g_currentRound.integer <= 0 &&
@@ -849,7 +855,7 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
 
     client->ps.holdable[11] = 0;
     client->ps.stats[7] = rand() & 0xFFFF;
-    client->vkrObjectiveActivityUntil = level.time + 5000;
+    client->vkrObjectiveActivityUntil = G_WrapTime(level.time, 5000);
     client->ps.persistant[10] = 0;
 
     G_SetOrigin(ent, spawnOrigin);
@@ -892,7 +898,7 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
     else if (!revived && spawnPoint && spawnPoint != ent)
         G_UseTargets(spawnPoint, ent);
 
-    client->ps.commandTime = level.time - 100;
+    client->ps.commandTime = G_WrapTime(level.time, -100);
     client->pers.cmd.serverTime = level.time;
     ClientThink(index);
 

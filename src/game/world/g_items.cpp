@@ -70,7 +70,7 @@ static int Item_CarrierSpeedScale(const gentity_t* ent, int percent)
 void G_SpawnItem(gentity_t* ent, const gitem_t* item)
 {
     ent->item = item;
-    ent->nextthink = level.time + 200;
+    ent->nextthink = G_WrapTime(level.time, 200);
     ent->think = FinishSpawningItem;
 
     char* noise;
@@ -297,7 +297,8 @@ static kboolean Item_TakeNewWeapon(gentity_t* ent, gentity_t* other, int weapon)
 {
     gclient_t* client = other->client;
     playerState_t* ps = &client->ps;
-    if (level.time - client->dropWeaponTime < 1000 || ps->weapon == 60 || ps->weapon == 62)
+    if (G_WrapTimeSince(level.time, client->dropWeaponTime) < 1000 || ps->weapon == 60 ||
+        ps->weapon == 62)
         return kfalse;
     int primary = G_GetPrimaryWeaponForClient(client);
     if (primary)
@@ -494,7 +495,7 @@ static void Item_LaunchTeamItem(gentity_t* dropped, gentity_t* owner)
     dropped->s.density = 1;
     dropped->s.otherEntityNum = base;
     dropped->think = Team_DroppedFlagThink;
-    dropped->nextthink = level.time + ITEM_DROP_LIFE_MS;
+    dropped->nextthink = G_WrapTime(level.time, ITEM_DROP_LIFE_MS);
     if (level.gameManager && baseEnt && baseEnt->item)
         G_Script_ScriptEvent(level.gameManager, "trigger",
                              baseEnt->item->giTag == 6 ? "allied_object_dropped"
@@ -534,7 +535,8 @@ gentity_t* LaunchItem(const gitem_t* item, vec3_t origin, vec3_t velocity, int o
     else
     {
         dropped->think = G_FreeEntity;
-        dropped->nextthink = Item_NeverExpires(item) ? 2147483647 : level.time + ITEM_DROP_LIFE_MS;
+        dropped->nextthink =
+            Item_NeverExpires(item) ? 2147483647 : G_WrapTime(level.time, ITEM_DROP_LIFE_MS);
     }
     dropped->flags |= FL_DROPPED_ITEM;
     trap_LinkEntity(dropped);
@@ -637,8 +639,9 @@ void G_RunItem(gentity_t* ent)
 
 void G_BounceItem(gentity_t* ent, trace_t* trace)
 {
-    int hitTime =
-        level.previousTime + G_TruncInt(E(level.time - level.previousTime) * E(trace->fraction));
+    int hitTime = G_WrapTime(
+        level.previousTime,
+        G_TruncInt(E(G_WrapTimeSince(level.time, level.previousTime)) * E(trace->fraction)));
     vec3_t velocity;
     VKR_BG_EvaluateTrajectoryDelta(&ent->s.pos, hitTime, velocity, 1.0f);
     kext_t dot = E(velocity[0]) * E(trace->plane.normal[0]) +

@@ -6,8 +6,11 @@
 #include "IGameManager.h"
 #include "MapGoal.h"
 #include "PathPlannerWaypoint.h"
+#include "ScriptGoal.h"
+#include "SensoryMemory.h"
 
 #include "gmMachine.h"
+#include "gmMachineLib.h"
 #include "gmTableObject.h"
 #include "gmThread.h"
 
@@ -315,6 +318,25 @@ TEST_F(GameObject, StartUpSetsTheBlockableAndCallbackFlags)
     // bits 37, 38, 40 and bits 48, 54
     EXPECT_EQ(PathPlannerWaypoint::m_BlockableMask, NavFlags(0x16000000000));
     EXPECT_EQ(PathPlannerWaypoint::m_CallbackFlags, NavFlags(0x41000000000000));
+}
+
+// every callback slot start-up fills: the script machine's hooks, the senses' questions to
+// the game, the script goals' sensor hook and the planner's path check
+TEST_F(GameObject, StartUpLeavesNoCallbackSlotEmpty)
+{
+    EXPECT_NE(gmMachine::s_machineCallback, nullptr);
+    EXPECT_NE(gmMachine::s_printCallback, nullptr);
+    EXPECT_NE(gmMachine::s_printCallback, &gmDefaultPrintCallback);
+    EXPECT_NE(gmImportExecuteFile, nullptr);
+    EXPECT_NE(AiState::SensoryMemory::m_pfnGetTraceOffset, nullptr);
+    EXPECT_NE(AiState::SensoryMemory::m_pfnGetAimOffset, nullptr);
+    EXPECT_NE(AiState::SensoryMemory::m_pfnGetVisDistance, nullptr);
+    EXPECT_NE(AiState::SensoryMemory::m_pfnCanSensoreEntity, nullptr);
+    EXPECT_NE(AiState::ScriptGoal::m_pfnAddSensorCategory, nullptr);
+    const auto* planner = static_cast<const PathPlannerWaypoint*>(
+        NavigationManager::GetInstance()->GetCurrentPathPlanner());
+    ASSERT_NE(planner, nullptr);
+    EXPECT_NE(planner->GetPathCheckCallback(), nullptr);
 }
 
 TEST_F(GameObject, TheWaypointFileLoadsWithTheGame)

@@ -28,6 +28,15 @@ TEST_F(ServerTest, StartPrintsIdentityAndChecksTheManifest)
     EXPECT_TRUE(host.Printed("-----------------------------------\n"));
 }
 
+// the three callbacks of the shared animation code that the level start installs
+TEST_F(ServerTest, StartInstallsTheAnimationScriptCallbacks)
+{
+    StartLevel();
+    EXPECT_NE(level.animScriptData.soundIndex, nullptr);
+    EXPECT_NE(level.animScriptData.playSound, nullptr);
+    EXPECT_NE(level.animScriptData.animationAssigned, nullptr);
+}
+
 struct ManifestCase
 {
     const char* name;

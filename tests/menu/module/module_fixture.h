@@ -12,6 +12,9 @@
 #include "ui_local.h"
 
 extern "C" void dllEntry(uiSyscall_t syscallptr);
+extern "C" intptr_t vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3,
+                           intptr_t arg4, intptr_t arg5, intptr_t arg6, intptr_t arg7,
+                           intptr_t arg8, intptr_t arg9, intptr_t arg10, intptr_t arg11);
 
 std::string ModuleTest_TempDir();
 void ModuleTest_WriteFile(const std::string& path, const std::string& text);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "display_slots.h"
+
 namespace
 {
 class ModuleStartupTest : public ModuleHostTest
@@ -186,5 +188,13 @@ TEST_F(ModuleStartupTest, ShortKeyFileMakesNoIdentity)
     ASSERT_TRUE(init()) << host.lastError();
     EXPECT_EQ(cvar("cl_guid"), "");
     EXPECT_EQ(countOf("Velkor: ndmain/ndkey is too short; no GUID generated.\n"), 1);
+}
+// the module's compiled copy started as the host starts it: every slot of the display
+// context filled
+TEST_F(ModuleCopyTest, StartUpFillsEveryDisplaySlot)
+{
+    host.cvars().set("fs_homepath", home + "/keys", HOST_SET_COMMAND_LINE);
+    run([] { vmMain(UI_INIT, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0); });
+    EXPECT_EQ(DisplaySlotsLeftEmpty(uiInfo.uiDC), std::vector<std::string>());
 }
 } // namespace
