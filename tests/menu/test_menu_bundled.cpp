@@ -59,6 +59,7 @@ class BundledMenus : public ::testing::Test
         setup.server.map = "obj_yard";
         setup.server.hostName = "Yard Night Shift";
         setup.server.players = {"Ash", "Birch", "Cedar"};
+        setup.describedServers = HostDescribedLanServers();
         ran_ = HostRunMenuScript(setup, result_, error);
         error_ = error;
         // the next start in the same write folder: the main menu, then the options
@@ -134,8 +135,9 @@ TEST_F(BundledMenus, EveryScreenIsVisitedCleanlyAndQuitEndsTheRun)
     EXPECT_EQ(names, (std::vector<std::string>{
                          "menu-main.png", "menu-main-focus.png", "menu-create-server.png",
                          "menu-create-server-set.png", "menu-join-server.png",
-                         "menu-join-server-selected.png", "menu-options.png", "menu-profile.png",
-                         "menu-campaigns.png", "menu-quit-confirm.png", "menu-back-to-main.png"}));
+                         "menu-join-server-by-players.png", "menu-join-server-selected.png",
+                         "menu-options.png", "menu-profile.png", "menu-campaigns.png",
+                         "menu-quit-confirm.png", "menu-back-to-main.png"}));
     EXPECT_TRUE(result_.quit);
     EXPECT_EQ(result_.commands.back(), "quit");
     // every menu file and every word of their scripts was understood
@@ -173,20 +175,38 @@ TEST_F(BundledMenus, KeyboardFocusWashesTheFocusedChoice)
     EXPECT_LT(at(before, 330, 245)[0], 40);
 }
 
-TEST_F(BundledMenus, TheServerListShowsTheStandInServer)
+TEST_F(BundledMenus, TheServerListShowsTheLocalNetworkSortedByPlayers)
 {
     ASSERT_TRUE(ran_) << error_;
     HostImage list = picture("menu-join-server");
-    // a row of text in each column of the first row, nothing in the second
+    // a row of text in each column of the first row; four rows, nothing below them
     EXPECT_GT(brightPixels(list, 62, 188, 356, 208), 40);  // server name
     EXPECT_GT(brightPixels(list, 362, 188, 486, 208), 20); // map
     EXPECT_GT(brightPixels(list, 492, 188, 566, 208), 10); // players
     EXPECT_GT(brightPixels(list, 572, 188, 646, 208), 10); // game type
-    EXPECT_EQ(brightPixels(list, 240, 210, 740, 360), 0);  // right of the cursor
-    // searched again by REFRESH: still the one row, not listed twice
-    HostImage again = picture("menu-join-server-selected");
-    EXPECT_GT(brightPixels(again, 362, 188, 486, 208), 20);
-    EXPECT_EQ(brightPixels(again, 240, 210, 740, 360), 0);
+    for (int row = 1; row < 4; row++)
+        EXPECT_GT(brightPixels(list, 362, 188 + 22 * row, 486, 208 + 22 * row), 20) << row;
+    EXPECT_EQ(brightPixels(list, 240, 280, 740, 360), 0);
+    // first by name: Cold Start (1 player), Depot Regulars (2), Harbour Practice (0), the
+    // stand-in server "yard two" (3); sorted by players: fewest first, then, clicked again,
+    // most first. The name column's text left of the cursor tells the rows apart (the first
+    // row, selected, is drawn differently and left out)
+    HostImage fewest = picture("menu-join-server-by-players");
+    HostImage most = picture("menu-join-server-selected");
+    auto name = [&](const HostImage& image, int row)
+    { return brightPixels(image, 62, 188 + 22 * row, 190, 208 + 22 * row); };
+    EXPECT_NE(name(list, 1), name(list, 2));
+    EXPECT_NE(name(list, 2), name(list, 3));
+    EXPECT_EQ(name(fewest, 2), name(list, 1)); // Depot Regulars
+    EXPECT_EQ(name(fewest, 3), name(list, 3)); // yard two
+    EXPECT_EQ(name(most, 1), name(list, 1));
+    EXPECT_EQ(name(most, 2), name(fewest, 1)); // Cold Start
+    EXPECT_EQ(name(most, 3), name(list, 2));   // Harbour Practice
+    // searched again by REFRESH: still four rows, none listed twice
+    EXPECT_EQ(brightPixels(most, 240, 280, 740, 360), 0);
+    EXPECT_NE(result_.console.find("4 servers listed in browser with 6 players."),
+              std::string::npos)
+        << result_.console;
 }
 
 TEST_F(BundledMenus, TheSliderThumbMovesToTheClick)
