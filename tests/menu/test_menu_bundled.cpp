@@ -264,6 +264,85 @@ TEST_F(BundledMenus, TheNextStartKeepsTheSettingsAndTheProfile)
     EXPECT_LT(at(options, 213, 203.5f)[0], 40);
 }
 
+// A menu input script that types a word into the field under a point, as a player does:
+// click, end, clear, the letters, Enter.
+std::string typeInto(int& at, int x, int y, const std::string& word)
+{
+    std::string script = "at " + std::to_string(at) + ": menu-click " + std::to_string(x) + " " +
+                         std::to_string(y) + "\n";
+    std::vector<std::string> keys = {"end"};
+    keys.insert(keys.end(), 12, "backspace");
+    for (char c : word)
+        keys.push_back(std::string(1, c));
+    keys.push_back("enter");
+    for (const std::string& key : keys)
+    {
+        script += "at " + std::to_string(at += 10) + ": key " + key + " down\n";
+        script += "at " + std::to_string(at += 10) + ": key " + key + " up\n";
+    }
+    at += 100;
+    return script;
+}
+
+std::string clickAt(int& at, int x, int y)
+{
+    std::string step = "at " + std::to_string(at) + ": menu-click " + std::to_string(x) + " " +
+                       std::to_string(y) + "\n";
+    at += 200;
+    return step;
+}
+
+// The profile menu: profiles made, one chosen as the one in use, one renamed, one deleted (the
+// one in use is kept); the name the player typed stays his name.
+TEST(BundledProfileMenu, ProfilesAreMadeChosenRenamedAndDeleted)
+{
+    char folder[] = "/tmp/menu-profiles-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string home = folder;
+    // the name field at 600 312, CREATE at 500 349, USE at 680 349, DELETE at 500 387, the
+    // rename field at 200 312, RENAME at 140 349; the list's rows from 171, 22 apart
+    int at = 300;
+    std::string script = "at 200: cmd set name Vale\n";
+    // each step a statement of its own: the script's times grow in order
+    auto click = [&](int x, int y) { script += clickAt(at, x, y); };
+    auto type = [&](int x, int y, const char* word) { script += typeInto(at, x, y, word); };
+    click(200, 355);
+    for (const char* profile : {"alpha", "beta", "omega"})
+    {
+        type(600, 312, profile);
+        click(500, 349);
+    }
+    click(500, 171); // alpha in use
+    click(680, 349);
+    click(500, 193); // beta renamed gamma
+    type(200, 312, "gamma");
+    click(140, 349);
+    click(500, 215); // omega deleted
+    click(500, 387);
+    click(500, 171); // alpha, in use, kept
+    click(500, 387);
+    script += "at " + std::to_string(at) + ": snap profiles\n";
+    HostMenuRunSetup setup;
+    setup.module = UI_FILE;
+    setup.baseDir = DATA_DIR;
+    setup.writeDir = home;
+    setup.outDir = home;
+    std::string error;
+    ASSERT_TRUE(HostParseInputScript("profiles.input", script, setup.steps, error)) << error;
+    HostMenuRunResult result;
+    ASSERT_TRUE(HostRunMenuScript(setup, result, error)) << error;
+    EXPECT_EQ(result.cvars["name"], "Vale");
+    EXPECT_EQ(result.cvars["cl_profile"], "alpha");
+    EXPECT_EQ(readText(home + "/profiles/defaultprofile.dat"), "\"alpha\"");
+    EXPECT_EQ(readText(home + "/profiles/alpha/profile.dat"), "\"alpha\"");
+    EXPECT_EQ(readText(home + "/profiles/gamma/profile.dat"), "\"gamma\"");
+    struct stat info;
+    EXPECT_NE(stat((home + "/profiles/beta").c_str(), &info), 0);
+    EXPECT_NE(stat((home + "/profiles/omega").c_str(), &info), 0);
+    EXPECT_EQ(result.console.find("WARNING"), std::string::npos) << result.console;
+    EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
+}
+
 // Settings files from the write folder are outside input: bad lines are told and skipped,
 // a profile name that leaves its folder is not used.
 TEST(MenuSettings, BadSettingsFilesAreSurvived)
