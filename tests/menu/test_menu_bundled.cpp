@@ -343,6 +343,43 @@ TEST(BundledProfileMenu, ProfilesAreMadeChosenRenamedAndDeleted)
     EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
 }
 
+// The quit window keeps the mouse while it is open: the QUIT button behind it is neither
+// washed by the cursor over it nor chosen by a click on it.
+TEST(BundledQuitWindow, TheMenuBehindGetsNoMouse)
+{
+    char folder[] = "/tmp/menu-modal-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string home = folder;
+    HostMenuRunSetup setup;
+    setup.module = UI_FILE;
+    setup.baseDir = DATA_DIR;
+    setup.writeDir = home;
+    setup.outDir = home;
+    std::string error;
+    ASSERT_TRUE(HostParseInputScript("modal.input",
+                                     "at 200: key escape down\nat 250: key escape up\n"
+                                     "at 500: mouse -10000 -10000\nat 510: mouse 200 425\n"
+                                     "at 700: snap over-quit\nat 800: menu-click 200 425\n"
+                                     "at 1000: snap clicked-quit\n",
+                                     setup.steps, error))
+        << error;
+    HostMenuRunResult result;
+    ASSERT_TRUE(HostRunMenuScript(setup, result, error)) << error;
+    for (const char* name : {"over-quit", "clicked-quit"})
+    {
+        HostImage image;
+        ASSERT_TRUE(HostDecodeImage(readText(home + "/" + name + ".png"), image, error)) << error;
+        // beside the QUIT label (menu point 300 425): the dark list, no amber wash
+        const uint8_t* beside = image.pixel((int)(300 * kScale), (int)(kTop + 425 * kScale));
+        EXPECT_LT(beside[0], 60) << name;
+        // the window is still open: NO keeps its amber focus
+        const uint8_t* no = image.pixel((int)(455 * kScale), (int)(kTop + 258 * kScale));
+        EXPECT_GT(no[0], no[2] + 40) << name;
+    }
+    EXPECT_FALSE(result.quit);
+    EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
+}
+
 // Settings files from the write folder are outside input: bad lines are told and skipped,
 // a profile name that leaves its folder is not used.
 TEST(MenuSettings, BadSettingsFilesAreSurvived)
