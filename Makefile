@@ -71,10 +71,15 @@ run: configure-test
 INPUT ?= data/scripts/client.input
 BOT_SEED ?= 4660
 CLIENT_BOTS := $(foreach team,1 2 1 2 1 2,+bot addbot $(team))
+# PROFILES=<write folder> (e.g. build/test/ui-home after `make run-menu`) plays the profile
+# the menus left in use there: its keys and name
+PROFILES ?=
 run-client: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host vexabot_folder
 	@printf '[Random]\nSeed = %s\n' $(BOT_SEED) > $(TEST_DIR)/vexa-bot.cfg
 	@rm -rf $(TEST_DIR)/client-home
+	@if [ -n "$(PROFILES)" ]; then mkdir -p $(TEST_DIR)/client-home && \
+		cp -r "$(PROFILES)/profiles" $(TEST_DIR)/client-home/; fi
 	$(TEST_DIR)/host/halvern-host --seconds 40 --writedir $(TEST_DIR)/client-home --client \
 		--input $(INPUT) \
 		+set sv_official 0 +set g_warmup 0 +set g_gametype 2 +set vexabot_enable 1 \

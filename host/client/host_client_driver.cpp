@@ -9,7 +9,11 @@
 
 #include "host_client_calls.h"
 #include "host_client_game.h"
+#include "host_args.h"
 #include "host_console_text.h"
+#include "host_files.h"
+#include "host_info.h"
+#include "host_keys.h"
 #include "host_loopback.h"
 #include "host_server.h"
 #include "host_services.h"
@@ -248,6 +252,65 @@ std::vector<HostInputStep> defaultWalk(int seconds)
     return steps;
 }
 
+// One command of the profile's settings file: key bindings go to the client, the player's
+// name to `name`; the other settings are the menus' own and stay there (the client shares
+// one cvar table with the server). True when the command was used.
+bool profileCommand(HostClientGame& client, const HostArgs& args, std::string& name)
+{
+    const std::string& cmd = args.argv(0);
+    if (cmd == "unbindall" && args.argc() == 1)
+    {
+        std::map<int, std::string> bound = client.bindings();
+        for (const auto& b : bound)
+            client.bindKey(b.first, "");
+        return true;
+    }
+    int key = args.argc() >= 2 ? HostBindKeyNumber(args.argv(1)) : -1;
+    if (key >= 0 && ((cmd == "bind" && args.argc() >= 3) || (cmd == "unbind" && args.argc() == 2)))
+    {
+        client.bindKey(key, cmd == "bind" ? args.argsFrom(2) : "");
+        return true;
+    }
+    if ((cmd == "seta" || cmd == "set") && args.argc() >= 3 && args.argv(1) == "name")
+    {
+        name = args.argsFrom(2);
+        return true;
+    }
+    return false;
+}
+
+// The profile the menus left in use in the write folder (profiles/defaultprofile.dat): its
+// settings file's key bindings replace the default ones and its name is the player's. The
+// player's name, "LocalPlayer" without a profile.
+std::string loadProfile(HostClientGame& client)
+{
+    std::string problem, text;
+    std::string profile = HostDefaultProfile(client.files(), problem);
+    if (!problem.empty())
+        std::printf("halvern-host: %s: the default key bindings\n", problem.c_str());
+    std::string path = HostProfileSettingsPath(profile);
+    std::string name = "LocalPlayer";
+    if (profile.empty() || !client.files().readAll(path, text))
+        return name;
+    int used = 0;
+    std::string command;
+    size_t from = 0;
+    while (from < text.size())
+    {
+        size_t end = std::min(text.find('\n', from), text.size());
+        std::string line = text.substr(from, end - from);
+        from = end + 1;
+        while (HostNextCommand(line, command))
+        {
+            HostArgs args(command);
+            used += args.argc() > 0 && profileCommand(client, args, name) ? 1 : 0;
+        }
+    }
+    std::printf("halvern-host: profile %s: key bindings and name read from %s (%d lines used)\n",
+                HostControlsMarked(profile).c_str(), HostControlsMarked(path).c_str(), used);
+    return name;
+}
+
 } // namespace
 
 bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
@@ -270,7 +333,11 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
     HostLoopback loop(server, client);
     client.setRunClock(server.levelTime());
     std::string error;
-    if (!loop.connect("\\name\\LocalPlayer\\rate\\25000\\snaps\\20", error))
+    std::string userinfo = "\\name\\LocalPlayer\\rate\\25000\\snaps\\20";
+    std::string name = HostWithoutControls(loadProfile(client));
+    if (!HostInfoSet(userinfo, "name", name))
+        std::printf("halvern-host: the profile's name holds '\\', '\"' or ';': LocalPlayer\n");
+    if (!loop.connect(userinfo, error))
     {
         std::fprintf(stderr, "halvern-host: %s\n", error.c_str());
         return false;

@@ -49,6 +49,23 @@ const EngineBinding kEngineBindings[] = {
     {'f', "+activate"}, {138, "+sprint"},   {27, "togglemenu"}, {'`', "toggleconsole"},
 };
 
+// servers elsewhere on the local network, each one as its answer to a search describes it
+struct DescribedServer
+{
+    const char* address;
+    const char* hostName;
+    const char* map;
+    int clients;
+    int maxClients;
+    int gameType;
+    int ping;
+};
+const DescribedServer kDescribedServers[] = {
+    {"192.168.1.20:27960", "Depot Regulars", "obj_yard", 2, 20, 2, 48},
+    {"192.168.1.31:27960", "Harbour Practice", "obj_yard", 0, 12, 2, 31},
+    {"192.168.1.47:27961", "Cold Start", "obj_yard", 1, 16, 2, 85},
+};
+
 class MenuRun
 {
   public:
@@ -226,6 +243,7 @@ void MenuRun::answerLocalSearch()
     std::vector<HostLanServer> found;
     if (server_.running())
         found.push_back(server_.lanEntry());
+    found.insert(found.end(), setup_.describedServers.begin(), setup_.describedServers.end());
     const std::vector<HostLanServer>& before = host_.lan().servers(0);
     for (size_t i = 0; i < found.size() && i < before.size(); i++)
         found[i].visible = before[i].visible;
@@ -355,4 +373,22 @@ bool HostRunMenuScript(const HostMenuRunSetup& setup, HostMenuRunResult& result,
     bool ok = run.run(error);
     run.finish();
     return ok;
+}
+
+std::vector<HostLanServer> HostDescribedLanServers()
+{
+    std::vector<HostLanServer> servers;
+    for (const DescribedServer& d : kDescribedServers)
+    {
+        HostLanServer entry;
+        entry.address = d.address;
+        entry.ping = d.ping;
+        entry.info = std::string("\\hostname\\") + d.hostName + "\\mapname\\" + d.map +
+                     "\\clients\\" + std::to_string(d.clients) + "\\sv_maxclients\\" +
+                     std::to_string(d.maxClients) + "\\gametype\\" + std::to_string(d.gameType) +
+                     "\\game\\vkr2\\ping\\" + std::to_string(d.ping) + "\\nettype\\1\\addr\\" +
+                     d.address;
+        servers.push_back(entry);
+    }
+    return servers;
 }

@@ -26,6 +26,8 @@ struct HostMenuRunSetup
     std::vector<HostInputStep> steps;
     bool withServer = false; // a stand-in server on the local network
     HostLocalServerSetup server;
+    // servers that answer the search beside the stand-in server: their info is all they have
+    std::vector<HostLanServer> describedServers;
 };
 
 struct HostMenuRunResult
@@ -40,6 +42,10 @@ struct HostMenuRunResult
 };
 
 class HostMenu;
+
+// A few servers described by their info strings (maps, players, pings apart), so that a
+// browser on the stand-in local network has rows to sort.
+std::vector<HostLanServer> HostDescribedLanServers();
 
 // What an engine holds before its menus start: the player's settings at their defaults, the
 // default keys of the main commands and the clock.

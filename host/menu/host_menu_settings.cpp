@@ -11,33 +11,6 @@
 
 namespace
 {
-const char* const kSettingsName = "ndconfig.cfg";
-const char* const kDefaultProfileFile = "profiles/defaultprofile.dat";
-const size_t kProfileNameLimit = 64;
-// a profile folder name an engine accepts: short, one folder, no quote or control character
-bool profileNameIsUsable(const std::string& name)
-{
-    if (name.empty() || name.size() >= kProfileNameLimit || name == "." || name == "..")
-        return false;
-    for (unsigned char c : name)
-        if (c < ' ' || c == 127 || c == '/' || c == '\\' || c == ':' || c == '"')
-            return false;
-    return true;
-}
-
-// the text between the first pair of quotes, else the first word
-std::string quotedName(const std::string& text)
-{
-    size_t open = text.find('"');
-    if (open != std::string::npos)
-    {
-        size_t close = text.find('"', open + 1);
-        return close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
-    }
-    HostArgs args(text);
-    return args.argc() > 0 ? args.argv(0) : std::string();
-}
-
 std::string bindingLines(HostMenu& host)
 {
     std::string out = "unbindall\n";
@@ -55,27 +28,23 @@ std::string bindingLines(HostMenu& host)
 
 std::string HostMenuSettingsPath(HostMenu& host)
 {
-    std::string profile = host.cvars().string("cl_profile");
-    return profileNameIsUsable(profile) ? "profiles/" + profile + "/" + kSettingsName
-                                        : kSettingsName;
+    return HostProfileSettingsPath(host.cvars().string("cl_profile"));
 }
 
 std::vector<std::string> HostMenuLoadSettings(HostMenu& host)
 {
     std::vector<std::string> notRun;
-    std::string text;
-    if (host.files().readAll(kDefaultProfileFile, text))
+    std::string problem;
+    std::string profile = HostDefaultProfile(host.files(), problem);
+    if (!profile.empty())
     {
-        std::string profile = quotedName(text);
-        if (profileNameIsUsable(profile))
-        {
-            host.cvars().set("cl_defaultProfile", profile, HOST_SET_HOST);
-            host.cvars().set("cl_profile", profile, HOST_SET_HOST);
-        }
-        else
-            host.say(std::string("^3") + kDefaultProfileFile + " names no usable profile\n");
+        host.cvars().set("cl_defaultProfile", profile, HOST_SET_HOST);
+        host.cvars().set("cl_profile", profile, HOST_SET_HOST);
     }
+    else if (!problem.empty())
+        host.say("^3" + problem + "\n");
     std::string path = HostMenuSettingsPath(host);
+    std::string text;
     if (!host.files().readAll(path, text))
         return notRun;
     host.say("execing " + path + "\n");

@@ -3,7 +3,8 @@
 // folder --out names); with --input it plays an input script instead (mouse, keys, clicks)
 // and writes the pictures the script asks for.
 // With --lan-server <map> a stand-in game server runs that map on the local network the
-// menus search (its own settings in <writedir>/lan-server).
+// menus search (its own settings in <writedir>/lan-server), with three described servers
+// beside it, so the server browser has rows to sort.
 //
 //   ui-host [--module <file>] [--basedir <dir>] [--writedir <dir>] [--out <dir>]
 //           [--size <width>x<height>]... [--input <file>]
@@ -289,6 +290,8 @@ int main(int argc, char** argv)
             setup.server.map = lanMap;
             setup.server.hostName = "Yard Night Shift";
             setup.server.players = {"Ash", "Birch", "Cedar"};
+            if (setup.withServer)
+                setup.describedServers = HostDescribedLanServers();
             if (setup.withServer)
                 mkdir(setup.server.writeDir.c_str(), 0755);
             HostMenuRunResult result;

@@ -9,6 +9,9 @@
 // faults). With --client it also runs the client module for a local player through loopback: the
 // player plays the input script of --input (else walks and turns), and pictures of the
 // screen (PNG) and the client's host calls (client-calls.log) are written to the write folder.
+// The player's key bindings and name are those of the profile the menus left in use in the
+// write folder (profiles/defaultprofile.dat; `make run-client PROFILES=build/test/ui-home`
+// after `make run-menu`), the default keys without one.
 //
 //   halvern-host [--module <file>] [--basedir <dir>] [--gamedir <dir>] [--writedir <dir>]
 //                [--seconds <n>] [--clients <n>] [--seed <n>] [--clock <ms>]

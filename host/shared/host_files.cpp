@@ -1,6 +1,7 @@
 #include "host_files.h"
 
 #include "host_console_text.h"
+#include "host_args.h"
 
 #include <algorithm>
 #include <cctype>
@@ -349,4 +350,52 @@ bool HostFiles::exists(const std::string& path) const
         if (isRegularFile(full))
             return true;
     return false;
+}
+
+namespace
+{
+const size_t kProfileNameLimit = 64;
+
+// the text between the first pair of quotes, else the first word
+std::string profileFileName(const std::string& text)
+{
+    size_t open = text.find('"');
+    if (open != std::string::npos)
+    {
+        size_t close = text.find('"', open + 1);
+        return close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
+    }
+    HostArgs args(text);
+    return args.argc() > 0 ? args.argv(0) : std::string();
+}
+} // namespace
+
+bool HostProfileNameIsUsable(const std::string& name)
+{
+    if (name.empty() || name.size() >= kProfileNameLimit || name == "." || name == "..")
+        return false;
+    for (unsigned char c : name)
+        if (c < ' ' || c == 127 || c == '/' || c == '\\' || c == ':' || c == '"')
+            return false;
+    return true;
+}
+
+std::string HostDefaultProfile(const HostFiles& files, std::string& problem)
+{
+    const char* const defaultProfileFile = "profiles/defaultprofile.dat";
+    std::string text;
+    problem.clear();
+    if (!files.readAll(defaultProfileFile, text))
+        return std::string();
+    std::string profile = profileFileName(text);
+    if (HostProfileNameIsUsable(profile))
+        return profile;
+    problem = std::string(defaultProfileFile) + " names no usable profile";
+    return std::string();
+}
+
+std::string HostProfileSettingsPath(const std::string& profile)
+{
+    return HostProfileNameIsUsable(profile) ? "profiles/" + profile + "/ndconfig.cfg"
+                                            : "ndconfig.cfg";
 }

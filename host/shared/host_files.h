@@ -83,3 +83,11 @@ std::string HostPathProblem(const std::string& path);
 // The folder as an absolute path without "." or ".." parts or a trailing slash; a relative
 // one is taken from the working folder. The folder need not exist.
 std::string HostAbsolutePath(const std::string& folder);
+// A profile folder name an engine accepts: short, one folder, no quote or control character.
+bool HostProfileNameIsUsable(const std::string& name);
+// The profile "profiles/defaultprofile.dat" of the write folder names: empty when there is no
+// such file, or (with `problem` set) when the name it holds is not a usable one.
+std::string HostDefaultProfile(const HostFiles& files, std::string& problem);
+// The settings file of a profile: "profiles/<profile>/ndconfig.cfg", "ndconfig.cfg" when the
+// name is not usable.
+std::string HostProfileSettingsPath(const std::string& profile);

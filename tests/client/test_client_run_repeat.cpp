@@ -115,4 +115,34 @@ TEST(ClientRun, TheSameCommandGivesTheSameCallLogAndPictures)
     }
     EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
+
+// The profile the menus left in the write folder (the default profile file and the profile's
+// settings file, as the menu host writes them) is the player's in play: its key runs its
+// command under its name.
+TEST(ClientRun, TheMenusProfileIsPlayed)
+{
+    char folder[] = "/tmp/client-profile-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string root = folder;
+    mkdir((root + "/profiles").c_str(), 0755);
+    mkdir((root + "/profiles/rook").c_str(), 0755);
+    std::ofstream(root + "/profiles/defaultprofile.dat") << "\"rook\"";
+    std::ofstream(root + "/profiles/rook/ndconfig.cfg")
+        << "// written by the stand-in host at quit and by writeconfig\nunbindall\n"
+           "bind x \"say bound in the menus\"\nseta name \"rook\"\nseta sensitivity \"9\"\n";
+    std::ofstream(root + "/play.input")
+        << "at 1500: cmd team r\nat 3000: key x down\nat 3050: key x up\n";
+    std::string command = std::string(HALVERN_HOST_FILE) + " --seconds 4 --writedir '" + root +
+                          "' --client --input '" + root + "/play.input' +set g_warmup 0" +
+                          " +map obj_yard > '" + root + "/out.txt' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readBytes(root + "/out.txt");
+    std::string out = readBytes(root + "/out.txt");
+    EXPECT_NE(out.find("profile rook: key bindings and name read from "
+                       "profiles/rook/ndconfig.cfg"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("rook: bound in the menus"), std::string::npos) << out;
+    EXPECT_EQ(out.find("LocalPlayer"), std::string::npos) << out;
+    EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
+}
 } // namespace

@@ -194,6 +194,32 @@ TEST(HostRendererPaint, RegisteredFontsGetDejaVuGlyphsAndMetrics)
     EXPECT_EQ(image.pixel(45, 30)[0], 0);   // outside the picture
 }
 
+// The marks the scoreboard draws before a name (an objective carried, a player eliminated or
+// wounded and waiting for a medic) are bundled pictures: no checker where they are drawn.
+TEST(HostRendererPaint, TheScoreboardsRowMarksHavePictures)
+{
+    HostFiles files;
+    files.setRoots(KVR_DATA_DIR, "", "");
+    for (const char* name : {"sprites/objective", "sprites/skull", "sprites/medic_revive"})
+    {
+        HostRenderer renderer;
+        renderer.setFiles(&files);
+        renderer.setScreenSize(32, 32);
+        int mark = renderer.registerShader(name);
+        renderer.beginFrame();
+        renderer.drawStretchPic(0, 0, 32, 32, 0, 0, 1, 1, mark);
+        HostImage image = renderer.paintFrame2D();
+        int checker = 0;
+        for (int y = 0; y < 32; y++)
+            for (int x = 0; x < 32; x++)
+            {
+                const uint8_t* p = image.pixel(x, y);
+                checker += p[0] == 255 && p[1] == 0 && p[2] == 255 ? 1 : 0;
+            }
+        EXPECT_EQ(checker, 0) << name;
+    }
+}
+
 TEST(HostRendererPaint, PicturesUnderTheDataFolderAreDrawnMissingOrBrokenOnesAreCheckers)
 {
     std::string home = makeTempDir();

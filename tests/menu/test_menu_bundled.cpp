@@ -59,6 +59,7 @@ class BundledMenus : public ::testing::Test
         setup.server.map = "obj_yard";
         setup.server.hostName = "Yard Night Shift";
         setup.server.players = {"Ash", "Birch", "Cedar"};
+        setup.describedServers = HostDescribedLanServers();
         ran_ = HostRunMenuScript(setup, result_, error);
         error_ = error;
         // the next start in the same write folder: the main menu, then the options
@@ -134,9 +135,9 @@ TEST_F(BundledMenus, EveryScreenIsVisitedCleanlyAndQuitEndsTheRun)
     EXPECT_EQ(names, (std::vector<std::string>{
                          "menu-main.png", "menu-main-focus.png", "menu-create-server.png",
                          "menu-create-server-set.png", "menu-join-server.png",
-                         "menu-join-server-selected.png", "menu-options.png", "menu-profile.png",
-                         "menu-campaigns.png", "menu-quit-confirm.png", "menu-quit-left.png",
-                         "menu-back-to-main.png"}));
+                         "menu-join-server-by-players.png", "menu-join-server-selected.png",
+                         "menu-options.png", "menu-profile.png", "menu-campaigns.png",
+                         "menu-quit-confirm.png", "menu-quit-left.png", "menu-back-to-main.png"}));
     EXPECT_TRUE(result_.quit);
     EXPECT_EQ(result_.commands.back(), "quit");
     // every menu file and every word of their scripts was understood
@@ -174,20 +175,38 @@ TEST_F(BundledMenus, KeyboardFocusWashesTheFocusedChoice)
     EXPECT_LT(at(before, 330, 245)[0], 40);
 }
 
-TEST_F(BundledMenus, TheServerListShowsTheStandInServer)
+TEST_F(BundledMenus, TheServerListShowsTheLocalNetworkSortedByPlayers)
 {
     ASSERT_TRUE(ran_) << error_;
     HostImage list = picture("menu-join-server");
-    // a row of text in each column of the first row, nothing in the second
+    // a row of text in each column of the first row; four rows, nothing below them
     EXPECT_GT(brightPixels(list, 62, 188, 356, 208), 40);  // server name
     EXPECT_GT(brightPixels(list, 362, 188, 486, 208), 20); // map
     EXPECT_GT(brightPixels(list, 492, 188, 566, 208), 10); // players
     EXPECT_GT(brightPixels(list, 572, 188, 646, 208), 10); // game type
-    EXPECT_EQ(brightPixels(list, 240, 210, 740, 360), 0);  // right of the cursor
-    // searched again by REFRESH: still the one row, not listed twice
-    HostImage again = picture("menu-join-server-selected");
-    EXPECT_GT(brightPixels(again, 362, 188, 486, 208), 20);
-    EXPECT_EQ(brightPixels(again, 240, 210, 740, 360), 0);
+    for (int row = 1; row < 4; row++)
+        EXPECT_GT(brightPixels(list, 362, 188 + 22 * row, 486, 208 + 22 * row), 20) << row;
+    EXPECT_EQ(brightPixels(list, 240, 280, 740, 360), 0);
+    // first by name: Cold Start (1 player), Depot Regulars (2), Harbour Practice (0), the
+    // stand-in server "yard two" (3); sorted by players: fewest first, then, clicked again,
+    // most first. The name column's text left of the cursor tells the rows apart (the first
+    // row, selected, is drawn differently and left out)
+    HostImage fewest = picture("menu-join-server-by-players");
+    HostImage most = picture("menu-join-server-selected");
+    auto name = [&](const HostImage& image, int row)
+    { return brightPixels(image, 62, 188 + 22 * row, 190, 208 + 22 * row); };
+    EXPECT_NE(name(list, 1), name(list, 2));
+    EXPECT_NE(name(list, 2), name(list, 3));
+    EXPECT_EQ(name(fewest, 2), name(list, 1)); // Depot Regulars
+    EXPECT_EQ(name(fewest, 3), name(list, 3)); // yard two
+    EXPECT_EQ(name(most, 1), name(list, 1));
+    EXPECT_EQ(name(most, 2), name(fewest, 1)); // Cold Start
+    EXPECT_EQ(name(most, 3), name(list, 2));   // Harbour Practice
+    // searched again by REFRESH: still four rows, none listed twice
+    EXPECT_EQ(brightPixels(most, 240, 280, 740, 360), 0);
+    EXPECT_NE(result_.console.find("4 servers listed in browser with 6 players."),
+              std::string::npos)
+        << result_.console;
 }
 
 TEST_F(BundledMenus, TheSliderThumbMovesToTheClick)
@@ -248,6 +267,122 @@ TEST_F(BundledMenus, TheNextStartKeepsTheSettingsAndTheProfile)
     HostImage options = picture("again-options");
     EXPECT_GT(at(options, 255, 203.5f)[0], 150);
     EXPECT_LT(at(options, 213, 203.5f)[0], 40);
+}
+
+// A menu input script that types a word into the field under a point, as a player does:
+// click, end, clear, the letters, Enter.
+std::string typeInto(int& at, int x, int y, const std::string& word)
+{
+    std::string script = "at " + std::to_string(at) + ": menu-click " + std::to_string(x) + " " +
+                         std::to_string(y) + "\n";
+    std::vector<std::string> keys = {"end"};
+    keys.insert(keys.end(), 12, "backspace");
+    for (char c : word)
+        keys.push_back(std::string(1, c));
+    keys.push_back("enter");
+    for (const std::string& key : keys)
+    {
+        script += "at " + std::to_string(at += 10) + ": key " + key + " down\n";
+        script += "at " + std::to_string(at += 10) + ": key " + key + " up\n";
+    }
+    at += 100;
+    return script;
+}
+
+std::string clickAt(int& at, int x, int y)
+{
+    std::string step = "at " + std::to_string(at) + ": menu-click " + std::to_string(x) + " " +
+                       std::to_string(y) + "\n";
+    at += 200;
+    return step;
+}
+
+// The profile menu: profiles made, one chosen as the one in use, one renamed, one deleted (the
+// one in use is kept); the name the player typed stays his name.
+TEST(BundledProfileMenu, ProfilesAreMadeChosenRenamedAndDeleted)
+{
+    char folder[] = "/tmp/menu-profiles-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string home = folder;
+    // the name field at 600 312, CREATE at 500 349, USE at 680 349, DELETE at 500 387, the
+    // rename field at 200 312, RENAME at 140 349; the list's rows from 171, 22 apart
+    int at = 300;
+    std::string script = "at 200: cmd set name Vale\n";
+    // each step a statement of its own: the script's times grow in order
+    auto click = [&](int x, int y) { script += clickAt(at, x, y); };
+    auto type = [&](int x, int y, const char* word) { script += typeInto(at, x, y, word); };
+    click(200, 355);
+    for (const char* profile : {"alpha", "beta", "omega"})
+    {
+        type(600, 312, profile);
+        click(500, 349);
+    }
+    click(500, 171); // alpha in use
+    click(680, 349);
+    click(500, 193); // beta renamed gamma
+    type(200, 312, "gamma");
+    click(140, 349);
+    click(500, 215); // omega deleted
+    click(500, 387);
+    click(500, 171); // alpha, in use, kept
+    click(500, 387);
+    script += "at " + std::to_string(at) + ": snap profiles\n";
+    HostMenuRunSetup setup;
+    setup.module = UI_FILE;
+    setup.baseDir = DATA_DIR;
+    setup.writeDir = home;
+    setup.outDir = home;
+    std::string error;
+    ASSERT_TRUE(HostParseInputScript("profiles.input", script, setup.steps, error)) << error;
+    HostMenuRunResult result;
+    ASSERT_TRUE(HostRunMenuScript(setup, result, error)) << error;
+    EXPECT_EQ(result.cvars["name"], "Vale");
+    EXPECT_EQ(result.cvars["cl_profile"], "alpha");
+    EXPECT_EQ(readText(home + "/profiles/defaultprofile.dat"), "\"alpha\"");
+    EXPECT_EQ(readText(home + "/profiles/alpha/profile.dat"), "\"alpha\"");
+    EXPECT_EQ(readText(home + "/profiles/gamma/profile.dat"), "\"gamma\"");
+    struct stat info;
+    EXPECT_NE(stat((home + "/profiles/beta").c_str(), &info), 0);
+    EXPECT_NE(stat((home + "/profiles/omega").c_str(), &info), 0);
+    EXPECT_EQ(result.console.find("WARNING"), std::string::npos) << result.console;
+    EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
+}
+
+// The quit window keeps the mouse while it is open: the QUIT button behind it is neither
+// washed by the cursor over it nor chosen by a click on it.
+TEST(BundledQuitWindow, TheMenuBehindGetsNoMouse)
+{
+    char folder[] = "/tmp/menu-modal-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string home = folder;
+    HostMenuRunSetup setup;
+    setup.module = UI_FILE;
+    setup.baseDir = DATA_DIR;
+    setup.writeDir = home;
+    setup.outDir = home;
+    std::string error;
+    ASSERT_TRUE(HostParseInputScript("modal.input",
+                                     "at 200: key escape down\nat 250: key escape up\n"
+                                     "at 500: mouse -10000 -10000\nat 510: mouse 200 425\n"
+                                     "at 700: snap over-quit\nat 800: menu-click 200 425\n"
+                                     "at 1000: snap clicked-quit\n",
+                                     setup.steps, error))
+        << error;
+    HostMenuRunResult result;
+    ASSERT_TRUE(HostRunMenuScript(setup, result, error)) << error;
+    for (const char* name : {"over-quit", "clicked-quit"})
+    {
+        HostImage image;
+        ASSERT_TRUE(HostDecodeImage(readText(home + "/" + name + ".png"), image, error)) << error;
+        // beside the QUIT label (menu point 300 425): the dark list, no amber wash
+        const uint8_t* beside = image.pixel((int)(300 * kScale), (int)(kTop + 425 * kScale));
+        EXPECT_LT(beside[0], 60) << name;
+        // the window is still open: NO keeps its amber focus
+        const uint8_t* no = image.pixel((int)(455 * kScale), (int)(kTop + 258 * kScale));
+        EXPECT_GT(no[0], no[2] + 40) << name;
+    }
+    EXPECT_FALSE(result.quit);
+    EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
 }
 
 // Settings files from the write folder are outside input: bad lines are told and skipped,
