@@ -378,7 +378,7 @@ vkr_damageResult_t VKR_DamageController(gentity_t* targ, gentity_t* inflictor, g
     {
         gclient_t* client = targ->client;
         client->ps.persistant[PERS_ATTACKER] = attacker->s.number;
-        client->damage_blood += take;
+        client->damage_blood = VKR_HoldToInt((long long)client->damage_blood + take);
         if (wasAlive)
             client->vkrLastAppliedDamage = take;
         if (dir)

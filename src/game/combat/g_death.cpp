@@ -42,12 +42,14 @@ void AddKillScore(gentity_t* ent, int score)
         return;
     if (G_TeamScoringGametype())
     {
-        ent->client->ps.persistant[PERS_SCORE] += score;
+        // a map's score or a long match may have driven these to the int's ends
+        int* own = &ent->client->ps.persistant[PERS_SCORE];
+        *own = VKR_HoldToInt((long long)*own + score);
         const int team = ent->client->ps.persistant[PERS_TEAM];
         if (team >= 0 && team < TEAM_NUM_TEAMS)
-            level.teamScores[team] += score;
+            level.teamScores[team] = VKR_HoldToInt((long long)level.teamScores[team] + score);
     }
-    ent->client->sess.game_points += score;
+    ent->client->sess.game_points = VKR_HoldToInt((long long)ent->client->sess.game_points + score);
     CalculateRanks();
 }
 

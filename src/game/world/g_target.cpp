@@ -189,8 +189,8 @@ void SP_target_speaker(gentity_t* ent)
 
     ent->s.eType = ET_SPEAKER;
     ent->s.eventParm = ent->noise_index;
-    ent->s.frame = (int)(ent->wait * 10);
-    ent->s.clientNum = (int)(ent->random * 10);
+    ent->s.frame = G_TruncateToInt(ent->wait * 10);
+    ent->s.clientNum = G_TruncateToInt(ent->random * 10);
     if (ent->spawnflags & 1)
         ent->s.loopSound = ent->noise_index;
     ent->use = Use_Target_Speaker;
@@ -203,7 +203,7 @@ void SP_target_speaker(gentity_t* ent)
         ent->nextthink = level.time + 50;
     }
     ent->s.density = (ent->spawnflags & 32) ? 1 : 0;
-    ent->s.dmgFlags = (int)ent->radius;
+    ent->s.dmgFlags = G_TruncateToInt(ent->radius);
     int volume;
     G_SpawnInt("volume", "255", &volume);
     ent->s.onFireStart = volume ? volume : 255;
@@ -637,8 +637,8 @@ static void target_rumble_think(gentity_t* ent)
     ent->count++;
 
     int since = level.time - ent->timestamp;
-    int rampUp = (int)ent->delay;
-    int rampDown = (int)ent->random;
+    int rampUp = G_TruncateToInt(ent->delay);
+    int rampDown = G_TruncateToInt(ent->random);
     float ratio = 0;
     kboolean ramping = kfalse;
     if (since < rampUp)
@@ -700,7 +700,7 @@ static int Rumble_Seconds(const char* key)
 {
     float seconds;
     G_SpawnFloat(key, "0", &seconds);
-    return seconds ? (int)(seconds * 1000) : 1000;
+    return seconds ? G_TruncateToInt(seconds * 1000) : 1000;
 }
 
 void SP_target_rumble(gentity_t* ent)
@@ -711,8 +711,8 @@ void SP_target_rumble(gentity_t* ent)
     float pitch, yaw;
     G_SpawnFloat("pitch", "0", &pitch);
     G_SpawnFloat("yaw", "0", &yaw);
-    ent->start_size = pitch ? (int)pitch : 5;
-    ent->end_size = yaw ? (int)yaw : 5;
+    ent->start_size = pitch ? G_TruncateToInt(pitch) : 5;
+    ent->end_size = yaw ? G_TruncateToInt(yaw) : 5;
     ent->delay = (float)Rumble_Seconds("rampup");
     ent->random = (float)Rumble_Seconds("rampdown");
     ent->duration = (float)Rumble_Seconds("duration");

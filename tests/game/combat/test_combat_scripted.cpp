@@ -380,6 +380,31 @@ TEST_F(CombatPaths, OnlyAPlayerStuckInAStageIsWarnedToLeave)
 
 // the scoreboard goes to the victim and to the spectators following him, not to a free
 // spectator whose last followed player he was
+// scores a map or long play drove to the int's ends stay there: a kill score is added wide
+// and held
+TEST_F(CombatPaths, KillScoresAtTheIntEndsAreHeldThere)
+{
+    level.clients = g_clients;
+    g_gametype.integer = GT_KORV_LMS;
+    gclient_t* c = player->client;
+    c->ps.persistant[PERS_TEAM] = c->sess.sessionTeam;
+    for (int score : {-2147483647 - 1, 2147483647})
+    {
+        SCOPED_TRACE(score);
+        const int step = score < 0 ? -1 : 1;
+        c->sess.game_points = score;
+        c->ps.persistant[PERS_SCORE] = score;
+        level.teamScores[c->sess.sessionTeam] = score;
+        AddKillScore(player, step);
+        EXPECT_EQ(c->sess.game_points, score);
+        EXPECT_EQ(c->ps.persistant[PERS_SCORE], score);
+        EXPECT_EQ(level.teamScores[c->sess.sessionTeam], score);
+    }
+    memset(level.teamScores, 0, sizeof(level.teamScores));
+    c->sess.game_points = 0;
+    c->ps.persistant[PERS_SCORE] = 0;
+}
+
 TEST_F(CombatPaths, ADeathUpdatesTheScoreboardOfTheVictimAndHisFollowers)
 {
     G_ResetTeamMapData();

@@ -330,6 +330,18 @@ TEST_F(WorldUnits, ADelayBeyondTheIntRangeNeverFires)
     }
 }
 
+// map numbers past the int range are truncated as every float outside it is: to the lowest int
+TEST_F(WorldUnits, RumbleNumbersPastTheIntRangeTakeTheLowestInt)
+{
+    gentity_t* rumble = AddEntity(80, "target_rumble", ET_GENERAL);
+    SpawnWithKeys(rumble, SP_target_rumble,
+                  {{"pitch", "3e9"}, {"yaw", "-1e30"}, {"rampup", "3e6"}, {"rampdown", "1"}});
+    EXPECT_EQ(rumble->start_size, INT_MIN);
+    EXPECT_EQ(rumble->end_size, INT_MIN);
+    EXPECT_EQ(rumble->delay, (float)INT_MIN);
+    EXPECT_EQ(rumble->random, 1000.0f);
+}
+
 TEST_F(WorldUnits, RumbleSendsEventsDuringItsRampsAndStopsAfterItsDuration)
 {
     gentity_t* rumble = AddEntity(80, "target_rumble", ET_GENERAL);
