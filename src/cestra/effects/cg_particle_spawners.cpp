@@ -121,8 +121,8 @@ void CG_ParticleSnowFlurry(qhandle_t pshader, centity_t* cent)
     p->alphavel = 0;
     p->start = s->origin2[0];
     p->end = s->origin2[1];
-    p->endtime = (float)(cg.time + s->time);
-    p->startfade = (float)(cg.time + s->time2);
+    p->endtime = (float)((double)cg.time + s->time);
+    p->startfade = (float)((double)cg.time + s->time2);
     p->pshader = pshader;
     if (CG_FxRand() % 100 >= 91)
     {
@@ -164,9 +164,9 @@ void CG_ParticleSmoke(qhandle_t pshader, centity_t* cent)
         return;
     const entityState_t* s = &cent->currentState;
     p->time = (float)cg.time;
-    p->endtime = (float)(cg.time + s->time);
-    p->startfade = (float)(cg.time + s->time2);
-    p->vkrFadeInEnd = (float)(cg.time + s->effect3Time);
+    p->endtime = (float)((double)cg.time + s->time);
+    p->startfade = (float)((double)cg.time + s->time2);
+    p->vkrFadeInEnd = (float)((double)cg.time + s->effect3Time);
     p->color = 0;
     p->alpha = 1.0f;
     p->alphavel = 0;
@@ -254,8 +254,8 @@ static cparticle_t* debrisParticle(qhandle_t shader, const vec3_t org, int durat
     if (!p)
         return nullptr;
     p->time = (float)cg.time;
-    p->endtime = (float)(cg.time + duration);
-    p->startfade = (float)(cg.time + duration / 2);
+    p->endtime = (float)((double)cg.time + duration);
+    p->startfade = (float)((double)cg.time + duration / 2);
     p->pshader = shader;
     p->type = P_SMOKE;
     p->rotate = kfalse;
@@ -404,8 +404,8 @@ void CG_ParticleImpactSmokePuffExtended(qhandle_t pshader, const vec3_t origin, 
     p->pshader = pshader;
     // a roll range of 0 would divide by zero: the puff does not roll then
     p->roll = maxroll > 0 ? CG_FxRand() % (2 * maxroll) - maxroll : 0;
-    p->endtime = (float)(cg.time + lifetime);
-    p->startfade = (float)(cg.time + 100);
+    p->endtime = (float)((double)cg.time + lifetime);
+    p->startfade = (float)((double)cg.time + 100);
     p->width = (float)((1 + (double)CG_FxRandom() * 0.5) * size);
     p->height = (float)((1 + (double)CG_FxRandom() * 0.5) * size);
     p->endheight = p->height * 2;
@@ -438,7 +438,7 @@ void CG_Particle_OilParticle(qhandle_t pshader, const vec3_t origin, const vec3_
     p->pshader = pshader;
     p->type = P_SMOKE;
     setSize(p, 2, 1);
-    p->endtime = p->startfade = (float)(cg.time + 2000);
+    p->endtime = p->startfade = (float)((double)cg.time + 2000);
     VectorCopy(origin, p->org);
     float speed = (1 - t0 / (t0 + ptime)) * 16;
     VectorScale(dir, speed, p->vel);
@@ -484,7 +484,7 @@ void CG_OilSlickRemove(centity_t* cent)
         if (p->type == P_FLAT_SCALEUP && p->snum == id)
         {
             p->type = P_FLAT_SCALEUP_FADE;
-            p->endtime = p->startfade = (float)(cg.time + 100);
+            p->endtime = p->startfade = (float)((double)cg.time + 100);
         }
 }
 
@@ -548,7 +548,7 @@ void CG_ParticleBloodCloud(centity_t* cent, const vec3_t origin, const vec3_t di
         if (!p)
             return;
         p->alpha = 0.75f;
-        p->endtime = (float)(cg.time + 350 + (double)CG_FxCrandom() * 100);
+        p->endtime = (float)((double)cg.time + 350 + (double)CG_FxCrandom() * 100);
         setSize(p, step, step);
         VectorCopy(origin, p->org);
         VectorSet(p->vel, 0, 0, -1);
@@ -571,12 +571,12 @@ void CG_ParticleBloodCloudZombie(centity_t* cent, const vec3_t origin, const vec
         float end = cent->currentState.density ? 96.0f : 64.0f;
         if (length == 0)
         {
-            p->endtime = (float)(cg.time + 750 + (double)CG_FxCrandom() * 500);
+            p->endtime = (float)((double)cg.time + 750 + (double)CG_FxCrandom() * 500);
             setSize(p, start * 0.2f, 16);
         }
         else
         {
-            p->endtime = (float)(cg.time + 3500 + (double)CG_FxCrandom() * 2000);
+            p->endtime = (float)((double)cg.time + 3500 + (double)CG_FxCrandom() * 2000);
             setSize(p, start, end);
         }
         VectorCopy(origin, p->org);
@@ -610,12 +610,12 @@ void CG_ParticleDust(centity_t* cent, const vec3_t origin, vec3_t dir)
         float end = density ? 96.0f : 64.0f;
         if (length == 0)
         {
-            p->endtime = (float)(cg.time + 750 + (double)CG_FxCrandom() * 500);
+            p->endtime = (float)((double)cg.time + 750 + (double)CG_FxCrandom() * 500);
             setSize(p, start * 0.2f, 16);
         }
         else
         {
-            p->endtime = (float)(cg.time + 4500 + (double)CG_FxCrandom() * 3500);
+            p->endtime = (float)((double)cg.time + 4500 + (double)CG_FxCrandom() * 3500);
             setSize(p, start, end);
         }
         VectorMA(origin, step * k, forward, p->org);
@@ -638,7 +638,7 @@ void CG_Particle_Bleed(qhandle_t pshader, const vec3_t start, const vec3_t dir, 
     p->alpha = 0.75f;
     p->alphavel = 0;
     p->pshader = pshader;
-    p->endtime = (float)(cg.time + duration);
+    p->endtime = (float)((double)cg.time + duration);
     p->startfade = (float)(fleshEntityNum ? cg.time : cg.time + 100);
     p->height = p->width = 4;
     p->endheight = p->endwidth = (float)(4 + CG_FxRand() % 3);
@@ -663,7 +663,7 @@ void CG_ParticleMisc(qhandle_t pshader, const vec3_t origin, int size, int durat
     p->alphavel = 0;
     p->roll = CG_FxRand() % 179;
     p->pshader = pshader;
-    p->endtime = duration > 0 ? (float)(cg.time + duration) : (float)duration;
+    p->endtime = duration > 0 ? (float)((double)cg.time + duration) : (float)duration;
     setSize(p, (float)size, (float)size);
     p->type = P_SPRITE;
     p->startfade = (float)cg.time;
