@@ -78,6 +78,7 @@ struct ConsoleOutput
 {
     HostMatchSummary summary;
     HostConsoleView view;
+    HostServer* server = nullptr;
 };
 
 // console text as a console shows it, also gathered for the run's summary; the console log
@@ -89,6 +90,15 @@ void printPlain(void* ctx, const std::string& text)
     output->summary.feed(out);
     std::fputs(output->view.take(out).c_str(), stdout);
     std::fflush(stdout);
+}
+
+// the server log, for the summary of a server that is not dedicated: a dedicated one shows
+// the log's records on the console as well
+void summariseLog(void* ctx, const std::string& text)
+{
+    auto* output = static_cast<ConsoleOutput*>(ctx);
+    if (!output->server->cvars().integer("dedicated"))
+        output->summary.feedLog(text);
 }
 
 struct TestClient
@@ -338,6 +348,8 @@ int main(int argc, char** argv)
     bool consoleLogged = output.view.openLog(consoleLog);
     HostServer server;
     server.setOutput(printPlain, &output);
+    output.server = &server;
+    server.setLogOutput(summariseLog, &output);
     server.setRoots(baseDir, gameDir, writeDir);
     // the system's country database (Debian's geoip-database), read as a pack would give it
     server.files().addSystemFile("GeoIP.dat", HALVERN_GEOIP_FILE);
@@ -456,5 +468,8 @@ int main(int argc, char** argv)
                     server.levelError().c_str());
     std::fputs(output.view.finish().c_str(), stdout);
     std::fputs(output.summary.report(server.faults()).c_str(), stdout);
+    if (!server.cvars().integer("dedicated") && server.cvars().string("g_log").empty())
+        std::printf("(a server that is not dedicated writes its kills and rounds only to its "
+                    "server log, and g_log named none)\n");
     return failed || clientFailed || !server.faults().empty() ? 1 : 0;
 }

@@ -26,17 +26,40 @@ std::string teamScores(const std::string& text)
 }
 } // namespace
 
-void HostMatchSummary::feed(const std::string& text)
+// whole lines of the text, without their control characters; the rest waits in `partial`
+void HostMatchSummary::gather(const std::string& text, std::string& partial,
+                              std::vector<std::string>& lines)
 {
     for (char c : text)
     {
         if (c == '\n')
         {
-            line(partial_);
-            partial_.clear();
+            lines.push_back(partial);
+            partial.clear();
         }
-        else if ((unsigned char)c >= ' ' && c != 127 && partial_.size() < kMaxLine)
-            partial_ += c;
+        else if ((unsigned char)c >= ' ' && c != 127 && partial.size() < kMaxLine)
+            partial += c;
+    }
+}
+
+void HostMatchSummary::feed(const std::string& text)
+{
+    std::vector<std::string> lines;
+    gather(text, partial_, lines);
+    for (const std::string& each : lines)
+        line(each);
+}
+
+void HostMatchSummary::feedLog(const std::string& text)
+{
+    std::vector<std::string> lines;
+    gather(text, logPartial_, lines);
+    for (const std::string& record : lines)
+    {
+        int used = 0;
+        unsigned minutes = 0, seconds = 0;
+        if (std::sscanf(record.c_str(), "%u:%2u %n", &minutes, &seconds, &used) == 2 && used > 0)
+            line(record.substr((size_t)used));
     }
 }
 

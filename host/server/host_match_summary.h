@@ -12,6 +12,9 @@ class HostMatchSummary
   public:
     // Console text as it is printed; lines may arrive in pieces.
     void feed(const std::string& text);
+    // Server log text as the module writes it: records of the same lines, each after its
+    // level time ("12:05 Kill: ...").
+    void feedLog(const std::string& text);
     // The summary, one item a line; `faults` are the host's own.
     std::string report(const std::vector<std::string>& faults) const;
 
@@ -28,11 +31,14 @@ class HostMatchSummary
         int kills = 0;
         int deaths = 0;
     };
+    static void gather(const std::string& text, std::string& partial,
+                       std::vector<std::string>& lines);
     void line(const std::string& text);
     void kill(const std::string& text);
     Player& player(int clientNum, const std::string& name);
 
     std::string partial_;
+    std::string logPartial_;
     std::vector<std::string> levels_;
     std::vector<Round> rounds_;
     std::map<int, Player> players_; // by client number

@@ -161,6 +161,12 @@ void HostServer::setOutput(outputFn_t fn, void* ctx)
     outputCtx_ = ctx;
 }
 
+void HostServer::setLogOutput(outputFn_t fn, void* ctx)
+{
+    logOutput_ = fn;
+    logOutputCtx_ = ctx;
+}
+
 void HostServer::setRoots(const std::string& baseDir, const std::string& gameDir,
                           const std::string& writeDir)
 {
@@ -721,21 +727,28 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
     case G_FS_FOPEN_FILE:
     {
         std::string warning;
-        int len = HostFileOpen(files_, HostCallText(a[0]), (fileHandle_t*)a[1], (int)a[2], warning);
+        const std::string name = HostCallText(a[0]);
+        int len = HostFileOpen(files_, name.c_str(), (fileHandle_t*)a[1], (int)a[2], warning);
         if (!warning.empty())
             print(warning);
+        if (a[1] && (int)a[2] != FS_READ && !name.empty() && name == cvars_.string("g_log"))
+            logFile_ = *(fileHandle_t*)a[1];
         return len;
     }
     case G_FS_READ:
         files_.read((void*)a[0], (int)a[1], (int)a[2]);
         return 0;
     case G_FS_WRITE:
+        if (logOutput_ && logFile_ && (int)a[2] == logFile_ && a[0] && (int)a[1] > 0)
+            logOutput_(logOutputCtx_, std::string((const char*)a[0], (size_t)a[1]));
         return files_.write((const void*)a[0], (int)a[1], (int)a[2]);
     case G_FS_RENAME:
         if (!files_.rename(HostCallText(a[0]), HostCallText(a[1])) && !files_.lastError().empty())
             print("^3WARNING: " + files_.lastError() + "\n");
         return 0;
     case G_FS_FCLOSE_FILE:
+        if ((int)a[0] == logFile_)
+            logFile_ = 0;
         files_.close((int)a[0]);
         return 0;
     case G_FS_GETFILELIST:

@@ -60,6 +60,8 @@ class HostServer
 
     // --- set-up
     void setOutput(outputFn_t fn, void* ctx);
+    // The text the module writes to its server log (the file `g_log` names), as written.
+    void setLogOutput(outputFn_t fn, void* ctx);
     void setRoots(const std::string& baseDir, const std::string& gameDir,
                   const std::string& writeDir);
     bool loadModule(const std::string& path);
@@ -364,6 +366,9 @@ class HostServer
     std::vector<std::string> broadcast_;
     outputFn_t output_ = nullptr;
     void* outputCtx_ = nullptr;
+    outputFn_t logOutput_ = nullptr;
+    void* logOutputCtx_ = nullptr;
+    fileHandle_t logFile_ = 0; // the module's open server log, 0 when none
     long long startMsec_ = 0;
     int clockStart_ = 0;
     int hostClockStart_ = 0;

@@ -58,4 +58,22 @@ TEST(HostMatchSummary, LevelsRoundsBestPlayersAndFaults)
                                              "faults: 0\n");
 }
 
+// A server that is not dedicated shows no log records on its console: they come from the
+// server log, each after its level time.
+TEST(HostMatchSummary, ServerLogRecordsCountAsTheConsoleLines)
+{
+    HostMatchSummary summary;
+    summary.feed("------ level obj_yard: 15 entities, 15 brushes, 2 inline models ------\n");
+    summary.feedLog("0:33 Kill: 18 17 9: Wenche killed Ivar by MOD_MP40 (ak47)\n0:37 Kill: 15 ");
+    summary.feedLog("18 9: Magnus killed Wenche by MOD_MP40 (mp5sd)\n");
+    summary.feedLog("1:02 Exit: Korv EndRound.\n1:02 red:1  blue:-1\n");
+    summary.feedLog("Kill: 15 17 9: Magnus killed Ivar without a time\n");
+    EXPECT_EQ(summary.report({}), "---- match summary ----\n"
+                                  "levels: 1 (obj_yard)\n"
+                                  "rounds finished: 1\n"
+                                  "  1. obj_yard: Korv EndRound. (Terrorists 1, Specops -1)\n"
+                                  "best players (kills/deaths): Magnus 1/0, Wenche 1/1\n"
+                                  "faults: 0\n");
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // parameter language and "or" alternatives, `addbot` with the names file, and refusals;
 // the bot map markers, their drop to the floor and the cover chains.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -444,5 +445,96 @@ TEST_F(NodeBots, KickbotKicksMatchingBotsBySlot)
     server.executeCommand("kickbot nobody");
     EXPECT_NE(output.find("No bots found with that name."), std::string::npos);
 }
+
+// A match of node bots added as an operator adds them, on each bundled map with the waypoint
+// file it comes with: once the match is on, the bots walk the map and kill enemies.
+class NodeBotMatch : public ServerBots, public ::testing::WithParamInterface<const char*>
+{
+  protected:
+    static constexpr int kPerTeam = 3;
+    static constexpr int kPlayMs = 25000;
+    // how far a bot must walk in the match to count as one that moves
+    static constexpr float kWalked = 400.f;
+
+    void startPlaying(const std::string& map)
+    {
+        server.cvars().set("g_warmup", "0", HOST_SET_CONSOLE);
+        server.cvars().set("g_log", "server.log", HOST_SET_CONSOLE);
+        startLevel(map);
+        // the team spawns register in their spawn targets in the level's first frames
+        for (int f = 0; f < 3; f++)
+            server.runFrame();
+        for (int i = 0; i < kPerTeam; i++)
+        {
+            server.executeCommand("addbot 3 r");
+            server.executeCommand("addbot 3 b");
+        }
+        for (int ms = 0; ms < 30000 && !playing(); ms += server.frameMsec())
+            server.runFrame();
+        ASSERT_TRUE(playing()) << output;
+        ASSERT_EQ(bots().size(), 2u * kPerTeam) << output;
+    }
+    bool playing() { return server.cvars().integer("gamestate") == GS_PLAYING; }
+    bool isBot(int n)
+    {
+        return entity(n)->inuse && entity(n)->client && (entity(n)->r.svFlags & SVF_BOT);
+    }
+
+    // per client slot, the distance walked while alive over the given time
+    std::vector<float> walk(int ms)
+    {
+        std::vector<float> walked(MAX_CLIENTS, 0.f);
+        vec3_t before[MAX_CLIENTS];
+        for (int end = server.levelTime() + ms; server.levelTime() < end;)
+        {
+            for (int n = 0; n < MAX_CLIENTS; n++)
+                if (isBot(n))
+                    VectorCopy(client(n)->ps.origin, before[n]);
+            server.runFrame();
+            for (int n = 0; n < MAX_CLIENTS; n++)
+            {
+                // a respawn or a new round puts the bot back at a spawn: not walked
+                const float step = isBot(n) ? Distance(before[n], client(n)->ps.origin) : 0.f;
+                if (isBot(n) && entity(n)->health > 0 && step < 64.f)
+                    walked[n] += step;
+            }
+        }
+        return walked;
+    }
+
+    // kills in the server log whose killer and victim are two different client slots
+    int killsOfOthers()
+    {
+        std::ifstream in(home + "/server.log");
+        std::string line;
+        int kills = 0;
+        while (std::getline(in, line))
+        {
+            int killer = -1, victim = -1;
+            const size_t at = line.find("Kill: ");
+            if (at != std::string::npos &&
+                std::sscanf(line.c_str() + at, "Kill: %d %d", &killer, &victim) == 2 &&
+                killer >= 0 && killer < MAX_CLIENTS && victim != killer)
+                kills++;
+        }
+        return kills;
+    }
+};
+
+TEST_P(NodeBotMatch, BotsWalkAndFight)
+{
+    ASSERT_NO_FATAL_FAILURE(startPlaying(GetParam()));
+    EXPECT_EQ(output.find("Couldn't load waypoints"), std::string::npos);
+    const std::vector<float> walked = walk(kPlayMs);
+    int walkers = 0;
+    for (int n = 0; n < MAX_CLIENTS; n++)
+        if (walked[n] >= kWalked)
+            walkers++;
+    // a bot shot early waits for its side's next wave: most, not all, walk
+    EXPECT_GE(walkers, 2 * kPerTeam - 2) << output;
+    EXPECT_GE(killsOfOthers(), 1) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(BundledMaps, NodeBotMatch, ::testing::Values("kv_depot", "obj_yard"));
 
 } // namespace
