@@ -316,13 +316,16 @@ std::string loadProfile(HostClientGame& client)
 bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
 {
     HostClientGame client;
-    client.setOutput(
-        [](void*, const std::string& text)
-        {
-            std::fputs(HostConsoleShown(text).c_str(), stdout);
-            std::fflush(stdout);
-        },
-        nullptr);
+    if (run.print)
+        client.setOutput(run.print, run.printCtx);
+    else
+        client.setOutput(
+            [](void*, const std::string& text)
+            {
+                std::fputs(HostConsoleShown(text).c_str(), stdout);
+                std::fflush(stdout);
+            },
+            nullptr);
     client.setRoots(run.baseDir, run.gameDir, run.writeDir);
     client.setScreenSize(run.width, run.height);
     client.renderer().setRealFonts(true);

@@ -29,6 +29,9 @@ struct HostClientRun
     void (*withLoop)(void* ctx, HostLoopback* loop) = nullptr;
     // when given, the run lasts while it answers true instead of for `seconds`
     bool (*keepGoing)(void* ctx) = nullptr;
+    // shows the client's console text; without it the text goes to standard output
+    void (*print)(void* ctx, const std::string& text) = nullptr;
+    void* printCtx = nullptr;
 };
 
 // Runs the local player; false when the client failed.

@@ -35,8 +35,9 @@ struct EngineSetting
     const char* value;
 };
 const EngineSetting kEngineSettings[] = {
-    {"name", "Player"},   {"sensitivity", "5"},      {"s_volume", "0.8"},     {"m_filter", "0"},
-    {"com_maxfps", "85"}, {"sv_hostname", "noname"}, {"sv_maxclients", "20"},
+    {"name", "Player"},      {"sensitivity", "5"}, {"s_volume", "0.8"},
+    {"m_filter", "0"},       {"com_maxfps", "85"}, {"sv_hostname", HOST_DEFAULT_SERVER_NAME},
+    {"sv_maxclients", "20"},
 };
 struct EngineBinding
 {

@@ -8,7 +8,9 @@
 // run at start. A dedicated run ends with a summary of the match (levels, rounds, best players,
 // faults). With --client it also runs the client module for a local player through loopback: the
 // player plays the input script of --input (else walks and turns), and pictures of the
-// screen (PNG) and the client's host calls (client-calls.log) are written to the write folder.
+// screen (PNG) and the client's host calls (client-calls.log) are written to the write folder;
+// the player's console shares the terminal, where a line the server showed already (a chat
+// line, a player entering) is not shown again.
 // The player's key bindings and name are those of the profile the menus left in use in the
 // write folder (profiles/defaultprofile.dat; `make run-client PROFILES=build/test/ui-home`
 // after `make run-menu`), the default keys without one.
@@ -79,6 +81,7 @@ struct ConsoleOutput
     HostMatchSummary summary;
     HostConsoleView view;
     HostServer* server = nullptr;
+    HostSharedTerminal terminal; // with a local player, whose console shares the terminal
 };
 
 // console text as a console shows it, also gathered for the run's summary; the console log
@@ -88,7 +91,17 @@ void printPlain(void* ctx, const std::string& text)
     auto* output = static_cast<ConsoleOutput*>(ctx);
     std::string out = HostConsoleShown(text);
     output->summary.feed(out);
-    std::fputs(output->view.take(out).c_str(), stdout);
+    std::string shown = output->view.take(out);
+    output->terminal.serverShown(shown);
+    std::fputs(shown.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// the local player's console text on the same terminal
+void printClient(void* ctx, const std::string& text)
+{
+    auto* output = static_cast<ConsoleOutput*>(ctx);
+    std::fputs(output->terminal.clientText(HostConsoleShown(text)).c_str(), stdout);
     std::fflush(stdout);
 }
 
@@ -408,6 +421,8 @@ int main(int argc, char** argv)
         clientRun.seconds = seconds;
         clientRun.beforeFrame = driveBeforeClientFrame;
         clientRun.ctx = &run.drive;
+        clientRun.print = printClient;
+        clientRun.printCtx = &output;
         if (sweeping)
         {
             clientRun.beforeFrame = sweepBeforeClientFrame;
@@ -417,6 +432,7 @@ int main(int argc, char** argv)
             clientRun.keepGoing = sweepGoesOn;
         }
         clientFailed = !HostRunLocalClient(server, clientRun) || run.failed;
+        std::fputs(output.terminal.clientRest().c_str(), stdout);
         sweep.finish();
     }
     bool endless = !withClient && realtime && !secondsGiven && !sweeping;

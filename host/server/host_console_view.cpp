@@ -19,6 +19,9 @@ const char* const kLogOnlyStarts[] = {
     "sayteamnl: ",
 };
 
+// the server lines a client line may repeat: the chat arrives with the next snapshot
+const size_t kRecentServerLines = 64;
+
 size_t longestStart()
 {
     size_t longest = 0;
@@ -87,5 +90,49 @@ std::string HostConsoleView::finish()
     head_.clear();
     lineStart_ = true;
     hiding_ = false;
+    return rest;
+}
+
+void HostSharedTerminal::serverShown(const std::string& text)
+{
+    for (char c : text)
+    {
+        if (c != '\n')
+        {
+            serverLine_ += c;
+            continue;
+        }
+        recent_.push_back(serverLine_);
+        serverLine_.clear();
+        if (recent_.size() > kRecentServerLines)
+            recent_.pop_front();
+    }
+}
+
+std::string HostSharedTerminal::clientText(const std::string& text)
+{
+    std::string shown;
+    for (char c : text)
+    {
+        if (c != '\n')
+        {
+            clientLine_ += c;
+            continue;
+        }
+        auto same = clientLine_.empty() ? recent_.end()
+                                        : std::find(recent_.begin(), recent_.end(), clientLine_);
+        if (same != recent_.end())
+            recent_.erase(same);
+        else
+            shown += clientLine_ + "\n";
+        clientLine_.clear();
+    }
+    return shown;
+}
+
+std::string HostSharedTerminal::clientRest()
+{
+    std::string rest;
+    rest.swap(clientLine_);
     return rest;
 }

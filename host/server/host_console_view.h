@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <string>
 
 class HostConsoleView
@@ -30,4 +31,23 @@ class HostConsoleView
     bool lineStart_ = true;
     bool hiding_ = false; // the line being printed stays off the terminal
     std::string head_;    // the start of a line not yet judged
+};
+
+// One terminal for the server's console and a local player's: a line the client prints that
+// the server's console has just shown (the chat line, which a dedicated server shows and every
+// client prints) is shown once.
+class HostSharedTerminal
+{
+  public:
+    // Text the server's console showed on the terminal.
+    void serverShown(const std::string& text);
+    // The part of the client's console text (lines may arrive in pieces) still to show.
+    std::string clientText(const std::string& text);
+    // The start of a last client line that never ended.
+    std::string clientRest();
+
+  private:
+    std::deque<std::string> recent_; // the server's last whole lines, not yet matched
+    std::string serverLine_;         // the server's line being printed
+    std::string clientLine_;         // the client's line not yet judged
 };

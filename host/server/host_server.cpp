@@ -139,7 +139,8 @@ HostServer::HostServer() : parser_(files_), configstrings_(MAX_CONFIGSTRINGS)
     cvars_.registerVar("sv_pakNames", "", 8 | HOST_CVAR_ROM);
     cvars_.registerVar("sv_paks", "", 8 | HOST_CVAR_ROM);
     cvars_.registerVar("sv_maxrate", "0", HOST_CVAR_SERVERINFO | HOST_CVAR_ARCHIVE);
-    cvars_.registerVar("sv_hostname", "halvern stand-in", HOST_CVAR_SERVERINFO | HOST_CVAR_ARCHIVE);
+    cvars_.registerVar("sv_hostname", HOST_DEFAULT_SERVER_NAME,
+                       HOST_CVAR_SERVERINFO | HOST_CVAR_ARCHIVE);
     cvars_.registerVar("sv_fps", "20", 0);
     cvars_.registerVar("numBots", "0", 0);
     cvars_.registerVar("savegame_loading", "0", HOST_CVAR_ROM);

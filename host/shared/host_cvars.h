@@ -30,6 +30,9 @@ enum hostCvarSource_t
     HOST_SET_HOST, // the host's own values, protected ones included
 };
 
+// the name a server goes by until one is given, in the server host and the menus alike
+#define HOST_DEFAULT_SERVER_NAME "halvern stand-in"
+
 struct HostCvar
 {
     std::string name;

@@ -361,6 +361,24 @@ TEST_F(DedicatedProcessTest, AServerWithALocalClientHasTheConsoleToo)
     EXPECT_EQ(sv.output().find("Unknown command"), std::string::npos) << sv.output();
 }
 
+// The server's console and the local player's share the terminal: a chat line, which the
+// server shows and the player's console prints, is seen once, the player's own as the
+// operator's.
+TEST_F(DedicatedProcessTest, AChatLineIsShownOnceBesideALocalClient)
+{
+    std::ofstream(home + "/chat.input") << "at 1000: cmd say Hello from the local player\n";
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(
+        hostArgs({"--client", "--realtime", "--seconds", "4", "--input", home + "/chat.input"},
+                 {"+set", "g_warmup", "0", "+map", "kv_depot"})));
+    ASSERT_TRUE(sv.waitFor("Hello from the local player\n")) << sv.output();
+    sv.command("say Hello from the operator");
+    sv.closeInput();
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+    EXPECT_EQ(countOf(sv.output(), "Hello from the local player\n"), 1u) << sv.output();
+    EXPECT_EQ(countOf(sv.output(), "Hello from the operator\n"), 1u) << sv.output();
+}
+
 // The menu host writes its pictures into the write folder it is given, unless --out names
 // another folder.
 TEST_F(DedicatedProcessTest, TheMenuHostsPicturesGoToItsWriteFolder)

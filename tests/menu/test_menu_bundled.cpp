@@ -387,6 +387,15 @@ TEST(BundledQuitWindow, TheMenuBehindGetsNoMouse)
 
 // Settings files from the write folder are outside input: bad lines are told and skipped,
 // a profile name that leaves its folder is not used.
+// The create-server page's name field starts with the name the server host gives a server
+// started without one (its dedicated tests hold that side), not a placeholder
+TEST(MenuSettings, TheServerNameStartsAsTheServersOwn)
+{
+    HostMenu host;
+    HostMenuEngineDefaults(host);
+    EXPECT_EQ(host.cvars().string("sv_hostname"), "halvern stand-in");
+}
+
 TEST(MenuSettings, BadSettingsFilesAreSurvived)
 {
     char folder[] = "/tmp/menu-settings-XXXXXX";
