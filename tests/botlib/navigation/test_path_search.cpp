@@ -576,6 +576,14 @@ TEST_F(NavTest, ValidatedEntryTakesTheNearestWalkableWaypoint)
     bot.onLadder = true;
     planner->PlanPathToGoal(bot.AsClient(), Vector3f(0, 0, 0), Vector3f(500, 0, 0), 0);
     EXPECT_EQ(planner->GetSolution().back()->GetUID(), 1u) << "on a ladder the plain start is used";
+    // no waypoint lies within 512 units of a position that is not a number
+    bot.onLadder = false;
+    bot.walkTests.clear();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Destination> goal(1, Destination(Vector3f(500, 0, 0), 0.f));
+    planner->PlanPathToNearestWithEntryPolicy(bot.AsClient(), Vector3f(nan, 0, 0), goal, 0, true);
+    EXPECT_FALSE(planner->FoundGoal());
+    EXPECT_TRUE(bot.walkTests.empty());
 }
 
 TEST_F(NavTest, BlockableLinksAnnounceEachClosingOnce)
