@@ -382,6 +382,11 @@ TEST_F(NavTest, ArrivalWithinRadiusRunsNoSearch)
     EXPECT_TRUE(planner->GetSolution().empty());
     planner->PlanPathToNearestWithEntryPolicy(nullptr, Vector3f(0, 0, 0), goal, 0, true);
     EXPECT_EQ(SolutionUids(), (std::vector<uint32_t>{1}));
+    // a start that is not a number is at no distance from the goal: no
+    // arrival, and no waypoint is nearest to it
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    planner->PlanPathToNearestWithEntryPolicy(nullptr, Vector3f(nan, 0, 0), goal, 0, false);
+    EXPECT_FALSE(planner->FoundGoal());
 }
 
 namespace
