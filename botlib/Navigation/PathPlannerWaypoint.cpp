@@ -223,8 +223,10 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
                                                           const NavFlags& team, bool ordinaryEntry)
 {
     m_Client = client;
+    // the root of a NaN stays NaN and never arrives (the vector's own length
+    // would take it for 0)
     if (!ordinaryEntry && goals.size() == 1 &&
-        (start - goals[0].m_Position).Length() <= goals[0].m_Radius)
+        std::sqrt((start - goals[0].m_Position).SquaredLength()) <= goals[0].m_Radius)
     {
         m_Solution.clear();
         SetPlannerFlag(NAV_FOUNDGOAL, true);
