@@ -168,10 +168,11 @@ void PathPlannerWaypoint::PlanPathToGoal(Client* client, const Vector3f& start,
 int PathPlannerWaypoint::PlanPathToNearest(Client* client, const Vector3f& start,
                                            const std::vector<Vector3f>& goals, const NavFlags& team)
 {
-    std::vector<Destination> destinations;
+    // kept between queries, as the single goal is
+    m_PositionGoals.clear();
     for (const Vector3f& goal : goals)
-        destinations.push_back(Destination(goal, 0.f));
-    return PlanPathToNearestWithEntryPolicy(client, start, destinations, team, false);
+        m_PositionGoals.push_back(Destination(goal, 0.f));
+    return PlanPathToNearestWithEntryPolicy(client, start, m_PositionGoals, team, false);
 }
 
 int PathPlannerWaypoint::PlanPathToNearest(Client* client, const Vector3f& start,
@@ -184,30 +185,30 @@ int PathPlannerWaypoint::PlanPathToNearest(Client* client, const Vector3f& start
 bool PathPlannerWaypoint::FindValidatedStart(Client* client, const Vector3f& start, NavFlags team,
                                              bool ordinaryEntry)
 {
-    std::vector<std::pair<float, Waypoint*>> candidates;
-    for (Waypoint* wp : m_WaypointList)
+    std::vector<std::pair<float, size_t>>& candidates = m_EntryCandidates;
+    candidates.clear();
+    for (size_t i = 0; i < m_WaypointList.size(); ++i)
     {
+        Waypoint* wp = m_WaypointList[i];
         if (wp->IsFlagOn(F_NAV_CLOSED) || wp->GetConnections().empty() || !PassesTeam(wp, team))
             continue;
         const float d = (wp->GetPosition() - start).SquaredLength();
-        if (d > 262144.f)
+        if (!(d <= 262144.f)) // and no NaN, which the sort could not order
             continue;
         if (ordinaryEntry &&
             (wp->IsAnyFlagOn(NAV_SPECIAL_MOVEMENT_MASK) || wp->m_OnPathThrough != 0 ||
              PropertyIsOne(wp, "vkr_walk_drop") || PropertyIsOne(wp, "vkr_stand_jump") ||
              PropertyIsOne(wp, "vkr_free_climb")))
             continue;
-        candidates.push_back(std::make_pair(d, wp));
+        candidates.push_back(std::make_pair(d, i));
     }
-    // equal distances keep list order
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const std::pair<float, Waypoint*>& a, const std::pair<float, Waypoint*>& b)
-                     { return a.first < b.first; });
+    // equal distances keep list order: by distance, then list position
+    std::sort(candidates.begin(), candidates.end());
     m_Start.m_Wp[0] = m_Start.m_Wp[1] = nullptr;
     const size_t tries = std::min<size_t>(candidates.size(), 32);
     for (size_t i = 0; i < tries; ++i)
     {
-        Waypoint* wp = candidates[i].second;
+        Waypoint* wp = m_WaypointList[candidates[i].second];
         if (NavBot().TraceWalkTo(client, wp->GetPosition(), wp->GetNavigationFlags()))
         {
             m_Start.m_Wp[0] = wp;
@@ -222,8 +223,10 @@ int PathPlannerWaypoint::PlanPathToNearestWithEntryPolicy(Client* client, const 
                                                           const NavFlags& team, bool ordinaryEntry)
 {
     m_Client = client;
+    // the root of a NaN stays NaN and never arrives (the vector's own length
+    // would take it for 0)
     if (!ordinaryEntry && goals.size() == 1 &&
-        (start - goals[0].m_Position).Length() <= goals[0].m_Radius)
+        std::sqrt((start - goals[0].m_Position).SquaredLength()) <= goals[0].m_Radius)
     {
         m_Solution.clear();
         SetPlannerFlag(NAV_FOUNDGOAL, true);

@@ -267,6 +267,9 @@ class PathPlannerWaypoint : public PathPlannerBase
     WaypointList m_OpenList;
     std::vector<float> m_OpenCosts;
     std::vector<Destination> m_SingleGoal;
+    std::vector<Destination> m_PositionGoals; // the goals of a query by positions
+    // the validated entry's candidates: squared distance and list position
+    std::vector<std::pair<float, size_t>> m_EntryCandidates;
     // the goal-directed search: its open heap (four children a slot) on cost
     // plus estimate, of slots of the copy below; the query's goal waypoints;
     // the points the estimate measures to; its state per waypoint of the copy

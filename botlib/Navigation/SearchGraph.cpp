@@ -298,10 +298,12 @@ void PathPlannerWaypoint::ChooseLandmarkTerms(size_t start)
             terms.push_back(std::make_pair(at[l * 2 + 1] - goal[l * 2 + 1],
                                            LandmarkTerm{l * 2 + 1, goal[l * 2 + 1]}));
     }
-    // the strongest few there, in a fixed order on equal bounds
-    std::stable_sort(terms.begin(), terms.end(),
-                     [](const std::pair<double, LandmarkTerm>& a,
-                        const std::pair<double, LandmarkTerm>& b) { return a.first > b.first; });
+    // the strongest few there; on equal bounds in the order taken above,
+    // which is that of the offsets
+    std::sort(
+        terms.begin(), terms.end(),
+        [](const std::pair<double, LandmarkTerm>& a, const std::pair<double, LandmarkTerm>& b)
+        { return a.first > b.first || (a.first == b.first && a.second.offset < b.second.offset); });
     if (terms.size() > kLandmarkTerms)
         terms.resize(kLandmarkTerms);
     for (const std::pair<double, LandmarkTerm>& term : terms)

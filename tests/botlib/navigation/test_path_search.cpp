@@ -382,6 +382,11 @@ TEST_F(NavTest, ArrivalWithinRadiusRunsNoSearch)
     EXPECT_TRUE(planner->GetSolution().empty());
     planner->PlanPathToNearestWithEntryPolicy(nullptr, Vector3f(0, 0, 0), goal, 0, true);
     EXPECT_EQ(SolutionUids(), (std::vector<uint32_t>{1}));
+    // a start that is not a number is at no distance from the goal: no
+    // arrival, and no waypoint is nearest to it
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    planner->PlanPathToNearestWithEntryPolicy(nullptr, Vector3f(nan, 0, 0), goal, 0, false);
+    EXPECT_FALSE(planner->FoundGoal());
 }
 
 namespace
@@ -576,6 +581,14 @@ TEST_F(NavTest, ValidatedEntryTakesTheNearestWalkableWaypoint)
     bot.onLadder = true;
     planner->PlanPathToGoal(bot.AsClient(), Vector3f(0, 0, 0), Vector3f(500, 0, 0), 0);
     EXPECT_EQ(planner->GetSolution().back()->GetUID(), 1u) << "on a ladder the plain start is used";
+    // no waypoint lies within 512 units of a position that is not a number
+    bot.onLadder = false;
+    bot.walkTests.clear();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Destination> goal(1, Destination(Vector3f(500, 0, 0), 0.f));
+    planner->PlanPathToNearestWithEntryPolicy(bot.AsClient(), Vector3f(nan, 0, 0), goal, 0, true);
+    EXPECT_FALSE(planner->FoundGoal());
+    EXPECT_TRUE(bot.walkTests.empty());
 }
 
 TEST_F(NavTest, BlockableLinksAnnounceEachClosingOnce)
