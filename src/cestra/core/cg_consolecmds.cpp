@@ -440,11 +440,11 @@ void CG_MapZoomOut_f(void)
 void setAutoMapExpanded(kboolean expanded)
 {
     cgs.autoMapExpanded = expanded;
-    int elapsed = cg.time - cgs.autoMapExpandTime;
+    int elapsed = CG_TimeSince(cg.time, cgs.autoMapExpandTime);
     if (elapsed > kAutoMapSlideMsec - 1)
         cgs.autoMapExpandTime = cg.time;
     else
-        cgs.autoMapExpandTime = cg.time + elapsed - kAutoMapSlideMsec;
+        cgs.autoMapExpandTime = CG_TimeAfter(CG_TimeAfter(cg.time, elapsed), -kAutoMapSlideMsec);
 }
 
 void CG_ToggleMapExpand_f(void)
@@ -755,7 +755,7 @@ void CG_dumpStats_f(void)
 {
     if (cgs.dumpStatsTime >= cg.time)
         return;
-    cgs.dumpStatsTime = cg.time + kStatsDumpInterval;
+    cgs.dumpStatsTime = CG_TimeAfter(cg.time, kStatsDumpInterval);
     trap_SendClientCommand(inMultiview() ? "statsall" : "weaponstats");
 }
 

@@ -21,6 +21,18 @@
 #define ROOM_RAY_LENGTH 2048
 #define EYE_RAY_LENGTH  8192
 
+// --- the level clock
+
+int CG_TimeAfter(int time, int msec)
+{
+    return (int)((unsigned)time + (unsigned)msec);
+}
+
+int CG_TimeSince(int later, int earlier)
+{
+    return (int)((unsigned)later - (unsigned)earlier);
+}
+
 // --- room probe (every 100 ms)
 
 namespace

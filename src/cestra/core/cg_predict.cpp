@@ -453,8 +453,9 @@ void CG_PredictPlayerState(void)
         cg_pmove.gauntletHit = kfalse;
         if (cg_pmove.pmove_fixed && cg_pmove.pmove_msec > 0)
             cg_pmove.cmd.serverTime =
-                ((cg_pmove.cmd.serverTime + cg_pmove.pmove_msec - 1) / cg_pmove.pmove_msec) *
-                cg_pmove.pmove_msec;
+                (int)(uint32_t)((((long long)cg_pmove.cmd.serverTime + cg_pmove.pmove_msec - 1) /
+                                 cg_pmove.pmove_msec) *
+                                cg_pmove.pmove_msec);
         if (cg.serverRespawning)
             cg.predictedPlayerState.pm_type = PM_FREEZE;
 

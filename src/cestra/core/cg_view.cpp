@@ -176,7 +176,7 @@ void CG_OffsetThirdPersonView(void)
 static void duckLandStep(float* origin)
 {
     int duration = (cg.predictedPlayerState.eFlags & CG_EF_PRONE) ||
-                           (cg.vkrProneTime < 0 && cg.time + cg.vkrProneTime < 750)
+                           (cg.vkrProneTime < 0 && (long long)cg.time + cg.vkrProneTime < 750)
                        ? 750
                        : 250;
     int t = cg.time - cg.duckTime;
@@ -336,7 +336,7 @@ static kboolean cameraPlayback(void)
     trap_SendClientCommand("stopCamera");
     trap_stopCamera(0);
     CG_Fade(0, 0, 0, 255, 0, 0);
-    CG_Fade(0, 0, 0, 0, cg.time + 200, 1500);
+    CG_Fade(0, 0, 0, 0, CG_TimeAfter(cg.time, 200), 1500);
     return kfalse;
 }
 

@@ -30,7 +30,8 @@ static int randomBetween(int lo, int hi)
 
 void CG_EffectGust(void)
 {
-    cg_atmFx.baseEndTime = cg.time + randomBetween(cg_atmFx.baseMinTime, cg_atmFx.baseMaxTime);
+    cg_atmFx.baseEndTime =
+        CG_TimeAfter(cg.time, randomBetween(cg_atmFx.baseMinTime, cg_atmFx.baseMaxTime));
     cg_atmFx.gustStartTime =
         cg_atmFx.baseEndTime + randomBetween(cg_atmFx.changeMinTime, cg_atmFx.changeMaxTime);
     cg_atmFx.gustEndTime =
@@ -423,7 +424,7 @@ void CG_EffectParse(const char* effectstr)
         cg_atmFx.ParticleRender = CG_SnowParticleRender;
     }
     for (int i = 0; i < cg_atmFx.numDrops; i++)
-        cg_atmFx.particles[i].nextDropTime = cg.time + 1000 + CG_FxRand() % 1000;
+        cg_atmFx.particles[i].nextDropTime = CG_TimeAfter(cg.time, 1000 + CG_FxRand() % 1000);
     CG_EffectGust();
 }
 
@@ -491,7 +492,7 @@ void CG_AddAtmosphericEffects(void)
                 cg_atmFx.dropsActive++;
             }
             else
-                particle->nextDropTime = cg.time + 1000;
+                particle->nextDropTime = CG_TimeAfter(cg.time, 1000);
         }
     }
     cg_atmFx.lastRainTime = cg.time;

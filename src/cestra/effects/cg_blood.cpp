@@ -84,7 +84,7 @@ void CG_AddBloodTrails(const vec3_t origin, const vec3_t dir, int speed, int dur
         localEntity_t* le = CG_AllocLocalEntity();
         le->leType = LE_BLOOD;
         le->startTime = cg.time;
-        le->endTime = cg.time + duration;
+        le->endTime = CG_TimeAfter(cg.time, duration);
         le->lastTrailTime = cg.time;
         VectorCopy(origin, le->refEntity.origin);
         AxisClear(le->refEntity.axis);

@@ -78,11 +78,11 @@ static float facingBonus(const vec3_t target, const vec3_t delta, float distance
 
 static int extendedUntil(int until, double added, double cap)
 {
-    int remaining = until - cg.time;
+    int remaining = CG_TimeSince(until, cg.time);
     double total = remaining > 0 ? added + remaining : added;
     if (total > cap)
         total = cap;
-    return cg.time + (int)total;
+    return CG_TimeAfter(cg.time, (int)total);
 }
 
 void VKR_CG_FlashBang(const vec3_t origin, int concussionOnly)

@@ -370,7 +370,7 @@ void CG_AddEmitter(localEntity_t* le)
     vec3_t dir;
     VectorScale(le->angles.trBase, 30, dir);
     CG_Particle_OilParticle(cg_fxMedia.oilParticle, le->pos.trBase, dir, 15000, le->ownerNum);
-    le->breakCount = cg.time + 50;
+    le->breakCount = CG_TimeAfter(cg.time, 50);
 }
 
 static void gravityFadeOrigin(localEntity_t* le, kext_t c)

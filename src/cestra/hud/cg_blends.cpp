@@ -193,7 +193,7 @@ void beatHeart(void)
         return;
     trap_S_StartSound(NULL, cg.clientNum, kChanLocal, cgHudMedia.vkrHeartbeat);
     int interval = remaining > 6000 ? 600 : 600 + (6000 - remaining) / 15;
-    cg.vkrHeartbeatNext = cg.time + interval;
+    cg.vkrHeartbeatNext = CG_TimeAfter(cg.time, interval);
 }
 
 void breatheWhileAiming(void)

@@ -67,7 +67,7 @@ void sendQueued(void)
     }
     if (queuedClient < 0 || cg.time < cgWindows.statsRequestTime)
         return;
-    cgWindows.statsRequestTime = cg.time + kRequestSpacing;
+    cgWindows.statsRequestTime = CG_TimeAfter(cg.time, kRequestSpacing);
     int client = queuedClient;
     statsReply.pending = 0;
     queuedClient = -1;

@@ -165,7 +165,7 @@ void CG_TrapEntity(centity_t* cent)
         {
             lf->animation = trapAnimation(es->frame);
             if (lf->animation)
-                lf->animationTime = cg.time + lf->animation->initialLerp;
+                lf->animationTime = CG_TimeAfter(cg.time, lf->animation->initialLerp);
         }
         lf->oldFrame = lf->frame = lf->animation ? lf->animation->firstFrame : 0;
     }

@@ -440,7 +440,7 @@ bool movementEvent(centity_t* cent, int event, int clientNum, int volume)
         debugPrint("EV_WATER_UNDER\n");
         playAt(cent, CG_CHAN_AUTO, media("sound/player/water_un.wav"), volume);
         if (isLocal(clientNum))
-            cg.waterundertime = cg.time + 12000;
+            cg.waterundertime = CG_TimeAfter(cg.time, 12000);
         return true;
     case EV_WATER_CLEAR:
         debugPrint("EV_WATER_CLEAR\n");

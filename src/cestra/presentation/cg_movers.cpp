@@ -329,7 +329,7 @@ void smokeByFlags(centity_t* cent)
     float radius = light ? 15 + 10 * CG_FxRandom() : 40 + 70 * CG_FxRandom();
     int duration = light ? 1500 + CG_FxRand() % 500 : 2800 + CG_FxRand() % 4000;
     CG_SmokePuff(cent->lerpOrigin, wind, radius, grey, grey, grey, light ? 0.4f : 1.0f,
-                 (float)duration, cg.time, light ? cg.time + 500 : 0, 0,
+                 (float)duration, cg.time, light ? CG_TimeAfter(cg.time, 500) : 0, 0,
                  cg_fxMedia.smokePuffShader);
 }
 

@@ -754,13 +754,13 @@ void VKR_CG_WeaponSwitchPose(refEntity_t* entity, int animation)
     int elapsed;
     if (animation == WEAP_DROP)
     {
-        if (cg.time - cg.weaponAnimationTime > 200)
-            cg.weaponAnimationTime = cg.time - 200;
-        elapsed = cg.time - cg.weaponAnimationTime;
+        if (CG_TimeSince(cg.time, cg.weaponAnimationTime) > 200)
+            cg.weaponAnimationTime = CG_TimeAfter(cg.time, -200);
+        elapsed = CG_TimeSince(cg.time, cg.weaponAnimationTime);
     }
     else if (animation == WEAP_RAISE)
     {
-        elapsed = cg.weaponAnimationTime - cg.time + 400;
+        elapsed = CG_TimeAfter(CG_TimeSince(cg.weaponAnimationTime, cg.time), 400);
         if (elapsed <= 0)
             return;
     }

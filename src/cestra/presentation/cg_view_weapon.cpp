@@ -24,13 +24,14 @@ bool proneTurnFactor(const playerState_t* ps, float* f)
 {
     if (ps->eFlags & PRONE_FLAG)
     {
-        int since = cg.time - cg.proneMovingTime;
+        int since = CG_TimeSince(cg.time, cg.proneMovingTime);
         if (since < 1)
             return false;
         *f = since > 200 ? 1.0f : (float)since / 200.0f;
         return true;
     }
-    int sum = cg.time + cg.proneMovingTime;
+    // getting up stored the negated time
+    int sum = CG_TimeAfter(cg.time, cg.proneMovingTime);
     if (sum > 199)
         return false;
     *f = 1.0f - (float)sum / 200.0f;

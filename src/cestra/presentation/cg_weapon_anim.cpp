@@ -44,7 +44,7 @@ void restart(const animation_t* animations, lerpFrame_t* lf, int number)
 {
     lf->frameTime = lf->oldFrameTime = cg.time;
     const animation_t* anim = switchAnimation(animations, lf, number);
-    lf->animationTime = cg.time + anim->initialLerp;
+    lf->animationTime = CG_TimeAfter(cg.time, anim->initialLerp);
     lf->frame = lf->oldFrame = anim->firstFrame;
     lf->frameModel = lf->oldFrameModel = anim->mdxFile;
 }
@@ -93,7 +93,7 @@ void stepFrames(lerpFrame_t* lf, float speedScale)
                 CG_Printf("Clamp lf->frameTime\n");
         }
     }
-    if (lf->frameTime > cg.time + 200)
+    if (lf->frameTime > (long long)cg.time + 200)
         lf->frameTime = cg.time;
     if (lf->oldFrameTime > cg.time)
         lf->oldFrameTime = cg.time;

@@ -202,7 +202,7 @@ bool isSnapshotPlayer(const centity_t* cent)
 void localShot(centity_t* cent, int weapon)
 {
     CG_WeaponFireRecoil(weapon);
-    cg.vkrShotHoldUntil = cg.time + 100;
+    cg.vkrShotHoldUntil = CG_TimeAfter(cg.time, 100);
     kext_t a = (kext_t)cg.predictedPlayerState.stats[12] * (kext_t)0.001;
     kext_t theta = 2 * (kext_t)M_PI * CG_RandomUnit();
     cg.vkrSwayVertical = (float)(cg.vkrSwayVertical + (kext_t)1.5 * a * kext_sin(theta));
