@@ -1184,6 +1184,9 @@ TEST_F(WorldUnits, ProneRiderTurnsByTheMoversYawAddedAsAnUnsignedShortAngle)
         {-5000, -1.0f, -5000 + 65536 - 182},               // -182 as unsigned 16 bits
         {100, 0.0f, 100},                                  // no turn, no change
         {2147483647 - 100, 10.0f, -2147483647 - 1 + 1719}, // wraps
+        {100, 1.0e30f, 100},                               // past the int range: INT_MIN, 0
+        {100, -INFINITY, 100},
+        {100, NAN, 100},
     };
     for (const Row& row : rows)
     {
