@@ -1202,6 +1202,24 @@ TEST_F(WorldUnits, ProneRiderTurnsByTheMoversYawAddedAsAnUnsignedShortAngle)
     }
 }
 
+// the charge a construction step costs is worked out in binary128: here charge 687192704 over
+// duration 1073741824 (x 0.01f = 10737418) times chargebarreq 0x800019 x 2^-29 is
+// 1 - 51584 / (5368709 x 2^30), which the 64-bit mantissa of x87 would round up to a whole
+// millisecond once added to a clock of 2^30 or more; truncated it is the clock itself
+TEST_F(WorldUnits, AConstructionStepCostsItsChargeWorkedOutInBinary128)
+{
+    level.time = 1100000000;
+    player->client->sess.sessionTeam = TEAM_AXIS;
+    player->client->ps.classWeaponTime = level.time;
+    level.engineerChargeTime[TEAM_AXIS - 1] = 687192704;
+    gentity_t* bridge = AddEntity(80, "func_constructible", ET_CONSTRUCTIBLE);
+    bridge->constructibleStats.duration = 1073741824;
+    bridge->constructibleStats.chargebarreq = std::ldexp(8388633.0f, -29);
+    g_debugConstruct.integer = 0;
+    EXPECT_TRUE(ReadyToConstruct(player, bridge, ktrue));
+    EXPECT_EQ(player->client->ps.classWeaponTime, 1100000000);
+}
+
 // an entity pushed by a mover it does not stand on loses its ground: -1, so it may fall
 TEST_F(WorldUnits, PushedEntityOffItsGroundHasNoGround)
 {
