@@ -32,12 +32,12 @@ void CG_EffectGust(void)
 {
     cg_atmFx.baseEndTime =
         CG_TimeAfter(cg.time, randomBetween(cg_atmFx.baseMinTime, cg_atmFx.baseMaxTime));
-    cg_atmFx.gustStartTime =
-        cg_atmFx.baseEndTime + randomBetween(cg_atmFx.changeMinTime, cg_atmFx.changeMaxTime);
-    cg_atmFx.gustEndTime =
-        cg_atmFx.gustStartTime + randomBetween(cg_atmFx.gustMinTime, cg_atmFx.gustMaxTime);
-    cg_atmFx.baseStartTime =
-        cg_atmFx.gustEndTime + randomBetween(cg_atmFx.changeMinTime, cg_atmFx.changeMaxTime);
+    cg_atmFx.gustStartTime = CG_TimeAfter(
+        cg_atmFx.baseEndTime, randomBetween(cg_atmFx.changeMinTime, cg_atmFx.changeMaxTime));
+    cg_atmFx.gustEndTime = CG_TimeAfter(cg_atmFx.gustStartTime,
+                                        randomBetween(cg_atmFx.gustMinTime, cg_atmFx.gustMaxTime));
+    cg_atmFx.baseStartTime = CG_TimeAfter(
+        cg_atmFx.gustEndTime, randomBetween(cg_atmFx.changeMinTime, cg_atmFx.changeMaxTime));
 }
 
 // --- rain and snow operations

@@ -181,7 +181,7 @@ void GibPiece(centity_t* cent, qhandle_t model, const vec3_t origin, vec3_t axis
     {
         int end;
         CG_EntBurnTimes(cent, &le->onFireStart, &end);
-        le->onFireEnd = le->refEntity.fadeEndTime + 1000;
+        le->onFireEnd = CG_TimeAfter(le->refEntity.fadeEndTime, 1000);
     }
 }
 

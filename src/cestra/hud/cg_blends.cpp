@@ -202,7 +202,7 @@ void breatheWhileAiming(void)
     if (!(ps->stats[kStatAimingFlags] & kAimingBit) || ps->weapon < 0 || ps->weapon > 63 ||
         !(weaponDef[ps->weapon].scoped > 0))
         return;
-    if (cg.vkrAdsBreathTime + 2000 >= cg.time)
+    if ((long long)cg.vkrAdsBreathTime + 2000 >= cg.time)
         return;
     float s = (float)ps->stats[kStatAimTime] * 0.001f;
     int base;

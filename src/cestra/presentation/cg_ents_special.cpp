@@ -176,7 +176,7 @@ void CG_TrapEntity(centity_t* cent)
         {
             lf->animation = trapAnimation(es->frame);
             if (lf->animation)
-                lf->animationTime = lf->frameTime + lf->animation->initialLerp;
+                lf->animationTime = CG_TimeAfter(lf->frameTime, lf->animation->initialLerp);
         }
     }
     CG_RunLerpFrame(cent, nullptr, lf, 0, 1.0f);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bg_weapon_anims.h"
+#include "cg_effects.h"
 #include "cg_hud.h"
 #include "cg_limbohead.h"
 #include "cg_syscalls.h"
@@ -32,7 +33,7 @@ bool switchHudHead(bg_character_t* ch, lerpFrame_t* lf, int newAnimation)
         return false;
     lf->animationNumber = newAnimation;
     lf->animation = anim;
-    lf->animationTime = lf->frameTime + anim->initialLerp;
+    lf->animationTime = CG_TimeAfter(lf->frameTime, anim->initialLerp);
     return true;
 }
 
@@ -58,8 +59,8 @@ void stepMenuFrames(lerpFrame_t* lf)
         for (int guard = 0; cg.time >= lf->frameTime && guard < 10000; guard++)
         {
             lf->frame++;
-            const int next = (int)((float)lf->frameTime + step);
-            lf->frameTime = next > lf->frameTime ? next : lf->frameTime + 1;
+            const int next = CG_TimeFromReal((float)lf->frameTime + step); // INT_MIN past the end
+            lf->frameTime = next > lf->frameTime ? next : CG_TimeAfter(lf->frameTime, 1);
             if (lf->frame >= anim->firstFrame + anim->numFrames)
                 lf->frame = anim->firstFrame;
         }

@@ -69,8 +69,9 @@ void stepFrames(lerpFrame_t* lf, float speedScale)
         // a configuration with more than 1000 frames a second holds its first frame
         if (anim->frameLerp < 1)
             return;
-        lf->frameTime =
-            cg.time < lf->animationTime ? lf->animationTime : lf->oldFrameTime + anim->frameLerp;
+        lf->frameTime = cg.time < lf->animationTime
+                            ? lf->animationTime
+                            : CG_TimeAfter(lf->oldFrameTime, anim->frameLerp);
         int f = frameOffset(lf, anim, speedScale);
         if (f < 0)
             f = 0;
@@ -200,7 +201,7 @@ void CG_PositionEntityOnMixedTag(refEntity_t* entity, const refEntity_t* parent,
 void VKR_CG_SetWeapLerpFrameAnimation(const animation_t* animations, lerpFrame_t* lf, int number)
 {
     const animation_t* anim = switchAnimation(animations, lf, number);
-    lf->animationTime = lf->frameTime + anim->initialLerp;
+    lf->animationTime = CG_TimeAfter(lf->frameTime, anim->initialLerp);
 }
 
 void VKR_CG_ClearWeapLerpFrame(const animation_t* animations, lerpFrame_t* lf, int number)
