@@ -423,7 +423,7 @@ void CG_DrawScreenFade(void)
         strength = 1;
     float boost = strength * (1 - 0.5f * (cg.vkrEyeSmooth + cg.vkrEyeLinear));
     cg.vkrScopeLightBoost = boost;
-    if (boost <= 0)
+    if (!(boost > 0)) // a setting that is not a number lights nothing
         return;
     refEntity_t ent;
     std::memset(&ent, 0, sizeof(ent));
