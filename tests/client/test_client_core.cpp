@@ -595,6 +595,18 @@ TEST_F(FovTest, AimToggledAcrossTheClocksWrapReversesFromWhereItIs)
     EXPECT_EQ(cg.vkrAimRetryTime, INT_MIN + 300);
 }
 
+// 801 ms after the last sync, across the clock's wrap, the server's aim is taken over
+TEST_F(FovTest, TheServersAimIsTakenOverAcrossTheClocksWrap)
+{
+    cg.vkrAimRequested = cg.vkrAimActive = kfalse;
+    cg.vkrAimRetryTime = 0;
+    cg.predictedPlayerState.stats[8] = 4;
+    cg.vkrAimSyncTime = INT_MAX - 400;
+    fovAt(INT_MIN + 400);
+    EXPECT_TRUE(cg.vkrAimRequested);
+    EXPECT_TRUE(cg.vkrAimActive);
+}
+
 TEST_F(FovTest, AimRetryReArmsOnlyWhenAimingWasActive)
 {
     struct Case

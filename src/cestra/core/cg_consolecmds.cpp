@@ -63,7 +63,7 @@ void requestScores(void)
 
 bool scoreRequestDue(void)
 {
-    return cg.time - cgs.scoresRequestTime > kScoreRequestInterval;
+    return CG_TimeSince(cg.time, cgs.scoresRequestTime) > kScoreRequestInterval;
 }
 
 void hideScores(void)
@@ -542,8 +542,8 @@ bool firemodeAllowed(void)
         return false;
     if (!BG_FiremodeWeapon(snap.weapon))
         return false;
-    if (cg.time - cg.weaponSelectTime < kFiremodeAfterSelect ||
-        cg.time - cg.vkrFiremodeTime < kFiremodeRepeat)
+    if (CG_TimeSince(cg.time, cg.weaponSelectTime) < kFiremodeAfterSelect ||
+        CG_TimeSince(cg.time, cg.vkrFiremodeTime) < kFiremodeRepeat)
         return false;
     if (snap.weaponstate != WEAPON_READY || pred.weaponstate != WEAPON_READY)
         return false;

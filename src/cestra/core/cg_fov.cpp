@@ -116,7 +116,7 @@ static void aimRetryAndSync(void)
         cg.vkrAimSyncTime = cg.time;
         cg.vkrAimRetryTime = wasActive ? CG_TimeAfter(cg.time, 1300) : 0;
     }
-    if (cg.time - cg.vkrAimSyncTime > 750)
+    if (CG_TimeSince(cg.time, cg.vkrAimSyncTime) > 750)
     {
         kboolean serverAims = (cg.predictedPlayerState.stats[8] & 4) ? ktrue : kfalse;
         if (serverAims && !cg.vkrAimRequested)
@@ -174,7 +174,7 @@ int CG_CalcFov(void)
             else if (zoomFov > 160)
                 zoomFov = 160;
         }
-        float f = (cg.time - cg.zoomTime) / ZOOM_TIME;
+        float f = CG_TimeSince(cg.time, cg.zoomTime) / ZOOM_TIME;
         if (cg.zoomedBinoc)
         {
             fov_x = f <= 1 ? fov_x + f * (zoomFov - fov_x) : zoomFov;

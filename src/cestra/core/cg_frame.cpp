@@ -554,7 +554,7 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
 
         if (stereoView != STEREO_RIGHT)
         {
-            cg.frametime = cg.time - cg.oldTime;
+            cg.frametime = CG_TimeSince(cg.time, cg.oldTime);
             if (cg.frametime < 0)
                 cg.frametime = 0;
             cg.oldTime = cg.time;

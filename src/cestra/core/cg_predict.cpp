@@ -266,7 +266,8 @@ static void measurePredictionError(const playerState_t* oldPlayerState)
         CG_Printf("Prediction miss: %f\n", len);
     if (cg_errorDecay.integer)
     {
-        float f = (cg_errorDecay.value - (cg.time - cg.predictedErrorTime)) / cg_errorDecay.value;
+        float f = (cg_errorDecay.value - CG_TimeSince(cg.time, cg.predictedErrorTime)) /
+                  cg_errorDecay.value;
         if (f < 0)
             f = 0;
         if (f > 0 && cg_showmiss.integer)

@@ -46,7 +46,7 @@ static kboolean checkVisible(cg_atmosphericParticle_t* particle, kboolean rain)
 {
     if (particle->active == ACT_NOT)
         return kfalse;
-    float dt = (cg.time - cg_atmFx.lastRainTime) * 0.001f;
+    float dt = CG_TimeSince(cg.time, cg_atmFx.lastRainTime) * 0.001f;
     VectorMA(particle->pos, dt, particle->delta, particle->pos);
     float ground = BG_GetSkyGroundHeightAtPoint(particle->pos);
     float bottom = rain ? particle->pos[2] + particle->height : particle->pos[2];

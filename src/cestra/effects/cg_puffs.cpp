@@ -114,7 +114,7 @@ static kboolean landmineSmokes(centity_t* ent, kboolean* tint)
         trap_S_StartSound(NULL, ent->currentState.number, SMOKE_CHAN_WEAPON,
                           cg_fxLibMedia.minePrimedSound);
     }
-    if (cg.time - ent->miscTime > 1000)
+    if (CG_TimeSince(cg.time, ent->miscTime) > 1000)
         return kfalse;
     *tint = ent->currentState.otherEntityNum2 == 0;
     return ktrue;

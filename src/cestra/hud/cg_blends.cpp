@@ -51,7 +51,7 @@ void drawZoomBlackIn(void)
     if (cg.weaponSelect < 0 || cg.weaponSelect > 63 || weaponDef[cg.weaponSelect].scoped == 0 ||
         cg.renderingThirdPerson)
         return;
-    int t = cg.time - cg.zoomTime;
+    int t = CG_TimeSince(cg.time, cg.zoomTime);
     if (t > 399)
         return;
     vec4_t black = {0, 0, 0, 1.0f - 0.0025f * (float)t};
@@ -150,7 +150,7 @@ void drawFire(void)
     }
     if (a > 1)
         a = 1;
-    float fadeIn = (float)(cg.time - cg.v_noFireTime) * 0.001f;
+    float fadeIn = (float)CG_TimeSince(cg.time, cg.v_noFireTime) * 0.001f;
     if (fadeIn >= 0 && fadeIn < 1)
         a = fadeIn;
     float flicker = 0.5f + 0.5f * std::sin((float)((cg.time / 10) % 1000) * 0.001f);

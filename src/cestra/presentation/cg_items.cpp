@@ -306,7 +306,7 @@ void CG_DrawMineMarkerFlag(centity_t* cent, refEntity_t* ent, const int* models)
     }
     ent->backlerp = lf->frameTime == lf->oldFrameTime
                         ? 0.0f
-                        : 1.0f - (float)(cg.time - lf->oldFrameTime) /
+                        : 1.0f - (float)CG_TimeSince(cg.time, lf->oldFrameTime) /
                                      (float)(lf->frameTime - lf->oldFrameTime);
     // the server's frame offset is added wide and the sum held to the int range
     auto offset = [es, frames](int frame)

@@ -65,10 +65,10 @@ void stepMenuFrames(lerpFrame_t* lf)
                 lf->frame = anim->firstFrame;
         }
     }
-    lf->backlerp =
-        lf->frameTime == lf->oldFrameTime
-            ? 0
-            : 1 - (float)(cg.time - lf->oldFrameTime) / (float)(lf->frameTime - lf->oldFrameTime);
+    lf->backlerp = lf->frameTime == lf->oldFrameTime
+                       ? 0
+                       : 1 - (float)CG_TimeSince(cg.time, lf->oldFrameTime) /
+                                 (float)(lf->frameTime - lf->oldFrameTime);
 }
 
 float wrap180(double angle)
@@ -150,10 +150,10 @@ void CG_RunHudHeadLerpFrame(bg_character_t* ch, lerpFrame_t* lf, int newAnimatio
         lf->frameTime = cg.time;
     if (lf->oldFrameTime > cg.time)
         lf->oldFrameTime = cg.time;
-    lf->backlerp =
-        lf->frameTime == lf->oldFrameTime
-            ? 0
-            : 1 - (float)(cg.time - lf->oldFrameTime) / (float)(lf->frameTime - lf->oldFrameTime);
+    lf->backlerp = lf->frameTime == lf->oldFrameTime
+                       ? 0
+                       : 1 - (float)CG_TimeSince(cg.time, lf->oldFrameTime) /
+                                 (float)(lf->frameTime - lf->oldFrameTime);
 }
 
 void CG_HudHeadAnimation(bg_character_t* ch, lerpFrame_t* lf, int* oldframe, int* frame,

@@ -50,8 +50,8 @@ void setBacklerp(lerpFrame_t* lf)
     if (lf->frameTime == lf->oldFrameTime)
         lf->backlerp = 0;
     else
-        lf->backlerp =
-            1.0f - (float)(cg.time - lf->oldFrameTime) / (float)(lf->frameTime - lf->oldFrameTime);
+        lf->backlerp = 1.0f - (float)CG_TimeSince(cg.time, lf->oldFrameTime) /
+                                  (float)(lf->frameTime - lf->oldFrameTime);
 }
 
 void setLerpFrameAnimationRate(centity_t* cent, clientInfo_t* ci, lerpFrame_t* lf, int newAnimation)
@@ -88,7 +88,7 @@ void setLerpFrameAnimationRate(centity_t* cent, clientInfo_t* ci, lerpFrame_t* l
     }
     if (!oldAnim)
     {
-        lf->frameTime = lf->animationTime = cg.time - 1;
+        lf->frameTime = lf->animationTime = CG_TimeAfter(cg.time, -1);
         lf->frame = anim->firstFrame;
         lf->frameModel = anim->mdxFile;
     }
@@ -133,7 +133,7 @@ void measureSpeed(centity_t* cent, lerpFrame_t* lf, const animation_t* anim, boo
         lf->oldFramePos[0] = cent->currentState.pos.trBase[0];
         lf->oldFramePos[1] = cent->currentState.pos.trBase[1];
     }
-    float seconds = (float)(cg.time - lf->oldFrameTime) / 1000.0f;
+    float seconds = (float)CG_TimeSince(cg.time, lf->oldFrameTime) / 1000.0f;
     float speed = seconds > 0 ? Distance(cent->lerpOrigin, lf->oldFramePos) / seconds : 0;
     lf->animSpeedScale = speed / (float)anim->moveSpeed;
     lf->oldFrameSnapshotTime = cg.latestSnapshotTime;
@@ -548,7 +548,7 @@ void CG_PlayerAngles(centity_t* cent, vec3_t legs[3], vec3_t torso[3], vec3_t he
     if (!dead)
     {
         int duration = cent->pe.painDuration ? cent->pe.painDuration : 200;
-        int elapsed = cg.time - cent->pe.painTime;
+        int elapsed = CG_TimeSince(cg.time, cent->pe.painTime);
         if (elapsed < duration)
         {
             float f = 20.0f * (1.0f - (float)elapsed / (float)duration);

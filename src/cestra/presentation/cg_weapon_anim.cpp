@@ -100,7 +100,7 @@ void stepFrames(lerpFrame_t* lf, float speedScale)
         lf->oldFrameTime = cg.time;
     lf->backlerp = lf->frameTime == lf->oldFrameTime
                        ? 0.0f
-                       : 1.0f - (float)(cg.time - lf->oldFrameTime) /
+                       : 1.0f - (float)CG_TimeSince(cg.time, lf->oldFrameTime) /
                                     (float)(lf->frameTime - lf->oldFrameTime);
 }
 } // namespace
