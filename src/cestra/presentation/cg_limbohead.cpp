@@ -226,7 +226,7 @@ void CG_MenuSetAnimation(playerInfo_t* pi, const char* legsAnim, const char* tor
             part->oldFrame = part->frame;
             part->oldFrameModel = part->frameModel;
             part->frame = part->animation->firstFrame;
-            part->frameTime += 200;
+            part->frameTime = CG_TimeAfter(part->frameTime, 200);
         }
     }
     if (force || clearpending)
