@@ -311,7 +311,7 @@ void CG_AddDebrisElements(localEntity_t* le)
 void CG_AddBloodElements(localEntity_t* le)
 {
     static const int maxPasses = 5;
-    kext_t time = CG_TimeSince(cg.time, cg.frametime);
+    kext_t time = CG_TimeSince(cg.time, cg.frametime); // the frame's start, on the wrapping clock
     for (int pass = 0; pass < maxPasses; pass++)
     {
         vec3_t newOrigin;
