@@ -353,7 +353,7 @@ void CG_PredictPlayerState(void)
     {
         cg_pmove.ps = &cg.predictedPlayerState;
         cg_pmove.pmext = &cg.pmext;
-        cg.pmext.airleft = cg.waterundertime - cg.time;
+        cg.pmext.airleft = CG_TimeSince(cg.waterundertime, cg.time);
         if (cg.predictedPlayerState.eFlags & (CG_EF_MG42_ACTIVE | CG_EF_AAGUN_ACTIVE))
             mountedGunArcs(&cg.pmext, &cg.predictedPlayerState);
         CG_InterpolatePlayerState(ktrue);
@@ -375,7 +375,7 @@ void CG_PredictPlayerState(void)
     // the character drives the movement's animation script, as on the server
     int client = cg.snap->ps.clientNum & (MAX_CLIENTS - 1);
     cg_pmove.character = CG_CharacterForClientinfo(&cgs.clientinfo[client], &cg_entities[client]);
-    cg.pmext.airleft = cg.waterundertime - cg.time;
+    cg.pmext.airleft = CG_TimeSince(cg.waterundertime, cg.time);
     if (cg.predictedPlayerState.eFlags & (CG_EF_MG42_ACTIVE | CG_EF_AAGUN_ACTIVE))
         mountedGunArcs(&cg.pmext, &cg.predictedPlayerState);
     else if (cg.predictedPlayerState.eFlags & CG_EF_MOUNTEDTANK)

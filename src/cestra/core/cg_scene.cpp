@@ -276,7 +276,7 @@ void CG_ShakeCamera(void)
     }
     if (cg.cameraShakeLength <= 0)
         return;
-    const float f = (float)(cg.cameraShakeTime - cg.time) / cg.cameraShakeLength;
+    const float f = (float)CG_TimeSince(cg.cameraShakeTime, cg.time) / cg.cameraShakeLength;
     const float amount = 4 * cg.cameraShakeScale * f;
     const float phase = cg.cameraShakePhase;
     refdef_t* rd = cg.refdef_current;

@@ -306,7 +306,7 @@ static void CG_OffsetFirstPersonView(void)
     {
         const vkr_weaponDef_t* def = &weaponDef[cg.snap->ps.weapon];
         int k = cg.vkrAimActive ? def->handling[7] : def->handling[8];
-        float back = 0.5f * (cg.vkrShotHoldUntil - cg.time) * k * 0.0001f;
+        float back = 0.5f * CG_TimeSince(cg.vkrShotHoldUntil, cg.time) * k * 0.0001f;
         VectorMA(origin, -back, forward, origin);
     }
 }

@@ -482,7 +482,7 @@ void CG_AddAtmosphericEffects(void)
             cg_atmFx.dropsActive++;
             continue;
         }
-        int wait = particle->nextDropTime - cg.time;
+        int wait = CG_TimeSince(particle->nextDropTime, cg.time);
         if (cg.time < cg_atmFx.lastRainTime || wait <= 0 || wait > 2000)
         {
             if (cg_atmFx.ParticleGenerate(particle, currvec, currweight))

@@ -146,7 +146,7 @@ void VKR_CG_DrawFlashBang(void)
 {
     if (!flashShown())
         return;
-    int remaining = vkrFlash.blindUntil - cg.time;
+    int remaining = CG_TimeSince(vkrFlash.blindUntil, cg.time);
     if (remaining < 1)
         return;
     float color[4] = {1, 1, 1, (float)(remaining < 3000 ? remaining : 3000) / 3000.0f};
@@ -158,7 +158,7 @@ void VKR_CG_UpdateFlashRinging(void)
     vkrFlash.deafness = 0;
     if (!flashShown())
         return;
-    int remaining = vkrFlash.deafUntil - cg.time;
+    int remaining = CG_TimeSince(vkrFlash.deafUntil, cg.time);
     if (remaining < 1)
         return;
     int volume = 255;

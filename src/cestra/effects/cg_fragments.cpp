@@ -197,14 +197,15 @@ static void updateFadeWindow(localEntity_t* le)
     if (re.fadeStartTime != 0 && !(re.fadeEndTime < le->endTime))
         return;
     re.fadeEndTime = le->endTime;
-    re.fadeStartTime = le->endTime - (le->endTime - cg.time > 5000 ? 5000 : 1000);
+    re.fadeStartTime =
+        CG_TimeAfter(le->endTime, CG_TimeSince(le->endTime, cg.time) > 5000 ? -5000 : -1000);
 }
 
 static void firstPersonShrink(localEntity_t* le)
 {
     if (!(le->leFlags & LEF_FIRST_PERSON_SCALE))
         return;
-    int r = le->onFireEnd - cg.time;
+    int r = CG_TimeSince(le->onFireEnd, cg.time);
     if (r > 0)
     {
         le->sizeScale = vkrSmokeNewBBox ? 0.75f + 0.00025f * (float)r : 0.6f + 0.0004f * (float)r;

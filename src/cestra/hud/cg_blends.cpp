@@ -170,7 +170,7 @@ void drawDamageTint(void)
 {
     if (!cg.snap || cg.v_dmg_time <= cg.time)
         return;
-    float r = std::fabs((float)(cg.v_dmg_time - cg.time) * cg.v_dmg_pitch * 0.002f);
+    float r = std::fabs((float)CG_TimeSince(cg.v_dmg_time, cg.time) * cg.v_dmg_pitch * 0.002f);
     if (r > 5)
         r = 5;
     r *= 0.14f * clamp01(cg_bloodFlash.value);
@@ -187,7 +187,7 @@ bool playerCanHearBody(void)
 
 void beatHeart(void)
 {
-    int remaining = cg.vkrHeartbeatUntil - cg.time;
+    int remaining = CG_TimeSince(cg.vkrHeartbeatUntil, cg.time);
     if (!playerCanHearBody() || remaining < 1 || !cg.snap || cg.snap->ps.stats[STAT_HEALTH] < 1 ||
         cg.vkrHeartbeatNext >= cg.time)
         return;

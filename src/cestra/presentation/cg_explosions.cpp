@@ -197,7 +197,7 @@ localEntity_t* newFragment(const vec3_t origin, qhandle_t hModel, qhandle_t shad
     le->leFlags = LEF_TUMBLE;
     le->startTime = cg.time;
     le->endTime = endTime;
-    le->lifeRate = endTime > cg.time ? 1.0f / (float)(endTime - cg.time) : 0.0f;
+    le->lifeRate = endTime > cg.time ? 1.0f / (float)CG_TimeSince(endTime, cg.time) : 0.0f;
     refEntity_t* re = &le->refEntity;
     re->hModel = hModel;
     re->customShader = shader;

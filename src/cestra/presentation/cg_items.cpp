@@ -266,7 +266,7 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
         float a = (float)((long long)cg.time - start) / 1500.0f; // a start at an int's end
         if (a > 1)
         {
-            a = (float)(end - cg.time) / 1500.0f;
+            a = (float)((long long)end - cg.time) / 1500.0f;
             a = a < 1 ? a : 1;
         }
         int alpha = (int)((a > 0 ? a : 0) * 255);
