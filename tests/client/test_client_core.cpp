@@ -327,6 +327,29 @@ TEST_F(CoreTest, CrouchingStartsTheWeaponDuckTimerAndALadderDoesNot)
     }
 }
 
+// the stance timers run on the level clock, which wraps past INT_MAX to INT_MIN
+TEST_F(CoreTest, StanceTimersStartedAtTheClocksEndWrap)
+{
+    snapshot_t snap = {};
+    snap.ps.stats[STAT_HEALTH] = 100;
+    cg.snap = &snap;
+    playerState_t standing = snap.ps, crouched = snap.ps;
+    crouched.pm_flags = PMF_CROUCHED;
+    cg.time = INT_MAX - 10;
+    CG_TransitionPlayerState(&crouched, &standing);
+    EXPECT_EQ(cg.vkrWeaponDuckTime, INT_MIN + 39) << "INT_MAX - 10 + 50";
+    // standing up 61 ms past the dip's end: (-61 + 200) - (INT_MIN + 100)
+    cg.time = INT_MIN + 100;
+    CG_TransitionPlayerState(&standing, &crouched);
+    EXPECT_EQ(cg.vkrWeaponDuckTime, INT_MIN + 39);
+    // getting up from prone keeps the negated time: -INT_MIN is INT_MIN again
+    playerState_t prone = snap.ps;
+    prone.eFlags = 0x80000;
+    cg.time = INT_MIN;
+    CG_TransitionPlayerState(&standing, &prone);
+    EXPECT_EQ(cg.vkrProneTime, INT_MIN);
+}
+
 intptr_t callModule(int command)
 {
     return vmMain(command, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -550,6 +573,38 @@ TEST_F(FovTest, AimToggledDuringTheZoomInReversesFromWhereItIs)
     EXPECT_EQ(cg.zoomTime, 900); // the zoom-out starts 150 ms along
     EXPECT_FLOAT_EQ(fovAt(1050), 87.5f);
     EXPECT_FLOAT_EQ(fovAt(1100), 90);
+}
+
+// 100 ms into the zoom-in the clock wraps; the zoom-out starts 100 ms along, so its start
+// lies 100 ms before the toggle: INT_MIN + 50 + 100 - 200 wraps to INT_MAX - 49
+TEST_F(FovTest, AimToggledAcrossTheClocksWrapReversesFromWhereItIs)
+{
+    weaponDef[5].aimFov = 50;
+    cg.predictedPlayerState.weapon = 5;
+    cg.time = INT_MAX - 49;
+    CG_ToggleAiming();
+    EXPECT_EQ(cg.zoomTime, INT_MAX - 49);
+    cg.time = INT_MIN + 50;
+    CG_ToggleAiming();
+    EXPECT_EQ(cg.zoomTime, INT_MAX - 49);
+    // an aim retry armed 1000 ms before the end waits 1300 ms: INT_MIN + 300
+    cg.vkrAimRequested = ktrue;
+    cg.vkrAimActive = ktrue;
+    cg.vkrAimRetryTime = INT_MAX - 1999;
+    fovAt(INT_MAX - 999);
+    EXPECT_EQ(cg.vkrAimRetryTime, INT_MIN + 300);
+}
+
+// 801 ms after the last sync, across the clock's wrap, the server's aim is taken over
+TEST_F(FovTest, TheServersAimIsTakenOverAcrossTheClocksWrap)
+{
+    cg.vkrAimRequested = cg.vkrAimActive = kfalse;
+    cg.vkrAimRetryTime = 0;
+    cg.predictedPlayerState.stats[8] = 4;
+    cg.vkrAimSyncTime = INT_MAX - 400;
+    fovAt(INT_MIN + 400);
+    EXPECT_TRUE(cg.vkrAimRequested);
+    EXPECT_TRUE(cg.vkrAimActive);
 }
 
 TEST_F(FovTest, AimRetryReArmsOnlyWhenAimingWasActive)

@@ -1276,6 +1276,35 @@ TEST_F(EffectsTest, ARocketTrailCatchesUpAtMostAFewHundredSteps)
     EXPECT_GT(activeParticles(), 0);
 }
 
+// the trail steps counted up to a clock 5 ms before its end: 10 ms steps from
+// (INT_MAX - 25 + 10) / 10 x 10 = INT_MAX - 17 give two smoke puffs, a step of 30 ms from
+// (INT_MAX - 70 + 30) / 30 x 30 = INT_MAX - 67 three, and none lies past the clock
+TEST_F(EffectsTest, TrailsSteppedUpToTheClocksEndStopThere)
+{
+    centity_t* rocket = &cg_entities[41];
+    rocket->currentState.number = 41;
+    rocket->currentState.pos.trType = TR_LINEAR;
+    VectorSet(rocket->currentState.pos.trBase, -1000, 0, 100);
+    rocket->trailTime = INT_MAX - 25;
+    setTime(INT_MAX - 5);
+    CG_RocketTrail(rocket, nullptr);
+    EXPECT_EQ(rocket->trailTime, INT_MAX - 5);
+    EXPECT_EQ(activeParticles(), 2);
+
+    centity_t* grenade = &cg_entities[43];
+    grenade->currentState.number = 43;
+    grenade->currentState.pos.trType = TR_LINEAR;
+    VectorSet(grenade->currentState.pos.trBase, 500, 0, 100);
+    grenade->trailTime = INT_MAX - 70;
+    CG_PyroSmokeTrail(grenade, nullptr);
+    int puffs = 0;
+    for (localEntity_t* le = cg_activeLocalEntities.next; le != &cg_activeLocalEntities;
+         le = le->next)
+        puffs++;
+    EXPECT_EQ(puffs, 3);
+    EXPECT_EQ(grenade->trailTime, INT_MAX - 5);
+}
+
 TEST_F(EffectsTest, AFireColumnWithHugeServerAnglesSpawnsHeldTimes)
 {
     centity_t* column = &cg_entities[42];

@@ -375,6 +375,28 @@ TEST_F(EntityModelsTest, MineMarkerFlagFrameOffsetsHoldToTheIntRange)
     }
 }
 
+// 5 ms before the clock's end the flag's 50 ms steps pass INT_MAX and wrap below the clock,
+// so the 4096 steps of the guard run: frame (3 + 4096) % 20 = 19, and the step time
+// INT_MAX - 20 + 4096 x 50 wraps to INT_MIN + 204779
+TEST_F(EntityModelsTest, MineMarkerFlagStepsOnTheWrappingClock)
+{
+    static centity_t mine;
+    const int models[2] = {11, 12};
+    const int savedTime = cg.time;
+    cg.time = INT_MAX - 5;
+    std::memset(&mine, 0, sizeof(mine));
+    mine.currentState = piece(ET_MISSILE);
+    mine.lerpFrame.frame = 3;
+    mine.lerpFrame.frameTime = INT_MAX - 20;
+    refEntity_t ent;
+    std::memset(&ent, 0, sizeof(ent));
+    CG_DrawMineMarkerFlag(&mine, &ent, models);
+    EXPECT_EQ(mine.lerpFrame.frame, 19);
+    EXPECT_EQ(mine.lerpFrame.oldFrameTime, INT_MAX - 20);
+    EXPECT_EQ(mine.lerpFrame.frameTime, INT_MIN + 204779);
+    cg.time = savedTime;
+}
+
 TEST_F(EntityModelsTest, SpeakerWaitsBeyondTheIntRangeHoldAtItsEnd)
 {
     static centity_t speaker;

@@ -1070,6 +1070,20 @@ TEST_F(EventsTest, EyeAdaptationStepsByTheFrameAcrossTheClockWrap)
     cg.vkrEyeScale = savedScale;
 }
 
+// a strength that is not a number is not above 0: no sprite
+TEST_F(EventsTest, EyeAdaptationOfAStrengthThatIsNotANumberAddsNoSprite)
+{
+    start();
+    const float savedEye = cg_dynamicEye.value, savedScale = cg.vkrEyeScale;
+    cg_dynamicEye.value = NAN;
+    cg.vkrEyeScale = 1;
+    const size_t before = host.sceneEntities().size();
+    CG_DrawScreenFade();
+    EXPECT_EQ(host.sceneEntities().size(), before);
+    cg_dynamicEye.value = savedEye;
+    cg.vkrEyeScale = savedScale;
+}
+
 TEST_F(EventsTest, LowAmmoWarningFromTheAmmunitionOfTheWeaponsHeld)
 {
     const int weapon = 8;

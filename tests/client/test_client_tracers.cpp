@@ -371,6 +371,20 @@ TEST_F(FragmentsTest, ShardsAndJunkThrowTheStartUpModels)
     EXPECT_EQ(junk[0].rfind("models/mapobjects/debris/personal", 0), 0u) << junk[0];
 }
 
+// junk thrown 50 ms before the clock wraps lives 5 to 10 s on the wrapped clock
+TEST_F(FragmentsTest, JunkThrownAtTheClocksEndEndsOnTheWrappedClock)
+{
+    vec3_t origin = {0, 0, 8}, dir = {0, 0, 1};
+    cg.time = INT_MAX - 50;
+    centity_t cent;
+    std::memset(&cent, 0, sizeof(cent));
+    CG_ShardJunk(&cent, origin, dir);
+    std::vector<localEntity_t*> les = localEntities();
+    ASSERT_EQ(les.size(), 1u);
+    EXPECT_GE(les[0]->endTime, INT_MIN + 4949);
+    EXPECT_LE(les[0]->endTime, INT_MIN + 9949);
+}
+
 TEST_F(FragmentsTest, EffectWithTheFirstBitOnlyStrikesTheWall)
 {
     // what the wall strike alone leaves

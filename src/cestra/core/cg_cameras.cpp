@@ -127,7 +127,7 @@ void CG_StopCamera(void)
     trap_stopCamera(0);
     trap_Cvar_Set("cg_letterbox", "0");
     fadeToBlackAtOnce();
-    CG_Fade(0, 0, 0, 0, cg.time + 500, 2000);
+    CG_Fade(0, 0, 0, 0, CG_TimeAfter(cg.time, 500), 2000);
 }
 
 // rank 1 has no icon

@@ -63,7 +63,7 @@ void requestScores(void)
 
 bool scoreRequestDue(void)
 {
-    return cg.time - cgs.scoresRequestTime > kScoreRequestInterval;
+    return CG_TimeSince(cg.time, cgs.scoresRequestTime) > kScoreRequestInterval;
 }
 
 void hideScores(void)
@@ -440,11 +440,11 @@ void CG_MapZoomOut_f(void)
 void setAutoMapExpanded(kboolean expanded)
 {
     cgs.autoMapExpanded = expanded;
-    int elapsed = cg.time - cgs.autoMapExpandTime;
+    int elapsed = CG_TimeSince(cg.time, cgs.autoMapExpandTime);
     if (elapsed > kAutoMapSlideMsec - 1)
         cgs.autoMapExpandTime = cg.time;
     else
-        cgs.autoMapExpandTime = cg.time + elapsed - kAutoMapSlideMsec;
+        cgs.autoMapExpandTime = CG_TimeAfter(CG_TimeAfter(cg.time, elapsed), -kAutoMapSlideMsec);
 }
 
 void CG_ToggleMapExpand_f(void)
@@ -542,8 +542,8 @@ bool firemodeAllowed(void)
         return false;
     if (!BG_FiremodeWeapon(snap.weapon))
         return false;
-    if (cg.time - cg.weaponSelectTime < kFiremodeAfterSelect ||
-        cg.time - cg.vkrFiremodeTime < kFiremodeRepeat)
+    if (CG_TimeSince(cg.time, cg.weaponSelectTime) < kFiremodeAfterSelect ||
+        CG_TimeSince(cg.time, cg.vkrFiremodeTime) < kFiremodeRepeat)
         return false;
     if (snap.weaponstate != WEAPON_READY || pred.weaponstate != WEAPON_READY)
         return false;
@@ -755,7 +755,7 @@ void CG_dumpStats_f(void)
 {
     if (cgs.dumpStatsTime >= cg.time)
         return;
-    cgs.dumpStatsTime = cg.time + kStatsDumpInterval;
+    cgs.dumpStatsTime = CG_TimeAfter(cg.time, kStatsDumpInterval);
     trap_SendClientCommand(inMultiview() ? "statsall" : "weaponstats");
 }
 

@@ -62,10 +62,10 @@ void CG_ToggleAiming(void)
     cg.vkrAimRequested = !cg.vkrAimRequested;
     cg.vkrAimActive = cg.vkrAimRequested;
     cg.vkrAimComplete = kfalse;
-    int e = cg.time - cg.zoomTime;
+    int e = CG_TimeSince(cg.time, cg.zoomTime);
     if (e < 0)
         e = 0;
-    cg.zoomTime = e >= (int)ZOOM_TIME ? cg.time : cg.time + e - (int)ZOOM_TIME;
+    cg.zoomTime = e >= (int)ZOOM_TIME ? cg.time : CG_TimeAfter(cg.time, e - (int)ZOOM_TIME);
     cg.vkrAimSyncTime = cg.zoomTime;
     cg.vkrAimRetryTime = 0;
     cg.vkrAimWeaponLatch = 0;
@@ -114,9 +114,9 @@ static void aimRetryAndSync(void)
         cg.vkrAimActive = !cg.vkrAimActive;
         cg.zoomTime = cg.time;
         cg.vkrAimSyncTime = cg.time;
-        cg.vkrAimRetryTime = wasActive ? cg.time + 1300 : 0;
+        cg.vkrAimRetryTime = wasActive ? CG_TimeAfter(cg.time, 1300) : 0;
     }
-    if (cg.time - cg.vkrAimSyncTime > 750)
+    if (CG_TimeSince(cg.time, cg.vkrAimSyncTime) > 750)
     {
         kboolean serverAims = (cg.predictedPlayerState.stats[8] & 4) ? ktrue : kfalse;
         if (serverAims && !cg.vkrAimRequested)
@@ -174,7 +174,7 @@ int CG_CalcFov(void)
             else if (zoomFov > 160)
                 zoomFov = 160;
         }
-        float f = (cg.time - cg.zoomTime) / ZOOM_TIME;
+        float f = CG_TimeSince(cg.time, cg.zoomTime) / ZOOM_TIME;
         if (cg.zoomedBinoc)
         {
             fov_x = f <= 1 ? fov_x + f * (zoomFov - fov_x) : zoomFov;

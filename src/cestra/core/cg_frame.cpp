@@ -21,6 +21,18 @@
 #define ROOM_RAY_LENGTH 2048
 #define EYE_RAY_LENGTH  8192
 
+// --- the level clock
+
+int CG_TimeAfter(int time, int msec)
+{
+    return (int)((unsigned)time + (unsigned)msec);
+}
+
+int CG_TimeSince(int later, int earlier)
+{
+    return (int)((unsigned)later - (unsigned)earlier);
+}
+
 // --- room probe (every 100 ms)
 
 namespace
@@ -411,7 +423,7 @@ void CG_DrawScreenFade(void)
         strength = 1;
     float boost = strength * (1 - 0.5f * (cg.vkrEyeSmooth + cg.vkrEyeLinear));
     cg.vkrScopeLightBoost = boost;
-    if (boost <= 0)
+    if (!(boost > 0)) // a setting that is not a number lights nothing
         return;
     refEntity_t ent;
     std::memset(&ent, 0, sizeof(ent));
@@ -542,7 +554,7 @@ void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoP
 
         if (stereoView != STEREO_RIGHT)
         {
-            cg.frametime = cg.time - cg.oldTime;
+            cg.frametime = CG_TimeSince(cg.time, cg.oldTime);
             if (cg.frametime < 0)
                 cg.frametime = 0;
             cg.oldTime = cg.time;

@@ -756,6 +756,10 @@ kboolean CG_CullPoint(const vec3_t pt);
 kboolean CG_CullPointAndRadius(const vec3_t pt, float radius);
 // --- frame (cg_frame.cpp)
 void CG_DrawActiveFrame(int serverTime, stereoFrame_t stereoView, kboolean demoPlayback);
+// the level clock is 32 bits and wraps: a time some milliseconds on (or back), and the
+// milliseconds from one time to a later one
+int CG_TimeAfter(int time, int msec);
+int CG_TimeSince(int later, int earlier);
 // the firing-effect flags of the snapshot entities (cg_snapshot.cpp)
 extern int cg_fxflags;
 // --- host entries (cg_main.cpp)

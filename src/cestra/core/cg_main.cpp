@@ -41,7 +41,7 @@ centity_t cg_entities[MAX_GENTITIES];
 
 int CG_CrosshairPlayer(void)
 {
-    if (cg.time > cg.crosshairClientTime + 1000)
+    if (cg.time > (long long)cg.crosshairClientTime + 1000)
         return -1;
     return cg.crosshairClientNum;
 }

@@ -65,7 +65,7 @@ void proneMoving(const playerState_t* ps, const playerState_t* ops)
             cg.proneMovingTime = cg.time;
     }
     else if (ops->eFlags & kProneMovingFlag)
-        cg.proneMovingTime = -cg.time;
+        cg.proneMovingTime = CG_TimeSince(0, cg.time);
 }
 
 void stanceTimers(const playerState_t* ps, const playerState_t* ops)
@@ -78,27 +78,28 @@ void stanceTimers(const playerState_t* ps, const playerState_t* ops)
     if ((ps->pm_flags ^ ops->pm_flags) & kDuckedFlag)
     {
         if (ps->pm_flags & kDuckedFlag)
-            cg.vkrWeaponDuckTime = cg.time + 50;
+            cg.vkrWeaponDuckTime = CG_TimeAfter(cg.time, 50);
         else
         {
-            int d = cg.vkrWeaponDuckTime - cg.time;
+            int d = CG_TimeSince(cg.vkrWeaponDuckTime, cg.time);
             if (d < 0)
-                cg.vkrWeaponDuckTime = (d < -200 ? -50 : d + 200) - cg.time;
+                cg.vkrWeaponDuckTime = CG_TimeSince(d < -200 ? -50 : d + 200, cg.time);
         }
     }
     if ((ps->eFlags ^ ops->eFlags) & kProneFlag)
-        cg.vkrProneTime = (ps->eFlags & kProneFlag) ? cg.time : -cg.time;
+        cg.vkrProneTime = (ps->eFlags & kProneFlag) ? cg.time : CG_TimeSince(0, cg.time);
     if ((ps->stats[8] ^ ops->stats[8]) & kStanceBit)
-        cg.vkrStanceTime = (ps->stats[8] & kStanceBit) ? cg.time : -cg.time;
+        cg.vkrStanceTime = (ps->stats[8] & kStanceBit) ? cg.time : CG_TimeSince(0, cg.time);
     if (!cg.vkrAimActive && ((ps->stats[8] ^ ops->stats[8]) & kActionBit))
     {
         if (ps->stats[8] & kActionBit)
-            cg.vkrActionTransitionTime = cg.time + 200;
+            cg.vkrActionTransitionTime = CG_TimeAfter(cg.time, 200);
         else
         {
-            int d = cg.vkrActionTransitionTime - cg.time;
+            int d = CG_TimeSince(cg.vkrActionTransitionTime, cg.time);
             if (d < 0)
-                cg.vkrActionTransitionTime = (d < -200 ? -200 : d) - cg.time + 200;
+                cg.vkrActionTransitionTime =
+                    CG_TimeAfter(CG_TimeSince(d < -200 ? -200 : d, cg.time), 200);
         }
     }
 }
@@ -119,7 +120,7 @@ void CG_CheckLocalSounds(playerState_t* ps, playerState_t* ops)
                        (long long)ps->holdable[4] - ops->holdable[4] > 30))
     {
         cg.vkrHeartbeatNext = cg.time;
-        cg.vkrHeartbeatUntil = cg.time + 7500;
+        cg.vkrHeartbeatUntil = CG_TimeAfter(cg.time, 7500);
     }
 }
 

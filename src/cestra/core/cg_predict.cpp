@@ -266,7 +266,8 @@ static void measurePredictionError(const playerState_t* oldPlayerState)
         CG_Printf("Prediction miss: %f\n", len);
     if (cg_errorDecay.integer)
     {
-        float f = (cg_errorDecay.value - (cg.time - cg.predictedErrorTime)) / cg_errorDecay.value;
+        float f = (cg_errorDecay.value - CG_TimeSince(cg.time, cg.predictedErrorTime)) /
+                  cg_errorDecay.value;
         if (f < 0)
             f = 0;
         if (f > 0 && cg_showmiss.integer)
@@ -352,7 +353,7 @@ void CG_PredictPlayerState(void)
     {
         cg_pmove.ps = &cg.predictedPlayerState;
         cg_pmove.pmext = &cg.pmext;
-        cg.pmext.airleft = cg.waterundertime - cg.time;
+        cg.pmext.airleft = CG_TimeSince(cg.waterundertime, cg.time);
         if (cg.predictedPlayerState.eFlags & (CG_EF_MG42_ACTIVE | CG_EF_AAGUN_ACTIVE))
             mountedGunArcs(&cg.pmext, &cg.predictedPlayerState);
         CG_InterpolatePlayerState(ktrue);
@@ -374,7 +375,7 @@ void CG_PredictPlayerState(void)
     // the character drives the movement's animation script, as on the server
     int client = cg.snap->ps.clientNum & (MAX_CLIENTS - 1);
     cg_pmove.character = CG_CharacterForClientinfo(&cgs.clientinfo[client], &cg_entities[client]);
-    cg.pmext.airleft = cg.waterundertime - cg.time;
+    cg.pmext.airleft = CG_TimeSince(cg.waterundertime, cg.time);
     if (cg.predictedPlayerState.eFlags & (CG_EF_MG42_ACTIVE | CG_EF_AAGUN_ACTIVE))
         mountedGunArcs(&cg.pmext, &cg.predictedPlayerState);
     else if (cg.predictedPlayerState.eFlags & CG_EF_MOUNTEDTANK)
@@ -453,8 +454,9 @@ void CG_PredictPlayerState(void)
         cg_pmove.gauntletHit = kfalse;
         if (cg_pmove.pmove_fixed && cg_pmove.pmove_msec > 0)
             cg_pmove.cmd.serverTime =
-                ((cg_pmove.cmd.serverTime + cg_pmove.pmove_msec - 1) / cg_pmove.pmove_msec) *
-                cg_pmove.pmove_msec;
+                (int)(uint32_t)((((long long)cg_pmove.cmd.serverTime + cg_pmove.pmove_msec - 1) /
+                                 cg_pmove.pmove_msec) *
+                                cg_pmove.pmove_msec);
         if (cg.serverRespawning)
             cg.predictedPlayerState.pm_type = PM_FREEZE;
 

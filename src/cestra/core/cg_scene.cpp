@@ -263,7 +263,7 @@ void CG_StartShakeCamera(float p)
 {
     cg.cameraShakeScale = p;
     cg.cameraShakeLength = 1000 * p * p;
-    cg.cameraShakeTime = cg.time + (int)cg.cameraShakeLength;
+    cg.cameraShakeTime = CG_TimeAfter(cg.time, (int)cg.cameraShakeLength);
     cg.cameraShakePhase = (float)M_PI * (2.0f * (float)(std::rand() & 0x7fff) / 32767.0f - 1.0f);
 }
 
@@ -276,7 +276,7 @@ void CG_ShakeCamera(void)
     }
     if (cg.cameraShakeLength <= 0)
         return;
-    const float f = (float)(cg.cameraShakeTime - cg.time) / cg.cameraShakeLength;
+    const float f = (float)CG_TimeSince(cg.cameraShakeTime, cg.time) / cg.cameraShakeLength;
     const float amount = 4 * cg.cameraShakeScale * f;
     const float phase = cg.cameraShakePhase;
     refdef_t* rd = cg.refdef_current;

@@ -168,7 +168,7 @@ bool mapEntityInfo(void)
 void setPrompt(int* client, int* endTime)
 {
     *client = argInt(1);
-    *endTime = cg.time + (*client < 0 ? 10000 : 20000);
+    *endTime = CG_TimeAfter(cg.time, *client < 0 ? 10000 : 20000);
 }
 
 bool complaint(void)

@@ -185,7 +185,8 @@ void parseSounds(const char* filename)
 
 void playBuffered(soundScript_t* script)
 {
-    bufferedSoundScriptEndTime = cg.time + CG_SoundPickOldestRandomSound(script, nullptr, -1);
+    bufferedSoundScriptEndTime =
+        CG_TimeAfter(cg.time, CG_SoundPickOldestRandomSound(script, nullptr, -1));
 }
 
 } // namespace

@@ -176,27 +176,27 @@ void CG_OffsetThirdPersonView(void)
 static void duckLandStep(float* origin)
 {
     int duration = (cg.predictedPlayerState.eFlags & CG_EF_PRONE) ||
-                           (cg.vkrProneTime < 0 && cg.time + cg.vkrProneTime < 750)
+                           (cg.vkrProneTime < 0 && (long long)cg.time + cg.vkrProneTime < 750)
                        ? 750
                        : 250;
-    int t = cg.time - cg.duckTime;
+    int t = CG_TimeSince(cg.time, cg.duckTime);
     if (t < 0)
     {
-        cg.duckTime = cg.time - duration;
+        cg.duckTime = CG_TimeAfter(cg.time, -duration);
         t = duration;
     }
     if (t < duration)
         origin[2] -= cg.duckChange * (duration - t) / duration;
 
-    t = cg.time - cg.landTime;
+    t = CG_TimeSince(cg.time, cg.landTime);
     if (t < 0)
-        cg.landTime = cg.time - 450;
+        cg.landTime = CG_TimeAfter(cg.time, -450);
     if (t < 150)
         origin[2] += cg.landChange * t / 150;
     else if (t < 450)
         origin[2] += cg.landChange * (1 - (t - 150) / 300.0f);
 
-    t = cg.time - cg.stepTime;
+    t = CG_TimeSince(cg.time, cg.stepTime);
     if (t < 0)
     {
         cg.stepTime = cg.time;
@@ -261,7 +261,7 @@ static void CG_OffsetFirstPersonView(void)
 
     if (cg.damageTime)
     {
-        int t = cg.time - cg.damageTime;
+        int t = CG_TimeSince(cg.time, cg.damageTime);
         float ratio = t < 100 ? t / 100.0f : 1 - (t - 100) / 400.0f;
         if (ratio > 0)
         {
@@ -306,7 +306,7 @@ static void CG_OffsetFirstPersonView(void)
     {
         const vkr_weaponDef_t* def = &weaponDef[cg.snap->ps.weapon];
         int k = cg.vkrAimActive ? def->handling[7] : def->handling[8];
-        float back = 0.5f * (cg.vkrShotHoldUntil - cg.time) * k * 0.0001f;
+        float back = 0.5f * CG_TimeSince(cg.vkrShotHoldUntil, cg.time) * k * 0.0001f;
         VectorMA(origin, -back, forward, origin);
     }
 }
@@ -336,7 +336,7 @@ static kboolean cameraPlayback(void)
     trap_SendClientCommand("stopCamera");
     trap_stopCamera(0);
     CG_Fade(0, 0, 0, 255, 0, 0);
-    CG_Fade(0, 0, 0, 0, cg.time + 200, 1500);
+    CG_Fade(0, 0, 0, 0, CG_TimeAfter(cg.time, 200), 1500);
     return kfalse;
 }
 
@@ -450,7 +450,7 @@ int CG_CalcViewValues(void)
 
     if (cg_errorDecay.value > 0)
     {
-        int t = cg.time - cg.predictedErrorTime;
+        int t = CG_TimeSince(cg.time, cg.predictedErrorTime);
         float f = (cg_errorDecay.value - t) / cg_errorDecay.value;
         if (f > 0 && f < 1)
             VectorMA(cg.refdef_current->vieworg, f, cg.predictedError, cg.refdef_current->vieworg);

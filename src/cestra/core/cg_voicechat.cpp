@@ -302,7 +302,7 @@ void CG_PlayVoiceChat(bufferedVoiceChat_t* vchat)
                 centity_t* cent =
                     client == cg.clientNum ? &cg.predictedPlayerEntity : &cg_entities[client];
                 cent->voiceChatSprite = vchat->sprite;
-                cent->voiceChatSpriteTime = cg.time + cg_voiceSpriteTime.integer / 2;
+                cent->voiceChatSpriteTime = CG_TimeAfter(cg.time, cg_voiceSpriteTime.integer / 2);
                 if (client != cg.clientNum)
                     VectorCopy(vchat->origin, cent->lerpOrigin);
             }
@@ -323,7 +323,7 @@ void CG_PlayBufferedVoiceChats(void)
     {
         CG_PlayVoiceChat(&q.buffer[q.out]);
         q.out = (q.out + 1) % MAX_VOICECHATBUFFER;
-        q.time = cg.time + 1000;
+        q.time = CG_TimeAfter(cg.time, 1000);
     }
 }
 

@@ -30,13 +30,14 @@ static int randomBetween(int lo, int hi)
 
 void CG_EffectGust(void)
 {
-    cg_atmFx.baseEndTime = cg.time + randomBetween(cg_atmFx.baseMinTime, cg_atmFx.baseMaxTime);
-    cg_atmFx.gustStartTime =
-        cg_atmFx.baseEndTime + randomBetween(cg_atmFx.changeMinTime, cg_atmFx.changeMaxTime);
-    cg_atmFx.gustEndTime =
-        cg_atmFx.gustStartTime + randomBetween(cg_atmFx.gustMinTime, cg_atmFx.gustMaxTime);
-    cg_atmFx.baseStartTime =
-        cg_atmFx.gustEndTime + randomBetween(cg_atmFx.changeMinTime, cg_atmFx.changeMaxTime);
+    cg_atmFx.baseEndTime =
+        CG_TimeAfter(cg.time, randomBetween(cg_atmFx.baseMinTime, cg_atmFx.baseMaxTime));
+    cg_atmFx.gustStartTime = CG_TimeAfter(
+        cg_atmFx.baseEndTime, randomBetween(cg_atmFx.changeMinTime, cg_atmFx.changeMaxTime));
+    cg_atmFx.gustEndTime = CG_TimeAfter(cg_atmFx.gustStartTime,
+                                        randomBetween(cg_atmFx.gustMinTime, cg_atmFx.gustMaxTime));
+    cg_atmFx.baseStartTime = CG_TimeAfter(
+        cg_atmFx.gustEndTime, randomBetween(cg_atmFx.changeMinTime, cg_atmFx.changeMaxTime));
 }
 
 // --- rain and snow operations
@@ -45,7 +46,7 @@ static kboolean checkVisible(cg_atmosphericParticle_t* particle, kboolean rain)
 {
     if (particle->active == ACT_NOT)
         return kfalse;
-    float dt = (cg.time - cg_atmFx.lastRainTime) * 0.001f;
+    float dt = CG_TimeSince(cg.time, cg_atmFx.lastRainTime) * 0.001f;
     VectorMA(particle->pos, dt, particle->delta, particle->pos);
     float ground = BG_GetSkyGroundHeightAtPoint(particle->pos);
     float bottom = rain ? particle->pos[2] + particle->height : particle->pos[2];
@@ -423,7 +424,7 @@ void CG_EffectParse(const char* effectstr)
         cg_atmFx.ParticleRender = CG_SnowParticleRender;
     }
     for (int i = 0; i < cg_atmFx.numDrops; i++)
-        cg_atmFx.particles[i].nextDropTime = cg.time + 1000 + CG_FxRand() % 1000;
+        cg_atmFx.particles[i].nextDropTime = CG_TimeAfter(cg.time, 1000 + CG_FxRand() % 1000);
     CG_EffectGust();
 }
 
@@ -481,7 +482,7 @@ void CG_AddAtmosphericEffects(void)
             cg_atmFx.dropsActive++;
             continue;
         }
-        int wait = particle->nextDropTime - cg.time;
+        int wait = CG_TimeSince(particle->nextDropTime, cg.time);
         if (cg.time < cg_atmFx.lastRainTime || wait <= 0 || wait > 2000)
         {
             if (cg_atmFx.ParticleGenerate(particle, currvec, currweight))
@@ -491,7 +492,7 @@ void CG_AddAtmosphericEffects(void)
                 cg_atmFx.dropsActive++;
             }
             else
-                particle->nextDropTime = cg.time + 1000;
+                particle->nextDropTime = CG_TimeAfter(cg.time, 1000);
         }
     }
     cg_atmFx.lastRainTime = cg.time;

@@ -84,7 +84,7 @@ void CG_AddBloodTrails(const vec3_t origin, const vec3_t dir, int speed, int dur
         localEntity_t* le = CG_AllocLocalEntity();
         le->leType = LE_BLOOD;
         le->startTime = cg.time;
-        le->endTime = cg.time + duration;
+        le->endTime = CG_TimeAfter(cg.time, duration);
         le->lastTrailTime = cg.time;
         VectorCopy(origin, le->refEntity.origin);
         AxisClear(le->refEntity.axis);
@@ -181,7 +181,7 @@ void GibPiece(centity_t* cent, qhandle_t model, const vec3_t origin, vec3_t axis
     {
         int end;
         CG_EntBurnTimes(cent, &le->onFireStart, &end);
-        le->onFireEnd = le->refEntity.fadeEndTime + 1000;
+        le->onFireEnd = CG_TimeAfter(le->refEntity.fadeEndTime, 1000);
     }
 }
 

@@ -34,7 +34,7 @@ static localEntity_t* newCasing(void)
     le->leType = LE_FRAGMENT;
     le->startTime = cg.time;
     le->pos.trType = TR_GRAVITY;
-    le->pos.trTime = cg.time - (CG_FxRand() & 15); // spreads the casings of one frame
+    le->pos.trTime = CG_TimeAfter(cg.time, -(CG_FxRand() & 15)); // spreads the casings of one frame
     AxisCopy(axisDefault, le->refEntity.axis);
     le->angles.trType = TR_LINEAR;
     le->angles.trTime = cg.time;

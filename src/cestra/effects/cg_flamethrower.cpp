@@ -191,7 +191,7 @@ void CG_FireFlameChunks(centity_t* cent, const vec3_t origin, const vec3_t angle
         vec3_t lastFwd;
         AngleVectors(info->lastAngles, lastFwd, NULL, NULL);
         double timeInc = (firing ? 1000.0 : 500.0) * flameChunkGap / (flameSpeed * s);
-        double fracInc = timeInc / (double)(cg.time - info->lastFlameChunk->timeStart);
+        double fracInc = timeInc / (double)CG_TimeSince(cg.time, info->lastFlameChunk->timeStart);
         double ft = info->lastFlameChunk->timeStart + timeInc;
         double backLerp = 1;
         int launched = 0;
@@ -248,9 +248,9 @@ void CG_FireFlameChunks(centity_t* cent, const vec3_t origin, const vec3_t angle
 
 static void applyFriction(flameChunk_t* f)
 {
-    if (!(f->velSpeed > 1 && f->lastFrictionTake < cg.time - 50))
+    if (!(f->velSpeed > 1 && f->lastFrictionTake < (long long)cg.time - 50))
         return;
-    float change = (float)(cg.time - f->lastFrictionTake) / -1000.0f * 2400;
+    float change = (float)CG_TimeSince(cg.time, f->lastFrictionTake) / -1000.0f * 2400;
     if (f->velSpeed || change)
     {
         f->velSpeed += change;
@@ -264,9 +264,9 @@ static void grow(flameChunk_t* f)
 {
     if (!(f->size < f->sizeMax))
         return;
-    float rate = cg.time - f->timeStart < f->blueLife ? flameStartMax / flameLife
-                                                      : f->sizeMax / flameLife / 0.3f;
-    f->size += rate * (float)(cg.time - f->baseOrgTime);
+    float rate = CG_TimeSince(cg.time, f->timeStart) < f->blueLife ? flameStartMax / flameLife
+                                                                   : f->sizeMax / flameLife / 0.3f;
+    f->size += rate * (float)CG_TimeSince(cg.time, f->baseOrgTime);
     if (f->size > f->sizeMax)
         f->size = f->sizeMax;
     f->sizeRate = rate;
@@ -307,7 +307,7 @@ static void CG_MoveFlameChunk(flameChunk_t* f)
         if (trace.surfaceFlags & 0x10)
             break;
         VectorCopy(trace.endpos, f->baseOrg);
-        f->baseOrgTime += (int)(trace.fraction * (float)(cg.time - f->baseOrgTime));
+        f->baseOrgTime += (int)(trace.fraction * (float)CG_TimeSince(cg.time, f->baseOrgTime));
         vec3_t normal;
         if (!bounceNormal(f, &trace, normal))
             break;
@@ -576,13 +576,15 @@ void CG_AddFlameChunks(void)
     {
         if (f->dead)
             continue;
-        if (cg.time > f->timeEnd || (f->ignitionOnly && cg.time - f->timeStart > f->blueLife))
+        if (cg.time > f->timeEnd ||
+            (f->ignitionOnly && CG_TimeSince(cg.time, f->timeStart) > f->blueLife))
         {
             f->dead = ktrue;
             continue;
         }
         CG_MoveFlameChunk(f);
-        f->lifeFrac = (float)(cg.time - f->timeStart) / (float)(f->timeEnd - f->timeStart);
+        f->lifeFrac =
+            (float)CG_TimeSince(cg.time, f->timeStart) / (float)(f->timeEnd - f->timeStart);
     }
 
     flameChunk_t* next;
@@ -625,7 +627,7 @@ void CG_UpdateFlamethrowerSounds(void)
             info->lastSoundUpdate = cg.time;
         }
         for (flameChunk_t* f = head; f; f = f->nextFlameChunk)
-            if (f->blueLife + 100 < cg.time - f->timeStart)
+            if (f->blueLife + 100 < CG_TimeSince(cg.time, f->timeStart))
                 trap_S_AddLoopingSound(f->org, still, cg_fxMedia.flameSound,
                                        (int)(f->size / 200 * 0.2f * 255), 0);
     }

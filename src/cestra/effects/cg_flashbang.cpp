@@ -78,11 +78,11 @@ static float facingBonus(const vec3_t target, const vec3_t delta, float distance
 
 static int extendedUntil(int until, double added, double cap)
 {
-    int remaining = until - cg.time;
+    int remaining = CG_TimeSince(until, cg.time);
     double total = remaining > 0 ? added + remaining : added;
     if (total > cap)
         total = cap;
-    return cg.time + (int)total;
+    return CG_TimeAfter(cg.time, (int)total);
 }
 
 void VKR_CG_FlashBang(const vec3_t origin, int concussionOnly)
@@ -146,7 +146,7 @@ void VKR_CG_DrawFlashBang(void)
 {
     if (!flashShown())
         return;
-    int remaining = vkrFlash.blindUntil - cg.time;
+    int remaining = CG_TimeSince(vkrFlash.blindUntil, cg.time);
     if (remaining < 1)
         return;
     float color[4] = {1, 1, 1, (float)(remaining < 3000 ? remaining : 3000) / 3000.0f};
@@ -158,7 +158,7 @@ void VKR_CG_UpdateFlashRinging(void)
     vkrFlash.deafness = 0;
     if (!flashShown())
         return;
-    int remaining = vkrFlash.deafUntil - cg.time;
+    int remaining = CG_TimeSince(vkrFlash.deafUntil, cg.time);
     if (remaining < 1)
         return;
     int volume = 255;

@@ -127,7 +127,7 @@ void CG_FragmentBounceSound(localEntity_t* le, trace_t* trace)
 void VKR_CG_FragmentBounceMark(localEntity_t* le, trace_t* trace, int* lastBloodMark)
 {
     if (le->leMarkType == LEMT_BLOOD && !(*lastBloodMark > cg.time) &&
-        !(*lastBloodMark > cg.time - 100))
+        !(*lastBloodMark > (long long)cg.time - 100))
     {
         int radius = 16 + (CG_FxRand() & 31);
         qhandle_t shader = cg_fxLibMedia.bloodDotShaders[CG_FxRand() % 5];
@@ -197,14 +197,15 @@ static void updateFadeWindow(localEntity_t* le)
     if (re.fadeStartTime != 0 && !(re.fadeEndTime < le->endTime))
         return;
     re.fadeEndTime = le->endTime;
-    re.fadeStartTime = le->endTime - (le->endTime - cg.time > 5000 ? 5000 : 1000);
+    re.fadeStartTime =
+        CG_TimeAfter(le->endTime, CG_TimeSince(le->endTime, cg.time) > 5000 ? -5000 : -1000);
 }
 
 static void firstPersonShrink(localEntity_t* le)
 {
     if (!(le->leFlags & LEF_FIRST_PERSON_SCALE))
         return;
-    int r = le->onFireEnd - cg.time;
+    int r = CG_TimeSince(le->onFireEnd, cg.time);
     if (r > 0)
     {
         le->sizeScale = vkrSmokeNewBBox ? 0.75f + 0.00025f * (float)r : 0.6f + 0.0004f * (float)r;
@@ -218,7 +219,7 @@ static void emitSmoke(localEntity_t* le)
 {
     if (!(le->leFlags & LEF_SMOKING) || CG_FxRand() % 5 != 0)
         return;
-    float s = (float)(0.25L * (1 - (kext_t)(cg.time - le->startTime) /
+    float s = (float)(0.25L * (1 - (kext_t)CG_TimeSince(cg.time, le->startTime) /
                                        (kext_t)(le->endTime - le->startTime)));
     refEntity_t flash;
     std::memset(&flash, 0, sizeof(flash));
@@ -297,7 +298,7 @@ void VKR_CG_AddFragment(localEntity_t* le, const vkr_fragmentContext_t* context)
     float alpha = 0;
     if (burning)
     {
-        alpha = (float)(1 - (kext_t)(cg.time - le->onFireStart) /
+        alpha = (float)(1 - (kext_t)CG_TimeSince(cg.time, le->onFireStart) /
                                 (kext_t)(le->onFireEnd - le->onFireStart));
         alpha = alpha < 0 ? 0 : alpha > 1 ? 1 : alpha;
         static const vec3_t still = {0, 0, 0};

@@ -146,7 +146,7 @@ static float lifeFraction(const localEntity_t* le, kext_t t)
 
 static float explosionLightFactor(const localEntity_t* le)
 {
-    kext_t t = (kext_t)(cg.time - le->startTime) / (kext_t)(le->endTime - le->startTime);
+    kext_t t = (kext_t)CG_TimeSince(cg.time, le->startTime) / (kext_t)(le->endTime - le->startTime);
     return t < 0.5L ? 1.0f : (float)(1.0L - (t - 0.5L) * 2);
 }
 
@@ -311,7 +311,7 @@ void CG_AddDebrisElements(localEntity_t* le)
 void CG_AddBloodElements(localEntity_t* le)
 {
     static const int maxPasses = 5;
-    kext_t time = cg.time - cg.frametime;
+    kext_t time = CG_TimeSince(cg.time, cg.frametime); // the frame's start, on the wrapping clock
     for (int pass = 0; pass < maxPasses; pass++)
     {
         vec3_t newOrigin;
@@ -370,14 +370,14 @@ void CG_AddEmitter(localEntity_t* le)
     vec3_t dir;
     VectorScale(le->angles.trBase, 30, dir);
     CG_Particle_OilParticle(cg_fxMedia.oilParticle, le->pos.trBase, dir, 15000, le->ownerNum);
-    le->breakCount = cg.time + 50;
+    le->breakCount = CG_TimeAfter(cg.time, 50);
 }
 
 static void gravityFadeOrigin(localEntity_t* le, kext_t c)
 {
     for (int i = 0; i < 3; i++)
         le->refEntity.origin[i] = (float)(le->pos.trBase[i] + (1 - c) * le->pos.trDelta[i]);
-    kext_t age = cg.time - le->startTime;
+    kext_t age = CG_TimeSince(cg.time, le->startTime);
     le->refEntity.origin[2] += (float)(age * age * le->vkrGravity * -0.0004L);
     if (le->leFlags & LEF_TUMBLE)
         le->refEntity.rotation = (float)(le->angles.trBase[0] + c * le->angles.trDelta[0]);
@@ -466,7 +466,10 @@ void CG_AddLocalEntities(void)
 void CG_ReflectVelocity(localEntity_t* le, trace_t* trace)
 {
     vec3_t velocity;
-    int hitTime = (int)(cg.time - cg.frametime + (kext_t)cg.frametime * trace->fraction);
+    // truncated wide, then on the wrapping clock: a hit just past INT_MAX lies after INT_MIN
+    const long long hit = (long long)((kext_t)CG_TimeSince(cg.time, cg.frametime) +
+                                      (kext_t)cg.frametime * trace->fraction);
+    int hitTime = (int)(unsigned)hit;
     VKR_BG_EvaluateTrajectoryDelta(&le->pos, hitTime, velocity, 1.0f);
     float dot = DotProduct(velocity, trace->plane.normal);
     for (int i = 0; i < 3; i++)

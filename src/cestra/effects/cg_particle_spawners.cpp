@@ -639,7 +639,7 @@ void CG_Particle_Bleed(qhandle_t pshader, const vec3_t start, const vec3_t dir, 
     p->alphavel = 0;
     p->pshader = pshader;
     p->endtime = (float)((double)cg.time + duration);
-    p->startfade = (float)(fleshEntityNum ? cg.time : cg.time + 100);
+    p->startfade = (float)((double)cg.time + (fleshEntityNum ? 0 : 100));
     p->height = p->width = 4;
     p->endheight = p->endwidth = (float)(4 + CG_FxRand() % 3);
     p->type = P_SMOKE;

@@ -114,7 +114,7 @@ static kboolean landmineSmokes(centity_t* ent, kboolean* tint)
         trap_S_StartSound(NULL, ent->currentState.number, SMOKE_CHAN_WEAPON,
                           cg_fxLibMedia.minePrimedSound);
     }
-    if (cg.time - ent->miscTime > 1000)
+    if (CG_TimeSince(cg.time, ent->miscTime) > 1000)
         return kfalse;
     *tint = ent->currentState.otherEntityNum2 == 0;
     return ktrue;
@@ -158,14 +158,16 @@ void CG_PyroSmokeTrail(centity_t* ent, const weaponInfo_t* wi)
     kboolean tint = ent->currentState.teamNum == TEAM_ALLIES;
     if (landmine && !landmineSmokes(ent, &tint))
         return;
-    int firstStep = SMOKE_TRAIL_STEP * ((ent->trailTime + SMOKE_TRAIL_STEP) / SMOKE_TRAIL_STEP);
+    // counted wide: the last step may lie past the end of the int clock
+    long long firstStep =
+        SMOKE_TRAIL_STEP * (((long long)ent->trailTime + SMOKE_TRAIL_STEP) / SMOKE_TRAIL_STEP);
     ent->trailTime = cg.time;
     if (firstStep > cg.time)
         return;
-    int earliest = cg.time - SMOKE_TRAIL_PUFF_LIFE;
+    long long earliest = (long long)cg.time - SMOKE_TRAIL_PUFF_LIFE;
     if (firstStep < earliest)
         firstStep +=
             SMOKE_TRAIL_STEP * ((earliest - firstStep + SMOKE_TRAIL_STEP - 1) / SMOKE_TRAIL_STEP);
-    for (int s = firstStep; s <= cg.time; s += SMOKE_TRAIL_STEP)
-        smokeTrailPuff(ent, s, landmine, tint);
+    for (long long s = firstStep; s <= cg.time; s += SMOKE_TRAIL_STEP)
+        smokeTrailPuff(ent, (int)s, landmine, tint);
 }

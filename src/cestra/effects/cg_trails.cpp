@@ -510,13 +510,14 @@ void CG_RocketTrail(centity_t* ent, const void* wi)
             CG_BubbleTrail(lastPos, origin, 3, 8);
         return;
     }
-    int t = ((startTime + step) / step) * step;
-    if (cg.time - t > step * maxTrailSteps)
-        t = ((cg.time - step * maxTrailSteps) / step) * step;
+    // the steps are counted wide: the last one may lie past the end of the int clock
+    long long t = (((long long)startTime + step) / step) * step;
+    if ((long long)cg.time - t > (long long)step * maxTrailSteps)
+        t = (((long long)cg.time - (long long)step * maxTrailSteps) / step) * step;
     static const vec3_t still = {0, 0, 0};
     for (; t <= cg.time; t += step)
     {
-        BG_EvaluateTrajectory(&es->pos, t, lastPos, kfalse, es->effect2Time);
+        BG_EvaluateTrajectory(&es->pos, (int)t, lastPos, kfalse, es->effect2Time);
         float r = (float)(CG_FxRand() & 0x7fff) * (1.0f / 32767);
         kboolean blackSmoke = ktrue;
         switch (es->eType)

@@ -30,7 +30,7 @@ void CG_ApplyCameraShakeToVec(vec3_t origin)
 {
     if (cg.cameraShakeTime < cg.time || !(cg.cameraShakeLength > 0))
         return; // over, or a shake of no length
-    const float x = (float)(cg.cameraShakeTime - cg.time) / cg.cameraShakeLength;
+    const float x = (float)CG_TimeSince(cg.cameraShakeTime, cg.time) / cg.cameraShakeLength;
     const float phase = cg.cameraShakePhase;
     const float s = cg.cameraShakeScale;
     const float pi = (float)M_PI;

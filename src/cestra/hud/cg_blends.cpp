@@ -51,7 +51,7 @@ void drawZoomBlackIn(void)
     if (cg.weaponSelect < 0 || cg.weaponSelect > 63 || weaponDef[cg.weaponSelect].scoped == 0 ||
         cg.renderingThirdPerson)
         return;
-    int t = cg.time - cg.zoomTime;
+    int t = CG_TimeSince(cg.time, cg.zoomTime);
     if (t > 399)
         return;
     vec4_t black = {0, 0, 0, 1.0f - 0.0025f * (float)t};
@@ -150,7 +150,7 @@ void drawFire(void)
     }
     if (a > 1)
         a = 1;
-    float fadeIn = (float)(cg.time - cg.v_noFireTime) * 0.001f;
+    float fadeIn = (float)CG_TimeSince(cg.time, cg.v_noFireTime) * 0.001f;
     if (fadeIn >= 0 && fadeIn < 1)
         a = fadeIn;
     float flicker = 0.5f + 0.5f * std::sin((float)((cg.time / 10) % 1000) * 0.001f);
@@ -170,7 +170,7 @@ void drawDamageTint(void)
 {
     if (!cg.snap || cg.v_dmg_time <= cg.time)
         return;
-    float r = std::fabs((float)(cg.v_dmg_time - cg.time) * cg.v_dmg_pitch * 0.002f);
+    float r = std::fabs((float)CG_TimeSince(cg.v_dmg_time, cg.time) * cg.v_dmg_pitch * 0.002f);
     if (r > 5)
         r = 5;
     r *= 0.14f * clamp01(cg_bloodFlash.value);
@@ -187,13 +187,13 @@ bool playerCanHearBody(void)
 
 void beatHeart(void)
 {
-    int remaining = cg.vkrHeartbeatUntil - cg.time;
+    int remaining = CG_TimeSince(cg.vkrHeartbeatUntil, cg.time);
     if (!playerCanHearBody() || remaining < 1 || !cg.snap || cg.snap->ps.stats[STAT_HEALTH] < 1 ||
         cg.vkrHeartbeatNext >= cg.time)
         return;
     trap_S_StartSound(NULL, cg.clientNum, kChanLocal, cgHudMedia.vkrHeartbeat);
     int interval = remaining > 6000 ? 600 : 600 + (6000 - remaining) / 15;
-    cg.vkrHeartbeatNext = cg.time + interval;
+    cg.vkrHeartbeatNext = CG_TimeAfter(cg.time, interval);
 }
 
 void breatheWhileAiming(void)
@@ -202,7 +202,7 @@ void breatheWhileAiming(void)
     if (!(ps->stats[kStatAimingFlags] & kAimingBit) || ps->weapon < 0 || ps->weapon > 63 ||
         !(weaponDef[ps->weapon].scoped > 0))
         return;
-    if (cg.vkrAdsBreathTime + 2000 >= cg.time)
+    if ((long long)cg.vkrAdsBreathTime + 2000 >= cg.time)
         return;
     float s = (float)ps->stats[kStatAimTime] * 0.001f;
     int base;

@@ -210,7 +210,7 @@ void drawScannerContacts(float c, float radius, int viewerTeam, int self)
         for (int i = 0; i < MAX_CLIENTS; i++)
         {
             int when = cg.vkrRadarTimes[t][i];
-            if (i == self || !when || cg.time - when > timeout)
+            if (i == self || !when || CG_TimeSince(cg.time, when) > timeout)
                 continue;
             if (!cgs.clientinfo[i].infoValid || cgs.clientinfo[i].team != team)
                 continue;

@@ -391,7 +391,7 @@ float lastShotAlpha(void)
 {
     if (cg.lastFiredWeapon != kMortar || cg.mortarImpactTime < -1)
         return -1;
-    int t = cg.time - cg.predictedPlayerEntity.muzzleFlashTime - 5000;
+    int t = CG_TimeSince(cg.time, cg.predictedPlayerEntity.muzzleFlashTime) - 5000;
     if (t > 2999)
         return -1;
     return t >= 1 ? 1 - t / 3000.0f : 1;
@@ -414,7 +414,7 @@ void drawArtilleryRequests(kext_t heading, kext_t left)
     bool leftArrow = false, rightArrow = false;
     for (int i = 0; i < MAX_CLIENTS; i++)
     {
-        int age = cg.time - cg.artilleryRequestTime[i];
+        int age = CG_TimeSince(cg.time, cg.artilleryRequestTime[i]);
         if (age > kArtilleryShownMs)
             continue;
         kext_t r = norm360(360 - (requestYaw(cg.artilleryRequestPos[i]) - 90));

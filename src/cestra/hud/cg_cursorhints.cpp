@@ -86,7 +86,8 @@ void CG_DrawPlayerWeaponIcon(rectDef_t* rect, kboolean drawHighlighted, int alig
                              const vec4_t refcolor)
 {
     (void)drawHighlighted, (void)align;
-    if (cg.time - cg.weaponSelectTime > 1500 || cg.weaponSelect < 0 || cg.weaponSelect > 54)
+    if (CG_TimeSince(cg.time, cg.weaponSelectTime) > 1500 || cg.weaponSelect < 0 ||
+        cg.weaponSelect > 54)
         return;
     const char* name = CG_WeaponDeployShortName(cg.weaponSelect);
     const vec4_t colour = {refcolor[0], refcolor[1], refcolor[2], 1};

@@ -121,7 +121,7 @@ void CG_PrintableText(const char* in, char* out, int size)
 void CG_AddLagometerFrameInfo(void)
 {
     lagometer.frameSamples[lagometer.frameCount & (LAG_SAMPLES - 1)] =
-        cg.time - cg.latestSnapshotTime;
+        CG_TimeSince(cg.time, cg.latestSnapshotTime);
     lagometer.frameCount++;
 }
 
@@ -213,7 +213,7 @@ void CG_DrawStatsDebug(void)
     int i = statsDebugPos;
     do
     {
-        int age = cg.time - statsDebugTime[i];
+        int age = CG_TimeSince(cg.time, statsDebugTime[i]);
         if (age >= STATS_DEBUG_LIFE)
             break;
         float fade = age <= STATS_DEBUG_FADE ? 1.0f

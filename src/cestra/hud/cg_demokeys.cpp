@@ -81,7 +81,7 @@ void setCvarValue(const char* name, float value)
 void setTimescale(float value)
 {
     setCvarValue("timescale", value);
-    cgInput.timescaleUpdate = cg.time + (int)(value * 1000);
+    cgInput.timescaleUpdate = CG_TimeAfter(cg.time, (int)(value * 1000));
 }
 
 void timescaleUp(float step)
@@ -151,7 +151,7 @@ void releaseKey(int key)
     case KEY_KP_5:
     case KEY_KP_INS:
         trap_Cvar_Set("timescale", "1");
-        cgInput.timescaleUpdate = cg.time + 1000;
+        cgInput.timescaleUpdate = CG_TimeAfter(cg.time, 1000);
         break;
     case KEY_BACKSPACE:
         if (cgInput.demohelpWindow == 2)

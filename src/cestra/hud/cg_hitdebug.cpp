@@ -165,7 +165,7 @@ void CG_VKRHitDebugDraw(void)
             hitDebugSample_t* sample = &cgHitDebug.samples[layer][client];
             if (!sample->valid)
                 continue;
-            int age = cg.time - sample->received;
+            int age = CG_TimeSince(cg.time, sample->received);
             if (age < -HIT_DEBUG_FUTURE || age > VKR_HIT_DEBUG_LIFETIME)
             {
                 sample->valid = 0;

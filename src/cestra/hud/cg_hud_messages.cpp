@@ -118,7 +118,8 @@ kboolean CG_DrawFollow(void)
 static void refreshBindings(void)
 {
     cg_messages_t* m = &cgMessages;
-    if (m->bindingsRead && cg.time >= m->bindingsReadTime && cg.time - m->bindingsReadTime < 1000)
+    if (m->bindingsRead && cg.time >= m->bindingsReadTime &&
+        CG_TimeSince(cg.time, m->bindingsReadTime) < 1000)
         return;
     if (!CG_DisplayContextReady())
         return;
@@ -196,7 +197,7 @@ void CG_DrawTeamInfo(void)
                                                               : CG_TEAMCHAT_LINES;
     int life = cg_teamChatTime.integer > 0 ? cg_teamChatTime.integer : 1;
     // the oldest line still shown ages out, one line per frame
-    if (cg.time - m.teamChatMsgTimes[m.teamLastChatPos % lines] > life)
+    if (CG_TimeSince(cg.time, m.teamChatMsgTimes[m.teamLastChatPos % lines]) > life)
         m.teamLastChatPos++;
     if (m.teamChatPos - m.teamLastChatPos > lines)
         m.teamLastChatPos = m.teamChatPos - lines;
@@ -204,7 +205,7 @@ void CG_DrawTeamInfo(void)
     for (int i = m.teamChatPos - 1; i >= m.teamLastChatPos; i--)
     {
         int slot = i % lines;
-        float alpha = 1 - (float)(cg.time - m.teamChatMsgTimes[slot]) / life;
+        float alpha = 1 - (float)CG_TimeSince(cg.time, m.teamChatMsgTimes[slot]) / life;
         alpha = alpha < 0 ? 0 : (alpha > 1 ? 1 : alpha);
         float bar[4] = {0, 0, 0, 0.6f * alpha};
         float text[4] = {1, 1, 1, alpha};
@@ -218,7 +219,7 @@ void CG_DrawTeamInfo(void)
 
 void CG_DrawTimedMenus(void)
 {
-    if (cgMessages.voiceTime && cg.time - cgMessages.voiceTime > 2500)
+    if (cgMessages.voiceTime && CG_TimeSince(cg.time, cgMessages.voiceTime) > 2500)
     {
         Menus_CloseByName("voiceMenu");
         trap_Cvar_Set("cl_conXOffset", "0");

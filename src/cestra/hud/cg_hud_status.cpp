@@ -207,7 +207,7 @@ void drawBottomRight(float baseY)
     rectDef_t weaponRect = {770, baseY, 60, 32};
     CG_DrawPlayerWeaponIcon(&weaponRect, ktrue, 2, kStatusWhite);
     CG_DrawPlayerWeaponBar(&weaponRect, ktrue, 2, kStatusWhite);
-    if (cg.time - cg.weaponSelectTime > kWeaponSwitchQuietMs)
+    if (CG_TimeSince(cg.time, cg.weaponSelectTime) > kWeaponSwitchQuietMs)
     {
         drawAmmunition(baseY, ammoWeapon());
         drawFireMode(baseY);

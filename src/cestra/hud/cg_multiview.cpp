@@ -122,9 +122,10 @@ void CG_mvUpdateClientInfo(int pID)
         if (ci->weaponState != ci->weaponState_last)
         {
             ci->weaponState_last = ci->weaponState;
-            ci->grenadeTimeStart = (ci->weaponState == 2 && grenade) ? cg.time + 4000 : 0;
+            ci->grenadeTimeStart =
+                (ci->weaponState == 2 && grenade) ? CG_TimeAfter(cg.time, 4000) : 0;
         }
-        int left = ci->grenadeTimeStart - cg.time;
+        int left = CG_TimeSince(ci->grenadeTimeStart, cg.time);
         ci->grenadeTimeLeft = (ci->weaponState == 2 && grenade && left > 0) ? left : 0;
     }
     else

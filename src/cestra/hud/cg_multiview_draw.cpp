@@ -279,7 +279,7 @@ bool mvReadCursor(void)
         return false;
     cgs.cursorX = x;
     cgs.cursorY = y;
-    cgInput.cursorUpdate = cg.time + 5000;
+    cgInput.cursorUpdate = CG_TimeAfter(cg.time, 5000);
     return true;
 }
 

@@ -213,7 +213,7 @@ void drawClientName(int clientNum, float distance, const float* colour)
         return;
     if (!cg_drawCrosshairNames.integer)
         return;
-    if (sameTeam || cg.time - cg.vkrCrosshairTargetTime > 1500)
+    if (sameTeam || CG_TimeSince(cg.time, cg.vkrCrosshairTargetTime) > 1500)
         drawNameLine(clientNum, sameTeam, colour);
 }
 } // namespace

@@ -57,8 +57,8 @@ bool entryLives(int slot, int client, int limit)
 {
     int when = cg.vkrRadarTimes[slot][client];
     const clientInfo_t* ci = &cgs.clientinfo[client];
-    return (when == 0 || cg.time - when <= limit) && client != cg.clientNum && ci->infoValid &&
-           ci->team == slot + 1;
+    return (when == 0 || CG_TimeSince(cg.time, when) <= limit) && client != cg.clientNum &&
+           ci->infoValid && ci->team == slot + 1;
 }
 
 void storeReports(const entityState_t* es, int slot, int team, int packetTime)
@@ -163,7 +163,7 @@ void scannerRecord(const entityState_t* es, int slot)
         for (int i = 0; i < MAX_CLIENTS; i++)
         {
             int when = cg.vkrRadarTimes[s][i];
-            if ((when && cg.time - when > kRadarFresh) || i == cg.clientNum ||
+            if ((when && CG_TimeSince(cg.time, when) > kRadarFresh) || i == cg.clientNum ||
                 (cg_entities[i].currentState.eFlags & CG_EF_DEAD))
             {
                 clearRadarEntry(s, i);

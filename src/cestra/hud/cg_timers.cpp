@@ -119,7 +119,7 @@ void CG_DrawLevelShotFade(void)
 {
     if (!cg.snap || cg.snap->ps.persistant[PERS_TEAM] != TEAM_SPECTATOR)
         return;
-    int t = cg.time - cg.levelshotFadeStart;
+    int t = CG_TimeSince(cg.time, cg.levelshotFadeStart);
     if (t > 2000)
         return;
     float a = 1.0f - 0.0005f * (float)t;

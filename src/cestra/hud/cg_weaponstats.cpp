@@ -59,7 +59,7 @@ void abandon(void)
 
 void sendQueued(void)
 {
-    if (statsReply.pending && cg.time - statsReply.time > kReplyTimeout)
+    if (statsReply.pending && CG_TimeSince(cg.time, statsReply.time) > kReplyTimeout)
     {
         int client = statsReply.client;
         statsReply.pending = 0;
@@ -67,7 +67,7 @@ void sendQueued(void)
     }
     if (queuedClient < 0 || cg.time < cgWindows.statsRequestTime)
         return;
-    cgWindows.statsRequestTime = cg.time + kRequestSpacing;
+    cgWindows.statsRequestTime = CG_TimeAfter(cg.time, kRequestSpacing);
     int client = queuedClient;
     statsReply.pending = 0;
     queuedClient = -1;
@@ -169,7 +169,7 @@ void CG_VKRWeaponStatsRequest(int clientNum)
         statsReply.pending = 0;
     queuedClient = clientNum;
     if (!statsWindowOpen() && statsCacheValid && statsCache.client == clientNum &&
-        cg.time - statsCache.time <= kCacheLife &&
+        CG_TimeSince(cg.time, statsCache.time) <= kCacheLife &&
         !std::strcmp(statsCacheConfig, playerConfig(clientNum)))
         CG_VKRWeaponStatsWindow();
     sendQueued();
@@ -187,7 +187,8 @@ void CG_VKRWeaponStatsRequest(int clientNum)
 
 void CG_VKRWeaponStatsParse(void)
 {
-    if (!statsReply.pending || !cgWindows.showStats || cg.time - statsReply.time > kReplyTimeout)
+    if (!statsReply.pending || !cgWindows.showStats ||
+        CG_TimeSince(cg.time, statsReply.time) > kReplyTimeout)
         return;
     int rowArgs = trap_Argc() - kHeaderArgs;
     int header[kHeaderArgs] = {0};

@@ -232,7 +232,7 @@ void CG_CommandMap_DrawHighlightText(void)
 
 kboolean CG_AutomapSlideLeft(float* left)
 {
-    int elapsed = cg.time - cgs.autoMapExpandTime;
+    int elapsed = CG_TimeSince(cg.time, cgs.autoMapExpandTime);
     if (cgs.autoMapExpanded)
     {
         *left = elapsed < kAutomapSlideMs ? 650 - 382.0f * elapsed / kAutomapSlideMs : 268;

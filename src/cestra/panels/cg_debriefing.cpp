@@ -102,7 +102,7 @@ void startDebriefing(void)
 // one request a second, the missing replies first in a fixed order, then the scores
 void sendDueRequest(void)
 {
-    if (cgDebrief.dbLastRequestTime && cg.time - cgDebrief.dbLastRequestTime < 1000)
+    if (cgDebrief.dbLastRequestTime && CG_TimeSince(cg.time, cgDebrief.dbLastRequestTime) < 1000)
         return;
     cgDebrief.dbLastRequestTime = cg.time;
     if (!cgDebrief.dbPlayerKillsDeathsRecieved)
@@ -111,7 +111,8 @@ void sendDueRequest(void)
         trap_SendClientCommand("imwa");
     else if (!cgDebrief.dbWeaponStatsRecieved)
         trap_SendClientCommand(va("imws %i", cgDebrief.dbSelectedClient));
-    else if (!cgDebrief.dbLastScoreRequest || cg.time - cgDebrief.dbLastScoreRequest > 1000)
+    else if (!cgDebrief.dbLastScoreRequest ||
+             CG_TimeSince(cg.time, cgDebrief.dbLastScoreRequest) > 1000)
     {
         cgDebrief.dbLastScoreRequest = cg.time;
         trap_SendClientCommand("score");

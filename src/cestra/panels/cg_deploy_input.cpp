@@ -82,7 +82,7 @@ void CG_LimboPanel_RequestObjective(void)
 void CG_LimboPanel_ObjectivePacing(void)
 {
     if (cgs.ccRequestedObjective == -1 ||
-        cg.time - cgs.ccLastObjectiveRequestTime <= kObjectiveRepeatMsec)
+        CG_TimeSince(cg.time, cgs.ccLastObjectiveRequestTime) <= kObjectiveRepeatMsec)
         return;
     bool cameraActive = cgs.ccCurrentCamObjective != -1 || cgs.ccPortalEnt != -1;
     if (inputSpectatorSelected())

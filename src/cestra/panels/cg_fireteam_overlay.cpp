@@ -128,7 +128,7 @@ memberStatus statusOf(int client, int leader)
 {
     memberStatus s = {};
     const vkr_fireteamInfo_t* rec = CG_VKRFireteamInfo(client);
-    int age = cg.time - rec->time;
+    int age = CG_TimeSince(cg.time, rec->time);
     s.known = rec->valid && rec->leader == leader && age >= 0 && age <= kStatusMaxAgeMs;
     if (s.known)
     {

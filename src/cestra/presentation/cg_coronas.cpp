@@ -254,7 +254,7 @@ void CG_Corona(centity_t* cent)
     }
     if (visible)
         cent->vkrCoronaLastVisible = cg.time;
-    int hiddenFor = cg.time - cent->vkrCoronaLastVisible;
+    int hiddenFor = CG_TimeSince(cg.time, cent->vkrCoronaLastVisible);
     if (hiddenFor > kHiddenLimit)
     {
         cent->miscTime = cg.time;
@@ -282,7 +282,7 @@ void CG_Corona(centity_t* cent)
         fade = 1 - 0.002f * (float)hiddenFor;
     else
     {
-        int shown = cg.time - cent->miscTime;
+        int shown = CG_TimeSince(cg.time, cent->miscTime);
         fade = shown < 50 ? 0.02f * (float)shown : 1;
     }
     float strength = fade * (sun ? 1 : nearScale) * (vertical < 1 ? vertical : 1) *

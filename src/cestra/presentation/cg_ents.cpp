@@ -102,7 +102,7 @@ void frameAnimation(centity_t* cent, refEntity_t* ent, bool holdAndUntil)
     }
     ent->backlerp = lf->frameTime == lf->oldFrameTime
                         ? 0.0f
-                        : 1.0f - (float)(cg.time - lf->oldFrameTime) /
+                        : 1.0f - (float)CG_TimeSince(cg.time, lf->oldFrameTime) /
                                      (float)(lf->frameTime - lf->oldFrameTime);
     ent->frame = offsetFrame(lf->frame, es->frame, end, count);
     ent->oldframe = offsetFrame(lf->oldFrame, es->frame, end, count);

@@ -109,7 +109,7 @@ void CG_RailBeam(centity_t* cent)
 void CG_SmokePuffer(centity_t* cent)
 {
     const entityState_t* es = &cent->currentState;
-    const bool puff = cg.time - cent->highlightTime > es->constantLight;
+    const bool puff = CG_TimeSince(cg.time, cent->highlightTime) > es->constantLight;
     cent->lastTrailTime = cg.time;
     if (!puff)
         return;

@@ -165,7 +165,7 @@ void CG_TrapEntity(centity_t* cent)
         {
             lf->animation = trapAnimation(es->frame);
             if (lf->animation)
-                lf->animationTime = cg.time + lf->animation->initialLerp;
+                lf->animationTime = CG_TimeAfter(cg.time, lf->animation->initialLerp);
         }
         lf->oldFrame = lf->frame = lf->animation ? lf->animation->firstFrame : 0;
     }
@@ -176,7 +176,7 @@ void CG_TrapEntity(centity_t* cent)
         {
             lf->animation = trapAnimation(es->frame);
             if (lf->animation)
-                lf->animationTime = lf->frameTime + lf->animation->initialLerp;
+                lf->animationTime = CG_TimeAfter(lf->frameTime, lf->animation->initialLerp);
         }
     }
     CG_RunLerpFrame(cent, nullptr, lf, 0, 1.0f);

@@ -134,7 +134,7 @@ void emitter(centity_t* cent)
     localEntity_t* le = CG_AllocLocalEntity();
     le->leType = LE_EMITTER;
     le->startTime = cg.time;
-    le->endTime = cg.time + 20000;
+    le->endTime = CG_TimeAfter(cg.time, 20000);
     le->lifeRate = 1.0f / 20000;
     le->pos.trType = TR_STATIONARY;
     VectorCopy(es->origin, le->pos.trBase);

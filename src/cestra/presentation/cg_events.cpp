@@ -145,7 +145,7 @@ void stepEvent(int clientNum, int event)
         (cg.snap && (cg.snap->ps.pm_flags & 0x1000)))
         return;
     float old = 0;
-    int delta = cg.time - cg.stepTime;
+    int delta = CG_TimeSince(cg.time, cg.stepTime);
     if (delta < 200)
         old = cg.stepChange * (200 - delta) * 0.005f;
     float change = old + 4 * (event - 11);
@@ -339,7 +339,7 @@ void CG_StartFootStepSound(entityState_t* es, sfxHandle_t sfx)
 void CG_PainEvent(centity_t* cent, int health, kboolean crouching)
 {
     (void)crouching;
-    if (cg.time - cent->pe.painTime < 500)
+    if (CG_TimeSince(cg.time, cent->pe.painTime) < 500)
         return;
     const char* name = health < 25   ? "*pain25_1.wav"
                        : health < 50 ? "*pain50_1.wav"
@@ -440,7 +440,7 @@ bool movementEvent(centity_t* cent, int event, int clientNum, int volume)
         debugPrint("EV_WATER_UNDER\n");
         playAt(cent, CG_CHAN_AUTO, media("sound/player/water_un.wav"), volume);
         if (isLocal(clientNum))
-            cg.waterundertime = cg.time + 12000;
+            cg.waterundertime = CG_TimeAfter(cg.time, 12000);
         return true;
     case EV_WATER_CLEAR:
         debugPrint("EV_WATER_CLEAR\n");

@@ -197,7 +197,7 @@ localEntity_t* newFragment(const vec3_t origin, qhandle_t hModel, qhandle_t shad
     le->leFlags = LEF_TUMBLE;
     le->startTime = cg.time;
     le->endTime = endTime;
-    le->lifeRate = endTime > cg.time ? 1.0f / (float)(endTime - cg.time) : 0.0f;
+    le->lifeRate = endTime > cg.time ? 1.0f / (float)CG_TimeSince(endTime, cg.time) : 0.0f;
     refEntity_t* re = &le->refEntity;
     re->hModel = hModel;
     re->customShader = shader;
@@ -306,7 +306,8 @@ void CG_Explodef(vec3_t origin, vec3_t dir, int mass, int type, qhandle_t sound,
         spawned += recycled;
         for (int n = recycled; n < counts[c]; n++, spawned++)
         {
-            int end = cg.time + 5000 + (int)(CG_FxRandom() * 5000) + lifetimeOffset(type, c, false);
+            int end = CG_TimeAfter(cg.time, 5000 + (int)(CG_FxRandom() * 5000) +
+                                                lifetimeOffset(type, c, false));
             localEntity_t* le = newFragment(origin, hModel, shader, end, type == kGlass ? 0 : 4000);
             le->sizeScale = scale;
             if (total <= 5 || spawned < kMaxSounded)
@@ -346,7 +347,8 @@ void CG_RubbleFx(vec3_t origin, vec3_t dir, int mass, int type, sfxHandle_t soun
         sounded = sounded + soundedRecycled < kMaxSounded ? sounded + soundedRecycled : kMaxSounded;
         for (int n = recycled; n < counts[c]; n++)
         {
-            int end = cg.time + 5000 + (int)(CG_FxRandom() * 5000) + lifetimeOffset(type, c, true);
+            int end = CG_TimeAfter(cg.time, 5000 + (int)(CG_FxRandom() * 5000) +
+                                                lifetimeOffset(type, c, true));
             localEntity_t* le = newFragment(origin, hModel, shader, end, type == kGlass ? 0 : 4000);
             le->sizeScale = scale * sizescale;
             if (total <= 5 || ((n & 7) == 0 && sounded < kMaxSounded))
@@ -440,7 +442,7 @@ void CG_Effect(centity_t* cent, vec3_t origin, vec3_t dir)
     }
     if (bits & 16)
     {
-        int end = cg.time + 5000 + (int)(CG_FxRandom() * 3000);
+        int end = CG_TimeAfter(cg.time, 5000 + (int)(CG_FxRandom() * 3000));
         localEntity_t* le = newFragment(origin, cgExplosionMedia.gibIntestine, 0, end, 4000);
         le->pos.trType = TR_GRAVITY;
         VectorScale(up, 201, le->pos.trDelta);
@@ -478,11 +480,12 @@ void CG_Shard(centity_t* cent, vec3_t origin, vec3_t dir)
             hModel = rubble[CG_FxRand() % 3];
         else if (material == 999)
             hModel = pairs[1][CG_FxRand() & 1];
-        int end = cg.time + 5000 + (int)(CG_FxRandom() * 5000);
+        int end = CG_TimeAfter(cg.time, 5000 + (int)(CG_FxRandom() * 5000));
         int fade = 1000;
         if (material == 999 && n == 0)
         {
-            end = cg.time + 100; // the first of a flying burst lives briefly, fading at once
+            end = CG_TimeAfter(cg.time,
+                               100); // the first of a flying burst lives briefly, fading at once
             fade = 100;
         }
         localEntity_t* le = newFragment(origin, hModel, 0, end, fade);
@@ -498,7 +501,7 @@ void CG_Shard(centity_t* cent, vec3_t origin, vec3_t dir)
 void CG_ShardJunk(centity_t* cent, vec3_t origin, vec3_t dir)
 {
     (void)cent;
-    int end = cg.time + 5000 + (int)(CG_FxRandom() * 5000);
+    int end = CG_TimeAfter(cg.time, 5000 + (int)(CG_FxRandom() * 5000));
     localEntity_t* le =
         newFragment(origin, cgExplosionMedia.shardJunk[CG_FxRand() % 5], 0, end, 1000);
     le->bounceFactor = 0.4f;
@@ -514,7 +517,7 @@ void CG_Debris(centity_t* cent, vec3_t origin, vec3_t velocity)
 {
     int index = cent->currentState.modelindex;
     qhandle_t hModel = (index > 0 && index < CG_MAX_INLINE) ? cgs.inlineDrawModel[index] : 0;
-    int end = cg.time + 5000 + (int)(CG_FxRandom() * 5000);
+    int end = CG_TimeAfter(cg.time, 5000 + (int)(CG_FxRandom() * 5000));
     localEntity_t* le = newFragment(origin, hModel, 0, end, 1000);
     le->leFlags = LEF_TUMBLE | LEF_TUMBLE_SLOW;
     le->breakCount = 1;

@@ -266,7 +266,7 @@ void CG_AddRefEntityWithPowerups(refEntity_t* ent, int powerups, int team, entit
         float a = (float)((long long)cg.time - start) / 1500.0f; // a start at an int's end
         if (a > 1)
         {
-            a = (float)(end - cg.time) / 1500.0f;
+            a = (float)((long long)end - cg.time) / 1500.0f;
             a = a < 1 ? a : 1;
         }
         int alpha = (int)((a > 0 ? a : 0) * 255);
@@ -300,14 +300,14 @@ void CG_DrawMineMarkerFlag(centity_t* cent, refEntity_t* ent, const int* models)
         int guard = 0;
         while (cg.time >= lf->frameTime && guard++ < 4096)
         {
-            lf->frameTime += msec;
+            lf->frameTime = CG_TimeAfter(lf->frameTime, msec);
             lf->frame = lf->frame + 1 > frames - 1 ? 0 : lf->frame + 1;
         }
     }
     ent->backlerp = lf->frameTime == lf->oldFrameTime
                         ? 0.0f
-                        : 1.0f - (float)(cg.time - lf->oldFrameTime) /
-                                     (float)(lf->frameTime - lf->oldFrameTime);
+                        : 1.0f - (float)CG_TimeSince(cg.time, lf->oldFrameTime) /
+                                     (float)CG_TimeSince(lf->frameTime, lf->oldFrameTime);
     // the server's frame offset is added wide and the sum held to the int range
     auto offset = [es, frames](int frame)
     {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bg_weapon_anims.h"
+#include "cg_effects.h"
 #include "cg_hud.h"
 #include "cg_limbohead.h"
 #include "cg_syscalls.h"
@@ -32,7 +33,7 @@ bool switchHudHead(bg_character_t* ch, lerpFrame_t* lf, int newAnimation)
         return false;
     lf->animationNumber = newAnimation;
     lf->animation = anim;
-    lf->animationTime = lf->frameTime + anim->initialLerp;
+    lf->animationTime = CG_TimeAfter(lf->frameTime, anim->initialLerp);
     return true;
 }
 
@@ -58,16 +59,16 @@ void stepMenuFrames(lerpFrame_t* lf)
         for (int guard = 0; cg.time >= lf->frameTime && guard < 10000; guard++)
         {
             lf->frame++;
-            const int next = (int)((float)lf->frameTime + step);
-            lf->frameTime = next > lf->frameTime ? next : lf->frameTime + 1;
+            const int next = CG_TimeFromReal((float)lf->frameTime + step); // INT_MIN past the end
+            lf->frameTime = next > lf->frameTime ? next : CG_TimeAfter(lf->frameTime, 1);
             if (lf->frame >= anim->firstFrame + anim->numFrames)
                 lf->frame = anim->firstFrame;
         }
     }
-    lf->backlerp =
-        lf->frameTime == lf->oldFrameTime
-            ? 0
-            : 1 - (float)(cg.time - lf->oldFrameTime) / (float)(lf->frameTime - lf->oldFrameTime);
+    lf->backlerp = lf->frameTime == lf->oldFrameTime
+                       ? 0
+                       : 1 - (float)CG_TimeSince(cg.time, lf->oldFrameTime) /
+                                 (float)(lf->frameTime - lf->oldFrameTime);
 }
 
 float wrap180(double angle)
@@ -149,10 +150,10 @@ void CG_RunHudHeadLerpFrame(bg_character_t* ch, lerpFrame_t* lf, int newAnimatio
         lf->frameTime = cg.time;
     if (lf->oldFrameTime > cg.time)
         lf->oldFrameTime = cg.time;
-    lf->backlerp =
-        lf->frameTime == lf->oldFrameTime
-            ? 0
-            : 1 - (float)(cg.time - lf->oldFrameTime) / (float)(lf->frameTime - lf->oldFrameTime);
+    lf->backlerp = lf->frameTime == lf->oldFrameTime
+                       ? 0
+                       : 1 - (float)CG_TimeSince(cg.time, lf->oldFrameTime) /
+                                 (float)(lf->frameTime - lf->oldFrameTime);
 }
 
 void CG_HudHeadAnimation(bg_character_t* ch, lerpFrame_t* lf, int* oldframe, int* frame,
@@ -225,7 +226,7 @@ void CG_MenuSetAnimation(playerInfo_t* pi, const char* legsAnim, const char* tor
             part->oldFrame = part->frame;
             part->oldFrameModel = part->frameModel;
             part->frame = part->animation->firstFrame;
-            part->frameTime += 200;
+            part->frameTime = CG_TimeAfter(part->frameTime, 200);
         }
     }
     if (force || clearpending)

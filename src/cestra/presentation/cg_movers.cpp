@@ -299,7 +299,7 @@ void smokeByFlags(centity_t* cent)
     int flags = cent->currentState.eFlags;
     if ((flags & kSmokeDark) && (flags & kSmokeLight))
     {
-        if (cg.time - cent->overheatTime > 3000)
+        if (CG_TimeSince(cg.time, cent->overheatTime) > 3000)
             cent->overheatTime = cg.time;
         if (CG_FxRand() % 3)
             return;
@@ -307,7 +307,7 @@ void smokeByFlags(centity_t* cent)
         VectorCopy(cent->lerpOrigin, muzzle);
         CG_CalcMuzzlePoint(cent->currentState.number, muzzle);
         muzzle[2] -= 42;
-        float alpha = (1 - (float)(cg.time - cent->overheatTime) / 3000.0f) * 0.25f;
+        float alpha = (1 - (float)CG_TimeSince(cg.time, cent->overheatTime) / 3000.0f) * 0.25f;
         CG_ParticleImpactSmokePuffExtended(cgs.media.smokeParticleShader, muzzle, 1000, 8, 20, 30,
                                            alpha, 8);
         return;
@@ -316,7 +316,7 @@ void smokeByFlags(centity_t* cent)
     if (!light && !(flags & kSmokeDark))
         return;
     int every = light ? 100 : 75;
-    if (cg.time - cent->lastTrailTime < every)
+    if (CG_TimeSince(cg.time, cent->lastTrailTime) < every)
         return;
     cent->lastTrailTime = cg.time;
     vec3_t wind;
@@ -329,7 +329,7 @@ void smokeByFlags(centity_t* cent)
     float radius = light ? 15 + 10 * CG_FxRandom() : 40 + 70 * CG_FxRandom();
     int duration = light ? 1500 + CG_FxRand() % 500 : 2800 + CG_FxRand() % 4000;
     CG_SmokePuff(cent->lerpOrigin, wind, radius, grey, grey, grey, light ? 0.4f : 1.0f,
-                 (float)duration, cg.time, light ? cg.time + 500 : 0, 0,
+                 (float)duration, cg.time, light ? CG_TimeAfter(cg.time, 500) : 0, 0,
                  cg_fxMedia.smokePuffShader);
 }
 
@@ -347,7 +347,7 @@ void CG_AddLightstyle(centity_t* cent)
     int length = (int)std::strlen(cent->dl_stylestring);
     if (!length)
         return;
-    int elapsed = cg.time - cent->dl_time;
+    int elapsed = CG_TimeSince(cg.time, cent->dl_time);
     if (elapsed > 200)
     {
         cent->dl_frame = cent->dl_oldframe = 0;

@@ -481,7 +481,8 @@ void stepHead(centity_t* cent, bg_character_t* character, refEntity_t* head, boo
     int anim = kHeadIdle;
     if (cent->pe.weaponFireTime > 500)
         anim = kHeadAttack;
-    else if (cent->pe.lastFiredWeaponTime && cg.time - cent->pe.lastFiredWeaponTime < 500)
+    else if (cent->pe.lastFiredWeaponTime &&
+             CG_TimeSince(cg.time, cent->pe.lastFiredWeaponTime) < 500)
         anim = kHeadAttackEnd;
     lerpFrame_t* lf = &cent->pe.head;
     CG_RunHudHeadLerpFrame(character, lf, anim, 1.0f);

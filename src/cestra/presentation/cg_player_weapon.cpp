@@ -140,7 +140,7 @@ bool firstPersonFrames(const weaponCall_t& c, refEntity_t* gun)
     {
         // the bolt is worked: the weapon dips once over the cycle, timed from the last frame
         // before the bolt frames
-        float t = (float)(cg.time - cg.weaponAnimationTime) * 0.01f / 14;
+        float t = (float)CG_TimeSince(cg.time, cg.weaponAnimationTime) * 0.01f / 14;
         float dip = -12.5f * (1 - std::cos(2 * (float)M_PI * t));
         VectorMA(gun->origin, dip, cg.refdef.viewaxis[2], gun->origin);
     }
@@ -520,8 +520,8 @@ void gunSmoke(const weaponCall_t& c, const refEntity_t* flash)
 {
     if (c.localOutsideFp)
         return;
-    const int hot = cg.time - c.cent->overheatTime;
-    const int since = cg.time - c.cent->muzzleFlashTime;
+    const int hot = CG_TimeSince(cg.time, c.cent->overheatTime);
+    const int since = CG_TimeSince(cg.time, c.cent->muzzleFlashTime);
     if (CG_WeaponIn(c.weaponNum, {10, 31, 62}))
     {
         if (hot <= 2999 && (std::rand() & 0x7fff) % 3 == 0)
@@ -539,7 +539,7 @@ void gunSmoke(const weaponCall_t& c, const refEntity_t* flash)
 // false once the flash time is over: no flame and no fire effect either
 bool muzzleFlash(const weaponCall_t& c, refEntity_t* flash)
 {
-    int since = cg.time - c.cent->muzzleFlashTime;
+    int since = CG_TimeSince(cg.time, c.cent->muzzleFlashTime);
     if (since > FLASH_MS ||
         CG_WeaponIn(c.weaponNum, {1, 4, 9, 11, 15, 26, 27, 28, 29, 30, 55, 56, 61}))
         return false;
@@ -548,7 +548,7 @@ bool muzzleFlash(const weaponCall_t& c, refEntity_t* flash)
     int color = VKR_WeaponFlashColor(cg.vkrSparkIntensity);
     flash->shaderRGBA[0] = flash->shaderRGBA[1] = flash->shaderRGBA[2] = (byte)color;
     flash->shaderRGBA[3] = 255;
-    bool longer = c.weaponNum == 46 && c.firstPerson && cg.time - cg.zoomTime < 600;
+    bool longer = c.weaponNum == 46 && c.firstPerson && CG_TimeSince(cg.time, cg.zoomTime) < 600;
     if (since < FLASH_MS || (longer && since < 50))
         trap_R_AddRefEntityToScene(flash);
     return true;
@@ -650,7 +650,7 @@ void CG_AddPlayerWeapon(refEntity_t* parent, playerState_t* ps, centity_t* cent)
     if (ps && CG_WeaponIn(c.weaponNum, {4, 9}) && !clipOf(ps, c.weaponNum) &&
         animationOf(c) != WEAP_ATTACK2)
         return;
-    const int since = cg.time - cent->muzzleFlashTime;
+    const int since = CG_TimeSince(cg.time, cent->muzzleFlashTime);
     if (eFlags & CG_EF_MOUNTEDTANK)
     {
         if (!(c.local && !cg.renderingThirdPerson) && since <= 29)
@@ -754,13 +754,13 @@ void VKR_CG_WeaponSwitchPose(refEntity_t* entity, int animation)
     int elapsed;
     if (animation == WEAP_DROP)
     {
-        if (cg.time - cg.weaponAnimationTime > 200)
-            cg.weaponAnimationTime = cg.time - 200;
-        elapsed = cg.time - cg.weaponAnimationTime;
+        if (CG_TimeSince(cg.time, cg.weaponAnimationTime) > 200)
+            cg.weaponAnimationTime = CG_TimeAfter(cg.time, -200);
+        elapsed = CG_TimeSince(cg.time, cg.weaponAnimationTime);
     }
     else if (animation == WEAP_RAISE)
     {
-        elapsed = cg.weaponAnimationTime - cg.time + 400;
+        elapsed = CG_TimeAfter(CG_TimeSince(cg.weaponAnimationTime, cg.time), 400);
         if (elapsed <= 0)
             return;
     }

@@ -50,14 +50,8 @@ void setBacklerp(lerpFrame_t* lf)
     if (lf->frameTime == lf->oldFrameTime)
         lf->backlerp = 0;
     else
-        lf->backlerp =
-            1.0f - (float)(cg.time - lf->oldFrameTime) / (float)(lf->frameTime - lf->oldFrameTime);
-}
-
-// a time on the wrapping clock, some milliseconds on
-int clockAfter(int time, int msec)
-{
-    return (int)((unsigned)time + (unsigned)msec);
+        lf->backlerp = 1.0f - (float)CG_TimeSince(cg.time, lf->oldFrameTime) /
+                                  (float)(lf->frameTime - lf->oldFrameTime);
 }
 
 void setLerpFrameAnimationRate(centity_t* cent, clientInfo_t* ci, lerpFrame_t* lf, int newAnimation)
@@ -69,7 +63,7 @@ void setLerpFrameAnimationRate(centity_t* cent, clientInfo_t* ci, lerpFrame_t* l
     lf->animationNumber = newAnimation;
     animation_t* anim = checkedAnimation(character, newAnimation, "CG_SetLerpFrameAnimationRate");
     lf->animation = anim;
-    lf->animationTime = clockAfter(lf->frameTime, anim->initialLerp);
+    lf->animationTime = CG_TimeAfter(lf->frameTime, anim->initialLerp);
 
     bool isTorso = lf == &cent->pe.torso;
     if (!(isTorso && (anim->flags & ANIMFL_FIRINGANIM)))
@@ -83,18 +77,18 @@ void setLerpFrameAnimationRate(centity_t* cent, clientInfo_t* ci, lerpFrame_t* l
         else
             transition = anim->moveSpeed ? 120 : 170;
         if (oldAnim && oldAnim->animBlend)
-            lf->animationTime = clockAfter(lf->frameTime, oldAnim->animBlend);
+            lf->animationTime = CG_TimeAfter(lf->frameTime, oldAnim->animBlend);
         else
         {
             if (anim->moveSpeed && lf->animSpeedScale < 1.0f)
-                lf->animationTime = clockAfter(lf->animationTime, anim->initialLerp);
+                lf->animationTime = CG_TimeAfter(lf->animationTime, anim->initialLerp);
             if (lf->animationTime < (long long)lf->frameTime + transition)
-                lf->animationTime = clockAfter(lf->frameTime, transition);
+                lf->animationTime = CG_TimeAfter(lf->frameTime, transition);
         }
     }
     if (!oldAnim)
     {
-        lf->frameTime = lf->animationTime = cg.time - 1;
+        lf->frameTime = lf->animationTime = CG_TimeAfter(cg.time, -1);
         lf->frame = anim->firstFrame;
         lf->frameModel = anim->mdxFile;
     }
@@ -139,7 +133,7 @@ void measureSpeed(centity_t* cent, lerpFrame_t* lf, const animation_t* anim, boo
         lf->oldFramePos[0] = cent->currentState.pos.trBase[0];
         lf->oldFramePos[1] = cent->currentState.pos.trBase[1];
     }
-    float seconds = (float)(cg.time - lf->oldFrameTime) / 1000.0f;
+    float seconds = (float)CG_TimeSince(cg.time, lf->oldFrameTime) / 1000.0f;
     float speed = seconds > 0 ? Distance(cent->lerpOrigin, lf->oldFramePos) / seconds : 0;
     lf->animSpeedScale = speed / (float)anim->moveSpeed;
     lf->oldFrameSnapshotTime = cg.latestSnapshotTime;
@@ -191,7 +185,7 @@ void CG_RunLerpFrame(centity_t* cent, clientInfo_t* ci, lerpFrame_t* lf, int new
             return;
         lf->animationNumber = newAnimation;
         lf->animation = checkedAnimation(character, newAnimation, "CG_SetLerpFrameAnimation");
-        lf->animationTime = clockAfter(lf->frameTime, lf->animation->initialLerp);
+        lf->animationTime = CG_TimeAfter(lf->frameTime, lf->animation->initialLerp);
     }
     animation_t* anim = lf->animation;
     if (anim && cg.time >= lf->frameTime)
@@ -204,7 +198,7 @@ void CG_RunLerpFrame(centity_t* cent, clientInfo_t* ci, lerpFrame_t* lf, int new
         if (cg.time < lf->animationTime)
             lf->frameTime = lf->animationTime;
         else
-            lf->frameTime = clockAfter(lf->oldFrameTime, anim->frameLerp);
+            lf->frameTime = CG_TimeAfter(lf->oldFrameTime, anim->frameLerp);
         const int since = (int)((unsigned)lf->frameTime - (unsigned)lf->animationTime);
         int f = (int)((float)(since / anim->frameLerp) * speedScale);
         wrapFrame(lf, anim, &f);
@@ -272,7 +266,7 @@ void CG_RunLerpFrameRate(clientInfo_t* ci, lerpFrame_t* lf, int newAnimation, ce
         int f;
         if (lf->animSpeedScale == 0.0f)
         {
-            lf->frameTime = clockAfter(lf->frameTime, anim->frameLerp);
+            lf->frameTime = CG_TimeAfter(lf->frameTime, anim->frameLerp);
             f = lf->frame - anim->firstFrame;
         }
         else if (lf->animationNumber != lf->oldAnimationNumber &&
@@ -296,7 +290,7 @@ void CG_RunLerpFrameRate(clientInfo_t* ci, lerpFrame_t* lf, int newAnimation, ce
         {
             // one frame on, and a part that lagged behind catches up at once
             int step = (int)(1.0f / lf->animSpeedScale * (float)anim->frameLerp);
-            lf->frameTime = clockAfter(lf->frameTime, step);
+            lf->frameTime = CG_TimeAfter(lf->frameTime, step);
             if (lf->frameTime < cg.time)
                 lf->frameTime = cg.time;
             if (anim->flags & ANIMFL_REVERSED)
@@ -554,7 +548,7 @@ void CG_PlayerAngles(centity_t* cent, vec3_t legs[3], vec3_t torso[3], vec3_t he
     if (!dead)
     {
         int duration = cent->pe.painDuration ? cent->pe.painDuration : 200;
-        int elapsed = cg.time - cent->pe.painTime;
+        int elapsed = CG_TimeSince(cg.time, cent->pe.painTime);
         if (elapsed < duration)
         {
             float f = 20.0f * (1.0f - (float)elapsed / (float)duration);

@@ -220,7 +220,7 @@ void CG_AddDebris(const vec3_t origin, const vec3_t dir, int speed, int duration
         localEntity_t* le = CG_AllocLocalEntity();
         le->leType = LE_DEBRIS;
         le->startTime = cg.time;
-        le->endTime = cg.time + duration + (int)(0.8f * CG_FxCrandom() * duration);
+        le->endTime = CG_TimeAfter(cg.time, duration + (int)(0.8f * CG_FxCrandom() * duration));
         le->lastTrailTime = cg.time;
         vec3_t unit = {dir[0] + 0.9f * CG_FxCrandom(), dir[1] + 0.9f * CG_FxCrandom(), 0};
         unit[2] = (dir[2] > 0.5f || dir[2] < -0.5f) ? (0.2f + 0.8f * CG_FxRandom()) * dir[2]
@@ -247,7 +247,7 @@ void CG_WaterRipple(qhandle_t shader, const vec3_t location, const vec3_t dir, i
     le->leType = LE_SCALE_FADE;
     le->leFlags = LEF_PUFF_DONT_SCALE;
     le->startTime = cg.time;
-    le->endTime = cg.time + lifetime;
+    le->endTime = CG_TimeAfter(cg.time, lifetime);
     le->lifeRate = lifetime ? 1.0f / (float)lifetime : 0.0f;
     le->radius = (float)size;
     le->color[0] = le->color[1] = le->color[2] = le->color[3] = 1;

@@ -24,13 +24,14 @@ bool proneTurnFactor(const playerState_t* ps, float* f)
 {
     if (ps->eFlags & PRONE_FLAG)
     {
-        int since = cg.time - cg.proneMovingTime;
+        int since = CG_TimeSince(cg.time, cg.proneMovingTime);
         if (since < 1)
             return false;
         *f = since > 200 ? 1.0f : (float)since / 200.0f;
         return true;
     }
-    int sum = cg.time + cg.proneMovingTime;
+    // getting up stored the negated time
+    int sum = CG_TimeAfter(cg.time, cg.proneMovingTime);
     if (sum > 199)
         return false;
     *f = 1.0f - (float)sum / 200.0f;
@@ -71,7 +72,7 @@ void fixedWeaponPosition(vec3_t origin, vec3_t angles)
     angles[ROLL] += cg.bobfracsin * s * 0.005f;
     angles[YAW] += s * cg.bobfracsin * 0.01f;
     angles[PITCH] += cg.xyspeed * cg.bobfracsin * 0.005f;
-    int d = cg.time - cg.landTime;
+    int d = CG_TimeSince(cg.time, cg.landTime);
     if (d >= 0 && d < 150)
         origin[2] += cg.landChange * (float)d / 600.0f;
     else if (d >= 150 && d < 450)
@@ -145,7 +146,7 @@ void addMountedGun(void)
     gun.renderfx = RF_VIEW_WEAPON;
     gun.hModel = CG_MountedGunIsBrowning(own) ? cg_weaponFxMedia.hMountedFPBrowning
                                               : cg_weaponFxMedia.hMountedFPMG42;
-    const int since = cg.time - self->muzzleFlashTime;
+    const int since = CG_TimeSince(cg.time, self->muzzleFlashTime);
     float ahead = 20;
     if (since >= 0 && since <= 29)
         ahead += 2 * CG_RandomUnit();
@@ -155,7 +156,7 @@ void addMountedGun(void)
     VectorCopy(gun.origin, gun.oldorigin);
     CG_AddWeaponWithPowerups(&gun, self->currentState.powerups, &cg.predictedPlayerState, self);
 
-    const int hot = cg.time - self->overheatTime;
+    const int hot = CG_TimeSince(cg.time, self->overheatTime);
     if (hot <= 2999 && (std::rand() & 0x7fff) % 3 == 0)
         CG_GunSmokePuff(cg.tankflashorg, 1000, 8, 0.25f * (1.0f - (float)hot / 3000.0f), 8);
 

@@ -44,7 +44,7 @@ void restart(const animation_t* animations, lerpFrame_t* lf, int number)
 {
     lf->frameTime = lf->oldFrameTime = cg.time;
     const animation_t* anim = switchAnimation(animations, lf, number);
-    lf->animationTime = cg.time + anim->initialLerp;
+    lf->animationTime = CG_TimeAfter(cg.time, anim->initialLerp);
     lf->frame = lf->oldFrame = anim->firstFrame;
     lf->frameModel = lf->oldFrameModel = anim->mdxFile;
 }
@@ -69,8 +69,9 @@ void stepFrames(lerpFrame_t* lf, float speedScale)
         // a configuration with more than 1000 frames a second holds its first frame
         if (anim->frameLerp < 1)
             return;
-        lf->frameTime =
-            cg.time < lf->animationTime ? lf->animationTime : lf->oldFrameTime + anim->frameLerp;
+        lf->frameTime = cg.time < lf->animationTime
+                            ? lf->animationTime
+                            : CG_TimeAfter(lf->oldFrameTime, anim->frameLerp);
         int f = frameOffset(lf, anim, speedScale);
         if (f < 0)
             f = 0;
@@ -93,13 +94,13 @@ void stepFrames(lerpFrame_t* lf, float speedScale)
                 CG_Printf("Clamp lf->frameTime\n");
         }
     }
-    if (lf->frameTime > cg.time + 200)
+    if (lf->frameTime > (long long)cg.time + 200)
         lf->frameTime = cg.time;
     if (lf->oldFrameTime > cg.time)
         lf->oldFrameTime = cg.time;
     lf->backlerp = lf->frameTime == lf->oldFrameTime
                        ? 0.0f
-                       : 1.0f - (float)(cg.time - lf->oldFrameTime) /
+                       : 1.0f - (float)CG_TimeSince(cg.time, lf->oldFrameTime) /
                                     (float)(lf->frameTime - lf->oldFrameTime);
 }
 } // namespace
@@ -200,7 +201,7 @@ void CG_PositionEntityOnMixedTag(refEntity_t* entity, const refEntity_t* parent,
 void VKR_CG_SetWeapLerpFrameAnimation(const animation_t* animations, lerpFrame_t* lf, int number)
 {
     const animation_t* anim = switchAnimation(animations, lf, number);
-    lf->animationTime = lf->frameTime + anim->initialLerp;
+    lf->animationTime = CG_TimeAfter(lf->frameTime, anim->initialLerp);
 }
 
 void VKR_CG_ClearWeapLerpFrame(const animation_t* animations, lerpFrame_t* lf, int number)

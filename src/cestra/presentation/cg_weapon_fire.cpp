@@ -87,7 +87,7 @@ void CG_ZenraEffectSound(centity_t* cent, int volume)
     kext_t d = VectorLength(delta);
     if (d < 64)
         d = 64;
-    int since = cg.time - cg.vkrSoundZoneTransitionTime;
+    int since = CG_TimeSince(cg.time, cg.vkrSoundZoneTransitionTime);
     kext_t blend = since < 1000 ? (kext_t)since * (kext_t)0.001 : 1;
     kext_t reverb = (kext_t)cg_snd_reverb.value / 255;
     if (activePresent)
@@ -202,7 +202,7 @@ bool isSnapshotPlayer(const centity_t* cent)
 void localShot(centity_t* cent, int weapon)
 {
     CG_WeaponFireRecoil(weapon);
-    cg.vkrShotHoldUntil = cg.time + 100;
+    cg.vkrShotHoldUntil = CG_TimeAfter(cg.time, 100);
     kext_t a = (kext_t)cg.predictedPlayerState.stats[12] * (kext_t)0.001;
     kext_t theta = 2 * (kext_t)M_PI * CG_RandomUnit();
     cg.vkrSwayVertical = (float)(cg.vkrSwayVertical + (kext_t)1.5 * a * kext_sin(theta));
@@ -214,8 +214,8 @@ void localShot(centity_t* cent, int weapon)
     {
         cg.vkrAimRequested = kfalse;
         cg.vkrAimActive = kfalse;
-        cg.zoomTime = cg.time - 300;
-        cg.vkrAimSyncTime = cg.time - 300;
+        cg.zoomTime = CG_TimeAfter(cg.time, -300);
+        cg.vkrAimSyncTime = CG_TimeAfter(cg.time, -300);
         cg.vkrAimRetryTime = 0;
     }
 }

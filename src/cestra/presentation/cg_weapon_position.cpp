@@ -173,7 +173,8 @@ void sway(vkr_weaponPosition_t* s, const vkr_weaponDef_t* def, weaponFrame_t* w)
 
     real h = (real)0.1 * dot(s->velocity, right) - dot(delta, right) / dt;
     real v = (real)0.1 * dot(s->velocity, forward) - dot(delta, up) / dt;
-    int window = (s->eFlags & CG_EF_PRONE) ? 750 : (s->proneTime + s->time > 749 ? 250 : 750);
+    int window =
+        (s->eFlags & CG_EF_PRONE) ? 750 : ((long long)s->proneTime + s->time > 749 ? 250 : 750);
     int sinceStep = s->time - s->stepTime;
     if (sinceStep >= 0 && sinceStep < window)
         v += s->stepChange;

@@ -21,8 +21,6 @@
 #define CONSTRUCT_NO_PROTECT 0x20
 #define ENGINEER_TRACE_LIMIT 1024
 
-typedef long double kwide_t;
-
 kboolean G_LandmineTriggered(gentity_t* ent)
 {
     return (ent->s.teamNum == 9 || ent->s.teamNum == 10) ? ktrue : kfalse;
@@ -51,14 +49,14 @@ kboolean G_LandmineSpotted(gentity_t* ent)
 
 kboolean G_VKRAdvanceConstruction(int duration, float* progress)
 {
-    const kwide_t sum = (kwide_t)*progress + (kwide_t)255 / ((kwide_t)duration * (kwide_t)0.01f);
+    const kext_t sum = (kext_t)*progress + (kext_t)255 / ((kext_t)duration * (kext_t)0.01f);
     *progress = (float)sum;
     return sum >= CONSTRUCT_COMPLETE ? ktrue : kfalse;
 }
 
-static int Engineer_Truncate(kwide_t v)
+static int Engineer_Truncate(kext_t v)
 {
-    if (!(v > (kwide_t)INT_MIN - 1 && v < (kwide_t)INT_MAX + 1))
+    if (!(v > (kext_t)INT_MIN - 1 && v < (kext_t)INT_MAX + 1))
         return INT_MIN;
     return (int)v;
 }
@@ -73,15 +71,15 @@ void G_VKRConstructionSoundCenter(const vec3_t centerMins, const vec3_t centerMa
                                   vec3_t centerResult)
 {
     for (int i = 0; i < 3; i++)
-        centerResult[i] = (float)(((kwide_t)centerMaxs[i] + centerMins[i]) * 0.5L);
+        centerResult[i] = (float)(((kext_t)centerMaxs[i] + centerMins[i]) * (kext_t)0.5);
 }
 
 void G_VKRConstructionUpdateCenter(const vec3_t markerMins, const vec3_t markerMaxs,
                                    vec3_t markerPosition)
 {
-    markerPosition[0] = (float)(((kwide_t)markerMaxs[0] + markerMins[0]) * 0.5L);
+    markerPosition[0] = (float)(((kext_t)markerMaxs[0] + markerMins[0]) * (kext_t)0.5);
     markerPosition[1] = (markerMaxs[1] + markerMins[1]) * 0.5f;
-    markerPosition[2] = (float)(((kwide_t)markerMaxs[2] + markerMins[2]) * 0.5L);
+    markerPosition[2] = (float)(((kext_t)markerMaxs[2] + markerMins[2]) * (kext_t)0.5);
     G_VKRConstructionSnap(markerPosition);
 }
 
@@ -91,19 +89,19 @@ kboolean ReadyToConstruct(gentity_t* ent, gentity_t* constructible, kboolean upd
     const int team = ent->client->sess.sessionTeam;
     if (team != 1 && team != 2)
         return kfalse;
-    const kwide_t charge = level.engineerChargeTime[team - 1];
-    kwide_t step = charge / ((kwide_t)constructible->constructibleStats.duration * (kwide_t)0.01f);
+    const kext_t charge = level.engineerChargeTime[team - 1];
+    kext_t step = charge / ((kext_t)constructible->constructibleStats.duration * (kext_t)0.01f);
     if (g_debugConstruct.integer)
-        step *= 0.5L;
+        step *= (kext_t)0.5;
     else
     {
         step *= constructible->constructibleStats.chargebarreq;
         if (ent->client->sess.skill[SK_EXPLOSIVES_AND_CONSTRUCTION] > 2)
-            step *= (kwide_t)0.66f;
+            step *= (kext_t)0.66f;
     }
     playerState_t* ps = &ent->client->ps;
-    const kwide_t base = (ps->classWeaponTime + charge < level.time) ? level.time - charge
-                                                                     : (kwide_t)ps->classWeaponTime;
+    const kext_t base = (ps->classWeaponTime + charge < level.time) ? level.time - charge
+                                                                    : (kext_t)ps->classWeaponTime;
     const int next = Engineer_Truncate(base + step);
     if (next > level.time)
         return kfalse;

@@ -434,16 +434,16 @@ gentity_t* G_IsConstructible(team_t team, gentity_t* toi)
 
 // ---- other ----
 
-float VKR_BotAngleDifferenceValue(long double a, long double b)
+float VKR_BotAngleDifferenceValue(kext_t a, kext_t b)
 {
-    long double diff = a - b;
+    kext_t diff = a - b;
     if (a > b)
     {
-        if (diff > 180.0L)
-            diff -= 360.0L;
+        if (diff > 180)
+            diff -= 360;
     }
-    else if (diff < -180.0L)
-        diff += 360.0L;
+    else if (diff < -180)
+        diff += 360;
     return static_cast<float>(diff);
 }
 

@@ -53,7 +53,7 @@ gentity_t* G_ConstructionForTeam(gentity_t* toi, int team);
 gentity_t* G_IsConstructible(team_t team, gentity_t* toi);
 
 float AngleDifference(float ang1, float ang2);
-float VKR_BotAngleDifferenceValue(long double a, long double b);
+float VKR_BotAngleDifferenceValue(kext_t a, kext_t b);
 kboolean BotSinglePlayer(void);
 kboolean BotCoop(void);
 

@@ -116,7 +116,7 @@ static void G_CalculateSkillLevels(void)
                 group = 0;
             for (int k = 0; k < 3; k++)
                 cl->sess.skillpoints[k] = (float)base;
-            int value = round + tier;
+            const long long value = (long long)round + tier; // wide: the round may be any int
             cl->sess.skillpoints[group] = (float)(value > base ? value : base);
         }
         return;

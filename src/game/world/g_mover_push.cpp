@@ -228,7 +228,7 @@ kboolean G_TryPushingEntity(gentity_t* check, gentity_t* pusher, vec3_t move, ve
                           check->s.weapon == MOVER_WEAPON_TURNS_WITH_PUSHER))
     {
         // the turn as an unsigned 16-bit angle added to the whole value, which wraps
-        int yaw = (int)(amove[YAW] * 65536.0f / 360.0f);
+        int yaw = G_TruncateToInt(amove[YAW] * 65536.0f / 360.0f);
         check->client->ps.delta_angles[YAW] =
             (int)((unsigned)check->client->ps.delta_angles[YAW] + (unsigned short)yaw);
     }

@@ -1,5 +1,6 @@
 // Screen blends and body sounds: the scope black-in, the hurt tint, the aspect matte and the
 // heartbeat's slowing beat, drawn on a 640 x 480 screen (0.75 pixels per wide-canvas unit).
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -188,6 +189,21 @@ TEST_F(BlendTest, HeartbeatSlowsFrom600msToNearlyASecond)
         EXPECT_EQ(heartbeats() - before, s.beats ? 1 : 0) << s.at;
         EXPECT_EQ(cg.vkrHeartbeatNext - hit, s.next) << s.at;
     }
+}
+
+// hit 1000 ms before the clock's end, the heartbeat's end lies past the wrap: 7499 ms left
+// a millisecond later, so it beats and the next beat is 600 ms on, at INT_MAX - 399
+TEST_F(BlendTest, HeartbeatCountsItsTimeLeftAcrossTheClocksWrap)
+{
+    const int saved = cg.time;
+    cg.time = INT_MAX - 999;
+    cg.vkrHeartbeatNext = INT_MAX - 1000;
+    cg.vkrHeartbeatUntil = INT_MIN + 6499; // INT_MAX - 1000 + 7500
+    int before = heartbeats();
+    CG_UpdateBodySounds();
+    EXPECT_EQ(heartbeats() - before, 1);
+    EXPECT_EQ(cg.vkrHeartbeatNext, INT_MAX - 399);
+    cg.time = saved;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Submitting the frame's views: the sky portal string and view, tag connections, the
 // camera shake worked out by hand, billboards at their draw distance and the portal
 // scope's picture, over the host's renderer records.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -177,6 +178,14 @@ TEST_F(SceneTest, TheCameraShakeFollowsItsCurveAndEnds)
     CG_ShakeCamera();
     EXPECT_FLOAT_EQ(cg.cameraShakeScale, 0.0f);
     EXPECT_FLOAT_EQ(cg.refdef.vieworg[0], 0.0f);
+}
+
+// started 50 ms before the clock wraps, the shake's end wraps too: INT_MAX - 50 + 1000
+TEST_F(SceneTest, AShakeStartedAtTheClocksEndEndsOnTheWrappedClock)
+{
+    cg.time = INT_MAX - 50;
+    CG_StartShakeCamera(1.0f);
+    EXPECT_EQ(cg.cameraShakeTime, INT_MIN + 949);
 }
 
 TEST_F(SceneTest, ABillboardAtItsDrawDistanceIsDrawnAndOneBeyondIsNot)

@@ -1,6 +1,7 @@
 // The deployment panel: loadout rules over a small gear definition, the clicks on team, class,
 // slot, weapon list, OK and Cancel with the exact client commands they send, the popup, the
 // objective pacing, and what the classic panel draws.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "bg_gear.h"
 #include "cg_consolecmds.h"
 #include "cg_deploy.h"
+#include "cg_limbohead.h"
 #include "cg_weapons.h"
 #include "hud_host.h"
 
@@ -647,6 +649,26 @@ TEST_F(DeployDrawTest, PlayerHeadRunsTheHeadAnimationAndAddsPainSkinHatAndRankBa
     EXPECT_EQ(lf.frame, 26);
     EXPECT_EQ(host.sceneEntities()[0].frame, 0);
     rankicons[3][1].shader = savedBadge;
+}
+
+// 5 ms before the clock's end the menu model's float step time (the frame time as a float,
+// 2^31, plus 100) lies past the int range: INT_MIN, not later, so the frames step by 1 ms
+// from INT_MAX - 10 until they pass the clock: six frames, next step at INT_MAX - 4
+TEST_F(DeployDrawTest, MenuModelFramesStepByAMillisecondPastTheIntRange)
+{
+    animation_t anim;
+    std::memset(&anim, 0, sizeof(anim));
+    anim.numFrames = 10;
+    anim.duration = 1000;
+    static playerInfo_t pi;
+    std::memset(&pi, 0, sizeof(pi));
+    pi.legs.animation = pi.torso.animation = &anim;
+    pi.legs.frameTime = pi.torso.frameTime = INT_MAX - 10;
+    cg.time = INT_MAX - 5;
+    CG_DrawPlayer_Limbo(0, 0, 100, 100, &pi, cg.time, nullptr, kfalse);
+    EXPECT_EQ(pi.legs.frame, 6);
+    EXPECT_EQ(pi.legs.frameTime, INT_MAX - 4);
+    EXPECT_EQ(pi.legs.oldFrameTime, INT_MAX - 10);
 }
 
 // the widget records' callbacks, written to one log

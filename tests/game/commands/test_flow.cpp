@@ -1,6 +1,7 @@
 #include "commands_fixture.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,35 @@ TEST_F(Flow, SkillRoundIsTheMatchTimeOverAnyBaseTime)
         level.time = level.timeCurrent = 10000 + 15 * 60000;
         CalculateRanks();
         EXPECT_FLOAT_EQ(alice->client->sess.skillpoints[0], (float)row.expected) << row.baseMinutes;
+    }
+}
+
+// the round count at the ends of the int range: the leader's R + 1 and the spectator's R - 1
+// are taken wide, then held at least at the base, max(R, 1) - 1
+TEST_F(Flow, SkillRoundAtTheEndsOfTheIntRange)
+{
+    static const struct
+    {
+        int round;
+        float leader, spectator;
+    } rows[] = {
+        {INT_MIN, 0, 0},                                // both below the base 0
+        {INT_MAX, 2147483648.0f, (float)(INT_MAX - 1)}, // R + 1 = 2^31; the base INT_MAX - 1
+    };
+    g_gametype.integer = GT_KORV_LMS;
+    g_gamestate.integer = GS_PLAYING;
+    gentity_t* alice = AddClient(0, TEAM_AXIS, "Alice");
+    AddClient(1, TEAM_ALLIES, "Bob");
+    gentity_t* sam = AddClient(2, TEAM_SPECTATOR, "Sam");
+    for (const auto& row : rows)
+    {
+        g_currentRound.integer = row.round;
+        level.startTime = 10000;
+        level.time = level.timeCurrent = 20000;
+        CalculateRanks();
+        const float* points = alice->client->sess.skillpoints;
+        EXPECT_FLOAT_EQ(std::max({points[0], points[1], points[2]}), row.leader) << row.round;
+        EXPECT_FLOAT_EQ(sam->client->sess.skillpoints[0], row.spectator) << row.round;
     }
 }
 

@@ -2,6 +2,7 @@
 // speed, friction, stamina, clip and touch code, each on a prepared step.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "move_rig.h"
@@ -10,7 +11,6 @@ using namespace movetest;
 
 namespace
 {
-
 
 class MoveUnitBase : public ::testing::Test
 {
@@ -88,9 +88,17 @@ TEST_F(MOVE_SUITE(MoveUnit), AnOlderCommandChangesNothing)
 
 TEST_F(MOVE_SUITE(MoveUnit), TheFrameCounterWrapsAt64)
 {
-    rig.ps.pmove_framecount = 63;
-    rig.Command(MoveInput());
-    EXPECT_EQ(rig.ps.pmove_framecount, 0);
+    // a counter sent at the int's end steps on as the 32-bit sum: INT_MAX + 1 is 2^31, & 63 is 0
+    const struct
+    {
+        int count, next;
+    } cases[] = {{63, 0}, {INT_MAX, 0}, {INT_MIN + 5, 6}, {-1, 0}};
+    for (const auto& c : cases)
+    {
+        rig.ps.pmove_framecount = c.count;
+        rig.Command(MoveInput());
+        EXPECT_EQ(rig.ps.pmove_framecount, c.next) << c.count;
+    }
 }
 
 TEST_F(MOVE_SUITE(MoveUnit), FastMovesDropTheWalkButton)

@@ -3,6 +3,7 @@
 // and the constructible predicates.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "ai_main.h"
@@ -363,6 +364,15 @@ TEST(AngleDifferenceTable, BringsIntoHalfTurn)
     EXPECT_FLOAT_EQ(AngleDifference(10, 350), 20);
     EXPECT_FLOAT_EQ(AngleDifference(350, 10), -20);
     EXPECT_FLOAT_EQ(AngleDifference(90, 30), 60);
+}
+
+// the difference is taken in binary128 before 360 comes off: 134218240 - 2^-40 - 360 lies
+// just below 134217880, halfway between the floats 134217872 and 134217888, so it rounds
+// down; the 64-bit mantissa of x87 would drop the 2^-40 and round the tie to even, up
+TEST(AngleDifferenceTable, TakesTheDifferenceInBinary128)
+{
+    EXPECT_EQ(VKR_BotAngleDifferenceValue(134218240.0f, std::ldexp(1.0f, -40)), 134217872.0f);
+    EXPECT_EQ(AngleDifference(134218240.0f, std::ldexp(1.0f, -40)), 134217872.0f);
 }
 
 } // namespace

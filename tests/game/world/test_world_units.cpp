@@ -1184,6 +1184,9 @@ TEST_F(WorldUnits, ProneRiderTurnsByTheMoversYawAddedAsAnUnsignedShortAngle)
         {-5000, -1.0f, -5000 + 65536 - 182},               // -182 as unsigned 16 bits
         {100, 0.0f, 100},                                  // no turn, no change
         {2147483647 - 100, 10.0f, -2147483647 - 1 + 1719}, // wraps
+        {100, 1.0e30f, 100},                               // past the int range: INT_MIN, 0
+        {100, -INFINITY, 100},
+        {100, NAN, 100},
     };
     for (const Row& row : rows)
     {
@@ -1197,6 +1200,24 @@ TEST_F(WorldUnits, ProneRiderTurnsByTheMoversYawAddedAsAnUnsignedShortAngle)
         EXPECT_TRUE(G_TryPushingEntity(player, lift, move, amove));
         EXPECT_EQ(player->client->ps.delta_angles[YAW], row.expected);
     }
+}
+
+// the charge a construction step costs is worked out in binary128: here charge 687192704 over
+// duration 1073741824 (x 0.01f = 10737418) times chargebarreq 0x800019 x 2^-29 is
+// 1 - 51584 / (5368709 x 2^30), which the 64-bit mantissa of x87 would round up to a whole
+// millisecond once added to a clock of 2^30 or more; truncated it is the clock itself
+TEST_F(WorldUnits, AConstructionStepCostsItsChargeWorkedOutInBinary128)
+{
+    level.time = 1100000000;
+    player->client->sess.sessionTeam = TEAM_AXIS;
+    player->client->ps.classWeaponTime = level.time;
+    level.engineerChargeTime[TEAM_AXIS - 1] = 687192704;
+    gentity_t* bridge = AddEntity(80, "func_constructible", ET_CONSTRUCTIBLE);
+    bridge->constructibleStats.duration = 1073741824;
+    bridge->constructibleStats.chargebarreq = std::ldexp(8388633.0f, -29);
+    g_debugConstruct.integer = 0;
+    EXPECT_TRUE(ReadyToConstruct(player, bridge, ktrue));
+    EXPECT_EQ(player->client->ps.classWeaponTime, 1100000000);
 }
 
 // an entity pushed by a mover it does not stand on loses its ground: -1, so it may fall
