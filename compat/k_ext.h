@@ -175,6 +175,42 @@ inline kext_t kext_widen(float f)
 #endif
 }
 
+// (float)((kext_t)a + (kext_t)b) without binary128 steps when the double sum is
+// exact: both sums then hold the same value, and each rounds it to float once.
+// TwoSum gives the double sum's rounding error; an inexact, infinite or NaN sum
+// takes the extended path.
+inline float kext_sum_to_float(double a, double b)
+{
+#if KEXT_BINARY128
+    double sum = a + b;
+    double bPart = sum - a;
+    double error = (a - (sum - bPart)) + (b - bPart);
+    if (error == 0)
+        return (float)sum;
+    return (float)((kext_t)a + (kext_t)b);
+#else
+    return (float)((kext_t)a + (kext_t)b);
+#endif
+}
+
+// The float nearest a value known only as approx within approx * 2^-50 (either
+// way): every value of that range rounds to the same float when both ends do,
+// as rounding keeps order. The ends are taken 2^-45 out so that their own
+// rounding cannot bring them inside. False when they differ or approx is not
+// finite; the caller then computes the value exactly.
+inline bool kext_float_near(double approx, float* out)
+{
+    if (!std::isfinite(approx))
+        return false;
+    double margin = std::fabs(approx) * 0x1p-45;
+    if (approx != 0 && margin < 0x1p-1000)
+        return false; // the margin would lose its relative size
+    if ((float)(approx - margin) != (float)(approx + margin))
+        return false;
+    *out = (float)approx;
+    return true;
+}
+
 inline void kext_sincos(kext_t x, kext_t* s, kext_t* c)
 {
     *s = kext_sin(x);

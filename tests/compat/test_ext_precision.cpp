@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "ext_inputs.h"
 #include "k_ext.h"
@@ -241,6 +242,95 @@ TEST(ExtendedPrecision, WideningAFloatGivesTheConversion)
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// float bit patterns for the double paths: every sign and exponent with fractions
+// from the ends and the middle, then small integers and values a unit apart
+std::vector<double> floatOperands()
+{
+    const uint32_t fractions[] = {0, 1, 0x400000, 0x7fffff, 0x2aaaab};
+    std::vector<double> out;
+    for (uint32_t top = 0; top < 512; top += 3)
+    {
+        for (uint32_t fraction : fractions)
+        {
+            uint32_t b = (top << 23) | fraction;
+            float f;
+            std::memcpy(&f, &b, sizeof f);
+            out.push_back(f);
+        }
+    }
+    const double extra[] = {0.0,      -0.0,      1,         -1,         0.25,       -0.25,
+                            16777216, 16777217,  -16777215, 8388607.5,  0x1p53,     0x1p113,
+                            0x1p127,  -0x1p-126, 0x1p-149,  2147483647, -2147483648};
+    out.insert(out.end(), std::begin(extra), std::end(extra));
+    return out;
+}
+
+bool sameFloat(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// every pair of the operands, both orders, against the sum in the extended type
+TEST(ExtendedPrecision, SumToFloatGivesTheExtendedSum)
+{
+    std::vector<double> ops = floatOperands();
+    ops.push_back(std::nextafter(1.0, 2.0)); // a double that is no float
+    ops.push_back(0x1p-1074);
+    int mismatches = 0;
+    for (double a : ops)
+    {
+        for (double b : ops)
+        {
+            float want = (float)((kext_t)a + (kext_t)b);
+            if (!sameFloat(kext_sum_to_float(a, b), want) && mismatches++ < 5)
+                ADD_FAILURE() << a << " + " << b;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// values beside float rounding boundaries: the ends of the range are refused
+// exactly when the float of one end differs, and an accepted value is the float
+// of every value within 2^-50 of it
+TEST(ExtendedPrecision, FloatNearRefusesValuesBesideARoundingBoundary)
+{
+    uint64_t state = 7;
+    auto next = [&state]()
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 20;
+    };
+    int refused = 0;
+    for (int i = 0; i < 4000; i++)
+    {
+        double fraction = (double)(next() % (1u << 23)) / 0x1p23;
+        float f = (float)std::ldexp(1 + fraction, (int)(next() % 267) - 140);
+        double mid = ((double)f + std::nextafter(f, INFINITY)) / 2;
+        // from far off the boundary to right on it, either side
+        double offset = std::ldexp(mid, -30 - (int)(next() % 30));
+        double approx = (next() & 1) ? mid + offset : mid - offset;
+        float got;
+        if (!kext_float_near(approx, &got))
+        {
+            refused++;
+            EXPECT_LT(offset, std::ldexp(mid, -42)) << approx;
+            continue;
+        }
+        for (double side : {-0x1p-50, 0x1p-50})
+        {
+            kext_t value = (kext_t)approx + (kext_t)approx * (kext_t)side;
+            EXPECT_TRUE(sameFloat(got, (float)value)) << approx;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    float got;
+    EXPECT_TRUE(kext_float_near(-0.0, &got) && sameFloat(got, -0.0f));
+    EXPECT_TRUE(kext_float_near(1e300, &got) && got == INFINITY);
+    EXPECT_FALSE(kext_float_near(NAN, &got));
+    EXPECT_FALSE(kext_float_near(INFINITY, &got));
+    EXPECT_FALSE(kext_float_near(0x1p-1074, &got));
 }
 
 TEST(QuadPrecision, IsBinary128OnEveryAbi)

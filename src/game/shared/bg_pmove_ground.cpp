@@ -291,7 +291,7 @@ static void PM_LeaveGround(void)
 static void PM_TraceGround(trace_t* trace, float drop)
 {
     playerState_t* ps = pm->ps;
-    vec3_t point = {ps->origin[0], ps->origin[1], (float)(X(ps->origin[2]) - X(drop))};
+    vec3_t point = {ps->origin[0], ps->origin[1], kext_sum_to_float(ps->origin[2], -(double)drop)};
     pm->trace(trace, ps->origin, pm->mins, pm->maxs, point, ps->clientNum, pm->tracemask);
 }
 
@@ -309,13 +309,14 @@ static kboolean PM_CorrectAllSolid(trace_t* trace)
         {
             for (int k = -1; k <= 1; k++)
             {
-                vec3_t p = {(float)(X(ps->origin[0]) + i), (float)(X(ps->origin[1]) + j),
-                            (float)(X(ps->origin[2]) + k)};
+                vec3_t p = {kext_sum_to_float(ps->origin[0], i),
+                            kext_sum_to_float(ps->origin[1], j),
+                            kext_sum_to_float(ps->origin[2], k)};
                 PM_TraceAllLegs(trace, NULL, p, p);
                 if (!trace->allsolid)
                 {
                     vec3_t below = {ps->origin[0], ps->origin[1],
-                                    (float)(X(ps->origin[2]) - X(0.25))};
+                                    kext_sum_to_float(ps->origin[2], -0.25)};
                     PM_TraceAllLegs(trace, NULL, ps->origin, below);
                     pml.groundTrace = *trace;
                     return ktrue;
