@@ -211,6 +211,19 @@ inline bool kext_float_near(double approx, float* out)
     return true;
 }
 
+// (float)((kext_t)a * (kext_t)b): the extended product of two doubles is exact
+// (106 bits), and the double product is within 2^-53 of it, so a double product
+// clear of a float rounding boundary rounds as the extended one does.
+inline float kext_product_to_float(double a, double b)
+{
+#if KEXT_BINARY128
+    float product;
+    if (kext_float_near(a * b, &product))
+        return product;
+#endif
+    return (float)((kext_t)a * (kext_t)b);
+}
+
 inline void kext_sincos(kext_t x, kext_t* s, kext_t* c)
 {
     *s = kext_sin(x);

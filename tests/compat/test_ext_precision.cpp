@@ -291,6 +291,31 @@ TEST(ExtendedPrecision, SumToFloatGivesTheExtendedSum)
     EXPECT_EQ(mismatches, 0);
 }
 
+// every pair of the operands and of other doubles (a clock's milliseconds and
+// their thousandths among them), against the product in the extended type
+TEST(ExtendedPrecision, ProductToFloatGivesTheExtendedProduct)
+{
+    std::vector<double> ops = floatOperands();
+    // midpoints between floats and factors a few double units from one
+    const double extra[] = {0.001,       1.0 / 3,     0x1p-600,    0x1p600,
+                            1e308,       4.9e-324,    0.1,         3.0000001,
+                            1 + 0x1p-24, 1 + 0x1p-52, 1 - 0x1p-53, 1.5 + 0x1p-24 + 0x1p-48};
+    ops.insert(ops.end(), std::begin(extra), std::end(extra));
+    for (int ms = -3; ms <= 1003; ms += 7)
+        ops.push_back(ms);
+    int mismatches = 0;
+    for (double a : ops)
+    {
+        for (double b : ops)
+        {
+            float want = (float)((kext_t)a * (kext_t)b);
+            if (!sameFloat(kext_product_to_float(a, b), want) && mismatches++ < 5)
+                ADD_FAILURE() << a << " * " << b;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // values beside float rounding boundaries: the ends of the range are refused
 // exactly when the float of one end differs, and an accepted value is the float
 // of every value within 2^-50 of it

@@ -57,13 +57,14 @@ void PM_AdjustAimSpreadScale(void)
     }
 
     const vkr_weaponDef_t* def = PM_VKRDef(ps->weapon);
-    float seconds = (float)(X(PM_WrapSub(pm->cmd.serverTime, pm->oldcmd.serverTime)) * X(0.001));
+    float seconds =
+        kext_product_to_float(PM_WrapSub(pm->cmd.serverTime, pm->oldcmd.serverTime), 0.001);
     int increase = 0;
     int phaseAdvance = 0;
     float decrease = 1000.0f;
     if (def->handling[4])
     {
-        decrease = (float)(X(def->handling[4]) * X(seconds));
+        decrease = kext_product_to_float(def->handling[4], seconds);
         kext_t dPitch =
             AngleDegrees(pm->cmd.angles[PITCH]) - AngleDegrees(pm->oldcmd.angles[PITCH]);
         kext_t dYaw = AngleDegrees(pm->cmd.angles[YAW]) - AngleDegrees(pm->oldcmd.angles[YAW]);
