@@ -175,22 +175,58 @@ inline kext_t kext_widen(float f)
 #endif
 }
 
+// (kext_t)d for the normal doubles from the bits, as kext_widen(float): the
+// exponent takes the binary128 bias and the 52 fraction bits the top of its 112
+inline kext_t kext_widen(double d)
+{
+#if KEXT_BINARY128
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    uint64_t biased = (b >> 52) & 0x7ff;
+    uint64_t hi = b & 0x8000000000000000ull;
+    if (biased - 1u < 2046u)
+        hi |= ((biased + 16383 - 1023) << 48) | ((b & 0xfffffffffffffull) >> 4);
+    else if (b & 0x7fffffffffffffffull)
+        return (kext_t)d;
+    uint64_t halves[2] = {(b & 0xf) << 60, hi};
+    kext_t x;
+    std::memcpy(&x, halves, sizeof x);
+    return x;
+#else
+    return (kext_t)d;
+#endif
+}
+
+// a + b in double, and whether that sum is exact (its TwoSum error is zero): it
+// then equals the sum in any wider type. An infinite or NaN sum is not exact.
+inline bool kext_exact_sum(double a, double b, double* sum)
+{
+    *sum = a + b;
+    double bPart = *sum - a;
+    return (a - (*sum - bPart)) + (b - bPart) == 0;
+}
+
+// (kext_t)a + (kext_t)b without binary128 steps when the double sum is exact
+inline kext_t kext_sum(double a, double b)
+{
+#if KEXT_BINARY128
+    double sum;
+    if (kext_exact_sum(a, b, &sum))
+        return kext_widen(sum);
+#endif
+    return (kext_t)a + (kext_t)b;
+}
+
 // (float)((kext_t)a + (kext_t)b) without binary128 steps when the double sum is
-// exact: both sums then hold the same value, and each rounds it to float once.
-// TwoSum gives the double sum's rounding error; an inexact, infinite or NaN sum
-// takes the extended path.
+// exact: both sums then hold the same value, and each rounds it to float once
 inline float kext_sum_to_float(double a, double b)
 {
 #if KEXT_BINARY128
-    double sum = a + b;
-    double bPart = sum - a;
-    double error = (a - (sum - bPart)) + (b - bPart);
-    if (error == 0)
+    double sum;
+    if (kext_exact_sum(a, b, &sum))
         return (float)sum;
-    return (float)((kext_t)a + (kext_t)b);
-#else
-    return (float)((kext_t)a + (kext_t)b);
 #endif
+    return (float)((kext_t)a + (kext_t)b);
 }
 
 // The float nearest a value known only as approx within approx * 2^-50 (either

@@ -272,7 +272,31 @@ bool sameFloat(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// every pair of the operands, both orders, against the sum in the extended type
+// every exponent and sign of a double with fractions from the ends and the middle
+TEST(ExtendedPrecision, WideningADoubleGivesTheConversion)
+{
+    const uint64_t fractions[] = {0, 1, 0xf, 0x10, 0x8000000000000ull, 0xfffffffffffffull};
+    uint64_t mixer = 99;
+    int mismatches = 0;
+    for (uint64_t top = 0; top < 4096; top++) // sign and exponent
+    {
+        for (int i = 0; i < 16; i++)
+        {
+            mixer = mixer * 6364136223846793005ull + 1442695040888963407ull;
+            uint64_t fraction = i < 6 ? fractions[i] : (mixer >> 12);
+            uint64_t b = (top << 52) | fraction;
+            double d;
+            std::memcpy(&d, &b, sizeof d);
+            kext_t widened = kext_widen(d), converted = (kext_t)d;
+            if (std::memcmp(&widened, &converted, sizeof widened) != 0 && mismatches++ < 5)
+                ADD_FAILURE() << "double bits " << std::hex << b;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// every pair of the operands, both orders, against the sum in the extended type,
+// rounded to float and kept wide
 TEST(ExtendedPrecision, SumToFloatGivesTheExtendedSum)
 {
     std::vector<double> ops = floatOperands();
@@ -283,9 +307,12 @@ TEST(ExtendedPrecision, SumToFloatGivesTheExtendedSum)
     {
         for (double b : ops)
         {
-            float want = (float)((kext_t)a + (kext_t)b);
+            kext_t wide = (kext_t)a + (kext_t)b, got = kext_sum(a, b);
+            float want = (float)wide;
             if (!sameFloat(kext_sum_to_float(a, b), want) && mismatches++ < 5)
                 ADD_FAILURE() << a << " + " << b;
+            if (std::memcmp(&got, &wide, sizeof got) != 0 && mismatches++ < 5)
+                ADD_FAILURE() << a << " + " << b << " wide";
         }
     }
     EXPECT_EQ(mismatches, 0);

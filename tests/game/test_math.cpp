@@ -142,6 +142,12 @@ float extendedLength(const vec3_t v)
     return (float)kext_sqrt(x * x + y * y + z * z);
 }
 
+float extendedPlanarLength(const vec3_t v)
+{
+    kext_t x = v[0], y = v[1];
+    return (float)kext_sqrt(x * x + y * y);
+}
+
 float extendedScaled(float component, float length)
 {
     kext_t ilength = (kext_t)1 / (kext_t)length;
@@ -202,12 +208,13 @@ void expectNormalizedAsExtended(const vec3_t in, int* mismatches)
             want = extendedScaled(in[i], length);
         same = same && sameBits(v[i], want);
     }
+    same = same && sameBits((float)VKR_PlanarLengthValue(in), extendedPlanarLength(in));
     if (!same && (*mismatches)++ < 5)
         ADD_FAILURE() << std::hexfloat << in[0] << " " << in[1] << " " << in[2];
 }
 
-// The length and the normalization from double steps give the bits of the
-// extended ones: random bit patterns, map-sized vectors, lengths beside a
+// The length, the planar length and the normalization from double steps give
+// the bits of the extended ones: random bit patterns, map-sized vectors, lengths beside a
 // float rounding boundary and vectors whose quotients lie beside one.
 TEST(Math, LengthAndNormalizeMatchTheExtendedSteps)
 {
@@ -231,6 +238,7 @@ TEST(Math, LengthAndNormalizeMatchTheExtendedSteps)
         double x = v[0], y = v[1], z = v[2];
         float ignored;
         besideBoundary += !kext_float_near(std::sqrt(x * x + y * y + z * z), &ignored);
+        besideBoundary += !kext_float_near(std::sqrt(x * x + y * y), &ignored);
     }
     // quotients beside a boundary, searched for among plane vectors with the
     // double length (the comparison then takes the extended one)
@@ -254,7 +262,7 @@ TEST(Math, LengthAndNormalizeMatchTheExtendedSteps)
     for (const vec3_t& e : edges)
         expectNormalizedAsExtended(e, &mismatches);
     EXPECT_EQ(mismatches, 0);
-    EXPECT_GT(besideBoundary, 100);
+    EXPECT_GT(besideBoundary, 200);
     EXPECT_EQ(quotientsBeside, 8);
 }
 

@@ -11,6 +11,17 @@
 #define LEGS_RAISE             18
 #define GROUND_PROBE_EXTENSION 12
 
+// (float)(feet + rise) with the feet origin + mins in the extended type; in
+// double when that sum is exact there
+static float PM_AboveFeet(int rise)
+{
+    const playerState_t* ps = pm->ps;
+    double feet;
+    if (kext_exact_sum(ps->origin[2], ps->mins[2], &feet))
+        return kext_sum_to_float(feet, rise);
+    return (float)(X(ps->origin[2]) + X(ps->mins[2]) + X(rise));
+}
+
 void PM_SetWaterLevel(void)
 {
     playerState_t* ps = pm->ps;
@@ -18,8 +29,7 @@ void PM_SetWaterLevel(void)
     pm->waterlevel = 0;
 
     vec3_t point = {ps->origin[0], ps->origin[1], 0};
-    const kext_t feet = X(ps->origin[2]) + X(ps->mins[2]);
-    point[2] = (float)(feet + 1);
+    point[2] = PM_AboveFeet(1);
     int c = pm->pointcontents(point, ps->clientNum);
 
     if (c & MASK_WATER)
@@ -28,12 +38,12 @@ void PM_SetWaterLevel(void)
         int middle = deep / 2;
         pm->watertype = c;
         pm->waterlevel = 1;
-        point[2] = (float)(feet + middle);
+        point[2] = PM_AboveFeet(middle);
         c = pm->pointcontents(point, ps->clientNum);
         if (c & MASK_WATER)
         {
             pm->waterlevel = 2;
-            point[2] = (float)(feet + deep);
+            point[2] = PM_AboveFeet(deep);
             c = pm->pointcontents(point, ps->clientNum);
             if (c & MASK_WATER)
             {

@@ -648,6 +648,16 @@ static bool lengthFromDouble(const vec3_t v, float* length)
     return kext_float_near(std::sqrt(x * x + y * y + z * z), length);
 }
 
+// the length of v's x and y, from double steps as lengthFromDouble
+kext_t VKR_PlanarLengthValue(const vec3_t v)
+{
+    double x = v[0], y = v[1];
+    float length;
+    if (kext_float_near(std::sqrt(x * x + y * y), &length))
+        return X(length);
+    return X((float)kext_sqrt(X(v[0]) * X(v[0]) + X(v[1]) * X(v[1])));
+}
+
 kext_t VKR_VectorLengthValue(const vec3_t v)
 {
     float length;
@@ -1111,8 +1121,7 @@ void vectoangles(const vec3_t value1, vec3_t angles)
     else
     {
         yaw = (float)VKR_VectorYawValue(value1);
-        kext_t horizontal =
-            X((float)kext_sqrt(X(value1[0]) * X(value1[0]) + X(value1[1]) * X(value1[1])));
+        kext_t horizontal = VKR_PlanarLengthValue(value1);
         pitch = atan2Degrees(X(value1[2]), horizontal);
         if (pitch < 0)
         {
