@@ -260,6 +260,18 @@ inline float kext_product_to_float(double a, double b)
     return (float)((kext_t)a * (kext_t)b);
 }
 
+// (float)((kext_t)a / (kext_t)b): both quotients are correctly rounded, the
+// double one within 2^-53 and the extended one within 2^-113 of the exact one
+inline float kext_quotient_to_float(double a, double b)
+{
+#if KEXT_BINARY128
+    float quotient;
+    if (kext_float_near(a / b, &quotient))
+        return quotient;
+#endif
+    return (float)((kext_t)a / (kext_t)b);
+}
+
 inline void kext_sincos(kext_t x, kext_t* s, kext_t* c)
 {
     *s = kext_sin(x);

@@ -319,8 +319,9 @@ TEST(ExtendedPrecision, SumToFloatGivesTheExtendedSum)
 }
 
 // every pair of the operands and of other doubles (a clock's milliseconds and
-// their thousandths among them), against the product in the extended type
-TEST(ExtendedPrecision, ProductToFloatGivesTheExtendedProduct)
+// their thousandths among them), against the product and the quotient in the
+// extended type
+TEST(ExtendedPrecision, ProductAndQuotientToFloatGiveTheExtendedOnes)
 {
     std::vector<double> ops = floatOperands();
     // midpoints between floats and factors a few double units from one
@@ -338,6 +339,9 @@ TEST(ExtendedPrecision, ProductToFloatGivesTheExtendedProduct)
             float want = (float)((kext_t)a * (kext_t)b);
             if (!sameFloat(kext_product_to_float(a, b), want) && mismatches++ < 5)
                 ADD_FAILURE() << a << " * " << b;
+            want = (float)((kext_t)a / (kext_t)b);
+            if (!sameFloat(kext_quotient_to_float(a, b), want) && mismatches++ < 5)
+                ADD_FAILURE() << a << " / " << b;
         }
     }
     EXPECT_EQ(mismatches, 0);
