@@ -175,6 +175,103 @@ inline kext_t kext_widen(float f)
 #endif
 }
 
+// (kext_t)d for the normal doubles from the bits, as kext_widen(float): the
+// exponent takes the binary128 bias and the 52 fraction bits the top of its 112
+inline kext_t kext_widen(double d)
+{
+#if KEXT_BINARY128
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    uint64_t biased = (b >> 52) & 0x7ff;
+    uint64_t hi = b & 0x8000000000000000ull;
+    if (biased - 1u < 2046u)
+        hi |= ((biased + 16383 - 1023) << 48) | ((b & 0xfffffffffffffull) >> 4);
+    else if (b & 0x7fffffffffffffffull)
+        return (kext_t)d;
+    uint64_t halves[2] = {(b & 0xf) << 60, hi};
+    kext_t x;
+    std::memcpy(&x, halves, sizeof x);
+    return x;
+#else
+    return (kext_t)d;
+#endif
+}
+
+// a + b in double, and whether that sum is exact (its TwoSum error is zero): it
+// then equals the sum in any wider type. An infinite or NaN sum is not exact.
+inline bool kext_exact_sum(double a, double b, double* sum)
+{
+    *sum = a + b;
+    double bPart = *sum - a;
+    return (a - (*sum - bPart)) + (b - bPart) == 0;
+}
+
+// (kext_t)a + (kext_t)b without binary128 steps when the double sum is exact
+inline kext_t kext_sum(double a, double b)
+{
+#if KEXT_BINARY128
+    double sum;
+    if (kext_exact_sum(a, b, &sum))
+        return kext_widen(sum);
+#endif
+    return (kext_t)a + (kext_t)b;
+}
+
+// (float)((kext_t)a + (kext_t)b) without binary128 steps when the double sum is
+// exact: both sums then hold the same value, and each rounds it to float once
+inline float kext_sum_to_float(double a, double b)
+{
+#if KEXT_BINARY128
+    double sum;
+    if (kext_exact_sum(a, b, &sum))
+        return (float)sum;
+#endif
+    return (float)((kext_t)a + (kext_t)b);
+}
+
+// The float nearest a value known only as approx within approx * 2^-50 (either
+// way): every value of that range rounds to the same float when both ends do,
+// as rounding keeps order. The ends are taken 2^-45 out so that their own
+// rounding cannot bring them inside. False when they differ or approx is not
+// finite; the caller then computes the value exactly.
+inline bool kext_float_near(double approx, float* out)
+{
+    if (!std::isfinite(approx))
+        return false;
+    double margin = std::fabs(approx) * 0x1p-45;
+    if (approx != 0 && margin < 0x1p-1000)
+        return false; // the margin would lose its relative size
+    if ((float)(approx - margin) != (float)(approx + margin))
+        return false;
+    *out = (float)approx;
+    return true;
+}
+
+// (float)((kext_t)a * (kext_t)b): the extended product of two doubles is exact
+// (106 bits), and the double product is within 2^-53 of it, so a double product
+// clear of a float rounding boundary rounds as the extended one does.
+inline float kext_product_to_float(double a, double b)
+{
+#if KEXT_BINARY128
+    float product;
+    if (kext_float_near(a * b, &product))
+        return product;
+#endif
+    return (float)((kext_t)a * (kext_t)b);
+}
+
+// (float)((kext_t)a / (kext_t)b): both quotients are correctly rounded, the
+// double one within 2^-53 and the extended one within 2^-113 of the exact one
+inline float kext_quotient_to_float(double a, double b)
+{
+#if KEXT_BINARY128
+    float quotient;
+    if (kext_float_near(a / b, &quotient))
+        return quotient;
+#endif
+    return (float)((kext_t)a / (kext_t)b);
+}
+
 inline void kext_sincos(kext_t x, kext_t* s, kext_t* c)
 {
     *s = kext_sin(x);

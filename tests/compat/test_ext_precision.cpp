@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "ext_inputs.h"
 #include "k_ext.h"
@@ -241,6 +242,151 @@ TEST(ExtendedPrecision, WideningAFloatGivesTheConversion)
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// float bit patterns for the double paths: every sign and exponent with fractions
+// from the ends and the middle, then small integers and values a unit apart
+std::vector<double> floatOperands()
+{
+    const uint32_t fractions[] = {0, 1, 0x400000, 0x7fffff, 0x2aaaab};
+    std::vector<double> out;
+    for (uint32_t top = 0; top < 512; top += 3)
+    {
+        for (uint32_t fraction : fractions)
+        {
+            uint32_t b = (top << 23) | fraction;
+            float f;
+            std::memcpy(&f, &b, sizeof f);
+            out.push_back(f);
+        }
+    }
+    const double extra[] = {0.0,      -0.0,      1,         -1,         0.25,       -0.25,
+                            16777216, 16777217,  -16777215, 8388607.5,  0x1p53,     0x1p113,
+                            0x1p127,  -0x1p-126, 0x1p-149,  2147483647, -2147483648};
+    out.insert(out.end(), std::begin(extra), std::end(extra));
+    return out;
+}
+
+bool sameFloat(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// every exponent and sign of a double with fractions from the ends and the middle
+TEST(ExtendedPrecision, WideningADoubleGivesTheConversion)
+{
+    const uint64_t fractions[] = {0, 1, 0xf, 0x10, 0x8000000000000ull, 0xfffffffffffffull};
+    uint64_t mixer = 99;
+    int mismatches = 0;
+    for (uint64_t top = 0; top < 4096; top++) // sign and exponent
+    {
+        for (int i = 0; i < 16; i++)
+        {
+            mixer = mixer * 6364136223846793005ull + 1442695040888963407ull;
+            uint64_t fraction = i < 6 ? fractions[i] : (mixer >> 12);
+            uint64_t b = (top << 52) | fraction;
+            double d;
+            std::memcpy(&d, &b, sizeof d);
+            kext_t widened = kext_widen(d), converted = (kext_t)d;
+            if (std::memcmp(&widened, &converted, sizeof widened) != 0 && mismatches++ < 5)
+                ADD_FAILURE() << "double bits " << std::hex << b;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// every pair of the operands, both orders, against the sum in the extended type,
+// rounded to float and kept wide
+TEST(ExtendedPrecision, SumToFloatGivesTheExtendedSum)
+{
+    std::vector<double> ops = floatOperands();
+    ops.push_back(std::nextafter(1.0, 2.0)); // a double that is no float
+    ops.push_back(0x1p-1074);
+    int mismatches = 0;
+    for (double a : ops)
+    {
+        for (double b : ops)
+        {
+            kext_t wide = (kext_t)a + (kext_t)b, got = kext_sum(a, b);
+            float want = (float)wide;
+            if (!sameFloat(kext_sum_to_float(a, b), want) && mismatches++ < 5)
+                ADD_FAILURE() << a << " + " << b;
+            if (std::memcmp(&got, &wide, sizeof got) != 0 && mismatches++ < 5)
+                ADD_FAILURE() << a << " + " << b << " wide";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// every pair of the operands and of other doubles (a clock's milliseconds and
+// their thousandths among them), against the product and the quotient in the
+// extended type
+TEST(ExtendedPrecision, ProductAndQuotientToFloatGiveTheExtendedOnes)
+{
+    std::vector<double> ops = floatOperands();
+    // midpoints between floats and factors a few double units from one
+    const double extra[] = {0.001,       1.0 / 3,     0x1p-600,    0x1p600,
+                            1e308,       4.9e-324,    0.1,         3.0000001,
+                            1 + 0x1p-24, 1 + 0x1p-52, 1 - 0x1p-53, 1.5 + 0x1p-24 + 0x1p-48};
+    ops.insert(ops.end(), std::begin(extra), std::end(extra));
+    for (int ms = -3; ms <= 1003; ms += 7)
+        ops.push_back(ms);
+    int mismatches = 0;
+    for (double a : ops)
+    {
+        for (double b : ops)
+        {
+            float want = (float)((kext_t)a * (kext_t)b);
+            if (!sameFloat(kext_product_to_float(a, b), want) && mismatches++ < 5)
+                ADD_FAILURE() << a << " * " << b;
+            want = (float)((kext_t)a / (kext_t)b);
+            if (!sameFloat(kext_quotient_to_float(a, b), want) && mismatches++ < 5)
+                ADD_FAILURE() << a << " / " << b;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// values beside float rounding boundaries: the ends of the range are refused
+// exactly when the float of one end differs, and an accepted value is the float
+// of every value within 2^-50 of it
+TEST(ExtendedPrecision, FloatNearRefusesValuesBesideARoundingBoundary)
+{
+    uint64_t state = 7;
+    auto next = [&state]()
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 20;
+    };
+    int refused = 0;
+    for (int i = 0; i < 4000; i++)
+    {
+        double fraction = (double)(next() % (1u << 23)) / 0x1p23;
+        float f = (float)std::ldexp(1 + fraction, (int)(next() % 267) - 140);
+        double mid = ((double)f + std::nextafter(f, INFINITY)) / 2;
+        // from far off the boundary to right on it, either side
+        double offset = std::ldexp(mid, -30 - (int)(next() % 30));
+        double approx = (next() & 1) ? mid + offset : mid - offset;
+        float got;
+        if (!kext_float_near(approx, &got))
+        {
+            refused++;
+            EXPECT_LT(offset, std::ldexp(mid, -42)) << approx;
+            continue;
+        }
+        for (double side : {-0x1p-50, 0x1p-50})
+        {
+            kext_t value = (kext_t)approx + (kext_t)approx * (kext_t)side;
+            EXPECT_TRUE(sameFloat(got, (float)value)) << approx;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    float got;
+    EXPECT_TRUE(kext_float_near(-0.0, &got) && sameFloat(got, -0.0f));
+    EXPECT_TRUE(kext_float_near(1e300, &got) && got == INFINITY);
+    EXPECT_FALSE(kext_float_near(NAN, &got));
+    EXPECT_FALSE(kext_float_near(INFINITY, &got));
+    EXPECT_FALSE(kext_float_near(0x1p-1074, &got));
 }
 
 TEST(QuadPrecision, IsBinary128OnEveryAbi)

@@ -3,6 +3,7 @@
 // the byte-encoded directions.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -132,6 +133,183 @@ TEST(Math, NormalizeKeepsZeroAndNan)
     vec3_t nan = {NAN, 0, 0};
     EXPECT_TRUE(std::isnan(VectorNormalize2(nan, out)));
     EXPECT_EQ(out[0], 0.0f);
+}
+
+// the extended steps of the length and the normalization, each rounded as written
+float extendedLength(const vec3_t v)
+{
+    kext_t x = v[0], y = v[1], z = v[2];
+    return (float)kext_sqrt(x * x + y * y + z * z);
+}
+
+float extendedPlanarLength(const vec3_t v)
+{
+    kext_t x = v[0], y = v[1];
+    return (float)kext_sqrt(x * x + y * y);
+}
+
+float extendedScaled(float component, float length)
+{
+    kext_t ilength = (kext_t)1 / (kext_t)length;
+    return (float)((kext_t)component * ilength);
+}
+
+struct VectorStream
+{
+    uint64_t state;
+    uint32_t next()
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (uint32_t)(state >> 32);
+    }
+    // any bit pattern: zeros, subnormals, huge values, infinities and NaNs
+    float anyFloat()
+    {
+        uint32_t b = next();
+        float f;
+        memcpy(&f, &b, sizeof f);
+        return f;
+    }
+    // a value of a map: a few thousand units down to hundredths
+    float mapFloat()
+    {
+        return (float)((int)(next() % 2000001) - 1000000) / (float)(1 << (next() % 12));
+    }
+};
+
+// f, y and z of the vector whose length lies within a unit of the last place
+// of the sum of squares from the midpoint between f and the float above it
+void besideMidpoint(float f, vec3_t v)
+{
+    kext_t m = ((kext_t)f + (kext_t)std::nextafter(f, INFINITY)) / 2;
+    kext_t rest = m * m - (kext_t)f * f;
+    float y = (float)kext_sqrt(rest);
+    kext_t last = rest - (kext_t)y * y;
+    v[0] = f;
+    v[1] = y;
+    v[2] = last > 0 ? (float)kext_sqrt(last) : 0.0f;
+}
+
+bool sameBits(float a, float b)
+{
+    return bits(a) == bits(b);
+}
+
+void expectNormalizedAsExtended(const vec3_t in, int* mismatches)
+{
+    vec3_t v = {in[0], in[1], in[2]};
+    float length = extendedLength(in);
+    kext_t got = VKR_VectorNormalizeValue(v);
+    bool same = sameBits((float)got, length);
+    for (int i = 0; i < 3; i++)
+    {
+        float want = in[i];
+        if (length != 0 && !std::isnan(length))
+            want = extendedScaled(in[i], length);
+        same = same && sameBits(v[i], want);
+    }
+    same = same && sameBits((float)VKR_PlanarLengthValue(in), extendedPlanarLength(in));
+    if (!same && (*mismatches)++ < 5)
+        ADD_FAILURE() << std::hexfloat << in[0] << " " << in[1] << " " << in[2];
+}
+
+// The length, the planar length and the normalization from double steps give
+// the bits of the extended ones: random bit patterns, map-sized vectors, lengths beside a
+// float rounding boundary and vectors whose quotients lie beside one.
+TEST(Math, LengthAndNormalizeMatchTheExtendedSteps)
+{
+    VectorStream in{11};
+    int mismatches = 0;
+    for (int i = 0; i < 20000; i++)
+    {
+        vec3_t any = {in.anyFloat(), in.anyFloat(), in.anyFloat()};
+        vec3_t map = {in.mapFloat(), in.mapFloat(), (i & 1) ? 0.0f : in.mapFloat()};
+        expectNormalizedAsExtended(any, &mismatches);
+        expectNormalizedAsExtended(map, &mismatches);
+        EXPECT_TRUE(sameBits((float)VKR_VectorLengthValue(map), extendedLength(map)));
+    }
+    int besideBoundary = 0;
+    for (int i = 0; i < 2000; i++)
+    {
+        vec3_t v;
+        besideMidpoint(
+            std::ldexp(1 + (float)(in.next() % 8388608) / 8388608, (int)(in.next() % 120) - 60), v);
+        expectNormalizedAsExtended(v, &mismatches);
+        double x = v[0], y = v[1], z = v[2];
+        float ignored;
+        besideBoundary += !kext_float_near(std::sqrt(x * x + y * y + z * z), &ignored);
+        besideBoundary += !kext_float_near(std::sqrt(x * x + y * y), &ignored);
+    }
+    // quotients beside a boundary, searched for among plane vectors with the
+    // double length (the comparison then takes the extended one)
+    int quotientsBeside = 0;
+    for (int i = 0; i < (1 << 24) && quotientsBeside < 8; i++)
+    {
+        float a = std::ldexp(1 + (float)(in.next() >> 9) / 8388608, (int)(in.next() % 10));
+        float b = std::ldexp(1 + (float)(in.next() >> 9) / 8388608, (int)(in.next() % 10));
+        float length = (float)std::sqrt((double)a * a + (double)b * b), ignored;
+        if (kext_float_near((double)a / length, &ignored) &&
+            kext_float_near((double)b / length, &ignored))
+            continue;
+        quotientsBeside++;
+        vec3_t v = {a, b, 0};
+        expectNormalizedAsExtended(v, &mismatches);
+    }
+    const vec3_t edges[] = {
+        {0, 0, 0},          {-0.0f, 0, -0.0f}, {1e-45f, 0, 0},      {-1e-45f, 1e-45f, 1e-45f},
+        {3e38f, 3e38f, 0},  {INFINITY, 1, 0},  {-INFINITY, NAN, 0}, {NAN, 0, 0},
+        {1e19f, 1e-19f, 0}, {3, 4, 0},         {1e-38f, 1e-40f, 0}, {FLT_MAX, 0, 0}};
+    for (const vec3_t& e : edges)
+        expectNormalizedAsExtended(e, &mismatches);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(besideBoundary, 200);
+    EXPECT_EQ(quotientsBeside, 8);
+}
+
+// the truncation from the bits against the comparisons and the conversion
+TEST(Math, TruncateNativeIntegerMatchesTheConversion)
+{
+    auto reference = [](kext_t value)
+    {
+        if (kext_isnan(value) || value < (kext_t)-2147483648.0 || value >= (kext_t)2147483648.0)
+            return -2147483647 - 1;
+        return (int)value;
+    };
+    VectorStream in{3};
+    const double edges[] = {0.0,
+                            -0.0,
+                            0.5,
+                            -0.999,
+                            1,
+                            -1,
+                            2147483647.0,
+                            2147483647.75,
+                            2147483648.0,
+                            -2147483648.0,
+                            -2147483648.5,
+                            -2147483649.0,
+                            4294967296.0,
+                            1e300,
+                            -1e300,
+                            0x1p-1074,
+                            INFINITY,
+                            -INFINITY,
+                            NAN,
+                            -NAN};
+    for (double e : edges)
+        EXPECT_EQ(VKR_TruncateNativeInteger((kext_t)e), reference((kext_t)e)) << e;
+    for (int i = 0; i < 20000; i++)
+    {
+        // values spread over the exponents around the int range, and any bits
+        kext_t spread =
+            (kext_t)std::ldexp((double)in.next() / 4294967296.0, (int)(in.next() % 70) - 20);
+        spread += (kext_t)std::ldexp((double)in.next(), -120) * spread; // bits below the double's
+        if (in.next() & 1)
+            spread = -spread;
+        EXPECT_EQ(VKR_TruncateNativeInteger(spread), reference(spread)) << (double)spread;
+        kext_t any = (kext_t)in.anyFloat();
+        EXPECT_EQ(VKR_TruncateNativeInteger(any), reference(any)) << (double)any;
+    }
 }
 
 TEST(Math, DirectionBytes)

@@ -725,7 +725,7 @@ void ClientThink_real(gentity_t* ent)
         pm.covertopsChargeTime = level.covertopsChargeTime[team - 1];
     }
     pm.skill = client->sess.skill;
-    client->ps.holdable[12] = VKR_TruncateNativeInteger((kext_t)client->sess.skillpoints[0]);
+    client->ps.holdable[12] = VKR_TruncateNativeInteger(kext_widen(client->sess.skillpoints[0]));
     client->pmext.airleft = G_WrapTimeSince(client->airOutTime, level.time);
 
     G_BattleSenseBonus(ent);
@@ -738,7 +738,8 @@ void ClientThink_real(gentity_t* ent)
     G_VKRPoseEndCommand(ent);
 
     for (int i = 0; i < 3; i++)
-        ent->s.pos.trDelta[i] = (float)VKR_TruncateNativeInteger((kext_t)client->ps.velocity[i]);
+        ent->s.pos.trDelta[i] =
+            (float)VKR_TruncateNativeInteger(kext_widen(client->ps.velocity[i]));
 
     if ((!(ent->r.svFlags & SVF_BOT) || Bot_Interface_IsVexabot((int)(ent - g_entities))) &&
         ent->lastHintCheckTime < level.time)

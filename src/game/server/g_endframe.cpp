@@ -399,8 +399,7 @@ void ClientEndFrame(gentity_t* ent)
 
     float total = 0;
     for (int k = 0; k < SK_NUM_SKILLS; k++)
-        total =
-            (float)VKR_TruncateNativeInteger((kext_t)total + (kext_t)client->sess.skillpoints[k]);
+        total = (float)VKR_TruncateNativeInteger(kext_sum(total, client->sess.skillpoints[k]));
     client->ps.stats[6] = (int)total;
 
     if (level.match_pause)

@@ -11,6 +11,17 @@
 #define LEGS_RAISE             18
 #define GROUND_PROBE_EXTENSION 12
 
+// (float)(feet + rise) with the feet origin + mins in the extended type; in
+// double when that sum is exact there
+static float PM_AboveFeet(int rise)
+{
+    const playerState_t* ps = pm->ps;
+    double feet;
+    if (kext_exact_sum(ps->origin[2], ps->mins[2], &feet))
+        return kext_sum_to_float(feet, rise);
+    return (float)(X(ps->origin[2]) + X(ps->mins[2]) + X(rise));
+}
+
 void PM_SetWaterLevel(void)
 {
     playerState_t* ps = pm->ps;
@@ -18,8 +29,7 @@ void PM_SetWaterLevel(void)
     pm->waterlevel = 0;
 
     vec3_t point = {ps->origin[0], ps->origin[1], 0};
-    const kext_t feet = X(ps->origin[2]) + X(ps->mins[2]);
-    point[2] = (float)(feet + 1);
+    point[2] = PM_AboveFeet(1);
     int c = pm->pointcontents(point, ps->clientNum);
 
     if (c & MASK_WATER)
@@ -28,12 +38,12 @@ void PM_SetWaterLevel(void)
         int middle = deep / 2;
         pm->watertype = c;
         pm->waterlevel = 1;
-        point[2] = (float)(feet + middle);
+        point[2] = PM_AboveFeet(middle);
         c = pm->pointcontents(point, ps->clientNum);
         if (c & MASK_WATER)
         {
             pm->waterlevel = 2;
-            point[2] = (float)(feet + deep);
+            point[2] = PM_AboveFeet(deep);
             c = pm->pointcontents(point, ps->clientNum);
             if (c & MASK_WATER)
             {
@@ -291,7 +301,7 @@ static void PM_LeaveGround(void)
 static void PM_TraceGround(trace_t* trace, float drop)
 {
     playerState_t* ps = pm->ps;
-    vec3_t point = {ps->origin[0], ps->origin[1], (float)(X(ps->origin[2]) - X(drop))};
+    vec3_t point = {ps->origin[0], ps->origin[1], kext_sum_to_float(ps->origin[2], -(double)drop)};
     pm->trace(trace, ps->origin, pm->mins, pm->maxs, point, ps->clientNum, pm->tracemask);
 }
 
@@ -309,13 +319,14 @@ static kboolean PM_CorrectAllSolid(trace_t* trace)
         {
             for (int k = -1; k <= 1; k++)
             {
-                vec3_t p = {(float)(X(ps->origin[0]) + i), (float)(X(ps->origin[1]) + j),
-                            (float)(X(ps->origin[2]) + k)};
+                vec3_t p = {kext_sum_to_float(ps->origin[0], i),
+                            kext_sum_to_float(ps->origin[1], j),
+                            kext_sum_to_float(ps->origin[2], k)};
                 PM_TraceAllLegs(trace, NULL, p, p);
                 if (!trace->allsolid)
                 {
                     vec3_t below = {ps->origin[0], ps->origin[1],
-                                    (float)(X(ps->origin[2]) - X(0.25))};
+                                    kext_sum_to_float(ps->origin[2], -0.25)};
                     PM_TraceAllLegs(trace, NULL, ps->origin, below);
                     pml.groundTrace = *trace;
                     return ktrue;

@@ -35,7 +35,8 @@ void PM_AccelerateHeld(const vec3_t wishdir, float wishspeed, float accelerate)
     vec3_t push;
     for (int i = 0; i < 3; i++)
     {
-        push[i] = (float)(X(wishdir[i]) * X(wishspeed) - X(ps->velocity[i]));
+        // the product of two floats is exact in double as in the extended type
+        push[i] = kext_sum_to_float((double)wishdir[i] * wishspeed, -(double)ps->velocity[i]);
     }
     kext_t len = VKR_VectorNormalizeValue(push);
     kext_t amount = X(accelerate) * X(pml.frametime) * X(wishspeed);

@@ -400,8 +400,7 @@ void PM_Footsteps(void)
 
     ps->stats[STAT_XP] |= VKRXP_MOVE_ANIM;
     ps->eFlags |= EFL_MOVE_ANIM;
-    pm->xyspeed = (float)kext_sqrt(X(ps->velocity[0]) * X(ps->velocity[0]) +
-                                   X(ps->velocity[1]) * X(ps->velocity[1]));
+    pm->xyspeed = (float)VKR_PlanarLengthValue(ps->velocity);
 
     if (ps->persistant[PERS_HWEAPON_USE])
     {

@@ -429,8 +429,7 @@ void PM_Sprint(void)
     else
     {
         const kext_t gain = X(PM_RecoveryRate()) * ft;
-        const kext_t hspeed = X((float)kext_sqrt(X(ps->velocity[0]) * X(ps->velocity[0]) +
-                                                 X(ps->velocity[1]) * X(ps->velocity[1])));
+        const kext_t hspeed = VKR_PlanarLengthValue(ps->velocity);
         if (hspeed <= 120 || !moving || low || (ps->stats[STAT_XP] & vkrAimActive))
         {
             pmext->sprintTime = PM_Trunc(X(pmext->sprintTime) + gain);

@@ -35,9 +35,10 @@ bool Unscoped(const vkr_weaponDef_t* def)
     return def->scoped == 0.0f || def->scoped != def->scoped;
 }
 
-kext_t AngleDegrees(int angle)
+// exact: an int times 45 / 8192 needs at most 37 bits
+double AngleDegrees(int angle)
 {
-    return X(angle) * (X(360.0) / X(65536.0));
+    return angle * (360.0 / 65536.0);
 }
 
 float Wave(int phase, double frequency, double offset)
@@ -57,25 +58,28 @@ void PM_AdjustAimSpreadScale(void)
     }
 
     const vkr_weaponDef_t* def = PM_VKRDef(ps->weapon);
-    float seconds = (float)(X(PM_WrapSub(pm->cmd.serverTime, pm->oldcmd.serverTime)) * X(0.001));
+    float seconds =
+        kext_product_to_float(PM_WrapSub(pm->cmd.serverTime, pm->oldcmd.serverTime), 0.001);
     int increase = 0;
     int phaseAdvance = 0;
     float decrease = 1000.0f;
     if (def->handling[4])
     {
-        decrease = (float)(X(def->handling[4]) * X(seconds));
-        kext_t dPitch =
+        decrease = kext_product_to_float(def->handling[4], seconds);
+        // the differences and their halves again are exact too (at most 40 bits), so
+        // each step below is the extended one
+        double dPitch =
             AngleDegrees(pm->cmd.angles[PITCH]) - AngleDegrees(pm->oldcmd.angles[PITCH]);
-        kext_t dYaw = AngleDegrees(pm->cmd.angles[YAW]) - AngleDegrees(pm->oldcmd.angles[YAW]);
-        float motion = (float)(X(1.5) * kext_fabs(dPitch));
-        motion = (float)(X(motion) + X(1.5) * kext_fabs(dYaw));
-        motion = (float)(X(motion) + kext_fabs(X(ps->velocity[0])));
-        motion = (float)(X(motion) + kext_fabs(X(ps->velocity[1])));
+        double dYaw = AngleDegrees(pm->cmd.angles[YAW]) - AngleDegrees(pm->oldcmd.angles[YAW]);
+        float motion = kext_product_to_float(1.5, std::fabs(dPitch));
+        motion = kext_sum_to_float(motion, 1.5 * std::fabs(dYaw));
+        motion = kext_sum_to_float(motion, std::fabs(ps->velocity[0]));
+        motion = kext_sum_to_float(motion, std::fabs(ps->velocity[1]));
         if (ps->stats[STAT_VKR_FLAGS] & VKRF_LARGE_BOX)
         {
-            motion = (float)(X(motion) * X(0.8));
+            motion = kext_product_to_float(motion, 0.8);
         }
-        float rate = (float)(X(motion) / X(seconds));
+        float rate = kext_quotient_to_float(motion, seconds);
         kext_t excess = ClampExt(X(rate) - X(30), X(0), X(120));
         kext_t pace = ClampExt(X(rate), X(0), X(120));
         increase = PM_Trunc(excess * (X(1) / X(120)) * X(seconds) * X(3200));

@@ -295,11 +295,27 @@ void _VectorMA(const vec3_t veca, float scale, const vec3_t vecb, vec3_t vecc)
 
 int VKR_TruncateNativeInteger(kext_t value)
 {
+#if KEXT_BINARY128
+    // from the bits: the integer part of a value below 2^31 lies in the top
+    // 48 fraction bits; 2^31 and above (-2^31 itself included, whose answer is
+    // the same minimum), infinities and NaNs give the minimum
+    uint64_t halves[2];
+    memcpy(halves, &value, sizeof halves);
+    const uint64_t high = halves[1];
+    const int exponent = (int)((high >> 48) & 0x7fff) - 16383;
+    if (exponent < 0)
+        return 0;
+    if (exponent >= 31)
+        return -2147483647 - 1;
+    const uint64_t magnitude = ((high & 0xffffffffffffull) | (1ull << 48)) >> (48 - exponent);
+    return (high >> 63) ? -(int)magnitude : (int)magnitude;
+#else
     if (kext_isnan(value) || value < (kext_t)-2147483648.0 || value >= (kext_t)2147483648.0)
     {
         return -2147483647 - 1;
     }
     return (int)value;
+#endif
 }
 
 int VKR_HoldToInt(long long value)
@@ -622,8 +638,31 @@ kext_t VKR_VectorLengthSquaredValue(const vec3_t v)
     return X(v[0]) * X(v[0]) + X(v[1]) * X(v[1]) + X(v[2]) * X(v[2]);
 }
 
+// The float length from double steps when it is clear of a rounding boundary.
+// The squares of floats are exact in double and the three terms are not
+// negative, so the sum is within 2^-52 of the exact one and its root within
+// 2^-51: inside the range that kext_float_near takes, as is the extended root.
+static bool lengthFromDouble(const vec3_t v, float* length)
+{
+    double x = v[0], y = v[1], z = v[2];
+    return kext_float_near(std::sqrt(x * x + y * y + z * z), length);
+}
+
+// the length of v's x and y, from double steps as lengthFromDouble
+kext_t VKR_PlanarLengthValue(const vec3_t v)
+{
+    double x = v[0], y = v[1];
+    float length;
+    if (kext_float_near(std::sqrt(x * x + y * y), &length))
+        return X(length);
+    return X((float)kext_sqrt(X(v[0]) * X(v[0]) + X(v[1]) * X(v[1])));
+}
+
 kext_t VKR_VectorLengthValue(const vec3_t v)
 {
+    float length;
+    if (lengthFromDouble(v, &length))
+        return X(length);
     return X((float)kext_sqrt(VKR_VectorLengthSquaredValue(v)));
 }
 
@@ -635,8 +674,35 @@ kext_t VKR_DistanceSquaredValue(const vec3_t p1, const vec3_t p2)
     return dx * dx + dy * dy + dz * dz;
 }
 
+// v / length for a finite length that is not zero. The extended steps (the
+// reciprocal, then the product) are within 2^-111 of the exact quotient and
+// the double quotient within 2^-53, so a quotient clear of a float rounding
+// boundary is the float of both.
+static void scaleByInverseLength(vec3_t v, float length)
+{
+    kext_t ilength = 0;
+    for (int i = 0; i < 3; i++)
+    {
+        float scaled;
+        if (kext_float_near((double)v[i] / length, &scaled))
+        {
+            v[i] = scaled;
+            continue;
+        }
+        if (ilength == 0)
+            ilength = (kext_t)1 / X(length);
+        v[i] = (float)(X(v[i]) * ilength);
+    }
+}
+
 kext_t VKR_VectorNormalizeValue(vec3_t v)
 {
+    float fast;
+    if (lengthFromDouble(v, &fast) && fast != 0 && std::isfinite(fast))
+    {
+        scaleByInverseLength(v, fast);
+        return X(fast);
+    }
     kext_t length = VKR_VectorLengthValue(v);
     if (length != 0 && !kext_isnan(length))
     {
@@ -1055,8 +1121,7 @@ void vectoangles(const vec3_t value1, vec3_t angles)
     else
     {
         yaw = (float)VKR_VectorYawValue(value1);
-        kext_t horizontal =
-            X((float)kext_sqrt(X(value1[0]) * X(value1[0]) + X(value1[1]) * X(value1[1])));
+        kext_t horizontal = VKR_PlanarLengthValue(value1);
         pitch = atan2Degrees(X(value1[2]), horizontal);
         if (pitch < 0)
         {

@@ -108,6 +108,7 @@ kboolean PlaneFromPoints(vec4_t plane, const vec3_t a, const vec3_t b, const vec
 
 kext_t VKR_VectorLengthSquaredValue(const vec3_t v);
 kext_t VKR_VectorLengthValue(const vec3_t v);
+kext_t VKR_PlanarLengthValue(const vec3_t v); // x and y only
 kext_t VKR_DistanceSquaredValue(const vec3_t p1, const vec3_t p2);
 kext_t VKR_VectorNormalizeValue(vec3_t v);
 kext_t VKR_AngleSubtractValue(float a1, float a2);
