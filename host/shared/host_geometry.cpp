@@ -377,6 +377,82 @@ void HostTraceBox(const float* boxMins, const float* boxMaxs, int contents, cons
     }
 }
 
+namespace
+{
+bool allFinite(const float* v, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (!(std::fabs(v[i]) < INFINITY))
+            return false;
+    return true;
+}
+
+// Whether the brush's planes are the six faces of a box in the order HostBoxPlanes gives
+// them (low then high face on each axis), its normals exactly on the axes.
+bool isAxialBox(const HostBrush& brush)
+{
+    if (brush.planes.size() != 6)
+        return false;
+    for (int k = 0; k < 6; k++)
+    {
+        const HostPlane& p = brush.planes[(size_t)k];
+        const int axis = k / 2;
+        const float sign = k % 2 ? 1.0f : -1.0f;
+        for (int i = 0; i < 3; i++)
+            if (p.normal[i] != (i == axis ? sign : 0.0f))
+                return false;
+        if (!(std::fabs(p.dist) < INFINITY))
+            return false;
+    }
+    return true;
+}
+
+// HostTraceBrush of an axial box brush, each plane worked out on its one axis: with every
+// value finite the products with a normal's zeros add nothing, so the distances, the
+// fraction and the plane met come out as the general path has them.
+void traceAxialBox(const HostBrush& brush, const float* start, const float* end, const float* mins,
+                   const float* maxs, HostTraceResult& tr)
+{
+    if (!allFinite(start, 3) || !allFinite(end, 3) || !allFinite(mins, 3) || !allFinite(maxs, 3))
+    {
+        HostTraceBrush(brush, start, end, mins, maxs, tr);
+        return;
+    }
+    ClipSpan span;
+    int clip = -1;
+    for (int k = 0; k < 6; k++)
+    {
+        const int axis = k / 2;
+        const float planeDist = brush.planes[(size_t)k].dist;
+        float d1, d2;
+        if (k % 2)
+        {
+            const float dist = planeDist - mins[axis];
+            d1 = start[axis] - dist;
+            d2 = end[axis] - dist;
+        }
+        else
+        {
+            const float dist = planeDist - -maxs[axis];
+            d1 = -start[axis] - dist;
+            d2 = -end[axis] - dist;
+        }
+        bool entered;
+        if (!span.narrow(d1, d2, entered))
+            return;
+        if (entered)
+            clip = k;
+    }
+    if (span.startsInside(brush.contents, tr))
+        return;
+    if (span.stopsSooner(clip >= 0, brush.contents, tr))
+    {
+        tr.plane = brush.planes[(size_t)clip];
+        tr.surfaceFlags = tr.plane.surfaceFlags;
+    }
+}
+} // namespace
+
 void HostTraceBrush(const HostBrush& brush, const float* start, const float* end, const float* mins,
                     const float* maxs, HostTraceResult& tr)
 {
@@ -459,10 +535,14 @@ void HostBrushWorld::traceBrushes(bool quick, int model, const float* origin, co
                 meeting &= (1u << (last - group)) - 1;
             for (; meeting && !stopped; meeting &= meeting - 1)
             {
-                const HostBrush& brush = brushes_[(size_t)(group + __builtin_ctz(meeting))];
+                const size_t b = (size_t)(group + __builtin_ctz(meeting));
+                const HostBrush& brush = brushes_[b];
                 if (surelyMissed(brush))
                     continue;
-                HostTraceBrush(brush, s, e, mins, maxs, tr);
+                if (indexAxialBox_[b])
+                    traceAxialBox(brush, s, e, mins, maxs, tr);
+                else
+                    HostTraceBrush(brush, s, e, mins, maxs, tr);
                 stopped = tr.allsolid;
             }
         }
@@ -494,8 +574,10 @@ void HostBrushWorld::index()
         indexMax_[i].assign(room, 0);
     }
     indexContents_.assign(room, 0);
+    indexAxialBox_.assign(room, 0);
     for (size_t b = 0; b < brushes_.size(); b++)
     {
+        indexAxialBox_[b] = isAxialBox(brushes_[b]);
         for (int i = 0; i < 3; i++)
         {
             indexMin_[i][b] = brushes_[b].mins[i];

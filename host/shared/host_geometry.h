@@ -111,6 +111,8 @@ class HostBrushWorld
     bool indexed_ = false;
     std::vector<float> indexMin_[3], indexMax_[3];
     std::vector<int> indexContents_;
+    // the brush is a box on the axes, traced plane by plane on each plane's one axis
+    std::vector<char> indexAxialBox_;
 };
 
 // std::fmin and std::fmax, the ordered cases worked out inline and the rest left to the
