@@ -26,9 +26,11 @@ bool recordFlagSet(const char* record, size_t offset, size_t size)
 }
 
 // false when the module hides the record, or its live contents miss the mask (0: any) or its
-// bounds the box
-bool recordInTheWay(const char* record, const HostEntityTable& table, int contentMask,
-                    const float* mins, const float* maxs)
+// bounds the box; asked of every entity a query meets
+__attribute__((always_inline)) inline bool recordInTheWay(const char* record,
+                                                          const HostEntityTable& table,
+                                                          int contentMask, const float* mins,
+                                                          const float* maxs)
 {
     if (table.linkedSize && !recordFlagSet(record, table.linkedOffset, table.linkedSize))
         return false;
