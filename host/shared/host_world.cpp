@@ -264,6 +264,25 @@ void keepNearer(HostTraceResult& tr, const HostTraceResult& et, int entityNum)
 }
 } // namespace
 
+bool HostWorld::traceView(const EntitySweep& q, int n, int passOwner, HostEntityView& e,
+                          HostTraceResult& et) const
+{
+    if (!viewOf(n, e) || !(e.contents & q.contentMask))
+        return false;
+    // an owner's shots pass through what it owns, and what it owns through the owner
+    if (q.passEntityNum >= 0 && (e.ownerNum == q.passEntityNum || n == passOwner))
+        return false;
+    if (!HostBoxesTouch(q.lo, q.hi, e.absmin, e.absmax))
+        return false;
+    if (e.bmodel && map_)
+    {
+        traceModel(e.model, e.origin, q.start, q.end, q.mins, q.maxs, q.contentMask, et);
+        return true;
+    }
+    return traceBox(*q.sweep, e.contents, e.origin, e.mins, e.maxs, q.start, q.end, q.mins, q.maxs,
+                    et);
+}
+
 void HostWorld::traceViews(const EntitySweep& q, const HostEntityTable& table, bool records,
                            HostTraceResult& tr) const
 {
@@ -279,19 +298,8 @@ void HostWorld::traceViews(const EntitySweep& q, const HostEntityTable& table, b
         const int n = touching[i];
         HostTraceResult et;
         et.fraction = tr.fraction;
-        if (!viewOf(n, e) || !(e.contents & q.contentMask))
-            continue;
-        // an owner's shots pass through what it owns, and what it owns through the owner
-        if (q.passEntityNum >= 0 && (e.ownerNum == q.passEntityNum || n == passOwner))
-            continue;
-        if (!HostBoxesTouch(q.lo, q.hi, e.absmin, e.absmax))
-            continue;
-        if (e.bmodel && map_)
-            traceModel(e.model, e.origin, q.start, q.end, q.mins, q.maxs, q.contentMask, et);
-        else if (!traceBox(*q.sweep, e.contents, e.origin, e.mins, e.maxs, q.start, q.end, q.mins,
-                           q.maxs, et))
-            continue;
-        keepNearer(tr, et, n);
+        if (traceView(q, n, passOwner, e, et))
+            keepNearer(tr, et, n);
     }
 }
 
@@ -333,20 +341,8 @@ void HostWorld::traceRecords(const EntitySweep& q, const HostEntityTable& table,
                           q.maxs, et))
                 continue;
         }
-        else
-        {
-            if (!viewOf(n, e) || !(e.contents & q.contentMask))
-                continue;
-            if (q.passEntityNum >= 0 && (e.ownerNum == q.passEntityNum || n == passOwner))
-                continue;
-            if (!HostBoxesTouch(q.lo, q.hi, e.absmin, e.absmax))
-                continue;
-            if (e.bmodel && map_)
-                traceModel(e.model, e.origin, q.start, q.end, q.mins, q.maxs, q.contentMask, et);
-            else if (!traceBox(*q.sweep, e.contents, e.origin, e.mins, e.maxs, q.start, q.end,
-                               q.mins, q.maxs, et))
-                continue;
-        }
+        else if (!traceView(q, n, passOwner, e, et))
+            continue;
         keepNearer(tr, et, n);
     }
 }

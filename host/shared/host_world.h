@@ -135,6 +135,10 @@ class HostWorld
         int passEntityNum;
         int contentMask;
     };
+    // Entity n's full view read into `e` and traced into `et`; false when it is out of the
+    // trace's way (et untouched). `passOwner`: the pass entity's owner.
+    bool traceView(const EntitySweep& q, int n, int passOwner, HostEntityView& e,
+                   HostTraceResult& et) const;
     // The entities' part of a trace through their full views (and records, when `records`).
     void traceViews(const EntitySweep& q, const HostEntityTable& table, bool records,
                     HostTraceResult& tr) const;
