@@ -88,13 +88,18 @@ int HostWorld::linkedTouching(const float* mins, const float* maxs, int* out) co
 
 namespace
 {
-// the records lie far apart: ask for all of them before the first is read
+// the records lie far apart: ask for all of them before the first is read, the lines of the
+// link flag, the contents and the owner of each
 void prefetchRecords(const HostEntityTable& table, const int* numbers, int count)
 {
     for (int i = 0; i < count; i++)
         if (numbers[i] < table.count)
-            __builtin_prefetch(table.base + (size_t)numbers[i] * table.stride +
-                               table.contentsOffset);
+        {
+            const char* record = table.base + (size_t)numbers[i] * table.stride;
+            __builtin_prefetch(record + table.linkedOffset);
+            __builtin_prefetch(record + table.contentsOffset);
+            __builtin_prefetch(record + table.ownerOffset);
+        }
 }
 } // namespace
 
