@@ -110,6 +110,29 @@ void defaultOutput(void*, const std::string& text)
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
 }
+
+// The rows of the call numbers below this, found once and then read by number: every call
+// the module makes asks for its row.
+const int kDirectCallRows = 1024;
+
+struct CallRows
+{
+    const gameSyscallInfo_t* byNumber[kDirectCallRows];
+    CallRows()
+    {
+        for (int n = 0; n < kDirectCallRows; n++)
+            byNumber[n] = G_SyscallInfo(n);
+    }
+};
+
+// the row of a call number (as the int it is dispatched as), or null
+const gameSyscallInfo_t* callInfo(int number)
+{
+    static const CallRows rows;
+    if (number >= 0 && number < kDirectCallRows)
+        return rows.byNumber[number];
+    return G_SyscallInfo(number);
+}
 } // namespace
 
 HostServer::HostServer() : parser_(files_), configstrings_(MAX_CONFIGSTRINGS)
@@ -267,8 +290,12 @@ void HostServer::recordCall(int number, const std::string& text)
         callCountTable_[number]++;
     else
         otherCallCounts_[number]++;
-    if (callLog_.size() < kMaxCallLog)
-        callLog_.push_back(HostCallRecord{number, text});
+    if (callLog_.size() >= kMaxCallLog)
+        return;
+    // the whole log's room at once: growing it moved every record so far, over and over
+    if (callLog_.capacity() == 0)
+        callLog_.reserve(kMaxCallLog);
+    callLog_.push_back(HostCallRecord{number, text});
 }
 
 void HostServer::clearRecords()
@@ -422,18 +449,12 @@ long long clockTicks()
 #endif
 } // namespace
 
-bool HostServer::CallClock::enter(bool host)
+void HostServer::CallClock::readClock()
 {
-    const bool left = inHost;
-    if (on)
-    {
-        const long long now = clockTicks();
-        if (inHost)
-            hostTicks += now - mark;
-        mark = now;
-    }
-    inHost = host;
-    return left;
+    const long long now = clockTicks();
+    if (inHost)
+        hostTicks += now - mark;
+    mark = now;
 }
 
 long long HostServer::CallClock::hostNanos() const
@@ -508,7 +529,7 @@ intptr_t HostServer::systemCall(intptr_t number, ...)
     if (!sv)
         return 0;
     CallSide side(sv->callClock_, true);
-    const gameSyscallInfo_t* info = G_SyscallInfo((int)number);
+    const gameSyscallInfo_t* info = callInfo((int)number);
     if (!info || info->argCount < 0)
     {
         sv->fault(HostUnknownCallText(number));

@@ -201,8 +201,17 @@ class HostServer
         long long mark = 0;
         long long hostTicks = 0;
         // the side now entered; returns the side left
-        bool enter(bool host);
+        bool enter(bool host)
+        {
+            const bool left = inHost;
+            if (on)
+                readClock();
+            inHost = host;
+            return left;
+        }
         long long hostNanos() const;
+        // charges the time since the last crossing to the side left
+        void readClock();
     };
     // Enters a side for the life of the scope and returns to the one left, also on unwinding.
     class CallSide

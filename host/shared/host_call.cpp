@@ -3,13 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-bool HostReadCallArgs(va_list ap, int argCount, intptr_t terminator, intptr_t* args)
-{
-    for (int i = 0; i < argCount && i < HOST_CALL_MAX_ARGS; i++)
-        args[i] = va_arg(ap, intptr_t);
-    return va_arg(ap, intptr_t) == terminator;
-}
-
 std::string HostUnknownCallText(intptr_t number)
 {
     char buf[128];

@@ -25,8 +25,14 @@ struct HostConsoleCommand
 };
 
 // Copies argCount arguments into args (at most HOST_CALL_MAX_ARGS) and reads the
-// value after them; false when that value is not the terminator.
-bool HostReadCallArgs(va_list ap, int argCount, intptr_t terminator, intptr_t* args);
+// value after them; false when that value is not the terminator. Inline: every call of the
+// module reads its arguments.
+inline bool HostReadCallArgs(va_list ap, int argCount, intptr_t terminator, intptr_t* args)
+{
+    for (int i = 0; i < argCount && i < HOST_CALL_MAX_ARGS; i++)
+        args[i] = va_arg(ap, intptr_t);
+    return va_arg(ap, intptr_t) == terminator;
+}
 
 // Fault text for a call number the host has no entry for.
 std::string HostUnknownCallText(intptr_t number);

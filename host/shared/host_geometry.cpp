@@ -3,8 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace
@@ -377,6 +382,82 @@ void HostTraceBox(const float* boxMins, const float* boxMaxs, int contents, cons
     }
 }
 
+namespace
+{
+bool allFinite(const float* v, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (!(std::fabs(v[i]) < INFINITY))
+            return false;
+    return true;
+}
+
+// Whether the brush's planes are the six faces of a box in the order HostBoxPlanes gives
+// them (low then high face on each axis), its normals exactly on the axes.
+bool isAxialBox(const HostBrush& brush)
+{
+    if (brush.planes.size() != 6)
+        return false;
+    for (int k = 0; k < 6; k++)
+    {
+        const HostPlane& p = brush.planes[(size_t)k];
+        const int axis = k / 2;
+        const float sign = k % 2 ? 1.0f : -1.0f;
+        for (int i = 0; i < 3; i++)
+            if (p.normal[i] != (i == axis ? sign : 0.0f))
+                return false;
+        if (!(std::fabs(p.dist) < INFINITY))
+            return false;
+    }
+    return true;
+}
+
+// HostTraceBrush of an axial box brush, each plane worked out on its one axis: with every
+// value finite the products with a normal's zeros add nothing, so the distances, the
+// fraction and the plane met come out as the general path has them.
+void traceAxialBox(const HostBrush& brush, const float* start, const float* end, const float* mins,
+                   const float* maxs, HostTraceResult& tr)
+{
+    if (!allFinite(start, 3) || !allFinite(end, 3) || !allFinite(mins, 3) || !allFinite(maxs, 3))
+    {
+        HostTraceBrush(brush, start, end, mins, maxs, tr);
+        return;
+    }
+    ClipSpan span;
+    int clip = -1;
+    for (int k = 0; k < 6; k++)
+    {
+        const int axis = k / 2;
+        const float planeDist = brush.planes[(size_t)k].dist;
+        float d1, d2;
+        if (k % 2)
+        {
+            const float dist = planeDist - mins[axis];
+            d1 = start[axis] - dist;
+            d2 = end[axis] - dist;
+        }
+        else
+        {
+            const float dist = planeDist - -maxs[axis];
+            d1 = -start[axis] - dist;
+            d2 = -end[axis] - dist;
+        }
+        bool entered;
+        if (!span.narrow(d1, d2, entered))
+            return;
+        if (entered)
+            clip = k;
+    }
+    if (span.startsInside(brush.contents, tr))
+        return;
+    if (span.stopsSooner(clip >= 0, brush.contents, tr))
+    {
+        tr.plane = brush.planes[(size_t)clip];
+        tr.surfaceFlags = tr.plane.surfaceFlags;
+    }
+}
+} // namespace
+
 void HostTraceBrush(const HostBrush& brush, const float* start, const float* end, const float* mins,
                     const float* maxs, HostTraceResult& tr)
 {
@@ -431,44 +512,35 @@ void HostBrushWorld::traceBrushes(bool quick, int model, const float* origin, co
         return sweep.surelyMisses(tr.fraction, reachMin, reachMax);
     };
     const int first = m.firstBrush, last = m.firstBrush + m.numBrushes;
-#if defined(__SSE2__)
-    if (quick && indexed_ && first >= 0 && last <= (int)indexContents_.size() - 4)
+    if (quick && indexed_ && first >= 0 && last <= (int)indexContents_.size() - kIndexRoom)
     {
-        // the same brushes in the same order, their contents and bounds tested four at a time;
-        // a comparison with no number is false, so such bounds meet, as boxesOverlap has it
-        const __m128 low[3] = {_mm_set1_ps(lo[0]), _mm_set1_ps(lo[1]), _mm_set1_ps(lo[2])};
-        const __m128 high[3] = {_mm_set1_ps(hi[0]), _mm_set1_ps(hi[1]), _mm_set1_ps(hi[2])};
-        const __m128i mask = _mm_set1_epi32(contentMask);
+        // the same brushes in the same order: those whose bounds meet found many at a time,
+        // then each one's contents
         bool stopped = false;
-        for (int group = first; group < last && !stopped; group += 4)
+        for (int chunk = first; chunk < last && !stopped; chunk += kMeetChunk)
         {
-            __m128i away = _mm_cmpeq_epi32(
-                _mm_and_si128(_mm_loadu_si128((const __m128i*)&indexContents_[(size_t)group]),
-                              mask),
-                _mm_setzero_si128());
-            __m128 apart = _mm_castsi128_ps(away);
-            for (int i = 0; i < 3; i++)
-            {
-                apart = _mm_or_ps(apart,
-                                  _mm_cmpgt_ps(low[i], _mm_loadu_ps(&indexMax_[i][(size_t)group])));
-                apart = _mm_or_ps(
-                    apart, _mm_cmplt_ps(high[i], _mm_loadu_ps(&indexMin_[i][(size_t)group])));
-            }
-            unsigned meeting = ~(unsigned)_mm_movemask_ps(apart) & 0xf;
-            if (last - group < 4)
-                meeting &= (1u << (last - group)) - 1;
-            for (; meeting && !stopped; meeting &= meeting - 1)
-            {
-                const HostBrush& brush = brushes_[(size_t)(group + __builtin_ctz(meeting))];
-                if (surelyMissed(brush))
-                    continue;
-                HostTraceBrush(brush, s, e, mins, maxs, tr);
-                stopped = tr.allsolid;
-            }
+            const int chunkEnd = std::min(last, chunk + kMeetChunk);
+            uint64_t bits[kMeetChunk / 64];
+            meetingBrushes(chunk, chunkEnd, lo, hi, bits);
+            const int words = (chunkEnd - chunk + 63) / 64;
+            for (int w = 0; w < words && !stopped; w++)
+                for (uint64_t meeting = bits[w]; meeting && !stopped; meeting &= meeting - 1)
+                {
+                    const size_t b = (size_t)(chunk + w * 64 + __builtin_ctzll(meeting));
+                    if (!(indexContents_[b] & contentMask))
+                        continue;
+                    const HostBrush& brush = brushes_[b];
+                    if (surelyMissed(brush))
+                        continue;
+                    if (indexAxialBox_[b])
+                        traceAxialBox(brush, s, e, mins, maxs, tr);
+                    else
+                        HostTraceBrush(brush, s, e, mins, maxs, tr);
+                    stopped = tr.allsolid;
+                }
         }
     }
     else
-#endif
         for (int b = first; b < last; b++)
         {
             const HostBrush& brush = brushes_[(size_t)b];
@@ -485,17 +557,93 @@ void HostBrushWorld::traceBrushes(bool quick, int model, const float* origin, co
                          tr.plane.normal[2] * origin[2];
 }
 
+void HostBrushWorld::meetingBrushes(int first, int last, const float* lo, const float* hi,
+                                    uint64_t* bits) const
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx");
+    if (wide)
+    {
+        meetingBrushesEight(first, last, lo, hi, bits);
+        return;
+    }
+#endif
+    std::fill(bits, bits + (last - first + 63) / 64, 0);
+#if defined(__SSE2__)
+    // a comparison with no number is false, so such bounds meet, as boxesOverlap has it
+    const __m128 low[3] = {_mm_set1_ps(lo[0]), _mm_set1_ps(lo[1]), _mm_set1_ps(lo[2])};
+    const __m128 high[3] = {_mm_set1_ps(hi[0]), _mm_set1_ps(hi[1]), _mm_set1_ps(hi[2])};
+    for (int group = first; group < last; group += 4)
+    {
+        __m128 apart = _mm_setzero_ps();
+        for (int i = 0; i < 3; i++)
+        {
+            apart =
+                _mm_or_ps(apart, _mm_cmpgt_ps(low[i], _mm_loadu_ps(&indexMax_[i][(size_t)group])));
+            apart =
+                _mm_or_ps(apart, _mm_cmplt_ps(high[i], _mm_loadu_ps(&indexMin_[i][(size_t)group])));
+        }
+        unsigned meeting = ~(unsigned)_mm_movemask_ps(apart) & 0xf;
+        if (last - group < 4)
+            meeting &= (1u << (last - group)) - 1;
+        const int offset = group - first;
+        bits[offset / 64] |= (uint64_t)meeting << (offset % 64);
+    }
+#else
+    for (int b = first; b < last; b++)
+        if (boxesOverlap(lo, hi, brushes_[(size_t)b].mins, brushes_[(size_t)b].maxs))
+            bits[(b - first) / 64] |= uint64_t(1) << ((b - first) % 64);
+#endif
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// the same comparisons as meetingBrushes()'s, ordered and quiet: false with no number
+__attribute__((target("avx"))) void HostBrushWorld::meetingBrushesEight(int first, int last,
+                                                                        const float* lo,
+                                                                        const float* hi,
+                                                                        uint64_t* bits) const
+{
+    std::fill(bits, bits + (last - first + 63) / 64, 0);
+    __m256 low[3], high[3];
+    for (int i = 0; i < 3; i++)
+    {
+        low[i] = _mm256_set1_ps(lo[i]);
+        high[i] = _mm256_set1_ps(hi[i]);
+    }
+    for (int group = first; group < last; group += 8)
+    {
+        __m256 apart = _mm256_setzero_ps();
+        for (int i = 0; i < 3; i++)
+        {
+            apart = _mm256_or_ps(
+                apart,
+                _mm256_cmp_ps(low[i], _mm256_loadu_ps(&indexMax_[i][(size_t)group]), _CMP_GT_OQ));
+            apart = _mm256_or_ps(
+                apart,
+                _mm256_cmp_ps(high[i], _mm256_loadu_ps(&indexMin_[i][(size_t)group]), _CMP_LT_OQ));
+        }
+        unsigned meeting = ~(unsigned)_mm256_movemask_ps(apart) & 0xff;
+        if (last - group < 8)
+            meeting &= (1u << (last - group)) - 1;
+        const int offset = group - first;
+        bits[offset / 64] |= (uint64_t)meeting << (offset % 64);
+    }
+}
+#endif
+
 void HostBrushWorld::index()
 {
-    const size_t room = brushes_.size() + 4;
+    const size_t room = brushes_.size() + kIndexRoom;
     for (int i = 0; i < 3; i++)
     {
         indexMin_[i].assign(room, 0);
         indexMax_[i].assign(room, 0);
     }
     indexContents_.assign(room, 0);
+    indexAxialBox_.assign(room, 0);
     for (size_t b = 0; b < brushes_.size(); b++)
     {
+        indexAxialBox_[b] = isAxialBox(brushes_[b]);
         for (int i = 0; i < 3; i++)
         {
             indexMin_[i][b] = brushes_[b].mins[i];

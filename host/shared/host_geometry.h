@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,16 +102,28 @@ class HostBrushWorld
     void index();
 
   private:
+    // The brushes of [first, last) whose bounds meet the box, one bit a brush from `first` in
+    // `bits` (room for kMeetChunk); a bound that is no number rules nothing out.
+    void meetingBrushes(int first, int last, const float* lo, const float* hi,
+                        uint64_t* bits) const;
+    // the same eight at a time, where the processor has the wide registers
+    void meetingBrushesEight(int first, int last, const float* lo, const float* hi,
+                             uint64_t* bits) const;
+    static const int kMeetChunk = 512;
+    // room past the last brush in the index for a last group of eight
+    static const int kIndexRoom = 8;
     void traceBrushes(bool quick, int model, const float* origin, const float* start,
                       const float* end, const float* mins, const float* maxs, int contentMask,
                       HostTraceResult& tr, const HostSweepTest* given) const;
 
     std::vector<HostBrush> brushes_;
     std::vector<HostModel> models_;
-    // brush by brush, with room for a last group of four
+    // brush by brush, with room for a last group of eight
     bool indexed_ = false;
     std::vector<float> indexMin_[3], indexMax_[3];
     std::vector<int> indexContents_;
+    // the brush is a box on the axes, traced plane by plane on each plane's one axis
+    std::vector<char> indexAxialBox_;
 };
 
 // std::fmin and std::fmax, the ordered cases worked out inline and the rest left to the

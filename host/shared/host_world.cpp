@@ -10,9 +10,15 @@ namespace
 {
 const float kZero[3] = {0, 0, 0};
 
-// Whether a flag of `size` bytes in the record has any byte set.
+// Whether a flag of `size` bytes in the record has any byte set; the usual sizes read whole.
 bool recordFlagSet(const char* record, size_t offset, size_t size)
 {
+    if (size == 4)
+    {
+        uint32_t word;
+        std::memcpy(&word, record + offset, sizeof(word));
+        return word != 0;
+    }
     for (size_t i = 0; i < size; i++)
         if (record[offset + i])
             return true;
@@ -20,9 +26,11 @@ bool recordFlagSet(const char* record, size_t offset, size_t size)
 }
 
 // false when the module hides the record, or its live contents miss the mask (0: any) or its
-// bounds the box
-bool recordInTheWay(const char* record, const HostEntityTable& table, int contentMask,
-                    const float* mins, const float* maxs)
+// bounds the box; asked of every entity a query meets
+__attribute__((always_inline)) inline bool recordInTheWay(const char* record,
+                                                          const HostEntityTable& table,
+                                                          int contentMask, const float* mins,
+                                                          const float* maxs)
 {
     if (table.linkedSize && !recordFlagSet(record, table.linkedOffset, table.linkedSize))
         return false;
@@ -62,25 +70,45 @@ bool HostWorld::viewOf(int entityNum, HostEntityView& view) const
     return view_(viewCtx_, entityNum, view) && view.linked;
 }
 
-int HostWorld::candidates(int contentMask, const float* mins, const float* maxs, int skip, int* out,
-                          HostEntityTable& table, bool& records) const
+bool HostWorld::recordsOf(HostEntityTable& table) const
 {
-    // the linked entities the box meets by their bounds from the last link
-    int count = 0;
-    if (!fullScan_)
-        count = grid_->find(mins, maxs, out);
-    else
-        for (int i = 0; i < numLinked_; i++)
-            if (grid_->touches(linkedList_[i], mins, maxs))
-                out[count++] = linkedList_[i];
+    return table_ && table_(viewCtx_, table) && table.base;
+}
 
-    records = table_ && table_(viewCtx_, table) && table.base;
-    // the records lie far apart: ask for all of them before the first is read
+int HostWorld::linkedTouching(const float* mins, const float* maxs, int* out) const
+{
+    if (!fullScan_)
+        return grid_->find(mins, maxs, out);
+    int count = 0;
+    for (int i = 0; i < numLinked_; i++)
+        if (grid_->touches(linkedList_[i], mins, maxs))
+            out[count++] = linkedList_[i];
+    return count;
+}
+
+namespace
+{
+// the records lie far apart: ask for all of them before the first is read, the lines of the
+// link flag, the contents and the owner of each
+void prefetchRecords(const HostEntityTable& table, const int* numbers, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (numbers[i] < table.count)
+        {
+            const char* record = table.base + (size_t)numbers[i] * table.stride;
+            __builtin_prefetch(record + table.linkedOffset);
+            __builtin_prefetch(record + table.contentsOffset);
+            __builtin_prefetch(record + table.ownerOffset);
+        }
+}
+} // namespace
+
+int HostWorld::candidates(int contentMask, const float* mins, const float* maxs, int skip, int* out,
+                          const HostEntityTable& table, bool records) const
+{
+    const int count = linkedTouching(mins, maxs, out);
     if (records)
-        for (int i = 0; i < count; i++)
-            if (out[i] < table.count)
-                __builtin_prefetch(table.base + (size_t)out[i] * table.stride +
-                                   table.contentsOffset);
+        prefetchRecords(table, out, count);
     int kept = 0;
     for (int i = 0; i < count; i++)
     {
@@ -207,72 +235,121 @@ void HostWorld::trace(HostTraceResult& tr, const float* start, const float* mins
 
     if (passEntityNum != HOST_PASS_WORLD_ONLY && !tr.allsolid)
     {
-        float lo[3], hi[3];
+        EntitySweep q = {start, end, mins, maxs, {}, {}, &sweep, passEntityNum, contentMask};
         for (int i = 0; i < 3; i++)
         {
-            lo[i] = HostFmin(start[i], end[i]) + mins[i] - 1;
-            hi[i] = HostFmax(start[i], end[i]) + maxs[i] + 1;
+            q.lo[i] = HostFmin(start[i], end[i]) + mins[i] - 1;
+            q.hi[i] = HostFmax(start[i], end[i]) + maxs[i] + 1;
         }
-        int touching[HOST_MAX_ENTITIES];
         HostEntityTable table;
-        bool records = false;
-        const int count = candidates(contentMask, lo, hi, passEntityNum, touching, table, records);
-        // the pass entity's owner counts even while the pass entity is not linked
-        const int passOwner =
-            passEntityNum >= 0 ? passOwnerOf(passEntityNum, table, records) : HOST_ENTITYNUM_NONE;
-        const bool boxRecords = records && !fullScan_ && table.bmodelSize && table.bmodelSize <= 8;
-        HostEntityView e; // each view read fills it whole
-        for (int i = 0; i < count && !tr.allsolid; i++)
-        {
-            const int n = touching[i];
-            HostTraceResult et;
-            et.fraction = tr.fraction;
-            const char* record = boxRecords ? table.base + (size_t)n * table.stride : nullptr;
-            if (record && recordIsBox(record, table))
-            {
-                // a box's record holds all the trace asks; candidates() tested its bounds
-                int contents, owner;
-                std::memcpy(&contents, record + table.contentsOffset, sizeof(contents));
-                std::memcpy(&owner, record + table.ownerOffset, sizeof(owner));
-                if (!(contents & contentMask) ||
-                    (passEntityNum >= 0 && (owner == passEntityNum || n == passOwner)))
-                    continue;
-                float origin[3], boxMins[3], boxMaxs[3];
-                std::memcpy(origin, record + table.originOffset, sizeof(origin));
-                std::memcpy(boxMins, record + table.minsOffset, sizeof(boxMins));
-                std::memcpy(boxMaxs, record + table.maxsOffset, sizeof(boxMaxs));
-                if (!traceBox(sweep, contents, origin, boxMins, boxMaxs, start, end, mins, maxs,
-                              et))
-                    continue;
-            }
-            else
-            {
-                if (!viewOf(n, e) || !(e.contents & contentMask))
-                    continue;
-                // an owner's shots pass through what it owns, and what it owns through the owner
-                if (passEntityNum >= 0 && (e.ownerNum == passEntityNum || n == passOwner))
-                    continue;
-                if (!HostBoxesTouch(lo, hi, e.absmin, e.absmax))
-                    continue;
-                if (e.bmodel && map_)
-                    traceModel(e.model, e.origin, start, end, mins, maxs, contentMask, et);
-                else if (!traceBox(sweep, e.contents, e.origin, e.mins, e.maxs, start, end, mins,
-                                   maxs, et))
-                    continue;
-            }
-            if (et.allsolid || et.fraction < tr.fraction)
-            {
-                bool startedSolid = tr.startsolid;
-                tr = et;
-                tr.startsolid = tr.startsolid || startedSolid;
-                tr.entityNum = n;
-            }
-            else if (et.startsolid)
-                tr.startsolid = true;
-        }
+        const bool records = recordsOf(table);
+        if (records && !fullScan_ && table.bmodelSize && table.bmodelSize <= 8)
+            traceRecords(q, table, tr);
+        else
+            traceViews(q, table, records, tr);
     }
     for (int i = 0; i < 3; i++)
         tr.endpos[i] = start[i] + tr.fraction * (end[i] - start[i]);
+}
+
+namespace
+{
+// Keeps what the sweep met in the entity when it comes closer than what the trace holds.
+void keepNearer(HostTraceResult& tr, const HostTraceResult& et, int entityNum)
+{
+    if (et.allsolid || et.fraction < tr.fraction)
+    {
+        bool startedSolid = tr.startsolid;
+        tr = et;
+        tr.startsolid = tr.startsolid || startedSolid;
+        tr.entityNum = entityNum;
+    }
+    else if (et.startsolid)
+        tr.startsolid = true;
+}
+} // namespace
+
+bool HostWorld::traceView(const EntitySweep& q, int n, int passOwner, HostEntityView& e,
+                          HostTraceResult& et) const
+{
+    if (!viewOf(n, e) || !(e.contents & q.contentMask))
+        return false;
+    // an owner's shots pass through what it owns, and what it owns through the owner
+    if (q.passEntityNum >= 0 && (e.ownerNum == q.passEntityNum || n == passOwner))
+        return false;
+    if (!HostBoxesTouch(q.lo, q.hi, e.absmin, e.absmax))
+        return false;
+    if (e.bmodel && map_)
+    {
+        traceModel(e.model, e.origin, q.start, q.end, q.mins, q.maxs, q.contentMask, et);
+        return true;
+    }
+    return traceBox(*q.sweep, e.contents, e.origin, e.mins, e.maxs, q.start, q.end, q.mins, q.maxs,
+                    et);
+}
+
+void HostWorld::traceViews(const EntitySweep& q, const HostEntityTable& table, bool records,
+                           HostTraceResult& tr) const
+{
+    int touching[HOST_MAX_ENTITIES];
+    const int count =
+        candidates(q.contentMask, q.lo, q.hi, q.passEntityNum, touching, table, records);
+    // the pass entity's owner counts even while the pass entity is not linked
+    const int passOwner =
+        q.passEntityNum >= 0 ? passOwnerOf(q.passEntityNum, table, records) : HOST_ENTITYNUM_NONE;
+    HostEntityView e; // each view read fills it whole
+    for (int i = 0; i < count && !tr.allsolid; i++)
+    {
+        const int n = touching[i];
+        HostTraceResult et;
+        et.fraction = tr.fraction;
+        if (traceView(q, n, passOwner, e, et))
+            keepNearer(tr, et, n);
+    }
+}
+
+void HostWorld::traceRecords(const EntitySweep& q, const HostEntityTable& table,
+                             HostTraceResult& tr) const
+{
+    // no entity's contents meet an empty mask
+    if (!q.contentMask)
+        return;
+    int touching[HOST_MAX_ENTITIES];
+    const int count = linkedTouching(q.lo, q.hi, touching);
+    prefetchRecords(table, touching, count);
+    const int passOwner =
+        q.passEntityNum >= 0 ? passOwnerOf(q.passEntityNum, table, true) : HOST_ENTITYNUM_NONE;
+    HostEntityView e; // each view read fills it whole
+    for (int i = 0; i < count && !tr.allsolid; i++)
+    {
+        const int n = touching[i];
+        if (n == q.passEntityNum || n >= table.count)
+            continue;
+        const char* record = table.base + (size_t)n * table.stride;
+        if (!recordInTheWay(record, table, q.contentMask, q.lo, q.hi))
+            continue;
+        HostTraceResult et;
+        et.fraction = tr.fraction;
+        if (recordIsBox(record, table))
+        {
+            // a box's record holds all the trace asks, its contents and bounds tested above
+            int contents, owner;
+            std::memcpy(&contents, record + table.contentsOffset, sizeof(contents));
+            std::memcpy(&owner, record + table.ownerOffset, sizeof(owner));
+            if (q.passEntityNum >= 0 && (owner == q.passEntityNum || n == passOwner))
+                continue;
+            float origin[3], boxMins[3], boxMaxs[3];
+            std::memcpy(origin, record + table.originOffset, sizeof(origin));
+            std::memcpy(boxMins, record + table.minsOffset, sizeof(boxMins));
+            std::memcpy(boxMaxs, record + table.maxsOffset, sizeof(boxMaxs));
+            if (!traceBox(*q.sweep, contents, origin, boxMins, boxMaxs, q.start, q.end, q.mins,
+                          q.maxs, et))
+                continue;
+        }
+        else if (!traceView(q, n, passOwner, e, et))
+            continue;
+        keepNearer(tr, et, n);
+    }
 }
 
 bool HostWorld::traceBox(const HostSweepTest& sweep, int contents, const float* origin,
@@ -320,7 +397,7 @@ int HostWorld::pointContents(const float* point, int passEntityNum) const
         contents = map_->pointContents(0, kZero, point);
     int touching[HOST_MAX_ENTITIES];
     HostEntityTable table;
-    bool records = false;
+    const bool records = recordsOf(table);
     const int count = candidates(0, point, point, passEntityNum, touching, table, records);
     for (int i = 0; i < count; i++)
     {
@@ -340,13 +417,16 @@ int HostWorld::entitiesInBox(const float* mins, const float* maxs, int* list, in
 {
     int touching[HOST_MAX_ENTITIES];
     HostEntityTable table;
-    bool records = false;
+    const bool records = recordsOf(table);
     const int candidateCount = candidates(0, mins, maxs, -1, touching, table, records);
+    // the records' link flag and live bounds kept them: all the view would test
+    const bool recordsDecide = records && table.linkedSize && view_ && !fullScan_;
     int count = 0;
     for (int i = 0; i < candidateCount && count < maxCount; i++)
     {
         HostEntityView e;
-        if (viewOf(touching[i], e) && HostBoxesTouch(mins, maxs, e.absmin, e.absmax))
+        if (recordsDecide ||
+            (viewOf(touching[i], e) && HostBoxesTouch(mins, maxs, e.absmin, e.absmax)))
             list[count++] = touching[i];
     }
     return count;

@@ -111,12 +111,40 @@ class HostWorld
     bool traceBox(const HostSweepTest& sweep, int contents, const float* origin,
                   const float* boxMins, const float* boxMaxs, const float* start, const float* end,
                   const float* mins, const float* maxs, HostTraceResult& et) const;
-    // The linked entities but `skip` (-1: none), in number order, whose bounds from the last link
-    // touch the box and that the records' live contents (0: any) and bounds leave in the query's
-    // way. Returns their count in `out` (room for HOST_MAX_ENTITIES).
-    // The records' layout goes to `table` when `records` is set.
+    // The records' layout into `table`; false when there are no records to read.
+    bool recordsOf(HostEntityTable& table) const;
+    // The linked entities, in number order, whose bounds from the last link touch the box;
+    // returns their count in `out` (room for HOST_MAX_ENTITIES).
+    int linkedTouching(const float* mins, const float* maxs, int* out) const;
+    // The same but `skip` (-1: none) and, when `records` is set, those the records' live
+    // contents (0: any) and bounds leave out of the query's way.
     int candidates(int contentMask, const float* mins, const float* maxs, int skip, int* out,
-                   HostEntityTable& table, bool& records) const;
+                   const HostEntityTable& table, bool records) const;
+
+    // A trace's sweep past the entities: the box, the bounds of its whole path and whom it
+    // passes through.
+    struct EntitySweep
+    {
+        const float* start;
+        const float* end;
+        const float* mins;
+        const float* maxs;
+        float lo[3];
+        float hi[3];
+        const HostSweepTest* sweep;
+        int passEntityNum;
+        int contentMask;
+    };
+    // Entity n's full view read into `e` and traced into `et`; false when it is out of the
+    // trace's way (et untouched). `passOwner`: the pass entity's owner.
+    bool traceView(const EntitySweep& q, int n, int passOwner, HostEntityView& e,
+                   HostTraceResult& et) const;
+    // The entities' part of a trace through their full views (and records, when `records`).
+    void traceViews(const EntitySweep& q, const HostEntityTable& table, bool records,
+                    HostTraceResult& tr) const;
+    // The same through records that hold each box's shape: one pass, each record read once.
+    void traceRecords(const EntitySweep& q, const HostEntityTable& table,
+                      HostTraceResult& tr) const;
 
     const HostBrushWorld* map_ = nullptr;
     viewFn_t view_ = nullptr;

@@ -930,6 +930,119 @@ TEST(HostTrace, ABoxTracedOnItsAxesAnswersAsItsSixPlanes)
     EXPECT_GT(all, 250);
 }
 
+// Brushes that are boxes on the axes, some with a normal's zero negative, some with their
+// planes out of the box order or with one plane turned off the axes, each face with a
+// surface of its own: the quick trace of the world answers as every brush traced in full.
+TEST(HostTrace, BoxBrushesAnswerAsTheirPlanesTracedInFull)
+{
+    std::mt19937 rng(16122026);
+    auto uniform = [&](float lo, float hi)
+    { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    // whole and eighth units often, so starts and ends lie on the faces and fractions tie
+    auto value = [&](float reach)
+    {
+        const float v = uniform(-reach, reach);
+        return below(3) == 0 ? std::round(v) : below(2) ? std::round(v * 8) / 8 : v;
+    };
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         -0.0f,
+                         0.0f,
+                         1e-30f,
+                         3e38f,
+                         -3e38f};
+    const int kBrushes = 48;
+    HostBrushWorld world;
+    for (int n = 0; n < kBrushes; n++)
+    {
+        float lo[3], hi[3];
+        for (int i = 0; i < 3; i++)
+        {
+            lo[i] = below(10) == 0 ? 0.0f : value(400);
+            hi[i] = lo[i] + 1 + std::fabs(value(150));
+        }
+        HostBrush b = HostBoxBrush(lo, hi, below(3) == 0 ? 0x20 : 1);
+        for (HostPlane& p : b.planes)
+            p.surfaceFlags = 1 + below(1 << 20);
+        const int k = below(6);
+        switch (n % 6)
+        {
+        case 0:
+            b.planes[(size_t)k].normal[(k / 2 + 1) % 3] = -0.0f;
+            break;
+        case 1: // the faces of an axis the other way round
+            std::swap(b.planes[(size_t)k], b.planes[(size_t)(k ^ 1)]);
+            break;
+        case 2:
+            b.planes[(size_t)k].normal[(k / 2 + 1) % 3] = 1e-3f;
+            break;
+        case 3:
+            std::swap(b.planes[(size_t)k], b.planes[(size_t)((k + 2 + below(4)) % 6)]);
+            break;
+        default:
+            break;
+        }
+        world.brushes().push_back(b);
+    }
+    HostModel all;
+    all.numBrushes = kBrushes;
+    world.models().push_back(all);
+    world.index();
+    const std::vector<HostBrush>& brushes = ((const HostBrushWorld&)world).brushes();
+
+    int hits = 0, solid = 0, allSolid = 0;
+    for (int round = 0; round < 40000; round++)
+    {
+        float origin[3] = {0, 0, 0}, start[3], end[3], mins[3], maxs[3];
+        const bool placed = below(4) == 0;
+        for (int i = 0; i < 3; i++)
+        {
+            if (placed)
+                origin[i] = value(50);
+            start[i] = value(500);
+            end[i] = below(3) == 0 ? start[i] + value(20) : value(500);
+            const bool point = below(3) == 0;
+            mins[i] = point ? 0 : -std::fabs(value(32));
+            maxs[i] = point ? 0 : std::fabs(value(32));
+        }
+        if (below(6) == 0) // from a face, just short of it or just in it
+        {
+            const HostBrush& b = brushes[(size_t)below(kBrushes)];
+            const int axis = below(3);
+            start[axis] = (below(2) ? b.maxs[axis] - mins[axis] : b.mins[axis] - maxs[axis]) +
+                          origin[axis] + uniform(-0.25f, 0.25f);
+        }
+        else if (below(5) == 0) // from inside a brush, resting or leaving it
+        {
+            const HostBrush& b = brushes[(size_t)below(kBrushes)];
+            const bool resting = below(2) == 0;
+            for (int i = 0; i < 3; i++)
+            {
+                start[i] = uniform(b.mins[i], b.maxs[i]) + origin[i];
+                end[i] = resting ? start[i] : start[i] + value(40);
+            }
+        }
+        if (below(60) == 0)
+        {
+            float* fields[] = {start, end, mins, maxs, origin};
+            fields[below(5)][below(3)] = odd[below(7)];
+        }
+        const int mask = below(4) == 0 ? 0x20 : below(3) ? 1 : -1;
+        HostTraceResult quick, full;
+        quick.fraction = full.fraction = below(4) == 0 ? uniform(0, 1) : 1.0f;
+        world.traceModel(0, origin, start, end, mins, maxs, mask, quick);
+        world.traceModelFull(0, origin, start, end, mins, maxs, mask, full);
+        ASSERT_TRUE(sameTrace(quick, full)) << "round " << round;
+        hits += full.fraction < 1 && !full.startsolid;
+        solid += full.startsolid;
+        allSolid += full.allsolid;
+    }
+    EXPECT_GT(hits, 8000);
+    EXPECT_GT(solid, 3000);
+    EXPECT_GT(allSolid, 2000);
+}
+
 // The library's pick between two zeros varies with how the call is compiled; no comparison
 // of the trace bounds tells the zeros apart.
 TEST(HostTrace, InlineMinAndMaxAnswerAsTheLibrary)
