@@ -140,6 +140,22 @@ TEST(gmMachine, JoinedStringsStayUniqueWhileTheTableGrowsAndLeaveItWhenTheyDie)
     EXPECT_GE(strings + 8, machine->GetNumStrings());
 }
 
+// An int operator on locals inside a run of joins is joined with the run: the texts in
+// between are never made, only the whole text is interned.
+TEST(gmMachine, AJoinWithAnOperatorPartInternsOnlyItsWholeText)
+{
+    gmTestMachine machine;
+    machine->EnableGC(false);
+    const int strings = machine->GetNumStrings();
+    ASSERT_EQ(0, machine->ExecuteString("global s = null; for (i = 0; i < 3; i += 1) {"
+                                        " s = \"bot \" + i + \": \" + (i * 7) + \" hp\"; }"));
+    EXPECT_NE(nullptr, machine->FindStringObject("bot 2: 14 hp"));
+    EXPECT_EQ(nullptr, machine->FindStringObject("bot 2: "));
+    EXPECT_EQ(nullptr, machine->FindStringObject("bot 1: 7"));
+    // the three whole texts, and the program's own names and texts
+    EXPECT_GE(strings + 3 + 8, machine->GetNumStrings());
+}
+
 // The intern table against a plain set: random adds and removals with a fixed seed, through
 // growth from 8 slots, long runs of freed slots and rebuilds at the same size. Every string
 // must be found exactly while it is in, also among others of the very same hash.
