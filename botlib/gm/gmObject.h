@@ -26,8 +26,11 @@ class gmStringTableLink
     gmuint32 m_hash = 0;
     // the string's slot in gmStringTable while it is in the table
     gmuint32 m_slot = 0;
+#if UINTPTR_MAX > 0xffffffffu
     // unused: keeps the record at the 64 bytes a string is counted as on 64-bit systems
+    // (32 on 32-bit systems, without it)
     void* m_spare = nullptr;
+#endif
 };
 
 class gmStringObject final : public gmObject, public gmStringTableLink
