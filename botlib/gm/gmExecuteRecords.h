@@ -278,10 +278,47 @@ enum
     MAX_JOIN_PARTS = 16
 };
 
-// One more part of a run of string joins: a string constant or a local pushed right before
-// another addition. Returns the instruction after that addition, or null where the run ends.
+// The int operand after an int local in "a op k" or "a op b": a pushed constant or another
+// int local. Gives the operator's address, or null.
+inline const unsigned char* IntOperandAfterLocal(const unsigned char* a_ip,
+                                                 const unsigned char* a_end,
+                                                 const gmVariable* a_base, int& a_value)
+{
+    const gmuint32 push = gmLoad<gmuint32>(a_ip);
+    if (push == BC_PUSHINT0 || push == BC_PUSHINT1)
+    {
+        a_value = push == BC_PUSHINT1 ? 1 : 0;
+        return a_ip + 4;
+    }
+    if (a_end - a_ip < 8)
+    {
+        return nullptr;
+    }
+    if (push == BC_PUSHINT)
+    {
+        a_value = (int)gmLoad<gmuint32>(a_ip + 4);
+        return a_ip + 8;
+    }
+    if (push == BC_GETLOCAL)
+    {
+        const gmVariable& local = a_base[(int)gmLoad<gmuint32>(a_ip + 4)];
+        if (local.m_type == GM_INT)
+        {
+            a_value = local.m_value.m_int;
+            return a_ip + 8;
+        }
+    }
+    return nullptr;
+}
+
+// One more part of a run of string joins: a string constant, a local, or "a op k" / "a op b"
+// of int locals with an int operator (when the int operators are the built-in ones), each
+// right before another addition. Returns the instruction after that addition, or null where
+// the run ends. An operator part holds the int the operator's fast path gives, which is what
+// the addition would have joined.
 inline const unsigned char* NextJoinPart(const unsigned char* a_ip, const unsigned char* a_end,
-                                         const gmVariable* a_base, gmVariable& a_part)
+                                         const gmVariable* a_base, bool a_intOperators,
+                                         gmVariable& a_part)
 {
     if (a_end - a_ip >= 16 && gmLoad<gmuint32>(a_ip) == BC_PUSHSTR &&
         gmLoad<gmuint32>(a_ip + 12) == BC_OP_ADD)
@@ -289,17 +326,34 @@ inline const unsigned char* NextJoinPart(const unsigned char* a_ip, const unsign
         a_part = gmVariable(GM_STRING, gmLoad<gmptr>(a_ip + 4));
         return a_ip + 16;
     }
-    if (a_end - a_ip >= 12 && gmLoad<gmuint32>(a_ip) == BC_GETLOCAL &&
-        gmLoad<gmuint32>(a_ip + 8) == BC_OP_ADD)
+    if (a_end - a_ip < 12 || gmLoad<gmuint32>(a_ip) != BC_GETLOCAL)
     {
-        const gmVariable& local = a_base[(int)gmLoad<gmuint32>(a_ip + 4)];
+        return nullptr;
+    }
+    const gmVariable& local = a_base[(int)gmLoad<gmuint32>(a_ip + 4)];
+    if (gmLoad<gmuint32>(a_ip + 8) == BC_OP_ADD)
+    {
         if (IsJoinOperand(local.m_type))
         {
             a_part = local;
             return a_ip + 12;
         }
+        return nullptr;
     }
-    return nullptr;
+    if (!a_intOperators || local.m_type != GM_INT)
+    {
+        return nullptr;
+    }
+    int right = 0;
+    const unsigned char* op = IntOperandAfterLocal(a_ip + 8, a_end, a_base, right);
+    int result = 0;
+    if (op == nullptr || a_end - op < 8 || gmLoad<gmuint32>(op + 4) != BC_OP_ADD ||
+        !IntArithmetic(gmLoad<gmuint32>(op), local.m_value.m_int, right, result))
+    {
+        return nullptr;
+    }
+    a_part.SetInt(result);
+    return op + 8;
 }
 } // namespace gmExec
 

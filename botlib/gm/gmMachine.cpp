@@ -71,9 +71,8 @@ gmMachine::gmMachine()
       m_desiredByteMemoryUsageHard(kHardLimitAtStart),
       m_desiredByteMemoryUsageSoft(kSoftLimitAtStart), m_currentMemoryUsage(0), m_autoMem(true),
       m_gcEnabled(true), m_framesSinceLastIncCollect(0), m_gcPhaseCount(0), m_statsGCFullCollect(0),
-      m_statsGCIncCollect(0), m_statsGCWarnings(0), m_strings(nullptr),
-      m_stringBuckets(STRING_BUCKETS), m_numStrings(0), m_builtInOperators(0), m_debug(false),
-      m_source(nullptr)
+      m_statsGCIncCollect(0), m_statsGCWarnings(0), m_strings(STRING_SLOTS), m_builtInOperators(0),
+      m_debug(false), m_source(nullptr)
 {
     for (gmThread*& bucket : m_threads)
     {
@@ -85,7 +84,6 @@ gmMachine::gmMachine()
     }
     m_nextThread = nullptr;
     m_nextThreadValid = false;
-    m_strings = new gmStringObject*[STRING_BUCKETS]();
     m_cppOwnedGMObjs.reserve(1024);
     m_gc = new gmGarbageCollector();
     m_gc->Init(ScanRootsCallBack, this);
@@ -96,7 +94,6 @@ gmMachine::~gmMachine()
 {
     ResetAndFreeMemory();
     delete m_gc;
-    delete[] m_strings;
 }
 
 // Globals, default types and the libraries of a machine without objects.
@@ -127,11 +124,7 @@ void gmMachine::ResetAndFreeMemory()
         type.m_variables = nullptr;
     }
     m_global = nullptr;
-    for (gmuint32 i = 0; i < m_stringBuckets; ++i)
-    {
-        m_strings[i] = nullptr;
-    }
-    m_numStrings = 0;
+    m_strings.Clear();
 
     DeleteAllThreads();
     m_threadId = 0;
@@ -388,18 +381,6 @@ gmuint32 gmStringHash(const char* a_string, int a_length)
     }
     return hash;
 }
-
-// Orders like strcmp for texts without NUL bytes.
-int gmCompareText(const char* a_a, int a_aLength, const char* a_b, int a_bLength)
-{
-    int common = a_aLength < a_bLength ? a_aLength : a_bLength;
-    int order = memcmp(a_a, a_b, (size_t)common);
-    if (order != 0)
-    {
-        return order;
-    }
-    return a_aLength - a_bLength;
-}
 } // namespace
 
 gmuint32 gmStringHash32(const char* a_string, int a_length)
@@ -425,200 +406,73 @@ gmuint32 gmStringHash32OfJoin(gmuint32 a_firstHash, gmuint32 a_secondHash, int a
 
 namespace
 {
-// A chain is ordered by hash, then by text: a walk compares texts only of equal hashes.
-int gmCompareHash(gmuint32 a_stored, gmuint32 a_wanted)
-{
-    return a_stored < a_wanted ? -1 : (a_stored > a_wanted ? 1 : 0);
-}
-
-// Orders a stored text against a_first followed by a_second, as gmCompareText would order
-// it against the joined text.
-int gmCompareJoined(const char* a_text, int a_length, const char* a_first, int a_firstLength,
+// A stored text equals a_first followed by a_second.
+bool gmEqualsJoined(const gmStringObject* a_string, const char* a_first, int a_firstLength,
                     const char* a_second, int a_secondLength)
 {
-    const int joinedLength = a_firstLength + a_secondLength;
-    int common = a_length < a_firstLength ? a_length : a_firstLength;
-    int order = memcmp(a_text, a_first, (size_t)common);
-    if (order != 0 || a_length <= a_firstLength)
-    {
-        return order != 0 ? order : a_length - joinedLength;
-    }
-    common = a_length - a_firstLength < a_secondLength ? a_length - a_firstLength : a_secondLength;
-    order = memcmp(a_text + a_firstLength, a_second, (size_t)common);
-    return order != 0 ? order : a_length - joinedLength;
+    return a_string->m_length == a_firstLength + a_secondLength &&
+           memcmp(a_string->m_string, a_first, (size_t)a_firstLength) == 0 &&
+           memcmp(a_string->m_string + a_firstLength, a_second, (size_t)a_secondLength) == 0;
 }
 } // namespace
 
-gmStringObject* gmMachine::FindJoined(const char* a_first, int a_firstLength, const char* a_second,
-                                      int a_secondLength, gmuint32 a_hash,
-                                      gmStringObject*& a_prev) const
+gmStringObject* gmMachine::FindString(const char* a_string, int a_length, gmuint32 a_hash) const
 {
-    a_prev = nullptr;
-    for (gmStringObject* node = m_strings[a_hash & (m_stringBuckets - 1)]; node;
-         node = node->m_hashNext)
-    {
-        int order = gmCompareHash(node->m_hash, a_hash);
-        if (order == 0)
-        {
-            order = gmCompareJoined(node->m_string, node->m_length, a_first, a_firstLength,
-                                    a_second, a_secondLength);
-        }
-        if (order == 0)
-        {
-            return node;
-        }
-        if (order > 0)
-        {
-            return nullptr;
-        }
-        a_prev = node;
-    }
-    return nullptr;
+    return m_strings.Find(a_hash, [&](const gmStringObject* a_stored)
+                          { return gmEqualsJoined(a_stored, a_string, a_length, "", 0); });
 }
 
-// A new string object for a text already copied into the fixed set, linked into its bucket
-// behind a_prev (at the front when a_prev is null).
-gmStringObject* gmMachine::NewStringObject(char* a_text, int a_length, gmuint32 a_hash,
-                                           gmStringObject* a_prev)
+// A string that is found again must survive: it may already wait for destruction.
+gmStringObject* gmMachine::Reuse(gmStringObject* a_string)
 {
-    gmStringObject* object = new (m_memStringObj.Alloc()) gmStringObject(a_text, a_length);
+    if (!a_string->GetPersist())
+    {
+        m_gc->Revive(a_string);
+    }
+    return a_string;
+}
+
+// A new string object of a_first followed by a_second, copied into the fixed set.
+gmStringObject* gmMachine::NewStringObject(const char* a_first, int a_firstLength,
+                                           const char* a_second, int a_secondLength,
+                                           gmuint32 a_hash)
+{
+    m_strings.MakeRoomForOne();
+    const int length = a_firstLength + a_secondLength;
+    char* text = static_cast<char*>(m_fixedSet.Alloc(length + 1));
+    memcpy(text, a_first, (size_t)a_firstLength);
+    memcpy(text + a_firstLength, a_second, (size_t)a_secondLength);
+    text[length] = '\0';
+    gmStringObject* object = new (m_memStringObj.Alloc()) gmStringObject(text, length);
     object->SetHash(a_hash);
     RegisterNewObject(object, sizeof(gmStringObject));
-    if (a_prev)
-    {
-        object->m_hashNext = a_prev->m_hashNext;
-        a_prev->m_hashNext = object;
-    }
-    else
-    {
-        gmuint32 bucket = a_hash & (m_stringBuckets - 1);
-        object->m_hashNext = m_strings[bucket];
-        m_strings[bucket] = object;
-    }
-    ++m_numStrings;
-    if ((gmuint32)m_numStrings > m_stringBuckets && m_stringBuckets < STRING_BUCKETS_MAX)
-    {
-        GrowStringTable();
-    }
+    m_strings.Add(object);
     return object;
-}
-
-// Doubles the buckets while many strings live, so that chains stay short. Each chain splits
-// into two in its own order, so every chain stays ordered.
-void gmMachine::GrowStringTable()
-{
-    enum
-    {
-        GROW_PREFETCH_DISTANCE = 8
-    };
-    const gmuint32 oldCount = m_stringBuckets;
-    const gmuint32 newCount = oldCount * 2;
-    gmStringObject** buckets = new gmStringObject*[newCount]();
-    for (gmuint32 bucket = 0; bucket < oldCount; ++bucket)
-    {
-#if defined(__GNUC__) || defined(__clang__)
-        // Chains are short and their nodes lie anywhere: the head of a chain a few buckets
-        // on is fetched while this one is split, instead of one cache miss after another.
-        if (bucket + GROW_PREFETCH_DISTANCE < oldCount)
-        {
-            __builtin_prefetch(m_strings[bucket + GROW_PREFETCH_DISTANCE], 1);
-        }
-#endif
-        gmStringObject** tails[2] = {&buckets[bucket], &buckets[bucket + oldCount]};
-        for (gmStringObject* node = m_strings[bucket]; node;)
-        {
-            gmStringObject* next = node->m_hashNext;
-            gmStringObject**& tail = tails[(node->GetHash() & oldCount) ? 1 : 0];
-            node->m_hashNext = nullptr;
-            *tail = node;
-            tail = &node->m_hashNext;
-            node = next;
-        }
-    }
-    delete[] m_strings;
-    m_strings = buckets;
-    m_stringBuckets = newCount;
 }
 
 gmStringObject* gmMachine::AllocJoinedStringObject(const char* a_first, int a_firstLength,
                                                    const char* a_second, int a_secondLength,
                                                    gmuint32 a_hash)
 {
-    gmStringObject* prev = nullptr;
-    if (gmStringObject* found =
-            FindJoined(a_first, a_firstLength, a_second, a_secondLength, a_hash, prev))
+    if (gmStringObject* found = m_strings.Find(
+            a_hash, [&](const gmStringObject* a_stored)
+            { return gmEqualsJoined(a_stored, a_first, a_firstLength, a_second, a_secondLength); }))
     {
-        if (!found->GetPersist())
-        {
-            // it may already wait for destruction
-            m_gc->Revive(found);
-        }
-        return found;
+        return Reuse(found);
     }
-    const int length = a_firstLength + a_secondLength;
-    char* text = static_cast<char*>(m_fixedSet.Alloc(length + 1));
-    memcpy(text, a_first, (size_t)a_firstLength);
-    memcpy(text + a_firstLength, a_second, (size_t)a_secondLength);
-    text[length] = '\0';
-    return NewStringObject(text, length, a_hash, prev);
+    return NewStringObject(a_first, a_firstLength, a_second, a_secondLength, a_hash);
 }
 
 void gmMachine::Sys_FreeStringObject(gmStringObject* a_string)
 {
-    const gmuint32 bucket = a_string->GetHash() & (m_stringBuckets - 1);
-    gmStringObject* prev = nullptr;
-    gmStringObject* node = m_strings[bucket];
-    while (node && node != a_string)
+    if (!m_strings.Remove(a_string))
     {
-        prev = node;
-        node = node->m_hashNext;
-    }
-    if (node == nullptr)
-    {
-        // not where its bucket says: find it by its text as before
+        // not at the slot it keeps: find it by its text as before
         Sys_FreeUniqueString(a_string->m_string);
         return;
     }
-    if (prev)
-    {
-        prev->m_hashNext = node->m_hashNext;
-    }
-    else
-    {
-        m_strings[bucket] = node->m_hashNext;
-    }
-    node->m_hashNext = nullptr;
-    m_fixedSet.Free(const_cast<char*>(node->m_string));
-    node->m_string = nullptr;
-    --m_numStrings;
-}
-
-// Searches the ordered chain; a_order < 0 tells where a new text goes (before a_prev's next).
-gmStringObject* gmMachine::FindString(const char* a_string, int a_length, gmuint32 a_hash,
-                                      gmStringObject*& a_prev, int& a_order) const
-{
-    const int length = a_length;
-    a_prev = nullptr;
-    a_order = 1;
-    for (gmStringObject* node = m_strings[a_hash & (m_stringBuckets - 1)]; node;
-         node = node->m_hashNext)
-    {
-        a_order = gmCompareHash(node->m_hash, a_hash);
-        if (a_order == 0)
-        {
-            a_order = gmCompareText(node->m_string, node->m_length, a_string, length);
-        }
-        if (a_order == 0)
-        {
-            return node;
-        }
-        if (a_order > 0)
-        {
-            return nullptr;
-        }
-        a_prev = node;
-    }
-    return nullptr;
+    m_fixedSet.Free(const_cast<char*>(a_string->m_string));
+    a_string->m_string = nullptr;
 }
 
 gmStringObject* gmMachine::AllocStringObject(const char* a_string, int a_length)
@@ -637,21 +491,11 @@ gmStringObject* gmMachine::AllocStringObject(const char* a_string, int a_length)
     }
     int length = (int)measured;
     gmuint32 hash = gmStringHash32(a_string, length);
-    gmStringObject* prev = nullptr;
-    int order = 0;
-    if (gmStringObject* found = FindString(a_string, length, hash, prev, order))
+    if (gmStringObject* found = FindString(a_string, length, hash))
     {
-        if (!found->GetPersist())
-        {
-            // it may already wait for destruction
-            m_gc->Revive(found);
-        }
-        return found;
+        return Reuse(found);
     }
-    char* text = static_cast<char*>(m_fixedSet.Alloc(length + 1));
-    memcpy(text, a_string, (size_t)length);
-    text[length] = '\0';
-    return NewStringObject(text, length, hash, prev);
+    return NewStringObject(a_string, length, "", 0, hash);
 }
 
 gmStringObject* gmMachine::AllocPermanantStringObject(const char* a_string, int a_length)
@@ -668,25 +512,14 @@ void gmMachine::Sys_FreeUniqueString(const char* a_string)
 {
     int length = (int)strlen(a_string);
     gmuint32 hash = gmStringHash32(a_string, length);
-    gmStringObject* prev = nullptr;
-    int order = 0;
-    gmStringObject* found = FindString(a_string, length, hash, prev, order);
+    gmStringObject* found = FindString(a_string, length, hash);
     if (found == nullptr)
     {
         return;
     }
-    if (prev)
-    {
-        prev->m_hashNext = found->m_hashNext;
-    }
-    else
-    {
-        m_strings[hash & (m_stringBuckets - 1)] = found->m_hashNext;
-    }
-    found->m_hashNext = nullptr;
+    m_strings.Remove(found);
     m_fixedSet.Free(const_cast<char*>(found->m_string));
     found->m_string = nullptr;
-    --m_numStrings;
 }
 
 gmTableObject* gmMachine::AllocTableObject()
@@ -996,9 +829,7 @@ const unsigned char* gmMachine::GetInstructionAtBreakPoint(gmuint32 a_sourceId, 
 gmStringObject* gmMachine::FindStringObject(const char* a_string) const
 {
     int length = (int)strlen(a_string);
-    gmStringObject* prev = nullptr;
-    int order = 0;
-    return FindString(a_string, length, gmStringHash32(a_string, length), prev, order);
+    return FindString(a_string, length, gmStringHash32(a_string, length));
 }
 
 // The value under a name, without interning the name: a text no string object has is no key.

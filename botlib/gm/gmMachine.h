@@ -10,6 +10,7 @@
 #include "gmMem.h"
 #include "gmObject.h"
 #include "gmOperators.h"
+#include "gmStringTable.h"
 #include "gmTableObject.h"
 #include "gmVariable.h"
 
@@ -91,15 +92,8 @@ class gmMachine
   public:
     enum
     {
-        // the string table starts with this many buckets and doubles while more strings
-        // than buckets live, up to a bucket array of a few megabytes: a lookup of a new text
-        // then mostly meets an empty bucket or one node, each a likely cache miss. Chains are
-        // ordered by hash, then text, so a walk compares texts only of equal hashes. Measured
-        // against a fixed 8192 buckets with chains in strcmp order (interning, -O2): equal at
-        // 2000 live strings, 1.6 times faster at 20000, 4.6 times at 200000 (string-building
-        // scripts reach such counts). No caller sees the bucket count or the chain order.
-        STRING_BUCKETS = 8192,
-        STRING_BUCKETS_MAX = 1 << 19,
+        // the string table's slots at start (see gmStringTable)
+        STRING_SLOTS = 8192,
         LOOKUP_PATH_MAX = 2048
     };
 
@@ -200,14 +194,14 @@ class gmMachine
     gmUserObject* AllocUserObject(void* a_user, int a_userType);
     void FreeObject(gmObject* a_object);
     void Sys_FreeUniqueString(const char* a_string);
-    // The same for a string object known to be in the table: found by identity in its bucket.
+    // The same for a string object known to be in the table: found at the slot it keeps.
     void Sys_FreeStringObject(gmStringObject* a_string);
     // Interns the text a_first followed by a_second without building it first. a_hash is
     // the joined text's hash (see gmStringHash32OfJoin).
     gmStringObject* AllocJoinedStringObject(const char* a_first, int a_firstLength,
                                             const char* a_second, int a_secondLength,
                                             gmuint32 a_hash);
-    int GetNumStrings() const { return m_numStrings; }
+    int GetNumStrings() const { return m_strings.GetCount(); }
     // The interned string of a text, without creating one.
     gmStringObject* FindStringObject(const char* a_string) const;
 
@@ -357,13 +351,10 @@ class gmMachine
     void AdaptLimitsAfterFullCollect();
     void RegisterNewObject(gmObject* a_object, int a_recordSize);
     gmVariable LookupName(gmTableObject* a_table, const char* a_name, size_t a_length) const;
-    gmStringObject* FindJoined(const char* a_first, int a_firstLength, const char* a_second,
-                               int a_secondLength, gmuint32 a_hash, gmStringObject*& a_prev) const;
-    gmStringObject* NewStringObject(char* a_text, int a_length, gmuint32 a_hash,
-                                    gmStringObject* a_prev);
-    void GrowStringTable();
-    gmStringObject* FindString(const char* a_string, int a_length, gmuint32 a_hash,
-                               gmStringObject*& a_prev, int& a_order) const;
+    gmStringObject* NewStringObject(const char* a_first, int a_firstLength, const char* a_second,
+                                    int a_secondLength, gmuint32 a_hash);
+    gmStringObject* FindString(const char* a_string, int a_length, gmuint32 a_hash) const;
+    gmStringObject* Reuse(gmStringObject* a_string);
 
     struct PtrHash
     {
@@ -422,9 +413,7 @@ class gmMachine
     int m_statsGCIncCollect;
     int m_statsGCWarnings;
 
-    gmStringObject** m_strings;
-    gmuint32 m_stringBuckets;
-    int m_numStrings;
+    gmStringTable m_strings;
     std::vector<Type> m_types;
     // bit per type id: see HasBuiltInOperators
     gmuint32 m_builtInOperators;

@@ -18,16 +18,22 @@ class gmObject : public gmGCObjBase
 
 class gmStringObject;
 
-// Chain link of the machine's string intern table, with the text's full intern hash. Not
-// virtual: its place in the record holds the hash, so the record keeps its size.
-class gmStringHashNode
+// Where an interned string sits in the machine's string table, with the text's full intern
+// hash. Not virtual: it only adds fields to the record.
+class gmStringTableLink
 {
   public:
-    gmStringObject* m_hashNext = nullptr;
     gmuint32 m_hash = 0;
+    // the string's slot in gmStringTable while it is in the table
+    gmuint32 m_slot = 0;
+#if UINTPTR_MAX > 0xffffffffu
+    // unused: keeps the record at the 64 bytes a string is counted as on 64-bit systems
+    // (32 on 32-bit systems, without it)
+    void* m_spare = nullptr;
+#endif
 };
 
-class gmStringObject final : public gmObject, public gmStringHashNode
+class gmStringObject final : public gmObject, public gmStringTableLink
 {
   public:
     gmStringObject(const char* a_string, int a_length) : m_string(a_string), m_length(a_length) {}
@@ -37,8 +43,8 @@ class gmStringObject final : public gmObject, public gmStringHashNode
 
     const char* GetString() const { return m_string; }
     int GetLength() const { return m_length; }
-    // The intern hash: with it a string finds its bucket when it leaves the table, and a
-    // joined text gets its hash without hashing a whole text again.
+    // The intern hash: with it the string table is rebuilt without hashing texts again, and
+    // a joined text gets its hash without hashing a whole text again.
     gmuint32 GetHash() const { return m_hash; }
     void SetHash(gmuint32 a_hash) { m_hash = a_hash; }
     operator const char*() const { return m_string; }

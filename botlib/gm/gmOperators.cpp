@@ -232,9 +232,19 @@ gmJoinPart JoinPart(gmThread* a_thread, const gmVariable& a_value, char* a_buffe
             return {string->GetString(), string->GetLength(), string->GetHash()};
         }
     }
-    const char* text = a_value.IsInt() ? FormatInt(a_value.m_value.m_int, a_buffer, 64)
-                                       : OperandText(a_thread, a_value, a_buffer);
-    const int length = (int)strlen(text);
+    const char* text = nullptr;
+    int length = 0;
+    if (a_value.IsInt())
+    {
+        // the digits end at the buffer's last byte: their length needs no measuring
+        text = FormatInt(a_value.m_value.m_int, a_buffer, 64);
+        length = (int)(a_buffer + 63 - text);
+    }
+    else
+    {
+        text = OperandText(a_thread, a_value, a_buffer);
+        length = (int)strlen(text);
+    }
     return {text, length, gmStringHash32(text, length)};
 }
 } // namespace

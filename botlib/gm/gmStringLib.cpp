@@ -267,8 +267,13 @@ int gmfStringIsEmpty(gmThread* a_thread)
 
 int gmfStringLength(gmThread* a_thread)
 {
-    GM_STRING_RECEIVER(self);
-    a_thread->PushInt((int)self.size());
+    // the length is known: no copy of the text
+    const gmStringObject* self = Receiver(a_thread);
+    if (self == nullptr)
+    {
+        return GM_EXCEPTION;
+    }
+    a_thread->PushInt(self->GetLength());
     return GM_OK;
 }
 

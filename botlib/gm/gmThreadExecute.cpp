@@ -1188,9 +1188,9 @@ dispatch:
         {
             GM_INT_FAST(AddWrapped(a, b));
             GM_FLOAT_FAST(SetFloat, a + b);
-            // A string join whose result is at once joined with a constant or a local, as in
-            // "bot " + i + ": " + hp: no one sees the texts in between, so the run is joined
-            // in one go and only its whole text is interned.
+            // A string join whose result is at once joined with a constant, a local or an int
+            // operator on locals, as in "bot " + i + ": " + (i * 7): no one sees the texts
+            // in between, so the run is joined in one go and only its whole text is interned.
             if ((top[-2].m_type == GM_STRING || top[-1].m_type == GM_STRING) &&
                 IsJoinOperand(top[-2].m_type) && IsJoinOperand(top[-1].m_type) &&
                 machine->GetTypeNativeOperator(GM_STRING, O_ADD) == gmStringOpAdd &&
@@ -1199,9 +1199,11 @@ dispatch:
                 gmVariable parts[MAX_JOIN_PARTS];
                 int count = 2;
                 const unsigned char* next = ip + 4;
+                const bool intOperators = machine->HasBuiltInOperators(GM_INT);
                 while (count < MAX_JOIN_PARTS)
                 {
-                    const unsigned char* after = NextJoinPart(next, end, base, parts[count]);
+                    const unsigned char* after =
+                        NextJoinPart(next, end, base, intOperators, parts[count]);
                     if (after == nullptr)
                     {
                         break;

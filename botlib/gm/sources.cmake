@@ -16,6 +16,7 @@ set(BOTLIB_GM_SOURCES
     gm/gmOperators.cpp
     gm/gmScanner.cpp
     gm/gmStream.cpp
+    gm/gmStringTable.cpp
     gm/gmMachineLibs.cpp
     gm/gmTableObject.cpp
     gm/gmThread.cpp

@@ -43,6 +43,7 @@ class Generator
 
     gmDiffProgram Program();
     gmDiffProgram OperatorProgram();
+    gmDiffProgram JoinProgram();
 
   private:
     int Pick(int a_count) { return m_c.Pick(a_count); }
@@ -620,11 +621,18 @@ void Generator::Statement(Scope& a_scope, int a_depth)
     }
     else if (pick < 87)
     {
-        // a run of joins, in a program with texts: the fast path joins it in one go
+        // a run of joins, in a program with texts: the fast path joins it in one go, an int
+        // operator on locals included
         if (m_texts)
         {
+            static const char* const ops[] = {"+", "-", "*", "%", "|", "^", "&", "<<", ">>", "/"};
+            const std::string part = Chance(50)
+                                         ? Cat({"(", IntOperand(a_scope), " ",
+                                                ops[Pick((int)(sizeof(ops) / sizeof(ops[0])))], " ",
+                                                IntOperand(a_scope), ")"})
+                                         : AnyOperand(a_scope);
             Line(Cat({OneOf(a_scope.others), " = \"k\" + ", IntOperand(a_scope), " + \":\" + ",
-                      AnyOperand(a_scope), ";"}));
+                      part, Chance(50) ? " + \"e\";" : ";"}));
         }
     }
     else if (pick < 88 && Chance(40))
@@ -793,6 +801,72 @@ gmDiffProgram Generator::OperatorProgram()
     program.m_debug = Chance(50);
     return program;
 }
+// Runs of joins whose parts are texts, locals and operators on locals (every operator, so
+// that the run takes some and leaves others), on locals that now and then hold a float, a
+// text or null, at the top level and in a counting loop.
+gmDiffProgram Generator::JoinProgram()
+{
+    static const char* const ops[] = {"+",  "-", "*", "%",  "|", "^", "&", "<<",
+                                      ">>", "/", "<", "==", "+", "*", "%", "<<"};
+    static const char* const locals[] = {"a", "b", "c", "d"};
+    static const char* const constants[] = {"1", "0", "2", "3", "7", "31", "-1", "65536"};
+    static const char* const others[] = {"0.5", "\"t\"", "null", "-2.25"};
+    auto part = [&]() -> std::string
+    {
+        const int pick = Pick(10);
+        if (pick < 5)
+        {
+            const std::string right =
+                Chance(50) ? std::string(locals[Pick(4)]) : std::string(constants[Pick(8)]);
+            return Cat({"(", locals[Pick(4)], " ", ops[Pick(16)], " ", right, ")"});
+        }
+        if (pick < 8)
+        {
+            return locals[Pick(4)];
+        }
+        return pick == 8 ? "\"x\"" : constants[Pick(8)];
+    };
+    auto join = [&](const std::string& a_first)
+    {
+        std::string text = a_first;
+        const int parts = 2 + Pick(5);
+        for (int i = 0; i < parts; ++i)
+        {
+            text += Cat({" + ", part(), Chance(50) ? " + \":\"" : ""});
+        }
+        return text;
+    };
+    gmDiffProgram program;
+    Line(Cat({"a = ", OperatorValue(), "; b = ", OperatorValue(), "; c = ", OperatorValue(),
+              "; d = ", OperatorValue(), "; s = null;"}));
+    const int count = 10 + Pick(20);
+    for (int i = 0; i < count; ++i)
+    {
+        if (Chance(15))
+        {
+            Line(Cat({locals[Pick(4)], " = ", others[Pick(4)], ";"}));
+        }
+        else if (Chance(20))
+        {
+            Line(Cat({locals[Pick(4)], " = ", OperatorValue(), ";"}));
+        }
+        if (Chance(20))
+        {
+            Line(Cat(
+                {"for (i = 0; i < 4; i += 1) { s = ", join("\"r\" + i"), "; show(\"at\", s); }"}));
+        }
+        else
+        {
+            Line(Cat({"s = ", join("\"k\""), ";"}));
+            Line("show(\"at\", s);");
+        }
+    }
+    program.m_text = m_out;
+    program.m_debug = Chance(50);
+    // the fast path interns only the whole text of a run
+    program.m_compareMemory = false;
+    return program;
+}
 } // namespace
 
 gmDiffProgram gmGenerateProgram(gmDiffChoices& a_choices)
@@ -805,6 +879,12 @@ gmDiffProgram gmGenerateOperatorProgram(gmDiffChoices& a_choices)
 {
     Generator generator(a_choices);
     return generator.OperatorProgram();
+}
+
+gmDiffProgram gmGenerateJoinProgram(gmDiffChoices& a_choices)
+{
+    Generator generator(a_choices);
+    return generator.JoinProgram();
 }
 
 void gmMutateProgram(gmDiffProgram& a_program, gmDiffChoices& a_choices)

@@ -45,6 +45,9 @@ gmDiffProgram gmGenerateProgram(gmDiffChoices& a_choices);
 // A program of int operators next to locals and constants, on values picked to meet them on
 // equal values, overlapping bits and the int limits.
 gmDiffProgram gmGenerateOperatorProgram(gmDiffChoices& a_choices);
+// A program of runs of string joins whose parts are texts, locals and int operators on
+// locals, on locals that now and then hold a float, a text or null.
+gmDiffProgram gmGenerateJoinProgram(gmDiffChoices& a_choices);
 
 // Changes a few operators and numbers of a program's text (it may then fail to compile, or
 // fail at run time: both runs must still agree). Its loops may then run long: it gets a

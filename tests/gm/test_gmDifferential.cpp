@@ -15,11 +15,13 @@ struct ProgramCase
     const char* printed; // a line the program prints
 };
 
-// Both runs print the line, and agree on everything else.
-void ExpectPrintsOnBothPaths(const ProgramCase& a_case)
+// Both runs print the line, and agree on everything else (but the memory figures where
+// a_compareMemory is false: the fast path interns only the whole text of a run of joins).
+void ExpectPrintsOnBothPaths(const ProgramCase& a_case, bool a_compareMemory = true)
 {
     gmDiffProgram program;
     program.m_text = a_case.program;
+    program.m_compareMemory = a_compareMemory;
     for (bool fast : {true, false})
     {
         const std::string run = gmRunProgram(program, fast);
@@ -130,6 +132,38 @@ TEST(gmDifferentialTest, OperatorsNextToALocalOrAConstantGiveTheOperatorsAnswers
     }
 }
 
+// A run of joins whose parts include an int operator on locals ("a op k", "a op b") gives
+// the text of each operator's answer, wrapped as ints wrap; operators it does not take (a
+// float, a division, a comparison, a string operand) leave the run to the general path.
+TEST(gmDifferentialTest, JoinsWithOperatorPartsGiveTheOperatorsTexts)
+{
+    const ProgramCase cases[] = {
+        {"constant and local operands", // 12 * 7 = 84; 6 << 4 = 96, 6 - 4 = 2
+         "i = 12; a = 6; b = 4; s = \"bot \" + i + \": \" + (i * 7) + \" hp\"; "
+         "t = \"p\" + (a << b) + \":\" + (a - b) + \"|\" + (a & 1) + \"|\" + (b | 0); print(s, t);",
+         "bot 12: 84 hp p96:2|0|4 "},
+        {"wrapping and the remainder of zero", // 2147483647 * 2 wraps to -2; 7 % 0 gives 7
+         "a = 2147483647; z = 0; c = 7; print(\"x\" + (a * 2) + \"y\" + (a + 1) + \"z\" + "
+         "(c % z) + \"!\" + (-8 >> 1));",
+         "x-2y-2147483648z7!-4 "},
+        {"parts the run leaves", // 7 / 2 gives 3.5, 7 < 9 gives 1, "q" + 1 is a text
+         "c = 7; d = 9; q = \"q\"; print(\"d\" + (c / 2) + \"c\" + (c < d) + \"s\" + (q + 1) + "
+         "\".\");",
+         "d3.5c1sq1. "},
+        {"a float local", // 1.5 * 3 = 4.5 is a float, written as %g writes it
+         "f = 1.5; g = 3; print(\"f\" + (g * 3) + \"|\" + (f * g) + \"|\" + (g - 1));",
+         "f9|4.5|2 "},
+        {"in a loop", // 37 * 7 = 259, 99 * 7 = 693
+         "t = null; for (i = 0; i < 100; i += 1) { s = \"bot \" + i + \": \" + (i * 7) + \" hp\"; "
+         "if (i == 37) { t = s; } } print(s, t);",
+         "bot 99: 693 hp bot 37: 259 hp "},
+    };
+    for (const ProgramCase& c : cases)
+    {
+        ExpectPrintsOnBothPaths(c, false);
+    }
+}
+
 // An operator's int result that a table read takes as its key, or a table write as its
 // value, gives the table's answer on both paths; so do keys of other types, a table that
 // grows under such writes, and an object that is not a table (an error on both).
@@ -220,6 +254,18 @@ TEST(gmDifferentialTest, GeneratedOperatorProgramsRunAlikeOnBothPaths)
     {
         gmDiffChoices choices((uint64_t)seed);
         const gmDiffProgram program = gmGenerateOperatorProgram(choices);
+        EXPECT_EQ("", gmCompareRuns(program)) << "seed " << seed << "\n" << program.m_text;
+    }
+}
+
+// Generated runs of joins with int operators on locals among their parts (fixed seeds) run
+// alike on both paths: the same texts, values and errors.
+TEST(gmDifferentialTest, GeneratedJoinProgramsRunAlikeOnBothPaths)
+{
+    for (int seed = 1; seed <= 200; ++seed)
+    {
+        gmDiffChoices choices((uint64_t)seed);
+        const gmDiffProgram program = gmGenerateJoinProgram(choices);
         EXPECT_EQ("", gmCompareRuns(program)) << "seed " << seed << "\n" << program.m_text;
     }
 }

@@ -3,7 +3,11 @@
 #include "gmMachineLibs.h"
 #include "gmTestMachine.h"
 
+#include <memory>
+#include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -134,6 +138,119 @@ TEST(gmMachine, JoinedStringsStayUniqueWhileTheTableGrowsAndLeaveItWhenTheyDie)
     machine->CollectGarbage(true);
     EXPECT_EQ(nullptr, machine->FindStringObject("s777-2331"));
     EXPECT_GE(strings + 8, machine->GetNumStrings());
+}
+
+// An int operator on locals inside a run of joins is joined with the run: the texts in
+// between are never made, only the whole text is interned.
+TEST(gmMachine, AJoinWithAnOperatorPartInternsOnlyItsWholeText)
+{
+    gmTestMachine machine;
+    machine->EnableGC(false);
+    const int strings = machine->GetNumStrings();
+    ASSERT_EQ(0, machine->ExecuteString("global s = null; for (i = 0; i < 3; i += 1) {"
+                                        " s = \"bot \" + i + \": \" + (i * 7) + \" hp\"; }"));
+    EXPECT_NE(nullptr, machine->FindStringObject("bot 2: 14 hp"));
+    EXPECT_EQ(nullptr, machine->FindStringObject("bot 2: "));
+    EXPECT_EQ(nullptr, machine->FindStringObject("bot 1: 7"));
+    // the three whole texts, and the program's own names and texts
+    EXPECT_GE(strings + 3 + 8, machine->GetNumStrings());
+}
+
+// The intern table against a plain set: random adds and removals with a fixed seed, through
+// growth from 8 slots, long runs of freed slots and rebuilds at the same size. Every string
+// must be found exactly while it is in, also among others of the very same hash.
+TEST(gmStringTable, FindsExactlyTheStringsInItThroughGrowthAndRemoval)
+{
+    const int kStrings = 6000;
+    std::vector<std::string> texts;
+    std::vector<std::unique_ptr<gmStringObject>> strings;
+    for (int i = 0; i < kStrings; ++i)
+    {
+        texts.push_back("text " + std::to_string(i));
+    }
+    for (int i = 0; i < kStrings; ++i)
+    {
+        strings.emplace_back(new gmStringObject(texts[i].c_str(), (int)texts[i].size()));
+        // one string in eight shares a single hash, so runs hold many equal tags
+        const gmuint32 hash =
+            (i % 8 == 0) ? 0x2468ace0u : gmStringHash32(texts[i].c_str(), (int)texts[i].size());
+        strings[i]->SetHash(hash);
+    }
+    gmStringTable table(8);
+    std::set<int> in;
+    std::mt19937 random(20261216u);
+    auto check = [&](const char* a_when)
+    {
+        ASSERT_EQ((int)in.size(), table.GetCount()) << a_when;
+        // at most seven eighths taken, so every lookup meets an empty slot
+        ASSERT_LE((gmuint32)table.GetCount(), table.GetSlotCount() - table.GetSlotCount() / 8)
+            << a_when;
+        for (int i = 0; i < kStrings; ++i)
+        {
+            const std::string& text = texts[i];
+            gmStringObject* found = table.Find(strings[i]->GetHash(), [&](const gmStringObject* a_s)
+                                               { return text == a_s->GetString(); });
+            ASSERT_EQ(in.count(i) ? strings[i].get() : nullptr, found) << a_when << ": " << text;
+        }
+    };
+    auto add = [&](int a_index)
+    {
+        table.MakeRoomForOne();
+        table.Add(strings[a_index].get());
+        in.insert(a_index);
+    };
+    auto remove = [&](int a_index)
+    {
+        ASSERT_TRUE(table.Remove(strings[a_index].get()));
+        in.erase(a_index);
+    };
+    // grow to all, drop most, then churn at about a tenth of the strings
+    for (int i = 0; i < kStrings; ++i)
+    {
+        add(i);
+    }
+    check("filled");
+    const gmuint32 grown = table.GetSlotCount();
+    EXPECT_EQ(8192u, grown); // the least power of two of which seven eighths hold 6000
+    for (int i = 0; i < kStrings; ++i)
+    {
+        if (random() % 10 != 0)
+        {
+            remove(i);
+        }
+    }
+    check("thinned");
+    for (int step = 0; step < 40000; ++step)
+    {
+        const int index = (int)(random() % kStrings);
+        if (in.count(index))
+        {
+            remove(index);
+        }
+        else if (in.size() < (size_t)kStrings / 10 + 100)
+        {
+            add(index);
+        }
+        if (step % 10000 == 9999)
+        {
+            check("churned");
+        }
+    }
+    // freed slots are reclaimed in place: churn at a tenth never doubles the table again
+    EXPECT_EQ(grown, table.GetSlotCount());
+    while (!in.empty())
+    {
+        remove(*in.begin());
+    }
+    check("emptied");
+    for (int i = 0; i < kStrings; i += 3)
+    {
+        add(i);
+    }
+    check("refilled");
+    table.Clear();
+    in.clear();
+    check("cleared");
 }
 
 TEST(gmMachine, HashOfAJoinFollowsFromItsParts)
