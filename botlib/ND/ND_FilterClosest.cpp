@@ -86,12 +86,12 @@ GameEntity ND_FilterClosest::GetMountedPlayerOnTank(const MemoryRecord& record)
     if (!record.m_TargetInfo.m_EntityFlags.CheckFlag(ND_ENT_FLAG_MOUNTED))
         return GameEntity();
     const int32_t now = IGame::GetTime();
-    if (record.m_Entity == lastVehicle && now < nextScanTime)
+    if (record.m_Entity == lastVehicle && !Utils::TimeReached(now, nextScanTime))
         return lastRider;
 
     lastVehicle = record.m_Entity;
     lastRider = GameEntity();
-    nextScanTime = Utils::HoldToInt(static_cast<long long>(now) + kRiderCacheMs);
+    nextScanTime = Utils::TimeAfter(now, kRiderCacheMs);
     for (int i = 0; i < kRiderScanPlayers; ++i)
     {
         const GameEntity player = g_EngineFuncs->EntityFromID(i);

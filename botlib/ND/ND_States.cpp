@@ -55,14 +55,15 @@ float Incapacitated::GetPriority()
 
 void Incapacitated::Enter()
 {
-    m_Timeout = Utils::HoldToInt(static_cast<long long>(IGame::GetTime()) + kMedicWaitMs);
+    m_Timeout = Utils::TimeAfter(IGame::GetTime(), kMedicWaitMs);
 }
 
 State::StateStatus Incapacitated::Update(float)
 {
     if (InterfaceFuncs::GetReinforceTime(m_Client) < 1.f)
     {
-        if (!InterfaceFuncs::IsMedicNear(m_Client) || IGame::GetTime() > m_Timeout)
+        if (!InterfaceFuncs::IsMedicNear(m_Client) ||
+            Utils::TimePassed(IGame::GetTime(), m_Timeout))
             InterfaceFuncs::GoToLimbo(m_Client);
     }
     m_Client->SetMoveVector(Vector3f::ZERO);

@@ -60,7 +60,7 @@ void PathPlannerWaypoint::PrepareRouteCosts(Client* client)
     const int now = NavGame().GetGameMsec();
     for (VkrRouteList::iterator it = vkrRoutes.begin(); it != vkrRoutes.end();)
     {
-        if (it->created <= now && now < it->expires)
+        if (Utils::TimeReached(now, it->created) && !Utils::TimeReached(now, it->expires))
         {
             if (it->owner != me && it->team == myTeam)
                 for (uint32_t uid : it->nodes)
@@ -79,7 +79,7 @@ void PathPlannerWaypoint::ReserveRoute()
     reservation.owner = bot.GetGameId(m_Client);
     reservation.team = bot.GetTeam(m_Client);
     reservation.created = NavGame().GetGameMsec();
-    reservation.expires = Utils::HoldToInt(static_cast<long long>(reservation.created) + 8000);
+    reservation.expires = Utils::TimeAfter(reservation.created, 8000);
     float length = 0.f;
     for (size_t i = m_Solution.size(); i-- > 0;)
     {

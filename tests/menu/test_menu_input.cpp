@@ -79,6 +79,21 @@ TEST_F(MenuInputTest, ListClicksSelectAndTwoQuickClicksOnTheSameRowRunItsScript)
     EXPECT_EQ(MenuTest_FeederClicks().size(), 4u);
 }
 
+// the real-time clock wraps after 24.8 days: two quick clicks across the wrap are a double click
+TEST_F(MenuInputTest, TwoQuickClicksAcrossTheClockWrapAreADoubleClick)
+{
+    const auto wrapped = [](int ms) { return (int)((unsigned)INT_MAX + (unsigned)ms); };
+    setTime(wrapped(-100));
+    clickAt(40, 20 + 2 * 20 + 10);
+    setTime(wrapped(100)); // 200 ms later
+    clickAt(40, 20 + 2 * 20 + 10);
+    ASSERT_EQ(MenuTest_ModuleScripts().size(), 1u);
+    EXPECT_EQ(MenuTest_ModuleScripts()[0], "listDouble");
+    setTime(wrapped(600)); // 500 ms later: too late
+    clickAt(40, 20 + 2 * 20 + 10);
+    EXPECT_EQ(MenuTest_ModuleScripts().size(), 1u);
+}
+
 TEST_F(MenuInputTest, ListScrollingByKeysWheelAndScrollBar)
 {
     itemDef_t* lb = item("input", "list");

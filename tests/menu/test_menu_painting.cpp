@@ -1,5 +1,6 @@
 // Painting: menu order, windows, tooltips, timeouts, visibility tests, labels, sliders,
 // list geometry and wrapped text.
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -163,6 +164,101 @@ TEST_F(MenuPaintingTest, TimeoutsAndFadeCyclesAtTheEndOfTheIntRangeWait)
     frame();
     ASSERT_NE(drawn("fading"), nullptr);
     EXPECT_NEAR(drawn("fading")->color[3], 0.9f, 1e-6f);
+}
+
+// the real-time clock wraps after 24.8 days: a deadline set just before the end of the int
+// range comes due the same number of milliseconds later, on the negative side
+TEST_F(MenuPaintingTest, DeadlinesSetBeforeTheClockWrapsAreReachedAfterIt)
+{
+    const auto wrapped = [](int ms) { return (int)((unsigned)INT_MAX + (unsigned)ms); };
+    loadMenus(R"(menuDef { name "m" rect 0 0 640 480 visible 1 onTimeout 1000 { uiScript late }
+  itemDef { name "c" type 15 rect 10 10 100 20 text "in %d s" visible 1 }
+  itemDef { name "f" type 0 rect 10 40 100 20 text "fading" visible 1 } })");
+    menuDef_t* m = menu("m");
+    m->fadeCycle = 100;
+    m->fadeAmount = 0.1f;
+    itemDef_t* fading = item("m", "f");
+    fading->window.flags |= WINDOW_FADINGOUT;
+    fading->window.foreColor[3] = 1.0f;
+    fading->window.nextTime = 0;
+    int windowFlags = WINDOW_FADINGOUT;
+    float windowAlpha = 1.0f;
+    int windowNext = 0;
+    const auto windowFade = [&](int cycle)
+    {
+        host.runGuarded(
+            [&] { Fade(&windowFlags, &windowAlpha, 1.0f, &windowNext, cycle, ktrue, 0.1f); });
+    };
+    // opened 500 ms before the wrap: the timeout is due 1000 ms after that
+    m->openTime = wrapped(-500);
+    setTime(wrapped(-10));
+    frame();
+    windowFade(100);
+    EXPECT_NEAR(drawn("fading")->color[3], 0.9f, 1e-6f);
+    EXPECT_NEAR(windowAlpha, 0.9f, 1e-6f);
+
+    setTime(wrapped(60)); // 70 ms into a 100 ms cycle, 560 ms open
+    frame();
+    windowFade(100);
+    EXPECT_NEAR(drawn("fading")->color[3], 0.9f, 1e-6f);
+    EXPECT_NEAR(windowAlpha, 0.9f, 1e-6f);
+    EXPECT_TRUE(MenuTest_ModuleScripts().empty());
+    // (1000 - 560 + 999) / 1000, in red
+    EXPECT_NE(drawn("in ^11^* s"), nullptr);
+
+    setTime(wrapped(100)); // 110 ms: the next fade step
+    frame();
+    windowFade(100);
+    EXPECT_NEAR(drawn("fading")->color[3], 0.8f, 1e-6f);
+    EXPECT_NEAR(windowAlpha, 0.8f, 1e-6f);
+    EXPECT_TRUE(MenuTest_ModuleScripts().empty());
+
+    setTime(wrapped(500)); // 1000 ms open
+    frame();
+    EXPECT_EQ(MenuTest_ModuleScripts().size(), 1u);
+    EXPECT_NE(drawn("in ^10^* s"), nullptr);
+
+    // a cycle below zero is due at once, the range's lowest too
+    setTime(5000);
+    windowNext = 0;
+    windowFade(-1);
+    windowFade(-1);
+    EXPECT_NEAR(windowAlpha, 0.6f, 1e-6f);
+    windowFade(INT_MIN);
+    setTime(5016);
+    windowFade(INT_MIN);
+    EXPECT_NEAR(windowAlpha, 0.4f, 1e-6f);
+}
+
+// a transition or orbit started just before the wrap keeps stepping across it
+TEST_F(MenuPaintingTest, TransitionsAndOrbitsStepAcrossTheClockWrap)
+{
+    const auto wrapped = [](int ms) { return (int)((unsigned)INT_MAX + (unsigned)ms); };
+    loadMenus(R"(menuDef { name "m" rect 0 0 640 480 visible 1
+  itemDef { name "t" type 0 rect 0 0 10 10 visible 1 }
+  itemDef { name "o" type 0 rect 0 0 10 10 visible 1 } })");
+    rectDef_t from = {0, 0, 10, 10};
+    rectDef_t to = {30, 0, 10, 10};
+    host.runGuarded(
+        [&]
+        {
+            Menu_TransitionItemByName(menu("m"), "t", from, to, 10, 3);
+            Menu_OrbitItemByName(menu("m"), "o", 20, 20, 100, 100, 10);
+        });
+    itemDef_t* t = item("m", "t");
+    itemDef_t* o = item("m", "o");
+    std::vector<float> orbitX;
+    for (int ms = -15; ms < 40 && (t->window.flags & WINDOW_INTRANSITION); ms += 11)
+    {
+        setTime(wrapped(ms));
+        frame();
+        orbitX.push_back(o->window.rectClient.x);
+    }
+    EXPECT_FALSE(t->window.flags & WINDOW_INTRANSITION);
+    EXPECT_FLOAT_EQ(t->window.rect.x, 30);
+    ASSERT_EQ(orbitX.size(), 3u);
+    EXPECT_NE(orbitX[1], orbitX[0]);
+    EXPECT_NE(orbitX[2], orbitX[1]);
 }
 
 TEST_F(MenuPaintingTest, VisibilityTestsByVoteFlagsSettingsAndCvars)

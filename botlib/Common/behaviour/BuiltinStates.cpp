@@ -22,7 +22,7 @@ int32_t RandomLookDelay()
 {
     const float r = static_cast<float>(rand()) / 2147483647.f;
     const int32_t delay = static_cast<int32_t>((r * 10.f + 5.f) * 1000.f);
-    return Utils::HoldToInt(static_cast<long long>(IGame::GetTime()) + delay);
+    return Utils::TimeAfter(IGame::GetTime(), delay);
 }
 
 FollowPath* PathFollowerOf(Client* bot)
@@ -133,7 +133,7 @@ void LookAround::OnSpawn()
 
 float LookAround::GetPriority()
 {
-    if (m_NextLookTime >= IGame::GetTime())
+    if (!Utils::TimePassed(IGame::GetTime(), m_NextLookTime))
         return 0.f;
     FollowPath* follower = PathFollowerOf(m_Client);
     if (follower)

@@ -28,7 +28,8 @@ uint32_t LookupHash(const char* name)
     return Utils::MakeHash32(name ? name : "", false);
 }
 
-// game time plus a span, kept inside the int range
+// a blackboard expiry: game time plus a span, held to the int range as the board compares
+// its times plainly
 int LaterTime(int now, long long spanMs)
 {
     return Utils::HoldToInt(static_cast<long long>(now) + spanMs);
@@ -428,9 +429,9 @@ State::noSelectReason_t State::CanBeSelected()
     if (limit && machine && (!m_LimitCallback.m_OnlyWhenActive || IsActive()))
     {
         const int now = IGame::GetTime();
-        if (now >= m_LimitCallback.m_NextCallback)
+        if (Utils::TimeReached(now, m_LimitCallback.m_NextCallback))
         {
-            m_LimitCallback.m_NextCallback = LaterTime(now, m_LimitCallback.m_Delay);
+            m_LimitCallback.m_NextCallback = Utils::TimeAfter(now, m_LimitCallback.m_Delay);
             gmCall call;
             if (call.BeginFunction(machine, limit, m_LimitCallback.m_This, false, 0))
             {
@@ -500,11 +501,11 @@ void State::InternalExit()
 State::StateStatus State::InternalUpdateState()
 {
     const int now = IGame::GetTime();
-    if (now < m_NextUpdate)
+    if (!Utils::TimeReached(now, m_NextUpdate))
         return State_Busy;
     const float dt = static_cast<float>(static_cast<double>(now) - m_LastUpdateTime) / 1000.f;
     m_LastUpdateTime = now;
-    m_NextUpdate = LaterTime(now, SecondsToMs(m_UpdateRate));
+    m_NextUpdate = Utils::TimeAfter(now, SecondsToMs(m_UpdateRate));
     const StateStatus status = UpdateState(dt);
     if (CheckStateFlag(State_DebugDraw))
         RenderDebug();

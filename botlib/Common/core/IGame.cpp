@@ -178,10 +178,9 @@ void IGame::UpdateTime()
     if (m_SettingLimiter)
     {
         Regulator& limiter = *m_SettingLimiter;
-        if (now >= limiter.GetNextUpdateTime())
+        if (Utils::TimeReached(now, limiter.GetNextUpdateTime()))
         {
-            limiter.SetNextUpdateTime(
-                Utils::HoldToInt(static_cast<int64_t>(now) + limiter.GetInterval()));
+            limiter.SetNextUpdateTime(Utils::TimeAfter(now, limiter.GetInterval()));
             limiter.SetMsInterval(2000);
             m_PlayersChanged = false;
             CheckServerSettings(true);

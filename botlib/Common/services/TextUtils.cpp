@@ -99,6 +99,24 @@ int HoldToInt(long long value)
     return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
 
+int TimeAfter(int now, long long spanMs)
+{
+    // a span below zero is due at once: -1 keeps it so for the whole range
+    if (spanMs < 0)
+        spanMs = -1;
+    return static_cast<int>(static_cast<unsigned>(now) + static_cast<unsigned>(HoldToInt(spanMs)));
+}
+
+bool TimeReached(int now, int deadline)
+{
+    return static_cast<int>(static_cast<unsigned>(now) - static_cast<unsigned>(deadline)) >= 0;
+}
+
+bool TimePassed(int now, int deadline)
+{
+    return static_cast<int>(static_cast<unsigned>(now) - static_cast<unsigned>(deadline)) > 0;
+}
+
 void StringCopy(char* dest, const char* src, int size)
 {
     if (!dest || size <= 0)

@@ -98,7 +98,7 @@ bool GameTimer::IsExpired() const
 void Regulator::SetMsInterval(int32_t interval)
 {
     m_NextUpdateTime =
-        Utils::HoldToInt(static_cast<int64_t>(m_NextUpdateTime) + interval - m_UpdateInterval);
+        AddWrapping(m_NextUpdateTime, static_cast<int64_t>(interval) - m_UpdateInterval);
     m_UpdateInterval = interval;
 }
 

@@ -38,7 +38,7 @@ class Regulator
   public:
     explicit Regulator(int32_t interval) : m_UpdateInterval(interval), m_NextUpdateTime(0) {}
     bool IsReady();
-    // a new interval moves the next update by the difference, within the int range
+    // a new interval moves the next update by the difference, wrapping as game time does
     void SetMsInterval(int32_t interval);
     int32_t GetInterval() const { return m_UpdateInterval; }
     int32_t GetNextUpdateTime() const { return m_NextUpdateTime; }

@@ -78,6 +78,11 @@ bool IsWhiteSpace(char ch);
 void StringCopy(char* dest, const char* src, int size);
 // a wide integer held to the 32-bit range
 int HoldToInt(long long value);
+// game time wraps with its 32-bit counter: the time a span after now (a span past the int
+// range is held to it), and whether now has reached or passed a deadline
+int TimeAfter(int now, long long spanMs);
+bool TimeReached(int now, int deadline);
+bool TimePassed(int now, int deadline);
 char* VarArgs(char* buffer, int size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void StringTrimCharacters(std::string& text, const std::string& set);

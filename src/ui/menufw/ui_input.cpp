@@ -581,12 +581,22 @@ void Item_StopCapture(itemDef_t* item)
 
 int Item_ClockAfter(int now, int delay)
 {
+    // a delay below zero is already due: -1 keeps it so for the whole range
+    if (delay < 0)
+    {
+        delay = -1;
+    }
     return (int)((unsigned)now + (unsigned)delay);
+}
+
+int Item_ClockSince(int now, int then)
+{
+    return (int)((unsigned)now - (unsigned)then);
 }
 
 kboolean Item_ClockPassed(int now, int deadline)
 {
-    return (int)((unsigned)now - (unsigned)deadline) > 0 ? ktrue : kfalse;
+    return Item_ClockSince(now, deadline) > 0 ? ktrue : kfalse;
 }
 
 // the repeat speeds up every 150 ms, from 500 ms down to 20 ms

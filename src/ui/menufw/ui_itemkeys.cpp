@@ -92,12 +92,12 @@ static void List_ElementClick(itemDef_t* item, listBoxDef_t* list, const listMet
     {
         list->cursorPos = m->count - 1;
     }
-    if (list->cursorPos == item->cursorPos && DC->realTime < lastListBoxClickTime &&
-        list->doubleClick)
+    if (list->cursorPos == item->cursorPos &&
+        Item_ClockSince(DC->realTime, lastListBoxClickTime) < 0 && list->doubleClick)
     {
         Item_RunScript(item, nullptr, list->doubleClick);
     }
-    lastListBoxClickTime = DC->realTime + DOUBLE_CLICK_TIME;
+    lastListBoxClickTime = Item_ClockAfter(DC->realTime, DOUBLE_CLICK_TIME);
     if (list->cursorPos != item->cursorPos)
     {
         item->cursorPos = list->cursorPos;

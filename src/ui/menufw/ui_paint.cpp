@@ -221,12 +221,12 @@ kboolean Item_PassesTests(itemDef_t* item)
 void Fade(int* flags, float* f, float clamp, int* nextTime, int offsetTime, kboolean bFlags,
           float fadeAmount)
 {
-    if (!(*flags & (WINDOW_FADINGOUT | WINDOW_FADINGIN)) || DC->realTime <= *nextTime)
+    if (!(*flags & (WINDOW_FADINGOUT | WINDOW_FADINGIN)) ||
+        !Item_ClockPassed(DC->realTime, *nextTime))
     {
         return;
     }
-    // a cycle from a menu file as long as the clock's range waits to its end
-    *nextTime = VKR_HoldToInt((long long)DC->realTime + offsetTime);
+    *nextTime = Item_ClockAfter(DC->realTime, offsetTime);
     if (*flags & WINDOW_FADINGOUT)
     {
         *f = (float)((kext_t)*f - (kext_t)fadeAmount);
@@ -440,11 +440,11 @@ static void Item_Reposition(itemDef_t* item)
 static void Paint_Orbit(itemDef_t* item)
 {
     Window* w = &item->window;
-    if (!(w->flags & WINDOW_ORBITING) || DC->realTime <= w->nextTime)
+    if (!(w->flags & WINDOW_ORBITING) || !Item_ClockPassed(DC->realTime, w->nextTime))
     {
         return;
     }
-    w->nextTime = DC->realTime + w->offsetTime;
+    w->nextTime = Item_ClockAfter(DC->realTime, w->offsetTime);
     float cx = w->rectClient.x + w->rectClient.w / 2.0f;
     float cy = w->rectClient.y + w->rectClient.h / 2.0f;
     float dx = cx - w->rectEffects.x;
@@ -485,11 +485,11 @@ static bool Paint_TransitionStep(float* value, float target, float step)
 static void Paint_Transition(itemDef_t* item)
 {
     Window* w = &item->window;
-    if (!(w->flags & WINDOW_INTRANSITION) || DC->realTime <= w->nextTime)
+    if (!(w->flags & WINDOW_INTRANSITION) || !Item_ClockPassed(DC->realTime, w->nextTime))
     {
         return;
     }
-    w->nextTime = DC->realTime + w->offsetTime;
+    w->nextTime = Item_ClockAfter(DC->realTime, w->offsetTime);
     int done = 0;
     done += Paint_TransitionStep(&w->rectClient.x, w->rectEffects.x, w->rectEffects2.x);
     done += Paint_TransitionStep(&w->rectClient.y, w->rectEffects.y, w->rectEffects2.y);
@@ -855,7 +855,7 @@ static void Menu_RunTimeout(menuDef_t* menu)
         return;
     }
     if ((menu->window.flags & WINDOW_VISIBLE) && menu->timeout > 0 && menu->onTimeout &&
-        DC->realTime >= (long long)menu->openTime + menu->timeout)
+        Item_ClockSince(DC->realTime, menu->openTime) >= menu->timeout)
     {
         itemDef_t stand;
         Item_Init(&stand);

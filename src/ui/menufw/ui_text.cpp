@@ -169,14 +169,15 @@ static void Text_FadeForeAlpha(itemDef_t* item)
 {
     menuDef_t* menu = Item_Menu(item);
     Window* w = &item->window;
-    if (!(w->flags & (WINDOW_FADINGOUT | WINDOW_FADINGIN)) || DC->realTime <= w->nextTime)
+    if (!(w->flags & (WINDOW_FADINGOUT | WINDOW_FADINGIN)) ||
+        !Item_ClockPassed(DC->realTime, w->nextTime))
     {
         return;
     }
     int cycle = menu ? menu->fadeCycle : 0;
     kext_t amount = menu ? (kext_t)menu->fadeAmount : 0;
     kext_t clamp = menu ? (kext_t)menu->fadeClamp : 1;
-    w->nextTime = VKR_HoldToInt((long long)DC->realTime + cycle);
+    w->nextTime = Item_ClockAfter(DC->realTime, cycle);
     if (w->flags & WINDOW_FADINGOUT)
     {
         w->foreColor[3] = (float)((kext_t)w->foreColor[3] - amount);
@@ -289,8 +290,8 @@ void Item_Text_Paint(itemDef_t* item)
     menuDef_t* menu = Item_Menu(item);
     if (item->type == ITEM_TYPE_TIMEOUT_COUNTER && menu && menu->openTime > 0 && item->text)
     {
-        // the menu file's timeout may reach the end of the int range
-        long long left = (long long)menu->openTime + menu->timeout - DC->realTime + 999;
+        long long left =
+            (long long)menu->timeout - Item_ClockSince(DC->realTime, menu->openTime) + 999;
         char number[32];
         Com_sprintf(number, sizeof(number), left < 3000 ? "^1%d^*" : "%d",
                     VKR_HoldToInt(left / 1000));

@@ -11,6 +11,7 @@
 #include "WeaponSystem.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 
 namespace
@@ -208,6 +209,30 @@ TEST_F(BaseBot, LateInTheIntClockTheWoundedStateKeepsItsTimes)
     EXPECT_TRUE(engine.SentWithId(ND_MSG_GOTOLIMBO).empty());
 }
 
+// the game clock wraps after 24.8 days: a wounded bot that went down just before the end of
+// the int range still gives up its minute of waiting for a medic after the wrap
+TEST_F(BaseBot, AWoundedBotsWaitThatStartsBeforeTheClockWrapsEndsAfterIt)
+{
+    const auto wrapped = [](int ms) { return (int)((unsigned)INT_MAX + (unsigned)ms); };
+    Start();
+    bot->m_RevivedTime = -9999;
+    engine.gameTime = wrapped(-100);
+    SetAlive(false);
+    ND_ReinforceTime reinforce = {999};
+    engine.answers[ND_MSG_REINFORCETIME] = AnswerWith(reinforce);
+    ND_MedicNear medic = {True};
+    engine.answers[ND_MSG_ISMEDICNEAR] = AnswerWith(medic);
+    Frame();
+    ASSERT_TRUE(Active("Incapacitated"));
+    engine.sent.clear();
+    engine.gameTime = wrapped(59900); // one minute down
+    Frame();
+    EXPECT_TRUE(engine.SentWithId(ND_MSG_GOTOLIMBO).empty());
+    engine.gameTime = wrapped(59901);
+    Frame();
+    EXPECT_EQ(engine.SentWithId(ND_MSG_GOTOLIMBO).size(), 1u);
+}
+
 // ---- targeting filter ------------------------------------------------------------------
 
 class BaseFilter : public BaseBot
@@ -333,6 +358,23 @@ TEST_F(BaseFilter, InTheLastSecondOfTheIntClockTheRiderIsStillKept)
     engine.flagBits = 0;
     IGame::m_GameMsec += 400;
     EXPECT_EQ(ND_FilterClosest::GetMountedPlayerOnTank(tank), rider);
+}
+
+TEST_F(BaseFilter, ARiderLookedUpBeforeTheClockWrapsIsLookedUpAgainASecondLater)
+{
+    const auto wrapped = [](int ms) { return (int)((unsigned)INT_MAX + (unsigned)ms); };
+    MemoryRecord tank = Record(62, ND_CLASSEX_VEHICLE_HVY);
+    tank.m_TargetInfo.m_EntityFlags.SetFlag(ND_ENT_FLAG_MOUNTED);
+    tank.m_TargetInfo.m_LastPosition =
+        Vector3f(engine.position[0], engine.position[1], engine.position[2]);
+    engine.flagBits = obint64(1) << ND_ENT_FLAG_MNT_TANK;
+    IGame::m_GameMsec = wrapped(-500);
+    ASSERT_TRUE(ND_FilterClosest::GetMountedPlayerOnTank(tank).IsValid());
+    engine.flagBits = 0;
+    IGame::m_GameMsec = wrapped(499);
+    EXPECT_TRUE(ND_FilterClosest::GetMountedPlayerOnTank(tank).IsValid()) << "kept for a second";
+    IGame::m_GameMsec = wrapped(500);
+    EXPECT_FALSE(ND_FilterClosest::GetMountedPlayerOnTank(tank).IsValid());
 }
 
 // ---- the game's sensing answers in place --------------------------------------------------

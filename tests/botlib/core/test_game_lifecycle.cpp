@@ -14,6 +14,7 @@
 #include "gmTableObject.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 
 namespace
@@ -219,6 +220,29 @@ TEST_F(LibraryRun, TheServerSettingsAreCheckedOncePerIntervalLateInTheIntClock)
         EXPECT_EQ(Global("Managed").GetIntSafe(-1), 1) << start;
         ASSERT_EQ(Machine()->ExecuteString("global Managed = 0;"), 0);
     }
+}
+
+// the game clock wraps after 24.8 days: a full check due just after the wrap comes 2000 ms
+// after the one before it
+TEST_F(LibraryRun, TheServerSettingsCheckDueAfterTheClockWrapsIsMade)
+{
+    const auto wrapped = [](int ms) { return (int)((unsigned)INT_MAX + (unsigned)ms); };
+    Initialise();
+    Frame();
+    Frame();
+    ASSERT_EQ(Machine()->ExecuteString(
+                  "global Managed = 0;"
+                  "global ManagePlayers = function() { global Managed = Managed + 1; };"),
+              0);
+    const auto at = [&](int ms)
+    {
+        engine.gameTime = wrapped(ms);
+        BotUpdate();
+        return Global("Managed").GetIntSafe(-1);
+    };
+    EXPECT_EQ(at(-1000), 1);
+    EXPECT_EQ(at(999), 1);
+    EXPECT_EQ(at(1000), 2);
 }
 
 TEST_F(LibraryRun, AddbotReentersWithTheConnectEventAndAsksTheBotsClass)

@@ -521,7 +521,8 @@ TEST_F(NavTest, ReservationDivertsASecondBotOfTheSameTeam)
     EXPECT_TRUE(vkrRoutes.empty()) << "expired reservations are erased";
 }
 
-// late in the int clock a reservation lasts to the clock's end and still diverts a team mate
+// late in the int clock a reservation still diverts a team mate, and lasts its 8 s across the
+// clock's wrap (after 24.8 days)
 TEST_F(NavTest, ReservationMadeLateInTheIntClockStillDiverts)
 {
     std::vector<WpSpec> wps(6);
@@ -544,11 +545,18 @@ TEST_F(NavTest, ReservationMadeLateInTheIntClockStillDiverts)
     Path path;
     planner->GetPath(path, 3);
     ASSERT_EQ(vkrRoutes.size(), 1u);
-    EXPECT_EQ(vkrRoutes.front().expires, 2147483647);
-    game->now += 100;
+    const auto wrapped = [](int ms) { return (int)((unsigned)2147483647 + (unsigned)ms); };
+    EXPECT_EQ(vkrRoutes.front().expires, wrapped(3000));
+    for (int ms : {-4900, 2999})
+    {
+        game->now = wrapped(ms);
+        planner->PlanPathToGoal(second.AsClient(), Vector3f(0, 0, 0), Vector3f(300, 0, 0), 0);
+        EXPECT_EQ(vkrRoutes.size(), 1u) << ms;
+        EXPECT_NE(firstRoute[1], SolutionUids()[1]) << "the second bot takes the other lane";
+    }
+    game->now = wrapped(3000);
     planner->PlanPathToGoal(second.AsClient(), Vector3f(0, 0, 0), Vector3f(300, 0, 0), 0);
-    EXPECT_EQ(vkrRoutes.size(), 1u);
-    EXPECT_NE(firstRoute[1], SolutionUids()[1]) << "the second bot takes the other lane";
+    EXPECT_TRUE(vkrRoutes.empty()) << "expired reservations are erased";
 }
 
 TEST_F(NavTest, RandomDestinationIsAWaypointsOwnPosition)

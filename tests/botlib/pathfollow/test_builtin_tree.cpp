@@ -259,10 +259,12 @@ TEST_F(BuiltinTree, AGoalOutOfReachIsReportedToTheMapDebugPrinter)
 }
 } // namespace
 
-// a spawned bot looks behind it no sooner than 5 s later, however late the game clock
+// a spawned bot looks behind it no sooner than 5 s later, however late the game clock: the
+// clock wraps after 24.8 days and the look comes after the wrap
 TEST(LookAroundDelay, TheFirstLookIsFiveToFifteenSecondsAwayAtAnyGameTime)
 {
     const int saved = IGame::m_GameMsec;
+    const auto after = [](int now, int ms) { return (int)((unsigned)now + (unsigned)ms); };
     for (int now : {100000, 2147483647 - 1000})
     {
         IGame::m_GameMsec = now;
@@ -270,11 +272,10 @@ TEST(LookAroundDelay, TheFirstLookIsFiveToFifteenSecondsAwayAtAnyGameTime)
         srand(3);
         look.OnSpawn();
         EXPECT_EQ(look.GetPriority(), 0.f) << now;
-        if (now < 2147483647 - 15000)
-        {
-            IGame::m_GameMsec = now + 15001;
-            EXPECT_EQ(look.GetPriority(), 1.f) << now;
-        }
+        IGame::m_GameMsec = after(now, 4999);
+        EXPECT_EQ(look.GetPriority(), 0.f) << now;
+        IGame::m_GameMsec = after(now, 15001);
+        EXPECT_EQ(look.GetPriority(), 1.f) << now;
     }
     IGame::m_GameMsec = saved;
 }

@@ -10,6 +10,7 @@
 
 #include "gmCall.h"
 
+#include <climits>
 #include <functional>
 #include <sstream>
 
@@ -370,6 +371,36 @@ TEST_F(StateTree, LimitCallbackRunsOncePerDelayAndKeepsItsLastAnswer)
     state.InternalEnter();
     IGame::m_GameMsec = 1400;
     EXPECT_EQ(state.CanBeSelected(), State::NoSelectReason_LimitCallback);
+}
+
+// the game clock wraps after 24.8 days: an update delay or a limit callback's delay that
+// starts just before the end of the int range comes due after the wrap, not never
+TEST_F(StateTree, DelaysStartedBeforeTheClockWrapsComeDueAfterIt)
+{
+    const auto wrapped = [](int ms) { return (int)((unsigned)INT_MAX + (unsigned)ms); };
+    IGame::m_GameMsec = wrapped(-100);
+    StateChild timed("timed", 0.5f);
+    timed.RootUpdate();
+    EXPECT_EQ(timed.GetNextUpdate(), wrapped(400));
+    IGame::m_GameMsec = wrapped(399);
+    timed.RootUpdate();
+    EXPECT_EQ(timed.GetNextUpdate(), wrapped(400)) << "499 ms: still waiting";
+    IGame::m_GameMsec = wrapped(400);
+    timed.RootUpdate();
+    EXPECT_EQ(timed.GetNextUpdate(), wrapped(900));
+
+    ASSERT_TRUE(Run("global calls = 0; global allow = 1;"
+                    "global limit = function() { global calls = calls + 1; return allow; };"));
+    TraceState state("limited", trace, Fixed(1));
+    state.LimitTo(gmVariable::s_null, Eval("limit").GetFunctionObjectSafe(), 200, false);
+    IGame::m_GameMsec = wrapped(-100);
+    EXPECT_EQ(state.CanBeSelected(), State::NoSelectReasonNone);
+    ASSERT_TRUE(Run("global allow = 0;"));
+    IGame::m_GameMsec = wrapped(99);
+    EXPECT_EQ(state.CanBeSelected(), State::NoSelectReasonNone);
+    IGame::m_GameMsec = wrapped(100);
+    EXPECT_EQ(state.CanBeSelected(), State::NoSelectReason_LimitCallback);
+    EXPECT_EQ(EvalInt("calls"), 2);
 }
 
 TEST_F(StateTree, EventsReachActiveStatesTheirTablesAndSignals)

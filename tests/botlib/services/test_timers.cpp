@@ -150,6 +150,22 @@ TEST_F(TimersTest, GameTimeWrapsWithoutFaults)
     EXPECT_TRUE(timer.IsExpired());
 }
 
+// a new interval moves a next update that lies past the end of the int range by wrapping, so
+// it still comes after the clock wraps
+TEST_F(TimersTest, ANewIntervalMovesTheNextUpdateAcrossTheWrap)
+{
+    const auto wrapped = [](int ms) { return (int)((unsigned)INT32_MAX + (unsigned)ms); };
+    Regulator regulator(2000);
+    At(wrapped(-2500));
+    EXPECT_TRUE(regulator.IsReady()); // next 500 before the end
+    regulator.SetMsInterval(3000);
+    EXPECT_EQ(regulator.GetNextUpdateTime(), wrapped(500));
+    At(wrapped(499));
+    EXPECT_FALSE(regulator.IsReady());
+    At(wrapped(500));
+    EXPECT_TRUE(regulator.IsReady());
+}
+
 // the processor time of the process: sleeping is not counted, work is
 TEST(Timer, CountsProcessorTimeNotTimeSpentWaiting)
 {
