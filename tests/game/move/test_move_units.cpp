@@ -2,6 +2,7 @@
 // speed, friction, stamina, clip and touch code, each on a prepared step.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "move_rig.h"
@@ -10,7 +11,6 @@ using namespace movetest;
 
 namespace
 {
-
 
 class MoveUnitBase : public ::testing::Test
 {
@@ -88,9 +88,18 @@ TEST_F(MOVE_SUITE(MoveUnit), AnOlderCommandChangesNothing)
 
 TEST_F(MOVE_SUITE(MoveUnit), TheFrameCounterWrapsAt64)
 {
-    rig.ps.pmove_framecount = 63;
-    rig.Command(MoveInput());
-    EXPECT_EQ(rig.ps.pmove_framecount, 0);
+    // the count goes up by one in 32 bits, wrapping at the int range, and keeps its low 6 bits
+    const struct
+    {
+        int before;
+        int after;
+    } cases[] = {{63, 0}, {5, 6}, {INT_MAX, 0}, {INT_MIN, 1}, {-1, 0}};
+    for (const auto& c : cases)
+    {
+        rig.ps.pmove_framecount = c.before;
+        rig.Command(MoveInput());
+        EXPECT_EQ(rig.ps.pmove_framecount, c.after) << c.before;
+    }
 }
 
 TEST_F(MOVE_SUITE(MoveUnit), FastMovesDropTheWalkButton)
