@@ -468,7 +468,7 @@ int Pmove(pmove_t* pmove)
     }
 
     pm = pmove;
-    ps->pmove_framecount = (int)(((unsigned)ps->pmove_framecount + 1u) & 63u);
+    ps->pmove_framecount = PM_WrapAdd(ps->pmove_framecount, 1) & 63;
     PM_AdjustAimSpreadScale();
 
     while (ps->commandTime != finalTime)

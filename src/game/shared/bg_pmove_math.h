@@ -61,6 +61,10 @@ inline int PM_WrapSub(int a, int b)
 {
     return (int)((uint32_t)a - (uint32_t)b);
 }
+inline int PM_WrapAdd(int a, int b)
+{
+    return (int)((uint32_t)a + (uint32_t)b);
+}
 inline int PM_WrapNeg(int a)
 {
     return (int)(0u - (uint32_t)a);

@@ -88,16 +88,17 @@ TEST_F(MOVE_SUITE(MoveUnit), AnOlderCommandChangesNothing)
 
 TEST_F(MOVE_SUITE(MoveUnit), TheFrameCounterWrapsAt64)
 {
-    // a counter sent at the int's end steps on as the 32-bit sum: INT_MAX + 1 is 2^31, & 63 is 0
+    // the count goes up by one in 32 bits, wrapping at the int range, and keeps its low 6 bits
     const struct
     {
-        int count, next;
-    } cases[] = {{63, 0}, {INT_MAX, 0}, {INT_MIN + 5, 6}, {-1, 0}};
+        int before;
+        int after;
+    } cases[] = {{63, 0}, {5, 6}, {INT_MAX, 0}, {INT_MIN, 1}, {-1, 0}};
     for (const auto& c : cases)
     {
-        rig.ps.pmove_framecount = c.count;
+        rig.ps.pmove_framecount = c.before;
         rig.Command(MoveInput());
-        EXPECT_EQ(rig.ps.pmove_framecount, c.next) << c.count;
+        EXPECT_EQ(rig.ps.pmove_framecount, c.after) << c.before;
     }
 }
 
