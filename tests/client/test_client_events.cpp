@@ -1084,6 +1084,36 @@ TEST_F(EventsTest, EyeAdaptationOfAStrengthThatIsNotANumberAddsNoSprite)
     cg.vkrEyeScale = savedScale;
 }
 
+// the blob's alpha is 255 times the setting held to 0..1; a setting that is not a number gives 0
+TEST_F(EventsTest, DamageBlobAlphaIsTheBlendSettingHeldToOneByte)
+{
+    start();
+    const float savedBlend = cg_bloodDamageBlend.value;
+    const int savedTime = cg.time;
+    const struct
+    {
+        float blend;
+        int alpha;
+    } cases[] = {{0.5f, 127}, {2.0f, 255}, {-1.0f, 0}, {NAN, 0}, {INFINITY, 255}};
+    for (const auto& c : cases)
+    {
+        std::memset(cg.viewDamage, 0, sizeof(cg.viewDamage));
+        viewDamage_t* vd = &cg.viewDamage[0];
+        vd->damageValue = 10;
+        vd->damageTime = cg.time - 100;
+        vd->damageDuration = 500;
+        vd->damageX = 1;
+        cg_bloodDamageBlend.value = c.blend;
+        const size_t before = host.sceneEntities().size();
+        CG_DamageBlendBlob();
+        ASSERT_EQ(host.sceneEntities().size(), before + 1) << c.blend;
+        EXPECT_EQ(host.sceneEntities().back().shaderRGBA[3], c.alpha) << c.blend;
+    }
+    std::memset(cg.viewDamage, 0, sizeof(cg.viewDamage));
+    cg_bloodDamageBlend.value = savedBlend;
+    cg.time = savedTime;
+}
+
 TEST_F(EventsTest, LowAmmoWarningFromTheAmmunitionOfTheWeaponsHeld)
 {
     const int weapon = 8;

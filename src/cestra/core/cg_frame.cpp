@@ -372,7 +372,7 @@ void CG_DamageBlendBlob(void)
         ent.customShader = cgs.media.viewBloodAni[frame < 0 ? 0 : (frame > 4 ? 4 : frame)];
         ent.shaderRGBA[0] = ent.shaderRGBA[1] = ent.shaderRGBA[2] = 255;
         float alpha = cg_bloodDamageBlend.value;
-        alpha = alpha < 0 ? 0 : (alpha > 1 ? 1 : alpha);
+        alpha = alpha > 0 ? (alpha > 1 ? 1 : alpha) : 0; // not a number: no blend
         ent.shaderRGBA[3] = (byte)(255 * alpha);
         trap_R_AddRefEntityToScene(&ent);
     }

@@ -24,5 +24,6 @@ void CG_ShakeCamera(void);
 void CG_DrawMiscGamemodels(void);
 void CG_DrawMiscClientsprites(void);
 void CG_SetupZenraLighting(void);
-// the eye adaptation of the frame (cg_frame.cpp)
+// the eye adaptation and the damage blobs of the frame (cg_frame.cpp)
 void CG_DrawScreenFade(void);
+void CG_DamageBlendBlob(void);
