@@ -8,6 +8,7 @@
 
 #include "ai_main.h"
 #include "g_bot_utils.h"
+#include "k_ext.h"
 #include "game/clients/scripted_world.h"
 
 namespace
@@ -368,11 +369,13 @@ TEST(AngleDifferenceTable, BringsIntoHalfTurn)
 
 // the difference is taken in binary128 before 360 comes off: 134218240 - 2^-40 - 360 lies
 // just below 134217880, halfway between the floats 134217872 and 134217888, so it rounds
-// down; the 64-bit mantissa of x87 would drop the 2^-40 and round the tie to even, up
+// down; the 64-bit mantissa of x87 would drop the 2^-40 and round the tie to even, up, as
+// the double steps of 32-bit ARM (no binary128 there) do
 TEST(AngleDifferenceTable, TakesTheDifferenceInBinary128)
 {
-    EXPECT_EQ(VKR_BotAngleDifferenceValue(134218240.0f, std::ldexp(1.0f, -40)), 134217872.0f);
-    EXPECT_EQ(AngleDifference(134218240.0f, std::ldexp(1.0f, -40)), 134217872.0f);
+    const float expected = KEXT_BINARY128 ? 134217872.0f : 134217888.0f;
+    EXPECT_EQ(VKR_BotAngleDifferenceValue(134218240.0f, std::ldexp(1.0f, -40)), expected);
+    EXPECT_EQ(AngleDifference(134218240.0f, std::ldexp(1.0f, -40)), expected);
 }
 
 } // namespace
