@@ -366,7 +366,7 @@ intptr_t HostClientGame::systemCall(intptr_t number, ...)
         cl->fault(HostUnknownCallText(number));
         return 0;
     }
-    intptr_t args[HOST_CALL_MAX_ARGS] = {0};
+    intptr_t args[HOST_CALL_MAX_ARGS];
     va_list ap;
     va_start(ap, number);
     bool terminated = HostReadCallArgs(ap, info->argCount, CG_SYSCALL_TERMINATOR, args);

@@ -171,7 +171,7 @@ intptr_t HostMenu::systemCall(intptr_t number, ...)
         host->fault(HostUnknownCallText(number));
         return 0;
     }
-    intptr_t args[HOST_CALL_MAX_ARGS] = {0};
+    intptr_t args[HOST_CALL_MAX_ARGS];
     va_list ap;
     va_start(ap, number);
     bool terminated = HostReadCallArgs(ap, info->argCount, UI_SYSCALL_TERMINATOR, args);

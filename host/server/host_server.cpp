@@ -535,7 +535,7 @@ intptr_t HostServer::systemCall(intptr_t number, ...)
         sv->fault(HostUnknownCallText(number));
         return 0;
     }
-    intptr_t args[HOST_CALL_MAX_ARGS] = {0};
+    intptr_t args[HOST_CALL_MAX_ARGS];
     va_list ap;
     va_start(ap, number);
     bool terminated = HostReadCallArgs(ap, info->argCount, G_SYSCALL_TERMINATOR, args);

@@ -24,11 +24,15 @@ struct HostConsoleCommand
     std::string text;
 };
 
-// Copies argCount arguments into args (at most HOST_CALL_MAX_ARGS) and reads the
-// value after them; false when that value is not the terminator. Inline: every call of the
-// module reads its arguments.
+// Copies argCount arguments into args (HOST_CALL_MAX_ARGS slots; the slots past them are
+// 0) and reads the value after them; false when that value is not the terminator. Inline:
+// every call of the module reads its arguments; the slots are cleared by unrolled stores, as
+// a block clear (rep stos) costs more than the whole copy.
 inline bool HostReadCallArgs(va_list ap, int argCount, intptr_t terminator, intptr_t* args)
 {
+#pragma GCC unroll 16
+    for (int i = 0; i < HOST_CALL_MAX_ARGS; i++)
+        args[i] = 0;
     for (int i = 0; i < argCount && i < HOST_CALL_MAX_ARGS; i++)
         args[i] = va_arg(ap, intptr_t);
     return va_arg(ap, intptr_t) == terminator;
