@@ -35,6 +35,24 @@ static int BrowserNow(void)
     return uiInfo.uiDC.realTime;
 }
 
+// the clock wraps: a time so many ms from now, and whether a time is reached
+static int BrowserDueIn(int delay)
+{
+    return Item_ClockAfter(BrowserNow(), delay);
+}
+
+static bool BrowserReached(int due)
+{
+    return Item_ClockSince(BrowserNow(), due) >= 0;
+}
+
+// a poll time, kept off 0, which means no poll
+static int BrowserPollDueIn(int delay)
+{
+    const int due = BrowserDueIn(delay);
+    return due ? due : 1;
+}
+
 static void BrowserTwoDigits(char* out, int size, int value)
 {
     Com_sprintf(out, size, value < 10 ? "0%i" : "%i", value);
@@ -62,11 +80,11 @@ void UI_StartServerRefresh(kboolean full)
     {
         trap_LAN_ResetPings(source);
         s->refreshActive = ktrue;
-        s->refreshtime = BrowserNow() + 1000;
+        s->refreshtime = BrowserDueIn(1000);
         return;
     }
     s->refreshActive = ktrue;
-    s->nextDisplayRefresh = BrowserNow() + 1000;
+    s->nextDisplayRefresh = BrowserDueIn(1000);
     s->numDisplayServers = 0;
     s->numPlayersOnServers = 0;
     trap_LAN_MarkServerVisible(source, -1, ktrue);
@@ -74,10 +92,10 @@ void UI_StartServerRefresh(kboolean full)
     if (source == UI_SOURCE_LOCAL)
     {
         trap_Cmd_ExecuteText(EXEC_APPEND, "localservers\n");
-        s->refreshtime = BrowserNow() + 1000;
+        s->refreshtime = BrowserDueIn(1000);
         return;
     }
-    s->refreshtime = BrowserNow() + 5000;
+    s->refreshtime = BrowserDueIn(5000);
     if (source == UI_SOURCE_GLOBAL)
     {
         char debugProtocol[MAX_STRING_CHARS];
@@ -122,7 +140,7 @@ void UI_DoServerRefresh(void)
     {
         if (trap_LAN_UpdateVisiblePings(source))
         {
-            s->refreshtime = BrowserNow() + 1000;
+            s->refreshtime = BrowserDueIn(1000);
             UI_BuildServerDisplayList(0);
             return;
         }
@@ -133,11 +151,11 @@ void UI_DoServerRefresh(void)
     }
     int count = trap_LAN_GetServerCount(source);
     bool wait = source == UI_SOURCE_GLOBAL ? count < 0 : count == 0;
-    if (!wait || BrowserNow() >= s->refreshtime)
+    if (!wait || BrowserReached(s->refreshtime))
     {
         if (trap_LAN_UpdateVisiblePings(source))
         {
-            s->refreshtime = BrowserNow() + 1000;
+            s->refreshtime = BrowserDueIn(1000);
         }
         else if (!wait)
         {
@@ -319,7 +337,7 @@ static qhandle_t BrowserLevelShot(const char* info)
 void UI_BuildServerDisplayList(int force)
 {
     uiServerStatus_t* s = &uiInfo.serverStatus;
-    if (!force && BrowserNow() <= s->nextDisplayRefresh)
+    if (!force && !Item_ClockPassed(BrowserNow(), s->nextDisplayRefresh))
     {
         return;
     }
@@ -348,7 +366,7 @@ void UI_BuildServerDisplayList(int force)
         s->numDisplayServers = 0;
         s->numPlayersOnServers = 0;
         s->currentServerPreview = 0;
-        s->nextDisplayRefresh = BrowserNow() + 500;
+        s->nextDisplayRefresh = BrowserDueIn(500);
         return;
     }
     if (!s->numDisplayServers)
@@ -640,7 +658,7 @@ void UI_BuildServerStatus(kboolean force)
         BrowserShowStatusItem("modURL", kfalse);
         trap_LAN_ServerStatus(nullptr, nullptr, 0);
     }
-    else if (!uiInfo.nextServerStatusRefresh || uiInfo.nextServerStatusRefresh > BrowserNow())
+    else if (!uiInfo.nextServerStatusRefresh || !BrowserReached(uiInfo.nextServerStatusRefresh))
     {
         return;
     }
@@ -659,7 +677,7 @@ void UI_BuildServerStatus(kboolean force)
     }
     else
     {
-        uiInfo.nextServerStatusRefresh = BrowserNow() + 500;
+        uiInfo.nextServerStatusRefresh = BrowserPollDueIn(500);
     }
 }
 
@@ -777,9 +795,9 @@ void UI_BuildFindPlayerList(kboolean force)
         Com_sprintf(uiInfo.foundPlayerServerNames[0], MAX_ADDRESSLENGTH, "searching %d...",
                     pending->num);
         browserNumFound = 0;
-        uiInfo.nextFindPlayerRefresh = BrowserNow() + 25;
+        uiInfo.nextFindPlayerRefresh = BrowserPollDueIn(25);
     }
-    else if (!uiInfo.nextFindPlayerRefresh || uiInfo.nextFindPlayerRefresh > BrowserNow())
+    else if (!uiInfo.nextFindPlayerRefresh || !BrowserReached(uiInfo.nextFindPlayerRefresh))
     {
         return;
     }
@@ -792,7 +810,7 @@ void UI_BuildFindPlayerList(kboolean force)
             {
                 BrowserCheckAnswer(&slot, &info);
             }
-            else if (BrowserNow() - slot.startTime < timeOut)
+            else if (Item_ClockSince(BrowserNow(), slot.startTime) < timeOut)
             {
                 continue;
             }
@@ -806,7 +824,7 @@ void UI_BuildFindPlayerList(kboolean force)
     }
     if (running)
     {
-        uiInfo.nextFindPlayerRefresh = BrowserNow() + 25;
+        uiInfo.nextFindPlayerRefresh = BrowserPollDueIn(25);
         return;
     }
     int found = uiInfo.numFoundPlayerServers - 1;

@@ -319,7 +319,7 @@ static void UI_ServerBrowserSteps(void)
         UI_DoServerRefresh();
     }
     bool pollDue = !uiInfo.nextFindPlayerRefresh && uiInfo.nextServerStatusRefresh &&
-                   uiInfo.nextServerStatusRefresh <= uiInfo.uiDC.realTime;
+                   Item_ClockSince(uiInfo.uiDC.realTime, uiInfo.nextServerStatusRefresh) >= 0;
     if (pollDue && UI_ClientConnState() <= CA_CHALLENGING)
     {
         const uiServerStatus_t* s = &uiInfo.serverStatus;

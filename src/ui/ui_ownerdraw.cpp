@@ -87,9 +87,9 @@ void UI_BuildPlayerList(void)
 
 void UI_BuildPlayerListWhenDue(void)
 {
-    if (uiInfo.uiDC.realTime > uiInfo.playerRefresh)
+    if (Item_ClockPassed(uiInfo.uiDC.realTime, uiInfo.playerRefresh))
     {
-        uiInfo.playerRefresh = uiInfo.uiDC.realTime + 3000;
+        uiInfo.playerRefresh = Item_ClockAfter(uiInfo.uiDC.realTime, 3000);
         UI_BuildPlayerList();
     }
 }
@@ -390,9 +390,9 @@ static void UI_DrawServerMOTD(const rectDef_t* rect, float scale, vec4_t color)
         s->motdPaintX2 = -1;
     }
     const int now = uiInfo.uiDC.realTime;
-    if (now > s->motdTime)
+    if (Item_ClockPassed(now, s->motdTime))
     {
-        s->motdTime = now + 10;
+        s->motdTime = Item_ClockAfter(now, 10);
         if (s->motdPaintX > x + 2)
         {
             s->motdPaintX -= 2;

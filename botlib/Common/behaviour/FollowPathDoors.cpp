@@ -29,6 +29,18 @@ bool IsEntityNumber(int number)
 {
     return number >= 0 && number < 1024;
 }
+
+// game time wraps with its 32-bit counter: milliseconds from then to now, and a time so many
+// ms after another
+int32_t DoorSince(int32_t now, int32_t then)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
+}
+
+int32_t DoorAfter(int32_t time, int32_t spanMs)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(time) + static_cast<uint32_t>(spanMs));
+}
 } // namespace
 
 // ---- the queue --------------------------------------------------------------
@@ -323,7 +335,7 @@ int FollowPath::UpdateVkrDoorQueue(const Path::PathPoint&)
         m_VkrDoorQueueBot = self;
         m_VkrDoorQueueStart = now;
     }
-    if (now - m_VkrDoorQueueStart > 59999)
+    if (DoorSince(now, m_VkrDoorQueueStart) > 59999)
         return -1;
     vkrDoorQueue.ReleaseDead();
 
@@ -348,11 +360,11 @@ int FollowPath::UpdateVkrDoorQueue(const Path::PathPoint&)
     {
         if (m_VkrDoorQueueWait)
         {
-            const int32_t waited = now - m_VkrDoorQueueWait;
+            const int32_t waited = DoorSince(now, m_VkrDoorQueueWait);
             if (m_VkrDoorStart)
-                m_VkrDoorStart += waited;
+                m_VkrDoorStart = DoorAfter(m_VkrDoorStart, waited);
             if (m_VkrDoorPhaseStart)
-                m_VkrDoorPhaseStart += waited;
+                m_VkrDoorPhaseStart = DoorAfter(m_VkrDoorPhaseStart, waited);
             m_VkrDoorQueueWait = 0;
         }
         m_VkrDoorQueueBlocked = 0;
@@ -421,7 +433,7 @@ int FollowPath::UpdateVkrDoorQueue(const Path::PathPoint&)
     StopInPlace();
     if (!m_VkrDoorQueueBlocked)
         m_VkrDoorQueueBlocked = now;
-    return now - m_VkrDoorQueueBlocked < 2000 ? 1 : -1;
+    return DoorSince(now, m_VkrDoorQueueBlocked) < 2000 ? 1 : -1;
 }
 
 // ---- the crossing -----------------------------------------------------------
@@ -593,7 +605,7 @@ int FollowPath::UpdateVkrDoor(const Path::PathPoint& point)
             m_VkrDoorStart = now;
         if (!AtDoorPoint(point))
         {
-            if (now - m_VkrDoorStart > kReachEntryMs)
+            if (DoorSince(now, m_VkrDoorStart) > kReachEntryMs)
                 return -1;
             if (bot->TraceWalkTo(RawWpPos(point), point.m_NavFlags, 0.f, nullptr))
             {
@@ -658,18 +670,26 @@ int FollowPath::VkrDoorPhaseLogic(const Path::PathPoint& point)
             if (!m_VkrDoorSweepWaitUntil)
             {
                 if (remaining > kDoorEpisodeMs ||
-                    remaining >= kDoorEpisodeMs - (now - m_VkrDoorStart))
+                    remaining >=
+                        kDoorEpisodeMs - static_cast<long long>(DoorSince(now, m_VkrDoorStart)))
                     return -1;
-                const long long episodeEnd =
-                    static_cast<long long>(m_VkrDoorStart) + kDoorEpisodeMs;
-                const long long settled =
-                    static_cast<long long>(now) + std::max(remaining, 0) + kEgressMs;
-                m_VkrDoorSweepWaitUntil = Utils::HoldToInt(std::min(episodeEnd, settled));
+                // the earlier of the episode's end and the door settling, across the wrap
+                const long long toEpisodeEnd =
+                    kDoorEpisodeMs - static_cast<long long>(DoorSince(now, m_VkrDoorStart));
+                const long long toSettled =
+                    std::max(remaining, 0) + static_cast<long long>(kEgressMs);
+                const int32_t until =
+                    DoorAfter(now, Utils::HoldToInt(std::min(toEpisodeEnd, toSettled)));
+                // kept off 0, which means no wait
+                m_VkrDoorSweepWaitUntil = until ? until : 1;
             }
             bot->ResetStuckTime();
             StopInPlace();
             bot->ReleaseButton(BOT_BUTTON_USE);
-            return now > m_VkrDoorSweepWaitUntil || now - m_VkrDoorStart > kDoorEpisodeMs ? -1 : 1;
+            return Utils::TimePassed(now, m_VkrDoorSweepWaitUntil) ||
+                           DoorSince(now, m_VkrDoorStart) > kDoorEpisodeMs
+                       ? -1
+                       : 1;
         }
         m_VkrDoorSweepWaitUntil = 0;
         if (hasNext && !((point.m_NavFlags | next.m_NavFlags) & NAV_DOOR_ROUTE_BLOCK_MASK) &&
@@ -679,12 +699,13 @@ int FollowPath::VkrDoorPhaseLogic(const Path::PathPoint& point)
                 m_VkrDoorEgressStart = now;
             bot->ResetStuckTime();
             StopInPlace();
-            return now - m_VkrDoorEgressStart > kEgressMs || now - m_VkrDoorStart > kDoorEpisodeMs
+            return DoorSince(now, m_VkrDoorEgressStart) > kEgressMs ||
+                           DoorSince(now, m_VkrDoorStart) > kDoorEpisodeMs
                        ? -1
                        : 1;
         }
         m_VkrDoorTraceEntity = recipe.entity;
-        m_VkrDoorTraceUntil = Utils::HoldToInt(static_cast<long long>(now) + 1500);
+        m_VkrDoorTraceUntil = DoorAfter(now, 1500);
         m_VkrDoorTraceTime = now;
         if (hasNext)
         {
@@ -701,7 +722,7 @@ int FollowPath::VkrDoorPhaseLogic(const Path::PathPoint& point)
     if (m_VkrDoorPhase == 5)
     {
         bot->ReleaseButton(BOT_BUTTON_USE);
-        if (now - m_VkrDoorStart > kDoorEpisodeMs)
+        if (DoorSince(now, m_VkrDoorStart) > kDoorEpisodeMs)
             return -1;
         if (!atLastPoint)
             return 0;
@@ -728,7 +749,7 @@ int FollowPath::VkrDoorPhaseLogic(const Path::PathPoint& point)
     snprintf(useName, sizeof(useName), "vkr_use_door:%d:%d", recipe.entity, recipe.model);
     const int useKind = VkrDoorStat(useEntity, "vkr_nav_use_kind");
     const bool kindFits = button ? (useKind == 3 || useKind == 4) : (useKind == 1 || useKind == 2);
-    if (now - m_VkrDoorStart > kDoorEpisodeMs || !(recipe.team & teamBits) ||
+    if (DoorSince(now, m_VkrDoorStart) > kDoorEpisodeMs || !(recipe.team & teamBits) ||
         VkrDoorStat(useEntity, "vkr_nav_model") != recipe.useModel ||
         VkrDoorStat(useEntity, useName) != 1 || VkrDoorStat(door, "vkr_door_locked") != 0 ||
         !(VkrDoorStat(door, "vkr_door_team") & teamBits) || !kindFits)
@@ -783,7 +804,7 @@ int FollowPath::VkrDoorUse(const Path::PathPoint& point, GameEntity door, int st
     const bool local = recipe.mode == Path::DOOR_MODE_LOCAL;
     const bool button = recipe.mode == Path::DOOR_MODE_BUTTON;
     const bool direct = recipe.mode == Path::DOOR_MODE_DIRECT;
-    const bool phaseOver = now - m_VkrDoorPhaseStart > kUsePhaseMs;
+    const bool phaseOver = DoorSince(now, m_VkrDoorPhaseStart) > kUsePhaseMs;
     bot->ResetStuckTime();
     if (local)
     {
@@ -874,7 +895,7 @@ int FollowPath::VkrDoorUse(const Path::PathPoint& point, GameEntity door, int st
         SteerTo(raw, 0.f, m_Query.m_MoveMode, false, scale);
         return 1;
     }
-    if (!m_VkrDoorPulse || now - m_VkrDoorPulse >= kUsePulseMs)
+    if (!m_VkrDoorPulse || DoorSince(now, m_VkrDoorPulse) >= kUsePulseMs)
     {
         bot->PressButton(BOT_BUTTON_USE);
         m_VkrDoorPulse = now;
@@ -933,9 +954,9 @@ int FollowPath::VkrDoorCross(const Path::PathPoint& point, GameEntity door, int 
     }
     StopInPlace();
     if (state == 1 || state == 3)
-        return now - m_VkrDoorStart > kMovingDoorMs ? -1 : 1;
+        return DoorSince(now, m_VkrDoorStart) > kMovingDoorMs ? -1 : 1;
     if (state == 2)
-        return now - m_VkrDoorStart > kOpenDoorMs ? -1 : 1;
+        return DoorSince(now, m_VkrDoorStart) > kOpenDoorMs ? -1 : 1;
     if (!atEntry)
     {
         if (!bot->TraceWalkTo(RawWpPos(m_VkrDoorEntry), m_VkrDoorEntry.m_NavFlags, 0.f, nullptr))
@@ -964,7 +985,7 @@ void FollowPath::TraceDoorMotion()
         m_VkrDoorTraceEntity < 0)
         return;
     const int32_t now = IGame::GetTime();
-    if (now > m_VkrDoorTraceUntil || now == m_VkrDoorTraceTime)
+    if (Utils::TimePassed(now, m_VkrDoorTraceUntil) || now == m_VkrDoorTraceTime)
         return;
     m_VkrDoorTraceTime = now;
     g_EngineFuncs->EntityFromID(m_VkrDoorTraceEntity);

@@ -70,9 +70,21 @@ int WeaponTimeAfter(int now, float seconds)
                         : ms > MaxScriptMs          ? MaxScriptMs
                         : ms < -double(MaxScriptMs) ? -double(MaxScriptMs)
                                                     : ms;
-    const long long later = static_cast<long long>(now) + static_cast<long long>(span);
-    return later > INT32_MAX ? INT32_MAX : later < INT32_MIN ? INT32_MIN : static_cast<int>(later);
+    // game time wraps with its 32-bit counter; the held span keeps a deadline in front of
+    // now, and 0, the unset default of every weapon time, is never one
+    const int due = static_cast<int>(static_cast<unsigned>(now) +
+                                     static_cast<unsigned>(static_cast<int>(span)));
+    return due ? due : 1;
 }
+
+namespace
+{
+// whether a time still lies ahead of now; 0 is the unset default, never ahead
+bool TimeAhead(int now, int due)
+{
+    return due != 0 && !Utils::TimeReached(now, due);
+}
+} // namespace
 
 float WeaponRandom(float a, float b)
 {
@@ -195,7 +207,7 @@ bool WeaponFireMode::HasAmmo(int amount) const
 
 bool WeaponFireMode::IsBurstDelaying() const
 {
-    return IGame::GetTime() < m_BurstTime;
+    return TimeAhead(IGame::GetTime(), m_BurstTime);
 }
 
 float WeaponFireMode::GetTargetBias(int targetClass, const BitFlag64& entityFlags) const
@@ -282,7 +294,7 @@ void WeaponFireMode::OnChargeWeapon(Weapon&, Client& bot)
     const int now = IGame::GetTime();
     if (m_ChargeTime == 0)
         m_ChargeTime = WeaponTimeAfter(now, WeaponRandom(m_MinChargeTime, m_MaxChargeTime));
-    else if (now >= m_ChargeTime)
+    else if (Utils::TimeReached(now, m_ChargeTime))
         m_ChargeTime = WeaponTimeAfter(now, 0.001f);
 }
 
@@ -298,8 +310,11 @@ bool WeaponFireMode::ChargeReleaseDue(Client& bot) const
     if (!WeaponTargeting::CurrentRecord(bot, target))
         return false;
     const int now = IGame::GetTime();
-    const double primedAt = static_cast<double>(m_ChargeTime) - m_FuseTime * 1000.0;
-    const double remaining = m_FuseTime - (now - primedAt) / 1000.0;
+    // now - (charge end - fuse), with the charge end taken across the clock's wrap
+    const int sinceEnd =
+        static_cast<int>(static_cast<unsigned>(now) - static_cast<unsigned>(m_ChargeTime));
+    const double sincePrimed = sinceEnd + m_FuseTime * 1000.0;
+    const double remaining = m_FuseTime - sincePrimed / 1000.0;
     if (remaining < 1.0)
         return true;
     // release once the throw, in flight for the rest of the fuse, would reach
@@ -313,7 +328,7 @@ void WeaponFireMode::OnStartShooting(Weapon&, Client& bot)
     if (CheckFlag(Weapon::MustBeOnGround) && !bot.m_EntityFlags.CheckFlag(ENT_FLAG_ONGROUND))
         return;
     const int now = IGame::GetTime();
-    if (now < m_BurstTime)
+    if (TimeAhead(now, m_BurstTime))
         return;
     if (!CheckFlag(Weapon::FireOnRelease))
     {
@@ -331,8 +346,9 @@ void WeaponFireMode::OnStartShooting(Weapon&, Client& bot)
         bot.PressButton(m_ShootButton);
         return;
     }
-    const bool release =
-        CheckFlag(Weapon::ChargeToIntercept) ? ChargeReleaseDue(bot) : now > m_ChargeTime;
+    const bool release = CheckFlag(Weapon::ChargeToIntercept)
+                             ? ChargeReleaseDue(bot)
+                             : Utils::TimePassed(now, m_ChargeTime);
     if (release)
     {
         m_ChargeTime = 0;
@@ -486,7 +502,7 @@ void Weapon::Select()
 
 bool Weapon::SelectionLocked() const
 {
-    return IGame::GetTime() < m_WeaponLockTime;
+    return TimeAhead(IGame::GetTime(), m_WeaponLockTime);
 }
 
 void Weapon::UpdateAmmo(FireMode mode)
@@ -649,7 +665,7 @@ bool Weapon::_MeetsRequirements(FireMode mode)
         if (fire.m_AmmoCurrent < 1 && fire.m_ClipCurrent < 1)
             return false;
     }
-    if (IGame::GetTime() < fire.m_DelayChooseTime)
+    if (TimeAhead(IGame::GetTime(), fire.m_DelayChooseTime))
         return false;
     return EngineSaysCharged(mode);
 }

@@ -108,7 +108,8 @@ Vector3f WeaponFireMode::GetAimPoint(Client* bot, const WeaponTarget& target)
 void WeaponFireMode::AddAimError(Client*, Vector3f& aimPoint)
 {
     const int now = IGame::GetTime();
-    if (now > m_NextAimAdjustmentTime)
+    // 0 is the unset default: due at once
+    if (!m_NextAimAdjustmentTime || Utils::TimePassed(now, m_NextAimAdjustmentTime))
     {
         m_AimErrorCurrent = Vector3f(m_AimErrorMax[0] * WeaponRandom(-1.f, 1.f),
                                      m_AimErrorMax[0] * WeaponRandom(-1.f, 1.f),

@@ -41,9 +41,3 @@ multiDef_t* Item_MultiData(itemDef_t* item);
 modelDef_t* Item_ModelData(itemDef_t* item);
 // float to int as the x86 conversion does: the smallest int when out of range
 int Item_TruncInt(kext_t value);
-// the real-time clock wraps with its 32-bit counter: a deadline so many ms from now, and
-// whether a deadline has passed
-int Item_ClockAfter(int now, int delay);
-// milliseconds from then to now, across the wrap
-int Item_ClockSince(int now, int then);
-kboolean Item_ClockPassed(int now, int deadline);

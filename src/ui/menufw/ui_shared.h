@@ -454,6 +454,13 @@ void Controls_SetDefaults(kboolean lefthanded);
 void Controls_SetConfig(kboolean restart);
 extern displayContextDef_t* DC;
 
+// the real-time clock wraps with its 32-bit counter: a deadline so many ms from now, and
+// whether a deadline has passed
+int Item_ClockAfter(int now, int delay);
+// milliseconds from then to now, across the wrap
+int Item_ClockSince(int now, int then);
+kboolean Item_ClockPassed(int now, int deadline);
+
 // ---- records
 
 void Menu_Init(menuDef_t* menu);

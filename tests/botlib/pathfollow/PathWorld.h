@@ -100,6 +100,8 @@ class RecordingUser : public AiState::FollowPathUser
 class PathWorldTest : public ::testing::Test
 {
   protected:
+    // the game time the world starts at
+    int startTime = 10000;
     void SetUp() override
     {
         // the follower reaches the game manager; a new one starts without an engine
@@ -108,7 +110,7 @@ class PathWorldTest : public ::testing::Test
         engine.worldBox = kPathHull;
         engine.Box(-2048.f, -2048.f, -64.f, 2048.f, 2048.f, 0.f);
         engine.onMessage = [this](const MessageHelper& message) { Answer(message); };
-        IGame::m_GameMsec = 10000;
+        IGame::m_GameMsec = startTime;
         IGame::m_GameFrame = 1;
         bot = new PathBot;
         follower = dynamic_cast<AiState::FollowPath*>(
@@ -153,7 +155,8 @@ class PathWorldTest : public ::testing::Test
     State::StateStatus Frame(float step = 16.f)
     {
         bot->ClearButtons();
-        IGame::m_GameMsec += 50;
+        // the game clock wraps with its 32-bit counter
+        IGame::m_GameMsec = static_cast<int>(static_cast<unsigned>(IGame::m_GameMsec) + 50u);
         IGame::m_GameFrame += 1;
         const State::StateStatus status = follower->Update(0.05f);
         if (move)

@@ -8,6 +8,7 @@
 #include "Waypoint.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -234,6 +235,52 @@ TEST_F(DoorModes, ADoorThatWouldCloseOnTheBotIsWalkedRound)
             EXPECT_NEAR(farthest, 0.f, 2.f);
         }
     }
+}
+
+// a world whose game clock wraps while a crossed door is still watched
+class LateDoorModes : public DoorModes
+{
+  protected:
+    LateDoorModes() { startTime = INT_MAX - 1800; }
+};
+
+// the 1500 ms watch of a crossed door ends across the wrap of the game clock
+TEST_F(LateDoorModes, ACrossedDoorIsWatchedFor1500MsAcrossTheClockWrap)
+{
+    MarkDoor("direct");
+    engine.entityTeam = bot->GetTeam();
+    engine.entityClass = bot->GetClass();
+    StartCase(2);
+    bot->m_DebugFlags.SetFlag(Client::BOT_DEBUG_FPINFO);
+    ASSERT_TRUE(follower->Goto(&user, Through()));
+    int crossed = 0;
+    bool crossing = false;
+    const State::StateStatus status = Run(
+        [&](int phase)
+        {
+            if (phase == 4)
+                crossing = true;
+            else if (crossing && !crossed)
+                crossed = IGame::GetTime();
+        });
+    ASSERT_EQ(status, State::State_Finished);
+    // the crossing takes 1100 ms
+    ASSERT_EQ(crossed, INT_MAX - 700);
+    // the bot's frames from here on: the door (40) is looked up once a game time step until
+    // 1500 ms after the crossing, INT_MIN + 799
+    int watched = 0;
+    engine.entityLookups.clear();
+    for (int step = 0; step < 50; ++step)
+    {
+        IGame::m_GameMsec = static_cast<int>(static_cast<unsigned>(IGame::m_GameMsec) + 50u);
+        if (IGame::GetTime() >= crossed || IGame::GetTime() <= INT_MIN + 799)
+            ++watched;
+        bot->Update();
+        bot->Update();
+    }
+    EXPECT_GT(watched, 5);
+    EXPECT_LT(IGame::GetTime(), 0);
+    EXPECT_EQ(std::count(engine.entityLookups.begin(), engine.entityLookups.end(), 40), watched);
 }
 
 TEST_F(DoorModes, AButtonDoorIsOpenedFromTheButtonThenCrossedOrWalkedRound)

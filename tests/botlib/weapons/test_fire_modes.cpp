@@ -269,20 +269,93 @@ TEST_F(FireModeTest, HeatWithholdsFireWhileTheControlIsNegative)
     EXPECT_TRUE(Down(BOT_BUTTON_ATTACK1));
 }
 
-TEST_F(FireModeTest, HugeScriptDelaysSaturateTheClock)
+// huge script delays are held to 10^9 ms; the sum wraps with the game clock
+TEST_F(FireModeTest, HugeScriptDelaysAreHeldAndTimesWrapWithTheClock)
 {
     WeaponPtr gun = Plain();
     WeaponFireMode& fire = gun->GetFireMode(Primary);
     fire.m_DelayAfterFiring = 1e30f;
     gun->ShotFired(Primary);
-    EXPECT_GT(fire.m_DelayChooseTime, engine.gameTime);
+    EXPECT_EQ(fire.m_DelayChooseTime, engine.gameTime + 1000000000);
     fire.m_DelayAfterFiring = -1e30f;
     gun->ShotFired(Primary);
-    EXPECT_LE(fire.m_DelayChooseTime, engine.gameTime);
-    EXPECT_EQ(WeaponTimeAfter(INT_MAX - 10, 5.f), INT_MAX);
-    EXPECT_EQ(WeaponTimeAfter(INT_MIN + 10, -5.f), INT_MIN);
+    EXPECT_EQ(fire.m_DelayChooseTime, engine.gameTime - 1000000000);
+    EXPECT_EQ(WeaponTimeAfter(INT_MAX - 10, 5.f), INT_MIN + 4989);
+    EXPECT_EQ(WeaponTimeAfter(INT_MIN + 10, -5.f), INT_MAX - 4989);
+    EXPECT_EQ(WeaponTimeAfter(INT_MAX, 1e30f), INT_MIN + 999999999);
     EXPECT_EQ(WeaponTimeAfter(1000, std::nanf("")), 1000);
     EXPECT_EQ(WeaponTimeAfter(1000, 0.0019f), 1001);
+}
+
+// a lock, a burst pause, a choose delay, a charge and an aim error that end just past the
+// wrap of the game clock end then
+TEST_F(FireModeTest, WeaponTimesEndAcrossTheClockWrap)
+{
+    const int late = INT_MAX - 99;
+    IGame::m_GameMsec = late;
+    WeaponPtr gun = Plain();
+    WeaponFireMode& fire = gun->GetFireMode(Primary);
+    // INT_MAX - 99 + 700, wrapped
+    gun->m_MinUseTime = 0.7f;
+    gun->Select();
+    EXPECT_EQ(gun->m_WeaponLockTime, INT_MIN + 600);
+    fire.m_DelayAfterFiring = 0.7f;
+    gun->ShotFired(Primary);
+    EXPECT_EQ(fire.m_DelayChooseTime, INT_MIN + 600);
+    fire.m_BurstTime = INT_MIN + 600;
+    EXPECT_TRUE(gun->SelectionLocked());
+    EXPECT_TRUE(fire.IsBurstDelaying());
+    IGame::m_GameMsec = INT_MIN + 599;
+    EXPECT_TRUE(gun->SelectionLocked());
+    EXPECT_TRUE(fire.IsBurstDelaying());
+    IGame::m_GameMsec = INT_MIN + 600;
+    EXPECT_FALSE(gun->SelectionLocked());
+    EXPECT_FALSE(fire.IsBurstDelaying());
+
+    // a 100 ms charge from INT_MAX - 99 ends at INT_MIN and is released a millisecond later
+    fire.SetFlag(Weapon::FireOnRelease, true);
+    fire.m_MinChargeTime = fire.m_MaxChargeTime = 0.1f;
+    fire.m_BurstTime = 0;
+    IGame::m_GameMsec = late;
+    gun->Shoot(Primary);
+    ASSERT_EQ(fire.m_ChargeTime, INT_MIN);
+    IGame::m_GameMsec = INT_MIN;
+    ClearButtons();
+    gun->Shoot(Primary);
+    EXPECT_TRUE(Down(BOT_BUTTON_ATTACK1));
+    IGame::m_GameMsec = INT_MIN + 1;
+    gun->Shoot(Primary);
+    EXPECT_FALSE(Down(BOT_BUTTON_ATTACK1));
+    EXPECT_FALSE(fire.IsCharging());
+    // a charge ending at 0 still counts as charging; a fresh mode fires while the clock
+    // reads below 0 too
+    IGame::m_GameMsec = -100;
+    gun->ChargeWeapon(Primary);
+    EXPECT_TRUE(fire.IsCharging());
+    WeaponPtr fresh = Plain();
+    ClearButtons();
+    fresh->Shoot(Primary);
+    EXPECT_TRUE(Down(BOT_BUTTON_ATTACK1));
+    EXPECT_FALSE(fresh->SelectionLocked());
+
+    // a 1 s aim adjustment from INT_MAX - 99 is redrawn after INT_MIN + 900
+    fire.m_MinAimAdjustmentSecs = fire.m_MaxAimAdjustmentSecs = 1.f;
+    fire.m_AimErrorMax[0] = 8.f;
+    fire.m_AimErrorMax[1] = 4.f;
+    fire.m_NextAimAdjustmentTime = late - 1;
+    srand(7);
+    IGame::m_GameMsec = late;
+    Vector3f first = Vector3f::ZERO;
+    fire.AddAimError(bot.client.get(), first);
+    EXPECT_EQ(fire.m_NextAimAdjustmentTime, INT_MIN + 900);
+    IGame::m_GameMsec = INT_MIN + 900;
+    Vector3f kept = Vector3f::ZERO;
+    fire.AddAimError(bot.client.get(), kept);
+    EXPECT_EQ(kept, first);
+    IGame::m_GameMsec = INT_MIN + 901;
+    Vector3f redrawn = Vector3f::ZERO;
+    fire.AddAimError(bot.client.get(), redrawn);
+    EXPECT_NE(redrawn, first);
 }
 
 // script seconds become whole milliseconds of the single-precision product:

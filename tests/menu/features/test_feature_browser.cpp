@@ -1,5 +1,7 @@
 // The server browser in the menu module: the display list after each filter, favourites,
 // status answers and the player search, driven by the menu's buttons.
+#include <climits>
+
 #include "feature_fixture.h"
 
 namespace
@@ -271,6 +273,58 @@ TEST_F(BrowserTest, FindPlayerWithoutHitsSaysZeroServers)
     click("FindPlayer");
     for (int t = 200; t < 20000 && uiInfo.nextFindPlayerRefresh; t += 50)
         frame(t);
+    ASSERT_EQ(uiInfo.numFoundPlayerServers, 1);
+    EXPECT_STREQ(uiInfo.foundPlayerServerNames[0], "0 servers found with player nobody");
+}
+
+// the browser's times wrap with the real-time clock: a time due just past the wrap is reached
+// neither at once nor never
+TEST_F(BrowserTest, RefreshAndStatusTimesCrossTheClockWrap)
+{
+    const int late = INT_MAX - 10;
+    frame(late);
+    click("RefreshServers");
+    // INT_MAX - 10 + 1000, wrapped
+    EXPECT_EQ(uiInfo.serverStatus.nextDisplayRefresh, INT_MIN + 989);
+    setCvar("cl_motdString", "Wrapped");
+    uiInfo.serverStatus.motdLen = 0;
+    // the list is rebuilt (reading the message again) only once its time has passed
+    uiInfo.uiDC.realTime = INT_MIN + 989;
+    ASSERT_TRUE(host.runGuarded([] { UI_BuildServerDisplayList(0); }));
+    EXPECT_EQ(uiInfo.serverStatus.motdLen, 0);
+    uiInfo.uiDC.realTime = INT_MIN + 990;
+    ASSERT_TRUE(host.runGuarded([] { UI_BuildServerDisplayList(0); }));
+    EXPECT_EQ(uiInfo.serverStatus.motdLen, 7);
+    click("StopRefresh");
+    // a server that does not answer is asked again 500 ms later, the very millisecond included
+    K_strncpyz(uiInfo.serverStatusAddress, "10.9.9.9:27960", sizeof(uiInfo.serverStatusAddress));
+    uiInfo.serverStatus.currentServer = 0;
+    uiInfo.nextFindPlayerRefresh = 0;
+    uiInfo.nextServerStatusRefresh = late;
+    uiInfo.uiDC.realTime = late;
+    ASSERT_TRUE(host.runGuarded([] { UI_BuildServerStatus(kfalse); }));
+    EXPECT_EQ(uiInfo.nextServerStatusRefresh, INT_MIN + 489);
+    uiInfo.uiDC.realTime = INT_MIN + 488;
+    ASSERT_TRUE(host.runGuarded([] { UI_BuildServerStatus(kfalse); }));
+    EXPECT_EQ(uiInfo.nextServerStatusRefresh, INT_MIN + 489);
+    uiInfo.uiDC.realTime = INT_MIN + 489;
+    ASSERT_TRUE(host.runGuarded([] { UI_BuildServerStatus(kfalse); }));
+    EXPECT_EQ(uiInfo.nextServerStatusRefresh, INT_MIN + 989);
+}
+
+TEST_F(BrowserTest, FindPlayerRunsAcrossTheClockWrap)
+{
+    click("RefreshServers");
+    click("StopRefresh");
+    setCvar("ui_findPlayer", "nobody");
+    setCvar("ui_serverStatusTimeOut", "100");
+    const int late = INT_MAX - 10;
+    frame(late);
+    click("FindPlayer");
+    // INT_MAX - 10 + 25, wrapped
+    EXPECT_EQ(uiInfo.nextFindPlayerRefresh, INT_MIN + 14);
+    for (unsigned step = 1; step < 400 && uiInfo.nextFindPlayerRefresh; step++)
+        frame((int)((unsigned)late + 50u * step));
     ASSERT_EQ(uiInfo.numFoundPlayerServers, 1);
     EXPECT_STREQ(uiInfo.foundPlayerServerNames[0], "0 servers found with player nobody");
 }

@@ -2,6 +2,7 @@
 // the command-map window of a map preview, campaign map crosses, the wrapped description
 // texts read back from the painted glyphs, the ticker, team slot keys, the menu utilities,
 // and the player preview's swing, animation file and first animations.
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -370,6 +371,48 @@ TEST_F(OwnerDrawTest, MessageOfTheDayScrollsLeftAndWrapsAround)
         wrapped = uiInfo.serverStatus.motdOffset == 0;
     }
     EXPECT_TRUE(wrapped);
+}
+
+// the player list and the ticker keep their times across the wrap of the real-time clock
+TEST_F(OwnerDrawTest, PlayerListAndTickerTimesCrossTheClockWrap)
+{
+    host.setConfigString(0, "\\sv_maxclients\\2");
+    host.setConfigString(689, "\\n\\Me\\t\\1");
+    uiInfo.playerCount = 0;
+    uiInfo.playerRefresh = INT_MAX - 20;
+    uiInfo.uiDC.realTime = INT_MAX - 10;
+    draw(243, 10, 100, 300, 20);
+    EXPECT_EQ(uiInfo.playerCount, 1);
+    // INT_MAX - 10 + 3000, wrapped; the list is read again once that has passed
+    EXPECT_EQ(uiInfo.playerRefresh, INT_MIN + 2989);
+    host.setConfigString(690, "\\n\\Bob\\t\\1");
+    uiInfo.uiDC.realTime = INT_MIN + 2989;
+    draw(243, 10, 100, 300, 20);
+    EXPECT_EQ(uiInfo.playerCount, 1);
+    uiInfo.uiDC.realTime = INT_MIN + 2990;
+    draw(243, 10, 100, 300, 20);
+    EXPECT_EQ(uiInfo.playerCount, 2);
+
+    // the ticker steps at INT_MAX - 5, then not before INT_MAX - 5 + 10 has passed
+    setCvar("cl_motdString", "Hello");
+    ASSERT_TRUE(host.runGuarded([] { UI_BuildServerDisplayList(1); }));
+    ASSERT_EQ(uiInfo.serverStatus.motdLen, 5);
+    uiInfo.serverStatus.motdTime = INT_MAX - 6;
+    uiInfo.uiDC.realTime = INT_MAX - 5;
+    draw(248, 100, 50, 300, 20);
+    EXPECT_EQ(uiInfo.serverStatus.motdTime, INT_MIN + 4);
+    const uiServerStatus_t& s = uiInfo.serverStatus;
+    const int before[] = {s.motdPaintX, s.motdPaintX2, s.motdOffset};
+    uiInfo.uiDC.realTime = INT_MIN + 4;
+    draw(248, 100, 50, 300, 20);
+    EXPECT_EQ(s.motdPaintX, before[0]);
+    EXPECT_EQ(s.motdPaintX2, before[1]);
+    EXPECT_EQ(s.motdOffset, before[2]);
+    uiInfo.uiDC.realTime = INT_MIN + 5;
+    draw(248, 100, 50, 300, 20);
+    EXPECT_EQ(s.motdTime, INT_MIN + 15);
+    EXPECT_TRUE(s.motdPaintX != before[0] || s.motdPaintX2 != before[1] ||
+                s.motdOffset != before[2]);
 }
 
 TEST_F(OwnerDrawTest, TeamSlotsStepThroughClosedHumanAndCharacters)
