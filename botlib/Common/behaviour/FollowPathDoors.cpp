@@ -30,13 +30,8 @@ bool IsEntityNumber(int number)
     return number >= 0 && number < 1024;
 }
 
-// game time wraps with its 32-bit counter: milliseconds from then to now, and a time so many
-// ms after another
-int32_t DoorSince(int32_t now, int32_t then)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
-}
-
+// game time wraps with its 32-bit counter: a time so many ms after another (a span below
+// zero goes back, unlike Utils::TimeAfter's)
 int32_t DoorAfter(int32_t time, int32_t spanMs)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(time) + static_cast<uint32_t>(spanMs));
@@ -335,7 +330,7 @@ int FollowPath::UpdateVkrDoorQueue(const Path::PathPoint&)
         m_VkrDoorQueueBot = self;
         m_VkrDoorQueueStart = now;
     }
-    if (DoorSince(now, m_VkrDoorQueueStart) > 59999)
+    if (Utils::TimeSince(now, m_VkrDoorQueueStart) > 59999)
         return -1;
     vkrDoorQueue.ReleaseDead();
 
@@ -360,7 +355,7 @@ int FollowPath::UpdateVkrDoorQueue(const Path::PathPoint&)
     {
         if (m_VkrDoorQueueWait)
         {
-            const int32_t waited = DoorSince(now, m_VkrDoorQueueWait);
+            const int32_t waited = Utils::TimeSince(now, m_VkrDoorQueueWait);
             if (m_VkrDoorStart)
                 m_VkrDoorStart = DoorAfter(m_VkrDoorStart, waited);
             if (m_VkrDoorPhaseStart)
@@ -433,7 +428,7 @@ int FollowPath::UpdateVkrDoorQueue(const Path::PathPoint&)
     StopInPlace();
     if (!m_VkrDoorQueueBlocked)
         m_VkrDoorQueueBlocked = now;
-    return DoorSince(now, m_VkrDoorQueueBlocked) < 2000 ? 1 : -1;
+    return Utils::TimeSince(now, m_VkrDoorQueueBlocked) < 2000 ? 1 : -1;
 }
 
 // ---- the crossing -----------------------------------------------------------
@@ -605,7 +600,7 @@ int FollowPath::UpdateVkrDoor(const Path::PathPoint& point)
             m_VkrDoorStart = now;
         if (!AtDoorPoint(point))
         {
-            if (DoorSince(now, m_VkrDoorStart) > kReachEntryMs)
+            if (Utils::TimeSince(now, m_VkrDoorStart) > kReachEntryMs)
                 return -1;
             if (bot->TraceWalkTo(RawWpPos(point), point.m_NavFlags, 0.f, nullptr))
             {
@@ -670,12 +665,12 @@ int FollowPath::VkrDoorPhaseLogic(const Path::PathPoint& point)
             if (!m_VkrDoorSweepWaitUntil)
             {
                 if (remaining > kDoorEpisodeMs ||
-                    remaining >=
-                        kDoorEpisodeMs - static_cast<long long>(DoorSince(now, m_VkrDoorStart)))
+                    remaining >= kDoorEpisodeMs -
+                                     static_cast<long long>(Utils::TimeSince(now, m_VkrDoorStart)))
                     return -1;
                 // the earlier of the episode's end and the door settling, across the wrap
                 const long long toEpisodeEnd =
-                    kDoorEpisodeMs - static_cast<long long>(DoorSince(now, m_VkrDoorStart));
+                    kDoorEpisodeMs - static_cast<long long>(Utils::TimeSince(now, m_VkrDoorStart));
                 const long long toSettled =
                     std::max(remaining, 0) + static_cast<long long>(kEgressMs);
                 const int32_t until =
@@ -687,7 +682,7 @@ int FollowPath::VkrDoorPhaseLogic(const Path::PathPoint& point)
             StopInPlace();
             bot->ReleaseButton(BOT_BUTTON_USE);
             return Utils::TimePassed(now, m_VkrDoorSweepWaitUntil) ||
-                           DoorSince(now, m_VkrDoorStart) > kDoorEpisodeMs
+                           Utils::TimeSince(now, m_VkrDoorStart) > kDoorEpisodeMs
                        ? -1
                        : 1;
         }
@@ -699,8 +694,8 @@ int FollowPath::VkrDoorPhaseLogic(const Path::PathPoint& point)
                 m_VkrDoorEgressStart = now;
             bot->ResetStuckTime();
             StopInPlace();
-            return DoorSince(now, m_VkrDoorEgressStart) > kEgressMs ||
-                           DoorSince(now, m_VkrDoorStart) > kDoorEpisodeMs
+            return Utils::TimeSince(now, m_VkrDoorEgressStart) > kEgressMs ||
+                           Utils::TimeSince(now, m_VkrDoorStart) > kDoorEpisodeMs
                        ? -1
                        : 1;
         }
@@ -722,7 +717,7 @@ int FollowPath::VkrDoorPhaseLogic(const Path::PathPoint& point)
     if (m_VkrDoorPhase == 5)
     {
         bot->ReleaseButton(BOT_BUTTON_USE);
-        if (DoorSince(now, m_VkrDoorStart) > kDoorEpisodeMs)
+        if (Utils::TimeSince(now, m_VkrDoorStart) > kDoorEpisodeMs)
             return -1;
         if (!atLastPoint)
             return 0;
@@ -749,7 +744,7 @@ int FollowPath::VkrDoorPhaseLogic(const Path::PathPoint& point)
     snprintf(useName, sizeof(useName), "vkr_use_door:%d:%d", recipe.entity, recipe.model);
     const int useKind = VkrDoorStat(useEntity, "vkr_nav_use_kind");
     const bool kindFits = button ? (useKind == 3 || useKind == 4) : (useKind == 1 || useKind == 2);
-    if (DoorSince(now, m_VkrDoorStart) > kDoorEpisodeMs || !(recipe.team & teamBits) ||
+    if (Utils::TimeSince(now, m_VkrDoorStart) > kDoorEpisodeMs || !(recipe.team & teamBits) ||
         VkrDoorStat(useEntity, "vkr_nav_model") != recipe.useModel ||
         VkrDoorStat(useEntity, useName) != 1 || VkrDoorStat(door, "vkr_door_locked") != 0 ||
         !(VkrDoorStat(door, "vkr_door_team") & teamBits) || !kindFits)
@@ -804,7 +799,7 @@ int FollowPath::VkrDoorUse(const Path::PathPoint& point, GameEntity door, int st
     const bool local = recipe.mode == Path::DOOR_MODE_LOCAL;
     const bool button = recipe.mode == Path::DOOR_MODE_BUTTON;
     const bool direct = recipe.mode == Path::DOOR_MODE_DIRECT;
-    const bool phaseOver = DoorSince(now, m_VkrDoorPhaseStart) > kUsePhaseMs;
+    const bool phaseOver = Utils::TimeSince(now, m_VkrDoorPhaseStart) > kUsePhaseMs;
     bot->ResetStuckTime();
     if (local)
     {
@@ -895,7 +890,7 @@ int FollowPath::VkrDoorUse(const Path::PathPoint& point, GameEntity door, int st
         SteerTo(raw, 0.f, m_Query.m_MoveMode, false, scale);
         return 1;
     }
-    if (!m_VkrDoorPulse || DoorSince(now, m_VkrDoorPulse) >= kUsePulseMs)
+    if (!m_VkrDoorPulse || Utils::TimeSince(now, m_VkrDoorPulse) >= kUsePulseMs)
     {
         bot->PressButton(BOT_BUTTON_USE);
         m_VkrDoorPulse = now;
@@ -954,9 +949,9 @@ int FollowPath::VkrDoorCross(const Path::PathPoint& point, GameEntity door, int 
     }
     StopInPlace();
     if (state == 1 || state == 3)
-        return DoorSince(now, m_VkrDoorStart) > kMovingDoorMs ? -1 : 1;
+        return Utils::TimeSince(now, m_VkrDoorStart) > kMovingDoorMs ? -1 : 1;
     if (state == 2)
-        return DoorSince(now, m_VkrDoorStart) > kOpenDoorMs ? -1 : 1;
+        return Utils::TimeSince(now, m_VkrDoorStart) > kOpenDoorMs ? -1 : 1;
     if (!atEntry)
     {
         if (!bot->TraceWalkTo(RawWpPos(m_VkrDoorEntry), m_VkrDoorEntry.m_NavFlags, 0.f, nullptr))

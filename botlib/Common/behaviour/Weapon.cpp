@@ -311,8 +311,7 @@ bool WeaponFireMode::ChargeReleaseDue(Client& bot) const
         return false;
     const int now = IGame::GetTime();
     // now - (charge end - fuse), with the charge end taken across the clock's wrap
-    const int sinceEnd =
-        static_cast<int>(static_cast<unsigned>(now) - static_cast<unsigned>(m_ChargeTime));
+    const int sinceEnd = Utils::TimeSince(now, m_ChargeTime);
     const double sincePrimed = sinceEnd + m_FuseTime * 1000.0;
     const double remaining = m_FuseTime - sincePrimed / 1000.0;
     if (remaining < 1.0)

@@ -107,14 +107,19 @@ int TimeAfter(int now, long long spanMs)
     return static_cast<int>(static_cast<unsigned>(now) + static_cast<unsigned>(HoldToInt(spanMs)));
 }
 
+int TimeSince(int now, int then)
+{
+    return static_cast<int>(static_cast<unsigned>(now) - static_cast<unsigned>(then));
+}
+
 bool TimeReached(int now, int deadline)
 {
-    return static_cast<int>(static_cast<unsigned>(now) - static_cast<unsigned>(deadline)) >= 0;
+    return TimeSince(now, deadline) >= 0;
 }
 
 bool TimePassed(int now, int deadline)
 {
-    return static_cast<int>(static_cast<unsigned>(now) - static_cast<unsigned>(deadline)) > 0;
+    return TimeSince(now, deadline) > 0;
 }
 
 void StringCopy(char* dest, const char* src, int size)

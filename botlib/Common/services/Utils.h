@@ -79,8 +79,10 @@ void StringCopy(char* dest, const char* src, int size);
 // a wide integer held to the 32-bit range
 int HoldToInt(long long value);
 // game time wraps with its 32-bit counter: the time a span after now (a span past the int
-// range is held to it), and whether now has reached or passed a deadline
+// range is held to it), the milliseconds from then to now, and whether now has reached or
+// passed a deadline
 int TimeAfter(int now, long long spanMs);
+int TimeSince(int now, int then);
 bool TimeReached(int now, int deadline);
 bool TimePassed(int now, int deadline);
 char* VarArgs(char* buffer, int size, const char* format, ...)
