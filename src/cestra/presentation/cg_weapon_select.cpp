@@ -481,7 +481,7 @@ bool raisingOrDropping(void)
 
 int VKR_CG_WeaponTimeDelta(int newer, int older)
 {
-    return (int)((unsigned)newer - (unsigned)older);
+    return CG_TimeSince(newer, older);
 }
 
 kboolean CG_WeaponSelectable(int weapon)
