@@ -571,7 +571,7 @@ extern kboolean debugMode;
 void Menu_PaintAll(void);
 void Menu_Paint(menuDef_t* menu, kboolean forcePaint);
 void Window_Init(Window* w);
-void Window_Paint(Window* w, float fadeAmount, float fadeClamp, float fadeCycle);
+void Window_Paint(Window* w, float fadeAmount, float fadeClamp, int fadeCycle);
 void GradientBar_Paint(rectDef_t* rect, vec4_t color);
 void Fade(int* flags, float* f, float clamp, int* nextTime, int offsetTime, kboolean bFlags,
           float fadeAmount);
