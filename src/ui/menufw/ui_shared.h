@@ -605,6 +605,8 @@ void Item_ListBox_Paint(itemDef_t* item);
 void Item_OwnerDraw_Paint(itemDef_t* item);
 void Item_Image_Paint(itemDef_t* item);
 int Item_ListBox_MaxScroll(itemDef_t* item);
+// whole elements in view, held to the int range (a tiny element puts every row in view)
+int Item_ListBox_View(itemDef_t* item);
 int Item_ListBox_ThumbPosition(itemDef_t* item);
 int Item_ListBox_ThumbDrawPosition(itemDef_t* item);
 float VKR_SliderThumbValue(itemDef_t* item);
