@@ -509,6 +509,8 @@ typedef struct
     int (*videoMode)(void);
 } uiFrameworkModuleServices_t;
 void UI_SetFrameworkModuleServices(const uiFrameworkModuleServices_t* services);
+// the services as installed (empty slots are null)
+const uiFrameworkModuleServices_t* UI_FrameworkModuleServices(void);
 
 // ---- menu registry
 
