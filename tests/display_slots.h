@@ -1,6 +1,6 @@
 // The 69 callback slots of the menu framework's display context, in the framework's order,
-// and the names of those a module's start-up left empty (include the framework's header
-// first).
+// the slots of the other service tables a module hands the framework, and the names of
+// those a module's start-up left empty (include the framework's header first).
 #pragma once
 
 #include <string>
@@ -23,13 +23,36 @@
     X(descriptionForCampaign) X(nameForCampaign) X(add2dPolys) X(updateScreen) X(getHunkData) \
     X(getConfigString)
 
-inline std::vector<std::string> DisplaySlotsLeftEmpty(const displayContextDef_t& dc)
+// the module's answers to the conditional scripts' tests
+#define KVR_MODULE_SERVICE_SLOTS(X) X(serverSortKey) X(replaySelection) X(videoMode)
+
+// the client's HUD viewport hooks
+#define KVR_CLIENT_VIEWPORT_SLOTS(X) X(menuViewportActive) X(hudViewportAdjust)
+
+#define KVR_NOTE_EMPTY_SLOT(slot)                                                                  \
+    if (!table.slot)                                                                               \
+        empty.push_back(#slot);
+
+inline std::vector<std::string> DisplaySlotsLeftEmpty(const displayContextDef_t& table)
 {
     std::vector<std::string> empty;
-#define KVR_NOTE_EMPTY_SLOT(slot)                                                                  \
-    if (!dc.slot)                                                                                  \
-        empty.push_back(#slot);
     KVR_DISPLAY_SLOTS(KVR_NOTE_EMPTY_SLOT)
-#undef KVR_NOTE_EMPTY_SLOT
     return empty;
 }
+
+// the services of the conditional scripts
+inline std::vector<std::string> ServiceSlotsLeftEmpty(const uiFrameworkModuleServices_t& table)
+{
+    std::vector<std::string> empty;
+    KVR_MODULE_SERVICE_SLOTS(KVR_NOTE_EMPTY_SLOT)
+    return empty;
+}
+
+inline std::vector<std::string> ServiceSlotsLeftEmpty(const vkrClientViewportServices_t& table)
+{
+    std::vector<std::string> empty;
+    KVR_CLIENT_VIEWPORT_SLOTS(KVR_NOTE_EMPTY_SLOT)
+    return empty;
+}
+
+#undef KVR_NOTE_EMPTY_SLOT

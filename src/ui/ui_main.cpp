@@ -28,9 +28,16 @@ static int UI_ClientConnState(void)
 
 // ---- what the framework asks of the module beyond the display context
 
+// the browser's sort key, which the sort words change
 static int UI_ServiceSortKey(void)
 {
-    return ui_browserSortKey.integer;
+    return uiInfo.serverStatus.sortKey;
+}
+
+static void UI_ServiceReplaySelection(int* index, int* count)
+{
+    *index = uiInfo.demoIndex;
+    *count = uiInfo.demoCount;
 }
 
 static int UI_ServiceVideoMode(void)
@@ -38,8 +45,8 @@ static int UI_ServiceVideoMode(void)
     return VKR_UI_GetVideoMode();
 }
 
-static const uiFrameworkModuleServices_t uiFrameworkServices = {UI_ServiceSortKey, nullptr,
-                                                                UI_ServiceVideoMode};
+static const uiFrameworkModuleServices_t uiFrameworkServices = {
+    UI_ServiceSortKey, UI_ServiceReplaySelection, UI_ServiceVideoMode};
 
 // ---- start-up
 

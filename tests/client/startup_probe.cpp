@@ -18,3 +18,13 @@ std::vector<std::string> StartupProbeEmptyDisplaySlots(void)
 {
     return DC ? DisplaySlotsLeftEmpty(*DC) : std::vector<std::string>{"(no display context)"};
 }
+
+std::vector<std::string> StartupProbeEmptyModuleServices(void)
+{
+    return ServiceSlotsLeftEmpty(*UI_FrameworkModuleServices());
+}
+
+std::vector<std::string> StartupProbeEmptyViewportServices(void)
+{
+    return ServiceSlotsLeftEmpty(*VKR_ClientViewportServices());
+}

@@ -11,3 +11,6 @@ const char* StartupProbeString(const char* text);
 int StartupProbeMenuCount(void);
 // the display context's callback slots start-up left empty, by name
 std::vector<std::string> StartupProbeEmptyDisplaySlots(void);
+// the slots of the framework's conditional-script services and HUD viewport hooks left empty
+std::vector<std::string> StartupProbeEmptyModuleServices(void);
+std::vector<std::string> StartupProbeEmptyViewportServices(void);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bg_tracemap.h"
 #include "cg_fxlib.h"
@@ -507,6 +508,79 @@ class SpawnerTest : public EffectsTest
     static float randomOf(int r) { return (float)(r & 0x7fff) / 32767.0f; }
     static float crandomOf(int r) { return 2.0f * (randomOf(r) - 0.5f); }
 };
+
+// a ramjet's step draws its own two sprites at the entity: a "twiltb2" and its black smoke,
+// and not the other types' black smoke as well; r = 16384 / 32767
+TEST_F(SpawnerTest, ARamjetStepDrawsTwoSprites)
+{
+    g_fixedRand = 16384;
+    centity_t* ramjet = &cg_entities[44];
+    std::memset(ramjet, 0, sizeof(*ramjet));
+    ramjet->currentState.number = 44;
+    ramjet->currentState.eType = ET_RAMJET;
+    ramjet->currentState.pos.trType = TR_STATIONARY;
+    VectorSet(ramjet->lerpOrigin, 500, 0, 100);
+    ramjet->trailTime = 990;
+    setTime(1000);
+    CG_RocketTrail(ramjet, nullptr);
+    std::vector<const cparticle_t*> sprites;
+    for (const cparticle_t* p = active_particles; p; p = p->next)
+        sprites.push_back(p);
+    ASSERT_EQ(sprites.size(), 2u);
+    std::sort(sprites.begin(), sprites.end(),
+              [](const cparticle_t* a, const cparticle_t* b) { return a->endtime < b->endtime; });
+    // "twiltb2": 100 + trunc(r x 100) ms, size 5 to 5 + trunc(r x 10)
+    EXPECT_EQ(sprites[0]->shaderAnim, 2);
+    EXPECT_FLOAT_EQ(sprites[0]->endtime, 1150);
+    EXPECT_FLOAT_EQ(sprites[0]->endheight, 10);
+    // black smoke: 400 + trunc(r x 750) ms, size 12 to 24 + trunc(r x 30)
+    EXPECT_EQ(sprites[1]->shaderAnim, 1);
+    EXPECT_FLOAT_EQ(sprites[1]->endtime, 1775);
+    EXPECT_FLOAT_EQ(sprites[1]->width, 12);
+    EXPECT_FLOAT_EQ(sprites[1]->endheight, 39);
+    for (const cparticle_t* p : sprites)
+    {
+        EXPECT_FLOAT_EQ(p->org[0], 500);
+        EXPECT_FLOAT_EQ(p->org[2], 100);
+    }
+}
+
+// the puffs of a dust line sit one step apart, the first a step from the origin: k = 1 .. n
+TEST_F(EffectsTest, DustPuffsStartAStepFromTheOrigin)
+{
+    struct Case
+    {
+        const char* what;
+        float dir[3];
+        int density;
+        std::vector<float> along; // distances from the origin against dir
+    } cases[] = {
+        {"64 units: four puffs 16 apart", {-64, 0, 0}, 0, {16, 32, 48, 64}},
+        {"65 units: five", {-65, 0, 0}, 0, {16, 32, 48, 64, 80}},
+        {"dense, 70 units down: three 32 apart", {0, 0, -70}, 1, {32, 64, 96}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CG_ClearParticles();
+        centity_t* cent = &cg_entities[5];
+        cent->currentState.density = c.density;
+        vec3_t org = {500, 0, 64}, dir = {c.dir[0], c.dir[1], c.dir[2]};
+        const float length = VectorLength(dir);
+        vec3_t forward = {-c.dir[0] / length, -c.dir[1] / length, -c.dir[2] / length};
+        CG_ParticleDust(cent, org, dir);
+        std::vector<float> along;
+        for (const cparticle_t* p = active_particles; p; p = p->next)
+        {
+            float d = (p->org[0] - org[0]) * forward[0] + (p->org[1] - org[1]) * forward[1] +
+                      (p->org[2] - org[2]) * forward[2];
+            along.push_back(std::round(d * 1000) / 1000);
+        }
+        std::sort(along.begin(), along.end());
+        EXPECT_EQ(along, c.along);
+    }
+    cg_entities[5].currentState.density = 0;
+}
 
 TEST_F(SpawnerTest, SmokeEmittersFollowTheirDensity)
 {

@@ -1,5 +1,5 @@
-// The function slots the client's start-up fills: the shared animation code's callbacks and
-// the menu framework's display context.
+// The function slots the client's start-up fills: the shared animation code's callbacks, the
+// menu framework's display context and the service tables it hands the framework.
 #include "client_fixture.h"
 
 #include "cg_local.h"
@@ -10,7 +10,7 @@ namespace clienttest
 namespace
 {
 
-TEST_F(ClientHostTest, StartUpFillsTheAnimationCallbacksAndTheDisplaySlots)
+TEST_F(ClientHostTest, StartUpFillsTheAnimationCallbacksTheDisplaySlotsAndTheServices)
 {
     setGameState();
     ASSERT_TRUE(startClient()) << host.errorText();
@@ -25,6 +25,11 @@ TEST_F(ClientHostTest, StartUpFillsTheAnimationCallbacksAndTheDisplaySlots)
                                             "getAutoUpdate",      "keyIsDown",
                                             "executeText",        "Pause"};
     EXPECT_EQ(StartupProbeEmptyDisplaySlots(), empty);
+    // the browser sort and replay tests run nothing here, and the video mode is r_mode's
+    const std::vector<std::string> menuModuleOnly = {"serverSortKey", "replaySelection",
+                                                     "videoMode"};
+    EXPECT_EQ(StartupProbeEmptyModuleServices(), menuModuleOnly);
+    EXPECT_EQ(StartupProbeEmptyViewportServices(), std::vector<std::string>());
 }
 
 } // namespace

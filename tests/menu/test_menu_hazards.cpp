@@ -95,20 +95,47 @@ TEST_F(MenuHazardTest, ModelTurnsOnceAPeriodAcrossTheClockEnd)
     }
 }
 
-TEST_F(MenuHazardTest, TinyElementsGiveTheHeldScrollLimitAndAClickStaysInRange)
+// 40 / 1e-8 whole elements are past the int range: every row is in view, so there is nothing
+// to scroll and a page moves the selection to the list's end
+TEST_F(MenuHazardTest, TinyElementsPutEveryRowInViewAndKeysStayInRange)
 {
     MenuTest_FeederRows(9).assign(3, "r");
     loadMenus("menuDef { name \"m\" rect 0 0 640 480 visible 1 itemDef { name \"l\" type 6 rect "
               "10 10 100 40 feeder 9 elementheight 0.00000001 visible 1 } }");
     itemDef_t* it = item("m", "l");
-    // 3 rows less a view of the smallest int (40 / 1e-8 is past the range): held to INT_MAX
-    EXPECT_EQ(Item_ListBox_MaxScroll(it), INT_MAX);
+    listBoxDef_t* list = (listBoxDef_t*)it->typeData;
+    EXPECT_EQ(Item_ListBox_MaxScroll(it), 0);
     frame();
-    ((listBoxDef_t*)it->typeData)->startPos = INT_MAX;
-    // a click 3 units into the first row reads 3e8 rows past the start: held, no wrap
+    struct Step
+    {
+        const char* what;
+        int key;
+        int cursor, start;
+        const char* selection;
+    };
+    const Step steps[] = {
+        {"page down selects the last row", K_PGDN, 2, 0, "9:2"},
+        {"page down again stays there", K_PGDN, 2, 0, "9:2"},
+        {"end scrolls nowhere", K_END, 2, 0, "9:2"},
+        {"page up selects the first row", K_PGUP, 0, 0, "9:0"},
+        {"down arrow selects the next row", K_DOWNARROW, 1, 0, "9:1"},
+    };
     moveTo(20, 15);
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        press(s.key);
+        EXPECT_EQ(it->cursorPos, s.cursor);
+        EXPECT_EQ(list->cursorPos, s.cursor);
+        EXPECT_EQ(list->startPos, s.start);
+        ASSERT_FALSE(MenuTest_FeederSelections().empty());
+        EXPECT_EQ(MenuTest_FeederSelections().back(), s.selection);
+        frame();
+    }
+    // a click 3 units into the first row reads 3e8 rows past the start: held, no wrap
+    list->startPos = INT_MAX;
     press(K_MOUSE1);
-    EXPECT_GE(((listBoxDef_t*)it->typeData)->cursorPos, 0);
+    EXPECT_GE(list->cursorPos, 0);
 }
 
 TEST_F(MenuHazardTest, KeysOutsideTheMenuKeyTableRunNoMenuScript)

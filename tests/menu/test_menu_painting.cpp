@@ -166,6 +166,31 @@ TEST_F(MenuPaintingTest, TimeoutsAndFadeCyclesAtTheEndOfTheIntRangeWait)
     EXPECT_NEAR(drawn("fading")->color[3], 0.9f, 1e-6f);
 }
 
+// a cycle near the end of the int range is kept exact on its way to the window's fade: the
+// menu and its item step once, then wait the cycle
+TEST_F(MenuPaintingTest, PictureWindowsFadeOnceACycleWhateverItsLength)
+{
+    loadMenus(R"(menuDef { name "m" rect 0 0 640 480 visible 1 style 1 background "ui/x"
+  backcolor 1 1 1 1 fadeCycle 2147483600 fadeAmount 0.1
+  itemDef { name "p" type 0 rect 10 40 100 20 style 1 background "ui/x" backcolor 1 1 1 1
+    visible 1 } })");
+    menuDef_t* m = menu("m");
+    itemDef_t* picture = item("m", "p");
+    ASSERT_EQ(m->fadeCycle, 2147483600);
+    ASSERT_NE(m->window.background, 0);
+    m->window.flags |= WINDOW_FADINGOUT;
+    picture->window.flags |= WINDOW_FADINGOUT;
+    for (int t : {100000, 100016, 100032})
+    {
+        SCOPED_TRACE(t);
+        setTime(t);
+        frame();
+        EXPECT_NEAR(m->window.backColor[3], 0.9f, 1e-6f);
+        EXPECT_NEAR(picture->window.backColor[3], 0.9f, 1e-6f);
+        EXPECT_EQ(m->window.nextTime, (int)(100000u + 2147483600u));
+    }
+}
+
 // the real-time clock wraps after 24.8 days: a deadline set just before the end of the int
 // range comes due the same number of milliseconds later, on the negative side
 TEST_F(MenuPaintingTest, DeadlinesSetBeforeTheClockWrapsAreReachedAfterIt)

@@ -618,7 +618,7 @@ void CG_ParticleDust(centity_t* cent, const vec3_t origin, vec3_t dir)
             p->endtime = (float)((double)cg.time + 4500 + (double)CG_FxCrandom() * 3500);
             setSize(p, start, end);
         }
-        VectorMA(origin, step * k, forward, p->org);
+        VectorMA(origin, step * (k + 1), forward, p->org);
         p->vel[0] = (float)((double)CG_FxCrandom() * 6);
         p->vel[1] = (float)((double)CG_FxCrandom() * 6);
         p->vel[2] = (float)((double)CG_FxRandom() * 20);

@@ -555,6 +555,7 @@ void CG_RocketTrail(centity_t* ent, const void* wi)
                                  (int)(r * 10.0) + 5, kfalse);
             CG_ParticleExplosion("blacksmokeanim", lastPos, still, 400 + (int)(r * 750.0), 12,
                                  24 + (int)(r * 30.0), kfalse);
+            blackSmoke = kfalse; // its own smoke only
             break;
         default:
             break;

@@ -54,23 +54,37 @@ enum demoKey_t
 
 #define HELP_SLIDE_MS 200
 
-// a slide's end as an integer; values the 32-bit range cannot hold become the smallest int
-int slideEnd(double value)
+// the milliseconds of the slide still to run, on the wrapping host clock; a slide end further
+// on than a whole slide is one left from long ago
+int slideLeft(int now)
 {
-    if (!(value >= (double)INT_MIN && value <= (double)INT_MAX))
-        return INT_MIN;
-    return (int)value;
+    int left = CG_TimeSince(cgDemo.fadeTime, now);
+    return left > HELP_SLIDE_MS ? 0 : left;
 }
 
-// a slide from the panel's current point: mirrored while the opposite slide still runs
+// a slide from the panel's current point: mirrored while the opposite slide still runs; the
+// host clock wraps, and the slide end with it
 void startSlide(int* status, int opposite, int newStatus)
 {
     int now = trap_Milliseconds();
-    if (*status == opposite && now < cgDemo.fadeTime)
-        cgDemo.fadeTime = slideEnd(2.0 * now + HELP_SLIDE_MS - (double)cgDemo.fadeTime);
+    int left = slideLeft(now);
+    if (*status == opposite && left > 0)
+        cgDemo.fadeTime = CG_TimeAfter(now, HELP_SLIDE_MS - left);
     else
-        cgDemo.fadeTime = slideEnd((double)now + HELP_SLIDE_MS);
+        cgDemo.fadeTime = CG_TimeAfter(now, HELP_SLIDE_MS);
     *status = newStatus;
+}
+
+// a setting's number as an int, held at the int's ends
+int heldInt(float value)
+{
+    if (value != value)
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT_MAX;
+    if (value <= -2147483648.0f)
+        return INT_MIN;
+    return (int)value;
 }
 
 void setCvarValue(const char* name, float value)
@@ -81,7 +95,7 @@ void setCvarValue(const char* name, float value)
 void setTimescale(float value)
 {
     setCvarValue("timescale", value);
-    cgInput.timescaleUpdate = CG_TimeAfter(cg.time, (int)(value * 1000));
+    cgInput.timescaleUpdate = CG_TimeAfter(cg.time, heldInt(value * 1000));
 }
 
 void timescaleUp(float step)
@@ -306,7 +320,7 @@ void CG_DemoClick(int key, kboolean down)
     }
     if (key >= KEY_F1 && key <= KEY_F5 && down)
     {
-        cgDemo.aviDemoRate = (int)CG_Cvar_Get(aviCvar(key));
+        cgDemo.aviDemoRate = heldInt(CG_Cvar_Get(aviCvar(key)));
         return;
     }
     if (!down)
@@ -323,8 +337,7 @@ void CG_DemoHelpDraw(void)
     float w = large ? 160 : 148;
     float h = large ? 216 : 153;
     int top = large ? 204 : 267;
-    // wide: a slide end held at the int's end lies far from a clock near the other end
-    long long diff = (long long)cgDemo.fadeTime - trap_Milliseconds();
+    int diff = slideLeft(trap_Milliseconds());
     float t = 1;
     if (diff < 1)
     {

@@ -68,6 +68,8 @@ typedef struct
     int (*hudViewportAdjust)(float* x, float* y, float* w, float* h, int vkrCanvas);
 } vkrClientViewportServices_t;
 void VKR_SetClientViewportServices(const vkrClientViewportServices_t* services);
+// the hooks as installed (empty slots are null)
+const vkrClientViewportServices_t* VKR_ClientViewportServices(void);
 // whether the client has a menu viewport scope open (always 0 in the menu module)
 int VKR_ClientMenuViewportActive(void);
 

@@ -28,20 +28,20 @@ typedef struct
     int view;
 } listMetrics_t;
 
-static listMetrics_t List_Metrics(itemDef_t* item, listBoxDef_t* list)
+static listMetrics_t List_Metrics(itemDef_t* item)
 {
     listMetrics_t m;
-    bool horizontal = (item->window.flags & WINDOW_HORIZONTAL) != 0;
-    kext_t size = horizontal ? (kext_t)item->window.rect.w : (kext_t)item->window.rect.h;
-    kext_t element = horizontal ? (kext_t)list->elementWidth : (kext_t)list->elementHeight;
     m.count = DC->feederCount ? DC->feederCount(item->special) : 0;
-    m.view = element > 0 ? Item_TruncInt(size / element) : 0;
-    m.max = VKR_HoldToInt((long long)m.count - m.view); // a tiny element: view is INT_MIN
-    if (m.max < 0)
-    {
-        m.max = 0;
-    }
+    m.view = Item_ListBox_View(item);
+    m.max = Item_ListBox_MaxScroll(item);
     return m;
+}
+
+// a row some rows from another, taken wide: never before the first row
+static int List_RowFrom(int row, long long rows)
+{
+    long long index = (long long)row + rows;
+    return index < 0 ? 0 : VKR_HoldToInt(index);
 }
 
 static void List_Select(itemDef_t* item, listBoxDef_t* list, const listMetrics_t* m, int index,
@@ -55,9 +55,9 @@ static void List_Select(itemDef_t* item, listBoxDef_t* list, const listMetrics_t
     {
         index = m->count - 1;
     }
-    if (index >= list->startPos + m->view)
+    if ((long long)index >= (long long)list->startPos + m->view)
     {
-        list->startPos = index - m->view + 1;
+        list->startPos = VKR_HoldToInt((long long)index - m->view + 1);
     }
     list->cursorPos = index;
     item->cursorPos = index;
@@ -130,11 +130,12 @@ static void List_Click(itemDef_t* item, listBoxDef_t* list, const listMetrics_t*
     }
     else if (flags & WINDOW_LB_PGUP)
     {
-        list->startPos = list->startPos - m->view < 0 ? 0 : list->startPos - m->view;
+        list->startPos = List_RowFrom(list->startPos, -(long long)m->view);
     }
     else if (flags & WINDOW_LB_PGDN)
     {
-        list->startPos = list->startPos + m->view > m->max ? m->max : list->startPos + m->view;
+        long long pos = (long long)list->startPos + m->view;
+        list->startPos = pos > m->max ? m->max : VKR_HoldToInt(pos);
     }
     else if (!(flags & (WINDOW_LB_THUMB | LIST_SCROLLBAR)))
     {
@@ -175,33 +176,18 @@ static void List_Step(itemDef_t* item, listBoxDef_t* list, const listMetrics_t* 
             List_Clamp(VKR_HoldToInt((long long)list->startPos + 1), 0, limit < 0 ? 0 : limit);
         return;
     }
-    if (dir < 0)
-    {
-        List_Select(item, list, m, item->cursorPos - 1 < 0 ? 0 : item->cursorPos - 1, false);
-    }
-    else
-    {
-        List_Select(item, list, m, item->cursorPos + 1, true);
-    }
+    List_Select(item, list, m, List_RowFrom(item->cursorPos, dir), dir > 0);
 }
 
 static void List_Page(itemDef_t* item, listBoxDef_t* list, const listMetrics_t* m, bool down)
 {
+    long long rows = down ? (long long)m->view : -(long long)m->view;
     if (list->notselectable)
     {
-        int pos = list->startPos + (down ? m->view : -m->view);
-        list->startPos = List_Clamp(pos, 0, m->max);
+        list->startPos = List_Clamp(List_RowFrom(list->startPos, rows), 0, m->max);
         return;
     }
-    if (down)
-    {
-        List_Select(item, list, m, item->cursorPos + m->view, true);
-    }
-    else
-    {
-        int index = item->cursorPos - m->view;
-        List_Select(item, list, m, index < 0 ? 0 : index, false);
-    }
+    List_Select(item, list, m, List_RowFrom(item->cursorPos, rows), down);
 }
 
 kboolean Item_ListBox_HandleKey(itemDef_t* item, int key, kboolean down, kboolean force)
@@ -216,7 +202,7 @@ kboolean Item_ListBox_HandleKey(itemDef_t* item, int key, kboolean down, kboolea
     {
         return kfalse;
     }
-    listMetrics_t m = List_Metrics(item, list);
+    listMetrics_t m = List_Metrics(item);
     int dir = List_StepDirection(item, key);
     if (dir != 0)
     {

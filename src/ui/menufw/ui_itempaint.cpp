@@ -1,6 +1,7 @@
 // Painters by item type: edit fields, check boxes, yes/no and multi choices, sliders, key
 // binds, models, list boxes with their scroll bars and rows, and owner draws; with the
 // list and slider geometry the input code shares.
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -53,22 +54,29 @@ static int List_Count(itemDef_t* item)
     return DC->feederCount ? DC->feederCount(item->special) : 0;
 }
 
-// whole elements in view; 0 for an element size of 0
-static int List_View(itemDef_t* item)
+int Item_ListBox_View(itemDef_t* item)
 {
     kext_t element = List_Element(item);
     if (!(element > 0))
     {
         return 0;
     }
-    return Item_TruncInt(List_Size(item) / element);
+    kext_t view = List_Size(item) / element;
+    if (view >= (kext_t)INT_MAX)
+    {
+        return INT_MAX;
+    }
+    if (view <= (kext_t)INT_MIN)
+    {
+        return INT_MIN;
+    }
+    return kext_isnan(view) ? 0 : Item_TruncInt(view);
 }
 
-// elements past the view; a tiny element size makes the view the smallest int, so the
-// difference is taken wide and held to the int range
+// elements past the view, taken wide and held to the int range
 static int List_Excess(itemDef_t* item)
 {
-    return VKR_HoldToInt((long long)List_Count(item) - List_View(item));
+    return VKR_HoldToInt((long long)List_Count(item) - Item_ListBox_View(item));
 }
 
 int Item_ListBox_MaxScroll(itemDef_t* item)

@@ -286,7 +286,7 @@ static void Window_PaintCinematic(Window* w, const rectDef_t* fill)
 }
 
 static void Window_PaintFill(Window* w, const rectDef_t* fill, vec4_t back, vec4_t fore,
-                             float fadeAmount, float fadeClamp, float fadeCycle)
+                             float fadeAmount, float fadeClamp, int fadeCycle)
 {
     bool modern = VKR_ModernUIEnabled() != kfalse;
     rectDef_t r = *fill;
@@ -295,7 +295,7 @@ static void Window_PaintFill(Window* w, const rectDef_t* fill, vec4_t back, vec4
     case WINDOW_STYLE_FILLED:
         if (w->background)
         {
-            Fade(&w->flags, &w->backColor[3], fadeClamp, &w->nextTime, (int)fadeCycle, ktrue,
+            Fade(&w->flags, &w->backColor[3], fadeClamp, &w->nextTime, fadeCycle, ktrue,
                  fadeAmount);
             if (modern)
             {
@@ -394,7 +394,7 @@ static void Window_PaintBorder(Window* w, vec4_t border)
     }
 }
 
-void Window_Paint(Window* w, float fadeAmount, float fadeClamp, float fadeCycle)
+void Window_Paint(Window* w, float fadeAmount, float fadeClamp, int fadeCycle)
 {
     if (!w)
     {
@@ -824,11 +824,11 @@ void Item_Paint(itemDef_t* item)
     }
     if (menu)
     {
-        Window_Paint(&item->window, menu->fadeAmount, menu->fadeClamp, (float)menu->fadeCycle);
+        Window_Paint(&item->window, menu->fadeAmount, menu->fadeClamp, menu->fadeCycle);
     }
     else
     {
-        Window_Paint(&item->window, 0.0f, 1.0f, 0.0f);
+        Window_Paint(&item->window, 0.0f, 1.0f, 0);
     }
     Item_PaintFocusDecoration(item);
     if (debugMode)
@@ -902,7 +902,7 @@ void Menu_Paint(menuDef_t* menu, kboolean forcePaint)
     {
         DC->drawHandlePic(0.0f, 0.0f, 640.0f, 480.0f, menu->window.background);
     }
-    Window_Paint(&menu->window, menu->fadeAmount, menu->fadeClamp, (float)menu->fadeCycle);
+    Window_Paint(&menu->window, menu->fadeAmount, menu->fadeClamp, menu->fadeCycle);
     itemDef_t* over = nullptr;
     for (int i = 0; i < menu->itemCount; i++)
     {

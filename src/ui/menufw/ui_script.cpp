@@ -30,6 +30,11 @@ void UI_SetFrameworkModuleServices(const uiFrameworkModuleServices_t* services)
     }
 }
 
+const uiFrameworkModuleServices_t* UI_FrameworkModuleServices(void)
+{
+    return &moduleServices;
+}
+
 // ---- text parsers of the script position
 
 static kboolean String_Parse(const char** p, const char** out)

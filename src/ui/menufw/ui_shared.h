@@ -509,6 +509,8 @@ typedef struct
     int (*videoMode)(void);
 } uiFrameworkModuleServices_t;
 void UI_SetFrameworkModuleServices(const uiFrameworkModuleServices_t* services);
+// the services as installed (empty slots are null)
+const uiFrameworkModuleServices_t* UI_FrameworkModuleServices(void);
 
 // ---- menu registry
 
@@ -571,7 +573,7 @@ extern kboolean debugMode;
 void Menu_PaintAll(void);
 void Menu_Paint(menuDef_t* menu, kboolean forcePaint);
 void Window_Init(Window* w);
-void Window_Paint(Window* w, float fadeAmount, float fadeClamp, float fadeCycle);
+void Window_Paint(Window* w, float fadeAmount, float fadeClamp, int fadeCycle);
 void GradientBar_Paint(rectDef_t* rect, vec4_t color);
 void Fade(int* flags, float* f, float clamp, int* nextTime, int offsetTime, kboolean bFlags,
           float fadeAmount);
@@ -605,6 +607,8 @@ void Item_ListBox_Paint(itemDef_t* item);
 void Item_OwnerDraw_Paint(itemDef_t* item);
 void Item_Image_Paint(itemDef_t* item);
 int Item_ListBox_MaxScroll(itemDef_t* item);
+// whole elements in view, held to the int range (a tiny element puts every row in view)
+int Item_ListBox_View(itemDef_t* item);
 int Item_ListBox_ThumbPosition(itemDef_t* item);
 int Item_ListBox_ThumbDrawPosition(itemDef_t* item);
 float VKR_SliderThumbValue(itemDef_t* item);

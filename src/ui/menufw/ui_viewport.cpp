@@ -27,6 +27,11 @@ void VKR_SetClientViewportServices(const vkrClientViewportServices_t* services)
     }
 }
 
+const vkrClientViewportServices_t* VKR_ClientViewportServices(void)
+{
+    return &clientViewport;
+}
+
 static bool Viewport_Finite(double v)
 {
     return v >= -(double)FLT_MAX && v <= (double)FLT_MAX;

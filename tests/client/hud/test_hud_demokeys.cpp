@@ -20,7 +20,7 @@ namespace
 
 const int kDemoCharFlag = 1024;
 const int kDemoUp = 132, kDemoDown = 133, kDemoLeft = 134, kDemoRight = 135;
-const int kDemoBackspace = 127, kDemoEnter = 13, kDemoF3 = 147, kDemoF11 = 155;
+const int kDemoBackspace = 127, kDemoEnter = 13, kDemoF1 = 145, kDemoF3 = 147, kDemoF11 = 155;
 const int kDemoKpDown = 167, kDemoKpUp = 161, kDemoKpLeft = 163, kDemoWheelDown = 183,
           kDemoShift = 138;
 
@@ -129,6 +129,14 @@ TEST_F(DemoKeysTest, TheWheelWithShiftSlowsDownAndTheTimeScaleWidgetStays)
     EXPECT_EQ(cgInput.timescaleUpdate, cg.time + 1900);
 }
 
+// the widget's time of a huge scale is held at the int's end before it is added
+TEST_F(DemoKeysTest, AHugeTimeScaleHoldsTheWidgetsTime)
+{
+    set("timescale", "1e10");
+    press(kDemoKpUp);
+    EXPECT_EQ(cgInput.timescaleUpdate, CG_TimeAfter(cg.time, INT_MAX));
+}
+
 TEST_F(DemoKeysTest, EnterTogglesTheExternalView)
 {
     set("cg_thirdperson", "0");
@@ -159,6 +167,32 @@ std::string sheetTextAt(const std::vector<HostRenderCall>& calls, HostRenderer& 
             renderer.shaderName(c.handle) == "gfx/2d/bigchars2" && c.v[1] == y)
             out += (char)(std::lround(c.v[5] * 16) * 16 + std::lround(c.v[4] * 16));
     return out;
+}
+
+// a rate past the int range is held at its end, as the other settings are
+TEST_F(DemoKeysTest, AHugeCaptureRateIsHeldAtTheIntsEnd)
+{
+    const struct
+    {
+        const char* text;
+        int rate;
+        const char* shown;
+    } cases[] = {
+        {"1e10", INT_MAX, "RecordAVI@2147483647fps"},
+        {"-1e10", INT_MIN, ""},
+        {"30.9", 30, "RecordAVI@30fps"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        set("demo_avifpsF1", c.text);
+        CG_KeyEvent(kDemoF1, ktrue);
+        EXPECT_EQ(cgDemo.aviDemoRate, c.rate);
+        clearDrawing();
+        CG_windowDraw();
+        EXPECT_EQ(sheetTextAt(drawing(), host.renderer(), 425), c.shown);
+        CG_KeyEvent(kDemoF1, kfalse);
+    }
 }
 
 TEST_F(DemoKeysTest, HeldCaptureKeyShowsTheRateItWillSet)
@@ -255,10 +289,11 @@ TEST_F(DemoKeysTest, TheRestingHelpPanelListsTheKeys)
     EXPECT_EQ(text.find(Shadowed("MOUSE1")), std::string::npos);
 }
 
-// a help panel opened in the last 200 ms of the clock's range has its slide end stored as
-// -2147483648: it is drawn at rest, where a panel opened long ago is
-TEST_F(DemoKeysTest, HelpOpenedAtTheEndOfTheClockIsDrawnAtRest)
+// the host clock wraps after 24.8 days: a slide that starts or runs across the wrap moves as
+// any other, the slide end a wrapping sum and its distance from now a wrapping difference
+TEST_F(DemoKeysTest, HelpSlidesAcrossTheClocksWrapAsAtAnyOtherTime)
 {
+    const auto wrapped = [](int ms) { return (int)((unsigned)INT_MAX + (unsigned)ms); };
     auto firstPictureY = [&]
     {
         clearDrawing();
@@ -266,18 +301,59 @@ TEST_F(DemoKeysTest, HelpOpenedAtTheEndOfTheClockIsDrawnAtRest)
         for (const HostRenderCall& c : drawing())
             if (c.op == HOST_RENDER_STRETCH_PIC)
                 return c.v[1];
-        return -1.0f;
+        return -1.0f; // nothing drawn
     };
-    CG_ShowHelp_On(&cgInput.demohelpWindow);
-    g_hostMsec += 500;
+    auto openAt = [&](int now)
+    {
+        cgInput.demohelpWindow = 0;
+        g_hostMsec = now;
+        CG_ShowHelp_On(&cgInput.demohelpWindow);
+    };
+    openAt(10000);
+    g_hostMsec = 10100; // half way up: top 480 - 0.5 x 213
+    const float halfWay = firstPictureY();
+    g_hostMsec = 10500;
     const float resting = firstPictureY();
+    ASSERT_GE(halfWay, 0.0f);
     ASSERT_GE(resting, 0.0f);
+    ASSERT_GT(halfWay, resting);
 
-    cgInput.demohelpWindow = 0;
-    g_hostMsec = INT_MAX - 100;
+    struct Case
+    {
+        const char* what;
+        int open;  // the slide in starts
+        int close; // the slide out starts (0: none)
+        int draw;
+        float y;
+    } cases[] = {
+        {"opened in the last 200 ms, drawn 100 ms on", wrapped(-100), 0, wrapped(0), halfWay},
+        {"opened 50 ms before the wrap, drawn 100 ms on", wrapped(-50), 0, wrapped(50), halfWay},
+        {"opened 300 ms before the wrap, drawn 350 ms on", wrapped(-300), 0, wrapped(50), resting},
+        {"closed 50 ms before the wrap, drawn 100 ms on", wrapped(-1000), wrapped(-50), wrapped(50),
+         halfWay},
+        {"closed 50 ms before the wrap, drawn 250 ms on", wrapped(-1000), wrapped(-50),
+         wrapped(200), -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        openAt(c.open);
+        if (c.close)
+        {
+            g_hostMsec = c.close;
+            CG_ShowHelp_Off(&cgInput.demohelpWindow);
+        }
+        g_hostMsec = c.draw;
+        EXPECT_FLOAT_EQ(firstPictureY(), c.y);
+    }
+
+    // a slide out reversed 60 ms after it started across the wrap comes back up from there
+    openAt(wrapped(-1000));
+    g_hostMsec = wrapped(-30);
+    CG_ShowHelp_Off(&cgInput.demohelpWindow);
+    g_hostMsec = wrapped(30);
     CG_ShowHelp_On(&cgInput.demohelpWindow);
-    EXPECT_EQ(cgDemo.fadeTime, INT_MIN);
-    EXPECT_FLOAT_EQ(firstPictureY(), resting);
+    EXPECT_EQ(cgDemo.fadeTime, wrapped(90));
 }
 
 // the demo controls and the time-scale widget stay up near the clock's end

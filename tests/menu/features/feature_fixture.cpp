@@ -128,9 +128,11 @@ void FeatureTest::start(const std::vector<std::string>& words)
     {
         int x, y;
         buttonRect((int)i, &x, &y);
+        bool framework = words[i].rfind("conditionalscript ", 0) == 0;
         menu += " itemDef\n {\n name \"b" + std::to_string(i) + "\"\n type 1\n rect " +
                 std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(kButtonWidth) +
-                " 16\n text \"w\"\n visible 1\n action { uiScript " + words[i] + " }\n }\n";
+                " 16\n text \"w\"\n visible 1\n action { " + (framework ? "" : "uiScript ") +
+                words[i] + " }\n }\n";
     }
     menu += "}\n";
     writeGameFile("ui/features.menu", menu);

@@ -22,7 +22,8 @@ class FeatureTest : public ::testing::Test
     void SetUp() override;
     void TearDown() override;
 
-    // one button per script word (with its arguments), then init and open the menu
+    // one button per script word (with its arguments), then init and open the menu; a
+    // framework command ("conditionalscript ...") is the button's action as written
     void start(const std::vector<std::string>& words);
     intptr_t call(int command, intptr_t a0 = 0, intptr_t a1 = 0);
     // moves the cursor to the word's button and clicks it with the left mouse button

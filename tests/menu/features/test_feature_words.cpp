@@ -402,6 +402,81 @@ TEST_F(WordTest, DeletingTheCurrentProfileChangesNothing)
 }
 
 // a link without a scheme, as server admins write them, is a web page
+// "serversort_N" compares with the browser's sort key, which the sort words set
+TEST_F(WordTest, SortTestsFollowTheSortWords)
+{
+    const auto sortTest = [](int key)
+    {
+        return "conditionalscript serversort_" + std::to_string(key) + " 2 ( \"setcvar r" +
+               std::to_string(key) + " 1\" ) ( \"setcvar r" + std::to_string(key) + " 2\" )";
+    };
+    start({"ServerSortDown 2", "ServerSort 6", sortTest(0), sortTest(2), sortTest(4), sortTest(6)});
+    struct Step
+    {
+        const char* word; // null: the browser as it starts
+        const char* r0;
+        const char* r2;
+        const char* r4;
+        const char* r6;
+    };
+    const Step steps[] = {
+        {nullptr, "1", "2", "2", "2"},
+        {"ServerSortDown 2", "2", "1", "2", "2"},
+        {"ServerSort 6", "2", "2", "2", "1"},
+        {"ServerSort 6", "2", "2", "2", "1"}, // the same key again turns the direction only
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.word ? s.word : "start");
+        if (s.word)
+            click(s.word);
+        for (int key : {0, 2, 4, 6})
+            click(sortTest(key));
+        EXPECT_EQ(cvar("r0"), s.r0);
+        EXPECT_EQ(cvar("r2"), s.r2);
+        EXPECT_EQ(cvar("r4"), s.r4);
+        EXPECT_EQ(cvar("r6"), s.r6);
+    }
+}
+
+// "ValidReplaySelected" asks the replay list: a selection inside the loaded replays
+TEST_F(WordTest, ReplayTestFollowsTheReplayList)
+{
+    const std::string replayTest =
+        "conditionalscript ValidReplaySelected 2 ( \"setcvar r 1\" ) ( \"setcvar r 2\" )";
+    host.cvars().set("protocol", "84", HOST_SET_COMMAND_LINE);
+    start({"LoadDemos", replayTest});
+    writeGameFile("demos/match.dm_84", "x");
+    writeGameFile("demos/final.dm_84", "x");
+    struct Step
+    {
+        const char* what;
+        bool load;
+        int select; // -100: leave the selection
+        const char* ran;
+    };
+    const Step steps[] = {
+        {"no replays loaded", false, -100, "2"},
+        {"two replays, the first selected", true, -100, "1"},
+        {"the second selected", false, 1, "1"},
+        {"past the last", false, 2, "2"},
+        {"before the first", false, -1, "2"},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        if (s.load)
+            click("LoadDemos");
+        if (s.select != -100)
+        {
+            ASSERT_TRUE(host.runGuarded([&] { UI_FeederSelection(10.0f, s.select); }));
+        }
+        setCvar("r", "");
+        click(replayTest);
+        EXPECT_EQ(cvar("r"), s.ran);
+    }
+}
+
 TEST_F(WordTest, OpenUrlOnlyOpensWebLinks)
 {
     start({"openServerURL", "validate_openURL"});

@@ -190,11 +190,15 @@ TEST_F(ModuleStartupTest, ShortKeyFileMakesNoIdentity)
     EXPECT_EQ(countOf("Velkor: ndmain/ndkey is too short; no GUID generated.\n"), 1);
 }
 // the module's compiled copy started as the host starts it: every slot of the display
-// context filled
-TEST_F(ModuleCopyTest, StartUpFillsEveryDisplaySlot)
+// context and of the conditional scripts' services filled; the HUD viewport hooks are the
+// client's alone
+TEST_F(ModuleCopyTest, StartUpFillsEveryDisplaySlotAndService)
 {
     host.cvars().set("fs_homepath", home + "/keys", HOST_SET_COMMAND_LINE);
     run([] { vmMain(UI_INIT, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0); });
     EXPECT_EQ(DisplaySlotsLeftEmpty(uiInfo.uiDC), std::vector<std::string>());
+    EXPECT_EQ(ServiceSlotsLeftEmpty(*UI_FrameworkModuleServices()), std::vector<std::string>());
+    const std::vector<std::string> clientHooks = {"menuViewportActive", "hudViewportAdjust"};
+    EXPECT_EQ(ServiceSlotsLeftEmpty(*VKR_ClientViewportServices()), clientHooks);
 }
 } // namespace
