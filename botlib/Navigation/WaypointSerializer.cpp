@@ -142,12 +142,12 @@ class WaypointSerializerClassic : public WaypointSerializerImp
         uint32_t reserved;
         if (m_Version >= 7 && !f.ReadInt32(reserved))
             return false;
-        // a facing that is no number stays as read: the planner refuses the file for it
-        const bool facingFinite = std::isfinite(wp.m_Facing.X()) &&
-                                  std::isfinite(wp.m_Facing.Y()) && std::isfinite(wp.m_Facing.Z());
-        if (m_Version >= 7 && facingFinite)
+        // a facing whose length is no number above the tolerance is zeroed; an endless one
+        // divides into no number, which the planner refuses (the vector library's own length
+        // asserts on a facing that is no number)
+        if (m_Version >= 7)
         {
-            const float length = wp.m_Facing.Length();
+            const float length = std::sqrt(wp.m_Facing.Dot(wp.m_Facing));
             wp.m_Facing = length > 1e-06f ? wp.m_Facing / length : Vector3f(0.f, 0.f, 0.f);
         }
         if (uid >= Waypoint::m_NextUID)

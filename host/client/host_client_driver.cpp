@@ -441,12 +441,20 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
         std::fclose(log);
     if (run.withLoop)
         run.withLoop(run.ctx, nullptr);
-    if (!client.errorText().empty())
+    if (loop.dropped())
+    {
+        std::fflush(stdout);
+        std::fprintf(stderr, "halvern-host: the server dropped the local player: %s\n",
+                     HostWithoutControls(loop.dropReason()).c_str());
+    }
+    else if (!client.errorText().empty())
         std::printf("halvern-host: the client ended with an error: %s\n",
                     client.errorText().c_str());
     std::printf("halvern-host: client drew %d frames, wrote %d pictures and %s\n",
                 client.callCount(CG_SETUSERCMDVALUE), shots, logPath.c_str());
     client.shutdown();
-    server.disconnectClient(loop.clientNum());
+    // a dropped player's slot may be another's by now
+    if (!loop.dropped())
+        server.disconnectClient(loop.clientNum());
     return ok && client.faults().empty();
 }

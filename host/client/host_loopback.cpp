@@ -7,6 +7,13 @@
 #include "host_info.h"
 #include "host_services.h"
 
+namespace
+{
+// the loopback host name a local player's "ip" holds: the server module knows the host's own
+// player by it, as it knows the bots the bot bridge adds
+const char* const kLocalAddress = "localhost";
+} // namespace
+
 bool HostLoopback::connect(const std::string& userinfo, std::string& error)
 {
     if (!server_.levelRunning())
@@ -15,7 +22,7 @@ bool HostLoopback::connect(const std::string& userinfo, std::string& error)
         return false;
     }
     std::string refusal;
-    clientNum_ = server_.connectClient(userinfo, false, refusal, "loopback");
+    clientNum_ = server_.connectClient(userinfo, false, refusal, kLocalAddress);
     if (clientNum_ < 0)
     {
         error = "server refused the player: " + refusal;
@@ -136,12 +143,24 @@ void HostLoopback::forwardUserinfo()
     server_.clientUserinfoChanged(clientNum_, info);
 }
 
+bool HostLoopback::stillConnected()
+{
+    if (!dropped_ && server_.client(clientNum_).state == HOST_CLIENT_FREE)
+    {
+        dropped_ = true;
+        dropReason_ = server_.client(clientNum_).dropReason;
+    }
+    return !dropped_;
+}
+
 void HostLoopback::runServerFrames()
 {
     int step = server_.frameMsec();
     while (server_.levelRunning() && HostClockSince(time_, server_.levelTime()) >= step)
     {
         server_.runFrame();
+        if (!stillConnected())
+            return;
         if (HostClockSince(server_.levelTime(), lastLevelTime_) < 0)
             serverCount_++; // a restarted level
         lastLevelTime_ = server_.levelTime();
@@ -163,6 +182,8 @@ void HostLoopback::runServerFrames()
 
 bool HostLoopback::frame(int msec, const usercmd_t& input)
 {
+    if (!stillConnected())
+        return false;
     time_ = HostClockAdd(time_, msec);
     // the client draws one server frame behind the newest snapshot, so it can interpolate
     clientTime_ = HostClockAdd(time_, -server_.frameMsec());
@@ -174,6 +195,8 @@ bool HostLoopback::frame(int msec, const usercmd_t& input)
         server_.clientThink(clientNum_, *stored);
 
     runServerFrames();
+    if (!stillConnected())
+        return false;
     for (size_t i = 0; i < held_.size();)
     {
         if (--held_[i].framesLeft > 0)
@@ -188,5 +211,5 @@ bool HostLoopback::frame(int msec, const usercmd_t& input)
     bool ok = client_.frame(clientTime_);
     forwardClientCommands();
     forwardUserinfo();
-    return ok;
+    return ok && stillConnected();
 }

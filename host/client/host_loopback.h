@@ -36,8 +36,12 @@ class HostLoopback
 
     // One client frame `msec` after the last: the player's command (movement, buttons,
     // angles) goes to the server, the server runs the frames that are due, their snapshots
-    // reach the client, and the client draws. False when the client raised a fatal error.
+    // reach the client, and the client draws. False when the client raised a fatal error or
+    // the server dropped the player.
     bool frame(int msec, const usercmd_t& input);
+    // the server dropped the player (kicked him, say), and why
+    bool dropped() const { return dropped_; }
+    const std::string& dropReason() const { return dropReason_; }
     // the next server frame's snapshot is lost / held back for `frames` client frames
     void dropNextSnapshot() { dropNext_ = true; }
     void delayNextSnapshot(int frames) { delayNext_ = frames; }
@@ -50,6 +54,8 @@ class HostLoopback
     void resendConfigstring(int index);
 
   private:
+    // false, with the reason kept, once the server has dropped the player
+    bool stillConnected();
     snapshot_t buildSnapshot();
     void forwardServerCommands();
     void forwardConfigstrings();
@@ -78,4 +84,6 @@ class HostLoopback
     std::string userinfo_; // as the server last had it
     int serverCount_ = 0;
     int lastLevelTime_ = -1;
+    bool dropped_ = false;
+    std::string dropReason_;
 };

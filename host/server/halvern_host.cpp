@@ -43,6 +43,7 @@
 #include "host_console_input.h"
 #include "host_console_text.h"
 #include "host_console_view.h"
+#include "host_info.h"
 #include "host_match_summary.h"
 #include "host_server.h"
 #include "host_services.h"
@@ -112,6 +113,15 @@ void summariseLog(void* ctx, const std::string& text)
     auto* output = static_cast<ConsoleOutput*>(ctx);
     if (!output->server->cvars().integer("dedicated"))
         output->summary.feedLog(text);
+}
+
+// the round winner the players' debriefing shows: key "winner" of the map-winner string
+int mapWinner(void* ctx)
+{
+    const int kMapWinnerConfigstring = 14;
+    const auto* server = static_cast<const HostServer*>(ctx);
+    const std::string value = HostInfoValue(server->configstring(kMapWinnerConfigstring), "winner");
+    return value.empty() ? -1 : std::atoi(value.c_str());
 }
 
 struct TestClient
@@ -363,6 +373,7 @@ int main(int argc, char** argv)
     server.setOutput(printPlain, &output);
     output.server = &server;
     server.setLogOutput(summariseLog, &output);
+    output.summary.setWinnerReader(mapWinner, &server);
     server.setRoots(baseDir, gameDir, writeDir);
     // the system's country database (Debian's geoip-database), read as a pack would give it
     server.files().addSystemFile("GeoIP.dat", HALVERN_GEOIP_FILE);

@@ -24,6 +24,11 @@ std::string teamScores(const std::string& text)
         return text;
     return "Terrorists " + std::to_string(red) + ", Specops " + std::to_string(blue);
 }
+
+std::string winnerText(int winner)
+{
+    return winner == 0 ? "Terrorists won" : winner == 1 ? "Specops won" : "No winner";
+}
 } // namespace
 
 // whole lines of the text, without their control characters; the rest waits in `partial`
@@ -63,15 +68,29 @@ void HostMatchSummary::feedLog(const std::string& text)
     }
 }
 
+void HostMatchSummary::setWinnerReader(int (*read)(void* ctx), void* ctx)
+{
+    readWinner_ = read;
+    winnerCtx_ = ctx;
+}
+
 void HostMatchSummary::line(const std::string& text)
 {
+    if (roundOpen_ && readWinner_)
+        rounds_.back().winner = readWinner_(winnerCtx_);
+    if (startsWith(text, "==== ShutdownGame ====") || startsWith(text, "------ level "))
+        roundOpen_ = false;
     if (startsWith(text, "------ level "))
     {
         size_t end = text.find(':', 13);
         levels_.push_back(text.substr(13, end == std::string::npos ? end : end - 13));
     }
     else if (startsWith(text, "Exit: "))
-        rounds_.push_back(Round{levels_.empty() ? "?" : levels_.back(), text.substr(6), ""});
+    {
+        rounds_.push_back(Round{levels_.empty() ? "?" : levels_.back(), text.substr(6), "",
+                                readWinner_ ? readWinner_(winnerCtx_) : -1});
+        roundOpen_ = true;
+    }
     else if (startsWith(text, "red:") && !rounds_.empty() && rounds_.back().teamScores.empty())
         rounds_.back().teamScores = teamScores(text);
     else if (startsWith(text, "Kill: "))
@@ -114,7 +133,9 @@ std::string HostMatchSummary::report(const std::vector<std::string>& faults) con
     out += "rounds finished: " + std::to_string(rounds_.size()) + "\n";
     for (size_t i = 0; i < rounds_.size(); i++)
         out += "  " + std::to_string(i + 1) + ". " + rounds_[i].level + ": " + rounds_[i].ending +
-               (rounds_[i].teamScores.empty() ? "" : " (" + rounds_[i].teamScores + ")") + "\n";
+               " " + winnerText(rounds_[i].winner) +
+               (rounds_[i].teamScores.empty() ? "" : " (scores: " + rounds_[i].teamScores + ")") +
+               "\n";
     std::vector<Player> best;
     for (const auto& entry : players_)
         if (entry.second.kills > 0)

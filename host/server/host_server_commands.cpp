@@ -74,11 +74,24 @@ std::string shownWords(const std::string& text)
         out += (out.empty() ? "" : " ") + word;
     return out;
 }
+// the words the host itself takes on its console, as cmdlist lists them
+const char* const kHostCommands[] = {
+    "cmdlist",    "cvarlist", "devmap", "dumpuser", "echo", "exec",   "map",  "map_restart", "quit",
+    "serverinfo", "set",      "seta",   "sets",     "setu", "status", "tell", "vstr",        "wait",
+};
 } // namespace
 
 bool HostServer::operatorCommand(const HostArgs& args)
 {
     const std::string& cmd = args.argv(0);
+    if (cmd == "cmdlist")
+    {
+        for (const char* word : kHostCommands)
+            print(std::string(word) + "\n");
+        print(std::to_string(sizeof(kHostCommands) / sizeof(kHostCommands[0])) +
+              " commands\n(the server module answers its own words as well)\n");
+        return true;
+    }
     if (cmd == "status")
     {
         printStatus();
@@ -310,16 +323,20 @@ void HostServer::echoBroadcasts(size_t from)
     for (std::string line; std::getline(lines, line);)
         if (!HostConsoleView::logOnly(line))
             shownLines += line + "\n";
-    const std::string printed = shownWords(shownLines);
+    std::string printed = shownWords(shownLines);
     for (size_t i = from; i < broadcast_.size(); i++)
     {
         HostArgs args(broadcast_[i]);
         const std::string& word = args.argv(0);
         if (word != "print" && word != "cpm" && word != "chat" && word != "cp" && word != "bp")
             continue;
+        // nor a text sent both as a console print and as a centre print
         std::string text = shownWords(args.argv(1));
         if (!text.empty() && printed.find(text) == std::string::npos)
+        {
             print(text + "\n");
+            printed += " " + text;
+        }
     }
 }
 

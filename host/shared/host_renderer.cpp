@@ -477,6 +477,9 @@ void HostRenderer::registerFont(const std::string& name, int pointSize, fontInfo
         g.s2 = 1;
         g.t2 = 1;
     }
+    // a line break, tab or carriage return inside a text painted as one line parts its words
+    for (int c : {'\t', '\n', '\r'})
+        font->glyphs[c] = font->glyphs[int(' ')];
     font->glyphScale = 48.0f / static_cast<float>(pointSize);
     std::snprintf(font->name, sizeof(font->name), "%s", name.c_str());
 }

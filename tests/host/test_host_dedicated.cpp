@@ -379,6 +379,52 @@ TEST_F(DedicatedProcessTest, AChatLineIsShownOnceBesideALocalClient)
     EXPECT_EQ(countOf(sv.output(), "Hello from the operator\n"), 1u) << sv.output();
 }
 
+// A listen server's own player is the host's: he comes in past the server's password, is made
+// a referee on connecting (his lock of the teams is told him once) and cannot be kicked.
+TEST_F(DedicatedProcessTest, AListenServerKnowsItsOwnPlayer)
+{
+    std::ofstream(home + "/ref.input") << "at 1000: cmd ref lock\n";
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(
+        hostArgs({"--client", "--seconds", "5", "--input", home + "/ref.input"},
+                 {"+set", "g_warmup", "0", "+set", "g_password", "secret", "+map", "kv_depot"})));
+    const std::string kick = sv.command("kick LocalPlayer");
+    EXPECT_NE(kick.find("Cannot kick host player\n"), std::string::npos) << kick;
+    sv.closeInput();
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+    EXPECT_EQ(sv.output().find("Invalid password"), std::string::npos) << sv.output();
+    EXPECT_EQ(sv.output().find("dropped"), std::string::npos) << sv.output();
+    EXPECT_EQ(countOf(sv.output(), "Referee has LOCKED teams"), 1u) << sv.output();
+    EXPECT_EQ(countOf(sv.output(), "You have LOCKED teams"), 1u) << sv.output();
+}
+
+// A local player the server drops (here a server's Lua module kicks him) is told why, and his
+// run ends there with the reason.
+TEST_F(DedicatedProcessTest, ADroppedLocalPlayerEndsTheRunWithTheReason)
+{
+    std::ofstream(home + "/kicker.lua") << R"lua(local start = nil
+local done = false
+function nd_RunFrame(levelTime)
+    if start == nil then start = levelTime end
+    if not done and levelTime - start > 2000 then
+        done = true
+        nd.trap_DropClient(0, "rules broken", 0)
+    end
+end
+)lua";
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(
+        hostArgs({"--client", "--seconds", "8"}, {"+set", "g_warmup", "0", "+set", "lua_modules",
+                                                  "kicker.lua", "+map", "kv_depot"})));
+    sv.closeInput();
+    EXPECT_EQ(sv.finish(), 1) << sv.output();
+    EXPECT_NE(sv.output().find("halvern-host: the server dropped the local player: rules broken\n"),
+              std::string::npos)
+        << sv.output();
+    // the run's last picture is never drawn
+    EXPECT_EQ(sv.output().find("client-last"), std::string::npos) << sv.output();
+}
+
 // The menu host writes its pictures into the write folder it is given, unless --out names
 // another folder.
 TEST_F(DedicatedProcessTest, TheMenuHostsPicturesGoToItsWriteFolder)
@@ -497,6 +543,24 @@ TEST_F(DedicatedProcessTest, TheOperatorsCommandsAnswerThroughTheRealHost)
     sv.send("quit");
     EXPECT_EQ(sv.finish(), 0) << sv.output();
     EXPECT_NE(readFile(home + "/server.log").find("say: server: Hello all\n"), std::string::npos);
+}
+
+// The console lists the commands it takes; a text the server module sends everybody both as a
+// console print and as a centre print is shown once.
+TEST_F(DedicatedProcessTest, TheConsoleListsItsCommandsAndShowsAnAnnouncementOnce)
+{
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(hostArgs({"--realtime"}, {"+map", "kv_depot"})));
+    const std::string list = "\n" + sv.command("cmdlist");
+    EXPECT_EQ(list.find("Unknown command"), std::string::npos) << list;
+    for (const char* word : {"\ncmdlist\n", "\nmap_restart\n", "\nstatus\n", "\nquit\n"})
+        EXPECT_NE(list.find(word), std::string::npos) << word << "\n" << list;
+    EXPECT_NE(list.find(" commands\n"), std::string::npos) << list;
+    const std::string locked = sv.command("ref lock");
+    EXPECT_EQ(countOf(locked, "Referee has LOCKED teams"), 1u) << locked;
+    EXPECT_EQ(countOf(locked, "You have LOCKED teams"), 1u) << locked;
+    sv.send("quit");
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
 }
 
 // The terminal shows what the operator follows; the user info and session records, printed

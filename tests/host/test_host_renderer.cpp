@@ -194,6 +194,26 @@ TEST(HostRendererPaint, RegisteredFontsGetDejaVuGlyphsAndMetrics)
     EXPECT_EQ(image.pixel(45, 30)[0], 0);   // outside the picture
 }
 
+// A line break, tab or carriage return inside a text painted as one line (a centre print such
+// as "<name>\n^3has become a referee") parts the words as a space does and draws nothing.
+TEST(HostRendererPaint, ALineBreakInAOneLineTextReadsAsASpace)
+{
+    HostRenderer renderer;
+    renderer.setScreenSize(200, 100);
+    fontInfo_t font;
+    renderer.registerFont("ariblk", 16, &font);
+    const glyphInfo_t& space = font.glyphs[int(' ')];
+    ASSERT_GT(space.xSkip, 0);
+    for (int c : {'\n', '\t', '\r'})
+    {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(font.glyphs[c].xSkip, space.xSkip);
+        EXPECT_EQ(font.glyphs[c].imageWidth, 0);
+        EXPECT_EQ(font.glyphs[c].glyph, space.glyph);
+    }
+    EXPECT_EQ(font.glyphs[1].xSkip, 0); // other control characters take no room
+}
+
 // The marks the scoreboard draws before a name (an objective carried, a player eliminated or
 // wounded and waiting for a medic) are bundled pictures: no checker where they are drawn.
 TEST(HostRendererPaint, TheScoreboardsRowMarksHavePictures)

@@ -312,20 +312,16 @@ PHYSFS_EnumerateCallbackResult CollectEntry(void* a_data, const char*, const cha
     return PHYSFS_ENUM_OK;
 }
 
-// the entry's real file, or an empty path when it has none or is a folder
+// true when a mounted source holds the entry and its real path is no folder; the
+// path below a mount point is taken from the source's own folder
 bool IsRealFile(const std::string& a_virtualPath)
 {
-    const char* realDir = PHYSFS_getRealDir(a_virtualPath.c_str());
-    if (!realDir)
-        return false;
-    // a rooted virtual path lies below the source's folder too
-    const size_t relative = a_virtualPath.find_first_not_of('/');
-    if (relative == std::string::npos)
+    const std::filesystem::path realPath = FileSystem::GetRealPath(a_virtualPath);
+    if (realPath.empty())
         return false;
     try
     {
-        return !std::filesystem::is_directory(std::filesystem::path(realDir) /
-                                              a_virtualPath.substr(relative));
+        return !std::filesystem::is_directory(realPath);
     }
     catch (const std::exception& e)
     {

@@ -499,6 +499,9 @@ fs::path FileSystem::GetRealPath(const std::string& file)
                 prefix.erase(0, 1);
             if (inner.compare(0, prefix.size(), prefix) == 0)
                 inner.erase(0, prefix.size());
+            // a doubled slash after the mount point must not make the rest rooted
+            while (!inner.empty() && inner[0] == '/')
+                inner.erase(0, 1);
         }
         return fs::path(dir) / inner;
     }

@@ -92,6 +92,39 @@ TEST_F(NavTest, AWaypointValueThatIsNoNumberRefusesTheFile)
         }
 }
 
+// versions 7 and 8 zero a facing whose length is no number above the tolerance; the
+// versions that keep the facing raw, and an endless one, still refuse the file
+TEST_F(NavTest, AFacingThatIsNoNumber)
+{
+    const struct
+    {
+        const char* what;
+        int version;
+        float value;
+        bool loads;
+    } cases[] = {
+        {"version 7 zeroes it", 7, std::nanf(""), true},
+        {"version 8 as version 7", 8, std::nanf(""), true},
+        {"version 5 keeps it raw", 5, std::nanf(""), false},
+        {"version 9 keeps it raw", 9, std::nanf(""), false},
+        {"an endless one divides into no number", 7, INFINITY, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<WpSpec> wps = ThreeInARow();
+        wps[1].facing[0] = c.value;
+        ASSERT_EQ(LoadMap("facing", c.version, wps), c.loads);
+        if (!c.loads)
+            continue;
+        const auto& list = planner->GetWaypointList();
+        ASSERT_EQ(list.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(list[1]->GetFacing()[i], 0.f);
+        EXPECT_EQ(list[1]->GetConnections().size(), 2u);
+    }
+}
+
 TEST_F(NavTest, VersionOneRaisesZAndNumbersFromTheCounter)
 {
     std::vector<WpSpec> one(1);

@@ -161,6 +161,35 @@ TEST_F(ScriptFiles, EnumerateCallsBackForFilesOnlyWithTheirVirtualPaths)
     EXPECT_EQ(seen, (std::vector<std::string>{"/user/logs/a.txt", "/user/logs/b.txt"}));
 }
 
+// a folder mounted below a mount point, as the unfinished navigation folder at "nav": its
+// sub-folders are no files, whether the folder or the sub-folder is enumerated
+TEST_F(ScriptFiles, EnumerateTellsSubFoldersOfAMountedFolder)
+{
+    Put("incomplete_navs/a.way", "a");
+    Put("incomplete_navs/with_script/b.gm", "b");
+    fs::create_directories(tmp.path / "incomplete_navs/with_script/deeper");
+    ASSERT_TRUE(FileSystem::Mount(tmp.path / "incomplete_navs", "nav"));
+    const struct
+    {
+        const char* folder;
+        const char* seen;
+    } cases[] = {
+        {"/nav", "/nav/a.way"},
+        {"/nav/", "/nav//a.way"},
+        {"/nav/with_script", "/nav/with_script/b.gm"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(Run(std::string("global seen = {}; System.FileEnumerate(\"") + c.folder +
+                        "\", function(path) { seen[tableCount(seen)] = path; });"))
+            << c.folder;
+        std::string seen;
+        for (int i = 0; i < EvalInt("tableCount(seen)"); ++i)
+            seen += EvalString("seen[" + std::to_string(i) + "]") + " ";
+        EXPECT_EQ(seen, std::string(c.seen) + " ") << c.folder;
+    }
+}
+
 // the name handed back is the folder as composed, a slash and the entry name,
 // whatever slashes the folder already ends with
 TEST_F(ScriptFiles, EnumerateNamesKeepTheComposedFolderAsGiven)

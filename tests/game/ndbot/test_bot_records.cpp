@@ -182,6 +182,37 @@ TEST_F(BotRecords, ASentCommandStoresTheStateAndRunsTheClient)
     EXPECT_EQ(bot->client->pers.cmd.angles[YAW], 16384);
 }
 
+// a move sets its axis: added to a move already made this frame, two forwards would wrap
+// the byte to -2 and send the bot backwards
+TEST_F(BotRecords, AMoveSetsItsAxisInsteadOfAddingToIt)
+{
+    ASSERT_TRUE(VKR_AddBot("Kurt", "red", "2", kSoldier, WP_MP40, kfalse));
+    gentity_t* bot = &g_entities[5];
+    const struct
+    {
+        int direction, flags;
+        signed char forward, right, up; // already in the command
+        int wantForward, wantRight, wantUp;
+    } cases[] = {
+        {BOTDIR_FORWARD, -1, 127, 0, 0, 127, 0, 0},
+        {BOTDIR_BACK, -1, -127, 0, 0, -127, 0, 0},
+        {BOTDIR_RIGHT, -1, 0, 127, 0, 0, 127, 0},
+        {BOTDIR_LEFT, -1, 0, -127, 0, 0, -127, 0},
+        {BOTDIR_BACK, -1, 127, 0, 0, -127, 0, 0},
+        {BOTDIR_FORWARD, LF_CROUCH, 0, 0, -127, 127, 0, -127},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.direction << " " << int(c.forward));
+        usercmd_t cmd = {};
+        cmd.forwardmove = c.forward, cmd.rightmove = c.right, cmd.upmove = c.up;
+        VKR_BotMove(bot, &cmd, c.direction, c.flags);
+        EXPECT_EQ(cmd.forwardmove, c.wantForward);
+        EXPECT_EQ(cmd.rightmove, c.wantRight);
+        EXPECT_EQ(cmd.upmove, c.wantUp);
+    }
+}
+
 // Seed 120632 makes glibc's first rand() a multiple of 0x8000, so the first draw is 0.
 TEST_F(BotRecords, WithoutSightChanceAnEnemyIsNeverNoticedBySight)
 {
