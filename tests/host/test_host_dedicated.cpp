@@ -399,7 +399,7 @@ TEST_F(DedicatedProcessTest, TheMenuHostsPicturesGoToItsWriteFolder)
 
 // A clock given past the limit where the level starts afresh starts there, with a line saying
 // so, and the first frame starts the level afresh with the clocks at 0; a clock below 0 is
-// refused
+// refused; the menu host's clock is held the same way
 TEST_F(DedicatedProcessTest, AClockGivenPastTheLimitStartsThereAndTheLevelStartsAfresh)
 {
     ServerProcess sv;
@@ -421,6 +421,14 @@ TEST_F(DedicatedProcessTest, AClockGivenPastTheLimitStartsThereAndTheLevelStarts
     below.closeInput();
     EXPECT_EQ(below.finish(), 2);
     EXPECT_NE(below.output().find("usage:"), std::string::npos) << below.output();
+
+    ServerProcess menus;
+    ASSERT_TRUE(menus.start(
+        {UI_HOST_FILE, "--writedir", home + "/menus", "--size", "64x48", "--clock", "2147478647"}));
+    EXPECT_EQ(menus.finish(), 0) << menus.output();
+    EXPECT_NE(menus.output().find("ui-host: --clock 2147478647 is past 1879048192 ms"),
+              std::string::npos)
+        << menus.output();
 }
 
 // The README's console line as written: only the map it names, no test clients, the system's
