@@ -146,6 +146,7 @@ class HostClientGame
         runClock_ = milliseconds;
         runClockSet_ = true;
     }
+    bool runClockSet() const { return runClockSet_; }
     int hostMilliseconds() const;
     void bindKey(int key, const std::string& command);
     std::string binding(int key) const;

@@ -44,6 +44,7 @@ bool HostLoopback::connect(const std::string& userinfo, std::string& error)
     time_ = server_.levelTime();
     clientTime_ = time_;
     lastLevelTime_ = time_;
+    levelStarts_ = server_.levelStarts();
     if (!client_.init(client_.latestSnapshotNumber(), client_.serverCommandSequence(), clientNum_))
     {
         error = "client start-up failed: " + client_.errorText();
@@ -153,14 +154,40 @@ bool HostLoopback::stillConnected()
     return !dropped_;
 }
 
-void HostLoopback::runServerFrames()
+bool HostLoopback::enterNewLevel()
+{
+    levelStarts_ = server_.levelStarts();
+    client_.shutdown();
+    held_.clear();
+    if (server_.client(clientNum_).state == HOST_CLIENT_FREE)
+        return false;
+    for (int i = 0; i < MAX_CONFIGSTRINGS; i++)
+    {
+        sentConfigstrings_[(size_t)i] = server_.configstring(i);
+        resend_[(size_t)i] = false;
+        client_.setConfigstring(i, sentConfigstrings_[(size_t)i]);
+    }
+    client_.cvars().set("mapname", server_.mapName(), HOST_SET_MODULE);
+    time_ = server_.levelTime();
+    clientTime_ = time_;
+    lastLevelTime_ = time_;
+    serverCount_++;
+    if (client_.runClockSet())
+        client_.setRunClock(time_);
+    return client_.init(client_.latestSnapshotNumber(), client_.serverCommandSequence(),
+                        clientNum_);
+}
+
+bool HostLoopback::runServerFrames()
 {
     int step = server_.frameMsec();
     while (server_.levelRunning() && HostClockSince(time_, server_.levelTime()) >= step)
     {
         server_.runFrame();
         if (!stillConnected())
-            return;
+            return false;
+        if (server_.levelStarts() != levelStarts_ && !enterNewLevel())
+            return false;
         if (HostClockSince(server_.levelTime(), lastLevelTime_) < 0)
             serverCount_++; // a restarted level
         lastLevelTime_ = server_.levelTime();
@@ -178,6 +205,7 @@ void HostLoopback::runServerFrames()
             client_.addSnapshot(snap, dropNext_);
         dropNext_ = false;
     }
+    return true;
 }
 
 bool HostLoopback::frame(int msec, const usercmd_t& input)
@@ -194,8 +222,7 @@ bool HostLoopback::frame(int msec, const usercmd_t& input)
     if (const usercmd_t* stored = client_.userCmd(number))
         server_.clientThink(clientNum_, *stored);
 
-    runServerFrames();
-    if (!stillConnected())
+    if (!runServerFrames() || !stillConnected())
         return false;
     for (size_t i = 0; i < held_.size();)
     {

@@ -5,7 +5,8 @@
 // pass both ways as text, and a configuration string the server changes reaches the client
 // as the reliable command "cs <index> "<text>"". A snapshot can be scripted to be lost or to arrive
 // late. The user-info cvars the client module keeps (as `vkr_pose`) reach the server as a
-// changed user info, over the one the player connected with.
+// changed user info, over the one the player connected with. A new level (a map change, or
+// the server's clocks starting afresh) is a new game state: the client module starts again.
 #pragma once
 
 #include <string>
@@ -61,7 +62,11 @@ class HostLoopback
     void forwardConfigstrings();
     void forwardClientCommands();
     void forwardUserinfo();
-    void runServerFrames();
+    // false when the client cannot go on (a fatal error, or the server no longer has him)
+    bool runServerFrames();
+    // The client module shut down and started again on the new level's configuration
+    // strings, the host's clock (and the client's, when it is the run's) the level's.
+    bool enterNewLevel();
 
     HostServer& server_;
     HostClientGame& client_;
@@ -83,6 +88,7 @@ class HostLoopback
     std::vector<bool> resend_ = std::vector<bool>(MAX_CONFIGSTRINGS, false);
     std::string userinfo_; // as the server last had it
     int serverCount_ = 0;
+    int levelStarts_ = 0; // the server's count of level starts the client has seen
     int lastLevelTime_ = -1;
     bool dropped_ = false;
     std::string dropReason_;

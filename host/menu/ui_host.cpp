@@ -9,7 +9,10 @@
 //   ui-host [--module <file>] [--basedir <dir>] [--writedir <dir>] [--out <dir>]
 //           [--size <width>x<height>]... [--input <file>]
 //           [--lan-server <map>] [--server-module <file>] [--clock <ms>]
-// --clock starts the clock the menus see (and the stand-in server's clocks) there, default 0.
+// --clock starts the clock the menus see (and the stand-in server's clocks) there, default 0,
+// at most at 1879048192 (0x70000000), where the server starts its level afresh with its clocks
+// back at 0 before they could wrap; no script is long enough to bring the menus' clock on
+// from there to the wrap.
 //   ui-host --sweep cvars [--sweep-all] [--sweep-from <n>]: every cvar the menu module
 // registers set in turn to extreme values over a few frames of the main menu, each case
 // announced first ("sweep case N/M: cvar NAME = VALUE"); scripts/extremes runs it.
@@ -217,11 +220,15 @@ int main(int argc, char** argv)
         }
         else if (!strcmp(argv[i], "--clock") && hasValue)
         {
-            if (!parseInt(argv[++i], clockStart))
+            std::string note;
+            if (!HostClockStartArg(argv[i + 1], argv[i], clockStart, note))
             {
                 usage(argv[0]);
                 return 2;
             }
+            if (!note.empty())
+                std::printf("ui-host: %s\n", note.c_str());
+            i++;
         }
         else if (!strcmp(argv[i], "--size") && hasValue)
         {

@@ -23,10 +23,12 @@
 //                 [--sweep-frames <n>] [--sweep-live]]
 //   e.g. halvern-host +set g_log server.log +map kv_depot
 // --seed sets the run's seed (default 4660): each level start gets a new seed derived from it.
-// --clock starts the level clock and the host's millisecond clock there (default 0), e.g. just
-// before the 32-bit wrap, as on a server that has run for weeks; both wrap as they run on.
+// --clock starts the level clock and the host's millisecond clock there (default 0), at most
+// at 1879048192 (0x70000000), where the server starts its level afresh with both clocks back
+// at 0 before they could wrap, as on a server that has run for weeks; --clock 1879045192
+// starts them 3 s before.
 // --host-clock starts the host's millisecond clock elsewhere (a run faster than real time
-// takes longer to bring it to the wrap than the level clock).
+// takes longer to bring it to the limit than the level clock).
 // --sweep runs the cases of extreme values of one kind (host_sweep.h) instead of --seconds:
 // the quick values, or every one with --sweep-all; scripts/extremes runs them all.
 #include <chrono>
@@ -153,6 +155,18 @@ bool numberArg(int argc, char** argv, int& i, int lo, int hi, int& out)
     if (!*argv[i + 1] || *end || v < lo || v > hi)
         return false;
     out = (int)v;
+    i++;
+    return true;
+}
+
+// a clock's start, held to where the clocks start afresh, with a line saying so
+bool clockArg(int argc, char** argv, int& i, int& out)
+{
+    std::string note;
+    if (i + 1 >= argc || !HostClockStartArg(argv[i + 1], argv[i], out, note))
+        return false;
+    if (!note.empty())
+        std::printf("halvern-host: %s\n", note.c_str());
     i++;
     return true;
 }
@@ -313,9 +327,9 @@ int main(int argc, char** argv)
         else if (a == "--seed")
             ok = numberArg(argc, argv, i, -2147483647, 2147483647, seed);
         else if (a == "--clock")
-            ok = numberArg(argc, argv, i, INT_MIN, INT_MAX, clockStart);
+            ok = clockArg(argc, argv, i, clockStart);
         else if (a == "--host-clock")
-            ok = hostClockGiven = numberArg(argc, argv, i, INT_MIN, INT_MAX, hostClockStart);
+            ok = hostClockGiven = clockArg(argc, argv, i, hostClockStart);
         else if (a == "--realtime")
             realtime = true;
         else if (a == "--client")

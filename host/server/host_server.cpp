@@ -720,7 +720,7 @@ intptr_t HostServer::dispatch(int number, const intptr_t* a)
         }
         throw HostLevelError{HostCallText(a[0])};
     case G_MILLISECONDS:
-        return (intptr_t)HostClockAdd(hostClockStart_, HostNowMsec() - startMsec_);
+        return (intptr_t)hostMilliseconds();
 
     case G_CVAR_REGISTER:
         HostCvarRegisterMirror(cvars_, (vmCvar_t*)a[0], HostCallText(a[1]), HostCallText(a[2]),
@@ -1289,6 +1289,7 @@ bool HostServer::startMap(const std::string& name, bool settle)
     bool levelWasRunning = levelRunning_;
     if (levelRunning_)
         shutdownLevel();
+    clocksAfreshWhenDue(name);
     freshGameState(levelWasRunning);
     map_ = loaded;
     world_.setMap(&map_.world);
@@ -1379,6 +1380,38 @@ void HostServer::settleLevel()
         levelTime_ = HostClockAdd(levelTime_, 100);
         callModule(GAME_RUN_FRAME, levelTime_);
     }
+}
+
+int HostServer::hostMilliseconds() const
+{
+    return HostClockAdd(hostClockStart_, HostNowMsec() - startMsec_);
+}
+
+void HostServer::clocksAfreshWhenDue(const std::string& name)
+{
+    const bool levelClock = HostClockPastLimit(levelTime_);
+    if (!levelClock && !HostClockPastLimit(hostMilliseconds()))
+        return;
+    print(std::string(levelClock ? "The level clock" : "The host's millisecond clock") +
+          " has passed " + std::to_string(kHostClockLimit) + " ms: " + name +
+          " starts afresh with the clocks at 0, before they wrap at 32 bits\n");
+    // the run's start moves back with the level clock, so the run's own time goes on
+    clockStart_ = HostClockAdd(clockStart_, -(long long)(uint32_t)levelTime_);
+    levelTime_ = 0;
+    hostClockStart_ = 0;
+    startMsec_ = HostNowMsec();
+}
+
+bool HostServer::restartBeforeClockLimit()
+{
+    if (!HostClockPastLimit(levelTime_) && !HostClockPastLimit(hostMilliseconds()))
+        return true;
+    if (startMap(mapName_, true))
+        return true;
+    // the map could not be read again: the level ends before its clocks wrap
+    if (levelRunning_)
+        endLevelAfterError("the level could not start afresh before its clocks wrap");
+    return false;
 }
 
 bool HostServer::anyClient() const
@@ -1483,7 +1516,7 @@ void HostServer::runFrame()
         waitFrames_--;
     flushFilesOncePerSecond();
     executeBuffer();
-    if (!levelRunning_)
+    if (!levelRunning_ || !restartBeforeClockLimit())
         return;
     if (restartPending_ && HostClockSince(levelTime_, restartAt_) >= 0)
     {

@@ -115,17 +115,26 @@ class HostServer
     // One server frame: buffered commands, then the module's frame at the next level time.
     void runFrame();
     int levelTime() const { return levelTime_; }
-    // Where the level clock and the host's millisecond clock start (0 by default); both run
-    // on from there and wrap at 32 bits, as a long-running engine's clocks do.
+    // Where the level clock and the host's millisecond clock start (0 by default). Neither
+    // comes near the 32-bit wrap: when one has passed kHostClockLimit, the next frame starts
+    // the level afresh, as a map change does, with both clocks back at 0 (a level started
+    // with a clock past it starts so too).
     void setClockStart(int milliseconds)
     {
         clockStart_ = milliseconds;
         hostClockStart_ = milliseconds;
         levelTime_ = milliseconds;
     }
+    // The level clock's reading when the run started, moved back with the clock when it
+    // starts afresh: the span from it to the level time is the level time the run has had.
     int clockStart() const { return clockStart_; }
     // The host's millisecond clock alone (a fast run's level clock outruns it).
     void setHostClockStart(int milliseconds) { hostClockStart_ = milliseconds; }
+    // The host's millisecond clock as the module reads it.
+    int hostMilliseconds() const;
+    // Levels started by a map change (or by the clocks starting afresh), in the life of the
+    // server: a client sees a new level when this moves on.
+    int levelStarts() const { return levelsStarted_; }
     int frameMsec() const;
     const std::string& mapName() const { return mapName_; }
 
@@ -252,6 +261,12 @@ class HostServer
     void publishServerInfoWhenChanged();
     bool anyClient() const;
     void settleLevel();
+    // Before a level starts: a clock past the limit, and both go back to 0, said on the
+    // console; the run's time goes on.
+    void clocksAfreshWhenDue(const std::string& name);
+    // A frame whose clocks passed the limit first starts the level afresh; false when the
+    // level could not start again (it is then ended with an error).
+    bool restartBeforeClockLimit();
     void reconnectClients();
     // After a level's start or restart: the clients come back and the server info goes out;
     // false when the level ended meanwhile.

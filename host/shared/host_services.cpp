@@ -1,7 +1,9 @@
 #include "host_services.h"
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -34,6 +36,32 @@ int HostClockAdd(int time, long long msec)
 int HostClockSince(int later, int earlier)
 {
     return (int)((uint32_t)later - (uint32_t)earlier);
+}
+
+bool HostClockPastLimit(int time)
+{
+    return (uint32_t)time > (uint32_t)kHostClockLimit;
+}
+
+bool HostClockStartArg(const char* text, const char* option, int& start, std::string& note)
+{
+    note.clear();
+    if (!text || *text < '0' || *text > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end)
+        return false;
+    if (errno == ERANGE || value > (unsigned long long)kHostClockLimit)
+    {
+        note = std::string(option) + " " + text + " is past " + std::to_string(kHostClockLimit) +
+               " ms, where the clocks start afresh before their 32-bit wrap: it starts at " +
+               std::to_string(kHostClockLimit);
+        value = (unsigned long long)kHostClockLimit;
+    }
+    start = (int)value;
+    return true;
 }
 
 int HostRealTime(ktime_t* out)

@@ -23,6 +23,16 @@ long long HostNowMsec();
 // `earlier` to `later` (negative when `later` comes first), both taken modulo 2^32.
 int HostClockAdd(int time, long long msec);
 int HostClockSince(int later, int earlier);
+// The clocks never come near the wrap: a server whose level clock or millisecond clock has
+// passed this starts its level afresh with both clocks back at 0, and a clock given on a
+// command line starts at most here (a run's longest script or span cannot carry the menus'
+// or a client's clock on from here to the wrap).
+const int kHostClockLimit = 0x70000000;
+// True when the clock reads past the limit, or below 0 (past the wrap).
+bool HostClockPastLimit(int time);
+// Where a clock given on a command line starts: held to the limit, with `note` saying so
+// (else left empty); false for a number that is not a whole number from 0 up.
+bool HostClockStartArg(const char* text, const char* option, int& start, std::string& note);
 // Fills `out` (when given) with the local calendar time; returns the seconds since 1970.
 int HostRealTime(ktime_t* out);
 // Rounds each of the three components to the nearest whole number, halves to even.

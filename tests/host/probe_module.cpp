@@ -177,8 +177,9 @@ vmMain(int command, intptr_t a0, intptr_t a1, intptr_t a2, intptr_t, intptr_t, i
     {
         frames = 0;
         init((int)a2);
-        char seed[48];
-        std::snprintf(seed, sizeof(seed), "probe: seed %d\n", (int)a1);
+        char seed[80];
+        std::snprintf(seed, sizeof(seed), "probe: seed %d\nprobe: level time %d\n", (int)a1,
+                      (int)a0);
         print(seed);
         return 0;
     }

@@ -443,6 +443,40 @@ TEST_F(DedicatedProcessTest, TheMenuHostsPicturesGoToItsWriteFolder)
     EXPECT_FALSE(std::ifstream(own + "2" + picture).good());
 }
 
+// A clock given past the limit where the level starts afresh starts there, with a line saying
+// so, and the first frame starts the level afresh with the clocks at 0; a clock below 0 is
+// refused; the menu host's clock is held the same way
+TEST_F(DedicatedProcessTest, AClockGivenPastTheLimitStartsThereAndTheLevelStartsAfresh)
+{
+    ServerProcess sv;
+    ASSERT_TRUE(
+        sv.start(hostArgs({"--seconds", "1", "--clock", "2147480647"}, {"+map", "kv_depot"})));
+    sv.closeInput();
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+    const std::string& out = sv.output();
+    EXPECT_NE(out.find("halvern-host: --clock 2147480647 is past 1879048192 ms, where the clocks "
+                       "start afresh before their 32-bit wrap: it starts at 1879048192\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(countOf(out, "starts afresh with the clocks at 0"), 1u) << out;
+    // three settling frames, then the twenty of the second
+    EXPECT_NE(out.find("ran 20 frames on kv_depot, level time 1300 ms"), std::string::npos) << out;
+
+    ServerProcess below;
+    ASSERT_TRUE(below.start(hostArgs({"--clock", "-5"}, {"+map", "kv_depot"})));
+    below.closeInput();
+    EXPECT_EQ(below.finish(), 2);
+    EXPECT_NE(below.output().find("usage:"), std::string::npos) << below.output();
+
+    ServerProcess menus;
+    ASSERT_TRUE(menus.start(
+        {UI_HOST_FILE, "--writedir", home + "/menus", "--size", "64x48", "--clock", "2147478647"}));
+    EXPECT_EQ(menus.finish(), 0) << menus.output();
+    EXPECT_NE(menus.output().find("ui-host: --clock 2147478647 is past 1879048192 ms"),
+              std::string::npos)
+        << menus.output();
+}
+
 // The README's console line as written: only the map it names, no test clients, the system's
 // country database, the operator's chat shown, a bad line of a command file placed, and a
 // summary at the end.

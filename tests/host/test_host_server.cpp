@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "host_call.h"
+#include "host_services.h"
 #include "host_server.h"
 #include "host_test_support.h"
 
@@ -33,6 +36,14 @@ class HostServerTest : public HostFolderTest
     bool consoleHas(const std::string& text) const
     {
         return server.consoleText().find(text) != std::string::npos;
+    }
+    int countOf(const std::string& text) const
+    {
+        int n = 0;
+        const std::string& all = server.consoleText();
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            n++;
+        return n;
     }
 };
 
@@ -257,6 +268,175 @@ TEST_F(HostServerTest, RestartsAndMapChangesKeepCvarsAndClients)
     EXPECT_TRUE(server.levelRunning()) << "a missing map leaves the level running";
     server.executeCommand("map ../secret");
     EXPECT_TRUE(consoleHas("is not a map name"));
+}
+
+// A clock given on a command line starts at most where the clocks start afresh, and says so;
+// anything but a whole number from 0 up is refused
+TEST(HostClockStart, IsHeldToTheLimitWithALine)
+{
+    struct Case
+    {
+        const char* text;
+        bool taken;
+        int start;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"0", true, 0, false},
+        {"1879045192", true, 1879045192, false},
+        {"1879048192", true, kHostClockLimit, false},
+        {"1879048193", true, kHostClockLimit, true},
+        {"2147483647", true, kHostClockLimit, true},
+        {"4294967296", true, kHostClockLimit, true},
+        {"99999999999999999999999", true, kHostClockLimit, true},
+        {"-1", false, 0, false},
+        {"", false, 0, false},
+        {"+5", false, 0, false},
+        {" 5", false, 0, false},
+        {"5ms", false, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        int start = -7;
+        std::string note;
+        EXPECT_EQ(HostClockStartArg(c.text, "--clock", start, note), c.taken);
+        if (c.taken)
+        {
+            EXPECT_EQ(start, c.start);
+        }
+        EXPECT_EQ(!note.empty(), c.noted) << note;
+    }
+    int start = 0;
+    std::string note;
+    HostClockStartArg("2147480647", "--clock", start, note);
+    EXPECT_EQ(note, "--clock 2147480647 is past 1879048192 ms, where the clocks start afresh "
+                    "before their 32-bit wrap: it starts at 1879048192");
+}
+
+// Neither clock comes near the 32-bit wrap: the frame after the level clock passed the limit
+// starts the level afresh as a map change does, the clocks at 0 and the clients back in it,
+// said in one line; the run's own time goes on
+TEST_F(HostServerTest, TheLevelStartsAfreshBeforeTheLevelClockWraps)
+{
+    server.setClockStart(kHostClockLimit - 1000);
+    server.setHostClockStart(0);
+    startProbe();
+    int a = connect("alpha");
+    int runTime = HostClockSince(server.levelTime(), server.clockStart());
+    for (int i = 0; i < 40; i++)
+    {
+        server.runFrame();
+        ASSERT_LE((unsigned)server.levelTime(), (unsigned)kHostClockLimit + 50u);
+        int now = HostClockSince(server.levelTime(), server.clockStart());
+        EXPECT_GE(now, runTime + 50) << "frame " << i;
+        runTime = now;
+    }
+    EXPECT_EQ(countOf("starts afresh"), 1) << server.consoleText();
+    EXPECT_TRUE(consoleHas("The level clock has passed 1879048192 ms: kv_depot starts afresh "
+                           "with the clocks at 0, before they wrap at 32 bits\n"));
+    EXPECT_TRUE(consoleHas("probe: level time 0\n"));
+    EXPECT_EQ(server.cvars().integer("probe_starts"), 2);
+    EXPECT_LT(server.levelTime(), 2000);
+    EXPECT_EQ(server.client(a).state, HOST_CLIENT_ACTIVE);
+    intptr_t args[HOST_CALL_MAX_ARGS] = {};
+    const int hostNow = (int)server.dispatch(G_MILLISECONDS, args);
+    EXPECT_FALSE(HostClockPastLimit(hostNow)) << hostNow << " went back with the level clock";
+}
+
+TEST_F(HostServerTest, TheLevelStartsAfreshBeforeTheHostClockWraps)
+{
+    startProbe();
+    int a = connect("alpha");
+    server.runFrame();
+    server.setHostClockStart(kHostClockLimit + 1);
+    server.runFrame();
+    EXPECT_EQ(countOf("starts afresh"), 1);
+    EXPECT_TRUE(consoleHas("The host's millisecond clock has passed 1879048192 ms: kv_depot "
+                           "starts afresh"));
+    EXPECT_EQ(server.cvars().integer("probe_starts"), 2);
+    EXPECT_EQ(server.levelTime(), 350) << "three settling frames and this one";
+    intptr_t args[HOST_CALL_MAX_ARGS] = {};
+    EXPECT_FALSE(HostClockPastLimit((int)server.dispatch(G_MILLISECONDS, args)));
+    EXPECT_EQ(server.client(a).state, HOST_CLIENT_ACTIVE);
+}
+
+// a level started with a clock past the limit (or past the wrap) starts with the clocks at 0
+TEST_F(HostServerTest, ALevelStartedPastTheLimitStartsItsClocksAtZero)
+{
+    startProbe();
+    int n = 0;
+    for (int start : {kHostClockLimit + 1, INT_MAX, INT_MIN, -1})
+    {
+        SCOPED_TRACE(start);
+        server.setClockStart(start);
+        server.executeCommand("map kv_depot");
+        EXPECT_EQ(countOf("starts afresh"), ++n);
+        EXPECT_EQ(countOf("probe: level time 0\n"), n + 1) << "the first start's and this";
+        EXPECT_EQ(server.levelTime(), 300) << "three settling frames";
+    }
+    // at the limit, not past it: the level starts there, and its first frame starts it afresh
+    server.setClockStart(kHostClockLimit);
+    server.setHostClockStart(0);
+    server.executeCommand("map kv_depot");
+    EXPECT_EQ(countOf("starts afresh"), n);
+    EXPECT_TRUE(consoleHas("probe: level time 1879048192\n"));
+    server.runFrame();
+    EXPECT_EQ(countOf("starts afresh"), n + 1);
+    EXPECT_EQ(server.levelTime(), 350);
+}
+
+// a level whose map cannot be read again ends with an error before its clocks wrap
+TEST_F(HostServerTest, ALevelThatCannotStartAfreshEnds)
+{
+    const std::string base = home + "/base";
+    ASSERT_EQ(std::system(("mkdir -p '" + base +
+                           "/maps' && cp '" KVR_DATA_DIR "/maps/kv_depot.map' '" + base + "/maps/'")
+                              .c_str()),
+              0);
+    server.setRoots(base, "", home + "/write");
+    startProbe();
+    ASSERT_EQ(std::remove((base + "/maps/kv_depot.map").c_str()), 0);
+    server.setClockStart(kHostClockLimit - 10);
+    server.setHostClockStart(0);
+    server.runFrame();
+    EXPECT_TRUE(server.levelRunning());
+    server.runFrame();
+    EXPECT_FALSE(server.levelRunning());
+    EXPECT_TRUE(consoleHas("map: cannot find maps/kv_depot.map"));
+    EXPECT_EQ(server.levelError(), "the level could not start afresh before its clocks wrap");
+    server.runFrame();
+    EXPECT_EQ(countOf("server error"), 1);
+}
+
+// the real module: its players keep their teams through the fresh start, as through a map
+// change, and play goes on without a fault
+TEST_F(HostServerTest, TheRealModuleKeepsItsPlayersTeamsThroughTheFreshStart)
+{
+    const int kPersTeam = 3;
+    server.setClockStart(kHostClockLimit - 1500);
+    server.setHostClockStart(0);
+    ASSERT_TRUE(server.loadModule(HALVERN_FILE)) << server.consoleText();
+    ASSERT_TRUE(server.startMap("kv_depot", true)) << server.consoleText();
+    const int red = connect("Red");
+    const int blue = connect("Blue");
+    ASSERT_GE(red, 0);
+    ASSERT_GE(blue, 0);
+    server.clientCommand(red, "team r");
+    server.clientCommand(blue, "team b");
+    server.runFrame();
+    const int redTeam = server.playerState(red)->persistant[kPersTeam];
+    const int blueTeam = server.playerState(blue)->persistant[kPersTeam];
+    EXPECT_NE(redTeam, blueTeam);
+    for (int i = 0; i < 40; i++)
+        server.runFrame();
+    EXPECT_EQ(countOf("starts afresh"), 1) << server.consoleText();
+    EXPECT_LT(server.levelTime(), 2000);
+    for (int n : {red, blue})
+        EXPECT_EQ(server.client(n).state, HOST_CLIENT_ACTIVE);
+    EXPECT_EQ(server.playerState(red)->persistant[kPersTeam], redTeam);
+    EXPECT_EQ(server.playerState(blue)->persistant[kPersTeam], blueTeam);
+    expectCleanLevelEnd();
 }
 
 // Every level start hands the module a new seed derived from the run's seed, so rounds and
