@@ -442,6 +442,34 @@ TEST_F(WorldUnits, FogNumbersTruncateWithoutRoundingAndPastTheIntRangeTakeTheLow
     }
 }
 
+// a flame emitter's random pause of up to 1e9 ms late in the level: the next flame's time is
+// held to the int range, never wrapped
+TEST_F(WorldUnits, FlameEmitterPauseLateInTheLevelIsHeldToTheIntRange)
+{
+    srand(3);
+    level.time = INT_MAX - 1000;
+    level.previousTime = level.time - 50;
+    gentity_t* flamer = AddEntity(80, "props_flamethrower", ET_GENERAL);
+    flamer->random = 999999; // pauses up to 999,999,000 ms
+    flamer->duration = 1000000;
+    SpawnWithKeys(flamer, SP_props_flamethrower, {});
+    int held = 0;
+    for (int i = 0; i < 8; i++)
+    {
+        flamer->use(flamer, nullptr, nullptr); // on
+        ASSERT_NE(flamer->think, nullptr);
+        EXPECT_GE(flamer->timestamp, level.time);
+        held += flamer->timestamp == INT_MAX;
+        flamer->think(flamer);
+        EXPECT_GE(flamer->timestamp, level.time);
+        EXPECT_EQ(flamer->nextthink,
+                  flamer->timestamp > INT_MAX - 50 ? INT_MAX : flamer->timestamp + 50);
+        held += flamer->timestamp == INT_MAX;
+        flamer->use(flamer, nullptr, nullptr); // off
+    }
+    EXPECT_GT(held, 0) << "some pauses reach past the int range";
+}
+
 TEST_F(WorldUnits, BlockedDoorCrushesThePlayerAndPassesTheSamePointBackwards)
 {
     gentity_t* door = Door(80, "func_door", level.time - 300);
