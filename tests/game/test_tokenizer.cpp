@@ -2,6 +2,7 @@
 // escape, token length limits, line counting and the structural readers.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,29 @@ TEST_F(Tokenizer, MatrixReaders)
     catch (const HostError& e)
     {
         EXPECT_STREQ(e.what(), "MatchToken: [ != (");
+    }
+}
+
+// matrix entries are decimal numbers: what does not start as one reads 0, a hexadecimal
+// word stops at its "x"; an infinite one reads 0, a finite one past the float range ends there
+TEST_F(Tokenizer, MatrixEntriesAreDecimalNumbers)
+{
+    const struct
+    {
+        const char* word;
+        float value;
+    } cases[] = {
+        {"0x10", 0.0f},   {"0x1p3", 0.0f}, {"12abc", 12.0f}, {"-.5", -0.5f},
+        {"+3e2", 300.0f}, {"2e", 2.0f},    {"1e+", 1.0f},    {".e5", 0.0f},
+        {"inf", 0.0f},    {"nan", 0.0f},   {"1e999", 0.0f},  {"-1e39", -FLT_MAX},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = std::string("( ") + c.word + " )";
+        const char* p = text.c_str();
+        float m = 99;
+        Parse1DMatrix(&p, 1, &m);
+        EXPECT_EQ(m, c.value) << c.word;
     }
 }
 

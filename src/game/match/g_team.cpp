@@ -452,10 +452,10 @@ void TeamplayInfoMessage(team_t team)
         int n = Com_sprintf(entry, sizeof(entry), " %i %i %i %i %i", num,
                             cl->pers.teamState.location[0], cl->pers.teamState.location[1], health,
                             player->s.powerups);
-        // the whole message, count included, fits the copy kept to spot an unchanged one
+        // the whole message, count included, stays below what the host takes
         char head[16];
         int headLen = Com_sprintf(head, sizeof(head), "tinfo %i", count + 1);
-        if (headLen + len + n >= TINFO_CHARS)
+        if (headLen + len + n >= SERVER_COMMAND_CHARS)
             break;
         memcpy(list + len, entry, (size_t)n + 1);
         len += n;

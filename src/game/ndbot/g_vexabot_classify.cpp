@@ -50,7 +50,7 @@ static kboolean Hidden(const gentity_t* e)
 static const gitem_t* ItemOf(const gentity_t* e)
 {
     const int index = e->s.modelindex;
-    return index > 0 && index < BG_ITEM_ROWS ? &bg_itemlist[index] : nullptr;
+    return index > 0 && index < bg_numItems ? &bg_itemlist[index] : nullptr;
 }
 
 static kboolean IsWeaponItem(const gentity_t* e)

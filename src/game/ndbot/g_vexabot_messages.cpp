@@ -747,7 +747,7 @@ static obResult MsgCanBeGrabbed(MessageContext& m)
     gentity_t* item = TargetOf(r->m_Entity);
     if (!item)
         return Success;
-    if (item->s.modelindex < 1 || item->s.modelindex >= BG_ITEM_ROWS)
+    if (item->s.modelindex < 1 || item->s.modelindex >= bg_numItems)
     {
         r->m_CanBeGrabbed = (obBool)-1;
         return Success;

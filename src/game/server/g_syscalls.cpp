@@ -1236,7 +1236,7 @@ messageStatus_t trap_MessageStatus(int clientNum)
 // A text the host cannot take whole is not sent; the log keeps it instead.
 void trap_SendServerCommand(int clientNum, const char* text)
 {
-    if (strlen(text) >= 1023)
+    if (strlen(text) >= SERVER_COMMAND_CHARS)
     {
         G_LogPrintf("%s: trap_SendServerCommand( %d, ... ) length exceeds 1022.\n", GAME_NAME,
                     clientNum);

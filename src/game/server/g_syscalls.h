@@ -26,6 +26,8 @@ void trap_SendConsoleCommand(int exec_when, const char* text);
 void trap_LocateGameData(gentity_t* gEnts, int numGEntities, int sizeofGEntity_t,
                          playerState_t* clients, int sizeofGClient);
 void trap_DropClient(int clientNum, const char* reason, int length);
+// the host takes a server command text shorter than this
+#define SERVER_COMMAND_CHARS 1023
 void trap_SendServerCommand(int clientNum, const char* text);
 void trap_SetConfigstring(int num, const char* string);
 void trap_GetConfigstring(int num, char* buffer, int bufferSize);

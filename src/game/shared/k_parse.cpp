@@ -2,6 +2,8 @@
 // parse sessions. White space is every byte whose value read as a signed 8-bit
 // number is 32 or less, so bytes 128..255 separate words on every platform.
 // Each token is stored in com_parseStorage.token until the next call.
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "k_shared.h"
@@ -329,14 +331,20 @@ void SkipRestOfLine(const char** data)
     *data = p;
 }
 
+// a decimal number, never infinite or undefined, held to the float range
+static float Matrix_Entry(const char* token)
+{
+    const double v = K_DecimalNumber(token);
+    if (!std::isfinite(v))
+        return 0;
+    return v > FLT_MAX ? FLT_MAX : v < -FLT_MAX ? -FLT_MAX : (float)v;
+}
+
 void Parse1DMatrix(const char** buf_p, int x, float* m)
 {
     COM_MatchToken(buf_p, "(");
     for (int i = 0; i < x; i++)
-    {
-        const char* token = COM_Parse(buf_p);
-        m[i] = (float)K_atof(token);
-    }
+        m[i] = Matrix_Entry(COM_Parse(buf_p));
     COM_MatchToken(buf_p, ")");
 }
 

@@ -111,9 +111,36 @@ gentity_t* Constructible_LastObjective(gentity_t* ent)
     return found;
 }
 
+// an objective info naming the constructible that does nothing in this game type; in
+// body count none is spawned at all
+static kboolean Constructible_HasIdleObjective(const gentity_t* ent)
+{
+    if (g_gametype.integer == GT_VKR_BODYCOUNT)
+        return ktrue;
+    if (!ent->targetname)
+        return kfalse;
+    for (int i = 0; i < level.num_entities; i++)
+    {
+        const gentity_t* e = &g_entities[i];
+        if (e->inuse && e->s.eType != ET_OID_TRIGGER && e->classname &&
+            !K_stricmp(e->classname, "trigger_objective_info") && e->target &&
+            !strcmp(e->target, ent->targetname))
+            return ktrue;
+    }
+    return kfalse;
+}
+
 static void Constructible_SpawnIndicator(gentity_t* ent)
 {
     gentity_t* objective = Constructible_LastObjective(ent);
+    if (!ent->parent && !objective && Constructible_HasIdleObjective(ent))
+    {
+        // no objective in this game type: nothing to mark, the structure plays on its own
+        char name[MAX_QPATH];
+        G_Printf("^3WARNING: 'func_constructible' '%s' has no objective in this game type\n",
+                 G_SCRIPT_PRINTABLE(ent->targetname ? ent->targetname : "", name));
+        return;
+    }
     gentity_t* e = G_Spawn();
     e->classname = (char*)"explosive_indicator";
     e->s.eType =

@@ -6,6 +6,7 @@
 
 #include "bg_pmove.h"
 #include "g_combat.h"
+#include "g_mover.h"
 #include "g_projectiles.h"
 #include "g_props.h"
 #include "g_script.h"
@@ -620,6 +621,12 @@ static int Flamer_Pause(const gentity_t* ent)
     return limit ? rand() % limit : 0;
 }
 
+// the time of the next flame, held to the int range
+static int Flamer_NextFlame(const gentity_t* ent)
+{
+    return G_ClampToInt((double)level.time + Flamer_Pause(ent));
+}
+
 static void Flamer_AimAt(gentity_t* ent, gentity_t* target)
 {
     if (!target)
@@ -661,8 +668,8 @@ void props_flamethrower_think(gentity_t* ent)
         ent->spawnflags &= ~FLAMER_ON;
         return;
     }
-    ent->timestamp = level.time + Flamer_Pause(ent);
-    ent->nextthink = ent->timestamp + 50;
+    ent->timestamp = Flamer_NextFlame(ent);
+    ent->nextthink = G_ClampToInt((double)ent->timestamp + 50);
 }
 
 void props_flamethrower_use(gentity_t* ent, gentity_t* other, gentity_t* activator)
@@ -676,7 +683,7 @@ void props_flamethrower_use(gentity_t* ent, gentity_t* other, gentity_t* activat
         return;
     }
     ent->spawnflags |= FLAMER_ON;
-    ent->timestamp = level.time + Flamer_Pause(ent);
+    ent->timestamp = Flamer_NextFlame(ent);
     Decor_ThinkIn(ent, props_flamethrower_think, 50);
 }
 

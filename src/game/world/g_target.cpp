@@ -483,9 +483,9 @@ void SP_target_fog(gentity_t* ent)
 {
     float distance, time;
     if (G_SpawnFloat("distance", "0", &distance) && distance >= 0)
-        ent->s.density = (int)distance;
+        ent->s.density = VKR_TruncateNativeInteger(distance);
     if (G_SpawnFloat("time", "0.5", &time) && time >= 0)
-        ent->s.time = (int)(time * 1000);
+        ent->s.time = VKR_TruncateNativeInteger((kext_t)time * 1000);
     ent->use = Use_target_fog;
 }
 

@@ -282,13 +282,14 @@ TEST_F(Flow, RoundWinsAddTheTeamScoresHeldToTheIntRange)
     EXPECT_EQ(host.Configstring(CS_ALLIED_WINS), "-2147483648");
 }
 
-// a full team with long entries: the whole message, count included, stays within the
-// 1400-character copy the server keeps, so an unchanged one is recognised as unchanged
-TEST_F(Flow, TeamInformationOfAFullTeamFitsItsCopy)
+// a full team with long entries: the message ends after the last whole entry that keeps it
+// below the 1023 characters the host takes for a command
+TEST_F(Flow, TeamInformationOfAFullTeamStaysBelowTheCommandLimit)
 {
-    // 36 entries of " n -1000000000 y health 0": 40 characters each from client 10 on, 39
-    // before; three with y 0 and one with a 7-digit health make the list 1397 characters,
-    // which with "tinfo 36" in front would pass the copy
+    // 36 entries of " n -1000000000 y health 0": 29 characters for the three with y 0,
+    // 36 for the one with a 7-digit health, 39 for the rest to client 9 and 40 from client 10
+    // on; "tinfo 26" and entries 0 to 25 make 8 + 357 + 16 x 40 = 1005 characters, one more
+    // entry 1045
     const int kPlayers = 36;
     level.maxclients = 64;
     for (int i = 0; i < kPlayers; i++)
@@ -301,10 +302,10 @@ TEST_F(Flow, TeamInformationOfAFullTeamFitsItsCopy)
     level.time += 1001;
     CheckTeamStatus();
     const std::string kept = level.tinfoAxis;
-    EXPECT_LE(kept.size(), 1399u);
-    EXPECT_EQ(kept.rfind("tinfo 35 ", 0), 0u) << "the 36th entry would pass the copy";
-    const std::string last = " 34 -1000000000 -1000000000 2000000000 0";
-    EXPECT_EQ(kept.substr(kept.size() - last.size()), last) << "the whole message is kept";
+    EXPECT_EQ(kept.size(), 1005u);
+    EXPECT_EQ(kept.rfind("tinfo 26 ", 0), 0u);
+    const std::string last = " 25 -1000000000 -1000000000 2000000000 0";
+    EXPECT_EQ(kept.substr(kept.size() - last.size()), last) << "whole entries only";
 }
 
 TEST_F(Flow, CampaignMedalsGoFromTheFirstHolderOfTheBestPoints)

@@ -293,6 +293,58 @@ TEST_F(AdminHost, TeamInformationGoesToTheTeamOnceItChanges)
     EXPECT_FALSE(contains(received(0, seen), line));
 }
 
+// a team too large for one command: the message ends after the last whole entry that
+// keeps it below the host's limit of 1023 characters, and it arrives
+TEST_F(AdminHost, TeamInformationOfALargeTeamIsCutAfterTheLastEntryThatFits)
+{
+    // game type 2 takes up to 36 players, all on one team here
+    console("set g_gametype 2");
+    console("set g_lms_teamForceBalance 0");
+    server.cvars().set("sv_maxclients", "32", HOST_SET_HOST);
+    start();
+    const int players = 32;
+    for (int i = 0; i < players; i++)
+    {
+        std::string refusal;
+        int n = server.connectClient("\\name\\Red" + std::to_string(i), false, refusal);
+        ASSERT_EQ(n, i) << refusal << server.cvars().string("sv_maxclients") << printedSince(0);
+        server.beginClient(n);
+        server.clientCommand(n, "team r 0 0 0 0 0");
+    }
+    // each entry " n -1000000 -1000000 1999999999 0" is 33 or 34 characters
+    for (int f = 0; f < 30; f++)
+    {
+        for (int i = 0; i < players; i++)
+        {
+            entity(i)->r.currentOrigin[0] = client(i)->ps.origin[0] = -1000000;
+            entity(i)->r.currentOrigin[1] = client(i)->ps.origin[1] = -1000000;
+            entity(i)->health = client(i)->ps.stats[STAT_HEALTH] = 1999999999;
+            client(i)->ps.pm_flags &= ~0x4000;
+        }
+        frames(1);
+    }
+    const std::string got = received(1);
+    const size_t at = got.rfind("tinfo ");
+    ASSERT_NE(at, std::string::npos) << got;
+    const std::string line = got.substr(at, got.find('\n', at) - at);
+    EXPECT_LE(line.size(), 1022u);
+    EXPECT_GT(line.size() + 33, 1022u) << "one more entry would not fit";
+    std::istringstream in(line.substr(6));
+    int count = 0;
+    in >> count;
+    EXPECT_LT(count, players);
+    int entries = 0;
+    for (int num, x, y, health, powerups; in >> num >> x >> y >> health >> powerups;)
+    {
+        entries++;
+        EXPECT_EQ(x, -1000000);
+        EXPECT_EQ(y, -1000000);
+        EXPECT_GT(health, 1999990000);
+    }
+    EXPECT_TRUE(in.eof()) << "whole entries only: " << line;
+    EXPECT_EQ(entries, count);
+}
+
 // numbers a client or a referee sends at the ends of the int range are survived
 // (the sanitizers stop the test at a signed overflow)
 TEST_F(AdminHost, NumbersAtTheLimitsOfTheIntRangeAreSurvived)

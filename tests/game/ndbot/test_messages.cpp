@@ -377,6 +377,25 @@ TEST_F(Messages, FlagStateThroughBaseAndDroppedItem)
     EXPECT_EQ(r.m_Owner.AsInt(), Handle(kEnemy).AsInt());
 }
 
+// only the item rows 1 .. 92 reach the pickup rule; any other number (a brush entity's
+// inline model *93 too) answers -1 and leaves the server running
+TEST_F(Messages, CanBeGrabbedOnlyAsksThePickupRuleForItemRows)
+{
+    gentity_t* thing = AddEntity(100, "func_static", ET_GENERAL);
+    const struct
+    {
+        int modelindex;
+        int answer;
+    } cases[] = {{-1, -1}, {0, -1}, {1, True}, {92, False}, {93, -1}, {94, -1}, {500, -1}};
+    for (const auto& c : cases)
+    {
+        thing->s.modelindex = c.modelindex;
+        ND_CanBeGrabbed r = {Handle(100), c.answer == True ? False : True};
+        EXPECT_NO_THROW(Send(ND_MSG_GCANBEGRABBED, r, kPlayer)) << c.modelindex;
+        EXPECT_EQ(r.m_CanBeGrabbed, c.answer) << c.modelindex;
+    }
+}
+
 // ---- named statistics ----
 
 static int Stat(const char* name, int about, int initial = -99)

@@ -646,6 +646,13 @@ TEST_F(WorldActionEdges, HexadecimalSpawnCoordinatesAreNumbers)
     EXPECT_EQ(lift->scriptAccumBuffer[0], 1);
 }
 
+// the fog colour reads decimal numbers only: a hexadecimal word stops at its "x"
+TEST_F(WorldActionEdges, ScriptFogColourReadsDecimalNumbers)
+{
+    ASSERT_NO_FATAL_FAILURE(run("setglobalfog 0 1000 ( 0x10 0x1p3 .25e1x ) 2048"));
+    EXPECT_EQ(server.configstring(33), "0 1000 0.000000 0.000000 2.500000 2048.000000");
+}
+
 // 100 units at 1e-38 units a second would take longer than any time the level can hold:
 // the move lasts the longest a move may (0x3FFFFFFF ms) and creeps instead of jumping
 TEST_F(WorldActionEdges, ATinySpeedGivesTheLongestMoveAndNoJump)

@@ -425,4 +425,89 @@ TEST_F(WorldConstruction, DynamiteAtTheBuiltBridgeIsDefusedByItsBuildersAndLogge
     EXPECT_TRUE(printed("Dynamite_Diffuse: " + std::to_string(engineer) + "\n"));
 }
 
+// clang-format off
+// a built, destructible wall of team 1 whose objective info carries the flags given
+const char* const kIdleObjectiveMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 )
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "1000 1000 25"
+}
+{
+"classname" "func_constructible"
+"targetname" "wall"
+"spawnflags" "5"
+box ( 100 -32 0 ) ( 300 32 48 )
+}
+{
+"classname" "trigger_objective_info"
+"target" "wall"
+"track" "the wall"
+"spawnflags" "FLAGS"
+box ( 0 -150 0 ) ( 400 150 128 )
+}
+)";
+// clang-format on
+
+class WorldIdleObjective : public WorldLevelTest
+{
+};
+
+// an objective info that does nothing in the game type leaves its built wall without a
+// parent, with one warning; the level goes on
+TEST_F(WorldIdleObjective, BuiltConstructibleStaysWithoutParentWhereItsObjectiveDoesNothing)
+{
+    const char* const warning =
+        "^3WARNING: 'func_constructible' 'wall' has no objective in this game type\n";
+    const struct
+    {
+        const char* gametype;
+        const char* flags;
+        bool idle;
+    } cases[] = {{"7", "0", true}, {"5", "64", true}, {"2", "128", true}, {"2", "64", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("game type ") + c.gametype + ", flags " + c.flags);
+        std::string text = kIdleObjectiveMap;
+        text.replace(text.find("FLAGS"), 5, c.flags);
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_idle", text.c_str()));
+        server.shutdownLevel();
+        server.executeCommand(std::string("set g_gametype ") + c.gametype);
+        server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+        const size_t printedBefore = server.consoleText().size();
+        ASSERT_NO_FATAL_FAILURE(startLevel("kv_idle"));
+        runUntil(server.levelTime() + 1000);
+        EXPECT_EQ(server.levelError(), "");
+        gentity_t* wall = ofClass("func_constructible");
+        ASSERT_NE(wall, nullptr);
+        EXPECT_EQ(wall->s.angles2[1], 1) << "built";
+        EXPECT_NE(wall->die, nullptr);
+        const std::string said = server.consoleText().substr(printedBefore);
+        size_t warnings = 0;
+        for (size_t at = said.find(warning); at != std::string::npos;
+             at = said.find(warning, at + 1))
+            warnings++;
+        if (c.idle)
+        {
+            EXPECT_EQ(wall->parent, nullptr);
+            EXPECT_EQ(ofClass("explosive_indicator"), nullptr);
+            EXPECT_EQ(warnings, 1u) << said;
+            // blown up, it is gone and the level goes on
+            wall->die(wall, wall, wall, 9999, MOD_DYNAMITE);
+            frames(3);
+            EXPECT_FALSE(wall->r.linked);
+            EXPECT_EQ(server.levelError(), "");
+        }
+        else
+        {
+            EXPECT_EQ(wall->parent, ofClass("trigger_objective_info"));
+            EXPECT_NE(ofClass("explosive_indicator"), nullptr);
+            EXPECT_EQ(warnings, 0u) << said;
+        }
+    }
+}
+
 } // namespace

@@ -417,6 +417,59 @@ TEST_F(WorldUnits, FogTargetWritesTheFogString)
               "1.000000 1500.000000 1.000000 0.500000 0.250000 1.000000 2000 0");
 }
 
+// the map's fog numbers truncate as every map float does; the time's milliseconds are the
+// read seconds times 1000 without a rounding of their own (0.7 s reads 0.69999999 s)
+TEST_F(WorldUnits, FogNumbersTruncateWithoutRoundingAndPastTheIntRangeTakeTheLowestInt)
+{
+    const struct
+    {
+        const char* distance;
+        const char* time;
+        int density;
+        int msec;
+    } cases[] = {
+        {"1500.9", "0.7", 1500, 699},     {"0", "2.3", 0, 2299},
+        {"3e9", "3e6", INT_MIN, INT_MIN}, {"-1e30", "-1", 0, 0},
+        {"1e30", "0.5", INT_MIN, 500},
+    };
+    for (const auto& c : cases)
+    {
+        gentity_t* fog = AddEntity(80, "target_fog", ET_GENERAL);
+        fog->s.density = fog->s.time = 0;
+        SpawnWithKeys(fog, SP_target_fog, {{"distance", c.distance}, {"time", c.time}});
+        EXPECT_EQ(fog->s.density, c.density) << c.distance;
+        EXPECT_EQ(fog->s.time, c.msec) << c.time;
+    }
+}
+
+// a flame emitter's random pause of up to 1e9 ms late in the level: the next flame's time is
+// held to the int range, never wrapped
+TEST_F(WorldUnits, FlameEmitterPauseLateInTheLevelIsHeldToTheIntRange)
+{
+    srand(3);
+    level.time = INT_MAX - 1000;
+    level.previousTime = level.time - 50;
+    gentity_t* flamer = AddEntity(80, "props_flamethrower", ET_GENERAL);
+    flamer->random = 999999; // pauses up to 999,999,000 ms
+    flamer->duration = 1000000;
+    SpawnWithKeys(flamer, SP_props_flamethrower, {});
+    int held = 0;
+    for (int i = 0; i < 8; i++)
+    {
+        flamer->use(flamer, nullptr, nullptr); // on
+        ASSERT_NE(flamer->think, nullptr);
+        EXPECT_GE(flamer->timestamp, level.time);
+        held += flamer->timestamp == INT_MAX;
+        flamer->think(flamer);
+        EXPECT_GE(flamer->timestamp, level.time);
+        EXPECT_EQ(flamer->nextthink,
+                  flamer->timestamp > INT_MAX - 50 ? INT_MAX : flamer->timestamp + 50);
+        held += flamer->timestamp == INT_MAX;
+        flamer->use(flamer, nullptr, nullptr); // off
+    }
+    EXPECT_GT(held, 0) << "some pauses reach past the int range";
+}
+
 TEST_F(WorldUnits, BlockedDoorCrushesThePlayerAndPassesTheSamePointBackwards)
 {
     gentity_t* door = Door(80, "func_door", level.time - 300);
