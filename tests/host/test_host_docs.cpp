@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "host_test_support.h"
@@ -125,20 +127,30 @@ TEST_F(DocsTest, TheGoalScriptRunsOnACopyOfTheBotFolder)
     for (const Block& block : blocks)
         (block.language == "sh" ? shell : block.language == "gm" ? script : console) = &block;
     ASSERT_TRUE(shell && script && console);
-    ASSERT_EQ(shell->lines.size(), 3u);
+    ASSERT_EQ(shell->lines.size(), 4u);
     const std::string bots = home + "/mybots";
-    // the page's steps with the test's folders: the copy, the script, the server
-    ASSERT_EQ(shell->lines[0],
-              "cp -r build/test/vexa-bot /tmp/mybots && chmod -R go-w /tmp/mybots");
-    ASSERT_EQ(std::system(("cp -r '" + std::string(VEXABOT_DIR) + "' '" + bots +
-                           "' && chmod -R go-w '" + bots + "'")
-                              .c_str()),
-              0);
+    // the page's steps with the test's folders, in a shell whose umask lets the group write
+    // (a shared machine's, where the author's editor made the script group-writable): the
+    // copy, the script, the permissions
     const std::string name = fileNamed(*script);
     ASSERT_EQ(shell->lines[1], "cp " + name + " /tmp/mybots/nd/scripts/goals/");
-    std::ofstream(bots + "/nd/scripts/goals/" + name) << joined(script->lines);
+    std::ofstream(home + "/" + name) << joined(script->lines);
+    ASSERT_EQ(chmod((home + "/" + name).c_str(), 0664), 0);
+    std::string steps = "cd '" + home + "' && umask 002";
+    for (int i = 0; i < 3; i++)
+    {
+        std::string step = shell->lines[i];
+        for (const auto& folder :
+             {std::make_pair(std::string("build/test/vexa-bot"), std::string(VEXABOT_DIR)),
+              std::make_pair(std::string("/tmp/mybots"), bots)})
+            for (size_t at = step.find(folder.first); at != std::string::npos;
+                 at = step.find(folder.first, at + folder.second.size()))
+                step.replace(at, folder.first.size(), "'" + folder.second + "'");
+        steps += " && " + step;
+    }
+    ASSERT_EQ(std::system(("sh -c \"" + steps + "\"").c_str()), 0) << steps;
     std::vector<std::string> args;
-    std::istringstream words(shell->lines[2]);
+    std::istringstream words(shell->lines[3]);
     for (std::string word; words >> word;)
     {
         if (word == "/tmp/mybots-home")
