@@ -1,5 +1,6 @@
 // The examples of the authors' pages in docs/ run as the pages give them: the Lua modules
-// with their console transcript, the bot goal script on a copy of the bot folder.
+// with their console transcript, the bot goal script on a copy of the bot folder; and the
+// README's command of the server's own bots.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -168,6 +169,42 @@ TEST_F(DocsTest, TheGoalScriptRunsOnACopyOfTheBotFolder)
     EXPECT_EQ(sv.finish(), 0) << sv.output();
     for (const std::string& line : console->lines)
         EXPECT_NE(sv.output().find(line), std::string::npos) << line << "\nin\n" << sv.output();
+}
+
+// The README's command of the server's own bots, as written (its own write folder): a fight,
+// several kills in its minute.
+TEST_F(DocsTest, TheReadmesOwnBotsFight)
+{
+    std::ifstream readme(KVR_README_FILE);
+    const std::string start = "    build/test/host/halvern-host --seconds 60 +set g_log";
+    std::string line, command;
+    while (std::getline(readme, line))
+    {
+        if (command.empty() && line.compare(0, start.size(), start) != 0)
+            continue;
+        bool more = !line.empty() && line.back() == '\\';
+        command += line.substr(0, line.find('#')).substr(0, more ? line.size() - 1 : line.npos);
+        if (!more)
+            break;
+    }
+    std::vector<std::string> args;
+    std::istringstream words(command);
+    for (std::string word; words >> word;)
+        args.push_back(word);
+    ASSERT_GT(args.size(), 1u) << command;
+    ASSERT_EQ(args[0], "build/test/host/halvern-host");
+    args[0] = HALVERN_HOST_FILE;
+    args.insert(args.begin() + 1,
+                {"--module", HALVERN_FILE, "--basedir", KVR_DATA_DIR, "--writedir", home});
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(args));
+    sv.closeInput();
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+    std::ifstream log(home + "/server.log");
+    int kills = 0;
+    while (std::getline(log, line))
+        kills += line.find("Kill: ") != std::string::npos ? 1 : 0;
+    EXPECT_GE(kills, 8) << sv.output();
 }
 
 } // namespace
