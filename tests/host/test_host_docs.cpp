@@ -172,7 +172,7 @@ TEST_F(DocsTest, TheGoalScriptRunsOnACopyOfTheBotFolder)
 }
 
 // The README's command of the server's own bots, as written (its own write folder): a fight,
-// several kills in its minute.
+// ten kills and more in its minute.
 TEST_F(DocsTest, TheReadmesOwnBotsFight)
 {
     std::ifstream readme(KVR_README_FILE);
@@ -204,7 +204,7 @@ TEST_F(DocsTest, TheReadmesOwnBotsFight)
     int kills = 0;
     while (std::getline(log, line))
         kills += line.find("Kill: ") != std::string::npos ? 1 : 0;
-    EXPECT_GE(kills, 8) << sv.output();
+    EXPECT_GE(kills, 10) << sv.output();
 }
 
 } // namespace
