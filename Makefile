@@ -3,6 +3,7 @@
 #   make run-client  the server, bots and a scripted local client: PNG frames and a call log
 #   make run-menu  PNGs of the menus a scripted menu user visits, a stand-in server on the
 #               local network (build/test/ui-home)
+#               (both with MODERN=1: the modern screens)
 #   make test   build with sanitizers and run the tests
 #   make cross  build the deliverables for 64-bit and 32-bit ARM
 #   make cross-test  also run the tests of both ARM builds under qemu
@@ -68,18 +69,29 @@ run: configure-test
 # starts empty (no settings saved by the last run) and the presentation challenges count on
 # from a fixed number instead of the clock, so the same command gives the same pictures and
 # call log, byte for byte
-INPUT ?= data/scripts/client.input
+INPUT ?= data/scripts/$(if $(filter 1,$(MODERN)),client-modern,client).input
 BOT_SEED ?= 4660
 CLIENT_BOTS := $(foreach team,1 2 1 2 1 2,+bot addbot $(team))
 # PROFILES=<write folder> (e.g. build/test/ui-home after `make run-menu`) plays the profile
 # the menus left in use there: its keys and name
 PROFILES ?=
+# MODERN=1 writes the modern layer's switch files into the write folder (vkr2_ui/runtime.cfg
+# and its backdrop catalogue vkr2_ui/backgrounds/runtime.cfg): the modules draw their modern
+# screens (scoreboard, deployment panel, loading panel, menus over backdrops, theme), and the
+# player's default script is data/scripts/client-modern.input, whose clicks meet the modern
+# deployment panel's buttons; without it the files are removed
+MODERN ?=
+modern_switch = if [ "$(MODERN)" = 1 ]; then mkdir -p $(1)/vkr2_ui/backgrounds && \
+	printf 'VKR2_MODERN_UI 1\n' > $(1)/vkr2_ui/runtime.cfg && \
+	printf 'VKR2_BACKGROUNDS 1\n' > $(1)/vkr2_ui/backgrounds/runtime.cfg; \
+	else rm -f $(1)/vkr2_ui/runtime.cfg $(1)/vkr2_ui/backgrounds/runtime.cfg; fi
 run-client: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host vexabot_folder
 	@printf '[Random]\nSeed = %s\n' $(BOT_SEED) > $(TEST_DIR)/vexa-bot.cfg
 	@rm -rf $(TEST_DIR)/client-home
 	@if [ -n "$(PROFILES)" ]; then mkdir -p $(TEST_DIR)/client-home && \
 		cp -r "$(PROFILES)/profiles" $(TEST_DIR)/client-home/; fi
+	@$(call modern_switch,$(TEST_DIR)/client-home)
 	$(TEST_DIR)/host/halvern-host --seconds 40 --writedir $(TEST_DIR)/client-home --client \
 		--input $(INPUT) \
 		+set sv_official 0 +set g_warmup 0 +set g_gametype 2 +set vexabot_enable 1 \
@@ -88,10 +100,12 @@ run-client: configure-test
 
 # the main menu and each of its sub-menus, visited by the menu input script; the settings and
 # keys the menus change are written at the end of the run to the settings file of the profile
-# in use (build/test/ui-home/profiles/<profile>/ndconfig.cfg) and read at the next start
+# in use (build/test/ui-home/profiles/<profile>/ndconfig.cfg) and read at the next start;
+# MODERN=1 as for run-client
 MENU_INPUT ?= data/ui/menus.input
 run-menu: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target ui-host
+	@$(call modern_switch,$(TEST_DIR)/ui-home)
 	$(TEST_DIR)/host/ui-host --input $(MENU_INPUT) --lan-server obj_yard
 
 cross: deps-cross

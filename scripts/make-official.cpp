@@ -6,12 +6,15 @@
 //
 // One to 16 checksums (signed 32-bit numbers, in sv_paks order). The masks are drawn at random,
 // so two files for the same list differ; the server accepts each of them. Put the file where
-// the server's file system finds it (the game folder of its home or base path).
+// the server's file system finds it (the game folder of its home or base path); the folders
+// of <file> that are missing are made.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <sys/stat.h>
 
 #include "g_official.h"
 
@@ -24,6 +27,16 @@ static bool ParseChecksum(const char* text, int* out)
         return false;
     *out = (int)value;
     return true;
+}
+
+// Makes each missing folder on the way to the file (a server's write folder before its first
+// run); a folder that cannot be made shows when the file is written.
+static void MakeParentFolders(const char* file)
+{
+    const std::string path = file;
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
 }
 
 int main(int argc, char** argv)
@@ -57,6 +70,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "make-official: the list cannot be written\n");
         return 1;
     }
+    MakeParentFolders(argv[1]);
     FILE* file = fopen(argv[1], "wb");
     if (!file || fwrite(text, 1, OFFICIAL_FILE_SIZE, file) != OFFICIAL_FILE_SIZE ||
         fclose(file) != 0)

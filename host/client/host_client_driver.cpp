@@ -311,6 +311,18 @@ std::string loadProfile(HostClientGame& client)
     return name;
 }
 
+// The steps the run ends before: said at the start, each with its line, as none of them
+// will be played. `lastAt` is the script time of the run's last frame.
+void sayStepsPastTheEnd(const HostClientRun& run, int lastAt)
+{
+    for (const HostInputStep& s : run.steps)
+        if (s.at > lastAt)
+            std::printf(
+                "halvern-host: %s, line %d: at %d ms is past the run's end (steps up to %d ms, "
+                "--seconds %d): not played\n",
+                HostControlsMarked(run.scriptName).c_str(), s.line, s.at, lastAt, run.seconds);
+}
+
 } // namespace
 
 bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
@@ -360,6 +372,9 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
         writeCallLog(log, client, 0, "start-up");
     Player player(server, client, loop);
     int frames = run.seconds * 1000 / kFrameMsec;
+    if (!run.keepGoing)
+        sayStepsPastTheEnd(run, HostClockSince(loop.time(), server.clockStart()) +
+                                    (frames - 1) * kFrameMsec);
     int deaths = 0, deathSnapAt = -1, respawns = 0, respawnSnapAt = -1;
     bool wasAlive = false, awaitingRespawn = false;
     size_t next = 0;

@@ -20,6 +20,7 @@ struct HostClientRun
     int width = 1280, height = 960;
     // the script; without steps the player walks forward and turns now and then
     std::vector<HostInputStep> steps;
+    std::string scriptName; // the file the steps were read from, for what is said of them
     // run before each client frame (the host's other test clients)
     void (*beforeFrame)(void* ctx) = nullptr;
     void* ctx = nullptr;

@@ -77,33 +77,6 @@ const float kCgZero[3] = {0, 0, 0};
 const int kTempBoxModel = 255;
 const int kTempCapsuleModel = 254;
 
-// the keys a player finds bound at first: each command's first default key
-struct DefaultBinding
-{
-    int key;
-    const char* command;
-};
-const DefaultBinding kDefaultBindings[] = {
-    {'w', "+forward"},        {'s', "+back"},          {'a', "+moveleft"},
-    {'d', "+moveright"},      {32, "+moveup"},         {'c', "+movedown"},
-    {'e', "+leanright"},      {'q', "+leanleft"},      {'x', "+prone"},
-    {178, "+attack"},         {179, "weapalt"},        {183, "weapprev"},
-    {184, "weapnext"},        {'0', "weaponbank 10"},  {'1', "weaponbank 1"},
-    {'2', "weaponbank 2"},    {'3', "weaponbank 3"},   {'4', "weaponbank 4"},
-    {'5', "weaponbank 5"},    {'6', "weaponbank 6"},   {'7', "weaponbank 7"},
-    {'8', "weaponbank 8"},    {'9', "weaponbank 9"},   {138, "+sprint"},
-    {129, "+speed"},          {'f', "+activate"},      {'b', "+zoom"},
-    {'r', "+reload"},         {9, "+scores"},          {136, "+stats"},
-    {137, "+topshots"},       {'`', "toggleconsole"},  {27, "togglemenu"},
-    {'l', "openlimbomenu"},   {'m', "mvactivate"},     {',', "mapzoomout"},
-    {'.', "mapzoomin"},       {'=', "zoomin"},         {'-', "zoomout"},
-    {'t', "messagemode"},     {'y', "messagemode2"},   {'u', "messagemode3"},
-    {'v', "mp_quickmessage"}, {'z', "mp_fireteammsg"}, {145, "vote yes"},
-    {146, "vote no"},         {147, "ready"},          {148, "notready"},
-    {155, "autoscreenshot"},  {156, "autoRecord"},     {149, "toggleobjectivedesc"},
-    {'g', "+firemode"},
-};
-
 } // namespace
 
 void HostClientGame::bindKey(int key, const std::string& command)
@@ -133,8 +106,7 @@ HostClientGame::HostClientGame() : parser_(files_)
     reliable_.assign(kMaxReliableCommands, std::string());
     cmds_.assign(kCommandBackup, usercmd_t());
     startMsec_ = HostNowMsec();
-    for (const DefaultBinding& b : kDefaultBindings)
-        bindings_[b.key] = b.command;
+    bindings_ = HostDefaultBindings();
     registerHostCvars(ownCvars_);
     ownCvars_.setPrinter([](void* ctx, const std::string& text)
                          { static_cast<HostClientGame*>(ctx)->print(text); },

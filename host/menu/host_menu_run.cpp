@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "host_args.h"
+#include "host_keys.h"
 #include "host_menu.h"
 #include "host_menu_settings.h"
 #include "host_services.h"
@@ -27,8 +28,7 @@ void printConsole(void*, const std::string& text)
     std::fflush(stdout);
 }
 
-// what the engine holds before the menus start: the player's settings at their defaults and
-// the default keys of the main commands
+// the player's settings as the engine holds them before the menus start
 struct EngineSetting
 {
     const char* name;
@@ -38,16 +38,6 @@ const EngineSetting kEngineSettings[] = {
     {"name", "Player"},      {"sensitivity", "5"}, {"s_volume", "0.8"},
     {"m_filter", "0"},       {"com_maxfps", "85"}, {"sv_hostname", HOST_DEFAULT_SERVER_NAME},
     {"sv_maxclients", "20"},
-};
-struct EngineBinding
-{
-    int key;
-    const char* command;
-};
-const EngineBinding kEngineBindings[] = {
-    {'w', "+forward"},  {'s', "+back"},     {'a', "+moveleft"}, {'d', "+moveright"},
-    {' ', "+moveup"},   {'c', "+movedown"}, {178, "+attack"},   {'r', "+reload"},
-    {'f', "+activate"}, {138, "+sprint"},   {27, "togglemenu"}, {'`', "toggleconsole"},
 };
 
 // servers elsewhere on the local network, each one as its answer to a search describes it
@@ -364,8 +354,8 @@ void HostMenuEngineDefaults(HostMenu& host)
     host.setRealTime((int)now, record);
     for (const EngineSetting& e : kEngineSettings)
         host.cvars().registerVar(e.name, e.value, HOST_CVAR_ARCHIVE);
-    for (const EngineBinding& b : kEngineBindings)
-        host.bindKey(b.key, b.command);
+    for (const auto& b : HostDefaultBindings())
+        host.bindKey(b.first, b.second);
 }
 
 bool HostRunMenuScript(const HostMenuRunSetup& setup, HostMenuRunResult& result, std::string& error)

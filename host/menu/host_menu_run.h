@@ -48,7 +48,7 @@ class HostMenu;
 std::vector<HostLanServer> HostDescribedLanServers();
 
 // What an engine holds before its menus start: the player's settings at their defaults, the
-// default keys of the main commands and the clock.
+// keys a player finds bound (the client host's too) and the clock.
 void HostMenuEngineDefaults(HostMenu& host);
 
 // False with `error` when the module failed or a picture could not be written.

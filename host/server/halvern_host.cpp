@@ -444,6 +444,7 @@ int main(int argc, char** argv)
         clientRun.gameDir = gameDir;
         clientRun.writeDir = writeDir;
         clientRun.seconds = seconds;
+        clientRun.scriptName = inputScript;
         clientRun.beforeFrame = driveBeforeClientFrame;
         clientRun.ctx = &run.drive;
         clientRun.print = printClient;

@@ -1,11 +1,14 @@
 // The examples of the authors' pages in docs/ run as the pages give them: the Lua modules
-// with their console transcript, the bot goal script on a copy of the bot folder.
+// with their console transcript, the bot goal script on a copy of the bot folder; and the
+// README's command of the server's own bots.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "host_test_support.h"
@@ -125,20 +128,30 @@ TEST_F(DocsTest, TheGoalScriptRunsOnACopyOfTheBotFolder)
     for (const Block& block : blocks)
         (block.language == "sh" ? shell : block.language == "gm" ? script : console) = &block;
     ASSERT_TRUE(shell && script && console);
-    ASSERT_EQ(shell->lines.size(), 3u);
+    ASSERT_EQ(shell->lines.size(), 4u);
     const std::string bots = home + "/mybots";
-    // the page's steps with the test's folders: the copy, the script, the server
-    ASSERT_EQ(shell->lines[0],
-              "cp -r build/test/vexa-bot /tmp/mybots && chmod -R go-w /tmp/mybots");
-    ASSERT_EQ(std::system(("cp -r '" + std::string(VEXABOT_DIR) + "' '" + bots +
-                           "' && chmod -R go-w '" + bots + "'")
-                              .c_str()),
-              0);
+    // the page's steps with the test's folders, in a shell whose umask lets the group write
+    // (a shared machine's, where the author's editor made the script group-writable): the
+    // copy, the script, the permissions
     const std::string name = fileNamed(*script);
     ASSERT_EQ(shell->lines[1], "cp " + name + " /tmp/mybots/nd/scripts/goals/");
-    std::ofstream(bots + "/nd/scripts/goals/" + name) << joined(script->lines);
+    std::ofstream(home + "/" + name) << joined(script->lines);
+    ASSERT_EQ(chmod((home + "/" + name).c_str(), 0664), 0);
+    std::string steps = "cd '" + home + "' && umask 002";
+    for (int i = 0; i < 3; i++)
+    {
+        std::string step = shell->lines[i];
+        for (const auto& folder :
+             {std::make_pair(std::string("build/test/vexa-bot"), std::string(VEXABOT_DIR)),
+              std::make_pair(std::string("/tmp/mybots"), bots)})
+            for (size_t at = step.find(folder.first); at != std::string::npos;
+                 at = step.find(folder.first, at + folder.second.size()))
+                step.replace(at, folder.first.size(), "'" + folder.second + "'");
+        steps += " && " + step;
+    }
+    ASSERT_EQ(std::system(("sh -c \"" + steps + "\"").c_str()), 0) << steps;
     std::vector<std::string> args;
-    std::istringstream words(shell->lines[2]);
+    std::istringstream words(shell->lines[3]);
     for (std::string word; words >> word;)
     {
         if (word == "/tmp/mybots-home")
@@ -156,6 +169,42 @@ TEST_F(DocsTest, TheGoalScriptRunsOnACopyOfTheBotFolder)
     EXPECT_EQ(sv.finish(), 0) << sv.output();
     for (const std::string& line : console->lines)
         EXPECT_NE(sv.output().find(line), std::string::npos) << line << "\nin\n" << sv.output();
+}
+
+// The README's command of the server's own bots, as written (its own write folder): a fight,
+// ten kills and more in its minute.
+TEST_F(DocsTest, TheReadmesOwnBotsFight)
+{
+    std::ifstream readme(KVR_README_FILE);
+    const std::string start = "    build/test/host/halvern-host --seconds 60 +set g_log";
+    std::string line, command;
+    while (std::getline(readme, line))
+    {
+        if (command.empty() && line.compare(0, start.size(), start) != 0)
+            continue;
+        bool more = !line.empty() && line.back() == '\\';
+        command += line.substr(0, line.find('#')).substr(0, more ? line.size() - 1 : line.npos);
+        if (!more)
+            break;
+    }
+    std::vector<std::string> args;
+    std::istringstream words(command);
+    for (std::string word; words >> word;)
+        args.push_back(word);
+    ASSERT_GT(args.size(), 1u) << command;
+    ASSERT_EQ(args[0], "build/test/host/halvern-host");
+    args[0] = HALVERN_HOST_FILE;
+    args.insert(args.begin() + 1,
+                {"--module", HALVERN_FILE, "--basedir", KVR_DATA_DIR, "--writedir", home});
+    ServerProcess sv;
+    ASSERT_TRUE(sv.start(args));
+    sv.closeInput();
+    EXPECT_EQ(sv.finish(), 0) << sv.output();
+    std::ifstream log(home + "/server.log");
+    int kills = 0;
+    while (std::getline(log, line))
+        kills += line.find("Kill: ") != std::string::npos ? 1 : 0;
+    EXPECT_GE(kills, 10) << sv.output();
 }
 
 } // namespace

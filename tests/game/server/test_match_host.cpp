@@ -11,6 +11,7 @@
 #include "bg_pmove_weapon.h"
 #include "g_clients.h"
 #include "g_local.h"
+#include "g_official.h"
 #include "game/host_level_fixture.h"
 
 namespace
@@ -294,6 +295,23 @@ TEST_F(MatchHost, AnOfficialServerAcceptsThePakListMakeOfficialWrote)
         EXPECT_NE(output.find("Referenced paks: pak0 pak1 vkr2\n"), std::string::npos);
         server.shutdownLevel();
     }
+}
+
+// The README's line on a fresh clone: the server's write folder is not there yet, and
+// make-official makes it; a folder that cannot be made is a clear error.
+TEST_F(MatchHost, MakeOfficialMakesTheFoldersOfItsFile)
+{
+    const std::string file = home + "/fresh/halvern-home/official.dat";
+    ASSERT_EQ(std::system(("'" MAKE_OFFICIAL_FILE "' '" + file + "' 5 >/dev/null").c_str()), 0);
+    std::ifstream made(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << made.rdbuf();
+    EXPECT_EQ(bytes.str().size(), (size_t)OFFICIAL_FILE_SIZE);
+    std::ofstream(home + "/plain") << "a file, not a folder";
+    EXPECT_NE(
+        std::system(
+            ("'" MAKE_OFFICIAL_FILE "' '" + home + "/plain/official.dat' 5 2>/dev/null").c_str()),
+        0);
 }
 
 TEST_F(MatchHost, WarmupWaitsForEnoughPlayersThenCountsDown)
