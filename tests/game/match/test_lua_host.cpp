@@ -257,13 +257,16 @@ TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
                                  "bytes\n"));
     EXPECT_TRUE(contains(output, "trimmed: [kept]\n"));
     EXPECT_TRUE(contains(output, "Lua: loaded pattern_guard.lua ()\n"));
-    // a thousand everyday splits fit in one callback: each costs the steps it takes
+    // a thousand everyday splits fit in one callback of the default CPU time, in every build:
+    // each costs the steps it takes
+    server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE);
     markOutput();
     console("split");
     EXPECT_TRUE(contains(printed(), "split 1000 lines: 68893\n")) << printed();
     markOutput();
     defaultDeadline();
-    frames(3);
+    // the frame pattern_loop spends the frame's wait in may leave the watcher's callback out
+    frames(4);
     EXPECT_TRUE(contains(output, "pattern_guard runs on\n"));
     EXPECT_TRUE(contains(output, "Lua [pattern_guard.lua] nd_RunFrame: "));
     EXPECT_TRUE(contains(output, "string.find: pattern may run too long on a subject of 200000 "
