@@ -32,8 +32,10 @@ struct vkrLuaWorker
 // releases it), a module's thread while it is in a host call
 static std::mutex serverLock;
 // whether this thread holds serverLock for a host call, and the module whose thread it is
-static thread_local bool holdsLock;
-static thread_local vkrLuaVM* threadModule;
+// (in the static TLS block: the sanitizers' leak check at exit could not read a dynamic
+// one of a thread still running)
+static thread_local bool holdsLock __attribute__((tls_model("initial-exec")));
+static thread_local vkrLuaVM* threadModule __attribute__((tls_model("initial-exec")));
 
 // abandoned modules whose thread may still run, one a slot at most
 static vkrLuaVM* abandonedModules[LUA_NUM_VM];
