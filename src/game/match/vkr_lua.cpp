@@ -561,7 +561,7 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
     }
     int at = (*slot)++;
     // at most one abandoned thread a slot
-    if (const char* running = VKR_LuaAbandonedRunning(at, 0))
+    if (const char* running = VKR_LuaAbandonedRunning(at, LUA_RESTART_WAIT_MS))
     {
         char old[MAX_STRING_CHARS];
         G_PrintableText(running, old, sizeof(old));
@@ -710,7 +710,6 @@ static kboolean IntegerEvent(const char* event, const int* values, int count, kb
 
 void VKR_LuaRunFrame(int levelTime)
 {
-    VKR_LuaNewFrame();
     if (reloadPending)
     {
         VKR_LuaShutdown(1);
@@ -729,6 +728,9 @@ void VKR_LuaRunFrame(int levelTime)
         G_Printf("Lua: restart complete; use lua_status for module state.\n");
     }
     IntegerEvent("nd_RunFrame", &levelTime, 1, kfalse);
+    // the commands and events of the next server frame come before its nd_RunFrame: the
+    // frame's allowances count from here
+    VKR_LuaNewFrame();
 }
 
 const char* VKR_LuaClientConnect(int clientNum, int firstTime, int isBot)

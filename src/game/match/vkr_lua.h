@@ -50,6 +50,8 @@
 #define LUA_MAX_NESTING 3
 // at a level's end a thread the server stopped waiting on gets this long to end
 #define LUA_LEVEL_END_WAIT_MS 1000
+// and a restart waits this long for one before it leaves its slot empty
+#define LUA_RESTART_WAIT_MS 50
 // the largest single block a module's state may hold: a string of about 1 MiB, a table of
 // 65,536 array slots and 32,768 hash entries; one instruction or one library call on such
 // a block ends within a millisecond or two, so the deadline holds between its checks
