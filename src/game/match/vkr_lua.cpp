@@ -332,17 +332,18 @@ static kboolean SetLimit(vkrLuaVM* vm, const char* event)
     return ktrue;
 }
 
-// the server's wait on all module code of a frame, and on one callback at a level's edge
+// the server's wait on all module code of a frame
 static long long FrameWaitNs(void)
 {
     return (long long)CvarInRange(kFrameCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX) *
            CvarInRange(kWaitCvar, LUA_WAIT_FACTOR_MIN, LUA_WAIT_FACTOR_MAX) * 1000000LL;
 }
 
-static long long EdgeWaitNs(void)
+// and on one callback at most: its CPU time times the wait factor
+static long long CallbackWaitNs(kboolean edge)
 {
     return (long long)CvarInRange(kDeadlineCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX) *
-           LUA_LEVEL_EDGE_FACTOR *
+           (edge ? LUA_LEVEL_EDGE_FACTOR : 1) * LUA_BUILD_CPU_FACTOR *
            CvarInRange(kWaitCvar, LUA_WAIT_FACTOR_MIN, LUA_WAIT_FACTOR_MAX) * 1000000LL;
 }
 
@@ -351,12 +352,18 @@ kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
     lua_State* L = vm->L;
     kboolean edge = AtLevelEdge(event);
     long long frameWait = FrameWaitNs();
-    long long wait = edge ? EdgeWaitNs() : frameWait - luaFrameWaitNs;
+    long long callbackWait = CallbackWaitNs(edge);
+    long long frameLeft = frameWait - luaFrameWaitNs;
+    long long wait = edge || callbackWait < frameLeft ? callbackWait : frameLeft;
     long long until = 0;
     int depth = 0;
-    // what is left of the frame's wait, or of the caller's window, is too short to start: the
-    // callback is not delivered, and the module stays as it is
-    if (!VKR_LuaCallWindow(wait, frameWait / LUA_MIN_WINDOW_PART, &until, &depth))
+    // what is left of the frame's wait, or of the caller's window, is too short to start (a
+    // tenth of the frame's wait, or half a callback's when that is shorter): the callback is
+    // not delivered, and the module stays as it is
+    long long shortest = frameWait / LUA_MIN_WINDOW_PART;
+    if (shortest > callbackWait / 2)
+        shortest = callbackWait / 2;
+    if (!VKR_LuaCallWindow(wait, callbackWait, shortest, &until, &depth))
     {
         lua_settop(L, 0);
         return kfalse;
@@ -875,6 +882,9 @@ static kboolean OfferCommand(int clientNum, kboolean console, const char* word)
 {
     const char* event = console ? "nd_ConsoleCommand" : "nd_ClientCommand";
     for (vkrLuaVM* vm : vms)
+        if (vm)
+            vm->commandLeftOut = 0;
+    for (vkrLuaVM* vm : vms)
     {
         if (!Eligible(vm) || !PushCallback(vm, event))
             continue;
@@ -882,7 +892,11 @@ static kboolean OfferCommand(int clientNum, kboolean console, const char* word)
             lua_pushinteger(vm->L, clientNum);
         lua_pushstring(vm->L, word);
         if (!VKR_LuaCall(vm, event, console ? 1 : 2, 1))
+        {
+            // not delivered: the frame's wait on the modules is spent
+            vm->commandLeftOut = vm->active;
             continue;
+        }
         kboolean handled = IsVeto(vm->L);
         lua_settop(vm->L, 0);
         if (handled)
@@ -933,11 +947,20 @@ kboolean VKR_LuaDisabledCommand(int clientNum, kboolean console)
     kboolean answered = kfalse;
     for (vkrLuaVM* vm : vms)
     {
-        if (!vm || !vm->L || vm->active ||
-            !(console ? vm->hasConsoleCommand : vm->hasClientCommand))
+        if (!vm || !vm->L)
             continue;
         char file[sizeof(vm->file)];
         G_PrintableText(vm->file, file, sizeof(file));
+        if (vm->active && vm->commandLeftOut)
+        {
+            StatusLine(clientNum, console,
+                       va("Lua: %s was not handled: the server's wait on the modules for this "
+                          "frame was spent before module %s was offered it; send it again",
+                          clean, file));
+            answered = ktrue;
+        }
+        if (vm->active || !(console ? vm->hasConsoleCommand : vm->hasClientCommand))
+            continue;
         StatusLine(clientNum, console,
                    va("Lua: %s was not handled: module %s, which answers commands, is disabled "
                       "(%s)",

@@ -37,8 +37,8 @@
 #define LUA_BUILD_CPU_FACTOR 1
 #endif
 // the server waits on all module code of one server frame together at most this many times
-// lua_frameMsec of wall-clock time (cvar lua_waitFactor), and on a callback at a level's edge
-// this many times its CPU time
+// lua_frameMsec of wall-clock time (cvar lua_waitFactor), and on one callback at most this
+// many times its CPU time
 #define LUA_WAIT_FACTOR_DEFAULT "3"
 #define LUA_WAIT_FACTOR_MIN     2
 #define LUA_WAIT_FACTOR_MAX     20
@@ -97,6 +97,7 @@ typedef struct
     int busy;
     char lastError[256]; // why the module was disabled
     int hasConsoleCommand, hasClientCommand;
+    int commandLeftOut;   // the last command was not offered to it: the frame's wait was spent
     long long frameCpuUs; // CPU time of this frame's callbacks, in microseconds
     int framePrints;      // console lines this frame
     int frameLogLines;    // log lines this frame
@@ -173,13 +174,12 @@ long long VKR_LuaWallNow(void);
 // the wall-clock time all module code of this server frame has taken, in nanoseconds; the
 // server's own callbacks add theirs, a new frame starts it again
 extern long long luaFrameWaitNs;
-// when a callback about to start must end: on the server's thread after at most the wait
-// given (what is left of the frame's, or a level edge's), inside a module's host call when
-// that module's callbacks in other modules must end, at most LUA_MAX_NESTING deep; false
-// when it may not start, having less than minNs ahead of it
-kboolean VKR_LuaCallWindow(long long waitNs, long long minNs, long long* until, int* depth);
-// whether the calling thread is the server's, outside every module's host call
-kboolean VKR_LuaOnServerThread(void);
+// when a callback about to start must end: on the server's thread after the wait given (a
+// callback's, or what is left of the frame's), inside a module's host call when that
+// module's callbacks in other modules must end and after nestedWaitNs at most, at most
+// LUA_MAX_NESTING deep; false when it may not start, having less than minNs ahead of it
+kboolean VKR_LuaCallWindow(long long waitNs, long long nestedWaitNs, long long minNs,
+                           long long* until, int* depth);
 // runs lua_pcall on the module's thread and waits for it until the monotonic time given;
 // LUA_ABANDONED when the server stopped waiting (the thread keeps the state from then on)
 #define LUA_ABANDONED (-1)

@@ -104,12 +104,8 @@ long long VKR_LuaWallNow(void)
     return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-kboolean VKR_LuaOnServerThread(void)
-{
-    return !threadModule ? ktrue : kfalse;
-}
-
-kboolean VKR_LuaCallWindow(long long waitNs, long long minNs, long long* until, int* depth)
+kboolean VKR_LuaCallWindow(long long waitNs, long long nestedWaitNs, long long minNs,
+                           long long* until, int* depth)
 {
     long long now = VKR_LuaWallNow();
     // a module's thread raises events only inside a host call, under the lock
@@ -117,7 +113,8 @@ kboolean VKR_LuaCallWindow(long long waitNs, long long minNs, long long* until, 
     if (caller)
     {
         *depth = caller->depth + 1;
-        *until = caller->nestedUntil;
+        *until =
+            caller->nestedUntil < now + nestedWaitNs ? caller->nestedUntil : now + nestedWaitNs;
     }
     else
     {

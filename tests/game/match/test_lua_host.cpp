@@ -265,8 +265,9 @@ TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
     EXPECT_TRUE(contains(printed(), "split 1000 lines: 68893\n")) << printed();
     markOutput();
     defaultDeadline();
-    // the frame pattern_loop spends the frame's wait in may leave the watcher's callback out
-    frames(4);
+    // the first frame shares its wait with the commands above, and pattern_loop may spend the
+    // wait of the frame it loops in: the watcher's callback may be left out of both
+    frames(6);
     EXPECT_TRUE(contains(output, "pattern_guard runs on\n"));
     EXPECT_TRUE(contains(output, "Lua [pattern_guard.lua] nd_RunFrame: "));
     EXPECT_TRUE(contains(output, "string.find: pattern may run too long on a subject of 200000 "
@@ -316,6 +317,8 @@ TEST_F(LuaHost, EverydayWorkRunsWithinTheLimits)
     // 50 ms on a loaded machine: their CPU time stays the fixture's
     console("text");
     console("big");
+    // the commands count in the next frame, whose allowances they share
+    frames(1);
     defaultDeadline();
     // CPU time is what counts: a test machine running other tests beside may give the
     // module's thread a small share of the wall clock, which the server's wait allows here

@@ -684,8 +684,9 @@ TEST_F(LuaLimits, GeneratedModulesNeverHoldTheServer)
         double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
                 .count();
-        // a restart, four frames and a command of at most a deadline each
-        EXPECT_LT(ms, 2000) << source;
+        // a restart, four frames and a command of at most a deadline each (the deadlines are
+        // longer in a sanitizer build)
+        EXPECT_LT(ms, 2000 * LUA_BUILD_CPU_FACTOR) << source;
         EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n")) << source;
         if (more)
         {
@@ -772,6 +773,11 @@ TEST_F(LuaLimits, LockWaitsOfEveryCallbackShareTheFramesWait)
     size_t waited = Count(out, "stats recorded -1: nil ");
     EXPECT_GE(waited, 1u) << out;
     EXPECT_LT(waited, 20u) << out;
+    EXPECT_EQ(Count(out, "Lua: stats_wait was not handled: the server's wait on the modules for "
+                         "this frame was spent before module stats.lua was offered it; send it "
+                         "again\n"),
+              20u - waited)
+        << out;
     // and every frame waits
     frames(1);
     console("stats_every_frame");
