@@ -87,14 +87,19 @@ class LuaLimits : public MatchHostTest
         MatchHostTest::TearDown();
     }
 
-    // the wall time of a console word and the frame after it, in milliseconds
+    // the wall time of a console word and the frame after it, in milliseconds; with the
+    // attacker's sizes under the server's frame wait too
     double timed(const std::string& word)
     {
         server.cvars().set("lua_callbackMsec", attackDeadline, HOST_SET_CONSOLE);
+        if (getenv("KVR_LUA_ATTACKS_FULL"))
+            server.cvars().set("lua_frameMsec", "100", HOST_SET_CONSOLE);
         auto begin = std::chrono::steady_clock::now();
         console(word);
         server.cvars().set("lua_callbackMsec", "5000", HOST_SET_CONSOLE);
         frames(1);
+        if (getenv("KVR_LUA_ATTACKS_FULL"))
+            server.cvars().set("lua_frameMsec", "5000", HOST_SET_CONSOLE);
         double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
                 .count();
@@ -741,6 +746,31 @@ class HeldLock
     sqlite3* db = nullptr;
 };
 
+// the longest wall time of the steps given, printed with KVR_LUA_ATTACKS_FULL=1
+class LongestStep
+{
+  public:
+    explicit LongestStep(const char* label) : label_(label) {}
+    ~LongestStep()
+    {
+        if (getenv("KVR_LUA_ATTACKS_FULL"))
+            std::cout << "longest " << label_ << ": " << longest_ << " ms\n";
+    }
+    template <typename Step> void time(Step step)
+    {
+        auto begin = std::chrono::steady_clock::now();
+        step();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count();
+        longest_ = ms > longest_ ? ms : longest_;
+    }
+
+  private:
+    const char* label_;
+    double longest_ = 0;
+};
+
 static size_t Count(const std::string& text, const std::string& part)
 {
     size_t n = 0;
@@ -767,8 +797,14 @@ TEST_F(LuaLimits, LockWaitsOfEveryCallbackShareTheFramesWait)
     // 300 ms (50 ms at most each, half of what is left once that is shorter, none once less
     // than 30 ms is left), the others are not delivered
     size_t at = output.size();
-    for (int i = 0; i < 20; i++)
-        console("stats_wait");
+    LongestStep longest("frame of waits");
+    longest.time(
+        [&]
+        {
+            for (int i = 0; i < 20; i++)
+                console("stats_wait");
+            frames(1);
+        });
     std::string out = printedSince(at);
     size_t waited = Count(out, "stats recorded -1: nil ");
     EXPECT_GE(waited, 1u) << out;
@@ -779,9 +815,9 @@ TEST_F(LuaLimits, LockWaitsOfEveryCallbackShareTheFramesWait)
               20u - waited)
         << out;
     // and every frame waits
-    frames(1);
     console("stats_every_frame");
-    frames(30);
+    for (int i = 0; i < 30; i++)
+        longest.time([&] { frames(1); });
     lock.drop();
     frames(1);
     console("stats_wait");
@@ -810,7 +846,8 @@ TEST_F(LuaLimits, CallbacksRaisedInAHostCallAreChargedToTheirOwnModule)
     ASSERT_TRUE(lock.held);
     frames(1);
     size_t at = output.size();
-    console("slay_all");
+    LongestStep longest("slay all");
+    longest.time([&] { console("slay_all"); });
     std::string out = printedSince(at);
     EXPECT_TRUE(contains(out, "admin slew " + std::to_string(players - 1) + "\n")) << out;
     for (int i = 1; i < players; i++)
@@ -837,7 +874,8 @@ TEST_F(LuaLimits, NestedCallbacksStopAtTheirDepthLimit)
     server.cvars().set("gamestate", "0", HOST_SET_MODULE);
     frames(1);
     size_t at = output.size();
-    console("ricochet");
+    LongestStep longest("ricochet");
+    longest.time([&] { console("ricochet"); });
     std::string out = printedSince(at);
     EXPECT_TRUE(contains(out, "ricochet started\n")) << out;
     EXPECT_GE(Count(out, "ricochet depth 1\n"), 1u) << out;
@@ -860,4 +898,22 @@ TEST_F(LuaLimits, ALevelAModuleLoadsIsItsRestartOfThatLevel)
     EXPECT_TRUE(contains(out, "mapper asked: false bad argument #2 to '?' (a module may send "
                               "lua_restart or load a level once a level)\n"))
         << out;
+}
+
+// two modules answering each other's console commands: the commands of a frame share its one
+// wait, and the game goes on
+TEST_F(LuaLimits, ModulesAnsweringEachOthersCommandsShareTheFramesWait)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallModules(home, {"pingpong.lua"}));
+    server.cvars().set("lua_modules", "pingpong.lua pingpong.lua watcher.lua", HOST_SET_CONSOLE);
+    defaultDeadline();
+    start();
+    size_t at = output.size();
+    LongestStep longest("ping pong frame");
+    console("ping");
+    for (int i = 0; i < 5; i++)
+        longest.time([&] { frames(1); });
+    std::string out = printedSince(at);
+    EXPECT_TRUE(contains(out, "watcher still runs\n")) << out.substr(0, 2000);
+    EXPECT_FALSE(contains(out, "module disabled")) << out.substr(0, 2000);
 }
