@@ -261,7 +261,8 @@ typedef struct
     kboolean plain;       // find without pattern items
     long long lastMatch;  // gmatch: where the last match ended, -1 when none
     long long maxMatches; // gsub: the most replacements
-    long long deadline;   // monotonic nanoseconds past which the count stops as over; 0: none
+    long long deadline;   // thread CPU nanoseconds past which the count stops as over; 0: none
+    long long waitDeadline; // the same on the monotonic clock
 } vkrLuaPatternArgs;
 typedef struct
 {

@@ -11,6 +11,11 @@ namespace
 class LuaLibrary : public MatchHostTest
 {
   protected:
+    void TearDown() override
+    {
+        endAbandonedLuaThreads();
+        MatchHostTest::TearDown();
+    }
     void module(const std::string& name)
     {
         std::ifstream in(std::string(LUA_FIXTURE_DIR) + "/" + name, std::ios::binary);

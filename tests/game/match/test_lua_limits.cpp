@@ -70,20 +70,9 @@ class LuaLimits : public MatchHostTest
         return false;
     }
 
-    // no thread of a module the server stopped waiting on runs on into the next test: the
-    // modules are loaded again until every slot loads, for a minute at most
     void TearDown() override
     {
-        bool ended = false;
-        for (int attempt = 0; attempt < 600 && !ended; attempt++)
-        {
-            size_t from = output.size();
-            restartModules();
-            ended = !contains(printedSince(from), "which the server stopped waiting on");
-            if (!ended)
-                usleep(100 * 1000);
-        }
-        EXPECT_TRUE(ended);
+        endAbandonedLuaThreads();
         MatchHostTest::TearDown();
     }
 
