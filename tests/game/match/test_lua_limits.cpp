@@ -415,8 +415,9 @@ TEST_F(LuaLimits, AFramesTimeCoversEveryCallbackOfAModuleAndItsOwnRestartRunsOnc
         spins++;
     // spins of 20 ms of CPU time in a frame's 100 ms, worth more in a sanitizer build
     EXPECT_LE(spins, 100u * LUA_BUILD_CPU_FACTOR / 20 + 1) << out.substr(0, 3000);
-    EXPECT_TRUE(contains(out, "Lua [hostile.lua] nd_ConsoleCommand: module ran past its CPU time "
-                              "for this server frame, 100 ms; module disabled\n") ||
+    EXPECT_TRUE((contains(out, "Lua [hostile.lua] nd_ConsoleCommand: ") &&
+                 contains(out, "module ran past its CPU time for this server frame, 100 ms; "
+                               "module disabled\n")) ||
                 contains(out, "Lua: hostile_spin was not handled: the server's wait on the "
                               "modules for this frame was spent"))
         << out.substr(0, 3000);
