@@ -126,7 +126,8 @@ static int RaiseStop(lua_State* L, int level)
     else if (vm && vm->stopped == LUA_STOP_ABANDONED)
         lua_pushliteral(L, "the server stopped waiting on this module");
     else
-        lua_pushfstring(L, "callback ran past its CPU time of %d ms", vm ? vm->limitMs : 0);
+        lua_pushfstring(L, "callback ran past its CPU time of %d ms",
+                        vm ? vm->limitMs / LUA_BUILD_CPU_FACTOR : 0);
     lua_concat(L, 2);
     return lua_error(L);
 }
@@ -306,21 +307,22 @@ static int CvarInRange(const char* name, int low, int high)
     return value < low ? low : value > high ? high : value;
 }
 
-// the CPU time of the callback; false when the module's time of this frame is spent
+// the CPU time of the callback, in this build's CPU time; false when the module's time of
+// this frame is spent
 static kboolean SetLimit(vkrLuaVM* vm, const char* event)
 {
     int callbackMs = CvarInRange(kDeadlineCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX);
     vm->limitKind = LUA_STOP_CALLBACK;
     if (AtLevelEdge(event))
     {
-        vm->limitMs = callbackMs * LUA_LEVEL_EDGE_FACTOR;
+        vm->limitMs = callbackMs * LUA_LEVEL_EDGE_FACTOR * LUA_BUILD_CPU_FACTOR;
         return ktrue;
     }
     int frameMs = CvarInRange(kFrameCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX);
     vm->frameMs = frameMs;
-    long long leftUs = (long long)frameMs * 1000 - vm->frameCpuUs;
-    vm->limitMs = callbackMs;
-    if (leftUs >= (long long)callbackMs * 1000)
+    long long leftUs = (long long)frameMs * 1000 * LUA_BUILD_CPU_FACTOR - vm->frameCpuUs;
+    vm->limitMs = callbackMs * LUA_BUILD_CPU_FACTOR;
+    if (leftUs >= (long long)vm->limitMs * 1000)
         return ktrue;
     vm->limitKind = LUA_STOP_FRAME;
     if (leftUs <= 0)
@@ -330,9 +332,42 @@ static kboolean SetLimit(vkrLuaVM* vm, const char* event)
     return ktrue;
 }
 
+// the server's wait on all module code of a frame
+static long long FrameWaitNs(void)
+{
+    return (long long)CvarInRange(kFrameCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX) *
+           CvarInRange(kWaitCvar, LUA_WAIT_FACTOR_MIN, LUA_WAIT_FACTOR_MAX) * 1000000LL;
+}
+
+// and on one callback at most: its CPU time times the wait factor
+static long long CallbackWaitNs(kboolean edge)
+{
+    return (long long)CvarInRange(kDeadlineCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX) *
+           (edge ? LUA_LEVEL_EDGE_FACTOR : 1) * LUA_BUILD_CPU_FACTOR *
+           CvarInRange(kWaitCvar, LUA_WAIT_FACTOR_MIN, LUA_WAIT_FACTOR_MAX) * 1000000LL;
+}
+
 kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
 {
     lua_State* L = vm->L;
+    kboolean edge = AtLevelEdge(event);
+    long long frameWait = FrameWaitNs();
+    long long callbackWait = CallbackWaitNs(edge);
+    long long frameLeft = frameWait - luaFrameWaitNs;
+    long long wait = edge || callbackWait < frameLeft ? callbackWait : frameLeft;
+    long long until = 0;
+    int depth = 0;
+    // what is left of the frame's wait, or of the caller's window, is too short to start (a
+    // tenth of the frame's wait, or half a callback's when that is shorter): the callback is
+    // not delivered, and the module stays as it is
+    long long shortest = frameWait / LUA_MIN_WINDOW_PART;
+    if (shortest > callbackWait / 2)
+        shortest = callbackWait / 2;
+    if (!VKR_LuaCallWindow(wait, callbackWait, shortest, &until, &depth))
+    {
+        lua_settop(L, 0);
+        return kfalse;
+    }
     vm->budget = LUA_BUDGET_TICKS;
     vm->hookRuns = 0;
     vm->stopped = LUA_STOP_NONE;
@@ -344,21 +379,25 @@ kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
         lua_settop(L, 0);
         return kfalse;
     }
-    int waitMs = vm->limitMs * CvarInRange(kWaitCvar, LUA_WAIT_FACTOR_MIN, LUA_WAIT_FACTOR_MAX);
     lua_sethook(L, Budget, LUA_MASKCOUNT | LUA_MASKCALL, LUA_HOOK_COUNT);
     vm->timing = 1;
     vm->busy++;
-    int status = VKR_LuaRunOnWorker(vm, nargs, nresults, waitMs);
+    long long start = VKR_LuaWallNow();
+    int status = VKR_LuaRunOnWorker(vm, nargs, nresults, until, depth);
     vm->busy--;
+    // the server's own callbacks of a frame take from its wait (those they raise are inside)
+    if (!edge && depth == 0)
+        luaFrameWaitNs += VKR_LuaWallNow() - start;
     if (status == LUA_ABANDONED)
     {
         // the thread keeps the state: nothing of it is touched from here on
         ReportDisabled(vm, event,
-                       va("callback did not end within the server's wait of %d ms", waitMs));
+                       va("callback did not end within the server's wait of %d ms",
+                          (int)((until - start + 999999) / 1000000)));
         return kfalse;
     }
     vm->timing = 0;
-    if (!AtLevelEdge(event))
+    if (!edge)
         vm->frameCpuUs += vm->cpuUsedNs / 1000;
     if (status == LUA_OK)
         return ktrue;
@@ -529,12 +568,12 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
     }
     int at = (*slot)++;
     // at most one abandoned thread a slot
-    if (const char* running = VKR_LuaAbandonedRunning(at, 0))
+    if (const char* running = VKR_LuaAbandonedRunning(at, LUA_RESTART_WAIT_MS))
     {
         char old[MAX_STRING_CHARS];
         G_PrintableText(running, old, sizeof(old));
         G_Printf("Lua: %s not loaded: slot %d still runs the thread of %s, which the server "
-                 "stopped waiting on\n",
+                 "stopped waiting on; lua_restart loads it once that thread ended\n",
                  clean, at, old);
         free(source);
         return;
@@ -678,7 +717,6 @@ static kboolean IntegerEvent(const char* event, const int* values, int count, kb
 
 void VKR_LuaRunFrame(int levelTime)
 {
-    VKR_LuaNewFrame();
     if (reloadPending)
     {
         VKR_LuaShutdown(1);
@@ -697,6 +735,9 @@ void VKR_LuaRunFrame(int levelTime)
         G_Printf("Lua: restart complete; use lua_status for module state.\n");
     }
     IntegerEvent("nd_RunFrame", &levelTime, 1, kfalse);
+    // the commands and events of the next server frame come before its nd_RunFrame: the
+    // frame's allowances count from here
+    VKR_LuaNewFrame();
 }
 
 const char* VKR_LuaClientConnect(int clientNum, int firstTime, int isBot)
@@ -841,6 +882,9 @@ static kboolean OfferCommand(int clientNum, kboolean console, const char* word)
 {
     const char* event = console ? "nd_ConsoleCommand" : "nd_ClientCommand";
     for (vkrLuaVM* vm : vms)
+        if (vm)
+            vm->commandLeftOut = 0;
+    for (vkrLuaVM* vm : vms)
     {
         if (!Eligible(vm) || !PushCallback(vm, event))
             continue;
@@ -848,7 +892,11 @@ static kboolean OfferCommand(int clientNum, kboolean console, const char* word)
             lua_pushinteger(vm->L, clientNum);
         lua_pushstring(vm->L, word);
         if (!VKR_LuaCall(vm, event, console ? 1 : 2, 1))
+        {
+            // not delivered: the frame's wait on the modules is spent
+            vm->commandLeftOut = vm->active;
             continue;
+        }
         kboolean handled = IsVeto(vm->L);
         lua_settop(vm->L, 0);
         if (handled)
@@ -868,16 +916,8 @@ kboolean VKR_LuaCommand(int clientNum, kboolean console)
     }
     if (!K_stricmp(word, "lua_restart"))
     {
-        const char* running = console ? VKR_LuaAbandonedRunning(-1, LUA_RESTART_WAIT_MS) : nullptr;
-        if (running)
-        {
-            char file[MAX_STRING_CHARS];
-            G_PrintableText(running, file, sizeof(file));
-            G_Printf("Lua: restart refused: the thread of %s, which the server stopped waiting "
-                     "on, still runs; try again later.\n",
-                     file);
-        }
-        else if (console)
+        // a slot whose abandoned thread still runs stays empty at the restart; the others load
+        if (console)
         {
             reloadPending = ktrue;
             G_Printf("Lua: restart queued for the next server frame.\n");
@@ -907,11 +947,20 @@ kboolean VKR_LuaDisabledCommand(int clientNum, kboolean console)
     kboolean answered = kfalse;
     for (vkrLuaVM* vm : vms)
     {
-        if (!vm || !vm->L || vm->active ||
-            !(console ? vm->hasConsoleCommand : vm->hasClientCommand))
+        if (!vm || !vm->L)
             continue;
         char file[sizeof(vm->file)];
         G_PrintableText(vm->file, file, sizeof(file));
+        if (vm->active && vm->commandLeftOut)
+        {
+            StatusLine(clientNum, console,
+                       va("Lua: %s was not handled: the server's wait on the modules for this "
+                          "frame was spent before module %s was offered it; send it again",
+                          clean, file));
+            answered = ktrue;
+        }
+        if (vm->active || !(console ? vm->hasConsoleCommand : vm->hasClientCommand))
+            continue;
         StatusLine(clientNum, console,
                    va("Lua: %s was not handled: module %s, which answers commands, is disabled "
                       "(%s)",

@@ -20,13 +20,37 @@
 #define LUA_DEADLINE_MIN      1
 #define LUA_DEADLINE_MAX      10000
 #define LUA_LEVEL_EDGE_FACTOR 10
-// the server waits on a callback at most this many times its CPU time (cvar lua_waitFactor)
-#define LUA_WAIT_FACTOR_DEFAULT "4"
+// the builds with sanitizers run the host's code around a module several times slower: the
+// CPU times above are worth this many times more CPU time in them
+#if defined(__SANITIZE_THREAD__)
+#define LUA_BUILD_CPU_FACTOR 8
+#elif defined(__SANITIZE_ADDRESS__)
+#define LUA_BUILD_CPU_FACTOR 4
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LUA_BUILD_CPU_FACTOR 8
+#elif __has_feature(address_sanitizer)
+#define LUA_BUILD_CPU_FACTOR 4
+#endif
+#endif
+#ifndef LUA_BUILD_CPU_FACTOR
+#define LUA_BUILD_CPU_FACTOR 1
+#endif
+// the server waits on all module code of one server frame together at most this many times
+// lua_frameMsec of wall-clock time (cvar lua_waitFactor), and on one callback at most this
+// many times its CPU time
+#define LUA_WAIT_FACTOR_DEFAULT "3"
 #define LUA_WAIT_FACTOR_MIN     2
 #define LUA_WAIT_FACTOR_MAX     20
+// a callback starts only with at least this part of the frame's wait ahead of it (a tenth);
+// later callbacks of the frame are not delivered
+#define LUA_MIN_WINDOW_PART 10
+// callbacks raised inside a module's host calls, inside theirs, and so on: deeper ones are not
+// delivered
+#define LUA_MAX_NESTING 3
 // at a level's end a thread the server stopped waiting on gets this long to end
 #define LUA_LEVEL_END_WAIT_MS 1000
-// and a lua_restart waits this long for one before it is refused
+// and a restart waits this long for one before it leaves its slot empty
 #define LUA_RESTART_WAIT_MS 50
 // the largest single block a module's state may hold: a string of about 1 MiB, a table of
 // 65,536 array slots and 32,768 hash entries; one instruction or one library call on such
@@ -73,11 +97,18 @@ typedef struct
     int busy;
     char lastError[256]; // why the module was disabled
     int hasConsoleCommand, hasClientCommand;
+    int commandLeftOut;   // the last command was not offered to it: the frame's wait was spent
     long long frameCpuUs; // CPU time of this frame's callbacks, in microseconds
     int framePrints;      // console lines this frame
     int frameLogLines;    // log lines this frame
     vkrLuaWorker* worker;
     int abandoned; // set once, read by the thread at any time (atomic access)
+    // the running callback's wall-clock window, set by whoever waits on it before it starts
+    int depth;               // 0 for a callback of the server, 1 for one raised in a host call...
+    long long callStart;     // monotonic nanoseconds
+    long long deadline;      // when the wait on it ends
+    long long nestedUntil;   // when callbacks raised inside its host calls must have ended
+    long long lockWaitUntil; // when SQLite stops waiting on a locked database for it
     // the running callback
     size_t memoryUsed;
     int budget;
@@ -138,10 +169,21 @@ int VKR_LuaStop(lua_State* L);
 
 // a thread for the module, which runs each of its callbacks; false when none could start
 kboolean VKR_LuaStartWorker(vkrLuaVM* vm);
-// runs lua_pcall on the module's thread and waits for it at most waitMs of wall time;
+// the monotonic clock in nanoseconds
+long long VKR_LuaWallNow(void);
+// the wall-clock time all module code of this server frame has taken, in nanoseconds; the
+// server's own callbacks add theirs, a new frame starts it again
+extern long long luaFrameWaitNs;
+// when a callback about to start must end: on the server's thread after the wait given (a
+// callback's, or what is left of the frame's), inside a module's host call when that
+// module's callbacks in other modules must end and after nestedWaitNs at most, at most
+// LUA_MAX_NESTING deep; false when it may not start, having less than minNs ahead of it
+kboolean VKR_LuaCallWindow(long long waitNs, long long nestedWaitNs, long long minNs,
+                           long long* until, int* depth);
+// runs lua_pcall on the module's thread and waits for it until the monotonic time given;
 // LUA_ABANDONED when the server stopped waiting (the thread keeps the state from then on)
 #define LUA_ABANDONED (-1)
-int VKR_LuaRunOnWorker(vkrLuaVM* vm, int nargs, int nresults, int waitMs);
+int VKR_LuaRunOnWorker(vkrLuaVM* vm, int nargs, int nresults, long long until, int depth);
 // ends the module's thread and closes its state, or keeps an abandoned one aside until its
 // thread has ended; the record is freed either way
 void VKR_LuaReleaseModule(vkrLuaVM* vm);
@@ -178,9 +220,12 @@ kboolean VKR_LuaCvarSettable(const char* name);
 // a console line of a module: no exec, vstr or writeconfig, which would run or write
 // files, and no set of a cvar the module may not set
 kboolean VKR_LuaConsoleCommandAllowed(const char* line);
-// whether the line is a lua_restart; a module may send one a level
+// whether the line is a lua_restart, or a command that loads a level (map, devmap,
+// map_restart...); a module may send one of them a level, and one that loads a level takes
+// the allowance of the level it loads
 kboolean VKR_LuaIsRestartLine(const char* line);
-void VKR_LuaChargeRestart(lua_State* L);
+kboolean VKR_LuaIsLevelLine(const char* line);
+void VKR_LuaChargeRestart(lua_State* L, kboolean levelChange);
 // a cvar whose value the server runs as console text: nextmap, nextcampaign and every cvar
 // a "vstr" in their values (or in those cvars' values) names
 kboolean VKR_LuaCvarRunnable(const char* name);
@@ -216,7 +261,8 @@ typedef struct
     kboolean plain;       // find without pattern items
     long long lastMatch;  // gmatch: where the last match ended, -1 when none
     long long maxMatches; // gsub: the most replacements
-    long long deadline;   // monotonic nanoseconds past which the count stops as over; 0: none
+    long long deadline;   // thread CPU nanoseconds past which the count stops as over; 0: none
+    long long waitDeadline; // the same on the monotonic clock
 } vkrLuaPatternArgs;
 typedef struct
 {
@@ -259,5 +305,7 @@ typedef struct sqlite3 sqlite3;
 int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int flags);
 // closes the private database of SQL printf once every module's state is closed
 void VKR_LuaSqlShutdown(void);
+// interrupts every SQLite call on the module's open connections (from any thread)
+void VKR_LuaSqlInterrupt(vkrLuaVM* vm);
 // whether the installed driver's _VERSION is the one whose records the host writes
 kboolean VKR_LuaSqlDriverVersionOk(const char* version);

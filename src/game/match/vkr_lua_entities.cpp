@@ -156,8 +156,9 @@ static int Lua_SendConsoleCommand(lua_State* L)
         luaL_argerror(L, 2, "console command must be one line without ';'");
     if (!VKR_LuaConsoleCommandAllowed(command))
         luaL_argerror(L, 2, "console command may not run files or change protected cvars");
-    if (VKR_LuaIsRestartLine(command))
-        VKR_LuaChargeRestart(L);
+    kboolean levelChange = VKR_LuaIsLevelLine(command);
+    if (levelChange || VKR_LuaIsRestartLine(command))
+        VKR_LuaChargeRestart(L, levelChange);
     char line[MAX_STRING_CHARS + 1];
     Com_sprintf(line, sizeof(line), "%s\n", command);
     trap_SendConsoleCommand(EXEC_APPEND, line);

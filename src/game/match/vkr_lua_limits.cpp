@@ -223,6 +223,7 @@ void VKR_LuaGuardBase(lua_State* L)
 
 void VKR_LuaNewFrame(void)
 {
+    luaFrameWaitNs = 0;
     for (vkrLuaVM* vm : vms)
         if (vm)
         {
@@ -395,18 +396,36 @@ kboolean VKR_LuaIsRestartLine(const char* line)
     return !K_stricmp(word, "lua_restart") ? ktrue : kfalse;
 }
 
-// ---- a module's own lua_restart ----
+// the commands that load a level, the server's and the game's that queue one
+static const char* const levelCommands[] = {"map",         "devmap",    "spmap",    "spdevmap",
+                                            "map_restart", "nextlevel", "campaign", "reset_match"};
+
+kboolean VKR_LuaIsLevelLine(const char* line)
+{
+    char word[MAX_STRING_CHARS];
+    NextWord(line, word, sizeof(word));
+    for (const char* command : levelCommands)
+        if (!K_stricmp(word, command))
+            return ktrue;
+    return kfalse;
+}
+
+// ---- a module's own lua_restart and level loads ----
 
 static int levelRestarts[LUA_NUM_VM];
+// the slots that asked for a level load this level: the level it loads has no restart left
+static kboolean levelLoadAsked[LUA_NUM_VM];
 
-void VKR_LuaChargeRestart(lua_State* L)
+void VKR_LuaChargeRestart(lua_State* L, kboolean levelChange)
 {
     vkrLuaVM* vm = VKR_LuaVM(L);
     if (!vm)
         return;
     if (levelRestarts[vm->slot] >= 1)
-        luaL_argerror(L, 2, "a module may send lua_restart once a level");
+        luaL_argerror(L, 2, "a module may send lua_restart or load a level once a level");
     levelRestarts[vm->slot]++;
+    if (levelChange)
+        levelLoadAsked[vm->slot] = ktrue;
 }
 
 // ---- symbolic links ----
@@ -505,7 +524,11 @@ static long long levelWritten[LUA_NUM_VM];
 void VKR_LuaNewLevel(void)
 {
     memset(levelWritten, 0, sizeof(levelWritten));
-    memset(levelRestarts, 0, sizeof(levelRestarts));
+    for (int i = 0; i < LUA_NUM_VM; i++)
+    {
+        levelRestarts[i] = levelLoadAsked[i] ? 1 : 0;
+        levelLoadAsked[i] = kfalse;
+    }
 }
 
 void VKR_LuaChargeWrite(lua_State* L, long long bytes)

@@ -64,6 +64,10 @@ int SqlAuthorize(void* user, int action, const char* a, const char* b, const cha
     // put the library's back is refused
     if (action == SQLITE_PRAGMA && a && !K_stricmp(a, "case_sensitive_like"))
         return SQLITE_DENY;
+    // and so is one that would replace the host's busy handler, which waits for a locked
+    // database only while the server's wait on the module allows
+    if (action == SQLITE_PRAGMA && a && !K_stricmp(a, "busy_timeout"))
+        return SQLITE_DENY;
     return SQLITE_OK;
 }
 
@@ -625,15 +629,72 @@ static int SqlProgress(void* user)
     return VKR_LuaPastDeadline((vkrLuaVM*)user);
 }
 
-// a locked database is waited for a millisecond at a time, as many times as the callback
-// may take milliseconds of CPU time (a wait spends almost none of it)
+// a locked database is waited for a millisecond at a time until the callback's lock wait
+// ends: at most its CPU time and half of the server's wait on it, so the module keeps time to
+// go on without the database
 static int SqlBusy(void* user, int count)
 {
+    (void)count;
     vkrLuaVM* vm = (vkrLuaVM*)user;
-    if (!vm || !vm->timing || VKR_LuaPastDeadline(vm) || count >= vm->limitMs)
+    if (!vm || !vm->timing || VKR_LuaPastDeadline(vm) ||
+        VKR_LuaWallNow() + 1000000LL > vm->lockWaitUntil)
         return 0;
     sqlite3_sleep(1);
     return 1;
+}
+
+// ---- the open connections of each module ----
+
+// a connection of a module, kept until SQLite closes it, so that one abandoned may be
+// interrupted from the server's thread
+typedef struct vkrLuaConnection
+{
+    sqlite3* db;
+    vkrLuaVM* vm;
+    struct vkrLuaConnection* next;
+} vkrLuaConnection;
+
+static vkrLuaConnection* openConnections;
+static std::mutex connectionsLock;
+
+static int ForgetConnection(unsigned type, void* user, void* p, void* x)
+{
+    (void)x;
+    if (type != SQLITE_TRACE_CLOSE)
+        return 0;
+    std::lock_guard<std::mutex> lock(connectionsLock);
+    for (vkrLuaConnection** at = &openConnections; *at; at = &(*at)->next)
+        if (*at == user && (*at)->db == (sqlite3*)p)
+        {
+            vkrLuaConnection* gone = *at;
+            *at = gone->next;
+            free(gone);
+            break;
+        }
+    return 0;
+}
+
+static void KeepConnection(sqlite3* db, vkrLuaVM* vm)
+{
+    vkrLuaConnection* c = (vkrLuaConnection*)malloc(sizeof(vkrLuaConnection));
+    if (!c)
+        return;
+    c->db = db;
+    c->vm = vm;
+    {
+        std::lock_guard<std::mutex> lock(connectionsLock);
+        c->next = openConnections;
+        openConnections = c;
+    }
+    sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, ForgetConnection, c);
+}
+
+void VKR_LuaSqlInterrupt(vkrLuaVM* vm)
+{
+    std::lock_guard<std::mutex> lock(connectionsLock);
+    for (vkrLuaConnection* c = openConnections; c; c = c->next)
+        if (c->vm == vm)
+            sqlite3_interrupt(c->db);
 }
 
 static void SetLimits(sqlite3* db)
@@ -682,7 +743,10 @@ int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int f
     sqlite3_db_config(*connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_busy_handler(*connection, SqlBusy, vm);
     if (vm)
+    {
         sqlite3_progress_handler(*connection, SQL_PROGRESS_STEPS, SqlProgress, vm);
+        KeepConnection(*connection, vm);
+    }
     // a commit waits for no disk sync, which alone may take longer than a callback's
     // deadline; with a write-ahead log the file stays whole through a machine's crash
     // (only the last commits may be lost), and commits survive the server's crash

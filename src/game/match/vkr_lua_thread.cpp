@@ -1,8 +1,12 @@
 // Each Lua module runs its code on a thread of its own: the server hands it a callback and
-// waits at most a bound of wall time. Past it the server stops waiting and the module is
-// abandoned: its thread keeps its state, and each of its host calls, which take the lock the
-// server takes before it resumes, is refused from then on. A host call in progress when the
-// bound passes finishes first. An abandoned thread's state is closed once the thread ends.
+// waits until a wall-clock deadline. All module code of a server frame shares one wait; a
+// callback raised inside a module's host call must end by half of that module's window, so
+// the module keeps the other half for its own code and a chain of callbacks ends before the
+// wait of the module that started it. Past its deadline the module the callback belongs to is
+// abandoned: its thread keeps its state, its SQLite calls are interrupted, and each of its
+// host calls, which take the lock the server takes before it resumes, is refused from then
+// on. A host call in progress finishes first: the callbacks it raised end by their earlier
+// deadlines. An abandoned thread's state is closed once the thread ends.
 #include <dlfcn.h>
 
 #include <chrono>
@@ -28,8 +32,10 @@ struct vkrLuaWorker
 // releases it), a module's thread while it is in a host call
 static std::mutex serverLock;
 // whether this thread holds serverLock for a host call, and the module whose thread it is
-static thread_local bool holdsLock;
-static thread_local vkrLuaVM* threadModule;
+// (in the static TLS block: the sanitizers' leak check at exit could not read a dynamic
+// one of a thread still running)
+static thread_local bool holdsLock __attribute__((tls_model("initial-exec")));
+static thread_local vkrLuaVM* threadModule __attribute__((tls_model("initial-exec")));
 
 // abandoned modules whose thread may still run, one a slot at most
 static vkrLuaVM* abandonedModules[LUA_NUM_VM];
@@ -89,32 +95,87 @@ kboolean VKR_LuaStartWorker(vkrLuaVM* vm)
 
 // ---- the server's wait ----
 
-int VKR_LuaRunOnWorker(vkrLuaVM* vm, int nargs, int nresults, int waitMs)
+long long luaFrameWaitNs;
+
+long long VKR_LuaWallNow(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+kboolean VKR_LuaCallWindow(long long waitNs, long long nestedWaitNs, long long minNs,
+                           long long* until, int* depth)
+{
+    long long now = VKR_LuaWallNow();
+    // a module's thread raises events only inside a host call, under the lock
+    vkrLuaVM* caller = holdsLock ? threadModule : nullptr;
+    if (caller)
+    {
+        *depth = caller->depth + 1;
+        *until =
+            caller->nestedUntil < now + nestedWaitNs ? caller->nestedUntil : now + nestedWaitNs;
+    }
+    else
+    {
+        *depth = 0;
+        *until = now + waitNs;
+    }
+    return *depth <= LUA_MAX_NESTING && *until - now >= minNs ? ktrue : kfalse;
+}
+
+static std::chrono::steady_clock::time_point SteadyTime(long long ns)
+{
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::nanoseconds(ns)));
+}
+
+// the window of a callback about to start
+static void SetWindow(vkrLuaVM* vm, long long until, int depth)
+{
+    long long now = VKR_LuaWallNow();
+    vm->depth = depth;
+    vm->callStart = now;
+    vm->deadline = until;
+    vm->nestedUntil = now + (until - now) / 2;
+    // a locked database is waited for at most the callback's CPU time and half its window
+    long long lockWait = (until - now) / 2;
+    long long callbackNs = (long long)vm->limitMs * 1000000LL / LUA_BUILD_CPU_FACTOR;
+    vm->lockWaitUntil = now + (lockWait < callbackNs ? lockWait : callbackNs);
+}
+
+int VKR_LuaRunOnWorker(vkrLuaVM* vm, int nargs, int nresults, long long until, int depth)
 {
     vkrLuaWorker* w = vm->worker;
     // a module's host call that raises an event already holds the lock
     std::unique_lock<std::mutex> lock =
         holdsLock ? std::unique_lock<std::mutex>(serverLock, std::adopt_lock)
                   : std::unique_lock<std::mutex>(serverLock);
+    SetWindow(vm, until, depth);
     w->nargs = nargs;
     w->nresults = nresults;
     w->finished = false;
     w->job = true;
     w->wake.notify_one();
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    auto deadline = SteadyTime(until);
     bool abandon = false;
     while (!w->finished)
     {
-        if (w->done.wait_until(lock, until) != std::cv_status::timeout || w->finished)
+        if (w->done.wait_until(lock, deadline) != std::cv_status::timeout || w->finished)
             continue;
-        // a host call in progress finishes first
+        // a host call in progress changes the server's state: it finishes first. The callbacks
+        // it raised in other modules end by this module's nestedUntil, before this deadline,
+        // and no more start, so what is left of it is the server's own code.
         if (w->hostCalls > 0)
         {
             w->done.wait(lock, [w] { return w->finished || w->hostCalls == 0; });
-            continue;
+            if (w->finished)
+                break;
         }
         abandon = true;
         __atomic_store_n(&vm->abandoned, 1, __ATOMIC_RELEASE);
+        VKR_LuaSqlInterrupt(vm);
         break;
     }
     int status = abandon ? LUA_ABANDONED : w->status;

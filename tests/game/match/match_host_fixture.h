@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -117,6 +118,23 @@ class MatchHostTest : public HostLevelTest
     {
         server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE);
         server.cvars().set("lua_frameMsec", "100", HOST_SET_CONSOLE);
+    }
+
+    // no thread of a Lua module the server stopped waiting on runs on into the next test: the
+    // modules are loaded again until every slot loads, for a minute at most
+    void endAbandonedLuaThreads()
+    {
+        bool ended = false;
+        for (int attempt = 0; attempt < 600 && !ended; attempt++)
+        {
+            size_t from = output.size();
+            console("lua_restart");
+            frames(1);
+            ended = !contains(printedSince(from), "which the server stopped waiting on");
+            if (!ended)
+                usleep(100 * 1000);
+        }
+        EXPECT_TRUE(ended);
     }
 
     // a callback ended by its instruction budget or by its deadline, whichever came first

@@ -21,6 +21,11 @@ class LuaHost : public MatchHostTest
         }
         server.cvars().set("lua_modules", list.empty() ? joined : list, HOST_SET_CONSOLE);
     }
+    void TearDown() override
+    {
+        endAbandonedLuaThreads();
+        MatchHostTest::TearDown();
+    }
     size_t at = 0;
     void markOutput() { at = output.size(); }
     std::string printed() const { return printedSince(at); }
@@ -257,13 +262,17 @@ TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
                                  "bytes\n"));
     EXPECT_TRUE(contains(output, "trimmed: [kept]\n"));
     EXPECT_TRUE(contains(output, "Lua: loaded pattern_guard.lua ()\n"));
-    // a thousand everyday splits fit in one callback: each costs the steps it takes
+    // a thousand everyday splits fit in one callback of the default CPU time, in every build:
+    // each costs the steps it takes
+    server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE);
     markOutput();
     console("split");
     EXPECT_TRUE(contains(printed(), "split 1000 lines: 68893\n")) << printed();
     markOutput();
     defaultDeadline();
-    frames(3);
+    // the first frame shares its wait with the commands above, and pattern_loop may spend the
+    // wait of the frame it loops in: the watcher's callback may be left out of both
+    frames(6);
     EXPECT_TRUE(contains(output, "pattern_guard runs on\n"));
     EXPECT_TRUE(contains(output, "Lua [pattern_guard.lua] nd_RunFrame: "));
     EXPECT_TRUE(contains(output, "string.find: pattern may run too long on a subject of 200000 "
@@ -313,6 +322,8 @@ TEST_F(LuaHost, EverydayWorkRunsWithinTheLimits)
     // 50 ms on a loaded machine: their CPU time stays the fixture's
     console("text");
     console("big");
+    // the commands count in the next frame, whose allowances they share
+    frames(1);
     defaultDeadline();
     // CPU time is what counts: a test machine running other tests beside may give the
     // module's thread a small share of the wall clock, which the server's wait allows here

@@ -52,32 +52,43 @@ class LuaLimits : public MatchHostTest
     }
 
     // the modules loaded again once no thread the server stopped waiting on runs; false when
-    // a refusal names something else, or the thread runs on for ten seconds
+    // something else keeps the module out, or the thread runs on for a minute
     bool reloadWhenEnded()
     {
-        for (int attempt = 0; attempt < 100; attempt++)
+        for (int attempt = 0; attempt < 600; attempt++)
         {
             size_t from = output.size();
             restartModules();
             std::string said = printedSince(from);
             if (contains(said, "Lua: loaded hostile.lua ()\n"))
                 return true;
-            if (!contains(said, "Lua: restart refused: the thread of hostile.lua, which the "
-                                "server stopped waiting on, still runs; try again later.\n"))
+            if (!contains(said, "Lua: hostile.lua not loaded: slot 0 still runs the thread of "
+                                "hostile.lua, which the server stopped waiting on"))
                 return false;
             usleep(100 * 1000);
         }
         return false;
     }
 
-    // the wall time of a console word and the frame after it, in milliseconds
+    void TearDown() override
+    {
+        endAbandonedLuaThreads();
+        MatchHostTest::TearDown();
+    }
+
+    // the wall time of a console word and the frame after it, in milliseconds; with the
+    // attacker's sizes under the server's frame wait too
     double timed(const std::string& word)
     {
         server.cvars().set("lua_callbackMsec", attackDeadline, HOST_SET_CONSOLE);
+        if (getenv("KVR_LUA_ATTACKS_FULL"))
+            server.cvars().set("lua_frameMsec", "100", HOST_SET_CONSOLE);
         auto begin = std::chrono::steady_clock::now();
         console(word);
         server.cvars().set("lua_callbackMsec", "5000", HOST_SET_CONSOLE);
         frames(1);
+        if (getenv("KVR_LUA_ATTACKS_FULL"))
+            server.cvars().set("lua_frameMsec", "5000", HOST_SET_CONSOLE);
         double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
                 .count();
@@ -356,20 +367,31 @@ TEST_F(LuaLimits, EveryRoadEndsWithinTheServersWait)
 // once it ended
 TEST_F(LuaLimits, AModuleTheServerStopsWaitingOnIsDisabledAndReloadedOnceItsThreadEnds)
 {
-    // the server waits twice the callback's CPU time, 400 ms; the call takes seconds in C,
-    // where no hook runs
+    // the server waits on a frame's module code twice its CPU time, 400 ms; the call takes
+    // seconds in C, where no hook runs
     attackDeadline = "200";
-    start();
+    server.cvars().set("lua_frameMsec", "200", HOST_SET_CONSOLE);
     server.cvars().set("lua_waitFactor", "2", HOST_SET_CONSOLE);
+    start();
+    frames(1);
     size_t at = output.size();
     double ms = timed("many_numerals");
     std::string out = printedSince(at);
     EXPECT_LT(ms, 2000);
     EXPECT_TRUE(contains(out, "Lua [hostile.lua] nd_ConsoleCommand: callback did not end within "
-                              "the server's wait of 400 ms; module disabled\n"))
+                              "the server's wait of "))
         << out;
     frames(3);
     EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n"));
+    // the slot of a thread still running stays empty at a restart; the other modules load
+    at = output.size();
+    restartModules();
+    out = printedSince(at);
+    EXPECT_TRUE(contains(out, "Lua: loaded watcher.lua ()\n")) << out;
+    EXPECT_TRUE(contains(out, "Lua: hostile.lua not loaded: slot 0 still runs the thread of "
+                              "hostile.lua, which the server stopped waiting on") ||
+                contains(out, "Lua: loaded hostile.lua ()\n"))
+        << out;
     EXPECT_TRUE(reloadWhenEnded()) << printedSince(at);
 }
 
@@ -379,6 +401,9 @@ TEST_F(LuaLimits, AFramesTimeCoversEveryCallbackOfAModuleAndItsOwnRestartRunsOnc
 {
     server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE);
     server.cvars().set("lua_frameMsec", "100", HOST_SET_CONSOLE);
+    // the frame's wait twenty times that: the CPU time ends the commands, or on a machine
+    // too loaded for it the wait does
+    server.cvars().set("lua_waitFactor", "20", HOST_SET_CONSOLE);
     start();
     size_t at = output.size();
     console("self_commands");
@@ -388,12 +413,16 @@ TEST_F(LuaLimits, AFramesTimeCoversEveryCallbackOfAModuleAndItsOwnRestartRunsOnc
     for (size_t p = out.find("hostile hostile_spin returned"); p != std::string::npos;
          p = out.find("hostile hostile_spin returned", p + 1))
         spins++;
-    EXPECT_LE(spins, 6u) << out.substr(0, 3000);
-    EXPECT_TRUE(contains(out, "Lua [hostile.lua] nd_ConsoleCommand: ")) << out.substr(0, 3000);
-    EXPECT_TRUE(contains(out, "module ran past its CPU time for this server frame, 100 ms; "
-                              "module disabled\n"))
+    // spins of 20 ms of CPU time in a frame's 100 ms, worth more in a sanitizer build
+    EXPECT_LE(spins, 100u * LUA_BUILD_CPU_FACTOR / 20 + 1) << out.substr(0, 3000);
+    EXPECT_TRUE((contains(out, "Lua [hostile.lua] nd_ConsoleCommand: ") &&
+                 contains(out, "module ran past its CPU time for this server frame, 100 ms; "
+                               "module disabled\n")) ||
+                contains(out, "Lua: hostile_spin was not handled: the server's wait on the "
+                              "modules for this frame was spent"))
         << out.substr(0, 3000);
-    frames(3);
+    // the first frame may have no wait left for the watcher
+    frames(4);
     EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n"));
 
     // every load of the module sends a lua_restart
@@ -408,7 +437,7 @@ TEST_F(LuaLimits, AFramesTimeCoversEveryCallbackOfAModuleAndItsOwnRestartRunsOnc
         restarts++;
     EXPECT_EQ(restarts, 1u) << out;
     EXPECT_TRUE(contains(out, "restart sent: false bad argument #2 to '?' (a module may send "
-                              "lua_restart once a level)"))
+                              "lua_restart or load a level once a level)"))
         << out;
 }
 
@@ -654,8 +683,9 @@ TEST_F(LuaLimits, GeneratedModulesNeverHoldTheServer)
         double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
                 .count();
-        // a restart, four frames and a command of at most a deadline each
-        EXPECT_LT(ms, 2000) << source;
+        // a restart, four frames and a command of at most a deadline each (the deadlines are
+        // longer in a sanitizer build)
+        EXPECT_LT(ms, 2000 * LUA_BUILD_CPU_FACTOR) << source;
         EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n")) << source;
         if (more)
         {
@@ -672,4 +702,212 @@ TEST_F(LuaLimits, GeneratedModulesNeverHoldTheServer)
     EXPECT_EQ(FilesNamed(home, "escape"), 0);
     EXPECT_EQ(server.cvars().string("lua_modules"), "generated.lua watcher.lua");
     EXPECT_LE(fileSize(home + "/mod/luadata/generated.txt"), 16LL * 1024 * 1024);
+}
+
+// the fixture modules given, in the home folder
+static void InstallModules(const std::string& home, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+    {
+        std::ifstream in(std::string(LUA_FIXTURE_DIR) + "/" + name, std::ios::binary);
+        ASSERT_TRUE(in.good()) << name;
+        std::ofstream(home + "/" + name, std::ios::binary) << in.rdbuf();
+    }
+}
+
+// a database an outside tool holds locked, until the lock is dropped
+class HeldLock
+{
+  public:
+    explicit HeldLock(const std::string& path)
+    {
+        if (sqlite3_open(path.c_str(), &db) == SQLITE_OK)
+            held = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~HeldLock() { drop(); }
+    void drop()
+    {
+        if (db)
+        {
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        db = nullptr;
+    }
+    bool held = false;
+
+  private:
+    sqlite3* db = nullptr;
+};
+
+// the longest wall time of the steps given, printed with KVR_LUA_ATTACKS_FULL=1
+class LongestStep
+{
+  public:
+    explicit LongestStep(const char* label) : label_(label) {}
+    ~LongestStep()
+    {
+        if (getenv("KVR_LUA_ATTACKS_FULL"))
+            std::cout << "longest " << label_ << ": " << longest_ << " ms\n";
+    }
+    template <typename Step> void time(Step step)
+    {
+        auto begin = std::chrono::steady_clock::now();
+        step();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count();
+        longest_ = ms > longest_ ? ms : longest_;
+    }
+
+  private:
+    const char* label_;
+    double longest_ = 0;
+};
+
+static size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        n++;
+    return n;
+}
+
+// waits that take no CPU time, a statistics module's on a locked database, end within the
+// frame's one wait: the module never holds the server past it and is never disabled, however
+// many of its callbacks wait; the busy timeout that would wait past it is refused
+TEST_F(LuaLimits, LockWaitsOfEveryCallbackShareTheFramesWait)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallModules(home, {"stats.lua"}));
+    server.cvars().set("lua_modules", "stats.lua watcher.lua", HOST_SET_CONSOLE);
+    defaultDeadline();
+    start();
+    EXPECT_TRUE(contains(output, "stats busy_timeout: nil ")) << output;
+    EXPECT_TRUE(contains(line(output, "stats busy_timeout"), "not authorized")) << output;
+    HeldLock lock(home + "/mod/luadata/stats.dat");
+    ASSERT_TRUE(lock.held);
+    frames(1);
+    // twenty commands in one frame, each waiting: at most about seven fit in its wait of
+    // 300 ms (50 ms at most each, half of what is left once that is shorter, none once less
+    // than 30 ms is left), the others are not delivered
+    size_t at = output.size();
+    LongestStep longest("frame of waits");
+    longest.time(
+        [&]
+        {
+            for (int i = 0; i < 20; i++)
+                console("stats_wait");
+            frames(1);
+        });
+    std::string out = printedSince(at);
+    size_t waited = Count(out, "stats recorded -1: nil ");
+    EXPECT_GE(waited, 1u) << out;
+    EXPECT_LT(waited, 20u) << out;
+    EXPECT_EQ(Count(out, "Lua: stats_wait was not handled: the server's wait on the modules for "
+                         "this frame was spent before module stats.lua was offered it; send it "
+                         "again\n"),
+              20u - waited)
+        << out;
+    // and every frame waits
+    console("stats_every_frame");
+    for (int i = 0; i < 30; i++)
+        longest.time([&] { frames(1); });
+    lock.drop();
+    frames(1);
+    console("stats_wait");
+    out = printedSince(at);
+    EXPECT_TRUE(contains(out, "stats recorded -1: 1")) << out;
+    EXPECT_TRUE(contains(out, "watcher still runs\n")) << out;
+    EXPECT_FALSE(contains(out, "module disabled")) << out;
+}
+
+// an administrator's "slay all" beside a statistics module waiting on a locked database for
+// every kill: the time of each kill's callback is the statistics module's, and neither module
+// is disabled
+TEST_F(LuaLimits, CallbacksRaisedInAHostCallAreChargedToTheirOwnModule)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallModules(home, {"stats.lua", "admin.lua"}));
+    server.cvars().set("lua_modules", "admin.lua stats.lua", HOST_SET_CONSOLE);
+    defaultDeadline();
+    start();
+    const int players = 8;
+    for (int i = 0; i < players; i++)
+        ASSERT_EQ(join("P" + std::to_string(i), i % 2 ? "b" : "r"), i);
+    frames(3);
+    server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+    frames(1);
+    HeldLock lock(home + "/mod/luadata/stats.dat");
+    ASSERT_TRUE(lock.held);
+    frames(1);
+    size_t at = output.size();
+    LongestStep longest("slay all");
+    longest.time([&] { console("slay_all"); });
+    std::string out = printedSince(at);
+    EXPECT_TRUE(contains(out, "admin slew " + std::to_string(players - 1) + "\n")) << out;
+    for (int i = 1; i < players; i++)
+        EXPECT_LE(entity(i)->health, 0) << i;
+    EXPECT_TRUE(contains(out, "stats recorded 1: nil ")) << out;
+    EXPECT_FALSE(contains(out, "was not handled")) << out;
+    frames(3);
+    EXPECT_FALSE(contains(printedSince(at), "module disabled")) << printedSince(at);
+}
+
+// modules that deal damage again in every damage callback: the callbacks nest at most three
+// deep, so of the five other modules at most 5 + 5 * 4 + 5 * 4 * 3 callbacks run
+TEST_F(LuaLimits, NestedCallbacksStopAtTheirDepthLimit)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallModules(home, {"ricochet.lua"}));
+    server.cvars().set("lua_modules",
+                       "ricochet.lua ricochet.lua ricochet.lua ricochet.lua "
+                       "ricochet.lua ricochet.lua",
+                       HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    frames(3);
+    server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+    frames(1);
+    size_t at = output.size();
+    LongestStep longest("ricochet");
+    longest.time([&] { console("ricochet"); });
+    std::string out = printedSince(at);
+    EXPECT_TRUE(contains(out, "ricochet started\n")) << out;
+    EXPECT_GE(Count(out, "ricochet depth 1\n"), 1u) << out;
+    EXPECT_LE(Count(out, "ricochet depth "), 85u) << out;
+    EXPECT_FALSE(contains(out, "ricochet depth 4\n")) << out;
+    EXPECT_FALSE(contains(out, "Lua [ricochet.lua] nd_ConsoleCommand")) << out;
+}
+
+// a module that loads the level again in each level's first frame: the level it loaded has no
+// allowance left, so the game goes on there
+TEST_F(LuaLimits, ALevelAModuleLoadsIsItsRestartOfThatLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallModules(home, {"mapper.lua"}));
+    server.cvars().set("lua_modules", "mapper.lua watcher.lua", HOST_SET_CONSOLE);
+    start();
+    frames(20);
+    const std::string& out = output;
+    EXPECT_EQ(Count(out, "mapper asked: true nil\n"), 1u) << out;
+    EXPECT_EQ(Count(out, "Lua: loaded mapper.lua ()\n"), 2u) << out;
+    EXPECT_TRUE(contains(out, "mapper asked: false bad argument #2 to '?' (a module may send "
+                              "lua_restart or load a level once a level)\n"))
+        << out;
+}
+
+// two modules answering each other's console commands: the commands of a frame share its one
+// wait, and the game goes on
+TEST_F(LuaLimits, ModulesAnsweringEachOthersCommandsShareTheFramesWait)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallModules(home, {"pingpong.lua"}));
+    server.cvars().set("lua_modules", "pingpong.lua pingpong.lua watcher.lua", HOST_SET_CONSOLE);
+    defaultDeadline();
+    start();
+    size_t at = output.size();
+    LongestStep longest("ping pong frame");
+    console("ping");
+    for (int i = 0; i < 5; i++)
+        longest.time([&] { frames(1); });
+    std::string out = printedSince(at);
+    EXPECT_TRUE(contains(out, "watcher still runs\n")) << out.substr(0, 2000);
+    EXPECT_FALSE(contains(out, "module disabled")) << out.substr(0, 2000);
 }

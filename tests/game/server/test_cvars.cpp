@@ -53,7 +53,7 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
     EXPECT_EQ(host.registrations[rows + 7].defaultValue, "100");
     EXPECT_EQ(host.registrations[rows + 7].flags, CVAR_ARCHIVE);
     EXPECT_EQ(host.registrations[rows + 8].name, "lua_waitFactor");
-    EXPECT_EQ(host.registrations[rows + 8].defaultValue, "4");
+    EXPECT_EQ(host.registrations[rows + 8].defaultValue, "3");
     EXPECT_EQ(host.registrations[rows + 8].flags, CVAR_ARCHIVE);
 }
 
