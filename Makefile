@@ -74,6 +74,9 @@ CLIENT_BOTS := $(foreach team,1 2 1 2 1 2,+bot addbot $(team))
 # PROFILES=<write folder> (e.g. build/test/ui-home after `make run-menu`) plays the profile
 # the menus left in use there: its keys and name
 PROFILES ?=
+# MAP=<bundled map> (kv_depot, obj_yard or obj_works) is the level of `make run-client` and
+# the stand-in server's level in `make run-menu`; unset, the depot and the yard
+MAP ?=
 run-client: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host vexabot_folder
 	@printf '[Random]\nSeed = %s\n' $(BOT_SEED) > $(TEST_DIR)/vexa-bot.cfg
@@ -84,7 +87,7 @@ run-client: configure-test
 		--input $(INPUT) \
 		+set sv_official 0 +set g_warmup 0 +set g_gametype 2 +set vexabot_enable 1 \
 		+set vkr_poseChallengeCounter $(BOT_SEED) \
-		+set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot +map kv_depot $(CLIENT_BOTS)
+		+set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot +map $(or $(MAP),kv_depot) $(CLIENT_BOTS)
 
 # the main menu and each of its sub-menus, visited by the menu input script; the settings and
 # keys the menus change are written at the end of the run to the settings file of the profile
@@ -92,7 +95,7 @@ run-client: configure-test
 MENU_INPUT ?= data/ui/menus.input
 run-menu: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target ui-host
-	$(TEST_DIR)/host/ui-host --input $(MENU_INPUT) --lan-server obj_yard
+	$(TEST_DIR)/host/ui-host --input $(MENU_INPUT) --lan-server $(or $(MAP),obj_yard)
 
 cross: deps-cross
 	@for t in $(CROSS_TARGETS); do \
