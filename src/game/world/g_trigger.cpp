@@ -414,7 +414,7 @@ static void Pool_Regenerate(gentity_t* self, int period)
     // taken wide: a pool near the int range plus its rate stays within its total
     long long pool = (long long)self->health + self->damage;
     self->health = pool > self->count ? self->count : (int)pool;
-    self->nextthink = level.time + period;
+    self->nextthink = G_WrapTime(level.time, period);
 }
 
 static void trigger_heal_think(gentity_t* self)
@@ -435,7 +435,7 @@ static void Pool_FindCabinet(gentity_t* self, const char* failure, void (*regen)
     if (self->health != TRIGGER_UNLIMITED_POOL)
     {
         self->think = regen;
-        self->nextthink = level.time + 100;
+        self->nextthink = G_WrapTime(level.time, 100);
     }
 }
 
@@ -459,12 +459,12 @@ static void Pool_Spawn(gentity_t* self, int total, void (*setup)(gentity_t*),
     if (self->target && *self->target)
     {
         self->think = setup;
-        self->nextthink = level.time + 100;
+        self->nextthink = G_WrapTime(level.time, 100);
     }
     else if (total != TRIGGER_UNLIMITED_POOL)
     {
         self->think = regen;
-        self->nextthink = level.time + period;
+        self->nextthink = G_WrapTime(level.time, period);
     }
 }
 
