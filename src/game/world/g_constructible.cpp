@@ -136,7 +136,7 @@ static void Constructible_SpawnIndicator(gentity_t* ent)
     e->s.modelindex2 = ent->parent->s.teamNum;
     e->r.ownerNum = ent->s.number;
     e->think = explosive_indicator_think;
-    e->nextthink = level.time + 100;
+    e->nextthink = G_WrapTime(level.time, 100);
     e->s.effect1Time = ent->constructibleStats.weaponclass;
     if (ent->parent && ent->parent->tagParent)
     {
@@ -340,7 +340,7 @@ void func_constructible_underconstructionthink(gentity_t* ent)
 {
     if (level.time - ent->lastHintCheckTime < CONSTRUCTIBLE_DECAY_MS)
     {
-        ent->nextthink = level.time + 100;
+        ent->nextthink = G_WrapTime(level.time, 100);
         return;
     }
 
@@ -469,7 +469,7 @@ void SP_func_constructible(gentity_t* ent)
     ent->constructibleStats.weaponclass--;
     ent->s.dmgFlags = 0;
     ent->think = func_constructiblespawn;
-    ent->nextthink = level.time + 200;
+    ent->nextthink = G_WrapTime(level.time, 200);
 }
 
 static void func_brushmodel_delete(gentity_t* ent)
@@ -488,7 +488,7 @@ void SP_func_brushmodel(gentity_t* ent)
         info->model = Brushmodel_Number(ent->model);
     }
     ent->think = func_brushmodel_delete;
-    ent->nextthink = level.time + 300;
+    ent->nextthink = G_WrapTime(level.time, 300);
 }
 
 void use_invisible_user(gentity_t* ent, gentity_t* other, gentity_t* activator)

@@ -332,7 +332,7 @@ void Use_BinaryMover(gentity_t* ent, gentity_t* other, gentity_t* activator)
         break;
     case MOVER_POS2:
         if (ent->flags & FL_TOGGLE)
-            ent->nextthink = level.time + 50;
+            ent->nextthink = G_WrapTime(level.time, 50);
         else if (ent->wait != MOVER_WAIT_FOREVER)
             ent->nextthink = level.time + (int)ent->wait;
         return;
@@ -444,7 +444,7 @@ void Reached_TrinaryMover(gentity_t* ent)
         SetMoverState(ent, MOVER_POS2, level.time);
         G_MoverPlaySound(ent, ent->soundPos2);
         ent->think = GotoPos3;
-        ent->nextthink = level.time + 1000;
+        ent->nextthink = G_WrapTime(level.time, 1000);
         break;
     case MOVER_2TO1:
         SetMoverState(ent, MOVER_POS1, level.time);
@@ -466,7 +466,7 @@ void Reached_TrinaryMover(gentity_t* ent)
         SetMoverState(ent, MOVER_POS2, level.time);
         G_MoverPlaySound(ent, ent->soundPos3);
         ent->think = ReturnToPos1;
-        ent->nextthink = level.time + 1000;
+        ent->nextthink = G_WrapTime(level.time, 1000);
         break;
     default:
         G_Error("Reached_BinaryMover: bad moverState");

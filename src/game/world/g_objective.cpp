@@ -140,7 +140,7 @@ void explosive_indicator_think(gentity_t* ent)
         }
         Oid_FollowParent(ent);
     }
-    ent->nextthink = level.time + INDICATOR_THINK_MS;
+    ent->nextthink = G_WrapTime(level.time, INDICATOR_THINK_MS);
     if (owner->s.eType == ET_OID_TRIGGER && Oid_EntityValid(owner->target_ent))
         ent->s.effect1Time = owner->target_ent->constructibleStats.weaponclass;
     else
@@ -177,7 +177,7 @@ void constructible_indicator_think(gentity_t* ent)
             Oid_FollowParent(ent);
         }
         ent->s.effect1Time = owner->constructibleStats.weaponclass;
-        ent->nextthink = level.time + INDICATOR_THINK_MS;
+        ent->nextthink = G_WrapTime(level.time, INDICATOR_THINK_MS);
         return;
     }
     // built, or the objective is gone from the world
@@ -199,7 +199,7 @@ static gentity_t* Oid_SpawnIndicator(gentity_t* objective, const char* classname
     e->s.modelindex2 = objective->s.teamNum;
     e->r.ownerNum = objective->s.number;
     e->parent = objective;
-    e->nextthink = level.time + INDICATOR_THINK_MS;
+    e->nextthink = G_WrapTime(level.time, INDICATOR_THINK_MS);
     if (objective->tagParent)
     {
         e->tagParent = objective->tagParent;
@@ -445,7 +445,7 @@ void SP_trigger_objective_info(gentity_t* ent)
         return;
     }
     ent->think = Think_SetupObjectiveInfo;
-    ent->nextthink = level.time + 300;
+    ent->nextthink = G_WrapTime(level.time, 300);
 }
 
 // ---- objective brushes ----

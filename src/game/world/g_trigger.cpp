@@ -44,7 +44,7 @@ static void Trigger_FreeLater(gentity_t* self)
 {
     self->touch = nullptr;
     self->think = G_FreeEntity;
-    self->nextthink = level.time + 100;
+    self->nextthink = G_WrapTime(level.time, 100);
 }
 
 // ---- multiple and once ----
@@ -149,7 +149,7 @@ static void trigger_always_think(gentity_t* ent)
 
 void SP_trigger_always(gentity_t* ent)
 {
-    ent->nextthink = level.time + 300;
+    ent->nextthink = G_WrapTime(level.time, 300);
     ent->think = trigger_always_think;
 }
 
@@ -218,7 +218,7 @@ void SP_target_push(gentity_t* self)
         VectorCopy(self->s.origin, self->r.absmin);
         VectorCopy(self->s.origin, self->r.absmax);
         self->think = AimAtTarget;
-        self->nextthink = level.time + 100;
+        self->nextthink = G_WrapTime(level.time, 100);
     }
     self->use = Use_target_push;
 }
@@ -267,7 +267,7 @@ static void hurt_touch(gentity_t* self, gentity_t* other, trace_t* trace)
 
 static void hurt_think(gentity_t* ent)
 {
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
     if (ent->wait < level.time)
         G_FreeEntity(ent);
 }
@@ -279,7 +279,7 @@ static void hurt_use(gentity_t* self, gentity_t* other, gentity_t* activator)
     self->touch = self->touch ? nullptr : hurt_touch;
     if (self->delay)
     {
-        self->nextthink = level.time + 50;
+        self->nextthink = G_WrapTime(level.time, 50);
         self->think = hurt_think;
         self->wait = level.time + self->delay * 1000;
     }
@@ -549,7 +549,7 @@ void SP_func_timer(gentity_t* self)
     }
     if (self->spawnflags & 1)
     {
-        self->nextthink = level.time + 100;
+        self->nextthink = G_WrapTime(level.time, 100);
         self->activator = self;
     }
     self->r.svFlags = TRIGGER_SVF_NOCLIENT;
