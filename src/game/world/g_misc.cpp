@@ -167,7 +167,7 @@ void grabber_close(gentity_t* trigger, gentity_t* other, trace_t* trace)
     (void)other;
     (void)trace;
     gentity_t* grabber = trigger->parent;
-    if (grabber && grabber->nextthink <= level.time)
+    if (grabber && G_WrapTimeSince(grabber->nextthink, level.time) <= 0)
         grabber_attack(grabber);
 }
 
@@ -621,7 +621,7 @@ void SP_dlight(gentity_t* ent)
     if (dlightStartKey != level.startTime)
     {
         dlightStartKey = level.startTime;
-        dlightFinishTime = level.time + 100;
+        dlightFinishTime = G_WrapTime(level.time, 100);
     }
     ent->think = dlight_finish_spawning;
     ent->nextthink = dlightFinishTime;
@@ -781,7 +781,7 @@ void dynamite_setup(gentity_t* ent)
     ent->health = 0;
     ent->takedamage = kfalse;
     ent->s.effect1Time = level.time;
-    ent->timestamp = level.time + 1000;
+    ent->timestamp = G_WrapTime(level.time, 1000);
     ent->awaitingHelpTime = level.time;
     ent->think = G_ExplodeMissile;
     ent->nextthink = Dynamite_ExplodeTime(ent);

@@ -513,7 +513,7 @@ void func_obj_touch_touch(gentity_t* self, gentity_t* other, trace_t* trace)
     (void)trace;
     if (!other->client || !ObjTouch_Accepts(self, other))
         return;
-    if (self->eventTime > level.time || self->entstate == STATE_INVISIBLE ||
+    if (G_WrapTimeSince(self->eventTime, level.time) > 0 || self->entstate == STATE_INVISIBLE ||
         self->entstate == STATE_INACTIVE || self->entstate == STATE_LOCKED)
         return;
     if (!self->parent || self->parent->s.eType != ET_OID_TRIGGER)
@@ -525,7 +525,7 @@ void func_obj_touch_touch(gentity_t* self, gentity_t* other, trace_t* trace)
     else if (team == TEAM_ALLIES)
         G_Script_ScriptEvent(self, "touched", "specops");
     G_UseTargets(self, other);
-    self->eventTime = level.time + 1000;
+    self->eventTime = G_WrapTime(level.time, 1000);
 }
 
 static void ObjBrush_Visible(gentity_t* ent)

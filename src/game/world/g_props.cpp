@@ -386,7 +386,7 @@ void Props_Chair_Touch(gentity_t* self, gentity_t* other, trace_t* trace)
     if (pushed && self->random < level.time)
     {
         G_AddEvent(self, EV_GENERAL_SOUND, snd_chaircreak);
-        self->random = (float)(level.time + 1000 + rand() % 200);
+        self->random = (float)G_WrapTime(level.time, 1000 + rand() % 200);
     }
     if (self->classname && !strcmp(self->classname, "props_desklamp") && self->target)
     {
@@ -488,7 +488,7 @@ void Props_Chair_Animate(gentity_t* ent)
         if (strcmp(ent->classname, "props_desklamp") || ent->target)
             G_UseTargets(ent, nullptr);
         ent->s.time = level.time;
-        ent->s.time2 = level.time + 2000;
+        ent->s.time2 = G_WrapTime(level.time, 2000);
         ent->think = G_FreeEntity;
         ent->nextthink = ent->s.time2;
         return;

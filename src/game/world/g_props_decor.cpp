@@ -655,14 +655,14 @@ void props_flamethrower_think(gentity_t* ent)
     G_AddEvent(ent, EV_FLAMETHROWER_EFFECT, 0);
     fire_flamechunk(ent, ent->r.currentOrigin, dir);
     // a burst no longer than one step fires once per use
-    if (ent->duration + ent->timestamp <= level.time)
+    if (G_WrapTimeSince(level.time, ent->timestamp) >= ent->duration)
     {
         Decor_StopThinking(ent);
         ent->spawnflags &= ~FLAMER_ON;
         return;
     }
-    ent->timestamp = level.time + Flamer_Pause(ent);
-    ent->nextthink = ent->timestamp + 50;
+    ent->timestamp = G_WrapTime(level.time, Flamer_Pause(ent));
+    ent->nextthink = G_WrapTime(ent->timestamp, 50);
 }
 
 void props_flamethrower_use(gentity_t* ent, gentity_t* other, gentity_t* activator)
@@ -676,7 +676,7 @@ void props_flamethrower_use(gentity_t* ent, gentity_t* other, gentity_t* activat
         return;
     }
     ent->spawnflags |= FLAMER_ON;
-    ent->timestamp = level.time + Flamer_Pause(ent);
+    ent->timestamp = G_WrapTime(level.time, Flamer_Pause(ent));
     Decor_ThinkIn(ent, props_flamethrower_think, 50);
 }
 

@@ -200,7 +200,7 @@ void crate_animate(gentity_t* ent)
     {
         G_UseTargets(ent, nullptr);
         ent->s.time = level.time;
-        ent->s.time2 = level.time + 2000;
+        ent->s.time2 = G_WrapTime(level.time, 2000);
         ent->think = G_FreeEntity;
         ent->nextthink = ent->s.time2;
         return;

@@ -658,7 +658,7 @@ static void target_rumble_think(gentity_t* ent)
         tent->s.angles[1] = ent->end_size * ratio;
     }
 
-    if (ent->timestamp + ent->duration < level.time)
+    if (G_WrapTimeSince(level.time, ent->timestamp) > ent->duration)
     {
         if (ent->soundPos2)
         {

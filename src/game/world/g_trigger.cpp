@@ -198,9 +198,9 @@ static void Use_target_push(gentity_t* self, gentity_t* other, gentity_t* activa
     if (!activator || !activator->client || activator->client->ps.pm_type != PM_NORMAL)
         return;
     VectorCopy(self->s.origin2, activator->client->ps.velocity);
-    if (activator->fly_sound_debounce_time < level.time)
+    if (G_WrapTimeSince(activator->fly_sound_debounce_time, level.time) < 0)
     {
-        activator->fly_sound_debounce_time = level.time + 1500;
+        activator->fly_sound_debounce_time = G_WrapTime(level.time, 1500);
         G_Sound(activator, self->noise_index);
     }
 }
@@ -254,9 +254,9 @@ void SP_trigger_teleport(gentity_t* self)
 static void hurt_touch(gentity_t* self, gentity_t* other, trace_t* trace)
 {
     (void)trace;
-    if (!other->takedamage || self->timestamp > level.time)
+    if (!other->takedamage || G_WrapTimeSince(self->timestamp, level.time) > 0)
         return;
-    self->timestamp = level.time + ((self->spawnflags & HURT_SLOW) ? 1000 : 100);
+    self->timestamp = G_WrapTime(level.time, (self->spawnflags & HURT_SLOW) ? 1000 : 100);
     if (!(self->spawnflags & HURT_SILENT))
         G_Sound(other, self->noise_index);
     int dflags = (self->spawnflags & HURT_NO_PROTECTION) ? DAMAGE_NO_PROTECTION : 0;
@@ -345,9 +345,9 @@ static int Trigger_CollectPlayers(gentity_t* self, kboolean (*allowed)(gentity_t
 
 static kboolean Trigger_PoolGate(gentity_t* self, gentity_t* other)
 {
-    if (!other->client || self->timestamp > level.time)
+    if (!other->client || G_WrapTimeSince(self->timestamp, level.time) > 0)
         return kfalse;
-    self->timestamp = level.time + 1000;
+    self->timestamp = G_WrapTime(level.time, 1000);
     return ktrue;
 }
 
