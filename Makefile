@@ -139,11 +139,13 @@ soak: configure-bench
 	$(BENCH_DIR)/bench/soak_bots $(SOAK_ARGS)
 
 # every fuzz target for FUZZ_SECONDS, as many at once as FUZZ_JOBS (the cores); FUZZ_TARGETS
-# picks some; findings are kept under tests/fuzz/crashes/ and printed with their stack
+# picks some, FUZZ_MAP=obj_works the map the server's targets (clients' commands, user info,
+# votes) play on; findings are kept under tests/fuzz/crashes/ and printed with their stack
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
 fuzz: deps-fuzz
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" scripts/fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" \
+		FUZZ_MAP="$(FUZZ_MAP)" scripts/fuzz
 
 # every number the modules read (cvars, map keys and script, what the server sends the
 # client) set in turn to the ends of the int range and to huge and non-finite floats, in the
