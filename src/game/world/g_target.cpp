@@ -485,7 +485,7 @@ void SP_target_fog(gentity_t* ent)
     if (G_SpawnFloat("distance", "0", &distance) && distance >= 0)
         ent->s.density = (int)distance;
     if (G_SpawnFloat("time", "0.5", &time) && time >= 0)
-        ent->s.time = (int)(time * 1000);
+        ent->s.time = G_ClampToInt((double)time * 1000);
     ent->use = Use_target_fog;
 }
 

@@ -417,6 +417,41 @@ TEST_F(WorldUnits, FogTargetWritesTheFogString)
               "1.000000 1500.000000 1.000000 0.500000 0.250000 1.000000 2000 0");
 }
 
+// a fog time too long for the milliseconds of an int ends at the largest one (a key beyond
+// the float range reads as 0)
+TEST_F(WorldUnits, FogTimeBeyondTheIntRangeIsTheLargestInt)
+{
+    const struct
+    {
+        const char* time;
+        int ms;
+    } rows[] = {{"2", 2000}, {"2147483647", INT_MAX}, {"3e9", INT_MAX}, {"1e39", 0}, {"-1", 500}};
+    for (const auto& row : rows)
+    {
+        gentity_t* fog = AddEntity(80, "target_fog", ET_GENERAL);
+        fog->s.time = 500;
+        SpawnWithKeys(fog, SP_target_fog, {{"time", row.time}});
+        EXPECT_EQ(fog->s.time, row.ms) << row.time;
+    }
+}
+
+// the stored weapon class is the key's one less, the smallest int staying the smallest
+TEST_F(WorldUnits, ConstructibleWeaponClassAtTheEndsOfTheIntRange)
+{
+    const struct
+    {
+        const char* key;
+        int stored;
+    } rows[] = {{"3", 2}, {"-2147483648", INT_MIN}, {"2147483647", INT_MAX - 1}};
+    for (const auto& row : rows)
+    {
+        gentity_t* bridge = AddEntity(71, "func_constructible", 0);
+        bridge->spawnflags = 4;
+        SpawnWithKeys(bridge, SP_func_constructible, {{"constructible_weaponclass", row.key}});
+        EXPECT_EQ(bridge->constructibleStats.weaponclass, row.stored) << row.key;
+    }
+}
+
 TEST_F(WorldUnits, BlockedDoorCrushesThePlayerAndPassesTheSamePointBackwards)
 {
     gentity_t* door = Door(80, "func_door", level.time - 300);
