@@ -85,6 +85,9 @@ modern_switch = if [ "$(MODERN)" = 1 ]; then mkdir -p $(1)/vkr2_ui/backgrounds &
 	printf 'VKR2_MODERN_UI 1\n' > $(1)/vkr2_ui/runtime.cfg && \
 	printf 'VKR2_BACKGROUNDS 1\n' > $(1)/vkr2_ui/backgrounds/runtime.cfg; \
 	else rm -f $(1)/vkr2_ui/runtime.cfg $(1)/vkr2_ui/backgrounds/runtime.cfg; fi
+# MAP=<bundled map> (kv_depot, obj_yard or obj_works) is the level of `make run-client` and
+# the stand-in server's level in `make run-menu`; unset, the depot and the yard
+MAP ?=
 run-client: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target halvern-host vexabot_folder
 	@printf '[Random]\nSeed = %s\n' $(BOT_SEED) > $(TEST_DIR)/vexa-bot.cfg
@@ -96,7 +99,7 @@ run-client: configure-test
 		--input $(INPUT) \
 		+set sv_official 0 +set g_warmup 0 +set g_gametype 2 +set vexabot_enable 1 \
 		+set vkr_poseChallengeCounter $(BOT_SEED) \
-		+set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot +map kv_depot $(CLIENT_BOTS)
+		+set vexabot_path $(CURDIR)/$(TEST_DIR)/vexa-bot +map $(or $(MAP),kv_depot) $(CLIENT_BOTS)
 
 # the main menu and each of its sub-menus, visited by the menu input script; the settings and
 # keys the menus change are written at the end of the run to the settings file of the profile
@@ -106,7 +109,7 @@ MENU_INPUT ?= data/ui/menus.input
 run-menu: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS) --target ui-host
 	@$(call modern_switch,$(TEST_DIR)/ui-home)
-	$(TEST_DIR)/host/ui-host --input $(MENU_INPUT) --lan-server obj_yard
+	$(TEST_DIR)/host/ui-host --input $(MENU_INPUT) --lan-server $(or $(MAP),obj_yard)
 
 cross: deps-cross
 	@for t in $(CROSS_TARGETS); do \
@@ -150,11 +153,13 @@ soak: configure-bench
 	$(BENCH_DIR)/bench/soak_bots $(SOAK_ARGS)
 
 # every fuzz target for FUZZ_SECONDS, as many at once as FUZZ_JOBS (the cores); FUZZ_TARGETS
-# picks some; findings are kept under tests/fuzz/crashes/ and printed with their stack
+# picks some, FUZZ_MAP=obj_works the map the server's targets (clients' commands, user info,
+# votes) play on; findings are kept under tests/fuzz/crashes/ and printed with their stack
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
 fuzz: deps-fuzz
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" scripts/fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" \
+		FUZZ_MAP="$(FUZZ_MAP)" scripts/fuzz
 
 # every number the modules read (cvars, map keys and script, what the server sends the
 # client) set in turn to the ends of the int range and to huge and non-finite floats, in the

@@ -87,7 +87,9 @@ bool level(int clients)
         return true;
     server.shutdownLevel();
     server.cvars().set("sv_official", "0", HOST_SET_MODULE);
-    if (!server.startMap("kv_depot", true))
+    // FUZZ_MAP picks another bundled map for the clients' text to play against
+    const char* map = std::getenv("FUZZ_MAP");
+    if (!server.startMap(map && *map ? map : "kv_depot", true))
         return false;
     for (int i = 0; i < clients; i++)
     {

@@ -662,9 +662,11 @@ TEST_F(HostServerTest, FilesThroughTheCallsStayInTheirRoots)
     char list[256];
     EXPECT_EQ(HostServer::systemCall(G_FS_GETFILELIST, (intptr_t) "maps", (intptr_t) ".map",
                                      (intptr_t)list, (intptr_t)sizeof(list), T),
-              2);
+              3);
     EXPECT_STREQ(list, "kv_depot.map");
-    EXPECT_STREQ(list + strlen(list) + 1, "obj_yard.map");
+    const char* second = list + strlen(list) + 1;
+    EXPECT_STREQ(second, "obj_works.map");
+    EXPECT_STREQ(second + strlen(second) + 1, "obj_yard.map");
 }
 } // namespace
 

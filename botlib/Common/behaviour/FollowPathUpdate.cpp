@@ -303,7 +303,8 @@ State::StateStatus FollowPath::Update(float)
     {
         const int32_t lastStuck = m_LastStuckTime;
         m_LastStuckTime = now;
-        if (!m_VkrReentryPendingProgress && now - lastStuck > kRepathAfterStuckMs && Repath())
+        if (!m_VkrReentryPendingProgress &&
+            Utils::TimeSince(now, lastStuck) > kRepathAfterStuckMs && Repath())
             return State_Busy;
         return FailPath();
     }

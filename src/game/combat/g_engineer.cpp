@@ -491,6 +491,9 @@ void Weapon_Engineer(gentity_t* ent)
 void AutoBuildConstruction(gentity_t* constructible)
 {
     gentity_t* c = constructible;
+    // a constructible with stages that nobody has begun builds its first stage
+    if (c->count2 && c->grenadeFired < 1)
+        c->grenadeFired = 1;
     HandleEntsThatBlockConstructible(nullptr, c, ktrue, kfalse);
     Engineer_FinishStage(c);
     Engineer_AfterStage(c);

@@ -64,7 +64,7 @@ void SP_mg42(gentity_t* ent)
     if (!ent->accuracy)
         ent->accuracy = 1;
     ent->think = mg42_spawn;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 void mg42_spawn(gentity_t* ent)
@@ -110,10 +110,10 @@ void mg42_spawn(gentity_t* ent)
     G_GunAngles(gun, ent->s.angles);
     gun->touch = mg42_touch;
     gun->think = mg42_think;
-    gun->nextthink = level.time + 100;
+    gun->nextthink = G_WrapTime(level.time, 100);
     gun->die = mg42_die;
     gun->use = mg42_use;
-    gun->timestamp = level.time + 1000;
+    gun->timestamp = G_WrapTime(level.time, 1000);
     G_GunArcs(gun, ent->harc, ent->varc);
     gun->takedamage = ktrue;
     gun->targetname = ent->targetname;
@@ -157,8 +157,8 @@ void SP_aagun(gentity_t* ent)
     G_GunAngles(ent, ent->s.angles);
     G_GunArcs(ent, 360, 45);
     ent->think = aagun_think;
-    ent->nextthink = level.time + 100;
-    ent->timestamp = level.time + 1000;
+    ent->nextthink = G_WrapTime(level.time, 100);
+    ent->timestamp = G_WrapTime(level.time, 1000);
     ent->takedamage = kfalse;
     ent->use = aagun_use;
     ent->s.dmgFlags = HINT_MG42_CODE;
@@ -177,7 +177,7 @@ void SP_misc_flak(gentity_t* ent)
     if (!ent->health)
         ent->health = 100;
     ent->think = flak_spawn;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 void flak_spawn(gentity_t* ent)
@@ -194,8 +194,8 @@ void flak_spawn(gentity_t* ent)
     VectorSet(gun->r.maxs, 24, 24, 48);
     G_GunAngles(gun, ent->s.angles);
     gun->think = mg42_think;
-    gun->nextthink = level.time + 100;
-    gun->timestamp = level.time + 1000;
+    gun->nextthink = G_WrapTime(level.time, 100);
+    gun->timestamp = G_WrapTime(level.time, 1000);
     G_GunArcs(gun, ent->harc, ent->varc);
     gun->health = ent->health;
     gun->takedamage = ktrue;
@@ -251,10 +251,11 @@ static void G_GunSmoke(gentity_t* gun, gentity_t* user)
     if (gun->mg42weapHeat >= MG_SMOKE_HEAT)
     {
         gun->s.eFlags |= EF_MG_SMOKE;
-        if (level.time > gun->flameQuotaTime)
-            gun->flameQuotaTime = level.time + (user ? user->client->ps.weaponTime : 2000);
+        if (G_WrapTimeSince(level.time, gun->flameQuotaTime) > 0)
+            gun->flameQuotaTime = G_WrapTime(level.time, user ? user->client->ps.weaponTime : 2000);
     }
-    else if (level.time > gun->flameQuotaTime && (gun->s.eFlags & EF_MG_SMOKE) == EF_MG_SMOKE)
+    else if (G_WrapTimeSince(level.time, gun->flameQuotaTime) > 0 &&
+             (gun->s.eFlags & EF_MG_SMOKE) == EF_MG_SMOKE)
     {
         gun->s.eFlags &= ~EF_MG_SMOKE;
         gun->flameQuotaTime = 0;
@@ -275,7 +276,7 @@ static void G_GunThink(gentity_t* self)
 {
     if (level.intermissiontime)
         return;
-    if (level.time < self->timestamp)
+    if (G_WrapTimeSince(level.time, self->timestamp) < 0)
         BG_EvaluateTrajectory(&self->s.apos, level.time, self->s.apos.trBase, ktrue, 0);
     const kboolean aa = G_IsAAGun(self);
     gentity_t* owner = &g_entities[self->r.ownerNum];
@@ -299,8 +300,8 @@ static void G_GunThink(gentity_t* self)
             ps->persistant[PERS_HWEAPON_USE] = 1;
         }
         G_TurnGunTo(self, ps->viewangles);
-        self->nextthink = level.time + MG_THINK;
-        self->timestamp = level.time + 1000;
+        self->nextthink = G_WrapTime(level.time, MG_THINK);
+        self->timestamp = G_WrapTime(level.time, 1000);
         G_PlaceBehindGun(self, owner);
         return;
     }
@@ -324,13 +325,13 @@ static void G_GunThink(gentity_t* self)
             self->backupWeaponTime = 0;
     }
     G_GunFree(self);
-    if (level.time < self->timestamp)
+    if (G_WrapTimeSince(level.time, self->timestamp) < 0)
     {
         vec3_t rest;
         clamp_hweapontofirearc(self, rest);
         G_TurnGunTo(self, rest);
     }
-    self->nextthink = level.time + MG_THINK;
+    self->nextthink = G_WrapTime(level.time, MG_THINK);
 }
 
 void mg42_think(gentity_t* self)

@@ -149,7 +149,8 @@ static void SendTimeWarnings(void)
 {
     if (!g_timelimit.value || level.framenum % 20)
         return;
-    float remaining = g_timelimit.value * 60000.0f - (float)(level.time - level.startTime);
+    float remaining =
+        g_timelimit.value * 60000.0f - (float)G_WrapTimeSince(level.time, level.startTime);
     if (remaining < 120000.0f && !vkrVexaTwoMinute)
     {
         vkrVexaTwoMinute = ktrue;

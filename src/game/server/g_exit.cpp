@@ -692,7 +692,7 @@ void G_VKRAssignObjective(int vip)
 {
     int team = vip ? level.vkrVipTeam : level.vkrDemolitionTeam;
     kboolean assigned = vip ? level.vkrVipAssigned : level.vkrBombAssigned;
-    int since = level.time - level.startTime;
+    int since = G_WrapTimeSince(level.time, level.startTime);
     if (!team || level.warmupTime || g_gamestate.integer != GS_PLAYING ||
         g_gametype.integer != GT_KORV_LMS || since < 501 || since > 2999 || assigned)
         return;

@@ -13,7 +13,10 @@
 // clients may still hold the old entity for a moment.
 static kboolean G_SlotReusable(const gentity_t* e)
 {
-    return e->freetime <= level.startTime + 2000 || level.time - e->freetime >= 1000;
+    return G_WrapTimeSince(e->freetime, level.startTime) <= 2000 ||
+                   G_WrapTimeSince(level.time, e->freetime) >= 1000
+               ? ktrue
+               : kfalse;
 }
 
 void G_InitGentity(gentity_t* e)

@@ -108,6 +108,6 @@ void SP_alarm_box(gentity_t* ent)
     ent->die = alarmbox_die;
     ent->use = alarmbox_use;
     ent->think = alarmbox_finishspawning;
-    ent->nextthink = level.time + FRAMETIME;
+    ent->nextthink = G_WrapTime(level.time, FRAMETIME);
     trap_LinkEntity(ent);
 }

@@ -163,7 +163,7 @@ static void Constructible_SpawnIndicator(gentity_t* ent)
     e->s.modelindex2 = ent->parent->s.teamNum;
     e->r.ownerNum = ent->s.number;
     e->think = explosive_indicator_think;
-    e->nextthink = level.time + 100;
+    e->nextthink = G_WrapTime(level.time, 100);
     e->s.effect1Time = ent->constructibleStats.weaponclass;
     if (ent->parent && ent->parent->tagParent)
     {
@@ -367,7 +367,7 @@ void func_constructible_underconstructionthink(gentity_t* ent)
 {
     if (level.time - ent->lastHintCheckTime < CONSTRUCTIBLE_DECAY_MS)
     {
-        ent->nextthink = level.time + 100;
+        ent->nextthink = G_WrapTime(level.time, 100);
         return;
     }
 
@@ -493,10 +493,11 @@ void SP_func_constructible(gentity_t* ent)
 
     Constructible_ReadStats(ent);
     ent->health = ent->constructibleStats.health;
-    ent->constructibleStats.weaponclass--;
+    ent->constructibleStats.weaponclass =
+        G_ClampToInt((double)ent->constructibleStats.weaponclass - 1);
     ent->s.dmgFlags = 0;
     ent->think = func_constructiblespawn;
-    ent->nextthink = level.time + 200;
+    ent->nextthink = G_WrapTime(level.time, 200);
 }
 
 static void func_brushmodel_delete(gentity_t* ent)
@@ -515,7 +516,7 @@ void SP_func_brushmodel(gentity_t* ent)
         info->model = Brushmodel_Number(ent->model);
     }
     ent->think = func_brushmodel_delete;
-    ent->nextthink = level.time + 300;
+    ent->nextthink = G_WrapTime(level.time, 300);
 }
 
 void use_invisible_user(gentity_t* ent, gentity_t* other, gentity_t* activator)

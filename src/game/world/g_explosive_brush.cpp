@@ -164,7 +164,7 @@ static kboolean Explosive_MoveMisplacedCrate(gentity_t* ent)
 void G_BlockThink(gentity_t* ent)
 {
     G_SetAASBlockingEntity(ent, (ent->r.linked && ent->entstate == STATE_DEFAULT) ? 1 : 0);
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 void BecomeExplosion(gentity_t* self)
@@ -174,7 +174,7 @@ void BecomeExplosion(gentity_t* self)
     self->pain = nullptr;
     self->die = nullptr;
     self->think = G_FreeEntity;
-    self->nextthink = level.time + 100;
+    self->nextthink = G_WrapTime(level.time, 100);
     G_FreeEntity(self);
 }
 
@@ -216,7 +216,7 @@ void func_explosive_explode(gentity_t* self, gentity_t* inflictor, gentity_t* at
         G_SetAASBlockingEntity(self, 0);
     self->takedamage = kfalse;
     self->think = BecomeExplosion;
-    self->nextthink = level.time + 100;
+    self->nextthink = G_WrapTime(level.time, 100);
 
     for (int i = 0; i < 3; i++)
     {
@@ -285,7 +285,7 @@ void InitExplosive(gentity_t* ent)
     ent->s.eType = ET_EXPLOSIVE;
     trap_LinkEntity(ent);
     ent->think = G_BlockThink;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 void SP_func_explosive(gentity_t* ent)

@@ -279,7 +279,7 @@ static void Pickup_Bomb(gentity_t* other)
     Drop_Popup(other, 2);
     if (client->sess.sessionTeam != level.vkrDemolitionTeam)
     {
-        level.vkrExitRulesNotBefore = level.time + 1000;
+        level.vkrExitRulesNotBefore = G_WrapTime(level.time, 1000);
         if (level.gameManager)
             G_Script_ScriptEvent(level.gameManager, "trigger", "bomb_secured");
     }

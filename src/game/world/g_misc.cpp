@@ -39,7 +39,7 @@ void SP_info_null(gentity_t* ent)
     }
     // targeting entities read its position during start-up
     ent->think = G_FreeEntity;
-    ent->nextthink = level.time + 200;
+    ent->nextthink = G_WrapTime(level.time, 200);
 }
 
 static void Misc_PlaceAtOrigin(gentity_t* ent)
@@ -154,11 +154,11 @@ void grabber_die(gentity_t* ent, gentity_t* inflictor, gentity_t* attacker, int 
     if (ent->melee)
     {
         ent->melee->think = G_FreeEntity;
-        ent->melee->nextthink = level.time + 100;
+        ent->melee->nextthink = G_WrapTime(level.time, 100);
     }
     ent->takedamage = kfalse;
     ent->think = G_FreeEntity;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
     G_UseTargets(ent, attacker);
 }
 
@@ -167,7 +167,7 @@ void grabber_close(gentity_t* trigger, gentity_t* other, trace_t* trace)
     (void)other;
     (void)trace;
     gentity_t* grabber = trigger->parent;
-    if (grabber && grabber->nextthink <= level.time)
+    if (grabber && G_WrapTimeSince(grabber->nextthink, level.time) <= 0)
         grabber_attack(grabber);
 }
 
@@ -188,7 +188,7 @@ void grabber_wake(gentity_t* ent)
     ent->die = grabber_die;
     ent->pain = grabber_pain;
     ent->think = grabber_think_idle;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
     trap_LinkEntity(ent);
 }
 
@@ -281,7 +281,7 @@ void SP_misc_spotlight(gentity_t* ent)
         ent->s.density = G_FindConfigstringIndex(ent->target, CS_SPOTLIGHTS, MAX_SPOTLIGHTS, ktrue);
     G_SetOrigin(ent, ent->s.origin);
     ent->think = spotlight_finish_spawning;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 // ---- game models ----
@@ -391,7 +391,7 @@ void SP_misc_vis_dummy(gentity_t* ent)
     G_SetOrigin(ent, ent->s.origin);
     trap_LinkEntity(ent);
     ent->think = locateMaster;
-    ent->nextthink = level.time + 1000;
+    ent->nextthink = G_WrapTime(level.time, 1000);
 }
 
 void SP_misc_vis_dummy_multiple(gentity_t* ent)
@@ -450,7 +450,7 @@ void SP_misc_portal_surface(gentity_t* ent)
         return;
     }
     ent->think = locateCamera;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 void SP_misc_portal_camera(gentity_t* ent)
@@ -621,7 +621,7 @@ void SP_dlight(gentity_t* ent)
     if (dlightStartKey != level.startTime)
     {
         dlightStartKey = level.startTime;
-        dlightFinishTime = level.time + 100;
+        dlightFinishTime = G_WrapTime(level.time, 100);
     }
     ent->think = dlight_finish_spawning;
     ent->nextthink = dlightFinishTime;
@@ -651,7 +651,7 @@ void misc_spawner_use(gentity_t* ent, gentity_t* other, gentity_t* activator)
     (void)other;
     (void)activator;
     ent->think = misc_spawner_think;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 void SP_misc_spawner(gentity_t* ent)
@@ -694,7 +694,7 @@ void SP_misc_constructiblemarker(gentity_t* ent)
         trap_SetBrushModel(ent, ent->model);
     G_SetOrigin(ent, ent->s.origin);
     ent->think = constructiblemarker_setup;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 // ---- preplaced charges ----
@@ -781,7 +781,7 @@ void dynamite_setup(gentity_t* ent)
     ent->health = 0;
     ent->takedamage = kfalse;
     ent->s.effect1Time = level.time;
-    ent->timestamp = level.time + 1000;
+    ent->timestamp = G_WrapTime(level.time, 1000);
     ent->awaitingHelpTime = level.time;
     ent->think = G_ExplodeMissile;
     ent->nextthink = Dynamite_ExplodeTime(ent);
@@ -799,7 +799,7 @@ void SP_misc_dynamite(gentity_t* ent)
     ent->s.teamNum = Charge_Team(ent, "ERROR: misc_demolitionpack without a team\n");
     G_SpawnFloat("wait", "60", &ent->wait);
     ent->think = dynamite_setup;
-    ent->nextthink = level.time + 500;
+    ent->nextthink = G_WrapTime(level.time, 500);
 }
 
 void landmine_setup(gentity_t* ent)
@@ -813,7 +813,7 @@ void SP_misc_landmine(gentity_t* ent)
 {
     ent->s.teamNum = Charge_Team(ent, "ERROR: misc_landmine without a team\n");
     ent->think = landmine_setup;
-    ent->nextthink = level.time + 500;
+    ent->nextthink = G_WrapTime(level.time, 500);
 }
 
 // ---- airplane fire trails ----
@@ -864,7 +864,7 @@ void misc_firetrails_think(gentity_t* ent)
 void SP_misc_firetrails(gentity_t* ent)
 {
     ent->think = misc_firetrails_think;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 // ---- shooters ----
@@ -956,7 +956,7 @@ static void InitShooter(gentity_t* ent, int weapon)
     if (ent->target)
     {
         ent->think = InitShooter_Finish;
-        ent->nextthink = level.time + 500;
+        ent->nextthink = G_WrapTime(level.time, 500);
     }
 }
 

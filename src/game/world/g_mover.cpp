@@ -270,7 +270,7 @@ void Reached_BinaryMover(gentity_t* ent)
 // opens a closed rotating door away from the user standing in its way
 static void Mover_OpenReversed(gentity_t* ent, kboolean silent, int startSound, int loopSound)
 {
-    MatchTeamReverseAngleOnSlaves(ent, MOVER_1TO2ROTATE, level.time + 50);
+    MatchTeamReverseAngleOnSlaves(ent, MOVER_1TO2ROTATE, G_WrapTime(level.time, 50));
     if (!silent)
     {
         G_MoverPlaySound(ent, startSound);
@@ -284,7 +284,7 @@ static void Mover_OpenReversed(gentity_t* ent, kboolean silent, int startSound, 
 
 static void Mover_StartOpening(gentity_t* ent, int state, kboolean silent, int startSound)
 {
-    MatchTeam(ent, state, level.time + 50);
+    MatchTeam(ent, state, G_WrapTime(level.time, 50));
     if (!silent)
     {
         G_MoverPlaySound(ent, startSound);
@@ -332,7 +332,7 @@ void Use_BinaryMover(gentity_t* ent, gentity_t* other, gentity_t* activator)
         break;
     case MOVER_POS2:
         if (ent->flags & FL_TOGGLE)
-            ent->nextthink = level.time + 50;
+            ent->nextthink = G_WrapTime(level.time, 50);
         else if (ent->wait != MOVER_WAIT_FOREVER)
             ent->nextthink = level.time + (int)ent->wait;
         return;
@@ -389,7 +389,7 @@ void Use_TrinaryMover(gentity_t* ent, gentity_t* other, gentity_t* activator)
         master = master->teammaster;
     if (IsBinaryMoverBlocked(master, other, activator))
     {
-        MatchTeamReverseAngleOnSlaves(master, MOVER_1TO2ROTATE, level.time + 50);
+        MatchTeamReverseAngleOnSlaves(master, MOVER_1TO2ROTATE, G_WrapTime(level.time, 50));
         G_MoverPlaySound(master, master->sound1to2);
         master->s.loopSound = master->soundLoop;
         if (Mover_IsOwnMaster(master))
@@ -402,14 +402,14 @@ void Use_TrinaryMover(gentity_t* ent, gentity_t* other, gentity_t* activator)
     switch (ent->moverState)
     {
     case MOVER_POS1:
-        MatchTeam(ent, MOVER_1TO2, level.time + 50);
+        MatchTeam(ent, MOVER_1TO2, G_WrapTime(level.time, 50));
         G_MoverPlaySound(ent, ent->sound1to2);
         ent->s.loopSound = ent->soundLoop;
         if (Mover_IsOwnMaster(ent))
             trap_AdjustAreaPortalState(ent, ktrue);
         break;
     case MOVER_POS2:
-        MatchTeam(ent, MOVER_2TO3, level.time + 50);
+        MatchTeam(ent, MOVER_2TO3, G_WrapTime(level.time, 50));
         G_MoverPlaySound(ent, ent->sound2to3);
         ent->s.loopSound = ent->soundLoop;
         break;
@@ -444,7 +444,7 @@ void Reached_TrinaryMover(gentity_t* ent)
         SetMoverState(ent, MOVER_POS2, level.time);
         G_MoverPlaySound(ent, ent->soundPos2);
         ent->think = GotoPos3;
-        ent->nextthink = level.time + 1000;
+        ent->nextthink = G_WrapTime(level.time, 1000);
         break;
     case MOVER_2TO1:
         SetMoverState(ent, MOVER_POS1, level.time);
@@ -466,7 +466,7 @@ void Reached_TrinaryMover(gentity_t* ent)
         SetMoverState(ent, MOVER_POS2, level.time);
         G_MoverPlaySound(ent, ent->soundPos3);
         ent->think = ReturnToPos1;
-        ent->nextthink = level.time + 1000;
+        ent->nextthink = G_WrapTime(level.time, 1000);
         break;
     default:
         G_Error("Reached_BinaryMover: bad moverState");

@@ -174,7 +174,7 @@ static void finishSpawningKeyedMover(gentity_t* ent)
     if (ent->key)
         G_SetAASBlockingEntity(ent, 1);
 
-    ent->nextthink = level.time + FRAMETIME;
+    ent->nextthink = G_WrapTime(level.time, FRAMETIME);
     if (ent->flags & FL_TEAMSLAVE)
         return;
 
@@ -296,7 +296,7 @@ void SP_func_door(gentity_t* ent)
         ent->s.dmgFlags = HINT_DOOR;
     Mover_ReadLeaderHealth(ent);
 
-    ent->nextthink = level.time + FRAMETIME;
+    ent->nextthink = G_WrapTime(level.time, FRAMETIME);
     ent->think = finishSpawningKeyedMover;
 }
 
@@ -337,7 +337,7 @@ void SP_func_door_rotating(gentity_t* ent)
         ent->s.dmgFlags = HINT_DOOR_ROTATING;
     Mover_ReadLeaderHealth(ent);
 
-    ent->nextthink = level.time + FRAMETIME;
+    ent->nextthink = G_WrapTime(level.time, FRAMETIME);
     ent->think = finishSpawningKeyedMover;
 
     VectorCopy(ent->s.origin, ent->s.pos.trBase);
@@ -379,7 +379,7 @@ void SP_func_secret(gentity_t* ent)
 
     InitMover(ent);
     Mover_ReadLeaderHealth(ent);
-    ent->nextthink = level.time + FRAMETIME;
+    ent->nextthink = G_WrapTime(level.time, FRAMETIME);
     ent->think = finishSpawningKeyedMover;
 }
 
@@ -389,7 +389,7 @@ static void Touch_Plat(gentity_t* ent, gentity_t* other, trace_t* trace)
     if (!other->client || other->client->ps.stats[STAT_HEALTH] <= 0)
         return;
     if (ent->moverState == MOVER_POS2)
-        ent->nextthink = level.time + 1000;
+        ent->nextthink = G_WrapTime(level.time, 1000);
 }
 
 static void Touch_PlatCenterTrigger(gentity_t* ent, gentity_t* other, trace_t* trace)

@@ -467,10 +467,10 @@ void G_MoverTeam(gentity_t* ent)
         if (!part->reached)
             continue;
         if (part->s.pos.trType == TR_LINEAR_STOP &&
-            level.time >= part->s.pos.trTime + part->s.pos.trDuration)
+            G_WrapTimeSince(level.time, part->s.pos.trTime) >= part->s.pos.trDuration)
             part->reached(part);
         else if (part->s.apos.trType == TR_LINEAR_STOP &&
-                 level.time >= part->s.apos.trTime + part->s.apos.trDuration)
+                 G_WrapTimeSince(level.time, part->s.apos.trTime) >= part->s.apos.trDuration)
             part->reached(part);
     }
 }

@@ -240,7 +240,7 @@ void SP_func_train(gentity_t* self)
     InitMover(self);
     self->reached = Reached_Train;
     self->blocked = Blocked_Door;
-    self->nextthink = level.time + FRAMETIME;
+    self->nextthink = G_WrapTime(level.time, FRAMETIME);
     self->think = Think_SetupTrainTargets;
 }
 
@@ -263,7 +263,7 @@ void SP_func_train_rotating(gentity_t* self)
     InitMover(self);
     self->reached = Reached_Train_rotating;
     self->blocked = nullptr;
-    self->nextthink = level.time + FRAMETIME;
+    self->nextthink = G_WrapTime(level.time, FRAMETIME);
     self->think = Think_SetupTrainTargets_rotating;
 }
 
@@ -372,5 +372,5 @@ void SP_info_limbo_camera(gentity_t* self)
     G_SpawnString("objective", "-1", &objective);
     self->count = atoi(objective);
     self->think = info_limbo_camera_setup;
-    self->nextthink = level.time + FRAMETIME;
+    self->nextthink = G_WrapTime(level.time, FRAMETIME);
 }

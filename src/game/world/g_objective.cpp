@@ -140,7 +140,7 @@ void explosive_indicator_think(gentity_t* ent)
         }
         Oid_FollowParent(ent);
     }
-    ent->nextthink = level.time + INDICATOR_THINK_MS;
+    ent->nextthink = G_WrapTime(level.time, INDICATOR_THINK_MS);
     if (owner->s.eType == ET_OID_TRIGGER && Oid_EntityValid(owner->target_ent))
         ent->s.effect1Time = owner->target_ent->constructibleStats.weaponclass;
     else
@@ -177,7 +177,7 @@ void constructible_indicator_think(gentity_t* ent)
             Oid_FollowParent(ent);
         }
         ent->s.effect1Time = owner->constructibleStats.weaponclass;
-        ent->nextthink = level.time + INDICATOR_THINK_MS;
+        ent->nextthink = G_WrapTime(level.time, INDICATOR_THINK_MS);
         return;
     }
     // built, or the objective is gone from the world
@@ -199,7 +199,7 @@ static gentity_t* Oid_SpawnIndicator(gentity_t* objective, const char* classname
     e->s.modelindex2 = objective->s.teamNum;
     e->r.ownerNum = objective->s.number;
     e->parent = objective;
-    e->nextthink = level.time + INDICATOR_THINK_MS;
+    e->nextthink = G_WrapTime(level.time, INDICATOR_THINK_MS);
     if (objective->tagParent)
     {
         e->tagParent = objective->tagParent;
@@ -445,7 +445,7 @@ void SP_trigger_objective_info(gentity_t* ent)
         return;
     }
     ent->think = Think_SetupObjectiveInfo;
-    ent->nextthink = level.time + 300;
+    ent->nextthink = G_WrapTime(level.time, 300);
 }
 
 // ---- objective brushes ----
@@ -513,7 +513,7 @@ void func_obj_touch_touch(gentity_t* self, gentity_t* other, trace_t* trace)
     (void)trace;
     if (!other->client || !ObjTouch_Accepts(self, other))
         return;
-    if (self->eventTime > level.time || self->entstate == STATE_INVISIBLE ||
+    if (G_WrapTimeSince(self->eventTime, level.time) > 0 || self->entstate == STATE_INVISIBLE ||
         self->entstate == STATE_INACTIVE || self->entstate == STATE_LOCKED)
         return;
     if (!self->parent || self->parent->s.eType != ET_OID_TRIGGER)
@@ -525,7 +525,7 @@ void func_obj_touch_touch(gentity_t* self, gentity_t* other, trace_t* trace)
     else if (team == TEAM_ALLIES)
         G_Script_ScriptEvent(self, "touched", "specops");
     G_UseTargets(self, other);
-    self->eventTime = level.time + 1000;
+    self->eventTime = G_WrapTime(level.time, 1000);
 }
 
 static void ObjBrush_Visible(gentity_t* ent)

@@ -107,7 +107,7 @@ void DropToFloor(gentity_t* ent)
     G_SetOrigin(ent, spot);
     trap_LinkEntity(ent);
     ent->think = DropToFloorG;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 void DropToFloorG(gentity_t* ent)
@@ -118,7 +118,7 @@ void DropToFloorG(gentity_t* ent)
     ent->s.groundEntityNum = tr.entityNum;
     G_SetOrigin(ent, tr.endpos);
     trap_LinkEntity(ent);
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 // ---- sliding ----
@@ -187,7 +187,7 @@ void Spawn_Shard(gentity_t* ent, gentity_t* inflictor, int quantity, int type)
     shard->s.frame = quantity;
     trap_LinkEntity(shard);
     shard->think = G_FreeEntity;
-    shard->nextthink = level.time + 1000;
+    shard->nextthink = G_WrapTime(level.time, 1000);
 }
 
 void Prop_Break_Sound(gentity_t* ent)
@@ -216,13 +216,13 @@ void propExplosion(gentity_t* ent)
     bolt->clipmask = PROPS_SHOT_MASK;
     G_SetOrigin(bolt, ent->r.currentOrigin);
     bolt->think = G_ExplodeMissile;
-    bolt->nextthink = level.time + 100;
+    bolt->nextthink = G_WrapTime(level.time, 100);
 }
 
 void Props_Chair_Skyboxtouch(gentity_t* ent)
 {
     ent->think = G_FreeEntity;
-    ent->nextthink = level.time + 50;
+    ent->nextthink = G_WrapTime(level.time, 50);
 }
 
 // ---- pushable boxes ----
@@ -239,7 +239,7 @@ static void Props_Box(gentity_t* ent, const char* model, float half)
     G_SetAngle(ent, ent->s.angles);
     trap_LinkEntity(ent);
     ent->think = DropToFloor;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 // slides the prop away from whatever touches it, unless that stands on top of it
@@ -343,10 +343,10 @@ void Props_Chair_Think(gentity_t* self)
         self->physicsObject = ktrue;
         self->physicsBounce = 0.2f;
         self->think = Just_Got_Thrown;
-        self->nextthink = level.time + 50;
+        self->nextthink = G_WrapTime(level.time, 50);
     }
     else
-        self->nextthink = level.time + 50;
+        self->nextthink = G_WrapTime(level.time, 50);
 
     if (!VectorCompare(self->r.currentOrigin, self->gDelta))
     {
@@ -386,7 +386,7 @@ void Props_Chair_Touch(gentity_t* self, gentity_t* other, trace_t* trace)
     if (pushed && self->random < level.time)
     {
         G_AddEvent(self, EV_GENERAL_SOUND, snd_chaircreak);
-        self->random = (float)(level.time + 1000 + rand() % 200);
+        self->random = (float)G_WrapTime(level.time, 1000 + rand() % 200);
     }
     if (self->classname && !strcmp(self->classname, "props_desklamp") && self->target)
     {
@@ -410,7 +410,7 @@ void Just_Got_Thrown(gentity_t* self)
 {
     if (self->s.groundEntityNum == -1)
     {
-        self->nextthink = level.time + 100;
+        self->nextthink = G_WrapTime(level.time, 100);
         if (self->enemy)
         {
             G_Damage(self->enemy, self, self, nullptr, nullptr, 5, 0, MOD_CRUSH);
@@ -425,7 +425,7 @@ void Just_Got_Thrown(gentity_t* self)
     self->die = Props_Chair_Die;
     self->r.ownerNum = self->s.number;
     self->think = Props_Chair_Think;
-    self->nextthink = level.time + 100;
+    self->nextthink = G_WrapTime(level.time, 100);
 
     vec3_t up;
     VectorCopy(self->r.currentOrigin, up);
@@ -443,7 +443,7 @@ void Props_Chair_Die(gentity_t* ent, gentity_t* inflictor, gentity_t* attacker, 
     (void)mod;
     ent->takedamage = kfalse;
     ent->think = Props_Chair_Animate;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
     ent->health = (int)ent->duration;
     ent->delay = (float)damage;
     Spawn_Shard(ent, inflictor, (int)ent->wait, ent->count);
@@ -488,7 +488,7 @@ void Props_Chair_Animate(gentity_t* ent)
         if (strcmp(ent->classname, "props_desklamp") || ent->target)
             G_UseTargets(ent, nullptr);
         ent->s.time = level.time;
-        ent->s.time2 = level.time + 2000;
+        ent->s.time2 = G_WrapTime(level.time, 2000);
         ent->think = G_FreeEntity;
         ent->nextthink = ent->s.time2;
         return;
@@ -496,7 +496,7 @@ void Props_Chair_Animate(gentity_t* ent)
     ent->s.frame++;
     if (ent->enemy)
         moveit(ent, Props_YawFromTo(ent->enemy, ent), ent->delay * 0.25f);
-    ent->nextthink = level.time + 50;
+    ent->nextthink = G_WrapTime(level.time, 50);
 }
 
 typedef struct
@@ -535,7 +535,7 @@ static void Props_SpawnChair(gentity_t* ent, const propsChairKind_t* kind)
         ent->health = 10;
     ent->duration = (float)ent->health;
     ent->think = Props_Chair_Think;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
     ent->touch = Props_Chair_Touch;
     ent->die = Props_Chair_Die;
     ent->takedamage = ktrue;

@@ -50,7 +50,7 @@ static gentity_t* Decor_FindTarget(gentity_t* ent)
 static void Decor_ThinkIn(gentity_t* ent, void (*think)(gentity_t*), int msec)
 {
     ent->think = think;
-    ent->nextthink = level.time + msec;
+    ent->nextthink = G_WrapTime(level.time, msec);
 }
 
 static void Decor_StopThinking(gentity_t* ent)
@@ -137,7 +137,7 @@ void props_decoration_animate(gentity_t* ent)
 {
     ent->s.eType = ET_GENERAL;
     const int before = ent->s.frame++;
-    ent->nextthink = level.time + 50;
+    ent->nextthink = G_WrapTime(level.time, 50);
     if (before < ent->count2)
         return;
     if (!(ent->spawnflags & (DECOR_LOOP | DECOR_SPAWN_LOOP)))
@@ -334,7 +334,7 @@ void props_statue_animate(gentity_t* ent)
     else
         ent->count = 0;
     if (ent->s.frame < ent->count2)
-        ent->nextthink = level.time + 50;
+        ent->nextthink = G_WrapTime(level.time, 50);
     else
         Decor_StopThinking(ent);
 }
@@ -426,7 +426,7 @@ void props_snowGenerator_think(gentity_t* ent)
     // without the continuous flag: switched on at spawn (no time set) it snows until
     // used; switched on by a use it snows for its duration
     if ((ent->spawnflags & SNOW_CONTINUOUS) || !ent->wait || level.time < ent->wait)
-        ent->nextthink = level.time + 100;
+        ent->nextthink = G_WrapTime(level.time, 100);
     else
     {
         ent->spawnflags &= ~SNOW_ON;
@@ -575,7 +575,7 @@ void sparks_angles_think(gentity_t* ent)
     else
         VectorSet(ent->r.currentAngles, 0, 0, 1);
     ent->use = PGUNsparks_use;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 void SP_props_gunsparks(gentity_t* ent)
@@ -662,7 +662,7 @@ void props_flamethrower_think(gentity_t* ent)
     G_AddEvent(ent, EV_FLAMETHROWER_EFFECT, 0);
     fire_flamechunk(ent, ent->r.currentOrigin, dir);
     // a burst no longer than one step fires once per use
-    if (ent->duration + ent->timestamp <= level.time)
+    if (G_WrapTimeSince(level.time, ent->timestamp) >= ent->duration)
     {
         Decor_StopThinking(ent);
         ent->spawnflags &= ~FLAMER_ON;

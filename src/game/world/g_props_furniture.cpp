@@ -19,7 +19,7 @@
 static void Furniture_Animate(gentity_t* ent, void (*think)(gentity_t*))
 {
     ent->think = think;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 // one animation step; at the last step the wreck turns non-solid and fires its targets
@@ -28,7 +28,7 @@ static void Furniture_Step(gentity_t* ent, int lastFrame, kboolean endDamage)
     const int frame = ent->s.frame++;
     if (frame < lastFrame)
     {
-        ent->nextthink = level.time + 50;
+        ent->nextthink = G_WrapTime(level.time, 50);
         return;
     }
     ent->clipmask = 0;
@@ -87,7 +87,7 @@ void locker_tall_think(gentity_t* ent)
         return;
     }
     ent->s.frame++;
-    ent->nextthink = level.time + 50;
+    ent->nextthink = G_WrapTime(level.time, 50);
 }
 
 void props_locker_tall_die(gentity_t* ent, gentity_t* inflictor, gentity_t* attacker, int damage,
@@ -200,13 +200,13 @@ void crate_animate(gentity_t* ent)
     {
         G_UseTargets(ent, nullptr);
         ent->s.time = level.time;
-        ent->s.time2 = level.time + 2000;
+        ent->s.time2 = G_WrapTime(level.time, 2000);
         ent->think = G_FreeEntity;
         ent->nextthink = ent->s.time2;
         return;
     }
     ent->s.frame++;
-    ent->nextthink = level.time + 50;
+    ent->nextthink = G_WrapTime(level.time, 50);
 }
 
 void crate_die(gentity_t* ent, gentity_t* inflictor, gentity_t* attacker, int damage, int mod)
@@ -221,7 +221,7 @@ void crate_die(gentity_t* ent, gentity_t* inflictor, gentity_t* attacker, int da
     ent->s.eType = ET_GENERAL;
     trap_LinkEntity(ent);
     ent->think = crate_animate;
-    ent->nextthink = level.time + 50;
+    ent->nextthink = G_WrapTime(level.time, 50);
 }
 
 void touch_crate_64(gentity_t* self, gentity_t* other, trace_t* trace)
@@ -255,7 +255,7 @@ static void Furniture_Crate(gentity_t* ent, const char* model, float half)
     ent->die = crate_die;
     trap_LinkEntity(ent);
     ent->think = DropToFloor;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 void SP_crate_64(gentity_t* ent)
@@ -311,7 +311,7 @@ static void Barrel_RemoveSlickLater(gentity_t* barrel)
     helper->s.density = barrel->s.number;
     G_SetOrigin(helper, barrel->r.currentOrigin);
     helper->think = OilSlick_remove_think;
-    helper->nextthink = level.time + 1000;
+    helper->nextthink = G_WrapTime(level.time, 1000);
 }
 
 void Props_Barrel_Animate(gentity_t* ent)
@@ -319,13 +319,13 @@ void Props_Barrel_Animate(gentity_t* ent)
     if (ent->s.frame == 14)
     {
         ent->think = G_FreeEntity;
-        ent->nextthink = level.time + 25000;
+        ent->nextthink = G_WrapTime(level.time, 25000);
         return;
     }
     ent->s.frame++;
     if (!(ent->spawnflags & BARREL_NO_SLIDE) && ent->enemy)
         moveit(ent, Props_YawFromTo(ent->enemy, ent), ent->delay * 0.25f);
-    ent->nextthink = level.time + 50;
+    ent->nextthink = G_WrapTime(level.time, 50);
 }
 
 void Props_Barrel_Die(gentity_t* ent, gentity_t* inflictor, gentity_t* attacker, int damage,
@@ -350,7 +350,7 @@ void Props_Barrel_Die(gentity_t* ent, gentity_t* inflictor, gentity_t* attacker,
     }
     ent->touch = nullptr;
     ent->think = Props_Barrel_Animate;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
     ent->delay = (float)damage;
     ent->enemy = inflictor;
     ent->health = (int)ent->duration;
@@ -387,7 +387,7 @@ void SP_Props_Flamebarrel(gentity_t* ent)
     G_SetOrigin(ent, ent->s.origin);
     G_SetAngle(ent, ent->s.angles);
     ent->think = Props_Barrel_Think;
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
     ent->touch = Props_Barrel_Touch;
     ent->die = Props_Barrel_Die;
     if (ent->spawnflags & BARREL_OIL)
@@ -510,7 +510,7 @@ static void Locker_Rattle(gentity_t* ent)
         ent->s.frame = 1;
     ent->delay = 1;
     ent->think = props_locker_endrattle;
-    ent->nextthink = level.time + 1000;
+    ent->nextthink = G_WrapTime(level.time, 1000);
 }
 
 void props_locker_use(gentity_t* ent, gentity_t* other, gentity_t* activator)

@@ -114,7 +114,9 @@ static kboolean G_ScriptAction_PlayAnim(gentity_t* ent, char* params)
         else if (!K_stricmp(token, "untilreachmarker"))
         {
             looping = ktrue;
-            endTime = level.time < ent->s.pos.trTime + ent->s.pos.trDuration ? level.time + 100 : 0;
+            endTime = G_WrapTimeSince(level.time, ent->s.pos.trTime) < ent->s.pos.trDuration
+                          ? G_WrapTime(level.time, 100)
+                          : 0;
         }
         else if (!K_stricmp(token, "forever"))
         {

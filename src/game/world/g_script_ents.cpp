@@ -77,7 +77,7 @@ static kboolean G_ScriptAction_RemoveEntity(gentity_t* ent, char* params)
 {
     (void)params;
     ent->think = G_FreeEntity;
-    ent->nextthink = level.time + FRAMETIME;
+    ent->nextthink = G_WrapTime(level.time, FRAMETIME);
     return ktrue;
 }
 

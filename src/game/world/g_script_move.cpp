@@ -27,8 +27,8 @@ static kboolean Move_FirstCall(const gentity_t* ent)
 // counted as the frame in which this action became the head
 static void Move_WaitForRunningMove(gentity_t* ent)
 {
-    int frame = level.time - level.previousTime;
-    ent->scriptStatus.scriptStackChangeTime = level.time + (frame > 0 ? frame : FRAMETIME);
+    int frame = G_WrapTimeSince(level.time, level.previousTime);
+    ent->scriptStatus.scriptStackChangeTime = G_WrapTime(level.time, frame > 0 ? frame : FRAMETIME);
 }
 
 static void Move_StationaryAt(trajectory_t* tr, const vec3_t base)
@@ -56,6 +56,12 @@ static void Move_StopInPlace(gentity_t* ent, int angleTime, int posTime)
     script_linkentity(ent);
 }
 
+// where the running turn ends, on the level clock
+static int Move_AngleEnd(const gentity_t* ent)
+{
+    return G_WrapTime(ent->s.apos.trTime, ent->s.apos.trDuration);
+}
+
 static void Move_EvaluateNow(gentity_t* ent)
 {
     BG_EvaluateTrajectory(&ent->s.pos, level.time, ent->r.currentOrigin, kfalse,
@@ -67,13 +73,13 @@ static void Move_EvaluateNow(gentity_t* ent)
 // rule shared by the timed moves once started: follow, then stop at the end
 static kboolean Move_Continue(gentity_t* ent)
 {
-    if (level.time < ent->s.pos.trTime + ent->s.pos.trDuration)
+    if (G_WrapTimeSince(level.time, ent->s.pos.trTime) < ent->s.pos.trDuration)
     {
         Move_EvaluateNow(ent);
         script_linkentity(ent);
         return kfalse;
     }
-    Move_StopInPlace(ent, ent->s.apos.trTime + ent->s.apos.trDuration, level.time);
+    Move_StopInPlace(ent, Move_AngleEnd(ent), level.time);
     return ktrue;
 }
 
@@ -441,7 +447,7 @@ static kboolean G_ScriptAction_AbortMove(gentity_t* ent, char* params)
 {
     (void)params;
     ent->scriptStatus.scriptFlags &= ~SCRIPTFLAG_MOVING;
-    Move_StopInPlace(ent, ent->s.apos.trTime + ent->s.apos.trDuration, level.time);
+    Move_StopInPlace(ent, Move_AngleEnd(ent), level.time);
     return ktrue;
 }
 
@@ -559,16 +565,13 @@ static kboolean G_ScriptAction_FaceAngles(gentity_t* ent, char* params)
         Face_Start(ent, target, duration, type);
     }
 
-    int end = ent->s.apos.trTime + ent->s.apos.trDuration;
-    if (level.time < end || Move_FirstCall(ent))
+    const int end = Move_AngleEnd(ent);
+    if (G_WrapTimeSince(level.time, ent->s.apos.trTime) < ent->s.apos.trDuration)
     {
-        if (level.time < end)
-        {
-            BG_EvaluateTrajectory(&ent->s.apos, level.time, ent->r.currentAngles, ktrue,
-                                  ent->s.effect2Time);
-            script_linkentity(ent);
-            return kfalse;
-        }
+        BG_EvaluateTrajectory(&ent->s.apos, level.time, ent->r.currentAngles, ktrue,
+                              ent->s.effect2Time);
+        script_linkentity(ent);
+        return kfalse;
     }
     vec3_t angles;
     BG_EvaluateTrajectory(&ent->s.apos, end, angles, ktrue, ent->s.effect2Time);

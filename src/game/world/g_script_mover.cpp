@@ -50,12 +50,12 @@ void script_mover_spawn(gentity_t* ent)
     script_linkentity(ent);
     script_mover_set_blocking(ent);
     ent->think = script_mover_aas_blocking;
-    ent->nextthink = level.time + 200;
+    ent->nextthink = G_WrapTime(level.time, 200);
 }
 
 void script_mover_aas_blocking(gentity_t* ent)
 {
-    if (level.time >= ent->timestamp)
+    if (G_WrapTimeSince(level.time, ent->timestamp) >= 0)
     {
         if (ent->s.pos.trType != TR_STATIONARY)
         {
@@ -67,14 +67,14 @@ void script_mover_aas_blocking(gentity_t* ent)
             script_mover_set_blocking(ent);
             VectorCopy(ent->s.pos.trBase, ent->botAreaPos);
         }
-        ent->timestamp = level.time + 500;
+        ent->timestamp = G_WrapTime(level.time, 500);
     }
     if ((ent->spawnflags & 128) && !ent->tankLink)
     {
         ent->mg42weapHeat = ent->mg42weapHeat > 30 ? ent->mg42weapHeat - 30 : 0;
         ent->backupWeaponTime = ent->backupWeaponTime > 100 ? ent->backupWeaponTime - 100 : 0;
     }
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
 }
 
 void script_mover_use(gentity_t* ent, gentity_t* other, gentity_t* activator)
@@ -222,7 +222,7 @@ void SP_script_mover(gentity_t* ent)
         ScriptMover_ReadTank(ent);
 
     ent->think = script_mover_spawn;
-    ent->nextthink = level.time + FRAMETIME;
+    ent->nextthink = G_WrapTime(level.time, FRAMETIME);
 }
 
 // ---- script models ----

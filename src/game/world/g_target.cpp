@@ -200,7 +200,7 @@ void SP_target_speaker(gentity_t* ent)
     if (ent->spawnflags & 16)
     {
         ent->think = target_speaker_multiple;
-        ent->nextthink = level.time + 50;
+        ent->nextthink = G_WrapTime(level.time, 50);
     }
     ent->s.density = (ent->spawnflags & 32) ? 1 : 0;
     ent->s.dmgFlags = G_TruncateToInt(ent->radius);
@@ -236,7 +236,7 @@ static void target_laser_think(gentity_t* self)
     }
     VectorCopy(tr.endpos, self->s.origin2);
     trap_LinkEntity(self);
-    self->nextthink = level.time + FRAMETIME;
+    self->nextthink = G_WrapTime(level.time, FRAMETIME);
 }
 
 static void target_laser_on(gentity_t* self)
@@ -298,7 +298,7 @@ void SP_target_laser(gentity_t* self)
     self->s.legsAnim = 1;
     VectorSet(self->s.angles2, 1, 1, 1);
     self->think = target_laser_start;
-    self->nextthink = level.time + FRAMETIME;
+    self->nextthink = G_WrapTime(level.time, FRAMETIME);
 }
 
 // ---- teleporter ----
@@ -383,7 +383,7 @@ static void Kill_FreeLater(gentity_t* t)
     t->touch = nullptr;
     t->use = nullptr;
     t->think = G_FreeEntity;
-    t->nextthink = level.time + FRAMETIME;
+    t->nextthink = G_WrapTime(level.time, FRAMETIME);
 }
 
 void G_KillEnts(const char* target, gentity_t* ignore, gentity_t* killer, meansOfDeath_t mod)
@@ -522,7 +522,7 @@ static void smoke_think(gentity_t* ent)
     if (!ent->health)
     {
         ent->think = G_FreeEntity;
-        ent->nextthink = level.time + FRAMETIME;
+        ent->nextthink = G_WrapTime(level.time, FRAMETIME);
     }
 }
 
@@ -601,7 +601,7 @@ void SP_target_smoke(gentity_t* ent)
         ent->s.frame = 1;
     ent->use = smoke_toggle;
     ent->think = smoke_init;
-    ent->nextthink = level.time + FRAMETIME;
+    ent->nextthink = G_WrapTime(level.time, FRAMETIME);
 }
 
 // ---- script trigger ----
@@ -658,7 +658,7 @@ static void target_rumble_think(gentity_t* ent)
         tent->s.angles[1] = ent->end_size * ratio;
     }
 
-    if (ent->timestamp + ent->duration < level.time)
+    if (G_WrapTimeSince(level.time, ent->timestamp) > ent->duration)
     {
         if (ent->soundPos2)
         {
@@ -668,7 +668,7 @@ static void target_rumble_think(gentity_t* ent)
         ent->nextthink = 0;
         return;
     }
-    ent->nextthink = level.time + 50;
+    ent->nextthink = G_WrapTime(level.time, 50);
 }
 
 static void target_rumble_use(gentity_t* ent, gentity_t* other, gentity_t* activator)
@@ -680,7 +680,7 @@ static void target_rumble_use(gentity_t* ent, gentity_t* other, gentity_t* activ
     {
         ent->spawnflags &= ~1;
         ent->think = target_rumble_think;
-        ent->nextthink = level.time + 50;
+        ent->nextthink = G_WrapTime(level.time, 50);
     }
     else
     {
@@ -769,7 +769,7 @@ static void misc_beam_think(gentity_t* self)
         }
         trap_LinkEntity(self);
     }
-    self->nextthink = level.time + FRAMETIME;
+    self->nextthink = G_WrapTime(level.time, FRAMETIME);
 }
 
 static void misc_beam_start(gentity_t* self)
@@ -799,7 +799,7 @@ static void misc_beam_start(gentity_t* self)
     self->enemy = first;
     self->target_ent = second;
     self->think = misc_beam_think;
-    self->nextthink = level.time + FRAMETIME;
+    self->nextthink = G_WrapTime(level.time, FRAMETIME);
 }
 
 void SP_misc_beam(gentity_t* self)
@@ -812,5 +812,5 @@ void SP_misc_beam(gentity_t* self)
     G_SpawnInt("scale", "1", &self->s.torsoAnim);
     G_SpawnVector("color", "1 1 1", self->s.angles2);
     self->think = misc_beam_start;
-    self->nextthink = level.time + FRAMETIME;
+    self->nextthink = G_WrapTime(level.time, FRAMETIME);
 }

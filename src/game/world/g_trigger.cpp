@@ -44,7 +44,7 @@ static void Trigger_FreeLater(gentity_t* self)
 {
     self->touch = nullptr;
     self->think = G_FreeEntity;
-    self->nextthink = level.time + 100;
+    self->nextthink = G_WrapTime(level.time, 100);
 }
 
 // ---- multiple and once ----
@@ -149,7 +149,7 @@ static void trigger_always_think(gentity_t* ent)
 
 void SP_trigger_always(gentity_t* ent)
 {
-    ent->nextthink = level.time + 300;
+    ent->nextthink = G_WrapTime(level.time, 300);
     ent->think = trigger_always_think;
 }
 
@@ -198,9 +198,9 @@ static void Use_target_push(gentity_t* self, gentity_t* other, gentity_t* activa
     if (!activator || !activator->client || activator->client->ps.pm_type != PM_NORMAL)
         return;
     VectorCopy(self->s.origin2, activator->client->ps.velocity);
-    if (activator->fly_sound_debounce_time < level.time)
+    if (G_WrapTimeSince(activator->fly_sound_debounce_time, level.time) < 0)
     {
-        activator->fly_sound_debounce_time = level.time + 1500;
+        activator->fly_sound_debounce_time = G_WrapTime(level.time, 1500);
         G_Sound(activator, self->noise_index);
     }
 }
@@ -218,7 +218,7 @@ void SP_target_push(gentity_t* self)
         VectorCopy(self->s.origin, self->r.absmin);
         VectorCopy(self->s.origin, self->r.absmax);
         self->think = AimAtTarget;
-        self->nextthink = level.time + 100;
+        self->nextthink = G_WrapTime(level.time, 100);
     }
     self->use = Use_target_push;
 }
@@ -254,9 +254,9 @@ void SP_trigger_teleport(gentity_t* self)
 static void hurt_touch(gentity_t* self, gentity_t* other, trace_t* trace)
 {
     (void)trace;
-    if (!other->takedamage || self->timestamp > level.time)
+    if (!other->takedamage || G_WrapTimeSince(self->timestamp, level.time) > 0)
         return;
-    self->timestamp = level.time + ((self->spawnflags & HURT_SLOW) ? 1000 : 100);
+    self->timestamp = G_WrapTime(level.time, (self->spawnflags & HURT_SLOW) ? 1000 : 100);
     if (!(self->spawnflags & HURT_SILENT))
         G_Sound(other, self->noise_index);
     int dflags = (self->spawnflags & HURT_NO_PROTECTION) ? DAMAGE_NO_PROTECTION : 0;
@@ -267,7 +267,7 @@ static void hurt_touch(gentity_t* self, gentity_t* other, trace_t* trace)
 
 static void hurt_think(gentity_t* ent)
 {
-    ent->nextthink = level.time + 100;
+    ent->nextthink = G_WrapTime(level.time, 100);
     if (ent->wait < level.time)
         G_FreeEntity(ent);
 }
@@ -279,7 +279,7 @@ static void hurt_use(gentity_t* self, gentity_t* other, gentity_t* activator)
     self->touch = self->touch ? nullptr : hurt_touch;
     if (self->delay)
     {
-        self->nextthink = level.time + 50;
+        self->nextthink = G_WrapTime(level.time, 50);
         self->think = hurt_think;
         self->wait = level.time + self->delay * 1000;
     }
@@ -345,9 +345,9 @@ static int Trigger_CollectPlayers(gentity_t* self, kboolean (*allowed)(gentity_t
 
 static kboolean Trigger_PoolGate(gentity_t* self, gentity_t* other)
 {
-    if (!other->client || self->timestamp > level.time)
+    if (!other->client || G_WrapTimeSince(self->timestamp, level.time) > 0)
         return kfalse;
-    self->timestamp = level.time + 1000;
+    self->timestamp = G_WrapTime(level.time, 1000);
     return ktrue;
 }
 
@@ -414,7 +414,7 @@ static void Pool_Regenerate(gentity_t* self, int period)
     // taken wide: a pool near the int range plus its rate stays within its total
     long long pool = (long long)self->health + self->damage;
     self->health = pool > self->count ? self->count : (int)pool;
-    self->nextthink = level.time + period;
+    self->nextthink = G_WrapTime(level.time, period);
 }
 
 static void trigger_heal_think(gentity_t* self)
@@ -435,7 +435,7 @@ static void Pool_FindCabinet(gentity_t* self, const char* failure, void (*regen)
     if (self->health != TRIGGER_UNLIMITED_POOL)
     {
         self->think = regen;
-        self->nextthink = level.time + 100;
+        self->nextthink = G_WrapTime(level.time, 100);
     }
 }
 
@@ -459,12 +459,12 @@ static void Pool_Spawn(gentity_t* self, int total, void (*setup)(gentity_t*),
     if (self->target && *self->target)
     {
         self->think = setup;
-        self->nextthink = level.time + 100;
+        self->nextthink = G_WrapTime(level.time, 100);
     }
     else if (total != TRIGGER_UNLIMITED_POOL)
     {
         self->think = regen;
-        self->nextthink = level.time + period;
+        self->nextthink = G_WrapTime(level.time, period);
     }
 }
 
@@ -549,7 +549,7 @@ void SP_func_timer(gentity_t* self)
     }
     if (self->spawnflags & 1)
     {
-        self->nextthink = level.time + 100;
+        self->nextthink = G_WrapTime(level.time, 100);
         self->activator = self;
     }
     self->r.svFlags = TRIGGER_SVF_NOCLIENT;

@@ -399,6 +399,41 @@ TEST_F(WorldActions, LiftRunsItsMovesFrameByFrame)
     EXPECT_EQ(lift->s.frame, 5) << "rate 10 for half a second";
 }
 
+// the same moves started a second before the level clock wraps end where and when they
+// would anywhere else
+class WorldActionsAtTheWrap : public WorldLevelTest
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorldLevelTest::SetUp());
+        server.setClockStart(INT_MAX - 1000);
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_actions", kActionMap));
+        ASSERT_NO_FATAL_FAILURE(writeFile("maps/kv_actions_gt5.script", kActionScript));
+        ASSERT_NO_FATAL_FAILURE(startLevel("kv_actions"));
+        lift = named("lift");
+        ASSERT_NE(lift, nullptr);
+    }
+    gentity_t* lift = nullptr;
+};
+
+TEST_F(WorldActionsAtTheWrap, TheLiftsMovesEndAcrossTheWrap)
+{
+    gentity_t* kick = named("kickgo");
+    ASSERT_TRUE(kick && kick->use);
+    kick->use(kick, nullptr, nullptr);
+    frames(1);
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 1);
+    frames(46); // 2350 ms: both moves and the turn are done
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 3);
+    EXPECT_FLOAT_EQ(lift->r.currentOrigin[0], 100.0f);
+    EXPECT_FLOAT_EQ(lift->r.currentOrigin[1], 100.0f);
+    EXPECT_FLOAT_EQ(AngleNormalize180(lift->s.angles[1]), -90.0f);
+    frames(10); // the 500 ms of the animation
+    EXPECT_EQ(lift->scriptAccumBuffer[0], 4);
+    EXPECT_LT(server.levelTime(), 0) << "past the wrap";
+}
+
 TEST_F(WorldActions, FollowSplineRunsBackwardByTheAccumulatorAndRoundsItsDuration)
 {
     gentity_t* kick = named("kickspline");

@@ -261,6 +261,46 @@ TEST_F(WorldConstruction, ChargedStepsBuildEachStageByItsDuration)
 }
 
 // the objective's indicator marks the unbuilt bridge for both teams until it stands
+// the script's "construct" on a bridge nobody has begun: its first stage stands at once, as
+// an engineer's steps would have left it
+TEST_F(WorldLevelTest, TheScriptsConstructBuildsTheFirstStageOfAnUnstartedConstructible)
+{
+    const std::string map = std::string(kConstructionMap) + R"(
+{
+"classname" "script_multiplayer"
+"origin" "0 0 300"
+}
+)";
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_autobuild", map.c_str()));
+    writeFile("maps/kv_autobuild.script", R"(
+game_manager
+{
+    spawn
+    {
+        wait 500
+        construct bridge
+    }
+}
+axisbridge
+{
+    built stage1
+    {
+        accum 1 inc 1
+    }
+}
+)");
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_autobuild"));
+    runUntil(server.levelTime() + 1000);
+    gentity_t* bridge = named("bridge"); // the first of the two: the Axis bridge
+    ASSERT_TRUE(bridge);
+    ASSERT_EQ(bridge->s.teamNum, TEAM_AXIS);
+    EXPECT_EQ(bridge->grenadeFired, 1);
+    EXPECT_EQ(bridge->s.modelindex, 1) << "*1, the first stage";
+    EXPECT_EQ(bridge->scriptAccumBuffer[1], 1) << "built stage1";
+    EXPECT_EQ(bridge->entstate, STATE_DEFAULT);
+    EXPECT_EQ(bridge->s.angles2[1], 0) << "not yet the last stage";
+}
+
 TEST_F(WorldConstruction, IndicatorMarksTheUnbuiltBridgeUntilItIsBuilt)
 {
     gentity_t* objective = ofClass("trigger_objective_info");

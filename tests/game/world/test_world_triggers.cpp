@@ -342,3 +342,19 @@ TEST_F(WorldTriggers, TimerFiresAtOnceWhenUsedAndStopsOnTheNextUse)
 }
 
 } // namespace
+
+// the regeneration of pools without a target starts at a time that wraps with the level
+// clock: ten seconds for health, a minute for ammunition, from a spawn 5 s before the wrap
+TEST_F(WorldLevelTest, PoolRegenerationTimesWrapWithTheLevelClock)
+{
+    server.setClockStart(INT_MAX - 5000);
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_triggers", kTriggerMap));
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_triggers"));
+    gentity_t* heal = named("heal30");
+    gentity_t* ammo = named("dry");
+    ASSERT_TRUE(heal && ammo);
+    const uint32_t now = (uint32_t)server.levelTime();
+    EXPECT_LT(heal->nextthink, 0) << "past the wrap";
+    EXPECT_LE((uint32_t)heal->nextthink - now, 10000u);
+    EXPECT_EQ((uint32_t)ammo->nextthink - (uint32_t)heal->nextthink, 50000u);
+}

@@ -470,6 +470,23 @@ TEST_F(WorldUnits, FlameEmitterPauseLateInTheLevelIsHeldToTheIntRange)
     EXPECT_GT(held, 0) << "some pauses reach past the int range";
 }
 
+// the stored weapon class is the key's one less, the smallest int staying the smallest
+TEST_F(WorldUnits, ConstructibleWeaponClassAtTheEndsOfTheIntRange)
+{
+    const struct
+    {
+        const char* key;
+        int stored;
+    } rows[] = {{"3", 2}, {"-2147483648", INT_MIN}, {"2147483647", INT_MAX - 1}};
+    for (const auto& row : rows)
+    {
+        gentity_t* bridge = AddEntity(71, "func_constructible", 0);
+        bridge->spawnflags = 4;
+        SpawnWithKeys(bridge, SP_func_constructible, {{"constructible_weaponclass", row.key}});
+        EXPECT_EQ(bridge->constructibleStats.weaponclass, row.stored) << row.key;
+    }
+}
+
 TEST_F(WorldUnits, BlockedDoorCrushesThePlayerAndPassesTheSamePointBackwards)
 {
     gentity_t* door = Door(80, "func_door", level.time - 300);
