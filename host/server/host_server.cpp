@@ -1390,7 +1390,7 @@ int HostServer::hostMilliseconds() const
 void HostServer::clocksAfreshWhenDue(const std::string& name)
 {
     const bool levelClock = HostClockPastLimit(levelTime_);
-    if (!levelClock && !HostClockPastLimit(hostMilliseconds()))
+    if (!clocksHeld_ || (!levelClock && !HostClockPastLimit(hostMilliseconds())))
         return;
     print(std::string(levelClock ? "The level clock" : "The host's millisecond clock") +
           " has passed " + std::to_string(kHostClockLimit) + " ms: " + name +
@@ -1404,7 +1404,8 @@ void HostServer::clocksAfreshWhenDue(const std::string& name)
 
 bool HostServer::restartBeforeClockLimit()
 {
-    if (!HostClockPastLimit(levelTime_) && !HostClockPastLimit(hostMilliseconds()))
+    if (!clocksHeld_ ||
+        (!HostClockPastLimit(levelTime_) && !HostClockPastLimit(hostMilliseconds())))
         return true;
     if (startMap(mapName_, true))
         return true;

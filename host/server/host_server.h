@@ -128,6 +128,9 @@ class HostServer
     // The level clock's reading when the run started, moved back with the clock when it
     // starts afresh: the span from it to the level time is the level time the run has had.
     int clockStart() const { return clockStart_; }
+    // Lets the clocks run on past kHostClockLimit to the wrap, for the tests of the module's
+    // own wrap-safe sums, which no level of a run reaches.
+    void letClocksPassLimit() { clocksHeld_ = false; }
     // The host's millisecond clock alone (a fast run's level clock outruns it).
     void setHostClockStart(int milliseconds) { hostClockStart_ = milliseconds; }
     // The host's millisecond clock as the module reads it.
@@ -396,5 +399,6 @@ class HostServer
     long long startMsec_ = 0;
     int clockStart_ = 0;
     int hostClockStart_ = 0;
+    bool clocksHeld_ = true;
     long long lastFlushMsec_ = 0;
 };

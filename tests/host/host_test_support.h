@@ -19,6 +19,23 @@ inline std::string makeTempDir()
 // host output a test does not look at
 inline void quiet(void*, const std::string&) {}
 
+// A fresh write folder of the test's own, removed when the test ends.
+class TempHomeTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        home = makeTempDir();
+        ASSERT_FALSE(home.empty());
+    }
+    void TearDown() override
+    {
+        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << home;
+    }
+    std::string home;
+};
+
 // A stand-in server with the bundled data, a fresh write folder and quiet output;
 // the folder goes when the test ends.
 class HostFolderTest : public ::testing::Test

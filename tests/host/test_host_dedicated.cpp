@@ -241,19 +241,9 @@ TEST_F(DedicatedServerTest, ANewMapStartsAFreshGameStateWithTheLatchedGameType)
 
 // --- the server as its own process --------------------------------------------------------
 
-class DedicatedProcessTest : public ::testing::Test
+class DedicatedProcessTest : public TempHomeTest
 {
   protected:
-    void SetUp() override
-    {
-        home = makeTempDir();
-        ASSERT_FALSE(home.empty());
-    }
-    void TearDown() override
-    {
-        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << home;
-    }
     // the bot library folder, copied where only we may write
     std::vector<std::string> withBots()
     {
@@ -275,7 +265,6 @@ class DedicatedProcessTest : public ::testing::Test
         args.insert(args.end(), commands.begin(), commands.end());
         return args;
     }
-    std::string home;
 };
 
 // the status rows of bots: slot and name

@@ -63,21 +63,7 @@ std::string fileNamed(const Block& block)
     return name.empty() || name.back() != ':' ? "" : name.substr(0, name.size() - 1);
 }
 
-class DocsTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        home = makeTempDir();
-        ASSERT_FALSE(home.empty());
-    }
-    void TearDown() override
-    {
-        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << home;
-    }
-    std::string home;
-};
+using DocsTest = TempHomeTest;
 
 TEST_F(DocsTest, TheLuaModulesAnswerTheConsoleAsThePageShows)
 {

@@ -53,19 +53,9 @@ const char* const kTabThenL = "at 1000: key tab down\n"
                               "at 2050: key l up\n"
                               "at 2500: snap deploy\n";
 
-class UserRunsTest : public ::testing::Test
+class UserRunsTest : public TempHomeTest
 {
   protected:
-    void SetUp() override
-    {
-        home = makeTempDir();
-        ASSERT_FALSE(home.empty());
-    }
-    void TearDown() override
-    {
-        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << home;
-    }
 
     // the menu host with a script in the write folder `writeDir`; its output
     std::string runMenus(const std::string& writeDir, const std::string& script)
@@ -101,7 +91,6 @@ class UserRunsTest : public ::testing::Test
         std::ofstream(writeDir + "/vkr2_ui/backgrounds/runtime.cfg") << "VKR2_BACKGROUNDS 1\n";
     }
 
-    std::string home;
 };
 
 // A profile made in the menus keeps every key the player had: its settings file binds each

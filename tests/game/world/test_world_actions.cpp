@@ -407,6 +407,7 @@ class WorldActionsAtTheWrap : public WorldLevelTest
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorldLevelTest::SetUp());
+        server.letClocksPassLimit();
         server.setClockStart(INT_MAX - 1000);
         ASSERT_NO_FATAL_FAILURE(writeMap("kv_actions", kActionMap));
         ASSERT_NO_FATAL_FAILURE(writeFile("maps/kv_actions_gt5.script", kActionScript));

@@ -347,6 +347,7 @@ TEST_F(WorldTriggers, TimerFiresAtOnceWhenUsedAndStopsOnTheNextUse)
 // clock: ten seconds for health, a minute for ammunition, from a spawn 5 s before the wrap
 TEST_F(WorldLevelTest, PoolRegenerationTimesWrapWithTheLevelClock)
 {
+    server.letClocksPassLimit();
     server.setClockStart(INT_MAX - 5000);
     ASSERT_NO_FATAL_FAILURE(writeMap("kv_triggers", kTriggerMap));
     ASSERT_NO_FATAL_FAILURE(startLevel("kv_triggers"));
