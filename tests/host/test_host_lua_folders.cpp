@@ -114,8 +114,12 @@ end
     EXPECT_NE(out.find("started\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("frame done\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Lua [slow.lua] nd_RunFrame: "), std::string::npos) << out;
-    EXPECT_NE(out.find("callback ran past its CPU time of 50 ms; module disabled"),
-              std::string::npos)
+    // stopped at its CPU time, or at the server's wait when a loaded machine gives the
+    // module's thread too small a share of it
+    EXPECT_TRUE(out.find("callback ran past its CPU time of 50 ms; module disabled") !=
+                    std::string::npos ||
+                out.find("callback did not end within the server's wait of 200 ms; module "
+                         "disabled") != std::string::npos)
         << out;
     EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }

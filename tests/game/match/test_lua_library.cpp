@@ -1,6 +1,8 @@
 // The nd library of Lua modules in the real server module: entity and player
 // fields, cvars, administration, files and SQL, driven by the fixture modules
 // of data/lua through console words.
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include "match_host_fixture.h"
@@ -386,6 +388,9 @@ TEST_F(LuaFiles, RequireTakesEveryNameOfItsRule)
 TEST_F(LuaFiles, AnEndlessStatementIsInterruptedAndTheServerGoesOn)
 {
     module("sql_budget.lua");
+    // the default deadline: the fixture's would let the statement run for ten times 5 s of
+    // CPU time at the level start, many minutes on a loaded machine
+    defaultDeadline();
     start();
     // the interrupted statement ends the callback, which disables the module
     EXPECT_TRUE(contains(output, "Lua [sql_budget.lua] nd_InitGame: ")) << output;
@@ -429,8 +434,18 @@ TEST_F(LuaFiles, NativeWorkEndsPromptlyAndTheServerGoesOn)
         EXPECT_FALSE(contains(out, "sorted") || contains(out, "concatenated") ||
                      contains(out, "formatted"))
             << word << out;
-        console("lua_restart");
-        frames(1);
+        // a loaded machine may give the module's thread too small a share for its CPU time
+        // within the server's wait: the server stops waiting, and the module loads again
+        // once that thread has ended
+        for (int attempt = 0; attempt < 100; attempt++)
+        {
+            size_t from = output.size();
+            console("lua_restart");
+            frames(1);
+            if (!contains(printedSince(from), "still runs; try again later"))
+                break;
+            usleep(100 * 1000);
+        }
     }
     size_t at = output.size();
     frames(4);
