@@ -96,10 +96,12 @@ class ServerProcess
         size_t end = output_.find(mark, from);
         return output_.substr(from, end == std::string::npos ? std::string::npos : end - from);
     }
-    // The exit code after the process ended (128 + the signal when a signal ended it).
+    // The exit code after the process ended (128 + the signal when a signal ended it). The
+    // output is read to its end without the guard: a run of many frames on a slow machine
+    // may take longer, and a process left writing into a full pipe would never end.
     int finish()
     {
-        readUntil([] { return false; });
+        readUntil([] { return false; }, false);
         int status = 0;
         if (waitpid(pid_, &status, 0) != pid_)
             return -1;
@@ -109,12 +111,12 @@ class ServerProcess
     const std::string& output() const { return output_; }
 
   private:
-    template <typename Done> bool readUntil(Done done)
+    template <typename Done> bool readUntil(Done done, bool guarded = true)
     {
         auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(kGuardSeconds);
         while (!done())
         {
-            if (out_ < 0 || std::chrono::steady_clock::now() > guard)
+            if (out_ < 0 || (guarded && std::chrono::steady_clock::now() > guard))
                 return false;
             struct pollfd p = {out_, POLLIN, 0};
             if (poll(&p, 1, 200) <= 0)

@@ -237,13 +237,17 @@ TEST_F(LuaHost, RequireLoadsAModuleOnceUnderBothNamesAndRefusesACircle)
 
 // the pattern matcher runs in C, out of reach of the budget: calls that would take more
 // than a quarter of a callback's budget are refused, the others charged the steps they take
-TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
+TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheModuleGoesOn)
 {
-    modules({"pattern_guard.lua", "pattern_cases.lua", "pattern_loop.lua", "watcher.lua"},
-            "pattern_guard.lua pattern_loop.lua watcher.lua");
+    modules({"pattern_guard.lua", "pattern_cases.lua"}, "pattern_guard.lua");
     start();
+    // a case counts its steps for up to half the callback's CPU time: each has a frame of its
+    // own, so on a slow machine the cases do not spend the frame's time of those after them
     for (int i = 1; i <= 10; i++)
+    {
         console("pattern_case " + std::to_string(i));
+        frames(1);
+    }
     int refused = 0;
     for (size_t at = output.find("refused "); at != std::string::npos;
          at = output.find("refused ", at + 1))
@@ -269,17 +273,26 @@ TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
     console("split");
     EXPECT_TRUE(contains(printed(), "split 1000 lines: 68893\n")) << printed();
     markOutput();
+    console("lua_status");
+    EXPECT_TRUE(contains(printed(), "Lua 0: active pattern_guard.lua ()\n")) << printed();
+}
+
+// uncaught in a frame, a refusal disables its module; a loop of accepted calls ends with the
+// callback's CPU time, or at a call refused when too little of it is left
+TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
+{
+    modules({"pattern_frame.lua", "pattern_loop.lua", "watcher.lua"});
+    start();
+    markOutput();
     defaultDeadline();
-    // the first frame shares its wait with the commands above, and pattern_loop may spend the
-    // wait of the frame it loops in: the watcher's callback may be left out of both
+    // pattern_loop may spend the wait of the frame it loops in: the watcher's callback may be
+    // left out of that frame
     frames(6);
-    EXPECT_TRUE(contains(output, "pattern_guard runs on\n"));
-    EXPECT_TRUE(contains(output, "Lua [pattern_guard.lua] nd_RunFrame: "));
+    EXPECT_TRUE(contains(output, "pattern_frame runs on\n"));
+    EXPECT_TRUE(contains(output, "Lua [pattern_frame.lua] nd_RunFrame: "));
     EXPECT_TRUE(contains(output, "string.find: pattern may run too long on a subject of 200000 "
                                  "bytes; module disabled\n"));
     EXPECT_FALSE(contains(output, "got past the find"));
-    // a loop of accepted calls ends with the callback's CPU time, or at a call refused when
-    // too little of it is left
     EXPECT_TRUE(contains(output, "Lua [pattern_loop.lua] nd_RunFrame: "));
     EXPECT_TRUE(stoppedByLimit(output) ||
                 contains(output, "pattern_loop.lua\"]:9: string.find: pattern may run too long"))

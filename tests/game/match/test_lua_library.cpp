@@ -1,6 +1,7 @@
 // The nd library of Lua modules in the real server module: entity and player
 // fields, cvars, administration, files and SQL, driven by the fixture modules
 // of data/lua through console words.
+
 #include <sqlite3.h>
 
 #include "match_host_fixture.h"
@@ -391,6 +392,9 @@ TEST_F(LuaFiles, RequireTakesEveryNameOfItsRule)
 TEST_F(LuaFiles, AnEndlessStatementIsInterruptedAndTheServerGoesOn)
 {
     module("sql_budget.lua");
+    // the default deadline: the fixture's would let the statement run for ten times 5 s of
+    // CPU time at the level start, many minutes on a loaded machine
+    defaultDeadline();
     start();
     // the interrupted statement ends the callback, which disables the module
     EXPECT_TRUE(contains(output, "Lua [sql_budget.lua] nd_InitGame: ")) << output;

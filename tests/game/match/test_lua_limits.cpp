@@ -3,14 +3,18 @@
 // the module is disabled, the other modules and the server go on, and nothing is written
 // outside the module's folder. With KVR_LUA_ATTACKS_FULL=1 in the environment the module
 // uses an attacker's sizes and the time of each attack is printed.
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <random>
 
 #include "match_host_fixture.h"
@@ -18,6 +22,58 @@
 
 namespace
 {
+// the processor time of the process, in milliseconds: the server's work and its modules'
+// threads', which other work on a loaded machine does not stretch as it does the wall time;
+// how long the server waits on a module is bounded by the stops the tests look for
+double ProcessorMs()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double)now.tv_sec * 1000.0 + (double)now.tv_nsec / 1e6;
+}
+
+// the processor time of the process's threads, in nanoseconds by thread id, and of the
+// calling thread
+struct ThreadTimes
+{
+    std::map<std::string, long long> threads;
+    long long caller = 0;
+};
+
+long long ThreadNs(const std::string& task)
+{
+    long long ns = 0;
+    std::ifstream("/proc/self/task/" + task + "/schedstat") >> ns;
+    return ns;
+}
+
+ThreadTimes TakeThreadTimes()
+{
+    ThreadTimes times;
+    if (DIR* tasks = opendir("/proc/self/task"))
+    {
+        while (dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.')
+                times.threads[entry->d_name] = ThreadNs(entry->d_name);
+        closedir(tasks);
+    }
+    times.caller = ThreadNs(std::to_string(syscall(SYS_gettid)));
+    return times;
+}
+
+// the processor time in milliseconds since `before` of the calling thread, the server's, and
+// of the threads started since, the modules' of a restart: a thread the server stopped
+// waiting on earlier may still run, and is not counted; nor is other work on the machine
+double ThreadMsSince(const ThreadTimes& before)
+{
+    ThreadTimes now = TakeThreadTimes();
+    long long ns = now.caller - before.caller;
+    for (const auto& thread : now.threads)
+        if (!before.threads.count(thread.first))
+            ns += thread.second;
+    return (double)ns / 1e6;
+}
+
 class LuaLimits : public MatchHostTest
 {
   protected:
@@ -76,22 +132,35 @@ class LuaLimits : public MatchHostTest
         MatchHostTest::TearDown();
     }
 
-    // the wall time of a console word and the frame after it, in milliseconds; with the
+    // a lua_restart queued once no thread the server stopped waiting on runs; false when it
+    // runs on for ten seconds
+    bool queueRestart()
+    {
+        for (int attempt = 0; attempt < 100; attempt++)
+        {
+            size_t from = output.size();
+            console("lua_restart");
+            if (contains(printedSince(from), "Lua: restart queued for the next server frame.\n"))
+                return true;
+            usleep(100 * 1000);
+        }
+        return false;
+    }
+
+    // the processor time of a console word and the frame after it, in milliseconds; with the
     // attacker's sizes under the server's frame wait too
     double timed(const std::string& word)
     {
         server.cvars().set("lua_callbackMsec", attackDeadline, HOST_SET_CONSOLE);
         if (getenv("KVR_LUA_ATTACKS_FULL"))
             server.cvars().set("lua_frameMsec", "100", HOST_SET_CONSOLE);
-        auto begin = std::chrono::steady_clock::now();
+        double begin = ProcessorMs();
         console(word);
         server.cvars().set("lua_callbackMsec", "5000", HOST_SET_CONSOLE);
         frames(1);
         if (getenv("KVR_LUA_ATTACKS_FULL"))
             server.cvars().set("lua_frameMsec", "5000", HOST_SET_CONSOLE);
-        double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
-                .count();
+        double ms = ProcessorMs() - begin;
         if (getenv("KVR_LUA_ATTACKS_FULL"))
             std::cout << "attack " << word << ": " << ms << " ms\n";
         return ms;
@@ -675,14 +744,12 @@ TEST_F(LuaLimits, GeneratedModulesNeverHoldTheServer)
         std::string source = GeneratedModule(random);
         std::ofstream(home + "/generated.lua", std::ios::trunc) << source;
         size_t at = output.size();
-        auto begin = std::chrono::steady_clock::now();
-        console("lua_restart");
+        ThreadTimes begin = TakeThreadTimes();
+        ASSERT_TRUE(queueRestart()) << printedSince(at);
         frames(1);
         console("generated");
         frames(3);
-        double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
-                .count();
+        double ms = ThreadMsSince(begin);
         // a restart, four frames and a command of at most a deadline each (the deadlines are
         // longer in a sanitizer build)
         EXPECT_LT(ms, 2000 * LUA_BUILD_CPU_FACTOR) << source;

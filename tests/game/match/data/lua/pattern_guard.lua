@@ -1,6 +1,6 @@
 -- pattern calls that would run for minutes: each refused under pcall in a console command
 -- of its own (a refusal is charged a quarter of the callback's budget, so the module goes
--- on), then one uncaught in a frame
+-- on); pattern_frame.lua makes one uncaught in a frame
 local cases = require("pattern_cases")
 
 -- everyday splits in one callback: each is charged the few steps it takes
@@ -27,13 +27,4 @@ function nd_ConsoleCommand(word)
     print("refused " .. c.name .. ": " .. tostring(not ok) .. " " .. tostring(err) .. "\n")
     print("trimmed: [" .. ("  kept  "):match("^%s*(.-)%s*$") .. "]\n")
     return 1
-end
-
-function nd_RunFrame(levelTime)
-    frames = (frames or 0) + 1
-    if frames == 2 then
-        print("pattern_guard runs on\n")
-        string.rep("a", 200000):find(".-.-.-.-b")
-        print("pattern_guard got past the find\n")
-    end
 end
