@@ -56,7 +56,6 @@ const char* const kTabThenL = "at 1000: key tab down\n"
 class UserRunsTest : public TempHomeTest
 {
   protected:
-
     // the menu host with a script in the write folder `writeDir`; its output
     std::string runMenus(const std::string& writeDir, const std::string& script)
     {
@@ -90,7 +89,6 @@ class UserRunsTest : public TempHomeTest
         std::ofstream(writeDir + "/vkr2_ui/runtime.cfg") << "VKR2_MODERN_UI 1\n";
         std::ofstream(writeDir + "/vkr2_ui/backgrounds/runtime.cfg") << "VKR2_BACKGROUNDS 1\n";
     }
-
 };
 
 // A profile made in the menus keeps every key the player had: its settings file binds each
