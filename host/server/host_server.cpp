@@ -1387,11 +1387,17 @@ int HostServer::hostMilliseconds() const
     return HostClockAdd(hostClockStart_, HostNowMsec() - startMsec_);
 }
 
+bool HostServer::clocksPastLimit() const
+{
+    return clocksHeld_ &&
+           (HostClockPastLimit(levelTime_) || HostClockPastLimit(hostMilliseconds()));
+}
+
 void HostServer::clocksAfreshWhenDue(const std::string& name)
 {
-    const bool levelClock = HostClockPastLimit(levelTime_);
-    if (!clocksHeld_ || (!levelClock && !HostClockPastLimit(hostMilliseconds())))
+    if (!clocksPastLimit())
         return;
+    const bool levelClock = HostClockPastLimit(levelTime_);
     print(std::string(levelClock ? "The level clock" : "The host's millisecond clock") +
           " has passed " + std::to_string(kHostClockLimit) + " ms: " + name +
           " starts afresh with the clocks at 0, before they wrap at 32 bits\n");
@@ -1404,8 +1410,7 @@ void HostServer::clocksAfreshWhenDue(const std::string& name)
 
 bool HostServer::restartBeforeClockLimit()
 {
-    if (!clocksHeld_ ||
-        (!HostClockPastLimit(levelTime_) && !HostClockPastLimit(hostMilliseconds())))
+    if (!clocksPastLimit())
         return true;
     if (startMap(mapName_, true))
         return true;

@@ -264,6 +264,8 @@ class HostServer
     void publishServerInfoWhenChanged();
     bool anyClient() const;
     void settleLevel();
+    // whether the level or the host clock has passed kHostClockLimit (and is held to it)
+    bool clocksPastLimit() const;
     // Before a level starts: a clock past the limit, and both go back to 0, said on the
     // console; the run's time goes on.
     void clocksAfreshWhenDue(const std::string& name);
