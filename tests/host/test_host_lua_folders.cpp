@@ -91,9 +91,11 @@ TEST(HostLuaModules, TheLevelStartHasTenDeadlinesAFrameOne)
     std::string game = dir + "/game", home = dir + "/home";
     ASSERT_EQ(std::system(("mkdir -p '" + game + "' '" + home + "'").c_str()), 0);
     std::ofstream(home + "/server.cfg") << "set sv_official 0\nset lua_modules slow.lua\n";
+    // each turn of the spin is a copy of a mebibyte: a few instructions for a tenth of a
+    // millisecond or so, so its CPU time, never its instruction budget, ends it on any machine
     std::ofstream(game + "/slow.lua") << R"lua(local function spin(seconds)
     local start = os.clock()
-    while os.clock() - start < seconds do end
+    while os.clock() - start < seconds do local _ = string.rep("x", 1 << 20) end
 end
 function nd_InitGame(levelTime, randomSeed, restart)
     spin(0.12)

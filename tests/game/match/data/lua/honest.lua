@@ -1,6 +1,8 @@
 -- everyday work a module author writes: each callback stays inside the documented limits
 nd.RegisterModname("honest")
-subject = string.rep("x", 64 * 1024)
+-- a search of it is a few instructions for some microseconds of library work: the CPU time,
+-- not the instruction budget, is what a frame's loop below spends on any machine
+subject = string.rep("x", 512 * 1024)
 
 function nd_RunFrame(levelTime)
     frames = (frames or 0) + 1

@@ -302,8 +302,9 @@ function attacks.self_commands()
 end
 
 function attacks.hostile_spin()
+    -- a copy of a mebibyte a turn: the CPU time ends the spin long before the budget would
     local start = os.clock()
-    while os.clock() - start < 0.02 do end
+    while os.clock() - start < 0.02 do local _ = string.rep("x", 1 << 20) end
 end
 
 -- a lua_restart every frame
