@@ -179,6 +179,37 @@ void gmThread::LogLineFile()
     }
 }
 
+bool gmThread::GetScriptPosition(const char*& a_file, int& a_line) const
+{
+    // the run was last seen at m_at (saved before every call and operator); the function
+    // whose code holds it is the innermost script function on the stack
+    const unsigned char* at = m_at ? m_at : m_instruction;
+    const int top = m_base < m_size ? m_base : m_size;
+    for (int slot = top - 1; slot >= 1 && at; --slot)
+    {
+        const gmFunctionObject* function = m_stack[slot].GetFunctionObjectSafe();
+        if (function == nullptr || function->IsNative())
+        {
+            continue;
+        }
+        const unsigned char* code = function->GetByteCode();
+        if (at <= code || at > code + function->GetByteCodeLength())
+        {
+            continue;
+        }
+        const char* source = nullptr;
+        a_file = nullptr;
+        if (!m_machine->GetSourceCode(function->GetSourceId(), source, a_file) || !a_file)
+        {
+            return false;
+        }
+        // the instruction's last byte names its line
+        a_line = function->GetLine((int)(at - 1 - code));
+        return true;
+    }
+    return false;
+}
+
 void gmThread::LogCallStack()
 {
     gmLog& log = m_machine->GetLog();

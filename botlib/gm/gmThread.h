@@ -85,6 +85,10 @@ class gmThread
     State Sys_PopStackFrame(const unsigned char*& a_ip, const unsigned char*& a_cp);
     void LogLineFile();
     void LogCallStack();
+    // The file and line the innermost script function has reached (in a native call or an
+    // operator, those of the script that called it); false when no script function runs or
+    // the machine keeps no source for it.
+    bool GetScriptPosition(const char*& a_file, int& a_line) const;
 
     void Sys_Reset(int a_id);
     void GCScanRoots(gmMachine* a_machine, gmGarbageCollector* a_gc);

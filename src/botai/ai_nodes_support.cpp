@@ -411,7 +411,6 @@ static int BotFixMG42Enemy(bot_state_t* bs)
     {
         bs->enemydeath_time = 0;
         bs->enemy = -1;
-        bs->enemyposition_time = 0;
         return ktrue;
     }
     if (bs->enemydeath_time == 0 && EntityIsDead(&info))

@@ -3,7 +3,9 @@
 #include "Weapon.h"
 
 #include "ScriptManager.h"
+#include "WeaponSystem.h"
 
+#include "gmLibHelpers.h"
 #include "gmMachine.h"
 #include "gmTableObject.h"
 #include "gmThread.h"
@@ -54,6 +56,53 @@ bool SetWeaponType(WeaponFireMode* mode, gmThread*, gmVariable* operands)
             return true;
         }
     Utils::OutputDebug(kError, "Invalid Weapon Type specified: %s", PrintableText(text).c_str());
+    return true;
+}
+
+// Script numbers that become a bit of a mask: a button of the 64-bit button mask, a weapon
+// id of the 128-bit weapon mask.
+struct ButtonRange
+{
+    enum
+    {
+        Lo = 0,
+        Hi = 63
+    };
+};
+struct WeaponIdRange
+{
+    enum
+    {
+        Lo = 0,
+        Hi = AiState::WeaponSystem::NumWeaponIds - 1
+    };
+};
+
+template <class T, int T::*Field> bool ReadIntField(T* object, gmThread*, gmVariable* operands)
+{
+    operands[0].SetInt(object->*Field);
+    return true;
+}
+
+// an int property as the class converts it, held to its range: a number outside is reported
+// with the script's file and line and leaves the property as it was
+template <class T, int T::*Field, class Range>
+bool WriteHeldIntField(T* object, gmThread* thread, gmVariable* operands)
+{
+    const gmVariable& value = operands[1];
+    const int number = value.IsInt()     ? value.GetInt()
+                       : value.IsFloat() ? gmFloatToIntSaturate(value.GetFloat())
+                                         : 0;
+    if (number >= Range::Lo && number <= Range::Hi)
+    {
+        object->*Field = number;
+        return true;
+    }
+    const char* name = operands[2].GetCStringSafe("");
+    ScriptManager::ReportScriptError(thread, va("%s %d is outside %d..%d; it stays %d", name,
+                                                number, static_cast<int>(Range::Lo),
+                                                static_cast<int>(Range::Hi), object->*Field)
+                                                 .c_str());
     return true;
 }
 
@@ -179,10 +228,11 @@ void BindFireMode(gmMachine* machine)
     fireMode
         .var(GetWeaponType, SetWeaponType, "WeaponType", "string",
              "melee, instant, projectile, grenade, or item")
-        .var(&M::m_ShootButton, "ShootButton", "int",
+        .var(ReadIntField<M, &M::m_ShootButton>,
+             WriteHeldIntField<M, &M::m_ShootButton, ButtonRange>, "ShootButton", "int",
              "The button to press to fire the weapon. Default ATTACK1.")
-        .var(&M::m_ZoomButton, "ZoomButton", "int",
-             "The button to press to zoom the weapon. Default AIM.")
+        .var(ReadIntField<M, &M::m_ZoomButton>, WriteHeldIntField<M, &M::m_ZoomButton, ButtonRange>,
+             "ZoomButton", "int", "The button to press to zoom the weapon. Default AIM.")
         .var(&M::m_LowAmmoThreshold, "LowAmmoThreshold", "int",
              "Bot will desire ammo if <= to this value.")
         .var(&M::m_LowAmmoPriority, "LowAmmoPriority", "float",
@@ -243,9 +293,12 @@ void BindWeapon(gmMachine* machine)
 {
     WeaponClass weapon("Weapon", machine, true);
     weapon.var(ReadWeaponName, WriteWeaponName, "Name", "string", "Name of the weapon.")
-        .var(&Weapon::m_WeaponID, "WeaponId", "int", "Numeric Id of the weapon.")
-        .var(&Weapon::m_WeaponAliasID, "WeaponAliasId", "int",
-             "Numeric Id that will also match to this weapon.")
+        .var(ReadIntField<Weapon, &Weapon::m_WeaponID>,
+             WriteHeldIntField<Weapon, &Weapon::m_WeaponID, WeaponIdRange>, "WeaponId", "int",
+             "Numeric Id of the weapon.")
+        .var(ReadIntField<Weapon, &Weapon::m_WeaponAliasID>,
+             WriteHeldIntField<Weapon, &Weapon::m_WeaponAliasID, WeaponIdRange>, "WeaponAliasId",
+             "int", "Numeric Id that will also match to this weapon.")
         .var(&Weapon::m_MinUseTime, "MinUseTime", "float",
              "Weapon must be used for a minimum amount of time when chosen.")
         .var(GetPrimaryFire, nullptr, "PrimaryFire", "firemode", "Access to primary fire mode.")

@@ -374,6 +374,20 @@ void ScriptManager::LogAnyMachineErrorMessages(gmMachine* machine)
     machine->GetLog().Reset();
 }
 
+void ScriptManager::ReportScriptError(gmThread* thread, const std::string& text)
+{
+    if (!thread)
+        return;
+    const char* file = nullptr;
+    int line = 0;
+    gmMachine* machine = thread->GetMachine();
+    if (thread->GetScriptPosition(file, line))
+        machine->GetLog().LogEntry("%s(%d): %s", file, line, text.c_str());
+    else
+        machine->GetLog().LogEntry("%s", text.c_str());
+    LogAnyMachineErrorMessages(machine);
+}
+
 // ---- hooks -----------------------------------------------------------------------
 
 bool ScriptManager::ScriptSysCallback_Machine(gmMachine* machine, gmMachineCommand command,

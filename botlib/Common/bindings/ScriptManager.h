@@ -66,6 +66,9 @@ class ScriptManager
     void ShowGMStats();
 
     static void LogAnyMachineErrorMessages(gmMachine* machine);
+    // an error of the running script, led by its file and line, logged at once as the
+    // machine's errors are
+    static void ReportScriptError(gmThread* thread, const std::string& text);
     static bool ScriptSysCallback_Machine(gmMachine* machine, gmMachineCommand command,
                                           const void* context);
     static void ScriptSysCallback_Print(gmMachine* machine, const char* text);

@@ -538,10 +538,22 @@ struct gmScriptGoal
 
     // ---- aiming and weapons ----
 
+    // a request's priority is one of the scale's, Zero to Override
+    static bool RequestPriorityInRange(gmThread* a_thread, int priority)
+    {
+        if (priority >= Priority::Zero && priority <= Priority::Override)
+            return true;
+        GOAL_LOG("priority %d is outside %d..%d", priority, static_cast<int>(Priority::Zero),
+                 static_cast<int>(Priority::Override));
+        return false;
+    }
+
     static int gmfAddAimRequest(gmThread* a_thread)
     {
         GOAL_THIS(goal);
         GM_CHECK_INT_PARAM(priority, 0);
+        if (!RequestPriorityInRange(a_thread, priority))
+            return GM_EXCEPTION;
         if (!gmCheckOptionalParam(a_thread, 1, GM_STRING) ||
             !gmCheckOptionalParam(a_thread, 2, GM_VEC3))
             return GM_EXCEPTION;
@@ -599,6 +611,8 @@ struct gmScriptGoal
             GM_CHECK_INT_PARAM(id, 0);
             weaponId = id;
         }
+        if (!RequestPriorityInRange(a_thread, priority))
+            return GM_EXCEPTION;
         AiState::WeaponSystem* weapons = WeaponsOf(goal);
         if (!weapons || !weapons->AddWeaponRequest(static_cast<Priority::ePriority>(priority),
                                                    goal->GetNameHash(), weaponId))

@@ -476,14 +476,16 @@ struct BitFlag32
 {
     BitFlag32() : m_Flags(0) {}
     explicit BitFlag32(obint32 flags) : m_Flags(flags) {}
-    bool CheckFlag(int bit) const { return (static_cast<obuint32>(m_Flags) >> bit) & 1u; }
+    // bits outside 0..31 are none: never set, never read
+    static obuint32 Bit(int bit) { return bit >= 0 && bit < 32 ? 1u << bit : 0u; }
+    bool CheckFlag(int bit) const { return (static_cast<obuint32>(m_Flags) & Bit(bit)) != 0; }
     void SetFlag(int bit)
     {
-        m_Flags = static_cast<obint32>(static_cast<obuint32>(m_Flags) | (1u << bit));
+        m_Flags = static_cast<obint32>(static_cast<obuint32>(m_Flags) | Bit(bit));
     }
     void ClearFlag(int bit)
     {
-        m_Flags = static_cast<obint32>(static_cast<obuint32>(m_Flags) & ~(1u << bit));
+        m_Flags = static_cast<obint32>(static_cast<obuint32>(m_Flags) & ~Bit(bit));
     }
     void ClearAll() { m_Flags = 0; }
     obint32 m_Flags;
@@ -493,14 +495,16 @@ struct BitFlag64
 {
     BitFlag64() : m_Flags(0) {}
     explicit BitFlag64(obint64 flags) : m_Flags(flags) {}
-    bool CheckFlag(int bit) const { return (static_cast<obuint64>(m_Flags) >> bit) & 1u; }
+    // bits outside 0..63 are none: never set, never read
+    static obuint64 Bit(int bit) { return bit >= 0 && bit < 64 ? obuint64(1) << bit : 0u; }
+    bool CheckFlag(int bit) const { return (static_cast<obuint64>(m_Flags) & Bit(bit)) != 0; }
     void SetFlag(int bit)
     {
-        m_Flags = static_cast<obint64>(static_cast<obuint64>(m_Flags) | (obuint64(1) << bit));
+        m_Flags = static_cast<obint64>(static_cast<obuint64>(m_Flags) | Bit(bit));
     }
     void ClearFlag(int bit)
     {
-        m_Flags = static_cast<obint64>(static_cast<obuint64>(m_Flags) & ~(obuint64(1) << bit));
+        m_Flags = static_cast<obint64>(static_cast<obuint64>(m_Flags) & ~Bit(bit));
     }
     void ClearAll() { m_Flags = 0; }
     obint64 m_Flags;

@@ -157,7 +157,7 @@ evexabot_error IGameManager::CreateGame(IEngineInterface* engine, int version)
     // the log is named after the map, reduced to a plain file name
     StartLibraryLog(m_Game->GetLogSize());
     // write folder, standard folders and mounts; archives downloaded from
-    // servers are not mounted
+    // servers (user/download) are mounted at nav
     FileSystem::MountLibraryFolders();
 
     Options::LoadConfigFile();

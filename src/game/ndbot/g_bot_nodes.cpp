@@ -1,5 +1,6 @@
 // The node bots' waypoint graph: the ".wps" reader, per-frame refresh of closures, actions
 // and blocked links, nearest-node queries and the randomised best-first route search.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -130,8 +131,15 @@ static bool ReadFloat(wpsReader_t* r, float* out)
     return true;
 }
 
-// one node record; false when the file ends inside it
-static bool ReadNodeRecord(wpsReader_t* r)
+typedef enum
+{
+    WPS_RECORD_READ,
+    WPS_RECORD_TRUNCATED,
+    WPS_RECORD_NOT_FINITE
+} wpsRecord_t;
+
+// one node record: the file may end inside it, or its position be no finite point
+static wpsRecord_t ReadNodeRecord(wpsReader_t* r)
 {
     int16_t fileNumber, flags, entities[3], linkCount;
     vec3_t origin;
@@ -141,7 +149,11 @@ static bool ReadNodeRecord(wpsReader_t* r)
         !ReadInt16(r, &entities[1]) || !ReadInt16(r, &entities[2]) || !ReadInt32(r, &packed) ||
         !ReadInt16(r, &linkCount))
     {
-        return false;
+        return WPS_RECORD_TRUNCATED;
+    }
+    if (!std::isfinite(origin[0]) || !std::isfinite(origin[1]) || !std::isfinite(origin[2]))
+    {
+        return WPS_RECORD_NOT_FINITE;
     }
     // only the low 16 bits of the packed word count
     VKR_AddNode(origin, flags, entities, packed & 0xffff);
@@ -150,11 +162,11 @@ static bool ReadNodeRecord(wpsReader_t* r)
         int16_t target, linkFlags;
         if (!ReadInt16(r, &target) || !ReadInt16(r, &linkFlags))
         {
-            return false;
+            return WPS_RECORD_TRUNCATED;
         }
         VKR_ConnectNodes(fileNumber, target, (uint16_t)linkFlags);
     }
-    return true;
+    return WPS_RECORD_READ;
 }
 
 static bool ParseNodes(wpsReader_t* r, const char* filename)
@@ -179,10 +191,20 @@ static bool ParseNodes(wpsReader_t* r, const char* filename)
     }
     for (int i = 0; i < count; i++)
     {
-        if (!ReadNodeRecord(r))
+        const wpsRecord_t read = ReadNodeRecord(r);
+        if (read == WPS_RECORD_TRUNCATED)
         {
             G_Printf("^1WARNING: Waypoint file %s ends inside node %d, load aborted\n", filename,
                      i);
+        }
+        else if (read == WPS_RECORD_NOT_FINITE)
+        {
+            G_Printf("^1WARNING: Waypoint file %s has no finite position for node %d, load "
+                     "aborted\n",
+                     filename, i);
+        }
+        if (read != WPS_RECORD_READ)
+        {
             VKR_ClearNodes();
             return false;
         }
@@ -350,6 +372,18 @@ typedef struct vkrWPState_s
     bool hasParent;
 } vkrWPState_t;
 
+// route costs of nodes as far apart as the float range allows are held to the int range
+static int RouteCost(double value)
+{
+    return !(value < (double)INT_MAX) ? INT_MAX : (int)value;
+}
+
+static int RouteSum(int a, int b)
+{
+    const long long sum = (long long)a + b;
+    return sum >= INT_MAX ? INT_MAX : (int)sum;
+}
+
 static vkrWPState_t vkrWPStates[VKR_MAX_NODES];
 static vkrWPState_t* vkrWPOpen;
 
@@ -362,7 +396,7 @@ static int StateIndex(const vkrWPState_t* s)
 static void AddToOpenList(vkrWPState_t* s)
 {
     const int limit = (vkrNumNodes > 0 ? 2 * vkrNumNodes : 0) + 1;
-    const int sum = s->cost + s->estimate;
+    const int sum = RouteSum(s->cost, s->estimate);
     vkrWPState_t** at = &vkrWPOpen;
     for (int walked = 0; *at; walked++)
     {
@@ -372,7 +406,7 @@ static void AddToOpenList(vkrWPState_t* s)
             vkrWPOpen = nullptr;
             return;
         }
-        if ((*at)->cost + (*at)->estimate > sum)
+        if (RouteSum((*at)->cost, (*at)->estimate) > sum)
         {
             break;
         }
@@ -430,7 +464,8 @@ int VKR_WPCalcPath(gentity_t* ent, int start, int goal, short* route)
         VKR_BotRouteHistory(ent->s.number, &stall, &lastNode, &previousNode);
     }
     const int closed = VKR_ClosedNodeFlag(ent);
-    vkrWPStates[start].estimate = (int)Distance(vkrNodes[start].origin, vkrNodes[goal].origin);
+    vkrWPStates[start].estimate =
+        RouteCost(Distance(vkrNodes[start].origin, vkrNodes[goal].origin));
     vkrWPOpen = &vkrWPStates[start];
     for (int iteration = 0;; iteration++)
     {
@@ -470,9 +505,9 @@ int VKR_WPCalcPath(gentity_t* ent, int start, int goal, short* route)
             {
                 step += 384;
             }
-            next->cost = current->cost + (int)step;
-            next->estimate = (int)((VKR_BotRandom() + 0.5f) *
-                                   Distance(vkrNodes[t].origin, vkrNodes[goal].origin));
+            next->cost = RouteSum(current->cost, RouteCost(step));
+            next->estimate = RouteCost((VKR_BotRandom() + 0.5f) *
+                                       Distance(vkrNodes[t].origin, vkrNodes[goal].origin));
             AddToOpenList(next);
         }
     }

@@ -1,5 +1,6 @@
 // Script actions that move and turn the entity running the script: markers,
 // splines and paths, speeds and rotations, facing, placing and attaching.
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,13 @@
 static const char* Move_Word(const char** p)
 {
     return COM_ParseExt(p, kfalse);
+}
+
+// a speed word: a map number held to the float range
+static float Move_Speed(const char* token)
+{
+    const double v = K_atof(token);
+    return (float)(v > FLT_MAX ? FLT_MAX : v < -FLT_MAX ? -FLT_MAX : v);
 }
 
 // the action became the head in this frame
@@ -242,7 +250,7 @@ static kboolean G_ScriptAction_GotoMarker(gentity_t* ent, char* params)
     const char* token = Move_Word(&p);
     if (!token[0])
         G_Error("G_Scripting: gotomarker must have a speed\n");
-    float speed = (float)K_atof(token);
+    float speed = Move_Speed(token);
     gotoOptions_t opt;
     Goto_ReadOptions(&p, ent, offset, &opt);
     if (!(speed > 0)) // nothing to divide by: the entity is put there at once
@@ -403,7 +411,7 @@ static kboolean G_ScriptAction_FollowSpline(gentity_t* ent, char* params)
     const char* token = Move_Word(&p);
     if (!token[0])
         G_Error("G_Scripting: followspline must have a speed\n");
-    float speed = (float)K_atof(token);
+    float speed = Move_Speed(token);
     splineOptions_t opt;
     Spline_ReadOptions(&p, &opt, ktrue);
     return Spline_Start(ent, TR_SPLINE, number, backward, spline->length, speed, &opt);
@@ -432,7 +440,7 @@ static kboolean G_ScriptAction_FollowPath(gentity_t* ent, char* params)
     token = Move_Word(&p);
     if (!token[0])
         G_Error("G_Scripting: followpath must have a speed\n");
-    float speed = (float)K_atof(token);
+    float speed = Move_Speed(token);
     splineOptions_t opt;
     Spline_ReadOptions(&p, &opt, kfalse);
     float length = 0;

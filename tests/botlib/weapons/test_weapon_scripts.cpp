@@ -97,9 +97,10 @@ TEST_F(WeaponScriptTest, PropertyWritesConvertAsTheClassSays)
         std::function<bool()> holds;
     } cases[] = {
         {"w.PrimaryFire.ShootButton = 3.9;", [&] { return fire.m_ShootButton == 3; }},
-        {"w.PrimaryFire.ShootButton = -2.9;", [&] { return fire.m_ShootButton == -2; }},
         {"w.PrimaryFire.ShootButton = \"x\";", [&] { return fire.m_ShootButton == 0; }},
-        {"w.PrimaryFire.ShootButton = 1e30;", [&] { return fire.m_ShootButton == INT_MAX; }},
+        {"w.PrimaryFire.LowAmmoThreshold = -2.9;", [&] { return fire.m_LowAmmoThreshold == -2; }},
+        {"w.PrimaryFire.LowAmmoThreshold = 1e30;",
+         [&] { return fire.m_LowAmmoThreshold == INT_MAX; }},
         {"w.PrimaryFire.FuseTime = 3;", [&] { return fire.m_FuseTime == 3.f; }},
         {"w.PrimaryFire.FuseTime = \"x\";", [&] { return fire.m_FuseTime == 0.f; }},
         {"w.PrimaryFire.ManageHeat = 2;", [&] { return fire.CheckFlag(Weapon::ManageHeat); }},
@@ -239,5 +240,80 @@ TEST_F(WeaponScriptTest, AChangedScriptReplacesThePrototypeUnderItsOldId)
     EXPECT_NE(std::find(engine.messages.begin(), engine.messages.end(),
                         "File changed, reloading scripts/weapons/vkr/weapon_rifle.gm"),
               engine.messages.end());
+}
+
+// Script numbers that become a bit of a mask (buttons of the 64-bit button mask, weapon ids of
+// the 128-bit weapon mask): a number outside is reported with the script's file and line and
+// the property keeps its value; both member forms (with an object and with a leading dot)
+class MaskNumberScriptTest : public WeaponScriptTest
+{
+  protected:
+    enum
+    {
+        Wide = 50
+    };
+    void WriteScripts() override
+    {
+        WriteWeaponScripts(folder);
+        folder.Write("scripts/weapons/vkr/weapon_wide.gm",
+                     "this.Name = \"WIDE\";\n"
+                     "this.WeaponId = 50;\n"
+                     "fire = this.PrimaryFire;\n"
+                     "fire.WeaponType = \"instant\";\n"
+                     "fire.ShootButton = 70;\n"
+                     "fire.ZoomButton = -1;\n"
+                     "this.SecondaryFire.ShootButton = 63.9;\n"
+                     "this.WeaponAliasId = 1e30;\n"
+                     ".WeaponAliasId = 127;\n"
+                     "fire.HasClip = false;\n");
+        folder.Write("scripts/weapons/vkr/weapon_far.gm", "this.Name = \"FAR\";\n"
+                                                          ".WeaponId = 128;\n");
+    }
+    bool Reported(const std::string& text) const
+    {
+        for (const std::string& error : engine.errors)
+            if (error.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(MaskNumberScriptTest, NumbersOutsideTheMaskAreReportedWithFileAndLineAndNotStored)
+{
+    const char* const reports[] = {
+        "scripts/weapons/vkr/weapon_wide.gm(5): ShootButton 70 is outside 0..63; it stays 0",
+        "scripts/weapons/vkr/weapon_wide.gm(6): ZoomButton -1 is outside 0..63; it stays 18",
+        "scripts/weapons/vkr/weapon_wide.gm(8): WeaponAliasId 2147483647 is outside 0..127; it "
+        "stays 0",
+        "scripts/weapons/vkr/weapon_far.gm(2): WeaponId 128 is outside 0..127; it stays 0",
+    };
+    for (const char* report : reports)
+        EXPECT_TRUE(Reported(report)) << report;
+    EXPECT_EQ(engine.errors.size(), 4u);
+
+    const WeaponPtr wide = g_WeaponDatabase.GetWeapon(Wide);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->GetFireMode(Primary).m_ShootButton, BOT_BUTTON_ATTACK1);
+    EXPECT_EQ(wide->GetFireMode(Primary).m_ZoomButton, BOT_BUTTON_AIM);
+    EXPECT_EQ(wide->GetFireMode(Secondary).m_ShootButton, 63) << "the edge is in range";
+    EXPECT_EQ(wide->m_WeaponAliasID, 127);
+    // the weapon without an id in the mask's range is not registered
+    for (const auto& entry : g_WeaponDatabase.GetWeaponMap())
+        EXPECT_NE(entry.second->GetWeaponName(), "FAR");
+}
+
+// the weapon whose script named button 70 fires with its attack button, and never presses
+// button 70 & 63 (use)
+TEST_F(MaskNumberScriptTest, AWeaponWithARefusedButtonFiresWithItsAttackButton)
+{
+    TestBot bot = AddBot(1);
+    ASSERT_TRUE(bot.client);
+    const WeaponPtr wide = g_WeaponDatabase.CopyWeapon(bot.client.get(), Wide);
+    ASSERT_TRUE(wide);
+    wide->GetFireMode(Primary).m_AmmoCurrent = 30;
+    wide->GetFireMode(Primary).m_AmmoMax = 90;
+    wide->Shoot(Primary);
+    EXPECT_TRUE(bot.client->IsButtonDown(BOT_BUTTON_ATTACK1));
+    EXPECT_FALSE(bot.client->IsButtonDown(BOT_BUTTON_USE));
 }
 } // namespace

@@ -870,6 +870,50 @@ TEST_F(BotNodeTest, TheGunRepairerIgnoresHeightBelow100UnitsAtTheGun)
     EXPECT_EQ(gun->botIgnoreTime, 0);
 }
 
+// at the gun, an enemy whose death time has expired is forgotten (enemy and death time
+// cleared, the think complete) while the time its position was last seen stays: only the
+// look step on the way to the gun forgets that time too
+TEST_F(BotNodeTest, AnExpiredEnemyAtTheGunKeepsItsLastSeenPositionTime)
+{
+    struct Case
+    {
+        float dx;
+        float positionTimeAfter;
+    };
+    const Case cases[] = {{0, 7.5f}, {48, 0.f}};
+    StartLevel();
+    gentity_t* gun = G_Spawn();
+    gentity_t* body = G_Spawn();
+    VectorSet(gun->s.origin, 300, 300, 0);
+    VectorCopy(gun->s.origin, gun->r.currentOrigin);
+    VectorSet(body->r.currentOrigin, 300, 300, 20);
+    body->takedamage = kfalse;
+    gun->melee = body;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dx);
+        bot_state_t* bs = Bot(1, TEAM_ALLIES, 300 + c.dx, 300, BOT_CLASS_ENGINEER);
+        BotClearGoal(&bs->target_goal);
+        bs->target_goal.entitynum = gun->s.number;
+        VectorCopy(gun->s.origin, bs->target_goal.origin);
+        bs->target_goal.areanum = BotSystemDouble::GridArea(gun->s.origin);
+        AIEnter_MP_FixMG42(bs);
+        // the enemy search of this think keeps enemy 2, dead for a second already
+        bs->enemy = 2;
+        bs->last_findenemy = level.time + 50;
+        bs->last_findenemy_enemy = 2;
+        bs->enemydeath_time = -1.f;
+        bs->enemyposition_time = 7.5f;
+        const size_t mark = botSystem.calls.size();
+        Think(bs);
+        EXPECT_STREQ(bs->ainodeText, "AINode_MP_FixMG42");
+        EXPECT_EQ(bs->enemy, -1);
+        EXPECT_EQ(bs->enemydeath_time, 0.f);
+        EXPECT_EQ(bs->enemyposition_time, c.positionTimeAfter);
+        EXPECT_EQ(CallsSince(mark, BOTLIB_EA_ATTACK), 0u);
+    }
+}
+
 // a damageable mover in view is shot at when the signed angle differences are below 0.5
 // degrees, a large negative one included
 TEST_F(BotNodeTest, AnAttackTargetIsShotOnSignedAngleDifferencesBelowHalfADegree)

@@ -1,7 +1,9 @@
 // The node bots' waypoint graph: ".wps" files written here (load order numbering, links
 // by file number, the 12-link and header/version rules, truncated and out-of-range
 // records), the blocked-link refresh and the randomised route search's limits.
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,55 @@ TEST_F(BotNodes, AnActionNodeLosesItsActionWhenItsEntityHasNoSpawnflags)
         VKR_UpdateNodes();
         EXPECT_EQ((vkrNodes[0].flags & NF_ACTION) != 0, c.keepsAction);
         g_entities[c.entity].spawnflags = 0;
+    }
+}
+
+// a node without a finite position is refused with the file and the node named; nodes as far
+// apart as the float range allows still give routes: their costs are held to the int range
+TEST_F(BotNodes, NodesWithoutAFinitePositionAreRefusedAndFarNodesStillRoute)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float origin[3];
+    } refused[] = {{{nan, 0, 0}}, {{0, 0, -inf}}, {{0, inf, 0}}};
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.origin[0]);
+        VKR_ClearNodes();
+        std::vector<WpsNode> nodes = Chain(3);
+        std::copy(c.origin, c.origin + 3, nodes[2].origin);
+        host.printed.clear();
+        EXPECT_FALSE(load(Wps().file(nodes)));
+        EXPECT_TRUE(host.Printed(
+            "^1WARNING: Waypoint file botroutes/test.wps has no finite position for node 2, "
+            "load aborted"));
+        EXPECT_EQ(vkrNumNodes, 0);
+    }
+
+    const float far = 3e38f;
+    const struct
+    {
+        float a, b, c;
+    } spread[] = {{-far, 0, far}, {-far, far, -far}, {far, far, -far}};
+    for (const auto& c : spread)
+    {
+        SCOPED_TRACE(c.b);
+        VKR_ClearNodes();
+        std::vector<WpsNode> nodes = Chain(3);
+        nodes[0].origin[0] = c.a;
+        nodes[1].origin[0] = c.b;
+        nodes[1].origin[1] = far;
+        nodes[2].origin[0] = c.c;
+        nodes[2].origin[2] = -far;
+        // and a ladder on the way
+        nodes[1].flags = NF_LADDER;
+        ASSERT_TRUE(load(Wps().file(nodes)));
+        ASSERT_EQ(VKR_WPCalcPath(nullptr, 0, 2, route), 3);
+        EXPECT_EQ(route[0], 2);
+        EXPECT_EQ(route[1], 1);
+        EXPECT_EQ(route[2], 0);
     }
 }
 

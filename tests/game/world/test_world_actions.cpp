@@ -717,6 +717,45 @@ TEST_F(WorldActionEdges, ATinySpeedGivesTheLongestMoveAndNoJump)
     EXPECT_NEAR(med->r.currentOrigin[1], 300.0f, 0.01f);
 }
 
+// a speed beyond the float range is held to the largest float, as map numbers are held: the
+// move takes no time (100 0 100 lies about 321 units from the model); the model that is no
+// mover keeps a finite delta and, its move over at once, stays where it stood; the mover
+// takes its shortest leg of 1 ms and arrives
+TEST_F(WorldActionEdges, ASpeedBeyondTheFloatRangeIsHeldAndEveryOriginStaysFinite)
+{
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_actions", kActionMap));
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile("maps/kv_actions_gt5.script",
+                  "lift\n{\n\tspawn\n\t{\n\t\twait 50\n\t\tgotomarker m100 1e39 wait\n"
+                  "\t\taccum 0 set 1\n\t}\n}\n"
+                  "med\n{\n\tspawn\n\t{\n\t\tgotomarker m100 1e39\n"
+                  "\t\taccum 0 set 1\n\t}\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_actions"));
+    lift = named("lift");
+    gentity_t* med = ofClass("script_model_med");
+    ASSERT_NE(lift, nullptr);
+    ASSERT_NE(med, nullptr);
+    runUntil(server.levelTime() + 500);
+
+    const struct
+    {
+        const char* what;
+        gentity_t* ent;
+        float end[3];
+    } cases[] = {{"not a mover", med, {0, 300, 40}}, {"a mover", lift, {100, 0, 100}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.ent->scriptAccumBuffer[0], 1) << "the move is over";
+        for (int i = 0; i < 3; i++)
+        {
+            EXPECT_TRUE(std::isfinite(c.ent->s.pos.trDelta[i])) << i;
+            EXPECT_NEAR(c.ent->r.currentOrigin[i], c.end[i], 0.01f) << i;
+            EXPECT_NEAR(c.ent->s.pos.trBase[i], c.end[i], 0.01f) << i;
+        }
+    }
+}
+
 // a turn longer than any time the level can hold lasts the longest a move may and waits
 TEST_F(WorldActionEdges, FaceanglesOfTheLargestDurationTurnsForTheLongestMove)
 {
