@@ -164,6 +164,17 @@ void HostLocalServer::run(int msec)
         server_->runFrame();
 }
 
+std::string HostLanServerName(const std::string& map)
+{
+    size_t underscore = map.find('_');
+    std::string word = underscore == std::string::npos ? map : map.substr(underscore + 1);
+    if (word.empty())
+        word = "Stand-in";
+    if (word[0] >= 'a' && word[0] <= 'z')
+        word[0] = (char)(word[0] - 'a' + 'A');
+    return word + " Night Shift";
+}
+
 HostLanServer HostLocalServer::lanEntry() const
 {
     HostLanServer entry;

@@ -25,6 +25,10 @@ struct HostLocalServerSetup
     int clockStart = 0; // where the server's clocks start (HostServer::setClockStart)
 };
 
+// The stand-in server's name for a map: the map's word after its prefix, capitalised, and
+// "Night Shift" ("obj_yard" -> "Yard Night Shift").
+std::string HostLanServerName(const std::string& map);
+
 class HostLocalServer
 {
   public:

@@ -295,7 +295,7 @@ int main(int argc, char** argv)
             setup.server.baseDir = baseDir;
             setup.server.writeDir = writeDir + "/lan-server";
             setup.server.map = lanMap;
-            setup.server.hostName = "Yard Night Shift";
+            setup.server.hostName = HostLanServerName(lanMap);
             setup.server.players = {"Ash", "Birch", "Cedar"};
             if (setup.withServer)
                 setup.describedServers = HostDescribedLanServers();

@@ -509,7 +509,11 @@ int main(int argc, char** argv)
         std::printf("halvern-host: the level ended with an error: %s\n",
                     server.levelError().c_str());
     std::fputs(output.view.finish().c_str(), stdout);
-    std::fputs(output.summary.report(server.faults()).c_str(), stdout);
+    // a level ended by an error is the run's fault too
+    std::vector<std::string> faults = server.faults();
+    if (failed)
+        faults.push_back("the level ended with an error: " + server.levelError());
+    std::fputs(output.summary.report(faults).c_str(), stdout);
     if (!server.cvars().integer("dedicated") && server.cvars().string("g_log").empty())
         std::printf("(a server that is not dedicated writes its kills and rounds only to its "
                     "server log, and g_log named none)\n");

@@ -439,6 +439,22 @@ TEST(MenuSettings, BadSettingsFilesAreSurvived)
     EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
 }
 
+// The stand-in server on the local network is named after the map it plays.
+TEST(StandInServer, IsNamedAfterItsMap)
+{
+    struct Row
+    {
+        const char* map;
+        const char* name;
+    } rows[] = {{"obj_yard", "Yard Night Shift"},
+                {"obj_works", "Works Night Shift"},
+                {"kv_depot", "Depot Night Shift"},
+                {"harbour", "Harbour Night Shift"},
+                {"obj_", "Stand-in Night Shift"}};
+    for (const Row& row : rows)
+        EXPECT_EQ(HostLanServerName(row.map), row.name) << row.map;
+}
+
 // The stand-in server takes map names into a console line: a name that would add a command
 // is refused and the running map goes on.
 TEST(StandInServer, RefusesAMapNameThatWouldAddACommand)

@@ -354,6 +354,9 @@ void G_ShutdownGame(int restart)
     }
 
     G_WriteSessionData(restart);
+    // a script name the map script chose holds for the restarts of its own map only
+    if (!restart && level.scriptNameSet)
+        trap_Cvar_Set("g_scriptName", "");
 
     if (bot_enable.integer && !g_VexaBotEnable.integer)
         BotAIShutdown(restart);

@@ -808,6 +808,7 @@ typedef struct
     vec3_t spawntargets[MAX_MULTI_SPAWNTARGETS];
     int numspawntargets;
     char* scriptEntity;
+    kboolean scriptNameSet; // the map script named the script of the level's restarts
     animScriptData_t animScriptData;
 
     int totalHeadshots;

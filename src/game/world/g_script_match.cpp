@@ -96,6 +96,7 @@ static kboolean G_ScriptAction_EntityScriptName(gentity_t* ent, char* params)
 {
     (void)ent;
     trap_Cvar_Set("g_scriptName", params ? params : "");
+    level.scriptNameSet = params && params[0] ? ktrue : kfalse;
     return ktrue;
 }
 

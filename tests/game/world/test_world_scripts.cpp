@@ -178,6 +178,34 @@ TEST_F(WorldScripts, ScriptNameFromTheCvarIsHeldToTheFolderRuleAndCleared)
     EXPECT_EQ(server.cvars().string("g_scriptName"), "");
 }
 
+// A map script's entityscriptname picks the script of the restarts of its own map; the next
+// map plays its own script, whichever map the name was set on. A name the operator set is
+// still taken at the next map.
+TEST_F(WorldScripts, ScriptNameFromTheMapScriptHoldsForItsRestartsOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_next", kMoverMap));
+    writeFile("maps/kv_movers_gt5.script",
+              "slide { spawn {\naccum 0 set 2\nentityscriptname other\n} }\n");
+    writeFile("maps/other_gt5.script", "slide { spawn {\naccum 0 set 3\n} }\n");
+    writeFile("maps/kv_next_gt5.script", "slide { spawn {\naccum 0 set 5\n} }\n");
+
+    start();
+    EXPECT_EQ(named("slide")->scriptAccumBuffer[0], 2);
+    EXPECT_EQ(server.cvars().string("g_scriptName"), "other");
+    server.executeCommand("map_restart 0");
+    EXPECT_EQ(named("slide")->scriptAccumBuffer[0], 3) << "the restart plays the named script";
+
+    start();
+    EXPECT_EQ(server.cvars().string("g_scriptName"), "other");
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_next"));
+    EXPECT_EQ(named("slide")->scriptAccumBuffer[0], 5) << "the next map plays its own script";
+    EXPECT_EQ(server.cvars().string("g_scriptName"), "");
+
+    server.cvars().set("g_scriptName", "other", HOST_SET_MODULE);
+    start();
+    EXPECT_EQ(named("slide")->scriptAccumBuffer[0], 3) << "the operator's name is taken";
+}
+
 TEST_F(WorldScripts, ParseErrorEndsTheLevelWithItsLine)
 {
     writeFile("maps/kv_movers_gt5.script", "slide\n{\n\tspawn\n\t{\n\t\tbogus 1\n\t}\n}\n");

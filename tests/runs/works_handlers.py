@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Runs a match on obj_works with the script debug lines on and checks that every handler of
+its map script runs at least once, but for the ones a match of bots cannot reach (listed
+below with the reason), that the crane moves along its markers at its speed and that no
+brush entity stands without its brush.
+
+    works_handlers.py <source folder> <write folder> -- <halvern-host command ...>
+
+The command must write its console to <write folder>/console.log and set g_scriptDebug 1.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+# (entity, event, parameter): what only a player's own doing raises, which the bots of a match
+# never do (they cross the band between the gates)
+NOT_IN_A_BOT_MATCH = {
+    ("game_manager", "trigger", "timelimit_hit"): "a gate is always taken before the time runs out",
+    ("barricade", "buildstart", "final"): "an engineer builds; the script builds it at once",
+    ("barricade", "built", "final"): "the script's construction ends at its first stage",
+    ("barricade", "decayed", "final"): "an unfinished construction left by an engineer",
+    ("barricade", "destroyed", "final"): "a charge that goes off before the round ends",
+    ("barricade", "defused", ""): "an engineer defuses a charge",
+    ("barricade", "failed", ""): "an engineer abandons the construction",
+    ("fuel_depot", "death", ""): "a Terrorist's dynamite at the depot",
+    ("fuel_depot", "pain", "0 100"): "the killing blow to the depot",
+    ("depot_toi", "dynamited", ""): "a Terrorist's dynamite at the depot",
+    ("obj_touch", "touched", "terrorists"): "a player in the sheds",
+    ("obj_use", "activated", ""): "a player working the sheds' switch",
+    ("obj_use", "completed", "specops"): "a player working the sheds' switch",
+    ("obj_use", "stopped", ""): "a player working the sheds' switch",
+    ("obj_destroy", "death", ""): "a player smashing the sheds' crate",
+    ("alarm", "death", ""): "a player shooting the alarm box",
+    ("mg", "mg42", "mount"): "a player on the ledge gun",
+    ("mg", "mg42", "unmount"): "a player on the ledge gun",
+    ("mid_flag", "trigger", "axis_capture"): "a player at the sheds' flag",
+    ("crane", "death", ""): "the crane has no health to lose",
+    ("crane", "rebirth", ""): "a dead crane used again",
+    ("player", "playerstart", ""): "raised only in single player",
+}
+
+
+def handlers(path):
+    """[(entity, event, parameter)] of a map script, in order, entities in lower case."""
+    with open(path) as f:
+        text = re.sub(r"//[^\n]*", "", f.read())
+    found, depth, entity = [], 0, None
+    for line in (l.split() for l in text.splitlines() if l.strip()):
+        if line == ["{"]:
+            depth += 1
+        elif line == ["}"]:
+            depth -= 1
+        elif depth == 0:
+            entity = line[-1].lower()
+        elif depth == 1:
+            found.append((entity, line[0].lower(), " ".join(line[1:])))
+    return found
+
+
+def in_range(handler_param, raised):
+    """The pain handler's test: its (first) number lies above the health after the hit and at
+    or below the health before it."""
+    words = raised.split()
+    if len(words) < 2:
+        return False
+    return int(words[0]) < int(handler_param.split()[0]) <= int(words[1])
+
+
+def handlers_run(all_handlers, console):
+    """The handlers the debug lines of the console show started: per event raised on an
+    entity, the first of its handlers whose parameter test takes the raised parameter."""
+    line = re.compile(r"^-?\d+ : \((\S+)\) GScript event: (\S+) ?(.*)$", re.M)
+    run = set()
+    for entity, event, raised in line.findall(console):
+        raised = raised.strip()
+        for h in all_handlers:
+            if h[0] != entity.lower() or h[1] != event.lower():
+                continue
+            if not h[2] or (event == "pain" and in_range(h[2], raised)) or (
+                    event != "pain" and h[2].lower() == raised.lower()):
+                run.add(h)
+                break
+    return run
+
+
+def crane_move_msec(console):
+    """How long the crane's first move to its west marker took (128 units at 64 a second:
+    2000 ms), from the debug lines of its next action; -1 when not seen."""
+    start = re.search(r"^(-?\d+) : \(crane\) GScript command: gotomarker crane_west", console, re.M)
+    if not start:
+        return -1
+    end = re.compile(r"^(-?\d+) : \(crane\) GScript command: faceangles", re.M).search(
+        console, start.end())
+    return int(end.group(1)) - int(start.group(1)) if end else -1
+
+
+def main(source, home, command):
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            text=True, errors="replace")
+    out = result.stdout
+    if result.returncode != 0 or "faults: 0" not in out:
+        print(out[-4000:])
+        print("the match did not end cleanly (exit %d)" % result.returncode)
+        return 1
+    with open(os.path.join(home, "console.log"), errors="replace") as f:
+        console = f.read()
+    all_handlers = handlers(os.path.join(source, "data/maps/obj_works.script"))
+    stale = sorted(set(NOT_IN_A_BOT_MATCH) - set(all_handlers))
+    run = handlers_run(all_handlers, console)
+    missing = [h for h in all_handlers if h not in run and h not in NOT_IN_A_BOT_MATCH]
+    # every brush class placed with its brush
+    brushless = console.count('SetBrushModel: ""')
+    if brushless:
+        print("%d brush entities without a brush" % brushless)
+    crane = crane_move_msec(console)
+    if crane != 2000:
+        print("the crane's first move took %d ms, not 2000" % crane)
+    for h in stale:
+        print("listed as out of a bot match but not in the script: %s %s %s" % h)
+    for h in missing:
+        print("never ran: %s %s %s" % h)
+    print("%d handlers, %d ran, %d out of a bot match: %s" %
+          (len(all_handlers), len(run), len(NOT_IN_A_BOT_MATCH),
+           "failed" if missing or stale else "every other one ran"))
+    return 1 if missing or stale or crane != 2000 or brushless else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 5 or sys.argv[3] != "--":
+        sys.exit(__doc__)
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[4:]))
