@@ -107,4 +107,243 @@ TEST_F(CommandTables, ReviveNeedsCheats)
     EXPECT_EQ(received(0, seen), "print \"Cheats are not enabled on this server.\n\"\n");
     EXPECT_LE(entity(0)->health, 0);
 }
+// ---- votes ----
+
+// a vote row: called by one player, voted yes by the others, passed by the flow and carried out
+struct VoteRow
+{
+    int caller;
+    const char* call;  // the words after callvote
+    const char* shown; // the vote string; nullptr: refused without a word
+    std::vector<int> voters;
+    std::function<void()> effect; // what its announcement names, checked once it passed
+};
+
+TEST_F(CommandTables, EveryVoteIsCarriedOutOnceTheElectoratePassesIt)
+{
+    // the two votes that are off by default, on for their rows
+    server.cvars().set("vote_allow_referee", "1", HOST_SET_CONSOLE);
+    server.cvars().set("vote_allow_timelimit", "1", HOST_SET_CONSOLE);
+    server.cvars().set("nextmap", "set nextmapran 1", HOST_SET_CONSOLE);
+    // warm-up lasts until the players are ready, so that each row meets the state it names
+    server.cvars().set("g_doWarmup", "1", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    ASSERT_EQ(join("Charlie", "r"), 2);
+    ASSERT_EQ(join("Delta", "b"), 3);
+    ASSERT_EQ(join("Echo", "r"), 4);
+    frames(1);
+    const int antilag = server.cvars().integer("g_antilag") & 1 ? 0 : 1;
+    const int balanced = server.cvars().integer("g_balancedteams") ? 0 : 1;
+    const int warmup = (server.cvars().integer("match_warmupDamage") + 1) % 3;
+    const char* warmupNames[] = {"None", "Enemies Only", "Everyone"};
+    size_t seen = 0, queuedAt = 0;
+    const std::string on[] = {"DISABLED", "ENABLED"};
+    auto announced = [&](const std::string& text)
+    { EXPECT_TRUE(contains(received(1, seen), text)) << received(1, seen); };
+    const VoteRow rows[] = {
+        {0, "comp", nullptr, {}, nullptr},
+        {0, "gametype 4", nullptr, {}, nullptr},
+        {0, "pub", nullptr, {}, nullptr},
+        {0,
+         "mute Delta",
+         "MUTE Delta",
+         {1, 2, 4},
+         [&]
+         {
+             EXPECT_TRUE(client(3)->sess.muted);
+             announced("cp \"Delta\n^3has been muted!\n\"");
+             size_t at = mark(1);
+             server.clientCommand(3, "say muted words");
+             EXPECT_FALSE(contains(received(1, at), "muted words"));
+         }},
+        {1,
+         "unmute Delta",
+         "UN-MUTE Delta",
+         {0, 2, 4},
+         [&]
+         {
+             EXPECT_FALSE(client(3)->sess.muted);
+             announced("cp \"Delta\n^3has been un-muted!\n\"");
+         }},
+        {2,
+         "mutespecs 1",
+         "Mute Spectators ACTIVATED",
+         {0, 1, 3},
+         [&]
+         {
+             EXPECT_EQ(cvar("match_mutespecs"), "1");
+             announced("cpm \"^3Spectator Muting is: ^5ENABLED\n\"");
+         }},
+        {4,
+         antilag ? "antilag 1" : "antilag 0",
+         antilag ? "Anti-Lag ACTIVATED" : "Anti-Lag DEACTIVATED",
+         {0, 1, 2},
+         [&]
+         {
+             EXPECT_EQ(server.cvars().integer("g_antilag"), antilag);
+             announced("cpm \"^3Anti-Lag is: ^5" + on[antilag] + "\n\"");
+         }},
+        {0,
+         balanced ? "balancedteams 1" : "balancedteams 0",
+         balanced ? "Balanced Teams ACTIVATED" : "Balanced Teams DEACTIVATED",
+         {1, 2, 3},
+         [&]
+         {
+             for (const char* name :
+                  {"g_balancedteams", "g_teamForceBalance", "g_lms_teamForceBalance"})
+                 EXPECT_EQ(server.cvars().integer(name), balanced) << name;
+             announced("cpm \"^3Balanced Teams is: ^5" + on[balanced] + "\n\"");
+         }},
+        {1,
+         warmup == 0   ? "warmupdamage 0"
+         : warmup == 1 ? "warmupdamage 1"
+                       : "warmupdamage 2",
+         nullptr,
+         {0, 2, 4},
+         [&]
+         {
+             announced(std::string("print \"^3Warmup Damage set to: ^5") + warmupNames[warmup] +
+                       "\n\"");
+             frames(1);
+             EXPECT_EQ(server.cvars().integer("match_warmupDamage"), warmup);
+         }},
+        {2,
+         "timelimit 7.5",
+         "Timelimit 7.5",
+         {0, 1, 3},
+         [&]
+         {
+             announced("print \"^3Timelimit set to: ^57.5\n\"");
+             EXPECT_EQ(queuedSince(queuedAt), "Timelimit 7.5\n");
+             frames(1);
+             EXPECT_EQ(cvar("timelimit"), "7.5");
+         }},
+        {4,
+         "referee Charlie",
+         "Referee Charlie",
+         {0, 1, 3},
+         [&]
+         {
+             EXPECT_EQ(client(2)->sess.referee, 1);
+             EXPECT_EQ(client(2)->sess.spec_invite, 3);
+             announced("cp \"Charlie^7 is now a referee\n\"");
+         }},
+        {0,
+         "unreferee Charlie",
+         "UNReferee Charlie",
+         {1, 3, 4},
+         [&]
+         {
+             EXPECT_EQ(client(2)->sess.referee, 0);
+             EXPECT_EQ(client(2)->sess.spec_invite, 0);
+             announced("cp \"Charlie^7\nis no longer a referee\n\"");
+         }},
+        {1,
+         "swapteams",
+         "Swap Teams ",
+         {0, 2, 3, 4},
+         [&]
+         {
+             // during warm-up at once
+             EXPECT_EQ(client(0)->sess.sessionTeam, TEAM_ALLIES);
+             EXPECT_EQ(client(1)->sess.sessionTeam, TEAM_AXIS);
+             EXPECT_EQ(client(3)->sess.sessionTeam, TEAM_AXIS);
+             announced("cp \"^1Teams have been swapped!\n\"");
+         }},
+        // Echo is now on the blue team with Alpha and Charlie: they are the kick's electorate
+        {0,
+         "kick Echo",
+         "KICK Echo",
+         {2},
+         [&]
+         {
+             EXPECT_EQ(queuedSince(queuedAt), "clientkick 4\n");
+             announced("cp \"Echo\n^3has been kicked!\n\"");
+             frames(1);
+             EXPECT_EQ(server.client(4).dropReason, "player kicked");
+         }},
+        {2,
+         "nextmap",
+         "Load Next Map ",
+         {0, 1, 3},
+         [&]
+         {
+             EXPECT_EQ(queuedSince(queuedAt), "vstr nextmap\n");
+             announced("cp \"^3*** Loading nextmap! ***\n\"");
+             frames(1);
+             EXPECT_EQ(cvar("nextmapran"), "1");
+         }},
+        // three in four, whatever vote_percent says: every one of the four
+        {3,
+         "startmatch",
+         "Start Match ",
+         {0, 1, 2},
+         [&]
+         {
+             for (int n : {0, 1, 2, 3})
+                 EXPECT_TRUE(client(n)->pers.ready) << n;
+             // the next frame starts the countdown
+             frames(1);
+             EXPECT_EQ(cvar("gamestate"), "1");
+         }},
+        {0,
+         "maprestart",
+         "Map Restart ",
+         {1, 2, 3},
+         [&]
+         {
+             EXPECT_EQ(queuedSince(queuedAt), "map_restart 0 5\n");
+             announced("cp \"^1*** Level Restarted! ***\n\"");
+             const int starts = server.levelStarts();
+             frames(2);
+             EXPECT_EQ(cvar("gamestate"), "2") << "warm-up again, after " << starts;
+         }},
+        {1,
+         "matchreset",
+         "Match Reset ",
+         {0, 2, 3},
+         [&]
+         {
+             EXPECT_EQ(queuedSince(queuedAt), "map_restart 0 5\n");
+             announced("cp \"^1*** Match Reset! ***\n\"");
+             frames(2);
+         }},
+        // the host changes the map at its next frame, past the end of the table
+        {2,
+         "map kv_admin",
+         "Change map to kv_admin",
+         {0, 1, 3},
+         [&]
+         { EXPECT_EQ(queuedSince(queuedAt), "map kv_admin; set nextmap \"set nextmapran 1\"\n"); }},
+    };
+    for (const VoteRow& row : rows)
+    {
+        SCOPED_TRACE(row.call);
+        seen = mark(1);
+        queuedAt = queuedMark();
+        size_t callerSeen = mark(row.caller);
+        server.clientCommand(row.caller, std::string("callvote ") + row.call);
+        if (!row.effect)
+        {
+            EXPECT_EQ(received(row.caller, callerSeen), "");
+            EXPECT_EQ(server.configstring(CS_VOTE_TIME), "");
+            continue;
+        }
+        if (row.shown)
+        {
+            EXPECT_EQ(server.configstring(CS_VOTE_STRING), row.shown);
+        }
+        ASSERT_NE(server.configstring(CS_VOTE_TIME), "") << received(row.caller, callerSeen);
+        for (int n : row.voters)
+            server.clientCommand(n, "vote yes");
+        for (int i = 0; i < 40 && server.configstring(CS_VOTE_TIME) != ""; i++)
+            server.runFrame();
+        ASSERT_EQ(server.configstring(CS_VOTE_TIME), "");
+        announced("cpm \"^5Vote passed!\n\"");
+        row.effect();
+    }
+}
+
 } // namespace
