@@ -346,4 +346,251 @@ TEST_F(CommandTables, EveryVoteIsCarriedOutOnceTheElectoratePassesIt)
     }
 }
 
+// ---- the referee's words ----
+
+// a referee's word: run at once, its effect and the texts it names
+struct RefRow
+{
+    const char* command; // after "ref "
+    std::function<void()> effect;
+};
+
+TEST_F(CommandTables, EveryRefereeWordRunsAtOnce)
+{
+    server.cvars().set("refereePassword", "Whistle", HOST_SET_CONSOLE);
+    server.cvars().set("nextmap", "set nextmapran 1", HOST_SET_CONSOLE);
+    server.cvars().set("g_doWarmup", "1", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    ASSERT_EQ(join("Charlie", "r"), 2);
+    ASSERT_EQ(join("Delta", "b"), 3);
+    ASSERT_EQ(bot("Kilo", "b"), 4);
+    frames(1);
+    server.clientCommand(2, "ref Whistle");
+    ASSERT_EQ(client(2)->sess.referee, 1);
+    // the settings as the module reads them once its frames took them up
+    frames(2);
+    const int antilag = server.cvars().integer("g_antilag") & 1 ? 0 : 1;
+    const int balanced = server.cvars().integer("g_balancedteams") ? 0 : 1;
+    const int warmup = (server.cvars().integer("match_warmupDamage") + 1) % 3;
+    const char* warmupNames[] = {"None", "Enemies Only", "Everyone"};
+    const std::string on[] = {"DISABLED", "ENABLED"};
+    size_t seen = 0, refSeen = 0, queuedAt = 0, delta = 0;
+    auto toAll = [&](const std::string& text)
+    { EXPECT_TRUE(contains(received(1, seen), text)) << received(1, seen); };
+    auto toReferee = [&](const std::string& text)
+    { EXPECT_TRUE(contains(received(2, refSeen), text)) << received(2, refSeen); };
+    auto settingChange = [&] { toAll("cp \"^1** Referee Server Setting Change **\n\""); };
+    auto nothing = [&]
+    {
+        EXPECT_EQ(received(2, refSeen), "");
+        EXPECT_EQ(received(1, seen), "");
+    };
+    auto team = [&](int n) { return client(n)->sess.sessionTeam; };
+    const RefRow rows[] = {
+        // the vote words
+        {"comp", nothing},
+        {"gametype 4", nothing},
+        {"pub", nothing},
+        {"mutespecs 1",
+         [&]
+         {
+             settingChange();
+             toAll("cpm \"^3Spectator Muting is: ^5ENABLED\n\"");
+             EXPECT_EQ(cvar("match_mutespecs"), "1");
+         }},
+        {antilag ? "antilag 1" : "antilag 0",
+         [&]
+         {
+             toAll("cpm \"^3Anti-Lag is: ^5" + on[antilag] + "\n\"");
+             EXPECT_EQ(server.cvars().integer("g_antilag"), antilag);
+         }},
+        {balanced ? "balancedteams 1" : "balancedteams 0",
+         [&]
+         {
+             toAll("cpm \"^3Balanced Teams is: ^5" + on[balanced] + "\n\"");
+             EXPECT_EQ(server.cvars().integer("g_teamForceBalance"), balanced);
+         }},
+        {warmup == 0   ? "warmupdamage 0"
+         : warmup == 1 ? "warmupdamage 1"
+                       : "warmupdamage 2",
+         [&]
+         {
+             toAll(std::string("print \"^3Warmup Damage set to: ^5") + warmupNames[warmup] +
+                   "\n\"");
+             frames(1);
+             EXPECT_EQ(server.cvars().integer("match_warmupDamage"), warmup);
+         }},
+        {"timelimit 12",
+         [&]
+         {
+             toAll("print \"^3Timelimit set to: ^512\n\"");
+             frames(1);
+             EXPECT_EQ(cvar("timelimit"), "12");
+         }},
+        {"referee Delta",
+         [&]
+         {
+             toAll("cp \"Delta^7 is now a referee\n\"");
+             EXPECT_EQ(client(3)->sess.referee, 1);
+         }},
+        {"unreferee Delta",
+         [&]
+         {
+             toAll("cp \"Delta^7\nis no longer a referee\n\"");
+             EXPECT_EQ(client(3)->sess.referee, 0);
+         }},
+        {"swapteams",
+         [&]
+         {
+             toAll("cp \"^1Teams have been swapped!\n\"");
+             EXPECT_EQ(team(0), TEAM_ALLIES);
+             EXPECT_EQ(team(1), TEAM_AXIS);
+             EXPECT_EQ(team(4), TEAM_AXIS);
+         }},
+        // the referee's own words; a player by name, part of it or slot, human and bot
+        {"mute Delta",
+         [&]
+         {
+             EXPECT_TRUE(client(3)->sess.muted);
+             EXPECT_TRUE(contains(received(3, delta), "print \"^5You've been muted\n\""));
+             EXPECT_FALSE(contains(received(1, seen), "Referee Server Setting Change"));
+         }},
+        {"mute Delta", [&] { toReferee("cpm \"\"Delta\" is already muted!\n\n\""); }},
+        {"unmute 3", [&] { EXPECT_FALSE(client(3)->sess.muted); }},
+        {"mute Kilo", [&] { EXPECT_TRUE(client(4)->sess.muted); }},
+        {"unmute 4", [&] { EXPECT_FALSE(client(4)->sess.muted); }},
+        {"mute Kil",
+         [&]
+         {
+             toReferee("print \"User [lof]Kil [lon]is not on the server\n\"");
+             EXPECT_FALSE(client(4)->sess.muted);
+         }},
+        {"putaxis Alpha", [&] { EXPECT_EQ(team(0), TEAM_AXIS); }},
+        {"putallies 0", [&] { EXPECT_EQ(team(0), TEAM_ALLIES); }},
+        {"putaxis Alp",
+         [&]
+         {
+             toReferee("print \"User [lof]Alp [lon]is not on the server\n\"");
+             EXPECT_EQ(team(0), TEAM_ALLIES);
+         }},
+        {"putallies Kilo", [&] { EXPECT_EQ(team(4), TEAM_ALLIES); }},
+        {"putaxis 4", [&] { EXPECT_EQ(team(4), TEAM_AXIS); }},
+        {"putaxis 4", [&] { toReferee("cpm \"\"Kilo\" is already on team "); }},
+        {"remove Kilo",
+         [&]
+         {
+             toAll("cp \"Kilo\n^7removed from team ");
+             EXPECT_EQ(team(4), TEAM_SPECTATOR);
+         }},
+        {"remove 4", [&] { toReferee("cpm \"You can only remove people in the game!\n\""); }},
+        {"putallies kilo", [&] { EXPECT_EQ(team(4), TEAM_ALLIES); }},
+        {"lock",
+         [&]
+         {
+             toReferee("cpm \"You have LOCKED teams\n\n\"");
+             EXPECT_EQ(toggles() & 32, 32);
+         }},
+        {"unlock",
+         [&]
+         {
+             toReferee("cpm \"You have UNLOCKED teams\n\n\"");
+             EXPECT_EQ(toggles() & 32, 0);
+         }},
+        {"speclock", [&] { EXPECT_EQ(toggles() & 64, 64); }},
+        {"specunlock", [&] { EXPECT_EQ(toggles() & 64, 0); }},
+        {"help", [&] { toReferee("print \"\n^3Referee commands:^7\n\""); }},
+        {"warmup 30",
+         [&]
+         {
+             EXPECT_EQ(cvar("g_warmup"), "30");
+             frames(1);
+         }},
+        {"warmup", [&] { toReferee("cpm \"Warmup Time: 30\n\n\""); }},
+        {"warn Delta camping",
+         [&] { toAll("cpm \"Delta^7 was issued a ^1Warning^7 (camping)\n\""); }},
+        {"pause",
+         [&]
+         {
+             toAll("print \"^3Referee ^1PAUSED^3 the match^3!\n\"");
+             EXPECT_EQ(toggles() & 16, 16);
+             client(2)->pers.cmd_debounce = 0;
+         }},
+        {"unpause",
+         [&]
+         {
+             toAll("print \"\n^3Referee ^5UNPAUSES^3 the match ... resuming in 10 seconds!\n\n\"");
+             for (int i = 0; i < 300 && (toggles() & 16); i++)
+                 server.runFrame();
+             EXPECT_EQ(toggles() & 16, 0);
+         }},
+        {"kick Delta",
+         [&]
+         {
+             EXPECT_EQ(queuedSince(queuedAt), "clientkick 3\n");
+             toAll("cp \"Delta\n^3has been kicked!\n\"");
+             EXPECT_FALSE(contains(received(1, seen), "Referee Server Setting Change"));
+             frames(1);
+             EXPECT_EQ(server.client(3).dropReason, "player kicked");
+         }},
+        {"nextmap",
+         [&]
+         {
+             toAll("cp \"^3*** Loading nextmap! ***\n\"");
+             frames(1);
+             EXPECT_EQ(cvar("nextmapran"), "1");
+         }},
+        {"startmatch",
+         [&]
+         {
+             for (int n : {0, 1, 2, 4})
+                 EXPECT_TRUE(client(n)->pers.ready) << n;
+             frames(1);
+             EXPECT_EQ(cvar("gamestate"), "1");
+         }},
+        {"maprestart",
+         [&]
+         {
+             toAll("cp \"^1*** Level Restarted! ***\n\"");
+             EXPECT_EQ(queuedSince(queuedAt), "map_restart 0 5\n");
+             frames(2);
+             EXPECT_EQ(cvar("gamestate"), "2");
+         }},
+        {"allready",
+         [&]
+         {
+             for (int n : {0, 1, 2, 4})
+                 EXPECT_TRUE(client(n)->pers.ready) << n;
+             frames(1);
+             EXPECT_EQ(cvar("gamestate"), "1");
+         }},
+        {"matchreset",
+         [&]
+         {
+             toAll("cp \"^1*** Match Reset! ***\n\"");
+             EXPECT_EQ(queuedSince(queuedAt), "map_restart 0 5\n");
+             frames(2);
+         }},
+        {"map kv_admin",
+         [&]
+         {
+             settingChange();
+             EXPECT_EQ(queuedSince(queuedAt), "map kv_admin; set nextmap \"set nextmapran 1\"\n");
+         }},
+    };
+    for (const RefRow& row : rows)
+    {
+        SCOPED_TRACE(row.command);
+        seen = mark(1);
+        refSeen = mark(2);
+        delta = server.client(3).state == HOST_CLIENT_FREE ? 0 : mark(3);
+        queuedAt = queuedMark();
+        server.clientCommand(2, std::string("ref ") + row.command);
+        row.effect();
+        // no running vote is touched
+        EXPECT_EQ(server.configstring(CS_VOTE_TIME), "");
+    }
+}
+
 } // namespace
