@@ -593,4 +593,213 @@ TEST_F(CommandTables, EveryRefereeWordRunsAtOnce)
     }
 }
 
+// ---- the server console ----
+
+// a console line: the text the module prints for it (nullptr: none checked) and its effect
+struct ConsoleRow
+{
+    const char* line;
+    const char* printed;
+    std::function<void()> effect;
+};
+
+TEST_F(CommandTables, EveryServerConsoleWordDoesWhatItNames)
+{
+    // a listen server with the server's own bots
+    server.cvars().set("dedicated", "0", HOST_SET_HOST);
+    server.cvars().set("bot_enable", "1", HOST_SET_CONSOLE);
+    server.cvars().set("g_doWarmup", "1", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    ASSERT_EQ(bot("Kilo", "b"), 2);
+    ASSERT_EQ(join("Delta", "r"), 3);
+    frames(2);
+    size_t seen = 0, queuedAt = 0;
+    auto team = [&](int n) { return client(n)->sess.sessionTeam; };
+    auto toAll = [&](const std::string& text)
+    { EXPECT_TRUE(contains(received(0, seen), text)) << received(0, seen); };
+    auto taken = [&](const std::string& line)
+    { return !contains(output, "Unknown command \"" + line); };
+    const ConsoleRow rows[] = {
+        {"lua_status", "Lua: 0 loaded, 0 active. Check lua_modules", nullptr},
+        {"bot", "Vexa-bot is disabled; set vexabot_enable 1 and restart the map.\n", nullptr},
+        // the bot library's switch, latched: as a restarted map reads it
+        {"game_memory", nullptr,
+         [&] { server.cvars().set("vexabot_enable", "1", HOST_SET_HOST); }},
+        {"addbot",
+         "Vexa-bot mode: use bot addbot or bot kickbot; the internal bot commands are "
+         "disabled.\n",
+         nullptr},
+        {"kickbot Kilo",
+         "Vexa-bot mode: use bot addbot or bot kickbot; the internal bot commands "
+         "are disabled.\n",
+         [&] { server.cvars().set("vexabot_enable", "0", HOST_SET_HOST); }},
+        {"entitylist", "  1:ET_PLAYER           player\n", nullptr},
+        {"game_memory", "Game memory status: ", nullptr},
+        // a player by name or slot, human and bot; a part of a name is nobody
+        {"forceteam Alpha s", nullptr, [&] { EXPECT_EQ(team(0), TEAM_SPECTATOR); }},
+        {"forceteam 0 r", nullptr, [&] { EXPECT_EQ(team(0), TEAM_AXIS); }},
+        {"forceteam alp s", "User alp is not on the server\n",
+         [&] { EXPECT_EQ(team(0), TEAM_AXIS); }},
+        {"forceteam Kilo s", nullptr, [&] { EXPECT_EQ(team(2), TEAM_SPECTATOR); }},
+        {"forceteam 2 b", nullptr, [&] { EXPECT_EQ(team(2), TEAM_ALLIES); }},
+        {"forceteam 9 b", "Client 9 is not connected\n", nullptr},
+        {"addip 10.1.2", nullptr, [&] { EXPECT_EQ(cvar("g_banIPs"), "10.1.2.* "); }},
+        {"removeip 10.1.2", "Removed.\n", [&] { EXPECT_EQ(cvar("g_banIPs"), ""); }},
+        {"listip", nullptr, [&] { EXPECT_EQ(queuedSince(queuedAt), "g_banIPs\n"); }},
+        {"listmaxlivesip", nullptr, nullptr},
+        {"makeReferee Alpha", "Alpha has been made a referee.\n",
+         [&]
+         {
+             EXPECT_EQ(client(0)->sess.referee, 1);
+             toAll("cp \"Alpha\n^3has been made a referee\n\"");
+         }},
+        {"makeReferee Alpha", "User is already authed.\n", nullptr},
+        {"makeReferee alp", "Client not on server.", nullptr},
+        {"makeReferee 3", "Client not on server.", [&] { EXPECT_EQ(client(3)->sess.referee, 0); }},
+        {"makeReferee kilo", "kilo has been made a referee.\n",
+         [&] { EXPECT_EQ(client(2)->sess.referee, 1); }},
+        {"removeReferee Alpha", "Alpha is no longer a referee.\n",
+         [&] { EXPECT_EQ(client(0)->sess.referee, 0); }},
+        {"removeReferee Alpha", "User is not a referee.\n", nullptr},
+        {"removeReferee Kilo", "Kilo is no longer a referee.\n",
+         [&] { EXPECT_EQ(client(2)->sess.referee, 0); }},
+        {"ban Bravo", nullptr,
+         [&]
+         {
+             EXPECT_EQ(cvar("g_banIPs"), "192.0.2.2 ");
+             EXPECT_EQ(server.client(1).dropReason, "");
+         }},
+        {"ban bra", "Client not on server.", nullptr},
+        {"removeip 192.0.2.2", "Removed.\n", nullptr},
+        {"listcampaigns", "1 campaigns found:\n depotrun\n", nullptr},
+        {"campaign nowhere", "Can't find campaign 'nowhere'\n",
+         [&] { EXPECT_NE(cvar("g_gametype"), "4"); }},
+        {"spawnbot", nullptr, [&] { EXPECT_TRUE(taken("spawnbot")); }},
+        {"revive Alpha", nullptr,
+         [&] { toAll("print \"Cheats are not enabled on this server.\n\""); }},
+        {"ref pause", nullptr,
+         [&]
+         {
+             toAll("print \"^3ref ^1PAUSED^3 the match^3!\n\"");
+             EXPECT_EQ(toggles() & 16, 16);
+         }},
+        {"ref unpause", nullptr,
+         [&]
+         {
+             for (int i = 0; i < 300 && (toggles() & 16); i++)
+                 server.runFrame();
+             EXPECT_EQ(toggles() & 16, 0);
+         }},
+        {"ref dance", "\nAdditional console commands:\n", nullptr},
+        // what the module does not take goes back to the host
+        {"say hello", nullptr,
+         [&]
+         {
+             EXPECT_FALSE(taken("say"));
+             EXPECT_FALSE(contains(received(0, seen), "hello"));
+         }},
+        {"dance", nullptr, [&] { EXPECT_FALSE(taken("dance")); }},
+        {"start_match", nullptr,
+         [&]
+         {
+             for (int n : {0, 1, 2, 3})
+                 EXPECT_TRUE(client(n)->pers.ready) << n;
+             frames(1);
+             EXPECT_EQ(cvar("gamestate"), "1");
+         }},
+        {"reset_match", nullptr,
+         [&]
+         {
+             EXPECT_EQ(queuedSince(queuedAt), "map_restart 0 5\n");
+             for (int n : {0, 1, 2, 3})
+                 EXPECT_FALSE(client(n)->pers.ready) << n;
+             frames(2);
+             EXPECT_EQ(cvar("gamestate"), "2");
+         }},
+        {"swap_teams", nullptr,
+         [&]
+         {
+             toAll("cp \"^1Teams have been swapped!\n\"");
+             EXPECT_EQ(team(0), TEAM_ALLIES);
+             EXPECT_EQ(team(1), TEAM_AXIS);
+         }},
+        {"shuffle_teams", nullptr,
+         [&]
+         {
+             int axis = 0;
+             for (int n : {0, 1, 2, 3})
+                 axis += team(n) == TEAM_AXIS;
+             EXPECT_EQ(axis, 2);
+         }},
+        // the host gives a bot the highest free slot
+        {"addbot 3 r", nullptr,
+         [&]
+         {
+             EXPECT_EQ(server.client(19).state, HOST_CLIENT_ACTIVE);
+             EXPECT_TRUE(entity(19)->r.svFlags & SVF_BOT);
+             EXPECT_EQ(team(19), TEAM_AXIS);
+             std::string name = client(19)->pers.netname;
+             EXPECT_EQ(name.rfind("[bot]", 0), 0u) << name;
+             queuedAt = queuedMark();
+             console("kickbot " + name);
+             EXPECT_EQ(queuedSince(queuedAt), "clientkick 19\n");
+         }},
+        {"kickbot", "Usage:  kickbot <name>\n", nullptr},
+        {"kickbot Nobody", "No bots found with that name.\n", nullptr},
+        {"kick bra", "Player bra is not on the server\n",
+         [&] { EXPECT_EQ(server.client(1).dropReason, ""); }},
+        {"kick 1", "Player 1 is not on the server\n", nullptr},
+        {"kick Bravo 0", nullptr,
+         [&]
+         {
+             frames(1);
+             EXPECT_EQ(server.client(1).dropReason, "player kicked");
+         }},
+        {"clientkick Kilo", "Bad client slot: Kilo\n", nullptr},
+        {"clientkick 2", nullptr,
+         [&]
+         {
+             frames(1);
+             EXPECT_EQ(server.client(2).dropReason, "player kicked");
+         }},
+        {"kick Delta", nullptr,
+         [&]
+         {
+             frames(1);
+             EXPECT_EQ(server.client(3).dropReason, "player kicked");
+         }},
+        // game type 4 as the command sets it; the level start then takes 5
+        {"campaign depotrun", nullptr,
+         [&]
+         {
+             EXPECT_EQ(cvar("g_gametype"), "4");
+             EXPECT_EQ(cvar("g_currentCampaign"), "depotrun");
+             EXPECT_EQ(queuedSince(queuedAt), "map kv_depot\n");
+             size_t at = output.size();
+             frames(1);
+             EXPECT_EQ(server.mapName(), "kv_depot");
+             EXPECT_TRUE(contains(printedSince(at), "g_gametype 4 is out of range, defaulting "
+                                                    "to GT_KORV_LMS(5)\n"))
+                 << printedSince(at);
+             EXPECT_EQ(cvar("g_gametype"), "5");
+         }},
+    };
+    for (const ConsoleRow& row : rows)
+    {
+        SCOPED_TRACE(row.line);
+        seen = mark(0);
+        queuedAt = queuedMark();
+        size_t at = output.size();
+        console(row.line);
+        if (row.printed)
+        {
+            EXPECT_TRUE(contains(printedSince(at), row.printed)) << printedSince(at);
+        }
+        if (row.effect)
+            row.effect();
+    }
+}
+
 } // namespace
