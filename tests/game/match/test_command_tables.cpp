@@ -625,8 +625,7 @@ TEST_F(CommandTables, EveryServerConsoleWordDoesWhatItNames)
         {"lua_status", "Lua: 0 loaded, 0 active. Check lua_modules", nullptr},
         {"bot", "Vexa-bot is disabled; set vexabot_enable 1 and restart the map.\n", nullptr},
         // the bot library's switch, latched: as a restarted map reads it
-        {"game_memory", nullptr,
-         [&] { server.cvars().set("vexabot_enable", "1", HOST_SET_HOST); }},
+        {"game_memory", nullptr, [&] { server.cvars().set("vexabot_enable", "1", HOST_SET_HOST); }},
         {"addbot",
          "Vexa-bot mode: use bot addbot or bot kickbot; the internal bot commands are "
          "disabled.\n",
@@ -796,6 +795,135 @@ TEST_F(CommandTables, EveryServerConsoleWordDoesWhatItNames)
         if (row.printed)
         {
             EXPECT_TRUE(contains(printedSince(at), row.printed)) << printedSince(at);
+        }
+        if (row.effect)
+            row.effect();
+    }
+}
+
+// ---- client commands ----
+
+// a player's command: the text he gets for it (nullptr: none checked) and its effect
+struct ClientRow
+{
+    int sender;
+    const char* command;
+    const char* reply;
+    std::function<void()> effect;
+};
+
+TEST_F(CommandTables, EveryClientCommandRowDoesWhatItNames)
+{
+    server.cvars().set("team_nocontrols", "0", HOST_SET_CONSOLE);
+    server.cvars().set("g_doWarmup", "1", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    ASSERT_EQ(join("Charlie", "r"), 2);
+    ASSERT_EQ(bot("Kilo", "b"), 3);
+    ASSERT_EQ(join("Watcher", "s"), 4);
+    frames(2);
+    size_t seen[MAX_CLIENTS] = {};
+    auto got = [&](int n) { return received(n, seen[n]); };
+    auto following = [&](int target)
+    {
+        EXPECT_EQ(client(4)->sess.spectatorState, SPECTATOR_FOLLOW);
+        EXPECT_EQ(client(4)->sess.spectatorClient, target);
+    };
+    const ClientRow rows[] = {
+        // rows without a handler are the client's own
+        {0, "+stats", "print \"unknown cmd[lof] +stats\n\"", nullptr},
+        {0, "+topshots", "print \"unknown cmd[lof] +topshots\n\"", nullptr},
+        {0, "autorecord", "print \"unknown cmd[lof] autorecord\n\"", nullptr},
+        {0, "autoscreenshot", "print \"unknown cmd[lof] autoscreenshot\n\"", nullptr},
+        {0, "currenttime", "print \"unknown cmd[lof] currenttime\n\"", nullptr},
+        {0, "statsdump", "print \"unknown cmd[lof] statsdump\n\"", nullptr},
+        {0, "?", "cpm \"^5\nAvailable Pelm Game-Commands:\n----------------------------\n\"",
+         nullptr},
+        {0, "commands", "print \"^3+stats           currenttime      ref              team",
+         nullptr},
+        {0, "team ?",
+         "print \"\n^3team <b|r|s|none>:^7 Joins a team (b = allies, r = axis, s = "
+         "spectator)\n\n\"",
+         [&] { EXPECT_EQ(client(0)->sess.sessionTeam, TEAM_AXIS); }},
+        {0, "team", "print \"Axis team\n\"", nullptr},
+        {0, "callvote dance", "\n^3>>> Unknown vote command: ^7dance \n", nullptr},
+        // a player by name or slot, human and bot; a part of a name is nobody
+        {4, "follow Alpha", nullptr, [&] { following(0); }},
+        {4, "follow 3", nullptr, [&] { following(3); }},
+        {4, "follow Bravo", nullptr, [&] { following(1); }},
+        {4, "follow kilo", nullptr, [&] { following(3); }},
+        {4, "follow alp", "print \"User [lof]alp [lon]is not on the server\n\"",
+         [&] { following(3); }},
+        {0, "weaponstats Kilo", nullptr, nullptr},
+        {0, "weaponstats kil", "print \"User [lof]kil [lon]is not on the server\n\"", nullptr},
+        // team controls wait five seconds between two of a player's
+        {0, "lock", "cp \"The ^1Terrorists^7 team is now locked!\n\"",
+         [&]
+         {
+             size_t at = mark(0);
+             server.clientCommand(0, "unlock");
+             EXPECT_EQ(received(0, at), "print \"Wait another 5.0s to issue ^3unlock\n\"\n");
+         }},
+        {0, "unlock", "cp \"The ^1Terrorists^7 team is now unlocked!\n\"", nullptr},
+        {0, "speclock", "cpm \"Use ^3specinvite^7 to invite people to spectate.\n\"",
+         [&] {
+             EXPECT_TRUE(contains(got(1), "The ^1Terrorists^7 team is now locked from spectators"));
+         }},
+        {0, "specinvite Watcher", "print \"Watcher^7 has been sent a spectator invitation.\n\"",
+         [&] { EXPECT_EQ(client(4)->sess.spec_invite & TEAM_AXIS, TEAM_AXIS); }},
+        {0, "specinvite Alpha", "cpm \"You can't specinvite yourself!\n\"", nullptr},
+        {0, "specunlock", nullptr, nullptr},
+        {0, "specinvite Watcher", "cpm \"Your team isn't locked from spectators!\n\"", nullptr},
+        {0, "players", "^7 total players\n", nullptr},
+        {0, "ref", "cpm \"Sorry, referee status disabled on this server.\n\"", nullptr},
+        {0, "say_teamnl for the team", nullptr,
+         [&]
+         {
+             EXPECT_TRUE(contains(got(2), "for the team"));
+             EXPECT_FALSE(contains(got(1), "for the team"));
+         }},
+        {0, "scores", nullptr, nullptr},
+        {0, "statsall", nullptr, nullptr},
+        {0, "topshots", nullptr, nullptr},
+        {0, "bottomshots", nullptr, nullptr},
+        {0, "ready", "cp \"\nAlpha\n^3is ready!\n\"", [&] { EXPECT_TRUE(client(0)->pers.ready); }},
+        {0, "notready", "cp \"\nAlpha\n^3is NOT ready!\n\"",
+         [&] { EXPECT_FALSE(client(0)->pers.ready); }},
+        {0, "unready", "print \"You are already NOT ready!\n\"", nullptr},
+        {2, "readyteam", nullptr,
+         [&]
+         {
+             EXPECT_TRUE(client(0)->pers.ready);
+             EXPECT_TRUE(client(2)->pers.ready);
+             EXPECT_FALSE(client(1)->pers.ready);
+         }},
+        {1, "timeout", "cp \"^3Match is ^1PAUSED^3! (^4Specops^7^3)\n\"",
+         [&] { EXPECT_EQ(toggles() & 16, 16); }},
+        {0, "timein", "cpm \"^3Your team didn't call the timeout!\n\"", nullptr},
+        {1, "unpause", "print \"\n^3Match is ^5UNPAUSED^3 ... resuming in 10 seconds!\n\n\"",
+         [&]
+         {
+             for (int i = 0; i < 300 && (toggles() & 16); i++)
+                 server.runFrame();
+             EXPECT_EQ(toggles() & 16, 0);
+         }},
+    };
+    for (const ClientRow& row : rows)
+    {
+        SCOPED_TRACE(row.command);
+        for (int n = 0; n < 5; n++)
+            seen[n] = mark(n);
+        // each row as the first of the player's rate-limited commands
+        client(row.sender)->pers.cmd_debounce = 0;
+        server.clientCommand(row.sender, row.command);
+        if (row.reply)
+        {
+            EXPECT_TRUE(contains(got(row.sender), row.reply)) << got(row.sender);
+        }
+        else
+        {
+            EXPECT_FALSE(contains(got(row.sender), "unknown cmd")) << got(row.sender);
         }
         if (row.effect)
             row.effect();
