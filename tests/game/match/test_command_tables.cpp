@@ -930,4 +930,95 @@ TEST_F(CommandTables, EveryClientCommandRowDoesWhatItNames)
     }
 }
 
+// the words the dispatch tests before and after its table
+TEST_F(CommandTables, EveryClientWordOutsideTheTableIsTaken)
+{
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    ASSERT_EQ(join("Charlie", "r"), 2);
+    ASSERT_EQ(join("Watcher", "s"), 3);
+    frames(2);
+    size_t seen[4] = {};
+    auto got = [&](int n) { return received(n, seen[n]); };
+    const char* cheat = "print \"Cheats are not enabled on this server.\n\"";
+    const ClientRow rows[] = {
+        {0, "say hello all", nullptr, [&] { EXPECT_TRUE(contains(got(1), "hello all")); }},
+        {0, "say_team hello team", nullptr,
+         [&]
+         {
+             EXPECT_TRUE(contains(got(2), "hello team"));
+             EXPECT_FALSE(contains(got(1), "hello team"));
+         }},
+        {0, "say_buddy hello buddy", nullptr, nullptr},
+        {0, "vsay Hi", nullptr,
+         [&]
+         {
+             for (int n = 0; n < 4; n++)
+                 EXPECT_EQ(got(n), "") << n;
+         }},
+        {0, "vsay_team Hi", "Can't voice chat in intermission\n", nullptr},
+        {0, "vsay_buddy -1 1 2 Hi", "Can't voice chat in intermission\n", nullptr},
+        {0, "score", nullptr, [&] { EXPECT_TRUE(client(0)->wantsscore); }},
+        {0, "vote yes", "print \"No vote in progress.\n\"", nullptr},
+        {0, "fireteam", nullptr, nullptr},
+        {0, "showstats", nullptr, nullptr},
+        {0, "rconAuth guess", nullptr, [&] { EXPECT_EQ(got(0), ""); }},
+        {0, "ignore Bravo", nullptr, nullptr},
+        {0, "unignore Bravo", nullptr, nullptr},
+        {0, "obj 0", nullptr, nullptr},
+        {0, "impkd", nullptr, nullptr},
+        {0, "imwa", nullptr, nullptr},
+        {0, "imws", nullptr, nullptr},
+        {0, "imready", nullptr, nullptr},
+        {0, "ws 0", nullptr, nullptr},
+        {0, "forcetapout", nullptr, [&] { EXPECT_GT(entity(0)->health, 0); }},
+        {0, "wstats 0", nullptr, nullptr},
+        {0, "sgstats 0", nullptr, nullptr},
+        {0, "stshots", nullptr, nullptr},
+        {0, "rs", nullptr, nullptr},
+        {0, "give health", cheat, nullptr},
+        {0, "god", cheat, nullptr},
+        {0, "nofatigue", cheat, nullptr},
+        {0, "notarget", cheat, nullptr},
+        {0, "noclip", cheat, nullptr},
+        {0, "dropbomb", nullptr, nullptr},
+        {0, "dropobj", nullptr, nullptr},
+        {3, "follownext", nullptr,
+         [&] { EXPECT_EQ(client(3)->sess.spectatorState, SPECTATOR_FOLLOW); }},
+        {3, "followprev", nullptr,
+         [&] { EXPECT_EQ(client(3)->sess.spectatorState, SPECTATOR_FOLLOW); }},
+        {0, "where", nullptr, nullptr},
+        {0, "stopCamera", nullptr, nullptr},
+        {0, "setCameraOrigin 0 0 0", nullptr, nullptr},
+        {0, "cameraInterrupt", nullptr, nullptr},
+        {0, "setviewpos 0 0 64 0", cheat, nullptr},
+        {0, "setspawnpt 0", nullptr, nullptr},
+        {0, "kill", nullptr,
+         [&]
+         {
+             frames(1);
+             EXPECT_LE(entity(0)->health, 0);
+         }},
+        {0, "dance", "print \"unknown cmd[lof] dance\n\"", nullptr},
+    };
+    for (const ClientRow& row : rows)
+    {
+        SCOPED_TRACE(row.command);
+        for (int n = 0; n < 4; n++)
+            seen[n] = mark(n);
+        server.clientCommand(row.sender, row.command);
+        if (row.reply)
+        {
+            EXPECT_TRUE(contains(got(row.sender), row.reply)) << got(row.sender);
+        }
+        else
+        {
+            EXPECT_FALSE(contains(got(row.sender), "unknown cmd")) << got(row.sender);
+        }
+        if (row.effect)
+            row.effect();
+    }
+}
+
 } // namespace
