@@ -416,7 +416,8 @@ int G_FireteamNumberForString(const char* name, team_t team)
             ft->ident <= MAX_TEAM_FIRETEAMS && !K_stricmp(bg_fireteamNames[ft->ident - 1], name))
             found = i + 1;
     }
-    return found ? found : atoi(name);
+    int number = 0;
+    return found ? found : G_ParseNumber(name, &number) ? number : 0;
 }
 
 // ---- the client command ----
@@ -431,9 +432,9 @@ static int FireteamClientArg(gentity_t* ent, const char* arg)
             found = i;
     if (found < 0)
     {
-        int n = atoi(arg);
-        if (n >= 1 && n <= MAX_CLIENTS && n <= level.maxclients && g_entities[n - 1].inuse &&
-            g_entities[n - 1].client)
+        int n = 0;
+        if (G_ParseNumber(arg, &n) && n >= 1 && n <= MAX_CLIENTS && n <= level.maxclients &&
+            g_entities[n - 1].inuse && g_entities[n - 1].client)
             found = n - 1;
     }
     if (found < 0)

@@ -333,7 +333,7 @@ void G_refPause_cmd(gentity_t* ent, kboolean fPause)
         G_spawnPrintf(1, level.time + 10, ent);
         return;
     }
-    level.match_pause = ent ? 101 + (int)(ent - g_entities) : 100;
+    level.match_pause = ent ? PAUSE_BY_REFEREE + (int)(ent - g_entities) : PAUSE_BY_CONSOLE;
     G_globalSound("sound/misc/referee.wav");
     G_spawnPrintf(0, level.time + 15000, ent);
     trap_SendServerCommand(-1, va("print \"^3%s ^1PAUSED^3 the match^3!\n\"", who));

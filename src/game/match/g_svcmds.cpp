@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "g_bot_utils.h"
 #include "g_match.h"
 
 static const char* const entityTypeNames[] = {"ET_GENERAL          ",
@@ -83,7 +84,21 @@ static gclient_t* ClientForString(const char* s)
     }
     if (s[0] >= '0' && s[0] <= '9')
     {
-        int idnum = atoi(s);
+        // the digits it starts with, read over their full length
+        char digits[MAX_TOKEN_CHARS];
+        int n = 0;
+        while (n < (int)sizeof(digits) - 1 && s[n] >= '0' && s[n] <= '9')
+        {
+            digits[n] = s[n];
+            n++;
+        }
+        digits[n] = '\0';
+        int idnum = 0;
+        if (!G_ParseNumber(digits, &idnum))
+        {
+            G_Printf("Bad client slot: %s\n", digits);
+            return nullptr;
+        }
         if (idnum < 0 || idnum >= level.maxclients)
         {
             G_Printf("Bad client slot: %i\n", idnum);
@@ -252,9 +267,9 @@ static void Svcmd_RevivePlayer(const char* name)
         trap_SendServerCommand(-1, "print \"Cheats are not enabled on this server.\n\"");
         return;
     }
-    gentity_t* player = BotFindEntityForName(name);
-    if (player && player->client)
-        G_RevivePlayer(player, player);
+    const int num = FindClientByName(name);
+    if (num >= 0)
+        G_RevivePlayer(&g_entities[num], &g_entities[num]);
 }
 
 static int BanTime(const gentity_t* ent, int timeout, kboolean minusOneIsZero)
@@ -334,7 +349,14 @@ static void Svcmd_KickNum_f(void)
     int timeout = KickTimeout();
     char str[MAX_TOKEN_CHARS];
     trap_Argv(1, str, sizeof(str));
-    gclient_t* cl = G_GetPlayerByNum(atoi(str));
+    // a number read over its full length: no text and no length of digits names slot 0
+    int clientNum = 0;
+    if (!G_ParseNumber(str, &clientNum))
+    {
+        PrintClean("Bad client slot: %s\n", str);
+        return;
+    }
+    gclient_t* cl = G_GetPlayerByNum(clientNum);
     if (!cl)
         return;
     if (cl->pers.localClient)

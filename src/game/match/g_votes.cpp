@@ -228,6 +228,7 @@ int G_voteCmdCheck(gentity_t* ent, char* arg, char* arg2, kboolean fRefereeCmd)
         }
         Com_sprintf(arg, 256, "%s", aVoteInfo[i].pszVoteMessage);
         level.voteInfo.vote_fn = aVoteInfo[i].pVoteCommand;
+        level.voteInfo.vote_index = i;
         return 0;
     }
     return -2;
@@ -613,6 +614,8 @@ static int G_Nextmap_v(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* ar
     return 0;
 }
 
+// the named player, or the caller himself by his slot when no name is given (a name lookup
+// of his number would find a player named so first)
 static int RefereeTarget(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2,
                          kboolean fRefereeCmd)
 {
@@ -622,8 +625,8 @@ static int RefereeTarget(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* 
         return -1;
     }
     if (PlayerCaller(ent) && !arg2[0])
-        Com_sprintf(arg2, 256, "%d", (int)(ent - g_entities));
-    else if (UsageRequest(ent, arg2))
+        return (int)(ent - g_entities);
+    if (UsageRequest(ent, arg2))
     {
         G_voteUsage(ent, arg, dwVoteIndex, fRefereeCmd, ktrue);
         return -1;

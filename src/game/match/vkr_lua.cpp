@@ -878,6 +878,23 @@ static void LuaStatus(int clientNum, kboolean console)
                            "server console/RCON."));
 }
 
+static kboolean TookWord(const vkrLuaVM* vm, kboolean console, const char* word)
+{
+    for (int i = 0; i < vm->numCommandWords[console ? 0 : 1]; i++)
+        if (!K_stricmp(vm->commandWords[console ? 0 : 1][i], word))
+            return ktrue;
+    return kfalse;
+}
+
+static void NoteWord(vkrLuaVM* vm, kboolean console, const char* word)
+{
+    int* count = &vm->numCommandWords[console ? 0 : 1];
+    if (TookWord(vm, console, word) || *count >= LUA_COMMAND_WORDS ||
+        strlen(word) >= LUA_COMMAND_WORD_CHARS)
+        return;
+    K_strncpyz(vm->commandWords[console ? 0 : 1][(*count)++], word, LUA_COMMAND_WORD_CHARS);
+}
+
 static kboolean OfferCommand(int clientNum, kboolean console, const char* word)
 {
     const char* event = console ? "nd_ConsoleCommand" : "nd_ClientCommand";
@@ -900,7 +917,10 @@ static kboolean OfferCommand(int clientNum, kboolean console, const char* word)
         kboolean handled = IsVeto(vm->L);
         lua_settop(vm->L, 0);
         if (handled)
+        {
+            NoteWord(vm, console, word);
             return ktrue;
+        }
     }
     return kfalse;
 }
@@ -951,6 +971,9 @@ kboolean VKR_LuaDisabledCommand(int clientNum, kboolean console)
             continue;
         char file[sizeof(vm->file)];
         G_PrintableText(vm->file, file, sizeof(file));
+        // only the words it took are its own: any other line goes back to the host
+        if (!TookWord(vm, console, word))
+            continue;
         if (vm->active && vm->commandLeftOut)
         {
             StatusLine(clientNum, console,

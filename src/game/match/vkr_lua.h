@@ -73,6 +73,10 @@
 // of milliseconds); inside a callback the count also stops at half the CPU time left
 #define LUA_PATTERN_STEPS (1ULL << 25)
 
+// the command words a module's record keeps, of each kind, and their length
+#define LUA_COMMAND_WORDS      32
+#define LUA_COMMAND_WORD_CHARS 32
+
 // why a running callback is stopped
 typedef enum
 {
@@ -97,6 +101,10 @@ typedef struct
     int busy;
     char lastError[256]; // why the module was disabled
     int hasConsoleCommand, hasClientCommand;
+    // the command words it took (console, client): the only ones answered for it once it is
+    // disabled or the frame's wait kept one from it
+    char commandWords[2][LUA_COMMAND_WORDS][LUA_COMMAND_WORD_CHARS];
+    int numCommandWords[2];
     int commandLeftOut;   // the last command was not offered to it: the frame's wait was spent
     long long frameCpuUs; // CPU time of this frame's callbacks, in microseconds
     int framePrints;      // console lines this frame

@@ -144,6 +144,29 @@ static void ReplyPrint(gentity_t* to, const char* text)
     G_Printf("%s\n", line);
 }
 
+kboolean G_ParseNumber(const char* s, int* value)
+{
+    const kboolean negative = *s == '-' ? ktrue : kfalse;
+    const char* p = negative ? s + 1 : s;
+    if (!*p)
+        return kfalse;
+    long long v = 0;
+    for (; *p; p++)
+    {
+        if (*p < '0' || *p > '9')
+            return kfalse;
+        v = v * 10 + (*p - '0');
+        if (v > 2147483648LL)
+            return kfalse;
+    }
+    if (negative)
+        v = -v;
+    if (v > 2147483647LL)
+        return kfalse;
+    *value = (int)v;
+    return ktrue;
+}
+
 int ClientNumberFromString(gentity_t* to, char* s)
 {
     kboolean fIsNumber = ktrue;
@@ -173,7 +196,13 @@ int ClientNumberFromString(gentity_t* to, char* s)
 
     if (fIsNumber)
     {
-        int idnum = atoi(s);
+        // an empty text is slot 0; digits past the int range name no slot
+        int idnum = 0;
+        if (s[0] && !G_ParseNumber(s, &idnum))
+        {
+            ReplyPrint(to, va("Bad client slot: [lof]%s\n", s));
+            return -1;
+        }
         if (idnum >= 0 && idnum < level.maxclients)
         {
             if (level.clients[idnum].pers.connected == CON_CONNECTED)

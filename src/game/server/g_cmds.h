@@ -37,6 +37,9 @@ const char* G_commandWord(unsigned dwCommand);
 const char* G_commandHelpInfo(unsigned dwCommand);
 void SanitizeString(const char* in, char* out, int outSize, kboolean fToLower);
 int ClientNumberFromString(gentity_t* to, char* s);
+// a whole decimal number, optionally negative, read over its full length; false when the text
+// is none or leaves the int range, so that no length of digits wraps round to a small number
+kboolean G_ParseNumber(const char* s, int* value);
 void G_SendPrint(gentity_t* ent, const char* text);
 void G_SendCpm(gentity_t* ent, const char* text);
 

@@ -673,7 +673,7 @@ void CheckVote(void)
                 trap_SendServerCommand(-1, "cpm \"^5Vote passed!\n\"");
                 G_LogPrintf("Vote Passed: %s\n", vote->voteString);
             }
-            vote->vote_fn(nullptr, 0, nullptr, nullptr, kfalse);
+            vote->vote_fn(nullptr, vote->vote_index, nullptr, nullptr, kfalse);
         }
         else if (vote->voteNo > 0 && vote->voteNo >= voters * (100 - required) / 100)
         {

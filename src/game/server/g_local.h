@@ -675,6 +675,12 @@ struct gclient_s
     kboolean vkrNavFreeClimbRequested;
 };
 
+// who paused the match: the console, a referee (plus his slot) or a team's time-out (plus the
+// team); the referees' range ends below the teams'
+#define PAUSE_BY_CONSOLE 100
+#define PAUSE_BY_REFEREE 101
+#define PAUSE_BY_TEAM    (PAUSE_BY_REFEREE + MAX_CLIENTS)
+
 // ---- level record ----
 typedef struct
 {
@@ -686,6 +692,7 @@ typedef struct
     int numVotingTeamClients[2];
     int (*vote_fn)(gentity_t* ent, unsigned dwVoteIndex, char* arg, char* arg2,
                    kboolean fRefereeCmd);
+    unsigned vote_index; // the row of vote_fn, which handlers of two rows read when they run
     char vote_value[256];
 } voteInfo_t;
 
@@ -855,7 +862,7 @@ typedef struct
     int dwRedReinfOffset;
     kboolean fLocalHost;
     kboolean fResetStats;
-    int match_pause;
+    int match_pause; // 0 running, 1 resuming, else one of the pauses below
     kboolean ref_allready;
     int server_settings;
     int sortedStats[MAX_CLIENTS];

@@ -132,7 +132,7 @@ void G_pause_cmd(gentity_t* ent, unsigned dwCommand, kboolean fPause)
             return;
         }
         teamInfo[team].timeouts--;
-        level.match_pause = 128 + team;
+        level.match_pause = PAUSE_BY_TEAM + team;
         G_globalSound("sound/misc/referee.wav");
         G_spawnPrintf(0, level.time + 15000, ent);
         G_SendPrint(nullptr, va("^3Match is ^1PAUSED^3!\n^7[%s^7: - %d Timeouts Remaining]\n",
@@ -143,7 +143,7 @@ void G_pause_cmd(gentity_t* ent, unsigned dwCommand, kboolean fPause)
         G_publishServerSettings();
         return;
     }
-    if (level.match_pause != 128 + team)
+    if (level.match_pause != PAUSE_BY_TEAM + team)
     {
         G_SendCpm(ent, "^3Your team didn't call the timeout!\n");
         return;

@@ -227,8 +227,8 @@ void G_Voice(gentity_t* ent, gentity_t* target, int mode, const char* rawId, kbo
     for (int i = 0; i < count; i++)
     {
         trap_Argv(3 + i, buffer, sizeof(buffer));
-        int num = atoi(buffer);
-        if (num >= 0 && num < MAX_CLIENTS)
+        int num = -1;
+        if (G_ParseNumber(buffer, &num) && num >= 0 && num < MAX_CLIENTS)
             marked[num] = ktrue;
     }
     for (int i = 0; i < level.numConnectedClients; i++)

@@ -95,7 +95,7 @@ kboolean Cmd_CallVote_f(gentity_t* ent, unsigned dwCommand, kboolean fRefCommand
         if (level.voteInfo.vote_fn != G_Kick_v && level.voteInfo.vote_fn != G_Mute_v)
             trap_SendServerCommand(-1, "cp \"^1** Referee Server Setting Change **\n\"");
         if (level.voteInfo.vote_fn)
-            level.voteInfo.vote_fn(nullptr, 0, nullptr, nullptr, kfalse);
+            level.voteInfo.vote_fn(nullptr, level.voteInfo.vote_index, nullptr, nullptr, kfalse);
         G_globalSound("sound/misc/referee.wav");
         level.voteInfo.voteNo = 0;
         level.voteInfo.voteTime = level.time;

@@ -185,7 +185,7 @@ TEST_F(Match, PauseAndUnpauseByTeams)
     AddClient(1, TEAM_ALLIES, "Bob");
     teamInfo[TEAM_AXIS].timeouts = 1;
     ClientSays(0, "pause");
-    EXPECT_EQ(level.match_pause, 128 + TEAM_AXIS);
+    EXPECT_EQ(level.match_pause, PAUSE_BY_TEAM + TEAM_AXIS);
     EXPECT_EQ(std::stoi(host.Configstring(CS_SERVERTOGGLES)) & 16, 16);
     EXPECT_EQ(LastCommandTo(0), "cp \"^3Match is ^1PAUSED^3! (^1Terrorists^7^3)\n\"");
     ClientSays(1, "pause");

@@ -1037,4 +1037,148 @@ TEST_F(AdminHost, InjectionAttemptsInVoteAndRefArgumentsAreRefused)
     }
     EXPECT_EQ(server.client(1).dropReason, "");
 }
+// the vote flow carries out a passed mute vote as a mute: the target hears it and chats no more
+TEST_F(AdminHost, AMuteVoteThatPassesMutesItsTarget)
+{
+    start();
+    fourPlayers();
+    frames(1);
+    size_t seen1 = mark(1), seen3 = mark(3);
+    server.clientCommand(0, "callvote mute Delta");
+    EXPECT_EQ(server.configstring(CS_VOTE_STRING), "MUTE Delta");
+    server.clientCommand(1, "vote yes");
+    server.clientCommand(2, "vote yes");
+    frames(25);
+    EXPECT_EQ(server.configstring(CS_VOTE_TIME), "");
+    EXPECT_TRUE(client(3)->sess.muted);
+    EXPECT_TRUE(contains(received(1, seen1), "cp \"Delta\n^3has been muted!\n\""))
+        << received(1, seen1);
+    EXPECT_TRUE(contains(received(3, seen3), "cpm \"^3You have been muted\"\n"));
+    seen1 = mark(1);
+    server.clientCommand(3, "say still here");
+    EXPECT_FALSE(contains(received(1, seen1), "still here"));
+    // and an un-mute vote gives him his voice back
+    server.clientCommand(1, "callvote unmute Delta");
+    EXPECT_EQ(server.configstring(CS_VOTE_STRING), "UN-MUTE Delta");
+    server.clientCommand(0, "vote yes");
+    server.clientCommand(2, "vote yes");
+    frames(25);
+    EXPECT_FALSE(client(3)->sess.muted);
+    EXPECT_TRUE(contains(received(1, seen1), "cp \"Delta\n^3has been un-muted!\n\""));
+}
+
+// with no name the caller himself is elected, by his slot: a player named by that slot's
+// number is not the one meant
+TEST_F(AdminHost, ARefereeVoteWithoutANameElectsTheCallerHimself)
+{
+    server.cvars().set("vote_allow_referee", "1", HOST_SET_CONSOLE);
+    start();
+    fourPlayers();
+    ASSERT_EQ(join("2", "b"), 4);
+    frames(1);
+    server.clientCommand(2, "callvote referee");
+    EXPECT_EQ(server.configstring(CS_VOTE_STRING), "Referee Charlie");
+    for (int n : {0, 1, 3, 4})
+        server.clientCommand(n, "vote yes");
+    frames(25);
+    EXPECT_EQ(client(2)->sess.referee, 1);
+    EXPECT_EQ(client(4)->sess.referee, 0);
+    // an un-referee vote without a name is about the caller too, not the referee named "2"
+    client(2)->sess.referee = 0;
+    client(4)->sess.referee = 1;
+    size_t seen = mark(2);
+    server.clientCommand(2, "callvote unreferee");
+    EXPECT_EQ(received(2, seen), "cpm \"[lof]Charlie [lon]isn't a referee!\n\"\n");
+    EXPECT_EQ(server.configstring(CS_VOTE_TIME), "");
+    EXPECT_EQ(client(4)->sess.referee, 1);
+}
+
+// a referee in a high slot pauses the match: no team's unpause ends that pause
+TEST_F(AdminHost, ARefereesPauseFromAHighSlotIsNoTeamsTimeout)
+{
+    // game type 2 takes up to 36 players
+    console("set g_gametype 2");
+    server.cvars().set("team_nocontrols", "0", HOST_SET_CONSOLE);
+    server.cvars().set("sv_maxclients", "36", HOST_SET_HOST);
+    start();
+    for (int n = 0; n < 31; n++)
+        ASSERT_EQ(join("P" + std::to_string(n), n % 2 ? "b" : "r"), n);
+    frames(1);
+    for (int slot : {27, 28, 29, 30})
+    {
+        SCOPED_TRACE(slot);
+        client(slot)->sess.referee = 1;
+        client(slot)->pers.cmd_debounce = 0;
+        server.clientCommand(slot, "ref pause");
+        ASSERT_GE(std::stoi(server.configstring(CS_SERVERTOGGLES)) & 16, 16);
+        for (int player : {0, 1})
+        {
+            client(player)->pers.cmd_debounce = 0;
+            size_t seen = mark(player);
+            server.clientCommand(player, "unpause");
+            EXPECT_EQ(received(player, seen), "cpm \"^3Your team didn't call the timeout!\n\"\n");
+        }
+        client(slot)->pers.cmd_debounce = 0;
+        server.clientCommand(slot, "ref unpause");
+        for (int i = 0; i < 300 && (std::stoi(server.configstring(CS_SERVERTOGGLES)) & 16); i++)
+            server.runFrame();
+        ASSERT_EQ(std::stoi(server.configstring(CS_SERVERTOGGLES)) & 16, 0);
+        client(slot)->sess.referee = 0;
+    }
+}
+
+// a slot is read over its full length: digits past the int range name no client, whatever
+// they would wrap round to
+TEST_F(AdminHost, ASlotPastTheIntRangeIsABadSlotForEveryCommandThatTakesOne)
+{
+    server.cvars().set("sv_running", "1", HOST_SET_CONSOLE);
+    start();
+    fourPlayers();
+    ASSERT_EQ(join("Watcher", "s"), 4);
+    client(2)->sess.referee = 1;
+    frames(1);
+    const struct
+    {
+        int sender; // -1: the server console
+        const char* command;
+        const char* answer;
+    } cases[] = {
+        {2, "ref kick 4294967296", "print \"Bad client slot: [lof]4294967296\n\"\n"},
+        {2, "ref mute 4294967296", "print \"Bad client slot: [lof]4294967296\n\"\n"},
+        {2, "ref putallies 4294967296", "print \"Bad client slot: [lof]4294967296\n\"\n"},
+        {0, "callvote kick 4294967296", "print \"Bad client slot: [lof]4294967296\n\"\n"},
+        {0, "callvote mute 4294967296", "print \"Bad client slot: [lof]4294967296\n\"\n"},
+        {0, "callvote kick 4294967299", "print \"Bad client slot: [lof]4294967299\n\"\n"},
+        {4, "follow 4294967297", "print \"Bad client slot: [lof]4294967297\n\"\n"},
+        {0, "weaponstats 4294967296", "print \"Bad client slot: [lof]4294967296\n\"\n"},
+        {-1, "clientkick 4294967296", "Bad client slot: 4294967296\n"},
+        {-1, "clientkick abc", "Bad client slot: abc\n"},
+        {-1, "forceteam 4294967296 s", "Bad client slot: 4294967296\n"},
+        {-1, "ref putaxis 4294967297", "Bad client slot: [lof]4294967297\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        size_t at = output.size();
+        if (c.sender < 0)
+        {
+            console(c.command);
+            EXPECT_EQ(printedSince(at), c.answer);
+            continue;
+        }
+        size_t seen = mark(c.sender);
+        server.clientCommand(c.sender, c.command);
+        EXPECT_TRUE(contains(received(c.sender, seen), c.answer)) << received(c.sender, seen);
+        EXPECT_EQ(server.configstring(CS_VOTE_STRING), "");
+    }
+    frames(1);
+    EXPECT_EQ(server.client(0).dropReason, "");
+    EXPECT_EQ(server.client(1).dropReason, "");
+    EXPECT_FALSE(client(0)->sess.muted);
+    EXPECT_FALSE(client(1)->sess.muted);
+    EXPECT_EQ(client(0)->sess.sessionTeam, TEAM_AXIS);
+    EXPECT_EQ(client(1)->sess.sessionTeam, TEAM_ALLIES);
+    EXPECT_NE(client(4)->sess.spectatorState, SPECTATOR_FOLLOW);
+}
+
 } // namespace

@@ -358,6 +358,9 @@ TEST_F(LuaHost, ADisabledModulesCommandsSayItIsDisabledAndWhy)
     markOutput();
     console("alive");
     EXPECT_TRUE(contains(printed(), "honest is alive\n"));
+    size_t first = mark(0);
+    server.clientCommand(0, "alive");
+    EXPECT_TRUE(contains(received(0, first), "print \"honest is alive\n\""));
     console("fail");
     markOutput();
     console("alive");
@@ -375,6 +378,32 @@ TEST_F(LuaHost, ADisabledModulesCommandsSayItIsDisabledAndWhy)
     seen = mark(0);
     server.clientCommand(0, "score");
     EXPECT_FALSE(contains(received(0, seen), "was not handled"));
+}
+
+// a disabled module answers for its own command words only: any other line, "say" on a listen
+// server too, goes back to the host
+TEST_F(LuaHost, ADisabledModuleAnswersOnlyForItsOwnWords)
+{
+    server.cvars().set("dedicated", "0", HOST_SET_CONSOLE);
+    modules({"honest.lua"});
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    console("alive");
+    console("fail");
+    markOutput();
+    console("say hello");
+    console("dance");
+    EXPECT_FALSE(contains(printed(), "was not handled")) << printed();
+    EXPECT_TRUE(contains(printed(), "Unknown command \"dance\"")) << printed();
+    size_t seen = mark(0);
+    // a word it took on the console only is no client command of it
+    server.clientCommand(0, "alive");
+    server.clientCommand(0, "dance");
+    EXPECT_EQ(received(0, seen), "print \"unknown cmd[lof] alive\n\"\n"
+                                 "print \"unknown cmd[lof] dance\n\"\n");
+    markOutput();
+    console("alive");
+    EXPECT_TRUE(contains(printed(), "Lua: alive was not handled: module honest.lua")) << printed();
 }
 
 TEST_F(LuaHost, KorvauthHasAFallbackAnswerForClients)
