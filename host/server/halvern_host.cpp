@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "host_client_driver.h"
+#include "host_menu_in_play.h"
 #include "host_console_input.h"
 #include "host_console_text.h"
 #include "host_console_view.h"
@@ -449,6 +450,9 @@ int main(int argc, char** argv)
         clientRun.ctx = &run.drive;
         clientRun.print = printClient;
         clientRun.printCtx = &output;
+        // the menus over the game, from the menu module a host loads beside the client
+        std::unique_ptr<HostInGameMenus> menus = HostMenuInPlay(UI_MODULE_PATH);
+        clientRun.menus = menus.get();
         if (sweeping)
         {
             clientRun.beforeFrame = sweepBeforeClientFrame;
