@@ -6,9 +6,10 @@
 // console commands between frames (with --client as well); --realtime without --seconds runs until
 // "quit", SIGINT or SIGTERM. The saved settings (ndconfig.cfg) and server.cfg of the write folder
 // run at start. A dedicated run ends with a summary of the match (levels, rounds, best players,
-// faults). With --client it also runs the client module for a local player through loopback: the
-// player plays the input script of --input (else walks and turns), and pictures of the
-// screen (PNG) and the client's host calls (client-calls.log) are written to the write folder;
+// faults). With --client it also runs the client module for a local player through loopback,
+// with the menu module's in-game menus over the game (Escape, the client's popups: team,
+// quick messages, tap-out, chat line): the player plays the input script of --input (else
+// walks and turns), and pictures of the screen (PNG) and the client's host calls (client-calls.log) are written to the write folder;
 // the player's console shares the terminal, where a line the server showed already (a chat
 // line, a player entering) is not shown again.
 // The player's key bindings and name are those of the profile the menus left in use in the
