@@ -9,9 +9,10 @@
 // faults). With --client it also runs the client module for a local player through loopback,
 // with the menu module's in-game menus over the game (Escape, the client's popups: team,
 // quick messages, tap-out, chat line): the player plays the input script of --input (else
-// walks and turns), and pictures of the screen (PNG) and the client's host calls (client-calls.log) are written to the write folder;
-// the player's console shares the terminal, where a line the server showed already (a chat
-// line, a player entering) is not shown again.
+// walks and turns), and pictures of the screen (PNG) and the client's host calls
+// (client-calls.log) are written to the write folder; the player's console shares the
+// terminal, where a line the server showed already (a chat line, a player entering) is not
+// shown again.
 // The player's key bindings and name are those of the profile the menus left in use in the
 // write folder (profiles/defaultprofile.dat; `make run-client PROFILES=build/test/ui-home`
 // after `make run-menu`), the default keys without one.
