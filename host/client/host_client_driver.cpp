@@ -35,6 +35,8 @@ const int kRespawnSnapDelay = 500; // the player stands in the world, the spawn 
 // the user command's button bits
 const int kButtonAttack = 0x01, kButtonWalking = 0x10, kButtonSprint = 0x20, kButtonActivate = 0x40;
 const int kWbuttonAim = 0x02, kWbuttonReload = 0x08;
+// commands that give commands run again, up to this many rounds a frame
+const int kCommandPasses = 8;
 
 // the buttons held, by the input script's button numbers
 struct Buttons
@@ -46,10 +48,12 @@ struct Buttons
 class Player
 {
   public:
-    Player(HostServer& server, HostClientGame& client, HostLoopback& loop)
-        : server_(server), client_(client), loop_(loop)
+    Player(HostServer& server, HostClientGame& client, HostLoopback& loop, HostInGameMenus* menus)
+        : server_(server), client_(client), loop_(loop), menus_(menus)
     {
     }
+
+    bool quitAsked() const { return quit_; }
 
     void step(const HostInputStep& s)
     {
@@ -69,6 +73,14 @@ class Player
             mouse(s.x, s.y);
             break;
         case HOST_STEP_MENU_CLICK:
+            if (menusTakeKeys())
+            {
+                menus_->mouse(-kCursorFar, -kCursorFar);
+                menus_->mouse(s.x, s.y);
+                menus_->key(kMouse1, true);
+                menus_->key(kMouse1, false);
+                break;
+            }
             client_.callModule(CG_MOUSE_EVENT, -kCursorFar, -kCursorFar);
             client_.callModule(CG_MOUSE_EVENT, s.x, s.y);
             client_.callModule(CG_KEY_EVENT, kMouse1, 1);
@@ -118,19 +130,45 @@ class Player
         return cmd;
     }
 
-    // the console lines the module sent since the last call
+    // the console lines the client module and the menus sent since the last call
     void runModuleCommands()
     {
-        const auto& sent = client_.consoleCommands();
-        for (; moduleCommandsSeen_ < sent.size(); moduleCommandsSeen_++)
-            console(sent[moduleCommandsSeen_]);
+        for (int pass = 0; pass < kCommandPasses; pass++)
+        {
+            bool any = false;
+            const auto& sent = client_.consoleCommands();
+            for (; moduleCommandsSeen_ < sent.size() && !quit_; moduleCommandsSeen_++, any = true)
+                console(sent[moduleCommandsSeen_]);
+            if (menus_)
+                for (const std::string& text : menus_->takeCommands())
+                {
+                    any = true;
+                    if (!quit_)
+                        console(text);
+                }
+            if (!any)
+                return;
+        }
+    }
+
+    // the menus paint over the frame while they hold the keys, as an engine draws them
+    void paintMenus(int realTime)
+    {
+        if (menusTakeKeys())
+            menus_->frame(realTime);
     }
 
   private:
     bool moduleTakesKeys() const { return (client_.keyCatcher() & kKeyCatchCgame) != 0; }
+    bool menusTakeKeys() const { return menus_ && (client_.keyCatcher() & HOST_KEYCATCH_UI) != 0; }
 
     void key(int number, bool down)
     {
+        if (menusTakeKeys())
+        {
+            menus_->key(number, down);
+            return;
+        }
         if (moduleTakesKeys())
         {
             client_.callModule(CG_KEY_EVENT, number, down ? 1 : 0);
@@ -148,6 +186,11 @@ class Player
 
     void mouse(int dx, int dy)
     {
+        if (menusTakeKeys())
+        {
+            menus_->mouse(dx, dy);
+            return;
+        }
         if (moduleTakesKeys())
         {
             client_.callModule(CG_MOUSE_EVENT, dx, dy);
@@ -177,6 +220,17 @@ class Player
             server_.clientCommand(loop_.clientNum(), line.substr(4));
             return;
         }
+        if (menus_ && line == "togglemenu")
+        {
+            menus_->open(HOST_UIMENU_INGAME);
+            return;
+        }
+        if (menus_ && line == "quit")
+        {
+            std::printf("halvern-host: quit from the menus: the local player's run ends\n");
+            quit_ = true;
+            return;
+        }
         if (client_.engineOnlyCommand(line))
             return;
         // the module's own commands first; the rest is the server's, as a host forwards it
@@ -187,9 +241,11 @@ class Player
     HostServer& server_;
     HostClientGame& client_;
     HostLoopback& loop_;
+    HostInGameMenus* menus_;
     Buttons buttons_;
     float yaw_ = 0, pitch_ = 0;
     size_t moduleCommandsSeen_ = 0;
+    bool quit_ = false;
 };
 
 std::string callName(int number)
@@ -323,6 +379,32 @@ void sayStepsPastTheEnd(const HostClientRun& run, int lastAt)
                 HostControlsMarked(run.scriptName).c_str(), s.line, s.at, lastAt, run.seconds);
 }
 
+// The host's menus started beside the client: its cvars, key catcher, screen, folders and
+// game state; its console shows their text.
+void startMenus(HostClientGame& client, HostLoopback& loop, const HostClientRun& run)
+{
+    HostClientScreen screen;
+    screen.cvars = &client.cvars();
+    screen.catcher = &client.keyCatcherStore();
+    screen.renderer = &client.renderer();
+    screen.width = run.width;
+    screen.height = run.height;
+    screen.baseDir = run.baseDir;
+    screen.gameDir = run.gameDir;
+    screen.writeDir = run.writeDir;
+    screen.clientNum = loop.clientNum();
+    screen.configString = [&client](int index) { return client.configstring(index); };
+    screen.print = [&run](const std::string& text)
+    {
+        if (run.print)
+            run.print(run.printCtx, text);
+        else
+            std::fputs(HostConsoleShown(text).c_str(), stdout);
+    };
+    if (!run.menus->start(screen))
+        std::printf("halvern-host: the menus did not start: Escape and the popups open nothing\n");
+}
+
 } // namespace
 
 bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
@@ -370,7 +452,13 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
     FILE* log = std::fopen(logPath.c_str(), "w");
     if (log)
         writeCallLog(log, client, 0, "start-up");
-    Player player(server, client, loop);
+    Player player(server, client, loop, run.menus);
+    if (run.menus)
+    {
+        startMenus(client, loop, run);
+        client.setPopupHandler(
+            [](void* ctx, int menu) { static_cast<HostInGameMenus*>(ctx)->open(menu); }, run.menus);
+    }
     int frames = run.seconds * 1000 / kFrameMsec;
     if (!run.keepGoing)
         sayStepsPastTheEnd(run, HostClockSince(loop.time(), server.clockStart()) +
@@ -380,8 +468,9 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
     size_t next = 0;
     int shots = 0;
     bool ok = true;
-    for (int i = 0;
-         (run.keepGoing ? run.keepGoing(run.ctx) : i < frames) && ok && server.levelRunning(); i++)
+    for (int i = 0; (run.keepGoing ? run.keepGoing(run.ctx) : i < frames) && ok &&
+                    server.levelRunning() && !player.quitAsked();
+         i++)
     {
         if (run.beforeFrame)
             run.beforeFrame(run.ctx);
@@ -394,11 +483,13 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
                 snaps.push_back(steps[next].name);
             else
                 player.step(steps[next]);
+            player.runModuleCommands();
         }
         size_t from = client.callLog().size();
         // the run's own clock: the same pictures from run to run
         client.setRunClock(HostClockAdd(loop.time(), kFrameMsec));
         ok = loop.frame(kFrameMsec, player.command());
+        player.paintMenus(client.hostMilliseconds());
         player.runModuleCommands();
         at = HostClockSince(loop.time(), server.clockStart());
         if (i == frames - 1)
@@ -454,6 +545,11 @@ bool HostRunLocalClient(HostServer& server, const HostClientRun& run)
     }
     if (log)
         std::fclose(log);
+    if (run.menus)
+    {
+        client.setPopupHandler(nullptr, nullptr);
+        run.menus->stop();
+    }
     if (run.withLoop)
         run.withLoop(run.ctx, nullptr);
     if (loop.dropped())

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host_client_menus.h"
 #include "host_input_script.h"
 #include "host_loopback.h"
 
@@ -33,6 +34,9 @@ struct HostClientRun
     // shows the client's console text; without it the text goes to standard output
     void (*print)(void* ctx, const std::string& text) = nullptr;
     void* printCtx = nullptr;
+    // the host's menus over the game (none: the popups and Escape open nothing); "quit" from
+    // them ends the run
+    HostInGameMenus* menus = nullptr;
 };
 
 // Runs the local player; false when the client failed.

@@ -1165,6 +1165,8 @@ intptr_t HostClientGame::dispatch(int number, const intptr_t* a)
     case CG_INGAME_POPUP:
         // the menu number, which tells the popups apart
         record(number, std::to_string((int)a[0]));
+        if (popup_)
+            popup_(popupCtx_, (int)a[0]);
         return 0;
     case CG_KEY_SETCATCHER:
         record(number, std::string());

@@ -136,6 +136,14 @@ class HostClientGame
     void setPosedTags(bool on) { posedTags_ = on; }
     // the key catcher bits the module last set
     int keyCatcher() const { return catcher_; }
+    // the key catcher itself, which the host's menus share
+    int& keyCatcherStore() { return catcher_; }
+    // called at the module's popup call with the menu's number (the host's menus open it)
+    void setPopupHandler(void (*fn)(void* ctx, int menu), void* ctx)
+    {
+        popup_ = fn;
+        popupCtx_ = ctx;
+    }
     // The key bindings, the defaults a player starts with until changed; an empty command
     // unbinds. The command of a key, empty for none.
     const std::map<int, std::string>& bindings() const { return bindings_; }
@@ -248,4 +256,6 @@ class HostClientGame
     std::vector<refEntity_t> sceneEntities_;
     outputFn_t output_ = nullptr;
     void* outputCtx_ = nullptr;
+    void (*popup_)(void* ctx, int menu) = nullptr;
+    void* popupCtx_ = nullptr;
 };

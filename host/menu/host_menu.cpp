@@ -26,10 +26,10 @@ struct HostMenuError
 HostMenu::HostMenu() : parser_(files_)
 {
     g_activeMenuHost = this;
-    cvars_.setPrinter(cvarPrint, this);
+    cvars_->setPrinter(cvarPrint, this);
     parser_.setPrinter(cvarPrint, this);
-    renderer_.setFiles(&files_);
-    renderer_.setScreenSize(vidWidth_, vidHeight_);
+    renderer_->setFiles(&files_);
+    renderer_->setScreenSize(vidWidth_, vidHeight_);
 }
 
 HostMenu::~HostMenu()
@@ -61,7 +61,14 @@ void HostMenu::setVideoSize(int width, int height)
 {
     vidWidth_ = width;
     vidHeight_ = height;
-    renderer_.setScreenSize(width, height);
+    renderer_->setScreenSize(width, height);
+}
+
+void HostMenu::shareWithClient(HostCvars& cvars, int& catcher, HostRenderer& renderer)
+{
+    cvars_ = &cvars;
+    catcher_ = &catcher;
+    renderer_ = &renderer;
 }
 
 void HostMenu::bindKey(int key, const std::string& command)
@@ -147,7 +154,7 @@ int HostMenu::pictureHandle(const std::string& name) const
 {
     for (int handle = 1;; handle++)
     {
-        std::string known = renderer_.shaderName(handle);
+        std::string known = renderer_->shaderName(handle);
         if (known.empty())
             return 0;
         if (known == name)
@@ -261,6 +268,11 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
             HostCopyOut(a[1], a[2], "");
             return 0;
         }
+        if (configSource_)
+        {
+            HostCopyOut(a[1], a[2], configSource_(index));
+            return 1;
+        }
         auto it = configStrings_.find(index);
         HostCopyOut(a[1], a[2], it == configStrings_.end() ? "" : it->second);
         return 1;
@@ -270,6 +282,7 @@ intptr_t HostMenu::dispatch(int number, const intptr_t* a)
         {
             std::memset(out, 0, sizeof(*out));
             out->connState = connState_;
+            out->clientNum = clientNum_;
             HostCopyOut((intptr_t)out->servername, sizeof(out->servername), serverName_);
             HostCopyOut((intptr_t)out->messageString, sizeof(out->messageString), connectMessage_);
             HostCopyOut((intptr_t)out->updateInfoString, sizeof(out->updateInfoString),
@@ -320,11 +333,11 @@ intptr_t HostMenu::cvarCall(int number, const intptr_t* a)
         // a null value resets the cvar to its default
         if (!a[1])
         {
-            if (const HostCvar* var = cvars_.find(HostCallText(a[0])))
-                cvars_.set(var->name, var->resetString, HOST_SET_MODULE);
+            if (const HostCvar* var = cvars_->find(HostCallText(a[0])))
+                cvars_->set(var->name, var->resetString, HOST_SET_MODULE);
             return 0;
         }
-        cvars_.set(HostCallText(a[0]), HostCallText(a[1]), HOST_SET_MODULE);
+        cvars_->set(HostCallText(a[0]), HostCallText(a[1]), HOST_SET_MODULE);
         return 0;
     case UI_CVAR_SETVALUE:
     {
@@ -334,32 +347,32 @@ intptr_t HostMenu::cvarCall(int number, const intptr_t* a)
             std::snprintf(buf, sizeof(buf), "%i", (int)f);
         else
             std::snprintf(buf, sizeof(buf), "%f", (double)f);
-        cvars_.set(HostCallText(a[0]), buf, HOST_SET_MODULE);
+        cvars_->set(HostCallText(a[0]), buf, HOST_SET_MODULE);
         return 0;
     }
     case UI_CVAR_VARIABLEVALUE:
-        return HostFloatResult(cvars_.value(HostCallText(a[0])));
+        return HostFloatResult(cvars_->value(HostCallText(a[0])));
     case UI_CVAR_VARIABLESTRINGBUFFER:
-        HostCopyOut(a[1], a[2], cvars_.string(HostCallText(a[0])));
+        HostCopyOut(a[1], a[2], cvars_->string(HostCallText(a[0])));
         return 0;
     case UI_CVAR_LATCHEDVARIABLESTRINGBUFFER:
-        HostCopyOut(a[1], a[2], cvars_.latchedString(HostCallText(a[0])));
+        HostCopyOut(a[1], a[2], cvars_->latchedString(HostCallText(a[0])));
         return 0;
     case UI_CVAR_RESET:
-        if (const HostCvar* var = cvars_.find(HostCallText(a[0])))
-            cvars_.set(var->name, var->resetString, HOST_SET_MODULE);
+        if (const HostCvar* var = cvars_->find(HostCallText(a[0])))
+            cvars_->set(var->name, var->resetString, HOST_SET_MODULE);
         return 0;
     case UI_CVAR_CREATE:
-        cvars_.registerVar(HostCallText(a[0]), HostCallText(a[1]), (int)a[2]);
+        cvars_->registerVar(HostCallText(a[0]), HostCallText(a[1]), (int)a[2]);
         return 0;
     case UI_CVAR_INFOSTRINGBUFFER:
-        HostCopyOut(a[1], a[2], cvars_.infoString((int)a[0]));
+        HostCopyOut(a[1], a[2], cvars_->infoString((int)a[0]));
         return 0;
     case UI_CVAR_REGISTER:
     {
         vmCvar_t* mirror = (vmCvar_t*)a[0];
         // a refused name leaves the mirror blank, bound to no cvar
-        if (!HostCvarRegisterMirror(cvars_, mirror, HostCallText(a[1]), HostCallText(a[2]),
+        if (!HostCvarRegisterMirror(*cvars_, mirror, HostCallText(a[1]), HostCallText(a[2]),
                                     (int)a[3]) &&
             mirror)
             std::memset(mirror, 0, sizeof(*mirror));
@@ -369,7 +382,7 @@ intptr_t HostMenu::cvarCall(int number, const intptr_t* a)
     {
         // the menu module writes its mirrors itself: every update refills them
         vmCvar_t* mirror = (vmCvar_t*)a[0];
-        if (const HostCvar* var = mirror ? cvars_.byHandle(mirror->handle) : nullptr)
+        if (const HostCvar* var = mirror ? cvars_->byHandle(mirror->handle) : nullptr)
             HostCvarFillMirror(mirror, *var);
         return 0;
     }
@@ -478,9 +491,9 @@ intptr_t HostMenu::keyCall(int number, const intptr_t* a)
         keysDown_.clear();
         return 0;
     case UI_KEY_GETCATCHER:
-        return catcher_;
+        return *catcher_;
     case UI_KEY_SETCATCHER:
-        catcher_ = (int)a[0];
+        *catcher_ = (int)a[0];
         return 0;
     default:
         return 0;
@@ -490,9 +503,9 @@ intptr_t HostMenu::keyCall(int number, const intptr_t* a)
 // Monospace metrics: every printable glyph is half the point size wide and advances by it.
 void HostMenu::fillFont(const std::string& name, int pointSize, fontInfo_t* font)
 {
-    if (renderer_.realFonts())
+    if (renderer_->realFonts())
     {
-        renderer_.registerFont(name, pointSize, font);
+        renderer_->registerFont(name, pointSize, font);
         return;
     }
     std::memset(font, 0, sizeof(*font));
@@ -501,9 +514,9 @@ void HostMenu::fillFont(const std::string& name, int pointSize, fontInfo_t* font
     for (int c = 32; c < 127; c++)
     {
         // one picture per glyph: a cell of the host's mono font
-        int glyph = renderer_.registerShader("fonts/" + name + "_" + std::to_string(pointSize) +
-                                             "_" + std::to_string(c));
-        renderer_.setGlyph(glyph, c);
+        int glyph = renderer_->registerShader("fonts/" + name + "_" + std::to_string(pointSize) +
+                                              "_" + std::to_string(c));
+        renderer_->setGlyph(glyph, c);
         glyphInfo_t& g = font->glyphs[c];
         g.height = pointSize;
         g.top = pointSize * 3 / 4;
@@ -535,21 +548,21 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
     switch (number)
     {
     case UI_R_REGISTERSHADERNOMIP:
-        return renderer_.registerShader(HostCallText(a[0]));
+        return renderer_->registerShader(HostCallText(a[0]));
     case UI_R_REGISTERMODEL:
-        return renderer_.registerModel(HostCallText(a[0]));
+        return renderer_->registerModel(HostCallText(a[0]));
     case UI_R_REGISTERSKIN:
-        return renderer_.registerSkin(HostCallText(a[0]));
+        return renderer_->registerSkin(HostCallText(a[0]));
     case UI_R_REMAP_SHADER:
         remaps_.push_back({HostCallText(a[0]), HostCallText(a[1])});
-        renderer_.note("RemapShader");
+        renderer_->note("RemapShader");
         return 0;
     case UI_R_REGISTERFONT:
         if (a[2])
             fillFont(HostCallText(a[0]), (int)a[1], (fontInfo_t*)a[2]);
         return 0;
     case UI_R_SETCOLOR:
-        renderer_.setColor((const float*)a[0]);
+        renderer_->setColor((const float*)a[0]);
         return 0;
     case UI_R_DRAWSTRETCHPIC:
     case UI_R_DRAWROTATEDPIC:
@@ -558,14 +571,14 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
         for (int i = 0; i < 8; i++)
             f[i] = HostArgFloat(a[i]);
         if (number == UI_R_DRAWSTRETCHPIC)
-            renderer_.drawStretchPic(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], (int)a[8]);
+            renderer_->drawStretchPic(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], (int)a[8]);
         else
-            renderer_.drawRotatedPic(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], (int)a[8],
-                                     HostArgFloat(a[9]));
+            renderer_->drawRotatedPic(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], (int)a[8],
+                                      HostArgFloat(a[9]));
         return 0;
     }
     case UI_R_CLEARSCENE:
-        renderer_.clearScene();
+        renderer_->clearScene();
         sceneEntities_.clear();
         sceneLights_ = 0;
         return 0;
@@ -573,22 +586,22 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
         if (const refEntity_t* re = (const refEntity_t*)a[0])
         {
             HostMenuEntity e;
-            e.model = renderer_.modelName(re->hModel);
-            e.skin = renderer_.skinName(re->customSkin);
+            e.model = renderer_->modelName(re->hModel);
+            e.skin = renderer_->skinName(re->customSkin);
             for (int i = 0; i < 3; i++)
                 e.origin[i] = re->origin[i];
             e.renderfx = re->renderfx;
             sceneEntities_.push_back(e);
         }
-        renderer_.note("UI_R_ADDREFENTITYTOSCENE");
+        renderer_->note("UI_R_ADDREFENTITYTOSCENE");
         return 0;
     case UI_R_ADDLIGHTTOSCENE:
         sceneLights_++;
-        renderer_.note("UI_R_ADDLIGHTTOSCENE");
+        renderer_->note("UI_R_ADDLIGHTTOSCENE");
         return 0;
     case UI_R_RENDERSCENE:
         scenesRendered_++;
-        renderer_.note("UI_R_RENDERSCENE");
+        renderer_->note("UI_R_RENDERSCENE");
         return 0;
     case UI_CM_LERPTAG:
         if (orientation_t* tag = (orientation_t*)a[0])
@@ -630,7 +643,7 @@ intptr_t HostMenu::rendererCall(int number, const intptr_t* a)
         // scenes, cinematics and the rest are accepted and recorded by name
         const uiSyscallInfo_t* info = UI_SyscallInfo(number);
         if (number >= UI_R_ADDREFENTITYTOSCENE && number <= UI_UPDATESCREEN)
-            renderer_.note(info ? info->name : "renderer call");
+            renderer_->note(info ? info->name : "renderer call");
         return 0;
     }
     }

@@ -71,7 +71,7 @@ class HostMenu
     void bindKey(int key, const std::string& command);
     void setKeyDown(int key, bool down) { keysDown_[key] = down; }
     // pictures by this name are not found (registration gives 0)
-    void refusePicture(const std::string& name) { renderer_.markMissing(name); }
+    void refusePicture(const std::string& name) { renderer_->markMissing(name); }
     void setArgs(const std::vector<std::string>& args) { args_ = args; }
     // the connection state the module reads (CA_DISCONNECTED until set)
     void setConnState(int state) { connState_ = state; }
@@ -80,9 +80,19 @@ class HostMenu
     void setConnectMessage(const std::string& text) { connectMessage_ = text; }
     void setConnectPackets(int count) { connectPackets_ = count; }
     void setUpdateInfo(const std::string& info) { updateInfo_ = info; }
+    // In play beside a client host, as in an engine: one cvar table, one key catcher and one
+    // renderer for both modules (the client host's), which outlive this host.
+    void shareWithClient(HostCvars& cvars, int& catcher, HostRenderer& renderer);
+    // the configuration strings the module reads come from there (the client's game state)
+    void setConfigStringSource(const std::function<std::string(int)>& source)
+    {
+        configSource_ = source;
+    }
+    // the client number of the connection the module reads
+    void setClientNum(int clientNum) { clientNum_ = clientNum; }
 
     // --- inspection
-    HostCvars& cvars() { return cvars_; }
+    HostCvars& cvars() { return *cvars_; }
     HostFiles& files() { return files_; }
     HostLan& lan() { return lan_; }
     HostScriptParser& parser() { return parser_; }
@@ -97,7 +107,7 @@ class HostMenu
     // the command buffer as the module filled it (inserts first, appends last)
     const std::string& commandBuffer() const { return buffer_; }
     // every renderer call the module made, in order
-    HostRenderer& renderer() { return renderer_; }
+    HostRenderer& renderer() { return *renderer_; }
     const std::map<int, std::string>& bindings() const { return bindings_; }
     // the handle of a picture the module registered, 0 when it registered none by that name
     int pictureHandle(const std::string& name) const;
@@ -106,7 +116,7 @@ class HostMenu
     const std::vector<std::string>& backgroundTracks() const { return backgroundTracks_; }
     int soundHandle(const std::string& name) const;
     bool overstrike() const { return overstrike_; }
-    int catcher() const { return catcher_; }
+    int catcher() const { return *catcher_; }
     // the 3D scene since the last clear, and the number of scenes rendered
     const std::vector<HostMenuEntity>& sceneEntities() const { return sceneEntities_; }
     int sceneLights() const { return sceneLights_; }
@@ -136,7 +146,8 @@ class HostMenu
     static void cvarPrint(void* ctx, const std::string& text);
 
     HostModule module_;
-    HostCvars cvars_;
+    HostCvars ownCvars_;
+    HostCvars* cvars_ = &ownCvars_;
     HostFiles files_;
     HostScriptParser parser_;
     outputFn_t output_ = nullptr;
@@ -158,8 +169,11 @@ class HostMenu
     int vidWidth_ = 640;
     int vidHeight_ = 480;
     std::map<int, std::string> configStrings_;
+    std::function<std::string(int)> configSource_;
+    int clientNum_ = 0;
 
-    HostRenderer renderer_;
+    HostRenderer ownRenderer_;
+    HostRenderer* renderer_ = &ownRenderer_;
     std::vector<std::string> sounds_; // handle = index + 1
     std::vector<std::pair<std::string, std::string>> remaps_;
     std::vector<HostMenuSound> localSounds_;
@@ -169,7 +183,8 @@ class HostMenu
     std::map<int, std::string> bindings_;
     std::map<int, bool> keysDown_;
     bool overstrike_ = false;
-    int catcher_ = 0;
+    int ownCatcher_ = 0;
+    int* catcher_ = &ownCatcher_;
     int connState_ = CA_DISCONNECTED;
     std::string serverName_;
     std::vector<HostMenuEntity> sceneEntities_;

@@ -6,11 +6,13 @@
 // console commands between frames (with --client as well); --realtime without --seconds runs until
 // "quit", SIGINT or SIGTERM. The saved settings (ndconfig.cfg) and server.cfg of the write folder
 // run at start. A dedicated run ends with a summary of the match (levels, rounds, best players,
-// faults). With --client it also runs the client module for a local player through loopback: the
-// player plays the input script of --input (else walks and turns), and pictures of the
-// screen (PNG) and the client's host calls (client-calls.log) are written to the write folder;
-// the player's console shares the terminal, where a line the server showed already (a chat
-// line, a player entering) is not shown again.
+// faults). With --client it also runs the client module for a local player through loopback,
+// with the menu module's in-game menus over the game (Escape, the client's popups: team,
+// quick messages, tap-out, chat line): the player plays the input script of --input (else
+// walks and turns), and pictures of the screen (PNG) and the client's host calls
+// (client-calls.log) are written to the write folder; the player's console shares the
+// terminal, where a line the server showed already (a chat line, a player entering) is not
+// shown again.
 // The player's key bindings and name are those of the profile the menus left in use in the
 // write folder (profiles/defaultprofile.dat; `make run-client PROFILES=build/test/ui-home`
 // after `make run-menu`), the default keys without one.
@@ -42,6 +44,7 @@
 #include <vector>
 
 #include "host_client_driver.h"
+#include "host_menu_in_play.h"
 #include "host_console_input.h"
 #include "host_console_text.h"
 #include "host_console_view.h"
@@ -449,6 +452,9 @@ int main(int argc, char** argv)
         clientRun.ctx = &run.drive;
         clientRun.print = printClient;
         clientRun.printCtx = &output;
+        // the menus over the game, from the menu module a host loads beside the client
+        std::unique_ptr<HostInGameMenus> menus = HostMenuInPlay(UI_MODULE_PATH);
+        clientRun.menus = menus.get();
         if (sweeping)
         {
             clientRun.beforeFrame = sweepBeforeClientFrame;

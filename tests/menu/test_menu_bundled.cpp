@@ -482,3 +482,65 @@ TEST(StandInServer, RefusesAMapNameThatWouldAddACommand)
     EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
 }
 } // namespace
+
+namespace
+{
+// the text a frame painted, glyph by glyph (the stand-in's glyphs are pictures named
+// "fonts/<font>_<size>_<character>")
+std::string paintedText(HostMenu& host)
+{
+    std::string text;
+    for (const HostRenderCall& call : host.renderer().frameCalls())
+    {
+        std::string name = host.renderer().shaderName(call.handle);
+        if (call.op == HOST_RENDER_STRETCH_PIC && name.compare(0, 6, "fonts/") == 0)
+            text += (char)std::atoi(name.substr(name.rfind('_') + 1).c_str());
+    }
+    return text;
+}
+} // namespace
+
+// Every menu a host opens in a game by its number is bundled in the menu lists of each game
+// type: opened, it paints its window (its title among the text).
+TEST(BundledInGameMenus, EachMenuTheHostOpensByNumberIsPainted)
+{
+    struct Case
+    {
+        int menu;
+        const char* title;
+    };
+    const Case cases[] = {
+        {UIMENU_INGAME, "GAME MENU"},
+        {UIMENU_TEAM, "TEAM"},
+        {UIMENU_KM_QUICKMESSAGE, "QUICK MESSAGE"},
+        {UIMENU_KM_QUICKMESSAGEALT, "QUICK MESSAGE"},
+        {UIMENU_KM_FTQUICKMESSAGE, "FIRETEAM MESSAGE"},
+        {UIMENU_KM_FTQUICKMESSAGEALT, "FIRETEAM MESSAGE"},
+        {UIMENU_KM_TAPOUT, "TAP OUT?"},
+        {UIMENU_KM_TAPOUT_LMS, "TAP OUT?"},
+        {UIMENU_INGAME_MESSAGEMODE, "Say:"},
+    };
+    char folder[] = "/tmp/menu-ingame-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    for (const char* gametype : {"2", "5", "7"})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string("game type ") + gametype + ", menu " + std::to_string(c.menu));
+            HostMenu host;
+            host.setRoots(DATA_DIR, "", folder);
+            HostMenuEngineDefaults(host);
+            host.cvars().set("g_gametype", gametype, HOST_SET_CONSOLE);
+            host.cvars().set("cg_messageType", "1", HOST_SET_CONSOLE);
+            host.setConnState(CA_ACTIVE);
+            ASSERT_TRUE(host.loadModule(UI_FILE)) << host.consoleText();
+            host.setMilliseconds(1000);
+            host.callModule(UI_INIT);
+            host.callModule(UI_SET_ACTIVE_MENU, c.menu);
+            host.renderer().beginFrame();
+            host.callModule(UI_REFRESH, 1016);
+            EXPECT_NE(paintedText(host).find(c.title), std::string::npos) << paintedText(host);
+        }
+    }
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+}

@@ -1,0 +1,106 @@
+// The menu module in play beside the stand-in client.
+#include "host_menu_in_play.h"
+
+#include "host_keys.h"
+#include "host_menu.h"
+
+namespace
+{
+const int kTypedCharFlag = 1024;
+const int kTypedBackspaceKey = 127;
+const int kTypedBackspaceChar = 8;
+
+class MenuInPlay : public HostInGameMenus
+{
+  public:
+    explicit MenuInPlay(const std::string& module) : module_(module) {}
+
+    bool start(const HostClientScreen& screen) override
+    {
+        print_ = screen.print;
+        host_.setOutput(
+            [](void* ctx, const std::string& text)
+            {
+                auto* self = static_cast<MenuInPlay*>(ctx);
+                if (self->print_)
+                    self->print_(text);
+            },
+            this);
+        host_.setRoots(screen.baseDir, screen.gameDir, screen.writeDir);
+        host_.shareWithClient(*screen.cvars, *screen.catcher, *screen.renderer);
+        host_.setVideoSize(screen.width, screen.height);
+        host_.setConnState(CA_ACTIVE);
+        host_.setClientNum(screen.clientNum);
+        host_.setConfigStringSource(screen.configString);
+        for (const auto& b : HostDefaultBindings())
+            host_.bindKey(b.first, b.second);
+        if (!host_.loadModule(module_))
+            return false;
+        host_.callModule(UI_INIT);
+        started_ = host_.lastError().empty();
+        return started_;
+    }
+
+    void open(int menu) override
+    {
+        if (started_)
+            host_.callModule(UI_SET_ACTIVE_MENU, menu);
+    }
+
+    // a key press of a character key also types that character, as a keyboard does
+    void key(int number, bool down) override
+    {
+        if (!started_)
+            return;
+        host_.setKeyDown(number, down);
+        host_.callModule(UI_KEY_EVENT, number, down ? 1 : 0);
+        if (!down)
+            return;
+        if (number >= 32 && number < 127)
+            host_.callModule(UI_KEY_EVENT, number | kTypedCharFlag, 1);
+        else if (number == kTypedBackspaceKey)
+            host_.callModule(UI_KEY_EVENT, kTypedBackspaceChar | kTypedCharFlag, 1);
+    }
+
+    void mouse(int dx, int dy) override
+    {
+        if (started_)
+            host_.callModule(UI_MOUSE_EVENT, dx, dy);
+    }
+
+    void frame(int realTime) override
+    {
+        if (!started_)
+            return;
+        host_.setMilliseconds(realTime);
+        host_.callModule(UI_REFRESH, realTime);
+    }
+
+    std::vector<std::string> takeCommands() override
+    {
+        std::vector<std::string> out;
+        for (; seen_ < host_.commands().size(); seen_++)
+            out.push_back(host_.commands()[seen_].text);
+        return out;
+    }
+
+    void stop() override
+    {
+        if (started_)
+            host_.callModule(UI_SHUTDOWN);
+        started_ = false;
+    }
+
+  private:
+    std::string module_;
+    HostMenu host_;
+    std::function<void(const std::string&)> print_;
+    bool started_ = false;
+    size_t seen_ = 0;
+};
+} // namespace
+
+std::unique_ptr<HostInGameMenus> HostMenuInPlay(const std::string& module)
+{
+    return std::make_unique<MenuInPlay>(module);
+}
