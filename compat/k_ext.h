@@ -150,6 +150,11 @@ inline bool kext_isnan(kext_t x)
 }
 #endif
 
+// The decimal n / d as a kext_t constant, rounded once. A long double literal is not:
+// on x86_64 it is 80-bit and widening it to binary128 gives another value than the
+// literal does on 64-bit ARM; the quotient of two integers is correctly rounded on both.
+#define KEXT_DECIMAL(n, d) ((kext_t)(n) / (kext_t)(d))
+
 // (kext_t)f without the library call for the common floats. A normal float is
 // sign * 1.f * 2^(e - 127); binary128 holds the same value with the exponent
 // e - 127 + 16383 and the 23 fraction bits at the top of its 112, so the bits built

@@ -1593,7 +1593,7 @@ int HostServer::connectClient(const std::string& userinfo, bool isBot, std::stri
     cl.isBot = isBot;
     // the peer address comes from the host alone; whatever the client put in "ip" is replaced
     cl.address = !address.empty() ? address
-                 : isBot          ? std::string("localhost")
+                 : isBot          ? std::string("bot")
                                   : "192.0.2." + std::to_string(slot + 1);
     if (!userinfoWithAddress(userinfo, cl.address, cl.userinfo))
     {

@@ -194,7 +194,8 @@ int AINode_MP_Battle_Fight(bot_state_t* bs)
     }
     if (bs->enemydeath_time == 0 && EntityIsDead(&info))
         bs->enemydeath_time = now;
-    if (EntityIsInvisible(&info) && !EntityIsShooting(&info) && BotNodeRandom() < 0.2L)
+    if (EntityIsInvisible(&info) && !EntityIsShooting(&info) &&
+        BotNodeRandom() < KEXT_DECIMAL(1, 5))
     {
         BotDefaultNode(bs);
         return kfalse;

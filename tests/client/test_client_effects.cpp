@@ -210,8 +210,8 @@ TEST_F(EffectsTest, ASpriteExplosionFromTheFutureIsClampedToItsStart)
     VectorSet(le->pos.trDelta, 0, 0, 100);
     frame(1500);
     ASSERT_EQ(host.entities.size(), 1u);
-    EXPECT_FLOAT_EQ(host.entities[0].radius, 30);                  // c limited to 1
-    EXPECT_EQ(host.entities[0].shaderRGBA[3], (int)(255 * 0.33L)); // 84
+    EXPECT_FLOAT_EQ(host.entities[0].radius, 30);  // c limited to 1
+    EXPECT_EQ(host.entities[0].shaderRGBA[3], 84); // 255 x 0.33
     EXPECT_FLOAT_EQ(host.entities[0].origin[2], 64);
     EXPECT_EQ(host.entities[0].reType, RT_SPRITE);
     ASSERT_EQ(host.lights.size(), 1u);

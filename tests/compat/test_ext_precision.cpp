@@ -77,6 +77,23 @@ TEST(ExtendedPrecision, SquaresOfWideIntegersAreExact)
     }
 }
 
+// the nearest binary128 to each decimal, the value its long double literal has on 64-bit ARM
+TEST(ExtendedPrecision, DecimalConstantsAreTheNearestBinary128)
+{
+    const struct
+    {
+        kext_t value;
+        ExtBits want;
+    } rows[] = {
+        {KEXT_DECIMAL(33, 100), {0xeb851eb851eb851full, 0x3ffd51eb851eb851ull}},
+        {KEXT_DECIMAL(1, 10), {0x999999999999999aull, 0x3ffb999999999999ull}},
+        {KEXT_DECIMAL(1, 5), {0x999999999999999aull, 0x3ffc999999999999ull}},
+        {KEXT_DECIMAL(4, 10000), {0xca57a786c226809dull, 0x3ff3a36e2eb1c432ull}},
+    };
+    for (int i = 0; i < (int)(sizeof rows / sizeof rows[0]); i++)
+        EXPECT_TRUE(sameBits("decimal", i, rows[i].value, rows[i].want));
+}
+
 #if defined(__x86_64__)
 typedef unsigned __int128 u128;
 

@@ -124,6 +124,20 @@ TEST_F(HostUserinfo, TheLocalAddressTheHostWritesIsTrusted)
     EXPECT_TRUE(moduleClient(n)->pers.localClient);
 }
 
+// a bot the test entry connects is a bot, as the server's own are: not the host's own player
+TEST_F(HostUserinfo, ABotFromTheTestEntryIsNeitherLocalNorAReferee)
+{
+    std::string refusal;
+    int n = server.connectClient("\\name\\Robo", true, refusal);
+    ASSERT_GE(n, 0) << refusal;
+    server.beginClient(n);
+    EXPECT_EQ(server.client(n).address, "bot");
+    expectOnlyTheHostsAddress(n, "bot");
+    EXPECT_FALSE(moduleClient(n)->pers.localClient);
+    EXPECT_EQ(moduleClient(n)->sess.referee, 0);
+    EXPECT_FALSE(isReferee(n)) << playerString(n);
+}
+
 TEST_F(HostUserinfo, AUserinfoWithNoRoomForTheAddressIsRefused)
 {
     // with "\ip\192.0.2.1" (13 characters) 1010 make 1023, the most a user info holds

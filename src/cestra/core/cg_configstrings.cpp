@@ -177,8 +177,9 @@ void CG_SetConfigValues(void)
     cgs.voteNo = std::atoi(CG_ConfigString(CS_VOTE_NO));
     K_strncpyz(cgs.voteString, CG_ConfigString(CS_VOTE_STRING), sizeof(cgs.voteString));
     cg.teamFirstBlood = std::atoi(CG_ConfigString(CS_FIRSTBLOOD));
-    cg.teamWonRounds[1] = std::atoi(CG_ConfigString(CS_ROUNDSCORES1));
-    cg.teamWonRounds[0] = std::atoi(CG_ConfigString(CS_ROUNDSCORES2));
+    // the server writes the axis' won rounds first: each count to its team's index
+    cg.teamWonRounds[0] = std::atoi(CG_ConfigString(CS_ROUNDSCORES1));
+    cg.teamWonRounds[1] = std::atoi(CG_ConfigString(CS_ROUNDSCORES2));
     cgs.game_versioninfo = std::atoi(CG_ConfigString(CS_VERSIONINFO));
     CG_ParseReinforcementTimes(CG_ConfigString(CS_REINFSEEDS));
     CG_ParseFog();
@@ -452,10 +453,10 @@ void CG_ConfigStringModified(void)
         cg.teamFirstBlood = std::atoi(str);
         return;
     case CS_ROUNDSCORES1:
-        cg.teamWonRounds[1] = std::atoi(str);
+        cg.teamWonRounds[0] = std::atoi(str);
         return;
     case CS_ROUNDSCORES2:
-        cg.teamWonRounds[0] = std::atoi(str);
+        cg.teamWonRounds[1] = std::atoi(str);
         return;
     case CS_MUSIC_QUEUE:
         CG_QueueMusic();

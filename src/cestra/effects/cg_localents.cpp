@@ -166,7 +166,7 @@ static void addSpriteExplosion(localEntity_t* le)
     if (c > 1)
         c = 1;
     re.shaderRGBA[0] = re.shaderRGBA[1] = re.shaderRGBA[2] = 255;
-    re.shaderRGBA[3] = (byte)CG_ColorByte(255 * c * 0.33L);
+    re.shaderRGBA[3] = (byte)CG_ColorByte(255 * c * KEXT_DECIMAL(33, 100));
     re.reType = RT_SPRITE;
     re.radius = (float)(42 * (1 - c) + 30);
     for (int i = 0; i < 3; i++)
@@ -378,7 +378,7 @@ static void gravityFadeOrigin(localEntity_t* le, kext_t c)
     for (int i = 0; i < 3; i++)
         le->refEntity.origin[i] = (float)(le->pos.trBase[i] + (1 - c) * le->pos.trDelta[i]);
     kext_t age = CG_TimeSince(cg.time, le->startTime);
-    le->refEntity.origin[2] += (float)(age * age * le->vkrGravity * -0.0004L);
+    le->refEntity.origin[2] += (float)(age * age * le->vkrGravity * -KEXT_DECIMAL(4, 10000));
     if (le->leFlags & LEF_TUMBLE)
         le->refEntity.rotation = (float)(le->angles.trBase[0] + c * le->angles.trDelta[0]);
 }

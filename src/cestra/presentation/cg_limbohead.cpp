@@ -86,10 +86,10 @@ void swingTorsoPitch(lerpFrame_t* torso, float dest)
     }
     if (torso->pitching)
     {
-        const long double swing = wrap180(dest - torso->pitchAngle);
-        const long double scale =
-            std::fabs((double)swing) < 7.5 ? 0.5L : (std::fabs((double)swing) < 15 ? 1.0L : 2.0L);
-        long double move = scale * (long double)cg.frametime * 0.1L;
+        const kext_t swing = wrap180(dest - torso->pitchAngle);
+        const kext_t scale =
+            std::fabs((double)swing) < 7.5 ? 0.5 : (std::fabs((double)swing) < 15 ? 1.0 : 2.0);
+        kext_t move = scale * (kext_t)cg.frametime * KEXT_DECIMAL(1, 10);
         if (swing < 0)
             move = -move;
         if ((swing >= 0 && move >= swing) || (swing < 0 && move <= swing))

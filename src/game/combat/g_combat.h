@@ -119,6 +119,11 @@ inline int G_TruncInt(kext_t v)
 int G_HealthFromCounters(int head, int body, int legs);
 // health from the counters after a hit (a hair lower than the pickup rule)
 int G_DamagedHealthFromCounters(int head, int body, int legs);
+// A living player's health set from outside the damage code, with the head, body and legs
+// counters it derives health from in step: health h of 1 to 99 leaves the body counter at
+// 100 - h and the others at 0 (the pickup rule gives h back, and the next hit goes on from
+// it); 100 or more clears them. Another entity only takes the health.
+void G_SetPlayerHealth(gentity_t* ent, int health);
 float G_BoxScale(void);
 
 // ---- firing (g_weapon.cpp) ----

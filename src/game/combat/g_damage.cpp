@@ -128,12 +128,40 @@ static kboolean G_IsScriptMover(gentity_t* ent)
                : kfalse;
 }
 
-// step 1 of the controller, and the entity-kind refusals of step 7; true when refused
-static kboolean G_RefusedBeforeKinds(gentity_t* targ)
+// Before the match (warm-up and its countdown) players are hurt as match_warmupDamage says:
+// 0 or less nobody, 1 by an enemy only, 2 or more as in play. Nothing else is hurt.
+static kboolean G_WarmupDamageAllowed(gentity_t* targ, gentity_t* attacker)
 {
-    return (!targ->takedamage || level.intermissionQueued || g_gamestate.integer != GS_PLAYING)
+    const int state = g_gamestate.integer;
+    if (!targ->client || (state != GS_WARMUP && state != GS_WARMUP_COUNTDOWN))
+        return kfalse;
+    if (match_warmupDamage.integer >= 2)
+        return ktrue;
+    return (match_warmupDamage.integer == 1 && attacker && attacker->client && attacker != targ &&
+            !OnSameTeam(targ, attacker))
                ? ktrue
                : kfalse;
+}
+
+// step 1 of the controller, and the entity-kind refusals of step 7; true when refused
+static kboolean G_RefusedBeforeKinds(gentity_t* targ, gentity_t* attacker)
+{
+    if (!targ->takedamage || level.intermissionQueued)
+        return ktrue;
+    return (g_gamestate.integer != GS_PLAYING && !G_WarmupDamageAllowed(targ, attacker)) ? ktrue
+                                                                                         : kfalse;
+}
+
+void G_SetPlayerHealth(gentity_t* ent, int health)
+{
+    ent->health = health;
+    gclient_t* client = ent->client;
+    if (!client)
+        return;
+    client->ps.stats[STAT_HEALTH] = health;
+    int* counters = &client->ps.holdable[2];
+    counters[0] = counters[2] = 0;
+    counters[1] = health >= 100 ? 0 : 100 - health;
 }
 
 static kboolean G_RefusedByKind(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, int mod)
@@ -282,7 +310,7 @@ vkr_damageResult_t VKR_DamageController(gentity_t* targ, gentity_t* inflictor, g
                                         vec3_t dir, vec3_t point, int damage, int dflags, int mod,
                                         const g_vkrBulletDamageSelection_t* selection)
 {
-    if (!targ || G_RefusedBeforeKinds(targ))
+    if (!targ || G_RefusedBeforeKinds(targ, attacker))
         return 0;
     if (!inflictor)
         inflictor = &g_entities[ENTITYNUM_WORLD];
@@ -313,7 +341,7 @@ vkr_damageResult_t VKR_DamageController(gentity_t* targ, gentity_t* inflictor, g
             if (g_gametype.integer != GT_KORV_LMS || !OnSameTeam(targ, attacker))
                 return 0;
             // a team mate's shot at a fresh spawn comes back to him
-            if (G_RefusedBeforeKinds(attacker) || attacker->entstate == STATE_INVISIBLE ||
+            if (G_RefusedBeforeKinds(attacker, attacker) || attacker->entstate == STATE_INVISIBLE ||
                 attacker->entstate == STATE_UNDERCONSTRUCTION)
                 return 0;
             if (G_RefusedByKind(attacker, &g_entities[ENTITYNUM_WORLD], attacker, MOD_NUM_MODS))

@@ -375,7 +375,7 @@ static void Tool_RefundMine(gentity_t* ent, gentity_t* mine)
     trap_SendServerCommand(ent->s.number, "cp \"Your team has too many landmines placed...\" 1");
     G_FreeEntity(mine);
     Add_Ammo(ent, PW_LANDMINE, 1, kfalse);
-    const kext_t share = Tool_SkillLevel(ent) > 2 ? (kext_t)0.33L : (kext_t)0.5L;
+    const kext_t share = Tool_SkillLevel(ent) > 2 ? KEXT_DECIMAL(33, 100) : KEXT_DECIMAL(1, 2);
     const kext_t back =
         E(client->ps.classWeaponTime) - E(level.engineerChargeTime[team - 1]) * share;
     client->ps.classWeaponTime = G_TruncInt(back);

@@ -168,7 +168,7 @@ kboolean ReviveEntity(gentity_t* ent, gentity_t* traceEnt)
 
     const int health =
         (ent->client && ent->client->sess.skill[SK_FIRST_AID] >= 3) ? maxHealth : maxHealth / 2;
-    traceEnt->health = ps->stats[STAT_HEALTH] = health;
+    G_SetPlayerHealth(traceEnt, health);
     VectorCopy(origin, traceEnt->s.origin);
     VectorCopy(origin, traceEnt->r.currentOrigin);
     VectorCopy(origin, ps->origin);

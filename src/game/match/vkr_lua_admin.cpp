@@ -155,8 +155,7 @@ static int Lua_AdminSlap(lua_State* L)
     if (ent)
     {
         int loss = amount < ent->health - 1 ? amount : ent->health - 1;
-        ent->health -= loss;
-        ent->client->ps.stats[STAT_HEALTH] = ent->health;
+        G_SetPlayerHealth(ent, ent->health - loss);
         ent->client->damage_fromWorld = ktrue;
         ent->client->damage_blood += loss > 1 ? loss : 1;
         ent->client->ps.velocity[2] = 200;

@@ -5,6 +5,7 @@
 
 #include "g_clients.h"
 #include "g_cmds.h"
+#include "g_combat.h"
 #include "g_match.h"
 #include "vkr_lua.h"
 
@@ -368,9 +369,8 @@ static void SetHealth(lua_State* L, gentity_t* ent)
         CheckConnectedPlayer(L, 1, ent);
         if (!IsAlive(ent))
             luaL_error(L, "cannot resurrect dead player with health setter");
-        ent->client->ps.stats[STAT_HEALTH] = value;
     }
-    ent->health = value;
+    G_SetPlayerHealth(ent, value);
 }
 
 static int Lua_GentitySet(lua_State* L)

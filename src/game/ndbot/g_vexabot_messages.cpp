@@ -7,6 +7,7 @@
 #include "g_vexabot.h"
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 #define MOUNTED_FLAGS      (0x20 | 0x8000 | 0x400000)
@@ -458,15 +459,18 @@ static obResult MsgReinforceTime(MessageContext& m)
     const int team = m.ent->client->sess.sessionTeam;
     if (team != TEAM_AXIS && team != TEAM_ALLIES)
         return Success;
-    const int limbo = team == TEAM_ALLIES ? g_bluelimbotime.integer : g_redlimbotime.integer;
-    const int offset = team == TEAM_ALLIES ? level.dwBlueReinfOffset : level.dwRedReinfOffset;
-    const int passed = G_WrapTime(offset, G_WrapTimeSince(level.time, level.startTime));
+    const int limbo = G_TeamLimboTime(team);
+    const int passed = G_ReinforceElapsed(team, level.time);
     if (limbo == 0)
         r->m_ReinforceTime = G_WrapTimeSince(0, passed);
     else if (limbo == -1)
         r->m_ReinforceTime = -1;
     else
-        r->m_ReinforceTime = limbo - passed % limbo;
+    {
+        // the respawn's phase; the difference held to the int range
+        const long long left = (long long)limbo - G_ReinforcePhase(passed, limbo);
+        r->m_ReinforceTime = left < INT_MIN ? INT_MIN : left > INT_MAX ? INT_MAX : (int)left;
+    }
     return Success;
 }
 

@@ -1,5 +1,6 @@
 // Cheat, camera, suicide, position and spawn-point commands.
 #include "g_cmds.h"
+#include "g_combat.h"
 
 #include <climits>
 #include <cstdlib>
@@ -86,9 +87,9 @@ void Cmd_Give_f(gentity_t* ent)
     if (giveAll || !K_stricmpn(item, "health", 6))
     {
         if (hasAmount && !giveAll)
-            ent->health += amount;
+            G_SetPlayerHealth(ent, VKR_HoldToInt((long long)ent->health + amount));
         else
-            ent->health = cl->ps.stats[STAT_MAX_HEALTH];
+            G_SetPlayerHealth(ent, cl->ps.stats[STAT_MAX_HEALTH]);
         if (!giveAll)
             return;
     }

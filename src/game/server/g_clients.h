@@ -68,6 +68,13 @@ void G_SetClientSound(gentity_t* ent);
 
 // g_endframe.cpp
 void SpectatorClientEndFrame(gentity_t* ent);
+// The reinforcement waves of a team (the axis take g_redlimbotime, any other team
+// g_bluelimbotime): the milliseconds since the level start plus the team's offset at `now`,
+// wrapping, and their phase within the limbo time (all of them for 0); a wave comes each
+// time the phase falls.
+int G_TeamLimboTime(int team);
+int G_ReinforceElapsed(int team, int now);
+int G_ReinforcePhase(int elapsed, int limbotime);
 kboolean StuckInClient(gentity_t* self);
 // Whether the boxes origin + mins .. origin + maxs overlap or touch on all three axes, the
 // sums compared in extended precision; G_BoxesTouch gives the same answer faster.

@@ -17,6 +17,25 @@ static kboolean G_OnPlayingTeam(const gclient_t* client)
                : kfalse;
 }
 
+int G_TeamLimboTime(int team)
+{
+    return team == TEAM_AXIS ? g_redlimbotime.integer : g_bluelimbotime.integer;
+}
+
+int G_ReinforceElapsed(int team, int now)
+{
+    const int offset = team == TEAM_AXIS ? level.dwRedReinfOffset : level.dwBlueReinfOffset;
+    // the level clock wraps without fault
+    return (int)((uint32_t)offset + (uint32_t)now - (uint32_t)level.startTime);
+}
+
+// the remainder of truncating division, taken wide: a negative limbo time waves as its size
+// does, and neither INT_MIN nor -1 faults
+int G_ReinforcePhase(int elapsed, int limbotime)
+{
+    return limbotime ? (int)((long long)elapsed % limbotime) : elapsed;
+}
+
 // whether a wave brings this waiting player back now; keeps the wave phase
 static kboolean G_WaveDue(gclient_t* client)
 {
@@ -24,13 +43,9 @@ static kboolean G_WaveDue(gclient_t* client)
         return kfalse;
     if (client->vkrRespawnNotBefore > level.timeCurrent)
         return kfalse;
-    kboolean red = client->sess.sessionTeam == TEAM_AXIS;
-    int limbotime = red ? g_redlimbotime.integer : g_bluelimbotime.integer;
-    int offset = red ? level.dwRedReinfOffset : level.dwBlueReinfOffset;
-    // the level clock wraps without fault
-    int elapsed = (int)((uint32_t)offset + (uint32_t)level.timeCurrent - (uint32_t)level.startTime);
-    // the remainder of truncating division: a negative limbo time waves as its size does
-    int phase = limbotime ? (int)((long long)elapsed % limbotime) : elapsed;
+    const int team = client->sess.sessionTeam;
+    int phase =
+        G_ReinforcePhase(G_ReinforceElapsed(team, level.timeCurrent), G_TeamLimboTime(team));
     kboolean due = phase < client->pers.lastReinforceTime ? ktrue : kfalse;
     client->pers.lastReinforceTime = phase;
     return due;

@@ -50,8 +50,9 @@ void G_SayTo(gentity_t* ent, gentity_t* other, int mode, int color, const char* 
     {
         if (speaker->ps.stats[STAT_HEALTH] <= 0 && other->client->ps.stats[STAT_HEALTH] > 0)
             return;
+        // spectators reach only spectators, and nobody while they are muted
         if (speaker->sess.sessionTeam == TEAM_SPECTATOR &&
-            other->client->sess.sessionTeam != TEAM_SPECTATOR)
+            (match_mutespecs.integer > 0 || other->client->sess.sessionTeam != TEAM_SPECTATOR))
             return;
         if (speaker->sess.sessionTeam == TEAM_FREE && other->client->sess.sessionTeam != TEAM_FREE)
             return;

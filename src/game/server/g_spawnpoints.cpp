@@ -10,6 +10,7 @@
 #include "bg_weapon_anims.h"
 #include "bg_weapondefs.h"
 #include "g_clients.h"
+#include "g_combat.h"
 #include "k_ext.h"
 
 const vec3_t playerMins = {-14, -14, -24};
@@ -850,8 +851,7 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
     if (!revived)
         client->pers.cmd.weapon = client->ps.weapon;
     int health = client->sess.skill[SK_BATTLE_SENSE] > 2 ? 85 : 100;
-    client->ps.stats[STAT_HEALTH] = health;
-    ent->health = health;
+    G_SetPlayerHealth(ent, health);
 
     client->ps.holdable[11] = 0;
     client->ps.stats[7] = rand() & 0xFFFF;

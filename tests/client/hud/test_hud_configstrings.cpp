@@ -57,6 +57,16 @@ class ConfigStringTest : public HudTest
     }
 };
 
+// the server writes the axis' won rounds into 23 and the allies' into 24; the client keeps
+// each team's count at its team's index (0 axis, 1 allies)
+TEST_F(ConfigStringTest, WonRoundsAreReadIntoTheirTeamsSlots)
+{
+    change(CS_ROUNDSCORES1, "2");
+    change(CS_ROUNDSCORES2, "1");
+    EXPECT_EQ(cg.teamWonRounds[0], 2);
+    EXPECT_EQ(cg.teamWonRounds[1], 1);
+}
+
 TEST_F(ConfigStringTest, ServerInformationSetsItsCvarsAndMirrorsAtOnce)
 {
     struct Case

@@ -48,6 +48,56 @@ box ( 400 -200 0 ) ( 700 200 128 )
 "targetname" "charge"
 "origin" "-1000 -1000 0"
 }
+{
+"classname" "info_notnull"
+"targetname" "minefield"
+"origin" "-1200 -1000 0"
+}
+{
+"classname" "info_notnull"
+"targetname" "minefield"
+"origin" "-1200 -1000 0"
+}
+{
+"classname" "info_notnull"
+"targetname" "minefield"
+"origin" "-1200 -1000 0"
+}
+{
+"classname" "info_notnull"
+"targetname" "minefield"
+"origin" "-1200 -1000 0"
+}
+{
+"classname" "info_notnull"
+"targetname" "minefield"
+"origin" "-1200 -1000 0"
+}
+{
+"classname" "info_notnull"
+"targetname" "minefield"
+"origin" "-1200 -1000 0"
+}
+{
+"classname" "info_notnull"
+"targetname" "minefield"
+"origin" "-1200 -1000 0"
+}
+{
+"classname" "info_notnull"
+"targetname" "minefield"
+"origin" "-1200 -1000 0"
+}
+{
+"classname" "info_notnull"
+"targetname" "minefield"
+"origin" "-1200 -1000 0"
+}
+{
+"classname" "info_notnull"
+"targetname" "minefield"
+"origin" "-1200 -1000 0"
+}
 )";
 
 const char* const kToolScript = R"(
@@ -361,6 +411,35 @@ TEST_F(EngineerTool, OwnLandmineArmsInTwentyOneStepsAndTheEnemyDefusesItForAMine
     EXPECT_FALSE(m->inuse);
     const auto sent = SentTo(allies);
     EXPECT_NE(std::find(sent.begin(), sent.end(), "cp \"Landmine defused...\" 1"), sent.end());
+}
+
+// A team at its mine limit: the tool hands the mine back with its ammunition and a share of
+// the charge bar. At skill 3 the share is 0.33: 50000 - 30000 x 0.33 = 40100.
+TEST_F(EngineerTool, AMineOverTheTeamLimitGivesBackAThirdOfTheChargeAtSkillThree)
+{
+    int placed = 0;
+    for (int n = MAX_CLIENTS; n < server.numGameEntities(); n++)
+    {
+        gentity_t* e = entity(n);
+        if (e->inuse && e->targetname && !strcmp(e->targetname, "minefield"))
+        {
+            e->s.eType = ET_MISSILE;
+            e->methodOfDeath = MOD_LANDMINE;
+            e->s.teamNum = TEAM_AXIS; // armed
+            placed++;
+        }
+    }
+    ASSERT_EQ(placed, 10);
+    gentity_t* m = Charge(MOD_LANDMINE, 26, TEAM_AXIS + 4, -600, 300);
+    client(axis)->sess.skill[SK_EXPLOSIVES_AND_CONSTRUCTION] = 3;
+    Face(axis, -600, 300);
+    client(axis)->ps.classWeaponTime = 50000;
+    ASSERT_TRUE(Step(axis, &m->inuse));
+    EXPECT_EQ(client(axis)->ps.classWeaponTime, 40100);
+    const auto sent = SentTo(axis);
+    EXPECT_NE(
+        std::find(sent.begin(), sent.end(), "cp \"Your team has too many landmines placed...\" 1"),
+        sent.end());
 }
 
 } // namespace

@@ -1374,6 +1374,12 @@ TEST_F(SupportRules, ASyringeRevivesAFallenTeamMateWithHalfHealthInPlace)
     EXPECT_EQ(cl->ps.origin[1], 5);
     EXPECT_EQ(mate->props_frame_state, kPlayer);
     EXPECT_EQ(player->client->sess.game_points, points + 2);
+    // the counters hold the half health: a fall of 1 then takes him from it, legs 1 and body
+    // 50: 100 x 50 x 99 x 0.0001f = 49.49999
+    EXPECT_EQ(cl->ps.holdable[3], 50);
+    g_gamestate.integer = GS_PLAYING;
+    G_Damage(mate, nullptr, nullptr, nullptr, nullptr, 1, 0, MOD_FALLING);
+    EXPECT_EQ(mate->health, 49);
 }
 
 TEST_F(SupportRules, ReviveAfterATeamKillScoresNothingAndFirstAid3GivesFullHealth)

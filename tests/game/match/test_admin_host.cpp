@@ -846,6 +846,48 @@ TEST_F(AdminHost, OnOffVotesSetWhatTheyAnnounce)
     EXPECT_EQ(server.cvars().integer("g_antilag") & 1, 1);
 }
 
+// a spectator's chat reaches the other spectators until the vote mutes them; then it reaches
+// nobody, while a referee spectator and the players chat on
+TEST_F(AdminHost, APassedMuteSpectatorsVoteSilencesTheSpectatorsChat)
+{
+    server.cvars().set("match_mutespecs", "0", HOST_SET_CONSOLE);
+    start();
+    ASSERT_EQ(join("Alpha", "r"), 0);
+    ASSERT_EQ(join("Bravo", "b"), 1);
+    ASSERT_EQ(join("Echo", "s"), 2);
+    ASSERT_EQ(join("Foxtrot", "s"), 3);
+    frames(1);
+    size_t seen = mark(3);
+    server.clientCommand(2, "say before");
+    EXPECT_TRUE(contains(received(3, seen), "chat \"Echo^7: ^7before\" 2 0")) << received(3, seen);
+
+    seen = mark(3);
+    server.clientCommand(0, "callvote mutespecs 1");
+    server.clientCommand(1, "vote yes");
+    frames(25);
+    EXPECT_TRUE(contains(received(3, seen), "cpm \"^3Spectator Muting is: ^5ENABLED\n\""))
+        << received(3, seen);
+    EXPECT_EQ(server.cvars().integer("match_mutespecs"), 1);
+    frames(1);
+
+    size_t toPlayer = mark(0);
+    seen = mark(3);
+    server.clientCommand(2, "say after");
+    EXPECT_FALSE(contains(received(3, seen), "after")) << received(3, seen);
+    EXPECT_FALSE(contains(received(0, toPlayer), "after"));
+    EXPECT_FALSE(contains(received(2, 0), "after"));
+
+    client(3)->sess.referee = 1;
+    size_t toSpectator = mark(2);
+    toPlayer = mark(0);
+    server.clientCommand(3, "say from the referee");
+    EXPECT_TRUE(contains(received(2, toSpectator), "from the referee"));
+    EXPECT_TRUE(contains(received(0, toPlayer), "from the referee"));
+    seen = mark(1);
+    server.clientCommand(0, "say players chat on");
+    EXPECT_TRUE(contains(received(1, seen), "players chat on"));
+}
+
 TEST_F(AdminHost, WarmupDamageVoteOutOfRangeListsTheTypes)
 {
     start();

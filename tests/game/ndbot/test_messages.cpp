@@ -3,6 +3,7 @@
 // clients acting on library bots only, and the named entity statistics.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -100,6 +101,46 @@ TEST_F(Messages, ReinforcementTimeCountsDownToTheTeamsNextWave)
     g_redlimbotime.integer = -1;
     Send(ND_MSG_REINFORCETIME, r, kPlayer);
     EXPECT_EQ(r.m_ReinforceTime, -1);
+}
+
+// the respawn's wave phase is the remainder of truncating division, taken wide; the time to
+// the next wave is the limbo time less it, held to the int range
+TEST_F(Messages, ReinforcementTimeAtTheEndsOfTheIntRangeIsHeld)
+{
+    level.startTime = level.time - 12000;
+    level.dwRedReinfOffset = 0;
+    const struct
+    {
+        int limbo;
+        int want;
+    } rows[] = {
+        {INT_MIN, INT_MIN}, // INT_MIN - 12000
+        {INT_MAX, INT_MAX - 12000},
+        {-30000, -42000}, // a negative limbo time waves as its size does
+        {7000, 2000},     // 12000 % 7000 = 5000
+    };
+    for (const auto& row : rows)
+    {
+        g_redlimbotime.integer = row.limbo;
+        ND_ReinforceTime r = {-5};
+        EXPECT_EQ(Send(ND_MSG_REINFORCETIME, r, kPlayer), Success);
+        EXPECT_EQ(r.m_ReinforceTime, row.want) << row.limbo;
+    }
+}
+
+TEST(ReinforcePhase, TheRemainderOfTruncatingDivisionTakenWide)
+{
+    const struct
+    {
+        int elapsed, limbo, phase;
+    } rows[] = {
+        {12000, 30000, 12000}, {45000, 30000, 15000},   {12000, 0, 12000},
+        {12000, -1, 0},        {INT_MIN, -1, 0},        {12000, INT_MIN, 12000},
+        {INT_MIN, INT_MIN, 0}, {-45000, 30000, -15000},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(G_ReinforcePhase(row.elapsed, row.limbo), row.phase)
+            << row.elapsed << " " << row.limbo;
 }
 
 TEST_F(Messages, GameStateEarlyInTheLevelIsInvalidWithTheTimeUntouched)
