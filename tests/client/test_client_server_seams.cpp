@@ -134,6 +134,7 @@ class ServerSeamTest : public ::testing::Test
     }
 
     // the level, its first frames, and the player in; on the seam map when `seamMap`
+    // `team` the team the player joins, none when null
     void start(bool seamMap, const char* team = "r")
     {
         const char* map = "kv_depot";
@@ -152,7 +153,8 @@ class ServerSeamTest : public ::testing::Test
         ASSERT_TRUE(server.levelRunning()) << server.levelError();
         std::string error;
         ASSERT_TRUE(loop.connect("\\name\\Player\\rate\\25000\\snaps\\20", error)) << error;
-        server.clientCommand(loop.clientNum(), std::string("team ") + team);
+        if (team)
+            server.clientCommand(loop.clientNum(), std::string("team ") + team);
     }
 
     // client frames until the client's console shows the text; false when it never does
@@ -244,6 +246,35 @@ TEST_F(ServerSeamTest, ScriptTeamAndFireteamMessagesAreShown)
     EXPECT_TRUE(framesUntilPainted(shadowed("Make Fireteam private?")))
         << painted(client.renderer());
     EXPECT_EQ(client.consoleText().find(kUnknown), std::string::npos) << client.consoleText();
+}
+
+// What the client's tell_target and tell_attacker send: a line to the player in that slot only.
+TEST_F(ServerSeamTest, TellReachesThePlayerInTheSlot)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false, nullptr)); // both watch: spectators hear spectators
+    std::string refusal;
+    const int other = server.connectClient("\\name\\Other", false, refusal);
+    ASSERT_GE(other, 0) << refusal;
+    server.beginClient(other);
+    const int third = server.connectClient("\\name\\Third", false, refusal);
+    ASSERT_GE(third, 0) << refusal;
+    server.beginClient(third);
+    const size_t thirdHeard = server.client(third).serverCommands.size();
+    server.clientCommand(other, "tell " + std::to_string(loop.clientNum()) + " quiet words");
+    EXPECT_TRUE(framesUntilPrinted("quiet words")) << client.consoleText();
+    for (size_t i = thirdHeard; i < server.client(third).serverCommands.size(); i++)
+        EXPECT_EQ(server.client(third).serverCommands[i].find("quiet words"), std::string::npos);
+    // a slot nobody holds, or a name, is refused
+    for (const char* bad : {"tell 40 lost words", "tell Player lost words"})
+    {
+        const size_t before = server.client(other).serverCommands.size();
+        server.clientCommand(other, bad);
+        ASSERT_GT(server.client(other).serverCommands.size(), before) << bad;
+        EXPECT_EQ(server.client(other).serverCommands.back().find("Bad client slot"), 7u)
+            << server.client(other).serverCommands.back();
+    }
+    ASSERT_NO_FATAL_FAILURE(frames(6));
+    EXPECT_EQ(client.consoleText().find("lost words"), std::string::npos);
 }
 
 } // namespace
