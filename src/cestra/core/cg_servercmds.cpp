@@ -128,6 +128,16 @@ bool popupMessage(void)
     return true;
 }
 
+// a map script's announcement with one of the popup icons (0 to 7)
+bool popupMessageIcon(void)
+{
+    const int icon = argInt(1);
+    const qhandle_t shader =
+        icon >= 0 && icon < PM_IMAGE_COUNT ? cgHudMedia.pmImages[icon] : cgs.media.voiceChatShader;
+    CG_AddPMItem(PM_MESSAGE, CG_LocalizeServerCommand(CG_Argv(2)), shader);
+    return true;
+}
+
 bool tapOutRequest(void)
 {
     if (cg_instanttapout.integer)
@@ -195,6 +205,31 @@ bool proposition(void)
 {
     setPrompt(&cgs.propositionClient, &cgs.propositionEndTime);
     cgs.propositionClient2 = argInt(2);
+    return true;
+}
+
+// the automatic fireteam offers: -1 asks, -2 answers a reply; shown for 20 s
+void setOffer(int* number, int* endTime)
+{
+    *number = argInt(1);
+    *endTime = CG_TimeAfter(cg.time, 20000);
+}
+
+bool autoFireteamPrivate(void)
+{
+    setOffer(&cgs.autoFireteamNum, &cgs.autoFireteamEndTime);
+    return true;
+}
+
+bool autoFireteamCreate(void)
+{
+    setOffer(&cgs.autoFireteamCreateNum, &cgs.autoFireteamCreateEndTime);
+    return true;
+}
+
+bool autoFireteamJoin(void)
+{
+    setOffer(&cgs.autoFireteamJoinNum, &cgs.autoFireteamJoinEndTime);
     return true;
 }
 
@@ -401,6 +436,12 @@ bool voiceChatBuddy(void)
     return true;
 }
 
+bool voiceChatSystem(void)
+{
+    CG_SystemVoiceChat();
+    return true;
+}
+
 bool playerStatsCmd(void)
 {
     CG_ParsePlayerStats();
@@ -474,6 +515,7 @@ const serverCommand_t serverCommands[] = {
     {"sc1", true, scoresMore},
     {"WeaponStats", true, playerStatsCmd},
     {"cpm", false, popupMessage},
+    {"cpmi", false, popupMessageIcon},
     {"cp", false, centerPrint},
     {"reqforcespawn", false, tapOutRequest},
     {"sdbg", false, statsDebug},
@@ -485,6 +527,7 @@ const serverCommand_t serverCommands[] = {
     {"vchat", false, voiceChatAll},
     {"vtchat", false, voiceChatTeam},
     {"vbchat", false, voiceChatBuddy},
+    {"vschat", false, voiceChatSystem},
     {"complaint", false, complaint},
     {"map_restart", false, mapRestart},
     {"sc", false, scoresText},
@@ -507,6 +550,9 @@ const serverCommand_t serverCommands[] = {
     {"application", false, application},
     {"invitation", false, invitation},
     {"proposition", false, proposition},
+    {"aft", false, autoFireteamPrivate},
+    {"aftc", false, autoFireteamCreate},
+    {"aftj", false, autoFireteamJoin},
     {"remapShader", false, remapShader},
     {"mu_start", false, musicStart},
     {"mu_play", false, musicPlay},
@@ -670,7 +716,7 @@ void CG_MapRestart(void)
     cg.vkrEyeSmooth = 0;
     cg.vkrCoronaBlendAlpha = 0;
     cgs.invitationEndTime = cgs.applicationEndTime = cgs.propositionEndTime = 0;
-    cgs.autoFireteamCreateEndTime = cgs.autoFireteamJoinEndTime = 0;
+    cgs.autoFireteamEndTime = cgs.autoFireteamCreateEndTime = cgs.autoFireteamJoinEndTime = 0;
     trap_R_SetFog(FOG_CMD_SWITCHFOG, FOG_MAP, 20, 0, 0, 0, 0);
 
     std::memset(&cg.pmext, 0, sizeof(cg.pmext));

@@ -494,13 +494,14 @@ void CG_WeaponStatsReply(void)
 
 void CG_scores_cmd(void)
 {
-    // one line of the server's scoreboard: its own line end is kept, no other control
+    // one line of the server's scoreboard as it is: its line breaks kept, no other control
     char text[1024];
-    const char* line = CG_Argv(1);
-    K_StripControlChars(line, text, sizeof(text) - 1);
-    const size_t length = std::strlen(line);
-    if (length && line[length - 1] == '\n')
-        std::strcat(text, "\n");
+    int n = 0;
+    for (const unsigned char* c = (const unsigned char*)CG_Argv(1); *c && n < (int)sizeof(text) - 1;
+         c++)
+        if ((*c >= 0x20 && *c != 0x7f) || *c == '\n')
+            text[n++] = (char)*c;
+    text[n] = '\0';
     CG_Printf("[skipnotify]%s", text);
     if (cgs.dumpStatsFile)
     {

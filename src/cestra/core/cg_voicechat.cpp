@@ -327,11 +327,13 @@ void CG_PlayBufferedVoiceChats(void)
     }
 }
 
-void CG_VoiceChat(int mode)
+namespace
+{
+// a received voice chat whose colour is the character `colour`
+void receiveVoiceChat(int mode, int colour)
 {
     const int voiceOnly = std::atoi(CG_Argv(1));
     int clientNum = std::atoi(CG_Argv(2));
-    const int colour = std::atoi(CG_Argv(3));
     char id[MAX_CHATSIZE];
     K_strncpyz(id, CG_Argv(4), sizeof(id));
     vec3_t origin = {0, 0, 0};
@@ -359,6 +361,20 @@ void CG_VoiceChat(int mode)
         Com_sprintf(chat.message, sizeof(chat.message), "%c%c%s:%c%c %s", '^', colour, name, '^',
                     '7', said);
     addAndPlay(chat);
+}
+} // namespace
+
+void CG_VoiceChat(int mode)
+{
+    // the speaker's team colour travels as the character's code
+    receiveVoiceChat(mode, std::atoi(CG_Argv(3)));
+}
+
+void CG_SystemVoiceChat(void)
+{
+    // a team's system message: the colour travels as its digit
+    const int digit = std::atoi(CG_Argv(3));
+    receiveVoiceChat(CG_VOICE_TEAM, digit >= 0 && digit <= 9 ? '0' + digit : '7');
 }
 
 void CG_VoiceChatLocal(int mode, kboolean voiceOnly, int clientNum, int color, const char* cmd,

@@ -408,7 +408,8 @@ kboolean G_VKRBulletFireExtended(gentity_t* source, gentity_t* attacker, vec3_t 
             tent->s.eventParm = traceEnt->s.number;
             VectorCopy(start, tent->s.origin2);
             tent->s.otherEntityNum = attacker->s.number;
-            tent->s.density = traceEnt->client->vkrLastAppliedDamage;
+            tent->s.modelindex2 =
+                traceEnt->client->vkrLastAppliedDamage; // the damage the client shows
         }
         if (attacker->client && !OnSameTeam(traceEnt, attacker) && !suppressWallEvents)
             traceEnt->client->vkrRadarHitTime = level.time;

@@ -196,7 +196,7 @@ void G_RegisterFireteam(int entityNum)
         trap_SendServerCommand(entityNum, "aft -1");
         level.clients[entityNum].pers.autofireteamEndTime = level.time + INVITE_PROMPT_TIME;
     }
-    Bot_Event_FireTeamCreated(entityNum, ft->ident);
+    Bot_Event_FireTeamCreated(entityNum, (int)(ft - level.fireTeams) + 1);
     Bot_Event_JoinedFireTeam(entityNum, &g_entities[entityNum]);
     G_UpdateFireteamConfigString(ft);
 }

@@ -257,9 +257,10 @@ static kboolean ViewerFocus(const gentity_t* viewer, int clientNum)
                : kfalse;
 }
 
+// one line of the table; only the last line carries the end marker
 static void SendScore(int to, const char* text)
 {
-    trap_SendServerCommand(to, va("sc \"%s\" 0", text));
+    trap_SendServerCommand(to, va("sc \"%s\"", text));
 }
 
 static int ScoreRows(gentity_t* ent, team_t team)

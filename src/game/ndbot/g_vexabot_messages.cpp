@@ -841,12 +841,13 @@ static obResult MsgFireteamApply(MessageContext& m)
     return Success;
 }
 
+// the fireteam command names client n by the number n + 1
 static obResult FireteamAtTarget(MessageContext& m, const char* verb)
 {
     ND_FireTeam* r = m.msg.Get<ND_FireTeam>();
     gentity_t* target = r ? TargetOf(r->m_Target) : nullptr;
     if (target && IsLibraryBot(m.ent))
-        FireteamCommand(m.ent, va("fireteam %s %i", verb, ENTINDEX(target)));
+        FireteamCommand(m.ent, va("fireteam %s %i", verb, ENTINDEX(target) + 1));
     return Success;
 }
 
@@ -874,7 +875,8 @@ static obResult MsgFireteamInfo(MessageContext& m)
     if (!r || !IsClient(m.ent) || ENTINDEX(m.ent) >= MAX_CLIENTS ||
         !G_IsOnFireteam(ENTINDEX(m.ent), &ft) || !ft)
         return Success;
-    r->m_FireTeamNum = ft->ident;
+    // the number "fireteam apply" reads: the record's place in the level's table plus one
+    r->m_FireTeamNum = (int)(ft - level.fireTeams) + 1;
     r->m_InFireTeam = True;
     r->m_Leader = HandleOfNumber(ft->joinOrder[0]);
     int limit = g_maxclients.integer;

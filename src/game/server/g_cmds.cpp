@@ -321,6 +321,24 @@ static kboolean G_TeamChatAllowed(gentity_t* ent, kboolean voice)
     return cl->sess.muted ? kfalse : ktrue;
 }
 
+// "tell <slot> <text>": a chat line to one player, named by slot number alone
+static void Cmd_Tell_f(gentity_t* ent)
+{
+    if (trap_Argc() < 3)
+        return;
+    char arg[16];
+    trap_Argv(1, arg, sizeof(arg));
+    int slot = arg[0] ? 0 : -1;
+    for (const char* p = arg; *p && slot >= 0; p++)
+        slot = *p >= '0' && *p <= '9' && slot < MAX_CLIENTS ? slot * 10 + (*p - '0') : -1;
+    if (slot < 0 || slot >= level.maxclients || level.clients[slot].pers.connected != CON_CONNECTED)
+    {
+        ReplyPrint(ent, "Bad client slot\n");
+        return;
+    }
+    G_Say(ent, &g_entities[slot], CHAT_ALL, ConcatArgs(2));
+}
+
 // the words handled before the command table; ktrue when one took the command
 static kboolean G_ClientCommandEarly(gentity_t* ent, const char* cmd)
 {
@@ -329,6 +347,11 @@ static kboolean G_ClientCommandEarly(gentity_t* ent, const char* cmd)
     {
         if (!cl->sess.muted)
             Cmd_Say_f(ent, CHAT_ALL, kfalse);
+    }
+    else if (!K_stricmp(cmd, "tell"))
+    {
+        if (!cl->sess.muted)
+            Cmd_Tell_f(ent);
     }
     else if (!K_stricmp(cmd, "say_team") || !K_stricmp(cmd, "say_buddy"))
     {

@@ -725,7 +725,7 @@ static void Dynamite_AlertObjectives(gentity_t* ent)
             continue;
         gentity_t* popup = G_PopupMessage(PM_DYNAMITE);
         popup->s.effect2Time = 0;
-        popup->s.effect3Time = (oid->spawnflags & 1) ? 1 : 2;
+        popup->s.effect3Time = oid->s.teamNum; // the objective's index: the popup names it
         popup->s.teamNum = ent->s.teamNum;
         G_Script_ScriptEvent(oid, "dynamited", "");
         if (oid->target_ent)

@@ -74,7 +74,7 @@ TEST_F(Shots, RifleHeadShotKillsWithFleshEventObituaryKillLineAndScores)
     ASSERT_NE(flesh, nullptr);
     EXPECT_EQ(flesh->s.eventParm, target);
     EXPECT_EQ(flesh->s.otherEntityNum, shooter);
-    EXPECT_EQ(flesh->s.density, 122);
+    EXPECT_EQ(flesh->s.modelindex2, 122); // the damage, where the client reads it
     const SeenEvent* obituary = First(events, EV_OBITUARY);
     ASSERT_NE(obituary, nullptr);
     EXPECT_EQ(obituary->s.eventParm, MOD_MP40);

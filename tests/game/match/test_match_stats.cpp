@@ -72,15 +72,19 @@ TEST_F(MatchStats, TheScoreTableShowsRowsTotalsAndEfficiency)
     std::string sc = received(0, seen);
     // the viewer's own row in yellow; 1 kill and 0 deaths is 100 efficiency
     EXPECT_TRUE(contains(sc, "sc \"^1Terrorists^7 ^3Alpha          ^3   1   0   0  0^3 100^3   "
-                             "1^2 10000^1     0^6    0^3      0\n\" 0\n"))
+                             "1^2 10000^1     0^6    0^3      0\n\"\n"))
         << sc;
     EXPECT_TRUE(contains(sc, "sc \"^4Specops^7 ^7Bravo          ^3   0   1   0  0^7   0^3   "
-                             "1^2     0^1 10000^6    0^3      0\n\" 0\n"))
+                             "1^2     0^1 10000^6    0^3      0\n\"\n"))
         << sc;
     EXPECT_TRUE(contains(sc, "^1Terrorists^7 ^5Totals            1   0   0  0^5 100^3  -1^2 "
-                             "10000^1     0^6    0^3      0\n\" 0\n"))
+                             "10000^1     0^6    0^3      0\n\"\n"))
         << sc;
-    EXPECT_TRUE(contains(sc, "sc \"\n\n\" 0\n"));
+    // the end marker closes the table on its last line only
+    const std::string last = "sc \"\n\n\" 0\n";
+    ASSERT_GE(sc.size(), last.size());
+    EXPECT_EQ(sc.substr(sc.size() - last.size()), last);
+    EXPECT_EQ(sc.find("\" 0"), sc.size() - last.size() + 6) << sc;
 }
 
 TEST_F(MatchStats, AFreeSpectatorGetsTheHintAndNoScoresAreReportedWithoutPlayers)

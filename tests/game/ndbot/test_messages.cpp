@@ -313,7 +313,7 @@ TEST_F(Messages, StateChangesActOnLibraryBotsOnly)
     Send(ND_MSG_FIRETEAM_APPLY, apply, kMate);
     ASSERT_EQ(sight.botCommands.size(), 3u);
     EXPECT_EQ(sight.botCommands[0], "1:fireteam create");
-    EXPECT_EQ(sight.botCommands[1], "1:fireteam invite 0");
+    EXPECT_EQ(sight.botCommands[1], "1:fireteam invite 1"); // client 0 is number 1
     EXPECT_EQ(sight.botCommands[2], "1:fireteam apply 3");
 }
 
@@ -349,7 +349,8 @@ TEST_F(Messages, FireteamInfoListsMembersInJoinOrder)
 {
     for (int i = 3; i < 8; i++)
         AddClient(i, TEAM_AXIS);
-    fireteamData_t& ft = level.fireTeams[0];
+    // the third record of the level's table, the fourth of its team
+    fireteamData_t& ft = level.fireTeams[2];
     memset(ft.joinOrder, -1, sizeof(ft.joinOrder));
     ft.inuse = ktrue;
     ft.ident = 4;
@@ -361,7 +362,7 @@ TEST_F(Messages, FireteamInfoListsMembersInJoinOrder)
         member = GameEntity((obint32)0x7777);
     EXPECT_EQ(Send(ND_MSG_FIRETEAM_INFO, info, kPlayer), Success);
     EXPECT_EQ(info.m_InFireTeam, True);
-    EXPECT_EQ(info.m_FireTeamNum, 4);
+    EXPECT_EQ(info.m_FireTeamNum, 3); // the number "fireteam apply" reads
     EXPECT_EQ(info.m_Leader.AsInt(), Handle(5).AsInt());
     EXPECT_EQ(info.m_Members[1].AsInt(), Handle(kPlayer).AsInt());
     EXPECT_EQ(info.m_Members[2].AsInt(), Handle(7).AsInt());

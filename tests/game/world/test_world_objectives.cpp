@@ -238,7 +238,9 @@ TEST_F(WorldObjectiveCharges, APreplacedChargeAlertsTheObjectiveItLiesIn)
     EXPECT_EQ(allies->scriptAccumBuffer[0], 1);
     EXPECT_EQ(axis->scriptAccumBuffer[0], 0);
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->s.effect3Time, 2) << "the allied objective's side";
+    // the allied objective is the second spawned: its name is configuration string 769 + 1
+    EXPECT_EQ(popup->s.effect3Time, 1) << "the allied objective's index";
+    EXPECT_EQ(server.configstring(769 + popup->s.effect3Time), "Allied depot");
     EXPECT_EQ(popup->s.teamNum, 2);
     EXPECT_EQ(ofClass("messageent", 1), nullptr);
 }

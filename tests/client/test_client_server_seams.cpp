@@ -1,0 +1,281 @@
+// The server module's messages to a player read by the client module, both real, through
+// loopback: what the server sends reaches a row of the client that does what the server meant.
+#include "client_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "host_loopback.h"
+
+namespace clienttest
+{
+namespace
+{
+
+// a floor, free-for-all spots, the map script's manager, two objectives and a charge laid in
+// the second (the allied depot, the second objective spawned)
+const char* const kSeamMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 ) material 1
+box ( -2064 -2064 1000 ) ( 2064 2064 1016 ) surface sky
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "-400 0 25"
+"angle" "0"
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "-400 300 25"
+"angle" "0"
+}
+{
+"classname" "info_player_intermission"
+"origin" "0 0 200"
+}
+{
+"classname" "script_multiplayer"
+"scriptname" "game_manager"
+"origin" "0 0 300"
+}
+{
+"classname" "trigger_objective_info"
+"track" "Terrorist depot"
+"scriptname" "axisdepot"
+"spawnflags" "1"
+box ( -1032 -1032 -32 ) ( -968 -968 32 )
+}
+{
+"classname" "trigger_objective_info"
+"track" "Allied depot"
+"scriptname" "alliesdepot"
+"spawnflags" "2"
+box ( 499 -100 0 ) ( 701 100 64 )
+}
+{
+"classname" "misc_dynamite"
+"spawnflags" "2"
+"origin" "600 0 10"
+}
+)";
+
+// after the players are in: an announcement with icon 3 and a system message to the
+// Terrorists
+const char* const kSeamScript = R"(
+game_manager
+{
+	spawn
+	{
+		wait 1500
+		km_announce_icon 3 "The depot is open."
+		km_voiceannounce 0 SYS_NeedMedic
+	}
+}
+)";
+
+void writeText(const std::string& path, const char* text)
+{
+    std::string dir = path.substr(0, path.rfind('/'));
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    std::ofstream(path) << text;
+}
+
+// the characters the glyphs of the last frame painted, in order
+std::string painted(HostRenderer& renderer)
+{
+    std::string out;
+    for (const HostRenderCall& c : renderer.frameCalls())
+    {
+        if (c.op != HOST_RENDER_STRETCH_PIC)
+            continue;
+        std::string name = renderer.shaderName(c.handle);
+        size_t us = name.rfind('_');
+        if (name.rfind("fonts/", 0) == 0 && us != std::string::npos)
+            out += (char)std::atoi(name.c_str() + us + 1);
+    }
+    return out;
+}
+
+// each character twice, as a shadowed text paints it
+std::string shadowed(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out.append(2, c);
+    return out;
+}
+
+class ServerSeamTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kvr_seams_XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        ASSERT_TRUE(dir);
+        home = dir;
+        server.setOutput(quiet, nullptr);
+        client.setOutput(quiet, nullptr);
+        server.setRoots(KVR_DATA_DIR, home + "/assets", home + "/server");
+        client.setRoots(KVR_DATA_DIR, home + "/assets", home + "/client");
+        ASSERT_TRUE(server.loadModule(HALVERN_FILE));
+        ASSERT_TRUE(client.loadModule(CESTRA_FILE));
+        server.executeCommand("set sv_official 0");
+        server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+    }
+    void TearDown() override
+    {
+        client.shutdown();
+        server.shutdownLevel();
+        if (std::system(("rm -rf '" + home + "'").c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << home;
+    }
+
+    // the level, its first frames, and the player in; on the seam map when `seamMap`
+    // `team` the team the player joins, none when null
+    void start(bool seamMap, const char* team = "r")
+    {
+        const char* map = "kv_depot";
+        if (seamMap)
+        {
+            map = "kv_seams";
+            for (const char* side : {"/server", "/client"})
+            {
+                writeText(home + side + "/maps/kv_seams.map", kSeamMap);
+                writeText(home + side + "/maps/kv_seams.script", kSeamScript);
+            }
+        }
+        server.executeCommand(std::string("map ") + map);
+        for (int f = 0; f < 3; f++)
+            server.runFrame();
+        ASSERT_TRUE(server.levelRunning()) << server.levelError();
+        std::string error;
+        ASSERT_TRUE(loop.connect("\\name\\Player\\rate\\25000\\snaps\\20", error)) << error;
+        if (team)
+            server.clientCommand(loop.clientNum(), std::string("team ") + team);
+    }
+
+    // client frames until the client's console shows the text; false when it never does
+    bool framesUntilPrinted(const std::string& text, int most = 200)
+    {
+        usercmd_t still = {};
+        for (int i = 0; i < most; i++)
+        {
+            if (client.consoleText().find(text) != std::string::npos)
+                return true;
+            if (!loop.frame(kFrameMsec, still))
+                return false;
+        }
+        return client.consoleText().find(text) != std::string::npos;
+    }
+    // client frames until a frame paints the text
+    bool framesUntilPainted(const std::string& text, int most = 100)
+    {
+        usercmd_t still = {};
+        for (int i = 0; i < most; i++)
+        {
+            if (!loop.frame(kFrameMsec, still))
+                return false;
+            if (painted(client.renderer()).find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    void frames(int count)
+    {
+        usercmd_t still = {};
+        for (int i = 0; i < count; i++)
+            ASSERT_TRUE(loop.frame(kFrameMsec, still));
+    }
+
+    // the text of a file in the client's write folder
+    std::string clientFile(const std::string& name)
+    {
+        std::ifstream in(home + "/client/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string home;
+    HostServer server;
+    HostClientGame client;
+    HostLoopback loop{server, client};
+};
+
+const char* const kUnknown = "Unknown client game command";
+
+// The score table the server sends for a statistics dump: every row, the totals and the
+// closing line reach the file, and the console shows the table's lines as the server broke them.
+TEST_F(ServerSeamTest, StatisticsDumpHoldsTheWholeScoreTable)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_NO_FATAL_FAILURE(frames(30));
+    ASSERT_TRUE(client.consoleCommand("statsdump"));
+    ASSERT_TRUE(framesUntilPrinted("Stats recorded to")) << client.consoleText();
+    const std::string& console = client.consoleText();
+    const std::string said = "Stats recorded to: ^7";
+    const size_t at = console.find(said) + said.size();
+    const std::string dump = clientFile(console.substr(at, console.find('\n', at) - at));
+    EXPECT_NE(dump.find("TEAM   Player          Kll Dth Sui TK Eff  AA DG    DR   TD  Score\n---"),
+              std::string::npos)
+        << dump << client.consoleText();
+    EXPECT_NE(dump.find("Terrorists Player         "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Terrorists Totals         "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\n\n\nStats recorded: "), std::string::npos) << dump;
+    // the header's line break inside the server's line, kept on the console
+    EXPECT_NE(client.consoleText().find("^3Score\n^7-----"), std::string::npos)
+        << client.consoleText();
+    EXPECT_EQ(client.consoleText().find(kUnknown), std::string::npos);
+}
+
+// What the map script, the team messages and the fireteam code send reaches rows of the client
+// that show it: the announcement with its icon, the system message as a team voice line, the
+// charge's popup naming its objective, and the automatic fireteam offer on the vote lines.
+TEST_F(ServerSeamTest, ScriptTeamAndFireteamMessagesAreShown)
+{
+    server.cvars().set("g_autoFireteams", "1", HOST_SET_CONSOLE);
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    EXPECT_TRUE(framesUntilPrinted("Planted at Allied depot.")) << client.consoleText();
+    EXPECT_TRUE(framesUntilPrinted("The depot is open.")) << client.consoleText();
+    EXPECT_TRUE(framesUntilPrinted("We need a medic!")) << client.consoleText();
+
+    server.clientCommand(loop.clientNum(), "fireteam create");
+    EXPECT_TRUE(framesUntilPainted(shadowed("Make Fireteam private?")))
+        << painted(client.renderer());
+    EXPECT_EQ(client.consoleText().find(kUnknown), std::string::npos) << client.consoleText();
+}
+
+// What the client's tell_target and tell_attacker send: a line to the player in that slot only.
+TEST_F(ServerSeamTest, TellReachesThePlayerInTheSlot)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false, nullptr)); // both watch: spectators hear spectators
+    std::string refusal;
+    const int other = server.connectClient("\\name\\Other", false, refusal);
+    ASSERT_GE(other, 0) << refusal;
+    server.beginClient(other);
+    const int third = server.connectClient("\\name\\Third", false, refusal);
+    ASSERT_GE(third, 0) << refusal;
+    server.beginClient(third);
+    const size_t thirdHeard = server.client(third).serverCommands.size();
+    server.clientCommand(other, "tell " + std::to_string(loop.clientNum()) + " quiet words");
+    EXPECT_TRUE(framesUntilPrinted("quiet words")) << client.consoleText();
+    for (size_t i = thirdHeard; i < server.client(third).serverCommands.size(); i++)
+        EXPECT_EQ(server.client(third).serverCommands[i].find("quiet words"), std::string::npos);
+    // a slot nobody holds, or a name, is refused
+    for (const char* bad : {"tell 40 lost words", "tell Player lost words"})
+    {
+        const size_t before = server.client(other).serverCommands.size();
+        server.clientCommand(other, bad);
+        ASSERT_GT(server.client(other).serverCommands.size(), before) << bad;
+        EXPECT_EQ(server.client(other).serverCommands.back().find("Bad client slot"), 7u)
+            << server.client(other).serverCommands.back();
+    }
+    ASSERT_NO_FATAL_FAILURE(frames(6));
+    EXPECT_EQ(client.consoleText().find("lost words"), std::string::npos);
+}
+
+} // namespace
+} // namespace clienttest
