@@ -143,6 +143,82 @@ TEST_F(OwnerDrawTest, HandicapAndEffectsStepAndWrap)
     EXPECT_EQ(cvar("color"), "7");
 }
 
+// A handicap that is not a number is held to the lowest step, as any value below 5 is: its
+// text, its width and its key stay inside the table
+TEST_F(OwnerDrawTest, AHandicapThatIsNotANumberIsHeldToTheTable)
+{
+    struct Case
+    {
+        const char* handicap;
+        const char* text;
+        const char* afterEnter;
+        const char* afterMouse2;
+    } cases[] = {
+        {"nan", "5", "10", "100"},  {"-nan", "5", "10", "100"},  {"inf", "None", "5", "95"},
+        {"-inf", "5", "10", "100"}, {"1e10", "None", "5", "95"}, {"52", "50", "57", "47"},
+    };
+    setCvar("handicap", "5");
+    frame(100);
+    const int fiveWide = UI_OwnerDrawWidth(200, 0.25f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.handicap);
+        setCvar("handicap", c.handicap);
+        EXPECT_STREQ(UI_HandicapText(), c.text);
+        EXPECT_EQ(textRows(draw(200, 10, 100, 200, 20, 0, 0, 20)),
+                  std::vector<std::string>{c.text});
+        if (std::string(c.text) == "5")
+        {
+            EXPECT_EQ(UI_OwnerDrawWidth(200, 0.25f), fiveWide);
+        }
+        EXPECT_TRUE(key(200, K_ENTER));
+        EXPECT_EQ(cvar("handicap"), c.afterEnter);
+        setCvar("handicap", c.handicap);
+        EXPECT_TRUE(key(200, K_MOUSE2));
+        EXPECT_EQ(cvar("handicap"), c.afterMouse2);
+    }
+}
+
+// The campaign map bits read "ui_campaignmap" as the module reads every number: a value
+// outside the int range counts as the lowest int, and the "not yet reached" bit never shows
+// for a value that is no int
+TEST_F(OwnerDrawTest, CampaignMapBitsReadTheCvarAsAnInt)
+{
+    campaignInfo_t& c = uiInfo.campaignList[0];
+    memset(&c, 0, sizeof(c));
+    c.campaignName = "North";
+    c.mapCount = 3;
+    c.progress = 2;
+    c.unlocked = ktrue;
+    uiInfo.campaignCount = 1;
+    setCvar("ui_currentCampaign", "0");
+    struct Case
+    {
+        const char* map;
+        bool reached;    // 0x80000: progress >= map
+        bool notReached; // 0x100000: progress < map
+    } cases[] = {
+        {"2", true, false},   {"3", false, true},    {"1", true, false},
+        {"2.9", true, false}, {"1e10", true, false}, {"-1e10", true, false},
+        {"inf", true, false}, {"nan", true, false},  {"100", false, true},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.map);
+        setCvar("ui_campaignmap", k.map);
+        bool reached = false, notReached = false;
+        EXPECT_TRUE(host.runGuarded(
+            [&]
+            {
+                reached = UI_OwnerDrawVisible(0x80000);
+                notReached = UI_OwnerDrawVisible(0x100000);
+            }))
+            << host.lastError();
+        EXPECT_EQ(reached, k.reached);
+        EXPECT_EQ(notReached, k.notReached);
+    }
+}
+
 TEST_F(OwnerDrawTest, CrosshairSizeIsClampedBetween24And96)
 {
     const std::string shader = host.renderer().shaderName(uiInfo.uiDC.Assets.crosshairShader[0]);
