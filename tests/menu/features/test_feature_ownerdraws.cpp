@@ -662,6 +662,123 @@ TEST_F(PreviewStateTest, EmptyAnimationFilesAreClosed)
     EXPECT_EQ(pi.numAnimations, 1);
 }
 
+// A preview already built takes later requests by the rules of a running figure: a weapon
+// waits 250 ms on the preview clock, an attack lights the flash for 20 ms, the legs wait out
+// a jump, the torso waits out a weapon change, a gesture or an attack
+class PreviewRequestTest : public PreviewStateTest
+{
+  protected:
+    const vec3_t view = {0, 170, 0}, move = {0, 0, 0};
+    // a figure with weapon `weapon`, idle and standing, its clock at 1000
+    void build(const char* weapon)
+    {
+        setCvar("mp_weapon", weapon);
+        load("version 1\n0 10 0 20 0\n");
+        request(115, 54, -1);
+        drawAt(1000);
+    }
+    void request(int legs, int torso, int weapon)
+    {
+        ASSERT_TRUE(host.runGuarded(
+            [&] { UI_PlayerInfo_SetInfo(&pi, legs, torso, view, move, weapon, kfalse); }));
+    }
+    void drawAt(int time)
+    {
+        ASSERT_TRUE(host.runGuarded([&] { UI_DrawPlayer(0, 0, 200, 300, &pi, time); }));
+    }
+};
+
+TEST_F(PreviewRequestTest, AWeaponWaits250MillisecondsAndHoldsTheTorso)
+{
+    build("8");
+    ASSERT_EQ(pi.currentWeapon, 8);
+    request(115, 54, 7);
+    EXPECT_EQ(pi.pendingWeapon, 7);
+    EXPECT_EQ(pi.weaponTimer, 1250);
+    EXPECT_EQ(pi.weapon, 8);
+    EXPECT_EQ(pi.torsoAnim, 54 | 0x200);
+    drawAt(1250); // not yet past the timer
+    EXPECT_EQ(pi.pendingWeapon, 7);
+    drawAt(1251);
+    EXPECT_EQ(pi.pendingWeapon, -1);
+    EXPECT_EQ(pi.lastWeapon, 7);
+    // the weapon in hand differs from the one shown: the attack waits, its flash is timed
+    request(115, 53, -1);
+    EXPECT_EQ(pi.weapon, 7);
+    EXPECT_EQ(pi.muzzleFlashTime, 1271);
+    EXPECT_EQ(pi.pendingTorsoAnim, 53);
+    EXPECT_EQ(pi.torsoAnim, 54 | 0x200);
+    // weapon -1 drops a pending one; 0 leaves it
+    request(115, 54, 9);
+    request(115, 54, 0);
+    EXPECT_EQ(pi.pendingWeapon, 9);
+    request(115, 54, -1);
+    EXPECT_EQ(pi.pendingWeapon, -1);
+}
+
+TEST_F(PreviewRequestTest, AnAttackPlaysAndAGestureWaitsForIt)
+{
+    build("8");
+    request(115, 60, -1); // the second attack with a weapon in hand: the first attack
+    EXPECT_EQ(pi.torsoAnim, 53);
+    EXPECT_EQ(pi.torsoAnimationTimer, 500);
+    EXPECT_EQ(pi.muzzleFlashTime, 1020);
+    request(115, 47, -1);
+    EXPECT_EQ(pi.pendingTorsoAnim, 47);
+    EXPECT_EQ(pi.torsoAnim, 53);
+    drawAt(2000);
+    request(115, 53, -1); // the same attack again: nothing restarts
+    EXPECT_EQ(pi.torsoAnim, 53);
+    EXPECT_EQ(pi.pendingTorsoAnim, 47);
+    EXPECT_EQ(pi.muzzleFlashTime, 2020);
+}
+
+TEST_F(PreviewRequestTest, WithoutAWeaponAnAttackIsTheSecondAttack)
+{
+    build("0");
+    ASSERT_EQ(pi.currentWeapon, 0);
+    request(115, 53, -1);
+    EXPECT_EQ(pi.torsoAnim, 60);
+    EXPECT_EQ(pi.torsoAnimationTimer, 500);
+    request(115, 47, -1); // the second attack holds nothing back
+    EXPECT_EQ(pi.torsoAnim, 47 | 0x200);
+    EXPECT_EQ(pi.torsoAnimationTimer, 2300);
+}
+
+TEST_F(PreviewRequestTest, TheLegsWaitOutAJumpAndItsLanding)
+{
+    build("8");
+    request(112, 54, -1);
+    EXPECT_EQ(pi.legsAnim, 112);
+    EXPECT_EQ(pi.legsAnimationTimer, 1000);
+    request(115, 54, -1);
+    EXPECT_EQ(pi.pendingLegsAnim, 115);
+    EXPECT_EQ(pi.legsAnim, 112);
+    request(112, 54, -1); // the jump again: nothing restarts
+    EXPECT_EQ(pi.legsAnim, 112);
+    pi.legsAnim = 114 | 0x200; // landing
+    request(106, 54, -1);
+    EXPECT_EQ(pi.pendingLegsAnim, 106);
+    EXPECT_EQ(pi.legsAnim, 114 | 0x200);
+    pi.legsAnim = 113; // not a jump: another animation starts, its toggle bit flipped
+    request(106, 54, -1);
+    EXPECT_EQ(pi.legsAnim, 106 | 0x200);
+}
+
+TEST_F(PreviewRequestTest, DeathDropsTheWeaponAndTakesBothParts)
+{
+    build("8");
+    pi.pendingLegsAnim = 106;
+    request(115, 0, -1);
+    EXPECT_EQ(pi.legsAnim, 0);
+    EXPECT_EQ(pi.torsoAnim, 0);
+    EXPECT_EQ(pi.weapon, 0);
+    EXPECT_EQ(pi.currentWeapon, 0);
+    EXPECT_EQ(pi.weaponModel, 0);
+    EXPECT_EQ(pi.pendingLegsAnim, 0);
+    EXPECT_EQ(pi.pendingTorsoAnim, 0);
+}
+
 TEST_F(PreviewStateTest, TheFirstAnimationsFaceTheViewAndAnUnknownWeaponFallsBack)
 {
     setCvar("mp_weapon", "64"); // no row: weapon 3's model
