@@ -3,6 +3,7 @@
 #include "gmCodeGen.h"
 #include "gmCodeTree.h"
 #include "gmMachine.h"
+#include "gmScanner.h"
 #include "gmThread.h"
 
 namespace
@@ -17,7 +18,8 @@ gmFunctionObject* gmCompile(gmMachine* a_machine, const char* a_string, const ch
     {
         if (a_filename)
         {
-            a_machine->GetLog().LogEntry("Could not parse file %s", a_filename);
+            // the scanner stopped on the line of the error
+            a_machine->GetLog().LogEntry("Could not parse file %s, line %d", a_filename, gmlineno);
         }
         tree.Unlock();
         return nullptr;

@@ -756,7 +756,7 @@ dispatch:
             }
             if (self.IsNull())
             {
-                log.LogEntry("getdot failed.");
+                log.LogEntry("getdot failed. member '%s' read on null", name.GetCStringSafe(""));
                 GM_ERROR();
             }
             gmVariable member = machine->GetTypeVariable(self.m_type, name);

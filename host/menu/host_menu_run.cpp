@@ -68,6 +68,7 @@ class MenuRun
     // the host closes as at quit: the settings are kept for the next start
     void finish()
     {
+        HostMenuFollowProfile(host_, profile_);
         HostMenuWriteSettings(host_, HostMenuSettingsPath(host_));
         result_.console = host_.consoleText();
         for (const HostCvar* var : host_.cvars().sorted())
@@ -93,6 +94,7 @@ class MenuRun
     size_t commandsSeen_ = 0;
     int time_ = 0;
     int execDepth_ = 0;
+    std::string profile_; // the profile whose settings are in hand
 };
 
 bool MenuRun::run(std::string& error)
@@ -106,6 +108,7 @@ bool MenuRun::run(std::string& error)
     for (const std::string& command : HostMenuLoadSettings(host_))
         std::printf("ui-host: not run by the stand-in menu host: %s\n",
                     HostControlsMarked(command).c_str());
+    profile_ = host_.cvars().string("cl_profile");
     if (setup_.withServer)
     {
         std::string serverError;
@@ -208,7 +211,8 @@ void MenuRun::step(const HostInputStep& s)
     }
 }
 
-// the commands the menus gave since the last look, in order
+// the commands the menus gave since the last look, in order; then the profile the menus
+// chose, when they chose another, is put in use
 void MenuRun::runCommands()
 {
     while (commandsSeen_ < host_.commands().size() && !result_.quit)
@@ -218,6 +222,8 @@ void MenuRun::runCommands()
         while (!result_.quit && HostNextCommand(text, command))
             runCommand(command);
     }
+    if (HostMenuFollowProfile(host_, profile_))
+        std::printf("ui-host: profile \"%s\" in use\n", HostControlsMarked(profile_).c_str());
 }
 
 // a connection the stand-in cannot make ends as a disconnect does: the main menu again

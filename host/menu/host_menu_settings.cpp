@@ -43,7 +43,14 @@ std::vector<std::string> HostMenuLoadSettings(HostMenu& host)
     }
     else if (!problem.empty())
         host.say("^3" + problem + "\n");
-    std::string path = HostMenuSettingsPath(host);
+    std::vector<std::string> fileNotRun = HostMenuRunSettingsFile(host, HostMenuSettingsPath(host));
+    notRun.insert(notRun.end(), fileNotRun.begin(), fileNotRun.end());
+    return notRun;
+}
+
+std::vector<std::string> HostMenuRunSettingsFile(HostMenu& host, const std::string& path)
+{
+    std::vector<std::string> notRun;
     std::string text;
     if (!host.files().readAll(path, text))
         return notRun;
@@ -131,4 +138,25 @@ bool HostMenuSettingsCommand(HostMenu& host, const HostArgs& args)
         return true;
     }
     return false;
+}
+
+bool HostMenuFollowProfile(HostMenu& host, std::string& loaded)
+{
+    const std::string chosen = host.cvars().string("cl_profile");
+    if (chosen == loaded)
+        return false;
+    // the profile left keeps what was changed under it, unless it is gone (renamed away: the
+    // settings in hand go on as the renamed profile's)
+    const bool leftExists = !HostProfileNameIsUsable(loaded) ||
+                            host.files().exists("profiles/" + loaded + "/profile.dat");
+    if (leftExists)
+        HostMenuWriteSettings(host, HostProfileSettingsPath(loaded));
+    const std::string path = HostProfileSettingsPath(chosen);
+    loaded = chosen;
+    if (!leftExists || !host.files().exists(path))
+        return true; // a new profile starts with the settings in hand
+    for (const std::string& command : HostMenuRunSettingsFile(host, path))
+        host.say("not run from " + path + ": " + HostControlsMarked(command) + "\n");
+    host.cvars().set("cl_profile", chosen, HOST_SET_HOST);
+    return true;
 }

@@ -17,6 +17,15 @@ std::string HostMenuSettingsPath(HostMenu& host);
 // file runs. Returns the commands of the file that are not settings (not run).
 std::vector<std::string> HostMenuLoadSettings(HostMenu& host);
 
+// Runs the settings commands of a settings file; returns its other commands (not run).
+std::vector<std::string> HostMenuRunSettingsFile(HostMenu& host, const std::string& path);
+
+// When `cl_profile` no longer names the profile whose settings are in hand (`loaded`), as an
+// engine switching profiles does: the settings in hand are written to the left profile's
+// file (while that profile still exists), then the chosen profile's settings file, when it
+// has one, is run; `loaded` becomes the chosen profile. False when nothing changed.
+bool HostMenuFollowProfile(HostMenu& host, std::string& loaded);
+
 // Writes the key bindings and archived cvars to `path` in the write folder; false (and the
 // file as it was) when it cannot be written.
 bool HostMenuWriteSettings(HostMenu& host, const std::string& path);

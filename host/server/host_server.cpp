@@ -1152,6 +1152,7 @@ void HostServer::executeCommand(const std::string& text)
         processDrops();
         if (handled == 1)
         {
+            explainRefusedBan(args);
             echoBroadcasts(broadcasts);
             return;
         }

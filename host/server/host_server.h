@@ -293,6 +293,7 @@ class HostServer
     void dumpUser(const HostArgs& args);
     // Sends the text to one client's chat area and shows it on the console.
     void tellPlayer(const HostArgs& args);
+    void explainRefusedBan(const HostArgs& args);
     void printCvar(const HostCvar& var);
     // Puts a command file's commands at the front of the buffer, one a line, each remembered
     // with its file and line for the messages about it.

@@ -79,6 +79,15 @@ const char* const kHostCommands[] = {
     "cmdlist",    "cvarlist", "devmap", "dumpuser", "echo", "exec",   "map",  "map_restart", "quit",
     "serverinfo", "set",      "seta",   "sets",     "setu", "status", "tell", "vstr",        "wait",
 };
+// the words the host hands to the server module, which answers them (its console commands,
+// its bot words and its Lua host's); a Lua module may answer words of its own as well
+const char* const kServerModuleCommands[] = {
+    "addbot",     "addip",          "ban",         "bot",        "campaign",    "clientkick",
+    "entitylist", "forceteam",      "game_memory", "kick",       "kickbot",     "listcampaigns",
+    "listip",     "listmaxlivesip", "lua_restart", "lua_status", "makeReferee", "ref",
+    "removeip",   "removeReferee",  "reset_match", "revive",     "say",         "shuffle_teams",
+    "spawnbot",   "start_match",    "swap_teams",
+};
 } // namespace
 
 bool HostServer::operatorCommand(const HostArgs& args)
@@ -88,8 +97,12 @@ bool HostServer::operatorCommand(const HostArgs& args)
     {
         for (const char* word : kHostCommands)
             print(std::string(word) + "\n");
-        print(std::to_string(sizeof(kHostCommands) / sizeof(kHostCommands[0])) +
-              " commands\n(the server module answers its own words as well)\n");
+        print("server module:\n");
+        for (const char* word : kServerModuleCommands)
+            print(std::string(word) + "\n");
+        const size_t count = sizeof(kHostCommands) / sizeof(kHostCommands[0]) +
+                             sizeof(kServerModuleCommands) / sizeof(kServerModuleCommands[0]);
+        print(std::to_string(count) + " commands (a Lua module may answer more)\n");
         return true;
     }
     if (cmd == "status")
@@ -245,6 +258,35 @@ void HostServer::tellPlayer(const HostArgs& args)
     print("tell " +
           HostWithoutControls(HostConsoleShown(HostInfoValue(clients_[n].userinfo, "name"))) +
           ": " + text + "\n");
+}
+
+// "ban" takes the address the player connected from; a bot or a local player has none, and
+// the server module names only the word it got: the host says which player that was
+void HostServer::explainRefusedBan(const HostArgs& args)
+{
+    const std::string mark = "Bad filter address: ";
+    size_t at = commandPrinted_.find(mark);
+    if (lowerCase(args.argv(0)) != "ban" || at == std::string::npos)
+        return;
+    size_t end = commandPrinted_.find('\n', at);
+    const std::string address = commandPrinted_.substr(
+        at + mark.size(), end == std::string::npos ? std::string::npos : end - at - mark.size());
+    const std::string wanted = lowerCase(HostConsoleShown(args.argv(1)));
+    for (int n = 0; n < MAX_CLIENTS; n++)
+    {
+        const HostClient& c = clients_[n];
+        if (c.state == HOST_CLIENT_FREE || HostInfoValue(c.userinfo, "ip") != address)
+            continue;
+        const std::string name = HostConsoleShown(HostInfoValue(c.userinfo, "name"));
+        if (lowerCase(name) != wanted)
+            continue;
+        const char* who = c.isBot                  ? "a bot"
+                          : address == "localhost" ? "the host's own player"
+                                                   : "a player";
+        print("ban: " + HostWithoutControls(name) + " (client " + std::to_string(n) + ") is " +
+              who + ", with no network address to ban\n");
+        return;
+    }
 }
 
 void HostServer::printCvarList(const std::string& filter)

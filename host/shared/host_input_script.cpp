@@ -178,6 +178,7 @@ bool HostParseInputScript(const std::string& fileName, const std::string& text,
                           std::vector<HostInputStep>& steps, std::string& error)
 {
     steps.clear();
+    error.clear();
     std::istringstream lines(text);
     std::string line;
     int number = 0, last = 0;
@@ -196,15 +197,17 @@ bool HostParseInputScript(const std::string& fileName, const std::string& text,
         if (first == std::string::npos)
             continue;
         line = line.substr(first);
+        // every bad line is named; the script then runs none of its steps
         auto fail = [&](const std::string& problem)
         {
-            error = fileName + ", line " + std::to_string(number) + ": " + problem;
-            steps.clear();
-            return false;
+            error += (error.empty() ? "" : "\n") + fileName + ", line " + std::to_string(number) +
+                     ": " + problem;
+            return true;
         };
         size_t colon = line.find(':');
-        if (line.compare(0, 3, "at ") != 0 || colon == std::string::npos)
-            return fail("a step is \"at <ms>: <what> ...\"");
+        if ((line.compare(0, 3, "at ") != 0 || colon == std::string::npos) &&
+            fail("a step is \"at <ms>: <what> ...\""))
+            continue;
         HostInputStep step;
         step.line = number;
         std::string time = line.substr(3, colon - 3);
@@ -212,10 +215,12 @@ bool HostParseInputScript(const std::string& fileName, const std::string& text,
             time.pop_back();
         while (!time.empty() && time.front() == ' ')
             time.erase(0, 1);
-        if (!readInt(time, 0, kMaxScriptTime, step.at))
-            return fail("the time is a whole number of milliseconds");
-        if (step.at < last)
-            return fail("the time goes back before " + std::to_string(last) + " ms");
+        if (!readInt(time, 0, kMaxScriptTime, step.at) &&
+            fail("the time is a whole number of milliseconds from 0 to " +
+                 std::to_string(kMaxScriptTime) + " (24 h)"))
+            continue;
+        if (step.at < last && fail("the time goes back before " + std::to_string(last) + " ms"))
+            continue;
         last = step.at;
         std::string body = line.substr(colon + 1);
         size_t start = body.find_first_not_of(" \t");
@@ -229,11 +234,17 @@ bool HostParseInputScript(const std::string& fileName, const std::string& text,
             rest = from == std::string::npos ? "" : body.substr(from);
         }
         std::string problem;
-        if (!parseStep(what, rest, step, problem))
-            return fail(problem);
+        if (!parseStep(what, rest, step, problem) && fail(problem))
+            continue;
         if (steps.size() >= kMaxSteps)
-            return fail("more than " + std::to_string(kMaxSteps) + " steps");
+        {
+            fail("more than " + std::to_string(kMaxSteps) + " steps");
+            break;
+        }
         steps.push_back(step);
     }
-    return true;
+    if (error.empty())
+        return true;
+    steps.clear();
+    return false;
 }

@@ -58,7 +58,8 @@ struct HostInputStep
     int line = 0;
 };
 
-// Parses a script; on failure returns false with `error` as "file, line N: problem".
+// Parses a script; on failure returns false, no steps, and `error` naming every bad line as
+// "file, line N: problem", one line each.
 bool HostParseInputScript(const std::string& fileName, const std::string& text,
                           std::vector<HostInputStep>& steps, std::string& error);
 

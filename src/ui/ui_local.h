@@ -480,6 +480,7 @@ typedef struct
     int textStyle;
 } uiOwnerDrawArgs_t;
 bool UI_OwnerDrawView(const uiOwnerDrawArgs_t* args);
+int UI_HandicapValue(void);
 const char* UI_HandicapText(void);
 const char* UI_KeyBindStatusText(void);
 bool UI_TeamNameText(int ownerDraw, char* out, int size);

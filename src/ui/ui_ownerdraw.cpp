@@ -1,5 +1,6 @@
 // Owner draws: the module's own widgets of the menus (drawing, visibility, keys and widths),
 // the player and team lists of the connected server, cinematics and pausing.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -159,11 +160,11 @@ static bool OwnerBitHolds(int bit)
     case 0x100000:
     {
         float value = trap_Cvar_VariableValue("ui_campaignmap");
-        if (!std::isfinite(value))
+        int m = UI_FloatToInt(value);
+        if (bit == 0x100000 && m == INT_MIN && value != (float)INT_MIN)
         {
-            return false;
+            return false; // no int: never "not yet reached"
         }
-        int m = (int)value;
         return c >= 0 && (bit == 0x80000 ? progress >= m : progress < m);
     }
     case 0x1000000:
@@ -246,7 +247,7 @@ kboolean UI_OwnerDrawHandleKey(int ownerDraw, int flags, float* special, int key
     {
     case 200:
     {
-        int h = (int)Com_Clamp(5, 100, trap_Cvar_VariableValue("handicap"));
+        int h = UI_HandicapValue();
         h += key == K_MOUSE2 ? -5 : 5;
         h = h > 100 ? 5 : (h < 5 ? 100 : h);
         trap_Cvar_Set("handicap", va("%i", h));

@@ -33,10 +33,16 @@ static void DrawPicInColor(float x, float y, float w, float h, qhandle_t shader,
 
 // ---- handicap and effects
 
+// the cvar "handicap" held to 5..100; a value that is no number counts as the lowest
+int UI_HandicapValue(void)
+{
+    int h = UI_FloatToInt(Com_Clamp(5, 100, trap_Cvar_VariableValue("handicap")));
+    return h < 5 ? 5 : h;
+}
+
 const char* UI_HandicapText(void)
 {
-    int h = (int)Com_Clamp(5, 100, trap_Cvar_VariableValue("handicap"));
-    return handicapValues[20 - h / 5];
+    return handicapValues[20 - UI_HandicapValue() / 5];
 }
 
 static void DrawEffects(float x, float y)

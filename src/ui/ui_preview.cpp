@@ -9,18 +9,20 @@
 #include "ui_preview.h"
 #include "ui_scene.h"
 
-#define PREVIEW_ANIM_FILE     19999
-#define PREVIEW_LEGS_IDLE     115
-#define PREVIEW_LEGS_JUMP     112
-#define PREVIEW_LEGS_WALKCR   105
-#define PREVIEW_TORSO_STAND   54
-#define PREVIEW_TORSO_GESTURE 47
-#define PREVIEW_TORSO_ATTACK  53
-#define PREVIEW_TORSO_ATTACK2 60
-#define PREVIEW_ANIM_TOGGLE   0x200
-#define PREVIEW_RF_FLAGS      48
-#define PREVIEW_CHAN_LOCAL    1
-#define PREVIEW_RT_SPRITE     2 // the renderer's sprite entity type
+#define PREVIEW_ANIM_FILE      19999
+#define PREVIEW_LEGS_IDLE      115
+#define PREVIEW_LEGS_JUMP      112
+#define PREVIEW_LEGS_WALKCR    105
+#define PREVIEW_TORSO_STAND    54
+#define PREVIEW_TORSO_GESTURE  47
+#define PREVIEW_TORSO_ATTACK   53
+#define PREVIEW_TORSO_ATTACK2  60
+#define PREVIEW_BOTH_DEATH1    0
+#define PREVIEW_LEGS_JUMP_BITS 0x202 // the toggle bit and the bit that tells landing from jumping
+#define PREVIEW_ANIM_TOGGLE    0x200
+#define PREVIEW_RF_FLAGS       48
+#define PREVIEW_CHAN_LOCAL     1
+#define PREVIEW_RT_SPRITE      2 // the renderer's sprite entity type
 
 typedef struct
 {
@@ -587,12 +589,22 @@ float UI_PreviewFlashIntensity(int draw)
     return 8.0f / (float)divisor + 0.75f;
 }
 
+// the preview clock: the time of the last drawn preview
+static int dp_realtime;
+
+// a time on the preview clock plus a few milliseconds, wrapping as the clock does
+static int PreviewLater(int msec)
+{
+    return (int)((unsigned)dp_realtime + (unsigned)msec);
+}
+
 void UI_DrawPlayer(float x, float y, float w, float h, playerInfo_t* pi, int time)
 {
     if (!pi->legsModel || !pi->torsoModel || !pi->headModel || !pi->animations[0].numFrames)
     {
         return;
     }
+    dp_realtime = time;
     PreviewTakePendingWeapon(pi, time);
     UI_AdjustFrom640(&x, &y, &w, &h);
     refdef_t refdef;
@@ -694,47 +706,119 @@ void UI_PlayerInfo_SetModel(playerInfo_t* pi, const char* model)
     VKR_UI_PlayerInfo_SetWeapon(pi, pi->currentWeapon);
 }
 
-static void PreviewStartAnimations(playerInfo_t* pi, int legsAnim, int torsoAnim)
+static int PreviewToggled(int current, int anim)
 {
-    pi->legsAnim = ((pi->legsAnim & PREVIEW_ANIM_TOGGLE) ^ PREVIEW_ANIM_TOGGLE) | legsAnim;
-    pi->torsoAnim = ((pi->torsoAnim & PREVIEW_ANIM_TOGGLE) ^ PREVIEW_ANIM_TOGGLE) | torsoAnim;
-    pi->pendingLegsAnim = pi->pendingTorsoAnim = 0;
-    if (legsAnim == PREVIEW_LEGS_JUMP)
+    return ((current & PREVIEW_ANIM_TOGGLE) ^ PREVIEW_ANIM_TOGGLE) | anim;
+}
+
+static void PreviewSetLegsAnim(playerInfo_t* pi, int anim)
+{
+    pi->legsAnim = PreviewToggled(pi->legsAnim, anim);
+    if (anim == PREVIEW_LEGS_JUMP)
     {
         pi->legsAnimationTimer = 1000;
     }
-    if (torsoAnim == PREVIEW_TORSO_GESTURE)
+}
+
+static void PreviewSetTorsoAnim(playerInfo_t* pi, int anim)
+{
+    pi->torsoAnim = PreviewToggled(pi->torsoAnim, anim);
+    if (anim == PREVIEW_TORSO_GESTURE)
     {
         pi->torsoAnimationTimer = 2300;
     }
-    else if (torsoAnim == PREVIEW_TORSO_ATTACK || torsoAnim == PREVIEW_TORSO_ATTACK2)
+    else if (anim == PREVIEW_TORSO_ATTACK || anim == PREVIEW_TORSO_ATTACK2)
     {
         pi->torsoAnimationTimer = 500;
     }
 }
 
-// A new model takes its first animations, view and weapon at once. Later requests (which no
-// menu makes here) are not followed.
-void UI_PlayerInfo_SetInfo(playerInfo_t* pi, int legsAnim, int torsoAnim, const vec3_t viewAngles,
-                           const vec3_t moveAngles, int weaponNumber, kboolean chat)
+static void PreviewStartAnimations(playerInfo_t* pi, int legsAnim, int torsoAnim)
 {
-    pi->chat = chat;
-    VectorCopy(viewAngles, pi->viewAngles);
-    VectorCopy(moveAngles, pi->moveAngles);
-    if (!pi->newModel)
-    {
-        return;
-    }
+    PreviewSetLegsAnim(pi, legsAnim);
+    PreviewSetTorsoAnim(pi, torsoAnim);
+    pi->pendingLegsAnim = pi->pendingTorsoAnim = 0;
+}
+
+// a new model takes its first animations, view and weapon at once
+static void PreviewStartModel(playerInfo_t* pi, int legsAnim, int torsoAnim, int weaponNumber)
+{
     pi->newModel = kfalse;
     PreviewStartAnimations(pi, legsAnim, torsoAnim);
     pi->legs.yawing = pi->torso.yawing = kfalse;
-    pi->legs.yawAngle = pi->torso.yawAngle = viewAngles[1];
+    pi->legs.yawAngle = pi->torso.yawAngle = pi->viewAngles[1];
     if (weaponNumber != -1)
     {
         pi->currentWeapon = pi->weapon = pi->lastWeapon = weaponNumber;
         pi->pendingWeapon = -1;
         VKR_UI_PlayerInfo_SetWeapon(pi, weaponNumber);
     }
+}
+
+// the legs wait while a jump or its landing plays; another animation starts at once
+static void PreviewRequestLegs(playerInfo_t* pi, int anim)
+{
+    if ((pi->legsAnim & ~PREVIEW_LEGS_JUMP_BITS) == PREVIEW_LEGS_JUMP && anim != PREVIEW_LEGS_JUMP)
+    {
+        pi->pendingLegsAnim = anim;
+    }
+    else if ((pi->legsAnim & ~PREVIEW_ANIM_TOGGLE) != anim)
+    {
+        PreviewSetLegsAnim(pi, anim);
+    }
+}
+
+// the torso waits for a weapon change, a gesture or an attack to end
+static void PreviewRequestTorso(playerInfo_t* pi, int anim)
+{
+    if (anim == PREVIEW_TORSO_ATTACK || anim == PREVIEW_TORSO_ATTACK2)
+    {
+        pi->muzzleFlashTime = PreviewLater(20);
+        anim = pi->weapon ? PREVIEW_TORSO_ATTACK : PREVIEW_TORSO_ATTACK2;
+    }
+    const int current = pi->torsoAnim & ~PREVIEW_ANIM_TOGGLE;
+    if (pi->weapon != pi->currentWeapon ||
+        ((current == PREVIEW_TORSO_GESTURE || current == PREVIEW_TORSO_ATTACK) && anim != current))
+    {
+        pi->pendingTorsoAnim = anim;
+    }
+    else if (current != anim)
+    {
+        PreviewSetTorsoAnim(pi, anim);
+    }
+}
+
+void UI_PlayerInfo_SetInfo(playerInfo_t* pi, int legsAnim, int torsoAnim, const vec3_t viewAngles,
+                           const vec3_t moveAngles, int weaponNumber, kboolean chat)
+{
+    pi->chat = chat;
+    VectorCopy(viewAngles, pi->viewAngles);
+    VectorCopy(moveAngles, pi->moveAngles);
+    if (pi->newModel)
+    {
+        PreviewStartModel(pi, legsAnim, torsoAnim, weaponNumber);
+        return;
+    }
+    if (weaponNumber == -1)
+    {
+        pi->pendingWeapon = -1;
+    }
+    else if (weaponNumber != 0)
+    {
+        pi->pendingWeapon = weaponNumber;
+        pi->weaponTimer = PreviewLater(250);
+    }
+    pi->weapon = pi->lastWeapon;
+    if (legsAnim == PREVIEW_BOTH_DEATH1 || torsoAnim == PREVIEW_BOTH_DEATH1)
+    {
+        // dead: no weapon, both parts in the death animation
+        pi->weapon = 0;
+        VKR_UI_PlayerInfo_SetWeapon(pi, 0);
+        PreviewStartAnimations(pi, PREVIEW_BOTH_DEATH1, PREVIEW_BOTH_DEATH1);
+        return;
+    }
+    PreviewRequestLegs(pi, legsAnim);
+    PreviewRequestTorso(pi, torsoAnim);
 }
 
 static playerInfo_t previewInfo;

@@ -1336,23 +1336,40 @@ static void W_ClearPID(const char**)
     }
 }
 
-static void W_ApplyProfile(const char**)
+// the profile "ui_profile" names, cleaned; false (with a warning) when no such profile exists
+static bool ChosenProfile(char* folder, int size)
 {
     char profile[MAX_STRING_CHARS];
-    char folder[256];
     CvarText("ui_profile", profile, sizeof(profile));
-    Clean(profile, folder, sizeof(folder));
-    trap_Cvar_Set("cl_profile", folder);
+    if (!ProfileFolder(profile, folder, size))
+    {
+        return false;
+    }
+    if (!ProfileExists(folder))
+    {
+        Com_Printf("^3WARNING: no profile named \"%s\"\n", folder);
+        return false;
+    }
+    return true;
+}
+
+static void W_ApplyProfile(const char**)
+{
+    char folder[256];
+    if (ChosenProfile(folder, sizeof(folder)))
+    {
+        trap_Cvar_Set("cl_profile", folder);
+    }
 }
 
 static void W_SetDefaultProfile(const char**)
 {
-    char profile[MAX_STRING_CHARS];
     char folder[256];
-    CvarText("ui_profile", profile, sizeof(profile));
-    Clean(profile, folder, sizeof(folder));
-    trap_Cvar_Set("cl_defaultProfile", folder);
-    WriteQuoted("profiles/defaultprofile.dat", folder);
+    if (ChosenProfile(folder, sizeof(folder)))
+    {
+        trap_Cvar_Set("cl_defaultProfile", folder);
+        WriteQuoted("profiles/defaultprofile.dat", folder);
+    }
 }
 
 static void W_DeleteProfile(const char**)

@@ -354,7 +354,13 @@ TEST_F(gmCodeGenTest, SyntaxErrorsNameTheFileAndStartNothing)
     int id = 5;
     EXPECT_EQ(1, M()->ExecuteString("x = ;", &id, true, "broken.gm"));
     EXPECT_EQ(0, id);
-    EXPECT_EQ("error (1) parse error\nCould not parse file broken.gm\n", gmTestLogText(M()));
+    EXPECT_EQ("error (1) parse error\nCould not parse file broken.gm, line 1\n",
+              gmTestLogText(M()));
+    M()->GetLog().Reset();
+    // the file and the line of the error stand together
+    EXPECT_EQ(1, M()->ExecuteString("x = 1;\n\ny = 2\nz = 3;", &id, true, "later.gm"));
+    EXPECT_EQ("error (4) parse error, expecting `';''\nCould not parse file later.gm, line 4\n",
+              gmTestLogText(M()));
     M()->GetLog().Reset();
     EXPECT_EQ(1, M()->ExecuteString("x = ;"));
     EXPECT_EQ("error (1) parse error\n", gmTestLogText(M()));
@@ -392,7 +398,7 @@ TEST_F(gmCodeGenTest, RunTimeErrorsNameTheLineOfTheFailingMemberAccess)
     } cases[] = {
         {"a = 1;\nb = null;\nb.c = 2;\nd = 3;\n", "setdot failed.",
          "err.gm(3) : b.c = 2;\n\r\ncallstack..\nerr.gm(3): __main\n"},
-        {"a = 1;\nb = null;\nx = b.c;\nd = 3;\n", "getdot failed.",
+        {"a = 1;\nb = null;\nx = b.c;\nd = 3;\n", "getdot failed. member 'c' read on null",
          "err.gm(3) : x = b.c;\n\r\ncallstack..\nerr.gm(3): __main\n"},
         {"f = function() {\n  n = null;\n  n.v = 1;\n  return 2;\n};\nf();\nq = 1;\n",
          "setdot failed.",

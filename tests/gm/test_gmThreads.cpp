@@ -375,7 +375,7 @@ TEST_F(gmThreadTest, MemberAccessOnTablesAndNull)
     gmTestCode onNull(M());
     onNull.Op(BC_PUSHNULL).Name(BC_GETDOT, "x").Op(BC_RETV);
     gmTestRun(M(), onNull.Build());
-    EXPECT_NE(std::string::npos, Log().find("getdot failed.\n"));
+    EXPECT_NE(std::string::npos, Log().find("getdot failed. member 'x' read on null\n")) << Log();
     M()->GetLog().Reset();
 
     gmTestCode setNull(M());

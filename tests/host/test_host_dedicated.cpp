@@ -578,7 +578,16 @@ TEST_F(DedicatedProcessTest, TheConsoleListsItsCommandsAndShowsAnAnnouncementOnc
     EXPECT_EQ(list.find("Unknown command"), std::string::npos) << list;
     for (const char* word : {"\ncmdlist\n", "\nmap_restart\n", "\nstatus\n", "\nquit\n"})
         EXPECT_NE(list.find(word), std::string::npos) << word << "\n" << list;
-    EXPECT_NE(list.find(" commands\n"), std::string::npos) << list;
+    // the words the server module answers are listed too, and each one it is given is taken
+    for (const char* word : {"kick", "ban", "addip", "ref", "lua_status", "lua_restart", "bot",
+                             "forceteam", "listcampaigns", "game_memory", "clientkick"})
+    {
+        EXPECT_NE(list.find("\n" + std::string(word) + "\n"), std::string::npos) << word << "\n"
+                                                                                 << list;
+        EXPECT_EQ(sv.command(word).find("Unknown command"), std::string::npos) << word;
+    }
+    EXPECT_NE(list.find("\n45 commands (a Lua module may answer more)\n"), std::string::npos)
+        << list;
     const std::string locked = sv.command("ref lock");
     EXPECT_EQ(countOf(locked, "Referee has LOCKED teams"), 1u) << locked;
     EXPECT_EQ(countOf(locked, "You have LOCKED teams"), 1u) << locked;

@@ -90,18 +90,37 @@ TEST_F(DocsTest, TheLuaModulesAnswerTheConsoleAsThePageShows)
                           "kv_depot"}));
     ASSERT_TRUE(sv.waitFor("Lua: loaded spin.lua (spin)")) << sv.output();
     EXPECT_NE(sv.output().find("greeter: level started\n"), std::string::npos);
-    std::string output;
+    std::string output, command, shown;
     int commands = 0;
+    // a status the page shows is the whole status: every line the server prints for it
+    auto wholeStatus = [&]
+    {
+        if (command != "lua_status")
+            return;
+        std::istringstream lines(output);
+        std::string printed;
+        for (std::string line; std::getline(lines, line);)
+            if (line.compare(0, 4, "Lua ") == 0 || line.compare(0, 5, "Lua: ") == 0)
+                printed += line + "\n";
+        EXPECT_EQ(shown, printed);
+    };
     for (const std::string& line : console->lines)
     {
         if (line.compare(0, 2, "> ") == 0)
         {
-            output = sv.command(line.substr(2));
+            wholeStatus();
+            command = line.substr(2);
+            output = sv.command(command);
+            shown.clear();
             commands++;
         }
         else
+        {
             EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\nin\n" << output;
+            shown += line + "\n";
+        }
     }
+    wholeStatus();
     EXPECT_EQ(commands, 5);
     sv.send("quit");
     EXPECT_EQ(sv.finish(), 0) << sv.output();

@@ -55,8 +55,12 @@ TEST(HostInputScript, BadLinesAreRefusedWithFileAndLine)
     } cases[] = {
         {"at 10: key tab down\nat 5: key tab up\n", "s, line 2: the time goes back before 10 ms"},
         {"key tab down\n", "s, line 1: a step is \"at <ms>: <what> ...\""},
-        {"at -1: key tab down\n", "s, line 1: the time is a whole number of milliseconds"},
-        {"at x: key tab down\n", "s, line 1: the time is a whole number of milliseconds"},
+        {"at -1: key tab down\n",
+         "s, line 1: the time is a whole number of milliseconds from 0 to 86400000 (24 h)"},
+        {"at x: key tab down\n",
+         "s, line 1: the time is a whole number of milliseconds from 0 to 86400000 (24 h)"},
+        {"at 86400001: key tab down\n",
+         "s, line 1: the time is a whole number of milliseconds from 0 to 86400000 (24 h)"},
         {"at 1: key nokey down\n", "s, line 1: unknown key 'nokey'"},
         {"at 1: key tab up\nat 2: button fly down\n", "s, line 2: unknown button 'fly'"},
         {"at 1: button forward\n", "s, line 1: button wants a name and down or up"},
@@ -77,6 +81,29 @@ TEST(HostInputScript, BadLinesAreRefusedWithFileAndLine)
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_TRUE(steps.empty());
     }
+}
+
+// every bad line is named, each on a line of its own, in file order; the good lines between
+// them are not run either
+TEST(HostInputScript, EveryBadLineIsNamed)
+{
+    std::vector<HostInputStep> steps;
+    std::string error;
+    EXPECT_FALSE(HostParseInputScript("s",
+                                      "at 1: key tab down\n"
+                                      "at 2: dance\n"
+                                      "at 3: key tab up\n"
+                                      "at 90000000: key tab down\n"
+                                      "// a comment\n"
+                                      "at 4: key nokey down\n"
+                                      "at 2: key tab up\n",
+                                      steps, error));
+    EXPECT_EQ(error, "s, line 2: unknown step 'dance'\n"
+                     "s, line 4: the time is a whole number of milliseconds from 0 to 86400000 "
+                     "(24 h)\n"
+                     "s, line 6: unknown key 'nokey'\n"
+                     "s, line 7: the time goes back before 4 ms");
+    EXPECT_TRUE(steps.empty());
 }
 
 } // namespace

@@ -385,6 +385,201 @@ TEST(BundledQuitWindow, TheMenuBehindGetsNoMouse)
     EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
 }
 
+// A menu run of the bundled menus in a fresh write folder; the folder is removed at the end
+struct BundledRun
+{
+    std::string home;
+    HostMenuRunResult result;
+    bool ok = false;
+    std::string error;
+
+    explicit BundledRun(const std::string& script, bool withServer = false)
+    {
+        char folder[] = "/tmp/menu-run-XXXXXX";
+        if (!mkdtemp(folder))
+            return;
+        home = folder;
+        HostMenuRunSetup setup;
+        setup.module = UI_FILE;
+        setup.baseDir = DATA_DIR;
+        setup.writeDir = home;
+        setup.outDir = home;
+        if (withServer)
+        {
+            setup.withServer = true;
+            setup.server.module = HALVERN_FILE;
+            setup.server.baseDir = DATA_DIR;
+            setup.server.writeDir = home + "/server";
+            mkdir(setup.server.writeDir.c_str(), 0755);
+            setup.server.map = "obj_yard";
+            setup.server.hostName = "Yard";
+            setup.describedServers = HostDescribedLanServers();
+        }
+        if (!HostParseInputScript("run.input", script, setup.steps, error))
+            return;
+        ok = HostRunMenuScript(setup, result, error);
+    }
+    ~BundledRun()
+    {
+        if (!home.empty() && std::system(("rm -rf '" + home + "'").c_str()) != 0)
+            ADD_FAILURE() << "left behind: " << home;
+    }
+    HostImage picture(const std::string& name) const
+    {
+        HostImage image;
+        std::string problem;
+        EXPECT_TRUE(HostDecodeImage(readText(home + "/" + name + ".png"), image, problem))
+            << name << ": " << problem;
+        return image;
+    }
+    bool gave(const std::string& prefix) const
+    {
+        for (const std::string& command : result.commands)
+            if (command.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+};
+
+// the amber frame of the error windows (176 150, 500 x 200), at the middle of its top edge
+bool errorWindowShown(const HostImage& image)
+{
+    const uint8_t* edge = image.pixel((int)(426 * kScale), (int)(kTop + 151 * kScale));
+    return edge[0] > 180 && edge[2] < 110;
+}
+
+// QUIT, then YES in the quit window
+const char* const kQuitSteps = "at 2000: menu-click 200 425\n"
+                               "at 2300: menu-click 300 270\n";
+
+// A connection the host refused brings the main menu with the window its message asks for;
+// the window shows, OK closes it, and the main menu answers again: QUIT quits
+TEST(BundledErrorWindows, ARefusedConnectionIsShownAndTheMainMenuStaysUsable)
+{
+    struct Case
+    {
+        const char* message; // the host's message for the refused connection
+        const char* left;    // com_errorMessage while the window is open
+    } cases[] = {
+        {"Server is for low pings only", "Server is for low pings only"},
+        {"Invalid password", "Invalid password"},
+        {"ND://192.0.2.7:27960", "192.0.2.7:27960"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        BundledRun run(std::string("at 200: cmd set ui_autoredirect 0\n"
+                                   "at 300: cmd set com_errorMessage \"") +
+                       c.message +
+                       "\"\n"
+                       "at 400: cmd connect 192.0.2.1:27960\n"
+                       "at 700: snap refused\n"
+                       "at 800: menu-click 426 320\n" // OK
+                       "at 1000: snap answered\n" +
+                       kQuitSteps);
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_TRUE(errorWindowShown(run.picture("refused")));
+        EXPECT_FALSE(errorWindowShown(run.picture("answered")));
+        EXPECT_EQ(run.result.cvars["com_errorMessage"], "");
+        EXPECT_TRUE(run.result.quit) << run.result.console;
+        EXPECT_EQ(run.result.console.find("no menu named"), std::string::npos)
+            << run.result.console;
+    }
+}
+
+// A listen server the create-server page refuses to start shows why; the page answers again
+TEST(BundledErrorWindows, AGameTheCreateServerPageCannotStartIsShown)
+{
+    BundledRun run("at 200: cmd set sv_punkbuster 1\n"
+                   "at 210: cmd set cl_punkbuster 0\n"
+                   "at 300: menu-click 200 235\n"
+                   "at 700: menu-click 480 425\n"
+                   "at 900: snap refused\n"
+                   "at 1000: key enter down\nat 1050: key enter up\n"
+                   "at 1200: snap answered\n"
+                   "at 1300: menu-click 680 425\n" // BACK to the main menu
+                   "at 1600: snap back\n" +
+                   std::string(kQuitSteps));
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_TRUE(errorWindowShown(run.picture("refused")));
+    EXPECT_FALSE(errorWindowShown(run.picture("answered")));
+    EXPECT_FALSE(run.gave("map "));
+    EXPECT_TRUE(run.result.quit) << run.result.console;
+    EXPECT_EQ(run.result.console.find("no menu named"), std::string::npos) << run.result.console;
+}
+
+// The create-server page's first offer, started as it is, is a server the browser lists
+TEST(BundledCreateServer, TheDefaultsMakeAServerTheBrowserLists)
+{
+    BundledRun run("at 200: menu-click 200 235\n"
+                   "at 600: menu-click 480 425\n"
+                   "at 1000: menu-click 200 195\n"
+                   "at 1600: snap list\n",
+                   true);
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_TRUE(run.gave("map obj_")) << run.result.console;
+    EXPECT_NE(run.result.serverInfo.find("\\mapname\\obj_"), std::string::npos)
+        << run.result.serverInfo;
+    // the stand-in server and the three described ones
+    EXPECT_NE(run.result.console.find("4 servers listed in browser"), std::string::npos)
+        << run.result.console;
+}
+
+// The campaigns page lists the campaigns and describes them, but starts none
+TEST(BundledCampaigns, ThePageStartsNoGame)
+{
+    BundledRun run("at 200: menu-click 200 275\n"
+                   "at 600: menu-click 200 171\n"
+                   "at 800: menu-click 480 425\n"
+                   "at 1200: snap campaigns\n",
+                   true);
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_TRUE(run.gave("listcampaigns"));
+    EXPECT_FALSE(run.gave("map ")) << run.result.console;
+    EXPECT_EQ(run.result.serverInfo.find("\\gametype\\4\\"), std::string::npos);
+}
+
+// The profile chosen with USE brings its own name and keys; the profile left keeps what was
+// changed under it, and a CREATE without a usable name changes neither the profile in use nor
+// the default
+TEST(BundledProfileMenu, TheChosenProfileBringsItsNameAndKeys)
+{
+    int at = 300;
+    std::string script = "at 200: cmd set name Vale\n";
+    auto click = [&](int x, int y) { script += clickAt(at, x, y); };
+    auto type = [&](int x, int y, const char* word) { script += typeInto(at, x, y, word); };
+    auto console = [&](const char* line)
+    { script += "at " + std::to_string(at += 20) + ": cmd " + line + "\n"; };
+    click(200, 355);
+    type(600, 312, "alpha");
+    click(500, 349);
+    console("set name Ash");
+    console("bind h +reload");
+    type(600, 312, "beta");
+    click(500, 349);
+    console("set name Birch");
+    console("bind h +attack");
+    click(500, 171); // alpha in use again
+    click(680, 349);
+    type(600, 312, ""); // CREATE without a name
+    click(500, 349);
+    BundledRun run(script);
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_EQ(run.result.cvars["cl_profile"], "alpha");
+    EXPECT_EQ(run.result.cvars["cl_defaultProfile"], "alpha");
+    EXPECT_EQ(run.result.cvars["name"], "Ash");
+    EXPECT_EQ(run.result.bindings['h'], "+reload");
+    EXPECT_EQ(readText(run.home + "/profiles/defaultprofile.dat"), "\"alpha\"");
+    const std::string alpha = readText(run.home + "/profiles/alpha/ndconfig.cfg");
+    const std::string beta = readText(run.home + "/profiles/beta/ndconfig.cfg");
+    EXPECT_NE(alpha.find("seta name \"Ash\"\n"), std::string::npos) << alpha;
+    EXPECT_NE(alpha.find("bind h \"+reload\"\n"), std::string::npos) << alpha;
+    EXPECT_NE(beta.find("seta name \"Birch\"\n"), std::string::npos) << beta;
+    EXPECT_NE(beta.find("bind h \"+attack\"\n"), std::string::npos) << beta;
+    // the settings made before the first profile stay in the file of no profile
+    EXPECT_NE(readText(run.home + "/ndconfig.cfg").find("seta name \"Vale\"\n"), std::string::npos);
+}
+
 // Settings files from the write folder are outside input: bad lines are told and skipped,
 // a profile name that leaves its folder is not used.
 // The create-server page's name field starts with the name the server host gives a server

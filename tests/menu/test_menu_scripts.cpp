@@ -167,6 +167,33 @@ TEST_F(MenuScriptTest, ModalOpenedWithoutFocusPushesNothingToReturnTo)
               std::string::npos);
 }
 
+// A menu name no menu file defines leaves the open menus as they were: the focused one keeps
+// the focus (its keys keep answering), nothing is pushed, and the console says which name
+TEST_F(MenuScriptTest, AMissingMenuLeavesTheOpenMenusTheirFocus)
+{
+    ASSERT_TRUE(open("modalA"));
+    ASSERT_TRUE(open("first"));
+    const int pushed = modalMenuCount;
+    for (const char* name : {"popupNothing", "", "bad\x01name"})
+    {
+        SCOPED_TRACE(name);
+        menuDef_t* found = menu("modalB");
+        ASSERT_TRUE(host.runGuarded([&] { found = Menus_ActivateByName(name, ktrue); }));
+        EXPECT_EQ(found, nullptr);
+        EXPECT_EQ(Menu_GetFocused(), menu("first"));
+        EXPECT_TRUE(menu("first")->window.flags & WINDOW_VISIBLE);
+        EXPECT_TRUE(menu("modalA")->window.flags & WINDOW_VISIBLE);
+        EXPECT_EQ(modalMenuCount, pushed);
+    }
+    runMenuScript("first", "\"open\" \"popupNothing\" ");
+    EXPECT_EQ(Menu_GetFocused(), menu("first"));
+    EXPECT_NE(host.consoleText().find("^3WARNING: no menu named \"popupNothing\"; the open menus "
+                                      "are left as they were\n"),
+              std::string::npos)
+        << host.consoleText();
+    EXPECT_NE(host.consoleText().find("no menu named \"badname\""), std::string::npos);
+}
+
 TEST_F(MenuScriptTest, SeventeenthModalMenuIsAHostError)
 {
     for (int i = 0; i < MAX_OPEN_MENUS; i++)

@@ -141,26 +141,25 @@ void Menus_Activate(menuDef_t* menu)
 menuDef_t* Menus_ActivateByName(const char* p, kboolean modalStack)
 {
     menuDef_t* focus = Menu_GetFocused();
-    menuDef_t* found = nullptr;
-    for (int i = 0; p && i < menuCount; i++)
+    menuDef_t* found = Menus_FindByName(p);
+    if (!found)
     {
-        menuDef_t* menu = &Menus[i];
-        if (!menu->window.name || K_stricmp(menu->window.name, p))
+        // the open menus keep their focus: a missing menu never leaves them deaf
+        char shown[64];
+        K_StripControlChars(p ? p : "", shown, sizeof(shown));
+        Com_Printf("^3WARNING: no menu named \"%s\"; the open menus are left as they were\n",
+                   shown);
+        Menus_CloseCinematics();
+        return nullptr;
+    }
+    Menus_Activate(found);
+    if (modalStack && (found->window.flags & WINDOW_MODAL))
+    {
+        if (modalMenuCount >= MAX_OPEN_MENUS)
         {
-            menu->window.flags &= ~(WINDOW_HASFOCUS | WINDOW_MOUSEOVER);
-            continue;
+            Com_Error(ERR_DROP, "MAX_MODAL_MENUS exceeded\n");
         }
-        found = menu;
-        Menus_Activate(menu);
-        if (modalStack && (menu->window.flags & WINDOW_MODAL))
-        {
-            if (modalMenuCount >= MAX_OPEN_MENUS)
-            {
-                Com_Error(ERR_DROP, "MAX_MODAL_MENUS exceeded\n");
-            }
-            modalMenuStack[modalMenuCount++] = focus;
-        }
-        break;
+        modalMenuStack[modalMenuCount++] = focus;
     }
     Menus_CloseCinematics();
     return found;
@@ -265,13 +264,22 @@ void Menus_CloseByName(const char* p)
     }
 }
 
-void Menus_CloseAll(void)
+void Menus_CloseAllExcept(const menuDef_t* except)
 {
     for (int i = 0; i < menuCount; i++)
     {
+        if (&Menus[i] == except)
+        {
+            continue;
+        }
         Menu_RunCloseScript(&Menus[i]);
         Menus[i].window.flags &= ~(WINDOW_HASFOCUS | WINDOW_VISIBLE | WINDOW_MOUSEOVER);
     }
+}
+
+void Menus_CloseAll(void)
+{
+    Menus_CloseAllExcept(nullptr);
 }
 
 static void Item_Hide(itemDef_t* item)

@@ -485,28 +485,14 @@ static void Script_Close(itemDef_t*, kboolean*, const char** args)
     }
 }
 
-static void Script_CloseMenus(const menuDef_t* except)
-{
-    for (int i = 0; i < menuCount; i++)
-    {
-        menuDef_t* menu = &Menus[i];
-        if (menu == except)
-        {
-            continue;
-        }
-        Menu_RunCloseScript(menu);
-        menu->window.flags &= ~(WINDOW_HASFOCUS | WINDOW_VISIBLE | WINDOW_MOUSEOVER);
-    }
-}
-
 static void Script_CloseAll(itemDef_t*, kboolean*, const char**)
 {
-    Script_CloseMenus(nullptr);
+    Menus_CloseAll();
 }
 
 static void Script_CloseAllOtherMenus(itemDef_t* item, kboolean*, const char**)
 {
-    Script_CloseMenus(Script_Menu(item));
+    Menus_CloseAllExcept(Script_Menu(item));
 }
 
 static void Script_Nothing(itemDef_t*, kboolean*, const char**) {}

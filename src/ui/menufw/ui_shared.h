@@ -533,6 +533,8 @@ menuDef_t* Menus_ActivateByName(const char* p, kboolean modalStack);
 void Menus_OpenByName(const char* p);
 void Menus_ShowByName(const char* p);
 void Menus_CloseAll(void);
+// the same for every menu but `except`
+void Menus_CloseAllExcept(const menuDef_t* except);
 void Menu_RunCloseScript(menuDef_t* menu);
 void Menu_ShowItemByName(menuDef_t* menu, const char* p, kboolean bShow);
 void Menu_FadeItemByName(menuDef_t* menu, const char* p, kboolean fadeOut);

@@ -120,6 +120,38 @@ TEST_F(AdminHost, ConsoleBanAddsThePlayersAddressWithoutKicking)
     EXPECT_TRUE(refused("203.0.113.9:1"));
 }
 
+// a bot or the host's own player has no address: the module's word stays, and the host says
+// which player it was
+TEST_F(AdminHost, ABanOfAPlayerWithoutAnAddressSaysWhoThatWas)
+{
+    start();
+    std::string refusal;
+    const int bot = server.connectClient("\\name\\^2Robo", true, refusal);
+    ASSERT_GE(bot, 0) << refusal;
+    server.beginClient(bot);
+    const int local = join("Hoster", "r", "localhost");
+    ASSERT_GE(local, 0);
+    struct Case
+    {
+        const char* line;
+        std::string said;
+    } cases[] = {
+        {"ban robo", "Bad filter address: localhost\nban: Robo (client " + std::to_string(bot) +
+                         ") is a bot, with no network address to ban\n"},
+        {"ban hoster", "Bad filter address: localhost\nban: Hoster (client " +
+                           std::to_string(local) +
+                           ") is the host's own player, with no network address to ban\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        size_t at = output.size();
+        console(c.line);
+        EXPECT_TRUE(contains(printedSince(at), c.said)) << printedSince(at);
+        EXPECT_EQ(cvar("g_banIPs"), "");
+    }
+}
+
 // a player who leaves with max lives enforced is held back until the next round: by his
 // identifier where the host checks identifiers, else by his address
 TEST_F(AdminHost, MaxLivesBansRestOnTheIdentifierUnderPunkbusterElseOnTheAddress)

@@ -175,7 +175,7 @@ TEST_F(gmScriptTest, RunTimeErrorsLogTheirMessageAndEndTheThread)
         {"x = 5; y = x[1];", "operator getind undefined for type int and int"},
         {"x = 5; x[1] = 2;", "setind failed."},
         {"x = Vec3(1, 1, 1).foo;", "getdot failed on 'vector3.foo'"},
-        {"n = null; x = n.b;", "getdot failed."},
+        {"n = null; x = n.b;", "getdot failed. member 'b' read on null"},
         {"n = null; n.b = 1;", "setdot failed."},
         {"f = function() { return .q; }; f();", "getthis failed. this is null"},
         {"f = function() { .q = 1; }; f();", "setthis failed."},

@@ -143,6 +143,82 @@ TEST_F(OwnerDrawTest, HandicapAndEffectsStepAndWrap)
     EXPECT_EQ(cvar("color"), "7");
 }
 
+// A handicap that is not a number is held to the lowest step, as any value below 5 is: its
+// text, its width and its key stay inside the table
+TEST_F(OwnerDrawTest, AHandicapThatIsNotANumberIsHeldToTheTable)
+{
+    struct Case
+    {
+        const char* handicap;
+        const char* text;
+        const char* afterEnter;
+        const char* afterMouse2;
+    } cases[] = {
+        {"nan", "5", "10", "100"},  {"-nan", "5", "10", "100"},  {"inf", "None", "5", "95"},
+        {"-inf", "5", "10", "100"}, {"1e10", "None", "5", "95"}, {"52", "50", "57", "47"},
+    };
+    setCvar("handicap", "5");
+    frame(100);
+    const int fiveWide = UI_OwnerDrawWidth(200, 0.25f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.handicap);
+        setCvar("handicap", c.handicap);
+        EXPECT_STREQ(UI_HandicapText(), c.text);
+        EXPECT_EQ(textRows(draw(200, 10, 100, 200, 20, 0, 0, 20)),
+                  std::vector<std::string>{c.text});
+        if (std::string(c.text) == "5")
+        {
+            EXPECT_EQ(UI_OwnerDrawWidth(200, 0.25f), fiveWide);
+        }
+        EXPECT_TRUE(key(200, K_ENTER));
+        EXPECT_EQ(cvar("handicap"), c.afterEnter);
+        setCvar("handicap", c.handicap);
+        EXPECT_TRUE(key(200, K_MOUSE2));
+        EXPECT_EQ(cvar("handicap"), c.afterMouse2);
+    }
+}
+
+// The campaign map bits read "ui_campaignmap" as the module reads every number: a value
+// outside the int range counts as the lowest int, and the "not yet reached" bit never shows
+// for a value that is no int
+TEST_F(OwnerDrawTest, CampaignMapBitsReadTheCvarAsAnInt)
+{
+    campaignInfo_t& c = uiInfo.campaignList[0];
+    memset(&c, 0, sizeof(c));
+    c.campaignName = "North";
+    c.mapCount = 3;
+    c.progress = 2;
+    c.unlocked = ktrue;
+    uiInfo.campaignCount = 1;
+    setCvar("ui_currentCampaign", "0");
+    struct Case
+    {
+        const char* map;
+        bool reached;    // 0x80000: progress >= map
+        bool notReached; // 0x100000: progress < map
+    } cases[] = {
+        {"2", true, false},   {"3", false, true},    {"1", true, false},
+        {"2.9", true, false}, {"1e10", true, false}, {"-1e10", true, false},
+        {"inf", true, false}, {"nan", true, false},  {"100", false, true},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.map);
+        setCvar("ui_campaignmap", k.map);
+        bool reached = false, notReached = false;
+        EXPECT_TRUE(host.runGuarded(
+            [&]
+            {
+                reached = UI_OwnerDrawVisible(0x80000);
+                notReached = UI_OwnerDrawVisible(0x100000);
+            }))
+            << host.lastError();
+        EXPECT_EQ(reached, k.reached);
+        EXPECT_EQ(notReached, k.notReached);
+    }
+}
+
 TEST_F(OwnerDrawTest, CrosshairSizeIsClampedBetween24And96)
 {
     const std::string shader = host.renderer().shaderName(uiInfo.uiDC.Assets.crosshairShader[0]);
@@ -584,6 +660,123 @@ TEST_F(PreviewStateTest, EmptyAnimationFilesAreClosed)
     EXPECT_EQ(pi.numAnimations, 0);
     load("version 1\n0 10 0 20 0\n");
     EXPECT_EQ(pi.numAnimations, 1);
+}
+
+// A preview already built takes later requests by the rules of a running figure: a weapon
+// waits 250 ms on the preview clock, an attack lights the flash for 20 ms, the legs wait out
+// a jump, the torso waits out a weapon change, a gesture or an attack
+class PreviewRequestTest : public PreviewStateTest
+{
+  protected:
+    const vec3_t view = {0, 170, 0}, move = {0, 0, 0};
+    // a figure with weapon `weapon`, idle and standing, its clock at 1000
+    void build(const char* weapon)
+    {
+        setCvar("mp_weapon", weapon);
+        load("version 1\n0 10 0 20 0\n");
+        request(115, 54, -1);
+        drawAt(1000);
+    }
+    void request(int legs, int torso, int weapon)
+    {
+        ASSERT_TRUE(host.runGuarded(
+            [&] { UI_PlayerInfo_SetInfo(&pi, legs, torso, view, move, weapon, kfalse); }));
+    }
+    void drawAt(int time)
+    {
+        ASSERT_TRUE(host.runGuarded([&] { UI_DrawPlayer(0, 0, 200, 300, &pi, time); }));
+    }
+};
+
+TEST_F(PreviewRequestTest, AWeaponWaits250MillisecondsAndHoldsTheTorso)
+{
+    build("8");
+    ASSERT_EQ(pi.currentWeapon, 8);
+    request(115, 54, 7);
+    EXPECT_EQ(pi.pendingWeapon, 7);
+    EXPECT_EQ(pi.weaponTimer, 1250);
+    EXPECT_EQ(pi.weapon, 8);
+    EXPECT_EQ(pi.torsoAnim, 54 | 0x200);
+    drawAt(1250); // not yet past the timer
+    EXPECT_EQ(pi.pendingWeapon, 7);
+    drawAt(1251);
+    EXPECT_EQ(pi.pendingWeapon, -1);
+    EXPECT_EQ(pi.lastWeapon, 7);
+    // the weapon in hand differs from the one shown: the attack waits, its flash is timed
+    request(115, 53, -1);
+    EXPECT_EQ(pi.weapon, 7);
+    EXPECT_EQ(pi.muzzleFlashTime, 1271);
+    EXPECT_EQ(pi.pendingTorsoAnim, 53);
+    EXPECT_EQ(pi.torsoAnim, 54 | 0x200);
+    // weapon -1 drops a pending one; 0 leaves it
+    request(115, 54, 9);
+    request(115, 54, 0);
+    EXPECT_EQ(pi.pendingWeapon, 9);
+    request(115, 54, -1);
+    EXPECT_EQ(pi.pendingWeapon, -1);
+}
+
+TEST_F(PreviewRequestTest, AnAttackPlaysAndAGestureWaitsForIt)
+{
+    build("8");
+    request(115, 60, -1); // the second attack with a weapon in hand: the first attack
+    EXPECT_EQ(pi.torsoAnim, 53);
+    EXPECT_EQ(pi.torsoAnimationTimer, 500);
+    EXPECT_EQ(pi.muzzleFlashTime, 1020);
+    request(115, 47, -1);
+    EXPECT_EQ(pi.pendingTorsoAnim, 47);
+    EXPECT_EQ(pi.torsoAnim, 53);
+    drawAt(2000);
+    request(115, 53, -1); // the same attack again: nothing restarts
+    EXPECT_EQ(pi.torsoAnim, 53);
+    EXPECT_EQ(pi.pendingTorsoAnim, 47);
+    EXPECT_EQ(pi.muzzleFlashTime, 2020);
+}
+
+TEST_F(PreviewRequestTest, WithoutAWeaponAnAttackIsTheSecondAttack)
+{
+    build("0");
+    ASSERT_EQ(pi.currentWeapon, 0);
+    request(115, 53, -1);
+    EXPECT_EQ(pi.torsoAnim, 60);
+    EXPECT_EQ(pi.torsoAnimationTimer, 500);
+    request(115, 47, -1); // the second attack holds nothing back
+    EXPECT_EQ(pi.torsoAnim, 47 | 0x200);
+    EXPECT_EQ(pi.torsoAnimationTimer, 2300);
+}
+
+TEST_F(PreviewRequestTest, TheLegsWaitOutAJumpAndItsLanding)
+{
+    build("8");
+    request(112, 54, -1);
+    EXPECT_EQ(pi.legsAnim, 112);
+    EXPECT_EQ(pi.legsAnimationTimer, 1000);
+    request(115, 54, -1);
+    EXPECT_EQ(pi.pendingLegsAnim, 115);
+    EXPECT_EQ(pi.legsAnim, 112);
+    request(112, 54, -1); // the jump again: nothing restarts
+    EXPECT_EQ(pi.legsAnim, 112);
+    pi.legsAnim = 114 | 0x200; // landing
+    request(106, 54, -1);
+    EXPECT_EQ(pi.pendingLegsAnim, 106);
+    EXPECT_EQ(pi.legsAnim, 114 | 0x200);
+    pi.legsAnim = 113; // not a jump: another animation starts, its toggle bit flipped
+    request(106, 54, -1);
+    EXPECT_EQ(pi.legsAnim, 106 | 0x200);
+}
+
+TEST_F(PreviewRequestTest, DeathDropsTheWeaponAndTakesBothParts)
+{
+    build("8");
+    pi.pendingLegsAnim = 106;
+    request(115, 0, -1);
+    EXPECT_EQ(pi.legsAnim, 0);
+    EXPECT_EQ(pi.torsoAnim, 0);
+    EXPECT_EQ(pi.weapon, 0);
+    EXPECT_EQ(pi.currentWeapon, 0);
+    EXPECT_EQ(pi.weaponModel, 0);
+    EXPECT_EQ(pi.pendingLegsAnim, 0);
+    EXPECT_EQ(pi.pendingTorsoAnim, 0);
 }
 
 TEST_F(PreviewStateTest, TheFirstAnimationsFaceTheViewAndAnUnknownWeaponFallsBack)

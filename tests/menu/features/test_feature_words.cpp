@@ -391,6 +391,34 @@ TEST_F(WordTest, ProfileNamesStayInsideTheProfilesFolder)
     EXPECT_TRUE(exists("profiles/Mine/profile.dat"));
 }
 
+// Only a profile that exists is put in use or made the default: a name that is empty,
+// unusable or names no profile (a refused CREATE) leaves both as they were
+TEST_F(WordTest, OnlyAnExistingProfileIsUsedOrMadeTheDefault)
+{
+    start({"applyProfile", "setDefaultProfile"});
+    putWriteFile("profiles/Cur/profile.dat", "\"Cur\"");
+    putWriteFile("profiles/defaultprofile.dat", "\"Cur\"");
+    setCvar("cl_profile", "Cur");
+    setCvar("cl_defaultProfile", "Cur");
+    for (const char* name : {"", "^1", "..", "a/", "Nobody"})
+    {
+        SCOPED_TRACE(name);
+        setCvar("ui_profile", name);
+        click("applyProfile");
+        click("setDefaultProfile");
+        EXPECT_EQ(cvar("cl_profile"), "Cur");
+        EXPECT_EQ(cvar("cl_defaultProfile"), "Cur");
+        EXPECT_EQ(writeFile("profiles/defaultprofile.dat"), "\"Cur\"");
+    }
+    putWriteFile("profiles/Two/profile.dat", "\"^2Two\"");
+    setCvar("ui_profile", "^2Two");
+    click("applyProfile");
+    click("setDefaultProfile");
+    EXPECT_EQ(cvar("cl_profile"), "Two");
+    EXPECT_EQ(cvar("cl_defaultProfile"), "Two");
+    EXPECT_EQ(writeFile("profiles/defaultprofile.dat"), "\"Two\"");
+}
+
 TEST_F(WordTest, DeletingTheCurrentProfileChangesNothing)
 {
     start({"deleteProfile"});
