@@ -351,7 +351,7 @@ TEST_F(LuaShares, ACpuTimeStopNamesTheModulesFileAndLine)
     server.cvars().set("lua_callbackMsec", "5", HOST_SET_CONSOLE);
     server.cvars().set("lua_waitFactor", "20", HOST_SET_CONSOLE);
     size_t at = output.size();
-    console("shift");
+    console("sort");
     std::string out = printedSince(at);
     EXPECT_TRUE(contains(out, "Lua [spin_c.lua] nd_ConsoleCommand: [string \"spin_c.lua\"]:1"))
         << out;
