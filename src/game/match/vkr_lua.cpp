@@ -614,6 +614,10 @@ static vkrLuaVM* NewModule(const char* path, int slot)
     return vm;
 }
 
+// a module whose start finds nothing left of the level edge's wait
+static const char* const kEdgeSpent =
+    "the level edge's wait was spent before the module could start; lua_restart starts it";
+
 // a wait of at most that many milliseconds, and at most what is left of the running step
 static int EdgeWaitMs(int ms)
 {
@@ -712,8 +716,8 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
         ReportDisabled(vm, "load", err ? err : "non-string error");
         lua_settop(vm->L, 0);
     }
-    else
-        VKR_LuaCall(vm, "load", 0, 0);
+    else if (VKR_LuaCall(vm, "load", 0, 0) == LUA_CALL_UNASKED)
+        ReportDisabled(vm, "load", kEdgeSpent);
     free(source);
 
     if (vm->active && !vm->busy && PushCallback(vm, "nd_InitGame"))
@@ -721,7 +725,8 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
         lua_pushinteger(vm->L, levelTime);
         lua_pushinteger(vm->L, randomSeed);
         lua_pushinteger(vm->L, restart);
-        VKR_LuaCall(vm, "nd_InitGame", 3, 0);
+        if (VKR_LuaCall(vm, "nd_InitGame", 3, 0) == LUA_CALL_UNASKED)
+            ReportDisabled(vm, "nd_InitGame", kEdgeSpent);
     }
     NoteCommands(vm);
     if (vm->active)

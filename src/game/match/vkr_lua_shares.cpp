@@ -102,9 +102,8 @@ typedef struct
 
 typedef struct
 {
-    vkrLuaHeldCommand
-        items[LUA_CLIENT_QUEUE > LUA_CONSOLE_QUEUE ? LUA_CLIENT_QUEUE : LUA_CONSOLE_QUEUE];
-    int head, count, size;
+    vkrLuaHeldCommand* items;
+    int head, count;
 } vkrLuaCommandQueue;
 
 typedef struct
@@ -117,6 +116,8 @@ typedef struct
     char text[MAX_SAY_TEXT];
 } vkrLuaHeldChat;
 
+static vkrLuaHeldCommand clientCommands[MAX_CLIENTS][LUA_CLIENT_QUEUE];
+static vkrLuaHeldCommand consoleCommands[LUA_CONSOLE_QUEUE];
 static vkrLuaCommandQueue clientQueues[MAX_CLIENTS];
 static vkrLuaCommandQueue consoleQueue;
 static vkrLuaHeldChat chats[LUA_CHAT_QUEUE];
@@ -146,9 +147,12 @@ int VKR_LuaResumeSlot(void)
 
 static vkrLuaCommandQueue* QueueOf(int clientNum)
 {
-    if (clientNum < 0)
-        return &consoleQueue;
-    return clientNum < MAX_CLIENTS ? &clientQueues[clientNum] : nullptr;
+    if (clientNum >= MAX_CLIENTS)
+        return nullptr;
+    vkrLuaCommandQueue* q = clientNum < 0 ? &consoleQueue : &clientQueues[clientNum];
+    if (!q->items)
+        q->items = clientNum < 0 ? consoleCommands : clientCommands[clientNum];
+    return q;
 }
 
 static int QueueSize(int clientNum)
