@@ -367,18 +367,26 @@ static vkrLuaEdge edge;
 static long long stepLeftNs;
 
 // the share a callback of the server's thread is charged to, and what is left of it: the
-// level edge's step, the client whose command runs, or the module's own; 0 or less: it may not
-// start now
+// level edge's step, the client whose command runs, or the module's own. A frame's callback
+// starts only with a tenth of its share left, so it has time to wait on a locked database;
+// 0: it may not start now
 static long long ShareLeft(vkrLuaVM* vm, kboolean atEdge, int* client)
 {
     *client = atEdge ? -1 : VKR_LuaCommandClient();
     if (atEdge)
-        return stepLeftNs;
+        return stepLeftNs > 0 ? stepLeftNs : 0;
+    long long share = 0, left = 0;
     if (*client >= 0)
-        return VKR_LuaClientLeftNs(*client, FrameWaitNs());
-    if (FrameCpuSpent(vm))
-        return 0;
-    return VKR_LuaModuleShareNs(FrameWaitNs(), ActiveModules()) - vm->frameWaitNs;
+    {
+        share = FrameWaitNs() / LUA_CLIENT_PART;
+        left = VKR_LuaClientLeftNs(*client, FrameWaitNs());
+    }
+    else if (!FrameCpuSpent(vm))
+    {
+        share = VKR_LuaModuleShareNs(FrameWaitNs(), ActiveModules());
+        left = share - vm->frameWaitNs;
+    }
+    return left > 0 && left >= share / LUA_MIN_WINDOW_PART ? left : 0;
 }
 
 static void Charge(vkrLuaVM* vm, kboolean atEdge, int client, long long ns)

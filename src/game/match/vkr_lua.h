@@ -43,7 +43,7 @@
 #define LUA_WAIT_FACTOR_MIN     2
 #define LUA_WAIT_FACTOR_MAX     20
 // a callback raised inside a module's host call starts only with at least this part of the
-// frame's wait ahead of it (a tenth)
+// frame's wait ahead of it (a tenth), one of the server's only with this part of its share left
 #define LUA_MIN_WINDOW_PART 10
 // the shares of the frame's wait: all clients' commands together this part of it, one client's
 // this part; the rest is the server's own events', split evenly between the modules

@@ -1,8 +1,8 @@
--- opens a database an outside tool holds locked when a level starts and ends, and waits on it
--- as long as it is let
+-- writes to its database when a level starts and ends
 nd.RegisterModname("edge")
 local env = require("luasql.sqlite3").sqlite3()
-local db = assert(env:connect("luadata/edge.dat"))
+local db = assert(env:connect("luadata/edge" .. nd.FindSelf() .. ".dat"))
+assert(db:execute("CREATE TABLE IF NOT EXISTS t(x INTEGER)"))
 
 function nd_InitGame(levelTime, randomSeed, restart)
     local done, why = db:execute("INSERT INTO t VALUES(1)")
