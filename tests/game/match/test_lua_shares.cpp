@@ -23,7 +23,8 @@ class OutsideLock
   public:
     explicit OutsideLock(const std::string& path)
     {
-        if (sqlite3_open(path.c_str(), &db) == SQLITE_OK)
+        // the module may be writing to it a moment ago
+        if (sqlite3_open(path.c_str(), &db) == SQLITE_OK && sqlite3_busy_timeout(db, 10000) == 0)
             held = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~OutsideLock()
