@@ -279,13 +279,14 @@ static int CountEntries(const char* dir, int limit, int depth)
     return n;
 }
 
+static const char* const kNotRegular =
+    "not a regular file (a FIFO, device or socket is never opened)";
+
 const char* VKR_LuaRegularFileOrNone(const char* full, kboolean creates)
 {
     struct stat st;
     if (lstat(full, &st) == 0)
-        return S_ISREG(st.st_mode)
-                   ? nullptr
-                   : "not a regular file (a FIFO, device or socket is never opened)";
+        return S_ISREG(st.st_mode) ? nullptr : kNotRegular;
     if (errno != ENOENT || !creates)
         return nullptr;
     char folder[512];
@@ -307,9 +308,7 @@ const char* VKR_LuaWritableFile(const char* path)
             (int)sizeof(full))
         return nullptr;
     const char* refused = VKR_LuaRegularFileOrNone(full, ktrue);
-    if (refused && !strncmp(refused, "not", 3))
-        return va("%s is %s", path, refused);
-    return refused;
+    return refused == kNotRegular ? va("%s is %s", path, refused) : refused;
 }
 
 static int Lua_FOpenFile(lua_State* L)
