@@ -495,7 +495,9 @@ TEST_F(LuaLimits, AFramesTimeCoversEveryCallbackOfAModuleAndItsOwnRestartRunsOnc
     bool stopped = contains(out, "callback ran past its CPU time of 50 ms; module disabled\n");
     EXPECT_FALSE(contains(out, "for this server frame")) << out.substr(0, 3000);
     if (!stopped)
+    {
         EXPECT_EQ(dropped, 200u - LUA_CONSOLE_QUEUE - spins) << out.substr(0, 3000);
+    }
     frames(4);
     EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n"));
 
