@@ -147,8 +147,9 @@ end
     server.closeInput();
     EXPECT_EQ(server.finish(), 0) << server.output();
     const std::string& out = server.output();
-    EXPECT_NE(out.find("Lua [stuck.lua] nd_RunFrame: callback did not end within the server's "
-                       "wait of "),
+    // the error names where the callback the server stopped waiting on is defined
+    EXPECT_NE(out.find("Lua [stuck.lua] nd_RunFrame: [string \"stuck.lua\"]:1: callback did not "
+                       "end within the server's wait of "),
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;

@@ -21,4 +21,5 @@ set(MATCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_entities.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_admin.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_sql.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_shares.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_thread.cpp)

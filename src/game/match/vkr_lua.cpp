@@ -98,7 +98,7 @@ kboolean VKR_LuaPastDeadline(vkrLuaVM* vm)
     long long left = VKR_LuaTimeLeft(vm);
     if (left <= 0)
     {
-        vm->stopped = vm->limitKind;
+        vm->stopped = LUA_STOP_CALLBACK;
         return ktrue;
     }
     vm->lookAt = wall + left;
@@ -112,17 +112,31 @@ long long VKR_LuaTimeLeft(vkrLuaVM* vm)
     return (long long)vm->limitMs * 1000000LL - (VKR_LuaNow() - vm->cpuStart);
 }
 
-// the error of a spent budget or CPU time, with the position of the running function at
-// that level
+// pushes the position of the nearest Lua function from that level up ("file:line:"), so a
+// stop found inside a library function names the module's line that called it
+static void WhereInLua(lua_State* L, int level)
+{
+    lua_Debug ar;
+    for (int at = level; lua_getstack(L, at, &ar); at++)
+    {
+        lua_getinfo(L, "Sl", &ar);
+        if (ar.currentline > 0)
+        {
+            lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
+            return;
+        }
+    }
+    lua_pushliteral(L, "");
+}
+
+// the error of a spent budget or CPU time, with the position of the running Lua function at
+// that level or above
 static int RaiseStop(lua_State* L, int level)
 {
     vkrLuaVM* vm = VKR_LuaVM(L);
-    luaL_where(L, level);
+    WhereInLua(L, level);
     if (vm && vm->budget <= 0)
         lua_pushstring(L, kLuaBudgetError);
-    else if (vm && vm->stopped == LUA_STOP_FRAME)
-        lua_pushfstring(L, "module ran past its CPU time for this server frame, %d ms",
-                        vm->frameMs);
     else if (vm && vm->stopped == LUA_STOP_ABANDONED)
         lua_pushliteral(L, "the server stopped waiting on this module");
     else
@@ -307,29 +321,20 @@ static int CvarInRange(const char* name, int low, int high)
     return value < low ? low : value > high ? high : value;
 }
 
-// the CPU time of the callback, in this build's CPU time; false when the module's time of
-// this frame is spent
-static kboolean SetLimit(vkrLuaVM* vm, const char* event)
+// the CPU time of the callback, in this build's CPU time: always the whole of a callback's, so
+// a module is stopped only for what that one callback did
+static void SetLimit(vkrLuaVM* vm, const char* event)
 {
     int callbackMs = CvarInRange(kDeadlineCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX);
-    vm->limitKind = LUA_STOP_CALLBACK;
-    if (AtLevelEdge(event))
-    {
-        vm->limitMs = callbackMs * LUA_LEVEL_EDGE_FACTOR * LUA_BUILD_CPU_FACTOR;
-        return ktrue;
-    }
+    vm->limitMs =
+        callbackMs * (AtLevelEdge(event) ? LUA_LEVEL_EDGE_FACTOR : 1) * LUA_BUILD_CPU_FACTOR;
+}
+
+// whether the module's CPU time of this frame on its own share is spent
+static kboolean FrameCpuSpent(const vkrLuaVM* vm)
+{
     int frameMs = CvarInRange(kFrameCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX);
-    vm->frameMs = frameMs;
-    long long leftUs = (long long)frameMs * 1000 * LUA_BUILD_CPU_FACTOR - vm->frameCpuUs;
-    vm->limitMs = callbackMs * LUA_BUILD_CPU_FACTOR;
-    if (leftUs >= (long long)vm->limitMs * 1000)
-        return ktrue;
-    vm->limitKind = LUA_STOP_FRAME;
-    if (leftUs <= 0)
-        return kfalse;
-    // what is left, as CPU time: a few microseconds more at most
-    vm->limitMs = (int)((leftUs + 999) / 1000);
-    return ktrue;
+    return vm->frameCpuUs >= (long long)frameMs * 1000 * LUA_BUILD_CPU_FACTOR ? ktrue : kfalse;
 }
 
 // the server's wait on all module code of a frame
@@ -347,64 +352,131 @@ static long long CallbackWaitNs(kboolean edge)
            CvarInRange(kWaitCvar, LUA_WAIT_FACTOR_MIN, LUA_WAIT_FACTOR_MAX) * 1000000LL;
 }
 
-kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
+static int ActiveModules(void)
+{
+    int n = 0;
+    for (vkrLuaVM* vm : vms)
+        if (vm && vm->L && vm->active)
+            n++;
+    return n;
+}
+
+// the level edge under way: its steps share one wait
+static vkrLuaEdge edge;
+// what is left of the running module step's part of it
+static long long stepLeftNs;
+
+// the share a callback of the server's thread is charged to, and what is left of it: the
+// level edge's step, the client whose command runs, or the module's own. A frame's callback
+// starts only with a tenth of its share left, so it has time to wait on a locked database;
+// 0: it may not start now
+static long long ShareLeft(vkrLuaVM* vm, kboolean atEdge, int* client)
+{
+    *client = atEdge ? -1 : VKR_LuaCommandClient();
+    if (atEdge)
+        return stepLeftNs > 0 ? stepLeftNs : 0;
+    long long share = 0, left = 0;
+    if (*client >= 0)
+    {
+        share = FrameWaitNs() / LUA_CLIENT_PART;
+        left = VKR_LuaClientLeftNs(*client, FrameWaitNs());
+    }
+    else if (!FrameCpuSpent(vm))
+    {
+        share = VKR_LuaModuleShareNs(FrameWaitNs(), ActiveModules());
+        left = share - vm->frameWaitNs;
+    }
+    return left > 0 && left >= share / LUA_MIN_WINDOW_PART ? left : 0;
+}
+
+static void Charge(vkrLuaVM* vm, kboolean atEdge, int client, long long ns)
+{
+    if (atEdge)
+    {
+        stepLeftNs -= ns;
+        VKR_LuaEdgeCharge(&edge, ns);
+    }
+    else if (client >= 0)
+        VKR_LuaChargeClient(client, ns);
+    else
+    {
+        vm->frameWaitNs += ns;
+        vm->frameCpuUs += vm->cpuUsedNs / 1000;
+    }
+}
+
+// where the callback about to run is defined, for an error raised outside its code
+static void CallbackPosition(lua_State* L, int nargs, char* out, size_t size)
+{
+    lua_Debug ar;
+    lua_pushvalue(L, -1 - nargs);
+    lua_getinfo(L, ">S", &ar);
+    Com_sprintf(out, (int)size, "%s:%d: ", ar.short_src, ar.linedefined);
+}
+
+int VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
 {
     lua_State* L = vm->L;
-    kboolean edge = AtLevelEdge(event);
-    long long frameWait = FrameWaitNs();
-    long long callbackWait = CallbackWaitNs(edge);
-    long long frameLeft = frameWait - luaFrameWaitNs;
-    long long wait = edge || callbackWait < frameLeft ? callbackWait : frameLeft;
+    kboolean atEdge = AtLevelEdge(event);
+    long long callbackWait = CallbackWaitNs(atEdge);
     long long until = 0;
     int depth = 0;
-    // what is left of the frame's wait, or of the caller's window, is too short to start (a
-    // tenth of the frame's wait, or half a callback's when that is shorter): the callback is
-    // not delivered, and the module stays as it is
-    long long shortest = frameWait / LUA_MIN_WINDOW_PART;
+    // a callback raised inside a host call starts only with a tenth of the frame's wait, or half
+    // a callback's when that is shorter, left of its caller's window
+    long long shortest = FrameWaitNs() / LUA_MIN_WINDOW_PART;
     if (shortest > callbackWait / 2)
         shortest = callbackWait / 2;
-    if (!VKR_LuaCallWindow(wait, callbackWait, shortest, &until, &depth))
+    if (!VKR_LuaCallWindow(callbackWait, callbackWait, shortest, &until, &depth))
     {
         lua_settop(L, 0);
-        return kfalse;
+        return LUA_CALL_UNASKED;
     }
+    // the server's own call: its share decides whether it starts; it then has the whole wait of
+    // a callback, but a locked database is not waited on past what is left of the share
+    int client = -1;
+    vm->lockLeftNs = 0;
+    if (depth == 0)
+    {
+        long long left = ShareLeft(vm, atEdge, &client);
+        if (left <= 0)
+        {
+            lua_settop(L, 0);
+            return LUA_CALL_UNASKED;
+        }
+        vm->lockLeftNs = left;
+        // a level edge's step has its part of the edge's wait, not more
+        if (atEdge && until - VKR_LuaWallNow() > left)
+            until = VKR_LuaWallNow() + left;
+    }
+    char position[128];
+    CallbackPosition(L, nargs, position, sizeof(position));
     vm->budget = LUA_BUDGET_TICKS;
     vm->hookRuns = 0;
     vm->stopped = LUA_STOP_NONE;
-    if (!SetLimit(vm, event))
-    {
-        ReportDisabled(
-            vm, event,
-            va("module ran past its CPU time for this server frame, %d ms", vm->frameMs));
-        lua_settop(L, 0);
-        return kfalse;
-    }
+    SetLimit(vm, event);
     lua_sethook(L, Budget, LUA_MASKCOUNT | LUA_MASKCALL, LUA_HOOK_COUNT);
     vm->timing = 1;
     vm->busy++;
     long long start = VKR_LuaWallNow();
     int status = VKR_LuaRunOnWorker(vm, nargs, nresults, until, depth);
     vm->busy--;
-    // the server's own callbacks of a frame take from its wait (those they raise are inside)
-    if (!edge && depth == 0)
-        luaFrameWaitNs += VKR_LuaWallNow() - start;
+    if (depth == 0)
+        Charge(vm, atEdge, client, VKR_LuaWallNow() - start);
     if (status == LUA_ABANDONED)
     {
         // the thread keeps the state: nothing of it is touched from here on
         ReportDisabled(vm, event,
-                       va("callback did not end within the server's wait of %d ms",
+                       va("%scallback did not end within the server's wait of %d ms", position,
                           (int)((until - start + 999999) / 1000000)));
-        return kfalse;
+        return LUA_CALL_FAILED;
     }
     vm->timing = 0;
-    if (!edge)
-        vm->frameCpuUs += vm->cpuUsedNs / 1000;
     if (status == LUA_OK)
-        return ktrue;
+        return LUA_CALL_OK;
     const char* err = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "non-string error";
     ReportDisabled(vm, event, err);
     lua_settop(L, 0);
-    return kfalse;
+    return LUA_CALL_FAILED;
 }
 
 // ---- the sandbox ----
@@ -550,6 +622,55 @@ static vkrLuaVM* NewModule(const char* path, int slot)
     return vm;
 }
 
+// a module whose start finds nothing left of the level edge's wait
+static const char* const kEdgeSpent =
+    "the level edge's wait was spent before the module could start; lua_restart starts it";
+
+// a wait of at most that many milliseconds, and at most what is left of the running step
+static int EdgeWaitMs(int ms)
+{
+    long long left = stepLeftNs / 1000000;
+    return left < 0 ? 0 : left < ms ? (int)left : ms;
+}
+
+static void ChargeEdge(long long ns)
+{
+    stepLeftNs -= ns;
+    VKR_LuaEdgeCharge(&edge, ns);
+}
+
+// the module names of lua_modules, at most LUA_NUM_VM
+static int ListedModules(void)
+{
+    char list[256];
+    trap_Cvar_VariableStringBuffer("lua_modules", list, sizeof(list));
+    int n = 0;
+    for (const char* p = list; *p && n < LUA_NUM_VM;)
+    {
+        while (*p && (*p == ' ' || *p == '\t' || *p == ';'))
+            p++;
+        if (!*p)
+            break;
+        n++;
+        while (*p && *p != ' ' && *p != '\t' && *p != ';')
+            p++;
+    }
+    return n;
+}
+
+// a level edge begins with a level's end (or the first start): its steps are the shutdowns of
+// the loaded modules and the starts of the listed ones
+static void OpenEdge(void)
+{
+    if (edge.open)
+        return;
+    int loaded = 0;
+    for (vkrLuaVM* vm : vms)
+        if (vm)
+            loaded++;
+    VKR_LuaEdgeOpen(&edge, CallbackWaitNs(ktrue), loaded + ListedModules());
+}
+
 static void StartModule(const char* path, int levelTime, int randomSeed, int restart, int* slot)
 {
     char clean[MAX_STRING_CHARS];
@@ -567,8 +688,14 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
         return;
     }
     int at = (*slot)++;
+    // the module's part of the level edge's wait: the wait on an old thread, its load and
+    // nd_InitGame
+    stepLeftNs = VKR_LuaEdgeStep(&edge, CallbackWaitNs(ktrue));
     // at most one abandoned thread a slot
-    if (const char* running = VKR_LuaAbandonedRunning(at, LUA_RESTART_WAIT_MS))
+    long long before = VKR_LuaWallNow();
+    const char* running = VKR_LuaAbandonedRunning(at, EdgeWaitMs(LUA_RESTART_WAIT_MS));
+    ChargeEdge(VKR_LuaWallNow() - before);
+    if (running)
     {
         char old[MAX_STRING_CHARS];
         G_PrintableText(running, old, sizeof(old));
@@ -597,8 +724,8 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
         ReportDisabled(vm, "load", err ? err : "non-string error");
         lua_settop(vm->L, 0);
     }
-    else
-        VKR_LuaCall(vm, "load", 0, 0);
+    else if (VKR_LuaCall(vm, "load", 0, 0) == LUA_CALL_UNASKED)
+        ReportDisabled(vm, "load", kEdgeSpent);
     free(source);
 
     if (vm->active && !vm->busy && PushCallback(vm, "nd_InitGame"))
@@ -606,7 +733,8 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
         lua_pushinteger(vm->L, levelTime);
         lua_pushinteger(vm->L, randomSeed);
         lua_pushinteger(vm->L, restart);
-        VKR_LuaCall(vm, "nd_InitGame", 3, 0);
+        if (VKR_LuaCall(vm, "nd_InitGame", 3, 0) == LUA_CALL_UNASKED)
+            ReportDisabled(vm, "nd_InitGame", kEdgeSpent);
     }
     NoteCommands(vm);
     if (vm->active)
@@ -639,6 +767,7 @@ void VKR_LuaInit(int levelTime, int randomSeed, int restart)
     // operator sets later moves a module's files or databases
     if (!VKR_LuaRoots()->fixed)
         VKR_LuaFixRoots();
+    OpenEdge();
     char list[256];
     trap_Cvar_VariableStringBuffer("lua_modules", list, sizeof(list));
     int slot = 0;
@@ -656,15 +785,20 @@ void VKR_LuaInit(int levelTime, int randomSeed, int restart)
             *p++ = '\0';
         StartModule(start, levelTime, randomSeed, restart, &slot);
     }
+    edge.open = kfalse;
 }
 
 void VKR_LuaShutdown(int restart)
 {
     reloadPending = kfalse;
+    OpenEdge();
+    if (!reloading)
+        VKR_LuaForgetHeld();
     for (vkrLuaVM*& vm : vms)
     {
         if (!vm)
             continue;
+        stepLeftNs = VKR_LuaEdgeStep(&edge, CallbackWaitNs(ktrue));
         if (Eligible(vm) && PushCallback(vm, "nd_ShutdownGame"))
         {
             lua_pushinteger(vm->L, restart);
@@ -674,8 +808,16 @@ void VKR_LuaShutdown(int restart)
         vm = nullptr;
     }
     // the host may unload the server module after a level: a thread the server stopped
-    // waiting on gets a moment to end (it ends at its next instruction or host call)
-    if (VKR_LuaReapAbandoned(restart ? 0 : LUA_LEVEL_END_WAIT_MS))
+    // waiting on gets a moment to end (it ends at its next instruction or host call), within
+    // what is left of the level edge's wait
+    long long left = VKR_LuaEdgeLeftNs(&edge) / 1000000;
+    int waitMs = restart                        ? 0
+                 : left < LUA_LEVEL_END_WAIT_MS ? (int)(left > 0 ? left : 0)
+                                                : LUA_LEVEL_END_WAIT_MS;
+    long long before = VKR_LuaWallNow();
+    kboolean ended = VKR_LuaReapAbandoned(waitMs);
+    VKR_LuaEdgeCharge(&edge, VKR_LuaWallNow() - before);
+    if (ended)
         VKR_LuaSqlShutdown();
 }
 
@@ -697,7 +839,9 @@ static kboolean IsVeto(lua_State* L)
     return isnum && n == 1.0 ? ktrue : kfalse;
 }
 
-// every eligible module in slot order; with a veto asked for, stops at the first one
+// every eligible module in slot order; with a veto asked for, stops at the first one. A veto
+// that cannot be asked now (a shot, a hit: nothing to hold back) refuses the event; a module
+// running a host call is not asked about the events its own call raises
 static kboolean IntegerEvent(const char* event, const int* values, int count, kboolean cancellable)
 {
     for (vkrLuaVM* vm : vms)
@@ -705,7 +849,10 @@ static kboolean IntegerEvent(const char* event, const int* values, int count, kb
         if (!Eligible(vm) || !PushCallback(vm, event))
             continue;
         PushIntegers(vm->L, values, count);
-        if (!VKR_LuaCall(vm, event, count, cancellable ? 1 : 0))
+        int status = VKR_LuaCall(vm, event, count, cancellable ? 1 : 0);
+        if (status == LUA_CALL_UNASKED && cancellable)
+            return ktrue;
+        if (status != LUA_CALL_OK)
             continue;
         kboolean veto = cancellable && IsVeto(vm->L) ? ktrue : kfalse;
         lua_settop(vm->L, 0);
@@ -719,8 +866,8 @@ void VKR_LuaRunFrame(int levelTime)
 {
     if (reloadPending)
     {
-        VKR_LuaShutdown(1);
         reloading = ktrue;
+        VKR_LuaShutdown(1);
         VKR_LuaInit(levelTime, luaSeed, 1);
         reloading = kfalse;
         for (int i = 0; i < level.maxclients; i++)
@@ -736,9 +883,14 @@ void VKR_LuaRunFrame(int levelTime)
     }
     IntegerEvent("nd_RunFrame", &levelTime, 1, kfalse);
     // the commands and events of the next server frame come before its nd_RunFrame: the
-    // frame's allowances count from here
+    // frame's allowances count from here, and what waits from earlier frames goes first
     VKR_LuaNewFrame();
+    VKR_LuaRunHeld();
 }
+
+// a connection a module cannot be asked about now is refused with this text; the client
+// connects again and is asked about then
+static const char* const kBusyRefusal = "server busy, try again";
 
 const char* VKR_LuaClientConnect(int clientNum, int firstTime, int isBot)
 {
@@ -748,7 +900,13 @@ const char* VKR_LuaClientConnect(int clientNum, int firstTime, int isBot)
             continue;
         int values[3] = {clientNum, firstTime, isBot};
         PushIntegers(vm->L, values, 3);
-        if (!VKR_LuaCall(vm, "nd_ClientConnect", 3, 1))
+        int status = VKR_LuaCall(vm, "nd_ClientConnect", 3, 1);
+        if (status == LUA_CALL_UNASKED)
+        {
+            K_strncpyz(rejectReason, kBusyRefusal, sizeof(rejectReason));
+            return rejectReason;
+        }
+        if (status != LUA_CALL_OK)
             continue;
         if (lua_type(vm->L, -1) == LUA_TSTRING)
         {
@@ -763,6 +921,8 @@ const char* VKR_LuaClientConnect(int clientNum, int firstTime, int isBot)
 
 void VKR_LuaClientEvent(const char* event, int clientNum)
 {
+    if (!strcmp(event, "nd_ClientDisconnect"))
+        VKR_LuaForgetClient(clientNum);
     IntegerEvent(event, &clientNum, 1, kfalse);
 }
 
@@ -810,14 +970,24 @@ kboolean VKR_LuaChat(int fromClient, int toClient, const char* message, char* re
         return ktrue;
     char current[MAX_STRING_CHARS];
     K_strncpyz(current, message, sizeof(current));
-    for (vkrLuaVM* vm : vms)
+    // a line held in an earlier frame goes on from the module that was not asked
+    int first = VKR_LuaResumeSlot();
+    for (int slot = first; slot < LUA_NUM_VM; slot++)
     {
+        vkrLuaVM* vm = vms[slot];
         if (!Eligible(vm) || !PushCallback(vm, "nd_Chat"))
             continue;
         lua_pushinteger(vm->L, fromClient);
         lua_pushinteger(vm->L, toClient);
         lua_pushstring(vm->L, current);
-        if (!VKR_LuaCall(vm, "nd_Chat", 3, 1))
+        int status = VKR_LuaCall(vm, "nd_Chat", 3, 1);
+        if (status == LUA_CALL_UNASKED)
+        {
+            // not sent now: held, with the text the earlier modules made of it
+            VKR_LuaNoteChatHold(fromClient, toClient, slot, current);
+            return kfalse;
+        }
+        if (status != LUA_CALL_OK)
             continue;
         if (lua_isboolean(vm->L, -1) && !lua_toboolean(vm->L, -1))
         {
@@ -895,25 +1065,27 @@ static void NoteWord(vkrLuaVM* vm, kboolean console, const char* word)
     K_strncpyz(vm->commandWords[console ? 0 : 1][(*count)++], word, LUA_COMMAND_WORD_CHARS);
 }
 
-static kboolean OfferCommand(int clientNum, kboolean console, const char* word)
+// offers the command to the modules from the slot given on: true when one handled it, or when
+// one could not be asked now and the command waits for a later frame (or was dropped)
+static kboolean OfferCommand(int clientNum, kboolean console, const char* word, int first)
 {
     const char* event = console ? "nd_ConsoleCommand" : "nd_ClientCommand";
-    for (vkrLuaVM* vm : vms)
-        if (vm)
-            vm->commandLeftOut = 0;
-    for (vkrLuaVM* vm : vms)
+    for (int slot = first; slot < LUA_NUM_VM; slot++)
     {
+        vkrLuaVM* vm = vms[slot];
         if (!Eligible(vm) || !PushCallback(vm, event))
             continue;
         if (!console)
             lua_pushinteger(vm->L, clientNum);
         lua_pushstring(vm->L, word);
-        if (!VKR_LuaCall(vm, event, console ? 1 : 2, 1))
+        int status = VKR_LuaCall(vm, event, console ? 1 : 2, 1);
+        if (status == LUA_CALL_UNASKED)
         {
-            // not delivered: the frame's wait on the modules is spent
-            vm->commandLeftOut = vm->active;
-            continue;
+            VKR_LuaHoldCommand(clientNum, slot);
+            return ktrue;
         }
+        if (status != LUA_CALL_OK)
+            continue;
         kboolean handled = IsVeto(vm->L);
         lua_settop(vm->L, 0);
         if (handled)
@@ -946,7 +1118,14 @@ kboolean VKR_LuaCommand(int clientNum, kboolean console)
             StatusLine(clientNum, kfalse, "Lua: lua_restart requires the server console or RCON.");
         return ktrue;
     }
-    if (OfferCommand(clientNum, console, word))
+    // a client's new command waits behind those it sent before
+    int first = VKR_LuaResumeSlot();
+    if (first == 0 && VKR_LuaCommandsWaiting(clientNum))
+    {
+        VKR_LuaHoldCommand(clientNum, 0);
+        return ktrue;
+    }
+    if (OfferCommand(clientNum, console, word, first))
         return ktrue;
     if (!console && !K_stricmp(word, "korvauth"))
     {
@@ -974,14 +1153,6 @@ kboolean VKR_LuaDisabledCommand(int clientNum, kboolean console)
         // only the words it took are its own: any other line goes back to the host
         if (!TookWord(vm, console, word))
             continue;
-        if (vm->active && vm->commandLeftOut)
-        {
-            StatusLine(clientNum, console,
-                       va("Lua: %s was not handled: the server's wait on the modules for this "
-                          "frame was spent before module %s was offered it; send it again",
-                          clean, file));
-            answered = ktrue;
-        }
         if (vm->active || !(console ? vm->hasConsoleCommand : vm->hasClientCommand))
             continue;
         StatusLine(clientNum, console,

@@ -42,9 +42,22 @@
 #define LUA_WAIT_FACTOR_DEFAULT "3"
 #define LUA_WAIT_FACTOR_MIN     2
 #define LUA_WAIT_FACTOR_MAX     20
-// a callback starts only with at least this part of the frame's wait ahead of it (a tenth);
-// later callbacks of the frame are not delivered
+// a callback raised inside a module's host call starts only with at least this part of the
+// frame's wait ahead of it (a tenth), one of the server's only with this part of its share left
 #define LUA_MIN_WINDOW_PART 10
+// the shares of the frame's wait: all clients' commands together this part of it, one client's
+// this part; the rest is the server's own events', split evenly between the modules
+#define LUA_CLIENTS_PART 4
+#define LUA_CLIENT_PART  16
+// what waits for the next frames: commands of one client, console commands, chat lines (each
+// for one receiver) and of them from one sender
+#define LUA_CLIENT_QUEUE  8
+#define LUA_CONSOLE_QUEUE 32
+#define LUA_CHAT_QUEUE    256
+#define LUA_SENDER_CHATS  64
+// the most files luadata/ may hold (subfolders and their files counted) before a module may not
+// make another
+#define LUA_DATA_FILES 1024
 // callbacks raised inside a module's host calls, inside theirs, and so on: deeper ones are not
 // delivered
 #define LUA_MAX_NESTING 3
@@ -83,7 +96,6 @@ typedef enum
     LUA_STOP_NONE,
     LUA_STOP_BUDGET,   // the instruction budget is spent
     LUA_STOP_CALLBACK, // the callback's CPU time is spent
-    LUA_STOP_FRAME,    // the module's CPU time of this server frame is spent
     LUA_STOP_ABANDONED // the server stopped waiting on the module
 } vkrLuaStop;
 
@@ -105,10 +117,10 @@ typedef struct
     // disabled or the frame's wait kept one from it
     char commandWords[2][LUA_COMMAND_WORDS][LUA_COMMAND_WORD_CHARS];
     int numCommandWords[2];
-    int commandLeftOut;   // the last command was not offered to it: the frame's wait was spent
-    long long frameCpuUs; // CPU time of this frame's callbacks, in microseconds
-    int framePrints;      // console lines this frame
-    int frameLogLines;    // log lines this frame
+    long long frameCpuUs;  // CPU time of this frame's callbacks on its own share, microseconds
+    long long frameWaitNs; // the server's wait on them, nanoseconds
+    int framePrints;       // console lines this frame
+    int frameLogLines;     // log lines this frame
     vkrLuaWorker* worker;
     int abandoned; // set once, read by the thread at any time (atomic access)
     // the running callback's wall-clock window, set by whoever waits on it before it starts
@@ -117,18 +129,17 @@ typedef struct
     long long deadline;      // when the wait on it ends
     long long nestedUntil;   // when callbacks raised inside its host calls must have ended
     long long lockWaitUntil; // when SQLite stops waiting on a locked database for it
+    long long lockLeftNs;    // what is left of the share it is charged to (0: no share)
     // the running callback
     size_t memoryUsed;
     int budget;
-    int hookRuns;         // count-hook runs since the last budget tick
-    int timing;           // a callback runs on the thread
-    int limitMs;          // its CPU time
-    int frameMs;          // the module's CPU time of a frame
-    vkrLuaStop limitKind; // LUA_STOP_CALLBACK or LUA_STOP_FRAME: what limitMs is
-    vkrLuaStop stopped;   // why it is being stopped
-    long long cpuStart;   // the thread's CPU clock when it began, nanoseconds
-    long long lookAt;     // the coarse monotonic clock past which the CPU clock is read
-    long long cpuUsedNs;  // CPU time it took, once it ended
+    int hookRuns;        // count-hook runs since the last budget tick
+    int timing;          // a callback runs on the thread
+    int limitMs;         // its CPU time
+    vkrLuaStop stopped;  // why it is being stopped
+    long long cpuStart;  // the thread's CPU clock when it began, nanoseconds
+    long long lookAt;    // the coarse monotonic clock past which the CPU clock is read
+    long long cpuUsedNs; // CPU time it took, once it ended
 } vkrLuaVM;
 
 // the record of each slot, null when empty
@@ -154,9 +165,13 @@ char* VKR_LuaReadSource(const char* path, int* length);
 // require and the reduced os table
 void VKR_LuaRegisterModules(lua_State* L);
 
-// protected call under the budget on the module's thread; false after an error, which
-// disabled the module
-kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults);
+// protected call under the budget on the module's thread: LUA_CALL_OK, LUA_CALL_FAILED after an
+// error, which disabled the module, or LUA_CALL_UNASKED when it could not start now (its share
+// of the wait is spent, or too little is left of its caller's); the arguments are popped then
+#define LUA_CALL_OK      1
+#define LUA_CALL_FAILED  0
+#define LUA_CALL_UNASKED (-1)
+int VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults);
 
 // the budget error, also thrown again by pcall and xpcall once the budget ran out
 extern const char* const kLuaBudgetError;
@@ -179,9 +194,6 @@ int VKR_LuaStop(lua_State* L);
 kboolean VKR_LuaStartWorker(vkrLuaVM* vm);
 // the monotonic clock in nanoseconds
 long long VKR_LuaWallNow(void);
-// the wall-clock time all module code of this server frame has taken, in nanoseconds; the
-// server's own callbacks add theirs, a new frame starts it again
-extern long long luaFrameWaitNs;
 // when a callback about to start must end: on the server's thread after the wait given (a
 // callback's, or what is left of the frame's), inside a module's host call when that
 // module's callbacks in other modules must end and after nestedWaitNs at most, at most
@@ -214,8 +226,54 @@ void VKR_LuaGateGlobal(lua_State* L, const char* name);
 // collectgarbage, setmetatable, load and the table functions that loop over elements,
 // bounded by the deadline
 void VKR_LuaGuardBase(lua_State* L);
-// the quotas of a module outside its state, and its CPU time of the frame
+// the quotas of a module outside its state, its CPU time and wait of the frame, the clients'
 void VKR_LuaNewFrame(void);
+
+// ---- the shares of the server's wait ----
+
+// the client whose command runs (its callbacks are charged to it), -1 outside one
+int VKR_LuaCommandClient(void);
+// what is left of the client's share of the frame's wait and of all clients' together, the
+// smaller; 0 or less: none
+long long VKR_LuaClientLeftNs(int clientNum, long long frameWaitNs);
+void VKR_LuaChargeClient(int clientNum, long long ns);
+void VKR_LuaNewClientFrame(void);
+// the module's share of the server's own events of a frame: what clients cannot touch, split
+// evenly between the active modules
+long long VKR_LuaModuleShareNs(long long frameWaitNs, int activeModules);
+
+// a level's end and the next start (or a lua_restart) share one wait: each module step (a
+// shutdown, a start: load and nd_InitGame) gets an even part of what is left
+typedef struct
+{
+    long long totalNs; // the level edge's one wait
+    long long spentNs; // what its steps took
+    int stepsLeft;     // module steps still to come
+    kboolean open;
+} vkrLuaEdge;
+void VKR_LuaEdgeOpen(vkrLuaEdge* edge, long long totalNs, int steps);
+// the wait of the next step, at most stepMaxNs; the step is counted
+long long VKR_LuaEdgeStep(vkrLuaEdge* edge, long long stepMaxNs);
+// what is left of the level edge's wait
+long long VKR_LuaEdgeLeftNs(const vkrLuaEdge* edge);
+void VKR_LuaEdgeCharge(vkrLuaEdge* edge, long long ns);
+
+// commands and chat lines a module could not be asked about in this frame, run again in the
+// next ones from that module on
+// the slot an event run again starts at (0 for a new one)
+int VKR_LuaResumeSlot(void);
+// a command whose module at the slot cannot be asked now: held (true), or dropped with a line
+// to its sender when the sender's queue is full (false); a command run again is kept instead
+kboolean VKR_LuaHoldCommand(int clientNum, int slot);
+// whether a client has commands waiting, which a new one waits behind
+kboolean VKR_LuaCommandsWaiting(int clientNum);
+// a chat line a module at the slot cannot be asked about now, with its text so far
+void VKR_LuaNoteChatHold(int sender, int receiver, int slot, const char* text);
+// runs what waits, as far as the shares allow
+void VKR_LuaRunHeld(void);
+// forgets what a client sent or is to receive; everything at a level's end
+void VKR_LuaForgetClient(int clientNum);
+void VKR_LuaForgetHeld(void);
 void VKR_LuaChargeLine(lua_State* L, kboolean log);
 // a cvar the module sets that the server did not know counts against its allowance
 void VKR_LuaChargeCvar(lua_State* L, const char* name, const char* value);
@@ -242,6 +300,11 @@ kboolean VKR_LuaCvarRunnable(const char* name);
 kboolean VKR_LuaPathHasLink(const char* root, const char* rel);
 // the same below the game folder of fs_homepath
 kboolean VKR_LuaWritePathHasLink(const char* path);
+// a file of the game folder of fs_homepath a module is to open: 0 when it may (a regular file,
+// or none yet with room for it in luadata/), else the error to raise
+const char* VKR_LuaWritableFile(const char* path);
+// the same for a path of the file system (a database and its companion files)
+const char* VKR_LuaRegularFileOrNone(const char* full, kboolean creates);
 
 // string.find, match, gmatch and gsub
 typedef enum
@@ -265,11 +328,11 @@ typedef struct
     size_t length;
     const char* pattern;
     size_t patternLength;
-    size_t init;          // 0-based start: find, match, and one step of a gmatch iterator
-    kboolean plain;       // find without pattern items
-    long long lastMatch;  // gmatch: where the last match ended, -1 when none
-    long long maxMatches; // gsub: the most replacements
-    long long deadline;   // thread CPU nanoseconds past which the count stops as over; 0: none
+    size_t init;            // 0-based start: find, match, and one step of a gmatch iterator
+    kboolean plain;         // find without pattern items
+    long long lastMatch;    // gmatch: where the last match ended, -1 when none
+    long long maxMatches;   // gsub: the most replacements
+    long long deadline;     // thread CPU nanoseconds past which the count stops as over; 0: none
     long long waitDeadline; // the same on the monotonic clock
 } vkrLuaPatternArgs;
 typedef struct

@@ -1,5 +1,6 @@
 // Reading Lua sources: the local game folder first, then the host's file system.
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,7 +70,9 @@ kboolean VKR_LuaWritePathHasLink(const char* path)
                                                                                       : kfalse;
 }
 
-static FILE* OpenUnder(const char* root, const char* game, const char* path)
+// opens a regular file for reading without waiting: a FIFO, a device or a socket is closed
+// again at once (notRegular set), never read
+static FILE* OpenUnder(const char* root, const char* game, const char* path, kboolean* notRegular)
 {
     if (!root[0] || strlen(root) + strlen(game) + strlen(path) >= 510)
         return nullptr;
@@ -77,25 +80,35 @@ static FILE* OpenUnder(const char* root, const char* game, const char* path)
     Com_sprintf(full, sizeof(full), "%s/%s/%s", root, game, path);
     if (root == roots.home && VKR_LuaWritePathHasLink(path))
         return nullptr;
-    int fd = open(full, O_RDONLY | O_CLOEXEC | (root == roots.home ? O_NOFOLLOW : 0));
+    int fd = open(full, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (root == roots.home ? O_NOFOLLOW : 0));
     if (fd < 0)
         return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        *notRegular = ktrue;
+        close(fd);
+        return nullptr;
+    }
+    // reads of a regular file do not wait on O_NONBLOCK; it is taken off all the same
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* f = fdopen(fd, "rb");
     if (!f)
         close(fd);
     return f;
 }
 
-// the local file of a path with its size below 2^31, or null
-static FILE* LocalOpen(const char* path, long long* size)
+// the local file of a path with its size below 2^31, or null; notRegular is set when one of
+// the folders holds something else under that name
+static FILE* LocalOpen(const char* path, long long* size, kboolean* notRegular)
 {
     if (!LocalPathOk(path))
         return nullptr;
     if (!GameFolderOk(roots.game))
         return nullptr;
-    FILE* f = OpenUnder(roots.home, roots.game, path);
-    if (!f)
-        f = OpenUnder(roots.base, roots.game, path);
+    FILE* f = OpenUnder(roots.home, roots.game, path, notRegular);
+    if (!f && !*notRegular)
+        f = OpenUnder(roots.base, roots.game, path, notRegular);
     if (!f)
         return nullptr;
     // off_t may be 32 bits wide: a larger file then fails to tell its size
@@ -112,9 +125,10 @@ static FILE* LocalOpen(const char* path, long long* size)
 static int LocalRead(const char* path, char** out, int* length)
 {
     long long size = 0;
-    FILE* f = LocalOpen(path, &size);
+    kboolean notRegular = kfalse;
+    FILE* f = LocalOpen(path, &size, &notRegular);
     if (!f)
-        return 0;
+        return notRegular ? -1 : 0;
     if (size > LUA_MAX_SOURCE)
     {
         fclose(f);
@@ -240,6 +254,63 @@ kboolean VKR_LuaDataPath(const char* path)
     return kfalse;
 }
 
+// ---- what a module may make in luadata/ ----
+
+// the entries of a folder and its subfolders, counted up to the limit
+static int CountEntries(const char* dir, int limit, int depth)
+{
+    DIR* d = opendir(dir);
+    if (!d)
+        return 0;
+    int n = 0;
+    for (struct dirent* e = readdir(d); e && n < limit; e = readdir(d))
+    {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
+            continue;
+        n++;
+        char sub[512];
+        struct stat st;
+        if (depth < 8 &&
+            Com_sprintf(sub, sizeof(sub), "%s/%s", dir, e->d_name) < (int)sizeof(sub) &&
+            lstat(sub, &st) == 0 && S_ISDIR(st.st_mode))
+            n += CountEntries(sub, limit - n, depth + 1);
+    }
+    closedir(d);
+    return n;
+}
+
+static const char* const kNotRegular =
+    "not a regular file (a FIFO, device or socket is never opened)";
+
+const char* VKR_LuaRegularFileOrNone(const char* full, kboolean creates)
+{
+    struct stat st;
+    if (lstat(full, &st) == 0)
+        return S_ISREG(st.st_mode) ? nullptr : kNotRegular;
+    if (errno != ENOENT || !creates)
+        return nullptr;
+    char folder[512];
+    if (!roots.home[0] || !GameFolderOk(roots.game) ||
+        Com_sprintf(folder, sizeof(folder), "%s/%s/" LUA_WRITE_FOLDER, roots.home, roots.game) >=
+            (int)sizeof(folder))
+        return nullptr;
+    if (CountEntries(folder, LUA_DATA_FILES, 0) >= LUA_DATA_FILES)
+        return va(LUA_WRITE_FOLDER " holds %d files, the most the modules may make",
+                  LUA_DATA_FILES);
+    return nullptr;
+}
+
+const char* VKR_LuaWritableFile(const char* path)
+{
+    char full[512];
+    if (!roots.home[0] || !GameFolderOk(roots.game) ||
+        Com_sprintf(full, sizeof(full), "%s/%s/%s", roots.home, roots.game, path) >=
+            (int)sizeof(full))
+        return nullptr;
+    const char* refused = VKR_LuaRegularFileOrNone(full, ktrue);
+    return refused == kNotRegular ? va("%s is %s", path, refused) : refused;
+}
+
 static int Lua_FOpenFile(lua_State* L)
 {
     const char* path = Path(L, 1, kfalse);
@@ -262,11 +333,23 @@ static int Lua_FOpenFile(lua_State* L)
         slot++;
     if (slot == LUA_MAX_FILES)
         return luaL_error(L, "Lua VM file handle limit reached (32)");
+    if (mode != FS_READ)
+    {
+        const char* refused = VKR_LuaWritableFile(path);
+        if (refused)
+            return luaL_error(L, "trap_FS_FOpenFile: %s", refused);
+    }
     vkrLuaFile* f = &files->slots[slot];
     long long size = 0;
     int length = -1;
-    if (mode == FS_READ && (f->local = LocalOpen(path, &size)) != nullptr)
+    kboolean notRegular = kfalse;
+    if (mode == FS_READ && (f->local = LocalOpen(path, &size, &notRegular)) != nullptr)
         length = (int)size;
+    else if (notRegular)
+        return luaL_error(L,
+                          "trap_FS_FOpenFile: %s is not a regular file (a FIFO, device or "
+                          "socket is never opened)",
+                          path);
     else
     {
         length = trap_FS_FOpenFile(path, &f->handle, (fsMode_t)mode);

@@ -223,13 +223,14 @@ void VKR_LuaGuardBase(lua_State* L)
 
 void VKR_LuaNewFrame(void)
 {
-    luaFrameWaitNs = 0;
+    VKR_LuaNewClientFrame();
     for (vkrLuaVM* vm : vms)
         if (vm)
         {
             vm->framePrints = 0;
             vm->frameLogLines = 0;
             vm->frameCpuUs = 0;
+            vm->frameWaitNs = 0;
         }
 }
 

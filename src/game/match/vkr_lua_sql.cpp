@@ -723,6 +723,13 @@ int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int f
             Com_sprintf(root, sizeof(root), "%.*s", (int)rootLen, path);
             if (VKR_LuaPathHasLink(root, file))
                 luaL_error(L, "LuaSQL: database path passes through a symbolic link");
+            // a FIFO, a device or a socket is never opened: a read of it could wait for good
+            char full[SQL_PATH_MAX + 16];
+            Com_sprintf(full, sizeof(full), "%s%s", path, suffix);
+            const char* refused =
+                VKR_LuaRegularFileOrNone(full, !suffix[0] && (flags & SQLITE_OPEN_CREATE));
+            if (refused)
+                luaL_error(L, "LuaSQL: %s", refused);
         }
         flags &= SQLITE_OPEN_READONLY | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         flags |= SQLITE_OPEN_NOFOLLOW;

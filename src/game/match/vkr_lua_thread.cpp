@@ -95,8 +95,6 @@ kboolean VKR_LuaStartWorker(vkrLuaVM* vm)
 
 // ---- the server's wait ----
 
-long long luaFrameWaitNs;
-
 long long VKR_LuaWallNow(void)
 {
     struct timespec now;
@@ -142,7 +140,12 @@ static void SetWindow(vkrLuaVM* vm, long long until, int depth)
     // a locked database is waited for at most the callback's CPU time and half its window
     long long lockWait = (until - now) / 2;
     long long callbackNs = (long long)vm->limitMs * 1000000LL / LUA_BUILD_CPU_FACTOR;
-    vm->lockWaitUntil = now + (lockWait < callbackNs ? lockWait : callbackNs);
+    if (lockWait > callbackNs)
+        lockWait = callbackNs;
+    // and never past what is left of the share the callback is charged to
+    if (vm->lockLeftNs > 0 && lockWait > vm->lockLeftNs)
+        lockWait = vm->lockLeftNs;
+    vm->lockWaitUntil = now + lockWait;
 }
 
 int VKR_LuaRunOnWorker(vkrLuaVM* vm, int nargs, int nresults, long long until, int depth)

@@ -436,9 +436,9 @@ TEST_F(LuaLimits, EveryRoadEndsWithinTheServersWait)
 // once it ended
 TEST_F(LuaLimits, AModuleTheServerStopsWaitingOnIsDisabledAndReloadedOnceItsThreadEnds)
 {
-    // the server waits on a frame's module code twice its CPU time, 400 ms; the call takes
-    // seconds in C, where no hook runs
-    attackDeadline = "200";
+    // the server waits on a callback twice its CPU time, 100 ms (more in a sanitizer build); the
+    // call takes seconds in C, where no hook runs
+    attackDeadline = "50";
     server.cvars().set("lua_frameMsec", "200", HOST_SET_CONSOLE);
     server.cvars().set("lua_waitFactor", "2", HOST_SET_CONSOLE);
     start();
@@ -447,9 +447,9 @@ TEST_F(LuaLimits, AModuleTheServerStopsWaitingOnIsDisabledAndReloadedOnceItsThre
     double ms = timed("many_numerals");
     std::string out = printedSince(at);
     EXPECT_LT(ms, 2000);
-    EXPECT_TRUE(contains(out, "Lua [hostile.lua] nd_ConsoleCommand: callback did not end within "
-                              "the server's wait of "))
+    EXPECT_TRUE(contains(out, "Lua [hostile.lua] nd_ConsoleCommand: [string \"hostile.lua\"]:"))
         << out;
+    EXPECT_TRUE(contains(out, "callback did not end within the server's wait of ")) << out;
     frames(3);
     EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n"));
     // the slot of a thread still running stays empty at a restart; the other modules load
@@ -464,8 +464,9 @@ TEST_F(LuaLimits, AModuleTheServerStopsWaitingOnIsDisabledAndReloadedOnceItsThre
     EXPECT_TRUE(reloadWhenEnded()) << printedSince(at);
 }
 
-// console commands a module queues for itself count against its time of the frame, and its
-// own lua_restart runs once a level
+// console commands a module queues for itself count against its share of the frame: past it
+// they wait for the next frames or are dropped, and the module is not disabled for them; its own
+// lua_restart runs once a level
 TEST_F(LuaLimits, AFramesTimeCoversEveryCallbackOfAModuleAndItsOwnRestartRunsOnce)
 {
     server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE);
@@ -484,13 +485,19 @@ TEST_F(LuaLimits, AFramesTimeCoversEveryCallbackOfAModuleAndItsOwnRestartRunsOnc
         spins++;
     // spins of 20 ms of CPU time in a frame's 100 ms, worth more in a sanitizer build
     EXPECT_LE(spins, 100u * LUA_BUILD_CPU_FACTOR / 20 + 1) << out.substr(0, 3000);
-    EXPECT_TRUE((contains(out, "Lua [hostile.lua] nd_ConsoleCommand: ") &&
-                 contains(out, "module ran past its CPU time for this server frame, 100 ms; "
-                               "module disabled\n")) ||
-                contains(out, "Lua: hostile_spin was not handled: the server's wait on the "
-                              "modules for this frame was spent"))
-        << out.substr(0, 3000);
-    // the first frame may have no wait left for the watcher
+    size_t dropped = 0;
+    for (size_t p = out.find("Lua: hostile_spin dropped: too many commands wait for the modules; "
+                             "send it again later\n");
+         p != std::string::npos; p = out.find("Lua: hostile_spin dropped", p + 1))
+        dropped++;
+    // the module is never stopped for its callbacks of the frame together; a spin the CPU
+    // clock of the process ends may still, on a loaded machine, run past one callback's time
+    bool stopped = contains(out, "callback ran past its CPU time of 50 ms; module disabled\n");
+    EXPECT_FALSE(contains(out, "for this server frame")) << out.substr(0, 3000);
+    if (!stopped)
+    {
+        EXPECT_EQ(dropped, 200u - LUA_CONSOLE_QUEUE - spins) << out.substr(0, 3000);
+    }
     frames(4);
     EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n"));
 
@@ -854,9 +861,9 @@ TEST_F(LuaLimits, LockWaitsOfEveryCallbackShareTheFramesWait)
     HeldLock lock(home + "/mod/luadata/stats.dat");
     ASSERT_TRUE(lock.held);
     frames(1);
-    // twenty commands in one frame, each waiting: at most about seven fit in its wait of
-    // 300 ms (50 ms at most each, half of what is left once that is shorter, none once less
-    // than 30 ms is left), the others are not delivered
+    // twenty commands in one frame, each waiting: a few fit in the module's share of the
+    // frame's wait (50 ms at most each, and never past what is left of the share), the others
+    // wait for the next frames
     size_t at = output.size();
     LongestStep longest("frame of waits");
     longest.time(
@@ -870,11 +877,10 @@ TEST_F(LuaLimits, LockWaitsOfEveryCallbackShareTheFramesWait)
     size_t waited = Count(out, "stats recorded -1: nil ");
     EXPECT_GE(waited, 1u) << out;
     EXPECT_LT(waited, 20u) << out;
-    EXPECT_EQ(Count(out, "Lua: stats_wait was not handled: the server's wait on the modules for "
-                         "this frame was spent before module stats.lua was offered it; send it "
-                         "again\n"),
-              20u - waited)
-        << out;
+    EXPECT_FALSE(contains(out, "was not handled")) << out;
+    for (int i = 0; i < 20; i++)
+        frames(1);
+    EXPECT_EQ(Count(printedSince(at), "stats recorded -1: nil "), 20u) << printedSince(at);
     // and every frame waits
     console("stats_every_frame");
     for (int i = 0; i < 30; i++)
