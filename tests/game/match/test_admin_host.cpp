@@ -136,7 +136,7 @@ TEST_F(AdminHost, ABanOfAPlayerWithoutAnAddressSaysWhoThatWas)
         const char* line;
         std::string said;
     } cases[] = {
-        {"ban robo", "Bad filter address: localhost\nban: Robo (client " + std::to_string(bot) +
+        {"ban robo", "Bad filter address: bot\nban: Robo (client " + std::to_string(bot) +
                          ") is a bot, with no network address to ban\n"},
         {"ban hoster", "Bad filter address: localhost\nban: Hoster (client " +
                            std::to_string(local) +
