@@ -5,6 +5,7 @@
 #               local network (build/test/ui-home)
 #               (both with MODERN=1: the modern screens)
 #   make test   build with sanitizers and run the tests
+#   make test-plain  the Lua and host tests in an optimised build without sanitizers
 #   make cross  build the deliverables for 64-bit and 32-bit ARM
 #   make cross-test  also run the tests of both ARM builds under qemu
 #   make bench  build and run the benchmarks (ratios against a reference run; SAVED=<figures>
@@ -14,6 +15,7 @@
 #   make extremes  every sweep of extreme values through the modules (not in CI; make test
 #               runs a quick one)
 SHELL := /bin/bash
+space := $(subst ,, )
 JOBS ?= $(shell nproc)
 NATIVE_DIR := build/native
 TEST_DIR := build/test
@@ -22,7 +24,7 @@ CROSS_TARGETS := aarch64 armhf
 debarch_aarch64 := arm64
 debarch_armhf := armhf
 
-.PHONY: deps deps-cross build configure-test test run run-client run-menu cross cross-test \
+.PHONY: deps deps-cross build configure-test test test-plain run run-client run-menu cross cross-test \
 	configure-bench bench soak fuzz deps-fuzz extremes clean
 
 deps:
@@ -48,6 +50,18 @@ configure-test: deps
 test: configure-test
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+# the Lua and host tests again in an optimised build without sanitizers, several times faster
+# than the test build: a test that races two limits (an instruction budget against a clock)
+# fails here on the side a fast machine meets
+PLAIN_DIR := build/plain
+PLAIN_TESTS := test_match_lua test_host_lua test_host_server test_host_client_text \
+	test_host_services
+test-plain: deps
+	@cmake -S . -B $(PLAIN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(PLAIN_DIR) -j $(JOBS) --target $(PLAIN_TESTS)
+	@ctest --test-dir $(PLAIN_DIR) --output-on-failure -j $(JOBS) \
+		-R '^($(subst $(space),|,$(strip $(PLAIN_TESTS))))$$'
 
 # eight bots of the bot library, four a team, loaded from the folder the build gathers;
 # each command below has a write folder of its own (saved settings, logs, pictures), and the

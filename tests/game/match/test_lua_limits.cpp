@@ -193,7 +193,8 @@ TEST_F(LuaLimits, EveryLoopEndsAtTheDeadlineAndTheServerGoesOn)
                                  "connect_loop", "cvar_loop",  "load_loop",    "write_loop"};
     for (const char* word : loops)
     {
-        restartModules();
+        // a loop the server's wait ended, not its CPU time, may still run on its thread
+        ASSERT_TRUE(reloadWhenEnded()) << word;
         size_t at = output.size();
         double ms = timed(word);
         frames(2);
