@@ -528,7 +528,11 @@ TEST_F(EventsTest, EmptyClickIsHeardOnTheWeaponChannelExceptForThrownAndPlacedWe
     EXPECT_TRUE(run().empty());
     other.weapon = 8;
     queue(other.eventSequence + 1, {{EV_EMPTYCLIP, 0}});
-    std::vector<HostSoundCall> calls = run();
+    // the held weapon's ready loop plays beside it, on no channel
+    std::vector<HostSoundCall> calls;
+    for (const HostSoundCall& c : run())
+        if (c.name.find("/ready.wav") == std::string::npos)
+            calls.push_back(c);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].name, "sound/weapons/misc/fire_dry.wav");
     EXPECT_EQ(calls[0].channel, kChanWeapon);

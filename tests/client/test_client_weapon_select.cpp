@@ -91,6 +91,21 @@ TEST_F(WeaponSelectTest, RunningDryPicksTheWeaponItsRulesName)
          false,
          kKnife,
          true},
+        // the last smoke grenade thrown: the server has taken it from the player
+        {"smoke, loaded rifle, forced",
+         30,
+         {kRifle, kPistol, kKnife},
+         {kRifle},
+         true,
+         kRifle,
+         true},
+        {"smoke, nothing loaded, forced: the pistol its own rule names",
+         30,
+         {kRifle, kPistol, kKnife},
+         {},
+         true,
+         kPistol,
+         true},
         {"set-up mortar", 60, {60, 35, kKnife}, {}, true, 35, false},
         {"set-up machine gun", 62, {62, 31, kKnife}, {}, true, 31, false},
         {"used-up item 27", 27, {27, 28, kKnife}, {}, true, 28, false},
@@ -205,6 +220,16 @@ TEST_F(WeaponWordsTest, WeaponBankPicksTheBanksCarriedWeapon)
     // banks out of range and banks without a carried weapon change nothing
     for (const char* words : {"weaponbank 0", "weaponbank 11", "weaponbank -3", "weapon 6"})
         EXPECT_EQ(say(words), kRifle) << words;
+}
+
+// a rifle that spawns with the frag grenade (bank 4): the flashbang's bank 5 holds nothing
+// the player carries, so the rifle stays in hand; bank 4 gives the frag
+TEST_F(WeaponWordsTest, AGrenadeBankTheClassLacksKeepsTheWeaponInHand)
+{
+    startCarrying({kRifle2, kPistol, kKnife, 9}, kRifle2);
+    EXPECT_EQ(say("weapon 5"), kRifle2);
+    EXPECT_EQ(cg.weaponSelect, kRifle2);
+    EXPECT_EQ(say("weapon 4"), 9);
 }
 
 TEST_F(WeaponWordsTest, WeaponBankTenSearchesTheReloadableWeaponsFromTheFirst)

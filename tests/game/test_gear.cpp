@@ -48,7 +48,10 @@ TEST_F(Gear, ReadsTheBundledGameTypeFile)
     EXPECT_EQ(def->slot[48], 1);
     EXPECT_EQ(def->requiredSkill[48][2], 3);
     EXPECT_EQ(def->startClips[48], 4);
-    EXPECT_STREQ(def->weaponFile[47], ""); // no sniper rifle in this gametype
+    // no sniper rifle to choose in this gametype: the PSG-1 is there only as a class default
+    EXPECT_STREQ(def->weaponFile[47], "psg1");
+    for (int group = 0; group < 3; group++)
+        EXPECT_EQ(def->requiredSkill[47][group], 0) << group;
     EXPECT_EQ(scriptSource::openSources(), 0);
 }
 
