@@ -58,7 +58,8 @@ PLAIN_DIR := build/plain
 PLAIN_TESTS := test_match_lua test_host_lua test_host_server test_host_client_text \
 	test_host_services
 test-plain: deps
-	@cmake -S . -B $(PLAIN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(PLAIN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 	@cmake --build $(PLAIN_DIR) -j $(JOBS) --target $(PLAIN_TESTS)
 	@ctest --test-dir $(PLAIN_DIR) --output-on-failure -j $(JOBS) \
 		-R '^($(subst $(space),|,$(strip $(PLAIN_TESTS))))$$'
