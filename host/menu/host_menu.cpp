@@ -89,6 +89,19 @@ bool HostMenu::loadModule(const std::string& path)
     return true;
 }
 
+void HostMenu::keyEvent(int key, bool down)
+{
+    const int typedFlag = 1024, backspaceKey = 127, backspaceChar = 8;
+    setKeyDown(key, down);
+    callModule(UI_KEY_EVENT, key, down ? 1 : 0);
+    if (!down)
+        return;
+    if (key >= 32 && key < 127)
+        callModule(UI_KEY_EVENT, key | typedFlag, 1);
+    else if (key == backspaceKey)
+        callModule(UI_KEY_EVENT, backspaceChar | typedFlag, 1);
+}
+
 intptr_t HostMenu::callModule(int command, intptr_t a0, intptr_t a1, intptr_t a2)
 {
     intptr_t result = 0;

@@ -70,6 +70,9 @@ class HostMenu
     void setConfigString(int index, const std::string& text) { configStrings_[index] = text; }
     void bindKey(int key, const std::string& command);
     void setKeyDown(int key, bool down) { keysDown_[key] = down; }
+    // a key event to the module; a press of a character key also types that character, as a
+    // keyboard does
+    void keyEvent(int key, bool down);
     // pictures by this name are not found (registration gives 0)
     void refusePicture(const std::string& name) { renderer_->markMissing(name); }
     void setArgs(const std::vector<std::string>& args) { args_ = args; }

@@ -6,9 +6,6 @@
 
 namespace
 {
-const int kTypedCharFlag = 1024;
-const int kTypedBackspaceKey = 127;
-const int kTypedBackspaceChar = 8;
 
 class MenuInPlay : public HostInGameMenus
 {
@@ -47,19 +44,10 @@ class MenuInPlay : public HostInGameMenus
             host_.callModule(UI_SET_ACTIVE_MENU, menu);
     }
 
-    // a key press of a character key also types that character, as a keyboard does
     void key(int number, bool down) override
     {
-        if (!started_)
-            return;
-        host_.setKeyDown(number, down);
-        host_.callModule(UI_KEY_EVENT, number, down ? 1 : 0);
-        if (!down)
-            return;
-        if (number >= 32 && number < 127)
-            host_.callModule(UI_KEY_EVENT, number | kTypedCharFlag, 1);
-        else if (number == kTypedBackspaceKey)
-            host_.callModule(UI_KEY_EVENT, kTypedBackspaceChar | kTypedCharFlag, 1);
+        if (started_)
+            host_.keyEvent(number, down);
     }
 
     void mouse(int dx, int dy) override

@@ -17,9 +17,6 @@ namespace
 const int kFrameMsec = 16;
 const int kMouse1 = 178;
 const int kCursorFar = 10000;
-const int kCharFlag = 1024;
-const int kBackspaceKey = 127;
-const int kBackspaceChar = 8;
 const int kExecDepthLimit = 8; // a settings file that runs itself stops here
 
 void printConsole(void*, const std::string& text)
@@ -166,17 +163,9 @@ bool MenuRun::run(std::string& error)
     return true;
 }
 
-// a key press of a character key also types that character, as a keyboard does
 void MenuRun::key(int number, bool down)
 {
-    host_.setKeyDown(number, down);
-    host_.callModule(UI_KEY_EVENT, number, down ? 1 : 0);
-    if (!down)
-        return;
-    if (number >= 32 && number < 127)
-        host_.callModule(UI_KEY_EVENT, number | kCharFlag, 1);
-    else if (number == kBackspaceKey)
-        host_.callModule(UI_KEY_EVENT, kBackspaceChar | kCharFlag, 1);
+    host_.keyEvent(number, down);
 }
 
 void MenuRun::step(const HostInputStep& s)
