@@ -116,43 +116,9 @@ end
     EXPECT_NE(out.find("started\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("frame done\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Lua [slow.lua] nd_RunFrame: "), std::string::npos) << out;
-    // stopped by its CPU time, or by the server's wait on a loaded machine
-    EXPECT_TRUE(out.find("callback ran past its CPU time of 50 ms; module disabled") !=
-                    std::string::npos ||
-                out.find("callback did not end within the server's wait of ") != std::string::npos)
-        << out;
-    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
-}
-
-// the server quits while the thread of a module it stopped waiting on still runs a library
-// call of seconds: the process ends cleanly, the sanitizers' leak check at exit included
-TEST(HostLuaModules, TheServerQuitsCleanlyWhileAnAbandonedThreadRuns)
-{
-    std::string dir = makeTempDir();
-    ASSERT_FALSE(dir.empty());
-    std::string game = dir + "/game", home = dir + "/home";
-    ASSERT_EQ(std::system(("mkdir -p '" + game + "' '" + home + "'").c_str()), 0);
-    std::ofstream(home + "/server.cfg") << "set sv_official 0\nset lua_modules stuck.lua\n";
-    std::ofstream(game + "/stuck.lua") << R"lua(function nd_RunFrame(levelTime)
-    local numeral = string.rep("7", 1024 * 1024 - 64)
-    local t = {}
-    for i = 1, 30000 do t[i] = numeral end
-    while true do math.max(table.unpack(t)) end
-end
-)lua";
-    ServerProcess server;
-    ASSERT_TRUE(server.start({HALVERN_HOST_FILE, "--module", HALVERN_FILE, "--basedir",
-                              KVR_DATA_DIR, "--gamedir", game, "--writedir", home, "--clients", "0",
-                              "--seconds", "1", "+map", "kv_depot"}));
-    server.closeInput();
-    EXPECT_EQ(server.finish(), 0) << server.output();
-    const std::string& out = server.output();
-    // the error names where the callback the server stopped waiting on is defined
-    EXPECT_NE(out.find("Lua [stuck.lua] nd_RunFrame: [string \"stuck.lua\"]:1: callback did not "
-                       "end within the server's wait of "),
+    EXPECT_NE(out.find("callback ran past its CPU time of 50 ms; module disabled"),
               std::string::npos)
         << out;
-    EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
     EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 

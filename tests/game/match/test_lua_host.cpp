@@ -21,11 +21,6 @@ class LuaHost : public MatchHostTest
         }
         server.cvars().set("lua_modules", list.empty() ? joined : list, HOST_SET_CONSOLE);
     }
-    void TearDown() override
-    {
-        endAbandonedLuaThreads();
-        MatchHostTest::TearDown();
-    }
     size_t at = 0;
     void markOutput() { at = output.size(); }
     std::string printed() const { return printedSince(at); }

@@ -49,12 +49,6 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
     EXPECT_EQ(host.registrations[rows + 6].name, "lua_callbackMsec");
     EXPECT_EQ(host.registrations[rows + 6].defaultValue, "50");
     EXPECT_EQ(host.registrations[rows + 6].flags, CVAR_ARCHIVE);
-    EXPECT_EQ(host.registrations[rows + 7].name, "lua_frameMsec");
-    EXPECT_EQ(host.registrations[rows + 7].defaultValue, "100");
-    EXPECT_EQ(host.registrations[rows + 7].flags, CVAR_ARCHIVE);
-    EXPECT_EQ(host.registrations[rows + 8].name, "lua_waitFactor");
-    EXPECT_EQ(host.registrations[rows + 8].defaultValue, "3");
-    EXPECT_EQ(host.registrations[rows + 8].flags, CVAR_ARCHIVE);
 }
 
 TEST_F(ServerTest, TableRowsCarryTheirAnnounceAndResetMarks)

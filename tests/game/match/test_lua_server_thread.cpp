@@ -1,7 +1,8 @@
-// The modules' shares of the server's wait, with honest modules as operators run them: what a
-// client floods never lets a vetoed event through or disables a module, a module that waits
-// every frame does not starve its neighbours, a level's edge has one wait however many modules
-// there are, and a FIFO in luadata/ is refused instead of waited on.
+// Lua modules run on the server's thread, each callback under its own limits: level changes
+// and round restarts drop nobody, a config reaches the host whole, every veto is asked beside
+// slow honest modules, a client's commands past a few a frame are refused, a level's edge has
+// one time however many modules there are, and a FIFO in luadata/ is refused instead of waited
+// on.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -46,7 +47,7 @@ size_t Occurrences(const std::string& text, const std::string& part)
     return n;
 }
 
-class LuaShares : public MatchHostTest
+class LuaServerThread : public MatchHostTest
 {
   protected:
     void SetUp() override
@@ -54,11 +55,6 @@ class LuaShares : public MatchHostTest
         ASSERT_NO_FATAL_FAILURE(MatchHostTest::SetUp());
         ASSERT_EQ(std::system(("mkdir -p '" + home + "/mod/luadata'").c_str()), 0);
         server.setRoots(KVR_DATA_DIR, home, home + "/mod");
-    }
-    void TearDown() override
-    {
-        endAbandonedLuaThreads();
-        MatchHostTest::TearDown();
     }
     void modules(std::initializer_list<const char*> names, const std::string& list)
     {
@@ -81,65 +77,132 @@ class LuaShares : public MatchHostTest
         return n;
     }
     std::string luaData() const { return home + "/mod/luadata/"; }
+    // the players still in the game
+    int inGame() const
+    {
+        int n = 0;
+        for (int i = 0; i < MAX_CLIENTS; i++)
+            n += server.client(i).state != HOST_CLIENT_FREE ? 1 : 0;
+        return n;
+    }
 };
 
-// with the audit module waiting on its locked database for every command, one client's flood
-// in the same frame lets neither a banned player in nor a muted player's line out; held lines
-// of others arrive in later frames, and the flood's overflow is told to the flooder only
-TEST_F(LuaShares, AClientsFloodNeverLetsAVetoedEventThrough)
+// a map change and ten round restarts of game type 5 (the restart its round end runs) with
+// sixteen players, beside a module doing about ten milliseconds of work a connection, a
+// connection log in SQLite and a chat filter: every player connects again each time, and a
+// lua_restart reports every one of them to the modules
+TEST_F(LuaServerThread, LevelChangesAndRoundRestartsDropNobody)
 {
-    modules({"audit.lua", "ban.lua", "mute.lua"}, "audit.lua ban.lua mute.lua");
+    modules({"slow.lua", "connlog.lua", "mute.lua"}, "slow.lua connlog.lua mute.lua");
+    defaultDeadline();
+    server.cvars().set("g_gametype", "5", HOST_SET_CONSOLE);
+    start();
+    const int players = 16;
+    std::string refusal;
+    for (int i = 0; i < players; i++)
+        ASSERT_EQ(connect("P" + std::to_string(i), refusal), i) << refusal;
+    frames(2);
+    size_t at = output.size();
+    console("map kv_admin");
+    frames(2);
+    EXPECT_EQ(inGame(), players) << printedSince(at);
+    for (int round = 0; round < 10; round++)
+    {
+        console("map_restart 0");
+        frames(2);
+        EXPECT_EQ(inGame(), players) << "round " << round << printedSince(at);
+    }
+    console("lua_restart");
+    frames(1);
+    console("slow_count");
+    std::string out = printedSince(at);
+    EXPECT_FALSE(contains(out, "refused after the level change")) << out;
+    EXPECT_FALSE(contains(out, "module disabled")) << out;
+    EXPECT_TRUE(contains(out, "slow asked restore=16\n")) << out;
+}
+
+// a server.cfg of ten timelimit lines beside modules that answer console commands slowly:
+// every line reaches the host, which sets the cvar to the last value
+TEST_F(LuaServerThread, AConfigOfTenLinesReachesTheHostWhole)
+{
+    modules({"slow.lua", "connlog.lua", "mute.lua"}, "slow.lua connlog.lua mute.lua");
+    defaultDeadline();
+    start();
+    frames(1);
+    std::ofstream config(home + "/limits.cfg");
+    for (int i = 101; i <= 110; i++)
+        config << "timelimit " << i << "\n";
+    config.close();
+    size_t at = output.size();
+    console("exec limits.cfg");
+    server.executeBuffer();
+    frames(1);
+    std::string out = printedSince(at);
+    EXPECT_EQ(server.cvars().string("timelimit"), "110") << out;
+    EXPECT_FALSE(contains(out, "Unknown command")) << out;
+    console("slow_count");
+    EXPECT_TRUE(contains(printedSince(at), "console=10")) << printedSince(at);
+}
+
+// every veto is asked in one busy frame beside a slow honest module and an honest audit module
+// waiting on its locked database: the banned player is refused by the ban, the taken command
+// never reaches the server, the muted player's lines reach nobody, and the shielded player
+// alone survives an administrator's slaying
+TEST_F(LuaServerThread, EveryVetoIsAskedBesideSlowHonestModules)
+{
+    modules({"slow.lua", "audit.lua", "admin.lua", "vetoer.lua"},
+            "slow.lua audit.lua admin.lua vetoer.lua");
     defaultDeadline();
     start();
     std::string refusal;
-    const int flooder = connect("Flooder", refusal);
-    const int muted = connect("Muted", refusal);
-    const int listener = connect("Listener", refusal);
-    ASSERT_EQ(listener, 2) << refusal;
+    const char* names[] = {"Admin", "Muted", "Shielded", "Pacifist", "Shooter", "Victim"};
+    // Pacifist and Shooter stand by as victims here
+    for (int i = 0; i < 6; i++)
+        ASSERT_EQ(connect(names[i], refusal), i) << refusal;
     frames(3);
+    server.cvars().set("gamestate", "0", HOST_SET_MODULE);
+    frames(40);
     OutsideLock lock(luaData() + "audit.dat");
     ASSERT_TRUE(lock.held);
-    frames(1);
-    size_t seen[3] = {mark(0), mark(1), mark(2)};
+    size_t seen[6];
+    for (int i = 0; i < 6; i++)
+        seen[i] = mark(i);
     size_t at = output.size();
-    for (int i = 0; i < 20; i++)
-        server.clientCommand(flooder, "score");
-    for (int i = 0; i < 8; i++)
-        server.clientCommand(muted, "say secret " + std::to_string(i));
-    server.clientCommand(listener, "say hello there");
-    // the banned player is refused whenever he tries, by the ban or as busy, and never gets in
-    bool bannedAnswer = false;
-    for (int attempt = 0; attempt < 30; attempt++)
+    for (int attempt = 0; attempt < 3; attempt++)
     {
         std::string why;
-        int n = server.connectClient("\\name\\Banned", false, why);
-        ASSERT_LT(n, 0) << "attempt " << attempt;
-        EXPECT_TRUE(why == "You are banned from this server" || why == "server busy, try again")
-            << why;
-        bannedAnswer |= why == "You are banned from this server";
-        frames(1);
+        EXPECT_LT(server.connectClient("\\name\\Banned", false, why), 0);
+        EXPECT_EQ(why, "You are banned from this server");
     }
-    EXPECT_TRUE(bannedAnswer);
-    for (int n = 0; n < 3; n++)
-        EXPECT_FALSE(contains(received(n, seen[n]), "secret")) << n << received(n, seen[n]);
-    // held while the listener's share was spent, sent in a later frame
-    EXPECT_TRUE(contains(received(listener, seen[2]), "hello there")) << received(2, seen[2]);
-    EXPECT_TRUE(contains(received(flooder, seen[0]),
-                         "Lua: score dropped: too many commands wait for the modules"))
-        << received(0, seen[0]);
-    EXPECT_FALSE(contains(received(muted, seen[1]), "dropped")) << received(1, seen[1]);
-    EXPECT_FALSE(contains(received(listener, seen[2]), "dropped")) << received(2, seen[2]);
-    EXPECT_FALSE(contains(printedSince(at), "module disabled")) << printedSince(at);
+    server.clientCommand(0, "secret");
+    for (int i = 0; i < 3; i++)
+        server.clientCommand(1, "say secret line " + std::to_string(i));
+    server.clientCommand(0, "say hello there");
+    console("slay_all");
+    console("vetoer_count");
+    std::string out = printedSince(at);
+    EXPECT_TRUE(contains(received(0, seen[0]), "vetoer took secret")) << received(0, seen[0]);
+    EXPECT_FALSE(contains(received(0, seen[0]), "unknown cmd")) << received(0, seen[0]);
+    for (int n = 0; n < 6; n++)
+    {
+        EXPECT_FALSE(contains(received(n, seen[n]), "secret line")) << n << received(n, seen[n]);
+        EXPECT_TRUE(contains(received(n, seen[n]), "hello there")) << n << received(n, seen[n]);
+    }
+    EXPECT_GT(entity(2)->health, 0);
+    for (int n : {1, 3, 4, 5})
+        EXPECT_LE(entity(n)->health, 0) << n;
+    EXPECT_TRUE(contains(out, "admin slew 5\n")) << out;
+    // each slaying was asked about, the shielded player's refused
+    EXPECT_TRUE(contains(out, "vetoer asked damage=5 ")) << out;
+    EXPECT_FALSE(contains(out, "module disabled")) << out;
+    EXPECT_FALSE(contains(out, "busy")) << out;
 }
 
-// a ranking query of fixed size sent many times in one frame: the commands wait for the next
-// frames or are dropped with a line to their sender, and the module is never disabled; the
-// callback's CPU time and wait stay far above one query's, its frame's below a few of them
-TEST_F(LuaShares, AClientsFloodNeverDisablesAModule)
+// a client sending more than eight commands in one frame: the ninth on are refused with a line
+// to him alone and never run later; the next frame he is answered again
+TEST_F(LuaServerThread, CommandsPastEightAFrameAreRefusedNotHeld)
 {
-    modules({"ranking.lua", "watcher.lua"}, "ranking.lua watcher.lua");
-    server.cvars().set("lua_callbackMsec", "2000", HOST_SET_CONSOLE);
-    server.cvars().set("lua_frameMsec", "20", HOST_SET_CONSOLE);
+    modules({"ranking.lua"}, "ranking.lua");
     start();
     std::string refusal;
     const int flooder = connect("Flooder", refusal);
@@ -148,27 +211,27 @@ TEST_F(LuaShares, AClientsFloodNeverDisablesAModule)
     frames(2);
     size_t seen = mark(flooder), seenOther = mark(other);
     size_t at = output.size();
-    const int sent = 16;
-    for (int i = 0; i < sent; i++)
+    for (int i = 0; i < 12; i++)
         server.clientCommand(flooder, "!top");
-    frames(sent + 5);
     std::string got = received(flooder, seen);
-    size_t answered = Occurrences(got, "top 20000100000");
-    size_t dropped = Occurrences(got, "Lua: !top dropped: too many commands wait for the modules");
-    EXPECT_EQ(answered + dropped, (size_t)sent) << got;
-    EXPECT_GE(answered, (size_t)LUA_CLIENT_QUEUE) << got;
-    EXPECT_EQ(received(other, seenOther).find("dropped"), std::string::npos);
+    EXPECT_EQ(Occurrences(got, "top 20000100000"), 8u) << got;
+    EXPECT_EQ(Occurrences(got, "Lua: !top refused: more than 8 commands in one server frame; "
+                               "send it again"),
+              4u)
+        << got;
+    frames(5);
+    EXPECT_EQ(Occurrences(received(flooder, seen), "top 20000100000"), 8u);
+    EXPECT_EQ(received(other, seenOther).find("refused"), std::string::npos);
     EXPECT_FALSE(contains(printedSince(at), "module disabled")) << printedSince(at);
-    // and it still answers
     seen = mark(flooder);
     server.clientCommand(flooder, "!top");
-    frames(2);
     EXPECT_TRUE(contains(received(flooder, seen), "top 20000100000")) << received(flooder, seen);
 }
 
 // a module that queues commands for itself every frame, each waiting on its locked database,
-// waits itself: its neighbour runs every frame, and neither is disabled
-TEST_F(LuaShares, AHogNeverStarvesItsNeighbour)
+// gets "database is locked" within its callback's time: its neighbour runs every frame, and
+// neither is disabled
+TEST_F(LuaServerThread, AHogNeverStarvesItsNeighbour)
 {
     modules({"hog.lua", "neighbour.lua"}, "hog.lua neighbour.lua");
     defaultDeadline();
@@ -179,7 +242,7 @@ TEST_F(LuaShares, AHogNeverStarvesItsNeighbour)
     server.executeBuffer();
     frames(1);
     size_t at = output.size();
-    const int played = 20;
+    const int played = 4;
     for (int i = 0; i < played; i++)
     {
         server.executeBuffer();
@@ -193,7 +256,7 @@ TEST_F(LuaShares, AHogNeverStarvesItsNeighbour)
 // sixteen modules with databases, loaded again: each of them ends and starts within its part of
 // the level edge's one wait (the fixture's long CPU time makes the parts far longer than the
 // work), none is refused for want of time
-TEST_F(LuaShares, SixteenModulesAreEachAskedAtALevelEdge)
+TEST_F(LuaServerThread, SixteenModulesAreEachAskedAtALevelEdge)
 {
     std::string list;
     for (int i = 0; i < LUA_NUM_VM; i++)
@@ -239,24 +302,6 @@ TEST(LuaLevelEdge, StepsShareOneWaitWhateverTheirNumber)
         }
 }
 
-// the shares of a frame: what clients can spend, each and together, leaves the modules' own
-TEST(LuaFrameShares, ClientsSpendTheirPartOnly)
-{
-    const long long wait = 300LL * 1000000;
-    VKR_LuaNewClientFrame();
-    EXPECT_EQ(VKR_LuaClientLeftNs(0, wait), wait / LUA_CLIENT_PART);
-    VKR_LuaChargeClient(0, wait);
-    EXPECT_LE(VKR_LuaClientLeftNs(0, wait), 0);
-    // all clients together stop at their part
-    for (int c = 1; c < MAX_CLIENTS; c++)
-        VKR_LuaChargeClient(c, wait / LUA_CLIENT_PART / 2);
-    EXPECT_LE(VKR_LuaClientLeftNs(MAX_CLIENTS - 1, wait), 0);
-    // the modules' shares are what is left, evenly
-    EXPECT_EQ(VKR_LuaModuleShareNs(wait, 3) * 3, wait - wait / LUA_CLIENTS_PART);
-    VKR_LuaNewClientFrame();
-    EXPECT_EQ(VKR_LuaClientLeftNs(5, wait), wait / LUA_CLIENT_PART);
-}
-
 // opens FIFOs a module finds in luadata/: a test helper lets a blocked open go on, so a server
 // that would wait does not hang the test
 class FifoRelease
@@ -293,7 +338,7 @@ class FifoRelease
     std::thread thread_;
 };
 
-TEST_F(LuaShares, AFifoInLuadataIsRefusedNotWaitedOn)
+TEST_F(LuaServerThread, AFifoInLuadataIsRefusedNotWaitedOn)
 {
     signal(SIGPIPE, SIG_IGN);
     modules({"pipe.lua"}, "pipe.lua");
@@ -318,7 +363,7 @@ TEST_F(LuaShares, AFifoInLuadataIsRefusedNotWaitedOn)
 }
 
 // luadata/ holds at most so many files: a module makes one more up to there, no more
-TEST_F(LuaShares, LuadataHasAFileCountQuota)
+TEST_F(LuaServerThread, LuadataHasAFileCountQuota)
 {
     modules({"pipe.lua"}, "pipe.lua");
     start();
@@ -335,14 +380,12 @@ TEST_F(LuaShares, LuadataHasAFileCountQuota)
 }
 
 // a stop found inside a library function names the module's line that called it
-TEST_F(LuaShares, ACpuTimeStopNamesTheModulesFileAndLine)
+TEST_F(LuaServerThread, ACpuTimeStopNamesTheModulesFileAndLine)
 {
     modules({"spin_c.lua"}, "spin_c.lua");
     start();
     console("fill");
-    // the CPU time of a callback far below the wall time the server waits on it
     server.cvars().set("lua_callbackMsec", "5", HOST_SET_CONSOLE);
-    server.cvars().set("lua_waitFactor", "20", HOST_SET_CONSOLE);
     size_t at = output.size();
     console("sort");
     std::string out = printedSince(at);
