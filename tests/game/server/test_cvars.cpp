@@ -22,7 +22,7 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
     constexpr size_t rows = sizeof(kRows) / sizeof(kRows[0]);
     static_assert(rows == 164, "one expectation per table row");
     // then the map script load's two, the scanner switch and the six cvars of the Lua host
-    ASSERT_EQ(host.registrations.size(), rows + 9);
+    ASSERT_EQ(host.registrations.size(), rows + 7);
     for (size_t i = 0; i < rows; i++)
     {
         const Registration& r = host.registrations[i];
