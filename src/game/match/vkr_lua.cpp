@@ -307,8 +307,8 @@ static void ReportDisabled(vkrLuaVM* vm, const char* event, const char* err)
 }
 
 // the file's first run, nd_InitGame and nd_ShutdownGame run while a level loads or ends, when
-// no frame is played: they may take LUA_LEVEL_EDGE_FACTOR times a callback's CPU time
-// (opening databases, say), which the frame's does not count
+// no frame is played: they may take LUA_LEVEL_EDGE_FACTOR times a callback's time (opening
+// databases, say), within their part of the level edge's one time
 static kboolean AtLevelEdge(const char* event)
 {
     return !strcmp(event, "load") || !strcmp(event, "nd_InitGame") ||

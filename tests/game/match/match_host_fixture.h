@@ -113,10 +113,7 @@ class MatchHostTest : public HostLevelTest
     }
 
     // the default deadline of a Lua callback, as a server runs it
-    void defaultDeadline()
-    {
-        server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE);
-    }
+    void defaultDeadline() { server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE); }
 
     // a callback ended by its instruction budget or by its deadline, whichever came first
     static bool stoppedByLimit(const std::string& text)

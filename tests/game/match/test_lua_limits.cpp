@@ -310,8 +310,8 @@ std::string OperatorFiles(const std::string& home)
 }
 
 // roads into a callback that would hold the server for seconds or for good: each ends within
-// the callback's time or is refused, the module is disabled, the other module and the server go on, and no
-// file outside the modules' data folder changes. With KVR_LUA_ATTACKS_FULL=1 the attacker's
+// the callback's time or is refused, the module is disabled, the other module and the server go on,
+// and no file outside the modules' data folder changes. With KVR_LUA_ATTACKS_FULL=1 the attacker's
 // sizes run.
 TEST_F(LuaLimits, EveryRoadEndsWithinTheCallbacksTime)
 {

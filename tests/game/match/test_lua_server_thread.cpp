@@ -39,6 +39,13 @@ class OutsideLock
     sqlite3* db = nullptr;
 };
 
+// the number written right after the first occurrence of the label, -1 without one
+int Counted(const std::string& text, const std::string& label)
+{
+    size_t at = text.find(label);
+    return at == std::string::npos ? -1 : atoi(text.c_str() + at + label.size());
+}
+
 size_t Occurrences(const std::string& text, const std::string& part)
 {
     size_t n = 0;
@@ -156,9 +163,8 @@ TEST_F(LuaServerThread, EveryVetoIsAskedBesideSlowHonestModules)
     start();
     std::string refusal;
     const char* names[] = {"Admin", "Muted", "Shielded", "Pacifist", "Shooter", "Victim"};
-    // Pacifist and Shooter stand by as victims here
     for (int i = 0; i < 6; i++)
-        ASSERT_EQ(connect(names[i], refusal), i) << refusal;
+        ASSERT_EQ(join(names[i], i % 2 ? "b" : "r"), i);
     frames(3);
     server.cvars().set("gamestate", "0", HOST_SET_MODULE);
     frames(40);
@@ -178,8 +184,47 @@ TEST_F(LuaServerThread, EveryVetoIsAskedBesideSlowHonestModules)
     for (int i = 0; i < 3; i++)
         server.clientCommand(1, "say secret line " + std::to_string(i));
     server.clientCommand(0, "say hello there");
+    // two players hold the trigger for a few frames, after a few frames of holding it not
+    auto think = [&](int n, int buttons)
+    {
+        usercmd_t cmd = {};
+        cmd.serverTime = server.levelTime();
+        cmd.buttons = (byte)buttons;
+        cmd.weapon = (byte)server.playerState(n)->weapon;
+        server.clientThink(n, cmd);
+    };
+    auto rounds = [&](int n)
+    {
+        const playerState_t* ps = server.playerState(n);
+        return ps->ammo[BG_FindAmmoForWeapon(ps->weapon)] +
+               ps->ammoclip[BG_FindClipForWeapon(ps->weapon)];
+    };
+    // until both have spawned with their weapons
+    for (int f = 0; f < 600 && (rounds(3) <= 0 || rounds(4) <= 0); f++)
+    {
+        think(3, 0);
+        think(4, 0);
+        frames(1);
+    }
+    for (int f = 0; f < 5; f++)
+    {
+        think(3, 0);
+        think(4, 0);
+        frames(1);
+    }
+    ASSERT_GT(rounds(3), 0);
+    const int pacifistRounds = rounds(3), shooterRounds = rounds(4);
+    for (int f = 0; f < 10; f++)
+    {
+        think(3, BUTTON_ATTACK);
+        think(4, BUTTON_ATTACK);
+        frames(1);
+    }
+    EXPECT_LT(rounds(3), pacifistRounds);
+    EXPECT_LT(rounds(4), shooterRounds);
     console("slay_all");
     console("vetoer_count");
+    console("slow_count");
     std::string out = printedSince(at);
     EXPECT_TRUE(contains(received(0, seen[0]), "vetoer took secret")) << received(0, seen[0]);
     EXPECT_FALSE(contains(received(0, seen[0]), "unknown cmd")) << received(0, seen[0]);
@@ -192,8 +237,14 @@ TEST_F(LuaServerThread, EveryVetoIsAskedBesideSlowHonestModules)
     for (int n : {1, 3, 4, 5})
         EXPECT_LE(entity(n)->health, 0) << n;
     EXPECT_TRUE(contains(out, "admin slew 5\n")) << out;
-    // each slaying was asked about, the shielded player's refused
+    // each slaying was asked about, the shielded player's refused; each shot of both was asked
+    // about by both modules (the pacifist's refused)
     EXPECT_TRUE(contains(out, "vetoer asked damage=5 ")) << out;
+    const int shots = Counted(out, "vetoer asked damage=5 fire=");
+    EXPECT_GE(shots, 2) << out;
+    const size_t slowLine = out.find("slow asked ");
+    ASSERT_NE(slowLine, std::string::npos) << out;
+    EXPECT_EQ(Counted(out.substr(slowLine), " fire="), shots) << out;
     EXPECT_FALSE(contains(out, "module disabled")) << out;
     EXPECT_FALSE(contains(out, "busy")) << out;
 }
