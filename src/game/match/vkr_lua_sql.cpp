@@ -637,7 +637,11 @@ static int SqlBusy(void* user, int count)
     if (now + 1000000LL > vm->lockWaitUntil)
         return 0;
     sqlite3_sleep(1);
-    VKR_LuaChargeWait(vm, VKR_LuaWallNow() - now);
+    // a sleep the machine stretched counts only up to the wait's end: the module keeps the
+    // other half of its time however loaded the machine is
+    long long slept = VKR_LuaWallNow() - now;
+    long long room = vm->lockWaitUntil - now;
+    VKR_LuaChargeWait(vm, slept < room ? slept : room);
     return 1;
 }
 
