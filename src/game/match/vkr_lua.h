@@ -171,7 +171,7 @@ typedef struct
     kboolean open;
 } vkrLuaEdge;
 void VKR_LuaEdgeOpen(vkrLuaEdge* edge, long long totalNs, int steps);
-// the wait of the next step, at most stepMaxNs; the step is counted
+// the time of the next step, at most stepMaxNs; the step is counted
 long long VKR_LuaEdgeStep(vkrLuaEdge* edge, long long stepMaxNs);
 // what is left of the level edge's time
 long long VKR_LuaEdgeLeftNs(const vkrLuaEdge* edge);

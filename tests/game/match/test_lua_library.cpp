@@ -424,7 +424,6 @@ TEST_F(LuaFiles, NativeWorkEndsPromptlyAndTheServerGoesOn)
     EXPECT_EQ(line(out, "small sort"), "00000 01999 11999");
 
     defaultDeadline();
-    // a new frame: the work above spent the module's share of this one's wait
     frames(1);
     const char* const overruns[] = {"sort", "sortby", "concat", "format"};
     for (const char* word : overruns)

@@ -96,8 +96,8 @@ class LuaServerThread : public MatchHostTest
 
 // a map change and ten round restarts of game type 5 (the restart its round end runs) with
 // sixteen players, beside a module doing about ten milliseconds of work a connection, a
-// connection log in SQLite and a chat filter: every player connects again each time, and a
-// lua_restart reports every one of them to the modules
+// connection log in SQLite (once held locked by a backup) and a chat filter: every player
+// connects again each time, and a lua_restart reports every one of them to the modules
 TEST_F(LuaServerThread, LevelChangesAndRoundRestartsDropNobody)
 {
     modules({"slow.lua", "connlog.lua", "mute.lua"}, "slow.lua connlog.lua mute.lua");
@@ -118,6 +118,14 @@ TEST_F(LuaServerThread, LevelChangesAndRoundRestartsDropNobody)
         console("map_restart 0");
         frames(2);
         EXPECT_EQ(inGame(), players) << "round " << round << printedSince(at);
+    }
+    // and while a backup holds the connection log's database
+    {
+        OutsideLock lock(luaData() + "connlog.dat");
+        ASSERT_TRUE(lock.held);
+        console("map_restart 0");
+        frames(2);
+        EXPECT_EQ(inGame(), players) << printedSince(at);
     }
     console("lua_restart");
     frames(1);
@@ -305,8 +313,8 @@ TEST_F(LuaServerThread, AHogNeverStarvesItsNeighbour)
 }
 
 // sixteen modules with databases, loaded again: each of them ends and starts within its part of
-// the level edge's one wait (the fixture's long CPU time makes the parts far longer than the
-// work), none is refused for want of time
+// the level edge's one time (the fixture's long callback time makes the parts far longer than
+// the work), none is refused for want of time
 TEST_F(LuaServerThread, SixteenModulesAreEachAskedAtALevelEdge)
 {
     std::string list;
@@ -325,9 +333,9 @@ TEST_F(LuaServerThread, SixteenModulesAreEachAskedAtALevelEdge)
 }
 
 // the level edge's accounting on a clock the test keeps: however many modules, and however long
-// each step takes of what it is given, the steps together stay within the one wait, and each
+// each step takes of what it is given, the steps together stay within the one time, and each
 // module's step gets an even part at least
-TEST(LuaLevelEdge, StepsShareOneWaitWhateverTheirNumber)
+TEST(LuaLevelEdge, StepsShareOneTimeWhateverTheirNumber)
 {
     const long long total = 1500LL * 1000000;
     const long long stepMax = total;
@@ -342,7 +350,7 @@ TEST(LuaLevelEdge, StepsShareOneWaitWhateverTheirNumber)
             {
                 long long window = VKR_LuaEdgeStep(&edge, stepMax);
                 EXPECT_GE(window, total / steps) << modules << " " << use << " " << s;
-                // a step ends at its window at the latest: the server stops waiting there
+                // a step ends at its window at the latest: it is stopped there
                 long long took = (long long)(window * use);
                 took = took > window ? window : took;
                 clock += took;
