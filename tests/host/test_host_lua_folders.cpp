@@ -116,43 +116,47 @@ end
     EXPECT_NE(out.find("started\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("frame done\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Lua [slow.lua] nd_RunFrame: "), std::string::npos) << out;
-    // stopped by its CPU time, or by the server's wait on a loaded machine
-    EXPECT_TRUE(out.find("callback ran past its CPU time of 50 ms; module disabled") !=
-                    std::string::npos ||
-                out.find("callback did not end within the server's wait of ") != std::string::npos)
+    EXPECT_NE(out.find("callback ran past its CPU time of 50 ms; module disabled"),
+              std::string::npos)
         << out;
     EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
-// the server quits while the thread of a module it stopped waiting on still runs a library
-// call of seconds: the process ends cleanly, the sanitizers' leak check at exit included
-TEST(HostLuaModules, TheServerQuitsCleanlyWhileAnAbandonedThreadRuns)
+// a config of ten timelimit lines run on a dedicated server beside sixteen modules that look at
+// every console line with some milliseconds of fixed work: every line reaches the host, which
+// sets the cvar to the last value
+TEST(HostLuaModules, ATenLineConfigReachesTheHostWhole)
 {
     std::string dir = makeTempDir();
     ASSERT_FALSE(dir.empty());
     std::string game = dir + "/game", home = dir + "/home";
     ASSERT_EQ(std::system(("mkdir -p '" + game + "' '" + home + "'").c_str()), 0);
-    std::ofstream(home + "/server.cfg") << "set sv_official 0\nset lua_modules stuck.lua\n";
-    std::ofstream(game + "/stuck.lua") << R"lua(function nd_RunFrame(levelTime)
-    local numeral = string.rep("7", 1024 * 1024 - 64)
-    local t = {}
-    for i = 1, 30000 do t[i] = numeral end
-    while true do math.max(table.unpack(t)) end
+    std::string modules;
+    for (int i = 0; i < 16; i++)
+        modules += "look.lua ";
+    std::ofstream(home + "/server.cfg")
+        << "set sv_official 0\nset lua_modules \"" << modules << "\"\n";
+    std::ofstream config(home + "/limits.cfg");
+    for (int i = 101; i <= 110; i++)
+        config << "timelimit " << i << "\n";
+    config << "timelimit\n";
+    config.close();
+    std::ofstream(game + "/look.lua") << R"lua(function nd_ConsoleCommand(word)
+    local x = 0
+    for i = 1, 150000 do x = (x * 31 + i) % 1000003 end
+    return 0
 end
 )lua";
     ServerProcess server;
     ASSERT_TRUE(server.start({HALVERN_HOST_FILE, "--module", HALVERN_FILE, "--basedir",
                               KVR_DATA_DIR, "--gamedir", game, "--writedir", home, "--clients", "0",
-                              "--seconds", "1", "+map", "kv_depot"}));
+                              "--seconds", "1", "+map", "kv_depot", "+exec", "limits.cfg"}));
     server.closeInput();
     EXPECT_EQ(server.finish(), 0) << server.output();
     const std::string& out = server.output();
-    // the error names where the callback the server stopped waiting on is defined
-    EXPECT_NE(out.find("Lua [stuck.lua] nd_RunFrame: [string \"stuck.lua\"]:1: callback did not "
-                       "end within the server's wait of "),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"timelimit\" is:\"110\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("Unknown command"), std::string::npos) << out;
+    EXPECT_EQ(out.find("module disabled"), std::string::npos) << out;
     EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 

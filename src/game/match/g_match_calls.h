@@ -62,13 +62,6 @@ void G_TeamMapDataPlayerDied(gentity_t* victim, gentity_t* inflictor, int meansO
 kboolean VKR_LuaCommand(int clientNum, kboolean fromConsole);
 // a command nothing knew, answered when a disabled module took commands; true when answered
 kboolean VKR_LuaDisabledCommand(int clientNum, kboolean fromConsole);
-// a client's command runs between these two: every module callback it raises is charged to that
-// client's share of the modules' frame wait
-void VKR_LuaBeginClientCommand(int clientNum);
-void VKR_LuaEndClientCommand(void);
-// right after VKR_LuaChat gave null: true when the line was held for a later frame (a module
-// could not be asked in this one), which then offers it to this receiver again
-kboolean VKR_LuaHoldChat(int mode, int color, const char* name, kboolean localize);
 kboolean VKR_LuaChat(int fromClient, int toClient, const char* message, char* result,
                      int resultSize);
 kboolean VKR_LuaDamage(int target, int attacker, int damage, int dflags, int mod);

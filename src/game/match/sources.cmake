@@ -20,6 +20,4 @@ set(MATCH_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_entities.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_admin.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_sql.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_shares.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_thread.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/vkr_lua_sql.cpp)

@@ -17,8 +17,6 @@ static char rejectReason[1024];
 
 const char* const kLuaBudgetError = "callback instruction budget exceeded";
 static const char* const kDeadlineCvar = "lua_callbackMsec";
-static const char* const kFrameCvar = "lua_frameMsec";
-static const char* const kWaitCvar = "lua_waitFactor";
 
 vkrLuaVM* VKR_LuaVM(lua_State* L)
 {
@@ -69,6 +67,13 @@ long long VKR_LuaNow(void)
     return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
+long long VKR_LuaWallNow(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
 // the coarse monotonic clock: a few nanoseconds to read, with a tick of a few milliseconds
 static long long CoarseNow(void)
 {
@@ -79,19 +84,12 @@ static long long CoarseNow(void)
 
 kboolean VKR_LuaPastDeadline(vkrLuaVM* vm)
 {
-    if (!vm)
-        return kfalse;
-    if (__atomic_load_n(&vm->abandoned, __ATOMIC_ACQUIRE))
-    {
-        vm->stopped = LUA_STOP_ABANDONED;
-        return ktrue;
-    }
-    if (!vm->timing)
+    if (!vm || !vm->timing)
         return kfalse;
     if (vm->stopped != LUA_STOP_NONE)
         return ktrue;
-    // the thread's CPU clock, which costs a system call, is read only once the wall clock
-    // has passed what is left of the CPU time: CPU time never runs faster than the wall
+    // the CPU clock, which costs a system call, is read only once the wall clock has passed
+    // what is left of the callback's time: CPU time and waits never run faster than the wall
     long long wall = CoarseNow();
     if (wall < vm->lookAt)
         return kfalse;
@@ -109,7 +107,13 @@ long long VKR_LuaTimeLeft(vkrLuaVM* vm)
 {
     if (!vm || !vm->timing)
         return 0;
-    return (long long)vm->limitMs * 1000000LL - (VKR_LuaNow() - vm->cpuStart);
+    return (long long)vm->limitMs * 1000000LL - (VKR_LuaNow() - vm->cpuStart) - vm->waitedNs;
+}
+
+void VKR_LuaChargeWait(vkrLuaVM* vm, long long ns)
+{
+    if (vm && ns > 0)
+        vm->waitedNs += ns;
 }
 
 // pushes the position of the nearest Lua function from that level up ("file:line:"), so a
@@ -137,8 +141,6 @@ static int RaiseStop(lua_State* L, int level)
     WhereInLua(L, level);
     if (vm && vm->budget <= 0)
         lua_pushstring(L, kLuaBudgetError);
-    else if (vm && vm->stopped == LUA_STOP_ABANDONED)
-        lua_pushliteral(L, "the server stopped waiting on this module");
     else
         lua_pushfstring(L, "callback ran past its CPU time of %d ms",
                         vm ? vm->limitMs / LUA_BUILD_CPU_FACTOR : 0);
@@ -305,8 +307,8 @@ static void ReportDisabled(vkrLuaVM* vm, const char* event, const char* err)
 }
 
 // the file's first run, nd_InitGame and nd_ShutdownGame run while a level loads or ends, when
-// no frame is played: they may take LUA_LEVEL_EDGE_FACTOR times a callback's CPU time
-// (opening databases, say), which the frame's does not count
+// no frame is played: they may take LUA_LEVEL_EDGE_FACTOR times a callback's time (opening
+// databases, say), within their part of the level edge's one time
 static kboolean AtLevelEdge(const char* event)
 {
     return !strcmp(event, "load") || !strcmp(event, "nd_InitGame") ||
@@ -321,162 +323,77 @@ static int CvarInRange(const char* name, int low, int high)
     return value < low ? low : value > high ? high : value;
 }
 
-// the CPU time of the callback, in this build's CPU time: always the whole of a callback's, so
-// a module is stopped only for what that one callback did
-static void SetLimit(vkrLuaVM* vm, const char* event)
-{
-    int callbackMs = CvarInRange(kDeadlineCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX);
-    vm->limitMs =
-        callbackMs * (AtLevelEdge(event) ? LUA_LEVEL_EDGE_FACTOR : 1) * LUA_BUILD_CPU_FACTOR;
-}
-
-// whether the module's CPU time of this frame on its own share is spent
-static kboolean FrameCpuSpent(const vkrLuaVM* vm)
-{
-    int frameMs = CvarInRange(kFrameCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX);
-    return vm->frameCpuUs >= (long long)frameMs * 1000 * LUA_BUILD_CPU_FACTOR ? ktrue : kfalse;
-}
-
-// the server's wait on all module code of a frame
-static long long FrameWaitNs(void)
-{
-    return (long long)CvarInRange(kFrameCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX) *
-           CvarInRange(kWaitCvar, LUA_WAIT_FACTOR_MIN, LUA_WAIT_FACTOR_MAX) * 1000000LL;
-}
-
-// and on one callback at most: its CPU time times the wait factor
-static long long CallbackWaitNs(kboolean edge)
+// a callback's time in this build's CPU time, at the level edge ten times that
+static long long CallbackNs(kboolean edge)
 {
     return (long long)CvarInRange(kDeadlineCvar, LUA_DEADLINE_MIN, LUA_DEADLINE_MAX) *
-           (edge ? LUA_LEVEL_EDGE_FACTOR : 1) * LUA_BUILD_CPU_FACTOR *
-           CvarInRange(kWaitCvar, LUA_WAIT_FACTOR_MIN, LUA_WAIT_FACTOR_MAX) * 1000000LL;
+           (edge ? LUA_LEVEL_EDGE_FACTOR : 1) * LUA_BUILD_CPU_FACTOR * 1000000LL;
 }
 
-static int ActiveModules(void)
-{
-    int n = 0;
-    for (vkrLuaVM* vm : vms)
-        if (vm && vm->L && vm->active)
-            n++;
-    return n;
-}
-
-// the level edge under way: its steps share one wait
+// the level edge under way: its steps share one time
 static vkrLuaEdge edge;
 // what is left of the running module step's part of it
 static long long stepLeftNs;
 
-// the share a callback of the server's thread is charged to, and what is left of it: the
-// level edge's step, the client whose command runs, or the module's own. A frame's callback
-// starts only with a tenth of its share left, so it has time to wait on a locked database;
-// 0: it may not start now
-static long long ShareLeft(vkrLuaVM* vm, kboolean atEdge, int* client)
-{
-    *client = atEdge ? -1 : VKR_LuaCommandClient();
-    if (atEdge)
-        return stepLeftNs > 0 ? stepLeftNs : 0;
-    long long share = 0, left = 0;
-    if (*client >= 0)
-    {
-        share = FrameWaitNs() / LUA_CLIENT_PART;
-        left = VKR_LuaClientLeftNs(*client, FrameWaitNs());
-    }
-    else if (!FrameCpuSpent(vm))
-    {
-        share = VKR_LuaModuleShareNs(FrameWaitNs(), ActiveModules());
-        left = share - vm->frameWaitNs;
-    }
-    return left > 0 && left >= share / LUA_MIN_WINDOW_PART ? left : 0;
-}
+// the callback running innermost: a callback raised inside its call into the server pauses
+// its time, and callbacks nest at most LUA_MAX_NESTING deep
+static vkrLuaVM* runningVM;
+static int callDepth;
 
-static void Charge(vkrLuaVM* vm, kboolean atEdge, int client, long long ns)
-{
-    if (atEdge)
-    {
-        stepLeftNs -= ns;
-        VKR_LuaEdgeCharge(&edge, ns);
-    }
-    else if (client >= 0)
-        VKR_LuaChargeClient(client, ns);
-    else
-    {
-        vm->frameWaitNs += ns;
-        vm->frameCpuUs += vm->cpuUsedNs / 1000;
-    }
-}
+// a module whose start finds nothing left of the level edge's time
+static const char* const kEdgeSpent =
+    "the level edge's time was spent before the module could start; lua_restart starts it";
 
-// where the callback about to run is defined, for an error raised outside its code
-static void CallbackPosition(lua_State* L, int nargs, char* out, size_t size)
-{
-    lua_Debug ar;
-    lua_pushvalue(L, -1 - nargs);
-    lua_getinfo(L, ">S", &ar);
-    Com_sprintf(out, (int)size, "%s:%d: ", ar.short_src, ar.linedefined);
-}
-
-int VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
+kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults)
 {
     lua_State* L = vm->L;
     kboolean atEdge = AtLevelEdge(event);
-    long long callbackWait = CallbackWaitNs(atEdge);
-    long long until = 0;
-    int depth = 0;
-    // a callback raised inside a host call starts only with a tenth of the frame's wait, or half
-    // a callback's when that is shorter, left of its caller's window
-    long long shortest = FrameWaitNs() / LUA_MIN_WINDOW_PART;
-    if (shortest > callbackWait / 2)
-        shortest = callbackWait / 2;
-    if (!VKR_LuaCallWindow(callbackWait, callbackWait, shortest, &until, &depth))
+    long long limitNs = CallbackNs(atEdge);
+    // a level edge's step has its part of the edge's time, not more
+    if (atEdge && limitNs > stepLeftNs)
+        limitNs = stepLeftNs;
+    if (limitNs < 1000000LL)
     {
+        ReportDisabled(vm, event, kEdgeSpent);
         lua_settop(L, 0);
-        return LUA_CALL_UNASKED;
+        return kfalse;
     }
-    // the server's own call: its share decides whether it starts; it then has the whole wait of
-    // a callback, but a locked database is not waited on past what is left of the share
-    int client = -1;
-    vm->lockLeftNs = 0;
-    if (depth == 0)
-    {
-        long long left = ShareLeft(vm, atEdge, &client);
-        if (left <= 0)
-        {
-            lua_settop(L, 0);
-            return LUA_CALL_UNASKED;
-        }
-        vm->lockLeftNs = left;
-        // a level edge's step has its part of the edge's wait, not more
-        if (atEdge && until - VKR_LuaWallNow() > left)
-            until = VKR_LuaWallNow() + left;
-    }
-    char position[128];
-    CallbackPosition(L, nargs, position, sizeof(position));
     vm->budget = LUA_BUDGET_TICKS;
     vm->hookRuns = 0;
     vm->stopped = LUA_STOP_NONE;
-    SetLimit(vm, event);
+    vm->limitMs = (int)(limitNs / 1000000LL);
+    vm->waitedNs = 0;
+    vm->lockWaitUntil = 0;
     lua_sethook(L, Budget, LUA_MASKCOUNT | LUA_MASKCALL, LUA_HOOK_COUNT);
     vm->timing = 1;
     vm->busy++;
-    long long start = VKR_LuaWallNow();
-    int status = VKR_LuaRunOnWorker(vm, nargs, nresults, until, depth);
+    vkrLuaVM* caller = runningVM;
+    runningVM = vm;
+    callDepth++;
+    long long start = VKR_LuaNow();
+    vm->cpuStart = start;
+    vm->lookAt = CoarseNow();
+    int status = lua_pcall(L, nargs, nresults, 0);
+    long long cpu = VKR_LuaNow() - start;
+    long long used = cpu + vm->waitedNs;
+    callDepth--;
+    runningVM = caller;
+    // the caller's time does not count what this callback took
+    if (caller)
+        caller->cpuStart += cpu;
     vm->busy--;
-    if (depth == 0)
-        Charge(vm, atEdge, client, VKR_LuaWallNow() - start);
-    if (status == LUA_ABANDONED)
-    {
-        // the thread keeps the state: nothing of it is touched from here on
-        ReportDisabled(vm, event,
-                       va("%scallback did not end within the server's wait of %d ms", position,
-                          (int)((until - start + 999999) / 1000000)));
-        return LUA_CALL_FAILED;
-    }
     vm->timing = 0;
+    if (atEdge)
+    {
+        stepLeftNs -= used;
+        VKR_LuaEdgeCharge(&edge, used);
+    }
     if (status == LUA_OK)
-        return LUA_CALL_OK;
+        return ktrue;
     const char* err = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "non-string error";
     ReportDisabled(vm, event, err);
     lua_settop(L, 0);
-    return LUA_CALL_FAILED;
+    return kfalse;
 }
 
 // ---- the sandbox ----
@@ -524,7 +441,6 @@ static void OpenLibraries(lua_State* L)
     lua_setglobal(L, "load");
     GuardGlobal(L, "pcall", kfalse);
     GuardGlobal(L, "xpcall", ktrue);
-    VKR_LuaGateGlobal(L, "print");
 }
 
 void VKR_LuaAddLibraries(lua_State* L)
@@ -547,7 +463,6 @@ static void CreateNdTable(lua_State* L)
 {
     lua_newtable(L);
     VKR_LuaAddLibraries(L);
-    VKR_LuaGateTable(L);
     SetIntegerField(L, "TEAM_AXIS", 1);
     SetIntegerField(L, "TEAM_ALLIES", 2);
     SetIntegerField(L, "TEAM_SPECTATOR", 3);
@@ -596,7 +511,7 @@ static kboolean PushCallback(vkrLuaVM* vm, const char* name)
 // whether the module answers commands, kept for the answer once it is disabled
 static void NoteCommands(vkrLuaVM* vm)
 {
-    if (!vm->L || __atomic_load_n(&vm->abandoned, __ATOMIC_ACQUIRE))
+    if (!vm->L)
         return;
     lua_State* L = vm->L;
     int top = lua_gettop(L);
@@ -605,7 +520,7 @@ static void NoteCommands(vkrLuaVM* vm)
     lua_settop(L, top);
 }
 
-// a new record with its state and thread, or null
+// a new record with its state, or null
 static vkrLuaVM* NewModule(const char* path, int slot)
 {
     vkrLuaVM* vm = (vkrLuaVM*)calloc(1, sizeof(vkrLuaVM));
@@ -614,29 +529,14 @@ static vkrLuaVM* NewModule(const char* path, int slot)
     vm->slot = slot;
     K_strncpyz(vm->file, path, sizeof(vm->file));
     vm->L = lua_newstate(CappedAlloc, vm);
-    if (vm->L && !VKR_LuaStartWorker(vm))
-    {
-        lua_close(vm->L);
-        vm->L = nullptr;
-    }
     return vm;
 }
 
-// a module whose start finds nothing left of the level edge's wait
-static const char* const kEdgeSpent =
-    "the level edge's wait was spent before the module could start; lua_restart starts it";
-
-// a wait of at most that many milliseconds, and at most what is left of the running step
-static int EdgeWaitMs(int ms)
+static void ReleaseModule(vkrLuaVM* vm)
 {
-    long long left = stepLeftNs / 1000000;
-    return left < 0 ? 0 : left < ms ? (int)left : ms;
-}
-
-static void ChargeEdge(long long ns)
-{
-    stepLeftNs -= ns;
-    VKR_LuaEdgeCharge(&edge, ns);
+    if (vm->L)
+        lua_close(vm->L);
+    free(vm);
 }
 
 // the module names of lua_modules, at most LUA_NUM_VM
@@ -668,7 +568,7 @@ static void OpenEdge(void)
     for (vkrLuaVM* vm : vms)
         if (vm)
             loaded++;
-    VKR_LuaEdgeOpen(&edge, CallbackWaitNs(ktrue), loaded + ListedModules());
+    VKR_LuaEdgeOpen(&edge, CallbackNs(kfalse) * LUA_LEVEL_EDGE_TOTAL, loaded + ListedModules());
 }
 
 static void StartModule(const char* path, int levelTime, int randomSeed, int restart, int* slot)
@@ -688,23 +588,8 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
         return;
     }
     int at = (*slot)++;
-    // the module's part of the level edge's wait: the wait on an old thread, its load and
-    // nd_InitGame
-    stepLeftNs = VKR_LuaEdgeStep(&edge, CallbackWaitNs(ktrue));
-    // at most one abandoned thread a slot
-    long long before = VKR_LuaWallNow();
-    const char* running = VKR_LuaAbandonedRunning(at, EdgeWaitMs(LUA_RESTART_WAIT_MS));
-    ChargeEdge(VKR_LuaWallNow() - before);
-    if (running)
-    {
-        char old[MAX_STRING_CHARS];
-        G_PrintableText(running, old, sizeof(old));
-        G_Printf("Lua: %s not loaded: slot %d still runs the thread of %s, which the server "
-                 "stopped waiting on; lua_restart loads it once that thread ended\n",
-                 clean, at, old);
-        free(source);
-        return;
-    }
+    // the module's part of the level edge's time: its load and nd_InitGame
+    stepLeftNs = VKR_LuaEdgeStep(&edge, CallbackNs(ktrue));
     vkrLuaVM* vm = NewModule(path, at);
     vms[at] = vm;
     if (!vm || !vm->L)
@@ -724,8 +609,8 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
         ReportDisabled(vm, "load", err ? err : "non-string error");
         lua_settop(vm->L, 0);
     }
-    else if (VKR_LuaCall(vm, "load", 0, 0) == LUA_CALL_UNASKED)
-        ReportDisabled(vm, "load", kEdgeSpent);
+    else
+        VKR_LuaCall(vm, "load", 0, 0);
     free(source);
 
     if (vm->active && !vm->busy && PushCallback(vm, "nd_InitGame"))
@@ -733,8 +618,7 @@ static void StartModule(const char* path, int levelTime, int randomSeed, int res
         lua_pushinteger(vm->L, levelTime);
         lua_pushinteger(vm->L, randomSeed);
         lua_pushinteger(vm->L, restart);
-        if (VKR_LuaCall(vm, "nd_InitGame", 3, 0) == LUA_CALL_UNASKED)
-            ReportDisabled(vm, "nd_InitGame", kEdgeSpent);
+        VKR_LuaCall(vm, "nd_InitGame", 3, 0);
     }
     NoteCommands(vm);
     if (vm->active)
@@ -756,8 +640,6 @@ void VKR_LuaInit(int levelTime, int randomSeed, int restart)
     trap_Cvar_Register(nullptr, "korvadmin_password", "", 0);
     trap_Cvar_Register(nullptr, "g_korvadminTrustGuid", "0", 0);
     trap_Cvar_Register(nullptr, kDeadlineCvar, LUA_DEADLINE_DEFAULT, CVAR_ARCHIVE);
-    trap_Cvar_Register(nullptr, kFrameCvar, LUA_FRAME_DEFAULT, CVAR_ARCHIVE);
-    trap_Cvar_Register(nullptr, kWaitCvar, LUA_WAIT_FACTOR_DEFAULT, CVAR_ARCHIVE);
     luaSeed = randomSeed;
     // a lua_restart keeps what the modules wrote this level
     if (!reloading)
@@ -792,33 +674,20 @@ void VKR_LuaShutdown(int restart)
 {
     reloadPending = kfalse;
     OpenEdge();
-    if (!reloading)
-        VKR_LuaForgetHeld();
     for (vkrLuaVM*& vm : vms)
     {
         if (!vm)
             continue;
-        stepLeftNs = VKR_LuaEdgeStep(&edge, CallbackWaitNs(ktrue));
+        stepLeftNs = VKR_LuaEdgeStep(&edge, CallbackNs(ktrue));
         if (Eligible(vm) && PushCallback(vm, "nd_ShutdownGame"))
         {
             lua_pushinteger(vm->L, restart);
             VKR_LuaCall(vm, "nd_ShutdownGame", 1, 0);
         }
-        VKR_LuaReleaseModule(vm);
+        ReleaseModule(vm);
         vm = nullptr;
     }
-    // the host may unload the server module after a level: a thread the server stopped
-    // waiting on gets a moment to end (it ends at its next instruction or host call), within
-    // what is left of the level edge's wait
-    long long left = VKR_LuaEdgeLeftNs(&edge) / 1000000;
-    int waitMs = restart                        ? 0
-                 : left < LUA_LEVEL_END_WAIT_MS ? (int)(left > 0 ? left : 0)
-                                                : LUA_LEVEL_END_WAIT_MS;
-    long long before = VKR_LuaWallNow();
-    kboolean ended = VKR_LuaReapAbandoned(waitMs);
-    VKR_LuaEdgeCharge(&edge, VKR_LuaWallNow() - before);
-    if (ended)
-        VKR_LuaSqlShutdown();
+    VKR_LuaSqlShutdown();
 }
 
 // ---- callbacks ----
@@ -839,20 +708,25 @@ static kboolean IsVeto(lua_State* L)
     return isnum && n == 1.0 ? ktrue : kfalse;
 }
 
-// every eligible module in slot order; with a veto asked for, stops at the first one. A veto
-// that cannot be asked now (a shot, a hit: nothing to hold back) refuses the event; a module
-// running a host call is not asked about the events its own call raises
+// whether a callback raised now is past the nesting limit, and is not delivered
+static kboolean TooDeep(void)
+{
+    return callDepth >= LUA_MAX_NESTING + 1 ? ktrue : kfalse;
+}
+
+// every eligible module in slot order; with a veto asked for, stops at the first one. A module
+// running a call into the server is not asked about the events its own call raises
 static kboolean IntegerEvent(const char* event, const int* values, int count, kboolean cancellable)
 {
+    // too deep inside other callbacks to ask anyone: a veto is not taken as given
+    if (TooDeep())
+        return cancellable;
     for (vkrLuaVM* vm : vms)
     {
         if (!Eligible(vm) || !PushCallback(vm, event))
             continue;
         PushIntegers(vm->L, values, count);
-        int status = VKR_LuaCall(vm, event, count, cancellable ? 1 : 0);
-        if (status == LUA_CALL_UNASKED && cancellable)
-            return ktrue;
-        if (status != LUA_CALL_OK)
+        if (!VKR_LuaCall(vm, event, count, cancellable ? 1 : 0))
             continue;
         kboolean veto = cancellable && IsVeto(vm->L) ? ktrue : kfalse;
         lua_settop(vm->L, 0);
@@ -882,15 +756,9 @@ void VKR_LuaRunFrame(int levelTime)
         G_Printf("Lua: restart complete; use lua_status for module state.\n");
     }
     IntegerEvent("nd_RunFrame", &levelTime, 1, kfalse);
-    // the commands and events of the next server frame come before its nd_RunFrame: the
-    // frame's allowances count from here, and what waits from earlier frames goes first
+    // the allowances of the next server frame count from here
     VKR_LuaNewFrame();
-    VKR_LuaRunHeld();
 }
-
-// a connection a module cannot be asked about now is refused with this text; the client
-// connects again and is asked about then
-static const char* const kBusyRefusal = "server busy, try again";
 
 const char* VKR_LuaClientConnect(int clientNum, int firstTime, int isBot)
 {
@@ -900,13 +768,7 @@ const char* VKR_LuaClientConnect(int clientNum, int firstTime, int isBot)
             continue;
         int values[3] = {clientNum, firstTime, isBot};
         PushIntegers(vm->L, values, 3);
-        int status = VKR_LuaCall(vm, "nd_ClientConnect", 3, 1);
-        if (status == LUA_CALL_UNASKED)
-        {
-            K_strncpyz(rejectReason, kBusyRefusal, sizeof(rejectReason));
-            return rejectReason;
-        }
-        if (status != LUA_CALL_OK)
+        if (!VKR_LuaCall(vm, "nd_ClientConnect", 3, 1))
             continue;
         if (lua_type(vm->L, -1) == LUA_TSTRING)
         {
@@ -921,8 +783,6 @@ const char* VKR_LuaClientConnect(int clientNum, int firstTime, int isBot)
 
 void VKR_LuaClientEvent(const char* event, int clientNum)
 {
-    if (!strcmp(event, "nd_ClientDisconnect"))
-        VKR_LuaForgetClient(clientNum);
     IntegerEvent(event, &clientNum, 1, kfalse);
 }
 
@@ -968,26 +828,19 @@ kboolean VKR_LuaChat(int fromClient, int toClient, const char* message, char* re
     // no room for a rewrite: the text goes out unchanged
     if (resultSize <= 0)
         return ktrue;
+    // too deep inside other callbacks to ask anyone: the line is not sent
+    if (TooDeep())
+        return kfalse;
     char current[MAX_STRING_CHARS];
     K_strncpyz(current, message, sizeof(current));
-    // a line held in an earlier frame goes on from the module that was not asked
-    int first = VKR_LuaResumeSlot();
-    for (int slot = first; slot < LUA_NUM_VM; slot++)
+    for (vkrLuaVM* vm : vms)
     {
-        vkrLuaVM* vm = vms[slot];
         if (!Eligible(vm) || !PushCallback(vm, "nd_Chat"))
             continue;
         lua_pushinteger(vm->L, fromClient);
         lua_pushinteger(vm->L, toClient);
         lua_pushstring(vm->L, current);
-        int status = VKR_LuaCall(vm, "nd_Chat", 3, 1);
-        if (status == LUA_CALL_UNASKED)
-        {
-            // not sent now: held, with the text the earlier modules made of it
-            VKR_LuaNoteChatHold(fromClient, toClient, slot, current);
-            return kfalse;
-        }
-        if (status != LUA_CALL_OK)
+        if (!VKR_LuaCall(vm, "nd_Chat", 3, 1))
             continue;
         if (lua_isboolean(vm->L, -1) && !lua_toboolean(vm->L, -1))
         {
@@ -1065,26 +918,18 @@ static void NoteWord(vkrLuaVM* vm, kboolean console, const char* word)
     K_strncpyz(vm->commandWords[console ? 0 : 1][(*count)++], word, LUA_COMMAND_WORD_CHARS);
 }
 
-// offers the command to the modules from the slot given on: true when one handled it, or when
-// one could not be asked now and the command waits for a later frame (or was dropped)
-static kboolean OfferCommand(int clientNum, kboolean console, const char* word, int first)
+// offers the command to the modules in slot order: true when one handled it
+static kboolean OfferCommand(int clientNum, kboolean console, const char* word)
 {
     const char* event = console ? "nd_ConsoleCommand" : "nd_ClientCommand";
-    for (int slot = first; slot < LUA_NUM_VM; slot++)
+    for (vkrLuaVM* vm : vms)
     {
-        vkrLuaVM* vm = vms[slot];
         if (!Eligible(vm) || !PushCallback(vm, event))
             continue;
         if (!console)
             lua_pushinteger(vm->L, clientNum);
         lua_pushstring(vm->L, word);
-        int status = VKR_LuaCall(vm, event, console ? 1 : 2, 1);
-        if (status == LUA_CALL_UNASKED)
-        {
-            VKR_LuaHoldCommand(clientNum, slot);
-            return ktrue;
-        }
-        if (status != LUA_CALL_OK)
+        if (!VKR_LuaCall(vm, event, console ? 1 : 2, 1))
             continue;
         kboolean handled = IsVeto(vm->L);
         lua_settop(vm->L, 0);
@@ -1097,10 +942,44 @@ static kboolean OfferCommand(int clientNum, kboolean console, const char* word, 
     return kfalse;
 }
 
+// the commands of each client in this server frame while a module is active
+static int clientFrameCommands[MAX_CLIENTS];
+
+void VKR_LuaNewClientFrame(void)
+{
+    memset(clientFrameCommands, 0, sizeof(clientFrameCommands));
+}
+
+static kboolean AnyModuleActive(void)
+{
+    for (vkrLuaVM* vm : vms)
+        if (vm && vm->L && vm->active)
+            return ktrue;
+    return kfalse;
+}
+
+// a client's command past the frame's few: refused with a line to him alone, never kept
+static kboolean RefuseFlood(int clientNum, const char* word)
+{
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS || !AnyModuleActive())
+        return kfalse;
+    if (++clientFrameCommands[clientNum] <= LUA_CLIENT_FRAME_COMMANDS)
+        return kfalse;
+    clientFrameCommands[clientNum] = LUA_CLIENT_FRAME_COMMANDS + 1;
+    char clean[64];
+    G_PrintableText(word, clean, sizeof(clean));
+    StatusLine(clientNum, kfalse,
+               va("Lua: %s refused: more than %d commands in one server frame; send it again",
+                  clean, LUA_CLIENT_FRAME_COMMANDS));
+    return ktrue;
+}
+
 kboolean VKR_LuaCommand(int clientNum, kboolean console)
 {
     char word[MAX_STRING_CHARS];
     trap_Argv(0, word, sizeof(word));
+    if (!console && RefuseFlood(clientNum, word))
+        return ktrue;
     if (!K_stricmp(word, "lua_status"))
     {
         LuaStatus(clientNum, console);
@@ -1108,7 +987,6 @@ kboolean VKR_LuaCommand(int clientNum, kboolean console)
     }
     if (!K_stricmp(word, "lua_restart"))
     {
-        // a slot whose abandoned thread still runs stays empty at the restart; the others load
         if (console)
         {
             reloadPending = ktrue;
@@ -1118,14 +996,7 @@ kboolean VKR_LuaCommand(int clientNum, kboolean console)
             StatusLine(clientNum, kfalse, "Lua: lua_restart requires the server console or RCON.");
         return ktrue;
     }
-    // a client's new command waits behind those it sent before
-    int first = VKR_LuaResumeSlot();
-    if (first == 0 && VKR_LuaCommandsWaiting(clientNum))
-    {
-        VKR_LuaHoldCommand(clientNum, 0);
-        return ktrue;
-    }
-    if (OfferCommand(clientNum, console, word, first))
+    if (!TooDeep() && OfferCommand(clientNum, console, word))
         return ktrue;
     if (!console && !K_stricmp(word, "korvauth"))
     {

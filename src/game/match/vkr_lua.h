@@ -12,14 +12,15 @@
 // the count hook runs this often, so the CPU time is looked at every few instructions;
 // LUA_BUDGET_COUNT / LUA_HOOK_COUNT of its runs make one tick of the budget
 #define LUA_HOOK_COUNT 100
-// the CPU time of the module's thread one callback may take, in milliseconds
-// (cvar lua_callbackMsec), and what all callbacks of a module may take in one server frame
-// (cvar lua_frameMsec)
+// the time one callback may take, its CPU time and its waits on locked databases together,
+// in milliseconds (cvar lua_callbackMsec)
 #define LUA_DEADLINE_DEFAULT  "50"
-#define LUA_FRAME_DEFAULT     "100"
 #define LUA_DEADLINE_MIN      1
 #define LUA_DEADLINE_MAX      10000
 #define LUA_LEVEL_EDGE_FACTOR 10
+// a level's end and the next start take at most this many callbacks' time for all modules
+// together
+#define LUA_LEVEL_EDGE_TOTAL 30
 // the builds with sanitizers run the host's code around a module several times slower: the
 // CPU times above are worth this many times more CPU time in them
 #if defined(__SANITIZE_THREAD__)
@@ -36,35 +37,15 @@
 #ifndef LUA_BUILD_CPU_FACTOR
 #define LUA_BUILD_CPU_FACTOR 1
 #endif
-// the server waits on all module code of one server frame together at most this many times
-// lua_frameMsec of wall-clock time (cvar lua_waitFactor), and on one callback at most this
-// many times its CPU time
-#define LUA_WAIT_FACTOR_DEFAULT "3"
-#define LUA_WAIT_FACTOR_MIN     2
-#define LUA_WAIT_FACTOR_MAX     20
-// a callback raised inside a module's host call starts only with at least this part of the
-// frame's wait ahead of it (a tenth), one of the server's only with this part of its share left
-#define LUA_MIN_WINDOW_PART 10
-// the shares of the frame's wait: all clients' commands together this part of it, one client's
-// this part; the rest is the server's own events', split evenly between the modules
-#define LUA_CLIENTS_PART 4
-#define LUA_CLIENT_PART  16
-// what waits for the next frames: commands of one client, console commands, chat lines (each
-// for one receiver) and of them from one sender
-#define LUA_CLIENT_QUEUE  8
-#define LUA_CONSOLE_QUEUE 32
-#define LUA_CHAT_QUEUE    256
-#define LUA_SENDER_CHATS  64
+// the commands of one client the modules are offered in one server frame; later ones of that
+// frame are refused
+#define LUA_CLIENT_FRAME_COMMANDS 8
 // the most files luadata/ may hold (subfolders and their files counted) before a module may not
 // make another
 #define LUA_DATA_FILES 1024
-// callbacks raised inside a module's host calls, inside theirs, and so on: deeper ones are not
-// delivered
+// callbacks raised inside a module's call into the server, inside theirs, and so on: deeper
+// ones are not delivered (a veto among them refuses its event)
 #define LUA_MAX_NESTING 3
-// at a level's end a thread the server stopped waiting on gets this long to end
-#define LUA_LEVEL_END_WAIT_MS 1000
-// and a restart waits this long for one before it leaves its slot empty
-#define LUA_RESTART_WAIT_MS 50
 // the largest single block a module's state may hold: a string of about 1 MiB, a table of
 // 65,536 array slots and 32,768 hash entries; one instruction or one library call on such
 // a block ends within a millisecond or two, so the deadline holds between its checks
@@ -94,15 +75,11 @@
 typedef enum
 {
     LUA_STOP_NONE,
-    LUA_STOP_BUDGET,   // the instruction budget is spent
-    LUA_STOP_CALLBACK, // the callback's CPU time is spent
-    LUA_STOP_ABANDONED // the server stopped waiting on the module
+    LUA_STOP_BUDGET,  // the instruction budget is spent
+    LUA_STOP_CALLBACK // the callback's time is spent
 } vkrLuaStop;
 
-typedef struct vkrLuaWorker vkrLuaWorker;
-
-// a module's record; its thread writes only the fields below "the running callback", the
-// server the others while the thread waits for a callback
+// a module's record
 typedef struct
 {
     lua_State* L;
@@ -114,32 +91,22 @@ typedef struct
     char lastError[256]; // why the module was disabled
     int hasConsoleCommand, hasClientCommand;
     // the command words it took (console, client): the only ones answered for it once it is
-    // disabled or the frame's wait kept one from it
+    // disabled
     char commandWords[2][LUA_COMMAND_WORDS][LUA_COMMAND_WORD_CHARS];
     int numCommandWords[2];
-    long long frameCpuUs;  // CPU time of this frame's callbacks on its own share, microseconds
-    long long frameWaitNs; // the server's wait on them, nanoseconds
-    int framePrints;       // console lines this frame
-    int frameLogLines;     // log lines this frame
-    vkrLuaWorker* worker;
-    int abandoned; // set once, read by the thread at any time (atomic access)
-    // the running callback's wall-clock window, set by whoever waits on it before it starts
-    int depth;               // 0 for a callback of the server, 1 for one raised in a host call...
-    long long callStart;     // monotonic nanoseconds
-    long long deadline;      // when the wait on it ends
-    long long nestedUntil;   // when callbacks raised inside its host calls must have ended
-    long long lockWaitUntil; // when SQLite stops waiting on a locked database for it
-    long long lockLeftNs;    // what is left of the share it is charged to (0: no share)
+    int framePrints;   // console lines this frame
+    int frameLogLines; // log lines this frame
     // the running callback
     size_t memoryUsed;
     int budget;
-    int hookRuns;        // count-hook runs since the last budget tick
-    int timing;          // a callback runs on the thread
-    int limitMs;         // its CPU time
-    vkrLuaStop stopped;  // why it is being stopped
-    long long cpuStart;  // the thread's CPU clock when it began, nanoseconds
-    long long lookAt;    // the coarse monotonic clock past which the CPU clock is read
-    long long cpuUsedNs; // CPU time it took, once it ended
+    int hookRuns;            // count-hook runs since the last budget tick
+    int timing;              // a callback runs
+    int limitMs;             // its time
+    vkrLuaStop stopped;      // why it is being stopped
+    long long cpuStart;      // the CPU clock when it began, less the callbacks it raised
+    long long waitedNs;      // its waits on locked databases
+    long long lockWaitUntil; // when SQLite stops waiting on a locked database for it
+    long long lookAt;        // the coarse monotonic clock past which the CPU clock is read
 } vkrLuaVM;
 
 // the record of each slot, null when empty
@@ -165,115 +132,51 @@ char* VKR_LuaReadSource(const char* path, int* length);
 // require and the reduced os table
 void VKR_LuaRegisterModules(lua_State* L);
 
-// protected call under the budget on the module's thread: LUA_CALL_OK, LUA_CALL_FAILED after an
-// error, which disabled the module, or LUA_CALL_UNASKED when it could not start now (its share
-// of the wait is spent, or too little is left of its caller's); the arguments are popped then
-#define LUA_CALL_OK      1
-#define LUA_CALL_FAILED  0
-#define LUA_CALL_UNASKED (-1)
-int VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults);
+// protected call under the budget and the callback's time: false after an error, which
+// disabled the module
+kboolean VKR_LuaCall(vkrLuaVM* vm, const char* event, int nargs, int nresults);
 
 // the budget error, also thrown again by pcall and xpcall once the budget ran out
 extern const char* const kLuaBudgetError;
 kboolean VKR_LuaBudgetSpent(lua_State* L);
-// the calling thread's CPU clock in nanoseconds
+// the server thread's CPU clock in nanoseconds
 long long VKR_LuaNow(void);
-// true once the running callback of the module must stop: its CPU time is spent, or the
-// server stopped waiting on it
+// the monotonic clock in nanoseconds
+long long VKR_LuaWallNow(void);
+// true once the running callback of the module must stop: its time is spent
 kboolean VKR_LuaPastDeadline(vkrLuaVM* vm);
-// the CPU time left to the running callback, in nanoseconds (0 without one)
+// the time left to the running callback, in nanoseconds (0 without one)
 long long VKR_LuaTimeLeft(vkrLuaVM* vm);
+// a wait on a locked database of the running callback, counted in its time
+void VKR_LuaChargeWait(vkrLuaVM* vm, long long ns);
 // raises the deadline error when the running callback is past its deadline
 void VKR_LuaCheckDeadline(lua_State* L);
 // raises the error that ends a callback whose budget or deadline is spent
 int VKR_LuaStop(lua_State* L);
 
-// ---- the module threads ----
-
-// a thread for the module, which runs each of its callbacks; false when none could start
-kboolean VKR_LuaStartWorker(vkrLuaVM* vm);
-// the monotonic clock in nanoseconds
-long long VKR_LuaWallNow(void);
-// when a callback about to start must end: on the server's thread after the wait given (a
-// callback's, or what is left of the frame's), inside a module's host call when that
-// module's callbacks in other modules must end and after nestedWaitNs at most, at most
-// LUA_MAX_NESTING deep; false when it may not start, having less than minNs ahead of it
-kboolean VKR_LuaCallWindow(long long waitNs, long long nestedWaitNs, long long minNs,
-                           long long* until, int* depth);
-// runs lua_pcall on the module's thread and waits for it until the monotonic time given;
-// LUA_ABANDONED when the server stopped waiting (the thread keeps the state from then on)
-#define LUA_ABANDONED (-1)
-int VKR_LuaRunOnWorker(vkrLuaVM* vm, int nargs, int nresults, long long until, int depth);
-// ends the module's thread and closes its state, or keeps an abandoned one aside until its
-// thread has ended; the record is freed either way
-void VKR_LuaReleaseModule(vkrLuaVM* vm);
-// closes what abandoned threads left that have ended; with a wait, waits up to waitMs for
-// the others first; true when none still runs
-kboolean VKR_LuaReapAbandoned(int waitMs);
-// the file of an abandoned module of the slot (any slot: -1) whose thread still runs after
-// waiting up to waitMs for it, or null
-const char* VKR_LuaAbandonedRunning(int slot, int waitMs);
-// a host call of a module: takes the lock the server takes before it resumes, and raises an
-// error when the server stopped waiting on the module; the leave call releases it. Nothing
-// between the two may raise a Lua error.
-void VKR_LuaHostEnter(lua_State* L);
-void VKR_LuaHostLeave(lua_State* L);
-// replaces every function of the table on the top of the stack with a host call of it
-void VKR_LuaGateTable(lua_State* L);
-// the same for one global
-void VKR_LuaGateGlobal(lua_State* L, const char* name);
-
 // collectgarbage, setmetatable, load and the table functions that loop over elements,
 // bounded by the deadline
 void VKR_LuaGuardBase(lua_State* L);
-// the quotas of a module outside its state, its CPU time and wait of the frame, the clients'
+// the quotas of a module outside its state and the clients' commands of a frame
 void VKR_LuaNewFrame(void);
-
-// ---- the shares of the server's wait ----
-
-// the client whose command runs (its callbacks are charged to it), -1 outside one
-int VKR_LuaCommandClient(void);
-// what is left of the client's share of the frame's wait and of all clients' together, the
-// smaller; 0 or less: none
-long long VKR_LuaClientLeftNs(int clientNum, long long frameWaitNs);
-void VKR_LuaChargeClient(int clientNum, long long ns);
 void VKR_LuaNewClientFrame(void);
-// the module's share of the server's own events of a frame: what clients cannot touch, split
-// evenly between the active modules
-long long VKR_LuaModuleShareNs(long long frameWaitNs, int activeModules);
 
-// a level's end and the next start (or a lua_restart) share one wait: each module step (a
+// a level's end and the next start (or a lua_restart) share one time: each module step (a
 // shutdown, a start: load and nd_InitGame) gets an even part of what is left
 typedef struct
 {
-    long long totalNs; // the level edge's one wait
+    long long totalNs; // the level edge's one time
     long long spentNs; // what its steps took
     int stepsLeft;     // module steps still to come
     kboolean open;
 } vkrLuaEdge;
 void VKR_LuaEdgeOpen(vkrLuaEdge* edge, long long totalNs, int steps);
-// the wait of the next step, at most stepMaxNs; the step is counted
+// the time of the next step, at most stepMaxNs; the step is counted
 long long VKR_LuaEdgeStep(vkrLuaEdge* edge, long long stepMaxNs);
-// what is left of the level edge's wait
+// what is left of the level edge's time
 long long VKR_LuaEdgeLeftNs(const vkrLuaEdge* edge);
 void VKR_LuaEdgeCharge(vkrLuaEdge* edge, long long ns);
 
-// commands and chat lines a module could not be asked about in this frame, run again in the
-// next ones from that module on
-// the slot an event run again starts at (0 for a new one)
-int VKR_LuaResumeSlot(void);
-// a command whose module at the slot cannot be asked now: held (true), or dropped with a line
-// to its sender when the sender's queue is full (false); a command run again is kept instead
-kboolean VKR_LuaHoldCommand(int clientNum, int slot);
-// whether a client has commands waiting, which a new one waits behind
-kboolean VKR_LuaCommandsWaiting(int clientNum);
-// a chat line a module at the slot cannot be asked about now, with its text so far
-void VKR_LuaNoteChatHold(int sender, int receiver, int slot, const char* text);
-// runs what waits, as far as the shares allow
-void VKR_LuaRunHeld(void);
-// forgets what a client sent or is to receive; everything at a level's end
-void VKR_LuaForgetClient(int clientNum);
-void VKR_LuaForgetHeld(void);
 void VKR_LuaChargeLine(lua_State* L, kboolean log);
 // a cvar the module sets that the server did not know counts against its allowance
 void VKR_LuaChargeCvar(lua_State* L, const char* name, const char* value);
@@ -328,12 +231,11 @@ typedef struct
     size_t length;
     const char* pattern;
     size_t patternLength;
-    size_t init;            // 0-based start: find, match, and one step of a gmatch iterator
-    kboolean plain;         // find without pattern items
-    long long lastMatch;    // gmatch: where the last match ended, -1 when none
-    long long maxMatches;   // gsub: the most replacements
-    long long deadline;     // thread CPU nanoseconds past which the count stops as over; 0: none
-    long long waitDeadline; // the same on the monotonic clock
+    size_t init;          // 0-based start: find, match, and one step of a gmatch iterator
+    kboolean plain;       // find without pattern items
+    long long lastMatch;  // gmatch: where the last match ended, -1 when none
+    long long maxMatches; // gsub: the most replacements
+    long long deadline;   // CPU nanoseconds past which the count stops as over; 0: none
 } vkrLuaPatternArgs;
 typedef struct
 {
@@ -376,7 +278,5 @@ typedef struct sqlite3 sqlite3;
 int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int flags);
 // closes the private database of SQL printf once every module's state is closed
 void VKR_LuaSqlShutdown(void);
-// interrupts every SQLite call on the module's open connections (from any thread)
-void VKR_LuaSqlInterrupt(vkrLuaVM* vm);
 // whether the installed driver's _VERSION is the one whose records the host writes
 kboolean VKR_LuaSqlDriverVersionOk(const char* version);

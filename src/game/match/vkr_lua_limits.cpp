@@ -219,6 +219,36 @@ void VKR_LuaGuardBase(lua_State* L)
     WrapBase(L, LUA_TABLIBNAME, "unpack", GuardedRange, 2);
 }
 
+// ---- a level's edge ----
+
+void VKR_LuaEdgeOpen(vkrLuaEdge* edge, long long totalNs, int steps)
+{
+    edge->totalNs = totalNs;
+    edge->spentNs = 0;
+    edge->stepsLeft = steps;
+    edge->open = ktrue;
+}
+
+long long VKR_LuaEdgeLeftNs(const vkrLuaEdge* edge)
+{
+    return edge->totalNs - edge->spentNs;
+}
+
+long long VKR_LuaEdgeStep(vkrLuaEdge* edge, long long stepMaxNs)
+{
+    long long left = VKR_LuaEdgeLeftNs(edge);
+    int steps = edge->stepsLeft > 0 ? edge->stepsLeft : 1;
+    if (edge->stepsLeft > 0)
+        edge->stepsLeft--;
+    long long part = left > 0 ? left / steps : 0;
+    return part < stepMaxNs ? part : stepMaxNs;
+}
+
+void VKR_LuaEdgeCharge(vkrLuaEdge* edge, long long ns)
+{
+    edge->spentNs += ns > 0 ? ns : 0;
+}
+
 // ---- lines per frame ----
 
 void VKR_LuaNewFrame(void)
@@ -229,8 +259,6 @@ void VKR_LuaNewFrame(void)
         {
             vm->framePrints = 0;
             vm->frameLogLines = 0;
-            vm->frameCpuUs = 0;
-            vm->frameWaitNs = 0;
         }
 }
 
@@ -274,8 +302,6 @@ static const char* const protectedCvars[] = {
     "logfile",
     "lua_modules",
     "lua_callbackMsec",
-    "lua_frameMsec",
-    "lua_waitFactor",
 };
 
 // the cvars the server runs as console text ("vstr nextmap" at a level's end)

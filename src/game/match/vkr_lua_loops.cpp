@@ -136,9 +136,39 @@ static int GuardedSort(lua_State* L)
     return VKR_LuaCallLibrary(L, GUARD_LIBRARY, GUARD_HANDLER);
 }
 
+// math.max, math.min, string.char, utf8.char and string.format turn each string argument into
+// a number (or copy it) in one C loop: the strings longer than a numeral they read together
+// are capped, so one call cannot read a long numeral thousands of times
+#define LUA_LONG_NUMERAL  200
+#define LUA_NUMERAL_BYTES (4 * 1024 * 1024)
+
+static int GuardedNumerals(lua_State* L)
+{
+    size_t total = 0;
+    for (int i = 1, n = lua_gettop(L); i <= n; i++)
+    {
+        size_t length = 0;
+        if (lua_type(L, i) != LUA_TSTRING ||
+            (lua_tolstring(L, i, &length), length) <= LUA_LONG_NUMERAL)
+            continue;
+        total += length;
+        if (total > LUA_NUMERAL_BYTES)
+        {
+            return luaL_error(L, "string arguments too long for one call (over %d bytes)",
+                              LUA_NUMERAL_BYTES);
+        }
+    }
+    return VKR_LuaCallLibrary(L, GUARD_LIBRARY, GUARD_HANDLER);
+}
+
 static void Wrap(lua_State* L, const char* library, const char* name, lua_CFunction guard)
 {
-    lua_getglobal(L, library);
+    // a library the state did not open
+    if (lua_getglobal(L, library) != LUA_TTABLE)
+    {
+        lua_pop(L, 1);
+        return;
+    }
     lua_getfield(L, -1, name);
     lua_pushvalue(L, -1);
     lua_pushfstring(L, "%s.%s", library, name);
@@ -153,4 +183,9 @@ void VKR_LuaGuardLoops(lua_State* L)
     Wrap(L, LUA_STRLIBNAME, "rep", GuardedRep);
     Wrap(L, LUA_TABLIBNAME, "move", GuardedMove);
     Wrap(L, LUA_TABLIBNAME, "sort", GuardedSort);
+    Wrap(L, LUA_MATHLIBNAME, "max", GuardedNumerals);
+    Wrap(L, LUA_MATHLIBNAME, "min", GuardedNumerals);
+    Wrap(L, LUA_STRLIBNAME, "char", GuardedNumerals);
+    Wrap(L, LUA_STRLIBNAME, "format", GuardedNumerals);
+    Wrap(L, LUA_UTF8LIBNAME, "char", GuardedNumerals);
 }

@@ -35,9 +35,7 @@ static void PushLoader(lua_State* L, int modules, const char* key)
 {
     if (!strcmp(key, "luasql/sqlite3"))
     {
-        VKR_LuaHostEnter(L);
         lua_CFunction driver = VKR_LuaSqlDriverLoader();
-        VKR_LuaHostLeave(L);
         if (driver)
         {
             lua_pushcfunction(L, driver);
@@ -51,10 +49,7 @@ static void PushLoader(lua_State* L, int modules, const char* key)
         luaL_error(L, "module missing or exceeds 1 MiB: %s.lua", key);
     }
     int length = 0;
-    // the source is read through the host
-    VKR_LuaHostEnter(L);
     char* source = VKR_LuaReadSource(file, &length);
-    VKR_LuaHostLeave(L);
     if (!source)
     {
         ForgetModule(L, modules, key);

@@ -161,7 +161,6 @@ typedef struct
     work_t limit;
     vkrLuaPatternEnd end;
     long long deadline;
-    long long waitDeadline;
     work_t nextClock; // the step count at which the clock is looked at next
 } patternCount_t;
 
@@ -174,12 +173,10 @@ static bool Step(patternCount_t* c, work_t steps)
     c->steps += steps;
     if (c->steps > c->limit && c->end == LUA_PATTERN_DONE)
         c->end = LUA_PATTERN_OVER;
-    if ((c->deadline || c->waitDeadline) && c->steps >= c->nextClock)
+    if (c->deadline && c->steps >= c->nextClock)
     {
         c->nextClock = c->steps + COUNT_CLOCK_STEPS;
-        if (((c->deadline && VKR_LuaNow() > c->deadline) ||
-             (c->waitDeadline && VKR_LuaWallNow() > c->waitDeadline)) &&
-            c->end == LUA_PATTERN_DONE)
+        if (VKR_LuaNow() > c->deadline && c->end == LUA_PATTERN_DONE)
             c->end = LUA_PATTERN_OVER;
     }
     return c->end == LUA_PATTERN_DONE;
@@ -534,7 +531,6 @@ vkrLuaPatternRun VKR_LuaPatternSteps(const vkrLuaPatternArgs* a, unsigned long l
     c.limit = limit;
     c.end = LUA_PATTERN_DONE;
     c.deadline = a->deadline;
-    c.waitDeadline = a->waitDeadline;
     c.nextClock = COUNT_CLOCK_STEPS;
     const unsigned char* p = (const unsigned char*)a->pattern;
     const unsigned char* pEnd = p + a->patternLength;
@@ -657,16 +653,10 @@ static size_t StartOf(lua_Integer pos, size_t length)
 // counts the call's steps; a call over the limit is refused
 static vkrLuaPatternRun CountAndCharge(lua_State* L, vkrLuaPatternArgs* args)
 {
-    // in a callback the count also stops at half the CPU time left, and at half of what is
-    // left of the server's wait on it
-    vkrLuaVM* vm = VKR_LuaVM(L);
-    long long left = VKR_LuaTimeLeft(vm);
+    // in a callback the count also stops at half the time left to it
+    long long left = VKR_LuaTimeLeft(VKR_LuaVM(L));
     if (left > 0)
-    {
         args->deadline = VKR_LuaNow() + left / 2;
-        long long now = VKR_LuaWallNow();
-        args->waitDeadline = now + (vm->deadline > now ? (vm->deadline - now) / 2 : 0);
-    }
     vkrLuaPatternRun run = VKR_LuaPatternSteps(args, LUA_PATTERN_STEPS);
     if (run.end == LUA_PATTERN_OVER)
     {

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <mutex>
 
 #include "g_match.h"
 #include "vkr_lua.h"
@@ -65,7 +64,7 @@ int SqlAuthorize(void* user, int action, const char* a, const char* b, const cha
     if (action == SQLITE_PRAGMA && a && !K_stricmp(a, "case_sensitive_like"))
         return SQLITE_DENY;
     // and so is one that would replace the host's busy handler, which waits for a locked
-    // database only while the server's wait on the module allows
+    // database only within what is left of the callback's time
     if (action == SQLITE_PRAGMA && a && !K_stricmp(a, "busy_timeout"))
         return SQLITE_DENY;
     return SQLITE_OK;
@@ -178,8 +177,6 @@ static const struct
 
 static sqlite3* printfDb;
 static sqlite3_stmt* printfCalls[SQL_MAX_ARGS];
-// the private database serves every module's thread, one call at a time
-static std::mutex privateLock;
 
 static void SetLimits(sqlite3* db);
 
@@ -295,7 +292,6 @@ static void BoundedMatch(sqlite3_context* ctx, int argc, sqlite3_value** argv, i
         sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex for a text this long", -1);
         return;
     }
-    std::lock_guard<std::mutex> lock(privateLock);
     RunPrivate(ctx, LikeCall(which), argc, argv);
 }
 
@@ -326,7 +322,6 @@ static void BoundedTrim(sqlite3_context* ctx, sqlite3_value** argv, int which)
         sqlite3_result_error(ctx, "TRIM character set too long for a text this long", -1);
         return;
     }
-    std::lock_guard<std::mutex> lock(privateLock);
     if (OpenPrivate() && !trimCalls[which])
         sqlite3_prepare_v2(printfDb, kTrimSql[which], -1, &trimCalls[which], nullptr);
     RunPrivate(ctx, trimCalls[which], 2, argv);
@@ -610,7 +605,6 @@ static void SqlPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_error_toobig(ctx);
         return;
     }
-    std::lock_guard<std::mutex> lock(privateLock);
     sqlite3_stmt* call = PrintfCall(argc);
     if (!call)
     {
@@ -629,72 +623,26 @@ static int SqlProgress(void* user)
     return VKR_LuaPastDeadline((vkrLuaVM*)user);
 }
 
-// a locked database is waited for a millisecond at a time until the callback's lock wait
-// ends: at most its CPU time and half of the server's wait on it, so the module keeps time to
-// go on without the database
+// a locked database is waited for a millisecond at a time, at most half of what is left of the
+// callback's time when the wait began, so the module keeps time to go on without the
+// database; the waits count in the callback's time
 static int SqlBusy(void* user, int count)
 {
-    (void)count;
     vkrLuaVM* vm = (vkrLuaVM*)user;
-    if (!vm || !vm->timing || VKR_LuaPastDeadline(vm) ||
-        VKR_LuaWallNow() + 1000000LL > vm->lockWaitUntil)
+    if (!vm || !vm->timing || VKR_LuaPastDeadline(vm))
+        return 0;
+    long long now = VKR_LuaWallNow();
+    if (count == 0)
+        vm->lockWaitUntil = now + VKR_LuaTimeLeft(vm) / 2;
+    if (now + 1000000LL > vm->lockWaitUntil)
         return 0;
     sqlite3_sleep(1);
+    // a sleep the machine stretched counts only up to the wait's end: the module keeps the
+    // other half of its time however loaded the machine is
+    long long slept = VKR_LuaWallNow() - now;
+    long long room = vm->lockWaitUntil - now;
+    VKR_LuaChargeWait(vm, slept < room ? slept : room);
     return 1;
-}
-
-// ---- the open connections of each module ----
-
-// a connection of a module, kept until SQLite closes it, so that one abandoned may be
-// interrupted from the server's thread
-typedef struct vkrLuaConnection
-{
-    sqlite3* db;
-    vkrLuaVM* vm;
-    struct vkrLuaConnection* next;
-} vkrLuaConnection;
-
-static vkrLuaConnection* openConnections;
-static std::mutex connectionsLock;
-
-static int ForgetConnection(unsigned type, void* user, void* p, void* x)
-{
-    (void)x;
-    if (type != SQLITE_TRACE_CLOSE)
-        return 0;
-    std::lock_guard<std::mutex> lock(connectionsLock);
-    for (vkrLuaConnection** at = &openConnections; *at; at = &(*at)->next)
-        if (*at == user && (*at)->db == (sqlite3*)p)
-        {
-            vkrLuaConnection* gone = *at;
-            *at = gone->next;
-            free(gone);
-            break;
-        }
-    return 0;
-}
-
-static void KeepConnection(sqlite3* db, vkrLuaVM* vm)
-{
-    vkrLuaConnection* c = (vkrLuaConnection*)malloc(sizeof(vkrLuaConnection));
-    if (!c)
-        return;
-    c->db = db;
-    c->vm = vm;
-    {
-        std::lock_guard<std::mutex> lock(connectionsLock);
-        c->next = openConnections;
-        openConnections = c;
-    }
-    sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, ForgetConnection, c);
-}
-
-void VKR_LuaSqlInterrupt(vkrLuaVM* vm)
-{
-    std::lock_guard<std::mutex> lock(connectionsLock);
-    for (vkrLuaConnection* c = openConnections; c; c = c->next)
-        if (c->vm == vm)
-            sqlite3_interrupt(c->db);
 }
 
 static void SetLimits(sqlite3* db)
@@ -752,7 +700,6 @@ int VKR_LuaSqlOpen(lua_State* L, const char* source, sqlite3** connection, int f
     if (vm)
     {
         sqlite3_progress_handler(*connection, SQL_PROGRESS_STEPS, SqlProgress, vm);
-        KeepConnection(*connection, vm);
     }
     // a commit waits for no disk sync, which alone may take longer than a callback's
     // deadline; with a write-ahead log the file stays whole through a machine's crash

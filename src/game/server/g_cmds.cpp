@@ -451,8 +451,13 @@ static kboolean G_ClientCommandLate(gentity_t* ent, const char* cmd)
     return ktrue;
 }
 
-static void RunClientCommand(gentity_t* ent, int clientNum)
+void ClientCommand(int clientNum)
 {
+    if (clientNum < 0 || clientNum >= MAX_CLIENTS)
+        return;
+    gentity_t* ent = g_entities + clientNum;
+    if (!ent->client)
+        return;
     if (VKR_LuaCommand(clientNum, kfalse))
         return;
 
@@ -475,17 +480,4 @@ static void RunClientCommand(gentity_t* ent, int clientNum)
     if (VKR_LuaDisabledCommand(clientNum, kfalse))
         return;
     G_SendPrint(ent, va("unknown cmd[lof] %s\n", cmd));
-}
-
-void ClientCommand(int clientNum)
-{
-    if (clientNum < 0 || clientNum >= MAX_CLIENTS)
-        return;
-    gentity_t* ent = g_entities + clientNum;
-    if (!ent->client)
-        return;
-    // the Lua callbacks the command raises are charged to the client
-    VKR_LuaBeginClientCommand(clientNum);
-    RunClientCommand(ent, clientNum);
-    VKR_LuaEndClientCommand();
 }

@@ -63,11 +63,7 @@ void G_SayTo(gentity_t* ent, gentity_t* other, int mode, int color, const char* 
     char text[MAX_SAY_TEXT];
     if (!VKR_LuaChat((int)(ent - g_entities), (int)(other - g_entities), message, text,
                      sizeof(text)))
-    {
-        // a module that could not be asked now is asked in a later frame
-        VKR_LuaHoldChat(mode, color, name, localize);
         return;
-    }
     const char* word = (mode == CHAT_TEAM || mode == CHAT_BUDDY) ? "tchat" : "chat";
     trap_SendServerCommand((int)(other - g_entities),
                            va("%s \"%s%c%c%s\" %i %i", word, name, '^', '7', text,

@@ -114,39 +114,14 @@ void trap_Cvar_LatchedVariableStringBuffer(const char* var_name, char* buffer, i
                   ARG_INT(bufsize), TERMINATOR);
 }
 
-static const char* argWords;
-static int argCount;
-
-void trap_ArgsOverride(int argc, const char* words)
-{
-    argWords = words;
-    argCount = words ? argc : 0;
-}
-
 int trap_Argc(void)
 {
-    if (argWords)
-        return argCount;
     return RESULT_INT(host::syscall(G_ARGC, TERMINATOR));
 }
 
 void trap_Argv(int n, char* buffer, int bufferLength)
 {
-    if (!argWords)
-    {
-        host::syscall(G_ARGV, ARG_INT(n), ARG_PTR(buffer), ARG_INT(bufferLength), TERMINATOR);
-        return;
-    }
-    if (bufferLength <= 0)
-        return;
-    const char* word = "";
-    if (n >= 0 && n < argCount)
-    {
-        word = argWords;
-        for (int i = 0; i < n; i++)
-            word += strlen(word) + 1;
-    }
-    K_strncpyz(buffer, word, bufferLength);
+    host::syscall(G_ARGV, ARG_INT(n), ARG_PTR(buffer), ARG_INT(bufferLength), TERMINATOR);
 }
 
 int trap_FS_FOpenFile(const char* qpath, fileHandle_t* f, fsMode_t mode)

@@ -17,9 +17,6 @@ void trap_Cvar_VariableStringBuffer(const char* var_name, char* buffer, int bufs
 void trap_Cvar_LatchedVariableStringBuffer(const char* var_name, char* buffer, int bufsize);
 int trap_Argc(void);
 void trap_Argv(int n, char* buffer, int bufferLength);
-// the arguments trap_Argc and trap_Argv give instead of the host's: argc words, each ended by
-// a zero byte (a command held for a later frame is run again with them); null: the host's
-void trap_ArgsOverride(int argc, const char* words);
 int trap_FS_FOpenFile(const char* qpath, fileHandle_t* f, fsMode_t mode);
 void trap_FS_Read(void* buffer, int len, fileHandle_t f);
 int trap_FS_Write(const void* buffer, int len, fileHandle_t f);

@@ -51,7 +51,6 @@ class MatchHostTest : public HostLevelTest
         // a deadline a loaded test machine does not reach with the fixture modules' everyday
         // work; the tests of what a module may spend set the default back
         server.cvars().set("lua_callbackMsec", "5000", HOST_SET_CONSOLE);
-        server.cvars().set("lua_frameMsec", "5000", HOST_SET_CONSOLE);
     }
     void TearDown() override
     {
@@ -114,28 +113,7 @@ class MatchHostTest : public HostLevelTest
     }
 
     // the default deadline of a Lua callback, as a server runs it
-    void defaultDeadline()
-    {
-        server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE);
-        server.cvars().set("lua_frameMsec", "100", HOST_SET_CONSOLE);
-    }
-
-    // no thread of a Lua module the server stopped waiting on runs on into the next test: the
-    // modules are loaded again until every slot loads, for a minute at most
-    void endAbandonedLuaThreads()
-    {
-        bool ended = false;
-        for (int attempt = 0; attempt < 600 && !ended; attempt++)
-        {
-            size_t from = output.size();
-            console("lua_restart");
-            frames(1);
-            ended = !contains(printedSince(from), "which the server stopped waiting on");
-            if (!ended)
-                usleep(100 * 1000);
-        }
-        EXPECT_TRUE(ended);
-    }
+    void defaultDeadline() { server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE); }
 
     // a callback ended by its instruction budget or by its deadline, whichever came first
     static bool stoppedByLimit(const std::string& text)

@@ -18,12 +18,6 @@ class HealthHost : public MatchHostTest
         std::ofstream(home + "/health.lua", std::ios::binary) << in.rdbuf();
         server.cvars().set("lua_modules", "health.lua", HOST_SET_CONSOLE);
     }
-    void TearDown() override
-    {
-        endAbandonedLuaThreads();
-        MatchHostTest::TearDown();
-    }
-
     // red 0 and 2, blue 1, in the level's warm-up
     void threePlayers()
     {

@@ -21,11 +21,6 @@ class LuaHost : public MatchHostTest
         }
         server.cvars().set("lua_modules", list.empty() ? joined : list, HOST_SET_CONSOLE);
     }
-    void TearDown() override
-    {
-        endAbandonedLuaThreads();
-        MatchHostTest::TearDown();
-    }
     size_t at = 0;
     void markOutput() { at = output.size(); }
     std::string printed() const { return printedSince(at); }
@@ -285,8 +280,6 @@ TEST_F(LuaHost, PatternCallsThatWouldRunForMinutesAreRefusedAndTheServerGoesOn)
     start();
     markOutput();
     defaultDeadline();
-    // pattern_loop may spend the wait of the frame it loops in: the watcher's callback may be
-    // left out of that frame
     frames(6);
     EXPECT_TRUE(contains(output, "pattern_frame runs on\n"));
     EXPECT_TRUE(contains(output, "Lua [pattern_frame.lua] nd_RunFrame: "));
@@ -335,12 +328,8 @@ TEST_F(LuaHost, EverydayWorkRunsWithinTheLimits)
     // 50 ms on a loaded machine: their CPU time stays the fixture's
     console("text");
     console("big");
-    // the commands count in the next frame, whose allowances they share
     frames(1);
     defaultDeadline();
-    // CPU time is what counts: a test machine running other tests beside may give the
-    // module's thread a small share of the wall clock, which the server's wait allows here
-    server.cvars().set("lua_waitFactor", "20", HOST_SET_CONSOLE);
     frames(4);
     EXPECT_TRUE(contains(printed(), "honest frames run\n")) << printed();
     EXPECT_TRUE(contains(printed(), "text: 12000\n")) << printed();

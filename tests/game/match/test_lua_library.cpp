@@ -12,11 +12,6 @@ namespace
 class LuaLibrary : public MatchHostTest
 {
   protected:
-    void TearDown() override
-    {
-        endAbandonedLuaThreads();
-        MatchHostTest::TearDown();
-    }
     void module(const std::string& name)
     {
         std::ifstream in(std::string(LUA_FIXTURE_DIR) + "/" + name, std::ios::binary);
@@ -429,7 +424,6 @@ TEST_F(LuaFiles, NativeWorkEndsPromptlyAndTheServerGoesOn)
     EXPECT_EQ(line(out, "small sort"), "00000 01999 11999");
 
     defaultDeadline();
-    // a new frame: the work above spent the module's share of this one's wait
     frames(1);
     const char* const overruns[] = {"sort", "sortby", "concat", "format"};
     for (const char* word : overruns)
@@ -440,8 +434,8 @@ TEST_F(LuaFiles, NativeWorkEndsPromptlyAndTheServerGoesOn)
         EXPECT_FALSE(contains(out, "sorted") || contains(out, "concatenated") ||
                      contains(out, "formatted"))
             << word << out;
-        // loaded again once the thread of an abandoned callback ended
-        endAbandonedLuaThreads();
+        console("lua_restart");
+        frames(1);
     }
     size_t at = output.size();
     frames(4);

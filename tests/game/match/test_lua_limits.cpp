@@ -3,9 +3,7 @@
 // the module is disabled, the other modules and the server go on, and nothing is written
 // outside the module's folder. With KVR_LUA_ATTACKS_FULL=1 in the environment the module
 // uses an attacker's sizes and the time of each attack is printed.
-#include <dirent.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -14,7 +12,6 @@
 #include <ctime>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <random>
 
 #include "match_host_fixture.h"
@@ -22,56 +19,13 @@
 
 namespace
 {
-// the processor time of the process, in milliseconds: the server's work and its modules'
-// threads', which other work on a loaded machine does not stretch as it does the wall time;
-// how long the server waits on a module is bounded by the stops the tests look for
+// the processor time of the process, in milliseconds: the server's work and its modules',
+// which other work on a loaded machine does not stretch as it does the wall time
 double ProcessorMs()
 {
     timespec now = {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return (double)now.tv_sec * 1000.0 + (double)now.tv_nsec / 1e6;
-}
-
-// the processor time of the process's threads, in nanoseconds by thread id, and of the
-// calling thread
-struct ThreadTimes
-{
-    std::map<std::string, long long> threads;
-    long long caller = 0;
-};
-
-long long ThreadNs(const std::string& task)
-{
-    long long ns = 0;
-    std::ifstream("/proc/self/task/" + task + "/schedstat") >> ns;
-    return ns;
-}
-
-ThreadTimes TakeThreadTimes()
-{
-    ThreadTimes times;
-    if (DIR* tasks = opendir("/proc/self/task"))
-    {
-        while (dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.')
-                times.threads[entry->d_name] = ThreadNs(entry->d_name);
-        closedir(tasks);
-    }
-    times.caller = ThreadNs(std::to_string(syscall(SYS_gettid)));
-    return times;
-}
-
-// the processor time in milliseconds since `before` of the calling thread, the server's, and
-// of the threads started since, the modules' of a restart: a thread the server stopped
-// waiting on earlier may still run, and is not counted; nor is other work on the machine
-double ThreadMsSince(const ThreadTimes& before)
-{
-    ThreadTimes now = TakeThreadTimes();
-    long long ns = now.caller - before.caller;
-    for (const auto& thread : now.threads)
-        if (!before.threads.count(thread.first))
-            ns += thread.second;
-    return (double)ns / 1e6;
 }
 
 class LuaLimits : public MatchHostTest
@@ -107,59 +61,22 @@ class LuaLimits : public MatchHostTest
         frames(1);
     }
 
-    // the modules loaded again once no thread the server stopped waiting on runs; false when
-    // something else keeps the module out, or the thread runs on for a minute
+    // the modules loaded again; false when the hostile module did not load
     bool reloadWhenEnded()
     {
-        for (int attempt = 0; attempt < 600; attempt++)
-        {
-            size_t from = output.size();
-            restartModules();
-            std::string said = printedSince(from);
-            if (contains(said, "Lua: loaded hostile.lua ()\n"))
-                return true;
-            if (!contains(said, "Lua: hostile.lua not loaded: slot 0 still runs the thread of "
-                                "hostile.lua, which the server stopped waiting on"))
-                return false;
-            usleep(100 * 1000);
-        }
-        return false;
+        size_t from = output.size();
+        restartModules();
+        return contains(printedSince(from), "Lua: loaded hostile.lua ()\n");
     }
 
-    void TearDown() override
-    {
-        endAbandonedLuaThreads();
-        MatchHostTest::TearDown();
-    }
-
-    // a lua_restart queued once no thread the server stopped waiting on runs; false when it
-    // runs on for ten seconds
-    bool queueRestart()
-    {
-        for (int attempt = 0; attempt < 100; attempt++)
-        {
-            size_t from = output.size();
-            console("lua_restart");
-            if (contains(printedSince(from), "Lua: restart queued for the next server frame.\n"))
-                return true;
-            usleep(100 * 1000);
-        }
-        return false;
-    }
-
-    // the processor time of a console word and the frame after it, in milliseconds; with the
-    // attacker's sizes under the server's frame wait too
+    // the processor time of a console word and the frame after it, in milliseconds
     double timed(const std::string& word)
     {
         server.cvars().set("lua_callbackMsec", attackDeadline, HOST_SET_CONSOLE);
-        if (getenv("KVR_LUA_ATTACKS_FULL"))
-            server.cvars().set("lua_frameMsec", "100", HOST_SET_CONSOLE);
         double begin = ProcessorMs();
         console(word);
         server.cvars().set("lua_callbackMsec", "5000", HOST_SET_CONSOLE);
         frames(1);
-        if (getenv("KVR_LUA_ATTACKS_FULL"))
-            server.cvars().set("lua_frameMsec", "5000", HOST_SET_CONSOLE);
         double ms = ProcessorMs() - begin;
         if (getenv("KVR_LUA_ATTACKS_FULL"))
             std::cout << "attack " << word << ": " << ms << " ms\n";
@@ -193,7 +110,6 @@ TEST_F(LuaLimits, EveryLoopEndsAtTheDeadlineAndTheServerGoesOn)
                                  "connect_loop", "cvar_loop",  "load_loop",    "write_loop"};
     for (const char* word : loops)
     {
-        // a loop the server's wait ended, not its CPU time, may still run on its thread
         ASSERT_TRUE(reloadWhenEnded()) << word;
         size_t at = output.size();
         double ms = timed(word);
@@ -394,14 +310,13 @@ std::string OperatorFiles(const std::string& home)
 }
 
 // roads into a callback that would hold the server for seconds or for good: each ends within
-// the server's wait, the module is disabled, the other module and the server go on, and no
-// file outside the modules' data folder changes. With KVR_LUA_ATTACKS_FULL=1 the attacker's
+// the callback's time or is refused, the module is disabled, the other module and the server go on,
+// and no file outside the modules' data folder changes. With KVR_LUA_ATTACKS_FULL=1 the attacker's
 // sizes run.
-TEST_F(LuaLimits, EveryRoadEndsWithinTheServersWait)
+TEST_F(LuaLimits, EveryRoadEndsWithinTheCallbacksTime)
 {
     start();
     std::string before = OperatorFiles(home);
-    // 50 ms of CPU time a callback, a wait of four times that
     const char* const roads[] = {"handler_loop", "lying_length", "many_numerals", "sql_trim",
                                  "index_chain"};
     for (const char* word : roads)
@@ -413,7 +328,10 @@ TEST_F(LuaLimits, EveryRoadEndsWithinTheServersWait)
         std::string out = printedSince(at);
         EXPECT_LT(ms, 2000) << word;
         EXPECT_TRUE(contains(out, "Lua [hostile.lua] nd_ConsoleCommand: ")) << word << out;
-        EXPECT_TRUE(stoppedByLimit(out)) << word << out.substr(0, 2000);
+        // the numerals are refused before the library reads them
+        EXPECT_TRUE(stoppedByLimit(out) ||
+                    contains(out, "string arguments too long for one call (over 4194304 bytes)"))
+            << word << out.substr(0, 2000);
         EXPECT_FALSE(contains(out, std::string("hostile ") + word + " returned")) << word;
         EXPECT_TRUE(contains(out, "watcher still runs\n")) << word;
         if (!strcmp(word, "lying_length"))
@@ -432,76 +350,12 @@ TEST_F(LuaLimits, EveryRoadEndsWithinTheServersWait)
     EXPECT_EQ(OperatorFiles(home), before);
 }
 
-// one library call that runs past the server's wait: the server stops waiting, disables the
-// module and goes on; a reload is refused while the thread still runs, and loads the module
-// once it ended
-TEST_F(LuaLimits, AModuleTheServerStopsWaitingOnIsDisabledAndReloadedOnceItsThreadEnds)
+// a module's own lua_restart runs once a level
+TEST_F(LuaLimits, AModulesOwnRestartRunsOnceALevel)
 {
-    // the server waits on a callback twice its CPU time, 100 ms (more in a sanitizer build); the
-    // call takes seconds in C, where no hook runs
-    attackDeadline = "50";
-    server.cvars().set("lua_frameMsec", "200", HOST_SET_CONSOLE);
-    server.cvars().set("lua_waitFactor", "2", HOST_SET_CONSOLE);
-    start();
-    frames(1);
-    size_t at = output.size();
-    double ms = timed("many_numerals");
-    std::string out = printedSince(at);
-    EXPECT_LT(ms, 2000);
-    EXPECT_TRUE(contains(out, "Lua [hostile.lua] nd_ConsoleCommand: [string \"hostile.lua\"]:"))
-        << out;
-    EXPECT_TRUE(contains(out, "callback did not end within the server's wait of ")) << out;
-    frames(3);
-    EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n"));
-    // the slot of a thread still running stays empty at a restart; the other modules load
-    at = output.size();
-    restartModules();
-    out = printedSince(at);
-    EXPECT_TRUE(contains(out, "Lua: loaded watcher.lua ()\n")) << out;
-    EXPECT_TRUE(contains(out, "Lua: hostile.lua not loaded: slot 0 still runs the thread of "
-                              "hostile.lua, which the server stopped waiting on") ||
-                contains(out, "Lua: loaded hostile.lua ()\n"))
-        << out;
-    EXPECT_TRUE(reloadWhenEnded()) << printedSince(at);
-}
-
-// console commands a module queues for itself count against its share of the frame: past it
-// they wait for the next frames or are dropped, and the module is not disabled for them; its own
-// lua_restart runs once a level
-TEST_F(LuaLimits, AFramesTimeCoversEveryCallbackOfAModuleAndItsOwnRestartRunsOnce)
-{
-    server.cvars().set("lua_callbackMsec", "50", HOST_SET_CONSOLE);
-    server.cvars().set("lua_frameMsec", "100", HOST_SET_CONSOLE);
-    // the frame's wait twenty times that: the CPU time ends the commands, or on a machine
-    // too loaded for it the wait does
-    server.cvars().set("lua_waitFactor", "20", HOST_SET_CONSOLE);
     start();
     size_t at = output.size();
-    console("self_commands");
-    server.executeBuffer();
-    std::string out = printedSince(at);
-    size_t spins = 0;
-    for (size_t p = out.find("hostile hostile_spin returned"); p != std::string::npos;
-         p = out.find("hostile hostile_spin returned", p + 1))
-        spins++;
-    // spins of 20 ms of CPU time in a frame's 100 ms, worth more in a sanitizer build
-    EXPECT_LE(spins, 100u * LUA_BUILD_CPU_FACTOR / 20 + 1) << out.substr(0, 3000);
-    size_t dropped = 0;
-    for (size_t p = out.find("Lua: hostile_spin dropped: too many commands wait for the modules; "
-                             "send it again later\n");
-         p != std::string::npos; p = out.find("Lua: hostile_spin dropped", p + 1))
-        dropped++;
-    // the module is never stopped for its callbacks of the frame together; a spin the CPU
-    // clock of the process ends may still, on a loaded machine, run past one callback's time
-    bool stopped = contains(out, "callback ran past its CPU time of 50 ms; module disabled\n");
-    EXPECT_FALSE(contains(out, "for this server frame")) << out.substr(0, 3000);
-    if (!stopped)
-    {
-        EXPECT_EQ(dropped, 200u - LUA_CONSOLE_QUEUE - spins) << out.substr(0, 3000);
-    }
-    frames(4);
-    EXPECT_TRUE(contains(printedSince(at), "watcher still runs\n"));
-
+    std::string out;
     // every load of the module sends a lua_restart
     server.cvars().set("hostile_restart", "1", HOST_SET_CONSOLE);
     restartModules();
@@ -752,12 +606,12 @@ TEST_F(LuaLimits, GeneratedModulesNeverHoldTheServer)
         std::string source = GeneratedModule(random);
         std::ofstream(home + "/generated.lua", std::ios::trunc) << source;
         size_t at = output.size();
-        ThreadTimes begin = TakeThreadTimes();
-        ASSERT_TRUE(queueRestart()) << printedSince(at);
+        double begin = ProcessorMs();
+        console("lua_restart");
         frames(1);
         console("generated");
         frames(3);
-        double ms = ThreadMsSince(begin);
+        double ms = ProcessorMs() - begin;
         // a restart, four frames and a command of at most a deadline each (the deadlines are
         // longer in a sanitizer build)
         EXPECT_LT(ms, 2000 * LUA_BUILD_CPU_FACTOR) << source;
@@ -848,10 +702,10 @@ static size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
-// waits that take no CPU time, a statistics module's on a locked database, end within the
-// frame's one wait: the module never holds the server past it and is never disabled, however
-// many of its callbacks wait; the busy timeout that would wait past it is refused
-TEST_F(LuaLimits, LockWaitsOfEveryCallbackShareTheFramesWait)
+// waits that take no CPU time, a statistics module's on a locked database, end within half of
+// what is left of the callback's time: each of its callbacks gets "database is locked", the
+// module is never disabled, and the busy timeout that would wait longer is refused
+TEST_F(LuaLimits, LockWaitsEndWithinTheCallbacksTime)
 {
     ASSERT_NO_FATAL_FAILURE(InstallModules(home, {"stats.lua"}));
     server.cvars().set("lua_modules", "stats.lua watcher.lua", HOST_SET_CONSOLE);
@@ -862,9 +716,7 @@ TEST_F(LuaLimits, LockWaitsOfEveryCallbackShareTheFramesWait)
     HeldLock lock(home + "/mod/luadata/stats.dat");
     ASSERT_TRUE(lock.held);
     frames(1);
-    // twenty commands in one frame, each waiting: a few fit in the module's share of the
-    // frame's wait (50 ms at most each, and never past what is left of the share), the others
-    // wait for the next frames
+    // twenty commands in one frame, each waiting and each told the database is locked
     size_t at = output.size();
     LongestStep longest("frame of waits");
     longest.time(
@@ -875,16 +727,11 @@ TEST_F(LuaLimits, LockWaitsOfEveryCallbackShareTheFramesWait)
             frames(1);
         });
     std::string out = printedSince(at);
-    size_t waited = Count(out, "stats recorded -1: nil ");
-    EXPECT_GE(waited, 1u) << out;
-    EXPECT_LT(waited, 20u) << out;
+    EXPECT_EQ(Count(out, "stats recorded -1: nil LuaSQL: database is locked"), 20u) << out;
     EXPECT_FALSE(contains(out, "was not handled")) << out;
-    for (int i = 0; i < 20; i++)
-        frames(1);
-    EXPECT_EQ(Count(printedSince(at), "stats recorded -1: nil "), 20u) << printedSince(at);
     // and every frame waits
     console("stats_every_frame");
-    for (int i = 0; i < 30; i++)
+    for (int i = 0; i < 5; i++)
         longest.time([&] { frames(1); });
     lock.drop();
     frames(1);
@@ -968,9 +815,9 @@ TEST_F(LuaLimits, ALevelAModuleLoadsIsItsRestartOfThatLevel)
         << out;
 }
 
-// two modules answering each other's console commands: the commands of a frame share its one
-// wait, and the game goes on
-TEST_F(LuaLimits, ModulesAnsweringEachOthersCommandsShareTheFramesWait)
+// two modules answering each other's console commands: each command is a callback of its own,
+// and the game goes on
+TEST_F(LuaLimits, ModulesAnsweringEachOthersCommandsLetTheGameGoOn)
 {
     ASSERT_NO_FATAL_FAILURE(InstallModules(home, {"pingpong.lua"}));
     server.cvars().set("lua_modules", "pingpong.lua pingpong.lua watcher.lua", HOST_SET_CONSOLE);

@@ -137,7 +137,7 @@ TEST(LuaPatterns, CallsOfAFewMillisecondsAreAcceptedWithTheLibrarysResults)
     // 1500 * 1501 / 2 bytes
     std::string open1500 = std::string(1500, '(') + ")";
     vkrLuaPatternArgs args = {
-        LUA_PATTERN_FIND, open1500.data(), open1500.size(), "%b()", 4, 0, kfalse, -1, 0, 0, 0};
+        LUA_PATTERN_FIND, open1500.data(), open1500.size(), "%b()", 4, 0, kfalse, -1, 0, 0};
     vkrLuaPatternRun run = VKR_LuaPatternSteps(&args, LUA_PATTERN_STEPS);
     EXPECT_EQ(run.end, LUA_PATTERN_DONE);
     EXPECT_GT(run.steps, 1000000u);
@@ -210,7 +210,6 @@ TEST(LuaPatterns, TheCountFollowsTheMatchersSteps)
                                   c.plain ? ktrue : kfalse,
                                   c.lastMatch,
                                   1000,
-                                  0,
                                   0};
         vkrLuaPatternRun run = VKR_LuaPatternSteps(&args, c.limit);
         EXPECT_EQ(run.end, c.end) << c.pattern << " on " << c.subject;
@@ -258,7 +257,6 @@ TEST(LuaPatterns, TheCountFindsWhatTheLibraryFinds)
                                   init,
                                   kfalse,
                                   -1,
-                                  0,
                                   0,
                                   0};
         vkrLuaPatternRun run = VKR_LuaPatternSteps(&args, 1u << 30);

@@ -22,7 +22,7 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
     constexpr size_t rows = sizeof(kRows) / sizeof(kRows[0]);
     static_assert(rows == 164, "one expectation per table row");
     // then the map script load's two, the scanner switch and the six cvars of the Lua host
-    ASSERT_EQ(host.registrations.size(), rows + 9);
+    ASSERT_EQ(host.registrations.size(), rows + 7);
     for (size_t i = 0; i < rows; i++)
     {
         const Registration& r = host.registrations[i];
@@ -49,12 +49,6 @@ TEST_F(ServerTest, EveryRowIsRegisteredInTableOrder)
     EXPECT_EQ(host.registrations[rows + 6].name, "lua_callbackMsec");
     EXPECT_EQ(host.registrations[rows + 6].defaultValue, "50");
     EXPECT_EQ(host.registrations[rows + 6].flags, CVAR_ARCHIVE);
-    EXPECT_EQ(host.registrations[rows + 7].name, "lua_frameMsec");
-    EXPECT_EQ(host.registrations[rows + 7].defaultValue, "100");
-    EXPECT_EQ(host.registrations[rows + 7].flags, CVAR_ARCHIVE);
-    EXPECT_EQ(host.registrations[rows + 8].name, "lua_waitFactor");
-    EXPECT_EQ(host.registrations[rows + 8].defaultValue, "3");
-    EXPECT_EQ(host.registrations[rows + 8].flags, CVAR_ARCHIVE);
 }
 
 TEST_F(ServerTest, TableRowsCarryTheirAnnounceAndResetMarks)
