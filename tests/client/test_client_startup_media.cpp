@@ -1,14 +1,13 @@
 // The client module linked into the test, started by the real server module through loopback:
 // what its start-up registers (names, with or without mipmaps, in which loading stage) against
-// the lists the start-up is written to, every named media handle filled, and the command map's
-// positions read as the server writes them.
+// the lists the start-up is written to, every named media handle filled, the command map's
+// positions read as the server writes them, and the rounds' score as the displays show it.
 #include "client_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
 
 #include "host_loopback.h"
 #include "media_probe.h"
