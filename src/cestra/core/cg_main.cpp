@@ -391,12 +391,12 @@ void CG_Init(int serverMessageNum, int serverCommandSequence, int clientNum)
     // the client loads no menu files; the framework's string pool is still set up here
     CG_MenuStringsInit();
     CG_LoadGearDef();
-    CG_LoadVoiceChats();
-    CG_SoundInit();
-    CG_LoadScriptSpeakers();
 
     cg.loading = ktrue;
     CG_LoadingString("sounds");
+    CG_LoadVoiceChats();
+    CG_SoundInit();
+    CG_LoadScriptSpeakers();
     CG_RegisterSounds();
     CG_LoadingString("graphics");
     CG_RegisterGraphics();

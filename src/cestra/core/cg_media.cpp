@@ -24,11 +24,18 @@
 namespace
 {
 
-void addSound(const char* name)
+// registered and kept in the start-up's list; the handle also goes where a user reads it
+sfxHandle_t keptSound(const char* name)
 {
     sfxHandle_t h = trap_S_RegisterSound(name, kfalse);
     if (cgs.media.numSounds < (int)(sizeof(cgs.media.sounds) / sizeof(cgs.media.sounds[0])))
         cgs.media.sounds[cgs.media.numSounds++] = h;
+    return h;
+}
+
+void addSound(const char* name)
+{
+    keptSound(name);
 }
 
 void addShader(qhandle_t h)
@@ -83,12 +90,14 @@ const char* const miscSounds[] = {"sound/weapons/misc/firemode.wav",
                                   "sound/weapons/grenade/mk3a2_boost.wav",
                                   "sound/weapons/grenade/m84_boost.wav",
                                   "sound/weapons/grenade/m83smoke_boost.wav"};
-const char* const casingCalibres[] = {"shell", "9mm", "556mm", "127mm", "40mm"};
-const char* const actionSounds[] = {
-    "sound/weapons/m3s90/shellin.wav",        "sound/weapons/m3s90/pump.wav",
-    "sound/weapons/m3s90/pump2fast.wav",      "sound/weapons/r93/r93bolt.wav",
-    "sound/weapons/misc/grenade_prime.wav",   "sound/feedback/count_beep.wav",
-    "sound/ambience/vehicles/jet_engine.wav", "sound/ambience/vehicles/jet_engineslow.wav"};
+const char* const casingCalibres[5] = {"shell", "9mm", "556mm", "127mm", "40mm"};
+const char* const actionSounds[] = {"sound/weapons/m3s90/shellin.wav",
+                                    "sound/weapons/m3s90/pump.wav",
+                                    "sound/weapons/m3s90/pump2fast.wav",
+                                    "sound/weapons/r93/r93bolt.wav",
+                                    "sound/feedback/count_beep.wav",
+                                    "sound/ambience/vehicles/jet_engine.wav",
+                                    "sound/ambience/vehicles/jet_engineslow.wav"};
 const char* const chatSounds[] = {"sound/chat/specops/32a.wav", "sound/chat/specops/32b.wav",
                                   "sound/chat/allies/32a.wav",  "sound/chat/allies/32b.wav",
                                   "sound/chat/specops/15a.wav", "sound/chat/specops/15b.wav",
@@ -107,10 +116,9 @@ const char* const impactKinds[] = {"bullethit_flesh",
                                    "bullethit_fence",
                                    "bullethit_flyby",
                                    "bullethit_foliage"};
-const char* const menuSounds[] = {"sound/menu/select.wav",     "sound/menu/focus.wav",
-                                  "sound/menu/filter.wav",     "sound/menu/cancel.wav",
-                                  "sound/misc/rank_up.wav",    "sound/misc/skill_up.wav",
-                                  "sound/chat/axis/medic.wav", "sound/chat/allies/medic.wav"};
+const char* const menuSounds[] = {"sound/menu/select.wav", "sound/menu/focus.wav",
+                                  "sound/menu/filter.wav", "sound/menu/cancel.wav"};
+const char* const medicCallSounds[] = {"sound/chat/axis/medic.wav", "sound/chat/allies/medic.wav"};
 
 const char* const roundStartTeams[2] = {"terrorists", "specops"};
 // in skill order
@@ -154,25 +162,34 @@ void CG_RegisterSounds(void)
         CG_RegisterItemSounds(i);
     registerServerSounds();
     registerSoundList(explosionSounds);
-    for (int v = 1; v <= 3; v++)
+    cgFxLibMedia_t& fx = cg_fxLibMedia;
+    for (int v = 0; v < 3; v++)
     {
-        addSound(va("sound/world/debris%i.wav", v));
-        addSound(va("sound/world/glassfall%i.wav", v));
+        fx.sfx_rubbleBounce[v] = keptSound(va("sound/world/debris%i.wav", v + 1));
+        fx.vkrGlassFallSounds[v] = keptSound(va("sound/world/glassfall%i.wav", v + 1));
     }
     registerSoundList(miscSounds);
-    for (const char* calibre : casingCalibres)
-        for (int v = 1; v <= 4; v++)
+    // by calibre, in the open and in halls
+    for (int c = 0; c < 5; c++)
+        for (int v = 0; v < 4; v++)
         {
-            addSound(va("sound/weapons/casings/%s%i.wav", calibre, v));
-            addSound(va("sound/weapons/casings/hall/%s%i.wav", calibre, v));
+            fx.vkrCasingSounds[c][0][v] =
+                keptSound(va("sound/weapons/casings/%s%i.wav", casingCalibres[c], v + 1));
+            fx.vkrCasingSounds[c][1][v] =
+                keptSound(va("sound/weapons/casings/hall/%s%i.wav", casingCalibres[c], v + 1));
         }
     registerSoundList(actionSounds);
+    // the primed mine's click is the start-up's only priming sound
+    fx.minePrimedSound = keptSound("sound/weapons/misc/grenade_prime.wav");
     registerSoundList(chatSounds);
     registerSoundList(knifeSounds);
     for (const char* kind : impactKinds)
         for (int v = 1; v <= 5; v++)
             addSound(va("sound/weapons/impact/%s%i.wav", kind, v));
     registerSoundList(menuSounds);
+    cgHudMedia.sndRankUp = keptSound("sound/misc/rank_up.wav");
+    cgHudMedia.sndSkillUp = keptSound("sound/misc/skill_up.wav");
+    registerSoundList(medicCallSounds);
     for (int team = 0; team < 2; team++)
         for (int take = 0; take < 2; take++)
             cgs.media.vkrRoundStart[team][take] = trap_S_RegisterSound(
@@ -197,7 +214,6 @@ const char* const mipShaders[] = {"fleshimpactsmokepuff",
                                   "smokePuffblack4",
                                   "smokePuffblack5",
                                   "viewFlashBlood",
-                                  "smokePuffRagePro",
                                   "shotgunSmokePuff",
                                   "bloodTrail",
                                   "lagometer",
@@ -229,16 +245,14 @@ const char* const puffShaders[] = {"impactSmokePuff3", "impactSmokePuff4"};
 const char* const digitNames[] = {"zero", "one",   "two",   "three", "four", "five",
                                   "six",  "seven", "eight", "nine",  "minus"};
 const char* const hintNames[] = {
-    "usable",      "notUsable", "door",   "doorRotate", "ledge",   "objLocked", "locked",
-    "mg42",        "breakable", "chair",  "alarm",      "health",  "treasure",  "knife",
-    "ladder",      "button",    "water",  "caution",    "danger",  "secret",    "question",
-    "exclamation", "clipboard", "weapon", "ammo",       "armor",   "powerup",   "holdable",
-    "inventory",   "build",     "disarm", "revive",     "dynamite"};
-const char* const models[] = {"models/weapons2/shells/m_shell.md3",
-                              "models/weapons2/shells/pf_shell.md3",
-                              "models/weapons2/shells/sm_shell.md3",
-                              "models/weapons2/shells/shot_shell.md3",
-                              "models/weapons2/shells/40mm_shell.md3",
+    "usable",    "notUsable", "door",    "doorRotate", "ledge",    "objLocked", "mg42",
+    "breakable", "chair",     "alarm",   "health",     "treasure", "knife",     "ladder",
+    "button",    "water",     "caution", "danger",     "secret",   "question",  "exclamation",
+    "clipboard", "weapon",    "ammo",    "armor",      "powerup",  "holdable",  "inventory",
+    "build",     "disarm",    "revive",  "dynamite"};
+// the hints drawn at their own size, without mipmaps
+const char* const noMipHintNames[] = {"tank", "satchelcharge", "landmine", "uniform"};
+const char* const models[] = {"models/weapons2/shells/40mm_shell.md3",
                               "models/players/temperate/common/backweaptagmodel.md3",
                               "models/multiplayer/dynamite/dynamite_backmodel.md3",
                               "models/multiplayer/ctf/backpack_red.md3",
@@ -246,6 +260,27 @@ const char* const models[] = {"models/weapons2/shells/m_shell.md3",
                               "models/misc/spriteface.md3",
                               "models/debris/splinter1.md3",
                               "models/weaphits/bullet.md3"};
+// debris pieces by family, each numbered from 1
+const struct
+{
+    const char* pattern;
+    int count;
+} debrisModels[] = {{"models/mapobjects/debris/brick%i.md3", 6},
+                    {"models/mapobjects/debris/rubble%i.md3", 3},
+                    {"models/gibs/wood/wood%i.md3", 6},
+                    {"models/shards/fabric%i.md3", 3}};
+const char* const lateModels[] = {"models/multiplayer/binocs/binocs.md3",
+                                  "models/furniture/barrel/barrel_a.md3",
+                                  "models/weapons2/machinegun/mg42_flash.md3",
+                                  "models/shards/glass1.md3",
+                                  "models/shards/glass2.md3",
+                                  "models/shards/wood1.md3",
+                                  "models/shards/wood2.md3",
+                                  "models/shards/metal1.md3",
+                                  "models/shards/metal2.md3",
+                                  "models/mapobjects/debris/brick000.md3",
+                                  "models/mapobjects/debris/brick001.md3",
+                                  "models/mapobjects/debris/brick002.md3"};
 const char* const markShaders[] = {"grenadeExplosion",
                                    "rocketExplosion",
                                    "gfx/damage/knife_mrk_alpha",
@@ -271,46 +306,58 @@ const char* const mountedModels[] = {
 
 // the start-up's further families: no code draws them by these handles, yet the level
 // loads them with the rest so the host has them ready
-const char* const noMipTextures[] = {"sprites/waypoint_attack",  "sprites/waypoint_defend",
-                                     "sprites/waypoint_regroup", "gfx/2d/numbers/slash",
-                                     "gfx/2d/compass2.tga",      "gfx/2d/compass.tga",
-                                     "sprites/buddy.tga"};
-const char* const effectShaders[] = {"sprites/shield",
-                                     "sprites/destroy",
-                                     "bloodExplosion",
+const char* const waypointTextures[] = {"sprites/waypoint_attack", "sprites/waypoint_defend",
+                                        "sprites/waypoint_regroup"};
+const char* const automapTextures[] = {
+    "levelshots/automap_mask",     "ui/assets2/maptrim_long", "ui/assets2/maptrim_long2",
+    "ui/assets2/maptrim_edge.tga", "sprites/landmine_axis",   "sprites/landmine_allied",
+    "gfx/limbo/cm_flagaxis",       "gfx/limbo/cm_flagallied", "sprites/construct.tga"};
+const char* const compassTextures[] = {"sprites/destroy.tga", "gfx/2d/numbers/slash",
+                                       "gfx/2d/compass2.tga", "gfx/2d/compass.tga",
+                                       "sprites/buddy.tga"};
+const char* const moveTypeIcons[] = {"gfx/2d/hudMovetypeProne", "gfx/2d/hudMovetypeCrouch",
+                                     "gfx/2d/hudMovetypeStand"};
+const char* const bodyIcons[] = {"gfx/2d/hudManHead", "gfx/2d/hudManBody", "gfx/2d/hudManLegs",
+                                 "gfx/2d/hudMan"};
+const char* const overheadSprites[] = {"sprites/shield",       "sprites/skull",
+                                       "sprites/medic_revive", "sprites/destroy",
+                                       "sprites/balloon3",     "sprites/objective"};
+const char* const effectShaders[] = {"bloodExplosion",
                                      "waterSplash",
+                                     "sparkParticle",
+                                     "smokeTrail",
+                                     "flamethrowerFireStream",
                                      "flamethrowerBlueStream",
-                                     "entityOnFire1",
-                                     "entityOnFire2",
                                      "viewFadeBlack",
+                                     "sparkFlareParticle",
+                                     "spotLight",
+                                     "lightBeam",
+                                     "bulletParticleTrail",
+                                     "dirt_splash",
                                      "snow_splash",
                                      "sand_splash",
                                      "gravel_splash",
                                      "soil_splash",
+                                     "textures/sfx/construction",
                                      "sprites/uniform_allied",
-                                     "sprites/uniform_axis"};
-const char* const commandMapShaders[] = {"gfx/limbo/filter_axis",
-                                         "gfx/limbo/filter_allied",
-                                         "gfx/limbo/filter_spawn",
-                                         "gfx/limbo/filter_bo",
-                                         "gfx/limbo/filter_healthammo",
-                                         "gfx/limbo/filter_construction",
-                                         "gfx/limbo/filter_destruction",
-                                         "gfx/limbo/filter_objective",
-                                         "gfx/limbo/filter_back_on",
-                                         "gfx/limbo/filter_back_off",
-                                         "ui/assets2/stamp_complete",
-                                         "ui/assets2/stamp_failed",
-                                         "ui/assets/mp_player_highlight.tga",
-                                         "gfx/limbo/cm_constaxis",
-                                         "gfx/limbo/cm_constallied",
-                                         "gfx/limbo/cm_axisgren",
-                                         "gfx/limbo/cm_alliedgren",
-                                         "gfx/limbo/cm_satchel",
-                                         "gfx/limbo/cm_churchill",
-                                         "gfx/limbo/cm_bo_axis",
-                                         "gfx/limbo/cm_bo_allied"};
+                                     "sprites/uniform_axis",
+                                     "textures/props/cable_m01"};
+const char* const commandMapShaders[] = {
+    "gfx/limbo/filter_axis",        "gfx/limbo/filter_allied",     "gfx/limbo/filter_spawn",
+    "gfx/limbo/filter_bo",          "gfx/limbo/filter_healthammo", "gfx/limbo/filter_construction",
+    "gfx/limbo/filter_destruction", "gfx/limbo/filter_objective",  "gfx/limbo/filter_back_on",
+    "gfx/limbo/filter_back_off",    "ui/assets2/stamp_complete",   "ui/assets2/stamp_failed",
+    "gfx/limbo/cm_constaxis",       "gfx/limbo/cm_constallied",    "gfx/limbo/cm_axisgren",
+    "gfx/limbo/cm_alliedgren",      "gfx/limbo/cm_satchel",        "gfx/limbo/cm_dynamite",
+    "gfx/limbo/cm_bo_axis",         "gfx/limbo/cm_bo_allied",      "gfx/limbo/mort_hit",
+    "gfx/limbo/mort_target",        "gfx/limbo/mort_targetarrow"};
 const char* const sideIcons[] = {"team_specops", "team_terror", "flag_terror", "flag_specops"};
+
+template <int N> void registerNoMipList(const char* const (&names)[N])
+{
+    for (const char* name : names)
+        addShader(trap_R_RegisterShaderNoMip(name));
+}
 
 qhandle_t keptShader(const char* name)
 {
@@ -339,7 +386,9 @@ void registerTextures(void)
         addShader(trap_R_RegisterShader(va("gfx/2d/numbers/%s_32b", digit)));
     for (const char* name : mipShaders)
         addShader(trap_R_RegisterShader(name));
+    cg_fxLibMedia.smokePuffRageProShader = keptShader("smokePuffRagePro");
     registerCoronaShaders();
+    VKR_CG_RegisterSmokeMedia();
     for (const char* name : puffShaders)
         addShader(trap_R_RegisterShader(name));
     for (int i = 1; i <= 5; i++)
@@ -348,38 +397,76 @@ void registerTextures(void)
         addShader(trap_R_RegisterShader(va("viewFlashFire%i", i)));
     for (const char* hint : hintNames)
         addShader(trap_R_RegisterShader(va("gfx/2d/%sHint", hint)));
+    addShader(trap_R_RegisterShader("gfx/2d/lockedhint"));
     for (char c = 'a'; c <= 'j'; c++)
     {
         addShader(trap_R_RegisterShader(va("gfx/2d/crosshair%c", c)));
         addShader(trap_R_RegisterShader(va("gfx/2d/crosshair%c_alt", c)));
     }
     addShader(trap_R_RegisterShaderNoMip("gfx/2d/friendlycross.tga"));
-    for (const char* name : noMipTextures)
-        addShader(trap_R_RegisterShaderNoMip(name));
-    for (int i = 0; i <= 6; i++)
-        addShader(trap_R_RegisterShaderNoMip(va("gfx/limbo/medals0%i", i)));
+    for (const char* hint : noMipHintNames)
+        addShader(trap_R_RegisterShaderNoMip(va("gfx/2d/%sHint", hint)));
+    registerNoMipList(waypointTextures);
+    registerNoMipList(automapTextures);
     qhandle_t levelshot = trap_R_RegisterShaderNoMip(va("levelshots/%s", cgs.rawmapname));
     if (!levelshot)
         levelshot = trap_R_RegisterShaderNoMip("levelshots/unknownmap");
     addShader(levelshot);
+    registerNoMipList(compassTextures);
+    for (int i = 0; i <= 6; i++)
+        addShader(trap_R_RegisterShaderNoMip(va("gfx/limbo/medals0%i", i)));
+    registerNoMipList(moveTypeIcons);
+    registerNoMipList(bodyIcons);
+}
+
+// the casings' models, by the guns that throw them
+void registerBrassModels(void)
+{
+    cgFxLibMedia_t& fx = cg_fxLibMedia;
+    fx.machinegunBrassModel = trap_R_RegisterModel("models/weapons2/shells/m_shell.md3");
+    fx.panzerfaustBrassModel = trap_R_RegisterModel("models/weapons2/shells/pf_shell.md3");
+    fx.smallgunBrassModel = trap_R_RegisterModel("models/weapons2/shells/sm_shell.md3");
+    fx.shotgunBrassModel = trap_R_RegisterModel("models/weapons2/shells/shot_shell.md3");
 }
 
 void registerModelsAndEffects(void)
 {
+    registerBrassModels();
     for (const char* name : models)
         addShader(trap_R_RegisterModel(name));
-    cgs.media.smokeParticleShader = trap_R_RegisterShader("smokeParticle");
+    for (const auto& family : debrisModels)
+        for (int i = 1; i <= family.count; i++)
+            addShader(trap_R_RegisterModel(va(family.pattern, i)));
+    for (const char* name : overheadSprites)
+        addShader(trap_R_RegisterShader(name));
     cgs.media.voiceChatShader = trap_R_RegisterShader("sprites/voiceChat");
-    cgs.media.vkrEyeAdaptationShader = trap_R_RegisterShader("eyeadaptation");
-    for (int i = 0; i < 5; i++)
-        cgs.media.viewBloodAni[i] = trap_R_RegisterShader(va("blood_dot%i", i + 1));
     for (const char* name : effectShaders)
         addShader(trap_R_RegisterShader(name));
+    cg_fxLibMedia.onFireShader = trap_R_RegisterShader("entityOnFire1");
+    cg_fxLibMedia.onFireShader2 = trap_R_RegisterShader("entityOnFire2");
+    cgs.media.smokeParticleShader = trap_R_RegisterShader("smokeParticle");
+    cgs.media.vkrEyeAdaptationShader = trap_R_RegisterShader("eyeadaptation");
     for (const char* name : commandMapShaders)
         addShader(trap_R_RegisterShaderNoMip(name));
+    cgHudMedia.ccPlayerHighlight = trap_R_RegisterShaderNoMip("ui/assets/mp_player_highlight.tga");
+    cgHudMedia.ccTankIcon = trap_R_RegisterShaderNoMip("gfx/limbo/cm_churchill");
+    for (int i = 0; i < SK_NUM_SKILLS; i++)
+        cgs.media.skillPics[i] = trap_R_RegisterShaderNoMip(skillIcons[i]);
     addShader(trap_R_RegisterModel("models/multiplayer/flagpole/flag_waypoint.md3"));
+    addShader(trap_R_RegisterShaderNoMip("railCore"));
+    for (const char* name : lateModels)
+        addShader(trap_R_RegisterModel(name));
+    for (int i = 1; i <= 5; i++)
+        addShader(trap_R_RegisterModel(va("models/mapobjects/debris/personal%i.md3", i)));
+}
+
+// the marks, registered after the items
+void registerMarks(void)
+{
     for (const char* name : markShaders)
         addShader(trap_R_RegisterShader(name));
+    for (int i = 0; i < 5; i++)
+        cgs.media.viewBloodAni[i] = trap_R_RegisterShader(va("blood_dot%i", i + 1));
     for (const char* name : markShadersNoMip)
         addShader(trap_R_RegisterShaderNoMip(name));
 }
@@ -432,10 +519,13 @@ void registerServerModels(void)
 void registerHudExtras(void)
 {
     addShader(trap_R_RegisterShaderNoMip("gfx/hud/ic_power"));
+    addShader(trap_R_RegisterShaderNoMip("gfx/hud/ic_stamina"));
     addShader(trap_R_RegisterShaderNoMip("gfx/hud/ic_health"));
     for (int i = 1; i <= 4; i++)
         addShader(trap_R_RegisterSkin(va("models/players/hud/damagedskins/blood0%i.skin", i)));
     addShader(trap_R_RegisterShaderNoMip("icons/iconw_browning_1_select"));
+    // the automap's border blend is the deployment panel's blend picture
+    cgHudMedia.limboBlendThingy = trap_R_RegisterShaderNoMip("gfx/limbo/weap_blend");
     char group[64];
     K_strncpyz(group, gearDef.playerIconGroup, sizeof(group));
     K_CleanDirName(group);
@@ -471,6 +561,7 @@ void CG_RegisterGraphics(void)
     CG_LoadingString(" - items");
     for (int i = 1; i < bg_numItems; i++)
         CG_RegisterItemVisuals(i);
+    registerMarks();
     CG_LoadingString(" - inline models");
     registerInlineModels();
     CG_LoadingString(" - server models");
@@ -488,8 +579,6 @@ void CG_RegisterGraphics(void)
     cgs.media.hMountedMG42 = mounted[2];
     cgs.media.hMountedBrowning = mounted[3];
     addShader(trap_R_RegisterShaderNoMip("sprites/voiceMedic"));
-    for (int i = 0; i < SK_NUM_SKILLS; i++)
-        cgs.media.skillPics[i] = trap_R_RegisterShaderNoMip(skillIcons[i]);
     CG_RegisterPlayerMedia();
     CG_RegisterEntityMedia();
     trap_R_RegisterFont("ariblk", 27, &cgs.limboFont1);

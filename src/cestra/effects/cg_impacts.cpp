@@ -944,8 +944,8 @@ void VKR_CG_RegisterImpactMedia(void)
 {
     cgImpactMedia_t& m = cg_impactMedia;
     m.vkrImpactFlare = trap_R_RegisterShader("flareShader");
-    m.wakeMarkShaderAnim = trap_R_RegisterShader("wakeAnim");
-    m.bulletMarkShader = trap_R_RegisterShader("gfx/damage/bullet_mrk");
+    m.wakeMarkShaderAnim = trap_R_RegisterShaderNoMip("wakeAnim");
+    m.bulletMarkShader = trap_R_RegisterShaderNoMip("gfx/damage/bullet_mrk");
     m.bulletMarkShaderMetal = trap_R_RegisterShader("gfx/damage/metal_mrk");
     m.bulletMarkShaderWood = trap_R_RegisterShader("gfx/damage/wood_mrk");
     m.bulletMarkShaderGlass = trap_R_RegisterShader("gfx/damage/glass_mrk");

@@ -40,6 +40,13 @@ const HintPicture kHintPictures[] = {
 qhandle_t hintShaders[kHintCount];
 qhandle_t usableHint;
 
+// the uniform, landmine, tank and satchel charge pictures have no mipmaps
+bool drawnAtOwnSize(int hint)
+{
+    return hint == HINT_UNIFORM || hint == HINT_LANDMINE || hint == HINT_TANK ||
+           hint == HINT_SATCHELCHARGE;
+}
+
 bool passesWithHintsOff(int hint)
 {
     return hint == 3 || hint == 10 || hint == 39;
@@ -52,7 +59,8 @@ void CG_RegisterCursorHintGraphics(void)
     for (int i = 0; i < kHintCount; i++)
         hintShaders[i] = usableHint;
     for (const HintPicture& p : kHintPictures)
-        hintShaders[p.hint] = trap_R_RegisterShader(p.name);
+        hintShaders[p.hint] = drawnAtOwnSize(p.hint) ? trap_R_RegisterShaderNoMip(p.name)
+                                                     : trap_R_RegisterShader(p.name);
 }
 
 qhandle_t CG_CursorHintShader(int hint)

@@ -8,6 +8,19 @@ namespace
 const float kVariantWhite[4] = {1, 1, 1, 1};
 const int kVariantObjectiveLineChars = 56;
 const int kVariantLmsGametype = 5;
+
+// the wave count comes from the reinforcement callback, the penalty lives from the followed
+// team's limbo time
+const char* variantDeploymentLine(const vkr_hud_messages_t* s, const vkr_hud_messages_api_t* api)
+{
+    int limbo = s->followTeam == TEAM_AXIS ? s->redTime : s->blueTime;
+    if (s->respawns != 0)
+        return va(api->translate("Deploying in %d seconds"), api->reinforceTime());
+    if (s->penalty < 0)
+        return api->translate("No more deployments this round");
+    return va(api->translate("Bonus Life! Deploying in %d seconds"),
+              VKR_HoldToInt((long long)s->penalty * (limbo / 1000) + api->reinforceTime()));
+}
 } // namespace
 
 void VKR_DrawLimboMessage(const vkr_hud_messages_t* s, const vkr_hud_messages_api_t* api)
@@ -44,20 +57,9 @@ kboolean VKR_DrawFollow(const vkr_hud_messages_t* s, const vkr_hud_messages_api_
     const char* name = s->name ? s->name : "";
     if (s->pmFlags & CG_PMF_LIMBO)
     {
-        if (s->gameType == kVariantLmsGametype)
-            return ktrue;
-        const char* line;
-        // the wave count comes from the reinforcement callback, the penalty lives from the
-        // followed team's limbo time
-        int limbo = s->followTeam == TEAM_AXIS ? s->redTime : s->blueTime;
-        if (s->respawns != 0)
-            line = va(api->translate("Deploying in %d seconds"), api->reinforceTime());
-        else if (s->penalty < 0)
-            line = api->translate("No more deployments this round");
-        else
-            line = va(api->translate("Bonus Life! Deploying in %d seconds"),
-                      VKR_HoldToInt((long long)s->penalty * (limbo / 1000) + api->reinforceTime()));
-        api->paint(8, 118, 0.25f, kVariantWhite, line);
+        // the last-man-standing rounds have no deployment wave, yet the follow line stays
+        if (s->gameType != kVariantLmsGametype)
+            api->paint(8, 118, 0.25f, kVariantWhite, variantDeploymentLine(s, api));
         if (s->client != s->localClient)
             api->paint(8, 136, 0.25f, kVariantWhite,
                        va("(%s %s)", api->translate("Following"), name));

@@ -76,6 +76,20 @@ void CG_DrawSpectator(void)
     paint(8, 118, 0.25f, CG_TranslateString("Spectating"));
 }
 
+// the limbo line of a follower: the next wave, the penalty lives or none left
+static const char* deploymentLine(const playerState_t* ps)
+{
+    int team = ps->persistant[PERS_TEAM];
+    if (ps->persistant[PERS_RESPAWNS_LEFT] != 0)
+        return va(CG_TranslateString("Deploying in %d seconds"), deploySeconds(team));
+    if (ps->persistant[PERS_RESPAWNS_PENALTY] < 0)
+        return CG_TranslateString("No more deployments this round");
+    int limbo = team == TEAM_AXIS ? cg_redlimbotime.integer : cg_bluelimbotime.integer;
+    return va(CG_TranslateString("Bonus Life! Deploying in %d seconds"),
+              ps->persistant[PERS_RESPAWNS_PENALTY] * (limbo / 1000) +
+                  CG_CalculateReinfTime(kfalse));
+}
+
 kboolean CG_DrawFollow(void)
 {
     wideCanvas_t wide;
@@ -89,22 +103,9 @@ kboolean CG_DrawFollow(void)
     const char* name = cgs.clientinfo[followed].name;
     if (ps->pm_flags & CG_PMF_LIMBO)
     {
-        if (cgs.gametype == GT_KORV_LMS_HUD)
-            return ktrue;
-        int team = ps->persistant[PERS_TEAM];
-        const char* line;
-        if (ps->persistant[PERS_RESPAWNS_LEFT] != 0)
-            line = va(CG_TranslateString("Deploying in %d seconds"), deploySeconds(team));
-        else if (ps->persistant[PERS_RESPAWNS_PENALTY] < 0)
-            line = CG_TranslateString("No more deployments this round");
-        else
-        {
-            int limbo = team == TEAM_AXIS ? cg_redlimbotime.integer : cg_bluelimbotime.integer;
-            line = va(CG_TranslateString("Bonus Life! Deploying in %d seconds"),
-                      ps->persistant[PERS_RESPAWNS_PENALTY] * (limbo / 1000) +
-                          CG_CalculateReinfTime(kfalse));
-        }
-        paint(8, 118 + offset, 0.25f, line);
+        // the last-man-standing rounds have no deployment wave, yet the follow line stays
+        if (cgs.gametype != GT_KORV_LMS_HUD)
+            paint(8, 118 + offset, 0.25f, deploymentLine(ps));
         if (followed != cg.clientNum)
             paint(8, 136 + offset, 0.25f, va("(%s %s)", CG_TranslateString("Following"), name));
         return ktrue;

@@ -101,7 +101,8 @@ void drawIntermissionBanner(const vkr_objectivesContext_t* c, int winner)
     c->border(15, 35, 822, 20, 1, kBack);
     c->fill(17, 37, 818, 18, inner);
     c->text(20, 51, 0.25f, kGrey, winner == 0 ? "TERRORISTS WIN" : "SPECOPS WIN");
-    const char* score = va("%s [%i]:[%i]", c->translate("SCORE"), c->wonRounds[1], c->wonRounds[0]);
+    // the Terrorists' wins first, as their board stands on the left
+    const char* score = va("%s [%i]:[%i]", c->translate("SCORE"), c->wonRounds[0], c->wonRounds[1]);
     c->text(320 - c->width(score, 0.25f) / 2, 51, 0.25f, kGrey, score);
     int secs = 5 - (int)((unsigned)c->time - (unsigned)c->intermissionStartTime) / 1000;
     const char* next = va("%i SECS TO NEXT DEPLOYMENT", secs < 0 ? 0 : secs);
@@ -138,7 +139,7 @@ const char* roundText(const vkr_objectivesContext_t* c)
     case 5:
     case 7:
         return va("%s %i  %s [%i]:[%i]", c->translate("ROUND"), c->currentRound + 1,
-                  c->translate("SCORE"), c->wonRounds[1], c->wonRounds[0]);
+                  c->translate("SCORE"), c->wonRounds[0], c->wonRounds[1]);
     default:
         return NULL;
     }

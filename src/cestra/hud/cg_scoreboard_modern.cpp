@@ -277,8 +277,8 @@ float VKR_ModernScoreObjectives(float x, float y, float width, float fade)
     text(26, 53, 0.18f, 500, vkrModernMuted, mapName[0] ? mapName : cgs.rawmapname, kfalse);
     char line[256];
     Com_sprintf(line, sizeof(line), "%s %d   |   %s [%d] : [%d]", CG_TranslateString("ROUND"),
-                cgs.currentRound + 1, CG_TranslateString("SCORE"), cg.teamWonRounds[1],
-                cg.teamWonRounds[0]);
+                cgs.currentRound + 1, CG_TranslateString("SCORE"), cg.teamWonRounds[0],
+                cg.teamWonRounds[1]);
     text(26, 76, 0.2f, 520, vkrModernAmber, line, ktrue);
     statusText(line, sizeof(line));
     text(540, 32, 0.2f, 282, vkrModernWhite, line, ktrue);

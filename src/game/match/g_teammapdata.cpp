@@ -449,7 +449,8 @@ static void FieldOpsView(gentity_t* viewer)
             continue;
         if (!PlayerVisible(viewer, other))
             continue;
-        DisguisedEntry(&mapEntityData[otherTeam - TEAM_AXIS], viewer, other);
+        // the mark is the viewer's alone: only his team's list is sent to him, and his send
+        // frees it once stale
         if (team == TEAM_AXIS || team == TEAM_ALLIES)
             DisguisedEntry(&mapEntityData[team - TEAM_AXIS], viewer, other);
     }

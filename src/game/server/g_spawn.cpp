@@ -580,8 +580,9 @@ void SP_worldspawn(void)
     G_SpawnString("message", "", &s);
     trap_SetConfigstring(CS_MESSAGE, s);
 
+    // a count the client holds to no layers (below one) sends no heights, as it reads none
     G_SpawnString("cclayers", "0", &s);
-    if (atoi(s))
+    if (atoi(s) > 0)
         level.ccLayers = ktrue;
 
     SP_worldspawnMapCoords();

@@ -144,6 +144,23 @@ TEST_F(MessageVariantsTest, FollowTextsByLimboStateAtTheirFixedPlaces)
     EXPECT_TRUE(g_painted.empty());
 }
 
+TEST_F(MessageVariantsTest, InGameTypeFiveALimboFollowerGetsOnlyTheFollowLine)
+{
+    s.gameType = 5;
+    s.pmFlags = CG_PMF_FOLLOW | CG_PMF_LIMBO;
+    s.respawns = 2;
+    s.client = 3;
+    s.localClient = 0;
+    EXPECT_TRUE(VKR_DrawFollow(&s, &api));
+    ASSERT_EQ(g_painted.size(), 1u);
+    EXPECT_EQ(g_painted[0].text, "(Following Anna)");
+    EXPECT_EQ(g_painted[0].y, 136);
+    g_painted.clear();
+    s.client = 0;
+    EXPECT_TRUE(VKR_DrawFollow(&s, &api));
+    EXPECT_TRUE(g_painted.empty());
+}
+
 TEST_F(MessageVariantsTest, LimboMessageOnlyForTheDeadOfATeam)
 {
     s.health = 0;

@@ -90,6 +90,39 @@ TEST_F(HudMessageTest, FollowingAPlayerAlive)
     EXPECT_FALSE(CG_DrawFollow());
 }
 
+TEST_F(HudMessageTest, InGameTypeFiveALimboFollowerGetsOnlyTheFollowLine)
+{
+    cgs.gametype = 5;
+    cg.snap->ps.pm_flags = CG_PMF_FOLLOW | CG_PMF_LIMBO;
+    cg.snap->ps.persistant[PERS_TEAM] = TEAM_AXIS;
+    cg.snap->ps.persistant[PERS_RESPAWNS_LEFT] = 3;
+    cg.snap->ps.clientNum = 4;
+    ASSERT_TRUE(CG_DrawFollow());
+    // no deployment line, the follow line where it always stands
+    EXPECT_EQ(paintedText(), "(Following Medic)");
+    std::vector<float> ys;
+    for (const HostRenderCall& c : drawing())
+        if (c.op == HOST_RENDER_STRETCH_PIC && shaderName(c.handle).rfind("fonts/", 0) == 0)
+            ys.push_back(c.v[1]);
+    ASSERT_FALSE(ys.empty());
+    // the same place as under the deployment line of another game type
+    clearDrawing();
+    cgs.gametype = 2;
+    ASSERT_TRUE(CG_DrawFollow());
+    std::vector<float> deployYs;
+    for (const HostRenderCall& c : drawing())
+        if (c.op == HOST_RENDER_STRETCH_PIC && shaderName(c.handle).rfind("fonts/", 0) == 0)
+            deployYs.push_back(c.v[1]);
+    EXPECT_GT(ys.back(), deployYs.front());
+    EXPECT_FLOAT_EQ(ys.back(), deployYs.back());
+    // the local player's own view in limbo draws nothing there
+    clearDrawing();
+    cgs.gametype = 5;
+    cg.snap->ps.clientNum = cg.clientNum;
+    ASSERT_TRUE(CG_DrawFollow());
+    EXPECT_EQ(paintedText(), "");
+}
+
 TEST_F(HudMessageTest, UnboundDeployPromptNamesEscape)
 {
     cgs.clientinfo[0].team = TEAM_SPECTATOR;

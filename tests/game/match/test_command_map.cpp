@@ -4,7 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "g_match_calls.h"
 #include "match_host_fixture.h"
+
+// the server module linked into the test, for the tests that read its team lists
+extern "C" void dllEntry(hostSyscall_t syscallptr);
+extern "C" intptr_t vmMain(int command, intptr_t arg0, intptr_t arg1, intptr_t arg2, intptr_t arg3,
+                           intptr_t arg4, intptr_t arg5, intptr_t arg6, intptr_t arg7,
+                           intptr_t arg8, intptr_t arg9, intptr_t arg10, intptr_t arg11);
 
 namespace
 {
@@ -164,6 +171,39 @@ TEST_F(CommandMap, ADeadEnemysDisguiseMarkGoesAtOnce)
     list = lastEntnfo(0, seen);
     ASSERT_FALSE(list.empty());
     EXPECT_FALSE(contains(list, marker)) << list;
+}
+
+// the module's own lists, with the module linked into the test
+class CommandMapLists : public CommandMap
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CommandMap::SetUp());
+        server.bindLinkedModule(dllEntry, vmMain);
+    }
+};
+
+// the mark of a disguised enemy is the viewer's team's alone: the disguised player's own team
+// never sends it to anyone, so nothing there would ever free it
+TEST_F(CommandMapLists, ADisguiseMarkGoesOnlyIntoTheViewersTeamList)
+{
+    start();
+    ASSERT_EQ(join("Red", "r"), 0);
+    ASSERT_EQ(join("Blue", "b"), 1);
+    frames(3);
+    client(0)->sess.playerType = 3;
+    client(0)->sess.skill[SK_SIGNALS] = 4;
+    const float* from = client(0)->ps.origin;
+    const float* to = client(1)->ps.origin;
+    client(0)->ps.delta_angles[YAW] =
+        ANGLE2SHORT(atan2f(to[1] - from[1], to[0] - from[0]) * 180.0f / (float)M_PI);
+    client(1)->ps.powerups[PW_OPS_DISGUISED] = 1;
+    spot(0, 60);
+    mapEntityData_t* red = G_FindMapEntityDataSingleClient(G_TeamMapDataList(0), nullptr, 1, -1);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(G_FindMapEntityDataSingleClient(G_TeamMapDataList(0), red, 1, -1), nullptr);
+    EXPECT_EQ(G_FindMapEntityDataSingleClient(G_TeamMapDataList(1), nullptr, 1, -1), nullptr);
 }
 
 } // namespace
