@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <strings.h>
+#include <vector>
 
+#include "g_console_words.h"
 #include "host_console_text.h"
 #include "host_console_view.h"
 #include "host_info.h"
@@ -80,14 +83,23 @@ const char* const kHostCommands[] = {
     "serverinfo", "set",      "seta",   "sets",     "setu", "status", "tell", "vstr",        "wait",
 };
 // the words the host hands to the server module, which answers them (its console commands,
-// its bot words and its Lua host's); a Lua module may answer words of its own as well
-const char* const kServerModuleCommands[] = {
-    "addbot",     "addip",          "ban",         "bot",        "campaign",    "clientkick",
-    "entitylist", "forceteam",      "game_memory", "kick",       "kickbot",     "listcampaigns",
-    "listip",     "listmaxlivesip", "lua_restart", "lua_status", "makeReferee", "ref",
-    "removeip",   "removeReferee",  "reset_match", "revive",     "say",         "shuffle_teams",
-    "spawnbot",   "start_match",    "swap_teams",
-};
+// its bot words and its Lua host's), taken from the module's own rows; a Lua module may
+// answer words of its own as well
+#define HOST_MODULE_ROW(word, run) word,
+#define HOST_MODULE_WORD(word)     word,
+const char* const kServerModuleCommands[] = {G_CONSOLE_ROWS_BEFORE_BOTS(HOST_MODULE_ROW)
+                                                 G_CONSOLE_ROWS_AFTER_BOTS(HOST_MODULE_ROW)
+                                                     G_CONSOLE_BRANCH_WORDS(HOST_MODULE_WORD)};
+// the module's words as cmdlist shows them, in alphabetical order
+std::vector<std::string> serverModuleWordsSorted()
+{
+    std::vector<std::string> words(std::begin(kServerModuleCommands),
+                                   std::end(kServerModuleCommands));
+    std::sort(words.begin(), words.end(),
+              [](const std::string& a, const std::string& b)
+              { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    return words;
+}
 } // namespace
 
 bool HostServer::operatorCommand(const HostArgs& args)
@@ -98,8 +110,8 @@ bool HostServer::operatorCommand(const HostArgs& args)
         for (const char* word : kHostCommands)
             print(std::string(word) + "\n");
         print("server module:\n");
-        for (const char* word : kServerModuleCommands)
-            print(std::string(word) + "\n");
+        for (const std::string& word : serverModuleWordsSorted())
+            print(word + "\n");
         const size_t count = sizeof(kHostCommands) / sizeof(kHostCommands[0]) +
                              sizeof(kServerModuleCommands) / sizeof(kServerModuleCommands[0]);
         print(std::to_string(count) + " commands (a Lua module may answer more)\n");

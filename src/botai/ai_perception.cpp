@@ -198,7 +198,12 @@ int BotFindEnemyMP(bot_state_t* bs, int curenemy, kboolean ignoreViewRestriction
             curenemy = -1;
         }
         else
-            curdist = VectorDistance(bs->origin, BotGetOrigin(curenemy));
+        {
+            // measured to where the host places the enemy, as the candidates are
+            aas_entityinfo_t held;
+            BotEntityInfo(curenemy, &held);
+            curdist = VectorDistance(bs->origin, held.origin);
+        }
     }
 
     const kboolean hasPanzer = BotHoldsWeapon(bs, 65);
@@ -230,7 +235,7 @@ int BotFindEnemyMP(bot_state_t* bs, int curenemy, kboolean ignoreViewRestriction
         if (!ignoreViewRestrictions && !BotEntityWithinView(bs, i))
             continue;
 
-        float dist = VectorDistance(bs->origin, BotGetOrigin(i));
+        float dist = VectorDistance(bs->origin, info.origin);
         if (ent->client && hasPanzer && (ent->client->ps.eFlags & kMountedGun))
             dist /= 3;
         if (ent->client && ent->client->ps.weapon == VKR_ITEM_WEAPON_CLASS_SPECIAL &&

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "g_console_words.h"
 #include "host_console_view.h"
 #include "host_server.h"
 #include "host_test_support.h"
@@ -568,29 +569,35 @@ TEST_F(DedicatedProcessTest, TheOperatorsCommandsAnswerThroughTheRealHost)
     EXPECT_NE(readFile(home + "/server.log").find("say: server: Hello all\n"), std::string::npos);
 }
 
-// The console lists the commands it takes; a text the server module sends everybody both as a
+// the words the server module answers, from its own rows
+#define MODULE_ROW_WORD(word, run) word,
+#define MODULE_WORD(word)          word,
+const char* const kModuleWords[] = {G_CONSOLE_ROWS_BEFORE_BOTS(MODULE_ROW_WORD)
+                                        G_CONSOLE_ROWS_AFTER_BOTS(MODULE_ROW_WORD)
+                                            G_CONSOLE_BRANCH_WORDS(MODULE_WORD)};
+
+// The console lists the commands it takes, the server module's every word among them, and
+// each of those the module answers; a text the server module sends everybody both as a
 // console print and as a centre print is shown once.
 TEST_F(DedicatedProcessTest, TheConsoleListsItsCommandsAndShowsAnAnnouncementOnce)
 {
     ServerProcess sv;
-    ASSERT_TRUE(sv.start(hostArgs({"--realtime"}, {"+map", "kv_depot"})));
+    std::vector<std::string> commands = withBots();
+    commands.insert(commands.end(), {"+map", "kv_depot"});
+    ASSERT_TRUE(sv.start(hostArgs({"--realtime"}, commands)));
     const std::string list = "\n" + sv.command("cmdlist");
     EXPECT_EQ(list.find("Unknown command"), std::string::npos) << list;
     for (const char* word : {"\ncmdlist\n", "\nmap_restart\n", "\nstatus\n", "\nquit\n"})
         EXPECT_NE(list.find(word), std::string::npos) << word << "\n" << list;
-    // the words the server module answers are listed too, and each one it is given is taken
-    for (const char* word : {"kick", "ban", "addip", "ref", "lua_status", "lua_restart", "bot",
-                             "forceteam", "listcampaigns", "game_memory", "clientkick"})
+    const std::string locked = sv.command("ref lock");
+    EXPECT_EQ(countOf(locked, "Referee has LOCKED teams"), 1u) << locked;
+    EXPECT_EQ(countOf(locked, "You have LOCKED teams"), 1u) << locked;
+    for (const char* word : kModuleWords)
     {
         EXPECT_NE(list.find("\n" + std::string(word) + "\n"), std::string::npos) << word << "\n"
                                                                                  << list;
         EXPECT_EQ(sv.command(word).find("Unknown command"), std::string::npos) << word;
     }
-    EXPECT_NE(list.find("\n45 commands (a Lua module may answer more)\n"), std::string::npos)
-        << list;
-    const std::string locked = sv.command("ref lock");
-    EXPECT_EQ(countOf(locked, "Referee has LOCKED teams"), 1u) << locked;
-    EXPECT_EQ(countOf(locked, "You have LOCKED teams"), 1u) << locked;
     sv.send("quit");
     EXPECT_EQ(sv.finish(), 0) << sv.output();
 }

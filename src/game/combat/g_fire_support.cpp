@@ -344,6 +344,21 @@ static void G_DropShell(gentity_t* shell, vec3_t point, float skyHeight)
     trap_LinkEntity(shell);
 }
 
+// the incoming whistle of a shell: it sounds 600 ms before the shell is due, where it lands
+static void G_ArtilleryIncomingSound(gentity_t* ent, const gentity_t* shell)
+{
+    gentity_t* sound = G_Spawn();
+    sound->classname = (char*)"air strike";
+    sound->s.eType = ET_MISSILE;
+    sound->r.svFlags = SVF_NOCLIENT;
+    sound->r.ownerNum = ent->s.number;
+    sound->parent = ent;
+    sound->think = artilleryThink;
+    sound->nextthink = shell->nextthink - 600;
+    G_SetOrigin(sound, shell->r.currentOrigin);
+    trap_LinkEntity(sound);
+}
+
 static void G_ArtilleryShells(gentity_t* ent, const vec3_t target, float skyHeight)
 {
     const int shells = ent->client->sess.skill[SK_SIGNALS] >= 3 ? 9 : 5;
@@ -369,25 +384,16 @@ static void G_ArtilleryShells(gentity_t* ent, const vec3_t target, float skyHeig
             shell->nextthink = level.time + 5000;
             point[0] += (float)(50 * G_SupportCrandom());
             point[1] += (float)(50 * G_SupportCrandom());
-            G_DropShell(shell, point, skyHeight);
-            continue;
         }
-        shell->nextthink =
-            G_TruncInt(E(level.time + i * 2000 + 8950) + E(800) * E(G_SupportCrandom()));
-        point[0] += (float)(250 * G_SupportCrandom());
-        point[1] += (float)(250 * G_SupportCrandom());
+        else
+        {
+            shell->nextthink =
+                G_TruncInt(E(level.time + i * 2000 + 8950) + E(800) * E(G_SupportCrandom()));
+            point[0] += (float)(250 * G_SupportCrandom());
+            point[1] += (float)(250 * G_SupportCrandom());
+        }
         G_DropShell(shell, point, skyHeight);
-
-        gentity_t* sound = G_Spawn();
-        sound->classname = (char*)"air strike";
-        sound->s.eType = ET_MISSILE;
-        sound->r.svFlags = SVF_NOCLIENT;
-        sound->r.ownerNum = ent->s.number;
-        sound->parent = ent;
-        sound->think = artilleryThink;
-        sound->nextthink = shell->nextthink - 600;
-        G_SetOrigin(sound, shell->r.currentOrigin);
-        trap_LinkEntity(sound);
+        G_ArtilleryIncomingSound(ent, shell);
     }
 }
 

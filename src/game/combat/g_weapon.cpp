@@ -394,7 +394,7 @@ static void G_DispatchWeapon(gentity_t* ent, int weapon)
         break;
     case 26:
         G_ChargeRule(ent, level.engineerChargeTime,
-                     skill[SK_EXPLOSIVES_AND_CONSTRUCTION] > 2 ? 0.33f : 0.5f);
+                     BG_LandmineChargeFraction(skill[SK_EXPLOSIVES_AND_CONSTRUCTION]));
         weapon_grenadelauncher_fire(ent, 26);
         break;
     case 27:

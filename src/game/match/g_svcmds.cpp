@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "g_bot_utils.h"
+#include "g_console_words.h"
 #include "g_match.h"
 
 static const char* const entityTypeNames[] = {"ET_GENERAL          ",
@@ -420,33 +421,11 @@ static void Svcmd_Revive_f(void)
     Svcmd_RevivePlayer(name);
 }
 
-// the plain words, after the bot words and the listen-server bot commands
-static const svcmd_t svcmds[] = {
-    {"entitylist", Svcmd_EntityList_f},
-    {"forceteam", Svcmd_ForceTeam_f},
-    {"game_memory", Svcmd_GameMem_f},
-};
+#define G_CONSOLE_ROW(word, run) {word, run},
 
-static const svcmd_t svcmdsAfterBots[] = {
-    {"addip", Svcmd_AddIP_f},
-    {"removeip", Svcmd_RemoveIP_f},
-    {"listip", Svcmd_ListIP_f},
-    {"listmaxlivesip", PrintMaxLivesGUID},
-    {"start_match", Svcmd_StartMatch_f},
-    {"reset_match", Svcmd_ResetMatchConsole_f},
-    {"swap_teams", Svcmd_SwapTeams_f},
-    {"shuffle_teams", Svcmd_ShuffleTeams_f},
-    {"makeReferee", G_MakeReferee},
-    {"removeReferee", G_RemoveReferee},
-    {"ban", G_PlayerBan},
-    {"campaign", Svcmd_Campaign_f},
-    {"listcampaigns", Svcmd_ListCampaigns_f},
-    {"spawnbot", Svcmd_SpawnBot},
-    {"revive", Svcmd_Revive_f},
-    {"kick", Svcmd_Kick_f},
-    {"clientkick", Svcmd_KickNum_f},
-    {"ref", Svcmd_Ref_f},
-};
+// the plain words, before and after the built-in bots' words
+static const svcmd_t svcmds[] = {G_CONSOLE_ROWS_BEFORE_BOTS(G_CONSOLE_ROW)};
+static const svcmd_t svcmdsAfterBots[] = {G_CONSOLE_ROWS_AFTER_BOTS(G_CONSOLE_ROW)};
 
 static kboolean RunFromTable(const svcmd_t* table, int rows, const char* cmd)
 {

@@ -283,7 +283,7 @@ kboolean G_WeaponCharged(playerState_t* ps, int team, int weapon, int* skills)
     case 22:
         return ElapsedReaches(ps, skills[SK_SIGNALS] >= 2 ? fieldOps * 0.66f : fieldOps);
     case 26:
-        return ElapsedReaches(ps, engineer * (engineering >= 2 ? 0.33f : 0.5f));
+        return ElapsedReaches(ps, engineer * BG_LandmineChargeFraction(engineering));
     case 27:
     case 30:
         return ElapsedReaches(ps, covertSkill >= 2 ? covert * 0.66f : covert);

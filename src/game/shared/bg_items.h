@@ -114,6 +114,9 @@ kboolean BG_WeaponIsAvailable(int weapon, int requiredSkill, int weaponTeam, int
 kboolean BG_FiremodeWeapon(int weapon);
 kboolean BG_SidearmAvailableForPrimary(int sidearm, int primary);
 int BG_GrenadeSelectionForPrimary(int primary);
+// the share of the engineer's charge a landmine waits for and takes: the movement and the
+// server read the same rule, so a mine the movement lets go never leaves the bar below empty
+float BG_LandmineChargeFraction(int explosivesSkill);
 
 typedef struct
 {

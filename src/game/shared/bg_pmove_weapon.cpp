@@ -731,7 +731,7 @@ chargeResult_t ChargeRules(kboolean delayedFire)
         break;
     case VKR_ITEM_WEAPON_LANDMINE:
         pending = Pending(elapsed, pm->engineerChargeTime,
-                          PM_SkillLevel(SK_EXPLOSIVES_AND_CONSTRUCTION) > 1 ? 0.33f : 0.5f);
+                          BG_LandmineChargeFraction(PM_SkillLevel(SK_EXPLOSIVES_AND_CONSTRUCTION)));
         break;
     case VKR_ITEM_WEAPON_SATCHEL:
         pending =

@@ -170,6 +170,11 @@ const weap_ws_t aWeaponInfo[WS_MAX] = {
     {ktrue, "K-43", "K43 Rifle"},
 };
 
+float BG_LandmineChargeFraction(int explosivesSkill)
+{
+    return explosivesSkill > 1 ? 0.33f : 0.5f;
+}
+
 int BG_WeapStatForWeapon(int weapon)
 {
     static const int aWeapID[][2] = {

@@ -842,7 +842,9 @@ static void FireTrail_Spawn(gentity_t* ent, gentity_t* airplane, const char* cla
     e->tagParent = airplane;
     K_strncpyz(e->tagName, tag, sizeof(e->tagName));
     G_ProcessTagConnect(e, ktrue);
+    // the trails answer to the spawner's name: the searches compare its hash first
     e->targetname = ent->targetname;
+    e->targetnamehash = ent->targetnamehash;
     e->use = firetrail_use;
     e->AIScript_AlertEntity = firetrail_die;
     trap_LinkEntity(e);
@@ -859,6 +861,8 @@ void misc_firetrails_think(gentity_t* ent)
     }
     FireTrail_Spawn(ent, airplane, "left_firetrail", "tag_engine1");
     FireTrail_Spawn(ent, airplane, "right_firetrail", "tag_engine2");
+    // its name now belongs to the trails alone: a use or alert by name reaches only them
+    G_FreeEntity(ent);
 }
 
 void SP_misc_firetrails(gentity_t* ent)

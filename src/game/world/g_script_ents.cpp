@@ -55,6 +55,13 @@ static kboolean G_ScriptAction_AlertEntity(gentity_t* ent, char* params)
     for (; target; target = G_FindByTargetnameFast(target, params, hash))
     {
         const char* cls = target->classname ? target->classname : "";
+        // an entity with an alert entry of its own (explosive brushes, fire trails) is
+        // alerted through it; other entities are used
+        if (!target->client && target->AIScript_AlertEntity)
+        {
+            target->AIScript_AlertEntity(target);
+            continue;
+        }
         if (target->client)
         {
             if (!target->AIScript_AlertEntity)

@@ -289,7 +289,6 @@ static kboolean G_ScriptAction_SetDebugLevel(gentity_t* ent, char* params)
 
 static kboolean G_ScriptAction_Announce(gentity_t* ent, char* params)
 {
-    (void)ent;
     if (Sound_Intermission())
         return ktrue;
     const char* p = params;
@@ -300,7 +299,7 @@ static kboolean G_ScriptAction_Announce(gentity_t* ent, char* params)
     char clean[MAX_STRING_CHARS];
     G_Script_CommandText(text, clean, sizeof(clean));
     trap_SendServerCommand(-1, va("cpm \"%s\"", clean));
-    Bot_Util_SendTrigger(nullptr, nullptr, clean, "announce");
+    Bot_Util_SendTrigger(ent, nullptr, clean, "announce");
     return ktrue;
 }
 

@@ -1,7 +1,12 @@
 // Every command word the server module sends, in the server's own form, read by the real
-// client module: each has a row, and the rows that show or play something do.
+// client module: each word of the client's dispatch has a row, and the rows that show or
+// play something do.
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <strings.h>
 
 #include "client_fixture.h"
 
@@ -125,7 +130,39 @@ TEST_F(ServerRowsTest, EveryWordTheServerSendsHasARow)
         {"reqforcespawn", NONE, "", 0},
         {"addToBuild sound/none.wav", NONE, "", 0},
         {"setspawnpt 1", NONE, "", 0},
+        {"sc0 0 0", NONE, "", 0},
+        {"sc1 0", NONE, "", 0},
+        {"WeaponStats 0 0", NONE, "", 0},
+        {"astatsb 0", NONE, "", 0},
+        {"bstatsb 0", NONE, "", 0},
+        {"wbstats", NONE, "", 0},
+        {"ftCommands 0", NONE, "", 0},
+        {"rockandroll", CALL, "", CG_S_FADEALLSOUNDS},
+        {"cs 0", NONE, "", 0},
+        // the host's words: a new level's state, then a restarting server
+        {"map_restart", NONE, "", 0},
+        {"spawnserver", PAINTED, "Server Restarting", 0},
     };
+    // every word of the client's dispatch has a row: the dictionary of server commands names
+    // them all (CI holds it to the dispatch)
+    std::ifstream dictionary(KVR_FUZZ_DIR "/client/servercmd.dict");
+    ASSERT_TRUE(dictionary.good());
+    int words = 0;
+    for (std::string entry; std::getline(dictionary, entry);)
+    {
+        if (entry.size() < 3 || entry[0] != '"')
+            continue;
+        const std::string word = entry.substr(1, entry.size() - 2);
+        words++;
+        auto startsRow = [&word](const Row& r)
+        {
+            const size_t n = word.size();
+            return !strncasecmp(r.line, word.c_str(), n) && (r.line[n] == ' ' || !r.line[n]);
+        };
+        const bool found = std::any_of(std::begin(rows), std::end(rows), startsRow);
+        EXPECT_TRUE(found) << "no row for \"" << word << "\"";
+    }
+    EXPECT_GT(words, 0);
     for (const Row& r : rows)
     {
         const size_t printed = host.consoleText().size();

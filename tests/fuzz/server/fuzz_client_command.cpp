@@ -1,5 +1,5 @@
 // Client command lines, one a line, from a player of a running level with two players, then a
-// frame. The dictionary names every command of the dispatch.
+// frame. The dictionary names every command of the dispatch (scripts/make-fuzz-dicts).
 #include <string>
 
 #include "fuzz_server.h"

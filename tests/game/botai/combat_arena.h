@@ -41,6 +41,8 @@ class CombatArenaTest : public BotLevelTest
     bool movesInDirection = true;  // whether the host manages them
     // players seen moving: their velocity, measured over 0.1 s
     std::map<int, std::vector<float>> velocities;
+    // players the host's entity information places elsewhere than their player state
+    std::map<int, std::vector<float>> hostOrigins;
 
     void SetUp() override
     {
@@ -67,6 +69,7 @@ class CombatArenaTest : public BotLevelTest
         sideMoves.clear();
         teamSayings.clear();
         selectedWeapons.clear();
+        hostOrigins.clear();
         StartLevel();
     }
 
@@ -169,6 +172,9 @@ class CombatArenaTest : public BotLevelTest
         info->valid = 1;
         info->number = num;
         VectorCopy(cl->ps.origin, info->origin);
+        auto elsewhere = hostOrigins.find(num);
+        if (elsewhere != hostOrigins.end())
+            VectorCopy(elsewhere->second.data(), info->origin);
         VectorCopy(cl->ps.origin, info->lastvisorigin);
         auto moving = velocities.find(num);
         if (moving != velocities.end())

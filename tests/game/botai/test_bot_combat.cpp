@@ -102,6 +102,27 @@ TEST_F(BotEnemyChoiceTest, AnEnemyOutOfReachOfEveryWeaponIsNotChosen)
     EXPECT_EQ(BotFindEnemyMP(bot, -1, kfalse), 1);
 }
 
+// The distances to the held enemy and to each candidate are measured to where the host's
+// entity information places them, not to their player states.
+TEST_F(BotEnemyChoiceTest, DistancesAreMeasuredToTheHostsEntityOrigins)
+{
+    // the pistol reaches 1000 and the rifle 3000: a candidate the host places within reach
+    Arena(3100, 0);
+    hostOrigins[2] = {2900, 0, 0};
+    EXPECT_EQ(BotFindEnemyMP(bot, -1, kfalse), 1);
+    Arena(2900, 0);
+    hostOrigins[2] = {3100, 0, 0};
+    EXPECT_EQ(BotFindEnemyMP(bot, -1, kfalse), 0);
+
+    // a held enemy the host places at 500 units is nearer than a candidate at 700
+    Arena(900, 0);
+    hostOrigins[2] = {500, 0, 0};
+    Fighter(3, TEAM_AXIS, 700, 0);
+    bot->enemy = 2;
+    EXPECT_EQ(BotFindEnemyMP(bot, 2, kfalse), 0);
+    EXPECT_EQ(bot->enemy, 2);
+}
+
 TEST_F(BotEnemyChoiceTest, ASecondSearchInTheSameFrameRepeatsTheFirst)
 {
     Arena(900, 0);

@@ -1119,7 +1119,7 @@ TEST_F(SupportRules, AMarkerUnderARoofAbortsButItsSideStaysCharged)
     EXPECT_EQ(messages[0]->s.density, 1);
 }
 
-TEST_F(SupportRules, ArtilleryFiresASpotterAndFourShellsWithTheirIncomingSounds)
+TEST_F(SupportRules, ArtilleryFiresASpotterAndFourShellsEachWithItsIncomingSound)
 {
     player->client->ps.stats[STAT_PLAYER_CLASS] = 3;
     player->client->sess.playerType = 3;
@@ -1133,11 +1133,22 @@ TEST_F(SupportRules, ArtilleryFiresASpotterAndFourShellsWithTheirIncomingSounds)
     EXPECT_EQ(spotter[0]->nextthink, level.time + 5000);
     EXPECT_EQ(spotter[0]->splashDamage, 90);
     const std::vector<gentity_t*> rest = Named("air strike");
-    ASSERT_EQ(rest.size(), 8u); // four shells, each with its incoming sound
-    int shells = 0;
+    ASSERT_EQ(rest.size(), 9u); // four shells, and five incoming sounds: the spotter's too
+    std::vector<gentity_t*> shells = spotter, sounds;
     for (gentity_t* e : rest)
-        shells += e->think == G_AirStrikeExplode;
-    EXPECT_EQ(shells, 4);
+        (e->think == G_AirStrikeExplode ? shells : sounds).push_back(e);
+    ASSERT_EQ(shells.size(), 5u);
+    ASSERT_EQ(sounds.size(), 5u);
+    // each shell's sound comes 600 ms before it, where it lands
+    for (gentity_t* shell : shells)
+    {
+        int matching = 0;
+        for (gentity_t* sound : sounds)
+            matching += sound->think == artilleryThink &&
+                        sound->nextthink == shell->nextthink - 600 &&
+                        VectorCompare(sound->r.currentOrigin, shell->r.currentOrigin);
+        EXPECT_EQ(matching, 1) << "shell due at " << shell->nextthink;
+    }
     EXPECT_EQ(player->client->ps.classWeaponTime, level.time);
     EXPECT_GT(level.axisBombCounter, 0);
     const std::vector<gentity_t*> messages = TempEvents(EV_ARTYMESSAGE);
@@ -1193,6 +1204,29 @@ TEST_F(SupportRules, TheClassWeaponClockWrapsLikeTheLevelClock)
     player->s.weapon = 26;
     FireWeapon(player);
     EXPECT_EQ(player->client->ps.classWeaponTime, INT_MIN + 15000);
+}
+
+// A mine goes as soon as the movement lets it (a third of the bar above explosives skill 1,
+// half below): placing it takes that share, so the bar never drops below empty.
+TEST_F(SupportRules, ALandmineTakesTheShareOfTheBarTheMovementWaitedFor)
+{
+    struct Case
+    {
+        int skill;
+        int elapsed; // of a 30000 ms bar, enough for the movement to let a mine go
+        int after;   // classWeaponTime - level.time once the mine is placed
+    };
+    const Case cases[] = {
+        {0, 15000, 0}, {1, 15000, 0}, {2, 10000, -100}, {3, 10000, -100}, {4, 10000, -100}};
+    level.engineerChargeTime[0] = 30000;
+    player->s.weapon = 26;
+    for (const Case& c : cases)
+    {
+        player->client->sess.skill[SK_EXPLOSIVES_AND_CONSTRUCTION] = c.skill;
+        player->client->ps.classWeaponTime = level.time - c.elapsed;
+        FireWeapon(player);
+        EXPECT_EQ(player->client->ps.classWeaponTime - level.time, c.after) << "skill " << c.skill;
+    }
 }
 
 TEST_F(SupportRules, ArtilleryReadinessCountsTheClassWeaponClockAcrossTheWrap)

@@ -203,3 +203,32 @@ TEST_F(LibraryMatchTest, AMapScriptReadsServerCvarsButNoPassword)
         << output;
     EXPECT_EQ(output.find("8642"), std::string::npos) << output;
 }
+
+// a map script's announcement reaches the bot scripts' trigger callbacks from the script's
+// own entity
+TEST_F(LibraryMatchTest, AMapScriptsAnnouncementReachesBotScriptsFromItsEntity)
+{
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/maps'").c_str()), 0);
+    std::ofstream(home + "/maps/kv_depot.script")
+        << "game_manager\n{\n\tspawn\n\t{\n\t\twait 5000\n"
+           "\t\tkm_announce \"The depot is open.\"\n\t}\n}\n";
+    std::ofstream(libDir + "/nd/nav/kv_depot.gm", std::ios::app)
+        << "\nglobal OnMapLoad = function()\n{\n"
+           "  OnTrigger(\"The depot is open.\", function(t)\n  {\n"
+           "    if (t.Entity) { print(\"heard\", t.Action, GetGameIdFromEntity(t.Entity)); }\n"
+           "    else { print(\"heard\", t.Action, \"from nothing\"); }\n  });\n};\n";
+    startDepot();
+    int manager = -1;
+    for (int n = MAX_CLIENTS; n < MAX_GENTITIES && manager < 0; n++)
+    {
+        const gentity_t* ent = entity(n);
+        if (ent && ent->inuse && ent->scriptName && !strcmp(ent->scriptName, "game_manager"))
+            manager = n;
+    }
+    ASSERT_GE(manager, 0);
+    for (int f = 0; f < 30 * 1000 / server.frameMsec() && output.find("heard") == std::string::npos;
+         f++)
+        server.runFrame();
+    EXPECT_NE(output.find("heard announce " + std::to_string(manager)), std::string::npos)
+        << output;
+}

@@ -1064,4 +1064,79 @@ TEST_F(WorldActionEdges, EveryOtherRowRunsOnTheScriptMover)
     EXPECT_TRUE(printed("(G_Script) GlobalAccum[0] = 0\n"));
     EXPECT_EQ(lift->scriptAccumBuffer[9], 1) << "startcam never finishes on a mover";
 }
+// clang-format off
+const char* const kAlertMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 )
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "1000 0 25"
+}
+{
+"classname" "script_multiplayer"
+}
+{
+"classname" "func_explosive"
+"targetname" "crate"
+"scriptName" "crate"
+box ( 100 100 0 ) ( 140 140 40 )
+}
+{
+"classname" "info_notnull"
+"targetname" "plane"
+"origin" "0 0 500"
+}
+{
+"classname" "misc_firetrails"
+"targetname" "trails"
+"target" "plane"
+}
+)";
+
+const char* const kAlertScript = R"(
+game_manager
+{
+	spawn
+	{
+		wait 500
+		alertentity crate
+		alertentity trails
+	}
+	trigger crate_death
+	{
+		accum 0 set 1
+	}
+}
+
+crate
+{
+	death
+	{
+		trigger game_manager crate_death
+	}
+}
+)";
+// clang-format on
+
+// An entity with an alert entry of its own is alerted through it: an explosive brush blows
+// up without its script's death event (that is its use), the fire trails go away.
+TEST_F(WorldActionEdges, AlertentityRunsAnEntitysOwnAlertEntry)
+{
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_alerts", kAlertMap));
+    ASSERT_NO_FATAL_FAILURE(writeFile("maps/kv_alerts_gt5.script", kAlertScript));
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_alerts"));
+    gentity_t* manager = ofClass("script_multiplayer");
+    ASSERT_NE(manager, nullptr);
+    frames(4);
+    ASSERT_NE(ofClass("left_firetrail"), nullptr);
+    ASSERT_NE(ofClass("right_firetrail"), nullptr);
+    runUntil(server.levelTime() + 1000);
+    ASSERT_TRUE(server.levelRunning()) << server.levelError();
+    EXPECT_EQ(named("crate"), nullptr) << "the brush blew up";
+    EXPECT_EQ(manager->scriptAccumBuffer[0], 0) << "no death event";
+    EXPECT_EQ(ofClass("left_firetrail"), nullptr);
+    EXPECT_EQ(ofClass("right_firetrail"), nullptr);
+}
 } // namespace
