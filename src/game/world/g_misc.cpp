@@ -842,7 +842,7 @@ static void FireTrail_Spawn(gentity_t* ent, gentity_t* airplane, const char* cla
     e->tagParent = airplane;
     K_strncpyz(e->tagName, tag, sizeof(e->tagName));
     G_ProcessTagConnect(e, ktrue);
-    e->targetname = ent->targetname;
+    G_SetTargetName(e, ent->targetname);
     e->use = firetrail_use;
     e->AIScript_AlertEntity = firetrail_die;
     trap_LinkEntity(e);
