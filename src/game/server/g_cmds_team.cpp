@@ -588,4 +588,5 @@ void Cmd_SwapPlacesWithBot_f(gentity_t* ent, int botNum)
     ent->health = cl->ps.stats[STAT_HEALTH];
     SetClientViewAngle(ent, botCopy.ps.viewangles);
     cl->pers.lastReinforceTime = 0;
+    VKR_LuaSpawn(ent->s.number, ktrue, kfalse);
 }
