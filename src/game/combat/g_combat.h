@@ -119,10 +119,12 @@ inline int G_TruncInt(kext_t v)
 int G_HealthFromCounters(int head, int body, int legs);
 // health from the counters after a hit (a hair lower than the pickup rule)
 int G_DamagedHealthFromCounters(int head, int body, int legs);
-// A living player's health set from outside the damage code, with the head, body and legs
-// counters it derives health from in step: health h of 1 to 99 leaves the body counter at
-// 100 - h and the others at 0 (the pickup rule gives h back, and the next hit goes on from
-// it); 100 or more clears them. Another entity only takes the health.
+// A player's health set from outside the damage code, with the head, body and legs counters
+// it derives health from in step: health h of 1 or more leaves the body counter at 100 - h
+// (below 0 for more than 100) and the others at 0, so the pickup rule gives h back and the
+// next hit goes on from it; 0 or less sets all three to 100, as a death leaves them. Every
+// write of a player's health outside the controller and the pickup goes through here.
+// Another entity only takes the health.
 void G_SetPlayerHealth(gentity_t* ent, int health);
 float G_BoxScale(void);
 

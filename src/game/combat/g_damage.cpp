@@ -160,8 +160,14 @@ void G_SetPlayerHealth(gentity_t* ent, int health)
         return;
     client->ps.stats[STAT_HEALTH] = health;
     int* counters = &client->ps.holdable[2];
+    if (health <= 0)
+    {
+        counters[0] = counters[1] = counters[2] = 100;
+        return;
+    }
+    // the body factor 100 - b carries the whole health, above 100 too (b below 0)
     counters[0] = counters[2] = 0;
-    counters[1] = health >= 100 ? 0 : 100 - health;
+    counters[1] = 100 - health;
 }
 
 static kboolean G_RefusedByKind(gentity_t* targ, gentity_t* inflictor, gentity_t* attacker, int mod)

@@ -84,7 +84,7 @@ void mg42_spawn(gentity_t* ent)
         base->takedamage = ktrue;
         base->die = mg42_die;
         base->s.modelindex = G_ModelIndex("models/mapobjects/weapons/mg42b.md3");
-        base->targetname = ent->targetname;
+        G_SetTargetName(base, ent->targetname);
         base->track = ent->track;
     }
     G_SetAngle(base, ent->s.angles);
@@ -116,7 +116,7 @@ void mg42_spawn(gentity_t* ent)
     gun->timestamp = G_WrapTime(level.time, 1000);
     G_GunArcs(gun, ent->harc, ent->varc);
     gun->takedamage = ktrue;
-    gun->targetname = ent->targetname;
+    G_SetTargetName(gun, ent->targetname);
     gun->damage = ent->damage;
     gun->accuracy = ent->accuracy;
     gun->target = ent->target;
@@ -199,7 +199,7 @@ void flak_spawn(gentity_t* ent)
     G_GunArcs(gun, ent->harc, ent->varc);
     gun->health = ent->health;
     gun->takedamage = ktrue;
-    gun->targetname = ent->targetname;
+    G_SetTargetName(gun, ent->targetname);
     gun->mg42BaseEnt = ent->s.number;
     G_GunFree(gun);
     trap_LinkEntity(gun);

@@ -206,6 +206,7 @@ kboolean ReviveEntity(gentity_t* ent, gentity_t* traceEnt)
     {
         BG_AnimScriptEvent(ps, model, ANIM_ET_JUMP, kfalse, kfalse);
     }
+    VKR_LuaSpawn(traceEnt->s.number, ktrue, kfalse);
     return ktrue;
 }
 

@@ -169,8 +169,7 @@ static int Lua_AdminGib(lua_State* L)
     gentity_t* ent = PunishableEntity(CheckPresentClient(L, 1));
     if (ent)
     {
-        ent->health = -999;
-        ent->client->ps.stats[STAT_HEALTH] = -999;
+        G_SetPlayerHealth(ent, -999);
         gentity_t* world = &g_entities[ENTITYNUM_WORLD];
         player_die(ent, world, world, 10000, MOD_UNKNOWN);
     }

@@ -313,6 +313,11 @@ void G_AddBot(const char* name, int skill, const char* team, const char* spawnPo
     if (refusal)
     {
         G_Printf("^1Unable to add bot: %s\n", refusal);
+        // the mark comes off and the host's slot is given back, as for any refused bot
+        bot->r.svFlags &= ~(SVF_BOT | SVF_BOT_POW);
+        bot->inuse = kfalse;
+        bot->aiName = nullptr;
+        trap_BotFreeClient(clientNum);
         return;
     }
     SetTeam(bot, team, ktrue, (weapon_t)-1, (weapon_t)-1, -1, kfalse);

@@ -187,9 +187,7 @@ void Cmd_Kill_f(gentity_t* ent, int meansOfDeath)
         ent->health <= 0 || level.match_pause)
         return;
     ent->flags &= ~FL_GODMODE;
-    ent->health = 0;
-    cl->ps.stats[STAT_HEALTH] = 0;
-    cl->ps.holdable[2] = cl->ps.holdable[3] = cl->ps.holdable[4] = 100;
+    G_SetPlayerHealth(ent, 0); // the three counters at 100
     cl->ps.persistant[PERS_HWEAPON_USE] = 0;
     player_die(ent, ent, ent, g_gamestate.integer == GS_PLAYING ? 100000 : 135, meansOfDeath);
 }

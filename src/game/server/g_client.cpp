@@ -488,10 +488,9 @@ void ClientBegin(int clientNum)
         }
         else
         {
-            ent->health = 0;
+            G_SetPlayerHealth(ent, 0);
             ent->r.contents = CONTENTS_CORPSE;
             client->ps.pm_type = PM_DEAD;
-            client->ps.stats[STAT_HEALTH] = 0;
             if (g_gametype.integer != GT_KORV_LMS && g_maxlives.integer >= 1)
                 client->ps.persistant[PERS_RESPAWNS_LEFT] =
                     VKR_HoldToInt((long long)client->ps.persistant[PERS_RESPAWNS_LEFT] + 1);

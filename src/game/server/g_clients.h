@@ -102,7 +102,6 @@ kboolean ClientNeedsAmmo(int client);
 kboolean G_EmplacedGunIsRepairable(gentity_t* gun, gentity_t* other);
 
 // g_teams.cpp
-void G_SetTargetName(gentity_t* ent, char* name);
 // the master of the entity's team: its teammaster, or itself when it heads a chain
 gentity_t* G_TeamMaster(gentity_t* ent);
 void G_RemapTeamShaders(void);

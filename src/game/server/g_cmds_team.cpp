@@ -8,6 +8,7 @@
 #include "bg_items.h"
 #include "g_clients.h"
 #include "g_cmds.h"
+#include "g_combat.h"
 
 #define MAX_CLASS_NUMBER 6
 
@@ -279,8 +280,7 @@ kboolean SetTeam(gentity_t* ent, const char* s, kboolean force, weapon_t w1, wea
     if (oldTeam != TEAM_SPECTATOR && !(cl->ps.pm_flags & PMF_LIMBO))
     {
         ent->flags &= ~FL_GODMODE;
-        ent->health = 0;
-        cl->ps.stats[STAT_HEALTH] = 0;
+        G_SetPlayerHealth(ent, 0);
         player_die(ent, ent, ent, 100000, MOD_SWITCHTEAM);
     }
     if (team == TEAM_SPECTATOR)
@@ -568,8 +568,7 @@ void Cmd_SwapPlacesWithBot_f(gentity_t* ent, int botNum)
     G_DPrintf("Swapping places: %s in for %s\n", cl->pers.netname, bot->pers.netname);
 
     botEnt->flags &= ~FL_GODMODE;
-    botEnt->health = 0;
-    bot->ps.stats[STAT_HEALTH] = 0;
+    G_SetPlayerHealth(botEnt, 0);
     player_die(botEnt, ent, ent, 100000, MOD_SWAP_PLACES);
     limbo(botEnt, kfalse);
 
@@ -589,4 +588,5 @@ void Cmd_SwapPlacesWithBot_f(gentity_t* ent, int botNum)
     ent->health = cl->ps.stats[STAT_HEALTH];
     SetClientViewAngle(ent, botCopy.ps.viewangles);
     cl->pers.lastReinforceTime = 0;
+    VKR_LuaSpawn(ent->s.number, ktrue, kfalse);
 }

@@ -272,6 +272,7 @@ void G_InitGame(int levelTime, int randomSeed, int restart)
     InitBodyQue();
     numSplinePaths = 0;
     numPathCorners = 0;
+    Props_ResetLevelSounds();
     InitServerEntities();
     G_SpawnEntitiesFromString();
     InitialServerEntitySetup();

@@ -1016,6 +1016,9 @@ void G_SetMovedir(vec3_t angles, vec3_t movedir);
 void G_ClientViewVectors(const gentity_t* ent, vec3_t forward, vec3_t right, vec3_t up);
 kboolean infront(gentity_t* self, gentity_t* other);
 gentity_t* G_Find(gentity_t* from, int fieldofs, const char* match);
+// Every target name is given here: the lookups compare the name's hash before the text.
+// A null or empty name keeps the pointer and sets the hash to -1 (found by no lookup).
+void G_SetTargetName(gentity_t* ent, char* name);
 gentity_t* G_FindByTargetname(gentity_t* from, const char* match);
 gentity_t* G_FindByTargetnameFast(gentity_t* from, const char* match, int hash);
 gentity_t* G_PickTarget(const char* targetname);

@@ -519,8 +519,7 @@ void G_SpawnGEntityFromSpawnVars(void)
 
     G_SpawnAllowTeams(ent);
 
-    ent->targetnamehash =
-        ent->targetname && ent->targetname[0] ? BG_StringHashValue(ent->targetname) : -1;
+    G_SetTargetName(ent, ent->targetname);
 
     VectorCopy(ent->s.origin, ent->s.pos.trBase);
     VectorCopy(ent->s.origin, ent->r.currentOrigin);

@@ -942,5 +942,8 @@ void ClientSpawn(gentity_t* ent, kboolean revived, kboolean hostage)
     client->pmext.vkrFreelookRecoil[1] = 0;
 
     Bot_Event_Respawn(index);
-    VKR_LuaSpawn(index, revived, hostage);
+    // a revive and a take-over put back what they kept after this: they tell the modules
+    // themselves once done, so that a module sees the final state and its changes stand
+    if (!revived)
+        VKR_LuaSpawn(index, revived, hostage);
 }

@@ -1,23 +1,10 @@
 // Entity teams: map entities sharing a "team" key move and answer as one group
-// led by a master; and the target-name setter that keeps the name's hash.
+// led by a master.
 #include <cstring>
 
 #include "g_clients.h"
 
 #define TRAMCAR_TEAMMASTER 8
-
-void G_SetTargetName(gentity_t* ent, char* name)
-{
-    if (name && name[0])
-    {
-        ent->targetname = name;
-        ent->targetnamehash = BG_StringHashValue(name);
-    }
-    else
-    {
-        ent->targetnamehash = -1;
-    }
-}
 
 static kboolean G_IsTeamCandidate(const gentity_t* e)
 {

@@ -288,6 +288,19 @@ gentity_t* G_Find(gentity_t* from, int fieldofs, const char* match)
     return nullptr;
 }
 
+void G_SetTargetName(gentity_t* ent, char* name)
+{
+    if (name && name[0])
+    {
+        ent->targetname = name;
+        ent->targetnamehash = BG_StringHashValue(name);
+    }
+    else
+    {
+        ent->targetnamehash = -1;
+    }
+}
+
 static kboolean G_TargetnameMatches(const gentity_t* e, const char* match, int hash)
 {
     return e->targetnamehash == hash && e->targetname && !K_stricmp(e->targetname, match);

@@ -404,12 +404,17 @@ int Pickup_Health(gentity_t* ent, gentity_t* other)
 {
     playerState_t* ps = &other->client->ps;
     int* counters = &ps->holdable[2];
-    kext_t total = E(counters[0]) + E(counters[1]) + E(counters[2]);
+    // only damage is healed: a counter below 0 holds health set above full
+    kext_t total = 0;
+    for (int i = 0; i < 3; i++)
+        total += counters[i] > 0 ? E(counters[i]) : E(0);
     if (total > 0)
     {
         kext_t quantity = E(ent->item->quantity);
         for (int i = 0; i < 3; i++)
         {
+            if (counters[i] <= 0)
+                continue;
             int taken = G_TruncInt(E(counters[i]) * quantity / total);
             int left = counters[i] - taken;
             counters[i] = left > 0 ? left : 0;
@@ -417,8 +422,9 @@ int Pickup_Health(gentity_t* ent, gentity_t* other)
     }
     int health = G_HealthFromCounters(counters[0], counters[1], counters[2]);
     if (health > ps->stats[STAT_MAX_HEALTH])
-        health = ps->stats[STAT_MAX_HEALTH];
-    other->health = ps->stats[STAT_HEALTH] = health;
+        G_SetPlayerHealth(other, ps->stats[STAT_MAX_HEALTH]); // the counters follow the cap
+    else
+        other->health = ps->stats[STAT_HEALTH] = health;
     return -1;
 }
 

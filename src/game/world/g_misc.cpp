@@ -842,9 +842,8 @@ static void FireTrail_Spawn(gentity_t* ent, gentity_t* airplane, const char* cla
     e->tagParent = airplane;
     K_strncpyz(e->tagName, tag, sizeof(e->tagName));
     G_ProcessTagConnect(e, ktrue);
-    // the trails answer to the spawner's name: the searches compare its hash first
-    e->targetname = ent->targetname;
-    e->targetnamehash = ent->targetnamehash;
+    // the trails answer to the spawner's name
+    G_SetTargetName(e, ent->targetname);
     e->use = firetrail_use;
     e->AIScript_AlertEntity = firetrail_die;
     trap_LinkEntity(e);

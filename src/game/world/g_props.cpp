@@ -9,9 +9,18 @@
 #include "bg_trajectory.h"
 #include "g_combat.h"
 
+// registered by the spawning chairs and lamps of the current level; the host's sound list
+// starts anew at every level
 static int snd_chaircreak;
 static int snd_chairthrow;
 static int snd_chairhitground;
+
+void Props_ResetLevelSounds(void)
+{
+    snd_chaircreak = 0;
+    snd_chairthrow = 0;
+    snd_chairhitground = 0;
+}
 
 float Props_Crandom(void)
 {

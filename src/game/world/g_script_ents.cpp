@@ -188,7 +188,7 @@ static kboolean ndpro_ScriptAction_SetValues(gentity_t* ent, char* params)
         level.numSpawnVars++;
         G_ParseField(key, value, ent);
         if (!K_stricmp(key, "targetname"))
-            ent->targetnamehash = ent->targetname ? BG_StringHashValue(ent->targetname) : -1;
+            G_SetTargetName(ent, ent->targetname);
     }
     VectorCopy(ent->s.origin, ent->s.pos.trBase);
     VectorCopy(ent->s.origin, ent->r.currentOrigin);

@@ -369,8 +369,7 @@ static void heal_touch(gentity_t* self, gentity_t* other, trace_t* trace)
             amount = self->health;
         if (amount <= 0)
             continue;
-        p->health += amount;
-        p->client->ps.stats[STAT_HEALTH] = p->health;
+        G_SetPlayerHealth(p, p->health + amount);
         G_AddPredictableEvent(other, EV_ITEM_PICKUP, itemIndex);
         if (self->health != TRIGGER_UNLIMITED_POOL)
             self->health -= amount;

@@ -12,6 +12,8 @@ void use_invisible_user(gentity_t* ent, gentity_t* other, gentity_t* activator);
 void target_relay_use(gentity_t* self, gentity_t* other, gentity_t* activator);
 void G_Script_ScriptLoad(void);
 void G_LinkDebris(void);
+// the chairs' and lamp's sounds are 0 again until the new level's props register them
+void Props_ResetLevelSounds(void);
 void G_LinkDamageParents(void);
 int G_Script_ScriptRun(gentity_t* ent);
 void G_Script_ScriptEvent(gentity_t* ent, const char* eventStr, const char* params);

@@ -1,11 +1,24 @@
 // Who may be hurt in warm-up, and health set from outside the damage code (the Lua
 // library's slap and health setter, the cheat "give health", spawn and revive) followed
 // by a hit, in the real server module in the stand-in host.
+#include <functional>
+
 #include "match_host_fixture.h"
 
 namespace
 {
 constexpr int kKnife = 6; // MOD_KNIFE: legs take the damage, the body half of it
+
+// the match map with a first-aid station away from the spawn spots
+std::string HealthMap()
+{
+    return std::string(match_test::kMatchMap) + R"({
+"classname" "trigger_heal"
+"targetname" "station"
+box ( 600 -700 0 ) ( 700 -600 100 )
+}
+)";
+}
 
 class HealthHost : public MatchHostTest
 {
@@ -13,6 +26,7 @@ class HealthHost : public MatchHostTest
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(MatchHostTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(writeMap("kv_admin", HealthMap().c_str()));
         std::ifstream in(std::string(LUA_FIXTURE_DIR) + "/health.lua", std::ios::binary);
         ASSERT_TRUE(in.good());
         std::ofstream(home + "/health.lua", std::ios::binary) << in.rdbuf();
@@ -50,6 +64,16 @@ class HealthHost : public MatchHostTest
             EXPECT_LE(health(n), 0);
     }
     int stat(int n) { return client(n)->ps.stats[STAT_HEALTH]; }
+    // the player stands at (x, y) on the floor for one command: the triggers there touch him
+    void standAt(int n, float x, float y)
+    {
+        frames(1);
+        VectorSet(client(n)->ps.origin, x, y, 25);
+        VectorClear(client(n)->ps.velocity);
+        usercmd_t cmd = {};
+        cmd.serverTime = server.levelTime();
+        server.clientThink(n, cmd);
+    }
     bool inWarmup()
     {
         const int state = server.cvars().integer("gamestate");
@@ -170,11 +194,13 @@ TEST_F(HealthHost, HealthSetByALuaModuleIsNotUndoneByTheNextHit)
     {
         int set, hit, after;
     } rows[] = {
-        {10, 1, 9},    // body 90, legs 1: 100 x 10 x 99 x 0.0001f = 9.89999
-        {1, 1, 0},     // body 99, legs 1: 100 x 1 x 99 x 0.0001f = 0.98999: dead
-        {99, 1, 98},   // body 1, legs 1: 100 x 99 x 99 x 0.0001f = 98.00999
-        {100, 1, 98},  // as fresh from the spawn
-        {5000, 1, 98}, // more than the counters hold: full
+        {10, 1, 9},      // body 90, legs 1: 100 x 10 x 99 x 0.0001f = 9.89999
+        {1, 1, 0},       // body 99, legs 1: 100 x 1 x 99 x 0.0001f = 0.98999: dead
+        {99, 1, 98},     // body 1, legs 1: 100 x 99 x 99 x 0.0001f = 98.00999
+        {100, 1, 98},    // as fresh from the spawn
+        {250, 1, 247},   // body -150, legs 1: 100 x 250 x 99 x 0.0001f = 247.49999
+        {5000, 1, 4949}, // body -4900, legs 1: 100 x 5000 x 99 x 0.0001f = 4949.99987
+        {9999, 1, 9899}, // body -9899, legs 1: 100 x 9999 x 99 x 0.0001f = 9899.00999
     };
     for (const auto& row : rows)
     {
@@ -188,6 +214,70 @@ TEST_F(HealthHost, HealthSetByALuaModuleIsNotUndoneByTheNextHit)
         hurt(3, -1, row.hit);
         expectHealth(3, row.after);
         server.disconnectClient(3);
+    }
+}
+
+// Every way a player's health is set outside the damage code, each after a hit whose
+// counters it must not keep, then a knife hit (legs take it, the body half of it). The
+// writer leaves the body counter at 100 - health, below 0 above full health.
+TEST_F(HealthHost, EveryWriterOfAPlayersHealthIsNotUndoneByTheNextHit)
+{
+    server.cvars().set("sv_cheats", "1", HOST_SET_CONSOLE);
+    ASSERT_NO_FATAL_FAILURE(threePlayers());
+    play();
+    const int n = 3;
+    const struct
+    {
+        const char* writer;
+        int before; // a hit first
+        std::function<void()> write;
+        int set, hit, after;
+    } rows[] = {
+        // body -150, legs 1: 100 x 250 x 99 x 0.0001f = 247.49999 (98 when the setter
+        // clears the counters)
+        {"module sets 250", 20, [&] { console("sethealth 3 250"); }, 250, 1, 247},
+        // 250 - 50, body -100, legs 1: 100 x 200 x 99 x 0.0001f = 197.99999
+        {"slap from 250", 0,
+         [&]
+         {
+             console("sethealth 3 250");
+             console("slap 3 50");
+         },
+         200, 1, 197},
+        // legs 8 and body 4 leave 88; the station heals 12 to full; then legs 2 and body 1:
+        // 100 x 99 x 98 x 0.0001f = 97.01999 (85 when the old counters stay)
+        {"first-aid station", 8, [&] { standAt(n, 650, -650); }, 100, 2, 97},
+        // full: legs 1, 100 x 100 x 99 x 0.0001f = 98.99999
+        {"give health", 20, [&] { server.clientCommand(n, "give health"); }, 100, 1, 98},
+        // back from the dead with half his most health: body 50, legs 1:
+        // 100 x 50 x 99 x 0.0001f = 49.49999
+        {"revive", 20,
+         [&]
+         {
+             server.clientCommand(n, "kill");
+             frames(1);
+             console("revive Echo");
+         },
+         50, 1, 49},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.writer);
+        std::string refusal;
+        ASSERT_EQ(server.connectClient("\\name\\Echo", false, refusal), n) << refusal;
+        enter(n, TEAM_ALLIES, 0); // in the game at once, not waiting for the next wave
+        frames(1);
+        if (row.before)
+            hurt(n, -1, row.before);
+        row.write();
+        EXPECT_EQ(health(n), row.set);
+        EXPECT_EQ(stat(n), row.set);
+        // away from the station, so only the hit counts
+        standAt(n, 0, -500);
+        ASSERT_EQ(health(n), row.set);
+        hurt(n, -1, row.hit);
+        expectHealth(n, row.after);
+        server.disconnectClient(n);
     }
 }
 

@@ -175,6 +175,40 @@ TEST_F(ServerBots, RefusedTextsAddNothingAndSayWhy)
     EXPECT_EQ(bots()[0].first, "[bot]Olle");
 }
 
+// a Lua module that refuses bots: each refused add gives its client slot back, so a server of
+// four slots with one player still takes three more players after three refusals
+TEST_F(ServerBots, ABotAModuleRefusesGivesItsSlotBack)
+{
+    writeHomeFile("norobots.lua", "nd.RegisterModname(\"norobots\")\n"
+                                  "function nd_ClientConnect(clientNum, firstTime, isBot)\n"
+                                  "    if isBot == 1 then return \"no robots\" end\n"
+                                  "end\n");
+    server.cvars().set("lua_modules", "norobots.lua", HOST_SET_CONSOLE);
+    server.cvars().set("lua_callbackMsec", "5000", HOST_SET_CONSOLE);
+    server.cvars().set("sv_maxclients", "4", HOST_SET_COMMAND_LINE);
+    start();
+    std::string refusal;
+    ASSERT_EQ(server.connectClient("\\name\\First", false, refusal), 0) << refusal;
+    for (const char* add : {"addbot 3 blue", "spawnbot /name Hans /team axis", "addbot"})
+    {
+        SCOPED_TRACE(add);
+        const size_t from = output.size();
+        server.executeCommand(add);
+        EXPECT_NE(output.find("Unable to add bot: no robots", from), std::string::npos)
+            << output.substr(from);
+        for (int n = 1; n < 4; n++)
+        {
+            EXPECT_EQ(server.client(n).state, HOST_CLIENT_FREE) << n;
+            EXPECT_FALSE(entity(n)->inuse) << n;
+            EXPECT_FALSE(entity(n)->r.svFlags & SVF_BOT) << n;
+        }
+    }
+    EXPECT_TRUE(bots().empty());
+    for (const char* name : {"Second", "Third", "Fourth"})
+        EXPECT_GE(server.connectClient(std::string("\\name\\") + name, false, refusal), 1)
+            << name << ": " << refusal;
+}
+
 TEST_F(ServerBots, AlternativesAreKeptByTheirShrinkingChances)
 {
     // without the "korvbot" block every add names the bot it was asked for, and stops there

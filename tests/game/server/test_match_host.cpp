@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -575,6 +576,71 @@ TEST_F(MatchHost, DeadPlayerTakesOverABotOfItsTeam)
     EXPECT_EQ(client(a)->pers.lastReinforceTime, 0);
     EXPECT_TRUE(client(bot)->ps.pm_flags & PMF_LIMBO);
     EXPECT_LE(entity(bot)->health, 0);
+}
+
+// A module's spawn callback at a revive and at a take-over of a bot runs once the server has
+// put back what it keeps (health, ammunition, place): it sees that, and what it sets stands.
+TEST_F(MatchHost, AModulesSpawnCallbackComesAfterTheReviveAndTheTakeOver)
+{
+    std::ofstream(home + "/respawned.lua")
+        << "nd.RegisterModname(\"respawned\")\n"
+           "function nd_ClientSpawn(clientNum, revived, hostage)\n"
+           "    if revived ~= 1 then return end\n"
+           "    print(\"respawned \" .. clientNum .. \" with \" .. "
+           "nd.gentity_get(clientNum, \"health\") .. \"\\n\")\n"
+           "    nd.gentity_set(clientNum, \"health\", 100)\n"
+           "    nd.gentity_set(clientNum, \"ps.ammo\", 3, 777)\n"
+           "    nd.gentity_set(clientNum, \"ps.origin\", {111, 222, 25})\n"
+           "end\n";
+    server.cvars().set("lua_modules", "respawned.lua", HOST_SET_CONSOLE);
+    server.cvars().set("lua_callbackMsec", "5000", HOST_SET_CONSOLE);
+    server.cvars().set("sv_official", "0", HOST_SET_CONSOLE); // cheats for the revive
+    server.cvars().set("sv_cheats", "1", HOST_SET_CONSOLE);
+    server.cvars().set("g_lms_teamForceBalance", "0", HOST_SET_CONSOLE);
+    start();
+    int a = join("Alpha", "r", 0);
+    int bot = join("Robo", "r", 2, true);
+    join("Charlie", "b", 0);
+    startPlay();
+    frames(2);
+
+    const struct
+    {
+        const char* how;
+        int seen; // the health the callback reads
+    } rows[] = {
+        {"revive", 50},    // half his most health, first aid below level 3
+        {"take-over", 60}, // the bot's
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.how);
+        const size_t from = output.size();
+        if (!strcmp(row.how, "revive"))
+        {
+            server.clientCommand(a, "kill");
+            frames(1);
+            server.executeCommand("revive Alpha");
+        }
+        else
+        {
+            entity(bot)->health = client(bot)->ps.stats[STAT_HEALTH] = 60;
+            dieIntoLimbo(a);
+            ASSERT_EQ(client(a)->sess.spectatorClient, bot);
+            pressActivate(a);
+        }
+        EXPECT_NE(output.find("respawned " + std::to_string(a) + " with " +
+                                  std::to_string(row.seen) + "\n",
+                              from),
+                  std::string::npos)
+            << output.substr(from);
+        EXPECT_EQ(entity(a)->health, 100);
+        EXPECT_EQ(client(a)->ps.stats[STAT_HEALTH], 100);
+        EXPECT_EQ(client(a)->ps.ammo[3], 777);
+        EXPECT_EQ(client(a)->ps.origin[0], 111);
+        EXPECT_EQ(client(a)->ps.origin[1], 222);
+        frames(1);
+    }
 }
 
 TEST_F(MatchHost, NoTakeOverOfABotOfTheOtherTeamOrInLimbo)

@@ -163,6 +163,24 @@ TEST_F(WorldItems, HealthClearingEveryCounterGivesFullHealth)
     EXPECT_EQ(entity(n)->health, 100);
 }
 
+// health set above full (the body counter below 0), then a head wound: the pack heals the
+// wound only, 20 off the head's 70; 50 x 250 x 100 x 0.000100001 = 125.0 is capped at full,
+// and the counters follow the cap
+TEST_F(WorldItems, HealthHealsOnlyWoundsAndTheCountersFollowTheCap)
+{
+    int n = player(TEAM_AXIS, "Alpha", true);
+    ASSERT_GE(n, 0);
+    runUntil(500);
+    setCounters(n, 70, -150, 0);
+    ASSERT_EQ(entity(n)->health, 75);
+    standAt(n, 200, 0);
+    EXPECT_EQ(entity(n)->health, 100);
+    EXPECT_EQ(client(n)->ps.stats[STAT_HEALTH], 100);
+    EXPECT_EQ(client(n)->ps.holdable[2], 0);
+    EXPECT_EQ(client(n)->ps.holdable[3], 0);
+    EXPECT_EQ(client(n)->ps.holdable[4], 0);
+}
+
 TEST_F(WorldItems, NothingIsTakenWithoutTheAutoPickupPreferenceOrAtFullHealth)
 {
     int walker = player(TEAM_AXIS, "Walker", false);

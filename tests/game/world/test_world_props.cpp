@@ -233,6 +233,48 @@ TEST_F(WorldProps, OnlyTheSideChairsRegisterTheThrowAndLandingSounds)
     EXPECT_TRUE(thud && grunt) << "a side chair and a chat chair are on this map";
 }
 
+// after a level whose side chairs registered the landing sound, a level with only an office
+// chair: that chair registers the creak alone, so its landing sound is none (0), not the
+// number the sound had on the level before
+TEST_F(WorldProps, TheNextLevelsChairLandsWithNoSoundWhereItRegisteredNone)
+{
+    ASSERT_NO_FATAL_FAILURE(writeMap("kv_office", R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 )
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "1000 1000 25"
+}
+{
+"classname" "props_chair"
+"targetname" "office"
+"origin" "0 0 0"
+}
+)"));
+    ASSERT_NO_FATAL_FAILURE(startLevel("kv_office"));
+    runUntil(server.levelTime() + 300);
+    gentity_t* chair = named("office");
+    ASSERT_NE(chair, nullptr);
+    // dropped from above, as after a throw
+    chair->r.currentOrigin[2] = 60;
+    chair->s.pos.trBase[2] = 60;
+    chair->s.groundEntityNum = -1;
+    chair->r.ownerNum = chair->s.number;
+    const int sequence = chair->s.eventSequence;
+    runUntil(server.levelTime() + 2000);
+    std::vector<int> sounds;
+    for (int s = sequence; s < chair->s.eventSequence; s++)
+    {
+        const int slot = s & (MAX_EVENTS - 1);
+        if ((chair->s.events[slot] & ~EV_EVENT_BITS) == EV_GENERAL_SOUND)
+            sounds.push_back(chair->s.eventParms[slot]);
+    }
+    EXPECT_EQ(sounds, std::vector<int>{0}) << "one landing";
+    EXPECT_EQ(chair->s.eType, ET_MOVER) << "landed whole";
+}
+
 TEST_F(WorldProps, FallingChairHurtsThePlayerBelowAndBreaks)
 {
     gentity_t* chair = named("flying");
