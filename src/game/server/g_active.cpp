@@ -732,8 +732,7 @@ void ClientThink_real(gentity_t* ent)
 
     G_BattleSenseBonus(ent);
     pm.leadership = kfalse;
-    if (G_WrapTimeSince(level.time, client->pers.lastSpawnTime) <= 999)
-        pm.cmd.weapon = (byte)client->ps.weapon;
+    // the first second's weapon hold is the movement's, so the client predicts it
 
     G_VKRPoseBeginCommand(ent);
     Pmove(&pm);
