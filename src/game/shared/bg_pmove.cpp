@@ -475,6 +475,7 @@ int Pmove(pmove_t* pmove)
     {
         pmove->cmd.weapon = (byte)ps->weapon;
     }
+    pmove->pmext->thrownFuse = 0;
     if ((int64_t)finalTime - ps->commandTime > 1000)
     {
         ps->commandTime = PM_WrapSub(finalTime, 1000);
