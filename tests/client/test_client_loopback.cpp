@@ -234,6 +234,40 @@ TEST_F(LoopbackTest, FiringPlayerGetsTheFireEventsAndTheirSoundsOnTheClient)
     EXPECT_NE(firing.find("EV_FIRE_WEAPON"), std::string::npos) << "weapon " << weapon << firing;
 }
 
+// In the first second of a life the server keeps the weapon in hand whatever the commands ask
+// for; the client predicts the same: no change is shown until the server makes it.
+TEST_F(LoopbackTest, WeaponChangeInTheFirstSecondAfterTheSpawnWaitsOnBothSides)
+{
+    client.cvars().set("cg_debugevents", "1", HOST_SET_MODULE);
+    ASSERT_TRUE(waitForSpawn()) << client.errorText();
+    // the spawn protection runs three seconds from the spawn
+    const int spawnTime = serverPlayer().powerups[PW_INVULNERABLE] - 3000;
+    const int inHand = serverPlayer().weapon;
+    ASSERT_NE(inHand, VKR_ITEM_WEAPON_KNIFE);
+    usercmd_t still = {};
+    // past the client's own selection delay, well inside the first second
+    while (server.levelTime() - spawnTime < 300)
+        ASSERT_TRUE(loop.frame(kFrameMsec, still)) << client.errorText();
+    ASSERT_TRUE(client.consoleCommand("weaponbank 3")); // the knife
+    int shownEarly = 0, framesEarly = 0;
+    while (server.levelTime() - spawnTime < 1600)
+    {
+        const size_t before = client.consoleText().size();
+        ASSERT_TRUE(loop.frame(kFrameMsec, still)) << client.errorText();
+        if (server.levelTime() - spawnTime > 900)
+            continue;
+        framesEarly++;
+        EXPECT_EQ(serverPlayer().weapon, inHand) << server.levelTime() - spawnTime;
+        if (client.consoleText().find("EV_CHANGE_WEAPON", before) != std::string::npos)
+            shownEarly++;
+    }
+    EXPECT_GT(framesEarly, 10);
+    EXPECT_EQ(shownEarly, 0) << "the client showed the change the server kept back";
+    // after the first second the change is made and shown
+    EXPECT_EQ(serverPlayer().weapon, VKR_ITEM_WEAPON_KNIFE);
+    EXPECT_NE(client.consoleText().find("EV_CHANGE_WEAPON"), std::string::npos);
+}
+
 TEST_F(LoopbackTest, ClientHoldsBackThePoseAcknowledgementUntilTheServerPublishesAManifest)
 {
     ASSERT_TRUE(waitForSpawn()) << client.errorText();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "host_loopback.h"
 
@@ -133,9 +134,9 @@ class ServerSeamTest : public ::testing::Test
             ADD_FAILURE() << "could not remove " << home;
     }
 
-    // the level, its first frames, and the player in; on the seam map when `seamMap`
-    // `team` the team the player joins, none when null
-    void start(bool seamMap, const char* team = "r")
+    // the level, its first frames, and the player in; on the seam map (or `mapText`) when
+    // `seamMap`; `team` the team the player joins, none when null
+    void start(bool seamMap, const char* team = "r", const char* mapText = kSeamMap)
     {
         const char* map = "kv_depot";
         if (seamMap)
@@ -143,7 +144,7 @@ class ServerSeamTest : public ::testing::Test
             map = "kv_seams";
             for (const char* side : {"/server", "/client"})
             {
-                writeText(home + side + "/maps/kv_seams.map", kSeamMap);
+                writeText(home + side + "/maps/kv_seams.map", mapText);
                 writeText(home + side + "/maps/kv_seams.script", kSeamScript);
             }
         }
@@ -207,6 +208,55 @@ class ServerSeamTest : public ::testing::Test
 
 const char* const kUnknown = "Unknown client game command";
 
+// two spots in front of a trigger that uses, once, a speaker sounding on whoever set it off
+// (spawn flag 8) and one sounding on itself, each at its own volume
+const char* const kSpeakerMap = R"(
+{
+"classname" "worldspawn"
+box ( -2048 -2048 -16 ) ( 2048 2048 0 ) material 1
+box ( -2064 -2064 1000 ) ( 2064 2064 1016 ) surface sky
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "-400 0 25"
+"angle" "0"
+}
+{
+"classname" "info_player_deathmatch"
+"origin" "-400 300 25"
+"angle" "0"
+}
+{
+"classname" "info_player_intermission"
+"origin" "0 0 200"
+}
+{
+"classname" "script_multiplayer"
+"scriptname" "game_manager"
+"origin" "0 0 300"
+}
+{
+"classname" "trigger_once"
+"target" "alarm"
+box ( -250 -80 0 ) ( -150 380 80 )
+}
+{
+"classname" "target_speaker"
+"targetname" "alarm"
+"noise" "sound/world/siren.wav"
+"volume" "100"
+"spawnflags" "8"
+"origin" "400 0 64"
+}
+{
+"classname" "target_speaker"
+"targetname" "alarm"
+"noise" "sound/world/bell.wav"
+"volume" "200"
+"origin" "-300 150 64"
+}
+)";
+
 // The score table the server sends for a statistics dump: every row, the totals and the
 // closing line reach the file, and the console shows the table's lines as the server broke them.
 TEST_F(ServerSeamTest, StatisticsDumpHoldsTheWholeScoreTable)
@@ -241,6 +291,11 @@ TEST_F(ServerSeamTest, ScriptTeamAndFireteamMessagesAreShown)
     EXPECT_TRUE(framesUntilPrinted("Planted at Allied depot.")) << client.consoleText();
     EXPECT_TRUE(framesUntilPrinted("The depot is open.")) << client.consoleText();
     EXPECT_TRUE(framesUntilPrinted("We need a medic!")) << client.consoleText();
+    // the system message carries the receiver's own slot only to pick his team's voice
+    // list: nobody speaks it, so no name stands before the line
+    EXPECT_NE(client.consoleText().find("[skipnotify]: ^3We need a medic!\n"), std::string::npos)
+        << client.consoleText();
+    EXPECT_EQ(client.consoleText().find("Player:^7 We need a medic!"), std::string::npos);
 
     server.clientCommand(loop.clientNum(), "fireteam create");
     EXPECT_TRUE(framesUntilPainted(shadowed("Make Fireteam private?")))
@@ -275,6 +330,33 @@ TEST_F(ServerSeamTest, TellReachesThePlayerInTheSlot)
     }
     ASSERT_NO_FATAL_FAILURE(frames(6));
     EXPECT_EQ(client.consoleText().find("lost words"), std::string::npos);
+}
+
+// A speaker used by a trigger sounds once at the volume it keeps (its "volume" key), whether
+// it sounds on the player who set it off or on itself: the player's own entity carries no
+// volume of the speaker's.
+TEST_F(ServerSeamTest, TriggeredSpeakersSoundOnceAtTheirOwnVolume)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true, "r", kSpeakerMap));
+    ASSERT_NO_FATAL_FAILURE(frames(30));
+    usercmd_t walk = {};
+    walk.forwardmove = 127; // ahead into the trigger
+    for (int i = 0; i < 60; i++)
+        ASSERT_TRUE(loop.frame(kFrameMsec, walk)) << client.errorText();
+    ASSERT_NO_FATAL_FAILURE(frames(20));
+    const struct
+    {
+        const char* name;
+        int volume;
+    } rows[] = {{"sound/world/siren.wav", 100}, {"sound/world/bell.wav", 200}};
+    for (const auto& row : rows)
+    {
+        std::vector<int> volumes;
+        for (const HostSoundCall& call : client.sounds())
+            if (call.sfx && client.soundName(call.sfx) == row.name)
+                volumes.push_back(call.volume);
+        EXPECT_EQ(volumes, std::vector<int>{row.volume}) << row.name;
+    }
 }
 
 } // namespace

@@ -269,6 +269,53 @@ TEST_F(WeaponsTest, BadPartIndexIsReportedWithFileAndLineAndTheDefaultFolderIsTr
     EXPECT_EQ(vkr_cg_weapons[kAk47 + 1].weaponModel[W_TP_MODEL].model, 0);
 }
 
+// A map's weapon group may hold a weapon's media without its specification, or the other way
+// round: the specification is looked up on its own, in the group and then in the default
+// folder, as the server looks it up, so both sides fire the same weapon.
+class WeaponSpecsFallbackTest : public WeaponsTest
+{
+  protected:
+    void SetUp() override
+    {
+        ClientHostTest::SetUp();
+        write("maps/kv_depot_gt5.gear", R"(gear_manager
+{
+	gm_playerSkinGroup		temperate
+	gm_playerVoiceGroup		default
+	gm_playerIconGroup		default
+	gm_custom_weaponGroup	fixture
+	gm_weapon { weaponID TH1 weaponFile mac10 team other slot primary requiredSkill 1 1 1 startClips 3 }
+	gm_weapon { weaponID TH2 weaponFile m590 team other slot primary requiredSkill 1 1 1 startClips 3 }
+}
+)");
+        // the group's own machine pistol media, no specification beside it
+        write("custom/fixture/weapons/mac10.weap", defaultMedia("mac10"));
+        write("custom/default/weapons/m590.weap", defaultMedia("m590"));
+        // the group's own shotgun specification (an automatic one), no media beside it
+        write("custom/fixture/weapons/m590.specs", "weaponDef\n{\n\tweapClass \"SG\"\n"
+                                                   "\tcaliberClass \"76\"\n\tmaxclip 8\n"
+                                                   "\tfullauto 1\n}\n");
+        setGameState();
+        host.setConfigstring(689, "\\n\\Me\\t\\1\\c\\0");
+        ASSERT_TRUE(startClient()) << host.errorText();
+    }
+};
+
+TEST_F(WeaponSpecsFallbackTest, SpecificationIsLookedUpApartFromTheMedia)
+{
+    const int kMac10 = 8, kM590 = 45;
+    // the default folder's machine pistol: automatic, its class "MP"
+    EXPECT_STREQ(weaponDef[kMac10].weapClass, "MP");
+    EXPECT_TRUE(weaponDef[kMac10].fullauto);
+    // the group's shotgun: 8 rounds, automatic, no pump (the default one holds 6 and pumps)
+    EXPECT_EQ(weaponDef[kM590].maxclip, 8);
+    EXPECT_TRUE(weaponDef[kM590].fullauto);
+    EXPECT_FALSE(weaponDef[kM590].pump);
+    // its media still come from the default folder
+    EXPECT_EQ(modelName(vkr_cg_weapons[kM590].weaponModel[W_TP_MODEL].model),
+              "models/weapons/m590/m590.md3");
+}
+
 TEST_F(WeaponsTest, ParseErrorLineIsCutToTheDiagnosticBuffer)
 {
     const std::string word(1000, 'a');

@@ -329,8 +329,9 @@ void CG_PlayBufferedVoiceChats(void)
 
 namespace
 {
-// a received voice chat whose colour is the character `colour`
-void receiveVoiceChat(int mode, int colour)
+// a received voice chat whose colour is the character `colour`; a speakerless chat (a team
+// system message) uses its slot only to pick the voice list and shows its text alone
+void receiveVoiceChat(int mode, int colour, bool speakerless)
 {
     const int voiceOnly = std::atoi(CG_Argv(1));
     int clientNum = std::atoi(CG_Argv(2));
@@ -352,7 +353,12 @@ void receiveVoiceChat(int mode, int colour)
         return;
     const char* name = cgs.clientinfo[clientNum].name;
     const char* said = CG_TranslateString(text);
-    if (mode == CG_VOICE_ALL)
+    if (speakerless)
+    {
+        chat.clientNum = -1; // no icon over anybody's head
+        Com_sprintf(chat.message, sizeof(chat.message), "%c%c%s", '^', colour, said);
+    }
+    else if (mode == CG_VOICE_ALL)
         Com_sprintf(chat.message, sizeof(chat.message), "%s: %c%c%s", name, '^', '7', said);
     else if (location[0])
         Com_sprintf(chat.message, sizeof(chat.message), "%c%c%s%c%c [%s]:%c%c %s", '^', colour,
@@ -367,14 +373,15 @@ void receiveVoiceChat(int mode, int colour)
 void CG_VoiceChat(int mode)
 {
     // the speaker's team colour travels as the character's code
-    receiveVoiceChat(mode, std::atoi(CG_Argv(3)));
+    receiveVoiceChat(mode, std::atoi(CG_Argv(3)), false);
 }
 
 void CG_SystemVoiceChat(void)
 {
-    // a team's system message: the colour travels as its digit
+    // a team's system message: the colour travels as its digit, and the slot is the
+    // receiver's own
     const int digit = std::atoi(CG_Argv(3));
-    receiveVoiceChat(CG_VOICE_TEAM, digit >= 0 && digit <= 9 ? '0' + digit : '7');
+    receiveVoiceChat(CG_VOICE_TEAM, digit >= 0 && digit <= 9 ? '0' + digit : '7', true);
 }
 
 void CG_VoiceChatLocal(int mode, kboolean voiceOnly, int clientNum, int color, const char* cmd,

@@ -64,7 +64,8 @@ kboolean CG_ParseVoiceChats(const char* filename, voiceChatList_t* voiceChatList
                             int maxVoiceChats);
 int CG_HeadModelVoiceChats(const char* filename);
 void CG_VoiceChat(int mode);
-// "vschat": a team system message, as a team voice chat with its colour as a digit
+// "vschat": a team system message, as a team voice chat with its colour as a digit; its slot
+// is the receiver's own, so the line names no speaker
 void CG_SystemVoiceChat(void);
 void CG_VoiceChatLocal(int mode, kboolean voiceOnly, int clientNum, int color, const char* cmd,
                        vec3_t origin);

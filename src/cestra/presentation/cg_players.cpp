@@ -614,8 +614,10 @@ bg_character_t* CG_CharacterForClientinfo(clientInfo_t* ci, centity_t* cent)
 
 bg_playerclass_t* CG_PlayerClassForClientinfo(clientInfo_t* ci, centity_t* cent)
 {
+    // a corpse carries the dead player's class where its character reads it (onFireEnd);
+    // its modelindex2 holds the damage bits
     if (cent && cent->currentState.eType == ET_CORPSE)
-        return BG_GetPlayerClassInfo(cent->currentState.modelindex, cent->currentState.modelindex2);
+        return BG_GetPlayerClassInfo(cent->currentState.modelindex, cent->currentState.onFireEnd);
     if (cent && (cent->currentState.powerups & (1 << PW_OPS_DISGUISED)))
         return BG_GetPlayerClassInfo(ci->team == TEAM_AXIS ? TEAM_ALLIES : TEAM_AXIS,
                                      (cent->currentState.powerups >> 9) & 7);

@@ -630,10 +630,13 @@ void VKR_CG_RegisterWeapon(int weaponNum, int force)
             CG_Printf("^1WARNING: client failed to register media for weapon %i from %s.weap\n",
                       weaponNum, base);
     }
+    // the specification is found as the server finds it, whichever folder gave the media
     vkr_weaponDef_t* def = &weaponDef[weaponNum];
-    if (!BG_ParseWeaponDef(va("%s.specs", base), def))
-        CG_Printf("^1WARNING: client failed to register specs for weapon %i from %s.specs\n",
-                  weaponNum, base);
+    char groupSpecs[MAX_QPATH], defaultSpecs[MAX_QPATH];
+    if (BG_ParseGearWeaponSpec(gearDef.customWeaponGroup, gearDef.weaponFile[weaponNum], def,
+                               groupSpecs, defaultSpecs) == GEAR_SPEC_NONE)
+        CG_Printf("^1WARNING: client failed to register specs for weapon %i from %s\n", weaponNum,
+                  defaultSpecs);
     def->startClips = gearDef.startClips[weaponNum];
     if (!BG_InitializeWeaponDef(def))
         CG_Printf("^1WARNING: client failed to initialize weapon %i according to "

@@ -119,10 +119,15 @@ gentity_t* fire_grenade(gentity_t* self, vec3_t start, vec3_t velocity, int gren
     int team = 0;
     if (self->client)
     {
+        // a grenade still in hand (dropped at death) burns its cook time, a thrown one the
+        // time its throw took along
         if (self->client->ps.grenadeTimeLeft)
             fuse = self->client->ps.grenadeTimeLeft;
+        else if (self->client->pmext.thrownFuse)
+            fuse = self->client->pmext.thrownFuse;
         team = self->client->sess.sessionTeam;
         self->client->ps.grenadeTimeLeft = 0;
+        self->client->pmext.thrownFuse = 0;
     }
     const grenadeKind_t* kind = G_GrenadeKind(grenadeWPID);
     const int value = G_GetWeaponDamage(grenadeWPID);

@@ -505,20 +505,22 @@ static void G_SetMovementType(gentity_t* ent, usercmd_t* ucmd)
     }
 }
 
+int G_PlayerGravity(void)
+{
+    int gravity = g_developer.integer ? VKR_TruncateNativeInteger((kext_t)g_gravity.value) : 800;
+    if (g_newbbox.integer)
+        gravity = VKR_TruncateNativeInteger((kext_t)gravity * (kext_t)1.25);
+    return gravity;
+}
+
 static void G_SetSpeedAndGravity(gclient_t* client)
 {
     client->ps.speed = 320;
-    client->ps.gravity = 800;
     if (g_developer.integer)
-    {
         client->ps.speed = VKR_TruncateNativeInteger((kext_t)g_speed.value);
-        client->ps.gravity = VKR_TruncateNativeInteger((kext_t)g_gravity.value);
-    }
     if (g_newbbox.integer)
-    {
         client->ps.speed = VKR_TruncateNativeInteger((kext_t)client->ps.speed * (kext_t)1.25);
-        client->ps.gravity = VKR_TruncateNativeInteger((kext_t)client->ps.gravity * (kext_t)1.25);
-    }
+    client->ps.gravity = G_PlayerGravity();
     if (client->speedScale)
         client->ps.speed = VKR_TruncateNativeInteger((kext_t)client->ps.speed *
                                                      (kext_t)client->speedScale * (kext_t)0.01);
@@ -730,8 +732,7 @@ void ClientThink_real(gentity_t* ent)
 
     G_BattleSenseBonus(ent);
     pm.leadership = kfalse;
-    if (G_WrapTimeSince(level.time, client->pers.lastSpawnTime) <= 999)
-        pm.cmd.weapon = (byte)client->ps.weapon;
+    // the first second's weapon hold is the movement's, so the client predicts it
 
     G_VKRPoseBeginCommand(ent);
     Pmove(&pm);

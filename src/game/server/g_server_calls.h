@@ -19,6 +19,8 @@ void ClientBegin(int clientNum);
 void ClientUserinfoChanged(int clientNum);
 void ClientDisconnect(int clientNum);
 void ClientThink(int clientNum);
+// the gravity a living player's movement applies (with the larger box, 1.25 times)
+int G_PlayerGravity(void);
 void G_RunClient(gentity_t* ent);
 void ClientEndFrame(gentity_t* ent);
 void InitBodyQue(void);

@@ -77,20 +77,17 @@ void G_LoadWeaponDef(void)
         {
             continue;
         }
-        char path[MAX_QPATH];
-        BG_GearWeaponSpecPath(gearDef.customWeaponGroup, gearDef.weaponFile[n], path, sizeof(path));
-        if (!BG_ParseWeaponDef(path, &weaponDef[n]))
-        {
+        char groupPath[MAX_QPATH], path[MAX_QPATH];
+        gearSpecSource_t found = BG_ParseGearWeaponSpec(
+            gearDef.customWeaponGroup, gearDef.weaponFile[n], &weaponDef[n], groupPath, path);
+        if (found == GEAR_SPEC_GROUP)
+            K_strncpyz(path, groupPath, sizeof(path));
+        else
             G_Printf("^1WARNING: Server failed to register specs for weapon %i from %s, trying "
                      "default ...\n",
-                     n, path);
-            BG_GearWeaponSpecPath("default", gearDef.weaponFile[n], path, sizeof(path));
-            if (!BG_ParseWeaponDef(path, &weaponDef[n]))
-            {
-                G_Printf("^1WARNING: Server failed to register specs for weapon %i from %s\n", n,
-                         path);
-            }
-        }
+                     n, groupPath);
+        if (found == GEAR_SPEC_NONE)
+            G_Printf("^1WARNING: Server failed to register specs for weapon %i from %s\n", n, path);
         weaponDef[n].startClips = gearDef.startClips[n];
         if (!BG_InitializeWeaponDef(&weaponDef[n]))
         {

@@ -235,3 +235,13 @@ void BG_GearWeaponSpecPath(const char* group, const char* name, char* out, int o
     K_CleanDirName(cleanName);
     Com_sprintf(out, outSize, "custom/%s/weapons/%s.specs", cleanGroup, cleanName);
 }
+
+gearSpecSource_t BG_ParseGearWeaponSpec(const char* group, const char* name, vkr_weaponDef_t* def,
+                                        char* groupPath, char* defaultPath)
+{
+    BG_GearWeaponSpecPath(group, name, groupPath, MAX_QPATH);
+    BG_GearWeaponSpecPath("default", name, defaultPath, MAX_QPATH);
+    if (BG_ParseWeaponDef(groupPath, def))
+        return GEAR_SPEC_GROUP;
+    return BG_ParseWeaponDef(defaultPath, def) ? GEAR_SPEC_DEFAULT : GEAR_SPEC_NONE;
+}

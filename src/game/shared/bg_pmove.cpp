@@ -453,6 +453,15 @@ void PmoveSingle(pmove_t* pmove)
     trap_SnapVector(ps->velocity);
 }
 
+// The first second of a life keeps the weapon in hand whatever the command asks for. Server
+// and client both read it from the player state: the spawn protection runs three seconds from
+// the spawn, so more than two seconds of it are left at the command's time.
+static kboolean PM_SpawnHoldsWeapon(const playerState_t* ps, int commandTime)
+{
+    const int protectedUntil = ps->powerups[PW_INVULNERABLE];
+    return protectedUntil && PM_WrapSub(protectedUntil, commandTime) > 2000 ? ktrue : kfalse;
+}
+
 int Pmove(pmove_t* pmove)
 {
     playerState_t* ps = pmove->ps;
@@ -462,6 +471,11 @@ int Pmove(pmove_t* pmove)
     {
         return 0;
     }
+    if (PM_SpawnHoldsWeapon(ps, finalTime))
+    {
+        pmove->cmd.weapon = (byte)ps->weapon;
+    }
+    pmove->pmext->thrownFuse = 0;
     if ((int64_t)finalTime - ps->commandTime > 1000)
     {
         ps->commandTime = PM_WrapSub(finalTime, 1000);

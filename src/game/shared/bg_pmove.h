@@ -118,6 +118,7 @@ typedef struct
     float vkrFreelookRecoil[2];
     int vkrReloadWeapon;
     int vkrReloadRequestedAt;
+    int thrownFuse; // the cook time a throw of this command took along (the server's fuse)
 } pmoveExt_t;
 
 // The call record of one command.

@@ -226,6 +226,12 @@ int NotifyShot(int weapon, kboolean akimboFire)
         PM_StartWeaponAnim(anim);
     }
 
+    if (PM_VKRIsTimedThrowable(weapon))
+    {
+        // the throw ends the cook time on both sides; the server's grenade takes it from pmext
+        pm->pmext->thrownFuse = ps->grenadeTimeLeft;
+        ps->grenadeTimeLeft = 0;
+    }
     if (weapon == VKR_ITEM_WEAPON_GRENADESMOKE || weapon == VKR_ITEM_WEAPON_LANDMINE ||
         weapon == VKR_ITEM_WEAPON_SATCHEL)
     {

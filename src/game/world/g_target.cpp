@@ -154,8 +154,17 @@ static void Use_Target_Speaker(gentity_t* ent, gentity_t* other, gentity_t* acti
         ent->s.loopSound = ent->s.loopSound ? 0 : ent->noise_index;
         return;
     }
-    gentity_t* on = ((ent->spawnflags & 8) && activator) ? activator : ent;
-    G_AddEvent(on, EV_GENERAL_SOUND_VOLUME, ent->noise_index);
+    if (!(ent->spawnflags & 8) || !activator)
+    {
+        G_AddEvent(ent, EV_GENERAL_SOUND_VOLUME, ent->noise_index);
+        return;
+    }
+    // sounding on the activator: the event's volume is read from the entity that carries it,
+    // and a player's own state holds no volume of the speaker's, so an event entity at the
+    // activator carries the sound and the speaker's volume
+    gentity_t* te = G_TempEntity(activator->r.currentOrigin, EV_GENERAL_SOUND_VOLUME);
+    te->s.eventParm = ent->noise_index;
+    te->s.onFireStart = ent->s.onFireStart;
 }
 
 static void target_speaker_multiple(gentity_t* ent)

@@ -177,7 +177,8 @@ void AimAtTarget(gentity_t* self)
         return;
     }
     float height = ent->s.origin[2] - origin[2];
-    float gravity = g_gravity.value;
+    // the arc the player will fly, at the gravity his movement applies
+    float gravity = (float)G_PlayerGravity();
     float time = sqrtf(fabsf(height / (0.5f * gravity)));
     if (!time)
     {

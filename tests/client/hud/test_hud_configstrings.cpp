@@ -424,15 +424,16 @@ TEST_F(LocalClientTest, ClassRecordOfAClientAsItsEntityShowsIt)
     std::memset(&cent, 0, sizeof(cent));
     struct Case
     {
-        int eType, powerups, modelindex, modelindex2;
+        int eType, powerups, modelindex, modelindex2, onFireEnd;
         bg_playerclass_t* expected;
     } cases[] = {
-        {ET_PLAYER, 0, 0, 0, BG_GetPlayerClassInfo(TEAM_AXIS, 2)},
+        {ET_PLAYER, 0, 0, 0, 0, BG_GetPlayerClassInfo(TEAM_AXIS, 2)},
         // disguised as class 4 of the other side
-        {ET_PLAYER, (1 << PW_OPS_DISGUISED) | (4 << 9), 0, 0,
+        {ET_PLAYER, (1 << PW_OPS_DISGUISED) | (4 << 9), 0, 0, 0,
          BG_GetPlayerClassInfo(TEAM_ALLIES, 4)},
-        // a corpse: team and class from its model indexes
-        {ET_CORPSE, 0, TEAM_ALLIES, 1, BG_GetPlayerClassInfo(TEAM_ALLIES, 1)},
+        // a corpse as the server leaves it: the team in modelindex, the class in onFireEnd,
+        // modelindex2 holding the dead player's damage bits
+        {ET_CORPSE, 0, TEAM_ALLIES, 6, 1, BG_GetPlayerClassInfo(TEAM_ALLIES, 1)},
     };
     for (const Case& c : cases)
     {
@@ -440,6 +441,7 @@ TEST_F(LocalClientTest, ClassRecordOfAClientAsItsEntityShowsIt)
         cent.currentState.powerups = c.powerups;
         cent.currentState.modelindex = c.modelindex;
         cent.currentState.modelindex2 = c.modelindex2;
+        cent.currentState.onFireEnd = c.onFireEnd;
         EXPECT_EQ(CG_PlayerClassForClientinfo(ci, &cent), c.expected) << c.eType;
     }
     EXPECT_EQ(CG_PlayerClassForClientinfo(ci, nullptr), BG_GetPlayerClassInfo(TEAM_AXIS, 2));

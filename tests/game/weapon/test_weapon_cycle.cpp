@@ -194,6 +194,12 @@ TEST(WEAPON_SUITE(WeaponCycle), ACookedGrenadeIsThrownAfterReleaseNotBefore750Ms
     EXPECT_EQ(rig.Count(EV_FIRE_WEAPON), 1);
     EXPECT_EQ(rig.Clip(4), 1);
     EXPECT_EQ(rig.ps.weaponTime, 1600);
+    // the throw takes the fuse along (4500 less 17 commands of 50 ms), as the server clears it
+    EXPECT_EQ(rig.ps.grenadeTimeLeft, 0);
+    EXPECT_EQ(rig.pmext.thrownFuse, 3650);
+    rig.Command(WeaponInput());
+    EXPECT_EQ(rig.ps.grenadeTimeLeft, 0);
+    EXPECT_EQ(rig.pmext.thrownFuse, 0) << "only for the command that threw";
     EXPECT_GOLDEN("grenade_cooked", rig);
 }
 
@@ -232,7 +238,7 @@ TEST(WEAPON_SUITE(WeaponCycle), DynamiteCountsUpAndIsPlantedOnRelease)
     EXPECT_EQ(rig.ps.grenadeTimeLeft, 5000);
     rig.Repeat(WeaponInput(), 4);
     EXPECT_EQ(rig.Count(EV_FIRE_WEAPON_LASTSHOT), 1);
-    EXPECT_GT(rig.ps.grenadeTimeLeft, 5000);
+    EXPECT_EQ(rig.ps.grenadeTimeLeft, 0) << "cleared by the plant";
 }
 
 TEST(WEAPON_SUITE(WeaponCycle), AMountedGunOverheatsAt1500AndLocksFor2000Ms)

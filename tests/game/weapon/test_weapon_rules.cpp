@@ -108,6 +108,26 @@ TEST(WEAPON_SUITE(WeaponRules), AWeaponChangeDropsThenRaisesTheNewWeapon)
     EXPECT_EQ(rig.ps.weapon, 39);
 }
 
+// The first second of a life keeps the weapon in hand, on the server and in the client's
+// prediction alike: spawned at 100000, the spawn protection runs to 103000; commands up to
+// 100950 change nothing, the one at 101000 starts the change.
+TEST(WEAPON_SUITE(WeaponRules), AWeaponChangeWaitsForTheFirstSecondOfALife)
+{
+    WeaponRig rig;
+    rig.Hold(43, 30, 90);
+    rig.Give(39);
+    rig.ps.powerups[PW_INVULNERABLE] = rig.time + 3000;
+    WeaponInput change;
+    change.weapon = 39;
+    rig.Repeat(change, 19);
+    EXPECT_EQ(rig.time, 100950);
+    EXPECT_EQ(rig.Count(EV_CHANGE_WEAPON), 0);
+    EXPECT_EQ(rig.ps.weaponstate, WEAPON_READY);
+    rig.Command(change);
+    EXPECT_EQ(rig.Count(EV_CHANGE_WEAPON), 1);
+    EXPECT_EQ(rig.ps.nextWeapon, 39);
+}
+
 TEST(WEAPON_SUITE(WeaponRules), MovementRaisesTheInstabilityAndStandingStillLowersIt)
 {
     WeaponRig rig;

@@ -134,14 +134,16 @@ class WorldTriggerPaths : public WorldLevelTest
 
 TEST_F(WorldTriggerPaths, PushTargetsGiveTheirFixedOrAimedVelocity)
 {
-    // aimed: 200 up over 400 along x with gravity 800 takes sqrt(200 / 400) s
+    // aimed: planned with the gravity the player falls at, 800 x 1.25 under the default
+    // larger box: 200 up over 400 along x takes sqrt(200 / 500) s, and the climb stops
+    // at the landing point
     static const struct
     {
         float x, y;
         float vx, vy, vz;
     } rows[] = {
         {-600, 0, 0, 300, 0},
-        {-600, 800, 400 / std::sqrt(0.5f), 0, std::sqrt(0.5f) * 800},
+        {-600, 800, 400 / std::sqrt(0.4f), 0, std::sqrt(0.4f) * 1000},
     };
     int n = player(TEAM_AXIS, "Jumper");
     ASSERT_GE(n, 0);
