@@ -301,7 +301,8 @@ void CG_AmbientLoopOrigin(vec3_t point, kboolean rightEar)
 
 int CG_AmbientLoopVolume(int bank, float gain)
 {
-    return (int)(gain * (1.0f - VKR_CG_Deafness()) * cg.vkrSoundZoneVolume[bank]);
+    return VKR_HoldFloatToInt(gain * (1.0f - VKR_CG_Deafness()) *
+                              (float)cg.vkrSoundZoneVolume[bank]);
 }
 
 static sfxHandle_t zoneSound(int index)

@@ -101,7 +101,7 @@ void CG_RailBeam(centity_t* cent)
     AxisClear(ent.axis);
     ent.customShader = es->legsAnim == 1 ? cgs.media.ropeShader : cgs.media.railCoreShader;
     for (int i = 0; i < 3; i++)
-        ent.shaderRGBA[i] = (byte)(int)(es->angles2[i] * 255);
+        ent.shaderRGBA[i] = (byte)VKR_HoldFloatToInt(es->angles2[i] * 255);
     ent.shaderRGBA[3] = 255;
     trap_R_AddRefEntityToScene(&ent);
 }
