@@ -265,6 +265,7 @@ int HostFiles::open(const std::string& path, int mode, int& handle)
             std::fseek(f.fp, 0, SEEK_SET);
             f.writing = false;
             f.path = path;
+            lastError_.clear();
             handle = slot;
             return (int)len;
         }
